@@ -1,0 +1,43 @@
+# GoogleTest cross-built from Debian's sources, and test executables run under
+# Wine through a generated emulator script that owns this build's Wine prefix.
+include(CTest)
+include(GoogleTest)
+
+set(ZEM_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Debian package googletest)")
+if(BUILD_TESTING)
+  if(NOT EXISTS ${ZEM_GTEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest sources not found at ${ZEM_GTEST_SOURCE} (install the googletest package: tools/setup)")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${ZEM_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+set(ZEM_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix used by this build's tests")
+configure_file(${CMAKE_SOURCE_DIR}/tools/testing/wine-exec.in ${CMAKE_BINARY_DIR}/wine-exec @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-exec)
+
+# zem_add_gtest(<target> PREFIX <dotted.folder.name.>)
+# Links GoogleTest (with gtest_main unless NO_MAIN) and registers every test case
+# with ctest as <prefix><Suite>.<Case>.
+function(zem_add_gtest target)
+  cmake_parse_arguments(ARG "NO_MAIN" "PREFIX;TIMEOUT" "" ${ARGN})
+  if(NOT ARG_PREFIX)
+    message(FATAL_ERROR "zem_add_gtest(${target}) needs PREFIX, named after the folder it tests")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  if(ARG_NO_MAIN)
+    target_link_libraries(${target} PRIVATE GTest::gmock)
+  else()
+    target_link_libraries(${target} PRIVATE GTest::gmock zem_gtest_main)
+  endif()
+  gtest_discover_tests(${target}
+    TEST_PREFIX ${ARG_PREFIX}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>)
+endfunction()

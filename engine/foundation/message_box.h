@@ -1,0 +1,27 @@
+// The engine's one funnel for message boxes. Every box the engine shows goes
+// through ShowMessageBox, so tests (and unattended runs) can record boxes
+// instead of waiting on a person.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace zem {
+
+// Shows a box owned by the calling thread's active window (the desktop when
+// none) and gives the focus back to the window that had it. Returns the
+// MessageBoxW result. `type` takes the MB_* flags.
+int ShowMessageBox(const std::wstring& text, unsigned type, const std::wstring& caption);
+
+// Recording mode: boxes are recorded and answered with `answer` (IDOK when 0)
+// instead of shown. Switched on by tests, or for a whole process by the
+// environment variable ZEM_MESSAGEBOX=record (answer: ZEM_MESSAGEBOX_ANSWER).
+struct RecordedMessageBox {
+  std::wstring text;
+  std::wstring caption;
+  unsigned type = 0;
+};
+void SetMessageBoxRecording(bool on, int answer = 0);
+bool IsMessageBoxRecording();
+std::vector<RecordedMessageBox> TakeRecordedMessageBoxes();
+
+}  // namespace zem

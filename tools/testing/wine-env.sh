@@ -1,0 +1,49 @@
+# Sourced by the Wine test scripts. Expects WINEPREFIX and ZEM_BUILD_DIR.
+# Fixed, quiet Wine settings so every run of a test sees the same machine.
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=C.UTF-8
+export LC_ALL=C.UTF-8
+export TZ=UTC
+# Engine and program message boxes are recorded, never shown, under tests.
+export ZEM_MESSAGEBOX=record
+
+zem_wine() {
+  if [ -x /usr/lib/wine/wine64 ]; then
+    /usr/lib/wine/wine64 "$@"
+  else
+    wine "$@"
+  fi
+}
+
+zem_wineserver() {
+  if [ -x /usr/lib/wine/wineserver64 ]; then /usr/lib/wine/wineserver64 "$@"; else wineserver "$@"; fi
+}
+
+# Creates the prefix once: no crash dialog (a crashing test would hang on it),
+# no Z: drive (no test may walk the whole Linux root), and T: mapped to the
+# build folder so test executables and their files have ordinary paths.
+zem_wine_prepare_prefix() {
+  [ -f "$WINEPREFIX/.zem-ready" ] && return 0
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.zem-ready" ]; then
+      rm -rf "$WINEPREFIX"
+      echo "wine-exec: creating Wine prefix $WINEPREFIX" >&2
+      DISPLAY= zem_wine wineboot --init >/dev/null 2>&1 || true
+      zem_wineserver -w
+      DISPLAY= zem_wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+      zem_wineserver -w
+      rm -f "$WINEPREFIX/dosdevices/z:"
+      ln -sfn "$ZEM_BUILD_DIR" "$WINEPREFIX/dosdevices/t:"
+      touch "$WINEPREFIX/.zem-ready"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+}
+
+# The harness (tools/testing/harness start) leaves DISPLAY here for the run.
+if [ -z "${DISPLAY:-}" ] && [ -f "$ZEM_BUILD_DIR/harness.env" ]; then
+  . "$ZEM_BUILD_DIR/harness.env"
+fi
