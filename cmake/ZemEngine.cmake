@@ -9,3 +9,14 @@ function(zem_engine_library name)
   target_compile_definitions(${name} PRIVATE ZEM_BUILDING_ENGINE)
   set_property(GLOBAL APPEND PROPERTY ZEM_ENGINE_LIBS ${name})
 endfunction()
+
+# A folder's CMakeLists.txt may be split into fragments, one per library
+# (<folder>/<library>.cmake), so each library's sources are listed in a file
+# of its own.
+macro(zem_include_fragments)
+  file(GLOB _zem_fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT _zem_fragments)
+  foreach(_zem_fragment IN LISTS _zem_fragments)
+    include(${_zem_fragment})
+  endforeach()
+endmacro()
