@@ -1,0 +1,32 @@
+# File database: row store, field table, name store, tree indexes, paths.
+zem_engine_library(zem_database
+  data_classes.cpp
+  database.cpp
+  db_support.cpp
+  name_store.cpp
+  page_memory_win32.cpp
+  paths.cpp
+  row_fields.cpp
+  row_store.cpp
+  slot_pool.cpp
+  time_zone_win32.cpp
+  tree_index.cpp)
+if(ZEM_HAVE_DEPS)
+  find_package(Threads)
+  target_link_libraries(zem_database PUBLIC zem::tbb)
+  target_compile_definitions(zem_database PRIVATE ZEM_DB_HAVE_TBB)
+endif()
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  # Debug builds refuse mutations without the write lock so races show up.
+  target_compile_definitions(zem_database PRIVATE ZEM_DB_REFUSE_UNLOCKED_WRITES)
+endif()
+
+if(BUILD_TESTING)
+  add_executable(engine_database_tests
+    tests/data_classes_test.cpp
+    tests/name_store_test.cpp
+    tests/row_store_test.cpp
+    tests/tree_test.cpp)
+  target_link_libraries(engine_database_tests PRIVATE zem_database)
+  zem_add_gtest(engine_database_tests PREFIX engine.database.)
+endif()

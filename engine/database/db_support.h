@@ -1,0 +1,36 @@
+// Private helpers of the file database that stand in for services of other
+// engine parts until those are shared: the error box with the offer to
+// download, the per-thread rotating path buffers, the text-feature mask of a
+// UTF-8 name and UTF-8 -> UTF-16 conversion. Not for other folders.
+#pragma once
+#include <cstdint>
+
+#include <string>
+
+#include "engine/foundation/types.h"
+
+namespace zem::db {
+
+// Modal error box (Yes/No) with the message and the download offer; goes
+// through the engine's message-box funnel.
+void ShowErrorOfferUpdate(const zem::Text& message, const zem::Text& caption);
+// Plain OK box.
+void ShowPlainBox(const zem::Text& text, const zem::Text& caption);
+
+// One of the calling thread's three byte buffers, at least n + 1 bytes; a
+// smaller buffer is replaced (its contents lost). slot 0..2, or negative for
+// the next in turn. realSize receives the buffer's length.
+char* GetRotatingBuffer(int32_t n, int32_t* realSize, bool zeroFill, int slot);
+
+// TextFeatureMask of a NUL-terminated UTF-8 text with "*" and "?" as the
+// wildcards and no escape. The text kit's function is installed with
+// SetTextFeatureFunction when it is linked; until then a built-in version
+// without the ideograph-variant bit serves.
+using TextFeatureFunction = uint64_t (*)(const char* utf8);
+void SetTextFeatureFunction(TextFeatureFunction fn);
+uint64_t ComputeNameFeatureMask(const char* utf8);
+
+zem::Text Utf8ToText(const char* bytes, int32_t length);
+std::string TextToUtf8(const zem::Text& text);
+
+}  // namespace zem::db

@@ -1,0 +1,226 @@
+// The name store: every distinct file or folder name (and alias text) kept
+// once as UTF-8 with a 24-bit reference count, referred to by an int32 name
+// index. Made of three containers: the name array (index -> entry), the text
+// feature array (index -> cached TextFeatureMask) and the sorted name index
+// (indexes in descending natural order of their names, with holes left by
+// batch removals). Two ways of taking references: the bulk pair AddName /
+// ReleaseName with a caller-owned NameIndexMap (scans; the sorted index is
+// left alone) and the indexed pair FindOrAddName / ReleaseIndexedName (live
+// changes; the sorted index is kept in step, freed slots are reused FIFO).
+// No lock is taken: callers serialise changes under the engine's write lock;
+// readers (FindName, PositionOf, GetTextFeature, entry bytes) run under the
+// read lock on many threads.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "engine/database/paged_array.h"
+#include "engine/database/slot_pool.h"
+
+namespace rg_Zemlok_ShuJuKu {
+class rg_WenJianShuJuKu;
+class DatabaseOwner;
+}  // namespace rg_Zemlok_ShuJuKu
+
+namespace rg_Zemlok_WenJianMing {
+
+constexpr int32_t kMaxNameBytes = 0x7FFF;
+
+// UTF-8 bytes (always followed by a NUL byte) and their length.
+struct NameView {
+  const char* bytes = nullptr;
+  int32_t length = 0;
+  bool empty() const { return bytes == nullptr || length == 0; }
+};
+
+// One stored name: refcount low uint16, high uint8, length uint16, bytes, NUL.
+// Accessed through these helpers (the block is packed, 6 + length bytes).
+using NameEntry = uint8_t;
+inline uint32_t EntryRefCount(const NameEntry* e) {
+  uint16_t low;
+  std::memcpy(&low, e, 2);
+  return uint32_t(low) | (uint32_t(e[2]) << 16);
+}
+inline void SetEntryRefCount(NameEntry* e, uint32_t count) {
+  const uint16_t low = uint16_t(count & 0xFFFF);
+  std::memcpy(e, &low, 2);
+  e[2] = uint8_t((count >> 16) & 0xFF);
+}
+inline int32_t EntryLength(const NameEntry* e) {
+  uint16_t len;
+  std::memcpy(&len, e + 3, 2);
+  return len;
+}
+inline const char* EntryBytes(const NameEntry* e) { return reinterpret_cast<const char*>(e + 5); }
+inline NameView EntryView(const NameEntry* e) { return {EntryBytes(e), EntryLength(e)}; }
+
+// Byte-for-byte name -> index map of one bulk pass. Keys point at the bytes
+// stored in the entries. Open addressing; no allocation per key once grown.
+class NameIndexMap {
+ public:
+  NameIndexMap() = default;
+  NameIndexMap(const NameIndexMap&) = delete;
+  NameIndexMap& operator=(const NameIndexMap&) = delete;
+  // The index stored for these bytes, or null.
+  int32_t* Find(const char* bytes, int32_t length);
+  // Inserts or overwrites.
+  void Put(const char* bytes, int32_t length, int32_t index);
+  // Inserts only when absent; true when inserted.
+  bool PutIfAbsent(const char* bytes, int32_t length, int32_t index);
+  void Erase(const char* bytes, int32_t length);
+  int32_t size() const { return size_; }
+  void clear();
+
+ private:
+  struct Slot {
+    const char* bytes;
+    int32_t length;
+    uint32_t hash;
+    int32_t index;
+  };
+  static uint32_t Hash(const char* bytes, int32_t length);
+  int64_t Locate(const char* bytes, int32_t length, uint32_t hash) const;
+  void Grow();
+  std::vector<Slot> slots_;
+  int32_t size_ = 0;
+};
+
+// Cached TextFeatureMask per name index; 0 = not computed yet.
+class rg_WenBenTeZhengShuZu : public zem::db::PagedArray<uint64_t> {};
+
+class rg_WenJianMingPaiXuSuoYinShuZu;
+
+// Name index -> entry; an empty slot is null.
+class rg_WenJianMingShuZuLei : public zem::db::PagedArray<NameEntry*> {
+ public:
+  NameEntry* Entry(int32_t index) const {
+    return index >= 0 && index < count() ? data()[index] : nullptr;
+  }
+  // Count +/- 1 modulo 2^24; the new 32-bit value, -1 for an empty slot
+  // (after the error box).
+  int32_t AdjustRefCount(int32_t index, bool increase);
+  // New entry at the end with the given count; its feature is set to 0.
+  int32_t AppendNewEntry(zem::db::SlotPool& pool, rg_WenBenTeZhengShuZu& features, uint32_t refCount,
+                         const char* bytes, int32_t length);
+  // Appends an existing entry; -1 when the array cannot grow.
+  int32_t PushEntry(NameEntry* entry);
+  // Frees a count-0 entry that the sorted index holds.
+  bool FreeEntry(zem::db::SlotPool& pool, int32_t index, rg_WenJianMingPaiXuSuoYinShuZu& sorted,
+                 std::deque<int32_t>& freeSlots);
+  // The cached mask, computed and stored on first use.
+  uint64_t GetTextFeature(rg_WenBenTeZhengShuZu& features, int32_t index) const;
+  // Non-empty slots.
+  int32_t LiveCount() const { return liveCount_; }
+  void AdjustLiveCount(int32_t delta) { liveCount_ += delta; }
+  void ResetLiveCount(int32_t n) { liveCount_ = n; }
+
+ private:
+  int32_t liveCount_ = 0;
+};
+
+// Allocates an entry (6 + length bytes) from the pool; null on failure.
+NameEntry* NewNameEntry(zem::db::SlotPool& pool, uint32_t refCount, const char* bytes, int32_t length);
+inline int32_t EntryBlockSize(int32_t length) { return length + 6; }
+
+// Name indexes in descending natural order of their names; -1 = hole.
+class rg_WenJianMingPaiXuSuoYinShuZu {
+ public:
+  explicit rg_WenJianMingPaiXuSuoYinShuZu(rg_WenJianMingShuZuLei* names) : names_(names) {}
+  rg_WenJianMingPaiXuSuoYinShuZu(const rg_WenJianMingPaiXuSuoYinShuZu&) = delete;
+  rg_WenJianMingPaiXuSuoYinShuZu& operator=(const rg_WenJianMingPaiXuSuoYinShuZu&) = delete;
+
+  void Rebuild(bool sort);
+  int32_t FindName(NameView view) const;
+  int32_t FindInsertPos(NameView view) const;
+  bool Insert(int32_t index);
+  bool Remove(int32_t index);
+  int32_t PositionOf(int32_t index) const;
+  int32_t RemoveNames(const std::vector<int32_t>& indexes, zem::db::SlotPool& pool, std::deque<int32_t>& freeSlots);
+  int32_t RemoveAtPositions(const std::vector<int32_t>& positions, zem::db::SlotPool& pool,
+                            std::deque<int32_t>& freeSlots);
+  void CompactHoles();
+
+  int32_t count() const { return positions_.count(); }
+  int32_t HoleCount() const { return holeCount_; }
+  int32_t At(int32_t position) const { return positions_[position]; }
+  zem::db::PagedArray<int32_t>& Positions() { return positions_; }
+  const zem::db::PagedArray<int32_t>& Positions() const { return positions_; }
+  void SetHoleCount(int32_t n) { holeCount_ = n; }
+  int32_t SearchDirection() const { return direction_; }
+
+ private:
+  bool NeedsCompaction() const;
+  zem::db::PagedArray<int32_t> positions_;
+  int32_t holeCount_ = 0;
+  rg_WenJianMingShuZuLei* names_;
+  int32_t direction_ = 0;
+};
+
+// The name store.
+class rg_WenJianMingGeJiLei {
+ public:
+  rg_WenJianMingGeJiLei();
+  rg_WenJianMingGeJiLei(const rg_WenJianMingGeJiLei&) = delete;
+  rg_WenJianMingGeJiLei& operator=(const rg_WenJianMingGeJiLei&) = delete;
+  ~rg_WenJianMingGeJiLei();
+
+  // Set by the database: the owner engine (for the write check) and the database.
+  void SetReferences(const rg_Zemlok_ShuJuKu::DatabaseOwner* const* owner, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* db) {
+    owner_ = owner;
+    database_ = db;
+  }
+
+  void Clear();
+  int32_t AddName(NameIndexMap& map, NameView view);
+  int32_t ReleaseName(int32_t index, NameIndexMap& map);
+  int32_t FindOrAddName(NameView view);
+  int32_t ReleaseIndexedName(int32_t index);
+  int32_t ReleaseIndexedNames(const std::vector<int32_t>& indexes);
+  void RenumberSorted(std::vector<int32_t>& mapping);
+  static bool PoolBlockPolicy(const void* store, int32_t size, int32_t* slotSize, int32_t* slotCount);
+
+  // Readers.
+  int32_t count() const { return names_.count(); }
+  NameEntry* Entry(int32_t index) const { return names_.Entry(index); }
+  NameView View(int32_t index) const {
+    const NameEntry* e = names_.Entry(index);
+    return e ? EntryView(e) : NameView{};
+  }
+  uint64_t GetTextFeature(int32_t index) const { return names_.GetTextFeature(features_, index); }
+  // True when every stored entry is in the sorted index (so FindName == -1
+  // proves a name is stored nowhere).
+  bool SortedIndexComplete() const {
+    return sorted_.count() - sorted_.HoleCount() == names_.LiveCount();
+  }
+
+  rg_WenJianMingShuZuLei& Names() { return names_; }
+  const rg_WenJianMingShuZuLei& Names() const { return names_; }
+  rg_WenBenTeZhengShuZu& Features() const { return features_; }
+  rg_WenJianMingPaiXuSuoYinShuZu& Sorted() { return sorted_; }
+  const rg_WenJianMingPaiXuSuoYinShuZu& Sorted() const { return sorted_; }
+  zem::db::SlotPool& Pool() { return pool_; }
+  const zem::db::SlotPool& Pool() const { return pool_; }
+  std::deque<int32_t>& FreeSlots() { return freeSlots_; }
+
+  // Loading support: appends an empty slot (queued for reuse, feature 0).
+  bool AppendEmptySlot();
+  // Room for n slots in the name and feature arrays.
+  bool ReserveSlots(int32_t n);
+
+ private:
+  const rg_Zemlok_ShuJuKu::DatabaseOwner* const* owner_ = nullptr;
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* database_ = nullptr;
+  rg_WenJianMingShuZuLei names_;
+  mutable rg_WenBenTeZhengShuZu features_;  // the cache is filled by readers
+  rg_WenJianMingPaiXuSuoYinShuZu sorted_;
+  zem::db::SlotPool pool_;
+  std::deque<int32_t> freeSlots_;
+};
+
+// Natural order of UTF-8 names (-1, 0, 1): digit runs by value, other bytes
+// unsigned, case-sensitive.
+int NaturalCompareUtf8(const char* a, const char* b);
+
+}  // namespace rg_Zemlok_WenJianMing

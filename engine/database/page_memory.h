@@ -1,0 +1,20 @@
+// Whole pages of committed, zero-filled memory for the database's large
+// structures (row pages, index arrays, pool blocks). A narrow stand-in for the
+// foundation kit's page allocator until that one is shared: the same contract
+// (size rounded up to 4096, zero-filled, counted in a process-wide total).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace zem::db {
+
+// Committed read-write memory of `bytes` rounded up to 4096; null on failure.
+void* AllocPages(size_t bytes);
+// Releases a region from AllocPages (null is ignored).
+void FreePages(void* memory);
+// Process-wide bytes currently held through AllocPages.
+int64_t AllocatedPageBytes();
+// Test hook: the next `count` AllocPages calls fail (0 switches it off).
+void FailNextPageAllocations(int count);
+
+}  // namespace zem::db

@@ -1,0 +1,412 @@
+// Paths and tree queries: ids to paths (built backwards into per-thread
+// buffers, no allocation), paths to ids (exact and ASCII-no-case), child
+// lists, traversal and counts. Every child walk skips stale chain entries and
+// unlinks them only on the write-lock thread outside parallel passes.
+#include <cstring>
+
+#include "engine/database/database.h"
+#include "engine/database/db_support.h"
+
+namespace rg_Zemlok_ShuJuKu {
+
+using rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi::rg_FuMuLuZiLianSuoYin;
+
+namespace {
+uint64_t DriveSeparatorMask() {
+  static const uint64_t mask = zem::db::ComputeNameFeatureMask(":\\");
+  return mask;
+}
+}  // namespace
+
+int NameEqualsAsciiNoCase(const char* a, int32_t lengthA, const char* b, int32_t lengthB) {
+  if (!a || !b || lengthA != lengthB) return 0;
+  for (int32_t i = 0; i < lengthA; ++i) {
+    uint8_t x = uint8_t(a[i]), y = uint8_t(b[i]);
+    if (x >= 'A' && x <= 'Z') x = uint8_t(x + 32);
+    if (y >= 'A' && y <= 'Z') y = uint8_t(y + 32);
+    if (x != y) return 0;
+  }
+  return 1;
+}
+
+template <class Visit>
+void rg_WenJianShuJuKu::WalkChildren(FileId p, Visit&& visit) const {
+  rg_FuMuLuZiLianSuoYin& index = children_;
+  FileId c = index.GetFirstChild(p);
+  FileId prev = -1;
+  const int64_t limit = int64_t(rowCount_) + 1;
+  const bool repair = c != -1 && MayRepairChains();
+  for (int64_t steps = 0; c != -1 && steps < limit; ++steps) {
+    const FileId next = index.NextSibling(c);
+    if (GetLiveRow(c) && GetParent(c) == p) {
+      if (!visit(c)) return;
+      prev = c;
+    } else if (repair) {
+      index.Unlink(p, prev, c);
+    }
+    c = next;
+  }
+}
+
+bool rg_WenJianShuJuKu::NameMatches(FileId id, NameView name) const {
+  // Compares bytes, not name indexes: the store may hold two entries with
+  // the same bytes (names added during a scan before the sorted index).
+  const NameView n = GetNameView(id);
+  return n.length == name.length && n.bytes && std::memcmp(n.bytes, name.bytes, size_t(name.length)) == 0;
+}
+
+// ---------------------------------------------------------------- ids to paths
+
+const char* rg_WenJianShuJuKu::BuildPath(FileId id, char* buffer, int32_t L, int32_t* length, uint64_t* mask) const {
+  uint64_t m = DriveSeparatorMask();
+  buffer[L - 1] = 0;
+  int32_t pos = L - 1;
+  int32_t len = 0;
+  bool copied = false;
+  if (IsIdValid(id)) {
+    FileId a = id;
+    for (int step = 0; step < kMaxTreeDepth; ++step) {
+      if (a < 0 || a >= rowCount_) {
+        zem::db::ShowPlainBox(L"路径构建: 上级索引越界", std::to_wstring(a));
+        break;
+      }
+      const uint8_t* row = GetLiveRow(a);
+      if (!row) break;
+      const int32_t nameIndex = RowNameIndex(row);
+      const rg_Zemlok_WenJianMing::NameEntry* e = names_.Entry(nameIndex);
+      if (!e) {
+        zem::db::ShowErrorOfferUpdate(L"文件名为NULL, 文件名索引:" + std::to_wstring(nameIndex),
+                                      L"rg_WenJianShuJuKu::BuildPath");
+        break;
+      }
+      m |= names_.GetTextFeature(nameIndex);
+      const NameView n = rg_Zemlok_WenJianMing::EntryView(e);
+      if (pos - n.length - 1 < 0) {
+        const char* built = copied ? buffer + pos : buffer + L - 1;
+        zem::db::ShowPlainBox(zem::db::Utf8ToText(built, int32_t(std::strlen(built))),
+                              L"缓冲区不足..请搜索源码..ID:" + std::to_wstring(a));
+        break;
+      }
+      std::memcpy(buffer + pos - n.length, n.bytes, size_t(n.length));
+      pos -= n.length + 1;
+      buffer[pos] = '\\';
+      copied = true;
+      a = LoadField<int32_t>(row + knownOffset_[kKnownParent]);
+      if (a == -1) break;
+    }
+  }
+  const char* result = copied ? buffer + pos + 1 : buffer + L - 1;
+  len = int32_t(buffer + L - 1 - result);
+  if (length) *length = len;
+  if (mask) *mask = m;
+  return result;
+}
+
+NameView rg_WenJianShuJuKu::GetPathToBuffer(FileId id, int slot) const {
+  int32_t size = 0;
+  char* buffer = zem::db::GetRotatingBuffer(kPathBufferRequest, &size, false, slot);
+  int32_t length = 0;
+  const char* p = BuildPath(id, buffer, size, &length, nullptr);
+  return {p, length};
+}
+
+NameView rg_WenJianShuJuKu::GetParentPathToBuffer(FileId id, int slot) const {
+  if (!IsIdValid(id)) return {};
+  const FileId p = GetParent(id);
+  if (p < 0 || !IsIdValid(p)) return {};
+  return GetPathToBuffer(p, slot);
+}
+
+zem::Text rg_WenJianShuJuKu::GetPathText(FileId id) const {
+  const NameView v = GetPathToBuffer(id, 0);
+  return zem::db::Utf8ToText(v.bytes, v.length);
+}
+
+zem::Text rg_WenJianShuJuKu::GetNameText(FileId id) const {
+  if (!IsIdValid(id)) return {};
+  const NameView v = GetNameView(id);
+  return zem::db::Utf8ToText(v.bytes, v.length);
+}
+
+std::vector<NameView> rg_WenJianShuJuKu::GetAncestorNames(FileId id) const {
+  std::vector<NameView> list;
+  if (id == -1) return list;
+  list.reserve(200);
+  FileId a = id;
+  for (int step = 0; step < kMaxTreeDepth; ++step) {
+    if (a < 0 || a >= rowCount_) {
+      zem::db::ShowPlainBox(L"上级名称: 索引越界", std::to_wstring(a));
+      break;
+    }
+    if (!GetLiveRow(a)) break;
+    list.push_back(GetNameView(a));
+    a = GetParent(a);
+    if (a == -1) break;
+  }
+  return list;
+}
+
+uint64_t rg_WenJianShuJuKu::GetAncestorFeatures(FileId id) const {
+  if (id < 0 || id >= rowCount_) return 0;
+  uint64_t mask = DriveSeparatorMask();
+  FileId a = id;
+  for (int step = 0; step < kMaxTreeDepth; ++step) {
+    if (a < 0 || a >= rowCount_) {
+      zem::db::ShowPlainBox(L"上级特征: 索引越界", std::to_wstring(a));
+      break;
+    }
+    if (!GetLiveRow(a)) break;
+    mask |= names_.GetTextFeature(GetNameIndex(a));
+    a = GetParent(a);
+    if (a == -1) break;
+  }
+  return mask;
+}
+
+uint64_t rg_WenJianShuJuKu::GetParentFeatures(FileId id) const {
+  if (!IsIdValid(id)) return 0;
+  FileId a = GetParent(id);
+  if (!IsIdValid(a)) return 0;
+  uint64_t mask = DriveSeparatorMask();
+  for (int step = 0; step < kMaxTreeDepth && IsIdValid(a); ++step) {
+    mask |= names_.GetTextFeature(GetNameIndex(a));
+    a = GetParent(a);
+    if (a == -1) break;
+  }
+  return mask;
+}
+
+// ---------------------------------------------------------------- paths to ids
+
+FileId rg_WenJianShuJuKu::FindChildByName(FileId parent, NameView name) const {
+  if (!name.bytes) return -1;
+  // A name stored nowhere cannot be a child; only provable when the sorted
+  // index holds every entry.
+  if (names_.SortedIndexComplete() && names_.Sorted().FindName(name) < 0) return -1;
+  if (children_.GetFirstChild(parent) == -1) return -1;
+  FileId found = -1;
+  WalkChildren(parent, [&](FileId c) {
+    if (!NameMatches(c, name)) return true;
+    found = c;
+    return false;
+  });
+  return found;
+}
+
+FileId rg_WenJianShuJuKu::FindIdByPath(const char* path, int32_t length) const {
+  if (!path) return -1;
+  // Pieces between separators; empty pieces dropped; stop at a zero byte.
+  int32_t end = 0;
+  while (end < length && path[end] != 0) ++end;
+  char piece[rg_Zemlok_WenJianMing::kMaxNameBytes + 1];
+  FileId current = -1;
+  bool first = true;
+  int32_t i = 0;
+  while (i < end) {
+    while (i < end && path[i] == '\\') ++i;
+    if (i >= end) break;
+    const int32_t start = i;
+    while (i < end && path[i] != '\\') ++i;
+    const int32_t n = i - start;
+    if (n > rg_Zemlok_WenJianMing::kMaxNameBytes) return -1;
+    std::memcpy(piece, path + start, size_t(n));
+    piece[n] = 0;
+    const NameView name{piece, n};
+    if (names_.SortedIndexComplete() && names_.Sorted().FindName(name) < 0) return -1;
+    if (first) {
+      first = false;
+      for (FileId r : rootList_) {
+        if (GetLiveRow(r) && GetParent(r) == -1 && NameMatches(r, name)) {
+          current = r;
+          break;
+        }
+      }
+      if (current == -1) return -1;
+    } else {
+      if (!children_.DirectoryBits().Test(current) || !children_.HasPage(current)) return -1;
+      FileId found = -1;
+      WalkChildren(current, [&](FileId c) {
+        if (!NameMatches(c, name)) return true;
+        found = c;
+        return false;
+      });
+      if (found == -1) return -1;
+      current = found;
+    }
+  }
+  return current;
+}
+
+FileId rg_WenJianShuJuKu::FindIdByPathNoCase(const char* path) const {
+  if (!path) return -1;
+  FileId current = -1;
+  bool first = true;
+  const char* p = path;
+  for (;;) {
+    while (*p == '\\') ++p;
+    if (*p == 0) break;
+    const char* start = p;
+    while (*p && *p != '\\') ++p;
+    const int32_t n = int32_t(p - start);
+    FileId found = -1;
+    if (first) {
+      first = false;
+      for (FileId r : rootList_) {
+        if (!GetLiveRow(r) || GetParent(r) != -1) continue;
+        const NameView v = GetNameView(r);
+        if (NameEqualsAsciiNoCase(v.bytes, v.length, start, n)) {
+          found = r;
+          break;
+        }
+      }
+    } else {
+      WalkChildren(current, [&](FileId c) {
+        const NameView v = GetNameView(c);
+        if (!NameEqualsAsciiNoCase(v.bytes, v.length, start, n)) return true;
+        found = c;
+        return false;
+      });
+    }
+    if (found == -1) return -1;
+    current = found;
+  }
+  return current;
+}
+
+std::vector<FileId> rg_WenJianShuJuKu::GetSubtreeIdsByPath(const char* path, int32_t length) const {
+  std::vector<FileId> list;
+  const FileId id = FindIdByPath(path, length);
+  if (id == -1) return list;
+  if (IsIdValid(id) && IsDir(id)) CollectChildIds(list, id, 1, 0);
+  list.push_back(id);
+  return list;
+}
+
+// ---------------------------------------------------------------- children
+
+int32_t rg_WenJianShuJuKu::GetChildIds(std::vector<FileId>& list, FileId id, int recursive) const {
+  list.clear();
+  if (!IsIdValid(id) || !IsDir(id)) return 0;
+  return CollectChildIds(list, id, recursive, 0);
+}
+
+int32_t rg_WenJianShuJuKu::CollectChildIds(std::vector<FileId>& list, FileId id, int recursive, int depth) const {
+  if (depth > kMaxTreeDepth) return int32_t(list.size());
+  WalkChildren(id, [&](FileId c) {
+    list.push_back(c);
+    if (recursive && IsDir(c)) CollectChildIds(list, c, recursive, depth + 1);
+    return true;
+  });
+  return int32_t(list.size());
+}
+
+void rg_WenJianShuJuKu::TraverseChildrenStep(FileId p, int recursive, TraverseCallback callback, void* u1, void* u2,
+                                             void* u3, int32_t* counter, bool* stop, int depth) const {
+  if (depth > kMaxTreeDepth) return;
+  WalkChildren(p, [&](FileId c) {
+    ++*counter;
+    if (callback && callback(engineObject_, c, u1, u2, u3) == 1) {
+      *stop = true;
+      return false;
+    }
+    if (recursive && IsDir(c)) {
+      TraverseChildrenStep(c, recursive, callback, u1, u2, u3, counter, stop, depth + 1);
+      if (*stop) return false;
+    }
+    return true;
+  });
+}
+
+int32_t rg_WenJianShuJuKu::TraverseChildren(FileId id, int recursive, TraverseCallback callback, void* u1, void* u2,
+                                            void* u3) const {
+  if (!IsIdValid(id) || !IsDir(id)) return 0;
+  int32_t counter = 0;
+  bool stop = false;
+  TraverseChildrenStep(id, recursive, callback, u1, u2, u3, &counter, &stop, 0);
+  return counter;
+}
+
+int32_t rg_WenJianShuJuKu::GetChildrenCount(FileId id, int mode) const {
+  if (unsigned(mode) > 4u || !IsIdValid(id) || !IsDir(id)) return 0;
+  return CountChildren(id, mode, 0);
+}
+
+int32_t rg_WenJianShuJuKu::CountChildren(FileId p, int mode, int depth) const {
+  if (depth > kMaxTreeDepth) return 0;
+  int32_t n = 0;
+  WalkChildren(p, [&](FileId c) {
+    const bool dir = IsDir(c);
+    switch (mode) {
+      case 0: n += dir ? CountChildren(c, 0, depth + 1) : 1; break;
+      case 1: if (dir) n += 1 + CountChildren(c, 1, depth + 1); break;
+      case 2: n += dir ? 1 + CountChildren(c, 2, depth + 1) : 1; break;
+      case 3: if (!dir) n += 1; break;
+      case 4: if (dir) n += 1; break;
+      default: break;
+    }
+    return true;
+  });
+  return n;
+}
+
+// ---------------------------------------------------------------- directory numbers
+
+void rg_WenJianShuJuKu::AddDirNumber(uint64_t number, FileId id) {
+  if (number == 0 || !IsIdValid(id) || !IsDir(id)) return;
+  dirNumbers_.Insert(number, id);
+}
+
+void rg_WenJianShuJuKu::RemoveDirNumber(uint64_t number, FileId id) {
+  if (!IsIdValid(id) || !IsDir(id)) return;
+  dirNumbers_.Remove(number, id);
+}
+
+FileId rg_WenJianShuJuKu::FindDirByNumber(const char* drive, uint64_t number) const {
+  if (!drive || !*drive || number == 0) return -1;
+  std::vector<FileId> candidates;
+  candidates.reserve(200);
+  if (!dirNumbers_.FindIds(number, candidates)) return -1;
+  const size_t driveLength = std::strlen(drive);
+  for (FileId id : candidates) {
+    const NameView root = GetRootNameView(id);
+    if (!root.empty() && size_t(root.length) == driveLength && std::memcmp(root.bytes, drive, driveLength) == 0)
+      return id;
+  }
+  return -1;
+}
+
+FileId rg_WenJianShuJuKu::FindChildOfDirByNumber(const char* drive, uint64_t folderNumber, NameView childName) const {
+  const FileId folder = FindDirByNumber(drive, folderNumber);
+  return folder == -1 ? -1 : FindChildByName(folder, childName);
+}
+
+int rg_WenJianShuJuKu::RebuildTreeIndexes() {
+  if (!dirNumbers_.Rebuild()) return 0;
+  children_.Clear();
+  rootList_.clear();
+  children_.EnsureNextSize(rowCount_);
+  for (FileId id = 0; id < rowCount_; ++id) {
+    if (!GetLiveRow(id)) continue;
+    const FileId p = GetParent(id);
+    if (p >= 0) {
+      children_.LinkChild(p, id);
+    } else if (p == -1) {
+      rootList_.push_back(id);
+    }
+  }
+  return 1;
+}
+
+int rg_WenJianShuJuKu::IsParentChainBroken(FileId id) const {
+  FileId a = id;
+  for (int step = 0; step < kMaxTreeDepth; ++step) {
+    const FileId p = GetParent(a);
+    if (p == -1) return 0;
+    if (!IsIdValid(p)) return 1;
+    a = p;
+  }
+  zem::db::ShowErrorOfferUpdate(L"迭代次数过多.", L"rg_WenJianShuJuKu::IsParentChainBroken");
+  return 1;
+}
+
+}  // namespace rg_Zemlok_ShuJuKu

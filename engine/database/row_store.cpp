@@ -1,0 +1,113 @@
+// Row store: page creation, slot allocation and release, field layout and
+// clearing. Pages are committed whole (stride x 131072 bytes) and only freed
+// together by Clear; freed slots are reused oldest first.
+#include "engine/database/row_store.h"
+
+#include "engine/database/page_memory.h"
+
+namespace rg_Zemlok_ShuJuKu {
+
+const wchar_t* const kKnownFieldNames[kKnownFieldCount] = {
+    kFieldNameIndex, kFieldParent,     kFieldFileType,   kFieldFileNumber, kFieldSize,
+    kFieldModifyTime, kFieldRating,    kFieldAttributes, kFieldCreateTime, kFieldAccessTime,
+};
+
+rg_NeiCunShuJu::rg_NeiCunShuJu() : valuePool_(&rg_NeiCunShuJu::PoolBlockPolicy, this) {}
+
+rg_NeiCunShuJu::~rg_NeiCunShuJu() {
+  Clear();
+  aliasBits_.Free();
+}
+
+bool rg_NeiCunShuJu::PoolBlockPolicy(const void* /*table*/, int32_t size, int32_t* slotSize, int32_t* slotCount) {
+  if (size < 1 || size > 32) return false;
+  static constexpr int32_t kSlots[8] = {20000, 200000, 5000, 400000, 200000, 100000, 50000, 5000};
+  const int32_t rounded = (size + 3) & ~3;
+  *slotSize = rounded;
+  *slotCount = kSlots[rounded / 4 - 1];
+  return true;
+}
+
+uint8_t* rg_NeiCunShuJu::EnsurePage(FileId id) {
+  if (id < 0 || rowStride_ <= 0) return nullptr;
+  const size_t page = size_t(uint32_t(id) >> kRowPageShift);
+  while (page >= pages_.size()) {
+    pages_.push_back({});
+    rg_IDChengYuan& p = pages_.back();
+    p.memory = static_cast<uint8_t*>(zem::db::AllocPages(size_t(rowStride_) * kRowsPerPage));
+    // A page left without memory stays so: later requests for it fail too.
+    if (!p.memory) return nullptr;
+    p.capacity = kRowsPerPage;
+  }
+  return pages_[page].memory;
+}
+
+FileId rg_NeiCunShuJu::AllocRow(int reuse, zem::Text* errorText) {
+  modified_ = 1;
+  FileId id;
+  if (reuse == 1 && !freeSlots_.empty()) {
+    id = freeSlots_.front();
+    freeSlots_.pop_front();
+  } else {
+    if (rowCount_ == INT32_MAX || !EnsurePage(rowCount_)) {
+      if (errorText) *errorText = L"行区块内存分配失败!";
+      return -1;
+    }
+    id = rowCount_++;
+  }
+  StoreField<int32_t>(GetRow(id), kFreeSlotMark);
+  return id;
+}
+
+int rg_NeiCunShuJu::FreeRow(FileId id) {
+  uint8_t* row = GetLiveRow(id);
+  if (!row) return 0;
+  modified_ = 1;
+  for (const rg_ShuJuKuZiDuan& f : fields_) {
+    if (f.type == kFieldPooled7 || f.type == kFieldPooled8 || f.type == kFieldPooled10 || f.type == kFieldPooled11) {
+      void* value = LoadField<void*>(row + f.offset);
+      if (value) valuePool_.Free(value, f.width);
+    }
+  }
+  std::memset(row, 0, size_t(rowStride_));
+  StoreField<int32_t>(row, kFreeSlotMark);
+  freeSlots_.push_back(id);
+  return 1;
+}
+
+int rg_NeiCunShuJu::Clear() {
+  for (rg_IDChengYuan& p : pages_) zem::db::FreePages(p.memory);
+  pages_.clear();
+  rowCount_ = 0;
+  valuePool_.ReleaseAll();
+  freeSlots_.clear();
+  fields_.clear();
+  fieldIndex_.clear();
+  aliasMap_.clear();
+  aliasBits_.Free();
+  aliasFlag_ = 0;
+  modified_ = 1;
+  return 1;
+}
+
+int32_t rg_NeiCunShuJu::ComputeRowStride() const {
+  int32_t stride = 0;
+  for (const rg_ShuJuKuZiDuan& f : fields_) stride += f.type == kFieldText9 ? f.width / 2 - 2 : f.width;
+  return stride;
+}
+
+int32_t rg_NeiCunShuJu::FieldIndex(const zem::Text& name) const {
+  auto it = fieldIndex_.find(name);
+  return it == fieldIndex_.end() ? -1 : it->second;
+}
+
+void rg_NeiCunShuJu::LayoutFieldsBase() {
+  fieldIndex_.clear();
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (i > 0) fields_[i].offset = fields_[i - 1].offset + fields_[i - 1].width;
+    fieldIndex_[fields_[i].name] = int32_t(i);
+  }
+  rowStride_ = ComputeRowStride();
+}
+
+}  // namespace rg_Zemlok_ShuJuKu

@@ -1,0 +1,319 @@
+// Child index (first-child pages per 512-id block, next-sibling array) and
+// the directory file-reference index (folder ids sorted by 文件编号).
+#include "engine/database/tree_index.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "engine/database/database.h"
+#include "engine/database/db_support.h"
+
+#ifdef ZEM_DB_HAVE_TBB
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_sort.h>
+#endif
+
+namespace rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi {
+
+using zem::db::PagedArray;
+
+namespace {
+// Growth of the child index's arrays: twice the count plus 10000.
+template <class T>
+bool PushGrow(PagedArray<T>& a, const T& v) {
+  if (a.count() == a.capacity()) {
+    const int64_t want = int64_t(a.count()) * 2 + 10000;
+    if (!a.Reserve(int32_t(std::min<int64_t>(want, INT32_MAX)))) return false;
+  }
+  return a.Push(v);
+}
+}  // namespace
+
+rg_FuMuLuZiLianSuoYin::rg_FuMuLuZiLianSuoYin() : pool_(&rg_FuMuLuZiLianSuoYin::PoolBlockPolicy, this) {
+  for (int b = 0; b < 256; ++b) bitCount_[b] = uint8_t(__builtin_popcount(unsigned(b)));
+}
+
+rg_FuMuLuZiLianSuoYin::~rg_FuMuLuZiLianSuoYin() { Clear(); }
+
+bool rg_FuMuLuZiLianSuoYin::PoolBlockPolicy(const void*, int32_t size, int32_t* slotSize, int32_t* slotCount) {
+  if (size < 1 || size > 2048) return false;
+  *slotSize = size;
+  *slotCount = std::min(262144 / size, 16384);
+  return true;
+}
+
+int32_t rg_FuMuLuZiLianSuoYin::RankInPage(FileId d) const {
+  if (d < 0 || d >= dirBits_.size() || !dirBits_.bytes()) return 0;
+  const uint8_t* b = dirBits_.bytes();
+  int32_t rank = 0;
+  for (int32_t i = (d >> kChildBlockShift) * 64; i < (d >> 3); ++i) rank += bitCount_[b[i]];
+  if (d & 7) rank += bitCount_[b[d >> 3] & ((1u << (d & 7)) - 1)];
+  return rank;
+}
+
+bool rg_FuMuLuZiLianSuoYin::HasPage(FileId d) const {
+  if (d < 0) return false;
+  const int32_t block = d >> kChildBlockShift;
+  return block < pages_.count() && pages_[block] != nullptr;
+}
+
+void rg_FuMuLuZiLianSuoYin::SetDirectory(FileId d) {
+  if (d < 0) return;
+  if (d >= dirBits_.size()) {
+    int64_t want = dirBits_.size() == 0 ? 65536 : int64_t(dirBits_.size()) * 2;
+    want = std::max<int64_t>(want, int64_t(d) + 1);
+    if (!dirBits_.Resize(int32_t(std::min<int64_t>(want, INT32_MAX)))) return;
+  }
+  if (dirBits_.Test(d)) return;
+  const int32_t r = RankInPage(d);
+  const int32_t block = d >> kChildBlockShift;
+  while (pages_.count() <= block) {
+    if (!PushGrow<int32_t*>(pages_, nullptr) || !PushGrow<int32_t>(pageCounts_, 0) ||
+        !PushGrow<int32_t>(pageCaps_, 0))
+      return;
+  }
+  int32_t count = pageCounts_[block];
+  if (count >= pageCaps_[block]) {
+    const int32_t cap = pageCaps_[block] == 0 ? 4 : std::min(pageCaps_[block] * 2, 512);
+    auto* page = static_cast<int32_t*>(pool_.Alloc(cap * 4));
+    if (!page) return;
+    if (pages_[block]) {
+      std::memcpy(page, pages_[block], size_t(count) * 4);
+      pool_.Free(pages_[block], pageCaps_[block] * 4);
+    }
+    pages_[block] = page;
+    pageCaps_[block] = cap;
+  }
+  dirBits_.Set(d);
+  directoryBound_ = std::max(directoryBound_, d + 1);
+  int32_t* page = pages_[block];
+  std::memmove(page + r + 1, page + r, size_t(count - r) * 4);
+  page[r] = -1;
+  pageCounts_[block] = count + 1;
+}
+
+void rg_FuMuLuZiLianSuoYin::EnsureNextSize(int32_t n) {
+  if (n > next_.capacity()) {
+    const int64_t want = std::max<int64_t>(n, int64_t(next_.count()) * 2 + 10000);
+    if (!next_.Reserve(int32_t(std::min<int64_t>(want, INT32_MAX)))) return;
+  }
+  while (next_.count() < n) next_.Push(kNotInChain);
+}
+
+void rg_FuMuLuZiLianSuoYin::DetachFromAnyChain(FileId c) {
+  // Find c's predecessor: a next-sibling link or a first-child entry.
+  for (int32_t i = 0; i < next_.count(); ++i) {
+    if (next_[i] == c && i != c) {
+      next_[i] = next_[c] >= 0 ? next_[c] : -1;
+      next_[c] = kNotInChain;
+      return;
+    }
+  }
+  for (int32_t block = 0; block < pages_.count(); ++block) {
+    int32_t* page = pages_[block];
+    for (int32_t s = 0; page && s < pageCounts_[block]; ++s) {
+      if (page[s] == c) {
+        page[s] = next_[c] >= 0 ? next_[c] : -1;
+        next_[c] = kNotInChain;
+        return;
+      }
+    }
+  }
+  next_[c] = kNotInChain;
+}
+
+void rg_FuMuLuZiLianSuoYin::LinkChild(FileId p, FileId c) {
+  if (p < 0 || c < 0) return;
+  EnsureNextSize(c + 1);
+  if (c >= next_.count()) return;
+  SetDirectory(p);
+  if (!HasPage(p) || !dirBits_.Test(p)) return;
+  // A row still sitting in a chain would splice the two chains together.
+  if (next_[c] != kNotInChain) DetachFromAnyChain(c);
+  int32_t* page = pages_[p >> kChildBlockShift];
+  const int32_t r = RankInPage(p);
+  next_[c] = page[r];
+  page[r] = c;
+}
+
+void rg_FuMuLuZiLianSuoYin::Unlink(FileId p, FileId prev, FileId c) {
+  const FileId next = NextSibling(c);
+  if (prev != -1) {
+    if (prev >= 0 && prev < next_.count()) next_[prev] = next;
+  } else if (c == GetFirstChild(p) && HasPage(p)) {
+    pages_[p >> kChildBlockShift][RankInPage(p)] = next;
+  } else {
+    return;  // c is not where the caller said: leave the chains alone
+  }
+  if (c >= 0 && c < next_.count()) next_[c] = kNotInChain;
+}
+
+void rg_FuMuLuZiLianSuoYin::RemoveChild(FileId p, FileId c) {
+  FileId e = GetFirstChild(p);
+  FileId prev = -1;
+  int64_t steps = 0;
+  while (e != -1 && steps++ <= next_.count()) {
+    if (e == c) {
+      Unlink(p, prev, c);
+      return;
+    }
+    if (e < 0 || e >= next_.count()) return;
+    prev = e;
+    e = NextSibling(e);
+  }
+}
+
+void rg_FuMuLuZiLianSuoYin::Clear() {
+  for (int32_t block = 0; block < pages_.count(); ++block)
+    if (pages_[block]) pool_.Free(pages_[block], pageCaps_[block] * 4);
+  pages_.SetCount(0);
+  pageCounts_.SetCount(0);
+  pageCaps_.SetCount(0);
+  dirBits_.Empty();
+  directoryBound_ = 0;
+  next_.SetCount(0);
+}
+
+// ---------------------------------------------------------------- directory numbers
+
+uint64_t rg_HaXiBianHaoSuoYinLei::KeyOfSlot(int32_t slot) const {
+  if (slot < 0 || slot >= ids_.count() || !database_) return 0;
+  const FileId id = ids_[slot];
+  if (id < 0 || !database_->GetLiveRow(id)) return 0;
+  return database_->GetFileNumber(id);
+}
+
+void rg_HaXiBianHaoSuoYinLei::Search(uint64_t number, int32_t* found, int32_t* insertPos) const {
+  // Binary search over slots with stale slots (key 0) skipped: probe
+  // forward, then backward; after a match keep going lower.
+  const int32_t count = ids_.count();
+  auto cmp = [&](int32_t s) -> int {
+    const uint64_t k = KeyOfSlot(s);
+    if (k == 0) return 2;
+    return k < number ? -1 : (k > number ? 1 : 0);
+  };
+  int32_t lo = 0, hi = count - 1, best = -1;
+  while (lo <= hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    int r = cmp(mid);
+    if (r == 2) {
+      int32_t m = mid + 1;
+      while (m <= hi && (r = cmp(m)) == 2) ++m;
+      if (m > hi) {
+        m = mid - 1;
+        while (m >= lo && (r = cmp(m)) == 2) --m;
+        if (m < lo) break;  // every slot of the range is stale
+      }
+      mid = m;
+    }
+    // ascending 1: a key above the number moves to lower slots.
+    if (r == 0) {
+      best = mid;
+      hi = mid - 1;
+    } else if ((r == 1) == (ascending_ != 0)) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  *found = best;
+  *insertPos = best >= 0 ? best : lo;
+}
+
+bool rg_HaXiBianHaoSuoYinLei::Rebuild() {
+  ids_.SetCount(0);
+  if (!database_) return true;
+  const int32_t rows = database_->RowCount();
+  for (FileId id = 0; id < rows; ++id) {
+    if (database_->GetLiveRow(id) && database_->GetFileType(id) == rg_Zemlok_ShuJuKu::kDirectoryType &&
+        database_->GetFileNumber(id) != 0)
+      PushGrow<int32_t>(ids_, id);
+  }
+  if (ids_.count() == 0) return true;
+  rg_Zemlok_WenJianTongBu_WenJianBianHao::rg_DaYeShuZu_FILEID keys;
+  if (!keys.Reserve(rows)) {
+    ids_.SetCount(0);
+    zem::db::ShowErrorOfferUpdate(L"目录编号索引重建失败: 扩容失败, 目录反查不可用直至下次重建!",
+                                  L"rg_HaXiBianHaoSuoYinLei::Rebuild");
+    return false;
+  }
+  uint64_t* key = keys.data();
+  for (int32_t i = 0; i < ids_.count(); ++i) key[ids_[i]] = database_->GetFileNumber(ids_[i]);
+  auto less = [key](int32_t a, int32_t b) { return key[a] < key[b]; };
+#ifdef ZEM_DB_HAVE_TBB
+  {
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::max(1u, processors / 2));
+    tbb::parallel_sort(ids_.data(), ids_.data() + ids_.count(), less);
+  }
+#else
+  std::sort(ids_.data(), ids_.data() + ids_.count(), less);
+#endif
+  ascending_ = key[ids_[ids_.count() - 1]] >= key[ids_[0]] ? 1 : 0;
+  return true;
+}
+
+int32_t rg_HaXiBianHaoSuoYinLei::FindSlot(uint64_t number) const {
+  if (ids_.count() == 0 || number == 0) return -1;
+  int32_t found, insertPos;
+  Search(number, &found, &insertPos);
+  return found;
+}
+
+int rg_HaXiBianHaoSuoYinLei::Insert(uint64_t number, FileId id) {
+  if (number == 0) return 0;
+  int32_t found = -1, insertPos = 0;
+  if (ids_.count() > 0) Search(number, &found, &insertPos);
+  return ids_.Insert(insertPos, id) ? 1 : 0;
+}
+
+int rg_HaXiBianHaoSuoYinLei::Remove(uint64_t number, FileId id) {
+  if (number == 0) return 0;
+  const int32_t s = FindSlot(number);
+  if (s < 0) return 0;
+  if (ids_[s] == id) {
+    ids_.RemoveAt(s);
+    return 1;
+  }
+  for (int32_t i = s + 1; i < ids_.count(); ++i) {
+    if (ids_[i] == -1) continue;
+    if (ids_[i] == id) {
+      ids_.RemoveAt(i);
+      return 1;
+    }
+    const uint64_t k = KeyOfSlot(i);
+    if (k != 0 && k != number) break;
+  }
+  for (int32_t i = s - 1; i >= 0; --i) {
+    if (ids_[i] == -1) continue;
+    if (ids_[i] == id) {
+      ids_.RemoveAt(i);
+      return 1;
+    }
+    const uint64_t k = KeyOfSlot(i);
+    if (k != 0 && k != number) break;
+  }
+  return 0;
+}
+
+int rg_HaXiBianHaoSuoYinLei::FindIds(uint64_t number, std::vector<FileId>& list) const {
+  list.clear();
+  if (number == 0) return 0;
+  const int32_t s = FindSlot(number);
+  if (s < 0) return 0;
+  list.push_back(ids_[s]);
+  for (int32_t i = s + 1; i < ids_.count(); ++i) {
+    const uint64_t k = KeyOfSlot(i);
+    if (k == number) list.push_back(ids_[i]);
+    else if (k != 0) break;
+  }
+  for (int32_t i = s - 1; i >= 0; --i) {
+    if (ids_[i] == -1) continue;
+    const uint64_t k = KeyOfSlot(i);
+    if (k == number) list.push_back(ids_[i]);
+    else if (k != 0) break;
+  }
+  return 1;
+}
+
+}  // namespace rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi
