@@ -1,1 +1,244 @@
+// Name store: natural order of the sorted index, holes and compaction, the
+// bulk and indexed reference pairs, slot reuse, length limits, renumbering
+// and text features.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/database/db_support.h"
+#include "engine/database/tests/db_test_util.h"
+
+namespace {
+
+using namespace dbtest;
+using namespace rg_Zemlok_WenJianMing;
+
+std::string NameAt(const rg_WenJianMingGeJiLei& s, int32_t index) {
+  const NameView v = s.View(index);
+  return std::string(v.bytes ? v.bytes : "", size_t(v.length));
+}
+
+std::vector<std::string> SortedNames(const rg_WenJianMingGeJiLei& s) {
+  std::vector<std::string> out;
+  for (int32_t p = 0; p < s.Sorted().count(); ++p)
+    if (s.Sorted().At(p) >= 0) out.push_back(NameAt(s, s.Sorted().At(p)));
+  return out;
+}
+
+TEST(NaturalCompare, Table) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  } cases[] = {
+      {"a", "B", 1},         {"file10", "file2", 1}, {"a1", "a01", -1}, {"a01", "a1", 1},
+      {"abc", "abc", 0},     {"ab", "abc", -1},      {"x9y", "x10y", -1}, {"007", "7", 1},
+      {"a\xC3\xA9", "az", 1}, {"", "", 0},           {"2", "10", -1},    {"a2b3", "a2b03", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NaturalCompareUtf8(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+  EXPECT_EQ(NaturalCompareUtf8(nullptr, "a"), -1);
+  EXPECT_EQ(NaturalCompareUtf8("a", nullptr), 1);
+  EXPECT_EQ(NaturalCompareUtf8(nullptr, nullptr), 0);
+}
+
+class NameStore : public ::testing::Test {
+ protected:
+  void SetUp() override { zem::TakeRecordedMessageBoxes(); }
+  int32_t Add(const std::string& s) { return store.FindOrAddName(View(s)); }
+  rg_WenJianMingGeJiLei store;
+};
+
+TEST_F(NameStore, SortedIndexIsDescendingNaturalOrder) {
+  for (const char* n : {"file2", "a", "B", "file10", "a01", "a1", "README.md"}) Add(n);
+  const std::vector<std::string> expected = {"file10", "file2", "a01", "a1", "a", "README.md", "B"};
+  EXPECT_EQ(SortedNames(store), expected);
+  for (const std::string& n : expected) {
+    const int32_t p = store.Sorted().FindName(View(n));
+    ASSERT_GE(p, 0) << n;
+    EXPECT_EQ(NameAt(store, store.Sorted().At(p)), n);
+  }
+  EXPECT_EQ(store.Sorted().FindName(View("zzz")), -1);
+}
+
+TEST_F(NameStore, EmptySortedIndex) {
+  EXPECT_EQ(store.Sorted().FindName(View("a")), -1);
+  EXPECT_EQ(store.Sorted().FindInsertPos(View("a")), 0);
+  EXPECT_EQ(store.Sorted().PositionOf(0), -1);
+  EXPECT_FALSE(store.Sorted().Remove(0));
+}
+
+TEST_F(NameStore, IndexedReferenceCounting) {
+  const int32_t a = Add("index.js");
+  EXPECT_EQ(Add("index.js"), a);
+  EXPECT_EQ(EntryRefCount(store.Entry(a)), 2u);
+  EXPECT_NE(Add("Index.js"), a) << "case makes a different name";
+  EXPECT_EQ(store.ReleaseIndexedName(a), 1);
+  EXPECT_EQ(store.ReleaseIndexedName(a), 0);
+  EXPECT_EQ(store.Entry(a), nullptr);
+  EXPECT_EQ(store.Sorted().FindName(View("index.js")), -1);
+  EXPECT_EQ(store.ReleaseIndexedName(a), -1) << "empty slot";
+  EXPECT_EQ(TakeBoxes(L"不对劲啊"), 1u);
+}
+
+TEST_F(NameStore, FreedSlotsReusedOldestFirst) {
+  for (int i = 0; i < 7; ++i) Add("n" + std::to_string(i));
+  store.ReleaseIndexedName(5);
+  store.ReleaseIndexedName(3);
+  EXPECT_EQ(Add("x"), 5);
+  EXPECT_EQ(Add("y"), 3);
+  EXPECT_EQ(Add("z"), 7);
+  EXPECT_EQ(NameAt(store, 5), "x");
+  EXPECT_EQ(store.GetTextFeature(5), zem::db::ComputeNameFeatureMask("x")) << "a reused slot gets a fresh mask";
+}
+
+TEST_F(NameStore, LengthLimit) {
+  const std::string max(0x7FFF, 'a');
+  const std::string over(0x8000, 'a');
+  EXPECT_GE(Add(max), 0);
+  EXPECT_EQ(Add(over), -1);
+  NameIndexMap map;
+  EXPECT_EQ(store.AddName(map, View(over)), -1);
+  EXPECT_EQ(TakeBoxes(), 0u) << "no message for a long name";
+}
+
+TEST_F(NameStore, BulkPairWithMap) {
+  NameIndexMap map;
+  const int32_t a = store.AddName(map, View("README.md"));
+  EXPECT_EQ(store.AddName(map, View("README.md")), a);
+  EXPECT_EQ(EntryRefCount(store.Entry(a)), 2u);
+  EXPECT_EQ(store.Sorted().count(), 0) << "bulk adds leave the sorted index alone";
+  EXPECT_EQ(store.ReleaseName(a, map), 1);
+  EXPECT_EQ(store.ReleaseName(a, map), -1) << "count 0 but not in the sorted index: kept";
+  ASSERT_NE(store.Entry(a), nullptr);
+  EXPECT_EQ(store.AddName(map, View("README.md")), a) << "taken up again";
+  EXPECT_EQ(EntryRefCount(store.Entry(a)), 1u);
+  // FindOrAddName before the sorted index exists makes a second entry.
+  const int32_t b = Add("README.md");
+  EXPECT_NE(b, a);
+  EXPECT_EQ(NameAt(store, b), "README.md");
+}
+
+TEST_F(NameStore, RefCountWrapsAt24Bits) {
+  const int32_t a = Add("w");
+  SetEntryRefCount(store.Entry(a), 0);
+  EXPECT_EQ(store.Names().AdjustRefCount(a, false), -1);
+  EXPECT_EQ(EntryRefCount(store.Entry(a)), 0xFFFFFFu);
+  SetEntryRefCount(store.Entry(a), 0x00FFFF);
+  EXPECT_EQ(store.Names().AdjustRefCount(a, true), 0x10000);
+  const NameEntry* e = store.Entry(a);
+  EXPECT_EQ(e[0], 0);
+  EXPECT_EQ(e[1], 0);
+  EXPECT_EQ(e[2], 1);
+  SetEntryRefCount(store.Entry(a), 0xFFFFFF);
+  EXPECT_EQ(store.Names().AdjustRefCount(a, true), 0x1000000);
+  EXPECT_EQ(EntryRefCount(store.Entry(a)), 0u);
+}
+
+TEST_F(NameStore, BatchReleaseLeavesHolesThenCompactsAbove10Percent) {
+  for (int i = 0; i < 100; ++i) Add("n" + std::to_string(i));
+  std::vector<int32_t> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back(i * 10);
+  EXPECT_EQ(store.ReleaseIndexedNames(ten), 10);
+  EXPECT_EQ(store.Sorted().HoleCount(), 10);
+  EXPECT_EQ(store.Sorted().count(), 100);
+  // Searches skip the holes.
+  for (int i = 0; i < 100; ++i) {
+    const int32_t p = store.Sorted().FindName(View("n" + std::to_string(i)));
+    EXPECT_EQ(p >= 0, i % 10 != 0) << i;
+  }
+  Add("extra");  // 10 of 100 is not above 10 %
+  EXPECT_EQ(store.Sorted().HoleCount(), 10);
+  EXPECT_EQ(store.ReleaseIndexedNames({1}), 1);  // 11 of 101
+  Add("extra2");
+  EXPECT_EQ(store.Sorted().HoleCount(), 0);
+  EXPECT_EQ(store.Sorted().count(), 101 - 11 + 1);
+  std::vector<std::string> names = SortedNames(store);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
+                             [](const std::string& a, const std::string& b) {
+                               return NaturalCompareUtf8(a.c_str(), b.c_str()) > 0;
+                             }));
+}
+
+TEST_F(NameStore, InsertingPresentNameWarnsAndKeepsPositions) {
+  Add("a");
+  Add("b");
+  const int32_t before = store.Sorted().count();
+  EXPECT_TRUE(store.Sorted().Insert(0));
+  EXPECT_EQ(store.Sorted().count(), before);
+  EXPECT_EQ(TakeBoxes(L"我擦,咋会有能找到的?"), 1u);
+}
+
+TEST_F(NameStore, RenumberSortedPutsSlotsInNameOrder) {
+  Add("c");
+  Add("a");
+  Add("b");
+  std::vector<int32_t> mapping;
+  store.RenumberSorted(mapping);
+  EXPECT_EQ(mapping, (std::vector<int32_t>{0, 2, 1}));
+  EXPECT_EQ(NameAt(store, 0), "c");
+  EXPECT_EQ(NameAt(store, 1), "b");
+  EXPECT_EQ(NameAt(store, 2), "a");
+  for (int32_t p = 0; p < 3; ++p) EXPECT_EQ(store.Sorted().At(p), p);
+}
+
+TEST_F(NameStore, RenumberKeepsNamesTheSortedIndexMissed) {
+  NameIndexMap map;
+  store.AddName(map, View("zeta"));
+  store.AddName(map, View("alpha"));
+  std::vector<int32_t> mapping;
+  store.RenumberSorted(mapping);
+  ASSERT_EQ(mapping.size(), 2u);
+  EXPECT_EQ(mapping[0], 0);
+  EXPECT_EQ(mapping[1], 1);
+  EXPECT_EQ(NameAt(store, mapping[1]), "alpha");
+}
+
+TEST_F(NameStore, TextFeatures) {
+  const int32_t a = Add("Ab*");
+  EXPECT_EQ(store.GetTextFeature(-1), 0u);
+  const uint64_t m = store.GetTextFeature(a);
+  EXPECT_TRUE(m & (1ull << 0));   // a
+  EXPECT_TRUE(m & (1ull << 1));   // b
+  EXPECT_TRUE(m & (1ull << 61));  // ASCII letter
+  EXPECT_TRUE(m & (1ull << 62));  // capital
+  EXPECT_TRUE(m & (1ull << 63));  // wildcard
+  EXPECT_EQ(store.Features()[a], m) << "cached";
+  EXPECT_EQ(zem::db::ComputeNameFeatureMask(""), 0u);
+}
+
+TEST_F(NameStore, PoolPolicy) {
+  int32_t size = 0, count = 0;
+  EXPECT_TRUE(rg_WenJianMingGeJiLei::PoolBlockPolicy(nullptr, 128, &size, &count));  // a 122-byte name
+  EXPECT_EQ(size, 128);
+  EXPECT_EQ(count, 10000);
+  EXPECT_FALSE(rg_WenJianMingGeJiLei::PoolBlockPolicy(nullptr, 129, &size, &count));  // 123 bytes: heap
+  EXPECT_TRUE(rg_WenJianMingGeJiLei::PoolBlockPolicy(nullptr, 29, &size, &count));
+  EXPECT_EQ(size, 30);
+  EXPECT_EQ(count, 50000);
+  // Names of every size survive a round trip through pool and heap.
+  std::vector<int32_t> ids;
+  for (int len = 1; len < 300; len += 7) ids.push_back(Add(std::string(size_t(len), 'q')));
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(NameAt(store, ids[i]).size(), size_t(1 + 7 * i));
+  for (int32_t id : ids) EXPECT_EQ(store.ReleaseIndexedName(id), 0);
+}
+
+TEST(NameIndexMapTest, PutFindErase) {
+  NameIndexMap map;
+  std::vector<std::string> keys;
+  for (int i = 0; i < 5000; ++i) keys.push_back("k" + std::to_string(i));
+  for (int i = 0; i < 5000; ++i) map.Put(keys[size_t(i)].c_str(), int32_t(keys[size_t(i)].size()), i);
+  for (int i = 0; i < 5000; i += 2) map.Erase(keys[size_t(i)].c_str(), int32_t(keys[size_t(i)].size()));
+  EXPECT_EQ(map.size(), 2500);
+  for (int i = 0; i < 5000; ++i) {
+    int32_t* v = map.Find(keys[size_t(i)].c_str(), int32_t(keys[size_t(i)].size()));
+    if (i % 2) {
+      ASSERT_NE(v, nullptr) << i;
+      EXPECT_EQ(*v, i);
+    } else {
+      EXPECT_EQ(v, nullptr) << i;
+    }
+  }
+}
+
+}  // namespace

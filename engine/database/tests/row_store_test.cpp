@@ -1,1 +1,234 @@
+// Row store and field table: slot allocation and reuse, page geometry,
+// layouts of the field table, the write check and the memory estimate.
 #include <gtest/gtest.h>
+
+#include "engine/database/page_memory.h"
+#include "engine/database/tests/db_test_util.h"
+
+namespace {
+
+using namespace dbtest;
+using namespace rg_Zemlok_ShuJuKu;
+
+// Test builds refuse mutations without the write lock.
+class StrictWrites : public ::testing::Environment {
+ public:
+  void SetUp() override { SetUnlockedWritePolicy(UnlockedWritePolicy::kRefuse); }
+};
+const auto* const kStrict = ::testing::AddGlobalTestEnvironment(new StrictWrites);
+
+class RowStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zem::TakeRecordedMessageBoxes();
+    db.ResetFieldTable();
+  }
+  rg_WenJianShuJuKu db;
+};
+
+TEST_F(RowStore, FreedSlotsAreReusedFirstInFirstOut) {
+  for (int i = 0; i < 10; ++i) AddRow(db, "f" + std::to_string(i), -1, false);
+  EXPECT_EQ(db.FreeRow(7), 1);
+  EXPECT_EQ(db.FreeRow(3), 1);
+  EXPECT_EQ(db.FreeRow(7), 0) << "double free";
+  EXPECT_EQ(db.FreeSlots().size(), 2u);
+  zem::Text err;
+  EXPECT_EQ(db.AllocRow(0, &err), 10) << "reuse 0 always appends";
+  EXPECT_EQ(db.AllocRow(1, &err), 7);
+  EXPECT_EQ(db.AllocRow(1, &err), 3);
+  EXPECT_EQ(db.AllocRow(1, &err), 11);
+}
+
+TEST_F(RowStore, AllocatedSlotIsNotLiveUntilNamed) {
+  zem::Text err;
+  const FileId id = db.AllocRow(0, &err);
+  EXPECT_EQ(db.IsIdValid(id), 0);
+  EXPECT_NE(db.GetRow(id), nullptr);
+  EXPECT_EQ(db.GetLiveRow(id), nullptr);
+  db.SetNameIndex(id, 0);
+  EXPECT_EQ(db.IsIdValid(id), 1);
+  EXPECT_EQ(db.FreeRow(id), 1);
+  ASSERT_NE(db.GetRow(id), nullptr) << "a freed row stays readable, marked";
+  EXPECT_EQ(RowNameIndex(db.GetRow(id)), kFreeSlotMark);
+}
+
+TEST_F(RowStore, RangeChecks) {
+  EXPECT_EQ(db.GetRow(-1), nullptr);
+  EXPECT_EQ(db.GetRow(5 * kRowsPerPage), nullptr);
+  EXPECT_EQ(db.IsIdValid(0), 0);
+  EXPECT_EQ(db.FreeRow(-1), 0);
+  EXPECT_EQ(db.FreeRow(0), 0);
+}
+
+TEST_F(RowStore, PageBoundary) {
+  zem::Text err;
+  for (int i = 0; i < kRowsPerPage + 1; ++i) ASSERT_EQ(db.AllocRow(0, &err), i);
+  EXPECT_EQ(db.PageCount(), 2);
+  uint8_t* last = db.GetRow(131071);
+  uint8_t* first = db.GetRow(131072);
+  ASSERT_TRUE(last && first);
+  EXPECT_EQ(last, db.GetRow(0) + 131071 * db.RowStride());
+  EXPECT_EQ(first, db.EnsurePage(131072));
+  db.SetNameIndex(131072, 5);
+  EXPECT_EQ(db.IsIdValid(131072), 1);
+  EXPECT_EQ(db.IsIdValid(131071), 0);
+}
+
+TEST_F(RowStore, AllocWithoutStrideOrMemoryFails) {
+  rg_WenJianShuJuKu empty;
+  zem::Text err;
+  EXPECT_EQ(empty.AllocRow(0, &err), -1);
+  EXPECT_EQ(err, L"行区块内存分配失败!");
+  EXPECT_EQ(empty.IsModified(), 1);
+
+  zem::db::FailNextPageAllocations(1);
+  err.clear();
+  EXPECT_EQ(db.AllocRow(0, &err), -1);
+  EXPECT_EQ(err, L"行区块内存分配失败!");
+  EXPECT_EQ(db.RowCount(), 0);
+  EXPECT_EQ(db.AllocRow(0, &err), -1) << "a page refused memory stays refused until Clear";
+  db.ResetFieldTable();
+  EXPECT_EQ(db.AllocRow(0, &err), 0);
+}
+
+TEST_F(RowStore, ClearEmptiesEverything) {
+  AddRow(db, "a", -1, true);
+  db.SetModified(0);
+  EXPECT_EQ(db.Clear(), 1);
+  EXPECT_EQ(db.RowCount(), 0);
+  EXPECT_EQ(db.IsIdValid(0), 0);
+  EXPECT_EQ(db.IsModified(), 1);
+  EXPECT_TRUE(db.Fields().empty());
+  EXPECT_EQ(db.RowStride(), kCoreRowStride) << "the stride keeps its value";
+  for (int f = 0; f < kKnownFieldCount; ++f) {
+    EXPECT_EQ(db.KnownFieldIndex(KnownField(f)), -1);
+    EXPECT_EQ(db.KnownFieldOffset(KnownField(f)), -1);
+  }
+  EXPECT_EQ(db.NameStore().count(), 0);
+  EXPECT_TRUE(db.RootList().empty());
+}
+
+// ---------------------------------------------------------------- field table
+
+TEST(FieldTable, CoreAndFullLayouts) {
+  rg_WenJianShuJuKu db;
+  db.ResetFieldTable();
+  EXPECT_EQ(db.RowStride(), 17);
+  EnableAllFields(db);
+  db.ResetFieldTable();
+  EXPECT_EQ(db.RowStride(), 42);
+  EXPECT_EQ(db.AliasFlag(), 1);
+  const int32_t offsets[] = {0, 4, 5, 9, 17, 19, 25, 30, 32, 37};
+  ASSERT_EQ(db.Fields().size(), 10u);
+  for (size_t i = 0; i < 10; ++i) EXPECT_EQ(db.Fields()[i].offset, offsets[i]) << i;
+  EXPECT_EQ(db.Fields()[5].name, L"文件大小");
+  EXPECT_EQ(db.Fields()[5].width, 6);
+  // Known-field slots in their fixed order.
+  const int32_t known[] = {0, 5, 4, 9, 19, 25, 17, 30, 32, 37};
+  for (int f = 0; f < kKnownFieldCount; ++f) EXPECT_EQ(db.KnownFieldOffset(KnownField(f)), known[f]) << f;
+  // 40 bytes per row: pages of 5242880 bytes.
+  EXPECT_EQ(int64_t(db.RowStride()) * kRowsPerPage, 42 * 131072);
+}
+
+TEST(FieldTable, PartialLayout) {
+  rg_WenJianShuJuKu db;
+  db.AddField(L"修改时间", L"t");
+  db.AddField(L"别名", L"t");
+  db.ResetFieldTable();
+  ASSERT_EQ(db.Fields().size(), 5u);
+  EXPECT_EQ(db.Fields()[4].name, L"修改时间");
+  EXPECT_EQ(db.Fields()[4].offset, 17);
+  EXPECT_EQ(db.RowStride(), 22);
+  EXPECT_EQ(db.AliasFlag(), 1);
+  for (KnownField f : {kKnownSize, kKnownRating, kKnownAttributes, kKnownCreateTime, kKnownAccessTime})
+    EXPECT_EQ(db.KnownFieldOffset(f), -1);
+  EXPECT_EQ(db.KnownFieldOffset(kKnownModifyTime), 17);
+}
+
+TEST(FieldTable, AddFieldRefusals) {
+  rg_WenJianShuJuKu db;
+  EXPECT_EQ(db.AddField(L"父索引", L""), 0);
+  EXPECT_EQ(db.AddField(L"文件名索引", L""), 0);
+  EXPECT_EQ(db.AddField(L"文件类型", L""), 0);
+  EXPECT_EQ(db.AddField(L"文件编号", L""), 1);
+  db.ResetFieldTable();
+  EXPECT_EQ(db.RowStride(), 17) << "文件编号 is always there, once";
+
+  zem::Text err;
+  for (const wchar_t* id : {L"id", L"ID", L"Id"}) {
+    EXPECT_EQ(db.AddFieldDescriptor(id, kFieldInt32, 4, &err), -1);
+    EXPECT_EQ(err, L"[ ID ]为内部占用字段,无法使用!");
+  }
+  EXPECT_EQ(db.AddFieldDescriptor(L"文件类型", kFieldUInt8, 1, &err), -1);
+  EXPECT_EQ(err, L"[ 文件类型 ] 字段已存在,无法添加!");
+  db.SetModified(0);
+  EXPECT_EQ(db.AddFieldDescriptor(L"x", 4, 4, &err), -1);
+  EXPECT_EQ(err, L"[ x ] 未知的数据类型!");
+  EXPECT_EQ(db.IsModified(), 1);
+  EXPECT_EQ(db.AddFieldDescriptor(L"y", kFieldBytes, 0, &err), -1) << "a zero-width field is refused";
+  EXPECT_EQ(db.AddFieldDescriptor(L"z", kFieldBytes, 3, &err), 4);
+  EXPECT_EQ(db.RowStride(), 20);
+}
+
+TEST(FieldTable, CheckCoreFields) {
+  rg_WenJianShuJuKu db;
+  EXPECT_EQ(db.CheckCoreFields(), 1) << "empty table";
+  std::vector<rg_ShuJuKuZiDuan> fields = {{L"文件名索引", 3, 4, 0}, {L"文件大小", 12, 4, 0}};
+  db.SetFieldDescriptors(fields);
+  EXPECT_EQ(db.CheckCoreFields(), 0);
+  fields = {{L"文件名索引", 3, 4, 0}, {L"文件类型", 2, 2, 0}};
+  db.SetFieldDescriptors(fields);
+  EXPECT_EQ(db.CheckCoreFields(), 1);
+  EXPECT_EQ(db.Fields()[1].offset, 4);
+  EXPECT_EQ(db.KnownFieldOffset(kKnownFileType), 4);
+}
+
+// ---------------------------------------------------------------- write check
+
+TEST(WriteCheck, UnlockedMutationShowsBoxAndRefusesUnderStrictPolicy) {
+  zem::TakeRecordedMessageBoxes();
+  rg_WenJianShuJuKu db;
+  TestOwner owner;
+  db.SetOwner(&owner);
+  EnableAllFields(db);
+  db.ResetFieldTable();
+  const FileId id = AddRow(db, "a", -1, false);
+  const int32_t alias = db.NameStore().FindOrAddName(View("alias"));
+  ASSERT_EQ(db.SetAlias(id, alias), 1);
+
+  owner.writeDepth = 0;
+  SetUnlockedWritePolicy(UnlockedWritePolicy::kRefuse);
+  EXPECT_EQ(db.ClearAlias(id), -1);
+  EXPECT_EQ(db.GetAliasNameIndex(id), alias) << "refused: nothing changed";
+  EXPECT_EQ(TakeBoxes(L"搞毛线.当前线程没有写入权限!"), 1u);
+
+  SetUnlockedWritePolicy(UnlockedWritePolicy::kShowAndContinue);
+  EXPECT_EQ(db.ClearAlias(id), 0) << "alias name freed";
+  EXPECT_EQ(db.GetAliasNameIndex(id), -1);
+  EXPECT_EQ(TakeBoxes(L"搞毛线.当前线程没有写入权限!"), 1u);
+  SetUnlockedWritePolicy(UnlockedWritePolicy::kRefuse);
+
+  // The name store's clear checks on its own, with its own text.
+  db.NameStore().Clear();
+  EXPECT_EQ(TakeBoxes(L"当前线程未拥有写入权限!"), 1u);
+  EXPECT_GT(db.NameStore().count(), 0) << "refused";
+  owner.writeDepth = 1;
+  db.NameStore().Clear();
+  EXPECT_EQ(db.NameStore().count(), 0);
+  EXPECT_EQ(TakeBoxes(), 0u);
+}
+
+TEST(MemorySize, GrowsWithRowsAndNames) {
+  rg_WenJianShuJuKu db;
+  EnableAllFields(db);
+  db.ResetFieldTable();
+  const int64_t empty = db.GetMemorySize();
+  const FileId root = AddRow(db, "C:", -1, true);
+  for (int i = 0; i < 1000; ++i) AddRow(db, "n" + std::to_string(i % 10), root, false);
+  const int64_t full = db.GetMemorySize();
+  EXPECT_GE(full - empty, 1001 * 42);
+  db.FreeRow(5);
+  EXPECT_EQ(db.GetMemorySize(), full + 4) << "one queued free slot";
+}
+
+}  // namespace

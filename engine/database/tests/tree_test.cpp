@@ -1,1 +1,427 @@
+// Folder tree: child chains, directory numbers, row fields, paths and tree
+// queries, the tree rebuild and the parent-chain check.
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/database/tests/db_test_util.h"
+
+namespace {
+
+using namespace dbtest;
+using namespace rg_Zemlok_ShuJuKu;
+using rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi::rg_FuMuLuZiLianSuoYin;
+
+std::vector<FileId> Chain(const rg_FuMuLuZiLianSuoYin& index, FileId p) {
+  std::vector<FileId> out;
+  for (FileId c = index.GetFirstChild(p); c != -1 && out.size() < 100; c = index.NextSibling(c)) out.push_back(c);
+  return out;
+}
+
+TEST(ChildIndex, ChainOrderAfterLinksAndRemovals) {
+  rg_FuMuLuZiLianSuoYin index;
+  EXPECT_EQ(index.GetFirstChild(1), -1);
+  index.SetDirectory(1);
+  EXPECT_EQ(index.GetFirstChild(1), -1) << "a folder without children";
+  EXPECT_EQ(index.DirectoryBits().size(), 65536);
+  index.LinkChild(1, 10);  // A
+  index.LinkChild(1, 11);  // B
+  index.LinkChild(1, 12);  // C
+  EXPECT_EQ(Chain(index, 1), (std::vector<FileId>{12, 11, 10}));
+  index.RemoveChild(1, 11);
+  EXPECT_EQ(Chain(index, 1), (std::vector<FileId>{12, 10}));
+  index.RemoveChild(1, 12);
+  EXPECT_EQ(Chain(index, 1), (std::vector<FileId>{10}));
+  index.RemoveChild(1, 99);  // not there: nothing happens
+  EXPECT_EQ(Chain(index, 1), (std::vector<FileId>{10}));
+}
+
+TEST(ChildIndex, RankInBlockPages) {
+  rg_FuMuLuZiLianSuoYin index;
+  index.SetDirectory(520);
+  index.SetDirectory(700);
+  index.LinkChild(520, 1);
+  index.LinkChild(700, 2);
+  index.SetDirectory(1000);
+  EXPECT_EQ(index.RankInPage(520), 0);
+  EXPECT_EQ(index.RankInPage(700), 1);
+  EXPECT_EQ(index.RankInPage(1000), 2);
+  EXPECT_EQ(index.GetFirstChild(520), 1);
+  EXPECT_EQ(index.GetFirstChild(700), 2);
+  // A full block: 512 folders in one page.
+  for (FileId d = 1024; d < 1536; ++d) index.LinkChild(d, d + 1000);
+  EXPECT_EQ(index.PageCapacities()[2], 512);
+  for (FileId d = 1024; d < 1536; ++d) ASSERT_EQ(index.GetFirstChild(d), d + 1000);
+  index.SetDirectory(200000);
+  EXPECT_EQ(index.DirectoryBits().size(), 200001);
+}
+
+TEST(ChildIndex, RelinkingUnlinksFromTheOldChainFirst) {
+  rg_FuMuLuZiLianSuoYin index;
+  index.LinkChild(1, 10);
+  index.LinkChild(1, 11);
+  index.LinkChild(1, 12);  // 1: 12 11 10
+  index.LinkChild(2, 20);
+  index.LinkChild(2, 11);  // 11 still sits in 1's chain
+  EXPECT_EQ(Chain(index, 1), (std::vector<FileId>{12, 10}));
+  EXPECT_EQ(Chain(index, 2), (std::vector<FileId>{11, 20}));
+  index.LinkChild(3, 12);  // the first child of 1
+  EXPECT_EQ(Chain(index, 1), (std::vector<FileId>{10}));
+  EXPECT_EQ(Chain(index, 3), (std::vector<FileId>{12}));
+}
+
+// ---------------------------------------------------------------- database tree
+
+class Tree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zem::TakeRecordedMessageBoxes();
+    db.SetOwner(&owner);
+    EnableAllFields(db);
+    db.ResetFieldTable();
+  }
+  TestOwner owner;
+  rg_WenJianShuJuKu db;
+};
+
+TEST_F(Tree, PathsBothWays) {
+  const FileId c = AddRow(db, "C:", -1, true);
+  const FileId win = AddRow(db, "Windows", c, true);
+  const FileId f = AddRow(db, "file.txt", c, false);
+  const FileId sys = AddRow(db, "notepad.exe", win, false);
+  EXPECT_EQ(PathOf(db, c), "C:");
+  EXPECT_EQ(PathOf(db, f), "C:\\file.txt");
+  EXPECT_EQ(db.GetPathToBuffer(f, 1).length, 11);
+  EXPECT_EQ(PathOf(db, sys), "C:\\Windows\\notepad.exe");
+  EXPECT_EQ(db.GetPathText(sys), L"C:\\Windows\\notepad.exe");
+  EXPECT_EQ(db.GetParentPathToBuffer(c, 0).bytes, nullptr);
+  EXPECT_EQ(db.GetParentFeatures(c), 0u);
+  EXPECT_EQ(std::string(db.GetParentPathToBuffer(sys, 0).bytes), "C:\\Windows");
+
+  struct Case {
+    const char* path;
+    FileId exact;
+    FileId noCase;
+  } cases[] = {
+      {"C:", c, c},
+      {"C:\\", c, c},
+      {"\\C:\\Windows\\", win, win},
+      {"C:\\\\Windows\\notepad.exe", sys, sys},
+      {"c:\\windows", -1, win},
+      {"C:\\WINDOWS\\NOTEPAD.EXE", -1, sys},
+      {"C:\\notepad.exe", -1, -1},  // stored, but not under C:
+      {"C:\\nowhere", -1, -1},
+      {"", -1, -1},
+      {"\\\\", -1, -1},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(db.FindIdByPath(k.path, int32_t(strlen(k.path))), k.exact) << k.path;
+    EXPECT_EQ(db.FindIdByPathNoCase(k.path), k.noCase) << k.path;
+  }
+  EXPECT_EQ(db.FindIdByPathNoCase(nullptr), -1);
+  EXPECT_EQ(db.GetSubtreeIdsByPath("C:\\Windows", 10), (std::vector<FileId>{sys, win}));
+  EXPECT_EQ(db.GetSubtreeIdsByPath("C:\\file.txt", 11), (std::vector<FileId>{f}));
+  EXPECT_TRUE(db.GetSubtreeIdsByPath("D:", 2).empty());
+  EXPECT_EQ(TakeBoxes(), 0u);
+}
+
+TEST_F(Tree, NonAsciiIsNeverFolded) {
+  const FileId c = AddRow(db, "C:", -1, true);
+  const FileId e = AddRow(db, "\xC3\x89t\xC3\xA9", c, false);  // Été
+  EXPECT_EQ(db.FindIdByPathNoCase("C:\\\xC3\x89T\xC3\xA9"), e);
+  EXPECT_EQ(db.FindIdByPathNoCase("C:\\\xC3\xA9T\xC3\xA9"), -1);
+  EXPECT_EQ(db.GetNameText(e), L"\u00C9t\u00E9");
+}
+
+TEST_F(Tree, DuplicateNameEntriesStillResolve) {
+  // Names added in bulk (no sorted index) and later ones added by lookup
+  // give two entries with the same bytes.
+  rg_Zemlok_WenJianMing::NameIndexMap map;
+  zem::Text err;
+  const FileId c = db.AllocRow(0, &err);
+  db.SetNameIndex(c, db.NameStore().AddName(map, View("C:")));
+  db.SetFileType(c, kDirectoryType);
+  db.SetParent(c, -1);
+  const FileId docs = db.AllocRow(0, &err);
+  db.SetNameIndex(docs, db.NameStore().AddName(map, View("docs")));
+  db.SetFileType(docs, kDirectoryType);
+  db.SetParent(docs, c);
+  const int32_t second = db.NameStore().FindOrAddName(View("docs"));
+  EXPECT_NE(second, db.GetNameIndex(docs));
+  EXPECT_EQ(db.FindIdByPath("C:\\docs", 7), docs);
+  EXPECT_EQ(db.FindChildByName(c, View("docs")), docs);
+  db.NameStore().Sorted().Rebuild(true);  // both entries now in the index
+  EXPECT_EQ(db.FindIdByPath("C:\\docs", 7), docs);
+  EXPECT_EQ(db.FindChildByName(c, View("docs")), docs);
+  EXPECT_EQ(db.FindChildByName(c, View("nothing")), -1);
+}
+
+TEST_F(Tree, ChildCountsAndLists) {
+  const FileId c = AddRow(db, "C:", -1, true);
+  const FileId top = AddRow(db, "top", c, true);
+  const FileId a = AddRow(db, "a", top, false);
+  const FileId b = AddRow(db, "b", top, false);
+  const FileId sub = AddRow(db, "sub", top, true);
+  for (int i = 0; i < 3; ++i) AddRow(db, "s" + std::to_string(i), sub, false);
+  const int expected[] = {5, 1, 6, 2, 1};
+  for (int mode = 0; mode < 5; ++mode) EXPECT_EQ(db.GetChildrenCount(top, mode), expected[mode]) << mode;
+  EXPECT_EQ(db.GetChildrenCount(top, 5), 0);
+  EXPECT_EQ(db.GetChildrenCount(top, -1), 0);
+  EXPECT_EQ(db.GetChildrenCount(a, 0), 0);
+  std::vector<FileId> list;
+  EXPECT_EQ(db.GetChildIds(list, top, 0), 3);
+  EXPECT_EQ(list, (std::vector<FileId>{sub, b, a})) << "last linked first";
+  EXPECT_EQ(db.GetChildIds(list, top, 1), 6);
+  EXPECT_EQ(list[0], sub) << "a folder is followed by its descendants";
+  EXPECT_EQ(list[4], b);
+  int calls = 0;
+  auto stopFirst = [](void*, FileId, void* u, void*, void*) {
+    ++*static_cast<int*>(u);
+    return 1;
+  };
+  EXPECT_EQ(db.TraverseChildren(top, 1, stopFirst, &calls, nullptr, nullptr), 1);
+  EXPECT_EQ(calls, 1);
+  auto all = [](void*, FileId, void*, void*, void*) { return 0; };
+  EXPECT_EQ(db.TraverseChildren(top, 1, all, nullptr, nullptr, nullptr), 6);
+}
+
+TEST_F(Tree, StaleChainEntriesSkippedUnderReadRemovedUnderWrite) {
+  const FileId c = AddRow(db, "C:", -1, true);
+  const FileId a = AddRow(db, "a", c, false);
+  const FileId b = AddRow(db, "b", c, false);
+  const FileId x = AddRow(db, "x", c, false);
+  db.FreeRow(b);  // still in the chain
+  owner.writeDepth = 0;
+  EXPECT_EQ(db.GetChildrenCount(c, 2), 2);
+  EXPECT_EQ(Chain(db.ChildIndex(), c), (std::vector<FileId>{x, b, a})) << "read level changes nothing";
+  {
+    rg_WenJianShuJuKu::ParallelPassGuard pass(db);
+    owner.writeDepth = 1;
+    EXPECT_EQ(db.GetChildrenCount(c, 2), 2);
+    EXPECT_EQ(Chain(db.ChildIndex(), c), (std::vector<FileId>{x, b, a})) << "not inside a parallel pass";
+  }
+  EXPECT_EQ(db.GetChildrenCount(c, 2), 2);
+  EXPECT_EQ(Chain(db.ChildIndex(), c), (std::vector<FileId>{x, a}));
+  // The freed slot is reused under another folder: its old chain is untouched.
+  db.FreeRow(x);
+  const FileId d = AddRow(db, "D:", -1, true);
+  const FileId moved = AddRow(db, "new", d, false);
+  EXPECT_EQ(moved, x);
+  EXPECT_EQ(Chain(db.ChildIndex(), c), (std::vector<FileId>{a}));
+  EXPECT_EQ(Chain(db.ChildIndex(), d), (std::vector<FileId>{moved}));
+}
+
+TEST_F(Tree, DeepPathsAreBounded) {
+  FileId p = AddRow(db, "C:", -1, true);
+  const FileId root = p;
+  for (int i = 1; i < 600; ++i) p = AddRow(db, "d" + std::to_string(i), p, true);
+  const std::string path = PathOf(db, p);
+  EXPECT_EQ(path.rfind("d100\\d101", 0), 0u) << "the lowest 500 names: " << path.substr(0, 20);
+  EXPECT_EQ(db.GetAncestorNames(p).size(), 500u);
+  EXPECT_EQ(db.GetPathDepth(root, p), -1) << "beyond 500 steps";
+  EXPECT_EQ(db.GetPathDepth(root, root + 1), 0);
+  // Levels 0..500 below the start are visited.
+  auto all = [](void*, FileId, void*, void*, void*) { return 0; };
+  EXPECT_EQ(db.TraverseChildren(root, 1, all, nullptr, nullptr, nullptr), 501);
+  EXPECT_EQ(db.GetChildrenCount(root, 1), 501);
+  EXPECT_EQ(db.IsParentChainBroken(root + 499), 0) << "499 ancestors";
+  EXPECT_EQ(db.IsParentChainBroken(root + 500), 1) << "500 ancestors";
+  EXPECT_EQ(TakeBoxes(L"迭代次数过多."), 1u);
+  EXPECT_EQ(TakeBoxes(), 0u);
+}
+
+TEST_F(Tree, ShortBufferShowsBoxAndReturnsLowerPart) {
+  const FileId c = AddRow(db, "C:", -1, true);
+  const FileId f = AddRow(db, "averyverylongname.txt", c, false);
+  char buffer[10];
+  int32_t length = -1;
+  uint64_t mask = 0;
+  const char* p = db.BuildPath(f, buffer, sizeof buffer, &length, &mask);
+  EXPECT_STREQ(p, "");
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(TakeBoxes(), 1u);
+  char fits[25];  // the name and its separator fit, "C:" does not
+  p = db.BuildPath(f, fits, sizeof fits, &length, &mask);
+  EXPECT_STREQ(p, "averyverylongname.txt") << "C: did not fit";
+  EXPECT_EQ(TakeBoxes(), 1u);
+}
+
+TEST_F(Tree, ChainCheck) {
+  const FileId c = AddRow(db, "C:", -1, true);
+  const FileId a = AddRow(db, "a", c, true);
+  const FileId b = AddRow(db, "b", a, false);
+  EXPECT_EQ(db.IsParentChainBroken(b), 0);
+  db.FreeRow(a);
+  EXPECT_EQ(db.IsParentChainBroken(b), 1);
+  EXPECT_EQ(TakeBoxes(), 0u);
+  const FileId x = AddRow(db, "x", c, true);
+  const FileId y = AddRow(db, "y", x, true);
+  db.SetParent(x, y);  // a cycle
+  EXPECT_EQ(db.IsParentChainBroken(y), 1);
+  EXPECT_EQ(TakeBoxes(L"迭代次数过多."), 1u);
+}
+
+TEST_F(Tree, DirectoryNumbersPerDrive) {
+  const FileId c = AddRow(db, "C:", -1, true, 0, 5);
+  const FileId d = AddRow(db, "D:", -1, true, 0, 5);
+  const FileId cf = AddRow(db, "five", c, true, 0, 77);
+  const FileId df = AddRow(db, "five", d, true, 0, 77);
+  AddRow(db, "nonum", c, true, 0, 0);
+  const FileId file = AddRow(db, "file", df, false, 0, 99);
+  ASSERT_EQ(db.RebuildTreeIndexes(), 1);
+  EXPECT_EQ(db.DirNumberIndex().Ids().count(), 4);
+  EXPECT_EQ(db.FindDirByNumber("D:", 77), df);
+  EXPECT_EQ(db.FindDirByNumber("C:", 77), cf);
+  EXPECT_EQ(db.FindDirByNumber("d:", 77), -1);
+  EXPECT_EQ(db.FindDirByNumber("D", 77), -1);
+  EXPECT_EQ(db.FindDirByNumber("C:", 0), -1);
+  EXPECT_EQ(db.FindDirByNumber("D:", 5), d);
+  EXPECT_EQ(db.FindChildOfDirByNumber("D:", 77, View("file")), file);
+  std::vector<FileId> ids;
+  EXPECT_EQ(db.DirNumberIndex().FindIds(77, ids), 1);
+  EXPECT_EQ(ids.size(), 2u);
+  EXPECT_EQ(db.DirNumberIndex().FindIds(0, ids), 0);
+  EXPECT_EQ(db.DirNumberIndex().Insert(0, cf), 0);
+  // Removal finds the right id whichever equal slot the search lands on.
+  db.RemoveDirNumber(77, df);
+  EXPECT_EQ(db.FindDirByNumber("D:", 77), -1);
+  EXPECT_EQ(db.FindDirByNumber("C:", 77), cf);
+  db.AddDirNumber(77, df);
+  EXPECT_EQ(db.FindDirByNumber("D:", 77), df);
+  db.AddDirNumber(99, file);  // a file: not entered
+  EXPECT_EQ(db.DirNumberIndex().FindSlot(99), -1);
+  // A freed folder's slot is stepped over.
+  db.FreeRow(cf);
+  EXPECT_EQ(db.FindDirByNumber("D:", 77), df);
+  EXPECT_EQ(db.FindDirByNumber("C:", 77), -1);
+}
+
+TEST_F(Tree, RebuildLinksFromRowsAlone) {
+  const FileId c = AddRow(db, "C:", -1, true);
+  std::vector<FileId> kids;
+  for (int i = 0; i < 14; ++i) kids.push_back(AddRow(db, "k" + std::to_string(i), c, false));
+  zem::Text err;
+  const FileId loose = db.AllocRow(0, &err);
+  db.SetNameIndex(loose, db.NameStore().FindOrAddName(View("loose")));
+  db.SetParent(loose, -2);
+  db.ChildIndex().Clear();
+  db.MutableRootList().clear();
+  ASSERT_EQ(db.RebuildTreeIndexes(), 1);
+  const auto chain = Chain(db.ChildIndex(), c);
+  ASSERT_EQ(chain.size(), 14u);
+  EXPECT_EQ(chain.front(), kids.back()) << "decreasing id order";
+  EXPECT_EQ(chain.back(), kids.front());
+  EXPECT_EQ(db.RootList(), (std::vector<FileId>{c}));
+  EXPECT_FALSE(db.ChildIndex().IsLinked(loose));
+}
+
+// ---------------------------------------------------------------- row fields
+
+TEST_F(Tree, RatingTable) {
+  const FileId f = AddRow(db, "f", -1, false);
+  struct Step {
+    int16_t start;
+    int32_t delta;
+    int result;
+    int16_t stored;
+  } steps[] = {
+      {32760, 10, 1, 32767}, {32767, -5, 0, 32767}, {0, -1, 1, -1},
+      {-32760, -10, 1, -32768}, {0, 65537, 1, 1}, {100, -200, 1, -100},
+  };
+  for (const Step& s : steps) {
+    db.SetRatingRaw(f, uint16_t(s.start));
+    EXPECT_EQ(db.AddRating(f, s.delta), s.result) << s.start << " " << s.delta;
+    EXPECT_EQ(int16_t(db.GetRating(f)), s.stored) << s.start << " " << s.delta;
+  }
+  rg_WenJianShuJuKu bare;
+  bare.ResetFieldTable();
+  const FileId g = AddRow(bare, "g", -1, false);
+  EXPECT_EQ(bare.AddRating(g, 1), 0) << "field not enabled";
+  EXPECT_EQ(bare.GetRating(g), 0);
+}
+
+TEST_F(Tree, SizeDeltasAndAncestorCascade) {
+  const FileId c = AddRow(db, "C:", -1, true, 100);
+  const FileId a = AddRow(db, "a", c, true, 15);
+  const FileId f = AddRow(db, "f", a, false, 10);
+  EXPECT_EQ(db.AddSizeDelta(f, -20), 1);
+  EXPECT_EQ(db.GetSize(f), 0u);
+  EXPECT_EQ(db.GetSize(a), 15u) << "option off";
+  owner.parentSize = 1;
+  db.SetSize(f, 10);
+  EXPECT_EQ(db.AddSizeDelta(f, -20), 1);
+  EXPECT_EQ(db.GetSize(f), 0u);
+  EXPECT_EQ(db.GetSize(a), 0u);
+  EXPECT_EQ(db.GetSize(c), 80u);
+  EXPECT_EQ(db.AddSizeDelta(f, 7), 1);
+  EXPECT_EQ(db.GetSize(c), 87u);
+  db.SetSize(f, (1ull << 48) - 2);
+  EXPECT_EQ(db.AddSizeDelta(f, 5), 1);
+  EXPECT_EQ(db.GetSize(f), (1ull << 48) - 2) << "a wrapping sum keeps the old size";
+  EXPECT_EQ(db.AddSizeDelta(f, INT64_MIN), 1);
+  EXPECT_EQ(db.GetSize(f), 0u);
+}
+
+TEST_F(Tree, ComputeDirectorySizes) {
+  const FileId c = AddRow(db, "C:", -1, true, 999);
+  const FileId a = AddRow(db, "A", c, true, 3);
+  const FileId b = AddRow(db, "B", a, true, 4);
+  AddRow(db, "fa", a, false, 5);
+  AddRow(db, "fb", b, false, 7);
+  EXPECT_EQ(db.ComputeDirectorySizes(0), 1);
+  EXPECT_EQ(db.GetSize(b), 7u);
+  EXPECT_EQ(db.GetSize(a), 12u);
+  EXPECT_EQ(db.GetSize(c), 12u);
+}
+
+TEST_F(Tree, ExtensionsDriveLettersDepths) {
+  const FileId d = AddRow(db, "d:", -1, true);
+  const FileId dotted = AddRow(db, "my.folder", d, true);
+  struct Case {
+    const char* name;
+    const char* ext;
+  } cases[] = {{"archive.tar.gz", "gz"}, {".profile", "profile"}, {"README", ""}, {"trailing.", ""}};
+  for (const Case& k : cases) {
+    const FileId f = AddRow(db, k.name, dotted, false);
+    const NameView e = db.GetExtension(f);
+    EXPECT_EQ(std::string(e.bytes ? e.bytes : "", size_t(e.length)), k.ext) << k.name;
+    EXPECT_EQ(db.GetDriveLetter(f), 'D');
+    EXPECT_EQ(db.GetPathDepth(d, f), 1);
+  }
+  EXPECT_EQ(db.GetExtension(dotted).length, 0) << "a folder has no extension";
+  EXPECT_EQ(db.GetPathDepth(d, d), -1);
+  EXPECT_EQ(db.GetPathDepth(d, dotted), 0);
+  EXPECT_EQ(db.GetRootId(dotted), d);
+}
+
+TEST_F(Tree, RootListAndAliases) {
+  const FileId c = AddRow(db, "C:", -1, true);
+  const FileId d = AddRow(db, "D:", -1, true);
+  db.SetParent(c, -1);
+  EXPECT_EQ(db.RootList(), (std::vector<FileId>{d, c})) << "moved to the end";
+  EXPECT_EQ(db.GetAliasView(123456).length, 0);
+  const int32_t alias = db.NameStore().FindOrAddName(View("System"));
+  EXPECT_EQ(db.SetAlias(c, alias), 1);
+  EXPECT_EQ(std::string(db.GetAliasView(c).bytes), "System");
+  rg_WenJianShuJuKu bare;
+  bare.ResetFieldTable();
+  const FileId g = AddRow(bare, "g", -1, false);
+  EXPECT_EQ(bare.SetAlias(g, 0), 0) << "alias flag 0";
+}
+
+TEST_F(Tree, TimesAndRemap) {
+  SetTimeZoneBiasMinutesForTests(-480);
+  const FileId c = AddRow(db, "zz", -1, true);
+  const FileId f = AddRow(db, "aa", c, false);
+  EXPECT_EQ(db.SetModifyTime(f, 25569.0), 1);
+  EXPECT_EQ(db.GetModifyTime(f), 11644444800LL);
+  EXPECT_DOUBLE_EQ(db.GetModifyDate(f), 25569.0);
+  EXPECT_EQ(db.SetCreateTime(f, -1.0), 1);
+  EXPECT_EQ(db.GetCreateTime(f), 0);
+  db.RemapNameIndexes();
+  EXPECT_EQ(db.GetNameIndex(c), 0) << "zz sorts first";
+  EXPECT_EQ(db.GetNameIndex(f), 1);
+  EXPECT_EQ(PathOf(db, f), "zz\\aa");
+}
+
+}  // namespace
