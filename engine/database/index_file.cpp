@@ -1,0 +1,718 @@
+// Index file sections 5 to 11 and the save and load procedures. See
+// index_file.h. Every reader takes the bytes where its section starts and the
+// bytes left in the file, and checks each count against them before it reads.
+#include "engine/database/index_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/foundation/message_box.h"
+
+namespace zem::dbfile {
+
+namespace {
+
+const wchar_t kLoadBoxCaption[] = L"{6094CFF1-F2BF-4E0C-975A-03303A127037}";
+const wchar_t kAliasBoxCaption[] = L"{2DFF65E0-0670-4D52-A3A5-17F022E00362}";
+const wchar_t kOfferUpdate[] = L"\r\n\r\n要不要到官网上下载新版本看看这个问题解决了没?";
+const wchar_t kMetaSaveTime[] = L"保存时间";
+const wchar_t kMetaMachine[] = L"硬件码";
+constexpr unsigned kBoxYesNoError = 0x04 | 0x10;  // MB_YESNO | MB_ICONERROR
+constexpr size_t kFrontBufferBytes = 0x3200000;
+constexpr size_t kTailBufferBytes = 0x4000000;
+
+// The error box with the offer to look for a newer version.
+void ShowErrorOfferUpdate(const Text& message, const wchar_t* caption) {
+  ShowMessageBox(message + kOfferUpdate, kBoxYesNoError, caption);
+}
+
+inline int32_t I32(const uint8_t* p) { int32_t v; std::memcpy(&v, p, 4); return v; }
+inline uint32_t U32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+inline uint64_t U64(const uint8_t* p) { uint64_t v; std::memcpy(&v, p, 8); return v; }
+
+// Field access on the rows of a table, for the checks of the readers.
+class RowReader {
+ public:
+  explicit RowReader(const IndexTables& db) : db_(db), stride_(db.RowStride()), count_(db.RowCount()) {
+    for (const FieldDesc& f : db.Fields()) {
+      if (f.name == kFieldType) typeOff_ = f.offset;
+      if (f.name == kFieldParent) parentOff_ = f.offset;
+      if (f.name == kFieldFileNumber) numberOff_ = f.offset;
+      if (f.name == kFieldRating) hasRating_ = true;
+    }
+  }
+  int32_t count() const { return count_; }
+  // The row of a live id, null otherwise.
+  const uint8_t* Live(int32_t id) const {
+    if (id < 0 || id >= count_ || stride_ <= 0) return nullptr;
+    const uint8_t* page = db_.RowPage(id >> kRowPageShift);
+    if (!page) return nullptr;
+    const uint8_t* row = page + static_cast<size_t>(id & (kRowsPerPage - 1)) * stride_;
+    return I32(row) == kFreeSlotMark ? nullptr : row;
+  }
+  // Live and written as live by the row writer (a parent of -2 is not).
+  const uint8_t* Saved(int32_t id) const {
+    const uint8_t* row = Live(id);
+    return row && (parentOff_ < 0 || I32(row + parentOff_) != -2) ? row : nullptr;
+  }
+  uint8_t Type(const uint8_t* row) const { return typeOff_ >= 0 ? row[typeOff_] : 0; }
+  int32_t Parent(const uint8_t* row) const { return parentOff_ >= 0 ? I32(row + parentOff_) : -1; }
+  uint64_t Number(const uint8_t* row) const { return numberOff_ >= 0 ? U64(row + numberOff_) : 0; }
+  bool HasRating() const { return hasRating_; }
+
+ private:
+  const IndexTables& db_;
+  int32_t stride_;
+  int32_t count_;
+  int typeOff_ = -1, parentOff_ = -1, numberOff_ = -1;
+  bool hasRating_ = false;
+};
+
+// One bit per row, for the duplicate checks.
+class IdSet {
+ public:
+  explicit IdSet(int32_t count) : bits_((static_cast<size_t>(count) + 7) / 8) {}
+  // False when the id was there already.
+  bool Insert(int32_t id) {
+    uint8_t& b = bits_[static_cast<size_t>(id) >> 3];
+    const uint8_t m = static_cast<uint8_t>(1u << (id & 7));
+    if (b & m) return false;
+    b |= m;
+    return true;
+  }
+
+ private:
+  std::vector<uint8_t> bits_;
+};
+
+bool AppendIds(WriteBuffer& b, uint32_t tag, const std::vector<int32_t>& ids) {
+  return b.Append(&tag, 4) && b.AppendI32(static_cast<int32_t>(ids.size())) &&
+         b.Append(ids.data(), ids.size() * 4);
+}
+
+bool WriteNames(const IndexTables& db, WriteBuffer& b) {
+  const int32_t n = db.NameSlotCount();
+  const size_t lengthAt = b.size();
+  if (!b.AppendI32(0) || !b.AppendI32(n)) return false;
+  const uint8_t* prev = nullptr;
+  int32_t prevLen = 0;
+  for (int32_t slot = 0; slot < n; ++slot) {
+    NameRecord r;
+    if (!db.NameAt(slot, r) || !r.bytes) {
+      if (!b.EnsureSpare(2)) return false;
+      std::memset(b.end(), 0, 2);
+      b.Advance(2);
+      continue;
+    }
+    const int32_t len = std::min(r.length, kMaxNameBytes);
+    int32_t p = 0;
+    const int32_t cap = std::min({prevLen, len, 255});
+    while (p < cap && prev[p] == r.bytes[p]) ++p;
+    const uint16_t head = static_cast<uint16_t>(0x8000 | (len - p));
+    if (!b.EnsureSpare(3 + static_cast<size_t>(len - p))) return false;
+    uint8_t* out = b.end();
+    std::memcpy(out, &head, 2);
+    out[2] = static_cast<uint8_t>(p);
+    std::memcpy(out + 3, r.bytes + p, static_cast<size_t>(len - p));
+    b.Advance(3 + static_cast<size_t>(len - p));
+    prev = r.bytes;
+    prevLen = len;
+  }
+  const int32_t sectionLen = static_cast<int32_t>(b.size() - lengthAt);
+  std::memcpy(b.data() + lengthAt, &sectionLen, 4);
+  // Section 6: the 24-bit reference counts.
+  const uint32_t tag = kTagNames;
+  if (!b.Append(&tag, 4) || !b.AppendI32(n) || !b.EnsureSpare(static_cast<size_t>(n) * 3)) return false;
+  for (int32_t slot = 0; slot < n; ++slot) {
+    NameRecord r;
+    const uint32_t c = db.NameAt(slot, r) && r.bytes ? r.refCount & 0xFFFFFF : 0;
+    uint8_t* out = b.end();
+    out[0] = static_cast<uint8_t>(c);
+    out[1] = static_cast<uint8_t>(c >> 8);
+    out[2] = static_cast<uint8_t>(c >> 16);
+    b.Advance(3);
+  }
+  return true;
+}
+
+bool WriteDefaultOrder(const IndexTables& db, const RowReader& rows, WriteBuffer& b) {
+  const DefaultOrderState order = db.DefaultOrder();
+  if (!order.built || !db.DefaultOrderSaving()) return b.AppendU8(0);
+  std::vector<int32_t> ids;
+  ids.reserve(order.ids.size());
+  for (int32_t id : order.ids)
+    if (rows.Saved(id)) ids.push_back(id);
+  return b.AppendU8(1) && b.AppendI32(order.field) && b.AppendU8(order.ascending ? 1 : 0) &&
+         b.AppendI32(static_cast<int32_t>(ids.size())) && b.Append(ids.data(), ids.size() * 4);
+}
+
+bool WriteChains(const IndexTables& db, WriteBuffer& b) {
+  const ChainIndexView v = db.ChainIndex();
+  const uint32_t tag = kTagChains;
+  if (!b.Append(&tag, 4) || !b.AppendI32(static_cast<int32_t>(v.dirBits.size())) ||
+      !b.Append(v.dirBits.data(), v.dirBits.size()) || !b.AppendI32(v.pageCount))
+    return false;
+  for (int32_t i = 0; i < v.pageCount; ++i)
+    if (!b.AppendI32(static_cast<int32_t>(v.page(i).size()))) return false;
+  for (int32_t i = 0; i < v.pageCount; ++i) {
+    const std::span<const int32_t> page = v.page(i);
+    if (!b.Append(page.data(), page.size() * 4)) return false;
+  }
+  return b.AppendI32(static_cast<int32_t>(v.nextSiblings.size())) &&
+         b.Append(v.nextSiblings.data(), v.nextSiblings.size() * 4);
+}
+
+int Popcount8(uint8_t v) { return __builtin_popcount(v); }
+
+// Tests that a stored id is -1 or a row of the table.
+inline bool IdOrNone(int32_t id, int32_t count) { return id >= -1 && id < count; }
+
+}  // namespace
+
+// ---- Texts ----
+
+Text FormatDouble15G(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15G", v);
+  std::string s(buf);
+  // msvcrt writes three exponent digits; the engine's texts use two or more.
+  const size_t e = s.find('E');
+  if (e != std::string::npos && e + 2 < s.size()) {
+    size_t digits = e + 2;
+    while (s.size() - digits > 2 && s[digits] == '0') s.erase(digits, 1);
+  }
+  return Text(s.begin(), s.end());
+}
+
+Text OpenFailedText(const Text& path) {
+  return L"打开文件失败!可能是文件不存在,或者没有读取权限!\r\n\r\n文件路径:" + path;
+}
+Text VersionMismatchText(double stored) {
+  const Text v = std::fabs(stored) <= 1e-6 ? Text(L"0") : FormatDouble15G(stored);
+  return L"数据库格式版本不匹配(文件:" + v + L", 程序:" + FormatDouble15G(kFormatVersion) + L"), 请重新建立索引!";
+}
+Text OtherMachineText() {
+  return L"此数据库文件是在别的电脑上生成的, 不属于当前电脑, 无法加载!\r\n请重新建立索引!";
+}
+Text FileTooShortText(int64_t size) {
+  return L"数据库文件过短(" + std::to_wstring(size) + L"字节), 无法解析, 请重新建立索引!";
+}
+Text AliasTableDamagedText() { return L"别名溢出表段损坏, 请重新建立索引数据库!"; }
+Text CoreFieldsTooNarrowText() { return L"字段表长度非法(核心字段长度不足), 请重新建立索引!"; }
+
+int NaturalCompareNames(const uint8_t* a, const uint8_t* b) {
+  if (!a) return b ? -1 : 0;
+  if (!b) return 1;
+  auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
+  while (*a && *b) {
+    if (digit(*a) && digit(*b)) {
+      const uint8_t* ra = a;
+      const uint8_t* rb = b;
+      while (*ra == '0') ++ra;
+      while (*rb == '0') ++rb;
+      const uint8_t* ea = ra;
+      const uint8_t* eb = rb;
+      while (digit(*ea)) ++ea;
+      while (digit(*eb)) ++eb;
+      if (ea - ra != eb - rb) return ea - ra < eb - rb ? -1 : 1;
+      for (; ra < ea; ++ra, ++rb)
+        if (*ra != *rb) return *ra < *rb ? -1 : 1;
+      if (ea - a != eb - b) return ea - a < eb - b ? -1 : 1;  // fewer leading zeros first
+      a = ea;
+      b = eb;
+      continue;
+    }
+    if (*a != *b) return *a < *b ? -1 : 1;
+    ++a;
+    ++b;
+  }
+  if (*a == *b) return 0;
+  return *a ? 1 : -1;
+}
+
+// ---- Section readers ----
+
+int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
+  if (len < 8) return -1;
+  const int64_t L = I32(data);
+  const int64_t n = I32(data + 4);
+  const int64_t left = static_cast<int64_t>(len);
+  if (n < 0 || n > left || L < 8 || L > left || left < L + 8 + 3 * n) return -1;
+  if (U32(data + L) != kTagNames || I32(data + L + 4) != n) return -1;
+  const uint8_t* counts = data + L + 8;
+  // Two work buffers that swap roles, so the previous name is always at hand.
+  std::vector<uint8_t> work(2 * (kMaxNameBytes + 1));
+  uint8_t* cur = work.data();
+  uint8_t* prev = work.data() + kMaxNameBytes + 1;
+  int32_t prevLen = 0;
+  bool havePrev = false;
+  int64_t pos = 8;
+  for (int64_t slot = 0; slot < n; ++slot) {
+    if (pos + 2 > L) return -1;
+    uint16_t head;
+    std::memcpy(&head, data + pos, 2);
+    pos += 2;
+    if (!(head & 0x8000)) {
+      if (!db.AppendNameSlot(nullptr, 0, 0)) return -1;
+      continue;
+    }
+    if (pos + 1 > L) return -1;
+    const int32_t p = data[pos++];
+    const int32_t s = head & 0x7FFF;
+    if (p > prevLen || p + s > kMaxNameBytes || pos + s > L) return -1;
+    std::memcpy(cur, prev, static_cast<size_t>(p));
+    std::memcpy(cur + p, data + pos, static_cast<size_t>(s));
+    cur[p + s] = 0;
+    pos += s;
+    // The file holds the names in sorted (descending natural) order; a file
+    // whose names are out of order would break every binary search.
+    if (havePrev && NaturalCompareNames(prev, cur) < 0) return -1;
+    const uint8_t* c = counts + 3 * slot;
+    const uint32_t refs = c[0] | (uint32_t{c[1]} << 8) | (uint32_t{c[2]} << 16);
+    if (!db.AppendNameSlot(cur, p + s, refs)) return -1;
+    std::swap(cur, prev);
+    prevLen = p + s;
+    havePrev = true;
+  }
+  if (pos != L) return -1;  // section 6 must start where the entries end
+  db.FinishNameLoad();
+  return pos + 8 + 3 * n;
+}
+
+int64_t LoadDefaultOrder(IndexTables& db, const uint8_t* data, size_t len) {
+  if (len < 1) return -1;
+  if (data[0] == 0) {
+    db.BuildDefaultOrder();
+    return 1;
+  }
+  if (len < 10) return -1;
+  const int32_t field = I32(data + 1);
+  const bool ascending = data[5] != 0;
+  const int64_t n = I32(data + 6);
+  if (n < 0 || static_cast<int64_t>(len) < 10 + 4 * n) return -1;
+  const RowReader rows(db);
+  IdSet seen(rows.count());
+  std::vector<int32_t> ids;
+  ids.reserve(static_cast<size_t>(std::min<int64_t>(n, rows.count())));
+  bool dropped = false;
+  for (int64_t i = 0; i < n; ++i) {
+    const int32_t id = I32(data + 10 + 4 * i);
+    if (rows.Live(id) && seen.Insert(id))
+      ids.push_back(id);
+    else
+      dropped = true;
+  }
+  db.SetDefaultOrder(field, ascending, std::move(ids));
+  if (dropped) db.SetModified(true);
+  const bool engineOrder = rows.HasRating() ? field == kSortByRating && !ascending
+                                            : field == kSortByName && ascending;
+  if (!engineOrder) db.BuildDefaultOrder();
+  return 10 + 4 * n;
+}
+
+int64_t LoadDirectoryList(IndexTables& db, const uint8_t* data, size_t len) {
+  if (len < 8 || U32(data) != kTagDirList) return -1;
+  const int64_t n = I32(data + 4);
+  if (n < 0 || static_cast<int64_t>(len) < 8 + 4 * n) return -1;
+  const int64_t size = 8 + 4 * n;
+  db.SetDirectoryList({}, true);
+  const RowReader rows(db);
+  IdSet seen(rows.count());
+  std::vector<int32_t> ids(static_cast<size_t>(n));
+  bool rises = false, falls = false;
+  uint64_t last = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    const int32_t id = I32(data + 8 + 4 * i);
+    const uint8_t* row = rows.Live(id);
+    if (!row || rows.Type(row) != kDirectoryType || !seen.Insert(id)) return -size;
+    const uint64_t number = rows.Number(row);
+    if (i > 0) {
+      rises |= number > last;
+      falls |= number < last;
+      if (rises && falls) return -size;
+    }
+    last = number;
+    ids[static_cast<size_t>(i)] = id;
+  }
+  const bool ascending = n == 0 || rows.Number(rows.Live(ids.back())) >= rows.Number(rows.Live(ids.front()));
+  db.SetDirectoryList(std::move(ids), ascending);
+  return size;
+}
+
+int64_t LoadChainIndex(IndexTables& db, const uint8_t* data, size_t len) {
+  const int64_t left = static_cast<int64_t>(len);
+  if (left < 12 || U32(data) != kTagChains) return -1;
+  const int64_t B = I32(data + 4);
+  if (B < 0 || left < B + 12) return -1;
+  const int64_t P = I32(data + 8 + B);
+  if (P < 0 || P > left / 4 || left < B + 4 * P + 12) return -1;
+  db.SetChainIndex({});
+  const uint8_t* bits = data + 8;
+  const uint8_t* counts = data + 12 + B;
+  int64_t total = 0;
+  for (int64_t i = 0; i < P; ++i) {
+    const int32_t c = I32(counts + 4 * i);
+    if (c < 0 || c > kChainPageIds) return -1;
+    total += c;
+  }
+  const int64_t entriesAt = 12 + B + 4 * P;
+  if (left < entriesAt + 4 * total + 8) return -1;
+  const int64_t siblingsAt = entriesAt + 4 * total;
+  const int64_t L = I32(data + siblingsAt);
+  if (L < 0 || left - siblingsAt < 4 + 4 * L) return -1;
+  const int64_t size = B + 4 * P + 4 * total + 4 * L + 16;
+
+  // Consistency, each failure rejecting the section with minus its size.
+  for (int64_t k = 64 * P; k < B; ++k)
+    if (bits[k] != 0) return -size;
+  for (int64_t i = 0; i < P; ++i) {
+    int set = 0;
+    for (int64_t k = 64 * i; k < std::min(64 * i + 64, B); ++k) set += Popcount8(bits[k]);
+    if (set != I32(counts + 4 * i)) return -size;
+  }
+  if (total > 8 * B) return -size;
+  // Every id the section stores must name a row of the table.
+  const int32_t rowCount = db.RowCount();
+  if (B > (static_cast<int64_t>(rowCount) + 7) / 8 || L > rowCount) return -size;
+  for (int64_t k = rowCount; k < 8 * B; ++k)
+    if (bits[k >> 3] & (1u << (k & 7))) return -size;
+  const uint8_t* entries = data + entriesAt;
+  for (int64_t i = 0; i < total; ++i)
+    if (!IdOrNone(I32(entries + 4 * i), rowCount)) return -size;
+  const uint8_t* siblings = data + siblingsAt + 4;
+  for (int64_t i = 0; i < L; ++i)
+    if (!IdOrNone(I32(siblings + 4 * i), rowCount)) return -size;
+
+  ChainIndexData chains;
+  chains.dirBits.assign(bits, bits + B);
+  chains.pages.resize(static_cast<size_t>(P));
+  int64_t at = 0;
+  for (int64_t i = 0; i < P; ++i) {
+    const int32_t c = I32(counts + 4 * i);
+    std::vector<int32_t>& page = chains.pages[static_cast<size_t>(i)];
+    page.resize(static_cast<size_t>(c));
+    std::memcpy(page.data(), entries + 4 * at, static_cast<size_t>(c) * 4);
+    at += c;
+  }
+  chains.nextSiblings.resize(static_cast<size_t>(L));
+  std::memcpy(chains.nextSiblings.data(), siblings, static_cast<size_t>(L) * 4);
+  db.SetChainIndex(std::move(chains));
+  return size;
+}
+
+int64_t LoadIndexSections(IndexTables& db, const uint8_t* data, size_t len) {
+  const int64_t s8 = LoadDirectoryList(db, data, len);
+  if (s8 < 0) return s8;
+  const int64_t s9 = LoadChainIndex(db, data + s8, len - static_cast<size_t>(s8));
+  if (s9 < 0) {
+    db.ClearTreeIndexes();
+    return s9 == -1 ? -1 : s9 - s8;
+  }
+  const uint8_t* p = data + s8 + s9;
+  const int64_t left = static_cast<int64_t>(len) - s8 - s9;
+  const RowReader rows(db);
+  const int64_t n = left >= 8 ? I32(p + 4) : -1;
+  if (left < 8 || U32(p) != kTagRoots || n < 0 || n > rows.count() || left < 8 + 4 * n) {
+    db.ClearTreeIndexes();
+    return -1;
+  }
+  const int64_t sum = s8 + s9 + 8 + 4 * n;
+  db.SetRootList({});
+  IdSet seen(rows.count());
+  std::vector<int32_t> roots(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) {
+    const int32_t id = I32(p + 8 + 4 * i);
+    const uint8_t* row = rows.Live(id);
+    if (!row || rows.Parent(row) != -1 || !seen.Insert(id)) {
+      db.ClearTreeIndexes();
+      return -sum;
+    }
+    roots[static_cast<size_t>(i)] = id;
+  }
+  db.SetRootList(std::move(roots));
+  return sum;
+}
+
+int64_t LoadAliasTable(IndexTables& db, const uint8_t* data, size_t len) {
+  const RowReader rows(db);
+  if (len < 8 || U32(data) != kTagAliases) return -1;
+  const int64_t n = I32(data + 4);
+  if (n < 0 || n > rows.count() || static_cast<int64_t>(len) < 8 + 8 * n) return -1;
+  const int32_t slots = db.NameSlotCount();
+  IdSet seen(rows.count());
+  std::vector<AliasPair> pairs;
+  pairs.reserve(static_cast<size_t>(n));
+  bool dropped = false;
+  for (int64_t i = 0; i < n; ++i) {
+    const AliasPair a{I32(data + 8 + 8 * i), I32(data + 12 + 8 * i)};
+    NameRecord r;
+    if (rows.Live(a.id) && a.nameIndex >= 0 && a.nameIndex < slots && db.NameAt(a.nameIndex, r) && r.bytes &&
+        seen.Insert(a.id))
+      pairs.push_back(a);
+    else
+      dropped = true;
+  }
+  db.SetAliases(std::move(pairs));
+  if (dropped) db.SetModified(true);
+  return 8 + 8 * n;
+}
+
+// ---- Load ----
+
+int ParseMainSections(IndexTables& db, const uint8_t* data, size_t size, size_t& cursor, const Text& machineGuid,
+                      Text& errorText) {
+  if (size < 16) {
+    errorText = FileTooShortText(static_cast<int64_t>(size));
+    return kLoadBadRows;
+  }
+  db.SetModified(true);
+  db.ClearRowStore();
+  double version;
+  std::memcpy(&version, data, 8);
+  if (!(version == kFormatVersion)) {
+    errorText = VersionMismatchText(version);
+    return kLoadBadVersion;
+  }
+  // Section 2: read only when its length fits in what is left.
+  size_t pos = 8;
+  const int64_t left = static_cast<int64_t>(size) - 8;
+  const int64_t blockLen = static_cast<int32_t>(U64(data + 8) & 0xFFFFFFFF);
+  if (left > 12 && blockLen > 0 && left >= blockLen) {
+    std::lock_guard<std::mutex> lock(db.Meta().Mutex());
+    const int64_t end = db.Meta().FromBinary(data + 8, blockLen, 8);
+    if (end > 0) pos += static_cast<size_t>(end);
+    else db.Meta().Clear();
+  }
+  Text machine;
+  {
+    std::lock_guard<std::mutex> lock(db.Meta().Mutex());
+    machine = db.Meta().GetText(kMetaMachine);
+  }
+  if (machine != machineGuid) {
+    db.ClearRowStore();
+    errorText = OtherMachineText();
+    return kLoadOtherMachine;
+  }
+  // Sections 3 and 4; their offsets count from the end of the meta block.
+  const uint8_t* base = data + pos;
+  const size_t baseLen = size - pos;
+  FieldTable fields;
+  size_t at = 0;
+  if (!ReadFieldTable(base, baseLen, fields, at, errorText)) {
+    db.ClearRowStore();
+    return kLoadBadFieldTable;
+  }
+  static const struct { const wchar_t* name; int32_t least; } kLeast[] = {
+      {kFieldNameIndex, 4}, {kFieldParent, 4}, {kFieldFileNumber, 8}, {kFieldSize, 6}, {kFieldModified, 5},
+      {kFieldCreated, 5},   {kFieldAccessed, 5}, {kFieldRating, 2},   {kFieldAttributes, 2}};
+  for (const FieldDesc& f : fields) {
+    int32_t least = 1;
+    for (const auto& k : kLeast)
+      if (f.name == k.name) least = k.least;
+    if (f.width < least) {
+      db.ClearRowStore();
+      errorText = CoreFieldsTooNarrowText();
+      return kLoadBadFieldTable;
+    }
+  }
+  if (!CheckEngineFieldTable(fields, errorText)) {
+    db.ClearRowStore();
+    return kLoadBadFieldTable;
+  }
+  db.SetFields(fields);
+  if (!ReadRows(db, base, baseLen, at, db.Fields(), db.RowStride(), errorText)) {
+    db.ClearRowStore();
+    return kLoadBadRows;
+  }
+  cursor = pos + at;
+  db.SetModified(false);
+  return kLoadOk;
+}
+
+namespace {
+
+int LoadView(IndexTables& db, const Text& path, const uint8_t* data, size_t size, const IndexFileEnv& env,
+             Text& errorText) {
+  const Text machine = env.machineGuid.empty() ? ReadMachineGuid() : env.machineGuid;
+  size_t pos = 0;
+  const int code = ParseMainSections(db, data, size, pos, machine, errorText);
+  if (code != kLoadOk) return code;
+  if (!path.empty()) db.SetRememberedPath(path);
+
+  const int64_t names = LoadNameSections(db, data + pos, size - pos);
+  if (names < 0) {
+    db.Clear();
+    errorText.clear();
+    return kLoadBadNames;
+  }
+  pos += static_cast<size_t>(names);
+  // Every live row must name a stored name.
+  const RowReader rows(db);
+  const int32_t slots = db.NameSlotCount();
+  std::vector<uint32_t> refs(static_cast<size_t>(slots), 0);
+  for (int32_t id = 0; id < rows.count(); ++id) {
+    const uint8_t* row = rows.Live(id);
+    if (!row) continue;
+    const int32_t name = I32(row);
+    NameRecord r;
+    if (name >= slots || !db.NameAt(name, r) || !r.bytes) {
+      db.Clear();
+      errorText.clear();
+      return kLoadBadNames;
+    }
+    ++refs[static_cast<size_t>(name)];
+  }
+
+  const int64_t order = LoadDefaultOrder(db, data + pos, size - pos);
+  if (order < 0) db.ResetDefaultOrder();
+  else pos += static_cast<size_t>(order);
+
+  const int64_t tree = LoadIndexSections(db, data + pos, size - pos);
+  if (tree < 0) {
+    if (tree != -1) pos += static_cast<size_t>(-tree);
+    db.RebuildTreeIndexes();
+  } else {
+    pos += static_cast<size_t>(tree);
+  }
+
+  if (LoadAliasTable(db, data + pos, size - pos) < 0) {
+    db.Clear();
+    errorText = AliasTableDamagedText();
+    return kLoadBadAliases;
+  }
+  db.RestoreExcludedDirs();
+  // Reference counts come from the holders, not from the file.
+  for (const AliasPair& a : db.AliasPairs()) ++refs[static_cast<size_t>(a.nameIndex)];
+  for (int32_t slot = 0; slot < slots; ++slot) {
+    NameRecord r;
+    if (db.NameAt(slot, r) && r.bytes && r.refCount != (refs[static_cast<size_t>(slot)] & 0xFFFFFF))
+      db.SetNameRefCount(slot, refs[static_cast<size_t>(slot)] & 0xFFFFFF);
+  }
+  return kLoadOk;
+}
+
+}  // namespace
+
+int LoadFromBytes(IndexTables& db, const uint8_t* data, size_t size, const IndexFileEnv& env, Text& errorText) {
+  errorText.clear();
+  return LoadView(db, Text(), data, size, env, errorText);
+}
+
+int LoadFromFile(IndexTables& db, const Text& path, const IndexFileEnv& env, Text* errorTextOut) {
+  IndexFileSystem& fs = env.fs ? *env.fs : WindowsIndexFileSystem();
+  const Text p = path.empty() ? db.RememberedPath() : path;
+  db.SetRowStoreFilePath(p);
+  Text errorText;
+  int code;
+  {
+    std::unique_ptr<IndexMappedFile> map = p.empty() ? nullptr : fs.MapReadOnly(p);
+    if (!map) {
+      errorText = OpenFailedText(p);
+      code = kLoadOpenFailed;
+    } else {
+      code = LoadView(db, p, map->Data(), static_cast<size_t>(map->Size()), env, errorText);
+    }
+  }  // the mapping is released here, on every path
+  if (code != kLoadOk && code != kLoadBadNames && env.showErrorBoxes)
+    ShowErrorOfferUpdate(errorText, code == kLoadBadAliases ? kAliasBoxCaption : kLoadBoxCaption);
+  if (errorTextOut) *errorTextOut = errorText;
+  return code;
+}
+
+// ---- Save ----
+
+bool WriteTailSections(IndexTables& db, WriteBuffer& b) {
+  const RowReader rows(db);
+  if (!WriteNames(db, b)) return false;
+  if (!WriteDefaultOrder(db, rows, b)) return false;
+  // Ids of rows the row writer leaves out are left out here too, so that
+  // everything saved can be loaded again.
+  std::vector<int32_t> ids;
+  for (int32_t id : db.DirectoryList())
+    if (const uint8_t* row = rows.Saved(id); row && rows.Type(row) == kDirectoryType) ids.push_back(id);
+  if (!AppendIds(b, kTagDirList, ids) || !WriteChains(db, b)) return false;
+  ids.clear();
+  for (int32_t id : db.RootList())
+    if (const uint8_t* row = rows.Saved(id); row && rows.Parent(row) == -1) ids.push_back(id);
+  if (!AppendIds(b, kTagRoots, ids)) return false;
+  std::vector<AliasPair> aliases = db.AliasPairs();
+  const uint32_t tag = kTagAliases;
+  std::erase_if(aliases, [&](const AliasPair& a) { return !rows.Saved(a.id); });
+  return b.Append(&tag, 4) && b.AppendI32(static_cast<int32_t>(aliases.size())) &&
+         b.Append(aliases.data(), aliases.size() * sizeof(AliasPair));
+}
+
+int WriteMainSections(IndexTables& db, const Text& path, bool forced, const IndexFileEnv& env,
+                      std::unique_ptr<IndexWriteFile>& file) {
+  IndexFileSystem& fs = env.fs ? *env.fs : WindowsIndexFileSystem();
+  if (path.empty() || (!forced && !db.IsModified())) return 0;
+  if (!fs.CreateParentFolders(path)) return 0;
+  {
+    std::lock_guard<std::mutex> lock(db.Meta().Mutex());
+    if (!db.Meta().SetText(kMetaMachine, env.machineGuid.empty() ? ReadMachineGuid() : env.machineGuid)) return 0;
+  }
+  file = fs.CreateFresh(path);
+  if (!file) return 0;
+  WriteBuffer buffer;
+  buffer.Reserve(kFrontBufferBytes);  // grows on demand when the room cannot be had
+  ByteBuffer meta;
+  {
+    std::lock_guard<std::mutex> lock(db.Meta().Mutex());
+    meta = db.Meta().ToBinary();
+  }
+  const double version = kFormatVersion;
+  const bool ok = buffer.Append(&version, 8) && buffer.Append(meta.data(), meta.size()) &&
+                  WriteFieldTable(buffer, file.get(), db.Fields()) && WriteRows(db, buffer, file.get(), db.Fields());
+  if (!ok) {
+    file->Close();
+    file.reset();
+    return 0;
+  }
+  db.SetModified(false);
+  return 1;
+}
+
+int SaveToFile(IndexTables& db, const Text& path, const IndexFileEnv& env, int* lastError) {
+  IndexFileSystem& fs = env.fs ? *env.fs : WindowsIndexFileSystem();
+  const Text p = path.empty() ? db.RememberedPath() : path;
+  auto fail = [&] {
+    if (lastError) *lastError = kSaveFailedError;
+    return 0;
+  };
+  if (p.empty()) return fail();
+  if (env.lockWrite && !env.lockWrite()) return fail();
+  if (env.setEngineState) env.setEngineState(2);
+  {
+    std::lock_guard<std::mutex> lock(db.Meta().Mutex());
+    db.Meta().SetDouble(kMetaSaveTime, env.now ? env.now() : CurrentLocalOleDate());
+  }
+  db.StoreExcludedDirs();
+  db.ApplyDefaultOrderRemovals();
+  db.RenumberNamesSorted();
+
+  const Text tmp = p + L".tmp";
+  std::unique_ptr<IndexWriteFile> file;
+  bool ok = WriteMainSections(db, tmp, true, env, file) != 0;
+  if (ok) {
+    WriteBuffer tail;
+    tail.Reserve(kTailBufferBytes);
+    ok = WriteTailSections(db, tail) && file->Write(tail.data(), tail.size()) && file->SetEndHere();
+    ok = ok && file->Flush();
+  }
+  if (file) file->Close();
+  ok = ok && fs.MoveReplace(tmp, p);
+  if (!ok) {
+    fs.DeleteFile(tmp);
+    // The file was not saved: the table still differs from it, although the
+    // front writer already cleared the flag.
+    db.SetModified(true);
+  }
+  if (env.setEngineState) env.setEngineState(0);
+  if (env.unlockWrite) env.unlockWrite();
+  if (!ok) return fail();
+  return 1;
+}
+
+}  // namespace zem::dbfile

@@ -1,0 +1,686 @@
+// Tests of the index file: golden bytes of the tail sections, each reader's
+// checks, the load codes with their texts, save/load round trips, a save that
+// fails at every step, and a bounded fuzz of the loader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engine/database/index_file.h"
+#include "engine/database/index_file_memory.h"
+#include "engine/foundation/message_box.h"
+
+using namespace zem;
+using namespace zem::dbfile;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+const wchar_t kMachine[] = L"5f0c1a2e-test-machine";
+
+IndexFileEnv TestEnv(IndexFileSystem* fs = nullptr) {
+  IndexFileEnv env;
+  env.fs = fs;
+  env.machineGuid = kMachine;
+  env.now = [] { return 45000.5; };
+  return env;
+}
+
+Bytes Tail(IndexTables& db) {
+  WriteBuffer b;
+  EXPECT_TRUE(WriteTailSections(db, b));
+  return Bytes(b.data(), b.data() + b.size());
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+Bytes I32s(std::initializer_list<int32_t> v) {
+  Bytes out;
+  for (int32_t x : v) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&x);
+    out.insert(out.end(), p, p + 4);
+  }
+  return out;
+}
+Bytes Tag(const char* t) { return Bytes(t, t + 4); }
+
+// Reference counts as the holders give them: rows and aliases.
+void RecountNames(MemoryIndexTables& db) {
+  std::vector<uint32_t> refs(static_cast<size_t>(db.NameSlotCount()));
+  for (int32_t id = 0; id < db.RowCount(); ++id)
+    if (static_cast<int32_t>(db.GetField(id, kFieldNameIndex)) >= 0) ++refs[db.GetField(id, kFieldNameIndex)];
+  for (const AliasPair& a : db.AliasPairs()) ++refs[static_cast<size_t>(a.nameIndex)];
+  for (size_t s = 0; s < refs.size(); ++s) db.SetNameRefCount(static_cast<int32_t>(s), refs[s]);
+}
+
+// A small table: drive root 0 "c:", folders and files below it, every
+// optional field, a deleted slot, aliases and a default order.
+void FillSample(MemoryIndexTables& db) {
+  db.ResetFieldTable(0x3F);
+  const int32_t nRoot = db.AddName("C:"), nDocs = db.AddName("docs"), nA = db.AddName("a.txt"),
+                nB = db.AddName("b10.log"), nB2 = db.AddName("b9.log"), nAlias = db.AddName("别名");
+  const int32_t root = db.AddRow(nRoot, 255, -1, 5);
+  const int32_t docs = db.AddRow(nDocs, 255, root, 7);
+  const int32_t a = db.AddRow(nA, 0, docs, 100);
+  const int32_t gone = db.AddRow(nA, 0, docs, 101);
+  const int32_t b = db.AddRow(nB, 3, docs, 90);
+  const int32_t b2 = db.AddRow(nB2, 3, root, 1ull << 50);
+  db.SetField(a, kFieldSize, 1000000);
+  db.SetField(a, kFieldModified, 0x12345678AB);
+  db.SetField(a, kFieldCreated, 0x1234567800);
+  db.SetField(a, kFieldAccessed, 0x12345679FF);
+  db.SetField(b, kFieldRating, 0x7FFF);
+  db.SetField(b, kFieldAttributes, 0x21);
+  db.SetField(b, kFieldSize, uint64_t{1} << 40);
+  db.SetField(b2, kFieldModified, 3);
+  db.SetField(docs, kFieldSize, 256);
+  db.FreeRowForTest(gone);
+  db.AddAlias(a, nAlias);
+  db.AddAlias(b2, nDocs);
+  db.RebuildTreeIndexes();
+  db.SetExcludedDirs({L"C:\\tmp", L"D:\\排除"});
+  db.BuildDefaultOrder();  // by 文件评分: the table has it
+  RecountNames(db);
+}
+
+void ExpectSameContent(MemoryIndexTables& x, MemoryIndexTables& y) {
+  ASSERT_EQ(x.Fields(), y.Fields());
+  ASSERT_EQ(x.RowCount(), y.RowCount());
+  for (int32_t id = 0; id < x.RowCount(); ++id)
+    EXPECT_EQ(std::memcmp(x.Row(id), y.Row(id), static_cast<size_t>(x.RowStride())), 0) << id;
+  ASSERT_EQ(x.NameSlotCount(), y.NameSlotCount());
+  for (int32_t s = 0; s < x.NameSlotCount(); ++s) {
+    EXPECT_EQ(x.NameText(s), y.NameText(s));
+    EXPECT_EQ(x.NameRefs(s), y.NameRefs(s)) << s;
+  }
+  EXPECT_EQ(x.FreeSlots(), y.FreeSlots());
+  EXPECT_EQ(x.AliasPairs(), y.AliasPairs());
+  const DefaultOrderState ox = x.DefaultOrder(), oy = y.DefaultOrder();
+  EXPECT_EQ(ox.built, oy.built);
+  EXPECT_EQ(ox.field, oy.field);
+  EXPECT_EQ(ox.ascending, oy.ascending);
+  EXPECT_EQ(std::vector<int32_t>(ox.ids.begin(), ox.ids.end()), std::vector<int32_t>(oy.ids.begin(), oy.ids.end()));
+  EXPECT_EQ(std::vector<int32_t>(x.DirectoryList().begin(), x.DirectoryList().end()),
+            std::vector<int32_t>(y.DirectoryList().begin(), y.DirectoryList().end()));
+  EXPECT_EQ(std::vector<int32_t>(x.RootList().begin(), x.RootList().end()),
+            std::vector<int32_t>(y.RootList().begin(), y.RootList().end()));
+  EXPECT_EQ(x.Chains().dirBits, y.Chains().dirBits);
+  EXPECT_EQ(x.Chains().pages, y.Chains().pages);
+  EXPECT_EQ(x.Chains().nextSiblings, y.Chains().nextSiblings);
+}
+
+// A whole file in memory, written by the save procedure's own writers.
+Bytes SaveToBytes(MemoryIndexTables& db) {
+  struct Sink : IndexWriteFile {
+    Bytes* out;
+    bool Write(const uint8_t* d, size_t n) override { out->insert(out->end(), d, d + n); return true; }
+    bool SetEndHere() override { return true; }
+    bool Flush() override { return true; }
+    void Close() override {}
+  };
+  struct MemFs : IndexFileSystem {
+    Bytes data;
+    bool CreateParentFolders(const Text&) override { return true; }
+    std::unique_ptr<IndexWriteFile> CreateFresh(const Text&) override {
+      auto s = std::make_unique<Sink>();
+      s->out = &data;
+      return s;
+    }
+    bool DeleteFile(const Text&) override { return true; }
+    bool MoveReplace(const Text&, const Text&) override { return true; }
+    bool Exists(const Text&) override { return true; }
+    std::unique_ptr<IndexMappedFile> MapReadOnly(const Text&) override { return nullptr; }
+  } fs;
+  IndexFileEnv env = TestEnv(&fs);
+  int lastError = 0;
+  EXPECT_EQ(SaveToFile(db, L"mem.dat", env, &lastError), 1);
+  return fs.data;
+}
+
+int LoadBytes(MemoryIndexTables& db, const Bytes& file, Text* text = nullptr) {
+  Text t;
+  const int code = LoadFromBytes(db, file.data(), file.size(), TestEnv(), t);
+  if (text) *text = t;
+  return code;
+}
+
+// Offset of the tail sections (5 on) in a saved file.
+size_t TailOffset(MemoryIndexTables& scratch, const Bytes& file) {
+  size_t cursor = 0;
+  Text error;
+  EXPECT_EQ(ParseMainSections(scratch, file.data(), file.size(), cursor, kMachine, error), 0) << error;
+  return cursor;
+}
+
+}  // namespace
+
+TEST(DbFileSections, EmptyNameStoreAndEmptyTreeSectionsGoldenBytes) {
+  MemoryIndexTables db;
+  db.ResetFieldTable(0);
+  const Bytes expect = Cat({I32s({8, 0}), Tag("ZEMR"), I32s({0}),  // names, counts
+                            {0},                                   // no default order
+                            Tag("ZEPX"), I32s({0}), Tag("ZEML"), I32s({0, 0, 0}),
+                            {0xA0, 0x4B, 0x47, 0x5A}, I32s({0}), {0xA0, 0xBB, 0x42, 0x5A}, I32s({0})});
+  const Bytes tail = Tail(db);
+  EXPECT_EQ(tail, expect);
+  MemoryIndexTables back;
+  back.ResetFieldTable(0);
+  EXPECT_EQ(LoadNameSections(back, tail.data(), tail.size()), 16);
+  EXPECT_EQ(LoadDirectoryList(back, tail.data() + 17, tail.size() - 17), 8);
+  EXPECT_EQ(LoadChainIndex(back, tail.data() + 25, tail.size() - 25), 16);
+  EXPECT_EQ(LoadIndexSections(back, tail.data() + 17, tail.size() - 17), 32);
+  EXPECT_EQ(LoadAliasTable(back, tail.data() + 49, tail.size() - 49), 8);
+  EXPECT_TRUE(back.AliasFeatureOn());  // also for n = 0
+}
+
+TEST(DbFileSections, FrontCodedNamesGoldenBytes) {
+  MemoryIndexTables db;
+  db.ResetFieldTable(0);
+  db.AddName("abc");
+  db.AddName("abd");
+  const Bytes tail = Tail(db);
+  const Bytes names = Cat({I32s({8 + 10, 2}), {0x03, 0x80, 0x00, 'a', 'b', 'c'}, {0x01, 0x80, 0x02, 'd'},
+                           Tag("ZEMR"), I32s({2}), {1, 0, 0, 1, 0, 0}});
+  EXPECT_EQ(Bytes(tail.begin(), tail.begin() + static_cast<ptrdiff_t>(names.size())), names);
+  // The reader wants names in sorted (descending) order: abc before abd is refused.
+  MemoryIndexTables back;
+  back.ResetFieldTable(0);
+  EXPECT_EQ(LoadNameSections(back, tail.data(), tail.size()), -1);
+}
+
+TEST(DbFileSections, NameReaderChecks) {
+  auto load = [](const Bytes& b) {
+    MemoryIndexTables db;
+    db.ResetFieldTable(0);
+    return LoadNameSections(db, b.data(), b.size());
+  };
+  const Bytes good = Cat({I32s({8 + 12, 3}), {0x03, 0x80, 0x00, 'a', 'b', 'd'}, {0x00, 0x00},
+                          {0x01, 0x80, 0x02, 'c'}, Tag("ZEMR"), I32s({3}), {1, 0, 0, 0, 0, 0, 2, 0, 0}});
+  EXPECT_EQ(load(good), 20 + 8 + 9);
+  Bytes b = good;
+  b[20 + 4] = 4;  // section 6 count differs from the slot count
+  EXPECT_EQ(load(b), -1);
+  b = good;
+  b[10] = 0x01;  // the first name claims a shared prefix
+  EXPECT_EQ(load(b), -1);
+  b = good;
+  b[18] = 0x04;  // prefix longer than the previous name
+  EXPECT_EQ(load(b), -1);
+  b = good;
+  b[0] = 30;  // section length past the entries
+  EXPECT_EQ(load(b), -1);
+  EXPECT_EQ(load(Bytes{8, 0, 0, 0}), -1);
+  // An empty slot in the middle is queued for reuse.
+  MemoryIndexTables db;
+  db.ResetFieldTable(0);
+  ASSERT_EQ(LoadNameSections(db, good.data(), good.size()), 37);
+  EXPECT_EQ(db.NameFreeSlots(), std::vector<int32_t>{1});
+  EXPECT_EQ(db.NameText(2), "abc");
+}
+
+TEST(DbFileSections, DefaultOrderReader) {
+  MemoryIndexTables db;
+  db.ResetFieldTable(0);  // no 文件评分: the engine's order is by name, ascending
+  for (int i = 0; i < 4; ++i) db.AddRow(db.AddName(std::string(1, static_cast<char>('z' - i))), 0, -1, i);
+  db.FreeRowForTest(2);
+  db.SetModified(false);
+  const Bytes none = {0};
+  EXPECT_EQ(LoadDefaultOrder(db, none.data(), none.size()), 1);
+  EXPECT_EQ(db.DefaultOrderBuildCount(), 1);
+  const Bytes stored = Cat({{1}, I32s({kSortByName}), {1}, I32s({4, 3, 2, 9, 0})});
+  EXPECT_EQ(LoadDefaultOrder(db, stored.data(), stored.size()), 10 + 16);
+  EXPECT_EQ(std::vector<int32_t>(db.DefaultOrder().ids.begin(), db.DefaultOrder().ids.end()),
+            (std::vector<int32_t>{3, 0}));
+  EXPECT_TRUE(db.IsModified());
+  EXPECT_EQ(db.DefaultOrderBuildCount(), 1);
+  // An order by 文件评分 read into rows without that field is built afresh.
+  const Bytes rating = Cat({{1}, I32s({kSortByRating}), {0}, I32s({1, 3})});
+  EXPECT_EQ(LoadDefaultOrder(db, rating.data(), rating.size()), 14);
+  EXPECT_EQ(db.DefaultOrderBuildCount(), 2);
+  EXPECT_EQ(db.DefaultOrder().field, kSortByName);
+  EXPECT_TRUE(db.DefaultOrder().ascending);
+  const Bytes cut = Cat({{1}, I32s({kSortByName}), {1}, I32s({3, 0})});
+  EXPECT_EQ(LoadDefaultOrder(db, cut.data(), cut.size()), -1);
+}
+
+TEST(DbFileSections, DirectoryListChecks) {
+  MemoryIndexTables db;
+  db.ResetFieldTable(0);
+  const int32_t n = db.AddName("x");
+  db.AddRow(n, 255, -1, 5);  // 0
+  db.AddRow(n, 255, 0, 7);   // 1
+  db.AddRow(n, 255, 0, 6);   // 2
+  db.AddRow(n, 0, 0, 7);     // 3: a file
+  db.AddRow(n, 255, 0, 7);   // 4
+  auto list = [](std::initializer_list<int32_t> ids) {
+    Bytes b = Cat({Tag("ZEPX"), I32s({static_cast<int32_t>(ids.size())})});
+    for (int32_t id : ids) {
+      Bytes v = I32s({id});
+      b.insert(b.end(), v.begin(), v.end());
+    }
+    return b;
+  };
+  const struct {
+    std::initializer_list<int32_t> ids;
+    int64_t result;
+  } cases[] = {{{0, 1, 4}, 20}, {{1, 4, 0}, 20}, {{0, 1, 2}, -20}, {{0, 3}, -16}, {{0, 9}, -16}, {{0, 0}, -16}};
+  for (const auto& c : cases) {
+    const Bytes b = list(c.ids);
+    EXPECT_EQ(LoadDirectoryList(db, b.data(), b.size()), c.result);
+  }
+  const Bytes desc = list({1, 4, 0});  // 7, 7, 5: descending
+  ASSERT_EQ(LoadDirectoryList(db, desc.data(), desc.size()), 20);
+  EXPECT_FALSE(db.DirectoryListAscending());
+  const Bytes wrongTag = Cat({Tag("ZEPY"), I32s({0})});
+  EXPECT_EQ(LoadDirectoryList(db, wrongTag.data(), wrongTag.size()), -1);
+}
+
+TEST(DbFileSections, ChainSectionChecks) {
+  MemoryIndexTables db;
+  db.ResetFieldTable(0);
+  const int32_t n = db.AddName("x");
+  db.AddRow(n, 255, -1, 1);
+  db.AddRow(n, 0, 0, 2);
+  db.AddRow(n, 0, 0, 3);
+  // Bits: id 0 has a first-child entry (1); siblings 1 -> 2.
+  const Bytes good = Cat({Tag("ZEML"), I32s({1}), {0x01}, I32s({1, 1, 1}), I32s({3, -1, 2, -1})});
+  ASSERT_EQ(LoadChainIndex(db, good.data(), good.size()), static_cast<int64_t>(good.size()));
+  EXPECT_EQ(db.Chains().pages, (std::vector<std::vector<int32_t>>{{1}}));
+  // Page count disagreeing with the bits of its block.
+  Bytes bad = Cat({Tag("ZEML"), I32s({1}), {0x03}, I32s({1, 1, 1}), I32s({3, -1, 2, -1})});
+  EXPECT_EQ(LoadChainIndex(db, bad.data(), bad.size()), -static_cast<int64_t>(bad.size()));
+  // A first child or sibling beyond the rows.
+  bad = Cat({Tag("ZEML"), I32s({1}), {0x01}, I32s({1, 1, 7}), I32s({3, -1, 2, -1})});
+  EXPECT_EQ(LoadChainIndex(db, bad.data(), bad.size()), -static_cast<int64_t>(bad.size()));
+  bad = Cat({Tag("ZEML"), I32s({1}), {0x01}, I32s({1, 1, 1}), I32s({3, -1, 9, -1})});
+  EXPECT_EQ(LoadChainIndex(db, bad.data(), bad.size()), -static_cast<int64_t>(bad.size()));
+  // More next siblings than rows.
+  bad = Cat({Tag("ZEML"), I32s({0, 0}), I32s({4, -1, -1, -1, -1})});
+  EXPECT_EQ(LoadChainIndex(db, bad.data(), bad.size()), -static_cast<int64_t>(bad.size()));
+  // A page count larger than what is left cannot even be sized.
+  bad = Cat({Tag("ZEML"), I32s({0, 100})});
+  EXPECT_EQ(LoadChainIndex(db, bad.data(), bad.size()), -1);
+}
+
+TEST(DbFileSections, AliasReaderDropsBadPairs) {
+  MemoryIndexTables db;
+  db.ResetFieldTable(0);
+  const int32_t n = db.AddName("x"), m = db.AddName("y");
+  db.AddRow(n, 0, -1, 1);
+  db.AddRow(n, 0, -1, 2);
+  db.AddRow(n, 0, -1, 3);
+  db.FreeRowForTest(1);
+  db.SetModified(false);
+  const Bytes b = Cat({{0xA0, 0xBB, 0x42, 0x5A}, I32s({3, 0, m, 1, m, 2, 5})});
+  EXPECT_EQ(LoadAliasTable(db, b.data(), b.size()), 32);
+  EXPECT_EQ(db.AliasPairs(), (std::vector<AliasPair>{{0, m}}));
+  EXPECT_TRUE(db.IsModified());
+  const Bytes tooMany = Cat({{0xA0, 0xBB, 0x42, 0x5A}, I32s({4, 0, 0, 0, 0, 0, 0, 0, 0})});
+  EXPECT_EQ(LoadAliasTable(db, tooMany.data(), tooMany.size()), -1);
+}
+
+TEST(DbFileLoad, RoundTripKeepsEverything) {
+  MemoryIndexTables db;
+  FillSample(db);
+  const Bytes file = SaveToBytes(db);
+  EXPECT_FALSE(db.IsModified());
+  MemoryIndexTables back;
+  Text text;
+  ASSERT_EQ(LoadBytes(back, file, &text), kLoadOk) << text;
+  ExpectSameContent(db, back);
+  EXPECT_EQ(back.ExcludedDirs(), (TextArray{L"C:\\tmp", L"D:\\排除"}));
+  EXPECT_EQ(back.FreeSlots(), std::vector<int32_t>{3});
+  EXPECT_FALSE(back.IsModified());
+  EXPECT_EQ(back.TreeRebuildCount(), 0);
+  double saved = 0;
+  EXPECT_TRUE(back.MetaBlock().GetDouble(L"保存时间", saved));
+  EXPECT_EQ(saved, 45000.5);
+  // Saving the loaded table again gives the same bytes.
+  EXPECT_EQ(SaveToBytes(back), file);
+  // Trailing bytes are ignored.
+  Bytes longer = file;
+  longer.insert(longer.end(), 100, 0xEE);
+  MemoryIndexTables third;
+  EXPECT_EQ(LoadBytes(third, longer), kLoadOk);
+  ExpectSameContent(db, third);
+}
+
+TEST(DbFileLoad, NamesAreRenumberedSortedAndRecounted) {
+  MemoryIndexTables db;
+  db.ResetFieldTable(0);
+  const int32_t a = db.AddName("file2"), b = db.AddName("file10"), c = db.AddName("unused");
+  db.AddRow(a, 0, -1, 1);
+  db.AddRow(b, 0, -1, 2);
+  db.AddRow(b, 0, -1, 3);
+  db.AddAlias(0, c);
+  db.SetNameRefCount(b, 77);  // a wrong stored count
+  const Bytes file = SaveToBytes(db);
+  MemoryIndexTables back;
+  ASSERT_EQ(LoadBytes(back, file), kLoadOk);
+  // Descending natural order: unused, file10, file2.
+  EXPECT_EQ(back.NameText(0), "unused");
+  EXPECT_EQ(back.NameText(1), "file10");
+  EXPECT_EQ(back.NameText(2), "file2");
+  EXPECT_EQ(back.NameRefs(0), 1u);
+  EXPECT_EQ(back.NameRefs(1), 2u);
+  EXPECT_EQ(back.NameRefs(2), 1u);
+  EXPECT_EQ(back.GetField(0, kFieldNameIndex), 2u);
+  EXPECT_EQ(back.AliasPairs(), (std::vector<AliasPair>{{0, 0}}));
+}
+
+TEST(DbFileLoad, RowsInMidRemovalAreSavedAsDeleted) {
+  MemoryIndexTables db;
+  db.ResetFieldTable(0x02);
+  const int32_t n = db.AddName("n");
+  db.AddRow(n, 255, -1, 1);
+  db.AddRow(n, 255, 0, 2);
+  db.AddRow(n, 0, 1, 3);
+  db.AddAlias(1, n);
+  db.RebuildTreeIndexes();
+  db.BuildDefaultOrder();
+  db.SetField(1, kFieldParent, static_cast<uint32_t>(-2));  // a folder being removed
+  const Bytes file = SaveToBytes(db);
+  MemoryIndexTables back;
+  Text text;
+  ASSERT_EQ(LoadBytes(back, file, &text), kLoadOk) << text;
+  EXPECT_EQ(back.FreeSlots(), std::vector<int32_t>{1});
+  EXPECT_TRUE(back.AliasPairs().empty());
+  EXPECT_EQ(std::vector<int32_t>(back.DirectoryList().begin(), back.DirectoryList().end()), std::vector<int32_t>{0});
+}
+
+TEST(DbFileLoad, CodesAndTexts) {
+  MemoryIndexTables db;
+  FillSample(db);
+  const Bytes file = SaveToBytes(db);
+  MemoryIndexTables scratch;
+  const size_t tail = TailOffset(scratch, file);
+
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> edit;
+    int code;
+    Text text;  // expected error text, when checked
+  };
+  const Case cases[] = {
+      {"10 bytes", [](Bytes& b) { b.resize(10); }, kLoadBadRows,
+       L"数据库文件过短(10字节), 无法解析, 请重新建立索引!"},
+      {"version just below 2.1",
+       [](Bytes& b) { double v = std::nextafter(2.1, 0.0); std::memcpy(b.data(), &v, 8); }, kLoadBadVersion,
+       L"数据库格式版本不匹配(文件:2.1, 程序:2.1), 请重新建立索引!"},
+      {"version 0", [](Bytes& b) { std::memset(b.data(), 0, 8); }, kLoadBadVersion,
+       L"数据库格式版本不匹配(文件:0, 程序:2.1), 请重新建立索引!"},
+      {"edited machine code",
+       [](Bytes& b) {
+         const Text m = kMachine;
+         auto at = std::search(b.begin(), b.end(), reinterpret_cast<const uint8_t*>(m.data()),
+                               reinterpret_cast<const uint8_t*>(m.data() + m.size()));
+         ASSERT_NE(at, b.end());
+         at[0] ^= 1;
+       },
+       kLoadOtherMachine, OtherMachineText()},
+      {"meta block longer than the file",
+       [](Bytes& b) { int32_t v = 0x7FFFFFF0; std::memcpy(b.data() + 8, &v, 4); }, kLoadOtherMachine,
+       OtherMachineText()},
+      {"core field too narrow",
+       [](Bytes& b) {
+         // The width of 文件名索引 (first descriptor) becomes 2.
+         const Text name = kFieldNameIndex;
+         auto at = std::search(b.begin(), b.end(), reinterpret_cast<const uint8_t*>(name.data()),
+                               reinterpret_cast<const uint8_t*>(name.data() + name.size()));
+         at[name.size() * 2 + 2 + 1] = 2;
+       },
+       kLoadBadFieldTable, CoreFieldsTooNarrowText()},
+      {"names cut", [&](Bytes& b) { b.resize(tail + 12); }, kLoadBadNames, L""},
+      {"alias tag", [](Bytes& b) { b[b.size() - 8 - 8 * 2] ^= 0xFF; }, kLoadBadAliases,
+       AliasTableDamagedText()},
+  };
+  for (const Case& c : cases) {
+    Bytes b = file;
+    c.edit(b);
+    MemoryIndexTables target;
+    Text text;
+    EXPECT_EQ(LoadBytes(target, b, &text), c.code) << c.what;
+    EXPECT_EQ(text, c.text) << c.what;
+  }
+}
+
+TEST(DbFileLoad, TreeSectionRecovery) {
+  // A directory list that names a file row ends the load with 7; a root list
+  // that names a row with a parent is skipped and the trees are rebuilt.
+  MemoryIndexTables db;
+  FillSample(db);
+  const std::vector<int32_t> dirs(db.DirectoryList().begin(), db.DirectoryList().end());
+  std::vector<int32_t> badDirs = dirs;
+  badDirs[0] = 2;  // a.txt
+  db.SetDirectoryList(badDirs, true);
+  Bytes file = SaveToBytes(db);  // the writer drops it: it names a file
+  MemoryIndexTables back;
+  EXPECT_EQ(LoadBytes(back, file), kLoadOk);
+
+  db.SetDirectoryList(dirs, true);
+  file = SaveToBytes(db);
+  MemoryIndexTables scratch;
+  const size_t tail = TailOffset(scratch, file);
+  const uint8_t zepx[] = {'Z', 'E', 'P', 'X'};
+  const size_t dirAt = static_cast<size_t>(std::search(file.begin() + static_cast<ptrdiff_t>(tail), file.end(), zepx, zepx + 4) - file.begin());
+  Bytes edited = file;
+  const int32_t fileRow = 2;
+  std::memcpy(edited.data() + dirAt + 8, &fileRow, 4);
+  MemoryIndexTables t7;
+  EXPECT_EQ(LoadBytes(t7, edited), kLoadBadAliases);
+
+  const uint8_t roots[] = {0xA0, 0x4B, 0x47, 0x5A};
+  const size_t rootAt = static_cast<size_t>(std::search(file.begin() + static_cast<ptrdiff_t>(tail), file.end(), roots, roots + 4) - file.begin());
+  edited = file;
+  const int32_t child = 1;
+  std::memcpy(edited.data() + rootAt + 8, &child, 4);
+  MemoryIndexTables t0;
+  EXPECT_EQ(LoadBytes(t0, edited), kLoadOk);
+  EXPECT_EQ(t0.TreeRebuildCount(), 1);
+  EXPECT_EQ(std::vector<int32_t>(t0.RootList().begin(), t0.RootList().end()), std::vector<int32_t>{0});
+}
+
+TEST(DbFileLoad, RowNamingAMissingNameGivesSix) {
+  MemoryIndexTables db;
+  db.ResetFieldTable(0);
+  db.AddName("a");
+  db.AddRow(0, 0, -1, 1);
+  db.AddRow(0, 0, -1, 2);
+  Bytes file = SaveToBytes(db);
+  MemoryIndexTables scratch;
+  const size_t tail = TailOffset(scratch, file);
+  // Replace the names and counts sections by empty ones: the rows then name
+  // slot 0 of an empty store.
+  Bytes edited(file.begin(), file.begin() + static_cast<ptrdiff_t>(tail));
+  const Bytes empty = Cat({I32s({8, 0}), Tag("ZEMR"), I32s({0})});
+  edited.insert(edited.end(), empty.begin(), empty.end());
+  int32_t L;
+  std::memcpy(&L, file.data() + tail, 4);
+  int32_t n;
+  std::memcpy(&n, file.data() + tail + 4, 4);
+  edited.insert(edited.end(), file.begin() + static_cast<ptrdiff_t>(tail + L + 8 + 3 * n), file.end());
+  MemoryIndexTables back;
+  EXPECT_EQ(LoadBytes(back, edited), kLoadBadNames);
+  EXPECT_EQ(back.RowCount(), 0);
+}
+
+TEST(DbFileLoad, FuzzedFilesAlwaysGiveACode) {
+  MemoryIndexTables db;
+  FillSample(db);
+  const Bytes file = SaveToBytes(db);
+  std::mt19937 rng(12345);
+  int codes[8] = {};
+  for (int round = 0; round < 3000; ++round) {
+    Bytes b = file;
+    switch (round % 3) {
+      case 0:  // flip a few bytes
+        for (int k = 1 + static_cast<int>(rng() % 4); k > 0; --k) b[rng() % b.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+        break;
+      case 1:  // truncate
+        b.resize(rng() % b.size());
+        break;
+      default:  // extend with random bytes, then flip one
+        for (int k = static_cast<int>(rng() % 64); k > 0; --k) b.push_back(static_cast<uint8_t>(rng()));
+        b[rng() % b.size()] = static_cast<uint8_t>(rng());
+        break;
+    }
+    MemoryIndexTables target;
+    Text text;
+    const int code = LoadFromBytes(target, b.data(), b.size(), TestEnv(), text);
+    ASSERT_GE(code, 0);
+    ASSERT_LE(code, 7);
+    ++codes[code];
+    if (code == kLoadOk) {
+      // Whatever loaded is consistent enough to be saved and loaded again.
+      const Bytes again = SaveToBytes(target);
+      MemoryIndexTables second;
+      ASSERT_EQ(LoadBytes(second, again), kLoadOk) << round;
+    }
+  }
+  EXPECT_GT(codes[0], 0);
+  EXPECT_GT(codes[5] + codes[6] + codes[7], 0);
+}
+
+// ---- Saving through the file system ----
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Bytes ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Forwards to the Windows file system and fails the call numbered `failAt`
+// (counting every operation, writes included).
+class FaultyFileSystem : public IndexFileSystem {
+ public:
+  explicit FaultyFileSystem(int failAt) : failAt_(failAt) {}
+  int calls = 0;
+  bool Fail() { return ++calls == failAt_; }
+
+  bool CreateParentFolders(const Text& p) override { return !Fail() && real_.CreateParentFolders(p); }
+  std::unique_ptr<IndexWriteFile> CreateFresh(const Text& p) override {
+    if (Fail()) return nullptr;
+    auto f = real_.CreateFresh(p);
+    if (!f) return nullptr;
+    return std::make_unique<File>(this, std::move(f));
+  }
+  bool DeleteFile(const Text& p) override { return real_.DeleteFile(p); }
+  bool MoveReplace(const Text& a, const Text& b) override { return !Fail() && real_.MoveReplace(a, b); }
+  bool Exists(const Text& p) override { return real_.Exists(p); }
+  std::unique_ptr<IndexMappedFile> MapReadOnly(const Text& p) override { return real_.MapReadOnly(p); }
+
+ private:
+  struct File : IndexWriteFile {
+    File(FaultyFileSystem* o, std::unique_ptr<IndexWriteFile> f) : owner(o), real(std::move(f)) {}
+    FaultyFileSystem* owner;
+    std::unique_ptr<IndexWriteFile> real;
+    bool Write(const uint8_t* d, size_t n) override {
+      if (owner->Fail()) {
+        real->Write(d, n / 2);  // a short write leaves half the bytes behind
+        return false;
+      }
+      return real->Write(d, n);
+    }
+    bool SetEndHere() override { return !owner->Fail() && real->SetEndHere(); }
+    bool Flush() override { return !owner->Fail() && real->Flush(); }
+    void Close() override { real->Close(); }
+  };
+  IndexFileSystem& real_ = WindowsIndexFileSystem();
+  int failAt_;
+};
+
+fs::path TestFolder(const char* name) {
+  fs::path dir = fs::current_path() / "dbfile_test_files" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+}  // namespace
+
+TEST(DbFileSave, FailureAtEveryStepLeavesOldFileAndNoTemporary) {
+  const fs::path dir = TestFolder("faults");
+  const fs::path path = dir / "zem_db.dat";
+  MemoryIndexTables db;
+  FillSample(db);
+  IndexFileEnv env = TestEnv();
+  int lastError = 0;
+  ASSERT_EQ(SaveToFile(db, path.wstring(), env, &lastError), 1);
+  const Bytes old = ReadAll(path);
+  ASSERT_FALSE(old.empty());
+  db.AddRow(db.AddName("new"), 0, 0, 9);  // the next save differs
+  int failAt = 1;
+  for (;; ++failAt) {
+    ASSERT_LT(failAt, 50);
+    FaultyFileSystem faulty(failAt);
+    IndexFileEnv e = TestEnv(&faulty);
+    int states = 0;
+    e.setEngineState = [&](int s) { states = states * 10 + s; };
+    lastError = 0;
+    const int ok = SaveToFile(db, path.wstring(), e, &lastError);
+    EXPECT_EQ(states, 20) << failAt;  // 2 while saving, 0 on the way out
+    if (ok) break;
+    EXPECT_EQ(lastError, kSaveFailedError);
+    EXPECT_EQ(ReadAll(path), old) << "step " << failAt;
+    EXPECT_FALSE(fs::exists(dir / "zem_db.dat.tmp")) << "step " << failAt;
+    EXPECT_TRUE(db.IsModified()) << "step " << failAt;
+  }
+  EXPECT_GE(failAt, 6);  // folders, create, front write(s), tail write, end, flush, move
+  EXPECT_FALSE(fs::exists(dir / "zem_db.dat.tmp"));
+  MemoryIndexTables back;
+  Text text;
+  ASSERT_EQ(LoadFromFile(back, path.wstring(), TestEnv(), &text), kLoadOk) << text;
+  EXPECT_EQ(back.RowCount(), db.RowCount());
+  EXPECT_EQ(back.RememberedPath(), path.wstring());
+}
+
+TEST(DbFileSave, EmptyPathStaleTemporaryAndMissingFile) {
+  const fs::path dir = TestFolder("paths");
+  MemoryIndexTables db;
+  FillSample(db);
+  int lastError = 0;
+  EXPECT_EQ(SaveToFile(db, L"", TestEnv(), &lastError), 0);
+  EXPECT_EQ(lastError, kSaveFailedError);
+  EXPECT_TRUE(fs::is_empty(dir));
+
+  // A stale temporary file of a larger size is replaced, not reused.
+  const fs::path path = dir / "sub" / "zem_db.dat";
+  fs::create_directories(path.parent_path());
+  { std::ofstream(fs::path(path.wstring() + L".tmp"), std::ios::binary) << std::string(1 << 20, 'x'); }
+  ASSERT_EQ(SaveToFile(db, path.wstring(), TestEnv(), &lastError), 1);
+  EXPECT_FALSE(fs::exists(fs::path(path.wstring() + L".tmp")));
+  EXPECT_EQ(ReadAll(path), SaveToBytes(db));
+
+  // Missing and empty files answer 1 with the path in the text.
+  zem::TakeRecordedMessageBoxes();
+  MemoryIndexTables back;
+  Text text;
+  const Text missing = (dir / "none.dat").wstring();
+  EXPECT_EQ(LoadFromFile(back, missing, TestEnv(), &text), kLoadOpenFailed);
+  EXPECT_EQ(text, OpenFailedText(missing));
+  EXPECT_EQ(back.RowStoreFilePath(), missing);
+  const auto boxes = zem::TakeRecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, OpenFailedText(missing) + L"\r\n\r\n要不要到官网上下载新版本看看这个问题解决了没?");
+  const fs::path empty = dir / "empty.dat";
+  { std::ofstream(empty, std::ios::binary); }
+  EXPECT_EQ(LoadFromFile(back, empty.wstring(), TestEnv(), &text), kLoadOpenFailed);
+  // Code 6 is silent.
+  zem::TakeRecordedMessageBoxes();
+  Bytes file = ReadAll(path);
+  MemoryIndexTables scratch;
+  const size_t tail = TailOffset(scratch, file);
+  file.resize(tail + 10);
+  const fs::path cut = dir / "cut.dat";
+  { std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size())); }
+  EXPECT_EQ(LoadFromFile(back, cut.wstring(), TestEnv(), &text), kLoadBadNames);
+  EXPECT_TRUE(zem::TakeRecordedMessageBoxes().empty());
+  EXPECT_EQ(back.RowCount(), 0);
+}
