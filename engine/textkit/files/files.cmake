@@ -9,6 +9,8 @@ zem_engine_library(zem_textkit_files
   file_read_win32.cpp
   text_decode.cpp
   text_decode_win32.cpp
+  dir_watcher.cpp
+  dir_watcher_win32.cpp
 )
 target_link_libraries(zem_textkit_files PUBLIC oleaut32)
 
@@ -18,6 +20,7 @@ if(BUILD_TESTING)
     tests/paths_test.cpp
     tests/dir_enum_test.cpp
     tests/file_read_test.cpp
+    tests/dir_watcher_test.cpp
   )
   target_link_libraries(engine_textkit_files_tests PRIVATE zem_textkit_files)
   zem_add_gtest(engine_textkit_files_tests PREFIX engine.textkit.files.)

@@ -1,0 +1,213 @@
+// The watcher's system side: directory handles opened for backup semantics
+// and overlapped reads, ReadDirectoryChangesW, one I/O completion port and
+// the thread that waits on it. A read's blocks are freed only once the read
+// is seen to have ended (cancelled and waited for), so the system never
+// writes into freed memory; a read that will not end in time keeps its
+// blocks for the rest of the process.
+#include "engine/foundation/win32.h"
+// <windows.h> maps RemoveDirectory to RemoveDirectoryW; the watcher has a
+// method of that name.
+#undef RemoveDirectory
+#include "engine/textkit/files/dir_watcher.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+static_assert(tolvar_file::kErrorOperationAborted == ERROR_OPERATION_ABORTED);
+static_assert(tolvar_file::kErrorNotifyEnumDir == ERROR_NOTIFY_ENUM_DIR);
+
+namespace tolvar_file {
+
+namespace {
+
+// How long a cancelled read may take to end before its blocks are kept.
+constexpr int kCancelWaitMs = 5000;
+
+HANDLE AsHandle(uint64_t h) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h)); }
+OVERLAPPED* RequestOf(const rg__JianShiMuLuXinXi& e) { return static_cast<OVERLAPPED*>(e.requestBlock); }
+
+// Cancels an outstanding read and waits until the system has ended it.
+// True when no read is running any more.
+bool CancelAndWait(rg__JianShiMuLuXinXi& e) {
+  if (!e.readPending || !e.requestBlock) return true;
+  OVERLAPPED* request = RequestOf(e);
+  CancelIoEx(AsHandle(e.handle), request);
+  for (int waited = 0; waited < kCancelWaitMs && !HasOverlappedIoCompleted(request); ++waited) Sleep(1);
+  if (!HasOverlappedIoCompleted(request)) return false;
+  e.readPending = false;
+  return true;
+}
+
+}  // namespace
+
+rg_w_WenJianJianShiLei::rg_w_WenJianJianShiLei() = default;
+
+rg_w_WenJianJianShiLei::~rg_w_WenJianJianShiLei() {
+  Stop();
+  if (thread_.joinable()) thread_.join();
+  // Entries that never ran still hold their directory handles.
+  std::lock_guard<std::mutex> g(lock_);
+  for (auto& e : entries_) ReleaseEntry(*e);
+  entries_.clear();
+}
+
+bool rg_w_WenJianJianShiLei::OnWatchThread() const {
+  const uint32_t id = watchThreadId_.load();
+  return id != 0 && id == GetCurrentThreadId();
+}
+
+int rg_w_WenJianJianShiLei::AddDirectory(const Text& path, int directories) {
+  if (OnWatchThread() || state_.load() != 0) return 0;
+  HANDLE h = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  auto e = std::make_unique<rg__JianShiMuLuXinXi>();
+  e->path = path;
+  e->directories = directories;
+  e->filter = directories ? kWatchFilterDirectories : kWatchFilterFiles;
+  e->subtree = 1;
+  e->handle = reinterpret_cast<uintptr_t>(h);
+  e->skipRecycleBin = 1;
+  e->contextValue = 0;
+  std::lock_guard<std::mutex> g(lock_);
+  entries_.push_back(std::move(e));
+  return 1;
+}
+
+void rg_w_WenJianJianShiLei::ReleaseEntry(rg__JianShiMuLuXinXi& e) {
+  const bool idle = CancelAndWait(e);
+  if (e.handle) {
+    CloseHandle(AsHandle(e.handle));
+    e.handle = 0;
+  }
+  if (idle) {
+    std::free(e.requestBlock);
+    std::free(e.buffer);
+  }  // else: the read may still write into them; they are kept
+  e.requestBlock = nullptr;
+  e.buffer = nullptr;
+}
+
+int rg_w_WenJianJianShiLei::RemoveDirectory(const Text& path) {
+  if (OnWatchThread()) return 0;
+  std::lock_guard<std::mutex> g(lock_);
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if ((*it)->path != path) continue;
+    ReleaseEntry(**it);
+    entries_.erase(it);
+    return 1;
+  }
+  return 0;
+}
+
+int rg_w_WenJianJianShiLei::Start() {
+  if (OnWatchThread()) return 0;
+  int expected = 0;
+  if (!state_.compare_exchange_strong(expected, 1)) return 0;
+  if (thread_.joinable()) thread_.join();  // the previous run's thread has ended
+  started_ = 1;
+  try {
+    thread_ = std::thread([this] { WatchLoop(); });
+  } catch (const std::system_error&) {
+    state_.store(0);
+    return 0;
+  }
+  return 1;
+}
+
+int rg_w_WenJianJianShiLei::Stop() {
+  if (OnWatchThread()) return 0;  // would wait for itself
+  int expected = 1;
+  if (!state_.compare_exchange_strong(expected, 2)) return 0;
+  while (state_.load() != 0) Sleep(1);
+  if (thread_.joinable()) thread_.join();
+  std::lock_guard<std::mutex> g(lock_);
+  for (auto& e : entries_) ReleaseEntry(*e);
+  entries_.clear();
+  return 1;
+}
+
+bool rg_w_WenJianJianShiLei::Arm(rg__JianShiMuLuXinXi& e, void* port) {
+  if (!e.requestBlock) {
+    e.requestBlock = std::calloc(1, kWatchRequestBytes);
+    e.buffer = std::calloc(1, kWatchBufferBytes);
+    if (!e.requestBlock || !e.buffer) {
+      std::free(e.requestBlock);
+      std::free(e.buffer);
+      e.requestBlock = e.buffer = nullptr;
+      return false;
+    }
+    // Keys are never reused, so a late completion of a removed entry
+    // cannot be taken for another entry's.
+    e.completionKey = nextKey_++;
+    if (!CreateIoCompletionPort(AsHandle(e.handle), static_cast<HANDLE>(port), e.completionKey, 0)) return false;
+  }
+  std::memset(e.requestBlock, 0, kWatchRequestBytes);
+  DWORD unused = 0;
+  e.readPending = ReadDirectoryChangesW(AsHandle(e.handle), e.buffer, kWatchBufferBytes, e.subtree ? TRUE : FALSE,
+                                        e.filter, &unused, RequestOf(e), nullptr) != FALSE;
+  return e.readPending;
+}
+
+void rg_w_WenJianJianShiLei::WatchLoop() {
+  watchThreadId_.store(GetCurrentThreadId());
+  RaiseThreadStart();
+  HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 0);
+  static const Text kNoPath;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& e : entries_) {
+      if (state_.load() != 1) break;
+      if (!port || !Arm(*e, port)) RaiseChange(*e, kChangesLost, e->path, kNoPath);  // never watched
+    }
+  }
+  ChangeList changes;
+  Text scratch;
+  while (state_.load() != 2) {
+    if (!port) {
+      Sleep(1);
+      continue;
+    }
+    DWORD bytes = 0;
+    ULONG_PTR key = 0;
+    OVERLAPPED* done = nullptr;
+    const BOOL ok = GetQueuedCompletionStatus(port, &bytes, &key, &done, 1);
+    if (!done) continue;  // time-out
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& entry : entries_) {
+      rg__JianShiMuLuXinXi& e = *entry;
+      if (e.completionKey != key || !e.readPending) continue;
+      e.readPending = false;
+      const CompletionOutcome outcome = ClassifyCompletion(ok != FALSE, error, bytes);
+      changes.Clear();
+      if (outcome.parse) {
+        const size_t valid = bytes < kWatchBufferBytes ? bytes : kWatchBufferBytes;
+        ParseNotifyBuffer(static_cast<const uint8_t*>(e.buffer), valid, e.path, e.skipRecycleBin != 0, scratch,
+                          changes);
+        std::memset(e.buffer, 0, valid);
+      }
+      // Re-armed before delivery: the system collects the next changes
+      // while the handlers run.
+      const bool rearmFailed = outcome.rearm && !Arm(e, port);
+      if (state_.load() != 2) {
+        DeliverChangeList(changes, [&](int32_t kind, const Text& path, const Text& oldPath) {
+          RaiseChange(e, kind, path, oldPath);
+        });
+        if (outcome.reportLost || rearmFailed) RaiseChange(e, kChangesLost, e.path, kNoPath);
+      }
+      break;
+    }
+  }
+  // Leave no read running behind the loop: Stop frees the blocks next.
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& e : entries_) CancelAndWait(*e);
+  }
+  if (port) CloseHandle(port);
+  watchThreadId_.store(0);
+  state_.exchange(0);
+}
+
+}  // namespace tolvar_file
