@@ -12,6 +12,16 @@ namespace zem {
 // MessageBoxW result. `type` takes the MB_* flags.
 int ShowMessageBox(const std::wstring& text, unsigned type, const std::wstring& caption);
 
+// The error box for misuse and internal failures: the text followed by an
+// offer to fetch the newest version, Yes/No with the error icon. On Yes the
+// product's home page opens in the default browser (never while recording:
+// tests must not start a browser). caption: the call site's braced GUID.
+// Returns true when the user answered Yes.
+bool ShowErrorOfferUpdate(const std::wstring& text, const std::wstring& caption);
+// The home page that ShowErrorOfferUpdate opens (a setting).
+void SetProductHomePage(const std::wstring& url);
+std::wstring GetProductHomePage();
+
 // Recording mode: boxes are recorded and answered with `answer` (IDOK when 0)
 // instead of shown. Switched on by tests, or for a whole process by the
 // environment variable ZEM_MESSAGEBOX=record (answer: ZEM_MESSAGEBOX_ANSWER).

@@ -70,4 +70,38 @@ int ShowMessageBox(const std::wstring& text, unsigned type, const std::wstring& 
   return result;
 }
 
+namespace {
+std::mutex gHomePageMutex;
+std::wstring& HomePage() {
+  static std::wstring* url = new std::wstring(L"https://www.example.com/tolvar/download");
+  return *url;
+}
+}  // namespace
+
+void SetProductHomePage(const std::wstring& url) {
+  std::lock_guard<std::mutex> lock(gHomePageMutex);
+  HomePage() = url;
+}
+
+std::wstring GetProductHomePage() {
+  std::lock_guard<std::mutex> lock(gHomePageMutex);
+  return HomePage();
+}
+
+bool ShowErrorOfferUpdate(const std::wstring& text, const std::wstring& caption) {
+  std::wstring full = text + L"\r\n\r\n要不要到官网上下载新版本看看这个问题解决了没?";
+  int answer = ShowMessageBox(full, MB_YESNO | MB_ICONERROR, caption);
+  if (answer != IDYES) return false;
+  if (!IsMessageBoxRecording()) {
+    // shell32 is loaded on demand so the base library links user32 only.
+    using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+    if (HMODULE shell = LoadLibraryW(L"shell32.dll")) {
+      auto fn = reinterpret_cast<ShellExecuteFn>(reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")));
+      std::wstring url = GetProductHomePage();
+      if (fn) fn(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    }
+  }
+  return true;
+}
+
 }  // namespace zem

@@ -262,7 +262,7 @@ class Object {
 inline bool IsNone(const Object* o) { return o == nullptr || o->IsOmitted(); }
 
 // CRTP implementation of the generated operations for class D derived from B.
-// D declares `static constexpr auto Members()` (with ZEM_MEMBERS) and
+// D declares `static constexpr auto MemberList()` (with ZEM_MEMBERS) and
 // `static const ClassInfo& StaticClassInfo()` (with ZEM_CLASS_INFO).
 template <typename D, typename B = Object>
 class ObjectImpl : public B {
@@ -297,7 +297,7 @@ class ObjectImpl : public B {
           ((m.flags & kNotStreamed ? void() : MemberTraits<std::remove_cvref_t<decltype(Self().*(m.ptr))>>::Read(in, Mut().*(m.ptr))),
            ...);
         },
-        D::Members());
+        D::MemberList());
     return !in.failed;
   }
   void Write(ByteWriter& out) const override {
@@ -307,7 +307,7 @@ class ObjectImpl : public B {
           ((m.flags & kNotStreamed ? void() : MemberTraits<std::remove_cvref_t<decltype(Self().*(m.ptr))>>::Write(out, Self().*(m.ptr))),
            ...);
         },
-        D::Members());
+        D::MemberList());
   }
 
  protected:
@@ -323,7 +323,7 @@ class ObjectImpl : public B {
         [&](auto... m) {
           return (MemberTraits<std::remove_cvref_t<decltype(Self().*(m.ptr))>>::Equal(Self().*(m.ptr), other.*(m.ptr)) && ...);
         },
-        D::Members());
+        D::MemberList());
   }
   void CopyMembersFrom(const D& src) {
     if constexpr (!std::is_same_v<B, Object>) {
@@ -332,7 +332,7 @@ class ObjectImpl : public B {
       this->runtimeFlags_ = src.RuntimeFlags();
       this->tag_ = src.Tag();
     }
-    std::apply([&](auto... m) { ((Mut().*(m.ptr) = src.*(m.ptr)), ...); }, D::Members());
+    std::apply([&](auto... m) { ((Mut().*(m.ptr) = src.*(m.ptr)), ...); }, D::MemberList());
   }
   void DumpMembers(Text& out) const override {
     B::DumpMembers(out);
@@ -342,7 +342,7 @@ class ObjectImpl : public B {
             MemberTraits<std::remove_cvref_t<decltype(Self().*(m.ptr))>>::Dump(out, Self().*(m.ptr))),
            ...);
         },
-        D::Members());
+        D::MemberList());
   }
 
  private:
@@ -371,14 +371,14 @@ class ObjectImpl : public B {
 #define ZEM_MEMBERS_8(c, a, ...) ZEM_MEMBER_ENTRY(c, a), ZEM_MEMBERS_7(c, __VA_ARGS__)
 #define ZEM_MEMBERS_PICK(_1, _2, _3, _4, _5, _6, _7, _8, N, ...) N
 #define ZEM_MEMBERS(cls, ...)                                                                              \
-  static constexpr auto Members() {                                                                        \
+  static constexpr auto MemberList() {                                                                        \
     return std::make_tuple(ZEM_MEMBERS_PICK(__VA_ARGS__, ZEM_MEMBERS_8, ZEM_MEMBERS_7, ZEM_MEMBERS_6,      \
                                             ZEM_MEMBERS_5, ZEM_MEMBERS_4, ZEM_MEMBERS_3, ZEM_MEMBERS_2,    \
                                             ZEM_MEMBERS_1)(cls, __VA_ARGS__));                             \
   }
 // A class whose members are not streamed, compared or copied by the list.
 #define ZEM_NO_MEMBERS() \
-  static constexpr auto Members() { return std::tuple<>(); }
+  static constexpr auto MemberList() { return std::tuple<>(); }
 
 // ---------------------------------------------------------------------------
 // Events hold at most one handler: a function, the object it is called on and

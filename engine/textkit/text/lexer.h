@@ -50,7 +50,7 @@ class rg_w_WenBenJieXiQi : public zem::ObjectImpl<rg_w_WenBenJieXiQi> {
   std::vector<int32_t> kinds;            // TokenKind of each token
   std::vector<uint8_t> firstChars;       // 65535 entries: 1 when an operator begins with unit c (A-Z as a-z)
 
-  static constexpr auto Members() {
+  static constexpr auto MemberList() {
     return std::make_tuple(zem::MakeMember(&rg_w_WenBenJieXiQi::operators, L"operators", zem::kNotStreamed),
                            zem::MakeMember(&rg_w_WenBenJieXiQi::tokens, L"tokens"),
                            zem::MakeMember(&rg_w_WenBenJieXiQi::kinds, L"kinds"),

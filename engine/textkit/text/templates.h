@@ -29,7 +29,7 @@ class rg_w_WenBenMoBanLei : public zem::ObjectImpl<rg_w_WenBenMoBanLei> {
   std::vector<uint8_t> kinds;  // 1 for a placeholder, 0 for literal text
   int32_t trimNames = 0;       // set by Parse: placeholder names are trimmed
 
-  static constexpr auto Members() {
+  static constexpr auto MemberList() {
     return std::make_tuple(zem::MakeMember(&rg_w_WenBenMoBanLei::segments, L"segments", zem::kNotStreamed),
                            zem::MakeMember(&rg_w_WenBenMoBanLei::kinds, L"kinds"),
                            zem::MakeMember(&rg_w_WenBenMoBanLei::trimNames, L"trimNames"));
