@@ -4,10 +4,11 @@
   aptsrc.py sources SUITE...   print a deb822 deb-src stanza for the machine's
                                own Debian archive (same URIs and Signed-By),
                                with the machine's suites plus SUITE...
-  aptsrc.py pick PKG REGEX     read `apt-cache showsrc PKG` on stdin and print
-                               the newest version whose upstream part fully
-                               matches REGEX, tab-separated with its files:
-                               version, then name:sha256:size per file.
+  aptsrc.py pick PKG=REGEX...  read `apt-cache showsrc PKG...` on stdin; for
+                               each PKG print the newest version whose upstream
+                               part fully matches REGEX, tab-separated:
+                               PKG, version, then name:sha256:size per file.
+                               Exits 1 if any PKG has no match.
 """
 import glob
 import os
@@ -130,32 +131,35 @@ def compare(a, b):
     return _cmp_part(ua, ub) or _cmp_part(ra, rb)
 
 
-def pick(pkg, regex):
-    best = None
+def pick(specs):
+    wanted = dict(spec.split("=", 1) for spec in specs)
+    best = {}
     for s in _deb822_stanzas(sys.stdin.read()):
-        if s.get("package") != pkg or "version" not in s:
+        pkg = s.get("package")
+        if pkg not in wanted or "version" not in s:
             continue
-        upstream = _split(s["version"])[1]
-        if not re.fullmatch(regex, upstream):
+        if not re.fullmatch(wanted[pkg], _split(s["version"])[1]):
             continue
         files = []
         for line in s.get("checksums-sha256", "").splitlines():
             parts = line.split()
             if len(parts) == 3:
                 files.append("%s:%s:%s" % (parts[2], parts[0], parts[1]))
-        if best is None or compare(s["version"], best[0]) > 0:
-            best = (s["version"], files)
-    if best is None:
-        return 1
-    print("\t".join([best[0]] + best[1]))
-    return 0
+        if pkg not in best or compare(s["version"], best[pkg][0]) > 0:
+            best[pkg] = (s["version"], files)
+    for pkg in wanted:
+        if pkg in best:
+            print("\t".join([pkg, best[pkg][0]] + best[pkg][1]))
+        else:
+            print("no source version of %s matches %s" % (pkg, wanted[pkg]), file=sys.stderr)
+    return 0 if len(best) == len(wanted) else 1
 
 
 def main(argv):
     if len(argv) >= 2 and argv[1] == "sources":
         return sources(argv[2:])
-    if len(argv) == 4 and argv[1] == "pick":
-        return pick(argv[2], argv[3])
+    if len(argv) >= 3 and argv[1] == "pick":
+        return pick(argv[2:])
     print(__doc__, file=sys.stderr)
     return 2
 
