@@ -1,11 +1,11 @@
 // Stand-ins for neighbouring services (see db_support.h).
 #include "engine/database/db_support.h"
 
-#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "engine/foundation/message_box.h"
+#include "engine/textkit/text/feature_mask.h"
 
 namespace zem::db {
 namespace {
@@ -19,68 +19,6 @@ struct ThreadBuffers {
 };
 thread_local ThreadBuffers t_buffers;
 
-std::atomic<TextFeatureFunction> g_feature{nullptr};
-
-// One UTF-16 unit into the mask (full-width folding, letter and bucket bits).
-void AddCharFeatureBit(uint64_t& mask, uint32_t c) {
-  if (c == 0x3000) {
-    c = ' ';
-    mask |= 1ull << 59;
-  } else if (c == 0xFFE5) {
-    c = '$';
-    mask |= 1ull << 59;
-  } else if (c >= 0xFF01 && c <= 0xFF5E) {
-    c -= 0xFEE0;
-    mask |= 1ull << 59;
-  }
-  if (c >= 'A' && c <= 'Z') {
-    mask |= 1ull << (c - 'A');
-  } else if (c >= 'a' && c <= 'z') {
-    mask |= 1ull << (c - 'a');
-  } else if (c >= 0x4E00 && c <= 0x9FA5) {
-    // ideograph: no character bit
-  } else {
-    mask |= 1ull << (26 + (c & 31));
-  }
-}
-
-uint64_t BuiltinFeatureMask(const char* text) {
-  const auto* p = reinterpret_cast<const uint8_t*>(text);
-  uint64_t mask = 0;
-  while (*p) {
-    uint32_t b = *p;
-    uint32_t c = b;
-    int used = 1;
-    if (b >= 0xC0 && b <= 0xDF && p[1]) {
-      c = ((b & 0x1F) << 6) | (p[1] & 0x3F);
-      used = 2;
-    } else if (b >= 0xE0 && b <= 0xEF && p[1] && p[2]) {
-      c = ((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-      used = 3;
-    } else if (b >= 0xF0 && b <= 0xF7 && p[1] && p[2] && p[3]) {
-      c = ((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-      if (c < 0x10000 || c > 0x10FFFF) break;
-      const uint32_t v = c - 0x10000;
-      AddCharFeatureBit(mask, 0xD800 + (v >> 10));
-      AddCharFeatureBit(mask, 0xDC00 + (v & 0x3FF));
-      p += 4;
-      continue;
-    }
-    p += used;
-    if (c == '*' || c == '?') {
-      mask |= 1ull << 63;
-    } else if (c >= 0x4E00 && c <= 0x9FA5) {
-      mask |= 1ull << 60;
-    } else {
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-        mask |= 1ull << 61;
-        if (c <= 'Z') mask |= 1ull << 62;
-      }
-      AddCharFeatureBit(mask, c);
-    }
-  }
-  return mask;
-}
 }  // namespace
 
 void ShowErrorOfferUpdate(const zem::Text& message, const zem::Text& caption) {
@@ -105,12 +43,9 @@ char* GetRotatingBuffer(int32_t n, int32_t* realSize, bool zeroFill, int slot) {
   return b.data();
 }
 
-void SetTextFeatureFunction(TextFeatureFunction fn) { g_feature.store(fn); }
-
 uint64_t ComputeNameFeatureMask(const char* utf8) {
   if (!utf8 || !*utf8) return 0;
-  TextFeatureFunction fn = g_feature.load(std::memory_order_relaxed);
-  return fn ? fn(utf8) : BuiltinFeatureMask(utf8);
+  return zem::ComputeTextFeatureMask(nullptr, utf8, zem::kEncodingUtf8, u'*', u'?', 0);
 }
 
 zem::Text Utf8ToText(const char* bytes, int32_t length) {

@@ -1,7 +1,7 @@
-// Private helpers of the file database that stand in for services of other
-// engine parts until those are shared: the error box with the offer to
-// download, the per-thread rotating path buffers, the text-feature mask of a
-// UTF-8 name and UTF-8 -> UTF-16 conversion. Not for other folders.
+// Private helpers of the file database: stand-ins for services of other
+// engine parts until those are shared (the error box with the offer to
+// download, the per-thread rotating path buffers, UTF-8 <-> UTF-16), and the
+// text-feature mask of a UTF-8 name. Not for other folders.
 #pragma once
 #include <cstdint>
 
@@ -22,12 +22,8 @@ void ShowPlainBox(const zem::Text& text, const zem::Text& caption);
 // the next in turn. realSize receives the buffer's length.
 char* GetRotatingBuffer(int32_t n, int32_t* realSize, bool zeroFill, int slot);
 
-// TextFeatureMask of a NUL-terminated UTF-8 text with "*" and "?" as the
-// wildcards and no escape. The text kit's function is installed with
-// SetTextFeatureFunction when it is linked; until then a built-in version
-// without the ideograph-variant bit serves.
-using TextFeatureFunction = uint64_t (*)(const char* utf8);
-void SetTextFeatureFunction(TextFeatureFunction fn);
+// TextFeatureMask of a NUL-terminated UTF-8 name with "*" and "?" as the
+// wildcards and no escape (the text kit's mask).
 uint64_t ComputeNameFeatureMask(const char* utf8);
 
 zem::Text Utf8ToText(const char* bytes, int32_t length);

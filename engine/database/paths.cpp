@@ -49,11 +49,71 @@ void rg_WenJianShuJuKu::WalkChildren(FileId p, Visit&& visit) const {
 }
 
 bool rg_WenJianShuJuKu::NameMatches(FileId id, NameView name) const {
-  // Compares bytes, not name indexes: the store may hold two entries with
-  // the same bytes (names added during a scan before the sorted index).
   const NameView n = GetNameView(id);
   return n.length == name.length && n.bytes && std::memcmp(n.bytes, name.bytes, size_t(name.length)) == 0;
 }
+
+namespace {
+// A name to look for among rows. The store may hold several entries with the
+// same bytes (names added during a scan before the sorted index existed), so
+// a row matches when its name index is any of them. When the sorted index
+// holds every entry, the equal entries are its neighbours and rows are
+// matched by index; otherwise (or with very many equal entries) by bytes.
+struct NameKey {
+  static constexpr int kMaxIndexes = 8;
+  NameView name;
+  int32_t indexes[kMaxIndexes];
+  int count = 0;
+  bool byBytes = true;
+};
+
+// False when the name is provably stored nowhere.
+bool PrepareNameKey(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei& store, NameView name, NameKey* key) {
+  key->name = name;
+  key->count = 0;
+  key->byBytes = true;
+  if (!store.SortedIndexComplete()) return true;
+  const auto& sorted = store.Sorted();
+  const int32_t p = sorted.FindName(name);
+  if (p < 0) return false;
+  auto equal = [&](int32_t index) {
+    const NameView v = store.View(index);
+    return v.length == name.length && std::memcmp(v.bytes, name.bytes, size_t(name.length)) == 0;
+  };
+  auto add = [&](int32_t index) {
+    if (key->count == NameKey::kMaxIndexes) return false;
+    key->indexes[key->count++] = index;
+    return true;
+  };
+  add(sorted.At(p));
+  for (int32_t i = p + 1; i < sorted.count(); ++i) {
+    const int32_t index = sorted.At(i);
+    if (index < 0) continue;
+    if (!equal(index)) break;
+    if (!add(index)) return true;  // too many: match by bytes
+  }
+  for (int32_t i = p - 1; i >= 0; --i) {
+    const int32_t index = sorted.At(i);
+    if (index < 0) continue;
+    if (!equal(index)) break;
+    if (!add(index)) return true;
+  }
+  key->byBytes = false;
+  return true;
+}
+
+bool RowHasName(const rg_WenJianShuJuKu& db, FileId id, const NameKey& key) {
+  if (!key.byBytes) {
+    const int32_t index = db.GetNameIndex(id);
+    for (int i = 0; i < key.count; ++i)
+      if (key.indexes[i] == index) return true;
+    return false;
+  }
+  const NameView n = db.GetNameView(id);
+  return n.length == key.name.length && n.bytes &&
+         std::memcmp(n.bytes, key.name.bytes, size_t(key.name.length)) == 0;
+}
+}  // namespace
 
 // ---------------------------------------------------------------- ids to paths
 
@@ -180,13 +240,12 @@ uint64_t rg_WenJianShuJuKu::GetParentFeatures(FileId id) const {
 
 FileId rg_WenJianShuJuKu::FindChildByName(FileId parent, NameView name) const {
   if (!name.bytes) return -1;
-  // A name stored nowhere cannot be a child; only provable when the sorted
-  // index holds every entry.
-  if (names_.SortedIndexComplete() && names_.Sorted().FindName(name) < 0) return -1;
+  NameKey key;
+  if (!PrepareNameKey(names_, name, &key)) return -1;
   if (children_.GetFirstChild(parent) == -1) return -1;
   FileId found = -1;
   WalkChildren(parent, [&](FileId c) {
-    if (!NameMatches(c, name)) return true;
+    if (!RowHasName(*this, c, key)) return true;
     found = c;
     return false;
   });
@@ -211,12 +270,12 @@ FileId rg_WenJianShuJuKu::FindIdByPath(const char* path, int32_t length) const {
     if (n > rg_Zemlok_WenJianMing::kMaxNameBytes) return -1;
     std::memcpy(piece, path + start, size_t(n));
     piece[n] = 0;
-    const NameView name{piece, n};
-    if (names_.SortedIndexComplete() && names_.Sorted().FindName(name) < 0) return -1;
+    NameKey key;
+    if (!PrepareNameKey(names_, NameView{piece, n}, &key)) return -1;
     if (first) {
       first = false;
       for (FileId r : rootList_) {
-        if (GetLiveRow(r) && GetParent(r) == -1 && NameMatches(r, name)) {
+        if (GetLiveRow(r) && GetParent(r) == -1 && RowHasName(*this, r, key)) {
           current = r;
           break;
         }
@@ -226,7 +285,7 @@ FileId rg_WenJianShuJuKu::FindIdByPath(const char* path, int32_t length) const {
       if (!children_.DirectoryBits().Test(current) || !children_.HasPage(current)) return -1;
       FileId found = -1;
       WalkChildren(current, [&](FileId c) {
-        if (!NameMatches(c, name)) return true;
+        if (!RowHasName(*this, c, key)) return true;
         found = c;
         return false;
       });

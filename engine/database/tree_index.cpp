@@ -149,6 +149,8 @@ void rg_FuMuLuZiLianSuoYin::Unlink(FileId p, FileId prev, FileId c) {
 }
 
 void rg_FuMuLuZiLianSuoYin::RemoveChild(FileId p, FileId c) {
+  // An id in no chain needs no walk (a fresh row reads parent 0).
+  if (!IsLinked(c)) return;
   FileId e = GetFirstChild(p);
   FileId prev = -1;
   int64_t steps = 0;
