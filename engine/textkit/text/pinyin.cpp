@@ -6,6 +6,9 @@
 #include "engine/textkit/text/pinyin.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "engine/textkit/text/text_utils.h"
 
 namespace zem {
 namespace {
@@ -29,39 +32,6 @@ const PinyinTable& Pinyin() {
     return t;
   }();
   return table;
-}
-
-// Decodes UTF-8 into UTF-16; malformed bytes become U+FFFD.
-Text DecodeUtf8(const uint8_t* s, size_t n) {
-  Text out;
-  out.reserve(n);
-  size_t i = 0;
-  while (i < n) {
-    uint32_t b = s[i];
-    int len = b < 0x80 ? 1 : (b >= 0xC2 && b < 0xE0) ? 2 : (b >= 0xE0 && b < 0xF0) ? 3 : (b >= 0xF0 && b < 0xF5) ? 4 : 0;
-    uint32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = len > 0 && i + len <= n;
-    for (int k = 1; ok && k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
-      ok = false;
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<wchar_t>(cp));
-    }
-    i += len;
-  }
-  return out;
 }
 
 // Adds v to a variant word: into the lowest free lane unless already there;
@@ -175,7 +145,7 @@ std::vector<uint64_t> LoadVariantTable() {
   const uint8_t* data = nullptr;
   size_t size = 0;
   if (LoadEngineResource(kVariantResourceId, &data, &size))
-    BuildVariantTable(DecodeUtf8(data, size), words.data());
+    BuildVariantTable(Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size)), words.data());
   return words;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "engine/textkit/text/feature_mask.h"
@@ -173,6 +174,55 @@ TEST(TextCondition, MatchingTermsAgainstNames) {
     Both m(c.text, c.containsMode);
     EXPECT_EQ(m.Match(c.name, c.flags), c.expected) << "\"" << c.text << "\" on \"" << c.name << "\"";
   }
+}
+
+// Random search texts and names: the name mask and the group pre-filter may
+// only save work, never change which group matches, and UTF-8 and UTF-16
+// agree. Every caller sets 0x2, so the property is stated with it.
+TEST(TextCondition, PropertyMasksAndEncodingsNeverChangeTheResult) {
+  const char* alphabet[] = {"a", "b", "g", "s", "z", "A", "G", "S", "1", "_", ".", "x",
+                            "中", "国", "國", "路", "旅", "ａ", "Ｇ", "。", "．", "*", "?"};
+  const char* nameParts[] = {"a", "b", "g", "s", "z", "A", "G", "S", "1", "_", ".", "x", "中", "国",
+                             "國", "路", "旅", "ａ", "Ｇ", "。", "．", ".exe", "set", "Get", "zhong"};
+  std::mt19937 rng(99);
+  auto pick = [&](size_t n) { return size_t(rng() % n); };
+  int matched = 0, prefiltered = 0;
+  for (int iter = 0; iter < 50000; ++iter) {
+    std::string text;
+    for (size_t g = 1 + pick(2); g > 0; --g) {
+      if (!text.empty()) text += "|";
+      for (size_t t = 1 + pick(2); t > 0; --t) {
+        if (text.size() && text.back() != '|') text += " ";
+        for (size_t k = 1 + pick(3); k > 0; --k) text += alphabet[pick(std::size(alphabet))];
+      }
+    }
+    std::string name;
+    for (size_t k = pick(7); k > 0; --k) name += nameParts[pick(std::size(nameParts))];
+    const uint32_t flags = uint32_t(rng() % 0x400) | S;
+    const int32_t containsMode = int32_t(pick(2));
+    rg_WenBenTiaoJianPiPeiQi m8, m16;
+    m8.Compile(text.c_str(), zem::kEncodingUtf8, '|', ' ', 1, containsMode);
+    const Text wtext = Both::Wide(text), wname = Both::Wide(name);
+    m16.Compile(wtext.c_str(), zem::kEncodingUtf16, '|', ' ', 1, containsMode);
+    const uint64_t mask = zem::ComputeTextFeatureMask(nullptr, name.c_str(), zem::kEncodingUtf8, '*', '?', 0);
+    const int32_t plain = m8.Match(0, name.c_str(), -1, 0, flags, nullptr);
+    const std::string what = "text \"" + text + "\" name \"" + name + "\" flags " + std::to_string(flags) +
+                             " contains " + std::to_string(containsMode);
+    ASSERT_EQ(m16.Match(0, wname.c_str(), -1, 0, flags, nullptr), plain) << what;
+    const int32_t start = m8.FirstCandidateGroup(mask, flags);
+    ASSERT_EQ(m16.FirstCandidateGroup(mask, flags), start) << what;
+    if (start < 0) {
+      ++prefiltered;
+      ASSERT_EQ(plain, -1) << "pre-filter dropped a match: " << what;
+      continue;
+    }
+    ASSERT_LE(start, plain < 0 ? m8.GroupCount() : plain) << what;
+    ASSERT_EQ(m8.Match(start, name.c_str(), -1, mask, flags, nullptr), plain) << "masked, " << what;
+    ASSERT_EQ(m16.Match(start, wname.c_str(), -1, mask, flags, nullptr), plain) << "masked, " << what;
+    matched += plain >= 0;
+  }
+  EXPECT_GT(matched, 1500);
+  EXPECT_GT(prefiltered, 1500);
 }
 
 TEST(TextCondition, Utf16LiteralSearchIgnoresStraddlingBytes) {
