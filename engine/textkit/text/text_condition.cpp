@@ -177,29 +177,7 @@ void rg_WenBenTiaoJianPiPeiQi::Clear() {
 
 void rg_WenBenTiaoJianPiPeiQi::Destruct() {
   Clear();
-  SetTermEventHandler(nullptr, nullptr, 0);
-}
-
-void rg_WenBenTiaoJianPiPeiQi::SetTermEventHandler(TermEventFunction function, std::shared_ptr<void> target,
-                                                   int32_t parameter) {
-  TermEventSlot old;
-  while (termEventGuard_.test_and_set(std::memory_order_acquire)) {
-  }
-  old = std::move(termEvent_);
-  termEvent_.function = function;
-  termEvent_.target = function ? std::move(target) : nullptr;
-  termEvent_.parameter = function ? parameter : 0;
-  termEventGuard_.clear(std::memory_order_release);
-  // old's target is released here, outside the guard.
-}
-
-void rg_WenBenTiaoJianPiPeiQi::RaiseTermEvent(Text& termText) {
-  TermEventSlot slot;
-  while (termEventGuard_.test_and_set(std::memory_order_acquire)) {
-  }
-  slot = termEvent_;  // the copy keeps the target alive during the call
-  termEventGuard_.clear(std::memory_order_release);
-  if (slot.function) slot.function(slot.target.get(), this, slot.parameter, termText);
+  TermEvent.Detach();
 }
 
 int32_t rg_WenBenTiaoJianPiPeiQi::Compile(const void* text, int32_t encoding, uint16_t orSeparator,
@@ -255,7 +233,7 @@ void rg_WenBenTiaoJianPiPeiQi::AddTerm(Group& builder, int32_t encoding, const B
       if (ch == L'*' && !text.empty() && text.back() == L'*') continue;
       text.push_back(ch);
     }
-    RaiseTermEvent(text);
+    TermEvent.Raise(this, text);
     // A handler that empties the term drops it, like a blank term.
     if (!text.empty()) {
       auto term = std::make_unique<rg_TiaoJianPiPeiQiCanShu1>();

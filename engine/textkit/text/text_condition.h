@@ -5,11 +5,11 @@
 // before it falls back to the wildcard matcher. Match only reads the matcher
 // and allocates nothing, so all search workers share one.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/foundation/object.h"
 #include "engine/foundation/types.h"
 #include "engine/textkit/text/substring_search.h"
 
@@ -47,11 +47,6 @@ class rg_TiaoJianPiPeiQiCanShu1 {
   bool Read(const zem::ByteBuffer& data, size_t* offset);
 };
 
-// TermEvent handler: called with the handler's target, the matcher, the
-// handler's parameter and the term text, which it may change.
-using TermEventFunction = void (*)(void* target, rg_WenBenTiaoJianPiPeiQi* matcher, int32_t parameter,
-                                   zem::Text& termText);
-
 class rg_WenBenTiaoJianPiPeiQi {
  public:
   using Group = std::vector<std::unique_ptr<rg_TiaoJianPiPeiQiCanShu1>>;
@@ -76,9 +71,10 @@ class rg_WenBenTiaoJianPiPeiQi {
   // Clears and releases the TermEvent handler.
   void Destruct();
 
-  // Registers (or, with a null function, removes) the one TermEvent handler.
-  // target is kept alive by the event while a call into it runs.
-  void SetTermEventHandler(TermEventFunction function, std::shared_ptr<void> target, int32_t parameter);
+  // Raised by Compile once per term, before the term is prepared, with the
+  // term text, which the handler may change: fn(handlerObject, the matcher,
+  // parameter, termText). A copy of the matcher starts without a handler.
+  zem::Event<zem::Text&> TermEvent;
 
   int32_t GroupCount() const { return static_cast<int32_t>(groups_.size()); }
   const Group& GroupAt(int32_t index) const { return groups_[index]; }
@@ -95,12 +91,6 @@ class rg_WenBenTiaoJianPiPeiQi {
   void AddTerm(Group& groupBuilder, int32_t encoding, const zem::ByteBuffer& termBytes, int32_t trim, bool endsGroup);
 
  private:
-  struct TermEventSlot {
-    TermEventFunction function = nullptr;
-    std::shared_ptr<void> target;
-    int32_t parameter = 0;
-  };
-  void RaiseTermEvent(zem::Text& termText);
   bool MatchTerm(const rg_TiaoJianPiPeiQiCanShu1& term, const uint8_t* name, int64_t m, uint64_t b, uint32_t flags,
                  bool abbreviation, float* termScore, float* scoreSlot) const;
 
@@ -108,8 +98,6 @@ class rg_WenBenTiaoJianPiPeiQi {
   int32_t encoding_ = 0;
   uint16_t andSeparator_ = 0;
   int32_t containsMode_ = 0;
-  TermEventSlot termEvent_;
-  mutable std::atomic_flag termEventGuard_ = ATOMIC_FLAG_INIT;
 };
 
 // 1 when the name ends in .exe, .lnk, .zip, .rar or .7z (ASCII case ignored)

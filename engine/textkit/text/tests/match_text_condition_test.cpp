@@ -299,7 +299,7 @@ struct Recorder {
   int32_t parameter = 0;
 };
 
-void RecordAndRewrite(void* target, rg_WenBenTiaoJianPiPeiQi* matcher, int32_t parameter, Text& term) {
+void RecordAndRewrite(void* target, void* matcher, int32_t parameter, Text& term) {
   auto* r = static_cast<Recorder*>(target);
   r->seen.push_back(term);
   r->parameter = parameter;
@@ -310,9 +310,9 @@ void RecordAndRewrite(void* target, rg_WenBenTiaoJianPiPeiQi* matcher, int32_t p
 }
 
 TEST(TextCondition, TermEventSeesAndRewritesEveryTerm) {
-  auto recorder = std::make_shared<Recorder>();
+  auto recorder = std::make_unique<Recorder>();
   rg_WenBenTiaoJianPiPeiQi m;
-  m.SetTermEventHandler(&RecordAndRewrite, recorder, 42);
+  m.TermEvent.Bind(&RecordAndRewrite, recorder.get(), 42);
   EXPECT_EQ(m.Compile("c:\\tools x**|drop|y", zem::kEncodingUtf8, '|', ' ', 1, 0), 2);
   EXPECT_EQ(recorder->seen, (TextArray{L"c:\\tools", L"x*", L"drop", L"y"}));
   EXPECT_EQ(recorder->parameter, 42);
@@ -320,16 +320,18 @@ TEST(TextCondition, TermEventSeesAndRewritesEveryTerm) {
   EXPECT_EQ(m.GroupAt(0)[0]->starMode, kStarPrefix);
   EXPECT_EQ(m.Match(0, "c:\\tools\\x.exe", -1, 0, S, nullptr), -1);  // "x*" needs the name to begin with x
   // Removing the handler: terms pass unchanged.
-  m.SetTermEventHandler(nullptr, nullptr, 0);
+  m.TermEvent.Detach();
   recorder->seen.clear();
   m.Compile("c:", zem::kEncodingUtf8, '|', ' ', 1, 0);
   EXPECT_TRUE(recorder->seen.empty());
   EXPECT_EQ(Groups(m), (std::vector<TextArray>{{L"c:"}}));
-  // Destruct releases the target.
-  m.SetTermEventHandler(&RecordAndRewrite, recorder, 1);
-  EXPECT_EQ(recorder.use_count(), 2);
+  // A copy starts without a handler; Destruct releases it.
+  m.TermEvent.Bind(&RecordAndRewrite, recorder.get(), 1);
+  rg_WenBenTiaoJianPiPeiQi copy(m);
+  EXPECT_FALSE(copy.TermEvent.IsBound());
+  EXPECT_TRUE(m.TermEvent.IsBound());
   m.Destruct();
-  EXPECT_EQ(recorder.use_count(), 1);
+  EXPECT_FALSE(m.TermEvent.IsBound());
   EXPECT_EQ(m.GroupCount(), 0);
 }
 
