@@ -11,8 +11,12 @@ zem_engine_library(zem_textkit_files
   text_decode_win32.cpp
   dir_watcher.cpp
   dir_watcher_win32.cpp
+  file_size_text.cpp
+  gdiplus_images_win32.cpp
+  shell_icon_source_win32.cpp
+  shell_icons_win32.cpp
 )
-target_link_libraries(zem_textkit_files PUBLIC oleaut32)
+target_link_libraries(zem_textkit_files PUBLIC gdiplus shell32 shlwapi comctl32 ole32 oleaut32 uuid gdi32 user32)
 
 if(BUILD_TESTING)
   add_executable(engine_textkit_files_tests
@@ -24,4 +28,13 @@ if(BUILD_TESTING)
   )
   target_link_libraries(engine_textkit_files_tests PRIVATE zem_textkit_files)
   zem_add_gtest(engine_textkit_files_tests PREFIX engine.textkit.files.)
+  # The shell and GDI+ tests have a program of their own: loading shell32,
+  # comctl32 and GDI+ under Wine adds about 1.5 s to every process start.
+  add_executable(engine_textkit_files_shell_tests
+    tests/test_tree.cpp
+    tests/shell_icons_test.cpp
+    tests/files_test_strings.rc
+  )
+  target_link_libraries(engine_textkit_files_shell_tests PRIVATE zem_textkit_files)
+  zem_add_gtest(engine_textkit_files_shell_tests PREFIX engine.textkit.files.)
 endif()
