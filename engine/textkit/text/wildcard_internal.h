@@ -12,7 +12,7 @@ constexpr int kMaxAlternatives = 16;
 // Pops of abbreviation alternatives allowed per call. Each alternative can
 // open new ones, so a name with many word starts and a long pattern could
 // otherwise backtrack exponentially; no real name comes near this.
-constexpr int kAlternativeBudget = 1 << 16;
+constexpr int kAlternativeBudget = 4096;
 
 inline bool IsDigit(uint32_t u) { return u >= '0' && u <= '9'; }
 inline bool IsUpper(uint32_t u) { return u >= 'A' && u <= 'Z'; }
