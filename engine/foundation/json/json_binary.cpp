@@ -162,16 +162,18 @@ int32_t ReadObjectInto(const uint8_t* b, int32_t n, JsonMembers& members, int32_
     if (p >= n) return -1;
     uint8_t kind = b[p++];
     if (kind > 9) continue;
-    intptr_t* existing = members.Find(name);
-    JsonNode* old = existing ? reinterpret_cast<JsonNode*>(*existing) : nullptr;
+    intptr_t& slot = members.GetOrInsert(name);
+    JsonNode* old = reinterpret_cast<JsonNode*>(slot);
     bool inPlace = old && kind >= kJsonBool && kind <= kJsonIntPtr && JsonNode::Kind(old) == kind;
     JsonNode* node;
     int32_t r = ReadValue(b, n, kind, p, inPlace ? old : nullptr, &node, depth);
-    if (r < 0) return -1;
+    if (r < 0) {
+      if (!old) members.Erase(name);  // no member without a node
+      return -1;
+    }
     p = r;
     if (node != old) {
-      intptr_t& slot = members.GetOrInsert(name);
-      JsonNode::Free(reinterpret_cast<JsonNode*>(slot));
+      JsonNode::Free(old);
       slot = reinterpret_cast<intptr_t>(node);
     }
   }

@@ -715,9 +715,15 @@ ByteBuffer rg_ShuZuLei3::ToBinary() { return zem::JsonBinary::ArrayToBinary(&Ens
 int32_t rg_ShuZuLei3::LoadBinary(const ByteBuffer& buffer, int32_t keep) {
   if (!keep) Clear();
   if (!BlobAcceptable(buffer)) return 0;
-  return zem::JsonBinary::ReadArrayInto(buffer.data(), static_cast<int32_t>(buffer.size()), EnsureStorage(), 8, 0) < 0
-             ? 0
-             : 1;
+  JsonElements& a = EnsureStorage();
+  size_t before = a.size();
+  if (zem::JsonBinary::ReadArrayInto(buffer.data(), static_cast<int32_t>(buffer.size()), a, 8, 0) < 0) {
+    // A failed load adds nothing: drop the elements read before the failure.
+    for (size_t i = before; i < a.size(); ++i) JsonNode::Free(reinterpret_cast<JsonNode*>(a[i]));
+    a.resize(before);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace rg_TolvarMoKuai_json

@@ -60,6 +60,7 @@ struct Ctx {
   int32_t lenient;
   int32_t& line;
   rg_HaXiBiao7* error;
+  Text scratch;  // reused buffer for text values
 };
 
 int32_t Fail(Ctx& c, const wchar_t* message, int32_t pos, int32_t line, const wchar_t* site) {
@@ -173,8 +174,16 @@ int32_t ReadString(Ctx& c, int32_t p, Text& out) {
     wchar_t ch = t[i];
     if (!pending) {
       if (ch == L'"') return i + 1;
+      if (ch != L'\\') {
+        // Append the run up to the next quote or backslash in one step.
+        int32_t k = i + 1;
+        while (k < c.len && t[k] != L'"' && t[k] != L'\\') ++k;
+        out.append(t + i, k - i);
+        i = k - 1;
+        continue;
+      }
       out += ch;
-      pending = ch == L'\\';
+      pending = true;
       continue;
     }
     pending = false;
@@ -247,7 +256,7 @@ int32_t ReadValue(Ctx& c, JsonKind kind, int32_t valuePos, int32_t afterColon, i
     case kJsonDouble:
     case kJsonIntPtr: *out = NumberNode(c, valuePos, kind, &end); break;
     case kJsonText: {
-      Text s;
+      Text& s = c.scratch;
       end = ReadString(c, valuePos, s);
       if (end < 0)
         return Fail(c, inArray ? L"解析辅助_获取文本内容" : L"获取文本内容 失败!", valuePos, lineThen,

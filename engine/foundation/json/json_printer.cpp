@@ -1,5 +1,7 @@
 // The JSON text printer: compact (level -1), pretty (4 blanks per level,
 // CR LF) and pretty without commas. Members come out in key order.
+#include <cstring>
+
 #include "engine/foundation/json/json_document.h"
 
 namespace zem {
@@ -21,19 +23,56 @@ void WriteValue(Text& out, const JsonNode* n, int32_t level, int32_t noComma) {
 }
 }  // namespace
 
-void QuoteText(Text& out, std::wstring_view text) {
+namespace {
+bool NeedsEscape(wchar_t c) { return c == L'\r' || c == L'\n' || c == L'\t' || c == L'"' || c == L'\\'; }
+
+void AppendEscaped(Text& out, wchar_t c) {
+  switch (c) {
+    case L'\r': out += L"\\r"; break;
+    case L'\n': out += L"\\n"; break;
+    case L'\t': out += L"\\t"; break;
+    case L'"': out += L"\\\""; break;
+    default: out += L"\\\\"; break;
+  }
+}
+
+// Quotes `units` UTF-16 units read from unaligned storage, appending runs
+// without escapes in one step.
+void QuoteUnits(Text& out, const uint8_t* p, size_t units) {
   out += L'"';
-  for (wchar_t c : text) {
-    switch (c) {
-      case L'\r': out += L"\\r"; break;
-      case L'\n': out += L"\\n"; break;
-      case L'\t': out += L"\\t"; break;
-      case L'"': out += L"\\\""; break;
-      case L'\\': out += L"\\\\"; break;
-      default: out += c; break;
+  size_t start = out.size();
+  out.resize(start + units);
+  if (units) std::memcpy(out.data() + start, p, units * 2);
+  // Escapes are rare: rewrite only when one is present.
+  size_t first = start;
+  while (first < out.size() && !NeedsEscape(out[first])) ++first;
+  if (first < out.size()) {
+    Text tail = out.substr(first);
+    out.resize(first);
+    for (wchar_t c : tail) {
+      if (NeedsEscape(c)) AppendEscaped(out, c);
+      else out += c;
     }
   }
   out += L'"';
+}
+
+void AppendInt64(Text& out, int64_t v) {
+  wchar_t buf[24];
+  wchar_t* e = buf + 24;
+  wchar_t* p = e;
+  uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  do {
+    *--p = static_cast<wchar_t>(L'0' + m % 10);
+    m /= 10;
+  } while (m);
+  if (v < 0) *--p = L'-';
+  out.append(p, e - p);
+}
+}  // namespace
+
+void QuoteText(Text& out, std::wstring_view text) {
+  QuoteUnits(out, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 void WriteScalar(Text& out, const JsonNode* n) {
@@ -41,16 +80,11 @@ void WriteScalar(Text& out, const JsonNode* n) {
   switch (JsonNode::Kind(n)) {
     case kJsonNull: out += L"null"; break;
     case kJsonBool: out += JsonNode::Payload(n)[0] ? L"true" : L"false"; break;
-    case kJsonInt: out += std::to_wstring(JsonNode::Int32Of(n)); break;
+    case kJsonInt: AppendInt64(out, JsonNode::Int32Of(n)); break;
     case kJsonInt64:
-    case kJsonIntPtr: out += std::to_wstring(JsonNode::Int64Of(n)); break;
+    case kJsonIntPtr: AppendInt64(out, JsonNode::Int64Of(n)); break;
     case kJsonDouble: AppendDoubleText(out, JsonNode::DoubleOf(n)); break;
-    case kJsonText: {
-      Text t;
-      JsonNode::TextOf(n, t);
-      QuoteText(out, t);
-      break;
-    }
+    case kJsonText: QuoteUnits(out, JsonNode::Payload(n), JsonNode::TextLength(n)); break;
     case kJsonBytes:
       out += L'"';
       out += Base64Encode(JsonNode::BytesData(n), JsonNode::BytesLength(n));

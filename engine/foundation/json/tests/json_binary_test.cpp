@@ -139,6 +139,12 @@ TEST(JsonBinary, ArrayAppendAndReplace) {
   EXPECT_EQ(dst.ToText(), L"[0,1,\"x\"]");
   EXPECT_EQ(dst.LoadBinary(blob, 0), 1);
   EXPECT_EQ(dst.ToText(), L"[1,\"x\"]");
+  // A truncated blob appended to an array adds nothing.
+  ByteBuffer cut(blob.begin(), blob.end() - 1);
+  int32_t len = static_cast<int32_t>(cut.size());
+  std::memcpy(cut.data(), &len, 4);
+  EXPECT_EQ(dst.LoadBinary(cut, 1), 0);
+  EXPECT_EQ(dst.ToText(), L"[1,\"x\"]");
 }
 
 TEST(JsonBinary, MemberOverwrittenInPlaceBySameKind) {
