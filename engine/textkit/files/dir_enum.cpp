@@ -8,12 +8,6 @@
 
 namespace tolvar_file {
 
-bool rg_WenJianJiBenXinXi::operator==(const rg_WenJianJiBenXinXi& o) const {
-  auto near = [](double a, double b) { return a - b < 1e-6 && b - a < 1e-6; };
-  return name == o.name && attributes == o.attributes && size == o.size && near(creationTime, o.creationTime) &&
-         near(accessTime, o.accessTime) && near(writeTime, o.writeTime);
-}
-
 std::set<Text> rg_w_WenJianMeiJuLei::ParseExtensionList(const Text& extensionList) {
   std::set<Text> set;
   auto isBlank = [](wchar_t c) { return c < 33 || c == 0x3000; };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "engine/foundation/object.h"
 #include "engine/foundation/types.h"
 
 namespace tolvar_file {
@@ -18,14 +19,17 @@ using zem::TextArray;
 
 // One directory entry as the listing reports it. Times are local OLE dates;
 // a time that cannot be converted is kFailedOleDate (drives.h), never 0.0.
-struct rg_WenJianJiBenXinXi {
+class rg_WenJianJiBenXinXi : public zem::ObjectImpl<rg_WenJianJiBenXinXi> {
+ public:
+  ZEM_CLASS_INFO(rg_WenJianJiBenXinXi, L"tolvar_file::rg_WenJianJiBenXinXi")
+  ZEM_MEMBERS(rg_WenJianJiBenXinXi, name, attributes, size, creationTime, accessTime, writeTime)
+
   Text name;
   uint32_t attributes = 0;  // Windows file attributes; 0x10 marks a folder
   int64_t size = 0;         // 0 for folders
   double creationTime = 0;
   double accessTime = 0;
   double writeTime = 0;
-  bool operator==(const rg_WenJianJiBenXinXi& other) const;
 };
 
 // Owns one system search handle; closes it on destruction. Not copyable: the
@@ -96,8 +100,11 @@ constexpr int32_t kEntryStop = -1;
 constexpr int32_t kEntrySkipFolder = 2;
 constexpr int32_t kEntryNoList = 1;
 
-class rg_w_WenJianMeiJuLei {
+class rg_w_WenJianMeiJuLei : public zem::ObjectImpl<rg_w_WenJianMeiJuLei> {
  public:
+  ZEM_CLASS_INFO(rg_w_WenJianMeiJuLei, L"tolvar_file::rg_w_WenJianMeiJuLei")
+  ZEM_MEMBERS(rg_w_WenJianMeiJuLei, foundPaths, rootFolder, started, stopRequested, skipAttributes)
+
   // Walks root; returns the number of paths in foundPaths afterwards (also
   // after a stop). extensionList: extensions without dots separated by '|' or
   // ','; "*" admits every file. An empty root returns 0 and changes nothing.

@@ -2,6 +2,7 @@
 // a file read in 1 MiB blocks (cancellable by the running search), and
 // reading a whole text file whatever its encoding (see text_decode.h).
 #pragma once
+#include "engine/foundation/object.h"
 #include "engine/foundation/types.h"
 #include "engine/textkit/files/search_may_continue.h"
 
@@ -12,7 +13,11 @@ using zem::Text;
 // A mapped view of a whole file and the handles behind it. The record owns
 // them once filled; destroying it does not release them: the owner calls
 // Close. A copy copies the values, so only one copy may be closed.
-struct rg_WenJianYingSheXinXi {
+class rg_WenJianYingSheXinXi : public zem::ObjectImpl<rg_WenJianYingSheXinXi> {
+ public:
+  ZEM_CLASS_INFO(rg_WenJianYingSheXinXi, L"tolvar_file::rg_WenJianYingSheXinXi")
+  ZEM_MEMBERS(rg_WenJianYingSheXinXi, view, size, fileHandle, mappingHandle)
+
   const void* view = nullptr;  // 0 = none
   int64_t size = 0;
   intptr_t fileHandle = 0;     // 0 = none

@@ -200,3 +200,38 @@ TEST(Finder, EntryHandlerCanReturnAnEntryEarly) {
   target.reset();
   EXPECT_EQ(finder.FindNext(t.Root() + L"*", kWantFilesOnly, 0, info), L"");
 }
+
+TEST(DirEnum, EntryRecordClassOperations) {
+  rg_WenJianJiBenXinXi a;
+  a.name = L"\x4E2D.txt";
+  a.attributes = 0x20;
+  a.size = int64_t(5) << 33;
+  a.creationTime = 45000.25;
+  a.accessTime = 45000.5;
+  a.writeTime = 45000.75;
+  rg_WenJianJiBenXinXi b;
+  EXPECT_FALSE(a.Equals(b));
+  ASSERT_TRUE(b.ReadFromBuffer(a.WriteToBuffer()));
+  EXPECT_TRUE(a.Equals(b));
+  b.writeTime += 1e-7;  // doubles equal within 1e-6
+  EXPECT_TRUE(a.Equals(b));
+  b.writeTime += 1e-3;
+  EXPECT_FALSE(a.Equals(b));
+  // Stream form: name as byte count + UTF-16 with its terminator, then the
+  // numbers at their widths.
+  EXPECT_EQ(a.WriteToBuffer().size(), 4u + 6 * 2 + 4 + 8 + 3 * 8);
+  b.Reset();
+  EXPECT_TRUE(b.Equals(rg_WenJianJiBenXinXi()));
+  // A truncated stream is refused.
+  zem::ByteBuffer cut = a.WriteToBuffer();
+  cut.resize(cut.size() - 1);
+  EXPECT_FALSE(b.ReadFromBuffer(cut));
+
+  rg_w_WenJianMeiJuLei e;
+  TempTree t;
+  t.WriteFile(L"x.txt", "");
+  e.Enumerate(t.Root(), L"*", nullptr, 0);
+  auto clone = e.Clone();
+  EXPECT_TRUE(clone->Equals(e));
+  EXPECT_EQ(static_cast<rg_w_WenJianMeiJuLei&>(*clone).foundPaths, e.foundPaths);
+}

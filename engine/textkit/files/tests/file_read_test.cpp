@@ -129,6 +129,11 @@ TEST(FileMapping, MapsWholeFileAndClosesOnce) {
   EXPECT_EQ(m.fileHandle, 0);
   EXPECT_EQ(m.mappingHandle, 0);
   EXPECT_EQ(m.size, 12);  // left as it was
+  // A copy copies the values, not the resources.
+  rg_WenJianYingSheXinXi copy;
+  ASSERT_TRUE(copy.CopyFrom(m));
+  EXPECT_TRUE(copy.Equals(m));
+  EXPECT_EQ(copy.view, m.view);
   m.Close();
   // The file can be deleted once closed.
   EXPECT_TRUE(DeleteFileW(t.Path(L"m.bin").c_str()));
