@@ -317,7 +317,8 @@ class ObjectImpl : public B {
     if constexpr (!std::is_same_v<B, Object>) {
       if (!B::EqualsSameClass(o)) return false;
     } else {
-      if (this->IsOmitted() != other.IsOmitted() || this->Tag() != other.Tag()) return false;
+      // Through Object: a class may hide these names with its own members.
+      if (((this->runtimeFlags_ ^ o.RuntimeFlags()) & Object::kOmittedFlag) || this->tag_ != o.Object::Tag()) return false;
     }
     return std::apply(
         [&](auto... m) {
@@ -329,8 +330,9 @@ class ObjectImpl : public B {
     if constexpr (!std::is_same_v<B, Object>) {
       B::CopyMembersFrom(src);
     } else {
-      this->runtimeFlags_ = src.RuntimeFlags();
-      this->tag_ = src.Tag();
+      const Object& base = src;
+      this->runtimeFlags_ = base.RuntimeFlags();
+      this->tag_ = base.Object::Tag();
     }
     std::apply([&](auto... m) { ((Mut().*(m.ptr) = src.*(m.ptr)), ...); }, D::MemberList());
   }
@@ -352,14 +354,14 @@ class ObjectImpl : public B {
   D& Mut() { return static_cast<D&>(*this); }
 };
 
-// Declares the class information of class `cls` with base info `baseInfo`.
+// Declares the class information: the class name text and its hash; the base
+// class information comes from the ObjectImpl base.
 #define ZEM_CLASS_INFO(cls, nameText)                                                        \
   static const ::zem::ClassInfo& StaticClassInfo() {                                         \
     static const ::zem::ClassInfo info{nameText, ::zem::ClassNameHash(nameText), &Base::StaticClassInfo()}; \
     return info;                                                                             \
   }
 
-// ZEM_MEMBERS(Cls, a, b, c): the member list of Cls in declaration order.
 #define ZEM_MEMBER_ENTRY(cls, m) ::zem::MakeMember(&cls::m, L## #m)
 #define ZEM_MEMBERS_1(c, a) ZEM_MEMBER_ENTRY(c, a)
 #define ZEM_MEMBERS_2(c, a, ...) ZEM_MEMBER_ENTRY(c, a), ZEM_MEMBERS_1(c, __VA_ARGS__)
@@ -369,12 +371,20 @@ class ObjectImpl : public B {
 #define ZEM_MEMBERS_6(c, a, ...) ZEM_MEMBER_ENTRY(c, a), ZEM_MEMBERS_5(c, __VA_ARGS__)
 #define ZEM_MEMBERS_7(c, a, ...) ZEM_MEMBER_ENTRY(c, a), ZEM_MEMBERS_6(c, __VA_ARGS__)
 #define ZEM_MEMBERS_8(c, a, ...) ZEM_MEMBER_ENTRY(c, a), ZEM_MEMBERS_7(c, __VA_ARGS__)
-#define ZEM_MEMBERS_PICK(_1, _2, _3, _4, _5, _6, _7, _8, N, ...) N
-#define ZEM_MEMBERS(cls, ...)                                                                              \
-  static constexpr auto MemberList() {                                                                        \
-    return std::make_tuple(ZEM_MEMBERS_PICK(__VA_ARGS__, ZEM_MEMBERS_8, ZEM_MEMBERS_7, ZEM_MEMBERS_6,      \
-                                            ZEM_MEMBERS_5, ZEM_MEMBERS_4, ZEM_MEMBERS_3, ZEM_MEMBERS_2,    \
-                                            ZEM_MEMBERS_1)(cls, __VA_ARGS__));                             \
+#define ZEM_MEMBERS_9(c, a, ...) ZEM_MEMBER_ENTRY(c, a), ZEM_MEMBERS_8(c, __VA_ARGS__)
+#define ZEM_MEMBERS_10(c, a, ...) ZEM_MEMBER_ENTRY(c, a), ZEM_MEMBERS_9(c, __VA_ARGS__)
+#define ZEM_MEMBERS_11(c, a, ...) ZEM_MEMBER_ENTRY(c, a), ZEM_MEMBERS_10(c, __VA_ARGS__)
+#define ZEM_MEMBERS_12(c, a, ...) ZEM_MEMBER_ENTRY(c, a), ZEM_MEMBERS_11(c, __VA_ARGS__)
+#define ZEM_MEMBERS_13(c, a, ...) ZEM_MEMBER_ENTRY(c, a), ZEM_MEMBERS_12(c, __VA_ARGS__)
+#define ZEM_MEMBERS_14(c, a, ...) ZEM_MEMBER_ENTRY(c, a), ZEM_MEMBERS_13(c, __VA_ARGS__)
+#define ZEM_MEMBERS_15(c, a, ...) ZEM_MEMBER_ENTRY(c, a), ZEM_MEMBERS_14(c, __VA_ARGS__)
+#define ZEM_MEMBERS_16(c, a, ...) ZEM_MEMBER_ENTRY(c, a), ZEM_MEMBERS_15(c, __VA_ARGS__)
+#define ZEM_MEMBERS_PICK(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, N, ...) N
+// ZEM_MEMBERS(Cls, a, b, c): the member list of Cls in declaration order
+// (up to 16 members; a longer list is written as MemberList() by hand).
+#define ZEM_MEMBERS(cls, ...)                                                \
+  static constexpr auto MemberList() {                                       \
+    return std::make_tuple(ZEM_MEMBERS_PICK(__VA_ARGS__, ZEM_MEMBERS_16, ZEM_MEMBERS_15, ZEM_MEMBERS_14, ZEM_MEMBERS_13, ZEM_MEMBERS_12, ZEM_MEMBERS_11, ZEM_MEMBERS_10, ZEM_MEMBERS_9, ZEM_MEMBERS_8, ZEM_MEMBERS_7, ZEM_MEMBERS_6, ZEM_MEMBERS_5, ZEM_MEMBERS_4, ZEM_MEMBERS_3, ZEM_MEMBERS_2, ZEM_MEMBERS_1)(cls, __VA_ARGS__)); \
   }
 // A class whose members are not streamed, compared or copied by the list.
 #define ZEM_NO_MEMBERS() \

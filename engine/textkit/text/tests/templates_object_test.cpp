@@ -63,7 +63,36 @@ class Point3 : public zem::ObjectImpl<Point3, Point> {
   int64_t z = 7;
   ZEM_MEMBERS(Point3, z)
 };
+class Wide : public zem::ObjectImpl<Wide> {
+ public:
+  ZEM_CLASS_INFO(Wide, L"rg_Test::rg_Wide")
+  int8_t a = 1;
+  int16_t b = 2;
+  int32_t c = 3;
+  int64_t d = 4;
+  uint8_t e = 5;
+  double f = 6;
+  float g = 7;
+  bool h = true;
+  zem::TextArray i{L"x"};
+  std::vector<int32_t> j{1, 2};
+  ZEM_MEMBERS(Wide, a, b, c, d, e, f, g, h, i, j)
+};
 }  // namespace
+
+TEST(ClassConventions, LongMemberListsStreamAtDeclaredWidths) {
+  Wide w;
+  zem::ByteBuffer bytes = w.WriteToBuffer();
+  // 1+2+4+8+1+8+4+1 scalars, TextArray (4 + 4 + 4), vector (4 + 8).
+  EXPECT_EQ(bytes.size(), 29u + 12u + 12u);
+  Wide r;
+  r.c = 0;
+  r.i.clear();
+  ASSERT_TRUE(r.ReadFromBuffer(bytes));
+  EXPECT_TRUE(r.Equals(w));
+  r.j.push_back(3);
+  EXPECT_FALSE(r.Equals(w));
+}
 
 TEST(ClassConventions, GeneratedOperations) {
   Point a;
