@@ -7,14 +7,17 @@ zem_engine_library(zem_database_file
   index_file_memory.cpp
   index_file_io_win32.cpp
   content_rules.cpp
+  file_content.cpp
+  file_content_win32.cpp
 )
-target_link_libraries(zem_database_file PUBLIC zem_textkit_text zem_textkit_match advapi32)
+target_link_libraries(zem_database_file PUBLIC zem_database zem_textkit_files zem_textkit_text zem_textkit_match advapi32)
 
 if(BUILD_TESTING)
   add_executable(engine_database_file_tests
     tests/dbfile_row_codec_test.cpp
     tests/dbfile_index_file_test.cpp
     tests/dbfile_content_rules_test.cpp
+    tests/dbfile_file_content_test.cpp
   )
   target_link_libraries(engine_database_file_tests PRIVATE zem_database_file)
   zem_add_gtest(engine_database_file_tests PREFIX engine.database.)

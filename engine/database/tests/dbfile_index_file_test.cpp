@@ -606,7 +606,7 @@ fs::path TestFolder(const char* name) {
 }  // namespace
 
 TEST(DbFileSave, FailureAtEveryStepLeavesOldFileAndNoTemporary) {
-  const fs::path dir = TestFolder("faults");
+  const fs::path dir = TestFolder("save_faults");
   const fs::path path = dir / "zem_db.dat";
   MemoryIndexTables db;
   FillSample(db);
@@ -642,7 +642,7 @@ TEST(DbFileSave, FailureAtEveryStepLeavesOldFileAndNoTemporary) {
 }
 
 TEST(DbFileSave, EmptyPathStaleTemporaryAndMissingFile) {
-  const fs::path dir = TestFolder("paths");
+  const fs::path dir = TestFolder("save_paths");
   MemoryIndexTables db;
   FillSample(db);
   int lastError = 0;
