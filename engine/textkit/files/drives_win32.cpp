@@ -1,7 +1,6 @@
-// Win32 side of the drive, volume, time and program-folder helpers.
+// Win32 side of the drive, volume and time helpers.
 #include "engine/foundation/win32.h"
 #include "engine/textkit/files/drives.h"
-#include "engine/textkit/files/paths.h"
 
 #include <oleauto.h>
 
@@ -76,17 +75,6 @@ double FileTimeToLocalOleDate(uint64_t fileTime) {
       !SystemTimeToVariantTime(&st, &date))
     return kFailedOleDate;
   return date;
-}
-
-Text GetProgramFolder() {
-  wchar_t buffer[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return Text();
-  Text path(buffer, n);
-  const size_t cut = path.rfind(L'\\');
-  if (cut == Text::npos) return Text();
-  path.resize(cut + 1);
-  return path;
 }
 
 }  // namespace tolvar_file

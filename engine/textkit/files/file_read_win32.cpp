@@ -3,7 +3,7 @@
 // record's plain values.
 #include "engine/foundation/win32.h"
 #include "engine/textkit/files/file_read.h"
-#include "engine/textkit/files/md5_digest.h"
+#include "engine/textkit/files/bits.h"
 #include "engine/textkit/files/text_decode.h"
 
 #include <memory>
@@ -58,16 +58,17 @@ Text FileMd5OfHandle(intptr_t fileHandle, const SearchStopQuery* searchParams) {
   thread_local std::unique_ptr<uint8_t[]> block;
   if (!block) block.reset(new uint8_t[kMd5BlockBytes]);
   HANDLE file = reinterpret_cast<HANDLE>(fileHandle);
-  file_md5::Context context;
-  file_md5::Init(context);
+  namespace md5 = zem::rg_TolvarMoKuai_SuanFa;
+  md5::MD5_CTX context;
+  md5::MD5Init(context);
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(file, block.get(), kMd5BlockBytes, &got, nullptr)) return Text();
-    file_md5::Update(context, block.get(), got);
+    md5::MD5Update(context, block.get(), got);
     if (got < kMd5BlockBytes) break;  // end of file
     if (!SearchMayContinue(searchParams)) return Text();
   }
-  return file_md5::FinalHexUpper(context);
+  return md5::Md5FinalHexUpper(context);
 }
 
 bool ReadWholeFile(const Text& path, int64_t maxBytes, zem::ByteBuffer& out) {

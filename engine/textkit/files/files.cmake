@@ -5,7 +5,6 @@ zem_engine_library(zem_textkit_files
   drives_win32.cpp
   dir_enum.cpp
   dir_enum_win32.cpp
-  md5_digest.cpp
   file_read_win32.cpp
   text_decode.cpp
   text_decode_win32.cpp
@@ -16,7 +15,8 @@ zem_engine_library(zem_textkit_files
   shell_icon_source_win32.cpp
   shell_icons_win32.cpp
 )
-target_link_libraries(zem_textkit_files PUBLIC gdiplus shell32 shlwapi comctl32 ole32 oleaut32 uuid gdi32 user32)
+target_link_libraries(zem_textkit_files PUBLIC zem_textkit_text zem_textkit_bits zem_foundation_sysutil
+                      gdiplus shell32 shlwapi comctl32 ole32 oleaut32 uuid gdi32 user32)
 
 if(BUILD_TESTING)
   add_executable(engine_textkit_files_tests

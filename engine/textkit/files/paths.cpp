@@ -1,8 +1,10 @@
-// Path text helpers (no system calls; the program folder comes from
-// paths_win32.cpp).
+// Path text helpers (no system calls of their own; the program folder comes
+// from the system utility functions).
 #include "engine/textkit/files/paths.h"
 
 #include <cwchar>
+
+#include "engine/foundation/memory/sysutil.h"
 
 namespace tolvar_file {
 
@@ -36,7 +38,7 @@ int IsValidFullPath(const Text& path) {
 void ToAbsolutePathInto(const Text& base, const Text& name, int convertSlashes, Text& out) {
   out.clear();
   if (name.empty()) return;
-  if (!IsValidFullPath(base)) out = GetProgramFolder();
+  if (!IsValidFullPath(base)) out = zem::GetProgramFolder();
   out.append(base);
   if (out.empty() || out.back() != L'\\') out.push_back(L'\\');
   for (wchar_t c : name) {

@@ -1,7 +1,7 @@
 // Path helpers of the file module: joining, validating and cutting Windows
 // paths held as UTF-16 texts. Folder paths made here end with a backslash;
-// extensions are returned without the dot. Pure text functions except
-// GetProgramFolder, which asks the system (paths_win32.cpp).
+// extensions are returned without the dot. Pure text functions; only
+// ToAbsolutePath asks the system, for the program folder.
 #pragma once
 #include "engine/foundation/types.h"
 
@@ -42,9 +42,5 @@ void GetExtensionInto(const Text& fileName, Text& out);
 
 // 1 when text ends with suffix; caseSensitive 0 folds case like _wcsnicmp.
 int TextEndsWith(const Text& text, const Text& suffix, int caseSensitive);
-
-// Folder of the process's program file, ending with a backslash; "" when the
-// system call fails.
-Text GetProgramFolder();
 
 }  // namespace tolvar_file

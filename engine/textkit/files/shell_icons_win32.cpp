@@ -3,6 +3,7 @@
 // drive paths: drawing an icon or a folder name must never reach out to a
 // network share or load a module from one.
 #include "engine/foundation/win32.h"
+#include "engine/foundation/memory/sysutil.h"
 #include "engine/textkit/files/drives.h"
 #include "engine/textkit/files/gdiplus_images_win32.h"
 #include "engine/textkit/files/paths.h"
@@ -33,32 +34,12 @@ bool PathExists(const Text& path) {
   return GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Target of a shell link, or "" (COM initialised by the caller).
-Text ShortcutTarget(const Text& path) {
-  IShellLinkW* link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              reinterpret_cast<void**>(&link))) ||
-      !link)
-    return Text();
-  Text target;
-  IPersistFile* file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) && file) {
-    if (SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
-      wchar_t buffer[MAX_PATH] = {};
-      if (SUCCEEDED(link->GetPath(buffer, MAX_PATH, nullptr, 0))) target = buffer;
-    }
-    file->Release();
-  }
-  link->Release();
-  return target;
-}
-
 // IconTargetOf with COM already initialised.
 Text ResolveIconTarget(const Text& path) {
   if (!PathExists(path)) return Text();
   Text target = path;
   if (path.size() >= 4 && TextEndsWith(path, L".lnk", 0)) {
-    const Text linked = ShortcutTarget(path);
+    const Text linked = zem::GetShortcutTarget(path);
     if (!linked.empty() && IsLocalDrivePath(linked) && IsValidFullPath(linked) && PathExists(linked))
       target = linked;
   }

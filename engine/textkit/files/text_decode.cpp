@@ -2,25 +2,11 @@
 // itself is in text_decode_win32.cpp.
 #include "engine/textkit/files/text_decode.h"
 
+#include "engine/textkit/text/text_utils.h"
+
 namespace tolvar_file {
 
 namespace {
-
-struct UnitRange {
-  wchar_t first, last;
-};
-
-// The common CJK symbol set, sorted.
-constexpr UnitRange kCjkSymbols[] = {
-    {0x00A8, 0x00A8}, {0x00B7, 0x00B7}, {0x02C6, 0x02C7}, {0x02C9, 0x02C9}, {0x0394, 0x0394}, {0x0398, 0x0398},
-    {0x03A3, 0x03A3}, {0x03A6, 0x03A6}, {0x03A8, 0x03A9}, {0x03B6, 0x03B6}, {0x03BE, 0x03BE}, {0x2010, 0x2010},
-    {0x2013, 0x2016}, {0x2018, 0x2019}, {0x201C, 0x201D}, {0x2026, 0x2026}, {0x2192, 0x2192}, {0x2236, 0x2236},
-    {0x2248, 0x2248}, {0x2264, 0x2265}, {0x2460, 0x2469}, {0x2474, 0x2486}, {0x25A1, 0x25A1}, {0x25B2, 0x25B2},
-    {0x25CF, 0x25CF}, {0x3001, 0x3003}, {0x3005, 0x3005}, {0x3008, 0x3011}, {0x3014, 0x3017}, {0x301D, 0x301E},
-    {0xFE30, 0xFE31}, {0xFE34, 0xFE44}, {0xFE49, 0xFE52}, {0xFE54, 0xFE57}, {0xFE59, 0xFE66}, {0xFE68, 0xFE6B},
-    {0xFF01, 0xFF01}, {0xFF04, 0xFF04}, {0xFF07, 0xFF09}, {0xFF0C, 0xFF0C}, {0xFF0E, 0xFF0E}, {0xFF1A, 0xFF1B},
-    {0xFF1F, 0xFF1F}, {0xFF5E, 0xFF5E}, {0xFFE0, 0xFFE1}, {0xFFE3, 0xFFE3},
-};
 
 // True when the mark-less bytes read as UTF-16 little-endian text.
 bool LooksLikeUtf16(const uint8_t* bytes, size_t byteCount) {
@@ -34,7 +20,7 @@ bool LooksLikeUtf16(const uint8_t* bytes, size_t byteCount) {
       ++text;
     else if (u >= 0x4E00 && u <= 0x9FA5)
       ++ideographs;
-    else if (IsCjkSymbol(u))
+    else if (zem::IsCjkSymbol(u))
       ++symbols;
     else
       ++other;
@@ -50,20 +36,6 @@ bool LooksLikeUtf16(const uint8_t* bytes, size_t byteCount) {
 }
 
 }  // namespace
-
-int IsCjkSymbol(wchar_t unit) {
-  size_t lo = 0, hi = sizeof kCjkSymbols / sizeof kCjkSymbols[0];
-  while (lo < hi) {
-    const size_t mid = (lo + hi) / 2;
-    if (unit < kCjkSymbols[mid].first)
-      hi = mid;
-    else if (unit > kCjkSymbols[mid].last)
-      lo = mid + 1;
-    else
-      return 1;
-  }
-  return 0;
-}
 
 int DecodeTextAuto(const uint8_t* bytes, size_t byteCount, Text* text, int* bomFound) {
   if (bomFound) *bomFound = kBomNone;

@@ -28,10 +28,6 @@ constexpr int kBomUtf8 = 3;
 // giving fewer units wins (UTF-8 on a tie).
 int DecodeTextAuto(const uint8_t* bytes, size_t byteCount, Text* text, int* bomFound);
 
-// 1 for the common symbols of Chinese text (punctuation, brackets, circled
-// numbers, a few Greek letters, arrows and signs) that count as text.
-int IsCjkSymbol(wchar_t unit);
-
 // Conversion from a code page (936, 65001) with no flags, so invalid
 // sequences become U+FFFD. Returns the number of units; out may be null to
 // measure only.

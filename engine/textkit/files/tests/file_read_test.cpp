@@ -6,7 +6,8 @@
 
 #include "engine/foundation/win32.h"
 #include "engine/textkit/files/file_read.h"
-#include "engine/textkit/files/md5_digest.h"
+#include "engine/textkit/files/bits.h"
+#include "engine/textkit/text/text_utils.h"
 #include "engine/textkit/files/text_decode.h"
 #include "engine/textkit/files/tests/test_tree.h"
 
@@ -22,10 +23,11 @@ std::string Bytes(std::initializer_list<int> b) {
 }
 
 Text Md5OfString(const std::string& s) {
-  file_md5::Context c;
-  file_md5::Init(c);
-  file_md5::Update(c, reinterpret_cast<const uint8_t*>(s.data()), s.size());
-  return file_md5::FinalHexUpper(c);
+  namespace md5 = zem::rg_TolvarMoKuai_SuanFa;
+  md5::MD5_CTX c;
+  md5::MD5Init(c);
+  md5::MD5Update(c, s.data(), static_cast<uint32_t>(s.size()));
+  return md5::Md5FinalHexUpper(c);
 }
 
 HANDLE OpenForHash(const Text& path) {
@@ -49,29 +51,6 @@ std::string Pattern(size_t n) {
 
 }  // namespace
 
-TEST(Md5, Rfc1321Suite) {
-  const struct {
-    const char* in;
-    const wchar_t* hex;
-  } cases[] = {
-      {"", L"D41D8CD98F00B204E9800998ECF8427E"},
-      {"a", L"0CC175B9C0F1B6A831C399E269772661"},
-      {"abc", L"900150983CD24FB0D6963F7D28E17F72"},
-      {"message digest", L"F96B697D7CB7938D525A2F31AAF161D0"},
-      {"abcdefghijklmnopqrstuvwxyz", L"C3FCD3D76192E4007DFB496CCA67E13B"},
-      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-       L"57EDF4A22BE3C955AC49DA2E2107B67A"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Md5OfString(c.in), c.hex) << c.in;
-  // Fed in uneven pieces, the digest is the same.
-  const std::string data = Pattern(1000);
-  file_md5::Context ctx;
-  file_md5::Init(ctx);
-  for (size_t at = 0, step = 1; at < data.size(); at += step, step = step * 3 % 97 + 1)
-    file_md5::Update(ctx, reinterpret_cast<const uint8_t*>(data.data()) + at, std::min(step, data.size() - at));
-  EXPECT_EQ(file_md5::FinalHexUpper(ctx), Md5OfString(data));
-}
-
 TEST(FileMd5, WholeFilesAndBlockEdges) {
   TempTree t;
   const size_t sizes[] = {0, 3, kMd5BlockBytes - 1, kMd5BlockBytes, kMd5BlockBytes + 1, 2 * kMd5BlockBytes};
@@ -88,7 +67,23 @@ TEST(FileMd5, WholeFilesAndBlockEdges) {
     EXPECT_EQ(never.asked.load(), static_cast<int>(size / kMd5BlockBytes)) << size;
     CloseHandle(h);
   }
-  EXPECT_EQ(Md5OfString(""), L"D41D8CD98F00B204E9800998ECF8427E");
+  // Known answers of RFC 1321, read from files.
+  const struct {
+    const char* content;
+    const wchar_t* hex;
+  } known[] = {
+      {"", L"D41D8CD98F00B204E9800998ECF8427E"},
+      {"abc", L"900150983CD24FB0D6963F7D28E17F72"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       L"57EDF4A22BE3C955AC49DA2E2107B67A"},
+  };
+  for (const auto& k : known) {
+    const Text path = t.Path(L"known.txt");
+    ASSERT_TRUE(files_test::WriteBytes(path, k.content));
+    HANDLE h = OpenForHash(path);
+    EXPECT_EQ(FileMd5OfHandle(reinterpret_cast<intptr_t>(h), nullptr), k.hex) << k.content;
+    CloseHandle(h);
+  }
 }
 
 TEST(FileMd5, CancelledOrFailedReadGivesNoDigest) {
@@ -186,11 +181,16 @@ TEST(TextDecode, Table) {
 
 TEST(TextDecode, CjkSymbolSetHas145Units) {
   int count = 0;
-  for (int u = 0; u <= 0xFFFF; ++u) count += IsCjkSymbol(static_cast<wchar_t>(u));
+  for (int u = 0; u <= 0xFFFF; ++u) count += zem::IsCjkSymbol(static_cast<wchar_t>(u));
   EXPECT_EQ(count, 145);
-  EXPECT_EQ(IsCjkSymbol(0x3001), 1);
-  EXPECT_EQ(IsCjkSymbol(0x3000), 0);
-  EXPECT_EQ(IsCjkSymbol(0xFFE3), 1);
+  EXPECT_EQ(zem::IsCjkSymbol(0x3001), 1);
+  EXPECT_EQ(zem::IsCjkSymbol(0x3000), 0);
+  EXPECT_EQ(zem::IsCjkSymbol(0xFFE3), 1);
+  // Symbols count as text for mark-less UTF-16: "，中。a" passes.
+  const uint8_t bytes[] = {0x0C, 0xFF, 0x2D, 0x4E, 0x02, 0x30, 0x61, 0x00};
+  Text text;
+  EXPECT_EQ(DecodeTextAuto(bytes, sizeof bytes, &text, nullptr), kEncodingUtf16);
+  EXPECT_EQ(text, L"\xFF0C\x4E2D\x3002" L"a");
 }
 
 TEST(ReadTextFileAuto, MarksCapsAndMissingFiles) {

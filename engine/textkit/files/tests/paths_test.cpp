@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/win32.h"
+#include "engine/foundation/memory/sysutil.h"
 #include "engine/textkit/files/drives.h"
 #include "engine/textkit/files/paths.h"
 
@@ -22,7 +23,7 @@ TEST(Paths, IsValidFullPathTable) {
 }
 
 TEST(Paths, ToAbsolutePathTable) {
-  const Text program = GetProgramFolder();
+  const Text program = zem::GetProgramFolder();
   ASSERT_FALSE(program.empty());
   ASSERT_EQ(program.back(), L'\\');
   const struct {

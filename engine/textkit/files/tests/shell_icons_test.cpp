@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/win32.h"
+#include "engine/foundation/memory/sysutil.h"
 
 #include <objidl.h>
 #include <shlobj.h>
@@ -190,7 +191,7 @@ TEST(IndirectStrings, LocalModulesOnly) {
   SetEnvironmentVariableW(L"ZEM_TEST_REMOTE", L"\\\\tolvar-test-host\\share");
   for (const Text& s : refused) EXPECT_EQ(LoadIndirectString(s), L"") << s;
   // Environment variables that expand to a local path are allowed.
-  const Text folder = GetProgramFolder();
+  const Text folder = zem::GetProgramFolder();
   SetEnvironmentVariableW(L"ZEM_TEST_LOCAL", folder.substr(0, folder.size() - 1).c_str());
   const Text exeName = Text(exe).substr(folder.size());
   EXPECT_EQ(LoadIndirectString(L"@%ZEM_TEST_LOCAL%\\" + exeName + L",-101"), L"Tolvar test folder");
