@@ -263,7 +263,8 @@ inline bool IsNone(const Object* o) { return o == nullptr || o->IsOmitted(); }
 
 // CRTP implementation of the generated operations for class D derived from B.
 // D declares `static constexpr auto MemberList()` (with ZEM_MEMBERS) and
-// `static const ClassInfo& StaticClassInfo()` (with ZEM_CLASS_INFO).
+// `static const ClassInfo& StaticClassInfo()` (with ZEM_CLASS_INFO), and is
+// default-constructible (Create, Reset) and copy-constructible (Clone).
 template <typename D, typename B = Object>
 class ObjectImpl : public B {
  public:
@@ -416,6 +417,8 @@ class Event {
       fn_ = nullptr;
       object_ = nullptr;
     }
+    // From inside a handler on this thread, waiting would never end.
+    if (raiseDepth_ > 0) return;
     while (calls_.load(std::memory_order_acquire) != 0) {
     }
   }
@@ -433,7 +436,9 @@ class Event {
       if (fn) calls_.fetch_add(1, std::memory_order_acq_rel);
     }
     if (!fn) return;
+    ++raiseDepth_;
     fn(obj, raiser, param, args...);
+    --raiseDepth_;
     calls_.fetch_sub(1, std::memory_order_acq_rel);
   }
 
@@ -448,6 +453,7 @@ class Event {
   };
   std::atomic_flag spin_ = ATOMIC_FLAG_INIT;
   std::atomic<int> calls_{0};
+  static inline thread_local int raiseDepth_ = 0;  // handlers running on this thread
   Fn fn_ = nullptr;
   void* object_ = nullptr;
   int32_t parameter_ = 0;

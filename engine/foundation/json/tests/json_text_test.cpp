@@ -200,6 +200,15 @@ TEST(JsonParser, Events) {
   EXPECT_GE(log.progress, 3);
   EXPECT_EQ(doc.Parse(L"{\"a\" 1}", 0, nullptr), 0);
   EXPECT_EQ(log.errors, 1);
+
+  rg_ShuZuLei3 arr;
+  std::vector<std::pair<int32_t, int32_t>> seen;  // index, line
+  arr.OnElementParsed.Bind([](void* h, void*, int32_t, rg_ShuZuLei3* view, int32_t index, int32_t line) {
+    static_cast<std::vector<std::pair<int32_t, int32_t>>*>(h)->push_back({index, line});
+    EXPECT_GT(view->Count(), index);
+  }, &seen, 0);
+  ASSERT_EQ(arr.Parse(L"[1,\n[2,\n3]]", 0, nullptr), 1);
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {0, 2}, {1, 3}, {1, 2}}));
 }
 
 TEST(JsonPrinter, Forms) {

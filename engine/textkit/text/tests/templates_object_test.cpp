@@ -155,4 +155,14 @@ TEST(ClassConventions, OneHandlerEvent) {
   ev.Detach();
   ev.Raise(&raiser, 100);
   EXPECT_EQ(sink.sum, 11);
+
+  // A handler may detach itself without waiting on its own call.
+  static zem::Event<int>* self = &ev;
+  ev.Bind([](void* h, void*, int32_t, int v) {
+    static_cast<Sink*>(h)->sum += v;
+    self->Detach();
+  }, &sink, 0);
+  ev.Raise(&raiser, 1);
+  ev.Raise(&raiser, 1);
+  EXPECT_EQ(sink.sum, 12);
 }
