@@ -1,0 +1,207 @@
+// Memory pool logic: best-fit block choice within a slack factor, next-fit
+// slots inside a block, and the system heap for everything else.
+#include "engine/foundation/memory/memory_pool.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/foundation/memory/page_allocator.h"
+#include "engine/foundation/message_box.h"
+
+namespace zem::rg_TolvarMoKuai_NeiCun {
+namespace {
+constexpr unsigned kIconError = 0x10;  // MB_ICONERROR
+}
+
+// ---- block ----
+
+bool rg_NeiCunKuaiDuiXiangLei::Init(int32_t count, int32_t size) {
+  if (count <= 0 || size <= 0 || int64_t(count) * size > INT32_MAX) return false;
+  int32_t actual = 0;
+  void* memory = AllocPages(count * size, &actual);
+  if (!memory) return false;
+  Release();
+  base = reinterpret_cast<int64_t>(memory);
+  end = base + actual;
+  slotSize = size;
+  slotCount = freeCount = actual / size;
+  lastSlot = -1;
+  occupancy.Resize(slotCount, rg_TolvarMoKuai_SuanFa::BitResize::Clear);
+  return true;
+}
+
+void rg_NeiCunKuaiDuiXiangLei::Release() {
+  if (base) FreePages(reinterpret_cast<void*>(base));
+  base = end = 0;
+  slotSize = slotCount = freeCount = 0;
+  lastSlot = -1;
+  occupancy.Resize(0, rg_TolvarMoKuai_SuanFa::BitResize::Clear);
+}
+
+int64_t rg_NeiCunKuaiDuiXiangLei::AllocSlot(int32_t size) {
+  if (!threadSafe) return AllocSlotLocked(size);
+  PlainMutexGuard g(lock);
+  return AllocSlotLocked(size);
+}
+
+int64_t rg_NeiCunKuaiDuiXiangLei::AllocSlotLocked(int32_t size) {
+  if (size <= 0 || size > slotSize || !base || freeCount == 0) return 0;
+  int32_t c = lastSlot + 1;
+  if (c >= slotCount) c = 0;
+  if (occupancy.Test(c)) {
+    // First fit: the lowest free slot, a whole word at a time.
+    const uint64_t* words = occupancy.words();
+    const int32_t wordCount = (slotCount + 63) / 64;
+    c = -1;
+    for (int32_t w = 0; w < wordCount; ++w) {
+      const uint64_t freeBits = ~words[w];
+      if (!freeBits) continue;
+      const int32_t i = w * 64 + __builtin_ctzll(freeBits);
+      if (i < slotCount) c = i;
+      break;
+    }
+    if (c < 0) return 0;
+  }
+  occupancy.Set(c);
+  --freeCount;
+  lastSlot = c;
+  return base + int64_t(c) * slotSize;
+}
+
+int32_t rg_NeiCunKuaiDuiXiangLei::SlotInUse(int64_t address) const {
+  if (!Contains(address) || (address - base) % slotSize != 0) return -1;
+  const int32_t slot = int32_t((address - base) / slotSize);
+  return slot < slotCount && occupancy.Test(slot) ? slot : -1;
+}
+
+void rg_NeiCunKuaiDuiXiangLei::FreeSlot(int32_t slot) {
+  occupancy.Clear(slot);
+  ++freeCount;
+  lastSlot = slot - 1;  // the next allocation reuses this slot first
+}
+
+// ---- pool ----
+
+rg_NeiCunChiDuiXiangLei::~rg_NeiCunChiDuiXiangLei() {
+  Clear();
+  needBlock.Clear();
+}
+
+int32_t rg_NeiCunChiDuiXiangLei::AddBlock(int32_t count, int32_t slotSize) {
+  if (heapOnly_) return 1;
+  if (count <= 0 || slotSize <= 0) return 0;
+  auto block = std::make_unique<rg_NeiCunKuaiDuiXiangLei>();
+  // The pages are taken outside the pool lock: other threads keep working.
+  if (!block->Init(count, slotSize)) return 0;
+  LockIf();
+  if (slotSize > largestSlotSize_) largestSlotSize_ = slotSize;
+  auto at = blocks_.begin();
+  while (at != blocks_.end() && (*at)->slotSize <= slotSize) ++at;
+  blocks_.insert(at, std::move(block));
+  UnlockIf();
+  return 1;
+}
+
+void* rg_NeiCunChiDuiXiangLei::Alloc(const wchar_t* location, int32_t size, int32_t /*hint*/, double slack) {
+  if (size <= 0) {
+    ShowMessageBox(L"申请大小不合法 (" + std::to_wstring(size) + L") !错误位置:\r\n\r\n" + (location ? location : L""),
+                   kIconError, L"错误:");
+    return nullptr;
+  }
+  if (heapOnly_) return std::malloc(size_t(size));
+  int32_t limit = size;
+  if (slack > 1.0) {
+    const double l = double(size) * slack;
+    limit = l >= double(INT32_MAX) ? INT32_MAX : int32_t(l);
+    if (limit < size) limit = INT32_MAX;
+  }
+  bool asked = false;
+  for (;;) {
+    if (largestSlotSize_ >= size) {
+      LockIf();
+      rg_NeiCunKuaiDuiXiangLei* best = nullptr;
+      int32_t bestSize = INT32_MAX, bestFree = INT32_MAX;
+      for (const auto& b : blocks_) {
+        if (b->slotSize < size) continue;
+        if (b->slotSize > limit || b->slotSize > bestSize) break;
+        if (b->freeCount == 0) continue;
+        if (b->slotSize < bestSize || b->freeCount < bestFree) {
+          best = b.get();
+          bestSize = b->slotSize;
+          bestFree = b->freeCount;
+        }
+      }
+      if (best) {
+        const int64_t slot = best->AllocSlot(size);
+        if (slot) {
+          UnlockIf();
+          return reinterpret_cast<void*>(slot);
+        }
+      }
+      UnlockIf();
+    }
+    if (asked || !needBlock.IsSet()) break;
+    asked = true;
+    int32_t count = 0, slotSize = 0;
+    if (needBlock.Raise(0, *this, location ? location : L"", size, count, slotSize) != 1 || count < 1) break;
+    if (slotSize < size) slotSize = size;
+    if (slotSize > limit) slotSize = limit;
+    if (!AddBlock(count, slotSize)) break;
+  }
+  return std::malloc(size_t(size));
+}
+
+int32_t rg_NeiCunChiDuiXiangLei::Free(void* address) {
+  if (!address) return 0;
+  const int64_t a = reinterpret_cast<int64_t>(address);
+  LockIf();
+  for (const auto& b : blocks_) {
+    if (!b->Contains(a)) continue;
+    const int32_t slot = b->SlotInUse(a);
+    if (slot >= 0) {
+      b->FreeSlot(slot);
+      UnlockIf();
+      return 1;
+    }
+    // Inside a block but no slot in use starts here (freed twice, or an
+    // address inside a slot): never hand pool memory to the heap.
+    UnlockIf();
+    return 0;
+  }
+  UnlockIf();
+  std::free(address);
+  return 0;
+}
+
+int64_t rg_NeiCunChiDuiXiangLei::FreeBytes() const {
+  LockIf();
+  int64_t sum = 0;
+  for (const auto& b : blocks_) sum += int64_t(b->freeCount) * b->slotSize;
+  UnlockIf();
+  return sum;
+}
+
+int64_t rg_NeiCunChiDuiXiangLei::ReservedBytes() const {
+  LockIf();
+  int64_t sum = 0;
+  for (const auto& b : blocks_) sum += b->end - b->base;
+  UnlockIf();
+  return sum;
+}
+
+int32_t rg_NeiCunChiDuiXiangLei::blockCount() const {
+  LockIf();
+  const int32_t n = int32_t(blocks_.size());
+  UnlockIf();
+  return n;
+}
+
+void rg_NeiCunChiDuiXiangLei::Clear() {
+  std::vector<std::unique_ptr<rg_NeiCunKuaiDuiXiangLei>> dropped;
+  LockIf();
+  dropped.swap(blocks_);
+  largestSlotSize_ = kMinLargestSlot;
+  UnlockIf();
+}
+
+}  // namespace zem::rg_TolvarMoKuai_NeiCun

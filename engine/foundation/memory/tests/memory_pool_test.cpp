@@ -1,0 +1,201 @@
+// Tests of the memory pool: block choice under the slack factor, the fuller
+// block winning, the needBlock event, heap fallback, and misuse of Free.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "engine/foundation/memory/memory_pool.h"
+#include "engine/foundation/message_box.h"
+
+namespace zem {
+namespace {
+
+using rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei;
+
+TEST(MemoryPool, BadSizeShowsTheBoxAndTouchesNothing) {
+  TakeRecordedMessageBoxes();
+  rg_NeiCunChiDuiXiangLei pool;
+  ASSERT_EQ(pool.AddBlock(1, 64), 1);
+  const int64_t freeBefore = pool.FreeBytes();
+  EXPECT_EQ(pool.Alloc(L"Loader::Names", 0), nullptr);
+  EXPECT_EQ(pool.Alloc(L"x", -5), nullptr);
+  const auto boxes = TakeRecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, L"申请大小不合法 (0) !错误位置:\r\n\r\nLoader::Names");
+  EXPECT_EQ(boxes[0].caption, L"错误:");
+  EXPECT_EQ(boxes[0].type, 0x10u);
+  EXPECT_EQ(boxes[1].text, L"申请大小不合法 (-5) !错误位置:\r\n\r\nx");
+  EXPECT_EQ(pool.FreeBytes(), freeBefore);
+}
+
+// Whether a request of `size` with `slack` is served by a pool holding one
+// block per listed slot size, and by which size.
+int32_t ServedSlotSize(std::vector<int32_t> slotSizes, int32_t size, double slack) {
+  rg_NeiCunChiDuiXiangLei pool;
+  for (int32_t s : slotSizes) pool.AddBlock(1, s);
+  const int64_t before = pool.FreeBytes();
+  void* p = pool.Alloc(L"test", size, 0, slack);
+  const int64_t taken = before - pool.FreeBytes();
+  pool.Free(p);
+  return int32_t(taken);  // 0: the heap served it
+}
+
+TEST(MemoryPool, SlackLimitsTheSlotSize) {
+  struct Case {
+    std::vector<int32_t> slots;
+    int32_t size;
+    double slack;
+    int32_t served;
+  };
+  const Case cases[] = {
+      {{24, 20, 16}, 10, 2.0, 16},  // best fit
+      {{20}, 10, 2.0, 20},
+      {{24}, 10, 2.0, 0},           // beyond 10 x 2.0
+      {{8}, 10, 2.0, 0},            // too small
+      {{16, 10}, 10, 1.0, 10},
+      {{16}, 10, 1.0, 0},
+      {{16}, 10, 0.5, 0},           // slack below 1 means exact
+      {{3000}, 2500, 2.0, 3000},    // a slot above the default largest size
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(ServedSlotSize(c.slots, c.size, c.slack), c.served) << i;
+  }
+}
+
+TEST(MemoryPool, FullerBlockWinsTiesGoToTheFirst) {
+  rg_NeiCunChiDuiXiangLei pool;
+  ASSERT_EQ(pool.AddBlock(5, 800), 1);  // 4096 / 800 = 5 slots
+  std::vector<void*> first;
+  for (int i = 0; i < 5; ++i) first.push_back(pool.Alloc(L"t", 800));
+  ASSERT_EQ(pool.FreeBytes(), 0);
+  ASSERT_EQ(pool.AddBlock(5, 800), 1);
+  void* b1 = pool.Alloc(L"t", 800);
+  void* b2 = pool.Alloc(L"t", 800);
+  for (void* p : first) EXPECT_EQ(pool.Free(p), 1);
+  // First block: 5 free; second: 3 free. The fuller second block serves.
+  void* next = pool.Alloc(L"t", 800);
+  const auto base2 = reinterpret_cast<intptr_t>(b1) < reinterpret_cast<intptr_t>(b2) ? b1 : b2;
+  EXPECT_GE(reinterpret_cast<intptr_t>(next), reinterpret_cast<intptr_t>(base2));
+  EXPECT_LT(reinterpret_cast<intptr_t>(next), reinterpret_cast<intptr_t>(base2) + 4096);
+  EXPECT_EQ(pool.Free(next), 1);
+  EXPECT_EQ(pool.Free(b1), 1);
+  EXPECT_EQ(pool.Free(b2), 1);
+  // Equal free counts: the block added first serves.
+  void* tie = pool.Alloc(L"t", 800);
+  bool inFirst = false;
+  for (void* p : first) inFirst |= p == tie;
+  EXPECT_TRUE(inFirst);
+}
+
+TEST(MemoryPool, NeedBlockEventThenHeap) {
+  rg_NeiCunChiDuiXiangLei pool;
+  ASSERT_EQ(pool.AddBlock(4, 1000), 1);
+  int calls = 0;
+  int32_t askedSize = 0;
+  std::wstring askedFrom;
+  int32_t answer = 0;
+  pool.needBlock.Set([&](rg_NeiCunChiDuiXiangLei&, const wchar_t* location, int32_t size, int32_t& count,
+                         int32_t& slotSize) -> int32_t {
+    ++calls;
+    askedSize = size;
+    askedFrom = location;
+    count = 2;
+    slotSize = 100;  // clamped up to the request
+    return answer;
+  });
+  void* p = pool.Alloc(L"Names", 3000);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(askedSize, 3000);
+  EXPECT_EQ(askedFrom, L"Names");
+  EXPECT_EQ(pool.blockCount(), 1);
+  EXPECT_EQ(pool.Free(p), 0);  // heap memory goes back to the heap
+
+  answer = 1;
+  void* q = pool.Alloc(L"Names", 3000);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(pool.blockCount(), 2);
+  EXPECT_EQ(pool.largestSlotSize(), 3000);
+  EXPECT_EQ(pool.ReservedBytes(), 4096 + 8192);
+  EXPECT_EQ(pool.Free(q), 1);
+}
+
+TEST(MemoryPool, FreedSlotIsReusedFirst) {
+  rg_NeiCunChiDuiXiangLei pool;
+  ASSERT_EQ(pool.AddBlock(100, 32), 1);
+  void* a = pool.Alloc(L"t", 20);
+  void* b = pool.Alloc(L"t", 20);
+  void* c = pool.Alloc(L"t", 20);
+  EXPECT_EQ(static_cast<char*>(b) - static_cast<char*>(a), 32);
+  EXPECT_EQ(pool.Free(b), 1);
+  EXPECT_EQ(pool.Alloc(L"t", 20), b);
+  EXPECT_EQ(pool.Alloc(L"t", 20), static_cast<char*>(c) + 32);
+}
+
+TEST(MemoryPool, BlockSizesAndClear) {
+  rg_NeiCunChiDuiXiangLei pool;
+  EXPECT_EQ(pool.AddBlock(10, 24), 1);
+  EXPECT_EQ(pool.ReservedBytes(), 4096);
+  EXPECT_EQ(pool.FreeBytes(), 170 * 24);  // 4096 / 24 slots, all free
+  EXPECT_EQ(pool.AddBlock(0, 24), 0);
+  EXPECT_EQ(pool.AddBlock(10, 0), 0);
+  EXPECT_EQ(pool.AddBlock(70000, 70000), 0);  // beyond 2147483647 bytes
+  EXPECT_EQ(pool.AddBlock(1, 5000), 1);
+  EXPECT_EQ(pool.largestSlotSize(), 5000);
+  pool.Clear();
+  EXPECT_EQ(pool.FreeBytes(), 0);
+  EXPECT_EQ(pool.ReservedBytes(), 0);
+  EXPECT_EQ(pool.largestSlotSize(), 2048);
+
+  rg_NeiCunChiDuiXiangLei heapOnly;
+  heapOnly.SetHeapOnly(true);
+  EXPECT_EQ(heapOnly.AddBlock(10, 24), 1);
+  EXPECT_EQ(heapOnly.blockCount(), 0);
+  void* p = heapOnly.Alloc(L"t", 24);
+  EXPECT_EQ(heapOnly.Free(p), 0);
+}
+
+TEST(MemoryPool, MisusedAddressesNeverReachTheHeap) {
+  rg_NeiCunChiDuiXiangLei pool;
+  ASSERT_EQ(pool.AddBlock(10, 64), 1);
+  char* a = static_cast<char*>(pool.Alloc(L"t", 64));
+  const int64_t freeAfterAlloc = pool.FreeBytes();
+  EXPECT_EQ(pool.Free(a + 8), 0);  // inside a slot
+  EXPECT_EQ(pool.FreeBytes(), freeAfterAlloc);
+  EXPECT_EQ(pool.Free(a), 1);
+  EXPECT_EQ(pool.Free(a), 0);  // freed twice
+  EXPECT_EQ(pool.FreeBytes(), freeAfterAlloc + 64);
+  EXPECT_EQ(pool.Free(nullptr), 0);
+}
+
+TEST(MemoryPool, ManyThreadsAllocAndFree) {
+  rg_NeiCunChiDuiXiangLei pool;
+  ASSERT_EQ(pool.AddBlock(8 * 500, 48), 1);
+  const int64_t freeBefore = pool.FreeBytes();
+  std::atomic<bool> duplicate{false};
+  std::vector<std::vector<void*>> got(8);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 200; ++i) got[t].push_back(pool.Alloc(L"t", 40));
+        for (void* p : got[t]) pool.Free(p);
+        got[t].clear();
+      }
+      for (int i = 0; i < 400; ++i) got[t].push_back(pool.Alloc(L"t", 40));
+    });
+  for (auto& th : threads) th.join();
+  std::set<void*> all;
+  for (auto& v : got)
+    for (void* p : v) duplicate = duplicate || !all.insert(p).second;
+  EXPECT_FALSE(duplicate.load());
+  for (void* p : all) EXPECT_EQ(pool.Free(p), 1);
+  EXPECT_EQ(pool.FreeBytes(), freeBefore);
+}
+
+}  // namespace
+}  // namespace zem
