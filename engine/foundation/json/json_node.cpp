@@ -198,7 +198,14 @@ int32_t AtoiText(std::wstring_view t) {
 }
 
 double AtofText(std::wstring_view t) {
-  Text copy(t);  // wcstod needs a terminated text
+  // wcstod needs a terminated text: short ones (every number) use the stack.
+  wchar_t buf[128];
+  if (t.size() < 128) {
+    std::wmemcpy(buf, t.data(), t.size());
+    buf[t.size()] = 0;
+    return std::wcstod(buf, nullptr);
+  }
+  Text copy(t);
   return std::wcstod(copy.c_str(), nullptr);
 }
 

@@ -30,6 +30,16 @@ TEST(Utf8, ConversionsAndSplit) {
   EXPECT_EQ(SplitUtf8Path(std::string("ab\0cd", 5)), (V{"ab"}));
 }
 
+TEST(TextUtils, Views) {
+  EXPECT_EQ(BytesToString("abc", 2), "ab");
+  EXPECT_EQ(BytesToString("abc", 0), "");
+  EXPECT_EQ(BytesToString(nullptr, 3), "");
+  EXPECT_EQ(TextFromView(L"a\0b", 3), Text(L"a\0b", 3));
+  EXPECT_EQ(TextFromView(L"abc", 0), L"");
+  EXPECT_EQ(Utf16ToUtf8(L"\xD800"), "\xEF\xBF\xBD");  // a lone surrogate
+  EXPECT_EQ(Utf8ToUtf16(""), L"");
+}
+
 TEST(TextUtils, CrcTruncateConcatField) {
   EXPECT_EQ(TextCrc32(L""), 0u);
   // CRC-32 of the bytes 61 00.
