@@ -64,7 +64,7 @@ ByteBuffer SourceBlob(const rg_HaXiBiao7& src) { return zem::JsonBinary::ObjectT
 ByteBuffer SourceBlob(const rg_ShuZuLei3& src) { return zem::JsonBinary::ArrayToBinary(src.Elements()); }
 
 bool BlobAcceptable(const ByteBuffer& b) {
-  if (b.size() <= 12) return false;
+  if (b.size() <= 12 || b.size() > 0x7FFFFFFF) return false;
   int32_t len;
   std::memcpy(&len, b.data(), 4);
   return len == static_cast<int32_t>(b.size());

@@ -47,6 +47,7 @@ const wchar_t kTrailingComma[] = L"4B7E2C19-0A01-4F3D-8E21-6C5A9D0B1E15";
 const wchar_t kTrailingElementComma[] = L"4B7E2C19-0A01-4F3D-8E21-6C5A9D0B1E16";
 const wchar_t kTooDeep[] = L"4B7E2C19-0A01-4F3D-8E21-6C5A9D0B1E17";
 const wchar_t kNoMemory[] = L"4B7E2C19-0A01-4F3D-8E21-6C5A9D0B1E18";
+const wchar_t kTooLong[] = L"4B7E2C19-0A01-4F3D-8E21-6C5A9D0B1E19";
 }  // namespace tag
 
 constexpr wchar_t kFullOpenBrace = 0xFF5B, kFullCloseBrace = 0xFF5D, kFullOpenBracket = 0xFF3B,
@@ -424,16 +425,26 @@ int32_t ParseArrayAt(Ctx& c, int32_t start, JsonElements& elements, int depth) {
   }
 }
 
+// Positions are int32: longer texts are refused instead of overflowing them.
+constexpr size_t kMaxTextUnits = 0x7FFFFFF0;
+
+int32_t TooLong(rg_JSONJiChuLei* eventDoc, const Text& text, int32_t& line, rg_HaXiBiao7* error) {
+  Ctx c{eventDoc, nullptr, text, 0, 0, line, error};
+  return Fail(c, L"文本太长,无法解析!", 0, line, tag::kTooLong);
+}
+
 }  // namespace
 
 int32_t ParseObject(rg_JSONJiChuLei* eventDoc, rg_JSONWenJianLiu* feed, const Text& text, int32_t start,
                     rg_HaXiBiao7& target, int32_t lenient, int32_t& line, rg_HaXiBiao7* error) {
+  if (text.size() > kMaxTextUnits) return TooLong(eventDoc, text, line, error);
   Ctx c{eventDoc, feed, text, static_cast<int32_t>(text.size()), lenient, line, error};
   return ParseObjectAt(c, start, target.EnsureStorage(), 0);
 }
 
 int32_t ParseArray(rg_JSONJiChuLei* eventDoc, rg_JSONWenJianLiu* feed, const Text& text, int32_t start,
                    rg_ShuZuLei3& target, int32_t lenient, int32_t& line, rg_HaXiBiao7* error) {
+  if (text.size() > kMaxTextUnits) return TooLong(eventDoc, text, line, error);
   Ctx c{eventDoc, feed, text, static_cast<int32_t>(text.size()), lenient, line, error};
   return ParseArrayAt(c, start, target.EnsureStorage(), 0);
 }
