@@ -54,20 +54,27 @@ void Run(int32_t rows) {
   char name[64];
   zem::Text err;
 
-  auto addRow = [&](const char* n, int32_t len, FileId parent, bool dir) {
-    const FileId id = db.AllocRow(0, &err);
-    if (id < 0) return id;
-    db.SetNameIndex(id, db.NameStore().AddName(map, {n, len}));
-    db.SetFileType(id, dir ? kDirectoryType : uint8_t(1 + rng.Below(200)));
-    db.SetFileNumber(id, uint64_t(id) + 1000);
-    db.SetSize(id, dir ? 0 : rng.Below(1u << 24));
-    db.SetTime40(id, kKnownModifyTime, 13000000000LL + rng.Below(1u << 30));
-    db.SetParent(id, parent);
-    return id;
+  // The rows a scan would deliver, generated first so the timing covers the
+  // database alone. Rows append, so row i gets id i.
+  struct Planned {
+    uint32_t nameOffset;
+    uint16_t nameLength;
+    uint8_t type;
+    FileId parent;
+    uint32_t size;
   };
-
-  const auto t0 = Clock::now();
-  dirs.push_back(addRow("C:", 2, -1, true));
+  std::vector<Planned> plan;
+  plan.reserve(size_t(rows));
+  std::string namePool;
+  namePool.reserve(size_t(rows) * 14);
+  auto planRow = [&](const char* n, int len, FileId parent, bool dir) {
+    plan.push_back({uint32_t(namePool.size()), uint16_t(len), dir ? kDirectoryType : uint8_t(1 + rng.Below(200)),
+                    parent, dir ? 0 : rng.Below(1u << 24)});
+    namePool.append(n, size_t(len));
+    namePool.push_back(0);
+  };
+  planRow("C:", 2, -1, true);
+  dirs.push_back(0);
   for (int32_t i = 1; i < rows; ++i) {
     // Mostly near the folders made last (a scan walks folder by folder),
     // sometimes anywhere; the nesting stays realistic (a few levels to ~20).
@@ -88,14 +95,46 @@ void Run(int32_t rows) {
       len = snprintf(name, sizeof name, "item_%08x_%d%s", uint32_t(rng.Next()), i, kExts[rng.Below(10)]);
     }
     // Sibling folders never share a name on a real volume.
-    if (dir && !siblingDirs.insert(uint64_t(parent) * 0x9E3779B97F4A7C15ull ^ std::hash<std::string_view>()({name, size_t(len)})).second)
+    if (dir && !siblingDirs.insert(uint64_t(parent) * 0x9E3779B97F4A7C15ull ^
+                                   std::hash<std::string_view>()({name, size_t(len)})).second)
       len = snprintf(name, sizeof name, "dir_%d", i);
-    const FileId id = addRow(name, len, parent, dir);
+    planRow(name, len, parent, dir);
+    if (dir) dirs.push_back(i);
+  }
+
+  if (getenv("BENCH_BREAKDOWN")) {
+    rg_WenJianShuJuKu probe;
+    probe.ResetFieldTable();
+    rg_Zemlok_WenJianMing::NameIndexMap m2;
+    const auto a0 = Clock::now();
+    for (int32_t i = 0; i < rows; ++i)
+      probe.NameStore().AddName(m2, {namePool.data() + plan[size_t(i)].nameOffset, plan[size_t(i)].nameLength});
+    const auto a1 = Clock::now();
+    for (int32_t i = 0; i < rows; ++i) {
+      const FileId id = probe.AllocRow(0, &err);
+      probe.SetNameIndex(id, 0);
+      probe.SetFileType(id, plan[size_t(i)].type);
+    }
+    const auto a2 = Clock::now();
+    for (int32_t i = 0; i < rows; ++i) probe.SetParent(i, plan[size_t(i)].parent);
+    const auto a3 = Clock::now();
+    std::printf("  breakdown: names %.2f s, rows %.2f s, parents %.2f s\n", Seconds(a0, a1), Seconds(a1, a2),
+                Seconds(a2, a3));
+  }
+  const auto t0 = Clock::now();
+  for (int32_t i = 0; i < rows; ++i) {
+    const Planned& p = plan[size_t(i)];
+    const FileId id = db.AllocRow(0, &err);
     if (id < 0) {
       std::printf("row %d failed\n", i);
       return;
     }
-    if (dir) dirs.push_back(id);
+    db.SetNameIndex(id, db.NameStore().AddName(map, {namePool.data() + p.nameOffset, p.nameLength}));
+    db.SetFileType(id, p.type);
+    db.SetFileNumber(id, uint64_t(id) + 1000);
+    db.SetSize(id, p.size);
+    db.SetTime40(id, kKnownModifyTime, 13000000000LL + p.size);
+    db.SetParent(id, p.parent);
   }
   const auto t1 = Clock::now();
   db.NameStore().Sorted().Rebuild(true);

@@ -4,6 +4,7 @@
 // text-feature mask of a UTF-8 name. Not for other folders.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include <string>
 
@@ -25,6 +26,21 @@ char* GetRotatingBuffer(int32_t n, int32_t* realSize, bool zeroFill, int slot);
 // TextFeatureMask of a NUL-terminated UTF-8 name with "*" and "?" as the
 // wildcards and no escape (the text kit's mask).
 uint64_t ComputeNameFeatureMask(const char* utf8);
+
+// Byte equality the compiler inlines (msvcrt's memcmp is a byte loop behind
+// a call, too slow for the name hot paths).
+inline bool SameBytes(const char* a, const char* b, int32_t n) {
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 zem::Text Utf8ToText(const char* bytes, int32_t length);
 std::string TextToUtf8(const zem::Text& text);

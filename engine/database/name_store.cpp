@@ -5,6 +5,7 @@
 #include "engine/database/name_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "engine/database/database_owner.h"
@@ -20,6 +21,16 @@
 namespace rg_Zemlok_WenJianMing {
 
 using zem::db::SlotPool;
+
+namespace {
+// Inlined length scan (msvcrt's strnlen is a call per name).
+using zem::db::SameBytes;
+inline int32_t LengthUpToNul(const char* bytes, int32_t max) {
+  int32_t n = 0;
+  while (n < max && bytes[n] != 0) ++n;
+  return n;
+}
+}  // namespace
 
 // ---------------------------------------------------------------- natural order
 
@@ -59,15 +70,19 @@ int NaturalCompareUtf8(const char* a, const char* b) {
 uint32_t NameIndexMap::Hash(const char* bytes, int32_t length) {
   uint32_t h = 2166136261u;
   for (int32_t i = 0; i < length; ++i) h = (h ^ uint8_t(bytes[i])) * 16777619u;
-  return h | 1;  // 0 marks an empty slot
+  // Final mix so the low bits (the home slot) depend on every byte.
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h;
 }
 
 int64_t NameIndexMap::Locate(const char* bytes, int32_t length, uint32_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
-    if (s.hash == 0) return -int64_t(i) - 1;
-    if (s.hash == hash && s.length == length && std::memcmp(s.bytes, bytes, size_t(length)) == 0) return int64_t(i);
+    if (s.bytes == nullptr) return -int64_t(i) - 1;
+    if (s.hash == hash && s.length == length && SameBytes(s.bytes, bytes, length)) return int64_t(i);
   }
 }
 
@@ -77,9 +92,9 @@ void NameIndexMap::Grow() {
   slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{nullptr, 0, 0, 0});
   const size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
-    if (s.hash == 0) continue;
+    if (s.bytes == nullptr) continue;
     size_t i = s.hash & mask;
-    while (slots_[i].hash != 0) i = (i + 1) & mask;
+    while (slots_[i].bytes != nullptr) i = (i + 1) & mask;
     slots_[i] = s;
   }
 }
@@ -111,7 +126,7 @@ void NameIndexMap::Erase(const char* bytes, int32_t length) {
   // Backward-shift deletion keeps every probe chain unbroken.
   const size_t mask = slots_.size() - 1;
   size_t hole = size_t(at);
-  for (size_t i = (hole + 1) & mask; slots_[i].hash != 0; i = (i + 1) & mask) {
+  for (size_t i = (hole + 1) & mask; slots_[i].bytes != nullptr; i = (i + 1) & mask) {
     const size_t home = slots_[i].hash & mask;
     const bool movable = hole <= i ? (home <= hole || home > i) : (home <= hole && home > i);
     if (movable) {
@@ -425,7 +440,7 @@ void rg_WenJianMingGeJiLei::Clear() {
 
 int32_t rg_WenJianMingGeJiLei::AddName(NameIndexMap& map, NameView view) {
   if (view.length > kMaxNameBytes || !view.bytes) return -1;
-  const int32_t length = int32_t(strnlen(view.bytes, size_t(view.length)));
+  const int32_t length = LengthUpToNul(view.bytes, view.length);
   if (int32_t* found = map.Find(view.bytes, length); found && *found != -1) {
     names_.AdjustRefCount(*found, true);
     return *found;

@@ -1,8 +1,8 @@
 // Growable arrays of trivially copyable elements held in page memory: the
 // database's large arrays (storage, count, capacity). A private stand-in for
 // the foundation kit's large-page arrays, with the growth rules the database
-// relies on: an append to a full array grows it by count + 10000 elements,
-// an insertion by 10001. Elements beyond the count are not kept zeroed.
+// relies on: an append to a full array grows its capacity by count + 10000
+// elements, an insertion by 10001. Elements beyond the count are not kept zeroed.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -40,13 +40,13 @@ class PagedArray {
     return true;
   }
   bool Push(const T& v) {
-    if (count_ == capacity_ && !Reserve(Grown(count_ + 10000))) return false;
+    if (count_ == capacity_ && !Reserve(Grown(int64_t(capacity_) + count_ + 10000))) return false;
     data_[count_++] = v;
     return true;
   }
   bool Insert(int32_t pos, const T& v) {
     if (pos < 0 || pos > count_) return false;
-    if (count_ == capacity_ && !Reserve(Grown(count_ + 10001))) return false;
+    if (count_ == capacity_ && !Reserve(Grown(int64_t(capacity_) + 10001))) return false;
     std::memmove(data_ + pos + 1, data_ + pos, size_t(count_ - pos) * sizeof(T));
     data_[pos] = v;
     ++count_;
@@ -85,10 +85,7 @@ class PagedArray {
   }
 
  private:
-  int32_t Grown(int64_t want) const {
-    const int64_t cap = int64_t(capacity_) + (want - count_);
-    return cap > INT32_MAX ? INT32_MAX : int32_t(cap);
-  }
+  static int32_t Grown(int64_t want) { return want > INT32_MAX ? INT32_MAX : int32_t(want); }
   T* data_ = nullptr;
   int32_t count_ = 0;
   int32_t capacity_ = 0;

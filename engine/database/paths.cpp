@@ -50,7 +50,7 @@ void rg_WenJianShuJuKu::WalkChildren(FileId p, Visit&& visit) const {
 
 bool rg_WenJianShuJuKu::NameMatches(FileId id, NameView name) const {
   const NameView n = GetNameView(id);
-  return n.length == name.length && n.bytes && std::memcmp(n.bytes, name.bytes, size_t(name.length)) == 0;
+  return n.length == name.length && n.bytes && zem::db::SameBytes(n.bytes, name.bytes, name.length);
 }
 
 namespace {
@@ -78,7 +78,7 @@ bool PrepareNameKey(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei& store, N
   if (p < 0) return false;
   auto equal = [&](int32_t index) {
     const NameView v = store.View(index);
-    return v.length == name.length && std::memcmp(v.bytes, name.bytes, size_t(name.length)) == 0;
+    return v.length == name.length && zem::db::SameBytes(v.bytes, name.bytes, name.length);
   };
   auto add = [&](int32_t index) {
     if (key->count == NameKey::kMaxIndexes) return false;
@@ -111,7 +111,7 @@ bool RowHasName(const rg_WenJianShuJuKu& db, FileId id, const NameKey& key) {
   }
   const NameView n = db.GetNameView(id);
   return n.length == key.name.length && n.bytes &&
-         std::memcmp(n.bytes, key.name.bytes, size_t(key.name.length)) == 0;
+         zem::db::SameBytes(n.bytes, key.name.bytes, key.name.length);
 }
 }  // namespace
 
@@ -428,7 +428,7 @@ FileId rg_WenJianShuJuKu::FindDirByNumber(const char* drive, uint64_t number) co
   const size_t driveLength = std::strlen(drive);
   for (FileId id : candidates) {
     const NameView root = GetRootNameView(id);
-    if (!root.empty() && size_t(root.length) == driveLength && std::memcmp(root.bytes, drive, driveLength) == 0)
+    if (!root.empty() && size_t(root.length) == driveLength && zem::db::SameBytes(root.bytes, drive, int32_t(driveLength)))
       return id;
   }
   return -1;

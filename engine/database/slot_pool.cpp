@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "engine/database/page_memory.h"
 
@@ -25,7 +26,7 @@ bool SlotPool::SlotSizeFor(int32_t size, int32_t* slotSize, int32_t* slotCount) 
 
 void* SlotPool::Alloc(int32_t size) {
   int32_t slotSize = 0, slotCount = 0;
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> lock(mutex_);
   if (!SlotSizeFor(size, &slotSize, &slotCount)) return std::malloc(size_t(size > 0 ? size : 1));
   const size_t cls = size_t(slotSize / 8);
   if (classes_.size() <= cls) classes_.resize(cls + 1);
@@ -52,7 +53,7 @@ void* SlotPool::Alloc(int32_t size) {
 void SlotPool::Free(void* p, int32_t size) {
   if (!p) return;
   int32_t slotSize = 0, slotCount = 0;
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> lock(mutex_);
   if (!SlotSizeFor(size, &slotSize, &slotCount)) {
     std::free(p);
     return;
@@ -63,7 +64,7 @@ void SlotPool::Free(void* p, int32_t size) {
 }
 
 void SlotPool::ReleaseAll() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> lock(mutex_);
   for (const Block& b : blocks_) FreePages(b.memory);
   blocks_.clear();
   classes_.clear();
@@ -71,12 +72,12 @@ void SlotPool::ReleaseAll() {
 }
 
 int64_t SlotPool::BlockBytes() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> lock(mutex_);
   return blockBytes_;
 }
 
 void SlotPool::DetachPolicy() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> lock(mutex_);
   policy_ = nullptr;
 }
 

@@ -7,7 +7,8 @@
 // tell pooled slots from heap ones without a header.
 #pragma once
 #include <cstdint>
-#include <mutex>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace zem::db {
@@ -47,7 +48,19 @@ class SlotPool {
 
   BlockPolicy policy_;
   const void* context_;
-  mutable std::mutex mutex_;
+  // A spin lock: the pool is used almost always by one thread at a time
+  // (the writer); an uncontended std::mutex costs a call per name here.
+  class SpinLock {
+   public:
+    void lock() {
+      while (flag_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    void unlock() { flag_.clear(std::memory_order_release); }
+
+   private:
+    std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+  };
+  mutable SpinLock mutex_;
   std::vector<Block> blocks_;
   std::vector<SizeClass> classes_;  // indexed by slot size / 8
   int64_t blockBytes_ = 0;
