@@ -1,7 +1,7 @@
 // Date texts: fills {年} {月} {日} {时} {分} {秒} of a template from an OLE date.
 #include <cmath>
 
-#include "engine/textkit/time/template_segments.h"
+#include "engine/textkit/text/templates.h"
 #include "engine/textkit/time/time_internal.h"
 #include "engine/textkit/time/timers.h"
 
@@ -16,14 +16,17 @@ Text FormatDateTimeText(double date, const Text& templateText) {
   DateFields f;
   const bool haveFields = OleDateToFields(date, f);
   Text out;
-  for (const TemplateSegment& s : ParseTemplate(templateText, L'{', L'}')) {
-    if (!s.placeholder) {
-      out += s.text;
+  rg_TolvarMoKuai_WenBenCaoZuo::rg_w_WenBenMoBanLei segments;
+  segments.Parse(templateText, L'{', L'}');
+  for (size_t i = 0; i < segments.Count(); ++i) {
+    const Text& text = segments.segments[i];
+    if (!segments.IsPlaceholder(i)) {
+      out += text;
       continue;
     }
-    if (s.text.size() != 1 || !haveFields) continue;
+    if (text.size() != 1 || !haveFields) continue;
     int v = -1;
-    switch (s.text[0]) {
+    switch (text[0]) {
       case L'年': v = f.year; break;
       case L'月': v = f.month; break;
       case L'日': v = f.day; break;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <thread>
 
-#include "engine/textkit/time/template_segments.h"
 #include "engine/textkit/time/timers.h"
 
 namespace zem {
@@ -79,37 +78,6 @@ TEST(DateText, ZeroMeansNow) {
   const Text year = FormatDateTimeText(0.0, L"{年}");
   ASSERT_EQ(year.size(), 4u);
   EXPECT_GE(std::stoi(year), 2024);
-}
-
-TEST(DateText, TemplateSegments) {
-  using time_internal::ParseTemplate;
-  struct Case {
-    const wchar_t* templ;
-    const wchar_t* rendered;  // placeholders shown as <name>
-    size_t segments;
-  };
-  const Case cases[] = {
-      {L"", L"", 0},
-      {L"{}", L"", 0},
-      {L"{ }", L"", 0},
-      {L"a{b}c", L"a<b>c", 3},
-      {L"{ name }", L"<name>", 1},
-      {L"x\\{y\\}", L"x{y}", 1},
-      {L"{{b}", L"{<b>", 2},
-      {L"ab{cd", L"ab{cd", 1},
-      {L"a\\nb", L"a\nb", 1},
-      {L"\\\\", L"\\", 1},
-      {L"\\q", L"\\q", 1},
-      {L"{a}{b}", L"<a><b>", 2},
-      {L"{年}-{月}-{日} {时}:{分}:{秒}", L"<年>-<月>-<日> <时>:<分>:<秒>", 11},
-  };
-  for (const Case& c : cases) {
-    const auto segs = ParseTemplate(c.templ, L'{', L'}');
-    Text r;
-    for (const auto& s : segs) r += s.placeholder ? L"<" + s.text + L">" : s.text;
-    EXPECT_EQ(r, c.rendered) << c.templ;
-    EXPECT_EQ(segs.size(), c.segments) << c.templ;
-  }
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// Performance timing tree: named steps of the engine's heavy work (loading
+// and saving the index, scanning drives, applying changes) count their calls
+// and nanoseconds in a table of nodes, reported as a text tree drawn with
+// "├─ ", "└─ " and "│", one line per node through a line template, with
+// durations in automatic units (纳秒 微秒 毫秒 秒 分钟 小时).
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "engine/foundation/types.h"
+#include "engine/textkit/time/timers.h"
+
+namespace zem {
+
+struct TimingNode {
+  int64_t totalNs = 0;           // accumulated duration of the step
+  int64_t calls = 0;             // how many times the step was timed
+  const wchar_t* name = L"";     // not owned: must outlive the table
+  int64_t depth = 0;             // 0 for a root
+  int64_t parent = -1;           // index of the parent, -1 for a root
+};
+
+// Nodes in registration order; never removed. The table takes no lock:
+// counters are added without ordering by whichever thread ran the step.
+struct TimingTable {
+  std::vector<TimingNode> nodes;
+};
+
+// The line template the engine's report functions pass.
+extern const wchar_t* const kStandardTimingLine;
+
+// Registers a node (a bad parent index makes it a root); returns its index.
+int32_t AddTimingNode(TimingTable& table, const wchar_t* name, int32_t parentIndex);
+void ResetTimingCounters(TimingTable& table);
+// Adds one timed run to a node (an index outside the table is ignored).
+void AddTiming(TimingTable& table, int32_t index, int64_t nanoseconds);
+
+Text FormatTimingTree(const TimingTable& table, const Text& lineTemplate);
+void FormatTimingChildren(const TimingTable& table, int32_t parentIndex, const Text& prefix, Text& out,
+                          const Text& lineTemplate);
+Text FormatTimingLine(const TimingTable& table, int32_t index, const Text& lineTemplate);
+// A duration with its unit, the number rounded to three decimals.
+Text FormatDurationAuto(double nanoseconds);
+// The value rounded to k decimals (half up, by magnitude) as "%.15G" writes it.
+Text FormatRounded(double value, int k);
+// "%.15G" with a two-digit exponent whatever the C runtime prints.
+Text FormatG15(double value);
+
+// Times one step while `on`: two clock reads and two additions.
+class ScopedTiming {
+ public:
+  ScopedTiming(TimingTable& table, int32_t index, bool on)
+      : table_(table), index_(index), start_(on ? PerformanceStampNs() : -1) {}
+  ~ScopedTiming() {
+    if (start_ >= 0) AddTiming(table_, index_, PerformanceStampNs() - start_);
+  }
+  ScopedTiming(const ScopedTiming&) = delete;
+  ScopedTiming& operator=(const ScopedTiming&) = delete;
+
+ private:
+  TimingTable& table_;
+  int32_t index_;
+  int64_t start_;
+};
+
+// Indexes of the database table's nodes (one engine per process).
+struct DatabaseTimingNodes {
+  int32_t loadTotal = -1, loadFileRead = -1, loadImportNames = -1, loadDefaultOrder = -1,
+          loadResetDefaultQuery = -1, loadFileRefSort = -1, loadFileRefIndex = -1, loadExcludedDirs = -1,
+          loadRefreshFieldIndex = -1;
+  int32_t importBlobParse = -1, importSortMap = -1, importPrefixChain = -1, importAddNames = -1;
+  int32_t namesMaxIndex = -1, namesCreatePointers = -1, namesPoolAlloc = -1, namesWriteFields = -1,
+          namesAddMembers = -1;
+  int32_t sortRebuildDirNumbers = -1, sortCollectDirs = -1, sortExtractNumbers = -1, sortParallel = -1,
+          sortRebuildChildChains = -1;
+  int32_t saveTotal = -1, saveWaitWriteLock = -1, saveFieldTableMirror = -1, saveTidyNames = -1,
+          saveWriteRows = -1, saveNameBlob = -1, saveDefaultOrder = -1, saveFileRefIndex = -1, saveFlush = -1;
+};
+// Indexes of the scan table's nodes.
+struct ScanTimingNodes {
+  int32_t ntfsTotal = -1, mftScan = -1, addFiles = -1, addCheckDuplicate = -1, addNamePool = -1,
+          addInsertRow = -1, addParentRef = -1, addMapTable = -1, callbackNameConvert = -1,
+          callbackExtAndSize = -1, callbackTimes = -1;
+  int32_t removableTotal = -1, usnListenAdd = -1;
+  int32_t postProcess = -1, parentIdsAndDirSizes = -1, recomputeDirSizes = -1, refreshRatings = -1,
+          desktopAlias = -1, pathAlias = -1;
+  int32_t finishTotal = -1, finishNameMapSort = -1, finishFileRefSort = -1, finishExcludedDirs = -1,
+          finishDefaultOrder = -1;
+  int32_t resultOrderRebuild = -1;
+};
+extern DatabaseTimingNodes g_databaseTimingNodes;
+extern ScanTimingNodes g_scanTimingNodes;
+
+// Register the database (33 nodes) and scan (27 nodes) tables' nodes and
+// store their indexes; called once when the engine object is built.
+void RegisterDatabaseTimingNodes(TimingTable& table);
+void RegisterScanTimingNodes(TimingTable& table);
+// FormatTimingTree of the scan table with the standard line template.
+Text FormatScanPerformanceText(const TimingTable& scanTable);
+
+}  // namespace zem
