@@ -22,6 +22,11 @@ wchar_t GetSystemDriveLetter();
 // File-system name (NTFS, FAT32, ...) of "<letter>:\"; "" on failure or for 0.
 Text GetVolumeFileSystemName(wchar_t letter);
 
+// 1 for "X:\..." on a drive that is local (removable, fixed, CD-ROM or RAM
+// disk); 0 for network, device and long-form paths ("\\server", "\\.\",
+// "\\?\UNC\"), mapped network drives and letters with no drive.
+int IsLocalDrivePath(const Text& path);
+
 // OLE date value that marks a failed time conversion (0100-01-01): never 0.0,
 // which date formatting reads as "now".
 constexpr double kFailedOleDate = -657434.0;

@@ -57,6 +57,21 @@ wchar_t GetSystemDriveLetter() {
   return c;
 }
 
+int IsLocalDrivePath(const Text& p) {
+  if (p.size() < 3 || p[1] != L':' || p[2] != L'\\') return 0;
+  const wchar_t c = p[0];
+  if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'))) return 0;
+  switch (GetDriveTypeOfLetter(c)) {
+    case DRIVE_REMOVABLE:
+    case DRIVE_FIXED:
+    case DRIVE_CDROM:
+    case DRIVE_RAMDISK:
+      return 1;
+    default:  // remote, unknown, no root
+      return 0;
+  }
+}
+
 Text GetVolumeFileSystemName(wchar_t letter) {
   if (letter == 0) return Text();
   wchar_t name[31] = {};

@@ -1,7 +1,7 @@
 // Shell icons as PNG, indirect strings and file information through Win32.
 // Shortcut targets and indirect-string modules are followed only on local
-// drive paths: drawing an icon or a folder name must never reach out to a
-// network share or load a module from one.
+// drive paths (IsLocalDrivePath): drawing an icon or a folder name must
+// never reach out to a network share or load a module from one.
 #include "engine/foundation/win32.h"
 #include "engine/foundation/memory/sysutil.h"
 #include "engine/textkit/files/drives.h"
@@ -19,13 +19,6 @@ namespace tolvar_file {
 namespace {
 
 constexpr DWORD kIndirectStringChars = 4096;
-
-// "X:\..." with an ASCII letter: a path on a local drive letter, not a
-// network ("\\server"), device ("\\.\") or long-form ("\\?\UNC\") path.
-bool IsLocalDrivePath(const Text& p) {
-  return p.size() >= 3 && ((p[0] >= L'a' && p[0] <= L'z') || (p[0] >= L'A' && p[0] <= L'Z')) && p[1] == L':' &&
-         p[2] == L'\\';
-}
 
 bool PathExists(const Text& path) {
   if (path.empty()) return false;

@@ -138,6 +138,14 @@ TEST(Drives, ListsAgreeWithTheSystem) {
   ASSERT_NE(unused, 0);
   EXPECT_EQ(GetDriveTypeOfLetter(unused), static_cast<uint32_t>(DRIVE_NO_ROOT_DIR));
   EXPECT_EQ(GetVolumeFileSystemName(unused), L"");
+
+  // Local drive paths: a local drive letter, a colon and a backslash.
+  EXPECT_EQ(IsLocalDrivePath(Text(1, system) + L":\\x\\y.dll"), 1);
+  EXPECT_EQ(IsLocalDrivePath(Text(1, static_cast<wchar_t>(system + 32)) + L":\\"), 1);
+  EXPECT_EQ(IsLocalDrivePath(Text(1, unused) + L":\\x.dll"), 0);  // no drive there
+  for (const wchar_t* p : {L"\\\\server\\share\\x.dll", L"\\\\?\\UNC\\server\\x", L"\\\\?\\C:\\x", L"\\\\.\\C:",
+                           L"C:", L"C:x.dll", L"C:/x.dll", L"1:\\x", L""})
+    EXPECT_EQ(IsLocalDrivePath(p), 0) << p;
 }
 
 TEST(Drives, FileTimeToLocalOleDate) {
