@@ -3,6 +3,7 @@
 # exception switch of the C interface (zem_EnableException / zem_DisableException).
 zem_engine_library(zem_foundation_crash
   function_stack.cpp
+  function_stack_win32.cpp
   crash_report.cpp
   crash_report_win32.cpp
   exception_switch_win32.cpp)

@@ -111,11 +111,6 @@ zem::Text rg_HanShuZhanShuZu::Dump() const {
   return L"栈成员数: " + std::to_wstring(entries_.size()) + L"\r\n栈顶成员: ";
 }
 
-rg_HanShuZhanShuZuDuiXiang& CurrentThreadRecord() {
-  thread_local rg_HanShuZhanShuZuDuiXiang record;
-  return record;
-}
-
 rg_HanShuZhan& PushFunctionTag(int64_t frameKey, const wchar_t* tag) {
   rg_HanShuZhan& entry = CurrentFunctionStack().EnterFrame(frameKey);
   entry.markCount += 1;
