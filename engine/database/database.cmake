@@ -4,14 +4,14 @@ zem_engine_library(zem_database
   database.cpp
   db_support.cpp
   name_store.cpp
-  page_memory_win32.cpp
+  page_memory.cpp
   paths.cpp
   row_fields.cpp
   row_store.cpp
   slot_pool.cpp
   time_zone_win32.cpp
   tree_index.cpp)
-target_link_libraries(zem_database PUBLIC zem_textkit_match)
+target_link_libraries(zem_database PUBLIC zem_foundation_memory zem_textkit_match)
 if(ZEM_HAVE_DEPS)
   find_package(Threads)
   target_link_libraries(zem_database PUBLIC zem::tbb)

@@ -1,7 +1,7 @@
 // Whole pages of committed, zero-filled memory for the database's large
-// structures (row pages, index arrays, pool blocks). A narrow stand-in for the
-// foundation kit's page allocator until that one is shared: the same contract
-// (size rounded up to 4096, zero-filled, counted in a process-wide total).
+// structures (row pages, index arrays, pool blocks), taken from the engine's
+// page allocator (size rounded up to 4096, zero-filled, counted in the
+// process-wide total) with size_t sizes.
 #pragma once
 #include <cstddef>
 #include <cstdint>

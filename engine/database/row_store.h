@@ -13,27 +13,14 @@
 
 #include "engine/database/paged_array.h"
 #include "engine/database/slot_pool.h"
+#include "engine/foundation/memory/table_field.h"
 #include "engine/foundation/types.h"
-
-namespace rg_TolvarMoKuai_NeiCunShuJuKu {
-
-// One field of the row layout.
-struct rg_ShuJuKuZiDuan {
-  zem::Text name;
-  uint8_t type = 0;    // FieldTypeCode
-  int32_t width = 0;   // bytes in the row
-  int32_t offset = 0;  // byte offset in the row
-  bool Equals(const rg_ShuJuKuZiDuan& o) const {
-    return name == o.name && type == o.type && width == o.width && offset == o.offset;
-  }
-};
-
-}  // namespace rg_TolvarMoKuai_NeiCunShuJuKu
 
 namespace rg_Zemlok_ShuJuKu {
 
 using zem::FileId;
-using rg_TolvarMoKuai_NeiCunShuJuKu::rg_ShuJuKuZiDuan;
+// The field descriptor (name, type code, width, offset) of the memory kit.
+using zem::rg_TolvarMoKuai_NeiCunShuJuKu::rg_ShuJuKuZiDuan;
 
 // Field type codes of the row layout.
 enum FieldTypeCode : uint8_t {
