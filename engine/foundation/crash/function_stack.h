@@ -34,7 +34,7 @@ extern std::atomic<uintptr_t> CrashCaptureMarker;
 inline bool IsCrashCaptureOn() { return CrashCaptureMarker.load(std::memory_order_relaxed) != 0; }
 
 // One stack entry: one activation of a traced function.
-class rg_HanShuZhan : public zem::ObjectImpl<rg_HanShuZhan> {
+class rg_HanShuZhan final : public zem::ObjectImpl<rg_HanShuZhan> {
  public:
   ZEM_CLASS_INFO(rg_HanShuZhan, L"rg_TolvarMoKuai_YiChangBuHuo::rg_HanShuZhan")
   ZEM_MEMBERS(rg_HanShuZhan, markCount, frameKey, currentTag, infoTable, reserved)

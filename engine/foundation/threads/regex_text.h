@@ -16,7 +16,8 @@ Text Pcre2ErrorText(int32_t code);
 
 // Code units of the subject from offset-vector entry 2n up to (not including)
 // entry 2n + 1 (PCRE2's 16-bit offset vector). An unset group gives an empty
-// text; offsets outside the subject are clamped to it.
+// text; offsets outside the subject are clamped to it. `group` must be below
+// the offset vector's pair count.
 Text RegexGroupText(const size_t* offsets, const wchar_t* subject, size_t subjectLength, int32_t group);
 Text RegexGroupText(const size_t* offsets, const Text& subject, int32_t group);
 
