@@ -119,6 +119,12 @@ bool RowHasName(const rg_WenJianShuJuKu& db, FileId id, const NameKey& key) {
 
 const char* rg_WenJianShuJuKu::BuildPath(FileId id, char* buffer, int32_t L, int32_t* length, uint64_t* mask) const {
   uint64_t m = DriveSeparatorMask();
+  if (!buffer || L < 1) {
+    // No room even for the terminating zero.
+    if (length) *length = 0;
+    if (mask) *mask = m;
+    return "";
+  }
   buffer[L - 1] = 0;
   int32_t pos = L - 1;
   int32_t len = 0;

@@ -3,6 +3,7 @@
 #include "engine/database/tree_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "engine/database/database.h"
@@ -44,10 +45,20 @@ bool rg_FuMuLuZiLianSuoYin::PoolBlockPolicy(const void*, int32_t size, int32_t* 
 
 int32_t rg_FuMuLuZiLianSuoYin::RankInPage(FileId d) const {
   if (d < 0 || d >= dirBits_.size() || !dirBits_.bytes()) return 0;
+  // Set bits of the block before d: whole 64-bit words, then the partial word
+  // (bit k is bit k & 7 of byte k >> 3, so words are little-endian bit runs).
   const uint8_t* b = dirBits_.bytes();
+  const int32_t first = (d >> kChildBlockShift) * 64;  // byte offset of the block
+  const int32_t upTo = d >> 3;                          // bytes wholly before d
   int32_t rank = 0;
-  for (int32_t i = (d >> kChildBlockShift) * 64; i < (d >> 3); ++i) rank += bitCount_[b[i]];
-  if (d & 7) rank += bitCount_[b[d >> 3] & ((1u << (d & 7)) - 1)];
+  int32_t i = first;
+  for (; i + 8 <= upTo; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, b + i, 8);
+    rank += __builtin_popcountll(w);
+  }
+  for (; i < upTo; ++i) rank += bitCount_[b[i]];
+  if (d & 7) rank += bitCount_[b[upTo] & ((1u << (d & 7)) - 1)];
   return rank;
 }
 

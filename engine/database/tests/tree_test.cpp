@@ -240,6 +240,8 @@ TEST_F(Tree, ShortBufferShowsBoxAndReturnsLowerPart) {
   EXPECT_STREQ(p, "");
   EXPECT_EQ(length, 0);
   EXPECT_EQ(TakeBoxes(), 1u);
+  EXPECT_STREQ(db.BuildPath(f, buffer, 0, &length, &mask), "");
+  EXPECT_EQ(length, 0);
   char fits[25];  // the name and its separator fit, "C:" does not
   p = db.BuildPath(f, fits, sizeof fits, &length, &mask);
   EXPECT_STREQ(p, "averyverylongname.txt") << "C: did not fit";
