@@ -284,10 +284,20 @@ TEST_F(CrashReportTest, SwitchOnWithoutAPreviousFilterStillTracks) {
   zem_DisableException();  // already off: nothing happens
 }
 
-TEST_F(CrashReportTest, VectoredCaptureIgnoresCaughtCxxExceptions) {
+// Handles the test's own raised floating-point overflow after the capture
+// handler has seen it (a raised breakpoint is special to Wine's dispatcher).
+long __stdcall ContinueAfterRaisedOverflow(_EXCEPTION_POINTERS* e) {
+  return e->ExceptionRecord->ExceptionCode == 0xC0000091u && e->ExceptionRecord->NumberParameters == 1 &&
+                 e->ExceptionRecord->ExceptionInformation[0] == 0x5EED
+             ? EXCEPTION_CONTINUE_EXECUTION
+             : EXCEPTION_CONTINUE_SEARCH;
+}
+
+TEST_F(CrashReportTest, VectoredCaptureFilesFirstChanceExceptionsButNotCxxThrows) {
   ScratchFolder folder(L"vectored");
   SetCrashReportFolder(folder.path());
   LPTOP_LEVEL_EXCEPTION_FILTER original = SetUnhandledExceptionFilter(nullptr);
+  PVOID last = AddVectoredExceptionHandler(0, &ContinueAfterRaisedOverflow);
   zem_EnableException(1, nullptr);
   int caught = 0;
   for (int i = 0; i < 3; ++i) {
@@ -297,11 +307,22 @@ TEST_F(CrashReportTest, VectoredCaptureIgnoresCaughtCxxExceptions) {
       ++caught;
     }
   }
+  EXPECT_EQ(folder.Count(), 0);
+  // An exception that a later handler deals with is still seen and filed.
+  const ULONG_PTR seed = 0x5EED;
+  RaiseException(0xC0000091u, 0, 1, &seed);
   zem_DisableException();
+  RemoveVectoredExceptionHandler(last);
   SetUnhandledExceptionFilter(original);
   EXPECT_EQ(caught, 3);
-  EXPECT_EQ(folder.Count(), 0);
+  EXPECT_EQ(folder.Count(), 1);
+  EXPECT_NE(folder.Read(L"zemlok_捕获崩溃0.txt").find(L"超出精度范围1 [EXCEPTION_FLT_OVERFLOW]"), Text::npos);
   EXPECT_TRUE(zem::TakeRecordedMessageBoxes().empty());
+  // Once disabled, nothing more is filed.
+  last = AddVectoredExceptionHandler(0, &ContinueAfterRaisedOverflow);
+  RaiseException(0xC0000091u, 0, 1, &seed);
+  RemoveVectoredExceptionHandler(last);
+  EXPECT_EQ(folder.Count(), 1);
 }
 
 TEST(CrashStackWalk, LinesNameModulesWithinTheBudget) {
