@@ -1,0 +1,86 @@
+// The engine arena and its observer (oneTBB). The arena is replaced at every
+// start-up; the observer is bound to the arena it observes, so it is made
+// and dropped together with it.
+#include "engine/foundation/threads/engine_arena.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "engine/foundation/threads/engine_startup.h"
+#include "engine/foundation/threads/engine_startup_internal.h"
+
+namespace zem {
+
+extern std::atomic<int32_t> g_hardwareConcurrency;
+
+namespace {
+std::mutex g_arenaMutex;
+std::unique_ptr<tbb::task_arena> g_arena;
+std::unique_ptr<rg_TolvarMoKuai_BingHangJiSuan::rg_TBBXianChengTongZhi> g_observer;
+thread_local uint64_t t_previousAffinity = 0;
+
+void DropLocked() {
+  g_observer.reset();  // observation off before the arena goes
+  if (g_arena) {
+    if (g_arena->is_active()) g_arena->terminate();
+    g_arena.reset();
+  }
+}
+}  // namespace
+
+tbb::task_arena& EngineArena() {
+  EnsureEngineStartup();
+  std::lock_guard<std::mutex> g(g_arenaMutex);
+  if (!g_arena) {
+    g_arena = std::make_unique<tbb::task_arena>(tbb::task_arena::automatic, 0u);
+    g_observer = std::make_unique<rg_TolvarMoKuai_BingHangJiSuan::rg_TBBXianChengTongZhi>(*g_arena);
+  }
+  return *g_arena;
+}
+
+namespace startup_internal {
+void ResetArena() {
+  std::lock_guard<std::mutex> g(g_arenaMutex);
+  DropLocked();
+}
+void ShutdownArena() {
+  std::lock_guard<std::mutex> g(g_arenaMutex);
+  DropLocked();
+}
+}  // namespace startup_internal
+
+namespace rg_TolvarMoKuai_BingHangJiSuan {
+
+rg_TBBXianChengTongZhi::rg_TBBXianChengTongZhi(tbb::task_arena& arena) : tbb::task_scheduler_observer(arena) {
+  g_hardwareConcurrency.store(int32_t(std::thread::hardware_concurrency()));
+  observe(true);
+}
+
+rg_TBBXianChengTongZhi::~rg_TBBXianChengTongZhi() { observe(false); }
+
+void rg_TBBXianChengTongZhi::on_scheduler_entry(bool isWorker) {
+  if (PinTbbThreads() == 1) {
+    const int slot = tbb::this_task_arena::current_thread_index();
+    if (slot != tbb::task_arena::not_initialized) {
+      const uint64_t previous =
+          startup_internal::PinCurrentThread(ProcessorMaskForSlot(slot, HardwareConcurrency()));
+      if (!isWorker) t_previousAffinity = previous;
+    }
+  }
+  startup_internal::SetThreadKind(isWorker ? kTbbThreadWorker : kTbbThreadOther);
+  if (onEntry) onEntry(isWorker);
+}
+
+void rg_TBBXianChengTongZhi::on_scheduler_exit(bool isWorker) {
+  startup_internal::SetThreadKind(kTbbThreadNone);
+  if (!isWorker && t_previousAffinity) {
+    startup_internal::RestoreCurrentThreadAffinity(t_previousAffinity);
+    t_previousAffinity = 0;
+  }
+  if (onExit) onExit(isWorker);
+}
+
+}  // namespace rg_TolvarMoKuai_BingHangJiSuan
+}  // namespace zem

@@ -1,0 +1,8 @@
+// Without oneTBB there is no engine arena: start-up only records the main
+// thread, and every thread's kind stays 0.
+#include "engine/foundation/threads/engine_startup_internal.h"
+
+namespace zem::startup_internal {
+void ResetArena() {}
+void ShutdownArena() {}
+}  // namespace zem::startup_internal
