@@ -223,6 +223,29 @@ TEST_F(NameStore, PoolPolicy) {
   for (int32_t id : ids) EXPECT_EQ(store.ReleaseIndexedName(id), 0);
 }
 
+TEST_F(NameStore, ParallelRebuildSortsAndEveryNameIsFound) {
+  NameIndexMap map;
+  uint64_t seed = 12345;
+  std::vector<std::string> names;
+  for (int i = 0; i < 30000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    names.push_back("n" + std::to_string(seed >> 50) + (i % 3 ? "_x" : "") + std::to_string(i % 97) + ".txt");
+    store.AddName(map, View(names.back()));
+  }
+  EXPECT_FALSE(store.SortedIndexComplete());
+  store.Sorted().Rebuild(true);
+  EXPECT_TRUE(store.SortedIndexComplete());
+  const std::vector<std::string> sorted = SortedNames(store);
+  ASSERT_EQ(int32_t(sorted.size()), store.count());
+  for (size_t i = 1; i < sorted.size(); ++i)
+    ASSERT_GE(NaturalCompareUtf8(sorted[i - 1].c_str(), sorted[i].c_str()), 0) << i;
+  for (const std::string& n : names) ASSERT_GE(store.Sorted().FindName(View(n)), 0) << n;
+  // Renumbering keeps every name and puts the slots in that order.
+  std::vector<int32_t> mapping;
+  store.RenumberSorted(mapping);
+  for (int32_t i = 0; i < store.count(); ++i) ASSERT_EQ(NameAt(store, i), sorted[size_t(i)]);
+}
+
 TEST(NameIndexMapTest, PutFindErase) {
   NameIndexMap map;
   std::vector<std::string> keys;

@@ -2,6 +2,7 @@
 // queries, the tree rebuild and the parent-chain check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/database/tests/db_test_util.h"
@@ -315,6 +316,43 @@ TEST_F(Tree, RebuildLinksFromRowsAlone) {
   EXPECT_EQ(chain.back(), kids.front());
   EXPECT_EQ(db.RootList(), (std::vector<FileId>{c}));
   EXPECT_FALSE(db.ChildIndex().IsLinked(loose));
+}
+
+TEST_F(Tree, UnlinkedParentsAndDamagedChains) {
+  const FileId c = AddRow(db, "C:", -1, true);
+  const FileId loose = AddRow(db, "loose", -2, false);
+  EXPECT_EQ(db.GetParent(loose), -2);
+  EXPECT_FALSE(db.ChildIndex().IsLinked(loose));
+  EXPECT_TRUE(std::find(db.RootList().begin(), db.RootList().end(), loose) == db.RootList().end());
+  EXPECT_EQ(db.IsParentChainBroken(loose), 1);
+  // A parent id beyond the table: the walks report it and stop.
+  const FileId f = AddRow(db, "f", c, false);
+  uint8_t* row = db.GetLiveRow(f);
+  StoreField<int32_t>(row + db.KnownFieldOffset(kKnownParent), 99999);
+  EXPECT_EQ(db.GetRootId(f), 99999);
+  EXPECT_EQ(TakeBoxes(L"发生错误"), 1u);
+  EXPECT_EQ(PathOf(db, f), "f") << "the lower part of the path";
+  EXPECT_EQ(TakeBoxes(), 1u);
+  EXPECT_EQ(db.GetDriveLetter(f), 0);
+  TakeBoxes();
+  EXPECT_EQ(db.IsParentChainBroken(f), 1);
+}
+
+TEST_F(Tree, DirectoryIndexWithStaleSlots) {
+  std::vector<FileId> dirs;
+  const FileId c = AddRow(db, "C:", -1, true, 0, 1);
+  for (int i = 0; i < 40; ++i) dirs.push_back(AddRow(db, "d" + std::to_string(i), c, true, 0, uint64_t(100 + i)));
+  ASSERT_EQ(db.RebuildTreeIndexes(), 1);
+  // Free a run of folders: their slots stay, with key 0, and are stepped over.
+  for (int i = 10; i < 30; ++i) db.FreeRow(dirs[size_t(i)]);
+  for (int i = 0; i < 40; ++i) {
+    const FileId found = db.FindDirByNumber("C:", uint64_t(100 + i));
+    EXPECT_EQ(found, i >= 10 && i < 30 ? -1 : dirs[size_t(i)]) << i;
+  }
+  const FileId late = AddRow(db, "late", c, true, 0, 115);
+  db.AddDirNumber(115, late);
+  EXPECT_EQ(db.FindDirByNumber("C:", 115), late);
+  EXPECT_EQ(db.FindDirByNumber("C:", 139), dirs[39]);
 }
 
 // ---------------------------------------------------------------- row fields
