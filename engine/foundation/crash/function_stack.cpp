@@ -70,7 +70,7 @@ void rg_HanShuZhan::FreeInfoTable() {
   infoTable = 0;
 }
 
-int32_t rg_HanShuZhanShuZu::PopTo(int64_t frameKey) {
+int32_t rg_HanShuZhanShuZu::PopToDeeper(int64_t frameKey) {
   while (!entries_.empty()) {
     bool found = entries_.back().frameKey == frameKey;
     entries_.pop_back();
@@ -116,6 +116,14 @@ rg_HanShuZhan& PushFunctionTag(int64_t frameKey, const wchar_t* tag) {
   entry.markCount += 1;
   entry.currentTag = static_cast<int64_t>(reinterpret_cast<intptr_t>(tag));
   return entry;
+}
+
+rg_HanShuZhanShuZu& EnterTracedFunction(int64_t frameKey, const wchar_t* tag) {
+  rg_HanShuZhanShuZu& stack = CurrentFunctionStack();
+  rg_HanShuZhan& entry = stack.EnterFrame(frameKey);
+  entry.markCount += 1;
+  entry.currentTag = static_cast<int64_t>(reinterpret_cast<intptr_t>(tag));
+  return stack;
 }
 
 int32_t PopFunctionFrame(int64_t frameKey) { return CurrentFunctionStack().PopTo(frameKey); }

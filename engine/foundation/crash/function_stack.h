@@ -46,7 +46,9 @@ class rg_HanShuZhan final : public zem::ObjectImpl<rg_HanShuZhan> {
   rg_HanShuZhan& operator=(const rg_HanShuZhan& other);
   rg_HanShuZhan(rg_HanShuZhan&& other) noexcept;
   rg_HanShuZhan& operator=(rg_HanShuZhan&& other) noexcept;
-  ~rg_HanShuZhan() override { FreeInfoTable(); }
+  ~rg_HanShuZhan() override {
+    if (infoTable) FreeInfoTable();
+  }
 
   bool CopyFrom(const zem::Object& other) override;
   void ClearMembers() override { FreeInfoTable(); }
@@ -86,7 +88,13 @@ class rg_HanShuZhanShuZu : public zem::ObjectImpl<rg_HanShuZhanShuZu> {
   }
   // Pops entries down to and including the one of `frameKey`: 1. When no
   // entry has that key the stack ends empty: 0.
-  int32_t PopTo(int64_t frameKey);
+  int32_t PopTo(int64_t frameKey) {
+    if (!entries_.empty() && entries_.back().frameKey == frameKey) {
+      entries_.pop_back();
+      return 1;
+    }
+    return PopToDeeper(frameKey);
+  }
   // Empties `array` and moves the whole stack into it, innermost first; the
   // stack is empty afterwards.
   void ToJson(rg_ShuZuLei3& array);
@@ -104,6 +112,7 @@ class rg_HanShuZhanShuZu : public zem::ObjectImpl<rg_HanShuZhanShuZu> {
   zem::Text Dump() const override;
 
  private:
+  int32_t PopToDeeper(int64_t frameKey);
   std::vector<rg_HanShuZhan> entries_;
 };
 
@@ -125,6 +134,8 @@ inline rg_HanShuZhanShuZu& CurrentFunctionStack() { return CurrentThreadRecord()
 // Records a mark for `frameKey`: its entry (found or pushed) counts one more
 // mark and `tag` becomes its current tag. Returns the entry.
 rg_HanShuZhan& PushFunctionTag(int64_t frameKey, const wchar_t* tag);
+// PushFunctionTag that returns the calling thread's stack (for the guard).
+rg_HanShuZhanShuZu& EnterTracedFunction(int64_t frameKey, const wchar_t* tag);
 // Pops the calling thread's stack down to `frameKey` (rg_HanShuZhanShuZu::PopTo).
 int32_t PopFunctionFrame(int64_t frameKey);
 // The info table of the entry for `frameKey` (entry found or pushed, table
@@ -140,17 +151,18 @@ zem::Text FunctionStackText();
 
 // The scope guard of a traced function. The frame key is the guard's own
 // address: unique among the live activations of a thread and the same for
-// every mark of one activation.
+// every mark of one activation. The guard remembers its thread's stack, so
+// the pop at exit needs no thread-storage lookup.
 class rg_LiKaiZhanLei {
  public:
   explicit rg_LiKaiZhanLei(const wchar_t* tag) {
     if (IsCrashCaptureOn()) {
       frameKey = Key();
-      PushFunctionTag(frameKey, tag);
+      stack_ = &EnterTracedFunction(frameKey, tag);
     }
   }
   ~rg_LiKaiZhanLei() {
-    if (frameKey != 0) PopFunctionFrame(frameKey);
+    if (frameKey != 0) stack_->PopTo(frameKey);
   }
   rg_LiKaiZhanLei(const rg_LiKaiZhanLei&) = delete;
   rg_LiKaiZhanLei& operator=(const rg_LiKaiZhanLei&) = delete;
@@ -158,7 +170,14 @@ class rg_LiKaiZhanLei {
   // A marked run position: records `tag` when capture is on now. When it was
   // off at entry the entry pushed here is left for an enclosing pop.
   void Mark(const wchar_t* tag) {
-    if (IsCrashCaptureOn()) PushFunctionTag(Key(), tag);
+    if (!IsCrashCaptureOn()) return;
+    if (!stack_) {
+      PushFunctionTag(Key(), tag);
+      return;
+    }
+    rg_HanShuZhan& entry = stack_->EnterFrame(Key());
+    entry.markCount += 1;
+    entry.currentTag = static_cast<int64_t>(reinterpret_cast<intptr_t>(tag));
   }
   // The frame's info table while capture is on; null otherwise.
   rg_HaXiBiao7* Info() { return IsCrashCaptureOn() ? CurrentFrameInfo(Key()) : nullptr; }
@@ -166,6 +185,7 @@ class rg_LiKaiZhanLei {
   int64_t frameKey = 0;  // key to pop at scope exit, 0 when nothing was pushed
 
  private:
+  rg_HanShuZhanShuZu* stack_ = nullptr;  // the thread's stack while frameKey != 0
   int64_t Key() const { return static_cast<int64_t>(reinterpret_cast<intptr_t>(this)); }
 };
 
