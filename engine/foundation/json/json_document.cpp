@@ -156,6 +156,13 @@ bool rg_HaXiBiao7::CopyFrom(const zem::Object& other) {
 
 void rg_HaXiBiao7::Reset() { Release(); }
 
+bool rg_HaXiBiao7::Read(zem::ByteReader& in) {
+  Release();
+  bool ok = ObjectImpl::Read(in);
+  if (ownerMark == reinterpret_cast<intptr_t>(this)) ownerMark = 0;
+  return ok;
+}
+
 rg_HaXiBiao7 rg_HaXiBiao7::MakeView(JsonMembers* members, intptr_t lock) {
   rg_HaXiBiao7 v;
   v.storage = reinterpret_cast<intptr_t>(members);
@@ -506,6 +513,13 @@ bool rg_ShuZuLei3::CopyFrom(const zem::Object& other) {
 }
 
 void rg_ShuZuLei3::Reset() { Release(); }
+
+bool rg_ShuZuLei3::Read(zem::ByteReader& in) {
+  Release();
+  bool ok = ObjectImpl::Read(in);
+  if (ownerMark == reinterpret_cast<intptr_t>(this)) ownerMark = 0;
+  return ok;
+}
 
 rg_ShuZuLei3 rg_ShuZuLei3::MakeView(JsonElements* elements, intptr_t lock) {
   rg_ShuZuLei3 v;

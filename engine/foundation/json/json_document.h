@@ -126,6 +126,8 @@ class rg_HaXiBiao7 : public zem::ObjectImpl<rg_HaXiBiao7, rg_JSONJiChuLei> {
   bool CopyFrom(const zem::Object& other) override;
   void Reset() override;
   void ClearMembers() override { Release(); }
+  // Reads the member words; a wrapper read from a stream never owns.
+  bool Read(zem::ByteReader& in) override;
 
  private:
   void Release();
@@ -192,6 +194,8 @@ class rg_ShuZuLei3 : public zem::ObjectImpl<rg_ShuZuLei3, rg_JSONJiChuLei> {
   bool CopyFrom(const zem::Object& other) override;
   void Reset() override;
   void ClearMembers() override { Release(); }
+  // Reads the member words; a wrapper read from a stream never owns.
+  bool Read(zem::ByteReader& in) override;
 
  private:
   void Release();

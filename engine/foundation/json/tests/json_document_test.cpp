@@ -143,6 +143,15 @@ TEST(JsonObject, CopiesAreAliasesAndEqualityIsWordForWord) {
   // Streaming carries the member words, in declaration order.
   ByteBuffer words = doc.WriteToBuffer();
   EXPECT_EQ(words.size(), 8u + 4u + 8u + 8u);
+  {
+    rg_HaXiBiao7 read;
+    read.SetInt(L"own", 1);  // released before the words are read
+    ASSERT_TRUE(read.ReadFromBuffer(words));
+    EXPECT_EQ(read.storage, doc.storage);
+    EXPECT_FALSE(read.OwnsStorage());
+    EXPECT_EQ(read.GetInt(L"a"), 1);  // an alias of doc
+  }
+  EXPECT_EQ(doc.GetInt(L"a"), 1);
 }
 
 TEST(JsonObject, IniKeysTemplatesDump) {
