@@ -519,13 +519,24 @@ ByteBuffer Base64Decode(std::wstring_view text) {
 // ---------------------------------------------------------------------------
 // Paths.
 
-bool JsonNode::ParsePathSteps(std::wstring_view path, std::vector<JsonPathStep>& steps) {
-  Text cur;
+namespace {
+// Reads the path step by step, calling onStep(step) for each; onStep returns
+// false to stop early. Returns whether the whole path was well formed (an
+// early stop counts as well formed).
+template <typename OnStep>
+bool ForEachPathStep(std::wstring_view path, JsonPathStep& step, OnStep onStep, bool* stopped, size_t* count) {
+  Text& cur = step.name;
+  cur.clear();
   bool inBracket = false;
-  size_t first = steps.size();
-  auto endName = [&] {
-    if (!cur.empty()) steps.push_back({cur, 0, false});
+  *stopped = false;
+  *count = 0;
+  auto emit = [&](bool isIndex, int32_t index) {
+    step.isIndex = isIndex;
+    step.index = index;
+    ++*count;
+    if (!onStep(step)) *stopped = true;
     cur.clear();
+    return !*stopped;
   };
   for (size_t i = 0; i < path.size(); ++i) {
     wchar_t c = path[i];
@@ -540,7 +551,8 @@ bool JsonNode::ParsePathSteps(std::wstring_view path, std::vector<JsonPathStep>&
       continue;
     }
     if (!inBracket && (c == L'.' || c == L'[')) {
-      endName();
+      if (!cur.empty() && !emit(false, 0)) return true;
+      cur.clear();
       inBracket = c == L'[';
     } else if (inBracket && c == L']') {
       size_t e = cur.size();
@@ -548,19 +560,28 @@ bool JsonNode::ParsePathSteps(std::wstring_view path, std::vector<JsonPathStep>&
       if (e == 0) return false;
       for (size_t k = 0; k < e; ++k)
         if (!IsDigitW(cur[k])) return false;
-      steps.push_back({Text(), AtoiText(std::wstring_view(cur).substr(0, e)), true});
-      cur.clear();
+      int32_t index = AtoiText(std::wstring_view(cur).substr(0, e));
       inBracket = false;
+      if (!emit(true, index)) return true;
     } else {
       cur += c;
     }
   }
-  if (inBracket) {
-    if (!cur.empty()) return false;
-  } else {
-    endName();
-  }
-  return steps.size() > first;
+  if (inBracket) return cur.empty();
+  if (!cur.empty()) emit(false, 0);
+  return true;
+}
+}  // namespace
+
+bool JsonNode::ParsePathSteps(std::wstring_view path, std::vector<JsonPathStep>& steps) {
+  JsonPathStep step;
+  bool stopped;
+  size_t count;
+  bool ok = ForEachPathStep(path, step, [&](const JsonPathStep& s) {
+    steps.push_back(s);
+    return true;
+  }, &stopped, &count);
+  return ok && count > 0;
 }
 
 int32_t JsonNode::ParsePath(std::wstring_view path, rg_TolvarMoKuai_json::rg_ShuZuLei3& out) {
@@ -575,27 +596,32 @@ int32_t JsonNode::ParsePath(std::wstring_view path, rg_TolvarMoKuai_json::rg_Shu
 
 JsonNode* JsonNode::FindByPath(const JsonMembers* members, std::wstring_view path) {
   if (!members) return nullptr;
-  std::vector<JsonPathStep> steps;
-  if (!ParsePathSteps(path, steps)) return nullptr;
   const JsonMembers* obj = members;
   const JsonElements* arr = nullptr;
   JsonNode* node = nullptr;
-  for (const JsonPathStep& s : steps) {
+  bool failed = false;
+  JsonPathStep step;
+  bool stopped;
+  size_t count;
+  // Walks while reading: no step list is built.
+  bool ok = ForEachPathStep(path, step, [&](const JsonPathStep& s) {
+    node = nullptr;
     if (s.isIndex) {
-      if (!arr || s.index < 0 || static_cast<size_t>(s.index) >= arr->size()) return nullptr;
-      node = reinterpret_cast<JsonNode*>((*arr)[s.index]);
-    } else {
-      if (!obj) return nullptr;
-      const intptr_t* v = obj->Find(s.name);
-      if (!v) return nullptr;
-      node = reinterpret_cast<JsonNode*>(*v);
+      if (arr && s.index >= 0 && static_cast<size_t>(s.index) < arr->size()) node = reinterpret_cast<JsonNode*>((*arr)[s.index]);
+    } else if (obj) {
+      if (const intptr_t* v = obj->Find(s.name)) node = reinterpret_cast<JsonNode*>(*v);
     }
     obj = nullptr;
     arr = nullptr;
-    if (!node) return nullptr;
+    if (!node) {
+      failed = true;
+      return false;
+    }
     if (Kind(node) == kJsonObject) obj = ObjectOf(node);
     else if (Kind(node) == kJsonArray) arr = ArrayOf(node);
-  }
+    return true;
+  }, &stopped, &count);
+  if (!ok || failed || count == 0) return nullptr;
   return node;
 }
 
