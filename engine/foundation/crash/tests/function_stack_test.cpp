@@ -196,6 +196,26 @@ TEST_F(FunctionStackTest, DeepRecursionKeepsOneEntryPerActivation) {
   EXPECT_TRUE(CurrentFunctionStack().Empty());
 }
 
+TEST_F(FunctionStackTest, FunctionsKeepWorkingAfterTheStackWasEmptied) {
+  {
+    ZEM_FUNCTION_TAG(kOuterTag);
+    {
+      ZEM_FUNCTION_TAG(kInnerTag);
+      EXPECT_NE(FunctionStackText(), L"[]");  // as a crash report does
+      EXPECT_TRUE(CurrentFunctionStack().Empty());
+      ZEM_RUN_POSITION(kPositionA);  // pushes a fresh entry for this activation
+      EXPECT_EQ(CurrentFunctionStack().Count(), 1);
+      EXPECT_EQ(CurrentFunctionTag(), kPositionA);
+      int32_t count = 0, marks = 0;
+      const wchar_t* tag = nullptr;
+      MarkedFunction(&count, &marks, &tag);
+      EXPECT_EQ(count, 2);
+    }
+    EXPECT_TRUE(CurrentFunctionStack().Empty());
+  }  // popping a key that is gone leaves the stack empty
+  EXPECT_TRUE(CurrentFunctionStack().Empty());
+}
+
 TEST_F(FunctionStackTest, DumpNamesTheEntryCount) {
   PushFunctionTag(1, kOuterTag);
   PushFunctionTag(2, kInnerTag);
