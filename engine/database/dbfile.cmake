@@ -10,6 +10,7 @@ zem_engine_library(zem_database_file
   file_content.cpp
   file_content_win32.cpp
   memory_report.cpp
+  index_file_database.cpp
 )
 target_link_libraries(zem_database_file PUBLIC zem_database zem_textkit_files zem_textkit_text zem_textkit_match advapi32)
 
@@ -20,6 +21,7 @@ if(BUILD_TESTING)
     tests/dbfile_content_rules_test.cpp
     tests/dbfile_file_content_test.cpp
     tests/dbfile_memory_report_test.cpp
+    tests/dbfile_database_file_test.cpp
   )
   target_link_libraries(engine_database_file_tests PRIVATE zem_database_file)
   zem_add_gtest(engine_database_file_tests PREFIX engine.database.)

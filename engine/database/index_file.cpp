@@ -242,6 +242,7 @@ int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
   if (n < 0 || n > left || L < 8 || L > left || left < L + 8 + 3 * n) return -1;
   if (U32(data + L) != kTagNames || I32(data + L + 4) != n) return -1;
   const uint8_t* counts = data + L + 8;
+  db.BeginNameLoad(static_cast<int32_t>(n));
   // Two work buffers that swap roles, so the previous name is always at hand.
   std::vector<uint8_t> work(2 * (kMaxNameBytes + 1));
   uint8_t* cur = work.data();
@@ -590,6 +591,7 @@ int LoadView(IndexTables& db, const Text& path, const uint8_t* data, size_t size
     if (db.NameAt(slot, r) && r.bytes && r.refCount != (refs[static_cast<size_t>(slot)] & 0xFFFFFF))
       db.SetNameRefCount(slot, refs[static_cast<size_t>(slot)] & 0xFFFFFF);
   }
+  db.FinishLoad();
   return kLoadOk;
 }
 

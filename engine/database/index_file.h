@@ -125,6 +125,9 @@ class IndexTables : public RowPagesSource, public RowPagesTarget {
   virtual void RenumberNamesSorted() = 0;  // names into sorted order, rows and aliases remapped
   virtual int32_t NameSlotCount() const = 0;
   virtual bool NameAt(int32_t slot, NameRecord& out) const = 0;  // false: empty slot
+  // Empties the name store (and its free-slot queue) before a load and makes
+  // room for `slotCount` slots.
+  virtual void BeginNameLoad(int32_t slotCount) = 0;
   // Appends a slot: a name, or (bytes null) an empty slot queued for reuse.
   virtual bool AppendNameSlot(const uint8_t* bytes, int32_t length, uint32_t refCount) = 0;
   virtual void SetNameRefCount(int32_t slot, uint32_t count) = 0;
@@ -152,6 +155,9 @@ class IndexTables : public RowPagesSource, public RowPagesTarget {
   virtual std::vector<AliasPair> AliasPairs() const = 0;
   // Replaces the table, rebuilds the bitset and switches the feature on.
   virtual void SetAliases(std::vector<AliasPair> pairs) = 0;
+
+  // Called once a load has succeeded.
+  virtual void FinishLoad() {}
 };
 
 // What the procedures take from their surroundings.

@@ -163,6 +163,13 @@ bool MemoryIndexTables::NameAt(int32_t slot, NameRecord& out) const {
   return true;
 }
 
+void MemoryIndexTables::BeginNameLoad(int32_t slotCount) {
+  arena_.clear();
+  names_.clear();
+  nameFreeSlots_.clear();
+  names_.reserve(static_cast<size_t>(slotCount));
+}
+
 bool MemoryIndexTables::AppendNameSlot(const uint8_t* bytes, int32_t length, uint32_t refCount) {
   NameSlot s;
   if (bytes) {

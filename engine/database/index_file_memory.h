@@ -75,6 +75,7 @@ class MemoryIndexTables : public IndexTables {
   void RenumberNamesSorted() override;
   int32_t NameSlotCount() const override { return static_cast<int32_t>(names_.size()); }
   bool NameAt(int32_t slot, NameRecord& out) const override;
+  void BeginNameLoad(int32_t slotCount) override;
   bool AppendNameSlot(const uint8_t* bytes, int32_t length, uint32_t refCount) override;
   void SetNameRefCount(int32_t slot, uint32_t count) override;
   void FinishNameLoad() override {}

@@ -1,0 +1,218 @@
+// The index file's view of the engine's file database. See
+// index_file_database.h.
+#include "engine/database/index_file_database.h"
+
+#include <cstring>
+
+#include "engine/database/index_file_store_access.h"
+
+namespace zem::dbfile {
+
+namespace {
+const wchar_t kMetaExcluded[] = L"排除目录";
+}
+
+using rg_Zemlok_ShuJuKu::rg_ShuJuKuZiDuan;
+
+DatabaseIndexTables::DatabaseIndexTables(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, MetaDocument* meta)
+    : db_(db), meta_(meta ? meta : &ownMeta_) {}
+
+// ---- Rows ----
+
+const uint8_t* DatabaseIndexTables::RowPage(int32_t page) const {
+  return page >= 0 && page < db_.PageCount() ? db_.GetRow(page << kRowPageShift) : nullptr;
+}
+uint8_t* DatabaseIndexTables::MutableRowPage(int32_t page) {
+  return page >= 0 && page < db_.PageCount() ? db_.GetRow(page << kRowPageShift) : nullptr;
+}
+
+bool DatabaseIndexTables::CreateRows(int32_t count, int32_t stride) {
+  if (stride != db_.RowStride() || count < 0) return false;
+  // Pages come zero-filled and in order, all of them before the first row.
+  if (count > 0 && !db_.EnsurePage(count - 1)) return false;
+  RowStoreAccess::RowCount(db_) = count;
+  db_.SetModified(1);
+  return true;
+}
+
+void DatabaseIndexTables::PushFreeSlot(int32_t id) { RowStoreAccess::FreeSlots(db_).push_back(id); }
+
+// ---- Whole object ----
+
+void DatabaseIndexTables::Clear() {
+  db_.Clear();
+  meta_->Clear();
+  StoreExcludedDirs();
+}
+
+void DatabaseIndexTables::ClearRowStore() {
+  db_.rg_NeiCunShuJu::Clear();
+  meta_->Clear();
+  fields_.clear();
+}
+
+void DatabaseIndexTables::StoreExcludedDirs() {
+  if (auto* block = dynamic_cast<MetaBlockDocument*>(meta_))
+    block->SetTextArray(kMetaExcluded, getExcludedDirs ? getExcludedDirs() : TextArray());
+}
+
+void DatabaseIndexTables::RestoreExcludedDirs() {
+  if (auto* block = dynamic_cast<MetaBlockDocument*>(meta_); block && setExcludedDirs)
+    setExcludedDirs(block->GetTextArray(kMetaExcluded));
+}
+
+// ---- Fields ----
+
+const FieldTable& DatabaseIndexTables::Fields() const {
+  fields_.clear();
+  for (const rg_ShuJuKuZiDuan& f : db_.Fields()) fields_.push_back({f.name, f.type, f.width, f.offset});
+  return fields_;
+}
+
+void DatabaseIndexTables::SetFields(const FieldTable& fields) {
+  std::vector<rg_ShuJuKuZiDuan> v;
+  for (const FieldDesc& f : fields) v.push_back({f.name, f.type, f.width, f.offset});
+  db_.SetFieldDescriptors(v);
+}
+
+// ---- Names ----
+
+bool DatabaseIndexTables::NameAt(int32_t slot, NameRecord& out) const {
+  const rg_Zemlok_WenJianMing::NameEntry* e = db_.NameStore().Entry(slot);
+  if (!e) return false;
+  out.bytes = reinterpret_cast<const uint8_t*>(rg_Zemlok_WenJianMing::EntryBytes(e));
+  out.length = rg_Zemlok_WenJianMing::EntryLength(e);
+  out.refCount = rg_Zemlok_WenJianMing::EntryRefCount(e);
+  return true;
+}
+
+void DatabaseIndexTables::BeginNameLoad(int32_t slotCount) {
+  db_.NameStore().Clear();
+  db_.NameStore().ReserveSlots(slotCount + 10000);
+}
+
+bool DatabaseIndexTables::AppendNameSlot(const uint8_t* bytes, int32_t length, uint32_t refCount) {
+  auto& store = db_.NameStore();
+  if (!bytes) return store.AppendEmptySlot();
+  return store.Names().AppendNewEntry(store.Pool(), store.Features(), refCount & 0xFFFFFF,
+                                      reinterpret_cast<const char*>(bytes), length) >= 0;
+}
+
+void DatabaseIndexTables::SetNameRefCount(int32_t slot, uint32_t count) {
+  if (rg_Zemlok_WenJianMing::NameEntry* e = db_.NameStore().Entry(slot))
+    rg_Zemlok_WenJianMing::SetEntryRefCount(e, count & 0xFFFFFF);
+}
+
+void DatabaseIndexTables::FinishNameLoad() { db_.NameStore().Sorted().Rebuild(false); }
+
+// ---- Default order ----
+
+DefaultOrderState DatabaseIndexTables::DefaultOrder() const {
+  const auto& ids = db_.defaultOrderIds;
+  return {db_.defaultOrderBuilt != 0, db_.defaultOrderField, db_.defaultOrderAscending != 0,
+          std::span<const int32_t>(ids.data(), ids.data() ? static_cast<size_t>(ids.count()) : 0)};
+}
+
+void DatabaseIndexTables::SetDefaultOrder(int32_t field, bool ascending, std::vector<int32_t> ids) {
+  auto& order = db_.defaultOrderIds;
+  if (!order.Resize(static_cast<int32_t>(ids.size()))) {
+    ResetDefaultOrder();
+    return;
+  }
+  if (!ids.empty()) std::memcpy(order.data(), ids.data(), ids.size() * 4);
+  db_.defaultOrderField = field;
+  db_.defaultOrderAscending = ascending ? 1 : 0;
+  db_.defaultOrderBuilt = 1;
+}
+
+void DatabaseIndexTables::ResetDefaultOrder() {
+  db_.defaultOrderIds.SetCount(0);
+  db_.defaultOrderField = -1;
+  db_.defaultOrderAscending = 0;
+  db_.defaultOrderBuilt = 0;
+}
+
+// ---- Tree indexes ----
+
+std::span<const int32_t> DatabaseIndexTables::DirectoryList() const {
+  const auto& ids = db_.DirNumberIndex().Ids();
+  return std::span<const int32_t>(ids.data(), ids.data() ? static_cast<size_t>(ids.count()) : 0);
+}
+
+void DatabaseIndexTables::SetDirectoryList(std::vector<int32_t> ids, bool ascending) {
+  auto& index = db_.DirNumberIndex();
+  if (!index.Ids().Resize(static_cast<int32_t>(ids.size()))) {
+    index.Clear();
+    rebuildTrees_ = true;
+    return;
+  }
+  if (!ids.empty()) std::memcpy(index.Ids().data(), ids.data(), ids.size() * 4);
+  index.SetAscending(ascending ? 1 : 0);
+}
+
+ChainIndexView DatabaseIndexTables::ChainIndex() const {
+  const auto& chains = db_.ChildIndex();
+  ChainIndexView v;
+  const size_t bitBytes = (static_cast<size_t>(chains.DirectoryBound()) + 7) / 8;
+  v.dirBits = std::span<const uint8_t>(chains.DirectoryBits().bytes(), chains.DirectoryBits().bytes() ? bitBytes : 0);
+  // Pages up to the last one the directory bound reaches.
+  const int32_t blocks = static_cast<int32_t>((static_cast<int64_t>(chains.DirectoryBound()) + kChainPageIds - 1) / kChainPageIds);
+  v.pageCount = std::min(blocks, chains.Pages().count());
+  v.page = [&chains](int32_t i) {
+    int32_t* entries = chains.Pages()[i];
+    const int32_t n = i < chains.PageCounts().count() ? chains.PageCounts()[i] : 0;
+    return std::span<const int32_t>(entries, entries ? static_cast<size_t>(n) : 0);
+  };
+  // Ids in no chain are kept with a mark of their own in memory; the file
+  // knows only -1.
+  const auto& next = chains.NextSiblings();
+  nextSiblings_.assign(next.data(), next.data() + (next.data() ? next.count() : 0));
+  for (int32_t& n : nextSiblings_)
+    if (n < -1) n = -1;
+  v.nextSiblings = nextSiblings_;
+  return v;
+}
+
+void DatabaseIndexTables::SetChainIndex(ChainIndexData data) {
+  // The child index has no bulk loader: the checked section is noted and the
+  // chains are rebuilt from the rows once the load has succeeded.
+  db_.ChildIndex().Clear();
+  rebuildTrees_ = !data.dirBits.empty() || !data.pages.empty() || !data.nextSiblings.empty();
+}
+
+void DatabaseIndexTables::ClearTreeIndexes() {
+  db_.DirNumberIndex().Clear();
+  db_.ChildIndex().Clear();
+  db_.MutableRootList().clear();
+  rebuildTrees_ = false;
+}
+
+void DatabaseIndexTables::FinishLoad() {
+  // The chains are not taken over from the file (see SetChainIndex).
+  db_.RebuildTreeIndexes();
+  rebuildTrees_ = false;
+}
+
+// ---- Aliases ----
+
+std::vector<AliasPair> DatabaseIndexTables::AliasPairs() const {
+  std::vector<AliasPair> pairs;
+  pairs.reserve(db_.AliasMap().size());
+  for (const auto& [id, name] : db_.AliasMap()) pairs.push_back({id, name});
+  return pairs;
+}
+
+void DatabaseIndexTables::SetAliases(std::vector<AliasPair> pairs) {
+  auto& map = RowStoreAccess::AliasMap(db_);
+  auto& bits = RowStoreAccess::AliasBits(db_);
+  map.clear();
+  bits.Resize(0);
+  if (!pairs.empty()) bits.Resize(db_.RowCount());
+  for (const AliasPair& a : pairs) {
+    map.emplace(a.id, a.nameIndex);
+    if (a.id < bits.size()) bits.Set(a.id);
+  }
+  RowStoreAccess::AliasFlag(db_) = 1;
+}
+
+}  // namespace zem::dbfile

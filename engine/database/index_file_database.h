@@ -1,0 +1,88 @@
+// DatabaseIndexTables: the IndexTables view of the index file over the
+// engine's file database (rg_WenJianShuJuKu), so SaveToFile and LoadFromFile
+// run on the real row store, name store, default order, tree indexes and
+// aliases.
+//
+// What the database does not hold yet comes from the caller: the meta
+// document (a MetaBlockDocument owned here unless one is given) and the
+// excluded-directory set (two callbacks). The stored tree sections are
+// checked on load but not copied into the child index, which has no bulk
+// loader: a successful load rebuilds the tree indexes from the rows. A stored
+// default order is taken over; when the file holds none, the order is left
+// not built for the sort-key code to build on first use.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "engine/database/database.h"
+#include "engine/database/index_file.h"
+
+namespace zem::dbfile {
+
+class DatabaseIndexTables : public IndexTables {
+ public:
+  explicit DatabaseIndexTables(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, MetaDocument* meta = nullptr);
+
+  // The engine's excluded-directory set, read for saving and replaced after a load.
+  std::function<TextArray()> getExcludedDirs;
+  std::function<void(const TextArray&)> setExcludedDirs;
+
+  int32_t RowCount() const override { return db_.RowCount(); }
+  const uint8_t* RowPage(int32_t page) const override;
+  bool CreateRows(int32_t count, int32_t stride) override;
+  uint8_t* MutableRowPage(int32_t page) override;
+  void PushFreeSlot(int32_t id) override;
+
+  void Clear() override;
+  void ClearRowStore() override;
+  MetaDocument& Meta() override { return *meta_; }
+  bool IsModified() const override { return db_.IsModified() != 0; }
+  void SetModified(bool on) override { db_.SetModified(on ? 1 : 0); }
+  void StoreExcludedDirs() override;
+  void RestoreExcludedDirs() override;
+  Text RememberedPath() const override { return db_.rememberedPath; }
+  void SetRememberedPath(const Text& path) override { db_.rememberedPath = path; }
+  void SetRowStoreFilePath(const Text& path) override { db_.SetFilePath(path); }
+
+  const FieldTable& Fields() const override;
+  int32_t RowStride() const override { return db_.RowStride(); }
+  void SetFields(const FieldTable& fields) override;
+
+  void RenumberNamesSorted() override { db_.RemapNameIndexes(); }
+  int32_t NameSlotCount() const override { return db_.NameStore().count(); }
+  bool NameAt(int32_t slot, NameRecord& out) const override;
+  void BeginNameLoad(int32_t slotCount) override;
+  bool AppendNameSlot(const uint8_t* bytes, int32_t length, uint32_t refCount) override;
+  void SetNameRefCount(int32_t slot, uint32_t count) override;
+  void FinishNameLoad() override;
+
+  bool DefaultOrderSaving() const override { return db_.defaultOrderSaved != 0; }
+  void ApplyDefaultOrderRemovals() override {}
+  DefaultOrderState DefaultOrder() const override;
+  void SetDefaultOrder(int32_t field, bool ascending, std::vector<int32_t> ids) override;
+  void BuildDefaultOrder() override { ResetDefaultOrder(); }
+  void ResetDefaultOrder() override;
+
+  std::span<const int32_t> DirectoryList() const override;
+  void SetDirectoryList(std::vector<int32_t> ids, bool ascending) override;
+  ChainIndexView ChainIndex() const override;
+  void SetChainIndex(ChainIndexData data) override;
+  std::span<const int32_t> RootList() const override { return db_.RootList(); }
+  void SetRootList(std::vector<int32_t> ids) override { db_.MutableRootList() = std::move(ids); }
+  void ClearTreeIndexes() override;
+  void RebuildTreeIndexes() override { db_.RebuildTreeIndexes(); }
+
+  std::vector<AliasPair> AliasPairs() const override;
+  void SetAliases(std::vector<AliasPair> pairs) override;
+  void FinishLoad() override;
+
+ private:
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db_;
+  MetaBlockDocument ownMeta_;
+  MetaDocument* meta_;
+  mutable FieldTable fields_;
+  mutable std::vector<int32_t> nextSiblings_;  // the chains' next siblings as stored (-1 for none)
+  bool rebuildTrees_ = false;
+};
+
+}  // namespace zem::dbfile

@@ -1,0 +1,123 @@
+// Save and load of the engine's own file database through the index file:
+// rows, names, free slots, aliases, default order and the rebuilt trees come
+// back as they were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/database/index_file_database.h"
+
+using namespace zem;
+using namespace zem::dbfile;
+using rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu;
+namespace fs = std::filesystem;
+
+namespace {
+
+FileId Add(rg_WenJianShuJuKu& db, const std::string& name, FileId parent, bool dir, uint64_t number) {
+  Text err;
+  const FileId id = db.AllocRow(1, &err);
+  db.SetNameIndex(id, db.NameStore().FindOrAddName({name.c_str(), static_cast<int32_t>(name.size())}));
+  db.SetFileType(id, dir ? rg_Zemlok_ShuJuKu::kDirectoryType : 7);
+  db.SetFileNumber(id, number);
+  db.SetParent(id, parent);
+  return id;
+}
+
+void Fill(rg_WenJianShuJuKu& db) {
+  for (const wchar_t* f : {L"文件评分", L"文件大小", L"修改时间", L"别名", L"文件属性", L"创建时间", L"访问时间"})
+    db.AddField(f, L"");
+  db.ResetFieldTable();
+  const FileId root = Add(db, "C:", -1, true, 5);
+  const FileId docs = Add(db, "docs", root, true, 9);
+  const FileId a = Add(db, "a.txt", docs, false, 100);
+  const FileId b = Add(db, "b10.txt", docs, false, 101);
+  const FileId c = Add(db, "b9.txt", root, false, 102);
+  const FileId gone = Add(db, "gone", docs, false, 103);
+  db.SetSize(a, 123456);
+  db.SetRatingRaw(b, 0x7FFF);
+  db.SetAttributes(c, 0x21);
+  db.SetTime40(a, rg_Zemlok_ShuJuKu::kKnownModifyTime, 0x12345678AB);
+  db.SetTime40(b, rg_Zemlok_ShuJuKu::kKnownCreateTime, 0x1234);
+  db.SetAlias(a, db.NameStore().FindOrAddName({"别名", 6}));
+  db.NameStore().ReleaseIndexedName(db.GetNameIndex(gone));
+  db.FreeRow(gone);
+  db.RebuildTreeIndexes();
+  // A default order as the sort-key code keeps it.
+  db.defaultOrderIds.Resize(3);
+  db.defaultOrderIds[0] = b;
+  db.defaultOrderIds[1] = a;
+  db.defaultOrderIds[2] = c;
+  db.defaultOrderField = kSortByRating;
+  db.defaultOrderAscending = 0;
+  db.defaultOrderBuilt = 1;
+}
+
+IndexFileEnv Env() {
+  IndexFileEnv env;
+  env.machineGuid = L"machine-under-test";
+  env.now = [] { return 46000.25; };
+  return env;
+}
+
+}  // namespace
+
+TEST(DbFileDatabase, SaveAndLoadTheEngineDatabase) {
+  const fs::path dir = fs::current_path() / "dbfile_test_files" / "database";
+  fs::remove_all(dir);
+  const Text path = (dir / "zem_db.dat").wstring();
+  rg_WenJianShuJuKu db;
+  Fill(db);
+  DatabaseIndexTables tables(db);
+  tables.getExcludedDirs = [] { return TextArray{L"D:\\skip"}; };
+  int lastError = 0;
+  ASSERT_EQ(SaveToFile(tables, path, Env(), &lastError), 1);
+  EXPECT_EQ(db.IsModified(), 0);
+
+  rg_WenJianShuJuKu back;
+  DatabaseIndexTables loaded(back);
+  TextArray excluded;
+  loaded.setExcludedDirs = [&](const TextArray& dirs) { excluded = dirs; };
+  Text text;
+  ASSERT_EQ(LoadFromFile(loaded, path, Env(), &text), kLoadOk) << text;
+  EXPECT_EQ(excluded, TextArray{L"D:\\skip"});
+  EXPECT_EQ(back.rememberedPath, path);
+
+  ASSERT_EQ(back.RowCount(), db.RowCount());
+  ASSERT_EQ(back.RowStride(), 42);
+  for (FileId id = 0; id < db.RowCount(); ++id) {
+    ASSERT_EQ(back.IsIdValid(id), db.IsIdValid(id)) << id;
+    if (!db.IsIdValid(id)) continue;
+    EXPECT_EQ(std::memcmp(back.GetRow(id), db.GetRow(id), 42), 0) << id;
+    EXPECT_EQ(back.GetPathText(id), db.GetPathText(id)) << id;
+  }
+  EXPECT_EQ(std::vector<int32_t>(back.FreeSlots().begin(), back.FreeSlots().end()), std::vector<int32_t>{5});
+  ASSERT_EQ(back.NameStore().count(), db.NameStore().count());
+  for (int32_t s = 0; s < db.NameStore().count(); ++s) {
+    const auto x = db.NameStore().View(s), y = back.NameStore().View(s);
+    EXPECT_EQ(std::string(x.bytes ? x.bytes : "", x.length), std::string(y.bytes ? y.bytes : "", y.length));
+    if (db.NameStore().Entry(s)) {
+      EXPECT_EQ(rg_Zemlok_WenJianMing::EntryRefCount(back.NameStore().Entry(s)),
+                rg_Zemlok_WenJianMing::EntryRefCount(db.NameStore().Entry(s)))
+          << s;
+    }
+  }
+  EXPECT_EQ(back.GetAliasNameIndex(2), db.GetAliasNameIndex(2));
+  EXPECT_EQ(back.AliasFlag(), 1);
+  EXPECT_EQ(back.defaultOrderBuilt, 1);
+  EXPECT_EQ(back.defaultOrderField, kSortByRating);
+  ASSERT_EQ(back.defaultOrderIds.count(), 3);
+  EXPECT_EQ(back.defaultOrderIds[0], 3);
+  EXPECT_EQ(back.RootList(), db.RootList());
+  EXPECT_EQ(back.GetChildrenCount(1, rg_Zemlok_ShuJuKu::kCountDirectFiles), 2);
+  EXPECT_EQ(back.FindChildByName(0, {"docs", 4}), 1);
+  // A name lookup works on the loaded sorted index.
+  EXPECT_GE(back.NameStore().Sorted().FindName({"a.txt", 5}), 0);
+
+  // Saving the loaded database gives the same file.
+  const Text again = (dir / "again.dat").wstring();
+  DatabaseIndexTables second(back);
+  second.getExcludedDirs = [&] { return excluded; };
+  ASSERT_EQ(SaveToFile(second, again, Env(), &lastError), 1);
+  EXPECT_EQ(fs::file_size(fs::path(again)), fs::file_size(fs::path(path)));
+}
