@@ -44,7 +44,9 @@ set_target_properties(zem::md4c_html PROPERTIES INTERFACE_LINK_LIBRARIES zem::md
 
 # oneTBB: its own CMake package (Threads first, as TBBConfig expects it).
 # The prefix lies outside the MinGW find root, hence NO_CMAKE_FIND_ROOT_PATH.
+# TBB_DIR is forced: a cached one would keep pointing at an older prefix.
 find_package(Threads REQUIRED)
+set(TBB_DIR "${_zem_lib}/cmake/TBB" CACHE PATH "oneTBB package in ZEM_DEPS_PREFIX" FORCE)
 find_package(TBB 2021.8 CONFIG REQUIRED
   PATHS "${_zem_lib}/cmake/TBB" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 set_target_properties(TBB::tbb TBB::tbbmalloc PROPERTIES IMPORTED_GLOBAL TRUE)
