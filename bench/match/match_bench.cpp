@@ -24,6 +24,9 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #endif
+#if ZEM_BENCH_ENGINE_ARENA
+#include "engine/foundation/threads/engine_arena.h"
+#endif
 
 namespace {
 
@@ -171,8 +174,14 @@ int main(int argc, char** argv) {
   } options[] = {{"default", kDefault}, {"default+abbrev", kDefault | zem::kMatchAbbreviation}};
 
   int threads = 1;
-#if ZEM_BENCH_HAVE_TBB
+#if ZEM_BENCH_ENGINE_ARENA
+  tbb::task_arena& arena = zem::EngineArena();
+  const char* arenaName = "engine arena";
+#elif ZEM_BENCH_HAVE_TBB
   tbb::task_arena arena;  // automatic concurrency, like the engine's arena
+  const char* arenaName = "plain task arena";
+#endif
+#if ZEM_BENCH_HAVE_TBB
   threads = arena.max_concurrency();
 #endif
   std::printf("%-10s %-16s %-15s %-6s %12s %12s %9s %8s\n", "query", "kind", "options", "masks", "1 thread/s",
@@ -208,6 +217,10 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("threads in parallel runs: %d\n", threads);
+#if ZEM_BENCH_HAVE_TBB
+  std::printf("threads in parallel runs: %d (%s)\n", threads, arenaName);
+#else
+  std::printf("no oneTBB: parallel runs skipped (%d thread)\n", threads);
+#endif
   return 0;
 }
