@@ -1,7 +1,11 @@
-// A plain (non-recursive) mutex for locks held a few instructions at a time:
-// an SRW lock in exclusive mode, with a non-blocking try. Used by the engine
-// lock, the value queue and the memory pool; and a re-entrant critical section.
+// A plain (non-recursive) mutex for locks held a few instructions at a time
+// (the engine lock's counters, the value queue, the memory pool): one atomic
+// word, taken with a compare-exchange inline; a waiter spins briefly, then
+// yields its time slice. Measured under Wine it costs a fraction of an SRW
+// lock. Also a re-entrant critical section.
 #pragma once
+#include <atomic>
+#include <cstdint>
 
 namespace zem {
 
@@ -10,12 +14,19 @@ class PlainMutex {
   PlainMutex() = default;
   PlainMutex(const PlainMutex&) = delete;
   PlainMutex& operator=(const PlainMutex&) = delete;
-  void Lock();
-  bool TryLock();
-  void Unlock();
+  void Lock() {
+    if (!TryLock()) LockSlow();
+  }
+  bool TryLock() {
+    int32_t expected = 0;
+    return state_.load(std::memory_order_relaxed) == 0 &&
+           state_.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+  }
+  void Unlock() { state_.store(0, std::memory_order_release); }
 
  private:
-  void* srw_ = nullptr;  // SRWLOCK storage; all zero is the unlocked state
+  void LockSlow();
+  std::atomic<int32_t> state_{0};  // 1 while held
 };
 
 // A re-entrant lock (a critical section): for locks under which handlers

@@ -1,16 +1,22 @@
-// PlainMutex on an SRW lock (exclusive mode only); CriticalSection on a
-// Win32 critical section.
+// The waiting side of PlainMutex; CriticalSection on a Win32 critical section.
 #include "engine/foundation/threads/plain_mutex.h"
 
 #include "engine/foundation/win32.h"
 
 namespace zem {
 
-static_assert(sizeof(SRWLOCK) == sizeof(void*), "PlainMutex stores an SRWLOCK in one pointer");
-
-void PlainMutex::Lock() { AcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&srw_)); }
-bool PlainMutex::TryLock() { return TryAcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&srw_)) != 0; }
-void PlainMutex::Unlock() { ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&srw_)); }
+void PlainMutex::LockSlow() {
+  for (int spin = 0;; ++spin) {
+    if (TryLock()) return;
+    if (spin < 64) {
+      YieldProcessor();
+    } else if (spin < 128) {
+      SwitchToThread();
+    } else {
+      Sleep(spin & 1);  // a preempted holder needs the processor back
+    }
+  }
+}
 
 static_assert(sizeof(CRITICAL_SECTION) == 40, "CriticalSection storage size");
 #define ZEM_CS reinterpret_cast<CRITICAL_SECTION*>(storage_)

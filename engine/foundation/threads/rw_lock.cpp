@@ -21,10 +21,10 @@ struct DepthEntry {
   int32_t upgradeMark;  // 1 marks the thread that may upgrade; nothing sets it
 };
 
-// Zero-initialised and trivially destructible apart from the rarely used
-// overflow, which the destructor frees when the thread ends.
+// One per thread; the rarely used overflow is freed with the table.
 class DepthTable {
  public:
+  DepthTable() { std::memset(inline_, 0, sizeof inline_); }
   ~DepthTable() { std::free(extra_); }
 
   DepthEntry* Find(uint64_t lock) {
@@ -65,7 +65,30 @@ class DepthTable {
   int32_t count_ = 0;
 };
 
-thread_local DepthTable t_depths;
+// The thread's table hangs off one process-wide TLS slot (read straight from
+// the thread block; MinGW's emulated thread_local costs ~30 ns per access).
+// A thread_local reaper, touched once per thread, frees it at thread exit.
+struct TableReaper {
+  DepthTable* table = nullptr;
+  ~TableReaper() {
+    if (!table) return;
+    LockTableSlotSet(nullptr);
+    delete table;
+  }
+};
+
+DepthTable& NewThreadTable() {
+  thread_local TableReaper reaper;
+  auto* t = new DepthTable();
+  reaper.table = t;
+  LockTableSlotSet(t);
+  return *t;
+}
+
+inline DepthTable& Depths() {
+  if (void* t = LockTableSlotGet()) return *static_cast<DepthTable*>(t);
+  return NewThreadTable();
+}
 
 std::atomic<uint64_t> g_nextLockId{1};
 
@@ -84,9 +107,9 @@ rg_DouXieSuoShengJiLei::~rg_DouXieSuoShengJiLei() {
   TimeoutEvent.Clear();
   // Levels a thread still holds stay in its table under an id that no lock
   // will ever use again; the calling thread's own entry is dropped now.
-  if (DepthEntry* e = t_depths.Find(id_)) {
+  if (DepthEntry* e = Depths().Find(id_)) {
     e->read = e->write = e->upgradeMark = 0;
-    t_depths.Tidy(e);
+    Depths().Tidy(e);
   }
 }
 
@@ -105,7 +128,7 @@ void rg_DouXieSuoShengJiLei::ReportTimeout(LockReport report, int32_t kind, int6
 
 int32_t rg_DouXieSuoShengJiLei::ReadLock(int32_t timeoutMs, LockSiteTag site, LockPriority priority,
                                          LockReport report) {
-  DepthEntry* mine = t_depths.Find(id_);
+  DepthEntry* mine = Depths().Find(id_);
   if (mine && (mine->write > 0 || mine->read > 0)) {
     PlainMutexGuard g(mutex_);
     ++readCount_;
@@ -134,7 +157,7 @@ int32_t rg_DouXieSuoShengJiLei::ReadLock(int32_t timeoutMs, LockSiteTag site, Lo
       continue;
     }
     ++readCount_;
-    t_depths.Get(id_)->read = 1;
+    Depths().Get(id_)->read = 1;
     mutex_.Unlock();
     granted = true;
     break;
@@ -147,7 +170,7 @@ int32_t rg_DouXieSuoShengJiLei::ReadLock(int32_t timeoutMs, LockSiteTag site, Lo
 
 int32_t rg_DouXieSuoShengJiLei::WriteLock(int32_t timeoutMs, LockSiteTag site, LockPriority priority,
                                           LockReport report) {
-  DepthEntry* mine = t_depths.Find(id_);
+  DepthEntry* mine = Depths().Find(id_);
   const int32_t readDepth = mine ? mine->read : 0;
   const int32_t upgradeMark = mine ? mine->upgradeMark : 0;
   if (mine && mine->write > 0) {
@@ -181,7 +204,7 @@ int32_t rg_DouXieSuoShengJiLei::WriteLock(int32_t timeoutMs, LockSiteTag site, L
                          readCount_ == readDepth;
     if (free || upgrade) {
       ++writeCount_;
-      t_depths.Get(id_)->write = 1;
+      Depths().Get(id_)->write = 1;
       mutex_.Unlock();
       granted = true;
       break;
@@ -197,7 +220,7 @@ int32_t rg_DouXieSuoShengJiLei::WriteLock(int32_t timeoutMs, LockSiteTag site, L
 }
 
 int32_t rg_DouXieSuoShengJiLei::ReadUnlock() {
-  DepthEntry* mine = t_depths.Find(id_);
+  DepthEntry* mine = Depths().Find(id_);
   if (!mine || mine->read == 0) return 0;
   {
     PlainMutexGuard g(mutex_);
@@ -207,34 +230,34 @@ int32_t rg_DouXieSuoShengJiLei::ReadUnlock() {
       mine->upgradeMark = 0;
     }
   }
-  t_depths.Tidy(mine);
+  Depths().Tidy(mine);
   return 1;
 }
 
 int32_t rg_DouXieSuoShengJiLei::WriteUnlock() {
-  DepthEntry* mine = t_depths.Find(id_);
+  DepthEntry* mine = Depths().Find(id_);
   if (!mine || mine->write == 0) return 0;
   {
     PlainMutexGuard g(mutex_);
     --writeCount_;
     --mine->write;
   }
-  t_depths.Tidy(mine);
+  Depths().Tidy(mine);
   return 1;
 }
 
 bool rg_DouXieSuoShengJiLei::IsHeld() const {
-  const DepthEntry* mine = t_depths.Find(id_);
+  const DepthEntry* mine = Depths().Find(id_);
   return mine && (mine->read >= 1 || mine->write > 0);
 }
 
 int32_t rg_DouXieSuoShengJiLei::ReadDepth() const {
-  const DepthEntry* mine = t_depths.Find(id_);
+  const DepthEntry* mine = Depths().Find(id_);
   return mine ? mine->read : 0;
 }
 
 int32_t rg_DouXieSuoShengJiLei::WriteDepth() const {
-  const DepthEntry* mine = t_depths.Find(id_);
+  const DepthEntry* mine = Depths().Find(id_);
   return mine ? mine->write : 0;
 }
 

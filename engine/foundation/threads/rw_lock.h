@@ -104,5 +104,8 @@ class rg_DouXieSuoShengJiLei {
 int32_t CurrentThreadId();
 // One wait of the lock back-off; attempt counts from 1 within one request.
 void LockBackoff(int32_t attempt);
+// The process-wide TLS slot that holds each thread's lock-depth table.
+void* LockTableSlotGet();
+void LockTableSlotSet(void* table);
 
 }  // namespace zem
