@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -187,6 +188,26 @@ TEST(PgQuery, StringConstantsAndErrors) {
       << r.error->message;
   EXPECT_GT(r.error->cursorpos, 0);
   pg_query_free_parse_result(r);
+}
+
+TEST(PgQuery, ParsesOnSeveralThreadsAtOnce) {
+  // The parser keeps its memory context in thread-local storage. Values start
+  // at 1: the JSON output leaves out zero ('"ival":{}').
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &good] {
+      for (int i = 0; i < 50; ++i) {
+        const std::string sql = "SELECT path FROM alltable WHERE size > " + std::to_string(t * 1000 + i + 1);
+        PgQueryParseResult r = pg_query_parse(sql.c_str());
+        const std::string want = "{\"ival\":" + std::to_string(t * 1000 + i + 1) + "}";
+        if (!r.error && std::string(r.parse_tree).find(want) != std::string::npos) good++;
+        pg_query_free_parse_result(r);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(good.load(), 200);
 }
 
 // -------------------------------------------------------------------- Lua
