@@ -11,7 +11,7 @@ zem_engine_library(zem_database
   slot_pool.cpp
   time_zone_win32.cpp
   tree_index.cpp)
-target_link_libraries(zem_database PUBLIC zem_foundation_memory zem_textkit_match)
+target_link_libraries(zem_database PUBLIC zem_foundation_json zem_foundation_memory zem_textkit_match)
 if(ZEM_HAVE_DEPS)
   find_package(Threads)
   target_link_libraries(zem_database PUBLIC zem::tbb)

@@ -12,7 +12,7 @@ const wchar_t* const kKnownFieldNames[kKnownFieldCount] = {
     kFieldModifyTime, kFieldRating,    kFieldAttributes, kFieldCreateTime, kFieldAccessTime,
 };
 
-rg_NeiCunShuJu::rg_NeiCunShuJu() : valuePool_(&rg_NeiCunShuJu::PoolBlockPolicy, this) {}
+rg_NeiCunShuJu::rg_NeiCunShuJu() : valuePool_(&rg_NeiCunShuJu::PoolBlockPolicy, this) { meta_.EnableLock(); }
 
 rg_NeiCunShuJu::~rg_NeiCunShuJu() {
   Clear();
@@ -76,6 +76,9 @@ int rg_NeiCunShuJu::FreeRow(FileId id) {
 }
 
 int rg_NeiCunShuJu::Clear() {
+  const int32_t locked = meta_.Lock();
+  meta_.Clear();
+  if (locked) meta_.Unlock();
   for (rg_IDChengYuan& p : pages_) zem::db::FreePages(p.memory);
   pages_.clear();
   rowCount_ = 0;

@@ -13,6 +13,7 @@
 
 #include "engine/database/paged_array.h"
 #include "engine/database/slot_pool.h"
+#include "engine/foundation/json/json_document.h"
 #include "engine/foundation/memory/table_field.h"
 #include "engine/foundation/types.h"
 
@@ -143,6 +144,9 @@ class rg_NeiCunShuJu {
   const zem::Text& FilePath() const { return filePath_; }
   void SetFilePath(const zem::Text& path) { filePath_ = path; }
   zem::db::SlotPool& ValuePool() { return valuePool_; }
+  // Drive entries, excluded directories, save time, machine identity; has
+  // its own (re-entrant) lock: Lock() / Unlock() around every use.
+  rg_TolvarMoKuai_json::rg_HaXiBiao7& MetaDocument() { return meta_; }
   const std::unordered_map<int32_t, int32_t>& AliasMap() const { return aliasMap_; }
 
   // Answers the value pool's need-block requests (at most 32 bytes).
@@ -152,6 +156,7 @@ class rg_NeiCunShuJu {
   // Recomputes offsets, the field-name map and the stride.
   void LayoutFieldsBase();
 
+  rg_TolvarMoKuai_json::rg_HaXiBiao7 meta_;
   int32_t rowCount_ = 0;
   std::unordered_map<zem::Text, int32_t> fieldIndex_;
   int32_t rowStride_ = 0;

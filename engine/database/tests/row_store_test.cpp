@@ -93,6 +93,11 @@ TEST_F(RowStore, AllocWithoutStrideOrMemoryFails) {
 
 TEST_F(RowStore, ClearEmptiesEverything) {
   AddRow(db, "a", -1, true);
+  db.MetaDocument().EnsureStorage();
+  ASSERT_EQ(db.MetaDocument().Lock(), 1);
+  db.MetaDocument().SetText(L"保存时间", L"x");
+  db.MetaDocument().Unlock();
+  EXPECT_EQ(db.MetaDocument().Count(), 1);
   db.SetModified(0);
   EXPECT_EQ(db.Clear(), 1);
   EXPECT_EQ(db.RowCount(), 0);
@@ -106,6 +111,7 @@ TEST_F(RowStore, ClearEmptiesEverything) {
   }
   EXPECT_EQ(db.NameStore().count(), 0);
   EXPECT_TRUE(db.RootList().empty());
+  EXPECT_EQ(db.MetaDocument().Count(), 0);
 }
 
 // ---------------------------------------------------------------- field table
