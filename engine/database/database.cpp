@@ -66,7 +66,14 @@ void rg_WenJianShuJuKu::RemoveFromDefaultOrder(FileId id) {
 }
 void rg_WenJianShuJuKu::InsertIntoDefaultOrder(FileId id) { defaultOrderIds.Push(id); }
 
+// Under the refusing policy a clear without the write lock is refused as a
+// whole, so the rows are never emptied while the name store refuses.
+bool rg_WenJianShuJuKu::RefuseUnlockedWholeChange(const wchar_t* functionTag) const {
+  return GetUnlockedWritePolicy() == UnlockedWritePolicy::kRefuse && !CheckWriteAccess(functionTag);
+}
+
 int rg_WenJianShuJuKu::Clear() {
+  if (RefuseUnlockedWholeChange(L"rg_WenJianShuJuKu::Clear")) return 0;
   rg_NeiCunShuJu::Clear();
   enabledFields_.clear();
   dirNumbers_.Clear();
@@ -88,6 +95,7 @@ int rg_WenJianShuJuKu::AddField(const zem::Text& name, const zem::Text& typeText
 }
 
 void rg_WenJianShuJuKu::ResetFieldTable() {
+  if (RefuseUnlockedWholeChange(L"rg_WenJianShuJuKu::ResetFieldTable")) return;
   names_.Clear();
   dirNumbers_.Clear();
   children_.Clear();

@@ -51,6 +51,7 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
 
   // ---- Row store and whole object ----
   int IsIdValid(FileId id) const { return GetLiveRow(id) != nullptr; }
+  // 1; 0 when refused (no write lock under the refusing policy).
   int Clear();
   int64_t GetMemorySize() const;
 
@@ -174,6 +175,7 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   // Whether a walk may unlink stale chain entries: the calling thread holds
   // the write level and no parallel pass is running over the table.
   bool MayRepairChains() const;
+  bool RefuseUnlockedWholeChange(const wchar_t* functionTag) const;
   // Marks a parallel pass over the table (its workers read the chains).
   class ParallelPassGuard {
    public:

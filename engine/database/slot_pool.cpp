@@ -76,9 +76,4 @@ int64_t SlotPool::BlockBytes() const {
   return blockBytes_;
 }
 
-void SlotPool::DetachPolicy() {
-  std::lock_guard<SpinLock> lock(mutex_);
-  policy_ = nullptr;
-}
-
 }  // namespace zem::db

@@ -31,8 +31,6 @@ class SlotPool {
   void ReleaseAll();
   // Bytes of all blocks.
   int64_t BlockBytes() const;
-  // Detaches the policy: later requests go to the heap.
-  void DetachPolicy();
 
  private:
   struct Block {

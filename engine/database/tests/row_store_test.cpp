@@ -218,6 +218,9 @@ TEST(WriteCheck, UnlockedMutationShowsBoxAndRefusesUnderStrictPolicy) {
   db.NameStore().Clear();
   EXPECT_EQ(TakeBoxes(L"当前线程未拥有写入权限!"), 1u);
   EXPECT_GT(db.NameStore().count(), 0) << "refused";
+  EXPECT_EQ(db.Clear(), 0) << "the whole clear is refused";
+  EXPECT_EQ(TakeBoxes(L"搞毛线.当前线程没有写入权限!"), 1u);
+  EXPECT_TRUE(db.IsIdValid(id));
   owner.writeDepth = 1;
   db.NameStore().Clear();
   EXPECT_EQ(db.NameStore().count(), 0);
