@@ -428,8 +428,9 @@ void rg_WenJianShuJuKu::RemoveDirNumber(uint64_t number, FileId id) {
 
 FileId rg_WenJianShuJuKu::FindDirByNumber(const char* drive, uint64_t number) const {
   if (!drive || !*drive || number == 0) return -1;
-  std::vector<FileId> candidates;
-  candidates.reserve(200);
+  // One list per thread: change tracking calls this once per change record.
+  thread_local std::vector<FileId> candidates;
+  if (candidates.capacity() < 200) candidates.reserve(200);
   if (!dirNumbers_.FindIds(number, candidates)) return -1;
   const size_t driveLength = std::strlen(drive);
   for (FileId id : candidates) {
