@@ -66,13 +66,14 @@ class LargePageArray {
 
   // Grows to capacity + n elements, keeping all elements. n <= 0: nothing, 1.
   int Reserve(int32_t n) {
-    if (n <= 0) return 1;
+    if (n <= 0) return 1;  // Grow works in 64 bits: capacity + n cannot wrap
     return Grow(int64_t(capacity_) + n, count_);
   }
 
   // Appends value; returns its index, -1 when the array cannot grow.
   int32_t Push(const T& value) {
-    if (count_ >= capacity_ && !Reserve(count_ + 10000)) return -1;
+    // Reserve(count + 10000), computed in 64 bits so a huge count cannot wrap.
+    if (count_ >= capacity_ && !Grow(int64_t(capacity_) + count_ + 10000, count_)) return -1;
     data_[count_] = value;
     return count_++;
   }
@@ -81,7 +82,8 @@ class LargePageArray {
   int Insert(int32_t index, const T& value) {
     if (index < 0) index = 0;
     if (index > count_) return 0;
-    if (count_ >= capacity_ && !Reserve(count_ - capacity_ + 10001)) return 0;
+    // Reserve(count - capacity + 10001): count + 10001 elements in all.
+    if (count_ >= capacity_ && !Grow(int64_t(count_) + 10001, count_)) return 0;
     std::memmove(data_ + index + 1, data_ + index, size_t(count_ - index) * sizeof(T));
     data_[index] = value;
     ++count_;

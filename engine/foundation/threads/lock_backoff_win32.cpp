@@ -11,33 +11,53 @@ namespace zem {
 int32_t CurrentThreadId() { return int32_t(GetCurrentThreadId()); }
 
 namespace {
-// Allocated while the module's statics are set up; never freed.
-const DWORD g_tableSlot = TlsAlloc();
+// Allocated on first use (a lock may be used by another module's static
+// initialiser before this file's statics are set up); never freed.
+DWORD TableSlot() {
+  static const DWORD slot = TlsAlloc();
+  return slot;
+}
 }  // namespace
 
+// When the process has no TLS slot left, the tables hang off MinGW's
+// (slower) thread_local instead.
+static thread_local void* t_tableFallback = nullptr;
+
 void* LockTableSlotGet() {
+  const DWORD slot = TableSlot();
+  if (slot == TLS_OUT_OF_INDEXES) return t_tableFallback;
   // The first 64 slots live in the thread block (TEB TlsSlots at gs:0x1480);
   // reading them directly also leaves the thread's last-error code alone,
   // which TlsGetValue would reset.
-  if (g_tableSlot < 64) return reinterpret_cast<void*>(__readgsqword(0x1480 + g_tableSlot * 8));
+  if (slot < 64) return reinterpret_cast<void*>(__readgsqword(0x1480 + slot * 8));
   const DWORD saved = GetLastError();
-  void* p = TlsGetValue(g_tableSlot);
+  void* p = TlsGetValue(slot);
   SetLastError(saved);
   return p;
 }
 
 void LockTableSlotSet(void* table) {
+  if (TableSlot() == TLS_OUT_OF_INDEXES) {
+    t_tableFallback = table;
+    return;
+  }
   const DWORD saved = GetLastError();
-  TlsSetValue(g_tableSlot, table);
+  TlsSetValue(TableSlot(), table);
   SetLastError(saved);
 }
 
+uint32_t SaveLastError() { return GetLastError(); }
+void RestoreLastError(uint32_t code) { SetLastError(code); }
+
 void LockBackoff(int32_t attempt) {
+  // Waiting must not change the caller's last-error code.
+  const DWORD saved = GetLastError();
   if (attempt <= 4) {
     if (!WaitThreadTimer(10)) Sleep(0);
-    return;
+  } else {
+    SleepPrecise(1.0);
   }
-  SleepPrecise(1.0);
+  SetLastError(saved);
 }
 
 }  // namespace zem

@@ -78,10 +78,12 @@ struct TableReaper {
 };
 
 DepthTable& NewThreadTable() {
+  const uint32_t lastError = SaveLastError();  // the runtime's TLS calls reset it
   thread_local TableReaper reaper;
   auto* t = new DepthTable();
   reaper.table = t;
   LockTableSlotSet(t);
+  RestoreLastError(lastError);
   return *t;
 }
 

@@ -104,6 +104,9 @@ class rg_DouXieSuoShengJiLei {
 int32_t CurrentThreadId();
 // One wait of the lock back-off; attempt counts from 1 within one request.
 void LockBackoff(int32_t attempt);
+// The calling thread's last-error code, kept across the lock's own calls.
+uint32_t SaveLastError();
+void RestoreLastError(uint32_t code);
 // The process-wide TLS slot that holds each thread's lock-depth table.
 void* LockTableSlotGet();
 void LockTableSlotSet(void* table);

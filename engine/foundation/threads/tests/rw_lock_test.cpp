@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/foundation/threads/rw_lock.h"
+#include "engine/foundation/win32.h"
 #include "engine/textkit/time/timers.h"
 
 namespace zem {
@@ -302,6 +303,18 @@ TEST(RwLock, ManyLocksHeldByOneThreadNeedNoTlsSlots) {
   EXPECT_EQ(fresh.ReadDepth(), 0);
   EXPECT_EQ(fresh.WriteLock(10), 1);
   fresh.WriteUnlock();
+}
+
+TEST(RwLock, LastErrorSurvivesLockCalls) {
+  // Engine code takes levels between a failing Win32 call and GetLastError.
+  rg_DouXieSuoShengJiLei lock;
+  std::thread([&] {
+    SetLastError(1234);
+    lock.ReadLock();  // the thread's first lock use creates its depth table
+    lock.WriteUnlock();
+    lock.ReadUnlock();
+    EXPECT_EQ(GetLastError(), 1234u);
+  }).join();
 }
 
 TEST(RwLock, DepthsArePerThread) {
