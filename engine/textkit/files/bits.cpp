@@ -44,7 +44,7 @@ bool BitAyyay::Read(const uint8_t* data, int32_t size) {
 
 int BinarySearchIndex(int32_t& found, int32_t& position, int32_t count, SearchOrder order,
                       const std::function<int32_t(int32_t)>& comparator) {
-  if (count == 0) {
+  if (count == 0 || !comparator) {  // no comparator: nothing can be compared
     position = 0;
     found = -1;
     return 0;

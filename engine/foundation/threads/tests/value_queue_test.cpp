@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/foundation/json/json_document.h"
 #include "engine/foundation/threads/value_queue.h"
 
 namespace zem {
@@ -74,6 +75,22 @@ TEST(ValueQueue, TextsOfEveryKind) {
   EXPECT_EQ(Base64WithLineBreaks(nullptr, 0), L"");
   std::vector<uint8_t> exact(57, 1);  // 76 characters: no line break
   EXPECT_EQ(Base64WithLineBreaks(exact.data(), exact.size()).find(L"\r\n"), Text::npos);
+}
+
+TEST(ValueQueue, JsonEntriesYieldTheirText) {
+  ::rg_TolvarMoKuai_json::rg_ShuZuLei3 array;
+  array.AppendInt(1);
+  array.AppendText(L"two");
+  const ByteBuffer binary = array.ToBinary();
+  std::vector<uint8_t> payload(4 + binary.size());
+  const int32_t n = int32_t(binary.size());
+  std::memcpy(payload.data(), &n, 4);
+  std::memcpy(payload.data() + 4, binary.data(), binary.size());
+  EXPECT_EQ(PopOne(QueueValueKind::JsonArray, payload.data(), int32_t(payload.size())), array.ToText(0, 0));
+  // A payload that is not a binary form gives the text of an empty array.
+  const uint8_t junk[] = {3, 0, 0, 0, 1, 2, 3};
+  ::rg_TolvarMoKuai_json::rg_ShuZuLei3 empty;
+  EXPECT_EQ(PopOne(QueueValueKind::JsonObject, junk, 7), empty.ToText(0, 0));
 }
 
 TEST(ValueQueue, ShortPayloadsAreRefused) {
