@@ -14,6 +14,7 @@
 #include "engine/foundation/memory/large_array.h"
 #include "engine/foundation/memory/memory_pool.h"
 #include "engine/foundation/threads/rw_lock.h"
+#include "engine/textkit/time/timers.h"
 
 using namespace zem;
 using Clock = std::chrono::steady_clock;
@@ -163,7 +164,18 @@ static void ArrayCosts() {
   std::printf("array: RemoveIndices of %d sorted       %7.2f ns each\n", removed, NsSince(t0, removed));
 }
 
+static void TimerCosts() {
+  std::printf("timer: thread high-resolution timer %s\n", ThreadHighResTimer() ? "available" : "missing (Sleep fallback)");
+  for (double ms : {0.001, 0.05, 1.0}) {
+    const int n = ms < 0.01 ? 2000 : 200;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) SleepPrecise(ms);
+    std::printf("timer: SleepPrecise(%g ms) takes          %7.3f ms\n", ms, NsSince(t0, n) / 1e6);
+  }
+}
+
 int main() {
+  TimerCosts();
   LockCosts();
   WriterLatency();
   PoolCosts();
