@@ -70,7 +70,11 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   const std::map<zem::Text, zem::Text>& EnabledFields() const { return enabledFields_; }
 
   // ---- Row fields: getters (caller holds at least the read level) ----
-  int32_t GetNameIndex(FileId id) const { return RowNameIndex(GetRow(id)); }
+  // The row's name index; -1 for an id without a row (never a crash).
+  int32_t GetNameIndex(FileId id) const {
+    const uint8_t* row = GetRow(id);
+    return row && id < rowCount_ ? RowNameIndex(row) : -1;
+  }
   NameView GetNameView(FileId id) const;
   NameView GetExtension(FileId id) const;
   uint8_t GetFileType(FileId id) const;

@@ -58,6 +58,11 @@ TEST_F(RowStore, RangeChecks) {
   EXPECT_EQ(db.IsIdValid(0), 0);
   EXPECT_EQ(db.FreeRow(-1), 0);
   EXPECT_EQ(db.FreeRow(0), 0);
+  EXPECT_EQ(db.GetNameIndex(-1), -1);
+  EXPECT_EQ(db.GetNameIndex(12345), -1);
+  EXPECT_EQ(db.GetNameView(12345).length, 0);
+  EXPECT_EQ(db.GetFileType(12345), 0);
+  EXPECT_EQ(db.GetParent(12345), -1);
 }
 
 TEST_F(RowStore, PageBoundary) {
