@@ -131,8 +131,8 @@ def compare(a, b):
     return _cmp_part(ua, ub) or _cmp_part(ra, rb)
 
 
-def pick(specs):
-    wanted = dict(spec.split("=", 1) for spec in specs)
+def pick(pins):
+    wanted = dict(pin.split("=", 1) for pin in pins)
     best = {}
     for s in _deb822_stanzas(sys.stdin.read()):
         pkg = s.get("package")
