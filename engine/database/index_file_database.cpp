@@ -52,13 +52,11 @@ void DatabaseIndexTables::ClearRowStore() {
 }
 
 void DatabaseIndexTables::StoreExcludedDirs() {
-  if (auto* block = dynamic_cast<MetaBlockDocument*>(meta_))
-    block->SetTextArray(kMetaExcluded, getExcludedDirs ? getExcludedDirs() : TextArray());
+  meta_->SetTextArray(kMetaExcluded, getExcludedDirs ? getExcludedDirs() : TextArray());
 }
 
 void DatabaseIndexTables::RestoreExcludedDirs() {
-  if (auto* block = dynamic_cast<MetaBlockDocument*>(meta_); block && setExcludedDirs)
-    setExcludedDirs(block->GetTextArray(kMetaExcluded));
+  if (setExcludedDirs) setExcludedDirs(meta_->GetTextArray(kMetaExcluded));
 }
 
 // ---- Fields ----

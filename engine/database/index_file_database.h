@@ -4,7 +4,7 @@
 // aliases.
 //
 // What the database does not hold yet comes from the caller: the meta
-// document (a MetaBlockDocument owned here unless one is given) and the
+// document (a JSON-tree document owned here unless one is given) and the
 // excluded-directory set (two callbacks). The stored tree sections are
 // checked on load but not copied into the child index, which has no bulk
 // loader: a successful load rebuilds the tree indexes from the rows. A stored
@@ -16,6 +16,7 @@
 
 #include "engine/database/database.h"
 #include "engine/database/index_file.h"
+#include "engine/database/index_file_meta_json.h"
 
 namespace zem::dbfile {
 
@@ -78,7 +79,7 @@ class DatabaseIndexTables : public IndexTables {
 
  private:
   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db_;
-  MetaBlockDocument ownMeta_;
+  JsonMetaDocument ownMeta_;
   MetaDocument* meta_;
   mutable FieldTable fields_;
   mutable std::vector<int32_t> nextSiblings_;  // the chains' next siblings as stored (-1 for none)

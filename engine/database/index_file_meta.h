@@ -3,8 +3,9 @@
 // reading one body back, and the few members they read or set ("保存时间",
 // "硬件码").
 //
-// MetaBlockDocument is a stand-in used until the engine JSON tree's document
-// is wired in: it reads and writes the same binary form (leading int64 length,
+// JsonMetaDocument (index_file_meta_json.h) is the engine JSON tree's
+// document behind this interface. MetaBlockDocument is a small stand-in with
+// no dependency: it reads and writes the same binary form (leading int64 length,
 // object body with kind byte 1, member count, members in key order), keeps the
 // top-level members as their encoded value bytes so that members it does not
 // interpret travel unchanged, and interprets texts, doubles and arrays of
@@ -32,6 +33,9 @@ class MetaDocument {
   virtual Text GetText(const Text& key) const = 0;
   virtual bool SetText(const Text& key, const Text& value) = 0;
   virtual bool SetDouble(const Text& key, double value) = 0;
+  // Arrays of texts ("排除目录").
+  virtual bool SetTextArray(const Text& key, const TextArray& values) = 0;
+  virtual TextArray GetTextArray(const Text& key) const = 0;
   // The document's own mutex, taken around the save's meta edits.
   virtual std::mutex& Mutex() = 0;
 };
@@ -46,9 +50,9 @@ class MetaBlockDocument : public MetaDocument {
   bool SetDouble(const Text& key, double value) override;
   std::mutex& Mutex() override { return mutex_; }
 
+  bool SetTextArray(const Text& key, const TextArray& values) override;
+  TextArray GetTextArray(const Text& key) const override;
   bool GetDouble(const Text& key, double& out) const;
-  bool SetTextArray(const Text& key, const TextArray& values);
-  TextArray GetTextArray(const Text& key) const;
   bool Has(const Text& key) const { return members_.count(key) != 0; }
   size_t MemberCount() const { return members_.size(); }
 

@@ -9,6 +9,7 @@
 
 #include "engine/database/index_file.h"
 #include "engine/database/index_file_memory.h"
+#include "engine/database/index_file_meta_json.h"
 #include "engine/foundation/message_box.h"
 
 using namespace zem;
@@ -321,6 +322,40 @@ TEST(DbFileSections, AliasReaderDropsBadPairs) {
   EXPECT_TRUE(db.IsModified());
   const Bytes tooMany = Cat({{0xA0, 0xBB, 0x42, 0x5A}, I32s({4, 0, 0, 0, 0, 0, 0, 0, 0})});
   EXPECT_EQ(LoadAliasTable(db, tooMany.data(), tooMany.size()), -1);
+}
+
+TEST(DbFileMeta, StandInAndJsonTreeShareTheBinaryForm) {
+  JsonMetaDocument json;
+  json.SetText(L"硬件码", L"abc-123");
+  json.SetDouble(L"保存时间", 45123.75);
+  json.SetTextArray(L"排除目录", {L"C:\\a", L"D:\\b"});
+  json.Document().SetInt(L"其他", 7);
+  const ByteBuffer bin = json.ToBinary();
+  ASSERT_GT(bin.size(), 12u);
+  int64_t total;
+  std::memcpy(&total, bin.data(), 8);
+  EXPECT_EQ(total, static_cast<int64_t>(bin.size()));
+  EXPECT_EQ(bin[8], 1);  // the object's kind byte
+  MetaBlockDocument block;
+  ASSERT_EQ(block.FromBinary(bin.data(), static_cast<int64_t>(bin.size()), 8), static_cast<int64_t>(bin.size()));
+  EXPECT_EQ(block.GetText(L"硬件码"), L"abc-123");
+  EXPECT_EQ(block.GetTextArray(L"排除目录"), (TextArray{L"C:\\a", L"D:\\b"}));
+  double saved = 0;
+  EXPECT_TRUE(block.GetDouble(L"保存时间", saved));
+  EXPECT_EQ(saved, 45123.75);
+  EXPECT_EQ(block.MemberCount(), 4u);
+  // And back: the stand-in's form reads into the tree, members it does not
+  // interpret included.
+  const ByteBuffer again = block.ToBinary();
+  EXPECT_EQ(again, bin);
+  JsonMetaDocument back;
+  ASSERT_EQ(back.FromBinary(again.data(), static_cast<int64_t>(again.size()), 8), static_cast<int64_t>(again.size()));
+  EXPECT_EQ(back.Document().GetInt(L"其他"), 7);
+  // Damaged bodies are refused by both.
+  for (size_t cut : {9u, 13u, 20u, static_cast<unsigned>(bin.size() - 1)}) {
+    EXPECT_EQ(block.FromBinary(bin.data(), static_cast<int64_t>(cut), 8), -1) << cut;
+    EXPECT_EQ(back.FromBinary(bin.data(), static_cast<int64_t>(cut), 8), -1) << cut;
+  }
 }
 
 TEST(DbFileLoad, RoundTripKeepsEverything) {
