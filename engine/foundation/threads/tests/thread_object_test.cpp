@@ -66,6 +66,20 @@ TEST(ThreadObject, StartWhileRunningIsRefusedAndStopIsPolled) {
   EXPECT_EQ(t.threadHandle(), 0);
 }
 
+TEST(ThreadObject, AStopRequestedBeforeTheBodyStartsIsCleared) {
+  rg_w_XianChengLei t;
+  t.RequestStop();
+  EXPECT_TRUE(t.IsStopRequested());
+  std::atomic<int> seenAtEntry{-1};
+  t.RunEvent.Set([&](rg_w_XianChengLei& self, int64_t) -> int32_t {
+    seenAtEntry = self.IsStopRequested() ? 1 : 0;
+    return 0;
+  });
+  ASSERT_TRUE(t.StartEvents(0));
+  ASSERT_TRUE(t.Wait(5000));
+  EXPECT_EQ(seenAtEntry.load(), 0);
+}
+
 TEST(ThreadObject, EventFormRaisesRunThenFinished) {
   rg_w_XianChengLei t;
   std::atomic<int> order{0};
