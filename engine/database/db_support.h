@@ -1,7 +1,6 @@
-// Private helpers of the file database: stand-ins for services of other
-// engine parts until those are shared (the error box with the offer to
-// download, the per-thread rotating path buffers, UTF-8 <-> UTF-16), and the
-// text-feature mask of a UTF-8 name. Not for other folders.
+// Private helpers of the file database: thin forms of the shared error box
+// and UTF-8 <-> UTF-16 conversions, the per-thread rotating path buffers, and
+// the text-feature mask of a UTF-8 name. Not for other folders.
 #pragma once
 #include <cstdint>
 #include <cstring>
