@@ -11,6 +11,7 @@
 #include "engine/database/index_file_memory.h"
 #include "engine/database/index_file_meta_json.h"
 #include "engine/foundation/message_box.h"
+#include "engine/foundation/win32.h"
 
 using namespace zem;
 using namespace zem::dbfile;
@@ -718,4 +719,39 @@ TEST(DbFileSave, EmptyPathStaleTemporaryAndMissingFile) {
   EXPECT_EQ(LoadFromFile(back, cut.wstring(), TestEnv(), &text), kLoadBadNames);
   EXPECT_TRUE(zem::TakeRecordedMessageBoxes().empty());
   EXPECT_EQ(back.RowCount(), 0);
+}
+
+TEST(DbFileSave, MachineCodeFromTheRegistryAndLockedFile) {
+  const fs::path dir = TestFolder("save_machine");
+  const Text path = (dir / "zem_db.dat").wstring();
+  const Text guid = ReadMachineGuid();
+  EXPECT_FALSE(guid.empty());
+  MemoryIndexTables db;
+  FillSample(db);
+  IndexFileEnv env = TestEnv();
+  env.machineGuid.clear();  // this machine's own code
+  int lastError = 0;
+  ASSERT_EQ(SaveToFile(db, path, env, &lastError), 1);
+  MemoryIndexTables back;
+  Text text;
+  EXPECT_EQ(LoadFromFile(back, path, env, &text), kLoadOk) << text;
+  EXPECT_EQ(back.MetaBlock().GetText(L"硬件码"), guid);
+  // The same file read as another machine's.
+  MemoryIndexTables other;
+  EXPECT_EQ(LoadFromFile(other, path, TestEnv(), &text), kLoadOtherMachine);
+  EXPECT_EQ(text, OtherMachineText());
+  // Held open by another handle without read sharing: code 1 with the path.
+  const Bytes before = ReadAll(path);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  MemoryIndexTables locked;
+  EXPECT_EQ(LoadFromFile(locked, path, env, &text), kLoadOpenFailed);
+  EXPECT_EQ(text, OpenFailedText(path));
+  // A save while the old file is held fails and leaves it as it was.
+  EXPECT_EQ(SaveToFile(db, path, env, &lastError), 0);
+  EXPECT_EQ(lastError, kSaveFailedError);
+  EXPECT_FALSE(fs::exists(fs::path(path + L".tmp")));
+  CloseHandle(h);
+  EXPECT_EQ(ReadAll(path), before);
+  zem::TakeRecordedMessageBoxes();
 }
