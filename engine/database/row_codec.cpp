@@ -109,11 +109,37 @@ std::vector<FieldPlan> MakePlan(const FieldTable& fields, int& sizeField) {
   return plan;
 }
 
+// Copies of 0 to 8 bytes (n never more) as fixed-size moves: a call to
+// memcpy per field would cost more than the rest of a row's coding.
+inline void CopySmall(void* dst, const void* src, size_t n) {
+  uint8_t* d = static_cast<uint8_t*>(dst);
+  const uint8_t* s = static_cast<const uint8_t*>(src);
+  switch (n) {
+    case 0: break;
+    case 1: d[0] = s[0]; break;
+    case 2: std::memcpy(d, s, 2); break;
+    case 3: std::memcpy(d, s, 2); d[2] = s[2]; break;
+    case 4: std::memcpy(d, s, 4); break;
+    case 5: std::memcpy(d, s, 4); d[4] = s[4]; break;
+    case 6: std::memcpy(d, s, 4); std::memcpy(d + 4, s + 4, 2); break;
+    case 7: std::memcpy(d, s, 4); std::memcpy(d + 4, s + 4, 2); d[6] = s[6]; break;
+    case 8: std::memcpy(d, s, 8); break;
+    default: break;
+  }
+}
+// A field's bytes: small ones inline, wider ones (never in the engine's table) by memcpy.
+inline void CopyField(void* dst, const void* src, size_t n) {
+  if (n <= 8)
+    CopySmall(dst, src, n);
+  else
+    std::memcpy(dst, src, n);
+}
+
 inline int32_t LoadI32(const uint8_t* p) { int32_t v; std::memcpy(&v, p, 4); return v; }
 inline int64_t LoadI64(const uint8_t* p) { int64_t v; std::memcpy(&v, p, 8); return v; }
 inline uint64_t LoadUnsigned(const uint8_t* p, int width) {
   uint64_t v = 0;
-  std::memcpy(&v, p, static_cast<size_t>(std::min(width, 8)));
+  CopySmall(&v, p, static_cast<size_t>(std::min(width, 8)));
   return v;
 }
 inline bool AllZero(const uint8_t* p, int n) {
@@ -203,7 +229,7 @@ size_t PutTimeDelta(uint8_t* p, int64_t delta) {
   // than a FileTime40) keep every byte they need.
   int m = SizeWidthOf(mag);
   p[0] = static_cast<uint8_t>((delta < 0 ? 0x80 : 0) | m);
-  std::memcpy(p + 1, &mag, static_cast<size_t>(m));
+  CopySmall(p + 1, &mag, static_cast<size_t>(m));
   return static_cast<size_t>(m) + 1;
 }
 
@@ -380,11 +406,11 @@ bool WriteRows(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file
             break;
           }
           case Coding::kSize:
-            std::memcpy(out + n, f, static_cast<size_t>(sizeWidth));
+            CopySmall(out + n, f, static_cast<size_t>(sizeWidth));
             n += static_cast<size_t>(sizeWidth);
             break;
           default:
-            std::memcpy(out + n, f, static_cast<size_t>(p.coded));
+            CopyField(out + n, f, static_cast<size_t>(p.coded));
             n += static_cast<size_t>(p.coded);
             break;
         }
@@ -477,7 +503,10 @@ bool ReadRows(RowPagesTarget& target, const uint8_t* data, size_t len, size_t& c
       int myTime = p.coding == Coding::kTime ? timeIndex++ : -1;
       uint8_t* f = row + p.offset;
       if (p.maskBit >= 0 && !(mask & (1u << p.maskBit))) {
-        if (p.emptyBytes > 0) std::memset(f, 0, static_cast<size_t>(std::min(p.emptyBytes, p.width)));
+        if (p.emptyBytes > 0) {
+          const uint64_t zero = 0;
+          CopySmall(f, &zero, static_cast<size_t>(std::min(p.emptyBytes, p.width)));
+        }
         continue;
       }
       switch (p.coding) {
@@ -517,26 +546,28 @@ bool ReadRows(RowPagesTarget& target, const uint8_t* data, size_t len, size_t& c
           const int m = head & 0x7F;
           if (m < 1 || m > p.width || static_cast<size_t>(m) > len - pos) return fail(kTagTimeShort);
           uint64_t mag = 0;
-          std::memcpy(&mag, data + pos, static_cast<size_t>(m));
+          CopySmall(&mag, data + pos, static_cast<size_t>(m));
           pos += static_cast<size_t>(m);
           uint64_t& base = baseTime[myTime & 7];
           uint64_t v = (head & 0x80) ? base - mag : base + mag;
           if (p.width < 8) v &= (uint64_t{1} << (8 * p.width)) - 1;
           base = v;
-          std::memcpy(f, &v, static_cast<size_t>(p.width));
+          CopySmall(f, &v, static_cast<size_t>(p.width));
           break;
         }
-        case Coding::kSize:
+        case Coding::kSize: {
           if (p.width < sizeWidth) return fail(L"大小字段长度非法:" + Num(p.width));
           if (static_cast<size_t>(sizeWidth) > len - pos) return fail(kTagSizeShort);
-          std::memset(f, 0, static_cast<size_t>(p.width));
-          std::memcpy(f, data + pos, static_cast<size_t>(sizeWidth));
+          uint64_t v = 0;
+          CopySmall(&v, data + pos, static_cast<size_t>(sizeWidth));
+          CopySmall(f, &v, static_cast<size_t>(p.width));
           pos += static_cast<size_t>(sizeWidth);
           break;
+        }
         default: {
           const size_t n = static_cast<size_t>(p.coded);
           if (n > len - pos) return fail(kTagRawShort);
-          std::memcpy(f, data + pos, std::min<size_t>(n, static_cast<size_t>(p.width)));
+          CopyField(f, data + pos, std::min<size_t>(n, static_cast<size_t>(p.width)));
           pos += n;
           break;
         }
