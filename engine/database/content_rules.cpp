@@ -3,11 +3,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cerrno>
-#include <cwchar>
-#include <map>
-#include <memory>
 
+#include "engine/foundation/json/json_document.h"
 #include "engine/textkit/text/text_utils.h"
 #include "engine/textkit/text/wildcard.h"
 
@@ -79,204 +76,6 @@ const Category kBlackDefaults[] = {
      L"*\\.docker\\*;*\\VirtualBox VMs\\*;*\\Virtual Machines\\*;*\\SteamLibrary\\*;*\\Steam\\steamapps\\*"},
 };
 
-// ---- A small JSON tree, enough for the rules text ----
-
-struct JsonValue {
-  enum Kind { kNull, kBool, kNumber, kText, kArray, kObject } kind = kNull;
-  bool boolean = false;
-  bool integral = false;
-  int64_t integer = 0;
-  double number = 0;
-  Text text;
-  std::vector<JsonValue> items;                     // array elements
-  std::vector<std::pair<Text, JsonValue>> members;  // object members, in order
-
-  const JsonValue* Find(const wchar_t* key) const {
-    for (const auto& m : members)
-      if (m.first == key) return &m.second;
-    return nullptr;
-  }
-  int64_t ToInt64() const {
-    switch (kind) {
-      case kBool: return boolean ? 1 : 0;
-      case kNumber:
-        if (integral) return integer;
-        if (!(number == number)) return 0;
-        if (number >= 9.2e18) return INT64_MAX;
-        if (number <= -9.2e18) return INT64_MIN;
-        return static_cast<int64_t>(number);
-      case kText: return std::wcstoll(text.c_str(), nullptr, 10);
-      default: return 0;
-    }
-  }
-  Text ToText() const {
-    switch (kind) {
-      case kText: return text;
-      case kBool: return boolean ? L"true" : L"false";
-      case kNumber: return integral ? std::to_wstring(integer) : std::to_wstring(number);
-      default: return Text();
-    }
-  }
-};
-
-class JsonReader {
- public:
-  explicit JsonReader(const Text& s) : s_(s) {}
-  bool ParseRootObject(JsonValue& out) {
-    Skip();
-    if (!Value(out, 0) || out.kind != JsonValue::kObject) return false;
-    Skip();
-    return p_ == s_.size();
-  }
-
- private:
-  static bool OpenBrace(wchar_t c) { return c == L'{' || c == 0xFF5B; }
-  static bool CloseBrace(wchar_t c) { return c == L'}' || c == 0xFF5D; }
-  static bool Colon(wchar_t c) { return c == L':' || c == 0xFF1A; }
-  void Skip() {
-    while (p_ < s_.size() && (s_[p_] == L' ' || s_[p_] == L'\t' || s_[p_] == L'\r' || s_[p_] == L'\n' ||
-                              s_[p_] == 0xFEFF || s_[p_] == 0x3000))
-      ++p_;
-  }
-  bool Value(JsonValue& v, int depth) {
-    if (depth > 64 || p_ >= s_.size()) return false;
-    const wchar_t c = s_[p_];
-    if (OpenBrace(c)) return Object(v, depth);
-    if (c == L'[') return Array(v, depth);
-    if (c == L'"') {
-      v.kind = JsonValue::kText;
-      return String(v.text);
-    }
-    if (s_.compare(p_, 4, L"true") == 0) { v.kind = JsonValue::kBool; v.boolean = true; p_ += 4; return true; }
-    if (s_.compare(p_, 5, L"false") == 0) { v.kind = JsonValue::kBool; p_ += 5; return true; }
-    if (s_.compare(p_, 4, L"null") == 0) { v.kind = JsonValue::kNull; p_ += 4; return true; }
-    return Number(v);
-  }
-  bool Object(JsonValue& v, int depth) {
-    v.kind = JsonValue::kObject;
-    ++p_;
-    Skip();
-    if (p_ < s_.size() && CloseBrace(s_[p_])) { ++p_; return true; }
-    for (;;) {
-      Skip();
-      Text key;
-      if (p_ >= s_.size() || s_[p_] != L'"' || !String(key)) return false;
-      Skip();
-      if (p_ >= s_.size() || !Colon(s_[p_])) return false;
-      ++p_;
-      Skip();
-      JsonValue member;
-      if (!Value(member, depth + 1)) return false;
-      // A repeated key keeps the later value.
-      bool replaced = false;
-      for (auto& m : v.members)
-        if (m.first == key) { m.second = std::move(member); replaced = true; break; }
-      if (!replaced) v.members.emplace_back(std::move(key), std::move(member));
-      Skip();
-      if (p_ < s_.size() && s_[p_] == L',') { ++p_; continue; }
-      if (p_ < s_.size() && CloseBrace(s_[p_])) { ++p_; return true; }
-      return false;
-    }
-  }
-  bool Array(JsonValue& v, int depth) {
-    v.kind = JsonValue::kArray;
-    ++p_;
-    Skip();
-    if (p_ < s_.size() && s_[p_] == L']') { ++p_; return true; }
-    for (;;) {
-      Skip();
-      v.items.emplace_back();
-      if (!Value(v.items.back(), depth + 1)) return false;
-      Skip();
-      if (p_ < s_.size() && s_[p_] == L',') { ++p_; continue; }
-      if (p_ < s_.size() && s_[p_] == L']') { ++p_; return true; }
-      return false;
-    }
-  }
-  bool String(Text& out) {
-    ++p_;
-    while (p_ < s_.size()) {
-      wchar_t c = s_[p_++];
-      if (c == L'"') return true;
-      if (c != L'\\') { out.push_back(c); continue; }
-      if (p_ >= s_.size()) return false;
-      c = s_[p_++];
-      switch (c) {
-        case L'"': case L'\\': case L'/': out.push_back(c); break;
-        case L'b': out.push_back(L'\b'); break;
-        case L'f': out.push_back(L'\f'); break;
-        case L'n': out.push_back(L'\n'); break;
-        case L'r': out.push_back(L'\r'); break;
-        case L't': out.push_back(L'\t'); break;
-        case L'u': {
-          if (p_ + 4 > s_.size()) return false;
-          unsigned v = 0;
-          for (int i = 0; i < 4; ++i) {
-            const wchar_t h = s_[p_++];
-            v <<= 4;
-            if (h >= L'0' && h <= L'9') v |= h - L'0';
-            else if (h >= L'a' && h <= L'f') v |= h - L'a' + 10;
-            else if (h >= L'A' && h <= L'F') v |= h - L'A' + 10;
-            else return false;
-          }
-          out.push_back(static_cast<wchar_t>(v));
-          break;
-        }
-        default: return false;
-      }
-    }
-    return false;
-  }
-  bool Number(JsonValue& v) {
-    const size_t start = p_;
-    if (p_ < s_.size() && (s_[p_] == L'-' || s_[p_] == L'+')) ++p_;
-    bool digits = false, fraction = false;
-    while (p_ < s_.size() && ((s_[p_] >= L'0' && s_[p_] <= L'9') || s_[p_] == L'.' || s_[p_] == L'e' ||
-                              s_[p_] == L'E' || ((s_[p_] == L'-' || s_[p_] == L'+') && (s_[p_ - 1] == L'e' || s_[p_ - 1] == L'E')))) {
-      if (s_[p_] >= L'0' && s_[p_] <= L'9') digits = true;
-      else fraction = true;
-      ++p_;
-    }
-    if (!digits) return false;
-    const Text t = s_.substr(start, p_ - start);
-    v.kind = JsonValue::kNumber;
-    v.number = std::wcstod(t.c_str(), nullptr);
-    if (!fraction) {
-      errno = 0;
-      v.integer = std::wcstoll(t.c_str(), nullptr, 10);
-      v.integral = errno == 0;
-    }
-    return true;
-  }
-
-  const Text& s_;
-  size_t p_ = 0;
-};
-
-void PrintText(Text& out, const Text& t) {
-  out.push_back(L'"');
-  for (wchar_t c : t) {
-    switch (c) {
-      case L'"': out += L"\\\""; break;
-      case L'\\': out += L"\\\\"; break;
-      case L'\n': out += L"\\n"; break;
-      case L'\r': out += L"\\r"; break;
-      case L'\t': out += L"\\t"; break;
-      case L'\b': out += L"\\b"; break;
-      case L'\f': out += L"\\f"; break;
-      default:
-        if (c < 0x20) {
-          wchar_t buf[8];
-          std::swprintf(buf, 8, L"\\u%04x", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back(L'"');
-}
-
 rg_WenJianHeiBaiMingChan MakeEntry(const std::string& pattern, const Text& description) {
   rg_WenJianHeiBaiMingChan e;
   e.SetPattern(zem::Utf8ToUtf16(pattern));
@@ -295,31 +94,29 @@ void SplitPatterns(const Text& patterns, Add add) {
   }
 }
 
-void PrintList(Text& out, const std::vector<rg_WenJianHeiBaiMingChan>& list) {
-  out.push_back(L'[');
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (i) out.push_back(L',');
-    out += L"{\"说明\":";
-    PrintText(out, zem::Utf8ToUtf16(list[i].description));
-    out += L",\"通配符\":";
-    PrintText(out, zem::Utf8ToUtf16(list[i].pattern));
-    out += L",\"限制大小\":" + std::to_wstring(list[i].sizeLimitMiB) + L"}";
+void PutList(rg_TolvarMoKuai_json::rg_HaXiBiao7& doc, const wchar_t* key,
+             const std::vector<rg_WenJianHeiBaiMingChan>& list) {
+  rg_TolvarMoKuai_json::rg_ShuZuLei3 array = doc.SetArray(key);
+  for (const rg_WenJianHeiBaiMingChan& e : list) {
+    rg_TolvarMoKuai_json::rg_HaXiBiao7 entry = array.AppendObject();
+    entry.SetText(kKeyPattern, zem::Utf8ToUtf16(e.pattern));
+    entry.SetIntPtr(kKeySizeLimit, e.sizeLimitMiB);
+    entry.SetText(kKeyDescription, zem::Utf8ToUtf16(e.description));
   }
-  out.push_back(L']');
 }
 
-std::vector<rg_WenJianHeiBaiMingChan> ListFromJson(const JsonValue* member) {
+// The entries of a list member; a member that is not an array reads as an
+// empty one, elements that are not objects or have no pattern are dropped.
+std::vector<rg_WenJianHeiBaiMingChan> ListFromJson(rg_TolvarMoKuai_json::rg_HaXiBiao7& root, const wchar_t* key) {
   std::vector<rg_WenJianHeiBaiMingChan> list;
-  if (!member || member->kind != JsonValue::kArray) return list;  // not an array: an empty list
-  for (const JsonValue& item : member->items) {
-    if (item.kind != JsonValue::kObject) continue;
+  rg_TolvarMoKuai_json::rg_ShuZuLei3 array = root.GetArray(key, 0);
+  const int32_t n = array.Count();
+  for (int32_t i = 0; i < n; ++i) {
+    rg_TolvarMoKuai_json::rg_HaXiBiao7 item = array.GetObject(i);
     rg_WenJianHeiBaiMingChan e;
-    const JsonValue* p = item.Find(kKeyPattern);
-    e.SetPattern(p ? p->ToText() : Text());
-    const JsonValue* d = item.Find(kKeyDescription);
-    e.description = zem::Utf16ToUtf8(d ? d->ToText() : Text());
-    const JsonValue* s = item.Find(kKeySizeLimit);
-    e.sizeLimitMiB = s ? s->ToInt64() : 0;
+    e.SetPattern(item.GetText(kKeyPattern));
+    e.description = zem::Utf16ToUtf8(item.GetText(kKeyDescription));
+    e.sizeLimitMiB = item.GetInt64(kKeySizeLimit);
     if (!e.pattern.empty()) list.push_back(std::move(e));
   }
   return list;
@@ -419,33 +216,32 @@ bool rg_XianZhiWenJianDouQu::CanReadFile(const char* name, const char* path, int
 }
 
 bool rg_XianZhiWenJianDouQu::SetJSON(const Text& json) {
-  JsonValue root;
-  if (!JsonReader(json).ParseRootObject(root)) return false;
-  const JsonValue* limit = root.Find(kKeyLimit);
-  const int64_t limitValue = limit ? limit->ToInt64() : 0;
-  if (limit && limitValue < 0) return false;
-  const JsonValue* white = root.Find(kKeyWhite);
-  const JsonValue* black = root.Find(kKeyBlack);
+  rg_TolvarMoKuai_json::rg_HaXiBiao7 root;
+  if (!root.Parse(json, 1, nullptr)) return false;
+  const bool hasLimit = root.HasMember(kKeyLimit) != 0;
+  const int64_t limitValue = hasLimit ? root.GetInt64(kKeyLimit) : 0;
+  if (hasLimit && limitValue < 0) return false;
+  const bool hasWhite = root.HasMember(kKeyWhite) != 0;
+  const bool hasBlack = root.HasMember(kKeyBlack) != 0;
   std::vector<rg_WenJianHeiBaiMingChan> whiteList, blackList;
-  if (white) whiteList = ListFromJson(white);
-  if (black) blackList = ListFromJson(black);
+  if (hasWhite) whiteList = ListFromJson(root, kKeyWhite);
+  if (hasBlack) blackList = ListFromJson(root, kKeyBlack);
   {
     std::lock_guard<std::mutex> lock(listMutex_);
-    if (white) whiteList_ = std::move(whiteList);
-    if (black) blackList_ = std::move(blackList);
+    if (hasWhite) whiteList_ = std::move(whiteList);
+    if (hasBlack) blackList_ = std::move(blackList);
   }
-  if (limit) readSizeLimitMiB_.exchange(limitValue);
+  if (hasLimit) readSizeLimitMiB_.exchange(limitValue);
   return true;
 }
 
 Text rg_XianZhiWenJianDouQu::GetJSON() const {
   std::lock_guard<std::mutex> lock(listMutex_);
-  Text out = L"{\"白名单\":";
-  PrintList(out, whiteList_);
-  out += L",\"读取大小限制\":" + std::to_wstring(readSizeLimitMiB_.load()) + L",\"黑名单\":";
-  PrintList(out, blackList_);
-  out += L"}";
-  return out;
+  rg_TolvarMoKuai_json::rg_HaXiBiao7 doc;
+  doc.SetIntPtr(kKeyLimit, readSizeLimitMiB_.load());
+  PutList(doc, kKeyWhite, whiteList_);
+  PutList(doc, kKeyBlack, blackList_);
+  return doc.ToText(0);
 }
 
 size_t rg_XianZhiWenJianDouQu::WhiteCount() const {

@@ -3,11 +3,8 @@
 // wildcard patterns that always forbid and a white list of which one must
 // allow. The rules are replaced or read as a whole through a JSON text with
 // the keys "读取大小限制", "白名单" and "黑名单".
-//
-// The JSON reader here is small and private (objects, arrays, texts, numbers,
-// booleans, null; full-width braces and colon accepted), to be replaced by the
-// engine JSON tree once that is in the tree; its printer writes members in key
-// order, compact.
+// The JSON goes through the engine JSON tree: parsed leniently (full-width
+// braces and colon accepted), printed compact with members in key order.
 #pragma once
 #include <atomic>
 #include <cstdint>
