@@ -297,10 +297,23 @@ int64_t LoadDefaultOrder(IndexTables& db, const uint8_t* data, size_t len) {
   IdSet seen(rows.count());
   std::vector<int32_t> ids;
   ids.reserve(static_cast<size_t>(std::min<int64_t>(n, rows.count())));
+  // A long order names rows in name order, all over the table: one pass in
+  // id order marks the live rows, so each id costs a bit test instead of a
+  // cache miss on its row.
+  std::vector<uint8_t> live;
+  if (n > rows.count() / 16) {
+    live.assign((static_cast<size_t>(rows.count()) + 7) / 8, 0);
+    for (int32_t id = 0; id < rows.count(); ++id)
+      if (rows.Live(id)) live[static_cast<size_t>(id) >> 3] |= static_cast<uint8_t>(1u << (id & 7));
+  }
+  auto isLive = [&](int32_t id) {
+    if (live.empty()) return rows.Live(id) != nullptr;
+    return id >= 0 && id < rows.count() && (live[static_cast<size_t>(id) >> 3] >> (id & 7) & 1);
+  };
   bool dropped = false;
   for (int64_t i = 0; i < n; ++i) {
     const int32_t id = I32(data + 10 + 4 * i);
-    if (rows.Live(id) && seen.Insert(id))
+    if (isLive(id) && seen.Insert(id))
       ids.push_back(id);
     else
       dropped = true;
