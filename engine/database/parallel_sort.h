@@ -1,0 +1,39 @@
+// Parallel re-sort of the file table: every live id, ordered by one result
+// sort field and direction. Each row's key is computed once, in parallel
+// passes inside the engine arena (names become integer ranks through one
+// pass over the sorted name index), into compact (key, tie, id) records that
+// oneTBB's parallel sort orders; only the paths of 父路径 and 文件路径 are
+// built during comparisons. The keys and their comparison are those of
+// result_order_compare.h, so a position search over the result agrees with
+// it. Equal keys are ordered by ascending id, so the result is repeatable.
+#pragma once
+#include <cstdint>
+
+#include <oneapi/tbb/task_group.h>
+
+#include "engine/database/database.h"
+#include "engine/foundation/memory/large_array.h"
+
+
+namespace rg_Zemlok_ShuJuKu {
+
+// Fills `ids` with every live id sorted by `field` (written back: a field
+// whose column is not stored is replaced by the default field) and
+// `ascending` (non-zero: smaller keys first). A code outside 0..25 gives
+// ascending id order. Returns 1 when the array was rebuilt; 0 when refused:
+// the calling thread holds no level of the engine lock (error box "当前线程
+// 未拥有读取权限!"), the 文件名索引 field is missing, the table has no rows,
+// memory ran out, or `context` (the engine's task-group context, may be
+// null) was cancelled while the passes ran. A refused call leaves the array
+// as it was.
+int32_t SortAllIdsByField(const rg_WenJianShuJuKu& db, zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& ids,
+                          int32_t& field, int32_t ascending, tbb::task_group_context* context = nullptr);
+int32_t SortAllIdsByField(const rg_WenJianShuJuKu& db, zem::db::PagedArray<int32_t>& ids, int32_t& field,
+                          int32_t ascending, tbb::task_group_context* context = nullptr);
+
+// The parallelism a sort allows itself: half the logical processors (at
+// least 1) unless set; 0 goes back to that default. For benchmarks.
+void SetSortParallelism(int32_t threads);
+int32_t SortParallelism();
+
+}  // namespace rg_Zemlok_ShuJuKu

@@ -1,0 +1,150 @@
+// Row order of the sorted id arrays and the position search over them.
+#include "engine/database/result_order_compare.h"
+
+#include <string>
+
+#include "engine/database/db_support.h"
+#include "engine/database/sort_keys_internal.h"
+
+namespace rg_Zemlok_ShuJuKu {
+
+namespace {
+
+// Answer of an entry that holds no row.
+constexpr int kSkipEntry = 2;
+
+struct RowRank {
+  const rg_WenJianShuJuKu& db;
+  int32_t operator()(FileId id) const { return GetNameRank(db, id); }
+};
+
+bool EntryIsRow(const rg_WenJianShuJuKu& db, int32_t entry) { return entry >= 0 && db.IsIdValid(entry); }
+
+// Leftmost position p such that every row entry before p goes before the
+// row; entries answering kSkipEntry are stepped over (upwards from the
+// middle, then downwards).
+template <class Compare>
+int32_t LowerBound(int32_t count, Compare&& compareEntry) {
+  int32_t low = 0, high = count;  // answer within [low, high]
+  while (low < high) {
+    const int32_t mid = low + (high - low) / 2;
+    int32_t i = mid;
+    int c = compareEntry(i);
+    while (c == kSkipEntry && i + 1 < high) c = compareEntry(++i);
+    if (c == kSkipEntry) {
+      // [mid, high) holds no row: look left of the middle.
+      i = mid;
+      while (c == kSkipEntry && i > low) c = compareEntry(--i);
+      if (c == kSkipEntry) return low;  // nothing but holes in range
+      if (c < 0) return i + 1;          // the row goes after the last row entry in range
+      high = i;
+      continue;
+    }
+    if (c < 0) low = i + 1;
+    else high = i;  // equal or after: keep looking left for the leftmost
+  }
+  return low;
+}
+
+}  // namespace
+
+bool ComputeRowSortKey(const rg_WenJianShuJuKu& db, int32_t field, int32_t direction, FileId id, int slot,
+                       RowSortKey* key) {
+  *key = RowSortKey{};
+  if (!db.IsIdValid(id)) return false;
+  const SortKeyKind kind = SortKeyKindOf(field);
+  if (kind == SortKeyKind::kUnsorted) return false;
+  if (kind == SortKeyKind::kAliasKey) {
+    key->primary = GetAliasSortKey(db, id, direction);
+    return true;
+  }
+  key->tie = NameTieKey(db, id);
+  switch (kind) {
+    case SortKeyKind::kNumeric: key->primary = NumericSortKey(db, field, id, RowRank{db}); break;
+    case SortKeyKind::kText:
+    case SortKeyKind::kBuiltText: key->text = GetTextSortKey(db, field, id, slot); break;
+    default: break;
+  }
+  return true;
+}
+
+int CompareRowSortKeys(int32_t field, const RowSortKey& a, const RowSortKey& b) {
+  switch (SortKeyKindOf(field)) {
+    case SortKeyKind::kText:
+    case SortKeyKind::kBuiltText:
+      return CompareTextKeys(a.text.bytes, a.text.length, a.tie, b.text.bytes, b.text.length, b.tie);
+    case SortKeyKind::kUnsorted: return 0;
+    default: return CompareNumericKeys(a.primary, a.tie, b.primary, b.tie);
+  }
+}
+
+bool RowGoesBefore(const rg_WenJianShuJuKu& db, int32_t field, int32_t direction, FileId a, FileId b) {
+  RowSortKey ka, kb;
+  if (!ComputeRowSortKey(db, field, direction, a, 0, &ka) || !ComputeRowSortKey(db, field, direction, b, 1, &kb))
+    return false;
+  const int c = CompareRowSortKeys(field, ka, kb);
+  return direction ? c < 0 : c > 0;
+}
+
+int32_t FindSortedPositionByField(const rg_WenJianShuJuKu& db, SortedIds ids, FileId id, int32_t field,
+                                  int32_t direction) {
+  if (ids.count <= 0 || !ids.ids) return -1;
+  if (SortKeyKindOf(field) == SortKeyKind::kUnsorted) {
+    zem::db::ShowErrorOfferUpdate(L"未知的排序类型: " + std::to_wstring(field), L"FindSortedPositionByField");
+    return -1;
+  }
+  RowSortKey row;
+  if (!ComputeRowSortKey(db, field, direction, id, 0, &row)) return -1;
+  // -1: the entry goes before the row in the array's order; 0 equal; 1 after.
+  auto compareEntry = [&](int32_t position) -> int {
+    const int32_t entry = ids.ids[position];
+    if (!EntryIsRow(db, entry)) return kSkipEntry;
+    RowSortKey key;
+    ComputeRowSortKey(db, field, direction, entry, 1, &key);
+    const int c = CompareRowSortKeys(field, key, row);
+    return direction ? c : -c;
+  };
+  return LowerBound(ids.count, compareEntry);
+}
+
+int32_t ScanEqualKeyRun(const rg_WenJianShuJuKu& db, SortedIds ids, FileId id, int32_t field, int32_t direction,
+                        int32_t start) {
+  if (start < 0 || !db.IsIdValid(id) || !ids.ids) return -1;
+  RowSortKey row;
+  if (!ComputeRowSortKey(db, field, direction, id, 0, &row)) return -1;
+  for (int32_t i = start; i < ids.count; ++i) {
+    const int32_t entry = ids.ids[i];
+    if (entry == id) return i;
+    if (!EntryIsRow(db, entry)) continue;
+    // Equality by the very keys the array is sorted by (a differing file
+    // type byte with the same directory flag stays inside the run).
+    RowSortKey key;
+    ComputeRowSortKey(db, field, direction, entry, 1, &key);
+    if (CompareRowSortKeys(field, key, row) != 0) return -1;
+  }
+  return -1;
+}
+
+int32_t FindSortedInsertPosition(const rg_WenJianShuJuKu& db, SortedIds ids, FileId id, int32_t field,
+                                 int32_t direction, int32_t* exact, int32_t* search) {
+  int32_t e = -1, s = -1;
+  int32_t found = 0;
+  if (db.IsIdValid(id)) {
+    s = FindSortedPositionByField(db, ids, id, field, direction);
+    e = ScanEqualKeyRun(db, ids, id, field, direction, s);
+    found = e != -1 ? 1 : 0;
+  }
+  if (exact) *exact = e;
+  if (search) *search = s;
+  return found;
+}
+
+int32_t FindIdOrInsertPosition(const rg_WenJianShuJuKu& db, SortedIds ids, FileId id, int32_t field,
+                               int32_t direction) {
+  if (!db.IsIdValid(id)) return 0;
+  const int32_t p = FindSortedPositionByField(db, ids, id, field, direction);
+  const int32_t q = ScanEqualKeyRun(db, ids, id, field, direction, p);
+  return q != -1 ? q : p;
+}
+
+}  // namespace rg_Zemlok_ShuJuKu

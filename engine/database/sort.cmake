@@ -1,0 +1,19 @@
+# File database, sorting and scanning: the per-row sort keys, the shared row
+# order of sorted id arrays, the parallel re-sort, the default order, the
+# parallel row scan and the id-list filters. Needs oneTBB.
+if(ZEM_HAVE_DEPS)
+  zem_engine_library(zem_database_sort
+    default_order.cpp
+    parallel_sort.cpp
+    result_order_compare.cpp
+    sort_keys.cpp)
+  target_link_libraries(zem_database_sort PUBLIC zem_database zem::tbb)
+
+  if(BUILD_TESTING)
+    add_executable(engine_database_sort_tests
+      tests/sort_keys_test.cpp
+      tests/sort_default_order_test.cpp)
+    target_link_libraries(engine_database_sort_tests PRIVATE zem_database_sort)
+    zem_add_gtest(engine_database_sort_tests PREFIX engine.database.)
+  endif()
+endif()

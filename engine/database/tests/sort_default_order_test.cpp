@@ -1,0 +1,142 @@
+// The default order: its two built forms, lazy building, and the row-by-row
+// patches (holes, compaction, idempotent insertion and removal).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/database/default_order.h"
+#include "engine/database/parallel_sort.h"
+#include "engine/database/result_order_compare.h"
+#include "engine/database/sort_keys.h"
+#include "engine/database/tests/sort_test_util.h"
+
+namespace {
+
+using namespace sorttest;
+using namespace rg_Zemlok_ShuJuKu;
+using Strings = std::vector<std::string>;
+
+TEST(DefaultOrder, WithoutRatingFilesFirstGreatestNameFirst) {
+  rg_WenJianShuJuKu db;
+  db.ResetFieldTable();
+  const FileId root = AddRow(db, "C:", -1, true);
+  AddRow(db, "a", root, false);
+  AddRow(db, "b9", root, false);
+  AddRow(db, "b10", root, false);
+  AddRow(db, "sub", root, true);
+  EXPECT_EQ(db.defaultOrderBuilt, 0);
+  const auto& order = GetDefaultOrder(db);
+  EXPECT_EQ(db.defaultOrderBuilt, 1);
+  EXPECT_EQ(db.defaultOrderField, kSortName);
+  EXPECT_EQ(db.defaultOrderAscending, 1);
+  EXPECT_EQ(Names(db, order), (Strings{"b10", "b9", "a", "sub", "C:"}));
+}
+
+TEST(DefaultOrder, WithRatingHighestFirstThenFoldersAndSmallerNames) {
+  rg_WenJianShuJuKu db;
+  db.AddField(L"文件评分", L"");
+  db.ResetFieldTable();
+  const FileId root = AddRow(db, "C:", -1, true);
+  const FileId top = AddRow(db, "top", root, false);
+  AddRow(db, "b10", root, false);
+  AddRow(db, "b9", root, false);
+  AddRow(db, "dir", root, true);
+  db.SetRatingRaw(top, 9);
+  ASSERT_EQ(BuildDefaultOrder(db), 1);
+  EXPECT_EQ(db.defaultOrderField, kSortRating);
+  EXPECT_EQ(db.defaultOrderAscending, 0);
+  EXPECT_EQ(Names(db, db.defaultOrderIds), (Strings{"top", "C:", "dir", "b9", "b10"}));
+}
+
+class DefaultOrderPatches : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.AddField(L"文件评分", L"");
+    db.ResetFieldTable();
+    for (const char* n : {"a", "b", "c", "d", "e", "f"}) ids.push_back(AddRow(db, n, -1, false));
+    ASSERT_EQ(BuildDefaultOrder(db), 1);
+  }
+  Strings Order() { return Names(db, db.defaultOrderIds); }
+  rg_WenJianShuJuKu db;
+  std::vector<FileId> ids;
+};
+
+TEST_F(DefaultOrderPatches, RemoveThenInsertLeavesOneCopy) {
+  EXPECT_EQ(Order(), (Strings{"a", "b", "c", "d", "e", "f"}));
+  EXPECT_EQ(RemoveFromDefaultOrder(db, ids[2]), 1);
+  EXPECT_EQ(Order(), (Strings{"a", "b", "-", "d", "e", "f"})) << "a removal leaves a hole";
+  EXPECT_EQ(RemoveFromDefaultOrder(db, ids[2]), 0) << "a second removal finds nothing";
+  db.SetRatingRaw(ids[2], 5);
+  EXPECT_EQ(InsertIntoDefaultOrder(db, ids[2]), 1);
+  EXPECT_EQ(Order(), (Strings{"c", "a", "b", "d", "e", "f"}));
+  EXPECT_EQ(InsertIntoDefaultOrder(db, ids[2]), 1) << "already in place";
+  EXPECT_EQ(Order(), (Strings{"c", "a", "b", "d", "e", "f"}));
+  EXPECT_TRUE(db.defaultOrderHoles.empty());
+}
+
+TEST_F(DefaultOrderPatches, BurstOfRemovalsIsCompactedByTheNextInsertion) {
+  for (int i : {1, 3, 4}) EXPECT_EQ(RemoveFromDefaultOrder(db, ids[size_t(i)]), 1);
+  EXPECT_EQ(db.defaultOrderHoles.size(), 3u);
+  // The search steps over holes: the remaining rows are still found.
+  EXPECT_EQ(RemoveFromDefaultOrder(db, ids[5]), 1);
+  const FileId g = AddRow(db, "bb", -1, false);
+  EXPECT_EQ(InsertIntoDefaultOrder(db, g), 1);
+  EXPECT_EQ(Order(), (Strings{"a", "bb", "c"}));
+  EXPECT_EQ(InsertIntoDefaultOrder(db, -1), 0);
+}
+
+TEST_F(DefaultOrderPatches, StaleHolePositionsNeverTakeALiveId) {
+  EXPECT_EQ(RemoveFromDefaultOrder(db, ids[0]), 1);
+  db.defaultOrderIds[0] = ids[0];  // refilled behind the patches' back (a load)
+  db.defaultOrderHoles.push_back(99);
+  EXPECT_EQ(CompactDefaultOrder(db), 0);
+  EXPECT_EQ(Order(), (Strings{"a", "b", "c", "d", "e", "f"}));
+}
+
+TEST_F(DefaultOrderPatches, RatingChangesMoveTheRow) {
+  EXPECT_EQ(RemoveFromDefaultOrder(db, ids[4]), 1);
+  db.SetRatingRaw(ids[4], 3);
+  EXPECT_EQ(InsertIntoDefaultOrder(db, ids[4]), 1);
+  EXPECT_EQ(RemoveFromDefaultOrder(db, ids[0]), 1);
+  db.SetRatingRaw(ids[0], 0x8000);  // the lowest rating
+  EXPECT_EQ(InsertIntoDefaultOrder(db, ids[0]), 1);
+  EXPECT_EQ(Order(), (Strings{"e", "b", "c", "d", "f", "a"}));
+}
+
+TEST_F(DefaultOrderPatches, NotBuiltOrResetDoesNothing) {
+  ResetDefaultOrder(db);
+  EXPECT_EQ(db.defaultOrderField, -1);
+  EXPECT_EQ(db.defaultOrderIds.count(), 0);
+  EXPECT_EQ(InsertIntoDefaultOrder(db, ids[0]), 0);
+  EXPECT_EQ(RemoveFromDefaultOrder(db, ids[0]), 0);
+  EXPECT_EQ(GetDefaultOrder(db).count(), 6) << "built again on first use";
+}
+
+TEST(DefaultOrder, DuplicateNamesAreRemovedByTheirOwnRank) {
+  // Rows whose names are equal but stored twice: each row must be found at
+  // the place the bulk sort gave it.
+  rg_WenJianShuJuKu db;
+  db.ResetFieldTable();
+  rg_Zemlok_WenJianMing::NameIndexMap first, second;
+  auto& store = db.NameStore();
+  const int32_t names[] = {store.AddName(first, View("dup")), store.AddName(second, View("dup")),
+                           store.AddName(first, View("x"))};
+  zem::Text err;
+  std::vector<FileId> rows;
+  for (int i = 0; i < 12; ++i) {
+    const FileId id = db.AllocRow(1, &err);
+    db.SetNameIndex(id, names[i % 3]);
+    db.SetFileType(id, 1);
+    db.SetParent(id, -1);
+    rows.push_back(id);
+  }
+  store.Sorted().Rebuild(true);
+  ASSERT_EQ(BuildDefaultOrder(db), 1);
+  for (FileId id : rows) EXPECT_EQ(RemoveFromDefaultOrder(db, id), 1) << id;
+  for (int32_t i = 0; i < db.defaultOrderIds.count(); ++i) EXPECT_EQ(db.defaultOrderIds[i], -1);
+  for (FileId id : rows) EXPECT_EQ(InsertIntoDefaultOrder(db, id), 1);
+  EXPECT_EQ(db.defaultOrderIds.count(), 12);
+}
+
+}  // namespace
