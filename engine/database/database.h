@@ -171,6 +171,9 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   int32_t defaultOrderBuilt = 0;
   std::mutex defaultOrderLock;
   int32_t defaultOrderSaved = 1;
+  // ---- Default-order patches (engine/database/default_order.h) ----
+  // Positions in defaultOrderIds set to -1 by removals and not yet compacted.
+  std::vector<int32_t> defaultOrderHoles;
 
   // The write check of public mutations: true when the calling thread holds
   // the write level (or the database has no owner); otherwise the error box,
