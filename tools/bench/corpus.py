@@ -73,6 +73,21 @@ def chinese_paths(words, size):
     return sorted(out)
 
 
+def check_fixture(paths, words, size):
+    """A small list for the benchmark's --check test: a deterministic sample
+    of the real paths, topped up with paths whose names hit each search of the
+    benchmark, and a few Chinese D:\\ paths."""
+    import re
+    keyed = sorted(paths, key=lambda p: hashlib.sha1(p.encode("utf-8")).digest())
+    out = set(keyed[:size])
+    wanted = [re.compile(r"wireguard"), re.compile(r"\.desktop$"), re.compile(r"readme", re.I),
+              re.compile(r"\.so\.[0-9]+$"), re.compile(r"lib")]
+    for rx in wanted:
+        hits = [p for p in keyed if rx.search(p.rsplit("/", 1)[-1])]
+        out.update(hits[:40])
+    return sorted(to_windows(p) for p in out) + chinese_paths(words, 40)
+
+
 def write(path, lines):
     tmp = path + ".tmp"
     with open(tmp, "w", encoding="utf-8", newline="\n") as f:
@@ -89,7 +104,13 @@ def main():
     ap.add_argument("--size", type=int, default=1000000)
     ap.add_argument("--zh-size", type=int, default=200000)
     ap.add_argument("--words", required=True)
+    ap.add_argument("--check-fixture", help="write only the --check fixtures into this folder")
     a = ap.parse_args()
+    if a.check_fixture:
+        words = chinese_words(a.words)
+        write(os.path.join(a.check_fixture, "check-paths.txt"), check_fixture(contents_paths(a.lists), words, 1500))
+        write(os.path.join(a.check_fixture, "check-zh.txt"), chinese_paths(words, 400))
+        return
     real = os.path.join(a.out, f"paths-{a.size}.txt")
     if not os.path.exists(real):
         write(real, [to_windows(p) for p in sample(contents_paths(a.lists), a.size)])

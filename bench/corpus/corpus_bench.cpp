@@ -1,0 +1,579 @@
+// Benchmark of the file database on a real path corpus (tools/bench/make-corpus):
+// fills the file table from a list of absolute paths the way a volume scan
+// does, then times the name scans, the re-sorts and the index file's save and
+// load as medians of several runs after a warm-up, with their result counts.
+// Engine parts that are not built yet get a "not built yet" row. --check
+// also compares every count with a plain scan of the path list (see
+// corpus_oracle.h), and the table's paths, sorts and reloaded file with the
+// list; it exits 1 on any difference.
+//
+//   bench_corpus [--check] [--json] [--runs N] [--index FILE] CORPUS [CHINESE_CORPUS]
+//
+// CORPUS is paths-N.txt (Debian package paths as C:\ paths), CHINESE_CORPUS
+// zh-M.txt (Chinese names as D:\ paths); both from make-corpus.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/corpus/corpus_engine.h"
+#include "bench/corpus/corpus_input.h"
+#include "bench/corpus/corpus_oracle.h"
+#include "engine/database/index_file.h"
+#include "engine/database/index_file_database.h"
+#include "engine/textkit/text/wildcard.h"
+
+using namespace zem::bench;
+using rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu;
+using rg_Zemlok_WenJianMing::NameView;
+using zem::FileId;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Options {
+  bool check = false;
+  bool json = false;
+  int runs = 5;
+  std::wstring index = L"bench_corpus_index.dat";
+  std::vector<std::wstring> corpora;
+};
+
+// One line of the table.
+struct Measure {
+  std::string corpus;
+  std::string what;
+  std::string status;     // empty: measured; else why not ("not built yet", "failed")
+  double seconds = -1;    // median
+  int runs = 0;
+  int64_t count = -1;     // result count
+  int64_t expected = -1;  // from the plain scan (--check), -1 when not checked
+  std::string note;
+  bool Mismatch() const { return expected >= 0 && count != expected; }
+};
+
+struct CorpusFacts {
+  std::string label;
+  std::string path;
+  int64_t lines = 0, skipped = 0, rows = 0, folders = 0, names = 0;
+  int64_t memoryBytes = 0;
+  int32_t rowStride = 0;
+};
+
+// A search of the benchmark with the grep pattern that must give its count.
+struct SearchCase {
+  const char* label;
+  ScanQuery query;
+  OraclePattern oracle;  // empty grep: no plain equivalent, not checked
+};
+
+std::string Utf8(const std::wstring& w) {
+  std::string out;
+  for (size_t i = 0; i < w.size(); ++i) {
+    uint32_t c = w[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size()) c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Median seconds of `runs` timed calls after one untimed warm-up; the count
+// of the last call (-1 as soon as one call fails).
+double TimeMedian(int runs, const std::function<int64_t()>& body, int64_t* count) {
+  *count = body();
+  std::vector<double> times;
+  for (int r = 0; r < runs && *count >= 0; ++r) {
+    const auto t0 = Clock::now();
+    const int64_t c = body();
+    times.push_back(Since(t0));
+    if (c != *count) *count = -1;  // runs must agree
+  }
+  if (times.empty()) return -1;
+  std::sort(times.begin(), times.end());
+  const size_t m = times.size() / 2;
+  return times.size() % 2 ? times[m] : (times[m - 1] + times[m]) / 2;
+}
+
+std::string Fixed(double v, int digits) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*f", digits, v);
+  return b;
+}
+
+std::string Grouped(int64_t v) {
+  std::string s = std::to_string(v < 0 ? -v : v), out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (i && (s.size() - i) % 3 == 0) out += ',';
+    out += s[i];
+  }
+  return v < 0 ? "-" + out : out;
+}
+
+zem::dbfile::IndexFileEnv IndexEnv() {
+  zem::dbfile::IndexFileEnv env;
+  env.machineGuid = L"bench-corpus";
+  env.showErrorBoxes = false;
+  return env;
+}
+
+// Result sort field codes (ZemSortField) the benchmark sorts by.
+constexpr int32_t kSortByName = 1;   // 文件名
+constexpr int32_t kSortBySize = 7;   // 文件大小
+constexpr int32_t kSortByPath = 15;  // 文件路径
+
+const uint32_t kCased = zem::kMatchQuestion | zem::kMatchStar | zem::kMatchCaseSensitive;
+const uint32_t kUncased = zem::kMatchQuestion | zem::kMatchStar;
+
+std::vector<SearchCase> PathCases() {
+  return {
+      {"scan \"lib\"", {MatchKind::kWildcard, "lib", kCased}, {"lib"}},
+      {"scan \"wireguard\"", {MatchKind::kWildcard, "wireguard", kCased}, {"wireguard"}},
+      {"scan \"*.desktop\"", {MatchKind::kWildcard, "*.desktop", kCased}, {"\\.desktop$"}},
+      {"scan \"readme\" ignoring case", {MatchKind::kWildcard, "readme", kUncased}, {"readme", true}},
+      {"scan regex \\.so\\.[0-9]+$", {MatchKind::kRegex, "\\.so\\.[0-9]+$", 0}, {"\\.so\\.[0-9]+$"}},
+      {"scan \"qxzvkjw\" (no match)", {MatchKind::kWildcard, "qxzvkjw", kCased}, {"qxzvkjw"}},
+  };
+}
+
+// The word list is in traditional characters.
+std::vector<SearchCase> ChineseCases() {
+  return {
+      {"scan \"學\"", {MatchKind::kWildcard, "學", kCased}, {"學"}},
+      {"scan \"*.docx\"", {MatchKind::kWildcard, "*.docx", kCased}, {"\\.docx$"}},
+      {"scan variants \"学\" (finds 學)", {MatchKind::kWildcard, "学", kCased | zem::kMatchVariants}, {""}},
+      {"scan pinyin initials \"xs\"", {MatchKind::kWildcard, "xs", kUncased | zem::kMatchPinyinInitials}, {""}},
+      {"scan full pinyin \"xuesheng\"", {MatchKind::kWildcard, "xuesheng", kUncased | zem::kMatchFullPinyin}, {""}},
+  };
+}
+
+class Bench {
+ public:
+  explicit Bench(const Options& o) : options_(o) {}
+
+  // False when the corpus could not be read or filled (the reason is a measure).
+  bool RunCorpus(const std::wstring& path, const std::vector<SearchCase>& cases);
+  void AddNotBuiltRows();
+  void Print() const;
+  bool AnyMismatch() const {
+    return std::any_of(measures_.begin(), measures_.end(), [](const Measure& m) { return m.Mismatch(); }) ||
+           checkFailures_ > 0;
+  }
+
+ private:
+  Measure& Add(const std::string& what) {
+    measures_.push_back(Measure{facts_.empty() ? "" : facts_.back().label, what});
+    return measures_.back();
+  }
+  void Fail(const std::string& what, const std::string& why) {
+    std::fprintf(stderr, "check failed: %s: %s\n", what.c_str(), why.c_str());
+    ++checkFailures_;
+  }
+  void CheckTable(const rg_WenJianShuJuKu& db, const CorpusPlan& plan, const char* which);
+  void CheckSort(rg_WenJianShuJuKu& db, int32_t field, const IdList& ids, const OracleResult& oracle);
+  void RunScans(rg_WenJianShuJuKu& db, const std::vector<SearchCase>& cases, const OracleResult* oracle,
+                const char* suffix);
+  void RunSorts(rg_WenJianShuJuKu& db, const OracleResult* oracle);
+  void RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const std::vector<SearchCase>& cases,
+                    const OracleResult* oracle);
+
+  const Options& options_;
+  std::vector<Measure> measures_;
+  std::vector<CorpusFacts> facts_;
+  int checkFailures_ = 0;
+};
+
+bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& cases) {
+  CorpusFacts facts;
+  facts.path = Utf8(path);
+  const size_t cut = facts.path.find_last_of("\\/");
+  facts.label = cut == std::string::npos ? facts.path : facts.path.substr(cut + 1);
+  facts_.push_back(facts);
+  CorpusFacts& f = facts_.back();
+
+  std::string text, error;
+  auto t0 = Clock::now();
+  if (!ReadCorpusFile(path, &text, &error)) {
+    Add("read the corpus").status = "failed: " + error;
+    ++checkFailures_;
+    return false;
+  }
+  std::unique_ptr<OracleResult> oracle;
+  if (options_.check) {
+    std::vector<OraclePattern> patterns;
+    for (const SearchCase& c : cases) patterns.push_back(c.oracle);
+    oracle = std::make_unique<OracleResult>(RunOracle(text, patterns, true));
+  }
+  CorpusPlan plan;
+  PlanCorpus(std::move(text), &plan);
+  {
+    Measure& m = Add("read and plan the rows (not the database)");
+    m.seconds = Since(t0);
+    m.runs = 1;
+    m.count = int64_t(plan.rows.size());
+    m.note = Grouped(plan.lines) + " lines, " + Grouped(plan.duplicateLines) + " repeated, " +
+             Grouped(plan.skippedLines) + " skipped";
+  }
+  f.lines = plan.lines;
+  f.skipped = plan.skippedLines;
+
+  auto db = std::make_unique<rg_WenJianShuJuKu>();
+  SetUpFields(*db);
+  t0 = Clock::now();
+  const bool filled = FillRows(*db, plan, &error);
+  const double fillSeconds = Since(t0);
+  {
+    Measure& m = Add("fill: rows and names");
+    m.runs = 1;
+    if (!filled) {
+      m.status = "failed: " + error;
+      ++checkFailures_;
+      return false;
+    }
+    m.seconds = fillSeconds;
+    m.count = db->RowCount();
+    if (oracle) m.expected = oracle->entries;
+    m.note = std::string("through ") + FillMethod();
+  }
+  t0 = Clock::now();
+  FinishScan(*db);
+  {
+    Measure& m = Add("fill: sorted names, tree indexes, folder sizes");
+    m.seconds = Since(t0);
+    m.runs = 1;
+  }
+  {
+    Measure& m = Add("fill: default order");
+    if (!HaveSort()) {
+      m.status = "not built yet";
+    } else {
+      t0 = Clock::now();
+      const bool built = BuildDefaultOrder(*db);
+      m.seconds = Since(t0);
+      m.runs = 1;
+      if (!built) m.status = "failed";
+      else m.count = db->defaultOrderIds.count();
+      if (oracle) m.expected = oracle->entries;
+    }
+  }
+  f.rows = db->RowCount();
+  f.names = db->NameStore().Names().LiveCount();
+  for (FileId id = 0; id < db->RowCount(); ++id) f.folders += db->IsDir(id) ? 1 : 0;
+  f.memoryBytes = db->GetMemorySize();
+  f.rowStride = db->RowStride();
+  {
+    Measure& m = Add("distinct names");
+    m.count = f.names;
+    if (oracle) m.expected = oracle->distinctNames;
+  }
+  {
+    Measure& m = Add("folders");
+    m.count = f.folders;
+    if (oracle) m.expected = oracle->folders;
+  }
+  {
+    Measure& m = Add("memory");
+    m.count = f.memoryBytes;
+    m.note = Fixed(f.rows ? double(f.memoryBytes) / double(f.rows) : 0, 1) + " bytes per row (row stride " +
+             std::to_string(f.rowStride) + ")";
+  }
+  if (oracle) CheckTable(*db, plan, "filled table");
+
+  RunScans(*db, cases, oracle.get(), "");
+  RunSorts(*db, oracle.get());
+  RunIndexFile(*db, plan, cases, oracle.get());
+  return true;
+}
+
+// Every planned row has its path, and its path finds it.
+void Bench::CheckTable(const rg_WenJianShuJuKu& db, const CorpusPlan& plan, const char* which) {
+  if (db.RowCount() != int32_t(plan.rows.size())) {
+    Fail(which, "rows " + std::to_string(db.RowCount()) + ", planned " + std::to_string(plan.rows.size()));
+    return;
+  }
+  int failures = 0;
+  for (int32_t i = 0; i < db.RowCount() && failures < 5; ++i) {
+    const PlannedRow& p = plan.rows[size_t(i)];
+    const char* want = plan.text.data() + p.pathOffset;
+    const NameView got = db.GetPathToBuffer(i, 0);
+    if (got.length != int32_t(p.pathLength) || std::memcmp(got.bytes, want, p.pathLength) != 0) {
+      Fail(which, "path of row " + std::to_string(i) + " is \"" + std::string(got.bytes ? got.bytes : "", size_t(got.length)) +
+                      "\", not \"" + std::string(want, p.pathLength) + "\"");
+      ++failures;
+      continue;
+    }
+    const FileId found = db.FindIdByPath(want, int32_t(p.pathLength));
+    if (found != i) {
+      Fail(which, "path \"" + std::string(want, p.pathLength) + "\" finds " + std::to_string(found) + ", not " +
+                      std::to_string(i));
+      ++failures;
+    }
+    if (db.IsDir(i) != (p.folder ? 1 : 0)) {
+      Fail(which, "row " + std::to_string(i) + " folder flag");
+      ++failures;
+    }
+  }
+}
+
+void Bench::RunScans(rg_WenJianShuJuKu& db, const std::vector<SearchCase>& cases, const OracleResult* oracle,
+                     const char* suffix) {
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const SearchCase& c = cases[k];
+    Measure& m = Add(std::string(c.label) + suffix);
+    if (!HaveScan()) {
+      m.status = "not built yet";
+      continue;
+    }
+    IdList ids;
+    m.runs = options_.runs;
+    m.seconds = TimeMedian(options_.runs, [&] { return ScanRows(db, c.query, &ids); }, &m.count);
+    if (m.count < 0) m.status = "failed";
+    if (oracle && !c.oracle.grep.empty()) m.expected = oracle->counts[k];
+    if (oracle && c.oracle.grep.empty()) m.note = "no plain equivalent, not checked";
+  }
+}
+
+// The order of a re-sort, against the list: files before folders and names
+// in natural order (field 1), sizes (7), paths in byte order (15).
+void Bench::CheckSort(rg_WenJianShuJuKu& db, int32_t field, const IdList& ids,
+                      const OracleResult& oracle) {
+  const std::string what = "sort by field " + std::to_string(field);
+  if (int64_t(ids.count()) != oracle.entries) {
+    Fail(what, std::to_string(ids.count()) + " ids, " + std::to_string(oracle.entries) + " rows");
+    return;
+  }
+  for (int32_t i = 1; i < ids.count(); ++i) {
+    const FileId a = ids[i - 1], b = ids[i];
+    bool inOrder = true;
+    if (field == kSortByName) {
+      // Ascending by name rank: files first, each group from the greatest name down.
+      if (db.IsDir(a) != db.IsDir(b)) inOrder = !db.IsDir(a);
+      else inOrder = rg_Zemlok_WenJianMing::NaturalCompareUtf8(db.GetNameView(a).bytes, db.GetNameView(b).bytes) >= 0;
+    } else if (field == kSortBySize) {
+      inOrder = db.GetSize(a) <= db.GetSize(b);
+    }
+    if (!inOrder) {
+      Fail(what, "ids " + std::to_string(a) + " and " + std::to_string(b) + " out of order");
+      return;
+    }
+  }
+  if (field == kSortByPath) {
+    for (int32_t i = 0; i < ids.count(); ++i) {
+      const NameView p = db.GetPathToBuffer(ids[i], 0);
+      if (std::string(p.bytes ? p.bytes : "", size_t(p.length)) != oracle.sortedPaths[size_t(i)]) {
+        Fail(what, "position " + std::to_string(i) + " holds \"" + std::string(p.bytes, size_t(p.length)) +
+                       "\", the list has \"" + oracle.sortedPaths[size_t(i)] + "\"");
+        return;
+      }
+    }
+  }
+}
+
+void Bench::RunSorts(rg_WenJianShuJuKu& db, const OracleResult* oracle) {
+  const struct {
+    int32_t field;
+    const char* label;
+  } sorts[] = {{kSortByName, "sort all ids by name"},
+               {kSortBySize, "sort all ids by size"},
+               {kSortByPath, "sort all ids by path"}};
+  for (const auto& s : sorts) {
+    Measure& m = Add(s.label);
+    if (!HaveSort()) {
+      m.status = "not built yet";
+      continue;
+    }
+    IdList ids;
+    m.runs = options_.runs;
+    m.seconds = TimeMedian(
+        options_.runs, [&]() -> int64_t { return SortAllIds(db, s.field, true, &ids) ? int64_t(ids.count()) : -1; },
+        &m.count);
+    if (m.count < 0) m.status = "failed";
+    if (oracle) {
+      m.expected = oracle->entries;
+      if (m.count >= 0) CheckSort(db, s.field, ids, *oracle);
+    }
+  }
+}
+
+void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const std::vector<SearchCase>& cases,
+                         const OracleResult* oracle) {
+  const std::filesystem::path file(options_.index);
+  int64_t bytes = -1;
+  {
+    Measure& m = Add("index file: save");
+    zem::dbfile::DatabaseIndexTables tables(db);
+    m.runs = options_.runs;
+    m.seconds = TimeMedian(
+        options_.runs,
+        [&]() -> int64_t {
+          int lastError = 0;
+          if (!zem::dbfile::SaveToFile(tables, options_.index, IndexEnv(), &lastError)) return -1;
+          std::error_code ec;
+          bytes = int64_t(std::filesystem::file_size(file, ec));
+          return ec ? -1 : bytes;
+        },
+        &m.count);
+    if (m.count < 0) {
+      m.status = "failed";
+      return;
+    }
+    m.note = "bytes on disk, " + Fixed(double(bytes) / double(std::max(1, db.RowCount())), 2) + " bytes per row";
+  }
+  std::unique_ptr<rg_WenJianShuJuKu> loaded;
+  {
+    Measure& m = Add("index file: load");
+    m.runs = options_.runs;
+    int code = 0;
+    m.seconds = TimeMedian(
+        options_.runs,
+        [&]() -> int64_t {
+          loaded.reset();  // the previous run's table goes first: one extra table at a time
+          loaded = std::make_unique<rg_WenJianShuJuKu>();
+          zem::dbfile::DatabaseIndexTables tables(*loaded);
+          code = zem::dbfile::LoadFromFile(tables, options_.index, IndexEnv());
+          return code == zem::dbfile::kLoadOk ? loaded->RowCount() : -1;
+        },
+        &m.count);
+    if (m.count < 0) m.status = "failed (load code " + std::to_string(code) + ")";
+    if (oracle) m.expected = oracle->entries;
+  }
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  if (oracle && loaded && loaded->RowCount() > 0) {
+    CheckTable(*loaded, plan, "reloaded table");
+    RunScans(*loaded, cases, oracle, " (reloaded)");
+  }
+}
+
+void Bench::AddNotBuiltRows() {
+  facts_.push_back(CorpusFacts{"engine"});
+  for (const char* what : {"engine object: wildcard search \"lib\"", "engine object: regex search \\.so\\.[0-9]+$",
+                           "SQL: SELECT COUNT(*) FROM alltable WHERE Ext='so'",
+                           "SQL: ... WHERE FName LIKE '%config%'", "SQL: ... GROUP BY Ext, top 20",
+                           "SQL: SUM(Size) GROUP BY ParentPath, top 20", "SQL: ORDER BY Size DESC LIMIT 100"})
+    Add(what).status = "not built yet";
+}
+
+std::string JsonText(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') out += '\\', out += char(c);
+    else if (c < 0x20) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\u%04x", c);
+      out += b;
+    } else out += char(c);
+  }
+  return out + "\"";
+}
+
+void Bench::Print() const {
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  if (options_.json) {
+    std::string out = "{\"processors\":" + std::to_string(processors) + ",\"runs\":" + std::to_string(options_.runs) +
+                      ",\"corpora\":[";
+    bool first = true;
+    for (const CorpusFacts& f : facts_) {
+      if (f.path.empty()) continue;
+      out += std::string(first ? "" : ",") + "{\"label\":" + JsonText(f.label) + ",\"path\":" + JsonText(f.path) +
+             ",\"lines\":" + std::to_string(f.lines) + ",\"rows\":" + std::to_string(f.rows) +
+             ",\"folders\":" + std::to_string(f.folders) + ",\"distinct_names\":" + std::to_string(f.names) +
+             ",\"memory_bytes\":" + std::to_string(f.memoryBytes) + ",\"row_stride\":" + std::to_string(f.rowStride) +
+             "}";
+      first = false;
+    }
+    out += "],\"measures\":[";
+    for (size_t i = 0; i < measures_.size(); ++i) {
+      const Measure& m = measures_[i];
+      out += std::string(i ? "," : "") + "{\"corpus\":" + JsonText(m.corpus) + ",\"what\":" + JsonText(m.what);
+      if (!m.status.empty()) out += ",\"status\":" + JsonText(m.status);
+      if (m.seconds >= 0) out += ",\"seconds\":" + Fixed(m.seconds, 6) + ",\"runs\":" + std::to_string(m.runs);
+      if (m.count >= 0) out += ",\"count\":" + std::to_string(m.count);
+      if (m.expected >= 0) out += ",\"expected\":" + std::to_string(m.expected) +
+                                  ",\"check\":" + (m.Mismatch() ? "\"mismatch\"" : "\"ok\"");
+      if (!m.note.empty()) out += ",\"note\":" + JsonText(m.note);
+      out += "}";
+    }
+    out += "]}\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return;
+  }
+  std::string out = "logical processors: " + std::to_string(processors) + "; medians of " +
+                    std::to_string(options_.runs) + " runs after a warm-up\n";
+  for (const CorpusFacts& f : facts_) {
+    if (f.path.empty()) continue;
+    out += f.label + ": " + Grouped(f.lines) + " paths -> " + Grouped(f.rows) + " rows (" + Grouped(f.folders) +
+           " folders), " + Grouped(f.names) + " distinct names\n";
+  }
+  out += "\n| corpus | measure | median | runs | count | check | note |\n|---|---|---:|---:|---:|---|---|\n";
+  for (const Measure& m : measures_) {
+    std::string time = m.status.empty() ? (m.seconds >= 0 ? Fixed(m.seconds * 1000, m.seconds < 0.1 ? 2 : 0) + " ms"
+                                                          : "")
+                                        : m.status;
+    std::string check = m.expected < 0 ? "" : m.Mismatch() ? "MISMATCH (" + Grouped(m.expected) + ")" : "ok";
+    out += "| " + m.corpus + " | " + m.what + " | " + time + " | " + (m.runs ? std::to_string(m.runs) : "") + " | " +
+           (m.count >= 0 ? Grouped(m.count) : "") + " | " + check + " | " + m.note + " |\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: bench_corpus [--check] [--json] [--runs N] [--index FILE] CORPUS [CHINESE_CORPUS]\n"
+               "  CORPUS          paths-N.txt from tools/bench/make-corpus (C:\\ paths)\n"
+               "  CHINESE_CORPUS  zh-M.txt from the same script (D:\\ paths)\n"
+               "  --check         compare every count with a plain scan of the list; exit 1 on a difference\n"
+               "  --json          print JSON instead of the table\n"
+               "  --runs N        timed runs per measure after the warm-up (default 5)\n"
+               "  --index FILE    where the index file is saved and loaded (removed after)\n");
+  return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring a = argv[i];
+    if (a == L"--check") o.check = true;
+    else if (a == L"--json") o.json = true;
+    else if (a == L"--runs" && i + 1 < argc) o.runs = std::max(1, _wtoi(argv[++i]));
+    else if (a == L"--index" && i + 1 < argc) o.index = argv[++i];
+    else if (a.size() > 1 && a[0] == L'-') return Usage();
+    else o.corpora.push_back(a);
+  }
+  if (o.corpora.empty() || o.corpora.size() > 2) return Usage();
+  Bench bench(o);
+  bench.RunCorpus(o.corpora[0], PathCases());
+  if (o.corpora.size() > 1) bench.RunCorpus(o.corpora[1], ChineseCases());
+  bench.AddNotBuiltRows();
+  bench.Print();
+  std::fflush(stdout);
+  if (o.check && bench.AnyMismatch()) {
+    std::fprintf(stderr, "bench_corpus --check: counts differ from the plain scan of the list\n");
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,53 @@
+// What the corpus benchmark asks of the engine, in one place: filling the
+// file table the way a volume scan does, the name scan, the re-sort and the
+// default order. Each of the database's libraries is used when the build has
+// it (CMake defines ZEM_BENCH_HAVE_*); without one, Have*() is false and the
+// benchmark prints "not built yet" for what needs it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/corpus/corpus_input.h"
+#include "engine/database/database.h"
+
+namespace zem::bench {
+
+// The optional fields the table gets (those a first scan enables).
+void SetUpFields(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db);
+
+// How the rows go in: the database's own AddRow, or (while it is not built)
+// the row store's allocation and the row-field setters it is made of.
+bool HaveAddRow();
+const char* FillMethod();
+
+// Adds every planned row, names in bulk through one scan name map, parents
+// linked; true when row i got id i for every i. error names the first failure.
+bool FillRows(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const CorpusPlan& plan, std::string* error);
+// What a scan settles after its last drive: the sorted name index, the tree
+// indexes and the folder sizes.
+void FinishScan(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db);
+
+// ---- Default order and re-sort ----
+bool HaveSort();
+// Builds the default order; false when it is not built or refused.
+bool BuildDefaultOrder(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db);
+// Every live id sorted by field (ZemSortField code) and direction into ids;
+// false when refused.
+using IdList = zem::db::PagedArray<int32_t>;
+bool SortAllIds(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, int32_t field, bool ascending, IdList* ids);
+
+// ---- Name scan ----
+enum class MatchKind { kWildcard, kRegex };
+struct ScanQuery {
+  MatchKind kind = MatchKind::kWildcard;
+  std::string term;     // UTF-8 keyword or pattern
+  uint32_t flags = 0;   // zem::MatchFlags (wildcard only)
+  bool ignoreCase = false;  // regex only
+};
+bool HaveScan();
+// The ids of every live row whose name matches, in default order; -1 when
+// the query cannot be prepared. ids receives them (may be null).
+int64_t ScanRows(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const ScanQuery& query, IdList* ids);
+
+}  // namespace zem::bench
