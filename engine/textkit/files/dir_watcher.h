@@ -121,7 +121,7 @@ struct rg__JianShiMuLuXinXi {
   int32_t subtree = 0;     // 1: the whole tree below is watched
   uint64_t handle = 0;     // directory handle
   void* requestBlock = nullptr;  // kWatchRequestBytes, the read's overlapped record
-  void* buffer = nullptr;        // kWatchBufferBytes of notifications
+  void* buffer = nullptr;        // the watcher's buffer size (kWatchBufferBytes) of notifications
   int32_t skipRecycleBin = 0;
   int64_t contextValue = 0;
   // Run-time state of the watch loop.
@@ -136,7 +136,9 @@ class rg_w_WenJianJianShiLei {
                                 int64_t contextValue, int32_t kind, int32_t directories, const Text& path,
                                 const Text& oldPath);
 
-  rg_w_WenJianJianShiLei();
+  // bufferBytes other than kWatchBufferBytes only for tests that make the
+  // system's batches overflow.
+  explicit rg_w_WenJianJianShiLei(uint32_t bufferBytes = kWatchBufferBytes);
   ~rg_w_WenJianJianShiLei();  // Stop, then every handle is closed
   rg_w_WenJianJianShiLei(const rg_w_WenJianJianShiLei&) = delete;
   rg_w_WenJianJianShiLei& operator=(const rg_w_WenJianJianShiLei&) = delete;
@@ -198,6 +200,7 @@ class rg_w_WenJianJianShiLei {
   std::thread thread_;
   std::atomic<uint32_t> watchThreadId_{0};
   uint64_t nextKey_ = 1;
+  uint32_t bufferBytes_;
   Slot<ThreadStartHandler> onThreadStart_;
   Slot<ChangeHandler> onChange_;
 };

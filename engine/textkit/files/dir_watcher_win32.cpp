@@ -41,7 +41,8 @@ bool CancelAndWait(rg__JianShiMuLuXinXi& e) {
 
 }  // namespace
 
-rg_w_WenJianJianShiLei::rg_w_WenJianJianShiLei() = default;
+rg_w_WenJianJianShiLei::rg_w_WenJianJianShiLei(uint32_t bufferBytes)
+    : bufferBytes_(bufferBytes >= 64 ? (bufferBytes + 3) & ~3u : 64) {}
 
 rg_w_WenJianJianShiLei::~rg_w_WenJianJianShiLei() {
   Stop();
@@ -131,7 +132,7 @@ int rg_w_WenJianJianShiLei::Stop() {
 bool rg_w_WenJianJianShiLei::Arm(rg__JianShiMuLuXinXi& e, void* port) {
   if (!e.requestBlock) {
     e.requestBlock = std::calloc(1, kWatchRequestBytes);
-    e.buffer = std::calloc(1, kWatchBufferBytes);
+    e.buffer = std::calloc(1, bufferBytes_);
     if (!e.requestBlock || !e.buffer) {
       std::free(e.requestBlock);
       std::free(e.buffer);
@@ -145,7 +146,7 @@ bool rg_w_WenJianJianShiLei::Arm(rg__JianShiMuLuXinXi& e, void* port) {
   }
   std::memset(e.requestBlock, 0, kWatchRequestBytes);
   DWORD unused = 0;
-  e.readPending = ReadDirectoryChangesW(AsHandle(e.handle), e.buffer, kWatchBufferBytes, e.subtree ? TRUE : FALSE,
+  e.readPending = ReadDirectoryChangesW(AsHandle(e.handle), e.buffer, bufferBytes_, e.subtree ? TRUE : FALSE,
                                         e.filter, &unused, RequestOf(e), nullptr) != FALSE;
   return e.readPending;
 }
@@ -183,7 +184,7 @@ void rg_w_WenJianJianShiLei::WatchLoop() {
       const CompletionOutcome outcome = ClassifyCompletion(ok != FALSE, error, bytes);
       changes.Clear();
       if (outcome.parse) {
-        const size_t valid = bytes < kWatchBufferBytes ? bytes : kWatchBufferBytes;
+        const size_t valid = bytes < bufferBytes_ ? bytes : bufferBytes_;
         ParseNotifyBuffer(static_cast<const uint8_t*>(e.buffer), valid, e.path, e.skipRecycleBin != 0, scratch,
                           changes);
         std::memset(e.buffer, 0, valid);

@@ -187,6 +187,29 @@ TEST(WatcherLive, EntryThatCannotBeArmedIsReportedLost) {
   EXPECT_EQ(w.Stop(), 1);
 }
 
+TEST(WatcherLive, OverflowIsReportedAndWatchingGoesOn) {
+  TempTree t;
+  const Text root = NoSlash(t.Root());
+  rg_w_WenJianJianShiLei w(64);  // too small for any real batch
+  Collector c;
+  c.Attach(w);
+  ASSERT_EQ(w.AddDirectory(root, 0), 1);
+  ASSERT_EQ(w.Start(), 1);
+  for (int i = 0; i < 2000 && !w.Entries()[0].armed; ++i) Sleep(5);
+  ASSERT_TRUE(files_test::WriteBytes(t.Path(L"a_rather_long_file_name_0.txt"), "x"));
+  EXPECT_GE(c.WaitFor({kChangesLost, root, L""}), 0);
+  // Re-armed after the loss: the next batch is reported again.
+  ASSERT_TRUE(files_test::WriteBytes(t.Path(L"a_rather_long_file_name_1.txt"), "x"));
+  std::unique_lock<std::mutex> g(c.m);
+  EXPECT_TRUE(c.cv.wait_for(g, std::chrono::seconds(20), [&] {
+    int lost = 0;
+    for (const auto& e : c.events) lost += e.kind == kChangesLost;
+    return lost >= 2;
+  }));
+  g.unlock();
+  EXPECT_EQ(w.Stop(), 1);
+}
+
 TEST(WatcherEntries, AddRemoveStartStopRules) {
   TempTree t;
   t.MakeFolder(L"a");

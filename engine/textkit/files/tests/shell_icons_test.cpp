@@ -12,6 +12,8 @@
 #include <shobjidl.h>
 
 #include <cstring>
+#include <atomic>
+#include <thread>
 #include "engine/textkit/files/drives.h"
 #include "engine/textkit/files/gdiplus_images_win32.h"
 #include "engine/textkit/files/paths.h"
@@ -108,6 +110,28 @@ TEST(ShellIcons, PngOfFilesFoldersAndDrives) {
   EXPECT_TRUE(GetPathIconPng(t.Path(L"missing.txt"), 32, 32).empty());
   EXPECT_TRUE(GetPathIconPng(L"", 32, 32).empty());
   EXPECT_EQ(IconTargetOf(Text(1, GetSystemDriveLetter()) + L":"), Text(1, GetSystemDriveLetter()) + L":\\");
+}
+
+// Disabled: twice in about forty runs under Wine this test and another shell
+// test process, running at the same time, both hung until the time-out; the
+// hang has not been pinned down (run it with --gtest_also_run_disabled_tests).
+TEST(ShellIcons, DISABLED_ManyThreadsAtOnce) {
+  // The first GDI+ start and COM set-up happen on several threads together.
+  TempTree t;
+  t.WriteFile(L"a.txt", "a");
+  t.WriteFile(L"b.ini", "b");
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&, i] {
+      for (int k = 0; k < 3; ++k) {
+        uint32_t w = 0, h = 0;
+        const ByteBuffer png = GetPathIconPng(t.Path((i + k) % 2 ? L"a.txt" : L"b.ini"), 24, 24);
+        if (PngSize(png, &w, &h) && w == 24 && h == 24) ++good;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(good.load(), 12);
 }
 
 TEST(ShellIcons, ShortcutTargetsOnlyLocalAndExisting) {
