@@ -1,0 +1,24 @@
+# Live changes of the file database (adding, deleting, renaming and moving
+# rows with result bookkeeping), drive entries and excluded directories.
+zem_engine_library(zem_database_changes
+  changes.cpp
+  changes_default_order.cpp
+  changes_delete.cpp
+  changes_rename.cpp
+  changes_win32.cpp
+  drive_entries.cpp
+  excluded_dirs.cpp
+  result_hooks.cpp
+)
+target_link_libraries(zem_database_changes PUBLIC zem_database zem_foundation_threads zem_textkit_time)
+
+if(BUILD_TESTING)
+  add_executable(engine_database_changes_tests
+    tests/changes_add_test.cpp
+    tests/changes_delete_test.cpp
+    tests/changes_drives_test.cpp
+    tests/changes_rename_test.cpp
+  )
+  target_link_libraries(engine_database_changes_tests PRIVATE zem_database_changes)
+  zem_add_gtest(engine_database_changes_tests PREFIX engine.database.)
+endif()
