@@ -2,6 +2,8 @@
 // C runtime so the texts are the same whichever printf the binary links.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/textkit/files/shell_icons.h"
 
@@ -24,6 +26,12 @@ double RoundTwoDecimals(double value) {
 // of this size: no trailing zeros, no exponent.
 Text NumberText(double value) {
   if (std::fabs(value) <= 1e-6) return L"0";
+  if (std::fabs(value) >= 1e15) {
+    // Only huge negative byte counts get here (positive ones change unit).
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15G", value);
+    return Text(buffer, buffer + std::strlen(buffer));
+  }
   const bool negative = value < 0;
   const int64_t hundredths = static_cast<int64_t>(std::llround(std::fabs(value) * 100.0));
   Text out = negative ? L"-" : L"";

@@ -268,6 +268,9 @@ TEST(FileSizeText, Table) {
       {(int64_t(1) << 50) * 3 / 2, L"1.5 PB"},
       {int64_t(5) << 30, L"5 GB"},
       {1127, L"1.1 KB"},
+      {-(int64_t(1) << 61), L"-2.30584300921369E+18 Byte"},
+      {INT64_MIN, L"-9.22337203685478E+18 Byte"},
+      {INT64_MAX, L"MaxSize"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatFileSize(c.size), c.text) << c.size;
 }
