@@ -3,9 +3,12 @@
 // back as they were.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "engine/database/index_file_database.h"
+#include "engine/foundation/message_box.h"
 
 using namespace zem;
 using namespace zem::dbfile;
@@ -120,4 +123,47 @@ TEST(DbFileDatabase, SaveAndLoadTheEngineDatabase) {
   second.getExcludedDirs = [&] { return excluded; };
   ASSERT_EQ(SaveToFile(second, again, Env(), &lastError), 1);
   EXPECT_EQ(fs::file_size(fs::path(again)), fs::file_size(fs::path(path)));
+}
+
+TEST(DbFileDatabase, FuzzedFilesIntoTheEngineDatabase) {
+  const fs::path dir = fs::current_path() / "dbfile_test_files" / "database_fuzz";
+  fs::remove_all(dir);
+  const Text path = (dir / "zem_db.dat").wstring();
+  rg_WenJianShuJuKu db;
+  Fill(db);
+  DatabaseIndexTables tables(db);
+  int lastError = 0;
+  ASSERT_EQ(SaveToFile(tables, path, Env(), &lastError), 1);
+  std::vector<uint8_t> file(fs::file_size(fs::path(path)));
+  {
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fread(file.data(), 1, file.size(), f), file.size());
+    fclose(f);
+  }
+  std::mt19937 rng(777);
+  int loaded = 0;
+  for (int round = 0; round < 600; ++round) {
+    std::vector<uint8_t> b = file;
+    if (round % 2 == 0) {
+      for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) b[rng() % b.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+    } else {
+      b.resize(rng() % b.size());
+    }
+    rg_WenJianShuJuKu target;
+    DatabaseIndexTables t(target);
+    Text text;
+    IndexFileEnv env = Env();
+    const int code = LoadFromBytes(t, b.data(), b.size(), env, text);
+    ASSERT_GE(code, 0);
+    ASSERT_LE(code, 7);
+    if (code == kLoadOk) {
+      ++loaded;
+      // Every live row's path can be built and its name found.
+      for (FileId id = 0; id < target.RowCount(); ++id)
+        if (target.IsIdValid(id)) (void)target.GetPathText(id);
+    }
+  }
+  EXPECT_GT(loaded, 0);
+  zem::TakeRecordedMessageBoxes();
 }
