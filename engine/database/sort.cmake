@@ -4,15 +4,19 @@
 if(ZEM_HAVE_DEPS)
   zem_engine_library(zem_database_sort
     default_order.cpp
+    id_filter.cpp
     parallel_sort.cpp
     result_order_compare.cpp
+    row_scan.cpp
     sort_keys.cpp)
   target_link_libraries(zem_database_sort PUBLIC zem_database zem::tbb)
 
   if(BUILD_TESTING)
     add_executable(engine_database_sort_tests
+      tests/sort_default_order_test.cpp
+      tests/sort_id_filter_test.cpp
       tests/sort_keys_test.cpp
-      tests/sort_default_order_test.cpp)
+      tests/sort_row_scan_test.cpp)
     target_link_libraries(engine_database_sort_tests PRIVATE zem_database_sort)
     zem_add_gtest(engine_database_sort_tests PREFIX engine.database.)
   endif()

@@ -1,0 +1,181 @@
+// The parallel row scan: page mode and list mode agree, each distinct name
+// is matched once, input order is kept, free and out-of-range ids drop out,
+// aliases, type sets, scope and cancellation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/database/default_order.h"
+#include "engine/database/row_scan.h"
+#include "engine/database/tests/sort_scan_search.h"
+#include "engine/database/tests/sort_test_util.h"
+
+namespace {
+
+using namespace sorttest;
+using namespace rg_Zemlok_ShuJuKu;
+
+// 3000 rows under a few folders; names repeat (so rows share name entries);
+// every 13th row is freed.
+class RowScan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.AddField(L"别名", L"");
+    db.ResetFieldTable();
+    root = AddRow(db, "C:", -1, true);
+    folders = {root, AddRow(db, "docs", root, true), AddRow(db, "music", root, true)};
+    for (int i = 0; i < 3000; ++i) {
+      const bool dir = i % 50 == 0;
+      const std::string name = (i % 3 == 0 ? "report" : i % 3 == 1 ? "photo" : "song") + std::to_string(i % 40) +
+                               (dir ? "" : i % 2 ? ".txt" : ".jpg");
+      AddRow(db, name, folders[size_t(i) % folders.size()], dir);
+    }
+    for (FileId id = 10; id < db.RowCount(); id += 13) {
+      db.NameStore().ReleaseIndexedName(db.GetNameIndex(id));
+      db.FreeRow(id);
+      freed.push_back(id);
+    }
+    for (FileId id = 0; id < db.RowCount(); ++id)
+      if (db.IsIdValid(id)) all.push_back(id);
+  }
+  // What the scan must return: the listed live ids that pass, in list order.
+  std::vector<int32_t> Expected(const std::vector<int32_t>& list, const KeywordSearch& search,
+                                const FileTypeSet& types = {}) {
+    std::vector<int32_t> out;
+    for (int32_t id : list) {
+      if (!db.IsIdValid(id)) continue;
+      if (search.HasScope() && !search.IsInScope(db, id)) continue;
+      if (!types.PassesAll() && !types.Has(db.GetFileType(id))) continue;
+      const NameView n = db.GetNameView(id), a = db.GetAliasView(id);
+      const uint64_t nm = db.NameStore().GetTextFeature(db.GetNameIndex(id));
+      bool pass = search.MatchName(n.bytes, n.length, nm, 0) != 0;
+      if (!pass && !a.empty()) {
+        const int32_t ai = db.GetAliasNameIndex(id);
+        pass = search.MatchName(a.bytes, a.length, db.NameStore().GetTextFeature(ai), 0) ||
+               MatchNameWithAlias(db, search, db.GetNameIndex(id), ai, 0);
+      }
+      if (pass) out.push_back(id);
+    }
+    return out;
+  }
+  std::vector<int32_t> Scan(const std::vector<int32_t>& list, const KeywordSearch& search,
+                            const FileTypeSet& types = {}, int32_t workers = 4) {
+    rg_DaYeShuZu_int in, out;
+    Fill(in, list);
+    const int32_t n = ParallelScanRows(db, workers, in, &out, search, types);
+    EXPECT_EQ(n, out.count());
+    return ToVector(out);
+  }
+
+  rg_WenJianShuJuKu db;
+  FileId root = -1;
+  std::vector<FileId> folders, freed, all;
+};
+
+TEST_F(RowScan, PageModeAndListModeGiveTheSameRows) {
+  KeywordSearch search("photo1");
+  // The default order as input: page mode over every live row.
+  const auto& order = GetDefaultOrder(db);
+  rg_DaYeShuZu_int pageOut;
+  const int32_t n = ParallelScanRows(db, 7, order, &pageOut, search, FileTypeSet{});
+  const std::vector<int32_t> orderIds = ToVector(order);
+  EXPECT_EQ(ToVector(pageOut), Expected(orderIds, search));
+  EXPECT_GT(n, 20);
+  // A short list (below rows / 64): list mode, matched row by row.
+  std::vector<int32_t> shortList(orderIds.begin() + 100, orderIds.begin() + 140);
+  ASSERT_LT(int32_t(shortList.size()), db.RowCount() / 64);
+  std::vector<int32_t> fromPage;
+  for (int32_t id : ToVector(pageOut))
+    if (std::find(shortList.begin(), shortList.end(), id) != shortList.end()) fromPage.push_back(id);
+  EXPECT_EQ(Scan(shortList, search), fromPage);
+  // A long partial list: page mode with the name bitmap, walked by position.
+  std::vector<int32_t> half(orderIds.begin(), orderIds.begin() + orderIds.size() / 2);
+  EXPECT_EQ(Scan(half, search), Expected(half, search));
+  for (int32_t workers : {1, 2, 16}) EXPECT_EQ(Scan(orderIds, search, {}, workers), ToVector(pageOut));
+}
+
+TEST_F(RowScan, EachDistinctNameIsMatchedOnce) {
+  KeywordSearch search("song*");
+  Scan(all, search);
+  EXPECT_LE(search.calls.load(), db.NameStore().count()) << "matches per name, not per row";
+  KeywordSearch shortSearch("song*");
+  Scan({all[5], all[6], all[7]}, shortSearch);
+  EXPECT_LE(shortSearch.calls.load(), 3);
+}
+
+TEST_F(RowScan, KeepsInputOrderAndDropsFreeAndOutOfRangeIds) {
+  KeywordSearch search("report");
+  std::vector<int32_t> list(all.rbegin(), all.rend());
+  list.insert(list.begin() + 7, freed[0]);
+  list.push_back(-5);
+  list.push_back(db.RowCount() + 100);
+  list.push_back(freed[3]);
+  const auto got = Scan(list, search);
+  EXPECT_EQ(got, Expected(list, search));
+  EXPECT_TRUE(std::is_sorted(got.rbegin(), got.rend())) << "reverse input order kept";
+  for (FileId f : freed) EXPECT_EQ(std::count(got.begin(), got.end(), f), 0);
+  std::vector<int32_t> small{freed[0], -1, db.RowCount(), all[3]};
+  EXPECT_EQ(Scan(small, KeywordSearch("*")), (std::vector<int32_t>{all[3]}));
+}
+
+TEST_F(RowScan, NothingMatchesAndEmptyInputs) {
+  KeywordSearch none("zzzqqq");
+  EXPECT_TRUE(Scan(all, none).empty());
+  EXPECT_TRUE(Scan({}, none).empty());
+  rg_DaYeShuZu_int in;
+  Fill(in, all);
+  EXPECT_EQ(ParallelScanRows(db, 4, in, nullptr, none, FileTypeSet{}), 0);
+}
+
+TEST_F(RowScan, AliasesMatchAloneOrTogetherWithTheName) {
+  const FileId plain = all[40], split = all[41], regexRow = all[42];
+  db.SetAlias(plain, db.NameStore().FindOrAddName(View("nickname")));
+  db.SetAlias(split, db.NameStore().FindOrAddName(View("alpha")));
+  db.SetAlias(regexRow, db.NameStore().FindOrAddName(View("beta")));
+  EXPECT_EQ(Scan(all, KeywordSearch("nickname")), (std::vector<int32_t>{plain}));
+  // One term in the name, the other in the alias.
+  const std::string namePart = NameOf(db, split).substr(0, 4);
+  EXPECT_EQ(Scan(all, KeywordSearch(namePart + " alpha")), (std::vector<int32_t>{split}));
+  EXPECT_EQ(Scan({split}, KeywordSearch(namePart + " alpha")), (std::vector<int32_t>{split})) << "list mode";
+  // A regular expression tests the name or the alias alone.
+  EXPECT_EQ(Scan(all, KeywordSearch("^beta$", 1)), (std::vector<int32_t>{regexRow}));
+  EXPECT_TRUE(Scan(all, KeywordSearch(namePart + ".*alpha", 1)).empty());
+}
+
+TEST_F(RowScan, TypeSetsAndScope) {
+  KeywordSearch any("*");
+  FileTypeSet folderTypes;
+  folderTypes.Set(kDirectoryType);
+  const auto dirs = Scan(all, any, folderTypes);
+  EXPECT_EQ(dirs, Expected(all, any, folderTypes));
+  for (FileId id : dirs) EXPECT_TRUE(db.IsDir(id));
+  EXPECT_GT(dirs.size(), 10u);
+  FileTypeSet everything = folderTypes;
+  everything.Set(0);
+  EXPECT_EQ(Scan(all, any, everything).size(), all.size());
+  KeywordSearch scoped("*");
+  scoped.scope = {folders[1]};
+  const auto inDocs = Scan(all, scoped);
+  EXPECT_EQ(inDocs, Expected(all, scoped));
+  for (FileId id : inDocs) EXPECT_EQ(db.GetParent(id), folders[1]);
+}
+
+TEST_F(RowScan, CancelledSearchReturnsAtOnce) {
+  KeywordSearch search("*");
+  search.cancelled = true;
+  rg_DaYeShuZu_int in, out;
+  Fill(in, all);
+  Fill(out, {5, -1, 6});
+  EXPECT_EQ(ParallelScanRows(db, 4, in, &out, search, FileTypeSet{}), 2);
+  EXPECT_EQ(ToVector(out), (std::vector<int32_t>{5, 6}));
+  EXPECT_EQ(search.calls.load(), 0);
+  KeywordSearch inContext("*");
+  tbb::task_group_context context;
+  context.cancel_group_execution();
+  inContext.context = &context;
+  EXPECT_EQ(ParallelScanRows(db, 4, in, &out, inContext, FileTypeSet{}), 2);
+}
+
+}  // namespace
