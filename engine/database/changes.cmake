@@ -1,8 +1,15 @@
 # Live changes of the file database (adding, deleting, renaming and moving
 # rows with result bookkeeping), drive entries and excluded directories.
+# The default order is patched through the sorting library when it is built
+# (it needs oneTBB), else through the database's own single-row hooks.
+if(ZEM_HAVE_DEPS)
+  set(_zem_changes_default_order changes_default_order.cpp)
+else()
+  set(_zem_changes_default_order changes_default_order_fallback.cpp)
+endif()
 zem_engine_library(zem_database_changes
   changes.cpp
-  changes_default_order.cpp
+  ${_zem_changes_default_order}
   changes_delete.cpp
   changes_rename.cpp
   changes_win32.cpp
@@ -11,6 +18,9 @@ zem_engine_library(zem_database_changes
   result_hooks.cpp
 )
 target_link_libraries(zem_database_changes PUBLIC zem_database zem_foundation_threads zem_textkit_time)
+if(ZEM_HAVE_DEPS)
+  target_link_libraries(zem_database_changes PUBLIC zem_database_sort)
+endif()
 
 if(BUILD_TESTING)
   add_executable(engine_database_changes_tests
@@ -20,5 +30,8 @@ if(BUILD_TESTING)
     tests/changes_rename_test.cpp
   )
   target_link_libraries(engine_database_changes_tests PRIVATE zem_database_changes)
+  if(ZEM_HAVE_DEPS)
+    target_compile_definitions(engine_database_changes_tests PRIVATE ZEM_CHANGES_TESTS_HAVE_SORT)
+  endif()
   zem_add_gtest(engine_database_changes_tests PREFIX engine.database.)
 endif()

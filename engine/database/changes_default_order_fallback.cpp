@@ -1,10 +1,9 @@
-// The bridge from the live changes to the database's default-order patch
-// functions. They are private members of the database until the sort-key
-// code publishes them; this one file reaches them through the standard
-// explicit-instantiation access rule (the names in an explicit
-// instantiation are not access-checked), so nothing else depends on it.
-// Whatever their return type (nothing, or the int32 result), the callers get
-// an int. Swap these two bodies for the public calls once they exist.
+// The default-order patches of a build without the sorting library (no
+// oneTBB): the database's own private single-row hooks, reached through the
+// standard explicit-instantiation access rule (names in an explicit
+// instantiation are not access-checked), so nothing else depends on them.
+// Whatever their return type, the callers get an int. changes.cmake picks
+// this file or changes_default_order.cpp.
 #include <type_traits>
 
 #include "engine/database/changes_internal.h"

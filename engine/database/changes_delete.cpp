@@ -73,7 +73,9 @@ int RemoveChangedFile(rg_WenJianShuJuKu& db, FileId id, uint64_t fileNumber) {
     ResultHooks* result;
     int32_t position;  // -2: re-evaluate instead
   };
-  std::vector<Kept> kept;
+  thread_local std::vector<Kept> keptStore;  // reused: no allocation per change
+  std::vector<Kept>& kept = keptStore;
+  kept.clear();
   const int32_t n = ResultCountOf(host);
   for (int32_t i = 0; i < n; ++i) {
     ResultHooks* r = host->ResultAt(i);

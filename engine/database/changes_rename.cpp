@@ -87,7 +87,9 @@ int RenameOrMoveFile(rg_WenJianShuJuKu& db, FileId id, NameView newName, FileId 
     ancestors.Seal(n);
   }
 
-  std::vector<uint8_t> wasPresent(size_t(n), 0);
+  thread_local std::vector<uint8_t> wasPresentStore;  // reused: no allocation per change
+  std::vector<uint8_t>& wasPresent = wasPresentStore;
+  wasPresent.assign(size_t(n), 0);
   for (int32_t i = 0; i < n; ++i) {
     ResultHooks* r = host->ResultAt(i);
     if (!r || !r->IsInEffect() || FollowsDefaultOrder(db, *r)) continue;

@@ -152,10 +152,8 @@ TEST_F(AddRows, CountSortedResultWithdrawsAncestorsBeforeTheLinkAndReturnsThemAf
 }
 
 TEST_F(AddRows, ResultsGetWhatTheirSortAndStateAsk) {
-  db.defaultOrderBuilt = 1;
-  db.defaultOrderField = kSortRating;
-  db.defaultOrderAscending = 0;
   const FileId root = Dir("C:", -1);
+  BuildOrder();
   RecordingResult& byDefault = AddResult(kSortRating, false);
   RecordingResult& byName = AddResult(kSortName);
   RecordingResult& gone = AddResult(kSortSubtreeFiles);
@@ -169,8 +167,7 @@ TEST_F(AddRows, ResultsGetWhatTheirSortAndStateAsk) {
                                                  {"SyncFileChange", id, "", 10, true}}));
   EXPECT_TRUE(gone.calls.empty());
   EXPECT_EQ(byCount.Calls("OrderRemoveId", root).size(), 1u);
-  EXPECT_EQ(std::count(db.defaultOrderIds.data(), db.defaultOrderIds.data() + db.defaultOrderIds.count(), id), 1)
-      << "the id entered the built default order once";
+  EXPECT_EQ(DefaultOrderIds(), (std::vector<FileId>{root, id})) << "the id entered the built default order once";
   EXPECT_EQ(engine.listLocks, 1);
 }
 

@@ -75,17 +75,13 @@ TEST_F(DeleteRowsTest, SameIdTwiceIsFreedAndCountedOnce) {
 
 TEST_F(DeleteRowsTest, WithoutFlagsOrdersAndResultsAreLeftAlone) {
   Build();
-  db.defaultOrderBuilt = 1;
-  db.defaultOrderField = kSortRating;
-  db.defaultOrderAscending = 0;
-  for (FileId id = 0; id < db.RowCount(); ++id) db.defaultOrderIds.Push(id);
+  BuildOrder();
   RecordingResult& r = AddResult(kSortSubtreeFiles);
   r.ids = {a, b, data};
   EXPECT_EQ(DeleteRows(db, std::vector<FileId>{a, b, data}, 0, 0), 3);
   EXPECT_TRUE(r.calls.empty());
   EXPECT_EQ(engine.listLocks, 0);
-  EXPECT_EQ(db.defaultOrderIds.count(), 6);
-  EXPECT_EQ(std::count(db.defaultOrderIds.data(), db.defaultOrderIds.data() + 6, -1), 0);
+  EXPECT_EQ(DefaultOrderIds(), (std::vector<FileId>{0, 1, 2, 3, 4, 5}));
 }
 
 TEST_F(DeleteRowsTest, SubtreeDeleteKeepsResultsInStep) {
@@ -206,15 +202,15 @@ TEST_F(DeleteRowsTest, AFolderWithRowsBelowGoesWithItsSubtree) {
 
 TEST_F(DeleteRowsTest, DefaultOrderLosesTheDeletedIds) {
   Build();
-  db.defaultOrderBuilt = 1;
-  db.defaultOrderField = kSortRating;
-  db.defaultOrderAscending = 0;
-  for (FileId id = 0; id < db.RowCount(); ++id) db.defaultOrderIds.Push(id);
+  BuildOrder();
   EXPECT_EQ(DeleteRows(db, std::vector<FileId>{data, a, b}, 1, 0), 3);
-  std::vector<FileId> left;
-  for (int32_t i = 0; i < db.defaultOrderIds.count(); ++i)
-    if (db.defaultOrderIds[i] >= 0) left.push_back(db.defaultOrderIds[i]);
-  EXPECT_EQ(left, (std::vector<FileId>{root, top, other}));
+  EXPECT_EQ(DefaultOrderIds(), (std::vector<FileId>{root, top, other}));
+  // The holes go with the next insertion.
+  const FileId fresh = Create("fresh", top, 1);
+  std::vector<FileId> expected = {root, top, other, fresh};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(DefaultOrderIds(), expected);
+  EXPECT_EQ(db.defaultOrderIds.count(), 4);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "engine/database/changes.h"
+#ifdef ZEM_CHANGES_TESTS_HAVE_SORT
+#include "engine/database/default_order.h"
+#endif
 #include "engine/database/tests/db_test_util.h"
 
 namespace changetest {
@@ -211,6 +214,26 @@ class ChangesTest : public ::testing::Test {
                 const zem::Text& alias = L"") {
     return AddChangedFile(db, dbtest::View(name), parent, number, type, size, 45000.0, 45001.0, 45002.0, 0x20, 0,
                           alias);
+  }
+  // The default order over every live row (rating first: the fixture has the field).
+  void BuildOrder() {
+#ifdef ZEM_CHANGES_TESTS_HAVE_SORT
+    ASSERT_EQ(BuildDefaultOrder(db), 1);
+#else
+    db.defaultOrderIds.SetCount(0);
+    for (FileId id = 0; id < db.RowCount(); ++id)
+      if (db.IsIdValid(id)) db.defaultOrderIds.Push(id);
+    db.defaultOrderField = kSortRating;
+    db.defaultOrderAscending = 0;
+    db.defaultOrderBuilt = 1;
+#endif
+  }
+  std::vector<FileId> DefaultOrderIds() const {
+    std::vector<FileId> out;
+    for (int32_t i = 0; i < db.defaultOrderIds.count(); ++i)
+      if (db.defaultOrderIds[i] >= 0) out.push_back(db.defaultOrderIds[i]);
+    std::sort(out.begin(), out.end());
+    return out;
   }
   std::vector<FileId> Children(FileId p) {
     std::vector<FileId> list;
