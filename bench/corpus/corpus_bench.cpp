@@ -220,6 +220,7 @@ bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& c
     ++checkFailures_;
     return false;
   }
+  const double readSeconds = Since(t0);
   std::unique_ptr<OracleResult> oracle;
   if (options_.check) {
     std::vector<OraclePattern> patterns;
@@ -227,10 +228,11 @@ bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& c
     oracle = std::make_unique<OracleResult>(RunOracle(text, patterns, true));
   }
   CorpusPlan plan;
+  t0 = Clock::now();
   PlanCorpus(std::move(text), &plan);
   {
-    Measure& m = Add("read and plan the rows (not the database)");
-    m.seconds = Since(t0);
+    Measure& m = Add("read the list and plan its rows (outside the database)");
+    m.seconds = readSeconds + Since(t0);
     m.runs = 1;
     m.count = int64_t(plan.rows.size());
     m.note = Grouped(plan.lines) + " lines, " + Grouped(plan.duplicateLines) + " repeated, " +
@@ -346,9 +348,14 @@ void Bench::RunScans(rg_WenJianShuJuKu& db, const std::vector<SearchCase>& cases
       m.status = "not built yet";
       continue;
     }
-    IdList ids;
+    std::string error;
+    PreparedScanPtr scan = PrepareScan(c.query, &error);
+    if (!scan) {
+      m.status = "failed: " + error;
+      continue;
+    }
     m.runs = options_.runs;
-    m.seconds = TimeMedian(options_.runs, [&] { return ScanRows(db, c.query, &ids); }, &m.count);
+    m.seconds = TimeMedian(options_.runs, [&] { return RunScan(db, *scan); }, &m.count);
     if (m.count < 0) m.status = "failed";
     if (oracle && !c.oracle.grep.empty()) m.expected = oracle->counts[k];
     if (oracle && c.oracle.grep.empty()) m.note = "no plain equivalent, not checked";

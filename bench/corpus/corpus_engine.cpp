@@ -9,6 +9,21 @@
 #include "engine/database/default_order.h"
 #include "engine/database/parallel_sort.h"
 #endif
+#if ZEM_BENCH_HAVE_SCAN
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+#include <oneapi/tbb/task_arena.h>
+
+#include "engine/database/row_scan.h"
+#include "engine/foundation/threads/regex.h"
+#include "engine/textkit/text/feature_mask.h"
+#include "engine/textkit/text/text_condition.h"
+#endif
 
 namespace zem::bench {
 
@@ -85,7 +100,91 @@ bool BuildDefaultOrder(rg_WenJianShuJuKu&) { return false; }
 bool SortAllIds(rg_WenJianShuJuKu&, int32_t, bool, IdList*) { return false; }
 #endif
 
+#if ZEM_BENCH_HAVE_SCAN
+// The search orchestration's prepared search, reduced to what the scan asks:
+// no scope, never cancelled, the keyword against names only.
+class PreparedScan : public ScanSearchParams {
+ public:
+  explicit PreparedScan(const ScanQuery& q) : query_(q) {}
+  ~PreparedScan() override {
+    for (pcre2_match_data* d : matchData_) pcre2_match_data_free(d);
+  }
+
+  bool Prepare(std::string* error) {
+    if (query_.kind == MatchKind::kWildcard) {
+      if (matcher_.Compile(query_.term.c_str(), zem::kEncodingUtf8, '|', ' ', 1, 1) <= 0) {
+        *error = "the keyword has no terms";
+        return false;
+      }
+      return true;
+    }
+    int32_t code = 0;
+    size_t offset = 0;
+    if (!zem::CompileRegex(regex_, query_.term.c_str(), -1, query_.ignoreCase ? PCRE2_CASELESS : 0, &code,
+                           &offset)) {
+      *error = "the regular expression does not compile (PCRE2 error " + std::to_string(code) + " at " +
+               std::to_string(offset) + ")";
+      return false;
+    }
+    pcre2_jit_compile(regex_.get(), PCRE2_JIT_COMPLETE);  // falls back to the interpreter when refused
+    // One match block per arena slot, and a last one for threads without a slot.
+    const int32_t slots = std::max(1, tbb::this_task_arena::max_concurrency()) + 64;
+    for (int32_t i = 0; i <= slots; ++i) matchData_.push_back(pcre2_match_data_create_from_pattern(regex_.get(), nullptr));
+    fallback_ = std::make_unique<std::mutex>();
+    return true;
+  }
+
+  int32_t MatchKind() const override { return query_.kind == MatchKind::kRegex ? 1 : 0; }
+  bool FullPathSearch() const override { return false; }
+  int IsCancelled() const override { return 0; }
+  tbb::task_group_context* ResultContext() const override { return nullptr; }
+  int MatchName(const char* text, int32_t length, uint64_t mask, int32_t slot) const override {
+    if (query_.kind == MatchKind::kWildcard) {
+      const int32_t g = matcher_.FirstCandidateGroup(mask, query_.flags);
+      return g >= 0 && matcher_.Match(g, text, length, mask, query_.flags, nullptr) >= 0 ? 1 : 0;
+    }
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(text);
+    if (slot >= 0 && slot + 1 < int32_t(matchData_.size()))
+      return pcre2_match(regex_.get(), subject, size_t(length), 0, 0, matchData_[size_t(slot)], nullptr) >= 0;
+    std::lock_guard<std::mutex> lock(*fallback_);
+    return pcre2_match(regex_.get(), subject, size_t(length), 0, 0, matchData_.back(), nullptr) >= 0;
+  }
+  int32_t FirstCandidateGroup(uint64_t mask) const override { return matcher_.FirstCandidateGroup(mask, query_.flags); }
+  bool HasScope() const override { return false; }
+  int IsInScope(const rg_WenJianShuJuKu&, FileId) const override { return 1; }
+
+  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int output;
+
+ private:
+  ScanQuery query_;
+  rg_WenBenTiaoJian_TongPeiFu::rg_WenBenTiaoJianPiPeiQi matcher_;
+  zem::RegexCodeHolder regex_;
+  std::vector<pcre2_match_data*> matchData_;
+  std::unique_ptr<std::mutex> fallback_;
+};
+
+bool HaveScan() { return true; }
+
+PreparedScanPtr PrepareScan(const ScanQuery& query, std::string* error) {
+  PreparedScanPtr scan(new PreparedScan(query));
+  if (!scan->Prepare(error)) scan.reset();
+  return scan;
+}
+
+int64_t RunScan(rg_WenJianShuJuKu& db, PreparedScan& scan) {
+  const int32_t workers = std::max(1, int32_t(std::thread::hardware_concurrency()) - 1);
+  const FileTypeSet everyType;
+  return ParallelScanRows(db, workers, GetDefaultOrder(db), &scan.output, scan, everyType);
+}
+#else
+class PreparedScan {};
 bool HaveScan() { return false; }
-int64_t ScanRows(rg_WenJianShuJuKu&, const ScanQuery&, IdList*) { return -1; }
+PreparedScanPtr PrepareScan(const ScanQuery&, std::string* error) {
+  *error = "not built yet";
+  return nullptr;
+}
+int64_t RunScan(rg_WenJianShuJuKu&, PreparedScan&) { return -1; }
+#endif
+void PreparedScanDeleter::operator()(PreparedScan* p) const { delete p; }
 
 }  // namespace zem::bench

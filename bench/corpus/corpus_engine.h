@@ -5,6 +5,7 @@
 // benchmark prints "not built yet" for what needs it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,17 @@ struct ScanQuery {
   bool ignoreCase = false;  // regex only
 };
 bool HaveScan();
-// The ids of every live row whose name matches, in default order; -1 when
-// the query cannot be prepared. ids receives them (may be null).
-int64_t ScanRows(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const ScanQuery& query, IdList* ids);
+// A query compiled once (matcher or regular expression, per-worker match
+// data) with the output list its runs reuse.
+class PreparedScan;
+struct PreparedScanDeleter {
+  void operator()(PreparedScan* p) const;
+};
+using PreparedScanPtr = std::unique_ptr<PreparedScan, PreparedScanDeleter>;
+// Null with *error set when the query does not compile or the scan is not built.
+PreparedScanPtr PrepareScan(const ScanQuery& query, std::string* error);
+// The number of live rows whose name matches, scanning the default order
+// (the rows an empty search shows) as a search with all file types does.
+int64_t RunScan(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, PreparedScan& scan);
 
 }  // namespace zem::bench
