@@ -163,6 +163,20 @@ TEST_F(Rename, CountSortedResultSeesOldAndNewAncestors) {
   EXPECT_EQ(byCount.calls.back().extra, kChangeMoved * 10);
 }
 
+TEST_F(Rename, AFileTurningIntoAFolderInPlaceMovesTheAncestorCounts) {
+  Build();
+  RecordingResult& byDirs = AddResult(kSortSubtreeDirs);
+  ASSERT_EQ(RenameOrMoveFile(db, f, View("f"), x, kDirectoryType, kFile, kFolder, 0), 1);
+  zem::TakeRecordedMessageBoxes();
+  const auto out = byDirs.Calls("OrderRemoveId", x);
+  const auto in = byDirs.Calls("OrderInsertId", x);
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_EQ(in.size(), 1u);
+  EXPECT_EQ(out[0].key, "0");
+  EXPECT_EQ(in[0].key, "1");
+  EXPECT_EQ(db.IsDir(f), 1);
+}
+
 TEST_F(Rename, DirectoryBitMismatchesAreReportedAndTheRenameGoesOn) {
   Build();
   EXPECT_EQ(RenameOrMoveFile(db, f, View("f"), x, 1, kFile, kFolder, 0), 1);
