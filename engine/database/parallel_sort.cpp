@@ -7,6 +7,7 @@
 #include "engine/database/parallel_sort.h"
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include <oneapi/tbb/blocked_range.h>
@@ -54,7 +55,10 @@ class SortRun {
     if (!CountLiveRows()) return false;
     if (kind_ == SortKeyKind::kUnsorted) return !Cancelled();
     if (!BuildRankTable()) return false;
-    return kind_ == SortKeyKind::kText ? FillTextRecords() : FillKeyRecords();
+    if (kind_ == SortKeyKind::kText) return textual_ = FillTextRecords();
+    if (kind_ == SortKeyKind::kBuiltText && BuildPathTexts()) return textual_ = true;
+    if (Cancelled()) return false;
+    return FillKeyRecords();
   }
   bool Sort();
   // Writes the ids in order into `out` (room for LiveCount() elements).
@@ -82,6 +86,10 @@ class SortRun {
   bool BuildRankTable();
   bool FillKeyRecords();
   bool FillTextRecords();
+  // Builds every row's path once into one block and views it from text
+  // records; false (nothing kept) when the block would pass kMaxPathBytes or
+  // memory runs out: the paths are then built during comparisons.
+  bool BuildPathTexts();
   // Calls visit(index, id) for the live ids of a page, index counting from
   // the page's offset among the live rows.
   template <class Visit>
@@ -111,7 +119,13 @@ class SortRun {
   LargePageArray<int32_t> rankByName_;  // name index -> its position in the sorted index
   LargePageArray<KeyRecord> keys_;
   LargePageArray<TextRecord> texts_;
+  LargePageArray<char> pathBytes_;
+  bool textual_ = false;  // the records are texts_ (text keys or built paths)
 };
+
+// Largest block of built paths (the large arrays address at most 2 GiB).
+constexpr int64_t kMaxPathBytes = int64_t(3) << 29;  // 1.5 GiB
+std::atomic<int64_t> g_pathBlockLimit{kMaxPathBytes};
 
 bool SortRun::CountLiveRows() {
   pages_ = int32_t((int64_t(rows_) + kRowsPerPage - 1) / kRowsPerPage);
@@ -196,13 +210,51 @@ bool SortRun::FillTextRecords() {
   });
 }
 
+bool SortRun::BuildPathTexts() {
+  LargePageArray<int64_t> pageBytes;
+  if (!pageBytes.Fill(pages_ + 1, 0)) return false;
+  if (!Loop(pages_, [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t p = r.begin(); p < r.end(); ++p) {
+          int64_t bytes = 0;
+          ForLiveRowsOfPage(p, [&](int32_t, FileId id) { bytes += GetTextSortKey(db_, field_, id, 0).length; });
+          pageBytes[p + 1] = bytes;
+        }
+      }))
+    return false;
+  for (int32_t p = 0; p < pages_; ++p) pageBytes[p + 1] += pageBytes[p];
+  const int64_t total = pageBytes[pages_];
+  if (total > g_pathBlockLimit.load() || !pathBytes_.SetCountDiscard(int32_t(std::max<int64_t>(total, 1))) ||
+      !texts_.SetCountDiscard(live_))
+    return false;
+  const bool built = Loop(pages_, [&](const tbb::blocked_range<int32_t>& r) {
+    for (int32_t p = r.begin(); p < r.end(); ++p) {
+      int64_t at = pageBytes[p];
+      ForLiveRowsOfPage(p, [&](int32_t index, FileId id) {
+        const NameView path = GetTextSortKey(db_, field_, id, 0);
+        // The table is read under the engine lock: a path cannot grow between
+        // the two passes; the bound only guards the block.
+        const int32_t n = int32_t(std::min<int64_t>(path.length, pageBytes[p + 1] - at));
+        char* to = pathBytes_.data() + at;
+        if (n > 0) std::memcpy(to, path.bytes, size_t(n));
+        at += n;
+        texts_[index] = TextRecord{to, MakeNameTieKey(RankOfRow(id), db_.GetFileType(id)), n, id};
+      });
+    }
+  });
+  if (!built) {
+    texts_.Release();
+    pathBytes_.Release();
+  }
+  return built;
+}
+
 bool SortRun::Sort() {
   if (Cancelled()) return false;
   if (kind_ == SortKeyKind::kUnsorted || live_ < 2) return true;
   const bool up = ascending_ != 0;
   tbb::global_control cap(tbb::global_control::max_allowed_parallelism, size_t(SortParallelism()));
   zem::EngineArena().execute([&] {
-    if (kind_ == SortKeyKind::kText) {
+    if (textual_) {
       tbb::parallel_sort(texts_.begin(), texts_.end(), [up](const TextRecord& a, const TextRecord& b) {
         const int c = CompareTextKeys(a.bytes, a.length, a.tie, b.bytes, b.length, b.tie);
         return c != 0 ? (up ? c < 0 : c > 0) : a.id < b.id;
@@ -233,7 +285,7 @@ bool SortRun::Gather(int32_t* out) {
     });
   }
   return Loop(live_, [&](const tbb::blocked_range<int32_t>& r) {
-    if (kind_ == SortKeyKind::kText) {
+    if (textual_) {
       for (int32_t i = r.begin(); i < r.end(); ++i) out[i] = texts_[i].id;
     } else {
       for (int32_t i = r.begin(); i < r.end(); ++i) out[i] = keys_[i].id;
@@ -266,6 +318,10 @@ int32_t RunSort(const rg_WenJianShuJuKu& db, int32_t& field, int32_t ascending, 
 }
 
 }  // namespace
+
+void SetSortPathBlockLimit(int64_t bytes) {
+  g_pathBlockLimit.store(bytes < 0 ? kMaxPathBytes : std::min(bytes, kMaxPathBytes));
+}
 
 void SetSortParallelism(int32_t threads) { g_sortThreads.store(threads > 0 ? threads : 0); }
 

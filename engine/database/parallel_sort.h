@@ -35,5 +35,8 @@ int32_t SortAllIdsByField(const rg_WenJianShuJuKu& db, zem::db::PagedArray<int32
 // least 1) unless set; 0 goes back to that default. For benchmarks.
 void SetSortParallelism(int32_t threads);
 int32_t SortParallelism();
+// Largest block of paths built up front for 父路径 and 文件路径 (beyond it
+// the paths are built during comparisons); negative restores the default.
+void SetSortPathBlockLimit(int64_t bytes);
 
 }  // namespace rg_Zemlok_ShuJuKu

@@ -46,6 +46,16 @@ int32_t LowerBound(int32_t count, Compare&& compareEntry) {
   return low;
 }
 
+// The primary key (or text) of a live row under a field other than 别名.
+void ComputePrimarySortKey(const rg_WenJianShuJuKu& db, int32_t field, FileId id, int slot, RowSortKey* key) {
+  switch (SortKeyKindOf(field)) {
+    case SortKeyKind::kNumeric: key->primary = NumericSortKey(db, field, id, RowRank{db}); break;
+    case SortKeyKind::kText:
+    case SortKeyKind::kBuiltText: key->text = GetTextSortKey(db, field, id, slot); break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 bool ComputeRowSortKey(const rg_WenJianShuJuKu& db, int32_t field, int32_t direction, FileId id, int slot,
@@ -59,12 +69,7 @@ bool ComputeRowSortKey(const rg_WenJianShuJuKu& db, int32_t field, int32_t direc
     return true;
   }
   key->tie = NameTieKey(db, id);
-  switch (kind) {
-    case SortKeyKind::kNumeric: key->primary = NumericSortKey(db, field, id, RowRank{db}); break;
-    case SortKeyKind::kText:
-    case SortKeyKind::kBuiltText: key->text = GetTextSortKey(db, field, id, slot); break;
-    default: break;
-  }
+  ComputePrimarySortKey(db, field, id, slot, key);
   return true;
 }
 
@@ -112,14 +117,26 @@ int32_t ScanEqualKeyRun(const rg_WenJianShuJuKu& db, SortedIds ids, FileId id, i
   if (start < 0 || !db.IsIdValid(id) || !ids.ids) return -1;
   RowSortKey row;
   if (!ComputeRowSortKey(db, field, direction, id, 0, &row)) return -1;
+  const SortKeyKind kind = SortKeyKindOf(field);
+  const int32_t rowName = db.GetNameIndex(id);
+  const bool rowDir = db.IsDir(id) != 0;
   for (int32_t i = start; i < ids.count; ++i) {
     const int32_t entry = ids.ids[i];
     if (entry == id) return i;
     if (!EntryIsRow(db, entry)) continue;
     // Equality by the very keys the array is sorted by (a differing file
-    // type byte with the same directory flag stays inside the run).
+    // type byte with the same directory flag stays inside the run). A run of
+    // rows sharing the row's name entry has its tie key: only the primary
+    // key is left to compare (nothing at all for 文件名), which keeps long
+    // runs of a common name cheap.
     RowSortKey key;
-    ComputeRowSortKey(db, field, direction, entry, 1, &key);
+    if (kind != SortKeyKind::kAliasKey && db.GetNameIndex(entry) == rowName && (db.IsDir(entry) != 0) == rowDir) {
+      if (kind == SortKeyKind::kTieOnly) continue;
+      ComputePrimarySortKey(db, field, entry, 1, &key);
+      key.tie = row.tie;
+    } else {
+      ComputeRowSortKey(db, field, direction, entry, 1, &key);
+    }
     if (CompareRowSortKeys(field, key, row) != 0) return -1;
   }
   return -1;

@@ -306,6 +306,22 @@ TEST(SortKeys, BulkSortAgreesWithThePositionSearchForEveryField) {
   }
 }
 
+TEST(SortKeys, PathsBuiltUpFrontOrDuringComparisonsAgree) {
+  rg_WenJianShuJuKu db;
+  BuildMixedTable(db, 2000);
+  for (int32_t field : {kSortPath, kSortParentPath}) {
+    for (int32_t dir : {0, 1}) {
+      rg_DaYeShuZu_int upFront, during;
+      int32_t f = field;
+      ASSERT_EQ(SortAllIdsByField(db, upFront, f, dir), 1);
+      SetSortPathBlockLimit(0);
+      ASSERT_EQ(SortAllIdsByField(db, during, f, dir), 1);
+      SetSortPathBlockLimit(-1);
+      EXPECT_EQ(ToVector(upFront), ToVector(during)) << "field " << field << " dir " << dir;
+    }
+  }
+}
+
 TEST(ResultOrderCompare, SearchEdgeCases) {
   rg_WenJianShuJuKu db;
   db.ResetFieldTable();
