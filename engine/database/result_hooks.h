@@ -95,7 +95,9 @@ class ResultHooks {
   // Re-evaluates the file against the last search; fires event 10 when the
   // result changed. wasPresent: for a move, whether id was in the result.
   virtual int SyncFileChange(FileId id, int32_t kind, int32_t wasPresent) = 0;
-  // Raises event 10 (when in effect and a callback is set).
+  // Raises event 10 (when in effect and a callback is set). Called under the
+  // engine's write lock and the result-list lock: the host's event-10
+  // handler may only post, never wait.
   virtual void FireChanged(int32_t reason) = 0;
 };
 
