@@ -84,10 +84,25 @@ uint64_t NumericSortKey(const rg_WenJianShuJuKu& db, int32_t field, FileId id, R
 
 // Byte order of two texts: unsigned bytes over the common length, then the
 // shorter first.
+// Eight bytes at a time (paths share long prefixes, and msvcrt's memcmp is a
+// byte loop behind a call).
 inline int CompareSortText(const char* a, int32_t lengthA, const char* b, int32_t lengthB) {
   const int32_t n = lengthA < lengthB ? lengthA : lengthB;
-  const int c = n > 0 ? std::memcmp(a, b, size_t(n)) : 0;
-  if (c != 0) return c < 0 ? -1 : 1;
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      x = __builtin_bswap64(x);  // big-endian: unsigned order is byte order
+      y = __builtin_bswap64(y);
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; i < n; ++i) {
+    const uint8_t x = uint8_t(a[i]), y = uint8_t(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
   return lengthA < lengthB ? -1 : lengthA > lengthB ? 1 : 0;
 }
 inline int CompareU64(uint64_t a, uint64_t b) { return a < b ? -1 : a > b ? 1 : 0; }

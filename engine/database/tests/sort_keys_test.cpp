@@ -9,6 +9,7 @@
 #include "engine/database/parallel_sort.h"
 #include "engine/database/result_order_compare.h"
 #include "engine/database/sort_keys.h"
+#include "engine/database/sort_keys_internal.h"
 #include "engine/database/tests/sort_test_util.h"
 
 namespace {
@@ -28,6 +29,27 @@ std::vector<std::string> SortNames(const rg_WenJianShuJuKu& db, int32_t field, i
 }
 
 using Strings = std::vector<std::string>;
+
+TEST(SortKeys, TextComparisonIsUnsignedBytesThenLength) {
+  struct Case {
+    std::string a, b;
+    int want;
+  } cases[] = {
+      {"", "", 0},
+      {"", "a", -1},
+      {"abc", "abd", -1},
+      {"C:\\folder\\sub\\x", "C:\\folder\\sub\\x", 0},
+      {"C:\\folder\\sub\\x", "C:\\folder\\sub\\xy", -1},
+      {"C:\\folder\\sub\\Z", "C:\\folder\\sub\\a", -1},
+      {"C:\\folder12345\\\xe4", "C:\\folder12345\\z", 1},  // bytes above 0x7F sort last
+      {"same-prefix-long-Q", "same-prefix-long-q", -1},
+      {"12345678", "1234567", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareSortText(c.a.data(), int32_t(c.a.size()), c.b.data(), int32_t(c.b.size())), c.want) << c.a;
+    EXPECT_EQ(CompareSortText(c.b.data(), int32_t(c.b.size()), c.a.data(), int32_t(c.a.size())), -c.want) << c.b;
+  }
+}
 
 TEST(SortKeys, NameOrderFilesFirstGreatestNameFirst) {
   rg_WenJianShuJuKu db;
