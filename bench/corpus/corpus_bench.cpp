@@ -7,7 +7,7 @@
 // corpus_oracle.h), and the table's paths, sorts and reloaded file with the
 // list; it exits 1 on any difference.
 //
-//   bench_corpus [--check] [--json] [--runs N] [--index FILE] CORPUS [CHINESE_CORPUS]
+//   bench_corpus [--check] [--json] [--runs N] [--workers N] [--index FILE] CORPUS [CHINESE_CORPUS]
 //
 // CORPUS is paths-N.txt (Debian package paths as C:\ paths), CHINESE_CORPUS
 // zh-M.txt (Chinese names as D:\ paths); both from make-corpus.
@@ -42,6 +42,7 @@ struct Options {
   bool check = false;
   bool json = false;
   int runs = 5;
+  int32_t workers = 0;  // of the scans; 0: SearchWorkers()
   std::wstring index = L"bench_corpus_index.dat";
   std::vector<std::wstring> corpora;
 };
@@ -177,6 +178,7 @@ class Bench {
   bool RunCorpus(const std::wstring& path, const std::vector<SearchCase>& cases);
   void AddNotBuiltRows();
   void Print() const;
+  int32_t Workers() const { return options_.workers > 0 ? options_.workers : SearchWorkers(); }
   bool AnyMismatch() const {
     return std::any_of(measures_.begin(), measures_.end(), [](const Measure& m) { return m.Mismatch(); }) ||
            checkFailures_ > 0;
@@ -355,7 +357,7 @@ void Bench::RunScans(rg_WenJianShuJuKu& db, const std::vector<SearchCase>& cases
       continue;
     }
     m.runs = options_.runs;
-    m.seconds = TimeMedian(options_.runs, [&] { return RunScan(db, *scan); }, &m.count);
+    m.seconds = TimeMedian(options_.runs, [&] { return RunScan(db, *scan, Workers()); }, &m.count);
     if (m.count < 0) m.status = "failed";
     if (oracle && !c.oracle.grep.empty()) m.expected = oracle->counts[k];
     if (oracle && c.oracle.grep.empty()) m.note = "no plain equivalent, not checked";
@@ -499,8 +501,8 @@ std::string JsonText(const std::string& s) {
 void Bench::Print() const {
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
   if (options_.json) {
-    std::string out = "{\"processors\":" + std::to_string(processors) + ",\"runs\":" + std::to_string(options_.runs) +
-                      ",\"corpora\":[";
+    std::string out = "{\"processors\":" + std::to_string(processors) + ",\"scan_workers\":" +
+                      std::to_string(Workers()) + ",\"runs\":" + std::to_string(options_.runs) + ",\"corpora\":[";
     bool first = true;
     for (const CorpusFacts& f : facts_) {
       if (f.path.empty()) continue;
@@ -527,8 +529,9 @@ void Bench::Print() const {
     std::fwrite(out.data(), 1, out.size(), stdout);
     return;
   }
-  std::string out = "logical processors: " + std::to_string(processors) + "; medians of " +
-                    std::to_string(options_.runs) + " runs after a warm-up\n";
+  std::string out = "logical processors: " + std::to_string(processors) + ", scan workers: " +
+                    std::to_string(Workers()) + "; medians of " + std::to_string(options_.runs) +
+                    " runs after a warm-up\n";
   for (const CorpusFacts& f : facts_) {
     if (f.path.empty()) continue;
     out += f.label + ": " + Grouped(f.lines) + " paths -> " + Grouped(f.rows) + " rows (" + Grouped(f.folders) +
@@ -548,12 +551,13 @@ void Bench::Print() const {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: bench_corpus [--check] [--json] [--runs N] [--index FILE] CORPUS [CHINESE_CORPUS]\n"
+               "usage: bench_corpus [--check] [--json] [--runs N] [--workers N] [--index FILE] CORPUS [CHINESE_CORPUS]\n"
                "  CORPUS          paths-N.txt from tools/bench/make-corpus (C:\\ paths)\n"
                "  CHINESE_CORPUS  zh-M.txt from the same script (D:\\ paths)\n"
                "  --check         compare every count with a plain scan of the list; exit 1 on a difference\n"
                "  --json          print JSON instead of the table\n"
                "  --runs N        timed runs per measure after the warm-up (default 5)\n"
+               "  --workers N     worker count of the scans (default: logical processors - 1)\n"
                "  --index FILE    where the index file is saved and loaded (removed after)\n");
   return 2;
 }
@@ -568,6 +572,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--json") o.json = true;
     else if (a == L"--runs" && i + 1 < argc) o.runs = std::max(1, _wtoi(argv[++i]));
     else if (a == L"--index" && i + 1 < argc) o.index = argv[++i];
+    else if (a == L"--workers" && i + 1 < argc) o.workers = std::max(1, _wtoi(argv[++i]));
     else if (a.size() > 1 && a[0] == L'-') return Usage();
     else o.corpora.push_back(a);
   }

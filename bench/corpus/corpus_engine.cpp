@@ -1,6 +1,9 @@
 // The engine calls of the corpus benchmark (see corpus_engine.h).
 #include "bench/corpus/corpus_engine.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "engine/database/data_classes.h"
 #if ZEM_BENCH_HAVE_ADD_ROW
 #include "engine/database/changes.h"
@@ -171,8 +174,7 @@ PreparedScanPtr PrepareScan(const ScanQuery& query, std::string* error) {
   return scan;
 }
 
-int64_t RunScan(rg_WenJianShuJuKu& db, PreparedScan& scan) {
-  const int32_t workers = std::max(1, int32_t(std::thread::hardware_concurrency()) - 1);
+int64_t RunScan(rg_WenJianShuJuKu& db, PreparedScan& scan, int32_t workers) {
   const FileTypeSet everyType;
   return ParallelScanRows(db, workers, GetDefaultOrder(db), &scan.output, scan, everyType);
 }
@@ -183,8 +185,10 @@ PreparedScanPtr PrepareScan(const ScanQuery&, std::string* error) {
   *error = "not built yet";
   return nullptr;
 }
-int64_t RunScan(rg_WenJianShuJuKu&, PreparedScan&) { return -1; }
+int64_t RunScan(rg_WenJianShuJuKu&, PreparedScan&, int32_t) { return -1; }
 #endif
+int32_t SearchWorkers() { return std::max(1, int32_t(std::thread::hardware_concurrency()) - 1); }
+
 void PreparedScanDeleter::operator()(PreparedScan* p) const { delete p; }
 
 }  // namespace zem::bench

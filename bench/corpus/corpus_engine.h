@@ -57,7 +57,10 @@ using PreparedScanPtr = std::unique_ptr<PreparedScan, PreparedScanDeleter>;
 // Null with *error set when the query does not compile or the scan is not built.
 PreparedScanPtr PrepareScan(const ScanQuery& query, std::string* error);
 // The number of live rows whose name matches, scanning the default order
-// (the rows an empty search shows) as a search with all file types does.
-int64_t RunScan(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, PreparedScan& scan);
+// (the rows an empty search shows) as a search with all file types does,
+// with `workers` workers.
+int64_t RunScan(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, PreparedScan& scan, int32_t workers);
+// The worker count searches pass: logical processors minus one, at least 1.
+int32_t SearchWorkers();
 
 }  // namespace zem::bench
