@@ -8,6 +8,7 @@
 #include <shobjidl.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace tolvar_file {
 
@@ -26,6 +27,10 @@ HBITMAP ImageFactoryIconSource::IconBitmap(const zem::Text& path, int width, int
 
 HBITMAP ImageListIconSource::IconBitmap(const zem::Text& path, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
+  // Wine's system image list hangs now and then when several threads use
+  // it at once: one thread at a time here.
+  static std::mutex oneAtATime;
+  std::lock_guard<std::mutex> guard(oneAtATime);
   SHFILEINFOW info = {};
   if (!SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX)) return nullptr;
   const int wanted = width > height ? width : height;

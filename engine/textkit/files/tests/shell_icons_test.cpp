@@ -112,11 +112,10 @@ TEST(ShellIcons, PngOfFilesFoldersAndDrives) {
   EXPECT_EQ(IconTargetOf(Text(1, GetSystemDriveLetter()) + L":"), Text(1, GetSystemDriveLetter()) + L":\\");
 }
 
-// Disabled: twice in about forty runs under Wine this test and another shell
-// test process, running at the same time, both hung until the time-out; the
-// hang has not been pinned down (run it with --gtest_also_run_disabled_tests).
-TEST(ShellIcons, DISABLED_ManyThreadsAtOnce) {
+TEST(ShellIcons, ManyThreadsAtOnce) {
   // The first GDI+ start and COM set-up happen on several threads together.
+  // (Under Wine this hung about one run in five until the image-list stand-in
+  // was made one thread at a time.)
   TempTree t;
   t.WriteFile(L"a.txt", "a");
   t.WriteFile(L"b.ini", "b");
