@@ -53,6 +53,7 @@ struct Measure {
   std::string what;
   std::string status;     // empty: measured; else why not ("not built yet", "failed")
   double seconds = -1;    // median
+  double best = -1;       // fastest run (less disturbed by other load on the machine)
   int runs = 0;
   int64_t count = -1;     // result count
   int64_t expected = -1;  // from the plain scan (--check), -1 when not checked
@@ -101,9 +102,9 @@ std::string Utf8(const std::wstring& w) {
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-// Median seconds of `runs` timed calls after one untimed warm-up; the count
-// of the last call (-1 as soon as one call fails).
-double TimeMedian(int runs, const std::function<int64_t()>& body, int64_t* count) {
+// Median seconds of `runs` timed calls after one untimed warm-up (and the
+// fastest in *best); the count of the last call (-1 as soon as one call fails).
+double TimeMedian(int runs, const std::function<int64_t()>& body, int64_t* count, double* best) {
   *count = body();
   std::vector<double> times;
   for (int r = 0; r < runs && *count >= 0; ++r) {
@@ -114,6 +115,7 @@ double TimeMedian(int runs, const std::function<int64_t()>& body, int64_t* count
   }
   if (times.empty()) return -1;
   std::sort(times.begin(), times.end());
+  *best = times.front();
   const size_t m = times.size() / 2;
   return times.size() % 2 ? times[m] : (times[m - 1] + times[m]) / 2;
 }
@@ -357,7 +359,7 @@ void Bench::RunScans(rg_WenJianShuJuKu& db, const std::vector<SearchCase>& cases
       continue;
     }
     m.runs = options_.runs;
-    m.seconds = TimeMedian(options_.runs, [&] { return RunScan(db, *scan, Workers()); }, &m.count);
+    m.seconds = TimeMedian(options_.runs, [&] { return RunScan(db, *scan, Workers()); }, &m.count, &m.best);
     if (m.count < 0) m.status = "failed";
     if (oracle && !c.oracle.grep.empty()) m.expected = oracle->counts[k];
     if (oracle && c.oracle.grep.empty()) m.note = "no plain equivalent, not checked";
@@ -417,7 +419,7 @@ void Bench::RunSorts(rg_WenJianShuJuKu& db, const OracleResult* oracle) {
     m.runs = options_.runs;
     m.seconds = TimeMedian(
         options_.runs, [&]() -> int64_t { return SortAllIds(db, s.field, true, &ids) ? int64_t(ids.count()) : -1; },
-        &m.count);
+        &m.count, &m.best);
     if (m.count < 0) m.status = "failed";
     if (oracle) {
       m.expected = oracle->entries;
@@ -443,7 +445,7 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
           bytes = int64_t(std::filesystem::file_size(file, ec));
           return ec ? -1 : bytes;
         },
-        &m.count);
+        &m.count, &m.best);
     if (m.count < 0) {
       m.status = "failed";
       return;
@@ -464,7 +466,7 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
           code = zem::dbfile::LoadFromFile(tables, options_.index, IndexEnv());
           return code == zem::dbfile::kLoadOk ? loaded->RowCount() : -1;
         },
-        &m.count);
+        &m.count, &m.best);
     if (m.count < 0) m.status = "failed (load code " + std::to_string(code) + ")";
     if (oracle) m.expected = oracle->entries;
   }
@@ -519,6 +521,7 @@ void Bench::Print() const {
       out += std::string(i ? "," : "") + "{\"corpus\":" + JsonText(m.corpus) + ",\"what\":" + JsonText(m.what);
       if (!m.status.empty()) out += ",\"status\":" + JsonText(m.status);
       if (m.seconds >= 0) out += ",\"seconds\":" + Fixed(m.seconds, 6) + ",\"runs\":" + std::to_string(m.runs);
+      if (m.best >= 0) out += ",\"best_seconds\":" + Fixed(m.best, 6);
       if (m.count >= 0) out += ",\"count\":" + std::to_string(m.count);
       if (m.expected >= 0) out += ",\"expected\":" + std::to_string(m.expected) +
                                   ",\"check\":" + (m.Mismatch() ? "\"mismatch\"" : "\"ok\"");
@@ -537,13 +540,13 @@ void Bench::Print() const {
     out += f.label + ": " + Grouped(f.lines) + " paths -> " + Grouped(f.rows) + " rows (" + Grouped(f.folders) +
            " folders), " + Grouped(f.names) + " distinct names\n";
   }
-  out += "\n| corpus | measure | median | runs | count | check | note |\n|---|---|---:|---:|---:|---|---|\n";
+  out += "\n| corpus | measure | median | best | runs | count | check | note |\n|---|---|---:|---:|---:|---:|---|---|\n";
+  auto ms = [](double s) { return s < 0 ? std::string() : Fixed(s * 1000, s < 0.1 ? 2 : 0) + " ms"; };
   for (const Measure& m : measures_) {
-    std::string time = m.status.empty() ? (m.seconds >= 0 ? Fixed(m.seconds * 1000, m.seconds < 0.1 ? 2 : 0) + " ms"
-                                                          : "")
-                                        : m.status;
+    const std::string time = m.status.empty() ? ms(m.seconds) : m.status;
     std::string check = m.expected < 0 ? "" : m.Mismatch() ? "MISMATCH (" + Grouped(m.expected) + ")" : "ok";
-    out += "| " + m.corpus + " | " + m.what + " | " + time + " | " + (m.runs ? std::to_string(m.runs) : "") + " | " +
+    out += "| " + m.corpus + " | " + m.what + " | " + time + " | " + ms(m.best) + " | " +
+           (m.runs ? std::to_string(m.runs) : "") + " | " +
            (m.count >= 0 ? Grouped(m.count) : "") + " | " + check + " | " + m.note + " |\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
