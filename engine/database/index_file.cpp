@@ -494,14 +494,14 @@ int ParseMainSections(IndexTables& db, const uint8_t* data, size_t size, size_t&
   const int64_t left = static_cast<int64_t>(size) - 8;
   const int64_t blockLen = static_cast<int32_t>(U64(data + 8) & 0xFFFFFFFF);
   if (left > 12 && blockLen > 0 && left >= blockLen) {
-    std::lock_guard<std::mutex> lock(db.Meta().Mutex());
+    std::lock_guard<MetaLock> lock(db.Meta().Mutex());
     const int64_t end = db.Meta().FromBinary(data + 8, blockLen, 8);
     if (end > 0) pos += static_cast<size_t>(end);
     else db.Meta().Clear();
   }
   Text machine;
   {
-    std::lock_guard<std::mutex> lock(db.Meta().Mutex());
+    std::lock_guard<MetaLock> lock(db.Meta().Mutex());
     machine = db.Meta().GetText(kMetaMachine);
   }
   if (machine != machineGuid) {
@@ -665,7 +665,7 @@ int WriteMainSections(IndexTables& db, const Text& path, bool forced, const Inde
   if (path.empty() || (!forced && !db.IsModified())) return 0;
   if (!fs.CreateParentFolders(path)) return 0;
   {
-    std::lock_guard<std::mutex> lock(db.Meta().Mutex());
+    std::lock_guard<MetaLock> lock(db.Meta().Mutex());
     if (!db.Meta().SetText(kMetaMachine, env.machineGuid.empty() ? ReadMachineGuid() : env.machineGuid)) return 0;
   }
   file = fs.CreateFresh(path);
@@ -674,7 +674,7 @@ int WriteMainSections(IndexTables& db, const Text& path, bool forced, const Inde
   buffer.Reserve(kFrontBufferBytes);  // grows on demand when the room cannot be had
   ByteBuffer meta;
   {
-    std::lock_guard<std::mutex> lock(db.Meta().Mutex());
+    std::lock_guard<MetaLock> lock(db.Meta().Mutex());
     meta = db.Meta().ToBinary();
   }
   const double version = kFormatVersion;
@@ -700,7 +700,7 @@ int SaveToFile(IndexTables& db, const Text& path, const IndexFileEnv& env, int* 
   if (env.lockWrite && !env.lockWrite()) return fail();
   if (env.setEngineState) env.setEngineState(2);
   {
-    std::lock_guard<std::mutex> lock(db.Meta().Mutex());
+    std::lock_guard<MetaLock> lock(db.Meta().Mutex());
     db.Meta().SetDouble(kMetaSaveTime, env.now ? env.now() : CurrentLocalOleDate());
   }
   db.StoreExcludedDirs();

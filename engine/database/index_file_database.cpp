@@ -15,7 +15,7 @@ const wchar_t kMetaExcluded[] = L"排除目录";
 using rg_Zemlok_ShuJuKu::rg_ShuJuKuZiDuan;
 
 DatabaseIndexTables::DatabaseIndexTables(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, MetaDocument* meta)
-    : db_(db), meta_(meta ? meta : &ownMeta_) {}
+    : db_(db), ownMeta_(&db.MetaDocument()), meta_(meta ? meta : &ownMeta_) {}
 
 // ---- Rows ----
 
@@ -52,7 +52,8 @@ void DatabaseIndexTables::ClearRowStore() {
 }
 
 void DatabaseIndexTables::StoreExcludedDirs() {
-  meta_->SetTextArray(kMetaExcluded, getExcludedDirs ? getExcludedDirs() : TextArray());
+  // Without a source the list already kept in the meta document stands.
+  if (getExcludedDirs) meta_->SetTextArray(kMetaExcluded, getExcludedDirs());
 }
 
 void DatabaseIndexTables::RestoreExcludedDirs() {

@@ -3,9 +3,9 @@
 // run on the real row store, name store, default order, tree indexes and
 // aliases.
 //
-// What the database does not hold yet comes from the caller: the meta
-// document (a JSON-tree document owned here unless one is given) and the
-// excluded-directory set (two callbacks). The stored tree sections are
+// The meta block is the database's own meta document (drive entries, the
+// saved excluded list) unless another is given; the engine's excluded set
+// comes from two callbacks when the caller keeps it elsewhere. The stored tree sections are
 // checked on load but not copied into the child index, which has no bulk
 // loader: a successful load rebuilds the tree indexes from the rows. A stored
 // default order is taken over; when the file holds none, the order is left
@@ -79,7 +79,7 @@ class DatabaseIndexTables : public IndexTables {
 
  private:
   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db_;
-  JsonMetaDocument ownMeta_;
+  JsonMetaDocument ownMeta_;  // over the database's own meta document
   MetaDocument* meta_;
   mutable FieldTable fields_;
   mutable std::vector<int32_t> nextSiblings_;  // the chains' next siblings as stored (-1 for none)

@@ -20,6 +20,23 @@
 
 namespace zem::dbfile {
 
+// The lock a meta document is guarded by (BasicLockable, for lock_guard).
+class MetaLock {
+ public:
+  virtual ~MetaLock() = default;
+  virtual void lock() = 0;
+  virtual void unlock() = 0;
+};
+
+class StdMetaLock : public MetaLock {
+ public:
+  void lock() override { mutex_.lock(); }
+  void unlock() override { mutex_.unlock(); }
+
+ private:
+  std::mutex mutex_;
+};
+
 class MetaDocument {
  public:
   virtual ~MetaDocument() = default;
@@ -36,8 +53,8 @@ class MetaDocument {
   // Arrays of texts ("排除目录").
   virtual bool SetTextArray(const Text& key, const TextArray& values) = 0;
   virtual TextArray GetTextArray(const Text& key) const = 0;
-  // The document's own mutex, taken around the save's meta edits.
-  virtual std::mutex& Mutex() = 0;
+  // The document's own lock, taken around the save's and load's meta edits.
+  virtual MetaLock& Mutex() = 0;
 };
 
 class MetaBlockDocument : public MetaDocument {
@@ -48,7 +65,7 @@ class MetaBlockDocument : public MetaDocument {
   Text GetText(const Text& key) const override;
   bool SetText(const Text& key, const Text& value) override;
   bool SetDouble(const Text& key, double value) override;
-  std::mutex& Mutex() override { return mutex_; }
+  MetaLock& Mutex() override { return mutex_; }
 
   bool SetTextArray(const Text& key, const TextArray& values) override;
   TextArray GetTextArray(const Text& key) const override;
@@ -59,7 +76,7 @@ class MetaBlockDocument : public MetaDocument {
  private:
   // Encoded value (kind byte and payload) per member, in key order.
   std::map<Text, ByteBuffer> members_;
-  std::mutex mutex_;
+  StdMetaLock mutex_;
 };
 
 }  // namespace zem::dbfile

@@ -125,6 +125,31 @@ TEST(DbFileDatabase, SaveAndLoadTheEngineDatabase) {
   EXPECT_EQ(fs::file_size(fs::path(again)), fs::file_size(fs::path(path)));
 }
 
+// Drive entries and the excluded list live in the database's own meta
+// document; a save and load must carry them without any callback.
+TEST(DbFileDatabase, TheDatabasesOwnMetaDocumentIsSavedAndLoaded) {
+  const fs::path dir = fs::current_path() / "dbfile_test_files" / "database_meta";
+  fs::remove_all(dir);
+  const Text path = (dir / "zem_db.dat").wstring();
+  rg_WenJianShuJuKu db;
+  Fill(db);
+  rg_TolvarMoKuai_json::rg_ShuZuLei3 drives = db.MetaDocument().SetArray(L"盘符数组");
+  ASSERT_TRUE(drives.AppendText(L"C:"));
+  ASSERT_TRUE(db.MetaDocument().SetText(L"测试键", L"值"));
+  DatabaseIndexTables tables(db);
+  int lastError = 0;
+  ASSERT_EQ(SaveToFile(tables, path, Env(), &lastError), 1);
+
+  rg_WenJianShuJuKu back;
+  DatabaseIndexTables loaded(back);
+  Text text;
+  ASSERT_EQ(LoadFromFile(loaded, path, Env(), &text), kLoadOk) << text;
+  EXPECT_EQ(back.MetaDocument().GetText(L"测试键"), L"值");
+  rg_TolvarMoKuai_json::rg_ShuZuLei3 back_drives = back.MetaDocument().GetArray(L"盘符数组", 0);
+  ASSERT_EQ(back_drives.Count(), 1);
+  EXPECT_EQ(back_drives.GetText(0), L"C:");
+}
+
 TEST(DbFileDatabase, FuzzedFilesIntoTheEngineDatabase) {
   const fs::path dir = fs::current_path() / "dbfile_test_files" / "database_fuzz";
   fs::remove_all(dir);
