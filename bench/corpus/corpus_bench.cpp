@@ -580,6 +580,7 @@ int wmain(int argc, wchar_t** argv) {
     else o.corpora.push_back(a);
   }
   if (o.corpora.empty() || o.corpora.size() > 2) return Usage();
+  StartEngineArena();
   Bench bench(o);
   bench.RunCorpus(o.corpora[0], PathCases());
   if (o.corpora.size() > 1) bench.RunCorpus(o.corpora[1], ChineseCases());

@@ -9,8 +9,12 @@
 #include "engine/database/changes.h"
 #endif
 #if ZEM_BENCH_HAVE_SORT
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
 #include "engine/database/default_order.h"
 #include "engine/database/parallel_sort.h"
+#include "engine/foundation/threads/engine_arena.h"
 #endif
 #if ZEM_BENCH_HAVE_SCAN
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -31,6 +35,14 @@
 namespace zem::bench {
 
 using namespace rg_Zemlok_ShuJuKu;
+
+void StartEngineArena() {
+#if ZEM_BENCH_HAVE_SORT
+  zem::EngineArena().execute([] {
+    tbb::parallel_for(tbb::blocked_range<int>(0, 4096, 1), [](const tbb::blocked_range<int>&) {});
+  });
+#endif
+}
 
 void SetUpFields(rg_WenJianShuJuKu& db) {
   for (const wchar_t* f : {kFieldRating, kFieldSize, kFieldModifyTime, kFieldAttributes, kFieldCreateTime,

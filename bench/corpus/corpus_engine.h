@@ -14,6 +14,10 @@
 
 namespace zem::bench {
 
+// Starts the engine's task arena and its workers, as the engine does at
+// start, so no measure pays for creating the threads.
+void StartEngineArena();
+
 // The optional fields the table gets (those a first scan enables).
 void SetUpFields(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db);
 
