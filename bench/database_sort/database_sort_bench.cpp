@@ -157,6 +157,12 @@ void Run(int32_t rows, int32_t cores, bool skipSlow) {
   BuildTable(db, rows);
   std::printf("%d rows (table built in %.1f s, %d names)\n", rows, Ms(b0, Clock::now()) / 1000,
               db.NameStore().count());
+  {
+    Rng pick{99};
+    int64_t bytes = 0;
+    for (int i = 0; i < 10000; ++i) bytes += db.GetPathToBuffer(FileId(pick.Below(uint32_t(rows))), 0).length;
+    std::printf("  average path %.0f bytes (sample of 10000 rows)\n", double(bytes) / 10000);
+  }
   std::printf("  %-34s %13s  %13s  %s\n", "step", "1 thread", "all cores", "speed-up");
 
   struct SortCase {
