@@ -6,6 +6,7 @@
 
 #undef DrawText
 #undef CreateDirectory
+#undef RemoveDirectory
 #undef MoveFile
 #undef GetObject
 #undef CopyFile
