@@ -480,6 +480,18 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
 
 void Bench::AddNotBuiltRows() {
   facts_.push_back(CorpusFacts{"engine"});
+  {
+    Measure& m = Add("empty parallel loop in the engine arena (fixed cost of a scan's loop)");
+    if (!EmptyParallelLoop(Workers())) {
+      m.status = "not built yet";
+    } else {
+      m.runs = std::max(options_.runs, 20);
+      m.seconds = TimeMedian(m.runs, [&]() -> int64_t { return EmptyParallelLoop(Workers()) ? 0 : -1; }, &m.count,
+                             &m.best);
+      m.count = -1;
+    }
+  }
+  // Searches through the engine object and the SQL engine, once they are built.
   for (const char* what : {"engine object: wildcard search \"lib\"", "engine object: regex search \\.so\\.[0-9]+$",
                            "SQL: SELECT COUNT(*) FROM alltable WHERE Ext='so'",
                            "SQL: ... WHERE FName LIKE '%config%'", "SQL: ... GROUP BY Ext, top 20",

@@ -10,6 +10,7 @@
 #endif
 #if ZEM_BENCH_HAVE_SORT
 #include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
 
 #include "engine/database/default_order.h"
@@ -41,6 +42,19 @@ void StartEngineArena() {
   zem::EngineArena().execute([] {
     tbb::parallel_for(tbb::blocked_range<int>(0, 4096, 1), [](const tbb::blocked_range<int>&) {});
   });
+#endif
+}
+
+bool EmptyParallelLoop(int32_t workers) {
+#if ZEM_BENCH_HAVE_SORT
+  tbb::global_control cap(tbb::global_control::max_allowed_parallelism, size_t(std::max(1, workers)));
+  zem::EngineArena().execute([&] {
+    tbb::parallel_for(tbb::blocked_range<int>(0, std::max(1, workers), 1), [](const tbb::blocked_range<int>&) {});
+  });
+  return true;
+#else
+  (void)workers;
+  return false;
 #endif
 }
 

@@ -17,6 +17,10 @@ namespace zem::bench {
 // Starts the engine's task arena and its workers, as the engine does at
 // start, so no measure pays for creating the threads.
 void StartEngineArena();
+// One empty parallel loop framed as the scan frames its loops (engine arena,
+// a cap of `workers`, one task per worker): the fixed cost under a scan.
+// False when the arena is not built.
+bool EmptyParallelLoop(int32_t workers);
 
 // The optional fields the table gets (those a first scan enables).
 void SetUpFields(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db);
