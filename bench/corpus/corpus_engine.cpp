@@ -21,9 +21,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <algorithm>
 #include <mutex>
-#include <thread>
 
 #include <oneapi/tbb/task_arena.h>
 
