@@ -36,42 +36,71 @@ void ResetDefaultOrder(rg_WenJianShuJuKu& db) {
   db.defaultOrderField = -1;
 }
 
+namespace {
+
+// Keeps the recorded holes that still hold -1, sorted and without repeats
+// (a position that a load or a reset has since refilled must never take a
+// live id with it).
+void DropStaleHoles(rg_WenJianShuJuKu& db) {
+  auto& holes = db.defaultOrderHoles;
+  const auto& ids = db.defaultOrderIds;
+  std::sort(holes.begin(), holes.end());
+  holes.erase(std::unique(holes.begin(), holes.end()), holes.end());
+  holes.erase(std::remove_if(holes.begin(), holes.end(),
+                             [&](int32_t pos) { return pos < 0 || pos >= ids.count() || ids[pos] != -1; }),
+              holes.end());
+}
+
+}  // namespace
+
 int32_t CompactDefaultOrder(rg_WenJianShuJuKu& db) {
+  DropStaleHoles(db);
   auto& ids = db.defaultOrderIds;
   auto& holes = db.defaultOrderHoles;
   if (holes.empty()) return 0;
-  // One pass over the holes that still hold -1: a recorded position that a
-  // load or a reset has since refilled must not take a live id with it.
-  std::sort(holes.begin(), holes.end());
-  int32_t write = -1, removed = 0, previous = -1;
-  for (const int32_t pos : holes) {
-    if (pos == previous || pos < 0 || pos >= ids.count() || ids[pos] != -1) continue;
-    if (write < 0) write = pos;
-    else {
-      const int32_t from = previous + 1;
-      std::copy(ids.data() + from, ids.data() + pos, ids.data() + write);
-      write += pos - from;
-    }
-    previous = pos;
-    ++removed;
+  // One pass: the runs between holes move left by the holes before them.
+  int32_t write = holes[0];
+  for (size_t k = 0; k < holes.size(); ++k) {
+    const int32_t from = holes[k] + 1;
+    const int32_t to = k + 1 < holes.size() ? holes[k + 1] : ids.count();
+    std::copy(ids.data() + from, ids.data() + to, ids.data() + write);
+    write += to - from;
   }
-  if (write >= 0) {
-    const int32_t from = previous + 1;
-    std::copy(ids.data() + from, ids.data() + ids.count(), ids.data() + write);
-    ids.SetCount(write + (ids.count() - from));
-  }
+  const int32_t removed = int32_t(holes.size());
+  ids.SetCount(write);
   holes.clear();
   return removed;
 }
 
 int32_t InsertIntoDefaultOrder(rg_WenJianShuJuKu& db, FileId id) {
   if (!db.defaultOrderBuilt || id == -1) return 0;
-  CompactDefaultOrder(db);
+  DropStaleHoles(db);
   auto& ids = db.defaultOrderIds;
+  auto& holes = db.defaultOrderHoles;
+  // The search steps over holes, so it runs on the array as it stands.
   int32_t pos = FindSortedInsertIndex(db, ids, id, db.defaultOrderField, db.defaultOrderAscending);
   if (pos < 0) pos = 0;
+  pos = std::min(pos, ids.count());
   if (pos < ids.count() && ids[pos] == id) return 1;
-  return ids.Insert(std::min(pos, ids.count()), id) ? 1 : 0;
+  if (holes.empty()) return ids.Insert(pos, id) ? 1 : 0;
+  // The nearest hole on either side takes the insertion: only the entries
+  // between it and the insertion point move, by one (no other hole lies
+  // between them). The remaining holes are then compacted in one pass.
+  const auto right = std::lower_bound(holes.begin(), holes.end(), pos);
+  auto chosen = right;
+  if (right == holes.end() || (right != holes.begin() && pos - *(right - 1) <= *right - pos)) chosen = right - 1;
+  const int32_t hole = *chosen;
+  int32_t* a = ids.data();
+  if (hole >= pos) {
+    std::copy_backward(a + pos, a + hole, a + hole + 1);
+    a[pos] = id;
+  } else {
+    std::copy(a + hole + 1, a + pos, a + hole);
+    a[pos - 1] = id;
+  }
+  holes.erase(chosen);
+  CompactDefaultOrder(db);
+  return 1;
 }
 
 int32_t RemoveFromDefaultOrder(rg_WenJianShuJuKu& db, FileId id) {

@@ -2,6 +2,7 @@
 // patches (holes, compaction, idempotent insertion and removal).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,38 @@ TEST_F(DefaultOrderPatches, NotBuiltOrResetDoesNothing) {
   EXPECT_EQ(InsertIntoDefaultOrder(db, ids[0]), 0);
   EXPECT_EQ(RemoveFromDefaultOrder(db, ids[0]), 0);
   EXPECT_EQ(GetDefaultOrder(db).count(), 6) << "built again on first use";
+}
+
+TEST(DefaultOrder, PatchedOrderEqualsAFullSort) {
+  // Distinct names, so every row has its own keys and the order is unique.
+  rg_WenJianShuJuKu db;
+  db.AddField(L"文件评分", L"");
+  db.ResetFieldTable();
+  const FileId root = AddRow(db, "C:", -1, true);
+  std::vector<FileId> rows;
+  for (int i = 0; i < 400; ++i) rows.push_back(AddRow(db, "n" + std::to_string(i), root, i % 9 == 0));
+  ASSERT_EQ(BuildDefaultOrder(db), 1);
+  uint32_t seed = 7;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int step = 0; step < 300; ++step) {
+    // A burst of 1 to 4 rating changes: all removals first, then the insertions.
+    std::vector<FileId> changed;
+    for (uint32_t k = 0, n = 1 + next(4); k < n; ++k) {
+      const FileId id = rows[next(uint32_t(rows.size()))];
+      if (std::find(changed.begin(), changed.end(), id) != changed.end()) continue;
+      ASSERT_EQ(RemoveFromDefaultOrder(db, id), 1) << "step " << step;
+      changed.push_back(id);
+    }
+    for (FileId id : changed) db.SetRatingRaw(id, uint16_t(next(5)));
+    for (FileId id : changed) ASSERT_EQ(InsertIntoDefaultOrder(db, id), 1);
+    rg_DaYeShuZu_int fresh;
+    int32_t field = kSortRating;
+    ASSERT_EQ(SortAllIdsByField(db, fresh, field, 0), 1);
+    ASSERT_EQ(ToVector(db.defaultOrderIds), ToVector(fresh)) << "step " << step;
+  }
 }
 
 TEST(DefaultOrder, DuplicateNamesAreRemovedByTheirOwnRank) {
