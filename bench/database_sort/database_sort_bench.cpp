@@ -161,7 +161,11 @@ void Run(int32_t rows, int32_t cores, bool skipSlow) {
     Rng pick{99};
     int64_t bytes = 0;
     for (int i = 0; i < 10000; ++i) bytes += db.GetPathToBuffer(FileId(pick.Below(uint32_t(rows))), 0).length;
-    std::printf("  average path %.0f bytes (sample of 10000 rows)\n", double(bytes) / 10000);
+    const auto a = Clock::now();
+    const int32_t n = std::min(rows, 1000000);
+    for (int32_t i = 0; i < n; ++i) bytes += db.GetPathToBuffer(i, 0).length;
+    std::printf("  average path %.0f bytes (sample of 10000 rows); %d paths built in %.0f ms on one thread\n",
+                double(bytes) / (10000 + n), n, Ms(a, Clock::now()));
   }
   std::printf("  %-34s %13s  %13s  %s\n", "step", "1 thread", "all cores", "speed-up");
 

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <thread>
+#include <vector>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
@@ -86,9 +88,9 @@ class SortRun {
   bool BuildRankTable();
   bool FillKeyRecords();
   bool FillTextRecords();
-  // Builds every row's path once into one block and views it from text
-  // records; false (nothing kept) when the block would pass kMaxPathBytes or
-  // memory runs out: the paths are then built during comparisons.
+  // Builds every row's path once, into one block per row page, and views
+  // it from text records; false (nothing kept) when the paths would pass the
+  // limit or memory runs out: they are then built during comparisons.
   bool BuildPathTexts();
   // Calls visit(index, id) for the live ids of a page, index counting from
   // the page's offset among the live rows.
@@ -119,12 +121,12 @@ class SortRun {
   LargePageArray<int32_t> rankByName_;  // name index -> its position in the sorted index
   LargePageArray<KeyRecord> keys_;
   LargePageArray<TextRecord> texts_;
-  LargePageArray<char> pathBytes_;
+  std::vector<std::vector<char>> pathPages_;  // built paths, one block per row page
   bool textual_ = false;  // the records are texts_ (text keys or built paths)
 };
 
-// Largest block of built paths (the large arrays address at most 2 GiB).
-constexpr int64_t kMaxPathBytes = int64_t(3) << 29;  // 1.5 GiB
+// Most bytes of paths built up front (one heap block per row page).
+constexpr int64_t kMaxPathBytes = int64_t(5) << 29;  // 2.5 GiB
 std::atomic<int64_t> g_pathBlockLimit{kMaxPathBytes};
 
 bool SortRun::CountLiveRows() {
@@ -211,41 +213,39 @@ bool SortRun::FillTextRecords() {
 }
 
 bool SortRun::BuildPathTexts() {
-  LargePageArray<int64_t> pageBytes;
-  if (!pageBytes.Fill(pages_ + 1, 0)) return false;
-  if (!Loop(pages_, [&](const tbb::blocked_range<int32_t>& r) {
-        for (int32_t p = r.begin(); p < r.end(); ++p) {
-          int64_t bytes = 0;
-          ForLiveRowsOfPage(p, [&](int32_t, FileId id) { bytes += GetTextSortKey(db_, field_, id, 0).length; });
-          pageBytes[p + 1] = bytes;
-        }
-      }))
-    return false;
-  for (int32_t p = 0; p < pages_; ++p) pageBytes[p + 1] += pageBytes[p];
-  const int64_t total = pageBytes[pages_];
-  if (total > g_pathBlockLimit.load() || !pathBytes_.SetCountDiscard(int32_t(std::max<int64_t>(total, 1))) ||
-      !texts_.SetCountDiscard(live_))
-    return false;
-  const bool built = Loop(pages_, [&](const tbb::blocked_range<int32_t>& r) {
-    for (int32_t p = r.begin(); p < r.end(); ++p) {
-      int64_t at = pageBytes[p];
-      ForLiveRowsOfPage(p, [&](int32_t index, FileId id) {
-        const NameView path = GetTextSortKey(db_, field_, id, 0);
-        // The table is read under the engine lock: a path cannot grow between
-        // the two passes; the bound only guards the block.
-        const int32_t n = int32_t(std::min<int64_t>(path.length, pageBytes[p + 1] - at));
-        char* to = pathBytes_.data() + at;
-        if (n > 0) std::memcpy(to, path.bytes, size_t(n));
-        at += n;
-        texts_[index] = TextRecord{to, MakeNameTieKey(RankOfRow(id), db_.GetFileType(id)), n, id};
-      });
-    }
-  });
-  if (!built) {
-    texts_.Release();
-    pathBytes_.Release();
+  if (!texts_.SetCountDiscard(live_)) return false;
+  pathPages_.assign(size_t(pages_), {});
+  const int64_t limit = g_pathBlockLimit.load();
+  std::atomic<int64_t> total{0};
+  std::atomic<bool> tooLarge{false};
+  bool built = false;
+  try {
+    built = Loop(pages_, [&](const tbb::blocked_range<int32_t>& r) {
+      for (int32_t p = r.begin(); p < r.end(); ++p) {
+        if (tooLarge.load(std::memory_order_relaxed)) return;
+        std::vector<char>& block = pathPages_[size_t(p)];
+        block.reserve(size_t(PageRows(p)) * 96);
+        // Offsets first: the block may move while it grows.
+        ForLiveRowsOfPage(p, [&](int32_t index, FileId id) {
+          const NameView path = GetTextSortKey(db_, field_, id, 0);
+          texts_[index] = TextRecord{reinterpret_cast<const char*>(uintptr_t(block.size())),
+                                     MakeNameTieKey(RankOfRow(id), db_.GetFileType(id)), path.length, id};
+          block.insert(block.end(), path.bytes, path.bytes + path.length);
+        });
+        for (int32_t i = offsets_[p]; i < offsets_[p + 1]; ++i)
+          texts_[i].bytes = block.data() + uintptr_t(texts_[i].bytes);
+        if (total.fetch_add(int64_t(block.size())) + int64_t(block.size()) > limit) tooLarge.store(true);
+      }
+    });
+  } catch (const std::bad_alloc&) {
+    built = false;
   }
-  return built;
+  if (!built || tooLarge.load()) {
+    pathPages_.clear();
+    pathPages_.shrink_to_fit();
+    return false;
+  }
+  return true;
 }
 
 bool SortRun::Sort() {

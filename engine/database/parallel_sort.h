@@ -2,8 +2,8 @@
 // sort field and direction. Each row's key is computed once, in parallel
 // passes inside the engine arena (names become integer ranks through one
 // pass over the sorted name index), into compact (key, tie, id) records that
-// oneTBB's parallel sort orders; only the paths of 父路径 and 文件路径 are
-// built during comparisons. The keys and their comparison are those of
+// oneTBB's parallel sort orders; the paths of 父路径 and 文件路径 are built
+// once per row too (during comparisons only past a memory bound). The keys and their comparison are those of
 // result_order_compare.h, so a position search over the result agrees with
 // it. Equal keys are ordered by ascending id, so the result is repeatable.
 #pragma once
@@ -35,8 +35,8 @@ int32_t SortAllIdsByField(const rg_WenJianShuJuKu& db, zem::db::PagedArray<int32
 // least 1) unless set; 0 goes back to that default. For benchmarks.
 void SetSortParallelism(int32_t threads);
 int32_t SortParallelism();
-// Largest block of paths built up front for 父路径 and 文件路径 (beyond it
-// the paths are built during comparisons); negative restores the default.
+// Most bytes of paths built up front for 父路径 and 文件路径 (2.5 GiB; beyond
+// it the paths are built during comparisons); negative restores the default.
 void SetSortPathBlockLimit(int64_t bytes);
 
 }  // namespace rg_Zemlok_ShuJuKu
