@@ -6,6 +6,7 @@
 #include "engine/database/parallel_sort.h"
 #include "engine/database/result_order_compare.h"
 #include "engine/database/sort_keys.h"
+#include "engine/foundation/crash/function_stack.h"
 
 namespace rg_Zemlok_ShuJuKu {
 
@@ -73,6 +74,7 @@ int32_t CompactDefaultOrder(rg_WenJianShuJuKu& db) {
 }
 
 int32_t InsertIntoDefaultOrder(rg_WenJianShuJuKu& db, FileId id) {
+  ZEM_FUNCTION_TAG(L"{9143377E-F41E-40F8-9781-504F055DF6B7}");
   if (!db.defaultOrderBuilt || id == -1) return 0;
   DropStaleHoles(db);
   auto& ids = db.defaultOrderIds;
@@ -104,6 +106,7 @@ int32_t InsertIntoDefaultOrder(rg_WenJianShuJuKu& db, FileId id) {
 }
 
 int32_t RemoveFromDefaultOrder(rg_WenJianShuJuKu& db, FileId id) {
+  ZEM_FUNCTION_TAG(L"{3E40F676-47C0-4300-972B-D19560C65728}");
   if (!db.defaultOrderBuilt) return 0;
   auto& ids = db.defaultOrderIds;
   int32_t exact = -1, search = -1;

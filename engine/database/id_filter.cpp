@@ -8,6 +8,8 @@
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
 
+#include "engine/foundation/crash/function_stack.h"
+
 namespace rg_Zemlok_ShuJuKu {
 
 using zem::LargePageArray;
@@ -51,12 +53,18 @@ IdFilterStrategy ChooseIdFilterStrategy(int32_t strategyFlag, int32_t listCount,
 int32_t ParallelFilterIdListWith(IdFilterStrategy strategy, const rg_WenJianShuJuKu& db, tbb::task_arena* arena,
                                  tbb::task_group_context* context, int32_t workers, const int32_t* input,
                                  int32_t h, rg_DaYeShuZu_int* output, const RowTest& test) {
+  ZEM_FUNCTION_TAG(L"{430D26E2-D175-4B0C-8FCE-B131208F150A}");
   if (h <= 0 || !input || !test.function) {
     if (output) output->SetCountDiscard(0);
     return 0;
   }
   const int32_t rows = db.RowCount();
   const int32_t size = std::max(rows, h);
+  if (h > rows) {
+    // More ids than rows is no error; crash reports show it.
+    if (auto* info = ZEM_FRAME_INFO())
+      info->SetText(L"查询数量", std::to_wstring(h) + L" > " + std::to_wstring(rows));
+  }
   if (output && !output->Fill(size, -1)) return 0;
   int32_t* out = output ? output->data() : nullptr;
   const intptr_t* pass = test.pass;
@@ -161,6 +169,7 @@ int32_t ParallelFilterIdList(const rg_WenJianShuJuKu& db, tbb::task_arena* arena
 
 int32_t ParallelVisitIdList(const rg_WenJianShuJuKu& db, tbb::task_arena* arena, tbb::task_group_context* context,
                             rg_DaYeShuZu_int* output, const FileTypeSet& types) {
+  ZEM_FUNCTION_TAG(L"{F4B078FC-A4FE-48EB-8526-5748171846BA}");
   const int32_t rows = db.RowCount();
   if (output && !output->Fill(rows, -1)) return 0;
   int32_t* out = output ? output->data() : nullptr;

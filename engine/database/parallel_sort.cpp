@@ -19,6 +19,7 @@
 
 #include "engine/database/db_support.h"
 #include "engine/database/sort_keys_internal.h"
+#include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/memory/sysutil.h"
 #include "engine/foundation/threads/engine_arena.h"
 
@@ -332,6 +333,7 @@ int32_t SortParallelism() {
 
 int32_t SortAllIdsByField(const rg_WenJianShuJuKu& db, zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& ids,
                           int32_t& field, int32_t ascending, tbb::task_group_context* context) {
+  ZEM_FUNCTION_TAG(L"{135A1EC3-4055-4759-BFE1-609F7CB97B37}");
   zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int fresh;
   const int32_t sorted = RunSort(db, field, ascending, context, [&](int32_t n) -> int32_t* {
     if (!fresh.SetCountDiscard(n)) return nullptr;
@@ -343,6 +345,7 @@ int32_t SortAllIdsByField(const rg_WenJianShuJuKu& db, zem::rg_TolvarMoKuai_CShu
 
 int32_t SortAllIdsByField(const rg_WenJianShuJuKu& db, zem::db::PagedArray<int32_t>& ids, int32_t& field,
                           int32_t ascending, tbb::task_group_context* context) {
+  ZEM_FUNCTION_TAG(L"{4354537D-219D-41C3-890B-A71FF48B759E}");
   zem::db::PagedArray<int32_t> fresh;
   const int32_t sorted = RunSort(db, field, ascending, context, [&](int32_t n) -> int32_t* {
     if (!fresh.Resize(n)) return nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/database/db_support.h"
 #include "engine/database/sort_keys_internal.h"
+#include "engine/foundation/crash/function_stack.h"
 
 namespace rg_Zemlok_ShuJuKu {
 
@@ -93,6 +94,13 @@ bool RowGoesBefore(const rg_WenJianShuJuKu& db, int32_t field, int32_t direction
 
 int32_t FindSortedPositionByField(const rg_WenJianShuJuKu& db, SortedIds ids, FileId id, int32_t field,
                                   int32_t direction) {
+  ZEM_FUNCTION_TAG(L"{6798F118-C424-4A54-A2BF-0A667615B500}");
+  if (auto* info = ZEM_FRAME_INFO()) {
+    info->SetInt(L"ID", id);
+    info->SetInt(L"ID数组.成员数", ids.count);
+    info->SetInt(L"当前排序字段", field);
+    info->SetBool(L"从小到大", direction != 0);
+  }
   if (ids.count <= 0 || !ids.ids) return -1;
   if (SortKeyKindOf(field) == SortKeyKind::kUnsorted) {
     zem::db::ShowErrorOfferUpdate(L"未知的排序类型: " + std::to_wstring(field), L"FindSortedPositionByField");

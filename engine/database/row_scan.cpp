@@ -13,6 +13,7 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include "engine/database/db_support.h"
+#include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/threads/engine_arena.h"
 
 namespace rg_Zemlok_ShuJuKu {
@@ -122,6 +123,7 @@ int64_t PrematchNames(const rg_WenJianShuJuKu& db, const ScanSearchParams& searc
 int32_t ScanRows(const rg_WenJianShuJuKu& db, int32_t workers, const int32_t* input, int32_t h,
                  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int* output, const ScanSearchParams& search,
                  const FileTypeSet& types) {
+  ZEM_FUNCTION_TAG(L"{BB76D9FC-1172-4018-B5B0-49D2E3827B8D}");
   if (!output) return 0;
   if (h <= 0 || !input) {
     output->SetCountDiscard(0);

@@ -9,7 +9,7 @@ if(ZEM_HAVE_DEPS)
     result_order_compare.cpp
     row_scan.cpp
     sort_keys.cpp)
-  target_link_libraries(zem_database_sort PUBLIC zem_database zem::tbb)
+  target_link_libraries(zem_database_sort PUBLIC zem_database zem_foundation_crash zem::tbb)
 
   if(BUILD_TESTING)
     add_executable(engine_database_sort_tests

@@ -10,6 +10,7 @@
 
 #include "engine/database/id_filter.h"
 #include "engine/database/tests/sort_test_util.h"
+#include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/threads/engine_arena.h"
 
 namespace {
@@ -122,6 +123,32 @@ TEST_F(IdFilter, NullOutputStillRunsEveryTest) {
               0);
     EXPECT_EQ(calls.load(), int32_t(live.size())) << "strategy " << int(s);
   }
+}
+
+// Reads the crash-report entry of the filter's frame (the calling thread's
+// innermost traced function) into pass1, a std::wstring.
+int32_t ReadQueryCount(const rg_WenJianShuJuKu&, intptr_t text, intptr_t, intptr_t, intptr_t, int32_t, FileId,
+                       const uint8_t*, int32_t) {
+  auto& stack = rg_TolvarMoKuai_YiChangBuHuo::CurrentFunctionStack();
+  if (!stack.Empty() && stack.Top().Info())
+    *reinterpret_cast<std::wstring*>(text) = stack.Top().Info()->GetText(L"查询数量", L"");
+  return kRowTestKeep;
+}
+
+TEST_F(IdFilter, LongerListThanTableIsNotedForCrashReports) {
+  using rg_TolvarMoKuai_YiChangBuHuo::CrashCaptureMarker;
+  const uintptr_t was = CrashCaptureMarker.exchange(1);
+  std::vector<int32_t> list = live;
+  for (int i = 0; int32_t(list.size()) <= db.RowCount() + 20; ++i) list.push_back(db.RowCount() + i);
+  std::wstring seen;
+  RowTest reader{&ReadQueryCount, {reinterpret_cast<intptr_t>(&seen), 0, 0, 0}};
+  rg_DaYeShuZu_int out;
+  // One worker on the calling thread: the test sees that thread's stack.
+  ParallelFilterIdListWith(IdFilterStrategy::kPositions, db, nullptr, nullptr, 1, list.data(), int32_t(list.size()),
+                           &out, reader);
+  CrashCaptureMarker.store(was);
+  EXPECT_EQ(out.count(), int32_t(live.size())) << "ids at or above the row count drop out";
+  EXPECT_EQ(seen, std::to_wstring(list.size()) + L" > " + std::to_wstring(db.RowCount()));
 }
 
 TEST_F(IdFilter, TypeFilterOfTheWholeListComesBackUnchanged) {
