@@ -57,6 +57,38 @@ void ComputePrimarySortKey(const rg_WenJianShuJuKu& db, int32_t field, FileId id
   }
 }
 
+// The place of the row under the keys and then ascending id, the order the
+// bulk sort leaves equal keys in (and insertions keep): in an array kept so,
+// the entry there (past holes) is the row itself, found without walking a
+// long run of equal keys. Any array is partitioned by the keys, so the
+// answer always lies inside the row's run of equal keys. -1 for an empty
+// array or a row that is not live; count when the row goes last.
+int32_t IdOrderPosition(const rg_WenJianShuJuKu& db, SortedIds ids, FileId id, int32_t field, int32_t direction) {
+  RowSortKey row;
+  if (ids.count <= 0 || !ids.ids || !ComputeRowSortKey(db, field, direction, id, 0, &row)) return -1;
+  auto compareEntry = [&](int32_t position) -> int {
+    const int32_t entry = ids.ids[position];
+    if (!EntryIsRow(db, entry)) return kSkipEntry;
+    if (entry == id) return 0;
+    RowSortKey key;
+    ComputeRowSortKey(db, field, direction, entry, 1, &key);
+    const int c = CompareRowSortKeys(field, key, row);
+    if (c != 0) return direction ? c : -c;
+    return entry < id ? -1 : 1;
+  };
+  return LowerBound(ids.count, compareEntry);
+}
+
+// The position of id when it is the first row entry from `position` on.
+int32_t IdAtOrAfterHoles(const rg_WenJianShuJuKu& db, SortedIds ids, FileId id, int32_t position) {
+  for (int32_t i = position; i >= 0 && i < ids.count; ++i) {
+    const int32_t entry = ids.ids[i];
+    if (entry == id) return i;
+    if (EntryIsRow(db, entry)) return -1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool ComputeRowSortKey(const rg_WenJianShuJuKu& db, int32_t field, int32_t direction, FileId id, int slot,
@@ -156,7 +188,10 @@ int32_t FindSortedInsertPosition(const rg_WenJianShuJuKu& db, SortedIds ids, Fil
   int32_t found = 0;
   if (db.IsIdValid(id)) {
     s = FindSortedPositionByField(db, ids, id, field, direction);
-    e = ScanEqualKeyRun(db, ids, id, field, direction, s);
+    if (s != -1) {
+      e = IdAtOrAfterHoles(db, ids, id, IdOrderPosition(db, ids, id, field, direction));
+      if (e == -1) e = ScanEqualKeyRun(db, ids, id, field, direction, s);
+    }
     found = e != -1 ? 1 : 0;
   }
   if (exact) *exact = e;
@@ -168,8 +203,14 @@ int32_t FindIdOrInsertPosition(const rg_WenJianShuJuKu& db, SortedIds ids, FileI
                                int32_t direction) {
   if (!db.IsIdValid(id)) return 0;
   const int32_t p = FindSortedPositionByField(db, ids, id, field, direction);
+  if (p == -1) return -1;
+  // A missing id goes to its id-ordered place inside its run of equal keys,
+  // so the run stays in the order the next search relies on.
+  const int32_t t = IdOrderPosition(db, ids, id, field, direction);
+  const int32_t at = IdAtOrAfterHoles(db, ids, id, t);
+  if (at != -1) return at;
   const int32_t q = ScanEqualKeyRun(db, ids, id, field, direction, p);
-  return q != -1 ? q : p;
+  return q != -1 ? q : t;
 }
 
 }  // namespace rg_Zemlok_ShuJuKu

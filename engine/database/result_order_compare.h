@@ -55,7 +55,10 @@ int32_t ScanEqualKeyRun(const rg_WenJianShuJuKu& db, SortedIds ids, FileId id, i
 int32_t FindSortedInsertPosition(const rg_WenJianShuJuKu& db, SortedIds ids, FileId id, int32_t field,
                                  int32_t direction, int32_t* exact, int32_t* search);
 // The position of id when present, else its insertion position (-1 for an
-// empty array); 0 for a row that is not live.
+// empty array); 0 for a row that is not live. Among equal keys a missing id
+// is placed by ascending id, the order the bulk sort gives equal keys, so a
+// later search finds it by binary search alone; arrays in another order
+// within equal keys are still searched by walking the run.
 int32_t FindIdOrInsertPosition(const rg_WenJianShuJuKu& db, SortedIds ids, FileId id, int32_t field,
                                int32_t direction);
 // The name the database's side uses for FindIdOrInsertPosition.

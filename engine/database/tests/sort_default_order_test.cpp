@@ -170,6 +170,28 @@ TEST(DefaultOrder, DuplicateNamesAreRemovedByTheirOwnRank) {
   for (int32_t i = 0; i < db.defaultOrderIds.count(); ++i) EXPECT_EQ(db.defaultOrderIds[i], -1);
   for (FileId id : rows) EXPECT_EQ(InsertIntoDefaultOrder(db, id), 1);
   EXPECT_EQ(db.defaultOrderIds.count(), 12);
+  // Equal keys are kept in ascending id order: the patched order is the
+  // order a full sort gives.
+  rg_DaYeShuZu_int fresh;
+  int32_t field = kSortName;
+  ASSERT_EQ(SortAllIdsByField(db, fresh, field, 1), 1);
+  EXPECT_EQ(ToVector(db.defaultOrderIds), ToVector(fresh));
+}
+
+TEST(DefaultOrder, RunsOfEqualKeysOutOfIdOrderAreStillSearched) {
+  rg_WenJianShuJuKu db;
+  db.ResetFieldTable();
+  const FileId a = AddRow(db, "same", -1, false), b = AddRow(db, "same", -1, false);
+  const FileId c = AddRow(db, "same", -1, false), z = AddRow(db, "zz", -1, false);
+  std::vector<int32_t> order{z, c, -1, a, b};  // ascending 文件名, the run reversed
+  const SortedIds ids(order.data(), int32_t(order.size()));
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i] < 0) continue;
+    int32_t exact = -1, search = -1;
+    EXPECT_EQ(FindSortedInsertPosition(db, ids, order[i], kSortName, 1, &exact, &search), 1) << order[i];
+    EXPECT_EQ(exact, int32_t(i));
+    EXPECT_EQ(FindIdOrInsertPosition(db, ids, order[i], kSortName, 1), int32_t(i));
+  }
 }
 
 }  // namespace
