@@ -20,9 +20,11 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-exec)
 
 # zem_add_gtest(<target> PREFIX <dotted.folder.name.>)
 # Links GoogleTest (with gtest_main unless NO_MAIN) and registers every test case
-# with ctest as <prefix><Suite>.<Case>.
+# with ctest as <prefix><Suite>.<Case>. RESOURCE_LOCK names a shared resource
+# (e.g. the clipboard) that the executable's tests must not use concurrently
+# with other tests holding the same lock.
 function(zem_add_gtest target)
-  cmake_parse_arguments(ARG "NO_MAIN" "PREFIX;TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN" "PREFIX;TIMEOUT;RESOURCE_LOCK" "" ${ARGN})
   if(NOT ARG_PREFIX)
     message(FATAL_ERROR "zem_add_gtest(${target}) needs PREFIX, named after the folder it tests")
   endif()
@@ -34,10 +36,14 @@ function(zem_add_gtest target)
   else()
     target_link_libraries(${target} PRIVATE GTest::gmock zem_gtest_main)
   endif()
+  set(_props TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND _props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${target}
     TEST_PREFIX ${ARG_PREFIX}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES ${_props}
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>)
 endfunction()

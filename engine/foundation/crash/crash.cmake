@@ -24,5 +24,6 @@ if(BUILD_TESTING)
   # The exception switch is linked statically here, not imported from the DLL.
   target_compile_definitions(engine_foundation_crash_tests PRIVATE ZEM_BUILDING_ENGINE)
   add_dependencies(engine_foundation_crash_tests engine_foundation_crash_child)
-  zem_add_gtest(engine_foundation_crash_tests PREFIX engine.foundation.crash.)
+  # The reports go to the process-wide clipboard, which tests must not share.
+  zem_add_gtest(engine_foundation_crash_tests PREFIX engine.foundation.crash. RESOURCE_LOCK clipboard)
 endif()
