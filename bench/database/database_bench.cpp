@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/bench_rng.h"
 #include "engine/database/database.h"
 
 using namespace rg_Zemlok_ShuJuKu;
@@ -20,16 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Rng {
-  uint64_t s;
-  uint64_t Next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  }
-  uint32_t Below(uint32_t n) { return uint32_t(Next() % n); }
-};
+using zem::bench::Rng;
 
 const char* const kCommonFiles[] = {
     "index.js", "README.md", "package.json", "LICENSE", "index.d.ts", "main.js", "__init__.py", "Makefile",

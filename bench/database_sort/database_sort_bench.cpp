@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_rng.h"
 #include "engine/database/default_order.h"
 #include "engine/database/id_filter.h"
 #include "engine/database/parallel_sort.h"
@@ -37,16 +38,7 @@ using zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int;
 
 namespace {
 
-struct Rng {
-  uint64_t s;
-  uint64_t Next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  }
-  uint32_t Below(uint32_t n) { return uint32_t(Next() % n); }
-};
+using zem::bench::Rng;
 
 const char* const kCommonFiles[] = {"index.js", "README.md", "package.json", "LICENSE", "main.js", "__init__.py",
                                     "Makefile", "style.css", "index.html", "config.json", "test.js", "icon.png"};
