@@ -40,7 +40,7 @@ STUB
   PATH=$dir/bin:$PATH TOLVAR_CACHE=$dir/cache bash "$top/tools/setup" >/dev/null 2>"$dir/setup.err" </dev/null
   local status=$? asked
   asked=$(grep -E '(^| )install( |$)' "$dir/apt-get.log" 2>/dev/null | head -1 |
-    tr ' ' '\n' | grep -v -E '^(-|install$)' | sort | tr '\n' ' ' | sed 's/ $//')
+    tr ' ' '\n' | grep -v -E '^(-|install$|DPkg::)' | sort | tr '\n' ' ' | sed 's/ $//')
   if [ "$asked" != "$expected" ]; then
     echo "FAIL $name: apt-get asked to install [$asked], expected [$expected]"
     sed 's/^/  setup: /' "$dir/setup.err" | tail -5
