@@ -33,6 +33,7 @@ if(BUILD_TESTING)
   add_executable(engine_textkit_files_shell_tests
     tests/test_tree.cpp
     tests/shell_icons_test.cpp
+    tests/gdiplus_images_test.cpp
     tests/files_test_strings.rc
   )
   target_link_libraries(engine_textkit_files_shell_tests PRIVATE zem_textkit_files)

@@ -1,6 +1,6 @@
-// GDI+ side of the icon pipeline: icon to bitmap with alpha, encoding to
-// PNG or JPEG bytes in memory. Every DC, DIB section, stream and GDI+
-// object is released on every path.
+// GDI+ side of the icon pipeline: icon to bitmap with alpha, pixel rows to
+// bitmap, encoding to PNG or JPEG bytes in memory. Every DC, DIB section,
+// stream, buffer and GDI+ object is released on every path.
 #include "engine/textkit/files/gdiplus_images_win32.h"
 
 #include <objidl.h>
@@ -55,21 +55,6 @@ struct DrawnIcon {
   }
 };
 
-bool EncoderClsid(const wchar_t* mime, CLSID* clsid) {
-  UINT count = 0, bytes = 0;
-  if (gp::GdipGetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-  std::vector<uint8_t> storage(bytes);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(storage.data());
-  if (gp::GdipGetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (codecs[i].MimeType && wcscmp(codecs[i].MimeType, mime) == 0) {
-      *clsid = codecs[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 bool EnsureGdiplusStarted() {
@@ -81,20 +66,47 @@ bool EnsureGdiplusStarted() {
   return gGdiplusStarted;
 }
 
-bool IconToBitmapWithAlpha(HICON icon, GdiplusBitmap** out) {
-  if (out) *out = nullptr;
-  if (!icon || !out || !EnsureGdiplusStarted()) return false;
+bool ArgbBitmapFromPixels(int width, int height, const void* pixels, int stride, BitmapHolder* out) {
+  if (!out) return false;
+  out->bitmap = nullptr;
+  if (!pixels || width <= 0 || height <= 0 || int64_t(stride) < int64_t(width) * 4) return false;
+  if (!EnsureGdiplusStarted()) return false;
+  Gdiplus::GpBitmap* bitmap = nullptr;
+  Gdiplus::GpStatus status = gp::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+  if (status != Gdiplus::Ok || !bitmap) {
+    if (bitmap) gp::GdipDisposeImage(bitmap);
+    out->status = status != Gdiplus::Ok ? int32_t(status) : int32_t(Gdiplus::OutOfMemory);
+    return false;
+  }
+  Gdiplus::GpRect rect(0, 0, width, height);
+  Gdiplus::BitmapData data = {};
+  status = gp::GdipBitmapLockBits(bitmap, &rect, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data);
+  if (status != Gdiplus::Ok) {
+    gp::GdipDisposeImage(bitmap);
+    out->status = int32_t(status);
+    return false;
+  }
+  const uint8_t* source = static_cast<const uint8_t*>(pixels);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(static_cast<uint8_t*>(data.Scan0) + ptrdiff_t(y) * data.Stride, source + ptrdiff_t(y) * stride,
+                size_t(width) * 4);
+  out->status = int32_t(gp::GdipBitmapUnlockBits(bitmap, &data));
+  out->bitmap = reinterpret_cast<GdiplusBitmap*>(bitmap);
+  return true;
+}
+
+bool IconToBitmapWithAlpha(HICON icon, BitmapHolder* out) {
+  if (!out) return false;
+  out->bitmap = nullptr;
+  if (!icon) return false;
   ICONINFO info = {};
   if (!GetIconInfo(icon, &info)) return false;
-  int w = 0, h = 0;
-  BITMAP bm = {};
-  if (info.hbmColor && GetObjectW(info.hbmColor, sizeof bm, &bm)) {
-    w = bm.bmWidth;
-    h = bm.bmHeight;
-  } else if (info.hbmMask && GetObjectW(info.hbmMask, sizeof bm, &bm)) {
-    w = bm.bmWidth;
-    h = bm.bmHeight / 2;
-  }
+  // The size comes from the mask: a monochrome icon (no colour bitmap)
+  // stacks its AND and XOR halves in a mask of twice the height.
+  BITMAP mask = {};
+  const bool maskRead = info.hbmMask && GetObjectW(info.hbmMask, sizeof mask, &mask) == int(sizeof mask);
+  const int w = maskRead ? mask.bmWidth : 0;
+  const int h = maskRead ? (info.hbmColor ? mask.bmHeight : mask.bmHeight / 2) : 0;
   if (info.hbmColor) DeleteObject(info.hbmColor);
   if (info.hbmMask) DeleteObject(info.hbmMask);
   if (w <= 0 || h <= 0) return false;
@@ -105,49 +117,74 @@ bool IconToBitmapWithAlpha(HICON icon, GdiplusBitmap** out) {
   bool anyAlpha = false;
   for (size_t i = 0; i < n && !anyAlpha; ++i) anyAlpha = (colour.pixels[i] >> 24) != 0;
   if (!anyAlpha) {
-    // A mask icon leaves alpha 0 everywhere: take it from the mask (black
-    // mask pixels are the icon's opaque ones).
-    DrawnIcon mask;
-    if (!mask.Draw(icon, w, h, DI_MASK)) return false;
+    // GDI leaves alpha 0 everywhere when it draws an icon without an alpha
+    // channel: take it from the mask (black mask pixels are the opaque
+    // ones). Pixels the mask leaves out become 0 in all four bytes.
+    DrawnIcon maskDrawn;
+    if (!maskDrawn.Draw(icon, w, h, DI_MASK)) return false;
     for (size_t i = 0; i < n; ++i)
-      colour.pixels[i] = (colour.pixels[i] & 0x00FFFFFFu) | ((mask.pixels[i] & 0x00FFFFFFu) == 0 ? 0xFF000000u : 0);
+      colour.pixels[i] = (maskDrawn.pixels[i] & 0x00FFFFFFu) == 0 ? (colour.pixels[i] | 0xFF000000u) : 0;
   }
+  return ArgbBitmapFromPixels(w, h, colour.pixels, w * 4, out);
+}
 
-  Gdiplus::GpBitmap* bitmap = nullptr;
-  if (gp::GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Gdiplus::Ok || !bitmap)
-    return false;
-  Gdiplus::GpRect rect(0, 0, w, h);
-  Gdiplus::BitmapData data = {};
-  if (gp::GdipBitmapLockBits(bitmap, &rect, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) !=
-      Gdiplus::Ok) {
-    gp::GdipDisposeImage(bitmap);
+bool IconToBitmapWithAlpha(HICON icon, GdiplusBitmap** out) {
+  if (out) *out = nullptr;
+  if (!out) return false;
+  BitmapHolder holder;
+  if (!IconToBitmapWithAlpha(icon, &holder)) return false;
+  if (holder.status != Gdiplus::Ok) {
+    ReleaseBitmap(&holder);
     return false;
   }
-  for (int y = 0; y < h; ++y)
-    std::memcpy(static_cast<uint8_t*>(data.Scan0) + ptrdiff_t(y) * data.Stride, colour.pixels + size_t(y) * w,
-                size_t(w) * 4);
-  gp::GdipBitmapUnlockBits(bitmap, &data);
-  *out = reinterpret_cast<GdiplusBitmap*>(bitmap);
+  *out = holder.bitmap;
+  return true;
+}
+
+bool IconToBitmap(HICON icon, BitmapHolder* out) {
+  if (!out) return false;
+  out->bitmap = nullptr;
+  if (!icon || !EnsureGdiplusStarted()) return false;
+  Gdiplus::GpBitmap* bitmap = nullptr;
+  const Gdiplus::GpStatus status = gp::GdipCreateBitmapFromHICON(icon, &bitmap);
+  out->status = int32_t(status);
+  if (status != Gdiplus::Ok || !bitmap) {
+    if (bitmap) gp::GdipDisposeImage(bitmap);
+    if (status == Gdiplus::Ok) out->status = int32_t(Gdiplus::OutOfMemory);
+    return false;
+  }
+  out->bitmap = reinterpret_cast<GdiplusBitmap*>(bitmap);
   return true;
 }
 
 GdiplusBitmap* IconToBitmap(HICON icon) {
-  if (!icon || !EnsureGdiplusStarted()) return nullptr;
-  Gdiplus::GpBitmap* bitmap = nullptr;
-  if (gp::GdipCreateBitmapFromHICON(icon, &bitmap) != Gdiplus::Ok) {
-    if (bitmap) gp::GdipDisposeImage(bitmap);
-    return nullptr;
-  }
-  return reinterpret_cast<GdiplusBitmap*>(bitmap);
+  BitmapHolder holder;
+  return IconToBitmap(icon, &holder) ? holder.bitmap : nullptr;
 }
 
-bool EncodeBitmapToMemory(GdiplusBitmap* bitmap, const wchar_t* mimeType, HGLOBAL* data, size_t* byteCount) {
+bool FindEncoderClsid(const wchar_t* mimeType, CLSID* clsid) {
+  if (!EnsureGdiplusStarted() || !mimeType || !clsid) return false;
+  UINT count = 0, bytes = 0;
+  if (gp::GdipGetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
+  std::vector<uint8_t> storage(bytes);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(storage.data());
+  if (gp::GdipGetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
+  for (UINT i = 0; i < count; ++i) {
+    if (codecs[i].MimeType && wcscmp(codecs[i].MimeType, mimeType) == 0) {
+      *clsid = codecs[i].Clsid;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool EncodeBitmapToMemory(BitmapHolder* holder, const wchar_t* mimeType, HGLOBAL* data, size_t* byteCount) {
   if (data) *data = nullptr;
   if (byteCount) *byteCount = 0;
-  if (!bitmap || !data || !byteCount || !EnsureGdiplusStarted()) return false;
+  if (!holder || !holder->bitmap || !data || !byteCount) return false;
   const wchar_t* mime = (mimeType && *mimeType) ? mimeType : L"image/png";
   CLSID clsid;
-  if (!EncoderClsid(mime, &clsid)) return false;
+  if (!FindEncoderClsid(mime, &clsid)) return false;
 
   Gdiplus::EncoderParameters params = {};
   ULONG quality = 90;
@@ -161,7 +198,10 @@ bool EncodeBitmapToMemory(GdiplusBitmap* bitmap, const wchar_t* mimeType, HGLOBA
   }
   IStream* stream = nullptr;
   if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) || !stream) return false;
-  bool ok = gp::GdipSaveImageToStream(Raw(bitmap), stream, &clsid, jpeg ? &params : nullptr) == Gdiplus::Ok;
+  const Gdiplus::GpStatus saved =
+      gp::GdipSaveImageToStream(Raw(holder->bitmap), stream, &clsid, jpeg ? &params : nullptr);
+  holder->status = int32_t(saved);
+  bool ok = saved == Gdiplus::Ok;
   HGLOBAL source = nullptr;
   STATSTG stat = {};
   ok = ok && SUCCEEDED(GetHGlobalFromStream(stream, &source)) &&
@@ -185,11 +225,30 @@ bool EncodeBitmapToMemory(GdiplusBitmap* bitmap, const wchar_t* mimeType, HGLOBA
   return ok;
 }
 
+bool EncodeBitmapToMemory(GdiplusBitmap* bitmap, const wchar_t* mimeType, HGLOBAL* data, size_t* byteCount) {
+  BitmapHolder holder;
+  holder.bitmap = bitmap;
+  return EncodeBitmapToMemory(&holder, mimeType, data, byteCount);
+}
+
 void ReleaseBitmap(GdiplusBitmap** bitmap) {
   if (bitmap && *bitmap) {
     gp::GdipDisposeImage(Raw(*bitmap));
     *bitmap = nullptr;
   }
+}
+
+void ReleaseBitmap(BitmapHolder* holder) {
+  if (!holder) return;
+  ReleaseBitmap(&holder->bitmap);
+  holder->status = 0;
+}
+
+int32_t TakeBitmapStatus(BitmapHolder* holder) {
+  if (!holder) return 0;
+  const int32_t status = holder->status;
+  holder->status = 0;
+  return status;
 }
 
 }  // namespace tolvar_file
