@@ -1,0 +1,14 @@
+// Clause compilers not written yet: each reports "form does not apply", so
+// the driver refuses the clause with its own message.
+#include "engine/sql/sql_clauses.h"
+
+namespace rg_Zemlok_SQL {
+
+int CompileCteClause(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&, std::string*) { return 0; }
+int CompileGroupByTargets(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&) { return 0; }
+int CompileAggregateTargets(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&) { return 0; }
+int CompileProjectionTargets(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&) { return 0; }
+int CompileWhereClause(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&, std::string*) { return 0; }
+int CompileOrderByClause(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&, std::string*) { return 0; }
+
+}  // namespace rg_Zemlok_SQL

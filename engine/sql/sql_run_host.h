@@ -1,0 +1,74 @@
+// What the SQL column readers ask of a running search, in place of the
+// per-search parameters: the cancel test, the category name of a type byte,
+// the content-read rules and the files behind them, and the record in which
+// readers note damage they met (a read never shows a box; the search thread
+// reports the damage once, after the pass). The engine object implements it
+// on the search parameters; tests use a fake.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/textkit/files/search_may_continue.h"
+
+namespace rg_Zemlok_ShuJuKu {
+class rg_XianZhiWenJianDouQu;
+class ContentFileSystem;
+}  // namespace rg_Zemlok_ShuJuKu
+
+namespace rg_Zemlok_SQL {
+
+// Damage met by readers on worker threads: one bit per kind, the first file
+// id that showed it. Written with atomics only.
+enum SqlReadDamageKind : uint32_t {
+  kDamageParentOutOfRange = 1u << 0,  // a parent id on a walk is outside the table
+  kDamagePathTooLong = 1u << 1,       // a path did not fit the path buffer and was cut
+  kDamageMissingName = 1u << 2,       // a row on a walk has no name entry
+};
+
+class SqlReadDamage {
+ public:
+  void Note(SqlReadDamageKind kind, int32_t fileId) {
+    int32_t none = -1;
+    firstId_.compare_exchange_strong(none, fileId);
+    kinds_.fetch_or(kind);
+  }
+  uint32_t Kinds() const { return kinds_.load(); }
+  int32_t FirstId() const { return firstId_.load(); }
+  void Clear() {
+    kinds_.store(0);
+    firstId_.store(-1);
+  }
+
+ private:
+  std::atomic<uint32_t> kinds_{0};
+  std::atomic<int32_t> firstId_{-1};
+};
+
+// The one message the search thread shows for a run's damage; empty when
+// there was none.
+std::wstring SqlReadDamageMessage(const SqlReadDamage& damage);
+
+class SqlRunHost : public tolvar_file::SearchStopQuery {
+ public:
+  // Non-zero once the running search must stop (SearchStopQuery).
+  int IsCancelled() const override = 0;
+  // Category name of a type byte as UTF-8: the configured name, else "目录"
+  // for 255 and "全部" for any other byte.
+  virtual std::string_view TypeName(uint8_t typeByte) const = 0;
+  // Content-read rules (size limit, white and black lists).
+  virtual const rg_Zemlok_ShuJuKu::rg_XianZhiWenJianDouQu& ContentRules() const = 0;
+  // The files FileContent and MD5 read; the real file system by default.
+  virtual rg_Zemlok_ShuJuKu::ContentFileSystem& ContentFiles() const;
+  // Where readers note damage; null: not recorded.
+  virtual SqlReadDamage* ReadDamage() const { return nullptr; }
+
+ protected:
+  ~SqlRunHost() = default;
+};
+
+// The default category name of a type byte when none is configured.
+std::string_view SqlDefaultTypeName(uint8_t typeByte);
+
+}  // namespace rg_Zemlok_SQL
