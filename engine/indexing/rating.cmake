@@ -1,0 +1,18 @@
+# File rating: the rating rules and RateFile, the name and path heuristics,
+# registered file types, desktop.ini display names and the whole-table alias
+# and type passes.
+zem_engine_library(zem_indexing_rating
+  path_heuristics.cpp
+  rating.cpp
+  rating_win32.cpp
+  registered_types.cpp
+  registered_types_win32.cpp)
+target_link_libraries(zem_indexing_rating PUBLIC zem_database zem_textkit_match zem_textkit_files zem_textkit_time
+                      zem_foundation_json zem_foundation_sysutil zem_foundation_crash)
+
+if(BUILD_TESTING)
+  add_executable(engine_indexing_rating_tests
+    tests/rating_heuristics_test.cpp)
+  target_link_libraries(engine_indexing_rating_tests PRIVATE zem_indexing_rating)
+  zem_add_gtest(engine_indexing_rating_tests PREFIX engine.indexing.)
+endif()
