@@ -1,0 +1,13 @@
+# System alias rules (the alias JSON and the alias of a row).
+zem_engine_library(zem_search_aliases
+  system_aliases.cpp)
+target_link_libraries(zem_search_aliases PUBLIC zem_database zem_foundation_json zem_foundation_sysutil
+                      zem_foundation_crash zem_textkit_match zem_textkit_files)
+
+if(BUILD_TESTING)
+  add_executable(engine_search_aliases_tests
+    tests/system_aliases_test.cpp
+    $<TARGET_OBJECTS:zem_engine_resources>)
+  target_link_libraries(engine_search_aliases_tests PRIVATE zem_search_aliases)
+  zem_add_gtest(engine_search_aliases_tests PREFIX engine.search.)
+endif()
