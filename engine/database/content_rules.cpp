@@ -215,6 +215,15 @@ bool rg_XianZhiWenJianDouQu::CanReadFile(const char* name, const char* path, int
   return false;
 }
 
+bool rg_XianZhiWenJianDouQu::IsBlackListed(const char* name, const char* path) const {
+  if (!name) name = "";
+  if (!path) path = "";
+  std::lock_guard<std::mutex> lock(listMutex_);
+  for (const rg_WenJianHeiBaiMingChan& e : blackList_)
+    if (Matches(e, name, path)) return true;
+  return false;
+}
+
 bool rg_XianZhiWenJianDouQu::SetJSON(const Text& json) {
   rg_TolvarMoKuai_json::rg_HaXiBiao7 root;
   if (!root.Parse(json, 1, nullptr)) return false;

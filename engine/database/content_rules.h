@@ -49,6 +49,8 @@ class rg_XianZhiWenJianDouQu {
   // The decision for one file: its own name and full path (UTF-8,
   // NUL-terminated) and its size in bytes.
   bool CanReadFile(const char* name, const char* path, int64_t size) const;
+  // Whether a black-list entry forbids the file (limit and white list not consulted).
+  bool IsBlackListed(const char* name, const char* path) const;
   // Replaces the parts the JSON names; false (and nothing changed) when the
   // text is not a JSON object or the limit is negative.
   bool SetJSON(const zem::Text& json);
