@@ -1,0 +1,87 @@
+// The NTFS drive enumerator: one root row for the drive, then one row per
+// kept file name of every record in use of the volume's master file table,
+// linked to their folders afterwards; orphans (a parent never seen, a stale
+// sequence number, a cycle) are removed with their subtrees, and the
+// new-row passes run. A drive that cannot be read this way fails as a
+// whole: none of its rows remain, the root included. While it reads, a
+// progress thread ("遍历进度提示线程") reports to the host every 50 ms.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/database/database.h"
+#include "engine/foundation/threads/helpers.h"
+#include "engine/indexing/indexing_host.h"
+#include "engine/indexing/mft_reader.h"
+#include "engine/indexing/new_row_passes.h"
+#include "engine/indexing/scan_errors.h"
+
+namespace rg_Zemlok_WenJianSouSuoGongJu {
+
+class rg_PanFuMeiJuQi final : public MftRecordSink {
+ public:
+  rg_PanFuMeiJuQi();
+  ~rg_PanFuMeiJuQi() override;
+
+  // Set by the rebuild driver before the first call.
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* database = nullptr;
+  IndexingHost* engine = nullptr;
+  rg_Zemlok_WenJianMing::NameIndexMap* nameMap = nullptr;
+
+  // Reads drive letter's volume (\\.\X:). True when it was read and its rows
+  // linked; false (no row of the drive left) when raw reads are not allowed,
+  // the process is not elevated, the volume cannot be read raw, or a stop or
+  // exit was asked for. Runs on the rebuild thread under the write lock.
+  bool EnumerateDrive(wchar_t letter, int32_t allowRawRead);
+  // The same over a given source (an image in memory or a file); the rows
+  // are still the drive letter's.
+  bool EnumerateDriveFrom(wchar_t letter, int32_t allowRawRead, MftSource& source);
+
+  bool OnMftRecord(const MftRecordInfo& record, uint32_t recordNumber, uint32_t totalRecords) override;
+
+  // Adds one row of a name (parent -2 until linked). name: UTF-8.
+  void AddNameRow(bool isExtension, const std::string& name, uint64_t parentReference, uint64_t ownReference,
+                  double created, double modified, double accessed, uint32_t attributes, uint64_t size,
+                  uint8_t type);
+
+  MftReadOptions readOptions;  // the enumerator's settings
+  std::atomic<int32_t> total{-1};
+  std::atomic<int32_t> processed{-1};
+  // Result of the last drive's link step and its error counts (tests).
+  LinkResult lastLink;
+  const ScanErrorTally& LastErrors() const { return lastErrors_; }
+
+ private:
+  bool Enumerate(wchar_t letter, int32_t allowRawRead, MftSource* source);
+  void StartProgressThread();
+  void StopProgressThread();
+  void ProgressThreadMain();
+
+  ReferenceMap directories_;
+  ReferenceMap files_;
+  std::unordered_set<uint64_t> parentNameKeys_;
+  std::vector<uint64_t> parentReferences_;
+  FileId firstNewRow_ = 0;
+  FileId rootRow_ = -1;
+  std::atomic<int32_t> letter_{0};
+  ScanErrorTally errors_;
+  ScanErrorTally lastErrors_;
+  // Scratch reused across records.
+  std::vector<zem::FileNameEntry> nameEntries_;
+  std::vector<int32_t> chosen_;
+  std::string utf8_;
+  bool timing_ = false;
+
+  std::thread progressThread_;
+  std::mutex progressMutex_;
+  std::condition_variable progressWake_;
+  bool progressStop_ = false;
+};
+
+}  // namespace rg_Zemlok_WenJianSouSuoGongJu
