@@ -1,15 +1,8 @@
 # Live changes of the file database (adding, deleting, renaming and moving
 # rows with result bookkeeping), drive entries and excluded directories.
-# The default order is patched through the sorting library when it is built
-# (it needs oneTBB), else through the database's own single-row hooks.
-if(ZEM_HAVE_DEPS)
-  set(_zem_changes_default_order changes_default_order.cpp)
-else()
-  set(_zem_changes_default_order changes_default_order_fallback.cpp)
-endif()
 zem_engine_library(zem_database_changes
   changes.cpp
-  ${_zem_changes_default_order}
+  changes_default_order.cpp
   changes_delete.cpp
   changes_rename.cpp
   changes_win32.cpp
@@ -27,6 +20,7 @@ if(BUILD_TESTING)
     tests/changes_add_test.cpp
     tests/changes_delete_test.cpp
     tests/changes_drives_test.cpp
+    tests/changes_rating_order_test.cpp
     tests/changes_rename_test.cpp
   )
   target_link_libraries(engine_database_changes_tests PRIVATE zem_database_changes)

@@ -1,8 +1,6 @@
-// The default-order patches of the live changes: the sorting library's
-// single-row insertion and removal (binary search on the order's keys,
-// removals leave holes that the next insertion compacts). changes.cmake
-// picks this file when the sorting library is built, else
-// changes_default_order_fallback.cpp.
+// The default-order patches of the live changes: the database's single-row
+// insertion and removal (binary search on the order's keys, removals leave
+// holes that the next insertion compacts).
 #include "engine/database/changes_internal.h"
 #include "engine/database/default_order.h"
 

@@ -1,17 +1,21 @@
-# File database: row store, field table, name store, tree indexes, paths.
+# File database: row store, field table, name store, tree indexes, paths,
+# the per-row sort keys and the row-by-row patches of the default order.
 zem_engine_library(zem_database
   data_classes.cpp
   database.cpp
   db_support.cpp
+  default_order_patch.cpp
   name_store.cpp
   page_memory.cpp
   paths.cpp
+  result_order_compare.cpp
   row_fields.cpp
   row_store.cpp
   slot_pool.cpp
+  sort_keys.cpp
   time_zone_win32.cpp
   tree_index.cpp)
-target_link_libraries(zem_database PUBLIC zem_foundation_json zem_foundation_memory zem_textkit_match)
+target_link_libraries(zem_database PUBLIC zem_foundation_json zem_foundation_memory zem_foundation_crash zem_textkit_match)
 if(ZEM_HAVE_DEPS)
   find_package(Threads)
   target_link_libraries(zem_database PUBLIC zem::tbb)

@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "engine/database/db_support.h"
+#include "engine/database/default_order.h"
 
 namespace rg_Zemlok_ShuJuKu {
 namespace {
@@ -47,25 +48,6 @@ bool rg_WenJianShuJuKu::MayRepairChains() const {
   return owner_ && owner_->WriteDepth() > 0 && parallelPasses_.load(std::memory_order_acquire) == 0;
 }
 
-void rg_WenJianShuJuKu::DropDefaultOrder() {
-  defaultOrderIds.Free();
-  defaultOrderField = -1;
-  defaultOrderAscending = 0;
-  defaultOrderBuilt = 0;
-}
-
-// The default order and its sort keys arrive with the sort-key code; until
-// then it is never built, so these are not reached.
-void rg_WenJianShuJuKu::RemoveFromDefaultOrder(FileId id) {
-  for (int32_t i = 0; i < defaultOrderIds.count(); ++i) {
-    if (defaultOrderIds[i] == id) {
-      defaultOrderIds.RemoveAt(i);
-      return;
-    }
-  }
-}
-void rg_WenJianShuJuKu::InsertIntoDefaultOrder(FileId id) { defaultOrderIds.Push(id); }
-
 // Under the refusing policy a clear without the write lock is refused as a
 // whole, so the rows are never emptied while the name store refuses.
 bool rg_WenJianShuJuKu::RefuseUnlockedWholeChange(const wchar_t* functionTag) const {
@@ -80,7 +62,7 @@ int rg_WenJianShuJuKu::Clear() {
   children_.Clear();
   rootList_.clear();
   names_.Clear();
-  DropDefaultOrder();
+  rg_Zemlok_ShuJuKu::ResetDefaultOrder(*this);
   ResolveFieldOffsets();
   valuePool_.ReleaseAll();
   return 1;
@@ -100,7 +82,7 @@ void rg_WenJianShuJuKu::ResetFieldTable() {
   dirNumbers_.Clear();
   children_.Clear();
   rg_NeiCunShuJu::Clear();
-  DropDefaultOrder();
+  rg_Zemlok_ShuJuKu::ResetDefaultOrder(*this);
   zem::Text ignored;
   AddFieldDescriptor(kFieldNameIndex, kFieldInt32, 4, &ignored);
   AddFieldDescriptor(kFieldFileType, kFieldUInt8, 1, &ignored);

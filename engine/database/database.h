@@ -199,9 +199,6 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   int64_t GetTime40(FileId id, KnownField f) const;
   double GetDate(FileId id, KnownField f) const;
   int SetDate(FileId id, KnownField f, double oleDate);
-  void DropDefaultOrder();
-  void RemoveFromDefaultOrder(FileId id);
-  void InsertIntoDefaultOrder(FileId id);
   // The child walk shared by the lookups, listings, traversal and counts:
   // calls visit(c) for each genuine child of p in chain order until it
   // returns false; skips stale entries (unlinking them when allowed).

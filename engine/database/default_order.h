@@ -8,10 +8,9 @@
 //
 // Locks: the first build from GetDefaultOrder runs under defaultOrderLock;
 // every other call here runs under the engine write lock (patches, builds
-// after a scan) or read lock (GetDefaultOrder). Member functions of the
-// database that call these must qualify them
-// (rg_Zemlok_ShuJuKu::InsertIntoDefaultOrder(*this, id)): the database's
-// own private hooks of the same names hide them inside the class.
+// after a scan) or read lock (GetDefaultOrder). GetDefaultOrder and
+// BuildDefaultOrder are the sorting library's (oneTBB); the reset and the
+// patches are the database library's own, so its row setters use them.
 #pragma once
 #include <cstdint>
 
@@ -24,10 +23,12 @@ namespace rg_Zemlok_ShuJuKu {
 // holes between a removal and the next insertion.
 zem::db::PagedArray<int32_t>& GetDefaultOrder(rg_WenJianShuJuKu& db);
 // Sets field and direction by the table's fields, empties the order and its
-// holes and sorts all live ids into it; marks it built either way. The
-// sort's result: 1 sorted, 0 refused (the order stays empty).
+// holes and sorts all live ids into it. The sort's result: 1 sorted (the
+// order is built), 0 refused or cancelled (the order is left reset, not
+// built, so the next GetDefaultOrder tries again).
 int32_t BuildDefaultOrder(rg_WenJianShuJuKu& db);
-// Not built, empty, field -1, direction 0, no holes.
+// Not built, empty (memory freed), field -1, direction 0, no holes: the one
+// reset of the order (field-table rebuild, clear, index-file load).
 void ResetDefaultOrder(rg_WenJianShuJuKu& db);
 // 0 while the order is not built or for id -1. Compacts pending holes, then
 // inserts id at its sorted place; 1 when it was already there (nothing

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/database/default_order.h"
 #include "engine/database/index_file_store_access.h"
 
 namespace zem::dbfile {
@@ -119,17 +120,15 @@ void DatabaseIndexTables::SetDefaultOrder(int32_t field, bool ascending, std::ve
     return;
   }
   if (!ids.empty()) std::memcpy(order.data(), ids.data(), ids.size() * 4);
+  db_.defaultOrderHoles.clear();
   db_.defaultOrderField = field;
   db_.defaultOrderAscending = ascending ? 1 : 0;
   db_.defaultOrderBuilt = 1;
 }
 
-void DatabaseIndexTables::ResetDefaultOrder() {
-  db_.defaultOrderIds.SetCount(0);
-  db_.defaultOrderField = -1;
-  db_.defaultOrderAscending = 0;
-  db_.defaultOrderBuilt = 0;
-}
+void DatabaseIndexTables::ResetDefaultOrder() { rg_Zemlok_ShuJuKu::ResetDefaultOrder(db_); }
+
+void DatabaseIndexTables::ApplyDefaultOrderRemovals() { rg_Zemlok_ShuJuKu::CompactDefaultOrder(db_); }
 
 // ---- Tree indexes ----
 

@@ -58,7 +58,7 @@ class DatabaseIndexTables : public IndexTables {
   void FinishNameLoad() override;
 
   bool DefaultOrderSaving() const override { return db_.defaultOrderSaved != 0; }
-  void ApplyDefaultOrderRemovals() override {}
+  void ApplyDefaultOrderRemovals() override;
   DefaultOrderState DefaultOrder() const override;
   void SetDefaultOrder(int32_t field, bool ascending, std::vector<int32_t> ids) override;
   void BuildDefaultOrder() override { ResetDefaultOrder(); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/database/db_support.h"
+#include "engine/database/default_order.h"
 #include "engine/database/page_memory.h"
 
 namespace rg_Zemlok_ShuJuKu {
@@ -285,10 +286,12 @@ int rg_WenJianShuJuKu::AddRating(FileId id, int32_t delta) {
   const uint16_t stored = LoadField<uint16_t>(row + off);
   if (stored == 0x7FFF) return 0;
   const bool inOrder = defaultOrderBuilt && defaultOrderField == 0;
-  if (inOrder) RemoveFromDefaultOrder(id);
+  // The row leaves the order under its old rating and comes back under the
+  // new one (binary searches on the order's keys).
+  if (inOrder) rg_Zemlok_ShuJuKu::RemoveFromDefaultOrder(*this, id);
   const int32_t sum = std::clamp<int32_t>(int32_t(int16_t(stored)) + d, -32768, 32767);
   StoreField<uint16_t>(row + off, uint16_t(int16_t(sum)));
-  if (inOrder) InsertIntoDefaultOrder(id);
+  if (inOrder) rg_Zemlok_ShuJuKu::InsertIntoDefaultOrder(*this, id);
   return 1;
 }
 

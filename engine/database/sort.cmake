@@ -1,14 +1,13 @@
-# File database, sorting and scanning: the per-row sort keys, the shared row
-# order of sorted id arrays, the parallel re-sort, the default order, the
-# parallel row scan and the id-list filters. Needs oneTBB.
+# File database, sorting and scanning: the parallel re-sort, building the
+# default order, the parallel row scan and the id-list filters. Needs oneTBB.
+# (The per-row sort keys and the shared row order of sorted id arrays are the
+# database library's.)
 if(ZEM_HAVE_DEPS)
   zem_engine_library(zem_database_sort
     default_order.cpp
     id_filter.cpp
     parallel_sort.cpp
-    result_order_compare.cpp
-    row_scan.cpp
-    sort_keys.cpp)
+    row_scan.cpp)
   target_link_libraries(zem_database_sort PUBLIC zem_database zem_foundation_crash zem::tbb)
 
   if(BUILD_TESTING)

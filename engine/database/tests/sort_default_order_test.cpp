@@ -114,6 +114,51 @@ TEST_F(DefaultOrderPatches, NotBuiltOrResetDoesNothing) {
   EXPECT_EQ(GetDefaultOrder(db).count(), 6) << "built again on first use";
 }
 
+TEST(DefaultOrder, ARefusedBuildLeavesItNotBuiltAndTheNextUseBuildsIt) {
+  dbtest::TestOwner owner;
+  owner.writeDepth = 0;  // the thread holds no engine lock: the sort refuses
+  rg_WenJianShuJuKu db;
+  db.SetOwner(&owner);
+  db.ResetFieldTable();
+  for (const char* n : {"a", "b", "c"}) AddRow(db, n, -1, false);
+  zem::TakeRecordedMessageBoxes();
+  EXPECT_EQ(BuildDefaultOrder(db), 0);
+  EXPECT_EQ(dbtest::TakeBoxes(L"读取权限"), 1u);
+  EXPECT_EQ(db.defaultOrderBuilt, 0);
+  EXPECT_EQ(db.defaultOrderField, -1);
+  EXPECT_EQ(InsertIntoDefaultOrder(db, 0), 0) << "no patches on an order that is not built";
+  owner.readDepth = 1;
+  EXPECT_EQ(Names(db, GetDefaultOrder(db)), (Strings{"c", "b", "a"}));
+  EXPECT_EQ(db.defaultOrderBuilt, 1);
+}
+
+TEST(DefaultOrder, EveryResetEmptiesTheHoles) {
+  // Clear, a field-table rebuild and the index file's reset all leave the
+  // order not built, with no holes a later insertion could act on.
+  struct Case {
+    const char* name;
+    void (*reset)(rg_WenJianShuJuKu&);
+  };
+  const Case cases[] = {
+      {"Clear", [](rg_WenJianShuJuKu& db) { db.Clear(); }},
+      {"ResetFieldTable", [](rg_WenJianShuJuKu& db) { db.ResetFieldTable(); }},
+      {"ResetDefaultOrder", [](rg_WenJianShuJuKu& db) { ResetDefaultOrder(db); }},
+  };
+  for (const Case& c : cases) {
+    rg_WenJianShuJuKu db;
+    db.ResetFieldTable();
+    const FileId a = AddRow(db, "a", -1, false);
+    AddRow(db, "b", -1, false);
+    ASSERT_EQ(BuildDefaultOrder(db), 1);
+    ASSERT_EQ(RemoveFromDefaultOrder(db, a), 1);
+    c.reset(db);
+    EXPECT_EQ(db.defaultOrderBuilt, 0) << c.name;
+    EXPECT_EQ(db.defaultOrderField, -1) << c.name;
+    EXPECT_EQ(db.defaultOrderIds.count(), 0) << c.name;
+    EXPECT_TRUE(db.defaultOrderHoles.empty()) << c.name;
+  }
+}
+
 TEST(DefaultOrder, PatchedOrderEqualsAFullSort) {
   // Distinct names, so every row has its own keys and the order is unique.
   rg_WenJianShuJuKu db;
