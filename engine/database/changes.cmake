@@ -1,5 +1,5 @@
 # Live changes of the file database (adding, deleting, renaming and moving
-# rows with result bookkeeping), drive entries and excluded directories.
+# rows with result bookkeeping) and drive entries.
 zem_engine_library(zem_database_changes
   changes.cpp
   changes_default_order.cpp
@@ -7,7 +7,6 @@ zem_engine_library(zem_database_changes
   changes_rename.cpp
   changes_win32.cpp
   drive_entries.cpp
-  excluded_dirs.cpp
   result_hooks.cpp
 )
 target_link_libraries(zem_database_changes PUBLIC zem_database zem_foundation_threads zem_textkit_time)

@@ -1,10 +1,12 @@
 # File database: row store, field table, name store, tree indexes, paths,
-# the per-row sort keys and the row-by-row patches of the default order.
+# excluded directories, the per-row sort keys and the row-by-row patches of
+# the default order.
 zem_engine_library(zem_database
   data_classes.cpp
   database.cpp
   db_support.cpp
   default_order_patch.cpp
+  excluded_dirs.cpp
   name_store.cpp
   page_memory.cpp
   paths.cpp

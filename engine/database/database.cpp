@@ -7,6 +7,7 @@
 
 #include "engine/database/db_support.h"
 #include "engine/database/default_order.h"
+#include "engine/database/excluded_dirs.h"
 
 namespace rg_Zemlok_ShuJuKu {
 namespace {
@@ -56,6 +57,14 @@ bool rg_WenJianShuJuKu::RefuseUnlockedWholeChange(const wchar_t* functionTag) co
 
 int rg_WenJianShuJuKu::Clear() {
   if (RefuseUnlockedWholeChange(L"rg_WenJianShuJuKu::Clear")) return 0;
+  // The excluded directories outlive the clear: the engine's set, or without
+  // one the meta document's own array as it stood.
+  const ExcludedDirSet* source = owner_ ? owner_->ExcludedDirs() : nullptr;
+  ExcludedDirSet kept;
+  if (!source) {
+    LoadExcludedDirs(*this, kept);
+    source = &kept;
+  }
   rg_NeiCunShuJu::Clear();
   enabledFields_.clear();
   dirNumbers_.Clear();
@@ -65,6 +74,7 @@ int rg_WenJianShuJuKu::Clear() {
   rg_Zemlok_ShuJuKu::ResetDefaultOrder(*this);
   ResolveFieldOffsets();
   valuePool_.ReleaseAll();
+  StoreExcludedDirs(*this, *source);
   return 1;
 }
 

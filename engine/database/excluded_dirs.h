@@ -18,7 +18,7 @@ namespace rg_Zemlok_ShuJuKu {
 
 inline constexpr const wchar_t* kMetaExcludedArray = L"排除目录";
 
-using ExcludedDirSet = std::vector<std::string>;
+// ExcludedDirSet (database_owner.h): the engine's set.
 
 // The normalised form of a drive-rooted path, or "" when path is not one
 // ("c" -> "C:", "c:\" -> "C:", "C:Data", "\\server", "Data" -> "").

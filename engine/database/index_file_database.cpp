@@ -41,8 +41,8 @@ void DatabaseIndexTables::PushFreeSlot(int32_t id) { RowStoreAccess::FreeSlots(d
 // ---- Whole object ----
 
 void DatabaseIndexTables::Clear() {
-  db_.Clear();
-  meta_->Clear();
+  db_.Clear();  // keeps the excluded directories in its own meta document
+  if (meta_ != &ownMeta_) meta_->Clear();
   StoreExcludedDirs();
 }
 

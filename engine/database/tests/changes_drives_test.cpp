@@ -143,16 +143,29 @@ TEST_F(ExcludedMeta, StoreReplacesTheArrayAndSurvivesAClear) {
   const ExcludedDirSet set = {"C:\\Temp", "D:\\\xe7\xbc\x93\xe5\xad\x98"};
   AppendExcludedDir(db, "Z:\\old");
   EXPECT_EQ(StoreExcludedDirs(db, set), 1);
-  zem::TextArray texts;
-  db.MetaDocument().GetArray(kMetaExcludedArray).GetTexts(texts);
-  EXPECT_EQ(texts, (zem::TextArray{L"C:\\Temp", L"D:\\缓存"}));
+  auto texts = [&] {
+    zem::TextArray out;
+    db.MetaDocument().GetArray(kMetaExcludedArray).GetTexts(out);
+    return out;
+  };
+  EXPECT_EQ(texts(), (zem::TextArray{L"C:\\Temp", L"D:\\缓存"}));
 
-  db.Clear();
-  EXPECT_EQ(db.MetaDocument().HasMember(kMetaExcludedArray), 0);
-  StoreExcludedDirs(db, set);  // what the clear's caller does
+  // Clear empties the meta document and writes the engine's set back.
+  const ExcludedDirSet engineSet = {"E:\\cache"};
+  engine.excludedDirs = &engineSet;
+  AddDriveEntry(db, L"C:");
+  ASSERT_EQ(db.Clear(), 1);
+  EXPECT_EQ(texts(), (zem::TextArray{L"E:\\cache"}));
+  EXPECT_TRUE(GetDriveLetters(db).empty()) << "the drive entries go";
+  // An owner without a set: the array as it stood is kept.
+  engine.excludedDirs = nullptr;
+  AppendExcludedDir(db, "F:\\Keep");
+  ASSERT_EQ(db.Clear(), 1);
+  EXPECT_EQ(texts(), (zem::TextArray{L"E:\\cache", L"F:\\Keep"}));
+
   ExcludedDirSet back;
   LoadExcludedDirs(db, back);
-  EXPECT_EQ(back, set);
+  EXPECT_EQ(back, (ExcludedDirSet{"E:\\cache", "F:\\Keep"}));
   EXPECT_EQ(AppendExcludedDir(db, "G:\\new"), 1);
   LoadExcludedDirs(db, back);
   EXPECT_EQ(back.back(), "G:\\new");

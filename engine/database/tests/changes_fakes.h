@@ -140,6 +140,7 @@ class FakeEngine : public DatabaseOwner, public ResultListHost, public DriveRefr
   int WriteDepth() const override { return lock.WriteDepth(); }
   int ReadDepth() const override { return lock.ReadDepth(); }
   int ParentSizeOption() const override { return parentSize; }
+  const ExcludedDirSet* ExcludedDirs() const override { return excludedDirs; }
 
   void LockResultList() override { ++listDepth; ++listLocks; }
   void UnlockResultList() override { --listDepth; }
@@ -166,6 +167,7 @@ class FakeEngine : public DatabaseOwner, public ResultListHost, public DriveRefr
 
   mutable zem::duo_xian_cheng::rg_DouXieSuoShengJiLei lock;
   int parentSize = 0;
+  const ExcludedDirSet* excludedDirs = nullptr;
   std::vector<ResultHooks*> results;
   int listDepth = 0;
   int listLocks = 0;

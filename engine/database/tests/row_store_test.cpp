@@ -116,7 +116,10 @@ TEST_F(RowStore, ClearEmptiesEverything) {
   }
   EXPECT_EQ(db.NameStore().count(), 0);
   EXPECT_TRUE(db.RootList().empty());
-  EXPECT_EQ(db.MetaDocument().Count(), 0);
+  // Emptied, then only the excluded directories written back (none here).
+  EXPECT_EQ(db.MetaDocument().Count(), 1);
+  EXPECT_EQ(db.MetaDocument().HasMember(L"保存时间"), 0);
+  EXPECT_EQ(db.MetaDocument().GetArray(L"排除目录").Count(), 0);
 }
 
 // ---------------------------------------------------------------- field table
