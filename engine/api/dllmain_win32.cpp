@@ -1,5 +1,11 @@
-// Entry point of zemlok.dll. Start-up work that must not run under the
-// loader lock is done on first use, not here.
+// Entry point of zemlok.dll. Under the loader lock it only records the
+// loading thread as the engine's main thread (the priority thread of every
+// engine lock); the task arena is made on first use and shut down by the
+// engine object's teardown, never here.
+#include "engine/foundation/threads/engine_startup.h"
 #include "engine/foundation/win32.h"
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) zem::RecordEngineLoad(int32_t(GetCurrentThreadId()));
+  return TRUE;
+}

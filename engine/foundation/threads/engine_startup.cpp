@@ -27,7 +27,14 @@ int32_t EngineStartup() {
   return 1;
 }
 
+void RecordEngineLoad(int32_t threadId) {
+  g_mainThreadId.store(threadId);
+  g_pinTbbThreads.store(1);
+  g_started.store(true);
+}
+
 void EnsureEngineStartup() {
+  if (g_started.load()) return;
   std::call_once(g_startupOnce, [] {
     if (!g_started.load()) EngineStartup();
   });

@@ -4,13 +4,16 @@
 // to that arena that pins entering threads to processors and records each
 // thread's kind.
 //
-// Nothing here runs inside DllMain: the library's entry point does no work
-// under the loader lock. EngineStartup runs on first use (EnsureEngineStartup,
-// called by MainThreadId and EngineArena) or from an explicit call, so the
-// main thread is the first thread that uses the engine (in the program, its
-// user-interface thread, which creates the engine). The arena itself is
-// created uninitialised; oneTBB initialises it (and starts its workers) when
-// the first parallel loop, or the observer's activation, needs it.
+// The library's entry point records the loading thread as the main thread
+// (RecordEngineLoad at process attach: a thread id and two stores, safe under
+// the loader lock) and nothing else. The arena and its observer are made on
+// first use (EngineArena), never under the loader lock; the engine object's
+// teardown calls EngineShutdownArena before the library can unload (at
+// process detach the workers could not be waited for). Without a recorded
+// load (test programs that link the engine statically) the first thread that
+// uses the engine becomes the main thread. The arena is created
+// uninitialised; oneTBB initialises it (and starts its workers) when the
+// first parallel loop, or the observer's activation, needs it.
 #pragma once
 #include <cstdint>
 
@@ -19,8 +22,13 @@ namespace zem {
 // 1 to let the engine run, 0 to refuse (never in this build). Records the
 // calling thread as the main thread and replaces the engine arena.
 int32_t EngineStartup();
-// Runs EngineStartup once per process unless it ran already.
+// Runs EngineStartup once per process unless it ran already; after a
+// recorded load it only marks the start-up done (the main thread stays the
+// loading thread).
 void EnsureEngineStartup();
+// The library's process attach: threadId becomes the main thread and the
+// observer will pin threads. Creates nothing (no arena, no lock, no memory).
+void RecordEngineLoad(int32_t threadId);
 // Terminates (when initialised) and frees the engine arena and its observer.
 // Call it outside DllMain: terminating waits for the arena's workers.
 void EngineShutdownArena();
