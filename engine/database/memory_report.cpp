@@ -9,6 +9,7 @@
 #include <map>
 
 #include "engine/database/index_file_store_access.h"
+#include "engine/textkit/files/shell_icons.h"
 
 namespace rg_Zemlok_ShuJuKu {
 
@@ -89,31 +90,7 @@ int64_t SpareBytes(const zem::db::PagedArray<T>& a) {
 
 }  // namespace
 
-Text FormatFileSize(int64_t bytes) {
-  if (bytes == -1) return Text();
-  static const wchar_t* const kUnits[] = {L"Byte", L"KB", L"MB", L"GB", L"TB", L"PB"};
-  double v = static_cast<double>(bytes);
-  int unit = 0;
-  while (v >= 1024) {
-    v *= 1.0 / 1024;
-    ++unit;
-  }
-  if (unit > 5) return L"MaxSize";
-  const double mag = std::fabs(v);
-  if (mag > 1e-6) {
-    const double scaled = mag * 100 + 1e-6;
-    double whole = std::floor(scaled);
-    if (scaled - whole >= 0.5) whole += 1;
-    v = std::copysign(whole / 100, v);
-  }
-  char buf[64];
-  if (std::fabs(v) > 1e-6)
-    std::snprintf(buf, sizeof buf, "%.15G", v);
-  else
-    std::snprintf(buf, sizeof buf, "0");
-  const std::string s(buf);
-  return Text(s.begin(), s.end()) + L" " + kUnits[unit];
-}
+Text FormatFileSize(int64_t bytes) { return tolvar_file::FormatFileSize(bytes); }
 
 MemoryFigures CollectDatabaseFigures(const rg_WenJianShuJuKu& db) {
   MemoryFigures f;

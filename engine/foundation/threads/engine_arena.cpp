@@ -49,6 +49,11 @@ void ShutdownArena() {
   std::lock_guard<std::mutex> g(g_arenaMutex);
   DropLocked();
 }
+int32_t ArenaState() {
+  std::lock_guard<std::mutex> g(g_arenaMutex);
+  if (!g_arena) return 0;
+  return g_arena->is_active() ? 2 : 1;
+}
 }  // namespace startup_internal
 
 namespace rg_TolvarMoKuai_BingHangJiSuan {

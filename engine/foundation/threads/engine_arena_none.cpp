@@ -5,4 +5,5 @@
 namespace zem::startup_internal {
 void ResetArena() {}
 void ShutdownArena() {}
+int32_t ArenaState() { return 0; }
 }  // namespace zem::startup_internal

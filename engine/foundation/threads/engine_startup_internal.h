@@ -8,6 +8,8 @@ namespace zem::startup_internal {
 // Drops the current arena and observer; the next EngineArena() makes new ones.
 void ResetArena();
 void ShutdownArena();
+// 0 no arena, 1 made but not initialised, 2 initialised (workers may run).
+int32_t ArenaState();
 
 void SetThreadKind(int32_t kind);
 // Pins the calling thread; returns the previous mask (0 on failure).

@@ -183,6 +183,10 @@ void rg_WenBenTiaoJianPiPeiQi::Destruct() {
 int32_t rg_WenBenTiaoJianPiPeiQi::Compile(const void* text, int32_t encoding, uint16_t orSeparator,
                                          uint16_t andSeparator, int32_t trim, int32_t containsMode) {
   Clear();
+  // Only UTF-16 and UTF-8 are matched (the wildcard matcher decodes UTF-8;
+  // ANSI multi-byte names would be split wrongly), so ANSI is refused here
+  // rather than compiled into a matcher that never matches.
+  if (encoding != zem::kEncodingUtf8 && encoding != zem::kEncodingUtf16) return -1;
   encoding_ = encoding;
   andSeparator_ = andSeparator;
   containsMode_ = containsMode;
@@ -381,7 +385,7 @@ bool rg_WenBenTiaoJianPiPeiQi::MatchTerm(const rg_TiaoJianPiPeiQiCanShu1& term, 
 int32_t rg_WenBenTiaoJianPiPeiQi::Match(int32_t startGroup, const void* name, int64_t nameBytes, uint64_t nameMask,
                                        uint32_t flags, float* score) const {
   if (startGroup < 0 || startGroup >= GroupCount() || !name) return -1;
-  // ANSI names are not matched: no caller has them.
+  // Compile refuses other encodings, so an empty matcher has returned above.
   if (encoding_ != zem::kEncodingUtf8 && encoding_ != zem::kEncodingUtf16) return -1;
   const uint8_t* bytes = static_cast<const uint8_t*>(name);
   if (nameBytes < 0) {

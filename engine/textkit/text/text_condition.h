@@ -56,7 +56,9 @@ class rg_WenBenTiaoJianPiPeiQi {
   rg_WenBenTiaoJianPiPeiQi& operator=(const rg_WenBenTiaoJianPiPeiQi& other);
   ~rg_WenBenTiaoJianPiPeiQi();
 
-  // Compiles the NUL-terminated text (in encoding) into groups; returns the group count.
+  // Compiles the NUL-terminated text (in encoding) into groups; returns the
+  // group count, or -1 (no groups) for an encoding other than UTF-16 (0) and
+  // UTF-8 (1): ANSI names are not matched.
   int32_t Compile(const void* text, int32_t encoding, uint16_t orSeparator, uint16_t andSeparator, int32_t trim,
                   int32_t containsMode);
   // Index of the first group from startGroup on whose terms all match name, or -1.

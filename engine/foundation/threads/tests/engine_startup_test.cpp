@@ -12,6 +12,7 @@
 
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/foundation/threads/engine_startup.h"
+#include "engine/foundation/threads/engine_startup_internal.h"
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/foundation/win32.h"
 
@@ -70,20 +71,45 @@ TEST(EngineStartup, OutsideThreadIsNotLeftPinned) {
   DWORD_PTR processMask = 0, systemMask = 0;
   ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask));
   SetThreadAffinityMask(GetCurrentThread(), processMask);
-  EngineArena().execute([] {});
-  EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), processMask), processMask);
+  DWORD_PTR inside = 0;
+  int slot = -1;
+  EngineArena().execute([&] {
+    slot = tbb::this_task_arena::current_thread_index();
+    // Read the mask by setting it and putting it straight back.
+    inside = SetThreadAffinityMask(GetCurrentThread(), processMask);
+    SetThreadAffinityMask(GetCurrentThread(), inside);
+  });
+  const uint64_t slotMask = ProcessorMaskForSlot(slot, HardwareConcurrency());
+  ASSERT_NE(slotMask, 0u) << "slot " << slot;
+  if ((slotMask & processMask) == 0) GTEST_SKIP() << "the slot's processor is outside the process mask";
+  EXPECT_EQ(uint64_t(inside), slotMask) << "pinned to the slot's single processor inside the arena";
+  EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), processMask), processMask) << "given back on leaving";
 }
 
 TEST(EngineStartup, ShutdownAndAFreshArena) {
   EngineArena().execute([] {});
+  EXPECT_EQ(startup_internal::ArenaState(), 2);
   EngineShutdownArena();
+  EXPECT_EQ(startup_internal::ArenaState(), 0);
   EngineShutdownArena();  // twice is harmless
   int sum = 0;
   EngineArena().execute([&] { sum = 1; });
   EXPECT_EQ(sum, 1);
-  // A shutdown before any loop ran frees the arena without terminating it.
+  // A shutdown before any loop ran frees the arena (the observer's
+  // activation may already have initialised it).
   EngineShutdownArena();
+  EngineArena();
+  EXPECT_NE(startup_internal::ArenaState(), 0);
+  EngineShutdownArena();
+  EXPECT_EQ(startup_internal::ArenaState(), 0);
+  // A new start-up drops the arena; the next use makes a working one.
+  EngineArena().execute([] {});
   EXPECT_EQ(EngineStartup(), 1);
+  EXPECT_EQ(startup_internal::ArenaState(), 0);
+  EXPECT_EQ(MainThreadId(), CurrentThreadId());
+  sum = 0;
+  EngineArena().execute([&] { tbb::parallel_for(0, 8, [&](int) {}); sum = 2; });
+  EXPECT_EQ(sum, 2);
   EngineShutdownArena();
 }
 

@@ -373,11 +373,14 @@ TEST(TextCondition, CopyCompareStreamClear) {
   EXPECT_FALSE(back.Read(termStream, &offset));
 }
 
-TEST(TextCondition, AnsiCompilesButDoesNotMatch) {
+TEST(TextCondition, AnsiAndUnknownEncodingsAreRefused) {
   rg_WenBenTiaoJianPiPeiQi m;
-  EXPECT_EQ(m.Compile("ab cd|ef", zem::kEncodingAnsi, '|', ' ', 1, 1), 2);
-  EXPECT_EQ(Groups(m), (std::vector<TextArray>{{L"ab", L"cd"}, {L"ef"}}));
-  EXPECT_EQ(m.Match(0, "ab cd", -1, 0, S, nullptr), -1);
+  for (int32_t encoding : {int32_t(zem::kEncodingAnsi), 7, -1}) {
+    ASSERT_EQ(m.Compile("ab", zem::kEncodingUtf8, '|', ' ', 1, 1), 1);
+    EXPECT_EQ(m.Compile("ab cd|ef", encoding, '|', ' ', 1, 1), -1) << encoding;
+    EXPECT_EQ(m.GroupCount(), 0) << "the earlier groups are gone";
+    EXPECT_EQ(m.Match(0, "ab", -1, 0, S, nullptr), -1);
+  }
   TextArray out = {L"stale"};
   EXPECT_EQ(m.GetGroupTerms(5, out), 0);
   EXPECT_TRUE(out.empty());
