@@ -27,4 +27,14 @@ if(BUILD_TESTING)
     target_compile_definitions(engine_database_changes_tests PRIVATE ZEM_CHANGES_TESTS_HAVE_SORT)
   endif()
   zem_add_gtest(engine_database_changes_tests PREFIX engine.database.)
+
+  # A program that crashes inside a mutation on purpose; the test runs a copy
+  # and reads the crash report it leaves (which also goes to the clipboard).
+  add_executable(engine_database_changes_crash_child tests/changes_crash_child.cpp)
+  target_link_libraries(engine_database_changes_crash_child PRIVATE zem_database_changes zem_foundation_crash)
+  target_compile_definitions(engine_database_changes_crash_child PRIVATE ZEM_BUILDING_ENGINE)
+  add_executable(engine_database_changes_crash_tests tests/changes_crash_test.cpp)
+  target_link_libraries(engine_database_changes_crash_tests PRIVATE zem_database_changes)
+  add_dependencies(engine_database_changes_crash_tests engine_database_changes_crash_child)
+  zem_add_gtest(engine_database_changes_crash_tests PREFIX engine.database. RESOURCE_LOCK clipboard)
 endif()

@@ -6,6 +6,7 @@
 
 #include "engine/database/changes_internal.h"
 #include "engine/database/db_support.h"
+#include "engine/foundation/crash/function_stack.h"
 
 namespace rg_Zemlok_ShuJuKu {
 
@@ -134,6 +135,7 @@ void WriteRowValues(rg_WenJianShuJuKu& db, FileId id, uint64_t fileNumber, uint8
 FileId AddRow(rg_WenJianShuJuKu& db, int32_t nameIndex, FileId parent, uint64_t fileNumber, uint8_t type,
               int64_t size, double createDate, double modifyDate, double accessDate, uint32_t attributes,
               uint16_t rating) {
+  ZEM_FUNCTION_TAG(kFnAddRow);
   if (!db.CheckWriteAccess(kTagAddRow)) return -1;
   if (nameIndex == -1) {
     zem::db::ShowErrorOfferUpdate(L"不对呢~~", kTagAddRow);
@@ -154,6 +156,7 @@ FileId AddRow(rg_WenJianShuJuKu& db, int32_t nameIndex, FileId parent, uint64_t 
 FileId AddChangedFile(rg_WenJianShuJuKu& db, NameView name, FileId parent, uint64_t fileNumber, uint8_t type,
                       int64_t size, double createDate, double modifyDate, double accessDate, uint32_t attributes,
                       uint16_t rating, const zem::Text& alias) {
+  ZEM_FUNCTION_TAG(kFnAddChangedFile);
   if (!db.CheckWriteAccess(kTagAddChangedFile)) return -1;
   const ChangeTimingNodes& timing = ChangeTiming();
   const FileId id = db.AllocRow(1, nullptr);
@@ -239,11 +242,13 @@ int WithdrawScanRow(rg_WenJianShuJuKu& db, FileId id, NameIndexMap& names) {
 }  // namespace
 
 int RemoveRow(rg_WenJianShuJuKu& db, FileId id, NameIndexMap& names) {
+  ZEM_FUNCTION_TAG(kFnRemoveRow);
   if (!db.CheckWriteAccess(kTagRemoveRow)) return 0;
   return WithdrawScanRow(db, id, names);
 }
 
 int32_t RemoveRows(rg_WenJianShuJuKu& db, std::span<const FileId> ids, NameIndexMap& names) {
+  ZEM_FUNCTION_TAG(kFnRemoveRows);
   if (!db.CheckWriteAccess(kTagRemoveRows)) return 0;
   int32_t removed = 0;
   for (FileId id : ids) removed += WithdrawScanRow(db, id, names);

@@ -5,6 +5,7 @@
 // all names.
 #include "engine/database/changes_internal.h"
 #include "engine/database/db_support.h"
+#include "engine/foundation/crash/function_stack.h"
 
 namespace rg_Zemlok_ShuJuKu {
 
@@ -33,6 +34,7 @@ bool Fit(zem::db::BitArray& bits, int32_t n) { return bits.size() >= n || bits.R
 // ---------------------------------------------------------------- one file
 
 int RemoveChangedFile(rg_WenJianShuJuKu& db, FileId id, uint64_t fileNumber) {
+  ZEM_FUNCTION_TAG(kFnRemoveChangedFile);
   if (!db.CheckWriteAccess(kTagRemoveChangedFile)) return 0;
   if (!db.IsIdValid(id)) return 0;
   if (db.IsDir(id)) {
@@ -112,6 +114,7 @@ int RemoveChangedFile(rg_WenJianShuJuKu& db, FileId id, uint64_t fileNumber) {
 
 int32_t DeleteRows(rg_WenJianShuJuKu& db, std::span<const FileId> ids, int32_t updateOrders,
                    int32_t updateResults) {
+  ZEM_FUNCTION_TAG(kFnDeleteRows);
   if (!db.CheckWriteAccess(kTagDeleteRows)) return 0;
   if (ids.empty()) return 0;
   thread_local DeleteScratch scratch;
@@ -244,6 +247,7 @@ int32_t DeleteRows(rg_WenJianShuJuKu& db, std::span<const FileId> ids, int32_t u
 
 int32_t RemovePath(rg_WenJianShuJuKu& db, const char* path, int32_t length, int32_t updateOrders,
                    int32_t updateResults) {
+  ZEM_FUNCTION_TAG(kFnRemovePath);
   if (!path || length <= 0) return 0;
   const std::vector<FileId> ids = db.GetSubtreeIdsByPath(path, length);
   return ids.empty() ? 0 : DeleteRows(db, ids, updateOrders, updateResults);

@@ -90,7 +90,17 @@ class WithdrawnGroup {
   std::vector<uint64_t> present_;  // one bit per (result, row) pair
 };
 
-// Function tags (error-box captions).
+// Function tags of the change operations (the crash report's "出错位置").
+inline constexpr wchar_t kFnAddRow[] = L"{2E51680F-F087-41DE-A04A-6BAE2F95BF94}";
+inline constexpr wchar_t kFnAddChangedFile[] = L"{4AB0D35A-BB57-4A64-915B-1725429C77B2}";
+inline constexpr wchar_t kFnRemoveRow[] = L"{24166387-E010-4F56-ADAF-597E1808AD5F}";
+inline constexpr wchar_t kFnRemoveRows[] = L"{42DAAFB5-DB69-43C8-8237-D22705D4B5AC}";
+inline constexpr wchar_t kFnRemoveChangedFile[] = L"{03206050-6165-4CF4-9571-01B0BFFF50E7}";
+inline constexpr wchar_t kFnDeleteRows[] = L"{72F1C29E-95AA-4339-8E91-8ADC5F669562}";
+inline constexpr wchar_t kFnRemovePath[] = L"{989BA5C0-141F-44A1-BF34-D18F82761CA1}";
+inline constexpr wchar_t kFnRenameOrMoveFile[] = L"{9CD65271-2B80-4FB3-A5C3-09FEFA202674}";
+inline constexpr wchar_t kFnRefreshDrive[] = L"{11E6EEF5-6328-41DD-8DA0-AC541F89E60D}";
+// Box captions.
 inline constexpr const wchar_t* kTagAddRow = L"rg_WenJianShuJuKu::AddRow";
 inline constexpr const wchar_t* kTagAddChangedFile = L"rg_WenJianShuJuKu::AddChangedFile";
 inline constexpr const wchar_t* kTagRemoveRow = L"rg_WenJianShuJuKu::RemoveRow";

@@ -7,6 +7,7 @@
 
 #include "engine/database/changes_internal.h"
 #include "engine/database/db_support.h"
+#include "engine/foundation/crash/function_stack.h"
 
 namespace rg_Zemlok_ShuJuKu {
 
@@ -29,6 +30,7 @@ bool IsAtOrBelow(const rg_WenJianShuJuKu& db, FileId start, FileId id) {
 
 int RenameOrMoveFile(rg_WenJianShuJuKu& db, FileId id, NameView newName, FileId newParent, uint8_t newType,
                      const FileSyncRecordFields& before, const FileSyncRecordFields& after, uint16_t newRating) {
+  ZEM_FUNCTION_TAG(kFnRenameOrMoveFile);
   if (!db.CheckWriteAccess(kTagRenameOrMoveFile)) return 0;
   if (!db.IsIdValid(id)) return 0;
   const bool beforeDir = (before.attributes & kAttributeDirectory) != 0;
@@ -146,6 +148,7 @@ DriveRefreshHost* FindDriveRefreshHost(const rg_WenJianShuJuKu& db) {
 }
 
 int RefreshDrive(rg_WenJianShuJuKu& db, const char* drive) {
+  ZEM_FUNCTION_TAG(kFnRefreshDrive);
   if (!drive || !*drive) return 0;
   DriveRefreshHost* host = FindDriveRefreshHost(db);
   if (!host) return 0;

@@ -8,6 +8,7 @@
 #include "engine/database/db_support.h"
 #include "engine/database/default_order.h"
 #include "engine/database/excluded_dirs.h"
+#include "engine/foundation/crash/function_stack.h"
 
 namespace rg_Zemlok_ShuJuKu {
 namespace {
@@ -56,6 +57,7 @@ bool rg_WenJianShuJuKu::RefuseUnlockedWholeChange(const wchar_t* functionTag) co
 }
 
 int rg_WenJianShuJuKu::Clear() {
+  ZEM_FUNCTION_TAG(L"{AA68AE06-E4CE-47E6-A9E2-6F8C2E26917B}");
   if (RefuseUnlockedWholeChange(L"rg_WenJianShuJuKu::Clear")) return 0;
   // The excluded directories outlive the clear: the engine's set, or without
   // one the meta document's own array as it stood.
@@ -87,6 +89,7 @@ int rg_WenJianShuJuKu::AddField(const zem::Text& name, const zem::Text& typeText
 }
 
 void rg_WenJianShuJuKu::ResetFieldTable() {
+  ZEM_FUNCTION_TAG(L"{04D02FB8-560F-46B3-9EEF-54D48D575F17}");
   if (RefuseUnlockedWholeChange(L"rg_WenJianShuJuKu::ResetFieldTable")) return;
   names_.Clear();
   dirNumbers_.Clear();

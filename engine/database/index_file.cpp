@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/foundation/message_box.h"
+#include "engine/foundation/crash/function_stack.h"
 
 namespace zem::dbfile {
 
@@ -616,6 +617,7 @@ int LoadFromBytes(IndexTables& db, const uint8_t* data, size_t size, const Index
 }
 
 int LoadFromFile(IndexTables& db, const Text& path, const IndexFileEnv& env, Text* errorTextOut) {
+  ZEM_FUNCTION_TAG(L"{86B9B56E-E8DC-4FCF-BA47-54C2DB048480}");
   IndexFileSystem& fs = env.fs ? *env.fs : WindowsIndexFileSystem();
   const Text p = path.empty() ? db.RememberedPath() : path;
   db.SetRowStoreFilePath(p);
@@ -690,6 +692,7 @@ int WriteMainSections(IndexTables& db, const Text& path, bool forced, const Inde
 }
 
 int SaveToFile(IndexTables& db, const Text& path, const IndexFileEnv& env, int* lastError) {
+  ZEM_FUNCTION_TAG(L"{BC1C55A4-DC05-4C5F-89AC-A706F694DB71}");
   IndexFileSystem& fs = env.fs ? *env.fs : WindowsIndexFileSystem();
   const Text p = path.empty() ? db.RememberedPath() : path;
   auto fail = [&] {

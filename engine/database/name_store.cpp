@@ -10,6 +10,7 @@
 
 #include "engine/database/database_owner.h"
 #include "engine/database/db_support.h"
+#include "engine/foundation/crash/function_stack.h"
 
 #ifdef ZEM_DB_HAVE_TBB
 #include <thread>
@@ -253,18 +254,31 @@ int32_t SearchPositions(int32_t count, int direction, Cmp cmp, int32_t* insertPo
 int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 }  // namespace
 
+const wchar_t kFnFindName[] = L"{0A87D529-3344-4E95-ABDF-F6182178F64D}";
+
 bool rg_WenJianMingPaiXuSuoYinShuZu::NeedsCompaction() const {
   return holeCount_ > 0 && positions_.count() > 0 &&
          double(holeCount_) / double(positions_.count()) * 100.0 > 10.0;
 }
 
 int32_t rg_WenJianMingPaiXuSuoYinShuZu::FindName(NameView view) const {
+  ZEM_FUNCTION_TAG(kFnFindName);
   if (positions_.count() == 0 || !view.bytes) return -1;
   auto cmp = [&](int32_t pos) -> int {
     const int32_t index = positions_[pos];
     if (index < 0) return 2;
     const NameEntry* e = names_->Entry(index);
-    if (!e) return 2;  // broken invariant: treated like a hole
+    if (!e) {
+      // A broken invariant, treated like a hole; noted for a crash report.
+      if (auto* info = ZEM_FRAME_INFO()) {
+        info->SetInt(L"文件名索引", index);
+        info->SetInt(L"成员数", positions_.count());
+        info->SetBool(L"索引有效", index < names_->count());
+        info->SetInt64(L"文件名指针", 0);
+        info->SetText(L"查找文件名", zem::db::Utf8ToText(view.bytes, view.length));
+      }
+      return 2;
+    }
     return Sign(NaturalCompareUtf8(EntryBytes(e), view.bytes));
   };
   return SearchPositions(positions_.count(), direction_, cmp, nullptr);
@@ -288,6 +302,7 @@ int32_t rg_WenJianMingPaiXuSuoYinShuZu::FindInsertPos(NameView view) const {
 }
 
 bool rg_WenJianMingPaiXuSuoYinShuZu::Insert(int32_t index) {
+  ZEM_FUNCTION_TAG(L"{8BE978FD-F8A9-44F2-9ED2-9B868B557E29}");
   if (NeedsCompaction()) CompactHoles();
   const NameEntry* e = names_->Entry(index);
   if (!e) return false;
@@ -306,6 +321,7 @@ bool rg_WenJianMingPaiXuSuoYinShuZu::Insert(int32_t index) {
 }
 
 bool rg_WenJianMingPaiXuSuoYinShuZu::Remove(int32_t index) {
+  ZEM_FUNCTION_TAG(L"{AD4C27C4-F48E-4A5B-9CCD-4ACC5C0474E6}");
   if (NeedsCompaction()) CompactHoles();
   const int32_t p = PositionOf(index);
   if (p < 0) return false;
@@ -341,6 +357,7 @@ int32_t rg_WenJianMingPaiXuSuoYinShuZu::PositionOf(int32_t index) const {
 
 int32_t rg_WenJianMingPaiXuSuoYinShuZu::RemoveNames(const std::vector<int32_t>& indexes, SlotPool& pool,
                                                      std::deque<int32_t>& freeSlots) {
+  ZEM_FUNCTION_TAG(L"{A93D50FB-6943-4ED9-B74B-14081E6D3533}");
   std::vector<int32_t> positions;
   positions.reserve(std::min<size_t>(indexes.size(), size_t(positions_.count())));
   for (int32_t index : indexes) {
@@ -423,6 +440,7 @@ bool rg_WenJianMingGeJiLei::PoolBlockPolicy(const void* /*store*/, int32_t size,
 }
 
 void rg_WenJianMingGeJiLei::Clear() {
+  ZEM_FUNCTION_TAG(L"{2BD58D4E-8176-45E1-B52A-5E9F69664B70}");
   const rg_Zemlok_ShuJuKu::DatabaseOwner* owner = owner_ ? *owner_ : nullptr;
   if (owner && owner->WriteDepth() < 1) {
     zem::db::ShowErrorOfferUpdate(L"当前线程未拥有写入权限!", L"rg_WenJianMingGeJiLei::Clear");
@@ -439,6 +457,7 @@ void rg_WenJianMingGeJiLei::Clear() {
 }
 
 int32_t rg_WenJianMingGeJiLei::AddName(NameIndexMap& map, NameView view) {
+  ZEM_FUNCTION_TAG(L"{151166E0-9684-4630-BFAF-75F6B79A903C}");
   if (view.length > kMaxNameBytes || !view.bytes) return -1;
   const int32_t length = LengthUpToNul(view.bytes, view.length);
   if (int32_t* found = map.Find(view.bytes, length); found && *found != -1) {
@@ -461,6 +480,7 @@ int32_t rg_WenJianMingGeJiLei::AddName(NameIndexMap& map, NameView view) {
 }
 
 int32_t rg_WenJianMingGeJiLei::ReleaseName(int32_t index, NameIndexMap& map) {
+  ZEM_FUNCTION_TAG(L"{5DA949E2-C9E8-4FB5-BCBC-22E020D7BB75}");
   const int32_t r = names_.AdjustRefCount(index, false);
   if (r != 0) return r;
   NameEntry* e = names_.Entry(index);
@@ -473,6 +493,7 @@ int32_t rg_WenJianMingGeJiLei::ReleaseName(int32_t index, NameIndexMap& map) {
 }
 
 int32_t rg_WenJianMingGeJiLei::FindOrAddName(NameView view) {
+  ZEM_FUNCTION_TAG(L"{9F0E6EE3-9108-4621-B822-5E79F05179C3}");
   if (view.length > kMaxNameBytes || !view.bytes) return -1;
   const int32_t p = sorted_.FindName(view);
   if (p >= 0) {
@@ -509,12 +530,14 @@ int32_t rg_WenJianMingGeJiLei::FindOrAddName(NameView view) {
 }
 
 int32_t rg_WenJianMingGeJiLei::ReleaseIndexedName(int32_t index) {
+  ZEM_FUNCTION_TAG(L"{80DCC9E0-570B-4324-9B74-809297F9C12A}");
   const int32_t r = names_.AdjustRefCount(index, false);
   if (r != 0) return r;
   return names_.FreeEntry(pool_, index, sorted_, freeSlots_) ? 0 : -1;
 }
 
 int32_t rg_WenJianMingGeJiLei::ReleaseIndexedNames(const std::vector<int32_t>& indexes) {
+  ZEM_FUNCTION_TAG(L"{F76FABC6-0E01-4ECA-A872-3BDF8D03C5B8}");
   if (indexes.empty()) return 0;
   std::vector<int32_t> zero;
   for (int32_t index : indexes)
@@ -523,6 +546,7 @@ int32_t rg_WenJianMingGeJiLei::ReleaseIndexedNames(const std::vector<int32_t>& i
 }
 
 void rg_WenJianMingGeJiLei::RenumberSorted(std::vector<int32_t>& mapping) {
+  ZEM_FUNCTION_TAG(L"{8B9A5DAE-CADA-4EAE-9243-36872EEEF902}");
   // A name missing from the sorted index would be dropped and leave its rows
   // pointing at another name: index every entry first.
   if (!SortedIndexComplete()) sorted_.Rebuild(true);

@@ -6,6 +6,7 @@
 
 #include "engine/database/database.h"
 #include "engine/database/db_support.h"
+#include "engine/foundation/crash/function_stack.h"
 
 namespace rg_Zemlok_ShuJuKu {
 
@@ -118,6 +119,7 @@ bool RowHasName(const rg_WenJianShuJuKu& db, FileId id, const NameKey& key) {
 // ---------------------------------------------------------------- ids to paths
 
 const char* rg_WenJianShuJuKu::BuildPath(FileId id, char* buffer, int32_t L, int32_t* length, uint64_t* mask) const {
+  ZEM_FUNCTION_TAG(L"{095F5E4E-8467-4C8A-9092-801941574DCA}");
   uint64_t m = DriveSeparatorMask();
   if (!buffer || L < 1) {
     // No room even for the terminating zero.
@@ -169,6 +171,7 @@ const char* rg_WenJianShuJuKu::BuildPath(FileId id, char* buffer, int32_t L, int
 }
 
 NameView rg_WenJianShuJuKu::GetPathToBuffer(FileId id, int slot) const {
+  ZEM_FUNCTION_TAG(L"{96E9C2E3-BB82-4545-AE50-632D460B3C77}");
   int32_t size = 0;
   char* buffer = zem::db::GetRotatingBuffer(kPathBufferRequest, &size, false, slot);
   int32_t length = 0;
@@ -177,6 +180,7 @@ NameView rg_WenJianShuJuKu::GetPathToBuffer(FileId id, int slot) const {
 }
 
 NameView rg_WenJianShuJuKu::GetParentPathToBuffer(FileId id, int slot) const {
+  ZEM_FUNCTION_TAG(L"{B0985A31-9FEF-40D9-A66F-3C4E9E57C91C}");
   if (!IsIdValid(id)) return {};
   const FileId p = GetParent(id);
   if (p < 0 || !IsIdValid(p)) return {};
@@ -184,6 +188,7 @@ NameView rg_WenJianShuJuKu::GetParentPathToBuffer(FileId id, int slot) const {
 }
 
 zem::Text rg_WenJianShuJuKu::GetPathText(FileId id) const {
+  ZEM_FUNCTION_TAG(L"{F51DA193-08D8-4EA9-BFE5-139079A519C9}");
   const NameView v = GetPathToBuffer(id, 0);
   return zem::db::Utf8ToText(v.bytes, v.length);
 }
@@ -195,6 +200,7 @@ zem::Text rg_WenJianShuJuKu::GetNameText(FileId id) const {
 }
 
 std::vector<NameView> rg_WenJianShuJuKu::GetAncestorNames(FileId id) const {
+  ZEM_FUNCTION_TAG(L"{91FF3E3B-9DC1-4578-A7A0-D4076BEB94C0}");
   std::vector<NameView> list;
   if (id == -1) return list;
   list.reserve(200);
@@ -245,6 +251,7 @@ uint64_t rg_WenJianShuJuKu::GetParentFeatures(FileId id) const {
 // ---------------------------------------------------------------- paths to ids
 
 FileId rg_WenJianShuJuKu::FindChildByName(FileId parent, NameView name) const {
+  ZEM_FUNCTION_TAG(L"{AD675E8F-16F8-4075-A2F1-7D62551338F4}");
   if (!name.bytes) return -1;
   NameKey key;
   if (!PrepareNameKey(names_, name, &key)) return -1;
@@ -259,6 +266,7 @@ FileId rg_WenJianShuJuKu::FindChildByName(FileId parent, NameView name) const {
 }
 
 FileId rg_WenJianShuJuKu::FindIdByPath(const char* path, int32_t length) const {
+  ZEM_FUNCTION_TAG(L"{E6EEDBEA-6FC7-4906-AA67-8DD7CA75EE2E}");
   if (!path) return -1;
   // Pieces between separators; empty pieces dropped; stop at a zero byte.
   int32_t end = 0;
@@ -303,6 +311,7 @@ FileId rg_WenJianShuJuKu::FindIdByPath(const char* path, int32_t length) const {
 }
 
 FileId rg_WenJianShuJuKu::FindIdByPathNoCase(const char* path) const {
+  ZEM_FUNCTION_TAG(L"{12224AA3-C165-4C76-B716-C936CD820F92}");
   if (!path) return -1;
   FileId current = -1;
   bool first = true;
@@ -339,6 +348,7 @@ FileId rg_WenJianShuJuKu::FindIdByPathNoCase(const char* path) const {
 }
 
 std::vector<FileId> rg_WenJianShuJuKu::GetSubtreeIdsByPath(const char* path, int32_t length) const {
+  ZEM_FUNCTION_TAG(L"{640794F5-E6ED-4FB8-AAE9-0094D29AE8ED}");
   std::vector<FileId> list;
   const FileId id = FindIdByPath(path, length);
   if (id == -1) return list;
@@ -350,6 +360,7 @@ std::vector<FileId> rg_WenJianShuJuKu::GetSubtreeIdsByPath(const char* path, int
 // ---------------------------------------------------------------- children
 
 int32_t rg_WenJianShuJuKu::GetChildIds(std::vector<FileId>& list, FileId id, int recursive) const {
+  ZEM_FUNCTION_TAG(L"{31EA05EF-1AC8-4092-8934-C09E6615B594}");
   list.clear();
   if (!IsIdValid(id) || !IsDir(id)) return 0;
   return CollectChildIds(list, id, recursive, 0);
@@ -384,6 +395,7 @@ void rg_WenJianShuJuKu::TraverseChildrenStep(FileId p, int recursive, TraverseCa
 
 int32_t rg_WenJianShuJuKu::TraverseChildren(FileId id, int recursive, TraverseCallback callback, void* u1, void* u2,
                                             void* u3) const {
+  ZEM_FUNCTION_TAG(L"{78B1998D-60EC-4CA8-B421-6177C25A8453}");
   if (!IsIdValid(id) || !IsDir(id)) return 0;
   int32_t counter = 0;
   bool stop = false;
@@ -392,6 +404,7 @@ int32_t rg_WenJianShuJuKu::TraverseChildren(FileId id, int recursive, TraverseCa
 }
 
 int32_t rg_WenJianShuJuKu::GetChildrenCount(FileId id, int mode) const {
+  ZEM_FUNCTION_TAG(L"{BA17E307-E69A-46BD-B950-CD7E4E8228BA}");
   if (unsigned(mode) > 4u || !IsIdValid(id) || !IsDir(id)) return 0;
   return CountChildren(id, mode, 0);
 }
@@ -427,6 +440,7 @@ void rg_WenJianShuJuKu::RemoveDirNumber(uint64_t number, FileId id) {
 }
 
 FileId rg_WenJianShuJuKu::FindDirByNumber(const char* drive, uint64_t number) const {
+  ZEM_FUNCTION_TAG(L"{DCE4D487-F6D9-4ADA-8078-C6E7F5E179A7}");
   if (!drive || !*drive || number == 0) return -1;
   // One list per thread: change tracking calls this once per change record.
   thread_local std::vector<FileId> candidates;
@@ -447,6 +461,7 @@ FileId rg_WenJianShuJuKu::FindChildOfDirByNumber(const char* drive, uint64_t fol
 }
 
 int rg_WenJianShuJuKu::RebuildTreeIndexes() {
+  ZEM_FUNCTION_TAG(L"{5C240370-B83F-414A-808E-C3E17CFA2B38}");
   if (!dirNumbers_.Rebuild()) return 0;
   children_.Clear();
   rootList_.clear();
