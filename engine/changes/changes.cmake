@@ -8,6 +8,10 @@ zem_engine_library(zem_changes
   usn_watcher.cpp
   sync_queue.cpp
   sync_system_win32.cpp
+  sync_updater.cpp
+  sync_thread.cpp
+  sync_apply.cpp
+  change_json.cpp
 )
 target_link_libraries(zem_changes PUBLIC zem_database_changes zem_textkit_files zem_textkit_time
                       zem_foundation_threads zem_foundation_crash zem_foundation_json)

@@ -18,8 +18,8 @@ std::string UsnRecordFileNameUtf8(const UsnRecordView& record) {
   return zem::Utf16ToUtf8(UsnRecordFileName(record));
 }
 
-zem::ByteBuffer MakeUsnRecord(const UsnRecordSpec& spec) {
-  const uint32_t nameBytes = uint32_t(spec.name.size() * 2);
+zem::ByteBuffer MakeUsnRecord(const UsnRecordFields& r) {
+  const uint32_t nameBytes = uint32_t(r.name.size() * 2);
   uint32_t length = kUsnOffFileName + nameBytes;
   length = (length + 7) & ~7u;
   if (length < kUsnMinRecordLength) length = kUsnMinRecordLength;
@@ -29,15 +29,15 @@ zem::ByteBuffer MakeUsnRecord(const UsnRecordSpec& spec) {
   auto put16 = [&](uint32_t off, uint16_t v) { std::memcpy(out.data() + off, &v, 2); };
   put32(kUsnOffRecordLength, length);
   put16(kUsnOffMajorVersion, 2);
-  put64(kUsnOffFileReference, spec.fileReference);
-  put64(kUsnOffParentReference, spec.parentReference);
-  put64(kUsnOffUsn, uint64_t(spec.usn));
-  put64(kUsnOffTimeStamp, uint64_t(spec.timeStamp));
-  put32(kUsnOffReason, spec.reason);
-  put32(kUsnOffFileAttributes, spec.attributes);
+  put64(kUsnOffFileReference, r.fileReference);
+  put64(kUsnOffParentReference, r.parentReference);
+  put64(kUsnOffUsn, uint64_t(r.usn));
+  put64(kUsnOffTimeStamp, uint64_t(r.timeStamp));
+  put32(kUsnOffReason, r.reason);
+  put32(kUsnOffFileAttributes, r.attributes);
   put16(kUsnOffFileNameLength, uint16_t(nameBytes));
   put16(kUsnOffFileNameOffset, uint16_t(kUsnOffFileName));
-  if (nameBytes) std::memcpy(out.data() + kUsnOffFileName, spec.name.data(), nameBytes);
+  if (nameBytes) std::memcpy(out.data() + kUsnOffFileName, r.name.data(), nameBytes);
   return out;
 }
 
@@ -47,7 +47,7 @@ void UsnBufferWriter::Append8(uint64_t v) {
   std::memcpy(bytes_.data() + at, &v, 8);
 }
 
-UsnBufferWriter& UsnBufferWriter::Add(const UsnRecordSpec& spec) { return AddRaw(MakeUsnRecord(spec)); }
+UsnBufferWriter& UsnBufferWriter::Add(const UsnRecordFields& r) { return AddRaw(MakeUsnRecord(r)); }
 
 UsnBufferWriter& UsnBufferWriter::AddRaw(const zem::ByteBuffer& bytes) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());

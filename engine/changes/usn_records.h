@@ -143,7 +143,7 @@ std::string UsnRecordFileNameUtf8(const UsnRecordView& record);
 
 // Builds USN_RECORD_V2 records and read buffers (a leading next-USN, then
 // records, each padded to 8 bytes).
-struct UsnRecordSpec {
+struct UsnRecordFields {
   uint64_t fileReference = 0;
   uint64_t parentReference = 0;
   int64_t usn = 0;
@@ -152,11 +152,11 @@ struct UsnRecordSpec {
   uint32_t attributes = 0x20;
   zem::Text name;
 };
-zem::ByteBuffer MakeUsnRecord(const UsnRecordSpec& spec);
+zem::ByteBuffer MakeUsnRecord(const UsnRecordFields& r);
 class UsnBufferWriter {
  public:
   explicit UsnBufferWriter(int64_t nextUsn) { Append8(uint64_t(nextUsn)); }
-  UsnBufferWriter& Add(const UsnRecordSpec& spec);
+  UsnBufferWriter& Add(const UsnRecordFields& r);
   // Raw bytes (a record with a broken length, say).
   UsnBufferWriter& AddRaw(const zem::ByteBuffer& bytes);
   const zem::ByteBuffer& bytes() const { return bytes_; }

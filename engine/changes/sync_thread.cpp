@@ -1,0 +1,248 @@
+// The file sync thread: takes the head change once it is old enough and
+// applies it. The order of one change is fixed: read lock; sides, path and
+// before-values; read unlock; event 12/10/13/11 (no engine lock held);
+// attribute query; write lock; state 4; apply; write unlock; read lock;
+// event 16; read unlock; state back to 0 (only if still 4); the journal
+// position stored. Between changes it compacts the name index, flushes the
+// default order's holes and notices removed drives.
+#include <cmath>
+
+#include "engine/changes/sync_updater.h"
+#include "engine/database/changes.h"
+#include "engine/database/database.h"
+#include "engine/database/drive_entries.h"
+#include "engine/foundation/crash/function_stack.h"
+#include "engine/textkit/text/text_utils.h"
+#ifdef ZEM_CHANGES_HAVE_SORT
+#include "engine/database/default_order.h"
+#endif
+
+namespace rg_Zemlok_WenJianGengXin {
+
+using namespace rg_TolvarMoKuai_RongQiLei;
+using rg_Zemlok_ShuJuKu::kKnownAccessTime;
+using rg_Zemlok_ShuJuKu::kKnownAttributes;
+using rg_Zemlok_ShuJuKu::kKnownCreateTime;
+using rg_Zemlok_ShuJuKu::kKnownModifyTime;
+using rg_Zemlok_ShuJuKu::kKnownSize;
+
+namespace {
+constexpr int32_t kReadyDelayMs = 100;
+constexpr int64_t kIdleWaitNs = 1001000000;
+constexpr double kCompactionSeconds = 10;
+constexpr double kDriveCheckSeconds = 3;
+
+bool Kept(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, rg_Zemlok_ShuJuKu::KnownField f) {
+  return db.KnownFieldOffset(f) >= 0;
+}
+double WholeSeconds(double later, double earlier) { return std::floor((later - earlier) * 86400.0 + 1e-6); }
+}  // namespace
+
+int32_t rg_WenJianTongBuGengXinQi::SyncThreadMain() {
+  ZEM_FUNCTION_TAG(L"{683B0703-1BFA-4F15-8A71-99AAB1FDD50E}");
+  rg_TolvarMoKuai_YiChangBuHuo::SetCurrentThreadName(L"文件同步线程");
+  lastCompaction_ = lastDriveCheck_ = clock_.OleNow();
+  while (!syncThread_.IsStopRequested()) SyncPass();
+  return 0;
+}
+
+void rg_WenJianTongBuGengXinQi::IdleWait() {
+  const int64_t begun = clock_.StampNs();
+  while (clock_.StampNs() - begun < kIdleWaitNs) {
+    if (syncThread_.IsStopRequested() || engine_.ExitRequested().load()) break;
+    clock_.SleepMs(1);
+  }
+  auto& lock = engine_.EngineLock();
+  if (lock.WriteLock(0, L"2B8E4D17-9F3A-4C60-B5E2-7D1A0C9E3F48")) {
+#ifdef ZEM_CHANGES_HAVE_SORT
+    rg_Zemlok_ShuJuKu::CompactDefaultOrder(engine_.Database());
+#endif
+    lock.WriteUnlock();
+  }
+}
+
+bool rg_WenJianTongBuGengXinQi::SyncPass() {
+  if (engine_.IsBusyFor() || pauseFlag.load() == 1) {
+    IdleWait();
+    return false;
+  }
+  SyncEntryPtr entry = queue_.PopReady(engine_.ExitRequested().load() ? 0 : kReadyDelayMs);
+  if (!entry) {
+    const double now = clock_.OleNow();
+    if (WholeSeconds(now, lastCompaction_) > kCompactionSeconds) {
+      lastCompaction_ = now;
+      auto& lock = engine_.EngineLock();
+      if (lock.WriteLock(0, L"8C5F2A90-1D7B-4E36-9A04-3B6E8F1C2D57")) {
+        engine_.Database().NameStore().Sorted().CompactHoles();
+        lock.WriteUnlock();
+      }
+    }
+    if (WholeSeconds(now, lastDriveCheck_) >= kDriveCheckSeconds) {
+      lastDriveCheck_ = now;
+      CheckRemovedDrives();
+    }
+    IdleWait();
+    return false;
+  }
+  ProcessChange(std::move(entry));
+  return true;
+}
+
+AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
+  ZEM_FUNCTION_TAG(L"{E9EDB9BA-5D91-401C-9F8B-CAFC1B573B45}");
+  AppliedChange out;
+  auto& lock = engine_.EngineLock();
+  auto& db = engine_.Database();
+  rg_WenJianTongBuXinXi side, oldSide;
+  ChangeValues values;
+  int32_t kind = entry->kind;
+
+  // Sides, path and before-values under the read lock.
+  lock.ReadLock(0, L"4F1C8B3E-6A25-4D97-8E10-5C3B9A7F2E64");
+  side.Load(*entry, 1, engine_, &notices_);
+  if (kind == kKindRenamed) {
+    oldSide.Load(*entry, 0, engine_, &notices_);
+    out.oldPath = oldSide.CurrentPath();
+  }
+  if (kind == kKindCreated || kind == kKindRenamed) {
+    out.path = side.NewPath();
+  } else if (kind == kKindDeleted || kind == kKindModified) {
+    out.path = side.CurrentPath();
+  } else if (kind == kKindHardLink) {
+    if (side.FileId() < 0) {
+      kind = entry->kind = kKindCreated;
+      entry->refresh = 1;
+      out.path = side.NewPath();
+    } else {
+      kind = entry->kind = kKindDeleted;
+      entry->refresh = 0;
+      out.path = side.CurrentPath();
+    }
+  }
+  const FileId before = side.FileId();
+  if (before >= 0 && db.IsIdValid(before)) {
+    if (Kept(db, kKnownSize)) values.sizeBefore = int64_t(db.GetSize(before));
+    values.modifyBefore = db.GetModifyTime(before);
+    values.createBefore = db.GetCreateTime(before);
+    values.accessBefore = db.GetAccessTime(before);
+    if (Kept(db, kKnownAttributes)) values.attributesBefore = db.GetAttributes(before);
+  }
+  lock.ReadUnlock();
+
+  // The host may veto, with no engine lock held.
+  bool skipCreate = false, skipDelete = false, skipModify = false, skipMove = false;
+  if (kind == kKindRenamed && engine_.HasEventHandler(kEventFileMoving)) {
+    ZEM_FUNCTION_TAG(L"_事件_同步_文件移动");
+    skipMove = engine_.RaiseEvent(kEventFileMoving, out.oldPath.c_str(), out.path.c_str()) != 0;
+  } else if (kind == kKindCreated && engine_.HasEventHandler(kEventFileCreating)) {
+    ZEM_FUNCTION_TAG(L"_事件_同步_文件创建");
+    skipCreate = engine_.RaiseEvent(kEventFileCreating, out.path.c_str(), nullptr) != 0;
+  } else if (kind == kKindDeleted && engine_.HasEventHandler(kEventFileDeleting)) {
+    ZEM_FUNCTION_TAG(L"_事件_同步_文件删除");
+    skipDelete = engine_.RaiseEvent(kEventFileDeleting, out.path.c_str(), nullptr) != 0;
+  } else if (kind == kKindModified && engine_.HasEventHandler(kEventFileModifying)) {
+    ZEM_FUNCTION_TAG(L"_事件_同步_文件修改");
+    skipModify = engine_.RaiseEvent(kEventFileModifying, out.path.c_str(), nullptr) != 0;
+  }
+
+  // The file's values, read again when asked.
+  if (entry->refresh) {
+    const bool anyField = Kept(db, kKnownSize) || Kept(db, kKnownAttributes) || Kept(db, kKnownCreateTime) ||
+                          Kept(db, kKnownAccessTime) || Kept(db, kKnownModifyTime);
+    if (!anyField) {
+      values.attributesKnown = true;
+    } else {
+      FileAttributeValues read;
+      bool ok = false;
+      if (entry->source == kSourceJournal) {
+        const auto record = entry->Record();
+        if (!entry->drive.empty() && record.Valid())
+          ok = attributes_->QueryByReference(wchar_t(entry->drive[0]), record.FileReference(), &read);
+      } else if (entry->source == kSourcePath) {
+        ok = attributes_->QueryByPath(zem::Utf8ToUtf16(out.path), &read);
+      }
+      if (ok) {
+        values.attributesKnown = true;
+        values.sizeAfter = read.size;
+        values.attributesAfter = read.attributes;
+        values.createAfter = read.createTime;
+        values.accessAfter = read.accessTime;
+        values.modifyAfter = read.writeTime;
+      }
+    }
+  }
+  const bool queried = values.attributesKnown && entry->refresh && values.attributesAfter != 0;
+  const uint32_t attributes = queried ? values.attributesAfter : side.attributes;
+
+  // Apply under the write lock with state 4.
+  std::vector<FileId> deleted;
+  lock.WriteLock(0, L"7E2A5C81-3B94-4F1D-A6E7-9C0B2D8F4A13");
+  engine_.EngineState().exchange(4);
+  const auto& excluded = engine_.ExcludedDirs();
+  FileId id = -1;
+  switch (kind) {
+    case kKindCreated:
+      if (rg_Zemlok_ShuJuKu::IsExcludedPath(excluded, out.path)) out.reason = "位于排除目录内, 跳过添加";
+      else if (values.attributesKnown && skipCreate) out.reason = "拦截-_事件_同步_文件创建";
+      else if (!values.attributesKnown) out.reason = "文件属性获取失败";
+      else
+        id = ApplyCreate(&out.reason, side, out.path, attributes, &values.sizeAfter, values.createAfter,
+                         values.modifyAfter, values.accessAfter);
+      break;
+    case kKindDeleted:
+      if (skipDelete) out.reason = "拦截-_事件_同步_文件删除";
+      else id = ApplyDelete(&out.reason, side, deleted);
+      break;
+    case kKindModified:
+      if (skipModify) out.reason = "拦截-_事件_同步_文件修改";
+      else if (!values.attributesKnown) out.reason = "文件属性获取失败";
+      else
+        id = ApplyModify(&out.reason, side, out.path, attributes, values.sizeAfter, values.createAfter,
+                         values.modifyAfter, values.accessAfter, -1);
+      break;
+    case kKindRenamed:
+      if (rg_Zemlok_ShuJuKu::IsExcludedPath(excluded, out.path)) {
+        out.reason = "新路径位于排除目录内, 按删除移出索引";
+        kind = entry->kind = kKindDeleted;
+        id = ApplyDelete(&out.reason, oldSide, deleted);
+      } else if (skipMove) {
+        out.reason = "拦截-_事件_同步_文件移动";
+      } else {
+        id = ApplyMove(&out.reason, side, oldSide);
+        if (id != -1 && values.attributesKnown && entry->alsoModified)
+          ApplyModify(&out.reason, side, out.path, attributes, values.sizeAfter, values.createAfter,
+                      values.modifyAfter, values.accessAfter, id);
+      }
+      break;
+    default:
+      break;
+  }
+  lock.WriteUnlock();
+  out.kind = kind;
+  out.fileId = id;
+  out.deletedCount = int32_t(deleted.size());
+
+  // The change record, under the read lock.
+  if (id != -1) {
+    lock.ReadLock(0, L"1A6D3F92-8C47-4B05-9E3A-6F2C1B8D7E40");
+    if (engine_.HasEventHandler(kEventFileChanged)) {
+      out.json = BuildChangeJson(kind, id, kind == kKindRenamed ? &oldSide : nullptr, out.path,
+                                 (side.attributes & 0x10) != 0, values, out.deletedCount);
+      ZEM_FUNCTION_TAG(L"事件_同步后_文件变化");
+      engine_.RaiseEvent(kEventFileChanged, out.json.c_str(), nullptr);
+    }
+    lock.ReadUnlock();
+  }
+  int32_t applying = 4;
+  engine_.EngineState().compare_exchange_strong(applying, 0);
+
+  // The journal position, for every journal entry.
+  if (entry->source == kSourceJournal) {
+    const auto record = entry->Record();
+    if (record.Valid())
+      rg_Zemlok_ShuJuKu::SetDriveUsnNumber(db, zem::Utf8ToUtf16(entry->drive), record.Usn());
+  }
+  return out;
+}
+
+}  // namespace rg_Zemlok_WenJianGengXin

@@ -1,0 +1,335 @@
+// The sync updater: drives to watchers, the watchers' handlers with their
+// back-pressure, start and stop, and removed drives.
+#include "engine/changes/sync_updater.h"
+
+#include "engine/database/changes.h"
+#include "engine/database/database.h"
+#include "engine/database/drive_entries.h"
+#include "engine/foundation/crash/function_stack.h"
+#include "engine/textkit/text/text_utils.h"
+
+namespace rg_Zemlok_WenJianGengXin {
+
+using rg_TolvarMoKuai_USN::UsnRecordView;
+
+namespace {
+constexpr int32_t kErrorLockAttemptMs = 100;
+
+wchar_t Upper(wchar_t c) { return (c >= L'a' && c <= L'z') ? wchar_t(c - 32) : c; }
+zem::Text RootOf(wchar_t letter) { return zem::Text(1, letter) + L":\\"; }
+std::string DriveTextUtf8(wchar_t letter) { return std::string(1, char(Upper(letter))) + ":"; }
+
+int OnDirectoryChangeThunk(void* receiver, tolvar_file::rg_w_WenJianJianShiLei*, int32_t, int64_t, int32_t kind,
+                           int32_t directories, const zem::Text& path, const zem::Text& oldPath) {
+  return static_cast<rg_WenJianTongBuGengXinQi*>(receiver)->OnDirectoryChange(kind, directories, path, oldPath);
+}
+int OnDirectoryThreadStart(void*, tolvar_file::rg_w_WenJianJianShiLei*, int32_t) {
+  rg_TolvarMoKuai_YiChangBuHuo::SetCurrentThreadName(L"API监听线程");
+  return 0;
+}
+}  // namespace
+
+rg_WenJianTongBuGengXinQi::rg_WenJianTongBuGengXinQi(SyncEngineHost& engine, SyncClock* clock,
+                                                     std::unique_ptr<FileIdAttributes> attributes,
+                                                     rg_TolvarMoKuai_USN::JournalOpener opener)
+    : engine_(engine),
+      clock_(clock ? *clock : SystemSyncClock()),
+      attributes_(attributes ? std::move(attributes) : MakeSystemFileIdAttributes()),
+      queue_(engine, clock_),
+      opener_(std::move(opener)) {
+  dirWatcher_.SetOnChange(&OnDirectoryChangeThunk, this, 0);
+  dirWatcher_.SetOnThreadStart(&OnDirectoryThreadStart, this, 0);
+}
+
+rg_WenJianTongBuGengXinQi::~rg_WenJianTongBuGengXinQi() {
+  // The engine calls StopAll first; this only cuts the handlers off.
+  destroying_.store(true);
+  dirWatcher_.SetOnChange(nullptr, nullptr, 0);
+  dirWatcher_.SetOnThreadStart(nullptr, nullptr, 0);
+  {
+    std::lock_guard<std::mutex> g(listLock_);
+    for (auto& w : watchers_) {
+      w->OnCreated.Clear();
+      w->OnModified.Clear();
+      w->OnRenamed.Clear();
+      w->OnHardLinkChanged.Clear();
+      w->OnDeleted.Clear();
+      w->OnOrphanOldName.Clear();
+      w->OnError.Clear();
+    }
+  }
+  queue_.Clear();
+}
+
+// ---- Drives ----
+
+zem::Text rg_WenJianTongBuGengXinQi::AddPath(wchar_t letter, int64_t journalId, int64_t startUsn, bool resume) {
+  ZEM_FUNCTION_TAG(L"{CF9A3AC6-B72C-4C95-9C0B-669C1D9CDA2D}");
+  const auto& drives = engine_.Drives();
+  const uint32_t type = drives.DriveType(letter);
+  if (type == 0 || type == 1 || type == 2 || type == 5) return kStatusOk;
+  if (drives.FileSystemName(letter) != L"NTFS") {
+    const zem::Text root = RootOf(letter);
+    const bool ok = dirWatcher_.AddDirectory(root, 1) && dirWatcher_.AddDirectory(root, 0);
+    return ok ? kStatusOk : kStatusOpenFailed;
+  }
+  zem::Text status;
+  {
+    std::lock_guard<std::mutex> g(listLock_);
+    const int64_t previous = GetWatcherUsn(letter);
+    RemoveVolumeWatcher(letter);
+    status = AddVolumeWatcher(letter, journalId, (resume && previous != 0) ? previous : startUsn);
+  }
+  if (status == kStatusOk) attributes_->OpenVolumeHandle(letter);
+  return status;
+}
+
+int32_t rg_WenJianTongBuGengXinQi::FindVolumeWatcher(wchar_t letter) {
+  for (size_t i = 0; i < watchers_.size(); ++i)
+    if (watchers_[i]->DriveLetter() == letter) return int32_t(i);
+  return -1;
+}
+
+rg_USNWenJianJianShiLei* rg_WenJianTongBuGengXinQi::FindWatcher(wchar_t letter) {
+  const int32_t i = FindVolumeWatcher(letter);
+  return i < 0 ? nullptr : watchers_[size_t(i)].get();
+}
+
+int32_t rg_WenJianTongBuGengXinQi::WatcherCount() {
+  std::lock_guard<std::mutex> g(listLock_);
+  return int32_t(watchers_.size());
+}
+
+int64_t rg_WenJianTongBuGengXinQi::GetWatcherUsn(wchar_t letter) {
+  rg_USNWenJianJianShiLei* w = FindWatcher(letter);
+  return w ? w->CurrentUsn() : 0;
+}
+
+int64_t rg_WenJianTongBuGengXinQi::GetDriveUsnJournalId(wchar_t letter) {
+  std::lock_guard<std::mutex> g(listLock_);
+  rg_USNWenJianJianShiLei* w = FindWatcher(letter);
+  return w ? w->QueryUsnJournalId() : 0;
+}
+
+template <class Push>
+int32_t rg_WenJianTongBuGengXinQi::PushWithBackPressure(rg_USNWenJianJianShiLei* watcher, Push push) {
+  if (destroying_.load()) return 0;
+  if (queue_.Count() <= kQueueHighWater) {
+    push();
+    return 0;
+  }
+  for (;;) {
+    if (watcher->IsStopRequested() || watcher->WaitForStop(10)) return 0;
+    if (engine_.ExitRequested().load()) return 0;
+    if (pauseFlag.load() != 0 || engine_.IsBusyFor()) {
+      push();
+      return 0;
+    }
+    clock_.SleepMs(1);
+    if (queue_.Count() <= kQueueHighWater) {
+      push();
+      return 0;
+    }
+  }
+}
+
+zem::Text rg_WenJianTongBuGengXinQi::AddVolumeWatcher(wchar_t letter, int64_t journalId, int64_t startUsn) {
+  ZEM_FUNCTION_TAG(L"{E02571C3-D46E-4D8C-AB2E-7FA970EBEAFA}");
+  if (FindVolumeWatcher(letter) >= 0) return kStatusOk;
+  watchers_.push_back(std::make_unique<rg_USNWenJianJianShiLei>(clock_, opener_));
+  rg_USNWenJianJianShiLei* w = watchers_.back().get();
+  w->OnCreated.Set([this, w](intptr_t, wchar_t l, const UsnRecordView& r) {
+    return PushWithBackPressure(w, [&] { queue_.PushCreated(l, r); });
+  });
+  w->OnModified.Set([this, w](intptr_t, wchar_t l, const UsnRecordView& r) {
+    return PushWithBackPressure(w, [&] { queue_.PushModified(l, r); });
+  });
+  w->OnRenamed.Set([this, w](intptr_t, wchar_t l, const UsnRecordView& o, const UsnRecordView& r) {
+    return PushWithBackPressure(w, [&] { queue_.PushRenamed(l, o, r); });
+  });
+  w->OnHardLinkChanged.Set([this, w](intptr_t, wchar_t l, const UsnRecordView& r) {
+    return PushWithBackPressure(w, [&] { queue_.PushHardLinkChanged(l, r); });
+  });
+  w->OnDeleted.Set([this, w](intptr_t, wchar_t l, const UsnRecordView& r) {
+    return PushWithBackPressure(w, [&] { queue_.PushDeleted(l, r); });
+  });
+  w->OnOrphanOldName.Set([this, w](intptr_t, wchar_t l, const UsnRecordView& r) {
+    return PushWithBackPressure(w, [&] { queue_.PushDeleted(l, r); });
+  });
+  w->OnError.Set([this, w](intptr_t, wchar_t l, uint32_t, const zem::Text&) {
+    return destroying_.load() ? 1 : OnUsnError(l, w);
+  });
+  w->OnThreadStarted.Set([](wchar_t) { rg_TolvarMoKuai_YiChangBuHuo::SetCurrentThreadName(L"USN监听线程"); });
+  w->OnThreadEnded.Set([](wchar_t) {});
+  if (!w->OpenVolume(letter)) {
+    watchers_.pop_back();
+    return kStatusOpenFailed;
+  }
+  if (!w->SetStartPosition(journalId, startUsn)) {
+    w->Stop();
+    watchers_.pop_back();
+    return kStatusUsnOverwritten;
+  }
+  if (!w->Start()) {
+    w->Stop();
+    watchers_.pop_back();
+    return kStatusWatchFailed;
+  }
+  return kStatusOk;
+}
+
+bool rg_WenJianTongBuGengXinQi::RemoveVolumeWatcher(wchar_t letter) {
+  const int32_t i = FindVolumeWatcher(letter);
+  if (i < 0) return false;
+  watchers_[size_t(i)]->Stop();
+  watchers_.erase(watchers_.begin() + i);
+  return true;
+}
+
+void rg_WenJianTongBuGengXinQi::StopAllVolumeWatchers() {
+  for (auto& w : watchers_) w->Stop();
+  watchers_.clear();
+}
+
+bool rg_WenJianTongBuGengXinQi::RemovePath(wchar_t letter) {
+  ZEM_FUNCTION_TAG(L"{BACF9921-513D-4266-96E9-996BE8693F44}");
+  const zem::Text root = RootOf(letter);
+  if (dirWatcher_.RemoveDirectory(root)) {
+    // Both registrations of the root (folder names and files).
+    dirWatcher_.RemoveDirectory(root);
+    return true;
+  }
+  bool removed;
+  {
+    std::lock_guard<std::mutex> g(listLock_);
+    removed = RemoveVolumeWatcher(letter);
+  }
+  attributes_->CloseVolumeHandle(letter);
+  return removed;
+}
+
+// ---- Start and stop ----
+
+int32_t rg_WenJianTongBuGengXinQi::SyncThreadEntry(zem::duo_xian_cheng::rg_w_XianChengLei&, int64_t self) {
+  return reinterpret_cast<rg_WenJianTongBuGengXinQi*>(intptr_t(self))->SyncThreadMain();
+}
+
+bool rg_WenJianTongBuGengXinQi::Start() {
+  ZEM_FUNCTION_TAG(L"{568D416B-B79C-427B-93B0-E5B22DC92931}");
+  if (syncThread_.threadHandle() != 0) return false;
+  notices_.Reset();
+  if (!syncThread_.Start(&rg_WenJianTongBuGengXinQi::SyncThreadEntry, reinterpret_cast<intptr_t>(this)))
+    return false;
+  if (dirWatcher_.State() == 0) return dirWatcher_.Start() != 0;
+  return false;
+}
+
+bool rg_WenJianTongBuGengXinQi::IsRunning() {
+  {
+    std::lock_guard<std::mutex> g(listLock_);
+    if (!watchers_.empty()) return true;
+  }
+  return syncThread_.IsRunning();
+}
+
+void rg_WenJianTongBuGengXinQi::StopAll() {
+  ZEM_FUNCTION_TAG(L"{901371F9-45B4-4F10-A4D0-B72EDF7F925D}");
+  const bool wasRunning = IsRunning();
+  dirWatcher_.Stop();
+  {
+    std::lock_guard<std::mutex> g(listLock_);
+    StopAllVolumeWatchers();
+  }
+  if (syncThread_.IsRunning() || syncThread_.threadHandle() != 0) {
+    syncThread_.RequestStop();
+    syncThread_.Wait(-1);
+  }
+  queue_.Clear();
+  attributes_->CloseAll();
+  if (wasRunning && engine_.HasEventHandler(kEventSyncStopped)) {
+    ZEM_FUNCTION_TAG(L"_事件_同步_停止");
+    engine_.RaiseEvent(kEventSyncStopped, nullptr, nullptr);
+  }
+}
+
+// ---- Handlers ----
+
+int32_t rg_WenJianTongBuGengXinQi::OnUsnError(wchar_t letter, rg_USNWenJianJianShiLei* watcher) {
+  ZEM_FUNCTION_TAG(L"{632AF2DF-F0DE-475D-B09C-64A628DD17E2}");
+  const int32_t state = engine_.EngineState().load();
+  if (state >= 1 && state <= 3) return 1;
+  if (engine_.ExitRequested().load()) return 1;
+  const std::string drive = DriveTextUtf8(letter);
+  const auto& drives = engine_.Drives();
+  const uint32_t bit = uint32_t(Upper(letter) - L'A') % 32;
+  const bool present = (drives.LogicalDriveBits() >> bit) & 1;
+  if (present && drives.IsElevated()) {
+    // Bounded attempts: whoever stops this watcher may hold the write lock
+    // while it waits for this thread.
+    auto& lock = engine_.EngineLock();
+    for (;;) {
+      if (lock.WriteLock(kErrorLockAttemptMs, L"0E4B7A52-3C19-4D6E-8F20-1A9C5B7D3E61")) {
+        rg_Zemlok_ShuJuKu::RefreshDrive(engine_.Database(), drive.c_str());
+        lock.WriteUnlock();
+        break;
+      }
+      if ((watcher && watcher->IsStopRequested()) || engine_.ExitRequested().load()) break;
+    }
+  } else {
+    queue_.RemoveDrive(drive);
+  }
+  return 1;
+}
+
+int32_t rg_WenJianTongBuGengXinQi::OnDirectoryChange(int32_t kind, int32_t isFolder, const zem::Text& path,
+                                                     const zem::Text& oldPath) {
+  ZEM_FUNCTION_TAG(L"{7114F73E-6E16-4CC7-9BDB-3A3A459421E7}");
+  if (destroying_.load()) return 0;
+  if (kind == tolvar_file::kChangeNewNameAlone) return queue_.PushPathChange(1, isFolder, path, zem::Text());
+  if (kind == tolvar_file::kChangesLost) {
+    if (path.size() < 2 || path[1] != L':' || engine_.ExitRequested().load()) return 0;
+    const std::string drive = DriveTextUtf8(path[0]);
+    auto& lock = engine_.EngineLock();
+    for (;;) {
+      if (lock.WriteLock(kErrorLockAttemptMs, L"5A1D9E37-7B42-4F08-A6C3-2E8D0B4F9C15")) {
+        rg_Zemlok_ShuJuKu::RefreshDrive(engine_.Database(), drive.c_str());
+        lock.WriteUnlock();
+        return 0;
+      }
+      if (dirWatcher_.State() != 1 || engine_.ExitRequested().load()) return 0;
+    }
+  }
+  return queue_.PushPathChange(kind, isFolder, path, oldPath);
+}
+
+int32_t rg_WenJianTongBuGengXinQi::CheckRemovedDrives() {
+  ZEM_FUNCTION_TAG(L"{B449F8E9-0ACF-4380-9535-477C8ACD0A8B}");
+  if (engine_.EngineState().load() != 0) return 0;
+  const zem::TextArray letters = rg_Zemlok_ShuJuKu::GetDriveLetters(engine_.Database());
+  const uint32_t bits = engine_.Drives().LogicalDriveBits();
+  int32_t missing = 0;
+  for (const zem::Text& text : letters) {
+    if (text.empty()) continue;
+    const wchar_t letter = text[0];
+    const uint32_t bit = uint32_t(letter - 1) % 32;
+    if (!((bits >> bit) & 1)) {
+      OnDriveRemoved(letter);
+      ++missing;
+    }
+  }
+  return missing;
+}
+
+void rg_WenJianTongBuGengXinQi::OnDriveRemoved(wchar_t letter) {
+  ZEM_FUNCTION_TAG(L"{7FE4BA09-5882-4DFE-9C3D-371297FDDA70}");
+  RemovePath(letter);
+  const std::string drive = DriveTextUtf8(letter);
+  queue_.RemoveDrive(drive);
+  rg_Zemlok_ShuJuKu::RemoveDriveEntry(engine_.Database(), zem::Utf8ToUtf16(drive));
+  if (engine_.HasEventHandler(kEventDriveRemoved)) {
+    ZEM_FUNCTION_TAG(L"_事件_同步_分区被移除");
+    engine_.RaiseEvent(kEventDriveRemoved, drive.c_str(), nullptr);
+  }
+}
+
+}  // namespace rg_Zemlok_WenJianGengXin
