@@ -13,6 +13,7 @@ target_link_libraries(zem_indexing_rating PUBLIC zem_database zem_textkit_match 
 if(BUILD_TESTING)
   add_executable(engine_indexing_rating_tests
     tests/rating_heuristics_test.cpp
+    tests/rating_registered_types_test.cpp
     tests/rating_rules_test.cpp)
   target_link_libraries(engine_indexing_rating_tests PRIVATE zem_indexing_rating)
   zem_add_gtest(engine_indexing_rating_tests PREFIX engine.indexing.)
