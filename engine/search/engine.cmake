@@ -1,12 +1,32 @@
 # Engine object: its threads and the search hand-off, index load and rebuild
 # driver, result registry, search input manager and file-type filter table.
-zem_engine_library(zem_search
-  file_type_filter.cpp)
-target_link_libraries(zem_search PUBLIC zem_database zem_foundation_json zem_textkit_text)
+if(ZEM_HAVE_DEPS)
+  zem_engine_library(zem_search
+    engine.cpp
+    engine_threads.cpp
+    engine_threads_win32.cpp
+    file_type_filter.cpp
+    input_manager.cpp
+    rebuild.cpp
+    rebuild_win32.cpp
+    result_registry.cpp)
+  target_link_libraries(zem_search PUBLIC zem_database zem_database_sort zem_database_changes zem_database_file
+                        zem_foundation_json zem_foundation_crash zem_foundation_threads zem_textkit_text
+                        zem_textkit_match zem_textkit_files zem_textkit_time zem::tbb zem::pcre2_16 ole32 shell32)
 
-if(BUILD_TESTING)
-  add_executable(engine_search_engine_tests
-    tests/file_type_filter_test.cpp)
-  target_link_libraries(engine_search_engine_tests PRIVATE zem_search)
-  zem_add_gtest(engine_search_engine_tests PREFIX engine.search.)
+  if(BUILD_TESTING)
+    # Test support: a minimal result object and recording drive stand-ins.
+    add_library(zem_search_testing STATIC testing/minimal_result.cpp testing/fake_drives.cpp)
+    target_link_libraries(zem_search_testing PUBLIC zem_search)
+
+    add_executable(engine_search_engine_tests
+      tests/file_type_filter_test.cpp
+      tests/input_manager_test.cpp
+      tests/engine_test.cpp
+      tests/result_registry_test.cpp
+      tests/rebuild_test.cpp
+      $<TARGET_OBJECTS:zem_engine_resources>)
+    target_link_libraries(engine_search_engine_tests PRIVATE zem_search_testing)
+    zem_add_gtest(engine_search_engine_tests PREFIX engine.search.)
+  endif()
 endif()

@@ -1,0 +1,426 @@
+// Engine object: construction, start, shutdown and teardown, the callback
+// slots and the events raised through them, and the small accessors other
+// parts call on the engine.
+#include "engine/search/engine.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/database/default_order.h"
+#include "engine/foundation/crash/crash_report.h"
+#include "engine/foundation/crash/function_stack.h"
+#include "engine/foundation/json/json_document.h"
+#include "engine/foundation/message_box.h"
+#include "engine/foundation/object.h"
+#include "engine/foundation/threads/engine_startup.h"
+#include "engine/textkit/text/text_utils.h"
+
+namespace rg_Zemlok_WenJianSouSuo {
+
+namespace {
+
+using zem::duo_xian_cheng::rg_DouXieSuoShengJiLei;
+using Guard = rg_TolvarMoKuai_YiChangBuHuo::rg_LiKaiZhanLei;
+
+// Handler types of the engine events (user value and engine first).
+using PlainEvent = void(__stdcall*)(void*, void*);
+using IntEvent = void(__stdcall*)(void*, void*, int32_t);
+using UintEvent = void(__stdcall*)(void*, void*, uint32_t);
+using TextEvent = void(__stdcall*)(void*, void*, const char*);
+using PointerEvent = void(__stdcall*)(void*, void*, void*);
+using ProgressEvent = int32_t(__stdcall*)(void*, void*, const char*, int32_t, int32_t);
+using FileEvent = int32_t(__stdcall*)(void*, void*, const char*);
+using MoveEvent = int32_t(__stdcall*)(void*, void*, const char*, const char*);
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The drive letter of events 3 and 4: its low byte, upper case, then NUL.
+struct LetterText {
+  char bytes[256] = {};
+  explicit LetterText(wchar_t letter) {
+    if (letter >= L'a' && letter <= L'z') letter = wchar_t(letter - 32);
+    bytes[0] = char(letter & 0xFF);
+  }
+};
+
+// The stand-in executor: empty queries list every file, others fail.
+class StandInRunner : public SearchRunner {
+ public:
+  void RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result, const Text&, int32_t fingerprint) override {
+    (void)engine;
+    result.FireFailed(fingerprint, "{\"错误类型\":\"未实现\",\"错误信息\":\"搜索执行器尚未构建\"}");
+    IdList none;
+    result.PublishResults(none, fingerprint, nullptr);
+    result.input.completedFingerprint.store(fingerprint);
+  }
+  void ShowAllFiles(rg_WenJianSouSuoLei& engine, EngineResult& result, int32_t fingerprint) override {
+    engine.PublishAllFiles(result, fingerprint, result.settings.showAllWhenEmpty.load() == 0);
+  }
+};
+
+}  // namespace
+
+int32_t EventSlotOfType(int32_t type) {
+  for (int32_t i = 0; i < kEventSlotCount; ++i)
+    if (kEventTypes[i] == type) return i;
+  return -1;
+}
+
+Text BuildEngineVersionText() {
+  auto print = [](double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15G", v);
+    std::string s = buffer;
+    if (s.find('.') == std::string::npos) s += ".0";
+    return s;
+  };
+  const std::string text = print(2026.8) + "." + print(27.1);
+  return Text(text.begin(), text.end());
+}
+
+void CallbackTarget::Detach() {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      if (inProgress_ == 0) {
+        target_ = nullptr;
+        return;
+      }
+    }
+    SleepMs(1);
+  }
+}
+
+// ---- Construction and teardown ----
+
+rg_WenJianSouSuoLei::rg_WenJianSouSuoLei() {
+  ZEM_FUNCTION_TAG(L"{5A0E7C13-2B64-4D8F-A1C9-3E7F0B6D2C41}");
+  zem::InstallAllocationFailureRule();
+  rg_TolvarMoKuai_YiChangBuHuo::SetCrashReportTbbKindSource(&zem::TbbThreadKind);
+  callbackTarget = std::make_shared<CallbackTarget>(this);
+  runner_ = std::make_unique<StandInRunner>();
+  syncUpdater_ = std::make_unique<UnwatchedChangeTracker>();
+  indexer_ = std::make_unique<NoDriveIndexer>();
+  database.ResetFieldTable();
+  database.SetOwner(this, this);
+  syncUpdater_->SetPaused(0);
+  lock.SetPriorityThreadId(zem::MainThreadId());
+  cancelContext = std::make_unique<tbb::task_group_context>();
+  currentSearchResult.store(0);
+  std::shared_ptr<CallbackTarget> target = callbackTarget;
+  lock.TimeoutEvent.Set([target](rg_DouXieSuoShengJiLei& l, int32_t kind, uint32_t waited, zem::LockSiteTag site) {
+    target->Call<int32_t>(0, [&](rg_WenJianSouSuoLei& engine) { return engine.ReportLockTimeout(l, kind, waited, site); });
+  });
+}
+
+rg_WenJianSouSuoLei::~rg_WenJianSouSuoLei() {
+  ZEM_FUNCTION_TAG(L"{C7D2A4E9-61B0-4F35-8E2A-9B4C1D7F0E63}");
+  if (callbackTarget) callbackTarget->Detach();
+  lock.TimeoutEvent.Clear();
+  // No deletion thread may still touch a result or the lock.
+  for (int i = 0; i < 60000 && pendingDeletionCount.load() != 0; ++i) SleepMs(1);
+  if (lock.WriteLock(60000, L"8E1B4C27-95D3-4A60-B7F2-0C3D6E9A1B54", zem::LockPriority::Priority,
+                     zem::LockReport::RaiseEvent)) {
+    std::vector<EngineResult*> taken;
+    {
+      std::lock_guard<std::recursive_mutex> g(registryMutex);
+      for (EngineResult* r : results) r->effective.store(0);
+      taken.swap(results);
+    }
+    for (EngineResult* r : taken) {
+      while (r->useCount.load() > 0 && exitRequested.load() == 0) SleepMs(1);
+      // Still in use at exit: left unfreed rather than freed under its user.
+      if (r->useCount.load() <= 0) delete r;
+    }
+    database.Clear();
+    cancelContext.reset();
+    lock.WriteUnlock();
+  }
+  database.SetOwner(nullptr, nullptr);
+  zem::EngineShutdownArena();
+}
+
+void rg_WenJianSouSuoLei::Destroy(rg_WenJianSouSuoLei* engine) {
+  if (!engine) return;
+  engine->Shutdown();
+  for (int i = 0; i < 60000 && engine->pendingDeletionCount.load() != 0; ++i) SleepMs(1);
+  if (engine->pendingDeletionCount.load() != 0) return;  // a deletion thread still runs: leak at exit
+  delete engine;
+}
+
+bool rg_WenJianSouSuoLei::StartSearchThread() {
+  ZEM_FUNCTION_TAG(L"{2F6A9D30-7E41-4C8B-9A05-D3B7E1C4F682}");
+  fileTypeFilter.SetFilterJson(Text());
+  // The icon cache and its drawing thread come with the icon issue.
+  if (!searchThread.Start(&rg_WenJianSouSuoLei::ThreadMain, int64_t(reinterpret_cast<intptr_t>(this)))) {
+    zem::ShowErrorOfferUpdate(L"搜索线程创建失败！", L"{9B3E5F12-A4C8-4D71-8E06-2F1A7C3D9B45}");
+    return false;
+  }
+  return true;
+}
+
+void rg_WenJianSouSuoLei::StopTracking() {
+  const bool wasRunning = syncUpdater_->IsRunning();
+  syncUpdater_->StopAll();
+  if (wasRunning) FireSyncStopped();
+}
+
+void rg_WenJianSouSuoLei::Shutdown() {
+  ZEM_FUNCTION_TAG(L"{E4B7C1D8-3A95-4F26-B0E7-6C2D9A1F3E58}");
+  exitRequested.store(1);
+  StopTracking();
+  searchThread.RequestStop();
+  if (rebuildThread.IsRunning()) rebuildThread.RequestStop();
+  while (searchThread.IsRunning() || rebuildThread.IsRunning() || syncUpdater_->IsRunning() ||
+         state.load() == kStateScanning || state.load() == kStateLoading)
+    SleepMs(1);
+  for (int i = 0; i < 500 && pendingDeletionCount.load() != 0; ++i) SleepMs(1);
+}
+
+void rg_WenJianSouSuoLei::SetSearchRunner(std::unique_ptr<SearchRunner> runner) {
+  runner_ = runner ? std::move(runner) : std::make_unique<StandInRunner>();
+}
+
+// ---- Callbacks ----
+
+int32_t rg_WenJianSouSuoLei::SetCallback(int32_t type, void* function, void* userValue) {
+  ZEM_FUNCTION_TAG(L"{71C3E9A2-5D08-4B6F-A4E1-8F2B0C7D3A96}");
+  const int32_t slot = EventSlotOfType(type);
+  if (slot < 0) {
+    SetLastError(kErrorUnknownCallback);
+    return 0;
+  }
+  if (!function) callbacks[slot].Reset();
+  else callbacks[slot].Set(function, userValue);
+  return 1;
+}
+
+void rg_WenJianSouSuoLei::FireLoadBegins() {
+  const auto& s = Slot(1);
+  if (auto fn = reinterpret_cast<PlainEvent>(s.callback)) fn(s.userData, this);
+}
+
+void rg_WenJianSouSuoLei::FireDatabaseLoaded(int32_t rowSlots) {
+  const auto& s = Slot(2);
+  if (auto fn = reinterpret_cast<IntEvent>(s.callback)) {
+    Guard name(L"_事件_数据库加载完成");
+    fn(s.userData, this, rowSlots);
+  }
+}
+
+void rg_WenJianSouSuoLei::FireDriveBegins(wchar_t letter) {
+  const auto& s = Slot(3);
+  if (auto fn = reinterpret_cast<TextEvent>(s.callback)) {
+    LetterText text(letter);
+    fn(s.userData, this, text.bytes);
+  }
+}
+
+int32_t rg_WenJianSouSuoLei::FireEnumProgress(wchar_t letter, int32_t total, int32_t processed) {
+  const auto& s = Slot(4);
+  auto fn = reinterpret_cast<ProgressEvent>(s.callback);
+  if (!fn) return 0;
+  Guard name(L"_事件_枚举进度");
+  LetterText text(letter);
+  return fn(s.userData, this, text.bytes, total, processed);
+}
+
+void rg_WenJianSouSuoLei::FireAllDrivesDone(uint32_t elapsedMs) {
+  const auto& s = Slot(5);
+  if (auto fn = reinterpret_cast<UintEvent>(s.callback)) {
+    Guard name(L"_事件_所有盘符枚举完成");
+    fn(s.userData, this, elapsedMs);
+  }
+}
+
+void rg_WenJianSouSuoLei::FireScanTerminated(int32_t exiting) {
+  const auto& s = Slot(6);
+  if (auto fn = reinterpret_cast<IntEvent>(s.callback)) {
+    Guard name(L"_事件_遍历已终止");
+    fn(s.userData, this, exiting);
+  }
+}
+
+void rg_WenJianSouSuoLei::FireScanFailed() {
+  const auto& s = Slot(7);
+  if (auto fn = reinterpret_cast<PlainEvent>(s.callback)) {
+    Guard name(L"_事件_遍历失败");
+    fn(s.userData, this);
+  }
+}
+
+int32_t rg_WenJianSouSuoLei::FireFileChange(int32_t type, const char* path, const char* newPath) {
+  static const wchar_t* const kNames[] = {L"_事件_同步_文件创建", L"_事件_同步_文件修改", L"_事件_同步_文件移动",
+                                          L"_事件_同步_文件删除"};
+  if (type < 10 || type > 13) return 0;
+  const auto& s = Slot(type);
+  if (!s.callback) return 0;
+  Guard name(kNames[type - 10]);
+  if (type == 12) return reinterpret_cast<MoveEvent>(s.callback)(s.userData, this, path, newPath ? newPath : "");
+  return reinterpret_cast<FileEvent>(s.callback)(s.userData, this, path);
+}
+
+void rg_WenJianSouSuoLei::FireSyncStarted() {
+  const auto& s = Slot(14);
+  if (auto fn = reinterpret_cast<PlainEvent>(s.callback)) {
+    Guard name(L"_事件_同步_启动");
+    fn(s.userData, this);
+  }
+}
+
+void rg_WenJianSouSuoLei::FireSyncStopped() {
+  const auto& s = Slot(15);
+  if (auto fn = reinterpret_cast<PlainEvent>(s.callback)) {
+    Guard name(L"_事件_同步_停止");
+    fn(s.userData, this);
+  }
+}
+
+void rg_WenJianSouSuoLei::FireChangeRecord(const char* json) {
+  const auto& s = Slot(16);
+  if (auto fn = reinterpret_cast<TextEvent>(s.callback)) {
+    Guard name(L"事件_同步后_文件变化");
+    fn(s.userData, this, json ? json : "");
+  }
+}
+
+void rg_WenJianSouSuoLei::FireVolumeRemoved(wchar_t letter) {
+  const auto& s = Slot(17);
+  if (auto fn = reinterpret_cast<TextEvent>(s.callback)) {
+    Guard name(L"_事件_同步_分区被移除");
+    if (letter >= L'a' && letter <= L'z') letter = wchar_t(letter - 32);
+    const std::string drive = zem::Utf16ToUtf8(Text(1, letter) + L":");
+    fn(s.userData, this, drive.c_str());
+  }
+}
+
+void rg_WenJianSouSuoLei::FireResultCreated(EngineResult* result) {
+  const auto& s = Slot(20);
+  if (auto fn = reinterpret_cast<PointerEvent>(s.callback)) {
+    Guard name(L"_事件_搜索结果_已创建");
+    fn(s.userData, this, result);
+  }
+}
+
+void rg_WenJianSouSuoLei::FireResultDestroying(EngineResult* result) {
+  const auto& s = Slot(21);
+  if (auto fn = reinterpret_cast<PointerEvent>(s.callback)) {
+    Guard name(L"_事件_搜索结果_即将销毁");
+    fn(s.userData, this, result);
+  }
+}
+
+int32_t rg_WenJianSouSuoLei::OnVolumeRemoved(wchar_t letter) {
+  FireVolumeRemoved(letter);
+  return 0;
+}
+
+// ---- Lock time-out report ----
+
+Text rg_WenJianSouSuoLei::LockTimeoutText(rg_DouXieSuoShengJiLei& l, int32_t readFlag, zem::LockSiteTag site) {
+  if (!site) return Text();
+  rg_TolvarMoKuai_json::rg_HaXiBiao7 facts;
+  facts.SetBool(L"是否读锁", readFlag != 0);
+  facts.SetBool(L"当前线程是否有读权限", l.ReadDepth() > 0 || l.WriteDepth() > 0);
+  facts.SetBool(L"当前线程是否有写权限", l.WriteDepth() > 0);
+  facts.SetBool(L"当前线程是否持有升级锁", 0);  // the lock has no upgrade mark
+  return Text(L"读写锁超时\r\n") + site + L": " + facts.ToText(1);
+}
+
+int32_t rg_WenJianSouSuoLei::ReportLockTimeout(rg_DouXieSuoShengJiLei& l, int32_t readFlag, uint32_t waitedMs,
+                                               zem::LockSiteTag site) {
+  ZEM_FUNCTION_TAG(L"{3C8F1A6E-0B27-4D94-95E3-A7D1F4C2B860}");
+  (void)waitedMs;
+  const Text text = LockTimeoutText(l, readFlag, site);
+  if (!text.empty()) zem::ShowErrorOfferUpdate(text, L"{A52D7E04-9C31-4B6A-8F10-E3B9C6D2A785}");
+  return 0;
+}
+
+// ---- Accessors ----
+
+void rg_WenJianSouSuoLei::SetSqlError(const std::string& utf8) {
+  {
+    std::lock_guard<std::mutex> g(sqlErrorMutex);
+    sqlError_ = utf8;
+  }
+  SetLastError(kErrorSql);
+}
+
+std::string rg_WenJianSouSuoLei::SqlError() const {
+  std::lock_guard<std::mutex> g(sqlErrorMutex);
+  return sqlError_;
+}
+
+Text rg_WenJianSouSuoLei::GetFilePath(FileId id) {
+  ZEM_FUNCTION_TAG(L"{D19A4B72-6E03-4C58-B2F7-1A8E5D3C0F94}");
+  if (IsBusyFor()) return Text();
+  if (!lock.ReadLock(0, L"6F2C8E15-B9A4-4D37-A0C6-E5D1B8F3A279", zem::LockPriority::Normal,
+                     zem::LockReport::RaiseEvent))
+    return Text();
+  Text path;
+  if (database.IsIdValid(id)) {
+    thread_local std::unique_ptr<char[]> buffer;
+    if (!buffer) buffer = std::make_unique<char[]>(size_t(rg_Zemlok_ShuJuKu::kPathBufferRequest));
+    int32_t length = 0;
+    uint64_t mask = 0;
+    const char* start =
+        database.BuildPath(id, buffer.get(), rg_Zemlok_ShuJuKu::kPathBufferRequest, &length, &mask);
+    if (start && length > 0) path = zem::Utf8ToUtf16(std::string_view(start, size_t(length)));
+  }
+  lock.ReadUnlock();
+  return path;
+}
+
+bool rg_WenJianSouSuoLei::IsDirectory(FileId id) {
+  ZEM_FUNCTION_TAG(L"{84E0C3B9-2F71-4A5D-9C68-B3A7E1D4F025}");
+  if (IsBusyFor()) return false;
+  if (!lock.ReadLock(0, L"B7A3D9E1-4C62-4F08-8D15-2E9F6A0C7B43", zem::LockPriority::Normal,
+                     zem::LockReport::RaiseEvent))
+    return false;
+  const bool dir = database.IsIdValid(id) && database.IsDir(id);
+  lock.ReadUnlock();
+  return dir;
+}
+
+int64_t rg_WenJianSouSuoLei::ResultMemoryBytes() const {
+  auto* self = const_cast<rg_WenJianSouSuoLei*>(this);
+  std::lock_guard<std::recursive_mutex> g(self->registryMutex);
+  int64_t bytes = 0;
+  for (EngineResult* r : results) bytes += int64_t(r->OwnOrder().capacity()) * 4;
+  return bytes;
+}
+
+rg_Zemlok_ShuJuKu::MemoryFigures rg_WenJianSouSuoLei::CollectMemoryFigures() {
+  rg_Zemlok_ShuJuKu::MemoryFigures figures = rg_Zemlok_ShuJuKu::CollectDatabaseFigures(database);
+  std::lock_guard<std::recursive_mutex> g(registryMutex);
+  figures.resultCount = int64_t(results.size());
+  for (EngineResult* r : results) figures.resultOrders += int64_t(r->OwnOrder().capacity()) * 4;
+  return figures;
+}
+
+// ---- Scan path queue ----
+
+void rg_WenJianSouSuoLei::PushScanPath(const Text& path) {
+  std::lock_guard<std::mutex> g(scanQueueMutex);
+  scanPathQueue.push_back(path);
+}
+
+bool rg_WenJianSouSuoLei::PopScanPath(Text& out) {
+  std::lock_guard<std::mutex> g(scanQueueMutex);
+  if (scanPathQueue.empty()) return false;
+  out = scanPathQueue.front();
+  scanPathQueue.erase(scanPathQueue.begin());
+  return true;
+}
+
+int32_t rg_WenJianSouSuoLei::ScanPathCount() {
+  std::lock_guard<std::mutex> g(scanQueueMutex);
+  return int32_t(scanPathQueue.size());
+}
+
+void rg_WenJianSouSuoLei::ClearScanPaths() {
+  std::lock_guard<std::mutex> g(scanQueueMutex);
+  scanPathQueue.clear();
+}
+
+}  // namespace rg_Zemlok_WenJianSouSuo

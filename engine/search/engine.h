@@ -1,0 +1,299 @@
+// The engine object behind the zem_engine handle: the file database, the
+// file-type filter table, the engine lock, change tracking, the rebuild and
+// search threads, the registry of result objects, the per-thread last
+// error, the last SQL error and the event callback slots.
+//
+// Files: engine.cpp (construction, start, shutdown, teardown, callbacks and
+// events, accessors), engine_threads.cpp (thread body, query hand-off),
+// rebuild.cpp (index load and rebuild driver), result_registry.cpp
+// (creating, registering and deleting results).
+//
+// Lock order: the engine lock, then registryMutex (re-entrant), the meta
+// document's lock or the sync queue's; sqlErrorMutex and the callback
+// target's mutex innermost.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <oneapi/tbb/task_group.h>
+
+#include "engine/database/changes.h"
+#include "engine/database/content_rules.h"
+#include "engine/database/database.h"
+#include "engine/database/data_classes.h"
+#include "engine/database/excluded_dirs.h"
+#include "engine/database/memory_report.h"
+#include "engine/database/result_hooks.h"
+#include "engine/foundation/threads/rw_lock.h"
+#include "engine/foundation/threads/thread_object.h"
+#include "engine/foundation/types.h"
+#include "engine/search/file_type_filter.h"
+#include "engine/search/rebuild.h"
+#include "engine/search/result_registry.h"
+
+namespace rg_Zemlok_WenJianSouSuo {
+
+using zem::FileId;
+using zem::Text;
+
+// ZemEngineState.
+enum ZemEngineState : int32_t {
+  kStateIdle = 0,
+  kStateLoading = 1,
+  kStateSaving = 2,
+  kStateScanning = 3,
+  kStateApplyingChanges = 4,
+  kStateSearching = 5,
+};
+
+// ZemErrorCode values the engine object sets.
+enum ZemErrorCode : int32_t {
+  kErrorUnknownCallback = 10,
+  kErrorSql = 20,
+  kErrorInvalidArgument = 30,
+  kErrorNoDatabaseFile = 31,
+  kErrorLoadFailed = 32,
+  kErrorScanFailed = 34,
+  kErrorDatabaseBusy = 35,
+  kErrorRebuildRunning = 50,
+  kErrorThreadStart = 51,
+  kErrorNotScanning = 52,
+  kErrorNeedsAdmin = 53,
+  kErrorScanning = 60,
+  kErrorInvalidResult = 70,
+  kErrorMainThreadWait = 71,
+  kErrorExiting = 500,
+};
+
+// scanDriveLetter while an index file loads or a rebuild prepares: no drive letter.
+constexpr wchar_t kScanPreparing = wchar_t(0x9F99);
+// Callback types SetCallback accepts, in slot order.
+constexpr int32_t kEventTypes[] = {1, 2, 3, 4, 5, 6, 7, 14, 15, 10, 11, 12, 13, 16, 17, 20, 21};
+constexpr int32_t kEventSlotCount = 17;
+// The slot of an event type; -1 for a refused type.
+int32_t EventSlotOfType(int32_t type);
+
+// The engine's version text: "2026.8.27.1".
+Text BuildEngineVersionText();
+
+// The search executor the search thread hands each query to. Until the
+// search orchestration provides it, the engine's own stand-in lists every
+// file for an empty query and fails every other query with an error JSON.
+class SearchRunner {
+ public:
+  virtual ~SearchRunner() = default;
+  virtual void RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result, const Text& keyword,
+                         int32_t fingerprint) = 0;
+  virtual void ShowAllFiles(rg_WenJianSouSuoLei& engine, EngineResult& result, int32_t fingerprint) = 0;
+};
+
+// Shared record through which sub-objects call back into the engine: a call
+// reaches the engine only while the target is set; teardown waits for calls
+// in progress, then clears it.
+class CallbackTarget {
+ public:
+  explicit CallbackTarget(rg_WenJianSouSuoLei* engine) : target_(engine) {}
+  // Runs fn(engine) when the target is still set; fallback otherwise.
+  template <class R, class F>
+  R Call(R fallback, F&& fn) {
+    rg_WenJianSouSuoLei* engine = nullptr;
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      engine = target_;
+      if (!engine) return fallback;
+      ++inProgress_;
+    }
+    R r = fn(*engine);
+    std::lock_guard<std::mutex> g(mutex_);
+    --inProgress_;
+    return r;
+  }
+  // Waits for calls in progress and clears the target.
+  void Detach();
+
+ private:
+  std::mutex mutex_;
+  rg_WenJianSouSuoLei* target_;
+  int32_t inProgress_ = 0;
+};
+
+class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
+                            public rg_Zemlok_ShuJuKu::ResultListHost,
+                            public rg_Zemlok_ShuJuKu::DriveRefreshHost {
+ public:
+  rg_WenJianSouSuoLei();
+  ~rg_WenJianSouSuoLei() override;
+  rg_WenJianSouSuoLei(const rg_WenJianSouSuoLei&) = delete;
+  rg_WenJianSouSuoLei& operator=(const rg_WenJianSouSuoLei&) = delete;
+
+  // ---- Life cycle (engine.cpp) ----
+  // Installs the default file-type table and starts the search thread.
+  bool StartSearchThread();
+  // Stops every thread of the engine and waits for them; pending deletions
+  // get up to 500 ms.
+  void Shutdown();
+  // zem_Destroy's order: Shutdown, then up to 60 s for pending deletions,
+  // then delete. The object is left unfreed (a bounded leak at exit) when a
+  // deletion thread still runs after that wait.
+  static void Destroy(rg_WenJianSouSuoLei* engine);
+
+  // ---- Callbacks and events ----
+  // 1; 0 with last error 10 for a refused type. A null function empties the slot.
+  int32_t SetCallback(int32_t type, void* function, void* userValue);
+  void FireDatabaseLoaded(int32_t rowSlots);
+  void FireScanTerminated(int32_t exiting);
+  void FireSyncStarted();
+  void FireSyncStopped();
+  void FireVolumeRemoved(wchar_t letter);
+  // Events 10 to 13 (newPath only for 12): the handler's answer, 0 without one.
+  int32_t FireFileChange(int32_t type, const char* path, const char* newPath = nullptr);
+  // Event 16: the change record JSON.
+  void FireChangeRecord(const char* json);
+  // Events raised by the rebuild driver.
+  void FireLoadBegins();
+  void FireDriveBegins(wchar_t letter);
+  int32_t FireEnumProgress(wchar_t letter, int32_t total, int32_t processed);
+  void FireAllDrivesDone(uint32_t elapsedMs);
+  void FireScanFailed();
+  void FireResultCreated(EngineResult* result);
+  void FireResultDestroying(EngineResult* result);
+
+  int32_t OnVolumeRemoved(wchar_t letter);
+  // The engine lock's time-out report (an error box; nothing for a null tag).
+  int32_t ReportLockTimeout(zem::duo_xian_cheng::rg_DouXieSuoShengJiLei& lock, int32_t readFlag, uint32_t waitedMs,
+                            zem::LockSiteTag site);
+  // The report's text, or empty for a null tag.
+  static Text LockTimeoutText(zem::duo_xian_cheng::rg_DouXieSuoShengJiLei& lock, int32_t readFlag,
+                              zem::LockSiteTag site);
+
+  // ---- Accessors ----
+  // The calling thread holds no write level while a rebuild or a load runs elsewhere.
+  bool IsBusyFor() const { return lock.WriteDepth() <= 0 && scanDriveLetter.load() != 0; }
+  void SetLastError(int32_t code) { lastErrorSlot.SetValue(code); }
+  int32_t LastError() const { return int32_t(lastErrorSlot.GetValue()); }
+  void SetSqlError(const std::string& utf8);
+  std::string SqlError() const;
+  Text GetFilePath(FileId id);
+  bool IsDirectory(FileId id);
+
+  // ---- Threads and hand-off (engine_threads.cpp) ----
+  static int32_t ThreadMain(zem::duo_xian_cheng::rg_w_XianChengLei& thread, int64_t engine);
+  // The query's fingerprint, or -1 when refused.
+  int32_t SubmitQuery(EngineResult* result, const Text& query, int32_t searchType, const Text* filterJson,
+                      int32_t wait);
+  bool IsSearchThread() const;
+  // The search type a submission stores: unknown types become 0 (wildcard).
+  static int32_t NormalizeSearchType(int32_t type);
+
+  // ---- Load and rebuild (rebuild.cpp) ----
+  int32_t LoadDatabase(const Text& path);
+  // 1 when the rebuild was started (asynchronous) or succeeded
+  // (synchronous); 0 with errorText and the last error otherwise. Also the
+  // database's DriveRefreshHost call.
+  int32_t RequestRebuild(Text* errorText, int32_t full, int32_t async) override;
+  bool ScanDrives(int32_t full);
+  int32_t ReportEnumProgress(void* enumerator, wchar_t letter, int32_t total, int32_t processed);
+  bool RefreshResultsAfterRebuild(EngineResult* result);
+  // The show-all fill of a result (every file of its selected types in its
+  // sort order), published with fingerprint; skipFill publishes it empty.
+  // The caller holds a level of the engine lock.
+  void PublishAllFiles(EngineResult& result, int32_t fingerprint, bool skipFill);
+
+  // ---- Result registry (result_registry.cpp) ----
+  EngineResult* CreateResult();
+  int32_t DestroyResult(EngineResult* result, int32_t deletionThread);
+  int32_t IsResultEffective(EngineResult* result);
+  bool IsResultRegistered(EngineResult* result);
+  // Registered results in registry order (a copy, for tests and reports).
+  std::vector<EngineResult*> RegisteredResults();
+
+  // ---- Seams to parts built elsewhere ----
+  // Makes the result objects of CreateResult (null: error 70).
+  void SetResultFactory(std::function<EngineResult*()> factory) { resultFactory_ = std::move(factory); }
+  void SetSearchRunner(std::unique_ptr<SearchRunner> runner);
+  void SetChangeTracker(std::unique_ptr<ChangeTracker> tracker) { syncUpdater_ = std::move(tracker); }
+  void SetDriveIndexer(std::unique_ptr<DriveIndexer> indexer) { indexer_ = std::move(indexer); }
+  ChangeTracker& Tracker() { return *syncUpdater_; }
+  DriveIndexer& Indexer() { return *indexer_; }
+  SearchRunner& Runner() { return *runner_; }
+  // The memory report's engine figures (results, sync backlog, icons).
+  rg_Zemlok_ShuJuKu::MemoryFigures CollectMemoryFigures();
+
+  // ---- DatabaseOwner ----
+  int WriteDepth() const override { return lock.WriteDepth(); }
+  int ReadDepth() const override { return lock.ReadDepth(); }
+  int ParentSizeOption() const override { return parentSizeSync.load(); }
+  int64_t ResultMemoryBytes() const override;
+  // ---- ResultListHost ----
+  void LockResultList() override { registryMutex.lock(); }
+  void UnlockResultList() override { registryMutex.unlock(); }
+  int32_t ResultCount() override { return int32_t(results.size()); }
+  rg_Zemlok_ShuJuKu::ResultHooks* ResultAt(int32_t index) override { return results[size_t(index)]; }
+  // ---- DriveRefreshHost ----
+  zem::duo_xian_cheng::rg_DouXieSuoShengJiLei& EngineLock() override { return lock; }
+  void SetRebuildFlag(int32_t on) override { syncUpdater_->SetPaused(on); }
+  int32_t DropQueuedChanges(const char* drive) override { return syncUpdater_->DropQueuedChanges(drive); }
+  void QueueDriveScan(const Text& drive) override { PushScanPath(drive); }
+
+  // ---- Declared members ----
+  std::atomic<int32_t> state{kStateIdle};
+  std::unique_ptr<tbb::task_group_context> cancelContext;
+  zem::duo_xian_cheng::rg_w_XianChengLei rebuildThread;
+  std::atomic<int32_t> stopScanRequested{0};
+  zem::duo_xian_cheng::rg_w_XianChengLei searchThread;
+  std::atomic<intptr_t> currentSearchResult{0};
+  int64_t userValue = 0;
+  std::atomic<int32_t> exitRequested{0};
+  zem::duo_xian_cheng::rg_w_XianChengChuCunQi lastErrorSlot;
+  mutable std::mutex sqlErrorMutex;
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu database;
+  rg_Zemlok_WenJianShaiXuan::rg_WenJianShaiXuanQi fileTypeFilter;
+  mutable zem::duo_xian_cheng::rg_DouXieSuoShengJiLei lock;
+  std::recursive_mutex registryMutex;
+  std::atomic<wchar_t> scanDriveLetter{0};
+  std::atomic<double> scanProgress{0.0};
+  int32_t allowRawRead = 1;
+  std::atomic<int32_t> parentSizeSync{0};
+  // Drive roots or paths the next rebuild walks.
+  std::mutex scanQueueMutex;
+  zem::TextArray scanPathQueue;
+  int32_t fullRebuild = 0;
+  int32_t showAllEnabled = 1;
+  std::atomic<int32_t> pendingSearchCount{0};
+  std::atomic<int32_t> pendingDeletionCount{0};
+  rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_HuiDiaoXinXi2 callbacks[kEventSlotCount];
+
+  // ---- Outside the declared order ----
+  std::vector<EngineResult*> results;  // under registryMutex
+  rg_Zemlok_ShuJuKu::ExcludedDirSet excludedDirs;
+  rg_Zemlok_ShuJuKu::rg_XianZhiWenJianDouQu contentRules;
+  std::shared_ptr<CallbackTarget> callbackTarget;
+
+  // Scan path queue (under scanQueueMutex).
+  void PushScanPath(const Text& path);
+  bool PopScanPath(Text& out);
+  int32_t ScanPathCount();
+  void ClearScanPaths();
+
+ private:
+  void StopTracking();
+  void ClearResultsForRebuild();
+  void ResortResultsAfterLoad();
+  bool EndRebuildEarly(int32_t full, int32_t exitingArgument);
+  const rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_HuiDiaoXinXi2& Slot(int32_t type) const {
+    return callbacks[EventSlotOfType(type)];
+  }
+
+  std::string sqlError_;
+  std::function<EngineResult*()> resultFactory_;
+  std::unique_ptr<SearchRunner> runner_;
+  std::unique_ptr<ChangeTracker> syncUpdater_;
+  std::unique_ptr<DriveIndexer> indexer_;
+};
+
+}  // namespace rg_Zemlok_WenJianSouSuo

@@ -1,0 +1,138 @@
+// Engine threads and the search hand-off: the body of the rebuild and
+// search threads, query submission and the search-thread test.
+#include "engine/search/engine_threads.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/database/default_order.h"
+#include "engine/foundation/crash/function_stack.h"
+#include "engine/foundation/threads/engine_startup.h"
+#include "engine/search/engine.h"
+#include "engine/textkit/time/timers.h"
+
+namespace rg_Zemlok_WenJianSouSuo {
+
+namespace {
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// One pass of the search thread over every registered result.
+void RunSearchPass(rg_WenJianSouSuoLei& engine) {
+  ZEM_FUNCTION_TAG(L"{1E7B3D95-C24A-4F80-9B16-5D8E2A0C7F34}");
+  if (engine.lock.WriteLock(20, L"C3A81F6D-2B97-4E05-A4D8-7F1E3B6C9D52", zem::LockPriority::Priority,
+                            zem::LockReport::Silent)) {
+    engine.state.store(kStateSearching);
+    if (!engine.database.defaultOrderHoles.empty()) rg_Zemlok_ShuJuKu::CompactDefaultOrder(engine.database);
+    engine.lock.WriteUnlock();
+  }
+  if (!engine.lock.ReadLock(0, L"5B9E2C47-D0A3-4F61-8E7B-1C4D6A9F3E20", zem::LockPriority::Priority,
+                            zem::LockReport::RaiseEvent))
+    return;
+  std::vector<EngineResult*> copy;
+  {
+    std::lock_guard<std::recursive_mutex> g(engine.registryMutex);
+    copy = engine.results;
+    for (EngineResult* r : copy) r->useCount.fetch_add(1);
+  }
+  for (EngineResult* r : copy) {
+    auto& input = r->input;
+    if (r->effective.load() != 0 && input.completedFingerprint.load() != input.fingerprint.load()) {
+      engine.currentSearchResult.store(reinterpret_cast<intptr_t>(r));
+      if (input.searchType.load() != -4) r->Clear(false);
+      else r->ClearLuaOutput();
+      r->searching.store(1);
+      const int32_t fingerprint = input.fingerprint.load();
+      const Text keyword = input.GetKeyword();
+      r->cancelContext.reset();
+      if (keyword.empty()) engine.Runner().ShowAllFiles(engine, *r, fingerprint);
+      else engine.Runner().RunSearch(engine, *r, keyword, fingerprint);
+      // Every run, however it ended, marks its fingerprint completed.
+      input.completedFingerprint.store(fingerprint);
+      r->searching.store(0);
+      engine.currentSearchResult.store(0);
+    }
+    r->useCount.fetch_sub(1);
+  }
+  engine.currentSearchResult.store(0);
+  engine.state.store(kStateIdle);
+  engine.lock.ReadUnlock();
+}
+
+}  // namespace
+
+int32_t rg_WenJianSouSuoLei::ThreadMain(zem::duo_xian_cheng::rg_w_XianChengLei& thread, int64_t parameter) {
+  ZEM_FUNCTION_TAG(L"{F0A64C18-7D3E-4B92-A5C7-E2B9D1F6083A}");
+  auto& engine = *reinterpret_cast<rg_WenJianSouSuoLei*>(intptr_t(parameter));
+  ComApartmentScope apartment;
+  if (&thread == &engine.rebuildThread) {
+    if (thread.threadId() == zem::CurrentThreadId())
+      rg_TolvarMoKuai_YiChangBuHuo::SetCurrentThreadName(L"重建数据库线程");
+    return engine.ScanDrives(engine.fullRebuild) ? 1 : 0;
+  }
+  if (&thread == &engine.searchThread) {
+    rg_TolvarMoKuai_YiChangBuHuo::SetCurrentThreadName(L"搜索文件线程");
+    while (!thread.IsStopRequested()) {
+      if (engine.pendingSearchCount.load() == 0) {
+        SleepMs(1);
+        continue;
+      }
+      engine.pendingSearchCount.fetch_sub(1);
+      RunSearchPass(engine);
+    }
+    return 0;
+  }
+  return 0;
+}
+
+int32_t rg_WenJianSouSuoLei::NormalizeSearchType(int32_t type) {
+  return (type == -1 || type <= -5 || type >= 3) ? 0 : type;
+}
+
+int32_t rg_WenJianSouSuoLei::SubmitQuery(EngineResult* result, const Text& query, int32_t searchType,
+                                         const Text* filterJson, int32_t wait) {
+  ZEM_FUNCTION_TAG(L"{6D2F8B41-A9C5-4E37-B0D4-3F7A1E5C9B86}");
+  if (wait == 1 && zem::CurrentThreadId() == zem::MainThreadId()) return -1;
+  if (IsBusyFor()) {
+    SetLastError(kErrorScanning);
+    return -1;
+  }
+  if (!result) return -1;
+  if (!lock.ReadLock(0, L"2A7E4D90-C6B1-4F53-9E28-B5D0A3F7C164", zem::LockPriority::Priority,
+                     zem::LockReport::Silent))
+    return -1;
+  struct Release {
+    zem::duo_xian_cheng::rg_DouXieSuoShengJiLei& l;
+    ~Release() { l.ReadUnlock(); }
+  } release{lock};
+  if (!IsResultRegistered(result) || result->effective.load() == 0) return -1;
+  const int32_t type = NormalizeSearchType(searchType);
+  rg_WenJianSouSuoLei* owner = result->engine ? result->engine : this;
+  if (owner->IsBusyFor()) return -1;
+  const int32_t fingerprint = result->input.SetQuery(query, type, filterJson);
+  if (fingerprint <= 0 || wait != 1) return fingerprint;
+  // A thread holding the write level (event 3 and 5 callbacks) would wait
+  // for a pass that needs the read lock it blocks: it gets the fingerprint now.
+  if (lock.WriteDepth() > 0) return fingerprint;
+  auto pending = [&] {
+    return result->effective.load() != 0 && result->input.fingerprint.load() == fingerprint &&
+           result->input.completedFingerprint.load() != fingerprint;
+  };
+  while (pending()) {
+    const int64_t now = zem::PerformanceStampNs() / 1000000;
+    const auto poll = reinterpret_cast<ResultPollFunction>(result->pollEvent.callback);
+    if (result->effective.load() != 0 && poll &&
+        poll(result->pollEvent.userData, this, result, fingerprint, now) == 1)
+      break;
+    if (!pending()) break;
+    SleepMs(1);
+  }
+  return fingerprint;
+}
+
+bool rg_WenJianSouSuoLei::IsSearchThread() const {
+  if (zem::CurrentThreadId() == searchThread.threadId() && searchThread.threadId() != 0) return true;
+  return zem::TbbThreadKind() == zem::kTbbThreadWorker;
+}
+
+}  // namespace rg_Zemlok_WenJianSouSuo

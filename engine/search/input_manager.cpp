@@ -1,0 +1,289 @@
+// Search input manager: storing a query and the highlight pieces of the
+// four query kinds (wildcard words, regular expression, SQL literals; the
+// stage list reads its stages through the stage-list parser).
+#include "engine/search/input_manager.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include "engine/foundation/crash/function_stack.h"
+#include "engine/search/engine.h"
+#include "engine/search/result_registry.h"
+#include "engine/textkit/text/feature_mask.h"
+#include "engine/textkit/text/text_condition.h"
+#include "engine/textkit/text/wildcard.h"
+
+namespace rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun {
+
+namespace {
+
+// Bounds a highlight pattern the host typed: backtracking steps per match.
+constexpr uint32_t kHighlightMatchLimit = 1000000;
+
+bool IsWordChar(wchar_t c) {
+  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
+}
+
+bool EqualsNoCase(const zem::Text& a, const wchar_t* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i) {
+    wchar_t x = a[i], y = b[i];
+    if (x >= L'a' && x <= L'z') x = wchar_t(x - 32);
+    if (y >= L'a' && y <= L'z') y = wchar_t(y - 32);
+    if (x != y) return false;
+  }
+  return i == a.size() && b[i] == 0;
+}
+
+void AddWildcardFind(const zem::Text& text, const zem::Text& piece, uint32_t flags, zem::TextArray& out) {
+  if (piece.empty() || text.empty()) return;
+  zem::Text found;
+  if (zem::FindWildcardMatch(&found, text.c_str(), piece.c_str(), flags, nullptr) && !found.empty())
+    out.push_back(found);
+}
+
+}  // namespace
+
+// ---- Storing a query ----
+
+int32_t rg_SouSuoShuRuGuanLiQi::SetQuery(const zem::Text& keyword, int32_t type, const zem::Text* filterJson) {
+  ZEM_FUNCTION_TAG(L"{6B1C2E47-3D0A-4F6E-9C4B-1E8A7D2F5B30}");
+  if (!result_ || result_->effective.load() == 0) return 0;
+  result_->cancelContext.cancel_group_execution();
+  int32_t fresh = 0;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    keyword_ = keyword;
+    filter_.Clear();
+    if (filterJson && !filterJson->empty() && !filter_.Parse(*filterJson, 0, nullptr)) filter_.Clear();
+    searchType.store(type);
+    fresh = fingerprint.fetch_add(1) + 1;
+  }
+  if (engine_) engine_->pendingSearchCount.fetch_add(1);
+  return fresh;
+}
+
+zem::Text rg_SouSuoShuRuGuanLiQi::GetKeyword() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return keyword_;
+}
+
+int32_t rg_SouSuoShuRuGuanLiQi::IsKeywordEmpty() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return keyword_.empty() ? 1 : 0;
+}
+
+int32_t rg_SouSuoShuRuGuanLiQi::GetLuaBudget() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  auto& filter = const_cast<rg_TolvarMoKuai_json::rg_HaXiBiao7&>(filter_);
+  if (filter.Count() == 0) return 0;
+  const int32_t budget = filter.GetInt(L"Lua时间预算毫秒");
+  return budget < 0 ? 0 : budget;
+}
+
+void rg_SouSuoShuRuGuanLiQi::CopyFilter(rg_TolvarMoKuai_json::rg_HaXiBiao7& out) const {
+  std::lock_guard<std::mutex> g(mutex_);
+  out.Clear();
+  auto& filter = const_cast<rg_TolvarMoKuai_json::rg_HaXiBiao7&>(filter_);
+  if (filter.Count() > 0) out.CopyFrom(filter);
+}
+
+zem::TextArray rg_SouSuoShuRuGuanLiQi::GetMatchKeywords(const zem::Text& text) const {
+  ZEM_FUNCTION_TAG(L"{0E4F8A21-7C3B-4D59-B6E2-9A1D3C5F7E08}");
+  zem::TextArray out;
+  const zem::Text keyword = GetKeyword();
+  const int32_t type = searchType.load();
+  static const rg_SouSuoSheZhi4 kDefaults;
+  const rg_SouSuoSheZhi4& settings = result_ ? result_->settings : kDefaults;
+  switch (type) {
+    case -2:
+      // Stage lists need the stage-list parser of the search orchestration;
+      // until it exists a stage list contributes no highlights.
+      break;
+    case -4:
+    case -3:
+      break;  // Lua filters and programs highlight nothing
+    case 2:
+      HighlightSql(settings, text, keyword, out);
+      break;
+    case 1:
+      HighlightRegex(settings, text, keyword, kTargetAuto, out);
+      break;
+    default:
+      HighlightWildcard(settings, text, keyword, kTargetAuto, out);
+      break;
+  }
+  return out;
+}
+
+// ---- Highlighting ----
+
+zem::Text NamePartForTarget(const zem::Text& text, int32_t target) {
+  const size_t slash = text.rfind(L'\\');
+  zem::Text name = slash == zem::Text::npos ? text : text.substr(slash + 1);
+  if (target == kTargetStem) {
+    const size_t dot = name.rfind(L'.');
+    if (dot != zem::Text::npos) name.resize(dot);
+  } else if (target == kTargetExtension) {
+    const size_t dot = name.rfind(L'.');
+    name = dot == zem::Text::npos ? zem::Text() : name.substr(dot + 1);
+  }
+  return name;
+}
+
+uint32_t HighlightFlagsForText(const rg_SouSuoSheZhi4& settings, const zem::Text& text) {
+  uint32_t flags = uint32_t(rg_Zemlok_WenJianSouSuo_ShuJuJieGou::SearchSettingsToMatchFlags(settings));
+  if (rg_WenBenTiaoJian_TongPeiFu::IsPreferredExecutableName(text.c_str(), int64_t(text.size()) * 2,
+                                                              zem::kEncodingUtf16) != 1)
+    flags &= ~uint32_t(zem::kMatchAbbreviation);
+  return flags;
+}
+
+void HighlightWildcardTerms(const rg_SouSuoSheZhi4& settings, const zem::Text& text, const zem::Text& keyword,
+                            zem::TextArray& out) {
+  if (keyword.empty() || text.empty()) return;
+  rg_WenBenTiaoJian_TongPeiFu::rg_WenBenTiaoJianPiPeiQi matcher;
+  if (matcher.Compile(keyword.c_str(), zem::kEncodingUtf16, settings.orSeparator.load(),
+                      settings.andSeparator.load(), settings.trimSearchWord.load(), 1) <= 0)
+    return;
+  uint64_t mask = 0;
+  zem::ComputeTextFeatureMask(&mask, text.c_str(), zem::kEncodingUtf16, u'*', u'?', 0);
+  const uint32_t flags = HighlightFlagsForText(settings, text);
+  const int32_t group = matcher.Match(0, text.c_str(), int64_t(text.size()) * 2, mask, flags, nullptr);
+  if (group < 0) return;
+  zem::TextArray terms;
+  matcher.GetGroupTerms(group, terms);
+  for (const zem::Text& term : terms) {
+    size_t start = 0;
+    for (size_t i = 0; i <= term.size(); ++i) {
+      if (i < term.size() && term[i] != L'*') continue;
+      AddWildcardFind(text, term.substr(start, i - start), flags, out);
+      start = i + 1;
+    }
+  }
+}
+
+void HighlightWildcard(const rg_SouSuoSheZhi4& settings, const zem::Text& text, const zem::Text& keywordIn,
+                       int32_t target, zem::TextArray& out) {
+  zem::Text keyword = keywordIn;
+  for (wchar_t& c : keyword)
+    if (c == L'/') c = L'\\';
+  if (target == kTargetStem || target == kTargetExtension) {
+    HighlightWildcardTerms(settings, NamePartForTarget(text, target), keyword, out);
+    return;
+  }
+  size_t split = zem::Text::npos;
+  bool quoted = false;
+  for (size_t i = 0; i < keyword.size(); ++i) {
+    if (keyword[i] == L'"') quoted = !quoted;
+    else if (keyword[i] == L'\\' && !quoted) split = i;
+  }
+  if (split == zem::Text::npos) {
+    HighlightWildcardTerms(settings, text, keyword, out);
+    return;
+  }
+  const zem::Text before = keyword.substr(0, split), after = keyword.substr(split + 1);
+  if (!before.empty()) HighlightWildcardTerms(settings, text, before, out);
+  if (!after.empty()) HighlightWildcardTerms(settings, text, after, out);
+}
+
+void HighlightRegex(const rg_SouSuoSheZhi4& settings, const zem::Text& textIn, const zem::Text& pattern,
+                    int32_t target, zem::TextArray& out) {
+  if (pattern.empty()) return;
+  const zem::Text text =
+      (target == kTargetStem || target == kTargetExtension) ? NamePartForTarget(textIn, target) : textIn;
+  uint32_t options = 0;
+  if (!(uint32_t(settings.matchFlags.load()) & zem::kMatchCaseSensitive)) options |= PCRE2_CASELESS;
+  for (wchar_t c : pattern)
+    if (uint16_t(c) > 127) {
+      options |= PCRE2_UTF;
+      break;
+    }
+  int errorCode = 0;
+  PCRE2_SIZE errorOffset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()), PCRE2_ZERO_TERMINATED, options,
+                                   &errorCode, &errorOffset, nullptr);
+  if (!code) return;
+  pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+  pcre2_match_context* context = pcre2_match_context_create(nullptr);
+  if (data && context) {
+    pcre2_set_match_limit(context, kHighlightMatchLimit);
+    const PCRE2_SIZE length = text.size();
+    PCRE2_SIZE offset = 0;
+    while (offset <= length) {
+      const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.c_str()), length, offset,
+                                 PCRE2_NO_UTF_CHECK, data, context);
+      if (rc < 0) break;
+      const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+      const PCRE2_SIZE begin = ovector[0], end = ovector[1];
+      if (end > begin) out.push_back(text.substr(begin, end - begin));
+      offset = end > begin ? end : end + 1;
+    }
+  }
+  if (context) pcre2_match_context_free(context);
+  if (data) pcre2_match_data_free(data);
+  pcre2_code_free(code);
+}
+
+void HighlightSql(const rg_SouSuoSheZhi4& settings, const zem::Text& text, const zem::Text& sql,
+                  zem::TextArray& out) {
+  if (text.empty() || sql.empty()) return;
+  const uint32_t flags = uint32_t(rg_Zemlok_WenJianSouSuo_ShuJuJieGou::SearchSettingsToMatchFlags(settings));
+  zem::Text token;
+  const size_t n = sql.size();
+  size_t i = 0;
+  while (i < n) {
+    const wchar_t c = sql[i];
+    if (IsWordChar(c)) {
+      if (!token.empty() && IsWordChar(token[0])) token += c;
+      else token.assign(1, c);
+      ++i;
+    } else if (c == L'~') {
+      token = token == L"~" ? zem::Text(L"~~") : zem::Text(L"~");
+      ++i;
+    } else if (c == L'*' && !token.empty() && token[0] == L'~' && token.back() != L'*') {
+      token += c;
+      ++i;
+    } else if (c == L'-' && i + 1 < n && sql[i + 1] == L'-') {
+      while (i < n && sql[i] != L'\n') ++i;
+    } else if (c == L'/' && i + 1 < n && sql[i + 1] == L'*') {
+      const size_t close = sql.find(L"*/", i + 2);
+      i = close == zem::Text::npos ? n : close + 2;
+    } else if (c == L'\t' || c == L'\n' || c == L'\r' || c == L' ') {
+      ++i;
+    } else if (c == L'\'') {
+      zem::Text literal;
+      ++i;
+      while (i < n) {
+        if (sql[i] == L'\'') {
+          if (i + 1 < n && sql[i + 1] == L'\'') {
+            literal += L'\'';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        literal += sql[i++];
+      }
+      if (token == L"~" || token == L"~*") {
+        HighlightRegex(settings, text, literal, kTargetAuto, out);
+      } else if (token == L"~~" || token == L"~~*" || EqualsNoCase(token, L"LIKE") || EqualsNoCase(token, L"ILIKE")) {
+        size_t start = 0;
+        for (size_t k = 0; k <= literal.size(); ++k) {
+          if (k < literal.size() && literal[k] != L'%' && literal[k] != L'_') continue;
+          AddWildcardFind(text, literal.substr(start, k - start), flags, out);
+          start = k + 1;
+        }
+      } else {
+        AddWildcardFind(text, literal, flags, out);
+      }
+      token.clear();
+    } else {
+      token.clear();
+      ++i;
+    }
+  }
+}
+
+}  // namespace rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun

@@ -1,0 +1,370 @@
+// Index load and rebuild driver: loading the index file and resuming change
+// tracking of its drives, requesting and running rebuilds drive by drive
+// under the write lock, relaying enumeration progress and refilling the
+// results afterwards.
+#include "engine/search/rebuild.h"
+
+#include <cstring>
+
+#include "engine/database/changes.h"
+#include "engine/database/default_order.h"
+#include "engine/database/drive_entries.h"
+#include "engine/database/id_filter.h"
+#include "engine/database/index_file.h"
+#include "engine/database/index_file_database.h"
+#include "engine/foundation/crash/function_stack.h"
+#include "engine/foundation/threads/engine_arena.h"
+#include "engine/search/engine.h"
+#include "engine/textkit/files/drives.h"
+#include "engine/textkit/text/text_utils.h"
+#include "engine/textkit/time/timers.h"
+
+namespace rg_Zemlok_WenJianSouSuo {
+
+// Platform half (rebuild_win32.cpp).
+bool IsProcessElevated();
+bool PathAttributesExist(const std::wstring& path);
+
+namespace {
+
+constexpr uint32_t kDriveRemovable = 2;
+
+bool Rooted(const Text& path) { return rg_Zemlok_ShuJuKu::DriveRootExists(path) != 0; }
+
+// Every live name of the store, keyed by its bytes.
+void FillNameMap(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, rg_Zemlok_WenJianMing::NameIndexMap& names) {
+  names.clear();
+  auto& store = db.NameStore();
+  for (int32_t i = 0; i < store.count(); ++i) {
+    const rg_Zemlok_WenJianMing::NameEntry* entry = store.Entry(i);
+    if (!entry || rg_Zemlok_WenJianMing::EntryRefCount(entry) == 0) continue;
+    const rg_Zemlok_WenJianMing::NameView view = rg_Zemlok_WenJianMing::EntryView(entry);
+    names.PutIfAbsent(view.bytes, view.length, i);
+  }
+}
+
+int32_t RemoveDrivePath(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, wchar_t letter, int32_t updateResults) {
+  const char path[3] = {char(letter), ':', 0};
+  return rg_Zemlok_ShuJuKu::RemovePath(db, path, 2, 1, updateResults);
+}
+
+}  // namespace
+
+int IsIndexableDriveType(uint32_t type) { return type == 2 || type == 3 || type == 4 || type == 6; }
+
+wchar_t DriveLetterOfEntry(const Text& entry) {
+  const bool drive = entry.size() == 1 || (entry.size() == 2 && entry[1] == L':') ||
+                     (entry.size() == 3 && entry[1] == L':' && entry[2] == L'\\');
+  if (!drive) return 0;
+  wchar_t letter = entry[0];
+  if (letter >= L'a' && letter <= L'z') letter = wchar_t(letter - 32);
+  return letter;
+}
+
+uint32_t DriveIndexer::DriveType(wchar_t letter) { return tolvar_file::GetDriveTypeOfLetter(letter); }
+Text DriveIndexer::FileSystemName(wchar_t letter) { return tolvar_file::GetVolumeFileSystemName(letter); }
+zem::TextArray DriveIndexer::LogicalDriveLetters() { return tolvar_file::GetLogicalDriveLetters(); }
+
+// ---- Load ----
+
+void rg_WenJianSouSuoLei::ResortResultsAfterLoad() {
+  std::lock_guard<std::recursive_mutex> g(registryMutex);
+  for (EngineResult* r : results) r->SetSortField(r->SortField(), r->SortAscending());
+}
+
+int32_t rg_WenJianSouSuoLei::LoadDatabase(const Text& pathIn) {
+  ZEM_FUNCTION_TAG(L"{B3E8D1A4-7F62-4C09-95AE-2D4C6B8F1E37}");
+  StopTracking();
+  if (!lock.WriteLock(0, L"0D9F3B62-E8A1-4C75-B4D2-6A1E9C7F5B38", zem::LockPriority::Normal,
+                      zem::LockReport::RaiseEvent)) {
+    SetLastError(kErrorDatabaseBusy);
+    return -6;
+  }
+  scanDriveLetter.store(kScanPreparing);
+  state.store(kStateLoading);
+  FireLoadBegins();
+
+  Text path = pathIn;
+  if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  int32_t result = -3;
+  if (PathAttributesExist(path)) {
+    zem::dbfile::DatabaseIndexTables tables(database);
+    tables.getExcludedDirs = [this] { return rg_Zemlok_ShuJuKu::ExcludedDirTexts(excludedDirs); };
+    tables.setExcludedDirs = [this](const zem::TextArray& texts) {
+      rg_Zemlok_ShuJuKu::SetExcludedDirsFromTexts(excludedDirs, texts);
+    };
+    zem::dbfile::IndexFileEnv env;
+    result = zem::dbfile::LoadFromFile(tables, path, env);
+  }
+
+  std::vector<wchar_t> rescans;
+  if (result == 0) {
+    ResortResultsAfterLoad();
+    for (const Text& drive : rg_Zemlok_ShuJuKu::GetDriveLetters(database)) {
+      if (drive.empty()) continue;
+      const wchar_t letter = DriveLetterOfEntry(drive.substr(0, 1));
+      const int64_t journal = rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(database, drive);
+      const int64_t usn = rg_Zemlok_ShuJuKu::GetDriveUsnNumber(database, drive);
+      if (letter && syncUpdater_->AddPath(letter, journal, usn) == kWatchStarted) {
+        rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, drive, syncUpdater_->JournalId(letter));
+        continue;
+      }
+      // The drive cannot be watched from its saved position: rescan that
+      // drive alone when a rescan can be requested, keeping the others.
+      if (!letter || !Rooted(Text(1, letter) + L":\\") || !IsProcessElevated()) {
+        result = 8;
+        break;
+      }
+      RemoveDrivePath(database, letter, 1);
+      rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
+      rescans.push_back(letter);
+    }
+    if (result == 0) {
+      syncUpdater_->Start();
+      syncUpdater_->SetPaused(0);
+    }
+  }
+  if (result != 0) {
+    database.ResetFieldTable();
+    rg_Zemlok_ShuJuKu::ResetDefaultOrder(database);
+    for (const Text& drive : rg_Zemlok_ShuJuKu::GetDriveLetters(database))
+      rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
+    rescans.clear();
+    SetLastError(kErrorLoadFailed);
+  }
+  const int32_t rowSlots = database.RowCount();
+  lock.WriteUnlock();
+  state.store(kStateIdle);
+  scanDriveLetter.store(0);
+  if (result != 0) {
+    StopTracking();
+    return result;
+  }
+  FireDatabaseLoaded(rowSlots);
+  FireSyncStarted();
+  if (!rescans.empty()) {
+    for (wchar_t letter : rescans) PushScanPath(Text(1, letter) + L":");
+    Text error;
+    stopScanRequested.store(0);
+    RequestRebuild(&error, 0, 1);
+  }
+  return 0;
+}
+
+// ---- Rebuild ----
+
+int32_t rg_WenJianSouSuoLei::RequestRebuild(Text* errorText, int32_t full, int32_t async) {
+  ZEM_FUNCTION_TAG(L"{5E1A7C93-B4D0-4F28-8C6E-9A3F2D1B7E04}");
+  auto fail = [&](const wchar_t* text, int32_t code) {
+    if (errorText) *errorText = text;
+    SetLastError(code);
+    return 0;
+  };
+  if (rebuildThread.IsRunning()) return fail(L"正在重建数据库,无需重复操作!", kErrorRebuildRunning);
+  if (!async && (lock.ReadDepth() > 0 || lock.WriteDepth() > 0))
+    return fail(L"当前线程持有读锁,不能同步重建数据库,这会导致死锁!", kErrorRebuildRunning);
+  syncUpdater_->SetPaused(1);
+  fullRebuild = full;
+  if (!async) return ThreadMain(rebuildThread, int64_t(reinterpret_cast<intptr_t>(this))) == 1 ? 1 : 0;
+  if (!rebuildThread.Start(&rg_WenJianSouSuoLei::ThreadMain, int64_t(reinterpret_cast<intptr_t>(this)))) {
+    syncUpdater_->SetPaused(0);
+    return fail(L"重建线程启动失败!", kErrorThreadStart);
+  }
+  return 1;
+}
+
+void rg_WenJianSouSuoLei::ClearResultsForRebuild() {
+  std::lock_guard<std::recursive_mutex> g(registryMutex);
+  for (EngineResult* r : results) r->Clear(true);
+}
+
+bool rg_WenJianSouSuoLei::EndRebuildEarly(int32_t full, int32_t exitingArgument) {
+  if (full) {
+    database.ResetFieldTable();
+    rg_Zemlok_ShuJuKu::ResetDefaultOrder(database);
+  } else {
+    // Drives finished so far stay: their names and rows get their indexes.
+    database.NameStore().Sorted().Rebuild(true);
+    database.DirNumberIndex().Rebuild();
+    rg_Zemlok_ShuJuKu::ResetDefaultOrder(database);
+    rg_Zemlok_ShuJuKu::BuildDefaultOrder(database);
+  }
+  lock.WriteUnlock();
+  StopTracking();
+  state.store(kStateIdle);
+  stopScanRequested.store(0);
+  scanDriveLetter.store(0);
+  syncUpdater_->SetPaused(0);
+  FireScanTerminated(exitingArgument);
+  return false;
+}
+
+bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
+  ZEM_FUNCTION_TAG(L"{A7C42E18-9D3B-4F65-B1E0-5C8A2F7D3B96}");
+  rg_Zemlok_WenJianMing::NameIndexMap names;
+  if (ScanPathCount() == 0)
+    for (const Text& letter : indexer_->LogicalDriveLetters()) PushScanPath(letter + L":\\");
+  if (ScanPathCount() == 0) {
+    SetLastError(kErrorScanFailed);
+    FireScanFailed();
+    return false;
+  }
+  scanProgress.store(0.0);
+  scanDriveLetter.store(kScanPreparing);
+  syncUpdater_->SetPaused(1);
+  if (full) StopTracking();
+  if (!lock.WriteLock(0, L"F2B96D04-1C7E-4A38-9E5B-D7A0C3F8261E", zem::LockPriority::Priority,
+                      zem::LockReport::RaiseEvent)) {
+    scanDriveLetter.store(0);
+    syncUpdater_->SetPaused(0);
+    return false;
+  }
+  state.store(kStateScanning);
+  ClearResultsForRebuild();
+  if (full) {
+    database.ResetFieldTable();
+    rg_Zemlok_ShuJuKu::ResetDefaultOrder(database);
+  }
+  rg_Zemlok_ShuJuKu::StoreExcludedDirs(database, excludedDirs);
+  if (database.Fields().empty()) database.ResetFieldTable();
+  database.DirNumberIndex().Rebuild();
+  FillNameMap(database, names);
+  const int64_t start = zem::PerformanceStampNs();
+
+  int32_t walked = 0;
+  Text entry;
+  while (PopScanPath(entry)) {
+    if (stopScanRequested.load() != 0) {
+      ClearScanPaths();
+      return EndRebuildEarly(full, 0);
+    }
+    const wchar_t letter = DriveLetterOfEntry(entry);
+    if (!letter) continue;
+    const Text drive = Text(1, letter) + L":";
+    rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
+    const uint32_t type = indexer_->DriveType(letter);
+    if (!IsIndexableDriveType(type)) continue;
+    if (!full) {
+      const int32_t liveNames = database.NameStore().Names().LiveCount();
+      RemoveDrivePath(database, letter, 0);
+      // Freed names must leave the map: their keys point at released bytes.
+      if (database.NameStore().Names().LiveCount() != liveNames) FillNameMap(database, names);
+    }
+    scanDriveLetter.store(letter);
+    scanProgress.store(0.0);
+    FireDriveBegins(letter);
+    bool ok = false;
+    Text answer = kWatchFailed;
+    if (type == kDriveRemovable) {
+      ok = indexer_->ScanDrive(*this, letter, names);
+    } else {
+      // Fixed, remote and RAM drives that are not NTFS are walked and
+      // watched through the directory watcher.
+      const bool ntfs = indexer_->FileSystemName(letter) == L"NTFS";
+      answer = syncUpdater_->AddPath(letter, 0, 0);
+      if (answer == kWatchStarted) {
+        rg_Zemlok_ShuJuKu::AddDriveEntry(database, drive);
+        rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, drive, syncUpdater_->JournalId(letter));
+        rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, drive, syncUpdater_->CurrentUsn(letter));
+      }
+      ok = ntfs ? indexer_->EnumerateDrive(*this, letter, allowRawRead, names)
+                : indexer_->ScanDrive(*this, letter, names);
+    }
+    ++walked;
+    if (!ok) {
+      rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
+      if (answer == kWatchStarted) syncUpdater_->RemovePath(letter);
+    }
+    if (exitRequested.load() != 0 || stopScanRequested.load() != 0)
+      return EndRebuildEarly(full, exitRequested.load() != 0 ? 1 : 0);
+  }
+
+  database.NameStore().Sorted().Rebuild(true);
+  database.DirNumberIndex().Rebuild();
+  for (const std::string& dir : excludedDirs) {
+    if (stopScanRequested.load() != 0) break;
+    rg_Zemlok_ShuJuKu::RemovePath(database, dir.c_str(), int32_t(dir.size()), 1, 0);
+  }
+  // Rows a scan added are not in the default order: build it again.
+  if (walked > 0 || !database.defaultOrderBuilt) {
+    rg_Zemlok_ShuJuKu::ResetDefaultOrder(database);
+    rg_Zemlok_ShuJuKu::BuildDefaultOrder(database);
+  }
+  scanDriveLetter.store(0);
+  {
+    const bool noRating = database.KnownFieldIndex(rg_Zemlok_ShuJuKu::kKnownRating) < 0;
+    std::lock_guard<std::recursive_mutex> g(registryMutex);
+    for (EngineResult* r : results) r->Rebind(this, noRating);
+  }
+  FireAllDrivesDone(uint32_t(zem::ElapsedMsSince(start)));
+  FireDatabaseLoaded(database.RowCount());
+  {
+    std::lock_guard<std::recursive_mutex> g(registryMutex);
+    for (EngineResult* r : results) RefreshResultsAfterRebuild(r);
+  }
+  lock.WriteUnlock();
+  state.store(kStateIdle);
+  stopScanRequested.store(0);
+  syncUpdater_->Start();
+  FireSyncStarted();
+  syncUpdater_->SetPaused(0);
+  return true;
+}
+
+int32_t rg_WenJianSouSuoLei::ReportEnumProgress(void* enumerator, wchar_t letter, int32_t total,
+                                                int32_t processed) {
+  (void)enumerator;
+  if (rebuildThread.IsStopRequested()) return -1;
+  return FireEnumProgress(letter, total, processed);
+}
+
+// ---- Refilling results ----
+
+void rg_WenJianSouSuoLei::PublishAllFiles(EngineResult& result, int32_t fingerprint, bool skipFill) {
+  ZEM_FUNCTION_TAG(L"{2D8B5F71-C3E9-4A06-9F14-B7E0A6D3C258}");
+  IdList ids;
+  if (!skipFill) {
+    uint8_t bits[32];
+    result.selectedTypes.CopyValues(bits);
+    rg_Zemlok_ShuJuKu::FileTypeSet types;
+    std::memcpy(types.words, bits, sizeof bits);
+    result.searchKind.store(result.input.searchType.load() == 1 ? 1 : 0);
+    const rg_Zemlok_ShuJuKu::RowTest test{&rg_Zemlok_ShuJuKu::MatchFileType,
+                                          {reinterpret_cast<intptr_t>(&types), 0, 0, 0}};
+    tbb::task_arena* arena = &zem::EngineArena();
+    if (database.defaultOrderBuilt && result.IsDatabaseDefault()) {
+      if (types.PassesAll()) {
+        result.SetDefaultOrderMode(true);
+      } else {
+        auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(database);
+        rg_Zemlok_ShuJuKu::ParallelFilterIdListWith(rg_Zemlok_ShuJuKu::IdFilterStrategy::kPositionMap, database,
+                                                    arena, nullptr, 0, order.data(), order.count(), &ids, test);
+      }
+    } else if (!result.OwnOrder().empty()) {
+      const IdList& own = result.OwnOrder();
+      if (types.PassesAll()) ids.Assign(own.data(), own.count());
+      else
+        rg_Zemlok_ShuJuKu::ParallelFilterIdListWith(rg_Zemlok_ShuJuKu::IdFilterStrategy::kPositionMap, database,
+                                                    arena, nullptr, 0, own.data(), own.count(), &ids, test);
+    } else {
+      rg_Zemlok_ShuJuKu::ParallelVisitIdList(database, arena, nullptr, &ids, types);
+    }
+  }
+  result.PublishResults(ids, fingerprint, nullptr);
+  result.input.completedFingerprint.store(fingerprint);
+}
+
+bool rg_WenJianSouSuoLei::RefreshResultsAfterRebuild(EngineResult* result) {
+  ZEM_FUNCTION_TAG(L"{9F3C6A28-E1B7-4D50-A8C3-4B2E7D9F0A61}");
+  if (!result) return false;
+  if (!lock.ReadLock(0, L"4A6E1D93-B8C2-4F07-9D5A-E3C1F8B26D70", zem::LockPriority::Priority,
+                     zem::LockReport::RaiseEvent))
+    return false;
+  const int32_t fingerprint = result->input.fingerprint.load();
+  const bool skip = result->FireBeforeSearch(fingerprint) == 1 || showAllEnabled == 0;
+  PublishAllFiles(*result, fingerprint, skip);
+  lock.ReadUnlock();
+  return true;
+}
+
+}  // namespace rg_Zemlok_WenJianSouSuo

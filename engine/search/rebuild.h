@@ -1,0 +1,98 @@
+// What the index load and the rebuild driver need of change tracking and of
+// the drive walkers, as narrow interfaces. The engine object drives them
+// (engine.h: LoadDatabase, RequestRebuild, ScanDrives); the change tracker,
+// the NTFS volume enumerator and the removable-drive walker implement them.
+// Until those exist the engine runs with stand-ins that watch nothing and
+// index nothing (UnwatchedChangeTracker, NoDriveIndexer); tests install the
+// recording fakes of testing/fake_drives.h.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "engine/database/name_store.h"
+#include "engine/foundation/types.h"
+
+namespace rg_Zemlok_WenJianSouSuo {
+
+class rg_WenJianSouSuoLei;
+
+// Answers of ChangeTracker::AddPath.
+inline constexpr const wchar_t* kWatchStarted = L"成功";
+inline constexpr const wchar_t* kWatchFailed = L"监听失败";
+inline constexpr const wchar_t* kWatchOpenFailed = L"打开分区失败";
+
+// Change tracking of the indexed drives. Event 15 is raised by the engine
+// around StopAll, not by the tracker.
+class ChangeTracker {
+ public:
+  virtual ~ChangeTracker() = default;
+  // Starts watching a drive (upper-case letter) from a journal position
+  // (0, 0: from the current one). kWatchStarted or the failure text.
+  virtual zem::Text AddPath(wchar_t letter, int64_t journalId, int64_t startUsn) = 0;
+  virtual bool RemovePath(wchar_t letter) = 0;
+  virtual bool Start() = 0;
+  virtual void StopAll() = 0;
+  virtual bool IsRunning() const = 0;
+  // The watched drive's journal id and current position (0 when unknown).
+  virtual int64_t JournalId(wchar_t letter) = 0;
+  virtual int64_t CurrentUsn(wchar_t letter) = 0;
+  // The pause flag the sync thread honours during a rebuild; returns the old value.
+  virtual int32_t SetPaused(int32_t on) = 0;
+  virtual int32_t Paused() const = 0;
+  // Drops a drive's queued changes (UTF-8 "D:"); the number dropped.
+  virtual int32_t DropQueuedChanges(const char* drive) = 0;
+};
+
+// The drive walkers and the drive facts the rebuild asks for.
+class DriveIndexer {
+ public:
+  virtual ~DriveIndexer() = default;
+  // Reads an NTFS volume's master file table into the table; false on
+  // failure (its rows then removed). Reports through
+  // rg_WenJianSouSuoLei::ReportEnumProgress and stops on stopScanRequested.
+  virtual bool EnumerateDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, int32_t allowRawRead,
+                              rg_Zemlok_WenJianMing::NameIndexMap& names) = 0;
+  // Walks a removable (or non-NTFS) drive's folders into the table.
+  virtual bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_WenJianMing::NameIndexMap& names) = 0;
+  // GetDriveTypeW of the root (0 unknown ... 6 RAM disk).
+  virtual uint32_t DriveType(wchar_t letter);
+  // The file-system name ("NTFS", "FAT32"); empty when unknown.
+  virtual zem::Text FileSystemName(wchar_t letter);
+  // One one-character text per logical drive, in the system's order.
+  virtual zem::TextArray LogicalDriveLetters();
+};
+
+// Stand-in until change tracking exists: watches nothing.
+class UnwatchedChangeTracker : public ChangeTracker {
+ public:
+  zem::Text AddPath(wchar_t, int64_t, int64_t) override { return kWatchFailed; }
+  bool RemovePath(wchar_t) override { return false; }
+  bool Start() override { return true; }
+  void StopAll() override {}
+  bool IsRunning() const override { return false; }
+  int64_t JournalId(wchar_t) override { return 0; }
+  int64_t CurrentUsn(wchar_t) override { return 0; }
+  int32_t SetPaused(int32_t on) override { return paused_.exchange(on); }
+  int32_t Paused() const override { return paused_.load(); }
+  int32_t DropQueuedChanges(const char*) override { return 0; }
+
+ private:
+  std::atomic<int32_t> paused_{0};
+};
+
+// Stand-in until the volume enumerator and the removable walker exist:
+// every drive fails, so a rebuild indexes nothing (and says so by event).
+class NoDriveIndexer : public DriveIndexer {
+ public:
+  bool EnumerateDrive(rg_WenJianSouSuoLei&, wchar_t, int32_t, rg_Zemlok_WenJianMing::NameIndexMap&) override {
+    return false;
+  }
+  bool ScanDrive(rg_WenJianSouSuoLei&, wchar_t, rg_Zemlok_WenJianMing::NameIndexMap&) override { return false; }
+};
+
+// 1 for the drive types a rebuild walks (removable, fixed, remote, RAM disk).
+int IsIndexableDriveType(uint32_t type);
+// The upper-case drive letter of a queue entry ("X:\", "X:", "X"), else 0.
+wchar_t DriveLetterOfEntry(const zem::Text& entry);
+
+}  // namespace rg_Zemlok_WenJianSouSuo

@@ -1,0 +1,112 @@
+#include "engine/search/testing/fake_drives.h"
+
+#include "engine/database/changes.h"
+#include "engine/textkit/text/text_utils.h"
+
+namespace rg_Zemlok_WenJianSouSuo::testing {
+
+namespace {
+std::string Letter(wchar_t letter) { return std::string(1, char(letter)); }
+}  // namespace
+
+void FakeChangeTracker::Note(const std::string& call) {
+  std::lock_guard<std::mutex> g(mutex_);
+  calls_.push_back(call);
+}
+
+std::vector<std::string> FakeChangeTracker::Calls() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return calls_;
+}
+
+zem::Text FakeChangeTracker::AddPath(wchar_t letter, int64_t journalId, int64_t startUsn) {
+  Note("add " + Letter(letter) + " " + std::to_string(journalId) + " " + std::to_string(startUsn));
+  const auto it = answers.find(letter);
+  return it == answers.end() ? zem::Text(kWatchStarted) : it->second;
+}
+
+bool FakeChangeTracker::RemovePath(wchar_t letter) {
+  Note("remove " + Letter(letter));
+  return true;
+}
+
+bool FakeChangeTracker::Start() {
+  Note("start");
+  running.store(true);
+  return true;
+}
+
+void FakeChangeTracker::StopAll() {
+  Note("stop");
+  running.store(false);
+}
+
+int32_t FakeChangeTracker::DropQueuedChanges(const char* drive) {
+  Note(std::string("drop ") + drive);
+  return 0;
+}
+
+std::vector<std::string> ScriptedDriveIndexer::Calls() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return calls_;
+}
+
+uint32_t ScriptedDriveIndexer::DriveType(wchar_t letter) {
+  const auto it = drives.find(letter);
+  return it == drives.end() ? 1 : it->second.type;  // unknown letters: no root
+}
+
+zem::Text ScriptedDriveIndexer::FileSystemName(wchar_t letter) {
+  const auto it = drives.find(letter);
+  return it == drives.end() ? zem::Text() : it->second.fileSystem;
+}
+
+bool ScriptedDriveIndexer::AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter,
+                                   rg_Zemlok_WenJianMing::NameIndexMap& names) {
+  DriveScript& script = drives[letter];
+  auto& db = engine.database;
+  auto& store = db.NameStore();
+  std::vector<zem::FileId> added;
+  auto add = [&](const std::string& name, zem::FileId parent, bool dir) {
+    const int32_t index = store.AddName(names, {name.c_str(), int32_t(name.size())});
+    const uint8_t type = dir ? 255 : engine.fileTypeFilter.TypeOfName(name);
+    const zem::FileId id = rg_Zemlok_ShuJuKu::AddRow(db, index, parent, 0, type, 10, 45000.0, 45000.0, 45000.0,
+                                                     dir ? 0x10 : 0x20, 100);
+    added.push_back(id);
+    return id;
+  };
+  const zem::FileId root = add(std::string(1, char(letter)) + ":", -1, true);
+  for (const std::string& file : script.files) {
+    const bool dir = !file.empty() && file.back() == '\\';
+    add(dir ? file.substr(0, file.size() - 1) : file, root, dir);
+  }
+  for (int i = 0; i < script.progressReports; ++i)
+    engine.ReportEnumProgress(this, letter, script.progressReports, i + 1);
+  if (afterRows) afterRows(engine, letter);
+  if (script.stopDuring) engine.stopScanRequested.store(1);
+  if (script.fail) {
+    rg_Zemlok_ShuJuKu::RemoveRows(db, added, names);
+    return false;
+  }
+  return true;
+}
+
+bool ScriptedDriveIndexer::EnumerateDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, int32_t,
+                                          rg_Zemlok_WenJianMing::NameIndexMap& names) {
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    calls_.push_back("enum " + Letter(letter));
+  }
+  return AddRows(engine, letter, names);
+}
+
+bool ScriptedDriveIndexer::ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter,
+                                     rg_Zemlok_WenJianMing::NameIndexMap& names) {
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    calls_.push_back("walk " + Letter(letter));
+  }
+  return AddRows(engine, letter, names);
+}
+
+}  // namespace rg_Zemlok_WenJianSouSuo::testing

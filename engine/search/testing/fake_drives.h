@@ -1,0 +1,74 @@
+// Recording stand-ins for change tracking and the drive walkers, for the
+// load and rebuild tests: the tracker answers "成功" unless a drive is
+// scripted to fail; the indexer adds scripted rows for each drive and can
+// fail, stop the rebuild or report progress. Neither touches a real drive.
+#pragma once
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/search/engine.h"
+
+namespace rg_Zemlok_WenJianSouSuo::testing {
+
+class FakeChangeTracker : public ChangeTracker {
+ public:
+  zem::Text AddPath(wchar_t letter, int64_t journalId, int64_t startUsn) override;
+  bool RemovePath(wchar_t letter) override;
+  bool Start() override;
+  void StopAll() override;
+  bool IsRunning() const override { return running.load(); }
+  int64_t JournalId(wchar_t letter) override { return 1000 + letter; }
+  int64_t CurrentUsn(wchar_t letter) override { return 5000 + letter; }
+  int32_t SetPaused(int32_t on) override { return paused.exchange(on); }
+  int32_t Paused() const override { return paused.load(); }
+  int32_t DropQueuedChanges(const char* drive) override;
+
+  std::vector<std::string> Calls() const;
+  // letter -> the answer AddPath gives (default "成功").
+  std::map<wchar_t, zem::Text> answers;
+  std::atomic<bool> running{false};
+  std::atomic<int32_t> paused{0};
+
+ private:
+  void Note(const std::string& call);
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+// What the scripted indexer does for one drive.
+struct DriveScript {
+  uint32_t type = 3;               // GetDriveTypeW value
+  zem::Text fileSystem = L"NTFS";
+  std::vector<std::string> files;  // names below the root (a name ending in "\" is a folder)
+  bool fail = false;               // the walk fails (its rows are taken back)
+  bool stopDuring = false;         // sets stopScanRequested while walking
+  int progressReports = 0;         // ReportEnumProgress calls while enumerating
+};
+
+class ScriptedDriveIndexer : public DriveIndexer {
+ public:
+  bool EnumerateDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, int32_t allowRawRead,
+                      rg_Zemlok_WenJianMing::NameIndexMap& names) override;
+  bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_WenJianMing::NameIndexMap& names) override;
+  uint32_t DriveType(wchar_t letter) override;
+  zem::Text FileSystemName(wchar_t letter) override;
+  zem::TextArray LogicalDriveLetters() override { return logical; }
+
+  std::map<wchar_t, DriveScript> drives;
+  zem::TextArray logical;
+  // "enum X" / "walk X" in call order.
+  std::vector<std::string> Calls() const;
+  // Called after each drive's rows were added (before fail/stop handling).
+  std::function<void(rg_WenJianSouSuoLei&, wchar_t)> afterRows;
+
+ private:
+  bool AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_WenJianMing::NameIndexMap& names);
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+}  // namespace rg_Zemlok_WenJianSouSuo::testing

@@ -1,0 +1,94 @@
+// A minimal result object for tests and benchmarks: keeps the published
+// ids and records every result event (with the thread it came on), until
+// the result sets implement EngineResult for real.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/search/result_registry.h"
+
+namespace rg_Zemlok_WenJianSouSuo::testing {
+
+struct RecordedResultEvent {
+  int32_t type = 0;         // 1, 2, 4, 12, 14
+  int32_t fingerprint = 0;
+  int32_t value = 0;        // event 4: overtaken; 14: number appended
+  int32_t threadId = 0;
+  std::string text;         // event 12: error JSON
+};
+
+class MinimalResult : public EngineResult {
+ public:
+  MinimalResult() = default;
+  ~MinimalResult() override;
+
+  // Set by tests: called on every recorded event, on the raising thread.
+  std::function<void(MinimalResult&, const RecordedResultEvent&)> onEvent;
+  // FireBeforeSearch's answer.
+  std::atomic<int32_t> beforeSearchAnswer{0};
+  // Counts destructions of MinimalResult objects (tests check freeing).
+  static std::atomic<int32_t> destroyed;
+
+  std::vector<RecordedResultEvent> Events() const;
+  std::vector<int32_t> EventTypes() const;
+  std::vector<int32_t> Ids() const;
+  bool InDefaultOrderMode() const { return defaultOrderMode_.load() != 0; }
+  int32_t rebinds() const { return rebinds_.load(); }
+  void SetOwnOrder(const std::vector<int32_t>& ids);
+  void SetOrder(int32_t field, bool ascending) {
+    field_ = field;
+    ascending_ = ascending;
+  }
+
+  // ---- EngineResult ----
+  bool IsDatabaseDefault() const override;
+  const IdList& OwnOrder() const override { return ownOrder_; }
+  void Rebind(rg_WenJianSouSuoLei* owner, bool noRatingField) override;
+  void SetSortField(int32_t field, bool ascending) override { SetOrder(field, ascending); }
+  int32_t FireBeforeSearch(int32_t fingerprint) override;
+  int32_t FireProgress(int32_t fingerprint, const zem::Text& keyword, int32_t position, int32_t fileId) override;
+  void PublishResults(IdList& ids, int32_t fingerprint, SqlOutputList* sqlOutput) override;
+  int32_t AppendFound(const int32_t* ids, int32_t count, int32_t fingerprint, int32_t position,
+                      int32_t total) override;
+  void FireFailed(int32_t fingerprint, const std::string& errorJson) override;
+  void Clear(bool freeMemory) override;
+  void SetDefaultOrderMode(bool on) override;
+  void PostProcess(IdList&) override {}
+  void ClearLuaOutput() override {}
+  void SetSqlErrorText(const std::string& text) override;
+  void SetSqlErrorSpan(int32_t, int32_t) override {}
+
+  // ---- ResultHooks (no live changes in these tests) ----
+  bool NeedsReevaluation() const override { return false; }
+  int32_t SortField() const override { return field_; }
+  bool SortAscending() const override { return ascending_; }
+  int OrderInsertId(zem::FileId) override { return 0; }
+  int OrderRemoveId(zem::FileId) override { return 0; }
+  int OrderRemoveIds(std::span<const zem::FileId>) override { return 0; }
+  int32_t FindIdPosition(zem::FileId) override { return -1; }
+  bool RemoveIdAt(zem::FileId, int32_t) override { return false; }
+  int RemoveChangedId(zem::FileId) override { return 0; }
+  int32_t RemoveMarkedIds(std::span<const zem::FileId>, const zem::db::BitArray&) override { return 0; }
+  int InsertChangedId(zem::FileId) override { return 0; }
+  int SyncFileChange(zem::FileId, int32_t, int32_t) override { return 0; }
+  void FireChanged(int32_t) override {}
+
+ private:
+  void Record(int32_t type, int32_t fingerprint, int32_t value, std::string text = std::string());
+
+  mutable std::mutex mutex_;
+  std::vector<RecordedResultEvent> events_;
+  IdList ids_;
+  IdList ownOrder_;
+  std::string sqlError_;
+  std::atomic<int32_t> defaultOrderMode_{0};
+  std::atomic<int32_t> rebinds_{0};
+  int32_t field_ = 0;        // 文件评分
+  bool ascending_ = false;   // the default order's direction
+};
+
+}  // namespace rg_Zemlok_WenJianSouSuo::testing
