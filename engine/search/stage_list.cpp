@@ -29,6 +29,32 @@ bool OneOf(const zem::Text& t, std::initializer_list<const wchar_t*> words) {
   return false;
 }
 
+// Full-width brackets, braces, colons and commas outside strings become
+// ASCII: the JSON reader takes them only at the outer level.
+zem::Text NormalizeFullWidthPunctuation(const zem::Text& text) {
+  zem::Text out = text;
+  bool quoted = false;
+  for (size_t i = 0; i < out.size(); ++i) {
+    wchar_t& c = out[i];
+    if (quoted) {
+      if (c == L'\\') ++i;
+      else if (c == L'"') quoted = false;
+      continue;
+    }
+    switch (c) {
+      case L'"': quoted = true; break;
+      case 0xFF3B: c = L'['; break;
+      case 0xFF3D: c = L']'; break;
+      case 0xFF5B: c = L'{'; break;
+      case 0xFF5D: c = L'}'; break;
+      case 0xFF1A: c = L':'; break;
+      case 0xFF0C: c = L','; break;
+      default: break;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 zem::Text TrimStageText(const zem::Text& text) {
@@ -67,7 +93,7 @@ void SetStageError(rg_HaXiBiao7* errorObject, const zem::Text& message, int32_t 
 int32_t ParseStageList(const zem::Text& text, std::vector<rg_DuoChongSouSuoJieDuan>& stages, rg_HaXiBiao7* err) {
   ZEM_FUNCTION_TAG(L"{8C2E5B71-0D4A-4F93-A1B6-3E7C9D2F4A58}");
   rg_ShuZuLei3 list;
-  if (!list.Parse(text, 1, nullptr)) {
+  if (!list.Parse(NormalizeFullWidthPunctuation(text), 1, nullptr)) {
     SetStageError(err, L"JSON解析失败, 应为数组: [{\"搜索模式\":\"通配符\",\"搜索词\":\"你好\"}, ...]", 0);
     return -1;
   }

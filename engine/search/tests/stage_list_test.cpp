@@ -52,11 +52,12 @@ TEST(StageList, MessagesAndStageNumbers) {
     rg_HaXiBiao7 error;
     const int32_t n = ParseStageList(c.text, stages, &error);
     if (!c.message) {
-      EXPECT_GT(n, 0);
+      EXPECT_GT(n, 0) << error.ToText();
       EXPECT_EQ(error.Count(), 0);
       continue;
     }
     EXPECT_EQ(n, -1);
+    SCOPED_TRACE(error.ToText());
     EXPECT_EQ(error.GetText(L"错误类型"), L"多重搜索错误");
     EXPECT_EQ(error.GetText(L"错误信息"), c.message);
     EXPECT_EQ(error.HasMember(L"阶段") != 0, c.stage != 0);

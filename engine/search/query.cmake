@@ -1,0 +1,18 @@
+# Search orchestration: filter conditions, per-mode preparation, row
+# matching and the stage-list parser. Needs oneTBB, PCRE2 and libpg_query.
+if(ZEM_HAVE_DEPS)
+  zem_engine_library(zem_search_query
+    filter_conditions.cpp
+    row_matching.cpp
+    search_params.cpp
+    stage_list.cpp)
+  target_link_libraries(zem_search_query PUBLIC zem_search zem_database_sort zem_sql zem_foundation_threads
+    zem_foundation_helpers zem_textkit_match zem_textkit_text zem::pcre2_8 zem::pg_query zem::tbb)
+
+  if(BUILD_TESTING)
+    add_executable(engine_search_query_tests
+      tests/stage_list_test.cpp)
+    target_link_libraries(engine_search_query_tests PRIVATE zem_search_query)
+    zem_add_gtest(engine_search_query_tests PREFIX engine.search.)
+  endif()
+endif()
