@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <oneapi/tbb/task_group.h>
 
@@ -85,6 +86,11 @@ class EngineResult : public rg_Zemlok_ShuJuKu::ResultHooks {
   virtual void ClearLuaOutput() = 0;
   virtual void SetSqlErrorText(const std::string& text) = 0;
   virtual void SetSqlErrorSpan(int32_t position, int32_t length) = 0;
+  // ORDER BY columns of the last SQL run and their directions (1 ascending).
+  virtual void SetSqlSortColumns(const std::vector<std::string>& columns, const std::vector<int32_t>& ascending) {
+    (void)columns;
+    (void)ascending;
+  }
 
   // ---- State the engine reads and writes ----
   rg_WenJianSouSuoLei* engine = nullptr;
@@ -95,6 +101,10 @@ class EngineResult : public rg_Zemlok_ShuJuKu::ResultHooks {
   tbb::task_group_context cancelContext;
   rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::rg_SouSuoShuRuGuanLiQi input;
   std::atomic<int32_t> searchKind{0};
+  // The ids keep an order of the query's own (Lua program, SQL ORDER BY or
+  // aggregate, a Lua stage's sort column); the last run was an aggregate.
+  std::atomic<int32_t> queryOrdered{0};
+  std::atomic<int32_t> aggregate{0};
   rg_Zemlok_WenJianSouSuoGongJu_ShuJuLeiXing::rg_WenJianLeiXingGeJiLei selectedTypes;
   rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_SouSuoSheZhi4 settings;
   // Result events 3 (poll while waiting), 11 (icon ready), 13 (icon wanted?).

@@ -80,11 +80,16 @@ bool ScriptedDriveIndexer::AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter,
     const bool dir = !file.empty() && file.back() == '\\';
     add(dir ? file.substr(0, file.size() - 1) : file, root, dir);
   }
-  for (int i = 0; i < script.progressReports; ++i)
-    engine.ReportEnumProgress(this, letter, script.progressReports, i + 1);
+  bool stopped = false;
+  for (int i = 0; i < script.progressReports && !stopped; ++i)
+    // A non-zero answer stops the rebuild and this drive's enumeration.
+    if (engine.ReportEnumProgress(this, letter, script.progressReports, i + 1) != 0) {
+      engine.stopScanRequested.store(1);
+      stopped = true;
+    }
   if (afterRows) afterRows(engine, letter);
   if (script.stopDuring) engine.stopScanRequested.store(1);
-  if (script.fail) {
+  if (script.fail || stopped) {
     rg_Zemlok_ShuJuKu::RemoveRows(db, added, names);
     return false;
   }

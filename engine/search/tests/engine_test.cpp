@@ -1,1 +1,179 @@
+// The engine object: callbacks and events, accessors, the lock time-out
+// report, the search thread's hand-off and the search-thread test.
 #include <gtest/gtest.h>
+
+#include <oneapi/tbb/parallel_for.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "engine/database/changes.h"
+#include "engine/foundation/threads/engine_arena.h"
+#include "engine/foundation/threads/engine_startup.h"
+#include "engine/search/testing/engine_fixture.h"
+
+namespace rg_Zemlok_WenJianSouSuo::testing {
+namespace {
+
+using zem::Text;
+
+TEST(EngineText, VersionText) { EXPECT_EQ(BuildEngineVersionText(), L"2026.8.27.1"); }
+
+class EngineCallbacks : public EngineFixture {};
+
+TEST_F(EngineCallbacks, RefusedTypesLeaveSlotsUnchanged) {
+  recorder.Install(*engine);
+  rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_HuiDiaoXinXi2 before[kEventSlotCount];
+  for (int i = 0; i < kEventSlotCount; ++i) before[i] = engine->callbacks[i];
+  for (int32_t type : {8, 9, 18, 19, 0, 22, -1, 100}) {
+    engine->SetLastError(0);
+    EXPECT_EQ(engine->SetCallback(type, reinterpret_cast<void*>(&WaitUntil), nullptr), 0) << type;
+    EXPECT_EQ(engine->LastError(), kErrorUnknownCallback) << type;
+  }
+  for (int i = 0; i < kEventSlotCount; ++i) EXPECT_TRUE(engine->callbacks[i].Equals(before[i])) << i;
+  for (int32_t type : kEventTypes) EXPECT_EQ(engine->SetCallback(type, nullptr, nullptr), 1) << type;
+}
+
+TEST_F(EngineCallbacks, NullFunctionEmptiesTheSlot) {
+  recorder.Install(*engine);
+  engine->FireDatabaseLoaded(7);
+  EXPECT_EQ(engine->SetCallback(2, nullptr, nullptr), 1);
+  engine->FireDatabaseLoaded(8);
+  // Empty slots are skipped; event 4 then answers 0.
+  engine->SetCallback(4, nullptr, nullptr);
+  EXPECT_EQ(engine->FireEnumProgress(L'x', 10, 1), 0);
+  const auto events = recorder.Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].a, 7);
+}
+
+TEST_F(EngineCallbacks, EventsRunUnderTheirNames) {
+  rg_TolvarMoKuai_YiChangBuHuo::CrashCaptureMarker.store(1);
+  recorder.Install(*engine);
+  engine->FireLoadBegins();
+  engine->FireDatabaseLoaded(3);
+  engine->FireDriveBegins(L'x');
+  engine->FireEnumProgress(L'x', 5, 2);
+  engine->FireAllDrivesDone(9);
+  engine->FireScanTerminated(1);
+  engine->FireScanFailed();
+  engine->FireSyncStarted();
+  engine->FireSyncStopped();
+  engine->FireVolumeRemoved(L'e');
+  rg_TolvarMoKuai_YiChangBuHuo::CrashCaptureMarker.store(0);
+  const struct {
+    int32_t type;
+    const wchar_t* name;
+    const char* text;
+  } expected[] = {
+      {1, L"", ""},
+      {2, L"_事件_数据库加载完成", ""},
+      {3, L"", "X"},
+      {4, L"_事件_枚举进度", "X"},
+      {5, L"_事件_所有盘符枚举完成", ""},
+      {6, L"_事件_遍历已终止", ""},
+      {7, L"_事件_遍历失败", ""},
+      {14, L"_事件_同步_启动", ""},
+      {15, L"_事件_同步_停止", ""},
+      {17, L"_事件_同步_分区被移除", "E:"},
+  };
+  const auto events = recorder.Events();
+  ASSERT_EQ(events.size(), std::size(expected));
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].type, expected[i].type);
+    EXPECT_EQ(events[i].stackTag, expected[i].name) << events[i].type;
+    EXPECT_EQ(events[i].text, expected[i].text) << events[i].type;
+  }
+  EXPECT_EQ(events[3].a, 5);
+  EXPECT_EQ(events[3].b, 2);
+  EXPECT_EQ(events[5].a, 1);
+}
+
+TEST_F(EngineCallbacks, FileChangeEventsAnswerAndCarryPaths) {
+  struct Seen {
+    std::string a, b;
+  };
+  static Seen seen;
+  auto onMove = +[](void*, void*, const char* from, const char* to) -> int32_t {
+    seen = {from, to};
+    return 1;
+  };
+  engine->SetCallback(12, reinterpret_cast<void*>(static_cast<int32_t(__stdcall*)(void*, void*, const char*, const char*)>(onMove)), nullptr);
+  EXPECT_EQ(engine->FireFileChange(12, "C:\\a", "C:\\b"), 1);
+  EXPECT_EQ(seen.a, "C:\\a");
+  EXPECT_EQ(seen.b, "C:\\b");
+  EXPECT_EQ(engine->FireFileChange(10, "C:\\a"), 0) << "empty slot";
+  EXPECT_EQ(engine->FireFileChange(9, "C:\\a"), 0);
+}
+
+class EngineAccessors : public EngineFixture {};
+
+TEST_F(EngineAccessors, IsDirectoryAndFilePath) {
+  const auto ids = AddDrive(L'T', {"docs\\", "a.txt", "gone.txt"});
+  ASSERT_EQ(engine->lock.WriteLock(), 1);
+  ASSERT_EQ(rg_Zemlok_ShuJuKu::RemoveChangedFile(engine->database, ids[3], 0), 1);
+  engine->lock.WriteUnlock();
+  const int32_t rows = engine->database.RowCount();
+  const struct {
+    zem::FileId id;
+    bool dir;
+    const wchar_t* path;
+  } cases[] = {
+      {-1, false, L""},      {rows, false, L""},         {ids[3], false, L""},
+      {ids[0], true, L"T:"}, {ids[1], true, L"T:\\docs"}, {ids[2], false, L"T:\\a.txt"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine->IsDirectory(c.id), c.dir) << c.id;
+    EXPECT_EQ(engine->GetFilePath(c.id), c.path) << c.id;
+  }
+  // Busy for this thread (a load or rebuild elsewhere): empty at once.
+  engine->scanDriveLetter.store(L'T');
+  EXPECT_EQ(engine->GetFilePath(ids[2]), L"");
+  EXPECT_FALSE(engine->IsDirectory(ids[1]));
+  engine->scanDriveLetter.store(0);
+}
+
+TEST_F(EngineAccessors, SqlErrorSetsLastError20) {
+  engine->SetSqlError("语法错误");
+  EXPECT_EQ(engine->SqlError(), "语法错误");
+  EXPECT_EQ(engine->LastError(), kErrorSql);
+  int32_t other = -1;
+  std::thread([&] { other = engine->LastError(); }).join();
+  EXPECT_EQ(other, 0) << "the last error is per thread";
+}
+
+TEST_F(EngineAccessors, LockTimeoutReport) {
+  const Text text = rg_WenJianSouSuoLei::LockTimeoutText(engine->lock, 1, L"TAG-1");
+  const Text prefix = L"读写锁超时\r\nTAG-1: ";
+  ASSERT_EQ(text.substr(0, prefix.size()), prefix);
+  rg_TolvarMoKuai_json::rg_HaXiBiao7 facts;
+  ASSERT_EQ(facts.Parse(text.substr(prefix.size()), 0, nullptr), 1);
+  EXPECT_EQ(facts.GetBool(L"是否读锁"), 1);
+  EXPECT_EQ(facts.GetBool(L"当前线程是否有读权限"), 0);
+  EXPECT_EQ(facts.GetBool(L"当前线程是否有写权限"), 0);
+  EXPECT_EQ(facts.GetBool(L"当前线程是否持有升级锁"), 0);
+  EXPECT_EQ(rg_WenJianSouSuoLei::LockTimeoutText(engine->lock, 1, nullptr), L"");
+  EXPECT_EQ(engine->ReportLockTimeout(engine->lock, 0, 5, nullptr), 0);
+  EXPECT_TRUE(zem::TakeRecordedMessageBoxes().empty()) << "a null tag shows nothing";
+
+  // A real reported time-out of a write request while another thread reads.
+  std::atomic<int> phase{0};
+  std::thread reader([&] {
+    engine->lock.ReadLock();
+    phase = 1;
+    WaitUntil([&] { return phase.load() == 2; });
+    engine->lock.ReadUnlock();
+  });
+  WaitUntil([&] { return phase.load() == 1; });
+  EXPECT_EQ(engine->lock.WriteLock(30, L"SITE-2", zem::LockPriority::Normal, zem::LockReport::RaiseEvent), 0);
+  phase = 2;
+  reader.join();
+  const auto boxes = zem::TakeRecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind(L"读写锁超时\r\nSITE-2: ", 0), 0u) << boxes[0].text.substr(0, 40);
+  EXPECT_NE(boxes[0].text.find(L"\"是否读锁\": false"), Text::npos) << boxes[0].text;
+}
+
+}  // namespace
+}  // namespace rg_Zemlok_WenJianSouSuo::testing
