@@ -19,3 +19,11 @@ if(TARGET zem_database_sort)
   target_link_libraries(zem_changes PUBLIC zem_database_sort)
   target_compile_definitions(zem_changes PRIVATE ZEM_CHANGES_HAVE_SORT)
 endif()
+
+if(BUILD_TESTING)
+  add_executable(engine_changes_tests
+    tests/sync_queue_test.cpp
+  )
+  target_link_libraries(engine_changes_tests PRIVATE zem_changes)
+  zem_add_gtest(engine_changes_tests PREFIX engine.changes.)
+endif()

@@ -136,8 +136,9 @@ class SyncEngineHost {
   virtual const rg_Zemlok_WenJianSouSuoGongJu::RowRater* Rater() const = 0;
   virtual const rg_Zemlok_WenJianSouSuoGongJu::FileTypeSource* FileTypes() const = 0;
   virtual DisplayNameService* DisplayNames() = 0;
-  // The excluded set (read under the engine lock).
-  virtual const rg_Zemlok_ShuJuKu::ExcludedDirSet& ExcludedDirs() const = 0;
+  // The excluded set (read under the engine lock); null: none. The same
+  // signature as DatabaseOwner's, so the engine object overrides both at once.
+  virtual const rg_Zemlok_ShuJuKu::ExcludedDirSet* ExcludedDirs() const = 0;
   // Drive facts (the engine hands on its probe: the system's unless a test
   // replaces it).
   virtual const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& Drives() const = 0;

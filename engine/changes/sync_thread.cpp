@@ -178,7 +178,9 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
   std::vector<FileId> deleted;
   lock.WriteLock(0, L"7E2A5C81-3B94-4F1D-A6E7-9C0B2D8F4A13");
   engine_.EngineState().exchange(4);
-  const auto& excluded = engine_.ExcludedDirs();
+  static const rg_Zemlok_ShuJuKu::ExcludedDirSet kNone;
+  const auto* excludedSet = engine_.ExcludedDirs();
+  const auto& excluded = excludedSet ? *excludedSet : kNone;
   FileId id = -1;
   switch (kind) {
     case kKindCreated:
