@@ -2,16 +2,26 @@
 # registered file types, desktop.ini display names and the whole-table alias
 # and type passes.
 zem_engine_library(zem_indexing_rating
+  display_names.cpp
   path_heuristics.cpp
   rating.cpp
   rating_win32.cpp
   registered_types.cpp
-  registered_types_win32.cpp)
+  registered_types_win32.cpp
+  table_passes.cpp)
 target_link_libraries(zem_indexing_rating PUBLIC zem_database zem_textkit_match zem_textkit_files zem_textkit_time
                       zem_foundation_json zem_foundation_sysutil zem_foundation_crash)
+if(ZEM_HAVE_DEPS)
+  find_package(Threads)
+  target_link_libraries(zem_indexing_rating PUBLIC zem_foundation_threads zem::tbb zem::pcre2_16)
+  target_compile_definitions(zem_indexing_rating PRIVATE ZEM_RATING_HAVE_TBB)
+endif()
 
 if(BUILD_TESTING)
   add_executable(engine_indexing_rating_tests
+    ${PROJECT_SOURCE_DIR}/engine/textkit/files/tests/test_tree.cpp
+    tests/display_names_strings.rc
+    tests/display_names_test.cpp
     tests/rating_heuristics_test.cpp
     tests/rating_registered_types_test.cpp
     tests/rating_rules_test.cpp)
