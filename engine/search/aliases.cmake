@@ -8,7 +8,8 @@ if(BUILD_TESTING)
   add_executable(engine_search_aliases_tests
     tests/system_aliases_test.cpp
     $<TARGET_OBJECTS:zem_engine_resources>)
-  target_link_libraries(engine_search_aliases_tests PRIVATE zem_search_aliases)
+  # The indexing pass that stores the aliases, for the seam test.
+  target_link_libraries(engine_search_aliases_tests PRIVATE zem_search_aliases zem_indexing_volume)
   zem_add_gtest(engine_search_aliases_tests PREFIX engine.search.)
 endif()
 

@@ -8,6 +8,7 @@
 
 #include "engine/database/tests/db_test_util.h"
 #include "engine/foundation/memory/sysutil.h"
+#include "engine/indexing/new_row_passes.h"
 #include "engine/search/system_aliases.h"
 #include "engine/textkit/files/drives.h"
 #include "engine/textkit/text/text_utils.h"
@@ -186,6 +187,23 @@ TEST_F(SystemAliases, TextThatIsNotAnObjectKeepsTheRules) {
   EXPECT_FALSE(rules.HasSystemAliasRules());
   EXPECT_EQ(AliasOf(logs), "-");
   EXPECT_EQ(AliasOf(-5), "-");
+}
+
+// The indexing pass stores what FindSystemAlias gives as the rows' alias.
+TEST_F(SystemAliases, IndexingPassStoresTheAliases) {
+  ASSERT_EQ(rules.SetAliasJSON(std::string_view(R"({"Desktop": "桌面", "Temp\\*": "临时"})")), 1);
+  rg_Zemlok_WenJianMing::NameIndexMap names;
+  EXPECT_EQ(rg_Zemlok_WenJianSouSuoGongJu::ApplySystemAliasesToNewRows(db, &rules, 0, names), 7);
+  auto aliasOf = [&](FileId id) {
+    const auto v = db.GetAliasView(id);
+    return v.bytes ? std::string(v.bytes, size_t(v.length)) : std::string("-");
+  };
+  EXPECT_EQ(aliasOf(myDesktop), "桌面");
+  EXPECT_EQ(aliasOf(upperDesktop), "桌面");
+  EXPECT_EQ(aliasOf(a), "临时");
+  EXPECT_EQ(aliasOf(c), "临时");
+  EXPECT_EQ(aliasOf(b), "-");
+  EXPECT_EQ(aliasOf(temp), "-");
 }
 
 }  // namespace
