@@ -24,7 +24,8 @@ if(BUILD_TESTING)
     tests/display_names_test.cpp
     tests/rating_heuristics_test.cpp
     tests/rating_registered_types_test.cpp
-    tests/rating_rules_test.cpp)
+    tests/rating_rules_test.cpp
+    tests/table_passes_test.cpp)
   target_link_libraries(engine_indexing_rating_tests PRIVATE zem_indexing_rating)
   zem_add_gtest(engine_indexing_rating_tests PREFIX engine.indexing.)
 endif()
