@@ -2,7 +2,10 @@
 # matching and the stage-list parser. Needs oneTBB, PCRE2 and libpg_query.
 if(ZEM_HAVE_DEPS)
   zem_engine_library(zem_search_query
+    executor.cpp
     filter_conditions.cpp
+    multi_stage.cpp
+    program_runs.cpp
     row_matching.cpp
     search_params.cpp
     stage_list.cpp)

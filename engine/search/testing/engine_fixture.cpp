@@ -11,6 +11,7 @@ RecordedEngineEvent Base(int32_t type) {
   e.type = type;
   e.threadId = zem::CurrentThreadId();
   e.stackTag = rg_TolvarMoKuai_YiChangBuHuo::CurrentFunctionTag();
+  e.threadName = rg_TolvarMoKuai_YiChangBuHuo::GetCurrentThreadName();
   return e;
 }
 
@@ -106,6 +107,39 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+void ScriptRunner::RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result, const zem::Text& keyword,
+                             int32_t fingerprint) {
+  Run run{&result, keyword, fingerprint, engine.state.load(), engine.IsSearchThread(), false};
+  if (!holdKeyword.empty() && keyword == holdKeyword) {
+    holding.store(1);
+    while (!result.cancelContext.is_group_execution_cancelled() && !release.load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    run.cancelled = result.cancelContext.is_group_execution_cancelled();
+    holding.store(0);
+  }
+  {
+    std::lock_guard<std::mutex> g(mutex);
+    runs.push_back(run);
+  }
+  IdList none;
+  result.PublishResults(none, fingerprint, nullptr);
+}
+
+void ScriptRunner::ShowAllFiles(rg_WenJianSouSuoLei& engine, EngineResult& result, int32_t fingerprint) {
+  {
+    std::lock_guard<std::mutex> g(mutex);
+    runs.push_back({&result, L"<all>", fingerprint, engine.state.load(), engine.IsSearchThread(), false});
+  }
+  engine.PublishAllFiles(result, fingerprint, false);
+}
+
+ScriptRunner* InstallScriptRunner(rg_WenJianSouSuoLei& engine) {
+  auto runner = std::make_unique<ScriptRunner>();
+  ScriptRunner* raw = runner.get();
+  engine.SetSearchRunner(std::move(runner));
+  return raw;
 }
 
 std::vector<zem::FileId> EngineFixture::AddDrive(wchar_t letter, const std::vector<std::string>& files) {

@@ -27,6 +27,7 @@ struct RecordedEngineEvent {
   std::string text;
   int32_t threadId = 0;
   zem::Text stackTag;  // the function-stack tag while it ran
+  zem::Text threadName;
   int32_t writeDepth = 0;
 };
 
@@ -79,5 +80,39 @@ class EngineFixture : public ::testing::Test {
   rg_WenJianSouSuoLei* engine = nullptr;
   EngineEventRecorder recorder;
 };
+
+// A search executor for hand-off tests: records each run, can hold a run
+// of one keyword until it is cancelled or released, and publishes empty.
+class ScriptRunner : public SearchRunner {
+ public:
+  struct Run {
+    EngineResult* result;
+    zem::Text keyword;  // "<all>" for the show-all path
+    int32_t fingerprint;
+    int32_t state;
+    bool searchThread;
+    bool cancelled;
+  };
+  void RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result, const zem::Text& keyword,
+                 int32_t fingerprint) override;
+  void ShowAllFiles(rg_WenJianSouSuoLei& engine, EngineResult& result, int32_t fingerprint) override;
+  std::vector<Run> Runs() const {
+    std::lock_guard<std::mutex> g(mutex);
+    return runs;
+  }
+  std::vector<zem::Text> Keywords() const {
+    std::vector<zem::Text> k;
+    for (const auto& r : Runs()) k.push_back(r.keyword);
+    return k;
+  }
+  zem::Text holdKeyword;               // runs of this keyword wait
+  std::atomic<bool> release{false};    // ends a held run
+  std::atomic<int32_t> holding{0};     // a held run is waiting now
+  mutable std::mutex mutex;
+  std::vector<Run> runs;
+};
+
+// Installs a ScriptRunner into the engine and returns it.
+ScriptRunner* InstallScriptRunner(rg_WenJianSouSuoLei& engine);
 
 }  // namespace rg_Zemlok_WenJianSouSuo::testing

@@ -177,3 +177,174 @@ TEST_F(EngineAccessors, LockTimeoutReport) {
 
 }  // namespace
 }  // namespace rg_Zemlok_WenJianSouSuo::testing
+
+namespace rg_Zemlok_WenJianSouSuo::testing {
+namespace {
+
+// The search thread and query submission.
+class EngineHandOff : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    runner = InstallScriptRunner(*engine);
+    ASSERT_TRUE(engine->StartSearchThread());
+  }
+  // Waits until the result has run its latest query.
+  bool Settled(MinimalResult* r) {
+    return WaitUntil([&] {
+      return r->input.completedFingerprint.load() == r->input.fingerprint.load() && r->searching.load() == 0;
+    });
+  }
+  ScriptRunner* runner = nullptr;
+};
+
+TEST_F(EngineHandOff, SearchTypesAreNormalisedAndEmptyTextShowsAll) {
+  MinimalResult* r = NewResult();
+  ASSERT_NE(r, nullptr);
+  const struct {
+    int32_t submitted, stored;
+  } cases[] = {{-1, 0}, {-5, 0}, {-9, 0}, {3, 0}, {7, 0}, {-4, -4}, {-3, -3}, {-2, -2}, {0, 0}, {1, 1}, {2, 2}};
+  for (const auto& c : cases) {
+    EXPECT_GT(engine->SubmitQuery(r, L"q", c.submitted, nullptr, 0), 0);
+    EXPECT_EQ(r->input.searchType.load(), c.stored) << c.submitted;
+  }
+  ASSERT_TRUE(Settled(r));
+  for (int32_t type : {2, -4, 1, 0}) {
+    const int32_t fp = engine->SubmitQuery(r, L"", type, nullptr, 0);
+    ASSERT_TRUE(Settled(r));
+    const auto runs = runner->Runs();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back().keyword, L"<all>") << "type " << type;
+    EXPECT_EQ(runs.back().fingerprint, fp);
+  }
+}
+
+TEST_F(EngineHandOff, NewerQueriesCancelTheRunningOneAndOnlyTheNewestRuns) {
+  MinimalResult* r = NewResult();
+  runner->holdKeyword = L"q0";
+  const int32_t first = engine->SubmitQuery(r, L"q0", 0, nullptr, 0);
+  ASSERT_TRUE(WaitUntil([&] { return runner->holding.load() == 1; }));
+  int32_t last = 0;
+  for (int i = 1; i <= 5; ++i) last = engine->SubmitQuery(r, L"q" + std::to_wstring(i), 0, nullptr, 0);
+  EXPECT_EQ(last, first + 5);
+  ASSERT_TRUE(Settled(r));
+  ASSERT_TRUE(WaitUntil([&] { return engine->pendingSearchCount.load() == 0; }));
+  const auto runs = runner->Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].keyword, L"q0");
+  EXPECT_TRUE(runs[0].cancelled);
+  EXPECT_EQ(runs[1].keyword, L"q5");
+  EXPECT_EQ(runs[1].fingerprint, last);
+  // Event 4 of the cancelled run reports it overtaken; the last one not.
+  std::vector<RecordedResultEvent> completions;
+  for (const auto& e : r->Events())
+    if (e.type == 4) completions.push_back(e);
+  ASSERT_EQ(completions.size(), 2u);
+  EXPECT_EQ(completions[0].value, 1);
+  EXPECT_EQ(completions[1].value, 0);
+}
+
+TEST_F(EngineHandOff, WaitingSubmissions) {
+  MinimalResult* r = NewResult();
+  // The main thread may not wait: refused before anything is stored.
+  EXPECT_EQ(engine->SubmitQuery(r, L"q", 0, nullptr, 1), -1);
+  EXPECT_EQ(r->input.fingerprint.load(), 0);
+  EXPECT_EQ(r->input.GetKeyword(), L"");
+
+  int32_t fp = 0, completedAtReturn = -1;
+  std::thread([&] {
+    fp = engine->SubmitQuery(r, L"a", 0, nullptr, 1);
+    completedAtReturn = r->input.completedFingerprint.load();
+  }).join();
+  EXPECT_EQ(fp, 1);
+  EXPECT_EQ(completedAtReturn, 1) << "returns after completion";
+
+  // Event 3 answering 1 ends the wait at once; the run goes on.
+  runner->holdKeyword = L"held";
+  static std::atomic<int32_t> polls{0};
+  r->pollEvent.Set(reinterpret_cast<void*>(+[](void*, void*, void*, int32_t, int64_t) -> int32_t {
+                     polls.fetch_add(1);
+                     return 1;
+                   }),
+                   nullptr);
+  std::thread([&] { fp = engine->SubmitQuery(r, L"held", 0, nullptr, 1); }).join();
+  EXPECT_EQ(fp, 2);
+  EXPECT_GE(polls.load(), 1);
+  EXPECT_NE(r->input.completedFingerprint.load(), 2);
+  runner->release = true;
+  ASSERT_TRUE(Settled(r));
+}
+
+TEST_F(EngineHandOff, ResultsAreServedInCreationOrder) {
+  MinimalResult* a = NewResult();
+  MinimalResult* b = NewResult();
+  MinimalResult* c = NewResult();
+  ASSERT_TRUE(a && b && c);
+  // Hold the pass until all three have queries, so one pass serves them.
+  ASSERT_EQ(engine->lock.WriteLock(), 1);
+  for (MinimalResult* r : {c, a, b}) engine->SubmitQuery(r, L"x", 0, nullptr, 0);
+  engine->lock.WriteUnlock();
+  ASSERT_TRUE(Settled(a) && Settled(b) && Settled(c));
+  auto order = [&] {
+    std::vector<EngineResult*> served;
+    for (const auto& run : runner->Runs()) served.push_back(run.result);
+    return served;
+  };
+  EXPECT_EQ(order(), (std::vector<EngineResult*>{a, b, c}));
+  ASSERT_EQ(engine->DestroyResult(b, 0), 1);
+  ASSERT_TRUE(WaitUntil([&] { return !engine->IsResultRegistered(b); }));
+  EXPECT_EQ(engine->RegisteredResults(), (std::vector<EngineResult*>{a, c}));
+  ASSERT_EQ(engine->lock.WriteLock(), 1);
+  for (MinimalResult* r : {c, a}) engine->SubmitQuery(r, L"y", 0, nullptr, 0);
+  engine->lock.WriteUnlock();
+  ASSERT_TRUE(Settled(a) && Settled(c));
+  const auto served = order();
+  ASSERT_EQ(served.size(), 5u);
+  EXPECT_EQ(served[3], a);
+  EXPECT_EQ(served[4], c);
+}
+
+TEST_F(EngineHandOff, PassRunsOnTheSearchThreadInState5) {
+  MinimalResult* r = NewResult();
+  engine->SubmitQuery(r, L"x", 0, nullptr, 0);
+  ASSERT_TRUE(Settled(r));
+  ASSERT_TRUE(WaitUntil([&] { return engine->state.load() == kStateIdle; }));
+  const auto runs = runner->Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].state, kStateSearching);
+  EXPECT_TRUE(runs[0].searchThread);
+  EXPECT_FALSE(engine->IsSearchThread()) << "main thread";
+  bool other = true;
+  std::thread([&] { other = engine->IsSearchThread(); }).join();
+  EXPECT_FALSE(other);
+  // Pool workers inside the engine arena count as search threads.
+  const int32_t self = zem::CurrentThreadId();
+  std::atomic<int32_t> workersSeen{0}, workersTrue{0};
+  zem::EngineArena().execute([&] {
+    tbb::parallel_for(0, 2000, [&](int) {
+      if (zem::CurrentThreadId() == self) return;
+      workersSeen.fetch_add(1);
+      if (engine->IsSearchThread()) workersTrue.fetch_add(1);
+      std::this_thread::yield();
+    });
+  });
+  EXPECT_EQ(workersTrue.load(), workersSeen.load());
+}
+
+TEST_F(EngineHandOff, StandInExecutorFailsQueriesAndListsAllForEmptyText) {
+  engine->SetSearchRunner(nullptr);
+  AddDrive(L'T', {"a.txt", "b.pdf"});
+  MinimalResult* r = NewResult();
+  const int32_t fp = engine->SubmitQuery(r, L"abc", 0, nullptr, 0);
+  ASSERT_TRUE(Settled(r));
+  const auto events = r->Events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0].type, 12);
+  EXPECT_EQ(events[0].fingerprint, fp);
+  engine->SubmitQuery(r, L"", 0, nullptr, 0);
+  ASSERT_TRUE(Settled(r));
+  EXPECT_EQ(r->Ids().size(), 3u);
+}
+
+}  // namespace
+}  // namespace rg_Zemlok_WenJianSouSuo::testing

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/foundation/memory/sysutil.h"
@@ -425,6 +426,39 @@ TEST_F(IconCache, DrawingThreadIsASingleThreadedApartment) {
   // Single-threaded (the process's first STA is reported as the main one).
   EXPECT_TRUE(apartment.load() == int(APTTYPE_STA) || apartment.load() == int(APTTYPE_MAINSTA)) << apartment.load();
   EXPECT_NE(eventThread.load(), int(GetCurrentThreadId()));
+}
+
+// Callers on several threads while the drawing thread serves: every request
+// that was queued is answered once, and nothing is left behind.
+TEST_F(IconCache, ManyCallersWhileTheThreadDraws) {
+  for (FileId id = 100; id < 160; ++id)
+    host.rows[id] = {L"C:\Many\f" + std::to_wstring(id) + (id % 3 == 0 ? L"" : id % 3 == 1 ? L".txt" : L".exe"),
+                     id % 5 == 0};
+  ASSERT_TRUE(cache.Start());
+  std::atomic<int> queued{0};
+  std::vector<std::thread> callers;
+  for (int t = 0; t < 4; ++t)
+    callers.emplace_back([&, t] {
+      for (int k = 0; k < 150; ++k) {
+        const FileId id = 100 + (k * 7 + t * 13) % 60;
+        int32_t pending = 0;
+        const ByteBuffer png =
+            cache.GetIcon(&result, id, k % 4 == 0 ? -1 : 2, 1, k % 2 ? 16 : 32, &pending, nullptr);
+        if (pending) ++queued;
+      }
+    });
+  for (auto& th : callers) th.join();
+  for (int i = 0; i < 10000 && cache.PendingCount() > 0; ++i) SleepMilliseconds(1);
+  cache.Stop();
+  EXPECT_EQ(cache.PendingCount(), 0);
+  int elevens = 0;
+  for (const std::string& e : host.Events()) {
+    EXPECT_EQ(e.find("no read lock"), std::string::npos) << e;
+    if (e.rfind("11 ", 0) == 0) ++elevens;
+  }
+  EXPECT_EQ(elevens, queued.load());
+  EXPECT_GT(queued.load(), 0);
+  EXPECT_EQ(host.readDepth.load(), 0);
 }
 
 // The real painter on a real folder (the test program's own).
