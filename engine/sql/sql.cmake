@@ -6,6 +6,26 @@ zem_engine_library(zem_sql
   sql_compile.cpp
   sql_clauses_pending.cpp
   sql_readers.cpp
+  sql_parse_thread_win32.cpp
 )
 target_link_libraries(zem_sql PUBLIC zem_database zem_database_file zem_database_sort zem_foundation_json
   zem_textkit_text zem::pg_query zem::pcre2_8)
+
+if(BUILD_TESTING)
+  add_executable(engine_sql_tests
+    tests/sql_catalog_test.cpp
+    tests/sql_plan_test.cpp
+    tests/sql_compile_test.cpp
+    tests/sql_readers_test.cpp
+    tests/sql_fixture.cpp
+  )
+  target_link_libraries(engine_sql_tests PRIVATE zem_sql zem_database_changes zem::picojson)
+  zem_add_gtest(engine_sql_tests PREFIX engine.sql.)
+
+  # The case files go beside the test program (tests see no Linux folders).
+  file(GLOB _zem_sql_cases CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/cases/*.jsonl)
+  foreach(_zem_case IN LISTS _zem_sql_cases)
+    get_filename_component(_zem_case_name ${_zem_case} NAME)
+    configure_file(${_zem_case} ${CMAKE_CURRENT_BINARY_DIR}/sql_cases/${_zem_case_name} COPYONLY)
+  endforeach()
+endif()

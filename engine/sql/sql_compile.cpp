@@ -9,6 +9,7 @@
 
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_clauses.h"
+#include "engine/sql/sql_parse_thread.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
@@ -138,7 +139,27 @@ int ParsePgSqlToJson(PgQueryParseResult& result, std::string_view utf8, rg_HaXiB
     return 0;
   }
   const std::string text(utf8);
-  result = pg_query_parse(text.c_str());
+  if (text.size() <= kInlineParseBytes) {
+    result = pg_query_parse(text.c_str());
+  } else {
+    // Room for the deepest operator chain the text can spell ("1-1-1...":
+    // one operator per two bytes).
+    struct Job {
+      const std::string* text;
+      PgQueryParseResult result;
+    } job{&text, PgQueryParseResult{}};
+    const size_t stack = (size_t(8) << 20) + text.size() * kParseStackBytesPerTextByte;
+    const bool ran = RunOnLargeStack(stack, [](void* p) {
+      Job* j = static_cast<Job*>(p);
+      j->result = pg_query_parse(j->text->c_str());
+      pg_query_exit();  // the thread's parser memory
+    }, &job);
+    if (!ran) {
+      if (refusal) *refusal = kSqlTextTooLong;
+      return 0;
+    }
+    result = job.result;
+  }
   if (result.error || !result.parse_tree || !*result.parse_tree) return 0;
   if (JsonNestingDepth(result.parse_tree) >= zem::kJsonMaxDepth) {
     if (refusal) *refusal = kSqlNestedTooDeep;

@@ -22,6 +22,11 @@ using rg_TolvarMoKuai_json::rg_HaXiBiao7;
 // it; a parse tree nested deeper than the JSON reader accepts is refused
 // instead of failing as a parse error.
 constexpr size_t kMaxSqlTextBytes = 1u << 20;
+// Texts up to this size are parsed on the calling thread (at most 2048
+// binary operators: half a MiB of stack); longer ones on a helper thread
+// with this much stack per text byte beyond a base of 8 MiB.
+constexpr size_t kInlineParseBytes = 4096;
+constexpr size_t kParseStackBytesPerTextByte = 192;
 extern const char kSqlTextTooLong[];  // "SQL文本过长(超过 1 MiB), 已拒绝解析"
 extern const char kSqlNestedTooDeep[];  // "SQL嵌套过深, 已拒绝解析"
 

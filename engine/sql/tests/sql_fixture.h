@@ -1,0 +1,73 @@
+// The SQL tests' fixture: one file table with every optional field, built
+// row by row as a scan adds rows, a small second table without the
+// attribute field, and a fake run host (type names, content rules, cancel
+// switch, damage record).
+#pragma once
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/database/content_rules.h"
+#include "engine/database/database.h"
+#include "engine/sql/sql_run_host.h"
+
+namespace sqltest {
+
+using rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu;
+using zem::FileId;
+
+// Attribute word bits (letters "ASHRDIOTPCEVNULG").
+enum : uint16_t {
+  kA = 1 << 0, kS = 1 << 1, kH = 1 << 2, kR = 1 << 3, kD = 1 << 4,
+  kC = 1 << 9, kU = 1 << 13,
+};
+
+class FakeHost : public rg_Zemlok_SQL::SqlRunHost {
+ public:
+  int IsCancelled() const override { return cancelled.load(); }
+  std::string_view TypeName(uint8_t typeByte) const override {
+    auto it = typeNames.find(typeByte);
+    if (it == typeNames.end() || it->second.empty()) return rg_Zemlok_SQL::SqlDefaultTypeName(typeByte);
+    return it->second;
+  }
+  const rg_Zemlok_ShuJuKu::rg_XianZhiWenJianDouQu& ContentRules() const override { return rules; }
+  rg_Zemlok_SQL::SqlReadDamage* ReadDamage() const override { return &damage; }
+
+  std::atomic<int> cancelled{0};
+  std::map<uint8_t, std::string> typeNames;
+  rg_Zemlok_ShuJuKu::rg_XianZhiWenJianDouQu rules;
+  mutable rg_Zemlok_SQL::SqlReadDamage damage;
+};
+
+struct RowSpec {
+  std::string name;
+  FileId parent;
+  bool dir;
+  int64_t size = 0;
+  uint16_t attributes = 0;
+  uint16_t rating = 0;
+  int64_t modifyTime = 0, createTime = 0, accessTime = 0;
+};
+
+// Adds one row the way a scan does; -1 on failure.
+FileId AddFixtureRow(rg_WenJianShuJuKu& db, const RowSpec& r, uint64_t fileNumber);
+
+// The fixture table. Ids of the rows the tests name.
+struct Fixture {
+  Fixture();
+  rg_WenJianShuJuKu db;
+  FileId driveC = -1, driveD = -1, work = -1, report = -1, tarGz = -1, readme = -1, gitignore = -1, docs = -1,
+         docsA = -1, backupDocs = -1, backupA = -1, backupOld = -1, chinese = -1, aliased = -1, minusOne = -1,
+         hiddenSystem = -1, reparse = -1, compressed = -1, noTimes = -1, trailingDot = -1, dirOnlyD = -1,
+         gone = -1, goneSub = -1, goneLeaf = -1;
+  // The second table, without the attribute field.
+  rg_WenJianShuJuKu plain;
+  FileId plainRoot = -1, plainFile = -1;
+};
+
+constexpr int64_t kReportModified = 13380170581;  // 2025-01-01 02:03:01 UTC
+
+std::string Str(const char* bytes, int64_t length);
+
+}  // namespace sqltest
