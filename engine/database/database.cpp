@@ -28,6 +28,7 @@ rg_WenJianShuJuKu::rg_WenJianShuJuKu() {
   names_.SetReferences(&owner_, this);
   dirNumbers_.SetDatabase(this);
   for (int i = 0; i < kKnownFieldCount; ++i) knownIndex_[i] = knownOffset_[i] = -1;
+  zem::InitDatabaseTimingTable(databaseTimingTable);
 }
 
 rg_WenJianShuJuKu::~rg_WenJianShuJuKu() {

@@ -18,6 +18,7 @@
 #include "engine/database/row_store.h"
 #include "engine/database/tree_index.h"
 #include "engine/foundation/types.h"
+#include "engine/textkit/time/perf_tree.h"
 
 namespace rg_Zemlok_ShuJuKu {
 
@@ -163,6 +164,9 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   int changeTiming = 1;
   int scanTiming = 1;
   int databaseTiming = 1;
+  // The load/save timing nodes (zem::g_databaseTimingNodes); counters only,
+  // so steps of const walks add to them too.
+  mutable zem::TimingTable databaseTimingTable;
   zem::Text rememberedPath;
   // Default order (kept in step by the sort-key code).
   zem::db::PagedArray<int32_t> defaultOrderIds;
@@ -219,6 +223,16 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   int32_t knownOffset_[kKnownFieldCount];
   std::vector<FileId> rootList_;
   mutable std::atomic<int> parallelPasses_{0};
+};
+
+// Times one step into the database's load/save nodes while databaseTiming is on.
+class DatabaseStepTiming {
+ public:
+  DatabaseStepTiming(const rg_WenJianShuJuKu& db, int32_t node)
+      : timing_(db.databaseTimingTable, node, db.databaseTiming != 0) {}
+
+ private:
+  zem::ScopedTiming timing_;
 };
 
 // 1 when both names have the same length and equal bytes after A-Z -> a-z.

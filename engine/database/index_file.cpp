@@ -10,10 +10,31 @@
 
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/crash/function_stack.h"
+#include "engine/textkit/time/perf_tree.h"
+#include "engine/textkit/time/timers.h"
 
 namespace zem::dbfile {
 
 namespace {
+
+const DatabaseTimingNodes& Nodes() { return g_databaseTimingNodes; }
+
+// Times one step into the database's load/save nodes while its timing is on.
+class Step {
+ public:
+  Step(IndexTables& db, int32_t node, int64_t startNs = -1)
+      : table_(db.Timing()), node_(node), start_(table_ ? (startNs >= 0 ? startNs : PerformanceStampNs()) : 0) {}
+  ~Step() {
+    if (table_) AddTiming(*table_, node_, PerformanceStampNs() - start_);
+  }
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+
+ private:
+  TimingTable* table_;
+  int32_t node_;
+  int64_t start_;
+};
 
 const wchar_t kLoadBoxCaption[] = L"{6094CFF1-F2BF-4E0C-975A-03303A127037}";
 const wchar_t kAliasBoxCaption[] = L"{2DFF65E0-0670-4D52-A3A5-17F022E00362}";
@@ -243,6 +264,11 @@ int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
   if (n < 0 || n > left || L < 8 || L > left || left < L + 8 + 3 * n) return -1;
   if (U32(data + L) != kTagNames || I32(data + L + 4) != n) return -1;
   const uint8_t* counts = data + L + 8;
+  Step parse(db, Nodes().importBlobParse);
+  // The two per-name steps are summed here and added once (raw counter
+  // reads: a name costs two).
+  TimingTable* timing = db.Timing();
+  int64_t chainTicks = 0, addTicks = 0, timedNames = 0;
   db.BeginNameLoad(static_cast<int32_t>(n));
   // Two work buffers that swap roles, so the previous name is always at hand.
   std::vector<uint8_t> work(2 * (kMaxNameBytes + 1));
@@ -260,6 +286,7 @@ int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
       if (!db.AppendNameSlot(nullptr, 0, 0)) return -1;
       continue;
     }
+    const int64_t t0 = timing ? PerformanceTicks() : 0;
     if (pos + 1 > L) return -1;
     const int32_t p = data[pos++];
     const int32_t s = head & 0x7FFF;
@@ -273,13 +300,26 @@ int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
     if (havePrev && NaturalCompareNames(prev, cur) < 0) return -1;
     const uint8_t* c = counts + 3 * slot;
     const uint32_t refs = c[0] | (uint32_t{c[1]} << 8) | (uint32_t{c[2]} << 16);
+    const int64_t t1 = timing ? PerformanceTicks() : 0;
     if (!db.AppendNameSlot(cur, p + s, refs)) return -1;
+    if (timing) {
+      chainTicks += t1 - t0;
+      addTicks += PerformanceTicks() - t1;
+      ++timedNames;
+    }
     std::swap(cur, prev);
     prevLen = p + s;
     havePrev = true;
   }
+  if (timing) {
+    AddTimingRuns(*timing, Nodes().importPrefixChain, PerformanceTicksToNs(chainTicks), timedNames);
+    AddTimingRuns(*timing, Nodes().importAddNames, PerformanceTicksToNs(addTicks), timedNames);
+  }
   if (pos != L) return -1;  // section 6 must start where the entries end
-  db.FinishNameLoad();
+  {
+    Step sortMap(db, Nodes().importSortMap);
+    db.FinishNameLoad();
+  }
   return pos + 8 + 3 * n;
 }
 
@@ -536,7 +576,10 @@ int ParseMainSections(IndexTables& db, const uint8_t* data, size_t size, size_t&
     db.ClearRowStore();
     return kLoadBadFieldTable;
   }
-  db.SetFields(fields);
+  {
+    Step refresh(db, Nodes().loadRefreshFieldIndex);
+    db.SetFields(fields);
+  }
   if (!ReadRows(db, base, baseLen, at, db.Fields(), db.RowStride(), errorText)) {
     db.ClearRowStore();
     return kLoadBadRows;
@@ -548,15 +591,25 @@ int ParseMainSections(IndexTables& db, const uint8_t* data, size_t size, size_t&
 
 namespace {
 
+// readStartNs: when the file was opened (the open and the mapping count
+// into the file-read step); -1 for now.
 int LoadView(IndexTables& db, const Text& path, const uint8_t* data, size_t size, const IndexFileEnv& env,
-             Text& errorText) {
+             Text& errorText, int64_t readStartNs = -1) {
   const Text machine = env.machineGuid.empty() ? ReadMachineGuid() : env.machineGuid;
   size_t pos = 0;
-  const int code = ParseMainSections(db, data, size, pos, machine, errorText);
+  int code;
+  {
+    Step read(db, Nodes().loadFileRead, readStartNs);
+    code = ParseMainSections(db, data, size, pos, machine, errorText);
+  }
   if (code != kLoadOk) return code;
   if (!path.empty()) db.SetRememberedPath(path);
 
-  const int64_t names = LoadNameSections(db, data + pos, size - pos);
+  int64_t names;
+  {
+    Step step(db, Nodes().loadImportNames);
+    names = LoadNameSections(db, data + pos, size - pos);
+  }
   if (names < 0) {
     db.Clear();
     errorText.clear();
@@ -580,13 +633,26 @@ int LoadView(IndexTables& db, const Text& path, const uint8_t* data, size_t size
     ++refs[static_cast<size_t>(name)];
   }
 
-  const int64_t order = LoadDefaultOrder(db, data + pos, size - pos);
-  if (order < 0) db.ResetDefaultOrder();
-  else pos += static_cast<size_t>(order);
+  int64_t order;
+  {
+    Step step(db, Nodes().loadDefaultOrder);
+    order = LoadDefaultOrder(db, data + pos, size - pos);
+  }
+  if (order < 0) {
+    Step step(db, Nodes().loadResetDefaultQuery);
+    db.ResetDefaultOrder();
+  } else {
+    pos += static_cast<size_t>(order);
+  }
 
-  const int64_t tree = LoadIndexSections(db, data + pos, size - pos);
+  int64_t tree;
+  {
+    Step step(db, Nodes().loadFileRefIndex);
+    tree = LoadIndexSections(db, data + pos, size - pos);
+  }
   if (tree < 0) {
     if (tree != -1) pos += static_cast<size_t>(-tree);
+    Step step(db, Nodes().loadFileRefSort);
     db.RebuildTreeIndexes();
   } else {
     pos += static_cast<size_t>(tree);
@@ -597,7 +663,10 @@ int LoadView(IndexTables& db, const Text& path, const uint8_t* data, size_t size
     errorText = AliasTableDamagedText();
     return kLoadBadAliases;
   }
-  db.RestoreExcludedDirs();
+  {
+    Step step(db, Nodes().loadExcludedDirs);
+    db.RestoreExcludedDirs();
+  }
   // Reference counts come from the holders, not from the file.
   for (const AliasPair& a : db.AliasPairs()) ++refs[static_cast<size_t>(a.nameIndex)];
   for (int32_t slot = 0; slot < slots; ++slot) {
@@ -605,7 +674,11 @@ int LoadView(IndexTables& db, const Text& path, const uint8_t* data, size_t size
     if (db.NameAt(slot, r) && r.bytes && r.refCount != (refs[static_cast<size_t>(slot)] & 0xFFFFFF))
       db.SetNameRefCount(slot, refs[static_cast<size_t>(slot)] & 0xFFFFFF);
   }
-  db.FinishLoad();
+  {
+    // The engine's tables rebuild the tree indexes from the rows here.
+    Step step(db, Nodes().loadFileRefSort);
+    db.FinishLoad();
+  }
   return kLoadOk;
 }
 
@@ -618,18 +691,20 @@ int LoadFromBytes(IndexTables& db, const uint8_t* data, size_t size, const Index
 
 int LoadFromFile(IndexTables& db, const Text& path, const IndexFileEnv& env, Text* errorTextOut) {
   ZEM_FUNCTION_TAG(L"{86B9B56E-E8DC-4FCF-BA47-54C2DB048480}");
+  Step total(db, Nodes().loadTotal);
   IndexFileSystem& fs = env.fs ? *env.fs : WindowsIndexFileSystem();
   const Text p = path.empty() ? db.RememberedPath() : path;
   db.SetRowStoreFilePath(p);
   Text errorText;
   int code;
   {
+    const int64_t openedNs = db.Timing() ? PerformanceStampNs() : -1;
     std::unique_ptr<IndexMappedFile> map = p.empty() ? nullptr : fs.MapReadOnly(p);
     if (!map) {
       errorText = OpenFailedText(p);
       code = kLoadOpenFailed;
     } else {
-      code = LoadView(db, p, map->Data(), static_cast<size_t>(map->Size()), env, errorText);
+      code = LoadView(db, p, map->Data(), static_cast<size_t>(map->Size()), env, errorText, openedNs);
     }
   }  // the mapping is released here, on every path
   if (code != kLoadOk && code != kLoadBadNames && env.showErrorBoxes)
@@ -642,18 +717,27 @@ int LoadFromFile(IndexTables& db, const Text& path, const IndexFileEnv& env, Tex
 
 bool WriteTailSections(IndexTables& db, WriteBuffer& b) {
   const RowReader rows(db);
-  if (!WriteNames(db, b)) return false;
-  if (!WriteDefaultOrder(db, rows, b)) return false;
-  // Ids of rows the row writer leaves out are left out here too, so that
-  // everything saved can be loaded again.
-  std::vector<int32_t> ids;
-  for (int32_t id : db.DirectoryList())
-    if (const uint8_t* row = rows.Saved(id); row && rows.Type(row) == kDirectoryType) ids.push_back(id);
-  if (!AppendIds(b, kTagDirList, ids) || !WriteChains(db, b)) return false;
-  ids.clear();
-  for (int32_t id : db.RootList())
-    if (const uint8_t* row = rows.Saved(id); row && rows.Parent(row) == -1) ids.push_back(id);
-  if (!AppendIds(b, kTagRoots, ids)) return false;
+  {
+    Step step(db, Nodes().saveNameBlob);
+    if (!WriteNames(db, b)) return false;
+  }
+  {
+    Step step(db, Nodes().saveDefaultOrder);
+    if (!WriteDefaultOrder(db, rows, b)) return false;
+  }
+  {
+    Step step(db, Nodes().saveFileRefIndex);
+    // Ids of rows the row writer leaves out are left out here too, so that
+    // everything saved can be loaded again.
+    std::vector<int32_t> ids;
+    for (int32_t id : db.DirectoryList())
+      if (const uint8_t* row = rows.Saved(id); row && rows.Type(row) == kDirectoryType) ids.push_back(id);
+    if (!AppendIds(b, kTagDirList, ids) || !WriteChains(db, b)) return false;
+    ids.clear();
+    for (int32_t id : db.RootList())
+      if (const uint8_t* row = rows.Saved(id); row && rows.Parent(row) == -1) ids.push_back(id);
+    if (!AppendIds(b, kTagRoots, ids)) return false;
+  }
   std::vector<AliasPair> aliases = db.AliasPairs();
   const uint32_t tag = kTagAliases;
   std::erase_if(aliases, [&](const AliasPair& a) { return !rows.Saved(a.id); });
@@ -693,6 +777,7 @@ int WriteMainSections(IndexTables& db, const Text& path, bool forced, const Inde
 
 int SaveToFile(IndexTables& db, const Text& path, const IndexFileEnv& env, int* lastError) {
   ZEM_FUNCTION_TAG(L"{BC1C55A4-DC05-4C5F-89AC-A706F694DB71}");
+  Step total(db, Nodes().saveTotal);
   IndexFileSystem& fs = env.fs ? *env.fs : WindowsIndexFileSystem();
   const Text p = path.empty() ? db.RememberedPath() : path;
   auto fail = [&] {
@@ -700,23 +785,38 @@ int SaveToFile(IndexTables& db, const Text& path, const IndexFileEnv& env, int* 
     return 0;
   };
   if (p.empty()) return fail();
-  if (env.lockWrite && !env.lockWrite()) return fail();
+  {
+    Step step(db, Nodes().saveWaitWriteLock);
+    if (env.lockWrite && !env.lockWrite()) return fail();
+  }
   if (env.setEngineState) env.setEngineState(2);
   {
-    std::lock_guard<MetaLock> lock(db.Meta().Mutex());
-    db.Meta().SetDouble(kMetaSaveTime, env.now ? env.now() : CurrentLocalOleDate());
+    Step step(db, Nodes().saveFieldTableMirror);
+    {
+      std::lock_guard<MetaLock> lock(db.Meta().Mutex());
+      db.Meta().SetDouble(kMetaSaveTime, env.now ? env.now() : CurrentLocalOleDate());
+    }
+    db.StoreExcludedDirs();
   }
-  db.StoreExcludedDirs();
   db.ApplyDefaultOrderRemovals();
-  db.RenumberNamesSorted();
+  {
+    Step step(db, Nodes().saveTidyNames);
+    db.RenumberNamesSorted();
+  }
 
   const Text tmp = p + L".tmp";
   std::unique_ptr<IndexWriteFile> file;
-  bool ok = WriteMainSections(db, tmp, true, env, file) != 0;
+  bool ok;
+  {
+    Step step(db, Nodes().saveWriteRows);
+    ok = WriteMainSections(db, tmp, true, env, file) != 0;
+  }
   if (ok) {
     WriteBuffer tail;
     tail.Reserve(kTailBufferBytes);
-    ok = WriteTailSections(db, tail) && file->Write(tail.data(), tail.size()) && file->SetEndHere();
+    ok = WriteTailSections(db, tail);
+    Step step(db, Nodes().saveFlush);
+    ok = ok && file->Write(tail.data(), tail.size()) && file->SetEndHere();
     ok = ok && file->Flush();
   }
   if (file) file->Close();

@@ -34,6 +34,7 @@
 #include "engine/database/index_file_meta.h"
 #include "engine/database/row_codec.h"
 #include "engine/foundation/types.h"
+#include "engine/textkit/time/perf_tree.h"
 
 namespace zem::dbfile {
 
@@ -158,6 +159,10 @@ class IndexTables : public RowPagesSource, public RowPagesTarget {
 
   // Called once a load has succeeded.
   virtual void FinishLoad() {}
+
+  // The load/save timing nodes (zem::g_databaseTimingNodes) while timing is
+  // on; null when off or not kept.
+  virtual TimingTable* Timing() { return nullptr; }
 };
 
 // What the procedures take from their surroundings.

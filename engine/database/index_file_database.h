@@ -76,6 +76,7 @@ class DatabaseIndexTables : public IndexTables {
   std::vector<AliasPair> AliasPairs() const override;
   void SetAliases(std::vector<AliasPair> pairs) override;
   void FinishLoad() override;
+  TimingTable* Timing() override { return db_.databaseTiming ? &db_.databaseTimingTable : nullptr; }
 
  private:
   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db_;

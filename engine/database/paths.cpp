@@ -462,7 +462,14 @@ FileId rg_WenJianShuJuKu::FindChildOfDirByNumber(const char* drive, uint64_t fol
 
 int rg_WenJianShuJuKu::RebuildTreeIndexes() {
   ZEM_FUNCTION_TAG(L"{5C240370-B83F-414A-808E-C3E17CFA2B38}");
-  if (!dirNumbers_.Rebuild()) return 0;
+  const zem::DatabaseTimingNodes& nodes = zem::g_databaseTimingNodes;
+  {
+    // Timed only when the rebuild succeeds.
+    const int64_t start = databaseTiming ? zem::PerformanceStampNs() : -1;
+    if (!dirNumbers_.Rebuild()) return 0;
+    if (start >= 0) zem::AddTiming(databaseTimingTable, nodes.sortRebuildDirNumbers, zem::PerformanceStampNs() - start);
+  }
+  DatabaseStepTiming timing(*this, nodes.sortRebuildChildChains);
   children_.Clear();
   rootList_.clear();
   children_.EnsureNextSize(rowCount_);

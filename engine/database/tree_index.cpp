@@ -236,11 +236,15 @@ void rg_HaXiBianHaoSuoYinLei::Search(uint64_t number, int32_t* found, int32_t* i
 bool rg_HaXiBianHaoSuoYinLei::Rebuild() {
   ids_.SetCount(0);
   if (!database_) return true;
+  const zem::DatabaseTimingNodes& nodes = zem::g_databaseTimingNodes;
   const int32_t rows = database_->RowCount();
-  for (FileId id = 0; id < rows; ++id) {
-    if (database_->GetLiveRow(id) && database_->GetFileType(id) == rg_Zemlok_ShuJuKu::kDirectoryType &&
-        database_->GetFileNumber(id) != 0)
-      PushGrow<int32_t>(ids_, id);
+  {
+    rg_Zemlok_ShuJuKu::DatabaseStepTiming timing(*database_, nodes.sortCollectDirs);
+    for (FileId id = 0; id < rows; ++id) {
+      if (database_->GetLiveRow(id) && database_->GetFileType(id) == rg_Zemlok_ShuJuKu::kDirectoryType &&
+          database_->GetFileNumber(id) != 0)
+        PushGrow<int32_t>(ids_, id);
+    }
   }
   if (ids_.count() == 0) return true;
   rg_Zemlok_WenJianTongBu_WenJianBianHao::rg_DaYeShuZu_FILEID keys;
@@ -251,8 +255,12 @@ bool rg_HaXiBianHaoSuoYinLei::Rebuild() {
     return false;
   }
   uint64_t* key = keys.data();
-  for (int32_t i = 0; i < ids_.count(); ++i) key[ids_[i]] = database_->GetFileNumber(ids_[i]);
+  {
+    rg_Zemlok_ShuJuKu::DatabaseStepTiming timing(*database_, nodes.sortExtractNumbers);
+    for (int32_t i = 0; i < ids_.count(); ++i) key[ids_[i]] = database_->GetFileNumber(ids_[i]);
+  }
   auto less = [key](int32_t a, int32_t b) { return key[a] < key[b]; };
+  rg_Zemlok_ShuJuKu::DatabaseStepTiming timing(*database_, nodes.sortParallel);
 #ifdef ZEM_DB_HAVE_TBB
   {
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());

@@ -192,3 +192,50 @@ TEST(DbFileDatabase, FuzzedFilesIntoTheEngineDatabase) {
   EXPECT_GT(loaded, 0);
   zem::TakeRecordedMessageBoxes();
 }
+
+// The load/save timing nodes: one save and one load with the database's
+// timing switch on count calls on their steps; with it off nothing counts.
+TEST(DbFileDatabase, SaveAndLoadFeedTheTimingNodesWhileTimingIsOn) {
+  const fs::path dir = fs::current_path() / "dbfile_test_files" / "database_timing";
+  fs::remove_all(dir);
+  const Text path = (dir / "zem_db.dat").wstring();
+  auto calls = [](const rg_WenJianShuJuKu& db, const wchar_t* name) {
+    for (const TimingNode& n : db.databaseTimingTable.nodes)
+      if (Text(n.name) == name) return n.calls;
+    ADD_FAILURE() << "no node " << std::string(Text(name).begin(), Text(name).end());
+    return int64_t(-1);
+  };
+  const wchar_t* const saveNodes[] = {L"保存_总耗时", L"保存_等待写锁", L"保存_属性表镜像", L"保存_整理文件名",
+                                      L"保存_行区写出", L"保存_文件名blob", L"保存_默认查询顺序",
+                                      L"保存_文件编号索引", L"保存_落盘"};
+  const wchar_t* const loadNodes[] = {L"加载_总耗时",     L"加载_文件载入",     L"加载_导入文件名",
+                                      L"加载_默认查询顺序", L"加载_文件编号索引", L"加载_文件编号排序",
+                                      L"加载_排除目录恢复", L"加载_刷新字段索引", L"导入_blob解析",
+                                      L"导入_排序映射",     L"导入_前缀链解析",   L"导入_文件名添加",
+                                      L"排序_目录编号重建", L"排序_收集目录",     L"排序_提取编号",
+                                      L"排序_并行排序",     L"排序_子链重建"};
+  for (const int on : {1, 0}) {
+    rg_WenJianShuJuKu db;
+    Fill(db);
+    db.databaseTiming = on;
+    ResetTimingCounters(db.databaseTimingTable);
+    DatabaseIndexTables tables(db);
+    int lastError = 0;
+    ASSERT_EQ(SaveToFile(tables, path, Env(), &lastError), 1);
+    rg_WenJianShuJuKu back;
+    back.databaseTiming = on;
+    DatabaseIndexTables loaded(back);
+    Text text;
+    ASSERT_EQ(LoadFromFile(loaded, path, Env(), &text), kLoadOk) << text;
+    for (const wchar_t* node : saveNodes) {
+      if (on) EXPECT_GT(calls(db, node), 0) << std::string(Text(node).begin(), Text(node).end());
+      else EXPECT_EQ(calls(db, node), 0);
+    }
+    for (const wchar_t* node : loadNodes) {
+      if (on) EXPECT_GT(calls(back, node), 0) << std::string(Text(node).begin(), Text(node).end());
+      else EXPECT_EQ(calls(back, node), 0);
+    }
+    // The per-name steps count every name loaded.
+    if (on) EXPECT_EQ(calls(back, L"导入_前缀链解析"), 6);
+  }
+}

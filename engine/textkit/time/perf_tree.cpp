@@ -41,6 +41,13 @@ void AddTiming(TimingTable& table, int32_t index, int64_t nanoseconds) {
   std::atomic_ref<int64_t>(n.calls).fetch_add(1, std::memory_order_relaxed);
 }
 
+void AddTimingRuns(TimingTable& table, int32_t index, int64_t nanoseconds, int64_t calls) {
+  if (index < 0 || size_t(index) >= table.nodes.size() || calls <= 0) return;
+  TimingNode& n = table.nodes[size_t(index)];
+  std::atomic_ref<int64_t>(n.totalNs).fetch_add(nanoseconds, std::memory_order_relaxed);
+  std::atomic_ref<int64_t>(n.calls).fetch_add(calls, std::memory_order_relaxed);
+}
+
 Text FormatG15(double value) {
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
@@ -190,6 +197,15 @@ void RegisterDatabaseTimingNodes(TimingTable& t) {
   d.saveDefaultOrder = AddTimingNode(t, L"保存_默认查询顺序", d.saveTotal);
   d.saveFileRefIndex = AddTimingNode(t, L"保存_文件编号索引", d.saveTotal);
   d.saveFlush = AddTimingNode(t, L"保存_落盘", d.saveTotal);
+}
+
+void InitDatabaseTimingTable(TimingTable& table) {
+  static const TimingTable kTemplate = [] {
+    TimingTable t;
+    RegisterDatabaseTimingNodes(t);
+    return t;
+  }();
+  table = kTemplate;
 }
 
 void RegisterScanTimingNodes(TimingTable& t) {

@@ -35,6 +35,8 @@ int32_t AddTimingNode(TimingTable& table, const wchar_t* name, int32_t parentInd
 void ResetTimingCounters(TimingTable& table);
 // Adds one timed run to a node (an index outside the table is ignored).
 void AddTiming(TimingTable& table, int32_t index, int64_t nanoseconds);
+// Adds `calls` runs of `nanoseconds` in total (a step timed in a loop).
+void AddTimingRuns(TimingTable& table, int32_t index, int64_t nanoseconds, int64_t calls);
 
 Text FormatTimingTree(const TimingTable& table, const Text& lineTemplate);
 void FormatTimingChildren(const TimingTable& table, int32_t parentIndex, const Text& prefix, Text& out,
@@ -95,6 +97,9 @@ extern ScanTimingNodes g_scanTimingNodes;
 // Register the database (33 nodes) and scan (27 nodes) tables' nodes and
 // store their indexes; called once when the engine object is built.
 void RegisterDatabaseTimingNodes(TimingTable& table);
+// A database's own table: the database nodes, registered once per process
+// (which sets g_databaseTimingNodes), copied into `table`.
+void InitDatabaseTimingTable(TimingTable& table);
 void RegisterScanTimingNodes(TimingTable& table);
 // FormatTimingTree of the scan table with the standard line template.
 Text FormatScanPerformanceText(const TimingTable& scanTable);

@@ -45,6 +45,11 @@ void SleepPrecise(double milliseconds);
 // in double precision, truncated); 0 when the counter cannot be read.
 int64_t PerformanceStampNs();
 
+// The raw performance counter (one read, no conversion) for steps timed in
+// tight loops, and a count of its ticks in nanoseconds.
+int64_t PerformanceTicks();
+int64_t PerformanceTicksToNs(int64_t ticks);
+
 // Milliseconds elapsed since a stamp from PerformanceStampNs (truncated
 // toward zero). A stamp of 0 gives the counter's current time in ms.
 int64_t ElapsedMsSince(int64_t stampNs);

@@ -62,6 +62,19 @@ int64_t PerformanceStampNs() {
   return int64_t(double(c.QuadPart) * 1e9 / double(f.QuadPart));
 }
 
+int64_t PerformanceTicks() {
+  LARGE_INTEGER c;
+  return QueryPerformanceCounter(&c) ? int64_t(c.QuadPart) : 0;
+}
+
+int64_t PerformanceTicksToNs(int64_t ticks) {
+  static const double kNsPerTick = [] {
+    LARGE_INTEGER f;
+    return QueryPerformanceFrequency(&f) && f.QuadPart ? 1e9 / double(f.QuadPart) : 0.0;
+  }();
+  return int64_t(double(ticks) * kNsPerTick);
+}
+
 int64_t ElapsedMsSince(int64_t stampNs) { return (PerformanceStampNs() - stampNs) / 1000000; }
 
 int64_t TickCountMs() { return int64_t(GetTickCount64()); }
