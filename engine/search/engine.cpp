@@ -34,6 +34,13 @@ using MoveEvent = int32_t(__stdcall*)(void*, void*, const char*, const char*);
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Sleeps in 1 ms steps while the count is not 0, for at most limitMs of
+// clock time (a 1 ms sleep lasts longer under load and under Wine).
+void WaitForZero(const std::atomic<int32_t>& count, int64_t limitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (count.load() != 0 && std::chrono::steady_clock::now() < end) SleepMs(1);
+}
+
 // The drive letter of events 3 and 4: its low byte, upper case, then NUL.
 struct LetterText {
   char bytes[256] = {};
@@ -118,7 +125,7 @@ rg_WenJianSouSuoLei::~rg_WenJianSouSuoLei() {
   if (callbackTarget) callbackTarget->Detach();
   lock.TimeoutEvent.Clear();
   // No deletion thread may still touch a result or the lock.
-  for (int i = 0; i < 60000 && pendingDeletionCount.load() != 0; ++i) SleepMs(1);
+  WaitForZero(pendingDeletionCount, 60000);
   if (lock.WriteLock(60000, L"8E1B4C27-95D3-4A60-B7F2-0C3D6E9A1B54", zem::LockPriority::Priority,
                      zem::LockReport::RaiseEvent)) {
     std::vector<EngineResult*> taken;
@@ -143,7 +150,7 @@ rg_WenJianSouSuoLei::~rg_WenJianSouSuoLei() {
 void rg_WenJianSouSuoLei::Destroy(rg_WenJianSouSuoLei* engine) {
   if (!engine) return;
   engine->Shutdown();
-  for (int i = 0; i < 60000 && engine->pendingDeletionCount.load() != 0; ++i) SleepMs(1);
+  WaitForZero(engine->pendingDeletionCount, 60000);
   if (engine->pendingDeletionCount.load() != 0) return;  // a deletion thread still runs: leak at exit
   delete engine;
 }
@@ -174,7 +181,7 @@ void rg_WenJianSouSuoLei::Shutdown() {
   while (searchThread.IsRunning() || rebuildThread.IsRunning() || syncUpdater_->IsRunning() ||
          state.load() == kStateScanning || state.load() == kStateLoading)
     SleepMs(1);
-  for (int i = 0; i < 500 && pendingDeletionCount.load() != 0; ++i) SleepMs(1);
+  WaitForZero(pendingDeletionCount, 500);
 }
 
 void rg_WenJianSouSuoLei::SetSearchRunner(std::unique_ptr<SearchRunner> runner) {
