@@ -53,6 +53,8 @@ class ScriptedUsnJournal : public UsnJournal {
   uint32_t queryError = 0;
   uint32_t createError = 0;
   bool open = true;
+  // Queries fail (error 1179) once this many have succeeded; -1: never.
+  int32_t queryFailAfter = -1;
   // After a successful Create the journal gets this id and first USN.
   uint64_t createdJournalId = 2;
   int64_t createdFirstUsn = 0;
@@ -80,6 +82,7 @@ class ScriptedUsnJournal : public UsnJournal {
   size_t done_ = 0;
   size_t total_ = 0;
   int creates_ = 0;
+  int32_t queries_ = 0;
   std::vector<ReadUsnJournalDataV0> requests_;
 };
 

@@ -72,6 +72,7 @@ uint32_t ScriptedUsnJournal::Query(UsnJournalDataV0* out) {
   std::lock_guard<std::mutex> g(mutex_);
   if (!open) return 6;
   if (queryError) return queryError;
+  if (queryFailAfter >= 0 && queries_++ >= queryFailAfter) return kErrorJournalNotActive;
   if (out) *out = data;
   return 0;
 }
