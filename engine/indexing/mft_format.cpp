@@ -28,13 +28,13 @@ bool ParseBootSector(const uint8_t* bytes, size_t length, BootValues* out) {
   return true;
 }
 
-bool ApplyFixup(uint8_t* record, uint32_t size, uint32_t sectorSize) {
+bool ApplyFixup(uint8_t* record, uint32_t size, uint32_t stride) {
   if (size < kMinRecordBytes) return false;
   const uint32_t count = Le16(record + 0x06);
   if (count == 0) return true;
   const uint32_t offset = Le16(record + 0x04);
   if (offset >= size || uint64_t(offset) + 2ull * count > size) return false;
-  const uint32_t sector = sectorSize ? sectorSize : 512;
+  const uint32_t sector = stride ? stride : kFixupStride;
   uint32_t sectors = count - 1;
   if (uint64_t(sector) * sectors > size) sectors = size / sector;
   const uint16_t check = Le16(record + offset);

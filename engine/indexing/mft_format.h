@@ -53,10 +53,15 @@ uint32_t RecordSizeFromBootByte(int8_t value, uint64_t clusterSize);
 // per sector or sectors per cluster, or a bad record size.
 bool ParseBootSector(const uint8_t* bytes, size_t length, BootValues* out);
 
+// Bytes each update-sequence entry covers: 512 on every NTFS volume, also
+// with 4096-byte sectors (the boot sector's sector size would check the
+// wrong bytes there and leave the check values in the record).
+constexpr uint32_t kFixupStride = 512;
+
 // Update-sequence fix-up of one record in place. False when the record is
-// shorter than 48 bytes, the array does not fit, or a sector's check value
-// differs. sectorSize 0 counts as 512.
-bool ApplyFixup(uint8_t* record, uint32_t size, uint32_t sectorSize);
+// shorter than 48 bytes, the array does not fit, or a stride's check value
+// differs. stride 0 counts as 512.
+bool ApplyFixup(uint8_t* record, uint32_t size, uint32_t stride);
 
 // One attribute seen by the walk.
 struct AttributeView {

@@ -78,7 +78,7 @@ bool Reader::ReadRecordByNumber(uint64_t number, std::vector<uint8_t>& bytes) {
     return false;
   bytes.resize(b.recordSize);
   if (!source_.ReadAt(MftHandle::kMetadata, offset, bytes.data(), b.recordSize)) return false;
-  return ApplyFixup(bytes.data(), b.recordSize, b.SectorSize());
+  return ApplyFixup(bytes.data(), b.recordSize, kFixupStride);
 }
 
 bool Reader::ReadRecordZero() {
@@ -135,7 +135,7 @@ bool Reader::ReadRecordZero() {
       ext.resize(volume_.boot.recordSize);
       if (!ReadMftStream(source_, MftHandle::kMetadata, volume_.boot, known, piece.record * volume_.boot.recordSize,
                          ext.data(), ext.size()) ||
-          !ApplyFixup(ext.data(), volume_.boot.recordSize, volume_.boot.SectorSize()) ||
+          !ApplyFixup(ext.data(), volume_.boot.recordSize, kFixupStride) ||
           std::memcmp(ext.data(), "FILE", 4) != 0)
         break;
       bool added = false;
@@ -281,7 +281,7 @@ void Reader::FindGaps() {
   for (const Gap& g : gaps_) {
     const uint64_t middle = (g.start / size + g.end / size) / 2;
     if (!ReadMftStream(source_, MftHandle::kMetadata, volume_.boot, volume_.runs, middle * size, probe.data(), size) ||
-        !ApplyFixup(probe.data(), uint32_t(size), volume_.boot.SectorSize()) || (Le16(probe.data() + 0x16) & 1)) {
+        !ApplyFixup(probe.data(), uint32_t(size), kFixupStride) || (Le16(probe.data() + 0x16) & 1)) {
       gaps_.clear();
       return;
     }
@@ -337,7 +337,7 @@ bool Reader::Deliver(uint8_t* bytes, uint64_t streamOffset, uint64_t length) {
     const uint64_t number = first + k;
     if (number >= volume_.totalRecords) return true;
     uint8_t* r = bytes + k * size;
-    if (!ApplyFixup(r, size, volume_.boot.SectorSize()) || std::memcmp(r, "FILE", 4) != 0) continue;
+    if (!ApplyFixup(r, size, kFixupStride) || std::memcmp(r, "FILE", 4) != 0) continue;
     if (options_.onlyInUse && !(Le16(r + 0x16) & 1)) continue;
     if (!ParseFileRecord(volume_, r, number, info_)) continue;
     if (!sink_.OnMftRecord(info_, uint32_t(number), uint32_t(volume_.totalRecords))) {

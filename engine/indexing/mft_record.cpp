@@ -107,7 +107,7 @@ bool ReadOneRecord(MftVolume& v, uint64_t number, std::vector<uint8_t>& bytes) {
   uint64_t offset;
   if (__builtin_mul_overflow(number, uint64_t(size), &offset)) return false;
   if (!ReadMftStream(*v.source, MftHandle::kFallback, v.boot, v.runs, offset, bytes.data(), size)) return false;
-  return ApplyFixup(bytes.data(), size, v.boot.SectorSize()) && std::memcmp(bytes.data(), "FILE", 4) == 0;
+  return ApplyFixup(bytes.data(), size, kFixupStride) && std::memcmp(bytes.data(), "FILE", 4) == 0;
 }
 
 void FollowAttributeList(MftVolume& v, const uint8_t* list, uint32_t listLength, MftRecordInfo& out) {
@@ -146,7 +146,7 @@ void FollowAttributeList(MftVolume& v, const uint8_t* list, uint32_t listLength,
           continue;
         for (uint64_t k = 0; k < count; ++k) {
           uint8_t* r = piece.data() + k * size;
-          if (ApplyFixup(r, size, v.boot.SectorSize())) cache[first + k].assign(r, r + size);
+          if (ApplyFixup(r, size, kFixupStride)) cache[first + k].assign(r, r + size);
         }
       }
       i = j + 1;
