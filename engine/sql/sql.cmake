@@ -29,3 +29,19 @@ if(BUILD_TESTING)
     configure_file(${_zem_case} ${CMAKE_CURRENT_BINARY_DIR}/sql_cases/${_zem_case_name} COPYONLY)
   endforeach()
 endif()
+
+if(BUILD_TESTING)
+  # The SQLite oracle: the Wine test writes the fixture's raw rows and reader
+  # values, the Linux-side script derives the columns itself and compares.
+  find_program(ZEM_PYTHON3 python3)
+  add_test(NAME engine.sql.OracleDump
+    COMMAND engine_sql_tests --gtest_also_run_disabled_tests --gtest_filter=SqlOracle.DISABLED_WriteFixtureRows
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(engine.sql.OracleDump PROPERTIES FIXTURES_SETUP zem_sql_oracle_rows TIMEOUT 120)
+  if(ZEM_PYTHON3)
+    add_test(NAME engine.sql.Oracle
+      COMMAND ${ZEM_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/tests/sql_oracle.py
+              ${CMAKE_CURRENT_BINARY_DIR}/sql_oracle_rows.jsonl ${CMAKE_CURRENT_SOURCE_DIR}/tests/cases)
+    set_tests_properties(engine.sql.Oracle PROPERTIES FIXTURES_REQUIRED zem_sql_oracle_rows TIMEOUT 120)
+  endif()
+endif()

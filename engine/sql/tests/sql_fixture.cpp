@@ -11,7 +11,7 @@ std::string Str(const char* bytes, int64_t length) {
   return bytes && length > 0 ? std::string(bytes, size_t(length)) : std::string();
 }
 
-FileId AddFixtureRow(rg_WenJianShuJuKu& db, const RowSpec& r, uint64_t fileNumber) {
+FileId AddFixtureRow(rg_WenJianShuJuKu& db, const FixtureRow& r, uint64_t fileNumber) {
   const int32_t nameIndex = db.NameStore().FindOrAddName({r.name.c_str(), int32_t(r.name.size())});
   const FileId id = AddRow(db, nameIndex, r.parent, fileNumber, r.dir ? kDirectoryType : 1, r.size, 0, 0, 0, 0, 0);
   if (id < 0) return id;
@@ -34,7 +34,7 @@ void EnableFields(rg_WenJianShuJuKu& db, bool withAttributes) {
 Fixture::Fixture() {
   EnableFields(db, true);
   uint64_t number = 100;
-  auto add = [&](RowSpec r) {
+  auto add = [&](FixtureRow r) {
     if (r.modifyTime == 0 && r.name != "no-times.bin") {
       r.modifyTime = 13380000000 + int64_t(number);
       r.createTime = 13370000000 + int64_t(number);

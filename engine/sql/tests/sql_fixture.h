@@ -40,7 +40,7 @@ class FakeHost : public rg_Zemlok_SQL::SqlRunHost {
   mutable rg_Zemlok_SQL::SqlReadDamage damage;
 };
 
-struct RowSpec {
+struct FixtureRow {
   std::string name;
   FileId parent;
   bool dir;
@@ -51,7 +51,7 @@ struct RowSpec {
 };
 
 // Adds one row the way a scan does; -1 on failure.
-FileId AddFixtureRow(rg_WenJianShuJuKu& db, const RowSpec& r, uint64_t fileNumber);
+FileId AddFixtureRow(rg_WenJianShuJuKu& db, const FixtureRow& r, uint64_t fileNumber);
 
 // The fixture table. Ids of the rows the tests name.
 struct Fixture {
