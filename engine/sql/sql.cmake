@@ -45,3 +45,7 @@ if(BUILD_TESTING)
     set_tests_properties(engine.sql.Oracle PROPERTIES FIXTURES_REQUIRED zem_sql_oracle_rows TIMEOUT 120)
   endif()
 endif()
+
+# Benchmark program, run by hand (engine/sql/bench/bench_sql.cpp says how).
+add_executable(bench_sql bench/bench_sql.cpp)
+target_link_libraries(bench_sql PRIVATE zem_sql zem_database_changes psapi)

@@ -1,0 +1,142 @@
+// SQL engine benchmark (run by hand under Wine, never a test): compile time
+// of a query split into libpg_query, JSON load and compile; reader cost per
+// row for Path, ParentPath, Depth and TreeFileCount over a synthetic
+// million-row table; memory before and after 100,000 parses.
+//
+//   build-x/wine-exec build-x/engine/sql/bench_sql.exe [--runs N] [--rows N]
+#include "engine/foundation/win32.h"
+// after windows.h
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/database/changes.h"
+#include "engine/database/database.h"
+#include "engine/sql/sql_compile.h"
+#include "engine/sql/sql_readers.h"
+#include "engine/textkit/text/text_utils.h"
+
+namespace {
+
+using namespace rg_Zemlok_SQL;
+using Clock = std::chrono::steady_clock;
+
+double Micros(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::micro>(b - a).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void CompileSplit(const char* label, const std::string& sql, int runs) {
+  std::vector<double> parse, load, compile;
+  int ok = 0;
+  for (int i = 0; i < runs + 1; ++i) {
+    const auto t0 = Clock::now();
+    PgQueryParseResult r = pg_query_parse(sql.c_str());
+    const auto t1 = Clock::now();
+    rg_HaXiBiao7 tree;
+    if (r.parse_tree) tree.Parse(zem::Utf8ToUtf16(r.parse_tree), 0, nullptr);
+    const auto t2 = Clock::now();
+    rg_SQLPGChaXunJiHua plan;
+    ok = plan.Compile(tree);
+    const auto t3 = Clock::now();
+    pg_query_free_parse_result(r);
+    if (i == 0) continue;  // warm-up
+    parse.push_back(Micros(t0, t1));
+    load.push_back(Micros(t1, t2));
+    compile.push_back(Micros(t2, t3));
+  }
+  std::printf("%-10s libpg_query %8.1f us  JSON load %8.1f us  compile %6.1f us  total %8.1f us  (%s)\n", label,
+              Median(parse), Median(load), Median(compile), Median(parse) + Median(load) + Median(compile),
+              ok ? "compiled" : "refused");
+}
+
+size_t PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS_EX pmc{};
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
+  // Wine leaves PrivateUsage 0; the commit charge is PagefileUsage.
+  return pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 201, rows = 1000000;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--rows")) rows = std::atoi(argv[++i]);
+  }
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  std::printf("processors %lu, runs %d\n", si.dwNumberOfProcessors, runs);
+
+  CompileSplit("plain", "SELECT * FROM alltable LIMIT 100", runs);
+  CompileSplit("typical",
+               "SELECT Path, Size FROM alltable WHERE Ext IN ('jpg', 'png') AND Size > '1M' AND ModTime >= "
+               "CURRENT_DATE - 30 ORDER BY Size DESC LIMIT 100",
+               runs);
+
+  // Memory across 100,000 parses of different queries.
+  {
+    const size_t before = PrivateBytes();
+    for (int i = 0; i < 100000; ++i) {
+      rg_SQLPGChaXunJiHua plan;
+      std::string err;
+      int32_t pos;
+      CompileSqlText("SELECT * FROM alltable LIMIT " + std::to_string(i) + " OFFSET " + std::to_string(i % 7), plan,
+                     0, &err, &pos);
+      if (i == 999) std::printf("private bytes after 1000 compiles: %zu KiB\n", PrivateBytes() / 1024);
+    }
+    std::printf("private bytes before / after 100,000 compiles: %zu / %zu KiB\n", before / 1024,
+                PrivateBytes() / 1024);
+  }
+
+  // A synthetic table: drive C:, 1000 top folders, each with 10 sub-folders
+  // of files, the rest of the rows spread over them.
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+  for (const wchar_t* f : {L"文件大小", L"修改时间", L"文件属性"}) db.AddField(f, L"");
+  db.ResetFieldTable();
+  auto add = [&](const std::string& name, zem::FileId parent, bool dir) {
+    const int32_t n = db.NameStore().FindOrAddName({name.c_str(), int32_t(name.size())});
+    return rg_Zemlok_ShuJuKu::AddRow(db, n, parent, 0, dir ? 255 : 1, 100, 0, 0, 0, 0, 0);
+  };
+  const auto f0 = Clock::now();
+  const zem::FileId root = add("C:", -1, true);
+  std::vector<zem::FileId> folders;
+  for (int i = 0; i < 1000 && int(folders.size()) * 11 < rows; ++i) {
+    const zem::FileId top = add("project-" + std::to_string(i), root, true);
+    for (int j = 0; j < 10; ++j) folders.push_back(add("module_" + std::to_string(j), top, true));
+  }
+  for (int i = 0; db.RowCount() < rows; ++i)
+    add("source-file-" + std::to_string(i % 5000) + ".cpp", folders[size_t(i) % folders.size()], false);
+  std::printf("table: %d rows, filled in %.0f ms\n", db.RowCount(), Micros(f0, Clock::now()) / 1000);
+
+  const struct {
+    const char* name;
+    int32_t column;
+  } columns[] = {{"Path", kColPath}, {"ParentPath", kColParentPath}, {"Depth", kColDepth},
+                 {"TreeFileCount", kColTreeFileCount}};
+  for (const auto& c : columns) {
+    std::vector<double> perRow;
+    int64_t sink = 0;
+    for (int round = 0; round < 3; ++round) {
+      const auto t0 = Clock::now();
+      for (zem::FileId id = 0; id < db.RowCount(); ++id) {
+        if (SqlColumnIsText(c.column)) sink += SqlColumnTextValue(db, id, c.column, nullptr, -1).length;
+        else sink += SqlColumnIntValue(db, id, c.column);
+      }
+      perRow.push_back(Micros(t0, Clock::now()) * 1000 / db.RowCount());
+    }
+    std::printf("%-14s %7.1f ns/row (one thread, median of 3; checksum %lld)\n", c.name, Median(perRow),
+                static_cast<long long>(sink));
+  }
+  return 0;
+}
