@@ -19,6 +19,27 @@ int64_t AfterMs(double oleDate) {
   return s == 0 ? 0 : s * 1000 - kEpochShiftMs;
 }
 int64_t BeforeMs(int64_t seconds) { return seconds * 1000 - kEpochShiftMs; }
+
+// The tree's compact form writes ": " between key and value; the record has
+// no blanks outside its strings.
+std::string DropSeparatorBlanks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    out += c;
+    if (inString) {
+      if (c == '\\' && i + 1 < text.size()) out += text[++i];
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == ':' && i + 1 < text.size() && text[i + 1] == ' ') {
+      ++i;
+    }
+  }
+  return out;
+}
 }  // namespace
 
 std::string rg_WenJianTongBuGengXinQi::BuildChangeJson(int32_t kind, FileId id, rg_WenJianTongBuXinXi* oldSide,
@@ -50,7 +71,7 @@ std::string rg_WenJianTongBuGengXinQi::BuildChangeJson(int32_t kind, FileId id, 
     if (v.accessBefore != 0) record.SetInt64(L"访问时间前", BeforeMs(v.accessBefore));
     if (Kept(db, kKnownAttributes) && v.attributesBefore != -1) record.SetInt(L"文件属性前", v.attributesBefore);
   }
-  return zem::Utf16ToUtf8(record.ToText(0));
+  return DropSeparatorBlanks(zem::Utf16ToUtf8(record.ToText(0)));
 }
 
 }  // namespace rg_Zemlok_WenJianGengXin

@@ -24,6 +24,7 @@ if(BUILD_TESTING)
   add_executable(engine_changes_tests
     tests/sync_queue_test.cpp
     tests/usn_watcher_test.cpp
+    tests/sync_apply_test.cpp
   )
   target_link_libraries(engine_changes_tests PRIVATE zem_changes)
   zem_add_gtest(engine_changes_tests PREFIX engine.changes.)

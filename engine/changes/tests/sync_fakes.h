@@ -260,8 +260,9 @@ class SyncTest : public ::testing::Test {
   void SetUp() override {
     zem::SetMessageBoxRecording(true);
     zem::TakeRecordedMessageBoxes();
-    for (const wchar_t* f : {L"文件评分", L"文件大小", L"修改时间", L"别名", L"文件属性", L"创建时间", L"访问时间"})
-      engine.db.AddField(f, L"");
+    if (allFields)
+      for (const wchar_t* f : {L"文件评分", L"文件大小", L"修改时间", L"别名", L"文件属性", L"创建时间", L"访问时间"})
+        engine.db.AddField(f, L"");
     engine.db.ResetFieldTable();
     Write([&] {
       root = AddDir("C:", -1, kRootNumber);
@@ -292,7 +293,8 @@ class SyncTest : public ::testing::Test {
     engine.lock.ReadUnlock();
     return id;
   }
-  static constexpr uint64_t kRootNumber = 0x5000000000005ULL;
+  static constexpr uint64_t kRootNumber = 5;
+  bool allFields = true;  // set in a derived constructor
   FakeSyncEngine engine;
   FileId root = -1;
 };
