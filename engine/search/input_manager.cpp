@@ -146,20 +146,28 @@ void HighlightWildcardTerms(const rg_SouSuoSheZhi4& settings, const zem::Text& t
   if (matcher.Compile(keyword.c_str(), zem::kEncodingUtf16, settings.orSeparator.load(),
                       settings.andSeparator.load(), settings.trimSearchWord.load(), 1) <= 0)
     return;
-  uint64_t mask = 0;
-  zem::ComputeTextFeatureMask(&mask, text.c_str(), zem::kEncodingUtf16, u'*', u'?', 0);
   const uint32_t flags = HighlightFlagsForText(settings, text);
-  const int32_t group = matcher.Match(0, text.c_str(), int64_t(text.size()) * 2, mask, flags, nullptr);
-  if (group < 0) return;
-  zem::TextArray terms;
-  matcher.GetGroupTerms(group, terms);
-  for (const zem::Text& term : terms) {
-    size_t start = 0;
-    for (size_t i = 0; i <= term.size(); ++i) {
-      if (i < term.size() && term[i] != L'*') continue;
-      AddWildcardFind(text, term.substr(start, i - start), flags, out);
-      start = i + 1;
+  // The first group all of whose terms occur in the text (a term may match
+  // anywhere in a shown name, as the name search matches it).
+  for (int32_t g = 0; g < matcher.GroupCount(); ++g) {
+    zem::TextArray terms;
+    matcher.GetGroupTerms(g, terms);
+    bool all = !terms.empty();
+    for (const zem::Text& term : terms)
+      if (!zem::WildcardMatchUtf16(text.c_str(), (L"*" + term + L"*").c_str(), flags, nullptr, 0, 0)) {
+        all = false;
+        break;
+      }
+    if (!all) continue;
+    for (const zem::Text& term : terms) {
+      size_t start = 0;
+      for (size_t i = 0; i <= term.size(); ++i) {
+        if (i < term.size() && term[i] != L'*') continue;
+        AddWildcardFind(text, term.substr(start, i - start), flags, out);
+        start = i + 1;
+      }
     }
+    return;
   }
 }
 
@@ -230,13 +238,18 @@ void HighlightSql(const rg_SouSuoSheZhi4& settings, const zem::Text& text, const
   if (text.empty() || sql.empty()) return;
   const uint32_t flags = uint32_t(rg_Zemlok_WenJianSouSuo_ShuJuJieGou::SearchSettingsToMatchFlags(settings));
   zem::Text token;
+  // Blanks keep the token but end a word: the next letter starts a new one.
+  bool inWord = false;
   const size_t n = sql.size();
   size_t i = 0;
   while (i < n) {
     const wchar_t c = sql[i];
-    if (IsWordChar(c)) {
-      if (!token.empty() && IsWordChar(token[0])) token += c;
+    const bool wordChar = IsWordChar(c);
+    if (!wordChar) inWord = false;
+    if (wordChar) {
+      if (inWord && !token.empty() && IsWordChar(token[0])) token += c;
       else token.assign(1, c);
+      inWord = true;
       ++i;
     } else if (c == L'~') {
       token = token == L"~" ? zem::Text(L"~~") : zem::Text(L"~");

@@ -14,8 +14,10 @@ if(ZEM_HAVE_DEPS)
 
   if(BUILD_TESTING)
     add_executable(engine_search_query_tests
-      tests/stage_list_test.cpp)
-    target_link_libraries(engine_search_query_tests PRIVATE zem_search_query)
+      tests/search_params_test.cpp
+      tests/stage_list_test.cpp
+      $<TARGET_OBJECTS:zem_engine_resources>)
+    target_link_libraries(engine_search_query_tests PRIVATE zem_search_query zem_search_testing)
     zem_add_gtest(engine_search_query_tests PREFIX engine.search.)
   endif()
 endif()
