@@ -1,7 +1,5 @@
-// The memory report. See memory_report.h.
-// The pools of the row store, the name store and the child index report only
-// their block bytes, so their spare figures (F4, F7 and the pool part of F5)
-// are 0 until the pools can count their free slots.
+// The memory report. See memory_report.h. A pool's spare bytes are its freed
+// slots plus the untouched rest of its newest blocks.
 #include "engine/database/memory_report.h"
 
 #include <cmath>
@@ -104,16 +102,18 @@ MemoryFigures CollectDatabaseFigures(const rg_WenJianShuJuKu& db) {
   f.defaultOrder = db.defaultOrderIds.CapacityBytes();
   f.defaultOrderFree = SpareBytes(db.defaultOrderIds);
   f.valuePool = const_cast<rg_WenJianShuJuKu&>(db).ValuePool().BlockBytes();
+  f.valuePoolFree = const_cast<rg_WenJianShuJuKu&>(db).ValuePool().SpareBytes();
   const auto& children = db.ChildIndex();
   f.childIndex = children.PagePool().BlockBytes() + children.NextSiblings().CapacityBytes() +
                  children.PageCounts().CapacityBytes() + children.PageCapacities().CapacityBytes() +
                  children.DirectoryBits().StorageBytes() + children.Pages().CapacityBytes();
-  f.childIndexFree = (children.DirectoryBits().StorageBytes() - (int64_t(children.DirectoryBound()) + 7) / 8) +
+  f.childIndexFree = children.PagePool().SpareBytes() + (children.DirectoryBits().StorageBytes() - (int64_t(children.DirectoryBound()) + 7) / 8) +
                      SpareBytes(children.NextSiblings()) + SpareBytes(children.PageCounts()) +
                      SpareBytes(children.PageCapacities()) + SpareBytes(children.Pages());
   f.freeQueue = 4 * f.freeQueueCount;
   const auto& names = db.NameStore();
   f.namePool = names.Pool().BlockBytes();
+  f.namePoolFree = names.Pool().SpareBytes();
   f.nameArrays = 8 * int64_t(names.Names().capacity()) + 8 * int64_t(names.Features().capacity());
   f.nameArraysFree = f.nameArrays - 8 * int64_t(names.Names().count()) - 8 * int64_t(names.Features().count());
   f.sortedIndex = 4 * int64_t(names.Sorted().Positions().capacity());

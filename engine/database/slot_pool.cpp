@@ -34,6 +34,7 @@ void* SlotPool::Alloc(int32_t size) {
   if (c.freeList) {
     void* p = c.freeList;
     std::memcpy(&c.freeList, p, sizeof(void*));
+    freeListBytes_ -= slotSize;
     return p;
   }
   if (c.bumpNext == nullptr || c.bumpNext + slotSize > c.bumpEnd) {
@@ -61,6 +62,7 @@ void SlotPool::Free(void* p, int32_t size) {
   SizeClass& c = classes_[size_t(slotSize / 8)];
   std::memcpy(p, &c.freeList, sizeof(void*));
   c.freeList = p;
+  freeListBytes_ += slotSize;
 }
 
 void SlotPool::ReleaseAll() {
@@ -69,11 +71,19 @@ void SlotPool::ReleaseAll() {
   blocks_.clear();
   classes_.clear();
   blockBytes_ = 0;
+  freeListBytes_ = 0;
 }
 
 int64_t SlotPool::BlockBytes() const {
   std::lock_guard<SpinLock> lock(mutex_);
   return blockBytes_;
+}
+
+int64_t SlotPool::SpareBytes() const {
+  std::lock_guard<SpinLock> lock(mutex_);
+  int64_t spare = freeListBytes_;
+  for (const SizeClass& c : classes_) spare += c.bumpEnd - c.bumpNext;
+  return spare;
 }
 
 }  // namespace zem::db

@@ -31,6 +31,9 @@ class SlotPool {
   void ReleaseAll();
   // Bytes of all blocks.
   int64_t BlockBytes() const;
+  // Bytes of the blocks not handed out: freed slots waiting for reuse and
+  // the untouched rest of each size's newest block.
+  int64_t SpareBytes() const;
 
  private:
   struct Block {
@@ -62,6 +65,7 @@ class SlotPool {
   std::vector<Block> blocks_;
   std::vector<SizeClass> classes_;  // indexed by slot size / 8
   int64_t blockBytes_ = 0;
+  int64_t freeListBytes_ = 0;  // slots on the free lists
 };
 
 }  // namespace zem::db

@@ -2,6 +2,9 @@
 // an empty and of a filled database, and the totals.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/database/memory_report.h"
 
 using namespace rg_Zemlok_ShuJuKu;
@@ -71,6 +74,32 @@ TEST(DbFileMemoryReport, FiguresFollowTheTable) {
   EXPECT_EQ(lines[1], L"[文件/目录] 数量: 8");
   EXPECT_EQ(lines[6], L"     数据表占用: 170 Byte       /   剩余: 2.12 MB");
   EXPECT_EQ(lines[11], L"     空ID复用队列: 8 Byte / 数量: 2");
+}
+
+TEST(DbFileMemoryReport, NamePoolSpareBytesFollowAllocationsAndReleases) {
+  rg_WenJianShuJuKu db;
+  db.ResetFieldTable();
+  auto& names = db.NameStore();
+  std::vector<int32_t> made;
+  for (int i = 0; i < 50; ++i) {
+    const std::string n = "name_" + std::to_string(i);
+    made.push_back(names.FindOrAddName({n.c_str(), int32_t(n.size())}));
+  }
+  const MemoryFigures before = CollectDatabaseFigures(db);
+  ASSERT_GT(before.namePool, 0);
+  EXPECT_GT(before.namePoolFree, 0) << "the newest block is not used up";
+  EXPECT_LT(before.namePoolFree, before.namePool);
+  for (int i = 0; i < 10; ++i) names.ReleaseIndexedName(made[size_t(i)]);
+  const MemoryFigures after = CollectDatabaseFigures(db);
+  EXPECT_EQ(after.namePool, before.namePool) << "blocks are released only together";
+  EXPECT_GT(after.namePoolFree, before.namePoolFree) << "freed slots are spare";
+  // A new name of the same size takes a freed slot back.
+  names.FindOrAddName({"zzzz_0", 6});
+  EXPECT_LT(CollectDatabaseFigures(db).namePoolFree, after.namePoolFree);
+  // A clear gives every name back but keeps the blocks: all of them spare.
+  db.Clear();
+  const MemoryFigures cleared = CollectDatabaseFigures(db);
+  EXPECT_EQ(cleared.namePoolFree, cleared.namePool);
 }
 
 TEST(DbFileMemoryReport, EngineFiguresAndTotals) {
