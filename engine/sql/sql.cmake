@@ -6,6 +6,9 @@ zem_engine_library(zem_sql
   sql_compile.cpp
   sql_clauses_pending.cpp
   sql_readers.cpp
+  sql_constants.cpp
+  sql_where.cpp
+  sql_evaluate.cpp
   sql_parse_thread_win32.cpp
 )
 target_link_libraries(zem_sql PUBLIC zem_database zem_database_file zem_database_sort zem_foundation_json

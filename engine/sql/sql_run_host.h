@@ -25,6 +25,7 @@ enum SqlReadDamageKind : uint32_t {
   kDamageParentOutOfRange = 1u << 0,  // a parent id on a walk is outside the table
   kDamagePathTooLong = 1u << 1,       // a path did not fit the path buffer and was cut
   kDamageMissingName = 1u << 2,       // a row on a walk has no name entry
+  kRegexLimitReached = 1u << 3,       // a regular expression hit its backtracking limit
 };
 
 class SqlReadDamage {

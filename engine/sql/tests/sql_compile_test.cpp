@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "engine/sql/sql_compile.h"
+#include "engine/sql/sql_evaluate.h"
+#include "engine/sql/tests/sql_fixture.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace {
@@ -114,6 +116,13 @@ TEST(SqlCompile, CaseFiles) {
     std::string error;
     int32_t position = -2;
     const int ok = CompileCase(c, plan, &error, &position);
+    auto prefix = c.o.find("errorPrefix");
+    if (prefix != c.o.end()) {
+      EXPECT_EQ(ok, 0);
+      EXPECT_EQ(error.rfind(prefix->second.to_str(), 0), 0u) << error;
+      if (c.o.count("pos")) EXPECT_EQ(position, c.o.at("pos").get<int64_t>());
+      continue;
+    }
     auto want = c.o.find("error");
     if (want != c.o.end()) {
       EXPECT_EQ(ok, 0);
@@ -133,6 +142,52 @@ TEST(SqlCompile, CaseFiles) {
         ASSERT_TRUE(PlanMember(plan, name, &got)) << "unknown plan member " << name;
         EXPECT_EQ(got.serialize(), value.serialize()) << name;
       }
+    }
+    auto root = c.o.find("root");
+    if (root != c.o.end()) {
+      ASSERT_GT(plan.whereNodes.count(), 0);
+      const auto& n = plan.whereNodes.back();
+      for (const auto& [name, value] : root->second.get<picojson::object>()) {
+        picojson::value got;
+        auto list = [](const auto& v) {
+          picojson::array a;
+          for (const auto& x : v) a.emplace_back(x);
+          return picojson::value(a);
+        };
+        if (name == "kind") got = picojson::value(int64_t(n.kind));
+        else if (name == "columnId") got = picojson::value(int64_t(n.columnId));
+        else if (name == "rightColumnId") got = picojson::value(int64_t(n.rightColumnId));
+        else if (name == "op") got = picojson::value(int64_t(n.op));
+        else if (name == "intValue") got = picojson::value(n.intValue);
+        else if (name == "boolValue") got = picojson::value(int64_t(n.boolValue));
+        else if (name == "textValue") got = picojson::value(n.textValue);
+        else if (name == "textList") got = list(n.textList);
+        else if (name == "itemOps") {
+          std::vector<int64_t> ops(n.itemOps.begin(), n.itemOps.end());
+          got = list(ops);
+        } else if (name == "children") {
+          std::vector<int64_t> ch(n.children.begin(), n.children.end());
+          got = list(ch);
+        } else if (name == "matchBlocks") got = picojson::value(int64_t(n.regexMatchData.size()));
+        else FAIL() << "unknown root member " << name;
+        EXPECT_EQ(got.serialize(), value.serialize()) << "root." << name;
+      }
+    }
+    auto ids = c.o.find("ids");
+    if (ids != c.o.end()) {
+      // The WHERE program over every live fixture row (worker slot 0).
+      const sqltest::Fixture& f = sqltest::SharedFixture();
+      std::vector<int64_t> got;
+      for (zem::FileId id = 0; id < f.db.RowCount(); ++id) {
+        if (!f.db.IsIdValid(id)) continue;
+        if (plan.whereNodes.empty() ||
+            EvaluateSqlNode(f.db, id, plan.whereNodes, plan.whereNodes.count() - 1, 0, nullptr))
+          got.push_back(id);
+      }
+      std::vector<int64_t> want;
+      for (const auto& v : ids->second.get<picojson::array>()) want.push_back(v.get<int64_t>());
+      std::sort(want.begin(), want.end());
+      EXPECT_EQ(::testing::PrintToString(got), ::testing::PrintToString(want));
     }
     auto nodes = c.o.find("nodes");
     if (nodes != c.o.end()) {

@@ -75,4 +75,9 @@ Fixture::Fixture() {
   plainFile = AddFixtureRow(plain, {"note.md", plainRoot, false, 10}, 2);
 }
 
+Fixture& SharedFixture() {
+  static Fixture* fixture = new Fixture();
+  return *fixture;
+}
+
 }  // namespace sqltest

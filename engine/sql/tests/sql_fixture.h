@@ -66,6 +66,9 @@ struct Fixture {
   FileId plainRoot = -1, plainFile = -1;
 };
 
+// One fixture shared by the tests of a process (built on first use).
+Fixture& SharedFixture();
+
 constexpr int64_t kReportModified = 13380170581;  // 2025-01-01 02:03:01 UTC
 
 std::string Str(const char* bytes, int64_t length);

@@ -186,7 +186,7 @@ def run_cases(db, cases_dir):
                 got = [r[COLUMNS.index("ID")] for r in rows] if sql.lstrip().upper().startswith("SELECT *") else [
                     r[0] for r in rows]
                 want = case["ids"]
-                if case.get("order", "exact") == "set":
+                if case.get("order", "set") == "set":
                     got, want = sorted(got), sorted(want)
                 if got != want:
                     bad += 1

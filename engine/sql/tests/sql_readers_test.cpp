@@ -24,10 +24,7 @@ using namespace rg_Zemlok_SQL;
 using namespace sqltest;
 using Value = std::variant<int64_t, std::string>;
 
-Fixture& F() {
-  static Fixture* f = new Fixture();
-  return *f;
-}
+Fixture& F() { return SharedFixture(); }
 
 std::string Text(const rg_WenJianShuJuKu& db, FileId id, int32_t column, const SqlRunHost* host = nullptr) {
   SqlTextValue v = SqlColumnTextValue(db, id, column, host, -1);

@@ -1,0 +1,27 @@
+// Row condition evaluator: decides for one file row whether a node of a
+// compiled WHERE program holds. Pure: reads the row through the column
+// readers and uses only the caller's worker slot of a node's match blocks.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "engine/sql/sql_plan.h"
+#include "engine/sql/sql_readers.h"
+
+namespace rg_Zemlok_SQL {
+
+using rg_Zemlok_SQLShuJuLeiXing::rg_SQLBianYiBiaoDaShi;
+
+bool EvaluateSqlNode(const rg_WenJianShuJuKu& db, FileId id, const SqlNodeArray& nodes, int32_t index,
+                     int32_t workerSlot, const SqlRunHost* host);
+bool CompareSqlText(int32_t op, std::string_view left, std::string_view right);
+bool CompareSqlInt(int32_t op, int64_t left, int64_t right);
+bool SqlLikeMatch(std::string_view text, std::string_view pattern, bool ignoreCase);
+// A regular expression that reaches its backtracking or depth limit gives
+// false and notes kRegexLimitReached in the host's record.
+bool ApplySqlTextOperator(int32_t op, std::string_view text, const rg_SQLBianYiBiaoDaShi& node, int32_t workerSlot,
+                          const SqlRunHost* host = nullptr);
+constexpr uint32_t kSqlRegexMatchLimit = 1000000;
+constexpr uint32_t kSqlRegexDepthLimit = 10000;
+
+}  // namespace rg_Zemlok_SQL
