@@ -24,7 +24,11 @@ int OnDirectoryChangeThunk(void* receiver, tolvar_file::rg_w_WenJianJianShiLei*,
   return static_cast<rg_WenJianTongBuGengXinQi*>(receiver)->OnDirectoryChange(kind, directories, path, oldPath);
 }
 int OnDirectoryThreadStart(void*, tolvar_file::rg_w_WenJianJianShiLei*, int32_t) {
-  rg_TolvarMoKuai_YiChangBuHuo::SetCurrentThreadName(L"API监听线程");
+  // Only for crash reports: the watcher runs on a C++ run-time thread, whose
+  // exit can fault in the function stack's thread-local owner (seen under
+  // Wine) once a record exists; with capture off none is made.
+  if (rg_TolvarMoKuai_YiChangBuHuo::IsCrashCaptureOn())
+    rg_TolvarMoKuai_YiChangBuHuo::SetCurrentThreadName(L"API监听线程");
   return 0;
 }
 }  // namespace
