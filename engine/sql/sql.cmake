@@ -8,6 +8,7 @@ zem_engine_library(zem_sql
   sql_readers.cpp
   sql_constants.cpp
   sql_where.cpp
+  sql_where_lists.cpp
   sql_evaluate.cpp
   sql_parse_thread_win32.cpp
 )
@@ -20,6 +21,7 @@ if(BUILD_TESTING)
     tests/sql_plan_test.cpp
     tests/sql_compile_test.cpp
     tests/sql_readers_test.cpp
+    tests/sql_where_test.cpp
     tests/sql_fixture.cpp
   )
   target_link_libraries(engine_sql_tests PRIVATE zem_sql zem_database_changes zem::picojson)

@@ -12,6 +12,7 @@
 #include "engine/sql/sql_clauses.h"
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_constants.h"
+#include "engine/sql/sql_where_lists.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
@@ -117,13 +118,15 @@ bool CompileWhereExpr(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstrin
     const std::wstring p = W(path, L".A_Expr");
     const zem::Text kind = tree.GetTextByPath(W(p, L".kind"), L"AEXPR_OP");
     if (kind == L"AEXPR_SIMILAR") return Fail(plan, tree, path, errorText, "不支持 SIMILAR TO 运算" + kPathSep + U8(path));
-    if (kind == L"AEXPR_OP" || kind == L"AEXPR_LIKE" || kind == L"AEXPR_ILIKE" ||
-        (kind != L"AEXPR_IN" && kind.rfind(L"AEXPR_BETWEEN", 0) != 0 && kind.rfind(L"AEXPR_NOT_BETWEEN", 0) != 0 &&
-         kind != L"AEXPR_DISTINCT" && kind != L"AEXPR_NOT_DISTINCT" && kind != L"AEXPR_OP_ANY" &&
-         kind != L"AEXPR_OP_ALL"))
-      return CompileComparison(plan, tree, p, nodes, errorText);
-    // IN lists, BETWEEN, IS DISTINCT FROM and ANY/ALL are not compiled yet:
-    // refused below as unsupported expressions.
+    if (kind == L"AEXPR_IN") return CompileInList(plan, tree, p, nodes, errorText);
+    if (kind == L"AEXPR_BETWEEN") return CompileBetween(plan, tree, p, nodes, false, false, errorText);
+    if (kind == L"AEXPR_NOT_BETWEEN") return CompileBetween(plan, tree, p, nodes, true, false, errorText);
+    if (kind == L"AEXPR_BETWEEN_SYM") return CompileBetween(plan, tree, p, nodes, false, true, errorText);
+    if (kind == L"AEXPR_NOT_BETWEEN_SYM") return CompileBetween(plan, tree, p, nodes, true, true, errorText);
+    if (kind == L"AEXPR_DISTINCT") return CompileIsDistinctFrom(plan, tree, p, nodes, false, errorText);
+    if (kind == L"AEXPR_NOT_DISTINCT") return CompileIsDistinctFrom(plan, tree, p, nodes, true, errorText);
+    // ANY/ALL sub-links are not compiled yet: refused below as unsupported.
+    if (kind != L"AEXPR_OP_ANY" && kind != L"AEXPR_OP_ALL") return CompileComparison(plan, tree, p, nodes, errorText);
   } else if (tree.HasPath(W(path, L".NullTest"))) {
     return CompileNullTest(plan, tree, W(path, L".NullTest"), nodes, errorText);
   }
@@ -334,8 +337,13 @@ bool CompileComparison(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstri
   leaf.valueClass = SqlColumnValueClass(column);
   leaf.op = op;
   if (LikeFamily(op)) {
-    if (tree.HasPath(R + L".FuncCall"))  // LIKE ... ESCAPE is not compiled yet
-      return Fail(plan, tree, R, errorText, "LIKE ESCAPE函数无效" + kPathSep + U8(R));
+    if (IsLikeEscapeCall(tree, R)) {
+      if (!IsLikeEscapeValid(tree, R)) return Fail(plan, tree, R, errorText, "LIKE ESCAPE函数无效" + kPathSep + U8(R));
+      leaf.textValue = LikeEscapePattern(tree, R);
+      leaf.constFeatureMask = int64_t(SqlTextMask(leaf.textValue, true));
+      nodes.Append(leaf);
+      return true;
+    }
     if (!IsNonNullConstant(tree, R)) return Fail(plan, tree, R, errorText, "LIKE右侧必须是常量文本" + kPathSep + U8(R));
   } else if (!IsNonNullConstant(tree, R)) {
     // Time-value expressions (NOW(), CURRENT_DATE ...) are not compiled yet.

@@ -1,0 +1,148 @@
+// WHERE pieces that case files cannot show: the LIKE matcher and the ESCAPE
+// rewrite as tables, regular expressions on invalid UTF-8 and with runaway
+// backtracking, the nesting limit, and match blocks per worker.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "engine/sql/sql_compile.h"
+#include "engine/sql/sql_evaluate.h"
+#include "engine/sql/sql_run_host.h"
+#include "engine/sql/sql_where.h"
+#include "engine/sql/sql_where_lists.h"
+#include "engine/sql/tests/sql_fixture.h"
+
+namespace {
+
+using namespace rg_Zemlok_SQL;
+using namespace rg_Zemlok_SQLShuJuLeiXing;
+
+TEST(SqlWhere, LikeMatcher) {
+  const struct {
+    const char* text;
+    const char* pattern;
+    bool ignoreCase;
+    bool want;
+  } cases[] = {
+      {"a%b", "a\\%b", false, true},   {"axb", "a\\%b", false, false}, {"ab\\", "ab\\", false, false},
+      {"a", "_", false, true},         {"报", "_", false, true},        {"报告", "_", false, false},
+      {"xaybz", "%a%b%", false, true}, {"apple", "A%", true, true},     {"apple", "A%", false, false},
+      {"été", "É%", true, false},      {"", "", false, true},           {"", "%%", false, true},
+      {"", "_", false, false},         {"abc", "abc", false, true},     {"abc", "ab", false, false},
+      {"abcabd", "%abd", false, true}, {"a_b", "a\\_b", false, true},   {"aXb", "a\\_b", false, false},
+      {"C:\\Work\\x", "C:\\\\Work\\\\%", false, true}, {"README", "read%", true, true},
+      {"[x]", "[_]", false, true},     {"a1", "A_", true, true},        {"Ab", "aB", true, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SqlLikeMatch(c.text, c.pattern, c.ignoreCase), c.want) << c.text << " LIKE " << c.pattern;
+}
+
+TEST(SqlWhere, EscapeRewrite) {
+  const struct {
+    const wchar_t* pattern;
+    const wchar_t* escape;
+    const wchar_t* want;
+  } cases[] = {
+      {L"a!%b", L"!", L"a\\%b"}, {L"100!_%", L"!", L"100\\_%"}, {L"x!!y", L"!", L"x!y"}, {L"!a", L"!", L"a"},
+      {L"a\\b", L"!", L"a\\\\b"}, {L"C:\\Work\\%", L"", L"C:\\\\Work\\\\%"}, {L"\\%", L"\\", L"\\%"},
+      {L"\\a", L"\\", L"a"}, {L"\\\\", L"\\", L"\\\\"}, {L"abc!", L"!", L""}, {L"a", L"ab", L""},
+      {L"报!%告", L"!", L"报\\%告"}, {L"a报b", L"报", L"ab"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TranslateLikeEscape(c.pattern, c.escape), c.want) << c.pattern;
+}
+
+// The root leaf of a compiled WHERE.
+struct Compiled {
+  explicit Compiled(const std::string& where) {
+    ok = CompileSqlText("SELECT * FROM alltable WHERE " + where, plan, 0, &error, &position);
+  }
+  const rg_SQLBianYiBiaoDaShi& root() const { return plan.whereNodes.back(); }
+  rg_SQLPGChaXunJiHua plan;
+  std::string error;
+  int32_t position = 0;
+  int ok = 0;
+};
+
+TEST(SqlWhere, RegexOnInvalidUtf8) {
+  Compiled needle("FileContent ~ 'needle'");
+  ASSERT_EQ(needle.ok, 1) << needle.error;
+  const std::string bytes = std::string("\xff\xfe" "ab needle \xc3", 13);
+  EXPECT_TRUE(ApplySqlTextOperator(kOpRegex, bytes, needle.root(), 0));
+  Compiled dot("FileContent ~ '^.needle'");
+  ASSERT_EQ(dot.ok, 1);
+  EXPECT_FALSE(ApplySqlTextOperator(kOpRegex, std::string("\xffneedle"), dot.root(), 0));
+  EXPECT_TRUE(ApplySqlTextOperator(kOpRegex, std::string("xneedle"), dot.root(), 0));
+  EXPECT_TRUE(ApplySqlTextOperator(kOpRegex, std::string("报needle"), dot.root(), 0));
+  Compiled caseless("FName ~* 'README'");
+  EXPECT_TRUE(ApplySqlTextOperator(kOpRegexNoCase, "my readme.md", caseless.root(), 3));
+  EXPECT_FALSE(ApplySqlTextOperator(kOpNotRegexNoCase, "my readme.md", caseless.root(), 3));
+}
+
+class LimitHost : public sqltest::FakeHost {};
+
+TEST(SqlWhere, RunawayRegexStopsAtTheLimit) {
+  Compiled runaway("FName ~ '^(a+)+$'");
+  ASSERT_EQ(runaway.ok, 1);
+  LimitHost host;
+  const std::string name = std::string(40, 'a') + "!";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ApplySqlTextOperator(kOpRegex, name, runaway.root(), 0, &host));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(host.damage.Kinds(), uint32_t(kRegexLimitReached));
+  // A plain mismatch notes nothing.
+  LimitHost quiet;
+  EXPECT_FALSE(ApplySqlTextOperator(kOpRegex, "bbb", runaway.root(), 0, &quiet));
+  EXPECT_EQ(quiet.damage.Kinds(), 0u);
+}
+
+TEST(SqlWhere, MatchBlocksPerWorker) {
+  Compiled c("FName ~ 'x'");
+  ASSERT_EQ(c.ok, 1);
+  EXPECT_EQ(int32_t(c.root().regexMatchData.size()), SqlRegexWorkerSlots());
+  EXPECT_GE(SqlRegexWorkerSlots(), 1);
+  // A slot outside the blocks never matches.
+  EXPECT_FALSE(ApplySqlTextOperator(kOpRegex, "x", c.root(), SqlRegexWorkerSlots()));
+}
+
+TEST(SqlWhere, NestingLimit) {
+  auto nested = [](int levels) {
+    std::string where = "Size > 1";
+    for (int i = 0; i < levels; ++i) where = "NOT (" + where + ")";
+    return where;
+  };
+  // Through SQL text the tree's JSON depth is refused first.
+  Compiled deep(nested(300));
+  EXPECT_EQ(deep.ok, 0);
+  EXPECT_EQ(deep.error, "SQL嵌套过深, 已拒绝解析");
+  Compiled fine(nested(150));
+  EXPECT_EQ(fine.ok, 1) << fine.error;
+  EXPECT_EQ(fine.plan.whereNodes.count(), 151);
+  // The compiler's own limit, reached from a caller already deep in a tree.
+  PgQueryParseResult result{};
+  rg_HaXiBiao7 tree;
+  ASSERT_EQ(ParsePgSqlToJson(result, "SELECT * FROM alltable WHERE " + nested(5), tree), 1);
+  rg_SQLPGChaXunJiHua plan;
+  std::string error;
+  EXPECT_FALSE(CompileWhereExpr(plan, tree, L"stmts[0].stmt.SelectStmt.whereClause", plan.whereNodes, &error, 197));
+  EXPECT_EQ(error.rfind("表达式嵌套过深(超过 200 层)，节点路径: stmts[0].stmt.SelectStmt.whereClause", 0), 0u) << error;
+  error.clear();
+  EXPECT_TRUE(CompileWhereExpr(plan, tree, L"stmts[0].stmt.SelectStmt.whereClause", plan.whereNodes, &error, 190));
+  pg_query_free_parse_result(result);
+}
+
+TEST(SqlWhere, UnsupportedNodeContentIsCut) {
+  // A long IN list under a bare boolean test gives node content over 300
+  // characters.
+  std::string items;
+  for (int i = 0; i < 40; ++i) items += (i ? ", " : "") + std::to_string(i);
+  Compiled c("(Size IN (" + items + ")) IS TRUE");
+  ASSERT_EQ(c.ok, 0);
+  const std::string tail = "...(内容过长已截断)";
+  ASSERT_GE(c.error.size(), tail.size());
+  EXPECT_EQ(c.error.substr(c.error.size() - tail.size()), tail);
+  const std::string head = "WHERE表达式编译失败: 不支持的表达式类型，节点路径: stmts[0].stmt.SelectStmt.whereClause，节点内容: ";
+  EXPECT_EQ(c.error.size(), head.size() + 300 + tail.size());
+}
+
+}  // namespace
