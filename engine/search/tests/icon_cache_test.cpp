@@ -432,7 +432,7 @@ TEST_F(IconCache, DrawingThreadIsASingleThreadedApartment) {
 // that was queued is answered once, and nothing is left behind.
 TEST_F(IconCache, ManyCallersWhileTheThreadDraws) {
   for (FileId id = 100; id < 160; ++id)
-    host.rows[id] = {L"C:\Many\f" + std::to_wstring(id) + (id % 3 == 0 ? L"" : id % 3 == 1 ? L".txt" : L".exe"),
+    host.rows[id] = {L"C:\\Many\\f" + std::to_wstring(id) + (id % 3 == 0 ? L"" : id % 3 == 1 ? L".txt" : L".exe"),
                      id % 5 == 0};
   ASSERT_TRUE(cache.Start());
   std::atomic<int> queued{0};

@@ -1,1 +1,389 @@
+// Index load and rebuild driver over the recording tracker and the scripted
+// drive indexer (no real drive is read).
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "engine/database/default_order.h"
+#include "engine/database/drive_entries.h"
+#include "engine/database/index_file.h"
+#include "engine/database/index_file_database.h"
+#include "engine/foundation/win32.h"
+#include "engine/textkit/text/text_utils.h"
+#include "engine/search/testing/engine_fixture.h"
+#include "engine/search/testing/fake_drives.h"
+
+namespace rg_Zemlok_WenJianSouSuo::testing {
+namespace {
+
+using zem::Text;
+
+class Rebuild : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    auto t = std::make_unique<FakeChangeTracker>();
+    auto d = std::make_unique<ScriptedDriveIndexer>();
+    tracker = t.get();
+    drives = d.get();
+    engine->SetChangeTracker(std::move(t));
+    engine->SetDriveIndexer(std::move(d));
+    recorder.Install(*engine);
+  }
+  // Queues the entries and runs a synchronous rebuild.
+  bool RunRebuild(const std::vector<Text>& queue, int32_t full) {
+    for (const Text& e : queue) engine->PushScanPath(e);
+    Text error;
+    return engine->RequestRebuild(&error, full, 0) == 1;
+  }
+  std::set<std::string> Paths() {
+    std::set<std::string> out;
+    for (zem::FileId id = 0; id < engine->database.RowCount(); ++id)
+      if (engine->database.IsIdValid(id)) out.insert(zem::Utf16ToUtf8(engine->GetFilePath(id)));
+    return out;
+  }
+  int32_t LiveRows() {
+    int32_t n = 0;
+    for (zem::FileId id = 0; id < engine->database.RowCount(); ++id) n += engine->database.IsIdValid(id);
+    return n;
+  }
+  // Every live row exactly once in the default order.
+  void ExpectDefaultOrderComplete() {
+    std::multiset<int32_t> inOrder;
+    auto& order = engine->database.defaultOrderIds;
+    for (int32_t i = 0; i < order.count(); ++i)
+      if (order[i] >= 0) inOrder.insert(order[i]);
+    std::multiset<int32_t> live;
+    for (zem::FileId id = 0; id < engine->database.RowCount(); ++id)
+      if (engine->database.IsIdValid(id)) live.insert(id);
+    EXPECT_EQ(inOrder, live);
+  }
+  FakeChangeTracker* tracker = nullptr;
+  ScriptedDriveIndexer* drives = nullptr;
+};
+
+TEST_F(Rebuild, OnlyDriveEntriesAreScannedInQueueOrder) {
+  drives->drives[L'T'] = {3, L"NTFS", {"a.txt", "docs\\"}};
+  drives->drives[L'Y'] = {2, L"FAT", {"b.pdf"}};
+  ASSERT_TRUE(RunRebuild({L"C:\\Windows", L"t:", L"y:\\", L"not a drive"}, 1));
+  EXPECT_EQ(drives->Calls(), (std::vector<std::string>{"enum T", "walk Y"}));
+  EXPECT_EQ(Paths(), (std::set<std::string>{"T:", "T:\\a.txt", "T:\\docs", "Y:", "Y:\\b.pdf"}));
+  std::vector<int32_t> expected = {15, 3, 3, 5, 2, 14};
+  // Event 15 only when tracking ran; the fake starts stopped.
+  expected.erase(expected.begin());
+  EXPECT_EQ(recorder.Types(), expected);
+  const auto events = recorder.Events();
+  EXPECT_EQ(events[0].text, "T");
+  EXPECT_EQ(events[1].text, "Y");
+  for (const auto& e : events) {
+    const bool underLock = e.type == 3 || e.type == 5 || e.type == 2;
+    EXPECT_EQ(e.writeDepth > 0, underLock) << e.type;
+  }
+  EXPECT_EQ(events[3].a, engine->database.RowCount());
+  // Watched drives get meta entries with the tracker's journal position; the removable one none.
+  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database), (zem::TextArray{L"T:"}));
+  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveUsnNumber(engine->database, L"T:"), 5000 + L'T');
+  EXPECT_EQ(tracker->Calls(), (std::vector<std::string>{"stop", "add T 0 0", "start"}));
+  EXPECT_EQ(engine->state.load(), kStateIdle);
+  EXPECT_EQ(engine->scanDriveLetter.load(), 0);
+  EXPECT_EQ(tracker->Paused(), 0);
+  ExpectDefaultOrderComplete();
+}
+
+TEST_F(Rebuild, CdRomOnlyPartialLeavesTableUnchanged) {
+  AddDrive(L'Q', {"keep.txt"});
+  drives->drives[L'D'] = {5, L"CDFS", {"x"}};
+  const int32_t before = LiveRows();
+  ASSERT_TRUE(RunRebuild({L"D:"}, 0));
+  EXPECT_EQ(recorder.Types(), (std::vector<int32_t>{5, 2, 14}));
+  EXPECT_EQ(LiveRows(), before);
+  EXPECT_TRUE(drives->Calls().empty());
+}
+
+TEST_F(Rebuild, NothingToScanFailsWithoutTakingTheLock) {
+  std::atomic<int> phase{0};
+  std::thread holder([&] {
+    engine->lock.WriteLock();
+    phase = 1;
+    WaitUntil([&] { return phase.load() == 2; });
+    engine->lock.WriteUnlock();
+  });
+  WaitUntil([&] { return phase.load() == 1; });
+  EXPECT_FALSE(engine->ScanDrives(0));
+  phase = 2;
+  holder.join();
+  EXPECT_EQ(engine->LastError(), kErrorScanFailed);
+  EXPECT_EQ(recorder.Types(), (std::vector<int32_t>{7}));
+}
+
+TEST_F(Rebuild, StopDuringADrive) {
+  for (int32_t full : {1, 0}) {
+    recorder.Clear();
+    engine->ClearScanPaths();
+    drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
+    drives->drives[L'T'].stopDuring = true;
+    drives->drives[L'U'] = {3, L"NTFS", {"u.txt"}};
+    EXPECT_FALSE(RunRebuild({L"T:", L"U:"}, full));
+    const auto events = recorder.Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().type, 6);
+    EXPECT_EQ(events.back().a, 0);
+    EXPECT_EQ(events.back().writeDepth, 0);
+    EXPECT_EQ(engine->ScanPathCount(), 1) << "later drives stay queued";
+    if (full) EXPECT_EQ(LiveRows(), 0) << "a full rebuild leaves an empty table";
+    else {
+      EXPECT_EQ(Paths(), (std::set<std::string>{"T:", "T:\\a.txt"})) << "a partial one keeps the finished drive";
+      ExpectDefaultOrderComplete();
+    }
+    EXPECT_EQ(engine->stopScanRequested.load(), 0);
+    EXPECT_EQ(engine->state.load(), kStateIdle);
+  }
+}
+
+TEST_F(Rebuild, StopBeforeTheFirstDriveEmptiesTheQueue) {
+  drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
+  engine->stopScanRequested.store(1);
+  EXPECT_FALSE(RunRebuild({L"T:", L"U:"}, 0));
+  EXPECT_EQ(engine->ScanPathCount(), 0);
+  EXPECT_TRUE(drives->Calls().empty());
+  EXPECT_EQ(recorder.Types(), (std::vector<int32_t>{6}));
+  EXPECT_EQ(recorder.Events()[0].a, 0);
+}
+
+TEST_F(Rebuild, Event4AnsweredOneStopsTheDrive) {
+  drives->drives[L'T'] = {3, L"NTFS", {"a.txt", "b.txt"}};
+  drives->drives[L'T'].progressReports = 3;
+  recorder.hook = [](const RecordedEngineEvent& e) { return e.type == 4 ? 1 : 0; };
+  EXPECT_FALSE(RunRebuild({L"T:"}, 0));
+  EXPECT_EQ(recorder.Count(4), 1);
+  EXPECT_EQ(recorder.Events().back().type, 6);
+  EXPECT_EQ(recorder.Events().back().a, 0);
+  EXPECT_EQ(LiveRows(), 0) << "the stopped drive's rows were removed";
+}
+
+TEST_F(Rebuild, UnwatchedDriveIsIndexedWithoutMetaEntry) {
+  drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
+  drives->drives[L'V'] = {3, L"FAT32", {"v.txt"}};  // not NTFS: walked
+  tracker->answers[L'T'] = kWatchFailed;
+  tracker->answers[L'V'] = kWatchOpenFailed;
+  ASSERT_TRUE(RunRebuild({L"T:", L"V:"}, 1));
+  EXPECT_EQ(drives->Calls(), (std::vector<std::string>{"enum T", "walk V"}));
+  EXPECT_EQ(Paths(), (std::set<std::string>{"T:", "T:\\a.txt", "V:", "V:\\v.txt"}));
+  EXPECT_TRUE(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database).empty());
+}
+
+TEST_F(Rebuild, FailedDriveLosesMetaEntryAndWatch) {
+  drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
+  drives->drives[L'T'].fail = true;
+  drives->drives[L'U'] = {3, L"NTFS", {"u.txt"}};
+  ASSERT_TRUE(RunRebuild({L"T:", L"U:"}, 1));
+  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database), (zem::TextArray{L"U:"}));
+  const auto calls = tracker->Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "remove T"), calls.end());
+  EXPECT_EQ(Paths(), (std::set<std::string>{"U:", "U:\\u.txt"}));
+  ExpectDefaultOrderComplete();
+}
+
+TEST_F(Rebuild, RequestRefusals) {
+  Text error;
+  ASSERT_EQ(engine->lock.ReadLock(), 1);
+  EXPECT_EQ(engine->RequestRebuild(&error, 0, 0), 0);
+  EXPECT_EQ(error, L"当前线程持有读锁,不能同步重建数据库,这会导致死锁!");
+  EXPECT_EQ(engine->LastError(), kErrorRebuildRunning);
+  engine->lock.ReadUnlock();
+
+  // A rebuild held in its event 3 callback is running on its thread.
+  std::atomic<int> phase{0};
+  recorder.hook = [&](const RecordedEngineEvent& e) {
+    if (e.type == 3) {
+      phase = 1;
+      WaitUntil([&] { return phase.load() == 2; });
+    }
+    return 0;
+  };
+  drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
+  engine->PushScanPath(L"T:");
+  ASSERT_EQ(engine->RequestRebuild(&error, 1, 1), 1);
+  ASSERT_TRUE(WaitUntil([&] { return phase.load() == 1; }));
+  EXPECT_EQ(engine->RequestRebuild(&error, 1, 1), 0);
+  EXPECT_EQ(error, L"正在重建数据库,无需重复操作!");
+  EXPECT_EQ(engine->LastError(), kErrorRebuildRunning);
+  phase = 2;
+  ASSERT_TRUE(WaitUntil([&] { return !engine->rebuildThread.IsRunning(); }));
+}
+
+TEST_F(Rebuild, CallsFromOtherThreadsRefuseWhileCallbacksOfTheRebuildAreServed) {
+  ScriptRunner* runner = InstallScriptRunner(*engine);
+  (void)runner;
+  ASSERT_TRUE(engine->StartSearchThread());
+  const auto ids = AddDrive(L'Q', {"q.txt"});
+  MinimalResult* existing = NewResult();
+  std::atomic<int> phase{0};
+  EngineResult* createdInCallback = nullptr;
+  int32_t submittedInCallback = 0;
+  recorder.hook = [&](const RecordedEngineEvent& e) {
+    if (e.type == 3) {
+      createdInCallback = engine->CreateResult();
+      submittedInCallback = engine->SubmitQuery(existing, L"x", 0, nullptr, 1);
+      phase = 1;
+      WaitUntil([&] { return phase.load() == 2; });
+    }
+    return 0;
+  };
+  drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
+  engine->PushScanPath(L"T:");
+  ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+  ASSERT_TRUE(WaitUntil([&] { return phase.load() == 1; }));
+  EXPECT_EQ(engine->CreateResult(), nullptr);
+  EXPECT_EQ(engine->LastError(), kErrorScanning);
+  engine->SetLastError(0);
+  EXPECT_EQ(engine->SubmitQuery(existing, L"y", 0, nullptr, 0), -1);
+  EXPECT_EQ(engine->LastError(), kErrorScanning);
+  EXPECT_EQ(engine->GetFilePath(ids[1]), L"");
+  phase = 2;
+  ASSERT_TRUE(WaitUntil([&] { return !engine->rebuildThread.IsRunning(); }));
+  EXPECT_NE(createdInCallback, nullptr) << "the rebuild thread holds the write lock: not busy for it";
+  EXPECT_GT(submittedInCallback, 0) << "a waiting submission under the write lock returns at once";
+  EXPECT_EQ(engine->GetFilePath(ids[1]), L"Q:\\q.txt") << "a partial rebuild keeps other drives";
+}
+
+TEST_F(Rebuild, ResultsAreRefilledUnderTheRegistryLock) {
+  AddDrive(L'Q', {"q.txt", "q.pdf"});
+  MinimalResult* all = NewResult();
+  MinimalResult* pdfs = NewResult();
+  uint8_t bits[32] = {};
+  bits[79 / 8] |= uint8_t(1 << (79 % 8));
+  pdfs->selectedTypes.SetValues(bits);
+  MinimalResult* skipped = NewResult();
+  skipped->beforeSearchAnswer = 1;
+  std::atomic<int32_t> registeredInHandler{0};
+  all->onEvent = [&](MinimalResult& r, const RecordedResultEvent& e) {
+    if ((e.type == 1 || e.type == 4) && engine->IsResultRegistered(&r)) registeredInHandler.fetch_add(1);
+  };
+  drives->drives[L'T'] = {3, L"NTFS", {"a.txt", "b.pdf", "c.pdf"}};
+  ASSERT_TRUE(RunRebuild({L"T:"}, 0));
+  EXPECT_EQ(registeredInHandler.load(), 2);
+  EXPECT_EQ(all->EventTypes(), (std::vector<int32_t>{1, 4}));
+  EXPECT_EQ(int32_t(all->Ids().size()), LiveRows()) << "all files, in default order";
+  EXPECT_TRUE(all->InDefaultOrderMode());
+  EXPECT_EQ(pdfs->Ids().size(), 3u) << "only its selected type";
+  for (int32_t id : pdfs->Ids()) EXPECT_EQ(engine->database.GetFileType(id), 79);
+  EXPECT_TRUE(skipped->Ids().empty()) << "event 1 answered 1: published empty";
+  EXPECT_EQ(skipped->EventTypes(), (std::vector<int32_t>{1, 4}));
+  for (MinimalResult* r : {all, pdfs, skipped}) {
+    EXPECT_EQ(r->rebinds(), 1);
+    EXPECT_EQ(r->input.completedFingerprint.load(), r->input.fingerprint.load());
+  }
+}
+
+TEST_F(Rebuild, PartialRebuildKeepsNameCountsExact) {
+  drives->drives[L'T'] = {3, L"NTFS", {"only-t-1.txt", "only-t-2.txt", "shared.txt"}};
+  drives->drives[L'U'] = {3, L"NTFS", {"shared.txt", "u.txt"}};
+  ASSERT_TRUE(RunRebuild({L"T:", L"U:"}, 1));
+  drives->drives[L'T'].files = {"new-t.txt", "only-t-1.txt", "shared.txt", "new-t-2.txt"};
+  ASSERT_TRUE(RunRebuild({L"T:"}, 0));
+  drives->drives[L'T'].files = {"third.txt"};
+  ASSERT_TRUE(RunRebuild({L"T:"}, 0));
+  auto& db = engine->database;
+  std::map<int32_t, uint32_t> counted;
+  for (zem::FileId id = 0; id < db.RowCount(); ++id)
+    if (db.IsIdValid(id)) ++counted[db.GetNameIndex(id)];
+  auto& store = db.NameStore();
+  for (int32_t i = 0; i < store.count(); ++i) {
+    const auto* entry = store.Entry(i);
+    const uint32_t refs = entry ? rg_Zemlok_WenJianMing::EntryRefCount(entry) : 0;
+    EXPECT_EQ(refs, counted[i]) << "name " << i;
+  }
+  EXPECT_EQ(Paths(), (std::set<std::string>{"T:", "T:\\third.txt", "U:", "U:\\shared.txt", "U:\\u.txt"}));
+  ExpectDefaultOrderComplete();
+}
+
+// ---- Load ----
+
+Text TempIndexPath(const wchar_t* name) {
+  wchar_t dir[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, dir);
+  return Text(dir) + name;
+}
+
+TEST_F(Rebuild, LoadOfAMissingFile) {
+  const int32_t rc = engine->LoadDatabase(TempIndexPath(L"tolvar-engine-missing.db"));
+  EXPECT_EQ(rc, -3);
+  EXPECT_EQ(engine->LastError(), kErrorLoadFailed);
+  EXPECT_EQ(recorder.Types(), (std::vector<int32_t>{1}));
+  EXPECT_EQ(recorder.Events()[0].writeDepth, 1);
+  EXPECT_EQ(engine->state.load(), kStateIdle);
+  EXPECT_EQ(engine->scanDriveLetter.load(), 0);
+}
+
+TEST_F(Rebuild, LoadOfADamagedFileLeavesAnEmptyTable) {
+  AddDrive(L'Q', {"q.txt"});
+  tracker->running = true;
+  const Text path = TempIndexPath(L"tolvar-engine-damaged.db");
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("this is not an index file at all, only some bytes", f);
+  std::fclose(f);
+  const int32_t rc = engine->LoadDatabase(path);
+  _wremove(path.c_str());
+  EXPECT_GE(rc, 1);
+  EXPECT_LE(rc, 7);
+  EXPECT_EQ(engine->LastError(), kErrorLoadFailed);
+  EXPECT_EQ(LiveRows(), 0);
+  EXPECT_FALSE(tracker->IsRunning());
+  EXPECT_EQ(recorder.Count(2), 0);
+  EXPECT_EQ(recorder.Count(14), 0);
+  EXPECT_EQ(recorder.Types().front(), 15) << "tracking stopped first";
+  zem::TakeRecordedMessageBoxes();
+}
+
+TEST_F(Rebuild, LoadRefusedWriteLock) {
+  ASSERT_EQ(engine->lock.ReadLock(), 1);
+  EXPECT_EQ(engine->LoadDatabase(TempIndexPath(L"x.db")), -6);
+  EXPECT_EQ(engine->LastError(), kErrorDatabaseBusy);
+  engine->lock.ReadUnlock();
+}
+
+TEST_F(Rebuild, LoadRescansOnlyTheDriveThatCannotBeWatched) {
+  // An index of T: and U: (T: is the build folder, so its root exists).
+  drives->drives[L'T'] = {3, L"NTFS", {"t1.txt", "t2.txt"}};
+  drives->drives[L'U'] = {3, L"NTFS", {"u.txt"}};
+  ASSERT_TRUE(RunRebuild({L"T:", L"U:"}, 1));
+  const Text path = TempIndexPath(L"tolvar-engine-load.db");
+  {
+    ASSERT_EQ(engine->lock.WriteLock(), 1);
+    zem::dbfile::DatabaseIndexTables tables(engine->database);
+    zem::dbfile::IndexFileEnv env;
+    int lastError = 0;
+    ASSERT_EQ(zem::dbfile::SaveToFile(tables, path, env, &lastError), 1);
+    engine->lock.WriteUnlock();
+  }
+  // Next start: T: rescanned with other files, its journal cannot be resumed.
+  drives->drives[L'T'].files = {"t-new.txt"};
+  tracker->answers[L'T'] = kWatchFailed;
+  recorder.Clear();
+  ASSERT_EQ(engine->LoadDatabase(path), 0);
+  const auto types = recorder.Types();
+  ASSERT_GE(types.size(), 4u);
+  EXPECT_EQ(types[0], 15) << "the running tracking is stopped first";
+  EXPECT_EQ(types[1], 1);
+  EXPECT_EQ(types[2], 2);
+  EXPECT_EQ(types[3], 14);
+  EXPECT_TRUE(Paths().count("U:\\u.txt")) << "other drives kept";
+  ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && !engine->rebuildThread.IsRunning(); }));
+  EXPECT_EQ(Paths(), (std::set<std::string>{"T:", "T:\\t-new.txt", "U:", "U:\\u.txt"}));
+  const auto calls = tracker->Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "add U " + std::to_string(1000 + 'U') + " " +
+                                                       std::to_string(5000 + 'U')),
+            calls.end())
+      << "U: resumed from its saved position";
+  _wremove(path.c_str());
+  ExpectDefaultOrderComplete();
+}
+
+}  // namespace
+}  // namespace rg_Zemlok_WenJianSouSuo::testing
