@@ -184,7 +184,7 @@ TEST(ShellIcons, EncodingAndIconConversions) {
   EXPECT_FALSE(EncodeBitmapToMemory(bitmap, L"image/none", &data, &bytes));
   EXPECT_EQ(data, nullptr);
   EXPECT_EQ(bytes, 0u);
-  EXPECT_FALSE(EncodeBitmapToMemory(nullptr, L"image/png", &data, &bytes));
+  EXPECT_FALSE(EncodeBitmapToMemory(static_cast<GdiplusBitmap*>(nullptr), L"image/png", &data, &bytes));
   ReleaseBitmap(&bitmap);
   EXPECT_EQ(bitmap, nullptr);
   ReleaseBitmap(&bitmap);
