@@ -4,27 +4,43 @@
 #include "engine/indexing/path_heuristics.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 namespace rg_Zemlok_MeiJuWenJian_PingFen {
 
 namespace {
 
-inline bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-inline bool IsHexLetter(uint8_t c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-inline bool IsHexDigit(uint8_t c) { return IsDigit(c) || IsHexLetter(c); }
-inline bool IsVowel(uint8_t c) {
-  switch (c | 0x20) {
-    case 'a': case 'e': case 'i': case 'o': case 'u': return IsLetter(c);
-    default: return false;
+// Byte classes, one table lookup per byte.
+enum : uint8_t { kLetter = 1, kDigit = 2, kHexLetter = 4, kVowel = 8, kSeparator = 16, kNonAscii = 32 };
+constexpr std::array<uint8_t, 256> MakeByteFlags() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    uint8_t f = 0;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) f |= kLetter;
+    if (c >= '0' && c <= '9') f |= kDigit;
+    if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) f |= kHexLetter;
+    const int l = c | 0x20;
+    if ((f & kLetter) && (l == 'a' || l == 'e' || l == 'i' || l == 'o' || l == 'u')) f |= kVowel;
+    if (c == '\\' || c == '/') f |= kSeparator;
+    if (c >= 0x80) f |= kNonAscii;
+    t[size_t(c)] = f;
   }
+  return t;
 }
-inline bool IsConsonant(uint8_t c) { return IsLetter(c) && !IsVowel(c); }
-inline bool IsSeparator(uint8_t c) { return c == '\\' || c == '/'; }
-inline bool IsWordByte(uint8_t c) { return IsLetter(c) || IsDigit(c); }
+constexpr std::array<uint8_t, 256> kByteFlags = MakeByteFlags();
+
+inline bool IsLetter(uint8_t c) { return kByteFlags[c] & kLetter; }
+inline bool IsDigit(uint8_t c) { return kByteFlags[c] & kDigit; }
+inline bool IsHexLetter(uint8_t c) { return kByteFlags[c] & kHexLetter; }
+inline bool IsHexDigit(uint8_t c) { return kByteFlags[c] & (kDigit | kHexLetter); }
+inline bool IsVowel(uint8_t c) { return kByteFlags[c] & kVowel; }
+inline bool IsConsonant(uint8_t c) { return (kByteFlags[c] & (kLetter | kVowel)) == kLetter; }
+inline bool IsSeparator(uint8_t c) { return kByteFlags[c] & kSeparator; }
+inline bool IsWordByte(uint8_t c) { return kByteFlags[c] & (kLetter | kDigit); }
 inline uint8_t FoldLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') ? uint8_t(c + 0x20) : c; }
 inline const uint8_t* Bytes(const char* p) { return reinterpret_cast<const uint8_t*>(p); }
 
@@ -60,15 +76,6 @@ int32_t CountVowels(const uint8_t* s, int32_t n) {
   int32_t v = 0;
   for (int32_t i = 0; i < n; ++i) v += IsVowel(s[i]);
   return v;
-}
-
-// Class of a byte as the walks count class changes: 0 other, 1 letter,
-// 2 digit, 3 non-ASCII.
-inline int ByteClass(uint8_t c) {
-  if (c >= 0x80) return 3;
-  if (IsLetter(c)) return 1;
-  if (IsDigit(c)) return 2;
-  return 0;
 }
 
 struct ExtensionWeight {
@@ -246,7 +253,7 @@ bool HasRepeatedBlocks(const char* text, int32_t n) {
   for (int32_t m = 2; m <= 6 && 2 * m <= n; ++m) {
     int32_t count = 0;
     for (int32_t i = 0; i <= n - 2 * m; i += m) {
-      if (std::equal(s + i, s + i + m, s + i + m) && ++count >= 2) return true;
+      if (s[i] == s[i + m] && std::memcmp(s + i, s + i + m, size_t(m)) == 0 && ++count >= 2) return true;
     }
   }
   return false;
@@ -408,16 +415,36 @@ int32_t NameScore(const char* name, int32_t n) {
 int32_t SegmentScore(const char* segment, int32_t n) {
   if (!segment || n < 5) return 0;
   const uint8_t* s = Bytes(segment);
-  if (IsHexName(s, n)) return -18;
-  int32_t l = 0;
-  if (IsUnpronounceable(segment, n)) ++l;
-  if (LongestConsonantRun(s, n) >= 5) ++l;
-  int32_t changes = 0, previous = 0;
+  // One pass for the hex test, the letters-only test, the consonant run,
+  // the vowels and the class changes.
+  int32_t h = 0, x = 0, g = 0, vowels = 0, run = 0, longest = 0, changes = 0;
+  int previous = 0;
+  bool lettersOnly = true;
   for (int32_t i = 0; i < n; ++i) {
-    const int cls = ByteClass(s[i]);
-    if (cls != previous) ++changes;
+    const uint8_t f = kByteFlags[s[i]];
+    const int cls = (f & kNonAscii) ? 3 : (f & kLetter) ? 1 : (f & kDigit) ? 2 : 0;
+    changes += cls != previous;
     previous = cls;
+    if (f & (kDigit | kHexLetter)) {
+      ++h;
+      x += (f & kHexLetter) != 0;
+    } else if (f & kLetter) {
+      ++g;
+    }
+    if (!(f & kLetter)) lettersOnly = false;
+    if ((f & (kLetter | kVowel)) == kLetter) {
+      longest = std::max(longest, ++run);
+    } else {
+      run = 0;
+    }
+    vowels += (f & kVowel) != 0;
   }
+  if (g == 0 && x >= 2 && h >= 16 && h <= 128) return -18;
+  int32_t l = 0;
+  const bool unpronounceable =
+      n > 3 && lettersOnly && (longest >= 5 || double(vowels) / double(n) < 0.15 || (n >= 8 && vowels == 0));
+  if (unpronounceable) ++l;
+  if (longest >= 5) ++l;
   if (double(changes) / double(n) > 0.6) ++l;
   if (HasRepeatedBlocks(segment, n)) ++l;
   return l > 0 ? -std::min(4 * l + 4, 18) : 0;

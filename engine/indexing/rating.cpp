@@ -66,14 +66,6 @@ const char* TerminatedPath(const char* path, int32_t length) {
   return buffer.c_str();
 }
 
-uint64_t MaskOfSeparators() {
-  static const uint64_t mask = [] {
-    uint64_t m = 0;
-    zem::ComputeTextFeatureMask(&m, L":\\", zem::kEncodingUtf16, 0, 0, 0);
-    return m;
-  }();
-  return mask;
-}
 
 }  // namespace
 
@@ -183,6 +175,7 @@ void rg_WenJianPingFenLei::AddSegmentRule(const Text& name, int32_t score) {
 
 void rg_WenJianPingFenLei::InitRules() {
   Destruct();
+  zem::ComputeTextFeatureMask(&separatorMask_, L":\\", zem::kEncodingUtf16, 0, 0, 0);
   // 1. The extension score table.
   rg_TolvarMoKuai_json::rg_HaXiBiao7 table;
   if (table.Parse(kExtensionScoreJson, 1, nullptr)) {
@@ -251,6 +244,7 @@ void rg_WenJianPingFenLei::CopyFrom(const rg_WenJianPingFenLei& other) {
   Destruct();
   environment_ = other.environment_;
   registry_ = other.registry_;
+  separatorMask_ = other.separatorMask_;
   extensionKeys_ = other.extensionKeys_;
   extensionValues_ = other.extensionValues_;
   registeredExtensions_ = other.registeredExtensions_;
@@ -301,7 +295,7 @@ int32_t rg_WenJianPingFenLei::PathRuleScore(const char* path, int32_t pathLength
   if (!path || pathLength < 0) return 0;
   // A mask built from the names alone lacks the separators; more bits only
   // let more rules through to the exact match.
-  if (pathMask != 0) pathMask |= MaskOfSeparators();
+  if (pathMask != 0) pathMask |= separatorMask_;
   const char* terminated = nullptr;
   for (const auto* list : {&negativePathRules_, &otherPathRules_}) {
     for (const rg_LuJingJiaFenShuXing& rule : *list) {

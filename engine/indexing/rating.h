@@ -136,6 +136,7 @@ class rg_WenJianPingFenLei final : public rg_Zemlok_WenJianSouSuoGongJu::RowRate
 
   const RatingEnvironment* environment_;
   const AssociationRegistry* registry_;
+  uint64_t separatorMask_ = 0;  // TextFeatureMask of ":\"
   std::unordered_map<std::string_view, int32_t> extensionScores_;  // keys point into extensionKeys_
   std::vector<std::string> extensionKeys_;
   std::vector<int32_t> extensionValues_;  // parallel to extensionKeys_

@@ -2,7 +2,6 @@
 // folders, environment variables, the user name and the local time.
 #include "engine/foundation/win32.h"
 
-#include <chrono>
 #include <vector>
 
 #include "engine/foundation/memory/sysutil.h"
@@ -31,13 +30,14 @@ class SystemEnvironment final : public RatingEnvironment {
   // last answer for a second (the age bonus counts whole days).
   double LocalNow() const override {
     struct Cache {
-      std::chrono::steady_clock::time_point at{};
+      uint64_t at = 0;
       double value = 0;
       bool valid = false;
     };
     thread_local Cache cache;
-    const auto now = std::chrono::steady_clock::now();
-    if (!cache.valid || now - cache.at > std::chrono::seconds(1)) {
+    // The tick count is a memory read; the performance counter is not.
+    const uint64_t now = GetTickCount64();
+    if (!cache.valid || now - cache.at > 1000) {
       FILETIME ft;
       GetSystemTimeAsFileTime(&ft);
       const int64_t ticks = int64_t((uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);

@@ -137,7 +137,9 @@ TEST_F(TablePasses, RetypeFollowsTheTypeTable) {
   EXPECT_EQ(RetypeAllFiles(db, types), txtRows);
   EXPECT_EQ(db.GetFileType(3), 7);
   for (FileId id = 0; id < db.RowCount(); ++id)
-    if (db.GetNameText(id).starts_with(L"dir") || id == 0) ASSERT_EQ(db.GetFileType(id), 255) << id;
+    if (db.GetNameText(id).starts_with(L"dir") || id == 0) {
+      ASSERT_EQ(db.GetFileType(id), 255) << id;
+    }
   EXPECT_GT(dirs, 40);
 }
 
