@@ -265,17 +265,47 @@ int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
   if (U32(data + L) != kTagNames || I32(data + L + 4) != n) return -1;
   const uint8_t* counts = data + L + 8;
   Step parse(db, Nodes().importBlobParse);
-  // The two per-name steps are summed here and added once (raw counter
-  // reads: a name costs two).
-  TimingTable* timing = db.Timing();
-  int64_t chainTicks = 0, addTicks = 0, timedNames = 0;
   db.BeginNameLoad(static_cast<int32_t>(n));
-  // Two work buffers that swap roles, so the previous name is always at hand.
-  std::vector<uint8_t> work(2 * (kMaxNameBytes + 1));
-  uint8_t* cur = work.data();
-  uint8_t* prev = work.data() + kMaxNameBytes + 1;
-  int32_t prevLen = 0;
-  bool havePrev = false;
+  // Names are rebuilt from their prefix chains a batch at a time into one
+  // buffer, then appended, so the two steps can be timed per batch (three
+  // counter reads) while each name counts one call. The previous name stays
+  // at hand across batches: it is moved to the buffer's start.
+  constexpr size_t kBatchBytes = 64 * 1024;
+  constexpr size_t kBatchNames = 512;
+  struct Pending {
+    int32_t offset;  // -1: an empty slot
+    int32_t length;
+    uint32_t refs;
+  };
+  std::vector<uint8_t> buffer(kBatchBytes + 2 * (static_cast<size_t>(kMaxNameBytes) + 1));
+  std::vector<Pending> pending;
+  pending.reserve(kBatchNames);
+  TimingTable* timing = db.Timing();
+  int64_t chainTicks = 0, addTicks = 0, timedNames = 0, batchNames = 0;
+  int64_t batchStart = timing ? PerformanceTicks() : 0;
+  int32_t prevOffset = -1, prevLen = 0;
+  size_t used = 0;
+  auto flush = [&]() -> bool {
+    const int64_t t1 = timing ? PerformanceTicks() : 0;
+    for (const Pending& e : pending) {
+      const bool ok = e.offset < 0 ? db.AppendNameSlot(nullptr, 0, 0)
+                                   : db.AppendNameSlot(buffer.data() + e.offset, e.length, e.refs);
+      if (!ok) return false;
+    }
+    pending.clear();
+    if (prevOffset > 0) std::memmove(buffer.data(), buffer.data() + prevOffset, static_cast<size_t>(prevLen) + 1);
+    if (prevOffset >= 0) prevOffset = 0;
+    used = prevOffset >= 0 ? static_cast<size_t>(prevLen) + 1 : 0;
+    if (timing) {
+      const int64_t t2 = PerformanceTicks();
+      chainTicks += t1 - batchStart;
+      addTicks += t2 - t1;
+      timedNames += batchNames;
+      batchNames = 0;
+      batchStart = t2;
+    }
+    return true;
+  };
   int64_t pos = 8;
   for (int64_t slot = 0; slot < n; ++slot) {
     if (pos + 2 > L) return -1;
@@ -283,34 +313,31 @@ int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
     std::memcpy(&head, data + pos, 2);
     pos += 2;
     if (!(head & 0x8000)) {
-      if (!db.AppendNameSlot(nullptr, 0, 0)) return -1;
-      continue;
+      pending.push_back({-1, 0, 0});
+    } else {
+      if (pos + 1 > L) return -1;
+      const int32_t p = data[pos++];
+      const int32_t s = head & 0x7FFF;
+      if (p > prevLen || p + s > kMaxNameBytes || pos + s > L) return -1;
+      uint8_t* cur = buffer.data() + used;
+      if (p > 0) std::memcpy(cur, buffer.data() + prevOffset, static_cast<size_t>(p));
+      std::memcpy(cur + p, data + pos, static_cast<size_t>(s));
+      cur[p + s] = 0;
+      pos += s;
+      // The file holds the names in sorted (descending natural) order; a file
+      // whose names are out of order would break every binary search.
+      if (prevOffset >= 0 && NaturalCompareNames(buffer.data() + prevOffset, cur) < 0) return -1;
+      const uint8_t* c = counts + 3 * slot;
+      const uint32_t refs = c[0] | (uint32_t{c[1]} << 8) | (uint32_t{c[2]} << 16);
+      pending.push_back({static_cast<int32_t>(used), p + s, refs});
+      prevOffset = static_cast<int32_t>(used);
+      prevLen = p + s;
+      used += static_cast<size_t>(p + s) + 1;
+      ++batchNames;
     }
-    const int64_t t0 = timing ? PerformanceTicks() : 0;
-    if (pos + 1 > L) return -1;
-    const int32_t p = data[pos++];
-    const int32_t s = head & 0x7FFF;
-    if (p > prevLen || p + s > kMaxNameBytes || pos + s > L) return -1;
-    std::memcpy(cur, prev, static_cast<size_t>(p));
-    std::memcpy(cur + p, data + pos, static_cast<size_t>(s));
-    cur[p + s] = 0;
-    pos += s;
-    // The file holds the names in sorted (descending natural) order; a file
-    // whose names are out of order would break every binary search.
-    if (havePrev && NaturalCompareNames(prev, cur) < 0) return -1;
-    const uint8_t* c = counts + 3 * slot;
-    const uint32_t refs = c[0] | (uint32_t{c[1]} << 8) | (uint32_t{c[2]} << 16);
-    const int64_t t1 = timing ? PerformanceTicks() : 0;
-    if (!db.AppendNameSlot(cur, p + s, refs)) return -1;
-    if (timing) {
-      chainTicks += t1 - t0;
-      addTicks += PerformanceTicks() - t1;
-      ++timedNames;
-    }
-    std::swap(cur, prev);
-    prevLen = p + s;
-    havePrev = true;
+    if ((pending.size() >= kBatchNames || used >= kBatchBytes) && !flush()) return -1;
   }
+  if (!flush()) return -1;
   if (timing) {
     AddTimingRuns(*timing, Nodes().importPrefixChain, PerformanceTicksToNs(chainTicks), timedNames);
     AddTimingRuns(*timing, Nodes().importAddNames, PerformanceTicksToNs(addTicks), timedNames);
