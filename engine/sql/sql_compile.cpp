@@ -10,6 +10,7 @@
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_clauses.h"
 #include "engine/sql/sql_parse_thread.h"
+#include "engine/sql/sql_time.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
@@ -182,8 +183,8 @@ int32_t SqlCursorToByteOffset(std::string_view utf8, int32_t cursor) {
   return int32_t(utf8.size());
 }
 
-int CompileSqlText(std::string_view utf8, rg_SQLPGChaXunJiHua& plan, int32_t /*options*/, std::string* errorText,
-                   int32_t* errorPosition) {
+int CompileSqlText(std::string_view utf8, rg_SQLPGChaXunJiHua& plan, const SqlCompileOptions& options,
+                   std::string* errorText, int32_t* errorPosition) {
   std::string message;
   int32_t position = -1;
   rg_HaXiBiao7 tree;
@@ -199,7 +200,7 @@ int CompileSqlText(std::string_view utf8, rg_SQLPGChaXunJiHua& plan, int32_t /*o
       position = SqlCursorToByteOffset(utf8, result.error->cursorpos);
     }
     if (message.empty()) message = "PG SQL解析失败";
-  } else if (!plan.Compile(tree)) {
+  } else if (!plan.Compile(tree, options.now, options.today)) {
     ok = 0;
     message = plan.errorText.empty() ? "PG SQL不支持或编译失败" : plan.errorText;
     position = plan.errorPosition;
@@ -266,8 +267,17 @@ int rg_SQLPGChaXunJiHua::SetError(const std::string& message) {
   return 0;
 }
 
-int rg_SQLPGChaXunJiHua::Compile(rg_HaXiBiao7& tree) {
+int rg_SQLPGChaXunJiHua::Compile(rg_HaXiBiao7& tree) { return Compile(tree, 0, 0); }
+
+int rg_SQLPGChaXunJiHua::Compile(rg_HaXiBiao7& tree, int64_t now, int64_t today) {
   Reset();  // 1
+  if (now == 0 && today == 0) {
+    const SqlCompileOptions clock = SqlClockNow();
+    now = clock.now;
+    today = clock.today;
+  }
+  clockNow = now;
+  clockToday = today;
   auto has = [&](std::wstring_view tail) { return tree.HasPath(S(tail)) != 0; };
   auto count = [&](std::wstring_view tail) { return tree.CountAtPath(S(tail)); };
 

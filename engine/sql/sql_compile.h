@@ -13,6 +13,7 @@
 
 #include "engine/foundation/json/json.h"
 #include "engine/sql/sql_plan.h"
+#include "engine/sql/sql_time.h"
 
 namespace rg_Zemlok_SQL {
 
@@ -39,11 +40,11 @@ int ParsePgSqlToJson(PgQueryParseResult& result, std::string_view utf8, rg_HaXiB
                      std::string* refusal = nullptr);
 
 // Parse and compile in one call, for the preparation step, tests and
-// benchmarks. 1 on success; 0 with the message in *errorText and the byte
+// benchmarks; options carry the clock. 1 on success; 0 with the message in *errorText and the byte
 // offset (or -1) in *errorPosition. A libpg_query error gives its message
 // (or "PG SQL解析失败") and the byte offset of its cursor.
-int CompileSqlText(std::string_view utf8, rg_SQLPGChaXunJiHua& plan, int32_t options, std::string* errorText,
-                   int32_t* errorPosition);
+int CompileSqlText(std::string_view utf8, rg_SQLPGChaXunJiHua& plan, const SqlCompileOptions& options,
+                   std::string* errorText, int32_t* errorPosition);
 
 // The clause compilers' error primitive: the message into *errorText and
 // the plan's errorPosition from SqlNodeLocation of the path.

@@ -251,6 +251,8 @@ void rg_SQLPGChaXunJiHua::CopyFrom(const rg_SQLPGChaXunJiHua& o) {
   distinct = o.distinct;
   cteInlined = o.cteInlined;
   cteWhereRoot = o.cteWhereRoot;
+  clockNow = o.clockNow;
+  clockToday = o.clockToday;
   whereNodes.CopyFrom(o.whereNodes);
   outputNodes.CopyFrom(o.outputNodes);
 }

@@ -231,6 +231,8 @@ class rg_SQLPGChaXunJiHua {
   // Compile driver (sql_compile.cpp): 1 when the plan is complete, 0 with
   // errorText and errorPosition on any refusal.
   int Compile(rg_TolvarMoKuai_json::rg_HaXiBiao7& tree);
+  // The same with a given clock (now, today; 0 = the machine's).
+  int Compile(rg_TolvarMoKuai_json::rg_HaXiBiao7& tree, int64_t now, int64_t today);
   // Stores the message, marks the plan failed; returns 0.
   int SetError(const std::string& message);
   void BuildOutputColumns();
@@ -285,6 +287,9 @@ class rg_SQLPGChaXunJiHua {
   int32_t cteWhereRoot = -1;
   SqlNodeArray whereNodes;
   SqlNodeArray outputNodes;
+  // The clock of this compile (FileTime40), read once at its start.
+  int64_t clockNow = 0;
+  int64_t clockToday = 0;
 };
 
 // Whether the compiled plan may run; emptied before every compile.

@@ -12,6 +12,7 @@
 #include "engine/sql/sql_clauses.h"
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_constants.h"
+#include "engine/sql/sql_time.h"
 #include "engine/sql/sql_where_lists.h"
 #include "engine/textkit/text/text_utils.h"
 
@@ -346,8 +347,14 @@ bool CompileComparison(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstri
     }
     if (!IsNonNullConstant(tree, R)) return Fail(plan, tree, R, errorText, "LIKE右侧必须是常量文本" + kPathSep + U8(R));
   } else if (!IsNonNullConstant(tree, R)) {
-    // Time-value expressions (NOW(), CURRENT_DATE ...) are not compiled yet.
-    return Fail(plan, tree, R, errorText, "比较表达式右侧既不是常量也不是时间表达式" + kPathSep + U8(R));
+    if (!IsTimeExpression(plan, tree, R))
+      return Fail(plan, tree, R, errorText, "比较表达式右侧既不是常量也不是时间表达式" + kPathSep + U8(R));
+    if (RegexFamily(op)) return PrepareRegexPattern(plan, tree, path, leaf, errorText);  // "正则模式为空"
+    if (column != kColModTime && column != kColCreateTime && column != kColAccessTime)
+      return Fail(plan, tree, R, errorText, "时间值表达式只能用于时间列，当前列: " + name + kPathSep + U8(R));
+    leaf.intValue = TimeExpressionValue(plan, tree, R);
+    nodes.Append(leaf);
+    return true;
   }
   if (RegexFamily(op)) {
     if (!PrepareRegexPattern(plan, tree, path, leaf, errorText)) return false;

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
       std::string err;
       int32_t pos;
       CompileSqlText("SELECT * FROM alltable LIMIT " + std::to_string(i) + " OFFSET " + std::to_string(i % 7), plan,
-                     0, &err, &pos);
+                     {}, &err, &pos);
       if (i == 999) std::printf("private bytes after 1000 compiles: %zu KiB\n", PrivateBytes() / 1024);
     }
     std::printf("private bytes before / after 100,000 compiles: %zu / %zu KiB\n", before / 1024,

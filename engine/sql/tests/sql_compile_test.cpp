@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/sql/sql_compile.h"
+#include "engine/sql/sql_constants.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/tests/sql_fixture.h"
 #include "engine/textkit/text/text_utils.h"
@@ -95,10 +96,18 @@ bool PlanMember(const rg_SQLPGChaXunJiHua& p, const std::string& name, picojson:
   return false;
 }
 
+// The clock of every case: 2026-11-15 (a Sunday) 10:30:00 local.
+SqlCompileOptions CaseClock() {
+  SqlCompileOptions clock;
+  clock.today = SqlLocalTimeToFileTime40(2026, 11, 15, 0, 0, 0);
+  clock.now = clock.today + 10 * 3600 + 30 * 60;
+  return clock;
+}
+
 // Compiles a case: from its SQL text, or from a hand-made tree.
 int CompileCase(const Case& c, rg_SQLPGChaXunJiHua& plan, std::string* error, int32_t* position) {
   auto tree = c.o.find("tree");
-  if (tree == c.o.end()) return CompileSqlText(c.o.at("sql").to_str(), plan, 0, error, position);
+  if (tree == c.o.end()) return CompileSqlText(c.o.at("sql").to_str(), plan, CaseClock(), error, position);
   rg_HaXiBiao7 json;
   EXPECT_TRUE(json.Parse(zem::Utf8ToUtf16(tree->second.serialize()), 0, nullptr)) << c.name();
   const int ok = plan.Compile(json);
@@ -303,7 +312,7 @@ TEST(SqlCompile, TooLongTextIsRefusedBeforeParsing) {
   rg_SQLPGChaXunJiHua plan;
   std::string error;
   int32_t position = 0;
-  EXPECT_EQ(CompileSqlText(sql, plan, 0, &error, &position), 0);
+  EXPECT_EQ(CompileSqlText(sql, plan, {}, &error, &position), 0);
   EXPECT_EQ(error, "SQL文本过长(超过 1 MiB), 已拒绝解析");
   EXPECT_EQ(position, -1);
   // Just at the limit the text is parsed.
@@ -324,7 +333,7 @@ TEST(SqlCompile, DeepTreeIsRefusedAsNestedTooDeep) {
     rg_SQLPGChaXunJiHua plan;
     std::string error;
     int32_t position = 0;
-    EXPECT_EQ(CompileSqlText(OperatorChain(operators), plan, 0, &error, &position), 0);
+    EXPECT_EQ(CompileSqlText(OperatorChain(operators), plan, {}, &error, &position), 0);
     EXPECT_EQ(error, "SQL嵌套过深, 已拒绝解析") << operators;
     EXPECT_EQ(position, -1);
   }
@@ -335,15 +344,14 @@ TEST(SqlCompile, DeepTreeIsRefusedAsNestedTooDeep) {
     rg_SQLPGChaXunJiHua plan;
     std::string error;
     int32_t position = 0;
-    EXPECT_EQ(CompileSqlText(longest, plan, 0, &error, &position), 0);
+    EXPECT_EQ(CompileSqlText(longest, plan, {}, &error, &position), 0);
     EXPECT_EQ(error, "SQL嵌套过深, 已拒绝解析");
   }
   // A shallow chain reaches the WHERE compiler.
   rg_SQLPGChaXunJiHua plan;
   std::string error;
   int32_t position = 0;
-  EXPECT_EQ(CompileSqlText(OperatorChain(20), plan, 0, &error, &position), 0);
-  EXPECT_EQ(error.rfind("WHERE表达式编译失败", 0), 0u) << error;
+  EXPECT_EQ(CompileSqlText(OperatorChain(20), plan, {}, &error, &position), 1) << error;
 }
 
 TEST(SqlCompile, CursorToByteOffset) {
@@ -371,7 +379,7 @@ TEST(SqlCompile, ParsesOnEightThreadsLikeSerially) {
     rg_SQLPGChaXunJiHua plan;
     std::string error;
     int32_t position = 0;
-    const int ok = CompileSqlText(sql, plan, 0, &error, &position);
+    const int ok = CompileSqlText(sql, plan, {}, &error, &position);
     return std::to_string(ok) + "|" + error + "|" + std::to_string(plan.limit) + "|" + std::to_string(plan.offset);
   };
   constexpr int kThreads = 8, kQueries = 1000;
@@ -412,7 +420,7 @@ TEST(SqlCompile, MutatedQueriesEndInSuccessOrOneMessage) {
     rg_SQLPGChaXunJiHua plan;
     std::string error;
     int32_t position = -2;
-    if (CompileSqlText(sql, plan, 0, &error, &position)) {
+    if (CompileSqlText(sql, plan, {}, &error, &position)) {
       ++compiled;
       EXPECT_TRUE(error.empty());
       EXPECT_EQ(plan.compileOk, 1);

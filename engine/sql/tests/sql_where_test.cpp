@@ -55,7 +55,7 @@ TEST(SqlWhere, EscapeRewrite) {
 // The root leaf of a compiled WHERE.
 struct Compiled {
   explicit Compiled(const std::string& where) {
-    ok = CompileSqlText("SELECT * FROM alltable WHERE " + where, plan, 0, &error, &position);
+    ok = CompileSqlText("SELECT * FROM alltable WHERE " + where, plan, {}, &error, &position);
   }
   const rg_SQLBianYiBiaoDaShi& root() const { return plan.whereNodes.back(); }
   rg_SQLPGChaXunJiHua plan;
