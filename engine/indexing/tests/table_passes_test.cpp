@@ -4,8 +4,12 @@
 // follows a changed type table and leaves folders alone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "engine/database/tests/db_test_util.h"
 #include "engine/indexing/display_names.h"
@@ -20,19 +24,27 @@ class EveryThirdRow final : public SystemAliasSource {
  public:
   bool HasSystemAliasRules() const override { return on; }
   bool FindSystemAlias(const rg_WenJianShuJuKu& db, FileId id, std::string_view* alias) const override {
+    if (inside.fetch_add(1) != 0) overlapped = true;
     ++calls;
+    inside.fetch_sub(1);
     if (id % 3 != 0) return false;
     *alias = db.IsDir(id) ? "文件夹" : "rule alias";
     return true;
   }
   bool on = true;
   mutable int calls = 0;  // the pass serialises its calls
+  mutable std::atomic<int> inside{0};
+  mutable std::atomic<bool> overlapped{false};
 };
 
 // Type by the last extension: txt -> txtType, jpg -> 2, else 0.
 class ExtensionTypes final : public rg_Zemlok_WenJianSouSuoGongJu::FileTypeSource {
  public:
   uint8_t TypeOfName(const char* bytes, int32_t length) const override {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      threads.insert(std::this_thread::get_id());
+    }
     const std::string name(bytes, size_t(length));
     auto ends = [&](const char* ext) {
       const size_t n = strlen(ext);
@@ -43,6 +55,8 @@ class ExtensionTypes final : public rg_Zemlok_WenJianSouSuoGongJu::FileTypeSourc
     return 0;
   }
   uint8_t txtType = 1;
+  mutable std::mutex lock;
+  mutable std::set<std::thread::id> threads;  // threads the pass ran on
 };
 
 class TablePasses : public ::testing::Test {
@@ -90,6 +104,7 @@ TEST_F(TablePasses, AliasPassFillsOnlyRowsWithoutAnAlias) {
   EveryThirdRow rules;
   const int32_t expected = (kRows - 1) / 3 + 1 - 3;  // ids 0, 3, ..., 4998 less 3, 6 and 9
   EXPECT_EQ(ApplySystemAliasesToAllRows(db, &rules), expected);
+  EXPECT_FALSE(rules.overlapped.load()) << "rule lookups ran concurrently";
   EXPECT_EQ(std::string(db.GetAliasView(3).bytes), "kept");
   EXPECT_EQ(std::string(db.GetAliasView(6).bytes), "also kept");
   EXPECT_EQ(std::string(db.GetAliasView(12).bytes), "rule alias");
@@ -141,6 +156,10 @@ TEST_F(TablePasses, RetypeFollowsTheTypeTable) {
       ASSERT_EQ(db.GetFileType(id), 255) << id;
     }
   EXPECT_GT(dirs, 40);
+  // Half the processors at most.
+  const unsigned half = std::max(1u, std::thread::hardware_concurrency() / 2);
+  EXPECT_LE(types.threads.size(), half);
+  EXPECT_GE(types.threads.size(), 1u);
 }
 
 }  // namespace
