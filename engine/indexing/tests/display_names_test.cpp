@@ -204,6 +204,11 @@ TEST_F(DisplayNames, ChangeTrackerOperations) {
   tree.MakeFolder(L"A\\sub\\desktop.ini");
   ApplyDesktopIniToFolder(db, sub, tree.Path(L"A\\sub\\desktop.ini"), &aliases);
   EXPECT_EQ(Alias(sub), "");
+  tree.WriteFile(L"Big\\desktop.ini", "[.ShellClassInfo]\nLocalizedResourceName=Big\n;" +
+                                          std::string(size_t(kMaxDesktopIniBytes), 'x') + "\n");
+  const FileId big = Row(L"Big", true);
+  ApplyDesktopIniToFolder(db, big, tree.Path(L"Big\\desktop.ini"), &aliases);
+  EXPECT_EQ(Alias(big), "") << "larger than 1 MiB";
   EXPECT_FALSE(ApplyLocalizedFileName(db, report, tree.Path(L"A\\none.ini"), L"report.txt"));
   EXPECT_EQ(Alias(report), "Report A");  // kept when nothing resolves
 
