@@ -10,6 +10,7 @@ zem_engine_library(zem_sql
   sql_where.cpp
   sql_where_lists.cpp
   sql_time.cpp
+  sql_functions.cpp
   sql_clock_win32.cpp
   sql_evaluate.cpp
   sql_parse_thread_win32.cpp
@@ -25,6 +26,7 @@ if(BUILD_TESTING)
     tests/sql_readers_test.cpp
     tests/sql_where_test.cpp
     tests/sql_time_test.cpp
+    tests/sql_functions_test.cpp
     tests/sql_fixture.cpp
   )
   target_link_libraries(engine_sql_tests PRIVATE zem_sql zem_database_changes zem::picojson)

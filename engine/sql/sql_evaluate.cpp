@@ -10,6 +10,7 @@
 
 #include "engine/database/database.h"
 #include "engine/sql/sql_catalog.h"
+#include "engine/sql/sql_functions.h"
 #include "engine/sql/sql_run_host.h"
 
 namespace rg_Zemlok_SQL {
@@ -67,7 +68,7 @@ void CandidateNames(const rg_WenJianShuJuKu& db, FileId id, std::vector<std::str
 }
 
 bool EvaluateLeaf(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiaoDaShi& n, int32_t slot,
-                  const SqlRunHost* host) {
+                  const SqlRunHost* host, const SqlNodeArray* nodesOf) {
   if (n.rightColumnId != 0) {
     const int32_t a = n.columnId, b = n.rightColumnId;
     if (a == kColIsDir && b == kColIsDir) return n.op == kOpEq;
@@ -104,6 +105,8 @@ bool EvaluateLeaf(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiao
     SqlReleaseColumnValue(rv, b);
     return result;
   }
+  if (n.exprKind != 0 || n.outerExprKind != 0)
+    return EvaluateSqlFunctionCondition(db, id, n, *nodesOf, slot, host);
   if (n.columnId == kColIsDir) {
     const int64_t f = db.IsDir(id) ? 1 : 0;
     switch (n.op) {
@@ -328,7 +331,7 @@ bool EvaluateSqlNode(const rg_WenJianShuJuKu& db, FileId id, const SqlNodeArray&
   const rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
   if (!n) return true;
   switch (n->kind) {
-    case kNodeLeaf: return EvaluateLeaf(db, id, *n, slot, host);
+    case kNodeLeaf: return EvaluateLeaf(db, id, *n, slot, host, &nodes);
     case kNodeAnd:
       for (int32_t i = 0; i < n->children.count(); ++i)
         if (!EvaluateSqlNode(db, id, nodes, n->children[i], slot, host)) return false;

@@ -12,6 +12,7 @@
 #include "engine/sql/sql_clauses.h"
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_constants.h"
+#include "engine/sql/sql_functions.h"
 #include "engine/sql/sql_time.h"
 #include "engine/sql/sql_where_lists.h"
 #include "engine/textkit/text/text_utils.h"
@@ -242,7 +243,12 @@ bool FoldConstantComparison(rg_HaXiBiao7& tree, const std::wstring& L, const std
 
 bool PrepareRegexPattern(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_view path,
                          rg_SQLBianYiBiaoDaShi& leaf, std::string* errorText) {
-  const std::wstring R = W(path, L".rexpr");
+  return PrepareRegexPatternAt(plan, tree, W(path, L".rexpr"), leaf, errorText);
+}
+
+bool PrepareRegexPatternAt(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_view constant,
+                           rg_SQLBianYiBiaoDaShi& leaf, std::string* errorText) {
+  const std::wstring R(constant);
   const std::string pattern = SqlConstantText(tree, R);
   if (pattern.empty()) return Fail(plan, tree, R, errorText, "正则模式为空" + kPathSep + U8(R));
   uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
@@ -322,6 +328,12 @@ bool CompileComparison(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstri
       }
     }
   }
+
+  // A function, CASE or CAST side; then DATE_TRUNC on both sides.
+  const int handled = CompileExpressionComparison(plan, tree, path, nodes, errorText);
+  if (handled > 0) return true;
+  if (handled < 0) return false;
+  if (op == kOpEq && CompileDateTruncEquality(plan, tree, path, nodes)) return true;
 
   // The left side must be a column.
   const std::string name = ResolveColumnRef(plan, tree, L + L".ColumnRef", path, errorText);

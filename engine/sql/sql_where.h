@@ -39,6 +39,9 @@ bool ColumnPairOperatorAllowed(int32_t a, int32_t b, int32_t op);
 // with a message on an empty or invalid pattern.
 bool PrepareRegexPattern(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_view path,
                          rg_SQLBianYiBiaoDaShi& leaf, std::string* errorText);
+// The same with the pattern constant at constantPath.
+bool PrepareRegexPatternAt(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_view constantPath,
+                           rg_SQLBianYiBiaoDaShi& leaf, std::string* errorText);
 // Match blocks a regular-expression leaf gets: one per worker that can run.
 int32_t SqlRegexWorkerSlots();
 
