@@ -13,7 +13,7 @@ zem_engine_library(zem_changes
   sync_apply.cpp
   change_json.cpp
 )
-target_link_libraries(zem_changes PUBLIC zem_database_changes zem_textkit_files zem_textkit_time
+target_link_libraries(zem_changes PUBLIC zem_database_changes zem_indexing_volume zem_textkit_files zem_textkit_time
                       zem_foundation_threads zem_foundation_crash zem_foundation_json)
 if(TARGET zem_database_sort)
   target_link_libraries(zem_changes PUBLIC zem_database_sort)

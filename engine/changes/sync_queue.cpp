@@ -29,6 +29,7 @@
 #include "engine/database/database.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/message_box.h"
+#include "engine/indexing/path_file_number.h"
 #include "engine/textkit/text/text_utils.h"
 #include "engine/textkit/time/timers.h"
 
@@ -96,18 +97,7 @@ std::string FolderPart(const std::string& path) {
 }  // namespace
 
 uint64_t PathFileNumber(const std::string& utf8Path) {
-  static const auto table = [] {
-    std::vector<uint64_t> t(256);
-    for (uint64_t i = 0; i < 256; ++i) {
-      uint64_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0x95AC9329AC4BC9B5ULL : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint64_t crc = 0;
-  for (unsigned char byte : utf8Path) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-  return crc & 0xFFFFFFFFFFFFULL;
+  return rg_Zemlok_WenJianSouSuoGongJu::PathFileNumber(utf8Path.data(), utf8Path.size());
 }
 
 // ---- Pushes ----

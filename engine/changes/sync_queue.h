@@ -56,8 +56,8 @@ struct rg_WenJianDuiLieChengYuan {
 };
 using SyncEntryPtr = std::unique_ptr<rg_WenJianDuiLieChengYuan>;
 
-// CRC-64 (Jones, reflected, initial 0, no final xor) of the UTF-8 path, low
-// 48 bits: the file number of a file on a volume without file references.
+// The file number of a path on a volume without file references (the
+// indexing kit's PathFileNumber of the UTF-8 bytes).
 uint64_t PathFileNumber(const std::string& utf8Path);
 
 class rg_WenJianTongBuDuiLieLei {

@@ -46,8 +46,18 @@ rg_WenJianTongBuGengXinQi::rg_WenJianTongBuGengXinQi(SyncEngineHost& engine, Syn
 }
 
 rg_WenJianTongBuGengXinQi::~rg_WenJianTongBuGengXinQi() {
-  // The engine calls StopAll first; this only cuts the handlers off.
+  // The engine calls StopAll first. Threads still running are ended here
+  // all the same (without event 15), so none outlives the members it uses.
   destroying_.store(true);
+  dirWatcher_.Stop();
+  {
+    std::lock_guard<std::mutex> g(listLock_);
+    for (auto& w : watchers_) w->Stop();
+  }
+  if (syncThread_.threadHandle() != 0) {
+    syncThread_.RequestStop();
+    syncThread_.Wait(-1);
+  }
   dirWatcher_.SetOnChange(nullptr, nullptr, 0);
   dirWatcher_.SetOnThreadStart(nullptr, nullptr, 0);
   {

@@ -289,3 +289,24 @@ TEST_F(UpdaterTest, SyncPassesApplyOnlyOldEnoughChanges) {
 
 }  // namespace
 }  // namespace synctest
+
+namespace synctest {
+namespace {
+
+TEST_F(UpdaterTest, DirectoryWatcherKindsFiveAndSix) {
+  // A new name whose old name did not come just before it: a creation.
+  updater->OnDirectoryChange(tolvar_file::kChangeNewNameAlone, 0, L"C:\\n.txt", L"");
+  auto snap = updater->Queue().Snapshot();
+  ASSERT_EQ(snap.size(), 1u);
+  EXPECT_EQ(snap[0].kind, 1);
+  EXPECT_EQ(snap[0].path, "C:\\n.txt");
+  // Changes lost: the drive is rescanned and its queued changes dropped.
+  updater->OnDirectoryChange(tolvar_file::kChangesLost, 1, L"C:\\", L"");
+  EXPECT_EQ(engine.rebuilds, 1);
+  EXPECT_EQ(engine.ScanQueue(), std::vector<std::string>{"C:"});
+  EXPECT_EQ(updater->Queue().Count(), 0);
+  EXPECT_EQ(updater->pauseFlag.load(), 1);
+}
+
+}  // namespace
+}  // namespace synctest
