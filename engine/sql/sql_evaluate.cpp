@@ -313,7 +313,7 @@ bool ApplySqlTextOperator(int32_t op, std::string_view text, const rg_SQLBianYiB
       if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
           rc == PCRE2_ERROR_JIT_STACKLIMIT) {
         // Never "no match": the run fails (the host's record says why).
-        if (host && host->ReadDamage()) host->ReadDamage()->Note(kRegexLimitReached, -1);
+        if (host && host->ReadDamage()) host->ReadDamage()->NoteRegexLimit(&n.textValue);
         return false;
       }
       return positive ? rc >= 0 : rc < 0;

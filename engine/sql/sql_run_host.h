@@ -35,20 +35,31 @@ class SqlReadDamage {
     firstId_.compare_exchange_strong(none, fileId);
     kinds_.fetch_or(kind);
   }
+  // A regular expression that hit its limit; the text must outlive the run
+  // (the plan's node holds it).
+  void NoteRegexLimit(const std::string* pattern) {
+    const std::string* none = nullptr;
+    regexPattern_.compare_exchange_strong(none, pattern);
+    kinds_.fetch_or(kRegexLimitReached);
+  }
+  const std::string* RegexPattern() const { return regexPattern_.load(); }
   uint32_t Kinds() const { return kinds_.load(); }
   int32_t FirstId() const { return firstId_.load(); }
   void Clear() {
     kinds_.store(0);
     firstId_.store(-1);
+    regexPattern_.store(nullptr);
   }
 
  private:
   std::atomic<uint32_t> kinds_{0};
   std::atomic<int32_t> firstId_{-1};
+  std::atomic<const std::string*> regexPattern_{nullptr};
 };
 
 // The one message the search thread shows for a run's damage; empty when
-// there was none.
+// there was none. A regular expression over its limit fails the run with
+// "正则匹配超出回溯上限: " + the pattern.
 std::wstring SqlReadDamageMessage(const SqlReadDamage& damage);
 
 class SqlRunHost : public tolvar_file::SearchStopQuery {

@@ -18,6 +18,7 @@
 #include "engine/database/changes.h"
 #include "engine/database/database.h"
 #include "engine/sql/sql_compile.h"
+#include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_readers.h"
 #include "engine/textkit/text/text_utils.h"
 
@@ -83,6 +84,14 @@ int main(int argc, char** argv) {
                "SELECT Path, Size FROM alltable WHERE Ext IN ('jpg', 'png') AND Size > '1M' AND ModTime >= "
                "CURRENT_DATE - 30 ORDER BY Size DESC LIMIT 100",
                runs);
+  CompileSplit("where",
+               "SELECT * FROM alltable WHERE Ext IN ('jpg', 'png') AND Size > '1M' AND ModTime >= CURRENT_DATE - 30 "
+               "LIMIT 100",
+               runs);
+
+  CompileSplit("w:in", "SELECT * FROM alltable WHERE Ext IN ('jpg', 'png')", runs);
+  CompileSplit("w:size", "SELECT * FROM alltable WHERE Size > '1M'", runs);
+  CompileSplit("w:time", "SELECT * FROM alltable WHERE ModTime >= CURRENT_DATE - 30", runs);
 
   // Memory across 100,000 parses of different queries.
   {
@@ -137,6 +146,28 @@ int main(int argc, char** argv) {
     }
     std::printf("%-14s %7.1f ns/row (one thread, median of 3; checksum %lld)\n", c.name, Median(perRow),
                 static_cast<long long>(sink));
+  }
+  // WHERE programs evaluated row by row (one thread, worker slot 0).
+  const char* wheres[] = {"Ext IN ('jpg', 'png') AND Size > '1M'", "FName LIKE 'source-file-12%'",
+                          "Path LIKE '%module_3%'", "FName ~ 'file-4[0-9]+\\.cpp$'"};
+  for (const char* where : wheres) {
+    rg_SQLPGChaXunJiHua plan;
+    std::string err;
+    int32_t pos;
+    if (!CompileSqlText(std::string("SELECT * FROM alltable WHERE ") + where, plan, {}, &err, &pos)) {
+      std::printf("%s: %s\n", where, err.c_str());
+      continue;
+    }
+    std::vector<double> perRow;
+    int64_t hits = 0;
+    for (int round = 0; round < 3; ++round) {
+      hits = 0;
+      const auto t0 = Clock::now();
+      for (zem::FileId id = 0; id < db.RowCount(); ++id)
+        hits += EvaluateSqlNode(db, id, plan.whereNodes, plan.whereNodes.count() - 1, 0, nullptr);
+      perRow.push_back(Micros(t0, Clock::now()) * 1000 / db.RowCount());
+    }
+    std::printf("WHERE %-40s %7.1f ns/row (%lld rows match)\n", where, Median(perRow), static_cast<long long>(hits));
   }
   return 0;
 }

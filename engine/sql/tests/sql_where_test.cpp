@@ -90,6 +90,7 @@ TEST(SqlWhere, RunawayRegexStopsAtTheLimit) {
   EXPECT_FALSE(ApplySqlTextOperator(kOpRegex, name, runaway.root(), 0, &host));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(host.damage.Kinds(), uint32_t(kRegexLimitReached));
+  EXPECT_EQ(SqlReadDamageMessage(host.damage), L"正则匹配超出回溯上限: ^(a+)+$");
   // A plain mismatch notes nothing.
   LimitHost quiet;
   EXPECT_FALSE(ApplySqlTextOperator(kOpRegex, "bbb", runaway.root(), 0, &quiet));
