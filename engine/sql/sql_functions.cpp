@@ -88,7 +88,9 @@ int FunctionComparison(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstri
     leaf.intValue = LengthConstant(tree, constant);
     return Finish(plan, tree, constant, leaf, nodes, errorText);
   }
-  StoreComparisonConstant(tree, constant, column, leaf);
+  // The function yields text: an integer column's constant is stored by the
+  // text rule, or LOWER(Size) = '1' could never hold.
+  StoreComparisonConstant(tree, constant, SqlColumnIsInteger(column) ? int32_t(kColFName) : column, leaf);
   if (code == kFnLower || code == kFnUpper) FoldCase(leaf, code);
   if (!reversed && code == kFnSubstring) {
     const int64_t start = tree.GetIntByPath(f + L".args[1].A_Const.ival.ival", 0);
