@@ -162,10 +162,10 @@ bool CompileBoolExpr(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring
   }
   if (roots.empty()) return true;
   if (op == L"OR_EXPR" && roots.size() >= 2) roots = MergeOrLeavesIntoLists(nodes, roots);
-  rg_SQLBianYiBiaoDaShi node;
+  // Filled in place: a copy would allocate the child list's pages twice.
+  auto& node = nodes.AppendNew();
   node.kind = op == L"AND_EXPR" ? kNodeAnd : kNodeOr;
   for (int32_t r : roots) node.children.Push(r);
-  nodes.Append(node);
   return true;
 }
 
