@@ -125,6 +125,7 @@ HeuristicTables* BuildTables() {
   auto* t = new HeuristicTables;
   t->extensionWeights.reserve(std::size(kExtensionWeights));
   for (const auto& e : kExtensionWeights) t->extensionWeights[e.extension] = e.weight;
+  for (int c = 1; c < 256; ++c) t->countLogCount[size_t(c)] = c * std::log(double(c));
   for (const auto& w : kDirectoryWords) t->directoryWords.Insert(w.text, w.weight);
   for (const auto& w : kNameWords) t->nameWords.Insert(w.text, w.weight);
   t->directoryWords.Build();
@@ -235,6 +236,24 @@ const HeuristicTables& InitHeuristicTables() {
 int32_t HeuristicTableBuildCount() { return g_buildCount.load(); }
 
 // ---------------------------------------------------------------- scorers
+
+double TextEntropy(const char* text, int32_t n) {
+  if (!text || n <= 0) return 0;
+  const auto& cLogC = InitHeuristicTables().countLogCount;
+  const uint8_t* s = Bytes(text);
+  uint32_t counts[256] = {};
+  uint8_t seen[256];
+  int32_t distinct = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (counts[s[i]]++ == 0) seen[distinct++] = s[i];
+  // -sum p ln p = ln n - (sum c ln c) / n
+  double sum = 0;
+  for (int32_t k = 0; k < distinct; ++k) {
+    const uint32_t c = counts[seen[k]];
+    sum += c < 256 ? cLogC[c] : double(c) * std::log(double(c));
+  }
+  return std::log(double(n)) - sum / double(n);
+}
 
 bool IsUnpronounceable(const char* text, int32_t n) {
   if (!text || n <= 3) return false;
@@ -386,17 +405,7 @@ int32_t NameScore(const char* name, int32_t n) {
     }
     if (t >= 2) r += 5;
     if (n > 10 && double(k) / double(n) > 0.5) r -= 15;
-    if (stemLength >= 16) {
-      int32_t counts[256] = {};
-      for (int32_t i = 0; i < stemLength; ++i) ++counts[s[i]];
-      double entropy = 0;
-      for (int32_t count : counts) {
-        if (count == 0) continue;
-        const double p = double(count) / double(stemLength);
-        entropy -= p * std::log(p);
-      }
-      if (entropy > 4.5) r -= 12;
-    }
+    if (stemLength >= 16 && TextEntropy(name, stemLength) > 4.5) r -= 12;
     r += NameJunkPenalty(name, stemLength);
   }
   r += tables.nameWords.Score(name, n);

@@ -7,6 +7,7 @@
 // process on first use and only read afterwards, so every scorer may run on
 // many threads at once.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -53,6 +54,8 @@ struct HeuristicTables {
   std::unordered_map<std::string_view, int32_t> extensionWeights;
   WordAutomaton directoryWords;
   WordAutomaton nameWords;
+  // c * ln c for the byte counts of a name (entropy).
+  std::array<double, 256> countLogCount{};
 };
 
 // The tables, built on the first call in the process (concurrent first
@@ -68,5 +71,7 @@ void CountJunkTokens(const char* text, int32_t length, int32_t* tokens, int32_t*
 int32_t SegmentScore(const char* segment, int32_t length);
 bool IsUnpronounceable(const char* text, int32_t length);
 bool HasRepeatedBlocks(const char* text, int32_t length);
+// Entropy of the byte values, -sum p ln p (natural logarithm); 0 when empty.
+double TextEntropy(const char* text, int32_t length);
 
 }  // namespace rg_Zemlok_MeiJuWenJian_PingFen

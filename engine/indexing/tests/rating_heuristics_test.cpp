@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +78,23 @@ TEST(RatingHeuristics, RepeatedBlocksAndPronounceable) {
   CountJunkTokens("hello_xkcdqz-ab.pqrstvw", 23, &tokens, &junk);
   EXPECT_EQ(tokens, 3);
   EXPECT_EQ(junk, 2);
+}
+
+TEST(RatingHeuristics, EntropyOfTheStem) {
+  auto direct = [](const std::string& t) {
+    std::map<unsigned char, int> counts;
+    for (unsigned char c : t) ++counts[c];
+    double h = 0;
+    for (const auto& [c, n] : counts) h -= double(n) / double(t.size()) * std::log(double(n) / double(t.size()));
+    return h;
+  };
+  std::string big(70000, 'a');
+  big += "bcd";
+  for (const std::string& t : {std::string("aaaa"), std::string("abcdefghijklmnopqrstuvwxyz0123456789"),
+                              std::string("0123456789abcdef0123"), big}) {
+    EXPECT_NEAR(TextEntropy(t.data(), int32_t(t.size())), direct(t), 1e-9) << t.size();
+  }
+  EXPECT_EQ(TextEntropy("", 0), 0);
 }
 
 TEST(RatingHeuristics, DirectoryWordsAreWholeWords) {
