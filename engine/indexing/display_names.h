@@ -89,6 +89,24 @@ class InitialsPattern {
   pcre2_real_match_data_16* matchData_ = nullptr;
 };
 
+// What the change tracker calls for display names (one per sync thread: the
+// initials pattern's match data is its own).
+class DisplayNameUpdater {
+ public:
+  explicit DisplayNameUpdater(const SystemAliasSource* aliases) : aliases_(aliases) {}
+  void UpdateDisplayNamesForNewEntry(rg_WenJianShuJuKu& db, FileId id, int32_t isFolder, const Text& path) {
+    rg_Zemlok_MeiJuWenJian_PingFen::UpdateDisplayNamesForNewEntry(db, id, isFolder != 0, path, pattern_.Code(),
+                                                                 pattern_.MatchData(), aliases_);
+  }
+  void ApplyDesktopIniToFolder(rg_WenJianShuJuKu& db, FileId folder, const Text& desktopIniPath) {
+    rg_Zemlok_MeiJuWenJian_PingFen::ApplyDesktopIniToFolder(db, folder, desktopIniPath, aliases_);
+  }
+
+ private:
+  const SystemAliasSource* aliases_;
+  InitialsPattern pattern_;
+};
+
 // The display-name hook of a volume scan.
 class DesktopIniNamePass final : public rg_Zemlok_WenJianSouSuoGongJu::NewRowPasses {
  public:

@@ -274,6 +274,19 @@ TEST_F(DisplayNames, NewEntries) {
   ExpectCountsMatchRecount();
 }
 
+TEST_F(DisplayNames, UpdaterForTheChangeTracker) {
+  FakeAliases aliases;
+  DisplayNameUpdater updater(&aliases);
+  const FileId link = Row(L"L\\Photo Editor Pro.lnk", false);
+  updater.UpdateDisplayNamesForNewEntry(db, link, 0, tree.Path(L"L\\Photo Editor Pro.lnk"));
+  EXPECT_EQ(Alias(link), "PEP");
+  tree.WriteFile(L"L\\desktop.ini", "[.ShellClassInfo]\nLocalizedResourceName=Links\n");
+  const FileId folder = db.GetParent(link);
+  updater.ApplyDesktopIniToFolder(db, folder, tree.Path(L"L\\desktop.ini"));
+  EXPECT_EQ(Alias(folder), "Links");
+  ExpectCountsMatchRecount();
+}
+
 TEST(DisplayNamesInitials, Pieces) {
   InitialsPattern p;
   struct Case {
