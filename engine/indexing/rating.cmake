@@ -23,9 +23,14 @@ if(BUILD_TESTING)
     tests/display_names_strings.rc
     tests/display_names_test.cpp
     tests/rating_heuristics_test.cpp
+    tests/rating_new_rows_test.cpp
     tests/rating_registered_types_test.cpp
     tests/rating_rules_test.cpp
     tests/table_passes_test.cpp)
-  target_link_libraries(engine_indexing_rating_tests PRIVATE zem_indexing_rating)
+  target_link_libraries(engine_indexing_rating_tests PRIVATE zem_indexing_rating
+                        $<TARGET_NAME_IF_EXISTS:zem_indexing_volume>)
+  # The rating pass of a scan, when the volume-indexing library is built.
+  target_compile_definitions(engine_indexing_rating_tests PRIVATE
+                             ZEM_RATING_HAVE_VOLUME=$<TARGET_EXISTS:zem_indexing_volume>)
   zem_add_gtest(engine_indexing_rating_tests PREFIX engine.indexing.)
 endif()
