@@ -14,6 +14,10 @@ if(ZEM_HAVE_DEPS)
 
   if(BUILD_TESTING)
     add_executable(engine_search_query_tests
+      tests/executor_test.cpp
+      tests/filter_conditions_test.cpp
+      tests/multi_stage_test.cpp
+      tests/row_matching_test.cpp
       tests/search_params_test.cpp
       tests/stage_list_test.cpp
       $<TARGET_OBJECTS:zem_engine_resources>)

@@ -351,7 +351,13 @@ int32_t rg_BingHangSouSuoCanShu::Prepare(rg_Zemlok_WenJianSouSuo::rg_WenJianSouS
       args.fingerprint = fp;
       args.parallel = parallel;
       args.budgetMs = owner ? owner->input.GetLuaBudget() : 0;
-      return lua->Prepare(args, errorObject) ? 1 : 0;
+      if (lua->Prepare(args, errorObject)) return 1;
+      // The host gave no error object: the run still reports why.
+      if (errorObject && errorObject->Count() == 0) {
+        errorObject->SetText(kKeyErrorType, L"Lua执行错误");
+        errorObject->SetText(kKeyErrorMessage, zem::Utf8ToUtf16(lua->FirstError()));
+      }
+      return 0;
     }
     case kSearchWildcard: {
       matchKeyword = keyword;

@@ -192,19 +192,15 @@ inline thread_local FileId FakeLua::bound_ = -1;
 class SearchFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    fprintf(stderr, "setup\n");
     zem::SetMessageBoxRecording(true);
     zem::TakeRecordedMessageBoxes();
     engine = new rg_WenJianSouSuoLei();
-    fprintf(stderr, "made\n"); fflush(stderr);
     auto& db = engine->database;
     engine->lock.WriteLock();
-    fprintf(stderr, "wl\n"); fflush(stderr);
     for (const wchar_t* f : {L"文件评分", L"文件大小", L"修改时间", L"别名", L"文件属性", L"创建时间", L"访问时间"})
       db.AddField(f, L"");
     db.ResetFieldTable();
     engine->lock.WriteUnlock();
-    fprintf(stderr, "fields\n"); fflush(stderr);
     services.sql = &sql;
     services.newLua = [this] { return std::make_unique<FakeLua>(&luaIds); };
   }
@@ -216,9 +212,7 @@ class SearchFixture : public ::testing::Test {
   // Adds a path ("C:\a\b.txt"; a trailing "\" makes a folder) and its folders.
   FileId Add(const std::string& path, uint8_t fileType = 1) {
     auto& db = engine->database;
-    fprintf(stderr, "add %s\n", path.c_str()); fflush(stderr);
     engine->lock.WriteLock();
-    fprintf(stderr, "locked\n"); fflush(stderr);
     std::string prefix;
     FileId parent = -1;
     size_t start = 0;
@@ -293,6 +287,7 @@ class SearchFixture : public ::testing::Test {
                   rg_HaXiBiao7* error, int32_t target = 0, const zem::Text& filter = zem::Text()) {
     const int32_t fp = r.input.SetQuery(keyword, type, filter.empty() ? nullptr : &filter);
     p.services = &services;
+    r.cancelContext.reset();  // as the search thread does before a run
     engine->lock.ReadLock();
     const int32_t ok = p.Prepare(engine, 2, keyword, fp, &r, &engine->database, error, type, 1, target);
     engine->lock.ReadUnlock();

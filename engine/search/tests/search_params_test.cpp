@@ -91,9 +91,9 @@ TEST_F(Preparation, SqlErrorObjects) {
   };
   const Case cases[] = {
       {Nested(129), L"SQL嵌套过深, 已拒绝解析", -1, 0},
-      {L"Size > 1 COMPILEFAIL AND x = 2", L"no such column", 9, 11},
-      {L"Size > 1 EMPTYERR", L"PG SQL不支持或编译失败", -1, 0},
-      {L"Size > 1 UNMARKED", L"PG SQL向量执行计划编译失败", -1, 0},
+      {L"SELECT * FROM alltable WHERE COMPILEFAIL > 1 AND x = 2", L"no such column", 29, 15},
+      {L"SELECT * FROM alltable WHERE EMPTYERR = 1", L"PG SQL不支持或编译失败", -1, 0},
+      {L"SELECT * FROM alltable WHERE UNMARKED = 1", L"PG SQL向量执行计划编译失败", -1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(zem::Utf16ToUtf8(c.sql.substr(0, 40)));
