@@ -1,5 +1,10 @@
-/* The engine's C interface. Text crosses it as UTF-8; failures set a
-   per-thread last error. No exception crosses it. */
+/* The engine's C interface (generated from engine/api/functions.tsv by
+   engine/api/tests/gen_header.py; edit the table, not this file).
+   Texts cross it as UTF-8. A returned text belongs to the engine and stays
+   valid until the calling thread's next engine call; a failing text function
+   returns "" (never null). A failure stores a code that zem_GetLastError reads
+   (per engine and thread); a success leaves it unchanged. No exception
+   crosses the interface. */
 #ifndef ZEMLOK_H
 #define ZEMLOK_H
 
@@ -16,18 +21,82 @@
 #else
 #define ZEM_API ZEM_EXTERN_C __declspec(dllimport)
 #endif
+/* 64-bit Windows has one calling convention. */
+#define ZEM_CALL
 
-/* ---- Crash capture ----
-   An exception filter (the shape of SetUnhandledExceptionFilter's filters). */
+#define ZEM_KEYWORD_LUA (-3)
+#define ZEM_KEYWORD_LUA_EXEC (-4)
+#define ZEM_SEARCH_TYPE_LUA_EXEC (-4)
+
+typedef struct zem_engine zem_engine;
+typedef struct zem_result zem_result;
+typedef struct lua_State lua_State;
+
+/* An exception filter (the shape of SetUnhandledExceptionFilter's filters). */
 struct _EXCEPTION_POINTERS;
 typedef long(__stdcall* zem_exception_filter)(struct _EXCEPTION_POINTERS* exceptionPointers);
-/* Installs crash capture: `handler` (the engine's crash report when null) as
-   the unhandled-exception filter and, when addVectored is non-zero, as the
-   first vectored exception handler. An enabled capture is undone first.
-   While enabled, traced engine functions keep the per-thread function stack.
-   Returns the filter that was in place before. */
-ZEM_API zem_exception_filter zem_EnableException(int addVectored, zem_exception_filter handler);
-/* Removes crash capture and reinstalls the previous filter; nothing when off. */
-ZEM_API void zem_DisableException(void);
+
+/* Engine event callbacks: user data first, the engine second. */
+typedef void (*zem_event_plain)(void* userData, zem_engine* engine);
+typedef void (*zem_event_count)(void* userData, zem_engine* engine, int count);
+typedef void (*zem_event_drive)(void* userData, zem_engine* engine, int driveLetter);
+typedef int (*zem_event_progress)(void* userData, zem_engine* engine, int driveLetter, int total, int processed);
+typedef int (*zem_event_file)(void* userData, zem_engine* engine, const char* path);
+typedef int (*zem_event_move)(void* userData, zem_engine* engine, const char* oldPath, const char* newPath);
+typedef void (*zem_event_text)(void* userData, zem_engine* engine, const char* text);
+typedef void (*zem_event_result)(void* userData, zem_engine* engine, zem_result* result);
+/* zem_db_TraverseChildrenIds: non-zero stops the walk. */
+typedef int (*zem_child_visitor)(void* user1, void* user2, void* user3, int id);
+
+typedef enum zem_group_stat_type {
+  zem_group_stat_itemCount = 0,
+  zem_group_stat_compressedOrEncryptedCount = 21
+} zem_group_stat_type;
+
+/* ---- Engine level ---- */
+/* installs crash capture (handler or the engine report when null; first vectored handler when addVectored); returns the filter in place before (fails: null) */
+ZEM_API zem_exception_filter ZEM_CALL zem_EnableException(int addVectored, zem_exception_filter handler);
+/* removes crash capture and reinstalls the previous filter; nothing when off (fails: nothing) */
+ZEM_API void ZEM_CALL zem_DisableException(void);
+/* the engine version text "2026.8.27.1" (fails: "") */
+ZEM_API const char* ZEM_CALL zem_GetVersion(void);
+/* a new engine with its search thread started (fails: null) */
+ZEM_API zem_engine* ZEM_CALL zem_Create(void);
+/* stops every engine thread, waits for pending deletions, clears the default engine when it is this one, frees the engine (fails: nothing) */
+ZEM_API void ZEM_CALL zem_Destroy(zem_engine* engine);
+/* takes one read (read non-zero) or write level of the engine lock for this thread; 1 taken (fails: 0) */
+ZEM_API int ZEM_CALL zem_Lock(zem_engine* engine, int read);
+/* drops one read or write level this thread holds; 1 dropped (fails: 0) */
+ZEM_API int ZEM_CALL zem_Unlock(zem_engine* engine, int read);
+/* 1 when this thread holds a read or a write level (fails: 0) */
+ZEM_API int ZEM_CALL zem_IsReadLock(zem_engine* engine);
+/* 1 when this thread holds a write level (fails: 0) */
+ZEM_API int ZEM_CALL zem_IsWriteLock(zem_engine* engine);
+/* stores the callback of an engine event type (1-7, 10-17, 20, 21; else code 10); null empties the slot (fails: 0) */
+ZEM_API int ZEM_CALL zem_SetCallback(zem_engine* engine, int type, void* function, void* userData);
+/* sets the process-wide default engine (null clears it) (fails: nothing) */
+ZEM_API void ZEM_CALL zem_SetDefaultEngine(zem_engine* engine);
+/* the process-wide default engine or null (fails: null) */
+ZEM_API zem_engine* ZEM_CALL zem_GetDefaultEngine(void);
+/* stores a host value on the engine (fails: nothing) */
+ZEM_API void ZEM_CALL zem_SetUserValue(zem_engine* engine, void* value);
+/* the host value (null until set) (fails: null) */
+ZEM_API void* ZEM_CALL zem_GetUserValue(zem_engine* engine);
+/* the engine current-search pointer (fails: null) */
+ZEM_API void* ZEM_CALL zem_GetCurrentSearchObject(zem_engine* engine);
+/* 1 when the result is registered with this engine and still effective (fails: 0) */
+ZEM_API int ZEM_CALL zem_ResultIsExist(zem_engine* engine, zem_result* result);
+/* the latest failure code of this thread for this engine (0 none) (fails: 0) */
+ZEM_API int ZEM_CALL zem_GetLastError(zem_engine* engine);
+/* the text of that code (fails: "") */
+ZEM_API const char* ZEM_CALL zem_GetLastErrorMsg(zem_engine* engine);
+/* 0 idle, 1 loading, 2 saving, 3 scanning, 4 applying file changes, 5 searching (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_GetEngineState(zem_engine* engine);
+/* 1 while a load or scan runs and this thread holds no write lock (fails: 0) */
+ZEM_API int ZEM_CALL zem_IsScanning(zem_engine* engine);
+/* 1 while the engine state is 5 (fails: 0) */
+ZEM_API int ZEM_CALL zem_IsSearching(zem_engine* engine);
+/* the index format version 1.43 (fails: 0.0) */
+ZEM_API double ZEM_CALL zem_db_GetDatabaseVersion(zem_engine* engine);
 
 #endif /* ZEMLOK_H */

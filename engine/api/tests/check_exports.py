@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""Checks that a DLL exports only the engine's own functions (names starting
-with zem_ or Zem), so that no static dependency leaks its symbols."""
+"""Checks that zemlok.dll exports exactly the built rows of the function table
+(engine/api/functions.tsv): no static dependency leaks its symbols, no built
+function is missing and no pending one is exported."""
+import os
 import subprocess
 import sys
 
 dll, objdump = sys.argv[1], sys.argv[2]
+here = os.path.dirname(os.path.abspath(__file__))
+built = subprocess.run([sys.executable, os.path.join(here, "gen_header.py"), "--exports"],
+                       capture_output=True, text=True, check=True).stdout.split()
 out = subprocess.run([objdump, "-p", dll], capture_output=True, text=True, check=True).stdout
 names, in_table = [], False
 for line in out.splitlines():
@@ -16,8 +21,11 @@ for line in out.splitlines():
         if not line:
             break
         names.append(line.split()[-1])
-bad = [n for n in names if not (n.startswith("zem_") or n.startswith("Zem"))]
-print(f"{len(names)} exports, {len(bad)} foreign")
-for n in bad[:40]:
-    print("  foreign export:", n)
-sys.exit(1 if bad else 0)
+extra = sorted(set(names) - set(built))
+missing = sorted(set(built) - set(names))
+print(f"{len(names)} exports, {len(built)} built rows, {len(extra)} not in the table, {len(missing)} missing")
+for n in extra[:40]:
+    print("  export not a built row:", n)
+for n in missing[:40]:
+    print("  built row not exported:", n)
+sys.exit(1 if extra or missing else 0)
