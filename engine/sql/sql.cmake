@@ -5,6 +5,9 @@ zem_engine_library(zem_sql
   sql_plan.cpp
   sql_compile.cpp
   sql_clauses_pending.cpp
+  sql_targets.cpp
+  sql_output.cpp
+  sql_run.cpp
   sql_readers.cpp
   sql_constants.cpp
   sql_where.cpp

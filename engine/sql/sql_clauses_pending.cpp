@@ -7,7 +7,5 @@ namespace rg_Zemlok_SQL {
 int CompileCteClause(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&, std::string*) { return 0; }
 int CompileGroupByTargets(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&) { return 0; }
 int CompileAggregateTargets(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&) { return 0; }
-int CompileProjectionTargets(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&) { return 0; }
-int CompileOrderByClause(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&, std::string*) { return 0; }
 
 }  // namespace rg_Zemlok_SQL

@@ -255,6 +255,7 @@ void rg_SQLPGChaXunJiHua::CopyFrom(const rg_SQLPGChaXunJiHua& o) {
   clockToday = o.clockToday;
   whereNodes.CopyFrom(o.whereNodes);
   outputNodes.CopyFrom(o.outputNodes);
+  sortNodes.CopyFrom(o.sortNodes);
 }
 
 }  // namespace rg_Zemlok_SQL

@@ -26,6 +26,7 @@ class rg_WenJianShuJuKu;
 
 namespace rg_Zemlok_SQL {
 class SqlRunHost;
+class SqlContentBudget;
 }
 
 namespace rg_TolvarMoKuai_json {
@@ -287,6 +288,9 @@ class rg_SQLPGChaXunJiHua {
   int32_t cteWhereRoot = -1;
   SqlNodeArray whereNodes;
   SqlNodeArray outputNodes;
+  // One node per ORDER BY key of a plain query: the function key's operand
+  // (a default node for a bare column).
+  SqlNodeArray sortNodes;
   // The clock of this compile (FileTime40), read once at its start.
   int64_t clockNow = 0;
   int64_t clockToday = 0;
@@ -314,6 +318,8 @@ class rg_SQLXiangLiangZhiHangShangXiaWen {
   int32_t enabled = 1;
   const SqlRunHost* searchParams = nullptr;
   int32_t inputIsDefaultOrder = 0;
+  // FileContent bytes the run keeps beyond one row; null: none counted.
+  SqlContentBudget* contentBudget = nullptr;
 };
 
 }  // namespace rg_Zemlok_SQL

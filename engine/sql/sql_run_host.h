@@ -15,6 +15,7 @@
 namespace rg_Zemlok_ShuJuKu {
 class rg_XianZhiWenJianDouQu;
 class ContentFileSystem;
+class rg_WenJianShuJuKu;
 }  // namespace rg_Zemlok_ShuJuKu
 
 namespace rg_Zemlok_SQL {
@@ -75,6 +76,13 @@ class SqlRunHost : public tolvar_file::SearchStopQuery {
   virtual rg_Zemlok_ShuJuKu::ContentFileSystem& ContentFiles() const;
   // Where readers note damage; null: not recorded.
   virtual SqlReadDamage* ReadDamage() const { return nullptr; }
+  // Whether the search has scope entries, and the scope test (1 in scope).
+  virtual bool HasScope() const { return false; }
+  virtual int IsInScope(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu&, int32_t) const { return 1; }
+  // The engine's oneTBB task_arena and the result's task_group_context;
+  // null: the caller's arena, a fresh context per pass.
+  virtual void* TaskArena() const { return nullptr; }
+  virtual void* ResultTaskGroup() const { return nullptr; }
 
  protected:
   ~SqlRunHost() = default;

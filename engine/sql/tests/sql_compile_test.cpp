@@ -17,6 +17,7 @@
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_constants.h"
 #include "engine/sql/sql_evaluate.h"
+#include "engine/sql/sql_run.h"
 #include "engine/sql/tests/sql_fixture.h"
 #include "engine/textkit/text/text_utils.h"
 
@@ -93,6 +94,18 @@ bool PlanMember(const rg_SQLPGChaXunJiHua& p, const std::string& name, picojson:
   if (name == "outputAggregateIndex") return list(p.outputAggregateIndex);
   if (name == "sortColumns") return list(p.sortColumns);
   if (name == "sortDescending") return list(p.sortDescending);
+  if (name == "sortFunctions") return list(p.sortFunctions);
+  if (name == "outputNames") {
+    picojson::array a;
+    for (const std::string& x : p.outputNames) a.emplace_back(x);
+    *out = picojson::value(a);
+    return true;
+  }
+  if (name == "outputExprKinds") {
+    std::vector<int32_t> kinds;
+    for (int32_t i = 0; i < p.outputNodes.count(); ++i) kinds.push_back(p.outputNodes[i].exprKind);
+    return list(kinds);
+  }
   return false;
 }
 
@@ -183,20 +196,38 @@ TEST(SqlCompile, CaseFiles) {
       }
     }
     auto ids = c.o.find("ids");
-    if (ids != c.o.end()) {
-      // The WHERE program over every live fixture row (worker slot 0).
+    if (ids != c.o.end() || c.o.count("cells")) {
+      // The whole query over every fixture row slot (ascending ids).
       const sqltest::Fixture& f = sqltest::SharedFixture();
-      std::vector<int64_t> got;
-      for (zem::FileId id = 0; id < f.db.RowCount(); ++id) {
-        if (!f.db.IsIdValid(id)) continue;
-        if (plan.whereNodes.empty() ||
-            EvaluateSqlNode(f.db, id, plan.whereNodes, plan.whereNodes.count() - 1, 0, nullptr))
-          got.push_back(id);
+      zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int input, rows;
+      for (zem::FileId id = 0; id < f.db.RowCount(); ++id) input.Append(&id, 1);
+      rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei output;
+      std::string runError;
+      ASSERT_TRUE(RunSqlQuery(nullptr, f.db, plan, input, rows, output, &runError)) << runError;
+      if (ids != c.o.end()) {
+        std::vector<int64_t> got(rows.begin(), rows.end());
+        std::vector<int64_t> want;
+        for (const auto& v : ids->second.get<picojson::array>()) want.push_back(v.get<int64_t>());
+        auto order = c.o.find("order");
+        if (order == c.o.end() || order->second.to_str() == "set") {
+          std::sort(want.begin(), want.end());
+          std::sort(got.begin(), got.end());
+        }
+        EXPECT_EQ(::testing::PrintToString(got), ::testing::PrintToString(want));
       }
-      std::vector<int64_t> want;
-      for (const auto& v : ids->second.get<picojson::array>()) want.push_back(v.get<int64_t>());
-      std::sort(want.begin(), want.end());
-      EXPECT_EQ(::testing::PrintToString(got), ::testing::PrintToString(want));
+      auto cells = c.o.find("cells");
+      if (cells != c.o.end()) {
+        picojson::array table;
+        for (int32_t r = 0; r < output.GetRowCount(); ++r) {
+          picojson::array row;
+          for (int32_t k = 0; k < output.ColumnCount(); ++k) {
+            if (output.GetColumnType(k) == 1) row.emplace_back(*output.TextCell(k, r));
+            else row.emplace_back(output.IntCell(k, r));
+          }
+          table.emplace_back(row);
+        }
+        EXPECT_EQ(picojson::value(table).serialize(), cells->second.serialize());
+      }
     }
     auto nodes = c.o.find("nodes");
     if (nodes != c.o.end()) {

@@ -1,0 +1,122 @@
+#include "engine/sql/sql_output.h"
+
+#include <algorithm>
+
+namespace rg_Zemlok_SQLShuJuLeiXing {
+
+void rg_SQLShuChuLieBiaoLei::Clear() {
+  columnNames.clear();
+  columns.clear();
+  groups.Clear();
+}
+
+int32_t rg_SQLShuChuLieBiaoLei::AddColumn(const std::string& name, int32_t type) {
+  switch (type) {
+    case kSqlFieldText: columns.emplace_back(std::vector<std::string>()); break;
+    case kSqlFieldInt32: columns.emplace_back(std::vector<int32_t>()); break;
+    case kSqlFieldInt64: columns.emplace_back(std::vector<int64_t>()); break;
+    default: return -1;
+  }
+  columnNames.push_back(name);
+  return int32_t(columns.size()) - 1;
+}
+
+void rg_SQLShuChuLieBiaoLei::AppendInt64(int32_t column, int64_t value) {
+  if (column < 0 || column >= ColumnCount()) return;
+  if (auto* v = std::get_if<std::vector<int64_t>>(&columns[size_t(column)])) v->push_back(value);
+}
+
+void rg_SQLShuChuLieBiaoLei::AppendText(int32_t column, std::string value) {
+  if (column < 0 || column >= ColumnCount()) return;
+  if (auto* v = std::get_if<std::vector<std::string>>(&columns[size_t(column)])) v->push_back(std::move(value));
+}
+
+void rg_SQLShuChuLieBiaoLei::EraseMarkedRows(const uint8_t* rowMask, int64_t bitCount) {
+  if (!rowMask || bitCount <= 0) return;
+  for (auto& column : columns) {
+    std::visit(
+        [&](auto& v) {
+          size_t w = 0;
+          for (size_t r = 0; r < v.size(); ++r) {
+            const bool marked = int64_t(r) < bitCount && (rowMask[r >> 3] >> (r & 7) & 1);
+            if (marked) continue;
+            if (w != r) v[w] = std::move(v[r]);
+            ++w;
+          }
+          v.resize(w);
+        },
+        column);
+  }
+}
+
+void rg_SQLShuChuLieBiaoLei::EraseRows(const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& positions) {
+  const int32_t rows = GetRowCount();
+  int32_t max = -1;
+  for (int32_t i = 0; i < positions.count(); ++i)
+    if (positions[i] >= 0 && positions[i] < rows) max = std::max(max, positions[i]);
+  if (max < 0) return;
+  // Sized by the largest position inside the rows only.
+  std::vector<uint64_t> bits(size_t(max) / 64 + 1, 0);
+  for (int32_t i = 0; i < positions.count(); ++i) {
+    const int32_t p = positions[i];
+    if (p >= 0 && p <= max) bits[size_t(p) >> 6] |= uint64_t(1) << (p & 63);
+  }
+  // Little-endian words read as bytes give bit r of byte r / 8.
+  std::vector<uint8_t> mask(bits.size() * 8);
+  for (size_t i = 0; i < mask.size(); ++i) mask[i] = uint8_t(bits[i >> 3] >> ((i & 7) * 8));
+  EraseMarkedRows(mask.data(), int64_t(max) + 1);
+}
+
+void rg_SQLShuChuLieBiaoLei::InsertEmptyRow(int32_t position) {
+  for (auto& column : columns) {
+    std::visit(
+        [&](auto& v) {
+          if (position < 0 || size_t(position) > v.size()) return;
+          v.insert(v.begin() + position, typename std::decay_t<decltype(v)>::value_type());
+        },
+        column);
+  }
+}
+
+void rg_SQLShuChuLieBiaoLei::EraseRow(int32_t position) {
+  for (auto& column : columns) {
+    std::visit(
+        [&](auto& v) {
+          if (position < 0 || size_t(position) >= v.size()) return;
+          v.erase(v.begin() + position);
+        },
+        column);
+  }
+}
+
+int32_t rg_SQLShuChuLieBiaoLei::GetRowCount() const {
+  if (columns.empty()) return 0;
+  return std::visit([](const auto& v) { return int32_t(v.size()); }, columns[0]);
+}
+
+int32_t rg_SQLShuChuLieBiaoLei::GetColumnType(int32_t column) const {
+  if (column < 0 || column >= ColumnCount()) return kSqlFieldUnknown;
+  switch (columns[size_t(column)].index()) {
+    case 0: return kSqlFieldText;
+    case 1: return kSqlFieldInt32;
+    case 2: return kSqlFieldInt64;
+  }
+  return kSqlFieldUnknown;
+}
+
+const std::string* rg_SQLShuChuLieBiaoLei::TextCell(int32_t column, int32_t row) const {
+  if (column < 0 || column >= ColumnCount() || row < 0) return nullptr;
+  const auto* v = std::get_if<std::vector<std::string>>(&columns[size_t(column)]);
+  return v && size_t(row) < v->size() ? &(*v)[size_t(row)] : nullptr;
+}
+
+int64_t rg_SQLShuChuLieBiaoLei::IntCell(int32_t column, int32_t row) const {
+  if (column < 0 || column >= ColumnCount() || row < 0) return 0;
+  if (const auto* v = std::get_if<std::vector<int64_t>>(&columns[size_t(column)]))
+    return size_t(row) < v->size() ? (*v)[size_t(row)] : 0;
+  if (const auto* v = std::get_if<std::vector<int32_t>>(&columns[size_t(column)]))
+    return size_t(row) < v->size() ? (*v)[size_t(row)] : 0;
+  return 0;
+}
+
+}  // namespace rg_Zemlok_SQLShuJuLeiXing

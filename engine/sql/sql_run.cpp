@@ -1,0 +1,636 @@
+#include "engine/sql/sql_run.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_sort.h>
+#include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_group.h>
+
+#include "engine/database/database.h"
+#include "engine/database/id_filter.h"
+#include "engine/sql/sql_catalog.h"
+#include "engine/sql/sql_evaluate.h"
+#include "engine/sql/sql_functions.h"
+#include "engine/sql/sql_readers.h"
+
+namespace rg_Zemlok_SQL {
+
+const char kSqlRunFailed[] = "PG SQL向量执行失败";
+const char kSqlCancelled[] = "任务已取消";
+const char kSqlPlanNotCompiled[] = "PG SQL计划未编译或编译失败";
+const char kSqlSortNoMemory[] = "内存不足, 排序失败";
+const char kSqlContentBudgetExceeded[] = "FileContent 数据超过本次查询的内存上限(512 MiB), 请加 LIMIT 或缩小条件";
+
+namespace {
+
+using namespace rg_Zemlok_SQLShuJuLeiXing;
+
+constexpr int32_t kCancelStride = 16384;
+
+int32_t Processors() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? int32_t(n) : 1;
+}
+
+bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
+
+template <class F>
+void InArena(void* arena, F&& f) {
+  if (arena) static_cast<tbb::task_arena*>(arena)->execute(f);
+  else f();
+}
+
+// A parallel loop over [0, n) in the run's arena and task group, with the
+// parallelism capped while it runs.
+template <class Body>
+void ParallelPositions(const rg_SQLXiangLiangZhiHangShangXiaWen& context, int32_t cap, int32_t n, Body&& body) {
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(std::max(cap, 1)));
+  InArena(context.taskArena, [&] {
+    auto loop = [&](const tbb::blocked_range<int32_t>& r) {
+      for (int32_t i = r.begin(); i < r.end(); ++i) body(i);
+    };
+    if (context.taskGroup) {
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 1), loop, tbb::auto_partitioner(),
+                        *static_cast<tbb::task_group_context*>(context.taskGroup));
+    } else {
+      tbb::task_group_context own;
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 1), loop, tbb::auto_partitioner(), own);
+    }
+  });
+}
+
+bool IsTimeColumn(int32_t c) { return c == kColModTime || c == kColCreateTime || c == kColAccessTime; }
+
+// Columns whose reader may hand out a per-thread buffer: keys copy them.
+bool CopiedTextColumn(int32_t c) {
+  return c == kColParentPath || c == kColPath || c == kColFattr || c == kColAlias || c == kColFNameNoExt;
+}
+
+// Whole UTF-8 characters before a 0 byte; a cut last character is not counted.
+int64_t Utf8CharacterCount(const char* s, int64_t len) {
+  int64_t count = 0, i = 0;
+  while (i < len) {
+    const uint8_t b = uint8_t(s[i]);
+    if (b == 0) break;
+    const int64_t step = b < 0x80 ? 1 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : (b & 0xE0) == 0xC0 ? 2 : 1;
+    if (i + step > len) break;
+    ++count;
+    i += step;
+  }
+  return count;
+}
+
+int CompareText(std::string_view a, std::string_view b) {
+  const size_t m = std::min(a.size(), b.size());
+  const int c = m ? std::memcmp(a.data(), b.data(), m) : 0;
+  if (c != 0) return c;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- sort keys
+
+struct SortItem {
+  int32_t column = 0;
+  int32_t function = 0;
+  bool descending = false;
+  bool text = false;
+  const rg_SQLBianYiBiaoDaShi* node = nullptr;
+  std::vector<int64_t> ints;
+  std::vector<std::string_view> views;
+  std::vector<std::string> owned;
+  std::atomic<int64_t> ownedContent{0};
+};
+
+struct KeyRun {
+  const rg_SQLXiangLiangZhiHangShangXiaWen& context;
+  const rg_SQLPGChaXunJiHua& plan;
+  std::atomic<bool> overBudget{false};
+};
+
+void ComputeKey(KeyRun& run, SortItem& item, int32_t position, FileId id) {
+  const rg_WenJianShuJuKu& db = *run.context.database;
+  const SqlRunHost* host = run.context.searchParams;
+  const int32_t c = item.column;
+  if (item.text) {
+    if (item.function != 0) {
+      item.owned[size_t(position)] = SqlFunctionValueText(db, id, *item.node, run.plan.whereNodes, host);
+      if (c == kColFileContent) {
+        const int64_t bytes = int64_t(item.owned[size_t(position)].size());
+        if (run.context.contentBudget && !run.context.contentBudget->Take(bytes)) run.overBudget.store(true);
+        item.ownedContent.fetch_add(bytes);
+      }
+      item.views[size_t(position)] = item.owned[size_t(position)];
+      return;
+    }
+    SqlTextValue v = SqlColumnTextValue(db, id, c, host, -1);
+    if (c == kColFileContent) {
+      if (!v.empty()) {
+        if (run.context.contentBudget && !run.context.contentBudget->Take(v.length)) {
+          run.overBudget.store(true);
+        } else {
+          item.owned[size_t(position)].assign(v.data, size_t(v.length));
+          item.ownedContent.fetch_add(v.length);
+        }
+      }
+      SqlReleaseColumnValue(v, c);
+      item.views[size_t(position)] = item.owned[size_t(position)];
+    } else if (CopiedTextColumn(c)) {
+      item.owned[size_t(position)] = v.str();
+      item.views[size_t(position)] = item.owned[size_t(position)];
+    } else {
+      item.views[size_t(position)] = std::string_view(v.data ? v.data : "", size_t(v.length));
+    }
+    return;
+  }
+  if (item.function == kFnLength || item.function == kFnOctetLength) {
+    int64_t key = 0;
+    if (SqlColumnIsText(c)) {
+      SqlTextValue v = SqlColumnTextValue(db, id, c, host, -1);
+      key = item.function == kFnLength ? Utf8CharacterCount(v.data, v.length) : int64_t(int32_t(v.length));
+      SqlReleaseColumnValue(v, c);
+    } else {
+      const std::string s = std::to_string(SqlColumnIntValue(db, id, c));
+      key = item.function == kFnLength ? int64_t(s.size()) : int64_t(s.size());
+    }
+    item.ints[size_t(position)] = key;
+    return;
+  }
+  item.ints[size_t(position)] = SqlColumnSortKey(db, id, c);
+}
+
+struct ItemLess {
+  const std::vector<SortItem>* items;
+  bool operator()(int32_t a, int32_t b) const {
+    for (const SortItem& it : *items) {
+      if (it.text) {
+        const int c = CompareText(it.views[size_t(a)], it.views[size_t(b)]);
+        if (c != 0) return it.descending ? c > 0 : c < 0;
+      } else {
+        const int64_t x = it.ints[size_t(a)], y = it.ints[size_t(b)];
+        if (x != y) return it.descending ? x > y : x < y;
+      }
+    }
+    return false;
+  }
+};
+
+// Orders the positions (keep < n: only the first keep of them, the rest dropped).
+template <class Less>
+void OrderPositions(const rg_SQLXiangLiangZhiHangShangXiaWen& context, std::vector<int32_t>& positions, int32_t keep,
+                    Less less) {
+  const int32_t n = int32_t(positions.size());
+  const int32_t cap = std::max(Processors() / 2, 1);
+  if (keep >= 0 && keep < n) {
+    // Per-worker partial selection over slices, then a sort of the candidates.
+    const int32_t slices = std::max(1, std::min(cap * 4, n / std::max(keep * 4, 1024)));
+    std::vector<std::vector<int32_t>> picked(static_cast<size_t>(slices));
+    ParallelPositions(context, cap, slices, [&](int32_t s) {
+      const int32_t from = int32_t(int64_t(n) * s / slices), to = int32_t(int64_t(n) * (s + 1) / slices);
+      std::vector<int32_t> part(positions.begin() + from, positions.begin() + to);
+      if (int32_t(part.size()) > keep) {
+        std::nth_element(part.begin(), part.begin() + keep, part.end(), less);
+        part.resize(size_t(keep));
+      }
+      picked[size_t(s)] = std::move(part);
+    });
+    std::vector<int32_t> candidates;
+    for (auto& p : picked) candidates.insert(candidates.end(), p.begin(), p.end());
+    if (int32_t(candidates.size()) > keep) {
+      std::partial_sort(candidates.begin(), candidates.begin() + keep, candidates.end(), less);
+      candidates.resize(size_t(keep));
+    } else {
+      std::sort(candidates.begin(), candidates.end(), less);
+    }
+    positions.swap(candidates);
+    return;
+  }
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(cap));
+  InArena(context.taskArena, [&] { tbb::parallel_sort(positions.begin(), positions.end(), less); });
+}
+
+bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+              rg_DaYeShuZu_int& rows, int32_t keep, std::string* errorText) {
+  const int32_t n = rows.count();
+  if (errorText) errorText->clear();
+  if (n <= 1 || plan.sortColumns.empty() || !context.database) return true;
+  const SqlRunHost* host = context.searchParams;
+  const size_t k = plan.sortColumns.size();
+  std::vector<SortItem> items(k);
+  KeyRun run{context, plan};
+  auto releaseBudget = [&] {
+    if (!context.contentBudget) return;
+    for (const SortItem& it : items) context.contentBudget->Give(it.ownedContent.load());
+  };
+  try {
+    for (size_t j = 0; j < k; ++j) {
+      SortItem& it = items[j];
+      it.column = plan.sortColumns[j];
+      it.function = j < plan.sortFunctions.size() ? plan.sortFunctions[j] : 0;
+      it.descending = j < plan.sortDescending.size() && plan.sortDescending[j] != 0;
+      it.node = plan.sortNodes.At(int32_t(j));
+      const bool textColumn = SqlColumnIsText(it.column);
+      // LENGTH and OCTET_LENGTH count; other functions of a text column
+      // compare their result; a function of an integer column keeps its key.
+      it.text = textColumn && it.function != kFnLength && it.function != kFnOctetLength &&
+                (it.function == 0 || (it.node && it.node->kind != 0));
+      if (!it.text && it.function != 0 && it.function != kFnLength && it.function != kFnOctetLength)
+        it.function = 0;
+      if (it.text) {
+        it.views.resize(size_t(n));
+        if (it.function != 0 || it.column == kColFileContent || CopiedTextColumn(it.column))
+          it.owned.resize(size_t(n));
+      } else {
+        it.ints.assign(size_t(n), 0);
+      }
+    }
+    const int32_t* ids = rows.data();
+    const int32_t keyCap = Processors() > 1 ? Processors() - 1 : 1;
+    for (SortItem& it : items)
+      ParallelPositions(context, keyCap, n, [&](int32_t i) {
+        if (!run.overBudget.load(std::memory_order_relaxed)) ComputeKey(run, it, i, ids[i]);
+      });
+    if (Cancelled(host)) {
+      releaseBudget();
+      if (errorText) *errorText = kSqlCancelled;
+      return false;
+    }
+    if (run.overBudget.load()) {
+      releaseBudget();
+      if (errorText) *errorText = kSqlContentBudgetExceeded;
+      return false;
+    }
+    std::vector<int32_t> positions(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) positions[size_t(i)] = i;
+    if (k == 1 && !items[0].text) {
+      const int64_t* key = items[0].ints.data();
+      if (items[0].descending) OrderPositions(context, positions, keep, [key](int32_t a, int32_t b) { return key[a] > key[b]; });
+      else OrderPositions(context, positions, keep, [key](int32_t a, int32_t b) { return key[a] < key[b]; });
+    } else if (k == 1) {
+      const std::string_view* key = items[0].views.data();
+      if (items[0].descending)
+        OrderPositions(context, positions, keep, [key](int32_t a, int32_t b) { return CompareText(key[a], key[b]) > 0; });
+      else
+        OrderPositions(context, positions, keep, [key](int32_t a, int32_t b) { return CompareText(key[a], key[b]) < 0; });
+    } else {
+      OrderPositions(context, positions, keep, ItemLess{&items});
+    }
+    if (Cancelled(host)) {
+      releaseBudget();
+      if (errorText) *errorText = kSqlCancelled;
+      return false;
+    }
+    const int32_t m = int32_t(positions.size());
+    rg_DaYeShuZu_int fresh;
+    if (!fresh.SetCountDiscard(m) && m > 0) {
+      releaseBudget();
+      if (errorText) *errorText = kSqlSortNoMemory;
+      return false;
+    }
+    int32_t* out = fresh.data();
+    ParallelPositions(context, std::max(Processors() / 2, 1), m,
+                      [&](int32_t j) { out[j] = ids[positions[size_t(j)]]; });
+    if (Cancelled(host)) {
+      releaseBudget();
+      if (errorText) *errorText = kSqlCancelled;
+      return false;
+    }
+    rows.swap(fresh);
+  } catch (const std::bad_alloc&) {
+    releaseBudget();
+    if (errorText) *errorText = kSqlSortNoMemory;
+    return false;
+  }
+  releaseBudget();
+  return true;
+}
+
+// ---------------------------------------------------------------- scan
+
+struct ScanState {
+  const rg_SQLPGChaXunJiHua* plan = nullptr;
+  const SqlRunHost* host = nullptr;
+  int32_t root = -1;
+  int32_t begin = 0;
+  bool scope = false;
+  std::atomic<int32_t> failed{0};
+};
+
+int32_t ScanRowTest(const rg_WenJianShuJuKu& db, intptr_t pass1, intptr_t, intptr_t, intptr_t, int32_t position,
+                    FileId id, const uint8_t*, int32_t workerSlot) {
+  ScanState& s = *reinterpret_cast<ScanState*>(pass1);
+  if (((s.begin + position) % kCancelStride) == 0 && Cancelled(s.host)) {
+    s.failed.store(1);
+    return 0;
+  }
+  if (s.scope && !s.host->IsInScope(db, id)) return 0;
+  if (s.root >= 0 && !EvaluateSqlNode(db, id, s.plan->whereNodes, s.root, workerSlot, s.host)) return 0;
+  return rg_Zemlok_ShuJuKu::kRowTestKeep;
+}
+
+}  // namespace
+
+int64_t SqlTimeToUnixMs(int64_t stored) { return stored == 0 ? 0 : (stored - 11644473600LL) * 1000; }
+
+bool RunSqlFilterChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host,
+                       const rg_SQLPGChaXunJiHua& plan, SqlIdView scanned, rg_DaYeShuZu_int& output, int32_t begin,
+                       int32_t end) {
+  begin = std::max(begin, 0);
+  end = std::min(end, scanned.count);
+  if (end <= begin || !context.database) return true;
+  ScanState state;
+  state.plan = &plan;
+  state.host = host;
+  state.root = plan.hasWhere && !plan.whereNodes.empty() ? plan.whereNodes.count() - 1 : -1;
+  state.begin = begin;
+  state.scope = host && host->HasScope();
+  rg_Zemlok_ShuJuKu::RowTest test;
+  test.function = &ScanRowTest;
+  test.pass[0] = reinterpret_cast<intptr_t>(&state);
+  const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
+  rg_DaYeShuZu_int passed;
+  rg_DaYeShuZu_int* target = output.count() == 0 ? &output : &passed;
+  rg_Zemlok_ShuJuKu::ParallelFilterIdListWith(rg_Zemlok_ShuJuKu::IdFilterStrategy::kPositions, *context.database,
+                                              static_cast<tbb::task_arena*>(context.taskArena),
+                                              static_cast<tbb::task_group_context*>(context.taskGroup), workers,
+                                              scanned.data + begin, end - begin, target, test);
+  if (target == &passed && passed.count() > 0) output.Append(passed.data(), passed.count());
+  return state.failed.load() == 0;
+}
+
+bool RunSqlFilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost* host,
+                      rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
+                      rg_DaYeShuZu_int& output) {
+  if (vectorPlan.planCompiled != 1 || !vectorPlan.enabled || !vectorPlan.runnable || vectorPlan.buildFailed) return false;
+  if (!plan.compileOk || plan.hasError || !context.enabled || !context.database) return false;
+  // Subquery rows and candidate narrowing come in here once they exist.
+  const auto& defaultOrder = context.database->defaultOrderIds;
+  context.inputIsDefaultOrder =
+      input.data != nullptr && input.data == defaultOrder.data() && input.count == defaultOrder.count() ? 1 : 0;
+  output.SetCountDiscard(0);
+  if (input.count <= 0 || !input.data) return true;
+  if (Cancelled(host)) return false;
+  // One chunk: hits are handed over while scanning only by the streaming mode.
+  return RunSqlFilterChunk(context, host, plan, input, output, 0, input.count);
+}
+
+// ---------------------------------------------------------------- post-processing
+
+bool SortPlainRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                   rg_DaYeShuZu_int& rows, std::string* errorText) {
+  return SortRows(context, plan, rows, -1, errorText);
+}
+
+namespace {
+
+bool IdentityKeyColumn(int32_t c) {
+  return c == kColFName || c == kColParentName || c == kColParentPath || c == kColRootDir;
+}
+
+bool PlainOutputColumn(const rg_SQLPGChaXunJiHua& plan, size_t j) {
+  const auto* node = plan.outputNodes.At(int32_t(j));
+  return !node || node->kind == 0;
+}
+
+// The value an expression column shows, as key text.
+void AppendExpressionKey(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                         FileId id, const rg_SQLBianYiBiaoDaShi& node, std::string& key) {
+  if (node.exprKind == kFnCast && SqlColumnIsInteger(node.castTarget) && IsTimeColumn(node.columnId)) {
+    key += std::to_string(SqlTimeToUnixMs(SqlColumnIntValue(*context.database, id, node.columnId)));
+    return;
+  }
+  std::string v = SqlFunctionValueText(*context.database, id, node, plan.whereNodes, context.searchParams);
+  if (node.columnId == kColFileContent && v.size() > 32) v = SqlTextMd5({v.data(), int64_t(v.size()), false});
+  key += v;
+}
+
+}  // namespace
+
+bool ApplyDistinct(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                   rg_DaYeShuZu_int& rows, std::string* errorText) {
+  if (errorText) errorText->clear();
+  const int32_t n = rows.count();
+  if (n < 2 || !context.database) return true;
+  const rg_WenJianShuJuKu& db = *context.database;
+  rg_DaYeShuZu_int kept;
+  if (!kept.Reserve(n)) return true;
+  kept.SetCountDiscard(0);
+  const bool star = plan.outputNames.empty();
+  const bool identity =
+      !star && plan.outputColumnCode.size() == 1 && IdentityKeyColumn(plan.outputColumnCode[0]) && PlainOutputColumn(plan, 0);
+  if (star || identity) {
+    std::unordered_set<int64_t> seen;
+    for (int32_t i = 0; i < n; ++i) {
+      const FileId id = rows[i];
+      const int64_t key = star ? id : SqlColumnGroupKey(db, id, plan.outputColumnCode[0]);
+      if (seen.insert(key).second) kept.Append(&id, 1);
+    }
+  } else {
+    std::unordered_set<std::string> seen;
+    std::string key;
+    for (int32_t i = 0; i < n; ++i) {
+      const FileId id = rows[i];
+      key.clear();
+      for (size_t j = 0; j < plan.outputColumnCode.size(); ++j) {
+        const int32_t c = plan.outputColumnCode[j];
+        if (!PlainOutputColumn(plan, j)) {
+          AppendExpressionKey(context, plan, id, plan.outputNodes[int32_t(j)], key);
+        } else if (IdentityKeyColumn(c)) {
+          key += std::to_string(SqlColumnGroupKey(db, id, c));
+        } else if (SqlColumnIsInteger(c)) {
+          key += std::to_string(SqlColumnIntValue(db, id, c));
+        } else {
+          SqlTextValue v = SqlColumnTextValue(db, id, c, context.searchParams, -1);
+          // Whole contents are not kept as keys: their digest stands in.
+          if (c == kColFileContent) key += SqlTextMd5(v);
+          else key.append(v.data ? v.data : "", size_t(v.length));
+          SqlReleaseColumnValue(v, c);
+        }
+        key += '\x01';
+      }
+      if (seen.insert(key).second) kept.Append(&id, 1);
+    }
+  }
+  rows.swap(kept);
+  return true;
+}
+
+bool ApplyOffsetLimit(const rg_SQLPGChaXunJiHua& plan, rg_DaYeShuZu_int& rows, std::string* errorText) {
+  if (errorText) errorText->clear();
+  const int32_t n = rows.count();
+  if (n == 0) return true;
+  const int64_t start = plan.offset < 0 ? 0 : plan.offset;
+  if (start >= n) {
+    rows.SetCountDiscard(0);
+    return true;
+  }
+  const int64_t end = plan.limit < 0 ? n : std::min<int64_t>(n, start + plan.limit);
+  if (start == 0 && end == n) return true;
+  rg_DaYeShuZu_int window;
+  if (end > start && !window.Assign(rows.data() + start, int32_t(end - start))) {
+    // No storage for the copy: shift in place.
+    std::memmove(rows.data(), rows.data() + start, size_t(end - start) * sizeof(int32_t));
+    rows.SetCountDiscard(int32_t(end - start));
+    return true;
+  }
+  rows.swap(window);
+  return true;
+}
+
+void WriteColumnCell(const rg_SQLXiangLiangZhiHangShangXiaWen& context, int32_t fileId, int32_t column, int32_t code,
+                     rg_SQLShuChuLieBiaoLei& output) {
+  const rg_WenJianShuJuKu& db = *context.database;
+  if (IsTimeColumn(code)) {
+    output.AppendInt64(column, SqlTimeToUnixMs(SqlColumnIntValue(db, fileId, code)));
+  } else if (SqlColumnIsInteger(code)) {
+    output.AppendInt64(column, SqlColumnIntValue(db, fileId, code));
+  } else if (code < 1 || code > kColumnCount) {
+    output.AppendText(column, std::string());
+  } else {
+    SqlTextValue v = SqlColumnTextValue(db, fileId, code, context.searchParams, -1);
+    if (code == kColFileContent && context.contentBudget && !context.contentBudget->Take(v.length)) {
+      output.AppendText(column, std::string());
+    } else {
+      output.AppendText(column, v.str());
+    }
+    SqlReleaseColumnValue(v, code);
+  }
+}
+
+void WriteExpressionCell(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                         int32_t fileId, int32_t column, const rg_SQLBianYiBiaoDaShi& node,
+                         rg_SQLShuChuLieBiaoLei& output) {
+  const rg_WenJianShuJuKu& db = *context.database;
+  const int32_t c = node.columnId;
+  if (node.exprKind == kFnCast && SqlColumnIsInteger(node.castTarget)) {
+    int64_t v = 0;
+    if (IsTimeColumn(c)) v = SqlTimeToUnixMs(SqlColumnIntValue(db, fileId, c));
+    else if (SqlColumnIsInteger(c)) v = SqlColumnIntValue(db, fileId, c);
+    else v = std::strtoll(SqlFunctionValueText(db, fileId, node, plan.whereNodes, context.searchParams).c_str(), nullptr, 10);
+    output.AppendInt64(column, v);
+    return;
+  }
+  const std::string text = SqlFunctionValueText(db, fileId, node, plan.whereNodes, context.searchParams);
+  if (node.exprKind == kFnLength || node.exprKind == kFnOctetLength) {
+    output.AppendInt64(column, std::strtoll(text.c_str(), nullptr, 10));
+    return;
+  }
+  if (c == kColFileContent && context.contentBudget && !context.contentBudget->Take(int64_t(text.size()))) {
+    output.AppendText(column, std::string());
+    return;
+  }
+  output.AppendText(column, text);
+}
+
+bool BuildPlainOutput(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                      const rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output, std::string* errorText) {
+  if (errorText) errorText->clear();
+  const int32_t n = rows.count();
+  if (n == 0 || !context.database) return true;
+  output.Clear();
+  const size_t columns = plan.outputNames.size();
+  for (size_t j = 0; j < columns; ++j)
+    output.AddColumn(plan.outputNames[j], j < plan.outputValueType.size() ? plan.outputValueType[j] : 1);
+  for (int32_t i = 0; i < n; ++i) {
+    const FileId id = rows[i];
+    for (size_t j = 0; j < columns; ++j) {
+      const auto* node = plan.outputNodes.At(int32_t(j));
+      if (node && node->kind != 0) WriteExpressionCell(context, plan, id, int32_t(j), *node, output);
+      else WriteColumnCell(context, id, int32_t(j), j < plan.outputColumnCode.size() ? plan.outputColumnCode[j] : 0, output);
+    }
+    if (context.contentBudget && context.contentBudget->Exceeded()) {
+      output.Clear();
+      if (errorText) *errorText = kSqlContentBudgetExceeded;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool RunSqlPostProcessing(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                          rg_SQLJuGeFenZuShuZu& groups, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output,
+                          std::string* errorText) {
+  (void)groups;
+  if (!plan.compileOk || plan.hasError) {
+    if (errorText) *errorText = plan.errorText.empty() ? std::string(kSqlPlanNotCompiled) : plan.errorText;
+    return false;
+  }
+  if (errorText) errorText->clear();
+  if (plan.isAggregate) {
+    // Group finishing arrives with the aggregate scan.
+    if (errorText) *errorText = std::string(kSqlRunFailed) + ": 聚合查询尚未支持";
+    return false;
+  }
+  if (!plan.needsPostProcessing) return true;
+  if (plan.firstSortColumn != 0) {
+    const bool presorted = context.inputIsDefaultOrder && plan.sortColumns.size() == 1 &&
+                           (plan.sortFunctions.empty() || plan.sortFunctions[0] == 0) &&
+                           plan.firstSortColumn == kColScore && plan.firstSortDescending && context.database &&
+                           context.database->defaultOrderField == 0;
+    if (!presorted) {
+      // With LIMIT and no DISTINCT only the first offset + limit rows are ordered.
+      int32_t keep = -1;
+      if (plan.limit >= 0 && !plan.distinct) keep = int32_t(std::min<int64_t>(INT32_MAX, int64_t(std::max(plan.offset, 0)) + plan.limit));
+      if (!SortRows(context, plan, rows, keep, errorText)) return false;
+    }
+  }
+  if (plan.distinct) ApplyDistinct(context, plan, rows, errorText);
+  if (plan.limit >= 0 || plan.offset > 0) ApplyOffsetLimit(plan, rows, errorText);
+  if (!plan.selectStar && !plan.isAggregate && !plan.outputNames.empty())
+    if (!BuildPlainOutput(context, plan, rows, output, errorText)) return false;
+  if (errorText) errorText->clear();
+  return true;
+}
+
+bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_SQLPGChaXunJiHua& plan,
+                 SqlIdView input, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output, std::string* errorText) {
+  output.Clear();
+  rows.SetCountDiscard(0);
+  auto fail = [&](const std::string& message) {
+    rows.SetCountDiscard(0);
+    output.Clear();
+    if (errorText) *errorText = message;
+    return false;
+  };
+  if (!plan.compileOk || plan.hasError)
+    return fail(plan.errorText.empty() ? std::string(kSqlPlanNotCompiled) : plan.errorText);
+  if (plan.isAggregate) return fail(std::string(kSqlRunFailed) + ": 聚合查询尚未支持");
+  rg_SQLXiangLiangZhiHangJiHua vectorPlan;
+  vectorPlan.planCompiled = 1;
+  vectorPlan.enabled = 1;
+  vectorPlan.runnable = 1;
+  SqlContentBudget budget;
+  rg_SQLXiangLiangZhiHangShangXiaWen context;
+  context.database = &db;
+  context.searchParams = host;
+  context.taskArena = host ? host->TaskArena() : nullptr;
+  context.taskGroup = host ? host->ResultTaskGroup() : nullptr;
+  context.batchSize = 2048;
+  context.contentBudget = &budget;
+  const bool scanned = RunSqlFilterScan(vectorPlan, host, context, plan, input, rows);
+  if (Cancelled(host)) return fail(kSqlCancelled);
+  if (!scanned) return fail(kSqlRunFailed);
+  if (SqlReadDamage* damage = host ? host->ReadDamage() : nullptr) {
+    if (damage->Kinds() & kRegexLimitReached) {
+      const std::string* pattern = damage->RegexPattern();
+      return fail(std::string(kSqlRunFailed) + ": 正则匹配超出回溯上限: " + (pattern ? *pattern : std::string()));
+    }
+  }
+  if (plan.needsPostProcessing) {
+    std::string message;
+    if (!RunSqlPostProcessing(context, plan, output.groups, rows, output, &message)) return fail(message);
+    if (Cancelled(host)) return fail(kSqlCancelled);
+  }
+  if (errorText) errorText->clear();
+  return true;
+}
+
+}  // namespace rg_Zemlok_SQL
