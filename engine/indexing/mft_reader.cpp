@@ -13,6 +13,8 @@ namespace rg_Zemlok_WenJianSouSuoGongJu {
 namespace {
 
 constexpr uint64_t kMiB = 1 << 20;
+// Above this many records (a bitmap of 64 MiB) the bitmap is not read.
+constexpr uint64_t kMaxBitmapRecords = uint64_t(512) << 20;
 
 struct Gap {
   uint64_t start, end;  // stream bytes
@@ -245,6 +247,7 @@ bool Reader::ReadBitmap(std::vector<uint8_t>& bitmap) {
 
 void Reader::FindGaps() {
   gaps_.clear();
+  if (volume_.totalRecords > kMaxBitmapRecords) return;
   std::vector<uint8_t> bitmap;
   if (!ReadBitmap(bitmap)) return;
   const uint64_t size = volume_.boot.recordSize;
@@ -297,7 +300,8 @@ void Reader::PlanChunks(uint32_t chunkSize) {
     const uint64_t runEnd = r.streamOffset + r.byteLength;
     uint64_t pos = (r.streamOffset + size - 1) / size * size;
     const uint64_t end = std::min(runEnd, covered) / size * size;
-    while (pos < end) {
+    // A sparse run reads as zeros: records without "FILE", nothing to read.
+    while (!r.sparse && pos < end) {
       while (g < gaps_.size() && gaps_[g].end <= pos) ++g;
       if (g < gaps_.size() && gaps_[g].start <= pos) {
         pos = gaps_[g].end;

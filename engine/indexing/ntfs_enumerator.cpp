@@ -262,7 +262,8 @@ void rg_PanFuMeiJuQi::StopProgressThread() {
 }
 
 void rg_PanFuMeiJuQi::ProgressThreadMain() {
-  rg_TolvarMoKuai_YiChangBuHuo::SetCurrentThreadName(L"遍历进度提示线程");
+  // "遍历进度提示线程": not named for crash reports here, since the crash
+  // kit's per-thread record must not be created on a thread it did not start.
   std::unique_lock<std::mutex> lock(progressMutex_);
   for (;;) {
     if (progressWake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return progressStop_; })) return;

@@ -27,6 +27,7 @@ if(BUILD_TESTING)
   add_executable(engine_indexing_volume_tests
     tests/mft_format_test.cpp
     tests/mft_reader_test.cpp
+    tests/ntfs_enumerator_test.cpp
   )
   target_link_libraries(engine_indexing_volume_tests PRIVATE zem_indexing_volume zem_indexing_volume_synthetic)
   zem_add_gtest(engine_indexing_volume_tests PREFIX engine.indexing.)

@@ -170,7 +170,7 @@ void SyntheticVolume::AddEntry(uint64_t number, uint64_t parentReference, const 
   r.sequence = sequence;
   r.flags = directory ? 3 : 1;
   // 2024-05-06 07:08:09 UTC as FILETIME, plus the record number in seconds.
-  const uint64_t t = 133594048890000000ull + number * 10000000ull;
+  const uint64_t t = 133594528890000000ull + number * 10000000ull;
   r.attributes = {StandardInformation(t, t, t, directory ? 0u : 0x20u, 0), FileName(parentReference, name, 3, dataLength, t, 1)};
   if (!directory) r.attributes.push_back(ResidentData(dataLength, L"", 2));
 }
@@ -248,8 +248,13 @@ std::vector<uint8_t> SyntheticVolume::Build() {
   // Record 0: its own attributes, then $DATA (and its continuation), $BITMAP.
   Record& zero = records_[0];
   zero.present = true;
-  if (zero.attributes.empty())
-    zero.attributes = {StandardInformation(1, 2, 3, 6, 0), FileName(Ref(5, 5), L"$MFT", 3, 0, 0, 1)};
+  if (!zeroKept_) {
+    if (zero.attributes.empty())
+      zero.attributes = {StandardInformation(1, 2, 3, 6, 0), FileName(Ref(5, 5), L"$MFT", 3, 0, 0, 1)};
+    zeroAttributes_ = zero.attributes;
+    zeroKept_ = true;
+  }
+  zero.attributes = zeroAttributes_;
   std::vector<std::pair<int64_t, uint64_t>> firstRuns = builtExtents_, moreRuns;
   if (dataExtensionRecord && builtExtents_.size() > 1) {
     firstRuns.assign(builtExtents_.begin(), builtExtents_.begin() + 1);

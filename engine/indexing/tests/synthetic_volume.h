@@ -95,6 +95,8 @@ class SyntheticVolume {
   uint32_t recordSize_;
   std::vector<Record> records_;
   std::vector<std::pair<int64_t, uint64_t>> builtExtents_;
+  bool zeroKept_ = false;  // record 0's own attributes, kept across builds
+  std::vector<Attribute> zeroAttributes_;
 };
 
 }  // namespace volumetest
