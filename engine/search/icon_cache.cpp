@@ -151,13 +151,20 @@ rg_TuBiaoHuanCun::~rg_TuBiaoHuanCun() {
 bool rg_TuBiaoHuanCun::Start() {
   ZEM_FUNCTION_TAG(L"{B8DDCF81-CFFA-49DF-922D-FC1590E3EA38}");
   for (const int32_t size : kDefaultSizes) PrepareDefaultIcons(size);
-  return thread_.Start(&rg_TuBiaoHuanCun::DrawThreadMain, int64_t(reinterpret_cast<intptr_t>(this)));
+  if (!thread_.Start(&rg_TuBiaoHuanCun::DrawThreadMain, int64_t(reinterpret_cast<intptr_t>(this)))) return false;
+  threadExit_ = OpenThreadForExit(thread_.threadId());
+  return true;
 }
 
 void rg_TuBiaoHuanCun::Stop() {
-  thread_.RequestStop();
-  while (thread_.IsRunning()) SleepMilliseconds(1);
-  thread_.Wait(-1);
+  // The thread clears its stop request when its body starts: ask again until
+  // it has left the thread object.
+  do {
+    thread_.RequestStop();
+  } while (!thread_.Wait(1));
+  // Then until the system thread has ended (its exit-time clean-up included).
+  WaitForThreadExit(threadExit_);
+  threadExit_ = 0;
 }
 
 ByteBuffer rg_TuBiaoHuanCun::MapValue(const Text& key) {
@@ -287,7 +294,11 @@ int32_t rg_TuBiaoHuanCun::DrawOnePass() {
 int32_t rg_TuBiaoHuanCun::DrawThreadMain(zem::duo_xian_cheng::rg_w_XianChengLei& thread, int64_t parameter) {
   ZEM_FUNCTION_TAG(L"{8F25C09B-4880-496A-B272-D23D8379C3DD}");
   auto* self = reinterpret_cast<rg_TuBiaoHuanCun*>(intptr_t(parameter));
-  rg_TolvarMoKuai_YiChangBuHuo::SetCurrentThreadName(kThreadName);
+  // Only while crash capture is on: the name lives in the thread's crash
+  // record, whose thread-exit destructor otherwise makes the MinGW runtime
+  // hang now and then at process exit under Wine.
+  if (rg_TolvarMoKuai_YiChangBuHuo::IsCrashCaptureOn())
+    rg_TolvarMoKuai_YiChangBuHuo::SetCurrentThreadName(kThreadName);
   ComApartmentScope apartment;
   bool idle = false;
   while (!thread.IsStopRequested()) {

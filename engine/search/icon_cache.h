@@ -186,6 +186,7 @@ class rg_TuBiaoHuanCun {
   std::mutex mapLock_;
   std::unique_ptr<IconPainter> ownPainter_;
   IconPainter* painter_ = nullptr;
+  intptr_t threadExit_ = 0;  // waitable handle of the drawing thread, 0 when none
 };
 
 // Platform side (icon_cache_win32.cpp).
@@ -203,5 +204,9 @@ class ComApartmentScope {
   bool initialised_ = false;
 };
 void SleepMilliseconds(int32_t ms);
+// A waitable handle of a thread (0 when it cannot be opened); waiting for it
+// ends when the thread has ended, and closes it. 0 is ignored.
+intptr_t OpenThreadForExit(int32_t threadId);
+void WaitForThreadExit(intptr_t handle);
 
 }  // namespace rg_Zemlok_TuBiaoHuanCun

@@ -35,4 +35,14 @@ ComApartmentScope::~ComApartmentScope() {
 
 void SleepMilliseconds(int32_t ms) { Sleep(DWORD(ms < 0 ? 0 : ms)); }
 
+intptr_t OpenThreadForExit(int32_t threadId) {
+  return reinterpret_cast<intptr_t>(OpenThread(SYNCHRONIZE, FALSE, DWORD(threadId)));
+}
+
+void WaitForThreadExit(intptr_t handle) {
+  if (!handle) return;
+  WaitForSingleObject(reinterpret_cast<HANDLE>(handle), INFINITE);
+  CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
 }  // namespace rg_Zemlok_TuBiaoHuanCun

@@ -13,7 +13,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/foundation/memory/sysutil.h"
@@ -428,6 +427,16 @@ TEST_F(IconCache, DrawingThreadIsASingleThreadedApartment) {
   EXPECT_NE(eventThread.load(), int(GetCurrentThreadId()));
 }
 
+// A stop right after the start: the thread clears its stop request when it
+// begins, so a single request could be lost and the wait never end.
+TEST_F(IconCache, StopRightAfterStart) {
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(cache.Start()) << i;
+    cache.Stop();
+    EXPECT_FALSE(cache.IsDrawingThreadRunning()) << i;
+  }
+}
+
 // Callers on several threads while the drawing thread serves: every request
 // that was queued is answered once, and nothing is left behind.
 TEST_F(IconCache, ManyCallersWhileTheThreadDraws) {
@@ -435,19 +444,32 @@ TEST_F(IconCache, ManyCallersWhileTheThreadDraws) {
     host.rows[id] = {L"C:\\Many\\f" + std::to_wstring(id) + (id % 3 == 0 ? L"" : id % 3 == 1 ? L".txt" : L".exe"),
                      id % 5 == 0};
   ASSERT_TRUE(cache.Start());
+  struct Caller {
+    rg_TuBiaoHuanCun* cache;
+    FakeResult* result;
+    std::atomic<int>* queued;
+    int t;
+  };
+  auto body = [](void* p) -> DWORD {
+    const Caller& c = *static_cast<Caller*>(p);
+    for (int k = 0; k < 150; ++k) {
+      const FileId id = 100 + (k * 7 + c.t * 13) % 60;
+      int32_t pending = 0;
+      c.cache->GetIcon(c.result, id, k % 4 == 0 ? -1 : 2, 1, k % 2 ? 16 : 32, &pending, nullptr);
+      if (pending) ++*c.queued;
+    }
+    return 0;
+  };
   std::atomic<int> queued{0};
-  std::vector<std::thread> callers;
-  for (int t = 0; t < 4; ++t)
-    callers.emplace_back([&, t] {
-      for (int k = 0; k < 150; ++k) {
-        const FileId id = 100 + (k * 7 + t * 13) % 60;
-        int32_t pending = 0;
-        const ByteBuffer png =
-            cache.GetIcon(&result, id, k % 4 == 0 ? -1 : 2, 1, k % 2 ? 16 : 32, &pending, nullptr);
-        if (pending) ++queued;
-      }
-    });
-  for (auto& th : callers) th.join();
+  Caller callers[4];
+  HANDLE threads[4];
+  for (int t = 0; t < 4; ++t) {
+    callers[t] = {&cache, &result, &queued, t};
+    threads[t] = CreateThread(nullptr, 0, static_cast<LPTHREAD_START_ROUTINE>(body), &callers[t], 0, nullptr);
+    ASSERT_NE(threads[t], nullptr);
+  }
+  WaitForMultipleObjects(4, threads, TRUE, INFINITE);
+  for (HANDLE h : threads) CloseHandle(h);
   for (int i = 0; i < 10000 && cache.PendingCount() > 0; ++i) SleepMilliseconds(1);
   cache.Stop();
   EXPECT_EQ(cache.PendingCount(), 0);
