@@ -351,8 +351,10 @@ Result Compute(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiaoDaS
     }
     case kFnCoalesce:
     case kFnNullIf: {
-      const std::string value = SqlColumnIsText(column) ? ColumnText(db, id, column, host, -1)
-                                                        : std::to_string(SqlColumnIntValue(db, id, column));
+      // A name that is no column (id 0) reads as empty.
+      const std::string value = column == 0                ? std::string()
+                                : SqlColumnIsText(column) ? ColumnText(db, id, column, host, -1)
+                                                          : std::to_string(SqlColumnIntValue(db, id, column));
       std::string second;
       if (n.argColumnId != 0)
         second = SqlColumnIsText(n.argColumnId) ? ColumnText(db, id, n.argColumnId, host, 1)

@@ -191,6 +191,12 @@ def run_cases(db, cases_dir):
                 if got != want:
                     bad += 1
                     print(f"{where}: SQLite ids {got} expected {want}")
+            if "cellsSqlite" in case:
+                # Output cells value by value; the query writes times as Unix ms.
+                got = [list(r) for r in db.execute(case["cellsSqlite"]).fetchall()]
+                if got != case["cells"]:
+                    bad += 1
+                    print(f"{where}: SQLite cells {got} expected {case['cells']}")
     print(f"queries: {ran} run, {skipped} skipped, {bad} differ")
     return bad
 
