@@ -12,6 +12,8 @@ zem_engine_library(zem_changes
   sync_thread.cpp
   sync_apply.cpp
   change_json.cpp
+  sync_timing.cpp
+  thread_exit_win32.cpp
 )
 target_link_libraries(zem_changes PUBLIC zem_database_changes zem_indexing_volume zem_textkit_files zem_textkit_time
                       zem_foundation_threads zem_foundation_crash zem_foundation_json)

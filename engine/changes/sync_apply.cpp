@@ -3,6 +3,7 @@
 // every check comes before the first change, and a refusal leaves a reason.
 #include <algorithm>
 
+#include "engine/changes/sync_timing.h"
 #include "engine/changes/sync_updater.h"
 #include "engine/database/changes.h"
 #include "engine/database/data_classes.h"
@@ -207,14 +208,23 @@ FileId rg_WenJianTongBuGengXinQi::ApplyDelete(std::string* reason, rg_WenJianTon
     return -1;
   }
   deleted.clear();
+  const SyncTimingNodes& timing = RegisterSyncTimingNodes();
   if (db.IsDir(id)) {
-    db.GetChildIds(deleted, id, 1);
+    {
+      SyncStep step(db, timing.subtreeIds);
+      db.GetChildIds(deleted, id, 1);
+    }
     deleted.push_back(id);
-    if (DeleteRows(db, deleted, 1, 1) == 0) {
+    int32_t removed;
+    {
+      SyncStep step(db, timing.batchDelete);
+      removed = DeleteRows(db, deleted, 1, 1);
+    }
+    if (removed == 0) {
       *reason = "删除目录: 没有找到指定目录";
       return -1;
     }
-  } else if (RemoveChangedFile(db, id, side.fileNumber) == 0) {
+  } else if (SyncStep step(db, timing.singleDelete); RemoveChangedFile(db, id, side.fileNumber) == 0) {
     *reason = "删除文件: 没有找到指定文件";
     return -1;
   }

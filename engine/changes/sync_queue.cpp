@@ -22,6 +22,8 @@
 //             and alsoModified, remove q
 #include "engine/changes/sync_queue.h"
 
+#include "engine/changes/sync_timing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -407,6 +409,7 @@ zem::FileId rg_WenJianTongBuXinXi::FileId() {
   fileIdKnown_ = true;
   fileId_ = -1;
   if (!db_) return fileId_;
+  rg_Zemlok_WenJianGengXin::SyncStep step(*db_, rg_Zemlok_WenJianGengXin::RegisterSyncTimingNodes().fileId);
   if (source == kSourceJournal) {
     fileId_ = db_->FindChildOfDirByNumber(drive.c_str(), parentNumber,
                                           rg_Zemlok_WenJianMing::NameView{name.c_str(), int32_t(name.size())});
@@ -421,6 +424,7 @@ zem::FileId rg_WenJianTongBuXinXi::ParentId() {
   parentIdKnown_ = true;
   parentId_ = -1;
   if (!db_) return parentId_;
+  rg_Zemlok_WenJianGengXin::SyncStep step(*db_, rg_Zemlok_WenJianGengXin::RegisterSyncTimingNodes().parentId);
   if (source == kSourceJournal) {
     parentId_ = db_->FindDirByNumber(drive.c_str(), parentNumber);
   } else if (source == kSourcePath) {
@@ -447,6 +451,7 @@ std::string rg_WenJianTongBuXinXi::PathOfId(zem::FileId id) {
     if (show) zem::ShowErrorOfferUpdate(L"ID无效:" + std::to_wstring(id), L"{F3C86E43-87E0-4C1F-AE2A-CC0A168EAAE2}");
     return std::string();
   }
+  rg_Zemlok_WenJianGengXin::SyncStep step(*db_, rg_Zemlok_WenJianGengXin::RegisterSyncTimingNodes().pathOfId);
   thread_local std::vector<char> buffer(98302);
   int32_t length = 0;
   uint64_t mask = 0;

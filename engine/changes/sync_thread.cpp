@@ -6,7 +6,9 @@
 // position stored. Between changes it compacts the name index, flushes the
 // default order's holes and notices removed drives.
 #include <cmath>
+#include <memory>
 
+#include "engine/changes/sync_timing.h"
 #include "engine/changes/sync_updater.h"
 #include "engine/database/changes.h"
 #include "engine/database/database.h"
@@ -93,12 +95,17 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
   AppliedChange out;
   auto& lock = engine_.EngineLock();
   auto& db = engine_.Database();
+  const SyncTimingNodes& timing = RegisterSyncTimingNodes();
+  SyncStep whole(db, timing.wholeChange, true);
   rg_WenJianTongBuXinXi side, oldSide;
   ChangeValues values;
   int32_t kind = entry->kind;
 
   // Sides, path and before-values under the read lock.
-  lock.ReadLock(0, L"4F1C8B3E-6A25-4D97-8E10-5C3B9A7F2E64");
+  {
+    SyncStep wait(db, timing.waitRead);
+    lock.ReadLock(0, L"4F1C8B3E-6A25-4D97-8E10-5C3B9A7F2E64");
+  }
   side.Load(*entry, 1, engine_, &notices_);
   if (kind == kKindRenamed) {
     oldSide.Load(*entry, 0, engine_, &notices_);
@@ -147,6 +154,7 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
 
   // The file's values, read again when asked.
   if (entry->refresh) {
+    SyncStep query(db, timing.attributeQuery);
     const bool anyField = Kept(db, kKnownSize) || Kept(db, kKnownAttributes) || Kept(db, kKnownCreateTime) ||
                           Kept(db, kKnownAccessTime) || Kept(db, kKnownModifyTime);
     if (!anyField) {
@@ -176,14 +184,19 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
 
   // Apply under the write lock with state 4.
   std::vector<FileId> deleted;
-  lock.WriteLock(0, L"7E2A5C81-3B94-4F1D-A6E7-9C0B2D8F4A13");
+  {
+    SyncStep wait(db, timing.waitWrite);
+    lock.WriteLock(0, L"7E2A5C81-3B94-4F1D-A6E7-9C0B2D8F4A13");
+  }
   engine_.EngineState().exchange(4);
+  auto applyStep = std::make_unique<SyncStep>(db, timing.apply);
   static const rg_Zemlok_ShuJuKu::ExcludedDirSet kNone;
   const auto* excludedSet = engine_.ExcludedDirs();
   const auto& excluded = excludedSet ? *excludedSet : kNone;
   FileId id = -1;
   switch (kind) {
-    case kKindCreated:
+    case kKindCreated: {
+      SyncStep step(db, timing.applyCreate);
       if (rg_Zemlok_ShuJuKu::IsExcludedPath(excluded, out.path)) out.reason = "位于排除目录内, 跳过添加";
       else if (values.attributesKnown && skipCreate) out.reason = "拦截-_事件_同步_文件创建";
       else if (!values.attributesKnown) out.reason = "文件属性获取失败";
@@ -191,25 +204,32 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
         id = ApplyCreate(&out.reason, side, out.path, attributes, &values.sizeAfter, values.createAfter,
                          values.modifyAfter, values.accessAfter);
       break;
-    case kKindDeleted:
+    }
+    case kKindDeleted: {
+      SyncStep step(db, timing.applyDelete);
       if (skipDelete) out.reason = "拦截-_事件_同步_文件删除";
       else id = ApplyDelete(&out.reason, side, deleted);
       break;
-    case kKindModified:
+    }
+    case kKindModified: {
+      SyncStep step(db, timing.applyModify);
       if (skipModify) out.reason = "拦截-_事件_同步_文件修改";
       else if (!values.attributesKnown) out.reason = "文件属性获取失败";
       else
         id = ApplyModify(&out.reason, side, out.path, attributes, values.sizeAfter, values.createAfter,
                          values.modifyAfter, values.accessAfter, -1);
       break;
+    }
     case kKindRenamed:
       if (rg_Zemlok_ShuJuKu::IsExcludedPath(excluded, out.path)) {
+        SyncStep step(db, timing.applyDelete);
         out.reason = "新路径位于排除目录内, 按删除移出索引";
         kind = entry->kind = kKindDeleted;
         id = ApplyDelete(&out.reason, oldSide, deleted);
       } else if (skipMove) {
         out.reason = "拦截-_事件_同步_文件移动";
       } else {
+        SyncStep step(db, timing.applyMove);
         id = ApplyMove(&out.reason, side, oldSide);
         if (id != -1 && values.attributesKnown && entry->alsoModified)
           ApplyModify(&out.reason, side, out.path, attributes, values.sizeAfter, values.createAfter,
@@ -219,6 +239,7 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
     default:
       break;
   }
+  applyStep.reset();
   lock.WriteUnlock();
   out.kind = kind;
   out.fileId = id;
@@ -226,6 +247,7 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
 
   // The change record, under the read lock.
   if (id != -1) {
+    SyncStep after(db, timing.afterEvent);
     lock.ReadLock(0, L"1A6D3F92-8C47-4B05-9E3A-6F2C1B8D7E40");
     if (engine_.HasEventHandler(kEventFileChanged)) {
       out.json = BuildChangeJson(kind, id, kind == kKindRenamed ? &oldSide : nullptr, out.path,

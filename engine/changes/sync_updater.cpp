@@ -2,6 +2,8 @@
 // back-pressure, start and stop, and removed drives.
 #include "engine/changes/sync_updater.h"
 
+#include "engine/changes/sync_timing.h"
+#include "engine/changes/thread_exit.h"
 #include "engine/database/changes.h"
 #include "engine/database/database.h"
 #include "engine/database/drive_entries.h"
@@ -41,6 +43,7 @@ rg_WenJianTongBuGengXinQi::rg_WenJianTongBuGengXinQi(SyncEngineHost& engine, Syn
       attributes_(attributes ? std::move(attributes) : MakeSystemFileIdAttributes()),
       queue_(engine, clock_),
       opener_(std::move(opener)) {
+  RegisterSyncTimingNodes();
   dirWatcher_.SetOnChange(&OnDirectoryChangeThunk, this, 0);
   dirWatcher_.SetOnThreadStart(&OnDirectoryThreadStart, this, 0);
 }
@@ -58,6 +61,7 @@ rg_WenJianTongBuGengXinQi::~rg_WenJianTongBuGengXinQi() {
     syncThread_.RequestStop();
     syncThread_.Wait(-1);
   }
+  WaitThreadGone(syncThreadGone_.exchange(0), 5000);
   dirWatcher_.SetOnChange(nullptr, nullptr, 0);
   dirWatcher_.SetOnThreadStart(nullptr, nullptr, 0);
   {
@@ -225,7 +229,9 @@ bool rg_WenJianTongBuGengXinQi::RemovePath(wchar_t letter) {
 // ---- Start and stop ----
 
 int32_t rg_WenJianTongBuGengXinQi::SyncThreadEntry(zem::duo_xian_cheng::rg_w_XianChengLei&, int64_t self) {
-  return reinterpret_cast<rg_WenJianTongBuGengXinQi*>(intptr_t(self))->SyncThreadMain();
+  auto* updater = reinterpret_cast<rg_WenJianTongBuGengXinQi*>(intptr_t(self));
+  WaitThreadGone(updater->syncThreadGone_.exchange(DuplicateCurrentThreadHandle()), 5000);
+  return updater->SyncThreadMain();
 }
 
 bool rg_WenJianTongBuGengXinQi::Start() {
@@ -258,6 +264,7 @@ void rg_WenJianTongBuGengXinQi::StopAll() {
     syncThread_.RequestStop();
     syncThread_.Wait(-1);
   }
+  WaitThreadGone(syncThreadGone_.exchange(0), 5000);
   queue_.Clear();
   attributes_->CloseAll();
   if (wasRunning && engine_.HasEventHandler(kEventSyncStopped)) {

@@ -147,6 +147,7 @@ class rg_WenJianTongBuGengXinQi {
   rg_TolvarMoKuai_RongQiLei::InvalidIdNotices notices_;
   double lastCompaction_ = 0, lastDriveCheck_ = 0;
   std::atomic<bool> destroying_{false};
+  std::atomic<intptr_t> syncThreadGone_{0};  // the sync thread's handle on itself
 };
 
 }  // namespace rg_Zemlok_WenJianGengXin

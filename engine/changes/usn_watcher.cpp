@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/changes/thread_exit.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/message_box.h"
 
@@ -107,6 +108,7 @@ int64_t rg_USNWenJianJianShiLei::Stop() {
     wake_.notify_all();
     thread_.Wait(-1);
   }
+  rg_Zemlok_WenJianGengXin::WaitThreadGone(threadGone_.exchange(0), 5000);
   journal_.reset();
   letter_ = 0;
   pending_.clear();
@@ -120,7 +122,10 @@ bool rg_USNWenJianJianShiLei::WaitForStop(int32_t ms) {
 }
 
 int32_t rg_USNWenJianJianShiLei::ThreadEntry(zem::duo_xian_cheng::rg_w_XianChengLei&, int64_t self) {
-  return reinterpret_cast<rg_USNWenJianJianShiLei*>(intptr_t(self))->ThreadMain();
+  auto* watcher = reinterpret_cast<rg_USNWenJianJianShiLei*>(intptr_t(self));
+  rg_Zemlok_WenJianGengXin::WaitThreadGone(
+      watcher->threadGone_.exchange(rg_Zemlok_WenJianGengXin::DuplicateCurrentThreadHandle()), 5000);
+  return watcher->ThreadMain();
 }
 
 int32_t rg_USNWenJianJianShiLei::ReportLastError(uint32_t code) {

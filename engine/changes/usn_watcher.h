@@ -111,6 +111,7 @@ class rg_USNWenJianJianShiLei {
   std::atomic<int64_t> skipUsn_{0};
   std::vector<rg_USNShuJuXiang> pending_;
   std::atomic<int32_t> sequence_{0};
+  std::atomic<intptr_t> threadGone_{0};  // the thread's handle on itself
   std::mutex wakeMutex_;
   std::condition_variable wake_;
 };

@@ -3,6 +3,7 @@
 // ratings and display names, and the change record JSON.
 #include "engine/changes/tests/sync_fakes.h"
 
+#include "engine/changes/sync_timing.h"
 #include "engine/database/data_classes.h"
 #include "engine/foundation/json/json_document.h"
 
@@ -349,6 +350,29 @@ TEST_F(ApplyTest, ModificationMovesResultsSortedByAChangedField) {
   EXPECT_EQ(bySize.calls, (std::vector<std::string>{"remove", "removeChanged", "insertChanged", "insert", "sync3"}));
   EXPECT_EQ(byName.calls, (std::vector<std::string>{"sync3"}));
   EXPECT_EQ(engine.db.GetSize(file), 9u);
+}
+
+TEST_F(ApplyTest, StepsAddToTheSyncTimingTable) {
+  Write([&] { AddFile("a.txt", root, 101, 3); });
+  Readable(101, 9);
+  const auto& nodes = RegisterSyncTimingNodes();
+  auto& table = rg_Zemlok_ShuJuKu::ChangeTimingTable();
+  auto calls = [&](int32_t node) { return table.nodes[size_t(node)].calls; };
+  EXPECT_EQ(std::string(zem::Utf16ToUtf8(table.nodes[size_t(nodes.applyModify)].name)), "同步_修改");
+  EXPECT_EQ(table.nodes[size_t(nodes.applyModify)].parent, nodes.apply);
+  const int64_t whole = calls(nodes.wholeChange), modify = calls(nodes.applyModify),
+                query = calls(nodes.attributeQuery), after = calls(nodes.afterEvent);
+  Journal(3, 101, kRootNumber, L"a.txt");
+  EXPECT_EQ(calls(nodes.wholeChange), whole + 1);
+  EXPECT_EQ(calls(nodes.applyModify), modify + 1);
+  EXPECT_EQ(calls(nodes.attributeQuery), query + 1);
+  EXPECT_EQ(calls(nodes.afterEvent), after + 1);
+  // With the switch off only the whole change is counted.
+  engine.db.changeTiming = 0;
+  Journal(3, 101, kRootNumber, L"a.txt");
+  EXPECT_EQ(calls(nodes.wholeChange), whole + 2);
+  EXPECT_EQ(calls(nodes.applyModify), modify + 1);
+  engine.db.changeTiming = 1;
 }
 
 class BareApplyTest : public ApplyTest {
