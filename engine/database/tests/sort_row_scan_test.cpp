@@ -178,4 +178,64 @@ TEST_F(RowScan, CancelledSearchReturnsAtOnce) {
   EXPECT_EQ(ParallelScanRows(db, 4, in, &out, inContext, FileTypeSet{}), 2);
 }
 
+// A table large enough that every loop of the scan runs split across
+// workers (names, row blocks, input chunks, list positions): the results
+// agree with the plain per-row test for each kind of input.
+TEST(RowScanLarge, SplitLoopsGiveThePlainResult) {
+  rg_WenJianShuJuKu db;
+  db.AddField(L"别名", L"");
+  db.ResetFieldTable();
+  const FileId root = AddRow(db, "C:", -1, true);
+  std::vector<FileId> dirs = {root};
+  for (int i = 0; i < 64; ++i) dirs.push_back(AddRow(db, "dir" + std::to_string(i), root, true));
+  for (int i = 0; i < 200000; ++i) {
+    const std::string name = (i % 5 == 0 ? "alpha" : i % 5 == 1 ? "beta" : "gamma") + std::to_string(i % 30011) +
+                             (i % 3 ? ".txt" : ".dat");
+    AddRow(db, name, dirs[size_t(i) % dirs.size()], i % 97 == 0);
+  }
+  for (FileId id = 70; id < db.RowCount(); id += 7) {
+    db.NameStore().ReleaseIndexedName(db.GetNameIndex(id));
+    db.FreeRow(id);
+  }
+  std::vector<int32_t> live;
+  for (FileId id = 0; id < db.RowCount(); ++id)
+    if (db.IsIdValid(id)) live.push_back(id);
+  ASSERT_GT(db.NameStore().count(), 20000);
+  auto plain = [&](const std::vector<int32_t>& list, const KeywordSearch& search, const FileTypeSet& types) {
+    std::vector<int32_t> out;
+    for (int32_t id : list) {
+      if (!db.IsIdValid(id) || (!types.PassesAll() && !types.Has(db.GetFileType(id)))) continue;
+      const NameView n = db.GetNameView(id);
+      if (search.MatchName(n.bytes, n.length, db.NameStore().GetTextFeature(db.GetNameIndex(id)), 0)) out.push_back(id);
+    }
+    return out;
+  };
+  std::vector<int32_t> reversed(live.rbegin(), live.rend());
+  reversed.insert(reversed.begin() + 1000, -1);
+  std::vector<int32_t> half(live.begin(), live.begin() + live.size() / 2);
+  FileTypeSet folderTypes;
+  folderTypes.Set(kDirectoryType);
+  const struct {
+    const char* keyword;
+    const FileTypeSet types;
+  } cases[] = {{"alpha1", {}}, {"*.dat", {}}, {"beta29999.txt", {}}, {"nothing", {}}, {"gamma", folderTypes}};
+  for (const auto& c : cases) {
+    for (const auto* list : {&live, &reversed, &half}) {
+      KeywordSearch search(c.keyword);
+      rg_DaYeShuZu_int in, out;
+      Fill(in, *list);
+      const int32_t n = ParallelScanRows(db, 7, in, &out, search, c.types);
+      EXPECT_EQ(ToVector(out), plain(*list, search, c.types)) << c.keyword << ", list of " << list->size();
+      EXPECT_EQ(n, out.count());
+    }
+  }
+  // The default order (a paged input) once more, and a scan after a wider
+  // one reuses the scratch without leftovers.
+  KeywordSearch wide("*"), narrow("beta7.txt");
+  rg_DaYeShuZu_int out;
+  EXPECT_EQ(ParallelScanRows(db, 7, GetDefaultOrder(db), &out, wide, FileTypeSet{}), int32_t(live.size()));
+  ParallelScanRows(db, 7, GetDefaultOrder(db), &out, narrow, FileTypeSet{});
+  EXPECT_EQ(ToVector(out), plain(ToVector(GetDefaultOrder(db)), narrow, FileTypeSet{}));
+}
+
 }  // namespace
