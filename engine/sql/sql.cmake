@@ -30,6 +30,7 @@ if(BUILD_TESTING)
     tests/sql_where_test.cpp
     tests/sql_time_test.cpp
     tests/sql_functions_test.cpp
+    tests/sql_run_test.cpp
     tests/sql_fixture.cpp
   )
   target_link_libraries(engine_sql_tests PRIVATE zem_sql zem_database_changes zem::picojson)

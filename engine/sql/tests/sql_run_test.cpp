@@ -1,0 +1,303 @@
+// Running plain queries: the output list, the WHERE scan (dropped ids,
+// scope, cancellation, the default-order flag), the sort (byte order of
+// text keys, LENGTH keys, top-k under LIMIT against the full sort,
+// cancellation) and the post-processing driver.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/database/default_order.h"
+#include "engine/sql/sql_compile.h"
+#include "engine/sql/sql_run.h"
+#include "engine/sql/tests/sql_fixture.h"
+
+namespace {
+
+using namespace rg_Zemlok_SQL;
+using rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei;
+using zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int;
+
+rg_DaYeShuZu_int Ids(const std::vector<int32_t>& v) {
+  rg_DaYeShuZu_int a;
+  a.Assign(v.data(), int32_t(v.size()));
+  return a;
+}
+std::vector<int32_t> Vec(const rg_DaYeShuZu_int& a) { return std::vector<int32_t>(a.begin(), a.end()); }
+
+rg_SQLPGChaXunJiHua Compiled(const std::string& sql) {
+  rg_SQLPGChaXunJiHua plan;
+  std::string error;
+  int32_t position = -1;
+  EXPECT_EQ(CompileSqlText(sql, plan, SqlCompileOptions{}, &error, &position), 1) << sql << ": " << error;
+  return plan;
+}
+
+// A host whose cancel switch turns on after a number of tests.
+class CountingHost : public sqltest::FakeHost {
+ public:
+  int IsCancelled() const override { return calls.fetch_add(1) >= cancelAfter ? 1 : 0; }
+  bool HasScope() const override { return evenOnly; }
+  int IsInScope(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu&, int32_t id) const override { return id % 2 == 0; }
+  mutable std::atomic<int> calls{0};
+  int cancelAfter = 1 << 30;
+  bool evenOnly = false;
+};
+
+// A table of files under one drive, without the rating field.
+struct SmallTable {
+  explicit SmallTable(const std::vector<std::pair<std::string, int64_t>>& files) {
+    db.AddField(L"文件大小", L"");
+    db.ResetFieldTable();
+    root = sqltest::AddFixtureRow(db, {"C:", -1, true}, 1);
+    uint64_t number = 2;
+    for (const auto& [name, size] : files) ids.push_back(sqltest::AddFixtureRow(db, {name, root, false, size}, number++));
+  }
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+  zem::FileId root = -1;
+  std::vector<int32_t> ids;
+};
+
+rg_SQLXiangLiangZhiHangShangXiaWen ContextOf(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const SqlRunHost* host) {
+  rg_SQLXiangLiangZhiHangShangXiaWen context;
+  context.database = &db;
+  context.searchParams = host;
+  return context;
+}
+
+// ---------------------------------------------------------------- output list
+
+TEST(SqlOutputList, ColumnsAndRowEdits) {
+  rg_SQLShuChuLieBiaoLei out;
+  EXPECT_EQ(out.GetRowCount(), 0);
+  EXPECT_EQ(out.AddColumn("n", 4), -1);
+  EXPECT_EQ(out.ColumnCount(), 0);
+  EXPECT_EQ(out.AddColumn("t", 1), 0);
+  EXPECT_EQ(out.AddColumn("i", 3), 1);
+  EXPECT_EQ(out.GetRowCount(), 0);
+  for (int r = 0; r < 6; ++r) {
+    out.AppendText(0, "r" + std::to_string(r));
+    out.AppendInt64(1, r);
+  }
+  auto rows = [&] {
+    std::string s;
+    for (int32_t r = 0; r < out.GetRowCount(); ++r) s += *out.TextCell(0, r) + "=" + std::to_string(out.IntCell(1, r)) + " ";
+    return s;
+  };
+  out.EraseRow(-1);
+  out.EraseRow(out.GetRowCount());
+  EXPECT_EQ(rows(), "r0=0 r1=1 r2=2 r3=3 r4=4 r5=5 ");
+  out.EraseRows(Ids({}));
+  EXPECT_EQ(out.GetRowCount(), 6);
+  // A stray huge position neither erases anything nor sizes the bit set.
+  out.EraseRows(Ids({5, 0, 5, INT32_MAX, -3}));
+  EXPECT_EQ(rows(), "r1=1 r2=2 r3=3 r4=4 ");
+  const uint8_t all = 0xFF;
+  out.EraseMarkedRows(&all, 3);  // rows 3 on stay
+  EXPECT_EQ(rows(), "r4=4 ");
+  out.InsertEmptyRow(out.GetRowCount());
+  out.InsertEmptyRow(0);
+  EXPECT_EQ(rows(), "=0 r4=4 =0 ");
+  EXPECT_EQ(out.GetColumnType(0), 1);
+  EXPECT_EQ(out.GetColumnType(1), 3);
+  out.groups.AddNew();
+  out.groups.AddNew();
+  out.Clear();
+  EXPECT_EQ(out.ColumnCount(), 0);
+  EXPECT_EQ(out.groups.count, 0);
+}
+
+// ---------------------------------------------------------------- scan
+
+TEST(SqlScan, DropsDeadIdsKeepsInputOrderAndScope) {
+  sqltest::Fixture& f = sqltest::SharedFixture();
+  rg_DaYeShuZu_int rows;
+  rg_SQLShuChuLieBiaoLei out;
+  std::string error;
+  const auto plan = Compiled("SELECT * FROM alltable");
+  const auto where = Compiled("SELECT * FROM alltable WHERE IsDir = 0");
+  EXPECT_TRUE(RunSqlQuery(nullptr, f.db, plan, Ids({}), rows, out, &error));
+  EXPECT_EQ(rows.count(), 0);
+  // -1, beyond the table and the deleted row are dropped; order is the input's.
+  const std::vector<int32_t> input = {5, -1, f.gone, 3, f.db.RowCount(), 1 << 30, 2, 4};
+  EXPECT_TRUE(RunSqlQuery(nullptr, f.db, plan, Ids(input), rows, out, &error)) << error;
+  EXPECT_EQ(Vec(rows), (std::vector<int32_t>{5, 3, 2, 4}));
+  EXPECT_TRUE(RunSqlQuery(nullptr, f.db, where, Ids(input), rows, out, &error));
+  EXPECT_EQ(Vec(rows), (std::vector<int32_t>{5, 3, 4}));
+  CountingHost scoped;
+  scoped.evenOnly = true;
+  EXPECT_TRUE(RunSqlQuery(&scoped, f.db, where, Ids(input), rows, out, &error));
+  EXPECT_EQ(Vec(rows), (std::vector<int32_t>{4}));
+}
+
+TEST(SqlScan, CancellationDuringTheChunkFailsTheRun) {
+  sqltest::Fixture& f = sqltest::SharedFixture();
+  std::vector<int32_t> all;
+  for (int32_t id = 0; id < f.db.RowCount(); ++id) all.push_back(id);
+  CountingHost host;
+  host.cancelAfter = 1;  // the scan's own test passes, the worker's at position 0 sees it
+  rg_SQLXiangLiangZhiHangJiHua vectorPlan;
+  vectorPlan.planCompiled = vectorPlan.enabled = vectorPlan.runnable = 1;
+  auto context = ContextOf(f.db, &host);
+  const auto plan = Compiled("SELECT * FROM alltable");
+  rg_DaYeShuZu_int rows;
+  EXPECT_FALSE(RunSqlFilterScan(vectorPlan, &host, context, plan, Ids(all), rows));
+  host.calls = 0;
+  rg_SQLShuChuLieBiaoLei out;
+  std::string error;
+  EXPECT_FALSE(RunSqlQuery(&host, f.db, Compiled("SELECT Path FROM alltable"), Ids(all), rows, out, &error));
+  EXPECT_EQ(error, "任务已取消");
+  EXPECT_EQ(rows.count(), 0);
+  EXPECT_EQ(out.ColumnCount(), 0);
+  // Not runnable: false, output untouched.
+  rows = Ids({7});
+  vectorPlan.runnable = 0;
+  EXPECT_FALSE(RunSqlFilterScan(vectorPlan, nullptr, context, plan, Ids(all), rows));
+  EXPECT_EQ(Vec(rows), std::vector<int32_t>{7});
+}
+
+TEST(SqlScan, DefaultOrderFlagOnlyForTheOrderItself) {
+  sqltest::Fixture& f = sqltest::SharedFixture();
+  auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(f.db);
+  ASSERT_GT(order.count(), 0);
+  rg_SQLXiangLiangZhiHangJiHua vectorPlan;
+  vectorPlan.planCompiled = vectorPlan.enabled = vectorPlan.runnable = 1;
+  auto context = ContextOf(f.db, nullptr);
+  const auto plan = Compiled("SELECT * FROM alltable");
+  rg_DaYeShuZu_int rows;
+  ASSERT_TRUE(RunSqlFilterScan(vectorPlan, nullptr, context, plan, SqlIdView(order), rows));
+  EXPECT_EQ(context.inputIsDefaultOrder, 1);
+  const rg_DaYeShuZu_int copy = Ids(std::vector<int32_t>(order.data(), order.data() + order.count()));
+  ASSERT_TRUE(RunSqlFilterScan(vectorPlan, nullptr, context, plan, copy, rows));
+  EXPECT_EQ(context.inputIsDefaultOrder, 0);
+}
+
+// ---------------------------------------------------------------- sort
+
+TEST(SqlSort, TextKeysInByteOrderAndDescendingExactReverse) {
+  // Ext gives the empty text for "n0".
+  SmallTable t({{"n.abc", 1}, {"n.a", 2}, {"n0", 3}, {"n.B", 4}, {"n.ab", 5}, {"n.A", 6}});
+  const std::vector<int32_t> ascending = {t.ids[2], t.ids[5], t.ids[3], t.ids[1], t.ids[4], t.ids[0]};
+  auto context = ContextOf(t.db, nullptr);
+  std::string error;
+  rg_DaYeShuZu_int rows = Ids(t.ids);
+  ASSERT_TRUE(SortPlainRows(context, Compiled("SELECT * FROM alltable ORDER BY Ext"), rows, &error));
+  EXPECT_EQ(Vec(rows), ascending);
+  rows = Ids(t.ids);
+  ASSERT_TRUE(SortPlainRows(context, Compiled("SELECT * FROM alltable ORDER BY Ext DESC"), rows, &error));
+  EXPECT_EQ(Vec(rows), std::vector<int32_t>(ascending.rbegin(), ascending.rend()));
+}
+
+TEST(SqlSort, LengthKeysCountCharacters) {
+  SmallTable t({{"abcd", 1}, {"a\xC3\xA9\xE4\xB8\xAD", 2}, {"ab", 3}});  // "aé中": 3 characters, 6 bytes
+  auto context = ContextOf(t.db, nullptr);
+  std::string error;
+  rg_DaYeShuZu_int rows = Ids(t.ids);
+  ASSERT_TRUE(SortPlainRows(context, Compiled("SELECT * FROM alltable ORDER BY LENGTH(FName)"), rows, &error));
+  EXPECT_EQ(Vec(rows), (std::vector<int32_t>{t.ids[2], t.ids[1], t.ids[0]}));
+  rows = Ids(t.ids);
+  ASSERT_TRUE(SortPlainRows(context, Compiled("SELECT * FROM alltable ORDER BY OCTET_LENGTH(FName)"), rows, &error));
+  EXPECT_EQ(Vec(rows), (std::vector<int32_t>{t.ids[2], t.ids[0], t.ids[1]}));
+}
+
+TEST(SqlSort, CancellationLeavesTheRowsAsTheyWere) {
+  SmallTable t({{"b", 2}, {"a", 1}, {"c", 3}});
+  CountingHost host;
+  host.cancelAfter = 0;
+  auto context = ContextOf(t.db, &host);
+  std::string error;
+  const auto plan = Compiled("SELECT * FROM alltable ORDER BY Size");
+  rg_DaYeShuZu_int rows = Ids(t.ids);
+  EXPECT_FALSE(SortPlainRows(context, plan, rows, &error));
+  EXPECT_EQ(error, "任务已取消");
+  EXPECT_EQ(Vec(rows), t.ids);
+  // One row: nothing to sort, no cancel test.
+  rows = Ids({t.ids[0]});
+  EXPECT_TRUE(SortPlainRows(context, plan, rows, &error));
+  EXPECT_EQ(error, "");
+}
+
+TEST(SqlSort, TopRowsUnderLimitMatchTheFullSort) {
+  std::mt19937 random(7);
+  std::vector<std::pair<std::string, int64_t>> files;
+  for (int i = 0; i < 5000; ++i) files.push_back({"f" + std::to_string(i), int64_t(random() % 700)});
+  SmallTable t(files);
+  std::vector<int32_t> all = t.ids;
+  all.push_back(t.root);
+  for (const char* order : {"Size DESC", "Size", "FName DESC", "Size, FName DESC"}) {
+    SCOPED_TRACE(order);
+    rg_DaYeShuZu_int full, top;
+    rg_SQLShuChuLieBiaoLei out;
+    std::string error;
+    ASSERT_TRUE(RunSqlQuery(nullptr, t.db, Compiled(std::string("SELECT * FROM alltable ORDER BY ") + order), Ids(all),
+                            full, out, &error));
+    ASSERT_TRUE(RunSqlQuery(nullptr, t.db,
+                            Compiled(std::string("SELECT Path, Size FROM alltable ORDER BY ") + order + " LIMIT 40 OFFSET 9"),
+                            Ids(all), top, out, &error));
+    ASSERT_EQ(top.count(), 40);
+    ASSERT_EQ(out.GetRowCount(), 40);
+    // Equal keys have no defined order: compare the key sequence.
+    for (int32_t i = 0; i < 40; ++i) {
+      EXPECT_EQ(t.db.GetSize(top[i]), t.db.GetSize(full[i + 9])) << i;
+      if (std::string(order).find("FName") != std::string::npos) EXPECT_EQ(top[i], full[i + 9]) << i;  // names differ
+      EXPECT_EQ(out.IntCell(1, i), int64_t(t.db.GetSize(top[i])));
+    }
+  }
+}
+
+// ---------------------------------------------------------------- post-processing
+
+TEST(SqlPostProcessing, RefusesAFailedPlan) {
+  sqltest::Fixture& f = sqltest::SharedFixture();
+  auto plan = Compiled("SELECT Path FROM alltable");
+  plan.hasError = 1;
+  plan.errorText.clear();
+  auto context = ContextOf(f.db, nullptr);
+  rg_DaYeShuZu_int rows = Ids({3});
+  rg_SQLShuChuLieBiaoLei out;
+  std::string error;
+  EXPECT_FALSE(RunSqlPostProcessing(context, plan, out.groups, rows, out, &error));
+  EXPECT_EQ(error, "PG SQL计划未编译或编译失败");
+}
+
+TEST(SqlPostProcessing, ScoreDescendingOverTheDefaultOrderIsNotSortedAgain) {
+  sqltest::Fixture& f = sqltest::SharedFixture();
+  SmallTable noRatings({{"a", 1}, {"b", 2}});
+  // A cancelled host makes every sort fail, so success means no sort ran.
+  CountingHost host;
+  host.cancelAfter = 0;
+  const struct {
+    const char* order;
+    bool defaultOrder;
+    bool ratings;
+    bool sorted;
+  } cases[] = {
+      {"Score DESC", true, true, false}, {"Score", true, true, true},       {"Score DESC, Size", true, true, true},
+      {"Score DESC", false, true, true}, {"Score DESC", true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.order) + (c.defaultOrder ? " default" : "") + (c.ratings ? " ratings" : ""));
+    const auto& db = c.ratings ? f.db : noRatings.db;
+    if (c.ratings) rg_Zemlok_ShuJuKu::GetDefaultOrder(f.db);
+    auto context = ContextOf(db, &host);
+    context.inputIsDefaultOrder = c.defaultOrder;
+    rg_DaYeShuZu_int rows = Ids({1, 2});
+    rg_SQLShuChuLieBiaoLei out;
+    std::string error;
+    const bool ok = RunSqlPostProcessing(context, Compiled(std::string("SELECT * FROM alltable ORDER BY ") + c.order),
+                                         out.groups, rows, out, &error);
+    EXPECT_EQ(ok, !c.sorted) << error;
+  }
+}
+
+TEST(SqlContentBudget, RefusesBytesPastTheLimit) {
+  SqlContentBudget budget(100);
+  EXPECT_TRUE(budget.Take(60));
+  EXPECT_FALSE(budget.Take(41));
+  EXPECT_TRUE(budget.Exceeded());
+}
+
+}  // namespace
