@@ -32,3 +32,24 @@ if(BUILD_TESTING)
   target_link_libraries(engine_indexing_volume_tests PRIVATE zem_indexing_volume zem_indexing_volume_synthetic)
   zem_add_gtest(engine_indexing_volume_tests PREFIX engine.indexing.)
 endif()
+
+# Tests on the fixture drives (NTFS images as raw volumes, a folder as Y:),
+# set up in the build's Wine prefix by tests/fixtures/setup-drives.
+if(BUILD_TESTING)
+  add_test(NAME engine.indexing.SetupDrives
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/setup-drives ${CMAKE_BINARY_DIR}
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures)
+  set_tests_properties(engine.indexing.SetupDrives PROPERTIES FIXTURES_SETUP zem_indexing_drives
+                       RESOURCE_LOCK zem_indexing_drives)
+  add_executable(engine_indexing_volume_drive_tests
+    tests/ntfs_images_test.cpp
+    tests/removable_walker_test.cpp
+  )
+  target_link_libraries(engine_indexing_volume_drive_tests PRIVATE zem_indexing_volume GTest::gmock zem_gtest_main)
+  gtest_discover_tests(engine_indexing_volume_drive_tests
+    TEST_PREFIX engine.indexing.
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED zem_indexing_drives RESOURCE_LOCK zem_indexing_drives
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:engine_indexing_volume_drive_tests>)
+endif()

@@ -1,0 +1,177 @@
+// The removable-drive walker on the fixture drive Y: (a folder) with a fake
+// drive probe: rows and file numbers, rescans, stops and a drive whose type
+// changed, reparse points and the progress steps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/foundation/message_box.h"
+#include "engine/indexing/path_file_number.h"
+#include "engine/indexing/removable_walker.h"
+#include "engine/indexing/tests/volume_fakes.h"
+
+namespace {
+
+using namespace volumetest;
+namespace fs = std::filesystem;
+
+class RemovableWalker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zem::TakeRecordedMessageBoxes();
+    EnableAllFields(db);
+    Clean();
+  }
+  void TearDown() override { Clean(); }
+  static void Clean() {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(L"Y:\\", ec)) fs::remove_all(e.path(), ec);
+  }
+  static void Write(const std::wstring& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(fs::path(path), std::ios::binary) << text;
+  }
+  int32_t Scan() { return walker.ScanDrive(L'y', db, host, names); }
+  std::map<std::string, FileId> Rows() const {
+    std::map<std::string, FileId> rows;
+    for (FileId id : LiveRows(db)) rows[PathOf(db, id)] = id;
+    return rows;
+  }
+
+  rg_WenJianShuJuKu db;
+  rg_Zemlok_WenJianMing::NameIndexMap names;
+  FakeHost host;
+  ix::rg_UPanMeiJuQi walker;
+};
+
+TEST_F(RemovableWalker, EmptyDriveGivesOnlyItsRoot) {
+  ASSERT_TRUE(fs::exists(L"Y:\\")) << "the fixture drive Y: is missing (setup-drives)";
+  EXPECT_EQ(Scan(), 1);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  const FileId root = rows.at("Y:");
+  EXPECT_EQ(db.GetParent(root), -1);
+  EXPECT_EQ(db.GetFileNumber(root), ix::kRootReference);
+  EXPECT_EQ(db.GetRating(root), 0x7FFF);
+  EXPECT_EQ(host.progress.load(), 100.0);
+}
+
+TEST_F(RemovableWalker, RowsFileNumbersAndARescan) {
+  Write(L"Y:\\one\\a.txt", "12345");
+  Write(L"Y:\\two\\a.txt", "1");
+  Write(L"Y:\\two\\deeper\\报告.docx", "xyz");
+  ASSERT_EQ(Scan(), 1);
+  auto rows = Rows();
+  ASSERT_EQ(rows.size(), 7u);
+  const FileId a1 = rows.at("Y:\\one\\a.txt"), a2 = rows.at("Y:\\two\\a.txt");
+  EXPECT_EQ(db.GetFileNumber(a1), ix::PathFileNumber(zem::Text(L"Y:\\one\\a.txt")));
+  EXPECT_NE(db.GetFileNumber(a1), db.GetFileNumber(a2));
+  EXPECT_EQ(db.GetSize(a1), 5u);
+  EXPECT_EQ(db.GetFileType(a1), 7);
+  EXPECT_EQ(db.GetFileType(rows.at("Y:\\two")), 255);
+  EXPECT_EQ(db.GetSize(rows.at("Y:\\two")), 4u) << "folder sizes computed after the walk";
+  EXPECT_EQ(db.GetRating(a1), 12) << "rated from its path";
+  EXPECT_GT(db.GetModifyDate(a1), 40000.0);
+  EXPECT_EQ(host.passes.calls, std::vector<FileId>{rows.at("Y:") + 1});
+  const uint64_t number = db.GetFileNumber(a1);
+
+  rg_WenJianShuJuKu again;
+  EnableAllFields(again);
+  rg_Zemlok_WenJianMing::NameIndexMap againNames;
+  ix::rg_UPanMeiJuQi second;
+  ASSERT_EQ(second.ScanDrive(L'Y', again, host, againNames), 1);
+  bool found = false;
+  for (FileId id : LiveRows(again))
+    if (PathOf(again, id) == "Y:\\one\\a.txt") found = again.GetFileNumber(id) == number;
+  EXPECT_TRUE(found) << "a rescan gives the same number";
+  EXPECT_EQ(NameCountMismatch(db), "");
+}
+
+TEST_F(RemovableWalker, StopOrAChangedDriveTypeLeavesNoRow) {
+  for (int i = 0; i < 6; ++i) Write(L"Y:\\f" + std::to_wstring(i) + L".bin", "x");
+  struct StopTypes final : ix::FileTypeSource {
+    explicit StopTypes(FakeHost& h) : host(h) {}
+    uint8_t TypeOfName(const char*, int32_t) const override {
+      if (++calls == 3) host.stop = 1;
+      return 1;
+    }
+    FakeHost& host;
+    mutable int calls = 0;
+  };
+  {
+    SCOPED_TRACE("stop mid-walk");
+    StopTypes types(host);
+    struct Host final : ix::IndexingHost {
+      Host(FakeHost& f, const ix::FileTypeSource& t) : fake(f), types(t) {}
+      std::atomic<int32_t>& StopScanFlag() override { return fake.stop; }
+      std::atomic<int32_t>& ExitFlag() override { return fake.exit; }
+      std::atomic<double>& ScanProgress() override { return fake.progress; }
+      int32_t AllowRawRead() const override { return 1; }
+      int32_t ParentSizeSync() const override { return 0; }
+      int32_t ReportEnumProgress(wchar_t, int32_t, int32_t) override { return 0; }
+      const ix::FileTypeSource* FileTypes() const override { return &types; }
+      const ix::RowRater* Rater() const override { return nullptr; }
+      const ix::SystemAliasSource* SystemAliases() const override { return nullptr; }
+      ix::NewRowPasses* NewRowPassHooks() override { return nullptr; }
+      const ix::DriveProbe& Drives() const override { return fake.probe; }
+      FakeHost& fake;
+      const ix::FileTypeSource& types;
+    } stopping(host, types);
+    EXPECT_EQ(walker.ScanDrive(L'Y', db, stopping, names), 0);
+    EXPECT_TRUE(LiveRows(db).empty());
+    EXPECT_EQ(types.calls, 3) << "the walk ended at the stop";
+    EXPECT_EQ(host.progress.load(), 100.0);
+  }
+  {
+    SCOPED_TRACE("the drive is no longer the type it was");
+    host.stop = 0;
+    host.probe.typeSequence = {2, 3};
+    EXPECT_EQ(Scan(), 0);
+    EXPECT_TRUE(LiveRows(db).empty());
+    EXPECT_EQ(NameCountMismatch(db), "");
+  }
+  {
+    SCOPED_TRACE("a fixed drive that stays fixed");
+    host.probe.typeSequence.clear();
+    host.probe.typeCalls = 0;
+    host.probe.driveType = 3;
+    EXPECT_EQ(Scan(), 1);
+    EXPECT_EQ(LiveRows(db).size(), 7u);
+  }
+}
+
+TEST_F(RemovableWalker, ReparsePointFolderGetsARowButNothingBelow) {
+  const FileId root = walker.BeginScan(L'Y', db, host, names);
+  ASSERT_GE(root, 0);
+  tolvar_file::rg_WenJianJiBenXinXi junction;
+  junction.name = L"link";
+  junction.attributes = 0x410;
+  EXPECT_EQ(walker.OnEntry(L"Y:\\", L"link", junction), tolvar_file::kEntrySkipFolder);
+  tolvar_file::rg_WenJianJiBenXinXi plain;
+  plain.attributes = 0x10;
+  EXPECT_EQ(walker.OnEntry(L"Y:\\", L"plain", plain), tolvar_file::kEntryNoList);
+  tolvar_file::rg_WenJianJiBenXinXi file;
+  file.attributes = 0x20;
+  EXPECT_EQ(walker.OnEntry(L"Y:\\nowhere\\", L"lost.txt", file), tolvar_file::kEntryNoList);
+  const auto rows = Rows();
+  EXPECT_EQ(rows.count("Y:\\link"), 1u);
+  EXPECT_EQ(rows.count("Y:\\plain"), 1u);
+  EXPECT_EQ(rows.size(), 3u) << "an entry whose folder has no row is skipped";
+}
+
+TEST_F(RemovableWalker, ProgressStepsWithTheEntryCount) {
+  ASSERT_GE(walker.BeginScan(L'Y', db, host, names), 0);
+  tolvar_file::rg_WenJianJiBenXinXi file;
+  file.attributes = 0x20;
+  std::map<int, double> at;
+  for (int i = 1; i <= 16384; ++i) {
+    walker.OnEntry(L"Y:\\", L"n" + std::to_wstring(i), file);
+    if (i == 8191 || i == 8192 || i == 16384) at[i] = host.progress.load();
+  }
+  EXPECT_EQ(at[8191], 0.0);
+  EXPECT_EQ(at[8192], 81.0);
+  EXPECT_EQ(at[16384], 99.0);
+}
+
+}  // namespace
