@@ -213,8 +213,9 @@ std::vector<uint8_t> SyntheticVolume::SerializeRecord(uint64_t number, const Rec
   return b;
 }
 
-uint64_t SyntheticVolume::ImageOffsetOfRecord(uint64_t number) const {
-  uint64_t stream = number * recordSize_;
+uint64_t SyntheticVolume::ImageOffsetOfRecord(uint64_t number) const { return ImageOffsetOfByte(number * recordSize_); }
+
+uint64_t SyntheticVolume::ImageOffsetOfByte(uint64_t stream) const {
   for (const auto& [lcn, clusters] : builtExtents_) {
     const uint64_t bytes = clusters * clusterSize_;
     if (stream < bytes) return lcn < 0 ? UINT64_MAX : uint64_t(lcn) * clusterSize_ + stream;
@@ -316,7 +317,13 @@ std::vector<uint8_t> SyntheticVolume::Build() {
   Put16(image, 0x1FE, 0xAA55);
   // Records through the stream -> disk mapping.
   for (uint64_t n = 0; n < totalRecords; ++n) {
+    if (!records_[n].present) continue;  // the image is zeroed already
     const std::vector<uint8_t> bytes = SerializeRecord(n, records_[n]);
+    const uint64_t whole = ImageOffsetOfRecord(n);
+    if (whole != UINT64_MAX && ImageOffsetOfRecord(n) + recordSize_ - 1 == ImageOffsetOfByte(n * recordSize_ + recordSize_ - 1)) {
+      std::copy(bytes.begin(), bytes.end(), image.begin() + whole);
+      continue;
+    }
     for (uint64_t k = 0; k < recordSize_; ++k) {
       uint64_t stream = n * recordSize_ + k;
       for (const auto& [lcn, clusters] : builtExtents_) {

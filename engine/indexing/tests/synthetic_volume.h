@@ -85,6 +85,7 @@ class SyntheticVolume {
   std::vector<uint8_t> Build();
   // Stream byte offset -> image byte offset of the last Build (for patches).
   uint64_t ImageOffsetOfRecord(uint64_t number) const;
+  uint64_t ImageOffsetOfByte(uint64_t streamOffset) const;
   const std::vector<std::pair<int64_t, uint64_t>>& BuiltExtents() const { return builtExtents_; }
 
  private:
