@@ -25,9 +25,11 @@
 
 #include "bench/corpus/corpus_engine.h"
 #include "bench/corpus/corpus_input.h"
+#include "bench/corpus/corpus_lookup.h"
 #include "bench/corpus/corpus_oracle.h"
 #include "engine/database/index_file.h"
 #include "engine/database/index_file_database.h"
+#include "engine/database/memory_report.h"
 #include "engine/textkit/text/wildcard.h"
 
 using namespace zem::bench;
@@ -98,6 +100,29 @@ std::string Utf8(const std::wstring& w) {
     }
   }
   return out;
+}
+
+// Bytes per row of each structure of the table (in use + allocated spare).
+std::string MemorySplit(const rg_WenJianShuJuKu& db, int64_t rows) {
+  const rg_Zemlok_ShuJuKu::MemoryFigures m = rg_Zemlok_ShuJuKu::CollectDatabaseFigures(db);
+  const struct {
+    const char* what;
+    int64_t used, spare;
+  } parts[] = {{"rows", m.table, m.tableFree},           {"names", m.namePool, m.namePoolFree},
+               {"name arrays", m.nameArrays, m.nameArraysFree}, {"sorted names", m.sortedIndex, m.sortedIndexFree},
+               {"child index", m.childIndex, m.childIndexFree}, {"folder numbers", m.dirNumbers, m.dirNumbersFree},
+               {"default order", m.defaultOrder, m.defaultOrderFree}, {"values", m.valuePool, m.valuePoolFree},
+               {"aliases", m.alias, 0}};
+  std::string out = "per row:";
+  const double n = rows > 0 ? double(rows) : 1;
+  for (const auto& p : parts) {
+    if (p.used + p.spare == 0) continue;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, " %s %.1f+%.1f,", p.what, double(p.used) / n, double(p.spare) / n);
+    out += buf;
+  }
+  if (!out.empty() && out.back() == ',') out.pop_back();
+  return out + " (in use+spare)";
 }
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
@@ -303,12 +328,24 @@ bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& c
     Measure& m = Add("memory");
     m.count = f.memoryBytes;
     m.note = Fixed(f.rows ? double(f.memoryBytes) / double(f.rows) : 0, 1) + " bytes per row (row stride " +
-             std::to_string(f.rowStride) + ")";
+             std::to_string(f.rowStride) + "); " + MemorySplit(*db, f.rows);
   }
   if (oracle) CheckTable(*db, plan, "filled table");
 
   RunScans(*db, cases, oracle.get(), "");
   RunSorts(*db, oracle.get());
+  {
+    // Found ids that agree with the plan (hits and misses) as the count.
+    Measure& m = Add("path lookups (FindIdByPath, one thread)");
+    const LookupSample sample = SampleLookups(plan, 4000);
+    m.runs = options_.runs;
+    m.seconds = TimeMedian(options_.runs, [&] { return RunLookups(*db, sample); }, &m.count, &m.best);
+    if (oracle) m.expected = int64_t(sample.paths.size());
+    if (m.seconds > 0)
+      m.note = Grouped(int64_t(double(sample.paths.size()) / m.seconds)) + " lookups/s (median), " +
+               Grouped(int64_t(sample.paths.size())) + " paths, a quarter misses, largest folder " +
+               Grouped(sample.bigFolderChildren) + " children";
+  }
   RunIndexFile(*db, plan, cases, oracle.get());
   return true;
 }
