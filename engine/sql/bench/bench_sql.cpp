@@ -20,6 +20,8 @@
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_readers.h"
+#include "engine/sql/sql_run.h"
+#include "engine/database/default_order.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace {
@@ -115,7 +117,8 @@ int main(int argc, char** argv) {
   db.ResetFieldTable();
   auto add = [&](const std::string& name, zem::FileId parent, bool dir) {
     const int32_t n = db.NameStore().FindOrAddName({name.c_str(), int32_t(name.size())});
-    return rg_Zemlok_ShuJuKu::AddRow(db, n, parent, 0, dir ? 255 : 1, 100, 0, 0, 0, 0, 0);
+    const int64_t size = dir ? 0 : int64_t((uint64_t(db.RowCount()) * 2654435761u) % 100000000);
+    return rg_Zemlok_ShuJuKu::AddRow(db, n, parent, 0, dir ? 255 : 1, size, 0, 0, 0, 0, 0);
   };
   const auto f0 = Clock::now();
   const zem::FileId root = add("C:", -1, true);
@@ -124,8 +127,11 @@ int main(int argc, char** argv) {
     const zem::FileId top = add("project-" + std::to_string(i), root, true);
     for (int j = 0; j < 10; ++j) folders.push_back(add("module_" + std::to_string(j), top, true));
   }
-  for (int i = 0; db.RowCount() < rows; ++i)
-    add("source-file-" + std::to_string(i % 5000) + ".cpp", folders[size_t(i) % folders.size()], false);
+  for (int i = 0; db.RowCount() < rows; ++i) {
+    const char* ext = i % 7 == 0 ? ".so" : i % 3 == 0 ? ".h" : ".cpp";
+    const std::string stem = i % 13 == 0 ? "config-" : "source-file-";
+    add(stem + std::to_string(i % 5000) + ext, folders[size_t(i) % folders.size()], false);
+  }
   std::printf("table: %d rows, filled in %.0f ms\n", db.RowCount(), Micros(f0, Clock::now()) / 1000);
 
   const struct {
@@ -168,6 +174,56 @@ int main(int argc, char** argv) {
       perRow.push_back(Micros(t0, Clock::now()) * 1000 / db.RowCount());
     }
     std::printf("WHERE %-40s %7.1f ns/row (%lld rows match)\n", where, Median(perRow), static_cast<long long>(hits));
+  }
+  // Plain queries through RunSqlQuery over the default order (all workers);
+  // counts checked against a one-thread pass of the WHERE program.
+  const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
+  const char* queries[] = {
+      "SELECT Path, Size FROM alltable ORDER BY Size DESC LIMIT 100",
+      "SELECT * FROM alltable WHERE Ext = 'so'",
+      "SELECT * FROM alltable WHERE FName LIKE '%config%'",
+      "SELECT * FROM alltable ORDER BY Size DESC",
+      "SELECT Path FROM alltable ORDER BY Path LIMIT 100",
+      "SELECT DISTINCT Ext FROM alltable",
+      "SELECT * FROM alltable",
+  };
+  const int plainRuns = std::max(3, std::min(runs, 21));
+  for (const char* sql : queries) {
+    rg_SQLPGChaXunJiHua plan;
+    std::string err;
+    int32_t pos;
+    if (!CompileSqlText(sql, plan, {}, &err, &pos)) {
+      std::printf("%s: %s\n", sql, err.c_str());
+      continue;
+    }
+    std::vector<double> ms;
+    int32_t count = -1;
+    for (int round = 0; round <= plainRuns; ++round) {
+      zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int ids;
+      rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei output;
+      const auto t0 = Clock::now();
+      const bool ok = RunSqlQuery(nullptr, db, plan, SqlIdView(order), ids, output, &err);
+      const double t = Micros(t0, Clock::now()) / 1000;
+      if (!ok) {
+        std::printf("%s: %s\n", sql, err.c_str());
+        break;
+      }
+      if (round > 0) ms.push_back(t);  // the first run warms up
+      count = ids.count();
+    }
+    if (ms.empty()) continue;
+    int64_t expected = 0;
+    if (plan.hasWhere) {
+      for (zem::FileId id = 0; id < db.RowCount(); ++id)
+        expected += db.IsIdValid(id) && EvaluateSqlNode(db, id, plan.whereNodes, plan.whereNodes.count() - 1, 0, nullptr);
+    } else {
+      expected = order.count();
+      if (plan.limit >= 0) expected = std::min<int64_t>(expected, plan.limit);
+      if (plan.distinct) expected = -1;  // distinct count shown as measured
+    }
+    std::printf("%-62s median %8.2f ms, fastest %8.2f ms, %d rows%s\n", sql, Median(ms),
+                *std::min_element(ms.begin(), ms.end()), count,
+                expected < 0 ? "" : expected == count ? " (checked)" : " (COUNT DIFFERS)");
   }
   return 0;
 }
