@@ -12,7 +12,8 @@ if(ZEM_HAVE_DEPS)
     result_registry.cpp)
   target_link_libraries(zem_search PUBLIC zem_database zem_database_sort zem_database_changes zem_database_file
                         zem_foundation_json zem_foundation_crash zem_foundation_threads zem_textkit_text
-                        zem_textkit_match zem_textkit_files zem_textkit_time zem::tbb zem::pcre2_16 ole32 shell32)
+                        zem_textkit_match zem_textkit_files zem_textkit_time zem::tbb
+                        zem::pcre2_16 ole32 shell32)
 
   if(BUILD_TESTING)
     # Test support: a minimal result object and recording drive stand-ins.

@@ -106,10 +106,11 @@ rg_WenJianSouSuoLei::rg_WenJianSouSuoLei() {
   rg_TolvarMoKuai_YiChangBuHuo::SetCrashReportTbbKindSource(&zem::TbbThreadKind);
   callbackTarget = std::make_shared<CallbackTarget>(this);
   runner_ = std::make_unique<StandInRunner>();
-  syncUpdater_ = std::make_unique<UnwatchedChangeTracker>();
   indexer_ = std::make_unique<NoDriveIndexer>();
   database.ResetFieldTable();
   database.SetOwner(this, this);
+  // Stand-in until the engine is wired to the sync updater.
+  syncUpdater_ = std::make_unique<UnwatchedChangeTracker>();
   syncUpdater_->SetPaused(0);
   lock.SetPriorityThreadId(zem::MainThreadId());
   cancelContext = std::make_unique<tbb::task_group_context>();
@@ -169,7 +170,35 @@ bool rg_WenJianSouSuoLei::StartSearchThread() {
 void rg_WenJianSouSuoLei::StopTracking() {
   const bool wasRunning = syncUpdater_->IsRunning();
   syncUpdater_->StopAll();
-  if (wasRunning) FireSyncStopped();
+  if (wasRunning && !syncUpdater_->RaisesStopEvent()) FireSyncStopped();
+}
+
+bool rg_WenJianSouSuoLei::HasEventHandler(int32_t event) const {
+  const int32_t slot = EventSlotOfType(event);
+  return slot >= 0 && callbacks[slot].callback != nullptr;
+}
+
+int32_t rg_WenJianSouSuoLei::RaiseEvent(int32_t event, const char* first, const char* second) {
+  if (!HasEventHandler(event)) return 0;
+  const auto& s = Slot(event);
+  switch (event) {
+    case 10:
+    case 11:
+    case 13:
+      return reinterpret_cast<FileEvent>(s.callback)(s.userData, this, first ? first : "");
+    case 12:
+      return reinterpret_cast<MoveEvent>(s.callback)(s.userData, this, first ? first : "", second ? second : "");
+    case 15:
+    case 14:
+      reinterpret_cast<PlainEvent>(s.callback)(s.userData, this);
+      return 0;
+    case 16:
+    case 17:
+      reinterpret_cast<TextEvent>(s.callback)(s.userData, this, first ? first : "");
+      return 0;
+    default:
+      return 0;
+  }
 }
 
 void rg_WenJianSouSuoLei::Shutdown() {

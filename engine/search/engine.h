@@ -32,6 +32,7 @@
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/foundation/threads/thread_object.h"
 #include "engine/foundation/types.h"
+#include "engine/indexing/indexing_host.h"
 #include "engine/search/file_type_filter.h"
 #include "engine/search/rebuild.h"
 #include "engine/search/result_registry.h"
@@ -124,7 +125,9 @@ class CallbackTarget {
 
 class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
                             public rg_Zemlok_ShuJuKu::ResultListHost,
-                            public rg_Zemlok_ShuJuKu::DriveRefreshHost {
+                            public rg_Zemlok_ShuJuKu::DriveRefreshHost,
+                            public rg_Zemlok_WenJianSouSuoGongJu::IndexingHost,
+                            public rg_Zemlok_WenJianGengXin::SyncEngineHost {
  public:
   rg_WenJianSouSuoLei();
   ~rg_WenJianSouSuoLei() override;
@@ -173,7 +176,7 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
 
   // ---- Accessors ----
   // The calling thread holds no write level while a rebuild or a load runs elsewhere.
-  bool IsBusyFor() const { return lock.WriteDepth() <= 0 && scanDriveLetter.load() != 0; }
+  bool IsBusyFor() const override { return lock.WriteDepth() <= 0 && scanDriveLetter.load() != 0; }
   void SetLastError(int32_t code) { lastErrorSlot.SetValue(code); }
   int32_t LastError() const { return int32_t(lastErrorSlot.GetValue()); }
   void SetSqlError(const std::string& utf8);
@@ -229,6 +232,8 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   int ReadDepth() const override { return lock.ReadDepth(); }
   int ParentSizeOption() const override { return parentSizeSync.load(); }
   int64_t ResultMemoryBytes() const override;
+  // (also SyncEngineHost's)
+  const rg_Zemlok_ShuJuKu::ExcludedDirSet* ExcludedDirs() const override { return &excludedDirs; }
   // ---- ResultListHost ----
   void LockResultList() override { registryMutex.lock(); }
   void UnlockResultList() override { registryMutex.unlock(); }
@@ -239,6 +244,35 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   void SetRebuildFlag(int32_t on) override { syncUpdater_->SetPaused(on); }
   int32_t DropQueuedChanges(const char* drive) override { return syncUpdater_->DropQueuedChanges(drive); }
   void QueueDriveScan(const Text& drive) override { PushScanPath(drive); }
+  // ---- IndexingHost ----
+  std::atomic<int32_t>& StopScanFlag() override { return stopScanRequested; }
+  std::atomic<int32_t>& ExitFlag() override { return exitRequested; }
+  std::atomic<double>& ScanProgress() override { return scanProgress; }
+  int32_t AllowRawRead() const override { return allowRawRead; }
+  int32_t ParentSizeSync() const override { return parentSizeSync.load(); }
+  int32_t ReportEnumProgress(wchar_t letter, int32_t total, int32_t processed) override {
+    return ReportEnumProgress(nullptr, letter, total, processed);
+  }
+  // No rating rules, alias rules or desktop.ini pass yet: ratings stay 0.
+  const rg_Zemlok_WenJianSouSuoGongJu::FileTypeSource* FileTypes() const override { return &fileTypeFilter; }
+  const rg_Zemlok_WenJianSouSuoGongJu::RowRater* Rater() const override { return nullptr; }
+  const rg_Zemlok_WenJianSouSuoGongJu::SystemAliasSource* SystemAliases() const override { return nullptr; }
+  rg_Zemlok_WenJianSouSuoGongJu::NewRowPasses* NewRowPassHooks() override { return nullptr; }
+  const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& Drives() const override {
+    return EngineDriveProbe();
+  }
+  // ---- SyncEngineHost ----
+  std::atomic<int32_t>& EngineState() override { return state; }
+  std::atomic<int32_t>& ExitRequested() override { return exitRequested; }
+  int32_t ScanDriveLetter() const override { return int32_t(scanDriveLetter.load()); }
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& Database() override { return database; }
+  bool HasEventHandler(int32_t event) const override;
+  // The caller has the event's name on the function stack already.
+  int32_t RaiseEvent(int32_t event, const char* first, const char* second) override;
+  rg_Zemlok_ShuJuKu::ResultListHost* Results() override { return this; }
+  rg_Zemlok_WenJianGengXin::DisplayNameService* DisplayNames() override { return nullptr; }
+  // Stops change tracking; event 15 when it ran (the C interface's stop).
+  void StopChangeTracking() { StopTracking(); }
 
   // ---- Declared members ----
   std::atomic<int32_t> state{kStateIdle};

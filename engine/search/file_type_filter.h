@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/foundation/types.h"
+#include "engine/indexing/indexing_host.h"
 
 namespace rg_Zemlok_WenJianShaiXuan {
 
@@ -31,7 +32,7 @@ struct rg_LeiXingChengYuan {
   bool operator==(const rg_LeiXingChengYuan&) const = default;
 };
 
-class rg_WenJianShaiXuanQi {
+class rg_WenJianShaiXuanQi : public rg_Zemlok_WenJianSouSuoGongJu::FileTypeSource {
  public:
   rg_WenJianShaiXuanQi();
   rg_WenJianShaiXuanQi(const rg_WenJianShaiXuanQi& other);
@@ -44,7 +45,7 @@ class rg_WenJianShaiXuanQi {
   // The table as compact JSON, ordered by type number.
   std::string GetFilterJson() const;
   // The type the extension of a UTF-8 file name selects; no allocation.
-  uint8_t TypeOfName(const char* name, int32_t length) const;
+  uint8_t TypeOfName(const char* name, int32_t length) const override;
   uint8_t TypeOfName(std::string_view name) const { return TypeOfName(name.data(), int32_t(name.size())); }
   // The category name; "目录" for an unnamed 255, "全部" for any other unnamed type.
   std::string GetTypeName(uint8_t type) const { return std::string(GetTypeNameView(type)); }

@@ -61,6 +61,28 @@ wchar_t DriveLetterOfEntry(const Text& entry) {
   return letter;
 }
 
+// ---- Drive facts for the hosts ----
+
+namespace {
+class TextkitDriveProbe : public rg_Zemlok_WenJianSouSuoGongJu::DriveProbe {
+ public:
+  uint32_t DriveType(wchar_t letter) const override { return tolvar_file::GetDriveTypeOfLetter(letter); }
+  Text FileSystemName(wchar_t letter) const override { return tolvar_file::GetVolumeFileSystemName(letter); }
+  uint32_t LogicalDriveBits() const override {
+    uint32_t bits = 0;
+    for (const Text& l : tolvar_file::GetLogicalDriveLetters())
+      if (!l.empty() && l[0] >= L'A' && l[0] <= L'Z') bits |= 1u << (l[0] - L'A');
+    return bits;
+  }
+  bool IsElevated() const override { return IsProcessElevated(); }
+};
+}  // namespace
+
+const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& EngineDriveProbe() {
+  static const TextkitDriveProbe probe;
+  return probe;
+}
+
 uint32_t DriveIndexer::DriveType(wchar_t letter) { return tolvar_file::GetDriveTypeOfLetter(letter); }
 Text DriveIndexer::FileSystemName(wchar_t letter) { return tolvar_file::GetVolumeFileSystemName(letter); }
 zem::TextArray DriveIndexer::LogicalDriveLetters() { return tolvar_file::GetLogicalDriveLetters(); }

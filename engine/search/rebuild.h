@@ -2,13 +2,17 @@
 // the drive walkers, as narrow interfaces. The engine object drives them
 // (engine.h: LoadDatabase, RequestRebuild, ScanDrives); the change tracker,
 // the NTFS volume enumerator and the removable-drive walker implement them.
-// Until those exist the engine runs with stand-ins that watch nothing and
-// index nothing (UnwatchedChangeTracker, NoDriveIndexer); tests install the
-// recording fakes of testing/fake_drives.h.
+// Until the engine is wired to the sync updater and the volume walkers it
+// runs with UnwatchedChangeTracker (watches nothing) and NoDriveIndexer
+// (indexes nothing); tests install the recording fakes of
+// testing/fake_drives.h.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "engine/changes/sync_host.h"
+#include "engine/indexing/indexing_host.h"
 #include "engine/database/name_store.h"
 #include "engine/foundation/types.h"
 
@@ -41,6 +45,8 @@ class ChangeTracker {
   virtual int32_t Paused() const = 0;
   // Drops a drive's queued changes (UTF-8 "D:"); the number dropped.
   virtual int32_t DropQueuedChanges(const char* drive) = 0;
+  // The tracker raises event 15 itself when StopAll stops it.
+  virtual bool RaisesStopEvent() const { return false; }
 };
 
 // The drive walkers and the drive facts the rebuild asks for.
@@ -89,6 +95,9 @@ class NoDriveIndexer : public DriveIndexer {
   }
   bool ScanDrive(rg_WenJianSouSuoLei&, wchar_t, rg_Zemlok_WenJianMing::NameIndexMap&) override { return false; }
 };
+
+// The drive facts the engine hands to indexing and change tracking.
+const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& EngineDriveProbe();
 
 // 1 for the drive types a rebuild walks (removable, fixed, remote, RAM disk).
 int IsIndexableDriveType(uint32_t type);
