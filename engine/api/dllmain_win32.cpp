@@ -2,10 +2,13 @@
 // loading thread as the engine's main thread (the priority thread of every
 // engine lock); the task arena is made on first use and shut down by the
 // engine object's teardown, never here.
+#include "engine/foundation/thread_buffers.h"
 #include "engine/foundation/threads/engine_startup.h"
 #include "engine/foundation/win32.h"
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) zem::RecordEngineLoad(int32_t(GetCurrentThreadId()));
+  // A thread's return buffers die with it.
+  if (reason == DLL_THREAD_DETACH) rg_Zemlok_API::rg_XianChengLuJingHuanChongGuanLi::ReleaseCurrent();
   return TRUE;
 }

@@ -1,0 +1,100 @@
+// The frame every exported function runs through: handle check against the
+// set of live engines, the busy and usability checks, the engine lock in the
+// form a family needs, and the catch that turns any exception into the
+// function's failure value. Codes go to the engine's per-thread slot, only on
+// failure.
+#pragma once
+#include <cstdint>
+#include <exception>
+
+#include "engine/search/engine.h"
+
+namespace rg_Zemlok_API {
+
+using Engine = rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei;
+
+// Live engines (zem_Create adds, zem_Destroy removes before freeing).
+void RegisterEngine(Engine* engine);
+void UnregisterEngine(Engine* engine);
+bool IsLiveEngine(const void* handle);
+// The engine behind a handle; null for null, freed or foreign pointers.
+Engine* EngineOf(const void* handle);
+
+// The four checks (they read the calling thread's lock levels).
+bool ZemFailIfBusy(Engine& e);  // true: busy, code 35 or 60 stored
+bool ZemIsDatabaseUsable(const Engine& e);
+bool ZemNeedsReadLock(const Engine& e);
+bool ZemMayTakeWriteLock(const Engine& e);
+
+// A read level for the scope when ZemNeedsReadLock; ok() false when taking it failed.
+class ReadScope {
+ public:
+  explicit ReadScope(Engine& e, zem::LockSiteTag site = L"");
+  ~ReadScope();
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  Engine& e_;
+  bool taken_ = false;
+  bool ok_ = true;
+};
+
+// The write lock for the scope: refused (refusedCode stored) unless
+// ZemMayTakeWriteLock; taken unless held; a failed take stores 35.
+class WriteScope {
+ public:
+  WriteScope(Engine& e, int32_t refusedCode, zem::LockSiteTag site = L"");
+  ~WriteScope();
+  WriteScope(const WriteScope&) = delete;
+  WriteScope& operator=(const WriteScope&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  Engine& e_;
+  bool taken_ = false;
+  bool ok_ = false;
+};
+
+// Fault injection for tests: a family named here throws from its service
+// calls (ThrowIfInjected), so the frame's catch can be seen.
+void SetInjectedFault(const char* family);
+void ThrowIfInjected(const char* family);
+
+// The static empty text of failing text functions.
+extern const char kEmptyText[];
+
+// Runs work(engine) for a live handle; failure for a null or dead handle or
+// when work throws.
+template <class R, class F>
+R WithEngine(const void* handle, R failure, F&& work) noexcept {
+  try {
+    Engine* e = EngineOf(handle);
+    if (!e) return failure;
+    return work(*e);
+  } catch (...) {
+    return failure;
+  }
+}
+
+template <class F>
+void WithEngineVoid(const void* handle, F&& work) noexcept {
+  try {
+    Engine* e = EngineOf(handle);
+    if (e) work(*e);
+  } catch (...) {
+  }
+}
+
+// Any exception into failure, for functions without an engine.
+template <class R, class F>
+R Guarded(R failure, F&& work) noexcept {
+  try {
+    return work();
+  } catch (...) {
+    return failure;
+  }
+}
+
+}  // namespace rg_Zemlok_API

@@ -1,0 +1,157 @@
+// The engine-level functions and the frame, called through zemlok.h.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "engine/api/api_frame.h"
+#include "engine/foundation/thread_buffers.h"
+#include "engine/include/zemlok.h"
+
+namespace {
+
+using rg_Zemlok_API::rg_XianChengLuJingHuanChongGuanLi;
+
+class EngineApi : public ::testing::Test {
+ protected:
+  void SetUp() override { e = zem_Create(); ASSERT_NE(e, nullptr); }
+  void TearDown() override {
+    rg_Zemlok_API::SetInjectedFault(nullptr);
+    zem_Destroy(e);
+  }
+  zem_engine* e = nullptr;
+};
+
+TEST(EngineApiNoEngine, VersionAndNullHandles) {
+  EXPECT_STREQ(zem_GetVersion(), "2026.8.27.1");
+  EXPECT_EQ(zem_db_GetDatabaseVersion(nullptr), 0.0);
+  EXPECT_STREQ(zem_GetLastErrorMsg(nullptr), "");
+  EXPECT_EQ(zem_GetLastError(nullptr), 0);
+  EXPECT_EQ(zem_Lock(nullptr, 1), 0);
+  EXPECT_EQ(zem_Unlock(nullptr, 1), 0);
+  EXPECT_EQ(zem_SetCallback(nullptr, 1, nullptr, nullptr), 0);
+  EXPECT_EQ(zem_GetUserValue(nullptr), nullptr);
+  zem_Destroy(nullptr);
+}
+
+TEST_F(EngineApi, DestroyedAndForeignHandlesFailWithoutCode) {
+  zem_engine* dead = zem_Create();
+  zem_SetDefaultEngine(dead);
+  zem_Destroy(dead);
+  EXPECT_EQ(zem_GetDefaultEngine(), nullptr);
+  int local = 0;
+  zem_engine* foreign = reinterpret_cast<zem_engine*>(&local);
+  for (zem_engine* h : {dead, foreign}) {
+    EXPECT_EQ(zem_Lock(h, 1), 0);
+    EXPECT_EQ(zem_IsReadLock(h), 0);
+    EXPECT_EQ(zem_SetCallback(h, 99, nullptr, nullptr), 0);
+    EXPECT_EQ(zem_db_GetDatabaseVersion(h), 0.0);
+    EXPECT_STREQ(zem_GetLastErrorMsg(h), "");
+    EXPECT_EQ(zem_db_GetEngineState(h), 0);
+    zem_SetUserValue(h, &local);
+    zem_Destroy(h);
+  }
+  EXPECT_EQ(local, 0);
+  EXPECT_EQ(zem_GetLastError(e), 0);
+}
+
+TEST_F(EngineApi, LastErrorTextsAndStickiness) {
+  EXPECT_STREQ(zem_GetLastErrorMsg(e), "OK");
+  EXPECT_EQ(zem_db_GetDatabaseVersion(e), 1.43);
+  EXPECT_EQ(zem_SetCallback(e, 8, nullptr, nullptr), 0);
+  EXPECT_EQ(zem_GetLastError(e), 10);
+  EXPECT_STREQ(zem_GetLastErrorMsg(e), "未知的回调常量");
+  EXPECT_EQ(zem_Unlock(e, 1), 0);
+  EXPECT_EQ(zem_GetLastError(e), 30);
+  EXPECT_STREQ(zem_GetLastErrorMsg(e), "参数无效");
+  EXPECT_EQ(zem_SetCallback(e, 3, nullptr, nullptr), 1);  // success leaves the code
+  EXPECT_EQ(zem_GetLastError(e), 30);
+  int other = -1;
+  std::thread([&] { other = zem_GetLastError(e); }).join();
+  EXPECT_EQ(other, 0);
+}
+
+TEST_F(EngineApi, AcceptedCallbackTypes) {
+  for (int type : {1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 20, 21})
+    EXPECT_EQ(zem_SetCallback(e, type, reinterpret_cast<void*>(&zem_GetVersion), nullptr), 1) << type;
+  for (int type : {0, 8, 9, 18, 19, 22, -1}) EXPECT_EQ(zem_SetCallback(e, type, nullptr, nullptr), 0) << type;
+}
+
+TEST_F(EngineApi, LockLevelsAcrossCalls) {
+  EXPECT_EQ(zem_Lock(e, 1), 1);
+  EXPECT_EQ(zem_Lock(e, 1), 1);
+  EXPECT_EQ(zem_IsReadLock(e), 1);
+  EXPECT_EQ(zem_IsWriteLock(e), 0);
+  EXPECT_EQ(zem_Lock(e, 0), 0);  // no upgrade from a read level, no wait
+  EXPECT_EQ(zem_GetLastError(e), 30);
+  // Writers refuse under a held read level instead of waiting for themselves.
+  EXPECT_EQ(zem_SetCallback(e, 1, nullptr, nullptr), 0);
+  EXPECT_EQ(zem_Unlock(e, 1), 1);
+  EXPECT_EQ(zem_Unlock(e, 1), 1);
+  EXPECT_EQ(zem_Unlock(e, 1), 0);
+  EXPECT_EQ(zem_Lock(e, 0), 1);
+  EXPECT_EQ(zem_IsWriteLock(e), 1);
+  EXPECT_EQ(zem_SetCallback(e, 1, nullptr, nullptr), 1);  // re-enters the held write level
+  EXPECT_EQ(zem_Unlock(e, 0), 1);
+  EXPECT_EQ(zem_IsReadLock(e), 0);
+}
+
+TEST_F(EngineApi, DefaultEngineAndUserValue) {
+  int v = 0;
+  zem_SetUserValue(e, &v);
+  EXPECT_EQ(zem_GetUserValue(e), &v);
+  zem_engine* other = zem_Create();
+  zem_SetDefaultEngine(e);
+  zem_Destroy(other);  // a different default is left alone
+  EXPECT_EQ(zem_GetDefaultEngine(), e);
+  zem_SetDefaultEngine(nullptr);
+  EXPECT_EQ(zem_ResultIsExist(e, nullptr), 0);
+}
+
+TEST_F(EngineApi, InjectedFaultGivesFailureValue) {
+  rg_Zemlok_API::SetInjectedFault("engine");
+  EXPECT_EQ(zem_SetCallback(e, 1, nullptr, nullptr), 0);
+  EXPECT_EQ(zem_ResultIsExist(e, nullptr), 0);
+  EXPECT_EQ(zem_Create(), nullptr);
+  rg_Zemlok_API::SetInjectedFault(nullptr);
+  EXPECT_EQ(zem_SetCallback(e, 1, nullptr, nullptr), 1);
+}
+
+TEST(ThreadBuffers, RotationAndTexts) {
+  std::thread([] {
+    int32_t cap = 0;
+    // Empty slots are too small, so first make each fit (fixed-slot requests leave the rotation alone).
+    for (int32_t slot = 0; slot < 3; ++slot) rg_XianChengLuJingHuanChongGuanLi::GetRotatingBuffer(10, &cap, false, slot);
+    char* a = rg_XianChengLuJingHuanChongGuanLi::GetRotatingBuffer(10, &cap, false, -1);
+    char* b = rg_XianChengLuJingHuanChongGuanLi::GetRotatingBuffer(10, &cap, false, -1);
+    char* c = rg_XianChengLuJingHuanChongGuanLi::GetRotatingBuffer(10, &cap, false, -1);
+    EXPECT_EQ(cap, 11);
+    EXPECT_TRUE(a != b && b != c && a != c);
+    auto* self = rg_XianChengLuJingHuanChongGuanLi::Current();
+    EXPECT_EQ(self->rotation(), 0);  // slots 1, 2, then 0
+    char* d = rg_XianChengLuJingHuanChongGuanLi::GetRotatingBuffer(10, &cap, true, -1);
+    EXPECT_EQ(d, a);
+    // Larger than the next slot (2): skipped, slot 0 regrown to exactly n + 1.
+    rg_XianChengLuJingHuanChongGuanLi::GetRotatingBuffer(100, &cap, false, -1);
+    EXPECT_EQ(self->rotation(), 0);
+    EXPECT_EQ(cap, 101);
+    EXPECT_EQ(self->capacity(0), 101);
+    EXPECT_EQ(self->capacity(2), 11);
+    const char* empty = rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(zem::Text());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(empty, "");
+    const char* t = rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(zem::Text(L"文件"));
+    EXPECT_STREQ(t, "文件");
+    EXPECT_EQ(t[std::strlen(t) + 1], 0);
+    std::string fromOther;
+    std::thread([&] { fromOther = rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(zem::Text(L"x")); }).join();
+    EXPECT_STREQ(t, "文件");
+    EXPECT_STREQ(rg_XianChengLuJingHuanChongGuanLi::CopyToBuffer("abc", 2), "ab");
+    rg_XianChengLuJingHuanChongGuanLi::ReleaseCurrent();
+  }).join();
+  EXPECT_EQ(zem::MakeDriveRootText(L'd'), L"D:");
+  EXPECT_EQ(zem::MakeDriveRootText(0), L":");
+}
+
+}  // namespace
