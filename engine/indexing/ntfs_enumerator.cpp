@@ -7,6 +7,7 @@
 #include "engine/database/changes.h"
 #include "engine/database/data_classes.h"
 #include "engine/foundation/crash/function_stack.h"
+#include "engine/indexing/local_time.h"
 #include "engine/indexing/scan_timing.h"
 #include "engine/indexing/utf16_to_utf8.h"
 #include "engine/textkit/files/drives.h"
@@ -24,7 +25,8 @@ constexpr size_t kReferenceReserve = 50000;
 constexpr size_t kParentArrayStep = 100000;
 constexpr wchar_t kCaption[] = L"{5B0C7F0E-3A61-4C52-9E0B-1F6D2E7A9C41}";
 
-double OleDate(uint64_t fileTime) { return tolvar_file::FileTimeToLocalOleDate(fileTime); }
+thread_local int64_t t_biasTicks = 0;
+double OleDate(uint64_t fileTime) { return FileTimeToLocalOleDateFast(fileTime, t_biasTicks); }
 
 }  // namespace
 
@@ -49,6 +51,7 @@ bool rg_PanFuMeiJuQi::Enumerate(wchar_t letter, int32_t allowRawRead, MftSource*
   rg_Zemlok_WenJianMing::NameIndexMap& names = *nameMap;
   if (letter >= L'a' && letter <= L'z') letter = wchar_t(letter - L'a' + L'A');
   timing_ = db.scanTiming != 0;
+  t_biasTicks = CurrentLocalBiasTicks();
   zem::TimingTable& table = ScanTimingTable();
   const zem::ScanTimingNodes& nodes = ScanTiming();
   errors_ = ScanErrorTally();

@@ -3,6 +3,7 @@
 # walker, path file numbers and the drive probe.
 set(_zem_volume_sources
   drive_probe_win32.cpp
+  local_time_win32.cpp
   mft_format.cpp
   mft_reader.cpp
   mft_record.cpp

@@ -162,3 +162,28 @@ TEST(PathFileNumber, CheckValuesAndStability) {
 }
 
 }  // namespace
+
+#include "engine/indexing/local_time.h"
+#include "engine/textkit/files/drives.h"
+
+namespace {
+
+TEST(LocalTime, FastConversionMatchesTheSystemOne) {
+  const int64_t bias = rg_Zemlok_WenJianSouSuoGongJu::CurrentLocalBiasTicks();
+  const uint64_t times[] = {0ULL,
+                            94353120000000000ULL,   // 1899-12-30
+                            94354848000000000ULL,   // 1900-01-01
+                            94354848009999999ULL,
+                            116444736000000000ULL,  // 1970
+                            133594528890000000ULL,  // 2024-05-06 07:08:09
+                            133594528891234567ULL,  // with a fraction of a second
+                            157766400000000000ULL,
+                            2650467743990000000ULL + 1};
+  for (uint64_t t : times) {
+    SCOPED_TRACE(t);
+    EXPECT_NEAR(rg_Zemlok_WenJianSouSuoGongJu::FileTimeToLocalOleDateFast(t, bias),
+                tolvar_file::FileTimeToLocalOleDate(t), 1e-9);
+  }
+}
+
+}  // namespace
