@@ -43,6 +43,7 @@ namespace {
 struct Options {
   bool check = false;
   bool json = false;
+  bool engine = false;  // --engine: the searches through the engine object
   int runs = 5;
   int32_t workers = 0;  // of the scans; 0: SearchWorkers()
   std::wstring index = L"bench_corpus_index.dat";
@@ -227,6 +228,8 @@ class Bench {
   void RunSorts(rg_WenJianShuJuKu& db, const OracleResult* oracle);
   void RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const std::vector<SearchCase>& cases,
                     const OracleResult* oracle);
+  void RunEngineSearches(const CorpusPlan& plan, const std::vector<SearchCase>& cases, const OracleResult* oracle);
+  bool engineSearched_ = false;
 
   const Options& options_;
   std::vector<Measure> measures_;
@@ -347,6 +350,11 @@ bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& c
                Grouped(sample.bigFolderChildren) + " children";
   }
   RunIndexFile(*db, plan, cases, oracle.get());
+  db.reset();  // the engine object fills a table of its own
+  // The process does not exit after the engine object ran a large search
+  // (under investigation), so these rows stay opt-in.
+  if (!engineSearched_ && options_.engine) RunEngineSearches(plan, cases, oracle.get());
+  engineSearched_ = true;
   return true;
 }
 
@@ -515,6 +523,77 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
   }
 }
 
+// The searches again through the engine object (search thread, executor,
+// events, publication): pick-up to event 4 per search, submission to
+// pick-up as a row of its own, and the fixed cost on a 10-row table.
+void Bench::RunEngineSearches(const CorpusPlan& plan, const std::vector<SearchCase>& cases,
+                              const OracleResult* oracle) {
+  auto label = [](const std::string& scan) {
+    if (scan.rfind("scan regex ", 0) == 0) return "engine object: regex search " + scan.substr(11);
+    return "engine object: wildcard search " + scan.substr(5);
+  };
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.empty() ? -1.0 : v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+  };
+  std::string error;
+  EngineSearchPtr engine = HaveEngineSearch() ? StartEngineSearch(plan, Workers(), &error) : nullptr;
+  std::vector<double> pickups;
+  // One query timed: a warm-up, then the runs; the median and fastest run.
+  auto timeQuery = [&](EngineSearch& e, const ScanQuery& q, Measure& m) {
+    EngineSearchTiming t;
+    if (!RunEngineSearch(e, q, &t)) {
+      m.status = "failed";
+      return;
+    }
+    std::vector<double> runs;
+    for (int r = 0; r < options_.runs; ++r) {
+      EngineSearchTiming u;
+      if (!RunEngineSearch(e, q, &u) || u.count != t.count) {
+        m.status = "failed";
+        return;
+      }
+      runs.push_back(u.runSeconds);
+      pickups.push_back(u.pickupSeconds);
+    }
+    m.runs = options_.runs;
+    m.seconds = median(runs);
+    m.best = *std::min_element(runs.begin(), runs.end());
+    m.count = t.count;
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const SearchCase& c = cases[k];
+    Measure& m = Add(label(c.label));
+    if (!engine) {
+      m.status = HaveEngineSearch() ? "failed: " + error : "not built yet";
+      continue;
+    }
+    timeQuery(*engine, c.query, m);
+    if (oracle && !c.oracle.grep.empty()) m.expected = oracle->counts[k];
+  }
+  {
+    Measure& m = Add("engine object: submission to pick-up by the search thread");
+    if (pickups.empty()) {
+      m.status = engine ? "failed" : HaveEngineSearch() ? "failed: " + error : "not built yet";
+    } else {
+      m.runs = int(pickups.size());
+      m.seconds = median(pickups);
+      m.best = *std::min_element(pickups.begin(), pickups.end());
+    }
+  }
+  engine.reset();
+  {
+    Measure& m = Add("engine object: fixed cost of a search on a 10-row table (\"lib\")");
+    CorpusPlan small;
+    small.text = plan.text;
+    small.rows.assign(plan.rows.begin(), plan.rows.begin() + std::min<size_t>(10, plan.rows.size()));
+    EngineSearchPtr tiny = HaveEngineSearch() ? StartEngineSearch(small, Workers(), &error) : nullptr;
+    if (!tiny) m.status = HaveEngineSearch() ? "failed: " + error : "not built yet";
+    else timeQuery(*tiny, cases.front().query, m);
+  }
+}
+
 void Bench::AddNotBuiltRows() {
   facts_.push_back(CorpusFacts{"engine"});
   {
@@ -529,8 +608,7 @@ void Bench::AddNotBuiltRows() {
     }
   }
   // Searches through the engine object and the SQL engine, once they are built.
-  for (const char* what : {"engine object: wildcard search \"lib\"", "engine object: regex search \\.so\\.[0-9]+$",
-                           "SQL: SELECT COUNT(*) FROM alltable WHERE Ext='so'",
+  for (const char* what : {"SQL: SELECT COUNT(*) FROM alltable WHERE Ext='so'",
                            "SQL: ... WHERE FName LIKE '%config%'", "SQL: ... GROUP BY Ext, top 20",
                            "SQL: SUM(Size) GROUP BY ParentPath, top 20", "SQL: ORDER BY Size DESC LIMIT 100"})
     Add(what).status = "not built yet";
@@ -607,6 +685,7 @@ int Usage() {
                "  CORPUS          paths-N.txt from tools/bench/make-corpus (C:\\ paths)\n"
                "  CHINESE_CORPUS  zh-M.txt from the same script (D:\\ paths)\n"
                "  --check         compare every count with a plain scan of the list; exit 1 on a difference\n"
+               "  --engine        also run the searches through the engine object (search thread to event 4)\n"
                "  --json          print JSON instead of the table\n"
                "  --runs N        timed runs per measure after the warm-up (default 5)\n"
                "  --workers N     worker count of the scans (default: logical processors - 1)\n"
@@ -621,6 +700,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
     if (a == L"--check") o.check = true;
+    else if (a == L"--engine") o.engine = true;
     else if (a == L"--json") o.json = true;
     else if (a == L"--runs" && i + 1 < argc) o.runs = std::max(1, _wtoi(argv[++i]));
     else if (a == L"--index" && i + 1 < argc) o.index = argv[++i];

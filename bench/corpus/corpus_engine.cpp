@@ -216,3 +216,118 @@ int32_t SearchWorkers() { return std::max(1, int32_t(std::thread::hardware_concu
 void PreparedScanDeleter::operator()(PreparedScan* p) const { delete p; }
 
 }  // namespace zem::bench
+
+// ---- Searches through the engine object ----
+#if ZEM_BENCH_HAVE_ENGINE
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "engine/search/engine.h"
+#include "engine/search/executor.h"
+#include "engine/search/testing/minimal_result.h"
+
+namespace zem::bench {
+
+using rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei;
+using rg_Zemlok_WenJianSouSuo::testing::MinimalResult;
+using rg_Zemlok_WenJianSouSuo::testing::RecordedResultEvent;
+using SteadyClock = std::chrono::steady_clock;
+
+class EngineSearch {
+ public:
+  ~EngineSearch() {
+    if (engine) rg_WenJianSouSuoLei::Destroy(engine);
+  }
+  rg_WenJianSouSuoLei* engine = nullptr;
+  MinimalResult* result = nullptr;
+  std::mutex mutex;
+  std::condition_variable changed;
+  SteadyClock::time_point pickedUp, completed;
+  int32_t waitFor = 0;  // fingerprint of the query in flight
+  bool done = false;
+  bool failed = false;
+};
+
+bool HaveEngineSearch() { return true; }
+
+EngineSearchPtr StartEngineSearch(const CorpusPlan& plan, int32_t workers, std::string* error) {
+  EngineSearchPtr s(new EngineSearch());
+  s->engine = new rg_WenJianSouSuoLei();
+  auto& engine = *s->engine;
+  engine.SetResultFactory([] { return new MinimalResult(); });
+  auto executor = std::make_unique<rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::SearchExecutor>();
+  executor->workerCount = workers;
+  engine.SetSearchRunner(std::move(executor));
+  engine.lock.WriteLock();
+  SetUpFields(engine.database);
+  const bool filled = FillRows(engine.database, plan, error);
+  if (filled) {
+    FinishScan(engine.database);
+    zem::bench::BuildDefaultOrder(engine.database);
+  }
+  engine.lock.WriteUnlock();
+  if (!filled) return nullptr;
+  if (!engine.StartSearchThread()) {
+    *error = "the search thread did not start";
+    return nullptr;
+  }
+  s->result = static_cast<MinimalResult*>(engine.CreateResult());
+  if (!s->result) {
+    *error = "no result object";
+    return nullptr;
+  }
+  EngineSearch* raw = s.get();
+  s->result->onEvent = [raw](MinimalResult&, const RecordedResultEvent& e) {
+    std::lock_guard<std::mutex> g(raw->mutex);
+    if (e.fingerprint != raw->waitFor) return;
+    if (e.type == 1) raw->pickedUp = SteadyClock::now();
+    if (e.type == 4 || e.type == 12) {
+      raw->completed = SteadyClock::now();
+      raw->failed = e.type == 12;
+      raw->done = true;
+      raw->changed.notify_all();
+    }
+  };
+  return s;
+}
+
+bool RunEngineSearch(EngineSearch& s, const ScanQuery& query, EngineSearchTiming* timing) {
+  MinimalResult& r = *s.result;
+  // The scan rows' match options: wildcard flags as given, regex case as asked.
+  uint32_t flags = query.flags;
+  if (query.kind == MatchKind::kRegex) flags = query.ignoreCase ? 0u : 0x4u /* case-sensitive */;
+  r.settings.matchFlags.store(int32_t(flags));
+  const std::wstring keyword(query.term.begin(), query.term.end());  // ASCII terms
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.done = false;
+  s.failed = false;
+  const auto submitted = SteadyClock::now();
+  // The fingerprint is known only after the submission: take it under the
+  // lock the events wait for, so no event is missed.
+  s.waitFor = r.input.fingerprint.load() + 1;
+  const int32_t fp = s.engine->SubmitQuery(&r, keyword, query.kind == MatchKind::kRegex ? 1 : 0, nullptr, 0);
+  if (fp != s.waitFor) return false;
+  if (!s.changed.wait_for(lock, std::chrono::seconds(60), [&] { return s.done; }) || s.failed) return false;
+  timing->pickupSeconds = std::chrono::duration<double>(s.pickedUp - submitted).count();
+  timing->runSeconds = std::chrono::duration<double>(s.completed - s.pickedUp).count();
+  lock.unlock();
+  timing->count = int64_t(r.Ids().size());
+  return true;
+}
+}  // namespace zem::bench
+#else
+namespace zem::bench {
+class EngineSearch {};
+bool HaveEngineSearch() { return false; }
+EngineSearchPtr StartEngineSearch(const CorpusPlan&, int32_t, std::string* error) {
+  *error = "not built yet";
+  return nullptr;
+}
+bool RunEngineSearch(EngineSearch&, const ScanQuery&, EngineSearchTiming*) { return false; }
+}  // namespace zem::bench
+#endif
+namespace zem::bench {
+void EngineSearchDeleter::operator()(EngineSearch* p) const { delete p; }
+
+}  // namespace zem::bench

@@ -71,4 +71,25 @@ int64_t RunScan(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, PreparedScan& scan, in
 // The worker count searches pass: logical processors minus one, at least 1.
 int32_t SearchWorkers();
 
+// ---- Searches through the engine object ----
+// An engine object with its own copy of the table (filled from the plan as
+// a scan fills it, default order built), its search thread running the
+// search executor, and one result object.
+bool HaveEngineSearch();
+class EngineSearch;
+struct EngineSearchDeleter {
+  void operator()(EngineSearch* p) const;
+};
+using EngineSearchPtr = std::unique_ptr<EngineSearch, EngineSearchDeleter>;
+EngineSearchPtr StartEngineSearch(const CorpusPlan& plan, int32_t workers, std::string* error);
+// One query submitted to the result: seconds from submission to pick-up by
+// the search thread (event 1) and from pick-up to completion (event 4), and
+// the published count; false when the run failed or timed out.
+struct EngineSearchTiming {
+  double pickupSeconds = -1;
+  double runSeconds = -1;
+  int64_t count = -1;
+};
+bool RunEngineSearch(EngineSearch& engine, const ScanQuery& query, EngineSearchTiming* timing);
+
 }  // namespace zem::bench
