@@ -106,6 +106,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int run = 0; run < runs; ++run) {
     rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
     volumetest::EnableAllFields(db);
+    db.scanTiming = run % 2;  // even runs without the timing nodes, odd runs with them
     rg_Zemlok_WenJianMing::NameIndexMap names;
     volumetest::FakeHost host;
     host.withRater = false;
@@ -117,7 +118,8 @@ int wmain(int argc, wchar_t** argv) {
     const auto a = Clock::now();
     const bool ok = e.EnumerateDriveFrom(L'B', 1, *source);
     const auto b = Clock::now();
-    std::printf("%-34s %10.3f %14.0f%s  (%d rows)\n", "parse + add + link", Seconds(a, b),
+    std::printf("%-34s %10.3f %14.0f%s  (%d rows)\n",
+                db.scanTiming ? "parse + add + link (timing on)" : "parse + add + link (timing off)", Seconds(a, b),
                 double(records) / Seconds(a, b), ok ? "" : "  FAILED", int(db.RowCount()));
     PathRater rater;
     const auto c = Clock::now();
