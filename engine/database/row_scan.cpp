@@ -83,32 +83,13 @@ bool SearchStopped(const ScanSearchParams& search) {
   return search.IsCancelled() || (c && c->is_group_execution_cancelled());
 }
 
-// Bitmaps and counts of a scan, kept by the calling thread for its next scan
-// (every word is written before it is read, so nothing is cleared). A scan
-// that starts while the thread's scratch is in use (one run by a thread
-// waiting inside another scan) gets scratch of its own.
+// Bitmaps and counts of a scan (every word is written before it is read).
+// Not kept per thread: a thread-exit destructor can hang process exit under
+// Wine.
 struct ScanScratch {
   std::vector<uint32_t> nameBits;
   std::vector<uint32_t> rowBits;
   std::vector<int32_t> counts;
-  bool busy = false;
-};
-
-class ScratchLease {
- public:
-  ScratchLease() {
-    thread_local ScanScratch kept;
-    scratch_ = kept.busy ? &own_ : &kept;
-    scratch_->busy = true;
-  }
-  ~ScratchLease() { scratch_->busy = false; }
-  ScratchLease(const ScratchLease&) = delete;
-  ScratchLease& operator=(const ScratchLease&) = delete;
-  ScanScratch& get() { return *scratch_; }
-
- private:
-  ScanScratch own_;
-  ScanScratch* scratch_;
 };
 
 template <class V>
@@ -320,9 +301,9 @@ int32_t ScanRows(const rg_WenJianShuJuKu& db, int32_t workers, const int32_t* in
   if (SearchStopped(search)) return output->RemoveMinusOnes(), output->count();
   ScanLoops loops(search, workers);
   rg_WenJianShuJuKu::ParallelPassGuard pass(db);
-  ScratchLease scratch;
+  ScanScratch scratch;
   int32_t result = 0;
-  loops.Enter([&] { result = ScanRowsInArena(db, loops, input, h, output, search, types, scratch.get()); });
+  loops.Enter([&] { result = ScanRowsInArena(db, loops, input, h, output, search, types, scratch); });
   return result;
 }
 

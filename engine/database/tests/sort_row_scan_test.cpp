@@ -229,8 +229,8 @@ TEST(RowScanLarge, SplitLoopsGiveThePlainResult) {
       EXPECT_EQ(n, out.count());
     }
   }
-  // The default order (a paged input) once more, and a scan after a wider
-  // one reuses the scratch without leftovers.
+  // The default order (a paged input) once more, and a narrow scan after a
+  // wide one keeps nothing of it.
   KeywordSearch wide("*"), narrow("beta7.txt");
   rg_DaYeShuZu_int out;
   EXPECT_EQ(ParallelScanRows(db, 7, GetDefaultOrder(db), &out, wide, FileTypeSet{}), int32_t(live.size()));
