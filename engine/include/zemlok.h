@@ -99,4 +99,16 @@ ZEM_API int ZEM_CALL zem_IsSearching(zem_engine* engine);
 /* the index format version 1.43 (fails: 0.0) */
 ZEM_API double ZEM_CALL zem_db_GetDatabaseVersion(zem_engine* engine);
 
+/* ---- Utilities ---- */
+/* the size as text ("0 Byte", "1.01 KB", "MaxSize" from 1024^6); "" for -1 (fails: "") */
+ZEM_API const char* ZEM_CALL zem_util_FormatFileSize(int64_t size);
+
+/* ---- File database ---- */
+/* bytes the database uses (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_db_GetMemorySize(zem_engine* engine);
+/* asks a running load or scan to stop (1); code 52 when none runs or this thread holds the write lock (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_StopScan(zem_engine* engine);
+/* percent 0-100 of the running scan; -1 when none runs (fails: -1) */
+ZEM_API double ZEM_CALL zem_db_GetScanProgress(zem_engine* engine);
+
 #endif /* ZEMLOK_H */

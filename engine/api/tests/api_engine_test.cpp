@@ -109,7 +109,22 @@ TEST_F(EngineApi, DefaultEngineAndUserValue) {
   EXPECT_EQ(zem_ResultIsExist(e, nullptr), 0);
 }
 
+TEST_F(EngineApi, ScanStopAndProgressWithoutScan) {
+  EXPECT_EQ(zem_db_StopScan(e), 0);
+  EXPECT_EQ(zem_GetLastError(e), 52);
+  EXPECT_EQ(zem_db_GetScanProgress(e), -1.0);
+  EXPECT_EQ(zem_db_GetScanProgress(nullptr), -1.0);
+  EXPECT_GT(zem_db_GetMemorySize(e), 0);
+  EXPECT_STREQ(zem_util_FormatFileSize(-1), "");
+  EXPECT_STREQ(zem_util_FormatFileSize(0), "0 Byte");
+}
+
 TEST_F(EngineApi, InjectedFaultGivesFailureValue) {
+  rg_Zemlok_API::SetInjectedFault("db");
+  EXPECT_EQ(zem_db_GetMemorySize(e), 0);
+  EXPECT_EQ(zem_db_GetScanProgress(e), -1.0);
+  rg_Zemlok_API::SetInjectedFault("util");
+  EXPECT_STREQ(zem_util_FormatFileSize(5), "");
   rg_Zemlok_API::SetInjectedFault("engine");
   EXPECT_EQ(zem_SetCallback(e, 1, nullptr, nullptr), 0);
   EXPECT_EQ(zem_ResultIsExist(e, nullptr), 0);
