@@ -129,6 +129,9 @@ class rg_HanShuZhanShuZuDuiXiang : public zem::ObjectImpl<rg_HanShuZhanShuZuDuiX
 // The calling thread's record and stack (created empty on first use,
 // destroyed when the thread ends).
 rg_HanShuZhanShuZuDuiXiang& CurrentThreadRecord();
+// Before the library is unloaded while the process goes on: destroys every
+// thread's record now, so no thread-exit hook points into unloaded code.
+void ReleaseThreadRecordsForUnload();
 inline rg_HanShuZhanShuZu& CurrentFunctionStack() { return CurrentThreadRecord().functionStack; }
 
 // Records a mark for `frameKey`: its entry (found or pushed) counts one more

@@ -224,3 +224,29 @@ TEST_F(FunctionStackTest, DumpNamesTheEntryCount) {
 
 }  // namespace
 }  // namespace rg_TolvarMoKuai_YiChangBuHuo
+
+namespace rg_TolvarMoKuai_YiChangBuHuo {
+namespace {
+
+// Threads that name themselves and trace calls leave their records to the
+// thread-exit hook; the process must still end (it used to hang or fault in
+// the run-time's thread-exit code under Wine) and no thread sees another's.
+TEST_F(FunctionStackTest, ThreadsThatNameThemselvesEndCleanly) {
+  for (int round = 0; round < 40; ++round) {
+    bool startedUnnamed = false;
+    int32_t countInside = 0, marksInside = 0;
+    const wchar_t* tagInside = nullptr;
+    std::thread worker([&] {
+      startedUnnamed = (GetCurrentThreadName() == L"");
+      SetCurrentThreadName(L"测试线程");
+      MarkedFunction(&countInside, &marksInside, &tagInside);
+    });
+    worker.join();
+    ASSERT_TRUE(startedUnnamed) << round;
+    ASSERT_EQ(countInside, 1) << round;
+  }
+  EXPECT_TRUE((GetCurrentThreadName() == L""));
+}
+
+}  // namespace
+}  // namespace rg_TolvarMoKuai_YiChangBuHuo
