@@ -2,13 +2,17 @@
 // loading thread as the engine's main thread (the priority thread of every
 // engine lock); the task arena is made on first use and shut down by the
 // engine object's teardown, never here.
+#include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/thread_buffers.h"
 #include "engine/foundation/threads/engine_startup.h"
 #include "engine/foundation/win32.h"
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) zem::RecordEngineLoad(int32_t(GetCurrentThreadId()));
   // A thread's return buffers die with it.
   if (reason == DLL_THREAD_DETACH) rg_Zemlok_API::rg_XianChengLuJingHuanChongGuanLi::ReleaseCurrent();
+  // Unloaded by FreeLibrary: the threads' crash records go now (at process
+  // exit they are left to the system).
+  if (reason == DLL_PROCESS_DETACH && !reserved) rg_TolvarMoKuai_YiChangBuHuo::ReleaseThreadRecordsForUnload();
   return TRUE;
 }
