@@ -30,6 +30,7 @@
 #include "engine/database/index_file.h"
 #include "engine/database/index_file_database.h"
 #include "engine/database/memory_report.h"
+#include "engine/textkit/text/text_utils.h"
 #include "engine/textkit/text/wildcard.h"
 
 using namespace zem::bench;
@@ -78,30 +79,6 @@ struct SearchCase {
   ScanQuery query;
   OraclePattern oracle;  // empty grep: no plain equivalent, not checked
 };
-
-std::string Utf8(const std::wstring& w) {
-  std::string out;
-  for (size_t i = 0; i < w.size(); ++i) {
-    uint32_t c = w[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size()) c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // Bytes per row of each structure of the table (in use + allocated spare).
 std::string MemorySplit(const rg_WenJianShuJuKu& db, int64_t rows) {
@@ -239,7 +216,7 @@ class Bench {
 
 bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& cases) {
   CorpusFacts facts;
-  facts.path = Utf8(path);
+  facts.path = zem::Utf16ToUtf8(path);
   const size_t cut = facts.path.find_last_of("\\/");
   facts.label = cut == std::string::npos ? facts.path : facts.path.substr(cut + 1);
   facts_.push_back(facts);
