@@ -277,25 +277,8 @@ TEST_F(NtfsEnumerator, ProgressIsStoredEvery4096RecordsAndAtTheLast) {
     FakeHost& host;
     std::set<double>& seen;
   };
-  class Host final : public ix::IndexingHost {
-   public:
-    explicit Host(FakeHost& f, const ix::FileTypeSource& t) : fake(f), types(t) {}
-    std::atomic<int32_t>& StopScanFlag() override { return fake.stop; }
-    std::atomic<int32_t>& ExitFlag() override { return fake.exit; }
-    std::atomic<double>& ScanProgress() override { return fake.progress; }
-    int32_t AllowRawRead() const override { return 1; }
-    int32_t ParentSizeSync() const override { return 0; }
-    int32_t ReportEnumProgress(wchar_t, int32_t, int32_t) override { return 0; }
-    const ix::FileTypeSource* FileTypes() const override { return &types; }
-    const ix::RowRater* Rater() const override { return nullptr; }
-    const ix::SystemAliasSource* SystemAliases() const override { return nullptr; }
-    ix::NewRowPasses* NewRowPassHooks() override { return nullptr; }
-    const ix::DriveProbe& Drives() const override { return fake.probe; }
-    FakeHost& fake;
-    const ix::FileTypeSource& types;
-  };
   ProgressTypes types(host, seen);
-  Host progressHost(host, types);
+  TypesHost progressHost(host, types);
   enumerator.engine = &progressHost;
   ASSERT_TRUE(Enumerate());
   const double total = 5000;

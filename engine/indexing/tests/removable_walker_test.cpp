@@ -102,22 +102,7 @@ TEST_F(RemovableWalker, StopOrAChangedDriveTypeLeavesNoRow) {
   {
     SCOPED_TRACE("stop mid-walk");
     StopTypes types(host);
-    struct Host final : ix::IndexingHost {
-      Host(FakeHost& f, const ix::FileTypeSource& t) : fake(f), types(t) {}
-      std::atomic<int32_t>& StopScanFlag() override { return fake.stop; }
-      std::atomic<int32_t>& ExitFlag() override { return fake.exit; }
-      std::atomic<double>& ScanProgress() override { return fake.progress; }
-      int32_t AllowRawRead() const override { return 1; }
-      int32_t ParentSizeSync() const override { return 0; }
-      int32_t ReportEnumProgress(wchar_t, int32_t, int32_t) override { return 0; }
-      const ix::FileTypeSource* FileTypes() const override { return &types; }
-      const ix::RowRater* Rater() const override { return nullptr; }
-      const ix::SystemAliasSource* SystemAliases() const override { return nullptr; }
-      ix::NewRowPasses* NewRowPassHooks() override { return nullptr; }
-      const ix::DriveProbe& Drives() const override { return fake.probe; }
-      FakeHost& fake;
-      const ix::FileTypeSource& types;
-    } stopping(host, types);
+    TypesHost stopping(host, types);
     EXPECT_EQ(walker.ScanDrive(L'Y', db, stopping, names), 0);
     EXPECT_TRUE(LiveRows(db).empty());
     EXPECT_EQ(types.calls, 3) << "the walk ended at the stop";

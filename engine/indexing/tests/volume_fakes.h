@@ -120,6 +120,29 @@ class FakeHost final : public ix::IndexingHost {
   FakeProbe probe;
 };
 
+// A bare host over a FakeHost's flags and drives with a file-type source of
+// the test's own (one that watches or stops the scan); no rater, aliases or
+// passes, and progress reports are not recorded.
+class TypesHost final : public ix::IndexingHost {
+ public:
+  TypesHost(FakeHost& f, const ix::FileTypeSource& t) : fake(f), types(t) {}
+  std::atomic<int32_t>& StopScanFlag() override { return fake.stop; }
+  std::atomic<int32_t>& ExitFlag() override { return fake.exit; }
+  std::atomic<double>& ScanProgress() override { return fake.progress; }
+  int32_t AllowRawRead() const override { return 1; }
+  int32_t ParentSizeSync() const override { return 0; }
+  int32_t ReportEnumProgress(wchar_t, int32_t, int32_t) override { return 0; }
+  const ix::FileTypeSource* FileTypes() const override { return &types; }
+  const ix::RowRater* Rater() const override { return nullptr; }
+  const ix::SystemAliasSource* SystemAliases() const override { return nullptr; }
+  ix::NewRowPasses* NewRowPassHooks() override { return nullptr; }
+  const ix::DriveProbe& Drives() const override { return fake.probe; }
+
+ private:
+  FakeHost& fake;
+  const ix::FileTypeSource& types;
+};
+
 inline void EnableAllFields(rg_WenJianShuJuKu& db) {
   for (const wchar_t* f : {L"文件评分", L"文件大小", L"修改时间", L"别名", L"文件属性", L"创建时间", L"访问时间"})
     db.AddField(f, L"");
