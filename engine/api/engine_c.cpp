@@ -9,6 +9,7 @@
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/thread_buffers.h"
 #include "engine/include/zemlok.h"
+#include "engine/search/services.h"
 #include "engine/textkit/text/text_utils.h"
 
 using namespace rg_Zemlok_API;
@@ -62,6 +63,7 @@ ZEM_API zem_engine* ZEM_CALL zem_Create(void) {
     ZEM_FUNCTION_TAG(L"zem_Create");
     ThrowIfInjected("engine");
     auto* e = new Engine();
+    InstallEngineServices(*e);
     e->StartSearchThread();
     RegisterEngine(e);
     return reinterpret_cast<zem_engine*>(e);

@@ -1,0 +1,21 @@
+// The engine's composition (see services.h). One place names every real
+// part the engine runs with; the result and Lua libraries add their lines
+// here when they land.
+#include "engine/search/services.h"
+
+#include <memory>
+
+#include "engine/search/engine.h"
+#include "engine/search/executor.h"
+
+namespace rg_Zemlok_WenJianSouSuo {
+
+using rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::SearchExecutor;
+using rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::SearchServices;
+
+void InstallEngineServices(rg_WenJianSouSuoLei& engine) {
+  SearchServices services;
+  engine.SetSearchRunner(std::make_unique<SearchExecutor>(std::move(services)));
+}
+
+}  // namespace rg_Zemlok_WenJianSouSuo
