@@ -5,6 +5,7 @@ zem_engine_library(zem_sql
   sql_plan.cpp
   sql_compile.cpp
   sql_clauses_pending.cpp
+  sql_cte.cpp
   sql_targets.cpp
   sql_output.cpp
   sql_run.cpp
@@ -12,6 +13,9 @@ zem_engine_library(zem_sql
   sql_constants.cpp
   sql_where.cpp
   sql_where_lists.cpp
+  sql_subquery_compile.cpp
+  sql_subquery_eval.cpp
+  sql_narrowing.cpp
   sql_time.cpp
   sql_functions.cpp
   sql_clock_win32.cpp

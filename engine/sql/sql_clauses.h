@@ -15,6 +15,9 @@ namespace rg_Zemlok_SQL {
 using rg_TolvarMoKuai_json::rg_HaXiBiao7;
 
 int CompileCteClause(rg_HaXiBiao7& tree, std::wstring_view path, rg_SQLPGChaXunJiHua& plan, std::string* errorText);
+// After the main WHERE (sql_cte.cpp): makes the CTE filter's root the
+// program's root again, ANDed with the main WHERE's root when that appended nodes.
+void JoinCteFilter(rg_SQLPGChaXunJiHua& plan, bool mainWhereCompiled);
 int CompileGroupByTargets(rg_HaXiBiao7& tree, std::wstring_view path, rg_SQLPGChaXunJiHua& plan);
 int CompileAggregateTargets(rg_HaXiBiao7& tree, std::wstring_view path, rg_SQLPGChaXunJiHua& plan);
 int CompileProjectionTargets(rg_HaXiBiao7& tree, std::wstring_view path, rg_SQLPGChaXunJiHua& plan);

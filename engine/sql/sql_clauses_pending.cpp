@@ -4,7 +4,6 @@
 
 namespace rg_Zemlok_SQL {
 
-int CompileCteClause(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&, std::string*) { return 0; }
 int CompileGroupByTargets(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&) { return 0; }
 int CompileAggregateTargets(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&) { return 0; }
 

@@ -335,20 +335,14 @@ int rg_SQLPGChaXunJiHua::Compile(rg_HaXiBiao7& tree, int64_t now, int64_t today)
   }
   if (!isAggregate && (has(L".groupClause") || has(L".havingClause")))  // 21
     return SetError(kUnsupported + "GROUP BY/HAVING 当前只支持固定 COUNT(*) 聚合形态");
+  const int32_t nodesBeforeWhere = whereNodes.count();
   if (has(L".whereClause")) {  // 22
     hasWhere = 1;
     std::string err;
     if (!CompileWhereClause(tree, S(L".whereClause"), *this, &err))
       return SetError(err.empty() ? std::string("WHERE表达式编译失败") : "WHERE表达式编译失败: " + err);
   }
-  if (cteInlined && cteWhereRoot >= 0 && has(L".whereClause") &&  // 23
-      whereNodes.count() - 1 != cteWhereRoot) {
-    const int32_t mainRoot = whereNodes.count() - 1;
-    auto& node = whereNodes.AppendNew();
-    node.kind = rg_Zemlok_SQLShuJuLeiXing::kNodeAnd;
-    node.children.Push(cteWhereRoot);
-    node.children.Push(mainRoot);
-  }
+  JoinCteFilter(*this, whereNodes.count() > nodesBeforeWhere);  // 23
   if (has(L".sortClause") && !isAggregate) {  // 24
     std::string err;
     if (!CompileOrderByClause(tree, S(L".sortClause"), *this, &err))

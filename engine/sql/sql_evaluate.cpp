@@ -12,6 +12,7 @@
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_functions.h"
 #include "engine/sql/sql_run_host.h"
+#include "engine/sql/sql_subquery.h"
 
 namespace rg_Zemlok_SQL {
 
@@ -345,6 +346,9 @@ bool EvaluateSqlNode(const rg_WenJianShuJuKu& db, FileId id, const SqlNodeArray&
     case kNodeTrue: return true;
     case kNodeFalse: return false;
     case kNodeItemList: return EvaluateItemList(db, id, *n, host);
+    case kNodeExists: return EvaluateSqlExists(db, id, nodes, index, slot, host);
+    case kNodeInSubquery: return EvaluateSqlInSubquery(db, id, nodes, index, slot, host);
+    case kNodeAnyAll: return EvaluateSqlQuantified(db, id, nodes, index, slot, host);
     default: return true;
   }
 }

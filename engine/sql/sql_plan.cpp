@@ -74,6 +74,7 @@ void rg_SQLBianYiBiaoDaShi::CopyFrom(const rg_SQLBianYiBiaoDaShi& o) {
   subValueClass = o.subValueClass;
   CopyLargeList(subqueryRows, o.subqueryRows);
   subqueryReady = o.subqueryReady;
+  subqueryValues = o.subqueryValues;
   CopyLargeList(children, o.children);
   bufferSlot = o.bufferSlot;
 }

@@ -68,6 +68,8 @@ enum SqlFunctionKind : int32_t {
 
 // Shared compiled pattern (freed with the last copy that holds it).
 using SqlRegexCode = std::shared_ptr<pcre2_real_code_8>;
+// Lookup form of a filled subquery row list (sql_subquery.h); immutable.
+struct SqlSubqueryValues;
 SqlRegexCode MakeSqlRegexCode(pcre2_real_code_8* code);
 
 class rg_SQLBianYiBiaoDaShi {
@@ -118,6 +120,7 @@ class rg_SQLBianYiBiaoDaShi {
   int32_t subValueClass = 0;
   rg_DaYeShuZu_int subqueryRows;
   int32_t subqueryReady = 0;
+  std::shared_ptr<const SqlSubqueryValues> subqueryValues;  // set with subqueryReady
   rg_DaYeShuZu_int children;
   int32_t bufferSlot = -1;
 };

@@ -20,7 +20,9 @@
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_functions.h"
+#include "engine/sql/sql_narrowing.h"
 #include "engine/sql/sql_readers.h"
+#include "engine/sql/sql_subquery.h"
 
 namespace rg_Zemlok_SQL {
 
@@ -321,6 +323,7 @@ struct ScanState {
   int32_t root = -1;
   int32_t begin = 0;
   bool scope = false;
+  const SqlReadDamage* damage = nullptr;
   std::atomic<int32_t> failed{0};
 };
 
@@ -332,7 +335,14 @@ int32_t ScanRowTest(const rg_WenJianShuJuKu& db, intptr_t pass1, intptr_t, intpt
     return 0;
   }
   if (s.scope && !s.host->IsInScope(db, id)) return 0;
-  if (s.root >= 0 && !EvaluateSqlNode(db, id, s.plan->whereNodes, s.root, workerSlot, s.host)) return 0;
+  if (s.root < 0) return rg_Zemlok_ShuJuKu::kRowTestKeep;
+  // A regular expression over its limit fails the run: the rest of the pass
+  // is skipped.
+  if (s.damage && (s.damage->Kinds() & kRegexLimitReached)) {
+    s.failed.store(1);
+    return 0;
+  }
+  if (!EvaluateSqlNode(db, id, s.plan->whereNodes, s.root, workerSlot, s.host)) return 0;
   return rg_Zemlok_ShuJuKu::kRowTestKeep;
 }
 
@@ -352,6 +362,7 @@ bool RunSqlFilterChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const 
   state.root = plan.hasWhere && !plan.whereNodes.empty() ? plan.whereNodes.count() - 1 : -1;
   state.begin = begin;
   state.scope = host && host->HasScope();
+  state.damage = host ? host->ReadDamage() : nullptr;
   rg_Zemlok_ShuJuKu::RowTest test;
   test.function = &ScanRowTest;
   test.pass[0] = reinterpret_cast<intptr_t>(&state);
@@ -371,15 +382,45 @@ bool RunSqlFilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlR
                       rg_DaYeShuZu_int& output) {
   if (vectorPlan.planCompiled != 1 || !vectorPlan.enabled || !vectorPlan.runnable || vectorPlan.buildFailed) return false;
   if (!plan.compileOk || plan.hasError || !context.enabled || !context.database) return false;
-  // Subquery rows and candidate narrowing come in here once they exist.
   const auto& defaultOrder = context.database->defaultOrderIds;
   context.inputIsDefaultOrder =
       input.data != nullptr && input.data == defaultOrder.data() && input.count == defaultOrder.count() ? 1 : 0;
   output.SetCountDiscard(0);
   if (input.count <= 0 || !input.data) return true;
+  // Subqueries also sit in CASE output conditions of a plan without WHERE.
+  if (HasSqlSubqueries(plan.whereNodes)) PrecomputeSqlSubqueries(*context.database, plan.whereNodes, host);
   if (Cancelled(host)) return false;
-  // One chunk: hits are handed over while scanning only by the streaming mode.
-  return RunSqlFilterChunk(context, host, plan, input, output, 0, input.count);
+  rg_DaYeShuZu_int candidates;
+  SqlIdView scanned = input;
+  if (plan.hasWhere && NarrowSqlCandidates(*context.database, host, plan, input, candidates) == kNarrowed) {
+    scanned = SqlIdView(candidates);
+    if (scanned.count == 0) return !Cancelled(host);
+  }
+  const int32_t n = scanned.count;
+  if (!SqlScanStreams(plan, host)) return RunSqlFilterChunk(context, host, plan, scanned, output, 0, n);
+  rg_DaYeShuZu_int batch;
+  for (int32_t begin = 0; begin < n;) {
+    if (Cancelled(host)) return false;
+    const int32_t end = std::min(n, begin + kSqlStreamChunkRows);
+    batch.SetCountDiscard(0);
+    const bool ran = RunSqlFilterChunk(context, host, plan, scanned, batch, begin, end);
+    if (batch.count() > 0) output.Append(batch.data(), batch.count());
+    if (!ran) return false;
+    if (!host->AppendFound(batch.data(), batch.count(), end, n)) return false;
+    begin = end;
+  }
+  return true;
+}
+
+bool SqlScanStreams(const rg_SQLPGChaXunJiHua& plan, const SqlRunHost* host) {
+  if (!host || !host->ProgressiveOutput() || plan.isAggregate || plan.needsPostProcessing) return false;
+  for (int32_t i = 0; i < plan.whereNodes.count(); ++i) {
+    const auto& node = plan.whereNodes[i];
+    if (node.columnId == kColFileContent || node.rightColumnId == kColFileContent ||
+        node.argColumnId == kColFileContent)
+      return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- post-processing
@@ -617,13 +658,13 @@ bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_S
   context.contentBudget = &budget;
   const bool scanned = RunSqlFilterScan(vectorPlan, host, context, plan, input, rows);
   if (Cancelled(host)) return fail(kSqlCancelled);
-  if (!scanned) return fail(kSqlRunFailed);
   if (SqlReadDamage* damage = host ? host->ReadDamage() : nullptr) {
     if (damage->Kinds() & kRegexLimitReached) {
       const std::string* pattern = damage->RegexPattern();
       return fail(std::string(kSqlRunFailed) + ": 正则匹配超出回溯上限: " + (pattern ? *pattern : std::string()));
     }
   }
+  if (!scanned) return fail(kSqlRunFailed);
   if (plan.needsPostProcessing) {
     std::string message;
     if (!RunSqlPostProcessing(context, plan, output.groups, rows, output, &message)) return fail(message);

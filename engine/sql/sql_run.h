@@ -73,6 +73,12 @@ struct SqlIdView {
 bool RunSqlFilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost* host,
                       rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
                       rg_DaYeShuZu_int& output);
+// Content scans with progressive output run in chunks of this many rows,
+// each chunk's hits handed to the host's AppendFound.
+constexpr int32_t kSqlStreamChunkRows = 256;
+// Whether a scan of the plan streams: the host asks for progressive output,
+// the plan has no aggregate and no post-processing, and reads FileContent.
+bool SqlScanStreams(const rg_SQLPGChaXunJiHua& plan, const SqlRunHost* host);
 // One parallel pass over positions [begin, end) of the scanned list into the
 // pre-filled output (-1 where a row fails); false when a worker saw a
 // cancellation. The output is not compacted.

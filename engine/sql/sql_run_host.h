@@ -84,6 +84,26 @@ class SqlRunHost : public tolvar_file::SearchStopQuery {
   virtual void* TaskArena() const { return nullptr; }
   virtual void* ResultTaskGroup() const { return nullptr; }
 
+  // Progressive output: set for a top-level SQL search (and the last stage
+  // of a multi-stage one); a content scan then hands its hits over per chunk.
+  virtual bool ProgressiveOutput() const { return false; }
+  // One chunk's hits for the result, with the rows done so far; 0 when the
+  // result no longer takes this search's hits (closed, replaced, stopped).
+  virtual int AppendFound(const int32_t* ids, int32_t count, int32_t rowsDone, int32_t rowsTotal) const {
+    (void)ids, (void)count, (void)rowsDone, (void)rowsTotal;
+    return 1;
+  }
+  // Content snippets: whether the result has a snippet callback, its length
+  // limit in bytes (64..8192), and the report, which the host makes only
+  // while the result is live and this search's fingerprint is its current
+  // one. Called on scan workers; the text is valid during the call only.
+  virtual bool WantsSnippets() const { return false; }
+  virtual int32_t SnippetLimit() const { return 1024; }
+  virtual void ReportSnippet(int32_t fileId, std::string_view utf8, int32_t keywordOffset, int32_t keywordLength,
+                             int32_t line) const {
+    (void)fileId, (void)utf8, (void)keywordOffset, (void)keywordLength, (void)line;
+  }
+
  protected:
   ~SqlRunHost() = default;
 };

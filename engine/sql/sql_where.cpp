@@ -15,6 +15,7 @@
 #include "engine/sql/sql_functions.h"
 #include "engine/sql/sql_time.h"
 #include "engine/sql/sql_where_lists.h"
+#include "engine/sql/sql_subquery.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
@@ -127,10 +128,13 @@ bool CompileWhereExpr(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstrin
     if (kind == L"AEXPR_NOT_BETWEEN_SYM") return CompileBetween(plan, tree, p, nodes, true, true, errorText);
     if (kind == L"AEXPR_DISTINCT") return CompileIsDistinctFrom(plan, tree, p, nodes, false, errorText);
     if (kind == L"AEXPR_NOT_DISTINCT") return CompileIsDistinctFrom(plan, tree, p, nodes, true, errorText);
-    // ANY/ALL sub-links are not compiled yet: refused below as unsupported.
-    if (kind != L"AEXPR_OP_ANY" && kind != L"AEXPR_OP_ALL") return CompileComparison(plan, tree, p, nodes, errorText);
+    if (kind == L"AEXPR_OP_ANY" || kind == L"AEXPR_OP_ALL")
+      return CompileQuantifiedComparison(plan, tree, p, nodes, kind == L"AEXPR_OP_ALL", errorText, depth + 1);
+    return CompileComparison(plan, tree, p, nodes, errorText);
   } else if (tree.HasPath(W(path, L".NullTest"))) {
     return CompileNullTest(plan, tree, W(path, L".NullTest"), nodes, errorText);
+  } else if (tree.HasPath(W(path, L".SubLink"))) {
+    return CompileSubLink(plan, tree, W(path, L".SubLink"), nodes, errorText, depth + 1);
   }
   return Fail(plan, tree, path, errorText,
               "不支持的表达式类型" + kPathSep + U8(path) + "，节点内容: " + NodeContent(tree, path));

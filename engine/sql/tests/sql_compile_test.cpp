@@ -179,6 +179,7 @@ TEST(SqlCompile, CaseFiles) {
         if (name == "kind") got = picojson::value(int64_t(n.kind));
         else if (name == "columnId") got = picojson::value(int64_t(n.columnId));
         else if (name == "rightColumnId") got = picojson::value(int64_t(n.rightColumnId));
+        else if (name == "subColumnId") got = picojson::value(int64_t(n.subColumnId));
         else if (name == "op") got = picojson::value(int64_t(n.op));
         else if (name == "intValue") got = picojson::value(n.intValue);
         else if (name == "boolValue") got = picojson::value(int64_t(n.boolValue));
