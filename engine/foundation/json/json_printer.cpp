@@ -24,7 +24,9 @@ void WriteValue(Text& out, const JsonNode* n, int32_t level, int32_t noComma) {
 }  // namespace
 
 namespace {
-bool NeedsEscape(wchar_t c) { return c == L'\r' || c == L'\n' || c == L'\t' || c == L'"' || c == L'\\'; }
+// Control units other than tab, LF and CR go out as \u00xx: strict parsers
+// reject them raw (multi-key group texts carry 0x01).
+bool NeedsEscape(wchar_t c) { return c < 0x20 || c == L'"' || c == L'\\'; }
 
 void AppendEscaped(Text& out, wchar_t c) {
   switch (c) {
@@ -32,7 +34,14 @@ void AppendEscaped(Text& out, wchar_t c) {
     case L'\n': out += L"\\n"; break;
     case L'\t': out += L"\\t"; break;
     case L'"': out += L"\\\""; break;
-    default: out += L"\\\\"; break;
+    case L'\\': out += L"\\\\"; break;
+    default: {
+      static const wchar_t kHex[] = L"0123456789abcdef";
+      out += L"\\u00";
+      out += kHex[(c >> 4) & 0xF];
+      out += kHex[c & 0xF];
+      break;
+    }
   }
 }
 

@@ -241,7 +241,7 @@ TEST(JsonPrinter, Forms) {
   s.SetBool(L"b", 1);
   EXPECT_EQ(s.ToText(),
             L"{\"b\": true,\"d1\": 0,\"d2\": 100,\"i64\": -5,\"n\": null,\"t\": \"a\\tb\\\"c\\\\d\\r\\n\","
-            L"\"u\": \"\x0001\x00E9/\",\"y\": \"AQID\"}");
+            L"\"u\": \"\\u0001\x00E9/\",\"y\": \"AQID\"}");
   // The printer's own output reads back (100 comes back as the Int 100).
   rg_HaXiBiao7 back;
   ASSERT_EQ(back.Parse(s.ToText(1, 0), 0, nullptr), 1);
@@ -253,6 +253,40 @@ TEST(JsonPrinter, Forms) {
   ASSERT_EQ(back.Parse(big.ToText(), 0, nullptr), 1);
   EXPECT_EQ(back.GetDouble(L"x"), 1e20);
   EXPECT_EQ(back.GetDouble(L"y"), 0.00005);
+}
+
+// Control units below 0x20 other than tab, LF and CR are written as \u00xx
+// (lower-case hex) and read back as the same unit, in both forms.
+TEST(JsonPrinter, ControlUnitsEscapedAndReadBack) {
+  struct Case {
+    wchar_t unit;
+    const wchar_t* written;
+  } cases[] = {{0x01, L"\\u0001"}, {0x08, L"\\u0008"}, {0x0B, L"\\u000b"}, {0x0C, L"\\u000c"},
+               {0x1F, L"\\u001f"}, {0x09, L"\\t"},     {0x0A, L"\\n"},     {0x0D, L"\\r"}};
+  for (const Case& c : cases) {
+    const Text value = Text(L"a") + c.unit + L"\x4E2D";
+    rg_HaXiBiao7 doc;
+    doc.SetText(L"k", value);
+    EXPECT_EQ(doc.ToText(), Text(L"{\"k\": \"a") + c.written + L"\x4E2D\"}") << int(c.unit);
+    for (int32_t pretty : {0, 1}) {
+      rg_HaXiBiao7 back;
+      ASSERT_EQ(back.Parse(doc.ToText(pretty, 0), 0, nullptr), 1) << int(c.unit);
+      EXPECT_EQ(back.GetText(L"k"), value) << int(c.unit);
+    }
+  }
+  // Every unit from 1 to 0x1F, in keys and in array texts too.
+  Text all;
+  for (wchar_t u = 1; u < 0x20; ++u) all += u;
+  rg_ShuZuLei3 list;
+  list.AppendText(all);
+  const Text printed = list.ToText();
+  for (wchar_t u : printed) EXPECT_GE(int(u), 0x20);
+  rg_ShuZuLei3 back;
+  ASSERT_EQ(back.Parse(printed, 0, nullptr), 1);
+  EXPECT_EQ(back.GetText(0), all);
+  rg_HaXiBiao7 keyed;
+  keyed.SetInt(Text(L"x\x0001y"), 1);
+  EXPECT_EQ(keyed.ToText(), L"{\"x\\u0001y\": 1}");
 }
 
 TEST(JsonPrinter, MembersSortedByCodeUnit) {
