@@ -2,6 +2,7 @@
 # excluded directories, the per-row sort keys and the row-by-row patches of
 # the default order.
 zem_engine_library(zem_database
+  child_lookup.cpp
   data_classes.cpp
   database.cpp
   db_support.cpp

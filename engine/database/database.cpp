@@ -27,6 +27,7 @@ UnlockedWritePolicy GetUnlockedWritePolicy() { return g_unlockedWrites.load(); }
 rg_WenJianShuJuKu::rg_WenJianShuJuKu() {
   names_.SetReferences(&owner_, this);
   dirNumbers_.SetDatabase(this);
+  children_.SetDatabase(this);
   for (int i = 0; i < kKnownFieldCount; ++i) knownIndex_[i] = knownOffset_[i] = -1;
   zem::InitDatabaseTimingTable(databaseTimingTable);
 }
@@ -185,7 +186,7 @@ int64_t rg_WenJianShuJuKu::GetMemorySize() const {
            names_.Sorted().Positions().CapacityBytes();
   total += children_.NextSiblings().CapacityBytes() + children_.PageCounts().CapacityBytes() +
            children_.PageCapacities().CapacityBytes() + children_.Pages().CapacityBytes() +
-           children_.DirectoryBits().StorageBytes();
+           children_.DirectoryBits().StorageBytes() + children_.NameTables().Bytes();
   total += dirNumbers_.Ids().CapacityBytes();
   total += defaultOrderIds.CapacityBytes();
   if (owner_) total += owner_->ResultMemoryBytes();

@@ -210,7 +210,11 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   void WalkChildren(FileId p, Visit&& visit) const;
   void TraverseChildrenStep(FileId p, int recursive, TraverseCallback callback, void* u1, void* u2, void* u3,
                             int32_t* counter, bool* stop, int depth) const;
-  bool NameMatches(FileId id, NameView name) const;
+  // The child of parent (or the drive root) named so, exact or with A-Z
+  // folded; the first in chain order when several match. A walk that goes
+  // far gives the folder a name table.
+  FileId FindChildNamed(FileId parent, NameView name, bool noCase) const;
+  FileId FindRootNamed(NameView name, bool noCase) const;
 
   const DatabaseOwner* owner_ = nullptr;
   void* engineObject_ = nullptr;

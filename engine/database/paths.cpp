@@ -49,73 +49,6 @@ void rg_WenJianShuJuKu::WalkChildren(FileId p, Visit&& visit) const {
   }
 }
 
-bool rg_WenJianShuJuKu::NameMatches(FileId id, NameView name) const {
-  const NameView n = GetNameView(id);
-  return n.length == name.length && n.bytes && zem::db::SameBytes(n.bytes, name.bytes, name.length);
-}
-
-namespace {
-// A name to look for among rows. The store may hold several entries with the
-// same bytes (names added during a scan before the sorted index existed), so
-// a row matches when its name index is any of them. When the sorted index
-// holds every entry, the equal entries are its neighbours and rows are
-// matched by index; otherwise (or with very many equal entries) by bytes.
-struct NameKey {
-  static constexpr int kMaxIndexes = 8;
-  NameView name;
-  int32_t indexes[kMaxIndexes];
-  int count = 0;
-  bool byBytes = true;
-};
-
-// False when the name is provably stored nowhere.
-bool PrepareNameKey(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei& store, NameView name, NameKey* key) {
-  key->name = name;
-  key->count = 0;
-  key->byBytes = true;
-  if (!store.SortedIndexComplete()) return true;
-  const auto& sorted = store.Sorted();
-  const int32_t p = sorted.FindName(name);
-  if (p < 0) return false;
-  auto equal = [&](int32_t index) {
-    const NameView v = store.View(index);
-    return v.length == name.length && zem::db::SameBytes(v.bytes, name.bytes, name.length);
-  };
-  auto add = [&](int32_t index) {
-    if (key->count == NameKey::kMaxIndexes) return false;
-    key->indexes[key->count++] = index;
-    return true;
-  };
-  add(sorted.At(p));
-  for (int32_t i = p + 1; i < sorted.count(); ++i) {
-    const int32_t index = sorted.At(i);
-    if (index < 0) continue;
-    if (!equal(index)) break;
-    if (!add(index)) return true;  // too many: match by bytes
-  }
-  for (int32_t i = p - 1; i >= 0; --i) {
-    const int32_t index = sorted.At(i);
-    if (index < 0) continue;
-    if (!equal(index)) break;
-    if (!add(index)) return true;
-  }
-  key->byBytes = false;
-  return true;
-}
-
-bool RowHasName(const rg_WenJianShuJuKu& db, FileId id, const NameKey& key) {
-  if (!key.byBytes) {
-    const int32_t index = db.GetNameIndex(id);
-    for (int i = 0; i < key.count; ++i)
-      if (key.indexes[i] == index) return true;
-    return false;
-  }
-  const NameView n = db.GetNameView(id);
-  return n.length == key.name.length && n.bytes &&
-         zem::db::SameBytes(n.bytes, key.name.bytes, key.name.length);
-}
-}  // namespace
-
 // ---------------------------------------------------------------- ids to paths
 
 const char* rg_WenJianShuJuKu::BuildPath(FileId id, char* buffer, int32_t L, int32_t* length, uint64_t* mask) const {
@@ -250,19 +183,44 @@ uint64_t rg_WenJianShuJuKu::GetParentFeatures(FileId id) const {
 
 // ---------------------------------------------------------------- paths to ids
 
-FileId rg_WenJianShuJuKu::FindChildByName(FileId parent, NameView name) const {
-  ZEM_FUNCTION_TAG(L"{AD675E8F-16F8-4075-A2F1-7D62551338F4}");
-  if (!name.bytes) return -1;
-  NameKey key;
-  if (!PrepareNameKey(names_, name, &key)) return -1;
-  if (children_.GetFirstChild(parent) == -1) return -1;
+FileId rg_WenJianShuJuKu::FindChildNamed(FileId parent, NameView name, bool noCase) const {
+  const FileId listed = children_.LookupChild(parent, name, noCase);
+  if (listed >= -1) return listed;
+  // No table (or several matches): the chain decides, first match wins.
   FileId found = -1;
+  int32_t steps = 0;
   WalkChildren(parent, [&](FileId c) {
-    if (!RowHasName(*this, c, key)) return true;
+    ++steps;
+    const NameView n = GetNameView(c);
+    if (n.length != name.length || !n.bytes) return true;
+    if (noCase ? !NameEqualsAsciiNoCase(n.bytes, n.length, name.bytes, name.length)
+               : !zem::db::SameBytes(n.bytes, name.bytes, name.length))
+      return true;
     found = c;
     return false;
   });
+  if (listed == rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi::kLookupNoTable && steps >= rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi::ChildNameTables::kBuildAfterSteps)
+    children_.BuildLookup(parent);
   return found;
+}
+
+FileId rg_WenJianShuJuKu::FindRootNamed(NameView name, bool noCase) const {
+  for (FileId r : rootList_) {
+    if (!GetLiveRow(r) || GetParent(r) != -1) continue;
+    const NameView v = GetNameView(r);
+    if (v.length != name.length || !v.bytes) continue;
+    if (noCase ? NameEqualsAsciiNoCase(v.bytes, v.length, name.bytes, name.length)
+               : zem::db::SameBytes(v.bytes, name.bytes, name.length))
+      return r;
+  }
+  return -1;
+}
+
+FileId rg_WenJianShuJuKu::FindChildByName(FileId parent, NameView name) const {
+  ZEM_FUNCTION_TAG(L"{AD675E8F-16F8-4075-A2F1-7D62551338F4}");
+  if (!name.bytes) return -1;
+  if (children_.GetFirstChild(parent) == -1) return -1;
+  return FindChildNamed(parent, name, false);
 }
 
 FileId rg_WenJianShuJuKu::FindIdByPath(const char* path, int32_t length) const {
@@ -271,7 +229,6 @@ FileId rg_WenJianShuJuKu::FindIdByPath(const char* path, int32_t length) const {
   // Pieces between separators; empty pieces dropped; stop at a zero byte.
   int32_t end = 0;
   while (end < length && path[end] != 0) ++end;
-  char piece[rg_Zemlok_WenJianMing::kMaxNameBytes + 1];
   FileId current = -1;
   bool first = true;
   int32_t i = 0;
@@ -282,30 +239,15 @@ FileId rg_WenJianShuJuKu::FindIdByPath(const char* path, int32_t length) const {
     while (i < end && path[i] != '\\') ++i;
     const int32_t n = i - start;
     if (n > rg_Zemlok_WenJianMing::kMaxNameBytes) return -1;
-    std::memcpy(piece, path + start, size_t(n));
-    piece[n] = 0;
-    NameKey key;
-    if (!PrepareNameKey(names_, NameView{piece, n}, &key)) return -1;
+    const NameView piece{path + start, n};
     if (first) {
       first = false;
-      for (FileId r : rootList_) {
-        if (GetLiveRow(r) && GetParent(r) == -1 && RowHasName(*this, r, key)) {
-          current = r;
-          break;
-        }
-      }
-      if (current == -1) return -1;
+      current = FindRootNamed(piece, false);
     } else {
       if (!children_.DirectoryBits().Test(current) || !children_.HasPage(current)) return -1;
-      FileId found = -1;
-      WalkChildren(current, [&](FileId c) {
-        if (!RowHasName(*this, c, key)) return true;
-        found = c;
-        return false;
-      });
-      if (found == -1) return -1;
-      current = found;
+      current = FindChildNamed(current, piece, false);
     }
+    if (current == -1) return -1;
   }
   return current;
 }
@@ -321,28 +263,14 @@ FileId rg_WenJianShuJuKu::FindIdByPathNoCase(const char* path) const {
     if (*p == 0) break;
     const char* start = p;
     while (*p && *p != '\\') ++p;
-    const int32_t n = int32_t(p - start);
-    FileId found = -1;
+    const NameView piece{start, int32_t(p - start)};
     if (first) {
       first = false;
-      for (FileId r : rootList_) {
-        if (!GetLiveRow(r) || GetParent(r) != -1) continue;
-        const NameView v = GetNameView(r);
-        if (NameEqualsAsciiNoCase(v.bytes, v.length, start, n)) {
-          found = r;
-          break;
-        }
-      }
+      current = FindRootNamed(piece, true);
     } else {
-      WalkChildren(current, [&](FileId c) {
-        const NameView v = GetNameView(c);
-        if (!NameEqualsAsciiNoCase(v.bytes, v.length, start, n)) return true;
-        found = c;
-        return false;
-      });
+      current = FindChildNamed(current, piece, true);
     }
-    if (found == -1) return -1;
-    current = found;
+    if (current == -1) return -1;
   }
   return current;
 }

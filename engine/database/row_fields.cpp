@@ -175,7 +175,10 @@ int rg_WenJianShuJuKu::GetPathDepth(FileId ancestor, FileId id) const {
 
 int rg_WenJianShuJuKu::SetNameIndex(FileId id, int32_t nameIndex) {
   if (id < 0 || id >= rowCount_ || !EnsurePage(id)) return 0;
-  StoreField<int32_t>(GetRow(id), nameIndex);
+  uint8_t* row = GetRow(id);
+  if (RowNameIndex(row) == nameIndex) return 1;
+  StoreField<int32_t>(row, nameIndex);
+  children_.NoteRenamed(id);
   return 1;
 }
 

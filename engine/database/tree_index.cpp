@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "engine/database/database.h"
@@ -145,6 +146,7 @@ void rg_FuMuLuZiLianSuoYin::LinkChild(FileId p, FileId c) {
   const int32_t r = RankInPage(p);
   next_[c] = page[r];
   page[r] = c;
+  if (tables_.Any()) NoteLinked(p, c);
 }
 
 void rg_FuMuLuZiLianSuoYin::Unlink(FileId p, FileId prev, FileId c) {
@@ -185,6 +187,78 @@ void rg_FuMuLuZiLianSuoYin::Clear() {
   dirBits_.Empty();
   directoryBound_ = 0;
   next_.SetCount(0);
+  tables_.Clear();
+}
+
+// ---------------------------------------------------------------- name tables
+
+bool rg_FuMuLuZiLianSuoYin::IsChildNamed(FileId p, FileId c, rg_Zemlok_WenJianMing::NameView name,
+                                         bool noCase) const {
+  if (!IsLinked(c) || !database_->GetLiveRow(c) || database_->GetParent(c) != p) return false;
+  const rg_Zemlok_WenJianMing::NameView n = database_->GetNameView(c);
+  if (n.length != name.length || !n.bytes) return false;
+  if (noCase) return rg_Zemlok_ShuJuKu::NameEqualsAsciiNoCase(n.bytes, n.length, name.bytes, name.length) != 0;
+  return zem::db::SameBytes(n.bytes, name.bytes, name.length);
+}
+
+FileId rg_FuMuLuZiLianSuoYin::LookupChild(FileId p, rg_Zemlok_WenJianMing::NameView name, bool noCase) const {
+  if (!database_ || !tables_.Any()) return kLookupNoTable;
+  std::shared_lock<std::shared_mutex> hold(tables_.Lock());
+  const ChildNameTables::Table* t = tables_.Find(p);
+  if (!t) return kLookupNoTable;
+  FileId found = -1;
+  bool several = false;
+  ChildNameTables::Probe(*t, ChildNameTables::HashName(name.bytes, name.length), [&](FileId c) {
+    if (c == found || !IsChildNamed(p, c, name, noCase)) return true;
+    if (found != -1) {
+      several = true;
+      return false;
+    }
+    found = c;
+    return true;
+  });
+  return several ? kLookupAmbiguous : found;
+}
+
+void rg_FuMuLuZiLianSuoYin::FillTableLocked(FileId p) const {
+  // The genuine children in chain order (stale entries left for the walks).
+  std::vector<FileId> ids;
+  FileId c = GetFirstChild(p);
+  for (int64_t steps = 0; c != -1 && steps <= next_.count(); ++steps) {
+    if (database_->GetLiveRow(c) && database_->GetParent(c) == p) ids.push_back(c);
+    c = NextSibling(c);
+  }
+  ChildNameTables::Table& t = tables_.Reset(p, int32_t(ids.size()));
+  for (FileId id : ids) {
+    const rg_Zemlok_WenJianMing::NameView n = database_->GetNameView(id);
+    ChildNameTables::Add(t, ChildNameTables::HashName(n.bytes, n.length), id);
+  }
+}
+
+void rg_FuMuLuZiLianSuoYin::BuildLookup(FileId p) const {
+  if (!database_ || p < 0 || !HasPage(p)) return;
+  std::unique_lock<std::shared_mutex> hold(tables_.Lock());
+  if (tables_.Find(p)) return;  // another reader built it meanwhile
+  FillTableLocked(p);
+}
+
+void rg_FuMuLuZiLianSuoYin::NoteLinked(FileId p, FileId c) {
+  if (!database_) return;
+  std::unique_lock<std::shared_mutex> hold(tables_.Lock());
+  ChildNameTables::Table* t = tables_.FindMutable(p);
+  if (!t) return;
+  if (!ChildNameTables::Fits(*t)) {
+    FillTableLocked(p);  // c is already in the chain, so the refill holds it
+    return;
+  }
+  const rg_Zemlok_WenJianMing::NameView n = database_->GetNameView(c);
+  ChildNameTables::Add(*t, ChildNameTables::HashName(n.bytes, n.length), c);
+}
+
+void rg_FuMuLuZiLianSuoYin::NoteRenamed(FileId c) {
+  if (!tables_.Any() || !database_ || !IsLinked(c)) return;
+  const FileId p = database_->GetParent(c);
+  if (p >= 0) NoteLinked(p, c);
 }
 
 // ---------------------------------------------------------------- directory numbers

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/database/child_lookup.h"
+#include "engine/database/name_store.h"
 #include "engine/database/paged_array.h"
 #include "engine/database/slot_pool.h"
 #include "engine/foundation/types.h"
@@ -33,6 +35,10 @@ namespace rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi {
 using zem::FileId;
 constexpr int32_t kNotInChain = -3;
 constexpr int kChildBlockShift = 9;  // 512 ids per block
+// LookupChild: the folder has no name table (walk its chain) / several
+// children match (walk for the chain's first).
+constexpr FileId kLookupNoTable = -2;
+constexpr FileId kLookupAmbiguous = -4;
 
 class rg_FuMuLuZiLianSuoYin {
  public:
@@ -40,6 +46,9 @@ class rg_FuMuLuZiLianSuoYin {
   rg_FuMuLuZiLianSuoYin(const rg_FuMuLuZiLianSuoYin&) = delete;
   rg_FuMuLuZiLianSuoYin& operator=(const rg_FuMuLuZiLianSuoYin&) = delete;
   ~rg_FuMuLuZiLianSuoYin();
+
+  // The rows whose names the large folders' tables hash.
+  void SetDatabase(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* db) { database_ = db; }
 
   FileId GetFirstChild(FileId d) const {
     if (d < 0 || d >= directoryBound_ || !dirBits_.Test(d)) return -1;
@@ -68,6 +77,16 @@ class rg_FuMuLuZiLianSuoYin {
   bool HasPage(FileId d) const;
   static bool PoolBlockPolicy(const void* index, int32_t size, int32_t* slotSize, int32_t* slotCount);
 
+  // ---- Name tables of large folders (child_lookup.h) ----
+  // The child of p with this name (A-Z folded when noCase) through p's table:
+  // the id, -1 when none, kLookupNoTable or kLookupAmbiguous. Read level.
+  FileId LookupChild(FileId p, rg_Zemlok_WenJianMing::NameView name, bool noCase) const;
+  // Gives p a table of its genuine children (once a walk found it large).
+  void BuildLookup(FileId p) const;
+  // c's name changed: its folder's table learns the new name. Write level.
+  void NoteRenamed(FileId c);
+  const ChildNameTables& NameTables() const { return tables_; }
+
   // Storage, for the index file and the memory report.
   const zem::db::PagedArray<int32_t>& NextSiblings() const { return next_; }
   const zem::db::BitArray& DirectoryBits() const { return dirBits_; }
@@ -80,6 +99,11 @@ class rg_FuMuLuZiLianSuoYin {
  private:
   // Removes c from whatever chain holds it (a scan; only for stale links).
   void DetachFromAnyChain(FileId c);
+  // Adds c to p's table when p has one. Write level.
+  void NoteLinked(FileId p, FileId c);
+  // Refills p's table from its chain; under the tables' lock, exclusive.
+  void FillTableLocked(FileId p) const;
+  bool IsChildNamed(FileId p, FileId c, rg_Zemlok_WenJianMing::NameView name, bool noCase) const;
   zem::db::PagedArray<int32_t> next_;
   zem::db::BitArray dirBits_;
   zem::db::PagedArray<int32_t*> pages_;
@@ -88,6 +112,8 @@ class rg_FuMuLuZiLianSuoYin {
   int32_t directoryBound_ = 0;
   zem::db::SlotPool pool_;
   uint8_t bitCount_[256];
+  const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* database_ = nullptr;
+  mutable ChildNameTables tables_;
 };
 
 class rg_HaXiBianHaoSuoYinLei {

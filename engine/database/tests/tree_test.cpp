@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include "engine/database/tests/db_test_util.h"
@@ -462,6 +463,70 @@ TEST_F(Tree, TimesAndRemap) {
   EXPECT_EQ(db.GetNameIndex(c), 0) << "zz sorts first";
   EXPECT_EQ(db.GetNameIndex(f), 1);
   EXPECT_EQ(PathOf(db, f), "zz\\aa");
+}
+
+// Large folders are looked up through name tables kept beside the chains; a
+// lookup must give what a walk of the chain gives (first genuine child in
+// chain order) through adds, frees, slot reuse, renames, moves and rebuilds.
+TEST_F(Tree, LargeFolderLookupsAgreeWithTheChainWalk) {
+  const FileId c = AddRow(db, "C:", -1, true);
+  const FileId big = AddRow(db, "big", c, true);
+  const FileId other = AddRow(db, "other", c, true);
+  auto nameOf = [](int k) {
+    // Case variants of one name in the same folder: the no-case lookup must
+    // take the chain's first.
+    std::string n = "n" + std::to_string(k % 500);
+    if (k % 7 == 0) n[0] = 'N';
+    return n;
+  };
+  auto walk = [&](FileId p, const std::string& name, bool noCase) {
+    const auto& index = db.ChildIndex();
+    for (FileId x = index.GetFirstChild(p); x != -1; x = index.NextSibling(x)) {
+      if (!db.IsIdValid(x) || db.GetParent(x) != p) continue;
+      const auto v = db.GetNameView(x);
+      const std::string got(v.bytes ? v.bytes : "", size_t(v.length));
+      if (noCase ? NameEqualsAsciiNoCase(got.data(), int32_t(got.size()), name.data(), int32_t(name.size()))
+                 : got == name)
+        return x;
+    }
+    return FileId(-1);
+  };
+  std::mt19937 rng(7);
+  std::vector<FileId> live;
+  for (int k = 0; k < 400; ++k) live.push_back(AddRow(db, nameOf(k), big, k % 5 == 0));
+  int checked = 0;
+  auto check = [&](const std::string& name) {
+    const std::string exact = "C:\\big\\" + name;
+    std::string folded = exact;
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](char ch) { return char(std::toupper(uint8_t(ch))); });
+    const FileId want = walk(big, name, false), wantNoCase = walk(big, name, true);
+    ASSERT_EQ(db.FindIdByPath(exact.c_str(), int32_t(exact.size())), want) << exact;
+    ASSERT_EQ(db.FindChildByName(big, View(name)), want) << name;
+    ASSERT_EQ(db.FindIdByPathNoCase(folded.c_str()), wantNoCase) << folded;
+    ++checked;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const int op = int(rng() % 4);
+    const size_t pick = live.empty() ? 0 : rng() % live.size();
+    if (op == 0 || live.empty()) {
+      live.push_back(AddRow(db, nameOf(int(rng() % 1000)), big, false));  // may reuse a freed slot
+    } else if (op == 1) {
+      db.FreeRow(live[pick]);  // stays in the chain as a stale entry
+      live.erase(live.begin() + long(pick));
+    } else if (op == 2) {
+      db.SetNameIndex(live[pick], db.NameStore().FindOrAddName(View(nameOf(int(rng() % 1000)))));
+    } else {
+      db.SetParent(live[pick], db.GetParent(live[pick]) == big ? other : big);
+    }
+    if (round == 1500) db.RebuildTreeIndexes();  // drops the tables; the next walks build them again
+    check(nameOf(int(rng() % 1000)));
+    check(nameOf(int(rng() % 1000)) + "x");  // a miss
+  }
+  EXPECT_EQ(checked, 6000);
+  EXPECT_GE(db.ChildIndex().NameTables().TableCount(), 1) << "the big folder was looked up through a table";
+  db.Clear();
+  EXPECT_EQ(db.ChildIndex().NameTables().TableCount(), 0);
+  EXPECT_EQ(TakeBoxes(), 0u);
 }
 
 }  // namespace
