@@ -1,0 +1,202 @@
+// Preparing and running filters and programs: the two filter forms, the
+// limits (length, time, memory, cancellation, the pattern matcher), error
+// JSON, and program output.
+#include <thread>
+
+#include "engine/lua/tests/lua_fixture.h"
+#include "engine/textkit/text/text_utils.h"
+#include "engine/textkit/time/timers.h"
+
+namespace luatest {
+namespace {
+
+bool Has(const std::string& text, const std::string& word) { return text.find(word) != std::string::npos; }
+
+using LuaPrepare = LuaFixture;
+
+TEST_F(LuaPrepare, ScriptLengthLimitInUtf16Units) {
+  // 65536 units pass (a Chinese character is one unit, three UTF-8 bytes).
+  std::string ok = "f.size() > 100 --";
+  while (ok.size() < 65536) ok += "x";
+  ok += "\n";
+  ok.resize(65536);
+  ok.back() = '\n';
+  EXPECT_EQ(Prepare(ok, 0), 1) << ErrorText();
+  std::string cjk = "return function(f) return true end --";
+  const size_t prefixUnits = cjk.size();
+  for (size_t i = prefixUnits; i < 65536; ++i) cjk += "文";
+  EXPECT_EQ(Prepare(cjk, 0), 1) << ErrorText();
+  EXPECT_EQ(Prepare(cjk + "文", 0), 0);
+  EXPECT_EQ(params.FirstError(), kMsgScriptTooLong);
+  EXPECT_TRUE(Has(ErrorText(), "Lua错误"));
+  EXPECT_EQ(params.State(0), nullptr);
+}
+
+TEST_F(LuaPrepare, ExpressionThenAdvancedForm) {
+  EXPECT_EQ(Filter("f.size() > 100"), (std::vector<FileId>{archive, deep, photo}));
+  EXPECT_TRUE(Has(zem::Utf16ToUtf8(params.Script()), "return function(f) return ("));
+  EXPECT_EQ(Filter("return function(f) return f.isdir() end"),
+            (std::vector<FileId>{root, docs, sub, photos, empty}));
+  EXPECT_EQ(zem::Utf16ToUtf8(params.Script()), "return function(f) return f.isdir() end");
+  // The top level runs once per worker, before any file is bound.
+  ASSERT_EQ(Prepare("n = (n or 0) + 1 local seen = {} return function(f) return n == 1 and f.id() >= 0 end", 0, 3),
+            1);
+  for (int w = 0; w < 3; ++w) {
+    lua_getglobal(params.State(w), "n");
+    EXPECT_EQ(lua_tointeger(params.State(w), -1), 1);
+    lua_pop(params.State(w), 1);
+  }
+}
+
+TEST_F(LuaPrepare, CompileFailures) {
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"f.size() > 0 -- tail", "Lua脚本编译失败(表达式与高级模式均不成立) | 表达式: "},
+      {"-- only a comment", kMsgTopLevelNoFunction},
+      {"return 5", kMsgTopLevelNoFunction},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Prepare(c.script, 0), 0) << c.script;
+    EXPECT_TRUE(Has(params.FirstError(), c.message)) << c.script << " -> " << params.FirstError();
+  }
+  EXPECT_EQ(Prepare("f.size() > 0 -- tail", 0), 0);
+  EXPECT_TRUE(Has(params.FirstError(), " | 高级: ")) << params.FirstError();
+  EXPECT_EQ(Prepare("f.size() > 0 -- tail\n", 0), 1);
+}
+
+TEST_F(LuaPrepare, ErrorJsonCarriesLine) {
+  EXPECT_EQ(Prepare("local a = 1\nlocal b = 2\nlocal c = = 3\nreturn {}", 1), 0);
+  EXPECT_EQ(error.GetInt(L"出错位置"), 3) << ErrorText();
+  EXPECT_EQ(error.GetText(L"错误类型"), L"Lua执行错误");
+  EXPECT_EQ(Prepare("x:y( = \nreturn {}", 1), 0);
+  EXPECT_EQ(error.HasMember(L"出错位置"), 0) << ErrorText();
+}
+
+TEST_F(LuaPrepare, FilterResults) {
+  EXPECT_EQ(Filter("0").size(), order.size());
+  EXPECT_EQ(Filter("\"\"").size(), order.size());
+  EXPECT_TRUE(Filter("nil").empty());
+  EXPECT_TRUE(Filter("false").empty());
+  const std::string s = "return function(f) if f.fname() == 'README' then error('first') end "
+                        "if f.fname() == 'sub' then error('second') end return true end";
+  const auto ids = Filter(s);
+  EXPECT_EQ(ids.size(), order.size() - 2);
+  EXPECT_TRUE(Has(params.FirstError(), "first")) << params.FirstError();
+}
+
+TEST_F(LuaPrepare, ProgramResults) {
+  EXPECT_EQ(Program("return {" + std::to_string(readme) + ", " + std::to_string(readme) + ", 3.0, -1, " +
+                    std::to_string(photo) + ", 99999}"),
+            (std::vector<FileId>{readme, photo}));
+  EXPECT_TRUE(Program("return 'x'").empty());
+  EXPECT_TRUE(Program("local a = 1").empty());
+  EXPECT_EQ(params.FirstError(), "");
+}
+
+TEST_F(LuaPrepare, TimeBudgetAndCancellation) {
+  ASSERT_EQ(Prepare("return function(f) while true do end end", 0, 1, 1), 1);
+  params.BindFile(0, readme, db.GetLiveRow(readme), 0);
+  EXPECT_EQ(params.CallFilter(0), 0);
+  EXPECT_EQ(params.FirstError(), kMsgTimeout);
+  EXPECT_EQ(Program("while true do end return {}", 1), (std::vector<FileId>{-1}));
+  EXPECT_EQ(params.FirstError(), kMsgTimeout);
+  // No budget: a new query ends it.
+  std::thread cancel([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    result->input.fingerprint.store(2);
+  });
+  EXPECT_EQ(Program("while true do end return {}"), (std::vector<FileId>{-1}));
+  cancel.join();
+  EXPECT_EQ(params.FirstError(), kMsgCancelled);
+}
+
+TEST_F(LuaPrepare, PatternMatcherHonoursBudgetAndCancellation) {
+  const std::string s = "string.find(string.rep('a', 20000), '.-.-.-.-b') return {}";
+  const int64_t start = zem::TickCountMs();
+  EXPECT_EQ(Program(s, 50), (std::vector<FileId>{-1}));
+  EXPECT_EQ(params.FirstError(), kMsgTimeout);
+  EXPECT_LT(zem::TickCountMs() - start, 5000);
+  std::thread cancel([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    result->input.fingerprint.store(2);
+  });
+  EXPECT_EQ(Program(s), (std::vector<FileId>{-1}));
+  cancel.join();
+  EXPECT_EQ(params.FirstError(), kMsgCancelled);
+}
+
+TEST_F(LuaPrepare, MemoryLimitAtAllocation) {
+  params.memoryLimitBytes = 32u << 20;
+  struct Case {
+    const char* script;
+  } cases[] = {
+      {"local t = {} for i = 1, 1e9 do t[i] = i end return {}"},
+      {"local s = string.rep('x', 200 * 1024 * 1024) return {}"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Program(c.script), (std::vector<FileId>{-1})) << c.script;
+    EXPECT_EQ(params.FirstError(), kMsgOutOfMemory) << c.script;
+  }
+  // A filter growing a global fails per file with the same message.
+  ASSERT_EQ(Prepare("t = {} return function(f) for i = 1, 1e8 do t[#t + 1] = i end return true end", 0, 1), 1);
+  EXPECT_TRUE(RunFilter().empty());
+  EXPECT_EQ(params.FirstError(), kMsgOutOfMemory);
+}
+
+TEST_F(LuaPrepare, SandboxGlobals) {
+  for (int mode : {0, 1}) {
+    for (const char* name : {"load", "loadfile", "dofile", "require", "io", "os", "coroutine", "debug", "package"})
+      EXPECT_EQ(Eval(std::string("type(") + name + ")", mode), "\"nil\"") << name << " mode " << mode;
+    EXPECT_EQ(Eval("type(string.dump)", mode), "\"nil\"");
+    EXPECT_EQ(Eval("type(collectgarbage('count'))", mode), "\"number\"");
+    EXPECT_EQ(Eval("print('x', 1)", mode), "null");
+  }
+  for (const char* name : {"res", "meta", "sql", "db.ids", "db.count"}) {
+    EXPECT_EQ(Eval(std::string("type(") + name + ")", 0), "\"nil\"") << name;
+    EXPECT_NE(Eval(std::string("type(") + name + ")", 1), "\"nil\"") << name;
+  }
+  auto count = [&](const char* table, int mode) {
+    return Eval(std::string("(function() local n = 0 for _ in pairs(") + table + ") do n = n + 1 end return n end)()",
+                mode);
+  };
+  EXPECT_EQ(count("f", 0), "38");
+  EXPECT_EQ(count("db", 0), "31");
+  EXPECT_EQ(count("db", 1), "38");
+  EXPECT_EQ(count("res", 1), "5");
+  EXPECT_EQ(count("meta", 1), "2");
+  EXPECT_EQ(count("sql", 1), "14");
+  EXPECT_EQ(count("output", 1), "5");
+}
+
+int Extra(lua_State* L) {
+  lua_pushstring(L, "extra");
+  return 1;
+}
+int Hello(lua_State* L) {
+  lua_pushstring(L, "hello");
+  return 1;
+}
+
+TEST_F(LuaPrepare, RegisteredFunctions) {
+  GlobalLuaFunctions().Add({"f", "extra", Extra});
+  GlobalLuaFunctions().Add({"tools", "hi", Hello});
+  GlobalLuaFunctions().Add({"", "print", Hello});
+  EXPECT_EQ(Eval("f.extra() .. type(f.size) .. tools.hi() .. print()"), "\"extrafunctionhellohello\"");
+  // Per-result items come after the global ones and win.
+  result->functions.Add({"tools", "hi", Extra});
+  EXPECT_EQ(Eval("tools.hi()"), "\"extra\"");
+  EXPECT_EQ(GlobalLuaFunctions().Remove("f", "extra"), 1);
+  EXPECT_EQ(GlobalLuaFunctions().Remove("tools", ""), 1);
+  EXPECT_EQ(GlobalLuaFunctions().Remove("", "print"), 1);
+  EXPECT_EQ(Eval("type(f.extra)"), "\"nil\"");
+  // Two equal items, one removal by name removes both.
+  GlobalLuaFunctions().Add({"tools", "f1", Hello});
+  GlobalLuaFunctions().Add({"tools", "f1", Hello});
+  EXPECT_EQ(GlobalLuaFunctions().Remove("tools", "f1"), 1);
+  EXPECT_EQ(GlobalLuaFunctions().Remove("tools", "f1"), 0);
+}
+
+}  // namespace
+}  // namespace luatest
