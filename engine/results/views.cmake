@@ -1,0 +1,15 @@
+# Result views: selection, run-time boosts, the SQL output readers and the
+# SQL result JSON page.
+zem_engine_library(zem_results_views
+  result_selection.cpp
+  result_boosts.cpp
+  sql_result_json.cpp)
+target_link_libraries(zem_results_views PUBLIC zem_database zem_database_sort zem_sql zem_foundation_json
+  zem_foundation_threads zem_textkit_text zem::tbb)
+
+if(BUILD_TESTING)
+  add_executable(engine_results_views_tests
+    tests/sql_result_json_test.cpp)
+  target_link_libraries(engine_results_views_tests PRIVATE zem_results_views)
+  zem_add_gtest(engine_results_views_tests PREFIX engine.results.)
+endif()
