@@ -1,7 +1,6 @@
-# Result views: selection, run-time boosts, the SQL output readers and the
-# SQL result JSON page.
+# Result views: run-time boosts, the SQL output readers and the SQL result
+# JSON page.
 zem_engine_library(zem_results_views
-  result_selection.cpp
   result_boosts.cpp
   sql_result_json.cpp)
 target_link_libraries(zem_results_views PUBLIC zem_database zem_database_sort zem_sql zem_foundation_json
