@@ -1,0 +1,326 @@
+// The id-list operations of a result: count, positions, default-order
+// mode, the removals and insertions the database's mutations apply, the
+// selected ids in list order and the per-type counts.
+#include <algorithm>
+#include <vector>
+
+#include "engine/results/order_search.h"
+#include "engine/foundation/crash/function_stack.h"
+#include "engine/results/result_object.h"
+#include "engine/search/engine.h"
+
+namespace rg_Zemlok_SouSuoJieGuo1 {
+
+namespace {
+constexpr int32_t kLockWaitMs = 60000;
+}
+
+int32_t rg_WenJianSouSuoJieGuo::LocateLocked(zem::FileId id, bool linearFallback) const {
+  if (database) {
+    int32_t exact = -1, search = -1;
+    if (order::FindSortedInsertPosition(*database, ids.data(), ids.count(), id, sortOrder.Field(), sortOrder.Direction(),
+                                                    &exact, &search) == 1 &&
+        exact >= 0 && exact < ids.count() && ids[exact] == id)
+      return exact;
+  }
+  return linearFallback ? ids.IndexOf(id) : -1;
+}
+
+void rg_WenJianSouSuoJieGuo::RemoveEntryLocked(int32_t pos) {
+  if (!ids.RemoveAt(pos)) return;
+  if (sqlOutput.ColumnCount() > 0) sqlOutput.EraseRow(pos);
+}
+
+int32_t rg_WenJianSouSuoJieGuo::GetCount() {
+  if (defaultOrderMode.load() != 0 && database) return order::DefaultOrderIds(*database).count();
+  if (!lock.ReadLock(kLockWaitMs, L"4D8B2F6A-E1C9-4735-A0B2-7F3E9D5C1A68")) return 0;
+  const int32_t n = ids.count();
+  lock.ReadUnlock();
+  return n;
+}
+
+zem::FileId rg_WenJianSouSuoJieGuo::GetIdAt(int32_t position) {
+  if (defaultOrderMode.load() != 0 && database) {
+    const order::IdSpan def = order::DefaultOrderIds(*database);
+    return position >= 0 && position < def.count() ? def[position] : -1;
+  }
+  if (!lock.ReadLock(0, L"9E3A7C1F-5B24-4D86-8A0C-2D6F4B9E1C73")) return -1;
+  const zem::FileId id = position >= 0 && position < ids.count() ? ids[position] : -1;
+  lock.ReadUnlock();
+  return id;
+}
+
+int32_t rg_WenJianSouSuoJieGuo::CopyIds(int32_t start, zem::FileId* out, int32_t capacity, int32_t lockTimeoutMs,
+                                        bool writeLock) {
+  if (!out || capacity < 1 || start < 0) return 0;
+  if (defaultOrderMode.load() != 0 && database) {
+    const order::IdSpan def = order::DefaultOrderIds(*database);
+    if (start >= def.count()) return 0;
+    const int32_t n = std::min(capacity, def.count() - start);
+    std::copy(def.data() + start, def.data() + start + n, out);
+    return n;
+  }
+  const bool locked = writeLock ? lock.WriteLock(lockTimeoutMs, L"B1E5C9A3-7D2F-4068-9B4E-C3A8F1D6E025")
+                                : lock.ReadLock(lockTimeoutMs, L"B1E5C9A3-7D2F-4068-9B4E-C3A8F1D6E025");
+  if (!locked) return 0;
+  const int32_t n = ids.GetRange(start, out, capacity);
+  if (writeLock) lock.WriteUnlock();
+  else lock.ReadUnlock();
+  return n;
+}
+
+int32_t rg_WenJianSouSuoJieGuo::LeaveDefaultOrderMode() {
+  ZEM_FUNCTION_TAG(L"{F2A6D0B8-3C5E-4917-8D1A-6B4E2F9C7A35}");
+  if (defaultOrderMode.load() == 0) return 1;
+  int32_t ok = 0;
+  if (database && lock.WriteLock(0, L"7C1E9A5D-2B6F-4083-A4C7-E0D3B8F2A961")) {
+    const order::IdSpan def = order::DefaultOrderIds(*database);
+    ids.SetCount(0);
+    if (ids.capacity() < def.count()) ids.Reserve(def.count() - ids.capacity());
+    for (int32_t i = 0; i < def.count(); ++i)
+      if (def[i] >= 0) ids.Push(def[i]);  // pending removals are not ids
+    ok = 1;
+    lock.WriteUnlock();
+  }
+  defaultOrderMode.store(0);
+  return ok;
+}
+
+int32_t rg_WenJianSouSuoJieGuo::InsertMatchingId(zem::FileId id) {
+  ZEM_FUNCTION_TAG(L"{0D4F8B2E-A6C1-4759-B3E8-9F2A5C7D1B46}");
+  if (queryOrdered.load() != 0 || !database) return 0;
+  if (defaultOrderMode.load() != 0) {
+    if (lock.WriteLock(0, L"E8C2A4F6-1B9D-4370-85A2-D6F0C3E7B914")) {
+      selection.Remove(id);
+      lock.WriteUnlock();
+    }
+    return 1;
+  }
+  if (!lock.WriteLock(0, L"E8C2A4F6-1B9D-4370-85A2-D6F0C3E7B914")) return 0;
+  int32_t pos = order::FindIdOrInsertPosition(*database, ids.data(), ids.count(), id, sortOrder.Field(),
+                                                          sortOrder.Direction());
+  if (pos >= 0 && pos < ids.count() && ids[pos] == id) {
+    lock.WriteUnlock();
+    return 0;
+  }
+  int32_t inserted = 0;
+  if (!HasBoostRules() || LocateLocked(id, true) < 0) {
+    if (pos < 0) pos = 0;
+    inserted = ids.Insert(pos, id);
+    if (inserted && sqlOutput.ColumnCount() > 0) sqlOutput.InsertEmptyRow(pos);
+  }
+  lock.WriteUnlock();
+  return inserted;
+}
+
+int32_t rg_WenJianSouSuoJieGuo::RemoveDeletedId(zem::FileId id) {
+  ZEM_FUNCTION_TAG(L"{3A9E5C1B-D7F2-4684-9C0E-B5A1D8F3E627}");
+  if (defaultOrderMode.load() != 0) {
+    if (lock.WriteLock(0, L"5B0D7F3A-C8E1-4296-A7B4-1E9C6D2F8A53")) {
+      selection.Remove(id);
+      lock.WriteUnlock();
+    }
+    return 1;
+  }
+  if (!lock.WriteLock(0, L"5B0D7F3A-C8E1-4296-A7B4-1E9C6D2F8A53")) return 0;
+  const int32_t pos = LocateLocked(id, true);
+  if (pos >= 0) RemoveEntryLocked(pos);
+  selection.Remove(id);
+  lock.WriteUnlock();
+  return pos >= 0 ? 1 : 0;
+}
+
+int rg_WenJianSouSuoJieGuo::RemoveChangedId(zem::FileId id) {
+  ZEM_FUNCTION_TAG(L"{8F3B1D7C-2E6A-4905-B4C8-A0E7D2F5C139}");
+  if (queryOrdered.load() != 0 || defaultOrderMode.load() != 0) return 0;
+  if (!lock.WriteLock(0, L"C6E0A8D2-4F1B-4737-9A5D-E3B9C1F7D084")) return 0;
+  const int32_t pos = LocateLocked(id, true);
+  if (pos >= 0) RemoveEntryLocked(pos);
+  lock.WriteUnlock();
+  return pos >= 0 ? 1 : 0;
+}
+
+int rg_WenJianSouSuoJieGuo::InsertChangedId(zem::FileId id) {
+  ZEM_FUNCTION_TAG(L"{1C7E5A9F-B3D2-4648-8E0B-D4F2A6C9E371}");
+  if (queryOrdered.load() != 0) return 0;
+  if (defaultOrderMode.load() == 0 && database && lock.WriteLock(0, L"A2D6F0B4-9E3C-4815-B7A1-5C8E2D4F9B06")) {
+    int32_t pos = order::FindIdOrInsertPosition(*database, ids.data(), ids.count(), id, sortOrder.Field(),
+                                                            sortOrder.Direction());
+    if (pos < 0) pos = 0;
+    if (ids.Insert(pos, id) && sqlOutput.ColumnCount() > 0) sqlOutput.InsertEmptyRow(pos);
+    lock.WriteUnlock();
+  }
+  return 1;
+}
+
+int32_t rg_WenJianSouSuoJieGuo::GetIdPosition(zem::FileId id) {
+  if (queryOrdered.load() != 0) return -1;
+  if (defaultOrderMode.load() != 0) return 0;
+  if (!lock.ReadLock(0, L"6E2A0C8F-D4B7-4391-A5E3-9B1D7F3C2E58")) return -1;
+  const int32_t pos = LocateLocked(id, true);
+  lock.ReadUnlock();
+  return pos;
+}
+
+int32_t rg_WenJianSouSuoJieGuo::RemoveAtPosition(zem::FileId id, int32_t position) {
+  ZEM_FUNCTION_TAG(L"{D9B3F7A1-5C0E-4426-9B8D-E2A4C6F0B713}");
+  if (position == -1) return 0;
+  if (lock.WriteLock(0, L"4F8C2E6A-0B3D-4957-8E1A-C5D9F3B7A240")) {
+    if (defaultOrderMode.load() == 0 && position >= 0 && position < ids.count() && ids[position] == id)
+      RemoveEntryLocked(position);
+    selection.Remove(id);
+    lock.WriteUnlock();
+  }
+  FireChanged(1);
+  return 1;
+}
+
+int32_t rg_WenJianSouSuoJieGuo::RemoveMarkedIds(std::span<const zem::FileId> list, const zem::db::BitArray& marks) {
+  ZEM_FUNCTION_TAG(L"{7B1D5F9C-3A6E-4082-B4C9-E8F0A2D6C315}");
+  if (aggregate.load() != 0) return 0;
+  if (!lock.WriteLock(0, L"2C6E0A4F-8D1B-4573-9F2E-A7C3B5D9E861")) return 0;
+  if (defaultOrderMode.load() != 0) {
+    for (zem::FileId id : list) selection.Remove(id);
+    lock.WriteUnlock();
+    return int32_t(list.size());
+  }
+  int32_t removed = 0;
+  std::vector<int32_t> positions;
+  bool allFound = queryOrdered.load() == 0 && !HasBoostRules() && database;
+  if (allFound) {
+    // Sorted ids: binary searches. An id whose key changed since the ids
+    // were ordered is missed; any miss of a listed id sends the whole
+    // removal through the one pass below.
+    for (zem::FileId id : list) {
+      const int32_t pos = LocateLocked(id, false);
+      if (pos < 0) {
+        allFound = false;
+        break;
+      }
+      positions.push_back(pos);
+    }
+  }
+  if (allFound) {
+    for (zem::FileId id : list) selection.Remove(id);
+    std::sort(positions.begin(), positions.end());
+    if (sqlOutput.ColumnCount() > 0) {
+      zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int rows;
+      rows.Assign(positions.data(), int32_t(positions.size()));
+      sqlOutput.EraseRows(rows);
+    }
+    removed = ids.RemoveIndices(positions);
+  } else {
+    zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int rows;
+    const bool sql = sqlOutput.ColumnCount() > 0;
+    int32_t w = 0;
+    for (int32_t r = 0; r < ids.count(); ++r) {
+      const zem::FileId id = ids[r];
+      if (marks.Test(id)) {
+        selection.Remove(id);
+        if (sql) rows.Push(r);
+        continue;
+      }
+      ids[w++] = id;
+    }
+    removed = ids.count() - w;
+    ids.SetCount(w);
+    if (sql && rows.count() > 0) sqlOutput.EraseRows(rows);
+    // Listed ids that were not in the list lose their selection mark too.
+    for (zem::FileId id : list) selection.Remove(id);
+  }
+  lock.WriteUnlock();
+  return removed;
+}
+
+int32_t rg_WenJianSouSuoJieGuo::FindIdPosition(zem::FileId id, int32_t* position, int32_t takeLock,
+                                               int32_t linearFallback) {
+  int32_t pos = -1;
+  if (takeLock && !lock.ReadLock(0, L"0E4A8C2F-6D1B-4935-A7E3-B9D5F1C3A082")) {
+    if (position) *position = -1;
+    return 0;
+  }
+  if (defaultOrderMode.load() != 0 && database) {
+    const order::IdSpan def = order::DefaultOrderIds(*database);
+    int32_t exact = -1, search = -1;
+    if (order::FindSortedInsertPosition(*database, def.data(), def.count(), id, database->defaultOrderField,
+                                                    database->defaultOrderAscending, &exact, &search) == 1)
+      pos = exact;
+  } else {
+    pos = LocateLocked(id, linearFallback != 0);
+  }
+  if (takeLock) lock.ReadUnlock();
+  if (position) *position = pos;
+  return pos >= 0 ? 1 : 0;
+}
+
+int32_t rg_WenJianSouSuoJieGuo::CopySelectedInOrder(zem::FileId* buffer, int32_t capacity) {
+  if (!buffer || capacity <= 0) return 0;
+  if (!lock.ReadLock(0, L"8A2E6C0D-4F9B-4157-B3D8-E1C5A7F9D246")) return 0;
+  const zem::FileId largest = selection.Largest();
+  int32_t copied = 0;
+  if (largest >= 0) {
+    std::vector<uint8_t> marked(size_t(largest) + 1, 0);
+    for (zem::FileId id : selection.ids)
+      if (id >= 0) marked[size_t(id)] = 1;
+    auto walk = [&](const int32_t* list, int32_t n) {
+      for (int32_t i = 0; i < n && copied < capacity; ++i) {
+        const zem::FileId id = list[i];
+        if (id >= 0 && id <= largest && marked[size_t(id)]) buffer[copied++] = id;
+      }
+    };
+    if (defaultOrderMode.load() != 0 && database) {
+      const order::IdSpan def = order::DefaultOrderIds(*database);
+      walk(def.data(), def.count());
+    } else {
+      walk(ids.data(), ids.count());
+    }
+  }
+  lock.ReadUnlock();
+  return copied;
+}
+
+bool rg_WenJianSouSuoJieGuo::CountFileTypes(int32_t counts[256]) {
+  std::fill(counts, counts + 256, 0);
+  if (!database) return false;
+  const int32_t* list = nullptr;
+  int32_t n = 0;
+  if (defaultOrderMode.load() != 0) {
+    const order::IdSpan def = order::DefaultOrderIds(*database);
+    list = def.data();
+    n = def.count();
+  }
+  if (!lock.ReadLock(kLockWaitMs, L"C4F8A2E6-1D5B-4379-9E0C-A3B7D1F5E928")) return false;
+  if (!list) {
+    list = ids.data();
+    n = ids.count();
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const zem::FileId id = list[i];
+    ++counts[database->IsIdValid(id) ? database->GetFileType(id) : 0];
+  }
+  lock.ReadUnlock();
+  return true;
+}
+
+int rg_WenJianSouSuoJieGuo::SyncFileChange(zem::FileId id, int32_t kind, int32_t wasPresent) {
+  ZEM_FUNCTION_TAG(L"{5D9F3B7A-E1C4-4620-8A6D-2F0B4E8C1A97}");
+  (void)wasPresent;
+  if (syncFileChanges.load() == 0 || effective.load() == 0 || searchKind.load() == -4 ||
+      !GetCallback(kEventChanged).callback)
+    return 0;
+  if (kind != rg_Zemlok_ShuJuKu::kChangeDeleted || aggregate.load() != 0) return 0;
+  int32_t found = 0;
+  if (lock.WriteLock(0, L"9C3E7A1F-5B0D-4824-B6E9-D2A8F4C0E163")) {
+    const int32_t pos = defaultOrderMode.load() != 0 ? -1 : LocateLocked(id, true);
+    if (pos >= 0) {
+      RemoveEntryLocked(pos);
+      found = 1;
+    }
+    selection.Remove(id);
+    lock.WriteUnlock();
+  }
+  if (found) FireChanged(1);
+  return found;
+}
+
+}  // namespace rg_Zemlok_SouSuoJieGuo1

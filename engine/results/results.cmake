@@ -1,0 +1,20 @@
+# The result object, its sort order, Lua output columns and id-list operations.
+if(ZEM_HAVE_DEPS)
+  zem_engine_library(zem_results
+    id_list.cpp
+    order_search.cpp
+    lua_columns.cpp
+    result_object.cpp
+    selected_ids.cpp
+    sort_order.cpp)
+  target_link_libraries(zem_results PUBLIC zem_search zem_database zem_database_sort zem_sql
+                        zem_foundation_threads zem_foundation_crash zem_textkit_text zem_textkit_time)
+endif()
+
+if(ZEM_HAVE_DEPS AND BUILD_TESTING)
+  add_executable(engine_results_tests
+    tests/result_object_test.cpp
+    $<TARGET_OBJECTS:zem_engine_resources>)
+  target_link_libraries(engine_results_tests PRIVATE zem_results zem_search_query zem_search_testing)
+  zem_add_gtest(engine_results_tests PREFIX engine.results.)
+endif()

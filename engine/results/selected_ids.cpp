@@ -1,0 +1,34 @@
+// The selected-id list's own operations.
+#include "engine/results/selected_ids.h"
+
+#include <algorithm>
+
+namespace rg_Zemlok_SouSuoJieGuo_XuanZhong {
+
+int32_t rg_XuanZhongIDShuZuLei::Remove(zem::FileId id) {
+  auto it = std::find(ids.begin(), ids.end(), id);
+  if (it == ids.end()) return 0;
+  ids.erase(it);
+  return 1;
+}
+
+int32_t rg_XuanZhongIDShuZuLei::AssignFrom(const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& source) {
+  ids.clear();
+  ids.reserve(size_t(source.count()));
+  ids.insert(ids.end(), source.begin(), source.end());
+  return Count();
+}
+
+void rg_XuanZhongIDShuZuLei::Release() { std::vector<zem::FileId>().swap(ids); }
+
+bool rg_XuanZhongIDShuZuLei::Contains(zem::FileId id) const {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+zem::FileId rg_XuanZhongIDShuZuLei::Largest() const {
+  zem::FileId m = -1;
+  for (zem::FileId id : ids) m = std::max(m, id);
+  return m;
+}
+
+}  // namespace rg_Zemlok_SouSuoJieGuo_XuanZhong
