@@ -16,6 +16,8 @@ zem_engine_library(zem_sql
   sql_subquery_compile.cpp
   sql_subquery_eval.cpp
   sql_narrowing.cpp
+  sql_snippets.cpp
+  sql_snippets_win32.cpp
   sql_time.cpp
   sql_functions.cpp
   sql_clock_win32.cpp
@@ -35,6 +37,7 @@ if(BUILD_TESTING)
     tests/sql_time_test.cpp
     tests/sql_functions_test.cpp
     tests/sql_run_test.cpp
+    tests/sql_subquery_test.cpp
     tests/sql_fixture.cpp
   )
   target_link_libraries(engine_sql_tests PRIVATE zem_sql zem_database_changes zem::picojson)

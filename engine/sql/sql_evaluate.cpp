@@ -12,6 +12,7 @@
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_functions.h"
 #include "engine/sql/sql_run_host.h"
+#include "engine/sql/sql_snippets.h"
 #include "engine/sql/sql_subquery.h"
 
 namespace rg_Zemlok_SQL {
@@ -140,6 +141,8 @@ bool EvaluateLeaf(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiao
   }
   SqlTextValue v = SqlColumnTextValue(db, id, n.columnId, host, n.bufferSlot);
   const bool result = ApplySqlTextOperator(n.op, ViewOf(v), n, slot, host);
+  if (result && n.columnId == kColFileContent && host && host->WantsSnippets())
+    EmitSqlItemSnippet(host, id, n, slot, ViewOf(v), n.op, n.textValue, false);
   SqlReleaseColumnValue(v, n.columnId);
   return result;
 }
@@ -188,6 +191,7 @@ bool EvaluateItemList(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYi
   uint64_t columnMask = 0;
   bool maskRead = n.columnId == kColAnyParent;  // no rejection for AnyParent
   bool result = every;
+  size_t hit = 0;
   for (size_t i = 0; i < n.textList.size() && i < n.itemOps.size(); ++i) {
     const uint64_t mask = i < n.itemMasks.size() ? uint64_t(n.itemMasks[i]) : 0;
     bool holds = false;
@@ -205,9 +209,12 @@ bool EvaluateItemList(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYi
     }
     if (!every && holds) {
       result = true;
+      hit = i;
       break;
     }
   }
+  if (result && !every && n.columnId == kColFileContent && host && host->WantsSnippets())
+    EmitSqlItemSnippet(host, id, n, -1, ViewOf(v), n.itemOps[hit], n.textList[hit], false);
   SqlReleaseColumnValue(v, n.columnId);
   return result;
 }

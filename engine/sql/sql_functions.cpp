@@ -4,6 +4,8 @@
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_constants.h"
 #include "engine/sql/sql_evaluate.h"
+#include "engine/sql/sql_run_host.h"
+#include "engine/sql/sql_snippets.h"
 #include "engine/sql/sql_time.h"
 #include "engine/sql/sql_where.h"
 #include "engine/textkit/text/text_utils.h"
@@ -412,7 +414,15 @@ bool EvaluateSqlFunctionCondition(const rg_WenJianShuJuKu& db, FileId id, const 
   if (n.op == kOpIsNull) return r.text.empty();
   if (n.op == kOpIsNotNull) return !r.text.empty();
   if (r.text.empty() && kind != kFnCase) return false;  // NULL makes the condition false
-  return ApplySqlTextOperator(n.op, r.text, n, slot, host);
+  const bool holds = ApplySqlTextOperator(n.op, r.text, n, slot, host);
+  // A folded FileContent match shows the file's own bytes, found without case.
+  if (holds && (kind == kFnLower || kind == kFnUpper) && n.columnId == kColFileContent && host &&
+      host->WantsSnippets()) {
+    SqlTextValue v = SqlColumnTextValue(db, id, kColFileContent, host, -1);
+    EmitSqlItemSnippet(host, id, n, slot, {v.data ? v.data : "", size_t(v.length)}, n.op, n.textValue, true);
+    SqlReleaseColumnValue(v, kColFileContent);
+  }
+  return holds;
 }
 
 std::string SqlFunctionValueText(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiaoDaShi& n,

@@ -99,6 +99,9 @@ class SqlRunHost : public tolvar_file::SearchStopQuery {
   // one. Called on scan workers; the text is valid during the call only.
   virtual bool WantsSnippets() const { return false; }
   virtual int32_t SnippetLimit() const { return 1024; }
+  // Whether the result is live and this search's fingerprint still its
+  // current one; asked right before each report.
+  virtual bool SnippetSearchCurrent() const { return true; }
   virtual void ReportSnippet(int32_t fileId, std::string_view utf8, int32_t keywordOffset, int32_t keywordLength,
                              int32_t line) const {
     (void)fileId, (void)utf8, (void)keywordOffset, (void)keywordLength, (void)line;
