@@ -7,6 +7,10 @@ zem_engine_library(zem_sql
   sql_clauses_pending.cpp
   sql_cte.cpp
   sql_targets.cpp
+  sql_aggregate_compile.cpp
+  sql_groupby.cpp
+  sql_group_stats.cpp
+  sql_aggregate_finish.cpp
   sql_output.cpp
   sql_run.cpp
   sql_readers.cpp
@@ -38,6 +42,7 @@ if(BUILD_TESTING)
     tests/sql_functions_test.cpp
     tests/sql_run_test.cpp
     tests/sql_subquery_test.cpp
+    tests/sql_aggregate_test.cpp
     tests/sql_fixture.cpp
   )
   target_link_libraries(engine_sql_tests PRIVATE zem_sql zem_database_changes zem::picojson)

@@ -4,7 +4,5 @@
 
 namespace rg_Zemlok_SQL {
 
-int CompileGroupByTargets(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&) { return 0; }
-int CompileAggregateTargets(rg_HaXiBiao7&, std::wstring_view, rg_SQLPGChaXunJiHua&) { return 0; }
 
 }  // namespace rg_Zemlok_SQL

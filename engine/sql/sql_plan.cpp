@@ -115,7 +115,15 @@ std::vector<int64_t>& rg_SQLJuGeFenZuXiang::GetAggValues() { return MadeOnFirstU
 std::unordered_set<std::string>& rg_SQLJuGeFenZuXiang::GetDistinctTexts() { return MadeOnFirstUse(distinctTexts); }
 std::unordered_set<int64_t>& rg_SQLJuGeFenZuXiang::GetDistinctInts() { return MadeOnFirstUse(distinctInts); }
 std::vector<int32_t>& rg_SQLJuGeFenZuXiang::GetMemberIds() { return MadeOnFirstUse(memberIds); }
-std::vector<int64_t>& rg_SQLJuGeFenZuXiang::GetStats() { return MadeOnFirstUse(stats); }
+int64_t* rg_SQLJuGeFenZuXiang::GetStats() {
+  if (statCount == 0) {
+    statCount = 22;
+    for (int64_t& v : stats) v = 0;
+    stats[7] = -1;   // maxSizeFileId
+    stats[10] = -1;  // maxModTimeFileId
+  }
+  return stats;
+}
 
 // ---------------------------------------------------------------- group array
 

@@ -165,7 +165,9 @@ class rg_SQLJuGeFenZuXiang {
   std::unordered_set<std::string>& GetDistinctTexts();
   std::unordered_set<int64_t>& GetDistinctInts();
   std::vector<int32_t>& GetMemberIds();
-  std::vector<int64_t>& GetStats();
+  // The fixed statistics (22 values), inline: made on the first member.
+  int64_t* GetStats();
+  bool HasStats() const { return statCount != 0; }
 
   int64_t keyInt = -1;
   std::string keyText;
@@ -178,7 +180,8 @@ class rg_SQLJuGeFenZuXiang {
   std::unique_ptr<std::unordered_set<std::string>> distinctTexts;
   std::unique_ptr<std::unordered_set<int64_t>> distinctInts;
   std::unique_ptr<std::vector<int32_t>> memberIds;
-  std::unique_ptr<std::vector<int64_t>> stats;
+  int32_t statCount = 0;  // 0 until the statistics are made, then 22
+  int64_t stats[22] = {};
 };
 
 // The groups of one run; owns its items. Storage of the references comes

@@ -17,6 +17,7 @@
 
 #include "engine/database/database.h"
 #include "engine/database/id_filter.h"
+#include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_functions.h"
@@ -606,9 +607,11 @@ bool RunSqlPostProcessing(const rg_SQLXiangLiangZhiHangShangXiaWen& context, con
   }
   if (errorText) errorText->clear();
   if (plan.isAggregate) {
-    // Group finishing arrives with the aggregate scan.
-    if (errorText) *errorText = std::string(kSqlRunFailed) + ": 聚合查询尚未支持";
-    return false;
+    // HAVING, the group order, output rows, then OFFSET/LIMIT over groups
+    // (in one pass that writes only the rows of the groups kept).
+    if (!FinishAggregateGroupsInWindow(context, plan, groups, rows, output, errorText)) return false;
+    if (errorText) errorText->clear();
+    return true;
   }
   if (!plan.needsPostProcessing) return true;
   if (plan.firstSortColumn != 0) {
@@ -643,7 +646,6 @@ bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_S
   };
   if (!plan.compileOk || plan.hasError)
     return fail(plan.errorText.empty() ? std::string(kSqlPlanNotCompiled) : plan.errorText);
-  if (plan.isAggregate) return fail(std::string(kSqlRunFailed) + ": 聚合查询尚未支持");
   rg_SQLXiangLiangZhiHangJiHua vectorPlan;
   vectorPlan.planCompiled = 1;
   vectorPlan.enabled = 1;
@@ -656,6 +658,10 @@ bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_S
   context.taskGroup = host ? host->ResultTaskGroup() : nullptr;
   context.batchSize = 2048;
   context.contentBudget = &budget;
+  if (plan.isAggregate) {
+    if (RunSqlAggregateQuery(vectorPlan, host, context, plan, input, rows, output, errorText)) return true;
+    return fail(errorText ? *errorText : std::string(kSqlRunFailed));
+  }
   const bool scanned = RunSqlFilterScan(vectorPlan, host, context, plan, input, rows);
   if (Cancelled(host)) return fail(kSqlCancelled);
   if (SqlReadDamage* damage = host ? host->ReadDamage() : nullptr) {

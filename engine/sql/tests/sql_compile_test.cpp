@@ -71,7 +71,11 @@ bool PlanMember(const rg_SQLPGChaXunJiHua& p, const std::string& name, picojson:
       {"offset", p.offset}, {"distinct", p.distinct}, {"cteInlined", p.cteInlined},
       {"cteWhereRoot", p.cteWhereRoot}, {"havingOp", p.havingOp}, {"havingAggregate", p.havingAggregate},
       {"firstSortColumn", p.firstSortColumn}, {"firstSortDescending", p.firstSortDescending},
-      {"outputColumns", int64_t(p.outputColumnCode.size())},
+      {"outputColumns", int64_t(p.outputColumnCode.size())}, {"havingValue", p.havingValue},
+      {"sortUsesAggregate", p.sortUsesAggregate}, {"aggregateSortDescending", p.aggregateSortDescending},
+      {"firstAggregateKind", p.firstAggregateKind}, {"firstAggregateColumn", p.firstAggregateColumn},
+      {"firstGroupKeyColumn", p.firstGroupKeyColumn}, {"firstGroupKeyFunction", p.firstGroupKeyFunction},
+      {"firstGroupKeyUnit", p.firstGroupKeyUnit},
   };
   for (const auto& m : ints)
     if (name == m.name) {
@@ -95,6 +99,26 @@ bool PlanMember(const rg_SQLPGChaXunJiHua& p, const std::string& name, picojson:
   if (name == "sortColumns") return list(p.sortColumns);
   if (name == "sortDescending") return list(p.sortDescending);
   if (name == "sortFunctions") return list(p.sortFunctions);
+  if (name == "groupKeyColumns") return list(p.groupKeyColumns);
+  if (name == "groupKeyFunctions") return list(p.groupKeyFunctions);
+  if (name == "groupKeyUnits") return list(p.groupKeyUnits);
+  if (name == "aggregateKinds") return list(p.aggregateKinds);
+  if (name == "aggregateColumns") return list(p.aggregateColumns);
+  if (name == "aggregateDistinct") return list(p.aggregateDistinct);
+  if (name == "sortGroupKeys") return list(p.sortGroupKeys);
+  if (name == "sortAggregates") return list(p.sortAggregates);
+  auto texts = [&](const std::vector<std::string>& v) {
+    picojson::array a;
+    for (const std::string& x : v) a.emplace_back(x);
+    *out = picojson::value(a);
+    return true;
+  };
+  if (name == "groupKeyNames") return texts(p.groupKeyNames);
+  if (name == "aggregateNames") return texts(p.aggregateNames);
+  if (name == "firstAggregateName") {
+    *out = picojson::value(p.firstAggregateName);
+    return true;
+  }
   if (name == "outputNames") {
     picojson::array a;
     for (const std::string& x : p.outputNames) a.emplace_back(x);

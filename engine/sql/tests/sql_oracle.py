@@ -7,7 +7,8 @@ rows on its own (paths, parents, root, depth, extension rules, attribute
 letters, subtree counts) and checks that every reader value agrees. It then
 loads the derived rows into an SQLite table `alltable` and runs the case
 files' queries that the oracle does not skip: queries with expected `ids`
-are compared with the engine's expectations, the others must at least run.
+are compared with the engine's expectations, aggregate queries by their
+`groups` (key texts, then aggregate values), the others must at least run.
 
 Columns without an SQLite equivalent are not compared: FileType (the
 engine's category names) and FileContent (file bytes).
@@ -182,6 +183,19 @@ def run_cases(db, cases_dir):
                 print(f"{where}: SQLite refused {sql!r}: {e}")
                 continue
             ran += 1
+            if "groups" in case:
+                # Aggregate cases: groups (key parts as text, then the aggregates), not output rows.
+                keys = case.get("keys", 0)
+                got = [[("" if v is None else str(v)) if k < keys else (0 if v is None else v) for k, v in enumerate(r)]
+                       for r in rows]
+                want = case["groups"]
+                if case.get("order", "set") == "set":
+                    got = sorted(got, key=json.dumps)
+                    want = sorted(want, key=json.dumps)
+                if got != want:
+                    bad += 1
+                    print(f"{where}: SQLite groups {got} expected {want}")
+                continue
             if "ids" in case:
                 got = [r[COLUMNS.index("ID")] for r in rows] if sql.lstrip().upper().startswith("SELECT *") else [
                     r[0] for r in rows]

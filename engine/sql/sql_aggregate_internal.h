@@ -1,0 +1,53 @@
+// Pieces shared by the GROUP BY scan and the aggregate finishing.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/sql/sql_aggregate.h"
+
+namespace rg_Zemlok_SQL {
+
+extern const char kSqlKeyPartSeparator;  // between the parts of a composite key
+
+enum class GroupKeyKind { kInteger, kIdentity, kText, kComposite, kNone };
+
+// Key kind and value mode of a plan, chosen once per scan.
+struct GroupShape {
+  GroupKeyKind kind = GroupKeyKind::kNone;
+  int32_t keyCount = 0, aggregateCount = 0, distinctCount = 0;
+  int32_t column = 0, function = 0, unit = 0;  // of key 0
+  bool valuesNeeded = false;  // sum/min/max of the first aggregate's column
+  bool perAggregate = false;  // aggValues, one value per aggregate
+  bool onlyDistinct = false;  // the one aggregate is COUNT(DISTINCT)
+};
+GroupShape ChooseGroupShape(const rg_SQLPGChaXunJiHua& plan);
+
+// keyText of an integer or identity group from its keyInt; others unchanged.
+void LabelGroup(const rg_WenJianShuJuKu& db, const GroupShape& shape, rg_SQLJuGeFenZuXiang& group);
+
+void InitSqlGroupAggregates(rg_SQLJuGeFenZuXiang& group, const rg_SQLXiangLiangZhiHangShangXiaWen& context, FileId id,
+                            const rg_SQLPGChaXunJiHua& plan);
+void UpdateSqlGroupAggregates(rg_SQLJuGeFenZuXiang& group, const rg_SQLXiangLiangZhiHangShangXiaWen& context,
+                              FileId id, const rg_SQLPGChaXunJiHua& plan);
+
+// The scan; labelGroups false leaves integer and identity labels to the
+// finishing (which labels only what it keeps). *errorText gets the reason
+// of a failure ("任务已取消", the content budget, memory).
+bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost* host,
+                         rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
+                         rg_SQLJuGeFenZuShuZu& groups, bool labelGroups, std::string* errorText);
+
+// FinishAggregateGroups and ApplyGroupOffsetLimit in one: only the groups
+// inside the OFFSET/LIMIT window are labelled and written. Same result.
+bool FinishAggregateGroupsInWindow(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                                   rg_SQLJuGeFenZuShuZu& groups, rg_DaYeShuZu_int& rows,
+                                   rg_SQLShuChuLieBiaoLei& output, std::string* errorText);
+
+// RunSqlQuery's aggregate path: the group scan, then the finishing. False
+// with the message in *errorText ("任务已取消", "PG SQL向量执行失败" and
+// its reason); rows and output are then the caller's to empty.
+bool RunSqlAggregateQuery(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost* host,
+                          rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
+                          rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output, std::string* errorText);
+
+}  // namespace rg_Zemlok_SQL

@@ -1,0 +1,482 @@
+// Aggregate queries: the case files' groups through RunSqlQuery, the group
+// statistics, the GROUP BY scan (member lists, labels, cancellation, the
+// runnable test) and the finishing (the one-pass window against the two
+// steps, LIMIT 0 and OFFSET past the end, cancellation, AVG rounding).
+#include <gtest/gtest.h>
+#include <picojson.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/sql/sql_aggregate.h"
+#include "engine/sql/sql_aggregate_internal.h"
+#include "engine/sql/sql_compile.h"
+#include "engine/sql/sql_run.h"
+#include "engine/sql/tests/sql_fixture.h"
+
+namespace {
+
+using namespace rg_Zemlok_SQL;
+using rg_Zemlok_SQLShuJuLeiXing::rg_SQLJuGeFenZuXiang;
+using rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei;
+using zem::FileId;
+using zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int;
+
+rg_SQLPGChaXunJiHua Compiled(const std::string& sql) {
+  rg_SQLPGChaXunJiHua plan;
+  std::string error;
+  int32_t position = -1;
+  EXPECT_EQ(CompileSqlText(sql, plan, SqlCompileOptions{}, &error, &position), 1) << sql << ": " << error;
+  return plan;
+}
+
+rg_DaYeShuZu_int AllRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db) {
+  rg_DaYeShuZu_int input;
+  for (FileId id = 0; id < db.RowCount(); ++id) input.Append(&id, 1);
+  return input;
+}
+
+// A group as the case files write it: key parts, then aggregate values.
+picojson::array GroupRow(const rg_SQLPGChaXunJiHua& plan, const rg_SQLJuGeFenZuXiang& g) {
+  picojson::array row;
+  const size_t keys = plan.groupKeyColumns.size();
+  if (keys == 1) row.emplace_back(g.keyText);
+  for (size_t k = 0; keys >= 2 && k < keys; ++k)
+    row.emplace_back(g.keyTexts && k < g.keyTexts->size() ? (*g.keyTexts)[k] : std::string());
+  for (size_t a = 0; a < plan.aggregateKinds.size(); ++a) row.emplace_back(GroupAggregateValue(plan, g, int32_t(a)));
+  return row;
+}
+
+std::string Cells(const rg_SQLShuChuLieBiaoLei& output) {
+  picojson::array table;
+  for (int32_t r = 0; r < output.GetRowCount(); ++r) {
+    picojson::array row;
+    for (int32_t k = 0; k < output.ColumnCount(); ++k) {
+      if (output.GetColumnType(k) == 1) row.emplace_back(*output.TextCell(k, r));
+      else row.emplace_back(output.IntCell(k, r));
+    }
+    table.emplace_back(row);
+  }
+  return picojson::value(table).serialize();
+}
+
+TEST(SqlAggregate, CaseFileGroups) {
+  int ran = 0;
+  for (const auto& e : std::filesystem::directory_iterator("sql_cases")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+      ++line;
+      picojson::value v;
+      if (text.empty() || !picojson::parse(v, text).empty() || !v.is<picojson::object>()) continue;
+      const picojson::object& c = v.get<picojson::object>();
+      if (!c.count("groups")) continue;
+      SCOPED_TRACE(e.path().filename().string() + ":" + std::to_string(line) + " " + c.at("name").to_str());
+      const rg_SQLPGChaXunJiHua plan = Compiled(c.at("sql").to_str());
+      const sqltest::Fixture& f = sqltest::SharedFixture();
+      rg_DaYeShuZu_int input = AllRows(f.db), rows;
+      rg_SQLShuChuLieBiaoLei output;
+      std::string error;
+      ASSERT_TRUE(RunSqlQuery(nullptr, f.db, plan, input, rows, output, &error)) << error;
+      ASSERT_EQ(rows.count(), output.groups.count);
+      std::vector<std::string> got, want;
+      for (int32_t i = 0; i < output.groups.count; ++i)
+        got.push_back(picojson::value(GroupRow(plan, *output.groups.At(i))).serialize());
+      for (const auto& g : c.at("groups").get<picojson::array>()) want.push_back(g.serialize());
+      if (!c.count("order") || c.at("order").to_str() == "set") {
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+      }
+      EXPECT_EQ(::testing::PrintToString(got), ::testing::PrintToString(want));
+      // The output holds max(1, members) rows per kept group.
+      int64_t blocks = 0;
+      for (int32_t i = 0; i < output.groups.count; ++i) {
+        const auto* g = output.groups.At(i);
+        blocks += g->memberIds && !g->memberIds->empty() ? int64_t(g->memberIds->size()) : 1;
+      }
+      if (output.ColumnCount() > 0) EXPECT_EQ(output.GetRowCount(), blocks);
+      ++ran;
+    }
+  }
+  EXPECT_GT(ran, 30);
+}
+
+// ---------------------------------------------------------------- statistics
+
+struct StatsTable {
+  explicit StatsTable(bool attributes = true) {
+    for (const wchar_t* f : {L"文件评分", L"文件大小", L"修改时间", L"创建时间", L"访问时间"}) db.AddField(f, L"");
+    if (attributes) db.AddField(L"文件属性", L"");
+    db.ResetFieldTable();
+    root = sqltest::AddFixtureRow(db, {"C:", -1, true}, 1);
+  }
+  FileId Add(sqltest::FixtureRow r) {
+    r.parent = root;
+    return sqltest::AddFixtureRow(db, r, number++);
+  }
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+  FileId root = -1;
+  uint64_t number = 2;
+};
+
+int64_t Stat(rg_SQLJuGeFenZuXiang& g, int32_t k) { return g.GetStats()[k]; }
+
+TEST(SqlGroupStats, MembersFillTheStatistics) {
+  StatsTable t;
+  const FileId dir = t.Add({"d", -1, true});
+  rg_SQLJuGeFenZuXiang folder;
+  AccumulateSqlGroupStats(folder, t.db, dir);
+  EXPECT_EQ(Stat(folder, kStatItemCount), 1);
+  EXPECT_EQ(Stat(folder, kStatDirCount), 1);
+  EXPECT_EQ(Stat(folder, kStatFileCount), 0);
+  EXPECT_EQ(Stat(folder, kStatMaxSizeFileId), -1);
+  EXPECT_EQ(Stat(folder, kStatTotalSize), 0);
+
+  const FileId a = t.Add({"a", -1, false, 0}), b = t.Add({"b", -1, false, 10}), c = t.Add({"c", -1, false, 10});
+  rg_SQLJuGeFenZuXiang files;
+  for (FileId id : {a, b, c}) AccumulateSqlGroupStats(files, t.db, id);
+  EXPECT_EQ(Stat(files, kStatTotalSize), 20);
+  EXPECT_EQ(Stat(files, kStatMaxSize), 10);
+  EXPECT_EQ(Stat(files, kStatMinSize), 0);
+  EXPECT_EQ(Stat(files, kStatEmptyFileCount), 1);
+  EXPECT_EQ(Stat(files, kStatMaxSizeFileId), b);  // ties keep the first
+
+  // A first member without a time, a second with one; 10 s after 1601.
+  const FileId untimed = t.Add({"u", -1, false, 1});
+  const FileId timed = t.Add({"t", -1, false, 1, 0, 0, 10, 10, 10});
+  rg_SQLJuGeFenZuXiang times;
+  AccumulateSqlGroupStats(times, t.db, untimed);
+  AccumulateSqlGroupStats(times, t.db, timed);
+  const int64_t ms = (10 - 11644473600LL) * 1000;
+  EXPECT_EQ(ms, -11644473590000LL);
+  for (int32_t k : {kStatMinModTime, kStatMaxModTime, kStatMinCreateTime, kStatMaxCreateTime, kStatMinAccessTime,
+                    kStatMaxAccessTime})
+    EXPECT_EQ(Stat(times, k), ms) << k;
+  EXPECT_EQ(Stat(times, kStatMaxModTimeFileId), timed);
+
+  // Ratings 0, 5, 0 and 0xFFFF (-1); attributes H and S count once.
+  const FileId r0 = t.Add({"r0", -1, false, 1, sqltest::kH | sqltest::kS});
+  const FileId r5 = t.Add({"r5", -1, false, 1, sqltest::kU, 5});
+  const FileId r00 = t.Add({"r00", -1, false, 1, sqltest::kC});
+  const FileId rm = t.Add({"rm", -1, false, 1, 0, 0xFFFF});
+  rg_SQLJuGeFenZuXiang rated;
+  for (FileId id : {r0, r5, r00}) AccumulateSqlGroupStats(rated, t.db, id);
+  EXPECT_EQ(Stat(rated, kStatMaxScore), 5);
+  EXPECT_EQ(Stat(rated, kStatMinScore), 0);
+  EXPECT_EQ(Stat(rated, kStatTotalScore), 5);
+  EXPECT_EQ(Stat(rated, kStatRatedCount), 1);
+  EXPECT_EQ(Stat(rated, kStatHiddenOrSystemCount), 1);
+  EXPECT_EQ(Stat(rated, kStatReparseCount), 1);
+  EXPECT_EQ(Stat(rated, kStatCompressedOrEncryptedCount), 1);
+  AccumulateSqlGroupStats(rated, t.db, rm);
+  EXPECT_EQ(Stat(rated, kStatMinScore), -1);
+  EXPECT_EQ(Stat(rated, kStatTotalScore), 4);
+  EXPECT_EQ(Stat(rated, kStatRatedCount), 2);
+}
+
+TEST(SqlGroupStats, AttributeCountsNeedTheField) {
+  StatsTable t(false);
+  const FileId id = t.Add({"h", -1, false, 1, sqltest::kH | sqltest::kU | sqltest::kC});
+  rg_SQLJuGeFenZuXiang g;
+  AccumulateSqlGroupStats(g, t.db, id);
+  EXPECT_EQ(Stat(g, kStatHiddenOrSystemCount), 0);
+  EXPECT_EQ(Stat(g, kStatReparseCount), 0);
+  EXPECT_EQ(Stat(g, kStatCompressedOrEncryptedCount), 0);
+}
+
+TEST(SqlGroupStats, Names) {
+  EXPECT_EQ(SqlGroupStatName(0), L"itemCount");
+  EXPECT_EQ(SqlGroupStatName(7), L"maxSizeFileId");
+  EXPECT_EQ(SqlGroupStatName(21), L"compressedOrEncryptedCount");
+  EXPECT_EQ(SqlGroupStatName(22), L"");
+  EXPECT_EQ(SqlGroupStatName(-1), L"");
+}
+
+// ---------------------------------------------------------------- scan
+
+struct ScanRun {
+  explicit ScanRun(const std::string& sql, const sqltest::FakeHost* host = nullptr) : plan(Compiled(sql)) {
+    vectorPlan.planCompiled = vectorPlan.enabled = vectorPlan.runnable = 1;
+    context.database = &sqltest::SharedFixture().db;
+    context.searchParams = host;
+  }
+  bool Run(SqlIdView input) { return RunSqlGroupScan(vectorPlan, context.searchParams, context, plan, input, groups); }
+  bool RunAll() {
+    all = AllRows(*context.database);
+    return Run(all);
+  }
+  rg_SQLPGChaXunJiHua plan;
+  rg_SQLXiangLiangZhiHangJiHua vectorPlan;
+  rg_SQLXiangLiangZhiHangShangXiaWen context;
+  rg_DaYeShuZu_int all;
+  rg_Zemlok_SQLShuJuLeiXing::rg_SQLJuGeFenZuShuZu groups;
+};
+
+const rg_SQLJuGeFenZuXiang* GroupWithKey(const ScanRun& r, int64_t key) {
+  for (int32_t i = 0; i < r.groups.count; ++i)
+    if (r.groups.At(i)->keyInt == key) return r.groups.At(i);
+  return nullptr;
+}
+
+TEST(SqlGroupScan, OnlyDistinctCountsEveryRowAndKeepsTheFirstMember) {
+  const sqltest::Fixture& f = sqltest::SharedFixture();
+  ScanRun r("SELECT ParentID, COUNT(DISTINCT Ext) FROM alltable GROUP BY ParentID");
+  ASSERT_TRUE(r.RunAll());
+  const rg_SQLJuGeFenZuXiang* work = GroupWithKey(r, f.work);
+  ASSERT_NE(work, nullptr);
+  EXPECT_EQ(work->count, 10);
+  EXPECT_EQ(work->stats[kStatItemCount], 10);
+  ASSERT_TRUE(work->memberIds);
+  EXPECT_EQ(*work->memberIds, std::vector<int32_t>{f.report});
+  EXPECT_EQ(GroupAggregateValue(r.plan, *work, 0), 6);
+  EXPECT_EQ(work->keyText, std::to_string(f.work));
+}
+
+TEST(SqlGroupScan, KeysAndLabels) {
+  const sqltest::Fixture& f = sqltest::SharedFixture();
+  {
+    ScanRun r("SELECT FName, Size, COUNT(*) FROM alltable WHERE FName = 'a.txt' GROUP BY FName, Size");
+    ASSERT_TRUE(r.RunAll());
+    ASSERT_EQ(r.groups.count, 2);
+    EXPECT_EQ(*r.groups.At(1)->keyTexts, (std::vector<std::string>{"a.txt", "257"}));
+    EXPECT_EQ(r.groups.At(1)->keyText, std::string("a.txt\x01" "257"));
+    EXPECT_EQ(r.groups.At(0)->keyInt, f.docsA);  // first member's id
+  }
+  {
+    ScanRun r("SELECT DATE_TRUNC('day', ModTime), COUNT(*) FROM alltable WHERE ID = 3 GROUP BY DATE_TRUNC('day', ModTime)");
+    ASSERT_TRUE(r.RunAll());
+    ASSERT_EQ(r.groups.count, 1);
+    EXPECT_EQ(r.groups.At(0)->keyInt, TruncateTime(sqltest::kReportModified, kTruncDay));
+    EXPECT_EQ(r.groups.At(0)->keyText, "2025-01-01");
+  }
+  {
+    // Two folders named docs: two groups, one label.
+    ScanRun r("SELECT ParentName, COUNT(*) FROM alltable WHERE FName = 'a.txt' GROUP BY ParentName");
+    ASSERT_TRUE(r.RunAll());
+    ASSERT_EQ(r.groups.count, 2);
+    EXPECT_EQ(r.groups.At(0)->keyText, "docs");
+    EXPECT_EQ(r.groups.At(1)->keyText, "docs");
+    EXPECT_NE(r.groups.At(0)->keyInt, r.groups.At(1)->keyInt);
+  }
+  {
+    // Groups in the order of their first rows in the input.
+    ScanRun r("SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext");
+    std::vector<int32_t> input = {f.docsA, f.report, f.backupA, f.tarGz, f.report};
+    ASSERT_TRUE(r.Run(SqlIdView(input.data(), int32_t(input.size()))));
+    ASSERT_EQ(r.groups.count, 3);
+    EXPECT_EQ(r.groups.At(0)->keyText, "txt");
+    EXPECT_EQ(r.groups.At(1)->keyText, "docx");
+    EXPECT_EQ(r.groups.At(1)->count, 2);  // a repeated id counts twice
+    EXPECT_EQ(r.groups.At(2)->keyText, "gz");
+  }
+}
+
+TEST(SqlGroupScan, EmptyInputAndDeadIds) {
+  ScanRun global("SELECT COUNT(*) FROM alltable");
+  ASSERT_TRUE(global.Run(SqlIdView()));
+  ASSERT_EQ(global.groups.count, 1);
+  EXPECT_EQ(global.groups.At(0)->count, 0);
+  EXPECT_EQ(global.groups.At(0)->keyInt, -1);
+  ScanRun keyed("SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext");
+  std::vector<int32_t> dead = {-1, 1 << 30, sqltest::SharedFixture().gone};
+  ASSERT_TRUE(keyed.Run(SqlIdView(dead.data(), int32_t(dead.size()))));
+  EXPECT_EQ(keyed.groups.count, 0);
+}
+
+TEST(SqlGroupScan, NotRunnableAppendsNothing) {
+  ScanRun r("SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext");
+  r.vectorPlan.runnable = 0;
+  EXPECT_FALSE(r.RunAll());
+  EXPECT_EQ(r.groups.count, 0);
+  ScanRun plain("SELECT Ext FROM alltable");
+  EXPECT_FALSE(plain.RunAll());
+}
+
+class CountingHost : public sqltest::FakeHost {
+ public:
+  int IsCancelled() const override { return calls.fetch_add(1) >= cancelAfter ? 1 : 0; }
+  mutable std::atomic<int> calls{0};
+  int cancelAfter = 1 << 30;
+};
+
+// A table of n files in n / 100 folders, sizes by position.
+struct WideTable {
+  explicit WideTable(int32_t n) {
+    db.AddField(L"文件大小", L"");
+    db.ResetFieldTable();
+    const FileId root = sqltest::AddFixtureRow(db, {"C:", -1, true}, 1);
+    uint64_t number = 2;
+    std::vector<FileId> folders;
+    for (int32_t i = 0; i < n / 100; ++i)
+      folders.push_back(sqltest::AddFixtureRow(db, {"d" + std::to_string(i), root, true}, number++));
+    for (int32_t i = 0; i < n; ++i)
+      sqltest::AddFixtureRow(db, {"f" + std::to_string(i) + ".e" + std::to_string(i % 7), folders[size_t(i % folders.size())],
+                                  false, i % 1000},
+                             number++);
+  }
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+};
+
+TEST(SqlGroupScan, CancelDuringGroupingKeepsTheGroupsSoFar) {
+  WideTable t(40000);
+  for (const char* sql : {"SELECT ID, COUNT(*) FROM alltable GROUP BY ID",
+                          "SELECT FName, COUNT(*) FROM alltable GROUP BY FName, Size"}) {
+    SCOPED_TRACE(sql);
+    CountingHost host;
+    host.cancelAfter = 2;  // after the row pass and the test at position 0: at 16384
+    ScanRun r(sql, &host);
+    r.context.database = &t.db;
+    rg_DaYeShuZu_int input = AllRows(t.db);
+    std::string error;
+    EXPECT_FALSE(RunSqlGroupScanWith(r.vectorPlan, &host, r.context, r.plan, input, r.groups, true, &error));
+    EXPECT_EQ(error, kSqlCancelled);
+    EXPECT_GT(r.groups.count, 0);
+    EXPECT_LE(r.groups.count, 16384);
+  }
+}
+
+TEST(SqlGroupScan, CancelledQueryPublishesNothing) {
+  const sqltest::Fixture& f = sqltest::SharedFixture();
+  for (int after : {0, 1, 2, 3}) {
+    CountingHost host;
+    host.cancelAfter = after;
+    const rg_SQLPGChaXunJiHua plan = Compiled("SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC");
+    rg_DaYeShuZu_int input = AllRows(f.db), rows;
+    rg_SQLShuChuLieBiaoLei output;
+    std::string error;
+    EXPECT_FALSE(RunSqlQuery(&host, f.db, plan, input, rows, output, &error)) << after;
+    EXPECT_EQ(error, kSqlCancelled);
+    EXPECT_EQ(rows.count(), 0);
+    EXPECT_EQ(output.ColumnCount(), 0);
+    EXPECT_EQ(output.groups.count, 0);
+  }
+}
+
+// ---------------------------------------------------------------- finishing
+
+struct Finished {
+  std::vector<int32_t> rows;
+  std::string cells;
+  std::vector<std::string> keys;
+  int32_t columns = 0;
+  bool operator==(const Finished& o) const {
+    return rows == o.rows && cells == o.cells && keys == o.keys && columns == o.columns;
+  }
+};
+
+Finished FinishBy(const std::string& sql, bool oneStep, const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db) {
+  ScanRun r(sql);
+  r.context.database = &db;
+  r.all = AllRows(db);
+  std::string error;
+  EXPECT_TRUE(RunSqlGroupScanWith(r.vectorPlan, nullptr, r.context, r.plan, r.all, r.groups, !oneStep, &error));
+  rg_DaYeShuZu_int rows;
+  rg_SQLShuChuLieBiaoLei output;
+  if (oneStep) {
+    EXPECT_TRUE(FinishAggregateGroupsInWindow(r.context, r.plan, r.groups, rows, output, &error)) << error;
+  } else {
+    EXPECT_TRUE(FinishAggregateGroups(r.context, r.plan, r.groups, rows, output, &error)) << error;
+    if (r.plan.limit >= 0 || r.plan.offset > 0) {
+      EXPECT_TRUE(ApplyGroupOffsetLimit(r.plan, r.groups, rows, output, &error));
+    }
+  }
+  Finished f;
+  f.rows.assign(rows.begin(), rows.end());
+  f.cells = Cells(output);
+  f.columns = output.ColumnCount();
+  for (int32_t i = 0; i < r.groups.count; ++i) f.keys.push_back(r.groups.At(i)->keyText);
+  EXPECT_EQ(int32_t(f.rows.size()), r.groups.count);
+  return f;
+}
+
+TEST(SqlAggregateFinish, OnePassWindowEqualsTheTwoSteps) {
+  const char* queries[] = {
+      "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC, Ext LIMIT 2 OFFSET 1",
+      "SELECT Ext, FName, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY Ext LIMIT 3",
+      "SELECT ParentPath, SUM(Size) AS total FROM alltable GROUP BY ParentPath ORDER BY total DESC, ParentPath LIMIT 2",
+      "SELECT ParentPath, COUNT(*) FROM alltable GROUP BY ParentPath ORDER BY ParentPath OFFSET 2",
+      "SELECT RootDir, COUNT(*) FROM alltable GROUP BY RootDir ORDER BY RootDir DESC LIMIT 1 OFFSET 1",
+      "SELECT ParentID, COUNT(*) AS n FROM alltable GROUP BY ParentID HAVING COUNT(*) > 1 ORDER BY n, ParentID LIMIT 2",
+      "SELECT Size, COUNT(*) FROM alltable GROUP BY Size LIMIT 0",
+      "SELECT Size, COUNT(*) FROM alltable GROUP BY Size ORDER BY Size OFFSET 14",
+      "SELECT Size, COUNT(*) FROM alltable GROUP BY Size ORDER BY Size OFFSET 13",
+      "SELECT COUNT(*) FROM alltable OFFSET 1",
+      "SELECT COUNT(*), MAX(Size) FROM alltable LIMIT 1",
+  };
+  for (const char* sql : queries) {
+    SCOPED_TRACE(sql);
+    const Finished two = FinishBy(sql, false, sqltest::SharedFixture().db);
+    const Finished one = FinishBy(sql, true, sqltest::SharedFixture().db);
+    EXPECT_EQ(one.rows, two.rows);
+    EXPECT_EQ(one.cells, two.cells);
+    EXPECT_EQ(one.keys, two.keys);
+    EXPECT_EQ(one.columns, two.columns);
+  }
+}
+
+TEST(SqlAggregateFinish, WindowEdges) {
+  const auto& db = sqltest::SharedFixture().db;
+  // LIMIT 0: the columns stay, no rows, no groups.
+  const Finished zero = FinishBy("SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext LIMIT 0", true, db);
+  EXPECT_EQ(zero.columns, 2);
+  EXPECT_TRUE(zero.rows.empty());
+  EXPECT_EQ(zero.cells, "[]");
+  // OFFSET past the groups: nothing at all.
+  const Finished past = FinishBy("SELECT Size, COUNT(*) FROM alltable GROUP BY Size OFFSET 14", true, db);
+  EXPECT_EQ(past.columns, 0);
+  EXPECT_TRUE(past.keys.empty());
+  // LIMIT 2 OFFSET 1 of four groups: groups 1 and 2 with their rows.
+  const Finished mid = FinishBy(
+      "SELECT Ext, COUNT(*) AS n FROM alltable WHERE Ext IN ('txt', 'bin', 'gz', 'pdf') GROUP BY Ext ORDER BY n DESC, Ext "
+      "LIMIT 2 OFFSET 1",
+      true, db);
+  EXPECT_EQ(mid.keys, (std::vector<std::string>{"bin", "gz"}));
+  EXPECT_EQ(mid.cells, R"([["bin",2],["bin",2],["gz",1]])");
+}
+
+TEST(SqlAggregateFinish, CancelledSortLeavesNoRows) {
+  CountingHost host;
+  host.cancelAfter = 0;
+  ScanRun r("SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC");
+  ASSERT_TRUE(r.RunAll());
+  const int32_t groups = r.groups.count;
+  r.context.searchParams = &host;
+  rg_DaYeShuZu_int rows;
+  rg_SQLShuChuLieBiaoLei output;
+  std::string error;
+  EXPECT_FALSE(FinishAggregateGroups(r.context, r.plan, r.groups, rows, output, &error));
+  EXPECT_EQ(error, kSqlCancelled);
+  EXPECT_EQ(rows.count(), 0);
+  EXPECT_EQ(output.ColumnCount(), 0);
+  EXPECT_EQ(r.groups.count, groups);
+}
+
+TEST(SqlAggregateFinish, AverageTruncatesAndEmptyGroupsReadZero) {
+  for (const char* sql : {"SELECT AVG(Size) FROM alltable", "SELECT COUNT(*), AVG(Size) FROM alltable"}) {
+    const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+    const int32_t avg = int32_t(plan.aggregateKinds.size()) - 1;
+    const struct {
+      int64_t sum, count, want;
+    } cases[] = {{7, 2, 3}, {-7, 2, -3}, {0, 0, 0}, {5, 0, 0}};
+    for (const auto& c : cases) {
+      rg_SQLJuGeFenZuXiang g;
+      g.sum = c.sum;
+      g.count = c.count;
+      g.GetAggValues() = {c.count, c.sum};
+      EXPECT_EQ(GroupAggregateValue(plan, g, avg), c.want) << sql << " " << c.sum << "/" << c.count;
+    }
+  }
+  // MIN and MAX of an empty group are 0, not their starting values.
+  const rg_SQLPGChaXunJiHua minPlan = Compiled("SELECT MIN(Size) FROM alltable");
+  rg_SQLJuGeFenZuXiang empty;
+  EXPECT_EQ(GroupAggregateValue(minPlan, empty, 0), 0);
+  const rg_SQLPGChaXunJiHua maxPlan = Compiled("SELECT MAX(Size) FROM alltable");
+  EXPECT_EQ(GroupAggregateValue(maxPlan, empty, 0), 0);
+}
+
+}  // namespace
