@@ -22,6 +22,7 @@ if(ZEM_HAVE_DEPS)
     add_executable(engine_lua_tests
       tests/lua_fixture.cpp
       tests/lua_params_test.cpp
+      tests/lua_tables_test.cpp
       $<TARGET_OBJECTS:zem_engine_resources>)
     target_link_libraries(engine_lua_tests PRIVATE zem_lua zem_search_testing)
     zem_add_gtest(engine_lua_tests PREFIX engine.lua.)

@@ -54,7 +54,6 @@ void LuaFixture::SetUp() {
   dbtest::EnableAllFields(db);
   db.ResetFieldTable();
   root = dbtest::AddRow(db, "C:", -1, true);
-  db.MutableRootList().push_back(root);
   docs = dbtest::AddRow(db, "Docs", root, true);
   readme = dbtest::AddRow(db, "README", docs, false, 10);
   archive = dbtest::AddRow(db, "archive.tar.gz", docs, false, 2000);
