@@ -3,6 +3,7 @@
 // descriptors. Every refusal goes through SetError with one message.
 #include "engine/sql/sql_compile.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -127,7 +128,47 @@ int32_t Saturate(int64_t v) {
 
 std::string Utf8(const zem::Text& t) { return zem::Utf16ToUtf8(t); }
 
+// Location of the first column reference naming FileContent anywhere in the
+// tree (-2 when there is none).
+int32_t ContentColumnInMembers(zem::JsonMembers* m);
+int32_t ContentColumnLocation(JsonNode* n) {
+  if (!n) return -2;
+  if (JsonNode::Kind(n) == zem::kJsonArray) {
+    zem::JsonElements* e = JsonNode::ArrayOf(n);
+    for (size_t i = 0; e && i < e->size(); ++i) {
+      const int32_t at = ContentColumnLocation(reinterpret_cast<JsonNode*>((*e)[i]));
+      if (at != -2) return at;
+    }
+    return -2;
+  }
+  return JsonNode::Kind(n) == zem::kJsonObject ? ContentColumnInMembers(JsonNode::ObjectOf(n)) : -2;
+}
+
+int32_t ContentColumnInMembers(zem::JsonMembers* m) {
+  if (!m) return -2;
+  for (const auto& [key, value] : *m) {
+    JsonNode* child = reinterpret_cast<JsonNode*>(value);
+    if (key == L"ColumnRef") {
+      JsonNode* fields = Member(child, L"fields");
+      zem::JsonElements* e = fields && JsonNode::Kind(fields) == zem::kJsonArray ? JsonNode::ArrayOf(fields) : nullptr;
+      if (e && !e->empty()) {
+        JsonNode* last = Member(Member(reinterpret_cast<JsonNode*>((*e)[e->size() - 1]), L"String"), L"sval");
+        if (last && JsonNode::Kind(last) != zem::kJsonObject && JsonNode::Kind(last) != zem::kJsonArray) {
+          zem::Text name;
+          JsonNode::TextOf(last, name);
+          if (SqlColumnIdByName(Utf8(name)) == kColFileContent) return std::max(OwnLocation(child), -1);
+        }
+      }
+    }
+    const int32_t at = ContentColumnLocation(child);
+    if (at != -2) return at;
+  }
+  return -2;
+}
+
 }  // namespace
+
+const char kSqlContentColumnRefused[] = "FileContent(文件内容)列未对当前调用方开放";
 
 // ---------------------------------------------------------------- parse entry
 
@@ -200,6 +241,9 @@ int CompileSqlText(std::string_view utf8, rg_SQLPGChaXunJiHua& plan, const SqlCo
       position = SqlCursorToByteOffset(utf8, result.error->cursorpos);
     }
     if (message.empty()) message = "PG SQL解析失败";
+  } else if (!options.allowContentColumns && (position = ContentColumnInMembers(tree.Members())) != -2) {
+    ok = 0;
+    message = kSqlContentColumnRefused;
   } else if (!plan.Compile(tree, options.now, options.today)) {
     ok = 0;
     message = plan.errorText.empty() ? "PG SQL不支持或编译失败" : plan.errorText;

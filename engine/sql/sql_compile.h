@@ -30,6 +30,8 @@ constexpr size_t kInlineParseBytes = 4096;
 constexpr size_t kParseStackBytesPerTextByte = 192;
 extern const char kSqlTextTooLong[];  // "SQL文本过长(超过 1 MiB), 已拒绝解析"
 extern const char kSqlNestedTooDeep[];  // "SQL嵌套过深, 已拒绝解析"
+// The refusal of FileContent when the options do not allow content columns.
+extern const char kSqlContentColumnRefused[];
 
 // Fills `result` with libpg_query's result (the caller frees it with
 // pg_query_free_parse_result, whatever the outcome) and loads the tree.

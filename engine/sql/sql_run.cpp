@@ -335,14 +335,14 @@ int32_t ScanRowTest(const rg_WenJianShuJuKu& db, intptr_t pass1, intptr_t, intpt
     s.failed.store(1);
     return 0;
   }
-  if (s.scope && !s.host->IsInScope(db, id)) return 0;
-  if (s.root < 0) return rg_Zemlok_ShuJuKu::kRowTestKeep;
   // A regular expression over its limit fails the run: the rest of the pass
   // is skipped.
-  if (s.damage && (s.damage->Kinds() & kRegexLimitReached)) {
+  if (s.root >= 0 && s.damage && (s.damage->Kinds() & kRegexLimitReached)) {
     s.failed.store(1);
     return 0;
   }
+  if (s.scope && !s.host->IsInScope(db, id)) return 0;
+  if (s.root < 0) return rg_Zemlok_ShuJuKu::kRowTestKeep;
   if (!EvaluateSqlNode(db, id, s.plan->whereNodes, s.root, workerSlot, s.host)) return 0;
   return rg_Zemlok_ShuJuKu::kRowTestKeep;
 }

@@ -20,6 +20,9 @@ using rg_Zemlok_SQLShuJuLeiXing::rg_SQLBianYiBiaoDaShi;
 struct SqlCompileOptions {
   int64_t now = 0;    // FileTime40 of the local date and time
   int64_t today = 0;  // FileTime40 of the local date at 00:00
+  // Off for callers that may not read file contents (gateways for remote
+  // callers): any use of FileContent is refused.
+  bool allowContentColumns = true;
 };
 // The machine's clock (local time, rounded to the second).
 SqlCompileOptions SqlClockNow();

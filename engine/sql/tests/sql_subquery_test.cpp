@@ -613,3 +613,56 @@ TEST(SqlSubquery, FileContentInListComparesDigests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SqlCompileOptions, ContentColumnsRefusedWhenNotAllowed) {
+  struct Case {
+    const char* sql;
+    const char* blamed;  // null: accepted either way
+  } cases[] = {
+      {"SELECT * FROM alltable WHERE FileContent LIKE '%a%'", "FileContent LIKE"},
+      {"SELECT MD5(FileContent) FROM alltable", "FileContent)"},
+      {"SELECT * FROM alltable WHERE 文件内容 = 'x'", "文件内容"},
+      {"SELECT * FROM alltable WHERE FName IN (SELECT FName FROM alltable WHERE alltable.filecontent = 'x')", "alltable.filecontent"},
+      {"SELECT * FROM alltable ORDER BY LENGTH(\"FileContent\")", "\"FileContent\""},
+      {"SELECT * FROM alltable WHERE FName = 'FileContent'", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    SqlCompileOptions options;
+    options.allowContentColumns = false;
+    rg_SQLPGChaXunJiHua plan;
+    std::string error;
+    int32_t position = -1;
+    const int ok = CompileSqlText(c.sql, plan, options, &error, &position);
+    if (!c.blamed) {
+      EXPECT_EQ(ok, 1) << error;
+      continue;
+    }
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(error, kSqlContentColumnRefused);
+    EXPECT_EQ(position, int32_t(std::string(c.sql).find(c.blamed)));
+    options.allowContentColumns = true;
+    EXPECT_EQ(CompileSqlText(c.sql, plan, options, &error, &position), 1) << error;
+  }
+}
+
+TEST(SqlScan, RegexOverItsLimitFailsTheRunAndStopsThePass) {
+  rg_WenJianShuJuKu db;
+  for (const wchar_t* f : {L"文件大小"}) db.AddField(f, L"");
+  db.ResetFieldTable();
+  const FileId root = sqltest::AddFixtureRow(db, {"R:", -1, true}, 1);
+  for (int i = 0; i < 400; ++i) sqltest::AddFixtureRow(db, {std::string(40, 'a') + "!" + std::to_string(i), root, false}, 2 + i);
+  rg_SQLPGChaXunJiHua plan;
+  Compile("SELECT * FROM alltable WHERE FName ~ '^(a+)+$'", plan);
+  CountingHost host;
+  host.countScope = true;
+  std::string error;
+  EXPECT_TRUE(RunIds(&host, db, plan, AllSlots(db), &error).empty());
+  EXPECT_EQ(error, std::string(kSqlRunFailed) + ": 正则匹配超出回溯上限: ^(a+)+$");
+  // Rows already running finish; the others are skipped.
+  EXPECT_LT(host.scopeTests.load(), 100);
+}
+
+}  // namespace
