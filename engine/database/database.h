@@ -149,6 +149,8 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   FileId FindDirByNumber(const char* drive, uint64_t number) const;
   FileId FindChildOfDirByNumber(const char* drive, uint64_t folderNumber, NameView childName) const;
   int RebuildTreeIndexes();
+  // The child chains and the root list alone (the directory-number index kept).
+  int RebuildChildChains();
   int IsParentChainBroken(FileId id) const;
 
   // ---- Members other parts reach ----

@@ -50,6 +50,7 @@ void DatabaseIndexTables::ClearRowStore() {
   db_.rg_NeiCunShuJu::Clear();
   meta_->Clear();
   fields_.clear();
+  rebuildTrees_ = treesRebuilt_ = false;  // a load starts here
 }
 
 void DatabaseIndexTables::StoreExcludedDirs() {
@@ -171,11 +172,10 @@ ChainIndexView DatabaseIndexTables::ChainIndex() const {
   return v;
 }
 
-void DatabaseIndexTables::SetChainIndex(ChainIndexData data) {
-  // The child index has no bulk loader: the checked section is noted and the
-  // chains are rebuilt from the rows once the load has succeeded.
+void DatabaseIndexTables::SetChainIndex(ChainIndexData) {
+  // The checked section is not taken over: the chains are built from the
+  // rows in one pass once the load has succeeded (FinishLoad).
   db_.ChildIndex().Clear();
-  rebuildTrees_ = !data.dirBits.empty() || !data.pages.empty() || !data.nextSiblings.empty();
 }
 
 void DatabaseIndexTables::ClearTreeIndexes() {
@@ -185,10 +185,30 @@ void DatabaseIndexTables::ClearTreeIndexes() {
   rebuildTrees_ = false;
 }
 
+bool DatabaseIndexTables::DirectoryListComplete() const {
+  // The stored list was checked for live folders, repeats and order; it is
+  // kept only when it also holds every numbered folder and nothing else.
+  const auto& ids = db_.DirNumberIndex().Ids();
+  for (int32_t i = 0; i < ids.count(); ++i)
+    if (db_.GetFileNumber(ids[i]) == 0) return false;
+  int32_t folders = 0;
+  for (int32_t id = 0; id < db_.RowCount(); ++id)
+    if (db_.GetLiveRow(id) && db_.GetFileType(id) == rg_Zemlok_ShuJuKu::kDirectoryType && db_.GetFileNumber(id) != 0)
+      ++folders;
+  return folders == ids.count();
+}
+
 void DatabaseIndexTables::FinishLoad() {
-  // The chains are not taken over from the file (see SetChainIndex).
-  db_.RebuildTreeIndexes();
+  // The chains are not taken over from the file (see SetChainIndex); the
+  // directory list is, when it loaded whole.
+  if (!treesRebuilt_) {
+    if (rebuildTrees_ || !DirectoryListComplete())
+      db_.RebuildTreeIndexes();
+    else
+      db_.RebuildChildChains();
+  }
   rebuildTrees_ = false;
+  treesRebuilt_ = false;
 }
 
 // ---- Aliases ----

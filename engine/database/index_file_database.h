@@ -71,7 +71,10 @@ class DatabaseIndexTables : public IndexTables {
   std::span<const int32_t> RootList() const override { return db_.RootList(); }
   void SetRootList(std::vector<int32_t> ids) override { db_.MutableRootList() = std::move(ids); }
   void ClearTreeIndexes() override;
-  void RebuildTreeIndexes() override { db_.RebuildTreeIndexes(); }
+  void RebuildTreeIndexes() override {
+    db_.RebuildTreeIndexes();
+    treesRebuilt_ = true;
+  }
 
   std::vector<AliasPair> AliasPairs() const override;
   void SetAliases(std::vector<AliasPair> pairs) override;
@@ -79,12 +82,14 @@ class DatabaseIndexTables : public IndexTables {
   TimingTable* Timing() override { return db_.databaseTiming ? &db_.databaseTimingTable : nullptr; }
 
  private:
+  bool DirectoryListComplete() const;
   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db_;
   JsonMetaDocument ownMeta_;  // over the database's own meta document
   MetaDocument* meta_;
   mutable FieldTable fields_;
   mutable std::vector<int32_t> nextSiblings_;  // the chains' next siblings as stored (-1 for none)
-  bool rebuildTrees_ = false;
+  bool rebuildTrees_ = false;   // the directory list did not load: rebuild it too
+  bool treesRebuilt_ = false;   // both tree indexes already rebuilt during this load
 };
 
 }  // namespace zem::dbfile

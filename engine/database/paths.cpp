@@ -397,20 +397,19 @@ int rg_WenJianShuJuKu::RebuildTreeIndexes() {
     if (!dirNumbers_.Rebuild()) return 0;
     if (start >= 0) zem::AddTiming(databaseTimingTable, nodes.sortRebuildDirNumbers, zem::PerformanceStampNs() - start);
   }
-  DatabaseStepTiming timing(*this, nodes.sortRebuildChildChains);
-  children_.Clear();
+  return RebuildChildChains();
+}
+
+int rg_WenJianShuJuKu::RebuildChildChains() {
+  ZEM_FUNCTION_TAG(L"{0B7C61D9-5E1A-4F0C-9A63-2D8E4C7B15A2}");
+  DatabaseStepTiming timing(*this, zem::g_databaseTimingNodes.sortRebuildChildChains);
   rootList_.clear();
-  children_.EnsureNextSize(rowCount_);
-  for (FileId id = 0; id < rowCount_; ++id) {
-    if (!GetLiveRow(id)) continue;
-    const FileId p = GetParent(id);
-    if (p >= 0) {
-      children_.LinkChild(p, id);
-    } else if (p == -1) {
-      rootList_.push_back(id);
-    }
-  }
-  return 1;
+  const bool built = children_.RebuildFromRows();
+  for (FileId id = 0; id < rowCount_; ++id)
+    if (GetLiveRow(id) && GetParent(id) == -1) rootList_.push_back(id);
+  if (!built)
+    zem::db::ShowErrorOfferUpdate(L"子链索引重建失败: 扩容失败!", L"rg_WenJianShuJuKu::RebuildChildChains");
+  return built ? 1 : 0;
 }
 
 int rg_WenJianShuJuKu::IsParentChainBroken(FileId id) const {

@@ -190,6 +190,69 @@ void rg_FuMuLuZiLianSuoYin::Clear() {
   tables_.Clear();
 }
 
+bool rg_FuMuLuZiLianSuoYin::RebuildFromRows() {
+  Clear();
+  if (!database_) return true;
+  const int32_t rows = database_->RowCount();
+  EnsureNextSize(rows);
+  if (next_.count() < rows) return false;
+  // Pass 1: each live row's parent; the last (highest) child of each folder
+  // heads its chain, each child points at the one before it.
+  std::vector<FileId> head(size_t(rows), -1);
+  FileId top = -1;
+  for (FileId id = 0; id < rows; ++id) {
+    const FileId p = database_->GetLiveRow(id) ? database_->GetParent(id) : -1;
+    if (p < 0) continue;
+    if (p >= int32_t(head.size())) head.resize(size_t(p) + 1, -1);  // a parent beyond the table
+    next_[id] = head[size_t(p)];
+    head[size_t(p)] = id;
+    top = std::max(top, p);
+  }
+  if (top < 0) return true;
+  // Folder bits grow as SetDirectory grows them.
+  int64_t bits = 65536;
+  while (bits <= top) bits = std::max<int64_t>(bits * 2, int64_t(top) + 1);
+  if (!dirBits_.Resize(int32_t(std::min<int64_t>(bits, INT32_MAX)))) {
+    Clear();
+    return false;
+  }
+  const int32_t blocks = (top >> kChildBlockShift) + 1;
+  if (!pages_.Reserve(blocks) || !pageCounts_.Reserve(blocks) || !pageCaps_.Reserve(blocks)) {
+    Clear();
+    return false;
+  }
+  int32_t* page = nullptr;
+  int32_t filled = 0;
+  for (int32_t block = 0; block < blocks; ++block) {
+    const FileId first = block << kChildBlockShift;
+    const FileId end = std::min<FileId>(first + (1 << kChildBlockShift), top + 1);
+    int32_t count = 0;
+    for (FileId d = first; d < end; ++d) count += head[size_t(d)] != -1;
+    page = nullptr;
+    int32_t cap = 0;
+    if (count > 0) {
+      cap = 4;
+      while (cap < count) cap *= 2;
+      page = static_cast<int32_t*>(pool_.Alloc(cap * 4));
+      if (!page) {
+        Clear();
+        return false;
+      }
+    }
+    filled = 0;
+    for (FileId d = first; d < end && page; ++d) {
+      if (head[size_t(d)] == -1) continue;
+      dirBits_.Set(d);
+      page[filled++] = head[size_t(d)];
+    }
+    pages_.Push(page);
+    pageCounts_.Push(count);
+    pageCaps_.Push(cap);
+  }
+  directoryBound_ = top + 1;
+  return true;  // rows that are nobody's child kept kNotInChain
+}
+
 // ---------------------------------------------------------------- name tables
 
 bool rg_FuMuLuZiLianSuoYin::IsChildNamed(FileId p, FileId c, rg_Zemlok_WenJianMing::NameView name,

@@ -63,6 +63,31 @@ IndexFileEnv Env() {
   return env;
 }
 
+// The loader keeps a stored folder list only when it names every numbered
+// folder and nothing else; otherwise the list is rebuilt from the rows, so
+// change records still find every folder by number.
+TEST(DbFileDatabase, FinishLoadKeepsOnlyACompleteFolderList) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> list;  // ids of C: (number 5) and docs (9) are 0 and 1
+  } cases[] = {
+      {"complete", {0, 1}},
+      {"a folder missing", {0}},
+      {"empty", {}},
+  };
+  for (const Case& k : cases) {
+    rg_WenJianShuJuKu db;
+    Fill(db);
+    DatabaseIndexTables tables(db);
+    tables.SetDirectoryList(k.list, true);
+    tables.FinishLoad();
+    EXPECT_EQ(db.DirNumberIndex().Ids().count(), 2) << k.what;
+    EXPECT_EQ(db.FindDirByNumber("C:", 9), 1) << k.what;
+    EXPECT_EQ(db.FindDirByNumber("C:", 5), 0) << k.what;
+    EXPECT_EQ(db.FindIdByPath("C:\\docs\\a.txt", 13), 2) << k.what << ": chains rebuilt either way";
+  }
+}
+
 }  // namespace
 
 TEST(DbFileDatabase, SaveAndLoadTheEngineDatabase) {
@@ -212,8 +237,9 @@ TEST(DbFileDatabase, SaveAndLoadFeedTheTimingNodesWhileTimingIsOn) {
                                       L"加载_默认查询顺序", L"加载_文件编号索引", L"加载_文件编号排序",
                                       L"加载_排除目录恢复", L"加载_刷新字段索引", L"导入_blob解析",
                                       L"导入_排序映射",     L"导入_前缀链解析",   L"导入_文件名添加",
-                                      L"排序_目录编号重建", L"排序_收集目录",     L"排序_提取编号",
-                                      L"排序_并行排序",     L"排序_子链重建"};
+                                      L"排序_子链重建"};
+  // A complete stored folder list is kept: the load sorts no folder numbers.
+  const wchar_t* const keptListNodes[] = {L"排序_目录编号重建", L"排序_收集目录", L"排序_提取编号", L"排序_并行排序"};
   for (const int on : {1, 0}) {
     rg_WenJianShuJuKu db;
     Fill(db);
@@ -235,6 +261,7 @@ TEST(DbFileDatabase, SaveAndLoadFeedTheTimingNodesWhileTimingIsOn) {
       if (on) EXPECT_GT(calls(back, node), 0) << std::string(Text(node).begin(), Text(node).end());
       else EXPECT_EQ(calls(back, node), 0);
     }
+    for (const wchar_t* node : keptListNodes) EXPECT_EQ(calls(back, node), 0);
     // The per-name steps count every name loaded.
     if (on) EXPECT_EQ(calls(back, L"导入_前缀链解析"), 6);
   }

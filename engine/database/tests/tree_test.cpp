@@ -529,4 +529,47 @@ TEST_F(Tree, LargeFolderLookupsAgreeWithTheChainWalk) {
   EXPECT_EQ(TakeBoxes(), 0u);
 }
 
+// The one-pass rebuild must give the index that linking the rows one by one
+// in ascending id order gives: the same folder bits, pages (counts and
+// capacities), heads and next-sibling values, roots in id order.
+TEST_F(Tree, BulkRebuildEqualsLinkingRowByRow) {
+  std::mt19937 rng(11);
+  std::vector<FileId> folders{AddRow(db, "C:", -1, true), AddRow(db, "D:", -1, true)};
+  for (int k = 0; k < 6000; ++k) {
+    const FileId parent = folders[rng() % folders.size()];
+    const bool dir = rng() % 4 == 0;
+    const FileId id = AddRow(db, "e" + std::to_string(k % 700), k % 97 == 0 ? -2 : parent, dir);
+    if (dir) folders.push_back(id);
+    if (k % 13 == 0) db.FreeRow(FileId(rng() % uint32_t(id + 1)));
+  }
+  rg_FuMuLuZiLianSuoYin byRow;
+  byRow.EnsureNextSize(db.RowCount());
+  std::vector<FileId> roots;
+  for (FileId id = 0; id < db.RowCount(); ++id) {
+    if (!db.IsIdValid(id)) continue;
+    if (db.GetParent(id) >= 0) byRow.LinkChild(db.GetParent(id), id);
+    if (db.GetParent(id) == -1) roots.push_back(id);
+  }
+  ASSERT_EQ(db.RebuildTreeIndexes(), 1);
+  const rg_FuMuLuZiLianSuoYin& bulk = db.ChildIndex();
+  ASSERT_EQ(bulk.DirectoryBound(), byRow.DirectoryBound());
+  for (FileId d = 0; d < byRow.DirectoryBound(); ++d) {
+    ASSERT_EQ(bulk.DirectoryBits().Test(d), byRow.DirectoryBits().Test(d)) << d;
+    ASSERT_EQ(bulk.GetFirstChild(d), byRow.GetFirstChild(d)) << d;
+  }
+  ASSERT_EQ(bulk.NextSiblings().count(), byRow.NextSiblings().count());
+  for (FileId id = 0; id < byRow.NextSiblings().count(); ++id)
+    ASSERT_EQ(bulk.NextSiblings()[id], byRow.NextSiblings()[id]) << id;
+  ASSERT_EQ(bulk.Pages().count(), byRow.Pages().count());
+  for (int32_t b = 0; b < byRow.Pages().count(); ++b) {
+    EXPECT_EQ(bulk.PageCounts()[b], byRow.PageCounts()[b]) << b;
+    EXPECT_EQ(bulk.PageCapacities()[b], byRow.PageCapacities()[b]) << b;
+  }
+  EXPECT_EQ(db.RootList(), roots);
+  // Still a working index: later links land in the rebuilt pages.
+  const FileId late = AddRow(db, "late", folders.back(), false);
+  EXPECT_EQ(db.ChildIndex().GetFirstChild(folders.back()), late);
+  EXPECT_EQ(TakeBoxes(), 0u);
+}
+
 }  // namespace
