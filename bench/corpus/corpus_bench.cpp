@@ -27,6 +27,7 @@
 #include "bench/corpus/corpus_input.h"
 #include "bench/corpus/corpus_lookup.h"
 #include "bench/corpus/corpus_oracle.h"
+#include "engine/database/db_support.h"
 #include "engine/database/index_file.h"
 #include "engine/database/index_file_database.h"
 #include "engine/database/memory_report.h"
@@ -45,6 +46,7 @@ struct Options {
   bool check = false;
   bool json = false;
   bool engine = false;  // --engine: the searches through the engine object
+  bool steps = false;   // --steps: the save and load timing trees on stderr
   int runs = 5;
   int32_t workers = 0;  // of the scans; 0: SearchWorkers()
   std::wstring index = L"bench_corpus_index.dat";
@@ -203,6 +205,11 @@ class Bench {
   void RunScans(rg_WenJianShuJuKu& db, const std::vector<SearchCase>& cases, const OracleResult* oracle,
                 const char* suffix);
   void RunSorts(rg_WenJianShuJuKu& db, const OracleResult* oracle);
+  // The database's save/load timing tree, on stderr (--steps).
+  static void PrintSteps(const char* what, const rg_WenJianShuJuKu& db) {
+    const std::string tree = zem::db::TextToUtf8(zem::FormatTimingTree(db.databaseTimingTable, zem::kStandardTimingLine));
+    std::fprintf(stderr, "index file steps (%s):\n%s\n", what, tree.c_str());
+  }
   void RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const std::vector<SearchCase>& cases,
                     const OracleResult* oracle);
   void RunEngineSearches(const CorpusPlan& plan, const std::vector<SearchCase>& cases, const OracleResult* oracle);
@@ -472,6 +479,7 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
       m.status = "failed";
       return;
     }
+    if (options_.steps) PrintSteps("save, all runs", db);
     m.note = "bytes on disk, " + Fixed(double(bytes) / double(std::max(1, db.RowCount())), 2) + " bytes per row";
   }
   std::unique_ptr<rg_WenJianShuJuKu> loaded;
@@ -491,6 +499,7 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
         &m.count, &m.best);
     if (m.count < 0) m.status = "failed (load code " + std::to_string(code) + ")";
     if (oracle) m.expected = oracle->entries;
+    if (options_.steps && loaded) PrintSteps("load, last run", *loaded);
   }
   std::error_code ec;
   std::filesystem::remove(file, ec);
@@ -666,7 +675,8 @@ int Usage() {
                "  --json          print JSON instead of the table\n"
                "  --runs N        timed runs per measure after the warm-up (default 5)\n"
                "  --workers N     worker count of the scans (default: logical processors - 1)\n"
-               "  --index FILE    where the index file is saved and loaded (removed after)\n");
+               "  --index FILE    where the index file is saved and loaded (removed after)\n"
+               "  --steps         print the index file's save and load steps (timing tree) on stderr\n");
   return 2;
 }
 
@@ -678,6 +688,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring a = argv[i];
     if (a == L"--check") o.check = true;
     else if (a == L"--engine") o.engine = true;
+    else if (a == L"--steps") o.steps = true;
     else if (a == L"--json") o.json = true;
     else if (a == L"--runs" && i + 1 < argc) o.runs = std::max(1, _wtoi(argv[++i]));
     else if (a == L"--index" && i + 1 < argc) o.index = argv[++i];
