@@ -7,6 +7,7 @@
 
 #include "engine/search/engine.h"
 #include "engine/search/executor.h"
+#include "engine/lua/lua_host.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 
@@ -15,6 +16,7 @@ using rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::SearchServices;
 
 void InstallEngineServices(rg_WenJianSouSuoLei& engine) {
   SearchServices services;
+  services.newLua = [] { return rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu::NewLuaSearch(); };
   engine.SetSearchRunner(std::make_unique<SearchExecutor>(std::move(services)));
 }
 
