@@ -19,7 +19,9 @@
 #include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"
+#include "engine/sql/sql_narrowing.h"
 #include "engine/sql/sql_readers.h"
+#include "engine/sql/sql_subquery.h"
 #include "engine/sql/sql_time.h"
 
 namespace rg_Zemlok_SQL {
@@ -283,6 +285,14 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
   const GroupShape& g = s.shape;
   s.ids = input.data;
   s.n = input.data ? std::max(input.count, 0) : 0;
+  // Subquery rows once before the pass, then the candidates the table
+  // answers by itself (a grouped scan keeps the input order as well).
+  rg_DaYeShuZu_int candidates;
+  if (s.n > 0 && HasSqlSubqueries(plan.whereNodes)) PrecomputeSqlSubqueries(db, plan.whereNodes, host);
+  if (s.n > 0 && plan.hasWhere && NarrowSqlCandidates(db, host, plan, input, candidates) == kNarrowed) {
+    s.ids = candidates.data();
+    s.n = candidates.count();
+  }
   const int32_t n = s.n;
   if (n == 0) {
     if (g.kind == GroupKeyKind::kNone) groups.AddNew();

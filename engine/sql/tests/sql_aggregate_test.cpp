@@ -99,7 +99,9 @@ TEST(SqlAggregate, CaseFileGroups) {
         const auto* g = output.groups.At(i);
         blocks += g->memberIds && !g->memberIds->empty() ? int64_t(g->memberIds->size()) : 1;
       }
-      if (output.ColumnCount() > 0) EXPECT_EQ(output.GetRowCount(), blocks);
+      if (output.ColumnCount() > 0) {
+        EXPECT_EQ(output.GetRowCount(), blocks);
+      }
       ++ran;
     }
   }
