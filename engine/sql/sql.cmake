@@ -75,3 +75,8 @@ endif()
 # Benchmark program, run by hand (engine/sql/bench/bench_sql.cpp says how).
 add_executable(bench_sql bench/bench_sql.cpp)
 target_link_libraries(bench_sql PRIVATE zem_sql zem_database_changes psapi)
+# Narrowing, subqueries and content scans on the path corpus and a generated
+# tree of text files (bench/bench_sql_subquery.cpp says how to run it).
+add_executable(bench_sql_subquery bench/bench_sql_subquery.cpp ${PROJECT_SOURCE_DIR}/bench/corpus/corpus_input.cpp)
+target_include_directories(bench_sql_subquery PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(bench_sql_subquery PRIVATE zem_sql zem_database_changes)

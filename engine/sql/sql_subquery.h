@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -20,10 +21,20 @@
 
 namespace rg_Zemlok_SQLShuJuLeiXing {
 
+// Texts probed by view, without a copy.
+struct SqlTextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+struct SqlTextEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+};
+
 struct SqlSubqueryValues {
   bool text = false;     // text values (else integers)
   bool digests = false;  // texts are MD5 digests of file contents
-  std::unordered_set<std::string> texts;
+  std::unordered_set<std::string, SqlTextHash, SqlTextEqual> texts;
   std::unordered_set<int64_t> ints;
   // Order extremes of the values (unused while empty).
   bool any = false;

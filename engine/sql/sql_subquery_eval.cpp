@@ -43,26 +43,36 @@ void ReadKey(const rg_WenJianShuJuKu& db, FileId id, int32_t column, const SqlRu
 }
 
 // The outer row's values: one, or for AnyParent the row's and its
-// ancestors' non-empty names.
-void OuterTexts(const rg_WenJianShuJuKu& db, FileId id, int32_t column, const SqlRunHost* host,
-                std::vector<std::string>& out) {
-  out.clear();
+// ancestors' non-empty names. The texts are kept between rows, so a row
+// allocates nothing once they have grown (workers would queue on the heap).
+struct OuterValues {
+  std::vector<std::string> texts;
+  size_t count = 0;
+  std::string& Next() {
+    if (count == texts.size()) texts.emplace_back();
+    return texts[count++];
+  }
+  const std::string* begin() const { return texts.data(); }
+  const std::string* end() const { return texts.data() + count; }
+};
+
+void OuterTexts(const rg_WenJianShuJuKu& db, FileId id, int32_t column, const SqlRunHost* host, OuterValues& out) {
+  out.count = 0;
   if (column != kColAnyParent) {
-    out.emplace_back();
-    ReadText(db, id, column, host, out.back());
+    ReadText(db, id, column, host, out.Next());
     return;
   }
   FileId a = id;
   for (int step = 0; step < rg_Zemlok_ShuJuKu::kMaxTreeDepth && db.IsIdValid(a); ++step) {
     const auto n = db.GetNameView(a);
-    if (n.length > 0) out.emplace_back(n.bytes, size_t(n.length));
+    if (n.length > 0) out.Next().assign(n.bytes, size_t(n.length));
     a = db.GetParent(a);
     if (a == -1) break;
   }
 }
 
 // One quantified item: outer value against one inner value.
-bool TextItemHolds(int32_t op, const std::string& outer, const std::string& inner) {
+bool TextItemHolds(int32_t op, std::string_view outer, std::string_view inner) {
   if (op >= kOpEq && op <= kOpGe) return CompareSqlText(op, outer, inner);
   if (op == kOpLike || op == kOpILike) return SqlLikeMatch(outer, inner, op == kOpILike);
   if (op == kOpNotLike || op == kOpNotILike) return !SqlLikeMatch(outer, inner, op == kOpNotILike);
@@ -92,11 +102,11 @@ bool WalkCandidates(const rg_WenJianShuJuKu& db, const rg_SQLBianYiBiaoDaShi& n,
 }
 
 // ANY / ALL from the lookup form; false in *decided when only a walk can say.
-bool QuantifiedFromValues(const SqlSubqueryValues& v, int32_t op, bool all, const std::string& x, int64_t xi,
+bool QuantifiedFromValues(const SqlSubqueryValues& v, int32_t op, bool all, std::string_view x, int64_t xi,
                           bool* decided) {
   *decided = true;
   const size_t distinct = v.text ? v.texts.size() : v.ints.size();
-  auto contains = [&] { return v.text ? v.texts.count(x) > 0 : v.ints.count(xi) > 0; };
+  auto contains = [&] { return v.text ? v.texts.find(x) != v.texts.end() : v.ints.count(xi) > 0; };
   auto compare = [&](bool useMax) {
     return v.text ? CompareSqlText(op, x, useMax ? v.maxText : v.minText)
                   : CompareSqlInt(op, xi, useMax ? v.maxInt : v.minInt);
@@ -217,15 +227,23 @@ bool EvaluateSqlInSubquery(const rg_WenJianShuJuKu& db, FileId id, const SqlNode
     }
     return notIn ? !found : found;
   }
-  thread_local std::vector<std::string> outer;
-  thread_local std::string key, inner;
-  OuterTexts(db, id, n->columnId, host, outer);
   const bool digests = n->subColumnId == kColFileContent;
+  if (values && !digests && n->columnId != kColAnyParent) {
+    // The common form: one probe with the reader's view.
+    SqlTextValue v = SqlColumnTextValue(db, id, n->columnId, host, -1);
+    found = values->texts.find(std::string_view(v.data ? v.data : "", size_t(v.length))) != values->texts.end();
+    SqlReleaseColumnValue(v, n->columnId);
+    return notIn ? !found : found;
+  }
+  thread_local OuterValues outer;
+  thread_local std::string inner;
+  OuterTexts(db, id, n->columnId, host, outer);
   if (digests)
-    for (std::string& x : outer) x = SqlTextMd5({x.data(), int64_t(x.size()), false});
+    for (size_t i = 0; i < outer.count; ++i)
+      outer.texts[i] = SqlTextMd5({outer.texts[i].data(), int64_t(outer.texts[i].size()), false});
   if (values) {
     for (const std::string& x : outer)
-      if (values->texts.count(x)) {
+      if (values->texts.find(x) != values->texts.end()) {
         found = true;
         break;
       }
@@ -253,7 +271,7 @@ bool EvaluateSqlQuantified(const rg_WenJianShuJuKu& db, FileId id, const SqlNode
     const int64_t x = SqlColumnIntValue(db, id, n->columnId);
     bool decided = false;
     if (values) {
-      const bool r = QuantifiedFromValues(*values, op, all, std::string(), x, &decided);
+      const bool r = QuantifiedFromValues(*values, op, all, std::string_view(), x, &decided);
       if (decided) return r;
     }
     bool result = all;
@@ -267,17 +285,24 @@ bool EvaluateSqlQuantified(const rg_WenJianShuJuKu& db, FileId id, const SqlNode
     });
     return walked && result;
   }
-  thread_local std::vector<std::string> outer;
+  if (values && n->columnId != kColAnyParent && !(values->digests && (op == kOpEq || op == kOpNe))) {
+    SqlTextValue v = SqlColumnTextValue(db, id, n->columnId, host, -1);
+    bool decided = false;
+    const bool r =
+        QuantifiedFromValues(*values, op, all, std::string_view(v.data ? v.data : "", size_t(v.length)), 0, &decided);
+    SqlReleaseColumnValue(v, n->columnId);
+    if (decided) return r;
+  }
+  thread_local OuterValues outer;
   thread_local std::string inner;
   OuterTexts(db, id, n->columnId, host, outer);
   // AnyParent: the condition holds when it holds for one of the names.
   for (const std::string& x : outer) {
     bool decided = false;
     if (values) {
-      const std::string key = values->digests && (op == kOpEq || op == kOpNe)
-                                  ? SqlTextMd5({x.data(), int64_t(x.size()), false})
-                                  : x;
-      const bool r = QuantifiedFromValues(*values, op, all, key, 0, &decided);
+      const bool digest = values->digests && (op == kOpEq || op == kOpNe);
+      const bool r = QuantifiedFromValues(
+          *values, op, all, digest ? SqlTextMd5({x.data(), int64_t(x.size()), false}) : x, 0, &decided);
       if (decided) {
         if (r) return true;
         continue;
