@@ -666,3 +666,29 @@ TEST(SqlScan, RegexOverItsLimitFailsTheRunAndStopsThePass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SqlNarrowing, SubtreeWalkStopsAtTheDepthLimit) {
+  // A chain of 600 folders: the walk gives up at 500 levels instead of
+  // recursing on; the WHERE program alone then decides.
+  rg_WenJianShuJuKu db;
+  db.ResetFieldTable();
+  FileId parent = sqltest::AddFixtureRow(db, {"Z:", -1, true}, 1);
+  const FileId top = sqltest::AddFixtureRow(db, {"a", parent, true}, 2);
+  parent = top;
+  for (int i = 0; i < 600; ++i) parent = sqltest::AddFixtureRow(db, {"d", parent, true}, 3 + i);
+  rg_SQLPGChaXunJiHua plan;
+  Compile("SELECT * FROM alltable WHERE Path LIKE 'Z:\\\\a\\\\%' AND IsDir = 1", plan);
+  const rg_DaYeShuZu_int input = AllSlots(db);
+  rg_DaYeShuZu_int candidates;
+  EXPECT_EQ(NarrowSqlCandidates(db, nullptr, plan, input, candidates), kNoNarrowing);
+  // Paths past the table's depth limit are cut by the reader; the count is
+  // the same either way.
+  const std::vector<int32_t> narrowed = RunIds(nullptr, db, plan, input);
+  SetSqlNarrowingEnabled(false);
+  EXPECT_EQ(RunIds(nullptr, db, plan, input), narrowed);
+  SetSqlNarrowingEnabled(true);
+}
+
+}  // namespace
