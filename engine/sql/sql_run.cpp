@@ -17,6 +17,7 @@
 
 #include "engine/database/database.h"
 #include "engine/database/id_filter.h"
+#include "engine/database/row_scan.h"
 #include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"
@@ -368,6 +369,26 @@ bool RunSqlFilterChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const 
   test.function = &ScanRowTest;
   test.pass[0] = reinterpret_cast<intptr_t>(&state);
   const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
+  const int32_t h = end - begin;
+  if (h < context.database->RowCount() / 16) {
+    // A short range (narrowed candidates, a streamed chunk): the id filter
+    // sizes its output by the whole table, a fixed cost of milliseconds per
+    // call, so the range is tested here into cells of its own.
+    rg_DaYeShuZu_int cells;
+    if (!cells.Fill(h, -1)) return false;
+    const rg_WenJianShuJuKu& db = *context.database;
+    rg_WenJianShuJuKu::ParallelPassGuard guard(db);
+    ParallelPositions(context, workers, h, [&](int32_t i) {
+      const FileId id = scanned.data[begin + i];
+      const uint8_t* row = db.GetLiveRow(id);
+      if (row && ScanRowTest(db, test.pass[0], 0, 0, 0, i, id, row, rg_Zemlok_ShuJuKu::CurrentWorkerSlot()) ==
+                     rg_Zemlok_ShuJuKu::kRowTestKeep)
+        cells[i] = id;
+    });
+    cells.RemoveMinusOnes();
+    if (cells.count() > 0 && !output.Append(cells.data(), cells.count())) return false;
+    return state.failed.load() == 0;
+  }
   rg_DaYeShuZu_int passed;
   rg_DaYeShuZu_int* target = output.count() == 0 ? &output : &passed;
   rg_Zemlok_ShuJuKu::ParallelFilterIdListWith(rg_Zemlok_ShuJuKu::IdFilterStrategy::kPositions, *context.database,

@@ -204,6 +204,13 @@ int main(int argc, char** argv) {
       const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
       std::printf("corpus: %d rows, filled in %.0f ms\n", db.RowCount(), Ms(f0, Clock::now()));
       const SqlIdView input(order);
+      NarrowingRow(db, "ID = 5", input, runs);
+      {
+        // Fixed cost of a run: the same query over a one-id input.
+        rg_DaYeShuZu_int one;
+        one.Push(5);
+        Print("one-id input", "SELECT * FROM alltable WHERE ID = 5", Time(nullptr, db, "SELECT * FROM alltable WHERE ID = 5", one, runs));
+      }
       NarrowingRow(db, "ParentPath = 'C:\\usr\\lib\\x86_64-linux-gnu'", input, runs);
       NarrowingRow(db, "Path LIKE 'C:\\\\usr\\\\share\\\\doc\\\\%'", input, runs);
       NarrowingRow(db, "ParentPath LIKE 'C:\\\\usr\\\\share\\\\doc\\\\%'", input, runs);
