@@ -692,3 +692,59 @@ TEST(SqlNarrowing, SubtreeWalkStopsAtTheDepthLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// 5,000 files of which every 500th has content: streamed chunks and narrowed
+// candidates are then short ranges of the table.
+struct WideTable {
+  WideTable() {
+    for (const wchar_t* f : {L"文件大小"}) db.AddField(f, L"");
+    db.ResetFieldTable();
+    const FileId root = sqltest::AddFixtureRow(db, {"W:", -1, true}, 1);
+    for (int i = 0; i < 5000; ++i) {
+      const std::string name = "w" + std::to_string(i) + ".txt";
+      const FileId id = sqltest::AddFixtureRow(db, {name, root, false, 12}, 2 + i);
+      if (i % 500 == 0) {
+        files.files["W:\\" + name] = "a needle b\n";
+        hits.push_back(id);
+      }
+    }
+  }
+  rg_WenJianShuJuKu db;
+  MemoryFiles files;
+  std::vector<int32_t> hits;
+};
+
+TEST(SqlScan, ShortRangesGiveWhatTheWholeScanGives) {
+  static WideTable t;
+  const rg_DaYeShuZu_int input = AllSlots(t.db);
+  ContentHost host;
+  host.files = &t.files;
+  rg_SQLPGChaXunJiHua plan;
+  Compile("SELECT * FROM alltable WHERE FileContent LIKE '%needle%'", plan);
+  EXPECT_EQ(RunIds(&host, t.db, plan, input), t.hits);
+  host.progressive = true;
+  EXPECT_EQ(RunIds(&host, t.db, plan, input), t.hits);
+  EXPECT_EQ(host.batches.size(), size_t((5001 + 255) / 256));
+  EXPECT_EQ(host.batches.back().done, 5001);
+  // Narrowed to a few rows, with and without narrowing.
+  for (const char* where : {"ID = 501", "ID = 501 AND FileContent LIKE '%needle%'", "Path = 'W:\\w1000.txt'",
+                            "ID = 502 AND FileContent LIKE '%needle%'", "ParentID = 0 AND ID = 3"}) {
+    SCOPED_TRACE(where);
+    Compile(std::string("SELECT * FROM alltable WHERE ") + where, plan);
+    const std::vector<int32_t> narrowed = RunIds(&host, t.db, plan, input);
+    SetSqlNarrowingEnabled(false);
+    EXPECT_EQ(RunIds(&host, t.db, plan, input), narrowed);
+    SetSqlNarrowingEnabled(true);
+  }
+  // A cancellation in a short range fails the scan.
+  CountingHost stop;
+  stop.cancelAfter = 1;
+  Compile("SELECT * FROM alltable WHERE ID = 501", plan);
+  std::string error;
+  EXPECT_TRUE(RunIds(&stop, t.db, plan, input, &error).empty());
+  EXPECT_EQ(error, kSqlCancelled);
+}
+
+}  // namespace
