@@ -111,4 +111,42 @@ ZEM_API int ZEM_CALL zem_db_StopScan(zem_engine* engine);
 /* percent 0-100 of the running scan; -1 when none runs (fails: -1) */
 ZEM_API double ZEM_CALL zem_db_GetScanProgress(zem_engine* engine);
 
+/* ---- Lua ---- */
+/* adds a function for the scripts of every state created afterwards in the process (table name empty: a global); error 30 for a null name or function, an empty function name or a "." in either name (fails: 0) */
+ZEM_API int ZEM_CALL zem_lua_RegisterFunction(zem_engine* engine, const char* tableName, const char* functionName, int (*function)(lua_State* L));
+/* removes every process-wide item of the table (and of the function name when not null or empty); 1 when one was removed; error 30 for a null table name (fails: 0) */
+ZEM_API int ZEM_CALL zem_lua_UnregisterFunction(zem_engine* engine, const char* tableName, const char* functionName);
+/* number of values on the stack (at a callback's entry, its arguments) (fails: 0) */
+ZEM_API int ZEM_CALL zem_lua_GetTop(lua_State* L);
+/* the value at index as an integer (integral floats and numeric texts converted); negative indexes count from the top (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_lua_ToInteger(lua_State* L, int index);
+/* the value at index as a float (integers and numeric texts converted) (fails: 0.0) */
+ZEM_API double ZEM_CALL zem_lua_ToNumber(lua_State* L, int index);
+/* the bytes of a string (a number becomes a string in its slot); valid while the value stays on the stack (fails: null) */
+ZEM_API const char* ZEM_CALL zem_lua_ToString(lua_State* L, int index);
+/* 1 unless the value is nil or false (fails: 0) */
+ZEM_API int ZEM_CALL zem_lua_ToBoolean(lua_State* L, int index);
+/* pushes an integer (room made first; nothing for a null state) (fails: nothing) */
+ZEM_API void ZEM_CALL zem_lua_PushInteger(lua_State* L, int64_t value);
+/* pushes a float (room made first; nothing for a null state) (fails: nothing) */
+ZEM_API void ZEM_CALL zem_lua_PushNumber(lua_State* L, double value);
+/* pushes a copy of the text, nil for null (room made first; nothing for a null state) (fails: nothing) */
+ZEM_API void ZEM_CALL zem_lua_PushString(lua_State* L, const char* text);
+/* pushes true for a non-zero flag, else false (room made first; nothing for a null state) (fails: nothing) */
+ZEM_API void ZEM_CALL zem_lua_PushBoolean(lua_State* L, int flag);
+/* pushes nil (room made first; nothing for a null state) (fails: nothing) */
+ZEM_API void ZEM_CALL zem_lua_PushNil(lua_State* L);
+/* pushes a JSON array or object text as a table (containers past 64 levels arrive empty); 1 when pushed (fails: 0, nothing pushed) */
+ZEM_API int ZEM_CALL zem_lua_PushJson(lua_State* L, const char* jsonText);
+/* the JSON text of the value plus its zero: the size, copied only when the buffer holds it all; 0 for a function, userdata, thread or more than 64 levels (fails: 0) */
+ZEM_API int ZEM_CALL zem_lua_ToJson(lua_State* L, int index, char* buffer, int bufferLength);
+/* "[" + the JSON texts of the stack values joined by "," + "]" plus its zero, under zem_lua_ToJson's buffer rule; 0 when a value is refused (fails: 0) */
+ZEM_API int ZEM_CALL zem_lua_ArgsToJson(lua_State* L, char* buffer, int bufferLength);
+
+/* ---- Result objects ---- */
+/* adds a function for the states of this result's later searches (after the process-wide ones); error 30 as zem_lua_RegisterFunction, 70 for a result being destroyed (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_LuaRegisterFunction(zem_result* result, const char* tableName, const char* functionName, int (*function)(lua_State* L));
+/* removes the result's items of the table (and name); 1 when one was removed; error 30 for a null table name, 70 for a result being destroyed (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_LuaUnregisterFunction(zem_result* result, const char* tableName, const char* functionName);
+
 #endif /* ZEMLOK_H */
