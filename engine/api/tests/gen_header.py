@@ -69,8 +69,29 @@ typedef void (*zem_event_result)(void* userData, zem_engine* engine, zem_result*
 /* zem_db_TraverseChildrenIds: non-zero stops the walk. */
 typedef int (*zem_child_visitor)(void* user1, void* user2, void* user3, int id);
 
+/* Statistics every SQL group carries (zem_result_GetSQLGroupStat); 22 of them. */
 typedef enum zem_group_stat_type {
   zem_group_stat_itemCount = 0,
+  zem_group_stat_fileCount = 1,
+  zem_group_stat_dirCount = 2,
+  zem_group_stat_totalSize = 3,
+  zem_group_stat_maxSize = 4,
+  zem_group_stat_minSize = 5,
+  zem_group_stat_emptyFileCount = 6,
+  zem_group_stat_maxSizeFileId = 7,
+  zem_group_stat_minModTime = 8,
+  zem_group_stat_maxModTime = 9,
+  zem_group_stat_maxModTimeFileId = 10,
+  zem_group_stat_minCreateTime = 11,
+  zem_group_stat_maxCreateTime = 12,
+  zem_group_stat_minAccessTime = 13,
+  zem_group_stat_maxAccessTime = 14,
+  zem_group_stat_maxScore = 15,
+  zem_group_stat_minScore = 16,
+  zem_group_stat_totalScore = 17,
+  zem_group_stat_ratedCount = 18,
+  zem_group_stat_hiddenOrSystemCount = 19,
+  zem_group_stat_reparseCount = 20,
   zem_group_stat_compressedOrEncryptedCount = 21
 } zem_group_stat_type;
 """
