@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "engine/foundation/crash/function_stack.h"
 #include "engine/search/engine.h"
 
 namespace rg_Zemlok_API {
@@ -64,6 +65,33 @@ void ThrowIfInjected(const char* family);
 
 // The static empty text of failing text functions.
 extern const char kEmptyText[];
+
+// Function tag of an export (on the crash stack while capture is on) and the
+// family's fault hook.
+class ApiTag {
+ public:
+  ApiTag(const wchar_t* name, const char* family) : guard_(name) { ThrowIfInjected(family); }
+
+ private:
+  rg_TolvarMoKuai_YiChangBuHuo::rg_LiKaiZhanLei guard_;
+};
+
+// Busy, usability (usableCode stored when not 0) and the read level.
+// false: the caller returns its failure value.
+inline bool ReadChecks(Engine& e, int32_t usableCode = 0) {
+  if (ZemFailIfBusy(e)) return false;
+  if (!ZemIsDatabaseUsable(e)) {
+    if (usableCode) e.SetLastError(usableCode);
+    return false;
+  }
+  return true;
+}
+
+// The administrator check of scans (IsUserAnAdmin); tests replace it.
+bool IsAdministrator();
+void SetAdministratorProbe(bool (*probe)());
+// Whether a file or folder exists at the path.
+bool PathExists(const zem::Text& path);
 
 // Runs work(engine) for a live handle; failure for a null or dead handle or
 // when work throws.

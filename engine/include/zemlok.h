@@ -45,8 +45,9 @@ typedef int (*zem_event_file)(void* userData, zem_engine* engine, const char* pa
 typedef int (*zem_event_move)(void* userData, zem_engine* engine, const char* oldPath, const char* newPath);
 typedef void (*zem_event_text)(void* userData, zem_engine* engine, const char* text);
 typedef void (*zem_event_result)(void* userData, zem_engine* engine, zem_result* result);
-/* zem_db_TraverseChildrenIds: non-zero stops the walk. */
-typedef int (*zem_child_visitor)(void* user1, void* user2, void* user3, int id);
+/* zem_db_TraverseChildrenIds: the engine, the child's id, the three user
+   values as given; a return of exactly 1 stops the walk. */
+typedef int (*zem_child_visitor)(zem_engine* engine, int id, void* user1, void* user2, void* user3);
 
 /* Statistics every SQL group carries (zem_result_GetSQLGroupStat); 22 of them. */
 typedef enum zem_group_stat_type {
@@ -123,14 +124,182 @@ ZEM_API double ZEM_CALL zem_db_GetDatabaseVersion(zem_engine* engine);
 /* ---- Utilities ---- */
 /* the size as text ("0 Byte", "1.01 KB", "MaxSize" from 1024^6); "" for -1 (fails: "") */
 ZEM_API const char* ZEM_CALL zem_util_FormatFileSize(int64_t size);
+/* text (fails: "" for 0) */
+ZEM_API const char* ZEM_CALL zem_util_FormatTimestamp(int64_t timeInMilliseconds);
+/* 1 match, 0 no match (fails: 0 when the text or the pattern is null) */
+ZEM_API int ZEM_CALL zem_util_WildcardMatch(const char* text, const char* pattern, int flags, float* scoreOrNull);
+/* JSON array text of the matched pieces (fails: "" when the text or the words are null, ) */
+ZEM_API const char* ZEM_CALL zem_util_WildcardMatchEX(const char* text, const char* searchWords, int flags, float* scoreOrNull);
+
+/* ---- Query guides ---- */
+/* text (fails: "" for a number other than 0-3) */
+ZEM_API const char* ZEM_CALL zem_Query_GetPrompt(int guideNumber);
 
 /* ---- File database ---- */
 /* bytes the database uses (fails: 0) */
 ZEM_API int64_t ZEM_CALL zem_db_GetMemorySize(zem_engine* engine);
+/* text: the database's memory report (fails: "") */
+ZEM_API const char* ZEM_CALL zem_db_GetMemorySizeString(zem_engine* engine);
+/* 1 recorded, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_AddField(zem_engine* engine, const char* fieldName, const char* parameterOrNull);
+/* 1 started (asynchronous) or finished (waiting), 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_ScanPath(zem_engine* engine, const char* drivesJsonOrNull, int asynchronous);
 /* asks a running load or scan to stop (1); code 52 when none runs or this thread holds the write lock (fails: 0) */
 ZEM_API int ZEM_CALL zem_db_StopScan(zem_engine* engine);
 /* percent 0-100 of the running scan; -1 when none runs (fails: -1) */
 ZEM_API double ZEM_CALL zem_db_GetScanProgress(zem_engine* engine);
+/* 1 (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_Clear(zem_engine* engine);
+/* 0 loaded or load started; other values below (fails: -1) */
+ZEM_API int ZEM_CALL zem_db_Load(zem_engine* engine, const char* indexFilePath, int asynchronous);
+/* 1 saved, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_Save(zem_engine* engine, const char* indexFilePathOrNull);
+/* 1 set, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_SetPerformanceSwitch(zem_engine* engine, int on);
+/* the database timing switch (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_IsPerformanceSwitch(zem_engine* engine);
+/* text: timing tree of the database (fails: "" (also when busy or not usable, and wh) */
+ZEM_API const char* ZEM_CALL zem_db_GetPerformanceText(zem_engine* engine);
+/* none (fails: nothing) */
+ZEM_API void ZEM_CALL zem_db_ClearPerformanceText(zem_engine* engine);
+/* 1 set, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_SetScanPerformanceSwitch(zem_engine* engine, int on);
+/* the scan timing switch (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_IsScanPerformanceSwitch(zem_engine* engine);
+/* text: timing tree of the scan (fails: "") */
+ZEM_API const char* ZEM_CALL zem_db_GetScanPerformanceText(zem_engine* engine);
+/* none (fails: nothing) */
+ZEM_API void ZEM_CALL zem_db_ClearScanPerformanceText(zem_engine* engine);
+/* 1 stored, 0 not (fails: 0 (also when busy)) */
+ZEM_API int ZEM_CALL zem_db_SetMetaText(zem_engine* engine, const char* key, const char* text);
+/* text of the entry; an empty text when missing or empty (fails: "" (also when busy)) */
+ZEM_API const char* ZEM_CALL zem_db_GetMetaText(zem_engine* engine, const char* key);
+/* 1 when the entry exists (fails: 0 (also when busy)) */
+ZEM_API int ZEM_CALL zem_db_HasMeta(zem_engine* engine, const char* key);
+/* 1 removed, 0 missing (fails: 0 (also when busy)) */
+ZEM_API int ZEM_CALL zem_db_DelMeta(zem_engine* engine, const char* key);
+/* number of records removed (0 when the path is not in the database) (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_RemovePath(zem_engine* engine, const char* path);
+/* as zem_db_RemovePath (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_RemovePathEx(zem_engine* engine, const char* path, int updateOrders, int updateResults);
+/* number of ids written, at most capacity (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_GetChildrenIds(zem_engine* engine, int directoryId, int recursiveFlag, int* idBuffer, int capacity);
+/* number of callbacks made (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_TraverseChildrenIds(zem_engine* engine, int directoryId, int recursive, zem_child_visitor callback, void* user1, void* user2, void* user3);
+/* count (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_GetChildrenCount(zem_engine* engine, int id, int mode);
+/* id (fails: -1) */
+ZEM_API int ZEM_CALL zem_db_GetFileIdByPath(zem_engine* engine, const char* fullPath);
+/* id (fails: -1) */
+ZEM_API int ZEM_CALL zem_db_GetFileIdByPathIgnoreCase(zem_engine* engine, const char* fullPath);
+/* the parent's id; -1 for a drive root (fails: -1) */
+ZEM_API int ZEM_CALL zem_db_GetParentDirectoryId(zem_engine* engine, int id);
+/* number of ids written, at most capacity (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_CopyAllFileId(zem_engine* engine, int* idBuffer, int capacity);
+/* 1 or 0 (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_IsFileIdValid(zem_engine* engine, int id);
+/* number of live records: slot count − deleted-slot count (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_GetFileCount(zem_engine* engine);
+/* slot count (deleted slots included) (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_GetFileCountEX(zem_engine* engine);
+/* 1 when the type byte is 255, else 0 (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_IsDir(zem_engine* engine, int id);
+/* name of the file type (text buffer) (fails: "") */
+ZEM_API const char* ZEM_CALL zem_db_GetFileTypeStr(zem_engine* engine, int id);
+/* type byte 0-255 (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_GetFileType(zem_engine* engine, int id);
+/* NTFS file number (uint64) (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_db_GetFileNumber(zem_engine* engine, int id);
+/* extension without the dot (text buffer) (fails: "") */
+ZEM_API const char* ZEM_CALL zem_db_GetFileExt(zem_engine* engine, int id);
+/* signed score (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_GetRating(zem_engine* engine, int id);
+/* the score after the change (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_AllRating(zem_engine* engine, int id, int scoreChange);
+/* size in bytes (int64) (fails: -1) */
+ZEM_API int64_t ZEM_CALL zem_db_GetFileSize(zem_engine* engine, int id);
+/* Windows attribute bits (uint32) (fails: 0) */
+ZEM_API uint32_t ZEM_CALL zem_db_GetFileAttributes(zem_engine* engine, int id);
+/* milliseconds since 1970 (int64) (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_db_GetCreateTime(zem_engine* engine, int id);
+/* milliseconds since 1970 (int64) (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_db_GetModifyTime(zem_engine* engine, int id);
+/* levels between them (int32) (fails: -1) */
+ZEM_API int ZEM_CALL zem_db_GetPathDepth(zem_engine* engine, int directoryId, int id);
+/* milliseconds since 1970 (int64) (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_db_GetAccessTime(zem_engine* engine, int id);
+/* name (text buffer) (fails: "") */
+ZEM_API const char* ZEM_CALL zem_db_GetName(zem_engine* engine, int id);
+/* path of the parent directory with a trailing "\" (slot 0) (fails: "") */
+ZEM_API const char* ZEM_CALL zem_db_GetParentDirectory(zem_engine* engine, int id);
+/* full path (slot 0) (fails: "") */
+ZEM_API const char* ZEM_CALL zem_db_GetPath(zem_engine* engine, int id);
+/* 1 or 0 (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_SetAlias(zem_engine* engine, int id, const char* aliasOrNull);
+/* id of the drive root above it (itself for a root) (fails: -1) */
+ZEM_API int ZEM_CALL zem_db_GetRootDirectoryId(zem_engine* engine, int id);
+/* alias (text buffer) (fails: "") */
+ZEM_API const char* ZEM_CALL zem_db_GetAlias(zem_engine* engine, int id);
+/* JSON array of the enabled field names (text buffer) (fails: "[]") */
+ZEM_API const char* ZEM_CALL zem_db_GetEnabledFields(zem_engine* engine);
+/* 1 when that field is enabled, else 0 (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_IsFieldEnabled(zem_engine* engine, const char* fieldName);
+/* drive letter byte (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_GetDriveLetter(zem_engine* engine, int id);
+/* id of the drive root above it (itself for a root) (fails: -1) */
+ZEM_API int ZEM_CALL zem_db_GetDriveRootId(zem_engine* engine, int id);
+/* JSON text of the drives (text buffer) (fails: "") */
+ZEM_API const char* ZEM_CALL zem_db_GetDrivesJson(zem_engine* engine, int driveType);
+/* 1 when the parent chain is broken, else 0 (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_IsFileIdBroken(zem_engine* engine, int id);
+/* 1 set, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_SetParentSizeSync(zem_engine* engine, int on);
+/* that switch (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_IsParentSizeSync(zem_engine* engine);
+/* 1 set, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_SetDefaultQuerySave(zem_engine* engine, int on);
+/* that switch (1 at start) (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_IsDefaultQuerySave(zem_engine* engine);
+/* 1 excluded (or already excluded), 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_AddExcludedDir(zem_engine* engine, const char* directoryPath);
+/* 1 removed, 0 not in the list (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_RemoveExcludedDir(zem_engine* engine, const char* directoryPath);
+/* text: JSON array of the excluded directory paths (fails: "" (also when busy or the read lock fail) */
+ZEM_API const char* ZEM_CALL zem_db_GetExcludedDirs(zem_engine* engine);
+/* 1 set, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_SetFileReadLimitJSON(zem_engine* engine, const char* contentReadRules);
+/* text: the content-read rules as JSON (fails: "") */
+ZEM_API const char* ZEM_CALL zem_db_GetFileReadLimitJSON(zem_engine* engine);
+
+/* ---- Change tracking ---- */
+/* 1 watched, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_sync_AddPath(zem_engine* engine, int driveLetter);
+/* 1 removed, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_sync_RemovePath(zem_engine* engine, int driveLetter);
+/* text: timing tree of change tracking (fails: "" (also when busy, not usable or the re) */
+ZEM_API const char* ZEM_CALL zem_sync_GetPerformanceText(zem_engine* engine);
+/* none (fails: nothing) */
+ZEM_API void ZEM_CALL zem_sync_ClearPerformanceText(zem_engine* engine);
+/* 1 set, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_sync_SetPerformanceSwitch(zem_engine* engine, int on);
+/* that switch (fails: 0) */
+ZEM_API int ZEM_CALL zem_sync_IsPerformanceSwitch(zem_engine* engine);
+/* 1 started, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_sync_Start(zem_engine* engine);
+/* none (fails: nothing) */
+ZEM_API void ZEM_CALL zem_sync_AllStop(zem_engine* engine);
+/* none (fails: nothing) */
+ZEM_API void ZEM_CALL zem_sync_Pause(zem_engine* engine, int pause);
+/* 1 while a watched drive exists or the sync thread lives (fails: 0) */
+ZEM_API int ZEM_CALL zem_sync_IsRunning(zem_engine* engine);
+/* text: JSON array of strings, one per entry of the meta drive list (fails: "[]") */
+ZEM_API const char* ZEM_CALL zem_sync_GetMonitoredDrives(zem_engine* engine);
+
+/* ---- File-type filter ---- */
+/* 1 set, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_filter_SetFilterJSON(zem_engine* engine, const char* filterTableJson, int reTypeFiles, int refreshResults);
+/* text: the filter table as JSON (fails: "" (also when busy or the read lock fail) */
+ZEM_API const char* ZEM_CALL zem_filter_GetFilterJSON(zem_engine* engine);
 
 /* ---- Lua ---- */
 /* adds a function for the scripts of every state created afterwards in the process (table name empty: a global); error 30 for a null name or function, an empty function name or a "." in either name (fails: 0) */

@@ -66,8 +66,9 @@ typedef int (*zem_event_file)(void* userData, zem_engine* engine, const char* pa
 typedef int (*zem_event_move)(void* userData, zem_engine* engine, const char* oldPath, const char* newPath);
 typedef void (*zem_event_text)(void* userData, zem_engine* engine, const char* text);
 typedef void (*zem_event_result)(void* userData, zem_engine* engine, zem_result* result);
-/* zem_db_TraverseChildrenIds: non-zero stops the walk. */
-typedef int (*zem_child_visitor)(void* user1, void* user2, void* user3, int id);
+/* zem_db_TraverseChildrenIds: the engine, the child's id, the three user
+   values as given; a return of exactly 1 stops the walk. */
+typedef int (*zem_child_visitor)(zem_engine* engine, int id, void* user1, void* user2, void* user3);
 
 /* Statistics every SQL group carries (zem_result_GetSQLGroupStat); 22 of them. */
 typedef enum zem_group_stat_type {
