@@ -26,5 +26,13 @@ if(ZEM_HAVE_DEPS)
       $<TARGET_OBJECTS:zem_engine_resources>)
     target_link_libraries(engine_lua_tests PRIVATE zem_lua zem_search_testing)
     zem_add_gtest(engine_lua_tests PREFIX engine.lua.)
+
+    # The Lua functions of the C interface (engine/api/lua_c.cpp).
+    add_executable(engine_api_lua_tests
+      tests/lua_api_test.cpp
+      tests/lua_fixture.cpp
+      $<TARGET_OBJECTS:zem_engine_resources>)
+    target_link_libraries(engine_api_lua_tests PRIVATE zem_api zem_lua zem_search_testing)
+    zem_add_gtest(engine_api_lua_tests PREFIX engine.api.)
   endif()
 endif()

@@ -7,6 +7,7 @@
 
 #include "engine/search/engine.h"
 #include "engine/search/executor.h"
+#include "engine/results/result_object.h"
 #include "engine/lua/lua_host.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
@@ -18,6 +19,7 @@ void InstallEngineServices(rg_WenJianSouSuoLei& engine) {
   SearchServices services;
   services.newLua = [] { return rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu::NewLuaSearch(); };
   engine.SetSearchRunner(std::make_unique<SearchExecutor>(std::move(services)));
+  engine.SetResultFactory([] { return new rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo(); });
 }
 
 }  // namespace rg_Zemlok_WenJianSouSuo

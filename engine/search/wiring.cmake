@@ -4,5 +4,5 @@
 if(ZEM_HAVE_DEPS)
   zem_engine_library(zem_search_wired
     services.cpp)
-  target_link_libraries(zem_search_wired PUBLIC zem_search zem_search_query zem_sql zem_lua)
+  target_link_libraries(zem_search_wired PUBLIC zem_search zem_search_query zem_sql zem_lua zem_results)
 endif()
