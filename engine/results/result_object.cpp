@@ -262,10 +262,10 @@ void rg_WenJianSouSuoJieGuo::PublishResults(IdList& newIds, int32_t fingerprint,
     if (!newSql) {
       aggregate.store(0);
       ClearSqlLocked();
-    } else if (newSql != &sqlOutput) {
-      std::swap(sqlOutput.columnNames, newSql->columnNames);
-      std::swap(sqlOutput.columns, newSql->columns);
-      std::swap(sqlOutput.groups, newSql->groups);
+    } else if (&newSql->cells != &sqlOutput) {
+      std::swap(sqlOutput.columnNames, newSql->cells.columnNames);
+      std::swap(sqlOutput.columns, newSql->cells.columns);
+      std::swap(sqlOutput.groups, newSql->cells.groups);
     }
     lock.WriteUnlock();
   }

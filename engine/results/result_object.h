@@ -32,7 +32,7 @@
 #include "engine/results/lua_columns.h"
 #include "engine/results/selected_ids.h"
 #include "engine/results/sort_order.h"
-#include "engine/results/sql_output_list.h"
+#include "engine/search/sql_output_list.h"
 #include "engine/search/result_registry.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1 {
