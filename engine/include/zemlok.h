@@ -334,6 +334,48 @@ ZEM_API int ZEM_CALL zem_lua_ToJson(lua_State* L, int index, char* buffer, int b
 ZEM_API int ZEM_CALL zem_lua_ArgsToJson(lua_State* L, char* buffer, int bufferLength);
 
 /* ---- Result objects ---- */
+/* new zem_result (fails: null engine: null, no error; busy: null, 60; read lock: null, 35) */
+ZEM_API zem_result* ZEM_CALL zem_result_Create(zem_engine* engine);
+/* 1 when the result is registered with its engine and its alive flag is set, else 0 (fails: null: 0) */
+ZEM_API int ZEM_CALL zem_result_IsEffective(zem_result* result);
+/* 1 stored (fails: null: 0, no error; unknown type: 0, 10) */
+ZEM_API int ZEM_CALL zem_result_SetCallback(zem_result* result, int type, void* callback, void* userPointer);
+/* 1 when the deletion has been handed to its thread (fails: null: 0, no error; busy: 0, 60; already being destroyed: 0, 70) */
+ZEM_API int ZEM_CALL zem_result_Destroy(zem_result* result);
+/* type statistics text (fails: null, busy, read lock not obtained: "") */
+ZEM_API const char* ZEM_CALL zem_result_GetFileTypeStats(zem_result* result);
+/* fingerprint of the query (1 or more) (fails: -1 (see Algorithms)) */
+ZEM_API int ZEM_CALL zem_result_Query(zem_result* result, const char* keyword, int searchType, const char* scopeOrNull, int wait);
+/* 1 when alive is set and the fingerprint is either not the current one or equals the finished one; else 0 (fails: null, busy, read lock not obtained: 0) */
+ZEM_API int ZEM_CALL zem_result_IsCompleted(zem_result* result, int fingerprint);
+/* the FileId at that position of the result list (fails: -1 when the position is outside 0..count) */
+ZEM_API int ZEM_CALL zem_result_GetFileId(zem_result* result, int position);
+/* number of ids copied from position 0 (fails: null: 0) */
+ZEM_API int ZEM_CALL zem_result_CopyAllFileId(zem_result* result, int* ids, int capacity);
+/* 1 when the search was asked to stop (fails: null: 0, no error) */
+ZEM_API int ZEM_CALL zem_result_CancelSearch(zem_result* result, int fingerprint, int wait);
+/* the current fingerprint while alive is set (fails: -1: `alive` clear, null, busy, read lock) */
+ZEM_API int ZEM_CALL zem_result_GetFingerprint(zem_result* result);
+/* keyword text of the latest query, as submitted (fails: "": `alive` clear, null, busy, read lock) */
+ZEM_API const char* ZEM_CALL zem_result_GetKeyword(zem_result* result);
+/* the zem_engine that owns the result (fails: null result: null) */
+ZEM_API zem_engine* ZEM_CALL zem_result_GetZemEngine(zem_result* result);
+/* elapsedMs: int32 milliseconds from the start of the last search to its publishing, or to its last progress r (fails: -1: `searching` flag set, `alive` clear,) */
+ZEM_API int ZEM_CALL zem_result_GetElapsed(zem_result* result);
+/* number of ids of the result (in default-order mode: of the database's default order) (fails: 0 (see Algorithms)) */
+ZEM_API int ZEM_CALL zem_result_GetCount(zem_result* result);
+/* number of ids copied from the start position (fails: 0: array null, capacity < 1, start < 0 o) */
+ZEM_API int ZEM_CALL zem_result_CopyFileIdsByRange(zem_result* result, int start, int* ids, int capacity);
+/* searchType, the recorded ZemSearchType (fails: null: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSearchType(zem_result* result);
+/* compact JSON text with all fourteen members (fails: "{}": null result, busy, read lock not obtained) */
+ZEM_API const char* ZEM_CALL zem_result_GetSearchSettings(zem_result* result);
+/* 1 when applied (fails: 0: null result; null or non-object text: 30; busy; read lock: 35) */
+ZEM_API int ZEM_CALL zem_result_SetSearchSettings(zem_result* result, const char* json);
+/* compact JSON array of texts (fails: "": null result, busy, read lock; "[]": alive clear or null text) */
+ZEM_API const char* ZEM_CALL zem_result_GetMatchKeywords(zem_result* result, const char* text);
+/* compact JSON object "文件名", "文件夹", "别名" (fails: "{}": null result, busy, read lock, id not a valid row) */
+ZEM_API const char* ZEM_CALL zem_result_GetMatchKeywordsEx(zem_result* result, int id);
 /* adds a function for the states of this result's later searches (after the process-wide ones); error 30 as zem_lua_RegisterFunction, 70 for a result being destroyed (fails: 0) */
 ZEM_API int ZEM_CALL zem_result_LuaRegisterFunction(zem_result* result, const char* tableName, const char* functionName, int (*function)(lua_State* L));
 /* removes the result's items of the table (and name); 1 when one was removed; error 30 for a null table name, 70 for a result being destroyed (fails: 0) */
