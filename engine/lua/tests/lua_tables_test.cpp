@@ -447,5 +447,25 @@ TEST_F(LuaTables, StageOrderByColumn) {
   EXPECT_EQ(r.sortKey, "");
 }
 
+// The code examples of the Lua guides (resources/engine/guides), as written there.
+TEST_F(LuaTables, GuideExamplesRun) {
+  EXPECT_EQ(Filter("f.size() > 100"), (std::vector<FileId>{archive, deep, photo}));
+  const char* filter = R"(local k = output.GetKeyIndex("kids")
+return function(f)
+  local p = f.parentid()
+  if p then output.AddValue(k, p, 1) end
+  return f.wildcard("*.mp4")
+end)";
+  EXPECT_TRUE(Filter(filter).empty());
+  EXPECT_EQ(result->columns[0].cells[size_t(docs)], 5);
+  const char* program = R"(local t = {}
+for f in db.find("*.log") do
+  if f.size() > 1048576 then t[#t + 1] = f.id() end
+end
+return t)";
+  EXPECT_TRUE(Program(program).empty());
+  EXPECT_EQ(params.FirstError(), "");
+}
+
 }  // namespace
 }  // namespace luatest
