@@ -20,28 +20,57 @@ uint32_t ChildNameTables::HashName(const char* bytes, int32_t length) {
   return h;
 }
 
+namespace {
+size_t SlotOf(FileId folder, size_t mask) { return (uint32_t(folder) * 2654435761u) & mask; }
+}  // namespace
+
 const ChildNameTables::Table* ChildNameTables::Find(FileId folder) const {
-  auto it = tables_.find(folder);
-  return it == tables_.end() ? nullptr : it->second.get();
-}
-
-ChildNameTables::Table* ChildNameTables::FindMutable(FileId folder) {
-  auto it = tables_.find(folder);
-  return it == tables_.end() ? nullptr : it->second.get();
-}
-
-ChildNameTables::Table& ChildNameTables::Reset(FileId folder, int32_t children) {
-  std::unique_ptr<Table>& slot = tables_[folder];
-  if (!slot) {
-    slot = std::make_unique<Table>();
-    count_.fetch_add(1, std::memory_order_release);
+  const Map* m = map_.load(std::memory_order_acquire);
+  if (!m) return nullptr;
+  const size_t mask = m->slots.size() - 1;
+  for (size_t i = SlotOf(folder, mask);; i = (i + 1) & mask) {
+    const FileId f = m->slots[i].folder.load(std::memory_order_acquire);
+    if (f == folder) return m->slots[i].table.load(std::memory_order_acquire);
+    if (f == -1) return nullptr;
   }
-  // Room for as many links again before the next rebuild.
-  size_t size = 64;
+}
+
+void ChildNameTables::Reset(Table& t, int32_t children) {
+  // Room for as many links again before the next refill.
+  size_t size = 16;
   while (size < size_t(children) * 4) size *= 2;
-  slot->slots.assign(size, Entry{0, -1});
-  slot->used = 0;
-  return *slot;
+  t.slots.assign(size, Entry{0, -1});
+  t.used = 0;
+}
+
+void ChildNameTables::Publish(FileId folder, std::unique_ptr<Table> table) {
+  const Map* current = map_.load(std::memory_order_relaxed);
+  Map* m = const_cast<Map*>(current);
+  if (!m || (m->used + 1) * 2 > m->slots.size()) {
+    auto grown = std::make_unique<Map>(m ? m->slots.size() * 2 : 64);
+    const size_t mask = grown->slots.size() - 1;
+    for (size_t k = 0; m && k < m->slots.size(); ++k) {
+      const FileId f = m->slots[k].folder.load(std::memory_order_relaxed);
+      if (f == -1) continue;
+      size_t i = SlotOf(f, mask);
+      while (grown->slots[i].folder.load(std::memory_order_relaxed) != -1) i = (i + 1) & mask;
+      grown->slots[i].table.store(m->slots[k].table.load(std::memory_order_relaxed), std::memory_order_relaxed);
+      grown->slots[i].folder.store(f, std::memory_order_relaxed);
+    }
+    grown->used = m ? m->used : 0;
+    m = grown.get();
+    maps_.push_back(std::move(grown));
+    // Filled before it is published.
+    map_.store(m, std::memory_order_release);
+  }
+  const size_t mask = m->slots.size() - 1;
+  size_t i = SlotOf(folder, mask);
+  while (m->slots[i].folder.load(std::memory_order_relaxed) != -1) i = (i + 1) & mask;
+  m->slots[i].table.store(table.get(), std::memory_order_release);
+  m->slots[i].folder.store(folder, std::memory_order_release);
+  ++m->used;
+  owned_.push_back(std::move(table));
+  count_.fetch_add(1, std::memory_order_release);
 }
 
 bool ChildNameTables::Add(Table& t, uint32_t hash, FileId id) {
@@ -59,16 +88,19 @@ bool ChildNameTables::Add(Table& t, uint32_t hash, FileId id) {
 
 void ChildNameTables::Clear() {
   if (!Any()) return;
-  std::unique_lock<std::shared_mutex> hold(lock_);
-  tables_.clear();
+  std::lock_guard<std::mutex> hold(mutex_);
+  map_.store(nullptr, std::memory_order_release);
+  maps_.clear();
+  owned_.clear();
   count_.store(0, std::memory_order_release);
 }
 
 int64_t ChildNameTables::Bytes() const {
   if (!Any()) return 0;
-  std::shared_lock<std::shared_mutex> hold(lock_);
+  std::lock_guard<std::mutex> hold(mutex_);
   int64_t total = 0;
-  for (const auto& [folder, t] : tables_) total += int64_t(sizeof(Table) + t->slots.capacity() * sizeof(Entry)) + 32;
+  for (const auto& t : owned_) total += int64_t(sizeof(Table) + t->slots.capacity() * sizeof(Entry));
+  for (const auto& m : maps_) total += int64_t(sizeof(Map) + m->slots.capacity() * sizeof(Slot));
   return total;
 }
 

@@ -4,15 +4,15 @@
 // (freed, moved or renamed rows, an id twice); it never lacks a genuine child,
 // because every link into the folder's chain and every rename of one of its
 // children adds an entry. Readers verify each candidate against the row.
-// Tables are built lazily by readers (several may look up at once), so the
-// set is guarded by its own reader/writer lock; changes run under the
-// engine's write level and take it only while some table exists.
+// Tables are built lazily by readers (several may look up at once): builders
+// serialise on a mutex and publish a finished table with one release store,
+// so a lookup takes no lock. Changes run under the engine's write level (no
+// reader at the same time) and take the mutex only while some table exists.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <shared_mutex>
-#include <unordered_map>
+#include <mutex>
 #include <vector>
 
 #include "engine/foundation/types.h"
@@ -24,7 +24,7 @@ using zem::FileId;
 class ChildNameTables {
  public:
   // A folder gets a table once a lookup walks this many of its children.
-  static constexpr int32_t kBuildAfterSteps = 32;
+  static constexpr int32_t kBuildAfterSteps = 8;
 
   struct Entry {
     uint32_t hash;
@@ -39,14 +39,16 @@ class ChildNameTables {
   static uint32_t HashName(const char* bytes, int32_t length);
 
   bool Any() const { return count_.load(std::memory_order_acquire) != 0; }
-  std::shared_mutex& Lock() const { return lock_; }
+  std::mutex& Mutex() const { return mutex_; }
 
-  // Under Lock() (shared or exclusive).
+  // The folder's published table or null; no lock.
   const Table* Find(FileId folder) const;
-  // Under Lock() exclusive. Replaces the folder's table with one sized for
-  // `children` entries.
-  Table& Reset(FileId folder, int32_t children);
-  Table* FindMutable(FileId folder);
+  // Under Mutex().
+  Table* FindMutable(FileId folder) { return const_cast<Table*>(Find(folder)); }
+  // Empties t and sizes it for `children` entries.
+  static void Reset(Table& t, int32_t children);
+  // Under Mutex(): makes a filled table the folder's (the folder has none).
+  void Publish(FileId folder, std::unique_ptr<Table> table);
   // False when the table is full enough to be rebuilt first.
   static bool Add(Table& t, uint32_t hash, FileId id);
   static bool Fits(const Table& t) { return size_t(t.used + 1) * 2 <= t.slots.size(); }
@@ -66,9 +68,23 @@ class ChildNameTables {
   int32_t TableCount() const { return count_.load(std::memory_order_relaxed); }
 
  private:
-  std::unordered_map<FileId, std::unique_ptr<Table>> tables_;
+  // Folder -> table, open addressing; a slot's table is stored before its
+  // key, and a grown map is published whole, so readers see only finished
+  // entries. Replaced maps stay until Clear (their sizes halve).
+  struct Slot {
+    std::atomic<FileId> folder{-1};
+    std::atomic<const Table*> table{nullptr};
+  };
+  struct Map {
+    explicit Map(size_t n) : slots(n) {}
+    std::vector<Slot> slots;
+    size_t used = 0;
+  };
+  std::atomic<const Map*> map_{nullptr};
+  std::vector<std::unique_ptr<Map>> maps_;
+  std::vector<std::unique_ptr<Table>> owned_;
   std::atomic<int32_t> count_{0};
-  mutable std::shared_mutex lock_;
+  mutable std::mutex mutex_;
 };
 
 }  // namespace rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi

@@ -266,7 +266,6 @@ bool rg_FuMuLuZiLianSuoYin::IsChildNamed(FileId p, FileId c, rg_Zemlok_WenJianMi
 
 FileId rg_FuMuLuZiLianSuoYin::LookupChild(FileId p, rg_Zemlok_WenJianMing::NameView name, bool noCase) const {
   if (!database_ || !tables_.Any()) return kLookupNoTable;
-  std::shared_lock<std::shared_mutex> hold(tables_.Lock());
   const ChildNameTables::Table* t = tables_.Find(p);
   if (!t) return kLookupNoTable;
   FileId found = -1;
@@ -283,15 +282,15 @@ FileId rg_FuMuLuZiLianSuoYin::LookupChild(FileId p, rg_Zemlok_WenJianMing::NameV
   return several ? kLookupAmbiguous : found;
 }
 
-void rg_FuMuLuZiLianSuoYin::FillTableLocked(FileId p) const {
-  // The genuine children in chain order (stale entries left for the walks).
+void rg_FuMuLuZiLianSuoYin::FillTable(FileId p, ChildNameTables::Table& t) const {
+  // The genuine children (stale entries left for the walks).
   std::vector<FileId> ids;
   FileId c = GetFirstChild(p);
   for (int64_t steps = 0; c != -1 && steps <= next_.count(); ++steps) {
     if (database_->GetLiveRow(c) && database_->GetParent(c) == p) ids.push_back(c);
     c = NextSibling(c);
   }
-  ChildNameTables::Table& t = tables_.Reset(p, int32_t(ids.size()));
+  ChildNameTables::Reset(t, int32_t(ids.size()));
   for (FileId id : ids) {
     const rg_Zemlok_WenJianMing::NameView n = database_->GetNameView(id);
     ChildNameTables::Add(t, ChildNameTables::HashName(n.bytes, n.length), id);
@@ -300,18 +299,20 @@ void rg_FuMuLuZiLianSuoYin::FillTableLocked(FileId p) const {
 
 void rg_FuMuLuZiLianSuoYin::BuildLookup(FileId p) const {
   if (!database_ || p < 0 || !HasPage(p)) return;
-  std::unique_lock<std::shared_mutex> hold(tables_.Lock());
+  std::lock_guard<std::mutex> hold(tables_.Mutex());
   if (tables_.Find(p)) return;  // another reader built it meanwhile
-  FillTableLocked(p);
+  auto t = std::make_unique<ChildNameTables::Table>();
+  FillTable(p, *t);
+  tables_.Publish(p, std::move(t));
 }
 
 void rg_FuMuLuZiLianSuoYin::NoteLinked(FileId p, FileId c) {
   if (!database_) return;
-  std::unique_lock<std::shared_mutex> hold(tables_.Lock());
+  std::lock_guard<std::mutex> hold(tables_.Mutex());
   ChildNameTables::Table* t = tables_.FindMutable(p);
   if (!t) return;
   if (!ChildNameTables::Fits(*t)) {
-    FillTableLocked(p);  // c is already in the chain, so the refill holds it
+    FillTable(p, *t);  // in place (no reader now); c is in the chain already
     return;
   }
   const rg_Zemlok_WenJianMing::NameView n = database_->GetNameView(c);

@@ -106,8 +106,8 @@ class rg_FuMuLuZiLianSuoYin {
   void DetachFromAnyChain(FileId c);
   // Adds c to p's table when p has one. Write level.
   void NoteLinked(FileId p, FileId c);
-  // Refills p's table from its chain; under the tables' lock, exclusive.
-  void FillTableLocked(FileId p) const;
+  // Fills t from p's chain; under the tables' mutex.
+  void FillTable(FileId p, ChildNameTables::Table& t) const;
   bool IsChildNamed(FileId p, FileId c, rg_Zemlok_WenJianMing::NameView name, bool noCase) const;
   zem::db::PagedArray<int32_t> next_;
   zem::db::BitArray dirBits_;
