@@ -4,6 +4,7 @@
 // in output order; and OFFSET/LIMIT over groups. The row list, the group
 // array and the blocks of output rows stay parallel.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -365,6 +366,15 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
         std::visit([&](auto& v) { v.resize(size_t(total)); }, output.columns.back());
       }
       if (total > 0) {
+        const auto outputStart = std::chrono::steady_clock::now();
+        struct OutputClock {
+          std::chrono::steady_clock::time_point start;
+          ~OutputClock() {
+            if (gSqlAggregateTimes)
+              gSqlAggregateTimes->outputRowsMs =
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+          }
+        } outputClock{outputStart};
         CellWriter writer{context, plan, shape, output};
         ParallelPositions(context, RowCap(), m, [&](int32_t p) {
           if (writer.overBudget.load(std::memory_order_relaxed)) return;
@@ -432,7 +442,12 @@ bool FinishAggregateGroups(const rg_SQLXiangLiangZhiHangShangXiaWen& context, co
 bool FinishAggregateGroupsInWindow(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
                                    rg_SQLJuGeFenZuShuZu& groups, rg_DaYeShuZu_int& rows,
                                    rg_SQLShuChuLieBiaoLei& output, std::string* errorText) {
-  return Finish(context, plan, groups, rows, output, errorText, true);
+  const auto start = std::chrono::steady_clock::now();
+  if (gSqlAggregateTimes) gSqlAggregateTimes->outputRowsMs = 0;
+  const bool ok = Finish(context, plan, groups, rows, output, errorText, true);
+  if (gSqlAggregateTimes)
+    gSqlAggregateTimes->finishMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return ok;
 }
 
 bool ApplyGroupOffsetLimit(const rg_SQLPGChaXunJiHua& plan, rg_SQLJuGeFenZuShuZu& groups, rg_DaYeShuZu_int& rows,

@@ -9,6 +9,13 @@ namespace rg_Zemlok_SQL {
 
 extern const char kSqlKeyPartSeparator;  // between the parts of a composite key
 
+// Phase times of the last aggregate run on this process, for the benchmark
+// program only (null: nothing recorded; set and read on one thread).
+struct SqlAggregateTimes {
+  double rowPassMs = 0, groupingMs = 0, finishMs = 0, outputRowsMs = 0;
+};
+extern SqlAggregateTimes* gSqlAggregateTimes;
+
 enum class GroupKeyKind { kInteger, kIdentity, kText, kComposite, kNone };
 
 // Key kind and value mode of a plan, chosen once per scan.

@@ -8,6 +8,7 @@
 //
 // Identity and integer keys get their label texts after grouping, or, when
 // the caller defers them, only for the groups the finishing keeps.
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -204,6 +205,7 @@ bool InsertDistinct(rg_SQLJuGeFenZuXiang& group, const GroupShape& g, int32_t ag
 }  // namespace
 
 const char kSqlKeyPartSeparator = '\x01';
+SqlAggregateTimes* gSqlAggregateTimes = nullptr;
 
 GroupShape ChooseGroupShape(const rg_SQLPGChaXunJiHua& plan) {
   GroupShape g;
@@ -320,6 +322,7 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
     if (errorText) *errorText = kSqlSortNoMemory;
     return false;
   }
+  const auto passStart = std::chrono::steady_clock::now();
   rg_Zemlok_ShuJuKu::RowTest test;
   test.function = &RowPass;
   test.pass[0] = reinterpret_cast<intptr_t>(&s);
@@ -328,6 +331,18 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
                                               static_cast<tbb::task_arena*>(context.taskArena),
                                               static_cast<tbb::task_group_context*>(context.taskGroup), workers,
                                               s.ids, n, nullptr, test);
+  const auto groupingStart = std::chrono::steady_clock::now();
+  if (gSqlAggregateTimes)
+    gSqlAggregateTimes->rowPassMs = std::chrono::duration<double, std::milli>(groupingStart - passStart).count();
+  // Grouping time, whichever way the grouping ends.
+  struct GroupingClock {
+    std::chrono::steady_clock::time_point start;
+    ~GroupingClock() {
+      if (gSqlAggregateTimes)
+        gSqlAggregateTimes->groupingMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+  } groupingClock{groupingStart};
   if (Cancelled(host)) {
     if (errorText) *errorText = kSqlCancelled;
     return false;

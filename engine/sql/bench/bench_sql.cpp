@@ -13,10 +13,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/database/changes.h"
 #include "engine/database/database.h"
+#include "engine/sql/sql_aggregate.h"
+#include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_readers.h"
@@ -71,16 +74,106 @@ size_t PrivateBytes() {
 
 }  // namespace
 
+// Aggregate queries through RunSqlQuery with the time of each phase, the
+// groups checked against a one-thread pass; GROUP BY ID's memory per group.
+void RunAggregateRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const zem::db::PagedArray<int32_t>& order,
+                      int runs) {
+  const int aggRuns = std::max(3, std::min(runs, 21));
+  // One-thread expectations: counts per extension, sums per parent folder.
+  std::unordered_map<std::string, int64_t> perExt;
+  std::unordered_map<int64_t, int64_t> perParent;
+  int64_t soCount = 0, configCount = 0;
+  for (int32_t i = 0; i < order.count(); ++i) {
+    const zem::FileId id = order.data()[i];
+    if (id < 0 || !db.IsIdValid(id)) continue;
+    const std::string ext = SqlColumnTextValue(db, id, kColExt, nullptr, -1).str();
+    if (!ext.empty()) ++perExt[ext];
+    perParent[db.GetParent(id)] += SqlColumnIntValue(db, id, kColSize);
+    soCount += ext == "so";
+    configCount += SqlColumnTextValue(db, id, kColFName, nullptr, -1).str().find("config") != std::string::npos;
+  }
+  auto topValues = [](std::vector<int64_t> v, size_t k) {
+    std::sort(v.rbegin(), v.rend());
+    v.resize(std::min(v.size(), k));
+    return v;
+  };
+  std::vector<int64_t> extCounts, parentSums;
+  for (const auto& [k, v] : perExt) extCounts.push_back(v);
+  for (const auto& [k, v] : perParent) parentSums.push_back(v);
+  const struct {
+    const char* sql;
+    std::vector<int64_t> want;  // the first aggregate of each output group, in order
+  } queries[] = {
+      {"SELECT COUNT(*) FROM alltable WHERE Ext = 'so'", {soCount}},
+      {"SELECT COUNT(*) FROM alltable WHERE FName LIKE '%config%'", {configCount}},
+      {"SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 20", topValues(extCounts, 20)},
+      {"SELECT ParentPath, SUM(Size) AS total FROM alltable GROUP BY ParentPath ORDER BY total DESC LIMIT 20",
+       topValues(parentSums, 20)},
+      {"SELECT ID, COUNT(*) FROM alltable GROUP BY ID", {}},
+  };
+  SqlAggregateTimes times;
+  gSqlAggregateTimes = &times;
+  for (const auto& q : queries) {
+    rg_SQLPGChaXunJiHua plan;
+    std::string err;
+    int32_t pos;
+    if (!CompileSqlText(q.sql, plan, {}, &err, &pos)) {
+      std::printf("%s: %s\n", q.sql, err.c_str());
+      continue;
+    }
+    std::vector<double> total, pass, grouping, finish, output;
+    std::string check;
+    size_t bytesPerGroup = 0;
+    int32_t groups = 0, outRows = 0;
+    for (int round = 0; round <= aggRuns; ++round) {
+      zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int ids;
+      rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei out;
+      const size_t before = PrivateBytes();
+      const auto t0 = Clock::now();
+      const bool ok = RunSqlQuery(nullptr, db, plan, SqlIdView(order), ids, out, &err);
+      const double t = Micros(t0, Clock::now()) / 1000;
+      if (!ok) {
+        std::printf("%s: %s\n", q.sql, err.c_str());
+        break;
+      }
+      groups = out.groups.count;
+      outRows = out.GetRowCount();
+      if (groups > 0) bytesPerGroup = (PrivateBytes() - std::min(PrivateBytes(), before)) / size_t(groups);
+      if (round == 0) {
+        std::vector<int64_t> got;
+        for (int32_t g = 0; g < groups; ++g) got.push_back(GroupAggregateValue(plan, *out.groups.At(g), 0));
+        check = q.want.empty() ? (groups == int32_t(order.count()) ? " (checked)" : " (GROUPS DIFFER)")
+                               : got == q.want ? " (checked)" : " (GROUPS DIFFER)";
+        continue;  // the first run warms up
+      }
+      total.push_back(t);
+      pass.push_back(times.rowPassMs);
+      grouping.push_back(times.groupingMs);
+      finish.push_back(times.finishMs);
+      output.push_back(times.outputRowsMs);
+    }
+    if (total.empty()) continue;
+    std::printf("%s\n  median %8.2f ms, fastest %8.2f ms (row pass %.2f, grouping %.2f, finishing %.2f of which "
+                "output rows %.2f); %d groups, %d output rows, %zu bytes per group held%s\n",
+                q.sql, Median(total), *std::min_element(total.begin(), total.end()), Median(pass), Median(grouping),
+                Median(finish), Median(output), groups, outRows, bytesPerGroup, check.c_str());
+  }
+  gSqlAggregateTimes = nullptr;
+}
+
 int main(int argc, char** argv) {
   int runs = 201, rows = 1000000;
   for (int i = 1; i + 1 < argc; ++i) {
     if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--rows")) rows = std::atoi(argv[++i]);
   }
+  bool aggregatesOnly = false;
+  for (int i = 1; i < argc; ++i) aggregatesOnly = aggregatesOnly || !std::strcmp(argv[i], "--aggregates");
   SYSTEM_INFO si;
   GetSystemInfo(&si);
   std::printf("processors %lu, runs %d\n", si.dwNumberOfProcessors, runs);
 
+  if (!aggregatesOnly) {
   CompileSplit("plain", "SELECT * FROM alltable LIMIT 100", runs);
   CompileSplit("typical",
                "SELECT Path, Size FROM alltable WHERE Ext IN ('jpg', 'png') AND Size > '1M' AND ModTime >= "
@@ -110,6 +203,8 @@ int main(int argc, char** argv) {
                 PrivateBytes() / 1024);
   }
 
+  }
+
   // A synthetic table: drive C:, 1000 top folders, each with 10 sub-folders
   // of files, the rest of the rows spread over them.
   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
@@ -134,6 +229,11 @@ int main(int argc, char** argv) {
   }
   std::printf("table: %d rows, filled in %.0f ms\n", db.RowCount(), Micros(f0, Clock::now()) / 1000);
 
+  const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
+  if (aggregatesOnly) {
+    RunAggregateRows(db, order, runs);
+    return 0;
+  }
   const struct {
     const char* name;
     int32_t column;
@@ -177,7 +277,6 @@ int main(int argc, char** argv) {
   }
   // Plain queries through RunSqlQuery over the default order (all workers);
   // counts checked against a one-thread pass of the WHERE program.
-  const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
   const char* queries[] = {
       "SELECT Path, Size FROM alltable ORDER BY Size DESC LIMIT 100",
       "SELECT * FROM alltable WHERE Ext = 'so'",
@@ -225,5 +324,6 @@ int main(int argc, char** argv) {
                 *std::min_element(ms.begin(), ms.end()), count,
                 expected < 0 ? "" : expected == count ? " (checked)" : " (COUNT DIFFERS)");
   }
+  RunAggregateRows(db, order, runs);
   return 0;
 }
