@@ -172,6 +172,8 @@ class LuaResultLink {
 // object implements it).
 using LuaResultResolver = std::function<LuaResultLink*(EngineResult*)>;
 LuaResultLink* DefaultResolveLuaResult(EngineResult* result);
+// An adapter over the engine's result object; null for another kind.
+std::unique_ptr<LuaResultLink> MakeResultObjectLink(EngineResult* result);
 
 // Names of the 22 fixed group statistics (itemCount ... compressedOrEncryptedCount).
 extern const char* const kGroupStatNames[22];
@@ -300,6 +302,7 @@ class rg_LuaSouSuoCanShu {
   int32_t RunExec(IdList& out);
   void ReleaseVms();
   std::string FirstError() const;
+  LuaResultLink* Link() const { return link_; }
 
   int32_t Prepared() const { return prepared_; }
   int32_t WorkerCount() const { return workerCount_; }
@@ -331,6 +334,8 @@ class rg_LuaSouSuoCanShu {
   int32_t prepared_ = 0;
   std::string firstError_;
   mutable std::mutex lock_;
+  LuaResultLink* link_ = nullptr;
+  std::unique_ptr<LuaResultLink> ownedLink_;
 };
 
 // ---- Sandbox and conversions ----

@@ -144,6 +144,11 @@ int32_t rg_LuaSouSuoCanShu::Prepare(rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei
   }
   workerCount_ = count;
   LuaResultLink* link = result && resolver ? resolver(result) : nullptr;
+  if (result && !link) {
+    ownedLink_ = MakeResultObjectLink(result);
+    link = ownedLink_.get();
+  }
+  link_ = link;
   // 4-5. Records first: their addresses go into the states' extra space.
   contexts_.reserve(size_t(count));
   for (int32_t j = 0; j < count; ++j) {

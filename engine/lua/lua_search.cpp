@@ -29,7 +29,7 @@ class LuaSearchHost : public LuaSearch {
   void ReleaseVms() override { params_.ReleaseVms(); }
   std::string FirstError() override { return params_.FirstError(); }
   int32_t SortByColumn(IdList& ids, const std::string& column, bool ascending) override {
-    LuaResultLink* link = result_ && params_.resolver ? params_.resolver(result_) : nullptr;
+    LuaResultLink* link = params_.Link();
     if (!link || !result_) return 0;
     rg_LuaVMShangXiaWen* c = params_.Context(0);
     rg_WenJianShuJuKu* db = c ? c->database : nullptr;
