@@ -368,6 +368,70 @@ ZEM_API int ZEM_CALL zem_result_GetCount(zem_result* result);
 ZEM_API int ZEM_CALL zem_result_CopyFileIdsByRange(zem_result* result, int start, int* ids, int capacity);
 /* searchType, the recorded ZemSearchType (fails: null: 0) */
 ZEM_API int ZEM_CALL zem_result_GetSearchType(zem_result* result);
+/* none (fails: none) */
+ZEM_API void ZEM_CALL zem_result_SetSortField(zem_result* result, const char* fieldName, int ascending);
+/* const char* sort field name (UTF-8) (fails: "") */
+ZEM_API const char* ZEM_CALL zem_result_GetSortField(zem_result* result);
+/* const char* JSON array of names (fails: "[]") */
+ZEM_API const char* ZEM_CALL zem_result_GetAllSortFieldArray(zem_result* result);
+/* int direction as set (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSortway(zem_result* result);
+/* int position in the result (fails: -1) */
+ZEM_API int ZEM_CALL zem_result_GetFileIdIndex(zem_result* result, int id);
+/* int ids removed (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_RemoveFileId(zem_result* result, int* ids, int count);
+/* int ids kept (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_ResetFileId(zem_result* result, int* ids, int count);
+/* int 1 (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_Clear(zem_result* result, int freeMemory);
+/* int 1 (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_SetSyncFileChange(zem_result* result, int follow);
+/* int the flag as stored (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_IsSyncFileChange(zem_result* result);
+/* int the limit stored (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_SetSnippetLimit(zem_result* result, int limit);
+/* int (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSnippetLimit(zem_result* result);
+/* const char* JSON array of column descriptions (fails: "[]") */
+ZEM_API const char* ZEM_CALL zem_result_GetLuaKeyArray(zem_result* result);
+/* const char* list of name and value pairs (fails: "") */
+ZEM_API const char* ZEM_CALL zem_result_GetLuaStats(zem_result* result, int id);
+/* 64-bit signed cell value (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetLuaNumber(zem_result* result, const char* columnName, int id);
+/* const char* cell text (fails: "") */
+ZEM_API const char* ZEM_CALL zem_result_GetLuaText(zem_result* result, const char* columnName, int id);
+/* int 1 written, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_IsLuaValueWritten(zem_result* result, const char* columnName, int id);
+/* int 1 added, 0 not added (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_SelectAdd(zem_result* result, int id);
+/* int 1 removed, 0 not selected (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_SelectRemove(zem_result* result, int id);
+/* none (fails: none) */
+ZEM_API void ZEM_CALL zem_result_SelectClear(zem_result* result);
+/* int 1 or 0 (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_IsSelected(zem_result* result, int id);
+/* int 1 or 0 (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_IsSelectedByIndex(zem_result* result, int position);
+/* int number of selected ids (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSelectedCount(zem_result* result);
+/* int ids copied (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_CopySelectedFileId(zem_result* result, int* buffer, int capacity);
+/* int 1 (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_SelectAll(zem_result* result);
+/* int rule id (fails: -1) */
+ZEM_API int ZEM_CALL zem_result_AddBoostPath(zem_result* result, const char* path, int score);
+/* int rule id (fails: -1) */
+ZEM_API int ZEM_CALL zem_result_AddBoostExt(zem_result* result, const char* extension, int score);
+/* int 1 (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_SetSelectedFilter(zem_result* result, const char* categories);
+/* const char* JSON array of category names (fails: "") */
+ZEM_API const char* ZEM_CALL zem_result_GetSelectedFilter(zem_result* result);
+/* const char* JSON array of the filter table (fails: "") */
+ZEM_API const char* ZEM_CALL zem_result_GetAllFilter(zem_result* result);
+/* none (fails: none) */
+ZEM_API void ZEM_CALL zem_result_SetUserValue(zem_result* result, void* value);
+/* void* the stored value (fails: null) */
+ZEM_API void* ZEM_CALL zem_result_GetUserValue(zem_result* result);
 /* compact JSON text with all fourteen members (fails: "{}": null result, busy, read lock not obtained) */
 ZEM_API const char* ZEM_CALL zem_result_GetSearchSettings(zem_result* result);
 /* 1 when applied (fails: 0: null result; null or non-object text: 30; busy; read lock: 35) */
@@ -376,6 +440,70 @@ ZEM_API int ZEM_CALL zem_result_SetSearchSettings(zem_result* result, const char
 ZEM_API const char* ZEM_CALL zem_result_GetMatchKeywords(zem_result* result, const char* text);
 /* compact JSON object "文件名", "文件夹", "别名" (fails: "{}": null result, busy, read lock, id not a valid row) */
 ZEM_API const char* ZEM_CALL zem_result_GetMatchKeywordsEx(zem_result* result, int id);
+/* int32 number of columns (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSQLFieldCount(zem_result* result);
+/* int32 number of rows (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSQLRowCount(zem_result* result);
+/* column name (text) (fails: "") */
+ZEM_API const char* ZEM_CALL zem_result_GetSQLFieldName(zem_result* result, int column);
+/* ZemSqlFieldType (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSQLFieldType(zem_result* result, int column);
+/* cell of a text column (text) (fails: "") */
+ZEM_API const char* ZEM_CALL zem_result_GetSQLTextValue(zem_result* result, int column, int row);
+/* cell of an int64 column (int64) (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_result_GetSQLInt64Value(zem_result* result, int column, int row);
+/* cell of an int32 column (int32) (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSQLIntValue(zem_result* result, int column, int row);
+/* int32 number of groups (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSQLGroupCount(zem_result* result);
+/* integer key (int64) (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_result_GetSQLGroupKeyInt64(zem_result* result, int group);
+/* key text (see Algorithms) (fails: "") */
+ZEM_API const char* ZEM_CALL zem_result_GetSQLGroupKeyText(zem_result* result, int group);
+/* COUNT (int64) (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_result_GetSQLGroupCountValue(zem_result* result, int group);
+/* SUM (int64) (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_result_GetSQLGroupSum(zem_result* result, int group);
+/* MIN (int64) (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_result_GetSQLGroupMin(zem_result* result, int group);
+/* MAX (int64) (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_result_GetSQLGroupMax(zem_result* result, int group);
+/* int32 number of aggregate values (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSQLGroupAggCount(zem_result* result, int group);
+/* aggregate value k (int64), in SELECT order (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_result_GetSQLGroupAggValue(zem_result* result, int group, int k);
+/* number of distinct texts (int64) (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_result_GetSQLGroupDistinctTextCount(zem_result* result, int group);
+/* number of distinct integers (int64) (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_result_GetSQLGroupDistinctIntCount(zem_result* result, int group);
+/* int32 number of member ids (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSQLGroupMemberCount(zem_result* result, int group);
+/* member k (FileId) (fails: -1) */
+ZEM_API int ZEM_CALL zem_result_GetSQLGroupMemberId(zem_result* result, int group, int k);
+/* 22, the number of zem_group_stat_type values (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSQLGroupStatCount(zem_result* result);
+/* name of the statistic (text) (fails: "": null result, or a statistic outside ) */
+ZEM_API const char* ZEM_CALL zem_result_GetSQLGroupStatName(zem_result* result, int statistic);
+/* value of the statistic for the group (int64) (fails: 0) */
+ZEM_API int64_t ZEM_CALL zem_result_GetSQLGroupStat(zem_result* result, int group, int statistic);
+/* 1 when the statistic can carry information for the result's database, else 0 (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_IsSQLGroupStatEnabled(zem_result* result, int statistic);
+/* int32 number of ORDER BY columns (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSQLSortColumnCount(zem_result* result);
+/* name of ORDER BY column k (text) (fails: "") */
+ZEM_API const char* ZEM_CALL zem_result_GetSQLSortColumnName(zem_result* result, int k);
+/* int32 descending flag of ORDER BY column k (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSQLSortDescending(zem_result* result, int k);
+/* int32 aggregate flag: 1 while the output holds groups (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_IsSQLAggregate(zem_result* result);
+/* SQL error message (text; empty when none) (fails: "") */
+ZEM_API const char* ZEM_CALL zem_result_GetSQLErrorMessage(zem_result* result);
+/* int32 position of the error span (fails: -1) */
+ZEM_API int ZEM_CALL zem_result_GetSQLErrorPosition(zem_result* result);
+/* int32 length of the error span (fails: 0) */
+ZEM_API int ZEM_CALL zem_result_GetSQLErrorLength(zem_result* result);
+/* one page of the output as compact JSON text (Part 8.106) (fails: the empty text for a null result) */
+ZEM_API const char* ZEM_CALL zem_result_GetSQLJson(zem_result* result, int start, int limit);
 /* adds a function for the states of this result's later searches (after the process-wide ones); error 30 as zem_lua_RegisterFunction, 70 for a result being destroyed (fails: 0) */
 ZEM_API int ZEM_CALL zem_result_LuaRegisterFunction(zem_result* result, const char* tableName, const char* functionName, int (*function)(lua_State* L));
 /* removes the result's items of the table (and name); 1 when one was removed; error 30 for a null table name, 70 for a result being destroyed (fails: 0) */
