@@ -18,3 +18,10 @@ if(ZEM_HAVE_DEPS AND BUILD_TESTING)
   target_link_libraries(engine_results_tests PRIVATE zem_results zem_search_query zem_search_testing)
   zem_add_gtest(engine_results_tests PREFIX engine.results.)
 endif()
+
+# The result C functions (engine/api/result_c.cpp, result_settings_c.cpp).
+if(ZEM_HAVE_DEPS AND BUILD_TESTING)
+  add_executable(engine_results_api_tests tests/result_api_test.cpp)
+  target_link_libraries(engine_results_api_tests PRIVATE zem_api zem_search_testing zem_search_wired zem_changes)
+  zem_add_gtest(engine_results_api_tests PREFIX engine.api.)
+endif()
