@@ -94,7 +94,7 @@ void SearchExecutor::RunSqlPlan(rg_WenJianSouSuoLei& engine, EngineResult& resul
     ran = sql.ExecuteWherePlan(plan, run, candidates.ids, candidates.count, ids) != 0;
     if (ran && plan.needsFinish) finished = sql.RunSqlPlan(plan, run, ids, *output, &finishError) != 0;
   }
-  if (!ran) return failWith("PG SQL向量执行失败");    // 6.
+  if (!ran) return failWith(params.sqlRunError.empty() ? std::string("PG SQL向量执行失败") : params.sqlRunError);  // 6.
   if (!finished) return failWith(finishError);          // 5.
   // 7. Order and aggregate marks.
   if (!plan.orderColumns.empty()) result.SetSqlSortColumns(plan.orderColumns, plan.orderAscending);

@@ -241,6 +241,8 @@ class rg_BingHangSouSuoCanShu : public rg_Zemlok_ShuJuKu::ScanSearchParams {
 
   // ---- Not written out with the others ----
   std::string sqlErrorText;
+  // Why the SQL run failed, when the runner knows better than "PG SQL向量执行失败".
+  std::string sqlRunError;
   // Path-plan index tables: per group {first term, term count}; per term
   // {first entry, entry count}; per entry {first chain index, chain length}.
   std::vector<int32_t> groupFirstTerm, groupTermCount;

@@ -5,10 +5,12 @@
 
 #include <memory>
 
+#include "engine/search/drive_services.h"
 #include "engine/search/engine.h"
 #include "engine/search/executor.h"
 #include "engine/results/result_object.h"
 #include "engine/lua/lua_host.h"
+#include "engine/search/sql_adapter.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 
@@ -18,7 +20,10 @@ using rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::SearchServices;
 void InstallEngineServices(rg_WenJianSouSuoLei& engine) {
   SearchServices services;
   services.newLua = [] { return rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu::NewLuaSearch(); };
+  services.sql = &EngineSqlRunner();
   engine.SetSearchRunner(std::make_unique<SearchExecutor>(std::move(services)));
+  engine.SetChangeTracker(MakeSyncChangeTracker(engine));
+  engine.SetDriveIndexer(MakeVolumeDriveIndexer());
   engine.SetResultFactory([] { return new rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo(); });
 }
 

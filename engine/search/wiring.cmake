@@ -3,6 +3,29 @@
 # links what zem_search itself cannot (those parts depend on zem_search).
 if(ZEM_HAVE_DEPS)
   zem_engine_library(zem_search_wired
-    services.cpp)
-  target_link_libraries(zem_search_wired PUBLIC zem_search zem_search_query zem_sql zem_lua zem_results)
+    drive_services.cpp
+    services.cpp
+    sql_adapter.cpp)
+  target_link_libraries(zem_search_wired PUBLIC zem_search zem_search_query zem_sql zem_lua zem_results zem_changes
+                      zem_indexing_volume)
+
+  if(BUILD_TESTING)
+    add_executable(engine_search_wired_tests
+      tests/services_test.cpp
+      $<TARGET_OBJECTS:zem_engine_resources>)
+    target_link_libraries(engine_search_wired_tests PRIVATE zem_search_wired zem_search_testing)
+    zem_add_gtest(engine_search_wired_tests PREFIX engine.search.)
+
+    # On the indexing tests' fixture drives (X: is an NTFS image read raw).
+    add_executable(engine_search_wired_drive_tests
+      tests/services_drive_test.cpp
+      $<TARGET_OBJECTS:zem_engine_resources>)
+    target_link_libraries(engine_search_wired_drive_tests PRIVATE zem_search_wired zem_search_testing zem_gtest_main)
+    gtest_discover_tests(engine_search_wired_drive_tests
+      TEST_PREFIX engine.search.
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED zem_indexing_drives RESOURCE_LOCK zem_indexing_drives
+      WORKING_DIRECTORY $<TARGET_FILE_DIR:engine_search_wired_drive_tests>)
+  endif()
 endif()

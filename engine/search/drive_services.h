@@ -1,0 +1,15 @@
+// The rebuild driver's ChangeTracker and DriveIndexer on the real parts:
+// the sync updater (USN journal watchers, the directory watcher, the file
+// sync thread) and the two walkers (the NTFS volume enumerator and the
+// removable-drive walker). Installed by InstallEngineServices.
+#pragma once
+#include <memory>
+
+#include "engine/search/rebuild.h"
+
+namespace rg_Zemlok_WenJianSouSuo {
+
+std::unique_ptr<ChangeTracker> MakeSyncChangeTracker(rg_WenJianSouSuoLei& engine);
+std::unique_ptr<DriveIndexer> MakeVolumeDriveIndexer();
+
+}  // namespace rg_Zemlok_WenJianSouSuo

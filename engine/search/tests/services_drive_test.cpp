@@ -1,0 +1,109 @@
+// The engine with its real services on the fixture drive X: (an NTFS image
+// read raw): a partial rebuild through the engine object gives the image's
+// manifest rows, and searches of each mode then find its files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/message_box.h"
+#include "engine/search/engine.h"
+#include "engine/search/services.h"
+#include "engine/search/testing/engine_fixture.h"
+#include "engine/search/testing/minimal_result.h"
+#include "engine/textkit/text/text_utils.h"
+
+namespace {
+
+using rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei;
+using rg_Zemlok_WenJianSouSuo::testing::MinimalResult;
+using rg_Zemlok_WenJianSouSuo::testing::WaitUntil;
+
+// Manifest paths ("X:\a\b.txt"), folders included.
+std::set<std::string> ManifestPaths() {
+  std::ifstream in("T:\\indexing-drives\\ntfs-c4096.manifest", std::ios::binary);
+  std::set<std::string> paths;
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t tab = line.rfind('\t');
+    std::string path = "X:\\" + line.substr(tab + 1);
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    paths.insert(path);
+  }
+  return paths;
+}
+
+class WiredDrives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zem::SetMessageBoxRecording(true);
+    zem::TakeRecordedMessageBoxes();
+    engine = new rg_WenJianSouSuoLei();
+    rg_Zemlok_WenJianSouSuo::InstallEngineServices(*engine);
+    // The recording result in place of the real one the services install.
+    engine->SetResultFactory([] { return new MinimalResult(); });
+    engine->lock.WriteLock();
+    for (const wchar_t* f : {L"文件评分", L"文件大小", L"修改时间", L"别名", L"文件属性", L"创建时间", L"访问时间"})
+      engine->database.AddField(f, L"");
+    engine->database.ResetFieldTable();
+    engine->lock.WriteUnlock();
+    ASSERT_TRUE(engine->StartSearchThread());
+  }
+  void TearDown() override { rg_WenJianSouSuoLei::Destroy(engine); }
+
+  std::vector<std::string> Search(const std::wstring& query, int32_t type) {
+    auto* r = static_cast<MinimalResult*>(engine->CreateResult());
+    EXPECT_NE(r, nullptr);
+    if (!r) return {};
+    const int32_t fp = engine->SubmitQuery(r, query, type, nullptr, 0);
+    EXPECT_GT(fp, 0);
+    EXPECT_TRUE(WaitUntil([&] { return r->input.completedFingerprint.load() == fp; }));
+    std::vector<std::string> paths;
+    for (int32_t id : r->Ids()) paths.push_back(zem::Utf16ToUtf8(engine->GetFilePath(id)));
+    return paths;
+  }
+
+  rg_WenJianSouSuoLei* engine = nullptr;
+};
+
+TEST_F(WiredDrives, PartialRebuildOfXGivesTheManifestAndSearchesFindIt) {
+  const std::set<std::string> manifest = ManifestPaths();
+  ASSERT_GT(manifest.size(), 100u);
+  engine->PushScanPath(L"X:\\");
+  zem::Text error;
+  ASSERT_EQ(engine->RequestRebuild(&error, 0, 0), 1) << zem::Utf16ToUtf8(error);
+
+  std::set<std::string> rows;
+  const int32_t count = engine->database.RowCount();
+  for (int32_t id = 0; id < count; ++id) {
+    if (!engine->database.IsIdValid(id)) continue;
+    const std::string path = zem::Utf16ToUtf8(engine->GetFilePath(id));
+    if (path.size() > 3 && path.compare(0, 3, "X:\\") == 0 && path[3] != '$') rows.insert(path);
+  }
+  EXPECT_EQ(rows, manifest);
+
+  struct Case {
+    const wchar_t* query;
+    int32_t type;
+    size_t count;
+    const char* oneOf;  // a path among the found
+  };
+  const Case cases[] = {
+      {L"LongFileName.text", 0, 1, "X:\\LongFileName.text"},
+      {L"^hard-link-number-[0-9]+-of-sixty\\.bin$", 1, 60, "X:\\many\\hard-link-number-7-of-sixty.bin"},
+      {L"SELECT * FROM alltable WHERE FName LIKE '%link%.txt' AND Size = 10", 2, 2, "X:\\a\\linked.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zem::Utf16ToUtf8(c.query));
+    const std::vector<std::string> found = Search(c.query, c.type);
+    EXPECT_EQ(found.size(), c.count);
+    EXPECT_NE(std::find(found.begin(), found.end(), c.oneOf), found.end());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The engine with its real services (InstallEngineServices): searches of
+// every mode run through the search thread, the real executor and the SQL
+// engine over a small table.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/database/changes.h"
+#include "engine/database/default_order.h"
+#include "engine/foundation/message_box.h"
+#include "engine/search/engine.h"
+#include "engine/search/services.h"
+#include "engine/search/sql_output_list.h"
+#include "engine/search/testing/engine_fixture.h"
+#include "engine/search/testing/minimal_result.h"
+#include "engine/textkit/text/text_utils.h"
+
+namespace {
+
+using Paths = std::vector<std::string>;
+
+using rg_Zemlok_WenJianSouSuo::IdList;
+using rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei;
+using rg_Zemlok_WenJianSouSuo::SqlOutputList;
+using rg_Zemlok_WenJianSouSuo::testing::MinimalResult;
+using rg_Zemlok_WenJianSouSuo::testing::WaitUntil;
+
+// Keeps the shape of the SQL output it was handed.
+class OutputResult : public MinimalResult {
+ public:
+  void PublishResults(IdList& ids, int32_t fingerprint, SqlOutputList* output) override {
+    outputRows = output ? output->cells.GetRowCount() : -1;
+    outputColumns = output ? output->cells.columnNames : std::vector<std::string>();
+    MinimalResult::PublishResults(ids, fingerprint, output);
+  }
+  std::atomic<int32_t> outputRows{-1};
+  std::vector<std::string> outputColumns;
+  std::vector<std::string> sqlSortColumns;
+  std::vector<int32_t> sqlSortAscending;
+  void SetSqlSortColumns(const std::vector<std::string>& c, const std::vector<int32_t>& a) override {
+    sqlSortColumns = c;
+    sqlSortAscending = a;
+  }
+};
+
+struct FileSpec {
+  const char* path;
+  int64_t size;
+};
+
+class WiredEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zem::SetMessageBoxRecording(true);
+    zem::TakeRecordedMessageBoxes();
+    engine = new rg_WenJianSouSuoLei();
+    rg_Zemlok_WenJianSouSuo::InstallEngineServices(*engine);
+    // The recording result in place of the real one the services install.
+    engine->SetResultFactory([] { return new OutputResult(); });
+    auto& db = engine->database;
+    engine->lock.WriteLock();
+    for (const wchar_t* f : {L"文件评分", L"文件大小", L"修改时间", L"别名", L"文件属性", L"创建时间", L"访问时间"})
+      db.AddField(f, L"");
+    db.ResetFieldTable();
+    engine->lock.WriteUnlock();
+    const FileSpec files[] = {
+        {"C:\\docs\\report.txt", 300}, {"C:\\docs\\readme.md", 50},   {"C:\\docs\\中国.txt", 700},
+        {"C:\\src\\main.cpp", 1200},   {"C:\\src\\util.cpp", 90},     {"C:\\src\\lib\\libz.so.1", 5000},
+        {"C:\\src\\lib\\notes.txt", 10},
+    };
+    for (const FileSpec& f : files) Add(f.path, f.size);
+    engine->lock.WriteLock();
+    db.NameStore().Sorted().Rebuild(true);
+    db.RebuildTreeIndexes();
+    rg_Zemlok_ShuJuKu::BuildDefaultOrder(db);
+    engine->lock.WriteUnlock();
+    ASSERT_TRUE(engine->StartSearchThread());
+  }
+  void TearDown() override { rg_WenJianSouSuoLei::Destroy(engine); }
+
+  void Add(const std::string& path, int64_t size) {
+    auto& db = engine->database;
+    engine->lock.WriteLock();
+    zem::FileId parent = -1;
+    std::string prefix;
+    size_t start = 0;
+    for (;;) {
+      const size_t k = path.find('\\', start);
+      const std::string name = path.substr(start, k == std::string::npos ? std::string::npos : k - start);
+      prefix += (prefix.empty() ? "" : "\\") + name;
+      const bool folder = k != std::string::npos;
+      auto it = ids.find(prefix);
+      if (it == ids.end()) {
+        const int32_t index = db.NameStore().FindOrAddName({name.c_str(), int32_t(name.size())});
+        const uint8_t type = folder ? 255 : engine->fileTypeFilter.TypeOfName(name);
+        const zem::FileId id = rg_Zemlok_ShuJuKu::AddRow(db, index, parent, 0, type, folder ? 0 : size, 45000.0,
+                                                        45000.0, 45000.0, folder ? 0x10 : 0x20, 0);
+        it = ids.emplace(prefix, id).first;
+      }
+      parent = it->second;
+      if (!folder) break;
+      start = k + 1;
+    }
+    engine->lock.WriteUnlock();
+  }
+
+  OutputResult& NewResult() { return *static_cast<OutputResult*>(engine->CreateResult()); }
+
+  // Submits from the test thread and waits for the run to complete.
+  void Run(OutputResult& r, const std::wstring& query, int32_t type) {
+    const int32_t fp = engine->SubmitQuery(&r, query, type, nullptr, 0);
+    ASSERT_GT(fp, 0);
+    ASSERT_TRUE(WaitUntil([&] { return r.input.completedFingerprint.load() == fp; }));
+  }
+  std::vector<std::string> PathsOf(const OutputResult& r) {
+    std::vector<std::string> out;
+    for (int32_t id : r.Ids()) out.push_back(zem::Utf16ToUtf8(engine->GetFilePath(id)));
+    return out;
+  }
+
+  rg_WenJianSouSuoLei* engine = nullptr;
+  std::map<std::string, zem::FileId> ids;
+};
+
+
+
+TEST_F(WiredEngine, EveryModeFindsTheTablesFiles) {
+  struct Case {
+    const wchar_t* query;
+    int32_t type;
+    Paths expected;  // in the default order (name, ascending)
+  };
+  const Case cases[] = {
+      {L"*.txt", 0, {"C:\\src\\lib\\notes.txt", "C:\\docs\\report.txt", "C:\\docs\\中国.txt"}},
+      {L"c:\\src\\*.cpp", 0, {"C:\\src\\main.cpp", "C:\\src\\util.cpp"}},
+      {L"\\.so\\.[0-9]+$", 1, {"C:\\src\\lib\\libz.so.1"}},
+      {L"SELECT * FROM alltable WHERE Ext = 'cpp'", 2, {"C:\\src\\main.cpp", "C:\\src\\util.cpp"}},
+      {L"SELECT * FROM alltable WHERE Size > 500 AND IsDir = 0", 2,
+       {"C:\\src\\lib\\libz.so.1", "C:\\src\\main.cpp", "C:\\docs\\中国.txt"}},
+      {L"SELECT * FROM alltable WHERE ParentName = 'docs'", 2,
+       {"C:\\docs\\readme.md", "C:\\docs\\report.txt", "C:\\docs\\中国.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zem::Utf16ToUtf8(c.query));
+    OutputResult& r = NewResult();
+    Run(r, c.query, c.type);
+    ASSERT_FALSE(r.EventTypes().empty());
+    EXPECT_EQ(r.EventTypes().back(), 4);
+    EXPECT_EQ(PathsOf(r), c.expected);
+    engine->DestroyResult(&r, 0);
+  }
+}
+
+TEST_F(WiredEngine, SqlOrderByOrdersTheIdsAndMarksTheResult) {
+  OutputResult& r = NewResult();
+  Run(r, L"SELECT FName, Size FROM alltable WHERE IsDir = 0 AND Size >= 300 ORDER BY Size DESC", 2);
+  EXPECT_EQ(PathsOf(r), (Paths{"C:\\src\\lib\\libz.so.1", "C:\\src\\main.cpp", "C:\\docs\\中国.txt",
+                             "C:\\docs\\report.txt"}));
+  EXPECT_EQ(r.queryOrdered.load(), 1);
+  EXPECT_EQ(r.searchKind.load(), 2);
+  EXPECT_EQ(r.sqlSortColumns, std::vector<std::string>{"Size"});
+  EXPECT_EQ(r.sqlSortAscending, std::vector<int32_t>{0});
+  EXPECT_EQ(r.outputRows.load(), 4);
+  EXPECT_EQ(r.outputColumns, (std::vector<std::string>{"fname", "size"}));
+
+  Run(r, L"SELECT * FROM alltable WHERE Size = 90", 2);
+  EXPECT_EQ(PathsOf(r), Paths{"C:\\src\\util.cpp"});
+  EXPECT_EQ(r.queryOrdered.load(), 0);
+}
+
+TEST_F(WiredEngine, SqlThatDoesNotCompileRaisesEvent12WithThePosition) {
+  struct Case {
+    const wchar_t* query;
+    const char* message;  // part of the error object
+  };
+  const Case cases[] = {
+      {L"SELECT * FROM alltable WHERE", "SQL错误"},
+      {L"SELECT * FROM alltable WHERE NoSuchColumn = 1", "SQL错误"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zem::Utf16ToUtf8(c.query));
+    OutputResult& r = NewResult();
+    Run(r, c.query, 2);
+    const auto events = r.Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().type, 12);
+    EXPECT_NE(events.back().text.find(c.message), std::string::npos) << events.back().text;
+    EXPECT_NE(events.back().text.find("出错位置"), std::string::npos);
+    for (const auto& e : events) EXPECT_NE(e.type, 4);
+    engine->DestroyResult(&r, 0);
+  }
+}
+
+TEST_F(WiredEngine, StagedSearchRunsAnSqlStageThenAWildcardStage) {
+  OutputResult& r = NewResult();
+  Run(r,
+      L"[{\"搜索模式\":\"SQL\",\"搜索词\":\"SELECT * FROM alltable WHERE Size >= 300\"},"
+      L"{\"搜索模式\":\"通配符\",\"搜索词\":\"*.txt\"}]",
+      -2);
+  EXPECT_EQ(r.EventTypes().back(), 4);
+  EXPECT_EQ(PathsOf(r), (Paths{"C:\\docs\\report.txt", "C:\\docs\\中国.txt"}));
+}
+
+TEST_F(WiredEngine, LuaFilterThatDoesNotCompileRaisesEvent12) {
+  OutputResult& r = NewResult();
+  Run(r, L"return (((", -3);
+  const auto events = r.Events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().type, 12);
+  EXPECT_NE(events.back().text.find("Lua"), std::string::npos) << events.back().text;
+}
+
+}  // namespace
