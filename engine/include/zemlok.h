@@ -397,7 +397,7 @@ ZEM_API const char* ZEM_CALL zem_result_GetLuaKeyArray(zem_result* result);
 /* const char* list of name and value pairs (fails: "") */
 ZEM_API const char* ZEM_CALL zem_result_GetLuaStats(zem_result* result, int id);
 /* 64-bit signed cell value (fails: 0) */
-ZEM_API int ZEM_CALL zem_result_GetLuaNumber(zem_result* result, const char* columnName, int id);
+ZEM_API int64_t ZEM_CALL zem_result_GetLuaNumber(zem_result* result, const char* columnName, int id);
 /* const char* cell text (fails: "") */
 ZEM_API const char* ZEM_CALL zem_result_GetLuaText(zem_result* result, const char* columnName, int id);
 /* int 1 written, 0 not (fails: 0) */
