@@ -5,6 +5,7 @@
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/thread_buffers.h"
 #include "engine/foundation/threads/engine_startup.h"
+#include "engine/foundation/threads/rw_lock.h"
 #include "engine/foundation/win32.h"
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
@@ -12,7 +13,10 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   // A thread's return buffers die with it.
   if (reason == DLL_THREAD_DETACH) rg_Zemlok_API::rg_XianChengLuJingHuanChongGuanLi::ReleaseCurrent();
   // Unloaded by FreeLibrary: the threads' crash records go now (at process
-  // exit they are left to the system).
-  if (reason == DLL_PROCESS_DETACH && !reserved) rg_TolvarMoKuai_YiChangBuHuo::ReleaseThreadRecordsForUnload();
+  // exit they are left to the system), and so do their lock-depth tables.
+  if (reason == DLL_PROCESS_DETACH && !reserved) {
+    rg_TolvarMoKuai_YiChangBuHuo::ReleaseThreadRecordsForUnload();
+    zem::ReleaseLockTablesForUnload();
+  }
   return TRUE;
 }

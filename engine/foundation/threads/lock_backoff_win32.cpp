@@ -46,6 +46,31 @@ void LockTableSlotSet(void* table) {
   SetLastError(saved);
 }
 
+namespace {
+void (*g_destroyTable)(void*) = nullptr;
+
+void WINAPI DestroyTableAtExit(void* table) {
+  if (table && g_destroyTable) g_destroyTable(table);
+}
+
+DWORD TableOwnerSlot() {
+  static const DWORD slot = FlsAlloc(DestroyTableAtExit);
+  return slot;
+}
+}  // namespace
+
+void LockTableOwnUntilExit(void* table, void (*destroy)(void*)) {
+  g_destroyTable = destroy;
+  const DWORD saved = GetLastError();
+  // Without a slot the table stays with the thread until the process ends.
+  if (TableOwnerSlot() != FLS_OUT_OF_INDEXES) FlsSetValue(TableOwnerSlot(), table);
+  SetLastError(saved);
+}
+
+void ReleaseLockTablesForUnload() {
+  if (TableOwnerSlot() != FLS_OUT_OF_INDEXES) FlsFree(TableOwnerSlot());
+}
+
 uint32_t SaveLastError() { return GetLastError(); }
 void RestoreLastError(uint32_t code) { SetLastError(code); }
 

@@ -67,22 +67,18 @@ class DepthTable {
 
 // The thread's table hangs off one process-wide TLS slot (read straight from
 // the thread block; MinGW's emulated thread_local costs ~30 ns per access).
-// A thread_local reaper, touched once per thread, frees it at thread exit.
-struct TableReaper {
-  DepthTable* table = nullptr;
-  ~TableReaper() {
-    if (!table) return;
-    LockTableSlotSet(nullptr);
-    delete table;
-  }
-};
+// The system's thread-exit hook frees it: an emulated thread_local destructor
+// could run after the run-time had freed its storage under Wine.
+void DestroyThreadTable(void* table) {
+  if (LockTableSlotGet() == table) LockTableSlotSet(nullptr);
+  delete static_cast<DepthTable*>(table);
+}
 
 DepthTable& NewThreadTable() {
   const uint32_t lastError = SaveLastError();  // the runtime's TLS calls reset it
-  thread_local TableReaper reaper;
   auto* t = new DepthTable();
-  reaper.table = t;
   LockTableSlotSet(t);
+  LockTableOwnUntilExit(t, DestroyThreadTable);
   RestoreLastError(lastError);
   return *t;
 }

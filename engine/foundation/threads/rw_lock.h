@@ -110,5 +110,10 @@ void RestoreLastError(uint32_t code);
 // The process-wide TLS slot that holds each thread's lock-depth table.
 void* LockTableSlotGet();
 void LockTableSlotSet(void* table);
+// Hands the calling thread's new table to the system's thread-exit hook,
+// which calls destroy(table) when the thread ends.
+void LockTableOwnUntilExit(void* table, void (*destroy)(void*));
+// Before the library unloads: frees the tables and drops the exit hook.
+void ReleaseLockTablesForUnload();
 
 }  // namespace zem
