@@ -502,7 +502,7 @@ ZEM_API const char* ZEM_CALL zem_result_GetSQLErrorMessage(zem_result* result);
 ZEM_API int ZEM_CALL zem_result_GetSQLErrorPosition(zem_result* result);
 /* int32 length of the error span (fails: 0) */
 ZEM_API int ZEM_CALL zem_result_GetSQLErrorLength(zem_result* result);
-/* one page of the output as compact JSON text (Part 8.106) (fails: the empty text for a null result) */
+/* one page of the output as compact JSON text (fails: the empty text for a null result) */
 ZEM_API const char* ZEM_CALL zem_result_GetSQLJson(zem_result* result, int start, int limit);
 /* adds a function for the states of this result's later searches (after the process-wide ones); error 30 as zem_lua_RegisterFunction, 70 for a result being destroyed (fails: 0) */
 ZEM_API int ZEM_CALL zem_result_LuaRegisterFunction(zem_result* result, const char* tableName, const char* functionName, int (*function)(lua_State* L));
