@@ -247,8 +247,9 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     database.ResetFieldTable();
     rg_Zemlok_ShuJuKu::ResetDefaultOrder(database);
   }
+  // An empty table takes the fields chosen since it was laid out.
+  if (database.Fields().empty() || database.RowCount() == 0) database.ResetFieldTable();
   rg_Zemlok_ShuJuKu::StoreExcludedDirs(database, excludedDirs);
-  if (database.Fields().empty()) database.ResetFieldTable();
   database.DirNumberIndex().Rebuild();
   FillNameMap(database, names);
   const int64_t start = zem::PerformanceStampNs();

@@ -62,7 +62,7 @@ int main(void) {
 
   CHECK(Count(e, "LongFileName.text", 0, "LongFileName.text") == 1);
   CHECK(Count(e, "^hard-link-number-[0-9]+-of-sixty\\.bin$", 1, "hard-link-number-7-of-sixty.bin") == 60);
-  CHECK(Count(e, "SELECT * FROM alltable WHERE FName LIKE '%link%.txt'", 2, "linked.txt") >= 2);
+  CHECK(Count(e, "SELECT * FROM alltable WHERE FName LIKE '%link%.txt' AND Size = 10", 2, "linked.txt") == 2);
   CHECK(Count(e, "f.fname() == \"LongFileName.text\"", ZEM_KEYWORD_LUA, "LongFileName.text") == 1);
   CHECK(Count(e,
               "local t = {}\n"
