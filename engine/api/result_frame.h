@@ -11,23 +11,31 @@ namespace rg_Zemlok_API {
 // Error 72 ("停止搜索失败").
 constexpr int32_t kErrorCancelFailed = 72;
 
+// The result behind a handle, its use count held for the call.
+class HeldResult {
+  using Result = rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo;
+
+ public:
+  explicit HeldResult(const void* handle) : r_(Result::AcquireHandle(handle)) {}
+  ~HeldResult() { Result::ReleaseHandle(r_); }
+  HeldResult(const HeldResult&) = delete;
+  HeldResult& operator=(const HeldResult&) = delete;
+  Result* get() const { return r_; }
+
+ private:
+  Result* r_;
+};
+
 template <class R, class F>
 R WithResult(const void* handle, R failure, F&& work) noexcept {
-  using rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo;
-  rg_WenJianSouSuoJieGuo* r = nullptr;
   try {
-    r = rg_WenJianSouSuoJieGuo::AcquireHandle(handle);
+    HeldResult held(handle);
+    auto* r = held.get();
     if (!r) return failure;
     Engine* e = r->engine;
-    if (!e || !IsLiveEngine(e)) {
-      rg_WenJianSouSuoJieGuo::ReleaseHandle(r);
-      return failure;
-    }
-    R out = work(*r, *e);
-    rg_WenJianSouSuoJieGuo::ReleaseHandle(r);
-    return out;
+    if (!e || !IsLiveEngine(e)) return failure;
+    return work(*r, *e);
   } catch (...) {
-    rg_WenJianSouSuoJieGuo::ReleaseHandle(r);
     return failure;
   }
 }

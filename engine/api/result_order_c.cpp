@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/api/api_frame.h"
+#include "engine/api/result_frame.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/json/json.h"
 #include "engine/foundation/thread_buffers.h"
@@ -36,18 +37,6 @@ int32_t SortFieldOfName(const zem::Text& name) {
     if (name == kSortFieldNames[f]) return f;
   return -1;
 }
-
-class HeldResult {
- public:
-  explicit HeldResult(const void* handle) : r_(rg_WenJianSouSuoJieGuo::AcquireHandle(handle)) {}
-  ~HeldResult() { rg_WenJianSouSuoJieGuo::ReleaseHandle(r_); }
-  HeldResult(const HeldResult&) = delete;
-  HeldResult& operator=(const HeldResult&) = delete;
-  rg_WenJianSouSuoJieGuo* get() const { return r_; }
-
- private:
-  rg_WenJianSouSuoJieGuo* r_;
-};
 
 // Handle check, the function's tag (none for a null tag), then work(result,
 // engine). A result without an engine or a database fails.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/api/api_frame.h"
+#include "engine/api/result_frame.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/thread_buffers.h"
 #include "engine/include/zemlok.h"
@@ -18,18 +19,6 @@ using rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo;
 using Result = rg_WenJianSouSuoJieGuo;
 
 namespace {
-
-class HeldResult {
- public:
-  explicit HeldResult(const void* handle) : r_(rg_WenJianSouSuoJieGuo::AcquireHandle(handle)) {}
-  ~HeldResult() { rg_WenJianSouSuoJieGuo::ReleaseHandle(r_); }
-  HeldResult(const HeldResult&) = delete;
-  HeldResult& operator=(const HeldResult&) = delete;
-  rg_WenJianSouSuoJieGuo* get() const { return r_; }
-
- private:
-  rg_WenJianSouSuoJieGuo* r_;
-};
 
 enum class ReadFailure { Silent, Busy35 };
 enum class ResultLevel { Read, Write };

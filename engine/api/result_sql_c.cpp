@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/api/api_frame.h"
+#include "engine/api/result_frame.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/thread_buffers.h"
 #include "engine/include/zemlok.h"
@@ -17,19 +18,6 @@ using rg_Zemlok_SouSuoJieGuo1::SqlOutputReaders;
 using rg_Zemlok_SouSuoJieGuo1::SqlResultMembers;
 
 namespace {
-
-// The result behind a handle, its use count held for the call.
-class HeldResult {
- public:
-  explicit HeldResult(const void* handle) : r_(rg_WenJianSouSuoJieGuo::AcquireHandle(handle)) {}
-  ~HeldResult() { rg_WenJianSouSuoJieGuo::ReleaseHandle(r_); }
-  HeldResult(const HeldResult&) = delete;
-  HeldResult& operator=(const HeldResult&) = delete;
-  rg_WenJianSouSuoJieGuo* get() const { return r_; }
-
- private:
-  rg_WenJianSouSuoJieGuo* r_;
-};
 
 SqlOutputReaders ReadersOf(rg_WenJianSouSuoJieGuo& r) {
   SqlResultMembers m;

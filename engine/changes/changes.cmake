@@ -28,15 +28,14 @@ if(BUILD_TESTING)
     tests/usn_watcher_test.cpp
     tests/sync_apply_test.cpp
     tests/sync_updater_test.cpp
-    tests/changes_test_main.cpp
   )
   target_link_libraries(engine_changes_tests PRIVATE zem_changes)
-  zem_add_gtest(engine_changes_tests PREFIX engine.changes. TIMEOUT 60 NO_MAIN)
+  zem_add_gtest(engine_changes_tests PREFIX engine.changes. TIMEOUT 60)
 
   # Tests on drive W:, a folder of the build that the fixture maps into the
   # Wine prefix (the prefix made first, so its creation cannot wipe the map).
-  add_executable(engine_changes_drive_tests tests/folder_drive_test.cpp tests/changes_test_main.cpp)
-  target_link_libraries(engine_changes_drive_tests PRIVATE zem_changes GTest::gmock)
+  add_executable(engine_changes_drive_tests tests/folder_drive_test.cpp)
+  target_link_libraries(engine_changes_drive_tests PRIVATE zem_changes GTest::gmock zem_gtest_main)
   add_test(NAME engine.changes.FolderDriveFixture
            COMMAND sh -c "'${CMAKE_BINARY_DIR}/wine-exec' cmd /c exit >/dev/null 2>&1; rm -rf '${CMAKE_BINARY_DIR}/changes-w' && mkdir -p '${CMAKE_BINARY_DIR}/changes-w' && ln -sfn '${CMAKE_BINARY_DIR}/changes-w' '${ZEM_WINEPREFIX}/dosdevices/w:'")
   set_tests_properties(engine.changes.FolderDriveFixture PROPERTIES FIXTURES_SETUP zem_changes_drive_w)

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/foundation/json/json_document.h"
+#include "engine/sql/sql_aggregate.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/textkit/text/text_utils.h"
 
@@ -17,13 +18,6 @@ using rg_Zemlok_ShuJuKu::KnownField;
 using zem::Text;
 
 namespace {
-
-const char* const kStatNames[kGroupStatCount] = {
-    "itemCount",       "fileCount",        "dirCount",          "totalSize",        "maxSize",
-    "minSize",         "emptyFileCount",   "maxSizeFileId",     "minModTime",       "maxModTime",
-    "maxModTimeFileId", "minCreateTime",   "maxCreateTime",     "minAccessTime",    "maxAccessTime",
-    "maxScore",        "minScore",         "totalScore",        "ratedCount",       "hiddenOrSystemCount",
-    "reparseCount",    "compressedOrEncryptedCount"};
 
 class ReadLevel {
  public:
@@ -149,7 +143,7 @@ Text GroupText(const rg_SQLJuGeFenZuXiang& g) {
   if (g.HasStats()) {
     std::vector<std::pair<Text, Text>> stats;
     const int32_t n = std::min<int32_t>(g.statCount, kGroupStatCount);
-    for (int32_t k = 0; k < n; ++k) stats.emplace_back(zem::Utf8ToUtf16(kStatNames[k]), IntText(g.stats[k]));
+    for (int32_t k = 0; k < n; ++k) stats.emplace_back(rg_Zemlok_SQL::SqlGroupStatName(k), IntText(g.stats[k]));
     members.emplace_back(L"统计", ObjectText(stats));
   }
   return ObjectText(members);
@@ -177,7 +171,7 @@ void AppendRow(Text& out, const rg_SQLShuChuLieBiaoLei& output, int32_t row) {
 
 }  // namespace
 
-const char* GroupStatName(int32_t stat) { return stat >= 0 && stat < kGroupStatCount ? kStatNames[stat] : ""; }
+const char* GroupStatName(int32_t stat) { return rg_Zemlok_SQL::SqlGroupStatNameUtf8(stat); }
 
 int32_t IsGroupStatEnabled(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* db, int32_t stat) {
   if (stat < 0 || stat >= kGroupStatCount) return 0;

@@ -21,6 +21,7 @@
 #include "engine/sql/sql_aggregate.h"
 #include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_catalog.h"
+#include "engine/sql/sql_parallel.h"
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_time.h"
 
@@ -29,35 +30,7 @@ namespace rg_Zemlok_SQL {
 namespace {
 
 using namespace rg_Zemlok_SQLShuJuLeiXing;
-
-int32_t Processors() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n > 0 ? int32_t(n) : 1;
-}
-
-template <class F>
-void InArena(void* arena, F&& f) {
-  if (arena) static_cast<tbb::task_arena*>(arena)->execute(f);
-  else f();
-}
-
-template <class Body>
-void ParallelPositions(const rg_SQLXiangLiangZhiHangShangXiaWen& context, int32_t cap, int32_t n, Body&& body) {
-  if (n <= 0) return;
-  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(std::max(cap, 1)));
-  InArena(context.taskArena, [&] {
-    auto loop = [&](const tbb::blocked_range<int32_t>& r) {
-      for (int32_t i = r.begin(); i < r.end(); ++i) body(i);
-    };
-    if (context.taskGroup) {
-      tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 1), loop, tbb::auto_partitioner(),
-                        *static_cast<tbb::task_group_context*>(context.taskGroup));
-    } else {
-      tbb::task_group_context own;
-      tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 1), loop, tbb::auto_partitioner(), own);
-    }
-  });
-}
+using namespace parallel;
 
 int32_t RowCap() { return Processors() > 1 ? Processors() - 1 : 1; }
 int32_t SortCap() { return std::max(Processors() / 2, 1); }

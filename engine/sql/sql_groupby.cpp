@@ -21,6 +21,7 @@
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_narrowing.h"
+#include "engine/sql/sql_parallel.h"
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_subquery.h"
 #include "engine/sql/sql_time.h"
@@ -30,6 +31,7 @@ namespace rg_Zemlok_SQL {
 namespace {
 
 using namespace rg_Zemlok_SQLShuJuLeiXing;
+using parallel::Processors;
 
 constexpr int32_t kCancelStride = 16384;
 constexpr int64_t kNoKey = INT64_MIN;
@@ -97,11 +99,6 @@ class GroupMap {
   size_t used_ = 0;
   size_t mask_ = 0;
 };
-
-int32_t Processors() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n > 0 ? int32_t(n) : 1;
-}
 
 // Text of one key part of a row; FileContent bytes are charged to *charged.
 std::string KeyPartText(const rg_SQLXiangLiangZhiHangShangXiaWen& context, FileId id, int32_t column,

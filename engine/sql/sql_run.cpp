@@ -23,6 +23,7 @@
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_functions.h"
 #include "engine/sql/sql_narrowing.h"
+#include "engine/sql/sql_parallel.h"
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_subquery.h"
 
@@ -37,40 +38,11 @@ const char kSqlContentBudgetExceeded[] = "FileContent 数据超过本次查询�
 namespace {
 
 using namespace rg_Zemlok_SQLShuJuLeiXing;
+using namespace parallel;
 
 constexpr int32_t kCancelStride = 16384;
 
-int32_t Processors() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n > 0 ? int32_t(n) : 1;
-}
-
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
-
-template <class F>
-void InArena(void* arena, F&& f) {
-  if (arena) static_cast<tbb::task_arena*>(arena)->execute(f);
-  else f();
-}
-
-// A parallel loop over [0, n) in the run's arena and task group, with the
-// parallelism capped while it runs.
-template <class Body>
-void ParallelPositions(const rg_SQLXiangLiangZhiHangShangXiaWen& context, int32_t cap, int32_t n, Body&& body) {
-  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(std::max(cap, 1)));
-  InArena(context.taskArena, [&] {
-    auto loop = [&](const tbb::blocked_range<int32_t>& r) {
-      for (int32_t i = r.begin(); i < r.end(); ++i) body(i);
-    };
-    if (context.taskGroup) {
-      tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 1), loop, tbb::auto_partitioner(),
-                        *static_cast<tbb::task_group_context*>(context.taskGroup));
-    } else {
-      tbb::task_group_context own;
-      tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 1), loop, tbb::auto_partitioner(), own);
-    }
-  });
-}
 
 bool IsTimeColumn(int32_t c) { return c == kColModTime || c == kColCreateTime || c == kColAccessTime; }
 

@@ -1,0 +1,49 @@
+// Parallel loops of a SQL run: in the run's task arena and task group, with
+// the parallelism capped while they run.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_group.h>
+
+#include "engine/sql/sql_plan.h"
+
+namespace rg_Zemlok_SQL::parallel {
+
+inline int32_t Processors() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? int32_t(n) : 1;
+}
+
+// Runs f in the arena (none: the caller's own).
+template <class F>
+void InArena(void* arena, F&& f) {
+  if (arena) static_cast<tbb::task_arena*>(arena)->execute(f);
+  else f();
+}
+
+// body(i) for every i in [0, n), at most cap threads at once.
+template <class Body>
+void ParallelPositions(const rg_SQLXiangLiangZhiHangShangXiaWen& context, int32_t cap, int32_t n, Body&& body) {
+  if (n <= 0) return;
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(std::max(cap, 1)));
+  InArena(context.taskArena, [&] {
+    auto loop = [&](const tbb::blocked_range<int32_t>& r) {
+      for (int32_t i = r.begin(); i < r.end(); ++i) body(i);
+    };
+    if (context.taskGroup) {
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 1), loop, tbb::auto_partitioner(),
+                        *static_cast<tbb::task_group_context*>(context.taskGroup));
+    } else {
+      tbb::task_group_context own;
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 1), loop, tbb::auto_partitioner(), own);
+    }
+  });
+}
+
+}  // namespace rg_Zemlok_SQL::parallel
