@@ -38,6 +38,9 @@ bool rg_w_XianChengLei::Launch(Form form, ThreadFunction function, int64_t param
   threadFunction_ = function;
   creatorThreadId_ = CurrentThreadId();
   parameter_.store(parameter);
+  // Cleared here, not by the new thread: a stop asked for before it first
+  // runs must not be lost.
+  stopRequested_.store(0);
   active_.fetch_add(1);
   DWORD id = 0;
   HANDLE h = CreateThread(nullptr, 0, &rg_w_XianChengLei::ThreadEntry, this, CREATE_SUSPENDED, &id);
@@ -57,7 +60,6 @@ unsigned long __stdcall rg_w_XianChengLei::ThreadEntry(void* self) {
 
 int32_t rg_w_XianChengLei::RunBody() {
   running_.store(1);
-  stopRequested_.store(0);
   // A FinishedEvent handler may start the next thread: keep what this one
   // needs after its body in locals.
   const int64_t param = parameter_.load();
