@@ -72,6 +72,7 @@ struct LoadRequest {
 };
 
 void LoadThreadMain(LoadRequest* request) {
+  Engine* engine = request->engine;
   try {
     rg_TolvarMoKuai_YiChangBuHuo::rg_LiKaiZhanLei guard(L"数据库加载线程");
     request->engine->LoadDatabase(request->path);
@@ -85,6 +86,7 @@ void LoadThreadMain(LoadRequest* request) {
       request->engine->scanDriveLetter.load() == kScanPreparing)
     request->engine->scanDriveLetter.store(0);
   delete request;
+  engine->pendingLoadCount.fetch_sub(1);  // the last touch: the engine may go now
 }
 
 }  // namespace
@@ -210,9 +212,11 @@ ZEM_API int ZEM_CALL zem_db_Load(zem_engine* engine, const char* indexFilePath, 
     if (!asynchronous) return int(e.LoadDatabase(path));
     e.state.store(kStateLoading);
     auto* request = new LoadRequest{&e, path};
+    e.pendingLoadCount.fetch_add(1);
     try {
       std::thread(LoadThreadMain, request).detach();
     } catch (...) {
+      e.pendingLoadCount.fetch_sub(1);
       delete request;
       e.state.store(kStateIdle);
       e.SetLastError(kErrorThreadStart);

@@ -204,6 +204,8 @@ int32_t rg_WenJianSouSuoLei::RaiseEvent(int32_t event, const char* first, const 
 void rg_WenJianSouSuoLei::Shutdown() {
   ZEM_FUNCTION_TAG(L"{E4B7C1D8-3A95-4F26-B0E7-6C2D9A1F3E58}");
   exitRequested.store(1);
+  // A load finishing now would start tracking again after it was stopped.
+  WaitForZero(pendingLoadCount, 60000);
   StopTracking();
   searchThread.RequestStop();
   if (rebuildThread.IsRunning()) rebuildThread.RequestStop();

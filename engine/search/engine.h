@@ -300,6 +300,8 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   int32_t showAllEnabled = 1;
   std::atomic<int32_t> pendingSearchCount{0};
   std::atomic<int32_t> pendingDeletionCount{0};
+  // Loads still running on their own threads; Shutdown waits for them.
+  std::atomic<int32_t> pendingLoadCount{0};
   rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_HuiDiaoXinXi2 callbacks[kEventSlotCount];
 
   // ---- Outside the declared order ----
