@@ -4,9 +4,11 @@
 // The stack functions make room before they push (a callback is promised
 // only a few free slots) and treat a null state as a failure.
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/api/api_frame.h"
+#include "engine/api/result_frame.h"
 #include "engine/include/zemlok.h"
 #include "engine/lua/lua_host.h"
 
@@ -35,29 +37,42 @@ int Absolute(lua_State* L, int index) {
   return index >= 1 && index <= top ? index : 0;
 }
 
-// The result's engine and the registration test under the read lock, then
-// work(engine, link); failure for a null, dead or unregistered result.
+// The result's list under the engine read lock after the registration and
+// `alive` tests, then work(list); failure for a null, dying, dead or
+// unregistered result. A real result object keeps its list itself; another
+// kind of result (a host's own) through its LuaResultLink.
 template <class F>
-int WithLiveResult(zem_result* handle, const char* table, bool register_, F&& work) {
+int WithResultList(zem_result* handle, const char* table, int32_t nameError, F&& work) {
+  using rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo;
   if (!handle) return 0;
-  EngineResult* result = reinterpret_cast<EngineResult*>(handle);
+  // A result already handed to deletion is out of the live set: 70.
+  if (rg_WenJianSouSuoJieGuo::WithDyingHandle(handle, [](rg_WenJianSouSuoJieGuo& r) {
+        if (r.engine && IsLiveEngine(r.engine)) r.engine->SetLastError(kErrorResult);
+      }))
+    return 0;
+  HeldResult held(handle);
+  EngineResult* result = held.get() ? static_cast<EngineResult*>(held.get()) : reinterpret_cast<EngineResult*>(handle);
   Engine* e = EngineOf(result->engine);
   if (!e) return 0;
-  if (!table) {
-    e->SetLastError(kErrorArgument);
+  if (!table) nameError = kErrorArgument;
+  if (nameError) {
+    e->SetLastError(nameError);
     return 0;
   }
-  (void)register_;
   ReadScope r(*e, L"zem_result_LuaFunction");
   if (!r.ok() || !e->IsResultRegistered(result)) return 0;
   if (result->effective.load() == 0) {
     e->SetLastError(kErrorResult);
     return 0;
   }
+  std::unique_ptr<lh::LuaResultLink> owned;
   lh::LuaResultLink* link = lh::DefaultResolveLuaResult(result);
-  lh::LuaFunctionList* list = link ? link->LuaFunctions() : nullptr;
-  if (!list) return 0;
-  return work(*e, *list);
+  if (!link) {
+    owned = lh::MakeResultObjectLink(result);
+    link = owned.get();
+  }
+  if (!link) return 0;
+  return work(*link);
 }
 
 }  // namespace
@@ -93,16 +108,9 @@ ZEM_API int ZEM_CALL zem_result_LuaRegisterFunction(zem_result* result, const ch
   return Guarded(0, [&] {
     ZEM_FUNCTION_TAG(L"zem_result_LuaRegisterFunction");
     ThrowIfInjected("lua");
-    if (!result) return 0;
-    EngineResult* r = reinterpret_cast<EngineResult*>(result);
-    if (Engine* e = EngineOf(r->engine))
-      if (const int32_t code = CheckNames(tableName, functionName, function)) {
-        e->SetLastError(code);
-        return 0;
-      }
-    return WithLiveResult(result, tableName, true, [&](Engine&, lh::LuaFunctionList& list) {
-      list.Add({tableName, functionName, function});
-      return 1;
+    const int32_t nameError = CheckNames(tableName, functionName, function);
+    return WithResultList(result, tableName, nameError, [&](lh::LuaResultLink& link) {
+      return link.AddLuaFunction({tableName, functionName, function}) ? 1 : 0;
     });
   });
 }
@@ -112,8 +120,8 @@ ZEM_API int ZEM_CALL zem_result_LuaUnregisterFunction(zem_result* result, const 
   return Guarded(0, [&] {
     ZEM_FUNCTION_TAG(L"zem_result_LuaUnregisterFunction");
     ThrowIfInjected("lua");
-    return WithLiveResult(result, tableName, false, [&](Engine&, lh::LuaFunctionList& list) {
-      return int(list.Remove(tableName, functionName ? functionName : ""));
+    return WithResultList(result, tableName, 0, [&](lh::LuaResultLink& link) {
+      return link.RemoveLuaFunctions(tableName, functionName ? functionName : "") > 0 ? 1 : 0;
     });
   });
 }

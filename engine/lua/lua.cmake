@@ -15,7 +15,7 @@ if(ZEM_HAVE_DEPS)
     lua_sandbox.cpp
     lua_search.cpp
     lua_text_win32.cpp)
-  target_link_libraries(zem_lua PUBLIC zem_search_query zem_results zem_results_lua_order zem_database zem_database_file
+  target_link_libraries(zem_lua PUBLIC zem_search_query zem_results zem_results_views zem_results_lua_order zem_database zem_database_file
     zem_database_changes zem_foundation_helpers zem_textkit_files zem_textkit_text zem_textkit_match
     zem_textkit_time zem::lua zem::pcre2_8 zem::tbb ole32 uuid)
 
@@ -23,6 +23,7 @@ if(ZEM_HAVE_DEPS)
     add_executable(engine_lua_tests
       tests/lua_fixture.cpp
       tests/lua_params_test.cpp
+      tests/lua_result_object_test.cpp
       tests/lua_tables_test.cpp
       $<TARGET_OBJECTS:zem_engine_resources>)
     target_link_libraries(engine_lua_tests PRIVATE zem_lua zem_search_testing)

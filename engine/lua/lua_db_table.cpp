@@ -72,8 +72,8 @@ const char kMatchUsage[] = "db.match(id, 模式[, 目标]): ";
 int D_match(lua_State* L) {
   rg_LuaVMShangXiaWen* c = ContextOf(L);
   std::string pattern;
-  if (!TextArg(L, 2, &pattern)) return luaL_error(L, "%s模式必须是文本", kMatchUsage);
-  if (pattern.empty()) return luaL_error(L, "%s模式不能为空", kMatchUsage);
+  if (!TextArg(L, 2, &pattern)) return LuaRaise(L, "%s模式必须是文本", kMatchUsage);
+  if (pattern.empty()) return LuaRaise(L, "%s模式不能为空", kMatchUsage);
   enum { kName, kFullName, kExt, kPath } target = kFullName;
   std::string t;
   if (lua_gettop(L) >= 3 && TextArg(L, 3, &t) && !t.empty()) {
@@ -85,7 +85,7 @@ int D_match(lua_State* L) {
     else if (lower.size() <= 15 && (lower == "ext" || lower == "extension")) target = kExt;
     else if (lower.size() <= 15 && (lower == "path" || lower == "fullpath")) target = kPath;
     else
-      return luaL_error(L, "%s未知目标 \"%s\" (支持 name/fullname/ext/path)", kMatchUsage, t.c_str());
+      return LuaRaise(L, "%s未知目标 \"%s\" (支持 name/fullname/ext/path)", kMatchUsage, t.c_str());
   }
   if (!c) return lua_pushboolean(L, 0), 1;
   int32_t entry = -1;
@@ -101,7 +101,7 @@ int D_match(lua_State* L) {
     if (entry < 0) {
       const std::string why = zem::Utf16ToUtf8(zem::Pcre2ErrorText(code));
       const std::string m = "db.match: 正则表达式无效 (" + why + "), 位置 " + std::to_string(offset) + ": " + pattern;
-      return luaL_error(L, "%s", m.c_str());
+      return LuaRaise(L, "%s", m.c_str());
     }
   }
   const FileId id = ArgId(L, c);
@@ -229,7 +229,7 @@ int D_count(lua_State* L) {
 int IterIds(lua_State* L) {
   rg_LuaVMShangXiaWen* c = ContextOf(L);
   const int32_t r = c ? c->NextListedId(false) : 0;
-  if (r == 2) return luaL_error(L, "%s", kMsgCancelled);
+  if (r == 2) return LuaRaise(L, "%s", kMsgCancelled);
   if (r == 0) return lua_pushnil(L), 1;
   lua_pushinteger(L, c->boundId);
   return 1;
@@ -238,7 +238,7 @@ int IterIds(lua_State* L) {
 int IterFiles(lua_State* L) {
   rg_LuaVMShangXiaWen* c = ContextOf(L);
   const int32_t r = c ? c->NextListedId(lua_toboolean(L, lua_upvalueindex(1)) != 0) : 0;
-  if (r == 2) return luaL_error(L, "%s", kMsgCancelled);
+  if (r == 2) return LuaRaise(L, "%s", kMsgCancelled);
   if (r == 0) return lua_pushnil(L), 1;
   lua_getglobal(L, "f");
   return 1;
@@ -259,10 +259,10 @@ int D_files(lua_State* L) {
 
 int D_find(lua_State* L) {
   rg_LuaVMShangXiaWen* c = ContextOf(L);
-  if (!c) return luaL_error(L, "%s", "db.find(模式): 上下文不可用");
+  if (!c) return LuaRaise(L, "%s", "db.find(模式): 上下文不可用");
   std::string pattern;
   if (!TextArg(L, 1, &pattern) || !c->PrepareWildcard(pattern))
-    return luaL_error(L, "%s", "db.find(模式): 参数必须是文本且含有效条件");
+    return LuaRaise(L, "%s", "db.find(模式): 参数必须是文本且含有效条件");
   c->idsCursor = 0;
   lua_pushboolean(L, 1);
   lua_pushcclosure(L, IterFiles, 1);
@@ -287,7 +287,7 @@ int IterSubtree(lua_State* L) {
     if (!row) continue;
     c->Bind(id, row, position);
     ++c->stepCounter;
-    if (!c->PollCancel()) return luaL_error(L, "%s", kMsgCancelled);
+    if (!c->PollCancel()) return LuaRaise(L, "%s", kMsgCancelled);
     lua_getglobal(L, "f");
     return 1;
   }
@@ -297,11 +297,11 @@ int IterSubtree(lua_State* L) {
 
 int D_subtree(lua_State* L) {
   int64_t id = 0;
-  if (!LuaIntegerArg(L, 1, &id)) return luaL_error(L, "%s", "db.subtree(目录ID): 参数必须是整数ID");
+  if (!LuaIntegerArg(L, 1, &id)) return LuaRaise(L, "%s", "db.subtree(目录ID): 参数必须是整数ID");
   rg_LuaVMShangXiaWen* c = ContextOf(L);
-  if (!c || !c->database) return luaL_error(L, "%s", "db.subtree(目录ID): 上下文未就绪");
-  if (!c->RowOf(id)) return luaL_error(L, "%s", "db.subtree(目录ID): 无效ID");
-  if (c->CollectSubtree(FileId(id)) == -2) return luaL_error(L, "%s", kMsgCancelled);
+  if (!c || !c->database) return LuaRaise(L, "%s", "db.subtree(目录ID): 上下文未就绪");
+  if (!c->RowOf(id)) return LuaRaise(L, "%s", "db.subtree(目录ID): 无效ID");
+  if (c->CollectSubtree(FileId(id)) == -2) return LuaRaise(L, "%s", kMsgCancelled);
   lua_pushcfunction(L, IterSubtree);
   return 1;
 }

@@ -320,7 +320,7 @@ int F_fpath(lua_State* L) { CTX; return PushPath(L, c, BoundId(c), LuaModeArg(L,
 
 int F_anyparentname(lua_State* L) {
   CTX;
-  if (lua_gettop(L) < 1) return luaL_error(L, "%s", "anyparentname(名字): 缺少参数");
+  if (lua_gettop(L) < 1) return LuaRaise(L, "%s", "anyparentname(名字): 缺少参数");
   std::string word;
   TextArg(L, 1, &word);
   const FileId id = BoundId(c);
@@ -340,7 +340,7 @@ int F_anyparentname(lua_State* L) {
 }
 
 int F_icontains(lua_State* L) {
-  if (lua_gettop(L) < 2) return luaL_error(L, "%s", "icontains(文本, 关键词): 缺少参数");
+  if (lua_gettop(L) < 2) return LuaRaise(L, "%s", "icontains(文本, 关键词): 缺少参数");
   std::string text, word;
   TextArg(L, 1, &text);
   TextArg(L, 2, &word);
@@ -349,16 +349,16 @@ int F_icontains(lua_State* L) {
 }
 
 int F_time(lua_State* L) {
-  if (lua_gettop(L) < 1) return luaL_error(L, "%s", "time(时间文本): 缺少参数");
+  if (lua_gettop(L) < 1) return LuaRaise(L, "%s", "time(时间文本): 缺少参数");
   std::string text;
-  if (!TextArg(L, 1, &text)) return luaL_error(L, "%s", "time(时间文本): 参数必须为文本");
+  if (!TextArg(L, 1, &text)) return LuaRaise(L, "%s", "time(时间文本): 参数必须为文本");
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   const int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
   // Years outside 1..9999 are bad text (the day formula stays in range).
   if (n < 3 || y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 ||
       s < 0 || s > 59) {
     const std::string m = "无效时间格式: \"" + text + "\", 应为 yyyy-MM-dd hh:mm:ss";
-    return luaL_error(L, "%s", m.c_str());
+    return LuaRaise(L, "%s", m.c_str());
   }
   const int64_t yy = mo <= 2 ? y - 1 : y;
   const int64_t mp = mo > 2 ? mo - 3 : mo + 9;

@@ -165,7 +165,18 @@ class LuaResultLink {
     (void)column, (void)ascending;
   }
   // ---- Functions registered for this result's states ----
-  virtual LuaFunctionList* LuaFunctions() { return nullptr; }
+  // false when the result keeps no list of its own.
+  virtual bool AddLuaFunction(const rg_LuaZhuCeHanShuXiang& item) {
+    (void)item;
+    return false;
+  }
+  // 1 when an item was removed (empty functionName: every item of the
+  // table), 0 when none was, -1 without a list.
+  virtual int32_t RemoveLuaFunctions(const std::string& tableName, const std::string& functionName) {
+    (void)tableName, (void)functionName;
+    return -1;
+  }
+  virtual std::vector<rg_LuaZhuCeHanShuXiang> LuaFunctionSnapshot() { return {}; }
 };
 
 // How the host finds the LuaResultLink of a result (default: the result
@@ -370,6 +381,10 @@ int LuaPushFileMd5(lua_State* L, rg_LuaVMShangXiaWen* c, FileId id);
 int LuaPushTimeMs(lua_State* L, rg_LuaVMShangXiaWen* c, FileId id, rg_Zemlok_ShuJuKu::KnownField f);
 void LuaSetFunctionField(lua_State* L, lua_CFunction fn, const char* name);
 bool AsciiContainsNoCase(std::string_view text, std::string_view keyword);
+// Raises a script error whose message is exactly the formatted text
+// (luaL_error's formats, without its "chunk:line:" prefix): the tables'
+// messages reach the error texts word for word.
+[[noreturn]] int LuaRaise(lua_State* L, const char* format, ...);
 
 // The search side's interface over the parameters.
 std::unique_ptr<rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::LuaSearch> NewLuaSearch(

@@ -14,22 +14,22 @@ const char kNoResult[] = "output: 本脚本未绑定搜索上下文/结果对象
 
 rg_LuaVMShangXiaWen* OutputContext(lua_State* L) {
   rg_LuaVMShangXiaWen* c = ContextOf(L);
-  if (!c || !c->link) luaL_error(L, "%s", kNoResult);
+  if (!c || !c->link) LuaRaise(L, "%s", kNoResult);
   return c;
 }
 
 int KeyIndex(lua_State* L, int32_t kind) {
   rg_LuaVMShangXiaWen* c = OutputContext(L);
   if (c->mode == 0 && c->boundId >= 0)
-    return luaL_error(L, "%s",
+    return LuaRaise(L, "%s",
                       "output: 建列只能放脚本顶层(local k = output.GetKeyIndex(...))——现在是逐文件评估期, "
                       "建列扩容会撞上其它线程正在写的行; 表达式模式没有顶层可写, 请改高级模式");
-  if (lua_type(L, 1) != LUA_TSTRING) return luaL_error(L, "%s", "output.GetKeyIndex(名): 名要字符串");
+  if (lua_type(L, 1) != LUA_TSTRING) return LuaRaise(L, "%s", "output.GetKeyIndex(名): 名要字符串");
   size_t n = 0;
   const char* s = lua_tolstring(L, 1, &n);
   const int32_t slots = c->database ? c->database->RowCount() : 0;
   const int32_t index = n == 0 ? -1 : c->link->FindOrAddLuaColumn(std::string(s, n), kind, slots);
-  if (index < 0) return luaL_error(L, "%s", "output: 建列失败(名为空, 或列数超上限)");
+  if (index < 0) return LuaRaise(L, "%s", "output: 建列失败(名为空, 或列数超上限)");
   lua_pushinteger(L, index);
   return 1;
 }
@@ -39,9 +39,9 @@ int O_GetTextKeyIndex(lua_State* L) { return KeyIndex(L, 1); }
 
 LuaColumnView CheckColumn(lua_State* L, rg_LuaVMShangXiaWen* c) {
   int64_t index = 0;
-  if (!LuaIntegerArg(L, 1, &index)) luaL_error(L, "%s", "output: 第1参要 GetKeyIndex 返回的列索引");
+  if (!LuaIntegerArg(L, 1, &index)) LuaRaise(L, "%s", "output: 第1参要 GetKeyIndex 返回的列索引");
   LuaColumnView v = index >= 0 && index < kMaxLuaColumns ? c->link->LuaColumn(int32_t(index)) : LuaColumnView{};
-  if (!v.exists) luaL_error(L, "%s", "output: 列索引无效(这列没建过, 先 GetKeyIndex)");
+  if (!v.exists) LuaRaise(L, "%s", "output: 列索引无效(这列没建过, 先 GetKeyIndex)");
   return v;
 }
 
@@ -49,10 +49,10 @@ LuaColumnView CheckColumn(lua_State* L, rg_LuaVMShangXiaWen* c) {
 int64_t ChooseFile(lua_State* L, rg_LuaVMShangXiaWen* c, bool withId, const char* message) {
   int64_t id = -1;
   if (withId) {
-    if (!LuaIntegerArg(L, 2, &id)) luaL_error(L, "%s", message);
+    if (!LuaIntegerArg(L, 2, &id)) LuaRaise(L, "%s", message);
   } else {
     id = c->boundId;
-    if (id < 0) luaL_error(L, "%s", message);
+    if (id < 0) LuaRaise(L, "%s", message);
   }
   return id;
 }
@@ -60,14 +60,14 @@ int64_t ChooseFile(lua_State* L, rg_LuaVMShangXiaWen* c, bool withId, const char
 int O_SetValue(lua_State* L) {
   rg_LuaVMShangXiaWen* c = OutputContext(L);
   const int n = lua_gettop(L);
-  if (n < 2) return luaL_error(L, "%s", "output.SetValue(列, [ID,] 值): 参数不足");
+  if (n < 2) return LuaRaise(L, "%s", "output.SetValue(列, [ID,] 值): 参数不足");
   LuaColumnView col = CheckColumn(L, c);
   const int64_t id = ChooseFile(L, c, n >= 3, "output.SetValue: ID 要整数(或不传=当前文件), 且本文件须已绑定");
   const int vi = n >= 3 ? 3 : 2;
   int64_t value = 0;
   if (col.kind == 1) {
     if (lua_type(L, vi) != LUA_TSTRING)
-      return luaL_error(L, "%s", "output.SetValue: 这列是 GetTextKeyIndex 建的文本列, 值要字符串");
+      return LuaRaise(L, "%s", "output.SetValue: 这列是 GetTextKeyIndex 建的文本列, 值要字符串");
     size_t len = 0;
     const char* s = lua_tolstring(L, vi, &len);
     if (c->lastTextNumber >= 0 && c->lastText.size() == len && c->lastText.compare(0, len, s, len) == 0) {
@@ -77,7 +77,7 @@ int O_SetValue(lua_State* L) {
       value = c->lastTextNumber = c->link->InternLuaText(c->lastText);
     }
   } else if (!LuaIntegerArg(L, vi, &value)) {
-    return luaL_error(L, "%s",
+    return LuaRaise(L, "%s",
                       "output.SetValue: 数值列只收整数(小数请自行放大取整; 要存字符串就用 GetTextKeyIndex 建列)");
   }
   if (id < 0 || id >= col.count) return lua_pushboolean(L, 0), 1;
@@ -90,12 +90,12 @@ int O_SetValue(lua_State* L) {
 int O_AddValue(lua_State* L) {
   rg_LuaVMShangXiaWen* c = OutputContext(L);
   const int n = lua_gettop(L);
-  if (n < 2) return luaL_error(L, "%s", "output.AddValue(列, [ID,] 增量): 参数不足");
+  if (n < 2) return LuaRaise(L, "%s", "output.AddValue(列, [ID,] 增量): 参数不足");
   LuaColumnView col = CheckColumn(L, c);
-  if (col.kind == 1) return luaL_error(L, "%s", "output.AddValue: 文本列不能累加, 请用 GetKeyIndex 建的数值列");
+  if (col.kind == 1) return LuaRaise(L, "%s", "output.AddValue: 文本列不能累加, 请用 GetKeyIndex 建的数值列");
   const int64_t id = ChooseFile(L, c, n >= 3, "output.AddValue: ID 要整数(或不传=当前文件), 且本文件须已绑定");
   int64_t delta = 0;
-  if (!LuaIntegerArg(L, n >= 3 ? 3 : 2, &delta)) return luaL_error(L, "%s", "output.AddValue: 增量要整数");
+  if (!LuaIntegerArg(L, n >= 3 ? 3 : 2, &delta)) return LuaRaise(L, "%s", "output.AddValue: 增量要整数");
   if (id < 0 || id >= col.count) {
     lua_pushinteger(L, 0);
     lua_pushboolean(L, 0);

@@ -51,7 +51,7 @@ int IterRes(lua_State* L) {
     if (id < 0) continue;
     c->Bind(id, c->RowOf(id), position);
     ++c->stepCounter;
-    if (!c->PollCancel()) return luaL_error(L, "%s", kMsgCancelled);
+    if (!c->PollCancel()) return LuaRaise(L, "%s", kMsgCancelled);
     lua_pushinteger(L, id);
     return 1;
   }

@@ -1,6 +1,9 @@
 // The sandbox every new state gets before a script is loaded (reduced
 // libraries, nothing that loads code, the engine's tables, registered
 // functions, the count hook) and the lists of registered functions.
+#include <cstdarg>
+#include <cstdlib>
+
 #include "engine/lua/lua_host.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
@@ -35,6 +38,15 @@ void LuaSetFunctionField(lua_State* L, lua_CFunction fn, const char* name) {
   lua_pushstring(L, name);
   lua_pushcfunction(L, fn);
   lua_rawset(L, -3);
+}
+
+int LuaRaise(lua_State* L, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  lua_pushvfstring(L, format, args);
+  va_end(args);
+  lua_error(L);
+  std::abort();  // lua_error never returns
 }
 
 int LuaPrint(lua_State* L) {
@@ -93,8 +105,7 @@ void LuaInstallSandboxTables(lua_State* L, int32_t program) {
   for (const auto& item : GlobalLuaFunctions().Snapshot()) InstallRegisteredLuaFunction(L, item);
   rg_LuaVMShangXiaWen* c = ContextOf(L);
   if (c && c->link)
-    if (LuaFunctionList* own = c->link->LuaFunctions())
-      for (const auto& item : own->Snapshot()) InstallRegisteredLuaFunction(L, item);
+    for (const auto& item : c->link->LuaFunctionSnapshot()) InstallRegisteredLuaFunction(L, item);
   // 10.
   lua_sethook(L, LuaHook, LUA_MASKCOUNT, kHookInstructions);
 }

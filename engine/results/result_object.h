@@ -35,12 +35,23 @@
 #include "engine/search/sql_output_list.h"
 #include "engine/search/result_registry.h"
 
+struct lua_State;
+
 namespace rg_Zemlok_SouSuoJieGuo1 {
 
 using rg_Zemlok_WenJianSouSuo::EngineResult;
 using rg_Zemlok_WenJianSouSuo::IdList;
 using rg_Zemlok_WenJianSouSuo::SqlOutputList;
 using rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_HuiDiaoXinXi2;
+
+// A Lua function registered for the script states of this result's later
+// searches (installed after the process-wide ones); an empty table name
+// makes a global.
+struct ResultLuaFunction {
+  std::string tableName;
+  std::string functionName;
+  int (*function)(lua_State*) = nullptr;
+};
 
 // Result event types (ZemResultEvent).
 enum ResultEventType : int32_t {
@@ -187,6 +198,8 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   std::shared_ptr<std::mutex> luaTextLock = std::make_shared<std::mutex>();
   std::string luaSortKey;
   int32_t luaSortAscending = 0;
+  std::vector<ResultLuaFunction> luaFunctions;  // under luaFunctionLock
+  std::mutex luaFunctionLock;
   std::string sqlErrorText;       // under lock
   int32_t sqlErrorPosition = -1;  // under lock
   int32_t sqlErrorLength = 0;     // under lock

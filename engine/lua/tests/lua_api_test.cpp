@@ -9,6 +9,7 @@
 #include "engine/api/api_frame.h"
 #include "engine/include/zemlok.h"
 #include "engine/lua/tests/lua_fixture.h"
+#include "engine/results/result_object.h"
 #include "engine/search/engine.h"
 
 namespace luatest {
@@ -116,6 +117,47 @@ TEST_F(LuaApi, RegistrationThroughAResultHandle) {
   EXPECT_EQ(zem_result_LuaRegisterFunction(rh, "own", "hi", Hello), 0);
   EXPECT_EQ(zem_GetLastError(handle), 70);
   EXPECT_EQ(zem_result_LuaRegisterFunction(nullptr, "own", "hi", Hello), 0);
+}
+
+TEST_F(LuaApi, RegistrationOnTheEnginesResultObject) {
+  using rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo;
+  engine->SetResultFactory([] { return new rg_WenJianSouSuoJieGuo(); });
+  auto* r = static_cast<rg_WenJianSouSuoJieGuo*>(engine->CreateResult());
+  ASSERT_NE(r, nullptr);
+  zem_result* rh = reinterpret_cast<zem_result*>(static_cast<EngineResult*>(r));
+  EXPECT_EQ(zem_result_LuaRegisterFunction(rh, "own", "hi", Hello), 1);
+  EXPECT_EQ(zem_result_LuaRegisterFunction(rh, "own", "hi", Hello), 1);
+  EXPECT_EQ(zem_result_LuaRegisterFunction(rh, "", "bye", Hello), 1);
+  ASSERT_EQ(r->luaFunctions.size(), 3u);
+  EXPECT_EQ(r->luaFunctions[2].functionName, "bye");
+  // The result's states get them: a program prepared for this result.
+  target = r;
+  r->input.fingerprint.store(1);
+  EXPECT_EQ(Eval("{own.hi(), bye()}"), "[\"hello\",\"hello\"]");
+  target = nullptr;
+  EXPECT_EQ(zem_result_LuaUnregisterFunction(rh, "own", "hi"), 1);
+  EXPECT_EQ(r->luaFunctions.size(), 1u);
+  EXPECT_EQ(zem_result_LuaUnregisterFunction(rh, "own", nullptr), 0);
+  EXPECT_EQ(zem_result_LuaUnregisterFunction(rh, nullptr, nullptr), 0);
+  EXPECT_EQ(zem_GetLastError(handle), 30);
+  EXPECT_EQ(zem_result_LuaRegisterFunction(rh, "own", "x", nullptr), 0);
+  EXPECT_EQ(zem_GetLastError(handle), 30);
+  // Handed to deletion: 70, and the list is not touched.
+  engine->SetLastError(0);
+  ASSERT_EQ(rg_WenJianSouSuoJieGuo::TakeHandleForDeletion(rh), 1);
+  EXPECT_EQ(zem_result_LuaRegisterFunction(rh, "own", "hi", Hello), 0);
+  EXPECT_EQ(zem_GetLastError(handle), 70);
+  EXPECT_EQ(zem_result_LuaUnregisterFunction(rh, "", "bye"), 0);
+  EXPECT_EQ(r->luaFunctions.size(), 1u);
+  rg_WenJianSouSuoJieGuo::RestoreHandle(r);
+  // Not alive: 70 as well.
+  r->effective.store(0);
+  engine->SetLastError(0);
+  EXPECT_EQ(zem_result_LuaRegisterFunction(rh, "own", "hi", Hello), 0);
+  EXPECT_EQ(zem_GetLastError(handle), 70);
+  r->effective.store(1);
+  EXPECT_EQ(zem_result_LuaUnregisterFunction(rh, "", "bye"), 1);
+  EXPECT_TRUE(r->luaFunctions.empty());
 }
 
 TEST_F(LuaApi, StackFunctions) {

@@ -81,7 +81,7 @@ void LuaFixture::TearDown() {
 int32_t LuaFixture::Prepare(const std::string& script, int32_t mode, int32_t workers, int64_t budgetMs) {
   error.Clear();
   return params.Prepare(nullptr, &db, zem::Utf8ToUtf16(script), mode, workers, mode ? order.data() : nullptr,
-                        mode ? int32_t(order.size()) : 0, result, 1, &error, 0, budgetMs);
+                        mode ? int32_t(order.size()) : 0, target ? target : result, 1, &error, 0, budgetMs);
 }
 
 std::vector<FileId> LuaFixture::RunFilter() {

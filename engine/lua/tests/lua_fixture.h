@@ -51,7 +51,14 @@ class LuaTestResult : public MinimalResult, public LuaResultLink {
     sortKey = column;
     sortAscending = ascending;
   }
-  LuaFunctionList* LuaFunctions() override { return &functions; }
+  bool AddLuaFunction(const rg_LuaZhuCeHanShuXiang& item) override {
+    functions.Add(item);
+    return true;
+  }
+  int32_t RemoveLuaFunctions(const std::string& table, const std::string& name) override {
+    return functions.Remove(table, name);
+  }
+  std::vector<rg_LuaZhuCeHanShuXiang> LuaFunctionSnapshot() override { return functions.Snapshot(); }
 
   std::vector<Column> columns;  // reserved for 8: never moves
   std::vector<std::string> texts;
@@ -85,6 +92,7 @@ class LuaFixture : public ::testing::Test {
   dbtest::TestOwner owner;
   rg_WenJianShuJuKu db;
   LuaTestResult* result = nullptr;
+  EngineResult* target = nullptr;  // when set, scripts run against it instead of result
   rg_LuaSouSuoCanShu params;
   rg_HaXiBiao7 error;
   std::vector<int32_t> order;  // every live id, for programs

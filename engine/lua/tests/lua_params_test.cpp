@@ -72,6 +72,21 @@ TEST_F(LuaPrepare, ErrorJsonCarriesLine) {
   EXPECT_EQ(error.GetText(L"错误类型"), L"Lua执行错误");
   EXPECT_EQ(Prepare("x:y( = \nreturn {}", 1), 0);
   EXPECT_EQ(error.HasMember(L"出错位置"), 0) << ErrorText();
+  // The tables' own errors are their messages word for word (no position
+  // prefix), at the top level and per file alike.
+  EXPECT_EQ(Prepare("\n\nlocal t = f.time('x')\nreturn function(f) return true end", 0), 0);
+  EXPECT_EQ(params.FirstError(), "无效时间格式: \"x\", 应为 yyyy-MM-dd hh:mm:ss");
+  EXPECT_EQ(error.GetText(L"错误信息"), L"无效时间格式: \"x\", 应为 yyyy-MM-dd hh:mm:ss");
+  EXPECT_EQ(error.HasMember(L"出错位置"), 0) << ErrorText();
+  EXPECT_TRUE(Filter("f.anyparentname()").empty());
+  EXPECT_EQ(params.FirstError(), "anyparentname(名字): 缺少参数");
+  EXPECT_TRUE(Program("return {db.subtree(2.5)}") == std::vector<FileId>{-1});
+  EXPECT_EQ(params.FirstError(), "db.subtree(目录ID): 参数必须是整数ID");
+  EXPECT_TRUE(Filter("output.GetKeyIndex('k')").empty());
+  EXPECT_EQ(params.FirstError().rfind("output: 建列只能放脚本顶层", 0), 0u) << params.FirstError();
+  // The language's own errors keep their position.
+  EXPECT_TRUE(Filter("f.nosuch()").empty());
+  EXPECT_EQ(params.FirstError().rfind("[string ", 0), 0u) << params.FirstError();
 }
 
 TEST_F(LuaPrepare, FilterResults) {
