@@ -37,6 +37,7 @@ class SyncChangeTracker final : public ChangeTracker {
   }
   // StopAll raises event 15 itself when tracking ran.
   bool RaisesStopEvent() const override { return true; }
+  int32_t PendingCount() override { return updater_.GetPendingCount(); }
 
  private:
   rg_Zemlok_WenJianGengXin::rg_WenJianTongBuGengXinQi updater_;

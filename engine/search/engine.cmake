@@ -3,6 +3,8 @@
 if(ZEM_HAVE_DEPS)
   zem_engine_library(zem_search
     engine.cpp
+    engine_aliases.cpp
+    engine_icons.cpp
     engine_threads.cpp
     engine_threads_win32.cpp
     file_type_filter.cpp
@@ -12,7 +14,8 @@ if(ZEM_HAVE_DEPS)
     result_registry.cpp)
   target_link_libraries(zem_search PUBLIC zem_database zem_database_sort zem_database_changes zem_database_file
                         zem_foundation_json zem_foundation_crash zem_foundation_threads zem_textkit_text
-                        zem_textkit_match zem_textkit_files zem_textkit_time zem::tbb
+                        zem_textkit_match zem_textkit_files zem_textkit_time zem_search_icons
+                        zem_search_aliases zem_indexing_rating zem::tbb
                         zem::pcre2_16 ole32 shell32)
 
   if(BUILD_TESTING)
@@ -25,6 +28,7 @@ if(ZEM_HAVE_DEPS)
       tests/file_type_filter_test.cpp
       tests/input_manager_test.cpp
       tests/engine_test.cpp
+      tests/engine_parts_test.cpp
       tests/result_registry_test.cpp
       tests/rebuild_test.cpp
       $<TARGET_OBJECTS:zem_engine_resources>)

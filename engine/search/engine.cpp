@@ -105,6 +105,8 @@ rg_WenJianSouSuoLei::rg_WenJianSouSuoLei() {
   zem::InstallAllocationFailureRule();
   rg_TolvarMoKuai_YiChangBuHuo::SetCrashReportTbbKindSource(&zem::TbbThreadKind);
   callbackTarget = std::make_shared<CallbackTarget>(this);
+  iconHost_ = MakeEngineIconHost(*this);
+  iconCache_ = std::make_unique<rg_Zemlok_TuBiaoHuanCun::rg_TuBiaoHuanCun>();
   runner_ = std::make_unique<StandInRunner>();
   indexer_ = std::make_unique<NoDriveIndexer>();
   database.ResetFieldTable();
@@ -123,6 +125,7 @@ rg_WenJianSouSuoLei::rg_WenJianSouSuoLei() {
 
 rg_WenJianSouSuoLei::~rg_WenJianSouSuoLei() {
   ZEM_FUNCTION_TAG(L"{C7D2A4E9-61B0-4F35-8E2A-9B4C1D7F0E63}");
+  iconCache_->Stop();
   if (callbackTarget) callbackTarget->Detach();
   lock.TimeoutEvent.Clear();
   // No deletion thread may still touch a result or the lock.
@@ -159,7 +162,8 @@ void rg_WenJianSouSuoLei::Destroy(rg_WenJianSouSuoLei* engine) {
 bool rg_WenJianSouSuoLei::StartSearchThread() {
   ZEM_FUNCTION_TAG(L"{2F6A9D30-7E41-4C8B-9A05-D3B7E1C4F682}");
   fileTypeFilter.SetFilterJson(Text());
-  // The icon cache and its drawing thread come with the icon issue.
+  iconCache_->SetHost(iconHost_.get());
+  iconCache_->Start();
   if (!searchThread.Start(&rg_WenJianSouSuoLei::ThreadMain, int64_t(reinterpret_cast<intptr_t>(this)))) {
     zem::ShowErrorOfferUpdate(L"搜索线程创建失败！", L"{9B3E5F12-A4C8-4D71-8E06-2F1A7C3D9B45}");
     return false;
@@ -208,6 +212,7 @@ void rg_WenJianSouSuoLei::Shutdown() {
   WaitForZero(pendingLoadCount, 60000);
   StopTracking();
   searchThread.RequestStop();
+  iconCache_->Stop();
   if (rebuildThread.IsRunning()) rebuildThread.RequestStop();
   while (searchThread.IsRunning() || rebuildThread.IsRunning() || syncUpdater_->IsRunning() ||
          state.load() == kStateScanning || state.load() == kStateLoading)

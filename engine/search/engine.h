@@ -34,6 +34,8 @@
 #include "engine/foundation/types.h"
 #include "engine/indexing/indexing_host.h"
 #include "engine/search/file_type_filter.h"
+#include "engine/search/icon_cache.h"
+#include "engine/search/system_aliases.h"
 #include "engine/search/rebuild.h"
 #include "engine/search/result_registry.h"
 
@@ -122,6 +124,9 @@ class CallbackTarget {
   rg_WenJianSouSuoLei* target_;
   int32_t inProgress_ = 0;
 };
+
+// The icon cache's host on an engine (engine_icons.cpp).
+std::unique_ptr<rg_Zemlok_TuBiaoHuanCun::IconCacheHost> MakeEngineIconHost(rg_WenJianSouSuoLei& engine);
 
 class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
                             public rg_Zemlok_ShuJuKu::ResultListHost,
@@ -227,6 +232,27 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // The memory report's engine figures (results, sync backlog, icons).
   rg_Zemlok_ShuJuKu::MemoryFigures CollectMemoryFigures();
 
+  // ---- Change backlog, icons and system aliases (engine_icons.cpp, engine_aliases.cpp) ----
+  // Changes queued by change tracking and not applied yet (the sync queue's count).
+  int32_t SyncPendingCount() { return syncUpdater_->PendingCount(); }
+  // The icon cache; StartSearchThread starts its drawing thread, Shutdown stops it.
+  rg_Zemlok_TuBiaoHuanCun::rg_TuBiaoHuanCun& IconCache() { return *iconCache_; }
+  // Icon requests queued and not drawn yet.
+  int32_t IconPendingCount() { return iconCache_->PendingCount(); }
+  // Replaces the icon cache before StartSearchThread (tests: a cache on a fake painter).
+  void SetIconCache(std::unique_ptr<rg_Zemlok_TuBiaoHuanCun::rg_TuBiaoHuanCun> cache);
+  // The system alias rules the scan and change passes ask for each new row.
+  rg_Zemlok_BieMingGuanLiQi::rg_JiTongBieMingGuanLiQi& AliasRules() { return systemAliases_; }
+  // Stores new alias rules from a UTF-8 JSON object; the caller holds the
+  // write level. 0 with last error 30 when the text is empty or not an
+  // object (the old rules stay). With apply, rows without an alias get the
+  // first matching rule's alias and, when some row changed, a built default
+  // order is built again; with resort every registered result re-sorts by
+  // its own field and direction. 1 on success.
+  int32_t SetAliasRules(const std::string& utf8Json, int32_t apply, int32_t resort);
+  // The rules as compact JSON (UTF-8, key order); the caller holds a level.
+  std::string AliasRulesJson() const { return systemAliases_.GetAliasJSON(); }
+
   // ---- DatabaseOwner ----
   int WriteDepth() const override { return lock.WriteDepth(); }
   int ReadDepth() const override { return lock.ReadDepth(); }
@@ -253,10 +279,12 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   int32_t ReportEnumProgress(wchar_t letter, int32_t total, int32_t processed) override {
     return ReportEnumProgress(nullptr, letter, total, processed);
   }
-  // No rating rules, alias rules or desktop.ini pass yet: ratings stay 0.
+  // No rating rules or desktop.ini pass yet: ratings stay 0.
   const rg_Zemlok_WenJianSouSuoGongJu::FileTypeSource* FileTypes() const override { return &fileTypeFilter; }
   const rg_Zemlok_WenJianSouSuoGongJu::RowRater* Rater() const override { return nullptr; }
-  const rg_Zemlok_WenJianSouSuoGongJu::SystemAliasSource* SystemAliases() const override { return nullptr; }
+  const rg_Zemlok_WenJianSouSuoGongJu::SystemAliasSource* SystemAliases() const override {
+    return systemAliases_.HasSystemAliasRules() ? &systemAliases_ : nullptr;
+  }
   rg_Zemlok_WenJianSouSuoGongJu::NewRowPasses* NewRowPassHooks() override { return nullptr; }
   const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& Drives() const override {
     return EngineDriveProbe();
@@ -330,6 +358,9 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   std::unique_ptr<SearchRunner> runner_;
   std::unique_ptr<ChangeTracker> syncUpdater_;
   std::unique_ptr<DriveIndexer> indexer_;
+  rg_Zemlok_BieMingGuanLiQi::rg_JiTongBieMingGuanLiQi systemAliases_;
+  std::unique_ptr<rg_Zemlok_TuBiaoHuanCun::IconCacheHost> iconHost_;
+  std::unique_ptr<rg_Zemlok_TuBiaoHuanCun::rg_TuBiaoHuanCun> iconCache_;
 };
 
 }  // namespace rg_Zemlok_WenJianSouSuo

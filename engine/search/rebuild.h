@@ -47,6 +47,8 @@ class ChangeTracker {
   virtual int32_t DropQueuedChanges(const char* drive) = 0;
   // The tracker raises event 15 itself when StopAll stops it.
   virtual bool RaisesStopEvent() const { return false; }
+  // Changes queued and not applied yet.
+  virtual int32_t PendingCount() { return 0; }
 };
 
 // The drive walkers and the drive facts the rebuild asks for.

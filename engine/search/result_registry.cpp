@@ -101,6 +101,7 @@ int32_t rg_WenJianSouSuoLei::DestroyResult(EngineResult* result, int32_t deletio
   }
   const bool unused = result->useCount.load() <= 0;
   if (unused) {
+    iconCache_->ForgetResult(result);
     FireResultDestroying(result);
     delete result;
   }

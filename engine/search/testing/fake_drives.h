@@ -26,12 +26,14 @@ class FakeChangeTracker : public ChangeTracker {
   int32_t SetPaused(int32_t on) override { return paused.exchange(on); }
   int32_t Paused() const override { return paused.load(); }
   int32_t DropQueuedChanges(const char* drive) override;
+  int32_t PendingCount() override { return pending.load(); }
 
   std::vector<std::string> Calls() const;
   // letter -> the answer AddPath gives (default "成功").
   std::map<wchar_t, zem::Text> answers;
   std::atomic<bool> running{false};
   std::atomic<int32_t> paused{0};
+  std::atomic<int32_t> pending{0};
 
  private:
   void Note(const std::string& call);
