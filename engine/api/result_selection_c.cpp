@@ -103,10 +103,9 @@ int AddBoost(zem_result* handle, const char* text, int score, bool path) {
       if (r->engine) r->engine->SetLastError(rg_Zemlok_WenJianSouSuo::kErrorInvalidArgument);
       return -1;
     }
-    (void)path;
-    // Boost rules are not held by the result object yet.
-    if (r->engine) r->engine->SetLastError(rg_Zemlok_WenJianSouSuo::kErrorInvalidResult);
-    return -1;
+    // Through the engine's text and back, as every text argument.
+    const std::string utf8 = zem::Utf16ToUtf8(zem::Utf8ToUtf16(text));
+    return path ? r->boosts.AddPathRule(utf8, score) : r->boosts.AddExtRule(utf8, score);
   } catch (...) {
     return -1;
   }
@@ -166,27 +165,8 @@ ZEM_API int ZEM_CALL zem_result_CopySelectedFileId(zem_result* result, int* buff
     return 0;
   }
   return Selection<int>(
-      result, 0, L"{1E8D5A3C-F07B-4926-B3E8-C4A9D2F61B07}", ReadFailure::Silent, ResultLevel::Read, [&](Result& r) {
-        const int32_t* ids = nullptr;
-        int32_t count = 0;
-        CurrentIds(r, &ids, &count);
-        // Only ids below the slot count can be in the result: the marks
-        // span no further, whatever was selected.
-        const int32_t slots = r.database ? r.database->RowCount() : 0;
-        int32_t span = 0;
-        for (int32_t id : r.selection.ids)
-          if (id >= 0 && id < slots && id + 1 > span) span = id + 1;
-        if (span == 0 || !ids) return 0;
-        std::vector<uint64_t> marks((size_t(span) + 63) / 64, 0);
-        for (int32_t id : r.selection.ids)
-          if (id >= 0 && id < span) marks[size_t(id) >> 6] |= uint64_t(1) << (id & 63);
-        int copied = 0;
-        for (int32_t i = 0; i < count && copied < capacity; ++i) {
-          const int32_t id = ids[i];
-          if (id >= 0 && id < span && (marks[size_t(id) >> 6] >> (id & 63) & 1)) buffer[copied++] = id;
-        }
-        return copied;
-      });
+      result, 0, L"{1E8D5A3C-F07B-4926-B3E8-C4A9D2F61B07}", ReadFailure::Silent, ResultLevel::Read,
+      [&](Result& r) { return r.CopySelectedInOrder(buffer, capacity); });
 }
 
 ZEM_API int ZEM_CALL zem_result_SelectAll(zem_result* result) {

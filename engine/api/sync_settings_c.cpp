@@ -11,6 +11,7 @@
 #include "engine/foundation/json/json.h"
 #include "engine/foundation/thread_buffers.h"
 #include "engine/include/zemlok.h"
+#include "engine/results/result_object.h"
 #include "engine/textkit/text/text_utils.h"
 #include "engine/textkit/time/perf_tree.h"
 
@@ -287,8 +288,12 @@ ZEM_API int ZEM_CALL zem_filter_SetFilterJSON(zem_engine* engine, const char* fi
     }
     if (changed && refreshResults) {
       std::lock_guard<std::recursive_mutex> g(e.registryMutex);
-      for (EngineResult* r : e.results)
-        if (r && r->IsInEffect()) r->SetSortField(r->SortField(), r->SortAscending());
+      for (EngineResult* r : e.results) {
+        if (!r || !r->IsInEffect()) continue;
+        // First the ids the result's categories no longer admit, then the order.
+        if (auto* full = dynamic_cast<rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo*>(r)) full->ApplySelectedFilter();
+        r->SetSortField(r->SortField(), r->SortAscending());
+      }
     }
     return 1;
   });

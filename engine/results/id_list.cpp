@@ -256,12 +256,15 @@ int32_t rg_WenJianSouSuoJieGuo::FindIdPosition(zem::FileId id, int32_t* position
 int32_t rg_WenJianSouSuoJieGuo::CopySelectedInOrder(zem::FileId* buffer, int32_t capacity) {
   if (!buffer || capacity <= 0) return 0;
   if (!lock.ReadLock(0, L"8A2E6C0D-4F9B-4157-B3D8-E1C5A7F9D246")) return 0;
-  const zem::FileId largest = selection.Largest();
+  // Only ids below the slot count can be in the list: the marks span no
+  // further, whatever was selected.
+  const int32_t slots = database ? database->RowCount() : 0;
+  const zem::FileId largest = std::min<zem::FileId>(selection.Largest(), slots - 1);
   int32_t copied = 0;
   if (largest >= 0) {
     std::vector<uint8_t> marked(size_t(largest) + 1, 0);
     for (zem::FileId id : selection.ids)
-      if (id >= 0) marked[size_t(id)] = 1;
+      if (id >= 0 && id <= largest) marked[size_t(id)] = 1;
     auto walk = [&](const int32_t* list, int32_t n) {
       for (int32_t i = 0; i < n && copied < capacity; ++i) {
         const zem::FileId id = list[i];

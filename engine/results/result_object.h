@@ -30,6 +30,7 @@
 #include "engine/foundation/memory/large_array.h"
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/results/lua_columns.h"
+#include "engine/results/result_boosts.h"
 #include "engine/results/selected_ids.h"
 #include "engine/results/sort_order.h"
 #include "engine/search/sql_output_list.h"
@@ -121,8 +122,9 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   // false when the write lock could not be taken.
   bool ClearResult(int32_t freeStorage);
   void SetDefaultOrderMode(bool on) override;
-  // Run-time boosts come with the boost rules; nothing to apply without them.
-  void PostProcess(IdList& ids) override { (void)ids; }
+  // Applies the boost rules to a finished search's ids before they are
+  // published (reordered by boosted score when the rules apply).
+  void PostProcess(IdList& ids) override;
   void ClearLuaOutput() override;
   void SetSqlErrorText(const std::string& text) override;
   void SetSqlErrorSpan(int32_t position, int32_t length) override;
@@ -133,6 +135,10 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   int32_t ResetIds(const zem::FileId* ids, int32_t n);
   // Removes the listed ids from the ids, the selection and the SQL output.
   int32_t RemoveIds(const zem::FileId* ids, int32_t n);
+  // Drops the ids whose file type the selected categories no longer admit
+  // (after the filter table changed); the number removed, event 10 with 1
+  // when any was.
+  int32_t ApplySelectedFilter();
 
   // ---- Id-list operations ----
   int32_t GetCount();
@@ -185,6 +191,7 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   std::atomic<intptr_t> userValue{0};
   std::atomic<int32_t> snippetLimit{1024};
   rg_SouSuoJieGuoPaiXuShunXu sortOrder;
+  rg_YunHangShiPingFenPaiXuQi boosts;  // run-time boost rules, never removed
   rg_Zemlok_SouSuoJieGuo_XuanZhong::rg_XuanZhongIDShuZuLei selection;  // under lock
   uint64_t searchStartNs = 0;
   std::atomic<int32_t> elapsedMs{0};
@@ -223,7 +230,7 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   void RemoveEntryLocked(int32_t pos);
   // Position of id in ids by the sort order, else a scan; caller holds a lock level.
   int32_t LocateLocked(zem::FileId id, bool linearFallback) const;
-  bool HasBoostRules() const { return false; }
+  bool HasBoostRules() const { return boosts.HasRules(); }
   void UpdateElapsed();
 
   mutable std::mutex slotMutex_;

@@ -5,9 +5,10 @@ if(ZEM_HAVE_DEPS)
     order_search.cpp
     lua_columns.cpp
     result_object.cpp
+    result_views.cpp
     selected_ids.cpp
     sort_order.cpp)
-  target_link_libraries(zem_results PUBLIC zem_search zem_database zem_database_sort zem_sql
+  target_link_libraries(zem_results PUBLIC zem_results_views zem_search zem_database zem_database_sort zem_sql
                         zem_foundation_threads zem_foundation_crash zem_textkit_text zem_textkit_time)
 endif()
 
