@@ -6,6 +6,7 @@
 #include "engine/foundation/thread_buffers.h"
 #include "engine/foundation/threads/engine_startup.h"
 #include "engine/foundation/threads/rw_lock.h"
+#include "engine/foundation/threads/thread_scratch.h"
 #include "engine/foundation/win32.h"
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
@@ -17,6 +18,8 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_DETACH && !reserved) {
     rg_TolvarMoKuai_YiChangBuHuo::ReleaseThreadRecordsForUnload();
     zem::ReleaseLockTablesForUnload();
+    zem::ReleaseThreadScratchForUnload();
+    rg_Zemlok_API::rg_XianChengLuJingHuanChongGuanLi::ReleaseSlotsForUnload();
   }
   return TRUE;
 }
