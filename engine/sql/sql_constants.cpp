@@ -168,6 +168,12 @@ void StoreComparisonConstant(rg_HaXiBiao7& tree, std::wstring_view path, int32_t
     case kColModTime:
     case kColCreateTime:
     case kColAccessTime: {
+      // The number 0 is the stored "no time", not the year 100 (which every
+      // stored time, 0 included, would pass).
+      if (IsNumberConstant(tree, path) && std::strtod(t.c_str(), nullptr) == 0) {
+        leaf.intValue = 0;
+        return;
+      }
       const int64_t v = ParseSqlDateText(t);
       leaf.intValue = v != 0 ? v : SqlIntegerOfText(t);
       return;
