@@ -21,6 +21,7 @@
 //             q3 new.alsoModified=1, remove q; q4 new takes q's old path
 //             and alsoModified, remove q
 #include "engine/changes/sync_queue.h"
+#include "engine/foundation/threads/thread_scratch.h"
 
 #include "engine/changes/sync_timing.h"
 
@@ -452,7 +453,8 @@ std::string rg_WenJianTongBuXinXi::PathOfId(zem::FileId id) {
     return std::string();
   }
   rg_Zemlok_WenJianGengXin::SyncStep step(*db_, rg_Zemlok_WenJianGengXin::RegisterSyncTimingNodes().pathOfId);
-  thread_local std::vector<char> buffer(98302);
+  static zem::ThreadScratch<std::vector<char>> tBufferSlot;
+  std::vector<char>& buffer = tBufferSlot.Get([] { return new std::vector<char>(98302); });
   int32_t length = 0;
   uint64_t mask = 0;
   const char* start = db_->BuildPath(id, buffer.data(), int32_t(buffer.size()), &length, &mask);

@@ -4,6 +4,7 @@
 // ids, one walk of each parent's child chain, the frees, and one release of
 // all names.
 #include "engine/database/changes_internal.h"
+#include "engine/foundation/threads/thread_scratch.h"
 #include "engine/database/db_support.h"
 #include "engine/foundation/crash/function_stack.h"
 
@@ -75,7 +76,8 @@ int RemoveChangedFile(rg_WenJianShuJuKu& db, FileId id, uint64_t fileNumber) {
     ResultHooks* result;
     int32_t position;  // -2: re-evaluate instead
   };
-  thread_local std::vector<Kept> keptStore;  // reused: no allocation per change
+  static zem::ThreadScratch<std::vector<Kept>> tKeptStoreSlot;
+  std::vector<Kept>& keptStore = tKeptStoreSlot.Get();  // reused: no allocation per change
   std::vector<Kept>& kept = keptStore;
   kept.clear();
   const int32_t n = ResultCountOf(host);
@@ -117,7 +119,8 @@ int32_t DeleteRows(rg_WenJianShuJuKu& db, std::span<const FileId> ids, int32_t u
   ZEM_FUNCTION_TAG(kFnDeleteRows);
   if (!db.CheckWriteAccess(kTagDeleteRows)) return 0;
   if (ids.empty()) return 0;
-  thread_local DeleteScratch scratch;
+  static zem::ThreadScratch<DeleteScratch> tScratchSlot;
+  DeleteScratch& scratch = tScratchSlot.Get();
   DeleteScratch& s = scratch;
   const ChangeTimingNodes& timing = ChangeTiming();
   const int32_t rowCount = db.RowCount();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/database/changes_internal.h"
+#include "engine/foundation/threads/thread_scratch.h"
 #include "engine/database/db_support.h"
 #include "engine/foundation/crash/function_stack.h"
 
@@ -89,7 +90,8 @@ int RenameOrMoveFile(rg_WenJianShuJuKu& db, FileId id, NameView newName, FileId 
     ancestors.Seal(n);
   }
 
-  thread_local std::vector<uint8_t> wasPresentStore;  // reused: no allocation per change
+  static zem::ThreadScratch<std::vector<uint8_t>> tWasPresentStoreSlot;
+  std::vector<uint8_t>& wasPresentStore = tWasPresentStoreSlot.Get();  // reused: no allocation per change
   std::vector<uint8_t>& wasPresent = wasPresentStore;
   wasPresent.assign(size_t(n), 0);
   for (int32_t i = 0; i < n; ++i) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/database/database.h"
+#include "engine/foundation/threads/thread_scratch.h"
 #include "engine/database/db_support.h"
 #include "engine/foundation/crash/function_stack.h"
 
@@ -371,7 +372,8 @@ FileId rg_WenJianShuJuKu::FindDirByNumber(const char* drive, uint64_t number) co
   ZEM_FUNCTION_TAG(L"{DCE4D487-F6D9-4ADA-8078-C6E7F5E179A7}");
   if (!drive || !*drive || number == 0) return -1;
   // One list per thread: change tracking calls this once per change record.
-  thread_local std::vector<FileId> candidates;
+  static zem::ThreadScratch<std::vector<FileId>> tCandidatesSlot;
+  std::vector<FileId>& candidates = tCandidatesSlot.Get();
   if (candidates.capacity() < 200) candidates.reserve(200);
   if (!dirNumbers_.FindIds(number, candidates)) return -1;
   const size_t driveLength = std::strlen(drive);

@@ -2,6 +2,7 @@
 // (position by position) and page mode (storage order, then count, offset
 // and write passes that restore the input order without locks).
 #include "engine/database/row_scan.h"
+#include "engine/foundation/threads/thread_scratch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -337,7 +338,8 @@ int MatchNameWithAlias(const rg_WenJianShuJuKu& db, const ScanSearchParams& sear
   const uint64_t mask = store.GetTextFeature(nameIndex) | store.GetTextFeature(aliasIndex);
   if (search.FirstCandidateGroup(mask) < 0) return 0;
   // The thread's scratch text, grown only when too small.
-  thread_local std::vector<char> scratch;
+  static zem::ThreadScratch<std::vector<char>> tScratchSlot;
+  std::vector<char>& scratch = tScratchSlot.Get();
   const int32_t ln = EntryLength(name), la = EntryLength(alias);
   const size_t need = size_t(ln) + size_t(la) + 3;
   if (scratch.size() < need) scratch.resize(need);

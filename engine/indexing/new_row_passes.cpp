@@ -1,5 +1,6 @@
 // Linking a scan's rows, the rating pass and the system alias pass.
 #include "engine/indexing/new_row_passes.h"
+#include "engine/foundation/threads/thread_scratch.h"
 
 #include <atomic>
 #include <mutex>
@@ -120,7 +121,9 @@ LinkResult LinkEnumeratedRows(rg_WenJianShuJuKu& db, const ReferenceMap& directo
 void RateNewRows(rg_WenJianShuJuKu& db, const RowRater* rater, FileId firstRow) {
   if (!rater || db.KnownFieldOffset(rg_Zemlok_ShuJuKu::kKnownRating) < 0) return;
   ParallelOverRows(db, std::max(firstRow, 0), db.RowCount(), [&](FileId first, FileId last) {
-    thread_local std::vector<char> buffer(size_t(rg_Zemlok_ShuJuKu::kPathBufferRequest));
+    static zem::ThreadScratch<std::vector<char>> tBufferSlot;
+    std::vector<char>& buffer =
+        tBufferSlot.Get([] { return new std::vector<char>(size_t(rg_Zemlok_ShuJuKu::kPathBufferRequest)); });
     for (FileId id = first; id < last; ++id) {
       if (!db.IsIdValid(id)) continue;
       int32_t length = 0;

@@ -3,6 +3,7 @@
 // path: it is copied once into a per-thread buffer then), looks extensions
 // up by their bytes and skips segment rules by their two bits.
 #include "engine/indexing/rating.h"
+#include "engine/foundation/threads/thread_scratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,8 @@ bool EqualsNoCase(const char* a, const char* b, int32_t n) {
 
 // The path terminated, in the calling thread's buffer.
 const char* TerminatedPath(const char* path, int32_t length) {
-  thread_local std::string buffer;
+  static zem::ThreadScratch<std::string> tBufferSlot;
+  std::string& buffer = tBufferSlot.Get();
   buffer.assign(path, size_t(length));
   return buffer.c_str();
 }

@@ -13,6 +13,7 @@
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/object.h"
 #include "engine/foundation/threads/engine_startup.h"
+#include "engine/foundation/threads/thread_scratch.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
@@ -402,12 +403,14 @@ Text rg_WenJianSouSuoLei::GetFilePath(FileId id) {
     return Text();
   Text path;
   if (database.IsIdValid(id)) {
-    thread_local std::unique_ptr<char[]> buffer;
-    if (!buffer) buffer = std::make_unique<char[]>(size_t(rg_Zemlok_ShuJuKu::kPathBufferRequest));
+    static zem::ThreadScratch<std::vector<char>> tBuffer;
+    std::vector<char>& buffer = tBuffer.Get();
+    if (buffer.size() < size_t(rg_Zemlok_ShuJuKu::kPathBufferRequest))
+      buffer.resize(size_t(rg_Zemlok_ShuJuKu::kPathBufferRequest));
     int32_t length = 0;
     uint64_t mask = 0;
     const char* start =
-        database.BuildPath(id, buffer.get(), rg_Zemlok_ShuJuKu::kPathBufferRequest, &length, &mask);
+        database.BuildPath(id, buffer.data(), rg_Zemlok_ShuJuKu::kPathBufferRequest, &length, &mask);
     if (start && length > 0) path = zem::Utf8ToUtf16(std::string_view(start, size_t(length)));
   }
   lock.ReadUnlock();

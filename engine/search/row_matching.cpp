@@ -2,6 +2,8 @@
 // plans that spare most files the building of their path.
 #include "engine/search/row_matching.h"
 
+#include "engine/foundation/threads/thread_scratch.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -15,8 +17,8 @@ using rg_Zemlok_ShuJuKu::RowNameIndex;
 
 namespace {
 
-thread_local std::vector<char> tPathBuffer;
-thread_local std::vector<char> tBaseBuffer;
+zem::ThreadScratch<std::vector<char>> tPathBuffer;
+zem::ThreadScratch<std::vector<char>> tBaseBuffer;
 
 uint64_t TermMask(const zem::Text& text) {
   uint64_t mask = 0;
@@ -132,9 +134,10 @@ bool PlanTerm(rg_BingHangSouSuoCanShu& p, const zem::Text& term) {
 }  // namespace
 
 char* ThreadPathBuffer() {
-  if (tPathBuffer.size() < size_t(rg_Zemlok_ShuJuKu::kPathBufferRequest))
-    tPathBuffer.resize(size_t(rg_Zemlok_ShuJuKu::kPathBufferRequest));
-  return tPathBuffer.data();
+  std::vector<char>& buffer = tPathBuffer.Get();
+  if (buffer.size() < size_t(rg_Zemlok_ShuJuKu::kPathBufferRequest))
+    buffer.resize(size_t(rg_Zemlok_ShuJuKu::kPathBufferRequest));
+  return buffer.data();
 }
 
 bool NameMaskCovers(uint64_t n, uint64_t m) {
@@ -234,10 +237,11 @@ int rg_BingHangSouSuoCanShu::MatchName(const char* text, int32_t length, uint64_
       text = dot >= 0 ? text + dot + 1 : text + length;
       length = dot >= 0 ? length - dot - 1 : 0;
     } else if (dot >= 0) {
-      if (tBaseBuffer.size() < size_t(dot) + 2) tBaseBuffer.resize(size_t(dot) + 2);
-      std::memcpy(tBaseBuffer.data(), text, size_t(dot));
-      tBaseBuffer[size_t(dot)] = 0;
-      text = tBaseBuffer.data();
+      std::vector<char>& base = tBaseBuffer.Get();
+      if (base.size() < size_t(dot) + 2) base.resize(size_t(dot) + 2);
+      std::memcpy(base.data(), text, size_t(dot));
+      base[size_t(dot)] = 0;
+      text = base.data();
       length = dot;
     }
   }

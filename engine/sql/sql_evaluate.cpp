@@ -5,6 +5,7 @@
 #include <pcre2.h>
 
 #include "engine/sql/sql_evaluate.h"
+#include "engine/foundation/threads/thread_scratch.h"
 
 #include <vector>
 
@@ -77,7 +78,10 @@ bool EvaluateLeaf(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiao
     if (n.valueClass == kClassInteger)
       return SqlColumnIsInteger(b) && CompareSqlInt(n.op, SqlColumnIntValue(db, id, a), SqlColumnIntValue(db, id, b));
     if (n.valueClass != kClassText || !SqlColumnIsText(b) || n.op < 1 || n.op > 6) return false;
-    thread_local std::vector<std::string_view> left, right;
+    static zem::ThreadScratch<std::vector<std::string_view>> tLeftSlot;
+    std::vector<std::string_view>& left = tLeftSlot.Get();
+    static zem::ThreadScratch<std::vector<std::string_view>> tRightSlot;
+    std::vector<std::string_view>& right = tRightSlot.Get();
     if (a == kColAnyParent || b == kColAnyParent) {
       SqlTextValue lv{}, rv{};
       if (a == kColAnyParent) CandidateNames(db, id, left);
@@ -120,7 +124,8 @@ bool EvaluateLeaf(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiao
     }
   }
   if (n.columnId == kColAnyParent) {
-    thread_local std::vector<std::string_view> names;
+    static zem::ThreadScratch<std::vector<std::string_view>> tNamesSlot;
+    std::vector<std::string_view>& names = tNamesSlot.Get();
     CandidateNames(db, id, names);
     if (n.op == kOpIsNull) return false;
     for (auto name : names) {
@@ -181,7 +186,8 @@ bool EvaluateItemList(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYi
     }
     return every;
   }
-  thread_local std::vector<std::string_view> names;
+  static zem::ThreadScratch<std::vector<std::string_view>> tNamesSlot;
+  std::vector<std::string_view>& names = tNamesSlot.Get();
   SqlTextValue v{};
   if (n.columnId == kColAnyParent) CandidateNames(db, id, names);
   else {

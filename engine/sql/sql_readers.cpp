@@ -2,6 +2,7 @@
 // database's walks, which show boxes on damage: a read on a scan worker must
 // not. Every walk stops after 500 steps.
 #include "engine/sql/sql_readers.h"
+#include "engine/foundation/threads/thread_scratch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -125,7 +126,8 @@ int32_t JoinChain(const NameChain& chain, char* buffer, int32_t capacity, const 
 
 SqlTextValue PathInSlot(const rg_WenJianShuJuKu& db, FileId id, int32_t slot, const SqlRunHost* host) {
   if (!Live(db, id)) return {};
-  thread_local NameChain chain;
+  static zem::ThreadScratch<NameChain> tChainSlot;
+  NameChain& chain = tChainSlot.Get();
   CollectChain(db, id, host, chain);
   int32_t size = 0;
   char* buffer = zem::db::GetRotatingBuffer(kSqlPathBufferBytes, &size, false, slot);
@@ -134,7 +136,8 @@ SqlTextValue PathInSlot(const rg_WenJianShuJuKu& db, FileId id, int32_t slot, co
 }
 
 std::string PathString(const rg_WenJianShuJuKu& db, FileId id, const SqlRunHost* host) {
-  thread_local NameChain chain;
+  static zem::ThreadScratch<NameChain> tChainSlot;
+  NameChain& chain = tChainSlot.Get();
   CollectChain(db, id, host, chain);
   std::string out(size_t(kSqlPathBufferBytes) + 1, '\0');
   out.resize(size_t(JoinChain(chain, out.data(), int32_t(out.size()), host, id)));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/foundation/win32.h"
+#include "engine/foundation/threads/thread_scratch.h"
 #include "engine/sql/sql_snippets.h"
 
 namespace rg_Zemlok_SQL {
@@ -21,7 +22,8 @@ bool AnsiToUtf8(const char* bytes, size_t length, std::string& out) {
   if (!bytes || length > 0x7FFFFFFF) return false;
   const uint32_t page = gSnippetCodePage.load();
   const UINT codePage = page != 0 ? UINT(page) : CP_ACP;
-  thread_local std::vector<wchar_t> wide;
+  static zem::ThreadScratch<std::vector<wchar_t>> tWideSlot;
+  std::vector<wchar_t>& wide = tWideSlot.Get();
   const int n = MultiByteToWideChar(codePage, 0, bytes, int(length), nullptr, 0);
   if (n <= 0) return false;
   wide.resize(size_t(n));

@@ -2,6 +2,7 @@
 // filled on the calling thread before a parallel pass; during the pass they
 // and their lookup sets are only read.
 #include "engine/sql/sql_subquery.h"
+#include "engine/foundation/threads/thread_scratch.h"
 
 #include <vector>
 
@@ -235,8 +236,10 @@ bool EvaluateSqlInSubquery(const rg_WenJianShuJuKu& db, FileId id, const SqlNode
     SqlReleaseColumnValue(v, n->columnId);
     return notIn ? !found : found;
   }
-  thread_local OuterValues outer;
-  thread_local std::string inner;
+  static zem::ThreadScratch<OuterValues> tOuterSlot;
+  OuterValues& outer = tOuterSlot.Get();
+  static zem::ThreadScratch<std::string> tInnerSlot;
+  std::string& inner = tInnerSlot.Get();
   OuterTexts(db, id, n->columnId, host, outer);
   if (digests)
     for (size_t i = 0; i < outer.count; ++i)
@@ -293,8 +296,10 @@ bool EvaluateSqlQuantified(const rg_WenJianShuJuKu& db, FileId id, const SqlNode
     SqlReleaseColumnValue(v, n->columnId);
     if (decided) return r;
   }
-  thread_local OuterValues outer;
-  thread_local std::string inner;
+  static zem::ThreadScratch<OuterValues> tOuterSlot;
+  OuterValues& outer = tOuterSlot.Get();
+  static zem::ThreadScratch<std::string> tInnerSlot;
+  std::string& inner = tInnerSlot.Get();
   OuterTexts(db, id, n->columnId, host, outer);
   // AnyParent: the condition holds when it holds for one of the names.
   for (const std::string& x : outer) {

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "engine/database/default_order.h"
+#include "engine/foundation/threads/thread_scratch.h"
 
 #include "engine/search/testing/engine_fixture.h"
 #include "engine/search/testing/fake_drives.h"
@@ -150,6 +152,22 @@ TEST_F(EngineIcons, RequestsOfADestroyedResultLeaveTheQueue) {
 TEST_F(EngineIcons, ShutdownStopsTheDrawingThread) {
   engine->Shutdown();
   EXPECT_FALSE(engine->IconCache().IsDrawingThreadRunning());
+}
+
+class EngineScratch : public EngineFixture {};
+
+TEST_F(EngineScratch, PathBufferOfAnEndingThreadIsFreed) {
+  const auto ids = AddDrive(L'Q', {"deep.txt"});
+  const int64_t before = zem::ThreadScratchDestroyedCount();
+  Text path;
+  int32_t live = 0;
+  std::thread([&] {
+    path = engine->GetFilePath(ids[1]);
+    live = zem::ThreadScratchLiveCount();
+  }).join();
+  EXPECT_EQ(path, L"Q:\\deep.txt");
+  EXPECT_GE(live, 1);
+  EXPECT_GE(zem::ThreadScratchDestroyedCount() - before, int64_t(live));
 }
 
 class EngineAliases : public EngineFixture {

@@ -2,11 +2,13 @@
 // whole-file reads. Handles never leave this file except as the mapping
 // record's plain values.
 #include "engine/foundation/win32.h"
+#include "engine/foundation/threads/thread_scratch.h"
 #include "engine/textkit/files/file_read.h"
 #include "engine/textkit/files/bits.h"
 #include "engine/textkit/files/text_decode.h"
 
 #include <memory>
+#include <vector>
 
 namespace tolvar_file {
 
@@ -55,16 +57,17 @@ void rg_WenJianYingSheXinXi::Close() {
 
 Text FileMd5OfHandle(intptr_t fileHandle, const SearchStopQuery* searchParams) {
   // One block buffer per thread: a query hashes many files on each worker.
-  thread_local std::unique_ptr<uint8_t[]> block;
-  if (!block) block.reset(new uint8_t[kMd5BlockBytes]);
+  static zem::ThreadScratch<std::vector<uint8_t>> tBlock;
+  std::vector<uint8_t>& blockBytes = tBlock.Get([] { return new std::vector<uint8_t>(size_t(kMd5BlockBytes)); });
+  uint8_t* const block = blockBytes.data();
   HANDLE file = reinterpret_cast<HANDLE>(fileHandle);
   namespace md5 = zem::rg_TolvarMoKuai_SuanFa;
   md5::MD5_CTX context;
   md5::MD5Init(context);
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file, block.get(), kMd5BlockBytes, &got, nullptr)) return Text();
-    md5::MD5Update(context, block.get(), got);
+    if (!ReadFile(file, block, kMd5BlockBytes, &got, nullptr)) return Text();
+    md5::MD5Update(context, block, got);
     if (got < kMd5BlockBytes) break;  // end of file
     if (!SearchMayContinue(searchParams)) return Text();
   }

@@ -1,5 +1,6 @@
 // The configurable lexer and the size-text parser (see lexer.h).
 #include "engine/textkit/text/lexer.h"
+#include "engine/foundation/threads/thread_scratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,11 +32,12 @@ int NumberKind(std::wstring_view t) {
 
 int64_t ParseSizeText(std::wstring_view text) {
   // One prepared lexer per thread: the operators never change.
-  thread_local rg_TolvarMoKuai_WenBenCaoZuo::rg_w_WenBenJieXiQi lexer = [] {
-    rg_TolvarMoKuai_WenBenCaoZuo::rg_w_WenBenJieXiQi l;
-    for (const wchar_t* op : {L"T", L"TB", L"G", L"GB", L"M", L"MB", L"K", L"KB", L"BYTE", L"B"}) l.AddOperator(op);
+  static zem::ThreadScratch<rg_TolvarMoKuai_WenBenCaoZuo::rg_w_WenBenJieXiQi> tLexer;
+  rg_TolvarMoKuai_WenBenCaoZuo::rg_w_WenBenJieXiQi& lexer = tLexer.Get([] {
+    auto* l = new rg_TolvarMoKuai_WenBenCaoZuo::rg_w_WenBenJieXiQi();
+    for (const wchar_t* op : {L"T", L"TB", L"G", L"GB", L"M", L"MB", L"K", L"KB", L"BYTE", L"B"}) l->AddOperator(op);
     return l;
-  }();
+  });
   lexer.ClearTokens();
   if (!lexer.Tokenize(text)) return -1;
   int k = lexer.kinds[0];

@@ -1,6 +1,7 @@
 // Win32 side of the time kit: the per-thread high-resolution waitable timer,
 // the performance counter, the tick count and the OLE date conversions.
 #include "engine/foundation/win32.h"
+#include "engine/foundation/threads/thread_scratch.h"
 #include "engine/textkit/time/time_internal.h"
 #include "engine/textkit/time/timers.h"
 
@@ -36,7 +37,8 @@ void rg_GaoJingDuYanShiLei::Reset() {
 void* ThreadHighResTimer() {
   // One delay object per thread, made on first use and destroyed with the
   // thread; a failed creation stays null for good.
-  thread_local rg_TolvarMoKuai_ShiJian::rg_GaoJingDuYanShiLei timer;
+  static zem::ThreadScratch<rg_TolvarMoKuai_ShiJian::rg_GaoJingDuYanShiLei> tTimerSlot;
+  rg_TolvarMoKuai_ShiJian::rg_GaoJingDuYanShiLei& timer = tTimerSlot.Get();
   return timer.timerHandle();
 }
 
