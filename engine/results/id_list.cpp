@@ -305,25 +305,4 @@ bool rg_WenJianSouSuoJieGuo::CountFileTypes(int32_t counts[256]) {
   return true;
 }
 
-int rg_WenJianSouSuoJieGuo::SyncFileChange(zem::FileId id, int32_t kind, int32_t wasPresent) {
-  ZEM_FUNCTION_TAG(L"{5D9F3B7A-E1C4-4620-8A6D-2F0B4E8C1A97}");
-  (void)wasPresent;
-  if (syncFileChanges.load() == 0 || effective.load() == 0 || searchKind.load() == -4 ||
-      !GetCallback(kEventChanged).callback)
-    return 0;
-  if (kind != rg_Zemlok_ShuJuKu::kChangeDeleted || aggregate.load() != 0) return 0;
-  int32_t found = 0;
-  if (lock.WriteLock(0, L"9C3E7A1F-5B0D-4824-B6E9-D2A8F4C0E163")) {
-    const int32_t pos = defaultOrderMode.load() != 0 ? -1 : LocateLocked(id, true);
-    if (pos >= 0) {
-      RemoveEntryLocked(pos);
-      found = 1;
-    }
-    selection.Remove(id);
-    lock.WriteUnlock();
-  }
-  if (found) FireChanged(1);
-  return found;
-}
-
 }  // namespace rg_Zemlok_SouSuoJieGuo1

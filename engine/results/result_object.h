@@ -40,6 +40,9 @@ struct lua_State;
 
 namespace rg_Zemlok_SouSuoJieGuo1 {
 
+struct ResyncState;
+struct ResultMaintenance;
+
 using rg_Zemlok_WenJianSouSuo::EngineResult;
 using rg_Zemlok_WenJianSouSuo::IdList;
 using rg_Zemlok_WenJianSouSuo::SqlOutputList;
@@ -179,10 +182,24 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   int RemoveChangedId(zem::FileId id) override;
   int32_t RemoveMarkedIds(std::span<const zem::FileId> ids, const zem::db::BitArray& marks) override;
   int InsertChangedId(zem::FileId id) override;
-  // Until change maintenance lands: a deletion removes the id, its SQL
-  // output row and its selection mark; other kinds change nothing.
+  // Brings the ids up to date with one changed file without searching
+  // again (result_maintenance.cpp): wildcard and regex through the cached
+  // matcher, SQL, stages and Lua filters through their variants below.
   int SyncFileChange(zem::FileId id, int32_t kind, int32_t wasPresent) override;
   void FireChanged(int32_t kind) override;
+
+  // ---- Maintenance on file changes (result_maintenance.cpp) ----
+  void SyncSqlChange(zem::FileId id, int32_t kind, int32_t wasListed);
+  void SyncStagesChange(zem::FileId id, int32_t kind, int32_t wasListed);
+  void SyncLuaFilterChange(zem::FileId id, int32_t kind, int32_t wasListed);
+  // 1 matches, 0 not, -1 the script ran out of its re-test budget.
+  int32_t TestLuaFilter(zem::FileId id);
+  // 1 matches every stage, 0 not, -1 cannot be tested.
+  int32_t TestStages(zem::FileId id, int32_t fingerprint);
+  void PrepareStageCache(const zem::Text& keyword, int32_t fingerprint);
+  void ClearStageCache();
+  // The cached matcher and the stage cache (made at the first change).
+  std::shared_ptr<ResyncState> resync;
 
   // ---- Members (besides EngineResult's: effective is `alive`, useCount
   // `busyCount`, searchKind `searchType`, queryOrdered `orderFixed`,
@@ -217,6 +234,7 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   std::atomic<int32_t>& syncFileChanges;
 
  private:
+  friend struct ResultMaintenance;
   static std::mutex& HandleMutex();
   static rg_WenJianSouSuoJieGuo* FindDying(const void* handle);
   void Init();

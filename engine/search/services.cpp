@@ -8,6 +8,7 @@
 #include "engine/search/drive_services.h"
 #include "engine/search/engine.h"
 #include "engine/search/executor.h"
+#include "engine/results/cached_matcher.h"
 #include "engine/results/result_object.h"
 #include "engine/lua/lua_host.h"
 #include "engine/search/sql_adapter.h"
@@ -21,6 +22,7 @@ void InstallEngineServices(rg_WenJianSouSuoLei& engine) {
   SearchServices services;
   services.newLua = [] { return rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu::NewLuaSearch(); };
   services.sql = &EngineSqlRunner();
+  rg_Zemlok_SouSuoJieGuo1::SetResyncServices(services);  // live results re-test changed files with them
   engine.SetSearchRunner(std::make_unique<SearchExecutor>(std::move(services)));
   engine.SetChangeTracker(MakeSyncChangeTracker(engine));
   engine.SetDriveIndexer(MakeVolumeDriveIndexer());
