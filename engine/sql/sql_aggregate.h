@@ -56,6 +56,9 @@ enum SqlGroupStat : int32_t {
 
 // Adds one live member row to the group's statistics (made on first use).
 void AccumulateSqlGroupStats(rg_SQLJuGeFenZuXiang& group, const rg_WenJianShuJuKu& db, FileId id);
+// Adds the statistics of `later`, whose members all follow the group's own
+// in input order: the same values as accumulating its rows one by one.
+void MergeSqlGroupStats(rg_SQLJuGeFenZuXiang& group, const rg_SQLJuGeFenZuXiang& later);
 // Name of statistic k ("itemCount" ...); "" outside 0..21.
 const char* SqlGroupStatNameUtf8(int32_t k);
 std::wstring SqlGroupStatName(int32_t k);

@@ -16,6 +16,12 @@ struct SqlAggregateTimes {
 };
 extern SqlAggregateTimes* gSqlAggregateTimes;
 
+// The statistics on a bare array of kGroupStatCount values (as a group
+// item holds them): made empty, one more row, a later part merged in.
+void InitSqlStats(int64_t* stats);
+void AccumulateSqlStats(int64_t* stats, const rg_WenJianShuJuKu& db, FileId id);
+void MergeSqlStats(int64_t* stats, const int64_t* later);
+
 enum class GroupKeyKind { kInteger, kIdentity, kText, kComposite, kNone };
 
 // Key kind and value mode of a plan, chosen once per scan.

@@ -1,8 +1,12 @@
-// The 22 fixed statistics every group carries about its member rows. Called
-// by the GROUP BY scan's sequential pass only (search thread). Times are
-// kept as Unix milliseconds, 0 meaning no time; ties keep the earlier member.
+// The 22 fixed statistics every group carries about its member rows. A
+// group item is touched by one thread at a time: the worker that grouped a
+// block, then the one that merges its partition. Times are kept as Unix
+// milliseconds, 0 meaning no time; ties keep the earlier member.
+#include <algorithm>
+
 #include "engine/database/database.h"
 #include "engine/sql/sql_aggregate.h"
+#include "engine/sql/sql_aggregate_internal.h"
 
 namespace rg_Zemlok_SQL {
 
@@ -45,7 +49,16 @@ std::wstring SqlGroupStatName(int32_t k) {
 }
 
 void AccumulateSqlGroupStats(rg_SQLJuGeFenZuXiang& group, const rg_WenJianShuJuKu& db, FileId id) {
-  int64_t* s = group.GetStats();  // made with the file ids at -1
+  AccumulateSqlStats(group.GetStats(), db, id);  // made with the file ids at -1
+}
+
+void InitSqlStats(int64_t* s) {
+  std::fill(s, s + kGroupStatCount, 0);
+  s[kStatMaxSizeFileId] = -1;
+  s[kStatMaxModTimeFileId] = -1;
+}
+
+void AccumulateSqlStats(int64_t* s, const rg_WenJianShuJuKu& db, FileId id) {
   const int64_t items = s[kStatItemCount], files = s[kStatFileCount];
   s[kStatItemCount] += 1;
   if (db.IsDir(id)) {
@@ -84,6 +97,48 @@ void AccumulateSqlGroupStats(rg_SQLJuGeFenZuXiang& group, const rg_WenJianShuJuK
     if (w & kReparse) s[kStatReparseCount] += 1;
     if (w & kCompressedOrEncrypted) s[kStatCompressedOrEncryptedCount] += 1;
   }
+}
+
+void MergeSqlGroupStats(rg_SQLJuGeFenZuXiang& group, const rg_SQLJuGeFenZuXiang& later) {
+  if (later.HasStats()) MergeSqlStats(group.GetStats(), later.stats);
+}
+
+void MergeSqlStats(int64_t* s, const int64_t* t) {
+  if (t[kStatItemCount] == 0) return;
+  if (s[kStatItemCount] == 0) {
+    std::copy(t, t + kGroupStatCount, s);
+    return;
+  }
+  for (int32_t k : {kStatItemCount, kStatDirCount, kStatTotalSize, kStatEmptyFileCount, kStatTotalScore,
+                    kStatRatedCount, kStatHiddenOrSystemCount, kStatReparseCount, kStatCompressedOrEncryptedCount})
+    s[k] += t[k];
+  if (t[kStatFileCount] > 0) {
+    if (s[kStatFileCount] == 0) {
+      s[kStatMaxSize] = t[kStatMaxSize];
+      s[kStatMinSize] = t[kStatMinSize];
+      s[kStatMaxSizeFileId] = t[kStatMaxSizeFileId];
+    } else {
+      if (t[kStatMaxSize] > s[kStatMaxSize]) {
+        s[kStatMaxSize] = t[kStatMaxSize];
+        s[kStatMaxSizeFileId] = t[kStatMaxSizeFileId];
+      }
+      if (t[kStatMinSize] < s[kStatMinSize]) s[kStatMinSize] = t[kStatMinSize];
+    }
+    s[kStatFileCount] += t[kStatFileCount];
+  }
+  auto times = [&](int32_t minAt, int32_t maxAt) {
+    if (t[minAt] != 0 && (s[minAt] == 0 || s[minAt] > t[minAt])) s[minAt] = t[minAt];
+    if (t[maxAt] != 0 && (s[maxAt] == 0 || s[maxAt] < t[maxAt])) {
+      s[maxAt] = t[maxAt];
+      return true;
+    }
+    return false;
+  };
+  if (times(kStatMinModTime, kStatMaxModTime)) s[kStatMaxModTimeFileId] = t[kStatMaxModTimeFileId];
+  times(kStatMinCreateTime, kStatMaxCreateTime);
+  times(kStatMinAccessTime, kStatMaxAccessTime);
+  if (t[kStatMaxScore] > s[kStatMaxScore]) s[kStatMaxScore] = t[kStatMaxScore];
+  if (t[kStatMinScore] < s[kStatMinScore]) s[kStatMinScore] = t[kStatMinScore];
 }
 
 }  // namespace rg_Zemlok_SQL

@@ -1,18 +1,25 @@
-// The GROUP BY scan. A parallel per-row pass (on the id filter: list order,
-// worker cap, engine arena, task group, worker slots) tests each position
-// and computes what the grouping needs of the row: its integer key, its key
-// text and the text's hash, its aggregated value. A sequential pass then
-// walks the positions in input order and adds each qualifying row to its
-// group through an open-addressing map, so groups appear in the order of
-// their first rows and no worker ever touches a group item.
+// The GROUP BY scan, in parallel blocks of 16384 positions (the cancel
+// test at each block's first position). A worker tests the rows of its
+// block (validity, scope, WHERE), computes their keys and values and groups
+// them into block-local groups in input order. The local groups are then
+// merged by key-hash partition, each partition walking the blocks in input
+// order, so a group's members, statistics and aggregates come out as a
+// sequential pass would give them; the groups take the order of their first
+// rows (block by block, local order within a block).
+//
+// A key holding whole FileContent bytes is grouped as one block on the
+// calling thread after a parallel row test, so each row's content is read
+// once and only the groups' keys are charged to the content budget.
 //
 // Identity and integer keys get their label texts after grouping, or, when
 // the caller defers them, only for the groups the finishing keeps.
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <thread>
+#include <unordered_set>
 
 #include "engine/database/database.h"
 #include "engine/database/id_filter.h"
@@ -31,7 +38,9 @@ namespace rg_Zemlok_SQL {
 namespace {
 
 using namespace rg_Zemlok_SQLShuJuLeiXing;
+using parallel::ParallelPositions;
 using parallel::Processors;
+using rg_Zemlok_ShuJuKu::CurrentWorkerSlot;
 
 constexpr int32_t kCancelStride = 16384;
 constexpr int64_t kNoKey = INT64_MIN;
@@ -134,57 +143,6 @@ std::string DistinctValue(const rg_SQLXiangLiangZhiHangShangXiaWen& context, Fil
   return text;
 }
 
-struct Scan {
-  const rg_SQLXiangLiangZhiHangShangXiaWen& context;
-  const rg_SQLPGChaXunJiHua& plan;
-  const SqlRunHost* host;
-  GroupShape shape;
-  const int32_t* ids = nullptr;
-  int32_t n = 0;
-  int32_t root = -1;
-  bool scope = false;
-  std::vector<uint8_t> ok;
-  std::vector<int64_t> keys, values;
-  std::vector<std::string> texts;
-  std::vector<uint64_t> hashes;
-  bool rowTexts = false;  // texts/hashes filled by the row pass
-  int64_t contentCharged = 0;
-  bool overBudget = false;
-};
-
-int32_t RowPass(const rg_WenJianShuJuKu& db, intptr_t pass1, intptr_t, intptr_t, intptr_t, int32_t position, FileId id,
-                const uint8_t*, int32_t workerSlot) {
-  Scan& s = *reinterpret_cast<Scan*>(pass1);
-  if (!db.IsIdValid(id)) return 0;
-  if (s.scope && !s.host->IsInScope(db, id)) return 0;
-  if (s.root >= 0 && !EvaluateSqlNode(db, id, s.plan.whereNodes, s.root, workerSlot, s.host)) return 0;
-  const size_t i = size_t(position);
-  s.ok[i] = 1;
-  const GroupShape& g = s.shape;
-  if (g.kind == GroupKeyKind::kInteger) {
-    const int64_t v = SqlColumnIntValue(db, id, g.column);
-    s.keys[i] = g.function == kFnDateTrunc ? TruncateTime(v, g.unit) : v;
-  } else if (g.kind == GroupKeyKind::kIdentity) {
-    s.keys[i] = SqlColumnGroupKey(db, id, g.column);
-  } else if (s.rowTexts) {
-    std::string key;
-    if (g.kind == GroupKeyKind::kText) {
-      key = KeyPartText(s.context, id, g.column, g.function, g.unit);
-    } else {
-      const size_t k = s.plan.groupKeyColumns.size();
-      for (size_t j = 0; j < k; ++j) {
-        if (j) key += kSqlKeyPartSeparator;
-        key += KeyPartText(s.context, id, s.plan.groupKeyColumns[j], s.plan.groupKeyFunctions[j],
-                           s.plan.groupKeyUnits[j]);
-      }
-    }
-    s.hashes[i] = HashBytes(key);
-    s.texts[i] = std::move(key);
-  }
-  if (g.valuesNeeded && g.keyCount <= 1) s.values[i] = SqlColumnIntValue(db, id, s.plan.firstAggregateColumn);
-  return 0;
-}
-
 bool InsertDistinct(rg_SQLJuGeFenZuXiang& group, const GroupShape& g, int32_t aggregate, int32_t column,
                     std::string value) {
   if (SqlColumnIsText(column) && value.empty()) return false;
@@ -272,6 +230,474 @@ void UpdateSqlGroupAggregates(rg_SQLJuGeFenZuXiang& group, const rg_SQLXiangLian
   }
 }
 
+namespace {
+
+constexpr int32_t kPartitionBits = 6;
+constexpr int32_t kPartitions = 1 << kPartitionBits;
+
+int32_t PartitionOf(uint64_t hash) { return int32_t(hash >> (64 - kPartitionBits)); }
+
+// The groups of one block, in the order of their first rows.
+struct BlockGroups {
+  BlockGroups() = default;
+  BlockGroups(const BlockGroups&) = delete;
+  BlockGroups& operator=(const BlockGroups&) = delete;
+  ~BlockGroups() {
+    for (rg_SQLJuGeFenZuXiang* g : items) delete g;
+  }
+  std::vector<rg_SQLJuGeFenZuXiang*> items;  // null once merged or handed over
+  std::vector<uint64_t> hashes;
+  std::vector<int32_t> byPartition, partitionStart;  // item indexes by partition
+  std::vector<uint8_t> adopted;                       // the global group of its key
+  int32_t end = -1;                                   // positions grouped below this; -1 not run
+
+  // Light local groups (single key, no per-aggregate values): plain values
+  // in one vector and the members of the block by group, so a block makes
+  // no heap block per group; the merge makes the group items.
+  struct Lite {
+    int64_t keyInt = -1, count = 0, sum = 0, min = INT64_MAX, max = INT64_MIN;
+    int64_t stats[kGroupStatCount];
+    std::string keyText;
+    // The merge chains a key's later parts to its first: next part, last part.
+    int32_t nextBlock = -1, nextGroup = -1, lastBlock = -1, lastGroup = -1;
+    bool first = false;
+  };
+  std::vector<Lite> lite;
+  std::vector<int32_t> rowGroup, rowId;        // per qualifying row, in order
+  std::vector<int32_t> memberStart, members;   // members of lite group k: [memberStart[k], memberStart[k + 1])
+};
+
+struct Grouper {
+  const rg_SQLXiangLiangZhiHangShangXiaWen& context;
+  const rg_SQLPGChaXunJiHua& plan;
+  const SqlRunHost* host;
+  const GroupShape& g;
+  const int32_t* ids;
+  const uint8_t* tested;  // row test already done (content keys), else null
+  int32_t root;
+  bool scope;
+  bool single;            // no key, one SUM/AVG/MIN/MAX
+  bool contentParts;      // key parts holding FileContent bytes
+  int32_t distinctColumn; // of the only COUNT(DISTINCT)
+  int32_t distinctIndex;  // the aggregate a lone COUNT(DISTINCT) counts into
+  bool lite = false;      // light local groups (see BlockGroups::Lite)
+  std::atomic<bool> overBudget{false};
+  std::atomic<bool> noMemory{false};
+
+  bool Qualifies(int32_t i, FileId id, int32_t slot) const {
+    if (tested) return tested[size_t(i)] != 0;
+    const rg_WenJianShuJuKu& db = *context.database;
+    if (!db.IsIdValid(id)) return false;
+    if (scope && !host->IsInScope(db, id)) return false;
+    return root < 0 || EvaluateSqlNode(db, id, plan.whereNodes, root, slot, host);
+  }
+
+  std::string KeyText(FileId id) const {
+    if (g.kind == GroupKeyKind::kText) return KeyPartText(context, id, g.column, g.function, g.unit);
+    std::string key;
+    for (size_t j = 0; j < plan.groupKeyColumns.size(); ++j) {
+      if (j) key += kSqlKeyPartSeparator;
+      key += KeyPartText(context, id, plan.groupKeyColumns[j], plan.groupKeyFunctions[j], plan.groupKeyUnits[j]);
+    }
+    return key;
+  }
+
+  // The first row of a new group (key and label already set).
+  void Start(rg_SQLJuGeFenZuXiang& group, FileId id, int64_t v) const {
+    const rg_WenJianShuJuKu& db = *context.database;
+    group.count = 1;
+    AccumulateSqlGroupStats(group, db, id);
+    if (g.kind == GroupKeyKind::kNone) {
+      group.keyInt = id;
+      if (g.aggregateCount > 0) InitSqlGroupAggregates(group, context, id, plan);
+      if (single) group.sum = group.min = group.max = v;
+      return;
+    }
+    group.GetMemberIds().push_back(id);
+    const bool intKey = g.kind == GroupKeyKind::kInteger || g.kind == GroupKeyKind::kIdentity;
+    if (intKey && g.onlyDistinct) {
+      group.GetAggValues().assign(1, 0);
+      if (InsertDistinct(group, g, 0, distinctColumn, DistinctValue(context, id, distinctColumn)))
+        (*group.aggValues)[0] = 1;
+      return;
+    }
+    if (g.valuesNeeded) group.sum = group.min = group.max = v;
+    if (g.perAggregate || g.distinctCount > 0) InitSqlGroupAggregates(group, context, id, plan);
+  }
+
+  // One more row of a known group.
+  void Add(rg_SQLJuGeFenZuXiang& group, FileId id, int64_t v) const {
+    const rg_WenJianShuJuKu& db = *context.database;
+    group.count += 1;
+    AccumulateSqlGroupStats(group, db, id);
+    if (g.kind == GroupKeyKind::kNone) {
+      if (g.aggregateCount > 0) {
+        if (!group.aggValues || group.aggValues->empty()) InitSqlGroupAggregates(group, context, id, plan);
+        else UpdateSqlGroupAggregates(group, context, id, plan);
+      }
+      if (single) {
+        group.sum = int64_t(uint64_t(group.sum) + uint64_t(v));
+        group.min = std::min(group.min, v);
+        group.max = std::max(group.max, v);
+      }
+      return;
+    }
+    const bool intKey = g.kind == GroupKeyKind::kInteger || g.kind == GroupKeyKind::kIdentity;
+    if (intKey && g.onlyDistinct) {
+      // Every row counts; the member list keeps the first row alone.
+      if (InsertDistinct(group, g, 0, distinctColumn, DistinctValue(context, id, distinctColumn)))
+        (*group.aggValues)[0] += 1;
+      return;
+    }
+    group.GetMemberIds().push_back(id);
+    if (g.valuesNeeded) {
+      group.sum = int64_t(uint64_t(group.sum) + uint64_t(v));
+      group.min = std::min(group.min, v);
+      group.max = std::max(group.max, v);
+    }
+    if (g.perAggregate || g.distinctCount > 0) UpdateSqlGroupAggregates(group, context, id, plan);
+  }
+
+  // Adds `later` (whose rows all follow the group's) into the group.
+  void Merge(rg_SQLJuGeFenZuXiang& group, rg_SQLJuGeFenZuXiang& later) const {
+    group.count += later.count;
+    MergeSqlGroupStats(group, later);
+    const bool intKey = g.kind == GroupKeyKind::kInteger || g.kind == GroupKeyKind::kIdentity;
+    if (later.memberIds && !(intKey && g.onlyDistinct)) {
+      std::vector<int32_t>& m = group.GetMemberIds();
+      m.insert(m.end(), later.memberIds->begin(), later.memberIds->end());
+    }
+    if (group.count == later.count) {  // an empty global group: take the values as they are
+      group.sum = later.sum;
+      group.min = later.min;
+      group.max = later.max;
+    } else {
+      group.sum = int64_t(uint64_t(group.sum) + uint64_t(later.sum));
+      group.min = std::min(group.min, later.min);
+      group.max = std::max(group.max, later.max);
+    }
+    if (later.aggValues && !later.aggValues->empty()) {
+      if (!group.aggValues || group.aggValues->empty()) {
+        group.aggValues = std::move(later.aggValues);
+        group.distinctTexts = std::move(later.distinctTexts);
+        group.distinctInts = std::move(later.distinctInts);
+        return;
+      }
+      std::vector<int64_t>& v = *group.aggValues;
+      const std::vector<int64_t>& w = *later.aggValues;
+      for (size_t i = 0; i < v.size() && i < w.size(); ++i) {
+        switch (i < plan.aggregateKinds.size() ? plan.aggregateKinds[i] : 0) {
+          case kAggCount:
+          case kAggSum:
+          case kAggAvg: v[i] = int64_t(uint64_t(v[i]) + uint64_t(w[i])); break;
+          case kAggMin: v[i] = std::min(v[i], w[i]); break;
+          case kAggMax: v[i] = std::max(v[i], w[i]); break;
+          default: break;  // COUNT(DISTINCT): from the sets below
+        }
+      }
+    }
+    if (later.distinctTexts) {
+      std::unordered_set<std::string>& set = group.GetDistinctTexts();
+      for (auto it = later.distinctTexts->begin(); it != later.distinctTexts->end();) {
+        auto node = later.distinctTexts->extract(it++);
+        const int32_t k = g.distinctCount >= 2 && !node.value().empty() ? int32_t(uint8_t(node.value()[0])) : distinctIndex;
+        if (set.insert(std::move(node)).inserted && group.aggValues && size_t(k) < group.aggValues->size())
+          (*group.aggValues)[size_t(k)] += 1;
+      }
+    }
+    if (later.distinctInts) {
+      std::unordered_set<int64_t>& set = group.GetDistinctInts();
+      for (int64_t x : *later.distinctInts)
+        if (set.insert(x).second && group.aggValues && size_t(distinctIndex) < group.aggValues->size())
+          (*group.aggValues)[size_t(distinctIndex)] += 1;
+    }
+  }
+
+  // Groups positions [from, to) into b; stops at a cancelled test.
+  void Group(BlockGroups& b, int32_t from, int32_t to) {
+    const rg_WenJianShuJuKu& db = *context.database;
+    SqlContentBudget* budget = context.contentBudget;
+    const int32_t slot = CurrentWorkerSlot();
+    GroupMap map;
+    const bool intKey = g.kind == GroupKeyKind::kInteger || g.kind == GroupKeyKind::kIdentity;
+    const bool composite = g.kind == GroupKeyKind::kComposite;
+    if (lite) return GroupLite(b, from, to);
+    b.end = from;
+    bool stopped = false;
+    try {
+      for (int32_t i = from; i < to; ++i) {
+        if ((i % kCancelStride) == 0 && Cancelled(host)) {
+          b.end = i;
+          stopped = true;
+          break;
+        }
+        const FileId id = ids[i];
+        if (!Qualifies(i, id, slot)) continue;
+        const int64_t v = g.valuesNeeded ? SqlColumnIntValue(db, id, plan.firstAggregateColumn) : 0;
+        if (g.kind == GroupKeyKind::kNone) {
+          if (b.items.empty()) {
+            b.items.push_back(new rg_SQLJuGeFenZuXiang());
+            Start(*b.items[0], id, v);
+          } else {
+            Add(*b.items[0], id, v);
+          }
+          continue;
+        }
+        if (intKey) {
+          int64_t key;
+          if (g.kind == GroupKeyKind::kInteger) {
+            key = SqlColumnIntValue(db, id, g.column);
+            if (g.function == kFnDateTrunc) key = TruncateTime(key, g.unit);
+          } else {
+            key = SqlColumnGroupKey(db, id, g.column);
+          }
+          if (key == kNoKey) continue;
+          const uint64_t hash = MixInt(uint64_t(key));
+          const int32_t at = map.Find(hash, [&](int32_t k) { return b.items[size_t(k)]->keyInt == key; });
+          if (at >= 0) {
+            Add(*b.items[size_t(at)], id, v);
+            continue;
+          }
+          auto* group = new rg_SQLJuGeFenZuXiang();
+          b.items.push_back(group);
+          b.hashes.push_back(hash);
+          group->keyInt = key;
+          Start(*group, id, v);
+          map.Insert(hash, int32_t(b.items.size()) - 1);
+          continue;
+        }
+        std::string key = KeyText(id);
+        if (!composite && key.empty()) continue;
+        const uint64_t hash = HashBytes(key);
+        const int32_t at = map.Find(hash, [&](int32_t k) { return b.items[size_t(k)]->keyText == key; });
+        if (at >= 0) {
+          Add(*b.items[size_t(at)], id, v);
+          continue;
+        }
+        auto* group = new rg_SQLJuGeFenZuXiang();
+        b.items.push_back(group);
+        b.hashes.push_back(hash);
+        group->keyInt = id;
+        group->keyText = std::move(key);
+        if (composite) {
+          std::vector<std::string>& parts = group->GetKeyTexts();
+          size_t at0 = 0;
+          for (;;) {
+            const size_t next = group->keyText.find(kSqlKeyPartSeparator, at0);
+            parts.push_back(group->keyText.substr(at0, next == std::string::npos ? std::string::npos : next - at0));
+            if (next == std::string::npos) break;
+            at0 = next + 1;
+          }
+        }
+        if (contentParts && budget) {
+          int64_t bytes = int64_t(group->keyText.size());
+          if (group->keyTexts)
+            for (const std::string& t : *group->keyTexts) bytes += int64_t(t.size());
+          if (!budget->Take(bytes)) {
+            overBudget.store(true);
+            return;
+          }
+        }
+        Start(*group, id, v);
+        map.Insert(hash, int32_t(b.items.size()) - 1);
+      }
+      if (!stopped) b.end = to;
+      // Item indexes by partition, for the merge.
+      if (g.kind != GroupKeyKind::kNone) {
+        IndexPartitions(b);
+        b.adopted.assign(b.items.size(), 0);
+      }
+    } catch (const std::bad_alloc&) {
+      noMemory.store(true);
+    }
+  }
+
+  void IndexPartitions(BlockGroups& b) const {
+    b.partitionStart.assign(size_t(kPartitions) + 1, 0);
+    for (uint64_t h : b.hashes) ++b.partitionStart[size_t(PartitionOf(h)) + 1];
+    for (int32_t p = 0; p < kPartitions; ++p) b.partitionStart[size_t(p) + 1] += b.partitionStart[size_t(p)];
+    std::vector<int32_t> fill(b.partitionStart.begin(), b.partitionStart.end() - 1);
+    b.byPartition.resize(b.hashes.size());
+    for (size_t k = 0; k < b.hashes.size(); ++k) b.byPartition[size_t(fill[size_t(PartitionOf(b.hashes[k]))]++)] = int32_t(k);
+  }
+
+  void GroupLite(BlockGroups& b, int32_t from, int32_t to) {
+    const rg_WenJianShuJuKu& db = *context.database;
+    const int32_t slot = CurrentWorkerSlot();
+    const bool intKey = g.kind == GroupKeyKind::kInteger || g.kind == GroupKeyKind::kIdentity;
+    GroupMap map;
+    b.end = from;
+    int32_t i = from;
+    try {
+      for (; i < to; ++i) {
+        if ((i % kCancelStride) == 0 && Cancelled(host)) break;
+        const FileId id = ids[i];
+        if (!Qualifies(i, id, slot)) continue;
+        const int64_t v = g.valuesNeeded ? SqlColumnIntValue(db, id, plan.firstAggregateColumn) : 0;
+        int64_t key = 0;
+        std::string text;
+        uint64_t hash;
+        int32_t at;
+        if (intKey) {
+          if (g.kind == GroupKeyKind::kInteger) {
+            key = SqlColumnIntValue(db, id, g.column);
+            if (g.function == kFnDateTrunc) key = TruncateTime(key, g.unit);
+          } else {
+            key = SqlColumnGroupKey(db, id, g.column);
+          }
+          if (key == kNoKey) continue;
+          hash = MixInt(uint64_t(key));
+          at = map.Find(hash, [&](int32_t k) { return b.lite[size_t(k)].keyInt == key; });
+        } else {
+          text = KeyPartText(context, id, g.column, g.function, g.unit);
+          if (text.empty()) continue;
+          hash = HashBytes(text);
+          at = map.Find(hash, [&](int32_t k) { return b.lite[size_t(k)].keyText == text; });
+        }
+        if (at < 0) {
+          at = int32_t(b.lite.size());
+          BlockGroups::Lite& n = b.lite.emplace_back();
+          n.keyInt = intKey ? key : id;
+          n.keyText = std::move(text);
+          n.count = 1;
+          InitSqlStats(n.stats);
+          AccumulateSqlStats(n.stats, db, id);
+          if (g.valuesNeeded) n.sum = n.min = n.max = v;
+          b.hashes.push_back(hash);
+          map.Insert(hash, at);
+        } else {
+          BlockGroups::Lite& o = b.lite[size_t(at)];
+          o.count += 1;
+          AccumulateSqlStats(o.stats, db, id);
+          if (g.valuesNeeded) {
+            o.sum = int64_t(uint64_t(o.sum) + uint64_t(v));
+            o.min = std::min(o.min, v);
+            o.max = std::max(o.max, v);
+          }
+        }
+        b.rowGroup.push_back(at);
+        b.rowId.push_back(id);
+      }
+      b.end = i;
+      // The members by group, each in input order.
+      const size_t groups = b.lite.size();
+      b.memberStart.assign(groups + 1, 0);
+      for (int32_t k : b.rowGroup) ++b.memberStart[size_t(k) + 1];
+      for (size_t k = 0; k < groups; ++k) b.memberStart[k + 1] += b.memberStart[k];
+      std::vector<int32_t> fill(b.memberStart.begin(), b.memberStart.end() - 1);
+      b.members.resize(b.rowId.size());
+      for (size_t r = 0; r < b.rowId.size(); ++r) b.members[size_t(fill[size_t(b.rowGroup[r])]++)] = b.rowId[r];
+      std::vector<int32_t>().swap(b.rowGroup);
+      std::vector<int32_t>().swap(b.rowId);
+      IndexPartitions(b);
+    } catch (const std::bad_alloc&) {
+      noMemory.store(true);
+    }
+  }
+
+  // Partition p of blocks [0, blockCount): each key's first lite group
+  // takes the values of the later ones, which are chained to it.
+  void MergeLitePartition(std::vector<BlockGroups>& blocks, int32_t blockCount, int32_t p) {
+    const bool intKey = g.kind == GroupKeyKind::kInteger || g.kind == GroupKeyKind::kIdentity;
+    GroupMap map;
+    std::vector<BlockGroups::Lite*> owners;
+    try {
+      for (int32_t bi = 0; bi < blockCount; ++bi) {
+        BlockGroups& b = blocks[size_t(bi)];
+        if (b.partitionStart.empty()) continue;
+        for (int32_t x = b.partitionStart[size_t(p)]; x < b.partitionStart[size_t(p) + 1]; ++x) {
+          const int32_t k = b.byPartition[size_t(x)];
+          const uint64_t hash = b.hashes[size_t(k)];
+          BlockGroups::Lite& l = b.lite[size_t(k)];
+          const int32_t at = map.Find(hash, [&](int32_t o) {
+            return intKey ? owners[size_t(o)]->keyInt == l.keyInt : owners[size_t(o)]->keyText == l.keyText;
+          });
+          if (at < 0) {
+            l.first = true;
+            l.lastBlock = bi;
+            l.lastGroup = k;
+            owners.push_back(&l);
+            map.Insert(hash, int32_t(owners.size()) - 1);
+            continue;
+          }
+          BlockGroups::Lite& o = *owners[size_t(at)];
+          o.count += l.count;
+          o.sum = int64_t(uint64_t(o.sum) + uint64_t(l.sum));
+          o.min = std::min(o.min, l.min);
+          o.max = std::max(o.max, l.max);
+          MergeSqlStats(o.stats, l.stats);
+          BlockGroups::Lite& last = blocks[size_t(o.lastBlock)].lite[size_t(o.lastGroup)];
+          last.nextBlock = bi;
+          last.nextGroup = k;
+          o.lastBlock = bi;
+          o.lastGroup = k;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      noMemory.store(true);
+    }
+  }
+
+  // The group item of a key's first lite group k of block bi: its values
+  // and the members of every chained part.
+  rg_SQLJuGeFenZuXiang* MakeItem(std::vector<BlockGroups>& blocks, int32_t bi, int32_t k) const {
+    BlockGroups::Lite& l = blocks[size_t(bi)].lite[size_t(k)];
+    std::unique_ptr<rg_SQLJuGeFenZuXiang> item(new rg_SQLJuGeFenZuXiang());
+    item->keyInt = l.keyInt;
+    item->keyText = std::move(l.keyText);
+    item->count = l.count;
+    item->sum = l.sum;
+    item->min = l.min;
+    item->max = l.max;
+    std::copy(l.stats, l.stats + kGroupStatCount, item->GetStats());
+    std::vector<int32_t>& m = item->GetMemberIds();
+    m.reserve(size_t(l.count));
+    for (int32_t pb = bi, pk = k; pb >= 0;) {
+      const BlockGroups& b = blocks[size_t(pb)];
+      m.insert(m.end(), b.members.begin() + b.memberStart[size_t(pk)], b.members.begin() + b.memberStart[size_t(pk) + 1]);
+      const BlockGroups::Lite& part = b.lite[size_t(pk)];
+      pb = part.nextBlock;
+      pk = part.nextGroup;
+    }
+    return item.release();
+  }
+
+  // Merges partition p of blocks [0, blockCount) into the first block that
+  // holds each key; those groups are marked adopted.
+  void MergePartition(std::vector<BlockGroups>& blocks, int32_t blockCount, int32_t p) {
+    const bool intKey = g.kind == GroupKeyKind::kInteger || g.kind == GroupKeyKind::kIdentity;
+    GroupMap map;
+    std::vector<rg_SQLJuGeFenZuXiang*> owners;
+    try {
+      for (int32_t bi = 0; bi < blockCount; ++bi) {
+        BlockGroups& b = blocks[size_t(bi)];
+        if (b.partitionStart.empty()) continue;
+        for (int32_t x = b.partitionStart[size_t(p)]; x < b.partitionStart[size_t(p) + 1]; ++x) {
+          const int32_t k = b.byPartition[size_t(x)];
+          rg_SQLJuGeFenZuXiang* local = b.items[size_t(k)];
+          const uint64_t hash = b.hashes[size_t(k)];
+          const int32_t at = map.Find(hash, [&](int32_t o) {
+            return intKey ? owners[size_t(o)]->keyInt == local->keyInt : owners[size_t(o)]->keyText == local->keyText;
+          });
+          if (at < 0) {
+            owners.push_back(local);
+            map.Insert(hash, int32_t(owners.size()) - 1);
+            b.adopted[size_t(k)] = 1;
+            continue;
+          }
+          Merge(*owners[size_t(at)], *local);
+          delete local;
+          b.items[size_t(k)] = nullptr;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      noMemory.store(true);
+    }
+  }
+};
+
+}  // namespace
+
 bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost* host,
                          rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
                          rg_SQLJuGeFenZuShuZu& groups, bool labelGroups, std::string* errorText) {
@@ -280,58 +706,75 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
   if (!plan.isAggregate || !context.enabled || !context.database) return false;
   context.inputIsDefaultOrder = 0;
   const rg_WenJianShuJuKu& db = *context.database;
-  Scan s{context, plan, host, ChooseGroupShape(plan)};
-  const GroupShape& g = s.shape;
-  s.ids = input.data;
-  s.n = input.data ? std::max(input.count, 0) : 0;
+  const GroupShape g = ChooseGroupShape(plan);
+  const int32_t* ids = input.data;
+  int32_t n = input.data ? std::max(input.count, 0) : 0;
   // Subquery rows once before the pass, then the candidates the table
   // answers by itself (a grouped scan keeps the input order as well).
   rg_DaYeShuZu_int candidates;
-  if (s.n > 0 && HasSqlSubqueries(plan.whereNodes)) PrecomputeSqlSubqueries(db, plan.whereNodes, host);
-  if (s.n > 0 && plan.hasWhere && NarrowSqlCandidates(db, host, plan, input, candidates) == kNarrowed) {
-    s.ids = candidates.data();
-    s.n = candidates.count();
+  if (n > 0 && HasSqlSubqueries(plan.whereNodes)) PrecomputeSqlSubqueries(db, plan.whereNodes, host);
+  if (n > 0 && plan.hasWhere && NarrowSqlCandidates(db, host, plan, input, candidates) == kNarrowed) {
+    ids = candidates.data();
+    n = candidates.count();
   }
-  const int32_t n = s.n;
   if (n == 0) {
     if (g.kind == GroupKeyKind::kNone) groups.AddNew();
     return true;
   }
-  s.root = plan.hasWhere && !plan.whereNodes.empty() ? plan.whereNodes.count() - 1 : -1;
-  s.scope = host && host->HasScope();
-  // FileContent keys are read again row by row in the grouping instead of
-  // being held for every row at once.
-  s.rowTexts = g.kind == GroupKeyKind::kComposite ||
-               (g.kind == GroupKeyKind::kText && !(g.column == kColFileContent && g.function != kFnMd5));
+  auto fail = [&](const char* message) {
+    if (errorText) *errorText = message;
+    return false;
+  };
   bool contentParts = false;
   for (size_t j = 0; j < plan.groupKeyColumns.size(); ++j)
     if (plan.groupKeyColumns[j] == kColFileContent && plan.groupKeyFunctions[j] != kFnMd5) contentParts = true;
-  if (g.kind == GroupKeyKind::kComposite && contentParts) s.rowTexts = false;
-  try {
-    s.ok.assign(size_t(n), 0);
-    if (g.kind == GroupKeyKind::kInteger || g.kind == GroupKeyKind::kIdentity) s.keys.assign(size_t(n), kNoKey);
-    if (g.valuesNeeded && g.keyCount <= 1) s.values.assign(size_t(n), 0);
-    if (s.rowTexts) {
-      s.texts.resize(size_t(n));
-      s.hashes.assign(size_t(n), 0);
+  int32_t distinctIndex = 0;
+  for (size_t i = 0; i < plan.aggregateDistinct.size(); ++i)
+    if (plan.aggregateDistinct[i]) {
+      distinctIndex = int32_t(i);
+      break;
     }
-  } catch (const std::bad_alloc&) {
-    if (errorText) *errorText = kSqlSortNoMemory;
-    return false;
-  }
-  const auto passStart = std::chrono::steady_clock::now();
-  rg_Zemlok_ShuJuKu::RowTest test;
-  test.function = &RowPass;
-  test.pass[0] = reinterpret_cast<intptr_t>(&s);
+  Grouper grouper{context, plan, host, g, ids, nullptr,
+                  plan.hasWhere && !plan.whereNodes.empty() ? plan.whereNodes.count() - 1 : -1,
+                  host && host->HasScope(),
+                  g.kind == GroupKeyKind::kNone && g.aggregateCount == 1 &&
+                      (plan.firstAggregateKind == kAggSum || plan.firstAggregateKind == kAggAvg ||
+                       plan.firstAggregateKind == kAggMin || plan.firstAggregateKind == kAggMax),
+                  contentParts, plan.aggregateColumns.empty() ? 0 : plan.aggregateColumns[0], distinctIndex};
+  grouper.lite = (g.kind == GroupKeyKind::kInteger || g.kind == GroupKeyKind::kIdentity ||
+                  g.kind == GroupKeyKind::kText) &&
+                 !g.perAggregate && g.distinctCount == 0 && !contentParts;
+  rg_WenJianShuJuKu::ParallelPassGuard guard(db);
   const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
-  rg_Zemlok_ShuJuKu::ParallelFilterIdListWith(rg_Zemlok_ShuJuKu::IdFilterStrategy::kPositions, db,
-                                              static_cast<tbb::task_arena*>(context.taskArena),
-                                              static_cast<tbb::task_group_context*>(context.taskGroup), workers,
-                                              s.ids, n, nullptr, test);
+  const auto passStart = std::chrono::steady_clock::now();
+  std::vector<uint8_t> tested;
+  int32_t blockCount = (n + kCancelStride - 1) / kCancelStride;
+  std::vector<BlockGroups> blocks;
+  try {
+    if (contentParts) {
+      // The row test in parallel; the contents are read one group key at a time.
+      tested.assign(size_t(n), 0);
+      Grouper* tester = &grouper;
+      ParallelPositions(context, workers, (n + 1023) / 1024, [&](int32_t c) {
+        const int32_t slot = CurrentWorkerSlot();
+        for (int32_t i = c * 1024; i < std::min(n, c * 1024 + 1024); ++i)
+          tested[size_t(i)] = tester->Qualifies(i, ids[i], slot) ? 1 : 0;
+      });
+      if (Cancelled(host)) return fail(kSqlCancelled);
+      grouper.tested = tested.data();
+      blockCount = 1;
+    }
+    blocks = std::vector<BlockGroups>(size_t(blockCount));
+  } catch (const std::bad_alloc&) {
+    return fail(kSqlSortNoMemory);
+  }
+  const int32_t blockSize = blockCount == 1 ? n : kCancelStride;
+  ParallelPositions(context, workers, blockCount, [&](int32_t b) {
+    grouper.Group(blocks[size_t(b)], b * blockSize, std::min(n, (b + 1) * blockSize));
+  });
   const auto groupingStart = std::chrono::steady_clock::now();
   if (gSqlAggregateTimes)
     gSqlAggregateTimes->rowPassMs = std::chrono::duration<double, std::milli>(groupingStart - passStart).count();
-  // Grouping time, whichever way the grouping ends.
   struct GroupingClock {
     std::chrono::steady_clock::time_point start;
     ~GroupingClock() {
@@ -340,183 +783,93 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
   } groupingClock{groupingStart};
-  if (Cancelled(host)) {
-    if (errorText) *errorText = kSqlCancelled;
-    return false;
+
+  // Blocks grouped to their ends, then the one a cancellation stopped: the
+  // groups of the positions before that point.
+  int32_t merged = 0;
+  bool complete = true;
+  for (; merged < blockCount; ++merged) {
+    const BlockGroups& b = blocks[size_t(merged)];
+    if (b.end != std::min(n, (merged + 1) * blockSize)) {
+      complete = false;
+      if (b.end >= 0) ++merged;  // its groups so far
+      break;
+    }
   }
-
-  SqlContentBudget* budget = context.contentBudget;
-  GroupMap map;
-  auto cancelledAt = [&](int32_t i) { return (i % kCancelStride) == 0 && Cancelled(host); };
-  auto fail = [&](const char* message) {
-    map.Clear();
-    if (errorText) *errorText = message;
-    return false;
-  };
-  // Charges a new group's key bytes when a key part is FileContent.
-  auto chargeKey = [&](const rg_SQLJuGeFenZuXiang& group) {
-    if (!budget || !contentParts) return true;
-    int64_t bytes = int64_t(group.keyText.size());
-    if (group.keyTexts)
-      for (const std::string& t : *group.keyTexts) bytes += int64_t(t.size());
-    return budget->Take(bytes);
-  };
-
+  if (grouper.noMemory.load()) return fail(kSqlSortNoMemory);
   if (g.kind == GroupKeyKind::kNone) {
-    rg_SQLJuGeFenZuXiang* group = groups.AddNew();
-    if (!group) return fail(kSqlSortNoMemory);
-    const bool single = g.aggregateCount == 1 && (plan.firstAggregateKind == kAggSum || plan.firstAggregateKind == kAggAvg ||
-                                                   plan.firstAggregateKind == kAggMin || plan.firstAggregateKind == kAggMax);
-    for (int32_t i = 0; i < n; ++i) {
-      if (cancelledAt(i)) return fail(kSqlCancelled);
-      if (!s.ok[size_t(i)]) continue;
-      const FileId id = s.ids[i];
-      if (group->keyInt == -1) group->keyInt = id;
-      group->count += 1;
-      AccumulateSqlGroupStats(*group, db, id);
-      if (g.aggregateCount > 0) {
-        if (!group->aggValues || group->aggValues->empty()) InitSqlGroupAggregates(*group, context, id, plan);
-        else UpdateSqlGroupAggregates(*group, context, id, plan);
-      }
-      if (single) {
-        const int64_t v = s.values.empty() ? 0 : s.values[size_t(i)];
-        if (group->count == 1) {
-          group->sum = group->min = group->max = v;
-        } else {
-          group->sum = int64_t(uint64_t(group->sum) + uint64_t(v));
-          group->min = std::min(group->min, v);
-          group->max = std::max(group->max, v);
-        }
-      }
-    }
-    return true;
-  }
-
-  if (g.kind == GroupKeyKind::kInteger || g.kind == GroupKeyKind::kIdentity) {
-    const int32_t distinctColumn = plan.aggregateColumns.empty() ? 0 : plan.aggregateColumns[0];
-    for (int32_t i = 0; i < n; ++i) {
-      if (cancelledAt(i)) return fail(kSqlCancelled);
-      const int64_t key = s.keys[size_t(i)];
-      if (!s.ok[size_t(i)] || key == kNoKey) continue;
-      const FileId id = s.ids[i];
-      const int64_t v = s.values.empty() ? 0 : s.values[size_t(i)];
-      const uint64_t hash = MixInt(uint64_t(key));
-      const int32_t at = map.Find(hash, [&](int32_t k) { return groups.items[k]->keyInt == key; });
-      if (at < 0) {
-        rg_SQLJuGeFenZuXiang* group = groups.AddNew();
-        if (!group) return fail(kSqlSortNoMemory);
-        group->keyInt = key;
-        group->count = 1;
-        group->GetMemberIds().push_back(id);
-        AccumulateSqlGroupStats(*group, db, id);
-        if (g.onlyDistinct) {
-          group->GetAggValues().assign(1, 0);
-          if (InsertDistinct(*group, g, 0, distinctColumn, DistinctValue(context, id, distinctColumn)))
-            (*group->aggValues)[0] = 1;
-        } else {
-          if (g.valuesNeeded) group->sum = group->min = group->max = v;
-          if (g.perAggregate) InitSqlGroupAggregates(*group, context, id, plan);
-        }
-        map.Insert(hash, groups.count - 1);
-        continue;
-      }
-      rg_SQLJuGeFenZuXiang& group = *groups.items[at];
-      group.count += 1;
-      AccumulateSqlGroupStats(group, db, id);
-      if (g.onlyDistinct) {
-        // Every row counts; the member list keeps the first row alone.
-        if (InsertDistinct(group, g, 0, distinctColumn, DistinctValue(context, id, distinctColumn)))
-          (*group.aggValues)[0] += 1;
-        continue;
-      }
-      group.GetMemberIds().push_back(id);
-      if (g.valuesNeeded) {
-        group.sum = int64_t(uint64_t(group.sum) + uint64_t(v));
-        group.min = std::min(group.min, v);
-        group.max = std::max(group.max, v);
-      }
-      if (g.perAggregate) UpdateSqlGroupAggregates(group, context, id, plan);
-    }
-    map.Clear();
-    if (labelGroups)
-      for (int32_t k = 0; k < groups.count; ++k) LabelGroup(db, g, *groups.items[k]);
-    return true;
-  }
-
-  // Text and composite keys.
-  const bool composite = g.kind == GroupKeyKind::kComposite;
-  const int32_t start = groups.count;
-  std::string scratch;
-  for (int32_t i = 0; i < n; ++i) {
-    if (cancelledAt(i)) {
-      if (budget && budget->Exceeded()) return fail(kSqlContentBudgetExceeded);
-      return fail(kSqlCancelled);
-    }
-    if (!s.ok[size_t(i)]) continue;
-    const FileId id = s.ids[i];
-    std::string* key;
-    uint64_t hash;
-    if (s.rowTexts) {
-      key = &s.texts[size_t(i)];
-      hash = s.hashes[size_t(i)];
-    } else {
-      scratch.clear();
-      if (composite) {
-        for (size_t j = 0; j < plan.groupKeyColumns.size(); ++j) {
-          if (j) scratch += kSqlKeyPartSeparator;
-          scratch += KeyPartText(context, id, plan.groupKeyColumns[j], plan.groupKeyFunctions[j], plan.groupKeyUnits[j]);
-        }
+    rg_SQLJuGeFenZuXiang* global = nullptr;
+    for (int32_t b = 0; b < merged; ++b) {
+      BlockGroups& block = blocks[size_t(b)];
+      if (block.items.empty()) continue;
+      if (!global) {
+        global = block.items[0];
+        block.items[0] = nullptr;
       } else {
-        scratch = KeyPartText(context, id, g.column, g.function, g.unit);
+        grouper.Merge(*global, *block.items[0]);
       }
-      key = &scratch;
-      hash = HashBytes(scratch);
     }
-    if (!composite && key->empty()) continue;
-    const int64_t v = s.values.empty() ? 0 : s.values[size_t(i)];
-    const int32_t at = map.Find(hash, [&](int32_t k) { return groups.items[k]->keyText == *key; });
-    if (at < 0) {
-      rg_SQLJuGeFenZuXiang* group = groups.AddNew();
-      if (!group) return fail(kSqlSortNoMemory);
-      group->keyInt = id;
-      group->keyText = std::move(*key);
-      if (composite) {
-        std::vector<std::string>& parts = group->GetKeyTexts();
-        size_t from = 0;
-        for (;;) {
-          const size_t to = group->keyText.find(kSqlKeyPartSeparator, from);
-          parts.push_back(group->keyText.substr(from, to == std::string::npos ? std::string::npos : to - from));
-          if (to == std::string::npos) break;
-          from = to + 1;
+    if (!global) global = new rg_SQLJuGeFenZuXiang();
+    if (groups.Append(global) < 0) {
+      delete global;
+      return fail(kSqlSortNoMemory);
+    }
+  } else {
+    if (grouper.lite) {
+      std::vector<uint8_t> ran(size_t(kPartitions), 0);
+      ParallelPositions(context, workers, merged > 0 ? kPartitions : 0, [&](int32_t p) {
+        grouper.MergeLitePartition(blocks, merged, p);
+        ran[size_t(p)] = 1;
+      });
+      if (grouper.noMemory.load()) return fail(kSqlSortNoMemory);
+      if (merged > 0)
+        for (uint8_t r : ran)
+          if (!r) return fail(kSqlCancelled);  // the task group was cancelled
+      // The items in the order of the keys' first rows, made on this thread
+      // (parallel heap blocks only wait on the heap's lock under Wine).
+      try {
+        for (int32_t b = 0; b < merged; ++b) {
+          BlockGroups& block = blocks[size_t(b)];
+          for (int32_t k = 0; k < int32_t(block.lite.size()); ++k) {
+            if (!block.lite[size_t(k)].first) continue;
+            rg_SQLJuGeFenZuXiang* item = grouper.MakeItem(blocks, b, k);
+            if (groups.Append(item) < 0) {
+              delete item;
+              return fail(kSqlSortNoMemory);
+            }
+          }
         }
+      } catch (const std::bad_alloc&) {
+        return fail(kSqlSortNoMemory);
       }
-      if (!chargeKey(*group)) return fail(kSqlContentBudgetExceeded);
-      group->count = 1;
-      group->GetMemberIds().push_back(id);
-      AccumulateSqlGroupStats(*group, db, id);
-      if (g.valuesNeeded) {
-        const int64_t first = composite ? SqlColumnIntValue(db, id, plan.firstAggregateColumn) : v;
-        group->sum = group->min = group->max = first;
+    } else if (merged == 1) {
+      std::fill(blocks[0].adopted.begin(), blocks[0].adopted.end(), uint8_t(1));
+    } else if (merged > 1) {
+      std::vector<uint8_t> ran(size_t(kPartitions), 0);
+      ParallelPositions(context, workers, kPartitions, [&](int32_t p) {
+        grouper.MergePartition(blocks, merged, p);
+        ran[size_t(p)] = 1;
+      });
+      if (grouper.noMemory.load()) return fail(kSqlSortNoMemory);
+      for (uint8_t r : ran)
+        if (!r) return fail(kSqlCancelled);  // the task group was cancelled
+    }
+    // The groups in the order of their first rows.
+    for (int32_t b = 0; b < merged; ++b) {
+      BlockGroups& block = blocks[size_t(b)];
+      for (size_t k = 0; k < block.items.size(); ++k) {
+        if (!block.items[k] || !block.adopted[k]) continue;
+        if (groups.Append(block.items[k]) < 0) return fail(kSqlSortNoMemory);
+        block.items[k] = nullptr;
       }
-      if (g.perAggregate || g.distinctCount > 0) InitSqlGroupAggregates(*group, context, id, plan);
-      map.Insert(hash, groups.count - 1);
-      continue;
     }
-    if (s.rowTexts) std::string().swap(*key);
-    rg_SQLJuGeFenZuXiang& group = *groups.items[at];
-    group.count += 1;
-    group.GetMemberIds().push_back(id);
-    AccumulateSqlGroupStats(group, db, id);
-    if (g.valuesNeeded) {
-      const int64_t x = composite ? SqlColumnIntValue(db, id, plan.firstAggregateColumn) : v;
-      group.sum = int64_t(uint64_t(group.sum) + uint64_t(x));
-      group.min = std::min(group.min, x);
-      group.max = std::max(group.max, x);
+    if (complete && labelGroups && (g.kind == GroupKeyKind::kInteger || g.kind == GroupKeyKind::kIdentity)) {
+      ParallelPositions(context, workers, groups.count, [&](int32_t k) { LabelGroup(db, g, *groups.items[k]); });
     }
-    if (g.perAggregate || g.distinctCount > 0) UpdateSqlGroupAggregates(group, context, id, plan);
   }
-  (void)start;
-  map.Clear();
+  if (grouper.overBudget.load() || (context.contentBudget && context.contentBudget->Exceeded()))
+    return fail(kSqlContentBudgetExceeded);
+  if (!complete || Cancelled(host)) return fail(kSqlCancelled);
   return true;
 }
 

@@ -3,18 +3,24 @@
 // runnable test) and the finishing (the one-pass window against the two
 // steps, LIMIT 0 and OFFSET past the end, cancellation, AVG rounding).
 #include <gtest/gtest.h>
+#include <oneapi/tbb/task_arena.h>
 #include <picojson.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/sql/sql_aggregate.h"
 #include "engine/sql/sql_aggregate_internal.h"
+#include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_compile.h"
+#include "engine/sql/sql_evaluate.h"
+#include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_run.h"
 #include "engine/sql/tests/sql_fixture.h"
 
@@ -199,6 +205,31 @@ TEST(SqlGroupStats, Names) {
   EXPECT_EQ(SqlGroupStatName(-1), L"");
 }
 
+TEST(SqlGroupStats, MergingASplitEqualsAccumulatingInOrder) {
+  // Ties in size, time and rating, folders, missing times, attribute bits.
+  StatsTable t;
+  const std::vector<sqltest::FixtureRow> rows = {
+      {"d1", -1, true, 0, sqltest::kD, 0, 0},
+      {"a", -1, false, 10, sqltest::kH, 3, 13380000100, 13370000100, 0},
+      {"b", -1, false, 0, sqltest::kA, 0, 0, 0, 13390000000},
+      {"c", -1, false, 10, sqltest::kS | sqltest::kC, 0xFFFF, 13380000100, 13370000050, 13390000001},
+      {"d2", -1, true, 0, sqltest::kU, 5, 13380000200},
+      {"e", -1, false, 4, sqltest::kA, 5, 13380000200, 0, 13380000000},
+      {"f", -1, false, 12, sqltest::kA, 1, 0, 13360000000, 0},
+  };
+  std::vector<FileId> ids;
+  for (const auto& r : rows) ids.push_back(t.Add(r));
+  rg_SQLJuGeFenZuXiang whole;
+  for (FileId id : ids) AccumulateSqlGroupStats(whole, t.db, id);
+  for (size_t k = 0; k <= ids.size(); ++k) {
+    rg_SQLJuGeFenZuXiang first, second;
+    for (size_t i = 0; i < ids.size(); ++i) AccumulateSqlGroupStats(i < k ? first : second, t.db, ids[i]);
+    MergeSqlGroupStats(first, second);
+    ASSERT_TRUE(first.HasStats());
+    for (int32_t s = 0; s < kGroupStatCount; ++s) EXPECT_EQ(first.stats[s], whole.stats[s]) << "split " << k << ", " << SqlGroupStatNameUtf8(s);
+  }
+}
+
 // ---------------------------------------------------------------- scan
 
 struct ScanRun {
@@ -330,15 +361,118 @@ TEST(SqlGroupScan, CancelDuringGroupingKeepsTheGroupsSoFar) {
                           "SELECT FName, COUNT(*) FROM alltable GROUP BY FName, Size"}) {
     SCOPED_TRACE(sql);
     CountingHost host;
-    host.cancelAfter = 2;  // after the row pass and the test at position 0: at 16384
+    host.cancelAfter = 1;  // the test at position 0 passes, the one at 16384 cancels
     ScanRun r(sql, &host);
     r.context.database = &t.db;
+    tbb::task_arena one(1);  // blocks in input order
+    r.context.taskArena = &one;
     rg_DaYeShuZu_int input = AllRows(t.db);
     std::string error;
     EXPECT_FALSE(RunSqlGroupScanWith(r.vectorPlan, &host, r.context, r.plan, input, r.groups, true, &error));
     EXPECT_EQ(error, kSqlCancelled);
-    EXPECT_GT(r.groups.count, 0);
+    // The groups of positions 0..16383, complete and in input order.
+    ASSERT_GT(r.groups.count, 0);
     EXPECT_LE(r.groups.count, 16384);
+    int64_t members = 0;
+    int32_t last = -1;
+    for (int32_t k = 0; k < r.groups.count; ++k) {
+      const rg_SQLJuGeFenZuXiang* g = r.groups.At(k);
+      ASSERT_TRUE(g->memberIds && !g->memberIds->empty());
+      EXPECT_GT((*g->memberIds)[0], last);
+      last = (*g->memberIds)[0];
+      members += int64_t(g->memberIds->size());
+      for (int32_t id : *g->memberIds) EXPECT_LT(id, 16384);
+    }
+    EXPECT_EQ(members, 16384);  // every row of the table qualifies
+  }
+}
+
+// Groups over several blocks of positions, merged from many workers, against
+// one plain pass over the rows: group order, members, counts, aggregates and
+// statistics.
+TEST(SqlGroupScan, BlocksMergedEqualOnePassInInputOrder) {
+  WideTable t(50000);
+  const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = t.db;
+  rg_DaYeShuZu_int input;
+  // Not in id order: the input order must decide.
+  for (FileId id = db.RowCount() - 1; id >= 0; --id)
+    if (id % 3 != 1) input.Append(&id, 1);
+  for (FileId id = 1; id < db.RowCount(); id += 3) input.Append(&id, 1);
+  struct Case {
+    const char* sql;
+    int32_t keyColumn;  // 0: no key
+    bool onlyFirstMember;
+  } cases[] = {
+      {"SELECT Ext, COUNT(*), SUM(Size), COUNT(DISTINCT Size), MIN(Size) FROM alltable GROUP BY Ext", kColExt, false},
+      {"SELECT ParentID, SUM(Size) FROM alltable GROUP BY ParentID", kColParentID, false},
+      {"SELECT ParentPath, MAX(Size) FROM alltable GROUP BY ParentPath", kColParentPath, false},
+      {"SELECT Size, COUNT(DISTINCT Ext) FROM alltable GROUP BY Size", kColSize, true},
+      {"SELECT COUNT(*), MAX(Size), COUNT(DISTINCT Ext) FROM alltable", 0, false},
+      {"SELECT SUM(Size) FROM alltable WHERE Size > 500", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    ScanRun r(c.sql);
+    r.context.database = &db;
+    ASSERT_TRUE(r.Run(input));
+    const rg_SQLPGChaXunJiHua& plan = r.plan;
+    // The plain pass: keys in order of first rows, members in input order.
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<FileId>> members;
+    for (int32_t i = 0; i < input.count(); ++i) {
+      const FileId id = input[i];
+      if (plan.hasWhere && !EvaluateSqlNode(db, id, plan.whereNodes, plan.whereNodes.count() - 1, 0, nullptr)) continue;
+      std::string key;
+      if (c.keyColumn == kColParentPath) key = std::to_string(db.GetParent(id));
+      else if (c.keyColumn == kColExt) key = SqlColumnTextValue(db, id, kColExt, nullptr, -1).str();
+      else if (c.keyColumn) key = std::to_string(SqlColumnIntValue(db, id, c.keyColumn));
+      if (c.keyColumn == kColExt && key.empty()) continue;
+      if (!members.count(key)) order.push_back(key);
+      members[key].push_back(id);
+    }
+    ASSERT_EQ(r.groups.count, int32_t(std::max<size_t>(order.size(), c.keyColumn ? 0 : 1)));
+    for (int32_t k = 0; k < int32_t(order.size()); ++k) {
+      const rg_SQLJuGeFenZuXiang& g = *r.groups.At(k);
+      const std::vector<FileId>& m = members[order[size_t(k)]];
+      SCOPED_TRACE("group " + order[size_t(k)]);
+      ASSERT_EQ(g.count, int64_t(m.size()));
+      if (c.keyColumn == 0) EXPECT_FALSE(g.memberIds && !g.memberIds->empty());
+      else if (c.onlyFirstMember) EXPECT_EQ(*g.memberIds, std::vector<FileId>{m[0]});
+      else EXPECT_EQ(*g.memberIds, m);
+      // Aggregates and statistics as one row after the other gives them.
+      rg_SQLJuGeFenZuXiang want;
+      int64_t sum = 0, mn = INT64_MAX, mx = INT64_MIN;
+      std::set<std::string> distinct;
+      for (FileId id : m) {
+        AccumulateSqlGroupStats(want, db, id);
+        const int64_t size = SqlColumnIntValue(db, id, kColSize);
+        sum += size;
+        mn = std::min(mn, size);
+        mx = std::max(mx, size);
+      }
+      for (int32_t s = 0; s < kGroupStatCount; ++s) EXPECT_EQ(g.stats[s], want.stats[s]) << SqlGroupStatNameUtf8(s);
+      for (size_t a = 0; a < plan.aggregateKinds.size(); ++a) {
+        const int32_t column = plan.aggregateColumns[a];
+        int64_t expected = 0;
+        switch (plan.aggregateKinds[a]) {
+          case kAggCount: expected = int64_t(m.size()); break;
+          case kAggSum: expected = sum; break;
+          case kAggMin: expected = mn; break;
+          case kAggMax: expected = mx; break;
+          case kAggCountDistinct: {
+            std::set<std::string> values;
+            for (FileId id : m) {
+              const std::string v = SqlColumnIsText(column) ? SqlColumnTextValue(db, id, column, nullptr, -1).str()
+                                                            : std::to_string(SqlColumnIntValue(db, id, column));
+              if (!v.empty()) values.insert(v);
+            }
+            expected = int64_t(values.size());
+            break;
+          }
+        }
+        EXPECT_EQ(GroupAggregateValue(plan, g, int32_t(a)), expected) << "aggregate " << a;
+      }
+    }
   }
 }
 
