@@ -186,8 +186,6 @@ LuaResultLink* DefaultResolveLuaResult(EngineResult* result);
 // An adapter over the engine's result object; null for another kind.
 std::unique_ptr<LuaResultLink> MakeResultObjectLink(EngineResult* result);
 
-// Names of the 22 fixed group statistics (itemCount ... compressedOrEncryptedCount).
-extern const char* const kGroupStatNames[22];
 
 // ---- Shell properties behind meta ----
 

@@ -3,15 +3,10 @@
 #include <algorithm>
 
 #include "engine/lua/lua_table_support.h"
+#include "engine/results/sql_result_json.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
-
-const char* const kGroupStatNames[22] = {
-    "itemCount", "fileCount", "dirCount", "totalSize", "maxSize", "minSize", "emptyFileCount", "maxSizeFileId",
-    "minModTime", "maxModTime", "maxModTimeFileId", "minCreateTime", "maxCreateTime", "minAccessTime",
-    "maxAccessTime", "maxScore", "minScore", "totalScore", "ratedCount", "hiddenOrSystemCount", "reparseCount",
-    "compressedOrEncryptedCount"};
 
 namespace {
 
@@ -240,7 +235,7 @@ int S_group(lua_State* L) {
   lua_createtable(L, 0, 22);
   for (int i = 0; i < 22; ++i) {
     lua_pushinteger(L, size_t(i) < group.stats.size() ? group.stats[size_t(i)] : 0);
-    lua_setfield(L, -2, kGroupStatNames[i]);
+    lua_setfield(L, -2, rg_Zemlok_SouSuoJieGuo1::GroupStatName(i));
   }
   lua_setfield(L, -2, "stats");
   return 1;
@@ -271,7 +266,7 @@ int S_groupstatcount(lua_State* L) {
 int S_groupstatname(lua_State* L) {
   const lua_Integer s = IntArg(L, 1);
   if (s < 1 || s > 22) return lua_pushnil(L), 1;
-  lua_pushstring(L, kGroupStatNames[s - 1]);
+  lua_pushstring(L, rg_Zemlok_SouSuoJieGuo1::GroupStatName(int32_t(s - 1)));
   return 1;
 }
 
