@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -474,6 +475,62 @@ TEST(SqlGroupScan, BlocksMergedEqualOnePassInInputOrder) {
       }
     }
   }
+}
+
+// Real files in the test's folder: the digests group equal contents; folders,
+// files that cannot be opened and black-listed files join no group.
+TEST(SqlGroupScan, Md5OfFileContentGroupsEqualContents) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::current_path() / "md5_group_fixture";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "sub");
+  const struct {
+    const char* name;
+    const char* bytes;  // null: no file on disk
+  } files[] = {{"same1.txt", "same"}, {"other.txt", "other"}, {"gone.txt", nullptr},
+               {"same2.txt", "same"}, {"hidden.secret", "same"}};
+  for (const auto& f : files)
+    if (f.bytes) std::ofstream(folder / f.name, std::ios::binary) << f.bytes;
+
+  StatsTable t;
+  // The folder chain of the fixture folder, from its drive.
+  FileId parent = -1;
+  uint64_t number = 100;
+  for (const fs::path& part : folder) {
+    std::string name = part.string();
+    if (name == "\\" || name == "/") continue;
+    while (!name.empty() && (name.back() == '\\' || name.back() == '/')) name.pop_back();
+    parent = sqltest::AddFixtureRow(t.db, {name, parent, true}, number++);
+  }
+  sqltest::AddFixtureRow(t.db, {"sub", parent, true}, number++);
+  std::map<std::string, FileId> ids;
+  for (const auto& f : files)
+    ids[f.name] = sqltest::AddFixtureRow(t.db, {f.name, parent, false, f.bytes ? int64_t(std::strlen(f.bytes)) : 9}, number++);
+
+  sqltest::FakeHost host;
+  host.rules.AddBlackEntry("*.secret", L"");
+  ScanRun r("SELECT COUNT(*) AS dup_cnt FROM alltable GROUP BY MD5(FileContent)", &host);
+  r.context.database = &t.db;
+  ASSERT_TRUE(r.RunAll());
+  ASSERT_EQ(r.groups.count, 2);
+  EXPECT_EQ(r.groups.At(0)->keyText, "51037a4a37730f52c8732586d3aaa316");  // "same"
+  EXPECT_EQ(*r.groups.At(0)->memberIds, (std::vector<int32_t>{ids["same1.txt"], ids["same2.txt"]}));
+  EXPECT_EQ(r.groups.At(1)->keyText, "795f3202b17cb6bc3d4b771d8c6c9eaf");  // "other"
+  EXPECT_EQ(r.groups.At(1)->count, 1);
+
+  // The duplicate query as a user writes it.
+  const rg_SQLPGChaXunJiHua plan = Compiled(
+      "SELECT MD5(FileContent) AS digest, COUNT(*) AS n FROM alltable GROUP BY MD5(FileContent) HAVING COUNT(*) > 1");
+  rg_DaYeShuZu_int input = AllRows(t.db), rows;
+  rg_SQLShuChuLieBiaoLei output;
+  std::string error;
+  ASSERT_TRUE(RunSqlQuery(&host, t.db, plan, input, rows, output, &error)) << error;
+  ASSERT_EQ(output.groups.count, 1);
+  EXPECT_EQ(output.groups.At(0)->count, 2);
+  ASSERT_EQ(output.GetRowCount(), 2);
+  EXPECT_EQ(*output.TextCell(0, 1), "51037a4a37730f52c8732586d3aaa316");
+  EXPECT_EQ(output.IntCell(1, 0), 2);
+  fs::remove_all(folder);
 }
 
 TEST(SqlGroupScan, CancelledQueryPublishesNothing) {
