@@ -43,7 +43,7 @@ bool HaveSort();
 bool BuildDefaultOrder(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db);
 // Every live id sorted by field (ZemSortField code) and direction into ids;
 // false when refused.
-using IdList = zem::db::PagedArray<int32_t>;
+using IdList = zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int;
 bool SortAllIds(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, int32_t field, bool ascending, IdList* ids);
 
 // ---- Name scan ----

@@ -14,7 +14,6 @@ zem_engine_library(zem_database
   result_order_compare.cpp
   row_fields.cpp
   row_store.cpp
-  slot_pool.cpp
   sort_keys.cpp
   time_zone_win32.cpp
   tree_index.cpp)

@@ -33,7 +33,7 @@ rg_WenJianShuJuKu::rg_WenJianShuJuKu() {
 }
 
 rg_WenJianShuJuKu::~rg_WenJianShuJuKu() {
-  defaultOrderIds.Free();
+  defaultOrderIds.Release();
   owner_ = nullptr;  // the name store's clear in teardown needs no write check
 }
 
@@ -77,7 +77,7 @@ int rg_WenJianShuJuKu::Clear() {
   names_.Clear();
   rg_Zemlok_ShuJuKu::ResetDefaultOrder(*this);
   ResolveFieldOffsets();
-  valuePool_.ReleaseAll();
+  valuePool_.Clear();
   StoreExcludedDirs(*this, *source);
   return 1;
 }
@@ -178,7 +178,7 @@ void rg_WenJianShuJuKu::SetFieldDescriptors(const std::vector<rg_ShuJuKuZiDuan>&
 // ---------------------------------------------------------------- memory
 
 int64_t rg_WenJianShuJuKu::GetMemorySize() const {
-  int64_t total = valuePool_.BlockBytes() + names_.Pool().BlockBytes() + children_.PagePool().BlockBytes();
+  int64_t total = valuePool_.ReservedBytes() + names_.Pool().ReservedBytes() + children_.PagePool().ReservedBytes();
   total += int64_t(rowCount_) * rowStride_;
   total += int64_t(aliasMap_.bucket_count()) * 8 + aliasBits_.StorageBytes();
   total += int64_t(freeSlots_.size()) * 4;

@@ -17,6 +17,7 @@
 #include "engine/database/name_store.h"
 #include "engine/database/row_store.h"
 #include "engine/database/tree_index.h"
+#include "engine/foundation/memory/large_array.h"
 #include "engine/foundation/types.h"
 #include "engine/textkit/time/perf_tree.h"
 
@@ -171,7 +172,7 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   mutable zem::TimingTable databaseTimingTable;
   zem::Text rememberedPath;
   // Default order (kept in step by the sort-key code).
-  zem::db::PagedArray<int32_t> defaultOrderIds;
+  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int defaultOrderIds;
   int32_t defaultOrderField = -1;
   int32_t defaultOrderAscending = 0;
   int32_t defaultOrderBuilt = 0;

@@ -8,7 +8,7 @@
 
 namespace rg_Zemlok_ShuJuKu {
 
-zem::db::PagedArray<int32_t>& GetDefaultOrder(rg_WenJianShuJuKu& db) {
+zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& GetDefaultOrder(rg_WenJianShuJuKu& db) {
   if (!db.defaultOrderBuilt) {
     std::lock_guard<std::mutex> hold(db.defaultOrderLock);
     if (!db.defaultOrderBuilt) BuildDefaultOrder(db);
@@ -19,7 +19,7 @@ zem::db::PagedArray<int32_t>& GetDefaultOrder(rg_WenJianShuJuKu& db) {
 int32_t BuildDefaultOrder(rg_WenJianShuJuKu& db) {
   db.defaultOrderField = DefaultSortField(db);
   db.defaultOrderAscending = DefaultSortAscending(db);
-  db.defaultOrderIds.Free();
+  db.defaultOrderIds.Release();
   db.defaultOrderHoles.clear();
   int32_t field = db.defaultOrderField;
   const int32_t sorted = SortAllIdsByField(db, db.defaultOrderIds, field, db.defaultOrderAscending);

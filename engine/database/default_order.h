@@ -21,7 +21,7 @@ namespace rg_Zemlok_ShuJuKu {
 // The default order, built first when it is not (under defaultOrderLock, so
 // concurrent readers wait and then see the finished order). May hold -1
 // holes between a removal and the next insertion.
-zem::db::PagedArray<int32_t>& GetDefaultOrder(rg_WenJianShuJuKu& db);
+zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& GetDefaultOrder(rg_WenJianShuJuKu& db);
 // Sets field and direction by the table's fields, empties the order and its
 // holes and sorts all live ids into it. The sort's result: 1 sorted (the
 // order is built), 0 refused or cancelled (the order is left reset, not

@@ -11,7 +11,7 @@ namespace rg_Zemlok_ShuJuKu {
 
 void ResetDefaultOrder(rg_WenJianShuJuKu& db) {
   db.defaultOrderBuilt = 0;
-  db.defaultOrderIds.Free();
+  db.defaultOrderIds.Release();
   db.defaultOrderHoles.clear();
   db.defaultOrderAscending = 0;
   db.defaultOrderField = -1;

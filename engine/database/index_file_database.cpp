@@ -116,7 +116,7 @@ DefaultOrderState DatabaseIndexTables::DefaultOrder() const {
 
 void DatabaseIndexTables::SetDefaultOrder(int32_t field, bool ascending, std::vector<int32_t> ids) {
   auto& order = db_.defaultOrderIds;
-  if (!order.Resize(static_cast<int32_t>(ids.size()))) {
+  if (!order.SetCountDiscard(static_cast<int32_t>(ids.size()))) {
     ResetDefaultOrder();
     return;
   }

@@ -82,8 +82,8 @@ Text FillTemplate(const Text& tpl, const std::map<Text, Text>& values) {
 }
 
 template <class T>
-int64_t SpareBytes(const zem::db::PagedArray<T>& a) {
-  return int64_t(a.capacity() - a.count()) * int64_t(sizeof(T));
+int64_t SpareBytes(const T& a) {
+  return int64_t(a.capacity() - a.count()) * int64_t(sizeof(*a.data()));
 }
 
 }  // namespace
@@ -101,19 +101,19 @@ MemoryFigures CollectDatabaseFigures(const rg_WenJianShuJuKu& db) {
             zem::dbfile::RowStoreAccess::AliasBits(db).StorageBytes();
   f.defaultOrder = db.defaultOrderIds.CapacityBytes();
   f.defaultOrderFree = SpareBytes(db.defaultOrderIds);
-  f.valuePool = const_cast<rg_WenJianShuJuKu&>(db).ValuePool().BlockBytes();
-  f.valuePoolFree = const_cast<rg_WenJianShuJuKu&>(db).ValuePool().SpareBytes();
+  f.valuePool = db.ValuePool().ReservedBytes();
+  f.valuePoolFree = db.ValuePool().FreeBytes();
   const auto& children = db.ChildIndex();
-  f.childIndex = children.PagePool().BlockBytes() + children.NextSiblings().CapacityBytes() +
+  f.childIndex = children.PagePool().ReservedBytes() + children.NextSiblings().CapacityBytes() +
                  children.PageCounts().CapacityBytes() + children.PageCapacities().CapacityBytes() +
                  children.DirectoryBits().StorageBytes() + children.Pages().CapacityBytes();
-  f.childIndexFree = children.PagePool().SpareBytes() + (children.DirectoryBits().StorageBytes() - (int64_t(children.DirectoryBound()) + 7) / 8) +
+  f.childIndexFree = children.PagePool().FreeBytes() + (children.DirectoryBits().StorageBytes() - (int64_t(children.DirectoryBound()) + 7) / 8) +
                      SpareBytes(children.NextSiblings()) + SpareBytes(children.PageCounts()) +
                      SpareBytes(children.PageCapacities()) + SpareBytes(children.Pages());
   f.freeQueue = 4 * f.freeQueueCount;
   const auto& names = db.NameStore();
-  f.namePool = names.Pool().BlockBytes();
-  f.namePoolFree = names.Pool().SpareBytes();
+  f.namePool = names.Pool().ReservedBytes();
+  f.namePoolFree = names.Pool().FreeBytes();
   f.nameArrays = 8 * int64_t(names.Names().capacity()) + 8 * int64_t(names.Features().capacity());
   f.nameArraysFree = f.nameArrays - 8 * int64_t(names.Names().count()) - 8 * int64_t(names.Features().count());
   f.sortedIndex = 4 * int64_t(names.Sorted().Positions().capacity());

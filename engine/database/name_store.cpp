@@ -21,7 +21,7 @@
 
 namespace rg_Zemlok_WenJianMing {
 
-using zem::db::SlotPool;
+using SlotPool = zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei;
 
 namespace {
 // Inlined length scan (msvcrt's strnlen is a call per name).
@@ -147,7 +147,7 @@ void NameIndexMap::clear() {
 // ---------------------------------------------------------------- name array
 
 NameEntry* NewNameEntry(SlotPool& pool, uint32_t refCount, const char* bytes, int32_t length) {
-  auto* e = static_cast<NameEntry*>(pool.Alloc(EntryBlockSize(length)));
+  auto* e = static_cast<NameEntry*>(pool.Alloc(L"文件名索引.添加文件名", EntryBlockSize(length), 0, 2.0));
   if (!e) return nullptr;
   SetEntryRefCount(e, refCount);
   const uint16_t len = uint16_t(length);
@@ -157,7 +157,7 @@ NameEntry* NewNameEntry(SlotPool& pool, uint32_t refCount, const char* bytes, in
   return e;
 }
 
-static void FreeNameEntry(SlotPool& pool, NameEntry* e) { pool.Free(e, EntryBlockSize(EntryLength(e))); }
+static void FreeNameEntry(SlotPool& pool, NameEntry* e) { pool.Free(e); }
 
 int32_t rg_WenJianMingShuZuLei::AdjustRefCount(int32_t index, bool increase) {
   NameEntry* e = Entry(index);
@@ -421,13 +421,16 @@ void rg_WenJianMingPaiXuSuoYinShuZu::Rebuild(bool sort) {
 // ---------------------------------------------------------------- name store
 
 rg_WenJianMingGeJiLei::rg_WenJianMingGeJiLei()
-    : sorted_(&names_), pool_(&rg_WenJianMingGeJiLei::PoolBlockPolicy, this) {}
+    : sorted_(&names_) {
+  pool_.BindBlockPolicy(&rg_WenJianMingGeJiLei::PoolBlockPolicy, this);
+}
 
 rg_WenJianMingGeJiLei::~rg_WenJianMingGeJiLei() {
+  pool_.BindBlockPolicy(nullptr, nullptr);
   // Entries live in the pool (or the heap for long names): hand them back.
   for (int32_t i = 0; i < names_.count(); ++i)
     if (NameEntry* e = names_.data()[i]) FreeNameEntry(pool_, e);
-  pool_.ReleaseAll();
+  pool_.Clear();
 }
 
 bool rg_WenJianMingGeJiLei::PoolBlockPolicy(const void* /*store*/, int32_t size, int32_t* slotSize,

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/database/paged_array.h"
-#include "engine/database/slot_pool.h"
+#include "engine/foundation/memory/memory_pool.h"
 
 namespace rg_Zemlok_ShuJuKu {
 class rg_WenJianShuJuKu;
@@ -70,6 +70,9 @@ class NameIndexMap {
   // Inserts only when absent; true when inserted.
   bool PutIfAbsent(const char* bytes, int32_t length, int32_t index);
   void Erase(const char* bytes, int32_t length);
+  // Room for n keys without growing (a scan that knows its record count
+  // spares the growth copies).
+  void Reserve(int32_t n);
   int32_t size() const { return size_; }
   void clear();
 
@@ -102,12 +105,12 @@ class rg_WenJianMingShuZuLei : public zem::db::PagedArray<NameEntry*> {
   // (after the error box).
   int32_t AdjustRefCount(int32_t index, bool increase);
   // New entry at the end with the given count; its feature is set to 0.
-  int32_t AppendNewEntry(zem::db::SlotPool& pool, rg_WenBenTeZhengShuZu& features, uint32_t refCount,
+  int32_t AppendNewEntry(zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& pool, rg_WenBenTeZhengShuZu& features, uint32_t refCount,
                          const char* bytes, int32_t length);
   // Appends an existing entry; -1 when the array cannot grow.
   int32_t PushEntry(NameEntry* entry);
   // Frees a count-0 entry that the sorted index holds.
-  bool FreeEntry(zem::db::SlotPool& pool, int32_t index, rg_WenJianMingPaiXuSuoYinShuZu& sorted,
+  bool FreeEntry(zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& pool, int32_t index, rg_WenJianMingPaiXuSuoYinShuZu& sorted,
                  std::deque<int32_t>& freeSlots);
   // The cached mask, computed and stored on first use.
   uint64_t GetTextFeature(rg_WenBenTeZhengShuZu& features, int32_t index) const;
@@ -121,7 +124,7 @@ class rg_WenJianMingShuZuLei : public zem::db::PagedArray<NameEntry*> {
 };
 
 // Allocates an entry (6 + length bytes) from the pool; null on failure.
-NameEntry* NewNameEntry(zem::db::SlotPool& pool, uint32_t refCount, const char* bytes, int32_t length);
+NameEntry* NewNameEntry(zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& pool, uint32_t refCount, const char* bytes, int32_t length);
 inline int32_t EntryBlockSize(int32_t length) { return length + 6; }
 
 // Name indexes in descending natural order of their names; -1 = hole.
@@ -137,8 +140,8 @@ class rg_WenJianMingPaiXuSuoYinShuZu {
   bool Insert(int32_t index);
   bool Remove(int32_t index);
   int32_t PositionOf(int32_t index) const;
-  int32_t RemoveNames(const std::vector<int32_t>& indexes, zem::db::SlotPool& pool, std::deque<int32_t>& freeSlots);
-  int32_t RemoveAtPositions(const std::vector<int32_t>& positions, zem::db::SlotPool& pool,
+  int32_t RemoveNames(const std::vector<int32_t>& indexes, zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& pool, std::deque<int32_t>& freeSlots);
+  int32_t RemoveAtPositions(const std::vector<int32_t>& positions, zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& pool,
                             std::deque<int32_t>& freeSlots);
   void CompactHoles();
 
@@ -200,8 +203,8 @@ class rg_WenJianMingGeJiLei {
   rg_WenBenTeZhengShuZu& Features() const { return features_; }
   rg_WenJianMingPaiXuSuoYinShuZu& Sorted() { return sorted_; }
   const rg_WenJianMingPaiXuSuoYinShuZu& Sorted() const { return sorted_; }
-  zem::db::SlotPool& Pool() { return pool_; }
-  const zem::db::SlotPool& Pool() const { return pool_; }
+  zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& Pool() { return pool_; }
+  const zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& Pool() const { return pool_; }
   std::deque<int32_t>& FreeSlots() { return freeSlots_; }
 
   // Loading support: appends an empty slot (queued for reuse, feature 0).
@@ -215,7 +218,7 @@ class rg_WenJianMingGeJiLei {
   rg_WenJianMingShuZuLei names_;
   mutable rg_WenBenTeZhengShuZu features_;  // the cache is filled by readers
   rg_WenJianMingPaiXuSuoYinShuZu sorted_;
-  zem::db::SlotPool pool_;
+  zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei pool_;
   std::deque<int32_t> freeSlots_;
 };
 

@@ -343,19 +343,4 @@ int32_t SortAllIdsByField(const rg_WenJianShuJuKu& db, zem::rg_TolvarMoKuai_CShu
   return sorted;
 }
 
-int32_t SortAllIdsByField(const rg_WenJianShuJuKu& db, zem::db::PagedArray<int32_t>& ids, int32_t& field,
-                          int32_t ascending, tbb::task_group_context* context) {
-  ZEM_FUNCTION_TAG(L"{4354537D-219D-41C3-890B-A71FF48B759E}");
-  zem::db::PagedArray<int32_t> fresh;
-  const int32_t sorted = RunSort(db, field, ascending, context, [&](int32_t n) -> int32_t* {
-    if (!fresh.Resize(n)) return nullptr;
-    return n > 0 ? fresh.data() : reinterpret_cast<int32_t*>(&fresh);
-  });
-  if (sorted) {
-    const int32_t n = fresh.count(), cap = fresh.capacity();
-    ids.Adopt(fresh.Release(), n, cap);
-  }
-  return sorted;
-}
-
 }  // namespace rg_Zemlok_ShuJuKu

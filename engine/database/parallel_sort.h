@@ -28,8 +28,6 @@ namespace rg_Zemlok_ShuJuKu {
 // as it was.
 int32_t SortAllIdsByField(const rg_WenJianShuJuKu& db, zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& ids,
                           int32_t& field, int32_t ascending, tbb::task_group_context* context = nullptr);
-int32_t SortAllIdsByField(const rg_WenJianShuJuKu& db, zem::db::PagedArray<int32_t>& ids, int32_t& field,
-                          int32_t ascending, tbb::task_group_context* context = nullptr);
 
 // The parallelism a sort allows itself: half the logical processors (at
 // least 1) unless set; 0 goes back to that default. For benchmarks.

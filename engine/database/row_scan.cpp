@@ -359,10 +359,4 @@ int32_t ParallelScanRows(const rg_WenJianShuJuKu& db, int32_t workers,
   return ScanRows(db, workers, input.data(), input.count(), output, search, types);
 }
 
-int32_t ParallelScanRows(const rg_WenJianShuJuKu& db, int32_t workers, const zem::db::PagedArray<int32_t>& input,
-                         zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int* output, const ScanSearchParams& search,
-                         const FileTypeSet& types) {
-  return ScanRows(db, workers, input.data(), input.count(), output, search, types);
-}
-
 }  // namespace rg_Zemlok_ShuJuKu

@@ -59,10 +59,6 @@ int32_t ParallelScanRows(const rg_WenJianShuJuKu& db, int32_t workers,
                          const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& input,
                          zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int* output, const ScanSearchParams& search,
                          const FileTypeSet& types);
-// The same over the database's default order (or any paged id array).
-int32_t ParallelScanRows(const rg_WenJianShuJuKu& db, int32_t workers, const zem::db::PagedArray<int32_t>& input,
-                         zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int* output, const ScanSearchParams& search,
-                         const FileTypeSet& types);
 
 // 0 or 1: the name's bit when the bitmap is valid, else the name matched.
 int MatchNameIndex(const rg_WenJianShuJuKu& db, const ScanSearchParams& search, int32_t nameIndex,

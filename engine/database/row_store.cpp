@@ -12,9 +12,13 @@ const wchar_t* const kKnownFieldNames[kKnownFieldCount] = {
     kFieldModifyTime, kFieldRating,    kFieldAttributes, kFieldCreateTime, kFieldAccessTime,
 };
 
-rg_NeiCunShuJu::rg_NeiCunShuJu() : valuePool_(&rg_NeiCunShuJu::PoolBlockPolicy, this) { meta_.EnableLock(); }
+rg_NeiCunShuJu::rg_NeiCunShuJu() {
+  meta_.EnableLock();
+  valuePool_.BindBlockPolicy(&rg_NeiCunShuJu::PoolBlockPolicy, this);
+}
 
 rg_NeiCunShuJu::~rg_NeiCunShuJu() {
+  valuePool_.BindBlockPolicy(nullptr, nullptr);  // no need-block call reaches a dying table
   Clear();
   aliasBits_.Free();
 }
@@ -66,7 +70,7 @@ int rg_NeiCunShuJu::FreeRow(FileId id) {
   for (const rg_ShuJuKuZiDuan& f : fields_) {
     if (f.type == kFieldPooled7 || f.type == kFieldPooled8 || f.type == kFieldPooled10 || f.type == kFieldPooled11) {
       void* value = LoadField<void*>(row + f.offset);
-      if (value) valuePool_.Free(value, f.width);
+      if (value) valuePool_.Free(value);
     }
   }
   std::memset(row, 0, size_t(rowStride_));
@@ -82,7 +86,7 @@ int rg_NeiCunShuJu::Clear() {
   for (rg_IDChengYuan& p : pages_) zem::db::FreePages(p.memory);
   pages_.clear();
   rowCount_ = 0;
-  valuePool_.ReleaseAll();
+  valuePool_.Clear();
   freeSlots_.clear();
   fields_.clear();
   fieldIndex_.clear();

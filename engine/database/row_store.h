@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/database/paged_array.h"
-#include "engine/database/slot_pool.h"
+#include "engine/foundation/memory/memory_pool.h"
 #include "engine/foundation/json/json_document.h"
 #include "engine/foundation/memory/table_field.h"
 #include "engine/foundation/types.h"
@@ -143,7 +143,8 @@ class rg_NeiCunShuJu {
   const std::deque<int32_t>& FreeSlots() const { return freeSlots_; }
   const zem::Text& FilePath() const { return filePath_; }
   void SetFilePath(const zem::Text& path) { filePath_ = path; }
-  zem::db::SlotPool& ValuePool() { return valuePool_; }
+  zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& ValuePool() { return valuePool_; }
+  const zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& ValuePool() const { return valuePool_; }
   // Drive entries, excluded directories, save time, machine identity; has
   // its own (re-entrant) lock: Lock() / Unlock() around every use.
   rg_TolvarMoKuai_json::rg_HaXiBiao7& MetaDocument() { return meta_; }
@@ -165,7 +166,7 @@ class rg_NeiCunShuJu {
   int modified_ = 0;
   int spareFlag_ = 0;
   zem::Text spareText_;
-  zem::db::SlotPool valuePool_;
+  zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei valuePool_;
   zem::db::BitArray aliasBits_;
   int aliasFlag_ = 0;
 

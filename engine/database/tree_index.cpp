@@ -31,11 +31,15 @@ bool PushGrow(PagedArray<T>& a, const T& v) {
 }
 }  // namespace
 
-rg_FuMuLuZiLianSuoYin::rg_FuMuLuZiLianSuoYin() : pool_(&rg_FuMuLuZiLianSuoYin::PoolBlockPolicy, this) {
+rg_FuMuLuZiLianSuoYin::rg_FuMuLuZiLianSuoYin() {
+  pool_.BindBlockPolicy(&rg_FuMuLuZiLianSuoYin::PoolBlockPolicy, this);
   for (int b = 0; b < 256; ++b) bitCount_[b] = uint8_t(__builtin_popcount(unsigned(b)));
 }
 
-rg_FuMuLuZiLianSuoYin::~rg_FuMuLuZiLianSuoYin() { Clear(); }
+rg_FuMuLuZiLianSuoYin::~rg_FuMuLuZiLianSuoYin() {
+  pool_.BindBlockPolicy(nullptr, nullptr);  // no need-block call reaches a dying index
+  Clear();
+}
 
 bool rg_FuMuLuZiLianSuoYin::PoolBlockPolicy(const void*, int32_t size, int32_t* slotSize, int32_t* slotCount) {
   if (size < 1 || size > 2048) return false;
@@ -87,11 +91,11 @@ void rg_FuMuLuZiLianSuoYin::SetDirectory(FileId d) {
   int32_t count = pageCounts_[block];
   if (count >= pageCaps_[block]) {
     const int32_t cap = pageCaps_[block] == 0 ? 4 : std::min(pageCaps_[block] * 2, 512);
-    auto* page = static_cast<int32_t*>(pool_.Alloc(cap * 4));
+    auto* page = static_cast<int32_t*>(pool_.Alloc(L"父目录子链索引.置位目录", cap * 4, 0, 2.0));
     if (!page) return;
     if (pages_[block]) {
       std::memcpy(page, pages_[block], size_t(count) * 4);
-      pool_.Free(pages_[block], pageCaps_[block] * 4);
+      pool_.Free(pages_[block]);
     }
     pages_[block] = page;
     pageCaps_[block] = cap;
@@ -180,7 +184,7 @@ void rg_FuMuLuZiLianSuoYin::RemoveChild(FileId p, FileId c) {
 
 void rg_FuMuLuZiLianSuoYin::Clear() {
   for (int32_t block = 0; block < pages_.count(); ++block)
-    if (pages_[block]) pool_.Free(pages_[block], pageCaps_[block] * 4);
+    if (pages_[block]) pool_.Free(pages_[block]);
   pages_.SetCount(0);
   pageCounts_.SetCount(0);
   pageCaps_.SetCount(0);
@@ -233,7 +237,7 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows() {
     if (count > 0) {
       cap = 4;
       while (cap < count) cap *= 2;
-      page = static_cast<int32_t*>(pool_.Alloc(cap * 4));
+      page = static_cast<int32_t*>(pool_.Alloc(L"父目录子链索引.重建", cap * 4, 0, 2.0));
       if (!page) {
         Clear();
         return false;

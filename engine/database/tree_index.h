@@ -16,7 +16,7 @@
 #include "engine/database/child_lookup.h"
 #include "engine/database/name_store.h"
 #include "engine/database/paged_array.h"
-#include "engine/database/slot_pool.h"
+#include "engine/foundation/memory/memory_pool.h"
 #include "engine/foundation/types.h"
 
 namespace rg_Zemlok_ShuJuKu {
@@ -99,7 +99,7 @@ class rg_FuMuLuZiLianSuoYin {
   const zem::db::PagedArray<int32_t>& PageCounts() const { return pageCounts_; }
   const zem::db::PagedArray<int32_t>& PageCapacities() const { return pageCaps_; }
   int32_t DirectoryBound() const { return directoryBound_; }
-  const zem::db::SlotPool& PagePool() const { return pool_; }
+  const zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& PagePool() const { return pool_; }
 
  private:
   // Removes c from whatever chain holds it (a scan; only for stale links).
@@ -115,7 +115,7 @@ class rg_FuMuLuZiLianSuoYin {
   zem::db::PagedArray<int32_t> pageCounts_;
   zem::db::PagedArray<int32_t> pageCaps_;
   int32_t directoryBound_ = 0;
-  zem::db::SlotPool pool_;
+  zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei pool_;
   uint8_t bitCount_[256];
   const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* database_ = nullptr;
   mutable ChildNameTables tables_;

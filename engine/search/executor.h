@@ -27,7 +27,7 @@ constexpr int32_t kContentBatch = 256;
 struct CandidateList {
   const int32_t* ids = nullptr;
   int32_t count = 0;
-  const zem::db::PagedArray<int32_t>* paged = nullptr;
+  const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int* paged = nullptr;
   const IdList* list = nullptr;
 };
 CandidateList ChooseCandidates(rg_WenJianSouSuoLei& engine, EngineResult& result);

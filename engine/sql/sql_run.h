@@ -61,7 +61,6 @@ class SqlContentBudget {
 struct SqlIdView {
   SqlIdView() = default;
   SqlIdView(const rg_DaYeShuZu_int& list) : data(list.data()), count(list.count()) {}
-  SqlIdView(const zem::db::PagedArray<int32_t>& list) : data(list.data()), count(list.count()) {}
   SqlIdView(const int32_t* ids, int32_t n) : data(ids), count(n) {}
   const int32_t* data = nullptr;
   int32_t count = 0;

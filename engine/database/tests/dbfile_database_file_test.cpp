@@ -47,7 +47,7 @@ void Fill(rg_WenJianShuJuKu& db) {
   db.FreeRow(gone);
   db.RebuildTreeIndexes();
   // A default order as the sort-key code keeps it.
-  db.defaultOrderIds.Resize(3);
+  db.defaultOrderIds.SetCountDiscard(3);
   db.defaultOrderIds[0] = b;
   db.defaultOrderIds[1] = a;
   db.defaultOrderIds[2] = c;

@@ -96,10 +96,14 @@ TEST(DbFileMemoryReport, NamePoolSpareBytesFollowAllocationsAndReleases) {
   // A new name of the same size takes a freed slot back.
   names.FindOrAddName({"zzzz_0", 6});
   EXPECT_LT(CollectDatabaseFigures(db).namePoolFree, after.namePoolFree);
-  // A clear gives every name back but keeps the blocks: all of them spare.
+  // A clear gives every name back but keeps the blocks: every slot is spare;
+  // only each block's page-rounding tail, shorter than a slot, is not.
   db.Clear();
   const MemoryFigures cleared = CollectDatabaseFigures(db);
-  EXPECT_EQ(cleared.namePoolFree, cleared.namePool);
+  const int32_t blocks = db.NameStore().Pool().blockCount();
+  ASSERT_GT(blocks, 0);
+  EXPECT_LE(cleared.namePoolFree, cleared.namePool);
+  EXPECT_LT(cleared.namePool - cleared.namePoolFree, int64_t(blocks) * 128);
 }
 
 TEST(DbFileMemoryReport, EngineFiguresAndTotals) {

@@ -59,6 +59,7 @@ class LargePageArray {
   intptr_t address() const { return reinterpret_cast<intptr_t>(data_); }
   int32_t count() const { return count_; }
   int32_t capacity() const { return capacity_; }
+  int64_t CapacityBytes() const { return int64_t(capacity_) * kWidth; }
   bool empty() const { return count_ == 0; }
   T& operator[](int32_t i) const { return data_[i]; }
   T* begin() const { return data_; }

@@ -2,6 +2,7 @@
 // slots inside a block, and the system heap for everything else.
 #include "engine/foundation/memory/memory_pool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -95,8 +96,11 @@ int32_t rg_NeiCunChiDuiXiangLei::AddBlock(int32_t count, int32_t slotSize) {
   if (!block->Init(count, slotSize)) return 0;
   LockIf();
   if (slotSize > largestSlotSize_) largestSlotSize_ = slotSize;
-  auto at = blocks_.begin();
-  while (at != blocks_.end() && (*at)->slotSize <= slotSize) ++at;
+  const auto at = std::upper_bound(blocks_.begin(), blocks_.end(), slotSize,
+                                   [](int32_t s, const auto& b) { return s < b->slotSize; });
+  const auto place = std::upper_bound(byAddress_.begin(), byAddress_.end(), block->base,
+                                      [](int64_t a, const rg_NeiCunKuaiDuiXiangLei* b) { return a < b->base; });
+  byAddress_.insert(place, block.get());
   blocks_.insert(at, std::move(block));
   UnlockIf();
   return 1;
@@ -121,8 +125,11 @@ void* rg_NeiCunChiDuiXiangLei::Alloc(const wchar_t* location, int32_t size, int3
       LockIf();
       rg_NeiCunKuaiDuiXiangLei* best = nullptr;
       int32_t bestSize = INT32_MAX, bestFree = INT32_MAX;
-      for (const auto& b : blocks_) {
-        if (b->slotSize < size) continue;
+      // Blocks with smaller slots come first: start at the first that fits.
+      const auto first = std::lower_bound(blocks_.begin(), blocks_.end(), size,
+                                          [](const auto& b, int32_t s) { return b->slotSize < s; });
+      for (auto it = first; it != blocks_.end(); ++it) {
+        const auto& b = *it;
         if (b->slotSize > limit || b->slotSize > bestSize) break;
         if (b->freeCount == 0) continue;
         if (b->slotSize < bestSize || b->freeCount < bestFree) {
@@ -155,22 +162,33 @@ int32_t rg_NeiCunChiDuiXiangLei::Free(void* address) {
   if (!address) return 0;
   const int64_t a = reinterpret_cast<int64_t>(address);
   LockIf();
-  for (const auto& b : blocks_) {
-    if (!b->Contains(a)) continue;
+  // The last block whose base is at or below the address is the only one
+  // that can hold it.
+  const auto after = std::upper_bound(byAddress_.begin(), byAddress_.end(), a,
+                                      [](int64_t x, const rg_NeiCunKuaiDuiXiangLei* b) { return x < b->base; });
+  if (after != byAddress_.begin() && (*(after - 1))->Contains(a)) {
+    rg_NeiCunKuaiDuiXiangLei* b = *(after - 1);
     const int32_t slot = b->SlotInUse(a);
-    if (slot >= 0) {
-      b->FreeSlot(slot);
-      UnlockIf();
-      return 1;
-    }
-    // Inside a block but no slot in use starts here (freed twice, or an
-    // address inside a slot): never hand pool memory to the heap.
+    if (slot >= 0) b->FreeSlot(slot);
+    // An address inside a block that starts no slot in use (freed twice, or
+    // inside a slot) is left alone: pool memory never goes to the heap.
     UnlockIf();
-    return 0;
+    return slot >= 0 ? 1 : 0;
   }
   UnlockIf();
   std::free(address);
   return 0;
+}
+
+void rg_NeiCunChiDuiXiangLei::BindBlockPolicy(BlockPolicy policy, const void* context) {
+  if (!policy) {
+    needBlock.Clear();
+    return;
+  }
+  needBlock.Set([policy, context](rg_NeiCunChiDuiXiangLei&, const wchar_t*, int32_t size, int32_t& slotCount,
+                                  int32_t& slotSize) -> int32_t {
+    return policy(context, size, &slotSize, &slotCount) ? 1 : 0;
+  });
 }
 
 int64_t rg_NeiCunChiDuiXiangLei::FreeBytes() const {
@@ -200,6 +218,7 @@ void rg_NeiCunChiDuiXiangLei::Clear() {
   std::vector<std::unique_ptr<rg_NeiCunKuaiDuiXiangLei>> dropped;
   LockIf();
   dropped.swap(blocks_);
+  byAddress_.clear();
   largestSlotSize_ = kMinLargestSlot;
   UnlockIf();
 }

@@ -88,6 +88,13 @@ class rg_NeiCunChiDuiXiangLei {
 
   EventSlot<NeedBlockHandler> needBlock;
 
+  // A plain need-block policy of the owner: (context, requested size, out slot
+  // size, out slot count) -> true to add a block. BindBlockPolicy sets
+  // needBlock to call it; a null policy clears the binding (the owner does so
+  // before it goes away).
+  using BlockPolicy = bool (*)(const void* context, int32_t size, int32_t* slotSize, int32_t* slotCount);
+  void BindBlockPolicy(BlockPolicy policy, const void* context);
+
  private:
   void LockIf() const {
     if (threadSafe_) lock_.Lock();
@@ -102,6 +109,9 @@ class rg_NeiCunChiDuiXiangLei {
   int32_t threadSafe_ = 1;
   // Sorted by slot size; equal sizes keep the order they were added in.
   std::vector<std::unique_ptr<rg_NeiCunKuaiDuiXiangLei>> blocks_;
+  // The same blocks sorted by base address: Free finds an address's block by
+  // binary search instead of walking every block (blocks never overlap).
+  std::vector<rg_NeiCunKuaiDuiXiangLei*> byAddress_;
 };
 
 }  // namespace rg_TolvarMoKuai_NeiCun

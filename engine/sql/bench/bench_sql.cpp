@@ -76,7 +76,7 @@ size_t PrivateBytes() {
 
 // Aggregate queries through RunSqlQuery with the time of each phase, the
 // groups checked against a one-thread pass; GROUP BY ID's memory per group.
-void RunAggregateRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const zem::db::PagedArray<int32_t>& order,
+void RunAggregateRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& order,
                       int runs) {
   const int aggRuns = std::max(3, std::min(runs, 21));
   // One-thread expectations: counts per extension, sums per parent folder.

@@ -172,6 +172,27 @@ TEST(MemoryPool, MisusedAddressesNeverReachTheHeap) {
   EXPECT_EQ(pool.Free(nullptr), 0);
 }
 
+// Many blocks of mixed sizes added out of size order: every slot goes back to
+// its own block (the address lookup), and the sizes keep the best fit.
+TEST(MemoryPool, ManyBlocksEachFreeFindsItsBlock) {
+  rg_NeiCunChiDuiXiangLei pool;
+  const int32_t sizes[] = {48, 16, 32, 16, 64, 24, 48, 8};
+  for (const int32_t s : sizes) ASSERT_EQ(pool.AddBlock(4096 / s, s), 1);
+  const int64_t allFree = pool.FreeBytes();
+  std::vector<void*> taken;
+  for (int round = 0; round < 3000; ++round) {
+    const int32_t want = 1 + round % 64;
+    void* p = pool.Alloc(L"t", want);
+    ASSERT_NE(p, nullptr);
+    taken.push_back(p);
+  }
+  int32_t pooled = 0;
+  for (void* p : taken) pooled += pool.Free(p);
+  EXPECT_GT(pooled, 0);
+  EXPECT_EQ(pool.FreeBytes(), allFree);  // nothing pooled was lost or freed twice
+  EXPECT_EQ(pool.blockCount(), 8);
+}
+
 TEST(MemoryPool, ManyThreadsAllocAndFree) {
   rg_NeiCunChiDuiXiangLei pool;
   ASSERT_EQ(pool.AddBlock(8 * 500, 48), 1);
