@@ -234,7 +234,7 @@ int32_t SearchExecutor::FilterContentBatch(rg_WenJianSouSuoLei& engine, rg_BingH
         batch[size_t(i - from)] = id;
         const size_t* ov = pcre2_get_ovector_pointer(md);
         if (services_.sql && ov[0] < ov[1])
-          services_.sql->RecordContentSnippet(*result, id, content.data, content.length, int64_t(ov[0]),
+          services_.sql->RecordContentSnippet(params, id, content.data, content.length, int64_t(ov[0]),
                                               int64_t(ov[1]));
       }
     }

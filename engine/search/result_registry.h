@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <oneapi/tbb/task_group.h>
@@ -86,6 +87,15 @@ class EngineResult : public rg_Zemlok_ShuJuKu::ResultHooks {
   virtual void ClearLuaOutput() = 0;
   virtual void SetSqlErrorText(const std::string& text) = 0;
   virtual void SetSqlErrorSpan(int32_t position, int32_t length) = 0;
+  // ---- Content snippets (result event 15) ----
+  // Whether a snippet handler is set; its byte limit (64..8192).
+  virtual bool HasSnippetHandler() const { return false; }
+  virtual int32_t SnippetLimitBytes() const { return 1024; }
+  // Event 15 on a scan worker; utf8 is valid during the call only.
+  virtual void FireSnippet(int32_t fingerprint, int32_t fileId, std::string_view utf8, int32_t keywordOffset,
+                           int32_t keywordLength, int32_t line) {
+    (void)fingerprint, (void)fileId, (void)utf8, (void)keywordOffset, (void)keywordLength, (void)line;
+  }
   // ORDER BY columns of the last SQL run and their directions (1 ascending).
   virtual void SetSqlSortColumns(const std::vector<std::string>& columns, const std::vector<int32_t>& ascending) {
     (void)columns;

@@ -111,8 +111,9 @@ class SqlPlanRunner {
   virtual SqlOutputList* NewOutputList() = 0;
   virtual void ClearOutputList(SqlOutputList& output) = 0;
   virtual void FreeOutputList(SqlOutputList* output) = 0;
-  // The matched span [start, end) of a file's content, for the snippet column.
-  virtual void RecordContentSnippet(EngineResult& result, FileId id, const uint8_t* content, int64_t length,
+  // The matched span [start, end) of a file's content: the result's content
+  // snippet (event 15) while the search is its current one. Scan workers.
+  virtual void RecordContentSnippet(rg_BingHangSouSuoCanShu& params, FileId id, const uint8_t* content, int64_t length,
                                     int64_t start, int64_t end) = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/search/sql_output_list.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_run.h"
+#include "engine/sql/sql_snippets.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
@@ -52,6 +53,25 @@ class ParamsRunHost final : public SqlRunHost {
   }
   void* TaskArena() const override { return &zem::EngineArena(); }
   void* ResultTaskGroup() const override { return params ? params->ResultContext() : nullptr; }
+
+  // A top-level SQL search and the last stage of a staged one hand their
+  // content-scan hits to the result as they come.
+  bool ProgressiveOutput() const override { return params && params->result && params->finalStage != 0; }
+  int AppendFound(const int32_t* ids, int32_t count, int32_t rowsDone, int32_t rowsTotal) const override {
+    if (!params || !params->result) return 0;
+    return params->result->AppendFound(ids, count, params->fingerprint, rowsDone, rowsTotal);
+  }
+  bool WantsSnippets() const override { return params && params->result && params->result->HasSnippetHandler(); }
+  int32_t SnippetLimit() const override { return params && params->result ? params->result->SnippetLimitBytes() : 1024; }
+  bool SnippetSearchCurrent() const override {
+    EngineResult* r = params ? params->result : nullptr;
+    return r && r->effective.load() != 0 && r->input.fingerprint.load() == params->fingerprint;
+  }
+  void ReportSnippet(int32_t fileId, std::string_view utf8, int32_t keywordOffset, int32_t keywordLength,
+                     int32_t line) const override {
+    if (params && params->result)
+      params->result->FireSnippet(params->fingerprint, fileId, utf8, keywordOffset, keywordLength, line);
+  }
 };
 
 // A compiled query and the state of its run (scan, then finishing).
@@ -184,8 +204,16 @@ class SqlEngineRunner final : public SqlPlanRunner {
   SqlOutputList* NewOutputList() override { return new SqlOutputList(); }
   void ClearOutputList(SqlOutputList& output) override { output.cells.Clear(); }
   void FreeOutputList(SqlOutputList* output) override { delete output; }
-  // The snippet column comes with the SQL engine's content snippets.
-  void RecordContentSnippet(EngineResult&, FileId, const uint8_t*, int64_t, int64_t, int64_t) override {}
+  void RecordContentSnippet(rg_BingHangSouSuoCanShu& params, FileId id, const uint8_t* content, int64_t length,
+                            int64_t start, int64_t end) override {
+    if (!params.result || !content || length <= 0) return;
+    ParamsRunHost host;
+    host.params = &params;
+    if (!host.WantsSnippets()) return;
+    rg_Zemlok_SQL::EmitSqlContentSnippet(&host, id, std::string_view(reinterpret_cast<const char*>(content),
+                                                                   size_t(length)),
+                                         start, end, nullptr, 0, false);
+  }
 };
 
 }  // namespace

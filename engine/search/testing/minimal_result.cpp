@@ -121,4 +121,19 @@ void MinimalResult::SetSqlErrorText(const std::string& text) {
   sqlError_ = text;
 }
 
+void MinimalResult::FireSnippet(int32_t fingerprint, int32_t fileId, std::string_view utf8, int32_t keywordOffset,
+                                int32_t keywordLength, int32_t line) {
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    snippetLines_.push_back(line);
+  }
+  (void)fileId;
+  Record(15, fingerprint, keywordOffset * 1000 + keywordLength, std::string(utf8));
+}
+
+std::vector<int32_t> MinimalResult::SnippetLines() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return snippetLines_;
+}
+
 }  // namespace rg_Zemlok_WenJianSouSuo::testing

@@ -30,6 +30,10 @@ class MinimalResult : public EngineResult {
   std::function<void(MinimalResult&, const RecordedResultEvent&)> onEvent;
   // FireBeforeSearch's answer.
   std::atomic<int32_t> beforeSearchAnswer{0};
+  // A snippet handler is set: event 15 is recorded (text the snippet,
+  // value the keyword offset * 1000 + keyword length, fingerprint as given).
+  std::atomic<bool> snippetHandler{false};
+  std::vector<int32_t> SnippetLines() const;
   // Counts destructions of MinimalResult objects (tests check freeing).
   static std::atomic<int32_t> destroyed;
 
@@ -61,6 +65,9 @@ class MinimalResult : public EngineResult {
   void ClearLuaOutput() override {}
   void SetSqlErrorText(const std::string& text) override;
   void SetSqlErrorSpan(int32_t, int32_t) override {}
+  bool HasSnippetHandler() const override { return snippetHandler.load(); }
+  void FireSnippet(int32_t fingerprint, int32_t fileId, std::string_view utf8, int32_t keywordOffset,
+                   int32_t keywordLength, int32_t line) override;
 
   // ---- ResultHooks (no live changes in these tests) ----
   bool NeedsReevaluation() const override { return false; }
@@ -82,6 +89,7 @@ class MinimalResult : public EngineResult {
 
   mutable std::mutex mutex_;
   std::vector<RecordedResultEvent> events_;
+  std::vector<int32_t> snippetLines_;
   IdList ids_;
   IdList ownOrder_;
   std::string sqlError_;

@@ -122,7 +122,7 @@ class FakeSql : public SqlPlanRunner {
   SqlOutputList* NewOutputList() override { return new SqlOutputList(); }
   void ClearOutputList(SqlOutputList& out) override { out.groups = 0; }
   void FreeOutputList(SqlOutputList* out) override { delete out; }
-  void RecordContentSnippet(EngineResult&, FileId id, const uint8_t*, int64_t, int64_t start, int64_t end) override {
+  void RecordContentSnippet(rg_BingHangSouSuoCanShu&, FileId id, const uint8_t*, int64_t, int64_t start, int64_t end) override {
     std::lock_guard<std::mutex> g(mutex);
     snippets.push_back({id, int32_t(start), int32_t(end)});
   }

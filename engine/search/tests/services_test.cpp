@@ -10,6 +10,7 @@
 #include "engine/database/changes.h"
 #include "engine/database/default_order.h"
 #include "engine/foundation/message_box.h"
+#include "engine/foundation/win32.h"
 #include "engine/search/engine.h"
 #include "engine/search/services.h"
 #include "engine/search/sql_output_list.h"
@@ -210,6 +211,85 @@ TEST_F(WiredEngine, LuaFilterThatDoesNotCompileRaisesEvent12) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().type, 12);
   EXPECT_NE(events.back().text.find("Lua"), std::string::npos) << events.back().text;
+}
+
+// Two real files in the process's temp folder, named in the table.
+class WiredContent : public WiredEngine {
+ protected:
+  void SetUp() override {
+    WiredEngine::SetUp();
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH, temp);
+    ASSERT_GT(n, 0u);
+    folder = std::wstring(temp, n) + L"tolvar-content-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    Write(L"hit.txt", "first line\nthe needle is here\n");
+    Write(L"miss.txt", "nothing to see\n");
+    auto& db = engine->database;
+    engine->lock.WriteLock();
+    db.NameStore().Sorted().Rebuild(true);
+    db.RebuildTreeIndexes();
+    rg_Zemlok_ShuJuKu::BuildDefaultOrder(db);
+    engine->lock.WriteUnlock();
+  }
+  void TearDown() override {
+    WiredEngine::TearDown();
+    for (const wchar_t* name : {L"hit.txt", L"miss.txt"}) DeleteFileW((folder + L"\\" + name).c_str());
+    RemoveDirectoryW(folder.c_str());
+  }
+  void Write(const wchar_t* name, const std::string& bytes) {
+    const std::wstring path = folder + L"\\" + name;
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    Add(zem::Utf16ToUtf8(path), int64_t(bytes.size()));
+  }
+  std::vector<rg_Zemlok_WenJianSouSuo::testing::RecordedResultEvent> Of(const OutputResult& r, int32_t type) {
+    std::vector<rg_Zemlok_WenJianSouSuo::testing::RecordedResultEvent> out;
+    for (const auto& e : r.Events())
+      if (e.type == type) out.push_back(e);
+    return out;
+  }
+  std::wstring folder;
+};
+
+TEST_F(WiredContent, ContentMatchesReportSnippetsAndSqlHandsHitsOverWhileItScans) {
+  const std::string hit = zem::Utf16ToUtf8(folder + L"\\hit.txt");
+  // The wildcard content pass: its match span becomes the snippet.
+  OutputResult& wildcard = NewResult();
+  wildcard.snippetHandler = true;
+  const std::wstring filter = L"{\"内容包含\":\"needle\"}";
+  const int32_t fp = engine->SubmitQuery(&wildcard, L"*.txt", 0, &filter, 0);
+  ASSERT_TRUE(WaitUntil([&] { return wildcard.input.completedFingerprint.load() == fp; }));
+  EXPECT_EQ(PathsOf(wildcard), (Paths{hit}));
+  auto snippets = Of(wildcard, 15);
+  ASSERT_EQ(snippets.size(), 1u);
+  EXPECT_EQ(snippets[0].fingerprint, fp);
+  EXPECT_NE(snippets[0].text.find("needle"), std::string::npos) << snippets[0].text;
+  EXPECT_EQ(snippets[0].value % 1000, 6) << "the keyword's length";
+  EXPECT_EQ(wildcard.SnippetLines(), (std::vector<int32_t>{2}));
+
+  // SQL over file content: hits reach the result during the scan (event 14), then event 4.
+  OutputResult& sql = NewResult();
+  sql.snippetHandler = true;
+  Run(sql, L"SELECT * FROM alltable WHERE FileContent LIKE '%needle%'", 2);
+  EXPECT_EQ(PathsOf(sql), (Paths{hit}));
+  const auto appended = Of(sql, 14);
+  ASSERT_FALSE(appended.empty());
+  int32_t handed = 0;
+  for (const auto& e : appended) handed += e.value;
+  EXPECT_EQ(handed, 1);
+  EXPECT_EQ(sql.EventTypes().back(), 4);
+  EXPECT_EQ(sql.SnippetLines(), (std::vector<int32_t>{2}));
+
+  // Without a handler nothing is cut; a plain SQL query hands nothing over early.
+  OutputResult& quiet = NewResult();
+  Run(quiet, L"SELECT * FROM alltable WHERE Ext = 'txt' AND FileContent LIKE '%needle%'", 2);
+  EXPECT_TRUE(Of(quiet, 15).empty());
+  OutputResult& plain = NewResult();
+  Run(plain, L"SELECT * FROM alltable WHERE Ext = 'txt'", 2);
+  EXPECT_TRUE(Of(plain, 14).empty());
 }
 
 }  // namespace
