@@ -6,7 +6,7 @@
 // db.files and db.find, and the cost of one re-test (prepare and run a
 // filter on one row). Timings are medians of --runs runs after a warm-up.
 //
-//   bench_lua.exe [--runs N] [--workers N] corpus.txt
+//   bench_lua.exe [--runs N] [--workers N] [--runaway-mb N] [--runaway-only] corpus.txt
 #include <windows.h>
 // psapi after windows.h
 #include <psapi.h>
@@ -52,6 +52,8 @@ double Median(std::vector<double> v) {
 struct Options {
   int runs = 5;
   int workers = 0;  // 0: the engine arena's concurrency
+  int runawayMb = 256;  // the runaway filter's limit per state; 0: not run
+  bool runawayOnly = false;
   std::wstring corpus;
 };
 
@@ -154,7 +156,7 @@ class LuaBench {
       std::printf("runaway filter: Prepare failed\n");
       return;
     }
-    const int32_t n = std::min<int32_t>(int32_t(ids_.size()), Concurrency() * 2);
+    const int32_t n = std::min<int32_t>(int32_t(ids_.size()), Concurrency());
     std::atomic<int32_t> failed{0};
     const auto t0 = Clock::now();
     arena_.execute([&] {
@@ -250,7 +252,7 @@ class LuaBench {
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: bench_lua.exe [--runs N] [--workers N] corpus.txt\n");
+  std::fprintf(stderr, "usage: bench_lua.exe [--runs N] [--workers N] [--runaway-mb N] [--runaway-only] corpus.txt\n");
   return 2;
 }
 
@@ -262,6 +264,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring a = argv[i];
     if (a == L"--runs" && i + 1 < argc) o.runs = std::max(1, _wtoi(argv[++i]));
     else if (a == L"--workers" && i + 1 < argc) o.workers = std::max(1, _wtoi(argv[++i]));
+    else if (a == L"--runaway-mb" && i + 1 < argc) o.runawayMb = std::max(0, _wtoi(argv[++i]));
+    else if (a == L"--runaway-only") o.runawayOnly = true;
     else if (!a.empty() && a[0] == L'-') return Usage();
     else o.corpus = a;
   }
@@ -288,22 +292,24 @@ int wmain(int argc, wchar_t** argv) {
   LuaBench b(*db, o);
   std::printf("rows: %lld; scan concurrency: %d; hardware threads: %u; runs: %d\n",
               static_cast<long long>(b.Rows()), b.Concurrency(), std::thread::hardware_concurrency(), o.runs);
-  b.Filter("filter f.size() > 100", "f.size() > 100");
-  b.Filter("filter f.wildcard(\"*.so*\")", "f.wildcard(\"*.so*\")");
-  b.Filter("filter string.find(f.fname(), \"lib\", 1, true)", "string.find(f.fname(), \"lib\", 1, true)");
-  b.Filter("filter f.fpath():find(\"share\")", "f.fpath():find(\"share\")");
-  b.Filter("filter (advanced) files per parent with output.AddValue",
-           "local k = output.GetKeyIndex('files')\n"
-           "return function(f)\n"
-           "  if not f.isdir() then output.AddValue(k, f.parentid(), 1) end\n"
-           "  return true\n"
-           "end");
-  b.CheckColumnSum("files", o.runs + 1);
-  b.Program("program: every file of db.files() with size > 100",
-            "local t = {}\nfor f in db.files() do if f.size() > 100 then t[#t + 1] = f.id() end end\nreturn t");
-  b.Program("program: db.find(\"*.desktop\")",
-            "local t = {}\nfor f in db.find('*.desktop') do t[#t + 1] = f.id() end\nreturn t");
-  b.Runaway(256);
+  if (!o.runawayOnly) {
+    b.Filter("filter f.size() > 100", "f.size() > 100");
+    b.Filter("filter f.wildcard(\"*.so*\")", "f.wildcard(\"*.so*\")");
+    b.Filter("filter string.find(f.fname(), \"lib\", 1, true)", "string.find(f.fname(), \"lib\", 1, true)");
+    b.Filter("filter f.fpath():find(\"share\")", "f.fpath():find(\"share\")");
+    b.Filter("filter (advanced) files per parent with output.AddValue",
+             "local k = output.GetKeyIndex('files')\n"
+             "return function(f)\n"
+             "  if not f.isdir() then output.AddValue(k, f.parentid(), 1) end\n"
+             "  return true\n"
+             "end");
+    b.CheckColumnSum("files", o.runs + 1);
+    b.Program("program: every file of db.files() with size > 100",
+              "local t = {}\nfor f in db.files() do if f.size() > 100 then t[#t + 1] = f.id() end end\nreturn t");
+    b.Program("program: db.find(\"*.desktop\")",
+              "local t = {}\nfor f in db.find('*.desktop') do t[#t + 1] = f.id() end\nreturn t");
+  }
+  if (o.runawayMb > 0) b.Runaway(o.runawayMb);
   b.Retest("re-test of one file (Prepare one state + one call)", "f.size() > 100 and f.wildcard('*.so*')");
   return 0;
 }
