@@ -190,6 +190,12 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
   const GroupShape shape = ChooseGroupShape(plan);
   const SqlRunHost* host = context.searchParams;
   std::vector<int32_t> order, dropped;
+  auto stepStart = std::chrono::steady_clock::now();
+  auto step = [&](int k) {
+    const auto now = std::chrono::steady_clock::now();
+    if (gSqlAggregateTimes) gSqlAggregateTimes->finishStepsMs[k] = std::chrono::duration<double, std::milli>(now - stepStart).count();
+    stepStart = now;
+  };
   try {
     // HAVING.
     std::vector<int32_t> keep(static_cast<size_t>(G), -1);
@@ -211,6 +217,7 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
       groups.RemoveIndices(dropped);
       return true;
     }
+    step(0);
     const int32_t f = int32_t(kept.size());
     const size_t nSort = plan.sortColumns.size();
     if (nSort == 0) {
@@ -293,6 +300,7 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
       for (int32_t i : kept)
         if (!inOrder[size_t(i)]) dropped.push_back(i);
     }
+    step(1);
     if (window && (plan.limit >= 0 || plan.offset > 0)) {
       const int64_t n = int64_t(order.size());
       const int64_t start = std::min<int64_t>(std::max(plan.offset, 0), n);
@@ -310,6 +318,7 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
       order = std::vector<int32_t>(order.begin() + start, order.begin() + std::max(start, end));
     }
     LabelGroups(context, shape, groups, order);
+    step(2);
 
     const int32_t m = int32_t(order.size());
     if (!rows.SetCountDiscard(m) && m > 0) {
@@ -329,6 +338,7 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
       }
     }
     firstRow[size_t(m)] = int32_t(total);
+    step(3);
     if (!plan.outputNames.empty()) {
       output.columnNames.clear();
       output.columns.clear();
@@ -363,6 +373,7 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
         }
       }
     }
+    step(4);
     if (Cancelled(host)) {
       if (errorText) *errorText = kSqlCancelled;
       return false;
@@ -373,6 +384,7 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
     for (int32_t i : dropped) delete groups.items[i];
     for (int32_t p = 0; p < m; ++p) groups.items[p] = inOutput[size_t(p)];
     groups.count = m;
+    step(5);
   } catch (const std::bad_alloc&) {
     if (errorText) *errorText = kSqlSortNoMemory;
     return false;

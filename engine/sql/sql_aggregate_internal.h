@@ -13,6 +13,7 @@ extern const char kSqlKeyPartSeparator;  // between the parts of a composite key
 // program only (null: nothing recorded; set and read on one thread).
 struct SqlAggregateTimes {
   double rowPassMs = 0, groupingMs = 0, finishMs = 0, outputRowsMs = 0;
+  double finishStepsMs[6] = {};  // HAVING, order, window and labels, row list, columns, group array
 };
 extern SqlAggregateTimes* gSqlAggregateTimes;
 

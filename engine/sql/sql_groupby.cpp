@@ -529,6 +529,10 @@ struct Grouper {
     b.end = from;
     int32_t i = from;
     try {
+      // Reserved, not touched: no copies while a block grows.
+      b.lite.reserve(size_t(to - from));
+      b.rowGroup.reserve(size_t(to - from));
+      b.rowId.reserve(size_t(to - from));
       for (; i < to; ++i) {
         if ((i % kCancelStride) == 0 && Cancelled(host)) break;
         const FileId id = ids[i];

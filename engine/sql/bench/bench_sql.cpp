@@ -122,6 +122,7 @@ void RunAggregateRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const zem:
       continue;
     }
     std::vector<double> total, pass, grouping, finish, output;
+    std::vector<double> steps[6];
     std::string check;
     size_t bytesPerGroup = 0;
     int32_t groups = 0, outRows = 0;
@@ -151,12 +152,16 @@ void RunAggregateRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const zem:
       grouping.push_back(times.groupingMs);
       finish.push_back(times.finishMs);
       output.push_back(times.outputRowsMs);
+      for (int k = 0; k < 6; ++k) steps[k].push_back(times.finishStepsMs[k]);
     }
     if (total.empty()) continue;
     std::printf("%s\n  median %8.2f ms, fastest %8.2f ms (row pass %.2f, grouping %.2f, finishing %.2f of which "
                 "output rows %.2f); %d groups, %d output rows, %zu bytes per group held%s\n",
                 q.sql, Median(total), *std::min_element(total.begin(), total.end()), Median(pass), Median(grouping),
                 Median(finish), Median(output), groups, outRows, bytesPerGroup, check.c_str());
+    std::printf("  finishing steps: HAVING %.2f, order %.2f, window and labels %.2f, row list %.2f, columns %.2f, "
+                "group array %.2f ms\n",
+                Median(steps[0]), Median(steps[1]), Median(steps[2]), Median(steps[3]), Median(steps[4]), Median(steps[5]));
   }
   gSqlAggregateTimes = nullptr;
 }
