@@ -3,6 +3,8 @@
 // parts call on the engine.
 #include "engine/search/engine.h"
 
+#include "engine/search/engine_threads.h"
+
 #include <chrono>
 #include <thread>
 
@@ -130,7 +132,7 @@ rg_WenJianSouSuoLei::~rg_WenJianSouSuoLei() {
   if (callbackTarget) callbackTarget->Detach();
   lock.TimeoutEvent.Clear();
   // No deletion thread may still touch a result or the lock.
-  WaitForZero(pendingDeletionCount, 60000);
+  WaitForDeletions(60000);
   if (lock.WriteLock(60000, L"8E1B4C27-95D3-4A60-B7F2-0C3D6E9A1B54", zem::LockPriority::Priority,
                      zem::LockReport::RaiseEvent)) {
     std::vector<EngineResult*> taken;
@@ -149,14 +151,18 @@ rg_WenJianSouSuoLei::~rg_WenJianSouSuoLei() {
     lock.WriteUnlock();
   }
   database.SetOwner(nullptr, nullptr);
+  {
+    std::lock_guard<std::mutex> g(deletionThreadsMutex_);
+    for (intptr_t handle : deletionThreads_) WaitForThreadEnd(handle, 0);
+    deletionThreads_.clear();
+  }
   zem::EngineShutdownArena();
 }
 
 void rg_WenJianSouSuoLei::Destroy(rg_WenJianSouSuoLei* engine) {
   if (!engine) return;
   engine->Shutdown();
-  WaitForZero(engine->pendingDeletionCount, 60000);
-  if (engine->pendingDeletionCount.load() != 0) return;  // a deletion thread still runs: leak at exit
+  if (!engine->WaitForDeletions(60000)) return;  // a deletion thread still runs: leak at exit
   delete engine;
 }
 
@@ -218,7 +224,7 @@ void rg_WenJianSouSuoLei::Shutdown() {
   while (searchThread.IsRunning() || rebuildThread.IsRunning() || syncUpdater_->IsRunning() ||
          state.load() == kStateScanning || state.load() == kStateLoading)
     SleepMs(1);
-  WaitForZero(pendingDeletionCount, 500);
+  WaitForDeletions(500);
 }
 
 void rg_WenJianSouSuoLei::SetSearchRunner(std::unique_ptr<SearchRunner> runner) {

@@ -219,6 +219,11 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   bool IsResultRegistered(EngineResult* result);
   // Registered results in registry order (a copy, for tests and reports).
   std::vector<EngineResult*> RegisteredResults();
+  // Waits up to limitMs until no deletion thread can touch the engine any
+  // more: pendingDeletionCount is 0, or every deletion thread has ended.
+  bool WaitForDeletions(int64_t limitMs);
+  // Deletion threads started and not seen ending yet.
+  int32_t LiveDeletionThreads();
 
   // ---- Seams to parts built elsewhere ----
   // Makes the result objects of CreateResult (null: error 70).
@@ -361,6 +366,9 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   rg_Zemlok_BieMingGuanLiQi::rg_JiTongBieMingGuanLiQi systemAliases_;
   std::unique_ptr<rg_Zemlok_TuBiaoHuanCun::IconCacheHost> iconHost_;
   std::unique_ptr<rg_Zemlok_TuBiaoHuanCun::rg_TuBiaoHuanCun> iconCache_;
+  // Waitable handles of deletion threads (under deletionThreadsMutex_).
+  std::mutex deletionThreadsMutex_;
+  std::vector<intptr_t> deletionThreads_;
 };
 
 }  // namespace rg_Zemlok_WenJianSouSuo

@@ -3,6 +3,7 @@
 // (engine.h). The platform half: each joins a single-threaded COM
 // apartment for its life.
 #pragma once
+#include <cstdint>
 
 namespace rg_Zemlok_WenJianSouSuo {
 
@@ -19,5 +20,10 @@ class ComApartmentScope {
  private:
   bool joined_ = false;
 };
+
+// A thread running fn(argument); its waitable handle, 0 when it could not start.
+intptr_t StartWaitableThread(void (*fn)(void*), void* argument);
+// Waits up to ms for the thread to end; true (and the handle closed) when it has.
+bool WaitForThreadEnd(intptr_t handle, int32_t ms);
 
 }  // namespace rg_Zemlok_WenJianSouSuo

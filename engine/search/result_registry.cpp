@@ -10,6 +10,7 @@
 
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/search/engine.h"
+#include "engine/search/engine_threads.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 
@@ -56,17 +57,32 @@ int32_t rg_WenJianSouSuoLei::DestroyResult(EngineResult* result, int32_t deletio
       return 0;
     }
     result->cancelContext.cancel_group_execution();
+    struct Job {
+      rg_WenJianSouSuoLei* engine;
+      EngineResult* result;
+    };
+    auto* job = new Job{this, result};
+    // The count and the thread's handle change together, so teardown never
+    // sees a count without the thread that takes it back.
+    std::lock_guard<std::mutex> g(deletionThreadsMutex_);
     result->useCount.fetch_add(1);
     pendingDeletionCount.fetch_add(1);
-    try {
-      std::thread([this, result] { DestroyResult(result, 1); }).detach();
-    } catch (const std::system_error&) {
+    const intptr_t handle = StartWaitableThread(
+        [](void* p) {
+          const Job j = *static_cast<Job*>(p);
+          delete static_cast<Job*>(p);
+          j.engine->DestroyResult(j.result, 1);
+        },
+        job);
+    if (!handle) {
       // No thread: take both counts back; the result stays usable.
+      delete job;
       result->useCount.fetch_sub(1);
       pendingDeletionCount.fetch_sub(1);
       SetLastError(kErrorThreadStart);
       return 0;
     }
+    deletionThreads_.push_back(handle);
     return 1;
   }
 
@@ -121,6 +137,30 @@ int32_t rg_WenJianSouSuoLei::IsResultEffective(EngineResult* result) {
 bool rg_WenJianSouSuoLei::IsResultRegistered(EngineResult* result) {
   std::lock_guard<std::recursive_mutex> g(registryMutex);
   return result && std::find(results.begin(), results.end(), result) != results.end();
+}
+
+bool rg_WenJianSouSuoLei::WaitForDeletions(int64_t limitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> g(deletionThreadsMutex_);
+      deletionThreads_.erase(std::remove_if(deletionThreads_.begin(), deletionThreads_.end(),
+                                            [](intptr_t h) { return WaitForThreadEnd(h, 0); }),
+                             deletionThreads_.end());
+      // A thread that ended without taking its count back touches nothing any more.
+      if (pendingDeletionCount.load() == 0 || deletionThreads_.empty()) return true;
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    SleepMs(1);
+  }
+}
+
+int32_t rg_WenJianSouSuoLei::LiveDeletionThreads() {
+  std::lock_guard<std::mutex> g(deletionThreadsMutex_);
+  deletionThreads_.erase(std::remove_if(deletionThreads_.begin(), deletionThreads_.end(),
+                                        [](intptr_t h) { return WaitForThreadEnd(h, 0); }),
+                         deletionThreads_.end());
+  return int32_t(deletionThreads_.size());
 }
 
 std::vector<EngineResult*> rg_WenJianSouSuoLei::RegisteredResults() {

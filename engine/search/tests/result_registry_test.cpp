@@ -130,5 +130,28 @@ TEST_F(ResultRegistry, ShutdownWaitsAboutHalfASecondForStuckDeletions) {
   EXPECT_TRUE(engine->RegisteredResults().empty());
 }
 
+TEST_F(ResultRegistry, TeardownWaitsForDeletionThreadsNotOnlyTheirCount) {
+  MinimalResult* r = NewResult();
+  std::atomic<int> phase{0};
+  std::thread holder([&] {
+    std::lock_guard<std::recursive_mutex> g(engine->registryMutex);
+    phase = 1;
+    WaitUntil([&] { return phase.load() == 2; }, 30000);
+  });
+  WaitUntil([&] { return phase.load() == 1; });
+  ASSERT_EQ(engine->DestroyResult(r, 0), 1);
+  EXPECT_EQ(engine->LiveDeletionThreads(), 1);
+  EXPECT_FALSE(engine->WaitForDeletions(30)) << "a deletion thread still runs";
+  phase = 2;
+  holder.join();
+  EXPECT_TRUE(engine->WaitForDeletions(30000));
+  ASSERT_TRUE(WaitUntil([&] { return engine->LiveDeletionThreads() == 0; }));
+  // A count left up with no deletion thread alive (the state an end-of-process
+  // hang was caught in) no longer holds teardown for its whole minute.
+  engine->pendingDeletionCount.fetch_add(1);
+  EXPECT_TRUE(engine->WaitForDeletions(60000));
+  engine->pendingDeletionCount.fetch_sub(1);
+}
+
 }  // namespace
 }  // namespace rg_Zemlok_WenJianSouSuo::testing
