@@ -92,6 +92,22 @@ struct KeyRun {
   std::atomic<bool> overBudget{false};
 };
 
+// The integer key of a row (LENGTH/OCTET_LENGTH of a text, or the column's).
+int64_t IntSortKey(KeyRun& run, const SortItem& item, FileId id) {
+  const rg_WenJianShuJuKu& db = *run.context.database;
+  const int32_t c = item.column;
+  if (item.function == kFnLength || item.function == kFnOctetLength) {
+    if (SqlColumnIsText(c)) {
+      SqlTextValue v = SqlColumnTextValue(db, id, c, run.context.searchParams, -1);
+      const int64_t key = item.function == kFnLength ? Utf8CharacterCount(v.data, v.length) : int64_t(int32_t(v.length));
+      SqlReleaseColumnValue(v, c);
+      return key;
+    }
+    return int64_t(std::to_string(SqlColumnIntValue(db, id, c)).size());
+  }
+  return SqlColumnSortKey(db, id, c);
+}
+
 void ComputeKey(KeyRun& run, SortItem& item, int32_t position, FileId id) {
   const rg_WenJianShuJuKu& db = *run.context.database;
   const SqlRunHost* host = run.context.searchParams;
@@ -220,6 +236,53 @@ bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGC
                 (it.function == 0 || (it.node && it.node->kind != 0));
       if (!it.text && it.function != 0 && it.function != kFnLength && it.function != kFnOctetLength)
         it.function = 0;
+    }
+    // One integer key and a short LIMIT: per-slice selection of the best
+    // keep rows as the keys are read, with no key array over every row
+    // (fresh pages for it cost more than the selection).
+    if (k == 1 && !items[0].text && keep >= 0 && int64_t(keep) * 4 <= n) {
+      const SortItem& it = items[0];
+      const int32_t* ids = rows.data();
+      const int32_t cap = Processors() > 1 ? Processors() - 1 : 1;
+      const int32_t slices = std::max(1, std::min(cap * 4, n / std::max(keep * 4, 1024)));
+      using Entry = std::pair<int64_t, int32_t>;  // key, position
+      const bool desc = it.descending;
+      auto before = [desc](const Entry& a, const Entry& b) { return desc ? a.first > b.first : a.first < b.first; };
+      std::vector<std::vector<Entry>> picked(static_cast<size_t>(slices));
+      ParallelPositions(context, cap, slices, [&](int32_t sl) {
+        const int32_t from = int32_t(int64_t(n) * sl / slices), to = int32_t(int64_t(n) * (sl + 1) / slices);
+        std::vector<Entry>& heap = picked[size_t(sl)];  // the worst kept entry on top
+        heap.reserve(size_t(keep) + 1);
+        for (int32_t i = from; i < to; ++i) {
+          const Entry e{IntSortKey(run, it, ids[i]), i};
+          if (int32_t(heap.size()) < keep) {
+            heap.push_back(e);
+            std::push_heap(heap.begin(), heap.end(), before);
+          } else if (keep > 0 && before(e, heap.front())) {
+            std::pop_heap(heap.begin(), heap.end(), before);
+            heap.back() = e;
+            std::push_heap(heap.begin(), heap.end(), before);
+          }
+        }
+      });
+      if (Cancelled(host)) {
+        if (errorText) *errorText = kSqlCancelled;
+        return false;
+      }
+      std::vector<Entry> all;
+      for (const auto& p : picked) all.insert(all.end(), p.begin(), p.end());
+      const size_t m = std::min(all.size(), size_t(keep));
+      std::partial_sort(all.begin(), all.begin() + m, all.end(), before);
+      rg_DaYeShuZu_int fresh;
+      if (!fresh.SetCountDiscard(int32_t(m)) && m > 0) {
+        if (errorText) *errorText = kSqlSortNoMemory;
+        return false;
+      }
+      for (size_t j = 0; j < m; ++j) fresh.data()[j] = ids[all[j].second];
+      rows.swap(fresh);
+      return true;
+    }
+    for (SortItem& it : items) {
       if (it.text) {
         it.views.resize(size_t(n));
         if (it.function != 0 || it.column == kColFileContent || CopiedTextColumn(it.column))
