@@ -4,7 +4,14 @@
 // and parse alone, then a full enumeration (rows added and linked), with the
 // rating and alias passes timed on their own.
 //
-//   bench_mft.exe [--records N] [--runs N] [--image path]
+//   bench_mft.exe [--records N] [--runs N] [--image path] [--corpus path] [--steps]
+//                [--parallel-parse]
+//
+// --corpus takes the names and folders from a path list of bench/corpus
+// (tools/bench/make-corpus; a run of run-corpus-bench links the lists into
+// the build folder, T:\corpus\ under Wine): its rows in their planned
+// order, up to --records. --steps prints the scan timing tree of the timed
+// runs on stderr.
 //
 // Timings under Wine on a busy machine vary up to 2x: note the core count
 // and the load with any figure.
@@ -17,10 +24,15 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
+#include "bench/corpus/corpus_input.h"
 #include "engine/database/database.h"
 #include "engine/database/name_store.h"
 #include "engine/indexing/mft_reader.h"
 #include "engine/indexing/ntfs_enumerator.h"
+#include "engine/indexing/scan_timing.h"
+#include "engine/database/db_support.h"
 #include "engine/indexing/tests/synthetic_volume.h"
 #include "engine/indexing/tests/volume_fakes.h"
 
@@ -30,6 +42,37 @@ namespace ix = rg_Zemlok_WenJianSouSuoGongJu;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+std::wstring Wide(const char* bytes, uint32_t length) {
+  std::wstring w(length, L'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, bytes, int(length), w.data(), int(length));
+  w.resize(size_t(std::max(n, 0)));
+  return w;
+}
+
+// The corpus rows as records 16.. (drive roots are record 5), at most
+// records in all (then the count made); false when the list cannot be read.
+bool AddCorpusRecords(const std::wstring& path, uint64_t& records, volumetest::SyntheticVolume& v) {
+  std::string text, error;
+  if (!zem::bench::ReadCorpusFile(path, &text, &error)) {
+    std::fprintf(stderr, "bench_mft: %s\n", error.c_str());
+    return false;
+  }
+  zem::bench::CorpusPlan plan;
+  zem::bench::PlanCorpus(std::move(text), &plan);
+  std::vector<uint64_t> recordOf(plan.rows.size(), 5);
+  uint64_t n = 16;
+  for (size_t i = 0; i < plan.rows.size() && n < records; ++i) {
+    const zem::bench::PlannedRow& r = plan.rows[i];
+    if (r.parent < 0) continue;  // a drive root: record 5
+    const uint64_t parent = recordOf[size_t(r.parent)];
+    v.AddEntry(n, volumetest::Ref(parent, parent == 5 ? 5 : 1), Wide(plan.text.data() + r.nameOffset, r.nameLength),
+               r.folder, r.folder ? 0 : uint32_t(n % 200));
+    recordOf[i] = n++;
+  }
+  records = n;
+  return true;
+}
 
 class CountingSink final : public ix::MftRecordSink {
  public:
@@ -55,18 +98,27 @@ int wmain(int argc, wchar_t** argv) {
   uint64_t records = 1000000;
   int runs = 3;
   std::wstring imagePath = L"T:\\bench-mft.img";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!wcscmp(argv[i], L"--records")) records = std::wcstoull(argv[i + 1], nullptr, 10);
-    else if (!wcscmp(argv[i], L"--runs")) runs = std::max(1, int(std::wcstol(argv[i + 1], nullptr, 10)));
-    else if (!wcscmp(argv[i], L"--image")) imagePath = argv[i + 1];
+  bool steps = false;
+  bool parallelParse = false;  // --parallel-parse: each chunk's records parsed on the workers
+  std::wstring corpusPath;
+  for (int i = 1; i < argc; ++i) {
+    const bool value = i + 1 < argc;
+    if (!wcscmp(argv[i], L"--steps")) steps = true;
+    else if (!wcscmp(argv[i], L"--parallel-parse")) parallelParse = true;
+    else if (value && !wcscmp(argv[i], L"--records")) records = std::wcstoull(argv[++i], nullptr, 10);
+    else if (value && !wcscmp(argv[i], L"--runs")) runs = std::max(1, int(std::wcstol(argv[++i], nullptr, 10)));
+    else if (value && !wcscmp(argv[i], L"--image")) imagePath = argv[++i];
+    else if (value && !wcscmp(argv[i], L"--corpus")) corpusPath = argv[++i];
   }
   const auto t0 = Clock::now();
   volumetest::SyntheticVolume v(512, 8, -10);
   v.AddSystemRecords();
-  // Folders: 16.. every 41st record; files go into the latest folder.
+  if (!corpusPath.empty() && !AddCorpusRecords(corpusPath, records, v)) return 1;
+  // Without a corpus, folders: 16.. every 41st record; files go into the
+  // latest folder.
   uint64_t folder = 5, folderSeq = 5, level = 0;
   std::vector<uint64_t> parents = {5};
-  for (uint64_t n = 16; n < 16 + records - 16; ++n) {
+  for (uint64_t n = 16; corpusPath.empty() && n < 16 + records - 16; ++n) {
     if ((n - 16) % 41 == 0) {
       level = (level + 1) % 4;
       const uint64_t parent = level == 0 ? 5 : parents.back();
@@ -98,7 +150,9 @@ int wmain(int argc, wchar_t** argv) {
   for (int run = 0; run < runs; ++run) {
     CountingSink sink;
     const auto a = Clock::now();
-    const bool ok = ix::ReadNtfsMft(imagePath, sink, ix::MftReadOptions{});
+    ix::MftReadOptions options;
+    options.parallelParse = parallelParse;
+    const bool ok = ix::ReadNtfsMft(imagePath, sink, options);
     const auto b = Clock::now();
     std::printf("%-34s %10.3f %14.0f%s\n", "read + parse (path ReadNtfsMft)", Seconds(a, b),
                 double(sink.records) / Seconds(a, b), ok ? "" : "  FAILED");
@@ -114,6 +168,7 @@ int wmain(int argc, wchar_t** argv) {
     e.database = &db;
     e.engine = &host;
     e.nameMap = &names;
+    e.readOptions.parallelParse = parallelParse;
     auto source = ix::OpenMftSource(imagePath);
     const auto a = Clock::now();
     const bool ok = e.EnumerateDriveFrom(L'B', 1, *source);
@@ -134,6 +189,10 @@ int wmain(int argc, wchar_t** argv) {
     const auto h = Clock::now();
     std::printf("%-34s %10.3f %14.0f  (%d aliased)\n", "alias pass (one rule)", Seconds(g, h),
                 double(db.RowCount()) / Seconds(g, h), aliased);
+  }
+  if (steps) {
+    const std::string tree = zem::db::TextToUtf8(zem::FormatScanPerformanceText(ix::ScanTimingTable()));
+    std::fprintf(stderr, "scan steps (timed runs):\n%s\n", tree.c_str());
   }
   _wremove(imagePath.c_str());
   return 0;

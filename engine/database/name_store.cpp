@@ -100,6 +100,22 @@ void NameIndexMap::Grow() {
   }
 }
 
+void NameIndexMap::Reserve(int32_t n) {
+  size_t want = slots_.empty() ? 1024 : slots_.size();
+  while (int64_t(want) * 3 < (int64_t(n) + 1) * 4) want *= 2;
+  if (want == slots_.size()) return;
+  std::vector<Slot> old;
+  old.swap(slots_);
+  slots_.assign(want, Slot{nullptr, 0, 0, 0});
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.bytes == nullptr) continue;
+    size_t i = s.hash & mask;
+    while (slots_[i].bytes != nullptr) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
 int32_t* NameIndexMap::Find(const char* bytes, int32_t length) {
   if (size_ == 0) return nullptr;
   const int64_t at = Locate(bytes, length, Hash(bytes, length));
@@ -463,22 +479,18 @@ int32_t rg_WenJianMingGeJiLei::AddName(NameIndexMap& map, NameView view) {
   ZEM_FUNCTION_TAG(L"{151166E0-9684-4630-BFAF-75F6B79A903C}");
   if (view.length > kMaxNameBytes || !view.bytes) return -1;
   const int32_t length = LengthUpToNul(view.bytes, view.length);
-  if (int32_t* found = map.Find(view.bytes, length); found && *found != -1) {
+  const int32_t* found = map.Find(view.bytes, length);
+  if (found && *found != -1) {
     names_.AdjustRefCount(*found, true);
     return *found;
   }
+  const bool staleKey = found != nullptr;  // a key left with index -1 keeps its map entry
   const int32_t index = names_.AppendNewEntry(pool_, features_, 1, view.bytes, length);
   if (index < 0) {
     zem::db::ShowErrorOfferUpdate(L"不对呢~~{6F1C2A90-3B7E-4D15-A2C8-91E0B5D4F7A3}", L"rg_WenJianMingGeJiLei::AddName");
     return -1;
   }
-  const NameEntry* e = names_.Entry(index);
-  if (int32_t* stale = map.Find(EntryBytes(e), length)) {
-    // A key left with index -1 keeps its map entry.
-    (void)stale;
-  } else {
-    map.PutIfAbsent(EntryBytes(e), length, index);
-  }
+  if (!staleKey) map.PutIfAbsent(EntryBytes(names_.Entry(index)), length, index);
   return index;
 }
 

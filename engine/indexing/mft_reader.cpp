@@ -9,12 +9,24 @@
 #include <cstring>
 #include <memory>
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include "engine/foundation/memory/sysutil.h"
+#include "engine/foundation/threads/engine_arena.h"
+
 namespace rg_Zemlok_WenJianSouSuoGongJu {
 namespace {
 
 constexpr uint64_t kMiB = 1 << 20;
 // Above this many records (a bitmap of 64 MiB) the bitmap is not read.
 constexpr uint64_t kMaxBitmapRecords = uint64_t(512) << 20;
+// Chunks of fewer records are parsed on the reading thread.
+constexpr uint64_t kParallelRecords = 512;
+constexpr size_t kParseGrain = 128;
+
+enum ParseState : uint8_t { kSkipped = 0, kParsed = 1, kParseWithSource = 2 };
 
 struct Gap {
   uint64_t start, end;  // stream bytes
@@ -51,6 +63,10 @@ class Reader {
   void PlanChunks(uint32_t chunkSize);
   bool RunChunks(uint32_t chunkSize);
   bool Deliver(uint8_t* bytes, uint64_t streamOffset, uint64_t length);
+  // The chunk's records parsed on the workers without the source, then
+  // handed to the sink in order; records that need reads beyond themselves
+  // are parsed again here with the source.
+  bool DeliverParallel(uint8_t* bytes, uint64_t first, uint64_t count);
 
   MftSource& source_;
   MftRecordSink& sink_;
@@ -62,6 +78,9 @@ class Reader {
   std::vector<Gap> gaps_;
   std::vector<Chunk> chunks_;
   MftRecordInfo info_;
+  MftVolume detached_;  // the volume without a source, shared by the parsing workers
+  std::vector<MftRecordInfo> parsed_;
+  std::vector<uint8_t> states_;
   bool stopped_ = false;
 };
 
@@ -337,6 +356,10 @@ void Reader::PlanChunks(uint32_t chunkSize) {
 bool Reader::Deliver(uint8_t* bytes, uint64_t streamOffset, uint64_t length) {
   const uint32_t size = volume_.boot.recordSize;
   const uint64_t first = streamOffset / size;
+  if (options_.parallelParse && first < volume_.totalRecords) {
+    const uint64_t count = std::min(length / size, volume_.totalRecords - first);
+    if (count >= kParallelRecords) return DeliverParallel(bytes, first, count);
+  }
   for (uint64_t k = 0; k * size + size <= length; ++k) {
     const uint64_t number = first + k;
     if (number >= volume_.totalRecords) return true;
@@ -345,6 +368,37 @@ bool Reader::Deliver(uint8_t* bytes, uint64_t streamOffset, uint64_t length) {
     if (options_.onlyInUse && !(Le16(r + 0x16) & 1)) continue;
     if (!ParseFileRecord(volume_, r, number, info_)) continue;
     if (!sink_.OnMftRecord(info_, uint32_t(number), uint32_t(volume_.totalRecords))) {
+      stopped_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Reader::DeliverParallel(uint8_t* bytes, uint64_t first, uint64_t count) {
+  const uint32_t size = volume_.boot.recordSize;
+  if (parsed_.size() < count) parsed_.resize(size_t(count));
+  states_.assign(size_t(count), kSkipped);
+  zem::EngineArena().execute([&] {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, size_t(count), kParseGrain), [&](const tbb::blocked_range<size_t>& r) {
+      for (size_t k = r.begin(); k < r.end(); ++k) {
+        uint8_t* record = bytes + k * size;
+        if (!ApplyFixup(record, size, kFixupStride) || std::memcmp(record, "FILE", 4) != 0) continue;
+        if (options_.onlyInUse && !(Le16(record + 0x16) & 1)) continue;
+        if (!ParseFileRecord(detached_, record, first + k, parsed_[k])) continue;
+        states_[k] = parsed_[k].needsSource ? kParseWithSource : kParsed;
+      }
+    });
+  });
+  for (uint64_t k = 0; k < count; ++k) {
+    const MftRecordInfo* info = &parsed_[size_t(k)];
+    if (states_[size_t(k)] == kSkipped) continue;
+    if (states_[size_t(k)] == kParseWithSource) {
+      // Fixed up already: parsed again as the serial path would.
+      if (!ParseFileRecord(volume_, bytes + k * size, first + k, info_)) continue;
+      info = &info_;
+    }
+    if (!sink_.OnMftRecord(*info, uint32_t(first + k), uint32_t(volume_.totalRecords))) {
       stopped_ = true;
       return false;
     }
@@ -419,8 +473,16 @@ bool Reader::Run() {
   chunk = chunk / b.recordSize * b.recordSize;
   if (chunk == 0) chunk = b.recordSize;
   PlanChunks(uint32_t(chunk));
-  const bool result = RunChunks(uint32_t(chunk));
+  detached_.boot = volume_.boot;
+  detached_.totalRecords = volume_.totalRecords;
+  bool result;
+  {
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(zem::HalfProcessorCount()));
+    result = RunChunks(uint32_t(chunk));
+  }
   volume_.scratch = {};
+  parsed_ = {};
+  states_ = {};
   return result;
 }
 

@@ -18,6 +18,10 @@ struct MftReadOptions {
   int32_t readsInFlight = 4;   // 1..64
   bool allowUnbuffered = true; // bulk handle without system buffering when possible
   uint32_t bufferBudget = 0;   // bytes for all chunk buffers, 32 MiB..512 MiB
+  // A chunk's records parsed on half the processors, delivered in order. Off by
+  // default: on a machine busy with other work the fork and join per chunk
+  // cost more than the parse they shared.
+  bool parallelParse = false;
 };
 
 class MftRecordSink {

@@ -65,6 +65,7 @@ void TakeFileName(MftVolume& volume, const AttributeView& a, MftRecordInfo& out)
     if (a.ResidentValue(&v, &n) && n >= kMinFileNameValue) DecodeFileName(v, n, out);
     return;
   }
+  if (!volume.source) out.needsSource = true;
   if (!volume.source || a.length < 0x40 || a.realSize() > kMaxNonResidentName) return;
   if (!ReadNonResidentAttribute(*volume.source, MftHandle::kAttribute, volume.boot, a, volume.scratch)) return;
   if (volume.scratch.size() >= kMinFileNameValue)
@@ -233,7 +234,7 @@ bool ParseFileRecord(MftVolume& volume, const uint8_t* record, uint64_t recordNu
   out.names.clear();
   out.nameUnits.clear();
   if (out.names.capacity() < 8) out.names.reserve(8);
-  out.hasStandardInformation = out.hasData = false;
+  out.hasStandardInformation = out.hasData = out.needsSource = false;
   out.created = out.modified = out.accessed = 0;
   out.attributes = 0;
   out.dataSize = 0;
@@ -282,8 +283,10 @@ bool ParseFileRecord(MftVolume& volume, const uint8_t* record, uint64_t recordNu
           uint32_t n;
           if (a.ResidentValue(&v, &n)) list.assign(v, v + n);
           else haveList = false;
-        } else if (!volume.source ||
-                   !ReadNonResidentAttribute(*volume.source, MftHandle::kAttribute, volume.boot, a, list)) {
+        } else if (!volume.source) {
+          out.needsSource = true;
+          list.clear();
+        } else if (!ReadNonResidentAttribute(*volume.source, MftHandle::kAttribute, volume.boot, a, list)) {
           list.clear();
         }
         break;
@@ -299,6 +302,7 @@ bool ParseFileRecord(MftVolume& volume, const uint8_t* record, uint64_t recordNu
     }
     return true;
   });
+  if (!list.empty() && !volume.source) out.needsSource = true;
   if (!list.empty() && volume.source)
     FollowAttributeList(volume, list.data(), uint32_t(std::min<size_t>(list.size(), UINT32_MAX)), out);
   return true;

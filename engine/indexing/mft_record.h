@@ -40,6 +40,9 @@ struct MftRecordInfo {
   std::vector<wchar_t> nameUnits;
   bool hasData = false;
   uint64_t dataSize = 0;
+  // Parsed without a source, the record named bytes beyond itself (a
+  // non-resident name or an attribute list) that were not read.
+  bool needsSource = false;
   // Header fields as they stand.
   uint16_t updateSequenceOffset = 0, updateSequenceCount = 0, hardLinkCount = 0, firstAttributeOffset = 0,
            rawFlags = 0, nextAttributeId = 0;

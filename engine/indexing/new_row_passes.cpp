@@ -52,18 +52,18 @@ LinkResult LinkEnumeratedRows(rg_WenJianShuJuKu& db, const ReferenceMap& directo
     uint64_t reference = 0;
     if (index < parentReferences.size()) reference = parentReferences[index];
     else errors.Note(kTextNoSuchId);
-    auto it = directories.find(reference);
-    if (it == directories.end()) {
+    const FileId* found = directories.Find(reference);
+    if (!found) {
       db.SetParent(j, -2);
       ++result.orphans;
       continue;
     }
-    const FileId parent = it->second;
+    const FileId parent = *found;
     if (!db.IsDir(parent)) errors.Note(kTextParentNotDirectory);
     db.SetParent(j, parent);
     if (!parentSizeSync && !db.IsDir(j)) {
-      auto f = files.find(db.GetFileNumber(j));
-      if (f != files.end() && f->second != j) db.SetSize(j, db.GetSize(f->second));
+      const FileId* first = files.Find(db.GetFileNumber(j));
+      if (first && *first != j) db.SetSize(j, db.GetSize(*first));
     }
   }
 

@@ -5,16 +5,14 @@
 // on half the processors.
 #pragma once
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/database/database.h"
 #include "engine/indexing/indexing_host.h"
+#include "engine/indexing/reference_map.h"
 #include "engine/indexing/scan_errors.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu {
-
-using ReferenceMap = std::unordered_map<uint64_t, FileId>;
 
 // Error texts of the scans.
 inline constexpr const wchar_t* kTextAddRowFailed = L"啊.添加文件索引到数据库失败?";

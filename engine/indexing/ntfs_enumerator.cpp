@@ -2,6 +2,7 @@
 // the passes, and the drive's rows taken back on failure.
 #include "engine/indexing/ntfs_enumerator.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/database/changes.h"
@@ -23,6 +24,7 @@ constexpr uint8_t kDirectoryType = 255;
 constexpr uint32_t kAttributeDirectory = 0x10;
 constexpr size_t kReferenceReserve = 50000;
 constexpr size_t kParentArrayStep = 100000;
+constexpr uint32_t kMaxReserve = 1u << 26;
 constexpr wchar_t kCaption[] = L"{5B0C7F0E-3A61-4C52-9E0B-1F6D2E7A9C41}";
 
 thread_local int64_t t_biasTicks = 0;
@@ -66,8 +68,8 @@ bool rg_PanFuMeiJuQi::Enumerate(wchar_t letter, int32_t allowRawRead, MftSource*
   if (rootRow_ < 0 && rootNameIndex >= 0) db.NameStore().ReleaseName(rootNameIndex, names);
   directories_.clear();
   files_.clear();
-  directories_[kRootReference] = rootRow_;
-  files_[kRootReference] = rootRow_;
+  directories_.Put(kRootReference, rootRow_);
+  files_.Put(kRootReference, rootRow_);
   parentReferences_.clear();
   firstNewRow_ = db.RowCount();
 
@@ -119,7 +121,10 @@ bool rg_PanFuMeiJuQi::Enumerate(wchar_t letter, int32_t allowRawRead, MftSource*
 bool rg_PanFuMeiJuQi::OnMftRecord(const MftRecordInfo& record, uint32_t recordNumber, uint32_t totalRecords) {
   if (recordNumber % 4096 == 0 || recordNumber + 1 == totalRecords) {
     processed.store(int32_t(recordNumber + 1));
-    if (total.load() == -1) total.store(int32_t(totalRecords));
+    if (total.load() == -1) {
+      total.store(int32_t(totalRecords));
+      ReserveFor(totalRecords);
+    }
     engine->ScanProgress().store(double(recordNumber + 1) / double(totalRecords) * 100.0);
   }
   if (engine->ExitFlag().load() == 1 || engine->StopScanFlag().load() != 0) return false;
@@ -135,8 +140,7 @@ bool rg_PanFuMeiJuQi::OnMftRecord(const MftRecordInfo& record, uint32_t recordNu
   const zem::ScanTimingNodes& nodes = ScanTiming();
   FileId baseRow = -1;
   if (record.isExtension && !record.isDirectory) {
-    auto it = files_.find(number);
-    if (it != files_.end()) baseRow = it->second;
+    if (const FileId* base = files_.Find(number)) baseRow = *base;
   }
 
   nameEntries_.clear();
@@ -192,6 +196,17 @@ bool rg_PanFuMeiJuQi::OnMftRecord(const MftRecordInfo& record, uint32_t recordNu
   return true;
 }
 
+void rg_PanFuMeiJuQi::ReserveFor(uint32_t totalRecords) {
+  // Most records are files with one name. The maps' blocks come zeroed from
+  // the system, so what no record reaches is never touched; the name map and
+  // the parent list are spared their growth copies.
+  const uint32_t n = std::min<uint32_t>(totalRecords, kMaxReserve);
+  files_.reserve(n);
+  parentNameKeys_.reserve(n);
+  parentReferences_.reserve(n);
+  nameMap->Reserve(int32_t(std::min<int64_t>(int64_t(nameMap->size()) + n, INT32_MAX / 2)));
+}
+
 void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, const std::string& name, uint64_t parentReference,
                                  uint64_t ownReference, double created, double modified, double accessed,
                                  uint32_t attributes, uint64_t size, uint8_t type) {
@@ -202,23 +217,22 @@ void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, const std::string& name, uint
   zem::ScopedTiming whole(table, nodes.addFiles, timing_);
   const bool isFile = type != kDirectoryType;
   const int32_t length = int32_t(name.size());
-  auto keyOf = [&](int32_t nameIndex) { return (uint64_t(uint32_t(nameIndex)) << 32) | (parentReference & 0xFFFFFFFFu); };
-  bool keyFormed = false;
-  uint64_t key = 0;
-  if (isFile) {
-    zem::ScopedTiming t(table, nodes.addCheckDuplicate, timing_);
-    if (const int32_t* existing = names.Find(name.data(), length)) {
-      key = keyOf(*existing);
-      keyFormed = true;
-      if (parentNameKeys_.count(key)) return;
-    }
-  }
   int32_t nameIndex;
   {
     zem::ScopedTiming t(table, nodes.addNamePool, timing_);
     nameIndex = db.NameStore().AddName(names, NameView{name.data(), length});
   }
-  if (isFile && !keyFormed) key = keyOf(nameIndex);
+  // A file name that its folder holds already (the same name through
+  // another link of one record) adds no row. The name is taken first, so
+  // one map lookup serves the test and the reference.
+  const uint64_t key = (parentReference << 32) | uint32_t(nameIndex);  // new names come in index order
+  if (isFile && nameIndex >= 0) {
+    zem::ScopedTiming t(table, nodes.addCheckDuplicate, timing_);
+    if (parentNameKeys_.Contains(key)) {
+      db.NameStore().ReleaseName(nameIndex, names);
+      return;
+    }
+  }
   FileId id;
   {
     zem::ScopedTiming t(table, nodes.addInsertRow, timing_);
@@ -238,10 +252,10 @@ void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, const std::string& name, uint
   }
   zem::ScopedTiming t(table, nodes.addMapTable, timing_);
   if (!isFile) {
-    if (!directories_.emplace(ownReference, id).second) errors_.Note(kTextDirNumberTwice);
+    if (!directories_.Emplace(ownReference, id)) errors_.Note(kTextDirNumberTwice);
   } else {
-    parentNameKeys_.insert(key);
-    if (!isExtension) files_.emplace(ownReference, id);
+    parentNameKeys_.Emplace(key, id);
+    if (!isExtension) files_.Emplace(ownReference, id);
   }
 }
 

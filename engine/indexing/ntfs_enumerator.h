@@ -12,7 +12,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/database/database.h"
@@ -59,13 +58,15 @@ class rg_PanFuMeiJuQi final : public MftRecordSink {
 
  private:
   bool Enumerate(wchar_t letter, int32_t allowRawRead, MftSource* source);
+  // Room in the maps for a table of this many records (at its first record).
+  void ReserveFor(uint32_t totalRecords);
   void StartProgressThread();
   void StopProgressThread();
   void ProgressThreadMain();
 
   ReferenceMap directories_;
   ReferenceMap files_;
-  std::unordered_set<uint64_t> parentNameKeys_;
+  ReferenceMap parentNameKeys_;  // (name index, parent record) of the files added
   std::vector<uint64_t> parentReferences_;
   FileId firstNewRow_ = 0;
   FileId rootRow_ = -1;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "engine/indexing/mft_reader.h"
@@ -279,6 +280,100 @@ TEST(MftReader, FuzzedVolumesEndAndStayOrdered) {
     EXPECT_TRUE(std::is_sorted(sink.numbers.begin(), sink.numbers.end())) << "round " << round;
     EXPECT_EQ(std::adjacent_find(sink.numbers.begin(), sink.numbers.end()), sink.numbers.end()) << "round " << round;
     EXPECT_FALSE(image.AnyHandleOpen());
+  }
+}
+
+// Everything a record tells the sink, one line per record.
+class SummarySink final : public ix::MftRecordSink {
+ public:
+  bool OnMftRecord(const ix::MftRecordInfo& r, uint32_t number, uint32_t) override {
+    std::wstring line = std::to_wstring(number) + L" " + std::to_wstring(r.ownReference) + L" " +
+                        std::to_wstring(r.baseReference) + L" " + std::to_wstring(r.rawFlags) + L" " +
+                        std::to_wstring(r.attributes) + L" " + std::to_wstring(r.modified) + L" " +
+                        (r.hasData ? std::to_wstring(r.dataSize) : L"-");
+    for (const ix::MftFileNameEntry& e : r.names)
+      line += L" [" + std::to_wstring(e.parentReference) + L":" + std::to_wstring(e.nameSpace) + L":" +
+              std::wstring(r.NameOf(e), e.nameLength) + L"]";
+    lines[number] = line;
+    return true;
+  }
+  std::map<uint32_t, std::wstring> lines;
+};
+
+TEST(MftReader, ParallelParseDeliversWhatTheSerialParseDoes) {
+  // 3,000 records in one chunk: free and zeroed slots, a failed fix-up, and
+  // base records whose names sit in extension records (parsed again with the
+  // source after the workers).
+  SyntheticVolume v = Volume(512, 8, -10, 3000);
+  v.At(100).flags = 0;
+  v.At(101) = Record{};
+  for (uint64_t base = 500; base < 2900; base += 400) {
+    const uint64_t ext = base + 1;
+    v.At(ext) = Record{};
+    v.At(ext).present = true;
+    v.At(ext).baseReference = Ref(base, 1);
+    v.At(ext).attributes = {FileName(Ref(5, 5), L"ext" + std::to_wstring(ext), 1, 5, 0, 5)};
+    v.At(base).attributes.insert(
+        v.At(base).attributes.begin() + 1,
+        ResidentAttribute(0x20, AttributeListValue({{0x30, 0, Ref(ext, 1), 5}, {0x30, 0, Ref(base, 1), 1}}), 7));
+  }
+  std::vector<uint8_t> bytes = v.Build();
+  bytes[size_t(v.ImageOffsetOfRecord(200) + 510)] ^= 0xFF;  // record 200 fails its fix-up
+  SummarySink serial, parallel;
+  ix::MftReadOptions one = Options(), shared = Options();
+  one.parallelParse = false;
+  shared.parallelParse = true;
+  MftSourceImage a(bytes), b(bytes);
+  ASSERT_TRUE(ix::ReadNtfsMft(a, serial, one));
+  ASSERT_TRUE(ix::ReadNtfsMft(b, parallel, shared));
+  EXPECT_EQ(serial.lines.size(), 16u + 3000u - 3u);
+  EXPECT_EQ(serial.lines.count(200), 0u);
+  ASSERT_EQ(serial.lines.count(900), 1u);
+  EXPECT_NE(serial.lines[900].find(L"ext901"), std::wstring::npos) << "the extension record's name is taken";
+  EXPECT_EQ(parallel.lines, serial.lines);
+}
+
+// Record fields that point outside the record or the table: the record
+// still arrives, without what they point at.
+TEST(MftReader, BadOffsetsAndListEntriesLeaveTheirAttributesOut) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> patches;  // (byte in record 20, bytes)
+    bool listed;  // record 20 names its names through an attribute list
+    uint64_t listedRecord;
+    size_t names;
+  } cases[] = {
+      {"first attribute beyond the bytes in use", {{0x14, {0xF8, 0x01}}, {0x18, {0xF0, 0x01, 0, 0}}}, false, 0, 0},
+      {"first attribute beyond the record", {{0x14, {0x08, 0x04}}}, false, 0, 0},
+      {"intact", {}, false, 0, 1},
+      {"list names a good extension record", {}, true, 30, 2},
+      {"list names record 0", {}, true, 0, 1},
+      {"list names a record past the table", {}, true, 5000000, 1},
+      {"list names a slot without FILE", {}, true, 31, 1},
+      {"list names a record number above 48 bits", {}, true, 0xFFFFFFFFFFFFull, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SyntheticVolume v = Volume(512, 8, -10, 20);
+    v.At(30) = Record{};
+    v.At(30).present = true;
+    v.At(30).baseReference = Ref(20, 1);
+    v.At(30).attributes = {FileName(Ref(5, 5), L"ext30", 1, 5, 0, 5)};
+    v.At(31) = Record{};
+    if (c.listed)
+      v.At(20).attributes.insert(
+          v.At(20).attributes.begin() + 1,
+          ResidentAttribute(0x20, AttributeListValue({{0x30, 0, Ref(c.listedRecord, 1), 5}}), 7));
+    std::vector<uint8_t> bytes = v.Build();
+    for (const auto& [at, with] : c.patches)
+      std::copy(with.begin(), with.end(), bytes.begin() + ptrdiff_t(v.ImageOffsetOfRecord(20) + at));
+    MftSourceImage image(bytes);
+    SummarySink sink;
+    ASSERT_TRUE(ix::ReadNtfsMft(image, sink, Options()));
+    ASSERT_EQ(sink.lines.count(20), 1u);
+    const std::wstring& line = sink.lines[20];
+    EXPECT_EQ(size_t(std::count(line.begin(), line.end(), L'[')), c.names) << line;
+    EXPECT_EQ(sink.lines.count(21), 1u) << "the next record is untouched";
   }
 }
 
