@@ -77,8 +77,10 @@ size_t PrivateBytes() {
 // Aggregate queries through RunSqlQuery with the time of each phase, the
 // groups checked against a one-thread pass; GROUP BY ID's memory per group.
 void RunAggregateRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& order,
-                      int runs) {
-  const int aggRuns = std::max(3, std::min(runs, 21));
+                      int runs, int only) {
+  // --only K runs aggregate row K alone, --runs times after no warm-up run
+  // (GROUP BY ID over 10,000,000 rows: --rows 10000000 --aggregates --only 4 --runs 1).
+  const int aggRuns = only >= 0 ? std::max(1, runs) : std::max(3, std::min(runs, 21));
   // One-thread expectations: counts per extension, sums per parent folder.
   std::unordered_map<std::string, int64_t> perExt;
   std::unordered_map<int64_t, int64_t> perParent;
@@ -113,7 +115,9 @@ void RunAggregateRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const zem:
   };
   SqlAggregateTimes times;
   gSqlAggregateTimes = &times;
+  int index = -1;
   for (const auto& q : queries) {
+    if (++index != only && only >= 0) continue;
     rg_SQLPGChaXunJiHua plan;
     std::string err;
     int32_t pos;
@@ -126,7 +130,7 @@ void RunAggregateRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const zem:
     std::string check;
     size_t bytesPerGroup = 0;
     int32_t groups = 0, outRows = 0;
-    for (int round = 0; round <= aggRuns; ++round) {
+    for (int round = only >= 0 ? 1 : 0; round <= aggRuns; ++round) {
       zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int ids;
       rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei out;
       const size_t before = PrivateBytes();
@@ -140,12 +144,12 @@ void RunAggregateRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const zem:
       groups = out.groups.count;
       outRows = out.GetRowCount();
       if (groups > 0) bytesPerGroup = (PrivateBytes() - std::min(PrivateBytes(), before)) / size_t(groups);
-      if (round == 0) {
+      if (round == 0 || (only >= 0 && round == 1)) {
         std::vector<int64_t> got;
         for (int32_t g = 0; g < groups; ++g) got.push_back(GroupAggregateValue(plan, *out.groups.At(g), 0));
         check = q.want.empty() ? (groups == int32_t(order.count()) ? " (checked)" : " (GROUPS DIFFER)")
                                : got == q.want ? " (checked)" : " (GROUPS DIFFER)";
-        continue;  // the first run warms up
+        if (round == 0) continue;  // the first run warms up
       }
       total.push_back(t);
       pass.push_back(times.rowPassMs);
@@ -167,9 +171,10 @@ void RunAggregateRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const zem:
 }
 
 int main(int argc, char** argv) {
-  int runs = 201, rows = 1000000;
+  int runs = 201, rows = 1000000, only = -1;
   for (int i = 1; i + 1 < argc; ++i) {
     if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--only")) only = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--rows")) rows = std::atoi(argv[++i]);
   }
   bool aggregatesOnly = false;
@@ -236,7 +241,7 @@ int main(int argc, char** argv) {
 
   const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
   if (aggregatesOnly) {
-    RunAggregateRows(db, order, runs);
+    RunAggregateRows(db, order, runs, only);
     return 0;
   }
   const struct {
@@ -329,6 +334,6 @@ int main(int argc, char** argv) {
                 *std::min_element(ms.begin(), ms.end()), count,
                 expected < 0 ? "" : expected == count ? " (checked)" : " (COUNT DIFFERS)");
   }
-  RunAggregateRows(db, order, runs);
+  RunAggregateRows(db, order, runs, -1);
   return 0;
 }
