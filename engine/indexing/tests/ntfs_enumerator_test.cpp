@@ -8,6 +8,7 @@
 #include <chrono>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 #include "engine/database/changes.h"
 #include "engine/database/data_classes.h"
@@ -23,6 +24,47 @@ using namespace volumetest;
 using ix::MftSourceImage;
 
 constexpr uint64_t kRoot = Ref(5, 5);
+
+// The scan's reference map against a plain map through growth and a
+// reserve: keys that share their low half (one record, two sequence
+// numbers), key 0, dense record references and scattered ones.
+TEST(ReferenceMap, AgreesWithAPlainMapThroughGrowthAndReserve) {
+  for (bool reserved : {false, true}) {
+    SCOPED_TRACE(reserved ? "reserved" : "grown");
+    ix::ReferenceMap map;
+    if (reserved) map.reserve(30000);
+    std::unordered_map<uint64_t, FileId> plain;
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 40000; ++i) {
+      uint64_t key;
+      switch (next() % 4) {
+        case 0: key = Ref(uint64_t(i), 1); break;                 // dense, in record order
+        case 1: key = Ref(uint64_t(next() % 5000), uint16_t(next() % 3)); break;  // shared low halves
+        case 2: key = (uint64_t(next()) << 32) | next(); break;   // scattered
+        default: key = next() % 50 == 0 ? 0 : Ref(uint64_t(i) / 2, 7); break;
+      }
+      const FileId id = FileId(i);
+      if (next() % 5 == 0) {
+        map.Put(key, id);
+        plain[key] = id;
+      } else {
+        EXPECT_EQ(map.Emplace(key, id), plain.emplace(key, id).second) << key;
+      }
+    }
+    ASSERT_EQ(map.size(), plain.size());
+    for (const auto& [key, id] : plain) {
+      const FileId* found = map.Find(key);
+      ASSERT_NE(found, nullptr) << key;
+      EXPECT_EQ(*found, id) << key;
+    }
+    for (uint64_t miss : {Ref(999999, 1), Ref(3, 9), uint64_t(1) << 40})
+      if (!plain.count(miss)) EXPECT_FALSE(map.Contains(miss));
+    map.clear();
+    EXPECT_TRUE(map.empty());
+    EXPECT_FALSE(map.Contains(Ref(1, 1)));
+  }
+}
 
 class NtfsEnumerator : public ::testing::Test {
  protected:
