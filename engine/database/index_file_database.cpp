@@ -140,7 +140,7 @@ std::span<const int32_t> DatabaseIndexTables::DirectoryList() const {
 
 void DatabaseIndexTables::SetDirectoryList(std::vector<int32_t> ids, bool ascending) {
   auto& index = db_.DirNumberIndex();
-  if (!index.Ids().Resize(static_cast<int32_t>(ids.size()))) {
+  if (!index.Ids().SetCountDiscard(static_cast<int32_t>(ids.size()))) {
     index.Clear();
     rebuildTrees_ = true;
     return;

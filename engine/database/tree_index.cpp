@@ -17,17 +17,17 @@
 
 namespace rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi {
 
-using zem::db::PagedArray;
+using zem::LargePageArray;
 
 namespace {
 // Growth of the child index's arrays: twice the count plus 10000.
 template <class T>
-bool PushGrow(PagedArray<T>& a, const T& v) {
+bool PushGrow(LargePageArray<T>& a, const T& v) {
   if (a.count() == a.capacity()) {
     const int64_t want = int64_t(a.count()) * 2 + 10000;
-    if (!a.Reserve(int32_t(std::min<int64_t>(want, INT32_MAX)))) return false;
+    if (!a.EnsureCapacity(int32_t(std::min<int64_t>(want, INT32_MAX)))) return false;
   }
-  return a.Push(v);
+  return a.Push(v) >= 0;
 }
 }  // namespace
 
@@ -111,9 +111,10 @@ void rg_FuMuLuZiLianSuoYin::SetDirectory(FileId d) {
 void rg_FuMuLuZiLianSuoYin::EnsureNextSize(int32_t n) {
   if (n > next_.capacity()) {
     const int64_t want = std::max<int64_t>(n, int64_t(next_.count()) * 2 + 10000);
-    if (!next_.Reserve(int32_t(std::min<int64_t>(want, INT32_MAX)))) return;
+    if (!next_.EnsureCapacity(int32_t(std::min<int64_t>(want, INT32_MAX)))) return;
   }
-  while (next_.count() < n) next_.Push(kNotInChain);
+  while (next_.count() < n && next_.Push(kNotInChain) >= 0) {
+  }
 }
 
 void rg_FuMuLuZiLianSuoYin::DetachFromAnyChain(FileId c) {
@@ -221,7 +222,7 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows() {
     return false;
   }
   const int32_t blocks = (top >> kChildBlockShift) + 1;
-  if (!pages_.Reserve(blocks) || !pageCounts_.Reserve(blocks) || !pageCaps_.Reserve(blocks)) {
+  if (!pages_.EnsureCapacity(blocks) || !pageCounts_.EnsureCapacity(blocks) || !pageCaps_.EnsureCapacity(blocks)) {
     Clear();
     return false;
   }
@@ -390,7 +391,7 @@ bool rg_HaXiBianHaoSuoYinLei::Rebuild() {
   }
   if (ids_.count() == 0) return true;
   rg_Zemlok_WenJianTongBu_WenJianBianHao::rg_DaYeShuZu_FILEID keys;
-  if (!keys.Reserve(rows)) {
+  if (!keys.EnsureCapacity(rows)) {
     ids_.SetCount(0);
     zem::db::ShowErrorOfferUpdate(L"目录编号索引重建失败: 扩容失败, 目录反查不可用直至下次重建!",
                                   L"rg_HaXiBianHaoSuoYinLei::Rebuild");

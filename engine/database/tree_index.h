@@ -16,6 +16,7 @@
 #include "engine/database/child_lookup.h"
 #include "engine/database/name_store.h"
 #include "engine/database/paged_array.h"
+#include "engine/foundation/memory/large_array.h"
 #include "engine/foundation/memory/memory_pool.h"
 #include "engine/foundation/types.h"
 
@@ -26,7 +27,7 @@ class rg_WenJianShuJuKu;
 namespace rg_Zemlok_WenJianTongBu_WenJianBianHao {
 
 // Key table of 64-bit numbers used while the directory index is sorted.
-class rg_DaYeShuZu_FILEID : public zem::db::PagedArray<uint64_t> {};
+class rg_DaYeShuZu_FILEID : public zem::LargePageArray<uint64_t> {};
 
 }  // namespace rg_Zemlok_WenJianTongBu_WenJianBianHao
 
@@ -93,11 +94,11 @@ class rg_FuMuLuZiLianSuoYin {
   const ChildNameTables& NameTables() const { return tables_; }
 
   // Storage, for the index file and the memory report.
-  const zem::db::PagedArray<int32_t>& NextSiblings() const { return next_; }
+  const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& NextSiblings() const { return next_; }
   const zem::db::BitArray& DirectoryBits() const { return dirBits_; }
-  const zem::db::PagedArray<int32_t*>& Pages() const { return pages_; }
-  const zem::db::PagedArray<int32_t>& PageCounts() const { return pageCounts_; }
-  const zem::db::PagedArray<int32_t>& PageCapacities() const { return pageCaps_; }
+  const zem::LargePageArray<int32_t*>& Pages() const { return pages_; }
+  const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& PageCounts() const { return pageCounts_; }
+  const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& PageCapacities() const { return pageCaps_; }
   int32_t DirectoryBound() const { return directoryBound_; }
   const zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& PagePool() const { return pool_; }
 
@@ -109,11 +110,11 @@ class rg_FuMuLuZiLianSuoYin {
   // Fills t from p's chain; under the tables' mutex.
   void FillTable(FileId p, ChildNameTables::Table& t) const;
   bool IsChildNamed(FileId p, FileId c, rg_Zemlok_WenJianMing::NameView name, bool noCase) const;
-  zem::db::PagedArray<int32_t> next_;
+  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int next_;
   zem::db::BitArray dirBits_;
-  zem::db::PagedArray<int32_t*> pages_;
-  zem::db::PagedArray<int32_t> pageCounts_;
-  zem::db::PagedArray<int32_t> pageCaps_;
+  zem::LargePageArray<int32_t*> pages_;
+  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int pageCounts_;
+  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int pageCaps_;
   int32_t directoryBound_ = 0;
   zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei pool_;
   uint8_t bitCount_[256];
@@ -136,15 +137,15 @@ class rg_HaXiBianHaoSuoYinLei {
   int FindIds(uint64_t number, std::vector<FileId>& list) const;
   void Clear() { ids_.SetCount(0); }
 
-  const zem::db::PagedArray<int32_t>& Ids() const { return ids_; }
-  zem::db::PagedArray<int32_t>& Ids() { return ids_; }
+  const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& Ids() const { return ids_; }
+  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& Ids() { return ids_; }
   int Ascending() const { return ascending_; }
   void SetAscending(int a) { ascending_ = a; }
 
  private:
   // Lowest matching slot (or -1) and the insertion position.
   void Search(uint64_t number, int32_t* found, int32_t* insertPos) const;
-  zem::db::PagedArray<int32_t> ids_;
+  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int ids_;
   const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* database_ = nullptr;
   int ascending_ = 0;
 };

@@ -71,6 +71,13 @@ class LargePageArray {
     return Grow(int64_t(capacity_) + n, count_);
   }
 
+  // Room for at least n elements in all, keeping the elements (one exact
+  // growth when the capacity is below n). 1 on success, 0 when it cannot grow.
+  int EnsureCapacity(int32_t n) {
+    if (n <= capacity_) return 1;
+    return Grow(n, count_);
+  }
+
   // Appends value; returns its index, -1 when the array cannot grow.
   int32_t Push(const T& value) {
     // Reserve(count + 10000), computed in 64 bits so a huge count cannot wrap.

@@ -71,6 +71,25 @@ TEST(LargeArray, PushGrowth) {
   EXPECT_EQ(b[12288], 9);
 }
 
+// EnsureCapacity is a total, Reserve an increment: repeated calls with the
+// same total never grow the array again.
+TEST(LargeArray, EnsureCapacityIsATotal) {
+  rg_DaYeShuZu_int a = Iota(5);
+  ASSERT_EQ(a.EnsureCapacity(20000), 1);
+  const int32_t cap = a.capacity();
+  EXPECT_GE(cap, 20000);
+  EXPECT_EQ(Elements(a), (std::vector<int32_t>{0, 1, 2, 3, 4}));
+  const int32_t* block = a.data();
+  EXPECT_EQ(a.EnsureCapacity(20000), 1);
+  EXPECT_EQ(a.EnsureCapacity(3), 1);
+  EXPECT_EQ(a.capacity(), cap);
+  EXPECT_EQ(a.data(), block);
+  EXPECT_EQ(a.Reserve(20000), 1);
+  EXPECT_GE(a.capacity(), cap + 20000);
+  EXPECT_EQ(a.EnsureCapacity(INT32_MAX), 0);  // beyond int32 bytes: unchanged
+  EXPECT_EQ(a.count(), 5);
+}
+
 TEST(LargeArray, InsertPositions) {
   rg_DaYeShuZu_int a = Iota(3);
   EXPECT_EQ(a.Insert(-5, 100), 1);
