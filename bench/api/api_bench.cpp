@@ -5,8 +5,11 @@
 // the figures are the frame's cost (handle check, checks, lock, catch).
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/api/api_frame.h"
@@ -83,6 +86,32 @@ int main() {
     double sum = 0;
     for (double v : ns) sum += v;
     std::printf("%-22s 8 threads, lock held: %8.1fns per call per thread\n", r.name, sum / 8);
+  }
+  // The handle check alone: a hold on the live engine, beside a lookup in a
+  // mutex-guarded set (the former check), on 1 and 8 threads.
+  std::mutex setMutex;
+  std::unordered_set<const void*> liveSet{h};
+  struct Check {
+    const char* name;
+    std::function<int64_t(int32_t)> call;
+  };
+  const Check checks[] = {
+      {"hold", [&](int32_t) { return int64_t(rg_Zemlok_API::EngineHold(h).get() != nullptr); }},
+      {"mutex+set", [&](int32_t) {
+         std::lock_guard<std::mutex> g(setMutex);
+         return int64_t(liveSet.count(h));
+       }},
+  };
+  for (const Check& c : checks) {
+    const double one = NsPerCall(rows, c.call);
+    std::vector<double> ns(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) threads.emplace_back([&, t] { ns[size_t(t)] = NsPerCall(rows, c.call); });
+    for (auto& t : threads) t.join();
+    double sum = 0;
+    for (double v : ns) sum += v;
+    std::printf("handle check %-10s 1 thread %8.1fns, 8 threads %8.1fns per call per thread\n", c.name, one,
+                sum / 8);
   }
   zem_Destroy(h);
   return 0;

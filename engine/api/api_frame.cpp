@@ -6,7 +6,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <unordered_set>
 
 #include "engine/foundation/threads/engine_startup.h"
 
@@ -14,15 +13,6 @@ namespace rg_Zemlok_API {
 namespace {
 
 using namespace rg_Zemlok_WenJianSouSuo;
-
-std::mutex& LiveMutex() {
-  static std::mutex m;
-  return m;
-}
-std::unordered_set<const void*>& LiveSet() {
-  static std::unordered_set<const void*> s;
-  return s;
-}
 
 std::mutex g_faultMutex;
 std::string g_fault;
@@ -33,22 +23,6 @@ bool OnEngineThread(const Engine& e) { return e.IsSearchThread(); }
 }  // namespace
 
 const char kEmptyText[] = "";
-
-void RegisterEngine(Engine* engine) {
-  std::lock_guard<std::mutex> g(LiveMutex());
-  LiveSet().insert(engine);
-}
-
-void UnregisterEngine(Engine* engine) {
-  std::lock_guard<std::mutex> g(LiveMutex());
-  LiveSet().erase(engine);
-}
-
-bool IsLiveEngine(const void* handle) {
-  if (!handle) return false;
-  std::lock_guard<std::mutex> g(LiveMutex());
-  return LiveSet().count(handle) != 0;
-}
 
 Engine* EngineOf(const void* handle) {
   return IsLiveEngine(handle) ? static_cast<Engine*>(const_cast<void*>(handle)) : nullptr;
@@ -67,8 +41,9 @@ bool ZemIsDatabaseUsable(const Engine& e) {
 }
 
 bool ZemNeedsReadLock(const Engine& e) {
-  if (OnEngineThread(e)) return false;
-  return e.lock.ReadDepth() <= 0 && e.lock.WriteDepth() <= 0;
+  // The depths first: the engine-thread test reads an emulated thread_local.
+  if (e.lock.ReadDepth() > 0 || e.lock.WriteDepth() > 0) return false;
+  return !OnEngineThread(e);
 }
 
 bool ZemMayTakeWriteLock(const Engine& e) {

@@ -15,11 +15,40 @@ namespace rg_Zemlok_API {
 using Engine = rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei;
 
 // Live engines (zem_Create adds, zem_Destroy removes before freeing).
-void RegisterEngine(Engine* engine);
+// false: the table of live engines is full.
+bool RegisterEngine(Engine* engine);
 void UnregisterEngine(Engine* engine);
 bool IsLiveEngine(const void* handle);
 // The engine behind a handle; null for null, freed or foreign pointers.
+// Nothing keeps it alive: calls hold it through EngineHold.
 Engine* EngineOf(const void* handle);
+// After UnregisterEngine: waits until no other thread's call holds the
+// engine; false when one still does after timeoutMs.
+bool WaitForEngineCalls(const Engine* engine, int32_t timeoutMs);
+
+// Whether a box raised on the calling thread must not block it: the thread
+// holds an engine lock level, or is a live engine's search, worker or
+// rebuild thread (the box funnel's probe, installed by zem_Create).
+bool BoxMustNotBlock();
+bool IsThreadOfLiveEngine();
+
+// A call's hold on a live engine: get() is null for a null, destroyed or
+// foreign handle; otherwise zem_Destroy does not free the engine before the
+// hold ends. Holds nest on a thread and end in reverse order.
+class EngineHold {
+ public:
+  explicit EngineHold(const void* handle);
+  ~EngineHold();
+  EngineHold(const EngineHold&) = delete;
+  EngineHold& operator=(const EngineHold&) = delete;
+  Engine* get() const { return engine_; }
+
+ private:
+  static void DropOverflow(const void* handle);
+  Engine* engine_ = nullptr;
+  void* record_ = nullptr;  // the thread's hold record, or null
+  bool overflow_ = false;   // held in the shared overflow list
+};
 
 // The four checks (they read the calling thread's lock levels).
 bool ZemFailIfBusy(Engine& e);  // true: busy, code 35 or 60 stored
@@ -98,7 +127,8 @@ bool PathExists(const zem::Text& path);
 template <class R, class F>
 R WithEngine(const void* handle, R failure, F&& work) noexcept {
   try {
-    Engine* e = EngineOf(handle);
+    EngineHold hold(handle);
+    Engine* e = hold.get();
     if (!e) return failure;
     return work(*e);
   } catch (...) {
@@ -109,8 +139,8 @@ R WithEngine(const void* handle, R failure, F&& work) noexcept {
 template <class F>
 void WithEngineVoid(const void* handle, F&& work) noexcept {
   try {
-    Engine* e = EngineOf(handle);
-    if (e) work(*e);
+    EngineHold hold(handle);
+    if (Engine* e = hold.get()) work(*e);
   } catch (...) {
   }
 }

@@ -18,6 +18,7 @@ using namespace rg_Zemlok_WenJianSouSuo;
 namespace {
 
 std::atomic<zem_engine*> g_defaultEngine{nullptr};
+constexpr int32_t kDestroyWaitMs = 60000;
 
 const char* ErrorText(int32_t code) {
   switch (code) {
@@ -62,10 +63,14 @@ ZEM_API zem_engine* ZEM_CALL zem_Create(void) {
   return Guarded<zem_engine*>(nullptr, []() -> zem_engine* {
     ZEM_FUNCTION_TAG(L"zem_Create");
     ThrowIfInjected("engine");
+    zem::SetMessageBoxBlockingProbe(&BoxMustNotBlock);
     auto* e = new Engine();
     InstallEngineServices(*e);
     e->StartSearchThread();
-    RegisterEngine(e);
+    if (!RegisterEngine(e)) {
+      Engine::Destroy(e);
+      return nullptr;
+    }
     return reinterpret_cast<zem_engine*>(e);
   });
 }
@@ -74,10 +79,15 @@ ZEM_API void ZEM_CALL zem_Destroy(zem_engine* engine) {
   WithEngineVoid(engine, [&](Engine& e) {
     ZEM_FUNCTION_TAG(L"zem_Destroy");
     UnregisterEngine(&e);
+    // Calls already past the handle check finish first (a scan or rebuild
+    // they run sees the exit request and ends early); one that never ends
+    // (waiting for a lock this thread holds) leaves the engine unfreed.
+    e.exitRequested.store(1);
+    const bool callsEnded = WaitForEngineCalls(&e, kDestroyWaitMs);
     e.Shutdown();
     zem_engine* expected = engine;
     g_defaultEngine.compare_exchange_strong(expected, nullptr);
-    Engine::Destroy(&e);
+    if (callsEnded) Engine::Destroy(&e);
   });
 }
 

@@ -163,6 +163,21 @@ ZEM_API int ZEM_CALL zem_sync_IsRunning(zem_engine* engine) {
   });
 }
 
+// The two counts are read under their queues' own locks, without the engine lock.
+ZEM_API int ZEM_CALL zem_sync_GetPendingCount(zem_engine* engine) {
+  return WithEngine(engine, 0, [](Engine& e) {
+    ApiTag t(L"zem_sync_GetPendingCount", "sync");
+    return int(e.SyncPendingCount());
+  });
+}
+
+ZEM_API int ZEM_CALL zem_icon_GetPendingCount(zem_engine* engine) {
+  return WithEngine(engine, 0, [](Engine& e) {
+    ApiTag t(L"zem_icon_GetPendingCount", "icon");
+    return int(e.IconPendingCount());
+  });
+}
+
 ZEM_API const char* ZEM_CALL zem_sync_GetMonitoredDrives(zem_engine* engine) {
   static const char kEmptyArray[] = "[]";
   return WithEngine<const char*>(engine, kEmptyArray, [](Engine& e) -> const char* {
@@ -256,6 +271,29 @@ ZEM_API const char* ZEM_CALL zem_db_GetExcludedDirs(zem_engine* engine) {
     list.EnsureStorage();
     for (const std::string& d : e.excludedDirs) list.AppendText(zem::Utf8ToUtf16(d));
     return rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(list.ToText(0));
+  });
+}
+
+ZEM_API int ZEM_CALL zem_alias_SetAliasJSON(zem_engine* engine, const char* aliasTableJson, int applyToDatabase,
+                                            int reSortResults) {
+  return WithEngine(engine, 0, [&](Engine& e) {
+    ApiTag t(L"zem_alias_SetAliasJSON", "alias");
+    if (!aliasTableJson || !*aliasTableJson) {
+      e.SetLastError(kErrorInvalidArgument);
+      return 0;
+    }
+    if (ZemFailIfBusy(e)) return 0;
+    WriteScope w(e, kErrorInvalidArgument, L"zem_alias_SetAliasJSON");
+    if (!w.ok()) return 0;
+    // A refused text stores 30 and keeps the old table.
+    return int(e.SetAliasRules(aliasTableJson, applyToDatabase ? 1 : 0, reSortResults ? 1 : 0));
+  });
+}
+
+ZEM_API const char* ZEM_CALL zem_alias_GetAliasJSON(zem_engine* engine) {
+  return WithReadLevelText(engine, L"zem_alias_GetAliasJSON", "alias", [](Engine& e) {
+    const std::string json = e.AliasRulesJson();
+    return rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(std::string_view(json));
   });
 }
 

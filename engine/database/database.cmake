@@ -17,7 +17,8 @@ zem_engine_library(zem_database
   sort_keys.cpp
   time_zone_win32.cpp
   tree_index.cpp)
-target_link_libraries(zem_database PUBLIC zem_foundation_json zem_foundation_memory zem_foundation_crash zem_textkit_match)
+target_link_libraries(zem_database PUBLIC zem_foundation_json zem_foundation_memory zem_foundation_crash zem_textkit_match
+                      zem_foundation_buffers)
 if(ZEM_HAVE_DEPS)
   find_package(Threads)
   target_link_libraries(zem_database PUBLIC zem::tbb)

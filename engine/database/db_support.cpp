@@ -1,23 +1,14 @@
 // Stand-ins for neighbouring services (see db_support.h).
 #include "engine/database/db_support.h"
 
-#include <cstring>
-#include <vector>
+#include <new>
 
 #include "engine/foundation/message_box.h"
+#include "engine/foundation/thread_buffers.h"
 #include "engine/textkit/text/feature_mask.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace zem::db {
-namespace {
-
-struct ThreadBuffers {
-  std::vector<char> buffer[3];
-  int next = 0;
-};
-thread_local ThreadBuffers t_buffers;
-
-}  // namespace
 
 void ShowErrorOfferUpdate(const zem::Text& message, const zem::Text& caption) {
   zem::ShowErrorOfferUpdate(message, caption);
@@ -26,19 +17,10 @@ void ShowErrorOfferUpdate(const zem::Text& message, const zem::Text& caption) {
 void ShowPlainBox(const zem::Text& text, const zem::Text& caption) { zem::ShowMessageBox(text, 0, caption); }
 
 char* GetRotatingBuffer(int32_t n, int32_t* realSize, bool zeroFill, int slot) {
-  ThreadBuffers& t = t_buffers;
-  if (slot < 0 || slot > 2) {
-    slot = t.next;
-    t.next = (t.next + 1) % 3;
-  }
-  std::vector<char>& b = t.buffer[slot];
-  if (b.size() < size_t(n) + 1) {
-    std::vector<char>(size_t(n) + 1).swap(b);
-  } else if (zeroFill) {
-    std::memset(b.data(), 0, b.size());
-  }
-  if (realSize) *realSize = int32_t(b.size());
-  return b.data();
+  // The C interface's per-thread buffers: one facility for both.
+  char* b = rg_Zemlok_API::rg_XianChengLuJingHuanChongGuanLi::GetRotatingBuffer(n, realSize, zeroFill, slot);
+  if (!b) throw std::bad_alloc();
+  return b;
 }
 
 uint64_t ComputeNameFeatureMask(const char* utf8) {

@@ -12,6 +12,13 @@ namespace zem {
 // MessageBoxW result. `type` takes the MB_* flags.
 int ShowMessageBox(const std::wstring& text, unsigned type, const std::wstring& caption);
 
+// Where a box must not block its caller (an engine thread, or a thread that
+// holds an engine lock level, which a modal box would keep until someone
+// clicks), ShowMessageBox shows it from a short-lived thread of its own, at
+// most one box per distinct text at a time, and returns IDNO at once. The
+// probe says whether the calling thread is such a caller; null: none is.
+void SetMessageBoxBlockingProbe(bool (*mustNotBlock)());
+
 // The error box for misuse and internal failures: the text followed by an
 // offer to fetch the newest version, Yes/No with the error icon. On Yes the
 // product's home page opens in the default browser (never while recording:
@@ -29,6 +36,7 @@ struct RecordedMessageBox {
   std::wstring text;
   std::wstring caption;
   unsigned type = 0;
+  bool detached = false;  // shown without blocking the caller (answered IDNO)
 };
 void SetMessageBoxRecording(bool on, int answer = 0);
 bool IsMessageBoxRecording();

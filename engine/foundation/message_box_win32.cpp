@@ -1,8 +1,10 @@
 // Message-box funnel: shows the box through MessageBoxW, or records it.
 #include "message_box.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 
 #include "win32.h"
 
@@ -30,7 +32,53 @@ Recorder& TheRecorder() {
   return *recorder;
 }
 
+std::atomic<bool (*)()> g_mustNotBlock{nullptr};
+
+// Texts of the detached boxes on screen now.
+std::mutex g_detachedMutex;
+std::set<std::wstring>& DetachedTexts() {
+  static auto* texts = new std::set<std::wstring>();
+  return *texts;
+}
+
+struct DetachedBox {
+  std::wstring text;
+  std::wstring caption;
+  unsigned type;
+};
+
+DWORD WINAPI ShowDetached(void* p) {
+  auto* box = static_cast<DetachedBox*>(p);
+  // No owner: the box must not wait on a window of the blocked caller.
+  MessageBoxW(nullptr, box->text.c_str(), box->caption.c_str(), box->type | MB_SETFOREGROUND);
+  {
+    std::lock_guard<std::mutex> g(g_detachedMutex);
+    DetachedTexts().erase(box->text);
+  }
+  delete box;
+  return 0;
+}
+
+int ShowWithoutBlocking(const std::wstring& text, unsigned type, const std::wstring& caption) {
+  {
+    std::lock_guard<std::mutex> g(g_detachedMutex);
+    if (!DetachedTexts().insert(text).second) return IDNO;  // the same text is on screen
+  }
+  auto* box = new DetachedBox{text, caption, type};
+  HANDLE h = CreateThread(nullptr, 0, ShowDetached, box, 0, nullptr);
+  if (h) {
+    CloseHandle(h);
+  } else {
+    std::lock_guard<std::mutex> g(g_detachedMutex);
+    DetachedTexts().erase(text);
+    delete box;
+  }
+  return IDNO;
+}
+
 }  // namespace
+
+void SetMessageBoxBlockingProbe(bool (*mustNotBlock)()) { g_mustNotBlock.store(mustNotBlock); }
 
 void SetMessageBoxRecording(bool on, int answer) {
   Recorder& r = TheRecorder();
@@ -55,13 +103,16 @@ std::vector<RecordedMessageBox> TakeRecordedMessageBoxes() {
 
 int ShowMessageBox(const std::wstring& text, unsigned type, const std::wstring& caption) {
   Recorder& r = TheRecorder();
+  auto probe = g_mustNotBlock.load();
+  const bool detached = probe && probe();
   {
     std::lock_guard<std::mutex> lock(r.mutex);
     if (r.on) {
-      r.boxes.push_back({text, caption, type});
-      return r.answer;
+      r.boxes.push_back({text, caption, type, detached});
+      return detached ? IDNO : r.answer;
     }
   }
+  if (detached) return ShowWithoutBlocking(text, type, caption);
   HWND focus = GetFocus();
   HWND owner = GetActiveWindow();
   if (!owner) owner = GetDesktopWindow();

@@ -2,7 +2,7 @@
 // (slot 1 is the thread's text buffer) that exported functions, path
 // building and sort keys hand texts out of, so no text needs a free
 // function. A slot only grows; growing drops its old contents. The instance
-// sits behind one Win32 TLS slot and is freed when its thread detaches.
+// sits behind one Win32 TLS slot and is freed when its thread ends.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -22,6 +22,8 @@ class rg_XianChengLuJingHuanChongGuanLi {
   static rg_XianChengLuJingHuanChongGuanLi* Current();
   // Frees the calling thread's instance (thread detach).
   static void ReleaseCurrent();
+  // Before the library unloads: drops the thread-exit hook.
+  static void ReleaseSlotsForUnload();
 
   // UTF-8 of text in slot 1, followed by at least two zero bytes; "" when
   // the slot cannot grow.

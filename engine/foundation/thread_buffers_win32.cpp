@@ -1,5 +1,7 @@
 // The per-thread return buffers behind one TLS slot (MinGW's thread_local
-// costs a call per access; TlsGetValue is a load).
+// costs a call per access; the slot is read straight from the thread block).
+// A fiber-local slot's exit callback frees a thread's instance when the
+// thread ends, in the DLL and in programs that link the engine statically.
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,8 +13,38 @@
 namespace rg_Zemlok_API {
 namespace {
 
-const DWORD g_tlsSlot = TlsAlloc();
+void WINAPI FreeAtThreadExit(void* p);
+
+// Allocated on first use: the database may ask for a buffer from another
+// module's static initialiser.
+DWORD TlsSlot() {
+  static const DWORD slot = TlsAlloc();
+  return slot;
+}
+DWORD ExitSlot() {
+  static const DWORD slot = FlsAlloc(FreeAtThreadExit);
+  return slot;
+}
 const char kEmpty[4] = {0, 0, 0, 0};
+
+void* SlotValue(DWORD slot) {
+  // The first 64 slots live in the thread block (TEB TlsSlots at gs:0x1480);
+  // reading them directly leaves the caller's last-error code alone, which
+  // TlsGetValue would reset.
+  if (slot < 64) return reinterpret_cast<void*>(__readgsqword(0x1480 + slot * 8));
+  const DWORD saved = GetLastError();
+  void* p = TlsGetValue(slot);
+  SetLastError(saved);
+  return p;
+}
+
+void WINAPI FreeAtThreadExit(void* p) {
+  if (!p) return;
+  const DWORD saved = GetLastError();
+  if (TlsSlot() != TLS_OUT_OF_INDEXES && SlotValue(TlsSlot()) == p) TlsSetValue(TlsSlot(), nullptr);
+  delete static_cast<rg_XianChengLuJingHuanChongGuanLi*>(p);
+  SetLastError(saved);
+}
 
 }  // namespace
 
@@ -21,22 +53,33 @@ rg_XianChengLuJingHuanChongGuanLi::~rg_XianChengLuJingHuanChongGuanLi() {
 }
 
 rg_XianChengLuJingHuanChongGuanLi* rg_XianChengLuJingHuanChongGuanLi::Current() {
-  if (g_tlsSlot == TLS_OUT_OF_INDEXES) return nullptr;
-  auto* self = static_cast<rg_XianChengLuJingHuanChongGuanLi*>(TlsGetValue(g_tlsSlot));
-  if (self) return self;
-  const DWORD saved = GetLastError();  // TlsGetValue clears it; keep the caller's
-  self = new (std::nothrow) rg_XianChengLuJingHuanChongGuanLi();
-  if (self) TlsSetValue(g_tlsSlot, self);
+  const DWORD slot = TlsSlot();
+  if (slot == TLS_OUT_OF_INDEXES) return nullptr;
+  if (void* p = SlotValue(slot)) return static_cast<rg_XianChengLuJingHuanChongGuanLi*>(p);
+  const DWORD saved = GetLastError();
+  auto* self = new (std::nothrow) rg_XianChengLuJingHuanChongGuanLi();
+  if (self) {
+    TlsSetValue(slot, self);
+    if (ExitSlot() != FLS_OUT_OF_INDEXES) FlsSetValue(ExitSlot(), self);
+  }
   SetLastError(saved);
   return self;
 }
 
 void rg_XianChengLuJingHuanChongGuanLi::ReleaseCurrent() {
-  if (g_tlsSlot == TLS_OUT_OF_INDEXES) return;
-  auto* self = static_cast<rg_XianChengLuJingHuanChongGuanLi*>(TlsGetValue(g_tlsSlot));
+  const DWORD slot = TlsSlot();
+  if (slot == TLS_OUT_OF_INDEXES) return;
+  auto* self = static_cast<rg_XianChengLuJingHuanChongGuanLi*>(SlotValue(slot));
   if (!self) return;
-  TlsSetValue(g_tlsSlot, nullptr);
+  const DWORD saved = GetLastError();
+  TlsSetValue(slot, nullptr);
+  if (ExitSlot() != FLS_OUT_OF_INDEXES) FlsSetValue(ExitSlot(), nullptr);
+  SetLastError(saved);
   delete self;
+}
+
+void rg_XianChengLuJingHuanChongGuanLi::ReleaseSlotsForUnload() {
+  if (ExitSlot() != FLS_OUT_OF_INDEXES) FlsFree(ExitSlot());
 }
 
 char* rg_XianChengLuJingHuanChongGuanLi::Regrow(int32_t slot, int32_t size) {

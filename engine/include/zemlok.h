@@ -158,7 +158,7 @@ ZEM_API int ZEM_CALL zem_db_Save(zem_engine* engine, const char* indexFilePathOr
 ZEM_API int ZEM_CALL zem_db_SetPerformanceSwitch(zem_engine* engine, int on);
 /* the database timing switch (fails: 0) */
 ZEM_API int ZEM_CALL zem_db_IsPerformanceSwitch(zem_engine* engine);
-/* text: timing tree of the database (fails: "" (also when busy or not usable, and wh) */
+/* text: timing tree of the database (fails: "" (also when busy or not usable, and when the read lock fails, with no code of its own)) */
 ZEM_API const char* ZEM_CALL zem_db_GetPerformanceText(zem_engine* engine);
 /* none (fails: nothing) */
 ZEM_API void ZEM_CALL zem_db_ClearPerformanceText(zem_engine* engine);
@@ -264,7 +264,7 @@ ZEM_API int ZEM_CALL zem_db_IsDefaultQuerySave(zem_engine* engine);
 ZEM_API int ZEM_CALL zem_db_AddExcludedDir(zem_engine* engine, const char* directoryPath);
 /* 1 removed, 0 not in the list (fails: 0) */
 ZEM_API int ZEM_CALL zem_db_RemoveExcludedDir(zem_engine* engine, const char* directoryPath);
-/* text: JSON array of the excluded directory paths (fails: "" (also when busy or the read lock fail) */
+/* text: JSON array of the excluded directory paths (fails: "" (also when busy or the read lock fails)) */
 ZEM_API const char* ZEM_CALL zem_db_GetExcludedDirs(zem_engine* engine);
 /* 1 set, 0 not (fails: 0) */
 ZEM_API int ZEM_CALL zem_db_SetFileReadLimitJSON(zem_engine* engine, const char* contentReadRules);
@@ -276,7 +276,7 @@ ZEM_API const char* ZEM_CALL zem_db_GetFileReadLimitJSON(zem_engine* engine);
 ZEM_API int ZEM_CALL zem_sync_AddPath(zem_engine* engine, int driveLetter);
 /* 1 removed, 0 not (fails: 0) */
 ZEM_API int ZEM_CALL zem_sync_RemovePath(zem_engine* engine, int driveLetter);
-/* text: timing tree of change tracking (fails: "" (also when busy, not usable or the re) */
+/* text: timing tree of change tracking (fails: "" (also when busy, not usable or the read lock fails)) */
 ZEM_API const char* ZEM_CALL zem_sync_GetPerformanceText(zem_engine* engine);
 /* none (fails: nothing) */
 ZEM_API void ZEM_CALL zem_sync_ClearPerformanceText(zem_engine* engine);
@@ -290,15 +290,27 @@ ZEM_API int ZEM_CALL zem_sync_Start(zem_engine* engine);
 ZEM_API void ZEM_CALL zem_sync_AllStop(zem_engine* engine);
 /* none (fails: nothing) */
 ZEM_API void ZEM_CALL zem_sync_Pause(zem_engine* engine, int pause);
+/* number of file changes waiting in the sync queue (fails: 0) */
+ZEM_API int ZEM_CALL zem_sync_GetPendingCount(zem_engine* engine);
 /* 1 while a watched drive exists or the sync thread lives (fails: 0) */
 ZEM_API int ZEM_CALL zem_sync_IsRunning(zem_engine* engine);
 /* text: JSON array of strings, one per entry of the meta drive list (fails: "[]") */
 ZEM_API const char* ZEM_CALL zem_sync_GetMonitoredDrives(zem_engine* engine);
 
+/* ---- Icons ---- */
+/* number of icons waiting to be drawn by the icon cache (fails: 0) */
+ZEM_API int ZEM_CALL zem_icon_GetPendingCount(zem_engine* engine);
+
+/* ---- Aliases ---- */
+/* 1 set, 0 not (fails: 0) */
+ZEM_API int ZEM_CALL zem_alias_SetAliasJSON(zem_engine* engine, const char* aliasTableJson, int applyToDatabase, int reSortResults);
+/* text: the alias table as JSON (fails: "" (also when busy or the read lock fails)) */
+ZEM_API const char* ZEM_CALL zem_alias_GetAliasJSON(zem_engine* engine);
+
 /* ---- File-type filter ---- */
 /* 1 set, 0 not (fails: 0) */
 ZEM_API int ZEM_CALL zem_filter_SetFilterJSON(zem_engine* engine, const char* filterTableJson, int reTypeFiles, int refreshResults);
-/* text: the filter table as JSON (fails: "" (also when busy or the read lock fail) */
+/* text: the filter table as JSON (fails: "" (also when busy or the read lock fails)) */
 ZEM_API const char* ZEM_CALL zem_filter_GetFilterJSON(zem_engine* engine);
 
 /* ---- Lua ---- */

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/api/api_frame.h"
+#include "engine/foundation/message_box.h"
 #include "engine/foundation/thread_buffers.h"
 #include "engine/include/zemlok.h"
 
@@ -167,6 +168,30 @@ TEST(ThreadBuffers, RotationAndTexts) {
   }).join();
   EXPECT_EQ(zem::MakeDriveRootText(L'd'), L"D:");
   EXPECT_EQ(zem::MakeDriveRootText(0), L":");
+}
+
+TEST_F(EngineApi, BoxesOfLockHoldersDoNotBlock) {
+  // Recorded with the answer Yes: a lock holder's box is answered No at once.
+  zem::SetMessageBoxRecording(true, 6 /*IDYES*/);
+  zem::TakeRecordedMessageBoxes();
+  EXPECT_EQ(zem::ShowMessageBox(L"free", 0x10, L"t"), 6);
+  for (int read : {1, 0}) {
+    ASSERT_EQ(zem_Lock(e, read), 1);
+    EXPECT_EQ(zem::ShowMessageBox(L"held", 0x10, L"t"), 7 /*IDNO*/) << read;
+    ASSERT_EQ(zem_Unlock(e, read), 1);
+  }
+  auto boxes = zem::TakeRecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_FALSE(boxes[0].detached);
+  EXPECT_TRUE(boxes[1].detached);
+  EXPECT_TRUE(boxes[2].detached);
+  // Shown for real: the call returns at once, a repeat of the text too.
+  zem::SetMessageBoxRecording(false);
+  ASSERT_EQ(zem_Lock(e, 1), 1);
+  EXPECT_EQ(zem::ShowMessageBox(L"报告: 读锁下的提示", 0x40, L"t"), 7);
+  EXPECT_EQ(zem::ShowMessageBox(L"报告: 读锁下的提示", 0x40, L"t"), 7);
+  ASSERT_EQ(zem_Unlock(e, 1), 1);
+  zem::SetMessageBoxRecording(true);
 }
 
 }  // namespace

@@ -275,4 +275,21 @@ TEST(ApiUtil, GuidesByNumber) {
   EXPECT_EQ(std::string(guide).substr(0, std::strlen("# Searching files with SQL\n")), "# Searching files with SQL\n");
 }
 
+TEST_F(ApiTree, ScanPathDuringARebuildIsRefusedWith50) {
+  // The caller holds the write level: the first scan's thread waits for it,
+  // and the second request is neither busy (35/60) nor started.
+  ASSERT_EQ(zem_Lock(e, 0), 1);
+  EXPECT_EQ(zem_db_ScanPath(e, "[\"Q:\"]", 1), 1);
+  EXPECT_EQ(zem_db_ScanPath(e, "[\"Q:\"]", 1), 0);
+  EXPECT_EQ(zem_GetLastError(e), 50);
+  EXPECT_EQ(zem_db_ScanPath(e, "[\"Q:\"]", 0), 0);
+  EXPECT_EQ(zem_GetLastError(e), 50);
+  engine().stopScanRequested.store(1);
+  ASSERT_EQ(zem_Unlock(e, 0), 1);
+  for (int i = 0; i < 20000 && engine().rebuildThread.threadHandle() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(engine().rebuildThread.threadHandle(), 0);
+  zem::TakeRecordedMessageBoxes();
+}
+
 }  // namespace

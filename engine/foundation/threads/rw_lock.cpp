@@ -48,6 +48,14 @@ class DepthTable {
     e = {lock, 0, 0, 0};
     return &e;
   }
+  // Whether some lock has a level in this table.
+  bool AnyHeld() const {
+    for (int32_t i = 0; i < count_; ++i) {
+      const DepthEntry& e = i < kInline ? inline_[i] : extra_[i - kInline];
+      if (e.read > 0 || e.write > 0) return true;
+    }
+    return false;
+  }
   // Drops the entry once all its depths are back to 0.
   void Tidy(DepthEntry* e) {
     if (e->read || e->write || e->upgradeMark) return;
@@ -243,6 +251,15 @@ int32_t rg_DouXieSuoShengJiLei::WriteUnlock() {
   Depths().Tidy(mine);
   return 1;
 }
+
+}  // namespace duo_xian_cheng
+
+bool ThreadHoldsAnyLockLevel() {
+  const void* t = LockTableSlotGet();
+  return t && static_cast<const DepthTable*>(t)->AnyHeld();
+}
+
+namespace duo_xian_cheng {
 
 bool rg_DouXieSuoShengJiLei::IsHeld() const {
   const DepthEntry* mine = Depths().Find(id_);

@@ -100,6 +100,8 @@ class rg_DouXieSuoShengJiLei {
 
 }  // namespace duo_xian_cheng
 
+// Whether the calling thread holds a read or write level of any lock.
+bool ThreadHoldsAnyLockLevel();
 // The id of the calling thread (the system's thread id).
 int32_t CurrentThreadId();
 // One wait of the lock back-off; attempt counts from 1 within one request.
