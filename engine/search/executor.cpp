@@ -197,6 +197,8 @@ void SearchExecutor::FilterByContent(rg_WenJianSouSuoLei& engine, EngineResult& 
   const int32_t n = ids.count();
   IdList kept;
   std::vector<int32_t> batch, confirmed;
+  // One parallelism cap for the whole pass, not one per batch.
+  tbb::global_control cap(tbb::global_control::max_allowed_parallelism, size_t(std::max(1, workerCount)));
   for (int32_t from = 0; from < n; from += kContentBatch) {
     const int32_t to = std::min(n, from + kContentBatch);
     if (!FilterContentBatch(engine, params, ids, from, to, batch)) break;
@@ -240,7 +242,6 @@ int32_t SearchExecutor::FilterContentBatch(rg_WenJianSouSuoLei& engine, rg_BingH
     }
     rg_Zemlok_ShuJuKu::FreeFileContent(content);
   };
-  tbb::global_control cap(tbb::global_control::max_allowed_parallelism, size_t(std::max(1, workerCount)));
   zem::EngineArena().execute([&] {
     tbb::parallel_for(tbb::blocked_range<int32_t>(from, to, 1), [&](const tbb::blocked_range<int32_t>& r) {
       for (int32_t i = r.begin(); i != r.end(); ++i) body(i);

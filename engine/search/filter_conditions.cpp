@@ -26,12 +26,8 @@ rg_SouSuoShaiXuanTiaoJian rg_SouSuoShaiXuanTiaoJian::SetFromJson(const rg_SouSuo
   const rg_Zemlok_ShuJuKu::DatabaseOwner* owner = db.Owner();
   if (owner && owner->ReadDepth() <= 0 && owner->WriteDepth() <= 0)
     zem::ShowErrorOfferUpdate(L"当前线程未拥有读锁.", L"{5A0F3C19-2B7E-4C61-8D4A-6E9B1F0C2D37}");
-  // CopyFilter hands back an alias of the manager's object: take an owned
-  // copy at once.
-  rg_HaXiBiao7 alias;
-  input.CopyFilter(alias);
   rg_HaXiBiao7 filter;
-  if (alias.Count() > 0) filter.LoadBinary(alias.ToBinary());
+  input.CopyFilter(filter);
   return FromFilter(filter, db);
 }
 

@@ -84,8 +84,10 @@ int32_t rg_SouSuoShuRuGuanLiQi::GetLuaBudget() const {
 void rg_SouSuoShuRuGuanLiQi::CopyFilter(rg_TolvarMoKuai_json::rg_HaXiBiao7& out) const {
   std::lock_guard<std::mutex> g(mutex_);
   out.Clear();
+  // An owned copy, made while the mutex keeps a new query from freeing the
+  // filter (a wrapper copy would only alias it).
   auto& filter = const_cast<rg_TolvarMoKuai_json::rg_HaXiBiao7&>(filter_);
-  if (filter.Count() > 0) out.CopyFrom(filter);
+  if (filter.Count() > 0) out.LoadBinary(filter.ToBinary());
 }
 
 zem::TextArray rg_SouSuoShuRuGuanLiQi::GetMatchKeywords(const zem::Text& text) const {

@@ -57,7 +57,7 @@ class rg_SouSuoShuRuGuanLiQi {
   int32_t IsKeywordEmpty() const;
   // "Lua时间预算毫秒" of the filter; 0 when missing or negative.
   int32_t GetLuaBudget() const;
-  // A copy of the filter object (empty when none).
+  // An owned copy of the filter object (empty when none), made under the mutex.
   void CopyFilter(rg_TolvarMoKuai_json::rg_HaXiBiao7& out) const;
   // The pieces of text the current query matches, in the order found.
   zem::TextArray GetMatchKeywords(const zem::Text& text) const;

@@ -182,7 +182,9 @@ int32_t rg_WenJianSouSuoLei::RequestRebuild(Text* errorText, int32_t full, int32
     SetLastError(code);
     return 0;
   };
-  if (rebuildThread.IsRunning()) return fail(L"正在重建数据库,无需重复操作!", kErrorRebuildRunning);
+  // A thread just launched has its handle before its body runs.
+  if (rebuildThread.IsRunning() || rebuildThread.threadHandle() != 0)
+    return fail(L"正在重建数据库,无需重复操作!", kErrorRebuildRunning);
   if (!async && (lock.ReadDepth() > 0 || lock.WriteDepth() > 0))
     return fail(L"当前线程持有读锁,不能同步重建数据库,这会导致死锁!", kErrorRebuildRunning);
   syncUpdater_->SetPaused(1);

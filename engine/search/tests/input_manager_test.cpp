@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/search/testing/engine_fixture.h"
+#include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuo::testing {
 namespace {
@@ -34,6 +35,20 @@ TEST(InputManager, QueryWakesTheEngineAfterTheFingerprint) {
   r.effective.store(0);
   EXPECT_EQ(r.input.SetQuery(L"y", 0, nullptr), 0);
   EXPECT_EQ(engine.pendingSearchCount.load(), 1);
+}
+
+TEST(InputManager, FilterCopyOutlivesTheNextQuery) {
+  MinimalResult r;
+  const Text first = L"{\"搜索范围\": [{\"路径\": \"C:\\\\a\"}], \"Lua时间预算毫秒\": 7}";
+  r.input.SetQuery(L"k", 0, &first);
+  rg_TolvarMoKuai_json::rg_HaXiBiao7 copy;
+  r.input.CopyFilter(copy);
+  const Text before = copy.ToText();
+  const Text second = L"{\"Lua时间预算毫秒\": 9}";
+  r.input.SetQuery(L"k", 0, &second);  // frees the first filter
+  r.input.SetQuery(L"k", 0, nullptr);
+  EXPECT_EQ(copy.ToText(), before);
+  EXPECT_NE(before.find(L"C:\\\\a"), Text::npos) << zem::Utf16ToUtf8(before);
 }
 
 TEST(InputManager, FilterJson) {
