@@ -163,7 +163,11 @@ void NameIndexMap::clear() {
 // ---------------------------------------------------------------- name array
 
 NameEntry* NewNameEntry(SlotPool& pool, uint32_t refCount, const char* bytes, int32_t length) {
-  auto* e = static_cast<NameEntry*>(pool.Alloc(L"文件名索引.添加文件名", EntryBlockSize(length), 0, 2.0));
+  // A slack that admits only the entry's own even slot size: with 2.0 a fill
+  // put short names into the free slots of longer ones (2-5 bytes a row more).
+  const int32_t need = EntryBlockSize(length);
+  const double ownSlot = (double((need + 1) / 2 * 2) + 0.5) / double(need);
+  auto* e = static_cast<NameEntry*>(pool.Alloc(L"文件名索引.添加文件名", need, 0, ownSlot));
   if (!e) return nullptr;
   SetEntryRefCount(e, refCount);
   const uint16_t len = uint16_t(length);

@@ -20,6 +20,7 @@
 #include <span>
 
 #include "engine/database/paged_array.h"
+#include "engine/database/sort_fields.h"
 #include "engine/foundation/types.h"
 
 namespace rg_Zemlok_ShuJuKu {
@@ -27,28 +28,15 @@ namespace rg_Zemlok_ShuJuKu {
 class rg_WenJianShuJuKu;
 using zem::FileId;
 
-// Result sort field codes the bookkeeping tests (the result sort fields).
-enum ResultSortFieldCode : int32_t {
-  kSortRating = 0,
-  kSortName = 1,
-  kSortParentName = 12,
-  kSortAnyParentName = 13,
-  kSortParentPath = 14,
-  kSortFilePath = 15,
-  kSortDepth = 20,
-  kSortSubtreeFiles = 21,
-  kSortSubtreeDirs = 22,
-  kSortSubtreeEntries = 23,
-  kSortDirectFiles = 24,
-  kSortDirectDirs = 25,
-};
+// The bookkeeping's name of 文件路径.
+inline constexpr int32_t kSortFilePath = kSortPath;
 
 // Values are computed from the tree: a row added or removed below a folder
 // changes them for every ancestor.
 inline bool IsCountSortField(int32_t field) { return field >= kSortSubtreeFiles && field <= kSortDirectDirs; }
 // Values change for every row below a folder whose name or parent changes.
 inline bool IsPathSortField(int32_t field) {
-  return (field >= kSortParentName && field <= kSortFilePath) || field == kSortDepth;
+  return (field >= kSortParentName && field <= kSortPath) || field == kSortDepth;
 }
 
 // Change kinds handed to SyncFileChange (change tracking's kinds).
