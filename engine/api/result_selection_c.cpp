@@ -176,9 +176,7 @@ ZEM_API int ZEM_CALL zem_result_SelectAll(zem_result* result) {
                           int32_t count = 0;
                           CurrentIds(r, &ids, &count);
                           r.selection.Release();
-                          r.selection.ids.reserve(size_t(count));
-                          for (int32_t i = 0; i < count; ++i)
-                            if (ids[i] >= 0) r.selection.ids.push_back(ids[i]);
+                          r.selection.AssignLive(ids, count);
                           return 1;
                         });
 }

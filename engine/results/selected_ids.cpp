@@ -19,6 +19,15 @@ int32_t rg_XuanZhongIDShuZuLei::AssignFrom(const zem::rg_TolvarMoKuai_CShuZu::rg
   return Count();
 }
 
+int32_t rg_XuanZhongIDShuZuLei::AssignLive(const int32_t* source, int32_t n) {
+  ids.clear();
+  if (source && n > 0) {
+    ids.assign(source, source + n);
+    ids.erase(std::remove_if(ids.begin(), ids.end(), [](zem::FileId id) { return id < 0; }), ids.end());
+  }
+  return Count();
+}
+
 void rg_XuanZhongIDShuZuLei::Release() { std::vector<zem::FileId>().swap(ids); }
 
 bool rg_XuanZhongIDShuZuLei::Contains(zem::FileId id) const {

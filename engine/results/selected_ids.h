@@ -15,6 +15,9 @@ class rg_XuanZhongIDShuZuLei {
   int32_t Remove(zem::FileId id);
   // The list becomes a copy of the array's ids in their order; the new count.
   int32_t AssignFrom(const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& ids);
+  // The list becomes the non-negative ids of the span in their order (the
+  // default order's -1 holes left out); the new count.
+  int32_t AssignLive(const int32_t* ids, int32_t n);
   // Empties the list and frees its storage.
   void Release();
 
