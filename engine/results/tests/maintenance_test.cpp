@@ -277,7 +277,7 @@ TEST_F(Maintenance, ResultsThatDoNotFollowChangesStayAsTheyAre) {
   Modify(path["C:\\src\\lib\\small.txt"], 9000);
   EXPECT_EQ(Names(sized).back(), "small.txt");
   Delete(path["C:\\src\\lib\\small.txt"]);
-  EXPECT_EQ(Names(sized), (std::vector<std::string>{"report.txt", "big.txt"}));
+  EXPECT_EQ(Names(sized), (std::vector<std::string>{"new.txt", "report.txt", "big.txt"}));
 }
 
 TEST_F(Maintenance, ANewQueryNotYetPublishedGetsNoInsertionButTheEvent) {
