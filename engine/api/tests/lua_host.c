@@ -8,15 +8,7 @@
 #include <time.h>
 
 #include "zemlok.h"
-
-static int failures = 0;
-#define CHECK(cond)                                              \
-  do {                                                           \
-    if (!(cond)) {                                               \
-      printf("FAILED line %d: %s\n", __LINE__, #cond);           \
-      ++failures;                                                \
-    }                                                            \
-  } while (0)
+#include "c_e2e/c_check.h"
 
 static atomic_int calls; /* filters call from every worker */
 
@@ -40,13 +32,6 @@ static int Limit(lua_State* L) {
   zem_lua_ArgsToJson(L, limitArgs, (int)sizeof limitArgs);
   zem_lua_PushInteger(L, 10);
   return 1;
-}
-
-static int WaitFor(zem_result* r, int fingerprint) {
-  const clock_t end = clock() + 60 * CLOCKS_PER_SEC;
-  while (clock() < end)
-    if (zem_result_IsCompleted(r, fingerprint)) return 1;
-  return 0;
 }
 
 /* Runs a query on r and waits; the count, or -1. */

@@ -5,24 +5,7 @@
 #include <time.h>
 
 #include "zemlok.h"
-
-static int failures = 0;
-#define CHECK(cond)                                              \
-  do {                                                           \
-    if (!(cond)) {                                               \
-      printf("FAILED line %d: %s\n", __LINE__, #cond);           \
-      ++failures;                                                \
-    }                                                            \
-  } while (0)
-
-/* Waits for the query's fingerprint to finish (at most 60 s). */
-static int WaitFor(zem_result* r, int fingerprint) {
-  const clock_t end = clock() + 60 * CLOCKS_PER_SEC;
-  while (clock() < end) {
-    if (zem_result_IsCompleted(r, fingerprint)) return 1;
-  }
-  return 0;
-}
+#include "c_check.h"
 
 /* Runs one query on a fresh result; the count found, -1 when it did not finish. */
 static int Count(zem_engine* e, const char* query, int type, const char* expectedName) {

@@ -4,15 +4,7 @@
 #include <string.h>
 
 #include "zemlok.h"
-
-static int failures = 0;
-#define CHECK(cond)                                              \
-  do {                                                           \
-    if (!(cond)) {                                               \
-      printf("FAILED line %d: %s\n", __LINE__, #cond);           \
-      ++failures;                                                \
-    }                                                            \
-  } while (0)
+#include "c_check.h"
 
 static int events[32];
 
