@@ -18,6 +18,9 @@ int ShowMessageBox(const std::wstring& text, unsigned type, const std::wstring& 
 // most one box per distinct text at a time, and returns IDNO at once. The
 // probe says whether the calling thread is such a caller; null: none is.
 void SetMessageBoxBlockingProbe(bool (*mustNotBlock)());
+// Installs the probe only when none is installed (a default that a later
+// SetMessageBoxBlockingProbe replaces); true when it was installed.
+bool InstallMessageBoxBlockingProbeIfNone(bool (*mustNotBlock)());
 
 // The error box for misuse and internal failures: the text followed by an
 // offer to fetch the newest version, Yes/No with the error icon. On Yes the

@@ -80,6 +80,11 @@ int ShowWithoutBlocking(const std::wstring& text, unsigned type, const std::wstr
 
 void SetMessageBoxBlockingProbe(bool (*mustNotBlock)()) { g_mustNotBlock.store(mustNotBlock); }
 
+bool InstallMessageBoxBlockingProbeIfNone(bool (*mustNotBlock)()) {
+  bool (*none)() = nullptr;
+  return g_mustNotBlock.compare_exchange_strong(none, mustNotBlock);
+}
+
 void SetMessageBoxRecording(bool on, int answer) {
   Recorder& r = TheRecorder();
   std::lock_guard<std::mutex> lock(r.mutex);

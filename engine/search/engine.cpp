@@ -37,6 +37,12 @@ using MoveEvent = int32_t(__stdcall*)(void*, void*, const char*, const char*);
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Engine objects alive in the process. The engine arena is process-wide:
+// the last engine's teardown shuts it down, never one while another runs
+// parallel loops in it.
+std::mutex g_liveEnginesMutex;
+int32_t g_liveEngines = 0;
+
 // Sleeps in 1 ms steps while the count is not 0, for at most limitMs of
 // clock time (a 1 ms sleep lasts longer under load and under Wine).
 void WaitForZero(const std::atomic<int32_t>& count, int64_t limitMs) {
@@ -107,6 +113,11 @@ rg_WenJianSouSuoLei::rg_WenJianSouSuoLei() {
   ZEM_FUNCTION_TAG(L"{5A0E7C13-2B64-4D8F-A1C9-3E7F0B6D2C41}");
   zem::InstallAllocationFailureRule();
   rg_TolvarMoKuai_YiChangBuHuo::SetCrashReportTbbKindSource(&zem::TbbThreadKind);
+  zem::InstallMessageBoxBlockingProbeIfNone(&EngineBoxMustNotBlock);
+  {
+    std::lock_guard<std::mutex> g(g_liveEnginesMutex);
+    ++g_liveEngines;
+  }
   callbackTarget = std::make_shared<CallbackTarget>(this);
   iconHost_ = MakeEngineIconHost(*this);
   iconCache_ = std::make_unique<rg_Zemlok_TuBiaoHuanCun::rg_TuBiaoHuanCun>();
@@ -156,7 +167,8 @@ rg_WenJianSouSuoLei::~rg_WenJianSouSuoLei() {
     for (intptr_t handle : deletionThreads_) WaitForThreadEnd(handle, 0);
     deletionThreads_.clear();
   }
-  zem::EngineShutdownArena();
+  std::lock_guard<std::mutex> g(g_liveEnginesMutex);
+  if (--g_liveEngines == 0) zem::EngineShutdownArena();
 }
 
 void rg_WenJianSouSuoLei::Destroy(rg_WenJianSouSuoLei* engine) {

@@ -8,6 +8,7 @@
 #include "engine/database/default_order.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/threads/engine_startup.h"
+#include "engine/foundation/threads/rw_lock.h"
 #include "engine/search/engine.h"
 #include "engine/textkit/time/timers.h"
 
@@ -16,6 +17,9 @@ namespace rg_Zemlok_WenJianSouSuo {
 namespace {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Depth of engine thread bodies on this thread (no destructor: safe at thread exit).
+thread_local int32_t t_engineThreadDepth = 0;
 
 // One pass of the search thread over every registered result.
 void RunSearchPass(rg_WenJianSouSuoLei& engine) {
@@ -61,10 +65,18 @@ void RunSearchPass(rg_WenJianSouSuoLei& engine) {
 
 }  // namespace
 
+EngineThreadScope::EngineThreadScope() { ++t_engineThreadDepth; }
+EngineThreadScope::~EngineThreadScope() { --t_engineThreadDepth; }
+
+bool EngineBoxMustNotBlock() {
+  return t_engineThreadDepth > 0 || zem::TbbThreadKind() == zem::kTbbThreadWorker || zem::ThreadHoldsAnyLockLevel();
+}
+
 int32_t rg_WenJianSouSuoLei::ThreadMain(zem::duo_xian_cheng::rg_w_XianChengLei& thread, int64_t parameter) {
   ZEM_FUNCTION_TAG(L"{F0A64C18-7D3E-4B92-A5C7-E2B9D1F6083A}");
   auto& engine = *reinterpret_cast<rg_WenJianSouSuoLei*>(intptr_t(parameter));
   ComApartmentScope apartment;
+  EngineThreadScope engineThread;
   if (&thread == &engine.rebuildThread) {
     if (thread.threadId() == zem::CurrentThreadId())
       rg_TolvarMoKuai_YiChangBuHuo::SetCurrentThreadName(L"重建数据库线程");

@@ -21,6 +21,21 @@ class ComApartmentScope {
   bool joined_ = false;
 };
 
+// Marks the calling thread as running an engine thread body (the search
+// pass, a rebuild) for the scope; nests.
+class EngineThreadScope {
+ public:
+  EngineThreadScope();
+  ~EngineThreadScope();
+  EngineThreadScope(const EngineThreadScope&) = delete;
+  EngineThreadScope& operator=(const EngineThreadScope&) = delete;
+};
+// Whether a box shown now must not wait for a person: the calling thread
+// runs an engine thread body, is a worker of the engine arena, or holds a
+// level of an engine lock (a modal box would keep the level until someone
+// clicks). The probe each engine installs unless the host installed its own.
+bool EngineBoxMustNotBlock();
+
 // A thread running fn(argument); its waitable handle, 0 when it could not start.
 intptr_t StartWaitableThread(void (*fn)(void*), void* argument);
 // Waits up to ms for the thread to end; true (and the handle closed) when it has.

@@ -11,6 +11,8 @@
 #include "engine/database/changes.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/foundation/threads/engine_startup.h"
+#include "engine/foundation/threads/engine_startup_internal.h"
+#include "engine/search/engine_threads.h"
 #include "engine/search/testing/engine_fixture.h"
 
 namespace rg_Zemlok_WenJianSouSuo::testing {
@@ -173,6 +175,69 @@ TEST_F(EngineAccessors, LockTimeoutReport) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.rfind(L"读写锁超时\r\nSITE-2: ", 0), 0u) << boxes[0].text.substr(0, 40);
   EXPECT_NE(boxes[0].text.find(L"\"是否读锁\": false"), Text::npos) << boxes[0].text;
+  EXPECT_FALSE(boxes[0].detached) << "a thread without a level or an engine body may wait for its box";
+}
+
+// A reported time-out on an arena worker, inside an engine thread body, or on
+// a thread that holds a level of another lock shows its box without waiting
+// for a person: a modal box would hold the worker's loop, the engine thread
+// and every level the thread holds until someone clicks.
+TEST_F(EngineAccessors, LockTimeoutBoxesOfWorkersAndEngineThreadsDoNotBlock) {
+  zem::duo_xian_cheng::rg_DouXieSuoShengJiLei other;
+  auto timeOut = [&](const wchar_t* site) {
+    if (engine->lock.ReadLock(30, site, zem::LockPriority::Normal, zem::LockReport::RaiseEvent)) {
+      ADD_FAILURE() << "the read request passed a held write level";
+      engine->lock.ReadUnlock();
+    }
+  };
+  ASSERT_TRUE(engine->lock.WriteLock());
+  std::atomic<int32_t> kind{-1};
+  std::atomic<bool> done{false};
+  zem::EngineArena().enqueue([&] {
+    kind = zem::TbbThreadKind();
+    timeOut(L"WORKER");
+    done = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
+  EXPECT_EQ(kind.load(), zem::kTbbThreadWorker);
+  std::thread([&] {
+    EngineThreadScope body;
+    timeOut(L"BODY");
+  }).join();
+  std::thread([&] {
+    other.ReadLock();
+    timeOut(L"HOLDER");
+    other.ReadUnlock();
+  }).join();
+  engine->lock.WriteUnlock();
+  const auto boxes = zem::TakeRecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  const wchar_t* sites[] = {L"WORKER", L"BODY", L"HOLDER"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(boxes[i].text.rfind(Text(L"读写锁超时\r\n") + sites[i] + L": ", 0), 0u) << i;
+    EXPECT_TRUE(boxes[i].detached) << boxes[i].text.substr(0, 30);
+  }
+}
+
+// The engine arena is the process's: destroying one engine leaves it to the
+// others (a loop of theirs may be running in it); the last one shuts it down.
+TEST(EngineLife, TheLastEngineShutsTheArenaDown) {
+  auto* first = new rg_WenJianSouSuoLei();
+  auto* second = new rg_WenJianSouSuoLei();
+  auto loop = [] {
+    std::atomic<int32_t> ran{0};
+    zem::EngineArena().execute([&] {
+      tbb::parallel_for(0, 64, [&](int) { ran.fetch_add(1); });
+    });
+    return ran.load();
+  };
+  ASSERT_EQ(loop(), 64);
+  ASSERT_EQ(zem::startup_internal::ArenaState(), 2);
+  rg_WenJianSouSuoLei::Destroy(first);
+  EXPECT_EQ(zem::startup_internal::ArenaState(), 2) << "the other engine's arena was shut down under it";
+  EXPECT_EQ(loop(), 64);
+  rg_WenJianSouSuoLei::Destroy(second);
+  EXPECT_EQ(zem::startup_internal::ArenaState(), 0);
 }
 
 }  // namespace
