@@ -417,6 +417,10 @@ void rg_WenJianMingPaiXuSuoYinShuZu::CompactHoles() {
 }
 
 void rg_WenJianMingPaiXuSuoYinShuZu::Rebuild(bool sort) {
+  // Room for a few live additions past the bulk pass; a failed trim keeps the array.
+  const int32_t room = names_->count() + std::min(names_->count() / 64, 16384) + 1024;
+  names_->ShrinkTo(room);
+  if (features_) features_->ShrinkTo(room);
   positions_.SetCount(0);
   holeCount_ = 0;
   if (positions_.capacity() == 0 && names_->count() > 0) positions_.Reserve(names_->count());
@@ -441,7 +445,7 @@ void rg_WenJianMingPaiXuSuoYinShuZu::Rebuild(bool sort) {
 // ---------------------------------------------------------------- name store
 
 rg_WenJianMingGeJiLei::rg_WenJianMingGeJiLei()
-    : sorted_(&names_) {
+    : sorted_(&names_, &features_) {
   pool_.BindBlockPolicy(&rg_WenJianMingGeJiLei::PoolBlockPolicy, this);
 }
 
@@ -458,7 +462,10 @@ bool rg_WenJianMingGeJiLei::PoolBlockPolicy(const void* /*store*/, int32_t size,
   if (size < 1 || size > 128) return false;
   const int32_t even = (size + 1) / 2 * 2;
   *slotSize = even;
-  *slotCount = even <= 30 ? 50000 : even <= 64 ? 20000 : even <= 80 ? 15000 : 10000;
+  // Every even size has blocks of its own, so a block is at most 64 KiB:
+  // the room left in the newest block of each of the 64 sizes stays small.
+  const int32_t most = even <= 30 ? 50000 : even <= 64 ? 20000 : even <= 80 ? 15000 : 10000;
+  *slotCount = std::min(most, kNameBlockBytes / even);
   return true;
 }
 

@@ -27,6 +27,8 @@ class DatabaseOwner;
 namespace rg_Zemlok_WenJianMing {
 
 constexpr int32_t kMaxNameBytes = 0x7FFF;
+// Largest block of the name pool (PoolBlockPolicy).
+constexpr int32_t kNameBlockBytes = 65536;
 
 // UTF-8 bytes (always followed by a NUL byte) and their length.
 struct NameView {
@@ -130,10 +132,14 @@ inline int32_t EntryBlockSize(int32_t length) { return length + 6; }
 // Name indexes in descending natural order of their names; -1 = hole.
 class rg_WenJianMingPaiXuSuoYinShuZu {
  public:
-  explicit rg_WenJianMingPaiXuSuoYinShuZu(rg_WenJianMingShuZuLei* names) : names_(names) {}
+  // With the store's feature array, Rebuild also trims it with the names.
+  explicit rg_WenJianMingPaiXuSuoYinShuZu(rg_WenJianMingShuZuLei* names, rg_WenBenTeZhengShuZu* features = nullptr)
+      : names_(names), features_(features) {}
   rg_WenJianMingPaiXuSuoYinShuZu(const rg_WenJianMingPaiXuSuoYinShuZu&) = delete;
   rg_WenJianMingPaiXuSuoYinShuZu& operator=(const rg_WenJianMingPaiXuSuoYinShuZu&) = delete;
 
+  // All stored names (sorted when asked). The end of a bulk pass: the name
+  // and feature arrays give back their growth slack beyond a little room.
   void Rebuild(bool sort);
   int32_t FindName(NameView view) const;
   int32_t FindInsertPos(NameView view) const;
@@ -158,6 +164,7 @@ class rg_WenJianMingPaiXuSuoYinShuZu {
   zem::db::PagedArray<int32_t> positions_;
   int32_t holeCount_ = 0;
   rg_WenJianMingShuZuLei* names_;
+  rg_WenBenTeZhengShuZu* features_;
   int32_t direction_ = 0;
 };
 

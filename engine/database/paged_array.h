@@ -64,6 +64,23 @@ class PagedArray {
     return true;
   }
   void SetCount(int32_t n) { count_ = n; }
+  // Gives back the room beyond max(count, n) (a bulk fill's growth slack);
+  // false when the smaller block cannot be had (the array is then unchanged).
+  bool ShrinkTo(int32_t n) {
+    if (n < count_) n = count_;
+    if (n >= capacity_) return true;
+    if (n == 0) {
+      Free();
+      return true;
+    }
+    T* fresh = static_cast<T*>(AllocPages(size_t(n) * sizeof(T)));
+    if (!fresh) return false;
+    std::memcpy(fresh, data_, size_t(count_) * sizeof(T));
+    FreePages(data_);
+    data_ = fresh;
+    capacity_ = n;
+    return true;
+  }
   void Free() {
     FreePages(data_);
     data_ = nullptr;

@@ -44,7 +44,9 @@ rg_FuMuLuZiLianSuoYin::~rg_FuMuLuZiLianSuoYin() {
 bool rg_FuMuLuZiLianSuoYin::PoolBlockPolicy(const void*, int32_t size, int32_t* slotSize, int32_t* slotCount) {
   if (size < 1 || size > 2048) return false;
   *slotSize = size;
-  *slotCount = std::min(262144 / size, 16384);
+  // 64 KiB blocks: the page sizes are the eight powers of two from 16 to
+  // 2048, and the newest block of each keeps its unused room.
+  *slotCount = std::min(65536 / size, 16384);
   return true;
 }
 
@@ -199,6 +201,10 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows() {
   Clear();
   if (!database_) return true;
   const int32_t rows = database_->RowCount();
+  // The links are all rewritten: a bulk fill's growth slack goes, a little room stays.
+  const int64_t room = int64_t(rows) + std::min(rows / 64, 16384) + 1024;
+  if (next_.capacity() > room) next_.Release();
+  if (!next_.EnsureCapacity(int32_t(std::min<int64_t>(room, INT32_MAX)))) return false;
   EnsureNextSize(rows);
   if (next_.count() < rows) return false;
   // Pass 1: each live row's parent; the last (highest) child of each folder

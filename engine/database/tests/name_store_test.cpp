@@ -211,16 +211,38 @@ TEST_F(NameStore, PoolPolicy) {
   int32_t size = 0, count = 0;
   EXPECT_TRUE(rg_WenJianMingGeJiLei::PoolBlockPolicy(nullptr, 128, &size, &count));  // a 122-byte name
   EXPECT_EQ(size, 128);
-  EXPECT_EQ(count, 10000);
+  EXPECT_EQ(count, 512);  // blocks of at most 64 KiB
+  EXPECT_LE(size * count, rg_Zemlok_WenJianMing::kNameBlockBytes);
   EXPECT_FALSE(rg_WenJianMingGeJiLei::PoolBlockPolicy(nullptr, 129, &size, &count));  // 123 bytes: heap
   EXPECT_TRUE(rg_WenJianMingGeJiLei::PoolBlockPolicy(nullptr, 29, &size, &count));
   EXPECT_EQ(size, 30);
-  EXPECT_EQ(count, 50000);
+  EXPECT_EQ(count, 2184);
   // Names of every size survive a round trip through pool and heap.
   std::vector<int32_t> ids;
   for (int len = 1; len < 300; len += 7) ids.push_back(Add(std::string(size_t(len), 'q')));
   for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(NameAt(store, ids[i]).size(), size_t(1 + 7 * i));
   for (int32_t id : ids) EXPECT_EQ(store.ReleaseIndexedName(id), 0);
+}
+
+// A bulk fill's memory: a few names of every pooled size reserve small
+// blocks, and the rebuild at the end of the pass gives back the arrays'
+// growth slack (a fill of 200,000 names left up to twice the room).
+TEST_F(NameStore, BulkFillKeepsLittleSpareRoom) {
+  NameIndexMap map;
+  for (int len = 1; len <= 122; ++len) store.AddName(map, View(std::string(size_t(len), 'a' + len % 26)));
+  // 61 even slot sizes with one block each.
+  EXPECT_LE(store.Pool().ReservedBytes(), 61 * int64_t(rg_Zemlok_WenJianMing::kNameBlockBytes));
+  for (int i = 0; i < 200000; ++i) store.AddName(map, View("n" + std::to_string(i)));
+  ASSERT_EQ(store.count(), 200122);
+  store.Sorted().Rebuild(true);
+  for (const int32_t cap : {store.Names().capacity(), store.Features().capacity()}) {
+    EXPECT_GE(cap, store.count());
+    EXPECT_LE(cap, store.count() + store.count() / 64 + 1024);
+  }
+  // The trimmed arrays still take live additions.
+  const int32_t added = Add("after the trim");
+  EXPECT_EQ(NameAt(store, added), "after the trim");
+  EXPECT_EQ(store.Sorted().FindName(View("after the trim")), store.Sorted().PositionOf(added));
 }
 
 TEST_F(NameStore, ParallelRebuildSortsAndEveryNameIsFound) {

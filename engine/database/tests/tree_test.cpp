@@ -566,6 +566,8 @@ TEST_F(Tree, BulkRebuildEqualsLinkingRowByRow) {
     EXPECT_EQ(bulk.PageCapacities()[b], byRow.PageCapacities()[b]) << b;
   }
   EXPECT_EQ(db.RootList(), roots);
+  // The rows' growth slack is not carried into the rebuilt links.
+  EXPECT_LE(bulk.NextSiblings().capacity(), db.RowCount() + db.RowCount() / 64 + 1024 + 1024);  // + a page
   // Still a working index: later links land in the rebuilt pages.
   const FileId late = AddRow(db, "late", folders.back(), false);
   EXPECT_EQ(db.ChildIndex().GetFirstChild(folders.back()), late);
