@@ -29,6 +29,7 @@
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_narrowing.h"
 #include "engine/sql/sql_parallel.h"
+#include "engine/sql/sql_prefetch.h"
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_subquery.h"
 #include "engine/sql/sql_time.h"
@@ -422,6 +423,7 @@ struct Grouper {
     const bool intKey = g.kind == GroupKeyKind::kInteger || g.kind == GroupKeyKind::kIdentity;
     const bool composite = g.kind == GroupKeyKind::kComposite;
     if (lite) return GroupLite(b, from, to);
+    const bool names = (root >= 0 && SqlWhereReadsNames(plan)) || g.kind == GroupKeyKind::kText;
     b.end = from;
     bool stopped = false;
     try {
@@ -431,6 +433,7 @@ struct Grouper {
           stopped = true;
           break;
         }
+        if (!tested) PrefetchSqlRows(db, ids, i, to, names);
         const FileId id = ids[i];
         if (!Qualifies(i, id, slot)) continue;
         const int64_t v = g.valuesNeeded ? SqlColumnIntValue(db, id, plan.firstAggregateColumn) : 0;
@@ -528,6 +531,7 @@ struct Grouper {
     GroupMap map;
     b.end = from;
     int32_t i = from;
+    const bool names = (root >= 0 && SqlWhereReadsNames(plan)) || g.kind == GroupKeyKind::kText;
     try {
       // Reserved, not touched: no copies while a block grows.
       b.lite.reserve(size_t(to - from));
@@ -535,6 +539,7 @@ struct Grouper {
       b.rowId.reserve(size_t(to - from));
       for (; i < to; ++i) {
         if ((i % kCancelStride) == 0 && Cancelled(host)) break;
+        if (!tested) PrefetchSqlRows(db, ids, i, to, names);
         const FileId id = ids[i];
         if (!Qualifies(i, id, slot)) continue;
         const int64_t v = g.valuesNeeded ? SqlColumnIntValue(db, id, plan.firstAggregateColumn) : 0;

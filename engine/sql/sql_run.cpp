@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "engine/sql/sql_functions.h"
 #include "engine/sql/sql_narrowing.h"
 #include "engine/sql/sql_parallel.h"
+#include "engine/sql/sql_prefetch.h"
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_subquery.h"
 
@@ -383,13 +385,170 @@ int32_t ScanRowTest(const rg_WenJianShuJuKu& db, intptr_t pass1, intptr_t, intpt
   return rg_Zemlok_ShuJuKu::kRowTestKeep;
 }
 
+
+// Id buffers of finished scans, kept for the next: a scan writes each
+// block's passing ids into one, and its pages, once touched, cost nothing
+// more (fresh pages cost about as much as testing the rows). At most two,
+// each of at most 16M ids.
+class IdBufferPool {
+ public:
+  static IdBufferPool& Get() {
+    static IdBufferPool* pool = new IdBufferPool();  // never destroyed: no work at process exit
+    return *pool;
+  }
+  rg_DaYeShuZu_int Take(int32_t n) {
+    rg_DaYeShuZu_int out;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (size_t i = 0; i < free_.size(); ++i) {
+        if (free_[i].capacity() >= n) {
+          out.swap(free_[i]);
+          free_.erase(free_.begin() + std::ptrdiff_t(i));
+          break;
+        }
+      }
+    }
+    if (out.capacity() < n && !out.EnsureCapacity(n)) out = rg_DaYeShuZu_int();
+    return out;
+  }
+  void Give(rg_DaYeShuZu_int&& buffer) {
+    if (buffer.capacity() == 0 || buffer.capacity() > (16 << 20)) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.size() >= 2) {
+      auto smallest = std::min_element(free_.begin(), free_.end(), [](const auto& a, const auto& b) {
+        return a.capacity() < b.capacity();
+      });
+      if (smallest->capacity() >= buffer.capacity()) return;
+      free_.erase(smallest);
+    }
+    free_.push_back(std::move(buffer));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<rg_DaYeShuZu_int> free_;
+};
+
+// The best rows of one block by one integer key, while the block is scanned.
+struct TopKeys {
+  int32_t keep = 0;
+  bool descending = false;
+  KeyRun* run = nullptr;
+  const SortItem* item = nullptr;
+};
+using KeyEntry = std::pair<int64_t, int32_t>;  // key, position
+
+// The scan of [0, n) of ids in blocks of kCancelStride positions, in
+// parallel: each block keeps its passing ids in order (or, with top, the
+// best top->keep of them by key), and the blocks are joined in order into
+// output (appended when it holds ids already). No array over the whole
+// input is filled: fresh pages cost more than the test of a row.
+bool ScanBlocks(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                const int32_t* ids, int32_t n, ScanState& state, const rg_Zemlok_ShuJuKu::RowTest& test,
+                rg_DaYeShuZu_int& output, const TopKeys* top) {
+  const rg_WenJianShuJuKu& db = *context.database;
+  const int32_t blocks = (n + kCancelStride - 1) / kCancelStride;
+  // Block b's passing ids at positions [b * kCancelStride, + counts[b]).
+  rg_DaYeShuZu_int buffer = top ? rg_DaYeShuZu_int() : IdBufferPool::Get().Take(n);
+  if (!top && buffer.capacity() < n) return false;
+  struct BufferReturn {
+    rg_DaYeShuZu_int& buffer;
+    ~BufferReturn() { IdBufferPool::Get().Give(std::move(buffer)); }
+  } bufferReturn{buffer};
+  std::vector<int32_t> counts(static_cast<size_t>(blocks) + 1, 0);
+  std::vector<std::vector<KeyEntry>> best(top ? static_cast<size_t>(blocks) : 0);
+  const bool names = state.root >= 0 && SqlWhereReadsNames(plan);
+  const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
+  rg_WenJianShuJuKu::ParallelPassGuard guard(db);
+  try {
+    ParallelPositions(context, workers, blocks, [&](int32_t b) {
+      if (state.failed.load(std::memory_order_relaxed)) return;
+      const int32_t from = b * kCancelStride, to = std::min(n, from + kCancelStride);
+      const int32_t slot = rg_Zemlok_ShuJuKu::CurrentWorkerSlot();
+      int32_t* passed = top ? nullptr : buffer.data() + from;
+      int32_t count = 0;
+      std::vector<KeyEntry>* heap = top ? &best[size_t(b)] : nullptr;
+      auto worse = [desc = top && top->descending](const KeyEntry& a, const KeyEntry& c) {
+        return desc ? a.first > c.first : a.first < c.first;
+      };
+      if (heap) heap->reserve(size_t(top->keep) + 1);
+      for (int32_t i = from; i < to; ++i) {
+        PrefetchSqlRows(db, ids, i, to, names);
+        const FileId id = ids[i];
+        const uint8_t* row = db.GetLiveRow(id);
+        if (!row) continue;
+        const int32_t answer = test.function(db, test.pass[0], 0, 0, 0, i, id, row, slot);
+        if (answer != rg_Zemlok_ShuJuKu::kRowTestKeep) {
+          if (state.failed.load(std::memory_order_relaxed)) break;
+          continue;
+        }
+        if (!heap) {
+          passed[count++] = id;
+          continue;
+        }
+        const KeyEntry e{IntSortKey(*top->run, *top->item, id), i};
+        if (int32_t(heap->size()) < top->keep) {
+          heap->push_back(e);
+          std::push_heap(heap->begin(), heap->end(), worse);
+        } else if (top->keep > 0 && worse(e, heap->front())) {
+          std::pop_heap(heap->begin(), heap->end(), worse);
+          heap->back() = e;
+          std::push_heap(heap->begin(), heap->end(), worse);
+        }
+      }
+      counts[size_t(b)] = count;
+    });
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (state.failed.load()) return false;
+  if (top) {
+    std::vector<KeyEntry> all;
+    for (const auto& h : best) all.insert(all.end(), h.begin(), h.end());
+    const size_t m = std::min(all.size(), size_t(top->keep));
+    const bool desc = top->descending;
+    std::partial_sort(all.begin(), all.begin() + m, all.end(), [desc](const KeyEntry& a, const KeyEntry& c) {
+      return desc ? a.first > c.first : a.first < c.first;
+    });
+    if (m == 0) return true;
+    const int32_t at = output.count();
+    if (!output.Resize(at + int32_t(m), zem::ResizeMode::KeepOld, -1)) return false;
+    for (size_t j = 0; j < m; ++j) output.data()[at + int32_t(j)] = ids[all[j].second];
+    return true;
+  }
+  // Blocks joined in order at their offsets.
+  std::vector<int32_t> offsets(static_cast<size_t>(blocks) + 1, 0);
+  for (int32_t b = 0; b < blocks; ++b) offsets[size_t(b) + 1] = offsets[size_t(b)] + counts[size_t(b)];
+  const int32_t total = offsets[size_t(blocks)];
+  if (total == 0) return true;
+  const int32_t at = output.count();
+  if (at > 0) {
+    for (int32_t b = 0; b < blocks; ++b)
+      if (counts[size_t(b)] > 0 && !output.Append(buffer.data() + int64_t(b) * kCancelStride, counts[size_t(b)]))
+        return false;
+    return true;
+  }
+  if (!output.SetCountDiscard(total)) return false;
+  int32_t* out = output.data();
+  ParallelPositions(context, workers, blocks, [&](int32_t b) {
+    if (counts[size_t(b)] > 0)
+      std::memcpy(out + offsets[size_t(b)], buffer.data() + int64_t(b) * kCancelStride,
+                  size_t(counts[size_t(b)]) * sizeof(int32_t));
+  });
+  return true;
+}
+
 }  // namespace
 
 int64_t SqlTimeToUnixMs(int64_t stored) { return stored == 0 ? 0 : (stored - 11644473600LL) * 1000; }
 
-bool RunSqlFilterChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host,
-                       const rg_SQLPGChaXunJiHua& plan, SqlIdView scanned, rg_DaYeShuZu_int& output, int32_t begin,
-                       int32_t end) {
+namespace {
+
+// RunSqlFilterChunk; with top (only over a range as long as a sixteenth of
+// the table) the best top->keep passing rows by key instead.
+bool ScanChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host,
+               const rg_SQLPGChaXunJiHua& plan, SqlIdView scanned, rg_DaYeShuZu_int& output, int32_t begin,
+               int32_t end, const TopKeys* top) {
   begin = std::max(begin, 0);
   end = std::min(end, scanned.count);
   if (end <= begin || !context.database) return true;
@@ -405,7 +564,7 @@ bool RunSqlFilterChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const 
   test.pass[0] = reinterpret_cast<intptr_t>(&state);
   const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
   const int32_t h = end - begin;
-  if (h < context.database->RowCount() / 16) {
+  if (h < context.database->RowCount() / 16 && !top) {
     // A short range (narrowed candidates, a streamed chunk): the id filter
     // sizes its output by the whole table, a fixed cost of milliseconds per
     // call, so the range is tested here into cells of its own.
@@ -424,19 +583,38 @@ bool RunSqlFilterChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const 
     if (cells.count() > 0 && !output.Append(cells.data(), cells.count())) return false;
     return state.failed.load() == 0;
   }
-  rg_DaYeShuZu_int passed;
-  rg_DaYeShuZu_int* target = output.count() == 0 ? &output : &passed;
-  rg_Zemlok_ShuJuKu::ParallelFilterIdListWith(rg_Zemlok_ShuJuKu::IdFilterStrategy::kPositions, *context.database,
-                                              static_cast<tbb::task_arena*>(context.taskArena),
-                                              static_cast<tbb::task_group_context*>(context.taskGroup), workers,
-                                              scanned.data + begin, end - begin, target, test);
-  if (target == &passed && passed.count() > 0) output.Append(passed.data(), passed.count());
-  return state.failed.load() == 0;
+  return ScanBlocks(context, plan, scanned.data + begin, h, state, test, output, top);
 }
 
-bool RunSqlFilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost* host,
-                      rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
-                      rg_DaYeShuZu_int& output) {
+// Whether the scan can keep only the best rows of an ORDER BY of one integer
+// key with a short LIMIT (no DISTINCT): their count, else -1.
+int32_t TopRowsToKeep(const rg_SQLPGChaXunJiHua& plan, const SqlRunHost* host, int32_t inputCount) {
+  if (plan.isAggregate || !plan.needsPostProcessing || plan.firstSortColumn == 0 || plan.sortColumns.size() != 1 ||
+      plan.distinct || plan.limit < 0 || SqlScanStreams(plan, host))
+    return -1;
+  const int32_t c = plan.sortColumns[0];
+  if (c == kColScore || SqlColumnIsText(c) || (!plan.sortFunctions.empty() && plan.sortFunctions[0] != 0)) return -1;
+  const int64_t keep = int64_t(std::max(plan.offset, 0)) + plan.limit;
+  if (keep > 4096 || keep * 4 > inputCount) return -1;
+  return int32_t(keep);
+}
+
+}  // namespace
+
+bool RunSqlFilterChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host,
+                       const rg_SQLPGChaXunJiHua& plan, SqlIdView scanned, rg_DaYeShuZu_int& output, int32_t begin,
+                       int32_t end) {
+  return ScanChunk(context, host, plan, scanned, output, begin, end, nullptr);
+}
+
+namespace {
+
+// RunSqlFilterScan; with top, *topDone tells whether the scan kept only the
+// best rows (a narrowed or short range is scanned whole).
+bool FilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost* host,
+                rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
+                rg_DaYeShuZu_int& output, const TopKeys* top, bool* topDone) {
+  if (topDone) *topDone = false;
   if (vectorPlan.planCompiled != 1 || !vectorPlan.enabled || !vectorPlan.runnable || vectorPlan.buildFailed) return false;
   if (!plan.compileOk || plan.hasError || !context.enabled || !context.database) return false;
   const auto& defaultOrder = context.database->defaultOrderIds;
@@ -454,7 +632,11 @@ bool RunSqlFilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlR
     if (scanned.count == 0) return !Cancelled(host);
   }
   const int32_t n = scanned.count;
-  if (!SqlScanStreams(plan, host)) return RunSqlFilterChunk(context, host, plan, scanned, output, 0, n);
+  if (!SqlScanStreams(plan, host)) {
+    const bool whole = top && n >= context.database->RowCount() / 16 && int64_t(top->keep) * 4 <= n;
+    if (whole && topDone) *topDone = true;
+    return ScanChunk(context, host, plan, scanned, output, 0, n, whole ? top : nullptr);
+  }
   rg_DaYeShuZu_int batch;
   for (int32_t begin = 0; begin < n;) {
     if (Cancelled(host)) return false;
@@ -467,6 +649,14 @@ bool RunSqlFilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlR
     begin = end;
   }
   return true;
+}
+
+}  // namespace
+
+bool RunSqlFilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost* host,
+                      rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
+                      rg_DaYeShuZu_int& output) {
+  return FilterScan(vectorPlan, host, context, plan, input, output, nullptr, nullptr);
 }
 
 bool SqlScanStreams(const rg_SQLPGChaXunJiHua& plan, const SqlRunHost* host) {
@@ -653,10 +843,26 @@ bool BuildPlainOutput(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const r
   return true;
 }
 
+namespace {
+
+bool PostProcess(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                 rg_SQLJuGeFenZuShuZu& groups, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output,
+                 std::string* errorText, bool sorted);
+
+}  // namespace
+
 bool RunSqlPostProcessing(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
                           rg_SQLJuGeFenZuShuZu& groups, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output,
                           std::string* errorText) {
-  (void)groups;
+  return PostProcess(context, plan, groups, rows, output, errorText, false);
+}
+
+namespace {
+
+// sorted: the rows are the scan's best rows in key order already.
+bool PostProcess(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                 rg_SQLJuGeFenZuShuZu& groups, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output,
+                 std::string* errorText, bool sorted) {
   if (!plan.compileOk || plan.hasError) {
     if (errorText) *errorText = plan.errorText.empty() ? std::string(kSqlPlanNotCompiled) : plan.errorText;
     return false;
@@ -670,7 +876,7 @@ bool RunSqlPostProcessing(const rg_SQLXiangLiangZhiHangShangXiaWen& context, con
     return true;
   }
   if (!plan.needsPostProcessing) return true;
-  if (plan.firstSortColumn != 0) {
+  if (plan.firstSortColumn != 0 && !sorted) {
     const bool presorted = context.inputIsDefaultOrder && plan.sortColumns.size() == 1 &&
                            (plan.sortFunctions.empty() || plan.sortFunctions[0] == 0) &&
                            plan.firstSortColumn == kColScore && plan.firstSortDescending && context.database &&
@@ -689,6 +895,8 @@ bool RunSqlPostProcessing(const rg_SQLXiangLiangZhiHangShangXiaWen& context, con
   if (errorText) errorText->clear();
   return true;
 }
+
+}  // namespace
 
 bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_SQLPGChaXunJiHua& plan,
                  SqlIdView input, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output, std::string* errorText) {
@@ -718,7 +926,21 @@ bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_S
     if (RunSqlAggregateQuery(vectorPlan, host, context, plan, input, rows, output, errorText)) return true;
     return fail(errorText ? *errorText : std::string(kSqlRunFailed));
   }
-  const bool scanned = RunSqlFilterScan(vectorPlan, host, context, plan, input, rows);
+  // ORDER BY one integer key with a short LIMIT: the scan keeps the best rows.
+  const int32_t keep = TopRowsToKeep(plan, host, input.count);
+  KeyRun run{context, plan};
+  SortItem item;
+  TopKeys top;
+  if (keep >= 0) {
+    item.column = plan.sortColumns[0];
+    item.descending = !plan.sortDescending.empty() && plan.sortDescending[0] != 0;
+    top.keep = keep;
+    top.descending = item.descending;
+    top.run = &run;
+    top.item = &item;
+  }
+  bool topDone = false;
+  const bool scanned = FilterScan(vectorPlan, host, context, plan, input, rows, keep >= 0 ? &top : nullptr, &topDone);
   if (Cancelled(host)) return fail(kSqlCancelled);
   if (SqlReadDamage* damage = host ? host->ReadDamage() : nullptr) {
     if (damage->Kinds() & kRegexLimitReached) {
@@ -729,7 +951,7 @@ bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_S
   if (!scanned) return fail(kSqlRunFailed);
   if (plan.needsPostProcessing) {
     std::string message;
-    if (!RunSqlPostProcessing(context, plan, output.groups, rows, output, &message)) return fail(message);
+    if (!PostProcess(context, plan, output.groups, rows, output, &message, topDone)) return fail(message);
     if (Cancelled(host)) return fail(kSqlCancelled);
   }
   if (errorText) errorText->clear();

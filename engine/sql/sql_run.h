@@ -78,9 +78,9 @@ constexpr int32_t kSqlStreamChunkRows = 256;
 // Whether a scan of the plan streams: the host asks for progressive output,
 // the plan has no aggregate and no post-processing, and reads FileContent.
 bool SqlScanStreams(const rg_SQLPGChaXunJiHua& plan, const SqlRunHost* host);
-// One parallel pass over positions [begin, end) of the scanned list into the
-// pre-filled output (-1 where a row fails); false when a worker saw a
-// cancellation. The output is not compacted.
+// One parallel pass over positions [begin, end) of the scanned list: the
+// passing ids appended to output in list order; false when a worker saw a
+// cancellation.
 bool RunSqlFilterChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host,
                        const rg_SQLPGChaXunJiHua& plan, SqlIdView scanned, rg_DaYeShuZu_int& output, int32_t begin,
                        int32_t end);

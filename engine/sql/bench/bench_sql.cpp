@@ -3,7 +3,8 @@
 // row for Path, ParentPath, Depth and TreeFileCount over a synthetic
 // million-row table; memory before and after 100,000 parses.
 //
-//   build-x/wine-exec build-x/engine/sql/bench_sql.exe [--runs N] [--rows N]
+//   build-x/wine-exec build-x/engine/sql/bench_sql.exe [--runs N] [--rows N] [--aggregates [--only K]] [--plain K]
+// (--plain K: plain query K alone, --runs times after a warm-up run)
 #include "engine/foundation/win32.h"
 // after windows.h
 #include <psapi.h>
@@ -171,9 +172,10 @@ void RunAggregateRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const zem:
 }
 
 int main(int argc, char** argv) {
-  int runs = 201, rows = 1000000, only = -1;
+  int runs = 201, rows = 1000000, only = -1, plainOnly = -1;
   for (int i = 1; i + 1 < argc; ++i) {
     if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--plain")) plainOnly = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--only")) only = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--rows")) rows = std::atoi(argv[++i]);
   }
@@ -183,7 +185,7 @@ int main(int argc, char** argv) {
   GetSystemInfo(&si);
   std::printf("processors %lu, runs %d\n", si.dwNumberOfProcessors, runs);
 
-  if (!aggregatesOnly) {
+  if (!aggregatesOnly && plainOnly < 0) {
   CompileSplit("plain", "SELECT * FROM alltable LIMIT 100", runs);
   CompileSplit("typical",
                "SELECT Path, Size FROM alltable WHERE Ext IN ('jpg', 'png') AND Size > '1M' AND ModTime >= "
@@ -250,6 +252,7 @@ int main(int argc, char** argv) {
   } columns[] = {{"Path", kColPath}, {"ParentPath", kColParentPath}, {"Depth", kColDepth},
                  {"TreeFileCount", kColTreeFileCount}};
   for (const auto& c : columns) {
+    if (plainOnly >= 0) break;
     std::vector<double> perRow;
     int64_t sink = 0;
     for (int round = 0; round < 3; ++round) {
@@ -267,6 +270,7 @@ int main(int argc, char** argv) {
   const char* wheres[] = {"Ext IN ('jpg', 'png') AND Size > '1M'", "FName LIKE 'source-file-12%'",
                           "Path LIKE '%module_3%'", "FName ~ 'file-4[0-9]+\\.cpp$'"};
   for (const char* where : wheres) {
+    if (plainOnly >= 0) break;
     rg_SQLPGChaXunJiHua plan;
     std::string err;
     int32_t pos;
@@ -296,8 +300,10 @@ int main(int argc, char** argv) {
       "SELECT DISTINCT Ext FROM alltable",
       "SELECT * FROM alltable",
   };
-  const int plainRuns = std::max(3, std::min(runs, 21));
+  const int plainRuns = plainOnly >= 0 ? std::max(1, runs) : std::max(3, std::min(runs, 21));
+  int plainIndex = -1;
   for (const char* sql : queries) {
+    if (++plainIndex != plainOnly && plainOnly >= 0) continue;
     rg_SQLPGChaXunJiHua plan;
     std::string err;
     int32_t pos;
@@ -334,6 +340,6 @@ int main(int argc, char** argv) {
                 *std::min_element(ms.begin(), ms.end()), count,
                 expected < 0 ? "" : expected == count ? " (checked)" : " (COUNT DIFFERS)");
   }
-  RunAggregateRows(db, order, runs, -1);
+  if (plainOnly < 0) RunAggregateRows(db, order, runs, -1);
   return 0;
 }

@@ -175,6 +175,50 @@ TEST(SqlScan, DefaultOrderFlagOnlyForTheOrderItself) {
   EXPECT_EQ(context.inputIsDefaultOrder, 0);
 }
 
+// Many blocks of 16384 positions over a shuffled list: each block's ids
+// join in list order, a chunk appends to what the output holds, and the
+// best rows of ORDER BY Size with LIMIT are the full sort's first ones.
+TEST(SqlScan, BlocksJoinInListOrderAndKeepTheBestRows) {
+  std::mt19937 random(11);
+  std::vector<std::pair<std::string, int64_t>> files;
+  for (int i = 0; i < 60000; ++i) files.push_back({"f" + std::to_string(i), int64_t(random() % 1000)});
+  SmallTable t(files);
+  std::vector<int32_t> input = t.ids;
+  std::shuffle(input.begin(), input.end(), random);
+  for (int i = 0; i < 50; ++i) input.insert(input.begin() + int(random() % input.size()), -1);
+  std::vector<int32_t> expected;
+  for (int32_t id : input)
+    if (id >= 0 && t.db.GetSize(id) > 600) expected.push_back(id);
+  const auto plan = Compiled("SELECT * FROM alltable WHERE Size > 600");
+  rg_DaYeShuZu_int rows;
+  rg_SQLShuChuLieBiaoLei out;
+  std::string error;
+  ASSERT_TRUE(RunSqlQuery(nullptr, t.db, plan, Ids(input), rows, out, &error)) << error;
+  EXPECT_EQ(Vec(rows), expected);
+  auto context = ContextOf(t.db, nullptr);
+  const rg_DaYeShuZu_int list = Ids(input);
+  rg_DaYeShuZu_int chunks;
+  const int32_t cut = 20000;
+  ASSERT_TRUE(RunSqlFilterChunk(context, nullptr, plan, SqlIdView(list), chunks, 0, cut));
+  ASSERT_TRUE(RunSqlFilterChunk(context, nullptr, plan, SqlIdView(list), chunks, cut, list.count()));
+  EXPECT_EQ(Vec(chunks), expected);
+  for (const char* order : {"Size DESC", "Size"}) {
+    SCOPED_TRACE(order);
+    rg_DaYeShuZu_int full, top;
+    ASSERT_TRUE(RunSqlQuery(nullptr, t.db, Compiled(std::string("SELECT * FROM alltable WHERE Size > 600 ORDER BY ") + order),
+                            Ids(input), full, out, &error));
+    ASSERT_TRUE(RunSqlQuery(nullptr, t.db,
+                            Compiled(std::string("SELECT * FROM alltable WHERE Size > 600 ORDER BY ") + order +
+                                     " LIMIT 300 OFFSET 7"),
+                            Ids(input), top, out, &error));
+    ASSERT_EQ(top.count(), 300);
+    std::vector<int32_t> seen = Vec(top);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "an id twice";
+    for (int32_t i = 0; i < 300; ++i) EXPECT_EQ(t.db.GetSize(top[i]), t.db.GetSize(full[i + 7])) << i;
+  }
+}
+
 // ---------------------------------------------------------------- sort
 
 TEST(SqlSort, TextKeysInByteOrderAndDescendingExactReverse) {
