@@ -16,19 +16,19 @@ class LuaSearchHost : public LuaSearch {
 
   int32_t Prepare(const LuaPrepareArgs& a, rg_HaXiBiao7* error) override {
     result_ = a.result;
-    return params_.Prepare(a.engine, a.database, a.script, a.program ? 1 : 0, a.workerCount, a.ids, a.idCount,
-                           a.result, a.fingerprint, error, a.program ? 1 : a.parallel, a.budgetMs);
+    return params_.Prepare(a.engine, a.database, a.script, a.mode, a.workerCount, a.ids, a.idCount, a.result,
+                           a.fingerprint, error, a.raise, a.budgetMs);
   }
   bool Active() const override { return params_.Prepared() != 0; }
-  void BindRow(int32_t worker, FileId id, const uint8_t* row, int32_t position) override {
+  void BindFile(int32_t worker, FileId id, const uint8_t* row, int32_t position) override {
     params_.BindFile(worker, id, row, position);
   }
   int32_t CallFilter(int32_t worker) override { return params_.CallFilter(worker); }
-  int32_t RunProgram(IdList& ids) override { return params_.RunExec(ids); }
-  void SetRowTotal(int32_t count) override { params_.SetTotal(count); }
+  int32_t RunExec(IdList& ids) override { return params_.RunExec(ids); }
+  void SetTotal(int32_t total) override { params_.SetTotal(total); }
   void ReleaseVms() override { params_.ReleaseVms(); }
   std::string FirstError() override { return params_.FirstError(); }
-  int32_t SortByColumn(IdList& ids, const std::string& column, bool ascending) override {
+  int32_t OrderStageByLuaColumn(IdList& ids, const std::string& column, bool ascending) override {
     LuaResultLink* link = params_.Link();
     if (!link || !result_) return 0;
     rg_LuaVMShangXiaWen* c = params_.Context(0);

@@ -172,12 +172,12 @@ int32_t TestLuaScript(rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei* engine, rg_W
   args.workerCount = 1;
   args.result = result && result->effective.load() ? result : nullptr;
   args.fingerprint = fingerprint;
-  args.parallel = 0;
-  args.budgetMs = int32_t(budgetMs);
+  args.raise = 0;
+  args.budgetMs = budgetMs;
   rg_TolvarMoKuai_json::rg_HaXiBiao7 error;
   int32_t answer = kRowNoMatch;
   if (lua->Prepare(args, &error) && lua->Active()) {
-    lua->BindRow(0, id, row, 0);
+    lua->BindFile(0, id, row, 0);
     answer = lua->CallFilter(0) ? kRowMatch : kRowNoMatch;
   }
   // The budget can run out in the script's top level (at preparation) or in the call.

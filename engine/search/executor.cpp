@@ -125,7 +125,7 @@ void SearchExecutor::RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result
   if (params.searchType == kSearchLuaFilter) {
     result.searchKind.store(-3);
     result.queryOrdered.store(0);
-    if (params.lua) params.lua->SetRowTotal(candidates.count);
+    if (params.lua) params.lua->SetTotal(candidates.count);
     FilterIds(engine, result, workerCount, candidates, found, MakeRowTest(params, types), 1);
     result.PostProcess(found);
   } else if (params.sqlFlag) {

@@ -70,7 +70,7 @@ void SearchExecutor::RunMultiStageSearch(rg_WenJianSouSuoLei& engine, EngineResu
     if (last) params.finalStage = 1;
     // 6. Run the stage.
     if (stage.mode == kSearchLuaFilter) {
-      if (params.lua) params.lua->SetRowTotal(in.count);
+      if (params.lua) params.lua->SetTotal(in.count);
       RunMatch(engine, result, params, in, types, output);
     } else if (params.sqlFlag) {
       RunSqlPlan(engine, result, output, sqlOutput, params, in);
@@ -81,7 +81,7 @@ void SearchExecutor::RunMultiStageSearch(rg_WenJianSouSuoLei& engine, EngineResu
       RunMatch(engine, result, params, in, types, output);
     }
     if (stage.mode == kSearchLuaFilter && !stage.sortField.empty() && params.lua &&
-        params.lua->SortByColumn(output, stage.sortField, stage.ascending != 0))
+        params.lua->OrderStageByLuaColumn(output, stage.sortField, stage.ascending != 0))
       result.queryOrdered.store(1);
     params.ReportWorkerFaults();
     // 7. A later stage keeps an earlier stage's own order.

@@ -27,18 +27,18 @@ void SearchExecutor::RunLuaExec(rg_WenJianSouSuoLei& engine, EngineResult& resul
     // A program sees the default order whatever the result's own order.
     const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(engine.database);
     LuaPrepareArgs args;
-    args.program = true;
+    args.mode = 1;
     args.engine = &engine;
     args.database = &engine.database;
     args.script = program;
     args.workerCount = 1;
     args.result = &result;
     args.fingerprint = fingerprint;
-    args.parallel = 0;
+    args.raise = 1;
     args.budgetMs = result.input.GetLuaBudget();
     args.ids = order.data();
     args.idCount = order.count();
-    ok = lua->Prepare(args, &error) && lua->RunProgram(ids);
+    ok = lua->Prepare(args, &error) && lua->RunExec(ids);
     if (!ok) firstError = lua->FirstError();
     lua->ReleaseVms();
   }

@@ -285,7 +285,7 @@ int32_t MatchFileRow(const rg_WenJianShuJuKu& db, intptr_t paramsValue, intptr_t
   if (types && !types->PassesAll() && !types->Has(db.GetFileType(fileId))) return 0;
   if (p.scopeFlag && !p.filter.IsInScope(db, fileId, &p.scopeFault)) return 0;
   if (p.lua && p.lua->Active()) {
-    p.lua->BindRow(worker, fileId, row, position);
+    p.lua->BindFile(worker, fileId, row, position);
     return p.lua->CallFilter(worker) ? 1 : 0;
   }
   const auto& store = db.NameStore();

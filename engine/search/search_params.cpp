@@ -349,7 +349,7 @@ int32_t rg_BingHangSouSuoCanShu::Prepare(rg_Zemlok_WenJianSouSuo::rg_WenJianSouS
       args.workerCount = slots + 1;
       args.result = owner && owner->effective.load() ? owner : nullptr;
       args.fingerprint = fp;
-      args.parallel = parallel;
+      args.raise = parallel;
       args.budgetMs = owner ? owner->input.GetLuaBudget() : 0;
       if (lua->Prepare(args, errorObject)) return 1;
       // The host gave no error object: the run still reports why.

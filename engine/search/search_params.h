@@ -120,17 +120,17 @@ class SqlPlanRunner {
 // ---- Lua host seam ----
 
 struct LuaPrepareArgs {
-  bool program = false;  // a whole program (type -4), else a row filter
   rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei* engine = nullptr;
   rg_WenJianShuJuKu* database = nullptr;
   zem::Text script;
+  int32_t mode = 0;  // 0 a row filter (type -3), 1 a whole program (type -4)
   int32_t workerCount = 1;
-  EngineResult* result = nullptr;  // null when the result is no longer live
-  int32_t fingerprint = 0;
-  int32_t parallel = 1;
-  int32_t budgetMs = 0;
   const int32_t* ids = nullptr;  // programs: the ids they may see
   int32_t idCount = 0;
+  EngineResult* result = nullptr;  // null when the result is no longer live
+  int32_t fingerprint = 0;
+  int32_t raise = 1;  // at least as many states as the engine arena's concurrency
+  int64_t budgetMs = 0;
 };
 
 class LuaSearch {
@@ -139,18 +139,18 @@ class LuaSearch {
   // 1 when prepared; 0 with the host's error object (it may leave it empty).
   virtual int32_t Prepare(const LuaPrepareArgs& args, rg_HaXiBiao7* error) = 0;
   virtual bool Active() const = 0;
-  virtual void BindRow(int32_t worker, FileId id, const uint8_t* row, int32_t position) = 0;
+  virtual void BindFile(int32_t worker, FileId id, const uint8_t* row, int32_t position) = 0;
   // 1 when the filter's result is true.
   virtual int32_t CallFilter(int32_t worker) = 0;
   // Fills ids in the program's order; 1 ok, 0 failed.
-  virtual int32_t RunProgram(IdList& ids) = 0;
-  virtual void SetRowTotal(int32_t count) = 0;
+  virtual int32_t RunExec(IdList& ids) = 0;
+  virtual void SetTotal(int32_t total) = 0;
   virtual void ReleaseVms() = 0;
   // The first error text of the run (under the host's own mutex).
   virtual std::string FirstError() = 0;
   // Sorts ids by an output column the filter script made; 0 (order kept)
   // when the script made no such column.
-  virtual int32_t SortByColumn(IdList& ids, const std::string& column, bool ascending) = 0;
+  virtual int32_t OrderStageByLuaColumn(IdList& ids, const std::string& column, bool ascending) = 0;
 };
 
 // The subsystems a search reaches beyond the database. Missing pieces make

@@ -150,15 +150,15 @@ class FakeLua : public LuaSearch {
       first_ = "attempt to call a nil value";
       return 0;
     }
-    active_ = !a.program;
+    active_ = a.mode == 0;
     return 1;
   }
   bool Active() const override { return active_; }
-  void BindRow(int32_t, FileId id, const uint8_t*, int32_t) override { bound_ = id; }
+  void BindFile(int32_t, FileId id, const uint8_t*, int32_t) override { bound_ = id; }
   int32_t CallFilter(int32_t) override {
     return NameOf(*args_.database, bound_).find(script_) != std::string::npos ? 1 : 0;
   }
-  int32_t RunProgram(rg_Zemlok_WenJianSouSuo::IdList& ids) override {
+  int32_t RunExec(rg_Zemlok_WenJianSouSuo::IdList& ids) override {
     if (script_ == "fail") {
       first_ = "runtime boom";
       return 0;
@@ -166,10 +166,10 @@ class FakeLua : public LuaSearch {
     for (int32_t i = std::min(3, args_.idCount) - 1; i >= 0; --i) ids.Push(args_.ids[i]);
     return 1;
   }
-  void SetRowTotal(int32_t n) override { total = n; }
+  void SetTotal(int32_t n) override { total = n; }
   void ReleaseVms() override {}
   std::string FirstError() override { return first_; }
-  int32_t SortByColumn(rg_Zemlok_WenJianSouSuo::IdList& ids, const std::string& column, bool ascending) override {
+  int32_t OrderStageByLuaColumn(rg_Zemlok_WenJianSouSuo::IdList& ids, const std::string& column, bool ascending) override {
     if (column != "n") return 0;
     const rg_WenJianShuJuKu& db = *args_.database;
     std::stable_sort(ids.begin(), ids.end(), [&](int32_t x, int32_t y) {
