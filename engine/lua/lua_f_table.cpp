@@ -47,6 +47,18 @@ void LuaPushMappedText(lua_State* L, const char* bytes, size_t length, int32_t m
   lua_pushlstring(L, bytes, length);
 }
 
+// A text of the name store (its bytes end in a NUL) as it is stored: the
+// state refers to the stored bytes without a copy. The names do not change
+// while a search's states live (the search holds the engine read lock until
+// it releases them). A mapped case is a string of its own.
+void LuaPushStoredText(lua_State* L, const char* bytes, size_t length, int32_t mode) {
+  if (mode == 0 && bytes[length] == '\0') {
+    lua_pushexternalstring(L, bytes, length, nullptr, nullptr);
+    return;
+  }
+  LuaPushMappedText(L, bytes, length, mode);
+}
+
 bool AsciiContainsNoCase(std::string_view text, std::string_view keyword) {
   if (keyword.empty()) return true;
   if (keyword.size() > text.size()) return false;
@@ -85,7 +97,7 @@ std::string_view PathOf(rg_LuaVMShangXiaWen* c, FileId id) {
 int PushName(lua_State* L, rg_LuaVMShangXiaWen* c, FileId id, int32_t mode) {
   const NameView v = c && c->RowOf(id) ? c->database->GetNameView(id) : NameView{};
   if (!v.bytes) return lua_pushnil(L), 1;
-  LuaPushMappedText(L, v.bytes, size_t(v.length), mode);
+  LuaPushStoredText(L, v.bytes, size_t(v.length), mode);
   return 1;
 }
 
@@ -93,7 +105,7 @@ int PushExt(lua_State* L, rg_LuaVMShangXiaWen* c, FileId id, int32_t mode) {
   const std::string_view name = NameOf(c, id);
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot + 1 >= name.size()) return lua_pushstring(L, ""), 1;
-  LuaPushMappedText(L, name.data() + dot + 1, name.size() - dot - 1, mode);
+  LuaPushStoredText(L, name.data() + dot + 1, name.size() - dot - 1, mode);
   return 1;
 }
 

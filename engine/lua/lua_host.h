@@ -208,6 +208,52 @@ bool IsLocalDrivePath(const std::wstring& path);
 
 // ---- Context record ----
 
+// The small blocks of one script state: free lists per 16-byte size class
+// over 64 KB chunks. A state runs on one worker at a time, so the lists need
+// no lock and the strings and tables a filter makes for every file do not
+// queue on the process heap's lock. Chunks go back when the record goes
+// (after its state is closed).
+class LuaBlockPool {
+ public:
+  static constexpr size_t kGranule = 16;
+  static constexpr size_t kLargest = 512;  // larger blocks come from the heap
+  static constexpr size_t kChunkBytes = 64 * 1024;
+  LuaBlockPool() = default;
+  LuaBlockPool(const LuaBlockPool&) = delete;
+  LuaBlockPool& operator=(const LuaBlockPool&) = delete;
+  ~LuaBlockPool();
+  static bool Small(size_t bytes) { return bytes <= kLargest; }
+  static size_t ClassOf(size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
+  // A block of the size class; null when a new chunk is needed and refused.
+  void* Take(size_t bytes) {
+    const size_t k = ClassOf(bytes);
+    if (void* p = free_[k]) {
+      free_[k] = *static_cast<void**>(p);
+      return p;
+    }
+    const size_t n = (k + 1) * kGranule;
+    if (size_t(end_ - cursor_) < n) return nullptr;
+    void* p = cursor_;
+    cursor_ += n;
+    return p;
+  }
+  void Give(void* p, size_t bytes) {
+    const size_t k = ClassOf(bytes);
+    *static_cast<void**>(p) = free_[k];
+    free_[k] = p;
+  }
+  // Starts a new chunk (the rest of the current one is left unused); false
+  // when the heap refuses it.
+  bool Grow();
+  size_t ChunkBytes() const { return chunks_.size() * kChunkBytes; }
+
+ private:
+  void* free_[kLargest / kGranule] = {};
+  char* cursor_ = nullptr;
+  char* end_ = nullptr;
+  std::vector<void*> chunks_;
+};
+
 struct rg_LuaZhengZeHuanCunXiang {
   std::string pattern;
   pcre2_real_code_8* code = nullptr;
@@ -254,9 +300,11 @@ class rg_LuaVMShangXiaWen {
   std::string lastText;
   int64_t lastTextNumber = -1;
   std::vector<char> pathBuffer;  // full paths (98301 bytes once used)
-  // Allocator accounting: bytes the state holds, and the refusal mark.
+  // Allocator accounting: bytes the state holds from the heap (its pool's
+  // chunks and its large blocks), and the refusal mark.
   size_t allocated = 0;
   bool allocationRefused = false;
+  LuaBlockPool pool;
 
   // ---- Context operations of the tables ----
   const uint8_t* RowOf(int64_t id) const;

@@ -2,6 +2,7 @@
 // count hook with its limits, the counting allocator and the error JSON.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/lua/lua_host.h"
@@ -34,22 +35,68 @@ struct AllocatorState {
 // string.rep or a table growing between two hook calls cannot take the
 // machine's memory. Lua answers a refusal with an emergency collection and
 // then a memory error, which the callers report as the memory message.
+// Blocks up to LuaBlockPool::kLargest come from the state's pool; the bytes
+// counted are what the state holds from the heap (pool chunks, large blocks).
 void* LimitedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
   auto* c = static_cast<rg_LuaVMShangXiaWen*>(ud);
+  LuaBlockPool& pool = c->pool;
   const size_t old = ptr ? osize : 0;
+  const size_t limit = size_t(c->memoryLimitMb) * 1024 * 1024;
   if (nsize == 0) {
-    std::free(ptr);
-    c->allocated -= old;
+    if (!ptr) return nullptr;
+    if (LuaBlockPool::Small(old)) {
+      pool.Give(ptr, old);
+    } else {
+      std::free(ptr);
+      c->allocated -= old;
+    }
     return nullptr;
   }
-  const size_t limit = size_t(c->memoryLimitMb) * 1024 * 1024;
-  if (nsize > old && c->allocated - old + nsize > limit) {
+  const bool wasSmall = ptr && LuaBlockPool::Small(old);
+  if (LuaBlockPool::Small(nsize)) {
+    if (wasSmall && LuaBlockPool::ClassOf(old) == LuaBlockPool::ClassOf(nsize)) return ptr;
+    void* p = pool.Take(nsize);
+    if (!p) {
+      if (c->allocated + LuaBlockPool::kChunkBytes > limit) {
+        c->allocationRefused = true;
+        return nullptr;
+      }
+      if (!pool.Grow()) return nullptr;
+      c->allocated += LuaBlockPool::kChunkBytes;
+      p = pool.Take(nsize);
+    }
+    if (ptr) {
+      std::memcpy(p, ptr, old < nsize ? old : nsize);
+      if (wasSmall) {
+        pool.Give(ptr, old);
+      } else {
+        std::free(ptr);
+        c->allocated -= old;
+      }
+    }
+    return p;
+  }
+  if (ptr && !wasSmall) {  // large to large
+    if (nsize > old && c->allocated - old + nsize > limit) {
+      c->allocationRefused = true;
+      return nullptr;
+    }
+    void* p = std::realloc(ptr, nsize);
+    if (!p) return nullptr;
+    c->allocated = c->allocated - old + nsize;
+    return p;
+  }
+  if (c->allocated + nsize > limit) {  // new or small to large
     c->allocationRefused = true;
     return nullptr;
   }
-  void* p = std::realloc(ptr, nsize);
+  void* p = std::malloc(nsize);
   if (!p) return nullptr;
-  c->allocated = c->allocated - old + nsize;
+  c->allocated += nsize;
+  if (ptr) {
+    std::memcpy(p, ptr, old);
+    pool.Give(ptr, old);
+  }
   return p;
 }
 
@@ -95,6 +142,26 @@ int LoadChunk(lua_State* L, const std::string& text) {
 }
 
 }  // namespace
+
+LuaBlockPool::~LuaBlockPool() {
+  for (void* p : chunks_) std::free(p);
+}
+
+bool LuaBlockPool::Grow() {
+  if (chunks_.size() == chunks_.capacity()) {
+    try {
+      chunks_.reserve(chunks_.empty() ? 16 : chunks_.size() * 2);
+    } catch (const std::bad_alloc&) {
+      return false;  // no exception may leave the allocator
+    }
+  }
+  void* p = std::malloc(kChunkBytes);
+  if (!p) return false;
+  chunks_.push_back(p);
+  cursor_ = static_cast<char*>(p);
+  end_ = cursor_ + kChunkBytes;
+  return true;
+}
 
 void LuaHook(lua_State* L, lua_Debug* ar) {
   (void)ar;

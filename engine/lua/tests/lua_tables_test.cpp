@@ -1,6 +1,9 @@
 // The script tables against the fixture's table: f and db values, output
 // columns, res and sql of a program, meta through a fake property source,
 // JSON both ways, and the Lua stage order.
+#include <windows.h>
+
+#include <cstdio>
 #include <thread>
 
 #include "engine/lua/tests/lua_fixture.h"
@@ -78,6 +81,71 @@ TEST_F(LuaTables, FValues) {
   for (const auto& c : cases) EXPECT_EQ(On(c.file, c.expression), Ids(c.json)) << c.file << " " << c.expression;
   // Nothing bound at a program's top level.
   EXPECT_EQ(Eval("{f.id(), f.index(), f.fname() == nil, f.isdir()}"), "[-1,0,true,false]");
+}
+
+// f.md5 and db.md5 of files on disk (the temp folder's path added as rows):
+// the lower-case digest; a read in progress stops on the time budget and on
+// cancellation with the hook's messages, while no hook call can come.
+TEST_F(LuaTables, Md5OfFilesOnDisk) {
+  wchar_t temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 3u);
+  const std::string folder = zem::Utf16ToUtf8(temp);
+  const std::string small = "lua-md5-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  const std::string big = "lua-md5-" + std::to_string(GetCurrentProcessId()) + ".bin";
+  auto write = [&](const std::string& name, const std::string& bytes, int times) {
+    FILE* f = _wfopen(zem::Utf8ToUtf16(folder + name).c_str(), L"wb");
+    if (!f) return false;
+    for (int i = 0; i < times; ++i) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    return std::fclose(f) == 0;
+  };
+  ASSERT_TRUE(write(small, "abc", 1));
+  ASSERT_TRUE(write(big, std::string(1 << 20, 'x'), 96));
+  // The folder's rows: "C:" is the fixture's root.
+  FileId parent = -1;
+  size_t start = 0;
+  for (size_t end; (end = folder.find('\\', start)) != std::string::npos; start = end + 1) {
+    const std::string part = folder.substr(start, end - start);
+    parent = parent < 0 && part == "C:" ? root : dbtest::AddRow(db, part, parent, true);
+  }
+  const FileId smallId = dbtest::AddRow(db, small, parent, false, 3);
+  const FileId bigId = dbtest::AddRow(db, big, parent, false, 96 << 20);
+  order.push_back(smallId);
+  order.push_back(bigId);
+  const std::string digest = "\"900150983cd24fb0d6963f7d28e17f72\"";
+  EXPECT_EQ(On(std::to_string(smallId).c_str(), "f.md5()"), digest);
+  EXPECT_EQ(Eval("db.md5(" + std::to_string(smallId) + ")"), digest);
+  // The 96 MiB read outlasts a 1 ms budget; a filter this short never reaches the hook.
+  const std::string filter = "f.id() ~= " + std::to_string(bigId) + " or f.md5() ~= nil";
+  ASSERT_EQ(Prepare(filter, 0, 1, 1), 1) << ErrorText();
+  EXPECT_EQ(RunFilter().size(), order.size() - 1);
+  EXPECT_EQ(params.FirstError(), kMsgTimeout);
+  // A new query while the digest is read.
+  ASSERT_EQ(Prepare(filter, 0, 1), 1) << ErrorText();
+  std::thread next([&] {
+    Sleep(20);
+    result->input.fingerprint.store(2);
+  });
+  params.BindFile(0, bigId, db.GetLiveRow(bigId), 0);
+  const int64_t t0 = GetTickCount64();
+  const int32_t matched = params.CallFilter(0);
+  const int64_t elapsed = int64_t(GetTickCount64()) - t0;
+  next.join();
+  result->input.fingerprint.store(1);
+  EXPECT_EQ(matched, 0) << elapsed << " ms";
+  EXPECT_EQ(params.FirstError(), kMsgCancelled) << elapsed << " ms";
+  params.ReleaseVms();
+  DeleteFileW(zem::Utf8ToUtf16(folder + small).c_str());
+  DeleteFileW(zem::Utf8ToUtf16(folder + big).c_str());
+}
+
+// A stored name that is not valid UTF-8 (a damaged index file): db.match
+// answers for its valid parts and never matches across the bad byte.
+TEST_F(LuaTables, MatchOnAnInvalidUtf8Name) {
+  const FileId bad = dbtest::AddRow(db, "bad\xff" "name.txt", sub, false, 1);
+  const std::string id = std::to_string(bad);
+  EXPECT_EQ(Eval("db.match(" + id + ", 'name\\\\.txt$')"), "true");
+  EXPECT_EQ(Eval("db.match(" + id + ", '^bad.name')"), "false");
+  EXPECT_EQ(Eval("db.match(" + id + ", '^bad')"), "true");
 }
 
 TEST_F(LuaTables, FTextHelpers) {
