@@ -5,13 +5,15 @@
 // rating and alias passes timed on their own.
 //
 //   bench_mft.exe [--records N] [--runs N] [--image path] [--corpus path] [--steps]
-//                [--parallel-parse]
+//                [--parallel-parse | --serial-parse] [--keep-image] [--scan-only]
 //
 // --corpus takes the names and folders from a path list of bench/corpus
 // (tools/bench/make-corpus; a run of run-corpus-bench links the lists into
 // the build folder, T:\corpus\ under Wine): its rows in their planned
-// order, up to --records. --steps prints the scan timing tree of the timed
-// runs on stderr.
+// order, up to --records. --steps prints the scan timing tree of each timed
+// run on stderr. --keep-image leaves the image file in place and reuses
+// one left by an earlier run (its records, whatever --records says);
+// --scan-only times the enumeration alone (for a profiler).
 //
 // Timings under Wine on a busy machine vary up to 2x: note the core count
 // and the load with any figure.
@@ -42,6 +44,24 @@ namespace ix = rg_Zemlok_WenJianSouSuoGongJu;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// CPU seconds (user + kernel) of the calling thread and of the process: on
+// a machine shared with other work the calling thread's figure is the scan's
+// serial path, whatever share of the cores it got.
+double Ticks(const FILETIME& t) { return double(uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e7; }
+struct CpuTimes {
+  double thread = 0, threadKernel = 0, process = 0;
+};
+CpuTimes CpuNow() {
+  CpuTimes t;
+  FILETIME c, e, k, u;
+  if (GetThreadTimes(GetCurrentThread(), &c, &e, &k, &u)) {
+    t.thread = Ticks(k) + Ticks(u);
+    t.threadKernel = Ticks(k);
+  }
+  if (GetProcessTimes(GetCurrentProcess(), &c, &e, &k, &u)) t.process = Ticks(k) + Ticks(u);
+  return t;
+}
 
 std::wstring Wide(const char* bytes, uint32_t length) {
   std::wstring w(length, L'\0');
@@ -99,55 +119,71 @@ int wmain(int argc, wchar_t** argv) {
   int runs = 3;
   std::wstring imagePath = L"T:\\bench-mft.img";
   bool steps = false;
-  bool parallelParse = false;  // --parallel-parse: each chunk's records parsed on the workers
+  bool parallelParse = ix::MftReadOptions().parallelParse;  // the reader's default unless given
+  bool keepImage = false, scanOnly = false;
   std::wstring corpusPath;
   for (int i = 1; i < argc; ++i) {
     const bool value = i + 1 < argc;
     if (!wcscmp(argv[i], L"--steps")) steps = true;
+    else if (!wcscmp(argv[i], L"--serial-parse")) parallelParse = false;
     else if (!wcscmp(argv[i], L"--parallel-parse")) parallelParse = true;
+    else if (!wcscmp(argv[i], L"--keep-image")) keepImage = true;
+    else if (!wcscmp(argv[i], L"--scan-only")) scanOnly = true;
     else if (value && !wcscmp(argv[i], L"--records")) records = std::wcstoull(argv[++i], nullptr, 10);
     else if (value && !wcscmp(argv[i], L"--runs")) runs = std::max(1, int(std::wcstol(argv[++i], nullptr, 10)));
     else if (value && !wcscmp(argv[i], L"--image")) imagePath = argv[++i];
     else if (value && !wcscmp(argv[i], L"--corpus")) corpusPath = argv[++i];
   }
   const auto t0 = Clock::now();
-  volumetest::SyntheticVolume v(512, 8, -10);
-  v.AddSystemRecords();
-  if (!corpusPath.empty() && !AddCorpusRecords(corpusPath, records, v)) return 1;
-  // Without a corpus, folders: 16.. every 41st record; files go into the
-  // latest folder.
-  uint64_t folder = 5, folderSeq = 5, level = 0;
-  std::vector<uint64_t> parents = {5};
-  for (uint64_t n = 16; corpusPath.empty() && n < 16 + records - 16; ++n) {
-    if ((n - 16) % 41 == 0) {
-      level = (level + 1) % 4;
-      const uint64_t parent = level == 0 ? 5 : parents.back();
-      v.AddEntry(n, volumetest::Ref(parent, parent == 5 ? 5 : 1), L"folder" + std::to_wstring(n), true);
-      if (level == 0) parents.assign(1, 5);
-      parents.push_back(n);
-      folder = n;
-      folderSeq = 1;
-    } else {
-      v.AddEntry(n, volumetest::Ref(folder, uint16_t(folderSeq)), L"file" + std::to_wstring(n) + L".txt", false,
-                 uint32_t(n % 200));
-    }
-  }
-  const std::vector<uint8_t> image = v.Build();
-  {
-    FILE* f = _wfopen(imagePath.c_str(), L"wb");
-    if (!f) {
-      std::fprintf(stderr, "bench_mft: cannot write the image\n");
+  const bool reuse = keepImage && GetFileAttributesW(imagePath.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (reuse) {
+    CountingSink sink;
+    if (!ix::ReadNtfsMft(imagePath, sink, ix::MftReadOptions())) {
+      std::fprintf(stderr, "bench_mft: the kept image cannot be read\n");
       return 1;
     }
-    std::fwrite(image.data(), 1, image.size(), f);
-    std::fclose(f);
+    records = sink.records;
+    std::printf("records %llu, image kept from an earlier run\n", (unsigned long long)records);
   }
-  const auto t1 = Clock::now();
-  std::printf("records %llu, image %llu MiB, made in %.2f s\n", (unsigned long long)records,
-              (unsigned long long)(image.size() >> 20), Seconds(t0, t1));
+  if (!reuse) {
+    volumetest::SyntheticVolume v(512, 8, -10);
+    v.AddSystemRecords();
+    if (!corpusPath.empty() && !AddCorpusRecords(corpusPath, records, v)) return 1;
+    // Without a corpus, folders: 16.. every 41st record; files go into the
+    // latest folder.
+    uint64_t folder = 5, folderSeq = 5, level = 0;
+    std::vector<uint64_t> parents = {5};
+    for (uint64_t n = 16; corpusPath.empty() && n < 16 + records - 16; ++n) {
+      if ((n - 16) % 41 == 0) {
+        level = (level + 1) % 4;
+        const uint64_t parent = level == 0 ? 5 : parents.back();
+        v.AddEntry(n, volumetest::Ref(parent, parent == 5 ? 5 : 1), L"folder" + std::to_wstring(n), true);
+        if (level == 0) parents.assign(1, 5);
+        parents.push_back(n);
+        folder = n;
+        folderSeq = 1;
+      } else {
+        v.AddEntry(n, volumetest::Ref(folder, uint16_t(folderSeq)), L"file" + std::to_wstring(n) + L".txt", false,
+                   uint32_t(n % 200));
+      }
+    }
+    const std::vector<uint8_t> image = v.Build();
+    {
+      FILE* f = _wfopen(imagePath.c_str(), L"wb");
+      if (!f) {
+        std::fprintf(stderr, "bench_mft: cannot write the image\n");
+        return 1;
+      }
+      std::fwrite(image.data(), 1, image.size(), f);
+      std::fclose(f);
+    }
+    const auto t1 = Clock::now();
+    std::printf("records %llu, image %llu MiB, made in %.2f s\n", (unsigned long long)records,
+                (unsigned long long)(image.size() >> 20), Seconds(t0, t1));
+  }
 
   std::printf("%-34s %10s %14s\n", "step", "seconds", "records/s");
-  for (int run = 0; run < runs; ++run) {
+  for (int run = 0; run < runs && !scanOnly; ++run) {
     CountingSink sink;
     const auto a = Clock::now();
     ix::MftReadOptions options;
@@ -160,7 +196,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int run = 0; run < runs; ++run) {
     rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
     volumetest::EnableAllFields(db);
-    db.scanTiming = run % 2;  // even runs without the timing nodes, odd runs with them
+    db.scanTiming = !scanOnly && run % 2;  // odd runs with the timing nodes
     rg_Zemlok_WenJianMing::NameIndexMap names;
     volumetest::FakeHost host;
     host.withRater = false;
@@ -170,12 +206,15 @@ int wmain(int argc, wchar_t** argv) {
     e.nameMap = &names;
     e.readOptions.parallelParse = parallelParse;
     auto source = ix::OpenMftSource(imagePath);
+    const CpuTimes before = CpuNow();
     const auto a = Clock::now();
     const bool ok = e.EnumerateDriveFrom(L'B', 1, *source);
     const auto b = Clock::now();
-    std::printf("%-34s %10.3f %14.0f%s  (%d rows)\n",
+    const CpuTimes after = CpuNow();
+    std::printf("%-34s %10.3f %14.0f%s  (%d rows; cpu s: thread %.3f, its kernel part %.3f, process %.3f)\n",
                 db.scanTiming ? "parse + add + link (timing on)" : "parse + add + link (timing off)", Seconds(a, b),
-                double(records) / Seconds(a, b), ok ? "" : "  FAILED", int(db.RowCount()));
+                double(records) / Seconds(a, b), ok ? "" : "  FAILED", int(db.RowCount()),
+                after.thread - before.thread, after.threadKernel - before.threadKernel, after.process - before.process);
     PathRater rater;
     const auto c = Clock::now();
     ix::RateNewRows(db, &rater, 1);
@@ -189,11 +228,11 @@ int wmain(int argc, wchar_t** argv) {
     const auto h = Clock::now();
     std::printf("%-34s %10.3f %14.0f  (%d aliased)\n", "alias pass (one rule)", Seconds(g, h),
                 double(db.RowCount()) / Seconds(g, h), aliased);
+    if (steps && db.scanTiming) {
+      const std::string tree = zem::db::TextToUtf8(zem::FormatScanPerformanceText(ix::ScanTimingTable()));
+      std::fprintf(stderr, "scan steps (run %d):\n%s\n", run + 1, tree.c_str());
+    }
   }
-  if (steps) {
-    const std::string tree = zem::db::TextToUtf8(zem::FormatScanPerformanceText(ix::ScanTimingTable()));
-    std::fprintf(stderr, "scan steps (timed runs):\n%s\n", tree.c_str());
-  }
-  _wremove(imagePath.c_str());
+  if (!keepImage) _wremove(imagePath.c_str());
   return 0;
 }

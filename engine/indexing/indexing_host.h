@@ -38,7 +38,8 @@ class FileTypeSource {
  public:
   virtual ~FileTypeSource() = default;
   // Type byte of a file's UTF-8 name (bytes, length; no terminator needed).
-  // Never 255 for a file. Called for every file a scan adds: no allocation.
+  // Never 255 for a file. Called for every file a scan adds, also from the
+  // parsing workers at the same time: no allocation, no shared state changed.
   virtual uint8_t TypeOfName(const char* bytes, int32_t length) const = 0;
 };
 

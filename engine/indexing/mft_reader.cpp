@@ -12,6 +12,7 @@
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_group.h>
 
 #include "engine/foundation/memory/sysutil.h"
 #include "engine/foundation/threads/engine_arena.h"
@@ -20,6 +21,7 @@ namespace rg_Zemlok_WenJianSouSuoGongJu {
 namespace {
 
 constexpr uint64_t kMiB = 1 << 20;
+constexpr uint64_t kDefaultBudget = 8 * kMiB;
 // Above this many records (a bitmap of 64 MiB) the bitmap is not read.
 constexpr uint64_t kMaxBitmapRecords = uint64_t(512) << 20;
 // Chunks of fewer records are parsed on the reading thread.
@@ -63,10 +65,22 @@ class Reader {
   void PlanChunks(uint32_t chunkSize);
   bool RunChunks(uint32_t chunkSize);
   bool Deliver(uint8_t* bytes, uint64_t streamOffset, uint64_t length);
-  // The chunk's records parsed on the workers without the source, then
-  // handed to the sink in order; records that need reads beyond themselves
-  // are parsed again here with the source.
-  bool DeliverParallel(uint8_t* bytes, uint64_t first, uint64_t count);
+  // A parsed chunk: its records, parsed (and prepared for the sink) on the
+  // workers without the source while the sink takes the chunk before it.
+  struct Batch {
+    std::vector<MftRecordInfo> records;
+    std::vector<uint8_t> states;
+    uint8_t* bytes = nullptr;
+    uint64_t first = 0, count = 0;
+    tbb::task_group group;
+  };
+  // Starts the chunk's parse on the workers, then hands the batch before it
+  // to the sink; the chunk's buffer stays in use until its batch is handed.
+  void StartBatch(uint8_t* bytes, uint64_t first, uint64_t count);
+  // Waits for the pending batch's parse and hands its records to the sink
+  // in order; records that need reads beyond themselves are parsed again
+  // here with the source. After a stop only the wait.
+  void FinishPending();
 
   MftSource& source_;
   MftRecordSink& sink_;
@@ -79,8 +93,9 @@ class Reader {
   std::vector<Chunk> chunks_;
   MftRecordInfo info_;
   MftVolume detached_;  // the volume without a source, shared by the parsing workers
-  std::vector<MftRecordInfo> parsed_;
-  std::vector<uint8_t> states_;
+  Batch batches_[2];
+  int32_t pendingBatch_ = -1;  // the batch parsed or being parsed, not yet handed
+  int32_t nextBatch_ = 0;
   bool stopped_ = false;
 };
 
@@ -358,59 +373,88 @@ bool Reader::Deliver(uint8_t* bytes, uint64_t streamOffset, uint64_t length) {
   const uint64_t first = streamOffset / size;
   if (options_.parallelParse && first < volume_.totalRecords) {
     const uint64_t count = std::min(length / size, volume_.totalRecords - first);
-    if (count >= kParallelRecords) return DeliverParallel(bytes, first, count);
+    if (count >= kParallelRecords) {
+      StartBatch(bytes, first, count);
+      return !stopped_;
+    }
   }
-  for (uint64_t k = 0; k * size + size <= length; ++k) {
+  FinishPending();
+  for (uint64_t k = 0; !stopped_ && k * size + size <= length; ++k) {
     const uint64_t number = first + k;
     if (number >= volume_.totalRecords) return true;
     uint8_t* r = bytes + k * size;
     if (!ApplyFixup(r, size, kFixupStride) || std::memcmp(r, "FILE", 4) != 0) continue;
     if (options_.onlyInUse && !(Le16(r + 0x16) & 1)) continue;
     if (!ParseFileRecord(volume_, r, number, info_)) continue;
-    if (!sink_.OnMftRecord(info_, uint32_t(number), uint32_t(volume_.totalRecords))) {
-      stopped_ = true;
-      return false;
-    }
+    info_.isPrepared = false;
+    if (!sink_.OnMftRecord(info_, uint32_t(number), uint32_t(volume_.totalRecords))) stopped_ = true;
   }
-  return true;
+  return !stopped_;
 }
 
-bool Reader::DeliverParallel(uint8_t* bytes, uint64_t first, uint64_t count) {
+void Reader::StartBatch(uint8_t* bytes, uint64_t first, uint64_t count) {
+  Batch& b = batches_[nextBatch_];
+  nextBatch_ ^= 1;
   const uint32_t size = volume_.boot.recordSize;
-  if (parsed_.size() < count) parsed_.resize(size_t(count));
-  states_.assign(size_t(count), kSkipped);
+  if (b.records.size() < count) b.records.resize(size_t(count));
+  b.states.assign(size_t(count), kSkipped);
+  b.bytes = bytes;
+  b.first = first;
+  b.count = count;
+  const bool prepare = sink_.PreparesRecords();
   zem::EngineArena().execute([&] {
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, size_t(count), kParseGrain), [&](const tbb::blocked_range<size_t>& r) {
-      for (size_t k = r.begin(); k < r.end(); ++k) {
-        uint8_t* record = bytes + k * size;
-        if (!ApplyFixup(record, size, kFixupStride) || std::memcmp(record, "FILE", 4) != 0) continue;
-        if (options_.onlyInUse && !(Le16(record + 0x16) & 1)) continue;
-        if (!ParseFileRecord(detached_, record, first + k, parsed_[k])) continue;
-        states_[k] = parsed_[k].needsSource ? kParseWithSource : kParsed;
-      }
+    b.group.run([this, &b, size, prepare] {
+      tbb::parallel_for(tbb::blocked_range<size_t>(0, size_t(b.count), kParseGrain),
+                        [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t k = r.begin(); k < r.end(); ++k) {
+                            uint8_t* record = b.bytes + k * size;
+                            if (!ApplyFixup(record, size, kFixupStride) || std::memcmp(record, "FILE", 4) != 0)
+                              continue;
+                            if (options_.onlyInUse && !(Le16(record + 0x16) & 1)) continue;
+                            MftRecordInfo& info = b.records[k];
+                            if (!ParseFileRecord(detached_, record, b.first + k, info)) continue;
+                            if (info.needsSource) {
+                              b.states[k] = kParseWithSource;
+                              continue;
+                            }
+                            info.isPrepared = prepare;
+                            if (prepare) sink_.PrepareMftRecord(info);
+                            b.states[k] = kParsed;
+                          }
+                        });
     });
   });
-  for (uint64_t k = 0; k < count; ++k) {
-    const MftRecordInfo* info = &parsed_[size_t(k)];
-    if (states_[size_t(k)] == kSkipped) continue;
-    if (states_[size_t(k)] == kParseWithSource) {
+  const int32_t mine = int32_t(&b - batches_);
+  if (pendingBatch_ >= 0 && pendingBatch_ != mine) FinishPending();
+  pendingBatch_ = mine;
+}
+
+void Reader::FinishPending() {
+  if (pendingBatch_ < 0) return;
+  Batch& b = batches_[pendingBatch_];
+  pendingBatch_ = -1;
+  zem::EngineArena().execute([&] { b.group.wait(); });
+  for (uint64_t k = 0; k < b.count && !stopped_; ++k) {
+    const MftRecordInfo* info = &b.records[size_t(k)];
+    if (b.states[size_t(k)] == kSkipped) continue;
+    if (b.states[size_t(k)] == kParseWithSource) {
       // Fixed up already: parsed again as the serial path would.
-      if (!ParseFileRecord(volume_, bytes + k * size, first + k, info_)) continue;
+      if (!ParseFileRecord(volume_, b.bytes + k * volume_.boot.recordSize, b.first + k, info_)) continue;
+      info_.isPrepared = false;
       info = &info_;
     }
-    if (!sink_.OnMftRecord(*info, uint32_t(first + k), uint32_t(volume_.totalRecords))) {
-      stopped_ = true;
-      return false;
-    }
+    if (!sink_.OnMftRecord(*info, uint32_t(b.first + k), uint32_t(volume_.totalRecords))) stopped_ = true;
   }
-  return true;
 }
 
 bool Reader::RunChunks(uint32_t chunkSize) {
   const int32_t slots = std::clamp(options_.readsInFlight, 1, 64);
   const size_t alignment = std::max<size_t>(4096, volume_.boot.SectorSize());
+  // With parallel parsing the chunk before the current one is still being
+  // handed to the sink: one buffer more than reads in flight.
+  const size_t bufferCount = size_t(slots) + (options_.parallelParse ? 1 : 0);
   std::vector<std::unique_ptr<uint8_t, AlignedFreeMs>> buffers;
-  for (int32_t i = 0; i < slots; ++i) {
+  for (size_t i = 0; i < bufferCount; ++i) {
     const size_t rounded = (size_t(chunkSize) + alignment - 1) / alignment * alignment;
     auto* p = static_cast<uint8_t*>(_aligned_malloc(rounded, alignment));
     if (!p) return false;
@@ -424,11 +468,11 @@ bool Reader::RunChunks(uint32_t chunkSize) {
     for (; next < chunks_.size() && next < n + size_t(slots); ++next) {
       const Chunk& c = chunks_[next];
       if (c.kind != ChunkKind::kRead) continue;
-      issued[next] = source_.IssueRead(int32_t(next % slots), c.diskOffset, buffers[next % slots].get(), c.length)
-                         ? 1 : 2;
+      issued[next] =
+          source_.IssueRead(int32_t(next % slots), c.diskOffset, buffers[next % bufferCount].get(), c.length) ? 1 : 2;
     }
     const Chunk& c = chunks_[n];
-    uint8_t* buffer = buffers[n % slots].get();
+    uint8_t* buffer = buffers[n % bufferCount].get();
     if (c.kind == ChunkKind::kStraddle) {
       if (ReadMftStream(source_, MftHandle::kFallback, volume_.boot, volume_.runs, c.streamOffset, straddle.data(),
                         straddle.size()))
@@ -447,6 +491,7 @@ bool Reader::RunChunks(uint32_t chunkSize) {
     }
     if (ok) Deliver(buffer, c.streamOffset, c.length);
   }
+  FinishPending();
   for (size_t i = 0; i < chunks_.size(); ++i)
     if (issued[i] == 1) source_.CancelRead(int32_t(i % slots));
   return true;
@@ -467,7 +512,8 @@ bool Reader::Run() {
   if ((!clusters_.empty() && volume_.runs.empty()) || volume_.totalRecords == 0) return false;
   if (volume_.totalRecords > UINT32_MAX) return false;
   if (options_.useBitmap) FindGaps();
-  uint64_t budget = std::clamp<uint64_t>(options_.bufferBudget, 32 * kMiB, 512 * kMiB);
+  uint64_t budget =
+      options_.bufferBudget == 0 ? kDefaultBudget : std::clamp<uint64_t>(options_.bufferBudget, 32 * kMiB, 512 * kMiB);
   const int32_t slots = std::clamp(options_.readsInFlight, 1, 64);
   uint64_t chunk = std::clamp<uint64_t>(budget / uint64_t(slots), kMiB, 32 * kMiB);
   chunk = chunk / b.recordSize * b.recordSize;
@@ -481,8 +527,10 @@ bool Reader::Run() {
     result = RunChunks(uint32_t(chunk));
   }
   volume_.scratch = {};
-  parsed_ = {};
-  states_ = {};
+  for (Batch& b : batches_) {
+    b.records = {};
+    b.states = {};
+  }
   return result;
 }
 

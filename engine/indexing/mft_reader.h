@@ -17,10 +17,14 @@ struct MftReadOptions {
   uint32_t minimumGap = 256;   // shortest skipped run, in records (at least 8)
   int32_t readsInFlight = 4;   // 1..64
   bool allowUnbuffered = true; // bulk handle without system buffering when possible
-  uint32_t bufferBudget = 0;   // bytes for all chunk buffers, 32 MiB..512 MiB
-  // A chunk's records parsed on half the processors, delivered in order. Off by
-  // default: on a machine busy with other work the fork and join per chunk
-  // cost more than the parse they shared.
+  // Bytes for all chunk buffers, 32 MiB..512 MiB; 0: 8 MiB, so a chunk (2 MiB
+  // at 4 reads in flight) is still in the processor's cache when it is parsed.
+  uint32_t bufferBudget = 0;
+  // Each chunk's records parsed (and prepared for the sink) on half the
+  // processors while the sink takes the chunk before it, delivered in table
+  // order on the calling thread. Off by default: on a machine busy with
+  // other work the workers get too little time, the calling thread ends up
+  // parsing in its waits and pays for the hand-over besides.
   bool parallelParse = false;
 };
 
@@ -28,7 +32,16 @@ class MftRecordSink {
  public:
   virtual ~MftRecordSink() = default;
   // One parsed record (valid only during the call); false ends the read.
+  // Always on the thread that called ReadNtfsMft, in table order.
   virtual bool OnMftRecord(const MftRecordInfo& record, uint32_t recordNumber, uint32_t totalRecords) = 0;
+  // True when PrepareMftRecord should run on the parsing workers.
+  virtual bool PreparesRecords() const { return false; }
+  // With parallel parsing, on a worker for each parsed record before its
+  // OnMftRecord call, at the same time for other records (and while
+  // OnMftRecord runs for earlier ones): work that needs only the record,
+  // kept in record.prepared (the reader sets record.isPrepared after it).
+  // Records that reach OnMftRecord with isPrepared false were not prepared.
+  virtual void PrepareMftRecord(MftRecordInfo& record) const { (void)record; }
 };
 
 // Reads the volume of a drive letter ("\\.\X:").

@@ -234,7 +234,7 @@ bool ParseFileRecord(MftVolume& volume, const uint8_t* record, uint64_t recordNu
   out.names.clear();
   out.nameUnits.clear();
   if (out.names.capacity() < 8) out.names.reserve(8);
-  out.hasStandardInformation = out.hasData = out.needsSource = false;
+  out.hasStandardInformation = out.hasData = out.needsSource = out.hasAttributeList = false;
   out.created = out.modified = out.accessed = 0;
   out.attributes = 0;
   out.dataSize = 0;
@@ -302,6 +302,7 @@ bool ParseFileRecord(MftVolume& volume, const uint8_t* record, uint64_t recordNu
     }
     return true;
   });
+  out.hasAttributeList = haveList;
   if (!list.empty() && !volume.source) out.needsSource = true;
   if (!list.empty() && volume.source)
     FollowAttributeList(volume, list.data(), uint32_t(std::min<size_t>(list.size(), UINT32_MAX)), out);

@@ -6,6 +6,7 @@
 // once it has grown.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/indexing/mft_format.h"
@@ -24,6 +25,23 @@ struct MftFileNameEntry {
   uint32_t nameLength = 0;  // UTF-16 units
 };
 
+// A sink's own work on one record done on a parsing worker (see
+// MftRecordSink::PrepareMftRecord); the reader only carries it.
+struct MftPreparedName {
+  uint32_t entry = 0;                             // index into names
+  uint32_t utf8Offset = 0, utf8Length = 0;        // into MftPreparedRecord::utf8
+  uint8_t type = 0;
+  double created = 0, modified = 0, accessed = 0;
+};
+struct MftPreparedRecord {
+  std::vector<MftPreparedName> names;
+  std::string utf8;  // the names one after another, each followed by a NUL
+  // Timed steps of the preparation (nanoseconds, runs), added to the timing
+  // table on the sink's thread.
+  int64_t stepNs[3] = {0, 0, 0};
+  int32_t stepRuns[3] = {0, 0, 0};
+};
+
 struct MftRecordInfo {
   uint64_t recordNumber = 0;
   uint16_t sequenceNumber = 0;
@@ -40,6 +58,8 @@ struct MftRecordInfo {
   std::vector<wchar_t> nameUnits;
   bool hasData = false;
   uint64_t dataSize = 0;
+  // The record has an $ATTRIBUTE_LIST (names may come from extension records).
+  bool hasAttributeList = false;
   // Parsed without a source, the record named bytes beyond itself (a
   // non-resident name or an attribute list) that were not read.
   bool needsSource = false;
@@ -48,6 +68,10 @@ struct MftRecordInfo {
            rawFlags = 0, nextAttributeId = 0;
   uint32_t bytesInUse = 0, bytesAllocated = 0, recordNumberField = 0;
   uint64_t logFileSequence = 0;
+
+  // Set by the reader: prepared holds the sink's PrepareMftRecord work.
+  bool isPrepared = false;
+  MftPreparedRecord prepared;
 
   const wchar_t* NameOf(const MftFileNameEntry& e) const { return nameUnits.data() + e.nameOffset; }
 };

@@ -8,10 +8,12 @@
 #include "engine/database/changes.h"
 #include "engine/database/data_classes.h"
 #include "engine/foundation/crash/function_stack.h"
+#include "engine/foundation/threads/thread_scratch.h"
 #include "engine/indexing/local_time.h"
 #include "engine/indexing/scan_timing.h"
 #include "engine/indexing/utf16_to_utf8.h"
 #include "engine/textkit/files/drives.h"
+#include "engine/textkit/time/timers.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu {
 
@@ -27,8 +29,11 @@ constexpr size_t kParentArrayStep = 100000;
 constexpr uint32_t kMaxReserve = 1u << 26;
 constexpr wchar_t kCaption[] = L"{5B0C7F0E-3A61-4C52-9E0B-1F6D2E7A9C41}";
 
-thread_local int64_t t_biasTicks = 0;
-double OleDate(uint64_t fileTime) { return FileTimeToLocalOleDateFast(fileTime, t_biasTicks); }
+// Scratch of the name choice, per thread (the workers prepare records too).
+struct NameChoice {
+  std::vector<zem::FileNameEntry> entries;
+  std::vector<int32_t> chosen;
+};
 
 }  // namespace
 
@@ -53,9 +58,10 @@ bool rg_PanFuMeiJuQi::Enumerate(wchar_t letter, int32_t allowRawRead, MftSource*
   rg_Zemlok_WenJianMing::NameIndexMap& names = *nameMap;
   if (letter >= L'a' && letter <= L'z') letter = wchar_t(letter - L'a' + L'A');
   timing_ = db.scanTiming != 0;
-  t_biasTicks = CurrentLocalBiasTicks();
+  biasTicks_ = CurrentLocalBiasTicks();
   zem::TimingTable& table = ScanTimingTable();
   const zem::ScanTimingNodes& nodes = ScanTiming();
+  timingTable_ = &table;
   errors_ = ScanErrorTally();
 
   std::string rootName;
@@ -118,6 +124,64 @@ bool rg_PanFuMeiJuQi::Enumerate(wchar_t letter, int32_t allowRawRead, MftSource*
   return result;
 }
 
+// Records without rows: not in use, without names, folders that are not a
+// base record with $STANDARD_INFORMATION, and $Volume (record 5).
+static bool RecordGetsRows(const MftRecordInfo& record, uint64_t* number) {
+  if (!record.inUse || record.names.empty()) return false;
+  if (record.isDirectory && !(record.isBase && record.hasStandardInformation)) return false;
+  *number = record.ownReference;
+  if (record.isExtension && record.baseReference != 0) *number = record.baseReference;
+  return (*number & kRecordNumberMask) != 5;
+}
+
+void rg_PanFuMeiJuQi::PrepareNames(const MftRecordInfo& record, MftPreparedRecord& out, bool timed) const {
+  out.names.clear();
+  out.utf8.clear();
+  for (int i = 0; i < 3; ++i) out.stepNs[i] = out.stepRuns[i] = 0;
+  uint64_t number;
+  if (!RecordGetsRows(record, &number)) return;
+  // Steps timed into out: 0 name conversion, 1 file type, 2 dates.
+  int64_t mark = 0;
+  auto step = [&](int i) {
+    if (!timed) return;
+    const int64_t now = zem::PerformanceStampNs();
+    out.stepNs[i] += now - mark;
+    ++out.stepRuns[i];
+    mark = now;
+  };
+  static zem::ThreadScratch<NameChoice> tChoice;
+  NameChoice& choice = tChoice.Get();
+  choice.entries.clear();
+  for (const MftFileNameEntry& e : record.names)
+    choice.entries.push_back({e.parentReference, e.nameSpace, record.NameOf(e), int32_t(e.nameLength)});
+  zem::SelectFileNameEntries(choice.entries.data(), int32_t(choice.entries.size()), choice.chosen);
+  const FileTypeSource* types = engine ? engine->FileTypes() : nullptr;
+  for (int32_t index : choice.chosen) {
+    const MftFileNameEntry& e = record.names[size_t(index)];
+    if (e.nameLength == 0 || e.nameLength > 255) continue;
+    MftPreparedName n;
+    n.entry = uint32_t(index);
+    n.utf8Offset = uint32_t(out.utf8.size());
+    if (timed) mark = zem::PerformanceStampNs();
+    AppendUtf8(record.NameOf(e), e.nameLength, out.utf8);
+    step(0);
+    n.utf8Length = uint32_t(out.utf8.size()) - n.utf8Offset;
+    if (n.utf8Length == 0) continue;
+    out.utf8 += '\0';  // each name terminated, as name views are
+    n.type = kDirectoryType;
+    if (!record.isDirectory) {
+      n.type = types ? types->TypeOfName(out.utf8.data() + n.utf8Offset, int32_t(n.utf8Length)) : 0;
+      step(1);
+    }
+    const bool si = record.hasStandardInformation;
+    n.created = FileTimeToLocalOleDateFast(si ? record.created : e.created, biasTicks_);
+    n.modified = FileTimeToLocalOleDateFast(si ? record.modified : e.modified, biasTicks_);
+    n.accessed = FileTimeToLocalOleDateFast(si ? record.accessed : e.accessed, biasTicks_);
+    step(2);
+    out.names.push_back(n);
+  }
+}
+
 bool rg_PanFuMeiJuQi::OnMftRecord(const MftRecordInfo& record, uint32_t recordNumber, uint32_t totalRecords) {
   if (recordNumber % 4096 == 0 || recordNumber + 1 == totalRecords) {
     processed.store(int32_t(recordNumber + 1));
@@ -128,70 +192,49 @@ bool rg_PanFuMeiJuQi::OnMftRecord(const MftRecordInfo& record, uint32_t recordNu
     engine->ScanProgress().store(double(recordNumber + 1) / double(totalRecords) * 100.0);
   }
   if (engine->ExitFlag().load() == 1 || engine->StopScanFlag().load() != 0) return false;
-  if (!record.inUse || record.names.empty()) return true;
-  if (record.isDirectory && !(record.isBase && record.hasStandardInformation)) return true;
-  uint64_t number = record.ownReference;
-  if (record.isExtension && record.baseReference != 0) number = record.baseReference;
+  uint64_t number;
+  if (!RecordGetsRows(record, &number)) return true;
   const uint64_t recordIndex = number & kRecordNumberMask;
-  if (recordIndex == 5) return true;
+  const MftPreparedRecord* prepared = &record.prepared;
+  if (!record.isPrepared) {
+    PrepareNames(record, local_, timing_);
+    prepared = &local_;
+  }
+  if (timing_) {
+    const zem::ScanTimingNodes& nodes = ScanTiming();
+    const int32_t steps[3] = {nodes.callbackNameConvert, nodes.callbackExtAndSize, nodes.callbackTimes};
+    for (int i = 0; i < 3; ++i)
+      if (prepared->stepRuns[i] > 0)
+        zem::AddTimingRuns(*timingTable_, steps[i], prepared->stepNs[i], prepared->stepRuns[i]);
+  }
+  if (prepared->names.empty()) return true;
 
   rg_WenJianShuJuKu& db = *database;
-  zem::TimingTable& table = ScanTimingTable();
-  const zem::ScanTimingNodes& nodes = ScanTiming();
   FileId baseRow = -1;
   if (record.isExtension && !record.isDirectory) {
     if (const FileId* base = files_.Find(number)) baseRow = *base;
   }
-
-  nameEntries_.clear();
-  for (const MftFileNameEntry& e : record.names)
-    nameEntries_.push_back({e.parentReference, e.nameSpace, record.NameOf(e), int32_t(e.nameLength)});
-  zem::SelectFileNameEntries(nameEntries_.data(), int32_t(nameEntries_.size()), chosen_);
-  for (int32_t index : chosen_) {
-    const MftFileNameEntry& e = record.names[size_t(index)];
-    if (e.nameLength == 0 || e.nameLength > 255) continue;
-    {
-      zem::ScopedTiming t(table, nodes.callbackNameConvert, timing_);
-      utf8_.clear();
-      AppendUtf8(record.NameOf(e), e.nameLength, utf8_);
-    }
-    if (utf8_.empty()) continue;
+  for (const MftPreparedName& n : prepared->names) {
+    const MftFileNameEntry& e = record.names[n.entry];
     const uint64_t parent = recordIndex < 16 ? kRootReference : e.parentReference;
-    uint8_t type = kDirectoryType;
     uint64_t size = 0;
-    {
-      zem::ScopedTiming t(table, nodes.callbackExtAndSize, timing_);
-      if (!record.isDirectory) {
-        const FileTypeSource* types = engine->FileTypes();
-        type = types ? types->TypeOfName(utf8_.data(), int32_t(utf8_.size())) : 0;
-        if (baseRow >= 0) size = db.GetSize(baseRow);
-        else size = record.hasData ? record.dataSize : record.names[0].realSize;
-      }
-    }
-    double created, modified, accessed;
-    uint32_t attributes;
-    {
-      zem::ScopedTiming t(table, nodes.callbackTimes, timing_);
-      if (baseRow >= 0) {
-        created = db.GetCreateDate(baseRow);
-        modified = db.GetModifyDate(baseRow);
-        accessed = db.GetAccessDate(baseRow);
-        attributes = uint32_t(rg_Zemlok_ShuJuKu::ExpandFileAttributes(db.GetAttributes(baseRow)));
-      } else if (record.hasStandardInformation) {
-        created = OleDate(record.created);
-        modified = OleDate(record.modified);
-        accessed = OleDate(record.accessed);
-        attributes = record.attributes;
-      } else {
-        created = OleDate(e.created);
-        modified = OleDate(e.modified);
-        accessed = OleDate(e.accessed);
-        attributes = e.flags;
-      }
+    double created = n.created, modified = n.modified, accessed = n.accessed;
+    uint32_t attributes = record.hasStandardInformation ? record.attributes : e.flags;
+    if (baseRow >= 0) {
+      // A name in an extension record: the base row's values.
+      size = db.GetSize(baseRow);
+      created = db.GetCreateDate(baseRow);
+      modified = db.GetModifyDate(baseRow);
+      accessed = db.GetAccessDate(baseRow);
+      attributes = uint32_t(rg_Zemlok_ShuJuKu::ExpandFileAttributes(db.GetAttributes(baseRow)));
+    } else if (!record.isDirectory) {
+      size = record.hasData ? record.dataSize : record.names[0].realSize;
     }
     // NTFS keeps the folder bit in the record header, not in the attributes.
     if (record.isDirectory) attributes |= kAttributeDirectory;
-    AddNameRow(record.isExtension, utf8_, parent, number, created, modified, accessed, attributes, size, type);
+    const std::string_view name(prepared->utf8.data() + n.utf8Offset, n.utf8Length);
+    AddNameRow(record.isExtension, record.isExtension || record.hasAttributeList, name, parent, number, created,
+               modified, accessed, attributes, size, n.type);
   }
   return true;
 }
@@ -202,12 +245,11 @@ void rg_PanFuMeiJuQi::ReserveFor(uint32_t totalRecords) {
   // the parent list are spared their growth copies.
   const uint32_t n = std::min<uint32_t>(totalRecords, kMaxReserve);
   files_.reserve(n);
-  parentNameKeys_.reserve(n);
   parentReferences_.reserve(n);
   nameMap->Reserve(int32_t(std::min<int64_t>(int64_t(nameMap->size()) + n, INT32_MAX / 2)));
 }
 
-void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, const std::string& name, uint64_t parentReference,
+void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, bool mayRepeat, std::string_view name, uint64_t parentReference,
                                  uint64_t ownReference, double created, double modified, double accessed,
                                  uint32_t attributes, uint64_t size, uint8_t type) {
   rg_WenJianShuJuKu& db = *database;
@@ -222,11 +264,13 @@ void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, const std::string& name, uint
     zem::ScopedTiming t(table, nodes.addNamePool, timing_);
     nameIndex = db.NameStore().AddName(names, NameView{name.data(), length});
   }
-  // A file name that its folder holds already (the same name through
-  // another link of one record) adds no row. The name is taken first, so
-  // one map lookup serves the test and the reference.
+  // A file name that its folder holds already adds no row: the names of a
+  // record with an attribute list include those of its extension records,
+  // which arrive on their own too. Only such records can repeat a name, so
+  // only their names are kept for the test. The name is taken first, so one
+  // map lookup serves the test and the reference.
   const uint64_t key = (parentReference << 32) | uint32_t(nameIndex);  // new names come in index order
-  if (isFile && nameIndex >= 0) {
+  if (isFile && mayRepeat && nameIndex >= 0) {
     zem::ScopedTiming t(table, nodes.addCheckDuplicate, timing_);
     if (parentNameKeys_.Contains(key)) {
       db.NameStore().ReleaseName(nameIndex, names);
@@ -254,7 +298,7 @@ void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, const std::string& name, uint
   if (!isFile) {
     if (!directories_.Emplace(ownReference, id)) errors_.Note(kTextDirNumberTwice);
   } else {
-    parentNameKeys_.Emplace(key, id);
+    if (mayRepeat) parentNameKeys_.Emplace(key, id);
     if (!isExtension) files_.Emplace(ownReference, id);
   }
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -43,11 +44,17 @@ class rg_PanFuMeiJuQi final : public MftRecordSink {
   bool EnumerateDriveFrom(wchar_t letter, int32_t allowRawRead, MftSource& source);
 
   bool OnMftRecord(const MftRecordInfo& record, uint32_t recordNumber, uint32_t totalRecords) override;
+  // The names' UTF-8 bytes, types and local dates, on the parsing workers.
+  bool PreparesRecords() const override { return true; }
+  void PrepareMftRecord(MftRecordInfo& record) const override { PrepareNames(record, record.prepared, timing_); }
 
-  // Adds one row of a name (parent -2 until linked). name: UTF-8.
-  void AddNameRow(bool isExtension, const std::string& name, uint64_t parentReference, uint64_t ownReference,
-                  double created, double modified, double accessed, uint32_t attributes, uint64_t size,
-                  uint8_t type);
+  // Adds one row of a name (parent -2 until linked). name: UTF-8, followed
+  // by a NUL. mayRepeat: the record's names may arrive twice (an extension
+  // record, or a record with an attribute list); a repeated file name in one
+  // folder adds no row.
+  void AddNameRow(bool isExtension, bool mayRepeat, std::string_view name, uint64_t parentReference,
+                  uint64_t ownReference, double created, double modified, double accessed, uint32_t attributes,
+                  uint64_t size, uint8_t type);
 
   MftReadOptions readOptions;  // the enumerator's settings
   std::atomic<int32_t> total{-1};
@@ -58,6 +65,11 @@ class rg_PanFuMeiJuQi final : public MftRecordSink {
 
  private:
   bool Enumerate(wchar_t letter, int32_t allowRawRead, MftSource* source);
+  // The kept names of a record that gets rows: the chosen entries (no DOS
+  // name beside its Win32 one), their UTF-8 bytes, file types and dates
+  // (of $STANDARD_INFORMATION when present). Any thread; when timed, the
+  // steps' times are kept in out for the scan's thread to add.
+  void PrepareNames(const MftRecordInfo& record, MftPreparedRecord& out, bool timed) const;
   // Room in the maps for a table of this many records (at its first record).
   void ReserveFor(uint32_t totalRecords);
   void StartProgressThread();
@@ -66,18 +78,18 @@ class rg_PanFuMeiJuQi final : public MftRecordSink {
 
   ReferenceMap directories_;
   ReferenceMap files_;
-  ReferenceMap parentNameKeys_;  // (name index, parent record) of the files added
+  ReferenceMap parentNameKeys_;  // (name index, parent record) of files whose names may repeat
   std::vector<uint64_t> parentReferences_;
   FileId firstNewRow_ = 0;
   FileId rootRow_ = -1;
   std::atomic<int32_t> letter_{0};
   ScanErrorTally errors_;
   ScanErrorTally lastErrors_;
-  // Scratch reused across records.
-  std::vector<zem::FileNameEntry> nameEntries_;
-  std::vector<int32_t> chosen_;
-  std::string utf8_;
+  // Records the reader hands over unprepared are prepared here.
+  MftPreparedRecord local_;
+  int64_t biasTicks_ = 0;  // local time bias of the drive's scan
   bool timing_ = false;
+  zem::TimingTable* timingTable_ = nullptr;  // the scan's timing table
 
   std::thread progressThread_;
   std::mutex progressMutex_;

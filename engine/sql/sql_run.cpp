@@ -284,6 +284,66 @@ bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGC
       rows.swap(fresh);
       return true;
     }
+    // One plain text key and a short LIMIT: the same per-slice selection,
+    // copying a row's text only when it enters a slice's best rows (a copy
+    // of every row's text is an allocation per row).
+    if (k == 1 && items[0].text && items[0].function == 0 && items[0].column != kColFileContent && keep >= 0 &&
+        keep <= 4096 && int64_t(keep) * 4 <= n) {
+      const SortItem& it = items[0];
+      const rg_WenJianShuJuKu& db = *context.database;
+      const int32_t* ids = rows.data();
+      const int32_t cap = Processors() > 1 ? Processors() - 1 : 1;
+      const int32_t slices = std::max(1, std::min(cap * 4, n / std::max(keep * 4, 1024)));
+      struct Entry {
+        std::string key;
+        int32_t position;
+      };
+      const bool desc = it.descending;
+      auto ahead = [desc](std::string_view a, std::string_view b) {
+        const int c = CompareText(a, b);
+        return desc ? c > 0 : c < 0;
+      };
+      auto before = [&ahead](const Entry& a, const Entry& b) { return ahead(a.key, b.key); };
+      std::vector<std::vector<Entry>> picked(static_cast<size_t>(slices));
+      ParallelPositions(context, cap, slices, [&](int32_t sl) {
+        const int32_t from = int32_t(int64_t(n) * sl / slices), to = int32_t(int64_t(n) * (sl + 1) / slices);
+        std::vector<Entry>& heap = picked[size_t(sl)];  // the worst kept entry on top
+        heap.reserve(size_t(keep) + 1);
+        for (int32_t i = from; i < to; ++i) {
+          if (((i - from) % kCancelStride) == 0 && Cancelled(host)) return;
+          PrefetchSqlRows(db, ids, i, to, true);
+          SqlTextValue v = SqlColumnTextValue(db, ids[i], it.column, host, -1);
+          const std::string_view key(v.data ? v.data : "", size_t(v.length));
+          if (int32_t(heap.size()) < keep) {
+            heap.push_back(Entry{std::string(key), i});
+            std::push_heap(heap.begin(), heap.end(), before);
+          } else if (keep > 0 && ahead(key, heap.front().key)) {
+            std::pop_heap(heap.begin(), heap.end(), before);
+            heap.back().key.assign(key);
+            heap.back().position = i;
+            std::push_heap(heap.begin(), heap.end(), before);
+          }
+          SqlReleaseColumnValue(v, it.column);
+        }
+      });
+      if (Cancelled(host)) {
+        if (errorText) *errorText = kSqlCancelled;
+        return false;
+      }
+      std::vector<Entry> all;
+      for (auto& p : picked)
+        for (auto& e : p) all.push_back(std::move(e));
+      const size_t m = std::min(all.size(), size_t(keep));
+      std::partial_sort(all.begin(), all.begin() + m, all.end(), before);
+      rg_DaYeShuZu_int fresh;
+      if (!fresh.SetCountDiscard(int32_t(m)) && m > 0) {
+        if (errorText) *errorText = kSqlSortNoMemory;
+        return false;
+      }
+      for (size_t j = 0; j < m; ++j) fresh.data()[j] = ids[all[j].position];
+      rows.swap(fresh);
+      return true;
+    }
     for (SortItem& it : items) {
       if (it.text) {
         it.views.resize(size_t(n));
@@ -722,10 +782,10 @@ bool ApplyDistinct(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_S
       if (seen.insert(key).second) kept.Append(&id, 1);
     }
   } else {
-    std::unordered_set<std::string> seen;
-    std::string key;
-    for (int32_t i = 0; i < n; ++i) {
-      const FileId id = rows[i];
+    // Blocks of rows keep the first row of each key they see, in parallel;
+    // the blocks' first rows then meet in order, so the row kept for a key
+    // is its first in the list, as one pass gives it.
+    auto keyOf = [&](FileId id, std::string& key) {
       key.clear();
       for (size_t j = 0; j < plan.outputColumnCode.size(); ++j) {
         const int32_t c = plan.outputColumnCode[j];
@@ -744,8 +804,27 @@ bool ApplyDistinct(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_S
         }
         key += '\x01';
       }
-      if (seen.insert(key).second) kept.Append(&id, 1);
-    }
+    };
+    struct BlockFirsts {
+      std::vector<std::pair<int32_t, std::string>> firsts;  // position, key, in position order
+    };
+    const int32_t blocks = (n + kCancelStride - 1) / kCancelStride;
+    std::vector<BlockFirsts> found(static_cast<size_t>(blocks));
+    const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
+    ParallelPositions(context, workers, blocks, [&](int32_t b) {
+      const int32_t from = b * kCancelStride, to = std::min(n, from + kCancelStride);
+      std::unordered_set<std::string> local;
+      std::string key;
+      for (int32_t i = from; i < to; ++i) {
+        PrefetchSqlRows(db, rows.data(), i, to, true);
+        keyOf(rows[i], key);
+        if (local.insert(key).second) found[size_t(b)].firsts.emplace_back(i, key);
+      }
+    });
+    std::unordered_set<std::string> seen;
+    for (BlockFirsts& block : found)
+      for (auto& [position, key] : block.firsts)
+        if (seen.insert(std::move(key)).second) kept.Append(&rows[position], 1);
   }
   rows.swap(kept);
   return true;

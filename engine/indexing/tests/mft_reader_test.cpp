@@ -3,6 +3,7 @@
 // $DATA continued in an extension record, bitmap gaps, failed, short and
 // pending reads, and the failures that refuse a volume.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstring>
@@ -191,15 +192,99 @@ TEST(MftReader, FailedOrShortBulkReadIsReadAgainOrSkipped) {
 
 TEST(MftReader, SinkStoppingCancelsPendingReadsAndStillSucceeds) {
   SyntheticVolume v = Volume(512, 8, -10, 8000);
-  MftSourceImage image(v.Build());
-  FaultyMftSource source(image);
-  RecordingSink sink;
-  sink.stopAfter = 1000;
-  ASSERT_TRUE(ix::ReadNtfsMft(source, sink, SmallChunks()));
-  EXPECT_EQ(sink.numbers.size(), 1000u);
-  EXPECT_EQ(source.cancellations, 7) << "the reads of chunks 1 to 7, issued ahead";
-  EXPECT_EQ(source.pendingAtClose, 0);
-  EXPECT_FALSE(image.AnyHandleOpen());
+  const std::vector<uint8_t> bytes = v.Build();
+  struct Case {
+    bool parallel;
+    int32_t cancellations;
+    const char* why;
+  } cases[] = {
+      {false, 7, "the reads of chunks 1 to 7, issued ahead"},
+      {true, 6, "chunk 1 was read and parsed while chunk 0 was handed over; 2 to 7 pending"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parallel ? "parallel parse" : "serial parse");
+    MftSourceImage image(bytes);
+    FaultyMftSource source(image);
+    RecordingSink sink;
+    sink.stopAfter = 1000;
+    ix::MftReadOptions o = SmallChunks();
+    o.parallelParse = c.parallel;
+    ASSERT_TRUE(ix::ReadNtfsMft(source, sink, o));
+    EXPECT_EQ(sink.numbers, Range(0, 999)) << "nothing after the stop";
+    EXPECT_EQ(source.cancellations, c.cancellations) << c.why;
+    EXPECT_EQ(source.pendingAtClose, 0);
+    EXPECT_FALSE(image.AnyHandleOpen());
+  }
+}
+
+// A sink that prepares records on the workers: each prepared record carries
+// its own number, so a record handed over with another chunk's data (a
+// buffer or batch reused too early) shows.
+class PreparingSink final : public ix::MftRecordSink {
+ public:
+  bool OnMftRecord(const ix::MftRecordInfo& r, uint32_t number, uint32_t) override {
+    if (GetCurrentThreadId() != caller) ++offThread;
+    numbers.push_back(number);
+    std::wstring all;
+    for (const ix::MftFileNameEntry& e : r.names) all += std::wstring(r.NameOf(e), e.nameLength) + L"|";
+    names.push_back(all);
+    if (r.isPrepared) {
+      ++prepared;
+      if (r.prepared.utf8 != std::to_string(number)) ++mismatched;
+    }
+    return true;
+  }
+  bool PreparesRecords() const override { return true; }
+  void PrepareMftRecord(ix::MftRecordInfo& r) const override {
+    r.prepared.utf8 = std::to_string(r.recordNumber);
+    r.prepared.names.clear();
+  }
+  DWORD caller = GetCurrentThreadId();
+  std::vector<uint32_t> numbers;
+  std::vector<std::wstring> names;
+  int prepared = 0, mismatched = 0, offThread = 0;
+};
+
+TEST(MftReader, ParallelParseHandsRecordsOverInTableOrderOnTheCallingThread) {
+  // 512-byte clusters, 1024-byte records, 1 MiB chunks, 8 reads in flight
+  // (more chunks than buffers): a record split between two runs (1000), a
+  // sparse run (records 2001..2032), chunks of 1024 and shorter ones, and
+  // records named through an attribute list (parsed again from the chunk's
+  // buffer with the source) among them.
+  SyntheticVolume v = Volume(512, 1, 2, 10500);
+  v.mftExtents = {{64, 2001}, {3000, 2001}, {-1, 64}, {7000, 18000}};
+  for (uint64_t base = 3000; base < 10500; base += 1500) {
+    const uint64_t ext = base + 1;
+    v.At(ext) = Record{};
+    v.At(ext).present = true;
+    v.At(ext).baseReference = Ref(base, 1);
+    v.At(ext).attributes = {FileName(Ref(5, 5), L"ext" + std::to_wstring(ext), 1, 5, 0, 5)};
+    v.At(base).attributes.insert(
+        v.At(base).attributes.begin() + 1,
+        ResidentAttribute(0x20, AttributeListValue({{0x30, 0, Ref(ext, 1), 5}, {0x30, 0, Ref(base, 1), 1}}), 7));
+  }
+  const std::vector<uint8_t> bytes = v.Build();
+  MftSourceImage a(bytes), b(bytes);
+  PreparingSink serial, parallel;
+  ix::MftReadOptions one = Options(), shared = Options();
+  one.readsInFlight = shared.readsInFlight = 8;
+  one.parallelParse = false;
+  shared.parallelParse = true;
+  ASSERT_TRUE(ix::ReadNtfsMft(a, serial, one));
+  ASSERT_TRUE(ix::ReadNtfsMft(b, parallel, shared));
+  std::set<uint32_t> sparse;
+  for (uint32_t n = 2001; n <= 2032; ++n) sparse.insert(n);
+  EXPECT_EQ(serial.numbers, Without(Range(0, 10515), sparse));
+  const size_t at9000 = size_t(std::find(serial.numbers.begin(), serial.numbers.end(), 9000u) - serial.numbers.begin());
+  ASSERT_LT(at9000, serial.names.size());
+  EXPECT_NE(serial.names[at9000].find(L"ext9001|"), std::wstring::npos) << "the extension record's name is taken";
+  EXPECT_EQ(serial.prepared, 0);
+  EXPECT_EQ(parallel.numbers, serial.numbers);
+  EXPECT_EQ(parallel.names, serial.names);
+  EXPECT_EQ(parallel.offThread, 0);
+  EXPECT_EQ(parallel.mismatched, 0);
+  EXPECT_GT(parallel.prepared, 10000) << "the chunks' records come prepared";
+  EXPECT_LT(size_t(parallel.prepared), parallel.numbers.size()) << "the split record and the listed ones do not";
 }
 
 TEST(MftReader, RefusesVolumesItCannotReadWithHandlesClosed) {
@@ -301,7 +386,7 @@ class SummarySink final : public ix::MftRecordSink {
 };
 
 TEST(MftReader, ParallelParseDeliversWhatTheSerialParseDoes) {
-  // 3,000 records in one chunk: free and zeroed slots, a failed fix-up, and
+  // 3,000 records in two chunks: free and zeroed slots, a failed fix-up, and
   // base records whose names sit in extension records (parsed again with the
   // source after the workers).
   SyntheticVolume v = Volume(512, 8, -10, 3000);

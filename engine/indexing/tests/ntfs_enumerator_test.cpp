@@ -216,6 +216,85 @@ TEST_F(NtfsEnumerator, NamesInExtensionRecordsAndHardLinkSizes) {
   EXPECT_EQ(NameCountMismatch(db), "");
 }
 
+// Rows of a volume large enough for chunks parsed (and their names,
+// types and dates prepared) on the workers: the same rows as the serial
+// parse gives, value for value. Files with their own dates, Chinese names,
+// names only in $FILE_NAME (dates from there), DOS names beside Win32 ones
+// and names held in extension records, before and after their base.
+TEST(NtfsEnumeratorParallel, RowsEqualTheSerialParseValueForValue) {
+  SyntheticVolume v;
+  v.AddSystemRecords();
+  v.AddEntry(16, kRoot, L"文件夹", true);
+  v.AddEntry(17, kRoot, L"d2", true);
+  const uint64_t t0 = 133500000000000000ull;  // 2024
+  for (uint64_t n = 18; n < 2600; ++n) {
+    Record& r = v.At(n);
+    r.present = true;
+    const uint64_t parent = n % 3 ? Ref(16, 1) : Ref(17, 1);
+    const std::wstring name = (n % 5 ? L"报告" : L"file") + std::to_wstring(n) + (n % 2 ? L".txt" : L".docx");
+    if (n % 7 == 0) {
+      r.attributes = {FileName(parent, name, 1, n * 3, t0 + n * 86400 * 10000000ull, 1),
+                      ResidentData(uint32_t(n % 50))};
+    } else {
+      r.attributes = {StandardInformation(t0 + n * 10000000ull, t0 + n * 20000000ull, t0 + n * 30000000ull,
+                                          0x20 | uint32_t(n % 2)),
+                      FileName(parent, name, 1, 0, 0, 1),
+                      FileName(parent, L"X" + std::to_wstring(n) + L"~1.TXT", 2, 0, 0, 2),
+                      ResidentData(uint32_t(n % 100), L"", 3)};
+    }
+  }
+  // Base records listing names in extension records below and above them.
+  for (uint64_t base : {1000, 2000}) {
+    const uint64_t low = base - 1, high = base + 1;
+    v.At(base).attributes = {StandardInformation(t0, t0, t0, 0x20),
+                             ResidentAttribute(0x20,
+                                               AttributeListValue({{0x10, 0, Ref(base, 1), 0},
+                                                                   {0x30, 0, Ref(base, 1), 1},
+                                                                   {0x30, 0, Ref(low, 1), 5},
+                                                                   {0x30, 0, Ref(high, 1), 6}}),
+                                               3),
+                             FileName(Ref(16, 1), L"base" + std::to_wstring(base), 1, 5, 0, 1),
+                             ResidentData(240, L"", 2)};
+    for (uint64_t n : {low, high}) {
+      v.At(n) = Record{};
+      v.At(n).present = true;
+      v.At(n).baseReference = Ref(base, 1);
+      v.At(n).attributes = {FileName(Ref(17, 1), L"ext" + std::to_wstring(n), 1, 5, 0, uint16_t(n % 2 ? 5 : 6))};
+    }
+  }
+  const std::vector<uint8_t> bytes = v.Build();
+  auto rowsOf = [&](bool parallel, int32_t* rowCount) {
+    rg_WenJianShuJuKu db;
+    EnableAllFields(db);
+    rg_Zemlok_WenJianMing::NameIndexMap names;
+    FakeHost host;
+    ix::rg_PanFuMeiJuQi e;
+    e.database = &db;
+    e.engine = &host;
+    e.nameMap = &names;
+    e.readOptions.parallelParse = parallel;
+    MftSourceImage image(bytes);
+    EXPECT_TRUE(e.EnumerateDriveFrom(L'X', 1, image));
+    EXPECT_EQ(NameCountMismatch(db), "");
+    std::map<std::string, std::string> rows;
+    for (FileId id : LiveRows(db))
+      rows[PathOf(db, id)] = std::to_string(db.GetSize(id)) + " " + std::to_string(db.GetCreateDate(id)) + " " +
+                             std::to_string(db.GetModifyDate(id)) + " " + std::to_string(db.GetAccessDate(id)) + " " +
+                             std::to_string(db.GetAttributes(id)) + " " + std::to_string(db.GetFileType(id)) + " " +
+                             std::to_string(db.GetFileNumber(id));
+    *rowCount = int32_t(db.RowCount());
+    return rows;
+  };
+  int32_t serialCount = 0, parallelCount = 0;
+  const auto serial = rowsOf(false, &serialCount);
+  const auto parallel = rowsOf(true, &parallelCount);
+  EXPECT_EQ(serial.size(), 1u + 15u + 2u + (2600u - 18u - 4u) + 4u) << "root, system rows, folders, files, ext names";
+  EXPECT_EQ(serial.count("X:\\d2\\ext2001"), 1u);
+  EXPECT_EQ(serial.count("X:\\d2\\ext999"), 1u);
+  EXPECT_EQ(parallel, serial);
+  EXPECT_EQ(parallelCount, serialCount);
+}
+
 TEST_F(NtfsEnumerator, OrphansStaleParentsAndCyclesAreRemovedWithTheirSubtrees) {
   Dir(16, kRoot, L"kept");
   Dir(20, kRoot, L"reused", 2);           // sequence 2 now
@@ -322,6 +401,9 @@ TEST_F(NtfsEnumerator, ProgressIsStoredEvery4096RecordsAndAtTheLast) {
   ProgressTypes types(host, seen);
   TypesHost progressHost(host, types);
   enumerator.engine = &progressHost;
+  // The type of each name is asked in record order, beside the progress,
+  // only when the records are prepared on the scan's thread.
+  enumerator.readOptions.parallelParse = false;
   ASSERT_TRUE(Enumerate());
   const double total = 5000;
   EXPECT_EQ(seen, (std::set<double>{1 / total * 100, 4097 / total * 100, 100.0})) << "the last record stores 100";

@@ -176,9 +176,10 @@ TEST(SqlScan, DefaultOrderFlagOnlyForTheOrderItself) {
 }
 
 // Many blocks of 16384 positions over a shuffled list: each block's ids
-// join in list order, a chunk appends to what the output holds, and the
-// best rows of ORDER BY Size with LIMIT are the full sort's first ones.
-TEST(SqlScan, BlocksJoinInListOrderAndKeepTheBestRows) {
+// join in list order, a chunk appends to what the output holds, DISTINCT
+// keeps each key's first row, and the best rows of ORDER BY Size with LIMIT
+// are the full sort's first ones.
+TEST(SqlScan, BlocksJoinInListOrderDistinctAndBestRows) {
   std::mt19937 random(11);
   std::vector<std::pair<std::string, int64_t>> files;
   for (int i = 0; i < 60000; ++i) files.push_back({"f" + std::to_string(i), int64_t(random() % 1000)});
@@ -202,6 +203,17 @@ TEST(SqlScan, BlocksJoinInListOrderAndKeepTheBestRows) {
   ASSERT_TRUE(RunSqlFilterChunk(context, nullptr, plan, SqlIdView(list), chunks, 0, cut));
   ASSERT_TRUE(RunSqlFilterChunk(context, nullptr, plan, SqlIdView(list), chunks, cut, list.count()));
   EXPECT_EQ(Vec(chunks), expected);
+  // DISTINCT keeps each size's first row in list order.
+  std::vector<int32_t> firsts;
+  std::vector<bool> seenSize(1000, false);
+  for (int32_t id : input)
+    if (id >= 0 && !seenSize[size_t(t.db.GetSize(id))]) {
+      seenSize[size_t(t.db.GetSize(id))] = true;
+      firsts.push_back(id);
+    }
+  ASSERT_TRUE(RunSqlQuery(nullptr, t.db, Compiled("SELECT DISTINCT Size FROM alltable"), Ids(input), rows, out, &error));
+  EXPECT_EQ(Vec(rows), firsts);
+  EXPECT_EQ(out.GetRowCount(), int32_t(firsts.size()));
   for (const char* order : {"Size DESC", "Size"}) {
     SCOPED_TRACE(order);
     rg_DaYeShuZu_int full, top;
@@ -271,7 +283,7 @@ TEST(SqlSort, TopRowsUnderLimitMatchTheFullSort) {
   SmallTable t(files);
   std::vector<int32_t> all = t.ids;
   all.push_back(t.root);
-  for (const char* order : {"Size DESC", "Size", "FName DESC", "Size, FName DESC"}) {
+  for (const char* order : {"Size DESC", "Size", "FName DESC", "Path", "Size, FName DESC"}) {
     SCOPED_TRACE(order);
     rg_DaYeShuZu_int full, top;
     rg_SQLShuChuLieBiaoLei out;
@@ -286,7 +298,8 @@ TEST(SqlSort, TopRowsUnderLimitMatchTheFullSort) {
     // Equal keys have no defined order: compare the key sequence.
     for (int32_t i = 0; i < 40; ++i) {
       EXPECT_EQ(t.db.GetSize(top[i]), t.db.GetSize(full[i + 9])) << i;
-      if (std::string(order).find("FName") != std::string::npos) EXPECT_EQ(top[i], full[i + 9]) << i;  // names differ
+      if (std::string(order).find("Size") == std::string::npos || std::string(order).find("FName") != std::string::npos)
+        EXPECT_EQ(top[i], full[i + 9]) << i;  // names and paths differ
       EXPECT_EQ(out.IntCell(1, i), int64_t(t.db.GetSize(top[i])));
     }
   }
