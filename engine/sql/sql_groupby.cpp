@@ -534,7 +534,7 @@ struct Grouper {
     const bool names = (root >= 0 && SqlWhereReadsNames(plan)) || g.kind == GroupKeyKind::kText;
     try {
       // Reserved, not touched: no copies while a block grows.
-      b.lite.reserve(size_t(to - from));
+      b.lite.reserve(size_t(std::min(to - from, 256)));
       b.rowGroup.reserve(size_t(to - from));
       b.rowId.reserve(size_t(to - from));
       for (; i < to; ++i) {
