@@ -59,6 +59,23 @@ struct LetterText {
   }
 };
 
+// The change tracker's display names through the indexing pass's updater
+// (one initials pattern for the one sync thread).
+class EngineDisplayNames final : public rg_Zemlok_WenJianGengXin::DisplayNameService {
+ public:
+  explicit EngineDisplayNames(const rg_Zemlok_WenJianSouSuoGongJu::SystemAliasSource* aliases) : updater_(aliases) {}
+  void UpdateDisplayNamesForNewEntry(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, FileId id, int32_t isFolder,
+                                     const Text& path) override {
+    updater_.UpdateDisplayNamesForNewEntry(db, id, isFolder, path);
+  }
+  void ApplyDesktopIniToFolder(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, FileId folder, const Text& path) override {
+    updater_.ApplyDesktopIniToFolder(db, folder, path);
+  }
+
+ private:
+  rg_Zemlok_MeiJuWenJian_PingFen::DisplayNameUpdater updater_;
+};
+
 // The stand-in executor: empty queries list every file, others fail.
 class StandInRunner : public SearchRunner {
  public:
@@ -119,6 +136,8 @@ rg_WenJianSouSuoLei::rg_WenJianSouSuoLei() {
     ++g_liveEngines;
   }
   callbackTarget = std::make_shared<CallbackTarget>(this);
+  rating_ = std::make_unique<rg_Zemlok_MeiJuWenJian_PingFen::rg_WenJianPingFenLei>();
+  displayNames_ = std::make_unique<EngineDisplayNames>(&systemAliases_);
   iconHost_ = MakeEngineIconHost(*this);
   iconCache_ = std::make_unique<rg_Zemlok_TuBiaoHuanCun::rg_TuBiaoHuanCun>();
   runner_ = std::make_unique<StandInRunner>();

@@ -32,7 +32,9 @@
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/foundation/threads/thread_object.h"
 #include "engine/foundation/types.h"
+#include "engine/indexing/display_names.h"
 #include "engine/indexing/indexing_host.h"
+#include "engine/indexing/rating.h"
 #include "engine/search/file_type_filter.h"
 #include "engine/search/icon_cache.h"
 #include "engine/search/system_aliases.h"
@@ -284,13 +286,14 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   int32_t ReportEnumProgress(wchar_t letter, int32_t total, int32_t processed) override {
     return ReportEnumProgress(nullptr, letter, total, processed);
   }
-  // No rating rules or desktop.ini pass yet: ratings stay 0.
   const rg_Zemlok_WenJianSouSuoGongJu::FileTypeSource* FileTypes() const override { return &fileTypeFilter; }
-  const rg_Zemlok_WenJianSouSuoGongJu::RowRater* Rater() const override { return nullptr; }
+  // The machine's rating rules, read once at construction (also the sync thread's).
+  const rg_Zemlok_WenJianSouSuoGongJu::RowRater* Rater() const override { return rating_.get(); }
   const rg_Zemlok_WenJianSouSuoGongJu::SystemAliasSource* SystemAliases() const override {
     return systemAliases_.HasSystemAliasRules() ? &systemAliases_ : nullptr;
   }
-  rg_Zemlok_WenJianSouSuoGongJu::NewRowPasses* NewRowPassHooks() override { return nullptr; }
+  // The desktop.ini display-name pass over a scan's new rows.
+  rg_Zemlok_WenJianSouSuoGongJu::NewRowPasses* NewRowPassHooks() override { return &desktopIniPass_; }
   const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& Drives() const override {
     return EngineDriveProbe();
   }
@@ -303,7 +306,12 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // The caller has the event's name on the function stack already.
   int32_t RaiseEvent(int32_t event, const char* first, const char* second) override;
   rg_Zemlok_ShuJuKu::ResultListHost* Results() override { return this; }
-  rg_Zemlok_WenJianGengXin::DisplayNameService* DisplayNames() override { return nullptr; }
+  // Display names of rows change tracking adds (desktop.ini, shortcut initials).
+  rg_Zemlok_WenJianGengXin::DisplayNameService* DisplayNames() override { return displayNames_.get(); }
+  // Replaces the rating rules (null: ratings stay 0), before any scan runs.
+  void SetRating(std::unique_ptr<rg_Zemlok_MeiJuWenJian_PingFen::rg_WenJianPingFenLei> rating) {
+    rating_ = std::move(rating);
+  }
   // Stops change tracking; event 15 when it ran (the C interface's stop).
   void StopChangeTracking() { StopTracking(); }
 
@@ -364,6 +372,9 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   std::unique_ptr<ChangeTracker> syncUpdater_;
   std::unique_ptr<DriveIndexer> indexer_;
   rg_Zemlok_BieMingGuanLiQi::rg_JiTongBieMingGuanLiQi systemAliases_;
+  std::unique_ptr<rg_Zemlok_MeiJuWenJian_PingFen::rg_WenJianPingFenLei> rating_;
+  rg_Zemlok_MeiJuWenJian_PingFen::DesktopIniNamePass desktopIniPass_{&systemAliases_};
+  std::unique_ptr<rg_Zemlok_WenJianGengXin::DisplayNameService> displayNames_;
   std::unique_ptr<rg_Zemlok_TuBiaoHuanCun::IconCacheHost> iconHost_;
   std::unique_ptr<rg_Zemlok_TuBiaoHuanCun::rg_TuBiaoHuanCun> iconCache_;
   // Waitable handles of deletion threads (under deletionThreadsMutex_).

@@ -1,5 +1,9 @@
 #include "engine/search/testing/fake_drives.h"
 
+#include <map>
+
+#include "engine/indexing/new_row_passes.h"
+
 #include "engine/database/changes.h"
 #include "engine/textkit/text/text_utils.h"
 
@@ -75,11 +79,19 @@ bool ScriptedDriveIndexer::AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter,
     added.push_back(id);
     return id;
   };
+  const zem::FileId firstRow = db.RowCount();
   const zem::FileId root = add(std::string(1, char(letter)) + ":", -1, true);
+  std::map<std::string, zem::FileId> folders;
   for (const std::string& file : script.files) {
     const bool dir = !file.empty() && file.back() == '\\';
-    add(dir ? file.substr(0, file.size() - 1) : file, root, dir);
+    const std::string path = dir ? file.substr(0, file.size() - 1) : file;
+    const size_t cut = path.rfind('\\');
+    const auto parent = cut == std::string::npos ? folders.end() : folders.find(path.substr(0, cut));
+    const zem::FileId id =
+        add(cut == std::string::npos ? path : path.substr(cut + 1), parent == folders.end() ? root : parent->second, dir);
+    if (dir) folders[path] = id;
   }
+  if (script.newRowPasses) rg_Zemlok_WenJianSouSuoGongJu::RunNewRowPasses(db, engine, firstRow, names);
   bool stopped = false;
   for (int i = 0; i < script.progressReports && !stopped; ++i)
     // A non-zero answer stops the rebuild and this drive's enumeration.

@@ -45,7 +45,10 @@ class FakeChangeTracker : public ChangeTracker {
 struct DriveScript {
   uint32_t type = 3;               // GetDriveTypeW value
   zem::Text fileSystem = L"NTFS";
-  std::vector<std::string> files;  // names below the root (a name ending in "\" is a folder)
+  // Names below the root (a name ending in "\" is a folder; "a\b" lies in
+  // the folder "a\" listed before it).
+  std::vector<std::string> files;
+  bool newRowPasses = false;       // runs a scan's passes (rating, desktop.ini, aliases) over the rows
   bool fail = false;               // the walk fails (its rows are taken back)
   bool stopDuring = false;         // sets stopScanRequested while walking
   int progressReports = 0;         // ReportEnumProgress calls while enumerating

@@ -387,3 +387,56 @@ TEST_F(Rebuild, LoadRescansOnlyTheDriveThatCannotBeWatched) {
 
 }  // namespace
 }  // namespace rg_Zemlok_WenJianSouSuo::testing
+
+namespace rg_Zemlok_WenJianSouSuo::testing {
+namespace {
+
+// A scan through the engine runs its passes with the engine's own parts:
+// every new row is rated by the rules read when the engine was built, and a
+// folder's desktop.ini names it.
+TEST_F(Rebuild, ScanPassesUseTheEnginesRatingRulesAndDesktopIniNames) {
+  const std::string folder = "T:\\wire-names-" + std::to_string(zem::CurrentThreadId());
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  {
+    FILE* f = std::fopen((folder + "\\desktop.ini").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[.ShellClassInfo]\r\nLocalizedResourceName=Shown Name\r\n", f);
+    std::fclose(f);
+  }
+  engine->lock.WriteLock();
+  for (const wchar_t* field : {L"文件评分", L"别名", L"修改时间"}) engine->database.AddField(field, L"");
+  engine->lock.WriteUnlock();
+  const std::string name = folder.substr(3);
+  DriveScript script;
+  script.files = {name + "\\", name + "\\desktop.ini", name + "\\report.docx", "setup.exe", "x.tmp"};
+  script.newRowPasses = true;
+  drives->drives[L'T'] = script;
+  const bool rebuilt = RunRebuild({L"T:"}, 1);
+  std::remove((folder + "\\desktop.ini").c_str());
+  RemoveDirectoryA(folder.c_str());
+  ASSERT_TRUE(rebuilt);
+
+  auto& db = engine->database;
+  const auto* rater = engine->Rater();
+  ASSERT_NE(rater, nullptr);
+  int32_t rated = 0;
+  zem::FileId named = -1;
+  for (zem::FileId id = 0; id < db.RowCount(); ++id) {
+    if (!db.IsIdValid(id) || db.GetParent(id) < 0) continue;
+    const std::string path = zem::Utf16ToUtf8(engine->GetFilePath(id));
+    const size_t cut = path.rfind('\\');
+    const std::string leaf = path.substr(cut + 1);
+    const uint16_t expected = rater->RateFile(leaf.data(), int32_t(leaf.size()), path.data(), int32_t(path.size()),
+                                              db.IsDir(id), db.GetModifyDate(id), 0);
+    EXPECT_EQ(db.GetRating(id), expected) << path;
+    rated += expected != 0;
+    if (path == folder) named = id;
+  }
+  EXPECT_GT(rated, 0) << "no rule gave any of the rows a rating";
+  ASSERT_GE(named, 0);
+  const auto alias = db.GetAliasView(named);
+  EXPECT_EQ(std::string(alias.bytes ? alias.bytes : "", size_t(std::max(0, alias.length))), "Shown Name");
+}
+
+}  // namespace
+}  // namespace rg_Zemlok_WenJianSouSuo::testing
