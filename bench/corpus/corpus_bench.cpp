@@ -7,7 +7,7 @@
 // corpus_oracle.h), and the table's paths, sorts and reloaded file with the
 // list; it exits 1 on any difference.
 //
-//   bench_corpus [--check] [--json] [--runs N] [--workers N] [--index FILE] CORPUS [CHINESE_CORPUS]
+//   bench_corpus [--check] [--json] [--no-engine] [--runs N] [--workers N] [--index FILE] CORPUS [CHINESE_CORPUS]
 //
 // CORPUS is paths-N.txt (Debian package paths as C:\ paths), CHINESE_CORPUS
 // zh-M.txt (Chinese names as D:\ paths); both from make-corpus.
@@ -45,7 +45,7 @@ namespace {
 struct Options {
   bool check = false;
   bool json = false;
-  bool engine = false;  // --engine: the searches through the engine object
+  bool engine = true;   // --no-engine: skip the searches through the engine object
   bool steps = false;   // --steps: the save and load timing trees on stderr
   int runs = 5;
   int32_t workers = 0;  // of the scans; 0: SearchWorkers()
@@ -335,8 +335,6 @@ bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& c
   }
   RunIndexFile(*db, plan, cases, oracle.get());
   db.reset();  // the engine object fills a table of its own
-  // The process does not exit after the engine object ran a large search
-  // (under investigation), so these rows stay opt-in.
   if (!engineSearched_ && options_.engine) RunEngineSearches(plan, cases, oracle.get());
   engineSearched_ = true;
   return true;
@@ -667,11 +665,11 @@ void Bench::Print() const {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: bench_corpus [--check] [--json] [--runs N] [--workers N] [--index FILE] CORPUS [CHINESE_CORPUS]\n"
+               "usage: bench_corpus [--check] [--json] [--no-engine] [--runs N] [--workers N] [--index FILE] CORPUS [CHINESE_CORPUS]\n"
                "  CORPUS          paths-N.txt from tools/bench/make-corpus (C:\\ paths)\n"
                "  CHINESE_CORPUS  zh-M.txt from the same script (D:\\ paths)\n"
                "  --check         compare every count with a plain scan of the list; exit 1 on a difference\n"
-               "  --engine        also run the searches through the engine object (search thread to event 4)\n"
+               "  --no-engine     skip the searches through the engine object (search thread to event 4)\n"
                "  --json          print JSON instead of the table\n"
                "  --runs N        timed runs per measure after the warm-up (default 5)\n"
                "  --workers N     worker count of the scans (default: logical processors - 1)\n"
@@ -687,7 +685,8 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
     if (a == L"--check") o.check = true;
-    else if (a == L"--engine") o.engine = true;
+    else if (a == L"--engine") o.engine = true;  // the default; kept for older command lines
+    else if (a == L"--no-engine") o.engine = false;
     else if (a == L"--steps") o.steps = true;
     else if (a == L"--json") o.json = true;
     else if (a == L"--runs" && i + 1 < argc) o.runs = std::max(1, _wtoi(argv[++i]));

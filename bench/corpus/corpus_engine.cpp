@@ -219,34 +219,67 @@ void PreparedScanDeleter::operator()(PreparedScan* p) const { delete p; }
 
 // ---- Searches through the engine object ----
 #if ZEM_BENCH_HAVE_ENGINE
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
+#include "engine/results/result_object.h"
 #include "engine/search/engine.h"
 #include "engine/search/executor.h"
-#include "engine/search/testing/minimal_result.h"
+#include "engine/search/services.h"
 
 namespace zem::bench {
 
+using rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo;
 using rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei;
-using rg_Zemlok_WenJianSouSuo::testing::MinimalResult;
-using rg_Zemlok_WenJianSouSuo::testing::RecordedResultEvent;
 using SteadyClock = std::chrono::steady_clock;
 
+// The engine as zem_Create composes it (executor, result objects, change
+// tracking), with one result whose events 1, 4 and 12 stamp the times.
 class EngineSearch {
  public:
   ~EngineSearch() {
+    if (engine && result) engine->DestroyResult(result, 0);
     if (engine) rg_WenJianSouSuoLei::Destroy(engine);
   }
   rg_WenJianSouSuoLei* engine = nullptr;
-  MinimalResult* result = nullptr;
+  rg_WenJianSouSuoJieGuo* result = nullptr;
   std::mutex mutex;
   std::condition_variable changed;
-  SteadyClock::time_point pickedUp, completed;
-  int32_t waitFor = 0;  // fingerprint of the query in flight
+  std::atomic<int32_t> waitFor{0};  // fingerprint of the query in flight
+  std::atomic<int64_t> pickedUpNs{0};
+  int64_t completedNs = 0;
   bool done = false;
   bool failed = false;
+
+  static int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
+  }
+  // Stamped before any lock, so a handler never waits on the submitting thread.
+  static int32_t __stdcall OnBefore(void* user, void*, void*, int32_t fingerprint, const char*) {
+    auto* self = static_cast<EngineSearch*>(user);
+    const int64_t now = Now();
+    if (fingerprint == self->waitFor.load()) self->pickedUpNs.store(now);
+    return 0;
+  }
+  static void End(EngineSearch* self, int32_t fingerprint, bool failed) {
+    const int64_t now = Now();
+    if (fingerprint != self->waitFor.load()) return;
+    std::lock_guard<std::mutex> g(self->mutex);
+    self->completedNs = now;
+    self->failed = failed;
+    self->done = true;
+    self->changed.notify_all();
+  }
+  static int32_t __stdcall OnCompleted(void* user, void*, void*, int32_t fingerprint, const char*, int32_t discarded) {
+    End(static_cast<EngineSearch*>(user), fingerprint, discarded != 0);
+    return 0;
+  }
+  static int32_t __stdcall OnFailed(void* user, void*, void*, int32_t fingerprint, const char*) {
+    End(static_cast<EngineSearch*>(user), fingerprint, true);
+    return 0;
+  }
 };
 
 bool HaveEngineSearch() { return true; }
@@ -255,10 +288,10 @@ EngineSearchPtr StartEngineSearch(const CorpusPlan& plan, int32_t workers, std::
   EngineSearchPtr s(new EngineSearch());
   s->engine = new rg_WenJianSouSuoLei();
   auto& engine = *s->engine;
-  engine.SetResultFactory([] { return new MinimalResult(); });
-  auto executor = std::make_unique<rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::SearchExecutor>();
-  executor->workerCount = workers;
-  engine.SetSearchRunner(std::move(executor));
+  rg_Zemlok_WenJianSouSuo::InstallEngineServices(engine);
+  // The scans' worker count, as the bare scans get.
+  if (auto* executor = dynamic_cast<rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::SearchExecutor*>(&engine.Runner()))
+    executor->workerCount = workers;
   engine.lock.WriteLock();
   SetUpFields(engine.database);
   const bool filled = FillRows(engine.database, plan, error);
@@ -272,47 +305,44 @@ EngineSearchPtr StartEngineSearch(const CorpusPlan& plan, int32_t workers, std::
     *error = "the search thread did not start";
     return nullptr;
   }
-  s->result = static_cast<MinimalResult*>(engine.CreateResult());
+  s->result = static_cast<rg_WenJianSouSuoJieGuo*>(engine.CreateResult());
   if (!s->result) {
     *error = "no result object";
     return nullptr;
   }
   EngineSearch* raw = s.get();
-  s->result->onEvent = [raw](MinimalResult&, const RecordedResultEvent& e) {
-    std::lock_guard<std::mutex> g(raw->mutex);
-    if (e.fingerprint != raw->waitFor) return;
-    if (e.type == 1) raw->pickedUp = SteadyClock::now();
-    if (e.type == 4 || e.type == 12) {
-      raw->completed = SteadyClock::now();
-      raw->failed = e.type == 12;
-      raw->done = true;
-      raw->changed.notify_all();
-    }
-  };
+  s->result->SetCallback(1, reinterpret_cast<void*>(&EngineSearch::OnBefore), raw);
+  s->result->SetCallback(4, reinterpret_cast<void*>(&EngineSearch::OnCompleted), raw);
+  s->result->SetCallback(12, reinterpret_cast<void*>(&EngineSearch::OnFailed), raw);
   return s;
 }
 
 bool RunEngineSearch(EngineSearch& s, const ScanQuery& query, EngineSearchTiming* timing) {
-  MinimalResult& r = *s.result;
+  rg_WenJianSouSuoJieGuo& r = *s.result;
   // The scan rows' match options: wildcard flags as given, regex case as asked.
   uint32_t flags = query.flags;
   if (query.kind == MatchKind::kRegex) flags = query.ignoreCase ? 0u : 0x4u /* case-sensitive */;
   r.settings.matchFlags.store(int32_t(flags));
   const std::wstring keyword(query.term.begin(), query.term.end());  // ASCII terms
-  std::unique_lock<std::mutex> lock(s.mutex);
-  s.done = false;
-  s.failed = false;
-  const auto submitted = SteadyClock::now();
-  // The fingerprint is known only after the submission: take it under the
-  // lock the events wait for, so no event is missed.
-  s.waitFor = r.input.fingerprint.load() + 1;
+  {
+    std::lock_guard<std::mutex> g(s.mutex);
+    s.done = false;
+    s.failed = false;
+  }
+  // The next fingerprint is known before the submission, so no event is missed.
+  s.waitFor.store(r.input.fingerprint.load() + 1);
+  s.pickedUpNs.store(0);
+  const int64_t submitted = EngineSearch::Now();
   const int32_t fp = s.engine->SubmitQuery(&r, keyword, query.kind == MatchKind::kRegex ? 1 : 0, nullptr, 0);
-  if (fp != s.waitFor) return false;
+  if (fp != s.waitFor.load()) return false;
+  std::unique_lock<std::mutex> lock(s.mutex);
   if (!s.changed.wait_for(lock, std::chrono::seconds(60), [&] { return s.done; }) || s.failed) return false;
-  timing->pickupSeconds = std::chrono::duration<double>(s.pickedUp - submitted).count();
-  timing->runSeconds = std::chrono::duration<double>(s.completed - s.pickedUp).count();
+  const int64_t picked = s.pickedUpNs.load();
+  if (picked == 0) return false;
+  timing->pickupSeconds = double(picked - submitted) * 1e-9;
+  timing->runSeconds = double(s.completedNs - picked) * 1e-9;
   lock.unlock();
-  timing->count = int64_t(r.Ids().size());
+  timing->count = r.GetCount();
   return true;
 }
 }  // namespace zem::bench

@@ -72,9 +72,9 @@ int64_t RunScan(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, PreparedScan& scan, in
 int32_t SearchWorkers();
 
 // ---- Searches through the engine object ----
-// An engine object with its own copy of the table (filled from the plan as
-// a scan fills it, default order built), its search thread running the
-// search executor, and one result object.
+// An engine object composed as zem_Create composes it, with its own copy of
+// the table (filled from the plan as a scan fills it, default order built),
+// its search thread running the search executor, and one real result object.
 bool HaveEngineSearch();
 class EngineSearch;
 struct EngineSearchDeleter {
