@@ -229,7 +229,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%-34s %10.3f %14.0f  (%d aliased)\n", "alias pass (one rule)", Seconds(g, h),
                 double(db.RowCount()) / Seconds(g, h), aliased);
     if (steps && db.scanTiming) {
-      const std::string tree = zem::db::TextToUtf8(zem::FormatScanPerformanceText(ix::ScanTimingTable()));
+      const std::string tree = zem::db::TextToUtf8(zem::FormatScanPerformanceText(ix::ScanTimingTable(db)));
       std::fprintf(stderr, "scan steps (run %d):\n%s\n", run + 1, tree.c_str());
     }
   }

@@ -315,11 +315,11 @@ ZEM_API const char* ZEM_CALL zem_db_GetScanPerformanceText(zem_engine* engine) {
     ApiTag t(L"zem_db_GetScanPerformanceText", "db");
     // A running scan is watched without any lock.
     if (e.IsBusyFor())
-      return rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(zem::FormatScanPerformanceText(rg_Zemlok_WenJianSouSuoGongJu::ScanTimingTable()));
+      return rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(zem::FormatScanPerformanceText(rg_Zemlok_WenJianSouSuoGongJu::ScanTimingTable(e.database)));
     if (!ZemIsDatabaseUsable(e)) return kEmptyText;
     ReadScope r(e, L"zem_db_GetScanPerformanceText");
     if (!r.ok()) return kEmptyText;
-    return rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(zem::FormatScanPerformanceText(rg_Zemlok_WenJianSouSuoGongJu::ScanTimingTable()));
+    return rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(zem::FormatScanPerformanceText(rg_Zemlok_WenJianSouSuoGongJu::ScanTimingTable(e.database)));
   });
 }
 
@@ -327,7 +327,7 @@ ZEM_API void ZEM_CALL zem_db_ClearScanPerformanceText(zem_engine* engine) {
   WithEngineVoid(engine, [](Engine& e) {
     ApiTag t(L"zem_db_ClearScanPerformanceText", "db");
     if (ZemFailIfBusy(e)) return;
-    zem::ResetTimingCounters(rg_Zemlok_WenJianSouSuoGongJu::ScanTimingTable());
+    zem::ResetTimingCounters(rg_Zemlok_WenJianSouSuoGongJu::ScanTimingTable(e.database));
   });
 }
 

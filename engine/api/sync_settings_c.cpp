@@ -107,7 +107,7 @@ ZEM_API const char* ZEM_CALL zem_sync_GetPerformanceText(zem_engine* engine) {
     ReadScope r(e, L"zem_sync_GetPerformanceText");
     if (!r.ok()) return kEmptyText;
     return rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(
-        zem::FormatTimingTree(rg_Zemlok_ShuJuKu::ChangeTimingTable(), zem::kStandardTimingLine));
+        zem::FormatTimingTree(rg_Zemlok_ShuJuKu::ChangeTimingTable(e.database), zem::kStandardTimingLine));
   });
 }
 
@@ -115,7 +115,7 @@ ZEM_API void ZEM_CALL zem_sync_ClearPerformanceText(zem_engine* engine) {
   WithEngineVoid(engine, [](Engine& e) {
     ApiTag t(L"zem_sync_ClearPerformanceText", "sync");
     if (ZemFailIfBusy(e)) return;
-    zem::ResetTimingCounters(rg_Zemlok_ShuJuKu::ChangeTimingTable());
+    zem::ResetTimingCounters(rg_Zemlok_ShuJuKu::ChangeTimingTable(e.database));
   });
 }
 
@@ -347,7 +347,7 @@ ZEM_API const char* ZEM_CALL zem_filter_GetFilterJSON(zem_engine* engine) {
 ZEM_API int ZEM_CALL zem_db_SetFileReadLimitJSON(zem_engine* engine, const char* contentReadRules) {
   return WithEngine(engine, 0, [&](Engine& e) {
     ApiTag t(L"zem_db_SetFileReadLimitJSON", "db");
-    if (!contentReadRules || !*contentReadRules || !e.contentRules.SetJSON(zem::Utf8ToUtf16(contentReadRules))) {
+    if (!contentReadRules || !*contentReadRules || !e.database.contentRules.SetJSON(zem::Utf8ToUtf16(contentReadRules))) {
       e.SetLastError(kErrorInvalidArgument);
       return 0;
     }
@@ -358,6 +358,6 @@ ZEM_API int ZEM_CALL zem_db_SetFileReadLimitJSON(zem_engine* engine, const char*
 ZEM_API const char* ZEM_CALL zem_db_GetFileReadLimitJSON(zem_engine* engine) {
   return WithEngine<const char*>(engine, kEmptyText, [](Engine& e) {
     ApiTag t(L"zem_db_GetFileReadLimitJSON", "db");
-    return rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(e.contentRules.GetJSON());
+    return rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(e.database.contentRules.GetJSON());
   });
 }

@@ -11,24 +11,8 @@
 
 namespace rg_Zemlok_WenJianGengXin {
 
-struct SyncTimingNodes {
-  int32_t fileId = -1;         // 取文件ID
-  int32_t parentId = -1;       // 取父目录ID
-  int32_t pathOfId = -1;       // 取文件路径
-  int32_t attributeQuery = -1; // 属性查询
-  int32_t waitRead = -1;       // 等待读锁
-  int32_t waitWrite = -1;      // 等待写锁
-  int32_t apply = -1;          // 同步处理
-  int32_t applyCreate = -1;    // 同步_新建
-  int32_t applyDelete = -1;    // 同步_删除
-  int32_t subtreeIds = -1;     // 删除_子树枚举
-  int32_t batchDelete = -1;    // 删除_批量删除
-  int32_t singleDelete = -1;   // 删除_单文件
-  int32_t applyModify = -1;    // 同步_修改
-  int32_t applyMove = -1;      // 同步_重命名
-  int32_t afterEvent = -1;     // 同步后回调
-  int32_t wholeChange = -1;    // 事件总耗时
-};
+// The tracker's nodes (取文件ID ... 事件总耗时) of the database's change table.
+using SyncTimingNodes = zem::ChangeTimingNodes;
 const SyncTimingNodes& RegisterSyncTimingNodes();
 
 // Times a step into the sync table while the database's switch is on.

@@ -12,31 +12,6 @@ namespace rg_Zemlok_ShuJuKu {
 
 using namespace changes;
 
-// ---------------------------------------------------------------- timing
-
-zem::TimingTable& ChangeTimingTable() {
-  static zem::TimingTable table;
-  return table;
-}
-
-const ChangeTimingNodes& ChangeTiming() {
-  static const ChangeTimingNodes nodes = [] {
-    zem::TimingTable& t = ChangeTimingTable();
-    ChangeTimingNodes n;
-    n.nameInsert = zem::AddTimingNode(t, L"文件名池_插入", -1);
-    n.dirSizeCascade = zem::AddTimingNode(t, L"目录大小级联", -1);
-    n.defaultOrderInsert = zem::AddTimingNode(t, L"默认查询_插入", -1);
-    n.defaultOrderRemove = zem::AddTimingNode(t, L"默认查询_删除", -1);
-    n.deleteDefaultOrder = zem::AddTimingNode(t, L"删除_默认数组二分", -1);
-    n.deleteResultOrders = zem::AddTimingNode(t, L"删除_查询顺序同步", -1);
-    n.deleteFreeRow = zem::AddTimingNode(t, L"删除_行释放", -1);
-    n.deleteNames = zem::AddTimingNode(t, L"删除_文件名引用", -1);
-    n.deleteResultIds = zem::AddTimingNode(t, L"删除_结果移除", -1);
-    return n;
-  }();
-  return nodes;
-}
-
 namespace changes {
 
 // ---------------------------------------------------------------- bookkeeping

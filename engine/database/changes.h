@@ -120,19 +120,10 @@ int DriveRootExists(const zem::Text& drive);
 
 // ---- Timing ----
 
-// Change-timing nodes (filled while db.changeTiming is 1); one engine per process.
-struct ChangeTimingNodes {
-  int32_t nameInsert = -1;          // 文件名池_插入
-  int32_t dirSizeCascade = -1;      // 目录大小级联
-  int32_t defaultOrderInsert = -1;  // 默认查询_插入
-  int32_t defaultOrderRemove = -1;  // 默认查询_删除
-  int32_t deleteDefaultOrder = -1;  // 删除_默认数组二分
-  int32_t deleteResultOrders = -1;  // 删除_查询顺序同步
-  int32_t deleteFreeRow = -1;       // 删除_行释放
-  int32_t deleteNames = -1;         // 删除_文件名引用
-  int32_t deleteResultIds = -1;     // 删除_结果移除
-};
-zem::TimingTable& ChangeTimingTable();
-const ChangeTimingNodes& ChangeTiming();
+// Change-timing nodes of the database's change table (filled while
+// db.changeTiming is 1).
+using ChangeTimingNodes = zem::ChangeTimingNodes;
+inline zem::TimingTable& ChangeTimingTable(const rg_WenJianShuJuKu& db) { return db.changeTimingTable; }
+inline const ChangeTimingNodes& ChangeTiming() { return zem::ChangeTimingNodeIndexes(); }
 
 }  // namespace rg_Zemlok_ShuJuKu

@@ -20,7 +20,7 @@ int DefaultOrderRemove(rg_WenJianShuJuKu& db, FileId id);
 class StepTiming {
  public:
   StepTiming(const rg_WenJianShuJuKu& db, int32_t node)
-      : timing_(ChangeTimingTable(), node, db.changeTiming != 0) {}
+      : timing_(db.changeTimingTable, node, db.changeTiming != 0) {}
 
  private:
   zem::ScopedTiming timing_;
@@ -89,6 +89,9 @@ class WithdrawnGroup {
   std::vector<FileId> ids_;
   std::vector<uint64_t> present_;  // one bit per (result, row) pair
 };
+
+// AddSizeDeltaInResults for a caller that holds host's result-list lock.
+int AddSizeDeltaInResults(rg_WenJianShuJuKu& db, ResultListHost* host, FileId folder, int64_t delta);
 
 // Function tags of the change operations (the crash report's "出错位置").
 inline constexpr wchar_t kFnAddRow[] = L"{2E51680F-F087-41DE-A04A-6BAE2F95BF94}";

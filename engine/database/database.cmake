@@ -3,6 +3,7 @@
 # the default order.
 zem_engine_library(zem_database
   child_lookup.cpp
+  content_rules.cpp
   data_classes.cpp
   database.cpp
   db_support.cpp
@@ -18,7 +19,7 @@ zem_engine_library(zem_database
   time_zone_win32.cpp
   tree_index.cpp)
 target_link_libraries(zem_database PUBLIC zem_foundation_json zem_foundation_memory zem_foundation_crash zem_textkit_match
-                      zem_foundation_buffers)
+                      zem_textkit_text zem_foundation_buffers)
 if(ZEM_HAVE_DEPS)
   find_package(Threads)
   target_link_libraries(zem_database PUBLIC zem::tbb)

@@ -30,6 +30,8 @@ rg_WenJianShuJuKu::rg_WenJianShuJuKu() {
   children_.SetDatabase(this);
   for (int i = 0; i < kKnownFieldCount; ++i) knownIndex_[i] = knownOffset_[i] = -1;
   zem::InitDatabaseTimingTable(databaseTimingTable);
+  zem::InitChangeTimingTable(changeTimingTable);
+  zem::InitScanTimingTable(scanTimingTable);
 }
 
 rg_WenJianShuJuKu::~rg_WenJianShuJuKu() {

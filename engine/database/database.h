@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/database/content_rules.h"
 #include "engine/database/data_classes.h"
 #include "engine/database/database_owner.h"
 #include "engine/database/name_store.h"
@@ -167,9 +168,13 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   int changeTiming = 1;
   int scanTiming = 1;
   int databaseTiming = 1;
-  // The load/save timing nodes (zem::g_databaseTimingNodes); counters only,
-  // so steps of const walks add to them too.
+  // The load/save timing nodes (zem::g_databaseTimingNodes), the live
+  // change nodes (zem::g_changeTimingNodes) and the drive scan nodes
+  // (zem::g_scanTimingNodes), one table per switch; counters only, so steps
+  // of const walks add to them too.
   mutable zem::TimingTable databaseTimingTable;
+  mutable zem::TimingTable changeTimingTable;
+  mutable zem::TimingTable scanTimingTable;
   zem::Text rememberedPath;
   // Default order (kept in step by the sort-key code).
   zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int defaultOrderIds;
@@ -181,6 +186,8 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   // ---- Default-order patches (engine/database/default_order.h) ----
   // Positions in defaultOrderIds set to -1 by removals and not yet compacted.
   std::vector<int32_t> defaultOrderHoles;
+  // Content-read rules of ReadFileContent (built-in defaults until replaced).
+  rg_XianZhiWenJianDouQu contentRules;
 
   // The write check of public mutations: true when the calling thread holds
   // the write level (or the database has no owner); otherwise the error box,

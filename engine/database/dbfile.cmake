@@ -1,12 +1,11 @@
-# The index file (layout, row codec, save and load), content-read rules, file
-# content and MD5, and the memory report of the file database.
+# The index file (layout, row codec, save and load), file content and MD5,
+# and the memory report of the file database.
 zem_engine_library(zem_database_file
   row_codec.cpp
   index_file.cpp
   index_file_meta.cpp
   index_file_memory.cpp
   index_file_io_win32.cpp
-  content_rules.cpp
   file_content.cpp
   file_content_win32.cpp
   memory_report.cpp

@@ -166,7 +166,7 @@ int32_t ApplySystemAliasesToNewRows(rg_WenJianShuJuKu& db, const SystemAliasSour
 
 void RunNewRowPasses(rg_WenJianShuJuKu& db, IndexingHost& host, FileId firstRow,
                      rg_Zemlok_WenJianMing::NameIndexMap& names) {
-  zem::TimingTable& table = ScanTimingTable();
+  zem::TimingTable& table = ScanTimingTable(db);
   const zem::ScanTimingNodes& nodes = ScanTiming();
   const bool on = db.scanTiming != 0;
   {

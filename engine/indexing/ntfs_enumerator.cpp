@@ -59,7 +59,7 @@ bool rg_PanFuMeiJuQi::Enumerate(wchar_t letter, int32_t allowRawRead, MftSource*
   if (letter >= L'a' && letter <= L'z') letter = wchar_t(letter - L'a' + L'A');
   timing_ = db.scanTiming != 0;
   biasTicks_ = CurrentLocalBiasTicks();
-  zem::TimingTable& table = ScanTimingTable();
+  zem::TimingTable& table = ScanTimingTable(db);
   const zem::ScanTimingNodes& nodes = ScanTiming();
   timingTable_ = &table;
   errors_ = ScanErrorTally();
@@ -254,7 +254,7 @@ void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, bool mayRepeat, std::string_v
                                  uint32_t attributes, uint64_t size, uint8_t type) {
   rg_WenJianShuJuKu& db = *database;
   rg_Zemlok_WenJianMing::NameIndexMap& names = *nameMap;
-  zem::TimingTable& table = ScanTimingTable();
+  zem::TimingTable& table = ScanTimingTable(db);
   const zem::ScanTimingNodes& nodes = ScanTiming();
   zem::ScopedTiming whole(table, nodes.addFiles, timing_);
   const bool isFile = type != kDirectoryType;

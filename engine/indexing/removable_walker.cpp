@@ -50,7 +50,7 @@ int32_t rg_UPanMeiJuQi::ScanDrive(wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianS
                                   rg_Zemlok_WenJianMing::NameIndexMap& names) {
   if (letter >= L'a' && letter <= L'z') letter = wchar_t(letter - L'a' + L'A');
   const bool timing = db.scanTiming != 0;
-  zem::TimingTable& table = ScanTimingTable();
+  zem::TimingTable& table = ScanTimingTable(db);
   const zem::ScanTimingNodes& nodes = ScanTiming();
   zem::ScopedTiming whole(table, nodes.removableTotal, timing);
   const uint32_t typeAtStart = engine.Drives().DriveType(letter);

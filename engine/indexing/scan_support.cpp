@@ -1,23 +1,9 @@
-// Scan timing table and the per-drive error tally.
+// The per-drive error tally.
 #include "engine/foundation/message_box.h"
 #include "engine/indexing/scan_errors.h"
 #include "engine/indexing/scan_timing.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu {
-
-zem::TimingTable& ScanTimingTable() {
-  static zem::TimingTable table = [] {
-    zem::TimingTable t;
-    zem::RegisterScanTimingNodes(t);
-    return t;
-  }();
-  return table;
-}
-
-const zem::ScanTimingNodes& ScanTiming() {
-  ScanTimingTable();
-  return zem::g_scanTimingNodes;
-}
 
 void ScanErrorTally::ShowAndClear(const wchar_t* caption) {
   auto counts = std::move(counts_);

@@ -71,7 +71,7 @@ class ResyncSqlHost final : public rg_Zemlok_SQL::SqlRunHost {
     return rg_Zemlok_SQL::SqlDefaultTypeName(typeByte);
   }
   const rg_Zemlok_ShuJuKu::rg_XianZhiWenJianDouQu& ContentRules() const override {
-    return params->engine->contentRules;
+    return params->engine->database.contentRules;
   }
   rg_Zemlok_SQL::SqlReadDamage* ReadDamage() const override { return &damage; }
   bool HasScope() const override { return params && params->HasScope(); }

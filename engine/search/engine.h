@@ -348,7 +348,6 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // ---- Outside the declared order ----
   std::vector<EngineResult*> results;  // under registryMutex
   rg_Zemlok_ShuJuKu::ExcludedDirSet excludedDirs;
-  rg_Zemlok_ShuJuKu::rg_XianZhiWenJianDouQu contentRules;
   std::shared_ptr<CallbackTarget> callbackTarget;
 
   // Scan path queue (under scanQueueMutex).

@@ -225,7 +225,7 @@ int32_t SearchExecutor::FilterContentBatch(rg_WenJianSouSuoLei& engine, rg_BingH
       return;
     }
     const FileId id = ids[i];
-    auto content = rg_Zemlok_ShuJuKu::ReadFileContent(engine.database, engine.contentRules, id, nullptr, 0,
+    auto content = rg_Zemlok_ShuJuKu::ReadFileContent(engine.database, engine.database.contentRules, id, nullptr, 0,
                                                       contentFiles);
     if (content.data && content.length > 0) {
       const int32_t slot = rg_Zemlok_ShuJuKu::CurrentWorkerSlot();

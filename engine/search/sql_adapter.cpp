@@ -44,7 +44,7 @@ class ParamsRunHost final : public SqlRunHost {
     return rg_Zemlok_SQL::SqlDefaultTypeName(typeByte);
   }
   const rg_Zemlok_ShuJuKu::rg_XianZhiWenJianDouQu& ContentRules() const override {
-    return params->engine->contentRules;
+    return params->engine->database.contentRules;
   }
   SqlReadDamage* ReadDamage() const override { return &damage; }
   bool HasScope() const override { return params && params->HasScope(); }

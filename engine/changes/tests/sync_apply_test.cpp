@@ -356,7 +356,7 @@ TEST_F(ApplyTest, StepsAddToTheSyncTimingTable) {
   Write([&] { AddFile("a.txt", root, 101, 3); });
   Readable(101, 9);
   const auto& nodes = RegisterSyncTimingNodes();
-  auto& table = rg_Zemlok_ShuJuKu::ChangeTimingTable();
+  auto& table = rg_Zemlok_ShuJuKu::ChangeTimingTable(engine.db);
   auto calls = [&](int32_t node) { return table.nodes[size_t(node)].calls; };
   EXPECT_EQ(std::string(zem::Utf16ToUtf8(table.nodes[size_t(nodes.applyModify)].name)), "同步_修改");
   EXPECT_EQ(table.nodes[size_t(nodes.applyModify)].parent, nodes.apply);
@@ -375,6 +375,10 @@ TEST_F(ApplyTest, StepsAddToTheSyncTimingTable) {
   engine.db.changeTiming = 1;
 }
 
+  // The table is the database's own: another database counted nothing.
+  const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu other;
+  ASSERT_EQ(other.changeTimingTable.nodes.size(), table.nodes.size());
+  EXPECT_EQ(other.changeTimingTable.nodes[size_t(nodes.wholeChange)].calls, 0);
 class BareApplyTest : public ApplyTest {
  protected:
   BareApplyTest() { allFields = false; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/database/content_rules.h"
+#include "engine/database/database.h"
 
 using rg_Zemlok_ShuJuKu::rg_XianZhiWenJianDouQu;
 
@@ -25,6 +26,17 @@ TEST(DbFileContentRules, DefaultTable) {
   EXPECT_EQ(white[0].pattern, "*.txt");
   EXPECT_EQ(white[0].matchesPath, 0);
   EXPECT_EQ(white.back().pattern, "*.gcode");
+}
+
+// Every database holds its own rules, the defaults until replaced.
+TEST(DbFileContentRules, EachDatabaseHoldsItsOwnRules) {
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu a, b;
+  EXPECT_EQ(a.contentRules.GetJSON(), rg_XianZhiWenJianDouQu().GetJSON());
+  ASSERT_TRUE(a.contentRules.SetJSON(L"{\"读取大小限制\":7}"));
+  EXPECT_EQ(a.contentRules.ReadSizeLimitMiB(), 7);
+  EXPECT_EQ(b.contentRules.ReadSizeLimitMiB(), 2);
+  ASSERT_EQ(a.Clear(), 1);
+  EXPECT_EQ(a.contentRules.ReadSizeLimitMiB(), 7) << "clearing the table keeps the rules";
 }
 
 TEST(DbFileContentRules, SizeLimitAtAndOverTheLimit) {

@@ -14,6 +14,7 @@ const wchar_t* const kStandardTimingLine =
 
 DatabaseTimingNodes g_databaseTimingNodes;
 ScanTimingNodes g_scanTimingNodes;
+ChangeTimingNodes g_changeTimingNodes;
 
 int32_t AddTimingNode(TimingTable& table, const wchar_t* name, int32_t parentIndex) {
   TimingNode n;
@@ -241,6 +242,65 @@ void RegisterScanTimingNodes(TimingTable& t) {
 
 Text FormatScanPerformanceText(const TimingTable& scanTable) {
   return FormatTimingTree(scanTable, kStandardTimingLine);
+}
+
+void RegisterChangeTimingNodes(TimingTable& t) {
+  ChangeTimingNodes& n = g_changeTimingNodes;
+  n.nameInsert = AddTimingNode(t, L"文件名池_插入", -1);
+  n.dirSizeCascade = AddTimingNode(t, L"目录大小级联", -1);
+  n.defaultOrderInsert = AddTimingNode(t, L"默认查询_插入", -1);
+  n.defaultOrderRemove = AddTimingNode(t, L"默认查询_删除", -1);
+  n.deleteDefaultOrder = AddTimingNode(t, L"删除_默认数组二分", -1);
+  n.deleteResultOrders = AddTimingNode(t, L"删除_查询顺序同步", -1);
+  n.deleteFreeRow = AddTimingNode(t, L"删除_行释放", -1);
+  n.deleteNames = AddTimingNode(t, L"删除_文件名引用", -1);
+  n.deleteResultIds = AddTimingNode(t, L"删除_结果移除", -1);
+  n.fileId = AddTimingNode(t, L"取文件ID", -1);
+  n.parentId = AddTimingNode(t, L"取父目录ID", -1);
+  n.pathOfId = AddTimingNode(t, L"取文件路径", -1);
+  n.attributeQuery = AddTimingNode(t, L"属性查询", -1);
+  n.waitRead = AddTimingNode(t, L"等待读锁", -1);
+  n.waitWrite = AddTimingNode(t, L"等待写锁", -1);
+  n.apply = AddTimingNode(t, L"同步处理", -1);
+  n.applyCreate = AddTimingNode(t, L"同步_新建", n.apply);
+  n.applyDelete = AddTimingNode(t, L"同步_删除", n.apply);
+  n.subtreeIds = AddTimingNode(t, L"删除_子树枚举", n.applyDelete);
+  n.batchDelete = AddTimingNode(t, L"删除_批量删除", n.applyDelete);
+  n.singleDelete = AddTimingNode(t, L"删除_单文件", n.applyDelete);
+  n.applyModify = AddTimingNode(t, L"同步_修改", n.apply);
+  n.applyMove = AddTimingNode(t, L"同步_重命名", n.apply);
+  n.afterEvent = AddTimingNode(t, L"同步后回调", -1);
+  n.wholeChange = AddTimingNode(t, L"事件总耗时", -1);
+}
+
+namespace {
+const TimingTable& ScanTemplate() {
+  static const TimingTable kTemplate = [] {
+    TimingTable t;
+    RegisterScanTimingNodes(t);
+    return t;
+  }();
+  return kTemplate;
+}
+const TimingTable& ChangeTemplate() {
+  static const TimingTable kTemplate = [] {
+    TimingTable t;
+    RegisterChangeTimingNodes(t);
+    return t;
+  }();
+  return kTemplate;
+}
+}  // namespace
+
+void InitScanTimingTable(TimingTable& table) { table = ScanTemplate(); }
+void InitChangeTimingTable(TimingTable& table) { table = ChangeTemplate(); }
+const ScanTimingNodes& ScanTimingNodeIndexes() {
+  ScanTemplate();
+  return g_scanTimingNodes;
+}
+const ChangeTimingNodes& ChangeTimingNodeIndexes() {
+  ChangeTemplate();
+  return g_changeTimingNodes;
 }
 
 }  // namespace zem

@@ -91,8 +91,38 @@ struct ScanTimingNodes {
           finishDefaultOrder = -1;
   int32_t resultOrderRebuild = -1;
 };
+// Indexes of the change table's nodes: the database's own steps of a live
+// change, then the change tracker's.
+struct ChangeTimingNodes {
+  int32_t nameInsert = -1;          // 文件名池_插入
+  int32_t dirSizeCascade = -1;      // 目录大小级联
+  int32_t defaultOrderInsert = -1;  // 默认查询_插入
+  int32_t defaultOrderRemove = -1;  // 默认查询_删除
+  int32_t deleteDefaultOrder = -1;  // 删除_默认数组二分
+  int32_t deleteResultOrders = -1;  // 删除_查询顺序同步
+  int32_t deleteFreeRow = -1;       // 删除_行释放
+  int32_t deleteNames = -1;         // 删除_文件名引用
+  int32_t deleteResultIds = -1;     // 删除_结果移除
+  int32_t fileId = -1;              // 取文件ID
+  int32_t parentId = -1;            // 取父目录ID
+  int32_t pathOfId = -1;            // 取文件路径
+  int32_t attributeQuery = -1;      // 属性查询
+  int32_t waitRead = -1;            // 等待读锁
+  int32_t waitWrite = -1;           // 等待写锁
+  int32_t apply = -1;               // 同步处理
+  int32_t applyCreate = -1;         // 同步_新建
+  int32_t applyDelete = -1;         // 同步_删除
+  int32_t subtreeIds = -1;          // 删除_子树枚举
+  int32_t batchDelete = -1;         // 删除_批量删除
+  int32_t singleDelete = -1;        // 删除_单文件
+  int32_t applyModify = -1;         // 同步_修改
+  int32_t applyMove = -1;           // 同步_重命名
+  int32_t afterEvent = -1;          // 同步后回调
+  int32_t wholeChange = -1;         // 事件总耗时
+};
 extern DatabaseTimingNodes g_databaseTimingNodes;
 extern ScanTimingNodes g_scanTimingNodes;
+extern ChangeTimingNodes g_changeTimingNodes;
 
 // Register the database (33 nodes) and scan (27 nodes) tables' nodes and
 // store their indexes; called once when the engine object is built.
@@ -101,6 +131,13 @@ void RegisterDatabaseTimingNodes(TimingTable& table);
 // (which sets g_databaseTimingNodes), copied into `table`.
 void InitDatabaseTimingTable(TimingTable& table);
 void RegisterScanTimingNodes(TimingTable& table);
+void RegisterChangeTimingNodes(TimingTable& table);
+// A database's scan and change tables, like InitDatabaseTimingTable.
+void InitScanTimingTable(TimingTable& table);
+void InitChangeTimingTable(TimingTable& table);
+// The node indexes, registered first when no table was made yet.
+const ScanTimingNodes& ScanTimingNodeIndexes();
+const ChangeTimingNodes& ChangeTimingNodeIndexes();
 // FormatTimingTree of the scan table with the standard line template.
 Text FormatScanPerformanceText(const TimingTable& scanTable);
 
