@@ -205,6 +205,7 @@ class Bench {
   void RunScans(rg_WenJianShuJuKu& db, const std::vector<SearchCase>& cases, const OracleResult* oracle,
                 const char* suffix);
   void RunSorts(rg_WenJianShuJuKu& db, const OracleResult* oracle);
+  void RunSqlRows(rg_WenJianShuJuKu& db, bool check);
   // The database's save/load timing tree, on stderr (--steps).
   static void PrintSteps(const char* what, const rg_WenJianShuJuKu& db) {
     const std::string tree = zem::db::TextToUtf8(zem::FormatTimingTree(db.databaseTimingTable, zem::kStandardTimingLine));
@@ -321,6 +322,7 @@ bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& c
 
   RunScans(*db, cases, oracle.get(), "");
   RunSorts(*db, oracle.get());
+  RunSqlRows(*db, options_.check);
   {
     // Found ids that agree with the plan (hits and misses) as the count.
     Measure& m = Add("path lookups (FindIdByPath, one thread)");
@@ -591,11 +593,24 @@ void Bench::AddNotBuiltRows() {
       m.count = -1;
     }
   }
-  // Searches through the engine object and the SQL engine, once they are built.
-  for (const char* what : {"SQL: SELECT COUNT(*) FROM alltable WHERE Ext='so'",
-                           "SQL: ... WHERE FName LIKE '%config%'", "SQL: ... GROUP BY Ext, top 20",
-                           "SQL: SUM(Size) GROUP BY ParentPath, top 20", "SQL: ORDER BY Size DESC LIMIT 100"})
-    Add(what).status = "not built yet";
+}
+
+// The SQL queries over the default order (see SqlCases).
+void Bench::RunSqlRows(rg_WenJianShuJuKu& db, bool check) {
+  const std::vector<SqlCase>& cases = SqlCases();
+  for (size_t k = 0; k < cases.size(); ++k) {
+    Measure& m = Add(cases[k].label);
+    if (!HaveSql()) {
+      m.status = "not built yet";
+      continue;
+    }
+    std::string error;
+    m.runs = options_.runs;
+    m.seconds = TimeMedian(options_.runs, [&] { return RunSqlCase(db, k, &error); }, &m.count, &m.best);
+    if (m.count < 0) m.status = "failed" + (error.empty() ? std::string() : ": " + error);
+    if (check) m.expected = ExpectedSqlCase(db, k);
+    m.note = std::string("count: ") + cases[k].figure;
+  }
 }
 
 std::string JsonText(const std::string& s) {

@@ -217,6 +217,118 @@ void PreparedScanDeleter::operator()(PreparedScan* p) const { delete p; }
 
 }  // namespace zem::bench
 
+// ---- SQL queries ----
+namespace zem::bench {
+
+const std::vector<SqlCase>& SqlCases() {
+  static const std::vector<SqlCase> cases = {
+      {"SQL: SELECT COUNT(*) FROM alltable WHERE Ext='so'", "SELECT COUNT(*) FROM alltable WHERE Ext = 'so'", "the count"},
+      {"SQL: SELECT COUNT(*) ... WHERE FName LIKE '%config%'",
+       "SELECT COUNT(*) FROM alltable WHERE FName LIKE '%config%'", "the count"},
+      {"SQL: Ext, COUNT(*) ... GROUP BY Ext ORDER BY n DESC LIMIT 20",
+       "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 20", "the first group's n"},
+      {"SQL: ParentPath, SUM(Size) ... GROUP BY ParentPath ORDER BY total DESC LIMIT 20",
+       "SELECT ParentPath, SUM(Size) AS total FROM alltable GROUP BY ParentPath ORDER BY total DESC LIMIT 20",
+       "the first group's total"},
+      {"SQL: SELECT Path, Size ... ORDER BY Size DESC LIMIT 100",
+       "SELECT Path, Size FROM alltable ORDER BY Size DESC LIMIT 100", "the first row's size"},
+      {"SQL: SELECT * ... WHERE Ext = 'so'", "SELECT * FROM alltable WHERE Ext = 'so'", "rows"},
+      {"SQL: SELECT * ... WHERE FName LIKE '%config%'", "SELECT * FROM alltable WHERE FName LIKE '%config%'", "rows"},
+      {"SQL: SELECT * ... ORDER BY Size DESC", "SELECT * FROM alltable ORDER BY Size DESC", "rows"},
+      {"SQL: SELECT Path ... ORDER BY Path LIMIT 100", "SELECT Path FROM alltable ORDER BY Path LIMIT 100", "rows"},
+      {"SQL: SELECT DISTINCT Ext", "SELECT DISTINCT Ext FROM alltable", "rows"},
+      {"SQL: SELECT * FROM alltable (the scan's fixed cost)", "SELECT * FROM alltable", "rows"},
+  };
+  return cases;
+}
+
+}  // namespace zem::bench
+
+#if ZEM_BENCH_HAVE_SQL
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "engine/sql/sql_aggregate.h"
+#include "engine/sql/sql_compile.h"
+#include "engine/sql/sql_readers.h"
+#include "engine/sql/sql_run.h"
+
+namespace zem::bench {
+
+using namespace rg_Zemlok_SQL;
+
+bool HaveSql() { return true; }
+
+int64_t RunSqlCase(const rg_WenJianShuJuKu& db, size_t index, std::string* error) {
+  static std::map<size_t, std::unique_ptr<rg_SQLPGChaXunJiHua>> plans;
+  std::unique_ptr<rg_SQLPGChaXunJiHua>& plan = plans[index];
+  if (!plan) {
+    plan = std::make_unique<rg_SQLPGChaXunJiHua>();
+    int32_t position = -1;
+    if (!CompileSqlText(SqlCases()[index].sql, *plan, {}, error, &position)) {
+      plan.reset();
+      return -1;
+    }
+  }
+  const auto& order = db.defaultOrderIds;
+  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int ids;
+  rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei output;
+  if (!RunSqlQuery(nullptr, db, *plan, SqlIdView(order), ids, output, error)) return -1;
+  switch (index) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+      return output.groups.count > 0 ? GroupAggregateValue(*plan, *output.groups.At(0), 0) : -1;
+    case 4: return ids.count() > 0 ? int64_t(db.GetSize(ids[0])) : -1;
+    default: return ids.count();
+  }
+}
+
+int64_t ExpectedSqlCase(const rg_WenJianShuJuKu& db, size_t index) {
+  auto text = [&](FileId id, int32_t column) { return SqlColumnTextValue(db, id, column, nullptr, -1).str(); };
+  int64_t count = 0, best = 0;
+  std::unordered_map<std::string, int64_t> perExt;
+  std::unordered_map<FileId, int64_t> perParent;
+  std::set<std::string> exts;
+  for (FileId id = 0; id < db.RowCount(); ++id) {
+    if (!db.IsIdValid(id)) continue;
+    switch (index) {
+      case 0:
+      case 5: count += text(id, kColExt) == "so"; break;
+      case 1:
+      case 6: count += text(id, kColFName).find("config") != std::string::npos; break;
+      case 2: {
+        const std::string ext = text(id, kColExt);
+        if (!ext.empty()) best = std::max(best, ++perExt[ext]);
+        break;
+      }
+      case 3: perParent[db.GetParent(id)] += int64_t(db.GetSize(id)); break;
+      case 4: best = std::max(best, int64_t(db.GetSize(id))); break;
+      case 8: count = std::min<int64_t>(100, count + 1); break;
+      case 9: exts.insert(text(id, kColExt)); break;
+      default: ++count; break;
+    }
+  }
+  if (index == 3)
+    for (const auto& [parent, total] : perParent) best = std::max(best, total);
+  if (index == 9) return int64_t(exts.size());
+  return index == 2 || index == 3 || index == 4 ? best : count;
+}
+
+}  // namespace zem::bench
+#else
+namespace zem::bench {
+bool HaveSql() { return false; }
+int64_t RunSqlCase(const rg_WenJianShuJuKu&, size_t, std::string* error) {
+  *error = "not built yet";
+  return -1;
+}
+int64_t ExpectedSqlCase(const rg_WenJianShuJuKu&, size_t) { return -1; }
+}  // namespace zem::bench
+#endif
+
 // ---- Searches through the engine object ----
 #if ZEM_BENCH_HAVE_ENGINE
 #include <atomic>

@@ -71,6 +71,24 @@ int64_t RunScan(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, PreparedScan& scan, in
 // The worker count searches pass: logical processors minus one, at least 1.
 int32_t SearchWorkers();
 
+// ---- SQL queries ----
+// The SQL rows: each query runs through the SQL engine's RunSqlQuery over the
+// default order (all workers). Its figure, checked against a one-thread pass
+// over the rows: the result rows, or for a few the value the query leads
+// with (named by `figure`).
+struct SqlCase {
+  const char* label;
+  const char* sql;
+  const char* figure;  // what the count column holds
+};
+const std::vector<SqlCase>& SqlCases();
+bool HaveSql();
+// The figure of SqlCases()[index] for one run (the plan compiled on first
+// use); -1 with *error when it fails or SQL is not built.
+int64_t RunSqlCase(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, size_t index, std::string* error);
+// The same figure from a one-thread pass over the rows.
+int64_t ExpectedSqlCase(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, size_t index);
+
 // ---- Searches through the engine object ----
 // An engine object composed as zem_Create composes it, with its own copy of
 // the table (filled from the plan as a scan fills it, default order built),
