@@ -520,6 +520,7 @@ bool ScanBlocks(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLP
   const bool names = state.root >= 0 && SqlWhereReadsNames(plan);
   const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
+  std::atomic<int32_t> ran{0};  // blocks scanned (a cancelled task group skips some)
   try {
     ParallelPositions(context, workers, blocks, [&](int32_t b) {
       if (state.failed.load(std::memory_order_relaxed)) return;
@@ -557,11 +558,12 @@ bool ScanBlocks(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLP
         }
       }
       counts[size_t(b)] = count;
+      ran.fetch_add(1, std::memory_order_relaxed);
     });
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (state.failed.load()) return false;
+  if (state.failed.load() || ran.load() != blocks) return false;
   if (top) {
     std::vector<KeyEntry> all;
     for (const auto& h : best) all.insert(all.end(), h.begin(), h.end());
