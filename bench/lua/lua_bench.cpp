@@ -293,6 +293,7 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("rows: %lld; scan concurrency: %d; hardware threads: %u; runs: %d\n",
               static_cast<long long>(b.Rows()), b.Concurrency(), std::thread::hardware_concurrency(), o.runs);
   if (!o.runawayOnly) {
+    b.Filter("filter true (the binding and the call alone)", "true");
     b.Filter("filter f.size() > 100", "f.size() > 100");
     b.Filter("filter f.wildcard(\"*.so*\")", "f.wildcard(\"*.so*\")");
     b.Filter("filter string.find(f.fname(), \"lib\", 1, true)", "string.find(f.fname(), \"lib\", 1, true)");

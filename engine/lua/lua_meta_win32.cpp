@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "engine/lua/lua_host.h"
+#include "engine/lua/lua_meta_win32.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
@@ -117,7 +118,9 @@ void PushVector(lua_State* L, const T* items, ULONG n, Push push) {
   }
 }
 
-void PushValue(lua_State* L, const PROPERTYKEY& key, const PROPVARIANT& v) {
+}  // namespace
+
+void LuaPushPropertyValue(lua_State* L, const PROPERTYKEY& key, const PROPVARIANT& v) {
   static const GUID kAudioSummary = {0x64440490, 0x4C8B, 0x11D1, {0x8B, 0x70, 0x08, 0x00, 0x36, 0xB1, 0x1A, 0x03}};
   if (v.vt == VT_UI8 && IsEqualGUID(key.fmtid, kAudioSummary) && key.pid == 3)
     return lua_pushinteger(L, lua_Integer(v.uhVal.QuadPart / 10000));
@@ -150,6 +153,8 @@ void PushValue(lua_State* L, const PROPERTYKEY& key, const PROPVARIANT& v) {
   }
 }
 
+namespace {
+
 class SystemSource : public LuaPropertySource {
  public:
   void PushProperty(lua_State* L, const std::wstring& path, const std::wstring& name) override {
@@ -165,7 +170,7 @@ class SystemSource : public LuaPropertySource {
     }
     PROPVARIANT v;
     PropVariantInit(&v);
-    if (SUCCEEDED(f.keyFromName(name.c_str(), &key)) && SUCCEEDED(store->GetValue(key, &v))) PushValue(L, key, v);
+    if (SUCCEEDED(f.keyFromName(name.c_str(), &key)) && SUCCEEDED(store->GetValue(key, &v))) LuaPushPropertyValue(L, key, v);
     else lua_pushnil(L);
     if (f.clear) f.clear(&v);
     store->Release();

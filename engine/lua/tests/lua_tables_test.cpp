@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/lua/lua_meta_win32.h"
 #include "engine/lua/tests/lua_fixture.h"
 #include "engine/results/lua_stage_order.h"
 #include "engine/textkit/text/text_utils.h"
@@ -396,6 +397,53 @@ class FakeProperties : public LuaPropertySource {
   }
   std::vector<std::wstring> paths;
 };
+
+// The system source's value conversion, on values made by hand (the shell's
+// property store itself cannot be reached under Wine).
+TEST(LuaMetaValues, PropertyValuesBecomeLuaValues) {
+  const GUID audio = {0x64440490, 0x4C8B, 0x11D1, {0x8B, 0x70, 0x08, 0x00, 0x36, 0xB1, 0x1A, 0x03}};
+  const GUID other = {0xF29F85E0, 0x4FF9, 0x1068, {0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9}};
+  const PROPERTYKEY duration = {audio, 3}, author = {other, 4};
+  wchar_t ann[] = L"ann", bob[] = L"\u6587\u4ef6";
+  LPWSTR names[] = {ann, bob};
+  FILETIME times[] = {{0xD53E8000u, 0x019DB1DEu}, {0, 0}};  // 1970-01-01; none
+  LONG numbers[] = {-1, 7};
+  auto value = [](VARTYPE vt, auto fill) {
+    PROPVARIANT v;
+    PropVariantInit(&v);
+    v.vt = vt;
+    fill(v);
+    return v;
+  };
+  struct Case {
+    PROPERTYKEY key;
+    PROPVARIANT value;
+    const char* json;
+  } cases[] = {
+      {duration, value(VT_UI8, [](PROPVARIANT& v) { v.uhVal.QuadPart = 12340000; }), "1234"},
+      {author, value(VT_UI8, [](PROPVARIANT& v) { v.uhVal.QuadPart = 12340000; }), "12340000"},
+      {author, value(VT_VECTOR | VT_LPWSTR, [&](PROPVARIANT& v) { v.calpwstr = {2, names}; }),
+       "[\"ann\",\"\u6587\u4ef6\"]"},
+      {author, value(VT_LPWSTR, [&](PROPVARIANT& v) { v.pwszVal = ann; }), "\"ann\""},
+      {author, value(VT_FILETIME, [&](PROPVARIANT& v) { v.filetime = times[0]; }), "0"},
+      {author, value(VT_FILETIME, [&](PROPVARIANT& v) { v.filetime = times[1]; }), "null"},
+      {author, value(VT_VECTOR | VT_FILETIME, [&](PROPVARIANT& v) { v.cafiletime = {2, times}; }), "[0]"},  // a nil slot
+      {author, value(VT_VECTOR | VT_I4, [&](PROPVARIANT& v) { v.cal = {2, numbers}; }), "[-1,7]"},
+      {author, value(VT_BOOL, [](PROPVARIANT& v) { v.boolVal = VARIANT_TRUE; }), "true"},
+      {author, value(VT_R8, [](PROPVARIANT& v) { v.dblVal = 1.5; }), "1.5"},
+      {author, value(VT_CLSID, [](PROPVARIANT&) {}), "null"},
+      {author, value(VT_VECTOR | VT_CLSID, [](PROPVARIANT&) {}), "{}"},
+  };
+  lua_State* L = luaL_newstate();
+  for (const auto& c : cases) {
+    LuaPushPropertyValue(L, c.key, c.value);
+    std::string json;
+    EXPECT_TRUE(WriteLuaJson(L, -1, json));
+    EXPECT_EQ(json, c.json) << "vt " << c.value.vt;
+    lua_settop(L, 0);
+  }
+  lua_close(L);
+}
 
 TEST_F(LuaTables, MetaOnlyLocalDrivePaths) {
   FakeProperties fake;
