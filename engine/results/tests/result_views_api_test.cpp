@@ -124,25 +124,31 @@ TEST_F(ResultViewsApi, SqlGroupsAndErrors) {
   EXPECT_EQ(zem_result_IsSQLAggregate(r), 1);
   const int groups = zem_result_GetSQLGroupCount(r);
   ASSERT_GT(groups, 1);
-  int64_t members = 0;
+  std::vector<FileId> members;
   bool sawTxt = false;
   for (int g = 0; g < groups; ++g) {
     const int n = zem_result_GetSQLGroupMemberCount(r, g);
     EXPECT_EQ(zem_result_GetSQLGroupCountValue(r, g), n) << g;
     EXPECT_EQ(zem_result_GetSQLGroupMemberId(r, g, n), -1);
-    for (int k = 0; k < n; ++k) EXPECT_GE(zem_result_GetSQLGroupMemberId(r, g, k), 0);
+    for (int k = 0; k < n; ++k) members.push_back(zem_result_GetSQLGroupMemberId(r, g, k));
     if (std::string(zem_result_GetSQLGroupKeyText(r, g)) == "txt") {
       sawTxt = true;
       EXPECT_EQ(n, 5);
     }
-    members += n;
   }
   EXPECT_TRUE(sawTxt);
-  // The groups hold every file the same WHERE finds.
+  // The groups hold every file the same WHERE finds, each once, except the
+  // files without an extension: an empty single text key joins no group.
   zem_result* plain = zem_result_Create(e);
   ASSERT_TRUE(Run(plain, "SELECT * FROM alltable WHERE IsDir = 0", 2));
-  EXPECT_EQ(members, zem_result_GetCount(plain));
+  std::vector<FileId> expected;
+  for (FileId id : Ids(plain))
+    if (id != Id("C:\\README") && id != Id("C:\\x.")) expected.push_back(id);
   zem_result_Destroy(plain);
+  ASSERT_EQ(expected.size(), 7u);
+  std::sort(members.begin(), members.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(members, expected);
   EXPECT_EQ(zem_result_GetSQLGroupStatCount(r), 22);
   EXPECT_STREQ(zem_result_GetSQLGroupStatName(r, 0), "itemCount");
   EXPECT_STREQ(zem_result_GetSQLGroupStatName(r, 21), "compressedOrEncryptedCount");
