@@ -150,6 +150,49 @@ ZEM_API int ZEM_CALL zem_result_GetFileId(zem_result* result, int position) {
   });
 }
 
+// Icon queue queries: the requests of this result made at that fingerprint.
+ZEM_API int ZEM_CALL zem_result_GetPendingIconCount(zem_result* result, int fingerprint) {
+  return WithResult(result, 0, [&](rg_WenJianSouSuoJieGuo& r, Engine& e) -> int {
+    if (ZemFailIfBusy(e)) return 0;
+    ReadScope scope(e);
+    if (!scope.ok() || r.effective.load() == 0) return 0;
+    return e.IconCache().PendingCountFor(static_cast<EngineResult*>(&r), fingerprint);
+  });
+}
+
+ZEM_API int ZEM_CALL zem_result_IsIconPending(zem_result* result, int fingerprint, int id) {
+  return WithResult(result, 0, [&](rg_WenJianSouSuoJieGuo& r, Engine& e) -> int {
+    if (ZemFailIfBusy(e)) return 0;
+    ReadScope scope(e);
+    if (!scope.ok() || r.effective.load() == 0) return 0;
+    return e.IconCache().IsIconPending(static_cast<EngineResult*>(&r), fingerprint, id) ? 1 : 0;
+  });
+}
+
+ZEM_API const char* ZEM_CALL zem_result_GetFileIco(zem_result* result, int id, int rowIndex, int pixelSize,
+                                                   int* lengthOrNull, const char* tagOrNull) {
+  if (lengthOrNull) *lengthOrNull = 0;
+  return WithResult<const char*>(result, kEmptyText, [&](rg_WenJianSouSuoJieGuo& r, Engine& e) -> const char* {
+    ZEM_FUNCTION_TAG(L"zem_result_GetFileIco");
+    if (ZemFailIfBusy(e)) return kEmptyText;
+    zem::ByteBuffer png;
+    {
+      ReadScope scope(e);
+      if (!scope.ok()) {
+        e.SetLastError(kErrorDatabaseBusy);
+        return kEmptyText;
+      }
+      if (e.IsBusyFor()) return kEmptyText;
+      int32_t pending = 0;
+      png = e.IconCache().GetIcon(static_cast<EngineResult*>(&r), id, rowIndex, 1, pixelSize, &pending, tagOrNull);
+    }
+    if (png.empty()) return kEmptyText;
+    if (lengthOrNull) *lengthOrNull = int(png.size());
+    return rg_XianChengLuJingHuanChongGuanLi::CopyToBuffer(reinterpret_cast<const char*>(png.data()),
+                                                          int32_t(png.size()));
+  });
+}
+
 ZEM_API int ZEM_CALL zem_result_CopyAllFileId(zem_result* result, int* ids, int capacity) {
   return WithResult(result, 0, [&](rg_WenJianSouSuoJieGuo& r, Engine& e) -> int {
     if (!ids || capacity < 1) {

@@ -362,6 +362,12 @@ ZEM_API int ZEM_CALL zem_result_Query(zem_result* result, const char* keyword, i
 ZEM_API int ZEM_CALL zem_result_IsCompleted(zem_result* result, int fingerprint);
 /* the FileId at that position of the result list (fails: -1 when the position is outside 0..count) */
 ZEM_API int ZEM_CALL zem_result_GetFileId(zem_result* result, int position);
+/* number of this result's icon requests with that fingerprint still in the icon queue (fails: null, busy, read lock not obtained, `alive` clear: 0) */
+ZEM_API int ZEM_CALL zem_result_GetPendingIconCount(zem_result* result, int fingerprint);
+/* 1 when a request of this result for that file id and fingerprint is still in the icon queue (fails: null, busy, read lock not obtained, `alive` clear: 0) */
+ZEM_API int ZEM_CALL zem_result_IsIconPending(zem_result* result, int fingerprint, int id);
+/* pointer to the icon's PNG bytes; the byte count is written to the length (fails: "" and length 0: null result, busy, no icon; read lock not obtained: also error 35) */
+ZEM_API const char* ZEM_CALL zem_result_GetFileIco(zem_result* result, int id, int rowIndex, int pixelSize, int* lengthOrNull, const char* tagOrNull);
 /* number of ids copied from position 0 (fails: null: 0) */
 ZEM_API int ZEM_CALL zem_result_CopyAllFileId(zem_result* result, int* ids, int capacity);
 /* 1 when the search was asked to stop (fails: null: 0, no error) */

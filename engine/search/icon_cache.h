@@ -162,6 +162,11 @@ class rg_TuBiaoHuanCun {
   int32_t PendingCount() { return queue_.Count(); }
   int32_t PendingCountFor(void* result);
   bool IsIconPending(void* result, FileId fileId);
+  // The same for a given fingerprint (the result checks are the caller's).
+  int32_t PendingCountFor(void* result, int32_t fingerprint) { return queue_.CountFor(result, fingerprint); }
+  bool IsIconPending(void* result, int32_t fingerprint, FileId fileId) {
+    return queue_.IsQueued(result, fingerprint, fileId);
+  }
   // The result is being deleted: its queued requests leave the queue.
   int32_t ForgetResult(void* result) { return queue_.RemoveResult(result); }
 

@@ -112,6 +112,62 @@ TEST_F(ResultApi, QueryContract) {
   EXPECT_NE(stats.find("\r\n"), std::string::npos);
 }
 
+// Icons of result rows: a row index other than -1 answers with a stand-in
+// and queues one request per (id, fingerprint), however often the row is
+// painted, until the drawing thread takes it.
+TEST_F(ResultApi, IconRequestsQueueOncePerIdAndFingerprint) {
+  const int fp = zem_result_Query(r, "txt", 0, nullptr, 0);
+  ASSERT_TRUE(WaitDone(fp));
+  const int f1 = Id("C:\\dir\\f1.txt"), f2 = Id("C:\\dir\\f2.txt");
+  int length = -1;
+  EXPECT_STREQ(zem_result_GetFileIco(nullptr, f1, 3, 32, &length, nullptr), "");
+  EXPECT_EQ(length, 0);
+  length = -1;
+  EXPECT_STREQ(zem_result_GetFileIco(r, -1, 3, 32, &length, nullptr), "");
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(zem_result_GetPendingIconCount(nullptr, fp), 0);
+  EXPECT_EQ(zem_result_IsIconPending(nullptr, fp, f1), 0);
+
+  // A scan mark with the write level held here: busy for the drawing thread only.
+  ASSERT_EQ(engine().lock.WriteLock(), 1);
+  engine().scanDriveLetter.store(rg_Zemlok_WenJianSouSuo::kScanPreparing);
+  for (int paint = 0; paint < 3; ++paint) {
+    length = -1;
+    const char* png = zem_result_GetFileIco(r, f1, 3, 32, &length, "row3");
+    ASSERT_NE(png, nullptr);
+    EXPECT_GT(length, 8);
+    if (length > 8) EXPECT_EQ(std::string(png, 4), "\x89PNG");
+  }
+  zem_result_GetFileIco(r, f2, 4, 32, nullptr, nullptr);
+  EXPECT_EQ(zem_result_GetPendingIconCount(r, fp), 2);
+  EXPECT_EQ(zem_result_GetPendingIconCount(r, fp - 1), 0);
+  EXPECT_EQ(zem_result_IsIconPending(r, fp, f1), 1);
+  EXPECT_EQ(zem_result_IsIconPending(r, fp - 1, f1), 0);
+  EXPECT_EQ(zem_result_IsIconPending(r, fp, Id("C:\\file.txt")), 0);
+  EXPECT_EQ(engine().IconPendingCount(), 2);
+
+  // Busy for this thread too: the failure values, 60, nothing queued.
+  engine().lock.WriteUnlock();
+  engine().SetLastError(0);
+  length = -1;
+  EXPECT_STREQ(zem_result_GetFileIco(r, Id("C:\\file.txt"), 5, 32, &length, nullptr), "");
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(zem_GetLastError(e), 60);
+  EXPECT_EQ(zem_result_GetPendingIconCount(r, fp), 0);
+  EXPECT_EQ(zem_result_IsIconPending(r, fp, f1), 0);
+  EXPECT_EQ(engine().IconPendingCount(), 2);
+
+  // The drawing thread takes the requests (no icon-ready handler: dropped).
+  engine().scanDriveLetter.store(wchar_t(0));
+  bool drained = false;
+  for (int i = 0; i < 5000 && !drained; ++i) {
+    drained = zem_result_GetPendingIconCount(r, fp) == 0;
+    if (!drained) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(drained);
+  EXPECT_EQ(zem_result_IsIconPending(r, fp, f1), 0);
+}
+
 TEST_F(ResultApi, CallbacksAndDestroy) {
   engine().SetLastError(0);
   EXPECT_EQ(zem_result_SetCallback(r, 5, nullptr, nullptr), 0);
@@ -128,6 +184,11 @@ TEST_F(ResultApi, CallbacksAndDestroy) {
   EXPECT_EQ(zem_result_GetFingerprint(r), -1);
   EXPECT_EQ(zem_result_GetZemEngine(r), nullptr);
   EXPECT_STREQ(zem_result_GetSearchSettings(r), "{}");
+  EXPECT_EQ(zem_result_GetPendingIconCount(r, 0), 0);
+  EXPECT_EQ(zem_result_IsIconPending(r, 0, Id("C:\\file.txt")), 0);
+  int length = -1;
+  EXPECT_STREQ(zem_result_GetFileIco(r, Id("C:\\file.txt"), 2, 32, &length, nullptr), "");
+  EXPECT_EQ(length, 0);
   int foreign = 0;
   EXPECT_EQ(zem_result_GetCount(reinterpret_cast<zem_result*>(&foreign)), 0);
   EXPECT_EQ(zem_result_Query(reinterpret_cast<zem_result*>(&foreign), "x", 0, nullptr, 0), -1);
