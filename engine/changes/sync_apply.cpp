@@ -137,7 +137,7 @@ FileId rg_WenJianTongBuGengXinQi::ApplyModify(std::string* reason, rg_WenJianTon
     }
     results->UnlockResultList();
   }
-  if (!isFolder && parent >= 0 && delta != 0) db.AddSizeDelta(parent, delta);
+  if (!isFolder && parent >= 0 && delta != 0) AddSizeDeltaInResults(db, parent, delta);
   if (!isFolder && KeepsAliases(db) && IsDesktopIni(side.FileName())) {
     if (DisplayNameService* names = engine_.DisplayNames())
       names->ApplyDesktopIniToFolder(db, parent, zem::Utf8ToUtf16(path));

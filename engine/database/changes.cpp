@@ -174,7 +174,7 @@ FileId AddChangedFile(rg_WenJianShuJuKu& db, NameView name, FileId parent, uint6
   }
   if (parent != -1 && size != 0) {
     StepTiming t(db, timing.dirSizeCascade);
-    db.AddSizeDelta(parent, size);
+    AddSizeDeltaInResults(db, host, parent, size);
   }
   db.AddDirNumber(fileNumber, id);
   {
@@ -193,6 +193,32 @@ FileId AddChangedFile(rg_WenJianShuJuKu& db, NameView name, FileId parent, uint6
     r->SyncFileChange(id, kChangeCreated, 0);
   }
   return id;
+}
+
+namespace {
+bool IsSizeSortField(int32_t field) { return field == kSortSize; }
+}  // namespace
+
+int changes::AddSizeDeltaInResults(rg_WenJianShuJuKu& db, ResultListHost* host, FileId folder, int64_t delta) {
+  WithdrawnGroup changed(IsSizeSortField);
+  if (delta != 0 && db.IsIdValid(folder) && AnyResultTakes(db, host, IsSizeSortField)) {
+    changed.Begin();
+    if (db.Owner() && db.Owner()->ParentSizeOption())
+      changed.AppendAncestors(db, folder);
+    else
+      changed.mutableIds().push_back(folder);
+    changed.Seal(ResultCountOf(host));
+  }
+  changed.WithdrawAll(db, host);
+  const int done = db.AddSizeDelta(folder, delta);
+  changed.PutBackAll(db, host);
+  return done;
+}
+
+int AddSizeDeltaInResults(rg_WenJianShuJuKu& db, FileId folder, int64_t delta) {
+  ResultListHost* host = FindResultListHost(db);
+  ResultListGuard listLock(host);
+  return changes::AddSizeDeltaInResults(db, host, folder, delta);
 }
 
 // ---------------------------------------------------------------- taking scan rows back

@@ -46,6 +46,12 @@ FileId AddChangedFile(rg_WenJianShuJuKu& db, NameView name, FileId parent, uint6
                       int64_t size, double createDate, double modifyDate, double accessDate, uint32_t attributes,
                       uint16_t rating, const zem::Text& alias);
 
+// Adds delta to a folder's 文件大小 (and its ancestors' with the parent-size
+// option) while the results sorted by 文件大小 hold the changed folders out
+// of their sort orders and ids, so they return at their new places. Takes
+// the result-list lock (re-entrant); the caller holds the write lock.
+int AddSizeDeltaInResults(rg_WenJianShuJuKu& db, FileId folder, int64_t delta);
+
 // Takes back a row a scan added (no sizes, orders or results touched); its
 // names are released through the scan's name map. 1 when withdrawn.
 int RemoveRow(rg_WenJianShuJuKu& db, FileId id, NameIndexMap& names);

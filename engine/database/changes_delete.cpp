@@ -100,12 +100,13 @@ int RemoveChangedFile(rg_WenJianShuJuKu& db, FileId id, uint64_t fileNumber) {
   if (nameIndex >= 0 && db.NameStore().Entry(nameIndex)) db.NameStore().ReleaseIndexedName(nameIndex);
   if (aliasIndex >= 0 && db.NameStore().Entry(aliasIndex)) db.NameStore().ReleaseIndexedName(aliasIndex);
 
-  if (sized && size != 0 && db.IsIdValid(parent)) {
-    StepTiming t(db, timing.dirSizeCascade);
-    db.AddSizeDelta(parent, -int64_t(size));
-  }
   for (const Kept& k : kept)
     if (k.position != -2) k.result->RemoveIdAt(id, k.position);
+  // After the removals: re-placing the parent would move the kept positions.
+  if (sized && size != 0 && db.IsIdValid(parent)) {
+    StepTiming t(db, timing.dirSizeCascade);
+    AddSizeDeltaInResults(db, host, parent, -int64_t(size));
+  }
   ancestors.PutBackAll(db, host);
   for (const Kept& k : kept)
     if (k.position == -2) k.result->SyncFileChange(id, kChangeDeleted, 0);
@@ -230,7 +231,7 @@ int32_t DeleteRows(rg_WenJianShuJuKu& db, std::span<const FileId> ids, int32_t u
     if (aliasIndex >= 0 && db.NameStore().Entry(aliasIndex)) s.names.push_back(aliasIndex);
     if (size != 0 && db.IsIdValid(parent) && !s.marks.Test(parent)) {
       StepTiming ts(db, timing.dirSizeCascade);
-      db.AddSizeDelta(parent, -int64_t(size));
+      AddSizeDeltaInResults(db, updateOrders ? host : nullptr, parent, -int64_t(size));
     }
     ++freed;
   }

@@ -118,8 +118,8 @@ int RenameOrMoveFile(rg_WenJianShuJuKu& db, FileId id, NameView newName, FileId 
     const int64_t size = int64_t(db.GetSize(id));
     if (size != 0) {
       StepTiming t(db, timing.dirSizeCascade);
-      db.AddSizeDelta(oldParent, -size);
-      db.AddSizeDelta(newParent, size);
+      AddSizeDeltaInResults(db, host, oldParent, -size);
+      AddSizeDeltaInResults(db, host, newParent, size);
     }
   }
   if (isDir && newNumber != 0 && (newNumber != oldNumber || !wasDir)) db.DirNumberIndex().Insert(newNumber, id);

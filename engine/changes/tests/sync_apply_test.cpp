@@ -347,7 +347,9 @@ TEST_F(ApplyTest, ModificationMovesResultsSortedByAChangedField) {
   Readable(101, 9);
   Journal(3, 101, kRootNumber, L"a.txt");
   engine.results.clear();
-  EXPECT_EQ(bySize.calls, (std::vector<std::string>{"remove", "removeChanged", "insertChanged", "insert", "sync3"}));
+  // The file moves, then its folder, whose 文件大小 the new size changed.
+  EXPECT_EQ(bySize.calls, (std::vector<std::string>{"remove", "removeChanged", "insertChanged", "insert", "sync3",
+                                                     "remove", "removeChanged", "insert", "insertChanged"}));
   EXPECT_EQ(byName.calls, (std::vector<std::string>{"sync3"}));
   EXPECT_EQ(engine.db.GetSize(file), 9u);
 }
@@ -373,12 +375,12 @@ TEST_F(ApplyTest, StepsAddToTheSyncTimingTable) {
   EXPECT_EQ(calls(nodes.wholeChange), whole + 2);
   EXPECT_EQ(calls(nodes.applyModify), modify + 1);
   engine.db.changeTiming = 1;
-}
-
   // The table is the database's own: another database counted nothing.
   const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu other;
   ASSERT_EQ(other.changeTimingTable.nodes.size(), table.nodes.size());
   EXPECT_EQ(other.changeTimingTable.nodes[size_t(nodes.wholeChange)].calls, 0);
+}
+
 class BareApplyTest : public ApplyTest {
  protected:
   BareApplyTest() { allFields = false; }

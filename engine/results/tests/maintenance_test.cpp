@@ -191,7 +191,8 @@ class Maintenance : public ::testing::Test {
       r->SyncFileChange(id, 3, 0);
     }
     engine->UnlockResultList();
-    if (!folder && db.GetParent(id) >= 0 && delta != 0) db.AddSizeDelta(db.GetParent(id), delta);
+    if (!folder && db.GetParent(id) >= 0 && delta != 0)
+      rg_Zemlok_ShuJuKu::AddSizeDeltaInResults(db, db.GetParent(id), delta);
     engine->lock.WriteUnlock();
   }
 
@@ -433,6 +434,42 @@ TEST_F(Maintenance, ALoopingLuaRetestEndsWithinItsBudgetAndChangesNothing) {
   EXPECT_EQ(Names(r), (std::vector<std::string>{"readme.md"}));
 }
 
+// A folder's 文件大小 follows its contents: results sorted by it re-place
+// the folder, and a later subtree delete takes it out of the sort orders (a
+// folder left behind at its old key came back twice once its slot was reused).
+TEST_F(Maintenance, FoldersSortedBySizeFollowTheirContents) {
+  Changes c;
+  auto& live = NewResult(&c, kBySize, 1);
+  auto& fresh = NewResult(nullptr, kBySize, 1);
+  Run(live, L"*", 0);
+  const FileId docs = path["C:\\docs"];
+  auto check = [&](const char* what) {
+    SCOPED_TRACE(what);
+    Run(fresh, L"*", 0);
+    const auto ids = Ids(fresh);
+    EXPECT_EQ(Ids(live), ids);
+    auto sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<uint64_t> sizes;
+    engine->lock.ReadLock();
+    for (FileId id : ids) sizes.push_back(engine->database.GetSize(id));
+    engine->lock.ReadUnlock();
+    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
+  };
+  Create(docs, "grow.bin", 100000);
+  check("a file grows its folder");
+  Modify(path["C:\\src\\main.cpp"], 200000);
+  check("a modification grows its folder");
+  Rename(path["C:\\src\\big.txt"], "", docs);
+  check("a move shifts size between folders");
+  Delete(docs);
+  check("the folder's subtree deleted");
+  // The freed slots are reused.
+  for (const char* n : {"r1.txt", "r2.txt", "r3.txt", "r4.txt"}) Create(path["C:\\src"], n, 7);
+  check("slots reused");
+}
+
 // ---- The oracle ----
 
 // Every maintained result equals a fresh search of its query after each
@@ -448,6 +485,7 @@ TEST_F(Maintenance, MaintainedResultsEqualFreshSearchesAfterRandomChanges) {
       {L"*.txt", 0, kByName, 1},
       {L"*.txt", 0, kBySize, 1},
       {L"d", 0, kBySubtreeFiles, 0},
+      {L"d", 0, kBySize, 0},
       {L"^[a-m].*\\.(txt|log)$", 1, kByName, 0},
       {L"\\.log$", 1, kBySize, 0},
       {L"SELECT * FROM alltable WHERE Size > 100 AND IsDir = 0", 2, kBySize, 1},
