@@ -419,21 +419,50 @@ TEST_F(ResultTest, LuaColumns) {
   EXPECT_FALSE(r->LuaTextAt(0, &t));
 }
 
-TEST_F(ResultTest, DeletionKeepsTheListUntilMaintenanceLands) {
-  const auto ids = Drive({"a", "b"});
+// The deletion and modification steps of SyncFileChange (kind 2 reaches
+// results whose order is fixed; kind 3 comes from the modification step).
+TEST_F(ResultTest, SyncFileChangeDeletesAndReportsOnlyWithAnEventHandler) {
+  const auto ids = Drive({"a", "b", "c"});
   auto* r = Make();
   Recorder rec;
   Publish(*r, {ids[1], ids[2]});
-  r->selection.ids = {ids[1]};
+  r->selection.ids = {ids[1], ids[3]};
   // Without an event-10 handler nothing changes.
   EXPECT_EQ(r->SyncFileChange(ids[1], 2, 0), 0);
-  r->SetCallback(10, reinterpret_cast<void*>(&OnChanged), &rec);
   EXPECT_EQ(r->SyncFileChange(ids[1], 3, 0), 0);
-  EXPECT_EQ(r->SyncFileChange(ids[1], 2, 0), 1);
-  EXPECT_EQ(Ids(*r), (std::vector<FileId>{ids[2]}));
+  EXPECT_EQ(Ids(*r), (std::vector<FileId>{ids[1], ids[2]}));
+  r->SetCallback(10, reinterpret_cast<void*>(&OnChanged), &rec);
+  struct Step {
+    FileId id;
+    int32_t kind;
+    int32_t answer;
+    std::vector<FileId> after;
+    std::vector<int32_t> events;
+  };
+  const Step steps[] = {
+      {ids[1], 3, 1, {ids[1], ids[2]}, {0}},  // listed, modified: reported in place
+      {ids[3], 3, 0, {ids[1], ids[2]}, {}},   // not listed
+      {ids[3], 2, 0, {ids[1], ids[2]}, {}},   // not listed: no event (its mark goes)
+      {ids[1], 2, 1, {ids[2]}, {1}},          // listed: removed with its mark
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.id) + " kind " + std::to_string(s.kind));
+    rec.events.clear();
+    EXPECT_EQ(r->SyncFileChange(s.id, s.kind, 0), s.answer);
+    EXPECT_EQ(Ids(*r), s.after);
+    std::vector<int32_t> events;
+    for (const auto& e : rec.events) events.push_back(e.value);
+    EXPECT_EQ(events, s.events);
+  }
   EXPECT_EQ(r->selection.Count(), 0);
-  ASSERT_EQ(rec.events.size(), 1u);
-  EXPECT_EQ(rec.events[0].value, 1);
+  // Default-order mode: a deletion drops only the selection mark.
+  r->settings.showAllWhenEmpty.store(1);
+  r->SetDefaultOrderMode(true);
+  r->selection.ids = {ids[2]};
+  const int32_t shown = r->GetCount();
+  r->SyncFileChange(ids[2], 2, 0);
+  EXPECT_EQ(r->selection.Count(), 0);
+  EXPECT_EQ(r->GetCount(), shown);
 }
 
 TEST_F(ResultTest, HandlesOfDeletedAndForeignPointers) {
