@@ -15,22 +15,8 @@
 using namespace rg_Zemlok_API;
 using rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo;
 using rg_Zemlok_SouSuoJieGuo1::SqlOutputReaders;
-using rg_Zemlok_SouSuoJieGuo1::SqlResultMembers;
 
 namespace {
-
-SqlOutputReaders ReadersOf(rg_WenJianSouSuoJieGuo& r) {
-  SqlResultMembers m;
-  m.lock = &r.lock;
-  m.output = &r.sqlOutput;
-  m.aggregate = &r.aggregate;
-  m.sortColumns = &r.sqlSortColumns;
-  m.sortDescending = &r.sqlSortDescending;
-  m.errorText = &r.sqlErrorText;
-  m.errorPosition = &r.sqlErrorPosition;
-  m.errorLength = &r.sqlErrorLength;
-  return SqlOutputReaders(m);
-}
 
 template <class R, class F>
 R WithSql(zem_result* handle, R failure, const wchar_t* tag, F&& work) noexcept {
@@ -39,7 +25,7 @@ R WithSql(zem_result* handle, R failure, const wchar_t* tag, F&& work) noexcept 
     if (!held.get()) return failure;
     rg_TolvarMoKuai_YiChangBuHuo::rg_LiKaiZhanLei guard(tag);
     ThrowIfInjected("result");
-    return work(*held.get(), ReadersOf(*held.get()));
+    return work(*held.get(), held.get()->SqlOutput());
   } catch (...) {
     return failure;
   }

@@ -343,27 +343,30 @@ void rg_WenJianSouSuoJieGuo::SetDefaultOrderMode(bool on) {
   defaultOrderMode.exchange(on ? 1 : 0);
 }
 
-void rg_WenJianSouSuoJieGuo::SetSqlErrorText(const std::string& text) {
-  if (!lock.WriteLock(0, L"F7C1A3E9-6B28-4D50-9A4C-E2D8B0F6C315")) return;
-  sqlErrorText = text;
-  lock.WriteUnlock();
+SqlOutputReaders rg_WenJianSouSuoJieGuo::SqlOutput() {
+  SqlResultMembers m;
+  m.lock = &lock;
+  m.output = &sqlOutput;
+  m.aggregate = &aggregate;
+  m.sortColumns = &sqlSortColumns;
+  m.sortDescending = &sqlSortDescending;
+  m.errorText = &sqlErrorText;
+  m.errorPosition = &sqlErrorPosition;
+  m.errorLength = &sqlErrorLength;
+  return SqlOutputReaders(m);
 }
 
+void rg_WenJianSouSuoJieGuo::SetSqlErrorText(const std::string& text) { SqlOutput().SetSqlErrorText(text); }
+
 void rg_WenJianSouSuoJieGuo::SetSqlErrorSpan(int32_t position, int32_t length) {
-  if (!lock.WriteLock(0, L"A9D3F5B1-0C47-4E82-B6A1-7D9F2E4C8B63")) return;
-  sqlErrorPosition = position;
-  sqlErrorLength = length;
-  lock.WriteUnlock();
+  SqlOutput().SetSqlErrorSpan(position, length);
 }
 
 void rg_WenJianSouSuoJieGuo::SetSqlSortColumns(const std::vector<std::string>& columns,
                                                const std::vector<int32_t>& ascending) {
-  if (!lock.WriteLock(0, L"3B7E9D1C-F4A6-4208-8C5E-B1A3D7F9E042")) return;
-  sqlSortColumns = columns;
-  sqlSortDescending.clear();
-  for (size_t i = 0; i < columns.size(); ++i)
-    sqlSortDescending.push_back(i < ascending.size() && ascending[i] == 0 ? 1 : 0);
-  lock.WriteUnlock();
+  std::vector<int32_t> descending;
+  for (size_t i = 0; i < columns.size(); ++i) descending.push_back(i < ascending.size() && ascending[i] == 0 ? 1 : 0);
+  SqlOutput().SetSortColumnNames(columns, descending);
 }
 
 // ---- Host changes of the ids ----

@@ -33,6 +33,7 @@
 #include "engine/results/result_boosts.h"
 #include "engine/results/selected_ids.h"
 #include "engine/results/sort_order.h"
+#include "engine/results/sql_result_json.h"
 #include "engine/search/sql_output_list.h"
 #include "engine/search/result_registry.h"
 
@@ -132,6 +133,9 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   void SetSqlErrorText(const std::string& text) override;
   void SetSqlErrorSpan(int32_t position, int32_t length) override;
   void SetSqlSortColumns(const std::vector<std::string>& columns, const std::vector<int32_t>& ascending) override;
+  // The locked readers and writers over the SQL members below (the C
+  // interface's SQL readers, and the executor's writers above).
+  SqlOutputReaders SqlOutput();
 
   // ---- Host changes of the ids ----
   // Each valid live id once, in order; orderFixed and noAdditions set.
