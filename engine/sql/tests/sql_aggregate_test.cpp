@@ -477,11 +477,18 @@ TEST(SqlGroupScan, BlocksMergedEqualOnePassInInputOrder) {
   }
 }
 
-// Real files in the test's folder: the digests group equal contents; folders,
-// files that cannot be opened and black-listed files join no group.
+// Real files in a temporary folder: the digests group equal contents;
+// folders, files that cannot be opened and black-listed files join no group.
 TEST(SqlGroupScan, Md5OfFileContentGroupsEqualContents) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::current_path() / "md5_group_fixture";
+  const fs::path folder = fs::temp_directory_path() / "zem_md5_group_fixture";
+  struct Cleanup {
+    fs::path folder;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
+  } cleanup{folder};
   fs::remove_all(folder);
   fs::create_directories(folder / "sub");
   const struct {
@@ -530,7 +537,6 @@ TEST(SqlGroupScan, Md5OfFileContentGroupsEqualContents) {
   ASSERT_EQ(output.GetRowCount(), 2);
   EXPECT_EQ(*output.TextCell(0, 1), "51037a4a37730f52c8732586d3aaa316");
   EXPECT_EQ(output.IntCell(1, 0), 2);
-  fs::remove_all(folder);
 }
 
 TEST(SqlGroupScan, CancelledQueryPublishesNothing) {
