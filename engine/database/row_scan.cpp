@@ -1,18 +1,21 @@
-// The parallel row scan: name pre-match into per-slice bitmaps, list mode
-// (position by position) and page mode (storage order, then count, offset
-// and write passes that restore the input order without locks).
+// The row scan: the calling thread and up to workers - 1 helpers from the
+// engine arena claim chunks of every phase in turn (names into a bitmap,
+// rows in storage order, the input order restored), each phase closed by a
+// wait for the chunks still in progress. The calling thread never waits for
+// a helper to start or to end: one that starts late finds every chunk taken
+// and leaves. Small scans run on the calling thread alone.
 #include "engine/database/row_scan.h"
 #include "engine/foundation/threads/thread_scratch.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/global_control.h>
-#include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include "engine/database/db_support.h"
@@ -21,8 +24,6 @@
 
 namespace rg_Zemlok_ShuJuKu {
 
-using zem::LargePageArray;
-
 namespace {
 
 using rg_Zemlok_WenJianMing::EntryBytes;
@@ -30,63 +31,64 @@ using rg_Zemlok_WenJianMing::EntryLength;
 using rg_Zemlok_WenJianMing::NameEntry;
 
 inline bool TestBit(const uint32_t* bits, int32_t i) { return (bits[i >> 5] >> (i & 31)) & 1; }
-inline void SetBit(uint32_t* bits, int32_t i) { bits[i >> 5] |= uint32_t(1) << (i & 31); }
+inline int32_t Ones(uint32_t w) { return __builtin_popcount(w); }
 
-// Work sizes of the scan's loops: below the serial size a loop runs on the
-// calling thread (waking workers costs more than it saves), above it the
-// loop is split into tasks of the grain.
-constexpr int32_t kNameGrainWords = 64;  // 2,048 names per task
-constexpr int32_t kSerialNameWords = 256;
-constexpr int32_t kRowBlock = 8192;  // rows per task; divides kRowsPerPage
+// Chunk sizes of the phases, and the sizes below which the whole scan runs
+// on the calling thread (waking workers costs more than they save there).
+constexpr int32_t kNameChunkWords = 64;  // 2,048 names
+constexpr int32_t kRowBlock = 8192;      // rows; divides kRowsPerPage
 constexpr int32_t kRowBlockWords = kRowBlock / 32;
-constexpr int32_t kSerialRowBlocks = 8;
-constexpr int32_t kIdChunk = 32768;  // input positions per task
-constexpr int32_t kSerialIdChunks = 4;
-constexpr int32_t kListGrain = 256;
+constexpr int32_t kIdChunk = 16384;  // input positions
+constexpr int32_t kListChunk = 1024;
+constexpr int32_t kSerialNames = 16384;
+constexpr int32_t kSerialRows = 65536;
+constexpr int32_t kSerialIds = 65536;
 constexpr int32_t kSerialList = 4096;
 static_assert(kRowsPerPage % kRowBlock == 0, "a row block never spans two pages");
 
-// The frame of the scan: the search's context (or a fresh one, never reset),
-// one cap of `workers` and one entry into the engine arena for all loops.
-class ScanLoops {
- public:
-  ScanLoops(const ScanSearchParams& search, int32_t workers)
-      : context_(search.ResultContext() ? search.ResultContext() : &own_), workers_(workers) {}
-  template <class Body>
-  void Enter(Body&& body) {
-    if (workers_ >= 1) {
-      tbb::global_control cap(tbb::global_control::max_allowed_parallelism, size_t(workers_));
-      zem::EngineArena().execute(body);
-    } else {
-      zem::EngineArena().execute(body);
-    }
-  }
-  // [0, count) in tasks of `grain`, or in one call when count is at most
-  // `serial` (nothing runs once the context is cancelled).
-  template <class Body>
-  void Run(int32_t count, int32_t grain, int32_t serial, Body&& body) {
-    if (count <= 0 || context_->is_group_execution_cancelled()) return;
-    if (count <= serial || workers_ == 1) {
-      body(tbb::blocked_range<int32_t>(0, count, count));
-      return;
-    }
-    tbb::parallel_for(tbb::blocked_range<int32_t>(0, count, grain), body, tbb::auto_partitioner(), *context_);
-  }
-
- private:
-  tbb::task_group_context own_;
-  tbb::task_group_context* context_;
-  int32_t workers_;
-};
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 bool SearchStopped(const ScanSearchParams& search) {
   tbb::task_group_context* c = search.ResultContext();
   return search.IsCancelled() || (c && c->is_group_execution_cancelled());
 }
 
-// Bitmaps and counts of a scan (every word is written before it is read).
-// Not kept per thread: a thread-exit destructor can hang process exit under
-// Wine.
+// One phase: chunks claimed one at a time by whichever member of the team
+// asks next. Every claimed chunk is counted done, also when skipped after a
+// stop, so a wait for the phase only waits for chunks that running members
+// hold.
+class Phase {
+ public:
+  void SetChunks(int32_t chunks) { chunks_ = chunks; }
+  template <class F>
+  void Work(std::atomic<bool>& stop, F&& chunk) {
+    for (;;) {
+      const int32_t c = next_.fetch_add(1, std::memory_order_relaxed);
+      if (c >= chunks_) return;
+      if (!stop.load(std::memory_order_relaxed)) chunk(c);
+      done_.fetch_add(1, std::memory_order_release);
+    }
+  }
+  void Wait() const {
+    for (int32_t spins = 0; done_.load(std::memory_order_acquire) < chunks_; ++spins) {
+      if (spins < 256) __builtin_ia32_pause();
+      else std::this_thread::yield();
+    }
+  }
+  int32_t chunks() const { return chunks_; }
+
+ private:
+  int32_t chunks_ = 0;
+  std::atomic<int32_t> next_{0};
+  std::atomic<int32_t> done_{0};
+};
+
+// Bitmaps and counts of a scan (every word is written before it is read),
+// kept per calling thread so a scan allocates nothing once its thread has
+// scanned a table of this size.
 struct ScanScratch {
   std::vector<uint32_t> nameBits;
   std::vector<uint32_t> rowBits;
@@ -133,49 +135,166 @@ struct RowTests {
   }
 };
 
-inline int32_t Ones(uint32_t w) { return __builtin_popcount(w); }
-
-// Matches every distinct name once into `bits` (one word per 32 names, each
-// task writing whole words of its own); returns the number of matches.
-int64_t PrematchNames(const rg_WenJianShuJuKu& db, const ScanSearchParams& search, ScanLoops& loops, uint32_t* bits,
-                      int32_t names) {
-  const auto& store = db.NameStore();
-  const int32_t words = (names + 31) / 32;
-  std::atomic<int64_t> matched{0};
-  loops.Run(words, kNameGrainWords, kSerialNameWords, [&](const tbb::blocked_range<int32_t>& r) {
-    const int32_t slot = CurrentWorkerSlot();
-    int64_t count = 0;
-    for (int32_t w = r.begin(); w < r.end(); ++w) {
-      const int32_t first = w * 32, last = std::min(first + 32, names);
-      uint32_t word = 0;
-      for (int32_t j = first; j < last; ++j) {
-        const NameEntry* e = store.Entry(j);
-        if (e && search.MatchName(EntryBytes(e), EntryLength(e), store.GetTextFeature(j), slot))
-          word |= uint32_t(1) << (j - first);
-      }
-      bits[w] = word;
-      count += Ones(word);
+// Whether a wildcard search's groups leave a name mask a chance, kept per
+// value of the mask bits the search reads (few bits: few values). The
+// search is first asked at the first mask (a late helper never asks).
+class CandidateCache {
+ public:
+  explicit CandidateCache(const ScanSearchParams& search) : search_(search) {}
+  bool MayMatch(uint64_t mask) {
+    if (!haveBits_) {
+      bits_ = search_.CandidateMaskBits();
+      haveBits_ = true;
     }
-    matched.fetch_add(count, std::memory_order_relaxed);
-  });
-  return matched.load();
+    if (mask == 0) return search_.FirstCandidateGroup(0) >= 0;  // unknown
+    const uint64_t key = mask & bits_;
+    Slot& s = slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+    if (!s.filled || s.key != key) {
+      s.key = key;
+      s.filled = true;
+      s.candidate = search_.FirstCandidateGroup(mask) >= 0;
+    }
+    return s.candidate;
+  }
+
+ private:
+  static constexpr int kBits = 10;
+  struct Slot {
+    uint64_t key = 0;
+    bool filled = false;
+    bool candidate = false;
+  };
+  const ScanSearchParams& search_;
+  uint64_t bits_ = 0;
+  bool haveBits_ = false;
+  Slot slots_[1 << kBits];
+};
+
+// The scan of one call: its inputs, scratch, phases and totals. Shared with
+// the helpers, which touch nothing but the phase counters once every chunk
+// is taken (so a late helper may hold it after the call returned).
+class Scan {
+ public:
+  Scan(const rg_WenJianShuJuKu& db, int32_t workers, const int32_t* input, int32_t h,
+       zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& output, const ScanSearchParams& search,
+       const FileTypeSet& types, ScanScratch& scratch, ScanSteps* steps)
+      : db_(db),
+        workers_(workers),
+        input_(input),
+        h_(h),
+        output_(output),
+        search_(search),
+        scratch_(scratch),
+        steps_(steps),
+        rows_(db.RowCount()),
+        names_(db.NameStore().count()),
+        tests_{db,
+               search,
+               types,
+               nullptr,
+               names_,
+               db.KnownFieldOffset(kKnownFileType),
+               search.HasScope(),
+               !types.PassesAll(),
+               !db.AliasMap().empty()},
+        wildcard_(search.MatchKind() == 0) {}
+
+  int32_t Run(const std::shared_ptr<Scan>& self);
+  // A member's part: every phase in turn.
+  void Member();
+
+ private:
+  void MatchNames(int32_t chunk, int32_t slot, CandidateCache& cache);
+  void TestRows(int32_t block, int32_t slot);
+  void KeepInOrder(int32_t chunk, int32_t slot);
+  // Stops the team when the search was cancelled or overtaken.
+  void CheckStop() {
+    if (SearchStopped(search_)) stop_.store(true, std::memory_order_relaxed);
+  }
+  void Stamp(std::atomic<int64_t>& at) {
+    if (!steps_) return;
+    int64_t none = 0;
+    at.compare_exchange_strong(none, NowNs());
+  }
+
+  const rg_WenJianShuJuKu& db_;
+  const int32_t workers_;
+  const int32_t* input_;
+  const int32_t h_;
+  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& output_;
+  const ScanSearchParams& search_;
+  ScanScratch& scratch_;
+  ScanSteps* steps_;
+  const int32_t rows_;
+  const int32_t names_;
+  RowTests tests_;
+  const bool wildcard_;
+  bool fullInput_ = false;  // rows in storage order, then the input order
+  bool matchNames_ = false;  // the name phase runs
+  int32_t* out_ = nullptr;
+  int32_t orderChunk_ = kIdChunk;
+  Phase namePhase_, rowPhase_, orderPhase_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int64_t> nameMatches_{0}, rowHits_{0}, namesTested_{0};
+  std::atomic<int64_t> namesDoneAt_{0}, rowsDoneAt_{0};
+};
+
+void Scan::MatchNames(int32_t chunk, int32_t slot, CandidateCache& cache) {
+  CheckStop();
+  const auto& store = db_.NameStore();
+  NameEntry* const* entries = store.Names().data();
+  const uint64_t* features = store.Features().data();
+  const int32_t featureCount = store.Features().count();
+  const int32_t first = chunk * kNameChunkWords * 32;
+  const int32_t last = std::min(first + kNameChunkWords * 32, names_);
+  // The chunk's candidates first (entry pointers and masks only), then
+  // their texts, each fetched a few names ahead of its match.
+  int32_t candidates[kNameChunkWords * 32];
+  uint64_t masks[kNameChunkWords * 32];
+  int32_t n = 0;
+  for (int32_t j = first; j < last; ++j) {
+    uint64_t mask = j < featureCount ? features[j] : 0;
+    if (mask == 0) mask = store.GetTextFeature(j);  // computed once and kept (0 for an empty slot)
+    // A wildcard name whose letters rule out every group is left untouched
+    // (an empty slot's stale mask may be read here: it never matches anyway).
+    if (wildcard_ && !cache.MayMatch(mask)) continue;
+    if (!entries[j]) continue;
+    candidates[n] = j;
+    masks[n++] = mask;
+  }
+  constexpr int32_t kAhead = 8;
+  for (int32_t k = 0; k < std::min(n, kAhead); ++k) __builtin_prefetch(entries[candidates[k]]);
+  uint32_t* bits = scratch_.nameBits.data() + (first >> 5);
+  std::memset(bits, 0, size_t((last - first + 31) >> 5) * sizeof(uint32_t));
+  int64_t matched = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) __builtin_prefetch(entries[candidates[k + kAhead]]);
+    const int32_t j = candidates[k];
+    const NameEntry* e = entries[j];
+    if (search_.MatchName(EntryBytes(e), EntryLength(e), masks[k], slot)) {
+      bits[(j - first) >> 5] |= uint32_t(1) << ((j - first) & 31);
+      ++matched;
+    }
+  }
+  if (matched) nameMatches_.fetch_add(matched, std::memory_order_relaxed);
+  if (steps_) namesTested_.fetch_add(n, std::memory_order_relaxed);
 }
 
-// Tests the rows of block b into its words of `bits`; returns the hits.
-int32_t ScanRowBlock(const rg_WenJianShuJuKu& db, const RowTests& tests, int32_t b, int32_t rows, int32_t stride,
-                     uint32_t* bits, int32_t slot) {
-  uint32_t* out = bits + int64_t(b) * kRowBlockWords;
+void Scan::TestRows(int32_t b, int32_t slot) {
+  CheckStop();
+  uint32_t* out = scratch_.rowBits.data() + int64_t(b) * kRowBlockWords;
   const FileId first = b * kRowBlock;
-  const int32_t count = std::min(kRowBlock, rows - first);
-  const uint8_t* base = db.GetRow(first);
+  const int32_t count = std::min(kRowBlock, rows_ - first);
+  const uint8_t* base = db_.GetRow(first);
   if (!base) {
     std::fill(out, out + kRowBlockWords, 0u);
-    return 0;
+    return;
   }
+  const int32_t stride = db_.RowStride();
   int32_t hits = 0;
-  const bool bitsOnly = tests.NameBitsOnly();
-  const uint32_t* nameBits = tests.nameBits;
-  const uint32_t nameCount = uint32_t(tests.nameCount);
+  const bool bitsOnly = tests_.NameBitsOnly();
+  const uint32_t* nameBits = tests_.nameBits;
+  const uint32_t nameCount = uint32_t(tests_.nameCount);
   for (int32_t w = 0; w < kRowBlockWords; ++w) {
     const int32_t k0 = w * 32, k1 = std::min(k0 + 32, count);
     uint32_t word = 0;
@@ -184,128 +303,153 @@ int32_t ScanRowBlock(const rg_WenJianShuJuKu& db, const RowTests& tests, int32_t
       const int32_t q = RowNameIndex(row);
       bool pass;
       if (bitsOnly) pass = uint32_t(q) < nameCount && TestBit(nameBits, q);  // free slots are negative
-      else pass = q != kFreeSlotMark && tests.Passes(first + k, row, slot);
+      else pass = q != kFreeSlotMark && tests_.Passes(first + k, row, slot);
       if (pass) word |= uint32_t(1) << (k - k0);
     }
     out[w] = word;
     hits += Ones(word);
   }
-  return hits;
+  if (hits) rowHits_.fetch_add(hits, std::memory_order_relaxed);
 }
 
-int32_t ScanRowsInArena(const rg_WenJianShuJuKu& db, ScanLoops& loops, const int32_t* input, int32_t h,
-                        zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int* output, const ScanSearchParams& search,
-                        const FileTypeSet& types, ScanScratch& scratch) {
-  auto stopped = [&] { return output->RemoveMinusOnes(), output->count(); };
-  const int32_t rows = db.RowCount();
-  const int32_t live = rows - int32_t(db.FreeSlots().size());
-  const int32_t names = db.NameStore().count();
-  RowTests tests{db,
-                 search,
-                 types,
-                 nullptr,
-                 names,
-                 db.KnownFieldOffset(kKnownFileType),
-                 search.HasScope(),
-                 !types.PassesAll(),
-                 !db.AliasMap().empty()};
+// Each chunk of positions writes its kept ids at its own start and counts
+// them; the chunks are closed up afterwards.
+void Scan::KeepInOrder(int32_t chunk, int32_t slot) {
+  CheckStop();
+  const int32_t begin = chunk * orderChunk_;
+  const int32_t end = int32_t(std::min<int64_t>(int64_t(begin) + orderChunk_, h_));
+  int32_t w = begin;
+  if (fullInput_) {
+    const uint32_t* rowBits = scratch_.rowBits.data();
+    const uint32_t rows = uint32_t(rows_);
+    for (int32_t i = begin; i < end; ++i) {
+      const FileId id = input_[i];
+      if (uint32_t(id) < rows && TestBit(rowBits, id)) out_[w++] = id;
+    }
+  } else {
+    for (int32_t i = begin; i < end; ++i) {
+      const FileId id = input_[i];
+      const uint8_t* row = db_.GetLiveRow(id);
+      if (row && tests_.Passes(id, row, slot)) out_[w++] = id;
+    }
+  }
+  scratch_.counts[size_t(chunk)] = w - begin;
+}
+
+void Scan::Member() {
+  const int32_t slot = CurrentWorkerSlot();
+  if (matchNames_) {
+    CandidateCache cache(search_);
+    namePhase_.Work(stop_, [&](int32_t c) { MatchNames(c, slot, cache); });
+    namePhase_.Wait();
+    Stamp(namesDoneAt_);
+    if (nameMatches_.load(std::memory_order_relaxed) == 0 && !tests_.aliases) return;
+  }
+  if (fullInput_) {
+    rowPhase_.Work(stop_, [&](int32_t b) { TestRows(b, slot); });
+    rowPhase_.Wait();
+    Stamp(rowsDoneAt_);
+    if (rowHits_.load(std::memory_order_relaxed) == 0) return;
+  }
+  orderPhase_.Work(stop_, [&](int32_t c) { KeepInOrder(c, slot); });
+  orderPhase_.Wait();
+}
+
+int32_t Scan::Run(const std::shared_ptr<Scan>& self) {
+  const int64_t t0 = steps_ ? NowNs() : 0;
+  auto empty = [&] {
+    output_.SetCountDiscard(0);
+    return 0;
+  };
+  const int32_t live = rows_ - int32_t(db_.FreeSlots().size());
+  fullInput_ = h_ >= live;
   // Matching every name first pays for a full input or one at least half
   // the size of the names; a failed allocation matches names row by row.
-  const bool fullInput = h >= live;
-  if (SearchStopped(search)) return stopped();
-  if (names > 0 && (fullInput || h >= names / 2) && GrowTo(scratch.nameBits, size_t(names + 31) / 32)) {
-    const int64_t matched = PrematchNames(db, search, loops, scratch.nameBits.data(), names);
-    if (SearchStopped(search)) return stopped();
-    if (matched == 0 && !tests.aliases) {
-      output->SetCountDiscard(0);
-      return 0;
-    }
-    tests.nameBits = scratch.nameBits.data();
-  }
-  if (SearchStopped(search)) return stopped();
+  matchNames_ = names_ > 0 && (fullInput_ || h_ >= names_ / 2) &&
+                GrowTo(scratch_.nameBits, size_t(names_ + 31) / 32);
+  if (matchNames_) tests_.nameBits = scratch_.nameBits.data();
+  const int32_t blocks = fullInput_ ? (rows_ + kRowBlock - 1) / kRowBlock : 0;
+  orderChunk_ = fullInput_ ? kIdChunk : kListChunk;
+  const int32_t chunks = int32_t((int64_t(h_) + orderChunk_ - 1) / orderChunk_);
+  if ((fullInput_ && !GrowTo(scratch_.rowBits, size_t(blocks) * kRowBlockWords)) ||
+      !GrowTo(scratch_.counts, size_t(std::max(blocks, chunks))) || !output_.SetCountDiscard(h_))
+    return empty();
+  out_ = output_.data();
+  namePhase_.SetChunks(matchNames_ ? (names_ + 32 * kNameChunkWords - 1) / (32 * kNameChunkWords) : 0);
+  rowPhase_.SetChunks(blocks);
+  orderPhase_.SetChunks(chunks);
 
-  if (!fullInput) {
-    // List mode: each position tested where it stands.
-    if (!output->Fill(h, -1)) return 0;
-    int32_t* out = output->data();
-    loops.Run(h, kListGrain, kSerialList, [&](const tbb::blocked_range<int32_t>& r) {
-      const int32_t slot = CurrentWorkerSlot();
-      for (int32_t i = r.begin(); i < r.end(); ++i) {
-        const FileId id = input[i];
-        const uint8_t* row = db.GetLiveRow(id);
-        if (row && tests.Passes(id, row, slot)) out[i] = id;
-      }
-    });
-    output->RemoveMinusOnes();
-    return output->count();
-  }
-
-  // A full input: rows in storage order into a row bitmap, block by block.
-  const int32_t blocks = (rows + kRowBlock - 1) / kRowBlock;
-  const int32_t chunks = int32_t((int64_t(h) + kIdChunk - 1) / kIdChunk);
-  if (!GrowTo(scratch.rowBits, size_t(blocks) * kRowBlockWords) ||
-      !GrowTo(scratch.counts, size_t(std::max(blocks, chunks)))) {
-    output->SetCountDiscard(0);
-    return 0;
-  }
-  uint32_t* rowBits = scratch.rowBits.data();
-  int32_t* counts = scratch.counts.data();
-  const int32_t stride = db.RowStride();
-  loops.Run(blocks, 1, kSerialRowBlocks, [&](const tbb::blocked_range<int32_t>& r) {
-    const int32_t slot = CurrentWorkerSlot();
-    for (int32_t b = r.begin(); b < r.end(); ++b) counts[b] = ScanRowBlock(db, tests, b, rows, stride, rowBits, slot);
-  });
-  if (SearchStopped(search)) return stopped();
-  int64_t passed = 0;
-  for (int32_t b = 0; b < blocks; ++b) passed += counts[b];
-  if (passed == 0 || !output->SetCountDiscard(h)) {
-    output->SetCountDiscard(0);
-    return 0;
-  }
-  // The input order: each chunk of positions writes its hits at its own
-  // start, then the chunks close up.
-  int32_t* out = output->data();
-  auto inResult = [&](FileId id) { return id >= 0 && id < rows && TestBit(rowBits, id); };
-  loops.Run(chunks, 1, kSerialIdChunks, [&](const tbb::blocked_range<int32_t>& r) {
-    for (int32_t k = r.begin(); k < r.end(); ++k) {
-      const int32_t begin = k * kIdChunk;
-      const int32_t end = int32_t(std::min<int64_t>(int64_t(begin) + kIdChunk, h));
-      int32_t w = begin;
-      for (int32_t i = begin; i < end; ++i)
-        if (inResult(input[i])) out[w++] = input[i];
-      counts[k] = w - begin;
+  // The calling thread alone for a small scan; else with helpers, at most
+  // `workers` members in all (their number is the cap).
+  const bool serial = workers_ <= 1 ||
+                      (fullInput_ ? names_ <= kSerialNames && rows_ <= kSerialRows && h_ <= kSerialIds
+                                  : h_ <= kSerialList && !matchNames_);
+  int32_t loops = 0;
+  if (!serial) {
+    const int32_t helpers = std::min(workers_, std::max({namePhase_.chunks(), blocks, chunks, 1})) - 1;
+    tbb::task_arena& arena = zem::EngineArena();
+    try {
+      for (int32_t i = 0; i < helpers; ++i) arena.enqueue([self] { self->Member(); });
+    } catch (const std::bad_alloc&) {
+      // Fewer helpers; the calling thread takes what they leave.
     }
-  });
-  if (SearchStopped(search)) {
-    output->SetCountDiscard(0);
-    return 0;
+    loops = helpers > 0 ? 1 : 0;
   }
+  Member();
+  if (steps_) {
+    const int64_t end = NowNs();
+    const int64_t names = namesDoneAt_.load() ? namesDoneAt_.load() : t0;
+    const int64_t rows = rowsDoneAt_.load() ? rowsDoneAt_.load() : names;
+    steps_->namesNs = names - t0;
+    steps_->rowsNs = rows - names;
+    steps_->orderNs = end - rows;
+    steps_->parallelLoops = loops;
+    steps_->namesTested = namesTested_.load();
+  }
+  // A stop, or a phase that found nothing (the order phase did not run).
+  if (stop_.load() || SearchStopped(search_)) return empty();
+  if ((matchNames_ && nameMatches_.load() == 0 && !tests_.aliases) || (fullInput_ && rowHits_.load() == 0))
+    return empty();
+  // Close up the chunks.
   int32_t total = 0;
+  const int32_t* counts = scratch_.counts.data();
   for (int32_t k = 0; k < chunks; ++k) {
-    const int32_t begin = k * kIdChunk;
-    if (total != begin && counts[k] > 0) std::memmove(out + total, out + begin, size_t(counts[k]) * sizeof(int32_t));
+    const int32_t begin = k * orderChunk_;
+    if (total != begin && counts[k] > 0) std::memmove(out_ + total, out_ + begin, size_t(counts[k]) * sizeof(int32_t));
     total += counts[k];
   }
-  output->SetCountDiscard(total);
+  output_.SetCountDiscard(total);
   return total;
+}
+
+// A thread's scratch: the search thread keeps its bitmaps between scans.
+ScanScratch& ThreadScanScratch() {
+  static zem::ThreadScratch<ScanScratch> tScratch;
+  return tScratch.Get();
 }
 
 int32_t ScanRows(const rg_WenJianShuJuKu& db, int32_t workers, const int32_t* input, int32_t h,
                  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int* output, const ScanSearchParams& search,
-                 const FileTypeSet& types) {
+                 const FileTypeSet& types, ScanSteps* steps) {
   ZEM_FUNCTION_TAG(L"{BB76D9FC-1172-4018-B5B0-49D2E3827B8D}");
+  const int64_t t0 = steps ? NowNs() : 0;
   if (!output) return 0;
   if (h <= 0 || !input) {
     output->SetCountDiscard(0);
     return 0;
   }
   if (SearchStopped(search)) return output->RemoveMinusOnes(), output->count();
-  ScanLoops loops(search, workers);
   rg_WenJianShuJuKu::ParallelPassGuard pass(db);
-  ScanScratch scratch;
-  int32_t result = 0;
-  loops.Enter([&] { result = ScanRowsInArena(db, loops, input, h, output, search, types, scratch); });
-  return result;
+  std::shared_ptr<Scan> scan;
+  try {
+    scan = std::make_shared<Scan>(db, workers, input, h, *output, search, types, ThreadScanScratch(), steps);
+  } catch (const std::bad_alloc&) {
+    output->SetCountDiscard(0);
+    return 0;
+  }
+  const int32_t n = scan->Run(scan);
+  if (steps) steps->totalNs = NowNs() - t0;
+  return n;
 }
 
 }  // namespace
@@ -356,7 +500,16 @@ int32_t ParallelScanRows(const rg_WenJianShuJuKu& db, int32_t workers,
                          zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int* output, const ScanSearchParams& search,
                          const FileTypeSet& types) {
   if (output == &input) return 0;  // the output is rewritten while the input is read
-  return ScanRows(db, workers, input.data(), input.count(), output, search, types);
+  return ScanRows(db, workers, input.data(), input.count(), output, search, types, nullptr);
+}
+
+int32_t ParallelScanRowsWithSteps(const rg_WenJianShuJuKu& db, int32_t workers,
+                                  const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& input,
+                                  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int* output,
+                                  const ScanSearchParams& search, const FileTypeSet& types, ScanSteps* steps) {
+  if (steps) *steps = ScanSteps{};
+  if (output == &input) return 0;
+  return ScanRows(db, workers, input.data(), input.count(), output, search, types, steps);
 }
 
 }  // namespace rg_Zemlok_ShuJuKu

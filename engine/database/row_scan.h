@@ -43,8 +43,13 @@ class ScanSearchParams {
   // Non-zero when the UTF-8 text (length bytes, NUL after them) matches.
   virtual int MatchName(const char* text, int32_t length, uint64_t featureMask, int32_t workerSlot) const = 0;
   // The keyword matcher's first candidate group for a feature mask under the
-  // settings' match flags; -1 when the mask rules every group out.
+  // settings' match flags; -1 when the mask rules every group out. A
+  // wildcard search's MatchName never matches a name whose non-zero mask is
+  // ruled out (the scan leaves such names untouched).
   virtual int32_t FirstCandidateGroup(uint64_t featureMask) const = 0;
+  // The mask bits FirstCandidateGroup reads: two non-zero masks that agree on
+  // them get the same answer (the scan keeps answers per those bits).
+  virtual uint64_t CandidateMaskBits() const { return ~uint64_t(0); }
   // Whether the filter conditions have scope entries, and the scope test.
   virtual bool HasScope() const = 0;
   virtual int IsInScope(const rg_WenJianShuJuKu& db, FileId id) const = 0;
@@ -59,6 +64,20 @@ int32_t ParallelScanRows(const rg_WenJianShuJuKu& db, int32_t workers,
                          const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& input,
                          zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int* output, const ScanSearchParams& search,
                          const FileTypeSet& types);
+
+// Where one scan's time went, on the calling thread's clock (benchmarks).
+struct ScanSteps {
+  int64_t namesNs = 0;   // distinct names matched (from the start of the scan)
+  int64_t rowsNs = 0;    // rows tested
+  int64_t orderNs = 0;   // hits put in input order and closed up
+  int64_t totalNs = 0;
+  int32_t parallelLoops = 0;  // parallel loops started
+  int64_t namesTested = 0;    // names the name pass matched
+};
+int32_t ParallelScanRowsWithSteps(const rg_WenJianShuJuKu& db, int32_t workers,
+                                  const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& input,
+                                  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int* output,
+                                  const ScanSearchParams& search, const FileTypeSet& types, ScanSteps* steps);
 
 // 0 or 1: the name's bit when the bitmap is valid, else the name matched.
 int MatchNameIndex(const rg_WenJianShuJuKu& db, const ScanSearchParams& search, int32_t nameIndex,

@@ -221,6 +221,8 @@ int32_t rg_BingHangSouSuoCanShu::FirstCandidateGroup(uint64_t featureMask) const
   return matcher.FirstCandidateGroup(featureMask, MatchFlags());
 }
 
+uint64_t rg_BingHangSouSuoCanShu::CandidateMaskBits() const { return matcher.CandidateMaskBits(MatchFlags()); }
+
 int rg_BingHangSouSuoCanShu::IsInScope(const rg_WenJianShuJuKu& db, FileId id) const {
   return filter.IsInScope(db, id, &scopeFault);
 }

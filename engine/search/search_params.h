@@ -191,6 +191,7 @@ class rg_BingHangSouSuoCanShu : public rg_Zemlok_ShuJuKu::ScanSearchParams {
   tbb::task_group_context* ResultContext() const override;
   int MatchName(const char* text, int32_t length, uint64_t featureMask, int32_t workerSlot) const override;
   int32_t FirstCandidateGroup(uint64_t featureMask) const override;
+  uint64_t CandidateMaskBits() const override;
   bool HasScope() const override { return scopeFlag != 0; }
   int IsInScope(const rg_WenJianShuJuKu& db, FileId id) const override;
 

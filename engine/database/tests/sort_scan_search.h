@@ -35,6 +35,7 @@ class KeywordSearch : public rg_Zemlok_ShuJuKu::ScanSearchParams {
     return matcher_.Match(0, text, length, mask, kFlags, nullptr) >= 0 ? 1 : 0;
   }
   int32_t FirstCandidateGroup(uint64_t mask) const override { return matcher_.FirstCandidateGroup(mask, kFlags); }
+  uint64_t CandidateMaskBits() const override { return matcher_.CandidateMaskBits(kFlags); }
   bool HasScope() const override { return !scope.empty(); }
   int IsInScope(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, zem::FileId id) const override {
     return db.IsIdValid(id) && scope.count(db.GetParent(id)) ? 1 : 0;

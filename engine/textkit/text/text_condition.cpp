@@ -298,6 +298,20 @@ int32_t rg_WenBenTiaoJianPiPeiQi::FirstCandidateGroup(uint64_t nameMask, uint32_
   return -1;
 }
 
+uint64_t rg_WenBenTiaoJianPiPeiQi::CandidateMaskBits(uint32_t flags) const {
+  // PassesMask reads the name's bits among the term's required ones, and
+  // its ideograph bit where pinyin may stand for letters.
+  uint64_t bits = 0;
+  for (const auto& group : groups_)
+    for (const auto& term : group) {
+      const uint64_t u = static_cast<uint64_t>(term->featureMask);
+      if (u == 0) continue;
+      bits |= u & zem::kMaskRequired;
+      if ((flags & kPinyinFlags) && (u & zem::kMaskAsciiLetter)) bits |= zem::kMaskIdeograph;
+    }
+  return bits;
+}
+
 bool rg_WenBenTiaoJianPiPeiQi::MatchTerm(const rg_TiaoJianPiPeiQiCanShu1& term, const uint8_t* name, int64_t m,
                                          uint64_t b, uint32_t flags, bool abbreviation, float* termScore,
                                          float* scoreSlot) const {

@@ -67,6 +67,9 @@ class rg_WenBenTiaoJianPiPeiQi {
                 float* score) const;
   // First group the masks alone do not rule out (0 for nameMask 0, -1 for none).
   int32_t FirstCandidateGroup(uint64_t nameMask, uint32_t flags) const;
+  // The name-mask bits FirstCandidateGroup reads under flags: two non-zero
+  // name masks that agree on these bits get the same answer.
+  uint64_t CandidateMaskBits(uint32_t flags) const;
   // The term texts of one group; returns their count.
   int32_t GetGroupTerms(int32_t groupIndex, zem::TextArray& out) const;
   void Clear();

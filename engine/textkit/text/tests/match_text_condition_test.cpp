@@ -267,6 +267,34 @@ TEST(TextCondition, FirstCandidateGroupUsesMasksAlone) {
   EXPECT_EQ(m.utf8.Match(2, "xyzabc", -1, 0, S, nullptr), -1);
 }
 
+// A scan keeps FirstCandidateGroup's answer per value of the bits
+// CandidateMaskBits names: masks that agree there must get the same answer.
+TEST(TextCondition, CandidateMaskBitsDecideTheCandidateGroup) {
+  const struct {
+    const char* keyword;
+    uint32_t flags;
+  } cases[] = {{"lib", S | CASE}, {"wireguard", S}, {"*.desktop", S}, {"read me|x2", S},
+               {"zg", S | INIT},  {"中 ab", S | INIT}, {"abc|中", S}, {"?7*", S}};
+  std::mt19937_64 random(7);
+  for (const auto& c : cases) {
+    rg_WenBenTiaoJianPiPeiQi m;
+    ASSERT_GT(m.Compile(c.keyword, zem::kEncodingUtf8, '|', ' ', 1, 1), 0) << c.keyword;
+    const uint64_t bits = m.CandidateMaskBits(c.flags);
+    EXPECT_NE(bits, 0u) << c.keyword;
+    int differing = 0;
+    for (int i = 0; i < 4000; ++i) {
+      // Sparse masks, so that some pass; then the bits outside flipped at random.
+      const uint64_t a = random() & random() & random();
+      const uint64_t b = (a & bits) | (random() & ~bits);
+      if (a == 0 || b == 0) continue;
+      EXPECT_EQ(m.FirstCandidateGroup(a, c.flags) >= 0, m.FirstCandidateGroup(b, c.flags) >= 0)
+          << c.keyword << " " << std::hex << a << " " << b;
+      differing += a != b;
+    }
+    EXPECT_GT(differing, 1000) << c.keyword;
+  }
+}
+
 TEST(TextCondition, Scores) {
   float score = -1;
   // Fast paths: L x 100 / m.
