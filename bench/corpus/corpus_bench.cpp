@@ -7,7 +7,7 @@
 // corpus_oracle.h), and the table's paths, sorts and reloaded file with the
 // list; it exits 1 on any difference.
 //
-//   bench_corpus [--check] [--json] [--no-engine] [--runs N] [--workers N] [--index FILE] CORPUS [CHINESE_CORPUS]
+//   bench_corpus [--check] [--json] [--no-engine] [--only-scans] [--runs N] [--workers N] [--index FILE] CORPUS [CHINESE_CORPUS]
 //
 // CORPUS is paths-N.txt (Debian package paths as C:\ paths), CHINESE_CORPUS
 // zh-M.txt (Chinese names as D:\ paths); both from make-corpus.
@@ -47,6 +47,7 @@ struct Options {
   bool json = false;
   bool engine = true;   // --no-engine: skip the searches through the engine object
   bool steps = false;   // --steps: the save and load timing trees on stderr
+  bool onlyScans = false;  // --only-scans: fill the tables and run the scans, nothing else
   int runs = 5;
   int32_t workers = 0;  // of the scans; 0: SearchWorkers()
   std::wstring index = L"bench_corpus_index.dat";
@@ -321,6 +322,7 @@ bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& c
   if (oracle) CheckTable(*db, plan, "filled table");
 
   RunScans(*db, cases, oracle.get(), "");
+  if (options_.onlyScans) return true;
   RunSorts(*db, oracle.get());
   RunSqlRows(*db, options_.check);
   {
@@ -387,11 +389,31 @@ void Bench::RunScans(rg_WenJianShuJuKu& db, const std::vector<SearchCase>& cases
       m.status = "failed: " + error;
       continue;
     }
+    // The scan's own split of each run; the note shows the median run's.
+    std::vector<std::pair<double, ScanSplit>> runs;
     m.runs = options_.runs;
-    m.seconds = TimeMedian(options_.runs, [&] { return RunScan(db, *scan, Workers()); }, &m.count, &m.best);
+    m.seconds = TimeMedian(
+        options_.runs,
+        [&] {
+          ScanSplit split;
+          const int64_t n = RunScan(db, *scan, Workers(), &split);
+          runs.emplace_back(split.total, split);
+          return n;
+        },
+        &m.count, &m.best);
     if (m.count < 0) m.status = "failed";
     if (oracle && !c.oracle.grep.empty()) m.expected = oracle->counts[k];
     if (oracle && c.oracle.grep.empty()) m.note = "no plain equivalent, not checked";
+    if (runs.size() > 1) {
+      runs.erase(runs.begin());  // the warm-up
+      std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      const ScanSplit& s = runs[runs.size() / 2].second;
+      const std::string split = "median run: names " + Fixed(s.names * 1e3, 2) + ", rows " + Fixed(s.rows * 1e3, 2) +
+                                ", order " + Fixed(s.order * 1e3, 2) + " ms; " + std::to_string(s.loops) +
+                                " parallel loop" + (s.loops == 1 ? "" : "s") + "; " + Grouped(s.namesTested) +
+                                " names matched by text";
+      m.note = m.note.empty() ? split : m.note + "; " + split;
+    }
   }
 }
 
@@ -689,7 +711,8 @@ int Usage() {
                "  --runs N        timed runs per measure after the warm-up (default 5)\n"
                "  --workers N     worker count of the scans (default: logical processors - 1)\n"
                "  --index FILE    where the index file is saved and loaded (removed after)\n"
-               "  --steps         print the index file's save and load steps (timing tree) on stderr\n");
+               "  --steps         print the index file's save and load steps (timing tree) on stderr\n"
+               "  --only-scans    fill the tables and run the scans only\n");
   return 2;
 }
 
@@ -703,6 +726,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--engine") o.engine = true;  // the default; kept for older command lines
     else if (a == L"--no-engine") o.engine = false;
     else if (a == L"--steps") o.steps = true;
+    else if (a == L"--only-scans") o.onlyScans = true;
     else if (a == L"--json") o.json = true;
     else if (a == L"--runs" && i + 1 < argc) o.runs = std::max(1, _wtoi(argv[++i]));
     else if (a == L"--index" && i + 1 < argc) o.index = argv[++i];

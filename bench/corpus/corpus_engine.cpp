@@ -154,9 +154,11 @@ class PreparedScan : public ScanSearchParams {
       return false;
     }
     pcre2_jit_compile(regex_.get(), PCRE2_JIT_COMPLETE);  // falls back to the interpreter when refused
-    // One match block per arena slot, and a last one for threads without a slot.
+    // One match block per arena slot, one shared (under the mutex) by other
+    // threads without a slot, and a last one for the scanning thread.
     const int32_t slots = std::max(1, tbb::this_task_arena::max_concurrency()) + 64;
-    for (int32_t i = 0; i <= slots; ++i) matchData_.push_back(pcre2_match_data_create_from_pattern(regex_.get(), nullptr));
+    for (int32_t i = 0; i < slots + 2; ++i)
+      matchData_.push_back(pcre2_match_data_create_from_pattern(regex_.get(), nullptr));
     fallback_ = std::make_unique<std::mutex>();
     return true;
   }
@@ -171,12 +173,17 @@ class PreparedScan : public ScanSearchParams {
       return g >= 0 && matcher_.Match(g, text, length, mask, query_.flags, nullptr) >= 0 ? 1 : 0;
     }
     const auto subject = reinterpret_cast<PCRE2_SPTR>(text);
-    if (slot >= 0 && slot + 1 < int32_t(matchData_.size()))
-      return pcre2_match(regex_.get(), subject, size_t(length), 0, 0, matchData_[size_t(slot)], nullptr) >= 0;
+    auto match = [&](size_t i) {
+      return pcre2_match(regex_.get(), subject, size_t(length), 0, 0, matchData_[i], nullptr) >= 0;
+    };
+    if (slot >= 0 && slot + 2 < int32_t(matchData_.size())) return match(size_t(slot));
+    // The scanning thread outside the arena has the last block, as a search's own parameters give it.
+    if (slot == -2) return match(matchData_.size() - 1);
     std::lock_guard<std::mutex> lock(*fallback_);
-    return pcre2_match(regex_.get(), subject, size_t(length), 0, 0, matchData_.back(), nullptr) >= 0;
+    return match(matchData_.size() - 2);
   }
   int32_t FirstCandidateGroup(uint64_t mask) const override { return matcher_.FirstCandidateGroup(mask, query_.flags); }
+  uint64_t CandidateMaskBits() const override { return matcher_.CandidateMaskBits(query_.flags); }
   bool HasScope() const override { return false; }
   int IsInScope(const rg_WenJianShuJuKu&, FileId) const override { return 1; }
 
@@ -198,9 +205,18 @@ PreparedScanPtr PrepareScan(const ScanQuery& query, std::string* error) {
   return scan;
 }
 
-int64_t RunScan(rg_WenJianShuJuKu& db, PreparedScan& scan, int32_t workers) {
+int64_t RunScan(rg_WenJianShuJuKu& db, PreparedScan& scan, int32_t workers, ScanSplit* split) {
   const FileTypeSet everyType;
-  return ParallelScanRows(db, workers, GetDefaultOrder(db), &scan.output, scan, everyType);
+  if (!split) return ParallelScanRows(db, workers, GetDefaultOrder(db), &scan.output, scan, everyType);
+  ScanSteps steps;
+  const int64_t n = ParallelScanRowsWithSteps(db, workers, GetDefaultOrder(db), &scan.output, scan, everyType, &steps);
+  split->names = double(steps.namesNs) * 1e-9;
+  split->rows = double(steps.rowsNs) * 1e-9;
+  split->order = double(steps.orderNs) * 1e-9;
+  split->total = double(steps.totalNs) * 1e-9;
+  split->loops = steps.parallelLoops;
+  split->namesTested = steps.namesTested;
+  return n;
 }
 #else
 class PreparedScan {};
@@ -209,7 +225,7 @@ PreparedScanPtr PrepareScan(const ScanQuery&, std::string* error) {
   *error = "not built yet";
   return nullptr;
 }
-int64_t RunScan(rg_WenJianShuJuKu&, PreparedScan&, int32_t) { return -1; }
+int64_t RunScan(rg_WenJianShuJuKu&, PreparedScan&, int32_t, ScanSplit*) { return -1; }
 #endif
 int32_t SearchWorkers() { return std::max(1, int32_t(std::thread::hardware_concurrency()) - 1); }
 

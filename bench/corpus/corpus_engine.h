@@ -64,10 +64,18 @@ struct PreparedScanDeleter {
 using PreparedScanPtr = std::unique_ptr<PreparedScan, PreparedScanDeleter>;
 // Null with *error set when the query does not compile or the scan is not built.
 PreparedScanPtr PrepareScan(const ScanQuery& query, std::string* error);
+// The scan's own split of one run, in seconds (names matched, rows tested,
+// hits put in input order) and the parallel loops it started.
+struct ScanSplit {
+  double names = 0, rows = 0, order = 0, total = 0;
+  int32_t loops = 0;
+  int64_t namesTested = 0;  // names whose text the name pass matched
+};
 // The number of live rows whose name matches, scanning the default order
 // (the rows an empty search shows) as a search with all file types does,
-// with `workers` workers.
-int64_t RunScan(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, PreparedScan& scan, int32_t workers);
+// with `workers` workers; the split when asked for.
+int64_t RunScan(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, PreparedScan& scan, int32_t workers,
+                ScanSplit* split = nullptr);
 // The worker count searches pass: logical processors minus one, at least 1.
 int32_t SearchWorkers();
 
