@@ -22,8 +22,14 @@ int32_t rg_XuanZhongIDShuZuLei::AssignFrom(const zem::rg_TolvarMoKuai_CShuZu::rg
 int32_t rg_XuanZhongIDShuZuLei::AssignLive(const int32_t* source, int32_t n) {
   ids.clear();
   if (source && n > 0) {
-    ids.assign(source, source + n);
-    ids.erase(std::remove_if(ids.begin(), ids.end(), [](zem::FileId id) { return id < 0; }), ids.end());
+    // One pass: the live ids are copied and the holes (-1) skipped.
+    ids.resize(size_t(n));
+    zem::FileId* out = ids.data();
+    for (int32_t i = 0; i < n; ++i) {
+      *out = source[i];
+      out += source[i] >= 0;
+    }
+    ids.resize(size_t(out - ids.data()));
   }
   return Count();
 }

@@ -359,6 +359,24 @@ TEST_F(ResultTest, CopySelectedInOrderFollowsTheList) {
   EXPECT_EQ(r->CopySelectedInOrder(out, 0), 0);
 }
 
+// SelectAll's copy: the live ids in order, the default order's holes (-1) left out.
+TEST(SelectedIds, AssignLiveKeepsTheLiveIdsInOrder) {
+  struct Case {
+    std::vector<int32_t> source;
+    std::vector<FileId> expected;
+  } cases[] = {{{5, -1, 3, -1, -1, 9}, {5, 3, 9}}, {{-1, -1}, {}}, {{0, 7}, {0, 7}}, {{}, {}}};
+  for (const Case& c : cases) {
+    rg_Zemlok_SouSuoJieGuo_XuanZhong::rg_XuanZhongIDShuZuLei s;
+    s.ids = {42, 43};
+    EXPECT_EQ(s.AssignLive(c.source.data(), int32_t(c.source.size())), int32_t(c.expected.size()));
+    EXPECT_EQ(s.ids, c.expected);
+  }
+  rg_Zemlok_SouSuoJieGuo_XuanZhong::rg_XuanZhongIDShuZuLei s;
+  s.ids = {1};
+  EXPECT_EQ(s.AssignLive(nullptr, 3), 0);
+  EXPECT_TRUE(s.ids.empty());
+}
+
 TEST_F(ResultTest, DefaultOrderModeReadsTheDatabaseOrder) {
   const auto ids = Drive({"a", "b", "c"});
   auto* r = Make();
