@@ -20,25 +20,30 @@ namespace {
 inline bool TestBit(const uint32_t* bits, int32_t i) { return (bits[i >> 5] >> (i & 31)) & 1; }
 inline void SetBit(uint32_t* bits, int32_t i) { bits[i >> 5] |= uint32_t(1) << (i & 31); }
 
-// One parallel loop: in the given arena (or the caller's), in the given
-// context reset first (or a fresh one), under an optional cap.
+// The loops of one call: one entry into the given arena (or the caller's)
+// and one optional cap for all of them.
 template <class Body>
-void RunLoop(tbb::task_arena* arena, tbb::task_group_context* context, int32_t cap, int32_t count, Body&& body) {
-  if (count <= 0) return;
-  tbb::task_group_context own;
-  tbb::task_group_context& ctx = context ? *context : own;
-  if (context) context->reset();  // a cancellation left by an earlier run is cleared
-  auto loop = [&] { tbb::parallel_for(tbb::blocked_range<int32_t>(0, count, 1), body, tbb::auto_partitioner(), ctx); };
+void InArena(tbb::task_arena* arena, int32_t cap, Body&& body) {
   auto capped = [&] {
     if (cap >= 1) {
       tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(cap));
-      loop();
+      body();
     } else {
-      loop();
+      body();
     }
   };
   if (arena) arena->execute(capped);
   else capped();
+}
+
+// One parallel loop in the given context reset first (or a fresh one).
+template <class Body>
+void RunLoop(tbb::task_group_context* context, int32_t count, Body&& body) {
+  if (count <= 0) return;
+  tbb::task_group_context own;
+  tbb::task_group_context& ctx = context ? *context : own;
+  if (context) context->reset();  // a cancellation left by an earlier run is cleared
+  tbb::parallel_for(tbb::blocked_range<int32_t>(0, count, 1), body, tbb::auto_partitioner(), ctx);
 }
 
 const uint8_t* LiveRowAt(const rg_WenJianShuJuKu& db, FileId id) { return db.GetLiveRow(id); }
@@ -77,83 +82,85 @@ int32_t ParallelFilterIdListWith(IdFilterStrategy strategy, const rg_WenJianShuJ
   };
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
 
-  switch (strategy) {
-    case IdFilterStrategy::kPositions:
-      RunLoop(arena, context, workers, h, [&](const tbb::blocked_range<int32_t>& r) {
-        for (int32_t i = r.begin(); i < r.end(); ++i) {
-          const FileId id = input[i];
-          const uint8_t* row = LiveRowAt(db, id);
-          if (!row) continue;
-          const int32_t answer = call(i, id, row, CurrentWorkerSlot());
-          if (answer == kRowTestKeep) {
-            if (out) out[i] = id;
-          } else if (answer == kRowTestStop) {
-            stop();
-            return;
-          }
-        }
-      });
-      break;
-    case IdFilterStrategy::kBitmap: {
-      LargePageArray<uint32_t> listed, kept;
-      const int32_t words = (rows + 31) / 32;
-      if (!listed.Fill(std::max(words, 1), 0) || !kept.Fill(std::max(words, 1), 0)) break;
-      for (int32_t i = 0; i < h; ++i)
-        if (input[i] >= 0 && input[i] < rows) SetBit(listed.data(), input[i]);
-      const int32_t stride = db.RowStride();
-      RunLoop(arena, context, workers, db.PageCount(), [&](const tbb::blocked_range<int32_t>& r) {
-        for (int32_t p = r.begin(); p < r.end(); ++p) {
-          const FileId first = p * kRowsPerPage;
-          if (first >= rows) continue;
-          const uint8_t* base = db.GetRow(first);
-          if (!base) continue;
-          const int32_t slot = CurrentWorkerSlot();
-          const int32_t count = std::min(kRowsPerPage, rows - first);
-          for (int32_t k = 0; k < count; ++k) {
-            const FileId id = first + k;
-            if (!TestBit(listed.data(), id)) continue;
-            const uint8_t* row = base + int64_t(k) * stride;
-            if (RowNameIndex(row) == kFreeSlotMark) continue;
-            const int32_t answer = call(id, id, row, slot);  // the id is the position here
+  InArena(arena, workers, [&] {
+    switch (strategy) {
+      case IdFilterStrategy::kPositions:
+        RunLoop(context, h, [&](const tbb::blocked_range<int32_t>& r) {
+          for (int32_t i = r.begin(); i < r.end(); ++i) {
+            const FileId id = input[i];
+            const uint8_t* row = LiveRowAt(db, id);
+            if (!row) continue;
+            const int32_t answer = call(i, id, row, CurrentWorkerSlot());
             if (answer == kRowTestKeep) {
-              SetBit(kept.data(), id);  // a page covers 4096 whole words
+              if (out) out[i] = id;
             } else if (answer == kRowTestStop) {
               stop();
               return;
             }
           }
-        }
-      });
-      if (out)
+        });
+        break;
+      case IdFilterStrategy::kBitmap: {
+        LargePageArray<uint32_t> listed, kept;
+        const int32_t words = (rows + 31) / 32;
+        if (!listed.Fill(std::max(words, 1), 0) || !kept.Fill(std::max(words, 1), 0)) break;
         for (int32_t i = 0; i < h; ++i)
-          if (input[i] >= 0 && input[i] < rows && TestBit(kept.data(), input[i])) out[i] = input[i];
-      break;
-    }
-    case IdFilterStrategy::kPositionMap: {
-      LargePageArray<int32_t> map;
-      if (!map.Fill(size, -1)) break;
-      RunLoop(arena, context, workers, h, [&](const tbb::blocked_range<int32_t>& r) {
-        for (int32_t i = r.begin(); i < r.end(); ++i)
-          if (input[i] >= 0 && input[i] < size) map[input[i]] = i;
-      });
-      RunLoop(arena, context, workers, rows, [&](const tbb::blocked_range<int32_t>& r) {
-        for (int32_t id = r.begin(); id < r.end(); ++id) {
-          const int32_t position = map[id];
-          if (position == -1) continue;
-          const uint8_t* row = LiveRowAt(db, id);
-          if (!row) continue;
-          const int32_t answer = call(position, id, row, CurrentWorkerSlot());
-          if (answer == kRowTestKeep) {
-            if (out) out[position] = id;
-          } else if (answer == kRowTestStop) {
-            stop();
-            return;
+          if (input[i] >= 0 && input[i] < rows) SetBit(listed.data(), input[i]);
+        const int32_t stride = db.RowStride();
+        RunLoop(context, db.PageCount(), [&](const tbb::blocked_range<int32_t>& r) {
+          for (int32_t p = r.begin(); p < r.end(); ++p) {
+            const FileId first = p * kRowsPerPage;
+            if (first >= rows) continue;
+            const uint8_t* base = db.GetRow(first);
+            if (!base) continue;
+            const int32_t slot = CurrentWorkerSlot();
+            const int32_t count = std::min(kRowsPerPage, rows - first);
+            for (int32_t k = 0; k < count; ++k) {
+              const FileId id = first + k;
+              if (!TestBit(listed.data(), id)) continue;
+              const uint8_t* row = base + int64_t(k) * stride;
+              if (RowNameIndex(row) == kFreeSlotMark) continue;
+              const int32_t answer = call(id, id, row, slot);  // the id is the position here
+              if (answer == kRowTestKeep) {
+                SetBit(kept.data(), id);  // a page covers 4096 whole words
+              } else if (answer == kRowTestStop) {
+                stop();
+                return;
+              }
+            }
           }
-        }
-      });
-      break;
+        });
+        if (out)
+          for (int32_t i = 0; i < h; ++i)
+            if (input[i] >= 0 && input[i] < rows && TestBit(kept.data(), input[i])) out[i] = input[i];
+        break;
+      }
+      case IdFilterStrategy::kPositionMap: {
+        LargePageArray<int32_t> map;
+        if (!map.Fill(size, -1)) break;
+        RunLoop(context, h, [&](const tbb::blocked_range<int32_t>& r) {
+          for (int32_t i = r.begin(); i < r.end(); ++i)
+            if (input[i] >= 0 && input[i] < size) map[input[i]] = i;
+        });
+        RunLoop(context, rows, [&](const tbb::blocked_range<int32_t>& r) {
+          for (int32_t id = r.begin(); id < r.end(); ++id) {
+            const int32_t position = map[id];
+            if (position == -1) continue;
+            const uint8_t* row = LiveRowAt(db, id);
+            if (!row) continue;
+            const int32_t answer = call(position, id, row, CurrentWorkerSlot());
+            if (answer == kRowTestKeep) {
+              if (out) out[position] = id;
+            } else if (answer == kRowTestStop) {
+              stop();
+              return;
+            }
+          }
+        });
+        break;
+      }
     }
-  }
+  });
   if (!output) return 0;
   output->RemoveMinusOnes();
   return output->count();
@@ -175,20 +182,22 @@ int32_t ParallelVisitIdList(const rg_WenJianShuJuKu& db, tbb::task_arena* arena,
   int32_t* out = output ? output->data() : nullptr;
   std::atomic<uint8_t> stopped{0};
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
-  RunLoop(arena, context, 0, rows, [&](const tbb::blocked_range<int32_t>& r) {
-    for (int32_t id = r.begin(); id < r.end(); ++id) {
-      if (stopped.load(std::memory_order_relaxed)) return;
-      const uint8_t* row = LiveRowAt(db, id);
-      if (!row) continue;
-      const int32_t answer =
-          MatchFileType(db, reinterpret_cast<intptr_t>(&types), 0, 0, 0, 0, id, row, CurrentWorkerSlot());
-      if (answer == kRowTestKeep) {
-        if (out) out[id] = id;
-      } else if (answer == kRowTestStop) {
-        stopped.store(255);
-        return;
+  InArena(arena, 0, [&] {
+    RunLoop(context, rows, [&](const tbb::blocked_range<int32_t>& r) {
+      for (int32_t id = r.begin(); id < r.end(); ++id) {
+        if (stopped.load(std::memory_order_relaxed)) return;
+        const uint8_t* row = LiveRowAt(db, id);
+        if (!row) continue;
+        const int32_t answer =
+            MatchFileType(db, reinterpret_cast<intptr_t>(&types), 0, 0, 0, 0, id, row, CurrentWorkerSlot());
+        if (answer == kRowTestKeep) {
+          if (out) out[id] = id;
+        } else if (answer == kRowTestStop) {
+          stopped.store(255);
+          return;
+        }
       }
-    }
+  });
   });
   if (!output) return 0;
   output->RemoveMinusOnes();
