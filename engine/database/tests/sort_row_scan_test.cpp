@@ -229,6 +229,27 @@ TEST(RowScanLarge, SplitLoopsGiveThePlainResult) {
       EXPECT_EQ(n, out.count());
     }
   }
+  // Cancelled half-way through the names (helpers at work): nothing comes
+  // back, and the next scan on the same thread gives the whole result.
+  class CancelledAfter : public KeywordSearch {
+   public:
+    using KeywordSearch::KeywordSearch;
+    int MatchName(const char* text, int32_t length, uint64_t mask, int32_t slot) const override {
+      const int r = KeywordSearch::MatchName(text, length, mask, slot);
+      if (calls.load() > 5000) const_cast<std::atomic<bool>&>(cancelled).store(true);
+      return r;
+    }
+  };
+  for (int round = 0; round < 3; ++round) {
+    CancelledAfter stopping("*a*");
+    rg_DaYeShuZu_int in, out;
+    Fill(in, live);
+    EXPECT_EQ(ParallelScanRows(db, 7, in, &out, stopping, FileTypeSet{}), 0);
+    EXPECT_EQ(out.count(), 0);
+    EXPECT_LT(stopping.calls.load(), int64_t(db.NameStore().count())) << "the names were not all matched";
+    KeywordSearch again("*a*");
+    EXPECT_EQ(ParallelScanRows(db, 7, in, &out, again, FileTypeSet{}), int32_t(plain(live, again, {}).size()));
+  }
   // The default order (a paged input) once more, and a narrow scan after a
   // wide one keeps nothing of it.
   KeywordSearch wide("*"), narrow("beta7.txt");
