@@ -46,6 +46,32 @@ constexpr int32_t kCancelStride = 16384;
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
+// The end of a per-slice selection: the slices' best rows joined, the first
+// keep of them in order become the rows. false with the message when the run
+// was cancelled or the rows cannot get memory.
+template <class Entry, class Before, class PositionOf>
+bool KeepBestOfSlices(const SqlRunHost* host, std::vector<std::vector<Entry>>& picked, int32_t keep, Before before,
+                      PositionOf positionOf, rg_DaYeShuZu_int& rows, std::string* errorText) {
+  if (Cancelled(host)) {
+    if (errorText) *errorText = kSqlCancelled;
+    return false;
+  }
+  std::vector<Entry> all;
+  for (auto& p : picked)
+    for (auto& e : p) all.push_back(std::move(e));
+  const size_t m = std::min(all.size(), size_t(keep));
+  std::partial_sort(all.begin(), all.begin() + m, all.end(), before);
+  rg_DaYeShuZu_int fresh;
+  if (!fresh.SetCountDiscard(int32_t(m)) && m > 0) {
+    if (errorText) *errorText = kSqlSortNoMemory;
+    return false;
+  }
+  const int32_t* ids = rows.data();
+  for (size_t j = 0; j < m; ++j) fresh.data()[j] = ids[positionOf(all[j])];
+  rows.swap(fresh);
+  return true;
+}
+
 bool IsTimeColumn(int32_t c) { return c == kColModTime || c == kColCreateTime || c == kColAccessTime; }
 
 // Columns whose reader may hand out a per-thread buffer: keys copy them.
@@ -267,22 +293,7 @@ bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGC
           }
         }
       });
-      if (Cancelled(host)) {
-        if (errorText) *errorText = kSqlCancelled;
-        return false;
-      }
-      std::vector<Entry> all;
-      for (const auto& p : picked) all.insert(all.end(), p.begin(), p.end());
-      const size_t m = std::min(all.size(), size_t(keep));
-      std::partial_sort(all.begin(), all.begin() + m, all.end(), before);
-      rg_DaYeShuZu_int fresh;
-      if (!fresh.SetCountDiscard(int32_t(m)) && m > 0) {
-        if (errorText) *errorText = kSqlSortNoMemory;
-        return false;
-      }
-      for (size_t j = 0; j < m; ++j) fresh.data()[j] = ids[all[j].second];
-      rows.swap(fresh);
-      return true;
+      return KeepBestOfSlices(host, picked, keep, before, [](const Entry& e) { return e.second; }, rows, errorText);
     }
     // One plain text key and a short LIMIT: the same per-slice selection,
     // copying a row's text only when it enters a slice's best rows (a copy
@@ -326,23 +337,7 @@ bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGC
           SqlReleaseColumnValue(v, it.column);
         }
       });
-      if (Cancelled(host)) {
-        if (errorText) *errorText = kSqlCancelled;
-        return false;
-      }
-      std::vector<Entry> all;
-      for (auto& p : picked)
-        for (auto& e : p) all.push_back(std::move(e));
-      const size_t m = std::min(all.size(), size_t(keep));
-      std::partial_sort(all.begin(), all.begin() + m, all.end(), before);
-      rg_DaYeShuZu_int fresh;
-      if (!fresh.SetCountDiscard(int32_t(m)) && m > 0) {
-        if (errorText) *errorText = kSqlSortNoMemory;
-        return false;
-      }
-      for (size_t j = 0; j < m; ++j) fresh.data()[j] = ids[all[j].position];
-      rows.swap(fresh);
-      return true;
+      return KeepBestOfSlices(host, picked, keep, before, [](const Entry& e) { return e.position; }, rows, errorText);
     }
     for (SortItem& it : items) {
       if (it.text) {
