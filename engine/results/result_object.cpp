@@ -146,7 +146,7 @@ void rg_WenJianSouSuoJieGuo::BindEngine(rg_Zemlok_WenJianSouSuo::rg_WenJianSouSu
   sortOrder.Init(owner, this, c, c);
 }
 
-void rg_WenJianSouSuoJieGuo::Rebind(rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei* owner, bool noRatingField) {
+void rg_WenJianSouSuoJieGuo::InitSortOrder(rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei* owner, bool noRatingField) {
   const int32_t c = noRatingField ? 1 : 0;
   sortOrder.Init(owner, this, c, c);
 }
@@ -362,7 +362,7 @@ void rg_WenJianSouSuoJieGuo::SetSqlErrorSpan(int32_t position, int32_t length) {
   SqlOutput().SetSqlErrorSpan(position, length);
 }
 
-void rg_WenJianSouSuoJieGuo::SetSqlSortColumns(const std::vector<std::string>& columns,
+void rg_WenJianSouSuoJieGuo::SetSortColumns(const std::vector<std::string>& columns,
                                                const std::vector<int32_t>& ascending) {
   std::vector<int32_t> descending;
   for (size_t i = 0; i < columns.size(); ++i) descending.push_back(i < ascending.size() && ascending[i] == 0 ? 1 : 0);

@@ -109,9 +109,9 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   rg_HuiDiaoXinXi2 GetCallback(int32_t type) const;
 
   // ---- Sort order ----
-  bool IsDatabaseDefault() const override { return sortOrder.IsDatabaseDefaultOrder() != 0; }
+  bool IsDatabaseDefaultOrder() const override { return sortOrder.IsDatabaseDefaultOrder() != 0; }
   const IdList& OwnOrder() const override { return sortOrder.Ids(); }
-  void Rebind(rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei* owner, bool noRatingField) override;
+  void InitSortOrder(rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei* owner, bool noRatingField) override;
   // Field and stored direction (the engine re-sorts after a load with the order's own values).
   void SetSortField(int32_t field, bool direction) override { sortOrder.SetSortField(field, direction ? 1 : 0); }
 
@@ -128,11 +128,11 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   void SetDefaultOrderMode(bool on) override;
   // Applies the boost rules to a finished search's ids before they are
   // published (reordered by boosted score when the rules apply).
-  void PostProcess(IdList& ids) override;
+  void ApplyBoosts(IdList& ids) override;
   void ClearLuaOutput() override;
   void SetSqlErrorText(const std::string& text) override;
   void SetSqlErrorSpan(int32_t position, int32_t length) override;
-  void SetSqlSortColumns(const std::vector<std::string>& columns, const std::vector<int32_t>& ascending) override;
+  void SetSortColumns(const std::vector<std::string>& columns, const std::vector<int32_t>& ascending) override;
   // The locked readers and writers over the SQL members below (the C
   // interface's SQL readers, and the executor's writers above).
   SqlOutputReaders SqlOutput();

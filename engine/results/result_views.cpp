@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kFilterLockWaitMs = 60000;
 }
 
-void rg_WenJianSouSuoJieGuo::PostProcess(IdList& found) {
+void rg_WenJianSouSuoJieGuo::ApplyBoosts(IdList& found) {
   ZEM_FUNCTION_TAG(L"{3E8A1C5D-92F4-4B07-A6D3-C1F9E2B84A70}");
   if (!engine || !database || found.empty() || !boosts.HasRules()) return;
   // Re-entrant for the executor, which still holds its read level; the

@@ -28,7 +28,7 @@ int32_t SearchWorkerCount() { return std::max(1, int32_t(std::thread::hardware_c
 
 CandidateList ChooseCandidates(rg_WenJianSouSuoLei& engine, EngineResult& result) {
   CandidateList c;
-  if (result.IsDatabaseDefault()) {
+  if (result.IsDatabaseDefaultOrder()) {
     const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(engine.database);
     c.paged = &order;
     c.ids = order.data();
@@ -127,7 +127,7 @@ void SearchExecutor::RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result
     result.queryOrdered.store(0);
     if (params.lua) params.lua->SetTotal(candidates.count);
     FilterIds(engine, result, workerCount, candidates, found, MakeRowTest(params, types), 1);
-    result.PostProcess(found);
+    result.ApplyBoosts(found);
   } else if (params.sqlFlag) {
     result.searchKind.store(2);
     params.finalStage = 1;
@@ -141,7 +141,7 @@ void SearchExecutor::RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result
       result.settings.homophoneRetry.store(1);
       n = RunMatch(engine, result, params, candidates, types, found);
     }
-    result.PostProcess(found);
+    result.ApplyBoosts(found);
     if (params.contentFlag && found.count() > 0) FilterByContent(engine, result, found, params, fingerprint);
   }
   params.ReportWorkerFaults();
@@ -164,7 +164,7 @@ void SearchExecutor::ShowAllFiles(rg_WenJianSouSuoLei& engine, EngineResult& res
   rg_Zemlok_ShuJuKu::RowTest test;
   test.function = &MatchSelectedFileType;
   test.pass[0] = reinterpret_cast<intptr_t>(&types);
-  if (result.IsDatabaseDefault()) {
+  if (result.IsDatabaseDefaultOrder()) {
     if (types.PassesAll()) {
       result.SetDefaultOrderMode(true);
     } else {

@@ -97,7 +97,7 @@ void SearchExecutor::RunMultiStageSearch(rg_WenJianSouSuoLei& engine, EngineResu
     if (result.cancelContext.is_group_execution_cancelled() || result.effective.load() == 0) break;
   }
   engine.lock.ReadUnlock();
-  if (!(reachedLast && lastWasSql)) result.PostProcess(output);
+  if (!(reachedLast && lastWasSql)) result.ApplyBoosts(output);
   done(output);
 }
 

@@ -97,7 +97,7 @@ void SearchExecutor::RunSqlPlan(rg_WenJianSouSuoLei& engine, EngineResult& resul
   if (!ran) return failWith(params.sqlRunError.empty() ? std::string("PG SQL向量执行失败") : params.sqlRunError);  // 6.
   if (!finished) return failWith(finishError);          // 5.
   // 7. Order and aggregate marks.
-  if (!plan.orderColumns.empty()) result.SetSqlSortColumns(plan.orderColumns, plan.orderAscending);
+  if (!plan.orderColumns.empty()) result.SetSortColumns(plan.orderColumns, plan.orderAscending);
   result.aggregate.store(plan.aggregate ? 1 : 0);
   result.queryOrdered.store(!plan.orderColumns.empty() || plan.aggregate ? 1 : 0);
 }

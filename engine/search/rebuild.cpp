@@ -319,7 +319,7 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   {
     const bool noRating = database.KnownFieldIndex(rg_Zemlok_ShuJuKu::kKnownRating) < 0;
     std::lock_guard<std::recursive_mutex> g(registryMutex);
-    for (EngineResult* r : results) r->Rebind(this, noRating);
+    for (EngineResult* r : results) r->InitSortOrder(this, noRating);
   }
   FireAllDrivesDone(uint32_t(zem::ElapsedMsSince(start)));
   FireDatabaseLoaded(database.RowCount());
@@ -357,7 +357,7 @@ void rg_WenJianSouSuoLei::PublishAllFiles(EngineResult& result, int32_t fingerpr
     const rg_Zemlok_ShuJuKu::RowTest test{&rg_Zemlok_ShuJuKu::MatchFileType,
                                           {reinterpret_cast<intptr_t>(&types), 0, 0, 0}};
     tbb::task_arena* arena = &zem::EngineArena();
-    if (database.defaultOrderBuilt && result.IsDatabaseDefault()) {
+    if (database.defaultOrderBuilt && result.IsDatabaseDefaultOrder()) {
       if (types.PassesAll()) {
         result.SetDefaultOrderMode(true);
       } else {

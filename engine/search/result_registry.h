@@ -56,11 +56,11 @@ class EngineResult : public rg_Zemlok_ShuJuKu::ResultHooks {
 
   // ---- Sort order ----
   // The database's default order is built and has this order's field and direction.
-  virtual bool IsDatabaseDefault() const = 0;
+  virtual bool IsDatabaseDefaultOrder() const = 0;
   // The order's own ordered ids (read under the engine lock).
   virtual const IdList& OwnOrder() const = 0;
   // Binds the order again after a rebuild and re-sorts it (needs an engine lock level).
-  virtual void Rebind(rg_WenJianSouSuoLei* owner, bool noRatingField) = 0;
+  virtual void InitSortOrder(rg_WenJianSouSuoLei* owner, bool noRatingField) = 0;
   virtual void SetSortField(int32_t field, bool ascending) = 0;
 
   // ---- Runs and publication ----
@@ -82,7 +82,7 @@ class EngineResult : public rg_Zemlok_ShuJuKu::ResultHooks {
   virtual void Clear(bool freeMemory) = 0;
   // Serves the database's default order directly (own ids freed).
   virtual void SetDefaultOrderMode(bool on) = 0;
-  virtual void PostProcess(IdList& ids) = 0;
+  virtual void ApplyBoosts(IdList& ids) = 0;
   // Clears a Lua program's output under the result's own write lock.
   virtual void ClearLuaOutput() = 0;
   virtual void SetSqlErrorText(const std::string& text) = 0;
@@ -97,7 +97,7 @@ class EngineResult : public rg_Zemlok_ShuJuKu::ResultHooks {
     (void)fingerprint, (void)fileId, (void)utf8, (void)keywordOffset, (void)keywordLength, (void)line;
   }
   // ORDER BY columns of the last SQL run and their directions (1 ascending).
-  virtual void SetSqlSortColumns(const std::vector<std::string>& columns, const std::vector<int32_t>& ascending) {
+  virtual void SetSortColumns(const std::vector<std::string>& columns, const std::vector<int32_t>& ascending) {
     (void)columns;
     (void)ascending;
   }

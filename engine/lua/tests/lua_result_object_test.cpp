@@ -107,7 +107,7 @@ TEST_F(LuaRealResult, ResAndSqlReadThePlainOutput) {
   out.AppendText(name, "PHOTO.JPG");
   out.AppendInt64(size, 5000);
   std::get<std::vector<int32_t>>(out.columns[size_t(n)]).push_back(2);
-  real->SetSqlSortColumns({"Size"}, {0});
+  real->SetSortColumns({"Size"}, {0});
   EXPECT_EQ(Eval("{res.count(), res.get(1), res.idindex(" + std::to_string(readme) + ")}"),
             Ids("[2,{photo},0]"));
   EXPECT_EQ(Eval("{sql.fields(), sql.count(), sql.type('size'), sql.type(3), sql.type(4) == nil}"),

@@ -46,11 +46,11 @@ void MinimalResult::SetOwnOrder(const std::vector<int32_t>& ids) {
   ownOrder_.Assign(ids.data(), int32_t(ids.size()));
 }
 
-bool MinimalResult::IsDatabaseDefault() const {
+bool MinimalResult::IsDatabaseDefaultOrder() const {
   return engine && rg_Zemlok_ShuJuKu::FollowsDefaultOrder(engine->database, *this);
 }
 
-void MinimalResult::Rebind(rg_WenJianSouSuoLei* owner, bool noRatingField) {
+void MinimalResult::InitSortOrder(rg_WenJianSouSuoLei* owner, bool noRatingField) {
   (void)owner;
   if (noRatingField && field_ == 0) SetOrder(1, true);
   rebinds_.fetch_add(1);

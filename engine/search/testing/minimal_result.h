@@ -49,9 +49,9 @@ class MinimalResult : public EngineResult {
   }
 
   // ---- EngineResult ----
-  bool IsDatabaseDefault() const override;
+  bool IsDatabaseDefaultOrder() const override;
   const IdList& OwnOrder() const override { return ownOrder_; }
-  void Rebind(rg_WenJianSouSuoLei* owner, bool noRatingField) override;
+  void InitSortOrder(rg_WenJianSouSuoLei* owner, bool noRatingField) override;
   void SetSortField(int32_t field, bool ascending) override { SetOrder(field, ascending); }
   int32_t FireBeforeSearch(int32_t fingerprint) override;
   int32_t FireProgress(int32_t fingerprint, const zem::Text& keyword, int32_t position, int32_t fileId) override;
@@ -61,7 +61,7 @@ class MinimalResult : public EngineResult {
   void FireFailed(int32_t fingerprint, const std::string& errorJson) override;
   void Clear(bool freeMemory) override;
   void SetDefaultOrderMode(bool on) override;
-  void PostProcess(IdList&) override {}
+  void ApplyBoosts(IdList&) override {}
   void ClearLuaOutput() override {}
   void SetSqlErrorText(const std::string& text) override;
   void SetSqlErrorSpan(int32_t, int32_t) override {}

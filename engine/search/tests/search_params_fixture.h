@@ -55,7 +55,7 @@ class StageResult : public MinimalResult {
     sqlPosition = position;
     sqlLength = length;
   }
-  void SetSqlSortColumns(const std::vector<std::string>& columns, const std::vector<int32_t>&) override {
+  void SetSortColumns(const std::vector<std::string>& columns, const std::vector<int32_t>&) override {
     sortColumns = columns;
   }
   int32_t publishedGroups = -2;

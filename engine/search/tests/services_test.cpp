@@ -40,7 +40,7 @@ class OutputResult : public MinimalResult {
   std::vector<std::string> outputColumns;
   std::vector<std::string> sqlSortColumns;
   std::vector<int32_t> sqlSortAscending;
-  void SetSqlSortColumns(const std::vector<std::string>& c, const std::vector<int32_t>& a) override {
+  void SetSortColumns(const std::vector<std::string>& c, const std::vector<int32_t>& a) override {
     sqlSortColumns = c;
     sqlSortAscending = a;
   }
