@@ -87,10 +87,10 @@ int64_t NameIndexMap::Locate(const char* bytes, int32_t length, uint32_t hash) c
   }
 }
 
-void NameIndexMap::Grow() {
+void NameIndexMap::Rehash(size_t slotCount) {
   std::vector<Slot> old;
   old.swap(slots_);
-  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{nullptr, 0, 0, 0});
+  slots_.assign(slotCount, Slot{nullptr, 0, 0, 0});
   const size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.bytes == nullptr) continue;
@@ -100,20 +100,12 @@ void NameIndexMap::Grow() {
   }
 }
 
+void NameIndexMap::Grow() { Rehash(slots_.empty() ? 1024 : slots_.size() * 2); }
+
 void NameIndexMap::Reserve(int32_t n) {
   size_t want = slots_.empty() ? 1024 : slots_.size();
   while (int64_t(want) * 3 < (int64_t(n) + 1) * 4) want *= 2;
-  if (want == slots_.size()) return;
-  std::vector<Slot> old;
-  old.swap(slots_);
-  slots_.assign(want, Slot{nullptr, 0, 0, 0});
-  const size_t mask = slots_.size() - 1;
-  for (const Slot& s : old) {
-    if (s.bytes == nullptr) continue;
-    size_t i = s.hash & mask;
-    while (slots_[i].bytes != nullptr) i = (i + 1) & mask;
-    slots_[i] = s;
-  }
+  if (want != slots_.size()) Rehash(want);
 }
 
 int32_t* NameIndexMap::Find(const char* bytes, int32_t length) {

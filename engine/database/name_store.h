@@ -88,6 +88,8 @@ class NameIndexMap {
   static uint32_t Hash(const char* bytes, int32_t length);
   int64_t Locate(const char* bytes, int32_t length, uint32_t hash) const;
   void Grow();
+  // Moves the entries into a table of slotCount slots (a power of two).
+  void Rehash(size_t slotCount);
   std::vector<Slot> slots_;
   int32_t size_ = 0;
 };

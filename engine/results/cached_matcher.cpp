@@ -7,6 +7,7 @@
 
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/search/engine.h"
+#include "engine/search/params_sql_host.h"
 #include "engine/search/row_matching.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_plan.h"
@@ -55,29 +56,10 @@ int64_t LuaResyncTimeouts() { return luaTimeouts.load(); }
 // ---- The SQL row test ----
 
 // The SQL run's host for a one-row test: never cancelled (a row test is
-// one evaluation), the engine's type names and content rules, the scope of
-// the prepared parameters.
-class ResyncSqlHost final : public rg_Zemlok_SQL::SqlRunHost {
+// one evaluation), otherwise the prepared parameters' host.
+class ResyncSqlHost final : public rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::ParamsSqlHost {
  public:
-  const rg_BingHangSouSuoCanShu* params = nullptr;
-  mutable rg_Zemlok_SQL::SqlReadDamage damage;
-
   int IsCancelled() const override { return 0; }
-  std::string_view TypeName(uint8_t typeByte) const override {
-    if (params && params->engine) {
-      const std::string_view name = params->engine->fileTypeFilter.GetTypeNameView(typeByte);
-      if (!name.empty()) return name;
-    }
-    return rg_Zemlok_SQL::SqlDefaultTypeName(typeByte);
-  }
-  const rg_Zemlok_ShuJuKu::rg_XianZhiWenJianDouQu& ContentRules() const override {
-    return params->engine->database.contentRules;
-  }
-  rg_Zemlok_SQL::SqlReadDamage* ReadDamage() const override { return &damage; }
-  bool HasScope() const override { return params && params->HasScope(); }
-  int IsInScope(const rg_WenJianShuJuKu& db, int32_t id) const override {
-    return params ? params->IsInScope(db, id) : 1;
-  }
 };
 
 struct PreparedMatcher::SqlRow {

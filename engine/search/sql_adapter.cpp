@@ -7,6 +7,7 @@
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/search/engine.h"
+#include "engine/search/params_sql_host.h"
 #include "engine/search/sql_output_list.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_run.h"
@@ -29,28 +30,10 @@ using rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::SqlExecution;
 using rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::SqlPlan;
 using rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::SqlPlanRunner;
 
-// The search parameters as the SQL run's host.
-class ParamsRunHost final : public SqlRunHost {
+// The search parameters as the SQL run's host, with the engine's arena, the
+// result's task group and the result's progressive output and snippets.
+class ParamsRunHost final : public rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::ParamsSqlHost {
  public:
-  rg_BingHangSouSuoCanShu* params = nullptr;
-  mutable SqlReadDamage damage;
-
-  int IsCancelled() const override { return params && params->IsCancelled(); }
-  std::string_view TypeName(uint8_t typeByte) const override {
-    if (params && params->engine) {
-      const std::string_view name = params->engine->fileTypeFilter.GetTypeNameView(typeByte);
-      if (!name.empty()) return name;
-    }
-    return rg_Zemlok_SQL::SqlDefaultTypeName(typeByte);
-  }
-  const rg_Zemlok_ShuJuKu::rg_XianZhiWenJianDouQu& ContentRules() const override {
-    return params->engine->database.contentRules;
-  }
-  SqlReadDamage* ReadDamage() const override { return &damage; }
-  bool HasScope() const override { return params && params->HasScope(); }
-  int IsInScope(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, int32_t id) const override {
-    return params ? params->IsInScope(db, id) : 1;
-  }
   void* TaskArena() const override { return &zem::EngineArena(); }
   void* ResultTaskGroup() const override { return params ? params->ResultContext() : nullptr; }
 

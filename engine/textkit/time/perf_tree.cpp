@@ -200,14 +200,20 @@ void RegisterDatabaseTimingNodes(TimingTable& t) {
   d.saveFlush = AddTimingNode(t, L"保存_落盘", d.saveTotal);
 }
 
-void InitDatabaseTimingTable(TimingTable& table) {
+namespace {
+// A table holding the nodes Register adds, built once; new tables copy it.
+template <void (*Register)(TimingTable&)>
+const TimingTable& NodeTemplate() {
   static const TimingTable kTemplate = [] {
     TimingTable t;
-    RegisterDatabaseTimingNodes(t);
+    Register(t);
     return t;
   }();
-  table = kTemplate;
+  return kTemplate;
 }
+}  // namespace
+
+void InitDatabaseTimingTable(TimingTable& table) { table = NodeTemplate<&RegisterDatabaseTimingNodes>(); }
 
 void RegisterScanTimingNodes(TimingTable& t) {
   ScanTimingNodes& s = g_scanTimingNodes;
@@ -273,33 +279,14 @@ void RegisterChangeTimingNodes(TimingTable& t) {
   n.wholeChange = AddTimingNode(t, L"事件总耗时", -1);
 }
 
-namespace {
-const TimingTable& ScanTemplate() {
-  static const TimingTable kTemplate = [] {
-    TimingTable t;
-    RegisterScanTimingNodes(t);
-    return t;
-  }();
-  return kTemplate;
-}
-const TimingTable& ChangeTemplate() {
-  static const TimingTable kTemplate = [] {
-    TimingTable t;
-    RegisterChangeTimingNodes(t);
-    return t;
-  }();
-  return kTemplate;
-}
-}  // namespace
-
-void InitScanTimingTable(TimingTable& table) { table = ScanTemplate(); }
-void InitChangeTimingTable(TimingTable& table) { table = ChangeTemplate(); }
+void InitScanTimingTable(TimingTable& table) { table = NodeTemplate<&RegisterScanTimingNodes>(); }
+void InitChangeTimingTable(TimingTable& table) { table = NodeTemplate<&RegisterChangeTimingNodes>(); }
 const ScanTimingNodes& ScanTimingNodeIndexes() {
-  ScanTemplate();
+  NodeTemplate<&RegisterScanTimingNodes>();
   return g_scanTimingNodes;
 }
 const ChangeTimingNodes& ChangeTimingNodeIndexes() {
-  ChangeTemplate();
+  NodeTemplate<&RegisterChangeTimingNodes>();
   return g_changeTimingNodes;
 }
 
