@@ -7,7 +7,7 @@
 // corpus_oracle.h), and the table's paths, sorts and reloaded file with the
 // list; it exits 1 on any difference.
 //
-//   bench_corpus [--check] [--json] [--no-engine] [--only-scans] [--runs N] [--workers N] [--index FILE] CORPUS [CHINESE_CORPUS]
+//   bench_corpus [--check] [--json] [--no-engine] [--only-scans] [--only-store] [--runs N] [--workers N] [--index FILE] CORPUS [CHINESE_CORPUS]
 //
 // CORPUS is paths-N.txt (Debian package paths as C:\ paths), CHINESE_CORPUS
 // zh-M.txt (Chinese names as D:\ paths); both from make-corpus.
@@ -48,6 +48,9 @@ struct Options {
   bool engine = true;   // --no-engine: skip the searches through the engine object
   bool steps = false;   // --steps: the save and load timing trees on stderr
   bool onlyScans = false;  // --only-scans: fill the tables and run the scans, nothing else
+  bool onlyEngine = false;  // --only-engine: fill the tables and run the searches through the engine object only
+  bool onlyStore = false;  // --only-store: fill the tables; sorts, lookups, save and load only
+  bool onlySql = false;    // --only-sql: fill the tables and run the SQL rows, nothing else
   int runs = 5;
   int32_t workers = 0;  // of the scans; 0: SearchWorkers()
   std::wstring index = L"bench_corpus_index.dat";
@@ -321,10 +324,20 @@ bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& c
   }
   if (oracle) CheckTable(*db, plan, "filled table");
 
-  RunScans(*db, cases, oracle.get(), "");
+  if (options_.onlyEngine) {
+    db.reset();  // the engine object fills a table of its own
+    if (!engineSearched_) RunEngineSearches(plan, cases, oracle.get());
+    engineSearched_ = true;
+    return true;
+  }
+  if (options_.onlySql) {
+    RunSqlRows(*db, options_.check);
+    return true;
+  }
+  if (!options_.onlyStore) RunScans(*db, cases, oracle.get(), "");
   if (options_.onlyScans) return true;
   RunSorts(*db, oracle.get());
-  RunSqlRows(*db, options_.check);
+  if (!options_.onlyStore) RunSqlRows(*db, options_.check);
   {
     // Found ids that agree with the plan (hits and misses) as the count.
     Measure& m = Add("path lookups (FindIdByPath, one thread)");
@@ -339,7 +352,7 @@ bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& c
   }
   RunIndexFile(*db, plan, cases, oracle.get());
   db.reset();  // the engine object fills a table of its own
-  if (!engineSearched_ && options_.engine) RunEngineSearches(plan, cases, oracle.get());
+  if (!engineSearched_ && options_.engine && !options_.onlyStore) RunEngineSearches(plan, cases, oracle.get());
   engineSearched_ = true;
   return true;
 }
@@ -527,7 +540,7 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
   std::filesystem::remove(file, ec);
   if (oracle && loaded && loaded->RowCount() > 0) {
     CheckTable(*loaded, plan, "reloaded table");
-    RunScans(*loaded, cases, oracle, " (reloaded)");
+    if (!options_.onlyStore) RunScans(*loaded, cases, oracle, " (reloaded)");
   }
 }
 
@@ -712,7 +725,9 @@ int Usage() {
                "  --workers N     worker count of the scans (default: logical processors - 1)\n"
                "  --index FILE    where the index file is saved and loaded (removed after)\n"
                "  --steps         print the index file's save and load steps (timing tree) on stderr\n"
-               "  --only-scans    fill the tables and run the scans only\n");
+               "  --only-scans    fill the tables and run the scans only\n"
+               "  --only-engine   fill the tables and run the searches through the engine object only\n"
+               "  --only-sql      fill the tables and run the SQL rows only\n");
   return 2;
 }
 
@@ -727,6 +742,9 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--no-engine") o.engine = false;
     else if (a == L"--steps") o.steps = true;
     else if (a == L"--only-scans") o.onlyScans = true;
+    else if (a == L"--only-engine") o.onlyEngine = true;
+    else if (a == L"--only-store") o.onlyStore = true;
+    else if (a == L"--only-sql") o.onlySql = true;
     else if (a == L"--json") o.json = true;
     else if (a == L"--runs" && i + 1 < argc) o.runs = std::max(1, _wtoi(argv[++i]));
     else if (a == L"--index" && i + 1 < argc) o.index = argv[++i];

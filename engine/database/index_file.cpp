@@ -467,6 +467,7 @@ int64_t LoadChainIndex(IndexTables& db, const uint8_t* data, size_t len) {
   for (int64_t i = 0; i < L; ++i)
     if (!IdOrNone(I32(siblings + 4 * i), rowCount)) return -size;
 
+  if (!db.TakesStoredChains()) return size;
   ChainIndexData chains;
   chains.dirBits.assign(bits, bits + B);
   chains.pages.resize(static_cast<size_t>(P));

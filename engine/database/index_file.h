@@ -147,6 +147,9 @@ class IndexTables : public RowPagesSource, public RowPagesTarget {
   virtual void SetDirectoryList(std::vector<int32_t> ids, bool ascending) = 0;
   virtual ChainIndexView ChainIndex() const = 0;
   virtual void SetChainIndex(ChainIndexData data) = 0;
+  // False: the chains are rebuilt from the rows after a load, so a checked
+  // section is not copied (SetChainIndex gets an empty index).
+  virtual bool TakesStoredChains() const { return true; }
   virtual std::span<const int32_t> RootList() const = 0;
   virtual void SetRootList(std::vector<int32_t> ids) = 0;
   virtual void ClearTreeIndexes() = 0;

@@ -68,6 +68,7 @@ class DatabaseIndexTables : public IndexTables {
   void SetDirectoryList(std::vector<int32_t> ids, bool ascending) override;
   ChainIndexView ChainIndex() const override;
   void SetChainIndex(ChainIndexData data) override;
+  bool TakesStoredChains() const override { return false; }
   std::span<const int32_t> RootList() const override { return db_.RootList(); }
   void SetRootList(std::vector<int32_t> ids) override { db_.MutableRootList() = std::move(ids); }
   void ClearTreeIndexes() override;

@@ -4,8 +4,16 @@
 #include "engine/database/row_codec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
+
+#ifdef ZEM_DB_HAVE_TBB
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include "engine/foundation/threads/engine_arena.h"
+#endif
 
 namespace zem::dbfile {
 
@@ -429,8 +437,144 @@ bool WriteRows(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file
   return true;
 }
 
-bool ReadRows(RowPagesTarget& target, const uint8_t* data, size_t len, size_t& cursor,
-              const FieldTable& fields, int32_t stride, Text& error) {
+namespace {
+
+// Where the decoding of a row starts: its byte and the values the deltas of
+// the rows before it left.
+struct DecodeState {
+  size_t pos = 0;
+  int64_t baseName = 0, baseParent = 0;
+  uint64_t baseNumber = 0;
+  uint64_t baseTime[8] = {};
+};
+
+// Decodes rows [from, to) from `s`. kStore false: only checks and advances
+// (no target, nothing written), to find where each chunk of rows starts.
+// Free slots go to `freed` when given, else straight to the target.
+template <bool kStore>
+bool DecodeRowRange(const std::vector<FieldPlan>& plan, int sizeField, const uint8_t* data, size_t len,
+                    int32_t count, int32_t stride, int32_t from, int32_t to, DecodeState& s,
+                    RowPagesTarget* target, std::vector<int32_t>* freed, Text& error) {
+  size_t pos = s.pos;
+  uint8_t* page = nullptr;
+  auto fail = [&](const Text& text) {
+    error = text;
+    return false;
+  };
+  for (int32_t id = from; id < to; ++id) {
+    uint8_t* row = nullptr;
+    if constexpr (kStore) {
+      if (id == from || (id & (kRowsPerPage - 1)) == 0) page = target->MutableRowPage(id >> kRowPageShift);
+      if (!page) return fail(L"行区块内存预分配失败:" + Num(count) + L"槽");
+      row = page + static_cast<size_t>(id & (kRowsPerPage - 1)) * stride;
+    }
+    if (pos >= len) return fail(kTagNoRowByte);
+    const uint8_t mask = data[pos++];
+    if (mask & 0x80) {
+      if constexpr (kStore) {
+        int32_t mark = kFreeSlotMark;
+        std::memcpy(row, &mark, 4);
+        if (freed) freed->push_back(id);
+        else target->PushFreeSlot(id);
+      }
+      continue;
+    }
+    int sizeWidth = 0;
+    if (sizeField >= 0 && (mask & (1u << plan[sizeField].maskBit))) {
+      if (pos >= len) return fail(kTagNoSizeWidth);
+      sizeWidth = data[pos++];
+      if (sizeWidth < 1 || sizeWidth > 6) return fail(Text(kTagSizeWidth) + L":大小值字节数非法:" + Num(sizeWidth));
+    }
+    int timeIndex = 0;
+    for (const FieldPlan& p : plan) {
+      int myTime = p.coding == Coding::kTime ? timeIndex++ : -1;
+      uint8_t* f = kStore ? row + p.offset : nullptr;
+      if (p.maskBit >= 0 && !(mask & (1u << p.maskBit))) {
+        if constexpr (kStore) {
+          if (p.emptyBytes > 0) {
+            const uint64_t zero = 0;
+            CopySmall(f, &zero, static_cast<size_t>(std::min(p.emptyBytes, p.width)));
+          }
+        }
+        continue;
+      }
+      switch (p.coding) {
+        case Coding::kNameIndex:
+        case Coding::kParent:
+        case Coding::kFileNumber: {
+          uint64_t z = 0;
+          const wchar_t* tag = p.coding == Coding::kFileNumber ? kTagVarint64 : kTagVarint32;
+          switch (ReadVarint(data, len, pos, z)) {
+            case VarintStatus::kOk: break;
+            case VarintStatus::kNoByte: return fail(Text(tag) + L":差分varint越界");
+            case VarintStatus::kTooLong: return fail(Text(tag) + L":差分varint超长(>10字节)");
+            case VarintStatus::kTruncated: return fail(Text(tag) + L":差分varint截断");
+          }
+          const uint64_t d = static_cast<uint64_t>(ZigzagDecode(z));
+          if (p.coding == Coding::kFileNumber) {
+            s.baseNumber += d;
+            if constexpr (kStore) std::memcpy(f, &s.baseNumber, 8);
+            break;
+          }
+          // Deltas of 32-bit fields: the sum is checked before it is stored.
+          int64_t& base = p.coding == Coding::kNameIndex ? s.baseName : s.baseParent;
+          const int64_t v = static_cast<int64_t>(static_cast<uint64_t>(base) + d);
+          if (p.coding == Coding::kNameIndex && (v < 0 || v > 0x7FFFFFFF))
+            return fail(Text(kTagNameIndexRange) + L":文件名索引越界");
+          // A parent must be -1 or a row of this table.
+          if (p.coding == Coding::kParent && (v < -1 || v >= count))
+            return fail(Text(kTagParentRange) + L":父索引越界");
+          base = v;
+          if constexpr (kStore) {
+            int32_t v32 = static_cast<int32_t>(v);
+            std::memcpy(f, &v32, 4);
+          }
+          break;
+        }
+        case Coding::kTime: {
+          if (pos >= len) return fail(kTagTimeShort);
+          const uint8_t head = data[pos++];
+          const int m = head & 0x7F;
+          if (m < 1 || m > p.width || static_cast<size_t>(m) > len - pos) return fail(kTagTimeShort);
+          uint64_t mag = 0;
+          CopySmall(&mag, data + pos, static_cast<size_t>(m));
+          pos += static_cast<size_t>(m);
+          uint64_t& base = s.baseTime[myTime & 7];
+          uint64_t v = (head & 0x80) ? base - mag : base + mag;
+          if (p.width < 8) v &= (uint64_t{1} << (8 * p.width)) - 1;
+          base = v;
+          if constexpr (kStore) CopySmall(f, &v, static_cast<size_t>(p.width));
+          break;
+        }
+        case Coding::kSize: {
+          if (p.width < sizeWidth) return fail(L"大小字段长度非法:" + Num(p.width));
+          if (static_cast<size_t>(sizeWidth) > len - pos) return fail(kTagSizeShort);
+          if constexpr (kStore) {
+            uint64_t v = 0;
+            CopySmall(&v, data + pos, static_cast<size_t>(sizeWidth));
+            CopySmall(f, &v, static_cast<size_t>(p.width));
+          }
+          pos += static_cast<size_t>(sizeWidth);
+          break;
+        }
+        default: {
+          const size_t n = static_cast<size_t>(p.coded);
+          if (n > len - pos) return fail(kTagRawShort);
+          if constexpr (kStore) CopyField(f, data + pos, std::min<size_t>(n, static_cast<size_t>(p.width)));
+          pos += n;
+          break;
+        }
+      }
+    }
+  }
+  s.pos = pos;
+  return true;
+}
+
+}  // namespace
+
+bool ReadRowsChunked(RowPagesTarget& target, const uint8_t* data, size_t len, size_t& cursor,
+                     const FieldTable& fields, int32_t stride, Text& error, int32_t chunkRows) {
   if (fields.size() > 4 + 7) {
     error = Text(kTagTooManyOptional) + L":可选字段数超过7个, 超出掩码头容量";
     return false;
@@ -472,110 +616,58 @@ bool ReadRows(RowPagesTarget& target, const uint8_t* data, size_t len, size_t& c
     return false;
   }
 
-  int64_t baseName = 0, baseParent = 0;
-  uint64_t baseNumber = 0;
-  uint64_t baseTime[8] = {};
-  uint8_t* page = nullptr;
-  auto fail = [&](const Text& text) {
-    error = text;
-    return false;
-  };
-  for (int32_t id = 0; id < count; ++id) {
-    if ((id & (kRowsPerPage - 1)) == 0) page = target.MutableRowPage(id >> kRowPageShift);
-    if (!page) return fail(L"行区块内存预分配失败:" + Num(count) + L"槽");
-    uint8_t* row = page + static_cast<size_t>(id & (kRowsPerPage - 1)) * stride;
-    if (pos >= len) return fail(kTagNoRowByte);
-    const uint8_t mask = data[pos++];
-    if (mask & 0x80) {
-      int32_t mark = kFreeSlotMark;
-      std::memcpy(row, &mark, 4);
-      target.PushFreeSlot(id);
-      continue;
+  const DecodeState first{pos};
+  const int32_t chunks = chunkRows > 0 ? static_cast<int32_t>((static_cast<int64_t>(count) + chunkRows - 1) / chunkRows) : 0;
+#ifdef ZEM_DB_HAVE_TBB
+  if (chunks >= 4) {
+    // A quick pass without stores finds where each chunk starts and what its
+    // deltas start from; the chunks are then decoded on the engine's workers,
+    // each touching its own fresh row pages. Any failure is left to the
+    // serial decode below, which gives the same text as always.
+    std::vector<DecodeState> starts(static_cast<size_t>(chunks));
+    DecodeState s = first;
+    bool ok = true;
+    Text scratch;
+    for (int32_t c = 0; ok && c < chunks; ++c) {
+      starts[static_cast<size_t>(c)] = s;
+      const int32_t from = c * chunkRows;
+      ok = DecodeRowRange<false>(plan, sizeField, data, len, count, stride, from, std::min(count, from + chunkRows), s,
+                                 nullptr, nullptr, scratch);
     }
-    int sizeWidth = 0;
-    if (sizeField >= 0 && (mask & (1u << plan[sizeField].maskBit))) {
-      if (pos >= len) return fail(kTagNoSizeWidth);
-      sizeWidth = data[pos++];
-      if (sizeWidth < 1 || sizeWidth > 6) return fail(Text(kTagSizeWidth) + L":大小值字节数非法:" + Num(sizeWidth));
-    }
-    int timeIndex = 0;
-    for (const FieldPlan& p : plan) {
-      int myTime = p.coding == Coding::kTime ? timeIndex++ : -1;
-      uint8_t* f = row + p.offset;
-      if (p.maskBit >= 0 && !(mask & (1u << p.maskBit))) {
-        if (p.emptyBytes > 0) {
-          const uint64_t zero = 0;
-          CopySmall(f, &zero, static_cast<size_t>(std::min(p.emptyBytes, p.width)));
-        }
-        continue;
-      }
-      switch (p.coding) {
-        case Coding::kNameIndex:
-        case Coding::kParent:
-        case Coding::kFileNumber: {
-          uint64_t z = 0;
-          const wchar_t* tag = p.coding == Coding::kFileNumber ? kTagVarint64 : kTagVarint32;
-          switch (ReadVarint(data, len, pos, z)) {
-            case VarintStatus::kOk: break;
-            case VarintStatus::kNoByte: return fail(Text(tag) + L":差分varint越界");
-            case VarintStatus::kTooLong: return fail(Text(tag) + L":差分varint超长(>10字节)");
-            case VarintStatus::kTruncated: return fail(Text(tag) + L":差分varint截断");
+    if (ok) {
+      std::vector<std::vector<int32_t>> freed(static_cast<size_t>(chunks));
+      std::atomic<bool> failed{false};
+      zem::EngineArena().execute([&] {
+        tbb::parallel_for(tbb::blocked_range<int32_t>(0, chunks, 1), [&](const tbb::blocked_range<int32_t>& r) {
+          Text e;
+          for (int32_t c = r.begin(); c != r.end(); ++c) {
+            DecodeState st = starts[static_cast<size_t>(c)];
+            const int32_t from = c * chunkRows;
+            if (!DecodeRowRange<true>(plan, sizeField, data, len, count, stride, from, std::min(count, from + chunkRows),
+                                      st, &target, &freed[static_cast<size_t>(c)], e))
+              failed.store(true, std::memory_order_relaxed);
           }
-          const uint64_t d = static_cast<uint64_t>(ZigzagDecode(z));
-          if (p.coding == Coding::kFileNumber) {
-            baseNumber += d;
-            std::memcpy(f, &baseNumber, 8);
-            break;
-          }
-          // Deltas of 32-bit fields: the sum is checked before it is stored.
-          int64_t& base = p.coding == Coding::kNameIndex ? baseName : baseParent;
-          const int64_t v = static_cast<int64_t>(static_cast<uint64_t>(base) + d);
-          if (p.coding == Coding::kNameIndex && (v < 0 || v > 0x7FFFFFFF))
-            return fail(Text(kTagNameIndexRange) + L":文件名索引越界");
-          // A parent must be -1 or a row of this table.
-          if (p.coding == Coding::kParent && (v < -1 || v >= count))
-            return fail(Text(kTagParentRange) + L":父索引越界");
-          base = v;
-          int32_t v32 = static_cast<int32_t>(v);
-          std::memcpy(f, &v32, 4);
-          break;
-        }
-        case Coding::kTime: {
-          if (pos >= len) return fail(kTagTimeShort);
-          const uint8_t head = data[pos++];
-          const int m = head & 0x7F;
-          if (m < 1 || m > p.width || static_cast<size_t>(m) > len - pos) return fail(kTagTimeShort);
-          uint64_t mag = 0;
-          CopySmall(&mag, data + pos, static_cast<size_t>(m));
-          pos += static_cast<size_t>(m);
-          uint64_t& base = baseTime[myTime & 7];
-          uint64_t v = (head & 0x80) ? base - mag : base + mag;
-          if (p.width < 8) v &= (uint64_t{1} << (8 * p.width)) - 1;
-          base = v;
-          CopySmall(f, &v, static_cast<size_t>(p.width));
-          break;
-        }
-        case Coding::kSize: {
-          if (p.width < sizeWidth) return fail(L"大小字段长度非法:" + Num(p.width));
-          if (static_cast<size_t>(sizeWidth) > len - pos) return fail(kTagSizeShort);
-          uint64_t v = 0;
-          CopySmall(&v, data + pos, static_cast<size_t>(sizeWidth));
-          CopySmall(f, &v, static_cast<size_t>(p.width));
-          pos += static_cast<size_t>(sizeWidth);
-          break;
-        }
-        default: {
-          const size_t n = static_cast<size_t>(p.coded);
-          if (n > len - pos) return fail(kTagRawShort);
-          CopyField(f, data + pos, std::min<size_t>(n, static_cast<size_t>(p.width)));
-          pos += n;
-          break;
-        }
+        });
+      });
+      if (!failed.load()) {
+        for (const std::vector<int32_t>& f : freed)
+          for (int32_t id : f) target.PushFreeSlot(id);
+        cursor = s.pos;
+        return true;
       }
     }
   }
-  cursor = pos;
+#endif
+  DecodeState s = first;
+  if (!DecodeRowRange<true>(plan, sizeField, data, len, count, stride, 0, count, s, &target, nullptr, error))
+    return false;
+  cursor = s.pos;
   return true;
+}
+
+bool ReadRows(RowPagesTarget& target, const uint8_t* data, size_t len, size_t& cursor, const FieldTable& fields,
+              int32_t stride, Text& error) {
+  return ReadRowsChunked(target, data, len, cursor, fields, stride, error, kReadChunkRows);
 }
 
 }  // namespace zem::dbfile

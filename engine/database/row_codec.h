@@ -177,7 +177,14 @@ constexpr size_t kRowFlushBytes = 0x500000;
 bool WriteRows(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file, const FieldTable& fields);
 // Reads section 4 from data[cursor..len) into the empty target; moves cursor.
 // Live rows' parents must be -1 or name a row of the table.
+// Tables of four chunks or more are decoded a chunk of rows per task on the
+// engine's workers.
 bool ReadRows(RowPagesTarget& target, const uint8_t* data, size_t len, size_t& cursor,
               const FieldTable& fields, int32_t stride, Text& error);
+constexpr int32_t kReadChunkRows = 16384;
+// ReadRows with a chosen chunk size (0: one chunk); the same rows, free slots
+// and errors for every chunk size.
+bool ReadRowsChunked(RowPagesTarget& target, const uint8_t* data, size_t len, size_t& cursor,
+                     const FieldTable& fields, int32_t stride, Text& error, int32_t chunkRows);
 
 }  // namespace zem::dbfile

@@ -295,6 +295,68 @@ TEST(DbFileCodec, RoundTripEveryOptionalField) {
   }
 }
 
+// Rows decoded a chunk at a time on the workers equal the one-pass decode:
+// rows, free slots in id order, the end cursor, and on damaged input the
+// same refusal and text.
+TEST(DbFileCodec, ChunkedDecodeEqualsOnePass) {
+  FieldTable t = MakeEngineFieldTable(0x3F);
+  TestRows rows(42);
+  std::mt19937_64 rng(11);
+  const int32_t n = 3000;
+  for (int32_t i = 0; i < n; ++i) {
+    uint8_t* r = rows.Append();
+    Put(r, t[0], rng() % 900);
+    Put(r, t[1], rng() % 3 == 0 ? 255 : rng() % 40);
+    Put(r, t[2], i == 0 ? 0xFFFFFFFF : rng() % i);
+    Put(r, t[3], rng() >> (rng() % 64));
+    for (size_t k = 4; k < t.size(); ++k)
+      if (rng() % 3 != 0) Put(r, t[k], rng() >> (rng() % 64));
+    if (rng() % 20 == 0) Put(r, t[0], 0xFFFFFFFE);
+  }
+  const Bytes good = WriteSection4(rows, t);
+  struct Outcome {
+    bool ok;
+    Text error;
+    size_t cursor;
+    std::vector<int32_t> freed;
+    Bytes rowBytes;
+  };
+  auto decode = [&](const Bytes& data, int32_t chunk) {
+    TestRows back;
+    Outcome o;
+    o.cursor = 0;
+    o.ok = ReadRowsChunked(back, data.data(), data.size(), o.cursor, t, 42, o.error, chunk);
+    o.freed = back.freed;
+    if (o.ok)
+      for (int32_t i = 0; i < back.RowCount(); ++i) o.rowBytes.insert(o.rowBytes.end(), back.Row(i), back.Row(i) + 42);
+    return o;
+  };
+  std::vector<Bytes> inputs = {good};
+  for (size_t cut : {size_t{5}, good.size() / 3, good.size() / 2, good.size() - 1}) inputs.emplace_back(good.begin(), good.begin() + cut);
+  for (size_t at : {good.size() / 4, good.size() / 2, good.size() * 9 / 10}) {
+    Bytes b = good;
+    b[at] = 0xFF;  // a varint that runs on, or a width out of range
+    inputs.push_back(b);
+  }
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    const Outcome one = decode(inputs[k], 0);
+    if (k == 0) {
+      ASSERT_TRUE(one.ok) << one.error;
+      EXPECT_EQ(one.cursor, good.size());
+      EXPECT_FALSE(one.freed.empty());
+    }
+    for (int32_t chunk : {1, 7, 256, kReadChunkRows}) {
+      const Outcome c = decode(inputs[k], chunk);
+      EXPECT_EQ(c.ok, one.ok) << "input " << k << ", chunk " << chunk;
+      EXPECT_EQ(c.error, one.error) << "input " << k << ", chunk " << chunk;
+      if (!one.ok) continue;
+      EXPECT_EQ(c.cursor, one.cursor) << "input " << k << ", chunk " << chunk;
+      EXPECT_EQ(c.freed, one.freed) << "input " << k << ", chunk " << chunk;
+      EXPECT_TRUE(c.rowBytes == one.rowBytes) << "input " << k << ", chunk " << chunk;
+    }
+  }
+}
+
 TEST(DbFileCodec, RowReaderRefusals) {
   FieldTable t = MakeEngineFieldTable(0);
   struct Case {
