@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <random>
@@ -434,6 +435,32 @@ TEST_F(Maintenance, ALoopingLuaRetestEndsWithinItsBudgetAndChangesNothing) {
   EXPECT_EQ(Names(r), (std::vector<std::string>{"readme.md"}));
 }
 
+// A default-order result keeps no ids of its own: a subtree delete is a
+// database-wide change for it (event 10 with 1, the marks of the deleted
+// rows dropped), and it shows the database's order without them.
+TEST_F(Maintenance, SubtreeDeleteOnADefaultOrderResultRaisesTheEvent) {
+  Changes c;
+  // The interface's flag 0 stores the name field's direction of the default order.
+  auto& r = NewResult(&c, kByName, 0);
+  auto& fresh = NewResult(nullptr, kByName, 0);
+  for (auto* res : {&r, &fresh}) res->settings.showAllWhenEmpty.store(1);
+  Run(r, L"", 0);
+  ASSERT_NE(r.defaultOrderMode.load(), 0);
+  const FileId report = path["C:\\docs\\report.txt"], small = path["C:\\src\\lib\\small.txt"];
+  r.lock.WriteLock();
+  r.selection.ids = {report, small};
+  r.lock.WriteUnlock();
+  const auto before = Ids(r);
+  Delete(path["C:\\src"]);
+  EXPECT_EQ(c.Take(), (std::vector<int32_t>{1}));
+  r.lock.ReadLock();
+  EXPECT_EQ(r.selection.ids, (std::vector<FileId>{report}));
+  r.lock.ReadUnlock();
+  Run(fresh, L"", 0);
+  EXPECT_EQ(Ids(r), Ids(fresh));
+  EXPECT_EQ(Ids(r).size() + 5, before.size());
+}
+
 // A folder's 文件大小 follows its contents: results sorted by it re-place
 // the folder, and a later subtree delete takes it out of the sort orders (a
 // folder left behind at its old key came back twice once its slot was reused).
@@ -500,7 +527,11 @@ TEST_F(Maintenance, MaintainedResultsEqualFreshSearchesAfterRandomChanges) {
     Run(*live.back(), queries[i].text, queries[i].type);
   }
   const char* names[] = {"a.txt", "b.log", "d1.txt", "dd.log", "k.txt", "m.log", "z.txt", "e.cpp", "data", "n.txt"};
-  std::mt19937 rng(33);
+  // ZEM_MAINTENANCE_SEED runs the same sequence kinds from another seed.
+  const char* seedText = std::getenv("ZEM_MAINTENANCE_SEED");
+  const uint32_t seed = seedText && *seedText ? uint32_t(std::strtoul(seedText, nullptr, 10)) : 33u;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
   auto pick = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
   auto liveRows = [&](bool folders, bool files) {
     std::vector<FileId> out;
