@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <string>
 
 #include "engine/database/database_owner.h"
@@ -79,33 +80,38 @@ uint32_t NameIndexMap::Hash(const char* bytes, int32_t length) {
 }
 
 int64_t NameIndexMap::Locate(const char* bytes, int32_t length, uint32_t hash) const {
-  const size_t mask = slots_.size() - 1;
+  const size_t mask = slotCount_ - 1;
+  const uint16_t tag = Tag(hash);
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
     if (s.bytes == nullptr) return -int64_t(i) - 1;
-    if (s.hash == hash && s.length == length && SameBytes(s.bytes, bytes, length)) return int64_t(i);
+    if (s.tag == tag && s.length == length && SameBytes(s.bytes, bytes, length)) return int64_t(i);
   }
 }
 
 void NameIndexMap::Rehash(size_t slotCount) {
-  std::vector<Slot> old;
-  old.swap(slots_);
-  slots_.assign(slotCount, Slot{nullptr, 0, 0, 0});
-  const size_t mask = slots_.size() - 1;
-  for (const Slot& s : old) {
+  std::unique_ptr<Slot[], FreeBlock> fresh(static_cast<Slot*>(std::calloc(slotCount, sizeof(Slot))));
+  if (!fresh) throw std::bad_alloc();
+  std::unique_ptr<Slot[], FreeBlock> old = std::move(slots_);
+  const size_t oldCount = slotCount_;
+  slots_ = std::move(fresh);
+  slotCount_ = slotCount;
+  const size_t mask = slotCount - 1;
+  for (size_t k = 0; k < oldCount; ++k) {
+    const Slot& s = old[k];
     if (s.bytes == nullptr) continue;
-    size_t i = s.hash & mask;
+    size_t i = Hash(s.bytes, s.length) & mask;
     while (slots_[i].bytes != nullptr) i = (i + 1) & mask;
     slots_[i] = s;
   }
 }
 
-void NameIndexMap::Grow() { Rehash(slots_.empty() ? 1024 : slots_.size() * 2); }
+void NameIndexMap::Grow() { Rehash(slotCount_ == 0 ? 1024 : slotCount_ * 2); }
 
 void NameIndexMap::Reserve(int32_t n) {
-  size_t want = slots_.empty() ? 1024 : slots_.size();
+  size_t want = slotCount_ == 0 ? 1024 : slotCount_;
   while (int64_t(want) * 3 < (int64_t(n) + 1) * 4) want *= 2;
-  if (want != slots_.size()) Rehash(want);
+  if (want != slotCount_) Rehash(want);
 }
 
 int32_t* NameIndexMap::Find(const char* bytes, int32_t length) {
@@ -114,18 +120,31 @@ int32_t* NameIndexMap::Find(const char* bytes, int32_t length) {
   return at >= 0 ? &slots_[size_t(at)].index : nullptr;
 }
 
-bool NameIndexMap::PutIfAbsent(const char* bytes, int32_t length, int32_t index) {
-  if ((int64_t(size_) + 1) * 4 > int64_t(slots_.size()) * 3) Grow();
-  const uint32_t h = Hash(bytes, length);
-  const int64_t at = Locate(bytes, length, h);
-  if (at >= 0) return false;
-  slots_[size_t(-at - 1)] = Slot{bytes, length, h, index};
+int32_t* NameIndexMap::Seek(const char* bytes, int32_t length, Spot* spot) {
+  if ((int64_t(size_) + 1) * 4 > int64_t(slotCount_) * 3) Grow();
+  spot->hash = Hash(bytes, length);
+  const int64_t at = Locate(bytes, length, spot->hash);
+  if (at >= 0) return &slots_[size_t(at)].index;
+  spot->at = size_t(-at - 1);
+  return nullptr;
+}
+
+void NameIndexMap::Fill(const Spot& spot, const char* bytes, int32_t length, int32_t index) {
+  slots_[spot.at] = Slot{bytes, index, uint16_t(length), Tag(spot.hash)};
   ++size_;
+}
+
+bool NameIndexMap::PutIfAbsent(const char* bytes, int32_t length, int32_t index) {
+  Spot spot;
+  if (Seek(bytes, length, &spot)) return false;
+  Fill(spot, bytes, length, index);
   return true;
 }
 
 void NameIndexMap::Put(const char* bytes, int32_t length, int32_t index) {
-  if (!PutIfAbsent(bytes, length, index)) *Find(bytes, length) = index;
+  Spot spot;
+  if (int32_t* found = Seek(bytes, length, &spot)) *found = index;
+  else Fill(spot, bytes, length, index);
 }
 
 void NameIndexMap::Erase(const char* bytes, int32_t length) {
@@ -133,10 +152,10 @@ void NameIndexMap::Erase(const char* bytes, int32_t length) {
   int64_t at = Locate(bytes, length, Hash(bytes, length));
   if (at < 0) return;
   // Backward-shift deletion keeps every probe chain unbroken.
-  const size_t mask = slots_.size() - 1;
+  const size_t mask = slotCount_ - 1;
   size_t hole = size_t(at);
   for (size_t i = (hole + 1) & mask; slots_[i].bytes != nullptr; i = (i + 1) & mask) {
-    const size_t home = slots_[i].hash & mask;
+    const size_t home = Hash(slots_[i].bytes, slots_[i].length) & mask;
     const bool movable = hole <= i ? (home <= hole || home > i) : (home <= hole && home > i);
     if (movable) {
       slots_[hole] = slots_[i];
@@ -148,7 +167,8 @@ void NameIndexMap::Erase(const char* bytes, int32_t length) {
 }
 
 void NameIndexMap::clear() {
-  slots_.clear();
+  slots_.reset();
+  slotCount_ = 0;
   size_ = 0;
 }
 
@@ -482,7 +502,8 @@ int32_t rg_WenJianMingGeJiLei::AddName(NameIndexMap& map, NameView view) {
   ZEM_FUNCTION_TAG(L"{151166E0-9684-4630-BFAF-75F6B79A903C}");
   if (view.length > kMaxNameBytes || !view.bytes) return -1;
   const int32_t length = LengthUpToNul(view.bytes, view.length);
-  const int32_t* found = map.Find(view.bytes, length);
+  NameIndexMap::Spot spot;
+  const int32_t* found = map.Seek(view.bytes, length, &spot);  // one probe finds or places the key
   if (found && *found != -1) {
     names_.AdjustRefCount(*found, true);
     return *found;
@@ -493,7 +514,7 @@ int32_t rg_WenJianMingGeJiLei::AddName(NameIndexMap& map, NameView view) {
     zem::db::ShowErrorOfferUpdate(L"不对呢~~{6F1C2A90-3B7E-4D15-A2C8-91E0B5D4F7A3}", L"rg_WenJianMingGeJiLei::AddName");
     return -1;
   }
-  if (!staleKey) map.PutIfAbsent(EntryBytes(names_.Entry(index)), length, index);
+  if (!staleKey) map.Fill(spot, EntryBytes(names_.Entry(index)), length, index);
   return index;
 }
 

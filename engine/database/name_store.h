@@ -12,8 +12,10 @@
 // read lock on many threads.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "engine/database/paged_array.h"
@@ -60,6 +62,9 @@ inline NameView EntryView(const NameEntry* e) { return {EntryBytes(e), EntryLeng
 
 // Byte-for-byte name -> index map of one bulk pass. Keys point at the bytes
 // stored in the entries. Open addressing; no allocation per key once grown.
+// A slot is 16 bytes: the key, its index, its length and 16 bits of its
+// hash (the rest of the hash is recomputed from the bytes when slots move).
+// The block comes zeroed from the system, so a reserve writes nothing.
 class NameIndexMap {
  public:
   NameIndexMap() = default;
@@ -78,19 +83,35 @@ class NameIndexMap {
   int32_t size() const { return size_; }
   void clear();
 
+  // One probe for a find-or-insert: Seek makes room for one more key and
+  // gives the index stored for the bytes, or null with at set to the free
+  // slot they take; Fill stores the key there (the bytes it points at must
+  // equal those sought, and no other call may come between).
+  struct Spot {
+    size_t at = 0;
+    uint32_t hash = 0;
+  };
+  int32_t* Seek(const char* bytes, int32_t length, Spot* at);
+  void Fill(const Spot& at, const char* bytes, int32_t length, int32_t index);
+
  private:
   struct Slot {
     const char* bytes;
-    int32_t length;
-    uint32_t hash;
     int32_t index;
+    uint16_t length;
+    uint16_t tag;  // the hash's high half
+  };
+  struct FreeBlock {
+    void operator()(Slot* p) const { std::free(p); }
   };
   static uint32_t Hash(const char* bytes, int32_t length);
+  static uint16_t Tag(uint32_t hash) { return uint16_t(hash >> 16); }
   int64_t Locate(const char* bytes, int32_t length, uint32_t hash) const;
   void Grow();
   // Moves the entries into a table of slotCount slots (a power of two).
   void Rehash(size_t slotCount);
-  std::vector<Slot> slots_;
+  std::unique_ptr<Slot[], FreeBlock> slots_;
+  size_t slotCount_ = 0;
   int32_t size_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "engine/database/db_support.h"
 #include "engine/database/tests/db_test_util.h"
@@ -282,6 +283,63 @@ TEST(NameIndexMapTest, PutFindErase) {
       EXPECT_EQ(*v, i);
     } else {
       EXPECT_EQ(v, nullptr) << i;
+    }
+  }
+}
+
+// Random puts, erases and finds against a plain map, through growth from
+// empty and from a reserve: keys that are prefixes of each other (same bytes,
+// other length), an erase that shifts a probe chain back, and the one-probe
+// Seek/Fill path. Slots move by hashes recomputed from the bytes, so a key
+// lost or found twice after a growth or an erase shows here.
+TEST(NameIndexMapTest, AgreesWithAPlainMapThroughGrowthReserveAndErase) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 3000; ++i) keys.push_back(std::string(size_t(1 + i % 40), char('a' + i % 7)) + std::to_string(i / 7));
+  for (int i = 1; i <= 64; ++i) keys.push_back(std::string(size_t(i), 'p'));  // prefixes of one another
+  for (const int reserve : {0, 5000}) {
+    NameIndexMap map;
+    if (reserve) map.Reserve(reserve);
+    std::unordered_map<std::string, int32_t> plain;
+    uint64_t seed = 99 + uint64_t(reserve);
+    for (int step = 0; step < 40000; ++step) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      const std::string& k = keys[size_t(seed >> 33) % keys.size()];
+      const int32_t len = int32_t(k.size());
+      switch ((seed >> 20) % 4) {
+        case 0:
+          map.Put(k.c_str(), len, step);
+          plain[k] = step;
+          break;
+        case 1: {
+          NameIndexMap::Spot spot;
+          if (int32_t* found = map.Seek(k.c_str(), len, &spot)) {
+            ASSERT_TRUE(plain.count(k)) << k;
+            ASSERT_EQ(*found, plain[k]) << k;
+          } else {
+            ASSERT_FALSE(plain.count(k)) << k;
+            map.Fill(spot, k.c_str(), len, step);
+            plain[k] = step;
+          }
+          break;
+        }
+        default:
+          if ((seed >> 40) % 3 == 0) {
+            map.Erase(k.c_str(), len);
+            plain.erase(k);
+          }
+          break;
+      }
+      ASSERT_EQ(size_t(map.size()), plain.size()) << step;
+    }
+    for (const std::string& k : keys) {
+      int32_t* v = map.Find(k.c_str(), int32_t(k.size()));
+      auto it = plain.find(k);
+      if (it == plain.end()) {
+        EXPECT_EQ(v, nullptr) << k;
+      } else {
+        ASSERT_NE(v, nullptr) << k;
+        EXPECT_EQ(*v, it->second) << k;
+      }
     }
   }
 }
