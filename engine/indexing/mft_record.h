@@ -36,9 +36,9 @@ struct MftPreparedName {
 struct MftPreparedRecord {
   std::vector<MftPreparedName> names;
   std::string utf8;  // the names one after another, each followed by a NUL
-  // Timed steps of the preparation (nanoseconds, runs), added to the timing
-  // table on the sink's thread.
-  int64_t stepNs[3] = {0, 0, 0};
+  // Timed steps of the preparation (BatchedStepTimes ticks, runs), added to
+  // the timing table on the sink's thread.
+  int64_t stepTicks[3] = {0, 0, 0};
   int32_t stepRuns[3] = {0, 0, 0};
 };
 

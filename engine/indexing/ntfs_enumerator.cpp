@@ -61,7 +61,7 @@ bool rg_PanFuMeiJuQi::Enumerate(wchar_t letter, int32_t allowRawRead, MftSource*
   biasTicks_ = CurrentLocalBiasTicks();
   zem::TimingTable& table = ScanTimingTable(db);
   const zem::ScanTimingNodes& nodes = ScanTiming();
-  timingTable_ = &table;
+  if (timing_) steps_.Begin(table);
   errors_ = ScanErrorTally();
 
   std::string rootName;
@@ -94,6 +94,7 @@ bool rg_PanFuMeiJuQi::Enumerate(wchar_t letter, int32_t allowRawRead, MftSource*
         source = own.get();
       }
       const bool read = ReadNtfsMft(*source, *this, readOptions);
+      if (timing_) steps_.Flush();
       if (engine->ExitFlag().load() == 0 && read && engine->StopScanFlag().load() == 0) {
         zem::ScopedTiming post(table, nodes.postProcess, timing_);
         {
@@ -137,15 +138,15 @@ static bool RecordGetsRows(const MftRecordInfo& record, uint64_t* number) {
 void rg_PanFuMeiJuQi::PrepareNames(const MftRecordInfo& record, MftPreparedRecord& out, bool timed) const {
   out.names.clear();
   out.utf8.clear();
-  for (int i = 0; i < 3; ++i) out.stepNs[i] = out.stepRuns[i] = 0;
+  for (int i = 0; i < 3; ++i) out.stepTicks[i] = out.stepRuns[i] = 0;
   uint64_t number;
   if (!RecordGetsRows(record, &number)) return;
   // Steps timed into out: 0 name conversion, 1 file type, 2 dates.
   int64_t mark = 0;
   auto step = [&](int i) {
     if (!timed) return;
-    const int64_t now = zem::PerformanceStampNs();
-    out.stepNs[i] += now - mark;
+    const int64_t now = BatchedStepTimes::Now();
+    out.stepTicks[i] += now - mark;
     ++out.stepRuns[i];
     mark = now;
   };
@@ -162,7 +163,7 @@ void rg_PanFuMeiJuQi::PrepareNames(const MftRecordInfo& record, MftPreparedRecor
     MftPreparedName n;
     n.entry = uint32_t(index);
     n.utf8Offset = uint32_t(out.utf8.size());
-    if (timed) mark = zem::PerformanceStampNs();
+    if (timed) mark = BatchedStepTimes::Now();
     AppendUtf8(record.NameOf(e), e.nameLength, out.utf8);
     step(0);
     n.utf8Length = uint32_t(out.utf8.size()) - n.utf8Offset;
@@ -184,6 +185,7 @@ void rg_PanFuMeiJuQi::PrepareNames(const MftRecordInfo& record, MftPreparedRecor
 
 bool rg_PanFuMeiJuQi::OnMftRecord(const MftRecordInfo& record, uint32_t recordNumber, uint32_t totalRecords) {
   if (recordNumber % 4096 == 0 || recordNumber + 1 == totalRecords) {
+    if (timing_) steps_.Flush();
     processed.store(int32_t(recordNumber + 1));
     if (total.load() == -1) {
       total.store(int32_t(totalRecords));
@@ -204,8 +206,7 @@ bool rg_PanFuMeiJuQi::OnMftRecord(const MftRecordInfo& record, uint32_t recordNu
     const zem::ScanTimingNodes& nodes = ScanTiming();
     const int32_t steps[3] = {nodes.callbackNameConvert, nodes.callbackExtAndSize, nodes.callbackTimes};
     for (int i = 0; i < 3; ++i)
-      if (prepared->stepRuns[i] > 0)
-        zem::AddTimingRuns(*timingTable_, steps[i], prepared->stepNs[i], prepared->stepRuns[i]);
+      if (prepared->stepRuns[i] > 0) steps_.AddRuns(steps[i], prepared->stepTicks[i], prepared->stepRuns[i]);
   }
   if (prepared->names.empty()) return true;
 
@@ -254,16 +255,25 @@ void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, bool mayRepeat, std::string_v
                                  uint32_t attributes, uint64_t size, uint8_t type) {
   rg_WenJianShuJuKu& db = *database;
   rg_Zemlok_WenJianMing::NameIndexMap& names = *nameMap;
-  zem::TimingTable& table = ScanTimingTable(db);
   const zem::ScanTimingNodes& nodes = ScanTiming();
-  zem::ScopedTiming whole(table, nodes.addFiles, timing_);
+  // Steps timed in counter ticks, added to the table in batches: a clock
+  // call per step cost more than the steps.
+  const bool timed = timing_;
+  const int64_t start = timed ? BatchedStepTimes::Now() : 0;
+  int64_t mark = start;
+  auto step = [&](int32_t node) {
+    if (!timed) return;
+    const int64_t now = BatchedStepTimes::Now();
+    steps_.Add(node, now - mark);
+    mark = now;
+  };
+  auto done = [&] {
+    if (timed) steps_.Add(nodes.addFiles, BatchedStepTimes::Now() - start);
+  };
   const bool isFile = type != kDirectoryType;
   const int32_t length = int32_t(name.size());
-  int32_t nameIndex;
-  {
-    zem::ScopedTiming t(table, nodes.addNamePool, timing_);
-    nameIndex = db.NameStore().AddName(names, NameView{name.data(), length});
-  }
+  const int32_t nameIndex = db.NameStore().AddName(names, NameView{name.data(), length});
+  step(nodes.addNamePool);
   // A file name that its folder holds already adds no row: the names of a
   // record with an attribute list include those of its extension records,
   // which arrive on their own too. Only such records can repeat a name, so
@@ -271,36 +281,35 @@ void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, bool mayRepeat, std::string_v
   // map lookup serves the test and the reference.
   const uint64_t key = (parentReference << 32) | uint32_t(nameIndex);  // new names come in index order
   if (isFile && mayRepeat && nameIndex >= 0) {
-    zem::ScopedTiming t(table, nodes.addCheckDuplicate, timing_);
-    if (parentNameKeys_.Contains(key)) {
+    const bool repeated = parentNameKeys_.Contains(key);
+    step(nodes.addCheckDuplicate);
+    if (repeated) {
       db.NameStore().ReleaseName(nameIndex, names);
+      done();
       return;
     }
   }
-  FileId id;
-  {
-    zem::ScopedTiming t(table, nodes.addInsertRow, timing_);
-    id = rg_Zemlok_ShuJuKu::AddRow(db, nameIndex, -2, ownReference, type, int64_t(size), created, modified, accessed,
-                                   attributes, 0);
-  }
+  const FileId id = rg_Zemlok_ShuJuKu::AddRow(db, nameIndex, -2, ownReference, type, int64_t(size), created, modified,
+                                              accessed, attributes, 0);
+  step(nodes.addInsertRow);
   if (id < 0) {
     if (nameIndex >= 0) db.NameStore().ReleaseName(nameIndex, names);
     errors_.Note(kTextAddRowFailed);
+    done();
     return;
   }
-  {
-    zem::ScopedTiming t(table, nodes.addParentRef, timing_);
-    const size_t index = size_t(id - firstNewRow_);
-    if (index >= parentReferences_.size()) parentReferences_.resize(index + kParentArrayStep, 0);
-    parentReferences_[index] = parentReference;
-  }
-  zem::ScopedTiming t(table, nodes.addMapTable, timing_);
+  const size_t index = size_t(id - firstNewRow_);
+  if (index >= parentReferences_.size()) parentReferences_.resize(index + kParentArrayStep, 0);
+  parentReferences_[index] = parentReference;
+  step(nodes.addParentRef);
   if (!isFile) {
     if (!directories_.Emplace(ownReference, id)) errors_.Note(kTextDirNumberTwice);
   } else {
     if (mayRepeat) parentNameKeys_.Emplace(key, id);
     if (!isExtension) files_.Emplace(ownReference, id);
   }
+  step(nodes.addMapTable);
+  done();
 }
 
 void rg_PanFuMeiJuQi::StartProgressThread() {

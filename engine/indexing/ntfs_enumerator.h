@@ -21,6 +21,7 @@
 #include "engine/indexing/mft_reader.h"
 #include "engine/indexing/new_row_passes.h"
 #include "engine/indexing/scan_errors.h"
+#include "engine/indexing/scan_timing.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu {
 
@@ -89,7 +90,7 @@ class rg_PanFuMeiJuQi final : public MftRecordSink {
   MftPreparedRecord local_;
   int64_t biasTicks_ = 0;  // local time bias of the drive's scan
   bool timing_ = false;
-  zem::TimingTable* timingTable_ = nullptr;  // the scan's timing table
+  BatchedStepTimes steps_;  // the per-record steps' times while timing_
 
   std::thread progressThread_;
   std::mutex progressMutex_;

@@ -410,6 +410,79 @@ TEST_F(NtfsEnumerator, ProgressIsStoredEvery4096RecordsAndAtTheLast) {
   EXPECT_EQ(host.progress.load(), 100.0);
 }
 
+// The row-adding steps and the record preparation count one run per name
+// while the switch is on (serial and parallel parse), and nothing while it
+// is off; the counts reach the table during the scan, not only at its end.
+TEST(NtfsEnumeratorTiming, StepsCountEveryNameWhileTheSwitchIsOn) {
+  SyntheticVolume v;
+  v.AddSystemRecords();
+  v.AddEntry(16, kRoot, L"docs", true);
+  for (uint64_t n = 17; n < 6000; ++n) v.AddEntry(n, Ref(16, 1), L"f" + std::to_wstring(n) + L".txt", false, 5);
+  const std::vector<uint8_t> bytes = v.Build();
+  const zem::ScanTimingNodes& nodes = ix::ScanTiming();
+  for (const bool parallel : {false, true}) {
+    for (const int switchOn : {1, 0}) {
+      SCOPED_TRACE(std::string(parallel ? "parallel" : "serial") + (switchOn ? ", on" : ", off"));
+      rg_WenJianShuJuKu db;
+      EnableAllFields(db);
+      db.scanTiming = switchOn;
+      zem::ResetTimingCounters(ix::ScanTimingTable(db));
+      rg_Zemlok_WenJianMing::NameIndexMap names;
+      FakeHost host;
+      // Runs of the whole adding step seen when the record at 4096 is prepared.
+      class SeeingTypes final : public ix::FileTypeSource {
+       public:
+        SeeingTypes(FakeHost& h, const rg_WenJianShuJuKu& d) : host(h), db(d) {}
+        uint8_t TypeOfName(const char*, int32_t) const override {
+          if (seen < 0 && host.progress.load() > 4097.0 / 6000 * 100 - 1e-9)
+            seen = ix::ScanTimingTable(db).nodes[size_t(ix::ScanTiming().addFiles)].calls;
+          return 1;
+        }
+        FakeHost& host;
+        const rg_WenJianShuJuKu& db;
+        mutable int64_t seen = -1;
+      };
+      SeeingTypes types(host, db);
+      TypesHost typesHost(host, types);
+      ix::rg_PanFuMeiJuQi e;
+      e.database = &db;
+      e.engine = &typesHost;
+      e.nameMap = &names;
+      e.readOptions.parallelParse = parallel;
+      MftSourceImage image(bytes);
+      ASSERT_TRUE(e.EnumerateDriveFrom(L'X', 1, image));
+      const std::vector<zem::TimingNode>& t = ix::ScanTimingTable(db).nodes;
+      auto calls = [&](int32_t node) { return t[size_t(node)].calls; };
+      const int64_t added = int64_t(db.RowCount()) - 1;  // every row but the root's
+      int64_t fileRows = 0;
+      for (FileId id : LiveRows(db)) fileRows += db.GetFileType(id) != 255;
+      ASSERT_EQ(added, 15 + 1 + (6000 - 17));
+      ASSERT_EQ(fileRows, added - 2) << "all but docs and $Extend";
+      const int64_t on = switchOn;
+      for (int32_t node : {nodes.addFiles, nodes.addNamePool, nodes.addInsertRow, nodes.addParentRef,
+                           nodes.addMapTable, nodes.callbackNameConvert, nodes.callbackTimes})
+        EXPECT_EQ(calls(node), on * added) << node;
+      EXPECT_EQ(calls(nodes.callbackExtAndSize), on * fileRows);
+      EXPECT_EQ(calls(nodes.addCheckDuplicate), 0) << "no record here may repeat a name";
+      EXPECT_EQ(calls(nodes.mftScan), on);
+      if (switchOn) {
+        int64_t parts = 0;
+        for (int32_t node : {nodes.addNamePool, nodes.addInsertRow, nodes.addParentRef, nodes.addMapTable})
+          parts += t[size_t(node)].totalNs;
+        EXPECT_GT(t[size_t(nodes.addFiles)].totalNs, 0);
+        EXPECT_LE(parts, t[size_t(nodes.addFiles)].totalNs) << "the steps lie inside the whole";
+        EXPECT_LE(t[size_t(nodes.addFiles)].totalNs, t[size_t(nodes.mftScan)].totalNs);
+        if (!parallel) {
+          EXPECT_GE(types.seen, 4000) << "counted during the scan";
+          EXPECT_LT(types.seen, added);
+        }
+      } else {
+        EXPECT_EQ(t[size_t(nodes.addFiles)].totalNs, 0);
+      }
+    }
+  }
+}
+
 TEST_F(NtfsEnumerator, EachErrorTextShowsOncePerDriveWithItsCount) {
   // Three folders with two names each: a directory number seen twice, three times.
   for (uint64_t n = 16; n < 19; ++n) {
