@@ -27,6 +27,7 @@
 #include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"
+#include "engine/sql/sql_groupby_window.h"
 #include "engine/sql/sql_narrowing.h"
 #include "engine/sql/sql_parallel.h"
 #include "engine/sql/sql_prefetch.h"
@@ -892,7 +893,23 @@ bool RunSqlAggregateQuery(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const 
                           rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
                           rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output, std::string* errorText) {
   std::string reason;
-  const bool scanned = RunSqlGroupScanWith(vectorPlan, host, context, plan, input, output.groups, false, &reason);
+  bool scanned = false;
+  const bool runnable = vectorPlan.planCompiled == 1 && vectorPlan.enabled && vectorPlan.runnable &&
+                        !vectorPlan.buildFailed && plan.isAggregate;
+  const auto start = std::chrono::steady_clock::now();
+  const int32_t window =
+      runnable ? RunSqlWindowGroupScan(host, context, plan, input, output.groups, &reason) : kWindowGroupNotUsed;
+  if (window == kWindowGroupNotUsed) {
+    scanned = RunSqlGroupScanWith(vectorPlan, host, context, plan, input, output.groups, false, &reason);
+  } else {
+    context.inputIsDefaultOrder = 0;
+    scanned = window == kWindowGroupDone;
+    if (gSqlAggregateTimes) {
+      gSqlAggregateTimes->rowPassMs =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      gSqlAggregateTimes->groupingMs = 0;
+    }
+  }
   auto failWith = [&](const std::string& message) {
     if (errorText) *errorText = message;
     return false;

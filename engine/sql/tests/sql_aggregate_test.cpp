@@ -21,6 +21,7 @@
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_evaluate.h"
+#include "engine/sql/sql_groupby_window.h"
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_run.h"
 #include "engine/sql/tests/sql_fixture.h"
@@ -679,3 +680,105 @@ TEST(SqlAggregateFinish, AverageTruncatesAndEmptyGroupsReadZero) {
 }
 
 }  // namespace
+
+namespace {
+
+struct GroupsAndCells {
+  std::vector<int32_t> rows;
+  std::string cells;
+  std::vector<std::string> keys;
+  std::vector<std::vector<int64_t>> values;  // keyInt, count, sum, min, max, the statistics
+  std::vector<std::vector<FileId>> members;
+};
+
+GroupsAndCells Collect(const rg_DaYeShuZu_int& rows, const rg_SQLShuChuLieBiaoLei& output,
+                       const rg_Zemlok_SQLShuJuLeiXing::rg_SQLJuGeFenZuShuZu& groups) {
+  GroupsAndCells c;
+  c.rows.assign(rows.begin(), rows.end());
+  c.cells = Cells(output);
+  for (int32_t i = 0; i < groups.count; ++i) {
+    const rg_SQLJuGeFenZuXiang& g = *groups.At(i);
+    c.keys.push_back(g.keyText);
+    std::vector<int64_t> v{g.keyInt, g.count, g.sum, g.min, g.max};
+    v.insert(v.end(), g.stats, g.stats + kGroupStatCount);
+    c.values.push_back(v);
+    c.members.push_back(g.memberIds ? *g.memberIds : std::vector<FileId>());
+  }
+  return c;
+}
+
+}  // namespace
+
+// GROUP BY a parent folder with a short LIMIT makes only the window's groups
+// from per-folder counts: the same rows, cells, groups, members and
+// statistics as the general scan and finishing, also right after a
+// cancelled run (the counts it left behind are cleared).
+TEST(SqlGroupScan, ParentFolderWindowEqualsTheGeneralScan) {
+  WideTable t(50000);
+  const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = t.db;
+  rg_DaYeShuZu_int input;
+  for (FileId id = db.RowCount() - 1; id >= 0; --id)
+    if (id % 3 != 1) input.Append(&id, 1);
+  for (FileId id = 1; id < db.RowCount(); id += 3) input.Append(&id, 1);
+  const char* queries[] = {
+      "SELECT ParentPath, SUM(Size) AS total FROM alltable GROUP BY ParentPath ORDER BY total DESC LIMIT 5",
+      "SELECT ParentName, MIN(Size) AS lo FROM alltable GROUP BY ParentName ORDER BY lo DESC LIMIT 3 OFFSET 2",
+      "SELECT ParentPath, COUNT(*) FROM alltable GROUP BY ParentPath LIMIT 4 OFFSET 1",
+      "SELECT ParentPath, MAX(Size) AS hi FROM alltable WHERE Size > 300 GROUP BY ParentPath HAVING MAX(Size) > 700 "
+      "ORDER BY hi DESC LIMIT 6",
+      "SELECT ParentPath, AVG(Size) AS a, FName FROM alltable GROUP BY ParentPath ORDER BY a DESC LIMIT 3",
+      "SELECT ParentPath, SUM(Size) AS total FROM alltable WHERE Size < 0 GROUP BY ParentPath ORDER BY total LIMIT 3",
+      "SELECT ParentPath, SUM(Size) AS total FROM alltable GROUP BY ParentPath HAVING SUM(Size) > 999999999 LIMIT 3",
+  };
+  for (const char* sql : queries) {
+    SCOPED_TRACE(sql);
+    const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+    ASSERT_GT(SqlWindowGroupSize(plan), 0);
+    // The general path: the scan, then the finishing.
+    ScanRun general(sql);
+    general.context.database = &db;
+    std::string error;
+    ASSERT_TRUE(RunSqlGroupScanWith(general.vectorPlan, nullptr, general.context, general.plan, input, general.groups,
+                                    false, &error));
+    rg_DaYeShuZu_int wantRows;
+    rg_SQLShuChuLieBiaoLei wantOutput;
+    ASSERT_TRUE(FinishAggregateGroupsInWindow(general.context, general.plan, general.groups, wantRows, wantOutput, &error));
+    const GroupsAndCells want = Collect(wantRows, wantOutput, general.groups);
+    // A cancelled run first, on one thread so the second block sees it.
+    {
+      CountingHost host;
+      host.cancelAfter = 1;
+      rg_DaYeShuZu_int rows;
+      rg_SQLShuChuLieBiaoLei output;
+      tbb::task_arena one(1);
+      one.execute([&] { EXPECT_FALSE(RunSqlQuery(&host, db, plan, input, rows, output, &error)); });
+      EXPECT_EQ(error, kSqlCancelled);
+      EXPECT_EQ(output.groups.count, 0);
+    }
+    for (int run = 0; run < 2; ++run) {
+      rg_DaYeShuZu_int rows;
+      rg_SQLShuChuLieBiaoLei output;
+      ASSERT_TRUE(RunSqlQuery(nullptr, db, plan, input, rows, output, &error)) << error;
+      const GroupsAndCells got = Collect(rows, output, output.groups);
+      EXPECT_EQ(got.rows, want.rows);
+      EXPECT_EQ(got.cells, want.cells);
+      EXPECT_EQ(got.keys, want.keys);
+      EXPECT_EQ(got.values, want.values);
+      EXPECT_EQ(got.members, want.members);
+    }
+  }
+  // Not taken: a text sort key, a long window, COUNT(DISTINCT), two aggregates, no LIMIT, LIMIT 0, other keys.
+  for (const char* sql : {
+           "SELECT ParentPath, SUM(Size) AS total FROM alltable GROUP BY ParentPath ORDER BY ParentPath LIMIT 5",
+           "SELECT ParentPath, SUM(Size) AS total FROM alltable GROUP BY ParentPath ORDER BY total LIMIT 5000",
+           "SELECT ParentPath, COUNT(DISTINCT Ext) AS n FROM alltable GROUP BY ParentPath ORDER BY n LIMIT 5",
+           "SELECT ParentPath, COUNT(*), SUM(Size) AS total FROM alltable GROUP BY ParentPath ORDER BY total LIMIT 5",
+           "SELECT ParentPath, SUM(Size) AS total FROM alltable GROUP BY ParentPath ORDER BY total",
+           "SELECT ParentPath, SUM(Size) AS total FROM alltable GROUP BY ParentPath LIMIT 0",
+           "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 5",
+           "SELECT RootDir, COUNT(*) AS n FROM alltable GROUP BY RootDir LIMIT 5",
+       }) {
+    SCOPED_TRACE(sql);
+    EXPECT_LT(SqlWindowGroupSize(Compiled(sql)), 0);
+  }
+}
