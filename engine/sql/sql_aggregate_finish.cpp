@@ -344,9 +344,8 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
       output.columns.clear();
       for (size_t j = 0; j < plan.outputNames.size(); ++j) {
         const int32_t type = j < plan.outputValueType.size() ? plan.outputValueType[j] : kSqlFieldText;
-        const int32_t at = output.AddColumn(plan.outputNames[j], type);
-        if (at < 0) output.AddColumn(plan.outputNames[j], kSqlFieldText);
-        std::visit([&](auto& v) { v.resize(size_t(total)); }, output.columns.back());
+        const int32_t at = output.AddSizedColumn(plan.outputNames[j], type, size_t(total));
+        if (at < 0) output.AddSizedColumn(plan.outputNames[j], kSqlFieldText, size_t(total));
       }
       if (total > 0) {
         const auto outputStart = std::chrono::steady_clock::now();
@@ -359,10 +358,20 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
           }
         } outputClock{outputStart};
         CellWriter writer{context, plan, shape, output};
-        ParallelPositions(context, RowCap(), m, [&](int32_t p) {
+        // A big group's block in parts, so a few big groups spread over the workers.
+        constexpr int32_t kPartRows = 16384;
+        struct Part {
+          int32_t group, first, rows;
+        };
+        std::vector<Part> parts;
+        for (int32_t p = 0; p < m; ++p)
+          for (int32_t r = firstRow[size_t(p)]; r < firstRow[size_t(p) + 1]; r += kPartRows)
+            parts.push_back(Part{p, r, std::min(kPartRows, firstRow[size_t(p) + 1] - r)});
+        ParallelPositions(context, RowCap(), int32_t(parts.size()), [&](int32_t k) {
           if (writer.overBudget.load(std::memory_order_relaxed)) return;
-          const rg_SQLJuGeFenZuXiang& g = *groups.items[order[size_t(p)]];
-          writer.Block(g, firstRow[size_t(p)], firstRow[size_t(p) + 1] - firstRow[size_t(p)], rows[p]);
+          const Part& part = parts[size_t(k)];
+          const rg_SQLJuGeFenZuXiang& g = *groups.items[order[size_t(part.group)]];
+          writer.Block(g, part.first, part.rows, rows[part.group]);
         });
         if (writer.overBudget.load()) {
           output.columnNames.clear();

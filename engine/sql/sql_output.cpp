@@ -1,13 +1,91 @@
 #include "engine/sql/sql_output.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace rg_Zemlok_SQLShuJuLeiXing {
 
+namespace {
+
+// Columns of at least kPooledCells cells, emptied, up to kPoolBytes in all.
+// Fresh pages cost more than writing the cells of a big output, so the
+// storage of finished outputs is kept for the next.
+constexpr size_t kPooledCells = size_t(1) << 16;
+constexpr size_t kPoolBytes = size_t(96) << 20;
+
+size_t ColumnBytes(const SqlOutputColumn& c) {
+  return std::visit([](const auto& v) { return v.capacity() * sizeof(v[0]); }, c);
+}
+size_t ColumnCapacity(const SqlOutputColumn& c) {
+  return std::visit([](const auto& v) { return v.capacity(); }, c);
+}
+
+class ColumnPool {
+ public:
+  static ColumnPool& Get() {
+    static ColumnPool* pool = new ColumnPool();  // never destroyed: no work at process exit
+    return *pool;
+  }
+  void Give(SqlOutputColumn&& column) {
+    if (ColumnCapacity(column) < kPooledCells) return;
+    const size_t bytes = ColumnBytes(column);
+    if (bytes > kPoolBytes) return;
+    std::visit([](auto& v) { v.clear(); }, column);
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (bytes_ + bytes > kPoolBytes && !free_.empty()) {
+      auto smallest = std::min_element(free_.begin(), free_.end(), [](const auto& a, const auto& b) {
+        return ColumnBytes(a) < ColumnBytes(b);
+      });
+      if (ColumnBytes(*smallest) >= bytes) return;  // the kept ones are bigger
+      bytes_ -= ColumnBytes(*smallest);
+      free_.erase(smallest);
+    }
+    bytes_ += bytes;
+    free_.push_back(std::move(column));
+  }
+  // The smallest kept column of the type holding `rows` cells, moved into out.
+  bool Take(size_t typeIndex, size_t rows, SqlOutputColumn& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto best = free_.end();
+    for (auto it = free_.begin(); it != free_.end(); ++it)
+      if (it->index() == typeIndex && ColumnCapacity(*it) >= rows &&
+          (best == free_.end() || ColumnCapacity(*it) < ColumnCapacity(*best)))
+        best = it;
+    if (best == free_.end()) return false;
+    bytes_ -= ColumnBytes(*best);
+    out = std::move(*best);
+    free_.erase(best);
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<SqlOutputColumn> free_;
+  size_t bytes_ = 0;
+};
+
+void PoolColumns(std::vector<SqlOutputColumn>& columns) {
+  for (SqlOutputColumn& c : columns) ColumnPool::Get().Give(std::move(c));
+  columns.clear();
+}
+
+}  // namespace
+
+rg_SQLShuChuLieBiaoLei::~rg_SQLShuChuLieBiaoLei() { PoolColumns(columns); }
+
 void rg_SQLShuChuLieBiaoLei::Clear() {
   columnNames.clear();
-  columns.clear();
+  PoolColumns(columns);
   groups.Clear();
+}
+
+int32_t rg_SQLShuChuLieBiaoLei::AddSizedColumn(const std::string& name, int32_t type, size_t rows) {
+  const int32_t at = AddColumn(name, type);
+  if (at < 0) return -1;
+  SqlOutputColumn& column = columns[size_t(at)];
+  if (rows >= kPooledCells) ColumnPool::Get().Take(column.index(), rows, column);
+  std::visit([&](auto& v) { v.resize(rows); }, column);
+  return at;
 }
 
 int32_t rg_SQLShuChuLieBiaoLei::AddColumn(const std::string& name, int32_t type) {

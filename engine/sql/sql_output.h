@@ -24,10 +24,16 @@ class rg_SQLShuChuLieBiaoLei {
   rg_SQLShuChuLieBiaoLei& operator=(const rg_SQLShuChuLieBiaoLei&) = delete;
   rg_SQLShuChuLieBiaoLei(rg_SQLShuChuLieBiaoLei&&) noexcept = default;
   rg_SQLShuChuLieBiaoLei& operator=(rg_SQLShuChuLieBiaoLei&&) noexcept = default;
+  // Big columns go back to a pool the next lists' sized columns take from.
+  ~rg_SQLShuChuLieBiaoLei();
 
   void Clear();
   // The new column's index; -1 (nothing added) for a type other than 1..3.
   int32_t AddColumn(const std::string& name, int32_t type);
+  // AddColumn with `rows` empty cells ("" or 0); the storage of a big column
+  // comes from the columns of lists destroyed or cleared before (pages
+  // already touched) when one is big enough.
+  int32_t AddSizedColumn(const std::string& name, int32_t type, size_t rows);
   void AppendInt64(int32_t column, int64_t value);
   void AppendText(int32_t column, std::string value);
   // Erases the rows whose bit is set (bit r of byte r / 8); rows at or past

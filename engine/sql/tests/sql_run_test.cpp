@@ -110,6 +110,56 @@ TEST(SqlOutputList, ColumnsAndRowEdits) {
   EXPECT_EQ(out.groups.count, 0);
 }
 
+// Sized columns take the storage of big columns of lists destroyed or
+// cleared before: the cells are empty whatever the earlier list held, of
+// the type asked, and a list still alive keeps its own cells.
+TEST(SqlOutputList, SizedColumnsStartEmptyAfterReuse) {
+  constexpr size_t kRows = 100000;
+  auto fill = [](rg_SQLShuChuLieBiaoLei& out) {
+    EXPECT_EQ(out.AddSizedColumn("t", 1, kRows), 0);
+    EXPECT_EQ(out.AddSizedColumn("i", 3, kRows), 1);
+    auto& t = std::get<std::vector<std::string>>(out.columns[0]);
+    auto& i = std::get<std::vector<int64_t>>(out.columns[1]);
+    for (size_t r = 0; r < kRows; ++r) {
+      t[r] = "a text longer than the short-string buffer " + std::to_string(r);
+      i[r] = int64_t(r) + 1;
+    }
+  };
+  auto empty = [](const rg_SQLShuChuLieBiaoLei& out, size_t rows) {
+    EXPECT_EQ(out.GetRowCount(), int32_t(rows));
+    for (size_t r = 0; r < rows; ++r)
+      if (!out.TextCell(0, int32_t(r))->empty() || out.IntCell(1, int32_t(r)) != 0) return false;
+    return true;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    rg_SQLShuChuLieBiaoLei kept;
+    fill(kept);
+    {
+      rg_SQLShuChuLieBiaoLei first;
+      fill(first);
+    }
+    rg_SQLShuChuLieBiaoLei cleared;
+    fill(cleared);
+    cleared.Clear();
+    EXPECT_EQ(cleared.ColumnCount(), 0);
+    rg_SQLShuChuLieBiaoLei next;
+    EXPECT_EQ(next.AddSizedColumn("t", 1, kRows / 2), 0);
+    EXPECT_EQ(next.AddSizedColumn("i", 3, kRows / 2), 1);
+    EXPECT_TRUE(empty(next, kRows / 2));
+    EXPECT_EQ(next.GetColumnType(0), 1);
+    EXPECT_EQ(next.GetColumnType(1), 3);
+    EXPECT_EQ(next.AddSizedColumn("n", 4, kRows), -1);
+    EXPECT_EQ(*kept.TextCell(0, 7), "a text longer than the short-string buffer 7");
+    EXPECT_EQ(kept.IntCell(1, int32_t(kRows) - 1), int64_t(kRows));
+    rg_SQLShuChuLieBiaoLei small;
+    EXPECT_EQ(small.AddSizedColumn("t", 1, 3), 0);
+    EXPECT_EQ(small.AddSizedColumn("i", 2, 3), 1);
+    EXPECT_EQ(small.GetRowCount(), 3);
+    EXPECT_EQ(small.IntCell(1, 2), 0);
+  }
+}
+
 // ---------------------------------------------------------------- scan
 
 TEST(SqlScan, DropsDeadIdsKeepsInputOrderAndScope) {
