@@ -4,6 +4,7 @@
 #include "engine/database/index_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,13 @@
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/textkit/time/perf_tree.h"
 #include "engine/textkit/time/timers.h"
+
+#ifdef ZEM_DB_HAVE_TBB
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include "engine/foundation/threads/engine_arena.h"
+#endif
 
 namespace zem::dbfile {
 
@@ -114,48 +122,118 @@ bool AppendIds(WriteBuffer& b, uint32_t tag, const std::vector<int32_t>& ids) {
          b.Append(ids.data(), ids.size() * 4);
 }
 
-bool WriteNames(const IndexTables& db, WriteBuffer& b) {
-  const int32_t n = db.NameSlotCount();
-  const size_t lengthAt = b.size();
-  if (!b.AppendI32(0) || !b.AppendI32(n)) return false;
-  const uint8_t* prev = nullptr;
-  int32_t prevLen = 0;
-  for (int32_t slot = 0; slot < n; ++slot) {
+// Front-codes slots [from, to), `prev` being the last name before them (null
+// for none), at `out`; with `out` null only counts. Returns the bytes.
+size_t EncodeNameRange(const IndexTables& db, int32_t from, int32_t to, const uint8_t* prev, int32_t prevLen,
+                       uint8_t* out) {
+  size_t bytes = 0;
+  for (int32_t slot = from; slot < to; ++slot) {
     NameRecord r;
     if (!db.NameAt(slot, r) || !r.bytes) {
-      if (!b.EnsureSpare(2)) return false;
-      std::memset(b.end(), 0, 2);
-      b.Advance(2);
+      if (out) std::memset(out + bytes, 0, 2);
+      bytes += 2;
       continue;
     }
     const int32_t len = std::min(r.length, kMaxNameBytes);
     int32_t p = 0;
     const int32_t cap = std::min({prevLen, len, 255});
     while (p < cap && prev[p] == r.bytes[p]) ++p;
-    const uint16_t head = static_cast<uint16_t>(0x8000 | (len - p));
-    if (!b.EnsureSpare(3 + static_cast<size_t>(len - p))) return false;
-    uint8_t* out = b.end();
-    std::memcpy(out, &head, 2);
-    out[2] = static_cast<uint8_t>(p);
-    std::memcpy(out + 3, r.bytes + p, static_cast<size_t>(len - p));
-    b.Advance(3 + static_cast<size_t>(len - p));
+    if (out) {
+      const uint16_t head = static_cast<uint16_t>(0x8000 | (len - p));
+      uint8_t* o = out + bytes;
+      std::memcpy(o, &head, 2);
+      o[2] = static_cast<uint8_t>(p);
+      std::memcpy(o + 3, r.bytes + p, static_cast<size_t>(len - p));
+    }
+    bytes += 3 + static_cast<size_t>(len - p);
     prev = r.bytes;
     prevLen = len;
+  }
+  return bytes;
+}
+
+void EncodeRefCounts(const IndexTables& db, int32_t from, int32_t to, uint8_t* out) {
+  for (int32_t slot = from; slot < to; ++slot, out += 3) {
+    NameRecord r;
+    const uint32_t c = db.NameAt(slot, r) && r.bytes ? r.refCount & 0xFFFFFF : 0;
+    out[0] = static_cast<uint8_t>(c);
+    out[1] = static_cast<uint8_t>(c >> 8);
+    out[2] = static_cast<uint8_t>(c >> 16);
+  }
+}
+
+constexpr int32_t kNameChunkSlots = 32768;
+
+bool WriteNames(const IndexTables& db, WriteBuffer& b) {
+  const int32_t n = db.NameSlotCount();
+  const size_t lengthAt = b.size();
+  if (!b.AppendI32(0) || !b.AppendI32(n)) return false;
+  const int32_t chunks = static_cast<int32_t>((static_cast<int64_t>(n) + kNameChunkSlots - 1) / kNameChunkSlots);
+#ifdef ZEM_DB_HAVE_TBB
+  if (chunks >= 4) {
+    // On the engine's workers: each chunk of slots is sized, starting from
+    // the last name of the chunks before it, then coded in place.
+    std::vector<int32_t> lastName(static_cast<size_t>(chunks), -1);
+    std::vector<size_t> at(static_cast<size_t>(chunks) + 1, 0);
+    auto eachChunk = [&](auto&& body) {
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, chunks, 1), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t c = r.begin(); c != r.end(); ++c) body(c);
+      });
+    };
+    auto code = [&](int32_t c, uint8_t* out) {
+      int32_t prevSlot = -1;
+      for (int32_t k = c - 1; k >= 0 && prevSlot < 0; --k) prevSlot = lastName[static_cast<size_t>(k)];
+      NameRecord prev;
+      const bool hasPrev = prevSlot >= 0 && db.NameAt(prevSlot, prev) && prev.bytes;
+      const int32_t from = c * kNameChunkSlots, to = std::min(n, from + kNameChunkSlots);
+      return EncodeNameRange(db, from, to, hasPrev ? prev.bytes : nullptr,
+                             hasPrev ? std::min(prev.length, kMaxNameBytes) : 0, out);
+    };
+    zem::EngineArena().execute([&] {
+      eachChunk([&](int32_t c) {
+        NameRecord rec;
+        for (int32_t slot = std::min(n, (c + 1) * kNameChunkSlots) - 1; slot >= c * kNameChunkSlots; --slot)
+          if (db.NameAt(slot, rec) && rec.bytes) {
+            lastName[static_cast<size_t>(c)] = slot;
+            break;
+          }
+      });
+      eachChunk([&](int32_t c) { at[static_cast<size_t>(c) + 1] = code(c, nullptr); });
+    });
+    for (int32_t c = 0; c < chunks; ++c) at[static_cast<size_t>(c) + 1] += at[static_cast<size_t>(c)];
+    if (!b.EnsureSpare(at.back())) return false;
+    uint8_t* base = b.end();
+    zem::EngineArena().execute([&] { eachChunk([&](int32_t c) { code(c, base + at[static_cast<size_t>(c)]); }); });
+    b.Advance(at.back());
+  } else
+#endif
+  {
+    const size_t bytes = EncodeNameRange(db, 0, n, nullptr, 0, nullptr);
+    if (!b.EnsureSpare(bytes)) return false;
+    b.Advance(EncodeNameRange(db, 0, n, nullptr, 0, b.end()));
   }
   const int32_t sectionLen = static_cast<int32_t>(b.size() - lengthAt);
   std::memcpy(b.data() + lengthAt, &sectionLen, 4);
   // Section 6: the 24-bit reference counts.
   const uint32_t tag = kTagNames;
   if (!b.Append(&tag, 4) || !b.AppendI32(n) || !b.EnsureSpare(static_cast<size_t>(n) * 3)) return false;
-  for (int32_t slot = 0; slot < n; ++slot) {
-    NameRecord r;
-    const uint32_t c = db.NameAt(slot, r) && r.bytes ? r.refCount & 0xFFFFFF : 0;
-    uint8_t* out = b.end();
-    out[0] = static_cast<uint8_t>(c);
-    out[1] = static_cast<uint8_t>(c >> 8);
-    out[2] = static_cast<uint8_t>(c >> 16);
-    b.Advance(3);
+  uint8_t* counts = b.end();
+#ifdef ZEM_DB_HAVE_TBB
+  if (chunks >= 4) {
+    zem::EngineArena().execute([&] {
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, chunks, 1), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t c = r.begin(); c != r.end(); ++c) {
+          const int32_t from = c * kNameChunkSlots;
+          EncodeRefCounts(db, from, std::min(n, from + kNameChunkSlots), counts + 3 * static_cast<size_t>(from));
+        }
+      });
+    });
+  } else
+#endif
+  {
+    EncodeRefCounts(db, 0, n, counts);
   }
+  b.Advance(static_cast<size_t>(n) * 3);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #ifdef ZEM_DB_HAVE_TBB
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_pipeline.h>
 
 #include "engine/foundation/threads/engine_arena.h"
 #endif
@@ -338,31 +339,59 @@ bool CheckEngineFieldTable(FieldTable& fields, Text& error) {
 
 // ---- Section 4 ----
 
-bool WriteRows(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file, const FieldTable& fields) {
-  int sizeField = -1;
-  const std::vector<FieldPlan> plan = MakePlan(fields, sizeField);
-  size_t maxRow = 2;
-  int parentOffset = -1;
-  for (const FieldPlan& p : plan) {
-    if (p.coding == Coding::kUnsupported) return false;  // the engine never declares these
-    maxRow += p.coding == Coding::kRaw ? static_cast<size_t>(p.coded) : 10;
-    if (p.coding == Coding::kParent) parentOffset = p.offset;
-  }
-  const int32_t count = rows.RowCount();
-  if (!buffer.AppendI32(count)) return false;
+namespace {
 
+// The values the deltas of the next written row start from.
+struct EncodeState {
   int64_t baseName = 0, baseParent = 0, baseNumber = 0;
   uint64_t baseTime[8] = {};
-  const uint8_t* page = nullptr;
-  int32_t stride = 0;
-  for (const FieldPlan& p : plan) stride = std::max(stride, p.offset + p.width);
+};
 
-  for (int32_t id = 0; id < count; ++id) {
-    if ((id & (kRowsPerPage - 1)) == 0) page = rows.RowPage(id >> kRowPageShift);
-    if (!buffer.EnsureSpare(maxRow)) return false;
+struct RowWritePlan {
+  std::vector<FieldPlan> plan;
+  int sizeField = -1;
+  size_t maxRow = 2;
+  int parentOffset = -1;
+  int32_t stride = 0;
+};
+
+bool MakeWritePlan(const FieldTable& fields, RowWritePlan& w) {
+  w.plan = MakePlan(fields, w.sizeField);
+  for (const FieldPlan& p : w.plan) {
+    if (p.coding == Coding::kUnsupported) return false;  // the engine never declares these
+    w.maxRow += p.coding == Coding::kRaw ? static_cast<size_t>(p.coded) : 10;
+    if (p.coding == Coding::kParent) w.parentOffset = p.offset;
+    w.stride = std::max(w.stride, p.offset + p.width);
+  }
+  return true;
+}
+
+inline const uint8_t* SourceRow(const RowPagesSource& rows, const RowWritePlan& w, int32_t id) {
+  const uint8_t* page = rows.RowPage(id >> kRowPageShift);
+  return page ? page + static_cast<size_t>(id & (kRowsPerPage - 1)) * w.stride : nullptr;
+}
+
+// A row the writer codes in full (others go out as a deleted slot).
+inline bool WrittenRow(const RowWritePlan& w, const uint8_t* row) {
+  return row && LoadI32(row) != kFreeSlotMark && (w.parentOffset < 0 || LoadI32(row + w.parentOffset) != -2);
+}
+
+inline bool Present(const FieldPlan& p, const uint8_t* row) {
+  return !(p.emptyBytes > 0 && AllZero(row + p.offset, p.emptyBytes));
+}
+
+// Codes rows [from, to) from `s` into `buffer`; with `file`, flushes it
+// whenever it holds kRowFlushBytes or more.
+bool EncodeRowRange(const RowPagesSource& rows, const RowWritePlan& w, int32_t from, int32_t to, EncodeState& s,
+                    WriteBuffer& buffer, ByteWriter* file) {
+  const std::vector<FieldPlan>& plan = w.plan;
+  const uint8_t* page = nullptr;
+  for (int32_t id = from; id < to; ++id) {
+    if (id == from || (id & (kRowsPerPage - 1)) == 0) page = rows.RowPage(id >> kRowPageShift);
+    if (!buffer.EnsureSpare(w.maxRow)) return false;
     uint8_t* out = buffer.end();
-    const uint8_t* row = page ? page + static_cast<size_t>(id & (kRowsPerPage - 1)) * stride : nullptr;
-    if (!row || LoadI32(row) == kFreeSlotMark || (parentOffset >= 0 && LoadI32(row + parentOffset) == -2)) {
+    const uint8_t* row = page ? page + static_cast<size_t>(id & (kRowsPerPage - 1)) * w.stride : nullptr;
+    if (!WrittenRow(w, row)) {
       out[0] = 0x80;
       buffer.Advance(1);
     } else {
@@ -370,13 +399,13 @@ bool WriteRows(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file
       int sizeWidth = 0;
       for (const FieldPlan& p : plan) {
         if (p.maskBit < 0 || p.maskBit > 6) continue;
-        if (p.emptyBytes > 0 && AllZero(row + p.offset, p.emptyBytes)) continue;
+        if (!Present(p, row)) continue;
         mask |= static_cast<uint8_t>(1u << p.maskBit);
       }
       size_t n = 0;
       out[n++] = mask;
-      if (sizeField >= 0 && (mask & (1u << plan[sizeField].maskBit))) {
-        sizeWidth = SizeWidthOf(LoadUnsigned(row + plan[sizeField].offset, plan[sizeField].width));
+      if (w.sizeField >= 0 && (mask & (1u << plan[w.sizeField].maskBit))) {
+        sizeWidth = SizeWidthOf(LoadUnsigned(row + plan[w.sizeField].offset, plan[w.sizeField].width));
         out[n++] = static_cast<uint8_t>(sizeWidth);
       }
       int timeIndex = 0;
@@ -389,26 +418,26 @@ bool WriteRows(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file
         switch (p.coding) {
           case Coding::kNameIndex: {
             int64_t v = LoadI32(f);
-            n += PutVarint(out + n, ZigzagEncode(v - baseName));
-            baseName = v;
+            n += PutVarint(out + n, ZigzagEncode(v - s.baseName));
+            s.baseName = v;
             break;
           }
           case Coding::kParent: {
             int64_t v = LoadI32(f);
-            n += PutVarint(out + n, ZigzagEncode(v - baseParent));
-            baseParent = v;
+            n += PutVarint(out + n, ZigzagEncode(v - s.baseParent));
+            s.baseParent = v;
             break;
           }
           case Coding::kFileNumber: {
             int64_t v = LoadI64(f);
             n += PutVarint(out + n, ZigzagEncode(static_cast<int64_t>(static_cast<uint64_t>(v) -
-                                                                      static_cast<uint64_t>(baseNumber))));
-            baseNumber = v;
+                                                                      static_cast<uint64_t>(s.baseNumber))));
+            s.baseNumber = v;
             break;
           }
           case Coding::kTime: {
             uint64_t v = LoadUnsigned(f, p.width);
-            uint64_t& base = baseTime[myTime & 7];
+            uint64_t& base = s.baseTime[myTime & 7];
             n += PutTimeDelta(out + n, static_cast<int64_t>(v - base));
             base = v;
             break;
@@ -430,6 +459,138 @@ bool WriteRows(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file
       buffer.clear();
     }
   }
+  return true;
+}
+
+// What rows [from, to) leave in the delta bases: for each base, the value of
+// the last row in the range that sets it (found[k]), read backwards.
+struct RangeEnd {
+  EncodeState last;
+  bool core = false;
+  bool time[8] = {};
+};
+
+RangeEnd LastValues(const RowPagesSource& rows, const RowWritePlan& w, int32_t from, int32_t to) {
+  RangeEnd e;
+  int timeFields = 0;
+  for (const FieldPlan& p : w.plan)
+    if (p.coding == Coding::kTime && p.maskBit <= 6) ++timeFields;
+  int missing = 1 + timeFields;
+  for (int32_t id = to - 1; id >= from && missing > 0; --id) {
+    const uint8_t* row = SourceRow(rows, w, id);
+    if (!WrittenRow(w, row)) continue;
+    int timeIndex = 0;
+    for (const FieldPlan& p : w.plan) {
+      const int myTime = p.coding == Coding::kTime ? timeIndex++ : -1;
+      if (p.maskBit > 6) continue;
+      if (myTime >= 0) {
+        if (e.time[myTime & 7] || (p.maskBit >= 0 && !Present(p, row))) continue;
+        e.time[myTime & 7] = true;
+        e.last.baseTime[myTime & 7] = LoadUnsigned(row + p.offset, p.width);
+        --missing;
+      } else if (!e.core) {
+        if (p.coding == Coding::kNameIndex) e.last.baseName = LoadI32(row + p.offset);
+        if (p.coding == Coding::kParent) e.last.baseParent = LoadI32(row + p.offset);
+        if (p.coding == Coding::kFileNumber) e.last.baseNumber = LoadI64(row + p.offset);
+      }
+    }
+    if (!e.core) {
+      e.core = true;
+      --missing;
+    }
+  }
+  return e;
+}
+
+}  // namespace
+
+bool WriteRows(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file, const FieldTable& fields) {
+  return WriteRowsChunked(rows, buffer, file, fields, kWriteChunkRows);
+}
+
+bool WriteRowsChunked(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file, const FieldTable& fields,
+                      int32_t chunkRows) {
+  RowWritePlan w;
+  if (!MakeWritePlan(fields, w)) return false;
+  const int32_t count = rows.RowCount();
+  if (!buffer.AppendI32(count)) return false;
+  const int32_t chunks =
+      chunkRows > 0 ? static_cast<int32_t>((static_cast<int64_t>(count) + chunkRows - 1) / chunkRows) : 0;
+#ifdef ZEM_DB_HAVE_TBB
+  if (chunks >= 4) {
+    // Chunks are coded on the engine's workers, each into one of a few
+    // buffers used in turn (no fresh memory per chunk), its delta bases
+    // taken from the last rows of the chunks before it, and written out in
+    // order by one stage: the same bytes as one pass.
+    if (file && buffer.size() > 0) {
+      if (!file->Write(buffer.data(), buffer.size())) return false;
+      buffer.clear();
+    }
+    std::vector<RangeEnd> ends(static_cast<size_t>(chunks));
+    std::vector<EncodeState> starts(static_cast<size_t>(chunks));
+    constexpr int32_t kLiveChunks = 12;
+    std::vector<WriteBuffer> ring(kLiveChunks);
+    std::atomic<bool> failed{false};
+    zem::EngineArena().execute([&] {
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, chunks, 1), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t c = r.begin(); c != r.end(); ++c)
+          ends[static_cast<size_t>(c)] = LastValues(rows, w, c * chunkRows, std::min(count, (c + 1) * chunkRows));
+      });
+      for (int32_t c = 1; c < chunks; ++c) {
+        EncodeState s = starts[static_cast<size_t>(c - 1)];
+        const RangeEnd& e = ends[static_cast<size_t>(c - 1)];
+        if (e.core) {
+          s.baseName = e.last.baseName;
+          s.baseParent = e.last.baseParent;
+          s.baseNumber = e.last.baseNumber;
+        }
+        for (int k = 0; k < 8; ++k)
+          if (e.time[k]) s.baseTime[k] = e.last.baseTime[k];
+        starts[static_cast<size_t>(c)] = s;
+      }
+      int32_t next = 0;
+      tbb::parallel_pipeline(
+          kLiveChunks,
+          tbb::make_filter<void, int32_t>(tbb::filter_mode::serial_in_order,
+                                          [&](tbb::flow_control& fc) -> int32_t {
+                                            if (next >= chunks || failed.load(std::memory_order_relaxed)) {
+                                              fc.stop();
+                                              return 0;
+                                            }
+                                            return next++;
+                                          }) &
+              tbb::make_filter<int32_t, int32_t>(tbb::filter_mode::parallel,
+                                                 [&](int32_t c) {
+                                                   // A chunk's buffer is free again: the chunk that used it
+                                                   // before has left the last stage.
+                                                   WriteBuffer& part = ring[static_cast<size_t>(c % kLiveChunks)];
+                                                   part.clear();
+                                                   // Room for the whole chunk at once: a growing buffer
+                                                   // would move and unmap memory every few rows.
+                                                   if (!part.Reserve(static_cast<size_t>(chunkRows) * w.maxRow)) {
+                                                     failed.store(true, std::memory_order_relaxed);
+                                                     return c;
+                                                   }
+                                                   EncodeState s = starts[static_cast<size_t>(c)];
+                                                   const int32_t from = c * chunkRows;
+                                                   const int32_t to = std::min(count, from + chunkRows);
+                                                   if (!EncodeRowRange(rows, w, from, to, s, part, nullptr))
+                                                     failed.store(true, std::memory_order_relaxed);
+                                                   return c;
+                                                 }) &
+              tbb::make_filter<int32_t, void>(tbb::filter_mode::serial_in_order, [&](int32_t c) {
+                if (failed.load(std::memory_order_relaxed)) return;
+                const WriteBuffer& part = ring[static_cast<size_t>(c % kLiveChunks)];
+                const bool ok = file ? part.size() == 0 || file->Write(part.data(), part.size())
+                                     : buffer.Append(part.data(), part.size());
+                if (!ok) failed.store(true, std::memory_order_relaxed);
+              }));
+    });
+    return !failed.load();
+  }
+#endif
+  EncodeState s;
+  if (!EncodeRowRange(rows, w, 0, count, s, buffer, file)) return false;
   if (file && buffer.size() > 0) {
     if (!file->Write(buffer.data(), buffer.size())) return false;
     buffer.clear();

@@ -175,6 +175,11 @@ bool CheckEngineFieldTable(FieldTable& fields, Text& error);
 // (a row in the middle of removal) is written as a deleted slot.
 constexpr size_t kRowFlushBytes = 0x500000;
 bool WriteRows(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file, const FieldTable& fields);
+constexpr int32_t kWriteChunkRows = 16384;
+// WriteRows with a chosen chunk size (0: one pass); tables of four chunks or
+// more are coded a chunk per task on the engine's workers, the same bytes.
+bool WriteRowsChunked(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file, const FieldTable& fields,
+                      int32_t chunkRows);
 // Reads section 4 from data[cursor..len) into the empty target; moves cursor.
 // Live rows' parents must be -1 or name a row of the table.
 // Tables of four chunks or more are decoded a chunk of rows per task on the

@@ -295,6 +295,53 @@ TEST(DbFileCodec, RoundTripEveryOptionalField) {
   }
 }
 
+// Rows coded a chunk at a time on the workers give the one-pass bytes, with
+// rows that leave a delta base unset for whole chunks (deleted runs, a time
+// field absent for long stretches).
+TEST(DbFileCodec, ChunkedWriteEqualsOnePass) {
+  FieldTable t = MakeEngineFieldTable(0x3F);
+  TestRows rows(42);
+  std::mt19937_64 rng(5);
+  const int32_t n = 5000;
+  for (int32_t i = 0; i < n; ++i) {
+    uint8_t* r = rows.Append();
+    Put(r, t[0], rng() % 900);
+    Put(r, t[1], rng() % 40);
+    Put(r, t[2], i == 0 ? 0xFFFFFFFF : rng() % i);
+    Put(r, t[3], rng() >> (rng() % 64));
+    for (size_t k = 4; k < t.size(); ++k) {
+      // 创建时间 only in the first and last hundred rows.
+      if (t[k].name == kFieldCreated && i > 100 && i < n - 100) continue;
+      if (rng() % 3 != 0) Put(r, t[k], rng() >> (rng() % 64));
+    }
+    if ((i >= 1000 && i < 1700) || rng() % 20 == 0) Put(r, t[0], 0xFFFFFFFE);  // deleted
+    if (i % 97 == 0) Put(r, t[2], 0xFFFFFFFE);                                 // in mid-removal
+  }
+  WriteBuffer one;
+  ASSERT_TRUE(WriteRowsChunked(rows, one, nullptr, t, 0));
+  for (int32_t chunk : {1, 3, 64, 500, kWriteChunkRows}) {
+    WriteBuffer b;
+    ASSERT_TRUE(WriteRowsChunked(rows, b, nullptr, t, chunk)) << chunk;
+    EXPECT_TRUE(ToBytes(b) == ToBytes(one)) << "chunk " << chunk;
+    // Through a file: the same bytes, and a short write is a failure.
+    struct Sink : ByteWriter {
+      Bytes bytes;
+      size_t failAfter = SIZE_MAX;
+      bool Write(const uint8_t* d, size_t k) override {
+        if (bytes.size() + k > failAfter) return false;
+        bytes.insert(bytes.end(), d, d + k);
+        return true;
+      }
+    } sink, failing;
+    WriteBuffer c, e;
+    ASSERT_TRUE(WriteRowsChunked(rows, c, &sink, t, chunk));
+    EXPECT_EQ(c.size(), 0u);
+    EXPECT_TRUE(sink.bytes == ToBytes(one)) << "chunk " << chunk;
+    failing.failAfter = one.size() / 2;
+    EXPECT_FALSE(WriteRowsChunked(rows, e, &failing, t, chunk));
+  }
+}
+
 // Rows decoded a chunk at a time on the workers equal the one-pass decode:
 // rows, free slots in id order, the end cursor, and on damaged input the
 // same refusal and text.
