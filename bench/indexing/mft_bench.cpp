@@ -150,21 +150,22 @@ int wmain(int argc, wchar_t** argv) {
     v.AddSystemRecords();
     if (!corpusPath.empty() && !AddCorpusRecords(corpusPath, records, v)) return 1;
     // Without a corpus, folders: 16.. every 41st record; files go into the
-    // latest folder.
-    uint64_t folder = 5, folderSeq = 5, level = 0;
+    // latest folder. Sequence numbers differ from record to record, as on a
+    // volume whose records have been reused.
+    auto seq = [](uint64_t n) { return uint16_t(n == 5 ? 5 : 1 + n % 13); };
+    uint64_t folder = 5, level = 0;
     std::vector<uint64_t> parents = {5};
     for (uint64_t n = 16; corpusPath.empty() && n < 16 + records - 16; ++n) {
       if ((n - 16) % 41 == 0) {
         level = (level + 1) % 4;
         const uint64_t parent = level == 0 ? 5 : parents.back();
-        v.AddEntry(n, volumetest::Ref(parent, parent == 5 ? 5 : 1), L"folder" + std::to_wstring(n), true);
+        v.AddEntry(n, volumetest::Ref(parent, seq(parent)), L"folder" + std::to_wstring(n), true, 0, seq(n));
         if (level == 0) parents.assign(1, 5);
         parents.push_back(n);
         folder = n;
-        folderSeq = 1;
       } else {
-        v.AddEntry(n, volumetest::Ref(folder, uint16_t(folderSeq)), L"file" + std::to_wstring(n) + L".txt", false,
-                   uint32_t(n % 200));
+        v.AddEntry(n, volumetest::Ref(folder, seq(folder)), L"file" + std::to_wstring(n) + L".txt", false,
+                   uint32_t(n % 200), seq(n));
       }
     }
     const std::vector<uint8_t> image = v.Build();

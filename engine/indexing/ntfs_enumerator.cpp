@@ -25,7 +25,6 @@ namespace {
 constexpr uint8_t kDirectoryType = 255;
 constexpr uint32_t kAttributeDirectory = 0x10;
 constexpr size_t kReferenceReserve = 50000;
-constexpr size_t kParentArrayStep = 100000;
 constexpr uint32_t kMaxReserve = 1u << 26;
 constexpr wchar_t kCaption[] = L"{5B0C7F0E-3A61-4C52-9E0B-1F6D2E7A9C41}";
 
@@ -242,12 +241,17 @@ bool rg_PanFuMeiJuQi::OnMftRecord(const MftRecordInfo& record, uint32_t recordNu
 
 void rg_PanFuMeiJuQi::ReserveFor(uint32_t totalRecords) {
   // Most records are files with one name. The maps' blocks come zeroed from
-  // the system, so what no record reaches is never touched; the name map and
-  // the parent list are spared their growth copies.
+  // the system, so what no record reaches is never touched; the name map,
+  // the name store's arrays and the parent list are spared their growth
+  // copies (each growth wrote a fresh block, and fresh pages are the dominant
+  // cost of a large scan under Wine). The store's slack is trimmed with its
+  // arrays at the end of the bulk pass.
   const uint32_t n = std::min<uint32_t>(totalRecords, kMaxReserve);
   files_.reserve(n);
   parentReferences_.reserve(n);
   nameMap->Reserve(int32_t(std::min<int64_t>(int64_t(nameMap->size()) + n, INT32_MAX / 2)));
+  auto& store = database->NameStore();
+  store.ReserveSlots(int32_t(std::min<int64_t>(int64_t(store.count()) + n, INT32_MAX / 2)));
 }
 
 void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, bool mayRepeat, std::string_view name, uint64_t parentReference,
@@ -299,7 +303,7 @@ void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, bool mayRepeat, std::string_v
     return;
   }
   const size_t index = size_t(id - firstNewRow_);
-  if (index >= parentReferences_.size()) parentReferences_.resize(index + kParentArrayStep, 0);
+  if (index >= parentReferences_.size()) parentReferences_.resize(index + 1, 0);  // reserved for the table
   parentReferences_[index] = parentReference;
   step(nodes.addParentRef);
   if (!isFile) {

@@ -2,8 +2,10 @@
 // ids: open addressing with linear probing in one zeroed block, so a drive
 // of a million records costs no allocation per key (a node-based map spent
 // most of a scan's row-adding time in the allocator). The home slot keeps
-// the low 32 bits of the key in order (the high half only shifts it): keys
-// that arrive in record order land side by side, where a scattering hash
+// the low 32 bits of the key in order (bits 32-47 only shift it; the top 16,
+// a file reference's sequence number, are left out, or the references of
+// reused records would scatter): keys that arrive in record order land side
+// by side, where a scattering hash
 // made every insert and every growth a cache and TLB miss. The block comes
 // zeroed from the system, so pages of a generous reserve that no key reaches
 // are never touched (first touches of fresh pages are the dominant cost of
@@ -74,7 +76,7 @@ class ReferenceMap {
     void operator()(Slot* p) const { std::free(p); }
   };
   static size_t Home(uint64_t key, size_t mask) {
-    return static_cast<size_t>(uint32_t(key) + uint32_t(key >> 32) * 0x9E3779B1u) & mask;
+    return static_cast<size_t>(uint32_t(key) + uint32_t((key >> 32) & 0xFFFF) * 0x9E3779B1u) & mask;
   }
   // The slot holding key, or the empty slot where it would go.
   size_t Locate(uint64_t key) const {
