@@ -385,6 +385,63 @@ TEST(DbFileLoad, RoundTripKeepsEverything) {
   ExpectSameContent(db, third);
 }
 
+// A table large enough that rows and names are coded and decoded in chunks
+// on the workers: the load gives back every row and name, and saving the
+// loaded table again gives the same bytes.
+TEST(DbFileLoad, LargeTableRoundTripAndByteIdenticalResave) {
+  MemoryIndexTables db;
+  db.ResetFieldTable(0x3F);
+  std::mt19937 rng(3);
+  std::vector<int32_t> names;
+  for (int32_t i = 0; i < 150000; ++i) {
+    // Shared prefixes of every length, some long names, digits that sort by value.
+    std::string n = "lib" + std::to_string(i % 977) + "-" + std::to_string(i);
+    if (i % 50 == 0) n += std::string(300, static_cast<char>('a' + i % 26));
+    names.push_back(db.AddName(n));
+  }
+  const int32_t root = db.AddRow(db.AddName("C:"), 255, -1, 5);
+  std::vector<int32_t> folders{root};
+  for (int32_t i = 0; i < 220000; ++i) {
+    const bool dir = i % 9 == 0;
+    const int32_t parent = folders[rng() % folders.size()];
+    const int32_t id = db.AddRow(names[rng() % names.size()], dir ? 255 : 7, parent, 1000 + i * 3ull);
+    if (dir) folders.push_back(id);
+    if (rng() % 2) db.SetField(id, kFieldSize, rng() >> (rng() % 32));
+    if (rng() % 3) db.SetField(id, kFieldModified, 0x1200000000ull + rng());
+    if (i > 50000 && i < 120000 && rng() % 4) db.SetField(id, kFieldCreated, 0x1100000000ull + rng());
+    if (rng() % 100 == 0) db.FreeRowForTest(id);
+  }
+  db.RebuildTreeIndexes();
+  db.BuildDefaultOrder();
+  RecountNames(db);
+  const Bytes file = SaveToBytes(db);
+  MemoryIndexTables back;
+  Text text;
+  ASSERT_EQ(LoadBytes(back, file, &text), kLoadOk) << text;
+  ExpectSameContent(db, back);
+  EXPECT_TRUE(SaveToBytes(back) == file);
+  // The names section as one front-coding pass writes it.
+  Bytes section = I32s({0, back.NameSlotCount()});
+  std::string prev;
+  for (int32_t slot = 0; slot < back.NameSlotCount(); ++slot) {
+    const std::string n = back.NameText(slot);
+    size_t p = 0;
+    while (p < std::min({prev.size(), n.size(), size_t{255}}) && prev[p] == n[p]) ++p;
+    const uint16_t head = static_cast<uint16_t>(0x8000 | (n.size() - p));
+    section.push_back(static_cast<uint8_t>(head));
+    section.push_back(static_cast<uint8_t>(head >> 8));
+    section.push_back(static_cast<uint8_t>(p));
+    section.insert(section.end(), n.begin() + static_cast<std::ptrdiff_t>(p), n.end());
+    prev = n;
+  }
+  const int32_t length = static_cast<int32_t>(section.size());
+  std::memcpy(section.data(), &length, 4);
+  MemoryIndexTables scratch;
+  const size_t at = TailOffset(scratch, file);
+  ASSERT_GE(file.size(), at + section.size());
+  EXPECT_TRUE(Bytes(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + section.size())) == section);
+}
+
 TEST(DbFileLoad, NamesAreRenumberedSortedAndRecounted) {
   MemoryIndexTables db;
   db.ResetFieldTable(0);
