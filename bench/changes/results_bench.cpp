@@ -4,9 +4,11 @@
 // (creates, renames, modifications, deletes) under the engine write lock.
 // Prints microseconds per change with no result, and the extra cost per
 // result per change. Run by hand under Wine:
-//   bench_changes_results [ops per kind, default 2000]
+//   bench_changes_results [ops per kind, default 2000] [type label: only that type]
+// Each figure is the least of three passes.
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -91,6 +93,18 @@ struct Bench {
     if (delta != 0) rg_Zemlok_ShuJuKu::AddSizeDeltaInResults(db, db.GetParent(id), delta);
   }
 
+  // The least of `repeats` passes per kind: a shared machine's load only
+  // ever adds to a pass.
+  std::vector<double> BestChanges(int ops, int& round, int repeats) {
+    std::vector<double> best;
+    for (int k = 0; k < repeats; ++k) {
+      const std::vector<double> us = Changes(ops, round++);
+      if (best.empty()) best = us;
+      for (size_t i = 0; i < us.size(); ++i) best[i] = std::min(best[i], us[i]);
+    }
+    return best;
+  }
+
   // Microseconds per change for creates, renames, modifications, deletes.
   std::vector<double> Changes(int ops, int round) {
     auto& db = engine->database;
@@ -129,13 +143,14 @@ struct Bench {
 
 int main(int argc, char** argv) {
   const int ops = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
+  const std::string only = argc > 2 ? argv[2] : "";
   zem::SetMessageBoxRecording(true);
   Bench b;
   std::printf("rows %d, %d ops per kind, results sorted by name (us per change)\n", b.engine->database.RowCount(),
               ops);
   int round = 0;
   b.Changes(ops, round++);  // warm-up: slot growth, the name store's first insertions
-  const std::vector<double> base = b.Changes(ops, round++);
+  const std::vector<double> base = b.BestChanges(ops, round, 3);
   std::printf("%-10s %2s %9s %9s %9s %9s\n", "type", "n", "create", "rename", "modify", "delete");
   std::printf("%-10s %2d %9.2f %9.2f %9.2f %9.2f   (per change)\n", "none", 0, base[0], base[1], base[2], base[3]);
   struct Type {
@@ -151,6 +166,7 @@ int main(int argc, char** argv) {
       {"lua-filter", L"f.size() > 100 and f.ext() == 'txt'", -3},
   };
   for (const Type& t : types) {
+    if (!only.empty() && only != t.label) continue;
     for (int n : {1, 8}) {
       std::vector<rg_WenJianSouSuoJieGuo*> results;
       bool ok = true;
@@ -165,7 +181,7 @@ int main(int argc, char** argv) {
       } else {
         const int64_t timeouts = LuaResyncTimeouts();
         const int count = results[0]->GetCount();
-        const auto us = b.Changes(ops, round++);
+        const auto us = b.BestChanges(ops, round, 3);
         std::printf("%-10s %2d %9.2f %9.2f %9.2f %9.2f   (extra per result; %d ids listed%s)\n", t.label, n,
                     (us[0] - base[0]) / n, (us[1] - base[1]) / n, (us[2] - base[2]) / n, (us[3] - base[3]) / n,
                     count, LuaResyncTimeouts() != timeouts ? ", budget hit" : "");

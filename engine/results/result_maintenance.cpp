@@ -143,6 +143,38 @@ struct ResultMaintenance {
     }
     r.FireChanged(1);
   }
+  // Steps 6 to 9 with one position search: in a list kept in its sort
+  // order (no host order, no boosts, ids of its own), the place the id
+  // would be inserted at holds the id exactly when it is listed. False when
+  // the list is not of that kind or its lock was not had: the caller then
+  // takes the presence test and Apply.
+  static bool ApplySorted(R& r, zem::FileId id, int32_t kind, int32_t wasListed, bool matches, Find how) {
+    if (r.queryOrdered.load() != 0 || r.defaultOrderMode.load() != 0 || r.HasBoostRules() || !r.database) return false;
+    if (!r.lock.WriteLock(0, L"8C4E1A7F-3D92-4B60-A5E8-F1B7D3C9E024")) return false;
+    int32_t pos = order::FindIdOrInsertPosition(*r.database, r.ids.data(), r.ids.count(), id, r.sortOrder.Field(),
+                                                r.sortOrder.Direction());
+    if (pos < 0) pos = 0;
+    const bool listed = pos < r.ids.count() && r.ids[pos] == id;
+    const bool sqlRows = how != Find::kLua;
+    int32_t event = -1;
+    if (matches && listed) {
+      if (kind == kChangeModified) event = 0;
+    } else if (!matches && !listed) {
+      if (wasListed) event = 1;
+    } else if (listed) {
+      if (sqlRows) r.RemoveEntryLocked(pos);
+      else r.ids.RemoveAt(pos);
+      r.selection.Remove(id);
+      event = 1;
+    } else {
+      if (PublishedIsCurrent(r) && r.ids.Insert(pos, id) && sqlRows && r.sqlOutput.ColumnCount() > 0)
+        r.sqlOutput.InsertEmptyRow(pos);
+      event = 1;
+    }
+    r.lock.WriteUnlock();
+    if (event >= 0) r.FireChanged(event);
+    return true;
+  }
   // Whether a created or moved file matches a wildcard or regex result:
   // 1, 0, or -1 when the change is not applied (the query submitted since
   // is not a name query).
@@ -263,6 +295,7 @@ void rg_WenJianSouSuoJieGuo::SyncSqlChange(zem::FileId id, int32_t kind, int32_t
   const int32_t answer = m->Test(*database, M::Types(*this), id);
   if (answer == kRowUntestable) return;
   // 6-9.
+  if (M::ApplySorted(*this, id, kind, wasListed, answer == kRowMatch, M::Find::kSql)) return;
   const bool listed = M::Listed(*this, id, M::Find::kSql);
   M::Apply(*this, id, kind, wasListed, answer == kRowMatch, listed, M::Find::kSql);
 }
@@ -282,6 +315,7 @@ void rg_WenJianSouSuoJieGuo::SyncStagesChange(zem::FileId id, int32_t kind, int3
   if (M::State(*this).stages.Fingerprint() != current) return;
   const int32_t answer = TestStages(id, current);
   if (answer == kRowUntestable) return;
+  if (M::ApplySorted(*this, id, kind, wasListed, answer == kRowMatch, M::Find::kStages)) return;
   const bool listed = M::Listed(*this, id, M::Find::kStages);
   M::Apply(*this, id, kind, wasListed, answer == kRowMatch, listed, M::Find::kStages);
 }
@@ -310,6 +344,7 @@ void rg_WenJianSouSuoJieGuo::SyncLuaFilterChange(zem::FileId id, int32_t kind, i
   const int32_t answer = TestLuaFilter(id);
   if (answer == kRowUntestable) return;
   // 5.
+  if (M::ApplySorted(*this, id, kind, wasListed, answer == kRowMatch, M::Find::kLua)) return;
   const bool listed = M::Listed(*this, id, M::Find::kLua);
   M::Apply(*this, id, kind, wasListed, answer == kRowMatch, listed, M::Find::kLua);
 }
