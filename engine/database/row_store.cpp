@@ -20,6 +20,7 @@ rg_NeiCunShuJu::rg_NeiCunShuJu() {
 rg_NeiCunShuJu::~rg_NeiCunShuJu() {
   valuePool_.BindBlockPolicy(nullptr, nullptr);  // no need-block call reaches a dying table
   Clear();
+  DropPreparedPage();
   aliasBits_.Free();
 }
 
@@ -36,14 +37,58 @@ uint8_t* rg_NeiCunShuJu::EnsurePage(FileId id) {
   if (id < 0 || rowStride_ <= 0) return nullptr;
   const size_t page = size_t(uint32_t(id) >> kRowPageShift);
   while (page >= pages_.size()) {
+    const size_t bytes = size_t(rowStride_) * kRowsPerPage;
     pages_.push_back({});
     rg_IDChengYuan& p = pages_.back();
-    p.memory = static_cast<uint8_t*>(zem::db::AllocPages(size_t(rowStride_) * kRowsPerPage));
+    p.memory = TakePreparedPage(bytes);
+    if (!p.memory) p.memory = static_cast<uint8_t*>(zem::db::AllocPages(bytes));
     // A page left without memory stays so: later requests for it fail too.
     if (!p.memory) return nullptr;
     p.capacity = kRowsPerPage;
+    if (bulkFill_ && pages_.size() >= 2) PrepareNextPage(bytes);
   }
   return pages_[page].memory;
+}
+
+void rg_NeiCunShuJu::SetBulkRowFill(bool on) {
+  bulkFill_ = on;
+  if (!on) DropPreparedPage();
+}
+
+void rg_NeiCunShuJu::PrepareNextPage(size_t bytes) {
+  DropPreparedPage();
+  nextPage_ = static_cast<uint8_t*>(zem::db::AllocPages(bytes));
+  if (!nextPage_) return;
+  nextPageBytes_ = bytes;
+  try {
+    // Zeros written over the system's zeroed memory: the page only becomes
+    // resident. The page is taken after the thread is joined.
+    prefault_ = std::thread([memory = nextPage_, bytes] {
+      volatile uint8_t* v = memory;
+      for (size_t i = 0; i < bytes; i += 4096) v[i] = 0;
+    });
+  } catch (...) {
+    // No helper thread: the page is still good, faulted in on first use.
+  }
+}
+
+uint8_t* rg_NeiCunShuJu::TakePreparedPage(size_t bytes) {
+  if (prefault_.joinable()) prefault_.join();
+  if (!nextPage_ || nextPageBytes_ != bytes) {
+    DropPreparedPage();
+    return nullptr;
+  }
+  uint8_t* memory = nextPage_;
+  nextPage_ = nullptr;
+  nextPageBytes_ = 0;
+  return memory;
+}
+
+void rg_NeiCunShuJu::DropPreparedPage() {
+  if (prefault_.joinable()) prefault_.join();
+  zem::db::FreePages(nextPage_);
+  nextPage_ = nullptr;
+  nextPageBytes_ = 0;
 }
 
 FileId rg_NeiCunShuJu::AllocRow(int reuse, zem::Text* errorText) {
@@ -85,6 +130,7 @@ int rg_NeiCunShuJu::Clear() {
   if (locked) meta_.Unlock();
   for (rg_IDChengYuan& p : pages_) zem::db::FreePages(p.memory);
   pages_.clear();
+  DropPreparedPage();
   rowCount_ = 0;
   valuePool_.Clear();
   freeSlots_.clear();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -122,6 +123,12 @@ class rg_NeiCunShuJu {
   // The memory of id's page, creating pages as needed; null when the stride
   // is 0 or the memory cannot be had.
   uint8_t* EnsurePage(FileId id);
+  // A bulk fill (a drive scan adding a million rows): while on, a table past
+  // its first page has its next page's memory faulted in on a helper thread
+  // while the current page fills (first touches of fresh pages are the
+  // dominant cost of a large scan under Wine). Off gives back a page
+  // prepared and not taken.
+  void SetBulkRowFill(bool on);
 
   // New slot (marked free until its name index is written), or -1 with
   // errorText. reuse 1 takes the id freed longest ago first.
@@ -156,6 +163,12 @@ class rg_NeiCunShuJu {
  protected:
   // Recomputes offsets, the field-name map and the stride.
   void LayoutFieldsBase();
+  // The bulk fill's next page: allocated and faulted in on the helper
+  // thread; taken (after the join) when its size is the one asked for;
+  // dropped (joined and freed).
+  void PrepareNextPage(size_t bytes);
+  uint8_t* TakePreparedPage(size_t bytes);
+  void DropPreparedPage();
 
   rg_TolvarMoKuai_json::rg_HaXiBiao7 meta_;
   int32_t rowCount_ = 0;
@@ -171,6 +184,11 @@ class rg_NeiCunShuJu {
   int aliasFlag_ = 0;
 
   std::vector<rg_IDChengYuan> pages_;
+  // The next page's memory while a bulk fill is on, touched by prefault_.
+  bool bulkFill_ = false;
+  uint8_t* nextPage_ = nullptr;
+  size_t nextPageBytes_ = 0;
+  std::thread prefault_;
   std::vector<rg_ShuJuKuZiDuan> fields_;
   std::unordered_map<int32_t, int32_t> aliasMap_;  // FileId -> alias name index
 };

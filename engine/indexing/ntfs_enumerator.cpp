@@ -92,7 +92,16 @@ bool rg_PanFuMeiJuQi::Enumerate(wchar_t letter, int32_t allowRawRead, MftSource*
         own = OpenMftSource(letter);
         source = own.get();
       }
-      const bool read = ReadNtfsMft(*source, *this, readOptions);
+      bool read;
+      {
+        // Row pages faulted in ahead on a helper thread while the table fills.
+        struct BulkFill {
+          rg_WenJianShuJuKu& db;
+          explicit BulkFill(rg_WenJianShuJuKu& d) : db(d) { db.SetBulkRowFill(true); }
+          ~BulkFill() { db.SetBulkRowFill(false); }
+        } bulk(db);
+        read = ReadNtfsMft(*source, *this, readOptions);
+      }
       if (timing_) steps_.Flush();
       if (engine->ExitFlag().load() == 0 && read && engine->StopScanFlag().load() == 0) {
         zem::ScopedTiming post(table, nodes.postProcess, timing_);

@@ -79,6 +79,43 @@ TEST_F(RowStore, PageBoundary) {
   EXPECT_EQ(db.IsIdValid(131071), 0);
 }
 
+// A bulk fill prepares the next page on a helper thread: the pages are the
+// ones a plain fill makes (count, zeroed rows, values kept across the page
+// taken), and turning it off gives the page not taken back.
+TEST_F(RowStore, BulkFillPreparesPagesWithoutChangingTheTable) {
+  zem::Text err;
+  const int64_t before = zem::db::AllocatedPageBytes();
+  const int32_t rows = 3 * kRowsPerPage + 7;
+  db.SetBulkRowFill(true);
+  for (int32_t i = 0; i < rows; ++i) {
+    ASSERT_EQ(db.AllocRow(0, &err), i);
+    if (i % 9973 == 0) db.SetNameIndex(i, i);
+  }
+  EXPECT_EQ(db.PageCount(), 4);
+  const int64_t pageBytes = int64_t(db.RowStride()) * kRowsPerPage;
+  EXPECT_EQ(zem::db::AllocatedPageBytes() - before, 5 * pageBytes) << "four pages and the one prepared";
+  db.SetBulkRowFill(false);
+  EXPECT_EQ(zem::db::AllocatedPageBytes() - before, 4 * pageBytes) << "the prepared page is given back";
+  for (int32_t i = 0; i < rows; ++i) {
+    const uint8_t* row = db.GetRow(i);
+    ASSERT_NE(row, nullptr) << i;
+    if (i % 9973 == 0) {
+      ASSERT_EQ(db.GetNameIndex(i), i) << i;
+    } else {
+      ASSERT_EQ(db.IsIdValid(i), 0) << i;
+      for (int32_t b = 4; b < db.RowStride(); ++b) ASSERT_EQ(row[b], 0) << i << " byte " << b;
+    }
+  }
+  // Off again: a plain page, nothing prepared; Clear with a prepared page.
+  for (int32_t i = rows; i < 4 * kRowsPerPage + 1; ++i) ASSERT_EQ(db.AllocRow(0, &err), i);
+  EXPECT_EQ(zem::db::AllocatedPageBytes() - before, 5 * pageBytes);
+  db.SetBulkRowFill(true);
+  for (int32_t i = 4 * kRowsPerPage + 1; i < 5 * kRowsPerPage + 1; ++i) ASSERT_EQ(db.AllocRow(0, &err), i);
+  db.Clear();
+  EXPECT_EQ(zem::db::AllocatedPageBytes(), before);
+  db.SetBulkRowFill(false);
+}
+
 TEST_F(RowStore, AllocWithoutStrideOrMemoryFails) {
   rg_WenJianShuJuKu empty;
   zem::Text err;
