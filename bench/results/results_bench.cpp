@@ -1,7 +1,8 @@
 // Benchmark of a result object over a synthetic table built as a scan
 // builds it (names with realistic reuse, folders, sizes, times, scores):
 //   - the result's sort order re-sorted by name, size, modification time
-//     and path (SetSortFieldUser), and one InsertId/RemoveId patch;
+//     and path (SetSortFieldUser) beside the bulk sort alone on the same
+//     table, and one InsertId/RemoveId patch;
 //   - AppendFound of 16384-id batches and the PublishResults swap;
 //   - the per-type counts behind zem_result_GetFileTypeStats;
 //   - ApplyBoosts with 10 path and 10 extension rules on every id, which
@@ -10,11 +11,13 @@
 //   - the SQL result page (three columns: text, int64, int32) of 1000 and
 //     100000 rows out of the whole table, and a page of 10000 groups.
 // Each step prints the median and the fastest of N runs.
-//   bench_results [rows] [runs]      (default: 1000000 5)
+//   bench_results [rows] [runs] [only]   (default: 1000000 5; only: time just
+//                                         the steps whose name holds this text)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,8 +48,11 @@ const char* const kExts[] = {"txt", "js", "png", "jpg", "dll", "h", "cpp", "pdf"
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
+const char* g_only = nullptr;
+
 template <class Setup, class Step>
 void Time(const char* what, int runs, Setup&& setup, Step&& step) {
+  if (g_only && !std::strstr(what, g_only)) return;
   std::vector<double> t;
   for (int i = 0; i <= runs; ++i) {
     setup();
@@ -57,6 +63,35 @@ void Time(const char* what, int runs, Setup&& setup, Step&& step) {
   }
   std::sort(t.begin(), t.end());
   std::printf("%-52s %10.3f ms median %10.3f ms fastest\n", what, t[t.size() / 2], t.front());
+  std::fflush(stdout);
+}
+
+// Two steps in turn, each after the same setup: the median and fastest of
+// each and the median of the pair differences (first minus second).
+template <class Setup, class StepA, class StepB>
+void TimePair(const char* a, const char* b, int runs, Setup&& setup, StepA&& stepA, StepB&& stepB) {
+  if (g_only && !std::strstr(a, g_only) && !std::strstr(b, g_only)) return;
+  std::vector<double> ta, tb, diff;
+  for (int i = 0; i <= runs; ++i) {
+    setup();
+    const auto t0 = Clock::now();
+    stepA();
+    const auto t1 = Clock::now();
+    setup();
+    const auto t2 = Clock::now();
+    stepB();
+    const auto t3 = Clock::now();
+    if (i == 0) continue;  // the first pair warms up
+    ta.push_back(Ms(t0, t1));
+    tb.push_back(Ms(t2, t3));
+    diff.push_back(ta.back() - tb.back());
+  }
+  std::sort(ta.begin(), ta.end());
+  std::sort(tb.begin(), tb.end());
+  std::sort(diff.begin(), diff.end());
+  std::printf("%-52s %10.3f ms median %10.3f ms fastest\n", a, ta[ta.size() / 2], ta.front());
+  std::printf("%-52s %10.3f ms median %10.3f ms fastest\n", b, tb[tb.size() / 2], tb.front());
+  std::printf("  order beyond the bulk sort: %.3f ms median of %zu pairs\n", diff[diff.size() / 2], diff.size());
   std::fflush(stdout);
 }
 
@@ -101,6 +136,7 @@ void BuildTable(rg_WenJianShuJuKu& db, int32_t rows, std::vector<FileId>& dirs) 
 int main(int argc, char** argv) {
   const int32_t rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  if (argc > 3) g_only = argv[3];
   zem::SetMessageBoxRecording(true);
   std::printf("rows %d, runs %d, hardware threads %u\n", rows, runs, std::thread::hardware_concurrency());
 
@@ -121,11 +157,20 @@ int main(int argc, char** argv) {
   struct Field {
     const char* name;
     int32_t field;
-  } fields[] = {{"SetSortFieldUser 文件名", 1}, {"SetSortFieldUser 文件大小", 7},
-                {"SetSortFieldUser 修改时间", 5}, {"SetSortFieldUser 文件路径", 15}};
+  } fields[] = {{"SetSortFieldUser 文件名 (name)", 1}, {"SetSortFieldUser 文件大小 (size)", 7},
+                {"SetSortFieldUser 修改时间 (time)", 5}, {"SetSortFieldUser 文件路径 (path)", 15}};
   for (const Field& f : fields) {
+    // The order's re-sort and the bulk sort alone on the same table, run in
+    // turn (each direction in turn) so both see the same load.
+    const std::string bulk = std::string("  bulk sort alone ") + (f.name + 17);
+    IdList sorted;
     int32_t way = 0;
-    Time(f.name, std::min(runs, 3), [&] { way ^= 1; }, [&] { r->sortOrder.SetSortFieldUser(f.field, way); });
+    TimePair(f.name, bulk.c_str(), std::min(runs, 3), [&] { way ^= 1; sorted.Release(); },
+             [&] { r->sortOrder.SetSortFieldUser(f.field, way); },
+             [&] {
+               int32_t field = f.field;
+               SortAllIdsByField(db, sorted, field, f.field == 1 ? 1 - way : way);
+             });
   }
   r->sortOrder.SetSortFieldUser(7, 1);
   {

@@ -70,10 +70,11 @@ class rg_YunHangShiPingFenPaiXuQi {
   // Sorts newIds by (score, tie key) in the stored direction: way 1 lower
   // scores first, way 0 higher; at equal score the name tie key (rank of the
   // name, bit 32 for folders) in the same direction. A cancelled context
-  // leaves newIds as they were; true when exchanged.
+  // leaves newIds as they were; true when exchanged. wideKeys sorts
+  // (key, position) pairs even where one word would hold both (for tests).
   static bool ReorderByBoost(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const std::vector<int16_t>& scores,
                              int32_t way, tbb::task_group_context* cancel,
-                             zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& newIds);
+                             zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& newIds, bool wideKeys = false);
 
  private:
   int32_t AddRule(std::vector<rg_YunHangShiPingFenZiDuan>& list, const std::string& text, int32_t score);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 
 #include "engine/database/changes.h"
 #include "engine/database/tests/db_test_util.h"
 #include "engine/results/result_boosts.h"
+#include "engine/textkit/text/text_utils.h"
 
 namespace {
 
@@ -287,6 +289,83 @@ TEST(ResultBoosts, ParallelReorderMatchesTheComparison) {
     for (size_t i = 0; i < got.size(); ++i) {
       ASSERT_EQ(scoreOf(got[i]), scoreOf(want[i])) << way << " at " << i;
       ASSERT_EQ(tie(got[i]), tie(want[i])) << way << " at " << i;
+    }
+  }
+}
+
+// Nested, repeated and file rules, with weights large enough that the order
+// of the additions decides where a score saturates (32767 pins it): the
+// scores are those of the rules applied one by one in rule order, each to
+// its folder's whole subtree, on a tree bigger than one worker's share.
+TEST(ResultBoosts, PathRulesApplyInRuleOrderThroughNestedFolders) {
+  BoostFixture f;
+  std::mt19937 rng(11);
+  std::vector<FileId> folders{f.work, f.sub, f.inner, f.other};
+  for (int i = 0; i < 6000; ++i) {
+    const bool dir = rng() % 6 == 0;
+    const FileId parent = folders[rng() % folders.size()];
+    const FileId id = f.Add("e" + std::to_string(i) + (i % 4 ? ".dat" : ".txt"), parent, dir,
+                            uint16_t(int16_t(int32_t(rng() % 30000) - 15000)));
+    if (dir) folders.push_back(id);
+  }
+  f.db.RebuildTreeIndexes();
+  f.db.NameStore().Sorted().Rebuild(true);
+  auto pathOf = [&](FileId id) { return zem::Utf16ToUtf8(f.db.GetPathText(id)); };
+  // Rules: an outer folder, one inside it named twice, a file inside both,
+  // a missing path and a folder deep in the generated tree.
+  const FileId deepFolder = folders.back();
+  struct Rule {
+    std::string path;
+    int16_t weight;
+  } rules[] = {{pathOf(f.work), 20000},       {pathOf(f.sub), -30000}, {pathOf(f.leaf), 9000},
+               {"C:\\Missing", 5},             {pathOf(f.sub), 25000},  {pathOf(deepFolder), -7},
+               {pathOf(f.c), 1}};
+  rg_YunHangShiPingFenPaiXuQi boosts;
+  for (const Rule& r : rules) boosts.AddPathRule(r.path, r.weight);
+  boosts.AddExtRule("txt", 3000);
+
+  std::vector<FileId> all = f.AllIds();
+  std::shuffle(all.begin(), all.end(), rng);
+  // Reference: each rule walks its folder's subtree through the child lists.
+  std::vector<int16_t> expected(size_t(f.db.RowCount()));
+  for (FileId id = 0; id < f.db.RowCount(); ++id) expected[size_t(id)] = int16_t(f.db.GetRating(id));
+  for (const Rule& r : rules) {
+    const FileId t = f.db.FindIdByPath(r.path.data(), int32_t(r.path.size()));
+    if (t < 0) continue;
+    std::vector<FileId> below;
+    f.db.GetChildIds(below, t, 1);
+    below.push_back(t);
+    for (FileId id : below) expected[size_t(id)] = BoostAdd(expected[size_t(id)], r.weight);
+  }
+  for (FileId id = 0; id < f.db.RowCount(); ++id) {
+    const auto v = f.db.GetNameView(id);
+    std::string n(v.bytes, size_t(v.length));
+    for (char& ch : n) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0)
+      expected[size_t(id)] = BoostAdd(expected[size_t(id)], 3000);
+  }
+  int pinned = 0;
+  for (int16_t s : expected) pinned += s == 32767;
+  ASSERT_GT(pinned, 10);  // saturation happens, so the order of additions shows
+  for (int32_t way : {0, 1}) {
+    IdList ids = ListOf(all);
+    ASSERT_TRUE(boosts.ApplyBoosts(f.Run(way), ids));
+    // The same order as the reorder of the reference scores, with packed and with wide keys.
+    std::vector<int16_t> scores;
+    for (FileId id : all) scores.push_back(expected[size_t(id)]);
+    for (bool wide : {false, true}) {
+      IdList want = ListOf(all);
+      ASSERT_TRUE(rg_YunHangShiPingFenPaiXuQi::ReorderByBoost(f.db, scores, way, nullptr, want, wide));
+      for (int32_t i = 0; i < ids.count(); ++i)
+        if (ids[i] != want[i]) {
+          ADD_FAILURE() << "at " << i << " got " << pathOf(ids[i]) << " want " << pathOf(want[i]);
+          break;
+        }
+      ASSERT_EQ(VectorOf(ids), VectorOf(want)) << "way " << way << (wide ? " wide" : " packed");
+    }
+    for (int32_t i = 1; i < ids.count(); ++i) {
+      const int16_t a = expected[size_t(ids[i - 1])], b = expected[size_t(ids[i])];
+      ASSERT_TRUE(way == 1 ? a <= b : a >= b) << "way " << way << " at " << i;
     }
   }
 }
