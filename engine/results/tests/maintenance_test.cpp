@@ -283,19 +283,34 @@ TEST_F(Maintenance, ResultsThatDoNotFollowChangesStayAsTheyAre) {
 }
 
 TEST_F(Maintenance, ANewQueryNotYetPublishedGetsNoInsertionButTheEvent) {
-  Changes c;
-  auto& r = NewResult(&c);
-  Run(r, L"*.txt", 0);
-  const auto before = Ids(r);
-  // The write lock keeps the search thread from running the new query.
-  engine->lock.WriteLock();
-  r.input.SetQuery(L"*.txt", 0, nullptr);
-  const std::string name = "fresh.txt";
-  rg_Zemlok_ShuJuKu::AddChangedFile(engine->database, NameView{name.c_str(), int32_t(name.size())},
-                                    path["C:\\docs"], 0, 0, 5, 45000, 45000, 45000, 0x20, 0, L"");
-  EXPECT_EQ(Ids(r), before);
-  engine->lock.WriteUnlock();
-  EXPECT_EQ(c.Take(), (std::vector<int32_t>{1}));
+  struct Case {
+    const wchar_t* query;
+    int32_t type;
+  };
+  const Case cases[] = {
+      {L"*.txt", 0},
+      {L"SELECT * FROM alltable WHERE Size > 100 AND IsDir = 0", 2},
+      {LR"([{"搜索模式":"通配符","搜索词":"*.txt"},{"搜索模式":"SQL","搜索词":"SELECT * FROM alltable WHERE Size > 100"}])", -2},
+      {L"f.size() > 100 and not f.isdir()", -3},
+  };
+  std::vector<Changes> changes(std::size(cases));
+  int32_t n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(zem::Utf16ToUtf8(k.query));
+    Changes& c = changes[size_t(n)];
+    auto& r = NewResult(&c);
+    Run(r, k.query, k.type);
+    const auto before = Ids(r);
+    // The write lock keeps the search thread from running the new query.
+    engine->lock.WriteLock();
+    r.input.SetQuery(k.query, k.type, nullptr);
+    const std::string name = "fresh" + std::to_string(n++) + ".txt";
+    rg_Zemlok_ShuJuKu::AddChangedFile(engine->database, NameView{name.c_str(), int32_t(name.size())},
+                                      path["C:\\docs"], 0, 0, 500, 45000, 45000, 45000, 0x20, 0, L"");
+    EXPECT_EQ(Ids(r), before);
+    engine->lock.WriteUnlock();
+    EXPECT_EQ(c.Take(), (std::vector<int32_t>{1}));
+  }
 }
 
 TEST_F(Maintenance, HostGivenIdsGetNoCreatedFiles) {
