@@ -11,8 +11,9 @@
 //   - the SQL result page (three columns: text, int64, int32) of 1000 and
 //     100000 rows out of the whole table, and a page of 10000 groups.
 // Each step prints the median and the fastest of N runs.
-//   bench_results [rows] [runs] [only]   (default: 1000000 5; only: time just
-//                                         the steps whose name holds this text)
+//   bench_results [rows] [runs] [only] [index]   (default: 1000000 5; only:
+//       time just the steps whose name holds this text, "-" for all; index:
+//       also save the table there, for bench_results_dll)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "bench/bench_rng.h"
+#include "engine/database/index_file.h"
+#include "engine/database/index_file_database.h"
 #include "engine/database/parallel_sort.h"
 #include "engine/database/sort_keys.h"
 #include "engine/foundation/message_box.h"
@@ -136,7 +139,7 @@ void BuildTable(rg_WenJianShuJuKu& db, int32_t rows, std::vector<FileId>& dirs) 
 int main(int argc, char** argv) {
   const int32_t rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  if (argc > 3) g_only = argv[3];
+  if (argc > 3 && std::strcmp(argv[3], "-") != 0) g_only = argv[3];
   zem::SetMessageBoxRecording(true);
   std::printf("rows %d, runs %d, hardware threads %u\n", rows, runs, std::thread::hardware_concurrency());
 
@@ -149,6 +152,16 @@ int main(int argc, char** argv) {
   BuildTable(db, rows, dirs);
   engine->lock.WriteUnlock();
   std::printf("table of %d rows built in %.0f ms\n", db.RowCount(), Ms(t0, Clock::now()));
+  if (argc > 4) {
+    engine->lock.WriteLock();
+    zem::dbfile::DatabaseIndexTables tables(db);
+    zem::dbfile::IndexFileEnv env;  // this machine's GUID, as the engine loads it
+    env.showErrorBoxes = false;
+    int lastError = 0;
+    const int saved = zem::dbfile::SaveToFile(tables, zem::Utf8ToUtf16(argv[4]), env, &lastError);
+    engine->lock.WriteUnlock();
+    std::printf("index file %s: %s (%d)\n", argv[4], saved ? "saved" : "NOT saved", lastError);
+  }
 
   auto* r = static_cast<rg_WenJianSouSuoJieGuo*>(engine->CreateResult());
   engine->lock.ReadLock();
