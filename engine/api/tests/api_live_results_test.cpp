@@ -140,10 +140,12 @@ TEST_F(LiveResultsApi, RemovedPathLeavesOrdersAndListsAsTheFlagsSay) {
     const char* path;
     int updateResults;
     std::vector<std::string> removed;
+    const char* emptied;  // a folder whose count falls to 0: it moves among the files
   };
   const Case cases[] = {
-      {"C:\\dir\\sub", 1, {"C:\\dir\\sub", "C:\\dir\\sub\\s1.txt"}},
-      {"C:\\Windows", 0, {"C:\\Windows", "C:\\Windows\\a.tar.gz"}},
+      {"C:\\dir\\sub\\s1.txt", 0, {"C:\\dir\\sub\\s1.txt"}, "C:\\dir\\sub"},
+      {"C:\\Windows", 1, {"C:\\Windows", "C:\\Windows\\a.tar.gz"}, nullptr},
+      {"D:\\d.txt", 0, {"D:\\d.txt"}, nullptr},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.path) + " updateResults " + std::to_string(k.updateResults));
@@ -155,7 +157,8 @@ TEST_F(LiveResultsApi, RemovedPathLeavesOrdersAndListsAsTheFlagsSay) {
     std::vector<FileId> removed;
     for (const std::string& p : k.removed) removed.push_back(Id(p));
     for (FileId id : removed) ASSERT_TRUE(Has(Ids(byCount), id) && Has(OrderOf(byCount), id));
-    const std::vector<FileId> namesBefore = Ids(byName);
+    const std::vector<FileId> namesBefore = Ids(byName), countedBefore = Ids(byCount);
+    auto place = [](const std::vector<FileId>& ids, FileId id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
 
     ASSERT_EQ(zem_db_RemovePathEx(e, k.path, 1, k.updateResults), int(removed.size()));
     const std::vector<FileId> counted = Ids(byCount), named = Ids(byName);
@@ -171,6 +174,7 @@ TEST_F(LiveResultsApi, RemovedPathLeavesOrdersAndListsAsTheFlagsSay) {
       return ids;
     };
     EXPECT_EQ(live(counted), Fresh("*", 0, "子树文件数", 0));
+    if (k.emptied) EXPECT_GT(place(counted, Id(k.emptied)), place(countedBefore, Id(k.emptied)));
     EXPECT_EQ(live(named), Fresh("*", 0, "文件名", 1));
     if (k.updateResults) {
       EXPECT_EQ(byCountEvents.Take(), std::vector<int32_t>{1});
