@@ -10,6 +10,7 @@ zem_engine_library(zem_sql
   sql_aggregate_compile.cpp
   sql_groupby.cpp
   sql_groupby_window.cpp
+  sql_id_pass.cpp
   sql_group_stats.cpp
   sql_aggregate_finish.cpp
   sql_output.cpp

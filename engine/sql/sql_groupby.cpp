@@ -28,6 +28,7 @@
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_groupby_window.h"
+#include "engine/sql/sql_id_pass.h"
 #include "engine/sql/sql_narrowing.h"
 #include "engine/sql/sql_parallel.h"
 #include "engine/sql/sql_prefetch.h"
@@ -283,15 +284,24 @@ struct Grouper {
   int32_t distinctColumn; // of the only COUNT(DISTINCT)
   int32_t distinctIndex;  // the aggregate a lone COUNT(DISTINCT) counts into
   bool lite = false;      // light local groups (see BlockGroups::Lite)
+  const std::vector<uint64_t>* passBits = nullptr;  // the row test done by id (SqlPassBitsById), else null
   std::atomic<bool> overBudget{false};
   std::atomic<bool> noMemory{false};
 
   bool Qualifies(int32_t i, FileId id, int32_t slot) const {
     if (tested) return tested[size_t(i)] != 0;
+    if (passBits) return SqlPassBit(*passBits, id);
     const rg_WenJianShuJuKu& db = *context.database;
     if (!db.IsIdValid(id)) return false;
     if (scope && !host->IsInScope(db, id)) return false;
     return root < 0 || EvaluateSqlNode(db, id, plan.whereNodes, root, slot, host);
+  }
+
+  // Rows ahead fetched; with the test done by id only those that pass.
+  void Prefetch(int32_t i, int32_t to, bool names) const {
+    if (tested) return;
+    if (passBits && !(i + kRowAhead < to && SqlPassBit(*passBits, ids[i + kRowAhead]))) return;
+    PrefetchSqlRows(*context.database, ids, i, to, names);
   }
 
   std::string KeyText(FileId id) const {
@@ -434,7 +444,7 @@ struct Grouper {
           stopped = true;
           break;
         }
-        if (!tested) PrefetchSqlRows(db, ids, i, to, names);
+        Prefetch(i, to, names);
         const FileId id = ids[i];
         if (!Qualifies(i, id, slot)) continue;
         const int64_t v = g.valuesNeeded ? SqlColumnIntValue(db, id, plan.firstAggregateColumn) : 0;
@@ -540,7 +550,7 @@ struct Grouper {
       b.rowId.reserve(size_t(to - from));
       for (; i < to; ++i) {
         if ((i % kCancelStride) == 0 && Cancelled(host)) break;
-        if (!tested) PrefetchSqlRows(db, ids, i, to, names);
+        Prefetch(i, to, names);
         const FileId id = ids[i];
         if (!Qualifies(i, id, slot)) continue;
         const int64_t v = g.valuesNeeded ? SqlColumnIntValue(db, id, plan.firstAggregateColumn) : 0;
@@ -757,6 +767,11 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
   const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
   const auto passStart = std::chrono::steady_clock::now();
+  std::vector<uint64_t> passBits;
+  if (!contentParts && SqlTestsRowsById(plan, context, n)) {
+    if (!SqlPassBitsById(context, plan, host, passBits)) return fail(kSqlCancelled);
+    grouper.passBits = &passBits;
+  }
   std::vector<uint8_t> tested;
   int32_t blockCount = (n + kCancelStride - 1) / kCancelStride;
   std::vector<BlockGroups> blocks;

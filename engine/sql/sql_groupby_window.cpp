@@ -28,6 +28,7 @@
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_subquery.h"
 #include "engine/sql/sql_groupby_window.h"
+#include "engine/sql/sql_id_pass.h"
 
 namespace rg_Zemlok_SQL {
 
@@ -187,6 +188,12 @@ int32_t RunSqlWindowGroupScan(const SqlRunHost* host, rg_SQLXiangLiangZhiHangSha
   int64_t* value = a.value.data();
   int32_t* keyOf = a.keyOf.data();
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
+  std::vector<uint64_t> passBits;
+  const bool byId = SqlTestsRowsById(plan, context, n);
+  if (byId && !SqlPassBitsById(context, plan, host, passBits)) {
+    if (errorText) *errorText = kSqlCancelled;
+    return kWindowGroupFailed;  // nothing written to the arrays yet
+  }
 
   // The keys touched back to their empty values; false (the run failed)
   // when a task group skipped blocks.
@@ -215,11 +222,13 @@ int32_t RunSqlWindowGroupScan(const SqlRunHost* host, rg_SQLXiangLiangZhiHangSha
     }
     const int32_t slot = CurrentWorkerSlot();
     for (int32_t i = from; i < to; ++i) {
-      PrefetchSqlRows(db, ids, i, to, names);
+      if (!byId) PrefetchSqlRows(db, ids, i, to, names);
+      else if (i + kRowAhead < to && SqlPassBit(passBits, ids[i + kRowAhead])) PrefetchSqlRows(db, ids, i, to, false);
       const FileId id = ids[i];
       int32_t k = 0;
-      if (db.IsIdValid(id) && (!scope || host->IsInScope(db, id)) &&
-          (root < 0 || EvaluateSqlNode(db, id, plan.whereNodes, root, slot, host))) {
+      if (byId ? SqlPassBit(passBits, id)
+               : db.IsIdValid(id) && (!scope || host->IsInScope(db, id)) &&
+                     (root < 0 || EvaluateSqlNode(db, id, plan.whereNodes, root, slot, host))) {
         k = int32_t(SqlColumnGroupKey(db, id, g.column)) + 1;
         if (k < 0 || k >= keys) k = 0;
       }

@@ -782,3 +782,70 @@ TEST(SqlGroupScan, ParentFolderWindowEqualsTheGeneralScan) {
     EXPECT_LT(SqlWindowGroupSize(Compiled(sql)), 0);
   }
 }
+
+namespace {
+
+class OddScopeHost : public sqltest::FakeHost {
+ public:
+  bool HasScope() const override { return true; }
+  int IsInScope(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu&, int32_t id) const override { return id % 2 == 1; }
+};
+
+}  // namespace
+
+// A WHERE over most of the table is tested in storage order first; the
+// groups still follow the input: an id listed twice counts twice, -1,
+// ids past the table and rows out of scope count never, the first member
+// (the representative of a query without GROUP BY) is the input's first.
+TEST(SqlGroupScan, WhereTestedByIdKeepsTheInputsRows) {
+  WideTable t(40000);
+  const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = t.db;
+  rg_DaYeShuZu_int input;
+  for (FileId id = db.RowCount() - 1; id >= 0; --id) input.Append(&id, 1);
+  for (FileId id : {7, 7, 3, -1, db.RowCount(), 1 << 30, 12}) input.Append(&id, 1);
+  OddScopeHost scoped;
+  for (const sqltest::FakeHost* host : {static_cast<const sqltest::FakeHost*>(nullptr),
+                                        static_cast<const sqltest::FakeHost*>(&scoped)}) {
+    for (const char* sql : {"SELECT COUNT(*) FROM alltable WHERE Size > 900 OR FName LIKE 'f7%'",
+                            "SELECT Ext, SUM(Size) FROM alltable WHERE Size < 20 AND IsDir = 0 GROUP BY Ext",
+                            "SELECT ParentPath, COUNT(*) AS n FROM alltable WHERE Size < 20 GROUP BY ParentPath "
+                            "ORDER BY n DESC LIMIT 3"}) {
+      SCOPED_TRACE(std::string(sql) + (host ? " (scoped)" : ""));
+      const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+      std::vector<FileId> passing;
+      for (int32_t i = 0; i < input.count(); ++i) {
+        const FileId id = input[i];
+        if (!db.IsIdValid(id) || (host && !host->IsInScope(db, id))) continue;
+        if (EvaluateSqlNode(db, id, plan.whereNodes, plan.whereNodes.count() - 1, 0, nullptr)) passing.push_back(id);
+      }
+      rg_DaYeShuZu_int rows;
+      rg_SQLShuChuLieBiaoLei output;
+      std::string error;
+      ASSERT_TRUE(RunSqlQuery(host, db, plan, input, rows, output, &error)) << error;
+      int64_t members = 0;
+      for (int32_t k = 0; k < output.groups.count; ++k) {
+        const rg_SQLJuGeFenZuXiang& g = *output.groups.At(k);
+        members += g.count;
+        if (plan.groupKeyColumns.empty()) {
+          ASSERT_FALSE(passing.empty());
+          EXPECT_EQ(g.keyInt, passing[0]);
+          EXPECT_EQ(g.count, int64_t(passing.size()));
+          rg_SQLJuGeFenZuXiang want;
+          for (FileId id : passing) AccumulateSqlGroupStats(want, db, id);
+          for (int32_t s = 0; s < kGroupStatCount; ++s) EXPECT_EQ(g.stats[s], want.stats[s]) << SqlGroupStatNameUtf8(s);
+          continue;
+        }
+        // Members in input order, each passing, as often as the input lists them.
+        std::vector<FileId> want;
+        for (FileId id : passing)
+          if (SqlColumnGroupKey(db, id, kColParentPath) == g.keyInt ||
+              (plan.groupKeyColumns[0] == kColExt && SqlColumnTextValue(db, id, kColExt, nullptr, -1).str() == g.keyText))
+            want.push_back(id);
+        EXPECT_EQ(*g.memberIds, want) << g.keyText;
+      }
+      if (plan.groupKeyColumns.empty() || plan.groupKeyColumns[0] == kColExt) {
+        EXPECT_EQ(members, int64_t(passing.size()));
+      }
+    }
+  }
+}

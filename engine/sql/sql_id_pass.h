@@ -1,0 +1,30 @@
+// The WHERE test over the table in storage order, as a bit per row id. The
+// scans walk their input in its own order (the default order is name
+// order), so each row tested there is a cache miss of its own; in storage
+// order rows and names are read as they lie. A scan over most of the table
+// with a WHERE tests here first, then walks its input reading bits only.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/sql/sql_plan.h"
+#include "engine/sql/sql_run_host.h"
+
+namespace rg_Zemlok_SQL {
+
+// Whether a scan of inputCount ids with the plan's WHERE takes the pass:
+// a WHERE not reading FileContent, an input of at least half the table.
+bool SqlTestsRowsById(const rg_SQLPGChaXunJiHua& plan, const rg_SQLXiangLiangZhiHangShangXiaWen& context,
+                      int64_t inputCount);
+
+// Bit id of bits set for each live row the scope and the WHERE accept (the
+// test of a row depends on its id alone, so the order does not change what
+// passes). False when the search was cancelled or a task group skipped blocks.
+bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                     const SqlRunHost* host, std::vector<uint64_t>& bits);
+
+inline bool SqlPassBit(const std::vector<uint64_t>& bits, int32_t id) {
+  return id >= 0 && size_t(id) < bits.size() * 64 && ((bits[size_t(id) >> 6] >> (id & 63)) & 1);
+}
+
+}  // namespace rg_Zemlok_SQL
