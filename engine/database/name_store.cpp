@@ -584,12 +584,23 @@ int32_t rg_WenJianMingGeJiLei::ReleaseIndexedNames(const std::vector<int32_t>& i
   return sorted_.RemoveNames(zero, pool_, freeSlots_);
 }
 
-void rg_WenJianMingGeJiLei::RenumberSorted(std::vector<int32_t>& mapping) {
+bool rg_WenJianMingGeJiLei::RenumberSorted(std::vector<int32_t>& mapping) {
   ZEM_FUNCTION_TAG(L"{8B9A5DAE-CADA-4EAE-9243-36872EEEF902}");
   // A name missing from the sorted index would be dropped and leave its rows
   // pointing at another name: index every entry first.
   if (!SortedIndexComplete()) sorted_.Rebuild(true);
   const int32_t oldCount = names_.count();
+  // Already in sorted order with no empty slot (a store saved or loaded
+  // before and not changed since): every index stays, nothing to do.
+  if (freeSlots_.empty() && sorted_.HoleCount() == 0 && sorted_.count() == oldCount) {
+    bool same = true;
+    for (int32_t pos = 0; same && pos < oldCount; ++pos) same = sorted_.At(pos) == pos && names_.data()[pos];
+    if (same) {
+      mapping.resize(size_t(oldCount));
+      for (int32_t i = 0; i < oldCount; ++i) mapping[size_t(i)] = i;
+      return false;
+    }
+  }
   mapping.assign(size_t(oldCount), -1);
   std::vector<NameEntry*> taken;
   taken.reserve(size_t(sorted_.count() - sorted_.HoleCount()));
@@ -620,6 +631,7 @@ void rg_WenJianMingGeJiLei::RenumberSorted(std::vector<int32_t>& mapping) {
   }
   freeSlots_.clear();
   sorted_.Rebuild(false);
+  return true;
 }
 
 bool rg_WenJianMingGeJiLei::AppendEmptySlot() {

@@ -211,7 +211,10 @@ class rg_WenJianMingGeJiLei {
   int32_t FindOrAddName(NameView view);
   int32_t ReleaseIndexedName(int32_t index);
   int32_t ReleaseIndexedNames(const std::vector<int32_t>& indexes);
-  void RenumberSorted(std::vector<int32_t>& mapping);
+  // Slots into sorted order, empty slots dropped; mapping[old] = new slot or
+  // -1. False when the store was in that order already (mapping the identity,
+  // nothing changed).
+  bool RenumberSorted(std::vector<int32_t>& mapping);
   static bool PoolBlockPolicy(const void* store, int32_t size, int32_t* slotSize, int32_t* slotCount);
 
   // Readers.

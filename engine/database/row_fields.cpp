@@ -393,8 +393,7 @@ int rg_WenJianShuJuKu::ComputeDirectorySizes(FileId startId) {
 
 void rg_WenJianShuJuKu::RemapNameIndexes() {
   std::vector<int32_t> mapping;
-  names_.RenumberSorted(mapping);
-  if (mapping.empty()) return;
+  if (!names_.RenumberSorted(mapping) || mapping.empty()) return;
   const int32_t n = int32_t(mapping.size());
   for (FileId id = 0; id < rowCount_; ++id) {
     const uint8_t* row = GetLiveRow(id);

@@ -183,6 +183,25 @@ TEST_F(NameStore, RenumberSortedPutsSlotsInNameOrder) {
   for (int32_t p = 0; p < 3; ++p) EXPECT_EQ(store.Sorted().At(p), p);
 }
 
+// A second renumbering of an unchanged store moves nothing and says so; a
+// name added since makes it renumber again.
+TEST_F(NameStore, RenumberOfASortedStoreChangesNothing) {
+  Add("c");
+  Add("a");
+  Add("b");
+  std::vector<int32_t> mapping;
+  EXPECT_TRUE(store.RenumberSorted(mapping));
+  EXPECT_FALSE(store.RenumberSorted(mapping));
+  EXPECT_EQ(mapping, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(NameAt(store, 0), "c");
+  EXPECT_EQ(NameAt(store, 2), "a");
+  Add("bb");
+  EXPECT_TRUE(store.RenumberSorted(mapping));
+  EXPECT_EQ(mapping, (std::vector<int32_t>{0, 2, 3, 1}));
+  EXPECT_EQ(NameAt(store, 1), "bb");
+  EXPECT_FALSE(store.RenumberSorted(mapping));
+}
+
 TEST_F(NameStore, RenumberKeepsNamesTheSortedIndexMissed) {
   NameIndexMap map;
   store.AddName(map, View("zeta"));
