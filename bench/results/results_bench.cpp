@@ -10,7 +10,8 @@
 //   - SelectAll's copy and CopySelectedInOrder of every id;
 //   - the SQL result page (three columns: text, int64, int32) of 1000 and
 //     100000 rows out of the whole table, and a page of 10000 groups.
-// Each step prints the median and the fastest of N runs.
+// Each step prints the median and the fastest of N runs and the median CPU
+// time of the process (all threads) over the step.
 //   bench_results [rows] [runs] [only] [index]   (default: 1000000 5; only:
 //       time just the steps whose name holds this text, "-" for all; index:
 //       also save the table there, for bench_results_dll)
@@ -22,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <windows.h>
 
 #include "bench/bench_rng.h"
 #include "engine/database/index_file.h"
@@ -51,21 +54,35 @@ const char* const kExts[] = {"txt", "js", "png", "jpg", "dll", "h", "cpp", "pdf"
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
+// CPU time of the whole process (every thread), ms.
+double ProcessCpuMs() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  auto ms = [](const FILETIME& f) { return double((uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e4; };
+  return ms(kernel) + ms(user);
+}
+
 const char* g_only = nullptr;
 
 template <class Setup, class Step>
 void Time(const char* what, int runs, Setup&& setup, Step&& step) {
   if (g_only && !std::strstr(what, g_only)) return;
-  std::vector<double> t;
+  std::vector<double> t, cpu;
   for (int i = 0; i <= runs; ++i) {
     setup();
+    const double c = ProcessCpuMs();
     const auto a = Clock::now();
     step();
     const auto b = Clock::now();
-    if (i > 0) t.push_back(Ms(a, b));  // the first run warms up
+    if (i > 0) {  // the first run warms up
+      t.push_back(Ms(a, b));
+      cpu.push_back(ProcessCpuMs() - c);
+    }
   }
   std::sort(t.begin(), t.end());
-  std::printf("%-52s %10.3f ms median %10.3f ms fastest\n", what, t[t.size() / 2], t.front());
+  std::sort(cpu.begin(), cpu.end());
+  std::printf("%-52s %10.3f ms median %10.3f ms fastest %9.1f ms CPU median\n", what, t[t.size() / 2], t.front(),
+              cpu[cpu.size() / 2]);
   std::fflush(stdout);
 }
 
