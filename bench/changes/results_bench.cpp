@@ -5,7 +5,7 @@
 // Prints microseconds per change with no result, and the extra cost per
 // result per change. Run by hand under Wine:
 //   bench_changes_results [ops per kind, default 2000] [type label: only that type]
-// Each figure is the least of three passes.
+// Each figure is the least of three passes of the median change.
 #include <chrono>
 #include <cstdio>
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <windows.h>
 
 #include "engine/database/changes.h"
 #include "engine/database/default_order.h"
@@ -33,6 +35,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFolders = 1000, kFilesPerFolder = 1000;
 
 int32_t __stdcall OnChanged(void*, void*, void*, int32_t) { return 0; }
+
+// CPU time of the calling thread (kernel and user), microseconds.
+double ThreadCpuUs() {
+  FILETIME created, exited, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+  auto us = [](const FILETIME& t) { return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10.0; };
+  return us(kernel) + us(user);
+}
 
 NameView View(const std::string& s) { return {s.c_str(), int32_t(s.size())}; }
 
@@ -110,15 +120,22 @@ struct Bench {
     auto& db = engine->database;
     std::vector<FileId> made(size_t(ops), -1);
     std::vector<double> us;
+    // The median change: a rare growth of a table-sized array or a
+    // preemption on a loaded machine moves a mean by more than the cost
+    // of a result.
+    std::vector<double> each(static_cast<size_t>(ops));
     auto timed = [&](auto&& body) {
-      const auto t0 = Clock::now();
       for (int i = 0; i < ops; ++i) {
+        const auto t0 = Clock::now();
         engine->lock.WriteLock();
         body(i);
         engine->lock.WriteUnlock();
+        each[size_t(i)] = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
       }
-      us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / ops);
+      std::nth_element(each.begin(), each.begin() + ops / 2, each.end());
+      us.push_back(each[size_t(ops / 2)]);
     };
+    const double cpu0 = ThreadCpuUs();
     timed([&](int i) {
       const std::string name = "new" + std::to_string(round) + "_" + std::to_string(i) + ".txt";
       made[size_t(i)] = rg_Zemlok_ShuJuKu::AddChangedFile(db, View(name), folders[size_t(i % kFolders)], 0,
@@ -135,6 +152,7 @@ struct Bench {
     });
     timed([&](int i) { Modify(made[size_t(i)], i % 2 ? 50 : 700); });
     timed([&](int i) { rg_Zemlok_ShuJuKu::RemoveChangedFile(db, made[size_t(i)], 0); });
+    us.push_back((ThreadCpuUs() - cpu0) / (4.0 * ops));  // the thread's CPU time per change, all kinds
     return us;
   }
 };
@@ -146,13 +164,14 @@ int main(int argc, char** argv) {
   const std::string only = argc > 2 ? argv[2] : "";
   zem::SetMessageBoxRecording(true);
   Bench b;
-  std::printf("rows %d, %d ops per kind, results sorted by name (us per change)\n", b.engine->database.RowCount(),
+  std::printf("rows %d, %d ops per kind, results sorted by name (median us per change)\n", b.engine->database.RowCount(),
               ops);
   int round = 0;
   b.Changes(ops, round++);  // warm-up: slot growth, the name store's first insertions
   const std::vector<double> base = b.BestChanges(ops, round, 3);
-  std::printf("%-10s %2s %9s %9s %9s %9s\n", "type", "n", "create", "rename", "modify", "delete");
-  std::printf("%-10s %2d %9.2f %9.2f %9.2f %9.2f   (per change)\n", "none", 0, base[0], base[1], base[2], base[3]);
+  std::printf("%-10s %2s %9s %9s %9s %9s %9s\n", "type", "n", "create", "rename", "modify", "delete", "cpu");
+  std::printf("%-10s %2d %9.2f %9.2f %9.2f %9.2f %9.2f   (per change; cpu: the thread's mean over all kinds)\n",
+              "none", 0, base[0], base[1], base[2], base[3], base[4]);
   struct Type {
     const char* label;
     const wchar_t* query;
@@ -182,8 +201,9 @@ int main(int argc, char** argv) {
         const int64_t timeouts = LuaResyncTimeouts();
         const int count = results[0]->GetCount();
         const auto us = b.BestChanges(ops, round, 3);
-        std::printf("%-10s %2d %9.2f %9.2f %9.2f %9.2f   (extra per result; %d ids listed%s)\n", t.label, n,
-                    (us[0] - base[0]) / n, (us[1] - base[1]) / n, (us[2] - base[2]) / n, (us[3] - base[3]) / n,
+        std::printf("%-10s %2d %9.2f %9.2f %9.2f %9.2f %9.2f   (extra per result; %d ids listed%s)\n", t.label,
+                    n, (us[0] - base[0]) / n, (us[1] - base[1]) / n, (us[2] - base[2]) / n, (us[3] - base[3]) / n,
+                    (us[4] - base[4]) / n,
                     count, LuaResyncTimeouts() != timeouts ? ", budget hit" : "");
       }
       for (auto* r : results) b.engine->DestroyResult(r, 0);
