@@ -86,25 +86,36 @@ void Time(const char* what, int runs, Setup&& setup, Step&& step) {
   std::fflush(stdout);
 }
 
-// Two steps in turn, each after the same setup: the median and fastest of
-// each and the median of the pair differences (first minus second).
-template <class Setup, class StepA, class StepB>
-void TimePair(const char* a, const char* b, int runs, Setup&& setup, StepA&& stepA, StepB&& stepB) {
+// Two steps in turn, pairSetup before each pair and setup before each step:
+// the median and fastest of each and the median of the pair differences
+// (first minus second).
+template <class PairSetup, class Setup, class StepA, class StepB>
+void TimePair(const char* a, const char* b, int runs, PairSetup&& pairSetup, Setup&& setup, StepA&& stepA,
+              StepB&& stepB) {
   if (g_only && !std::strstr(a, g_only) && !std::strstr(b, g_only)) return;
   std::vector<double> ta, tb, diff;
-  for (int i = 0; i <= runs; ++i) {
+  auto timed = [&](auto&& step) {
     setup();
     const auto t0 = Clock::now();
-    stepA();
-    const auto t1 = Clock::now();
-    setup();
-    const auto t2 = Clock::now();
-    stepB();
-    const auto t3 = Clock::now();
+    step();
+    return Ms(t0, Clock::now());
+  };
+  for (int i = 0; i <= runs; ++i) {
+    // Each goes first in every other pair (the second of a pair can reuse
+    // memory the first just gave back).
+    double a0, b0;
+    pairSetup();
+    if (i % 2 == 0) {
+      a0 = timed(stepA);
+      b0 = timed(stepB);
+    } else {
+      b0 = timed(stepB);
+      a0 = timed(stepA);
+    }
     if (i == 0) continue;  // the first pair warms up
-    ta.push_back(Ms(t0, t1));
-    tb.push_back(Ms(t2, t3));
-    diff.push_back(ta.back() - tb.back());
+    ta.push_back(a0);
+    tb.push_back(b0);
+    diff.push_back(a0 - b0);
   }
   std::sort(ta.begin(), ta.end());
   std::sort(tb.begin(), tb.end());
@@ -191,11 +202,12 @@ int main(int argc, char** argv) {
                 {"SetSortFieldUser 修改时间 (time)", 5}, {"SetSortFieldUser 文件路径 (path)", 15}};
   for (const Field& f : fields) {
     // The order's re-sort and the bulk sort alone on the same table, run in
-    // turn (each direction in turn) so both see the same load.
+    // turn in the same direction (the direction changing between pairs) so
+    // both see the same load.
     const std::string bulk = std::string("  bulk sort alone ") + (f.name + 17);
     IdList sorted;
     int32_t way = 0;
-    TimePair(f.name, bulk.c_str(), std::min(runs, 3), [&] { way ^= 1; sorted.Release(); },
+    TimePair(f.name, bulk.c_str(), std::min(runs, 4), [&] { way ^= 1; }, [&] { sorted.Release(); },
              [&] { r->sortOrder.SetSortFieldUser(f.field, way); },
              [&] {
                int32_t field = f.field;
