@@ -16,7 +16,7 @@ if(ZEM_HAVE_DEPS)
                         zem_foundation_json zem_foundation_crash zem_foundation_threads zem_textkit_text
                         zem_textkit_match zem_textkit_files zem_textkit_time zem_search_icons
                         zem_search_aliases zem_indexing_rating zem::tbb
-                        zem::pcre2_16 ole32 shell32)
+                        zem::pcre2_16 ole32 shell32 synchronization)
 
   if(BUILD_TESTING)
     # Test support: a minimal result object and recording drive stand-ins.

@@ -250,6 +250,7 @@ void rg_WenJianSouSuoLei::Shutdown() {
   WaitForZero(pendingLoadCount, 60000);
   StopTracking();
   searchThread.RequestStop();
+  ReleaseSearchWorkers();
   iconCache_->Stop();
   if (rebuildThread.IsRunning()) rebuildThread.RequestStop();
   while (searchThread.IsRunning() || rebuildThread.IsRunning() || syncUpdater_->IsRunning() ||

@@ -127,6 +127,16 @@ class CallbackTarget {
   int32_t inProgress_ = 0;
 };
 
+// Workers held in the engine arena between a submission and its scan.
+struct WorkerStandby {
+  std::atomic<uint32_t> release{0};  // moves on: the standby tasks end
+  std::atomic<int32_t> waiting{0};   // standby tasks queued or waiting
+  const volatile uint32_t* ReleaseWord() const { return reinterpret_cast<const volatile uint32_t*>(&release); }
+};
+constexpr int32_t kWorkerStandbyMs = 3;
+// Rows below which SubmitQuery leaves the workers asleep.
+constexpr int32_t kWorkerStandbyMinRows = 65536;
+
 // The icon cache's host on an engine (engine_icons.cpp).
 std::unique_ptr<rg_Zemlok_TuBiaoHuanCun::IconCacheHost> MakeEngineIconHost(rg_WenJianSouSuoLei& engine);
 
@@ -236,6 +246,18 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   ChangeTracker& Tracker() { return *syncUpdater_; }
   DriveIndexer& Indexer() { return *indexer_; }
   SearchRunner& Runner() { return *runner_; }
+  // Holds the engine arena's workers in the arena (one task each, parked on
+  // an address) from a query's submission until its run starts parallel
+  // work, at most kWorkerStandbyMs: a scan that finds them asleep in the
+  // task scheduler waits about 0.5 ms under Wine before its first helper
+  // starts. Nothing while a search runs.
+  void WakeSearchWorkers();
+  // Ends the standby: called just before a run's first parallel work, after
+  // every run and at shutdown.
+  void ReleaseSearchWorkers();
+  // The longest wait of a standby (tests make it long); its shared state.
+  int32_t standbyLimitMs = kWorkerStandbyMs;
+  std::shared_ptr<const WorkerStandby> Standby() const { return standby_; }
   // The memory report's engine figures (results, sync backlog, icons).
   rg_Zemlok_ShuJuKu::MemoryFigures CollectMemoryFigures();
 
@@ -366,6 +388,7 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   }
 
   std::string sqlError_;
+  std::shared_ptr<WorkerStandby> standby_ = std::make_shared<WorkerStandby>();
   std::function<EngineResult*()> resultFactory_;
   std::unique_ptr<SearchRunner> runner_;
   std::unique_ptr<ChangeTracker> syncUpdater_;

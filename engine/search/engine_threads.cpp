@@ -3,10 +3,14 @@
 #include "engine/search/engine_threads.h"
 
 #include <chrono>
+#include <new>
 #include <thread>
+
+#include <oneapi/tbb/task_arena.h>
 
 #include "engine/database/default_order.h"
 #include "engine/foundation/crash/function_stack.h"
+#include "engine/foundation/threads/engine_arena.h"
 #include "engine/foundation/threads/engine_startup.h"
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/search/engine.h"
@@ -51,6 +55,7 @@ void RunSearchPass(rg_WenJianSouSuoLei& engine) {
       r->cancelContext.reset();
       if (keyword.empty()) engine.Runner().ShowAllFiles(engine, *r, fingerprint);
       else engine.Runner().RunSearch(engine, *r, keyword, fingerprint);
+      engine.ReleaseSearchWorkers();  // a run that ended before any parallel work
       // Every run, however it ended, marks its fingerprint completed.
       input.completedFingerprint.store(fingerprint);
       r->searching.store(0);
@@ -64,6 +69,42 @@ void RunSearchPass(rg_WenJianSouSuoLei& engine) {
 }
 
 }  // namespace
+
+void rg_WenJianSouSuoLei::WakeSearchWorkers() {
+  // A running search keeps them awake itself; tasks of an earlier standby still hold them.
+  if (currentSearchResult.load() != 0 || standby_->waiting.load() > 0) return;
+  tbb::task_arena& arena = zem::EngineArena();
+  const int32_t n = int32_t(arena.max_concurrency()) - 1;
+  if (n <= 0) return;
+  std::shared_ptr<WorkerStandby> s = standby_;  // the tasks may outlive the engine
+  const uint32_t generation = s->release.load();
+  const int64_t until = zem::PerformanceStampNs() + int64_t(standbyLimitMs) * 1000000;
+  s->waiting.fetch_add(n);
+  for (int32_t i = 0; i < n; ++i) {
+    try {
+      arena.enqueue([s, generation, until] {
+        // An outside thread inside a parallel loop does not wait here.
+        if (zem::TbbThreadKind() == zem::kTbbThreadWorker) {
+          while (s->release.load() == generation) {
+            const int64_t left = until - zem::PerformanceStampNs();
+            if (left <= 0) break;
+            WaitWhileEqual(s->ReleaseWord(), generation, int32_t(left / 1000000) + 1);
+          }
+        }
+        s->waiting.fetch_sub(1);
+      });
+    } catch (const std::bad_alloc&) {
+      s->waiting.fetch_sub(n - i);
+      break;
+    }
+  }
+}
+
+void rg_WenJianSouSuoLei::ReleaseSearchWorkers() {
+  WorkerStandby& s = *standby_;
+  s.release.fetch_add(1);
+  if (s.waiting.load() > 0) WakeAllWaiting(s.ReleaseWord());
+}
 
 EngineThreadScope::EngineThreadScope() { ++t_engineThreadDepth; }
 EngineThreadScope::~EngineThreadScope() { --t_engineThreadDepth; }
@@ -122,6 +163,9 @@ int32_t rg_WenJianSouSuoLei::SubmitQuery(EngineResult* result, const Text& query
   rg_WenJianSouSuoLei* owner = result->engine ? result->engine : this;
   if (owner->IsBusyFor()) return -1;
   const int32_t fingerprint = result->input.SetQuery(query, type, filterJson);
+  // Workers that sleep between searches cost a wake-up at the scan's start;
+  // a small table is scanned by the search thread alone.
+  if (fingerprint > 0 && owner->database.RowCount() >= kWorkerStandbyMinRows) owner->WakeSearchWorkers();
   if (fingerprint <= 0 || wait != 1) return fingerprint;
   // A thread holding the write level (event 3 and 5 callbacks) would wait
   // for a pass that needs the read lock it blocks: it gets the fingerprint now.

@@ -36,6 +36,12 @@ class EngineThreadScope {
 // clicks). The probe each engine installs unless the host installed its own.
 bool EngineBoxMustNotBlock();
 
+// Waits up to ms while *word equals seen (WaitOnAddress: no kernel object,
+// a wake that costs no more than the thread's own scheduling); may return early.
+void WaitWhileEqual(const volatile uint32_t* word, uint32_t seen, int32_t ms);
+// Wakes every thread waiting on word.
+void WakeAllWaiting(const volatile uint32_t* word);
+
 // A thread running fn(argument); its waitable handle, 0 when it could not start.
 intptr_t StartWaitableThread(void (*fn)(void*), void* argument);
 // Waits up to ms for the thread to end; true (and the handle closed) when it has.

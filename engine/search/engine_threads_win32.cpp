@@ -30,6 +30,12 @@ unsigned __stdcall RunThreadStart(void* p) {
 }
 }  // namespace
 
+void WaitWhileEqual(const volatile uint32_t* word, uint32_t seen, int32_t ms) {
+  WaitOnAddress(const_cast<volatile uint32_t*>(word), &seen, sizeof seen, DWORD(ms < 0 ? 0 : ms));
+}
+
+void WakeAllWaiting(const volatile uint32_t* word) { WakeByAddressAll(const_cast<uint32_t*>(word)); }
+
 intptr_t StartWaitableThread(void (*fn)(void*), void* argument) {
   auto* start = new ThreadStart{fn, argument};
   const uintptr_t handle = _beginthreadex(nullptr, 0, &RunThreadStart, start, 0, nullptr);

@@ -96,8 +96,11 @@ void SearchExecutor::RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result
   result.settings.homophoneRetry.store(0);
   // 3. Stage lists and programs run on their own.
   const int32_t type = result.input.searchType.load();
-  if (type == kSearchStages) return RunMultiStageSearch(engine, result, keyword, fingerprint);
-  if (type == kSearchLuaProgram) return RunLuaExec(engine, result, keyword, fingerprint);
+  if (type == kSearchStages || type == kSearchLuaProgram) {
+    engine.ReleaseSearchWorkers();
+    if (type == kSearchStages) return RunMultiStageSearch(engine, result, keyword, fingerprint);
+    return RunLuaExec(engine, result, keyword, fingerprint);
+  }
   // 4-5. Prepare.
   rg_BingHangSouSuoCanShu params;
   params.services = &services_;
@@ -122,6 +125,8 @@ void SearchExecutor::RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result
   const CandidateList candidates = ChooseCandidates(engine, result);
   const FileTypeSet types = CopyTypeSet(result);
   SqlOutputList* sqlOutput = nullptr;
+  // The workers held since the submission take the first parallel work.
+  engine.ReleaseSearchWorkers();
   if (params.searchType == kSearchLuaFilter) {
     result.searchKind.store(-3);
     result.queryOrdered.store(0);
@@ -159,6 +164,7 @@ void SearchExecutor::ShowAllFiles(rg_WenJianSouSuoLei& engine, EngineResult& res
     Publish(result, found, fingerprint, nullptr);
     return;
   }
+  engine.ReleaseSearchWorkers();
   const FileTypeSet types = CopyTypeSet(result);
   result.searchKind.store(result.input.searchType.load() == kSearchRegex ? 1 : 0);
   rg_Zemlok_ShuJuKu::RowTest test;

@@ -411,5 +411,65 @@ TEST_F(EngineHandOff, StandInExecutorFailsQueriesAndListsAllForEmptyText) {
   EXPECT_EQ(r->Ids().size(), 3u);
 }
 
+// A submission on a large table holds the arena's workers in the arena
+// (parked) until the run starts parallel work; the time limit is made long
+// here, so only a release ends the standby.
+using EngineStandby = EngineFixture;
+
+TEST_F(EngineStandby, WorkersHeldFromTheSubmissionUntilARunOrShutdownReleasesThem) {
+  const int32_t workers = int32_t(zem::EngineArena().max_concurrency()) - 1;
+  if (workers <= 0) GTEST_SKIP() << "one processor: no workers to hold";
+  engine->standbyLimitMs = 600000;
+  const std::shared_ptr<const WorkerStandby> standby = engine->Standby();
+  auto held = [&] { return standby->waiting.load(); };
+  MinimalResult* r = NewResult();
+  AddDrive(L'T', {"a.txt"});
+  // A small table is scanned by the search thread alone: nothing held.
+  ASSERT_GT(engine->SubmitQuery(r, L"a", 0, nullptr, 0), 0);
+  EXPECT_EQ(held(), 0);
+  std::vector<std::string> files;
+  for (int32_t i = 0; i < kWorkerStandbyMinRows; ++i) files.push_back("f" + std::to_string(i % 97) + ".txt");
+  AddDrive(L'U', files);
+  ASSERT_GT(engine->SubmitQuery(r, L"a", 0, nullptr, 0), 0);
+  EXPECT_EQ(held(), workers);
+  // While held, the calling thread's parallel loop still completes.
+  std::atomic<int32_t> ran{0};
+  zem::EngineArena().execute([&] { tbb::parallel_for(0, 256, [&](int) { ran.fetch_add(1); }); });
+  EXPECT_EQ(ran.load(), 256);
+  // A second submission while held adds no second set.
+  ASSERT_GT(engine->SubmitQuery(r, L"b", 0, nullptr, 0), 0);
+  EXPECT_EQ(held(), workers);
+  engine->ReleaseSearchWorkers();
+  EXPECT_TRUE(WaitUntil([&] { return held() == 0; }));
+
+  // The search pass releases them after its run.
+  ScriptRunner* runner = InstallScriptRunner(*engine);
+  runner->holdKeyword = L"hold";
+  ASSERT_TRUE(engine->StartSearchThread());
+  const int32_t fp = engine->SubmitQuery(r, L"c", 0, nullptr, 0);
+  EXPECT_TRUE(WaitUntil([&] { return r->input.completedFingerprint.load() == fp && held() == 0; }));
+  // While a search runs, a submission to another result holds nothing.
+  ASSERT_GT(engine->SubmitQuery(r, L"hold", 0, nullptr, 0), 0);
+  ASSERT_TRUE(WaitUntil([&] { return runner->holding.load() == 1; }));
+  engine->ReleaseSearchWorkers();  // as the executor does before its parallel work
+  ASSERT_TRUE(WaitUntil([&] { return held() == 0; }));
+  MinimalResult* other = NewResult();
+  ASSERT_GT(engine->SubmitQuery(other, L"d", 0, nullptr, 0), 0);
+  EXPECT_EQ(held(), 0);
+  runner->release.store(true);
+  ASSERT_TRUE(WaitUntil([&] { return runner->holding.load() == 0; }));
+
+  // Workers held when the engine goes are released by its shutdown, and the
+  // tasks outlive the engine safely.
+  ASSERT_TRUE(WaitUntil([&] { return engine->currentSearchResult.load() == 0 && held() == 0; }));
+  engine->searchThread.RequestStop();
+  ASSERT_TRUE(WaitUntil([&] { return !engine->searchThread.IsRunning(); }));
+  ASSERT_GT(engine->SubmitQuery(other, L"e", 0, nullptr, 0), 0);
+  EXPECT_EQ(held(), workers);
+  rg_WenJianSouSuoLei::Destroy(engine);
+  engine = new rg_WenJianSouSuoLei();  // for TearDown
+  EXPECT_TRUE(WaitUntil([&] { return held() == 0; }));
+}
+
 }  // namespace
 }  // namespace rg_Zemlok_WenJianSouSuo::testing
