@@ -281,6 +281,53 @@ TEST(SqlScan, BlocksJoinInListOrderDistinctAndBestRows) {
   }
 }
 
+// ORDER BY an integer key with a short LIMIT over most of the table keeps
+// the best rows as the scan goes: only listed ids take part (a row left out
+// of the list never shows), the scope holds, and a list naming an id twice
+// gives the keys the full sort gives.
+TEST(SqlScan, BestRowsUnderLimitKeepToTheList) {
+  std::mt19937 random(5);
+  std::vector<std::pair<std::string, int64_t>> files;
+  for (int i = 0; i < 40000; ++i) files.push_back({"g" + std::to_string(i), int64_t(random() % 5000)});
+  SmallTable t(files);
+  std::vector<int32_t> listed;
+  for (int32_t id : t.ids)
+    if (id % 5 != 0) listed.push_back(id);
+  std::shuffle(listed.begin(), listed.end(), random);
+  std::vector<int32_t> twice = listed;
+  const int32_t biggest = *std::max_element(listed.begin(), listed.end(), [&](int32_t a, int32_t b) {
+    return t.db.GetSize(a) < t.db.GetSize(b);
+  });
+  twice.push_back(biggest);
+  CountingHost scoped;
+  scoped.evenOnly = true;
+  struct Case {
+    const std::vector<int32_t>* input;
+    const CountingHost* host;
+    const char* where;
+  } cases[] = {{&listed, nullptr, ""}, {&listed, &scoped, ""}, {&listed, nullptr, " WHERE Size < 4000"},
+               {&twice, nullptr, ""}};
+  for (const Case& c : cases) {
+    for (const char* order : {"Size DESC", "Size"}) {
+      SCOPED_TRACE(std::string(order) + c.where + (c.host ? " (scoped)" : "") + (c.input == &twice ? " (twice)" : ""));
+      const std::string base = std::string("SELECT * FROM alltable") + c.where + " ORDER BY " + order;
+      rg_DaYeShuZu_int full, top;
+      rg_SQLShuChuLieBiaoLei out;
+      std::string error;
+      ASSERT_TRUE(RunSqlQuery(c.host, t.db, Compiled(base), Ids(*c.input), full, out, &error)) << error;
+      ASSERT_TRUE(RunSqlQuery(c.host, t.db, Compiled(base + " LIMIT 50 OFFSET 3"), Ids(*c.input), top, out, &error));
+      ASSERT_EQ(top.count(), 50);
+      std::vector<int32_t> inList = *c.input;
+      std::sort(inList.begin(), inList.end());
+      for (int32_t i = 0; i < 50; ++i) {
+        EXPECT_EQ(t.db.GetSize(top[i]), t.db.GetSize(full[i + 3])) << i;
+        EXPECT_TRUE(std::binary_search(inList.begin(), inList.end(), top[i])) << top[i];
+        if (c.host) EXPECT_EQ(top[i] % 2, 0);
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- sort
 
 TEST(SqlSort, TextKeysInByteOrderAndDescendingExactReverse) {
