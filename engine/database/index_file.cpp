@@ -237,13 +237,44 @@ bool WriteNames(const IndexTables& db, WriteBuffer& b) {
   return true;
 }
 
+// The ids that pass `keep`, in their order. Long lists are filtered a chunk
+// per task on the engine's workers (each id a row read, all over the table).
+template <class Keep>
+std::vector<int32_t> KeepIds(std::span<const int32_t> ids, Keep&& keep) {
+  std::vector<int32_t> out;
+  constexpr size_t kChunk = 32768;
+#ifdef ZEM_DB_HAVE_TBB
+  if (ids.size() >= 4 * kChunk) {
+    const size_t chunks = (ids.size() + kChunk - 1) / kChunk;
+    std::vector<std::vector<int32_t>> parts(chunks);
+    zem::EngineArena().execute([&] {
+      tbb::parallel_for(tbb::blocked_range<size_t>(0, chunks, 1), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t c = r.begin(); c != r.end(); ++c) {
+          std::vector<int32_t>& part = parts[c];
+          const size_t end = std::min(ids.size(), (c + 1) * kChunk);
+          part.reserve(end - c * kChunk);
+          for (size_t i = c * kChunk; i < end; ++i)
+            if (keep(ids[i])) part.push_back(ids[i]);
+        }
+      });
+    });
+    size_t total = 0;
+    for (const auto& part : parts) total += part.size();
+    out.reserve(total);
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  }
+#endif
+  out.reserve(ids.size());
+  for (int32_t id : ids)
+    if (keep(id)) out.push_back(id);
+  return out;
+}
+
 bool WriteDefaultOrder(const IndexTables& db, const RowReader& rows, WriteBuffer& b) {
   const DefaultOrderState order = db.DefaultOrder();
   if (!order.built || !db.DefaultOrderSaving()) return b.AppendU8(0);
-  std::vector<int32_t> ids;
-  ids.reserve(order.ids.size());
-  for (int32_t id : order.ids)
-    if (rows.Saved(id)) ids.push_back(id);
+  const std::vector<int32_t> ids = KeepIds(order.ids, [&](int32_t id) { return rows.Saved(id) != nullptr; });
   return b.AppendU8(1) && b.AppendI32(order.field) && b.AppendU8(order.ascending ? 1 : 0) &&
          b.AppendI32(static_cast<int32_t>(ids.size())) && b.Append(ids.data(), ids.size() * 4);
 }
@@ -835,9 +866,10 @@ bool WriteTailSections(IndexTables& db, WriteBuffer& b) {
     Step step(db, Nodes().saveFileRefIndex);
     // Ids of rows the row writer leaves out are left out here too, so that
     // everything saved can be loaded again.
-    std::vector<int32_t> ids;
-    for (int32_t id : db.DirectoryList())
-      if (const uint8_t* row = rows.Saved(id); row && rows.Type(row) == kDirectoryType) ids.push_back(id);
+    std::vector<int32_t> ids = KeepIds(db.DirectoryList(), [&](int32_t id) {
+      const uint8_t* row = rows.Saved(id);
+      return row && rows.Type(row) == kDirectoryType;
+    });
     if (!AppendIds(b, kTagDirList, ids) || !WriteChains(db, b)) return false;
     ids.clear();
     for (int32_t id : db.RootList())
