@@ -43,6 +43,7 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
   const int32_t rows = db.RowCount();
   const int32_t root = plan.whereNodes.count() - 1;
   const bool scope = host && host->HasScope();
+  const SqlReadDamage* damage = host ? host->ReadDamage() : nullptr;
   try {
     bits.assign(size_t(rows) / 64 + 1, 0);
   } catch (const std::bad_alloc&) {
@@ -61,6 +62,11 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
     const int32_t slot = rg_Zemlok_ShuJuKu::CurrentWorkerSlot();
     const int32_t from = b * kIdBlock, to = std::min(rows, from + kIdBlock);
     for (int32_t id = from; id < to; ++id) {
+      // A regular expression over its limit fails the run: the rest is skipped.
+      if (damage && (damage->Kinds() & kRegexLimitReached)) {
+        stop.store(true);
+        return;
+      }
       if (!db.IsIdValid(id)) continue;
       if (scope && !host->IsInScope(db, id)) continue;
       if (!EvaluateSqlNode(db, id, plan.whereNodes, root, slot, host)) continue;
@@ -68,7 +74,7 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
     }
     ran.fetch_add(1, std::memory_order_relaxed);
   });
-  return !stop.load() && !Cancelled(host) && ran.load() == blocks;
+  return !stop.load() && ran.load() == blocks;
 }
 
 }  // namespace rg_Zemlok_SQL

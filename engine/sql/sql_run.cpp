@@ -23,6 +23,7 @@
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_functions.h"
+#include "engine/sql/sql_id_pass.h"
 #include "engine/sql/sql_narrowing.h"
 #include "engine/sql/sql_parallel.h"
 #include "engine/sql/sql_prefetch.h"
@@ -418,6 +419,7 @@ struct ScanState {
   int32_t begin = 0;
   bool scope = false;
   const SqlReadDamage* damage = nullptr;
+  const std::vector<uint64_t>* passBits = nullptr;  // the row test done by id (SqlPassBitsById), else null
   std::atomic<int32_t> failed{0};
 };
 
@@ -528,15 +530,22 @@ bool ScanBlocks(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLP
         return desc ? a.first > c.first : a.first < c.first;
       };
       if (heap) heap->reserve(size_t(top->keep) + 1);
+      const std::vector<uint64_t>* bits = state.passBits;  // its pass made the cancel tests
       for (int32_t i = from; i < to; ++i) {
-        PrefetchSqlRows(db, ids, i, to, names);
         const FileId id = ids[i];
-        const uint8_t* row = db.GetLiveRow(id);
-        if (!row) continue;
-        const int32_t answer = test.function(db, test.pass[0], 0, 0, 0, i, id, row, slot);
-        if (answer != rg_Zemlok_ShuJuKu::kRowTestKeep) {
-          if (state.failed.load(std::memory_order_relaxed)) break;
-          continue;
+        if (bits) {
+          // Tested already: only the bit; rows ahead fetched for keys only.
+          if (!SqlPassBit(*bits, id)) continue;
+          if (heap && i + kRowAhead < to) PrefetchSqlRows(db, ids, i, to, false);
+        } else {
+          PrefetchSqlRows(db, ids, i, to, names);
+          const uint8_t* row = db.GetLiveRow(id);
+          if (!row) continue;
+          const int32_t answer = test.function(db, test.pass[0], 0, 0, 0, i, id, row, slot);
+          if (answer != rg_Zemlok_ShuJuKu::kRowTestKeep) {
+            if (state.failed.load(std::memory_order_relaxed)) break;
+            continue;
+          }
         }
         if (!heap) {
           passed[count++] = id;
@@ -639,6 +648,12 @@ bool ScanChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHo
     cells.RemoveMinusOnes();
     if (cells.count() > 0 && !output.Append(cells.data(), cells.count())) return false;
     return state.failed.load() == 0;
+  }
+  // Over most of the table the WHERE is tested in storage order first.
+  std::vector<uint64_t> passBits;
+  if (SqlTestsRowsById(plan, context, h)) {
+    if (!SqlPassBitsById(context, plan, host, passBits)) return false;
+    state.passBits = &passBits;
   }
   return ScanBlocks(context, plan, scanned.data + begin, h, state, test, output, top);
 }
