@@ -317,8 +317,11 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // The desktop.ini display-name pass over a scan's new rows.
   rg_Zemlok_WenJianSouSuoGongJu::NewRowPasses* NewRowPassHooks() override { return &desktopIniPass_; }
   const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& Drives() const override {
-    return EngineDriveProbe();
+    return driveProbe_ ? *driveProbe_ : EngineDriveProbe();
   }
+  // Replaces the drive facts change tracking asks for (null: the system's),
+  // before tracking starts (tests: a folder drive that claims FAT32).
+  void SetDriveProbe(const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe* probe) { driveProbe_ = probe; }
   // ---- SyncEngineHost ----
   std::atomic<int32_t>& EngineState() override { return state; }
   std::atomic<int32_t>& ExitRequested() override { return exitRequested; }
@@ -389,6 +392,7 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
 
   std::string sqlError_;
   std::shared_ptr<WorkerStandby> standby_ = std::make_shared<WorkerStandby>();
+  const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe* driveProbe_ = nullptr;
   std::function<EngineResult*()> resultFactory_;
   std::unique_ptr<SearchRunner> runner_;
   std::unique_ptr<ChangeTracker> syncUpdater_;

@@ -1,0 +1,156 @@
+// The engine with its real services and change tracking through the real
+// directory watcher on the folder drive W: (a probe makes it claim FAT32):
+// display names follow a folder's desktop.ini as it is created and changed,
+// and new files get the alias rules in force when they appear, not those of
+// the start.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/database/changes.h"
+#include "engine/database/drive_entries.h"
+#include "engine/foundation/message_box.h"
+#include "engine/foundation/win32.h"
+#include "engine/search/engine.h"
+#include "engine/search/rebuild.h"
+#include "engine/search/services.h"
+#include "engine/search/testing/engine_fixture.h"
+#include "engine/search/testing/minimal_result.h"
+#include "engine/textkit/text/text_utils.h"
+
+namespace {
+
+using rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei;
+using rg_Zemlok_WenJianSouSuo::testing::WaitUntil;
+using zem::FileId;
+
+// W: a fixed FAT32 drive, always present (the system's drive list under
+// Wine does not show the fixture's W:, so the sync thread would take it for
+// removed and stop watching it); the rest as the system answers.
+class FolderDriveProbe : public rg_Zemlok_WenJianSouSuoGongJu::DriveProbe {
+ public:
+  uint32_t DriveType(wchar_t letter) const override {
+    return letter == L'W' ? 3 : rg_Zemlok_WenJianSouSuo::EngineDriveProbe().DriveType(letter);
+  }
+  zem::Text FileSystemName(wchar_t letter) const override {
+    return letter == L'W' ? L"FAT32" : rg_Zemlok_WenJianSouSuo::EngineDriveProbe().FileSystemName(letter);
+  }
+  uint32_t LogicalDriveBits() const override {
+    return rg_Zemlok_WenJianSouSuo::EngineDriveProbe().LogicalDriveBits() | (1u << (L'W' - L'A'));
+  }
+  bool IsElevated() const override { return rg_Zemlok_WenJianSouSuo::EngineDriveProbe().IsElevated(); }
+};
+
+void WriteText(const std::wstring& path, const std::string& text) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+class WatchedFolderDrive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(GetFileAttributesW(L"W:\\"), INVALID_FILE_ATTRIBUTES) << "the fixture maps W: to a folder";
+    zem::SetMessageBoxRecording(true);
+    zem::TakeRecordedMessageBoxes();
+    engine = new rg_WenJianSouSuoLei();
+    rg_Zemlok_WenJianSouSuo::InstallEngineServices(*engine);
+    engine->SetDriveProbe(&probe);
+    engine->lock.WriteLock();
+    for (const wchar_t* f : {L"文件大小", L"修改时间", L"别名", L"文件属性"}) engine->database.AddField(f, L"");
+    engine->database.ResetFieldTable();
+    const int32_t name = engine->database.NameStore().FindOrAddName({"W:", 2});
+    rg_Zemlok_ShuJuKu::AddRow(engine->database, name, -1, 0, 255, 0, 45000.0, 45000.0, 45000.0, 0x10, 0);
+    rg_Zemlok_ShuJuKu::AddDriveEntry(engine->database, L"W:");
+    engine->lock.WriteUnlock();
+    ASSERT_EQ(engine->Tracker().AddPath(L'W', 0, 0), L"成功");
+    ASSERT_TRUE(engine->Tracker().Start());
+    // The watch is armed once a file made now reaches the table.
+    bool armed = false;
+    for (int i = 0; i < 100 && !armed; ++i) {
+      const std::wstring probeFile = L"W:\\armed-" + std::to_wstring(i) + L".txt";
+      WriteText(probeFile, "x");
+      armed = WaitUntil([&] { return Id(zem::Utf16ToUtf8(probeFile)) >= 0; }, 200);
+    }
+    ASSERT_TRUE(armed) << "the directory watcher never reported a change on W:";
+  }
+  void TearDown() override {
+    rg_WenJianSouSuoLei::Destroy(engine);
+    // Leave W: empty for the next test.
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(L"W:\\*", &found);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring path = std::wstring(L"W:\\") + found.cFileName;
+        if (found.cFileName[0] == L'.') continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          DeleteFileW((path + L"\\desktop.ini").c_str());
+          RemoveDirectoryW(path.c_str());
+        } else {
+          DeleteFileW(path.c_str());
+        }
+      } while (FindNextFileW(h, &found));
+      FindClose(h);
+    }
+  }
+  // The table's paths and aliases, for a failure message.
+  std::string Rows() {
+    std::string out;
+    if (!engine->lock.ReadLock(0, L"test")) return out;
+    for (FileId id = 0; id < engine->database.RowCount(); ++id)
+      if (engine->database.IsIdValid(id))
+        out += "\n" + zem::Utf16ToUtf8(engine->database.GetPathText(id)) + " [" + Alias(id) + "]";
+    engine->lock.ReadUnlock();
+    return out;
+  }
+  FileId Id(const std::string& path) {
+    if (!engine->lock.ReadLock(0, L"test")) return -1;
+    const FileId id = engine->database.FindIdByPath(path.c_str(), int32_t(path.size()));
+    engine->lock.ReadUnlock();
+    return id;
+  }
+  std::string Alias(FileId id) {
+    if (id < 0 || !engine->lock.ReadLock(0, L"test")) return "<no row>";
+    const auto v = engine->database.GetAliasView(id);
+    std::string alias(v.bytes ? v.bytes : "", size_t(v.length > 0 ? v.length : 0));
+    engine->lock.ReadUnlock();
+    return alias;
+  }
+  // Waits until the row of path has the alias.
+  bool AliasBecomes(const std::string& path, const std::string& alias) {
+    return WaitUntil([&] { return Alias(Id(path)) == alias; }, 15000);
+  }
+
+  FolderDriveProbe probe;
+  rg_WenJianSouSuoLei* engine = nullptr;
+};
+
+TEST_F(WatchedFolderDrive, NewFilesTakeTheAliasRulesInForceWhenTheyAppear) {
+  auto setRules = [&](const std::string& json) {
+    engine->lock.WriteLock();
+    const int32_t stored = engine->SetAliasRules(json, 1, 1);
+    engine->lock.WriteUnlock();
+    return stored;
+  };
+  ASSERT_EQ(setRules(R"({"W:\\first.txt": "规则一", "W:\\second.txt": "规则一"})"), 1);
+  WriteText(L"W:\\first.txt", "1");
+  EXPECT_TRUE(AliasBecomes("W:\\first.txt", "规则一")) << Rows();
+  // Rules changed while tracking runs: the next new file gets the new alias.
+  ASSERT_EQ(setRules(R"({"W:\\second.txt": "规则二"})"), 1);
+  WriteText(L"W:\\second.txt", "2");
+  EXPECT_TRUE(AliasBecomes("W:\\second.txt", "规则二")) << Rows();
+}
+
+TEST_F(WatchedFolderDrive, DesktopIniCreatedAndChangedNamesItsFolder) {
+  ASSERT_TRUE(CreateDirectoryW(L"W:\\Docs", nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return Id("W:\\Docs") >= 0; }, 15000));
+  EXPECT_EQ(Alias(Id("W:\\Docs")), "");
+  WriteText(L"W:\\Docs\\desktop.ini", "[.ShellClassInfo]\r\nLocalizedResourceName=文档一\r\n");
+  EXPECT_TRUE(AliasBecomes("W:\\Docs", "文档一")) << Rows();
+  WriteText(L"W:\\Docs\\desktop.ini", "[.ShellClassInfo]\r\nLocalizedResourceName=文档二\r\n");
+  EXPECT_TRUE(AliasBecomes("W:\\Docs", "文档二")) << Rows();
+}
+
+}  // namespace
