@@ -124,13 +124,22 @@ int32_t rg_WenJianSouSuoJieGuo::TakeHandleForDeletion(const void* handle) {
   auto it = Handles().live.find(handle);
   if (it == Handles().live.end()) return Handles().dying.count(handle) ? 0 : -1;
   Handles().dying[handle] = it->second;
+  it->second->SilenceCallbacks(true);
   Handles().live.erase(it);
   return 1;
 }
 
 void rg_WenJianSouSuoJieGuo::RestoreHandle(rg_WenJianSouSuoJieGuo* result) {
   std::lock_guard<std::mutex> g(Handles().mutex);
-  if (Handles().dying.erase(result->Handle())) Handles().live[result->Handle()] = result;
+  if (Handles().dying.erase(result->Handle())) {
+    Handles().live[result->Handle()] = result;
+    result->SilenceCallbacks(false);
+  }
+}
+
+void rg_WenJianSouSuoJieGuo::SilenceCallbacks(bool on) {
+  std::lock_guard<std::mutex> g(slotMutex_);
+  silenced_ = on;
 }
 
 // ---- Binding and callbacks ----
@@ -172,6 +181,7 @@ rg_HuiDiaoXinXi2 rg_WenJianSouSuoJieGuo::GetCallback(int32_t type) const {
   const int32_t slot = ResultEventSlot(type);
   if (slot < 0) return {};
   std::lock_guard<std::mutex> g(slotMutex_);
+  if (silenced_) return {};
   return slots_[slot];
 }
 

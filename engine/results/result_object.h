@@ -106,6 +106,8 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   void BindEngine(rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei* owner) override;
   // 1 stored; 0 for an unknown type (the engine's last error 10).
   int32_t SetCallback(int32_t type, void* function, void* user);
+  // Empty once the result is handed to deletion: the host may free what its
+  // callbacks point at as soon as the destroy call returns.
   rg_HuiDiaoXinXi2 GetCallback(int32_t type) const;
 
   // ---- Sort order ----
@@ -257,6 +259,8 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
 
   mutable std::mutex slotMutex_;
   rg_HuiDiaoXinXi2 slots_[kResultSlotCount];
+  bool silenced_ = false;  // under slotMutex_
+  void SilenceCallbacks(bool on);
 };
 
 }  // namespace rg_Zemlok_SouSuoJieGuo1

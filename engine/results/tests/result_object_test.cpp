@@ -493,6 +493,17 @@ TEST_F(ResultTest, HandlesOfDeletedAndForeignPointers) {
   ASSERT_EQ(held, r);
   EXPECT_EQ(r->useCount.load(), 1);
   rg_WenJianSouSuoJieGuo::ReleaseHandle(held);
+  // Handed to deletion, the result raises none of the host's events (the
+  // host may free their data once the destroy call returns); a handle put
+  // back raises them again.
+  Recorder rec;
+  r->SetCallback(10, reinterpret_cast<void*>(&OnChanged), &rec);
+  EXPECT_EQ(rg_WenJianSouSuoJieGuo::TakeHandleForDeletion(handle), 1);
+  r->FireChanged(1);
+  EXPECT_TRUE(rec.events.empty());
+  rg_WenJianSouSuoJieGuo::RestoreHandle(r);
+  r->FireChanged(1);
+  EXPECT_EQ(rec.events.size(), 1u);
   EXPECT_EQ(rg_WenJianSouSuoJieGuo::TakeHandleForDeletion(handle), 1);
   EXPECT_EQ(rg_WenJianSouSuoJieGuo::TakeHandleForDeletion(handle), 0);
   EXPECT_EQ(rg_WenJianSouSuoJieGuo::AcquireHandle(handle), nullptr);
