@@ -364,9 +364,20 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
           int32_t group, first, rows;
         };
         std::vector<Part> parts;
-        for (int32_t p = 0; p < m; ++p)
-          for (int32_t r = firstRow[size_t(p)]; r < firstRow[size_t(p) + 1]; r += kPartRows)
-            parts.push_back(Part{p, r, std::min(kPartRows, firstRow[size_t(p) + 1] - r)});
+        bool big = false;
+        for (int32_t p = 0; p < m && !big; ++p) big = firstRow[size_t(p) + 1] - firstRow[size_t(p)] > kPartRows;
+        if (!big) {
+          // No block to split (many small groups): one task per group, no part list.
+          ParallelPositions(context, RowCap(), m, [&](int32_t p) {
+            if (writer.overBudget.load(std::memory_order_relaxed)) return;
+            const rg_SQLJuGeFenZuXiang& g = *groups.items[order[size_t(p)]];
+            writer.Block(g, firstRow[size_t(p)], firstRow[size_t(p) + 1] - firstRow[size_t(p)], rows[p]);
+          });
+        } else {
+          for (int32_t p = 0; p < m; ++p)
+            for (int32_t r = firstRow[size_t(p)]; r < firstRow[size_t(p) + 1]; r += kPartRows)
+              parts.push_back(Part{p, r, std::min(kPartRows, firstRow[size_t(p) + 1] - r)});
+        }
         ParallelPositions(context, RowCap(), int32_t(parts.size()), [&](int32_t k) {
           if (writer.overBudget.load(std::memory_order_relaxed)) return;
           const Part& part = parts[size_t(k)];
