@@ -366,7 +366,15 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
         std::vector<Part> parts;
         bool big = false;
         for (int32_t p = 0; p < m && !big; ++p) big = firstRow[size_t(p) + 1] - firstRow[size_t(p)] > kPartRows;
-        if (!big) {
+        // Key texts past the short-string buffer make a heap block per cell;
+        // workers then only queue on the heap's lock, so one thread writes.
+        bool longKeys = false;
+        for (int32_t p = 0; p < m && !longKeys; ++p) longKeys = groups.items[order[size_t(p)]]->keyText.size() > 15;
+        if (longKeys) {
+          for (int32_t p = 0; p < m && !writer.overBudget.load(); ++p)
+            writer.Block(*groups.items[order[size_t(p)]], firstRow[size_t(p)],
+                         firstRow[size_t(p) + 1] - firstRow[size_t(p)], rows[p]);
+        } else if (!big) {
           // No block to split (many small groups): one task per group, no part list.
           ParallelPositions(context, RowCap(), m, [&](int32_t p) {
             if (writer.overBudget.load(std::memory_order_relaxed)) return;
