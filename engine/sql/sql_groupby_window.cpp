@@ -45,12 +45,13 @@ constexpr int32_t kUnset = INT32_MAX;
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
-// Per-key arrays, index key + 1 (a drive root's parent is -1). Between runs:
-// count 0, value `empty`, first kUnset, picked -1.
+// Per-key arrays, index key + 1 (a drive root's parent is -1: the group of
+// the roots is index 0). Between runs: count 0, value `empty`, first kUnset,
+// picked -1.
 struct DenseArrays {
   std::vector<int32_t> count, first, picked;
   std::vector<int64_t> value;
-  std::vector<int32_t> keyOf;  // per position: key + 1, 0 for a row that does not qualify
+  std::vector<int32_t> keyOf;  // per position: key + 1, -1 for a row that does not qualify
   int64_t empty = 0;
 
   bool Fit(int32_t keys, int32_t positions, int64_t emptyValue) {
@@ -201,7 +202,7 @@ int32_t RunSqlWindowGroupScan(const SqlRunHost* host, rg_SQLXiangLiangZhiHangSha
     ParallelPositions(context, workers, blocks, [&](int32_t b) {
       for (int32_t i = b * kBlock; i < reached[size_t(b)]; ++i) {
         const int32_t k = keyOf[i];
-        if (k == 0) continue;
+        if (k < 0) continue;
         std::atomic_ref<int32_t>(count[k]).store(0, std::memory_order_relaxed);
         std::atomic_ref<int32_t>(first[k]).store(kUnset, std::memory_order_relaxed);
         std::atomic_ref<int64_t>(value[k]).store(a.empty, std::memory_order_relaxed);
@@ -225,15 +226,15 @@ int32_t RunSqlWindowGroupScan(const SqlRunHost* host, rg_SQLXiangLiangZhiHangSha
       if (!byId) PrefetchSqlRows(db, ids, i, to, names);
       else if (i + kRowAhead < to && SqlPassBit(passBits, ids[i + kRowAhead])) PrefetchSqlRows(db, ids, i, to, false);
       const FileId id = ids[i];
-      int32_t k = 0;
+      int32_t k = -1;
       if (byId ? SqlPassBit(passBits, id)
                : db.IsIdValid(id) && (!scope || host->IsInScope(db, id)) &&
                      (root < 0 || EvaluateSqlNode(db, id, plan.whereNodes, root, slot, host))) {
         k = int32_t(SqlColumnGroupKey(db, id, g.column)) + 1;
-        if (k < 0 || k >= keys) k = 0;
+        if (k < 0 || k >= keys) k = -1;
       }
       keyOf[i] = k;
-      if (k == 0) continue;
+      if (k < 0) continue;
       std::atomic_ref<int32_t>(count[k]).fetch_add(1, std::memory_order_relaxed);
       std::atomic_ref<int32_t> f(first[k]);
       for (int32_t seen = f.load(std::memory_order_relaxed); i < seen;)
@@ -281,7 +282,7 @@ int32_t RunSqlWindowGroupScan(const SqlRunHost* host, rg_SQLXiangLiangZhiHangSha
     const int32_t from = int32_t(int64_t(keys) * s / slices), to = int32_t(int64_t(keys) * (s + 1) / slices);
     std::vector<Candidate>& heap = best[size_t(s)];  // the worst kept on top
     heap.reserve(size_t(want) + 1);
-    for (int32_t k = std::max(from, 1); k < to; ++k) {
+    for (int32_t k = from; k < to; ++k) {
       const int32_t c = count[k];
       if (c == 0) continue;
       const int64_t v = FinalValue(kind, c, value[k]);
@@ -313,7 +314,7 @@ int32_t RunSqlWindowGroupScan(const SqlRunHost* host, rg_SQLXiangLiangZhiHangSha
     const int32_t from = b * kBlock, to = reached[size_t(b)];
     for (int32_t i = from; i < to; ++i) {
       const int32_t k = keyOf[i];
-      if (k == 0) continue;
+      if (k < 0) continue;
       const int32_t j = a.picked[size_t(k)];
       if (j >= 0) found[size_t(b)].emplace_back(j, ids[i]);
     }

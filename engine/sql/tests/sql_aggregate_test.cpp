@@ -729,6 +729,8 @@ TEST(SqlGroupScan, ParentFolderWindowEqualsTheGeneralScan) {
       "SELECT ParentPath, AVG(Size) AS a, FName FROM alltable GROUP BY ParentPath ORDER BY a DESC LIMIT 3",
       "SELECT ParentPath, SUM(Size) AS total FROM alltable WHERE Size < 0 GROUP BY ParentPath ORDER BY total LIMIT 3",
       "SELECT ParentPath, SUM(Size) AS total FROM alltable GROUP BY ParentPath HAVING SUM(Size) > 999999999 LIMIT 3",
+      // The drive root alone in its group (no parent folder) comes first.
+      "SELECT ParentPath, COUNT(*) AS n FROM alltable GROUP BY ParentPath ORDER BY n LIMIT 2",
   };
   for (const char* sql : queries) {
     SCOPED_TRACE(sql);
