@@ -21,6 +21,7 @@
 #include "engine/sql/sql_aggregate.h"
 #include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_catalog.h"
+#include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_parallel.h"
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_time.h"
@@ -54,18 +55,6 @@ std::string_view KeyPart(const std::string& key, int32_t c) {
   }
   const size_t to = key.find(kSqlKeyPartSeparator, from);
   return std::string_view(key).substr(from, to == std::string::npos ? std::string::npos : to - from);
-}
-
-bool Passes(int32_t op, int64_t v, int64_t c) {
-  switch (op) {
-    case kOpEq: return v == c;
-    case kOpNe: return v != c;
-    case kOpLt: return v < c;
-    case kOpLe: return v <= c;
-    case kOpGt: return v > c;
-    case kOpGe: return v >= c;
-    default: return false;
-  }
 }
 
 // The group's FileId in the row list: its first member, else keyInt for the
@@ -204,7 +193,7 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
     } else {
       ParallelPositions(context, RowCap(), G, [&](int32_t i) {
         const int64_t v = GroupAggregateValue(plan, *groups.items[i], plan.havingAggregate);
-        if (Passes(plan.havingOp, v, plan.havingValue)) keep[size_t(i)] = i;
+        if (CompareSqlInt(plan.havingOp, v, plan.havingValue)) keep[size_t(i)] = i;
       });
     }
     std::vector<int32_t> kept;

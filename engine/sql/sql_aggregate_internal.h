@@ -36,6 +36,11 @@ struct GroupShape {
 };
 GroupShape ChooseGroupShape(const rg_SQLPGChaXunJiHua& plan);
 
+// The ids a grouped pass walks, in input order: subquery rows computed once,
+// then the candidates the table answers by itself (into `candidates`).
+void NarrowGroupedInput(const rg_WenJianShuJuKu& db, const SqlRunHost* host, const rg_SQLPGChaXunJiHua& plan,
+                        SqlIdView input, rg_DaYeShuZu_int& candidates, const int32_t*& ids, int32_t& n);
+
 // keyText of an integer or identity group from its keyInt; others unchanged.
 void LabelGroup(const rg_WenJianShuJuKu& db, const GroupShape& shape, rg_SQLJuGeFenZuXiang& group);
 

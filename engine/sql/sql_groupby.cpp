@@ -718,6 +718,17 @@ struct Grouper {
 
 }  // namespace
 
+void NarrowGroupedInput(const rg_WenJianShuJuKu& db, const SqlRunHost* host, const rg_SQLPGChaXunJiHua& plan,
+                        SqlIdView input, rg_DaYeShuZu_int& candidates, const int32_t*& ids, int32_t& n) {
+  ids = input.data;
+  n = input.data ? std::max(input.count, 0) : 0;
+  if (n > 0 && HasSqlSubqueries(plan.whereNodes)) PrecomputeSqlSubqueries(db, plan.whereNodes, host);
+  if (n > 0 && plan.hasWhere && NarrowSqlCandidates(db, host, plan, input, candidates) == kNarrowed) {
+    ids = candidates.data();
+    n = candidates.count();
+  }
+}
+
 bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost* host,
                          rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
                          rg_SQLJuGeFenZuShuZu& groups, bool labelGroups, std::string* errorText) {
@@ -727,16 +738,10 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
   context.inputIsDefaultOrder = 0;
   const rg_WenJianShuJuKu& db = *context.database;
   const GroupShape g = ChooseGroupShape(plan);
-  const int32_t* ids = input.data;
-  int32_t n = input.data ? std::max(input.count, 0) : 0;
-  // Subquery rows once before the pass, then the candidates the table
-  // answers by itself (a grouped scan keeps the input order as well).
+  const int32_t* ids = nullptr;
+  int32_t n = 0;
   rg_DaYeShuZu_int candidates;
-  if (n > 0 && HasSqlSubqueries(plan.whereNodes)) PrecomputeSqlSubqueries(db, plan.whereNodes, host);
-  if (n > 0 && plan.hasWhere && NarrowSqlCandidates(db, host, plan, input, candidates) == kNarrowed) {
-    ids = candidates.data();
-    n = candidates.count();
-  }
+  NarrowGroupedInput(db, host, plan, input, candidates, ids, n);
   if (n == 0) {
     if (g.kind == GroupKeyKind::kNone) groups.AddNew();
     return true;

@@ -121,18 +121,6 @@ int64_t FinalValue(int32_t kind, int64_t count, int64_t value) {
   }
 }
 
-bool HavingPasses(int32_t op, int64_t v, int64_t c) {
-  switch (op) {
-    case kOpEq: return v == c;
-    case kOpNe: return v != c;
-    case kOpLt: return v < c;
-    case kOpLe: return v <= c;
-    case kOpGt: return v > c;
-    case kOpGe: return v >= c;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 int32_t SqlWindowGroupSize(const rg_SQLPGChaXunJiHua& plan) {
@@ -159,14 +147,10 @@ int32_t RunSqlWindowGroupScan(const SqlRunHost* host, rg_SQLXiangLiangZhiHangSha
   if (want < 0 || !context.database || !context.enabled) return kWindowGroupNotUsed;
   const rg_WenJianShuJuKu& db = *context.database;
   const GroupShape g = ChooseGroupShape(plan);
-  const int32_t* ids = input.data;
-  int32_t n = input.data ? std::max(input.count, 0) : 0;
+  const int32_t* ids = nullptr;
+  int32_t n = 0;
   rg_DaYeShuZu_int candidates;
-  if (n > 0 && HasSqlSubqueries(plan.whereNodes)) PrecomputeSqlSubqueries(db, plan.whereNodes, host);
-  if (n > 0 && plan.hasWhere && NarrowSqlCandidates(db, host, plan, input, candidates) == kNarrowed) {
-    ids = candidates.data();
-    n = candidates.count();
-  }
+  NarrowGroupedInput(db, host, plan, input, candidates, ids, n);
   if (n == 0) return kWindowGroupDone;
   const int32_t keys = db.RowCount() + 1;
   const int32_t kind = g.aggregateCount == 1 ? plan.firstAggregateKind : kAggCount;
@@ -286,7 +270,7 @@ int32_t RunSqlWindowGroupScan(const SqlRunHost* host, rg_SQLXiangLiangZhiHangSha
       const int32_t c = count[k];
       if (c == 0) continue;
       const int64_t v = FinalValue(kind, c, value[k]);
-      if (plan.havingOp != 0 && !HavingPasses(plan.havingOp, v, plan.havingValue)) continue;
+      if (plan.havingOp != 0 && !CompareSqlInt(plan.havingOp, v, plan.havingValue)) continue;
       const Candidate e{v, first[k], k};
       if (int32_t(heap.size()) < want) {
         heap.push_back(e);
