@@ -10,8 +10,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/api/api_frame.h"
 #include "engine/database/drive_entries.h"
@@ -39,6 +43,22 @@ class ApiTree : public ::testing::Test {
     rg_Zemlok_API::SetAdministratorProbe(nullptr);
     zem_Destroy(e);
     zem::TakeRecordedMessageBoxes();
+  }
+
+  // Runs one query to its end (the test's main thread may not wait inside Query).
+  static bool Run(zem_result* r, const char* query, int type) {
+    const int fp = zem_result_Query(r, query, type, nullptr, 0);
+    if (fp <= 0) return false;
+    for (int i = 0; i < 20000; ++i) {
+      if (zem_result_IsCompleted(r, fp) == 1) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  static std::vector<FileId> Ids(zem_result* r) {
+    std::vector<FileId> out(size_t(std::max(zem_result_GetCount(r), 0)));
+    if (!out.empty()) out.resize(size_t(zem_result_CopyAllFileId(r, out.data(), int(out.size()))));
+    return out;
   }
 
   // Rebuilds the tree; allFields false keeps only the core fields.

@@ -55,21 +55,6 @@ class LiveResultsApi : public ApiTree {
     if (events) EXPECT_EQ(zem_result_SetCallback(r, 10, reinterpret_cast<void*>(&OnChanged), events), 1);
     return r;
   }
-  // Runs one query to its end (the test's main thread may not wait inside Query).
-  static bool Run(zem_result* r, const char* query, int type) {
-    const int fp = zem_result_Query(r, query, type, nullptr, 0);
-    if (fp <= 0) return false;
-    for (int i = 0; i < 20000; ++i) {
-      if (zem_result_IsCompleted(r, fp) == 1) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-  static std::vector<FileId> Ids(zem_result* r) {
-    std::vector<FileId> out(size_t(std::max(zem_result_GetCount(r), 0)));
-    if (!out.empty()) out.resize(size_t(zem_result_CopyAllFileId(r, out.data(), int(out.size()))));
-    return out;
-  }
   // The ids a new result finds for the query under the same sort.
   std::vector<FileId> Fresh(const char* query, int type, const char* field, int ascending) {
     zem_result* r = NewResult(field, ascending);

@@ -31,21 +31,6 @@ class ResultViewsApi : public ApiTree {
     r = zem_result_Create(e);
     ASSERT_NE(r, nullptr);
   }
-  // Runs one query to its end (the test's main thread may not wait inside Query).
-  static bool Run(zem_result* res, const char* query, int type) {
-    const int fp = zem_result_Query(res, query, type, nullptr, 0);
-    if (fp <= 0) return false;
-    for (int i = 0; i < 20000; ++i) {
-      if (zem_result_IsCompleted(res, fp) == 1) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-  static std::vector<FileId> Ids(zem_result* res) {
-    std::vector<FileId> out(size_t(std::max(zem_result_GetCount(res), 0)));
-    if (!out.empty()) out.resize(size_t(zem_result_CopyAllFileId(res, out.data(), int(out.size()))));
-    return out;
-  }
   std::vector<std::string> Names(zem_result* res) {
     std::vector<std::string> out;
     for (FileId id : Ids(res)) out.push_back(zem_db_GetName(e, id));
