@@ -57,6 +57,95 @@ void ComputePrimarySortKey(const rg_WenJianShuJuKu& db, int32_t field, FileId id
   }
 }
 
+// The keys of a row in a search: the primary key (or text) at once, the tie
+// key only when a comparison reaches it.
+struct LazyRowKey {
+  RowSortKey key;
+  FileId id = -1;
+  int32_t nameIndex = -1;
+  const rg_Zemlok_WenJianMing::NameEntry* name = nullptr;  // null or empty: rank -1
+  bool directory = false;
+  bool tieKnown = false;
+};
+
+// The tie comparison of one search. The sorted name index is kept in
+// descending natural order, so while it holds every stored name the rank
+// order of two different names is their reversed natural order, and the
+// rank (a binary search of the index) is needed only for equal texts
+// (equal names stored twice have a rank each). During a bulk pass the index
+// lacks the pass's names (their rank is -1): then every tie is ranked.
+class TieOrder {
+ public:
+  explicit TieOrder(const rg_WenJianShuJuKu& db)
+      : db_(db),
+        byText_(db.NameStore().SortedIndexComplete() && db.NameStore().Sorted().SearchDirection() == 0) {}
+
+  // False for an id that is not live or a field outside 0..25.
+  bool Load(int32_t field, int32_t direction, FileId id, int slot, LazyRowKey* row) const {
+    *row = LazyRowKey{};
+    if (!db_.IsIdValid(id)) return false;
+    const SortKeyKind kind = SortKeyKindOf(field);
+    if (kind == SortKeyKind::kUnsorted) return false;
+    row->id = id;
+    if (kind == SortKeyKind::kAliasKey) {
+      row->key.primary = GetAliasSortKey(db_, id, direction);
+      row->tieKnown = true;  // 别名 has no tie: 0 on both sides
+      return true;
+    }
+    row->nameIndex = db_.GetNameIndex(id);
+    const rg_Zemlok_WenJianMing::NameEntry* e = db_.NameStore().Entry(row->nameIndex);
+    row->name = e && rg_Zemlok_WenJianMing::EntryLength(e) > 0 ? e : nullptr;
+    row->directory = db_.GetFileType(id) == kDirectoryType;
+    ComputePrimarySortKey(db_, field, id, slot, &row->key);
+    return true;
+  }
+
+  // The full-key comparison (-1, 0, 1, smaller keys first).
+  int Compare(int32_t field, LazyRowKey& a, LazyRowKey& b) const {
+    switch (SortKeyKindOf(field)) {
+      case SortKeyKind::kText:
+      case SortKeyKind::kBuiltText: {
+        const int c = CompareSortText(a.key.text.bytes, a.key.text.length, b.key.text.bytes, b.key.text.length);
+        return c != 0 ? c : CompareTies(a, b);
+      }
+      case SortKeyKind::kUnsorted: return 0;
+      case SortKeyKind::kAliasKey: return CompareU64(a.key.primary, b.key.primary);
+      default: {
+        const int c = CompareU64(a.key.primary, b.key.primary);
+        return c != 0 ? c : CompareTies(a, b);
+      }
+    }
+  }
+
+  // The rows' tie keys compared, as MakeNameTieKey builds them: a rank of
+  // -1 is all ones (the largest, whatever the type), else the directory bit
+  // above the rank.
+  int CompareTies(LazyRowKey& a, LazyRowKey& b) const {
+    if (a.tieKnown && b.tieKnown) return CompareU64(a.key.tie, b.key.tie);
+    if (byText_) {
+      if (!a.name || !b.name) return a.name ? -1 : b.name ? 1 : 0;
+      if (a.directory != b.directory) return a.directory ? 1 : -1;
+      if (a.nameIndex == b.nameIndex) return 0;
+      const int c = rg_Zemlok_WenJianMing::NaturalCompareUtf8(rg_Zemlok_WenJianMing::EntryBytes(a.name),
+                                                             rg_Zemlok_WenJianMing::EntryBytes(b.name));
+      if (c != 0) return c < 0 ? 1 : -1;  // the smaller name sits further down the index
+    }
+    return CompareU64(Tie(a), Tie(b));
+  }
+
+  uint64_t Tie(LazyRowKey& row) const {
+    if (!row.tieKnown) {
+      row.key.tie = NameTieKey(db_, row.id);
+      row.tieKnown = true;
+    }
+    return row.key.tie;
+  }
+
+ private:
+  const rg_WenJianShuJuKu& db_;
+  const bool byText_;
+};
+
 // The place of the row under the keys and then ascending id, the order the
 // bulk sort leaves equal keys in (and insertions keep): in an array kept so,
 // the entry there (past holes) is the row itself, found without walking a
@@ -64,15 +153,16 @@ void ComputePrimarySortKey(const rg_WenJianShuJuKu& db, int32_t field, FileId id
 // answer always lies inside the row's run of equal keys. -1 for an empty
 // array or a row that is not live; count when the row goes last.
 int32_t IdOrderPosition(const rg_WenJianShuJuKu& db, SortedIds ids, FileId id, int32_t field, int32_t direction) {
-  RowSortKey row;
-  if (ids.count <= 0 || !ids.ids || !ComputeRowSortKey(db, field, direction, id, 0, &row)) return -1;
+  const TieOrder order(db);
+  LazyRowKey row;
+  if (ids.count <= 0 || !ids.ids || !order.Load(field, direction, id, 0, &row)) return -1;
   auto compareEntry = [&](int32_t position) -> int {
     const int32_t entry = ids.ids[position];
     if (!EntryIsRow(db, entry)) return kSkipEntry;
     if (entry == id) return 0;
-    RowSortKey key;
-    ComputeRowSortKey(db, field, direction, entry, 1, &key);
-    const int c = CompareRowSortKeys(field, key, row);
+    LazyRowKey key;
+    order.Load(field, direction, entry, 1, &key);
+    const int c = order.Compare(field, key, row);
     if (c != 0) return direction ? c : -c;
     return entry < id ? -1 : 1;
   };
@@ -138,15 +228,16 @@ int32_t FindSortedPositionByField(const rg_WenJianShuJuKu& db, SortedIds ids, Fi
     zem::db::ShowErrorOfferUpdate(L"未知的排序类型: " + std::to_wstring(field), L"FindSortedPositionByField");
     return -1;
   }
-  RowSortKey row;
-  if (!ComputeRowSortKey(db, field, direction, id, 0, &row)) return -1;
+  const TieOrder order(db);
+  LazyRowKey row;
+  if (!order.Load(field, direction, id, 0, &row)) return -1;
   // -1: the entry goes before the row in the array's order; 0 equal; 1 after.
   auto compareEntry = [&](int32_t position) -> int {
     const int32_t entry = ids.ids[position];
     if (!EntryIsRow(db, entry)) return kSkipEntry;
-    RowSortKey key;
-    ComputeRowSortKey(db, field, direction, entry, 1, &key);
-    const int c = CompareRowSortKeys(field, key, row);
+    LazyRowKey key;
+    order.Load(field, direction, entry, 1, &key);
+    const int c = order.Compare(field, key, row);
     return direction ? c : -c;
   };
   return LowerBound(ids.count, compareEntry);
@@ -155,29 +246,27 @@ int32_t FindSortedPositionByField(const rg_WenJianShuJuKu& db, SortedIds ids, Fi
 int32_t ScanEqualKeyRun(const rg_WenJianShuJuKu& db, SortedIds ids, FileId id, int32_t field, int32_t direction,
                         int32_t start) {
   if (start < 0 || !db.IsIdValid(id) || !ids.ids) return -1;
-  RowSortKey row;
-  if (!ComputeRowSortKey(db, field, direction, id, 0, &row)) return -1;
+  const TieOrder order(db);
+  LazyRowKey row;
+  if (!order.Load(field, direction, id, 0, &row)) return -1;
   const SortKeyKind kind = SortKeyKindOf(field);
-  const int32_t rowName = db.GetNameIndex(id);
-  const bool rowDir = db.IsDir(id) != 0;
   for (int32_t i = start; i < ids.count; ++i) {
     const int32_t entry = ids.ids[i];
     if (entry == id) return i;
     if (!EntryIsRow(db, entry)) continue;
     // Equality by the very keys the array is sorted by (a differing file
-    // type byte with the same directory flag stays inside the run). A run of
-    // rows sharing the row's name entry has its tie key: only the primary
-    // key is left to compare (nothing at all for 文件名), which keeps long
-    // runs of a common name cheap.
-    RowSortKey key;
-    if (kind != SortKeyKind::kAliasKey && db.GetNameIndex(entry) == rowName && (db.IsDir(entry) != 0) == rowDir) {
+    // type byte with the same directory flag stays inside the run). A row
+    // sharing the row's name entry and directory flag has its tie key: only
+    // the primary key is left to compare (nothing at all for 文件名), which
+    // keeps long runs of a common name cheap.
+    LazyRowKey key;
+    order.Load(field, direction, entry, 1, &key);
+    if (kind != SortKeyKind::kAliasKey && key.nameIndex == row.nameIndex && key.directory == row.directory) {
       if (kind == SortKeyKind::kTieOnly) continue;
-      ComputePrimarySortKey(db, field, entry, 1, &key);
-      key.tie = row.tie;
-    } else {
-      ComputeRowSortKey(db, field, direction, entry, 1, &key);
+      key.key.tie = order.Tie(row);
+      key.tieKnown = true;
     }
-    if (CompareRowSortKeys(field, key, row) != 0) return -1;
+    if (order.Compare(field, key, row) != 0) return -1;
   }
   return -1;
 }

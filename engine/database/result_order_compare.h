@@ -3,7 +3,9 @@
 // changes are applied. A row's keys under (field, direction) come from the
 // shared key code the bulk re-sort uses too; here they are computed once
 // for the row being placed and compared with the entries a binary search
-// visits. Entries that are -1 (holes), out of range or deleted are stepped
+// visits, the name tie only when the primary keys are equal (and, while the
+// sorted name index holds every name, from the names' natural order unless
+// the names are equal). Entries that are -1 (holes), out of range or deleted are stepped
 // over. The search takes no lock: the caller holds the lock of the array.
 // direction non-zero: smaller keys first; zero reverses every comparison,
 // the tie included.

@@ -3,6 +3,8 @@
 // and the agreement of the bulk sort with the position search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -370,6 +372,179 @@ TEST(ResultOrderCompare, SearchEdgeCases) {
   EXPECT_EQ(search, 1);
   std::vector<int32_t> holes{-1, -1};
   EXPECT_EQ(FindIdOrInsertPosition(db, SortedIds(holes.data(), 2), a, kSortName, 1), 0);
+}
+
+// Random tables full of ties: equal names (some stored twice, each with its
+// own rank), case and digit variants, empty names, folders and files with
+// the same names, few distinct sizes and times. For every field and
+// direction the position searches over an array sorted by the full keys
+// answer what a linear scan with the full keys answers, before and after
+// rows are added and removed, and while names of a bulk pass are missing
+// from the sorted name index.
+class PositionSearchAgainstScan {
+ public:
+  explicit PositionSearchAgainstScan(uint32_t seed) : rng_(seed) {
+    EnableAllFields(db_);
+    db_.ResetFieldTable();
+    roots_ = {AddRow(db_, "C:", -1, true), AddRow(db_, "D:", -1, true)};
+    dirs_ = roots_;
+  }
+
+  FileId AddRandomRow() {
+    static const char* const kNames[] = {"a", "A", "a1", "a01", "a10", "a2.txt", "A2.txt", "b.txt", "B.TXT",
+                                         "",  "x",  "x.log", "readme", "Readme", "z9",  "z09", "\xe4\xb8\xad"};
+    const bool dir = Pick(4) == 0;
+    const FileId id = AddRow(db_, kNames[Pick(std::size(kNames))], dirs_[Pick(dirs_.size())], dir,
+                             uint64_t(Pick(3)) * 100, uint64_t(Pick(4)));
+    db_.SetRatingRaw(id, uint16_t(Pick(3)));
+    db_.SetModifyTime(id, 44000.0 + Pick(3));
+    db_.SetAttributes(id, uint16_t(Pick(2)));
+    if (dir) dirs_.push_back(id);
+    return id;
+  }
+
+  // Two rows whose equal names are different entries of the store: a bulk
+  // pass stores its names apart from the indexed ones, and the rebuild of
+  // the sorted index gives each entry a rank.
+  void AddDuplicateNamesAndIndexThem() {
+    rg_Zemlok_WenJianMing::NameIndexMap pass;
+    for (const char* name : {"a", "x.log", "readme", "a", "new"}) {
+      const FileId id = AddRow(db_, "placeholder", dirs_[Pick(dirs_.size())], Pick(3) == 0);
+      db_.NameStore().ReleaseIndexedName(db_.GetNameIndex(id));
+      db_.SetNameIndex(id, db_.NameStore().AddName(pass, View(name)));
+    }
+    db_.NameStore().Sorted().Rebuild(true);
+    ASSERT_TRUE(db_.NameStore().SortedIndexComplete());
+  }
+
+  // A name of a bulk pass not yet in the sorted index (rank -1).
+  void AddUnindexedRow(const std::string& name) {
+    const FileId id = AddRow(db_, "placeholder", dirs_[Pick(dirs_.size())], Pick(2) == 0);
+    db_.NameStore().ReleaseIndexedName(db_.GetNameIndex(id));
+    db_.SetNameIndex(id, db_.NameStore().AddName(bulk_, View(name)));
+  }
+
+  void RemoveRandomRows(int n) {
+    for (int i = 0; i < n; ++i) {
+      const FileId id = FileId(Pick(size_t(db_.RowCount())));
+      if (!db_.IsIdValid(id) || std::find(dirs_.begin(), dirs_.end(), id) != dirs_.end()) continue;
+      db_.NameStore().ReleaseIndexedName(db_.GetNameIndex(id));
+      db_.FreeRow(id);
+    }
+  }
+
+  // Live ids sorted by the full keys, equal keys by ascending id.
+  std::vector<int32_t> SortedByFullKeys(int32_t field, int32_t dir) const {
+    std::vector<int32_t> ids;
+    for (FileId id = 0; id < db_.RowCount(); ++id)
+      if (db_.IsIdValid(id)) ids.push_back(id);
+    std::stable_sort(ids.begin(), ids.end(),
+                     [&](int32_t a, int32_t b) { return RowGoesBefore(db_, field, dir, a, b); });
+    return ids;
+  }
+
+  // Every live row searched in `order` (which may hold removed rows and
+  // miss rows added later).
+  void CheckSearches(const std::vector<int32_t>& order, int32_t field, int32_t dir, const char* stage) const {
+    const SortedIds ids(order.data(), int32_t(order.size()));
+    for (FileId id = 0; id < db_.RowCount(); ++id) {
+      if (!db_.IsIdValid(id)) continue;
+      int32_t before = 0, beforeById = 0, self = -1;
+      for (int32_t i = 0; i < int32_t(order.size()); ++i) {
+        const int32_t e = order[size_t(i)];
+        if (e == id) self = i;
+        if (e == id || !db_.IsIdValid(e)) continue;
+        const bool goesBefore = RowGoesBefore(db_, field, dir, e, id);
+        const bool equal = !goesBefore && !RowGoesBefore(db_, field, dir, id, e);
+        before += goesBefore;
+        beforeById += goesBefore || (equal && e < id);
+      }
+      // A position answers `rows` when exactly that many live entries (the
+      // row itself not counted) lie before it and it is not past `limit`;
+      // removed rows next to the answer may sit on either side of it.
+      auto answers = [&](int32_t p, int32_t rows, int32_t limit) {
+        if (p < 0 || p > limit) return false;
+        int32_t seen = 0;
+        for (int32_t i = 0; i < p; ++i) {
+          const int32_t e = order[size_t(i)];
+          seen += e != id && db_.IsIdValid(e);
+        }
+        return seen == rows;
+      };
+      const int32_t end = int32_t(order.size());
+      const std::string where = std::string(stage) + " field " + std::to_string(field) + " dir " +
+                                std::to_string(dir) + " id " + std::to_string(id) + " '" + NameOf(db_, id) + "'";
+      const int32_t search = FindSortedPositionByField(db_, ids, id, field, dir);
+      if (self >= 0) {
+        ASSERT_EQ(FindIdOrInsertPosition(db_, ids, id, field, dir), self) << where;
+        int32_t exact = -1, s = -1;
+        ASSERT_EQ(FindSortedInsertPosition(db_, ids, id, field, dir, &exact, &s), 1) << where;
+        ASSERT_EQ(exact, self) << where;
+        ASSERT_EQ(s, search) << where;
+        // The leftmost entry of the row's run (the row itself at the latest).
+        ASSERT_TRUE(answers(search, before, self)) << where << " got " << search;
+      } else {
+        ASSERT_TRUE(answers(search, before, end)) << where << " got " << search;
+        // Among equal keys by ascending id.
+        const int32_t at = FindIdOrInsertPosition(db_, ids, id, field, dir);
+        ASSERT_TRUE(answers(at, beforeById, end)) << where << " got " << at;
+      }
+    }
+  }
+
+  void CheckEveryField(const char* stage) {
+    for (int32_t field = 0; field < kSortFieldCount; ++field)
+      for (int32_t dir : {0, 1}) {
+        const std::vector<int32_t> order = SortedByFullKeys(field, dir);
+        CheckSearches(order, field, dir, stage);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+  }
+
+  // Arrays sorted now, searched after rows are added and removed (the
+  // child counts of folders move with such changes: not those fields).
+  void CheckEveryFieldAcrossChanges(const char* stage, int adds, int removes) {
+    auto keysStay = [](int32_t field) { return field < kSortSubtreeFiles || field > kSortDirectDirs; };
+    std::vector<std::vector<int32_t>> orders;
+    for (int32_t field = 0; field < kSortFieldCount; ++field)
+      for (int32_t dir : {0, 1}) orders.push_back(SortedByFullKeys(field, dir));
+    for (int i = 0; i < adds; ++i) AddRandomRow();
+    RemoveRandomRows(removes);
+    size_t k = 0;
+    for (int32_t field = 0; field < kSortFieldCount; ++field)
+      for (int32_t dir : {0, 1}) {
+        const std::vector<int32_t>& order = orders[k++];
+        if (!keysStay(field)) continue;
+        CheckSearches(order, field, dir, stage);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+  }
+
+  rg_WenJianShuJuKu& db() { return db_; }
+
+ private:
+  size_t Pick(size_t n) { return size_t(rng_() % n); }
+  rg_WenJianShuJuKu db_;
+  std::mt19937 rng_;
+  std::vector<FileId> roots_, dirs_;
+  rg_Zemlok_WenJianMing::NameIndexMap bulk_;
+};
+
+TEST(ResultOrderCompare, PositionSearchesAnswerWhatAScanOfFullKeysAnswers) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    PositionSearchAgainstScan t(seed);
+    for (int i = 0; i < 90; ++i) t.AddRandomRow();
+    t.AddDuplicateNamesAndIndexThem();
+    ASSERT_NO_FATAL_FAILURE(t.CheckEveryField("built"));
+    ASSERT_NO_FATAL_FAILURE(t.CheckEveryFieldAcrossChanges("changed", 25, 20));
+    // Names of a bulk pass the sorted index does not hold yet.
+    t.AddUnindexedRow("a");
+    t.AddUnindexedRow("m");
+    ASSERT_FALSE(t.db().NameStore().SortedIndexComplete());
+    ASSERT_NO_FATAL_FAILURE(t.CheckEveryField("bulk pass"));
+    ASSERT_NO_FATAL_FAILURE(t.CheckEveryFieldAcrossChanges("bulk pass changed", 10, 10));
+  }
 }
 
 }  // namespace
