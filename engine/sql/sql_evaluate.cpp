@@ -48,13 +48,7 @@ pcre2_match_context_8* LimitedMatchContext() {
 
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
-// True when the constant's mask proves the column value cannot contain it.
-bool Rejected(uint64_t constant, uint64_t column) {
-  if (constant == 0 || column == 0) return false;
-  if ((constant & kHasAsciiLetter) && (column & kHasIdeograph)) constant &= ~kAsciiLetterBits;
-  constant &= kRequiredBits;
-  return (constant & ~column) != 0;
-}
+bool Rejected(uint64_t constant, uint64_t column) { return SqlFeatureRejects(constant, column); }
 
 std::string_view ViewOf(const SqlTextValue& v) { return {v.data ? v.data : "", size_t(v.length)}; }
 
@@ -226,6 +220,13 @@ bool EvaluateItemList(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYi
 }
 
 }  // namespace
+
+bool SqlFeatureRejects(uint64_t constant, uint64_t column) {
+  if (constant == 0 || column == 0) return false;
+  if ((constant & kHasAsciiLetter) && (column & kHasIdeograph)) constant &= ~kAsciiLetterBits;
+  constant &= kRequiredBits;
+  return (constant & ~column) != 0;
+}
 
 bool CompareSqlText(int32_t op, std::string_view a, std::string_view b) {
   const size_t common = a.size() < b.size() ? a.size() : b.size();

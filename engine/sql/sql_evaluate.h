@@ -14,6 +14,9 @@ using rg_Zemlok_SQLShuJuLeiXing::rg_SQLBianYiBiaoDaShi;
 
 bool EvaluateSqlNode(const rg_WenJianShuJuKu& db, FileId id, const SqlNodeArray& nodes, int32_t index,
                      int32_t workerSlot, const SqlRunHost* host);
+// True when a constant's feature mask proves a text of the column's mask
+// cannot equal or contain it.
+bool SqlFeatureRejects(uint64_t constant, uint64_t column);
 bool CompareSqlText(int32_t op, std::string_view left, std::string_view right);
 bool CompareSqlInt(int32_t op, int64_t left, int64_t right);
 bool SqlLikeMatch(std::string_view text, std::string_view pattern, bool ignoreCase);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <string_view>
 
 #include "engine/database/database.h"
 #include "engine/database/id_filter.h"
@@ -26,6 +27,70 @@ bool WhereReadsContent(const rg_SQLPGChaXunJiHua& plan) {
       return true;
   }
   return false;
+}
+
+// The WHERE as a test of a name alone: AND, OR, NOT, TRUE, FALSE and plain
+// text comparisons, LIKE and IS [NOT] NULL of FName or Ext against a
+// constant (no regular expression: a name no live row has could fail the
+// run). Ext is the text after the last dot, empty for a folder.
+bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& readsExt) {
+  using namespace rg_Zemlok_SQLShuJuLeiXing;
+  const rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
+  if (!n || depth > 64) return false;
+  switch (n->kind) {
+    case kNodeTrue: case kNodeFalse: return true;
+    case kNodeAnd: case kNodeOr: case kNodeNot:
+      if (n->kind == kNodeNot && n->children.count() == 0) return true;
+      for (int32_t i = 0; i < n->children.count(); ++i)
+        if (!NameDecides(nodes, n->children[i], depth + 1, readsExt)) return false;
+      return true;
+    case kNodeLeaf: {
+      if (n->rightColumnId != 0 || n->exprKind != 0 || n->outerExprKind != 0 || n->valueClass != kClassText)
+        return false;
+      if (n->columnId != kColFName && n->columnId != kColExt) return false;
+      const bool plain = (n->op >= kOpEq && n->op <= kOpGe) || n->op == kOpLike || n->op == kOpNotLike ||
+                         n->op == kOpILike || n->op == kOpNotILike || n->op == kOpIsNull || n->op == kOpIsNotNull;
+      if (!plain) return false;
+      if (n->columnId == kColExt) readsExt = true;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+std::string_view ExtensionOf(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot + 1 == name.size()) return {};
+  return name.substr(dot + 1);
+}
+
+// feature: the name's feature mask (that of the row's FName and Ext).
+bool EvaluateOnName(const SqlNodeArray& nodes, int32_t index, std::string_view name, uint64_t feature, bool dir) {
+  using namespace rg_Zemlok_SQLShuJuLeiXing;
+  const rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
+  if (!n) return true;
+  switch (n->kind) {
+    case kNodeTrue: return true;
+    case kNodeFalse: return false;
+    case kNodeAnd:
+      for (int32_t i = 0; i < n->children.count(); ++i)
+        if (!EvaluateOnName(nodes, n->children[i], name, feature, dir)) return false;
+      return true;
+    case kNodeOr:
+      for (int32_t i = 0; i < n->children.count(); ++i)
+        if (EvaluateOnName(nodes, n->children[i], name, feature, dir)) return true;
+      return false;
+    case kNodeNot:
+      return n->children.count() > 0 ? !EvaluateOnName(nodes, n->children[0], name, feature, dir) : true;
+    case kNodeLeaf: {
+      if (n->constFeatureMask != 0 && (n->op == kOpEq || n->op == kOpNe || n->op == kOpLike || n->op == kOpNotLike) &&
+          SqlFeatureRejects(uint64_t(n->constFeatureMask), feature))
+        return n->op == kOpNe || n->op == kOpNotLike;
+      const std::string_view text = n->columnId == kColExt ? (dir ? std::string_view() : ExtensionOf(name)) : name;
+      return ApplySqlTextOperator(n->op, text, *n, -1, nullptr);
+    }
+    default: return true;
+  }
 }
 
 }  // namespace
@@ -54,6 +119,41 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
   std::atomic<bool> stop{false};
   const int32_t workers = parallel::Processors() > 1 ? parallel::Processors() - 1 : 1;
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
+  // A WHERE over the name alone is decided once per name slot, in the name
+  // store's order; the rows then read only their name index (and, for Ext,
+  // whether they are a folder).
+  bool readsExt = false;
+  const int32_t nameSlots = db.NameStore().count();
+  const int32_t typeOffset = db.KnownFieldOffset(rg_Zemlok_ShuJuKu::kKnownFileType);
+  std::vector<uint64_t> fileNames, dirNames;
+  bool byName = typeOffset >= 0 && nameSlots > 0 && NameDecides(plan.whereNodes, root, 0, readsExt);
+  if (byName) {
+    try {
+      fileNames.assign(size_t(nameSlots) / 64 + 1, 0);
+      if (readsExt) dirNames.assign(size_t(nameSlots) / 64 + 1, 0);
+    } catch (const std::bad_alloc&) {
+      byName = false;
+    }
+  }
+  if (byName) {
+    const auto& store = db.NameStore();
+    const int32_t nameBlocks = (nameSlots + kIdBlock - 1) / kIdBlock;
+    std::atomic<int32_t> named{0};
+    parallel::ParallelPositions(context, workers, nameBlocks, [&](int32_t b) {
+      if (Cancelled(host)) return;
+      const int32_t from = b * kIdBlock, to = std::min(nameSlots, from + kIdBlock);
+      for (int32_t k = from; k < to; ++k) {
+        const auto view = store.View(k);  // an empty slot reads as an empty name, as a row's reader gives it
+        const std::string_view name(view.bytes ? view.bytes : "", view.bytes ? size_t(view.length) : 0);
+        const uint64_t bit = uint64_t(1) << (k & 63);
+        const uint64_t feature = view.bytes ? store.GetTextFeature(k) : 0;
+        if (EvaluateOnName(plan.whereNodes, root, name, feature, false)) fileNames[size_t(k) >> 6] |= bit;
+        if (readsExt && EvaluateOnName(plan.whereNodes, root, name, feature, true)) dirNames[size_t(k) >> 6] |= bit;
+      }
+      named.fetch_add(1, std::memory_order_relaxed);
+    });
+    if (named.load() != nameBlocks) return false;
+  }
   parallel::ParallelPositions(context, workers, blocks, [&](int32_t b) {
     if (stop.load(std::memory_order_relaxed) || Cancelled(host)) {
       stop.store(true);
@@ -67,9 +167,16 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
         stop.store(true);
         return;
       }
-      if (!db.IsIdValid(id)) continue;
+      const uint8_t* row = db.GetLiveRow(id);
+      if (!row) continue;
       if (scope && !host->IsInScope(db, id)) continue;
-      if (!EvaluateSqlNode(db, id, plan.whereNodes, root, slot, host)) continue;
+      const int32_t k = byName ? rg_Zemlok_ShuJuKu::RowNameIndex(row) : -1;
+      if (k >= 0 && k < nameSlots) {
+        const bool dir = readsExt && row[typeOffset] == rg_Zemlok_ShuJuKu::kDirectoryType;
+        if (!SqlPassBit(dir ? dirNames : fileNames, k)) continue;
+      } else if (!EvaluateSqlNode(db, id, plan.whereNodes, root, slot, host)) {
+        continue;
+      }
       bits[size_t(id) >> 6] |= uint64_t(1) << (id & 63);  // the block's own words
     }
     ran.fetch_add(1, std::memory_order_relaxed);

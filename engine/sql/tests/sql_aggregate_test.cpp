@@ -851,3 +851,51 @@ TEST(SqlGroupScan, WhereTestedByIdKeepsTheInputsRows) {
     }
   }
 }
+
+// A WHERE over FName and Ext alone is decided once per name, then each row
+// reads its name index: the counts equal the row-by-row test, with names
+// that are folders (no Ext), end in a dot, start with one, repeat, and a
+// name slot left empty by a removed row.
+TEST(SqlGroupScan, WhereByNameEqualsTheRowTest) {
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+  db.AddField(L"文件大小", L"");
+  db.ResetFieldTable();
+  const FileId root = sqltest::AddFixtureRow(db, {"C:", -1, true}, 1);
+  uint64_t number = 2;
+  const FileId lib = sqltest::AddFixtureRow(db, {"lib.so", root, true}, number++);
+  const FileId conf = sqltest::AddFixtureRow(db, {"config.d", root, true}, number++);
+  const char* names[] = {"lib.so", "x.SO", "noext", "trail.", ".so", "a.b.so", "myconfig.txt", "config.d", "so", "lib.so"};
+  for (int round = 0; round < 3; ++round)
+    for (const char* name : names) sqltest::AddFixtureRow(db, {name, round == 1 ? conf : lib, false, round}, number++);
+  const FileId gone = sqltest::AddFixtureRow(db, {"only-once.so", root, false}, number++);
+  ASSERT_GE(gone, 0);
+  const int32_t goneName = db.GetNameIndex(gone);
+  ASSERT_EQ(db.FreeRow(gone), 1);
+  db.NameStore().ReleaseIndexedName(goneName);
+  ASSERT_EQ(db.NameStore().View(goneName).bytes, nullptr);
+  rg_DaYeShuZu_int input = AllRows(db);
+  OddScopeHost scoped;
+  for (const sqltest::FakeHost* host : {static_cast<const sqltest::FakeHost*>(nullptr),
+                                        static_cast<const sqltest::FakeHost*>(&scoped)}) {
+    for (const char* where : {"Ext = 'so'", "Ext <> 'so'", "Ext IS NULL", "Ext IS NOT NULL", "Ext ILIKE 'SO'",
+                              "Ext > 'r'", "FName = 'lib.so'", "FName LIKE '%config%' AND NOT Ext = 'txt'",
+                              "NOT (Ext = 'so') OR FName LIKE 'lib%'", "FName NOT LIKE '%.so'", "Ext = ''",
+                              "Ext IN ('so', 'd')", "Ext = 'so' AND Size > 0"}) {
+      const std::string sql = std::string("SELECT COUNT(*) FROM alltable WHERE ") + where;
+      SCOPED_TRACE(sql + (host ? " (scoped)" : ""));
+      const rg_SQLPGChaXunJiHua plan = Compiled(sql.c_str());
+      int64_t want = 0;
+      for (int32_t i = 0; i < input.count(); ++i) {
+        const FileId id = input[i];
+        if (!db.IsIdValid(id) || (host && !host->IsInScope(db, id))) continue;
+        if (EvaluateSqlNode(db, id, plan.whereNodes, plan.whereNodes.count() - 1, 0, nullptr)) ++want;
+      }
+      rg_DaYeShuZu_int rows;
+      rg_SQLShuChuLieBiaoLei output;
+      std::string error;
+      ASSERT_TRUE(RunSqlQuery(host, db, plan, input, rows, output, &error)) << error;
+      ASSERT_EQ(output.groups.count, 1);
+      EXPECT_EQ(output.groups.At(0)->count, want);
+    }
+  }
+}
