@@ -18,6 +18,7 @@
 #include <oneapi/tbb/parallel_sort.h>
 
 #include "engine/database/db_support.h"
+#include "engine/database/path_order.h"
 #include "engine/database/sort_keys_internal.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/memory/sysutil.h"
@@ -30,6 +31,7 @@ namespace {
 using zem::LargePageArray;
 
 std::atomic<int32_t> g_sortThreads{0};
+std::atomic<bool> g_pathsByTree{true};
 
 // One row's keys. kTieOnly records carry primary 0, kAliasKey records tie 0.
 struct KeyRecord {
@@ -59,6 +61,12 @@ class SortRun {
     if (kind_ == SortKeyKind::kUnsorted) return !Cancelled();
     if (!BuildRankTable()) return false;
     if (kind_ == SortKeyKind::kText) return textual_ = FillTextRecords();
+    if (field_ == kSortPath && g_pathsByTree.load()) {
+      const PathOrderOutcome o = OrderLiveRowsByPath(db_, ascending_, rankByName_, offsets_, *context_, treeOrder_);
+      if (o == PathOrderOutcome::kOrdered) return treeOrdered_ = true;
+      treeOrder_ = LargePageArray<int32_t>();
+      if (o == PathOrderOutcome::kFailed || Cancelled()) return false;
+    }
     if (kind_ == SortKeyKind::kBuiltText && BuildPathTexts()) return textual_ = true;
     if (Cancelled()) return false;
     return FillKeyRecords();
@@ -123,6 +131,8 @@ class SortRun {
   LargePageArray<KeyRecord> keys_;
   LargePageArray<TextRecord> texts_;
   std::vector<std::vector<char>> pathPages_;  // built paths, one block per row page
+  LargePageArray<int32_t> treeOrder_;         // 文件路径 ordered by the folder tree
+  bool treeOrdered_ = false;
   bool textual_ = false;  // the records are texts_ (text keys or built paths)
 };
 
@@ -251,7 +261,7 @@ bool SortRun::BuildPathTexts() {
 
 bool SortRun::Sort() {
   if (Cancelled()) return false;
-  if (kind_ == SortKeyKind::kUnsorted || live_ < 2) return true;
+  if (kind_ == SortKeyKind::kUnsorted || live_ < 2 || treeOrdered_) return true;
   const bool up = ascending_ != 0;
   tbb::global_control cap(tbb::global_control::max_allowed_parallelism, size_t(SortParallelism()));
   zem::EngineArena().execute([&] {
@@ -286,7 +296,9 @@ bool SortRun::Gather(int32_t* out) {
     });
   }
   return Loop(live_, [&](const tbb::blocked_range<int32_t>& r) {
-    if (textual_) {
+    if (treeOrdered_) {
+      std::memcpy(out + r.begin(), treeOrder_.data() + r.begin(), size_t(r.end() - r.begin()) * sizeof(int32_t));
+    } else if (textual_) {
       for (int32_t i = r.begin(); i < r.end(); ++i) out[i] = texts_[i].id;
     } else {
       for (int32_t i = r.begin(); i < r.end(); ++i) out[i] = keys_[i].id;
@@ -323,6 +335,8 @@ int32_t RunSort(const rg_WenJianShuJuKu& db, int32_t& field, int32_t ascending, 
 void SetSortPathBlockLimit(int64_t bytes) {
   g_pathBlockLimit.store(bytes < 0 ? kMaxPathBytes : std::min(bytes, kMaxPathBytes));
 }
+
+void SetSortPathsByTree(bool on) { g_pathsByTree.store(on); }
 
 void SetSortParallelism(int32_t threads) { g_sortThreads.store(threads > 0 ? threads : 0); }
 

@@ -36,5 +36,8 @@ int32_t SortParallelism();
 // Most bytes of paths built up front for 父路径 and 文件路径 (2.5 GiB; beyond
 // it the paths are built during comparisons); negative restores the default.
 void SetSortPathBlockLimit(int64_t bytes);
+// 文件路径 ordered through the folder tree (on by default) or by comparing
+// built paths; both give one order. For tests and benchmarks.
+void SetSortPathsByTree(bool on);
 
 }  // namespace rg_Zemlok_ShuJuKu

@@ -7,6 +7,7 @@ if(ZEM_HAVE_DEPS)
     default_order.cpp
     id_filter.cpp
     parallel_sort.cpp
+    path_order.cpp
     row_scan.cpp)
   target_link_libraries(zem_database_sort PUBLIC zem_database zem_foundation_crash zem::tbb)
 
@@ -15,6 +16,7 @@ if(ZEM_HAVE_DEPS)
       tests/sort_default_order_test.cpp
       tests/sort_id_filter_test.cpp
       tests/sort_keys_test.cpp
+      tests/sort_path_order_test.cpp
       tests/sort_row_scan_test.cpp)
     target_link_libraries(engine_database_sort_tests PRIVATE zem_database_sort)
     zem_add_gtest(engine_database_sort_tests PREFIX engine.database.)

@@ -1,0 +1,38 @@
+// The order of every live row by its full path (文件路径) without building
+// the paths: the rows and, for every folder, one "block" standing for the
+// folder's contents (its name followed by '\') are sorted within their
+// parent by name bytes, then a walk from the roots expands each block in
+// place. That is the byte order of the full paths, because names hold no
+// '\': everything under a folder shares the prefix "path\" and so forms one
+// run, placed among its siblings where the text "name\" falls.
+#pragma once
+#include <cstdint>
+
+#include <oneapi/tbb/task_group.h>
+
+#include "engine/database/database.h"
+#include "engine/foundation/memory/large_array.h"
+
+namespace rg_Zemlok_ShuJuKu {
+
+enum class PathOrderOutcome : uint8_t {
+  kOrdered,  // `order` holds every live id in path order
+  kUnsuited, // the tree has a shape the walk cannot order exactly like built
+             // paths (a name with '\', a parent outside the table, rows not
+             // reached from a root, two same-named sibling folders with
+             // contents, a path past the path buffer or the depth limit)
+  kFailed,   // out of memory or cancelled
+};
+
+// Orders the live rows by path (ascending non-zero: smaller first). Equal
+// paths are ordered by the name tie key (made from `rankByName`, name index
+// -> sorted position or -1), in the sort's direction, then by ascending id.
+// `pageOffsets[p]` is the count of live rows in the row pages before page p
+// (pages + 1 entries). The passes run in the engine arena under the sort's
+// parallelism, cancelled through `context`.
+PathOrderOutcome OrderLiveRowsByPath(const rg_WenJianShuJuKu& db, int32_t ascending,
+                                     const zem::LargePageArray<int32_t>& rankByName,
+                                     const zem::LargePageArray<int32_t>& pageOffsets, tbb::task_group_context& context,
+                                     zem::LargePageArray<int32_t>& order);
+
+}  // namespace rg_Zemlok_ShuJuKu
