@@ -658,6 +658,101 @@ bool ScanChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHo
   return ScanBlocks(context, plan, scanned.data + begin, h, state, test, output, top);
 }
 
+// ORDER BY one integer key with a short LIMIT over most of the table, no
+// WHERE and no scope: the keys read in storage order (rows as they lie)
+// give the key of the keep-th best row; the ids at or above it are the
+// candidates, and one walk of the input (ids and a bit each) finds their
+// positions. Ties go in input order. False (nothing written) when some
+// candidate is not in the input, or the table holds fewer rows than kept:
+// the scan then runs as usual.
+bool TopByStorageOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host, SqlIdView input,
+                       const TopKeys& top, rg_DaYeShuZu_int& output) {
+  const rg_WenJianShuJuKu& db = *context.database;
+  const int32_t rows = db.RowCount();
+  const int32_t keep = top.keep;
+  if (keep <= 0 || rows <= 0 || (host && host->HasScope())) return false;
+  const bool desc = top.descending;
+  auto better = [desc](int64_t a, int64_t b) { return desc ? a > b : a < b; };
+  auto ahead = [desc](const KeyEntry& a, const KeyEntry& c) { return desc ? a.first > c.first : a.first < c.first; };
+  const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
+  const int32_t blocks = (rows + kCancelStride - 1) / kCancelStride;
+  struct Block {
+    std::vector<KeyEntry> heap;  // key, id; the worst kept on top
+    bool dropped = false;        // a row left out, its best key in droppedKey
+    int64_t droppedKey = 0;
+  };
+  std::vector<Block> best(static_cast<size_t>(blocks));
+  std::atomic<int32_t> ran{0};
+  rg_WenJianShuJuKu::ParallelPassGuard guard(db);
+  ParallelPositions(context, workers, blocks, [&](int32_t b) {
+    if (Cancelled(host)) return;
+    Block& block = best[size_t(b)];
+    std::vector<KeyEntry>& heap = block.heap;
+    heap.reserve(size_t(keep) + 1);
+    auto drop = [&](int64_t key) {
+      if (!block.dropped || better(key, block.droppedKey)) block.droppedKey = key;
+      block.dropped = true;
+    };
+    for (int32_t id = b * kCancelStride, to = std::min(rows, id + kCancelStride); id < to; ++id) {
+      if (!db.IsIdValid(id)) continue;
+      const KeyEntry e{IntSortKey(*top.run, *top.item, id), id};
+      if (int32_t(heap.size()) < keep) {
+        heap.push_back(e);
+        std::push_heap(heap.begin(), heap.end(), ahead);
+      } else if (ahead(e, heap.front())) {
+        std::pop_heap(heap.begin(), heap.end(), ahead);
+        drop(heap.back().first);
+        heap.back() = e;
+        std::push_heap(heap.begin(), heap.end(), ahead);
+      } else {
+        drop(e.first);
+      }
+    }
+    ran.fetch_add(1, std::memory_order_relaxed);
+  });
+  if (ran.load() != blocks) return false;
+  std::vector<int64_t> keys;
+  for (const Block& block : best)
+    for (const KeyEntry& e : block.heap) keys.push_back(e.first);
+  if (int32_t(keys.size()) < keep) return false;
+  std::nth_element(keys.begin(), keys.begin() + (keep - 1), keys.end(), better);
+  const int64_t bound = keys[size_t(keep - 1)];
+  // Every row better than the bound is in its block's heap; a row of the
+  // bound's key left out of one means the ties are not all known here.
+  std::vector<uint64_t> marked(size_t(rows) / 64 + 1, 0);
+  int64_t candidates = 0;
+  for (const Block& block : best) {
+    if (block.dropped && !better(bound, block.droppedKey)) return false;
+    for (const KeyEntry& e : block.heap) {
+      if (better(bound, e.first)) continue;
+      marked[size_t(e.second) >> 6] |= uint64_t(1) << (e.second & 63);
+      ++candidates;
+    }
+  }
+  // Their positions in the input, in order (an id listed twice, twice).
+  std::vector<KeyEntry> found;
+  std::vector<uint64_t> seen(marked.size(), 0);
+  int64_t distinct = 0;
+  for (int32_t i = 0; i < input.count; ++i) {
+    const FileId id = input.data[i];
+    if (!SqlPassBit(marked, id)) continue;
+    uint64_t& word = seen[size_t(id) >> 6];
+    const uint64_t bit = uint64_t(1) << (id & 63);
+    if (!(word & bit)) {
+      word |= bit;
+      ++distinct;
+    }
+    found.emplace_back(IntSortKey(*top.run, *top.item, id), i);
+  }
+  if (distinct != candidates || Cancelled(host)) return false;
+  std::stable_sort(found.begin(), found.end(), ahead);
+  const int32_t m = std::min(int32_t(found.size()), keep);
+  const int32_t at = output.count();
+  if (!output.Resize(at + m, zem::ResizeMode::KeepOld, -1)) return false;
+  for (int32_t j = 0; j < m; ++j) output.data()[at + j] = input.data[found[size_t(j)].second];
+  return true;
+}
+
 // Whether the scan can keep only the best rows of an ORDER BY of one integer
 // key with a short LIMIT (no DISTINCT): their count, else -1.
 int32_t TopRowsToKeep(const rg_SQLPGChaXunJiHua& plan, const SqlRunHost* host, int32_t inputCount) {
@@ -707,6 +802,9 @@ bool FilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost
   if (!SqlScanStreams(plan, host)) {
     const bool whole = top && n >= context.database->RowCount() / 16 && int64_t(top->keep) * 4 <= n;
     if (whole && topDone) *topDone = true;
+    if (whole && !plan.hasWhere && scanned.data == input.data && int64_t(n) * 2 >= context.database->RowCount() &&
+        TopByStorageOrder(context, host, scanned, *top, output))
+      return true;
     return ScanChunk(context, host, plan, scanned, output, 0, n, whole ? top : nullptr);
   }
   rg_DaYeShuZu_int batch;

@@ -899,3 +899,55 @@ TEST(SqlGroupScan, WhereByNameEqualsTheRowTest) {
     }
   }
 }
+
+// ORDER BY an integer key with a short LIMIT over the whole list, no WHERE:
+// the best rows found by the keys in storage order come out in key order,
+// ties in the list's order; where the ties reach past what the pass kept,
+// or the list leaves out one of the best rows, the scan gives the keys.
+TEST(SqlGroupScan, TopRowsByStorageOrderFollowTheList) {
+  WideTable t(40000);
+  const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = t.db;
+  rg_DaYeShuZu_int reversed, missing;
+  for (FileId id = db.RowCount() - 1; id >= 0; --id) reversed.Append(&id, 1);
+  FileId dropped = -1;
+  for (FileId id = 0; id < db.RowCount(); ++id) {
+    if (dropped < 0 && db.GetSize(id) == 999 && !db.IsDir(id)) {
+      dropped = id;
+      continue;
+    }
+    missing.Append(&id, 1);
+  }
+  ASSERT_GE(dropped, 0);
+  struct Case {
+    const char* sql;
+    const rg_DaYeShuZu_int* input;
+    int32_t keep;
+    bool desc;
+    bool exact;  // the ids too (ties in list order), not only the keys
+  };
+  for (const Case& c : {Case{"SELECT * FROM alltable ORDER BY Size DESC LIMIT 100", &reversed, 100, true, true},
+                        Case{"SELECT * FROM alltable ORDER BY Size LIMIT 50 OFFSET 20", &reversed, 50, false, false},
+                        Case{"SELECT * FROM alltable ORDER BY Size DESC LIMIT 10", &reversed, 10, true, false},
+                        Case{"SELECT * FROM alltable ORDER BY Size DESC LIMIT 100", &missing, 100, true, false}}) {
+    SCOPED_TRACE(c.sql);
+    const rg_SQLPGChaXunJiHua plan = Compiled(c.sql);
+    std::vector<FileId> want;
+    for (int32_t i = 0; i < c.input->count(); ++i)
+      if (db.IsIdValid((*c.input)[i])) want.push_back((*c.input)[i]);
+    std::stable_sort(want.begin(), want.end(), [&](FileId a, FileId b) {
+      return c.desc ? db.GetSize(a) > db.GetSize(b) : db.GetSize(a) < db.GetSize(b);
+    });
+    const size_t offset = plan.offset > 0 ? size_t(plan.offset) : 0;
+    want = std::vector<FileId>(want.begin() + offset, want.begin() + offset + size_t(c.keep));
+    rg_DaYeShuZu_int rows;
+    rg_SQLShuChuLieBiaoLei output;
+    std::string error;
+    ASSERT_TRUE(RunSqlQuery(nullptr, db, plan, *c.input, rows, output, &error)) << error;
+    ASSERT_EQ(rows.count(), c.keep);
+    for (int32_t j = 0; j < rows.count(); ++j) {
+      EXPECT_EQ(db.GetSize(rows[j]), db.GetSize(want[size_t(j)])) << j;
+      if (c.exact) EXPECT_EQ(rows[j], want[size_t(j)]) << j;
+      EXPECT_NE(rows[j], c.input == &missing ? dropped : -1);
+    }
+  }
+}
