@@ -59,14 +59,14 @@ class SortRun {
     rows_ = db_.RowCount();
     if (!CountLiveRows()) return false;
     if (kind_ == SortKeyKind::kUnsorted) return !Cancelled();
-    if (!BuildRankTable()) return false;
-    if (kind_ == SortKeyKind::kText) return textual_ = FillTextRecords();
-    if (field_ == kSortPath && g_pathsByTree.load()) {
-      const PathOrderOutcome o = OrderLiveRowsByPath(db_, ascending_, rankByName_, offsets_, *context_, treeOrder_);
+    if (field_ == kSortPath && g_pathsByTree.load()) {  // needs no rank table: ties are rare there
+      const PathOrderOutcome o = OrderLiveRowsByPath(db_, ascending_, offsets_, *context_, treeOrder_);
       if (o == PathOrderOutcome::kOrdered) return treeOrdered_ = true;
       treeOrder_ = LargePageArray<int32_t>();
       if (o == PathOrderOutcome::kFailed || Cancelled()) return false;
     }
+    if (!BuildRankTable()) return false;
+    if (kind_ == SortKeyKind::kText) return textual_ = FillTextRecords();
     if (kind_ == SortKeyKind::kBuiltText && BuildPathTexts()) return textual_ = true;
     if (Cancelled()) return false;
     return FillKeyRecords();

@@ -75,9 +75,9 @@ bool SameName(const PathItem& a, const PathItem& b) {
 
 class PathOrderRun {
  public:
-  PathOrderRun(const rg_WenJianShuJuKu& db, int32_t ascending, const LargePageArray<int32_t>& rankByName,
-               const LargePageArray<int32_t>& pageOffsets, tbb::task_group_context& context)
-      : db_(db), up_(ascending != 0), rankByName_(rankByName), offsets_(pageOffsets), context_(context),
+  PathOrderRun(const rg_WenJianShuJuKu& db, int32_t ascending, const LargePageArray<int32_t>& pageOffsets,
+               tbb::task_group_context& context)
+      : db_(db), up_(ascending != 0), offsets_(pageOffsets), context_(context),
         rows_(db.RowCount()), pages_(pageOffsets.count() - 1), live_(pageOffsets[pageOffsets.count() - 1]) {}
 
   PathOrderOutcome Run(LargePageArray<int32_t>& order) {
@@ -101,9 +101,6 @@ class PathOrderRun {
     });
     return !Cancelled();
   }
-  int32_t RankOf(int32_t nameIndex) const {
-    return nameIndex >= 0 && nameIndex < rankByName_.count() ? rankByName_[nameIndex] : -1;
-  }
 
   static constexpr uint32_t kNoGroup = UINT32_MAX;
   uint32_t GroupOf(FileId id) const;
@@ -114,7 +111,6 @@ class PathOrderRun {
 
   const rg_WenJianShuJuKu& db_;
   const bool up_;
-  const LargePageArray<int32_t>& rankByName_;
   const LargePageArray<int32_t>& offsets_;
   tbb::task_group_context& context_;
   const int32_t rows_;
@@ -192,7 +188,7 @@ PathOrderOutcome PathOrderRun::FillItems() {
 
 PathOrderOutcome PathOrderRun::SortGroups() {
   std::atomic<bool> unsuited{false};
-  auto tieOf = [this](FileId id) { return MakeNameTieKey(RankOf(db_.GetNameIndex(id)), db_.GetFileType(id)); };
+  auto tieOf = [this](FileId id) { return NameTieKey(db_, id); };  // a search of the sorted names
   const ItemLess<decltype(tieOf)> less{up_, tieOf};
   if (!Loop(rows_ + 1, 2048, [&](const tbb::blocked_range<int32_t>& r) {
         for (int32_t g = r.begin(); g < r.end(); ++g) {
@@ -256,11 +252,10 @@ PathOrderOutcome PathOrderRun::Walk(int32_t* out) {
 }  // namespace
 
 PathOrderOutcome OrderLiveRowsByPath(const rg_WenJianShuJuKu& db, int32_t ascending,
-                                     const LargePageArray<int32_t>& rankByName,
                                      const LargePageArray<int32_t>& pageOffsets, tbb::task_group_context& context,
                                      LargePageArray<int32_t>& order) {
   if (pageOffsets.count() < 1) return PathOrderOutcome::kUnsuited;
-  PathOrderRun run(db, ascending, rankByName, pageOffsets, context);
+  PathOrderRun run(db, ascending, pageOffsets, context);
   return run.Run(order);
 }
 

@@ -25,13 +25,12 @@ enum class PathOrderOutcome : uint8_t {
 };
 
 // Orders the live rows by path (ascending non-zero: smaller first). Equal
-// paths are ordered by the name tie key (made from `rankByName`, name index
-// -> sorted position or -1), in the sort's direction, then by ascending id.
+// paths are ordered by the name tie key (NameTieKey, made only for equal
+// names in one folder), in the sort's direction, then by ascending id.
 // `pageOffsets[p]` is the count of live rows in the row pages before page p
 // (pages + 1 entries). The passes run in the engine arena under the sort's
 // parallelism, cancelled through `context`.
 PathOrderOutcome OrderLiveRowsByPath(const rg_WenJianShuJuKu& db, int32_t ascending,
-                                     const zem::LargePageArray<int32_t>& rankByName,
                                      const zem::LargePageArray<int32_t>& pageOffsets, tbb::task_group_context& context,
                                      zem::LargePageArray<int32_t>& order);
 
