@@ -470,9 +470,13 @@ void Bench::RunSorts(rg_WenJianShuJuKu& db, const OracleResult* oracle) {
   const struct {
     int32_t field;
     const char* label;
+    bool builtPaths = false;  // the path sort by comparing built paths (the tree walk's fallback)
+    bool ascending = true;
   } sorts[] = {{kSortByName, "sort all ids by name"},
                {kSortBySize, "sort all ids by size"},
-               {kSortByPath, "sort all ids by path"}};
+               {kSortByPath, "sort all ids by path"},
+               {kSortByPath, "sort all ids by path, descending", false, false},
+               {kSortByPath, "sort all ids by path, built paths", true}};
   for (const auto& s : sorts) {
     Measure& m = Add(s.label);
     if (!HaveSort()) {
@@ -482,12 +486,18 @@ void Bench::RunSorts(rg_WenJianShuJuKu& db, const OracleResult* oracle) {
     IdList ids;
     m.runs = options_.runs;
     m.seconds = TimeMedian(
-        options_.runs, [&]() -> int64_t { return SortAllIds(db, s.field, true, &ids) ? int64_t(ids.count()) : -1; },
+        options_.runs,
+        [&]() -> int64_t {
+          SetPathSortByTree(!s.builtPaths);
+          const bool sorted = SortAllIds(db, s.field, s.ascending, &ids);
+          SetPathSortByTree(true);
+          return sorted ? int64_t(ids.count()) : -1;
+        },
         &m.count, &m.best);
     if (m.count < 0) m.status = "failed";
     if (oracle) {
       m.expected = oracle->entries;
-      if (m.count >= 0) CheckSort(db, s.field, ids, *oracle);
+      if (m.count >= 0 && s.ascending) CheckSort(db, s.field, ids, *oracle);
     }
   }
 }

@@ -121,10 +121,12 @@ bool SortAllIds(rg_WenJianShuJuKu& db, int32_t field, bool ascending, IdList* id
   int32_t used = field;
   return SortAllIdsByField(db, *ids, used, ascending ? 1 : 0) == 1 && used == field;
 }
+void SetPathSortByTree(bool on) { rg_Zemlok_ShuJuKu::SetSortPathsByTree(on); }
 #else
 bool HaveSort() { return false; }
 bool BuildDefaultOrder(rg_WenJianShuJuKu&) { return false; }
 bool SortAllIds(rg_WenJianShuJuKu&, int32_t, bool, IdList*) { return false; }
+void SetPathSortByTree(bool) {}
 #endif
 
 #if ZEM_BENCH_HAVE_SCAN

@@ -45,6 +45,8 @@ bool BuildDefaultOrder(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db);
 // false when refused.
 using IdList = zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int;
 bool SortAllIds(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, int32_t field, bool ascending, IdList* ids);
+// Path sorts through the folder tree (the default) or by built paths.
+void SetPathSortByTree(bool on);
 
 // ---- Name scan ----
 enum class MatchKind { kWildcard, kRegex };
