@@ -2,8 +2,10 @@
 // sort field and direction. Each row's key is computed once, in parallel
 // passes inside the engine arena (names become integer ranks through one
 // pass over the sorted name index), into compact (key, tie, id) records that
-// oneTBB's parallel sort orders; the paths of 父路径 and 文件路径 are built
-// once per row too (during comparisons only past a memory bound). The keys and their comparison are those of
+// oneTBB's parallel sort orders; 文件路径 is ordered through the folder tree
+// (path_order.h) and, for the shapes that walk leaves, the paths of 父路径 and
+// 文件路径 are built once per row (during comparisons only past a memory
+// bound). The keys and their comparison are those of
 // result_order_compare.h, so a position search over the result agrees with
 // it. Equal keys are ordered by ascending id, so the result is repeatable.
 #pragma once
