@@ -19,16 +19,6 @@ constexpr int32_t kIdBlock = 16384;  // ids per task (whole bit words); the canc
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
-bool WhereReadsContent(const rg_SQLPGChaXunJiHua& plan) {
-  for (int32_t i = 0; i < plan.whereNodes.count(); ++i) {
-    const auto& node = plan.whereNodes[i];
-    if (node.columnId == kColFileContent || node.rightColumnId == kColFileContent ||
-        node.argColumnId == kColFileContent)
-      return true;
-  }
-  return false;
-}
-
 // The WHERE as a test of a name alone: AND, OR, NOT, TRUE, FALSE and plain
 // text comparisons, LIKE and IS [NOT] NULL of FName or Ext against a
 // constant (no regular expression: a name no live row has could fail the
@@ -99,7 +89,7 @@ bool SqlTestsRowsById(const rg_SQLPGChaXunJiHua& plan, const rg_SQLXiangLiangZhi
                       int64_t inputCount) {
   if (!context.database || !plan.hasWhere || plan.whereNodes.empty()) return false;
   const int64_t rows = context.database->RowCount();
-  return rows > 0 && inputCount * 2 >= rows && !WhereReadsContent(plan);
+  return rows > 0 && inputCount * 2 >= rows && !SqlWhereReadsContent(plan);
 }
 
 bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
@@ -182,6 +172,16 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
     ran.fetch_add(1, std::memory_order_relaxed);
   });
   return !stop.load() && ran.load() == blocks;
+}
+
+bool SqlWhereReadsContent(const rg_SQLPGChaXunJiHua& plan) {
+  for (int32_t i = 0; i < plan.whereNodes.count(); ++i) {
+    const auto& node = plan.whereNodes[i];
+    if (node.columnId == kColFileContent || node.rightColumnId == kColFileContent ||
+        node.argColumnId == kColFileContent)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace rg_Zemlok_SQL

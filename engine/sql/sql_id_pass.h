@@ -12,6 +12,9 @@
 
 namespace rg_Zemlok_SQL {
 
+// Whether the WHERE reads FileContent (a file read per row).
+bool SqlWhereReadsContent(const rg_SQLPGChaXunJiHua& plan);
+
 // Whether a scan of inputCount ids with the plan's WHERE takes the pass:
 // a WHERE not reading FileContent, an input of at least half the table.
 bool SqlTestsRowsById(const rg_SQLPGChaXunJiHua& plan, const rg_SQLXiangLiangZhiHangShangXiaWen& context,

@@ -831,13 +831,7 @@ bool RunSqlFilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlR
 
 bool SqlScanStreams(const rg_SQLPGChaXunJiHua& plan, const SqlRunHost* host) {
   if (!host || !host->ProgressiveOutput() || plan.isAggregate || plan.needsPostProcessing) return false;
-  for (int32_t i = 0; i < plan.whereNodes.count(); ++i) {
-    const auto& node = plan.whereNodes[i];
-    if (node.columnId == kColFileContent || node.rightColumnId == kColFileContent ||
-        node.argColumnId == kColFileContent)
-      return true;
-  }
-  return false;
+  return SqlWhereReadsContent(plan);
 }
 
 // ---------------------------------------------------------------- post-processing
