@@ -271,15 +271,7 @@ int32_t RunSqlWindowGroupScan(const SqlRunHost* host, rg_SQLXiangLiangZhiHangSha
       if (c == 0) continue;
       const int64_t v = FinalValue(kind, c, value[k]);
       if (plan.havingOp != 0 && !CompareSqlInt(plan.havingOp, v, plan.havingValue)) continue;
-      const Candidate e{v, first[k], k};
-      if (int32_t(heap.size()) < want) {
-        heap.push_back(e);
-        std::push_heap(heap.begin(), heap.end(), before);
-      } else if (before(e, heap.front())) {
-        std::pop_heap(heap.begin(), heap.end(), before);
-        heap.back() = e;
-        std::push_heap(heap.begin(), heap.end(), before);
-      }
+      parallel::KeepBest(heap, Candidate{v, first[k], k}, want, before);
     }
   });
   std::vector<Candidate> picked;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
@@ -18,6 +19,20 @@ namespace rg_Zemlok_SQL::parallel {
 inline int32_t Processors() {
   const unsigned n = std::thread::hardware_concurrency();
   return n > 0 ? int32_t(n) : 1;
+}
+
+// Keeps the best `keep` entries seen in a heap with the worst on top
+// (`before(a, b)`: a ranks ahead of b); e replaces the worst when ahead of it.
+template <class Entry, class Before>
+void KeepBest(std::vector<Entry>& heap, const Entry& e, int32_t keep, Before&& before) {
+  if (int32_t(heap.size()) < keep) {
+    heap.push_back(e);
+    std::push_heap(heap.begin(), heap.end(), before);
+  } else if (keep > 0 && before(e, heap.front())) {
+    std::pop_heap(heap.begin(), heap.end(), before);
+    heap.back() = e;
+    std::push_heap(heap.begin(), heap.end(), before);
+  }
 }
 
 // Runs f in the arena (none: the caller's own).

@@ -283,15 +283,7 @@ bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGC
         std::vector<Entry>& heap = picked[size_t(sl)];  // the worst kept entry on top
         heap.reserve(size_t(keep) + 1);
         for (int32_t i = from; i < to; ++i) {
-          const Entry e{IntSortKey(run, it, ids[i]), i};
-          if (int32_t(heap.size()) < keep) {
-            heap.push_back(e);
-            std::push_heap(heap.begin(), heap.end(), before);
-          } else if (keep > 0 && before(e, heap.front())) {
-            std::pop_heap(heap.begin(), heap.end(), before);
-            heap.back() = e;
-            std::push_heap(heap.begin(), heap.end(), before);
-          }
+          KeepBest(heap, Entry{IntSortKey(run, it, ids[i]), i}, keep, before);
         }
       });
       return KeepBestOfSlices(host, picked, keep, before, [](const Entry& e) { return e.second; }, rows, errorText);
@@ -551,15 +543,7 @@ bool ScanBlocks(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLP
           passed[count++] = id;
           continue;
         }
-        const KeyEntry e{IntSortKey(*top->run, *top->item, id), i};
-        if (int32_t(heap->size()) < top->keep) {
-          heap->push_back(e);
-          std::push_heap(heap->begin(), heap->end(), worse);
-        } else if (top->keep > 0 && worse(e, heap->front())) {
-          std::pop_heap(heap->begin(), heap->end(), worse);
-          heap->back() = e;
-          std::push_heap(heap->begin(), heap->end(), worse);
-        }
+        KeepBest(*heap, KeyEntry{IntSortKey(*top->run, *top->item, id), i}, top->keep, worse);
       }
       counts[size_t(b)] = count;
       ran.fetch_add(1, std::memory_order_relaxed);
