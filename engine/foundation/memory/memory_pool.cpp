@@ -106,6 +106,29 @@ int32_t rg_NeiCunChiDuiXiangLei::AddBlock(int32_t count, int32_t slotSize) {
   return 1;
 }
 
+void* rg_NeiCunChiDuiXiangLei::AddFilledBlock(int32_t count, int32_t slotSize) {
+  if (heapOnly_ || count <= 0 || slotSize <= 0) return nullptr;
+  auto block = std::make_unique<rg_NeiCunKuaiDuiXiangLei>();
+  if (!block->Init(count, slotSize)) return nullptr;
+  // The first `count` occupancy bits, whole words first.
+  uint64_t* words = block->occupancy.words();
+  std::fill(words, words + count / 64, ~uint64_t{0});
+  if (count % 64) words[count / 64] = (uint64_t{1} << (count % 64)) - 1;
+  block->freeCount -= count;
+  block->lastSlot = count - 1;
+  void* base = reinterpret_cast<void*>(block->base);
+  LockIf();
+  if (slotSize > largestSlotSize_) largestSlotSize_ = slotSize;
+  const auto at = std::upper_bound(blocks_.begin(), blocks_.end(), slotSize,
+                                   [](int32_t s, const auto& b) { return s < b->slotSize; });
+  const auto place = std::upper_bound(byAddress_.begin(), byAddress_.end(), block->base,
+                                      [](int64_t a, const rg_NeiCunKuaiDuiXiangLei* b) { return a < b->base; });
+  byAddress_.insert(place, block.get());
+  blocks_.insert(at, std::move(block));
+  UnlockIf();
+  return base;
+}
+
 void* rg_NeiCunChiDuiXiangLei::Alloc(const wchar_t* location, int32_t size, int32_t /*hint*/, double slack) {
   if (size <= 0) {
     ShowMessageBox(L"申请大小不合法 (" + std::to_wstring(size) + L") !错误位置:\r\n\r\n" + (location ? location : L""),

@@ -68,6 +68,11 @@ class rg_NeiCunChiDuiXiangLei {
 
   // 1 on success (also when heapOnly), 0 for bad arguments or no memory.
   int32_t AddBlock(int32_t count, int32_t slotSize);
+  // A new block whose first `count` slots of `slotSize` bytes are in use at
+  // once (a bulk load that knows how many records of each size it makes):
+  // slot i is at the result + i * slotSize and goes back through Free like
+  // any other. Null for bad arguments, no memory or a heap-only pool.
+  void* AddFilledBlock(int32_t count, int32_t slotSize);
   // A slot or heap memory of at least size bytes; null for size <= 0 (shown
   // in a message box naming `location`) or when even the heap has none.
   // `hint` is accepted and not used; the engine passes a slack of 2.0.

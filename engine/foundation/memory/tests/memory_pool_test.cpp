@@ -159,6 +159,36 @@ TEST(MemoryPool, BlockSizesAndClear) {
   EXPECT_EQ(heapOnly.Free(p), 0);
 }
 
+TEST(MemoryPool, FilledBlockHandsOutItsFirstSlotsAtOnce) {
+  // Counts around the 64-bit words of the occupancy bits; a slot size that
+  // leaves room past the count when the block is rounded to pages.
+  const struct {
+    int32_t count, slotSize;
+  } cases[] = {{1, 24}, {63, 16}, {64, 16}, {65, 16}, {128, 32}, {1000, 22}, {5, 800}};
+  for (const auto& c : cases) {
+    rg_NeiCunChiDuiXiangLei pool;
+    char* base = static_cast<char*>(pool.AddFilledBlock(c.count, c.slotSize));
+    ASSERT_NE(base, nullptr) << c.count;
+    const int64_t reserved = pool.ReservedBytes();
+    const int32_t slots = int32_t(reserved / c.slotSize);
+    EXPECT_EQ(pool.FreeBytes(), int64_t(slots - c.count) * c.slotSize) << c.count;
+    // The next request of that size takes the first slot past the filled ones.
+    if (slots > c.count) {
+      EXPECT_EQ(pool.Alloc(L"t", c.slotSize, 0, 1.0), base + int64_t(c.count) * c.slotSize) << c.count;
+    }
+    // Every filled slot goes back once; a second free of it is refused.
+    for (int32_t i = 0; i < c.count; ++i) ASSERT_EQ(pool.Free(base + int64_t(i) * c.slotSize), 1) << i;
+    EXPECT_EQ(pool.Free(base), 0);
+    EXPECT_EQ(pool.FreeBytes(), int64_t(slots - (slots > c.count ? 1 : 0)) * c.slotSize) << c.count;
+  }
+  rg_NeiCunChiDuiXiangLei pool;
+  EXPECT_EQ(pool.AddFilledBlock(0, 16), nullptr);
+  EXPECT_EQ(pool.AddFilledBlock(4, 0), nullptr);
+  pool.SetHeapOnly(true);
+  EXPECT_EQ(pool.AddFilledBlock(4, 16), nullptr);
+  EXPECT_EQ(pool.blockCount(), 0);
+}
+
 TEST(MemoryPool, MisusedAddressesNeverReachTheHeap) {
   rg_NeiCunChiDuiXiangLei pool;
   ASSERT_EQ(pool.AddBlock(10, 64), 1);
