@@ -46,6 +46,10 @@ class MftSource {
 };
 
 // A volume or an image file read through Win32 handles.
+// The bulk reads are started on a thread of the source's own, in the order
+// issued: a read of a buffered file completes inside ReadFile (the copy out
+// of the system cache, under Wine also with no buffering), which then stays
+// off the thread that parses the records.
 class MftSourceVolume final : public MftSource {
  public:
   // path: "\\.\X:" or an image file.
@@ -69,7 +73,11 @@ class MftSourceVolume final : public MftSource {
   void* events_[3] = {};   // one event per synchronous handle
   bool bulkUnbuffered_ = false;
   std::vector<std::unique_ptr<Slot>> slots_;
+  struct Issuer;
+  std::unique_ptr<Issuer> issuer_;
   void FreeSlots();
+  // On the issuing thread: starts the slot's queued read.
+  void StartQueued(Slot& s);
 };
 
 // A volume held in memory. Reads past the end come up short.

@@ -1,15 +1,37 @@
 // Volume and image-file reads through Win32: three overlapped handles for
 // synchronous reads at explicit offsets (each waits on its own event), and
-// the bulk handle with one OVERLAPPED per slot. HANDLEs never leave this file.
+// the bulk handle with one OVERLAPPED per slot, whose ReadFile calls run on
+// the issuing thread in the order they were asked for. HANDLEs never leave
+// this file.
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include "engine/foundation/win32.h"
 #include "engine/indexing/mft_source.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu {
 
+namespace {
+enum class SlotState : uint8_t { kIdle, kQueued, kStarting, kPending, kFailed };
+}  // namespace
+
 struct MftSourceVolume::Slot {
   OVERLAPPED overlapped{};
-  bool pending = false;
-  bool failed = false;
+  SlotState state = SlotState::kIdle;  // under the issuer's mutex
+  uint64_t offset = 0;
+  void* buffer = nullptr;
+  uint32_t length = 0;
+  bool started = false;  // ReadFile returned done or pending (issuing thread)
+};
+
+struct MftSourceVolume::Issuer {
+  std::mutex mutex;
+  std::condition_variable wake;  // a queued slot, a slot's state, the stop
+  std::deque<int32_t> queue;
+  bool stop = false;
+  std::thread thread;
 };
 
 namespace {
@@ -58,8 +80,17 @@ bool MftSourceVolume::OpenBulk(bool unbuffered) {
 }
 
 void MftSourceVolume::FreeSlots() {
+  if (issuer_) {
+    {
+      std::lock_guard<std::mutex> hold(issuer_->mutex);
+      issuer_->stop = true;
+    }
+    issuer_->wake.notify_all();
+    if (issuer_->thread.joinable()) issuer_->thread.join();
+    issuer_.reset();
+  }
   for (auto& s : slots_) {
-    if (s->pending && handles_[3]) {
+    if (s->state == SlotState::kPending && handles_[3]) {
       CancelIoEx(AsHandle(handles_[3]), &s->overlapped);
       DWORD n = 0;
       GetOverlappedResult(AsHandle(handles_[3]), &s->overlapped, &n, TRUE);
@@ -121,44 +152,102 @@ bool MftSourceVolume::PrepareSlots(int32_t count) {
     }
     slots_.push_back(std::move(s));
   }
+  issuer_ = std::make_unique<Issuer>();
+  Issuer& issuer = *issuer_;
+  try {
+    issuer.thread = std::thread([this, &issuer] {
+      std::unique_lock<std::mutex> lock(issuer.mutex);
+      for (;;) {
+        issuer.wake.wait(lock, [&] { return issuer.stop || !issuer.queue.empty(); });
+        if (issuer.stop) return;
+        Slot& s = *slots_[size_t(issuer.queue.front())];
+        issuer.queue.pop_front();
+        if (s.state != SlotState::kQueued) continue;  // cancelled before it started
+        s.state = SlotState::kStarting;
+        lock.unlock();
+        StartQueued(s);
+        lock.lock();
+        s.state = s.started ? SlotState::kPending : SlotState::kFailed;
+        issuer.wake.notify_all();
+      }
+    });
+  } catch (...) {
+    issuer_.reset();
+    FreeSlots();
+    return false;
+  }
   return true;
 }
 
-bool MftSourceVolume::IssueRead(int32_t slot, uint64_t offset, void* buffer, uint32_t length) {
-  if (slot < 0 || size_t(slot) >= slots_.size() || !handles_[3]) return false;
-  Slot& s = *slots_[size_t(slot)];
+void MftSourceVolume::StartQueued(Slot& s) {
   HANDLE event = s.overlapped.hEvent;
   s.overlapped = OVERLAPPED{};
   s.overlapped.hEvent = event;
   ResetEvent(event);
-  SetOffset(s.overlapped, offset);
+  SetOffset(s.overlapped, s.offset);
   DWORD n = 0;
-  const BOOL ok = ReadFile(AsHandle(handles_[3]), buffer, length, &n, &s.overlapped);
-  s.pending = ok || GetLastError() == ERROR_IO_PENDING;
-  s.failed = !s.pending;
-  return s.pending;
+  const BOOL ok = ReadFile(AsHandle(handles_[3]), s.buffer, s.length, &n, &s.overlapped);
+  s.started = ok || GetLastError() == ERROR_IO_PENDING;
+}
+
+bool MftSourceVolume::IssueRead(int32_t slot, uint64_t offset, void* buffer, uint32_t length) {
+  if (slot < 0 || size_t(slot) >= slots_.size() || !handles_[3] || !issuer_) return false;
+  Slot& s = *slots_[size_t(slot)];
+  {
+    std::lock_guard<std::mutex> hold(issuer_->mutex);
+    if (s.state != SlotState::kIdle) return false;  // the slot's read has not ended
+    s.offset = offset;
+    s.buffer = buffer;
+    s.length = length;
+    s.state = SlotState::kQueued;
+    issuer_->queue.push_back(slot);
+  }
+  issuer_->wake.notify_all();
+  return true;
 }
 
 bool MftSourceVolume::CompleteRead(int32_t slot, uint32_t* transferred) {
   *transferred = 0;
-  if (slot < 0 || size_t(slot) >= slots_.size()) return false;
+  if (slot < 0 || size_t(slot) >= slots_.size() || !issuer_) return false;
   Slot& s = *slots_[size_t(slot)];
-  if (!s.pending) return false;
+  {
+    std::unique_lock<std::mutex> lock(issuer_->mutex);
+    issuer_->wake.wait(lock, [&] { return s.state != SlotState::kQueued && s.state != SlotState::kStarting; });
+    if (s.state != SlotState::kPending) {
+      s.state = SlotState::kIdle;
+      return false;
+    }
+  }
   DWORD n = 0;
   const BOOL ok = GetOverlappedResult(AsHandle(handles_[3]), &s.overlapped, &n, TRUE);
-  s.pending = false;
+  {
+    std::lock_guard<std::mutex> hold(issuer_->mutex);
+    s.state = SlotState::kIdle;
+  }
   *transferred = n;
   return ok != FALSE;
 }
 
 void MftSourceVolume::CancelRead(int32_t slot) {
-  if (slot < 0 || size_t(slot) >= slots_.size()) return;
+  if (slot < 0 || size_t(slot) >= slots_.size() || !issuer_) return;
   Slot& s = *slots_[size_t(slot)];
-  if (!s.pending) return;
+  {
+    std::unique_lock<std::mutex> lock(issuer_->mutex);
+    if (s.state == SlotState::kQueued) {
+      s.state = SlotState::kIdle;  // never started: the issuing thread passes it by
+      return;
+    }
+    issuer_->wake.wait(lock, [&] { return s.state != SlotState::kStarting; });
+    if (s.state != SlotState::kPending) {
+      s.state = SlotState::kIdle;
+      return;
+    }
+  }
   CancelIoEx(AsHandle(handles_[3]), &s.overlapped);
   DWORD n = 0;
   GetOverlappedResult(AsHandle(handles_[3]), &s.overlapped, &n, TRUE);
-  s.pending = false;
+  std::lock_guard<std::mutex> hold(issuer_->mutex);
+  s.state = SlotState::kIdle;
 }
 
 std::unique_ptr<MftSource> OpenMftSource(wchar_t letter) {

@@ -463,3 +463,90 @@ TEST(MftReader, BadOffsetsAndListEntriesLeaveTheirAttributesOut) {
 }
 
 }  // namespace
+
+// The volume source over an image file: its bulk reads start on the
+// source's issuing thread, in the order asked for.
+class ImageFile {
+ public:
+  explicit ImageFile(const std::vector<uint8_t>& bytes) {
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    path_ = std::wstring(dir) + L"mft-reader-" + std::to_wstring(GetCurrentProcessId()) + L".img";
+    HANDLE h = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD n = 0;
+    ok_ = h != INVALID_HANDLE_VALUE && WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr) &&
+          n == bytes.size();
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  ~ImageFile() { DeleteFileW(path_.c_str()); }
+  bool ok() const { return ok_; }
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring path_;
+  bool ok_ = false;
+};
+
+TEST(MftReader, ImageFileThroughTheVolumeSourceReadsAndStopsAsTheImageInMemory) {
+  SyntheticVolume v = Volume(512, 8, -10, 8000);
+  const std::vector<uint8_t> bytes = v.Build();
+  ImageFile file(bytes);
+  ASSERT_TRUE(file.ok());
+  MftSourceImage image(bytes);
+  RecordingSink expected;
+  ASSERT_TRUE(ix::ReadNtfsMft(image, expected, SmallChunks()));
+  ASSERT_EQ(expected.numbers, Range(0, 8015));
+  auto source = ix::OpenMftSource(zem::Text(file.path()));
+  for (size_t stopAfter : {size_t(0), size_t(1000), size_t(0)}) {
+    SCOPED_TRACE(stopAfter ? "the sink stops" : "the whole table");
+    RecordingSink sink;
+    sink.stopAfter = stopAfter;
+    ASSERT_TRUE(ix::ReadNtfsMft(*source, sink, SmallChunks()));
+    if (stopAfter == 0) {
+      EXPECT_EQ(sink.numbers, expected.numbers);
+      EXPECT_EQ(sink.names, expected.names);
+    } else {
+      EXPECT_EQ(sink.numbers, Range(0, 999)) << "nothing after the stop";
+    }
+    EXPECT_FALSE(source->AnyHandleOpen());
+  }
+}
+
+TEST(MftReader, VolumeSourceSlotsCompleteCancelAndRefuseABusySlot) {
+  std::vector<uint8_t> bytes(3 << 20);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i / 4096 * 13 + i);
+  ImageFile file(bytes);
+  ASSERT_TRUE(file.ok());
+  auto source = ix::OpenMftSource(zem::Text(file.path()));
+  ASSERT_TRUE(source->OpenHandles());
+  ASSERT_TRUE(source->OpenBulk(false));
+  ASSERT_TRUE(source->PrepareSlots(3));
+  std::vector<uint8_t> buffers[3];
+  for (auto& b : buffers) b.assign(1 << 20, 0);
+  auto same = [&](int slot, uint64_t offset) {
+    return std::memcmp(buffers[slot].data(), bytes.data() + offset, buffers[slot].size()) == 0;
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const uint64_t offsets[3] = {uint64_t(round % 3) << 20, uint64_t((round + 1) % 3) << 20,
+                                 uint64_t((round + 2) % 3) << 20};
+    for (int s = 0; s < 3; ++s) ASSERT_TRUE(source->IssueRead(s, offsets[s], buffers[s].data(), 1 << 20));
+    EXPECT_FALSE(source->IssueRead(1, 0, buffers[1].data(), 1 << 20)) << "slot 1's read has not ended";
+    source->CancelRead(1);
+    uint32_t got = 0;
+    ASSERT_TRUE(source->CompleteRead(2, &got));
+    EXPECT_EQ(got, 1u << 20);
+    EXPECT_TRUE(same(2, offsets[2]));
+    ASSERT_TRUE(source->CompleteRead(0, &got));
+    EXPECT_TRUE(same(0, offsets[0]));
+    EXPECT_FALSE(source->CompleteRead(1, &got)) << "cancelled: nothing to wait for";
+    // The cancelled slot takes a read again.
+    ASSERT_TRUE(source->IssueRead(1, offsets[1], buffers[1].data(), 1 << 20));
+    ASSERT_TRUE(source->CompleteRead(1, &got));
+    EXPECT_TRUE(same(1, offsets[1]));
+  }
+  // Reads left pending when the handles close are cancelled and waited for.
+  for (int s = 0; s < 3; ++s) ASSERT_TRUE(source->IssueRead(s, 0, buffers[s].data(), 1 << 20));
+  source->CloseHandles();
+  EXPECT_FALSE(source->AnyHandleOpen());
+}
