@@ -82,6 +82,9 @@ class NameIndexMap {
   void Reserve(int32_t n);
   int32_t size() const { return size_; }
   void clear();
+  // The slot block, for making it resident ahead of a bulk pass.
+  void* SlotMemory() const { return slots_.get(); }
+  size_t SlotBytes() const { return slotCount_ * sizeof(Slot); }
 
   // One probe for a find-or-insert: Seek makes room for one more key and
   // gives the index stored for the bytes, or null with at set to the free

@@ -7,7 +7,9 @@
 
 #include "engine/database/changes.h"
 #include "engine/database/data_classes.h"
+#include "engine/database/page_memory.h"
 #include "engine/foundation/crash/function_stack.h"
+#include "engine/foundation/memory/sysutil.h"
 #include "engine/foundation/threads/thread_scratch.h"
 #include "engine/indexing/local_time.h"
 #include "engine/indexing/scan_timing.h"
@@ -257,10 +259,28 @@ void rg_PanFuMeiJuQi::ReserveFor(uint32_t totalRecords) {
   // arrays at the end of the bulk pass.
   const uint32_t n = std::min<uint32_t>(totalRecords, kMaxReserve);
   files_.reserve(n);
+  directories_.reserve(n);
   parentReferences_.reserve(n);
   nameMap->Reserve(int32_t(std::min<int64_t>(int64_t(nameMap->size()) + n, INT32_MAX / 2)));
   auto& store = database->NameStore();
   store.ReserveSlots(int32_t(std::min<int64_t>(int64_t(store.count()) + n, INT32_MAX / 2)));
+  // What the records are about to touch, made resident on several threads
+  // at once: the name map's slots (probed at random, so all of them), the
+  // reference maps' home slots of the table's record numbers, the parent
+  // list and the name arrays' room for the new names.
+  const auto& namesArray = store.Names();
+  const auto& features = store.Features();
+  const zem::db::PageRegion regions[] = {
+      {nameMap->SlotMemory(), nameMap->SlotBytes()},
+      {files_.SlotMemory(), files_.SlotBytes(n)},
+      {directories_.SlotMemory(), directories_.SlotBytes(n)},
+      {parentReferences_.data(), parentReferences_.capacity() * sizeof(uint64_t)},
+      {namesArray.data() + namesArray.count(),
+       size_t(std::max(0, namesArray.capacity() - namesArray.count())) * sizeof(*namesArray.data())},
+      {features.data() + features.count(),
+       size_t(std::max(0, features.capacity() - features.count())) * sizeof(*features.data())},
+  };
+  zem::db::FaultInPages(regions, std::size(regions), zem::HalfProcessorCount());
 }
 
 void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, bool mayRepeat, std::string_view name, uint64_t parentReference,

@@ -13,6 +13,7 @@
 // indexes); keys spaced by large powers of two would share home slots.
 // Not thread-safe.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,6 +55,10 @@ class ReferenceMap {
   }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  // The block of the first `slots` slots (the home slots of keys 0..slots-1
+  // with no bits above 31), for making it resident ahead of a bulk pass.
+  void* SlotMemory() const { return slots_.get(); }
+  size_t SlotBytes(size_t slots) const { return std::min(slots, count_) * sizeof(Slot); }
   // Empties the map and gives its memory back.
   void clear() {
     slots_.reset();

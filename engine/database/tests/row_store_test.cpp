@@ -2,6 +2,8 @@
 // layouts of the field table, the write check and the memory estimate.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "engine/database/page_memory.h"
 #include "engine/database/tests/db_test_util.h"
 
@@ -286,3 +288,24 @@ TEST(MemorySize, GrowsWithRowsAndNames) {
 }
 
 }  // namespace
+
+TEST(PageMemory, FaultInPagesLeavesEveryByteAsItWas) {
+  // Regions inside one block of patterned bytes, starting and ending inside
+  // pages, one of a single byte, an empty and a null one; any split across
+  // threads (one page per thread, more threads than pages) keeps every byte,
+  // inside the regions and around them.
+  const size_t bytes = 1200 * 4096;  // enough pages for several threads
+  auto* block = static_cast<uint8_t*>(zem::db::AllocPages(bytes));
+  ASSERT_NE(block, nullptr);
+  for (size_t i = 0; i < bytes; ++i) block[i] = uint8_t(i * 7 + 3);
+  const zem::db::PageRegion regions[] = {
+      {block + 100, 4096 * 3},  {block + 4096 * 5 - 1, 2}, {nullptr, 4096},
+      {block + 4096 * 8, 0},    {block + 4096 * 9 + 17, 1}, {block + 4096 * 10, 4096 * 1180 + 5},
+  };
+  for (int threads : {1, 2, 3, 8, 200}) {
+    zem::db::FaultInPages(regions, std::size(regions), threads);
+    for (size_t i = 0; i < bytes; ++i) ASSERT_EQ(block[i], uint8_t(i * 7 + 3)) << "threads " << threads << " byte " << i;
+  }
+  zem::db::FaultInPages(regions, 0, 4);
+  zem::db::FreePages(block);
+}
