@@ -121,8 +121,12 @@ int32_t* NameIndexMap::Find(const char* bytes, int32_t length) {
 }
 
 int32_t* NameIndexMap::Seek(const char* bytes, int32_t length, Spot* spot) {
+  return SeekHashed(bytes, length, Hash(bytes, length), spot);
+}
+
+int32_t* NameIndexMap::SeekHashed(const char* bytes, int32_t length, uint32_t hash, Spot* spot) {
   if ((int64_t(size_) + 1) * 4 > int64_t(slotCount_) * 3) Grow();
-  spot->hash = Hash(bytes, length);
+  spot->hash = hash;
   const int64_t at = Locate(bytes, length, spot->hash);
   if (at >= 0) return &slots_[size_t(at)].index;
   spot->at = size_t(-at - 1);
@@ -498,12 +502,21 @@ void rg_WenJianMingGeJiLei::Clear() {
   freeSlots_.clear();
 }
 
+uint32_t rg_WenJianMingGeJiLei::NameHash(NameView view) {
+  if (view.length > kMaxNameBytes || !view.bytes) return 0;
+  return NameIndexMap::HashOf(view.bytes, LengthUpToNul(view.bytes, view.length));
+}
+
 int32_t rg_WenJianMingGeJiLei::AddName(NameIndexMap& map, NameView view) {
+  return AddName(map, view, NameHash(view));
+}
+
+int32_t rg_WenJianMingGeJiLei::AddName(NameIndexMap& map, NameView view, uint32_t hash) {
   ZEM_FUNCTION_TAG(L"{151166E0-9684-4630-BFAF-75F6B79A903C}");
   if (view.length > kMaxNameBytes || !view.bytes) return -1;
   const int32_t length = LengthUpToNul(view.bytes, view.length);
   NameIndexMap::Spot spot;
-  const int32_t* found = map.Seek(view.bytes, length, &spot);  // one probe finds or places the key
+  const int32_t* found = map.SeekHashed(view.bytes, length, hash, &spot);  // one probe finds or places the key
   if (found && *found != -1) {
     names_.AdjustRefCount(*found, true);
     return *found;

@@ -96,6 +96,14 @@ class NameIndexMap {
   };
   int32_t* Seek(const char* bytes, int32_t length, Spot* at);
   void Fill(const Spot& at, const char* bytes, int32_t length, int32_t index);
+  // The hash a key is placed by: a caller that knows its keys ahead starts
+  // loading their home slots (Prefetch) and seeks with the hash made.
+  static uint32_t HashOf(const char* bytes, int32_t length) { return Hash(bytes, length); }
+  void Prefetch(uint32_t hash) const {
+    if (slotCount_ != 0) __builtin_prefetch(&slots_[hash & (slotCount_ - 1)], 1);
+  }
+  // Seek with hash = HashOf(bytes, length).
+  int32_t* SeekHashed(const char* bytes, int32_t length, uint32_t hash, Spot* at);
 
  private:
   struct Slot {
@@ -210,6 +218,10 @@ class rg_WenJianMingGeJiLei {
 
   void Clear();
   int32_t AddName(NameIndexMap& map, NameView view);
+  // The map hash AddName places a view by (its bytes up to the first NUL).
+  static uint32_t NameHash(NameView view);
+  // AddName with hash = NameHash(view), made ahead.
+  int32_t AddName(NameIndexMap& map, NameView view, uint32_t hash);
   int32_t ReleaseName(int32_t index, NameIndexMap& map);
   int32_t FindOrAddName(NameView view);
   int32_t ReleaseIndexedName(int32_t index);

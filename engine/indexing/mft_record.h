@@ -30,6 +30,7 @@ struct MftFileNameEntry {
 struct MftPreparedName {
   uint32_t entry = 0;                             // index into names
   uint32_t utf8Offset = 0, utf8Length = 0;        // into MftPreparedRecord::utf8
+  uint32_t hash = 0;                              // the name map's hash of the bytes
   uint8_t type = 0;
   double created = 0, modified = 0, accessed = 0;
 };

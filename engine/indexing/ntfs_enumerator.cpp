@@ -102,7 +102,10 @@ bool rg_PanFuMeiJuQi::Enumerate(wchar_t letter, int32_t allowRawRead, MftSource*
           explicit BulkFill(rg_WenJianShuJuKu& d) : db(d) { db.SetBulkRowFill(true); }
           ~BulkFill() { db.SetBulkRowFill(false); }
         } bulk(db);
+        held_.active = false;
         read = ReadNtfsMft(*source, *this, readOptions);
+        if (read && engine->ExitFlag().load() == 0 && engine->StopScanFlag().load() == 0) AddHeldRows();
+        held_.active = false;
       }
       if (timing_) steps_.Flush();
       if (engine->ExitFlag().load() == 0 && read && engine->StopScanFlag().load() == 0) {
@@ -179,6 +182,8 @@ void rg_PanFuMeiJuQi::PrepareNames(const MftRecordInfo& record, MftPreparedRecor
     n.utf8Length = uint32_t(out.utf8.size()) - n.utf8Offset;
     if (n.utf8Length == 0) continue;
     out.utf8 += '\0';  // each name terminated, as name views are
+    n.hash = rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei::NameHash(
+        NameView{out.utf8.data() + n.utf8Offset, int32_t(n.utf8Length)});
     n.type = kDirectoryType;
     if (!record.isDirectory) {
       n.type = types ? types->TypeOfName(out.utf8.data() + n.utf8Offset, int32_t(n.utf8Length)) : 0;
@@ -220,34 +225,61 @@ bool rg_PanFuMeiJuQi::OnMftRecord(const MftRecordInfo& record, uint32_t recordNu
   }
   if (prepared->names.empty()) return true;
 
-  rg_WenJianShuJuKu& db = *database;
-  FileId baseRow = -1;
-  if (record.isExtension && !record.isDirectory) {
-    if (const FileId* base = files_.Find(number)) baseRow = *base;
-  }
+  // This record's rows are held, their name slots fetched ahead, and the
+  // rows of the record held before are added.
+  HeldRecord& in = incoming_;
+  in.names.clear();
+  in.utf8.assign(prepared->utf8);
+  in.isExtension = record.isExtension;
+  in.mayRepeat = record.isExtension || record.hasAttributeList;
+  in.fromBase = record.isExtension && !record.isDirectory;  // takes the base row's values
+  in.number = number;
   for (const MftPreparedName& n : prepared->names) {
     const MftFileNameEntry& e = record.names[n.entry];
-    const uint64_t parent = recordIndex < 16 ? kRootReference : e.parentReference;
-    uint64_t size = 0;
-    double created = n.created, modified = n.modified, accessed = n.accessed;
-    uint32_t attributes = record.hasStandardInformation ? record.attributes : e.flags;
+    HeldName h;
+    h.utf8Offset = n.utf8Offset;
+    h.utf8Length = n.utf8Length;
+    h.hash = n.hash;
+    h.type = n.type;
+    h.parent = recordIndex < 16 ? kRootReference : e.parentReference;
+    h.size = 0;
+    if (!record.isDirectory) h.size = record.hasData ? record.dataSize : record.names[0].realSize;
+    h.created = n.created;
+    h.modified = n.modified;
+    h.accessed = n.accessed;
+    h.attributes = record.hasStandardInformation ? record.attributes : e.flags;
+    // NTFS keeps the folder bit in the record header, not in the attributes.
+    if (record.isDirectory) h.attributes |= kAttributeDirectory;
+    in.names.push_back(h);
+    nameMap->Prefetch(n.hash);
+  }
+  AddHeldRows();
+  std::swap(held_, incoming_);
+  held_.active = true;
+  return true;
+}
+
+void rg_PanFuMeiJuQi::AddHeldRows() {
+  if (!held_.active) return;
+  held_.active = false;
+  rg_WenJianShuJuKu& db = *database;
+  FileId baseRow = -1;
+  if (held_.fromBase) {
+    if (const FileId* base = files_.Find(held_.number)) baseRow = *base;
+  }
+  for (HeldName& h : held_.names) {
     if (baseRow >= 0) {
       // A name in an extension record: the base row's values.
-      size = db.GetSize(baseRow);
-      created = db.GetCreateDate(baseRow);
-      modified = db.GetModifyDate(baseRow);
-      accessed = db.GetAccessDate(baseRow);
-      attributes = uint32_t(rg_Zemlok_ShuJuKu::ExpandFileAttributes(db.GetAttributes(baseRow)));
-    } else if (!record.isDirectory) {
-      size = record.hasData ? record.dataSize : record.names[0].realSize;
+      h.size = db.GetSize(baseRow);
+      h.created = db.GetCreateDate(baseRow);
+      h.modified = db.GetModifyDate(baseRow);
+      h.accessed = db.GetAccessDate(baseRow);
+      h.attributes = uint32_t(rg_Zemlok_ShuJuKu::ExpandFileAttributes(db.GetAttributes(baseRow)));
     }
-    // NTFS keeps the folder bit in the record header, not in the attributes.
-    if (record.isDirectory) attributes |= kAttributeDirectory;
-    const std::string_view name(prepared->utf8.data() + n.utf8Offset, n.utf8Length);
-    AddNameRow(record.isExtension, record.isExtension || record.hasAttributeList, name, parent, number, created,
-               modified, accessed, attributes, size, n.type);
+    const std::string_view name(held_.utf8.data() + h.utf8Offset, h.utf8Length);
+    AddNameRow(held_.isExtension, held_.mayRepeat, name, h.parent, held_.number, h.created, h.modified, h.accessed,
+               h.attributes, h.size, h.type, h.hash);
   }
-  return true;
 }
 
 void rg_PanFuMeiJuQi::ReserveFor(uint32_t totalRecords) {
@@ -285,7 +317,7 @@ void rg_PanFuMeiJuQi::ReserveFor(uint32_t totalRecords) {
 
 void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, bool mayRepeat, std::string_view name, uint64_t parentReference,
                                  uint64_t ownReference, double created, double modified, double accessed,
-                                 uint32_t attributes, uint64_t size, uint8_t type) {
+                                 uint32_t attributes, uint64_t size, uint8_t type, uint32_t hash) {
   rg_WenJianShuJuKu& db = *database;
   rg_Zemlok_WenJianMing::NameIndexMap& names = *nameMap;
   const zem::ScanTimingNodes& nodes = ScanTiming();
@@ -305,7 +337,7 @@ void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, bool mayRepeat, std::string_v
   };
   const bool isFile = type != kDirectoryType;
   const int32_t length = int32_t(name.size());
-  const int32_t nameIndex = db.NameStore().AddName(names, NameView{name.data(), length});
+  const int32_t nameIndex = db.NameStore().AddName(names, NameView{name.data(), length}, hash);
   step(nodes.addNamePool);
   // A file name that its folder holds already adds no row: the names of a
   // record with an attribute list include those of its extension records,

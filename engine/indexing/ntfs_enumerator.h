@@ -52,10 +52,10 @@ class rg_PanFuMeiJuQi final : public MftRecordSink {
   // Adds one row of a name (parent -2 until linked). name: UTF-8, followed
   // by a NUL. mayRepeat: the record's names may arrive twice (an extension
   // record, or a record with an attribute list); a repeated file name in one
-  // folder adds no row.
+  // folder adds no row. hash: the name store's NameHash of the name.
   void AddNameRow(bool isExtension, bool mayRepeat, std::string_view name, uint64_t parentReference,
                   uint64_t ownReference, double created, double modified, double accessed, uint32_t attributes,
-                  uint64_t size, uint8_t type);
+                  uint64_t size, uint8_t type, uint32_t hash);
 
   MftReadOptions readOptions;  // the enumerator's settings
   std::atomic<int32_t> total{-1};
@@ -76,6 +76,27 @@ class rg_PanFuMeiJuQi final : public MftRecordSink {
   void StartProgressThread();
   void StopProgressThread();
   void ProgressThreadMain();
+
+  // A record's rows are added when the next record with rows arrives (or
+  // at the end of the read), so the name map's slots of its names are
+  // loaded into the cache while the record before is added.
+  struct HeldName {
+    uint32_t utf8Offset, utf8Length, hash;
+    uint8_t type;
+    uint64_t parent, size;
+    double created, modified, accessed;
+    uint32_t attributes;
+  };
+  struct HeldRecord {
+    bool active = false;
+    bool isExtension = false, mayRepeat = false, fromBase = false;
+    uint64_t number = 0;
+    std::vector<HeldName> names;
+    std::string utf8;
+  };
+  // Adds the held record's rows (none held: nothing).
+  void AddHeldRows();
+  HeldRecord held_, incoming_;
 
   ReferenceMap directories_;
   ReferenceMap files_;

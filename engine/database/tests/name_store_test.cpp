@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -118,6 +119,34 @@ TEST_F(NameStore, BulkPairWithMap) {
   const int32_t b = Add("README.md");
   EXPECT_NE(b, a);
   EXPECT_EQ(NameAt(store, b), "README.md");
+}
+
+TEST_F(NameStore, BulkAddWithAHashMadeAheadMeetsThePlainAdd) {
+  // A view's NameHash places it where the plain AddName does, also when its
+  // bytes hold a NUL before its length (the key stops there) and when the
+  // map grows between the hash and the add.
+  NameIndexMap map;
+  const std::string withNul("ab\0cd", 5);
+  struct Case {
+    NameView view;
+    const char* key;
+  } cases[] = {
+      {NameView{"README.md", 9}, "README.md"},
+      {NameView{withNul.data(), 5}, "ab"},
+      {NameView{"报告2024.docx", int32_t(std::strlen("报告2024.docx"))}, "报告2024.docx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const int32_t plain = store.AddName(map, View(c.key));
+    const uint32_t hash = rg_WenJianMingGeJiLei::NameHash(c.view);
+    map.Prefetch(hash);
+    for (int i = 0; i < 2000; ++i) store.AddName(map, View(("grow" + std::to_string(i)).c_str()));
+    EXPECT_EQ(store.AddName(map, c.view, hash), plain);
+    EXPECT_EQ(EntryRefCount(store.Entry(plain)), 2u);
+    ASSERT_NE(map.Find(c.key, int32_t(std::strlen(c.key))), nullptr);
+  }
+  const int32_t fresh = store.AddName(map, View("new.txt"), rg_WenJianMingGeJiLei::NameHash(View("new.txt")));
+  EXPECT_EQ(store.AddName(map, View("new.txt")), fresh) << "a name placed by its hash is found by the plain add";
 }
 
 TEST_F(NameStore, RefCountWrapsAt24Bits) {
