@@ -5,7 +5,7 @@
 // rating and alias passes timed on their own.
 //
 //   bench_mft.exe [--records N] [--runs N] [--image path] [--corpus path] [--steps]
-//                [--parallel-parse | --serial-parse] [--keep-image] [--scan-only]
+//                [--parallel-parse | --serial-parse] [--keep-image] [--scan-only] [--digest]
 //
 // --corpus takes the names and folders from a path list of bench/corpus
 // (tools/bench/make-corpus; a run of run-corpus-bench links the lists into
@@ -13,7 +13,9 @@
 // order, up to --records. --steps prints the scan timing tree of each timed
 // run on stderr. --keep-image leaves the image file in place and reuses
 // one left by an earlier run (its records, whatever --records says);
-// --scan-only times the enumeration alone (for a profiler).
+// --scan-only times the enumeration alone (for a profiler). --digest
+// prints a digest of each enumerated table (rows, names, reference counts)
+// for comparing builds.
 //
 // Timings under Wine on a busy machine vary up to 2x: note the core count
 // and the load with any figure.
@@ -104,6 +106,39 @@ class CountingSink final : public ix::MftRecordSink {
   uint64_t records = 0, names = 0;
 };
 
+// FNV-1a over every live row's name bytes, name index, parent, file number,
+// type, size, dates, attributes and rating, and every name's reference
+// count: two builds that add the same rows print the same digest.
+uint64_t TableDigest(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+  };
+  auto value = [&](auto v) { mix(&v, sizeof v); };
+  for (zem::FileId id = 0; id < db.RowCount(); ++id) {
+    if (!db.IsIdValid(id)) continue;
+    value(id);
+    const int32_t name = db.GetNameIndex(id);
+    value(name);
+    const rg_Zemlok_WenJianMing::NameView v = db.NameStore().View(name);
+    if (v.bytes) mix(v.bytes, size_t(v.length));
+    value(db.GetParent(id));
+    value(db.GetFileNumber(id));
+    value(db.GetFileType(id));
+    value(db.GetSize(id));
+    value(db.GetCreateDate(id));
+    value(db.GetModifyDate(id));
+    value(db.GetAccessDate(id));
+    value(db.GetAttributes(id));
+    value(db.GetRating(id));
+  }
+  for (int32_t i = 0; i < db.NameStore().count(); ++i) {
+    const rg_Zemlok_WenJianMing::NameEntry* e = db.NameStore().Entry(i);
+    value(e ? rg_Zemlok_WenJianMing::EntryRefCount(e) : 0xFFFFFFFFu);
+  }
+  return h;
+}
+
 class PathRater final : public ix::RowRater {
  public:
   uint16_t RateFile(const char* name, int32_t nameLength, const char*, int32_t pathLength, int32_t, double,
@@ -120,7 +155,7 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring imagePath = L"T:\\bench-mft.img";
   bool steps = false;
   bool parallelParse = ix::MftReadOptions().parallelParse;  // the reader's default unless given
-  bool keepImage = false, scanOnly = false;
+  bool keepImage = false, scanOnly = false, digest = false;
   std::wstring corpusPath;
   for (int i = 1; i < argc; ++i) {
     const bool value = i + 1 < argc;
@@ -129,6 +164,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (!wcscmp(argv[i], L"--parallel-parse")) parallelParse = true;
     else if (!wcscmp(argv[i], L"--keep-image")) keepImage = true;
     else if (!wcscmp(argv[i], L"--scan-only")) scanOnly = true;
+    else if (!wcscmp(argv[i], L"--digest")) digest = true;
     else if (value && !wcscmp(argv[i], L"--records")) records = std::wcstoull(argv[++i], nullptr, 10);
     else if (value && !wcscmp(argv[i], L"--runs")) runs = std::max(1, int(std::wcstol(argv[++i], nullptr, 10)));
     else if (value && !wcscmp(argv[i], L"--image")) imagePath = argv[++i];
@@ -216,6 +252,7 @@ int wmain(int argc, wchar_t** argv) {
                 db.scanTiming ? "parse + add + link (timing on)" : "parse + add + link (timing off)", Seconds(a, b),
                 double(records) / Seconds(a, b), ok ? "" : "  FAILED", int(db.RowCount()),
                 after.thread - before.thread, after.threadKernel - before.threadKernel, after.process - before.process);
+    if (digest) std::printf("%-34s 0x%016llx\n", "table digest", (unsigned long long)TableDigest(db));
     PathRater rater;
     const auto c = Clock::now();
     ix::RateNewRows(db, &rater, 1);
