@@ -30,6 +30,15 @@ constexpr size_t kParseGrain = 128;
 
 enum ParseState : uint8_t { kSkipped = 0, kParsed = 1, kParseWithSource = 2 };
 
+// How far ahead the serial parse fetches a record's header, attributes and
+// the ends of its sectors (the fix-up's places).
+constexpr uint64_t kPrefetchRecords = 4;
+inline void Prefetch(const uint8_t* p) { asm volatile("prefetcht0 %0" : : "m"(*p)); }
+inline void PrefetchRecord(const uint8_t* r, uint32_t size) {
+  for (uint32_t at = 0; at < 512 && at < size; at += 64) Prefetch(r + at);
+  for (uint32_t end = 1024; end <= size; end += 512) Prefetch(r + end - 2);
+}
+
 struct Gap {
   uint64_t start, end;  // stream bytes
 };
@@ -383,6 +392,9 @@ bool Reader::Deliver(uint8_t* bytes, uint64_t streamOffset, uint64_t length) {
     const uint64_t number = first + k;
     if (number >= volume_.totalRecords) return true;
     uint8_t* r = bytes + k * size;
+    // The chunk was filled on another thread (or by the device): the lines
+    // the fix-up and the parse read first are fetched a few records ahead.
+    if ((k + kPrefetchRecords + 1) * size <= length) PrefetchRecord(r + kPrefetchRecords * size, size);
     if (!ApplyFixup(r, size, kFixupStride) || std::memcmp(r, "FILE", 4) != 0) continue;
     if (options_.onlyInUse && !(Le16(r + 0x16) & 1)) continue;
     if (!ParseFileRecord(volume_, r, number, info_)) continue;
