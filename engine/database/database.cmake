@@ -10,6 +10,7 @@ zem_engine_library(zem_database
   default_order_patch.cpp
   excluded_dirs.cpp
   name_store.cpp
+  name_store_bulk.cpp
   page_memory.cpp
   paths.cpp
   result_order_compare.cpp

@@ -3,6 +3,7 @@
 zem_engine_library(zem_database_file
   row_codec.cpp
   index_file.cpp
+  index_file_load.cpp
   index_file_meta.cpp
   index_file_memory.cpp
   index_file_io_win32.cpp
@@ -25,6 +26,7 @@ if(BUILD_TESTING)
     tests/dbfile_file_content_test.cpp
     tests/dbfile_memory_report_test.cpp
     tests/dbfile_database_file_test.cpp
+    tests/dbfile_bulk_load_test.cpp
   )
   target_link_libraries(engine_database_file_tests PRIVATE zem_database_file)
   zem_add_gtest(engine_database_file_tests PREFIX engine.database.)

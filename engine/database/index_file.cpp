@@ -365,7 +365,7 @@ int NaturalCompareNames(const uint8_t* a, const uint8_t* b) {
 
 // ---- Section readers ----
 
-int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
+int64_t LoadNameSectionsOneByOne(IndexTables& db, const uint8_t* data, size_t len) {
   if (len < 8) return -1;
   const int64_t L = I32(data);
   const int64_t n = I32(data + 4);

@@ -63,6 +63,7 @@ constexpr uint32_t kTagAliases = 0x5A42BBA0;
 constexpr int32_t kMaxNameBytes = 0x7FFF;
 constexpr int32_t kChainPageIds = 512;
 constexpr uint8_t kDirectoryType = 255;
+constexpr uint16_t kEmptyNameSlot = 0xFFFF;  // BeginNameBulkLoad: an empty slot
 
 // Sort fields of the default order the engine builds itself.
 constexpr int32_t kSortByRating = 0;  // 文件评分, descending
@@ -133,6 +134,14 @@ class IndexTables : public RowPagesSource, public RowPagesTarget {
   virtual bool AppendNameSlot(const uint8_t* bytes, int32_t length, uint32_t refCount) = 0;
   virtual void SetNameRefCount(int32_t slot, uint32_t count) = 0;
   virtual void FinishNameLoad() = 0;  // sorted index refilled in slot order
+  // The bulk way to the same store: empties it and makes one slot per length
+  // at once (kEmptyNameSlot: an empty slot queued for reuse), each name's
+  // bytes then written through NameBytesAt (each slot once, from any
+  // thread) and its count through SetNameRefCount, before FinishNameLoad.
+  // False when the tables have no bulk way or no memory for it: the names
+  // then go one by one (BeginNameLoad, AppendNameSlot).
+  virtual bool BeginNameBulkLoad(std::span<const uint16_t> /*lengths*/) { return false; }
+  virtual uint8_t* NameBytesAt(int32_t /*slot*/) { return nullptr; }
 
   // Default order.
   virtual bool DefaultOrderSaving() const = 0;
@@ -201,6 +210,9 @@ int ParseMainSections(IndexTables& db, const uint8_t* data, size_t size, size_t&
 // Section readers: bytes of the section (or -1 when it cannot be sized, or
 // minus the bytes to skip when sections 8 to 10 were sized but rejected).
 int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len);
+// The same through AppendNameSlot one name at a time, whatever the tables
+// offer (the path of tables without a bulk load; kept for comparison).
+int64_t LoadNameSectionsOneByOne(IndexTables& db, const uint8_t* data, size_t len);
 int64_t LoadDefaultOrder(IndexTables& db, const uint8_t* data, size_t len);
 int64_t LoadDirectoryList(IndexTables& db, const uint8_t* data, size_t len);
 int64_t LoadChainIndex(IndexTables& db, const uint8_t* data, size_t len);

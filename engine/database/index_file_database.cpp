@@ -6,6 +6,7 @@
 
 #include "engine/database/default_order.h"
 #include "engine/database/index_file_store_access.h"
+#include "engine/database/name_store_bulk.h"
 
 namespace zem::dbfile {
 
@@ -50,7 +51,7 @@ void DatabaseIndexTables::ClearRowStore() {
   db_.rg_NeiCunShuJu::Clear();
   meta_->Clear();
   fields_.clear();
-  rebuildTrees_ = treesRebuilt_ = false;  // a load starts here
+  rebuildTrees_ = treesRebuilt_ = bulkNames_ = false;  // a load starts here
 }
 
 void DatabaseIndexTables::StoreExcludedDirs() {
@@ -88,6 +89,7 @@ bool DatabaseIndexTables::NameAt(int32_t slot, NameRecord& out) const {
 }
 
 void DatabaseIndexTables::BeginNameLoad(int32_t slotCount) {
+  bulkNames_ = false;
   db_.NameStore().Clear();
   db_.NameStore().ReserveSlots(slotCount + 10000);
 }
@@ -104,7 +106,21 @@ void DatabaseIndexTables::SetNameRefCount(int32_t slot, uint32_t count) {
     rg_Zemlok_WenJianMing::SetEntryRefCount(e, count & 0xFFFFFF);
 }
 
-void DatabaseIndexTables::FinishNameLoad() { db_.NameStore().Sorted().Rebuild(false); }
+void DatabaseIndexTables::FinishNameLoad() {
+  if (bulkNames_) rg_Zemlok_WenJianMing::IndexImportedNames(db_.NameStore());
+  else db_.NameStore().Sorted().Rebuild(false);
+  bulkNames_ = false;
+}
+
+bool DatabaseIndexTables::BeginNameBulkLoad(std::span<const uint16_t> lengths) {
+  static_assert(kEmptyNameSlot == rg_Zemlok_WenJianMing::kEmptyImportSlot);
+  bulkNames_ = rg_Zemlok_WenJianMing::ImportNameSlots(db_.NameStore(), lengths);
+  return bulkNames_;
+}
+
+uint8_t* DatabaseIndexTables::NameBytesAt(int32_t slot) {
+  return reinterpret_cast<uint8_t*>(rg_Zemlok_WenJianMing::ImportedNameBytes(db_.NameStore(), slot));
+}
 
 // ---- Default order ----
 

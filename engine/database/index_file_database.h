@@ -56,6 +56,8 @@ class DatabaseIndexTables : public IndexTables {
   bool AppendNameSlot(const uint8_t* bytes, int32_t length, uint32_t refCount) override;
   void SetNameRefCount(int32_t slot, uint32_t count) override;
   void FinishNameLoad() override;
+  bool BeginNameBulkLoad(std::span<const uint16_t> lengths) override;
+  uint8_t* NameBytesAt(int32_t slot) override;
 
   bool DefaultOrderSaving() const override { return db_.defaultOrderSaved != 0; }
   void ApplyDefaultOrderRemovals() override;
@@ -91,6 +93,7 @@ class DatabaseIndexTables : public IndexTables {
   mutable std::vector<int32_t> nextSiblings_;  // the chains' next siblings as stored (-1 for none)
   bool rebuildTrees_ = false;   // the directory list did not load: rebuild it too
   bool treesRebuilt_ = false;   // both tree indexes already rebuilt during this load
+  bool bulkNames_ = false;      // the names of this load came through BeginNameBulkLoad
 };
 
 }  // namespace zem::dbfile

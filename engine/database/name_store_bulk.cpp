@@ -1,0 +1,184 @@
+// Bulk import into the name store. See name_store_bulk.h.
+#include "engine/database/name_store_bulk.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#ifdef ZEM_DB_HAVE_TBB
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include "engine/foundation/threads/engine_arena.h"
+#endif
+
+namespace rg_Zemlok_WenJianMing {
+
+namespace {
+
+constexpr int32_t kChunkSlots = 16384;
+// Pool classes by even slot size 2..128 (index size / 2), then the heap.
+constexpr int kPoolClasses = 65;
+constexpr int kHeapClass = kPoolClasses;
+constexpr int kClasses = kPoolClasses + 1;
+constexpr int32_t kLargestPoolEntry = 128;  // PoolBlockPolicy serves up to this size
+
+inline int ClassOf(uint16_t length) {
+  const int32_t need = EntryBlockSize(length);
+  return need <= kLargestPoolEntry ? (need + 1) / 2 : kHeapClass;
+}
+
+// body(chunk) for every chunk of `n` slots, on the engine's workers when
+// there are several chunks.
+template <class Body>
+void EachChunk(int32_t n, Body&& body) {
+  const int32_t chunks = (n + kChunkSlots - 1) / kChunkSlots;
+#ifdef ZEM_DB_HAVE_TBB
+  if (chunks > 1) {
+    zem::EngineArena().execute([&] {
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, chunks, 1), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t c = r.begin(); c != r.end(); ++c) body(c);
+      });
+    });
+    return;
+  }
+#endif
+  for (int32_t c = 0; c < chunks; ++c) body(c);
+}
+
+// The slot shape the one-by-one path gives a heap entry (NewNameEntry).
+void* HeapEntry(zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& pool, int32_t need) {
+  const double ownSlot = (double((need + 1) / 2 * 2) + 0.5) / double(need);
+  return pool.Alloc(L"文件名索引.添加文件名", need, 0, ownSlot);
+}
+
+}  // namespace
+
+bool ImportNameSlots(rg_WenJianMingGeJiLei& store, std::span<const uint16_t> lengths) {
+  auto& names = store.Names();
+  auto& features = store.Features();
+  auto& pool = store.Pool();
+  store.Clear();
+  // Blocks of an earlier table, all free now, would sit beside the new ones.
+  if (pool.FreeBytes() != pool.ReservedBytes()) return false;
+  pool.Clear();
+  store.Sorted().Rebuild(false);  // no names: an empty index, the search direction reset
+  const int64_t n64 = int64_t(lengths.size());
+  if (n64 > INT32_MAX - 10000) return false;
+  const int32_t n = int32_t(n64);
+  if (!store.ReserveSlots(n + 10000) || !names.Resize(n) || !features.Resize(n)) {
+    names.SetCount(0);
+    features.SetCount(0);
+    return false;
+  }
+
+  // Entries per class in each chunk; then where each chunk's run of each
+  // class starts.
+  const int32_t chunks = (n + kChunkSlots - 1) / kChunkSlots;
+  std::vector<std::array<int32_t, kClasses>> at(size_t(chunks) + 1);
+  std::vector<int32_t> empties(size_t(chunks), 0);
+  EachChunk(n, [&](int32_t c) {
+    std::array<int32_t, kClasses> count{};
+    int32_t empty = 0;
+    for (int32_t i = c * kChunkSlots, end = std::min(n, i + kChunkSlots); i < end; ++i) {
+      if (lengths[size_t(i)] == kEmptyImportSlot) ++empty;
+      else ++count[size_t(ClassOf(lengths[size_t(i)]))];
+    }
+    at[size_t(c) + 1] = count;
+    empties[size_t(c)] = empty;
+  });
+  at[0].fill(0);
+  for (int32_t c = 0; c < chunks; ++c)
+    for (int k = 0; k < kClasses; ++k) at[size_t(c) + 1][size_t(k)] += at[size_t(c)][size_t(k)];
+  std::array<char*, kPoolClasses> base{};
+  bool ok = true;
+  for (int k = 1; k < kPoolClasses && ok; ++k) {
+    const int32_t total = at[size_t(chunks)][size_t(k)];
+    if (total > 0) ok = (base[size_t(k)] = static_cast<char*>(pool.AddFilledBlock(total, 2 * k))) != nullptr;
+  }
+
+  std::atomic<bool> failed{!ok};
+  if (ok) {
+    EachChunk(n, [&](int32_t c) {
+      std::array<int32_t, kClasses> rank = at[size_t(c)];
+      NameEntry** slots = names.data();
+      for (int32_t i = c * kChunkSlots, end = std::min(n, i + kChunkSlots); i < end; ++i) {
+        features[i] = 0;
+        const uint16_t length = lengths[size_t(i)];
+        if (length == kEmptyImportSlot) {
+          slots[i] = nullptr;
+          continue;
+        }
+        const int k = ClassOf(length);
+        NameEntry* e;
+        if (k != kHeapClass) {
+          e = reinterpret_cast<NameEntry*>(base[size_t(k)] + int64_t(rank[size_t(k)]++) * (2 * k));
+        } else {
+          e = static_cast<NameEntry*>(HeapEntry(pool, EntryBlockSize(length)));
+          if (!e) failed.store(true, std::memory_order_relaxed);
+        }
+        slots[i] = e;
+        if (!e) continue;
+        SetEntryRefCount(e, 0);
+        std::memcpy(e + 3, &length, 2);
+        e[5 + length] = 0;
+      }
+    });
+  }
+  if (failed.load()) {
+    // Back to an empty store: heap entries to the heap, the blocks dropped.
+    if (ok) {
+      for (int32_t i = 0; i < n; ++i)
+        if (lengths[size_t(i)] != kEmptyImportSlot && ClassOf(lengths[size_t(i)]) == kHeapClass && names[i])
+          pool.Free(names[i]);
+    }
+    names.SetCount(0);
+    features.SetCount(0);
+    pool.Clear();
+    return false;
+  }
+  int32_t emptyTotal = 0;
+  for (int32_t e : empties) emptyTotal += e;
+  if (emptyTotal > 0)
+    for (int32_t i = 0; i < n; ++i)
+      if (lengths[size_t(i)] == kEmptyImportSlot) store.FreeSlots().push_back(i);
+  names.ResetLiveCount(n - emptyTotal);
+  return true;
+}
+
+void IndexImportedNames(rg_WenJianMingGeJiLei& store) {
+  auto& names = store.Names();
+  auto& positions = store.Sorted().Positions();
+  const int32_t n = names.count();
+  // The trim Rebuild gives the two arrays at the end of a bulk pass.
+  const int32_t room = n + std::min(n / 64, 16384) + 1024;
+  names.ShrinkTo(room);
+  store.Features().ShrinkTo(room);
+  positions.SetCount(0);
+  store.Sorted().SetHoleCount(0);
+  if (positions.capacity() == 0 && n > 0 && !positions.Reserve(n)) {
+    store.Sorted().Rebuild(false);
+    return;
+  }
+  const int32_t chunks = (n + kChunkSlots - 1) / kChunkSlots;
+  std::vector<int32_t> from(size_t(chunks) + 1, 0);
+  EachChunk(n, [&](int32_t c) {
+    int32_t live = 0;
+    for (int32_t i = c * kChunkSlots, end = std::min(n, i + kChunkSlots); i < end; ++i) live += names.data()[i] != nullptr;
+    from[size_t(c) + 1] = live;
+  });
+  for (int32_t c = 0; c < chunks; ++c) from[size_t(c) + 1] += from[size_t(c)];
+  if (!positions.Resize(from.back())) {
+    store.Sorted().Rebuild(false);
+    return;
+  }
+  EachChunk(n, [&](int32_t c) {
+    int32_t out = from[size_t(c)];
+    for (int32_t i = c * kChunkSlots, end = std::min(n, i + kChunkSlots); i < end; ++i)
+      if (names.data()[i]) positions[out++] = i;
+  });
+}
+
+}  // namespace rg_Zemlok_WenJianMing

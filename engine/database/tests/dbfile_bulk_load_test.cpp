@@ -1,0 +1,391 @@
+// The index file's bulk load into the engine's database against the
+// one-by-one path it replaces: the same name slots, entries, counts, free
+// slots and sorted index; the same tree, lookups, default order and re-saved
+// bytes; the same code for every damaged file, with nothing left loaded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/database/index_file_database.h"
+#include "engine/foundation/message_box.h"
+
+using namespace zem;
+using namespace zem::dbfile;
+using rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu;
+using rg_Zemlok_WenJianMing::EntryLength;
+using rg_Zemlok_WenJianMing::EntryRefCount;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Slots = std::vector<std::optional<std::string>>;  // nullopt: an empty slot
+
+// The tables with the bulk name load switched off: the path the load took before.
+class OneByOneTables : public DatabaseIndexTables {
+ public:
+  using DatabaseIndexTables::DatabaseIndexTables;
+  bool BeginNameBulkLoad(std::span<const uint16_t>) override { return false; }
+};
+
+IndexFileEnv Env() {
+  IndexFileEnv env;
+  env.machineGuid = L"bulk-load-machine";
+  env.now = [] { return 46001.5; };
+  env.showErrorBoxes = false;
+  return env;
+}
+
+// Names that share prefixes of every length, digit runs that sort by value
+// (and leading zeros), bytes around the separator, UTF-8, names too long for
+// the pool's slots, and the empty name.
+std::string RandomName(std::mt19937& rng) {
+  static const char* const stems[] = {"lib", "libc", "lib-", "a", "Z", "share", "文档", "x.y", "[a]", "a b"};
+  std::string n = stems[rng() % std::size(stems)];
+  const int parts = 1 + int(rng() % 4);
+  for (int i = 0; i < parts; ++i) {
+    switch (rng() % 5) {
+      case 0: n += std::to_string(rng() % 1000); break;
+      case 1: n += "0" + std::to_string(rng() % 20); break;
+      case 2: n += char('a' + rng() % 26); break;
+      case 3: n += ".so." + std::to_string(rng() % 9); break;
+      default: n += "_"; break;
+    }
+  }
+  if (rng() % 97 == 0) n += std::string(120 + rng() % 300, char('a' + rng() % 26));
+  if (rng() % 5000 == 0) n.clear();
+  return n;
+}
+
+// A names section (and its counts) holding these slots in this order.
+Bytes NamesSection(const Slots& slots, const std::vector<uint32_t>& counts) {
+  Bytes b(8, 0);
+  const int32_t n = int32_t(slots.size());
+  std::memcpy(b.data() + 4, &n, 4);
+  std::string prev;
+  for (const auto& s : slots) {
+    if (!s) {
+      b.push_back(0);
+      b.push_back(0);
+      continue;
+    }
+    size_t p = 0;
+    while (p < std::min({prev.size(), s->size(), size_t{255}}) && prev[p] == (*s)[p]) ++p;
+    const uint16_t head = uint16_t(0x8000 | (s->size() - p));
+    b.push_back(uint8_t(head));
+    b.push_back(uint8_t(head >> 8));
+    b.push_back(uint8_t(p));
+    b.insert(b.end(), s->begin() + std::ptrdiff_t(p), s->end());
+    prev = *s;
+  }
+  const int32_t length = int32_t(b.size());
+  std::memcpy(b.data(), &length, 4);
+  b.insert(b.end(), {'Z', 'E', 'M', 'R'});
+  b.insert(b.end(), b.begin() + 4, b.begin() + 8);
+  for (uint32_t c : counts) b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+  return b;
+}
+
+// Distinct random names in the file's order (descending natural order).
+std::vector<std::string> SortedNames(std::mt19937& rng, size_t n) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < n; ++i) names.push_back(RandomName(rng));
+  auto before = [](const std::string& a, const std::string& b) {
+    return rg_Zemlok_WenJianMing::NaturalCompareUtf8(a.c_str(), b.c_str()) > 0;
+  };
+  std::sort(names.begin(), names.end(), before);
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+std::string PathOf(const rg_WenJianShuJuKu& db, FileId id) {
+  const auto v = db.GetPathToBuffer(id, 0);
+  return std::string(v.bytes ? v.bytes : "", size_t(v.length));
+}
+
+std::string SlotText(const rg_WenJianShuJuKu& db, int32_t slot) {
+  const auto v = db.NameStore().View(slot);
+  return std::string(v.bytes ? v.bytes : "", size_t(v.length));
+}
+
+// Everything the name store holds and answers, equal in both.
+void ExpectSameNames(const rg_WenJianShuJuKu& a, const rg_WenJianShuJuKu& b, const char* what) {
+  const auto& x = a.NameStore();
+  const auto& y = b.NameStore();
+  ASSERT_EQ(x.count(), y.count()) << what;
+  EXPECT_EQ(x.Names().LiveCount(), y.Names().LiveCount()) << what;
+  for (int32_t s = 0; s < x.count(); ++s) {
+    ASSERT_EQ(x.Entry(s) == nullptr, y.Entry(s) == nullptr) << what << " slot " << s;
+    EXPECT_EQ(x.GetTextFeature(s), y.GetTextFeature(s)) << what << " slot " << s;
+    if (!x.Entry(s)) continue;
+    ASSERT_EQ(SlotText(a, s), SlotText(b, s)) << what << " slot " << s;
+    EXPECT_EQ(EntryLength(x.Entry(s)), EntryLength(y.Entry(s))) << what << " slot " << s;
+    EXPECT_EQ(EntryRefCount(x.Entry(s)), EntryRefCount(y.Entry(s))) << what << " slot " << s;
+  }
+  EXPECT_EQ(std::vector<int32_t>(const_cast<rg_WenJianShuJuKu&>(a).NameStore().FreeSlots().begin(),
+                                 const_cast<rg_WenJianShuJuKu&>(a).NameStore().FreeSlots().end()),
+            std::vector<int32_t>(const_cast<rg_WenJianShuJuKu&>(b).NameStore().FreeSlots().begin(),
+                                 const_cast<rg_WenJianShuJuKu&>(b).NameStore().FreeSlots().end()))
+      << what;
+  ASSERT_EQ(x.Sorted().count(), y.Sorted().count()) << what;
+  EXPECT_EQ(x.Sorted().HoleCount(), y.Sorted().HoleCount()) << what;
+  EXPECT_EQ(x.Sorted().SearchDirection(), y.Sorted().SearchDirection()) << what;
+  for (int32_t p = 0; p < x.Sorted().count(); ++p) ASSERT_EQ(x.Sorted().At(p), y.Sorted().At(p)) << what << " " << p;
+  EXPECT_EQ(x.SortedIndexComplete(), y.SortedIndexComplete()) << what;
+  // Every stored name is found at its own slot's text; an absent one is not.
+  for (int32_t s = 0; s < x.count(); s += 7) {
+    if (!x.Entry(s)) continue;
+    const int32_t px = x.Sorted().FindName(x.View(s)), py = y.Sorted().FindName(y.View(s));
+    ASSERT_GE(px, 0) << what << " slot " << s;
+    EXPECT_EQ(SlotText(a, x.Sorted().At(px)), SlotText(b, y.Sorted().At(py))) << what << " slot " << s;
+  }
+  EXPECT_EQ(x.Sorted().FindName({"\x01no such name", 13}), -1) << what;
+}
+
+// A table of the engine's shape: folders and files under two drives, names
+// repeated across folders, a name stored twice, rows freed (their names
+// released), an alias and a default order.
+void FillTable(rg_WenJianShuJuKu& db, uint32_t seed, int32_t rows) {
+  for (const wchar_t* f : {L"文件评分", L"文件大小", L"修改时间", L"别名", L"文件属性", L"创建时间", L"访问时间"})
+    db.AddField(f, L"");
+  db.ResetFieldTable();
+  std::mt19937 rng(seed);
+  rg_Zemlok_WenJianMing::NameIndexMap map;
+  auto& store = db.NameStore();
+  Text err;
+  auto add = [&](const std::string& name, FileId parent, bool dir) {
+    const FileId id = db.AllocRow(1, &err);
+    db.SetNameIndex(id, store.AddName(map, {name.c_str(), int32_t(name.size())}));
+    db.SetFileType(id, dir ? rg_Zemlok_ShuJuKu::kDirectoryType : 7);
+    db.SetParent(id, parent);
+    db.SetFileNumber(id, dir ? 1000 + uint64_t(id) * 7 : 0);
+    db.SetSize(id, rng() % 100000);
+    db.SetRatingRaw(id, uint16_t(rng() % 5));
+    return id;
+  };
+  std::vector<FileId> folders{add("C:", -1, true), add("D:", -1, true)};
+  std::vector<std::string> pool;
+  for (int i = 0; i < rows / 3; ++i) pool.push_back(RandomName(rng));
+  for (int32_t i = 0; i < rows; ++i) {
+    const bool dir = rng() % 6 == 0;
+    // Some folders get thousands of children (the chains' long walks).
+    const FileId parent = rng() % 4 == 0 ? folders[rng() % std::min<size_t>(folders.size(), 3)]
+                                         : folders[rng() % folders.size()];
+    const FileId id = add(pool[rng() % pool.size()], parent, dir);
+    if (dir) folders.push_back(id);
+  }
+  // The same bytes stored twice: the bulk map holds one, a lookup in the
+  // sorted index (which does not hold it yet) adds another.
+  add("twin", folders[0], false);
+  const FileId twin = db.AllocRow(1, &err);
+  db.SetNameIndex(twin, store.FindOrAddName({"twin", 4}));
+  db.SetFileType(twin, 7);
+  db.SetParent(twin, folders[1]);
+  store.Sorted().Rebuild(true);
+  for (FileId id = 5; id < db.RowCount(); id += 37) {
+    if (db.GetFileType(id) == rg_Zemlok_ShuJuKu::kDirectoryType) continue;
+    store.ReleaseIndexedName(db.GetNameIndex(id));
+    db.FreeRow(id);
+  }
+  db.SetAlias(3, store.FindOrAddName({"别名 of three", 16}));
+  db.RebuildTreeIndexes();
+  std::vector<int32_t> order;
+  for (FileId id = db.RowCount() - 1; id >= 0; --id)
+    if (db.IsIdValid(id)) order.push_back(id);
+  db.defaultOrderIds.SetCountDiscard(int32_t(order.size()));
+  std::copy(order.begin(), order.end(), db.defaultOrderIds.data());
+  db.defaultOrderField = kSortByRating;
+  db.defaultOrderAscending = 0;
+  db.defaultOrderBuilt = 1;
+}
+
+Bytes SaveBytes(rg_WenJianShuJuKu& db, const std::wstring& name) {
+  const std::filesystem::path dir = std::filesystem::current_path() / "dbfile_test_files" / "bulk_load";
+  std::filesystem::create_directories(dir);
+  const Text path = (dir / name).wstring();
+  DatabaseIndexTables tables(db);
+  int lastError = 0;
+  EXPECT_EQ(SaveToFile(tables, path, Env(), &lastError), 1);
+  std::FILE* f = _wfopen(path.c_str(), L"rb");
+  Bytes b;
+  if (!f) return b;
+  std::fseek(f, 0, SEEK_END);
+  b.resize(size_t(std::ftell(f)));
+  std::fseek(f, 0, SEEK_SET);
+  EXPECT_EQ(std::fread(b.data(), 1, b.size(), f), b.size());
+  std::fclose(f);
+  std::filesystem::remove(std::filesystem::path(path));
+  return b;
+}
+
+}  // namespace
+
+// Names sections with empty slots anywhere (first, in runs, across chunk
+// ends, a chunk of nothing else), long names, the empty name and equal
+// neighbours: both paths give the same store, and LoadNameSections the same
+// length.
+TEST(DbFileBulkLoad, NamesSectionsEqualTheOneByOnePath) {
+  std::mt19937 rng(34);
+  struct Case {
+    const char* what;
+    size_t names;
+    int emptyEvery;  // 0: none
+  } cases[] = {{"small", 40, 3}, {"several chunks", 50000, 0}, {"several chunks, holes", 50000, 5},
+               {"one slot", 1, 0}, {"no slots", 0, 0}};
+  for (const Case& k : cases) {
+    const std::vector<std::string> names = SortedNames(rng, k.names);
+    Slots slots;
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (k.emptyEvery && rng() % k.emptyEvery == 0) slots.push_back(std::nullopt);
+      slots.push_back(names[i]);
+      if (i == names.size() / 2) slots.push_back(names[i]);  // equal neighbours are allowed
+    }
+    if (k.emptyEvery) {
+      slots.insert(slots.begin(), std::nullopt);
+      // A whole chunk of empty slots from 16384 on.
+      if (slots.size() > 20000) slots.insert(slots.begin() + 16384, 16384, std::nullopt);
+    }
+    std::vector<uint32_t> counts;
+    for (size_t i = 0; i < slots.size(); ++i) counts.push_back(slots[i] ? uint32_t(rng() % 0x1000000) : 0);
+    const Bytes section = NamesSection(slots, counts);
+    rg_WenJianShuJuKu bulk, single;
+    DatabaseIndexTables bulkTables(bulk);
+    OneByOneTables singleTables(single);
+    const int64_t a = LoadNameSections(bulkTables, section.data(), section.size());
+    const int64_t b = LoadNameSections(singleTables, section.data(), section.size());
+    ASSERT_EQ(a, int64_t(section.size())) << k.what;
+    ASSERT_EQ(b, a) << k.what;
+    ExpectSameNames(bulk, single, k.what);
+    for (size_t i = 0; i < slots.size(); i += 101)
+      if (slots[i]) EXPECT_EQ(SlotText(bulk, int32_t(i)), *slots[i]) << k.what;
+    // The store goes on working: a new name, a release to nothing, a reuse.
+    auto& store = bulk.NameStore();
+    const int32_t fresh = store.FindOrAddName({"\x7F fresh", 7});
+    ASSERT_GE(fresh, 0) << k.what;
+    EXPECT_GE(store.Sorted().FindName({"\x7F fresh", 7}), 0) << k.what;
+    if (!slots.empty() && slots.back()) {
+      const int32_t last = int32_t(slots.size()) - 1;
+      rg_Zemlok_WenJianMing::SetEntryRefCount(store.Entry(last), 1);
+      EXPECT_EQ(store.ReleaseIndexedName(last), 0) << k.what;
+      EXPECT_EQ(store.Entry(last), nullptr) << k.what;
+    }
+  }
+}
+
+// Damaged names sections: every one that fails one path fails the other,
+// and a section that loads gives the same store.
+TEST(DbFileBulkLoad, DamagedNamesSectionsFailAlike) {
+  std::mt19937 rng(35);
+  const std::vector<std::string> names = SortedNames(rng, 40000);
+  Slots slots(names.begin(), names.end());
+  slots.insert(slots.begin() + 100, std::nullopt);
+  const Bytes good = NamesSection(slots, std::vector<uint32_t>(slots.size(), 1));
+  // Out of order at a chunk's first slot, inside a chunk, at the last slot.
+  for (const size_t at : {size_t(16384), size_t(16385), size_t(777), slots.size() - 1}) {
+    Slots bad = slots;
+    std::swap(bad[at], bad[at - 1]);
+    if (!bad[at] || !bad[at - 1] || *bad[at] == *bad[at - 1]) continue;
+    const Bytes b = NamesSection(bad, std::vector<uint32_t>(bad.size(), 1));
+    rg_WenJianShuJuKu x, y;
+    DatabaseIndexTables bulk(x);
+    OneByOneTables single(y);
+    EXPECT_EQ(LoadNameSections(bulk, b.data(), b.size()), -1) << at;
+    EXPECT_EQ(LoadNameSections(single, b.data(), b.size()), -1) << at;
+  }
+  for (int round = 0; round < 400; ++round) {
+    Bytes b = good;
+    if (round % 3 == 0) {
+      b.resize(rng() % b.size());
+    } else {
+      for (int k = 1 + int(rng() % 3); k > 0; --k) b[rng() % b.size()] ^= uint8_t(1 + rng() % 255);
+    }
+    rg_WenJianShuJuKu x, y;
+    DatabaseIndexTables bulk(x);
+    OneByOneTables single(y);
+    const int64_t a = LoadNameSections(bulk, b.data(), b.size());
+    const int64_t c = LoadNameSections(single, b.data(), b.size());
+    ASSERT_EQ(a, c) << round;
+    if (a >= 0) ExpectSameNames(x, y, "damaged but loadable");
+  }
+}
+
+// Whole files: the bulk load and the one-by-one load give the same table in
+// every respect a reader sees, equal to the table that was saved, and the
+// same bytes when saved again; damaged files give the same code both ways
+// and leave an empty table when they fail.
+TEST(DbFileBulkLoad, WholeFilesLoadAsTheOneByOnePathLoadsThem) {
+  for (const uint32_t seed : {1u, 2u}) {
+    rg_WenJianShuJuKu source;
+    FillTable(source, seed, 60000);
+    const Bytes file = SaveBytes(source, L"source.dat");
+    ASSERT_FALSE(file.empty());
+    rg_WenJianShuJuKu bulk, single;
+    DatabaseIndexTables bulkTables(bulk);
+    OneByOneTables singleTables(single);
+    Text e1, e2;
+    ASSERT_EQ(LoadFromBytes(bulkTables, file.data(), file.size(), Env(), e1), kLoadOk);
+    ASSERT_EQ(LoadFromBytes(singleTables, file.data(), file.size(), Env(), e2), kLoadOk);
+    ExpectSameNames(bulk, single, "whole file");
+    ASSERT_EQ(bulk.RowCount(), source.RowCount());
+    for (FileId id = 0; id < source.RowCount(); ++id) {
+      ASSERT_EQ(bulk.IsIdValid(id), source.IsIdValid(id)) << id;
+      if (!source.IsIdValid(id)) continue;
+      const std::string path = PathOf(bulk, id);
+      ASSERT_EQ(path, PathOf(source, id)) << id;
+      EXPECT_EQ(bulk.FindIdByPath(path.c_str(), int32_t(path.size())), single.FindIdByPath(path.c_str(), int32_t(path.size())))
+          << path;
+      EXPECT_EQ(bulk.FindChildByName(bulk.GetParent(id), bulk.GetNameView(id)),
+                single.FindChildByName(single.GetParent(id), single.GetNameView(id)))
+          << id;
+      EXPECT_EQ(bulk.ChildIndex().GetFirstChild(id), single.ChildIndex().GetFirstChild(id)) << id;
+      EXPECT_EQ(bulk.ChildIndex().NextSibling(id), single.ChildIndex().NextSibling(id)) << id;
+      EXPECT_EQ(EntryRefCount(bulk.NameStore().Entry(bulk.GetNameIndex(id))),
+                EntryRefCount(single.NameStore().Entry(single.GetNameIndex(id))))
+          << id;
+    }
+    EXPECT_EQ(bulk.RootList(), single.RootList());
+    ASSERT_EQ(bulk.defaultOrderIds.count(), single.defaultOrderIds.count());
+    EXPECT_TRUE(std::equal(bulk.defaultOrderIds.data(), bulk.defaultOrderIds.data() + bulk.defaultOrderIds.count(),
+                           single.defaultOrderIds.data()));
+    EXPECT_EQ(bulk.defaultOrderField, single.defaultOrderField);
+    ASSERT_EQ(bulk.DirNumberIndex().Ids().count(), single.DirNumberIndex().Ids().count());
+    for (int32_t i = 0; i < bulk.DirNumberIndex().Ids().count(); ++i)
+      ASSERT_EQ(bulk.DirNumberIndex().Ids()[i], single.DirNumberIndex().Ids()[i]) << i;
+    EXPECT_EQ(bulk.GetAliasNameIndex(3), single.GetAliasNameIndex(3));
+    EXPECT_TRUE(SaveBytes(bulk, L"again.dat") == file) << "re-save differs";
+    int32_t twins = 0;
+    for (int32_t slot = 0; slot < bulk.NameStore().count(); ++slot) twins += SlotText(bulk, slot) == "twin";
+    EXPECT_EQ(twins, 2) << "a name stored twice comes back twice";
+
+    // Damage anywhere past the rows: the same code both ways; a failed load
+    // leaves no row and no name behind.
+    std::mt19937 rng(seed + 100);
+    for (int round = 0; round < 60; ++round) {
+      Bytes b = file;
+      const size_t from = file.size() / 2;
+      if (round % 2) b.resize(from + rng() % (b.size() - from));
+      else b[from + rng() % (b.size() - from)] ^= uint8_t(1 + rng() % 255);
+      rg_WenJianShuJuKu x, y;
+      DatabaseIndexTables bx(x);
+      OneByOneTables sy(y);
+      Text tx, ty;
+      const int cx = LoadFromBytes(bx, b.data(), b.size(), Env(), tx);
+      const int cy = LoadFromBytes(sy, b.data(), b.size(), Env(), ty);
+      ASSERT_EQ(cx, cy) << round;
+      EXPECT_EQ(tx, ty) << round;
+      if (cx != kLoadOk) {
+        EXPECT_EQ(x.RowCount(), 0) << round;
+        EXPECT_EQ(x.NameStore().Names().LiveCount(), 0) << round;
+      } else {
+        ExpectSameNames(x, y, "damaged file");
+      }
+    }
+  }
+  TakeRecordedMessageBoxes();
+}
