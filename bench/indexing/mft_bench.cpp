@@ -13,7 +13,8 @@
 // order, up to --records. --steps prints the scan timing tree of each timed
 // run on stderr. --keep-image leaves the image file in place and reuses
 // one left by an earlier run (its records, whatever --records says);
-// --scan-only times the enumeration alone (for a profiler). --digest
+// --scan-only times the enumeration alone, without the rating and alias
+// rows (for a profiler). --digest
 // prints a digest of each enumerated table (rows, names, reference counts)
 // for comparing builds.
 //
@@ -253,6 +254,7 @@ int wmain(int argc, wchar_t** argv) {
                 double(records) / Seconds(a, b), ok ? "" : "  FAILED", int(db.RowCount()),
                 after.thread - before.thread, after.threadKernel - before.threadKernel, after.process - before.process);
     if (digest) std::printf("%-34s 0x%016llx\n", "table digest", (unsigned long long)TableDigest(db));
+    if (scanOnly) continue;
     PathRater rater;
     const auto c = Clock::now();
     ix::RateNewRows(db, &rater, 1);

@@ -3,6 +3,8 @@
 // together by Clear; freed slots are reused oldest first.
 #include "engine/database/row_store.h"
 
+#include <algorithm>
+
 #include "engine/database/page_memory.h"
 
 namespace rg_Zemlok_ShuJuKu {
@@ -70,6 +72,19 @@ void rg_NeiCunShuJu::PrepareNextPage(size_t bytes) {
   } catch (...) {
     // No helper thread: the page is still good, faulted in on first use.
   }
+}
+
+zem::db::PageRegion rg_NeiCunShuJu::ExpectBulkRows(int64_t rows) {
+  zem::db::PageRegion rest;
+  if (!bulkFill_ || rowStride_ <= 0 || pages_.empty() || rows <= 0) return rest;
+  const int64_t end = int64_t(pages_.size()) * kRowsPerPage;  // rows the pages hold
+  if (rowCount_ < end && pages_.back().memory) {
+    const FileId first = std::max<FileId>(rowCount_, FileId(end - kRowsPerPage));
+    rest.memory = GetRow(first);
+    rest.bytes = size_t(end - first) * size_t(rowStride_);
+  }
+  if (int64_t(rowCount_) + rows > end && !nextPage_) PrepareNextPage(size_t(rowStride_) * kRowsPerPage);
+  return rest;
 }
 
 uint8_t* rg_NeiCunShuJu::TakePreparedPage(size_t bytes) {

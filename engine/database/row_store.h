@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/database/page_memory.h"
 #include "engine/database/paged_array.h"
 #include "engine/foundation/memory/memory_pool.h"
 #include "engine/foundation/json/json_document.h"
@@ -129,6 +130,11 @@ class rg_NeiCunShuJu {
   // dominant cost of a large scan under Wine). Off gives back a page
   // prepared and not taken.
   void SetBulkRowFill(bool on);
+  // During a bulk fill that knows it brings about `rows` new rows: the next
+  // page is prepared now when they reach past the last page (a table still
+  // on its first page gets its second ahead too), and the room left in the
+  // last page is given, for the caller to make resident with other memory.
+  zem::db::PageRegion ExpectBulkRows(int64_t rows);
 
   // New slot (marked free until its name index is written), or -1 with
   // errorText. reuse 1 takes the id freed longest ago first.

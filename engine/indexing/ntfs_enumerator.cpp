@@ -299,7 +299,8 @@ void rg_PanFuMeiJuQi::ReserveFor(uint32_t totalRecords) {
   // What the records are about to touch, made resident on several threads
   // at once: the name map's slots (probed at random, so all of them), the
   // reference maps' home slots of the table's record numbers, the parent
-  // list and the name arrays' room for the new names.
+  // list, the name arrays' room for the new names and the last row page's.
+  const zem::db::PageRegion rowRoom = database->ExpectBulkRows(n);  // the next row page prepared too
   const auto& namesArray = store.Names();
   const auto& features = store.Features();
   const zem::db::PageRegion regions[] = {
@@ -311,6 +312,7 @@ void rg_PanFuMeiJuQi::ReserveFor(uint32_t totalRecords) {
        size_t(std::max(0, namesArray.capacity() - namesArray.count())) * sizeof(*namesArray.data())},
       {features.data() + features.count(),
        size_t(std::max(0, features.capacity() - features.count())) * sizeof(*features.data())},
+      rowRoom,
   };
   zem::db::FaultInPages(regions, std::size(regions), zem::HalfProcessorCount());
 }

@@ -118,6 +118,31 @@ TEST_F(RowStore, BulkFillPreparesPagesWithoutChangingTheTable) {
   db.SetBulkRowFill(false);
 }
 
+TEST_F(RowStore, ExpectedBulkRowsGiveTheLastPagesRoomAndPrepareTheNext) {
+  zem::Text err;
+  const int64_t before = zem::db::AllocatedPageBytes();
+  ASSERT_EQ(db.AllocRow(0, &err), 0);
+  db.SetNameIndex(0, 7);
+  const size_t stride = size_t(db.RowStride());
+  const int64_t pageBytes = int64_t(stride) * kRowsPerPage;
+  EXPECT_EQ(db.ExpectBulkRows(kRowsPerPage).memory, nullptr) << "not in a bulk fill";
+  db.SetBulkRowFill(true);
+  zem::db::PageRegion rest = db.ExpectBulkRows(100);
+  EXPECT_EQ(rest.memory, db.GetRow(1));
+  EXPECT_EQ(rest.bytes, size_t(kRowsPerPage - 1) * stride);
+  EXPECT_EQ(zem::db::AllocatedPageBytes() - before, pageBytes) << "the rows fit: nothing prepared";
+  rest = db.ExpectBulkRows(kRowsPerPage);
+  EXPECT_EQ(zem::db::AllocatedPageBytes() - before, 2 * pageBytes) << "the second page prepared";
+  zem::db::FaultInPages(&rest, 1, 4);
+  for (int32_t i = 1; i < kRowsPerPage + 10; ++i) ASSERT_EQ(db.AllocRow(0, &err), i);
+  EXPECT_EQ(db.PageCount(), 2);
+  EXPECT_EQ(zem::db::AllocatedPageBytes() - before, 3 * pageBytes) << "the prepared page taken, the third prepared";
+  EXPECT_EQ(db.GetNameIndex(0), 7);
+  for (int32_t i = 1; i < kRowsPerPage + 10; ++i) ASSERT_EQ(db.IsIdValid(i), 0) << i;
+  db.SetBulkRowFill(false);
+  EXPECT_EQ(zem::db::AllocatedPageBytes() - before, 2 * pageBytes);
+}
+
 TEST_F(RowStore, AllocWithoutStrideOrMemoryFails) {
   rg_WenJianShuJuKu empty;
   zem::Text err;
