@@ -27,6 +27,7 @@
 #include "bench/corpus/corpus_input.h"
 #include "bench/corpus/corpus_lookup.h"
 #include "bench/corpus/corpus_oracle.h"
+#include "bench/corpus/corpus_store_split.h"
 #include "engine/database/db_support.h"
 #include "engine/database/index_file.h"
 #include "engine/database/index_file_database.h"
@@ -217,6 +218,7 @@ class Bench {
   }
   void RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const std::vector<SearchCase>& cases,
                     const OracleResult* oracle);
+  void SaveFileRows(const TimedIndexFileSystem& timedFs);
   void RunEngineSearches(const CorpusPlan& plan, const std::vector<SearchCase>& cases, const OracleResult* oracle);
   bool engineSearched_ = false;
 
@@ -502,6 +504,42 @@ void Bench::RunSorts(rg_WenJianShuJuKu& db, const OracleResult* oracle) {
   }
 }
 
+// The save's file operations (the warm-up left out), then the floor: the
+// saved bytes written again by plain writes, flushed and moved over the file.
+void Bench::SaveFileRows(const TimedIndexFileSystem& timedFs) {
+  std::vector<SaveIoRun> runs = timedFs.Runs();
+  if (runs.size() > 1) runs.erase(runs.begin());
+  Add("index file: save, file operations").note = SaveIoNote(runs);
+  std::vector<uint8_t> bytes;
+  {
+    std::unique_ptr<zem::dbfile::IndexMappedFile> map = zem::dbfile::WindowsIndexFileSystem().MapReadOnly(options_.index);
+    if (!map) return;
+    bytes.assign(map->Data(), map->Data() + map->Size());
+  }
+  const struct {
+    const char* label;
+    size_t block;
+  } floors[] = {{"index file: floor, the saved bytes in one write, flush, move", 0},
+                {"index file: floor, the saved bytes in 4 MiB writes, flush, move", size_t(4) << 20}};
+  for (const auto& f : floors) {
+    Measure& m = Add(f.label);
+    std::vector<SaveIoRun> plain;
+    m.runs = options_.runs;
+    m.seconds = TimeMedian(
+        options_.runs,
+        [&]() -> int64_t {
+          SaveIoRun r;
+          if (!PlainWriteFlushMove(bytes, options_.index, f.block, r)) return -1;
+          plain.push_back(r);
+          return int64_t(bytes.size());
+        },
+        &m.count, &m.best);
+    if (m.count < 0) m.status = "failed";
+    if (plain.size() > 1) plain.erase(plain.begin());
+    m.note = PlainWriteNote(plain);
+  }
+}
+
 void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const std::vector<SearchCase>& cases,
                          const OracleResult* oracle) {
   const std::filesystem::path file(options_.index);
@@ -509,12 +547,21 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
   {
     Measure& m = Add("index file: save");
     zem::dbfile::DatabaseIndexTables tables(db);
+    TimedIndexFileSystem timedFs(zem::dbfile::WindowsIndexFileSystem());
+    zem::dbfile::IndexFileEnv env = IndexEnv();
+    env.fs = &timedFs;
+    int saves = 0;
     m.runs = options_.runs;
     m.seconds = TimeMedian(
         options_.runs,
         [&]() -> int64_t {
           int lastError = 0;
-          if (!zem::dbfile::SaveToFile(tables, options_.index, IndexEnv(), &lastError)) return -1;
+          // The steps of the timed runs only: the warm-up sorts the names.
+          if (saves++ == 1) zem::ResetTimingCounters(db.databaseTimingTable);
+          timedFs.Begin();
+          const int saved = zem::dbfile::SaveToFile(tables, options_.index, env, &lastError);
+          timedFs.End();
+          if (!saved) return -1;
           std::error_code ec;
           bytes = int64_t(std::filesystem::file_size(file, ec));
           return ec ? -1 : bytes;
@@ -524,8 +571,9 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
       m.status = "failed";
       return;
     }
-    if (options_.steps) PrintSteps("save, all runs", db);
+    if (options_.steps) PrintSteps("save, the timed runs", db);
     m.note = "bytes on disk, " + Fixed(double(bytes) / double(std::max(1, db.RowCount())), 2) + " bytes per row";
+    SaveFileRows(timedFs);
   }
   std::unique_ptr<rg_WenJianShuJuKu> loaded;
   {

@@ -4,6 +4,7 @@ zem_engine_library(zem_database_file
   row_codec.cpp
   index_file.cpp
   index_file_load.cpp
+  index_file_save.cpp
   index_file_meta.cpp
   index_file_memory.cpp
   index_file_io_win32.cpp

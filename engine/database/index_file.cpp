@@ -3,6 +3,8 @@
 // bytes left in the file, and checks each count against them before it reads.
 #include "engine/database/index_file.h"
 
+#include "engine/database/index_file_save.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -47,11 +49,9 @@ class Step {
 const wchar_t kLoadBoxCaption[] = L"{6094CFF1-F2BF-4E0C-975A-03303A127037}";
 const wchar_t kAliasBoxCaption[] = L"{2DFF65E0-0670-4D52-A3A5-17F022E00362}";
 const wchar_t kOfferUpdate[] = L"\r\n\r\n要不要到官网上下载新版本看看这个问题解决了没?";
-const wchar_t kMetaSaveTime[] = L"保存时间";
 const wchar_t kMetaMachine[] = L"硬件码";
 constexpr unsigned kBoxYesNoError = 0x04 | 0x10;  // MB_YESNO | MB_ICONERROR
 constexpr size_t kFrontBufferBytes = 0x3200000;
-constexpr size_t kTailBufferBytes = 0x4000000;
 
 // The error box with the offer to look for a newer version.
 void ShowErrorOfferUpdate(const Text& message, const wchar_t* caption) {
@@ -120,46 +120,6 @@ class IdSet {
 bool AppendIds(WriteBuffer& b, uint32_t tag, const std::vector<int32_t>& ids) {
   return b.Append(&tag, 4) && b.AppendI32(static_cast<int32_t>(ids.size())) &&
          b.Append(ids.data(), ids.size() * 4);
-}
-
-// Front-codes slots [from, to), `prev` being the last name before them (null
-// for none), at `out`; with `out` null only counts. Returns the bytes.
-size_t EncodeNameRange(const IndexTables& db, int32_t from, int32_t to, const uint8_t* prev, int32_t prevLen,
-                       uint8_t* out) {
-  size_t bytes = 0;
-  for (int32_t slot = from; slot < to; ++slot) {
-    NameRecord r;
-    if (!db.NameAt(slot, r) || !r.bytes) {
-      if (out) std::memset(out + bytes, 0, 2);
-      bytes += 2;
-      continue;
-    }
-    const int32_t len = std::min(r.length, kMaxNameBytes);
-    int32_t p = 0;
-    const int32_t cap = std::min({prevLen, len, 255});
-    while (p < cap && prev[p] == r.bytes[p]) ++p;
-    if (out) {
-      const uint16_t head = static_cast<uint16_t>(0x8000 | (len - p));
-      uint8_t* o = out + bytes;
-      std::memcpy(o, &head, 2);
-      o[2] = static_cast<uint8_t>(p);
-      std::memcpy(o + 3, r.bytes + p, static_cast<size_t>(len - p));
-    }
-    bytes += 3 + static_cast<size_t>(len - p);
-    prev = r.bytes;
-    prevLen = len;
-  }
-  return bytes;
-}
-
-void EncodeRefCounts(const IndexTables& db, int32_t from, int32_t to, uint8_t* out) {
-  for (int32_t slot = from; slot < to; ++slot, out += 3) {
-    NameRecord r;
-    const uint32_t c = db.NameAt(slot, r) && r.bytes ? r.refCount & 0xFFFFFF : 0;
-    out[0] = static_cast<uint8_t>(c);
-    out[1] = static_cast<uint8_t>(c >> 8);
-    out[2] = static_cast<uint8_t>(c >> 16);
-  }
 }
 
 constexpr int32_t kNameChunkSlots = 32768;
@@ -291,8 +251,10 @@ bool WriteChains(const IndexTables& db, WriteBuffer& b) {
     const std::span<const int32_t> page = v.page(i);
     if (!b.Append(page.data(), page.size() * 4)) return false;
   }
-  return b.AppendI32(static_cast<int32_t>(v.nextSiblings.size())) &&
-         b.Append(v.nextSiblings.data(), v.nextSiblings.size() * 4);
+  if (!b.AppendI32(static_cast<int32_t>(v.nextSiblings.size())) || !b.EnsureSpare(v.nextSiblings.size() * 4))
+    return false;
+  for (int32_t n : v.nextSiblings) b.AppendI32(std::max(n, -1));  // marks below -1: none
+  return true;
 }
 
 int Popcount8(uint8_t v) { return __builtin_popcount(v); }
@@ -910,64 +872,6 @@ int WriteMainSections(IndexTables& db, const Text& path, bool forced, const Inde
     return 0;
   }
   db.SetModified(false);
-  return 1;
-}
-
-int SaveToFile(IndexTables& db, const Text& path, const IndexFileEnv& env, int* lastError) {
-  ZEM_FUNCTION_TAG(L"{BC1C55A4-DC05-4C5F-89AC-A706F694DB71}");
-  Step total(db, Nodes().saveTotal);
-  IndexFileSystem& fs = env.fs ? *env.fs : WindowsIndexFileSystem();
-  const Text p = path.empty() ? db.RememberedPath() : path;
-  auto fail = [&] {
-    if (lastError) *lastError = kSaveFailedError;
-    return 0;
-  };
-  if (p.empty()) return fail();
-  {
-    Step step(db, Nodes().saveWaitWriteLock);
-    if (env.lockWrite && !env.lockWrite()) return fail();
-  }
-  if (env.setEngineState) env.setEngineState(2);
-  {
-    Step step(db, Nodes().saveFieldTableMirror);
-    {
-      std::lock_guard<MetaLock> lock(db.Meta().Mutex());
-      db.Meta().SetDouble(kMetaSaveTime, env.now ? env.now() : CurrentLocalOleDate());
-    }
-    db.StoreExcludedDirs();
-  }
-  db.ApplyDefaultOrderRemovals();
-  {
-    Step step(db, Nodes().saveTidyNames);
-    db.RenumberNamesSorted();
-  }
-
-  const Text tmp = p + L".tmp";
-  std::unique_ptr<IndexWriteFile> file;
-  bool ok;
-  {
-    Step step(db, Nodes().saveWriteRows);
-    ok = WriteMainSections(db, tmp, true, env, file) != 0;
-  }
-  if (ok) {
-    WriteBuffer tail;
-    tail.Reserve(kTailBufferBytes);
-    ok = WriteTailSections(db, tail);
-    Step step(db, Nodes().saveFlush);
-    ok = ok && file->Write(tail.data(), tail.size()) && file->SetEndHere();
-    ok = ok && file->Flush();
-  }
-  if (file) file->Close();
-  ok = ok && fs.MoveReplace(tmp, p);
-  if (!ok) {
-    fs.DeleteFile(tmp);
-    // The file was not saved: the table still differs from it, although the
-    // front writer already cleared the flag.
-    db.SetModified(true);
-  }
-  if (env.setEngineState) env.setEngineState(0);
-  if (env.unlockWrite) env.unlockWrite();
-  if (!ok) return fail();
   return 1;
 }
 

@@ -11,7 +11,7 @@
 //
 // Save writes a temporary file (path + ".tmp", created fresh), flushes it and
 // only then moves it over the old file; a failed save leaves the old file as
-// it was and removes the temporary file. Load maps the file read-only and
+// it was and removes the temporary file (index_file_save.cpp). Load maps the file read-only and
 // answers a code 0..7 (LoadCode) with its text.
 //
 // The file is outside input. The loader accepts only the engine's own field
@@ -92,7 +92,7 @@ struct ChainIndexView {
   std::span<const uint8_t> dirBits;          // the directory bound rounded up to bytes
   int32_t pageCount = 0;
   std::function<std::span<const int32_t>(int32_t)> page;
-  std::span<const int32_t> nextSiblings;
+  std::span<const int32_t> nextSiblings;     // per id; values below -1 are stored as -1 (none)
 };
 
 struct AliasPair {
@@ -187,6 +187,9 @@ struct IndexFileEnv {
   std::function<void()> unlockWrite;
   std::function<void(int)> setEngineState;
   bool showErrorBoxes = true;             // codes 1-5 and 7 are shown to the user
+  // The save flushes what it wrote on a thread of its own after each this
+  // many bytes, while it writes on (0: only the last flush).
+  size_t flushEveryBytes = size_t{16} << 20;
 };
 
 // ---- Save ----

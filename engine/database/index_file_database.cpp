@@ -178,13 +178,10 @@ ChainIndexView DatabaseIndexTables::ChainIndex() const {
     const int32_t n = i < chains.PageCounts().count() ? chains.PageCounts()[i] : 0;
     return std::span<const int32_t>(entries, entries ? static_cast<size_t>(n) : 0);
   };
-  // Ids in no chain are kept with a mark of their own in memory; the file
-  // knows only -1.
+  // Ids in no chain are kept with a mark of their own (below -1), which the
+  // writers store as -1.
   const auto& next = chains.NextSiblings();
-  nextSiblings_.assign(next.data(), next.data() + (next.data() ? next.count() : 0));
-  for (int32_t& n : nextSiblings_)
-    if (n < -1) n = -1;
-  v.nextSiblings = nextSiblings_;
+  v.nextSiblings = std::span<const int32_t>(next.data(), next.data() ? static_cast<size_t>(next.count()) : 0);
   return v;
 }
 

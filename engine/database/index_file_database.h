@@ -90,7 +90,6 @@ class DatabaseIndexTables : public IndexTables {
   JsonMetaDocument ownMeta_;  // over the database's own meta document
   MetaDocument* meta_;
   mutable FieldTable fields_;
-  mutable std::vector<int32_t> nextSiblings_;  // the chains' next siblings as stored (-1 for none)
   bool rebuildTrees_ = false;   // the directory list did not load: rebuild it too
   bool treesRebuilt_ = false;   // both tree indexes already rebuilt during this load
   bool bulkNames_ = false;      // the names of this load came through BeginNameBulkLoad

@@ -382,8 +382,11 @@ inline bool Present(const FieldPlan& p, const uint8_t* row) {
 
 // Codes rows [from, to) from `s` into `buffer`; with `file`, flushes it
 // whenever it holds kRowFlushBytes or more.
+// With `live`, sets the bit of each row coded in full (and in `folders` those
+// whose byte at `typeOffset` is 255).
 bool EncodeRowRange(const RowPagesSource& rows, const RowWritePlan& w, int32_t from, int32_t to, EncodeState& s,
-                    WriteBuffer& buffer, ByteWriter* file) {
+                    WriteBuffer& buffer, ByteWriter* file, uint64_t* live = nullptr, uint64_t* folders = nullptr,
+                    int typeOffset = -1) {
   const std::vector<FieldPlan>& plan = w.plan;
   const uint8_t* page = nullptr;
   for (int32_t id = from; id < to; ++id) {
@@ -395,6 +398,11 @@ bool EncodeRowRange(const RowPagesSource& rows, const RowWritePlan& w, int32_t f
       out[0] = 0x80;
       buffer.Advance(1);
     } else {
+      if (live) {
+        const uint64_t bit = uint64_t{1} << (id & 63);
+        live[static_cast<size_t>(id) >> 6] |= bit;
+        if (folders && typeOffset >= 0 && row[typeOffset] == 255) folders[static_cast<size_t>(id) >> 6] |= bit;
+      }
       uint8_t mask = 0;
       int sizeWidth = 0;
       for (const FieldPlan& p : plan) {
@@ -504,18 +512,73 @@ RangeEnd LastValues(const RowPagesSource& rows, const RowWritePlan& w, int32_t f
 
 }  // namespace
 
+struct RowChunkCoder::WritePlan : RowWritePlan {
+  int typeOffset = -1;
+};
+struct RowChunkCoder::State {
+  RangeEnd end;
+  EncodeState start;
+};
+
+RowChunkCoder::RowChunkCoder() = default;
+RowChunkCoder::~RowChunkCoder() = default;
+
+bool RowChunkCoder::Plan(const RowPagesSource& rows, const FieldTable& fields, int32_t chunkRows) {
+  plan_ = std::make_unique<WritePlan>();
+  if (!MakeWritePlan(fields, *plan_) || chunkRows < 1) return false;
+  for (const FieldDesc& f : fields)
+    if (f.name == kFieldType && f.width >= 1) plan_->typeOffset = f.offset;
+  rows_ = &rows;
+  count_ = rows.RowCount();
+  chunkRows_ = chunkRows;
+  chunks_ = static_cast<int32_t>((static_cast<int64_t>(count_) + chunkRows - 1) / chunkRows);
+  states_.assign(static_cast<size_t>(chunks_), State{});
+  return true;
+}
+
+size_t RowChunkCoder::MaxRowBytes() const { return plan_ ? plan_->maxRow : 0; }
+
+void RowChunkCoder::FindChunkEnd(int32_t c) {
+  states_[static_cast<size_t>(c)].end =
+      LastValues(*rows_, *plan_, c * chunkRows_, std::min(count_, (c + 1) * chunkRows_));
+}
+
+void RowChunkCoder::LinkChunks() {
+  for (int32_t c = 1; c < chunks_; ++c) {
+    EncodeState s = states_[static_cast<size_t>(c - 1)].start;
+    const RangeEnd& e = states_[static_cast<size_t>(c - 1)].end;
+    if (e.core) {
+      s.baseName = e.last.baseName;
+      s.baseParent = e.last.baseParent;
+      s.baseNumber = e.last.baseNumber;
+    }
+    for (int k = 0; k < 8; ++k)
+      if (e.time[k]) s.baseTime[k] = e.last.baseTime[k];
+    states_[static_cast<size_t>(c)].start = s;
+  }
+}
+
+bool RowChunkCoder::CodeCount(WriteBuffer& out) const { return out.AppendI32(count_); }
+
+bool RowChunkCoder::CodeChunk(int32_t c, WriteBuffer& out, uint64_t* live, uint64_t* folders) const {
+  EncodeState s = states_[static_cast<size_t>(c)].start;
+  const int32_t from = c * chunkRows_, to = std::min(count_, from + chunkRows_);
+  // Room for the whole chunk at once: a growing buffer would move memory
+  // every few rows.
+  if (!out.EnsureSpare(static_cast<size_t>(to - from) * plan_->maxRow)) return false;
+  return EncodeRowRange(*rows_, *plan_, from, to, s, out, nullptr, live, folders, plan_->typeOffset);
+}
+
 bool WriteRows(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file, const FieldTable& fields) {
   return WriteRowsChunked(rows, buffer, file, fields, kWriteChunkRows);
 }
 
 bool WriteRowsChunked(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file, const FieldTable& fields,
                       int32_t chunkRows) {
-  RowWritePlan w;
-  if (!MakeWritePlan(fields, w)) return false;
-  const int32_t count = rows.RowCount();
-  if (!buffer.AppendI32(count)) return false;
-  const int32_t chunks =
-      chunkRows > 0 ? static_cast<int32_t>((static_cast<int64_t>(count) + chunkRows - 1) / chunkRows) : 0;
+  RowChunkCoder coder;
+  if (!coder.Plan(rows, fields, chunkRows > 0 ? chunkRows : std::max(1, rows.RowCount()))) return false;
+  if (!coder.CodeCount(buffer)) return false;
+  const int32_t chunks = chunkRows > 0 ? coder.ChunkCount() : 0;
 #ifdef ZEM_DB_HAVE_TBB
   if (chunks >= 4) {
     // Chunks are coded on the engine's workers, each into one of a few
@@ -526,28 +589,14 @@ bool WriteRowsChunked(const RowPagesSource& rows, WriteBuffer& buffer, ByteWrite
       if (!file->Write(buffer.data(), buffer.size())) return false;
       buffer.clear();
     }
-    std::vector<RangeEnd> ends(static_cast<size_t>(chunks));
-    std::vector<EncodeState> starts(static_cast<size_t>(chunks));
     constexpr int32_t kLiveChunks = 12;
     std::vector<WriteBuffer> ring(kLiveChunks);
     std::atomic<bool> failed{false};
     zem::EngineArena().execute([&] {
       tbb::parallel_for(tbb::blocked_range<int32_t>(0, chunks, 1), [&](const tbb::blocked_range<int32_t>& r) {
-        for (int32_t c = r.begin(); c != r.end(); ++c)
-          ends[static_cast<size_t>(c)] = LastValues(rows, w, c * chunkRows, std::min(count, (c + 1) * chunkRows));
+        for (int32_t c = r.begin(); c != r.end(); ++c) coder.FindChunkEnd(c);
       });
-      for (int32_t c = 1; c < chunks; ++c) {
-        EncodeState s = starts[static_cast<size_t>(c - 1)];
-        const RangeEnd& e = ends[static_cast<size_t>(c - 1)];
-        if (e.core) {
-          s.baseName = e.last.baseName;
-          s.baseParent = e.last.baseParent;
-          s.baseNumber = e.last.baseNumber;
-        }
-        for (int k = 0; k < 8; ++k)
-          if (e.time[k]) s.baseTime[k] = e.last.baseTime[k];
-        starts[static_cast<size_t>(c)] = s;
-      }
+      coder.LinkChunks();
       int32_t next = 0;
       tbb::parallel_pipeline(
           kLiveChunks,
@@ -565,16 +614,7 @@ bool WriteRowsChunked(const RowPagesSource& rows, WriteBuffer& buffer, ByteWrite
                                                    // before has left the last stage.
                                                    WriteBuffer& part = ring[static_cast<size_t>(c % kLiveChunks)];
                                                    part.clear();
-                                                   // Room for the whole chunk at once: a growing buffer
-                                                   // would move and unmap memory every few rows.
-                                                   if (!part.Reserve(static_cast<size_t>(chunkRows) * w.maxRow)) {
-                                                     failed.store(true, std::memory_order_relaxed);
-                                                     return c;
-                                                   }
-                                                   EncodeState s = starts[static_cast<size_t>(c)];
-                                                   const int32_t from = c * chunkRows;
-                                                   const int32_t to = std::min(count, from + chunkRows);
-                                                   if (!EncodeRowRange(rows, w, from, to, s, part, nullptr))
+                                                   if (!coder.CodeChunk(c, part))
                                                      failed.store(true, std::memory_order_relaxed);
                                                    return c;
                                                  }) &
@@ -589,8 +629,10 @@ bool WriteRowsChunked(const RowPagesSource& rows, WriteBuffer& buffer, ByteWrite
     return !failed.load();
   }
 #endif
+  RowWritePlan w;
+  if (!MakeWritePlan(fields, w)) return false;
   EncodeState s;
-  if (!EncodeRowRange(rows, w, 0, count, s, buffer, file)) return false;
+  if (!EncodeRowRange(rows, w, 0, rows.RowCount(), s, buffer, file)) return false;
   if (file && buffer.size() > 0) {
     if (!file->Write(buffer.data(), buffer.size())) return false;
     buffer.clear();

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/foundation/types.h"
@@ -180,6 +181,44 @@ constexpr int32_t kWriteChunkRows = 16384;
 // more are coded a chunk per task on the engine's workers, the same bytes.
 bool WriteRowsChunked(const RowPagesSource& rows, WriteBuffer& buffer, ByteWriter* file, const FieldTable& fields,
                       int32_t chunkRows);
+// Section 4 coded a chunk of rows at a time, chunks on any thread and in any
+// order; the count (CodeCount) then every chunk in order are WriteRows's
+// bytes. Plan, then FindChunkEnd for every chunk (any thread), then
+// LinkChunks, then CodeChunk.
+class RowChunkCoder {
+ public:
+  RowChunkCoder();
+  ~RowChunkCoder();
+  RowChunkCoder(const RowChunkCoder&) = delete;
+  RowChunkCoder& operator=(const RowChunkCoder&) = delete;
+  // False for a field table the codec cannot write; chunkRows >= 1.
+  bool Plan(const RowPagesSource& rows, const FieldTable& fields, int32_t chunkRows);
+  int32_t RowCount() const { return count_; }
+  int32_t ChunkCount() const { return chunks_; }
+  int32_t ChunkRows() const { return chunkRows_; }
+  // Bytes one row can take at most.
+  size_t MaxRowBytes() const;
+  // The delta bases chunk c leaves for the chunks after it.
+  void FindChunkEnd(int32_t c);
+  // Each chunk's starting bases from the ends of the chunks before it.
+  void LinkChunks();
+  // Appends the row count.
+  bool CodeCount(WriteBuffer& out) const;
+  // Appends chunk c. With `live` (a bit per row id, words of 64, the chunk's
+  // words untouched by other chunks: chunkRows a multiple of 64), sets the
+  // bit of each row coded in full, and in `folders` those of type 255.
+  bool CodeChunk(int32_t c, WriteBuffer& out, uint64_t* live = nullptr, uint64_t* folders = nullptr) const;
+
+  struct State;
+
+ private:
+  const RowPagesSource* rows_ = nullptr;
+  int32_t count_ = 0, chunks_ = 0, chunkRows_ = 1;
+  std::vector<State> states_;  // per chunk: its end and its start
+  struct WritePlan;
+  std::unique_ptr<WritePlan> plan_;
+};
+
 // Reads section 4 from data[cursor..len) into the empty target; moves cursor.
 // Live rows' parents must be -1 or name a row of the table.
 // Tables of four chunks or more are decoded a chunk of rows per task on the

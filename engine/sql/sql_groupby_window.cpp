@@ -26,6 +26,7 @@
 #include "engine/sql/sql_parallel.h"
 #include "engine/sql/sql_prefetch.h"
 #include "engine/sql/sql_readers.h"
+#include "engine/sql/sql_row_keys.h"
 #include "engine/sql/sql_subquery.h"
 #include "engine/sql/sql_groupby_window.h"
 #include "engine/sql/sql_id_pass.h"
@@ -43,6 +44,9 @@ constexpr int32_t kBlock = 16384;  // positions per task; the cancel test at eac
 constexpr int32_t kMaxWindow = 4096;
 constexpr int32_t kUnset = INT32_MAX;
 
+std::atomic<bool> gStorageWindow{true};
+std::atomic<int64_t> gStorageWindowRuns{0};
+
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
 // Per-key arrays, index key + 1 (a drive root's parent is -1: the group of
@@ -52,9 +56,11 @@ struct DenseArrays {
   std::vector<int32_t> count, first, picked;
   std::vector<int64_t> value;
   std::vector<int32_t> keyOf;  // per position: key + 1, -1 for a row that does not qualify
+  std::vector<int32_t> positionOf;  // per id: its position in the input, -1 between runs
+  std::vector<int32_t> keyOfId;     // per id: key + 1 of a row that qualifies, else -1 (this run's)
   int64_t empty = 0;
 
-  bool Fit(int32_t keys, int32_t positions, int64_t emptyValue) {
+  bool Fit(int32_t keys, int32_t positions, int64_t emptyValue, bool byStorage) {
     try {
       if (int32_t(count.size()) < keys) {
         count.resize(size_t(keys), 0);
@@ -65,14 +71,21 @@ struct DenseArrays {
         value.assign(std::max(value.size(), size_t(keys)), emptyValue);
         empty = emptyValue;
       }
-      if (int32_t(keyOf.size()) < positions) keyOf.resize(size_t(positions));
+      if (byStorage) {
+        if (int32_t(positionOf.size()) < keys) positionOf.resize(size_t(keys), -1);
+        if (int32_t(keyOfId.size()) < keys) keyOfId.resize(size_t(keys));
+      } else if (int32_t(keyOf.size()) < positions) {
+        keyOf.resize(size_t(positions));
+      }
     } catch (const std::bad_alloc&) {
       return false;
     }
     return true;
   }
   size_t Bytes() const {
-    return (count.capacity() + first.capacity() + picked.capacity() + keyOf.capacity()) * sizeof(int32_t) +
+    return (count.capacity() + first.capacity() + picked.capacity() + keyOf.capacity() + positionOf.capacity() +
+            keyOfId.capacity()) *
+               sizeof(int32_t) +
            value.capacity() * sizeof(int64_t);
   }
 };
@@ -105,6 +118,7 @@ struct Candidate {
   int64_t value;
   int32_t first;  // position of the group's first row
   int32_t key;    // key + 1
+  int32_t count;  // rows in the group
 };
 
 int64_t EmptyValue(int32_t kind) {
@@ -119,6 +133,381 @@ int64_t FinalValue(int32_t kind, int64_t count, int64_t value) {
     case kAggAvg: return count == 0 ? 0 : value / count;
     default: return count;
   }
+}
+
+// One run's fixed parts.
+struct WindowRun {
+  const SqlRunHost* host;
+  rg_SQLXiangLiangZhiHangShangXiaWen& context;
+  const rg_SQLPGChaXunJiHua& plan;
+  const GroupShape& g;
+  const rg_WenJianShuJuKu& db;
+  DenseArrays& a;
+  int32_t want, keys, kind;
+  bool values;  // the aggregate reads a column
+  int32_t root;  // the WHERE's root node, -1 without WHERE
+  bool scope, names;
+  int32_t workers;
+  const std::vector<uint64_t>* passBits;  // the WHERE tested by id, else null
+
+  // Whether the live row id passes the scope and the WHERE.
+  bool Qualifies(FileId id, int32_t slot) const {
+    if (passBits) return SqlPassBit(*passBits, id);
+    return (!scope || host->IsInScope(db, id)) &&
+           (root < 0 || EvaluateSqlNode(db, id, plan.whereNodes, root, slot, host));
+  }
+  // Adds v to a group's value the way the general scan does (SUM and AVG
+  // wrap; MIN and MAX keep the extreme).
+  int64_t Combine(int64_t into, int64_t v) const {
+    if (kind == kAggSum || kind == kAggAvg) return int64_t(uint64_t(into) + uint64_t(v));
+    if (kind == kAggMin) return std::min(into, v);
+    return std::max(into, v);
+  }
+  void CombineShared(int32_t k, int64_t v) const {
+    std::atomic_ref<int64_t> x(a.value[size_t(k)]);
+    int64_t seen = x.load(std::memory_order_relaxed);
+    while (true) {
+      const int64_t next = Combine(seen, v);
+      if (next == seen || x.compare_exchange_weak(seen, next, std::memory_order_relaxed)) break;
+    }
+  }
+  void TakeFirst(int32_t k, int32_t position) const {
+    std::atomic_ref<int32_t> f(a.first[size_t(k)]);
+    for (int32_t seen = f.load(std::memory_order_relaxed); position < seen;)
+      if (f.compare_exchange_weak(seen, position, std::memory_order_relaxed)) break;
+  }
+  // Every key with rows back to its empty values.
+  void ClearKeys() const {
+    const int32_t blocks = (keys + kBlock - 1) / kBlock;
+    ParallelPositions(context, workers, blocks, [&](int32_t b) {
+      for (int32_t k = b * kBlock, to = std::min(keys, k + kBlock); k < to; ++k) {
+        if (a.count[size_t(k)] == 0) continue;
+        a.count[size_t(k)] = 0;
+        a.first[size_t(k)] = kUnset;
+        a.value[size_t(k)] = a.empty;
+      }
+    });
+  }
+
+  // The window's groups: the best `want` by the sort value (ties and the
+  // unsorted case by first row), HAVING applied, in the order of their first
+  // rows, as the general scan lists groups. clear: every key is put back to
+  // its empty values on the way.
+  std::vector<Candidate> Pick(bool clear) const {
+    int32_t sortAt = -1;
+    for (size_t k = 0; k < plan.sortColumns.size() && sortAt < 0; ++k)
+      if (k < plan.sortAggregates.size() && plan.sortAggregates[k] >= 0) sortAt = int32_t(k);
+    const bool sorted = sortAt >= 0;
+    const bool descending =
+        sorted && size_t(sortAt) < plan.sortDescending.size() && plan.sortDescending[size_t(sortAt)] != 0;
+    auto before = [sorted, descending](const Candidate& x, const Candidate& y) {
+      if (sorted && x.value != y.value) return descending ? x.value > y.value : x.value < y.value;
+      return x.first < y.first;
+    };
+    const int32_t slices = std::max(1, std::min(workers * 4, keys / 65536 + 1));
+    std::vector<std::vector<Candidate>> best(static_cast<size_t>(slices));
+    int32_t* count = a.count.data();
+    int32_t* first = a.first.data();
+    int64_t* value = a.value.data();
+    ParallelPositions(context, workers, slices, [&](int32_t s) {
+      const int32_t from = int32_t(int64_t(keys) * s / slices), to = int32_t(int64_t(keys) * (s + 1) / slices);
+      std::vector<Candidate>& heap = best[size_t(s)];  // the worst kept on top
+      heap.reserve(size_t(want) + 1);
+      for (int32_t k = from; k < to; ++k) {
+        const int32_t c = count[k];
+        if (c == 0) continue;
+        const Candidate e{FinalValue(kind, c, value[k]), first[k], k, c};
+        if (clear) {
+          count[k] = 0;
+          first[k] = kUnset;
+          value[k] = a.empty;
+        }
+        if (plan.havingOp != 0 && !CompareSqlInt(plan.havingOp, e.value, plan.havingValue)) continue;
+        parallel::KeepBest(heap, e, want, before);
+      }
+    });
+    std::vector<Candidate> picked;
+    for (const auto& h : best) picked.insert(picked.end(), h.begin(), h.end());
+    const size_t m = std::min(picked.size(), size_t(want));
+    std::partial_sort(picked.begin(), picked.begin() + std::ptrdiff_t(m), picked.end(), before);
+    picked.resize(m);
+    std::sort(picked.begin(), picked.end(), [](const Candidate& x, const Candidate& y) { return x.first < y.first; });
+    return picked;
+  }
+
+  // The picked groups' items from their members (in input order): count,
+  // values and statistics as the general scan adds them, appended to groups.
+  int32_t Append(const std::vector<Candidate>& picked, std::vector<std::vector<FileId>>& members,
+                 rg_SQLJuGeFenZuShuZu& groups, std::string* errorText) const {
+    const size_t m = picked.size();
+    std::vector<std::unique_ptr<rg_SQLJuGeFenZuXiang>> items(m);
+    try {
+      for (size_t j = 0; j < m; ++j) {
+        items[j] = std::make_unique<rg_SQLJuGeFenZuXiang>();
+        items[j]->keyInt = picked[j].key - 1;
+        items[j]->GetMemberIds().swap(members[j]);
+      }
+    } catch (const std::bad_alloc&) {
+      if (errorText) *errorText = kSqlSortNoMemory;
+      return kWindowGroupFailed;
+    }
+    ParallelPositions(context, workers, int32_t(m), [&](int32_t j) {
+      rg_SQLJuGeFenZuXiang& item = *items[size_t(j)];
+      int64_t* stats = item.GetStats();
+      bool started = false;
+      for (const FileId id : *item.memberIds) {
+        AccumulateSqlStats(stats, db, id);
+        item.count += 1;
+        if (!g.valuesNeeded) continue;
+        const int64_t v = SqlColumnIntValue(db, id, plan.firstAggregateColumn);
+        if (!started) {
+          item.sum = item.min = item.max = v;
+          started = true;
+        } else {
+          item.sum = int64_t(uint64_t(item.sum) + uint64_t(v));
+          item.min = std::min(item.min, v);
+          item.max = std::max(item.max, v);
+        }
+      }
+    });
+    for (size_t j = 0; j < m; ++j) {
+      if (groups.Append(items[j].get()) < 0) {
+        if (errorText) *errorText = kSqlSortNoMemory;
+        return kWindowGroupFailed;
+      }
+      items[j].release();
+    }
+    return kWindowGroupDone;
+  }
+};
+
+// The input walked in its order: each position reads its row.
+int32_t ListWindow(const WindowRun& r, const int32_t* ids, int32_t n, rg_SQLJuGeFenZuShuZu& groups,
+                   std::string* errorText) {
+  const rg_WenJianShuJuKu& db = r.db;
+  DenseArrays& a = r.a;
+  const int32_t blocks = (n + kBlock - 1) / kBlock;
+  // Positions [b * kBlock, reached[b]) hold keys of this run.
+  std::vector<int32_t> reached(static_cast<size_t>(blocks));
+  for (int32_t b = 0; b < blocks; ++b) reached[size_t(b)] = b * kBlock;
+  std::atomic<int32_t> ran{0};
+  std::atomic<bool> stop{false};
+  int32_t* keyOf = a.keyOf.data();
+  const bool byId = r.passBits != nullptr;
+
+  // The keys touched back to their empty values.
+  auto restore = [&] {
+    ParallelPositions(r.context, r.workers, blocks, [&](int32_t b) {
+      for (int32_t i = b * kBlock; i < reached[size_t(b)]; ++i) {
+        const int32_t k = keyOf[i];
+        if (k < 0) continue;
+        std::atomic_ref<int32_t>(a.count[size_t(k)]).store(0, std::memory_order_relaxed);
+        std::atomic_ref<int32_t>(a.first[size_t(k)]).store(kUnset, std::memory_order_relaxed);
+        std::atomic_ref<int64_t>(a.value[size_t(k)]).store(a.empty, std::memory_order_relaxed);
+      }
+    });
+  };
+  ParallelPositions(r.context, r.workers, blocks, [&](int32_t b) {
+    const int32_t from = b * kBlock, to = std::min(n, from + kBlock);
+    if (stop.load(std::memory_order_relaxed) || Cancelled(r.host)) {
+      stop.store(true);
+      return;
+    }
+    const int32_t slot = CurrentWorkerSlot();
+    for (int32_t i = from; i < to; ++i) {
+      if (!byId) PrefetchSqlRows(db, ids, i, to, r.names);
+      else if (i + kRowAhead < to && SqlPassBit(*r.passBits, ids[i + kRowAhead])) PrefetchSqlRows(db, ids, i, to, false);
+      const FileId id = ids[i];
+      int32_t k = -1;
+      if (byId ? SqlPassBit(*r.passBits, id) : db.IsIdValid(id) && r.Qualifies(id, slot)) {
+        k = int32_t(SqlColumnGroupKey(db, id, r.g.column)) + 1;
+        if (k < 0 || k >= r.keys) k = -1;
+      }
+      keyOf[i] = k;
+      if (k < 0) continue;
+      std::atomic_ref<int32_t>(a.count[size_t(k)]).fetch_add(1, std::memory_order_relaxed);
+      r.TakeFirst(k, i);
+      if (r.values) r.CombineShared(k, SqlColumnIntValue(db, id, r.plan.firstAggregateColumn));
+    }
+    reached[size_t(b)] = to;
+    ran.fetch_add(1, std::memory_order_relaxed);
+  });
+  auto fail = [&](const char* message) {
+    restore();
+    if (errorText) *errorText = message;
+    return kWindowGroupFailed;
+  };
+  if (stop.load() || Cancelled(r.host) || ran.load() != blocks) return fail(kSqlCancelled);
+
+  const std::vector<Candidate> picked = r.Pick(false);
+  const size_t m = picked.size();
+  for (size_t j = 0; j < m; ++j) a.picked[size_t(picked[j].key)] = int32_t(j);
+  // Members of the picked groups in input order: per block, then joined.
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> found(static_cast<size_t>(blocks));  // group, id
+  std::atomic<int32_t> gathered{0};
+  ParallelPositions(r.context, r.workers, blocks, [&](int32_t b) {
+    const int32_t from = b * kBlock, to = reached[size_t(b)];
+    for (int32_t i = from; i < to; ++i) {
+      const int32_t k = keyOf[i];
+      if (k < 0) continue;
+      const int32_t j = a.picked[size_t(k)];
+      if (j >= 0) found[size_t(b)].emplace_back(j, ids[i]);
+    }
+    gathered.fetch_add(1, std::memory_order_relaxed);
+  });
+  for (size_t j = 0; j < m; ++j) a.picked[size_t(picked[j].key)] = -1;
+  if (gathered.load() != blocks || Cancelled(r.host)) return fail(kSqlCancelled);
+  std::vector<std::vector<FileId>> members(m);
+  try {
+    for (size_t j = 0; j < m; ++j) members[j].reserve(size_t(picked[j].count));
+    for (const auto& block : found)
+      for (const auto& [j, id] : block) members[size_t(j)].push_back(id);
+  } catch (const std::bad_alloc&) {
+    return fail(kSqlSortNoMemory);
+  }
+  restore();
+  return r.Append(picked, members, groups, errorText);
+}
+
+// Over the default order itself (every live row listed once) the rows are
+// read in storage order: first each id's position is noted (one write per
+// list entry), then one pass over the rows as they lie sums the groups, a
+// group's first row the least position among its rows, and notes each
+// row's key. The picked groups' members come from those keys, put in input
+// order by position. kWindowGroupNotUsed (nothing appended, the arrays
+// empty) when the list names an id twice: the walk of the list runs instead.
+int32_t StorageWindow(const WindowRun& r, const int32_t* ids, int32_t n, rg_SQLJuGeFenZuShuZu& groups,
+                      std::string* errorText) {
+  const rg_WenJianShuJuKu& db = r.db;
+  DenseArrays& a = r.a;
+  const int32_t rows = db.RowCount();
+  int32_t* positionOf = a.positionOf.data();
+  int32_t* keyOfId = a.keyOfId.data();
+  const int32_t rowBlocks = (rows + kBlock - 1) / kBlock;
+  auto clearPositions = [&] {
+    ParallelPositions(r.context, r.workers, rowBlocks, [&](int32_t b) {
+      std::fill(positionOf + int64_t(b) * kBlock, positionOf + std::min<int64_t>(rows, int64_t(b + 1) * kBlock), -1);
+    });
+  };
+  auto fail = [&](const char* message) {
+    r.ClearKeys();
+    clearPositions();
+    if (errorText) *errorText = message;
+    return kWindowGroupFailed;
+  };
+  const int32_t listBlocks = (n + kBlock - 1) / kBlock;
+  std::atomic<int64_t> listed{0};
+  std::atomic<int32_t> ran{0};
+  ParallelPositions(r.context, r.workers, listBlocks, [&](int32_t b) {
+    if (Cancelled(r.host)) return;
+    int64_t c = 0;
+    for (int32_t i = b * kBlock, to = std::min(n, i + kBlock); i < to; ++i) {
+      const FileId id = ids[i];
+      if (id < 0 || id >= rows) continue;
+      positionOf[id] = i;
+      ++c;
+    }
+    listed.fetch_add(c, std::memory_order_relaxed);
+    ran.fetch_add(1, std::memory_order_relaxed);
+  });
+  if (ran.load() != listBlocks || Cancelled(r.host)) return fail(kSqlCancelled);
+
+  SqlRowInt parentOf, valueOf;
+  parentOf.Init(db, kColParentID);
+  const bool direct = r.values && valueOf.Init(db, r.plan.firstAggregateColumn);
+  std::atomic<int64_t> seen{0};
+  std::atomic<bool> stop{false};
+  ran.store(0);
+  ParallelPositions(r.context, r.workers, rowBlocks, [&](int32_t b) {
+    if (stop.load(std::memory_order_relaxed) || Cancelled(r.host)) {
+      stop.store(true);
+      return;
+    }
+    const int32_t slot = CurrentWorkerSlot();
+    // Rows of one folder mostly lie together: a run of one key is added once.
+    int32_t runKey = -1, runCount = 0, runFirst = kUnset;
+    int64_t runValue = a.empty;
+    auto flush = [&] {
+      if (runKey < 0) return;
+      std::atomic_ref<int32_t>(a.count[size_t(runKey)]).fetch_add(runCount, std::memory_order_relaxed);
+      r.TakeFirst(runKey, runFirst);
+      if (r.values) r.CombineShared(runKey, runValue);
+    };
+    int64_t c = 0;
+    for (int32_t id = b * kBlock, to = std::min(rows, id + kBlock); id < to; ++id) {
+      keyOfId[id] = -1;
+      const int32_t p = positionOf[id];
+      if (p < 0) continue;
+      ++c;
+      const uint8_t* row = db.GetLiveRow(id);
+      if (!row || !r.Qualifies(id, slot)) continue;
+      const int64_t k64 = parentOf.Read(row, id) + 1;
+      if (k64 < 0 || k64 >= r.keys) continue;
+      const int32_t k = int32_t(k64);
+      keyOfId[id] = k;
+      if (k != runKey) {
+        flush();
+        runKey = k;
+        runCount = 0;
+        runFirst = kUnset;
+        runValue = a.empty;
+      }
+      ++runCount;
+      runFirst = std::min(runFirst, p);
+      if (r.values)
+        runValue = r.Combine(runValue, direct ? valueOf.Read(row, id)
+                                              : SqlColumnIntValue(db, id, r.plan.firstAggregateColumn));
+    }
+    flush();
+    seen.fetch_add(c, std::memory_order_relaxed);
+    ran.fetch_add(1, std::memory_order_relaxed);
+  });
+  if (stop.load() || Cancelled(r.host) || ran.load() != rowBlocks) return fail(kSqlCancelled);
+  if (seen.load() != listed.load()) {
+    // An id listed twice holds one position: the list walk counts it twice.
+    r.ClearKeys();
+    clearPositions();
+    return kWindowGroupNotUsed;
+  }
+
+  const std::vector<Candidate> picked = r.Pick(true);
+  const size_t m = picked.size();
+  for (size_t j = 0; j < m; ++j) a.picked[size_t(picked[j].key)] = int32_t(j);
+  // The picked groups' rows with their positions, in storage order per
+  // block; the positions cleared on the way.
+  struct Member {
+    int32_t group, position;
+    FileId id;
+  };
+  std::vector<std::vector<Member>> found(static_cast<size_t>(rowBlocks));
+  ParallelPositions(r.context, r.workers, rowBlocks, [&](int32_t b) {
+    const int32_t from = b * kBlock, to = std::min(rows, from + kBlock);
+    for (int32_t id = from; id < to; ++id) {
+      const int32_t k = keyOfId[id];
+      if (k < 0) continue;
+      const int32_t j = a.picked[size_t(k)];
+      if (j >= 0) found[size_t(b)].push_back(Member{j, positionOf[id], id});
+    }
+    std::fill(positionOf + from, positionOf + to, -1);
+  });
+  for (size_t j = 0; j < m; ++j) a.picked[size_t(picked[j].key)] = -1;
+  std::vector<std::vector<std::pair<int32_t, FileId>>> placed(m);  // position, id
+  for (size_t j = 0; j < m; ++j) placed[j].reserve(size_t(picked[j].count));
+  for (const auto& block : found)
+    for (const Member& e : block) placed[size_t(e.group)].emplace_back(e.position, e.id);
+  std::vector<std::vector<FileId>> members(m);
+  ParallelPositions(r.context, r.workers, int32_t(m), [&](int32_t j) {
+    auto& list = placed[size_t(j)];
+    std::sort(list.begin(), list.end());
+    members[size_t(j)].reserve(list.size());
+    for (const auto& [p, id] : list) members[size_t(j)].push_back(id);
+  });
+  if (Cancelled(r.host)) {
+    if (errorText) *errorText = kSqlCancelled;
+    return kWindowGroupFailed;
+  }
+  gStorageWindowRuns.fetch_add(1, std::memory_order_relaxed);
+  return r.Append(picked, members, groups, errorText);
 }
 
 }  // namespace
@@ -155,189 +544,53 @@ int32_t RunSqlWindowGroupScan(const SqlRunHost* host, rg_SQLXiangLiangZhiHangSha
   const int32_t keys = db.RowCount() + 1;
   const int32_t kind = g.aggregateCount == 1 ? plan.firstAggregateKind : kAggCount;
   const bool values = kind == kAggSum || kind == kAggAvg || kind == kAggMin || kind == kAggMax;
+  const auto& order = db.defaultOrderIds;
+  bool byStorage = gStorageWindow.load(std::memory_order_relaxed) && db.defaultOrderBuilt && ids == order.data() &&
+                   n == order.count() && int64_t(n) * 2 >= db.RowCount();
   std::unique_ptr<DenseArrays> arrays = DensePool::Get().Take();
-  if (!arrays->Fit(keys, n, EmptyValue(kind))) return kWindowGroupNotUsed;
-  DenseArrays& a = *arrays;
+  struct Return {
+    std::unique_ptr<DenseArrays>& arrays;
+    ~Return() { DensePool::Get().Give(std::move(arrays)); }
+  } giveBack{arrays};
+  if (!arrays->Fit(keys, n, EmptyValue(kind), byStorage)) return kWindowGroupNotUsed;
   const int32_t root = plan.hasWhere && !plan.whereNodes.empty() ? plan.whereNodes.count() - 1 : -1;
-  const bool scope = host && host->HasScope();
-  const bool names = root >= 0 && SqlWhereReadsNames(plan);
-  const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
-  const int32_t blocks = (n + kBlock - 1) / kBlock;
-  // Positions [b * kBlock, reached[b]) hold keys of this run.
-  std::vector<int32_t> reached(static_cast<size_t>(blocks));
-  for (int32_t b = 0; b < blocks; ++b) reached[size_t(b)] = b * kBlock;
-  std::atomic<int32_t> ran{0};
-  std::atomic<bool> stop{false};
-  int32_t* count = a.count.data();
-  int32_t* first = a.first.data();
-  int64_t* value = a.value.data();
-  int32_t* keyOf = a.keyOf.data();
-  rg_WenJianShuJuKu::ParallelPassGuard guard(db);
   std::vector<uint64_t> passBits;
   const bool byId = SqlTestsRowsById(plan, context, n);
   if (byId && !SqlPassBitsById(context, plan, host, passBits)) {
     if (errorText) *errorText = kSqlCancelled;
     return kWindowGroupFailed;  // nothing written to the arrays yet
   }
-
-  // The keys touched back to their empty values; false (the run failed)
-  // when a task group skipped blocks.
-  auto restore = [&] {
-    ParallelPositions(context, workers, blocks, [&](int32_t b) {
-      for (int32_t i = b * kBlock; i < reached[size_t(b)]; ++i) {
-        const int32_t k = keyOf[i];
-        if (k < 0) continue;
-        std::atomic_ref<int32_t>(count[k]).store(0, std::memory_order_relaxed);
-        std::atomic_ref<int32_t>(first[k]).store(kUnset, std::memory_order_relaxed);
-        std::atomic_ref<int64_t>(value[k]).store(a.empty, std::memory_order_relaxed);
-        std::atomic_ref<int32_t>(a.picked[size_t(k)]).store(-1, std::memory_order_relaxed);
-      }
-    });
-  };
-  struct Return {
-    std::unique_ptr<DenseArrays>& arrays;
-    ~Return() { DensePool::Get().Give(std::move(arrays)); }
-  } giveBack{arrays};
-
-  ParallelPositions(context, workers, blocks, [&](int32_t b) {
-    const int32_t from = b * kBlock, to = std::min(n, from + kBlock);
-    if (stop.load(std::memory_order_relaxed) || Cancelled(host)) {
-      stop.store(true);
-      return;
-    }
-    const int32_t slot = CurrentWorkerSlot();
-    for (int32_t i = from; i < to; ++i) {
-      if (!byId) PrefetchSqlRows(db, ids, i, to, names);
-      else if (i + kRowAhead < to && SqlPassBit(passBits, ids[i + kRowAhead])) PrefetchSqlRows(db, ids, i, to, false);
-      const FileId id = ids[i];
-      int32_t k = -1;
-      if (byId ? SqlPassBit(passBits, id)
-               : db.IsIdValid(id) && (!scope || host->IsInScope(db, id)) &&
-                     (root < 0 || EvaluateSqlNode(db, id, plan.whereNodes, root, slot, host))) {
-        k = int32_t(SqlColumnGroupKey(db, id, g.column)) + 1;
-        if (k < 0 || k >= keys) k = -1;
-      }
-      keyOf[i] = k;
-      if (k < 0) continue;
-      std::atomic_ref<int32_t>(count[k]).fetch_add(1, std::memory_order_relaxed);
-      std::atomic_ref<int32_t> f(first[k]);
-      for (int32_t seen = f.load(std::memory_order_relaxed); i < seen;)
-        if (f.compare_exchange_weak(seen, i, std::memory_order_relaxed)) break;
-      if (!values) continue;
-      const int64_t v = SqlColumnIntValue(db, id, plan.firstAggregateColumn);
-      std::atomic_ref<int64_t> x(value[k]);
-      if (kind == kAggSum || kind == kAggAvg) {
-        // Wrapping addition, as the general scan adds.
-        int64_t seen = x.load(std::memory_order_relaxed);
-        while (!x.compare_exchange_weak(seen, int64_t(uint64_t(seen) + uint64_t(v)), std::memory_order_relaxed)) {
-        }
-      } else if (kind == kAggMin) {
-        for (int64_t seen = x.load(std::memory_order_relaxed); v < seen;)
-          if (x.compare_exchange_weak(seen, v, std::memory_order_relaxed)) break;
-      } else {
-        for (int64_t seen = x.load(std::memory_order_relaxed); v > seen;)
-          if (x.compare_exchange_weak(seen, v, std::memory_order_relaxed)) break;
-      }
-    }
-    reached[size_t(b)] = to;
-    ran.fetch_add(1, std::memory_order_relaxed);
-  });
-  auto fail = [&](const char* message) {
-    restore();
-    if (errorText) *errorText = message;
-    return kWindowGroupFailed;
-  };
-  if (stop.load() || Cancelled(host) || ran.load() != blocks) return fail(kSqlCancelled);
-
-  // The window's groups: the best `want` by the sort value (ties and the
-  // unsorted case by first row), HAVING applied.
-  int32_t sortAt = -1;
-  for (size_t k = 0; k < plan.sortColumns.size() && sortAt < 0; ++k)
-    if (k < plan.sortAggregates.size() && plan.sortAggregates[k] >= 0) sortAt = int32_t(k);
-  const bool sorted = sortAt >= 0;
-  const bool descending = sorted && size_t(sortAt) < plan.sortDescending.size() && plan.sortDescending[size_t(sortAt)] != 0;
-  auto before = [sorted, descending](const Candidate& x, const Candidate& y) {
-    if (sorted && x.value != y.value) return descending ? x.value > y.value : x.value < y.value;
-    return x.first < y.first;
-  };
-  const int32_t slices = std::max(1, std::min(workers * 4, keys / 65536 + 1));
-  std::vector<std::vector<Candidate>> best(static_cast<size_t>(slices));
-  ParallelPositions(context, workers, slices, [&](int32_t s) {
-    const int32_t from = int32_t(int64_t(keys) * s / slices), to = int32_t(int64_t(keys) * (s + 1) / slices);
-    std::vector<Candidate>& heap = best[size_t(s)];  // the worst kept on top
-    heap.reserve(size_t(want) + 1);
-    for (int32_t k = from; k < to; ++k) {
-      const int32_t c = count[k];
-      if (c == 0) continue;
-      const int64_t v = FinalValue(kind, c, value[k]);
-      if (plan.havingOp != 0 && !CompareSqlInt(plan.havingOp, v, plan.havingValue)) continue;
-      parallel::KeepBest(heap, Candidate{v, first[k], k}, want, before);
-    }
-  });
-  std::vector<Candidate> picked;
-  for (const auto& h : best) picked.insert(picked.end(), h.begin(), h.end());
-  const size_t m = std::min(picked.size(), size_t(want));
-  std::partial_sort(picked.begin(), picked.begin() + std::ptrdiff_t(m), picked.end(), before);
-  picked.resize(m);
-  // Groups in the order of their first rows, as the general scan lists them.
-  std::sort(picked.begin(), picked.end(), [](const Candidate& x, const Candidate& y) { return x.first < y.first; });
-  for (size_t j = 0; j < m; ++j) a.picked[size_t(picked[j].key)] = int32_t(j);
-
-  // Members of the picked groups in input order: per block, then joined.
-  std::vector<std::vector<std::pair<int32_t, int32_t>>> found(static_cast<size_t>(blocks));  // group, id
-  std::atomic<int32_t> gathered{0};
-  ParallelPositions(context, workers, blocks, [&](int32_t b) {
-    const int32_t from = b * kBlock, to = reached[size_t(b)];
-    for (int32_t i = from; i < to; ++i) {
-      const int32_t k = keyOf[i];
-      if (k < 0) continue;
-      const int32_t j = a.picked[size_t(k)];
-      if (j >= 0) found[size_t(b)].emplace_back(j, ids[i]);
-    }
-    gathered.fetch_add(1, std::memory_order_relaxed);
-  });
-  if (gathered.load() != blocks || Cancelled(host)) return fail(kSqlCancelled);
-  std::vector<std::unique_ptr<rg_SQLJuGeFenZuXiang>> items(m);
+  rg_WenJianShuJuKu::ParallelPassGuard guard(db);
+  const WindowRun run{host,
+                      context,
+                      plan,
+                      g,
+                      db,
+                      *arrays,
+                      want,
+                      keys,
+                      kind,
+                      values,
+                      root,
+                      host && host->HasScope(),
+                      root >= 0 && SqlWhereReadsNames(plan),
+                      Processors() > 1 ? Processors() - 1 : 1,
+                      byId ? &passBits : nullptr};
   try {
-    for (size_t j = 0; j < m; ++j) {
-      items[j] = std::make_unique<rg_SQLJuGeFenZuXiang>();
-      items[j]->keyInt = picked[j].key - 1;
-      items[j]->GetMemberIds().reserve(size_t(count[picked[j].key]));
+    if (byStorage) {
+      const int32_t done = StorageWindow(run, ids, n, groups, errorText);
+      if (done != kWindowGroupNotUsed) return done;
+      if (!arrays->Fit(keys, n, EmptyValue(kind), false)) return kWindowGroupNotUsed;
     }
-    for (const auto& block : found)
-      for (const auto& [j, id] : block) items[size_t(j)]->memberIds->push_back(id);
+    return ListWindow(run, ids, n, groups, errorText);
   } catch (const std::bad_alloc&) {
-    return fail(kSqlSortNoMemory);
+    arrays.reset();  // left part filled: not kept
+    if (errorText) *errorText = kSqlSortNoMemory;
+    return kWindowGroupFailed;
   }
-  // Count, values and statistics from the members, as the general scan adds them.
-  ParallelPositions(context, workers, int32_t(m), [&](int32_t j) {
-    rg_SQLJuGeFenZuXiang& item = *items[size_t(j)];
-    int64_t* stats = item.GetStats();
-    bool started = false;
-    for (const FileId id : *item.memberIds) {
-      AccumulateSqlStats(stats, db, id);
-      item.count += 1;
-      if (!g.valuesNeeded) continue;
-      const int64_t v = SqlColumnIntValue(db, id, plan.firstAggregateColumn);
-      if (!started) {
-        item.sum = item.min = item.max = v;
-        started = true;
-      } else {
-        item.sum = int64_t(uint64_t(item.sum) + uint64_t(v));
-        item.min = std::min(item.min, v);
-        item.max = std::max(item.max, v);
-      }
-    }
-  });
-  restore();
-  for (size_t j = 0; j < m; ++j) {
-    if (groups.Append(items[j].get()) < 0) {
-      if (errorText) *errorText = kSqlSortNoMemory;
-      return kWindowGroupFailed;
-    }
-    items[j].release();
-  }
-  return kWindowGroupDone;
 }
+
+void SetSqlStorageWindowEnabled(bool enabled) { gStorageWindow.store(enabled); }
+int64_t SqlStorageWindowRuns() { return gStorageWindowRuns.load(); }
 
 }  // namespace rg_Zemlok_SQL

@@ -23,4 +23,9 @@ int32_t RunSqlWindowGroupScan(const SqlRunHost* host, rg_SQLXiangLiangZhiHangSha
                               const rg_SQLPGChaXunJiHua& plan, SqlIdView input, rg_SQLJuGeFenZuShuZu& groups,
                               std::string* errorText);
 
+// Off, the window always walks its input in order (tests compare both ways).
+void SetSqlStorageWindowEnabled(bool enabled);
+// Runs that took the pass in storage order so far.
+int64_t SqlStorageWindowRuns();
+
 }  // namespace rg_Zemlok_SQL

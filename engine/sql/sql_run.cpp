@@ -18,6 +18,7 @@
 
 #include "engine/database/database.h"
 #include "engine/database/id_filter.h"
+#include "engine/database/result_order_compare.h"
 #include "engine/database/row_scan.h"
 #include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_catalog.h"
@@ -28,6 +29,7 @@
 #include "engine/sql/sql_parallel.h"
 #include "engine/sql/sql_prefetch.h"
 #include "engine/sql/sql_readers.h"
+#include "engine/sql/sql_row_keys.h"
 #include "engine/sql/sql_subquery.h"
 
 namespace rg_Zemlok_SQL {
@@ -642,13 +644,38 @@ bool ScanChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHo
   return ScanBlocks(context, plan, scanned.data + begin, h, state, test, output, top);
 }
 
+std::atomic<int64_t> gPlacedInDefaultOrder{0};
+
+// The positions of ids (each a live row) in the input when the input is
+// the database's default order itself: a search of the order per id, as
+// its own comparison places rows (every live row is listed there once).
+// False when the input is another list or some id is not found where the
+// order puts it.
+bool PositionsInDefaultOrder(const rg_WenJianShuJuKu& db, SqlIdView input, const std::vector<FileId>& ids,
+                             std::vector<int32_t>& positions) {
+  const auto& order = db.defaultOrderIds;
+  if (!db.defaultOrderBuilt || input.data != order.data() || input.count != order.count()) return false;
+  const rg_Zemlok_ShuJuKu::SortedIds sorted(input.data, input.count);
+  positions.resize(ids.size());
+  for (size_t j = 0; j < ids.size(); ++j) {
+    int32_t exact = -1, search = -1;
+    if (!rg_Zemlok_ShuJuKu::FindSortedInsertPosition(db, sorted, ids[j], db.defaultOrderField,
+                                                     db.defaultOrderAscending, &exact, &search) ||
+        exact < 0 || exact >= input.count || input.data[exact] != ids[j])
+      return false;
+    positions[j] = exact;
+  }
+  return true;
+}
+
 // ORDER BY one integer key with a short LIMIT over most of the table, no
 // WHERE and no scope: the keys read in storage order (rows as they lie)
 // give the key of the keep-th best row; the ids at or above it are the
-// candidates, and one walk of the input (ids and a bit each) finds their
-// positions. Ties go in input order. False (nothing written) when some
-// candidate is not in the input, or the table holds fewer rows than kept:
-// the scan then runs as usual.
+// candidates. Over the default order their positions come from searches of
+// the order, else one walk of the input (ids and a bit each) finds them.
+// Ties go in input order. False (nothing written) when some candidate is
+// not in the input, or the table holds fewer rows than kept: the scan then
+// runs as usual.
 bool TopByStorageOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host, SqlIdView input,
                        const TopKeys& top, rg_DaYeShuZu_int& output) {
   const rg_WenJianShuJuKu& db = *context.database;
@@ -667,6 +694,8 @@ bool TopByStorageOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const 
   };
   std::vector<Block> best(static_cast<size_t>(blocks));
   std::atomic<int32_t> ran{0};
+  SqlRowInt direct;
+  const bool byRow = top.item->function == 0 && SqlColumnIsInteger(top.item->column) && direct.Init(db, top.item->column);
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
   ParallelPositions(context, workers, blocks, [&](int32_t b) {
     if (Cancelled(host)) return;
@@ -678,8 +707,9 @@ bool TopByStorageOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const 
       block.dropped = true;
     };
     for (int32_t id = b * kCancelStride, to = std::min(rows, id + kCancelStride); id < to; ++id) {
-      if (!db.IsIdValid(id)) continue;
-      const KeyEntry e{IntSortKey(*top.run, *top.item, id), id};
+      const uint8_t* row = db.GetLiveRow(id);
+      if (!row) continue;
+      const KeyEntry e{byRow ? direct.Read(row, id) : IntSortKey(*top.run, *top.item, id), id};
       if (int32_t(heap.size()) < keep) {
         heap.push_back(e);
         std::push_heap(heap.begin(), heap.end(), ahead);
@@ -703,33 +733,43 @@ bool TopByStorageOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const 
   const int64_t bound = keys[size_t(keep - 1)];
   // Every row better than the bound is in its block's heap; a row of the
   // bound's key left out of one means the ties are not all known here.
-  std::vector<uint64_t> marked(size_t(rows) / 64 + 1, 0);
-  int64_t candidates = 0;
+  std::vector<KeyEntry> chosen;  // key, id
   for (const Block& block : best) {
     if (block.dropped && !better(bound, block.droppedKey)) return false;
-    for (const KeyEntry& e : block.heap) {
-      if (better(bound, e.first)) continue;
-      marked[size_t(e.second) >> 6] |= uint64_t(1) << (e.second & 63);
-      ++candidates;
-    }
+    for (const KeyEntry& e : block.heap)
+      if (!better(bound, e.first)) chosen.push_back(e);
   }
-  // Their positions in the input, in order (an id listed twice, twice).
-  std::vector<KeyEntry> found;
-  std::vector<uint64_t> seen(marked.size(), 0);
-  int64_t distinct = 0;
-  for (int32_t i = 0; i < input.count; ++i) {
-    const FileId id = input.data[i];
-    if (!SqlPassBit(marked, id)) continue;
-    uint64_t& word = seen[size_t(id) >> 6];
-    const uint64_t bit = uint64_t(1) << (id & 63);
-    if (!(word & bit)) {
-      word |= bit;
-      ++distinct;
+  std::vector<KeyEntry> found;  // key, input position
+  std::vector<FileId> ids(chosen.size());
+  std::vector<int32_t> positions;
+  for (size_t j = 0; j < chosen.size(); ++j) ids[j] = chosen[j].second;
+  if (PositionsInDefaultOrder(db, input, ids, positions)) {
+    gPlacedInDefaultOrder.fetch_add(1, std::memory_order_relaxed);
+    for (size_t j = 0; j < chosen.size(); ++j) found.emplace_back(chosen[j].first, positions[j]);
+    std::sort(found.begin(), found.end(), [&](const KeyEntry& a, const KeyEntry& c) {
+      return ahead(a, c) || (!ahead(c, a) && a.second < c.second);
+    });
+  } else {
+    // Their positions in the input, in order (an id listed twice, twice).
+    std::vector<uint64_t> marked(size_t(rows) / 64 + 1, 0);
+    for (const FileId id : ids) marked[size_t(id) >> 6] |= uint64_t(1) << (id & 63);
+    std::vector<uint64_t> seen(marked.size(), 0);
+    int64_t distinct = 0;
+    for (int32_t i = 0; i < input.count; ++i) {
+      const FileId id = input.data[i];
+      if (!SqlPassBit(marked, id)) continue;
+      uint64_t& word = seen[size_t(id) >> 6];
+      const uint64_t bit = uint64_t(1) << (id & 63);
+      if (!(word & bit)) {
+        word |= bit;
+        ++distinct;
+      }
+      found.emplace_back(IntSortKey(*top.run, *top.item, id), i);
     }
-    found.emplace_back(IntSortKey(*top.run, *top.item, id), i);
+    if (distinct != int64_t(ids.size())) return false;
+    std::stable_sort(found.begin(), found.end(), ahead);
   }
-  if (distinct != candidates || Cancelled(host)) return false;
-  std::stable_sort(found.begin(), found.end(), ahead);
+  if (Cancelled(host)) return false;
   const int32_t m = std::min(int32_t(found.size()), keep);
   const int32_t at = output.count();
   if (!output.Resize(at + m, zem::ResizeMode::KeepOld, -1)) return false;
@@ -1064,6 +1104,8 @@ bool PostProcess(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQL
 }
 
 }  // namespace
+
+int64_t SqlTopRowsPlacedInDefaultOrder() { return gPlacedInDefaultOrder.load(); }
 
 bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_SQLPGChaXunJiHua& plan,
                  SqlIdView input, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output, std::string* errorText) {

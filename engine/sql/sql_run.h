@@ -112,4 +112,8 @@ int64_t SqlTimeToUnixMs(int64_t stored);
 bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_SQLPGChaXunJiHua& plan,
                  SqlIdView input, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output, std::string* errorText);
 
+// ORDER BY one integer key with a short LIMIT over the default order: the
+// runs whose best rows were placed by searches of the order so far.
+int64_t SqlTopRowsPlacedInDefaultOrder();
+
 }  // namespace rg_Zemlok_SQL

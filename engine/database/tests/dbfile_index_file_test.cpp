@@ -3,8 +3,10 @@
 // fails at every step, and a bounded fuzz of the loader.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 
 #include "engine/database/index_file.h"
@@ -115,32 +117,69 @@ void ExpectSameContent(MemoryIndexTables& x, MemoryIndexTables& y) {
   EXPECT_EQ(x.Chains().nextSiblings, y.Chains().nextSiblings);
 }
 
-// A whole file in memory, written by the save procedure's own writers.
-Bytes SaveToBytes(MemoryIndexTables& db) {
-  struct Sink : IndexWriteFile {
-    Bytes* out;
-    bool Write(const uint8_t* d, size_t n) override { out->insert(out->end(), d, d + n); return true; }
-    bool SetEndHere() override { return true; }
-    bool Flush() override { return true; }
-    void Close() override {}
+// Files in memory: the bytes of the last file created, and each call on it
+// in order with the bytes written when it was made. Calls may come from
+// several threads (the save flushes on a thread of its own).
+struct MemoryFileSystem : IndexFileSystem {
+  enum Op { kWrite, kEnd, kFlush, kClose, kMove };
+  struct Call {
+    Op op;
+    size_t at;
   };
-  struct MemFs : IndexFileSystem {
-    Bytes data;
-    bool CreateParentFolders(const Text&) override { return true; }
-    std::unique_ptr<IndexWriteFile> CreateFresh(const Text&) override {
-      auto s = std::make_unique<Sink>();
-      s->out = &data;
-      return s;
+  std::mutex mutex;
+  Bytes data;
+  std::vector<Call> calls;
+  void Record(Op op) {
+    std::lock_guard<std::mutex> lock(mutex);
+    calls.push_back({op, data.size()});
+  }
+  struct Sink : IndexWriteFile {
+    MemoryFileSystem* fs;
+    bool Write(const uint8_t* d, size_t n) override {
+      std::lock_guard<std::mutex> lock(fs->mutex);
+      fs->data.insert(fs->data.end(), d, d + n);
+      fs->calls.push_back({kWrite, fs->data.size()});
+      return true;
     }
-    bool DeleteFile(const Text&) override { return true; }
-    bool MoveReplace(const Text&, const Text&) override { return true; }
-    bool Exists(const Text&) override { return true; }
-    std::unique_ptr<IndexMappedFile> MapReadOnly(const Text&) override { return nullptr; }
-  } fs;
+    bool SetEndHere() override { fs->Record(kEnd); return true; }
+    bool Flush() override { fs->Record(kFlush); return true; }
+    void Close() override { fs->Record(kClose); }
+  };
+  bool CreateParentFolders(const Text&) override { return true; }
+  std::unique_ptr<IndexWriteFile> CreateFresh(const Text&) override {
+    data.clear();
+    calls.clear();
+    auto s = std::make_unique<Sink>();
+    s->fs = this;
+    return s;
+  }
+  bool DeleteFile(const Text&) override { return true; }
+  bool MoveReplace(const Text&, const Text&) override { Record(kMove); return true; }
+  bool Exists(const Text&) override { return true; }
+  std::unique_ptr<IndexMappedFile> MapReadOnly(const Text&) override { return nullptr; }
+};
+
+// A whole file in memory, written by the save procedure.
+Bytes SaveToBytes(MemoryIndexTables& db, size_t flushEvery = IndexFileEnv().flushEveryBytes) {
+  MemoryFileSystem fs;
   IndexFileEnv env = TestEnv(&fs);
+  env.flushEveryBytes = flushEvery;
   int lastError = 0;
   EXPECT_EQ(SaveToFile(db, L"mem.dat", env, &lastError), 1);
   return fs.data;
+}
+
+// The same file from the one-buffer writers: sections 1 to 4 through the
+// file, 5 to 11 from one buffer.
+Bytes OnePassBytes(MemoryIndexTables& db) {
+  MemoryFileSystem fs;
+  std::unique_ptr<IndexWriteFile> file;
+  EXPECT_EQ(WriteMainSections(db, L"mem.dat", true, TestEnv(&fs), file), 1);
+  Bytes out = fs.data;
+  WriteBuffer b;
+  EXPECT_TRUE(WriteTailSections(db, b));
+  out.insert(out.end(), b.data(), b.data() + b.size());
+  return out;
 }
 
 int LoadBytes(MemoryIndexTables& db, const Bytes& file, Text* text = nullptr) {
@@ -654,7 +693,7 @@ Bytes ReadAll(const fs::path& p) {
 class FaultyFileSystem : public IndexFileSystem {
  public:
   explicit FaultyFileSystem(int failAt) : failAt_(failAt) {}
-  int calls = 0;
+  std::atomic<int> calls{0};  // the save's own thread flushes too
   bool Fail() { return ++calls == failAt_; }
 
   bool CreateParentFolders(const Text& p) override { return !Fail() && real_.CreateParentFolders(p); }
@@ -698,7 +737,11 @@ fs::path TestFolder(const char* name) {
 
 }  // namespace
 
+// With flushes while writing (every 16 bytes) too: a failed flush on the
+// flushing thread fails the save like any other call.
 TEST(DbFileSave, FailureAtEveryStepLeavesOldFileAndNoTemporary) {
+  for (const size_t flushEvery : {size_t{0}, size_t{16}}) {
+  SCOPED_TRACE(flushEvery);
   const fs::path dir = TestFolder("save_faults");
   const fs::path path = dir / "zem_db.dat";
   MemoryIndexTables db;
@@ -711,9 +754,10 @@ TEST(DbFileSave, FailureAtEveryStepLeavesOldFileAndNoTemporary) {
   db.AddRow(db.AddName("new"), 0, 0, 9);  // the next save differs
   int failAt = 1;
   for (;; ++failAt) {
-    ASSERT_LT(failAt, 50);
+    ASSERT_LT(failAt, 400);
     FaultyFileSystem faulty(failAt);
     IndexFileEnv e = TestEnv(&faulty);
+    e.flushEveryBytes = flushEvery;
     int states = 0;
     e.setEngineState = [&](int s) { states = states * 10 + s; };
     lastError = 0;
@@ -732,6 +776,111 @@ TEST(DbFileSave, FailureAtEveryStepLeavesOldFileAndNoTemporary) {
   ASSERT_EQ(LoadFromFile(back, path.wstring(), TestEnv(), &text), kLoadOk) << text;
   EXPECT_EQ(back.RowCount(), db.RowCount());
   EXPECT_EQ(back.RememberedPath(), path.wstring());
+  }
+}
+
+namespace {
+
+// A table the save cuts into many pieces of every kind: rows over two row
+// pages, names in many chunks (shared prefixes, long names), deleted slots,
+// aliases, two roots; rows in mid-removal that the default order, the folder
+// list, the root list and the aliases still name; next-sibling marks below
+// -1.
+void FillLarge(MemoryIndexTables& db, int32_t rows, int32_t names, uint32_t seed) {
+  db.ResetFieldTable(0x3F);
+  std::mt19937 rng(seed);
+  std::vector<int32_t> slots;
+  for (int32_t i = 0; i < names; ++i) {
+    std::string n = "lib" + std::to_string(i % 977) + "-" + std::to_string(i);
+    if (i % 50 == 0) n += std::string(300, static_cast<char>('a' + i % 26));
+    slots.push_back(db.AddName(n));
+  }
+  const int32_t c = db.AddRow(db.AddName("C:"), 255, -1, 5), d = db.AddRow(db.AddName("D:"), 255, -1, 6);
+  std::vector<int32_t> folders{c, d};
+  for (int32_t i = 0; i < rows; ++i) {
+    const bool dir = i % 4 == 0;
+    const int32_t id = db.AddRow(slots[rng() % slots.size()], dir ? 255 : 7, folders[rng() % folders.size()],
+                                 1000 + i * 3ull);
+    if (dir) folders.push_back(id);
+    if (rng() % 2) db.SetField(id, kFieldSize, rng() >> (rng() % 32));
+    if (rng() % 3) db.SetField(id, kFieldModified, 0x1200000000ull + rng());
+    if (rng() % 7 == 0) db.SetField(id, kFieldRating, rng() % 100);
+    if (rng() % 1000 == 0) db.AddAlias(id, slots[rng() % slots.size()]);
+    if (rng() % 100 == 0) db.FreeRowForTest(id);
+  }
+  db.RebuildTreeIndexes();
+  db.BuildDefaultOrder();
+  for (int32_t id : {d, folders[folders.size() / 2], rows / 3, rows / 2 + 1})
+    db.SetField(id, kFieldParent, static_cast<uint32_t>(-2));
+  db.AddAlias(rows / 3, slots[0]);
+  ChainIndexData chains = db.Chains();
+  for (size_t k = 0; k < chains.nextSiblings.size(); k += 5)
+    if (chains.nextSiblings[k] == -1) chains.nextSiblings[k] = -3;  // an id in no chain
+  db.SetChainIndex(std::move(chains));
+  RecountNames(db);
+}
+
+}  // namespace
+
+// The save's pieces, made on the workers and written in order, give the
+// bytes of the one-buffer writers, with or without flushes while writing.
+TEST(DbFileSave, PiecesGiveTheOnePassBytes) {
+  const struct {
+    int32_t rows, names;
+    bool defaultOrder, aliases;
+  } cases[] = {{150000, 70000, true, true}, {150000, 70000, false, false}, {9000, 17000, true, true},
+               {0, 0, true, false}, {3, 1, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.names << " names");
+    MemoryIndexTables db;
+    FillLarge(db, c.rows, c.names, static_cast<uint32_t>(c.rows + c.names));
+    db.SetDefaultOrderSaving(c.defaultOrder);
+    if (!c.aliases) db.SetAliases({});
+    const Bytes saved = SaveToBytes(db);
+    EXPECT_TRUE(saved == OnePassBytes(db));
+    EXPECT_TRUE(SaveToBytes(db, 4096) == saved);
+    EXPECT_TRUE(SaveToBytes(db, 0) == saved);
+    MemoryIndexTables back;
+    Text text;
+    ASSERT_EQ(LoadBytes(back, saved, &text), kLoadOk) << text;
+    EXPECT_EQ(back.RowCount(), db.RowCount());
+  }
+}
+
+// Flushes while writing: some before the last byte, and the last flush after
+// it, before the move.
+TEST(DbFileSave, FlushesWhileWritingAndOnceMoreAtTheEnd) {
+  MemoryIndexTables db;
+  FillLarge(db, 150000, 70000, 9);
+  for (const size_t flushEvery : {size_t{0}, size_t{65536}}) {
+    SCOPED_TRACE(flushEvery);
+    MemoryFileSystem fs;
+    IndexFileEnv env = TestEnv(&fs);
+    env.flushEveryBytes = flushEvery;
+    int lastError = 0;
+    ASSERT_EQ(SaveToFile(db, L"mem.dat", env, &lastError), 1);
+    const size_t total = fs.data.size();
+    size_t lastWrite = 0, lastFlush = 0, early = 0, flushes = 0;
+    for (size_t i = 0; i < fs.calls.size(); ++i) {
+      const MemoryFileSystem::Call& call = fs.calls[i];
+      if (call.op == MemoryFileSystem::kWrite) lastWrite = i;
+      if (call.op != MemoryFileSystem::kFlush) continue;
+      ++flushes;
+      lastFlush = i;
+      if (call.at < total) ++early;
+    }
+    EXPECT_GT(lastFlush, lastWrite);
+    EXPECT_EQ(fs.calls[lastFlush].at, total);
+    ASSERT_GE(fs.calls.size(), 3u);
+    EXPECT_EQ(fs.calls[fs.calls.size() - 2].op, MemoryFileSystem::kClose);
+    EXPECT_EQ(fs.calls.back().op, MemoryFileSystem::kMove);
+    if (flushEvery == 0) {
+      EXPECT_EQ(flushes, 1u);
+    } else {
+      EXPECT_GE(early, 1u);
+      EXPECT_LE(flushes, total / flushEvery + 1);
+    }
+  }
 }
 
 TEST(DbFileSave, EmptyPathStaleTemporaryAndMissingFile) {

@@ -12,10 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/database/default_order.h"
 #include "engine/sql/sql_aggregate.h"
 #include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_catalog.h"
@@ -23,6 +26,7 @@
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_groupby_window.h"
 #include "engine/sql/sql_readers.h"
+#include "engine/sql/sql_row_keys.h"
 #include "engine/sql/sql_run.h"
 #include "engine/sql/tests/sql_fixture.h"
 
@@ -950,4 +954,249 @@ TEST(SqlGroupScan, TopRowsByStorageOrderFollowTheList) {
       EXPECT_NE(rows[j], c.input == &missing ? dropped : -1);
     }
   }
+}
+
+namespace {
+
+// Folders with many children each: a few hold thousands of rows, sums and
+// counts repeat (sizes from few values, empty folders), names repeat across
+// folders (equal keys in the default order), a few large files share size
+// and name; rows added after the default order was built and rows freed
+// (dead ids left in the list), files added in no folder's order.
+struct FolderTree {
+  explicit FolderTree(uint32_t seed) {
+    for (const wchar_t* f : {L"文件大小", L"修改时间"}) db.AddField(f, L"");
+    db.ResetFieldTable();
+    std::mt19937 rng(seed);
+    auto pick = [&](uint32_t n) { return int32_t(rng() % n); };
+    uint64_t number = 1;
+    std::vector<FileId> folders{sqltest::AddFixtureRow(db, {"C:", -1, true}, number++),
+                                sqltest::AddFixtureRow(db, {"D:", -1, true}, number++)};
+    for (int32_t i = 0; i < 400; ++i)
+      folders.push_back(sqltest::AddFixtureRow(
+          db, {"d" + std::to_string(pick(60)), folders[size_t(pick(int32_t(folders.size())))], true}, number++));
+    auto addFile = [&] {
+      const FileId parent = folders[size_t(pick(3) == 0 ? 2 + pick(4) : pick(int32_t(folders.size())))];
+      const int64_t size = pick(2) ? int64_t(pick(4)) * 100 : pick(1 << 20);
+      sqltest::FixtureRow r{"n" + std::to_string(pick(300)) + ".txt", parent, false, size};
+      r.modifyTime = 13380000000 + pick(5000);
+      return sqltest::AddFixtureRow(db, r, number++);
+    };
+    for (int32_t i = 0; i < 36000; ++i) addFile();
+    for (int32_t i = 0; i < 5; ++i)
+      sqltest::AddFixtureRow(db, {"same.bin", folders[size_t(10 + i)], false, 1 << 21}, number++);
+    rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
+    // As changes patch the order: new rows inserted, removed rows leave holes
+    // (some freed rows stay listed as dead ids).
+    for (int32_t i = 0; i < 500; ++i) rg_Zemlok_ShuJuKu::InsertIntoDefaultOrder(db, addFile());
+    for (FileId id = 450; id < db.RowCount(); id += 613) {
+      if (id % 2) rg_Zemlok_ShuJuKu::RemoveFromDefaultOrder(db, id);
+      db.FreeRow(id);
+    }
+  }
+  SqlIdView Order() const { return SqlIdView(db.defaultOrderIds); }
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+};
+
+// The general scan and finishing over input.
+GroupsAndCells GeneralWindow(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const char* sql, SqlIdView input) {
+  ScanRun general(sql);
+  general.context.database = &db;
+  std::string error;
+  EXPECT_TRUE(RunSqlGroupScanWith(general.vectorPlan, nullptr, general.context, general.plan, input, general.groups,
+                                  false, &error));
+  rg_DaYeShuZu_int rows;
+  rg_SQLShuChuLieBiaoLei output;
+  EXPECT_TRUE(FinishAggregateGroupsInWindow(general.context, general.plan, general.groups, rows, output, &error));
+  return Collect(rows, output, general.groups);
+}
+
+void ExpectSameGroups(const GroupsAndCells& got, const GroupsAndCells& want) {
+  EXPECT_EQ(got.rows, want.rows);
+  EXPECT_TRUE(got.cells == want.cells);  // (the cells repeat per member: no dump)
+  EXPECT_EQ(got.keys, want.keys);
+  EXPECT_EQ(got.values, want.values);
+  EXPECT_TRUE(got.members == want.members);
+}
+
+// The groups regardless of their order (the group sort leaves groups of
+// equal sort values in no fixed order).
+std::vector<std::tuple<std::string, std::vector<int64_t>, std::vector<FileId>>> GroupSet(const GroupsAndCells& c) {
+  std::vector<std::tuple<std::string, std::vector<int64_t>, std::vector<FileId>>> set;
+  for (size_t k = 0; k < c.keys.size(); ++k) set.emplace_back(c.keys[k], c.values[k], c.members[k]);
+  std::sort(set.begin(), set.end());
+  return set;
+}
+
+}  // namespace
+
+// Over the default order itself the window reads the rows in storage order:
+// the same rows, cells, groups, members (in list order) and statistics as
+// the walk of the list, ties of the sort value and the unsorted case by
+// first row, at the LIMIT edge and past an OFFSET; the same groups as the
+// general scan; a cancellation at any step leaves nothing behind for the
+// next run.
+TEST(SqlGroupScan, ParentFolderWindowOverTheDefaultOrder) {
+  FolderTree t(7);
+  const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = t.db;
+  const char* queries[] = {
+      "SELECT ParentPath, SUM(Size) AS total FROM alltable GROUP BY ParentPath ORDER BY total DESC LIMIT 20",
+      // Empty and folder-only groups sum to 0: ties across the window's edge.
+      "SELECT ParentPath, SUM(Size) AS total FROM alltable GROUP BY ParentPath ORDER BY total LIMIT 6 OFFSET 3",
+      "SELECT ParentName, COUNT(*) AS n FROM alltable GROUP BY ParentName ORDER BY n DESC LIMIT 9",
+      "SELECT ParentPath, COUNT(*) FROM alltable GROUP BY ParentPath LIMIT 5 OFFSET 2",
+      "SELECT ParentPath, MAX(ModTime) AS m FROM alltable WHERE Size > 0 GROUP BY ParentPath ORDER BY m DESC LIMIT 7",
+      "SELECT ParentPath, AVG(Size) AS a FROM alltable GROUP BY ParentPath HAVING AVG(Size) > 20 ORDER BY a LIMIT 4",
+      "SELECT ParentPath, MIN(Size) AS lo, FName FROM alltable GROUP BY ParentPath ORDER BY lo DESC LIMIT 8",
+  };
+  auto run = [&](const rg_SQLPGChaXunJiHua& plan, bool storage, int64_t* storageRuns) {
+    SetSqlStorageWindowEnabled(storage);
+    const int64_t before = SqlStorageWindowRuns();
+    rg_DaYeShuZu_int rows;
+    rg_SQLShuChuLieBiaoLei output;
+    std::string error;
+    EXPECT_TRUE(RunSqlQuery(nullptr, db, plan, t.Order(), rows, output, &error)) << error;
+    SetSqlStorageWindowEnabled(true);
+    *storageRuns = SqlStorageWindowRuns() - before;
+    return Collect(rows, output, output.groups);
+  };
+  for (const char* sql : queries) {
+    SCOPED_TRACE(sql);
+    const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+    ASSERT_GT(SqlWindowGroupSize(plan), 0);
+    int64_t storageRuns = 0;
+    const GroupsAndCells want = run(plan, false, &storageRuns);
+    ASSERT_FALSE(want.members.empty());
+    EXPECT_EQ(storageRuns, 0);
+    EXPECT_TRUE(GroupSet(GeneralWindow(db, sql, t.Order())) == GroupSet(want));
+    std::string error;
+    for (int cancelAfter = 0; cancelAfter < 8; ++cancelAfter) {
+      CountingHost host;
+      host.cancelAfter = cancelAfter;
+      rg_DaYeShuZu_int rows;
+      rg_SQLShuChuLieBiaoLei output;
+      tbb::task_arena one(1);  // blocks in turn: each step meets the cancellation
+      bool ran = false;
+      one.execute([&] { ran = RunSqlQuery(&host, db, plan, t.Order(), rows, output, &error); });
+      if (!ran) EXPECT_EQ(error, kSqlCancelled);
+      else ExpectSameGroups(Collect(rows, output, output.groups), want);
+    }
+    for (int again = 0; again < 2; ++again) {
+      ExpectSameGroups(run(plan, true, &storageRuns), want);
+      EXPECT_EQ(storageRuns, 1);
+    }
+  }
+  // A list naming an id twice counts it twice: the list walk runs.
+  const char* sql = queries[0];
+  auto& order = t.db.defaultOrderIds;
+  const FileId twice = order[order.count() / 2];
+  order.Append(&twice, 1);
+  int64_t storageRuns = 0;
+  const GroupsAndCells want = run(Compiled(sql), false, &storageRuns);
+  ExpectSameGroups(run(Compiled(sql), true, &storageRuns), want);
+  EXPECT_EQ(storageRuns, 0);
+  EXPECT_TRUE(GroupSet(GeneralWindow(db, sql, t.Order())) == GroupSet(want));
+  // A row taken out of the list after a run (a hole; the row stays live)
+  // no longer counts in the next.
+  order.SetCount(order.count() - 1);
+  ExpectSameGroups(run(Compiled(sql), true, &storageRuns), run(Compiled(sql), false, &storageRuns));
+  const FileId out = want.members[0][want.members[0].size() / 2];
+  ASSERT_EQ(rg_Zemlok_ShuJuKu::RemoveFromDefaultOrder(t.db, out), 1);
+  const GroupsAndCells after = run(Compiled(sql), false, &storageRuns);
+  ExpectSameGroups(run(Compiled(sql), true, &storageRuns), after);
+  EXPECT_EQ(storageRuns, 1);
+  for (const auto& members : after.members) EXPECT_EQ(std::count(members.begin(), members.end(), out), 0);
+}
+
+// ORDER BY an integer key with a short LIMIT over the default order: the
+// best rows placed by searches of the order give the ids a stable sort of
+// the list gives (ties in list order, equal names and sizes included); where
+// the ties reach past what the pass kept, or a live row is missing from the
+// list, the other ways give the same ids.
+TEST(SqlGroupScan, TopRowsOverTheDefaultOrderFollowIt) {
+  FolderTree t(11);
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = t.db;
+  auto expected = [&](const rg_SQLPGChaXunJiHua& plan) {
+    std::vector<FileId> ids;
+    for (int32_t i = 0; i < t.Order().count; ++i)
+      if (db.IsIdValid(t.Order().data[i])) ids.push_back(t.Order().data[i]);
+    const int32_t c = plan.sortColumns[0];
+    const bool desc = plan.sortDescending[0] != 0;
+    std::stable_sort(ids.begin(), ids.end(), [&](FileId a, FileId b) {
+      const int64_t x = SqlColumnIntValue(db, a, c), y = SqlColumnIntValue(db, b, c);
+      return desc ? x > y : x < y;
+    });
+    const size_t from = size_t(std::max(plan.offset, 0));
+    return std::vector<FileId>(ids.begin() + from, ids.begin() + from + size_t(plan.limit));
+  };
+  const struct {
+    const char* sql;
+    bool placed;  // the searches place the best rows
+  } cases[] = {
+      {"SELECT * FROM alltable ORDER BY Size DESC LIMIT 100", true},
+      {"SELECT Path, Size FROM alltable ORDER BY Size DESC LIMIT 30 OFFSET 10", true},
+      {"SELECT * FROM alltable ORDER BY ModTime DESC LIMIT 50", true},
+      {"SELECT * FROM alltable ORDER BY ID DESC LIMIT 25", true},
+      {"SELECT * FROM alltable ORDER BY Size LIMIT 40", false},      // thousands of empty rows tie
+      {"SELECT * FROM alltable ORDER BY ParentID LIMIT 40", true},  // the drive roots, then rows of one folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const rg_SQLPGChaXunJiHua plan = Compiled(c.sql);
+    const std::vector<FileId> want = expected(plan);
+    const int64_t before = SqlTopRowsPlacedInDefaultOrder();
+    rg_DaYeShuZu_int rows;
+    rg_SQLShuChuLieBiaoLei output;
+    std::string error;
+    ASSERT_TRUE(RunSqlQuery(nullptr, db, plan, t.Order(), rows, output, &error)) << error;
+    EXPECT_EQ(SqlTopRowsPlacedInDefaultOrder() - before, c.placed ? 1 : 0);
+    // The scan's own selection leaves ties in no fixed order: its keys.
+    ASSERT_EQ(rows.count(), int32_t(want.size()));
+    for (int32_t j = 0; j < rows.count(); ++j) {
+      if (c.placed) EXPECT_EQ(rows[j], want[size_t(j)]) << j;
+      else EXPECT_EQ(SqlColumnIntValue(db, rows[j], plan.sortColumns[0]), SqlColumnIntValue(db, want[size_t(j)], plan.sortColumns[0])) << j;
+    }
+  }
+  // One of the best rows taken out of the list (a hole) but live: not found
+  // where the order puts it, so it never shows.
+  const rg_SQLPGChaXunJiHua plan = Compiled(cases[0].sql);
+  const FileId best = expected(plan)[3];
+  ASSERT_EQ(rg_Zemlok_ShuJuKu::RemoveFromDefaultOrder(db, best), 1);
+  const std::vector<FileId> want = expected(plan);
+  rg_DaYeShuZu_int rows;
+  rg_SQLShuChuLieBiaoLei output;
+  std::string error;
+  const int64_t before = SqlTopRowsPlacedInDefaultOrder();
+  ASSERT_TRUE(RunSqlQuery(nullptr, db, plan, t.Order(), rows, output, &error)) << error;
+  EXPECT_EQ(SqlTopRowsPlacedInDefaultOrder(), before);
+  ASSERT_EQ(rows.count(), int32_t(want.size()));
+  for (int32_t j = 0; j < rows.count(); ++j) {
+    EXPECT_NE(rows[j], best);
+    EXPECT_EQ(db.GetSize(rows[j]), db.GetSize(want[size_t(j)])) << j;
+  }
+}
+
+// The storage-order passes read integer columns from the row bytes: the
+// values SqlColumnIntValue gives, with and without the optional fields.
+TEST(SqlGroupScan, RowIntegersEqualTheColumnReaders) {
+  const sqltest::Fixture& f = sqltest::SharedFixture();
+  const int32_t columns[] = {kColSize,  kColModTime, kColCreateTime, kColAccessTime, kColScore,
+                             kColParentID, kColFileNumber, kColIsDir, kColID};
+  for (const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* db : {&f.db, &f.plain}) {
+    int64_t checked = 0;
+    for (const int32_t c : columns) {
+      SqlRowInt reader;
+      ASSERT_TRUE(reader.Init(*db, c)) << c;
+      for (FileId id = 0; id < db->RowCount(); ++id) {
+        const uint8_t* row = db->GetLiveRow(id);
+        if (!row) continue;
+        EXPECT_EQ(reader.Read(row, id), SqlColumnIntValue(*db, id, c)) << "column " << c << " id " << id;
+        checked += SqlColumnIntValue(*db, id, c) != 0;
+      }
+    }
+    EXPECT_GT(checked, 0);
+  }
+  SqlRowInt reader;
+  EXPECT_FALSE(reader.Init(f.db, kColFName));
+  EXPECT_FALSE(reader.Init(f.db, kColTreeFileCount));
 }
