@@ -1,5 +1,5 @@
 // On-disk decoding: record size from the boot sector, the update-sequence
-// fix-up, mapping pairs, byte runs, and path file numbers.
+// fix-up, mapping pairs, byte runs, path file numbers and names' UTF-8.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +7,7 @@
 
 #include "engine/indexing/mft_format.h"
 #include "engine/indexing/path_file_number.h"
+#include "engine/indexing/utf16_to_utf8.h"
 
 namespace {
 
@@ -183,6 +184,29 @@ TEST(LocalTime, FastConversionMatchesTheSystemOne) {
     SCOPED_TRACE(t);
     EXPECT_NEAR(rg_Zemlok_WenJianSouSuoGongJu::FileTimeToLocalOleDateFast(t, bias),
                 tolvar_file::FileTimeToLocalOleDate(t), 1e-9);
+  }
+}
+
+
+TEST(NameUtf8, EveryUnitWidthAndLoneSurrogatesAppendedAfterWhatIsThere) {
+  struct Case {
+    std::wstring units;
+    std::string bytes;
+  } cases[] = {
+      {L"", ""},
+      {L"readme.txt", "readme.txt"},
+      {L"caf\u00e9\u07ff", "caf\xc3\xa9\xdf\xbf"},
+      {L"\u62a5\u544a2024.docx\uffff", "\xe6\x8a\xa5\xe5\x91\x8a" "2024.docx\xef\xbf\xbf"},
+      {L"a\xd83d\xde00z", "a\xf0\x9f\x98\x80z"},                        // a pair: 4 bytes for 2 units
+      {L"\xd83d\xde00\xd83d\xde00\xd83d\xde00", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80"},  // pairs only: 4 bytes for 2 units
+      {L"\xd83d", "\xef\xbf\xbd"},                                         // high at the end
+      {L"\xde00" L"a", "\xef\xbf\xbd" "a"},                                   // low alone
+      {L"\xd83d" L"A\xd83d\xd83d\xde00", "\xef\xbf\xbd" "A\xef\xbf\xbd\xf0\x9f\x98\x80"},  // high, then no low
+  };
+  for (const Case& c : cases) {
+    std::string out = "kept";
+    ix::AppendUtf8(c.units.data(), c.units.size(), out);
+    EXPECT_EQ(out, "kept" + c.bytes) << testing::PrintToString(c.units);
   }
 }
 
