@@ -421,79 +421,6 @@ int64_t LoadNameSectionsOneByOne(IndexTables& db, const uint8_t* data, size_t le
   return pos + 8 + 3 * n;
 }
 
-int64_t LoadDefaultOrder(IndexTables& db, const uint8_t* data, size_t len) {
-  if (len < 1) return -1;
-  if (data[0] == 0) {
-    db.BuildDefaultOrder();
-    return 1;
-  }
-  if (len < 10) return -1;
-  const int32_t field = I32(data + 1);
-  const bool ascending = data[5] != 0;
-  const int64_t n = I32(data + 6);
-  if (n < 0 || static_cast<int64_t>(len) < 10 + 4 * n) return -1;
-  const RowReader rows(db);
-  IdSet seen(rows.count());
-  std::vector<int32_t> ids;
-  ids.reserve(static_cast<size_t>(std::min<int64_t>(n, rows.count())));
-  // A long order names rows in name order, all over the table: one pass in
-  // id order marks the live rows, so each id costs a bit test instead of a
-  // cache miss on its row.
-  std::vector<uint8_t> live;
-  if (n > rows.count() / 16) {
-    live.assign((static_cast<size_t>(rows.count()) + 7) / 8, 0);
-    for (int32_t id = 0; id < rows.count(); ++id)
-      if (rows.Live(id)) live[static_cast<size_t>(id) >> 3] |= static_cast<uint8_t>(1u << (id & 7));
-  }
-  auto isLive = [&](int32_t id) {
-    if (live.empty()) return rows.Live(id) != nullptr;
-    return id >= 0 && id < rows.count() && (live[static_cast<size_t>(id) >> 3] >> (id & 7) & 1);
-  };
-  bool dropped = false;
-  for (int64_t i = 0; i < n; ++i) {
-    const int32_t id = I32(data + 10 + 4 * i);
-    if (isLive(id) && seen.Insert(id))
-      ids.push_back(id);
-    else
-      dropped = true;
-  }
-  db.SetDefaultOrder(field, ascending, std::move(ids));
-  if (dropped) db.SetModified(true);
-  const bool engineOrder = rows.HasRating() ? field == kSortByRating && !ascending
-                                            : field == kSortByName && ascending;
-  if (!engineOrder) db.BuildDefaultOrder();
-  return 10 + 4 * n;
-}
-
-int64_t LoadDirectoryList(IndexTables& db, const uint8_t* data, size_t len) {
-  if (len < 8 || U32(data) != kTagDirList) return -1;
-  const int64_t n = I32(data + 4);
-  if (n < 0 || static_cast<int64_t>(len) < 8 + 4 * n) return -1;
-  const int64_t size = 8 + 4 * n;
-  db.SetDirectoryList({}, true);
-  const RowReader rows(db);
-  IdSet seen(rows.count());
-  std::vector<int32_t> ids(static_cast<size_t>(n));
-  bool rises = false, falls = false;
-  uint64_t last = 0;
-  for (int64_t i = 0; i < n; ++i) {
-    const int32_t id = I32(data + 8 + 4 * i);
-    const uint8_t* row = rows.Live(id);
-    if (!row || rows.Type(row) != kDirectoryType || !seen.Insert(id)) return -size;
-    const uint64_t number = rows.Number(row);
-    if (i > 0) {
-      rises |= number > last;
-      falls |= number < last;
-      if (rises && falls) return -size;
-    }
-    last = number;
-    ids[static_cast<size_t>(i)] = id;
-  }
-  const bool ascending = n == 0 || rows.Number(rows.Live(ids.back())) >= rows.Number(rows.Live(ids.front()));
-  db.SetDirectoryList(std::move(ids), ascending);
-  return size;
-}
-
 int64_t LoadChainIndex(IndexTables& db, const uint8_t* data, size_t len) {
   const int64_t left = static_cast<int64_t>(len);
   if (left < 12 || U32(data) != kTagChains) return -1;
@@ -716,20 +643,12 @@ int LoadView(IndexTables& db, const Text& path, const uint8_t* data, size_t size
   }
   pos += static_cast<size_t>(names);
   // Every live row must name a stored name.
-  const RowReader rows(db);
   const int32_t slots = db.NameSlotCount();
-  std::vector<uint32_t> refs(static_cast<size_t>(slots), 0);
-  for (int32_t id = 0; id < rows.count(); ++id) {
-    const uint8_t* row = rows.Live(id);
-    if (!row) continue;
-    const int32_t name = I32(row);
-    NameRecord r;
-    if (name >= slots || !db.NameAt(name, r) || !r.bytes) {
-      db.Clear();
-      errorText.clear();
-      return kLoadBadNames;
-    }
-    ++refs[static_cast<size_t>(name)];
+  std::vector<uint32_t> refs;
+  if (!CountRowNames(db, refs)) {
+    db.Clear();
+    errorText.clear();
+    return kLoadBadNames;
   }
 
   int64_t order;

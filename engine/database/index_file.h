@@ -127,6 +127,11 @@ class IndexTables : public RowPagesSource, public RowPagesTarget {
   virtual void RenumberNamesSorted() = 0;  // names into sorted order, rows and aliases remapped
   virtual int32_t NameSlotCount() const = 0;
   virtual bool NameAt(int32_t slot, NameRecord& out) const = 0;  // false: empty slot
+  // Whether a slot holds a name (NameAt without reading the entry).
+  virtual bool HasName(int32_t slot) const {
+    NameRecord r;
+    return NameAt(slot, r) && r.bytes;
+  }
   // Empties the name store (and its free-slot queue) before a load and makes
   // room for `slotCount` slots.
   virtual void BeginNameLoad(int32_t slotCount) = 0;
@@ -148,6 +153,11 @@ class IndexTables : public RowPagesSource, public RowPagesTarget {
   virtual void ApplyDefaultOrderRemovals() = 0;
   virtual DefaultOrderState DefaultOrder() const = 0;
   virtual void SetDefaultOrder(int32_t field, bool ascending, std::vector<int32_t> ids) = 0;
+  // Room for a stored order of `count` ids, written in place and then taken
+  // by TakeDefaultOrderRoom (the same as SetDefaultOrder with those ids);
+  // null when the tables have none.
+  virtual int32_t* DefaultOrderRoom(int32_t /*count*/) { return nullptr; }
+  virtual void TakeDefaultOrderRoom(int32_t /*field*/, bool /*ascending*/, int32_t /*count*/) {}
   virtual void BuildDefaultOrder() = 0;
   virtual void ResetDefaultOrder() = 0;
 
@@ -216,6 +226,9 @@ int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len);
 // The same through AppendNameSlot one name at a time, whatever the tables
 // offer (the path of tables without a bulk load; kept for comparison).
 int64_t LoadNameSectionsOneByOne(IndexTables& db, const uint8_t* data, size_t len);
+// Each slot's holders among the live rows into refs (sized to the slot
+// count); false when a live row names no stored name.
+bool CountRowNames(const IndexTables& db, std::vector<uint32_t>& refs);
 int64_t LoadDefaultOrder(IndexTables& db, const uint8_t* data, size_t len);
 int64_t LoadDirectoryList(IndexTables& db, const uint8_t* data, size_t len);
 int64_t LoadChainIndex(IndexTables& db, const uint8_t* data, size_t len);

@@ -143,6 +143,19 @@ void DatabaseIndexTables::SetDefaultOrder(int32_t field, bool ascending, std::ve
   db_.defaultOrderBuilt = 1;
 }
 
+int32_t* DatabaseIndexTables::DefaultOrderRoom(int32_t count) {
+  auto& order = db_.defaultOrderIds;
+  return count > 0 && order.SetCountDiscard(count) ? order.data() : nullptr;
+}
+
+void DatabaseIndexTables::TakeDefaultOrderRoom(int32_t field, bool ascending, int32_t count) {
+  db_.defaultOrderIds.SetCount(count);
+  db_.defaultOrderHoles.clear();
+  db_.defaultOrderField = field;
+  db_.defaultOrderAscending = ascending ? 1 : 0;
+  db_.defaultOrderBuilt = 1;
+}
+
 void DatabaseIndexTables::ResetDefaultOrder() { rg_Zemlok_ShuJuKu::ResetDefaultOrder(db_); }
 
 void DatabaseIndexTables::ApplyDefaultOrderRemovals() { rg_Zemlok_ShuJuKu::CompactDefaultOrder(db_); }

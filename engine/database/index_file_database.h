@@ -52,6 +52,7 @@ class DatabaseIndexTables : public IndexTables {
   void RenumberNamesSorted() override { db_.RemapNameIndexes(); }
   int32_t NameSlotCount() const override { return db_.NameStore().count(); }
   bool NameAt(int32_t slot, NameRecord& out) const override;
+  bool HasName(int32_t slot) const override { return db_.NameStore().Entry(slot) != nullptr; }
   void BeginNameLoad(int32_t slotCount) override;
   bool AppendNameSlot(const uint8_t* bytes, int32_t length, uint32_t refCount) override;
   void SetNameRefCount(int32_t slot, uint32_t count) override;
@@ -63,6 +64,8 @@ class DatabaseIndexTables : public IndexTables {
   void ApplyDefaultOrderRemovals() override;
   DefaultOrderState DefaultOrder() const override;
   void SetDefaultOrder(int32_t field, bool ascending, std::vector<int32_t> ids) override;
+  int32_t* DefaultOrderRoom(int32_t count) override;
+  void TakeDefaultOrderRoom(int32_t field, bool ascending, int32_t count) override;
   void BuildDefaultOrder() override { ResetDefaultOrder(); }
   void ResetDefaultOrder() override;
 

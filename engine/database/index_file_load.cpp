@@ -1,14 +1,16 @@
-// The index file's load, the bulk parts: the names section made in one go
-// (every slot's length found first, then each chunk of names rebuilt from its
-// prefixes straight into its entry on the engine's workers). Checks and
-// outcomes are those of the one-by-one readers in index_file.cpp: a file
-// they refuse is refused here, with the same code.
+// The index file's load, the parallel parts: the names section made in one
+// go (every slot's length found first, then each chunk of names rebuilt from
+// its prefixes straight into its entry on the engine's workers), the name
+// references of the rows, the default order and the folder list checked a
+// chunk per task. Checks and outcomes are those of the serial readers: a
+// file they refuse is refused here, with the same code.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "engine/database/index_file.h"
+#include "engine/database/row_codec.h"
 #include "engine/textkit/time/perf_tree.h"
 #include "engine/textkit/time/timers.h"
 
@@ -44,7 +46,193 @@ void EachLoadChunk(int32_t chunks, Body&& body) {
   for (int32_t c = 0; c < chunks; ++c) body(c);
 }
 
+// The rows of a table for the parallel checks: a row pointer per live id.
+class LiveRows {
+ public:
+  explicit LiveRows(const IndexTables& db) : db_(db), stride_(db.RowStride()), count_(db.RowCount()) {
+    for (const FieldDesc& f : db.Fields()) {
+      if (f.name == kFieldType) typeOff_ = f.offset;
+      if (f.name == kFieldFileNumber) numberOff_ = f.offset;
+      if (f.name == kFieldRating) hasRating_ = true;
+    }
+  }
+  int32_t count() const { return count_; }
+  const uint8_t* Live(int32_t id) const {
+    if (id < 0 || id >= count_ || stride_ <= 0) return nullptr;
+    const uint8_t* page = db_.RowPage(id >> kRowPageShift);
+    if (!page) return nullptr;
+    const uint8_t* row = page + static_cast<size_t>(id & (kRowsPerPage - 1)) * stride_;
+    return I32(row) == kFreeSlotMark ? nullptr : row;
+  }
+  // Live rows [from, to) in order: visit(id, row).
+  template <class Visit>
+  void Each(int32_t from, int32_t to, Visit&& visit) const {
+    if (stride_ <= 0) return;
+    for (int32_t id = from; id < to;) {
+      const uint8_t* page = db_.RowPage(id >> kRowPageShift);
+      const int32_t end = std::min(to, ((id >> kRowPageShift) + 1) << kRowPageShift);
+      if (page) {
+        for (; id < end; ++id) {
+          const uint8_t* row = page + static_cast<size_t>(id & (kRowsPerPage - 1)) * stride_;
+          if (I32(row) != kFreeSlotMark) visit(id, row);
+        }
+      }
+      id = end;
+    }
+  }
+  uint8_t Type(const uint8_t* row) const { return typeOff_ >= 0 ? row[typeOff_] : 0; }
+  uint64_t Number(const uint8_t* row) const {
+    uint64_t v = 0;
+    if (numberOff_ >= 0) std::memcpy(&v, row + numberOff_, 8);
+    return v;
+  }
+  bool HasRating() const { return hasRating_; }
+
+ private:
+  const IndexTables& db_;
+  int32_t stride_;
+  int32_t count_;
+  int typeOff_ = -1, numberOff_ = -1;
+  bool hasRating_ = false;
+};
+
+constexpr int32_t kIdChunk = 32768;  // a multiple of 64: chunks own whole words of a bit set
+
+inline int32_t ChunksOf(int64_t n) { return static_cast<int32_t>((n + kIdChunk - 1) / kIdChunk); }
+
+// Sets the bit of each id first seen here; false when it was set already.
+inline bool FirstSight(std::vector<uint64_t>& bits, int32_t id) {
+  const uint64_t bit = uint64_t{1} << (id & 63);
+  return !(std::atomic_ref<uint64_t>(bits[static_cast<size_t>(id) >> 6]).fetch_or(bit, std::memory_order_relaxed) & bit);
+}
+
 }  // namespace
+
+bool CountRowNames(const IndexTables& db, std::vector<uint32_t>& refs) {
+  const LiveRows rows(db);
+  const int32_t slots = db.NameSlotCount();
+  refs.assign(static_cast<size_t>(slots), 0);
+  std::atomic<bool> bad{false};
+  EachLoadChunk(ChunksOf(rows.count()), [&](int32_t c) {
+    const int32_t from = c * kIdChunk;
+    rows.Each(from, std::min(rows.count(), from + kIdChunk), [&](int32_t, const uint8_t* row) {
+      const int32_t name = I32(row);
+      if (name < 0 || name >= slots || !db.HasName(name)) {
+        bad.store(true, std::memory_order_relaxed);
+        return;
+      }
+      std::atomic_ref<uint32_t>(refs[static_cast<size_t>(name)]).fetch_add(1, std::memory_order_relaxed);
+    });
+  });
+  return !bad.load();
+}
+
+int64_t LoadDefaultOrder(IndexTables& db, const uint8_t* data, size_t len) {
+  if (len < 1) return -1;
+  if (data[0] == 0) {
+    db.BuildDefaultOrder();
+    return 1;
+  }
+  if (len < 10) return -1;
+  const int32_t field = I32(data + 1);
+  const bool ascending = data[5] != 0;
+  const int64_t n = I32(data + 6);
+  if (n < 0 || static_cast<int64_t>(len) < 10 + 4 * n) return -1;
+  const LiveRows rows(db);
+  const uint8_t* stored = data + 10;
+  // The live rows as bits, a chunk of ids per task; then each stored id
+  // tested and marked seen, a chunk of the order per task. An order with a
+  // dead or repeated id keeps the first sight of each live id, in order: it
+  // is filtered again in one pass (rare: the save writes neither).
+  const size_t words = (static_cast<size_t>(rows.count()) + 63) / 64;
+  std::vector<uint64_t> live(words, 0), seen(words, 0);
+  EachLoadChunk(ChunksOf(rows.count()), [&](int32_t c) {
+    const int32_t from = c * kIdChunk;
+    rows.Each(from, std::min(rows.count(), from + kIdChunk),
+              [&](int32_t id, const uint8_t*) { live[static_cast<size_t>(id) >> 6] |= uint64_t{1} << (id & 63); });
+  });
+  auto isLive = [&](int32_t id) { return id >= 0 && id < rows.count() && (live[static_cast<size_t>(id) >> 6] >> (id & 63) & 1); };
+  std::atomic<bool> dropped{n > rows.count()};
+  // Written straight into the tables' own order where they offer room.
+  int32_t* room = dropped.load() ? nullptr : db.DefaultOrderRoom(static_cast<int32_t>(n));
+  std::vector<int32_t> ids(room ? 0 : static_cast<size_t>(std::min<int64_t>(n, rows.count())));
+  int32_t* out = room ? room : ids.data();
+  if (!dropped.load()) {
+    EachLoadChunk(ChunksOf(n), [&](int32_t c) {
+      const int64_t from = static_cast<int64_t>(c) * kIdChunk, to = std::min(n, from + kIdChunk);
+      for (int64_t i = from; i < to; ++i) {
+        const int32_t id = I32(stored + 4 * i);
+        if (!isLive(id) || !FirstSight(seen, id)) {
+          dropped.store(true, std::memory_order_relaxed);
+          return;
+        }
+        out[i] = id;
+      }
+    });
+  }
+  if (!dropped.load() && room) {
+    db.TakeDefaultOrderRoom(field, ascending, static_cast<int32_t>(n));
+  } else if (dropped.load()) {
+    ids.clear();
+    std::fill(seen.begin(), seen.end(), 0);
+    for (int64_t i = 0; i < n; ++i) {
+      const int32_t id = I32(stored + 4 * i);
+      if (isLive(id) && FirstSight(seen, id)) ids.push_back(id);
+    }
+  }
+  if (!room || dropped.load()) db.SetDefaultOrder(field, ascending, std::move(ids));
+  if (dropped.load()) db.SetModified(true);
+  const bool engineOrder = rows.HasRating() ? field == kSortByRating && !ascending
+                                            : field == kSortByName && ascending;
+  if (!engineOrder) db.BuildDefaultOrder();
+  return 10 + 4 * n;
+}
+
+int64_t LoadDirectoryList(IndexTables& db, const uint8_t* data, size_t len) {
+  if (len < 8 || U32(data) != kTagDirList) return -1;
+  const int64_t n = I32(data + 4);
+  if (n < 0 || static_cast<int64_t>(len) < 8 + 4 * n) return -1;
+  const int64_t size = 8 + 4 * n;
+  db.SetDirectoryList({}, true);
+  const LiveRows rows(db);
+  const uint8_t* stored = data + 8;
+  // Every id a live folder, none twice, the numbers never both rising and
+  // falling: each chunk checks its ids and the step from the id before it.
+  std::vector<uint64_t> seen((static_cast<size_t>(rows.count()) + 63) / 64, 0);
+  std::vector<int32_t> ids(static_cast<size_t>(n));
+  std::atomic<bool> bad{false}, rises{false}, falls{false};
+  EachLoadChunk(ChunksOf(n), [&](int32_t c) {
+    const int64_t from = static_cast<int64_t>(c) * kIdChunk, to = std::min(n, from + kIdChunk);
+    bool up = false, down = false;
+    uint64_t last = 0;
+    if (from > 0) {
+      const uint8_t* row = rows.Live(I32(stored + 4 * (from - 1)));
+      if (!row) return;  // that chunk fails on its own
+      last = rows.Number(row);
+    }
+    for (int64_t i = from; i < to; ++i) {
+      const int32_t id = I32(stored + 4 * i);
+      const uint8_t* row = rows.Live(id);
+      if (!row || rows.Type(row) != kDirectoryType || !FirstSight(seen, id)) {
+        bad.store(true, std::memory_order_relaxed);
+        return;
+      }
+      const uint64_t number = rows.Number(row);
+      if (i > 0) {
+        up |= number > last;
+        down |= number < last;
+      }
+      last = number;
+      ids[static_cast<size_t>(i)] = id;
+    }
+    if (up) rises.store(true, std::memory_order_relaxed);
+    if (down) falls.store(true, std::memory_order_relaxed);
+  });
+  if (bad.load() || (rises.load() && falls.load())) return -size;
+  const bool ascending = n == 0 || rows.Number(rows.Live(ids.back())) >= rows.Number(rows.Live(ids.front()));
+  db.SetDirectoryList(std::move(ids), ascending);
+  return size;
+}
 
 int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
   if (len < 8) return -1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/database/index_file_database.h"
+#include "engine/database/index_file_memory.h"
 #include "engine/foundation/message_box.h"
 
 using namespace zem;
@@ -388,4 +389,97 @@ TEST(DbFileBulkLoad, WholeFilesLoadAsTheOneByOnePathLoadsThem) {
     }
   }
   TakeRecordedMessageBoxes();
+}
+
+// The stored default order and folder list, checked a chunk per task: ids
+// dead, out of the table or repeated at the chunks' ends are dropped as one
+// pass drops them (the first sight kept); a folder list is refused for a
+// bad id in any chunk, and for numbers that rise in one chunk and fall in
+// another.
+TEST(DbFileBulkLoad, DefaultOrderAndFolderListAcrossChunks) {
+  constexpr int32_t kRows = 100000;
+  auto table = [](MemoryIndexTables& db) {
+    db.ResetFieldTable(0);  // no 文件评分: the engine's order is by name, ascending
+    const int32_t name = db.AddName("x");
+    for (int32_t i = 0; i < kRows; ++i) db.AddRow(name, i == 70000 ? 7 : 255, -1, 10 + 2 * uint64_t(i));
+    db.FreeRowForTest(500);
+    db.SetModified(false);
+  };
+  auto orderBytes = [](const std::vector<int32_t>& ids) {
+    Bytes b{1};
+    const int32_t head[2] = {kSortByName, int32_t(ids.size())};
+    b.insert(b.end(), reinterpret_cast<const uint8_t*>(&head[0]), reinterpret_cast<const uint8_t*>(&head[0]) + 4);
+    b.push_back(1);
+    b.insert(b.end(), reinterpret_cast<const uint8_t*>(&head[1]), reinterpret_cast<const uint8_t*>(&head[1]) + 4);
+    b.insert(b.end(), reinterpret_cast<const uint8_t*>(ids.data()), reinterpret_cast<const uint8_t*>(ids.data() + ids.size()));
+    return b;
+  };
+  std::vector<int32_t> live;
+  for (int32_t id = kRows - 1; id >= 0; --id)
+    if (id != 500) live.push_back(id);
+  struct OrderCase {
+    const char* what;
+    std::vector<std::pair<size_t, int32_t>> put;  // position, id written there
+  } orders[] = {{"clean", {}},
+                {"repeat at a chunk's start", {{32768, live[5]}}},
+                {"repeat at a chunk's end", {{65535, live[70000]}}},
+                {"freed row", {{40000, 500}}},
+                {"outside the table", {{0, kRows + 5}}, },
+                {"negative", {{99000, -1}}}};
+  for (const OrderCase& k : orders) {
+    std::vector<int32_t> ids = live;
+    for (const auto& [at, id] : k.put) ids[at] = id;
+    std::vector<int32_t> expected;
+    std::vector<bool> seen(kRows, false);
+    for (int32_t id : ids)
+      if (id >= 0 && id < kRows && id != 500 && !seen[size_t(id)]) {
+        seen[size_t(id)] = true;
+        expected.push_back(id);
+      }
+    MemoryIndexTables db;
+    table(db);
+    const Bytes b = orderBytes(ids);
+    ASSERT_EQ(LoadDefaultOrder(db, b.data(), b.size()), int64_t(b.size())) << k.what;
+    EXPECT_EQ(std::vector<int32_t>(db.DefaultOrder().ids.begin(), db.DefaultOrder().ids.end()), expected) << k.what;
+    EXPECT_EQ(db.IsModified(), !k.put.empty()) << k.what;
+  }
+
+  std::vector<int32_t> folders;
+  for (int32_t id = 0; id < kRows; ++id)
+    if (id != 500 && id != 70000) folders.push_back(id);
+  auto listBytes = [](const std::vector<int32_t>& ids) {
+    Bytes b = {'Z', 'E', 'P', 'X'};
+    const int32_t n = int32_t(ids.size());
+    b.insert(b.end(), reinterpret_cast<const uint8_t*>(&n), reinterpret_cast<const uint8_t*>(&n) + 4);
+    b.insert(b.end(), reinterpret_cast<const uint8_t*>(ids.data()), reinterpret_cast<const uint8_t*>(ids.data() + ids.size()));
+    return b;
+  };
+  std::vector<int32_t> reversed(folders.rbegin(), folders.rend());
+  std::vector<int32_t> turned = folders;  // rises to 40000, falls after
+  std::reverse(turned.begin() + 40000, turned.end());
+  std::vector<int32_t> stepUp(folders.begin(), folders.begin() + 32768);  // falls in each chunk, rises between two
+  std::reverse(stepUp.begin(), stepUp.end());
+  stepUp.insert(stepUp.end(), folders.rbegin(), folders.rend() - 32768);
+  std::vector<int32_t> twice = folders;  // the same folder ending one chunk and starting the next
+  twice[32768] = twice[32767];
+  struct ListCase {
+    const char* what;
+    std::vector<int32_t> ids;
+    bool ok;
+  } lists[] = {{"rising", folders, true},
+               {"falling", reversed, true},
+               {"rises in one chunk, falls in a later one", turned, false},
+               {"falls in each chunk, rises only from one to the next", stepUp, false},
+               {"repeat across chunks", twice, false},
+               {"a freed row in the last chunk", [&] { auto v = folders; v.back() = 500; return v; }(), false},
+               {"a file at a chunk's start", [&] { auto v = folders; v[65536] = 70000; return v; }(), false},
+               {"outside the table", [&] { auto v = folders; v[1] = kRows; return v; }(), false}};
+  for (const ListCase& k : lists) {
+    MemoryIndexTables db;
+    table(db);
+    const Bytes b = listBytes(k.ids);
+    const int64_t size = int64_t(b.size());
+    ASSERT_EQ(LoadDirectoryList(db, b.data(), b.size()), k.ok ? size : -size) << k.what;
+    if (k.ok) EXPECT_EQ(std::vector<int32_t>(db.DirectoryList().begin(), db.DirectoryList().end()), k.ids) << k.what;
+  }
 }
