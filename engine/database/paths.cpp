@@ -405,10 +405,13 @@ int rg_WenJianShuJuKu::RebuildTreeIndexes() {
 int rg_WenJianShuJuKu::RebuildChildChains() {
   ZEM_FUNCTION_TAG(L"{0B7C61D9-5E1A-4F0C-9A63-2D8E4C7B15A2}");
   DatabaseStepTiming timing(*this, zem::g_databaseTimingNodes.sortRebuildChildChains);
-  rootList_.clear();
-  const bool built = children_.RebuildFromRows();
-  for (FileId id = 0; id < rowCount_; ++id)
-    if (GetLiveRow(id) && GetParent(id) == -1) rootList_.push_back(id);
+  const bool built = children_.RebuildFromRows(&rootList_);
+  if (!built) {
+    // The roots all the same (the walks from them still work on a cleared index).
+    rootList_.clear();
+    for (FileId id = 0; id < rowCount_; ++id)
+      if (GetLiveRow(id) && GetParent(id) == -1) rootList_.push_back(id);
+  }
   if (!built)
     zem::db::ShowErrorOfferUpdate(L"子链索引重建失败: 扩容失败!", L"rg_WenJianShuJuKu::RebuildChildChains");
   return built ? 1 : 0;

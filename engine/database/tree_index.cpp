@@ -11,8 +11,12 @@
 #include "engine/database/db_support.h"
 
 #ifdef ZEM_DB_HAVE_TBB
+#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_sort.h>
+
+#include "engine/foundation/threads/engine_arena.h"
 #endif
 
 namespace rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi {
@@ -197,29 +201,91 @@ void rg_FuMuLuZiLianSuoYin::Clear() {
   tables_.Clear();
 }
 
-bool rg_FuMuLuZiLianSuoYin::RebuildFromRows() {
+namespace {
+constexpr int32_t kRebuildChunk = 16384;
+
+// body(c) for chunks 0..chunks-1, on the engine's workers when there are several.
+template <class Body>
+void EachRebuildChunk(int32_t chunks, Body&& body) {
+#ifdef ZEM_DB_HAVE_TBB
+  if (chunks > 1) {
+    zem::EngineArena().execute([&] {
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, chunks, 1), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t c = r.begin(); c != r.end(); ++c) body(c);
+      });
+    });
+    return;
+  }
+#endif
+  for (int32_t c = 0; c < chunks; ++c) body(c);
+}
+
+// One folder's children inside a chunk of ids: the lowest and the highest.
+struct ChunkRun {
+  FileId parent, first, last;
+};
+}  // namespace
+
+bool rg_FuMuLuZiLianSuoYin::RebuildFromRows(std::vector<FileId>* roots) {
   Clear();
+  if (roots) roots->clear();
   if (!database_) return true;
   const int32_t rows = database_->RowCount();
   // The links are all rewritten: a bulk fill's growth slack goes, a little room stays.
   const int64_t room = int64_t(rows) + std::min(rows / 64, 16384) + 1024;
   if (next_.capacity() > room) next_.Release();
   if (!next_.EnsureCapacity(int32_t(std::min<int64_t>(room, INT32_MAX)))) return false;
-  EnsureNextSize(rows);
-  if (next_.count() < rows) return false;
-  // Pass 1: each live row's parent; the last (highest) child of each folder
-  // heads its chain, each child points at the one before it.
-  std::vector<FileId> head(size_t(rows), -1);
+  if (!next_.SetCount(rows)) return false;
+  // Pass 1, a chunk of ids per task: within the chunk each child points at
+  // the one before it with the same parent (ids sorted by parent, a stable
+  // sort of the chunk), and each folder's first and last child there are
+  // kept; rows that are nobody's child keep kNotInChain.
+  const int32_t chunks = (rows + kRebuildChunk - 1) / kRebuildChunk;
+  std::vector<std::vector<ChunkRun>> runs(static_cast<size_t>(chunks));
+  std::vector<std::vector<FileId>> chunkRoots(static_cast<size_t>(chunks));
+  std::vector<FileId> chunkTop(static_cast<size_t>(chunks), -1);
+  int32_t* next = next_.data();
+  EachRebuildChunk(chunks, [&](int32_t c) {
+    const FileId from = c * kRebuildChunk, to = std::min(rows, from + kRebuildChunk);
+    std::vector<uint64_t> keys;
+    keys.reserve(size_t(to - from));
+    FileId top = -1;
+    for (FileId id = from; id < to; ++id) {
+      next[id] = kNotInChain;
+      if (!database_->GetLiveRow(id)) continue;
+      const FileId p = database_->GetParent(id);
+      if (p == -1 && roots) chunkRoots[size_t(c)].push_back(id);
+      if (p < 0) continue;
+      keys.push_back(uint64_t(uint32_t(p)) << 32 | uint32_t(id));
+      top = std::max(top, p);
+    }
+    chunkTop[size_t(c)] = top;
+    std::sort(keys.begin(), keys.end());
+    std::vector<ChunkRun>& out = runs[size_t(c)];
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const FileId p = FileId(keys[k] >> 32), id = FileId(uint32_t(keys[k]));
+      if (k > 0 && FileId(keys[k - 1] >> 32) == p) {
+        next[id] = FileId(uint32_t(keys[k - 1]));
+        out.back().last = id;
+      } else {
+        next[id] = -1;
+        out.push_back({p, id, id});
+      }
+    }
+  });
   FileId top = -1;
-  for (FileId id = 0; id < rows; ++id) {
-    const FileId p = database_->GetLiveRow(id) ? database_->GetParent(id) : -1;
-    if (p < 0) continue;
-    if (p >= int32_t(head.size())) head.resize(size_t(p) + 1, -1);  // a parent beyond the table
-    next_[id] = head[size_t(p)];
-    head[size_t(p)] = id;
-    top = std::max(top, p);
-  }
+  for (FileId t : chunkTop) top = std::max(top, t);
+  if (roots)
+    for (const auto& r : chunkRoots) roots->insert(roots->end(), r.begin(), r.end());
   if (top < 0) return true;
+  // Pass 2, the chunks in order: each folder's run in a chunk continues its
+  // chain from the chunks before; the last (highest) child heads the chain.
+  std::vector<FileId> head(size_t(std::max<int64_t>(rows, int64_t(top) + 1)), -1);
+  for (const auto& chunk : runs)
+    for (const ChunkRun& r : chunk) {
+      next[r.first] = head[size_t(r.parent)];
+      head[size_t(r.parent)] = r.last;
+    }
   // Folder bits grow as SetDirectory grows them.
   int64_t bits = 65536;
   while (bits <= top) bits = std::max<int64_t>(bits * 2, int64_t(top) + 1);
@@ -228,40 +294,57 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows() {
     return false;
   }
   const int32_t blocks = (top >> kChildBlockShift) + 1;
-  if (!pages_.EnsureCapacity(blocks) || !pageCounts_.EnsureCapacity(blocks) || !pageCaps_.EnsureCapacity(blocks)) {
+  if (!pages_.EnsureCapacity(blocks) || !pageCounts_.EnsureCapacity(blocks) || !pageCaps_.EnsureCapacity(blocks) ||
+      !pages_.SetCount(blocks) || !pageCounts_.SetCount(blocks) || !pageCaps_.SetCount(blocks)) {
     Clear();
     return false;
   }
-  int32_t* page = nullptr;
-  int32_t filled = 0;
+  // Pass 3: the folders of each block counted (in parallel), a page each
+  // from the pool (in order), then filled with the blocks' chain heads.
+  const int32_t blockChunks = (blocks + 63) / 64;
+  EachRebuildChunk(blockChunks, [&](int32_t c) {
+    for (int32_t block = c * 64, end = std::min(blocks, block + 64); block < end; ++block) {
+      const FileId first = block << kChildBlockShift;
+      const FileId last = std::min<FileId>(first + (1 << kChildBlockShift), top + 1);
+      int32_t count = 0;
+      for (FileId d = first; d < last; ++d) count += head[size_t(d)] != -1;
+      pageCounts_[block] = count;
+      pages_[block] = nullptr;
+      pageCaps_[block] = 0;
+    }
+  });
   for (int32_t block = 0; block < blocks; ++block) {
-    const FileId first = block << kChildBlockShift;
-    const FileId end = std::min<FileId>(first + (1 << kChildBlockShift), top + 1);
-    int32_t count = 0;
-    for (FileId d = first; d < end; ++d) count += head[size_t(d)] != -1;
-    page = nullptr;
+    const int32_t count = pageCounts_[block];
     int32_t cap = 0;
+    int32_t* page = nullptr;
     if (count > 0) {
       cap = 4;
       while (cap < count) cap *= 2;
       page = static_cast<int32_t*>(pool_.Alloc(L"父目录子链索引.重建", cap * 4, 0, 2.0));
       if (!page) {
-        Clear();
+        Clear();  // the pages taken so far go back
         return false;
       }
     }
-    filled = 0;
-    for (FileId d = first; d < end && page; ++d) {
-      if (head[size_t(d)] == -1) continue;
-      dirBits_.Set(d);
-      page[filled++] = head[size_t(d)];
-    }
-    pages_.Push(page);
-    pageCounts_.Push(count);
-    pageCaps_.Push(cap);
+    pages_[block] = page;
+    pageCaps_[block] = cap;
   }
+  EachRebuildChunk(blockChunks, [&](int32_t c) {
+    for (int32_t block = c * 64, end = std::min(blocks, block + 64); block < end; ++block) {
+      int32_t* page = pages_[block];
+      if (!page) continue;
+      const FileId first = block << kChildBlockShift;
+      const FileId last = std::min<FileId>(first + (1 << kChildBlockShift), top + 1);
+      int32_t filled = 0;
+      for (FileId d = first; d < last; ++d) {
+        if (head[size_t(d)] == -1) continue;
+        dirBits_.Set(d);
+        page[filled++] = head[size_t(d)];
+      }
+    }
+  });
   directoryBound_ = top + 1;
-  return true;  // rows that are nobody's child kept kNotInChain
+  return true;
 }
 
 // ---------------------------------------------------------------- name tables

@@ -73,11 +73,12 @@ class rg_FuMuLuZiLianSuoYin {
   void RemoveChild(FileId p, FileId c);
   void EnsureNextSize(int32_t n);
   void Clear();
-  // Clear, then the chains of every live row of the database in one pass:
-  // the same index as linking the rows one by one in ascending id order
-  // (each chain in descending id order), without the per-link page moves.
-  // False when memory runs out (the index is then cleared).
-  bool RebuildFromRows();
+  // Clear, then the chains of every live row of the database, a chunk of
+  // ids per task: the same index as linking the rows one by one in
+  // ascending id order (each chain in descending id order), without the
+  // per-link page moves. With `roots`, also the live rows whose parent is -1,
+  // in id order. False when memory runs out (the index is then cleared).
+  bool RebuildFromRows(std::vector<FileId>* roots = nullptr);
   // True when c is an element of some chain.
   bool IsLinked(FileId c) const { return c >= 0 && c < next_.count() && next_[c] != kNotInChain; }
   bool HasPage(FileId d) const;
