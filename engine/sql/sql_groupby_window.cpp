@@ -237,39 +237,72 @@ struct WindowRun {
 
   // The picked groups' items from their members (in input order): count,
   // values and statistics as the general scan adds them, appended to groups.
+  // A big group is read in parts on several workers, the parts' values and
+  // statistics then joined in member order.
   int32_t Append(const std::vector<Candidate>& picked, std::vector<std::vector<FileId>>& members,
                  rg_SQLJuGeFenZuShuZu& groups, std::string* errorText) const {
+    constexpr size_t kPartRows = 2048;
+    struct Part {
+      int32_t group;
+      size_t from, to;
+      int64_t stats[kGroupStatCount];
+      int64_t count = 0, sum = 0, min = 0, max = 0;
+    };
     const size_t m = picked.size();
     std::vector<std::unique_ptr<rg_SQLJuGeFenZuXiang>> items(m);
+    std::vector<Part> parts;
     try {
       for (size_t j = 0; j < m; ++j) {
         items[j] = std::make_unique<rg_SQLJuGeFenZuXiang>();
         items[j]->keyInt = picked[j].key - 1;
         items[j]->GetMemberIds().swap(members[j]);
+        items[j]->GetStats();
+        const size_t rows = items[j]->memberIds->size();
+        for (size_t from = 0; from < rows; from += kPartRows) {
+          parts.emplace_back();
+          parts.back().group = int32_t(j);
+          parts.back().from = from;
+          parts.back().to = std::min(rows, from + kPartRows);
+        }
       }
     } catch (const std::bad_alloc&) {
       if (errorText) *errorText = kSqlSortNoMemory;
       return kWindowGroupFailed;
     }
-    ParallelPositions(context, workers, int32_t(m), [&](int32_t j) {
-      rg_SQLJuGeFenZuXiang& item = *items[size_t(j)];
-      int64_t* stats = item.GetStats();
-      bool started = false;
-      for (const FileId id : *item.memberIds) {
-        AccumulateSqlStats(stats, db, id);
-        item.count += 1;
+    ParallelPositions(context, workers, int32_t(parts.size()), [&](int32_t k) {
+      Part& part = parts[size_t(k)];
+      InitSqlStats(part.stats);
+      const std::vector<FileId>& ids = *items[size_t(part.group)]->memberIds;
+      for (size_t i = part.from; i < part.to; ++i) {
+        const FileId id = ids[i];
+        AccumulateSqlStats(part.stats, db, id);
         if (!g.valuesNeeded) continue;
         const int64_t v = SqlColumnIntValue(db, id, plan.firstAggregateColumn);
-        if (!started) {
-          item.sum = item.min = item.max = v;
-          started = true;
+        if (part.count++ == 0) {
+          part.sum = part.min = part.max = v;
         } else {
-          item.sum = int64_t(uint64_t(item.sum) + uint64_t(v));
-          item.min = std::min(item.min, v);
-          item.max = std::max(item.max, v);
+          part.sum = int64_t(uint64_t(part.sum) + uint64_t(v));
+          part.min = std::min(part.min, v);
+          part.max = std::max(part.max, v);
         }
       }
     });
+    for (const Part& part : parts) {
+      rg_SQLJuGeFenZuXiang& item = *items[size_t(part.group)];
+      const bool started = item.count > 0;
+      item.count += int64_t(part.to - part.from);
+      MergeSqlStats(item.GetStats(), part.stats);
+      if (!g.valuesNeeded) continue;
+      if (!started) {
+        item.sum = part.sum;
+        item.min = part.min;
+        item.max = part.max;
+      } else {
+        item.sum = int64_t(uint64_t(item.sum) + uint64_t(part.sum));
+        item.min = std::min(item.min, part.min);
+        item.max = std::max(item.max, part.max);
+      }
+    }
     for (size_t j = 0; j < m; ++j) {
       if (groups.Append(items[j].get()) < 0) {
         if (errorText) *errorText = kSqlSortNoMemory;
@@ -472,7 +505,12 @@ int32_t StorageWindow(const WindowRun& r, const int32_t* ids, int32_t n, rg_SQLJ
 
   const std::vector<Candidate> picked = r.Pick(true);
   const size_t m = picked.size();
-  for (size_t j = 0; j < m; ++j) a.picked[size_t(picked[j].key)] = int32_t(j);
+  std::vector<uint64_t> pickedBits(size_t(r.keys) / 64 + 1, 0);  // a bit per key: read per row, stays in cache
+  for (size_t j = 0; j < m; ++j) {
+    const int32_t k = picked[j].key;
+    a.picked[size_t(k)] = int32_t(j);
+    pickedBits[size_t(k) >> 6] |= uint64_t(1) << (k & 63);
+  }
   // The picked groups' rows with their positions, in storage order per
   // block; the positions cleared on the way.
   struct Member {
@@ -484,9 +522,7 @@ int32_t StorageWindow(const WindowRun& r, const int32_t* ids, int32_t n, rg_SQLJ
     const int32_t from = b * kBlock, to = std::min(rows, from + kBlock);
     for (int32_t id = from; id < to; ++id) {
       const int32_t k = keyOfId[id];
-      if (k < 0) continue;
-      const int32_t j = a.picked[size_t(k)];
-      if (j >= 0) found[size_t(b)].push_back(Member{j, positionOf[id], id});
+      if (k >= 0 && SqlPassBit(pickedBits, k)) found[size_t(b)].push_back(Member{a.picked[size_t(k)], positionOf[id], id});
     }
     std::fill(positionOf + from, positionOf + to, -1);
   });
