@@ -701,8 +701,9 @@ void Bench::RunSqlRows(rg_WenJianShuJuKu& db, bool check) {
     m.runs = options_.runs;
     m.seconds = TimeMedian(options_.runs, [&] { return RunSqlCase(db, k, &error); }, &m.count, &m.best);
     if (m.count < 0) m.status = "failed" + (error.empty() ? std::string() : ": " + error);
+    const std::string phases = TakeSqlPhaseNote(k);
     if (check) m.expected = ExpectedSqlCase(db, k);
-    m.note = std::string("count: ") + cases[k].figure;
+    m.note = std::string("count: ") + cases[k].figure + (phases.empty() ? "" : "; " + phases);
   }
 }
 

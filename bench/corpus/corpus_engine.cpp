@@ -263,11 +263,14 @@ const std::vector<SqlCase>& SqlCases() {
 }  // namespace zem::bench
 
 #if ZEM_BENCH_HAVE_SQL
+#include <array>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <unordered_map>
 
 #include "engine/sql/sql_aggregate.h"
+#include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_run.h"
@@ -277,6 +280,29 @@ namespace zem::bench {
 using namespace rg_Zemlok_SQL;
 
 bool HaveSql() { return true; }
+
+namespace {
+// Phases of each aggregate case's runs: row pass, grouping, finishing, output rows.
+std::map<size_t, std::vector<std::array<double, 4>>> g_sqlPhases;
+}  // namespace
+
+std::string TakeSqlPhaseNote(size_t index) {
+  auto it = g_sqlPhases.find(index);
+  if (it == g_sqlPhases.end() || it->second.empty()) return {};
+  std::vector<std::array<double, 4>> runs = std::move(it->second);
+  g_sqlPhases.erase(it);
+  const char* names[4] = {"row pass", "grouping", "finishing", "output rows"};
+  std::string note;
+  for (int k = 0; k < 4; ++k) {
+    std::vector<double> v;
+    for (const auto& r : runs) v.push_back(r[size_t(k)]);
+    std::sort(v.begin(), v.end());
+    char b[64];
+    std::snprintf(b, sizeof b, "%s%s %.2f", k ? (k == 3 ? " (" : ", ") : "", names[k], v[v.size() / 2]);
+    note += b;
+  }
+  return note + " ms medians)";
+}
 
 int64_t RunSqlCase(const rg_WenJianShuJuKu& db, size_t index, std::string* error) {
   static std::map<size_t, std::unique_ptr<rg_SQLPGChaXunJiHua>> plans;
@@ -292,7 +318,13 @@ int64_t RunSqlCase(const rg_WenJianShuJuKu& db, size_t index, std::string* error
   const auto& order = db.defaultOrderIds;
   zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int ids;
   rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei output;
-  if (!RunSqlQuery(nullptr, db, *plan, SqlIdView(order), ids, output, error)) return -1;
+  SqlAggregateTimes times;
+  if (plan->isAggregate) gSqlAggregateTimes = &times;
+  const bool ran = RunSqlQuery(nullptr, db, *plan, SqlIdView(order), ids, output, error);
+  gSqlAggregateTimes = nullptr;
+  if (!ran) return -1;
+  if (plan->isAggregate)
+    g_sqlPhases[index].push_back({times.rowPassMs, times.groupingMs, times.finishMs, times.outputRowsMs});
   switch (index) {
     case 0:
     case 1:
@@ -344,6 +376,7 @@ int64_t RunSqlCase(const rg_WenJianShuJuKu&, size_t, std::string* error) {
   return -1;
 }
 int64_t ExpectedSqlCase(const rg_WenJianShuJuKu&, size_t) { return -1; }
+std::string TakeSqlPhaseNote(size_t) { return {}; }
 }  // namespace zem::bench
 #endif
 

@@ -98,6 +98,9 @@ bool HaveSql();
 int64_t RunSqlCase(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, size_t index, std::string* error);
 // The same figure from a one-thread pass over the rows.
 int64_t ExpectedSqlCase(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, size_t index);
+// For an aggregate case: the median phases of its runs so far ("row pass
+// ..., grouping ..., finishing ... (output rows ...)"), then forgotten; "" else.
+std::string TakeSqlPhaseNote(size_t index);
 
 // ---- Searches through the engine object ----
 // An engine object composed as zem_Create composes it, with its own copy of
