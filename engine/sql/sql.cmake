@@ -9,6 +9,7 @@ zem_engine_library(zem_sql
   sql_targets.cpp
   sql_aggregate_compile.cpp
   sql_groupby.cpp
+  sql_groupby_storage.cpp
   sql_groupby_window.cpp
   sql_id_pass.cpp
   sql_group_stats.cpp
@@ -45,6 +46,7 @@ if(BUILD_TESTING)
     tests/sql_run_test.cpp
     tests/sql_subquery_test.cpp
     tests/sql_aggregate_test.cpp
+    tests/sql_groupby_storage_test.cpp
     tests/sql_fixture.cpp
   )
   target_link_libraries(engine_sql_tests PRIVATE zem_sql zem_database_changes zem::picojson)

@@ -58,41 +58,95 @@ void InitSqlStats(int64_t* s) {
   s[kStatMaxModTimeFileId] = -1;
 }
 
+SqlStatFields SqlStatFields::Of(const rg_WenJianShuJuKu& db) {
+  using namespace rg_Zemlok_ShuJuKu;
+  SqlStatFields f;
+  f.type = db.KnownFieldOffset(kKnownFileType);
+  f.size = db.KnownFieldOffset(kKnownSize);
+  f.modify = db.KnownFieldOffset(kKnownModifyTime);
+  f.create = db.KnownFieldOffset(kKnownCreateTime);
+  f.access = db.KnownFieldOffset(kKnownAccessTime);
+  f.rating = db.KnownFieldOffset(kKnownRating);
+  f.attributes = db.KnownFieldOffset(kKnownAttributes);
+  f.countAttributes = db.KnownFieldIndex(kKnownAttributes) >= 0;
+  return f;
+}
+
+SqlStatRow SqlStatFields::Read(const uint8_t* row) const {
+  using rg_Zemlok_ShuJuKu::LoadField;
+  auto time40 = [row](int32_t off) {
+    return off >= 0 ? int64_t(LoadField<uint32_t>(row + off)) | (int64_t(row[off + 4]) << 32) : 0;
+  };
+  SqlStatRow r;
+  r.dir = type >= 0 && row[type] == rg_Zemlok_ShuJuKu::kDirectoryType;
+  r.size = size >= 0 ? int64_t(uint64_t(LoadField<uint32_t>(row + size)) |
+                               (uint64_t(LoadField<uint16_t>(row + size + 4)) << 32))
+                     : 0;
+  r.modify = time40(modify);
+  r.create = time40(create);
+  r.access = time40(access);
+  r.rating = rating >= 0 ? int16_t(LoadField<uint16_t>(row + rating)) : 0;
+  r.attributes = attributes >= 0 ? LoadField<uint16_t>(row + attributes) : 0;
+  return r;
+}
+
 void AccumulateSqlStats(int64_t* s, const rg_WenJianShuJuKu& db, FileId id) {
+  SqlStatRow r;
+  r.dir = db.IsDir(id) != 0;
+  r.size = int64_t(db.GetSize(id));
+  r.modify = db.GetModifyTime(id);
+  r.create = db.GetCreateTime(id);
+  r.access = db.GetAccessTime(id);
+  r.rating = int16_t(db.GetRating(id));
+  r.attributes = db.GetAttributes(id);
+  AccumulateSqlStatValues(s, r, id, db.KnownFieldIndex(rg_Zemlok_ShuJuKu::kKnownAttributes) >= 0, nullptr);
+}
+
+void AccumulateSqlStatValues(int64_t* s, const SqlStatRow& r, FileId id, bool countAttributes, int32_t* ties) {
   const int64_t items = s[kStatItemCount], files = s[kStatFileCount];
   s[kStatItemCount] += 1;
-  if (db.IsDir(id)) {
+  if (r.dir) {
     s[kStatDirCount] += 1;
   } else {
     s[kStatFileCount] += 1;
-    const int64_t size = int64_t(db.GetSize(id));
+    const int64_t size = r.size;
     s[kStatTotalSize] += size;
     if (files == 0) {
       s[kStatMaxSize] = s[kStatMinSize] = size;
       s[kStatMaxSizeFileId] = id;
+      if (ties) ties[0] = 1;
     } else {
       if (size > s[kStatMaxSize]) {
         s[kStatMaxSize] = size;
         s[kStatMaxSizeFileId] = id;
+        if (ties) ties[0] = 1;
+      } else if (ties && size == s[kStatMaxSize]) {
+        ties[0] += 1;
       }
       if (size < s[kStatMinSize]) s[kStatMinSize] = size;
     }
     if (size == 0) s[kStatEmptyFileCount] += 1;
   }
-  if (TakeTime(s, kStatMinModTime, kStatMaxModTime, UnixMs(db.GetModifyTime(id)))) s[kStatMaxModTimeFileId] = id;
-  TakeTime(s, kStatMinCreateTime, kStatMaxCreateTime, UnixMs(db.GetCreateTime(id)));
-  TakeTime(s, kStatMinAccessTime, kStatMaxAccessTime, UnixMs(db.GetAccessTime(id)));
-  const int64_t r = int16_t(db.GetRating(id));
-  if (items == 0) {
-    s[kStatMaxScore] = s[kStatMinScore] = r;
-  } else {
-    if (r > s[kStatMaxScore]) s[kStatMaxScore] = r;
-    if (r < s[kStatMinScore]) s[kStatMinScore] = r;
+  const int64_t modified = UnixMs(r.modify);
+  if (TakeTime(s, kStatMinModTime, kStatMaxModTime, modified)) {
+    s[kStatMaxModTimeFileId] = id;
+    if (ties) ties[1] = 1;
+  } else if (ties && modified != 0 && modified == s[kStatMaxModTime]) {
+    ties[1] += 1;
   }
-  s[kStatTotalScore] += r;
-  if (r != 0) s[kStatRatedCount] += 1;
-  if (db.KnownFieldIndex(rg_Zemlok_ShuJuKu::kKnownAttributes) >= 0) {
-    const uint16_t w = db.GetAttributes(id);
+  TakeTime(s, kStatMinCreateTime, kStatMaxCreateTime, UnixMs(r.create));
+  TakeTime(s, kStatMinAccessTime, kStatMaxAccessTime, UnixMs(r.access));
+  const int64_t rating = r.rating;
+  if (items == 0) {
+    s[kStatMaxScore] = s[kStatMinScore] = rating;
+  } else {
+    if (rating > s[kStatMaxScore]) s[kStatMaxScore] = rating;
+    if (rating < s[kStatMinScore]) s[kStatMinScore] = rating;
+  }
+  s[kStatTotalScore] += rating;
+  if (rating != 0) s[kStatRatedCount] += 1;
+  if (countAttributes) {
+    const uint16_t w = r.attributes;
     if (w & kHiddenOrSystem) s[kStatHiddenOrSystemCount] += 1;
     if (w & kReparse) s[kStatReparseCount] += 1;
     if (w & kCompressedOrEncrypted) s[kStatCompressedOrEncryptedCount] += 1;
@@ -103,10 +157,13 @@ void MergeSqlGroupStats(rg_SQLJuGeFenZuXiang& group, const rg_SQLJuGeFenZuXiang&
   if (later.HasStats()) MergeSqlStats(group.GetStats(), later.stats);
 }
 
-void MergeSqlStats(int64_t* s, const int64_t* t) {
+void MergeSqlStats(int64_t* s, const int64_t* t) { MergeSqlStatsWithTies(s, nullptr, t, nullptr); }
+
+void MergeSqlStatsWithTies(int64_t* s, int32_t* ties, const int64_t* t, const int32_t* tiesT) {
   if (t[kStatItemCount] == 0) return;
   if (s[kStatItemCount] == 0) {
     std::copy(t, t + kGroupStatCount, s);
+    if (ties && tiesT) std::copy(tiesT, tiesT + 2, ties);
     return;
   }
   for (int32_t k : {kStatItemCount, kStatDirCount, kStatTotalSize, kStatEmptyFileCount, kStatTotalScore,
@@ -117,10 +174,14 @@ void MergeSqlStats(int64_t* s, const int64_t* t) {
       s[kStatMaxSize] = t[kStatMaxSize];
       s[kStatMinSize] = t[kStatMinSize];
       s[kStatMaxSizeFileId] = t[kStatMaxSizeFileId];
+      if (ties && tiesT) ties[0] = tiesT[0];
     } else {
       if (t[kStatMaxSize] > s[kStatMaxSize]) {
         s[kStatMaxSize] = t[kStatMaxSize];
         s[kStatMaxSizeFileId] = t[kStatMaxSizeFileId];
+        if (ties && tiesT) ties[0] = tiesT[0];
+      } else if (ties && tiesT && t[kStatMaxSize] == s[kStatMaxSize]) {
+        ties[0] += tiesT[0];
       }
       if (t[kStatMinSize] < s[kStatMinSize]) s[kStatMinSize] = t[kStatMinSize];
     }
@@ -130,11 +191,17 @@ void MergeSqlStats(int64_t* s, const int64_t* t) {
     if (t[minAt] != 0 && (s[minAt] == 0 || s[minAt] > t[minAt])) s[minAt] = t[minAt];
     if (t[maxAt] != 0 && (s[maxAt] == 0 || s[maxAt] < t[maxAt])) {
       s[maxAt] = t[maxAt];
-      return true;
+      return 1;
     }
-    return false;
+    return t[maxAt] != 0 && s[maxAt] == t[maxAt] ? 0 : -1;
   };
-  if (times(kStatMinModTime, kStatMaxModTime)) s[kStatMaxModTimeFileId] = t[kStatMaxModTimeFileId];
+  const int modified = times(kStatMinModTime, kStatMaxModTime);
+  if (modified > 0) {
+    s[kStatMaxModTimeFileId] = t[kStatMaxModTimeFileId];
+    if (ties && tiesT) ties[1] = tiesT[1];
+  } else if (modified == 0 && ties && tiesT) {
+    ties[1] += tiesT[1];
+  }
   times(kStatMinCreateTime, kStatMaxCreateTime);
   times(kStatMinAccessTime, kStatMaxAccessTime);
   if (t[kStatMaxScore] > s[kStatMaxScore]) s[kStatMaxScore] = t[kStatMaxScore];

@@ -27,6 +27,7 @@
 #include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"
+#include "engine/sql/sql_groupby_storage.h"
 #include "engine/sql/sql_groupby_window.h"
 #include "engine/sql/sql_id_pass.h"
 #include "engine/sql/sql_narrowing.h"
@@ -776,6 +777,16 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
   if (!contentParts && SqlTestsRowsById(plan, context, n)) {
     if (!SqlPassBitsById(context, plan, host, passBits)) return fail(kSqlCancelled);
     grouper.passBits = &passBits;
+  }
+  if (!contentParts) {
+    // The whole default order in storage order, when the shape allows.
+    const auto storageStart = std::chrono::steady_clock::now();
+    const int32_t outcome =
+        RunSqlStorageGroupScan(host, context, plan, g, ids, n, grouper.passBits, groups, errorText);
+    if (outcome == kStorageGroupDone && gSqlAggregateTimes)
+      gSqlAggregateTimes->rowPassMs += std::chrono::duration<double, std::milli>(storageStart - passStart).count();
+    if (outcome == kStorageGroupDone) return true;
+    if (outcome == kStorageGroupFailed) return false;
   }
   std::vector<uint8_t> tested;
   int32_t blockCount = (n + kCancelStride - 1) / kCancelStride;

@@ -1,0 +1,620 @@
+#include "engine/sql/sql_groupby_storage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "engine/database/database.h"
+#include "engine/sql/sql_catalog.h"
+#include "engine/sql/sql_id_pass.h"
+#include "engine/sql/sql_parallel.h"
+#include "engine/sql/sql_readers.h"
+
+namespace rg_Zemlok_SQL {
+
+namespace {
+
+using namespace rg_Zemlok_SQLShuJuLeiXing;
+using parallel::ParallelPositions;
+using parallel::Processors;
+
+std::atomic<bool> gStorageGrouping{true};
+
+constexpr int32_t kBlock = 16384;         // rows, names or list positions per task step; the cancel test at each
+constexpr int32_t kKeySlots = 1 << 16;    // Ext keys: past half of them the general scan runs
+
+bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
+
+uint64_t HashBytes(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  h += 0x9E3779B97F4A7C15ull;
+  h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+  h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+  return h ^ (h >> 31);
+}
+
+// Keys numbered from many threads at once without a lock: open addressing
+// over a fixed number of slots; a slot is claimed (state 1), then its key
+// written and published (state 2). Past half full it refuses new keys.
+class SharedKeys {
+ public:
+  SharedKeys(std::vector<uint32_t>& state, std::vector<std::string_view>& keys)
+      : state_(state), keys_(keys) {
+    state_.assign(size_t(kKeySlots), 0);
+    if (keys_.size() < size_t(kKeySlots)) keys_.resize(size_t(kKeySlots));
+  }
+  // The key's slot; -1 when the table is full.
+  int32_t Slot(std::string_view key, uint64_t hash) {
+    for (size_t i = size_t(hash) & kMask, probe = 0; probe < size_t(kKeySlots); ++probe, i = (i + 1) & kMask) {
+      std::atomic_ref<uint32_t> state(state_[i]);
+      uint32_t s = state.load(std::memory_order_acquire);
+      if (s == 0) {
+        if (used_.fetch_add(1, std::memory_order_relaxed) >= kKeySlots / 2) return -1;
+        if (state.compare_exchange_strong(s, 1, std::memory_order_acq_rel)) {
+          keys_[i] = key;
+          state.store(2, std::memory_order_release);
+          return int32_t(i);
+        }
+        used_.fetch_sub(1, std::memory_order_relaxed);
+      }
+      while (s == 1) s = state.load(std::memory_order_acquire);
+      if (keys_[i] == key) return int32_t(i);
+    }
+    return -1;
+  }
+  bool Used(int32_t slot) const { return state_[size_t(slot)] == 2; }  // after the pass
+  std::string_view At(int32_t slot) const { return keys_[size_t(slot)]; }
+
+ private:
+  static constexpr size_t kMask = size_t(kKeySlots) - 1;
+  std::vector<uint32_t>& state_;
+  std::vector<std::string_view>& keys_;
+  std::atomic<int32_t> used_{0};
+};
+
+// What a group gathers from its rows in any order.
+struct Part {
+  int64_t count = 0, sum = 0, min = INT64_MAX, max = INT64_MIN;
+  int64_t stats[kGroupStatCount];
+  int32_t ties[2] = {0, 0};
+  Part() { InitSqlStats(stats); }
+};
+
+// Arrays by id, name slot and list position kept between runs: fresh pages
+// cost more than the work under Wine (each first touch a fault).
+struct Scratch {
+  std::vector<int32_t> rowGroup, nameSlot, posGroup;
+  std::vector<uint32_t> keyState;
+  std::vector<std::string_view> keys;
+  std::vector<uint64_t> liveBits;
+};
+
+class ScratchPool {
+ public:
+  static ScratchPool& Get() {
+    static ScratchPool* pool = new ScratchPool();  // never destroyed: no work at process exit
+    return *pool;
+  }
+  std::unique_ptr<Scratch> Take() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return kept_ ? std::move(kept_) : std::make_unique<Scratch>();
+  }
+  void Give(std::unique_ptr<Scratch> s) {
+    if (!s) return;
+    std::fill(s->keys.begin(), s->keys.end(), std::string_view());  // no views into a name store kept
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!kept_) kept_ = std::move(s);
+  }
+
+ private:
+  std::mutex lock_;
+  std::unique_ptr<Scratch> kept_;
+};
+
+template <class T>
+void Fit(std::vector<T>& v, size_t n) {
+  if (v.size() < n) v.resize(n);
+}
+
+// [start of chunk c) when `count` units are split into `chunks`.
+int32_t ChunkStart(int32_t count, int32_t chunks, int32_t c) { return int32_t(int64_t(count) * c / chunks); }
+
+int64_t UnixMs(int64_t stored) { return stored == 0 ? 0 : (stored - 11644473600LL) * 1000; }
+
+struct Scan {
+  const SqlRunHost* host;
+  const rg_SQLXiangLiangZhiHangShangXiaWen& context;
+  const rg_SQLPGChaXunJiHua& plan;
+  const GroupShape& g;
+  const rg_WenJianShuJuKu& db;
+  const std::vector<uint64_t>* passBits;
+  SqlStatFields fields;
+  bool scope = false;
+  bool single = false;  // no key, one SUM/AVG/MIN/MAX: the group's own sum/min/max
+  int32_t workers = 1;
+
+  // body(id, row) for each live qualifying row of [from, to) (from a
+  // multiple of 64): with the WHERE's bits only the rows they hold.
+  template <class Body>
+  void ForRows(FileId from, FileId to, Body&& body) const {
+    if (passBits) {
+      const std::vector<uint64_t>& bits = *passBits;
+      for (FileId word = from >> 6; word <= (to - 1) >> 6 && size_t(word) < bits.size(); ++word) {
+        for (uint64_t w = bits[size_t(word)]; w != 0; w &= w - 1) {
+          const FileId id = (word << 6) + __builtin_ctzll(w);
+          if (id >= to) break;
+          if (const uint8_t* row = db.GetLiveRow(id)) body(id, row);
+        }
+      }
+      return;
+    }
+    for (FileId id = from; id < to; ++id) {
+      const uint8_t* row = db.GetLiveRow(id);
+      if (row && (!scope || host->IsInScope(db, id))) body(id, row);
+    }
+  }
+
+  // One more row; values: the aggregates of a query without GROUP BY, else null.
+  void Add(Part& p, int64_t* values, FileId id, const uint8_t* row) const {
+    const bool first = p.count == 0;
+    p.count += 1;
+    AccumulateSqlStatValues(p.stats, fields.Read(row), id, fields.countAttributes, p.ties);
+    if (values) {
+      for (size_t i = 0; i < plan.aggregateKinds.size(); ++i) {
+        const int32_t kind = plan.aggregateKinds[i];
+        if (kind == kAggCount) {
+          values[i] += 1;
+          continue;
+        }
+        const int64_t v = SqlColumnIntValue(db, id, plan.aggregateColumns[i]);
+        if (first) values[i] = v;
+        else if (kind == kAggMin) values[i] = std::min(values[i], v);
+        else if (kind == kAggMax) values[i] = std::max(values[i], v);
+        else values[i] = int64_t(uint64_t(values[i]) + uint64_t(v));
+      }
+      if (!single) return;
+    } else if (!g.valuesNeeded) {
+      return;
+    }
+    const int64_t v = SqlColumnIntValue(db, id, plan.firstAggregateColumn);
+    if (first) {
+      p.sum = p.min = p.max = v;
+    } else {
+      p.sum = int64_t(uint64_t(p.sum) + uint64_t(v));
+      p.min = std::min(p.min, v);
+      p.max = std::max(p.max, v);
+    }
+  }
+
+  // Adds another part of the same group (any order).
+  void Merge(Part& p, int64_t* values, const Part& q, const int64_t* more) const {
+    if (q.count == 0) return;
+    const size_t aggregates = plan.aggregateKinds.size();
+    if (p.count == 0) {
+      p = q;
+      if (values) std::copy(more, more + aggregates, values);
+      return;
+    }
+    p.count += q.count;
+    MergeSqlStatsWithTies(p.stats, p.ties, q.stats, q.ties);
+    if (values) {
+      for (size_t i = 0; i < aggregates; ++i) {
+        const int32_t kind = plan.aggregateKinds[i];
+        if (kind == kAggMin) values[i] = std::min(values[i], more[i]);
+        else if (kind == kAggMax) values[i] = std::max(values[i], more[i]);
+        else values[i] = int64_t(uint64_t(values[i]) + uint64_t(more[i]));
+      }
+      if (!single) return;
+    } else if (!g.valuesNeeded) {
+      return;
+    }
+    p.sum = int64_t(uint64_t(p.sum) + uint64_t(q.sum));
+    p.min = std::min(p.min, q.min);
+    p.max = std::max(p.max, q.max);
+  }
+
+  // Whether a member row holds the maximum size / the latest modification time.
+  bool HoldsMaxSize(FileId id, const int64_t* st) const {
+    return !db.IsDir(id) && int64_t(db.GetSize(id)) == st[kStatMaxSize];
+  }
+  bool HoldsMaxModTime(FileId id, const int64_t* st) const {
+    const int64_t t = UnixMs(db.GetModifyTime(id));
+    return t != 0 && t == st[kStatMaxModTime];
+  }
+};
+
+// The first position of the list whose id passes `test`, -1 none; false when cancelled.
+template <class Test>
+bool FirstPosition(const Scan& s, const int32_t* ids, int32_t n, Test&& test, int32_t* at) {
+  const int32_t blocks = (n + kBlock - 1) / kBlock;
+  std::atomic<int32_t> best{INT32_MAX};
+  std::atomic<int32_t> ran{0};
+  ParallelPositions(s.context, s.workers, blocks, [&](int32_t b) {
+    if (Cancelled(s.host)) return;
+    ran.fetch_add(1, std::memory_order_relaxed);
+    const int32_t from = b * kBlock, to = std::min(n, from + kBlock);
+    for (int32_t i = from; i < to; ++i) {
+      if ((i & 255) == 0 && best.load(std::memory_order_relaxed) < from) return;  // an earlier block has one
+      if (!test(ids[i])) continue;
+      for (int32_t seen = best.load(); i < seen && !best.compare_exchange_weak(seen, i);) {
+      }
+      return;
+    }
+  });
+  if (ran.load() != blocks) return false;
+  *at = best.load() == INT32_MAX ? -1 : best.load();
+  return true;
+}
+
+// The aggregate of a query without GROUP BY.
+int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_SQLJuGeFenZuShuZu& groups,
+                  std::string* errorText, std::chrono::steady_clock::time_point passStart) {
+  const rg_WenJianShuJuKu& db = s.db;
+  const int32_t rows = db.RowCount();
+  const int32_t rowBlocks = (rows + kBlock - 1) / kBlock;
+  const int32_t chunks = std::max(1, std::min(rowBlocks, 2 * s.workers));
+  const size_t aggregates = s.plan.aggregateKinds.size();
+  std::vector<Part> parts(static_cast<size_t>(chunks));
+  std::vector<int64_t> values(size_t(chunks + 1) * aggregates, 0);
+  // The rows counted, as bits by id: the WHERE's own when it has one.
+  std::vector<uint64_t>& liveBits = scratch.liveBits;
+  if (!s.passBits) Fit(liveBits, size_t(rows) / 64 + 1);
+  const std::vector<uint64_t>& counted = s.passBits ? *s.passBits : liveBits;
+  std::atomic<int32_t> ran{0};
+  ParallelPositions(s.context, s.workers, chunks, [&](int32_t c) {
+    Part& mine = parts[size_t(c)];
+    int64_t* mineValues = values.data() + size_t(c) * aggregates;
+    const int32_t endBlock = ChunkStart(rowBlocks, chunks, c + 1);
+    for (int32_t b = ChunkStart(rowBlocks, chunks, c); b < endBlock; ++b) {
+      if (Cancelled(s.host)) return;
+      const int32_t from = b * kBlock, to = std::min(rows, from + kBlock);
+      if (!s.passBits) std::fill(liveBits.begin() + (from >> 6), liveBits.begin() + ((to + 63) >> 6), 0);
+      s.ForRows(from, to, [&](FileId id, const uint8_t* row) {
+        s.Add(mine, mineValues, id, row);
+        if (!s.passBits) liveBits[size_t(id) >> 6] |= uint64_t(1) << (id & 63);  // the block's own words
+      });
+    }
+    ran.fetch_add(1, std::memory_order_relaxed);
+  });
+  if (ran.load() != chunks) {
+    if (errorText) *errorText = kSqlCancelled;
+    return kStorageGroupFailed;
+  }
+  Part total;
+  int64_t* totalValues = values.data() + size_t(chunks) * aggregates;
+  for (int32_t c = 0; c < chunks; ++c)
+    s.Merge(total, totalValues, parts[size_t(c)], values.data() + size_t(c) * aggregates);
+
+  // The list must hold the rows counted, each once; its first is the group's row.
+  const int32_t listBlocks = (n + kBlock - 1) / kBlock;
+  std::atomic<int64_t> listed{0};
+  std::atomic<int32_t> first{INT32_MAX};
+  ran.store(0);
+  ParallelPositions(s.context, s.workers, listBlocks, [&](int32_t b) {
+    if (Cancelled(s.host)) return;
+    const int32_t from = b * kBlock, to = std::min(n, from + kBlock);
+    int64_t here = 0;
+    int32_t at = INT32_MAX;
+    for (int32_t i = from; i < to; ++i) {
+      if (!SqlPassBit(counted, ids[i])) continue;
+      if (here++ == 0) at = i;
+    }
+    listed.fetch_add(here);
+    for (int32_t seen = first.load(); at < seen && !first.compare_exchange_weak(seen, at);) {
+    }
+    ran.fetch_add(1, std::memory_order_relaxed);
+  });
+  if (ran.load() != listBlocks) {
+    if (errorText) *errorText = kSqlCancelled;
+    return kStorageGroupFailed;
+  }
+  if (listed.load() != total.count) return kStorageGroupNotUsed;
+  const auto groupingStart = std::chrono::steady_clock::now();
+  std::unique_ptr<rg_SQLJuGeFenZuXiang> item(new rg_SQLJuGeFenZuXiang());
+  if (total.count > 0) {
+    item->keyInt = ids[first.load()];
+    item->count = total.count;
+    int64_t* st = item->GetStats();
+    std::copy(total.stats, total.stats + kGroupStatCount, st);
+    if (s.g.aggregateCount > 0) item->GetAggValues().assign(totalValues, totalValues + aggregates);
+    if (s.single) {
+      item->sum = total.sum;
+      item->min = total.min;
+      item->max = total.max;
+    }
+    // A maximum several rows share: the list's first row holding it.
+    for (int32_t t = 0; t < 2; ++t) {
+      if (total.ties[t] <= 1) continue;
+      int32_t at = -1;
+      auto holds = [&](FileId id) {
+        return SqlPassBit(counted, id) && (t == 0 ? s.HoldsMaxSize(id, st) : s.HoldsMaxModTime(id, st));
+      };
+      if (!FirstPosition(s, ids, n, holds, &at)) {
+        if (errorText) *errorText = kSqlCancelled;
+        return kStorageGroupFailed;
+      }
+      if (at < 0) return kStorageGroupNotUsed;
+      st[t == 0 ? kStatMaxSizeFileId : kStatMaxModTimeFileId] = ids[at];
+    }
+  }
+  if (Cancelled(s.host)) {
+    if (errorText) *errorText = kSqlCancelled;
+    return kStorageGroupFailed;
+  }
+  if (gSqlAggregateTimes) {
+    const auto end = std::chrono::steady_clock::now();
+    gSqlAggregateTimes->rowPassMs = std::chrono::duration<double, std::milli>(groupingStart - passStart).count();
+    gSqlAggregateTimes->groupingMs = std::chrono::duration<double, std::milli>(end - groupingStart).count();
+  }
+  if (groups.Append(item.get()) < 0) {
+    if (errorText) *errorText = kSqlSortNoMemory;
+    return kStorageGroupFailed;
+  }
+  item.release();
+  return kStorageGroupDone;
+}
+
+// GROUP BY Ext: the key decided once per name slot; a folder has none.
+int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_SQLJuGeFenZuShuZu& groups,
+                    std::string* errorText, std::chrono::steady_clock::time_point passStart) {
+  const rg_WenJianShuJuKu& db = s.db;
+  auto cancelled = [&] {
+    if (errorText) *errorText = kSqlCancelled;
+    return kStorageGroupFailed;
+  };
+  const int32_t rows = db.RowCount();
+  const int32_t rowBlocks = (rows + kBlock - 1) / kBlock;
+  const auto& store = db.NameStore();
+  const int32_t names = store.count();
+  const int32_t typeOffset = s.fields.type;
+  std::vector<int32_t>& nameSlot = scratch.nameSlot;
+  std::vector<int32_t>& rowGroup = scratch.rowGroup;
+  std::vector<int32_t>& posGroup = scratch.posGroup;
+  Fit(nameSlot, size_t(names));
+  Fit(rowGroup, size_t(rows));
+  Fit(posGroup, size_t(n));
+  SharedKeys keys(scratch.keyState, scratch.keys);
+  std::atomic<bool> full{false};
+  std::atomic<int32_t> ran{0};
+  const int32_t nameBlocks = (names + kBlock - 1) / kBlock;
+  ParallelPositions(s.context, s.workers, nameBlocks, [&](int32_t b) {
+    if (full.load(std::memory_order_relaxed) || Cancelled(s.host)) return;
+    const int32_t from = b * kBlock, to = std::min(names, from + kBlock);
+    for (int32_t k = from; k < to; ++k) {
+      nameSlot[size_t(k)] = -1;
+      const auto view = store.View(k);
+      if (view.empty()) continue;
+      const std::string_view name(view.bytes, size_t(view.length));
+      const size_t dot = name.rfind('.');
+      if (dot == std::string_view::npos || dot + 1 == name.size()) continue;
+      const std::string_view ext = name.substr(dot + 1);
+      const int32_t slot = keys.Slot(ext, HashBytes(ext));
+      if (slot < 0) {
+        full.store(true);
+        return;
+      }
+      nameSlot[size_t(k)] = slot;
+    }
+    ran.fetch_add(1, std::memory_order_relaxed);
+  });
+  if (full.load()) return kStorageGroupNotUsed;
+  if (ran.load() != nameBlocks) return cancelled();
+  // Slots numbered densely as groups.
+  std::vector<int32_t> slotGroup(size_t(kKeySlots), -1);
+  std::vector<int32_t> groupSlot;
+  for (int32_t slot = 0; slot < kKeySlots; ++slot) {
+    if (!keys.Used(slot)) continue;
+    slotGroup[size_t(slot)] = int32_t(groupSlot.size());
+    groupSlot.push_back(slot);
+  }
+  const int32_t G = int32_t(groupSlot.size());
+
+  // The rows in storage order: each chunk's parts of the groups it meets.
+  struct ChunkParts {
+    std::vector<int32_t> local;  // by group: index into parts, -1 not met
+    std::vector<Part> parts;
+  };
+  const int32_t chunks = std::max(1, std::min(rowBlocks, 2 * s.workers));
+  std::vector<ChunkParts> chunkParts(static_cast<size_t>(chunks));
+  std::atomic<bool> odd{false};
+  ran.store(0);
+  ParallelPositions(s.context, s.workers, chunks, [&](int32_t c) {
+    ChunkParts& mine = chunkParts[size_t(c)];
+    mine.local.assign(size_t(G), -1);
+    mine.parts.reserve(size_t(std::min(G, 1024)));
+    const int32_t endBlock = ChunkStart(rowBlocks, chunks, c + 1);
+    for (int32_t b = ChunkStart(rowBlocks, chunks, c); b < endBlock; ++b) {
+      if (odd.load(std::memory_order_relaxed) || Cancelled(s.host)) return;
+      const int32_t from = b * kBlock, to = std::min(rows, from + kBlock);
+      std::fill(rowGroup.begin() + from, rowGroup.begin() + to, -1);
+      bool strange = false;
+      s.ForRows(from, to, [&](FileId id, const uint8_t* row) {
+        if (typeOffset >= 0 && row[typeOffset] == rg_Zemlok_ShuJuKu::kDirectoryType) return;
+        const int32_t k = rg_Zemlok_ShuJuKu::RowNameIndex(row);
+        if (k < 0 || k >= names) {
+          if (k != -1) strange = true;  // a name index past the store: the general scan reads it
+          return;
+        }
+        const int32_t slot = nameSlot[size_t(k)];
+        if (slot < 0) return;
+        const int32_t group = slotGroup[size_t(slot)];
+        rowGroup[size_t(id)] = group;
+        int32_t& at = mine.local[size_t(group)];
+        if (at < 0) {
+          at = int32_t(mine.parts.size());
+          mine.parts.emplace_back();
+        }
+        s.Add(mine.parts[size_t(at)], nullptr, id, row);
+      });
+      if (strange) {
+        odd.store(true);
+        return;
+      }
+    }
+    ran.fetch_add(1, std::memory_order_relaxed);
+  });
+  if (odd.load()) return kStorageGroupNotUsed;
+  if (ran.load() != chunks) return cancelled();
+  std::vector<Part> all(static_cast<size_t>(G));
+  ParallelPositions(s.context, s.workers, (G + 255) / 256, [&](int32_t b) {
+    for (int32_t k = b * 256; k < std::min(G, b * 256 + 256); ++k)
+      for (const ChunkParts& cp : chunkParts)
+        if (cp.local[size_t(k)] >= 0) s.Merge(all[size_t(k)], nullptr, cp.parts[size_t(cp.local[size_t(k)])], nullptr);
+  });
+
+  // The list in chunks: each position's group; per chunk and group the
+  // count and the first position.
+  const int32_t listChunks = std::max(1, std::min((n + kBlock - 1) / kBlock, 2 * s.workers));
+  std::vector<int32_t> counts(size_t(listChunks) * size_t(G)), firsts(size_t(listChunks) * size_t(G));
+  ran.store(0);
+  ParallelPositions(s.context, s.workers, listChunks, [&](int32_t c) {
+    int32_t* count = counts.data() + size_t(c) * size_t(G);
+    int32_t* first = firsts.data() + size_t(c) * size_t(G);
+    std::fill(count, count + G, 0);
+    std::fill(first, first + G, INT32_MAX);
+    const int32_t from = ChunkStart(n, listChunks, c), to = ChunkStart(n, listChunks, c + 1);
+    for (int32_t i = from; i < to; ++i) {
+      if (((i - from) % kBlock) == 0 && Cancelled(s.host)) return;
+      const FileId id = ids[i];
+      const int32_t group = id >= 0 && id < rows ? rowGroup[size_t(id)] : -1;
+      posGroup[size_t(i)] = group;
+      if (group >= 0 && count[group]++ == 0) first[group] = i;
+    }
+    ran.fetch_add(1, std::memory_order_relaxed);
+  });
+  if (ran.load() != listChunks) return cancelled();
+  // Each chunk's place in each group's members; the list must hold each
+  // group's rows as often as the table does.
+  std::vector<std::pair<int32_t, int32_t>> byFirst;  // first position, group
+  for (int32_t k = 0; k < G; ++k) {
+    int64_t total = 0;
+    int32_t first = INT32_MAX;
+    for (int32_t c = 0; c < listChunks; ++c) {
+      const size_t at = size_t(c) * size_t(G) + size_t(k);
+      const int32_t here = counts[at];
+      counts[at] = int32_t(total);
+      total += here;
+      first = std::min(first, firsts[at]);
+    }
+    if (total != all[size_t(k)].count) return kStorageGroupNotUsed;
+    if (total > 0) byFirst.emplace_back(first, k);
+  }
+  std::sort(byFirst.begin(), byFirst.end());
+  const auto groupingStart = std::chrono::steady_clock::now();
+  std::vector<std::unique_ptr<rg_SQLJuGeFenZuXiang>> items(static_cast<size_t>(G));
+  std::vector<int32_t*> members(size_t(G), nullptr);
+  for (const auto& [first, k] : byFirst) {
+    const Part& p = all[size_t(k)];
+    auto item = std::make_unique<rg_SQLJuGeFenZuXiang>();
+    item->keyInt = ids[first];
+    item->keyText.assign(keys.At(groupSlot[size_t(k)]));
+    item->count = p.count;
+    if (s.g.valuesNeeded) {
+      item->sum = p.sum;
+      item->min = p.min;
+      item->max = p.max;
+    }
+    std::copy(p.stats, p.stats + kGroupStatCount, item->GetStats());
+    std::vector<int32_t>& m = item->GetMemberIds();
+    m.resize(size_t(p.count));
+    members[size_t(k)] = m.data();
+    items[size_t(k)] = std::move(item);
+  }
+  ParallelPositions(s.context, s.workers, listChunks, [&](int32_t c) {
+    int32_t* offset = counts.data() + size_t(c) * size_t(G);
+    const int32_t from = ChunkStart(n, listChunks, c), to = ChunkStart(n, listChunks, c + 1);
+    for (int32_t i = from; i < to; ++i) {
+      const int32_t group = posGroup[size_t(i)];
+      if (group >= 0) members[size_t(group)][offset[group]++] = ids[i];
+    }
+  });
+  // A maximum several members share: the first member holding it.
+  std::atomic<bool> missing{false};
+  ParallelPositions(s.context, s.workers, int32_t(byFirst.size()), [&](int32_t x) {
+    const int32_t k = byFirst[size_t(x)].second;
+    const Part& p = all[size_t(k)];
+    if (p.ties[0] <= 1 && p.ties[1] <= 1) return;
+    rg_SQLJuGeFenZuXiang& item = *items[size_t(k)];
+    const std::vector<int32_t>& m = *item.memberIds;
+    int64_t* st = item.stats;
+    for (int32_t t = 0; t < 2; ++t) {
+      if (p.ties[t] <= 1) continue;
+      auto it = std::find_if(m.begin(), m.end(),
+                             [&](FileId id) { return t == 0 ? s.HoldsMaxSize(id, st) : s.HoldsMaxModTime(id, st); });
+      if (it == m.end()) missing.store(true);
+      else st[t == 0 ? kStatMaxSizeFileId : kStatMaxModTimeFileId] = *it;
+    }
+  });
+  if (missing.load()) return kStorageGroupNotUsed;
+  if (Cancelled(s.host)) return cancelled();
+  const int32_t before = groups.count;
+  for (const auto& [first, k] : byFirst) {
+    if (groups.Append(items[size_t(k)].get()) < 0) {
+      std::vector<int32_t> ours;  // nothing stays appended on a failure
+      for (int32_t at = before; at < groups.count; ++at) ours.push_back(at);
+      groups.RemoveIndices(ours);
+      if (errorText) *errorText = kSqlSortNoMemory;
+      return kStorageGroupFailed;
+    }
+    items[size_t(k)].release();
+  }
+  if (gSqlAggregateTimes) {
+    const auto end = std::chrono::steady_clock::now();
+    gSqlAggregateTimes->rowPassMs = std::chrono::duration<double, std::milli>(groupingStart - passStart).count();
+    gSqlAggregateTimes->groupingMs = std::chrono::duration<double, std::milli>(end - groupingStart).count();
+  }
+  return kStorageGroupDone;
+}
+
+}  // namespace
+
+void SetSqlStorageGroupingEnabled(bool enabled) { gStorageGrouping.store(enabled); }
+bool SqlStorageGroupingEnabled() { return gStorageGrouping.load(); }
+
+int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhiHangShangXiaWen& context,
+                               const rg_SQLPGChaXunJiHua& plan, const GroupShape& g, const int32_t* ids,
+                               int32_t n, const std::vector<uint64_t>* passBits, rg_SQLJuGeFenZuShuZu& groups,
+                               std::string* errorText) {
+  if (!gStorageGrouping.load() || !context.database || n <= 0 || !ids) return kStorageGroupNotUsed;
+  const rg_WenJianShuJuKu& db = *context.database;
+  // The list must be the whole default order: every live row once (holes -1).
+  if (!db.defaultOrderBuilt || ids != db.defaultOrderIds.data() || n != db.defaultOrderIds.count())
+    return kStorageGroupNotUsed;
+  if (plan.hasWhere && !plan.whereNodes.empty() && !passBits) return kStorageGroupNotUsed;
+  if (g.distinctCount > 0) return kStorageGroupNotUsed;
+  const bool byExt = g.kind == GroupKeyKind::kText && g.column == kColExt && g.function == 0 && !g.perAggregate;
+  if (g.kind != GroupKeyKind::kNone && !byExt) return kStorageGroupNotUsed;
+  if (plan.aggregateKinds.size() != plan.aggregateColumns.size()) return kStorageGroupNotUsed;
+  for (size_t i = 0; i < plan.aggregateKinds.size(); ++i)
+    if (plan.aggregateKinds[i] < kAggCount || plan.aggregateKinds[i] > kAggMax) return kStorageGroupNotUsed;
+
+  const auto passStart = std::chrono::steady_clock::now();
+  Scan s{host, context, plan, g, db, passBits, SqlStatFields::Of(db)};
+  s.scope = !passBits && host && host->HasScope();
+  s.single = g.kind == GroupKeyKind::kNone && g.aggregateCount == 1 &&
+             (plan.firstAggregateKind == kAggSum || plan.firstAggregateKind == kAggAvg ||
+              plan.firstAggregateKind == kAggMin || plan.firstAggregateKind == kAggMax);
+  s.workers = Processors() > 1 ? Processors() - 1 : 1;
+  rg_WenJianShuJuKu::ParallelPassGuard guard(db);
+  std::unique_ptr<Scratch> scratch;
+  struct GiveBack {
+    std::unique_ptr<Scratch>& s;
+    ~GiveBack() { ScratchPool::Get().Give(std::move(s)); }
+  } giveBack{scratch};
+  try {
+    scratch = ScratchPool::Get().Take();
+    return byExt ? ByExtension(s, *scratch, ids, n, groups, errorText, passStart)
+                 : Ungrouped(s, *scratch, ids, n, groups, errorText, passStart);
+  } catch (const std::bad_alloc&) {
+    if (errorText) *errorText = kSqlSortNoMemory;
+    return kStorageGroupFailed;
+  }
+}
+
+}  // namespace rg_Zemlok_SQL

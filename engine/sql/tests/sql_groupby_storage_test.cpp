@@ -1,0 +1,321 @@
+// Grouping over the whole default order in storage order against the
+// general scan: every group's key, label, count, values, the 22 statistics
+// (shared maxima included), aggregates and members in list order, the
+// group order, and the finished rows and cells; the cases it leaves to the
+// general scan; cancellation.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/database/default_order.h"
+#include "engine/sql/sql_aggregate.h"
+#include "engine/sql/sql_aggregate_internal.h"
+#include "engine/sql/sql_compile.h"
+#include "engine/sql/sql_groupby_storage.h"
+#include "engine/sql/sql_id_pass.h"
+#include "engine/sql/sql_run.h"
+#include "engine/sql/tests/sql_fixture.h"
+
+namespace {
+
+using namespace rg_Zemlok_SQL;
+using rg_Zemlok_SQLShuJuLeiXing::rg_SQLJuGeFenZuShuZu;
+using rg_Zemlok_SQLShuJuLeiXing::rg_SQLJuGeFenZuXiang;
+using rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei;
+using zem::FileId;
+using zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int;
+
+rg_SQLPGChaXunJiHua Compiled(const std::string& sql) {
+  rg_SQLPGChaXunJiHua plan;
+  std::string error;
+  int32_t position = -1;
+  EXPECT_EQ(CompileSqlText(sql, plan, SqlCompileOptions{}, &error, &position), 1) << sql << ": " << error;
+  return plan;
+}
+
+// Random rows over several blocks: names drawn from a small pool (repeats,
+// folders named like files, dotted and empty-extension names), sizes and
+// times from few values (shared maxima), ratings, attributes; some rows
+// freed and their names released after the default order was built.
+struct RandomTable {
+  RandomTable(uint32_t seed, int32_t files, bool ratings) {
+    for (const wchar_t* f : {L"文件大小", L"修改时间", L"创建时间", L"访问时间", L"文件属性"}) db.AddField(f, L"");
+    if (ratings) db.AddField(L"文件评分", L"");
+    db.ResetFieldTable();
+    std::mt19937 rng(seed);
+    auto pick = [&](uint32_t n) { return int32_t(rng() % n); };
+    const char* pool[] = {"lib.so", "a.txt", "b.TXT", "noext", "trail.", ".so", "x.tar.gz", "readme.md",
+                          "lib.so.1", "c.h", "d.cpp", "e.so", "config.d", "f.txt", "g.txt"};
+    uint64_t number = 1;
+    std::vector<FileId> folders{sqltest::AddFixtureRow(db, {"C:", -1, true}, number++),
+                                sqltest::AddFixtureRow(db, {"D:", -1, true}, number++)};
+    for (int32_t i = 0; i < 60; ++i) {
+      // Folders named like files have no Ext.
+      const std::string name = pick(3) == 0 ? pool[pick(15)] : "dir" + std::to_string(i);
+      folders.push_back(sqltest::AddFixtureRow(db, {name, folders[size_t(pick(int32_t(folders.size())))], true, 0, 0,
+                                                    uint16_t(pick(3)), 13380000000 + pick(4)},
+                                               number++));
+    }
+    for (int32_t i = 0; i < files; ++i) {
+      std::string name = pool[pick(15)];
+      if (pick(4) == 0) name = "u" + std::to_string(pick(20000)) + "." + std::to_string(pick(40));
+      sqltest::FixtureRow r{name, folders[size_t(pick(int32_t(folders.size())))], false, int64_t(pick(6)) * 100};
+      r.attributes = uint16_t(pick(4) == 0 ? sqltest::kH : pick(9) == 0 ? sqltest::kU : sqltest::kA);
+      r.rating = uint16_t(pick(7) == 0 ? 5 : pick(11) == 0 ? 0xFFFF : 0);
+      r.modifyTime = pick(5) == 0 ? 0 : 13380000000 + int64_t(pick(3)) * 86400;
+      r.createTime = 13370000000 + pick(100);
+      r.accessTime = pick(2) ? 0 : 13390000000 + pick(100);
+      sqltest::AddFixtureRow(db, r, number++);
+    }
+    rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
+    // Freed rows stay in the list as dead ids; a released name leaves its slot empty.
+    for (FileId id = 70; id < db.RowCount(); id += 997) {
+      const int32_t name = db.GetNameIndex(id);
+      db.FreeRow(id);
+      if (name >= 0 && id % 2) db.NameStore().ReleaseIndexedName(name);
+    }
+  }
+  SqlIdView Order() const { return SqlIdView(db.defaultOrderIds); }
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+};
+
+struct Run {
+  Run(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const rg_SQLPGChaXunJiHua& p, const sqltest::FakeHost* host)
+      : plan(p) {
+    vectorPlan.planCompiled = vectorPlan.enabled = vectorPlan.runnable = 1;
+    context.database = &db;
+    context.searchParams = host;
+  }
+  rg_SQLPGChaXunJiHua plan;
+  rg_SQLXiangLiangZhiHangJiHua vectorPlan;
+  rg_SQLXiangLiangZhiHangShangXiaWen context;
+  rg_SQLJuGeFenZuShuZu groups;
+};
+
+// Everything a group holds, as text for one comparison.
+std::vector<std::string> Describe(const rg_SQLJuGeFenZuShuZu& groups) {
+  std::vector<std::string> out;
+  for (int32_t k = 0; k < groups.count; ++k) {
+    const rg_SQLJuGeFenZuXiang& g = *groups.At(k);
+    std::string d = "key " + std::to_string(g.keyInt) + " '" + g.keyText + "' count " + std::to_string(g.count) +
+                    " sum " + std::to_string(g.sum) + " min " + std::to_string(g.min) + " max " +
+                    std::to_string(g.max) + " stats";
+    for (int32_t s = 0; g.HasStats() && s < kGroupStatCount; ++s)
+      d += std::string(" ") + SqlGroupStatNameUtf8(s) + "=" + std::to_string(g.stats[s]);
+    d += " aggregates";
+    if (g.aggValues)
+      for (int64_t v : *g.aggValues) d += " " + std::to_string(v);
+    d += " members";
+    if (g.memberIds)
+      for (int32_t id : *g.memberIds) d += " " + std::to_string(id);
+    out.push_back(d);
+  }
+  return out;
+}
+
+// The groups of the general scan (storage grouping off).
+std::vector<std::string> GeneralGroups(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const rg_SQLPGChaXunJiHua& plan,
+                                       SqlIdView input, const sqltest::FakeHost* host) {
+  SetSqlStorageGroupingEnabled(false);
+  Run r(db, plan, host);
+  std::string error;
+  EXPECT_TRUE(RunSqlGroupScanWith(r.vectorPlan, host, r.context, r.plan, input, r.groups, true, &error)) << error;
+  SetSqlStorageGroupingEnabled(true);
+  return Describe(r.groups);
+}
+
+// The storage-order pass alone: its outcome and groups.
+int32_t StorageGroups(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
+                      const sqltest::FakeHost* host, std::vector<std::string>* out, std::string* error) {
+  Run r(db, plan, host);
+  std::vector<uint64_t> bits;
+  const bool tested = SqlTestsRowsById(plan, r.context, input.count);
+  if (tested && !SqlPassBitsById(r.context, plan, host, bits)) {
+    *out = {};
+    *error = kSqlCancelled;  // as the scan reports it
+    return kStorageGroupFailed;
+  }
+  const int32_t outcome = RunSqlStorageGroupScan(host, r.context, plan, ChooseGroupShape(plan), input.data, input.count,
+                                                 tested ? &bits : nullptr, r.groups, error);
+  *out = Describe(r.groups);
+  return outcome;
+}
+
+std::string Finished(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
+                     const sqltest::FakeHost* host) {
+  rg_DaYeShuZu_int rows;
+  rg_SQLShuChuLieBiaoLei output;
+  std::string error;
+  EXPECT_TRUE(RunSqlQuery(host, db, plan, input, rows, output, &error)) << error;
+  std::string text = "rows";
+  for (int32_t id : rows) text += " " + std::to_string(id);
+  for (int32_t r = 0; r < output.GetRowCount(); ++r) {
+    text += "\n";
+    for (int32_t k = 0; k < output.ColumnCount(); ++k)
+      text += (output.GetColumnType(k) == 1 ? *output.TextCell(k, r) : std::to_string(output.IntCell(k, r))) + "|";
+  }
+  for (const std::string& g : Describe(output.groups)) text += "\n" + g;
+  return text;
+}
+
+class OddScopeHost : public sqltest::FakeHost {
+ public:
+  bool HasScope() const override { return true; }
+  int IsInScope(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu&, int32_t id) const override { return id % 3 != 1; }
+};
+
+const char* const kTaken[] = {
+    "SELECT COUNT(*) FROM alltable",
+    "SELECT COUNT(*) FROM alltable WHERE Ext = 'so'",
+    "SELECT COUNT(*), SUM(Size), MIN(ModTime), MAX(Size), AVG(Size) FROM alltable WHERE FName LIKE '%.t%'",
+    "SELECT MAX(Size) FROM alltable WHERE Ext = 'txt' OR IsDir = 1",
+    "SELECT SUM(Size) FROM alltable WHERE Size < 0",
+    "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 3",
+    "SELECT Ext, SUM(Size) AS total FROM alltable GROUP BY Ext",
+    "SELECT Ext, MIN(Size) FROM alltable WHERE Ext <> 'so' AND Size > 0 GROUP BY Ext",
+    "SELECT Ext, COUNT(*) FROM alltable WHERE Ext = 'nosuch' GROUP BY Ext",
+    "SELECT Ext, MAX(ModTime) AS m FROM alltable WHERE FName LIKE '%.t%' GROUP BY Ext ORDER BY m",
+};
+
+}  // namespace
+
+// On tables with and without ratings (two kinds of default order), with and
+// without a scope: the storage pass runs and gives the general scan's
+// groups, and whole queries give the same rows, cells and groups.
+TEST(SqlStorageGrouping, EqualsTheGeneralScan) {
+  OddScopeHost scoped;
+  for (uint32_t seed : {1u, 2u}) {
+    RandomTable t(seed, 40000 + int32_t(seed) * 3000, seed == 1);
+    for (const sqltest::FakeHost* host : {static_cast<const sqltest::FakeHost*>(nullptr),
+                                          static_cast<const sqltest::FakeHost*>(&scoped)}) {
+      for (const char* sql : kTaken) {
+        SCOPED_TRACE(std::string(sql) + " seed " + std::to_string(seed) + (host ? " (scoped)" : ""));
+        const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+        const std::vector<std::string> want = GeneralGroups(t.db, plan, t.Order(), host);
+        std::vector<std::string> got;
+        std::string error;
+        ASSERT_EQ(StorageGroups(t.db, plan, t.Order(), host, &got, &error), kStorageGroupDone) << error;
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(got[k], want[k]) << "group " << k;
+        SetSqlStorageGroupingEnabled(false);
+        const std::string general = Finished(t.db, plan, t.Order(), host);
+        SetSqlStorageGroupingEnabled(true);
+        EXPECT_EQ(Finished(t.db, plan, t.Order(), host), general);
+      }
+    }
+  }
+}
+
+// The shared-maximum ids are the list's first holder even when storage
+// order meets another first: every file the same size and time.
+TEST(SqlStorageGrouping, SharedMaximaTakeTheListsFirstRow) {
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+  for (const wchar_t* f : {L"文件大小", L"修改时间"}) db.AddField(f, L"");
+  db.ResetFieldTable();
+  const FileId root = sqltest::AddFixtureRow(db, {"C:", -1, true}, 1);
+  // Names falling in id order: the default order (by name) lists them backwards.
+  for (int32_t i = 0; i < 30000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "z%05d.bin", i);
+    sqltest::AddFixtureRow(db, {name, root, false, 7, 0, 0, 13380000000}, uint64_t(i) + 2);
+  }
+  const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
+  ASSERT_EQ(order.count(), db.RowCount());
+  ASSERT_NE(order[0], 1);  // the list's first file is not the table's
+  for (const char* sql : {"SELECT COUNT(*) FROM alltable WHERE Size = 7", "SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext"}) {
+    SCOPED_TRACE(sql);
+    const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+    std::vector<std::string> got;
+    std::string error;
+    ASSERT_EQ(StorageGroups(db, plan, SqlIdView(order), nullptr, &got, &error), kStorageGroupDone);
+    EXPECT_EQ(got, GeneralGroups(db, plan, SqlIdView(order), nullptr));
+    ASSERT_EQ(got.size(), 1u);
+    const std::string first = std::to_string(order[0]);
+    EXPECT_NE(got[0].find("maxSizeFileId=" + first + " "), std::string::npos) << got[0].substr(0, 400);
+    EXPECT_NE(got[0].find("maxModTimeFileId=" + first + " "), std::string::npos);
+  }
+}
+
+// Left to the general scan: a list other than the whole default order, a
+// default order missing a row added after it was built, COUNT(DISTINCT),
+// keys other than Ext, two keys, two aggregates per group; the query
+// results stay those of the general scan.
+TEST(SqlStorageGrouping, OtherShapesAndListsTakeTheGeneralScan) {
+  RandomTable t(3, 40000, false);
+  const SqlIdView order = t.Order();
+  rg_DaYeShuZu_int reversed;
+  for (int32_t i = order.count - 1; i >= 0; --i) reversed.Append(&order.data[i], 1);
+  std::vector<std::string> got;
+  std::string error;
+  const rg_SQLPGChaXunJiHua ext = Compiled("SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext");
+  EXPECT_EQ(StorageGroups(t.db, ext, SqlIdView(reversed), nullptr, &got, &error), kStorageGroupNotUsed);
+  EXPECT_EQ(StorageGroups(t.db, ext, SqlIdView(order.data, order.count - 1), nullptr, &got, &error),
+            kStorageGroupNotUsed);
+  for (const char* sql : {"SELECT Ext, COUNT(DISTINCT Size) FROM alltable GROUP BY Ext",
+                          "SELECT FileType, COUNT(*) FROM alltable GROUP BY FileType",
+                          "SELECT COUNT(DISTINCT Ext) FROM alltable", "SELECT Path, COUNT(*) FROM alltable GROUP BY Path",
+                          "SELECT Ext, Size, COUNT(*) FROM alltable GROUP BY Ext, Size",
+                          "SELECT Ext, COUNT(*), SUM(Size) FROM alltable GROUP BY Ext",
+                          "SELECT IsDir, MAX(Size) FROM alltable GROUP BY IsDir",
+                          "SELECT ParentID, COUNT(*) FROM alltable GROUP BY ParentID",
+                          "SELECT FName, COUNT(*) FROM alltable GROUP BY FName",
+                          "SELECT ID, COUNT(*) FROM alltable GROUP BY ID"}) {
+    SCOPED_TRACE(sql);
+    const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+    EXPECT_EQ(StorageGroups(t.db, plan, order, nullptr, &got, &error), kStorageGroupNotUsed);
+    EXPECT_TRUE(got.empty());
+  }
+  // A row added behind the order's back: the list lacks it, the counts differ.
+  const FileId extra = sqltest::AddFixtureRow(t.db, {"late.so", 0, false, 5}, 999999);
+  ASSERT_GE(extra, 0);
+  for (const char* sql : {"SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext", "SELECT COUNT(*) FROM alltable"}) {
+    SCOPED_TRACE(sql);
+    const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+    EXPECT_EQ(StorageGroups(t.db, plan, order, nullptr, &got, &error), kStorageGroupNotUsed);
+    SetSqlStorageGroupingEnabled(false);
+    const std::string general = Finished(t.db, plan, order, nullptr);
+    SetSqlStorageGroupingEnabled(true);
+    EXPECT_EQ(Finished(t.db, plan, order, nullptr), general);
+  }
+}
+
+// A cancel at any of the pass's tests ends it with "任务已取消" and no
+// groups; the query publishes nothing.
+TEST(SqlStorageGrouping, CancelledPassLeavesNoGroups) {
+  class CountingHost : public sqltest::FakeHost {
+   public:
+    int IsCancelled() const override { return calls.fetch_add(1) >= cancelAfter ? 1 : 0; }
+    mutable std::atomic<int> calls{0};
+    int cancelAfter = 0;
+  };
+  RandomTable t(4, 40000, true);
+  for (const char* sql : {"SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext", "SELECT COUNT(*) FROM alltable WHERE Ext = 'so'"}) {
+    const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+    for (int after : {0, 1, 3, 6, 9}) {
+      SCOPED_TRACE(std::string(sql) + " cancelled after " + std::to_string(after));
+      CountingHost host;
+      host.cancelAfter = after;
+      std::vector<std::string> got;
+      std::string error;
+      const int32_t outcome = StorageGroups(t.db, plan, t.Order(), &host, &got, &error);
+      if (outcome == kStorageGroupDone) {
+        EXPECT_EQ(got, GeneralGroups(t.db, plan, t.Order(), nullptr));
+        continue;
+      }
+      EXPECT_EQ(outcome, kStorageGroupFailed);
+      EXPECT_EQ(error, kSqlCancelled);
+      EXPECT_TRUE(got.empty());
+      CountingHost again;
+      again.cancelAfter = after;
+      rg_DaYeShuZu_int rows;
+      rg_SQLShuChuLieBiaoLei output;
+      EXPECT_FALSE(RunSqlQuery(&again, t.db, plan, t.Order(), rows, output, &error));
+      EXPECT_EQ(error, kSqlCancelled);
+      EXPECT_EQ(output.groups.count, 0);
+    }
+  }
+}
