@@ -529,6 +529,37 @@ TEST_F(Tree, LargeFolderLookupsAgreeWithTheChainWalk) {
   EXPECT_EQ(TakeBoxes(), 0u);
 }
 
+// The chains that linking the live rows one by one in ascending id order
+// gives, and the roots (parent -1) in id order.
+void LinkRowByRow(const rg_WenJianShuJuKu& db, rg_FuMuLuZiLianSuoYin& byRow, std::vector<FileId>& roots) {
+  byRow.EnsureNextSize(db.RowCount());
+  roots.clear();
+  for (FileId id = 0; id < db.RowCount(); ++id) {
+    if (!db.IsIdValid(id)) continue;
+    if (db.GetParent(id) >= 0) byRow.LinkChild(db.GetParent(id), id);
+    if (db.GetParent(id) == -1) roots.push_back(id);
+  }
+}
+
+// The same folder bits, pages (counts and capacities), heads and
+// next-sibling values.
+void ExpectSameChains(const rg_FuMuLuZiLianSuoYin& bulk, const rg_FuMuLuZiLianSuoYin& byRow) {
+  ASSERT_EQ(bulk.DirectoryBound(), byRow.DirectoryBound());
+  ASSERT_EQ(bulk.DirectoryBits().size(), byRow.DirectoryBits().size());
+  for (FileId d = 0; d < byRow.DirectoryBound(); ++d) {
+    ASSERT_EQ(bulk.DirectoryBits().Test(d), byRow.DirectoryBits().Test(d)) << d;
+    ASSERT_EQ(bulk.GetFirstChild(d), byRow.GetFirstChild(d)) << d;
+  }
+  ASSERT_EQ(bulk.NextSiblings().count(), byRow.NextSiblings().count());
+  for (FileId id = 0; id < byRow.NextSiblings().count(); ++id)
+    ASSERT_EQ(bulk.NextSiblings()[id], byRow.NextSiblings()[id]) << id;
+  ASSERT_EQ(bulk.Pages().count(), byRow.Pages().count());
+  for (int32_t b = 0; b < byRow.Pages().count(); ++b) {
+    EXPECT_EQ(bulk.PageCounts()[b], byRow.PageCounts()[b]) << b;
+    EXPECT_EQ(bulk.PageCapacities()[b], byRow.PageCapacities()[b]) << b;
+  }
+}
+
 // The one-pass rebuild must give the index that linking the rows one by one
 // in ascending id order gives: the same folder bits, pages (counts and
 // capacities), heads and next-sibling values, roots in id order.
@@ -542,35 +573,78 @@ TEST_F(Tree, BulkRebuildEqualsLinkingRowByRow) {
     if (dir) folders.push_back(id);
     if (k % 13 == 0) db.FreeRow(FileId(rng() % uint32_t(id + 1)));
   }
-  rg_FuMuLuZiLianSuoYin byRow;
-  byRow.EnsureNextSize(db.RowCount());
   std::vector<FileId> roots;
-  for (FileId id = 0; id < db.RowCount(); ++id) {
-    if (!db.IsIdValid(id)) continue;
-    if (db.GetParent(id) >= 0) byRow.LinkChild(db.GetParent(id), id);
-    if (db.GetParent(id) == -1) roots.push_back(id);
-  }
+  rg_FuMuLuZiLianSuoYin byRow;
+  LinkRowByRow(db, byRow, roots);
   ASSERT_EQ(db.RebuildTreeIndexes(), 1);
   const rg_FuMuLuZiLianSuoYin& bulk = db.ChildIndex();
-  ASSERT_EQ(bulk.DirectoryBound(), byRow.DirectoryBound());
-  for (FileId d = 0; d < byRow.DirectoryBound(); ++d) {
-    ASSERT_EQ(bulk.DirectoryBits().Test(d), byRow.DirectoryBits().Test(d)) << d;
-    ASSERT_EQ(bulk.GetFirstChild(d), byRow.GetFirstChild(d)) << d;
-  }
-  ASSERT_EQ(bulk.NextSiblings().count(), byRow.NextSiblings().count());
-  for (FileId id = 0; id < byRow.NextSiblings().count(); ++id)
-    ASSERT_EQ(bulk.NextSiblings()[id], byRow.NextSiblings()[id]) << id;
-  ASSERT_EQ(bulk.Pages().count(), byRow.Pages().count());
-  for (int32_t b = 0; b < byRow.Pages().count(); ++b) {
-    EXPECT_EQ(bulk.PageCounts()[b], byRow.PageCounts()[b]) << b;
-    EXPECT_EQ(bulk.PageCapacities()[b], byRow.PageCapacities()[b]) << b;
-  }
+  ExpectSameChains(bulk, byRow);
   EXPECT_EQ(db.RootList(), roots);
   // The rows' growth slack is not carried into the rebuilt links.
   EXPECT_LE(bulk.NextSiblings().capacity(), db.RowCount() + db.RowCount() / 64 + 1024 + 1024);  // + a page
   // Still a working index: later links land in the rebuilt pages.
   const FileId late = AddRow(db, "late", folders.back(), false);
   EXPECT_EQ(db.ChildIndex().GetFirstChild(folders.back()), late);
+  EXPECT_EQ(TakeBoxes(), 0u);
+}
+
+// The rebuild works a chunk of ids per task: a table of several chunks,
+// with folders whose children sit on both sides of every chunk boundary
+// and in every chunk, children before their parent, dead rows (dead
+// parents among them), extra roots, rows in no chain and parents beyond
+// the table (one far enough to grow the folder bits twice).
+TEST_F(Tree, ChunkedRebuildEqualsLinkingRowByRow) {
+  constexpr int32_t kRows = 70000;
+  constexpr int32_t kChunk = 16384;
+  std::mt19937 rng(5);
+  const FileId c = AddRow(db, "C:", -1, true);
+  const FileId wide = AddRow(db, "wide", c, true);
+  std::vector<FileId> folders{c, wide};
+  std::vector<FileId> late;  // given a later folder as parent below
+  for (int32_t k = 0; db.RowCount() < kRows; ++k) {
+    FileId parent = k % 5 == 0 ? wide : folders[rng() % folders.size()];
+    if (k % 97 == 0) parent = -2;
+    if (k % 5003 == 0) parent = -1;
+    const bool dir = rng() % 6 == 0;
+    const FileId id = AddRow(db, "e" + std::to_string(k % 700), parent, dir);
+    ASSERT_GE(id, 0);
+    if (dir) folders.push_back(id);
+    if (k % 211 == 0) late.push_back(id);
+    if (k % 17 == 0) db.FreeRow(FileId(rng() % uint32_t(id - 1)) + 2);  // C: and wide stay
+  }
+  const int32_t parentOff = db.KnownFieldOffset(kKnownParent);
+  auto setParent = [&](FileId id, FileId parent) {
+    if (uint8_t* row = db.GetLiveRow(id)) StoreField<int32_t>(row + parentOff, parent);
+  };
+  for (FileId b = kChunk; b < kRows; b += kChunk)
+    for (FileId id = b - 3; id <= b + 3; ++id) setParent(id, wide);
+  for (size_t k = 0; k < late.size(); ++k) setParent(late[k], folders[folders.size() - 1 - k % 50]);
+  for (FileId id = 1000; id < kRows; id += 7919) setParent(id, kRows + id % 300);
+  setParent(kRows - 2, 300000);
+  // A folder given a chunk's first and last live ids and the next chunk's
+  // first as children.
+  const FileId lone = folders[folders.size() / 2];
+  auto liveFrom = [&](FileId id, int step) {
+    while (!db.GetLiveRow(id)) id += step;
+    return id;
+  };
+  const FileId edges[] = {liveFrom(2 * kChunk, 1), liveFrom(3 * kChunk - 1, -1), liveFrom(3 * kChunk, 1)};
+  for (FileId id : edges) setParent(id, lone);
+
+  std::vector<FileId> roots;
+  rg_FuMuLuZiLianSuoYin byRow;
+  LinkRowByRow(db, byRow, roots);
+  ASSERT_GT(byRow.DirectoryBound(), 300000);
+  ASSERT_GE(roots.size(), 10u);
+  ASSERT_EQ(db.RebuildTreeIndexes(), 1);
+  ExpectSameChains(db.ChildIndex(), byRow);
+  EXPECT_EQ(db.RootList(), roots);
+  std::vector<FileId> loneChain;
+  for (FileId k = db.ChildIndex().GetFirstChild(lone); k != -1 && loneChain.size() < 1000;
+       k = db.ChildIndex().NextSibling(k))
+    loneChain.push_back(k);
+  EXPECT_TRUE(std::is_sorted(loneChain.rbegin(), loneChain.rend())) << "decreasing id order across the chunks";
+  for (FileId id : edges) EXPECT_NE(std::find(loneChain.begin(), loneChain.end(), id), loneChain.end()) << id;
   EXPECT_EQ(TakeBoxes(), 0u);
 }
 
