@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <unordered_set>
@@ -240,6 +241,31 @@ constexpr int32_t kPartitionBits = 6;
 constexpr int32_t kPartitions = 1 << kPartitionBits;
 
 int32_t PartitionOf(uint64_t hash) { return int32_t(hash >> (64 - kPartitionBits)); }
+
+// The WHERE's bits by id, kept between runs (fresh pages cost more than the
+// pass under Wine); one kept set, taken by one run at a time.
+class PassBitsPool {
+ public:
+  static std::unique_ptr<std::vector<uint64_t>> Take() {
+    std::lock_guard<std::mutex> hold(Lock());
+    std::unique_ptr<std::vector<uint64_t>>& kept = Kept();
+    return kept ? std::move(kept) : std::make_unique<std::vector<uint64_t>>();
+  }
+  static void Give(std::unique_ptr<std::vector<uint64_t>> bits) {
+    std::lock_guard<std::mutex> hold(Lock());
+    if (!Kept()) Kept() = std::move(bits);
+  }
+
+ private:
+  static std::mutex& Lock() {
+    static std::mutex* lock = new std::mutex();  // never destroyed: no work at process exit
+    return *lock;
+  }
+  static std::unique_ptr<std::vector<uint64_t>>& Kept() {
+    static auto* kept = new std::unique_ptr<std::vector<uint64_t>>();
+    return *kept;
+  }
+};
 
 // The groups of one block, in the order of their first rows.
 struct BlockGroups {
@@ -773,7 +799,12 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
   const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
   const auto passStart = std::chrono::steady_clock::now();
-  std::vector<uint64_t> passBits;
+  std::unique_ptr<std::vector<uint64_t>> keptBits = PassBitsPool::Take();
+  struct GiveBits {
+    std::unique_ptr<std::vector<uint64_t>>& bits;
+    ~GiveBits() { PassBitsPool::Give(std::move(bits)); }
+  } giveBits{keptBits};
+  std::vector<uint64_t>& passBits = *keptBits;
   if (!contentParts && SqlTestsRowsById(plan, context, n)) {
     if (!SqlPassBitsById(context, plan, host, passBits)) return fail(kSqlCancelled);
     grouper.passBits = &passBits;

@@ -86,13 +86,21 @@ struct Part {
   Part() { InitSqlStats(stats); }
 };
 
-// Arrays by id, name slot and list position kept between runs: fresh pages
+// One chunk of rows: the parts of the groups it meets.
+struct ChunkParts {
+  std::vector<int32_t> local;  // by group: index into parts, -1 not met
+  std::vector<Part> parts;
+};
+
+// Everything a run writes but the groups, kept between runs: fresh pages
 // cost more than the work under Wine (each first touch a fault).
 struct Scratch {
-  std::vector<int32_t> rowGroup, nameSlot, posGroup;
+  std::vector<int32_t> rowGroup, nameSlot, posGroup, slotGroup, groupSlot, counts, firsts;
   std::vector<uint32_t> keyState;
   std::vector<std::string_view> keys;
   std::vector<uint64_t> liveBits;
+  std::vector<ChunkParts> chunks;
+  std::vector<Part> all;
 };
 
 class ScratchPool {
@@ -386,6 +394,8 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   ParallelPositions(s.context, s.workers, nameBlocks, [&](int32_t b) {
     if (full.load(std::memory_order_relaxed) || Cancelled(s.host)) return;
     const int32_t from = b * kBlock, to = std::min(names, from + kBlock);
+    std::string_view lastExt;  // neighbouring names often share theirs
+    int32_t lastSlot = -1;
     for (int32_t k = from; k < to; ++k) {
       nameSlot[size_t(k)] = -1;
       const auto view = store.View(k);
@@ -394,20 +404,24 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
       const size_t dot = name.rfind('.');
       if (dot == std::string_view::npos || dot + 1 == name.size()) continue;
       const std::string_view ext = name.substr(dot + 1);
-      const int32_t slot = keys.Slot(ext, HashBytes(ext));
+      const int32_t slot = lastSlot >= 0 && ext == lastExt ? lastSlot : keys.Slot(ext, HashBytes(ext));
       if (slot < 0) {
         full.store(true);
         return;
       }
       nameSlot[size_t(k)] = slot;
+      lastExt = ext;
+      lastSlot = slot;
     }
     ran.fetch_add(1, std::memory_order_relaxed);
   });
   if (full.load()) return kStorageGroupNotUsed;
   if (ran.load() != nameBlocks) return cancelled();
   // Slots numbered densely as groups.
-  std::vector<int32_t> slotGroup(size_t(kKeySlots), -1);
-  std::vector<int32_t> groupSlot;
+  std::vector<int32_t>& slotGroup = scratch.slotGroup;
+  std::vector<int32_t>& groupSlot = scratch.groupSlot;
+  slotGroup.assign(size_t(kKeySlots), -1);
+  groupSlot.clear();
   for (int32_t slot = 0; slot < kKeySlots; ++slot) {
     if (!keys.Used(slot)) continue;
     slotGroup[size_t(slot)] = int32_t(groupSlot.size());
@@ -416,18 +430,15 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   const int32_t G = int32_t(groupSlot.size());
 
   // The rows in storage order: each chunk's parts of the groups it meets.
-  struct ChunkParts {
-    std::vector<int32_t> local;  // by group: index into parts, -1 not met
-    std::vector<Part> parts;
-  };
   const int32_t chunks = std::max(1, std::min(rowBlocks, 2 * s.workers));
-  std::vector<ChunkParts> chunkParts(static_cast<size_t>(chunks));
+  std::vector<ChunkParts>& chunkParts = scratch.chunks;
+  Fit(chunkParts, size_t(chunks));
   std::atomic<bool> odd{false};
   ran.store(0);
   ParallelPositions(s.context, s.workers, chunks, [&](int32_t c) {
     ChunkParts& mine = chunkParts[size_t(c)];
     mine.local.assign(size_t(G), -1);
-    mine.parts.reserve(size_t(std::min(G, 1024)));
+    mine.parts.clear();
     const int32_t endBlock = ChunkStart(rowBlocks, chunks, c + 1);
     for (int32_t b = ChunkStart(rowBlocks, chunks, c); b < endBlock; ++b) {
       if (odd.load(std::memory_order_relaxed) || Cancelled(s.host)) return;
@@ -461,17 +472,25 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   });
   if (odd.load()) return kStorageGroupNotUsed;
   if (ran.load() != chunks) return cancelled();
-  std::vector<Part> all(static_cast<size_t>(G));
+  std::vector<Part>& all = scratch.all;
+  Fit(all, size_t(G));
   ParallelPositions(s.context, s.workers, (G + 255) / 256, [&](int32_t b) {
-    for (int32_t k = b * 256; k < std::min(G, b * 256 + 256); ++k)
-      for (const ChunkParts& cp : chunkParts)
+    for (int32_t k = b * 256; k < std::min(G, b * 256 + 256); ++k) {
+      all[size_t(k)] = Part();
+      for (int32_t c = 0; c < chunks; ++c) {
+        const ChunkParts& cp = chunkParts[size_t(c)];
         if (cp.local[size_t(k)] >= 0) s.Merge(all[size_t(k)], nullptr, cp.parts[size_t(cp.local[size_t(k)])], nullptr);
+      }
+    }
   });
 
   // The list in chunks: each position's group; per chunk and group the
   // count and the first position.
   const int32_t listChunks = std::max(1, std::min((n + kBlock - 1) / kBlock, 2 * s.workers));
-  std::vector<int32_t> counts(size_t(listChunks) * size_t(G)), firsts(size_t(listChunks) * size_t(G));
+  std::vector<int32_t>& counts = scratch.counts;
+  std::vector<int32_t>& firsts = scratch.firsts;
+  Fit(counts, size_t(listChunks) * size_t(G));
+  Fit(firsts, size_t(listChunks) * size_t(G));
   ran.store(0);
   ParallelPositions(s.context, s.workers, listChunks, [&](int32_t c) {
     int32_t* count = counts.data() + size_t(c) * size_t(G);
@@ -522,10 +541,15 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     }
     std::copy(p.stats, p.stats + kGroupStatCount, item->GetStats());
     std::vector<int32_t>& m = item->GetMemberIds();
-    m.resize(size_t(p.count));
-    members[size_t(k)] = m.data();
+    m.reserve(size_t(p.count));
+    members[size_t(k)] = m.data();  // the same after the resize within the room
     items[size_t(k)] = std::move(item);
   }
+  // The members' pages first touched on the workers.
+  ParallelPositions(s.context, s.workers, int32_t(byFirst.size()), [&](int32_t x) {
+    const int32_t k = byFirst[size_t(x)].second;
+    items[size_t(k)]->memberIds->resize(size_t(all[size_t(k)].count));
+  });
   ParallelPositions(s.context, s.workers, listChunks, [&](int32_t c) {
     int32_t* offset = counts.data() + size_t(c) * size_t(G);
     const int32_t from = ChunkStart(n, listChunks, c), to = ChunkStart(n, listChunks, c + 1);
