@@ -19,6 +19,7 @@
 #ifdef ZEM_DB_HAVE_TBB
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_group.h>
 
 #include "engine/foundation/threads/engine_arena.h"
 #endif
@@ -617,6 +618,52 @@ int ParseMainSections(IndexTables& db, const uint8_t* data, size_t size, size_t&
 
 namespace {
 
+// The pages of a mapped file touched on the engine's workers while the load
+// reads the file in order: a mapped page's first touch is a fault (dear under
+// Wine), taken on the workers ahead of the reader instead of on its thread.
+// Reads only; the touching stops and is waited for before the mapping goes.
+class MappedPageWarmer {
+ public:
+  MappedPageWarmer(const uint8_t* data, size_t size) {
+#ifdef ZEM_DB_HAVE_TBB
+    constexpr size_t kPage = 4096, kBlockPages = 16, kLeast = size_t{1} << 20;
+    if (!data || size < kLeast) return;
+    started_ = true;
+    zem::EngineArena().execute([&] {
+      group_.run([this, data, size] {
+        const size_t pages = (size + kPage - 1) / kPage;
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, pages, kBlockPages), [&](const tbb::blocked_range<size_t>& r) {
+          if (stop_.load(std::memory_order_relaxed)) return;
+          uint8_t x = 0;
+          for (size_t i = r.begin(); i != r.end(); ++i) x ^= *static_cast<const volatile uint8_t*>(data + i * kPage);
+          sink_.fetch_xor(x, std::memory_order_relaxed);
+        });
+      });
+    });
+#else
+    (void)data;
+    (void)size;
+#endif
+  }
+  ~MappedPageWarmer() {
+#ifdef ZEM_DB_HAVE_TBB
+    if (!started_) return;
+    stop_.store(true, std::memory_order_relaxed);
+    zem::EngineArena().execute([&] { group_.wait(); });
+#endif
+  }
+  MappedPageWarmer(const MappedPageWarmer&) = delete;
+  MappedPageWarmer& operator=(const MappedPageWarmer&) = delete;
+
+ private:
+#ifdef ZEM_DB_HAVE_TBB
+  tbb::task_group group_;
+  bool started_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<uint8_t> sink_{0};
+#endif
+};
+
 // readStartNs: when the file was opened (the open and the mapping count
 // into the file-read step); -1 for now.
 int LoadView(IndexTables& db, const Text& path, const uint8_t* data, size_t size, const IndexFileEnv& env,
@@ -722,6 +769,7 @@ int LoadFromFile(IndexTables& db, const Text& path, const IndexFileEnv& env, Tex
       errorText = OpenFailedText(p);
       code = kLoadOpenFailed;
     } else {
+      const MappedPageWarmer warm(map->Data(), static_cast<size_t>(map->Size()));
       code = LoadView(db, p, map->Data(), static_cast<size_t>(map->Size()), env, errorText, openedNs);
     }
   }  // the mapping is released here, on every path

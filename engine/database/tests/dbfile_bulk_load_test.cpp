@@ -483,3 +483,59 @@ TEST(DbFileBulkLoad, DefaultOrderAndFolderListAcrossChunks) {
     if (k.ok) EXPECT_EQ(std::vector<int32_t>(db.DirectoryList().begin(), db.DirectoryList().end()), k.ids) << k.what;
   }
 }
+
+// A file loaded from disk (its mapped pages touched on the workers while the
+// load reads them) gives what the same bytes give from memory, and the same
+// bytes again when saved; damaged files on disk, failing at once (the
+// version), in the rows, in the names or near the end while the pages are
+// still being touched, give the code the bytes give and leave nothing.
+TEST(DbFileBulkLoad, FilesOnDiskLoadAsTheirBytes) {
+  rg_WenJianShuJuKu source;
+  FillTable(source, 7, 60000);
+  const Bytes file = SaveBytes(source, L"disk_source.dat");
+  ASSERT_GT(file.size(), size_t{1} << 20) << "large enough for the workers to touch its pages";
+  const std::filesystem::path dir = std::filesystem::current_path() / "dbfile_test_files" / "bulk_load";
+  const Text path = (dir / L"disk_copy.dat").wstring();
+  auto write = [&](const Bytes& b) {
+    std::FILE* f = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), f), b.size());
+    std::fclose(f);
+  };
+  struct Case {
+    const char* what;
+    size_t at;      // byte changed, or the size cut to when cut
+    bool cut;
+  } cases[] = {
+      {"whole", 0, false},         {"version", 7, false},           {"rows cut", file.size() / 4, true},
+      {"rows byte", file.size() / 5, false}, {"names cut", file.size() * 3 / 4, true},
+      {"tail byte", file.size() - 9, false}, {"last byte cut", file.size() - 1, true},
+  };
+  for (const Case& k : cases) {
+    Bytes b = file;
+    if (k.cut) b.resize(k.at);
+    else if (std::string(k.what) != "whole") b[k.at] ^= 0x5A;
+    write(b);
+    rg_WenJianShuJuKu fromDisk, fromBytes;
+    DatabaseIndexTables diskTables(fromDisk), byteTables(fromBytes);
+    Text diskText, byteText;
+    const int diskCode = LoadFromFile(diskTables, path, Env(), &diskText);
+    const int byteCode = LoadFromBytes(byteTables, b.data(), b.size(), Env(), byteText);
+    ASSERT_EQ(diskCode, byteCode) << k.what;
+    EXPECT_EQ(diskText, byteText) << k.what;
+    if (diskCode != kLoadOk) {
+      EXPECT_EQ(fromDisk.RowCount(), 0) << k.what;
+      EXPECT_EQ(fromDisk.NameStore().Names().LiveCount(), 0) << k.what;
+      continue;
+    }
+    ExpectSameNames(fromDisk, fromBytes, k.what);
+    ASSERT_EQ(fromDisk.RowCount(), fromBytes.RowCount()) << k.what;
+    for (FileId id = 0; id < fromDisk.RowCount(); ++id) {
+      ASSERT_EQ(fromDisk.IsIdValid(id), fromBytes.IsIdValid(id)) << id;
+      if (fromDisk.IsIdValid(id)) ASSERT_EQ(PathOf(fromDisk, id), PathOf(fromBytes, id)) << id;
+    }
+    if (std::string(k.what) == "whole") EXPECT_TRUE(SaveBytes(fromDisk, L"disk_again.dat") == file) << "re-save differs";
+  }
+  std::filesystem::remove(std::filesystem::path(path));
+  TakeRecordedMessageBoxes();
+}
