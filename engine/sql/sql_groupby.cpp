@@ -805,17 +805,27 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
     ~GiveBits() { PassBitsPool::Give(std::move(bits)); }
   } giveBits{keptBits};
   std::vector<uint64_t>& passBits = *keptBits;
+  // The whole default order in storage order, when the shape allows; a WHERE
+  // over the name alone it decides itself, others by the bits below.
+  const bool storageWhere = !plan.hasWhere || plan.whereNodes.empty() || SqlStorageGroupingDecidesWhere(plan);
+  auto byStorage = [&](const std::vector<uint64_t>* bits) {
+    const auto storageStart = std::chrono::steady_clock::now();
+    const int32_t outcome = RunSqlStorageGroupScan(host, context, plan, g, ids, n, bits, groups, errorText);
+    if (outcome == kStorageGroupDone && gSqlAggregateTimes)
+      gSqlAggregateTimes->rowPassMs += std::chrono::duration<double, std::milli>(storageStart - passStart).count();
+    return outcome;
+  };
+  if (!contentParts && storageWhere) {
+    const int32_t outcome = byStorage(nullptr);
+    if (outcome == kStorageGroupDone) return true;
+    if (outcome == kStorageGroupFailed) return false;
+  }
   if (!contentParts && SqlTestsRowsById(plan, context, n)) {
     if (!SqlPassBitsById(context, plan, host, passBits)) return fail(kSqlCancelled);
     grouper.passBits = &passBits;
   }
-  if (!contentParts) {
-    // The whole default order in storage order, when the shape allows.
-    const auto storageStart = std::chrono::steady_clock::now();
-    const int32_t outcome =
-        RunSqlStorageGroupScan(host, context, plan, g, ids, n, grouper.passBits, groups, errorText);
-    if (outcome == kStorageGroupDone && gSqlAggregateTimes)
-      gSqlAggregateTimes->rowPassMs += std::chrono::duration<double, std::milli>(storageStart - passStart).count();
+  if (!contentParts && !storageWhere && grouper.passBits) {
+    const int32_t outcome = byStorage(grouper.passBits);
     if (outcome == kStorageGroupDone) return true;
     if (outcome == kStorageGroupFailed) return false;
   }

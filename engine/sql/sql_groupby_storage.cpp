@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "engine/database/database.h"
+#include "engine/database/row_scan.h"
 #include "engine/sql/sql_catalog.h"
+#include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_id_pass.h"
 #include "engine/sql/sql_parallel.h"
 #include "engine/sql/sql_readers.h"
@@ -78,6 +80,67 @@ class SharedKeys {
   std::atomic<int32_t> used_{0};
 };
 
+// The WHERE as a test of a name alone: AND, OR, NOT, TRUE, FALSE and plain
+// text comparisons, LIKE and IS [NOT] NULL of FName or Ext against a
+// constant (the id pass's rule). Ext is the text after the last dot, empty
+// for a folder.
+bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& readsExt) {
+  const rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
+  if (!n || depth > 64) return false;
+  switch (n->kind) {
+    case kNodeTrue: case kNodeFalse: return true;
+    case kNodeAnd: case kNodeOr: case kNodeNot:
+      for (int32_t i = 0; i < n->children.count(); ++i)
+        if (!NameDecides(nodes, n->children[i], depth + 1, readsExt)) return false;
+      return true;
+    case kNodeLeaf: {
+      if (n->rightColumnId != 0 || n->exprKind != 0 || n->outerExprKind != 0 || n->valueClass != kClassText)
+        return false;
+      if (n->columnId != kColFName && n->columnId != kColExt) return false;
+      const bool plain = (n->op >= kOpEq && n->op <= kOpGe) || n->op == kOpLike || n->op == kOpNotLike ||
+                         n->op == kOpILike || n->op == kOpNotILike || n->op == kOpIsNull || n->op == kOpIsNotNull;
+      if (!plain) return false;
+      if (n->columnId == kColExt) readsExt = true;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+std::string_view ExtensionOf(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot + 1 == name.size()) return {};
+  return name.substr(dot + 1);
+}
+
+// feature: the name's feature mask (that of the row's FName and Ext).
+bool EvaluateOnName(const SqlNodeArray& nodes, int32_t index, std::string_view name, uint64_t feature, bool dir) {
+  const rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
+  if (!n) return true;
+  switch (n->kind) {
+    case kNodeTrue: return true;
+    case kNodeFalse: return false;
+    case kNodeAnd:
+      for (int32_t i = 0; i < n->children.count(); ++i)
+        if (!EvaluateOnName(nodes, n->children[i], name, feature, dir)) return false;
+      return true;
+    case kNodeOr:
+      for (int32_t i = 0; i < n->children.count(); ++i)
+        if (EvaluateOnName(nodes, n->children[i], name, feature, dir)) return true;
+      return false;
+    case kNodeNot:
+      return n->children.count() > 0 ? !EvaluateOnName(nodes, n->children[0], name, feature, dir) : true;
+    case kNodeLeaf: {
+      if (n->constFeatureMask != 0 && (n->op == kOpEq || n->op == kOpNe || n->op == kOpLike || n->op == kOpNotLike) &&
+          SqlFeatureRejects(uint64_t(n->constFeatureMask), feature))
+        return n->op == kOpNe || n->op == kOpNotLike;
+      const std::string_view text = n->columnId == kColExt ? (dir ? std::string_view() : ExtensionOf(name)) : name;
+      return ApplySqlTextOperator(n->op, text, *n, -1, nullptr);
+    }
+    default: return true;
+  }
+}
+
 // What a group gathers from its rows in any order.
 struct Part {
   int64_t count = 0, sum = 0, min = INT64_MAX, max = INT64_MIN;
@@ -99,6 +162,7 @@ struct Scratch {
   std::vector<uint32_t> keyState;
   std::vector<std::string_view> keys;
   std::vector<uint64_t> liveBits;
+  std::vector<uint8_t> fileVerdict, dirVerdict;  // by name slot: 1 passes
   std::vector<ChunkParts> chunks;
   std::vector<Part> all;
 };
@@ -146,6 +210,32 @@ struct Scan {
   bool scope = false;
   bool single = false;  // no key, one SUM/AVG/MIN/MAX: the group's own sum/min/max
   int32_t workers = 1;
+  // A WHERE over the name alone, decided first once per name slot in the
+  // name store's order (root -1: none, or decided by passBits).
+  int32_t root = -1;
+  bool readsExt = false;
+  std::vector<uint8_t>* fileVerdict = nullptr;
+  std::vector<uint8_t>* dirVerdict = nullptr;
+
+  bool NamePasses(FileId id, const uint8_t* row) const {
+    const int32_t k = rg_Zemlok_ShuJuKu::RowNameIndex(row);
+    if (k < 0 || k >= int32_t(fileVerdict->size()))
+      return EvaluateSqlNode(db, id, plan.whereNodes, root, rg_Zemlok_ShuJuKu::CurrentWorkerSlot(), host);
+    const bool dir = readsExt && row[fields.type] == rg_Zemlok_ShuJuKu::kDirectoryType;
+    return (dir ? *dirVerdict : *fileVerdict)[size_t(k)] != 0;
+  }
+
+  // The verdicts of name slots [from, to).
+  void DecideNames(int32_t from, int32_t to) const {
+    const auto& store = db.NameStore();
+    for (int32_t k = from; k < to; ++k) {
+      const auto view = store.View(k);  // an empty slot reads as an empty name, as a row's reader gives it
+      const std::string_view name(view.bytes ? view.bytes : "", view.bytes ? size_t(view.length) : 0);
+      const uint64_t feature = view.bytes ? store.GetTextFeature(k) : 0;
+      (*fileVerdict)[size_t(k)] = EvaluateOnName(plan.whereNodes, root, name, feature, false) ? 1 : 0;
+      if (readsExt) (*dirVerdict)[size_t(k)] = EvaluateOnName(plan.whereNodes, root, name, feature, true) ? 1 : 0;
+    }
+  }
 
   // body(id, row) for each live qualifying row of [from, to) (from a
   // multiple of 64): with the WHERE's bits only the rows they hold.
@@ -164,7 +254,7 @@ struct Scan {
     }
     for (FileId id = from; id < to; ++id) {
       const uint8_t* row = db.GetLiveRow(id);
-      if (row && (!scope || host->IsInScope(db, id))) body(id, row);
+      if (row && (!scope || host->IsInScope(db, id)) && (root < 0 || NamePasses(id, row))) body(id, row);
     }
   }
 
@@ -598,6 +688,12 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
 
 }  // namespace
 
+bool SqlStorageGroupingDecidesWhere(const rg_SQLPGChaXunJiHua& plan) {
+  bool readsExt = false;
+  return plan.hasWhere && !plan.whereNodes.empty() &&
+         NameDecides(plan.whereNodes, plan.whereNodes.count() - 1, 0, readsExt);
+}
+
 void SetSqlStorageGroupingEnabled(bool enabled) { gStorageGrouping.store(enabled); }
 bool SqlStorageGroupingEnabled() { return gStorageGrouping.load(); }
 
@@ -610,7 +706,10 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
   // The list must be the whole default order: every live row once (holes -1).
   if (!db.defaultOrderBuilt || ids != db.defaultOrderIds.data() || n != db.defaultOrderIds.count())
     return kStorageGroupNotUsed;
-  if (plan.hasWhere && !plan.whereNodes.empty() && !passBits) return kStorageGroupNotUsed;
+  const bool where = plan.hasWhere && !plan.whereNodes.empty();
+  const bool byName = where && !passBits && SqlStorageGroupingDecidesWhere(plan) && db.NameStore().count() > 0 &&
+                      db.KnownFieldOffset(rg_Zemlok_ShuJuKu::kKnownFileType) >= 0;
+  if (where && !passBits && !byName) return kStorageGroupNotUsed;
   if (g.distinctCount > 0) return kStorageGroupNotUsed;
   const bool byExt = g.kind == GroupKeyKind::kText && g.column == kColExt && g.function == 0 && !g.perAggregate;
   if (g.kind != GroupKeyKind::kNone && !byExt) return kStorageGroupNotUsed;
@@ -633,6 +732,27 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
   } giveBack{scratch};
   try {
     scratch = ScratchPool::Get().Take();
+    if (byName) {
+      s.root = plan.whereNodes.count() - 1;
+      NameDecides(plan.whereNodes, s.root, 0, s.readsExt);
+      const int32_t names = db.NameStore().count();
+      Fit(scratch->fileVerdict, size_t(names));
+      if (s.readsExt) Fit(scratch->dirVerdict, size_t(names));
+      scratch->fileVerdict.resize(size_t(names));  // NamePasses tests its slots against the size
+      s.fileVerdict = &scratch->fileVerdict;
+      s.dirVerdict = &scratch->dirVerdict;
+      const int32_t blocks = (names + kBlock - 1) / kBlock;
+      std::atomic<int32_t> ran{0};
+      ParallelPositions(context, s.workers, blocks, [&](int32_t b) {
+        if (Cancelled(host)) return;
+        s.DecideNames(b * kBlock, std::min(names, b * kBlock + kBlock));
+        ran.fetch_add(1, std::memory_order_relaxed);
+      });
+      if (ran.load() != blocks) {
+        if (errorText) *errorText = kSqlCancelled;
+        return kStorageGroupFailed;
+      }
+    }
     return byExt ? ByExtension(s, *scratch, ids, n, groups, errorText, passStart)
                  : Ungrouped(s, *scratch, ids, n, groups, errorText, passStart);
   } catch (const std::bad_alloc&) {

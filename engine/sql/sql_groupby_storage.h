@@ -26,11 +26,15 @@ enum SqlStorageGroupOutcome : int32_t {
 };
 
 // ids/n: the scan's input after narrowing; passBits: the WHERE tested by id
-// (SqlPassBitsById), null when the plan has no WHERE or it was not tested so.
+// (SqlPassBitsById), null when the plan has no WHERE or the pass decides it.
 int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhiHangShangXiaWen& context,
                                const rg_SQLPGChaXunJiHua& plan, const GroupShape& shape, const int32_t* ids,
                                int32_t n, const std::vector<uint64_t>* passBits, rg_SQLJuGeFenZuShuZu& groups,
                                std::string* errorText);
+
+// Whether the pass decides the plan's WHERE itself (over the row's name
+// alone); then it takes no passBits.
+bool SqlStorageGroupingDecidesWhere(const rg_SQLPGChaXunJiHua& plan);
 
 // Switched off, grouping always takes the general scan (tests compare both).
 void SetSqlStorageGroupingEnabled(bool enabled);

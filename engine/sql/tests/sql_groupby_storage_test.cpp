@@ -133,7 +133,8 @@ int32_t StorageGroups(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const rg_S
                       const sqltest::FakeHost* host, std::vector<std::string>* out, std::string* error) {
   Run r(db, plan, host);
   std::vector<uint64_t> bits;
-  const bool tested = SqlTestsRowsById(plan, r.context, input.count);
+  // As the scan calls it: a WHERE over names decided by the pass, others by bits.
+  const bool tested = !SqlStorageGroupingDecidesWhere(plan) && SqlTestsRowsById(plan, r.context, input.count);
   if (tested && !SqlPassBitsById(r.context, plan, host, bits)) {
     *out = {};
     *error = kSqlCancelled;  // as the scan reports it
@@ -173,6 +174,8 @@ const char* const kTaken[] = {
     "SELECT COUNT(*) FROM alltable WHERE Ext = 'so'",
     "SELECT COUNT(*), SUM(Size), MIN(ModTime), MAX(Size), AVG(Size) FROM alltable WHERE FName LIKE '%.t%'",
     "SELECT MAX(Size) FROM alltable WHERE Ext = 'txt' OR IsDir = 1",
+    "SELECT COUNT(*), MAX(ModTime) FROM alltable WHERE NOT (Ext = 'txt' OR FName LIKE 'a%') AND Ext IS NOT NULL",
+    "SELECT COUNT(*) FROM alltable WHERE Ext IS NULL",
     "SELECT SUM(Size) FROM alltable WHERE Size < 0",
     "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 3",
     "SELECT Ext, SUM(Size) AS total FROM alltable GROUP BY Ext",
