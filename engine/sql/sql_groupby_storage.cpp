@@ -327,29 +327,6 @@ struct Scan {
   }
 };
 
-// The first position of the list whose id passes `test`, -1 none; false when cancelled.
-template <class Test>
-bool FirstPosition(const Scan& s, const int32_t* ids, int32_t n, Test&& test, int32_t* at) {
-  const int32_t blocks = (n + kBlock - 1) / kBlock;
-  std::atomic<int32_t> best{INT32_MAX};
-  std::atomic<int32_t> ran{0};
-  ParallelPositions(s.context, s.workers, blocks, [&](int32_t b) {
-    if (Cancelled(s.host)) return;
-    ran.fetch_add(1, std::memory_order_relaxed);
-    const int32_t from = b * kBlock, to = std::min(n, from + kBlock);
-    for (int32_t i = from; i < to; ++i) {
-      if ((i & 255) == 0 && best.load(std::memory_order_relaxed) < from) return;  // an earlier block has one
-      if (!test(ids[i])) continue;
-      for (int32_t seen = best.load(); i < seen && !best.compare_exchange_weak(seen, i);) {
-      }
-      return;
-    }
-  });
-  if (ran.load() != blocks) return false;
-  *at = best.load() == INT32_MAX ? -1 : best.load();
-  return true;
-}
-
 // The aggregate of a query without GROUP BY.
 int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_SQLJuGeFenZuShuZu& groups,
                   std::string* errorText, std::chrono::steady_clock::time_point passStart) {
@@ -389,23 +366,40 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
   for (int32_t c = 0; c < chunks; ++c)
     s.Merge(total, totalValues, parts[size_t(c)], values.data() + size_t(c) * aggregates);
 
-  // The list must hold the rows counted, each once; its first is the group's row.
+  // The list must hold the rows counted, each once; its first is the
+  // group's row, and a maximum several rows share goes to the list's first
+  // row holding it (each block reads rows until it meets one).
+  const int64_t* st = total.stats;
+  const bool tied[2] = {total.ties[0] > 1, total.ties[1] > 1};
   const int32_t listBlocks = (n + kBlock - 1) / kBlock;
   std::atomic<int64_t> listed{0};
-  std::atomic<int32_t> first{INT32_MAX};
+  std::atomic<int32_t> first[3] = {INT32_MAX, INT32_MAX, INT32_MAX};  // the row, the size holder, the time holder
+  auto lower = [](std::atomic<int32_t>& best, int32_t at) {
+    for (int32_t seen = best.load(); at < seen && !best.compare_exchange_weak(seen, at);) {
+    }
+  };
   ran.store(0);
   ParallelPositions(s.context, s.workers, listBlocks, [&](int32_t b) {
     if (Cancelled(s.host)) return;
     const int32_t from = b * kBlock, to = std::min(n, from + kBlock);
     int64_t here = 0;
-    int32_t at = INT32_MAX;
+    int32_t at[3] = {INT32_MAX, INT32_MAX, INT32_MAX};
+    bool look[2] = {tied[0], tied[1]};
     for (int32_t i = from; i < to; ++i) {
-      if (!SqlPassBit(counted, ids[i])) continue;
-      if (here++ == 0) at = i;
+      const FileId id = ids[i];
+      if (!SqlPassBit(counted, id)) continue;
+      if (here++ == 0) at[0] = i;
+      if (look[0] && s.HoldsMaxSize(id, st)) {
+        at[1] = i;
+        look[0] = false;
+      }
+      if (look[1] && s.HoldsMaxModTime(id, st)) {
+        at[2] = i;
+        look[1] = false;
+      }
     }
     listed.fetch_add(here);
-    for (int32_t seen = first.load(); at < seen && !first.compare_exchange_weak(seen, at);) {
-    }
+    for (int32_t t = 0; t < 3; ++t) lower(first[t], at[t]);
     ran.fetch_add(1, std::memory_order_relaxed);
   });
   if (ran.load() != listBlocks) {
@@ -416,29 +410,21 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
   const auto groupingStart = std::chrono::steady_clock::now();
   std::unique_ptr<rg_SQLJuGeFenZuXiang> item(new rg_SQLJuGeFenZuXiang());
   if (total.count > 0) {
-    item->keyInt = ids[first.load()];
+    item->keyInt = ids[first[0].load()];
     item->count = total.count;
-    int64_t* st = item->GetStats();
-    std::copy(total.stats, total.stats + kGroupStatCount, st);
+    int64_t* stats = item->GetStats();
+    std::copy(total.stats, total.stats + kGroupStatCount, stats);
     if (s.g.aggregateCount > 0) item->GetAggValues().assign(totalValues, totalValues + aggregates);
     if (s.single) {
       item->sum = total.sum;
       item->min = total.min;
       item->max = total.max;
     }
-    // A maximum several rows share: the list's first row holding it.
     for (int32_t t = 0; t < 2; ++t) {
-      if (total.ties[t] <= 1) continue;
-      int32_t at = -1;
-      auto holds = [&](FileId id) {
-        return SqlPassBit(counted, id) && (t == 0 ? s.HoldsMaxSize(id, st) : s.HoldsMaxModTime(id, st));
-      };
-      if (!FirstPosition(s, ids, n, holds, &at)) {
-        if (errorText) *errorText = kSqlCancelled;
-        return kStorageGroupFailed;
-      }
-      if (at < 0) return kStorageGroupNotUsed;
-      st[t == 0 ? kStatMaxSizeFileId : kStatMaxModTimeFileId] = ids[at];
+      if (!tied[t]) continue;
+      const int32_t holder = first[t + 1].load();
+      if (holder == INT32_MAX) return kStorageGroupNotUsed;
+      stats[t == 0 ? kStatMaxSizeFileId : kStatMaxModTimeFileId] = ids[holder];
     }
   }
   if (Cancelled(s.host)) {
@@ -562,27 +548,33 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   });
   if (odd.load()) return kStorageGroupNotUsed;
   if (ran.load() != chunks) return cancelled();
+  // In one loop: the groups' parts merged (tasks from listChunks on) and
+  // the list in chunks, each position's group and per chunk and group the
+  // count and the first position.
   std::vector<Part>& all = scratch.all;
   Fit(all, size_t(G));
-  ParallelPositions(s.context, s.workers, (G + 255) / 256, [&](int32_t b) {
-    for (int32_t k = b * 256; k < std::min(G, b * 256 + 256); ++k) {
-      all[size_t(k)] = Part();
-      for (int32_t c = 0; c < chunks; ++c) {
-        const ChunkParts& cp = chunkParts[size_t(c)];
-        if (cp.local[size_t(k)] >= 0) s.Merge(all[size_t(k)], nullptr, cp.parts[size_t(cp.local[size_t(k)])], nullptr);
-      }
-    }
-  });
-
-  // The list in chunks: each position's group; per chunk and group the
-  // count and the first position.
   const int32_t listChunks = std::max(1, std::min((n + kBlock - 1) / kBlock, 2 * s.workers));
+  const int32_t mergeTasks = (G + 255) / 256;
   std::vector<int32_t>& counts = scratch.counts;
   std::vector<int32_t>& firsts = scratch.firsts;
   Fit(counts, size_t(listChunks) * size_t(G));
   Fit(firsts, size_t(listChunks) * size_t(G));
   ran.store(0);
-  ParallelPositions(s.context, s.workers, listChunks, [&](int32_t c) {
+  std::atomic<int32_t> mergesRan{0};
+  ParallelPositions(s.context, s.workers, listChunks + mergeTasks, [&](int32_t task) {
+    if (task >= listChunks) {
+      const int32_t b = task - listChunks;
+      for (int32_t k = b * 256; k < std::min(G, b * 256 + 256); ++k) {
+        all[size_t(k)] = Part();
+        for (int32_t c = 0; c < chunks; ++c) {
+          const ChunkParts& cp = chunkParts[size_t(c)];
+          if (cp.local[size_t(k)] >= 0) s.Merge(all[size_t(k)], nullptr, cp.parts[size_t(cp.local[size_t(k)])], nullptr);
+        }
+      }
+      mergesRan.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+    const int32_t c = task;
     int32_t* count = counts.data() + size_t(c) * size_t(G);
     int32_t* first = firsts.data() + size_t(c) * size_t(G);
     std::fill(count, count + G, 0);
@@ -597,6 +589,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     }
     ran.fetch_add(1, std::memory_order_relaxed);
   });
+  if (mergesRan.load() != mergeTasks) return cancelled();
   if (ran.load() != listChunks) return cancelled();
   // Each chunk's place in each group's members; the list must hold each
   // group's rows as often as the table does.
@@ -649,9 +642,12 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     }
   });
   // A maximum several members share: the first member holding it.
+  std::vector<int32_t> tied;
+  for (const auto& [first, k] : byFirst)
+    if (all[size_t(k)].ties[0] > 1 || all[size_t(k)].ties[1] > 1) tied.push_back(k);
   std::atomic<bool> missing{false};
-  ParallelPositions(s.context, s.workers, int32_t(byFirst.size()), [&](int32_t x) {
-    const int32_t k = byFirst[size_t(x)].second;
+  ParallelPositions(s.context, s.workers, int32_t(tied.size()), [&](int32_t x) {
+    const int32_t k = tied[size_t(x)];
     const Part& p = all[size_t(k)];
     if (p.ties[0] <= 1 && p.ties[1] <= 1) return;
     rg_SQLJuGeFenZuXiang& item = *items[size_t(k)];
