@@ -84,14 +84,14 @@ class SharedKeys {
 // text comparisons, LIKE and IS [NOT] NULL of FName or Ext against a
 // constant (the id pass's rule). Ext is the text after the last dot, empty
 // for a folder.
-bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& readsExt) {
+bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& readsExt, bool& readsName) {
   const rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
   if (!n || depth > 64) return false;
   switch (n->kind) {
     case kNodeTrue: case kNodeFalse: return true;
     case kNodeAnd: case kNodeOr: case kNodeNot:
       for (int32_t i = 0; i < n->children.count(); ++i)
-        if (!NameDecides(nodes, n->children[i], depth + 1, readsExt)) return false;
+        if (!NameDecides(nodes, n->children[i], depth + 1, readsExt, readsName)) return false;
       return true;
     case kNodeLeaf: {
       if (n->rightColumnId != 0 || n->exprKind != 0 || n->outerExprKind != 0 || n->valueClass != kClassText)
@@ -101,6 +101,7 @@ bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& 
                          n->op == kOpILike || n->op == kOpNotILike || n->op == kOpIsNull || n->op == kOpIsNotNull;
       if (!plain) return false;
       if (n->columnId == kColExt) readsExt = true;
+      else readsName = true;
       return true;
     }
     default: return false;
@@ -214,6 +215,7 @@ struct Scan {
   // name store's order (root -1: none, or decided by passBits).
   int32_t root = -1;
   bool readsExt = false;
+  int32_t dirConstant = -1;  // over Ext alone a folder's verdict (its Ext is empty): 1 passes, 0 fails; -1 by name
   std::vector<uint8_t>* fileVerdict = nullptr;
   std::vector<uint8_t>* dirVerdict = nullptr;
 
@@ -222,6 +224,7 @@ struct Scan {
     if (k < 0 || k >= int32_t(fileVerdict->size()))
       return EvaluateSqlNode(db, id, plan.whereNodes, root, rg_Zemlok_ShuJuKu::CurrentWorkerSlot(), host);
     const bool dir = readsExt && row[fields.type] == rg_Zemlok_ShuJuKu::kDirectoryType;
+    if (dir && dirConstant >= 0) return dirConstant != 0;
     return (dir ? *dirVerdict : *fileVerdict)[size_t(k)] != 0;
   }
 
@@ -233,7 +236,8 @@ struct Scan {
       const std::string_view name(view.bytes ? view.bytes : "", view.bytes ? size_t(view.length) : 0);
       const uint64_t feature = view.bytes ? store.GetTextFeature(k) : 0;
       (*fileVerdict)[size_t(k)] = EvaluateOnName(plan.whereNodes, root, name, feature, false) ? 1 : 0;
-      if (readsExt) (*dirVerdict)[size_t(k)] = EvaluateOnName(plan.whereNodes, root, name, feature, true) ? 1 : 0;
+      if (readsExt && dirConstant < 0)
+        (*dirVerdict)[size_t(k)] = EvaluateOnName(plan.whereNodes, root, name, feature, true) ? 1 : 0;
     }
   }
 
@@ -685,9 +689,9 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
 }  // namespace
 
 bool SqlStorageGroupingDecidesWhere(const rg_SQLPGChaXunJiHua& plan) {
-  bool readsExt = false;
+  bool readsExt = false, readsName = false;
   return plan.hasWhere && !plan.whereNodes.empty() &&
-         NameDecides(plan.whereNodes, plan.whereNodes.count() - 1, 0, readsExt);
+         NameDecides(plan.whereNodes, plan.whereNodes.count() - 1, 0, readsExt, readsName);
 }
 
 void SetSqlStorageGroupingEnabled(bool enabled) { gStorageGrouping.store(enabled); }
@@ -730,10 +734,13 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
     scratch = ScratchPool::Get().Take();
     if (byName) {
       s.root = plan.whereNodes.count() - 1;
-      NameDecides(plan.whereNodes, s.root, 0, s.readsExt);
+      bool readsName = false;
+      NameDecides(plan.whereNodes, s.root, 0, s.readsExt, readsName);
+      // Without FName the test of a folder sees an empty text whatever its name.
+      if (s.readsExt && !readsName) s.dirConstant = EvaluateOnName(plan.whereNodes, s.root, {}, 0, true) ? 1 : 0;
       const int32_t names = db.NameStore().count();
       Fit(scratch->fileVerdict, size_t(names));
-      if (s.readsExt) Fit(scratch->dirVerdict, size_t(names));
+      if (s.readsExt && s.dirConstant < 0) Fit(scratch->dirVerdict, size_t(names));
       scratch->fileVerdict.resize(size_t(names));  // NamePasses tests its slots against the size
       s.fileVerdict = &scratch->fileVerdict;
       s.dirVerdict = &scratch->dirVerdict;
