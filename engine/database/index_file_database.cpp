@@ -2,17 +2,45 @@
 // index_file_database.h.
 #include "engine/database/index_file_database.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/database/default_order.h"
 #include "engine/database/index_file_store_access.h"
 #include "engine/database/name_store_bulk.h"
 
+#ifdef ZEM_DB_HAVE_TBB
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include "engine/foundation/threads/engine_arena.h"
+#endif
+
 namespace zem::dbfile {
 
 namespace {
 const wchar_t kMetaExcluded[] = L"排除目录";
+
+// body(from, to) over [0, n) a chunk of ids at a time, on the engine's
+// workers when there are several chunks.
+template <class Body>
+void EachIdChunk(int32_t n, Body&& body) {
+  constexpr int32_t kChunk = 32768;
+  const int32_t chunks = n > 0 ? (n - 1) / kChunk + 1 : 0;
+#ifdef ZEM_DB_HAVE_TBB
+  if (chunks > 1) {
+    zem::EngineArena().execute([&] {
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, chunks, 1), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t c = r.begin(); c != r.end(); ++c) body(c * kChunk, std::min(n, (c + 1) * kChunk));
+      });
+    });
+    return;
+  }
+#endif
+  for (int32_t c = 0; c < chunks; ++c) body(c * kChunk, std::min(n, (c + 1) * kChunk));
 }
+}  // namespace
 
 using rg_Zemlok_ShuJuKu::rg_ShuJuKuZiDuan;
 
@@ -214,14 +242,26 @@ void DatabaseIndexTables::ClearTreeIndexes() {
 bool DatabaseIndexTables::DirectoryListComplete() const {
   // The stored list was checked for live folders, repeats and order; it is
   // kept only when it also holds every numbered folder and nothing else.
+  // Both counts a chunk of ids per task.
   const auto& ids = db_.DirNumberIndex().Ids();
-  for (int32_t i = 0; i < ids.count(); ++i)
-    if (db_.GetFileNumber(ids[i]) == 0) return false;
-  int32_t folders = 0;
-  for (int32_t id = 0; id < db_.RowCount(); ++id)
-    if (db_.GetLiveRow(id) && db_.GetFileType(id) == rg_Zemlok_ShuJuKu::kDirectoryType && db_.GetFileNumber(id) != 0)
-      ++folders;
-  return folders == ids.count();
+  std::atomic<bool> unnumbered{false};
+  EachIdChunk(ids.count(), [&](int32_t from, int32_t to) {
+    for (int32_t i = from; i < to; ++i)
+      if (db_.GetFileNumber(ids[i]) == 0) {
+        unnumbered.store(true, std::memory_order_relaxed);
+        return;
+      }
+  });
+  if (unnumbered.load()) return false;
+  std::atomic<int64_t> folders{0};
+  EachIdChunk(db_.RowCount(), [&](int32_t from, int32_t to) {
+    int64_t n = 0;
+    for (int32_t id = from; id < to; ++id)
+      if (db_.GetLiveRow(id) && db_.GetFileType(id) == rg_Zemlok_ShuJuKu::kDirectoryType && db_.GetFileNumber(id) != 0)
+        ++n;
+    folders.fetch_add(n, std::memory_order_relaxed);
+  });
+  return folders.load() == ids.count();
 }
 
 void DatabaseIndexTables::FinishLoad() {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "engine/database/database.h"
@@ -235,7 +237,7 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows(std::vector<FileId>* roots) {
   const int64_t room = int64_t(rows) + std::min(rows / 64, 16384) + 1024;
   if (next_.capacity() > room) next_.Release();
   if (!next_.EnsureCapacity(int32_t(std::min<int64_t>(room, INT32_MAX)))) return false;
-  if (!next_.SetCount(rows)) return false;
+  if (!next_.SetCountDiscard(rows)) return false;  // pass 1 writes every link
   // Pass 1, a chunk of ids per task: within the chunk each child points at
   // the one before it with the same parent (ids sorted by parent, a stable
   // sort of the chunk), and each folder's first and last child there are
@@ -280,7 +282,15 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows(std::vector<FileId>* roots) {
   if (top < 0) return true;
   // Pass 2, the chunks in order: each folder's run in a chunk continues its
   // chain from the chunks before; the last (highest) child heads the chain.
-  std::vector<FileId> head(size_t(std::max<int64_t>(rows, int64_t(top) + 1)), -1);
+  const int32_t heads = int32_t(std::max<int64_t>(rows, int64_t(top) + 1));
+  std::unique_ptr<FileId[]> head(new (std::nothrow) FileId[size_t(heads)]);
+  if (!head) {
+    Clear();
+    return false;
+  }
+  EachRebuildChunk((heads + kRebuildChunk - 1) / kRebuildChunk, [&](int32_t c) {
+    std::fill(head.get() + c * kRebuildChunk, head.get() + std::min(heads, (c + 1) * kRebuildChunk), -1);
+  });
   for (const auto& chunk : runs)
     for (const ChunkRun& r : chunk) {
       next[r.first] = head[size_t(r.parent)];
