@@ -114,8 +114,25 @@ std::string_view ExtensionOf(std::string_view name) {
   return name.substr(dot + 1);
 }
 
+// A name slot's bytes, read only when a test needs them (most tests end at
+// the feature mask).
+struct LazyName {
+  const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei* store = nullptr;  // null: the empty name
+  int32_t slot = -1;
+  bool read = false;
+  std::string_view bytes;
+  std::string_view Get() {
+    if (!read && store) {
+      const auto view = store->View(slot);  // an empty slot reads as an empty name, as a row's reader gives it
+      if (view.bytes) bytes = std::string_view(view.bytes, size_t(view.length));
+    }
+    read = true;
+    return bytes;
+  }
+};
+
 // feature: the name's feature mask (that of the row's FName and Ext).
-bool EvaluateOnName(const SqlNodeArray& nodes, int32_t index, std::string_view name, uint64_t feature, bool dir) {
+bool EvaluateOnName(const SqlNodeArray& nodes, int32_t index, LazyName& name, uint64_t feature, bool dir) {
   const rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
   if (!n) return true;
   switch (n->kind) {
@@ -135,7 +152,8 @@ bool EvaluateOnName(const SqlNodeArray& nodes, int32_t index, std::string_view n
       if (n->constFeatureMask != 0 && (n->op == kOpEq || n->op == kOpNe || n->op == kOpLike || n->op == kOpNotLike) &&
           SqlFeatureRejects(uint64_t(n->constFeatureMask), feature))
         return n->op == kOpNe || n->op == kOpNotLike;
-      const std::string_view text = n->columnId == kColExt ? (dir ? std::string_view() : ExtensionOf(name)) : name;
+      const std::string_view text =
+          n->columnId == kColExt ? (dir ? std::string_view() : ExtensionOf(name.Get())) : name.Get();
       return ApplySqlTextOperator(n->op, text, *n, -1, nullptr);
     }
     default: return true;
@@ -232,9 +250,8 @@ struct Scan {
   void DecideNames(int32_t from, int32_t to) const {
     const auto& store = db.NameStore();
     for (int32_t k = from; k < to; ++k) {
-      const auto view = store.View(k);  // an empty slot reads as an empty name, as a row's reader gives it
-      const std::string_view name(view.bytes ? view.bytes : "", view.bytes ? size_t(view.length) : 0);
-      const uint64_t feature = view.bytes ? store.GetTextFeature(k) : 0;
+      LazyName name{&store, k};
+      const uint64_t feature = store.Entry(k) ? store.GetTextFeature(k) : 0;
       (*fileVerdict)[size_t(k)] = EvaluateOnName(plan.whereNodes, root, name, feature, false) ? 1 : 0;
       if (readsExt && dirConstant < 0)
         (*dirVerdict)[size_t(k)] = EvaluateOnName(plan.whereNodes, root, name, feature, true) ? 1 : 0;
@@ -737,7 +754,8 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
       bool readsName = false;
       NameDecides(plan.whereNodes, s.root, 0, s.readsExt, readsName);
       // Without FName the test of a folder sees an empty text whatever its name.
-      if (s.readsExt && !readsName) s.dirConstant = EvaluateOnName(plan.whereNodes, s.root, {}, 0, true) ? 1 : 0;
+      LazyName empty;
+      if (s.readsExt && !readsName) s.dirConstant = EvaluateOnName(plan.whereNodes, s.root, empty, 0, true) ? 1 : 0;
       const int32_t names = db.NameStore().count();
       Fit(scratch->fileVerdict, size_t(names));
       if (s.readsExt && s.dirConstant < 0) Fit(scratch->dirVerdict, size_t(names));
