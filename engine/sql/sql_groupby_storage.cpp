@@ -177,7 +177,8 @@ struct ChunkParts {
 // Everything a run writes but the groups, kept between runs: fresh pages
 // cost more than the work under Wine (each first touch a fault).
 struct Scratch {
-  std::vector<int32_t> rowGroup, nameSlot, posGroup, slotGroup, groupSlot, counts, firsts;
+  std::vector<int32_t> rowGroup, nameSlot, posGroup, slotGroup, groupSlot, counts, firsts, groupFirst;
+  std::vector<int64_t> totals;
   std::vector<uint32_t> keyState;
   std::vector<std::string_view> keys;
   std::vector<uint64_t> liveBits;
@@ -614,19 +615,24 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   if (ran.load() != listChunks) return cancelled();
   // Each chunk's place in each group's members; the list must hold each
   // group's rows as often as the table does.
+  std::vector<int64_t>& totals = scratch.totals;
+  std::vector<int32_t>& groupFirst = scratch.groupFirst;
+  totals.assign(size_t(G), 0);
+  groupFirst.assign(size_t(G), INT32_MAX);
+  for (int32_t c = 0; c < listChunks; ++c) {  // chunk by chunk: each array read in its order
+    int32_t* count = counts.data() + size_t(c) * size_t(G);
+    const int32_t* first = firsts.data() + size_t(c) * size_t(G);
+    for (int32_t k = 0; k < G; ++k) {
+      const int32_t here = count[k];
+      count[k] = int32_t(totals[size_t(k)]);
+      totals[size_t(k)] += here;
+      groupFirst[size_t(k)] = std::min(groupFirst[size_t(k)], first[k]);
+    }
+  }
   std::vector<std::pair<int32_t, int32_t>> byFirst;  // first position, group
   for (int32_t k = 0; k < G; ++k) {
-    int64_t total = 0;
-    int32_t first = INT32_MAX;
-    for (int32_t c = 0; c < listChunks; ++c) {
-      const size_t at = size_t(c) * size_t(G) + size_t(k);
-      const int32_t here = counts[at];
-      counts[at] = int32_t(total);
-      total += here;
-      first = std::min(first, firsts[at]);
-    }
-    if (total != all[size_t(k)].count) return kStorageGroupNotUsed;
-    if (total > 0) byFirst.emplace_back(first, k);
+    if (totals[size_t(k)] != all[size_t(k)].count) return kStorageGroupNotUsed;
+    if (totals[size_t(k)] > 0) byFirst.emplace_back(groupFirst[size_t(k)], k);
   }
   std::sort(byFirst.begin(), byFirst.end());
   const auto groupingStart = std::chrono::steady_clock::now();
