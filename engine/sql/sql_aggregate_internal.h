@@ -23,25 +23,6 @@ void InitSqlStats(int64_t* stats);
 void AccumulateSqlStats(int64_t* stats, const rg_WenJianShuJuKu& db, FileId id);
 void MergeSqlStats(int64_t* stats, const int64_t* later);
 
-// The values of one row the statistics read (times as stored, FileTime40).
-struct SqlStatRow {
-  bool dir = false;
-  int64_t size = 0, modify = 0, create = 0, access = 0, rating = 0;
-  uint16_t attributes = 0;
-};
-// Where those values lie in a row, taken once per pass; Read gives what the
-// database's getters give for a live row.
-struct SqlStatFields {
-  int32_t type = -1, size = -1, modify = -1, create = -1, access = -1, rating = -1, attributes = -1;
-  bool countAttributes = false;
-  static SqlStatFields Of(const rg_WenJianShuJuKu& db);
-  SqlStatRow Read(const uint8_t* row) const;
-};
-// One more row. With ties (two counters): [0] the files at the maximum
-// size, [1] the rows at the latest modification time, so a pass in another
-// order can tell whether its maxSizeFileId / maxModTimeFileId is the only
-// candidate.
-void AccumulateSqlStatValues(int64_t* stats, const SqlStatRow& row, FileId id, bool countAttributes, int32_t* ties);
 // MergeSqlStats, also adding the tie counters (null: none kept). On a tie
 // of maxima the ids stay the first part's.
 void MergeSqlStatsWithTies(int64_t* stats, int32_t* ties, const int64_t* later, const int32_t* laterTies);

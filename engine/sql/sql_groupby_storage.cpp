@@ -13,6 +13,7 @@
 #include "engine/database/row_scan.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"
+#include "engine/sql/sql_group_stat_values.h"
 #include "engine/sql/sql_id_pass.h"
 #include "engine/sql/sql_parallel.h"
 #include "engine/sql/sql_readers.h"
