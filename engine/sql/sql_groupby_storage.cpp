@@ -30,6 +30,7 @@ std::atomic<bool> gStorageGrouping{true};
 
 constexpr int32_t kBlock = 16384;         // rows, names or list positions per task step; the cancel test at each
 constexpr int32_t kKeySlots = 1 << 16;    // Ext keys: past half of them the general scan runs
+static_assert(kKeySlots / 2 <= 32768, "group numbers fit 16 bits");
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
@@ -178,7 +179,8 @@ struct ChunkParts {
 // Everything a run writes but the groups, kept between runs: fresh pages
 // cost more than the work under Wine (each first touch a fault).
 struct Scratch {
-  std::vector<int32_t> rowGroup, nameSlot, posGroup, slotGroup, groupSlot, counts, firsts, groupFirst;
+  std::vector<int16_t> rowGroup, posGroup;  // groups are fewer than 2^15 (half the key slots)
+  std::vector<int32_t> nameSlot, slotGroup, groupSlot, counts, firsts, groupFirst;
   std::vector<int64_t> totals;
   std::vector<uint32_t> keyState;
   std::vector<std::string_view> keys;
@@ -481,8 +483,8 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   const int32_t names = store.count();
   const int32_t typeOffset = s.fields.type;
   std::vector<int32_t>& nameSlot = scratch.nameSlot;
-  std::vector<int32_t>& rowGroup = scratch.rowGroup;
-  std::vector<int32_t>& posGroup = scratch.posGroup;
+  std::vector<int16_t>& rowGroup = scratch.rowGroup;
+  std::vector<int16_t>& posGroup = scratch.posGroup;
   Fit(nameSlot, size_t(names));
   Fit(rowGroup, size_t(rows));
   Fit(posGroup, size_t(n));
@@ -542,7 +544,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     for (int32_t b = ChunkStart(rowBlocks, chunks, c); b < endBlock; ++b) {
       if (odd.load(std::memory_order_relaxed) || Cancelled(s.host)) return;
       const int32_t from = b * kBlock, to = std::min(rows, from + kBlock);
-      std::fill(rowGroup.begin() + from, rowGroup.begin() + to, -1);
+      std::fill(rowGroup.begin() + from, rowGroup.begin() + to, int16_t(-1));
       bool strange = false;
       s.ForRows(from, to, [&](FileId id, const uint8_t* row) {
         if (typeOffset >= 0 && row[typeOffset] == rg_Zemlok_ShuJuKu::kDirectoryType) return;
@@ -554,7 +556,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
         const int32_t slot = nameSlot[size_t(k)];
         if (slot < 0) return;
         const int32_t group = slotGroup[size_t(slot)];
-        rowGroup[size_t(id)] = group;
+        rowGroup[size_t(id)] = int16_t(group);
         int32_t& at = mine.local[size_t(group)];
         if (at < 0) {
           at = int32_t(mine.parts.size());
@@ -607,7 +609,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
       if (((i - from) % kBlock) == 0 && Cancelled(s.host)) return;
       const FileId id = ids[i];
       const int32_t group = id >= 0 && id < rows ? rowGroup[size_t(id)] : -1;
-      posGroup[size_t(i)] = group;
+      posGroup[size_t(i)] = int16_t(group);
       if (group >= 0 && count[group]++ == 0) first[group] = i;
     }
     ran.fetch_add(1, std::memory_order_relaxed);
