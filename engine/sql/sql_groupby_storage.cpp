@@ -253,9 +253,20 @@ struct Scan {
   // The verdicts of name slots [from, to).
   void DecideNames(int32_t from, int32_t to) const {
     const auto& store = db.NameStore();
+    // A WHERE of one leaf with a feature mask: most names end at the mask.
+    const rg_SQLBianYiBiaoDaShi* leaf = plan.whereNodes.At(root);
+    if (!(leaf && leaf->kind == kNodeLeaf && leaf->constFeatureMask != 0 &&
+          (leaf->op == kOpEq || leaf->op == kOpNe || leaf->op == kOpLike || leaf->op == kOpNotLike)))
+      leaf = nullptr;
+    const uint8_t rejected = leaf && (leaf->op == kOpNe || leaf->op == kOpNotLike) ? 1 : 0;
     for (int32_t k = from; k < to; ++k) {
-      LazyName name{&store, k};
       const uint64_t feature = store.Entry(k) ? store.GetTextFeature(k) : 0;
+      if (leaf && SqlFeatureRejects(uint64_t(leaf->constFeatureMask), feature)) {
+        (*fileVerdict)[size_t(k)] = rejected;
+        if (readsExt && dirConstant < 0) (*dirVerdict)[size_t(k)] = rejected;
+        continue;
+      }
+      LazyName name{&store, k};
       (*fileVerdict)[size_t(k)] = EvaluateOnName(plan.whereNodes, root, name, feature, false) ? 1 : 0;
       if (readsExt && dirConstant < 0)
         (*dirVerdict)[size_t(k)] = EvaluateOnName(plan.whereNodes, root, name, feature, true) ? 1 : 0;
