@@ -220,8 +220,6 @@ void Fit(std::vector<T>& v, size_t n) {
 // [start of chunk c) when `count` units are split into `chunks`.
 int32_t ChunkStart(int32_t count, int32_t chunks, int32_t c) { return int32_t(int64_t(count) * c / chunks); }
 
-int64_t UnixMs(int64_t stored) { return stored == 0 ? 0 : (stored - 11644473600LL) * 1000; }
-
 struct Scan {
   const SqlRunHost* host;
   const rg_SQLXiangLiangZhiHangShangXiaWen& context;
@@ -358,7 +356,7 @@ struct Scan {
     return !db.IsDir(id) && int64_t(db.GetSize(id)) == st[kStatMaxSize];
   }
   bool HoldsMaxModTime(FileId id, const int64_t* st) const {
-    const int64_t t = UnixMs(db.GetModifyTime(id));
+    const int64_t t = stat_values::UnixMs(db.GetModifyTime(id));
     return t != 0 && t == st[kStatMaxModTime];
   }
 };
