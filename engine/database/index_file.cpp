@@ -263,6 +263,30 @@ int Popcount8(uint8_t v) { return __builtin_popcount(v); }
 // Tests that a stored id is -1 or a row of the table.
 inline bool IdOrNone(int32_t id, int32_t count) { return id >= -1 && id < count; }
 
+// The n stored ids at p all IdOrNone; long runs a chunk per task.
+bool AllIdsOrNone(const uint8_t* p, int64_t n, int32_t count) {
+  auto check = [&](int64_t from, int64_t to) {
+    bool ok = true;
+    for (int64_t i = from; i < to; ++i) ok &= IdOrNone(I32(p + 4 * i), count);
+    return ok;
+  };
+  constexpr int64_t kChunk = 8192;
+#ifdef ZEM_DB_HAVE_TBB
+  if (n >= 4 * kChunk) {
+    std::atomic<bool> ok{true};
+    const int64_t chunks = (n + kChunk - 1) / kChunk;
+    zem::EngineArena().execute([&] {
+      tbb::parallel_for(tbb::blocked_range<int64_t>(0, chunks, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t c = r.begin(); c != r.end(); ++c)
+          if (!check(c * kChunk, std::min(n, (c + 1) * kChunk))) ok.store(false, std::memory_order_relaxed);
+      });
+    });
+    return ok.load();
+  }
+#endif
+  return check(0, n);
+}
+
 }  // namespace
 
 // ---- Texts ----
@@ -460,11 +484,8 @@ int64_t LoadChainIndex(IndexTables& db, const uint8_t* data, size_t len) {
   for (int64_t k = rowCount; k < 8 * B; ++k)
     if (bits[k >> 3] & (1u << (k & 7))) return -size;
   const uint8_t* entries = data + entriesAt;
-  for (int64_t i = 0; i < total; ++i)
-    if (!IdOrNone(I32(entries + 4 * i), rowCount)) return -size;
   const uint8_t* siblings = data + siblingsAt + 4;
-  for (int64_t i = 0; i < L; ++i)
-    if (!IdOrNone(I32(siblings + 4 * i), rowCount)) return -size;
+  if (!AllIdsOrNone(entries, total, rowCount) || !AllIdsOrNone(siblings, L, rowCount)) return -size;
 
   if (!db.TakesStoredChains()) return size;
   ChainIndexData chains;
@@ -690,8 +711,7 @@ int LoadView(IndexTables& db, const Text& path, const uint8_t* data, size_t size
   }
   pos += static_cast<size_t>(names);
   // Every live row must name a stored name.
-  const int32_t slots = db.NameSlotCount();
-  std::vector<uint32_t> refs;
+  std::unique_ptr<uint32_t[]> refs;
   if (!CountRowNames(db, refs)) {
     db.Clear();
     errorText.clear();
@@ -733,12 +753,8 @@ int LoadView(IndexTables& db, const Text& path, const uint8_t* data, size_t size
     db.RestoreExcludedDirs();
   }
   // Reference counts come from the holders, not from the file.
-  for (const AliasPair& a : db.AliasPairs()) ++refs[static_cast<size_t>(a.nameIndex)];
-  for (int32_t slot = 0; slot < slots; ++slot) {
-    NameRecord r;
-    if (db.NameAt(slot, r) && r.bytes && r.refCount != (refs[static_cast<size_t>(slot)] & 0xFFFFFF))
-      db.SetNameRefCount(slot, refs[static_cast<size_t>(slot)] & 0xFFFFFF);
-  }
+  for (const AliasPair& a : db.AliasPairs()) ++refs[a.nameIndex];
+  SetNameRefCounts(db, refs.get());
   {
     // The engine's tables rebuild the tree indexes from the rows here.
     Step step(db, Nodes().loadFileRefSort);

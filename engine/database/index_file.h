@@ -226,9 +226,11 @@ int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len);
 // The same through AppendNameSlot one name at a time, whatever the tables
 // offer (the path of tables without a bulk load; kept for comparison).
 int64_t LoadNameSectionsOneByOne(IndexTables& db, const uint8_t* data, size_t len);
-// Each slot's holders among the live rows into refs (sized to the slot
+// Each slot's holders among the live rows into refs (made for the slot
 // count); false when a live row names no stored name.
-bool CountRowNames(const IndexTables& db, std::vector<uint32_t>& refs);
+bool CountRowNames(const IndexTables& db, std::unique_ptr<uint32_t[]>& refs);
+// Each stored name's count set to its slot's refs (24 bits) where it differs.
+void SetNameRefCounts(IndexTables& db, const uint32_t* refs);
 int64_t LoadDefaultOrder(IndexTables& db, const uint8_t* data, size_t len);
 int64_t LoadDirectoryList(IndexTables& db, const uint8_t* data, size_t len);
 int64_t LoadChainIndex(IndexTables& db, const uint8_t* data, size_t len);

@@ -136,10 +136,14 @@ inline bool FirstSight(std::vector<uint64_t>& bits, int32_t id) {
 
 }  // namespace
 
-bool CountRowNames(const IndexTables& db, std::vector<uint32_t>& refs) {
+bool CountRowNames(const IndexTables& db, std::unique_ptr<uint32_t[]>& refs) {
   const LiveRows rows(db);
   const int32_t slots = db.NameSlotCount();
-  refs.assign(static_cast<size_t>(slots), 0);
+  refs.reset(new uint32_t[static_cast<size_t>(slots)]);
+  EachLoadChunk(ChunksOf(slots), [&](int32_t c) {
+    const int32_t from = c * kIdChunk;
+    std::fill(refs.get() + from, refs.get() + std::min(slots, from + kIdChunk), 0u);
+  });
   std::atomic<bool> bad{false};
   EachLoadChunk(ChunksOf(rows.count()), [&](int32_t c) {
     const int32_t from = c * kIdChunk;
@@ -149,10 +153,20 @@ bool CountRowNames(const IndexTables& db, std::vector<uint32_t>& refs) {
         bad.store(true, std::memory_order_relaxed);
         return;
       }
-      std::atomic_ref<uint32_t>(refs[static_cast<size_t>(name)]).fetch_add(1, std::memory_order_relaxed);
+      std::atomic_ref<uint32_t>(refs[name]).fetch_add(1, std::memory_order_relaxed);
     });
   });
   return !bad.load();
+}
+
+void SetNameRefCounts(IndexTables& db, const uint32_t* refs) {
+  const int32_t slots = db.NameSlotCount();
+  EachLoadChunk(ChunksOf(slots), [&](int32_t c) {
+    NameRecord r;
+    for (int32_t slot = c * kIdChunk, end = std::min(slots, slot + kIdChunk); slot < end; ++slot)
+      if (db.NameAt(slot, r) && r.bytes && r.refCount != (refs[slot] & 0xFFFFFF))
+        db.SetNameRefCount(slot, refs[slot] & 0xFFFFFF);
+  });
 }
 
 int64_t LoadDefaultOrder(IndexTables& db, const uint8_t* data, size_t len) {

@@ -347,6 +347,34 @@ TEST(DbFileSections, ChainSectionChecks) {
   EXPECT_EQ(LoadChainIndex(db, bad.data(), bad.size()), -1);
 }
 
+// Long runs of first children and next siblings are checked a chunk per
+// task: one id out of the table (or below -1) anywhere, at a chunk's first
+// or last place or the run's end, refuses the section.
+TEST(DbFileSections, ChainSectionIdsCheckedAcrossChunks) {
+  MemoryIndexTables db;
+  db.ResetFieldTable(0);
+  const int32_t n = db.AddName("x");
+  constexpr int32_t kRows = 70000;
+  for (int32_t id = 0; id < kRows; ++id) db.AddRow(n, id == 0 ? 255 : 0, id == 0 ? -1 : 0, uint64_t(id) + 1);
+  std::vector<int32_t> siblings(kRows);
+  for (int32_t id = 0; id < kRows; ++id) siblings[size_t(id)] = id + 1 < kRows ? id + 1 : -1;
+  auto section = [&](const std::vector<int32_t>& next) {
+    Bytes b = Cat({Tag("ZEML"), I32s({1}), {0x01}, I32s({1, 1, 1, int32_t(next.size())})});
+    const uint8_t* ids = reinterpret_cast<const uint8_t*>(next.data());
+    b.insert(b.end(), ids, ids + 4 * next.size());
+    return b;
+  };
+  const Bytes good = section(siblings);
+  ASSERT_EQ(LoadChainIndex(db, good.data(), good.size()), static_cast<int64_t>(good.size()));
+  for (const size_t at : {size_t{0}, size_t{8191}, size_t{8192}, size_t{40000}, size_t{kRows - 1}})
+    for (const int32_t bad : {kRows, -2, INT32_MAX}) {
+      std::vector<int32_t> next = siblings;
+      next[at] = bad;
+      const Bytes b = section(next);
+      EXPECT_EQ(LoadChainIndex(db, b.data(), b.size()), -static_cast<int64_t>(b.size())) << at << " " << bad;
+    }
+}
+
 TEST(DbFileSections, AliasReaderDropsBadPairs) {
   MemoryIndexTables db;
   db.ResetFieldTable(0);
