@@ -34,13 +34,17 @@ static_assert(kKeySlots / 2 <= 32768, "group numbers fit 16 bits");
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
-uint64_t HashBytes(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+uint64_t Mix(uint64_t h) {
   h += 0x9E3779B97F4A7C15ull;
   h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
   h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
   return h ^ (h >> 31);
+}
+
+uint64_t HashBytes(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return Mix(h);
 }
 
 // Keys numbered from many threads at once without a lock: open addressing
@@ -174,6 +178,7 @@ struct Part {
 struct ChunkParts {
   std::vector<int32_t> local;  // by group: index into parts, -1 not met
   std::vector<Part> parts;
+  uint64_t idSum = 0;          // of Mix(id) over the rows grouped
 };
 
 // Everything a run writes but the groups, kept between runs: fresh pages
@@ -371,6 +376,9 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
   const size_t aggregates = s.plan.aggregateKinds.size();
   std::vector<Part> parts(static_cast<size_t>(chunks));
   std::vector<int64_t> values(size_t(chunks + 1) * aggregates, 0);
+  // With the counts, the sums of Mix(id) over the table's rows and the
+  // list's entries tell an id listed twice (and one missing) apart.
+  std::vector<uint64_t> idSums(static_cast<size_t>(chunks), 0);
   // The rows counted, as bits by id: the WHERE's own when it has one.
   std::vector<uint64_t>& liveBits = scratch.liveBits;
   if (!s.passBits) Fit(liveBits, size_t(rows) / 64 + 1);
@@ -379,6 +387,7 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
   ParallelPositions(s.context, s.workers, chunks, [&](int32_t c) {
     Part& mine = parts[size_t(c)];
     int64_t* mineValues = values.data() + size_t(c) * aggregates;
+    uint64_t idSum = 0;
     const int32_t endBlock = ChunkStart(rowBlocks, chunks, c + 1);
     for (int32_t b = ChunkStart(rowBlocks, chunks, c); b < endBlock; ++b) {
       if (Cancelled(s.host)) return;
@@ -386,9 +395,11 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
       if (!s.passBits) std::fill(liveBits.begin() + (from >> 6), liveBits.begin() + ((to + 63) >> 6), 0);
       s.ForRows(from, to, [&](FileId id, const uint8_t* row) {
         s.Add(mine, mineValues, id, row);
+        idSum += Mix(uint64_t(id));
         if (!s.passBits) liveBits[size_t(id) >> 6] |= uint64_t(1) << (id & 63);  // the block's own words
       });
     }
+    idSums[size_t(c)] = idSum;
     ran.fetch_add(1, std::memory_order_relaxed);
   });
   if (ran.load() != chunks) {
@@ -407,6 +418,7 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
   const bool tied[2] = {total.ties[0] > 1, total.ties[1] > 1};
   const int32_t listBlocks = (n + kBlock - 1) / kBlock;
   std::atomic<int64_t> listed{0};
+  std::atomic<uint64_t> listedSum{0};
   std::atomic<int32_t> first[3] = {INT32_MAX, INT32_MAX, INT32_MAX};  // the row, the size holder, the time holder
   auto lower = [](std::atomic<int32_t>& best, int32_t at) {
     for (int32_t seen = best.load(); at < seen && !best.compare_exchange_weak(seen, at);) {
@@ -417,11 +429,13 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
     if (Cancelled(s.host)) return;
     const int32_t from = b * kBlock, to = std::min(n, from + kBlock);
     int64_t here = 0;
+    uint64_t sum = 0;
     int32_t at[3] = {INT32_MAX, INT32_MAX, INT32_MAX};
     bool look[2] = {tied[0], tied[1]};
     for (int32_t i = from; i < to; ++i) {
       const FileId id = ids[i];
       if (!SqlPassBit(counted, id)) continue;
+      sum += Mix(uint64_t(id));
       if (here++ == 0) at[0] = i;
       if (look[0] && s.HoldsMaxSize(id, st)) {
         at[1] = i;
@@ -433,6 +447,7 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
       }
     }
     listed.fetch_add(here);
+    listedSum.fetch_add(sum);
     for (int32_t t = 0; t < 3; ++t) lower(first[t], at[t]);
     ran.fetch_add(1, std::memory_order_relaxed);
   });
@@ -440,7 +455,9 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
     if (errorText) *errorText = kSqlCancelled;
     return kStorageGroupFailed;
   }
-  if (listed.load() != total.count) return kStorageGroupNotUsed;
+  uint64_t tableSum = 0;
+  for (uint64_t x : idSums) tableSum += x;
+  if (listed.load() != total.count || listedSum.load() != tableSum) return kStorageGroupNotUsed;
   const auto groupingStart = std::chrono::steady_clock::now();
   std::unique_ptr<rg_SQLJuGeFenZuXiang> item(new rg_SQLJuGeFenZuXiang());
   if (total.count > 0) {
@@ -549,6 +566,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     ChunkParts& mine = chunkParts[size_t(c)];
     mine.local.assign(size_t(G), -1);
     mine.parts.clear();
+    mine.idSum = 0;
     const int32_t endBlock = ChunkStart(rowBlocks, chunks, c + 1);
     for (int32_t b = ChunkStart(rowBlocks, chunks, c); b < endBlock; ++b) {
       if (odd.load(std::memory_order_relaxed) || Cancelled(s.host)) return;
@@ -572,6 +590,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
           mine.parts.emplace_back();
         }
         s.Add(mine.parts[size_t(at)], nullptr, id, row);
+        mine.idSum += Mix(uint64_t(id));
       });
       if (strange) {
         odd.store(true);
@@ -595,6 +614,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   Fit(firsts, size_t(listChunks) * size_t(G));
   ran.store(0);
   std::atomic<int32_t> mergesRan{0};
+  std::atomic<uint64_t> listedSum{0};
   ParallelPositions(s.context, s.workers, listChunks + mergeTasks, [&](int32_t task) {
     if (task >= listChunks) {
       const int32_t b = task - listChunks;
@@ -614,13 +634,17 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     std::fill(count, count + G, 0);
     std::fill(first, first + G, INT32_MAX);
     const int32_t from = ChunkStart(n, listChunks, c), to = ChunkStart(n, listChunks, c + 1);
+    uint64_t sum = 0;
     for (int32_t i = from; i < to; ++i) {
       if (((i - from) % kBlock) == 0 && Cancelled(s.host)) return;
       const FileId id = ids[i];
       const int32_t group = id >= 0 && id < rows ? rowGroup[size_t(id)] : -1;
       posGroup[size_t(i)] = int16_t(group);
-      if (group >= 0 && count[group]++ == 0) first[group] = i;
+      if (group < 0) continue;
+      sum += Mix(uint64_t(id));
+      if (count[group]++ == 0) first[group] = i;
     }
+    listedSum.fetch_add(sum);
     ran.fetch_add(1, std::memory_order_relaxed);
   });
   if (mergesRan.load() != mergeTasks) return cancelled();
@@ -641,6 +665,9 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
       groupFirst[size_t(k)] = std::min(groupFirst[size_t(k)], first[k]);
     }
   }
+  uint64_t tableSum = 0;
+  for (int32_t c = 0; c < chunks; ++c) tableSum += chunkParts[size_t(c)].idSum;
+  if (listedSum.load() != tableSum) return kStorageGroupNotUsed;  // an id listed twice, another missing
   std::vector<std::pair<int32_t, int32_t>> byFirst;  // first position, group
   for (int32_t k = 0; k < G; ++k) {
     if (totals[size_t(k)] != all[size_t(k)].count) return kStorageGroupNotUsed;

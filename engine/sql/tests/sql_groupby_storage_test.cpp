@@ -284,6 +284,30 @@ TEST(SqlStorageGrouping, OtherShapesAndListsTakeTheGeneralScan) {
     SetSqlStorageGroupingEnabled(true);
     EXPECT_EQ(Finished(t.db, plan, order, nullptr), general);
   }
+  // An id listed twice in place of another of the same Ext: every count
+  // still agrees, the ids do not.
+  RandomTable u(5, 40000, false);
+  auto& list = u.db.defaultOrderIds;
+  int32_t p1 = -1, p2 = -1;
+  for (int32_t i = 0; i < list.count() && p2 < 0; ++i) {
+    const FileId id = list[i];
+    if (id < 0 || !u.db.IsIdValid(id) || u.db.IsDir(id)) continue;
+    const auto name = u.db.GetNameView(id);
+    if (std::string(name.bytes, size_t(name.length)) != "a.txt") continue;
+    (p1 < 0 ? p1 : p2) = i;
+  }
+  ASSERT_GE(p2, 0);
+  list[p2] = list[p1];
+  for (const char* sql : {"SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext", "SELECT COUNT(*) FROM alltable",
+                          "SELECT COUNT(*) FROM alltable WHERE Ext = 'txt'"}) {
+    SCOPED_TRACE(std::string(sql) + " (an id listed twice)");
+    const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+    EXPECT_EQ(StorageGroups(u.db, plan, u.Order(), nullptr, &got, &error), kStorageGroupNotUsed);
+    SetSqlStorageGroupingEnabled(false);
+    const std::string general = Finished(u.db, plan, u.Order(), nullptr);
+    SetSqlStorageGroupingEnabled(true);
+    EXPECT_EQ(Finished(u.db, plan, u.Order(), nullptr), general);
+  }
 }
 
 // A cancel at any of the pass's tests ends it with "任务已取消" and no
