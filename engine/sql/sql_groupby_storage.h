@@ -8,8 +8,10 @@
 //
 // Taken for a query without GROUP BY (COUNT, SUM, AVG, MIN, MAX) and for
 // GROUP BY Ext with at most one of those, over the whole default order,
-// with a WHERE the id pass decided. Anything else, and a list whose
-// counts disagree with the table's, goes to the general scan.
+// with a WHERE over the name alone (decided here once per name slot) or
+// one the id pass decided. Anything else, and a list whose counts or ids
+// (a sum of their mixes) disagree with the table's, goes to the general
+// scan.
 #pragma once
 #include <cstdint>
 #include <string>
