@@ -86,86 +86,6 @@ class SharedKeys {
   std::atomic<int32_t> used_{0};
 };
 
-// The WHERE as a test of a name alone: AND, OR, NOT, TRUE, FALSE and plain
-// text comparisons, LIKE and IS [NOT] NULL of FName or Ext against a
-// constant (the id pass's rule). Ext is the text after the last dot, empty
-// for a folder.
-bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& readsExt, bool& readsName) {
-  const rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
-  if (!n || depth > 64) return false;
-  switch (n->kind) {
-    case kNodeTrue: case kNodeFalse: return true;
-    case kNodeAnd: case kNodeOr: case kNodeNot:
-      for (int32_t i = 0; i < n->children.count(); ++i)
-        if (!NameDecides(nodes, n->children[i], depth + 1, readsExt, readsName)) return false;
-      return true;
-    case kNodeLeaf: {
-      if (n->rightColumnId != 0 || n->exprKind != 0 || n->outerExprKind != 0 || n->valueClass != kClassText)
-        return false;
-      if (n->columnId != kColFName && n->columnId != kColExt) return false;
-      const bool plain = (n->op >= kOpEq && n->op <= kOpGe) || n->op == kOpLike || n->op == kOpNotLike ||
-                         n->op == kOpILike || n->op == kOpNotILike || n->op == kOpIsNull || n->op == kOpIsNotNull;
-      if (!plain) return false;
-      if (n->columnId == kColExt) readsExt = true;
-      else readsName = true;
-      return true;
-    }
-    default: return false;
-  }
-}
-
-std::string_view ExtensionOf(std::string_view name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot + 1 == name.size()) return {};
-  return name.substr(dot + 1);
-}
-
-// A name slot's bytes, read only when a test needs them (most tests end at
-// the feature mask).
-struct LazyName {
-  const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei* store = nullptr;  // null: the empty name
-  int32_t slot = -1;
-  bool read = false;
-  std::string_view bytes;
-  std::string_view Get() {
-    if (!read && store) {
-      const auto view = store->View(slot);  // an empty slot reads as an empty name, as a row's reader gives it
-      if (view.bytes) bytes = std::string_view(view.bytes, size_t(view.length));
-    }
-    read = true;
-    return bytes;
-  }
-};
-
-// feature: the name's feature mask (that of the row's FName and Ext).
-bool EvaluateOnName(const SqlNodeArray& nodes, int32_t index, LazyName& name, uint64_t feature, bool dir) {
-  const rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
-  if (!n) return true;
-  switch (n->kind) {
-    case kNodeTrue: return true;
-    case kNodeFalse: return false;
-    case kNodeAnd:
-      for (int32_t i = 0; i < n->children.count(); ++i)
-        if (!EvaluateOnName(nodes, n->children[i], name, feature, dir)) return false;
-      return true;
-    case kNodeOr:
-      for (int32_t i = 0; i < n->children.count(); ++i)
-        if (EvaluateOnName(nodes, n->children[i], name, feature, dir)) return true;
-      return false;
-    case kNodeNot:
-      return n->children.count() > 0 ? !EvaluateOnName(nodes, n->children[0], name, feature, dir) : true;
-    case kNodeLeaf: {
-      if (n->constFeatureMask != 0 && (n->op == kOpEq || n->op == kOpNe || n->op == kOpLike || n->op == kOpNotLike) &&
-          SqlFeatureRejects(uint64_t(n->constFeatureMask), feature))
-        return n->op == kOpNe || n->op == kOpNotLike;
-      const std::string_view text =
-          n->columnId == kColExt ? (dir ? std::string_view() : ExtensionOf(name.Get())) : name.Get();
-      return ApplySqlTextOperator(n->op, text, *n, -1, nullptr);
-    }
-    default: return true;
-  }
-}
-
 // What a group gathers from its rows in any order.
 struct Part {
   int64_t count = 0, sum = 0, min = INT64_MAX, max = INT64_MIN;
@@ -269,10 +189,10 @@ struct Scan {
         if (readsExt && dirConstant < 0) (*dirVerdict)[size_t(k)] = rejected;
         continue;
       }
-      LazyName name{&store, k};
-      (*fileVerdict)[size_t(k)] = EvaluateOnName(plan.whereNodes, root, name, feature, false) ? 1 : 0;
+      SqlLazyName name{&store, k};
+      (*fileVerdict)[size_t(k)] = SqlEvaluateOnName(plan.whereNodes, root, name, feature, false) ? 1 : 0;
       if (readsExt && dirConstant < 0)
-        (*dirVerdict)[size_t(k)] = EvaluateOnName(plan.whereNodes, root, name, feature, true) ? 1 : 0;
+        (*dirVerdict)[size_t(k)] = SqlEvaluateOnName(plan.whereNodes, root, name, feature, true) ? 1 : 0;
     }
   }
 
@@ -527,10 +447,8 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
       nameSlot[size_t(k)] = -1;
       const auto view = store.View(k);
       if (view.empty()) continue;
-      const std::string_view name(view.bytes, size_t(view.length));
-      const size_t dot = name.rfind('.');
-      if (dot == std::string_view::npos || dot + 1 == name.size()) continue;
-      const std::string_view ext = name.substr(dot + 1);
+      const std::string_view ext = SqlExtensionOf(std::string_view(view.bytes, size_t(view.length)));
+      if (ext.empty()) continue;
       const int32_t slot = lastSlot >= 0 && ext == lastExt ? lastSlot : keys.Slot(ext, HashBytes(ext));
       if (slot < 0) {
         full.store(true);
@@ -751,9 +669,8 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
 }  // namespace
 
 bool SqlStorageGroupingDecidesWhere(const rg_SQLPGChaXunJiHua& plan) {
-  bool readsExt = false, readsName = false;
   return plan.hasWhere && !plan.whereNodes.empty() &&
-         NameDecides(plan.whereNodes, plan.whereNodes.count() - 1, 0, readsExt, readsName);
+         SqlWhereDecidedByName(plan.whereNodes, plan.whereNodes.count() - 1, nullptr, nullptr);
 }
 
 void SetSqlStorageGroupingEnabled(bool enabled) { gStorageGrouping.store(enabled); }
@@ -797,10 +714,10 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
     if (byName) {
       s.root = plan.whereNodes.count() - 1;
       bool readsName = false;
-      NameDecides(plan.whereNodes, s.root, 0, s.readsExt, readsName);
+      SqlWhereDecidedByName(plan.whereNodes, s.root, &s.readsExt, &readsName);
       // Without FName the test of a folder sees an empty text whatever its name.
-      LazyName empty;
-      if (s.readsExt && !readsName) s.dirConstant = EvaluateOnName(plan.whereNodes, s.root, empty, 0, true) ? 1 : 0;
+      SqlLazyName empty;
+      if (s.readsExt && !readsName) s.dirConstant = SqlEvaluateOnName(plan.whereNodes, s.root, empty, 0, true) ? 1 : 0;
       const int32_t names = db.NameStore().count();
       Fit(scratch->fileVerdict, size_t(names));
       if (s.readsExt && s.dirConstant < 0) Fit(scratch->dirVerdict, size_t(names));

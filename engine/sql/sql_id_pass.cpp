@@ -19,20 +19,15 @@ constexpr int32_t kIdBlock = 16384;  // ids per task (whole bit words); the canc
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
-// The WHERE as a test of a name alone: AND, OR, NOT, TRUE, FALSE and plain
-// text comparisons, LIKE and IS [NOT] NULL of FName or Ext against a
-// constant (no regular expression: a name no live row has could fail the
-// run). Ext is the text after the last dot, empty for a folder.
-bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& readsExt) {
+bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& readsExt, bool& readsName) {
   using namespace rg_Zemlok_SQLShuJuLeiXing;
   const rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
   if (!n || depth > 64) return false;
   switch (n->kind) {
     case kNodeTrue: case kNodeFalse: return true;
     case kNodeAnd: case kNodeOr: case kNodeNot:
-      if (n->kind == kNodeNot && n->children.count() == 0) return true;
       for (int32_t i = 0; i < n->children.count(); ++i)
-        if (!NameDecides(nodes, n->children[i], depth + 1, readsExt)) return false;
+        if (!NameDecides(nodes, n->children[i], depth + 1, readsExt, readsName)) return false;
       return true;
     case kNodeLeaf: {
       if (n->rightColumnId != 0 || n->exprKind != 0 || n->outerExprKind != 0 || n->valueClass != kClassText)
@@ -41,21 +36,39 @@ bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& 
       const bool plain = (n->op >= kOpEq && n->op <= kOpGe) || n->op == kOpLike || n->op == kOpNotLike ||
                          n->op == kOpILike || n->op == kOpNotILike || n->op == kOpIsNull || n->op == kOpIsNotNull;
       if (!plain) return false;
-      if (n->columnId == kColExt) readsExt = true;
+      (n->columnId == kColExt ? readsExt : readsName) = true;
       return true;
     }
     default: return false;
   }
 }
 
-std::string_view ExtensionOf(std::string_view name) {
+}  // namespace
+
+bool SqlWhereDecidedByName(const SqlNodeArray& nodes, int32_t root, bool* readsExt, bool* readsName) {
+  bool ext = false, name = false;
+  const bool decides = NameDecides(nodes, root, 0, ext, name);
+  if (readsExt) *readsExt = ext;
+  if (readsName) *readsName = name;
+  return decides;
+}
+
+std::string_view SqlExtensionOf(std::string_view name) {
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot + 1 == name.size()) return {};
   return name.substr(dot + 1);
 }
 
-// feature: the name's feature mask (that of the row's FName and Ext).
-bool EvaluateOnName(const SqlNodeArray& nodes, int32_t index, std::string_view name, uint64_t feature, bool dir) {
+std::string_view SqlLazyName::Get() {
+  if (!read && store) {
+    const auto view = store->View(slot);  // an empty slot reads as an empty name, as a row's reader gives it
+    if (view.bytes) bytes = std::string_view(view.bytes, size_t(view.length));
+  }
+  read = true;
+  return bytes;
+}
+
+bool SqlEvaluateOnName(const SqlNodeArray& nodes, int32_t index, SqlLazyName& name, uint64_t feature, bool dir) {
   using namespace rg_Zemlok_SQLShuJuLeiXing;
   const rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
   if (!n) return true;
@@ -64,26 +77,25 @@ bool EvaluateOnName(const SqlNodeArray& nodes, int32_t index, std::string_view n
     case kNodeFalse: return false;
     case kNodeAnd:
       for (int32_t i = 0; i < n->children.count(); ++i)
-        if (!EvaluateOnName(nodes, n->children[i], name, feature, dir)) return false;
+        if (!SqlEvaluateOnName(nodes, n->children[i], name, feature, dir)) return false;
       return true;
     case kNodeOr:
       for (int32_t i = 0; i < n->children.count(); ++i)
-        if (EvaluateOnName(nodes, n->children[i], name, feature, dir)) return true;
+        if (SqlEvaluateOnName(nodes, n->children[i], name, feature, dir)) return true;
       return false;
     case kNodeNot:
-      return n->children.count() > 0 ? !EvaluateOnName(nodes, n->children[0], name, feature, dir) : true;
+      return n->children.count() > 0 ? !SqlEvaluateOnName(nodes, n->children[0], name, feature, dir) : true;
     case kNodeLeaf: {
       if (n->constFeatureMask != 0 && (n->op == kOpEq || n->op == kOpNe || n->op == kOpLike || n->op == kOpNotLike) &&
           SqlFeatureRejects(uint64_t(n->constFeatureMask), feature))
         return n->op == kOpNe || n->op == kOpNotLike;
-      const std::string_view text = n->columnId == kColExt ? (dir ? std::string_view() : ExtensionOf(name)) : name;
+      const std::string_view text =
+          n->columnId == kColExt ? (dir ? std::string_view() : SqlExtensionOf(name.Get())) : name.Get();
       return ApplySqlTextOperator(n->op, text, *n, -1, nullptr);
     }
     default: return true;
   }
 }
-
-}  // namespace
 
 bool SqlTestsRowsById(const rg_SQLPGChaXunJiHua& plan, const rg_SQLXiangLiangZhiHangShangXiaWen& context,
                       int64_t inputCount) {
@@ -116,7 +128,7 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
   const int32_t nameSlots = db.NameStore().count();
   const int32_t typeOffset = db.KnownFieldOffset(rg_Zemlok_ShuJuKu::kKnownFileType);
   std::vector<uint64_t> fileNames, dirNames;
-  bool byName = typeOffset >= 0 && nameSlots > 0 && NameDecides(plan.whereNodes, root, 0, readsExt);
+  bool byName = typeOffset >= 0 && nameSlots > 0 && SqlWhereDecidedByName(plan.whereNodes, root, &readsExt, nullptr);
   if (byName) {
     try {
       fileNames.assign(size_t(nameSlots) / 64 + 1, 0);
@@ -133,12 +145,11 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
       if (Cancelled(host)) return;
       const int32_t from = b * kIdBlock, to = std::min(nameSlots, from + kIdBlock);
       for (int32_t k = from; k < to; ++k) {
-        const auto view = store.View(k);  // an empty slot reads as an empty name, as a row's reader gives it
-        const std::string_view name(view.bytes ? view.bytes : "", view.bytes ? size_t(view.length) : 0);
+        SqlLazyName name{&store, k};
         const uint64_t bit = uint64_t(1) << (k & 63);
-        const uint64_t feature = view.bytes ? store.GetTextFeature(k) : 0;
-        if (EvaluateOnName(plan.whereNodes, root, name, feature, false)) fileNames[size_t(k) >> 6] |= bit;
-        if (readsExt && EvaluateOnName(plan.whereNodes, root, name, feature, true)) dirNames[size_t(k) >> 6] |= bit;
+        const uint64_t feature = store.Entry(k) ? store.GetTextFeature(k) : 0;
+        if (SqlEvaluateOnName(plan.whereNodes, root, name, feature, false)) fileNames[size_t(k) >> 6] |= bit;
+        if (readsExt && SqlEvaluateOnName(plan.whereNodes, root, name, feature, true)) dirNames[size_t(k) >> 6] |= bit;
       }
       named.fetch_add(1, std::memory_order_relaxed);
     });

@@ -5,10 +5,15 @@
 // with a WHERE tests here first, then walks its input reading bits only.
 #pragma once
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/sql/sql_plan.h"
 #include "engine/sql/sql_run_host.h"
+
+namespace rg_Zemlok_WenJianMing {
+class rg_WenJianMingGeJiLei;
+}
 
 namespace rg_Zemlok_SQL {
 
@@ -25,6 +30,29 @@ bool SqlTestsRowsById(const rg_SQLPGChaXunJiHua& plan, const rg_SQLXiangLiangZhi
 // passes). False when the search was cancelled or a task group skipped blocks.
 bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
                      const SqlRunHost* host, std::vector<uint64_t>& bits);
+
+// Whether the WHERE is a test of a name alone: AND, OR, NOT, TRUE, FALSE and
+// plain text comparisons, LIKE and IS [NOT] NULL of FName or Ext against a
+// constant (no regular expression: a name no live row has could fail the
+// run). Sets *readsExt / *readsName when a leaf reads that column.
+bool SqlWhereDecidedByName(const SqlNodeArray& nodes, int32_t root, bool* readsExt, bool* readsName);
+
+// Ext of a name: the text after the last dot, empty without one.
+std::string_view SqlExtensionOf(std::string_view name);
+
+// A name slot's bytes, read only when a test needs them (most tests end at
+// the feature mask). No store: the empty name.
+struct SqlLazyName {
+  const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei* store = nullptr;
+  int32_t slot = -1;
+  bool read = false;
+  std::string_view bytes;
+  std::string_view Get();
+};
+
+// A WHERE SqlWhereDecidedByName accepts, decided for a row with this name;
+// feature: the name's feature mask; dir: the row is a folder (empty Ext).
+bool SqlEvaluateOnName(const SqlNodeArray& nodes, int32_t index, SqlLazyName& name, uint64_t feature, bool dir);
 
 inline bool SqlPassBit(const std::vector<uint64_t>& bits, int32_t id) {
   return id >= 0 && size_t(id) < bits.size() * 64 && ((bits[size_t(id) >> 6] >> (id & 63)) & 1);
