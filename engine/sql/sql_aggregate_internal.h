@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/sql/sql_aggregate.h"
 
@@ -26,6 +27,19 @@ void MergeSqlStats(int64_t* stats, const int64_t* later);
 // MergeSqlStats, also adding the tie counters (null: none kept). On a tie
 // of maxima the ids stay the first part's.
 void MergeSqlStatsWithTies(int64_t* stats, int32_t* ties, const int64_t* later, const int32_t* laterTies);
+
+// The hashes of the group maps: an integer mixed, and FNV-1a over bytes then mixed.
+inline uint64_t SqlMixInt(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+inline uint64_t SqlHashBytes(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return SqlMixInt(h);
+}
 
 enum class GroupKeyKind { kInteger, kIdentity, kText, kComposite, kNone };
 

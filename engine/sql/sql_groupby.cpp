@@ -52,20 +52,6 @@ constexpr int64_t kNoKey = INT64_MIN;
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
-uint64_t MixInt(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
-uint64_t HashBytes(std::string_view s) {
-  // FNV-1a over the bytes, then mixed.
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-  return MixInt(h);
-}
-
 // Open-addressing map from a key's hash to a group index; the caller checks
 // key equality against the group.
 class GroupMap {
@@ -493,7 +479,7 @@ struct Grouper {
             key = SqlColumnGroupKey(db, id, g.column);
           }
           if (key == kNoKey) continue;
-          const uint64_t hash = MixInt(uint64_t(key));
+          const uint64_t hash = SqlMixInt(uint64_t(key));
           const int32_t at = map.Find(hash, [&](int32_t k) { return b.items[size_t(k)]->keyInt == key; });
           if (at >= 0) {
             Add(*b.items[size_t(at)], id, v);
@@ -509,7 +495,7 @@ struct Grouper {
         }
         std::string key = KeyText(id);
         if (!composite && key.empty()) continue;
-        const uint64_t hash = HashBytes(key);
+        const uint64_t hash = SqlHashBytes(key);
         const int32_t at = map.Find(hash, [&](int32_t k) { return b.items[size_t(k)]->keyText == key; });
         if (at >= 0) {
           Add(*b.items[size_t(at)], id, v);
@@ -593,12 +579,12 @@ struct Grouper {
             key = SqlColumnGroupKey(db, id, g.column);
           }
           if (key == kNoKey) continue;
-          hash = MixInt(uint64_t(key));
+          hash = SqlMixInt(uint64_t(key));
           at = map.Find(hash, [&](int32_t k) { return b.lite[size_t(k)].keyInt == key; });
         } else {
           text = KeyPartText(context, id, g.column, g.function, g.unit);
           if (text.empty()) continue;
-          hash = HashBytes(text);
+          hash = SqlHashBytes(text);
           at = map.Find(hash, [&](int32_t k) { return b.lite[size_t(k)].keyText == text; });
         }
         if (at < 0) {

@@ -34,19 +34,6 @@ static_assert(kKeySlots / 2 <= 32768, "group numbers fit 16 bits");
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
-uint64_t Mix(uint64_t h) {
-  h += 0x9E3779B97F4A7C15ull;
-  h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
-  h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
-  return h ^ (h >> 31);
-}
-
-uint64_t HashBytes(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-  return Mix(h);
-}
-
 // Keys numbered from many threads at once without a lock: open addressing
 // over a fixed number of slots; a slot is claimed (state 1), then its key
 // written and published (state 2). Past half full it refuses new keys.
@@ -98,7 +85,7 @@ struct Part {
 struct ChunkParts {
   std::vector<int32_t> local;  // by group: index into parts, -1 not met
   std::vector<Part> parts;
-  uint64_t idSum = 0;          // of Mix(id) over the rows grouped
+  uint64_t idSum = 0;          // of SqlMixInt(id) over the rows grouped
 };
 
 // Everything a run writes but the groups, kept between runs: fresh pages
@@ -296,7 +283,7 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
   const size_t aggregates = s.plan.aggregateKinds.size();
   std::vector<Part> parts(static_cast<size_t>(chunks));
   std::vector<int64_t> values(size_t(chunks + 1) * aggregates, 0);
-  // With the counts, the sums of Mix(id) over the table's rows and the
+  // With the counts, the sums of SqlMixInt(id) over the table's rows and the
   // list's entries tell an id listed twice (and one missing) apart.
   std::vector<uint64_t> idSums(static_cast<size_t>(chunks), 0);
   // The rows counted, as bits by id: the WHERE's own when it has one.
@@ -315,7 +302,7 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
       if (!s.passBits) std::fill(liveBits.begin() + (from >> 6), liveBits.begin() + ((to + 63) >> 6), 0);
       s.ForRows(from, to, [&](FileId id, const uint8_t* row) {
         s.Add(mine, mineValues, id, row);
-        idSum += Mix(uint64_t(id));
+        idSum += SqlMixInt(uint64_t(id));
         if (!s.passBits) liveBits[size_t(id) >> 6] |= uint64_t(1) << (id & 63);  // the block's own words
       });
     }
@@ -355,7 +342,7 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
     for (int32_t i = from; i < to; ++i) {
       const FileId id = ids[i];
       if (!SqlPassBit(counted, id)) continue;
-      sum += Mix(uint64_t(id));
+      sum += SqlMixInt(uint64_t(id));
       if (here++ == 0) at[0] = i;
       if (look[0] && s.HoldsMaxSize(id, st)) {
         at[1] = i;
@@ -449,7 +436,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
       if (view.empty()) continue;
       const std::string_view ext = SqlExtensionOf(std::string_view(view.bytes, size_t(view.length)));
       if (ext.empty()) continue;
-      const int32_t slot = lastSlot >= 0 && ext == lastExt ? lastSlot : keys.Slot(ext, HashBytes(ext));
+      const int32_t slot = lastSlot >= 0 && ext == lastExt ? lastSlot : keys.Slot(ext, SqlHashBytes(ext));
       if (slot < 0) {
         full.store(true);
         return;
@@ -508,7 +495,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
           mine.parts.emplace_back();
         }
         s.Add(mine.parts[size_t(at)], nullptr, id, row);
-        mine.idSum += Mix(uint64_t(id));
+        mine.idSum += SqlMixInt(uint64_t(id));
       });
       if (strange) {
         odd.store(true);
@@ -559,7 +546,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
       const int32_t group = id >= 0 && id < rows ? rowGroup[size_t(id)] : -1;
       posGroup[size_t(i)] = int16_t(group);
       if (group < 0) continue;
-      sum += Mix(uint64_t(id));
+      sum += SqlMixInt(uint64_t(id));
       if (count[group]++ == 0) first[group] = i;
     }
     listedSum.fetch_add(sum);
