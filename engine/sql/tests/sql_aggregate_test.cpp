@@ -38,13 +38,7 @@ using rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei;
 using zem::FileId;
 using zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int;
 
-rg_SQLPGChaXunJiHua Compiled(const std::string& sql) {
-  rg_SQLPGChaXunJiHua plan;
-  std::string error;
-  int32_t position = -1;
-  EXPECT_EQ(CompileSqlText(sql, plan, SqlCompileOptions{}, &error, &position), 1) << sql << ": " << error;
-  return plan;
-}
+using sqltest::Compiled;
 
 rg_DaYeShuZu_int AllRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db) {
   rg_DaYeShuZu_int input;

@@ -1,7 +1,10 @@
 // The fixture table of the SQL tests.
 #include "engine/sql/tests/sql_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include "engine/database/changes.h"
+#include "engine/sql/sql_compile.h"
 
 namespace sqltest {
 
@@ -78,6 +81,15 @@ Fixture::Fixture() {
 Fixture& SharedFixture() {
   static Fixture* fixture = new Fixture();
   return *fixture;
+}
+
+rg_Zemlok_SQL::rg_SQLPGChaXunJiHua Compiled(const std::string& sql) {
+  rg_Zemlok_SQL::rg_SQLPGChaXunJiHua plan;
+  std::string error;
+  int32_t position = -1;
+  EXPECT_EQ(rg_Zemlok_SQL::CompileSqlText(sql, plan, rg_Zemlok_SQL::SqlCompileOptions{}, &error, &position), 1)
+      << sql << ": " << error;
+  return plan;
 }
 
 }  // namespace sqltest

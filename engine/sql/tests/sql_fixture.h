@@ -10,6 +10,7 @@
 
 #include "engine/database/content_rules.h"
 #include "engine/database/database.h"
+#include "engine/sql/sql_plan.h"
 #include "engine/sql/sql_run_host.h"
 
 namespace sqltest {
@@ -72,5 +73,8 @@ Fixture& SharedFixture();
 constexpr int64_t kReportModified = 13380170581;  // 2025-01-01 02:03:01 UTC
 
 std::string Str(const char* bytes, int64_t length);
+
+// The plan of a query that must compile (a test failure otherwise).
+rg_Zemlok_SQL::rg_SQLPGChaXunJiHua Compiled(const std::string& sql);
 
 }  // namespace sqltest

@@ -29,13 +29,7 @@ using rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei;
 using zem::FileId;
 using zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int;
 
-rg_SQLPGChaXunJiHua Compiled(const std::string& sql) {
-  rg_SQLPGChaXunJiHua plan;
-  std::string error;
-  int32_t position = -1;
-  EXPECT_EQ(CompileSqlText(sql, plan, SqlCompileOptions{}, &error, &position), 1) << sql << ": " << error;
-  return plan;
-}
+using sqltest::Compiled;
 
 // Random rows over several blocks: names drawn from a small pool (repeats,
 // folders named like files, dotted and empty-extension names), sizes and

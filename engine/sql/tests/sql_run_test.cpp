@@ -28,13 +28,7 @@ rg_DaYeShuZu_int Ids(const std::vector<int32_t>& v) {
 }
 std::vector<int32_t> Vec(const rg_DaYeShuZu_int& a) { return std::vector<int32_t>(a.begin(), a.end()); }
 
-rg_SQLPGChaXunJiHua Compiled(const std::string& sql) {
-  rg_SQLPGChaXunJiHua plan;
-  std::string error;
-  int32_t position = -1;
-  EXPECT_EQ(CompileSqlText(sql, plan, SqlCompileOptions{}, &error, &position), 1) << sql << ": " << error;
-  return plan;
-}
+using sqltest::Compiled;
 
 // A host whose cancel switch turns on after a number of tests.
 class CountingHost : public sqltest::FakeHost {
