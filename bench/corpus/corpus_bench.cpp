@@ -114,10 +114,14 @@ double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::
 
 // Median seconds of `runs` timed calls after one untimed warm-up (and the
 // fastest in *best); the count of the last call (-1 as soon as one call fails).
-double TimeMedian(int runs, const std::function<int64_t()>& body, int64_t* count, double* best) {
+// prepare, when given, runs before each body outside the timed part.
+double TimeMedian(int runs, const std::function<int64_t()>& body, int64_t* count, double* best,
+                  const std::function<void()>& prepare = nullptr) {
+  if (prepare) prepare();
   *count = body();
   std::vector<double> times;
   for (int r = 0; r < runs && *count >= 0; ++r) {
+    if (prepare) prepare();
     const auto t0 = Clock::now();
     const int64_t c = body();
     times.push_back(Since(t0));
@@ -580,17 +584,27 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
     Measure& m = Add("index file: load");
     m.runs = options_.runs;
     int code = 0;
+    std::vector<double> freed;
     m.seconds = TimeMedian(
         options_.runs,
         [&]() -> int64_t {
-          loaded.reset();  // the previous run's table goes first: one extra table at a time
           loaded = std::make_unique<rg_WenJianShuJuKu>();
           zem::dbfile::DatabaseIndexTables tables(*loaded);
           code = zem::dbfile::LoadFromFile(tables, options_.index, IndexEnv());
           return code == zem::dbfile::kLoadOk ? loaded->RowCount() : -1;
         },
-        &m.count, &m.best);
+        &m.count, &m.best,
+        [&] {  // the previous run's table goes first, untimed: one extra table at a time
+          if (!loaded) return;
+          const auto t0 = Clock::now();
+          loaded.reset();
+          freed.push_back(Since(t0));
+        });
     if (m.count < 0) m.status = "failed (load code " + std::to_string(code) + ")";
+    if (!freed.empty()) {
+      std::sort(freed.begin(), freed.end());
+      m.note = "into an empty table; freeing the table before, untimed: " + Fixed(freed[freed.size() / 2] * 1e3, 1) + " ms (median)";
+    }
     if (oracle) m.expected = oracle->entries;
     if (options_.steps && loaded) PrintSteps("load, last run", *loaded);
   }
