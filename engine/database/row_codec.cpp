@@ -12,6 +12,7 @@
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_pipeline.h>
+#include <oneapi/tbb/task_group.h>
 
 #include "engine/foundation/threads/engine_arena.h"
 #endif
@@ -824,40 +825,35 @@ bool ReadRowsChunked(RowPagesTarget& target, const uint8_t* data, size_t len, si
 #ifdef ZEM_DB_HAVE_TBB
   if (chunks >= 4) {
     // A quick pass without stores finds where each chunk starts and what its
-    // deltas start from; the chunks are then decoded on the engine's workers,
-    // each touching its own fresh row pages. Any failure is left to the
-    // serial decode below, which gives the same text as always.
-    std::vector<DecodeState> starts(static_cast<size_t>(chunks));
+    // deltas start from; as soon as a chunk's start is known it is decoded
+    // on the engine's workers (each touching its own fresh row pages) while
+    // the pass goes on. Any failure is left to the serial decode below,
+    // which gives the same text as always.
+    std::vector<std::vector<int32_t>> freed(static_cast<size_t>(chunks));
+    std::atomic<bool> failed{false};
     DecodeState s = first;
     bool ok = true;
-    Text scratch;
-    for (int32_t c = 0; ok && c < chunks; ++c) {
-      starts[static_cast<size_t>(c)] = s;
-      const int32_t from = c * chunkRows;
-      ok = DecodeRowRange<false>(plan, sizeField, data, len, count, stride, from, std::min(count, from + chunkRows), s,
-                                 nullptr, nullptr, scratch);
-    }
-    if (ok) {
-      std::vector<std::vector<int32_t>> freed(static_cast<size_t>(chunks));
-      std::atomic<bool> failed{false};
-      zem::EngineArena().execute([&] {
-        tbb::parallel_for(tbb::blocked_range<int32_t>(0, chunks, 1), [&](const tbb::blocked_range<int32_t>& r) {
+    zem::EngineArena().execute([&] {
+      tbb::task_group decoders;
+      Text scratch;
+      for (int32_t c = 0; ok && c < chunks; ++c) {
+        const int32_t from = c * chunkRows, to = std::min(count, from + chunkRows);
+        decoders.run([&, start = s, c, from, to] {
+          DecodeState st = start;
           Text e;
-          for (int32_t c = r.begin(); c != r.end(); ++c) {
-            DecodeState st = starts[static_cast<size_t>(c)];
-            const int32_t from = c * chunkRows;
-            if (!DecodeRowRange<true>(plan, sizeField, data, len, count, stride, from, std::min(count, from + chunkRows),
-                                      st, &target, &freed[static_cast<size_t>(c)], e))
-              failed.store(true, std::memory_order_relaxed);
-          }
+          if (!DecodeRowRange<true>(plan, sizeField, data, len, count, stride, from, to, st, &target,
+                                    &freed[static_cast<size_t>(c)], e))
+            failed.store(true, std::memory_order_relaxed);
         });
-      });
-      if (!failed.load()) {
-        for (const std::vector<int32_t>& f : freed)
-          for (int32_t id : f) target.PushFreeSlot(id);
-        cursor = s.pos;
-        return true;
+        ok = DecodeRowRange<false>(plan, sizeField, data, len, count, stride, from, to, s, nullptr, nullptr, scratch);
       }
+      decoders.wait();
+    });
+    if (ok && !failed.load()) {
+      for (const std::vector<int32_t>& f : freed)
+        for (int32_t id : f) target.PushFreeSlot(id);
+      cursor = s.pos;
+      return true;
     }
   }
 #endif
