@@ -3,6 +3,7 @@
 // bytes left in the file, and checks each count against them before it reads.
 #include "engine/database/index_file.h"
 
+#include "engine/database/index_file_rows.h"
 #include "engine/database/index_file_save.h"
 
 #include <algorithm>
@@ -30,22 +31,7 @@ namespace {
 
 const DatabaseTimingNodes& Nodes() { return g_databaseTimingNodes; }
 
-// Times one step into the database's load/save nodes while its timing is on.
-class Step {
- public:
-  Step(IndexTables& db, int32_t node, int64_t startNs = -1)
-      : table_(db.Timing()), node_(node), start_(table_ ? (startNs >= 0 ? startNs : PerformanceStampNs()) : 0) {}
-  ~Step() {
-    if (table_) AddTiming(*table_, node_, PerformanceStampNs() - start_);
-  }
-  Step(const Step&) = delete;
-  Step& operator=(const Step&) = delete;
-
- private:
-  TimingTable* table_;
-  int32_t node_;
-  int64_t start_;
-};
+using Step = IndexFileStep;
 
 const wchar_t kLoadBoxCaption[] = L"{6094CFF1-F2BF-4E0C-975A-03303A127037}";
 const wchar_t kAliasBoxCaption[] = L"{2DFF65E0-0670-4D52-A3A5-17F022E00362}";
@@ -63,43 +49,7 @@ inline int32_t I32(const uint8_t* p) { int32_t v; std::memcpy(&v, p, 4); return 
 inline uint32_t U32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
 inline uint64_t U64(const uint8_t* p) { uint64_t v; std::memcpy(&v, p, 8); return v; }
 
-// Field access on the rows of a table, for the checks of the readers.
-class RowReader {
- public:
-  explicit RowReader(const IndexTables& db) : db_(db), stride_(db.RowStride()), count_(db.RowCount()) {
-    for (const FieldDesc& f : db.Fields()) {
-      if (f.name == kFieldType) typeOff_ = f.offset;
-      if (f.name == kFieldParent) parentOff_ = f.offset;
-      if (f.name == kFieldFileNumber) numberOff_ = f.offset;
-      if (f.name == kFieldRating) hasRating_ = true;
-    }
-  }
-  int32_t count() const { return count_; }
-  // The row of a live id, null otherwise.
-  const uint8_t* Live(int32_t id) const {
-    if (id < 0 || id >= count_ || stride_ <= 0) return nullptr;
-    const uint8_t* page = db_.RowPage(id >> kRowPageShift);
-    if (!page) return nullptr;
-    const uint8_t* row = page + static_cast<size_t>(id & (kRowsPerPage - 1)) * stride_;
-    return I32(row) == kFreeSlotMark ? nullptr : row;
-  }
-  // Live and written as live by the row writer (a parent of -2 is not).
-  const uint8_t* Saved(int32_t id) const {
-    const uint8_t* row = Live(id);
-    return row && (parentOff_ < 0 || I32(row + parentOff_) != -2) ? row : nullptr;
-  }
-  uint8_t Type(const uint8_t* row) const { return typeOff_ >= 0 ? row[typeOff_] : 0; }
-  int32_t Parent(const uint8_t* row) const { return parentOff_ >= 0 ? I32(row + parentOff_) : -1; }
-  uint64_t Number(const uint8_t* row) const { return numberOff_ >= 0 ? U64(row + numberOff_) : 0; }
-  bool HasRating() const { return hasRating_; }
-
- private:
-  const IndexTables& db_;
-  int32_t stride_;
-  int32_t count_;
-  int typeOff_ = -1, parentOff_ = -1, numberOff_ = -1;
-  bool hasRating_ = false;
-};
+using RowReader = IndexRowReader;
 
 // One bit per row, for the duplicate checks.
 class IdSet {

@@ -35,6 +35,7 @@
 #include "engine/database/row_codec.h"
 #include "engine/foundation/types.h"
 #include "engine/textkit/time/perf_tree.h"
+#include "engine/textkit/time/timers.h"
 
 namespace zem::dbfile {
 
@@ -185,6 +186,24 @@ class IndexTables : public RowPagesSource, public RowPagesTarget {
   // The load/save timing nodes (zem::g_databaseTimingNodes) while timing is
   // on; null when off or not kept.
   virtual TimingTable* Timing() { return nullptr; }
+};
+
+// Times one step into the database's load/save nodes while its timing is on
+// (from startNs when given, else from now).
+class IndexFileStep {
+ public:
+  IndexFileStep(IndexTables& db, int32_t node, int64_t startNs = -1)
+      : table_(db.Timing()), node_(node), start_(table_ ? (startNs >= 0 ? startNs : PerformanceStampNs()) : 0) {}
+  ~IndexFileStep() {
+    if (table_) AddTiming(*table_, node_, PerformanceStampNs() - start_);
+  }
+  IndexFileStep(const IndexFileStep&) = delete;
+  IndexFileStep& operator=(const IndexFileStep&) = delete;
+
+ private:
+  TimingTable* table_;
+  int32_t node_;
+  int64_t start_;
 };
 
 // What the procedures take from their surroundings.

@@ -7,15 +7,9 @@
 #include <cstring>
 
 #include "engine/database/default_order.h"
+#include "engine/database/each_chunk.h"
 #include "engine/database/index_file_store_access.h"
 #include "engine/database/name_store_bulk.h"
-
-#ifdef ZEM_DB_HAVE_TBB
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-
-#include "engine/foundation/threads/engine_arena.h"
-#endif
 
 namespace zem::dbfile {
 
@@ -28,17 +22,7 @@ template <class Body>
 void EachIdChunk(int32_t n, Body&& body) {
   constexpr int32_t kChunk = 32768;
   const int32_t chunks = n > 0 ? (n - 1) / kChunk + 1 : 0;
-#ifdef ZEM_DB_HAVE_TBB
-  if (chunks > 1) {
-    zem::EngineArena().execute([&] {
-      tbb::parallel_for(tbb::blocked_range<int32_t>(0, chunks, 1), [&](const tbb::blocked_range<int32_t>& r) {
-        for (int32_t c = r.begin(); c != r.end(); ++c) body(c * kChunk, std::min(n, (c + 1) * kChunk));
-      });
-    });
-    return;
-  }
-#endif
-  for (int32_t c = 0; c < chunks; ++c) body(c * kChunk, std::min(n, (c + 1) * kChunk));
+  zem::db::EachChunkOnWorkers(chunks, [&](int32_t c) { body(c * kChunk, std::min(n, (c + 1) * kChunk)); });
 }
 }  // namespace
 

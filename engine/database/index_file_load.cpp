@@ -9,17 +9,12 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/database/each_chunk.h"
 #include "engine/database/index_file.h"
+#include "engine/database/index_file_rows.h"
 #include "engine/database/row_codec.h"
 #include "engine/textkit/time/perf_tree.h"
 #include "engine/textkit/time/timers.h"
-
-#ifdef ZEM_DB_HAVE_TBB
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-
-#include "engine/foundation/threads/engine_arena.h"
-#endif
 
 namespace zem::dbfile {
 
@@ -58,72 +53,6 @@ inline void CopyNameBytes(uint8_t* d, const uint8_t* s, size_t n) {
   }
 }
 
-// body(c) for chunks 0..chunks-1, on the engine's workers when there are several.
-template <class Body>
-void EachLoadChunk(int32_t chunks, Body&& body) {
-#ifdef ZEM_DB_HAVE_TBB
-  if (chunks > 1) {
-    zem::EngineArena().execute([&] {
-      tbb::parallel_for(tbb::blocked_range<int32_t>(0, chunks, 1), [&](const tbb::blocked_range<int32_t>& r) {
-        for (int32_t c = r.begin(); c != r.end(); ++c) body(c);
-      });
-    });
-    return;
-  }
-#endif
-  for (int32_t c = 0; c < chunks; ++c) body(c);
-}
-
-// The rows of a table for the parallel checks: a row pointer per live id.
-class LiveRows {
- public:
-  explicit LiveRows(const IndexTables& db) : db_(db), stride_(db.RowStride()), count_(db.RowCount()) {
-    for (const FieldDesc& f : db.Fields()) {
-      if (f.name == kFieldType) typeOff_ = f.offset;
-      if (f.name == kFieldFileNumber) numberOff_ = f.offset;
-      if (f.name == kFieldRating) hasRating_ = true;
-    }
-  }
-  int32_t count() const { return count_; }
-  const uint8_t* Live(int32_t id) const {
-    if (id < 0 || id >= count_ || stride_ <= 0) return nullptr;
-    const uint8_t* page = db_.RowPage(id >> kRowPageShift);
-    if (!page) return nullptr;
-    const uint8_t* row = page + static_cast<size_t>(id & (kRowsPerPage - 1)) * stride_;
-    return I32(row) == kFreeSlotMark ? nullptr : row;
-  }
-  // Live rows [from, to) in order: visit(id, row).
-  template <class Visit>
-  void Each(int32_t from, int32_t to, Visit&& visit) const {
-    if (stride_ <= 0) return;
-    for (int32_t id = from; id < to;) {
-      const uint8_t* page = db_.RowPage(id >> kRowPageShift);
-      const int32_t end = std::min(to, ((id >> kRowPageShift) + 1) << kRowPageShift);
-      if (page) {
-        for (; id < end; ++id) {
-          const uint8_t* row = page + static_cast<size_t>(id & (kRowsPerPage - 1)) * stride_;
-          if (I32(row) != kFreeSlotMark) visit(id, row);
-        }
-      }
-      id = end;
-    }
-  }
-  uint8_t Type(const uint8_t* row) const { return typeOff_ >= 0 ? row[typeOff_] : 0; }
-  uint64_t Number(const uint8_t* row) const {
-    uint64_t v = 0;
-    if (numberOff_ >= 0) std::memcpy(&v, row + numberOff_, 8);
-    return v;
-  }
-  bool HasRating() const { return hasRating_; }
-
- private:
-  const IndexTables& db_;
-  int32_t stride_;
-  int32_t count_;
-  int typeOff_ = -1, numberOff_ = -1;
-  bool hasRating_ = false;
-};
-
 constexpr int32_t kIdChunk = 32768;  // a multiple of 64: chunks own whole words of a bit set
 
 inline int32_t ChunksOf(int64_t n) { return static_cast<int32_t>((n + kIdChunk - 1) / kIdChunk); }
@@ -137,15 +66,15 @@ inline bool FirstSight(std::vector<uint64_t>& bits, int32_t id) {
 }  // namespace
 
 bool CountRowNames(const IndexTables& db, std::unique_ptr<uint32_t[]>& refs) {
-  const LiveRows rows(db);
+  const IndexRowReader rows(db);
   const int32_t slots = db.NameSlotCount();
   refs.reset(new uint32_t[static_cast<size_t>(slots)]);
-  EachLoadChunk(ChunksOf(slots), [&](int32_t c) {
+  zem::db::EachChunkOnWorkers(ChunksOf(slots), [&](int32_t c) {
     const int32_t from = c * kIdChunk;
     std::fill(refs.get() + from, refs.get() + std::min(slots, from + kIdChunk), 0u);
   });
   std::atomic<bool> bad{false};
-  EachLoadChunk(ChunksOf(rows.count()), [&](int32_t c) {
+  zem::db::EachChunkOnWorkers(ChunksOf(rows.count()), [&](int32_t c) {
     const int32_t from = c * kIdChunk;
     rows.Each(from, std::min(rows.count(), from + kIdChunk), [&](int32_t, const uint8_t* row) {
       const int32_t name = I32(row);
@@ -161,7 +90,7 @@ bool CountRowNames(const IndexTables& db, std::unique_ptr<uint32_t[]>& refs) {
 
 void SetNameRefCounts(IndexTables& db, const uint32_t* refs) {
   const int32_t slots = db.NameSlotCount();
-  EachLoadChunk(ChunksOf(slots), [&](int32_t c) {
+  zem::db::EachChunkOnWorkers(ChunksOf(slots), [&](int32_t c) {
     NameRecord r;
     for (int32_t slot = c * kIdChunk, end = std::min(slots, slot + kIdChunk); slot < end; ++slot)
       if (db.NameAt(slot, r) && r.bytes && r.refCount != (refs[slot] & 0xFFFFFF))
@@ -180,7 +109,7 @@ int64_t LoadDefaultOrder(IndexTables& db, const uint8_t* data, size_t len) {
   const bool ascending = data[5] != 0;
   const int64_t n = I32(data + 6);
   if (n < 0 || static_cast<int64_t>(len) < 10 + 4 * n) return -1;
-  const LiveRows rows(db);
+  const IndexRowReader rows(db);
   const uint8_t* stored = data + 10;
   // The live rows as bits, a chunk of ids per task; then each stored id
   // tested and marked seen, a chunk of the order per task. An order with a
@@ -188,7 +117,7 @@ int64_t LoadDefaultOrder(IndexTables& db, const uint8_t* data, size_t len) {
   // is filtered again in one pass (rare: the save writes neither).
   const size_t words = (static_cast<size_t>(rows.count()) + 63) / 64;
   std::vector<uint64_t> live(words, 0), seen(words, 0);
-  EachLoadChunk(ChunksOf(rows.count()), [&](int32_t c) {
+  zem::db::EachChunkOnWorkers(ChunksOf(rows.count()), [&](int32_t c) {
     const int32_t from = c * kIdChunk;
     rows.Each(from, std::min(rows.count(), from + kIdChunk),
               [&](int32_t id, const uint8_t*) { live[static_cast<size_t>(id) >> 6] |= uint64_t{1} << (id & 63); });
@@ -200,7 +129,7 @@ int64_t LoadDefaultOrder(IndexTables& db, const uint8_t* data, size_t len) {
   std::vector<int32_t> ids(room ? 0 : static_cast<size_t>(std::min<int64_t>(n, rows.count())));
   int32_t* out = room ? room : ids.data();
   if (!dropped.load()) {
-    EachLoadChunk(ChunksOf(n), [&](int32_t c) {
+    zem::db::EachChunkOnWorkers(ChunksOf(n), [&](int32_t c) {
       const int64_t from = static_cast<int64_t>(c) * kIdChunk, to = std::min(n, from + kIdChunk);
       for (int64_t i = from; i < to; ++i) {
         const int32_t id = I32(stored + 4 * i);
@@ -236,14 +165,14 @@ int64_t LoadDirectoryList(IndexTables& db, const uint8_t* data, size_t len) {
   if (n < 0 || static_cast<int64_t>(len) < 8 + 4 * n) return -1;
   const int64_t size = 8 + 4 * n;
   db.SetDirectoryList({}, true);
-  const LiveRows rows(db);
+  const IndexRowReader rows(db);
   const uint8_t* stored = data + 8;
   // Every id a live folder, none twice, the numbers never both rising and
   // falling: each chunk checks its ids and the step from the id before it.
   std::vector<uint64_t> seen((static_cast<size_t>(rows.count()) + 63) / 64, 0);
   std::vector<int32_t> ids(static_cast<size_t>(n));
   std::atomic<bool> bad{false}, rises{false}, falls{false};
-  EachLoadChunk(ChunksOf(n), [&](int32_t c) {
+  zem::db::EachChunkOnWorkers(ChunksOf(n), [&](int32_t c) {
     const int64_t from = static_cast<int64_t>(c) * kIdChunk, to = std::min(n, from + kIdChunk);
     bool up = false, down = false;
     uint64_t last = 0;
@@ -340,7 +269,7 @@ int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
   // names in descending natural order; out of order would break every
   // binary search), and given its stored count.
   std::atomic<bool> failed{false};
-  EachLoadChunk(chunks, [&](int32_t c) {
+  zem::db::EachChunkOnWorkers(chunks, [&](int32_t c) {
     const ChunkStart& start = starts[static_cast<size_t>(c)];
     const uint8_t* prev = start.seedLen >= 0 ? seeds.data() + start.seedAt : nullptr;
     int64_t at = start.pos;

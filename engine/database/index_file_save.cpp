@@ -74,21 +74,7 @@ const DatabaseTimingNodes& Nodes() { return g_databaseTimingNodes; }
 const wchar_t kMetaSaveTime[] = L"保存时间";
 const wchar_t kMetaMachine[] = L"硬件码";
 
-// Times one step into the database's load/save nodes while its timing is on.
-class Step {
- public:
-  Step(IndexTables& db, int32_t node) : table_(db.Timing()), node_(node), start_(table_ ? PerformanceStampNs() : 0) {}
-  ~Step() {
-    if (table_) AddTiming(*table_, node_, PerformanceStampNs() - start_);
-  }
-  Step(const Step&) = delete;
-  Step& operator=(const Step&) = delete;
-
- private:
-  TimingTable* table_;
-  int32_t node_;
-  int64_t start_;
-};
+using Step = IndexFileStep;
 
 inline int32_t I32(const uint8_t* p) { int32_t v; std::memcpy(&v, p, 4); return v; }
 

@@ -7,12 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#ifdef ZEM_DB_HAVE_TBB
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-
-#include "engine/foundation/threads/engine_arena.h"
-#endif
+#include "engine/database/each_chunk.h"
 
 namespace rg_Zemlok_WenJianMing {
 
@@ -28,24 +23,6 @@ constexpr int32_t kLargestPoolEntry = 128;  // PoolBlockPolicy serves up to this
 inline int ClassOf(uint16_t length) {
   const int32_t need = EntryBlockSize(length);
   return need <= kLargestPoolEntry ? (need + 1) / 2 : kHeapClass;
-}
-
-// body(chunk) for every chunk of `n` slots, on the engine's workers when
-// there are several chunks.
-template <class Body>
-void EachChunk(int32_t n, Body&& body) {
-  const int32_t chunks = (n + kChunkSlots - 1) / kChunkSlots;
-#ifdef ZEM_DB_HAVE_TBB
-  if (chunks > 1) {
-    zem::EngineArena().execute([&] {
-      tbb::parallel_for(tbb::blocked_range<int32_t>(0, chunks, 1), [&](const tbb::blocked_range<int32_t>& r) {
-        for (int32_t c = r.begin(); c != r.end(); ++c) body(c);
-      });
-    });
-    return;
-  }
-#endif
-  for (int32_t c = 0; c < chunks; ++c) body(c);
 }
 
 // The slot shape the one-by-one path gives a heap entry (NewNameEntry).
@@ -79,7 +56,7 @@ bool ImportNameSlots(rg_WenJianMingGeJiLei& store, std::span<const uint16_t> len
   const int32_t chunks = (n + kChunkSlots - 1) / kChunkSlots;
   std::vector<std::array<int32_t, kClasses>> at(size_t(chunks) + 1);
   std::vector<int32_t> empties(size_t(chunks), 0);
-  EachChunk(n, [&](int32_t c) {
+  zem::db::EachChunkOnWorkers((n + kChunkSlots - 1) / kChunkSlots, [&](int32_t c) {
     std::array<int32_t, kClasses> count{};
     int32_t empty = 0;
     for (int32_t i = c * kChunkSlots, end = std::min(n, i + kChunkSlots); i < end; ++i) {
@@ -101,7 +78,7 @@ bool ImportNameSlots(rg_WenJianMingGeJiLei& store, std::span<const uint16_t> len
 
   std::atomic<bool> failed{!ok};
   if (ok) {
-    EachChunk(n, [&](int32_t c) {
+    zem::db::EachChunkOnWorkers((n + kChunkSlots - 1) / kChunkSlots, [&](int32_t c) {
       std::array<int32_t, kClasses> rank = at[size_t(c)];
       NameEntry** slots = names.data();
       for (int32_t i = c * kChunkSlots, end = std::min(n, i + kChunkSlots); i < end; ++i) {
@@ -164,7 +141,7 @@ void IndexImportedNames(rg_WenJianMingGeJiLei& store) {
   }
   const int32_t chunks = (n + kChunkSlots - 1) / kChunkSlots;
   std::vector<int32_t> from(size_t(chunks) + 1, 0);
-  EachChunk(n, [&](int32_t c) {
+  zem::db::EachChunkOnWorkers((n + kChunkSlots - 1) / kChunkSlots, [&](int32_t c) {
     int32_t live = 0;
     for (int32_t i = c * kChunkSlots, end = std::min(n, i + kChunkSlots); i < end; ++i) live += names.data()[i] != nullptr;
     from[size_t(c) + 1] = live;
@@ -174,7 +151,7 @@ void IndexImportedNames(rg_WenJianMingGeJiLei& store) {
     store.Sorted().Rebuild(false);
     return;
   }
-  EachChunk(n, [&](int32_t c) {
+  zem::db::EachChunkOnWorkers((n + kChunkSlots - 1) / kChunkSlots, [&](int32_t c) {
     int32_t out = from[size_t(c)];
     for (int32_t i = c * kChunkSlots, end = std::min(n, i + kChunkSlots); i < end; ++i)
       if (names.data()[i]) positions[out++] = i;

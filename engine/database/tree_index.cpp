@@ -11,14 +11,11 @@
 
 #include "engine/database/database.h"
 #include "engine/database/db_support.h"
+#include "engine/database/each_chunk.h"
 
 #ifdef ZEM_DB_HAVE_TBB
-#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
-#include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_sort.h>
-
-#include "engine/foundation/threads/engine_arena.h"
 #endif
 
 namespace rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi {
@@ -206,22 +203,6 @@ void rg_FuMuLuZiLianSuoYin::Clear() {
 namespace {
 constexpr int32_t kRebuildChunk = 16384;
 
-// body(c) for chunks 0..chunks-1, on the engine's workers when there are several.
-template <class Body>
-void EachRebuildChunk(int32_t chunks, Body&& body) {
-#ifdef ZEM_DB_HAVE_TBB
-  if (chunks > 1) {
-    zem::EngineArena().execute([&] {
-      tbb::parallel_for(tbb::blocked_range<int32_t>(0, chunks, 1), [&](const tbb::blocked_range<int32_t>& r) {
-        for (int32_t c = r.begin(); c != r.end(); ++c) body(c);
-      });
-    });
-    return;
-  }
-#endif
-  for (int32_t c = 0; c < chunks; ++c) body(c);
-}
-
 // One folder's children inside a chunk of ids: the lowest and the highest.
 struct ChunkRun {
   FileId parent, first, last;
@@ -247,7 +228,7 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows(std::vector<FileId>* roots) {
   std::vector<std::vector<FileId>> chunkRoots(static_cast<size_t>(chunks));
   std::vector<FileId> chunkTop(static_cast<size_t>(chunks), -1);
   int32_t* next = next_.data();
-  EachRebuildChunk(chunks, [&](int32_t c) {
+  zem::db::EachChunkOnWorkers(chunks, [&](int32_t c) {
     const FileId from = c * kRebuildChunk, to = std::min(rows, from + kRebuildChunk);
     std::vector<uint64_t> keys;
     keys.reserve(size_t(to - from));
@@ -288,7 +269,7 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows(std::vector<FileId>* roots) {
     Clear();
     return false;
   }
-  EachRebuildChunk((heads + kRebuildChunk - 1) / kRebuildChunk, [&](int32_t c) {
+  zem::db::EachChunkOnWorkers((heads + kRebuildChunk - 1) / kRebuildChunk, [&](int32_t c) {
     std::fill(head.get() + c * kRebuildChunk, head.get() + std::min(heads, (c + 1) * kRebuildChunk), -1);
   });
   for (const auto& chunk : runs)
@@ -312,7 +293,7 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows(std::vector<FileId>* roots) {
   // Pass 3: the folders of each block counted (in parallel), a page each
   // from the pool (in order), then filled with the blocks' chain heads.
   const int32_t blockChunks = (blocks + 63) / 64;
-  EachRebuildChunk(blockChunks, [&](int32_t c) {
+  zem::db::EachChunkOnWorkers(blockChunks, [&](int32_t c) {
     for (int32_t block = c * 64, end = std::min(blocks, block + 64); block < end; ++block) {
       const FileId first = block << kChildBlockShift;
       const FileId last = std::min<FileId>(first + (1 << kChildBlockShift), top + 1);
@@ -339,7 +320,7 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows(std::vector<FileId>* roots) {
     pages_[block] = page;
     pageCaps_[block] = cap;
   }
-  EachRebuildChunk(blockChunks, [&](int32_t c) {
+  zem::db::EachChunkOnWorkers(blockChunks, [&](int32_t c) {
     for (int32_t block = c * 64, end = std::min(blocks, block + 64); block < end; ++block) {
       int32_t* page = pages_[block];
       if (!page) continue;
