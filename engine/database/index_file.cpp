@@ -302,13 +302,21 @@ int NaturalCompareNames(const uint8_t* a, const uint8_t* b) {
 
 // ---- Section readers ----
 
-int64_t LoadNameSectionsOneByOne(IndexTables& db, const uint8_t* data, size_t len) {
-  if (len < 8) return -1;
+bool NameSectionsFrame(const uint8_t* data, size_t len, int64_t* blobLength, int64_t* slots) {
+  if (len < 8) return false;
   const int64_t L = I32(data);
   const int64_t n = I32(data + 4);
   const int64_t left = static_cast<int64_t>(len);
-  if (n < 0 || n > left || L < 8 || L > left || left < L + 8 + 3 * n) return -1;
-  if (U32(data + L) != kTagNames || I32(data + L + 4) != n) return -1;
+  if (n < 0 || n > left || L < 8 || L > left || left < L + 8 + 3 * n) return false;
+  if (U32(data + L) != kTagNames || I32(data + L + 4) != n) return false;
+  *blobLength = L;
+  *slots = n;
+  return true;
+}
+
+int64_t LoadNameSectionsOneByOne(IndexTables& db, const uint8_t* data, size_t len) {
+  int64_t L = 0, n = 0;
+  if (!NameSectionsFrame(data, len, &L, &n)) return -1;
   const uint8_t* counts = data + L + 8;
   Step parse(db, Nodes().importBlobParse);
   db.BeginNameLoad(static_cast<int32_t>(n));

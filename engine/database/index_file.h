@@ -242,6 +242,10 @@ int ParseMainSections(IndexTables& db, const uint8_t* data, size_t size, size_t&
 // Section readers: bytes of the section (or -1 when it cannot be sized, or
 // minus the bytes to skip when sections 8 to 10 were sized but rejected).
 int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len);
+// The frame of the two names sections: the name blob's length (its own 8
+// header bytes included) and the slot count, checked against the bytes left
+// and the counts section's tag and count. False when they do not fit.
+bool NameSectionsFrame(const uint8_t* data, size_t len, int64_t* blobLength, int64_t* slots);
 // The same through AppendNameSlot one name at a time, whatever the tables
 // offer (the path of tables without a bulk load; kept for comparison).
 int64_t LoadNameSectionsOneByOne(IndexTables& db, const uint8_t* data, size_t len);

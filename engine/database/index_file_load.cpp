@@ -206,12 +206,8 @@ int64_t LoadDirectoryList(IndexTables& db, const uint8_t* data, size_t len) {
 }
 
 int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
-  if (len < 8) return -1;
-  const int64_t L = I32(data);
-  const int64_t n = I32(data + 4);
-  const int64_t left = static_cast<int64_t>(len);
-  if (n < 0 || n > left || L < 8 || L > left || left < L + 8 + 3 * n) return -1;
-  if (U32(data + L) != kTagNames || I32(data + L + 4) != n) return -1;
+  int64_t L = 0, n = 0;
+  if (!NameSectionsFrame(data, len, &L, &n)) return -1;
   const uint8_t* counts = data + L + 8;
   const DatabaseTimingNodes& nodes = g_databaseTimingNodes;
   TimingTable* timing = db.Timing();

@@ -88,12 +88,8 @@ rg_NeiCunChiDuiXiangLei::~rg_NeiCunChiDuiXiangLei() {
   needBlock.Clear();
 }
 
-int32_t rg_NeiCunChiDuiXiangLei::AddBlock(int32_t count, int32_t slotSize) {
-  if (heapOnly_) return 1;
-  if (count <= 0 || slotSize <= 0) return 0;
-  auto block = std::make_unique<rg_NeiCunKuaiDuiXiangLei>();
-  // The pages are taken outside the pool lock: other threads keep working.
-  if (!block->Init(count, slotSize)) return 0;
+void rg_NeiCunChiDuiXiangLei::InsertBlock(std::unique_ptr<rg_NeiCunKuaiDuiXiangLei> block) {
+  const int32_t slotSize = block->slotSize;
   LockIf();
   if (slotSize > largestSlotSize_) largestSlotSize_ = slotSize;
   const auto at = std::upper_bound(blocks_.begin(), blocks_.end(), slotSize,
@@ -103,6 +99,15 @@ int32_t rg_NeiCunChiDuiXiangLei::AddBlock(int32_t count, int32_t slotSize) {
   byAddress_.insert(place, block.get());
   blocks_.insert(at, std::move(block));
   UnlockIf();
+}
+
+int32_t rg_NeiCunChiDuiXiangLei::AddBlock(int32_t count, int32_t slotSize) {
+  if (heapOnly_) return 1;
+  if (count <= 0 || slotSize <= 0) return 0;
+  auto block = std::make_unique<rg_NeiCunKuaiDuiXiangLei>();
+  // The pages are taken outside the pool lock: other threads keep working.
+  if (!block->Init(count, slotSize)) return 0;
+  InsertBlock(std::move(block));
   return 1;
 }
 
@@ -117,15 +122,7 @@ void* rg_NeiCunChiDuiXiangLei::AddFilledBlock(int32_t count, int32_t slotSize) {
   block->freeCount -= count;
   block->lastSlot = count - 1;
   void* base = reinterpret_cast<void*>(block->base);
-  LockIf();
-  if (slotSize > largestSlotSize_) largestSlotSize_ = slotSize;
-  const auto at = std::upper_bound(blocks_.begin(), blocks_.end(), slotSize,
-                                   [](int32_t s, const auto& b) { return s < b->slotSize; });
-  const auto place = std::upper_bound(byAddress_.begin(), byAddress_.end(), block->base,
-                                      [](int64_t a, const rg_NeiCunKuaiDuiXiangLei* b) { return a < b->base; });
-  byAddress_.insert(place, block.get());
-  blocks_.insert(at, std::move(block));
-  UnlockIf();
+  InsertBlock(std::move(block));
   return base;
 }
 

@@ -101,6 +101,8 @@ class rg_NeiCunChiDuiXiangLei {
   void BindBlockPolicy(BlockPolicy policy, const void* context);
 
  private:
+  // Takes an initialised block into both lists, under the pool lock.
+  void InsertBlock(std::unique_ptr<rg_NeiCunKuaiDuiXiangLei> block);
   void LockIf() const {
     if (threadSafe_) lock_.Lock();
   }
