@@ -60,6 +60,20 @@ void NarrowGroupedInput(const rg_WenJianShuJuKu& db, const SqlRunHost* host, con
                         SqlIdView input, rg_DaYeShuZu_int& candidates, const int32_t*& ids, int32_t& n);
 
 // keyText of an integer or identity group from its keyInt; others unchanged.
+// A later part's SUM/MIN/MAX joined into a group's; taken as they are when
+// the group had no rows before (the sum wraps as the row-by-row sum does).
+inline void JoinSqlGroupValues(rg_SQLJuGeFenZuXiang& group, bool hadRows, int64_t sum, int64_t min, int64_t max) {
+  if (!hadRows) {
+    group.sum = sum;
+    group.min = min;
+    group.max = max;
+    return;
+  }
+  group.sum = int64_t(uint64_t(group.sum) + uint64_t(sum));
+  if (min < group.min) group.min = min;
+  if (max > group.max) group.max = max;
+}
+
 void LabelGroup(const rg_WenJianShuJuKu& db, const GroupShape& shape, rg_SQLJuGeFenZuXiang& group);
 
 void InitSqlGroupAggregates(rg_SQLJuGeFenZuXiang& group, const rg_SQLXiangLiangZhiHangShangXiaWen& context, FileId id,

@@ -392,15 +392,8 @@ struct Grouper {
       std::vector<int32_t>& m = group.GetMemberIds();
       m.insert(m.end(), later.memberIds->begin(), later.memberIds->end());
     }
-    if (group.count == later.count) {  // an empty global group: take the values as they are
-      group.sum = later.sum;
-      group.min = later.min;
-      group.max = later.max;
-    } else {
-      group.sum = int64_t(uint64_t(group.sum) + uint64_t(later.sum));
-      group.min = std::min(group.min, later.min);
-      group.max = std::max(group.max, later.max);
-    }
+    // An empty global group takes the values as they are.
+    JoinSqlGroupValues(group, group.count != later.count, later.sum, later.min, later.max);
     if (later.aggValues && !later.aggValues->empty()) {
       if (!group.aggValues || group.aggValues->empty()) {
         group.aggValues = std::move(later.aggValues);

@@ -292,16 +292,7 @@ struct WindowRun {
       const bool started = item.count > 0;
       item.count += int64_t(part.to - part.from);
       MergeSqlStats(item.GetStats(), part.stats);
-      if (!g.valuesNeeded) continue;
-      if (!started) {
-        item.sum = part.sum;
-        item.min = part.min;
-        item.max = part.max;
-      } else {
-        item.sum = int64_t(uint64_t(item.sum) + uint64_t(part.sum));
-        item.min = std::min(item.min, part.min);
-        item.max = std::max(item.max, part.max);
-      }
+      if (g.valuesNeeded) JoinSqlGroupValues(item, started, part.sum, part.min, part.max);
     }
     for (size_t j = 0; j < m; ++j) {
       if (groups.Append(items[j].get()) < 0) {
