@@ -129,6 +129,21 @@ void Fit(std::vector<T>& v, size_t n) {
   if (v.size() < n) v.resize(n);
 }
 
+// The outcome of a cancelled run.
+int32_t CancelledRun(std::string* errorText) {
+  if (errorText) *errorText = kSqlCancelled;
+  return kStorageGroupFailed;
+}
+
+// The phases of the run for the benchmark's note: rows until groupingStart,
+// then the groups until now.
+void NoteTimes(std::chrono::steady_clock::time_point passStart, std::chrono::steady_clock::time_point groupingStart) {
+  if (!gSqlAggregateTimes) return;
+  const auto end = std::chrono::steady_clock::now();
+  gSqlAggregateTimes->rowPassMs = std::chrono::duration<double, std::milli>(groupingStart - passStart).count();
+  gSqlAggregateTimes->groupingMs = std::chrono::duration<double, std::milli>(end - groupingStart).count();
+}
+
 // [start of chunk c) when `count` units are split into `chunks`.
 int32_t ChunkStart(int32_t count, int32_t chunks, int32_t c) { return int32_t(int64_t(count) * c / chunks); }
 
@@ -309,10 +324,7 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
     idSums[size_t(c)] = idSum;
     ran.fetch_add(1, std::memory_order_relaxed);
   });
-  if (ran.load() != chunks) {
-    if (errorText) *errorText = kSqlCancelled;
-    return kStorageGroupFailed;
-  }
+  if (ran.load() != chunks) return CancelledRun(errorText);
   Part total;
   int64_t* totalValues = values.data() + size_t(chunks) * aggregates;
   for (int32_t c = 0; c < chunks; ++c)
@@ -358,10 +370,7 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
     for (int32_t t = 0; t < 3; ++t) lower(first[t], at[t]);
     ran.fetch_add(1, std::memory_order_relaxed);
   });
-  if (ran.load() != listBlocks) {
-    if (errorText) *errorText = kSqlCancelled;
-    return kStorageGroupFailed;
-  }
+  if (ran.load() != listBlocks) return CancelledRun(errorText);
   uint64_t tableSum = 0;
   for (uint64_t x : idSums) tableSum += x;
   if (listed.load() != total.count || listedSum.load() != tableSum) return kStorageGroupNotUsed;
@@ -385,15 +394,8 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
       stats[t == 0 ? kStatMaxSizeFileId : kStatMaxModTimeFileId] = ids[holder];
     }
   }
-  if (Cancelled(s.host)) {
-    if (errorText) *errorText = kSqlCancelled;
-    return kStorageGroupFailed;
-  }
-  if (gSqlAggregateTimes) {
-    const auto end = std::chrono::steady_clock::now();
-    gSqlAggregateTimes->rowPassMs = std::chrono::duration<double, std::milli>(groupingStart - passStart).count();
-    gSqlAggregateTimes->groupingMs = std::chrono::duration<double, std::milli>(end - groupingStart).count();
-  }
+  if (Cancelled(s.host)) return CancelledRun(errorText);
+  NoteTimes(passStart, groupingStart);
   if (groups.Append(item.get()) < 0) {
     if (errorText) *errorText = kSqlSortNoMemory;
     return kStorageGroupFailed;
@@ -406,10 +408,6 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
 int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_SQLJuGeFenZuShuZu& groups,
                     std::string* errorText, std::chrono::steady_clock::time_point passStart) {
   const rg_WenJianShuJuKu& db = s.db;
-  auto cancelled = [&] {
-    if (errorText) *errorText = kSqlCancelled;
-    return kStorageGroupFailed;
-  };
   const int32_t rows = db.RowCount();
   const int32_t rowBlocks = (rows + kBlock - 1) / kBlock;
   const auto& store = db.NameStore();
@@ -448,7 +446,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     ran.fetch_add(1, std::memory_order_relaxed);
   });
   if (full.load()) return kStorageGroupNotUsed;
-  if (ran.load() != nameBlocks) return cancelled();
+  if (ran.load() != nameBlocks) return CancelledRun(errorText);
   // Slots numbered densely as groups.
   std::vector<int32_t>& slotGroup = scratch.slotGroup;
   std::vector<int32_t>& groupSlot = scratch.groupSlot;
@@ -505,7 +503,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     ran.fetch_add(1, std::memory_order_relaxed);
   });
   if (odd.load()) return kStorageGroupNotUsed;
-  if (ran.load() != chunks) return cancelled();
+  if (ran.load() != chunks) return CancelledRun(errorText);
   // In one loop: the groups' parts merged (tasks from listChunks on) and
   // the list in chunks, each position's group and per chunk and group the
   // count and the first position.
@@ -552,8 +550,8 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     listedSum.fetch_add(sum);
     ran.fetch_add(1, std::memory_order_relaxed);
   });
-  if (mergesRan.load() != mergeTasks) return cancelled();
-  if (ran.load() != listChunks) return cancelled();
+  if (mergesRan.load() != mergeTasks) return CancelledRun(errorText);
+  if (ran.load() != listChunks) return CancelledRun(errorText);
   // Each chunk's place in each group's members; the list must hold each
   // group's rows as often as the table does.
   std::vector<int64_t>& totals = scratch.totals;
@@ -620,7 +618,6 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   ParallelPositions(s.context, s.workers, int32_t(tied.size()), [&](int32_t x) {
     const int32_t k = tied[size_t(x)];
     const Part& p = all[size_t(k)];
-    if (p.ties[0] <= 1 && p.ties[1] <= 1) return;
     rg_SQLJuGeFenZuXiang& item = *items[size_t(k)];
     const std::vector<int32_t>& m = *item.memberIds;
     int64_t* st = item.stats;
@@ -633,7 +630,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     }
   });
   if (missing.load()) return kStorageGroupNotUsed;
-  if (Cancelled(s.host)) return cancelled();
+  if (Cancelled(s.host)) return CancelledRun(errorText);
   const int32_t before = groups.count;
   for (const auto& [first, k] : byFirst) {
     if (groups.Append(items[size_t(k)].get()) < 0) {
@@ -645,11 +642,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     }
     items[size_t(k)].release();
   }
-  if (gSqlAggregateTimes) {
-    const auto end = std::chrono::steady_clock::now();
-    gSqlAggregateTimes->rowPassMs = std::chrono::duration<double, std::milli>(groupingStart - passStart).count();
-    gSqlAggregateTimes->groupingMs = std::chrono::duration<double, std::milli>(end - groupingStart).count();
-  }
+  NoteTimes(passStart, groupingStart);
   return kStorageGroupDone;
 }
 
@@ -718,10 +711,7 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
         s.DecideNames(b * kBlock, std::min(names, b * kBlock + kBlock));
         ran.fetch_add(1, std::memory_order_relaxed);
       });
-      if (ran.load() != blocks) {
-        if (errorText) *errorText = kSqlCancelled;
-        return kStorageGroupFailed;
-      }
+      if (ran.load() != blocks) return CancelledRun(errorText);
     }
     return byExt ? ByExtension(s, *scratch, ids, n, groups, errorText, passStart)
                  : Ungrouped(s, *scratch, ids, n, groups, errorText, passStart);

@@ -711,6 +711,19 @@ GroupsAndCells Collect(const rg_DaYeShuZu_int& rows, const rg_SQLShuChuLieBiaoLe
 // from per-folder counts: the same rows, cells, groups, members and
 // statistics as the general scan and finishing, also right after a
 // cancelled run (the counts it left behind are cleared).
+// The general scan and finishing over input.
+GroupsAndCells GeneralWindow(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const char* sql, SqlIdView input) {
+  ScanRun general(sql);
+  general.context.database = &db;
+  std::string error;
+  EXPECT_TRUE(RunSqlGroupScanWith(general.vectorPlan, nullptr, general.context, general.plan, input, general.groups,
+                                  false, &error));
+  rg_DaYeShuZu_int rows;
+  rg_SQLShuChuLieBiaoLei output;
+  EXPECT_TRUE(FinishAggregateGroupsInWindow(general.context, general.plan, general.groups, rows, output, &error));
+  return Collect(rows, output, general.groups);
+}
+
 TEST(SqlGroupScan, ParentFolderWindowEqualsTheGeneralScan) {
   WideTable t(50000);
   const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = t.db;
@@ -735,15 +748,9 @@ TEST(SqlGroupScan, ParentFolderWindowEqualsTheGeneralScan) {
     const rg_SQLPGChaXunJiHua plan = Compiled(sql);
     ASSERT_GT(SqlWindowGroupSize(plan), 0);
     // The general path: the scan, then the finishing.
-    ScanRun general(sql);
-    general.context.database = &db;
+    const GroupsAndCells want = GeneralWindow(db, sql, input);
+    if (::testing::Test::HasFailure()) return;  // the general path must run first
     std::string error;
-    ASSERT_TRUE(RunSqlGroupScanWith(general.vectorPlan, nullptr, general.context, general.plan, input, general.groups,
-                                    false, &error));
-    rg_DaYeShuZu_int wantRows;
-    rg_SQLShuChuLieBiaoLei wantOutput;
-    ASSERT_TRUE(FinishAggregateGroupsInWindow(general.context, general.plan, general.groups, wantRows, wantOutput, &error));
-    const GroupsAndCells want = Collect(wantRows, wantOutput, general.groups);
     // A cancelled run first, on one thread so the second block sees it.
     {
       CountingHost host;
@@ -991,19 +998,6 @@ struct FolderTree {
   SqlIdView Order() const { return SqlIdView(db.defaultOrderIds); }
   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
 };
-
-// The general scan and finishing over input.
-GroupsAndCells GeneralWindow(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const char* sql, SqlIdView input) {
-  ScanRun general(sql);
-  general.context.database = &db;
-  std::string error;
-  EXPECT_TRUE(RunSqlGroupScanWith(general.vectorPlan, nullptr, general.context, general.plan, input, general.groups,
-                                  false, &error));
-  rg_DaYeShuZu_int rows;
-  rg_SQLShuChuLieBiaoLei output;
-  EXPECT_TRUE(FinishAggregateGroupsInWindow(general.context, general.plan, general.groups, rows, output, &error));
-  return Collect(rows, output, general.groups);
-}
 
 void ExpectSameGroups(const GroupsAndCells& got, const GroupsAndCells& want) {
   EXPECT_EQ(got.rows, want.rows);
