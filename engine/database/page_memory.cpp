@@ -39,11 +39,14 @@ void TouchRange(const PageRegion* regions, size_t count, size_t first, size_t la
     const size_t bytes = base ? regions[r].bytes : 0;
     const uintptr_t start = reinterpret_cast<uintptr_t>(base) & ~uintptr_t(kPage - 1);
     const size_t pages = bytes == 0 ? 0 : (reinterpret_cast<uintptr_t>(base) + bytes - 1 - start) / kPage + 1;
-    for (size_t k = 0; k < pages; ++k, ++at) {
-      if (at < first || at >= last) continue;
+    if (at + pages <= first) {  // wholly before this share
+      at += pages;
+      continue;
+    }
+    for (size_t k = first > at ? first - at : 0; k < pages && at + k < last; ++k)
       // The first page from the region's start, the others from their own.
       TouchPage(k == 0 ? base : reinterpret_cast<uint8_t*>(start + k * kPage));
-    }
+    at += pages;
   }
 }
 }  // namespace
