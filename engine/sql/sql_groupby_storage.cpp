@@ -97,7 +97,7 @@ struct Scratch {
   std::vector<uint32_t> keyState;
   std::vector<std::string_view> keys;
   std::vector<uint64_t> liveBits;
-  std::vector<uint8_t> fileVerdict, dirVerdict;  // by name slot: 1 passes
+  std::vector<uint64_t> fileVerdict, dirVerdict;  // a bit per name slot: 1 passes
   std::vector<ChunkParts> chunks;
   std::vector<Part> all;
 };
@@ -163,39 +163,17 @@ struct Scan {
   int32_t root = -1;
   bool readsExt = false;
   int32_t dirConstant = -1;  // over Ext alone a folder's verdict (its Ext is empty): 1 passes, 0 fails; -1 by name
-  std::vector<uint8_t>* fileVerdict = nullptr;
-  std::vector<uint8_t>* dirVerdict = nullptr;
+  int32_t nameSlots = 0;
+  const uint64_t* fileVerdict = nullptr;  // a bit per name slot: 1 passes
+  const uint64_t* dirVerdict = nullptr;
 
   bool NamePasses(FileId id, const uint8_t* row) const {
     const int32_t k = rg_Zemlok_ShuJuKu::RowNameIndex(row);
-    if (k < 0 || k >= int32_t(fileVerdict->size()))
+    if (k < 0 || k >= nameSlots)
       return EvaluateSqlNode(db, id, plan.whereNodes, root, rg_Zemlok_ShuJuKu::CurrentWorkerSlot(), host);
     const bool dir = readsExt && row[fields.type] == rg_Zemlok_ShuJuKu::kDirectoryType;
     if (dir && dirConstant >= 0) return dirConstant != 0;
-    return (dir ? *dirVerdict : *fileVerdict)[size_t(k)] != 0;
-  }
-
-  // The verdicts of name slots [from, to).
-  void DecideNames(int32_t from, int32_t to) const {
-    const auto& store = db.NameStore();
-    // A WHERE of one leaf with a feature mask: most names end at the mask.
-    const rg_SQLBianYiBiaoDaShi* leaf = plan.whereNodes.At(root);
-    if (!(leaf && leaf->kind == kNodeLeaf && leaf->constFeatureMask != 0 &&
-          (leaf->op == kOpEq || leaf->op == kOpNe || leaf->op == kOpLike || leaf->op == kOpNotLike)))
-      leaf = nullptr;
-    const uint8_t rejected = leaf && (leaf->op == kOpNe || leaf->op == kOpNotLike) ? 1 : 0;
-    for (int32_t k = from; k < to; ++k) {
-      const uint64_t feature = store.Entry(k) ? store.GetTextFeature(k) : 0;
-      if (leaf && SqlFeatureRejects(uint64_t(leaf->constFeatureMask), feature)) {
-        (*fileVerdict)[size_t(k)] = rejected;
-        if (readsExt && dirConstant < 0) (*dirVerdict)[size_t(k)] = rejected;
-        continue;
-      }
-      SqlLazyName name{&store, k};
-      (*fileVerdict)[size_t(k)] = SqlEvaluateOnName(plan.whereNodes, root, name, feature, false) ? 1 : 0;
-      if (readsExt && dirConstant < 0)
-        (*dirVerdict)[size_t(k)] = SqlEvaluateOnName(plan.whereNodes, root, name, feature, true) ? 1 : 0;
-    }
+    return ((dir ? dirVerdict : fileVerdict)[size_t(k) >> 6] >> (k & 63)) & 1;
   }
 
   // body(id, row) for each live qualifying row of [from, to) (from a
@@ -693,22 +671,23 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
     scratch = ScratchPool::Get().Take();
     if (byName) {
       s.root = plan.whereNodes.count() - 1;
-      bool readsName = false;
-      SqlWhereDecidedByName(plan.whereNodes, s.root, &s.readsExt, &readsName);
-      // Without FName the test of a folder sees an empty text whatever its name.
-      SqlLazyName empty;
-      if (s.readsExt && !readsName) s.dirConstant = SqlEvaluateOnName(plan.whereNodes, s.root, empty, 0, true) ? 1 : 0;
+      SqlNameVerdicts verdicts;
+      verdicts.Prepare(plan.whereNodes, s.root);
+      s.readsExt = verdicts.ReadsExt();
+      s.dirConstant = verdicts.FolderConstant();
       const int32_t names = db.NameStore().count();
-      Fit(scratch->fileVerdict, size_t(names));
-      if (s.readsExt && s.dirConstant < 0) Fit(scratch->dirVerdict, size_t(names));
-      scratch->fileVerdict.resize(size_t(names));  // NamePasses tests its slots against the size
-      s.fileVerdict = &scratch->fileVerdict;
-      s.dirVerdict = &scratch->dirVerdict;
+      s.nameSlots = names;
+      Fit(scratch->fileVerdict, size_t(names) / 64 + 1);
+      if (s.readsExt && s.dirConstant < 0) Fit(scratch->dirVerdict, size_t(names) / 64 + 1);
+      s.fileVerdict = scratch->fileVerdict.data();
+      s.dirVerdict = scratch->dirVerdict.data();
+      uint64_t* dirBits = s.readsExt && s.dirConstant < 0 ? scratch->dirVerdict.data() : nullptr;
       const int32_t blocks = (names + kBlock - 1) / kBlock;
       std::atomic<int32_t> ran{0};
       ParallelPositions(context, s.workers, blocks, [&](int32_t b) {
         if (Cancelled(host)) return;
-        s.DecideNames(b * kBlock, std::min(names, b * kBlock + kBlock));
+        verdicts.Decide(db.NameStore(), b * kBlock, std::min(names, b * kBlock + kBlock), scratch->fileVerdict.data(),
+                        dirBits);
         ran.fetch_add(1, std::memory_order_relaxed);
       });
       if (ran.load() != blocks) return CancelledRun(errorText);

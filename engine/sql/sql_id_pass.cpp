@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -97,6 +98,65 @@ bool SqlEvaluateOnName(const SqlNodeArray& nodes, int32_t index, SqlLazyName& na
   }
 }
 
+bool SqlNameVerdicts::Prepare(const SqlNodeArray& nodes, int32_t root) {
+  using namespace rg_Zemlok_SQLShuJuLeiXing;
+  if (!SqlWhereDecidedByName(nodes, root, &readsExt_, &readsName_)) return false;
+  nodes_ = &nodes;
+  root_ = root;
+  // Without FName the test of a folder sees an empty text whatever its name.
+  SqlLazyName empty;
+  folderConstant_ = readsExt_ && !readsName_ ? (SqlEvaluateOnName(nodes, root, empty, 0, true) ? 1 : 0) : -1;
+  const rg_SQLBianYiBiaoDaShi* leaf = nodes.At(root);
+  if (!leaf || leaf->kind != kNodeLeaf) return true;
+  if (leaf->columnId == kColExt && (leaf->op == kOpEq || leaf->op == kOpNe) && !leaf->textValue.empty() &&
+      leaf->textValue.find('.') == std::string::npos) {
+    suffix_ = true;
+    suffixNegated_ = leaf->op == kOpNe;
+    dotted_ = "." + leaf->textValue;
+  } else if (leaf->constFeatureMask != 0 &&
+             (leaf->op == kOpEq || leaf->op == kOpNe || leaf->op == kOpLike || leaf->op == kOpNotLike)) {
+    maskLeaf_ = leaf;
+  }
+  return true;
+}
+
+void SqlNameVerdicts::Decide(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei& store, int32_t from, int32_t to,
+                             uint64_t* fileBits, uint64_t* dirBits) const {
+  using namespace rg_Zemlok_SQLShuJuLeiXing;
+  namespace names = rg_Zemlok_WenJianMing;
+  const bool folders = readsExt_ && folderConstant_ < 0 && dirBits;
+  for (int32_t word = from; word < to; word += 64) {
+    const int32_t end = std::min(to, word + 64);
+    uint64_t file = 0, dir = 0;
+    if (suffix_) {
+      // The Ext of a name is the text after its last dot: a dotless text
+      // is it exactly when the name ends with the dot and the text.
+      const size_t want = dotted_.size();
+      for (int32_t k = word; k < end; ++k) {
+        const names::NameEntry* e = store.Entry(k);
+        const size_t length = e ? size_t(names::EntryLength(e)) : 0;
+        const bool ends = length >= want && std::memcmp(names::EntryBytes(e) + length - want, dotted_.data(), want) == 0;
+        file |= uint64_t(ends != suffixNegated_) << (k - word);
+      }
+    } else {
+      const uint64_t rejected = maskLeaf_ && (maskLeaf_->op == kOpNe || maskLeaf_->op == kOpNotLike) ? 1 : 0;
+      for (int32_t k = word; k < end; ++k) {
+        const uint64_t feature = store.Entry(k) ? store.GetTextFeature(k) : 0;
+        if (maskLeaf_ && SqlFeatureRejects(uint64_t(maskLeaf_->constFeatureMask), feature)) {
+          file |= rejected << (k - word);
+          dir |= rejected << (k - word);
+          continue;
+        }
+        SqlLazyName name{&store, k};
+        if (SqlEvaluateOnName(*nodes_, root_, name, feature, false)) file |= uint64_t(1) << (k - word);
+        if (folders && SqlEvaluateOnName(*nodes_, root_, name, feature, true)) dir |= uint64_t(1) << (k - word);
+      }
+    }
+    fileBits[size_t(word) >> 6] = file;
+    if (folders) dirBits[size_t(word) >> 6] = dir;
+  }
+}
+
 bool SqlTestsRowsById(const rg_SQLPGChaXunJiHua& plan, const rg_SQLXiangLiangZhiHangShangXiaWen& context,
                       int64_t inputCount) {
   if (!context.database || !plan.hasWhere || plan.whereNodes.empty()) return false;
@@ -124,15 +184,17 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
   // A WHERE over the name alone is decided once per name slot, in the name
   // store's order; the rows then read only their name index (and, for Ext,
   // whether they are a folder).
-  bool readsExt = false;
   const int32_t nameSlots = db.NameStore().count();
   const int32_t typeOffset = db.KnownFieldOffset(rg_Zemlok_ShuJuKu::kKnownFileType);
+  SqlNameVerdicts verdicts;
   std::vector<uint64_t> fileNames, dirNames;
-  bool byName = typeOffset >= 0 && nameSlots > 0 && SqlWhereDecidedByName(plan.whereNodes, root, &readsExt, nullptr);
+  bool byName = typeOffset >= 0 && nameSlots > 0 && verdicts.Prepare(plan.whereNodes, root);
+  const bool readsExt = byName && verdicts.ReadsExt();
+  const int32_t folderConstant = verdicts.FolderConstant();
   if (byName) {
     try {
       fileNames.assign(size_t(nameSlots) / 64 + 1, 0);
-      if (readsExt) dirNames.assign(size_t(nameSlots) / 64 + 1, 0);
+      if (readsExt && folderConstant < 0) dirNames.assign(size_t(nameSlots) / 64 + 1, 0);
     } catch (const std::bad_alloc&) {
       byName = false;
     }
@@ -144,13 +206,7 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
     parallel::ParallelPositions(context, workers, nameBlocks, [&](int32_t b) {
       if (Cancelled(host)) return;
       const int32_t from = b * kIdBlock, to = std::min(nameSlots, from + kIdBlock);
-      for (int32_t k = from; k < to; ++k) {
-        SqlLazyName name{&store, k};
-        const uint64_t bit = uint64_t(1) << (k & 63);
-        const uint64_t feature = store.Entry(k) ? store.GetTextFeature(k) : 0;
-        if (SqlEvaluateOnName(plan.whereNodes, root, name, feature, false)) fileNames[size_t(k) >> 6] |= bit;
-        if (readsExt && SqlEvaluateOnName(plan.whereNodes, root, name, feature, true)) dirNames[size_t(k) >> 6] |= bit;
-      }
+      verdicts.Decide(store, from, to, fileNames.data(), dirNames.empty() ? nullptr : dirNames.data());
       named.fetch_add(1, std::memory_order_relaxed);
     });
     if (named.load() != nameBlocks) return false;
@@ -174,7 +230,7 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
       const int32_t k = byName ? rg_Zemlok_ShuJuKu::RowNameIndex(row) : -1;
       if (k >= 0 && k < nameSlots) {
         const bool dir = readsExt && row[typeOffset] == rg_Zemlok_ShuJuKu::kDirectoryType;
-        if (!SqlPassBit(dir ? dirNames : fileNames, k)) continue;
+        if (dir && folderConstant >= 0 ? folderConstant == 0 : !SqlPassBit(dir ? dirNames : fileNames, k)) continue;
       } else if (!EvaluateSqlNode(db, id, plan.whereNodes, root, slot, host)) {
         continue;
       }

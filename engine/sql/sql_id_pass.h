@@ -5,6 +5,7 @@
 // with a WHERE tests here first, then walks its input reading bits only.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,35 @@ struct SqlLazyName {
 // A WHERE SqlWhereDecidedByName accepts, decided for a row with this name;
 // feature: the name's feature mask; dir: the row is a folder (empty Ext).
 bool SqlEvaluateOnName(const SqlNodeArray& nodes, int32_t index, SqlLazyName& name, uint64_t feature, bool dir);
+
+// A WHERE SqlWhereDecidedByName accepts, decided once per name slot as a
+// bit each (slot k: bit k & 63 of word k >> 6). Ext compared = or <> to a
+// text without a dot is a test of the name's last bytes; anything else
+// goes through SqlEvaluateOnName.
+class SqlNameVerdicts {
+ public:
+  // False when the WHERE is not over the name alone.
+  bool Prepare(const SqlNodeArray& nodes, int32_t root);
+  bool ReadsExt() const { return readsExt_; }
+  // A folder's verdict when it does not depend on the folder's name (the
+  // WHERE reads Ext, not FName: a folder's Ext is empty): 1 passes, 0
+  // fails; -1 when folders need bits of their own.
+  int32_t FolderConstant() const { return folderConstant_; }
+  // The bits of slots [from, to), from a multiple of 64 (whole words but
+  // the store's last): the file verdicts into fileBits, and when the WHERE
+  // reads Ext and FolderConstant() < 0 the folder verdicts into dirBits.
+  void Decide(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei& store, int32_t from, int32_t to,
+              uint64_t* fileBits, uint64_t* dirBits) const;
+
+ private:
+  const SqlNodeArray* nodes_ = nullptr;
+  int32_t root_ = -1;
+  bool readsExt_ = false, readsName_ = false;
+  int32_t folderConstant_ = -1;
+  bool suffix_ = false, suffixNegated_ = false;  // Ext = / <> a dotless text: ".text" ends the name
+  std::string dotted_;
+  const rg_Zemlok_SQLShuJuLeiXing::rg_SQLBianYiBiaoDaShi* maskLeaf_ = nullptr;  // one leaf with a feature mask: most names end there
+};
 
 inline bool SqlPassBit(const std::vector<uint64_t>& bits, int32_t id) {
   return id >= 0 && size_t(id) < bits.size() * 64 && ((bits[size_t(id) >> 6] >> (id & 63)) & 1);

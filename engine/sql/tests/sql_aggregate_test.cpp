@@ -869,7 +869,7 @@ TEST(SqlGroupScan, WhereByNameEqualsTheRowTest) {
   uint64_t number = 2;
   const FileId lib = sqltest::AddFixtureRow(db, {"lib.so", root, true}, number++);
   const FileId conf = sqltest::AddFixtureRow(db, {"config.d", root, true}, number++);
-  const char* names[] = {"lib.so", "x.SO", "noext", "trail.", ".so", "a.b.so", "myconfig.txt", "config.d", "so", "lib.so"};
+  const char* names[] = {"lib.so", "x.SO", "noext", "trail.", ".so", "a.b.so", "myconfig.txt", "config.d", "so", "lib.so", "s.o", "lib.so.so"};
   for (int round = 0; round < 3; ++round)
     for (const char* name : names) sqltest::AddFixtureRow(db, {name, round == 1 ? conf : lib, false, round}, number++);
   const FileId gone = sqltest::AddFixtureRow(db, {"only-once.so", root, false}, number++);
@@ -885,7 +885,8 @@ TEST(SqlGroupScan, WhereByNameEqualsTheRowTest) {
     for (const char* where : {"Ext = 'so'", "Ext <> 'so'", "Ext IS NULL", "Ext IS NOT NULL", "Ext ILIKE 'SO'",
                               "Ext > 'r'", "FName = 'lib.so'", "FName LIKE '%config%' AND NOT Ext = 'txt'",
                               "NOT (Ext = 'so') OR FName LIKE 'lib%'", "FName NOT LIKE '%.so'", "Ext = ''",
-                              "Ext IN ('so', 'd')", "Ext = 'so' AND Size > 0"}) {
+                              "Ext IN ('so', 'd')", "Ext = 'so' AND Size > 0", "Ext = 'SO'", "Ext = 'o'",
+                              "Ext <> 'o'", "Ext = 'b.so'", "Ext <> 'so.so'"}) {
       const std::string sql = std::string("SELECT COUNT(*) FROM alltable WHERE ") + where;
       SCOPED_TRACE(sql + (host ? " (scoped)" : ""));
       const rg_SQLPGChaXunJiHua plan = Compiled(sql.c_str());

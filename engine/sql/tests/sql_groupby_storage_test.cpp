@@ -170,6 +170,8 @@ const char* const kTaken[] = {
     "SELECT MAX(Size) FROM alltable WHERE Ext = 'txt' OR IsDir = 1",
     "SELECT COUNT(*), MAX(ModTime) FROM alltable WHERE NOT (Ext = 'txt' OR FName LIKE 'a%') AND Ext IS NOT NULL",
     "SELECT COUNT(*) FROM alltable WHERE Ext IS NULL",
+    "SELECT COUNT(*), MAX(Size) FROM alltable WHERE Ext <> 'txt'",
+    "SELECT COUNT(*) FROM alltable WHERE Ext = 'TXT'",
     "SELECT SUM(Size) FROM alltable WHERE Size < 0",
     "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 3",
     "SELECT Ext, SUM(Size) AS total FROM alltable GROUP BY Ext",
