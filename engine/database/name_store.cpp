@@ -437,6 +437,7 @@ void rg_WenJianMingPaiXuSuoYinShuZu::Rebuild(bool sort) {
   const int32_t room = names_->count() + std::min(names_->count() / 64, 16384) + 1024;
   names_->ShrinkTo(room);
   if (features_) features_->ShrinkTo(room);
+  if (pool_) pool_->TrimFreeTails();
   positions_.SetCount(0);
   holeCount_ = 0;
   if (positions_.capacity() == 0 && names_->count() > 0) positions_.Reserve(names_->count());
@@ -461,7 +462,7 @@ void rg_WenJianMingPaiXuSuoYinShuZu::Rebuild(bool sort) {
 // ---------------------------------------------------------------- name store
 
 rg_WenJianMingGeJiLei::rg_WenJianMingGeJiLei()
-    : sorted_(&names_, &features_) {
+    : sorted_(&names_, &features_, &pool_) {
   pool_.BindBlockPolicy(&rg_WenJianMingGeJiLei::PoolBlockPolicy, this);
 }
 

@@ -166,14 +166,16 @@ inline int32_t EntryBlockSize(int32_t length) { return length + 6; }
 // Name indexes in descending natural order of their names; -1 = hole.
 class rg_WenJianMingPaiXuSuoYinShuZu {
  public:
-  // With the store's feature array, Rebuild also trims it with the names.
-  explicit rg_WenJianMingPaiXuSuoYinShuZu(rg_WenJianMingShuZuLei* names, rg_WenBenTeZhengShuZu* features = nullptr)
-      : names_(names), features_(features) {}
+  // With the store's feature array and pool, Rebuild also trims them.
+  explicit rg_WenJianMingPaiXuSuoYinShuZu(rg_WenJianMingShuZuLei* names, rg_WenBenTeZhengShuZu* features = nullptr,
+                                          zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei* pool = nullptr)
+      : names_(names), features_(features), pool_(pool) {}
   rg_WenJianMingPaiXuSuoYinShuZu(const rg_WenJianMingPaiXuSuoYinShuZu&) = delete;
   rg_WenJianMingPaiXuSuoYinShuZu& operator=(const rg_WenJianMingPaiXuSuoYinShuZu&) = delete;
 
   // All stored names (sorted when asked). The end of a bulk pass: the name
-  // and feature arrays give back their growth slack beyond a little room.
+  // and feature arrays give back their growth slack beyond a little room,
+  // the pool the pages past each block's last entry.
   void Rebuild(bool sort);
   int32_t FindName(NameView view) const;
   int32_t FindInsertPos(NameView view) const;
@@ -199,6 +201,7 @@ class rg_WenJianMingPaiXuSuoYinShuZu {
   int32_t holeCount_ = 0;
   rg_WenJianMingShuZuLei* names_;
   rg_WenBenTeZhengShuZu* features_;
+  zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei* pool_;
   int32_t direction_ = 0;
 };
 

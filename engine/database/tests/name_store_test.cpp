@@ -275,7 +275,9 @@ TEST_F(NameStore, PoolPolicy) {
 
 // A bulk fill's memory: a few names of every pooled size reserve small
 // blocks, and the rebuild at the end of the pass gives back the arrays'
-// growth slack (a fill of 200,000 names left up to twice the room).
+// growth slack (a fill of 200,000 names left up to twice the room) and the
+// pool's pages past each block's last entry (the newest block of each size
+// was mostly empty: 2.4 MB of 23 MB on the 1M-path corpus).
 TEST_F(NameStore, BulkFillKeepsLittleSpareRoom) {
   NameIndexMap map;
   for (int len = 1; len <= 122; ++len) store.AddName(map, View(std::string(size_t(len), 'a' + len % 26)));
@@ -288,10 +290,28 @@ TEST_F(NameStore, BulkFillKeepsLittleSpareRoom) {
     EXPECT_GE(cap, store.count());
     EXPECT_LE(cap, store.count() + store.count() / 64 + 1024);
   }
-  // The trimmed arrays still take live additions.
-  const int32_t added = Add("after the trim");
-  EXPECT_EQ(NameAt(store, added), "after the trim");
-  EXPECT_EQ(store.Sorted().FindName(View("after the trim")), store.Sorted().PositionOf(added));
+  // At most the rest of one page per block is spare.
+  const int64_t blocks = store.Pool().blockCount();
+  EXPECT_LE(store.Pool().FreeBytes(), blocks * 4096);
+  int64_t inUse = 0;
+  for (int32_t i = 0; i < store.count(); ++i) inUse += (EntryBlockSize(store.View(i).length) + 1) / 2 * 2;
+  EXPECT_LE(store.Pool().ReservedBytes(), inUse + blocks * 4096);
+  // The trimmed arrays and pool still take live additions of every size, and
+  // the names stored before keep their bytes.
+  std::vector<int32_t> added;
+  for (int len = 1; len <= 122; ++len) added.push_back(Add(std::string(size_t(len), 'A' + len % 26) + "+"));
+  for (int len = 1; len <= 122; ++len) {
+    const std::string name = std::string(size_t(len), 'A' + len % 26) + "+";
+    ASSERT_EQ(NameAt(store, added[size_t(len - 1)]), name);
+    EXPECT_EQ(store.Sorted().FindName(View(name)), store.Sorted().PositionOf(added[size_t(len - 1)]));
+  }
+  for (int i = 0; i < 200000; i += 997) {
+    const std::string name = "n" + std::to_string(i);
+    const int32_t* index = map.Find(name.data(), int32_t(name.size()));
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(NameAt(store, *index), name);
+  }
+  for (int32_t a : added) EXPECT_EQ(store.ReleaseIndexedName(a), 0);
 }
 
 TEST_F(NameStore, ParallelRebuildSortsAndEveryNameIsFound) {

@@ -81,6 +81,24 @@ void rg_NeiCunKuaiDuiXiangLei::FreeSlot(int32_t slot) {
   lastSlot = slot - 1;  // the next allocation reuses this slot first
 }
 
+int64_t rg_NeiCunKuaiDuiXiangLei::TrimTail() {
+  if (!base || freeCount == 0) return 0;
+  const uint64_t* words = occupancy.words();
+  int32_t last = -1;
+  for (int32_t w = (slotCount + 63) / 64 - 1; w >= 0 && last < 0; --w)
+    if (words[w]) last = w * 64 + 63 - __builtin_clzll(words[w]);
+  if (last < 0) return 0;
+  const int64_t keep = (int64_t(last + 1) * slotSize + kPageSize - 1) / kPageSize * kPageSize;
+  const int64_t drop = end - base - keep;
+  if (drop <= 0 || !DecommitPages(reinterpret_cast<void*>(base + keep), int32_t(drop))) return 0;
+  const int32_t slots = int32_t(keep / slotSize);
+  freeCount -= slotCount - slots;
+  slotCount = slots;
+  end = base + keep;
+  if (lastSlot >= slotCount) lastSlot = -1;
+  return drop;
+}
+
 // ---- pool ----
 
 rg_NeiCunChiDuiXiangLei::~rg_NeiCunChiDuiXiangLei() {
@@ -209,6 +227,33 @@ void rg_NeiCunChiDuiXiangLei::BindBlockPolicy(BlockPolicy policy, const void* co
                                   int32_t& slotSize) -> int32_t {
     return policy(context, size, &slotSize, &slotCount) ? 1 : 0;
   });
+}
+
+int64_t rg_NeiCunChiDuiXiangLei::TrimFreeTails() {
+  std::vector<std::unique_ptr<rg_NeiCunKuaiDuiXiangLei>> dropped;
+  int64_t given = 0;
+  LockIf();
+  size_t out = 0;
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    std::unique_ptr<rg_NeiCunKuaiDuiXiangLei>& b = blocks_[i];
+    if (b->freeCount == b->slotCount) {
+      given += b->end - b->base;
+      dropped.push_back(std::move(b));
+      continue;
+    }
+    given += b->TrimTail();
+    if (out != i) blocks_[out] = std::move(b);
+    ++out;
+  }
+  blocks_.resize(out);
+  if (!dropped.empty()) {
+    byAddress_.clear();
+    for (const auto& b : blocks_) byAddress_.push_back(b.get());
+    std::sort(byAddress_.begin(), byAddress_.end(),
+              [](const rg_NeiCunKuaiDuiXiangLei* a, const rg_NeiCunKuaiDuiXiangLei* b) { return a->base < b->base; });
+  }
+  UnlockIf();
+  return given;  // the dropped blocks release their pages here, outside the lock
 }
 
 int64_t rg_NeiCunChiDuiXiangLei::FreeBytes() const {

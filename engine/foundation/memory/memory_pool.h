@@ -37,6 +37,10 @@ class rg_NeiCunKuaiDuiXiangLei {
   // Slot index of an address that starts a slot in use, else -1.
   int32_t SlotInUse(int64_t address) const;
   void FreeSlot(int32_t slot);
+  // Gives back the whole pages past the last slot in use; the slots that
+  // stay keep their addresses. The bytes given back (0 for a block with no
+  // slot in use: the pool drops such a block whole).
+  int64_t TrimTail();
   bool Contains(int64_t address) const { return address >= base && address < end; }
 
   int32_t threadSafe = 0;  // 1: own operations take `lock` (pool blocks: 0)
@@ -81,6 +85,10 @@ class rg_NeiCunChiDuiXiangLei {
   // returned to the heap; an address inside a block that starts no slot in
   // use is left alone).
   int32_t Free(void* address);
+  // The end of a bulk fill: every block gives back the pages past its last
+  // slot in use, and a block with none in use goes whole. Freed slots below a
+  // block's last one in use stay as room. The bytes given back.
+  int64_t TrimFreeTails();
   int64_t FreeBytes() const;
   int64_t ReservedBytes() const;
   void Clear();

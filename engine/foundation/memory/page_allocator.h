@@ -18,6 +18,12 @@ void* AllocPages(int32_t size, int32_t* actualSize = nullptr);
 // a null address or an address the system refuses.
 int FreePages(void* address);
 
+// Gives back the committed pages [address, address + size) inside a region
+// from AllocPages, keeping the region's pages before them (the region is
+// still released whole by FreePages). Both must be multiples of kPageSize and
+// the range must not start at the region's base. Nonzero on success.
+int DecommitPages(void* address, int32_t size);
+
 // Bytes currently held through AllocPages by the whole process.
 int64_t PageBytesInUse();
 

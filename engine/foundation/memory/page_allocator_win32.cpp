@@ -63,6 +63,20 @@ int FreePages(void* address) {
   return 1;
 }
 
+int DecommitPages(void* address, int32_t size) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(address);
+  if (!address || size <= 0 || a % kPageSize != 0 || size % kPageSize != 0) return 0;
+  MEMORY_BASIC_INFORMATION info{};
+  // The pages before the range keep the region's base committed, so FreePages
+  // later counts only the pages still held.
+  if (VirtualQuery(address, &info, sizeof info) != sizeof info || info.AllocationBase == address ||
+      info.State != MEM_COMMIT || info.RegionSize < SIZE_T(size))
+    return 0;
+  if (!VirtualFree(address, SIZE_T(size), MEM_DECOMMIT)) return 0;
+  g_bytesInUse.fetch_sub(size, std::memory_order_relaxed);
+  return 1;
+}
+
 int64_t PageBytesInUse() { return g_bytesInUse.load(std::memory_order_relaxed); }
 
 void FailNextPageAllocations(int count) { g_failNext.store(count < 0 ? 0 : count); }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "engine/foundation/memory/memory_pool.h"
+#include "engine/foundation/memory/page_allocator.h"
 #include "engine/foundation/message_box.h"
 
 namespace zem {
@@ -246,6 +248,63 @@ TEST(MemoryPool, ManyThreadsAllocAndFree) {
   EXPECT_FALSE(duplicate.load());
   for (void* p : all) EXPECT_EQ(pool.Free(p), 1);
   EXPECT_EQ(pool.FreeBytes(), freeBefore);
+}
+
+// The trim at the end of a bulk fill: each block keeps the pages up to its
+// last slot in use (freed slots below it stay as room), a block with no slot
+// in use goes, and the process-wide page count falls by what was given back.
+TEST(MemoryPool, TrimGivesBackThePagesPastTheLastSlotInUse) {
+  const struct {
+    int32_t slotSize, slots, used;  // a block of `slots` slots, the first `used` taken
+    int64_t kept;                   // its bytes after the trim
+  } cases[] = {
+      {24, 1000, 300, 8192},    // 7,200 bytes in use: two pages
+      {32, 1024, 128, 4096},    // in use up to a page's end exactly
+      {32, 1024, 129, 8192},    // one slot into the next page
+      {5000, 20, 3, 16384},     // slots across page ends
+      {16, 4096, 4096, 65536},  // full: nothing to give back
+      {48, 500, 0, 0},          // none in use: the block goes
+  };
+  for (const auto& c : cases) {
+    rg_NeiCunChiDuiXiangLei pool;
+    ASSERT_EQ(pool.AddBlock(c.slots, c.slotSize), 1);
+    const int64_t reserved = pool.ReservedBytes();
+    std::vector<char*> taken;
+    for (int32_t i = 0; i < c.used; ++i) taken.push_back(static_cast<char*>(pool.Alloc(L"t", c.slotSize, 0, 1.0)));
+    if (c.used > 2) {
+      ASSERT_EQ(pool.Free(taken[1]), 1);  // a hole below the last slot in use
+    }
+    const int64_t pagesBefore = PageBytesInUse();
+    EXPECT_EQ(pool.TrimFreeTails(), reserved - c.kept) << c.slotSize << " " << c.used;
+    EXPECT_EQ(PageBytesInUse(), pagesBefore - (reserved - c.kept)) << c.slotSize << " " << c.used;
+    EXPECT_EQ(pool.ReservedBytes(), c.kept);
+    EXPECT_EQ(pool.blockCount(), c.used > 0 ? 1 : 0);
+    const int64_t slotsKept = c.kept / c.slotSize;
+    EXPECT_EQ(pool.FreeBytes(), (slotsKept - c.used + (c.used > 2 ? 1 : 0)) * c.slotSize) << c.slotSize;
+    EXPECT_EQ(pool.TrimFreeTails(), 0);  // a second trim finds nothing
+    if (c.used == 0) continue;
+    // The hole and the room left in the last page are handed out in the
+    // block; then the pool is full and a request goes to the heap.
+    std::vector<char*> more;
+    for (int64_t i = 0; i < slotsKept - c.used + (c.used > 2 ? 1 : 0); ++i) {
+      char* p = static_cast<char*>(pool.Alloc(L"t", c.slotSize, 0, 1.0));
+      ASSERT_GE(p, taken[0]);
+      ASSERT_LT(p + c.slotSize, taken[0] + c.kept + 1);
+      std::memset(p, 0x5A, size_t(c.slotSize));  // every kept slot is writable
+      more.push_back(p);
+    }
+    EXPECT_EQ(pool.FreeBytes(), 0);
+    void* heap = pool.Alloc(L"t", c.slotSize, 0, 1.0);
+    EXPECT_EQ(pool.Free(heap), 0);
+    for (char* p : more) EXPECT_EQ(pool.Free(p), 1);
+    for (size_t i = 0; i < taken.size(); ++i) {
+      if (i == 1 && c.used > 2) continue;  // freed before the trim
+      EXPECT_EQ(pool.Free(taken[i]), 1);
+    }
+    EXPECT_EQ(pool.FreeBytes(), slotsKept * c.slotSize);
+    pool.Clear();
+    EXPECT_EQ(PageBytesInUse(), pagesBefore - reserved);
+  }
 }
 
 }  // namespace
