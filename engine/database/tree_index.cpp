@@ -32,6 +32,16 @@ bool PushGrow(LargePageArray<T>& a, const T& v) {
   }
   return a.Push(v) >= 0;
 }
+
+// First-child page capacities: 4, 8, 12, 16, then eight steps per doubling
+// (18, 20 .. 32, 36, 40 .. 64, 72 ..), at most a block's 512 ids. A full page
+// grows to the next step, so a page filled one folder at a time and a page
+// rebuilt for the same count get the same capacity, at most a step of room.
+int32_t ChildPageCapacity(int32_t n) {
+  if (n <= 16) return n <= 4 ? 4 : (n + 3) / 4 * 4;
+  const int32_t step = (1 << (31 - __builtin_clz(uint32_t(n - 1)))) / 8;
+  return std::min((n + step - 1) / step * step, 1 << kChildBlockShift);
+}
 }  // namespace
 
 rg_FuMuLuZiLianSuoYin::rg_FuMuLuZiLianSuoYin() {
@@ -95,7 +105,7 @@ void rg_FuMuLuZiLianSuoYin::SetDirectory(FileId d) {
   }
   int32_t count = pageCounts_[block];
   if (count >= pageCaps_[block]) {
-    const int32_t cap = pageCaps_[block] == 0 ? 4 : std::min(pageCaps_[block] * 2, 512);
+    const int32_t cap = ChildPageCapacity(count + 1);
     auto* page = static_cast<int32_t*>(pool_.Alloc(L"父目录子链索引.置位目录", cap * 4, 0, 2.0));
     if (!page) return;
     if (pages_[block]) {
@@ -191,6 +201,8 @@ void rg_FuMuLuZiLianSuoYin::RemoveChild(FileId p, FileId c) {
 void rg_FuMuLuZiLianSuoYin::Clear() {
   for (int32_t block = 0; block < pages_.count(); ++block)
     if (pages_[block]) pool_.Free(pages_[block]);
+  // No page is left: the blocks go too (a rebuild takes blocks of its own).
+  pool_.TrimFreeTails();
   pages_.SetCount(0);
   pageCounts_.SetCount(0);
   pageCaps_.SetCount(0);
@@ -285,7 +297,13 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows(std::vector<FileId>* roots) {
     return false;
   }
   const int32_t blocks = (top >> kChildBlockShift) + 1;
-  if (!pages_.EnsureCapacity(blocks) || !pageCounts_.EnsureCapacity(blocks) || !pageCaps_.EnsureCapacity(blocks) ||
+  // The page arrays keep room for the blocks of the links' room only.
+  const int32_t keepBlocks = int32_t(std::max<int64_t>(blocks, (room >> kChildBlockShift) + 1));
+  if (pages_.capacity() > keepBlocks) pages_.Release();
+  if (pageCounts_.capacity() > keepBlocks) pageCounts_.Release();
+  if (pageCaps_.capacity() > keepBlocks) pageCaps_.Release();
+  if (!pages_.EnsureCapacity(keepBlocks) || !pageCounts_.EnsureCapacity(keepBlocks) ||
+      !pageCaps_.EnsureCapacity(keepBlocks) || !pages_.EnsureCapacity(blocks) || !pageCounts_.EnsureCapacity(blocks) || !pageCaps_.EnsureCapacity(blocks) ||
       !pages_.SetCount(blocks) || !pageCounts_.SetCount(blocks) || !pageCaps_.SetCount(blocks)) {
     Clear();
     return false;
@@ -304,18 +322,29 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows(std::vector<FileId>* roots) {
       pageCaps_[block] = 0;
     }
   });
+  // The pages of each capacity come from one filled pool block, in block
+  // order (no block search per page, no block's unused rest); a page whose
+  // block cannot be had is taken from the pool one by one.
+  constexpr int32_t kMaxCap = 1 << kChildBlockShift;
+  std::vector<int32_t> perCap(size_t(kMaxCap) + 1, 0);
+  for (int32_t block = 0; block < blocks; ++block)
+    if (pageCounts_[block] > 0) ++perCap[size_t(ChildPageCapacity(pageCounts_[block]))];
+  std::vector<int32_t*> nextPage(size_t(kMaxCap) + 1, nullptr);
+  for (int32_t cap = 4; cap <= kMaxCap; ++cap)
+    if (perCap[size_t(cap)] > 0) nextPage[size_t(cap)] = static_cast<int32_t*>(pool_.AddFilledBlock(perCap[size_t(cap)], cap * 4));
   for (int32_t block = 0; block < blocks; ++block) {
     const int32_t count = pageCounts_[block];
-    int32_t cap = 0;
-    int32_t* page = nullptr;
-    if (count > 0) {
-      cap = 4;
-      while (cap < count) cap *= 2;
-      page = static_cast<int32_t*>(pool_.Alloc(L"父目录子链索引.重建", cap * 4, 0, 2.0));
-      if (!page) {
-        Clear();  // the pages taken so far go back
-        return false;
-      }
+    if (count == 0) continue;
+    const int32_t cap = ChildPageCapacity(count);
+    int32_t* page = nextPage[size_t(cap)];
+    if (page) {
+      nextPage[size_t(cap)] += cap;
+    } else if (!(page = static_cast<int32_t*>(pool_.Alloc(L"父目录子链索引.重建", cap * 4, 0, 2.0)))) {
+      // The pages taken so far go back; no page is left, so the filled
+      // blocks' unassigned slots go with the blocks.
+      Clear();
+      pool_.Clear();
+      return false;
     }
     pages_[block] = page;
     pageCaps_[block] = cap;

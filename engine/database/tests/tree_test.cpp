@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 
 #include "engine/database/tests/db_test_util.h"
@@ -645,6 +646,46 @@ TEST_F(Tree, ChunkedRebuildEqualsLinkingRowByRow) {
     loneChain.push_back(k);
   EXPECT_TRUE(std::is_sorted(loneChain.rbegin(), loneChain.rend())) << "decreasing id order across the chunks";
   for (FileId id : edges) EXPECT_NE(std::find(loneChain.begin(), loneChain.end(), id), loneChain.end()) << id;
+  EXPECT_EQ(TakeBoxes(), 0u);
+}
+
+// The rebuilt pages take the memory their counts need: one filled pool block
+// per page capacity (no block's unused rest), capacities a step above the
+// count at most, and the pool's blocks of the links made before the rebuild
+// given back. Folders that get their first child afterwards grow the full
+// pages, and the index stays what linking row by row gives.
+TEST_F(Tree, RebuiltPagesTakeLittleMemoryAndStillGrow) {
+  // 40 blocks of folders; in block b the first 1 + 37b % 500 of them get a
+  // child (block 0 also has the root): pages of every size.
+  constexpr int32_t kBlock = 512;
+  std::vector<FileId> folders{AddRow(db, "C:", -1, true)};
+  while (db.RowCount() < 40 * kBlock) folders.push_back(AddRow(db, "d" + std::to_string(folders.size()), 0, true));
+  for (int32_t b = 0; b < 40; ++b)
+    for (int32_t k = 1; k <= 1 + 37 * b % 500; ++k) AddRow(db, "c" + std::to_string(k), b * kBlock + k, false);
+  const int64_t poolBefore = db.ChildIndex().PagePool().ReservedBytes();
+  ASSERT_EQ(db.RebuildTreeIndexes(), 1);
+  const auto& index = db.ChildIndex();
+  int64_t pageBytes = 0;
+  std::set<int32_t> caps;
+  for (int32_t b = 0; b < index.Pages().count(); ++b) {
+    const int32_t n = index.PageCounts()[b], cap = index.PageCapacities()[b];
+    if (n == 0) continue;
+    EXPECT_GE(cap, n) << b;
+    EXPECT_LE(cap, n + std::max(3, n / 8)) << b;
+    pageBytes += int64_t(cap) * 4;
+    caps.insert(cap);
+  }
+  ASSERT_GT(caps.size(), 20u);  // more sizes than the powers of two
+  EXPECT_LE(index.PagePool().ReservedBytes(), pageBytes + int64_t(caps.size()) * 4096);
+  EXPECT_LT(index.PagePool().ReservedBytes(), poolBefore);
+  EXPECT_LE(index.Pages().capacity(), index.Pages().count() + 1024);
+  // Live links after the rebuild: childless folders of every block get a child.
+  for (size_t i = 0; i < folders.size(); i += 3)
+    if (index.GetFirstChild(folders[i]) == -1) AddRow(db, "late", folders[i], false);
+  std::vector<FileId> roots;
+  rg_FuMuLuZiLianSuoYin byRow;
+  LinkRowByRow(db, byRow, roots);
+  ExpectSameChains(db.ChildIndex(), byRow);
   EXPECT_EQ(TakeBoxes(), 0u);
 }
 
