@@ -86,13 +86,6 @@ void LabelGroups(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const GroupS
   });
 }
 
-struct SortValues {
-  bool text = false;
-  bool descending = false;
-  std::vector<int64_t> ints;
-  std::vector<std::string_view> views;
-};
-
 // One cell of output column j for group g; false when a FileContent key
 // cell passes the content budget.
 struct CellWriter {
@@ -209,8 +202,8 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
     step(0);
     const int32_t f = int32_t(kept.size());
     const size_t nSort = plan.sortColumns.size();
-    if (nSort == 0) {
-      order.swap(kept);
+    if (nSort == 0 || groups.presorted) {
+      order.swap(kept);  // presorted: ordered by the scan, as below
     } else {
       // Text views of single keys need the labels of every kept group.
       bool labelsForSort = false;
@@ -220,15 +213,10 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
         if (c >= 0 && a < 0 && shape.keyCount <= 1 && SqlColumnIsText(plan.sortColumns[k])) labelsForSort = true;
       }
       if (labelsForSort) LabelGroups(context, shape, groups, kept);
-      std::vector<SortValues> values(nSort);
+      std::vector<SqlGroupSortValues> values = SqlGroupSortItems(plan, f);
       for (size_t k = 0; k < nSort; ++k) {
-        SortValues& sv = values[k];
-        const int32_t c = k < plan.sortGroupKeys.size() ? plan.sortGroupKeys[k] : -1;
-        const int32_t a = k < plan.sortAggregates.size() ? plan.sortAggregates[k] : -1;
-        sv.descending = k < plan.sortDescending.size() && plan.sortDescending[k] != 0;
-        sv.text = a < 0 && SqlColumnIsText(plan.sortColumns[k]);
-        if (sv.text) sv.views.assign(size_t(f), std::string_view());
-        else sv.ints.assign(size_t(f), 0);
+        SqlGroupSortValues& sv = values[k];
+        const int32_t c = sv.groupKey, a = sv.aggregate;
         if (c < 0 && a < 0) continue;
         ParallelPositions(context, RowCap(), f, [&](int32_t p) {
           const rg_SQLJuGeFenZuXiang& g = *groups.items[kept[size_t(p)]];
@@ -250,32 +238,11 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
           }
         });
       }
-      std::vector<int32_t> positions(static_cast<size_t>(f));
-      for (int32_t p = 0; p < f; ++p) positions[size_t(p)] = p;
-      auto less = [&values](int32_t p, int32_t q) {
-        for (const SortValues& sv : values) {
-          int c;
-          if (sv.text) {
-            c = CompareText(sv.views[size_t(p)], sv.views[size_t(q)]);
-          } else {
-            const int64_t x = sv.ints[size_t(p)], y = sv.ints[size_t(q)];
-            c = x < y ? -1 : x > y ? 1 : 0;
-          }
-          if (c != 0) return sv.descending ? c > 0 : c < 0;
-        }
-        return false;
-      };
       int64_t want = f;
       if (window && (plan.limit >= 0 || plan.offset > 0))
         want = std::min<int64_t>(f, int64_t(std::max(plan.offset, 0)) + (plan.limit < 0 ? int64_t(f) : plan.limit));
-      if (want < f && want <= f / 4) {
-        // Only the first offset + limit groups are ordered.
-        std::partial_sort(positions.begin(), positions.begin() + want, positions.end(), less);
-        positions.resize(size_t(want));
-      } else {
-        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(SortCap()));
-        InArena(context.taskArena, [&] { tbb::parallel_sort(positions.begin(), positions.end(), less); });
-      }
+      std::vector<int32_t> positions;
+      SqlOrderGroupPositions(context, values, f, want, positions);
       if (Cancelled(host)) {
         if (errorText) *errorText = kSqlCancelled;
         return false;
@@ -410,6 +377,50 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
 }
 
 }  // namespace
+
+std::vector<SqlGroupSortValues> SqlGroupSortItems(const rg_SQLPGChaXunJiHua& plan, int32_t f) {
+  std::vector<SqlGroupSortValues> values(plan.sortColumns.size());
+  for (size_t k = 0; k < values.size(); ++k) {
+    SqlGroupSortValues& sv = values[k];
+    sv.groupKey = k < plan.sortGroupKeys.size() ? plan.sortGroupKeys[k] : -1;
+    sv.aggregate = k < plan.sortAggregates.size() ? plan.sortAggregates[k] : -1;
+    sv.descending = k < plan.sortDescending.size() && plan.sortDescending[k] != 0;
+    sv.text = sv.aggregate < 0 && SqlColumnIsText(plan.sortColumns[k]);
+    if (sv.text) sv.views.assign(size_t(f), std::string_view());
+    else sv.ints.assign(size_t(f), 0);
+  }
+  return values;
+}
+
+bool SqlGroupOrderIsPartial(int32_t f, int64_t want) { return want < f && want <= f / 4; }
+
+void SqlOrderGroupPositions(const rg_SQLXiangLiangZhiHangShangXiaWen& context,
+                            const std::vector<SqlGroupSortValues>& values, int32_t f, int64_t want,
+                            std::vector<int32_t>& positions) {
+  positions.resize(size_t(f));
+  for (int32_t p = 0; p < f; ++p) positions[size_t(p)] = p;
+  auto less = [&values](int32_t p, int32_t q) {
+    for (const SqlGroupSortValues& sv : values) {
+      int c;
+      if (sv.text) {
+        c = CompareText(sv.views[size_t(p)], sv.views[size_t(q)]);
+      } else {
+        const int64_t x = sv.ints[size_t(p)], y = sv.ints[size_t(q)];
+        c = x < y ? -1 : x > y ? 1 : 0;
+      }
+      if (c != 0) return sv.descending ? c > 0 : c < 0;
+    }
+    return false;
+  };
+  if (SqlGroupOrderIsPartial(f, want)) {
+    // Only the first `want` groups are ordered.
+    std::partial_sort(positions.begin(), positions.begin() + want, positions.end(), less);
+    positions.resize(size_t(want));
+  } else {
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, size_t(SortCap()));
+    InArena(context.taskArena, [&] { tbb::parallel_sort(positions.begin(), positions.end(), less); });
+  }
+}
 
 int64_t GroupAggregateValue(const rg_SQLPGChaXunJiHua& plan, const rg_SQLJuGeFenZuXiang& g, int32_t index) {
   const int32_t nAgg = int32_t(plan.aggregateKinds.size());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/sql/sql_aggregate.h"
 
@@ -81,8 +82,10 @@ void InitSqlGroupAggregates(rg_SQLJuGeFenZuXiang& group, const rg_SQLXiangLiangZ
 void UpdateSqlGroupAggregates(rg_SQLJuGeFenZuXiang& group, const rg_SQLXiangLiangZhiHangShangXiaWen& context,
                               FileId id, const rg_SQLPGChaXunJiHua& plan);
 
-// The scan; labelGroups false leaves integer and identity labels to the
-// finishing (which labels only what it keeps). *errorText gets the reason
+// The scan; labelGroups false: the finishing follows (FinishAggregateGroups-
+// InWindow), integer and identity labels are left to it (it labels only
+// what it keeps), and a scan may hand it only the groups its OFFSET/LIMIT
+// window keeps, already in order (groups.presorted). *errorText gets the reason
 // of a failure ("任务已取消", the content budget, memory).
 bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost* host,
                          rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
@@ -93,6 +96,29 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
 bool FinishAggregateGroupsInWindow(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
                                    rg_SQLJuGeFenZuShuZu& groups, rg_DaYeShuZu_int& rows,
                                    rg_SQLShuChuLieBiaoLei& output, std::string* errorText);
+
+// The values of one ORDER BY item over f groups as the finishing orders
+// them: key texts (views), or integers (aggregate values, integer keys; a
+// constant item leaves them all 0).
+struct SqlGroupSortValues {
+  int32_t groupKey = -1, aggregate = -1;  // the item's key index / aggregate index, -1 none
+  bool text = false;
+  bool descending = false;
+  std::vector<int64_t> ints;
+  std::vector<std::string_view> views;
+};
+// One per ORDER BY item, their values sized for f groups (to be filled).
+std::vector<SqlGroupSortValues> SqlGroupSortItems(const rg_SQLPGChaXunJiHua& plan, int32_t f);
+// Whether the order of f groups of which the first `want` are needed sorts
+// only those (a partial sort over all f), not all of them.
+bool SqlGroupOrderIsPartial(int32_t f, int64_t want);
+// positions: the group numbers [0, f) in ORDER BY order, the first `want`
+// of them when SqlGroupOrderIsPartial, else all. Equal values keep no
+// promised order: a caller that must match the finishing runs this same
+// sort over the same values.
+void SqlOrderGroupPositions(const rg_SQLXiangLiangZhiHangShangXiaWen& context,
+                            const std::vector<SqlGroupSortValues>& values, int32_t f, int64_t want,
+                            std::vector<int32_t>& positions);
 
 // RunSqlQuery's aggregate path: the group scan, then the finishing. False
 // with the message in *errorText ("任务已取消", "PG SQL向量执行失败" and

@@ -789,7 +789,7 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
   const bool storageWhere = !plan.hasWhere || plan.whereNodes.empty() || SqlStorageGroupingDecidesWhere(plan);
   auto byStorage = [&](const std::vector<uint64_t>* bits) {
     const auto storageStart = std::chrono::steady_clock::now();
-    const int32_t outcome = RunSqlStorageGroupScan(host, context, plan, g, ids, n, bits, groups, errorText);
+    const int32_t outcome = RunSqlStorageGroupScan(host, context, plan, g, ids, n, bits, groups, errorText, !labelGroups);
     if (outcome == kStorageGroupDone && gSqlAggregateTimes)
       gSqlAggregateTimes->rowPassMs += std::chrono::duration<double, std::milli>(storageStart - passStart).count();
     return outcome;

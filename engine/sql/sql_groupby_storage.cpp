@@ -11,6 +11,7 @@
 
 #include "engine/database/database.h"
 #include "engine/database/row_scan.h"
+#include "engine/sql/sql_aggregate.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_group_stat_values.h"
@@ -27,6 +28,7 @@ using parallel::ParallelPositions;
 using parallel::Processors;
 
 std::atomic<bool> gStorageGrouping{true};
+std::atomic<int64_t> gWindowCuts{0};
 
 constexpr int32_t kBlock = 16384;         // rows, names or list positions per task step; the cancel test at each
 constexpr int32_t kKeySlots = 1 << 16;    // Ext keys: past half of them the general scan runs
@@ -157,6 +159,7 @@ struct Scan {
   SqlStatFields fields;
   bool scope = false;
   bool single = false;  // no key, one SUM/AVG/MIN/MAX: the group's own sum/min/max
+  bool window = false;  // the finishing follows: only the groups its window keeps may be made
   int32_t workers = 1;
   // A WHERE over the name alone, decided first once per name slot in the
   // name store's order (root -1: none, or decided by passBits).
@@ -382,6 +385,50 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
   return kStorageGroupDone;
 }
 
+// With the finishing to follow, no HAVING and an OFFSET/LIMIT that keeps
+// `want` of the f groups where the finishing orders only that many: the
+// groups (byFirst: first position, group, in the order of first rows)
+// ordered by the same sort over the same values, the first `want` into
+// cut. False (cut empty) when the finishing would order them all.
+bool WindowCut(const Scan& s, const SharedKeys& keys, const std::vector<int32_t>& groupSlot, const std::vector<Part>& all,
+               const int32_t* ids, const std::vector<std::pair<int32_t, int32_t>>& byFirst,
+               std::vector<std::pair<int32_t, int32_t>>& cut) {
+  const rg_SQLPGChaXunJiHua& plan = s.plan;
+  if (plan.havingOp != 0 || plan.limit < 0 || plan.aggregateKinds.size() > 1 || s.g.keyCount != 1) return false;
+  const int32_t f = int32_t(byFirst.size());
+  const int64_t want = std::min<int64_t>(f, int64_t(std::max(plan.offset, 0)) + plan.limit);
+  if (want <= 0 || want >= f) return false;  // LIMIT 0 keeps the columns: every group goes to the finishing
+  std::vector<int32_t> positions;
+  if (plan.sortColumns.empty()) {
+    for (int32_t p = 0; p < want; ++p) positions.push_back(p);  // the first groups by first row
+  } else {
+    if (!SqlGroupOrderIsPartial(f, want)) return false;
+    std::vector<SqlGroupSortValues> values = SqlGroupSortItems(plan, f);
+    rg_SQLJuGeFenZuXiang probe;  // an item's count and values, as the finishing reads them
+    for (SqlGroupSortValues& sv : values) {
+      if (sv.groupKey < 0 && sv.aggregate < 0) continue;
+      for (int32_t p = 0; p < f; ++p) {
+        const auto& [first, k] = byFirst[size_t(p)];
+        if (sv.groupKey >= 0) {
+          if (sv.text) sv.views[size_t(p)] = keys.At(groupSlot[size_t(k)]);
+          else sv.ints[size_t(p)] = ids[first];  // the item's keyInt
+          continue;
+        }
+        const Part& q = all[size_t(k)];
+        probe.count = q.count;
+        probe.sum = s.g.valuesNeeded ? q.sum : 0;
+        probe.min = s.g.valuesNeeded ? q.min : INT64_MAX;
+        probe.max = s.g.valuesNeeded ? q.max : INT64_MIN;
+        sv.ints[size_t(p)] = GroupAggregateValue(plan, probe, sv.aggregate);
+      }
+    }
+    SqlOrderGroupPositions(s.context, values, f, want, positions);
+  }
+  cut.clear();
+  for (int32_t p : positions) cut.push_back(byFirst[size_t(p)]);
+  return true;
+}
+
 // GROUP BY Ext: the key decided once per name slot; a folder has none.
 int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_SQLJuGeFenZuShuZu& groups,
                     std::string* errorText, std::chrono::steady_clock::time_point passStart) {
@@ -556,9 +603,14 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   }
   std::sort(byFirst.begin(), byFirst.end());
   const auto groupingStart = std::chrono::steady_clock::now();
+  // The groups made, in the order they are appended: all by first row, or
+  // those the finishing's window keeps, in its order.
+  std::vector<std::pair<int32_t, int32_t>> cut;
+  const bool presorted = s.window && groups.count == 0 && WindowCut(s, keys, groupSlot, all, ids, byFirst, cut);
+  const std::vector<std::pair<int32_t, int32_t>>& made = presorted ? cut : byFirst;
   std::vector<std::unique_ptr<rg_SQLJuGeFenZuXiang>> items(static_cast<size_t>(G));
   std::vector<int32_t*> members(size_t(G), nullptr);
-  for (const auto& [first, k] : byFirst) {
+  for (const auto& [first, k] : made) {
     const Part& p = all[size_t(k)];
     auto item = std::make_unique<rg_SQLJuGeFenZuXiang>();
     item->keyInt = ids[first];
@@ -576,8 +628,8 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     items[size_t(k)] = std::move(item);
   }
   // The members' pages first touched on the workers.
-  ParallelPositions(s.context, s.workers, int32_t(byFirst.size()), [&](int32_t x) {
-    const int32_t k = byFirst[size_t(x)].second;
+  ParallelPositions(s.context, s.workers, int32_t(made.size()), [&](int32_t x) {
+    const int32_t k = made[size_t(x)].second;
     items[size_t(k)]->memberIds->resize(size_t(all[size_t(k)].count));
   });
   ParallelPositions(s.context, s.workers, listChunks, [&](int32_t c) {
@@ -585,12 +637,12 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     const int32_t from = ChunkStart(n, listChunks, c), to = ChunkStart(n, listChunks, c + 1);
     for (int32_t i = from; i < to; ++i) {
       const int32_t group = posGroup[size_t(i)];
-      if (group >= 0) members[size_t(group)][offset[group]++] = ids[i];
+      if (group >= 0 && members[size_t(group)]) members[size_t(group)][offset[group]++] = ids[i];
     }
   });
   // A maximum several members share: the first member holding it.
   std::vector<int32_t> tied;
-  for (const auto& [first, k] : byFirst)
+  for (const auto& [first, k] : made)
     if (all[size_t(k)].ties[0] > 1 || all[size_t(k)].ties[1] > 1) tied.push_back(k);
   std::atomic<bool> missing{false};
   ParallelPositions(s.context, s.workers, int32_t(tied.size()), [&](int32_t x) {
@@ -610,7 +662,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   if (missing.load()) return kStorageGroupNotUsed;
   if (Cancelled(s.host)) return CancelledRun(errorText);
   const int32_t before = groups.count;
-  for (const auto& [first, k] : byFirst) {
+  for (const auto& [first, k] : made) {
     if (groups.Append(items[size_t(k)].get()) < 0) {
       std::vector<int32_t> ours;  // nothing stays appended on a failure
       for (int32_t at = before; at < groups.count; ++at) ours.push_back(at);
@@ -619,6 +671,10 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
       return kStorageGroupFailed;
     }
     items[size_t(k)].release();
+  }
+  if (presorted) {
+    groups.presorted = true;
+    gWindowCuts.fetch_add(1, std::memory_order_relaxed);
   }
   NoteTimes(passStart, groupingStart);
   return kStorageGroupDone;
@@ -633,11 +689,12 @@ bool SqlStorageGroupingDecidesWhere(const rg_SQLPGChaXunJiHua& plan) {
 
 void SetSqlStorageGroupingEnabled(bool enabled) { gStorageGrouping.store(enabled); }
 bool SqlStorageGroupingEnabled() { return gStorageGrouping.load(); }
+int64_t SqlStorageGroupWindowCuts() { return gWindowCuts.load(); }
 
 int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhiHangShangXiaWen& context,
                                const rg_SQLPGChaXunJiHua& plan, const GroupShape& g, const int32_t* ids,
                                int32_t n, const std::vector<uint64_t>* passBits, rg_SQLJuGeFenZuShuZu& groups,
-                               std::string* errorText) {
+                               std::string* errorText, bool window) {
   if (!gStorageGrouping.load() || !context.database || n <= 0 || !ids) return kStorageGroupNotUsed;
   const rg_WenJianShuJuKu& db = *context.database;
   // The list must be the whole default order: every live row once (holes -1).
@@ -657,6 +714,7 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
   const auto passStart = std::chrono::steady_clock::now();
   Scan s{host, context, plan, g, db, passBits, SqlStatFields::Of(db)};
   s.scope = !passBits && host && host->HasScope();
+  s.window = window;
   s.single = g.kind == GroupKeyKind::kNone && g.aggregateCount == 1 &&
              (plan.firstAggregateKind == kAggSum || plan.firstAggregateKind == kAggAvg ||
               plan.firstAggregateKind == kAggMin || plan.firstAggregateKind == kAggMax);

@@ -29,10 +29,14 @@ enum SqlStorageGroupOutcome : int32_t {
 
 // ids/n: the scan's input after narrowing; passBits: the WHERE tested by id
 // (SqlPassBitsById), null when the plan has no WHERE or the pass decides it.
+// window: the finishing follows (FinishAggregateGroupsInWindow); GROUP BY
+// Ext without HAVING whose OFFSET/LIMIT keeps a few of many groups then
+// orders the groups as the finishing would, makes only those it keeps and
+// appends them in that order (groups.presorted).
 int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhiHangShangXiaWen& context,
                                const rg_SQLPGChaXunJiHua& plan, const GroupShape& shape, const int32_t* ids,
                                int32_t n, const std::vector<uint64_t>* passBits, rg_SQLJuGeFenZuShuZu& groups,
-                               std::string* errorText);
+                               std::string* errorText, bool window = false);
 
 // Whether the pass decides the plan's WHERE itself (over the row's name
 // alone); then it takes no passBits.
@@ -41,5 +45,7 @@ bool SqlStorageGroupingDecidesWhere(const rg_SQLPGChaXunJiHua& plan);
 // Switched off, grouping always takes the general scan (tests compare both).
 void SetSqlStorageGroupingEnabled(bool enabled);
 bool SqlStorageGroupingEnabled();
+// Runs so far that made only the groups of the finishing's window.
+int64_t SqlStorageGroupWindowCuts();
 
 }  // namespace rg_Zemlok_SQL

@@ -128,10 +128,11 @@ int64_t* rg_SQLJuGeFenZuXiang::GetStats() {
 // ---------------------------------------------------------------- group array
 
 rg_SQLJuGeFenZuShuZu::rg_SQLJuGeFenZuShuZu(rg_SQLJuGeFenZuShuZu&& o) noexcept
-    : items(o.items), count(o.count), capacity(o.capacity) {
+    : items(o.items), count(o.count), capacity(o.capacity), presorted(o.presorted) {
   o.items = nullptr;
   o.count = 0;
   o.capacity = 0;
+  o.presorted = false;
 }
 
 rg_SQLJuGeFenZuShuZu& rg_SQLJuGeFenZuShuZu::operator=(rg_SQLJuGeFenZuShuZu&& o) noexcept {
@@ -140,6 +141,7 @@ rg_SQLJuGeFenZuShuZu& rg_SQLJuGeFenZuShuZu::operator=(rg_SQLJuGeFenZuShuZu&& o) 
     std::swap(items, o.items);
     std::swap(count, o.count);
     std::swap(capacity, o.capacity);
+    std::swap(presorted, o.presorted);
   }
   return *this;
 }
@@ -172,6 +174,7 @@ int32_t rg_SQLJuGeFenZuShuZu::Append(rg_SQLJuGeFenZuXiang* item) {
 void rg_SQLJuGeFenZuShuZu::Clear() {
   for (int32_t i = 0; i < count; ++i) delete items[i];
   count = 0;
+  presorted = false;
   if (capacity != 0) {
     zem::FreePages(items);
     items = nullptr;

@@ -211,6 +211,9 @@ class rg_SQLJuGeFenZuShuZu {
   rg_SQLJuGeFenZuXiang** items = nullptr;
   int32_t count = 0;
   int32_t capacity = 0;
+  // Set by a scan that made only the groups an OFFSET/LIMIT window keeps,
+  // in the plan's ORDER BY order: the finishing keeps that order.
+  bool presorted = false;
 };
 
 }  // namespace rg_Zemlok_SQLShuJuLeiXing

@@ -306,6 +306,67 @@ TEST(SqlStorageGrouping, OtherShapesAndListsTakeTheGeneralScan) {
   }
 }
 
+// GROUP BY Ext with a short OFFSET/LIMIT over many groups: the pass orders
+// the groups as the finishing does and makes only the window's; the rows,
+// cells and groups equal the general scan's, also where 150 groups of one
+// count tie across the cut (an order re-sorted after the cut, or ties
+// broken otherwise, shows there).
+TEST(SqlStorageGrouping, WindowOfManyGroupsEqualsTheGeneralScan) {
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+  for (const wchar_t* f : {L"文件大小", L"修改时间"}) db.AddField(f, L"");
+  db.ResetFieldTable();
+  const FileId root = sqltest::AddFixtureRow(db, {"C:", -1, true}, 1);
+  uint64_t number = 2;
+  // Names falling as ids rise: list order differs from storage order.
+  for (int32_t e = 0; e < 160; ++e) {
+    const int32_t copies = e < 150 ? 3 : 40 + e % 3;  // 150 groups of 3 rows, 10 bigger ones
+    for (int32_t c = 0; c < copies; ++c) {
+      char name[40];
+      std::snprintf(name, sizeof name, "z%03d-%02d.e%03d", 999 - e, c, (e * 37) % 160);
+      sqltest::AddFixtureRow(db, {name, root, false, int64_t((e + c) % 5) * 10, 0, 0, 13380000000 + c % 2}, number++);
+    }
+  }
+  for (int32_t i = 0; i < 20; ++i) sqltest::AddFixtureRow(db, {"dir.e001", root, true}, number++);
+  const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
+  const SqlIdView list(order);
+  const char* const windows[] = {
+      "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 20",
+      "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 20 OFFSET 7",
+      "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n LIMIT 30",
+      "SELECT Ext, SUM(Size) AS total FROM alltable GROUP BY Ext ORDER BY total DESC LIMIT 25",
+      "SELECT Ext, MAX(ModTime) AS m FROM alltable GROUP BY Ext ORDER BY m DESC LIMIT 20",
+      "SELECT Ext, AVG(Size) AS a FROM alltable WHERE FName LIKE 'z%' GROUP BY Ext ORDER BY a, Ext DESC LIMIT 20",
+      "SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext ORDER BY Ext DESC LIMIT 9",
+      "SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext LIMIT 12 OFFSET 3",
+      "SELECT Ext, MIN(Size) AS s FROM alltable GROUP BY Ext ORDER BY s LIMIT 0 OFFSET 20",
+  };
+  for (const char* sql : windows) {
+    SCOPED_TRACE(sql);
+    const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+    SetSqlStorageGroupingEnabled(false);
+    const std::string general = Finished(db, plan, list, nullptr);
+    SetSqlStorageGroupingEnabled(true);
+    const int64_t cuts = SqlStorageGroupWindowCuts();
+    EXPECT_EQ(Finished(db, plan, list, nullptr), general);
+    EXPECT_EQ(SqlStorageGroupWindowCuts(), cuts + 1);
+  }
+  // Windows the finishing orders whole, HAVING, two aggregates, no LIMIT: every group made.
+  for (const char* sql : {"SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 80",
+                          "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext HAVING COUNT(*) > 2 ORDER BY n DESC LIMIT 5",
+                          "SELECT Ext, MAX(ModTime) AS m, COUNT(*) FROM alltable GROUP BY Ext ORDER BY m DESC LIMIT 20",
+                          "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC",
+                          "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 0"}) {
+    SCOPED_TRACE(sql);
+    const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+    SetSqlStorageGroupingEnabled(false);
+    const std::string general = Finished(db, plan, list, nullptr);
+    SetSqlStorageGroupingEnabled(true);
+    const int64_t cuts = SqlStorageGroupWindowCuts();
+    EXPECT_EQ(Finished(db, plan, list, nullptr), general);
+    EXPECT_EQ(SqlStorageGroupWindowCuts(), cuts);
+  }
+}
+
 // A cancel at any of the pass's tests ends it with "任务已取消" and no
 // groups; the query publishes nothing.
 TEST(SqlStorageGrouping, CancelledPassLeavesNoGroups) {
