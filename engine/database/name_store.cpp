@@ -179,10 +179,10 @@ void NameIndexMap::clear() {
 // ---------------------------------------------------------------- name array
 
 NameEntry* NewNameEntry(SlotPool& pool, uint32_t refCount, const char* bytes, int32_t length) {
-  // A slack that admits only the entry's own even slot size: with 2.0 a fill
-  // put short names into the free slots of longer ones (2-5 bytes a row more).
+  // A slack that admits only the entry's own slot size: with 2.0 a fill put
+  // short names into the free slots of longer ones (2-5 bytes a row more).
   const int32_t need = EntryBlockSize(length);
-  const double ownSlot = (double((need + 1) / 2 * 2) + 0.5) / double(need);
+  const double ownSlot = (double(need) + 0.5) / double(need);
   auto* e = static_cast<NameEntry*>(pool.Alloc(L"文件名索引.添加文件名", need, 0, ownSlot));
   if (!e) return nullptr;
   SetEntryRefCount(e, refCount);
@@ -477,12 +477,12 @@ rg_WenJianMingGeJiLei::~rg_WenJianMingGeJiLei() {
 bool rg_WenJianMingGeJiLei::PoolBlockPolicy(const void* /*store*/, int32_t size, int32_t* slotSize,
                                             int32_t* slotCount) {
   if (size < 1 || size > 128) return false;
-  const int32_t even = (size + 1) / 2 * 2;
-  *slotSize = even;
-  // Every even size has blocks of its own, so a block is at most 64 KiB:
-  // the room left in the newest block of each of the 64 sizes stays small.
-  const int32_t most = even <= 30 ? 50000 : even <= 64 ? 20000 : even <= 80 ? 15000 : 10000;
-  *slotCount = std::min(most, kNameBlockBytes / even);
+  // Every size has blocks of its own (no byte of rounding per entry), so a
+  // block is at most 64 KiB: the room left in the newest block of each size
+  // stays small, and the rebuild at the end of a bulk pass trims it.
+  *slotSize = size;
+  const int32_t most = size <= 30 ? 50000 : size <= 64 ? 20000 : size <= 80 ? 15000 : 10000;
+  *slotCount = std::min(most, kNameBlockBytes / size);
   return true;
 }
 

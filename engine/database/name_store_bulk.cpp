@@ -14,20 +14,20 @@ namespace rg_Zemlok_WenJianMing {
 namespace {
 
 constexpr int32_t kChunkSlots = 16384;
-// Pool classes by even slot size 2..128 (index size / 2), then the heap.
-constexpr int kPoolClasses = 65;
+// Pool classes by slot size 1..128 (the index is the size), then the heap.
+constexpr int32_t kLargestPoolEntry = 128;  // PoolBlockPolicy serves up to this size
+constexpr int kPoolClasses = kLargestPoolEntry + 1;
 constexpr int kHeapClass = kPoolClasses;
 constexpr int kClasses = kPoolClasses + 1;
-constexpr int32_t kLargestPoolEntry = 128;  // PoolBlockPolicy serves up to this size
 
 inline int ClassOf(uint16_t length) {
   const int32_t need = EntryBlockSize(length);
-  return need <= kLargestPoolEntry ? (need + 1) / 2 : kHeapClass;
+  return need <= kLargestPoolEntry ? need : kHeapClass;
 }
 
 // The slot shape the one-by-one path gives a heap entry (NewNameEntry).
 void* HeapEntry(zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& pool, int32_t need) {
-  const double ownSlot = (double((need + 1) / 2 * 2) + 0.5) / double(need);
+  const double ownSlot = (double(need) + 0.5) / double(need);
   return pool.Alloc(L"文件名索引.添加文件名", need, 0, ownSlot);
 }
 
@@ -73,7 +73,7 @@ bool ImportNameSlots(rg_WenJianMingGeJiLei& store, std::span<const uint16_t> len
   bool ok = true;
   for (int k = 1; k < kPoolClasses && ok; ++k) {
     const int32_t total = at[size_t(chunks)][size_t(k)];
-    if (total > 0) ok = (base[size_t(k)] = static_cast<char*>(pool.AddFilledBlock(total, 2 * k))) != nullptr;
+    if (total > 0) ok = (base[size_t(k)] = static_cast<char*>(pool.AddFilledBlock(total, k))) != nullptr;
   }
 
   std::atomic<bool> failed{!ok};
@@ -91,7 +91,7 @@ bool ImportNameSlots(rg_WenJianMingGeJiLei& store, std::span<const uint16_t> len
         const int k = ClassOf(length);
         NameEntry* e;
         if (k != kHeapClass) {
-          e = reinterpret_cast<NameEntry*>(base[size_t(k)] + int64_t(rank[size_t(k)]++) * (2 * k));
+          e = reinterpret_cast<NameEntry*>(base[size_t(k)] + int64_t(rank[size_t(k)]++) * k);
         } else {
           e = static_cast<NameEntry*>(HeapEntry(pool, EntryBlockSize(length)));
           if (!e) failed.store(true, std::memory_order_relaxed);

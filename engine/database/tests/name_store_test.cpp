@@ -264,8 +264,8 @@ TEST_F(NameStore, PoolPolicy) {
   EXPECT_LE(size * count, rg_Zemlok_WenJianMing::kNameBlockBytes);
   EXPECT_FALSE(rg_WenJianMingGeJiLei::PoolBlockPolicy(nullptr, 129, &size, &count));  // 123 bytes: heap
   EXPECT_TRUE(rg_WenJianMingGeJiLei::PoolBlockPolicy(nullptr, 29, &size, &count));
-  EXPECT_EQ(size, 30);
-  EXPECT_EQ(count, 2184);
+  EXPECT_EQ(size, 29);  // every size its own: no rounding byte
+  EXPECT_EQ(count, 2259);
   // Names of every size survive a round trip through pool and heap.
   std::vector<int32_t> ids;
   for (int len = 1; len < 300; len += 7) ids.push_back(Add(std::string(size_t(len), 'q')));
@@ -281,8 +281,9 @@ TEST_F(NameStore, PoolPolicy) {
 TEST_F(NameStore, BulkFillKeepsLittleSpareRoom) {
   NameIndexMap map;
   for (int len = 1; len <= 122; ++len) store.AddName(map, View(std::string(size_t(len), 'a' + len % 26)));
-  // 61 even slot sizes with one block each.
-  EXPECT_LE(store.Pool().ReservedBytes(), 61 * int64_t(rg_Zemlok_WenJianMing::kNameBlockBytes));
+  // 122 slot sizes with one block each.
+  EXPECT_EQ(store.Pool().blockCount(), 122);
+  EXPECT_LE(store.Pool().ReservedBytes(), 122 * int64_t(rg_Zemlok_WenJianMing::kNameBlockBytes));
   for (int i = 0; i < 200000; ++i) store.AddName(map, View("n" + std::to_string(i)));
   ASSERT_EQ(store.count(), 200122);
   store.Sorted().Rebuild(true);
@@ -294,7 +295,7 @@ TEST_F(NameStore, BulkFillKeepsLittleSpareRoom) {
   const int64_t blocks = store.Pool().blockCount();
   EXPECT_LE(store.Pool().FreeBytes(), blocks * 4096);
   int64_t inUse = 0;
-  for (int32_t i = 0; i < store.count(); ++i) inUse += (EntryBlockSize(store.View(i).length) + 1) / 2 * 2;
+  for (int32_t i = 0; i < store.count(); ++i) inUse += EntryBlockSize(store.View(i).length);
   EXPECT_LE(store.Pool().ReservedBytes(), inUse + blocks * 4096);
   // The trimmed arrays and pool still take live additions of every size, and
   // the names stored before keep their bytes.
