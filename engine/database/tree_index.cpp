@@ -42,6 +42,12 @@ int32_t ChildPageCapacity(int32_t n) {
   const int32_t step = (1 << (31 - __builtin_clz(uint32_t(n - 1)))) / 8;
   return std::min((n + step - 1) / step * step, 1 << kChildBlockShift);
 }
+
+// The folder bits grow by an eighth (from 65536 bits) and at least to d + 1.
+int64_t GrownDirectoryBits(int32_t size, FileId d) {
+  const int64_t want = size == 0 ? 65536 : int64_t(size) + size / 8;
+  return std::min<int64_t>(std::max<int64_t>(want, int64_t(d) + 1), INT32_MAX);
+}
 }  // namespace
 
 rg_FuMuLuZiLianSuoYin::rg_FuMuLuZiLianSuoYin() {
@@ -90,11 +96,7 @@ bool rg_FuMuLuZiLianSuoYin::HasPage(FileId d) const {
 
 void rg_FuMuLuZiLianSuoYin::SetDirectory(FileId d) {
   if (d < 0) return;
-  if (d >= dirBits_.size()) {
-    int64_t want = dirBits_.size() == 0 ? 65536 : int64_t(dirBits_.size()) * 2;
-    want = std::max<int64_t>(want, int64_t(d) + 1);
-    if (!dirBits_.Resize(int32_t(std::min<int64_t>(want, INT32_MAX)))) return;
-  }
+  if (d >= dirBits_.size() && !dirBits_.Resize(int32_t(GrownDirectoryBits(dirBits_.size(), d)))) return;
   if (dirBits_.Test(d)) return;
   const int32_t r = RankInPage(d);
   const int32_t block = d >> kChildBlockShift;
@@ -289,10 +291,12 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows(std::vector<FileId>* roots) {
       next[r.first] = head[size_t(r.parent)];
       head[size_t(r.parent)] = r.last;
     }
-  // Folder bits grow as SetDirectory grows them.
-  int64_t bits = 65536;
-  while (bits <= top) bits = std::max<int64_t>(bits * 2, int64_t(top) + 1);
-  if (!dirBits_.Resize(int32_t(std::min<int64_t>(bits, INT32_MAX)))) {
+  // The folder bits: what SetDirectory grows them to for the highest folder.
+  int32_t bits = 0;
+  while (bits <= top) bits = int32_t(GrownDirectoryBits(bits, top));
+  // The bits of the links made before (a bulk fill grew them) are not kept.
+  if (dirBits_.StorageBytes() > (int64_t(bits) + 63) / 64 * 8) dirBits_.Free();
+  if (!dirBits_.Resize(bits)) {
     Clear();
     return false;
   }
@@ -499,6 +503,12 @@ bool rg_HaXiBianHaoSuoYinLei::Rebuild() {
     }
   }
   if (ids_.count() == 0) return true;
+  // The growth slack of the collection goes; a little room for new folders stays.
+  const int32_t keep = ids_.count() + std::min(ids_.count() / 64, 16384) + 1024;
+  if (ids_.capacity() > keep) {
+    zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int tight;
+    if (tight.EnsureCapacity(keep) && tight.Assign(ids_.data(), ids_.count())) ids_.swap(tight);
+  }
   rg_Zemlok_WenJianTongBu_WenJianBianHao::rg_DaYeShuZu_FILEID keys;
   if (!keys.EnsureCapacity(rows)) {
     ids_.SetCount(0);

@@ -39,6 +39,20 @@ TEST(ChildIndex, ChainOrderAfterLinksAndRemovals) {
   EXPECT_EQ(Chain(index, 1), (std::vector<FileId>{10}));
 }
 
+TEST(ChildIndex, FolderBitsGrowByAnEighth) {
+  rg_FuMuLuZiLianSuoYin index;
+  const struct {
+    FileId folder;
+    int32_t bits;  // the size after it is set
+  } steps[] = {{5, 65536}, {70000, 73728}, {73727, 73728}, {73728, 82944}, {90000, 93312}, {500000, 500001}};
+  for (const auto& s : steps) {
+    index.SetDirectory(s.folder);
+    EXPECT_EQ(index.DirectoryBits().size(), s.bits) << s.folder;
+  }
+  for (const auto& s : steps) EXPECT_TRUE(index.DirectoryBits().Test(s.folder)) << s.folder;
+  EXPECT_FALSE(index.DirectoryBits().Test(70001));
+}
+
 TEST(ChildIndex, RankInBlockPages) {
   rg_FuMuLuZiLianSuoYin index;
   index.SetDirectory(520);
@@ -658,10 +672,15 @@ TEST_F(Tree, RebuiltPagesTakeLittleMemoryAndStillGrow) {
   // 40 blocks of folders; in block b the first 1 + 37b % 500 of them get a
   // child (block 0 also has the root): pages of every size.
   constexpr int32_t kBlock = 512;
-  std::vector<FileId> folders{AddRow(db, "C:", -1, true)};
-  while (db.RowCount() < 40 * kBlock) folders.push_back(AddRow(db, "d" + std::to_string(folders.size()), 0, true));
+  std::vector<FileId> folders{AddRow(db, "C:", -1, true, 0, 1)};
+  while (db.RowCount() < 40 * kBlock)
+    folders.push_back(AddRow(db, "d" + std::to_string(folders.size()), 0, true, 0, uint64_t(folders.size()) + 1));
   for (int32_t b = 0; b < 40; ++b)
     for (int32_t k = 1; k <= 1 + 37 * b % 500; ++k) AddRow(db, "c" + std::to_string(k), b * kBlock + k, false);
+  // A folder past the folder bits' first 65,536 (the live links grow them twice).
+  while (db.RowCount() < 76000) AddRow(db, "f", 1, false);
+  folders.push_back(AddRow(db, "far", 0, true));
+  AddRow(db, "c", folders.back(), false);
   const int64_t poolBefore = db.ChildIndex().PagePool().ReservedBytes();
   ASSERT_EQ(db.RebuildTreeIndexes(), 1);
   const auto& index = db.ChildIndex();
@@ -679,6 +698,12 @@ TEST_F(Tree, RebuiltPagesTakeLittleMemoryAndStillGrow) {
   EXPECT_LE(index.PagePool().ReservedBytes(), pageBytes + int64_t(caps.size()) * 4096);
   EXPECT_LT(index.PagePool().ReservedBytes(), poolBefore);
   EXPECT_LE(index.Pages().capacity(), index.Pages().count() + 1024);
+  // The folder bits and the folder number list keep no more than a little room.
+  EXPECT_EQ(index.DirectoryBits().size(), index.DirectoryBound());
+  EXPECT_LE(index.DirectoryBits().StorageBytes(), (int64_t(index.DirectoryBound()) + 63) / 64 * 8);
+  const auto& numbered = db.DirNumberIndex().Ids();
+  ASSERT_EQ(numbered.count(), 40 * kBlock);
+  EXPECT_LE(numbered.capacity(), numbered.count() + numbered.count() / 64 + 1024 + 1024);  // + a page
   // Live links after the rebuild: childless folders of every block get a child.
   for (size_t i = 0; i < folders.size(); i += 3)
     if (index.GetFirstChild(folders[i]) == -1) AddRow(db, "late", folders[i], false);
