@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -38,41 +39,51 @@ bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
 // Keys numbered from many threads at once without a lock: open addressing
 // over a fixed number of slots; a slot is claimed (state 1), then its key
-// written and published (state 2). Past half full it refuses new keys.
+// and group number written and published (state 2). Group numbers are
+// dense, in the order keys were first claimed. Past half full it refuses
+// new keys.
 class SharedKeys {
  public:
-  SharedKeys(std::vector<uint32_t>& state, std::vector<std::string_view>& keys)
-      : state_(state), keys_(keys) {
+  SharedKeys(std::vector<uint32_t>& state, std::vector<std::string_view>& keys, std::vector<int32_t>& groupOf,
+             std::vector<int32_t>& slotOf)
+      : state_(state), keys_(keys), groupOf_(groupOf), slotOf_(slotOf) {
     state_.assign(size_t(kKeySlots), 0);
     if (keys_.size() < size_t(kKeySlots)) keys_.resize(size_t(kKeySlots));
+    if (groupOf_.size() < size_t(kKeySlots)) groupOf_.resize(size_t(kKeySlots));
+    if (slotOf_.size() < size_t(kKeySlots / 2)) slotOf_.resize(size_t(kKeySlots / 2));
   }
-  // The key's slot; -1 when the table is full.
-  int32_t Slot(std::string_view key, uint64_t hash) {
+  // The key's group; -1 when the table is full.
+  int32_t Group(std::string_view key, uint64_t hash) {
     for (size_t i = size_t(hash) & kMask, probe = 0; probe < size_t(kKeySlots); ++probe, i = (i + 1) & kMask) {
       std::atomic_ref<uint32_t> state(state_[i]);
       uint32_t s = state.load(std::memory_order_acquire);
       if (s == 0) {
         if (used_.fetch_add(1, std::memory_order_relaxed) >= kKeySlots / 2) return -1;
         if (state.compare_exchange_strong(s, 1, std::memory_order_acq_rel)) {
+          const int32_t group = next_.fetch_add(1, std::memory_order_relaxed);  // below used_, so below 2^15
           keys_[i] = key;
+          groupOf_[i] = group;
+          slotOf_[size_t(group)] = int32_t(i);
           state.store(2, std::memory_order_release);
-          return int32_t(i);
+          return group;
         }
         used_.fetch_sub(1, std::memory_order_relaxed);
       }
       while (s == 1) s = state.load(std::memory_order_acquire);
-      if (keys_[i] == key) return int32_t(i);
+      if (keys_[i] == key) return groupOf_[i];
     }
     return -1;
   }
-  bool Used(int32_t slot) const { return state_[size_t(slot)] == 2; }  // after the pass
-  std::string_view At(int32_t slot) const { return keys_[size_t(slot)]; }
+  int32_t Count() const { return next_.load(); }  // after the pass
+  std::string_view KeyOf(int32_t group) const { return keys_[size_t(slotOf_[size_t(group)])]; }
 
  private:
   static constexpr size_t kMask = size_t(kKeySlots) - 1;
   std::vector<uint32_t>& state_;
   std::vector<std::string_view>& keys_;
-  std::atomic<int32_t> used_{0};
+  std::vector<int32_t>& groupOf_;  // by slot
+  std::vector<int32_t>& slotOf_;   // by group
+  std::atomic<int32_t> used_{0}, next_{0};
 };
 
 // What a group gathers from its rows in any order.
@@ -94,7 +105,8 @@ struct ChunkParts {
 // cost more than the work under Wine (each first touch a fault).
 struct Scratch {
   std::vector<int16_t> rowGroup, posGroup;  // groups are fewer than 2^15 (half the key slots)
-  std::vector<int32_t> nameSlot, slotGroup, groupSlot, counts, firsts, groupFirst;
+  std::vector<int16_t> nameGroup;  // by name slot: its Ext's group, -1 none
+  std::vector<int32_t> slotGroup, groupSlot, counts, firsts, groupFirst;
   std::vector<int64_t> totals;
   std::vector<uint32_t> keyState;
   std::vector<std::string_view> keys;
@@ -390,7 +402,7 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
 // groups (byFirst: first position, group, in the order of first rows)
 // ordered by the same sort over the same values, the first `want` into
 // cut. False (cut empty) when the finishing would order them all.
-bool WindowCut(const Scan& s, const SharedKeys& keys, const std::vector<int32_t>& groupSlot, const std::vector<Part>& all,
+bool WindowCut(const Scan& s, const SharedKeys& keys, const std::vector<Part>& all,
                const int32_t* ids, const std::vector<std::pair<int32_t, int32_t>>& byFirst,
                std::vector<std::pair<int32_t, int32_t>>& cut) {
   const rg_SQLPGChaXunJiHua& plan = s.plan;
@@ -410,7 +422,7 @@ bool WindowCut(const Scan& s, const SharedKeys& keys, const std::vector<int32_t>
       for (int32_t p = 0; p < f; ++p) {
         const auto& [first, k] = byFirst[size_t(p)];
         if (sv.groupKey >= 0) {
-          if (sv.text) sv.views[size_t(p)] = keys.At(groupSlot[size_t(k)]);
+          if (sv.text) sv.views[size_t(p)] = keys.KeyOf(k);
           else sv.ints[size_t(p)] = ids[first];  // the item's keyInt
           continue;
         }
@@ -438,51 +450,57 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   const auto& store = db.NameStore();
   const int32_t names = store.count();
   const int32_t typeOffset = s.fields.type;
-  std::vector<int32_t>& nameSlot = scratch.nameSlot;
+  std::vector<int16_t>& nameGroup = scratch.nameGroup;
   std::vector<int16_t>& rowGroup = scratch.rowGroup;
   std::vector<int16_t>& posGroup = scratch.posGroup;
-  Fit(nameSlot, size_t(names));
+  Fit(nameGroup, size_t(names));
   Fit(rowGroup, size_t(rows));
   Fit(posGroup, size_t(n));
-  SharedKeys keys(scratch.keyState, scratch.keys);
+  SharedKeys keys(scratch.keyState, scratch.keys, scratch.slotGroup, scratch.groupSlot);
   std::atomic<bool> full{false};
   std::atomic<int32_t> ran{0};
   const int32_t nameBlocks = (names + kBlock - 1) / kBlock;
   ParallelPositions(s.context, s.workers, nameBlocks, [&](int32_t b) {
     if (full.load(std::memory_order_relaxed) || Cancelled(s.host)) return;
     const int32_t from = b * kBlock, to = std::min(names, from + kBlock);
-    std::string_view lastExt;  // neighbouring names often share theirs
-    int32_t lastSlot = -1;
+    // Extensions of up to 8 bytes met lately, by their bytes as a number:
+    // most names find theirs here, without the shared table.
+    struct Recent {
+      uint64_t bytes = 0;
+      int32_t length = -1, group = -1;
+    };
+    Recent recent[256];
     for (int32_t k = from; k < to; ++k) {
-      nameSlot[size_t(k)] = -1;
+      nameGroup[size_t(k)] = -1;
       const auto view = store.View(k);
       if (view.empty()) continue;
       const std::string_view ext = SqlExtensionOf(std::string_view(view.bytes, size_t(view.length)));
       if (ext.empty()) continue;
-      const int32_t slot = lastSlot >= 0 && ext == lastExt ? lastSlot : keys.Slot(ext, SqlHashBytes(ext));
-      if (slot < 0) {
+      int32_t group;
+      if (ext.size() <= 8) {
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, ext.data(), ext.size());
+        Recent& r = recent[((bytes ^ ext.size()) * 0x9E3779B97F4A7C15ull) >> 56];
+        if (r.length == int32_t(ext.size()) && r.bytes == bytes) {
+          group = r.group;
+        } else {
+          group = keys.Group(ext, SqlHashBytes(ext));
+          r = Recent{bytes, int32_t(ext.size()), group};
+        }
+      } else {
+        group = keys.Group(ext, SqlHashBytes(ext));
+      }
+      if (group < 0) {
         full.store(true);
         return;
       }
-      nameSlot[size_t(k)] = slot;
-      lastExt = ext;
-      lastSlot = slot;
+      nameGroup[size_t(k)] = int16_t(group);
     }
     ran.fetch_add(1, std::memory_order_relaxed);
   });
   if (full.load()) return kStorageGroupNotUsed;
   if (ran.load() != nameBlocks) return CancelledRun(errorText);
-  // Slots numbered densely as groups.
-  std::vector<int32_t>& slotGroup = scratch.slotGroup;
-  std::vector<int32_t>& groupSlot = scratch.groupSlot;
-  slotGroup.assign(size_t(kKeySlots), -1);
-  groupSlot.clear();
-  for (int32_t slot = 0; slot < kKeySlots; ++slot) {
-    if (!keys.Used(slot)) continue;
-    slotGroup[size_t(slot)] = int32_t(groupSlot.size());
-    groupSlot.push_back(slot);
-  }
-  const int32_t G = int32_t(groupSlot.size());
+  const int32_t G = keys.Count();
 
   // The rows in storage order: each chunk's parts of the groups it meets.
   const int32_t chunks = std::max(1, std::min(rowBlocks, 2 * s.workers));
@@ -508,9 +526,8 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
           if (k != -1) strange = true;  // a name index past the store: the general scan reads it
           return;
         }
-        const int32_t slot = nameSlot[size_t(k)];
-        if (slot < 0) return;
-        const int32_t group = slotGroup[size_t(slot)];
+        const int32_t group = nameGroup[size_t(k)];
+        if (group < 0) return;
         rowGroup[size_t(id)] = int16_t(group);
         int32_t& at = mine.local[size_t(group)];
         if (at < 0) {
@@ -606,7 +623,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   // The groups made, in the order they are appended: all by first row, or
   // those the finishing's window keeps, in its order.
   std::vector<std::pair<int32_t, int32_t>> cut;
-  const bool presorted = s.window && groups.count == 0 && WindowCut(s, keys, groupSlot, all, ids, byFirst, cut);
+  const bool presorted = s.window && groups.count == 0 && WindowCut(s, keys, all, ids, byFirst, cut);
   const std::vector<std::pair<int32_t, int32_t>>& made = presorted ? cut : byFirst;
   std::vector<std::unique_ptr<rg_SQLJuGeFenZuXiang>> items(static_cast<size_t>(G));
   std::vector<int32_t*> members(size_t(G), nullptr);
@@ -614,7 +631,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     const Part& p = all[size_t(k)];
     auto item = std::make_unique<rg_SQLJuGeFenZuXiang>();
     item->keyInt = ids[first];
-    item->keyText.assign(keys.At(groupSlot[size_t(k)]));
+    item->keyText.assign(keys.KeyOf(k));
     item->count = p.count;
     if (s.g.valuesNeeded) {
       item->sum = p.sum;
@@ -627,7 +644,17 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     members[size_t(k)] = m.data();  // the same after the resize within the room
     items[size_t(k)] = std::move(item);
   }
-  // The members' pages first touched on the workers.
+  // The members' pages first touched on the workers, a few pages a task
+  // (one group's block would leave its largest to one worker), then sized.
+  constexpr int32_t kTouchIds = 16384;
+  std::vector<std::pair<int32_t, int32_t>> touches;  // group, first id of the part
+  for (const auto& [first, k] : made)
+    for (int32_t from = 0; from < all[size_t(k)].count; from += kTouchIds) touches.emplace_back(k, from);
+  ParallelPositions(s.context, s.workers, int32_t(touches.size()), [&](int32_t x) {
+    const auto [k, from] = touches[size_t(x)];
+    const int32_t to = int32_t(std::min<int64_t>(all[size_t(k)].count, int64_t(from) + kTouchIds));
+    std::memset(members[size_t(k)] + from, 0, size_t(to - from) * sizeof(int32_t));  // within the room reserved
+  });
   ParallelPositions(s.context, s.workers, int32_t(made.size()), [&](int32_t x) {
     const int32_t k = made[size_t(x)].second;
     items[size_t(k)]->memberIds->resize(size_t(all[size_t(k)].count));

@@ -43,19 +43,21 @@ struct RandomTable {
     std::mt19937 rng(seed);
     auto pick = [&](uint32_t n) { return int32_t(rng() % n); };
     const char* pool[] = {"lib.so", "a.txt", "b.TXT", "noext", "trail.", ".so", "x.tar.gz", "readme.md",
-                          "lib.so.1", "c.h", "d.cpp", "e.so", "config.d", "f.txt", "g.txt"};
+                          "lib.so.1", "c.h", "d.cpp", "e.so", "config.d", "f.txt", "g.txt", "n.markdown",
+                          "o.extension-longer-than-8", "p.markdowm"};
+    const uint32_t kinds = uint32_t(sizeof pool / sizeof pool[0]);
     uint64_t number = 1;
     std::vector<FileId> folders{sqltest::AddFixtureRow(db, {"C:", -1, true}, number++),
                                 sqltest::AddFixtureRow(db, {"D:", -1, true}, number++)};
     for (int32_t i = 0; i < 60; ++i) {
       // Folders named like files have no Ext.
-      const std::string name = pick(3) == 0 ? pool[pick(15)] : "dir" + std::to_string(i);
+      const std::string name = pick(3) == 0 ? pool[pick(kinds)] : "dir" + std::to_string(i);
       folders.push_back(sqltest::AddFixtureRow(db, {name, folders[size_t(pick(int32_t(folders.size())))], true, 0, 0,
                                                     uint16_t(pick(3)), 13380000000 + pick(4)},
                                                number++));
     }
     for (int32_t i = 0; i < files; ++i) {
-      std::string name = pool[pick(15)];
+      std::string name = pool[pick(kinds)];
       if (pick(4) == 0) name = "u" + std::to_string(pick(20000)) + "." + std::to_string(pick(40));
       sqltest::FixtureRow r{name, folders[size_t(pick(int32_t(folders.size())))], false, int64_t(pick(6)) * 100};
       r.attributes = uint16_t(pick(4) == 0 ? sqltest::kH : pick(9) == 0 ? sqltest::kU : sqltest::kA);
