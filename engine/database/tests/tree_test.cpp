@@ -544,6 +544,113 @@ TEST_F(Tree, LargeFolderLookupsAgreeWithTheChainWalk) {
   EXPECT_EQ(TakeBoxes(), 0u);
 }
 
+// A path is looked up piece by piece, a large folder's table candidates
+// checked only at the end: stale table entries (freed rows, reused slots,
+// moved or renamed children) at any depth must give what a walk of each
+// piece's chain gives.
+TEST_F(Tree, DeepPathLookupsAgreeWithAWalkPerPiece) {
+  const FileId c = AddRow(db, "C:", -1, true);
+  const FileId top = AddRow(db, "top", c, true);
+  auto walk = [&](FileId p, const std::string& name) {
+    const auto& index = db.ChildIndex();
+    for (FileId x = index.GetFirstChild(p); x != -1; x = index.NextSibling(x)) {
+      if (!db.IsIdValid(x) || db.GetParent(x) != p) continue;
+      const auto v = db.GetNameView(x);
+      if (std::string(v.bytes ? v.bytes : "", size_t(v.length)) == name) return x;
+    }
+    return FileId(-1);
+  };
+  auto walkPath = [&](const std::vector<std::string>& pieces) {
+    FileId p = c;
+    for (const std::string& piece : pieces) {
+      // Pieces descend through folder bits (a rebuild gives a file that
+      // some row names as parent a chain of its own).
+      if (!db.IsIdValid(p) || !db.ChildIndex().DirectoryBits().Test(p)) return FileId(-1);
+      p = walk(p, piece);
+      if (p == -1) return p;
+    }
+    return p;
+  };
+  std::mt19937 rng(11);
+  auto name = [&](const char* stem, int spread) { return stem + std::to_string(rng() % uint32_t(spread)); };
+  // top: 60 folders (names repeat, so some lookups see several of one
+  // hash); each with 6-20 children, a third of them folders with 2-6 leaves
+  // (short chains, walked rather than tabled: rows move and come only into
+  // top and its folders).
+  std::vector<FileId> folders{top}, rows;
+  for (int k = 0; k < 60; ++k) {
+    const FileId mid = AddRow(db, name("m", 40), top, true);
+    folders.push_back(mid);
+    const int n = 6 + int(rng() % 15);
+    for (int j = 0; j < n; ++j) {
+      const bool dir = j % 3 == 0;
+      const FileId x = AddRow(db, name("a", 12), mid, dir);
+      rows.push_back(x);
+      if (!dir) continue;
+      const int leaves = 2 + int(rng() % 5);
+      for (int q = 0; q < leaves; ++q) rows.push_back(AddRow(db, name("f", 10), x, false));
+    }
+  }
+  auto piecesOf = [&](FileId id) {
+    std::vector<std::string> out;
+    for (FileId a = id; a != -1 && a != c && out.size() < 50; a = db.GetParent(a)) {
+      const auto v = db.GetNameView(a);
+      out.insert(out.begin(), std::string(v.bytes, size_t(v.length)));
+    }
+    return out;
+  };
+  int hits = 0;
+  auto check = [&](const std::vector<std::string>& pieces) {
+    std::string path = "C:";
+    for (const std::string& piece : pieces) path += "\\" + piece;
+    const FileId want = walkPath(pieces);
+    hits += want != -1 ? 1 : 0;
+    // At the read level (stale entries skipped) and the write level (unlinked).
+    const int depth = owner.writeDepth;
+    owner.writeDepth = 0;
+    ASSERT_EQ(db.FindIdByPath(path.c_str(), int32_t(path.size())), want) << path << " (read level)";
+    owner.writeDepth = depth;
+    ASSERT_EQ(db.FindIdByPath(path.c_str(), int32_t(path.size())), want) << path;
+  };
+  for (int round = 0; round < 4000; ++round) {
+    const FileId pick = rows[rng() % rows.size()];
+    const FileId folder = folders[rng() % folders.size()];
+    switch (rng() % 5) {
+      case 0:
+        if (!db.IsDir(pick)) db.FreeRow(pick);  // a stale entry in its chain and table
+        break;
+      case 1: {
+        // Folders move too, never under themselves.
+        bool under = !db.IsIdValid(folder) || !db.IsDir(folder);
+        for (FileId a = folder; a != -1 && !under; a = db.GetParent(a)) under = a == pick;
+        if (db.IsIdValid(pick) && !under) db.SetParent(pick, folder);
+        break;
+      }
+      case 2:
+        if (db.IsIdValid(pick)) db.SetNameIndex(pick, db.NameStore().FindOrAddName(View(name("a", 12))));
+        break;
+      case 3:
+        rows.push_back(AddRow(db, name("a", 12), folder, rng() % 2 == 0));  // may reuse a freed slot
+        break;
+      default: {
+        // A parent written without relinking: a live row stays in its old
+        // chain and table, naming a file as its parent.
+        const FileId file = rows[rng() % rows.size()];
+        if (db.IsIdValid(pick) && !db.IsDir(pick) && file != pick && db.IsIdValid(file) && !db.IsDir(file))
+          StoreField<int32_t>(db.GetRow(pick) + db.KnownFieldOffset(kKnownParent), file);
+        break;
+      }
+    }
+    if (round == 2000) db.RebuildTreeIndexes();
+    if (db.IsIdValid(pick)) check(piecesOf(pick));
+    check({"top", name("m", 40), name("a", 12), name("f", 10)});
+    check({"top", name("m", 40), name("a", 12)});
+  }
+  EXPECT_GE(hits, 3000) << "most lookups find a row";
+  EXPECT_GE(db.ChildIndex().NameTables().TableCount(), 10) << "the middle folders were looked up through tables";
+  EXPECT_EQ(TakeBoxes(), 0u);
+}
+
 // The chains that linking the live rows one by one in ascending id order
 // gives, and the roots (parent -1) in id order.
 void LinkRowByRow(const rg_WenJianShuJuKu& db, rg_FuMuLuZiLianSuoYin& byRow, std::vector<FileId>& roots) {
