@@ -434,7 +434,7 @@ void rg_WenJianMingPaiXuSuoYinShuZu::CompactHoles() {
 
 void rg_WenJianMingPaiXuSuoYinShuZu::Rebuild(bool sort) {
   // Room for a few live additions past the bulk pass; a failed trim keeps the array.
-  const int32_t room = names_->count() + std::min(names_->count() / 64, 16384) + 1024;
+  const int32_t room = BulkPassRoom(names_->count());
   names_->ShrinkTo(room);
   if (features_) features_->ShrinkTo(room);
   if (pool_) pool_->TrimFreeTails();

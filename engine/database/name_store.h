@@ -11,6 +11,7 @@
 // readers (FindName, PositionOf, GetTextFeature, entry bytes) run under the
 // read lock on many threads.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +159,10 @@ class rg_WenJianMingShuZuLei : public zem::db::PagedArray<NameEntry*> {
  private:
   int32_t liveCount_ = 0;
 };
+
+// The slots the name and feature arrays keep for n names at the end of a
+// bulk pass: n and a little room for live additions (0.4 % and 1024).
+inline int32_t BulkPassRoom(int32_t n) { return n + std::min(n / 256, 16384) + 1024; }
 
 // Allocates an entry (6 + length bytes) from the pool; null on failure.
 NameEntry* NewNameEntry(zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei& pool, uint32_t refCount, const char* bytes, int32_t length);

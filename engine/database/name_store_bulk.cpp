@@ -130,7 +130,7 @@ void IndexImportedNames(rg_WenJianMingGeJiLei& store) {
   auto& positions = store.Sorted().Positions();
   const int32_t n = names.count();
   // The trim Rebuild gives the two arrays at the end of a bulk pass.
-  const int32_t room = n + std::min(n / 64, 16384) + 1024;
+  const int32_t room = BulkPassRoom(n);
   names.ShrinkTo(room);
   store.Features().ShrinkTo(room);
   positions.SetCount(0);

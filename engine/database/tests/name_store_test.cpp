@@ -289,7 +289,7 @@ TEST_F(NameStore, BulkFillKeepsLittleSpareRoom) {
   store.Sorted().Rebuild(true);
   for (const int32_t cap : {store.Names().capacity(), store.Features().capacity()}) {
     EXPECT_GE(cap, store.count());
-    EXPECT_LE(cap, store.count() + store.count() / 64 + 1024);
+    EXPECT_LE(cap, store.count() + store.count() / 256 + 1024);
   }
   // At most the rest of one page per block is spare.
   const int64_t blocks = store.Pool().blockCount();
