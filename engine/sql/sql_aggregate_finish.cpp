@@ -168,6 +168,8 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
   if (errorText) errorText->clear();
   rows.SetCountDiscard(0);
   const int32_t G = groups.count;
+  const bool presorted = groups.presorted;  // for this finishing only
+  groups.presorted = false;
   if (G == 0) return true;
   const GroupShape shape = ChooseGroupShape(plan);
   const SqlRunHost* host = context.searchParams;
@@ -202,7 +204,7 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
     step(0);
     const int32_t f = int32_t(kept.size());
     const size_t nSort = plan.sortColumns.size();
-    if (nSort == 0 || groups.presorted) {
+    if (nSort == 0 || presorted) {
       order.swap(kept);  // presorted: ordered by the scan, as below
     } else {
       // Text views of single keys need the labels of every kept group.
