@@ -329,6 +329,10 @@ TEST(SqlStorageGrouping, WindowOfManyGroupsEqualsTheGeneralScan) {
     }
   }
   for (int32_t i = 0; i < 20; ++i) sqltest::AddFixtureRow(db, {"dir.e001", root, true}, number++);
+  // Short names whose entry header (46 references: a dot's byte) lies in
+  // the 8 bytes the Ext is read from; dots at the end and the start.
+  for (const char* name : {"abc", "wxyz", "r.q", "ab", "xy.", ".q", "abcdefgh", "abcdefg.", "a.bcdefgh", "ab.cdefgh"})
+    for (int32_t i = 0; i < 46; ++i) sqltest::AddFixtureRow(db, {name, root, false, i}, number++);
   const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
   const SqlIdView list(order);
   const char* const windows[] = {
