@@ -39,7 +39,7 @@ bool ImportNameSlots(rg_WenJianMingGeJiLei& store, std::span<const uint16_t> len
   auto& pool = store.Pool();
   store.Clear();
   // Blocks of an earlier table, all free now, would sit beside the new ones.
-  if (pool.FreeBytes() != pool.ReservedBytes()) return false;
+  if (pool.UsedSlotBytes() != 0) return false;
   pool.Clear();
   store.Sorted().Rebuild(false);  // no names: an empty index, the search direction reset
   const int64_t n64 = int64_t(lengths.size());
@@ -69,11 +69,23 @@ bool ImportNameSlots(rg_WenJianMingGeJiLei& store, std::span<const uint16_t> len
   at[0].fill(0);
   for (int32_t c = 0; c < chunks; ++c)
     for (int k = 0; k < kClasses; ++k) at[size_t(c) + 1][size_t(k)] += at[size_t(c)][size_t(k)];
+  // Every size's entries from one run of pages (no page rest per size);
+  // when that cannot be had, a filled block per size.
   std::array<char*, kPoolClasses> base{};
-  bool ok = true;
-  for (int k = 1; k < kPoolClasses && ok; ++k) {
-    const int32_t total = at[size_t(chunks)][size_t(k)];
-    if (total > 0) ok = (base[size_t(k)] = static_cast<char*>(pool.AddFilledBlock(total, k))) != nullptr;
+  std::array<int32_t, kPoolClasses> totals{}, sizes{};
+  bool any = false;
+  for (int k = 0; k < kPoolClasses; ++k) {
+    totals[size_t(k)] = k == 0 ? 0 : at[size_t(chunks)][size_t(k)];
+    sizes[size_t(k)] = std::max(k, 1);
+    any = any || totals[size_t(k)] > 0;
+  }
+  bool ok = !any || pool.AddFilledBlocks(totals.data(), sizes.data(), kPoolClasses, reinterpret_cast<void**>(base.data()));
+  if (!ok) {
+    ok = true;
+    for (int k = 1; k < kPoolClasses && ok; ++k) {
+      const int32_t total = totals[size_t(k)];
+      if (total > 0) ok = (base[size_t(k)] = static_cast<char*>(pool.AddFilledBlock(total, k))) != nullptr;
+    }
   }
 
   std::atomic<bool> failed{!ok};

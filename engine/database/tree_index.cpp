@@ -204,7 +204,8 @@ void rg_FuMuLuZiLianSuoYin::Clear() {
   for (int32_t block = 0; block < pages_.count(); ++block)
     if (pages_[block]) pool_.Free(pages_[block]);
   // No page is left: the blocks go too (a rebuild takes blocks of its own).
-  pool_.TrimFreeTails();
+  if (pool_.UsedSlotBytes() == 0) pool_.Clear();
+  else pool_.TrimFreeTails();
   pages_.SetCount(0);
   pageCounts_.SetCount(0);
   pageCaps_.SetCount(0);
@@ -327,15 +328,32 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows(std::vector<FileId>* roots) {
     }
   });
   // The pages of each capacity come from one filled pool block, in block
-  // order (no block search per page, no block's unused rest); a page whose
-  // block cannot be had is taken from the pool one by one.
+  // order (no block search per page), the blocks side by side in one run of
+  // pages (no page rest per capacity); a page whose block cannot be had is
+  // taken from the pool one by one.
   constexpr int32_t kMaxCap = 1 << kChildBlockShift;
   std::vector<int32_t> perCap(size_t(kMaxCap) + 1, 0);
   for (int32_t block = 0; block < blocks; ++block)
     if (pageCounts_[block] > 0) ++perCap[size_t(ChildPageCapacity(pageCounts_[block]))];
   std::vector<int32_t*> nextPage(size_t(kMaxCap) + 1, nullptr);
-  for (int32_t cap = 4; cap <= kMaxCap; ++cap)
-    if (perCap[size_t(cap)] > 0) nextPage[size_t(cap)] = static_cast<int32_t*>(pool_.AddFilledBlock(perCap[size_t(cap)], cap * 4));
+  {
+    // One run of pages for every capacity when it can be had.
+    std::vector<int32_t> counts, sizes;
+    std::vector<void*> bases;
+    for (int32_t cap = 4; cap <= kMaxCap; ++cap)
+      if (perCap[size_t(cap)] > 0) {
+        counts.push_back(perCap[size_t(cap)]);
+        sizes.push_back(cap * 4);
+      }
+    bases.resize(counts.size());
+    if (!counts.empty() && pool_.AddFilledBlocks(counts.data(), sizes.data(), int32_t(counts.size()), bases.data())) {
+      for (size_t i = 0; i < counts.size(); ++i) nextPage[size_t(sizes[i] / 4)] = static_cast<int32_t*>(bases[i]);
+    } else {
+      for (int32_t cap = 4; cap <= kMaxCap; ++cap)
+        if (perCap[size_t(cap)] > 0)
+          nextPage[size_t(cap)] = static_cast<int32_t*>(pool_.AddFilledBlock(perCap[size_t(cap)], cap * 4));
+    }
+  }
   for (int32_t block = 0; block < blocks; ++block) {
     const int32_t count = pageCounts_[block];
     if (count == 0) continue;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/database/db_support.h"
+#include "engine/database/name_store_bulk.h"
 #include "engine/database/tests/db_test_util.h"
 
 namespace {
@@ -313,6 +314,36 @@ TEST_F(NameStore, BulkFillKeepsLittleSpareRoom) {
     EXPECT_EQ(NameAt(store, *index), name);
   }
   for (int32_t a : added) EXPECT_EQ(store.ReleaseIndexedName(a), 0);
+}
+
+// The bulk import: every size's entries side by side in one run of pages (no
+// page rest per size), names written in place read back, and a second import
+// into the same store (its blocks all free after the clear) takes the bulk
+// path again instead of the one-by-one load.
+TEST_F(NameStore, BulkImportPacksEverySizeInOneRun) {
+  std::vector<uint16_t> lengths;
+  int64_t bytes = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const uint16_t len = i % 50 == 49 ? kEmptyImportSlot : uint16_t(1 + (i * 7) % 122);
+    lengths.push_back(len);
+    if (len != kEmptyImportSlot) bytes += EntryBlockSize(len);
+  }
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(ImportNameSlots(store, lengths)) << round;
+    EXPECT_LE(store.Pool().ReservedBytes(), (bytes + 122 * 8 + 4095) / 4096 * 4096) << round;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+      char* at = ImportedNameBytes(store, int32_t(i));
+      ASSERT_EQ(at == nullptr, lengths[i] == kEmptyImportSlot) << i;
+      if (at) std::memset(at, 'a' + int(i % 26), lengths[i]);
+    }
+    IndexImportedNames(store);
+    for (size_t i = 0; i < lengths.size(); i += 37) {
+      if (lengths[i] == kEmptyImportSlot) continue;
+      EXPECT_EQ(NameAt(store, int32_t(i)), std::string(lengths[i], char('a' + int(i % 26)))) << i;
+    }
+    const int32_t added = Add("after the import");
+    EXPECT_EQ(NameAt(store, added), "after the import");
+  }
 }
 
 TEST_F(NameStore, ParallelRebuildSortsAndEveryNameIsFound) {

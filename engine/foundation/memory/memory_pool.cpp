@@ -31,8 +31,24 @@ bool rg_NeiCunKuaiDuiXiangLei::Init(int32_t count, int32_t size) {
   return true;
 }
 
+void rg_NeiCunKuaiDuiXiangLei::InitShared(int64_t from, int64_t to, int32_t size, int32_t used, bool first) {
+  Release();
+  base = from;
+  end = to;
+  slotSize = size;
+  slotCount = int32_t((to - from) / size);
+  freeCount = slotCount - used;
+  lastSlot = used - 1;
+  shared = first ? 1 : 2;
+  occupancy.Resize(slotCount, rg_TolvarMoKuai_SuanFa::BitResize::Clear);
+  uint64_t* words = occupancy.words();
+  std::fill(words, words + used / 64, ~uint64_t{0});
+  if (used % 64) words[used / 64] = (uint64_t{1} << (used % 64)) - 1;
+}
+
 void rg_NeiCunKuaiDuiXiangLei::Release() {
-  if (base) FreePages(reinterpret_cast<void*>(base));
+  if (base && shared != 2) FreePages(reinterpret_cast<void*>(base));
+  shared = 0;
   base = end = 0;
   slotSize = slotCount = freeCount = 0;
   lastSlot = -1;
@@ -144,6 +160,41 @@ void* rg_NeiCunChiDuiXiangLei::AddFilledBlock(int32_t count, int32_t slotSize) {
   return base;
 }
 
+bool rg_NeiCunChiDuiXiangLei::AddFilledBlocks(const int32_t* counts, const int32_t* sizes, int32_t n, void** bases) {
+  if (heapOnly_ || n <= 0 || !counts || !sizes || !bases) return false;
+  // Each block's start (8-byte aligned) and the run's bytes.
+  std::vector<int64_t> at(size_t(n) + 1, 0);
+  int32_t last = -1;
+  for (int32_t i = 0; i < n; ++i) {
+    if (counts[i] < 0 || sizes[i] <= 0) return false;
+    const int64_t start = counts[i] > 0 ? (at[size_t(i)] + 7) / 8 * 8 : at[size_t(i)];
+    at[size_t(i) + 1] = start + int64_t(counts[i]) * sizes[i];
+    at[size_t(i)] = start;
+    if (at[size_t(i) + 1] > INT32_MAX) return false;
+    if (counts[i] > 0) last = i;
+  }
+  if (last < 0) return false;
+  int32_t actual = 0;
+  void* memory = AllocPages(int32_t(at[size_t(n)]), &actual);
+  if (!memory) return false;
+  const int64_t run = reinterpret_cast<int64_t>(memory);
+  std::vector<std::unique_ptr<rg_NeiCunKuaiDuiXiangLei>> made;
+  for (int32_t i = 0; i < n; ++i) {
+    bases[i] = nullptr;
+    if (counts[i] == 0) continue;
+    auto block = std::make_unique<rg_NeiCunKuaiDuiXiangLei>();
+    // A block reaches the next one's start; the last one the run's end.
+    int32_t next = i + 1;
+    while (next < n && counts[next] == 0) ++next;
+    const int64_t to = i == last ? run + actual : run + at[size_t(next)];
+    block->InitShared(run + at[size_t(i)], to, sizes[i], counts[i], made.empty());
+    bases[i] = reinterpret_cast<void*>(block->base);
+    made.push_back(std::move(block));
+  }
+  for (auto& block : made) InsertBlock(std::move(block));
+  return true;
+}
+
 void* rg_NeiCunChiDuiXiangLei::Alloc(const wchar_t* location, int32_t size, int32_t /*hint*/, double slack) {
   if (size <= 0) {
     ShowMessageBox(L"申请大小不合法 (" + std::to_wstring(size) + L") !错误位置:\r\n\r\n" + (location ? location : L""),
@@ -236,6 +287,11 @@ int64_t rg_NeiCunChiDuiXiangLei::TrimFreeTails() {
   size_t out = 0;
   for (size_t i = 0; i < blocks_.size(); ++i) {
     std::unique_ptr<rg_NeiCunKuaiDuiXiangLei>& b = blocks_[i];
+    if (b->shared) {
+      if (out != i) blocks_[out] = std::move(b);
+      ++out;
+      continue;
+    }
     if (b->freeCount == b->slotCount) {
       given += b->end - b->base;
       dropped.push_back(std::move(b));
@@ -260,6 +316,14 @@ int64_t rg_NeiCunChiDuiXiangLei::FreeBytes() const {
   LockIf();
   int64_t sum = 0;
   for (const auto& b : blocks_) sum += int64_t(b->freeCount) * b->slotSize;
+  UnlockIf();
+  return sum;
+}
+
+int64_t rg_NeiCunChiDuiXiangLei::UsedSlotBytes() const {
+  LockIf();
+  int64_t sum = 0;
+  for (const auto& b : blocks_) sum += int64_t(b->slotCount - b->freeCount) * b->slotSize;
   UnlockIf();
   return sum;
 }

@@ -43,7 +43,14 @@ class rg_NeiCunKuaiDuiXiangLei {
   int64_t TrimTail();
   bool Contains(int64_t address) const { return address >= base && address < end; }
 
+  // Fills the block with slots of slotSize in [from, to), a run of pages it
+  // shares with other blocks, the first `used` of them in use.
+  void InitShared(int64_t from, int64_t to, int32_t size, int32_t used, bool first);
+
   int32_t threadSafe = 0;  // 1: own operations take `lock` (pool blocks: 0)
+  // 0: the block's own pages; 1: the first block of a shared run (it frees
+  // the run); 2: a later block of one.
+  int32_t shared = 0;
   rg_TolvarMoKuai_SuanFa::BitAyyay occupancy;  // 1 = slot in use
   PlainMutex lock;
   int64_t base = 0;
@@ -77,6 +84,14 @@ class rg_NeiCunChiDuiXiangLei {
   // slot i is at the result + i * slotSize and goes back through Free like
   // any other. Null for bad arguments, no memory or a heap-only pool.
   void* AddFilledBlock(int32_t count, int32_t slotSize);
+  // AddFilledBlock for n sizes at once in one run of pages: block i holds
+  // counts[i] slots of sizes[i] bytes, all in use, from bases[i] (null for a
+  // count of 0); it starts where the one before ends, at an 8-byte boundary,
+  // and the last one's slots reach the run's end (the rest are free slots).
+  // No page rest per size; the blocks go only together (Clear), trims leave
+  // them alone. False for bad arguments, no memory or a heap-only pool
+  // (nothing is added then).
+  bool AddFilledBlocks(const int32_t* counts, const int32_t* sizes, int32_t n, void** bases);
   // A slot or heap memory of at least size bytes; null for size <= 0 (shown
   // in a message box naming `location`) or when even the heap has none.
   // `hint` is accepted and not used; the engine passes a slack of 2.0.
@@ -86,10 +101,13 @@ class rg_NeiCunChiDuiXiangLei {
   // use is left alone).
   int32_t Free(void* address);
   // The end of a bulk fill: every block gives back the pages past its last
-  // slot in use, and a block with none in use goes whole. Freed slots below a
-  // block's last one in use stay as room. The bytes given back.
+  // slot in use, and a block with none in use goes whole (blocks that share
+  // pages stay as they are). Freed slots below a block's last one in use stay
+  // as room. The bytes given back.
   int64_t TrimFreeTails();
   int64_t FreeBytes() const;
+  // Bytes of the slots in use (0: no address of a block is held).
+  int64_t UsedSlotBytes() const;
   int64_t ReservedBytes() const;
   void Clear();
 

@@ -307,5 +307,52 @@ TEST(MemoryPool, TrimGivesBackThePagesPastTheLastSlotInUse) {
   }
 }
 
+// Filled blocks of several sizes side by side in one run of pages: each
+// starts at an 8-byte boundary after the one before, the last reaches the
+// run's end, every slot goes back once, and only Clear gives the run back.
+TEST(MemoryPool, FilledBlocksShareOneRunOfPages) {
+  rg_NeiCunChiDuiXiangLei pool;
+  const int32_t counts[] = {10, 300, 0, 5, 3};
+  const int32_t sizes[] = {7, 16, 24, 33, 100};
+  void* bases[5] = {};
+  const int64_t pagesBefore = PageBytesInUse();
+  ASSERT_TRUE(pool.AddFilledBlocks(counts, sizes, 5, bases));
+  char* run = static_cast<char*>(bases[0]);
+  const int64_t starts[] = {0, 72, -1, 4872, 5040};  // 70 -> 72, 4,872, 5,037 -> 5,040
+  for (int i = 0; i < 5; ++i) {
+    if (starts[i] < 0) EXPECT_EQ(bases[i], nullptr);
+    else EXPECT_EQ(static_cast<char*>(bases[i]) - run, starts[i]) << i;
+  }
+  EXPECT_EQ(pool.blockCount(), 4);
+  EXPECT_EQ(pool.ReservedBytes(), 8192);  // 5,340 bytes: two pages, not one or more per size
+  EXPECT_EQ(PageBytesInUse(), pagesBefore + 8192);
+  EXPECT_EQ(pool.FreeBytes(), (3152 / 100 - 3) * 100);  // the last block's slots to the run's end
+  EXPECT_EQ(pool.UsedSlotBytes(), 10 * 7 + 300 * 16 + 5 * 33 + 3 * 100);
+  // The last block's room is handed out; a full size goes to the heap.
+  void* room = pool.Alloc(L"t", 100, 0, 1.0);
+  EXPECT_EQ(room, static_cast<char*>(bases[4]) + 300);
+  void* heap = pool.Alloc(L"t", 16, 0, 1.0);
+  EXPECT_EQ(pool.Free(heap), 0);
+  for (int i = 0; i < 5; ++i)
+    for (int32_t k = 0; k < counts[i]; ++k) ASSERT_EQ(pool.Free(static_cast<char*>(bases[i]) + k * sizes[i]), 1) << i;
+  EXPECT_EQ(pool.Free(bases[1]), 0);  // twice
+  EXPECT_EQ(pool.Free(room), 1);
+  // All free, yet the blocks share pages: the trim leaves them.
+  EXPECT_EQ(pool.UsedSlotBytes(), 0);
+  EXPECT_EQ(pool.TrimFreeTails(), 0);
+  EXPECT_EQ(pool.ReservedBytes(), 8192);
+  pool.Clear();
+  EXPECT_EQ(PageBytesInUse(), pagesBefore);
+
+  const int32_t none[] = {0, 0}, bad[] = {4, -1}, two[] = {8, 8};
+  EXPECT_FALSE(pool.AddFilledBlocks(none, two, 2, bases));
+  EXPECT_FALSE(pool.AddFilledBlocks(bad, two, 2, bases));
+  EXPECT_FALSE(pool.AddFilledBlocks(two, bad, 2, bases));
+  EXPECT_FALSE(pool.AddFilledBlocks(two, two, 0, bases));
+  pool.SetHeapOnly(true);
+  EXPECT_FALSE(pool.AddFilledBlocks(two, two, 2, bases));
+  EXPECT_EQ(pool.blockCount(), 0);
+}
+
 }  // namespace
 }  // namespace zem
