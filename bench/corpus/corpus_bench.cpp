@@ -140,6 +140,17 @@ std::string Fixed(double v, int digits) {
   return b;
 }
 
+// The memory line's note: the table's own figure per row (the rows counted
+// as used), the same with the row pages' unused rows, and the split.
+std::string MemoryNote(const rg_WenJianShuJuKu& db) {
+  const int64_t rows = db.RowCount();
+  const double n = rows > 0 ? double(rows) : 1;
+  const int64_t rowsRoom = rg_Zemlok_ShuJuKu::CollectDatabaseFigures(db).tableFree;
+  return Fixed(double(db.GetMemorySize()) / n, 2) + " bytes per row (row stride " + std::to_string(db.RowStride()) +
+         "), " + Fixed(double(db.GetMemorySize() + rowsRoom) / n, 2) + " with the row pages' unused rows; " +
+         MemorySplit(db, rows);
+}
+
 std::string Grouped(int64_t v) {
   std::string s = std::to_string(v < 0 ? -v : v), out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -325,8 +336,7 @@ bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& c
   {
     Measure& m = Add("memory");
     m.count = f.memoryBytes;
-    m.note = Fixed(f.rows ? double(f.memoryBytes) / double(f.rows) : 0, 1) + " bytes per row (row stride " +
-             std::to_string(f.rowStride) + "); " + MemorySplit(*db, f.rows);
+    m.note = MemoryNote(*db);
   }
   if (oracle) CheckTable(*db, plan, "filled table");
 
@@ -607,6 +617,11 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
     }
     if (oracle) m.expected = oracle->entries;
     if (options_.steps && loaded) PrintSteps("load, last run", *loaded);
+  }
+  if (loaded && loaded->RowCount() > 0) {
+    Measure& m = Add("memory, reloaded table");
+    m.count = loaded->GetMemorySize();
+    m.note = MemoryNote(*loaded);
   }
   std::error_code ec;
   std::filesystem::remove(file, ec);
