@@ -344,6 +344,7 @@ TEST(SqlStorageGrouping, WindowOfManyGroupsEqualsTheGeneralScan) {
       "SELECT Ext, AVG(Size) AS a FROM alltable WHERE FName LIKE 'z%' GROUP BY Ext ORDER BY a, Ext DESC LIMIT 20",
       "SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext ORDER BY Ext DESC LIMIT 9",
       "SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext LIMIT 12 OFFSET 3",
+      "SELECT Ext FROM alltable GROUP BY Ext ORDER BY Ext LIMIT 6",
       "SELECT Ext, MIN(Size) AS s FROM alltable GROUP BY Ext ORDER BY s LIMIT 0 OFFSET 20",
   };
   for (const char* sql : windows) {
