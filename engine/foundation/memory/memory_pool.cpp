@@ -131,8 +131,36 @@ void rg_NeiCunChiDuiXiangLei::InsertBlock(std::unique_ptr<rg_NeiCunKuaiDuiXiangL
   const auto place = std::upper_bound(byAddress_.begin(), byAddress_.end(), block->base,
                                       [](int64_t a, const rg_NeiCunKuaiDuiXiangLei* b) { return a < b->base; });
   byAddress_.insert(place, block.get());
+  const int32_t index = int32_t(at - blocks_.begin());
+  const bool room = block->freeCount > 0;
   blocks_.insert(at, std::move(block));
+  // The block went to the end of its size's run.
+  auto run = std::lower_bound(runs_.begin(), runs_.end(), slotSize,
+                              [](const SizeRun& r, int32_t s) { return r.slotSize < s; });
+  if (run != runs_.end() && run->slotSize == slotSize) {
+    ++run->count;
+  } else {
+    run = runs_.insert(run, SizeRun{slotSize, index, 1, 0});
+  }
+  run->withRoom += room ? 1 : 0;
+  for (auto later = run + 1; later != runs_.end(); ++later) ++later->begin;
   UnlockIf();
+}
+
+rg_NeiCunChiDuiXiangLei::SizeRun* rg_NeiCunChiDuiXiangLei::RunOf(int32_t slotSize) {
+  const auto run = std::lower_bound(runs_.begin(), runs_.end(), slotSize,
+                                    [](const SizeRun& r, int32_t s) { return r.slotSize < s; });
+  return run != runs_.end() && run->slotSize == slotSize ? &*run : nullptr;
+}
+
+void rg_NeiCunChiDuiXiangLei::RebuildRuns() {
+  runs_.clear();
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    const rg_NeiCunKuaiDuiXiangLei& b = *blocks_[i];
+    if (runs_.empty() || runs_.back().slotSize != b.slotSize) runs_.push_back(SizeRun{b.slotSize, int32_t(i), 0, 0});
+    ++runs_.back().count;
+    runs_.back().withRoom += b.freeCount > 0 ? 1 : 0;
+  }
 }
 
 int32_t rg_NeiCunChiDuiXiangLei::AddBlock(int32_t count, int32_t slotSize) {
@@ -212,24 +240,26 @@ void* rg_NeiCunChiDuiXiangLei::Alloc(const wchar_t* location, int32_t size, int3
   for (;;) {
     if (largestSlotSize_ >= size) {
       LockIf();
-      rg_NeiCunKuaiDuiXiangLei* best = nullptr;
-      int32_t bestSize = INT32_MAX, bestFree = INT32_MAX;
-      // Blocks with smaller slots come first: start at the first that fits.
-      const auto first = std::lower_bound(blocks_.begin(), blocks_.end(), size,
-                                          [](const auto& b, int32_t s) { return b->slotSize < s; });
-      for (auto it = first; it != blocks_.end(); ++it) {
-        const auto& b = *it;
-        if (b->slotSize > limit || b->slotSize > bestSize) break;
-        if (b->freeCount == 0) continue;
-        if (b->slotSize < bestSize || b->freeCount < bestFree) {
-          best = b.get();
-          bestSize = b->slotSize;
-          bestFree = b->freeCount;
+      // The smallest slot size that fits and has a free slot; in it the
+      // block with the fewest free slots, the first of equals.
+      auto run = std::lower_bound(runs_.begin(), runs_.end(), size,
+                                  [](const SizeRun& r, int32_t s) { return r.slotSize < s; });
+      while (run != runs_.end() && run->slotSize <= limit && run->withRoom == 0) ++run;
+      if (run != runs_.end() && run->slotSize <= limit) {
+        rg_NeiCunKuaiDuiXiangLei* best = nullptr;
+        int32_t bestFree = INT32_MAX, seen = 0;
+        for (int32_t i = run->begin + run->count - 1; i >= run->begin && seen < run->withRoom; --i) {
+          rg_NeiCunKuaiDuiXiangLei* b = blocks_[size_t(i)].get();
+          if (b->freeCount == 0) continue;
+          ++seen;
+          if (b->freeCount <= bestFree) {
+            best = b;
+            bestFree = b->freeCount;
+          }
         }
-      }
-      if (best) {
-        const int64_t slot = best->AllocSlot(size);
+        const int64_t slot = best ? best->AllocSlot(size) : 0;
         if (slot) {
+          if (best->freeCount == 0) --run->withRoom;
           UnlockIf();
           return reinterpret_cast<void*>(slot);
         }
@@ -258,7 +288,12 @@ int32_t rg_NeiCunChiDuiXiangLei::Free(void* address) {
   if (after != byAddress_.begin() && (*(after - 1))->Contains(a)) {
     rg_NeiCunKuaiDuiXiangLei* b = *(after - 1);
     const int32_t slot = b->SlotInUse(a);
-    if (slot >= 0) b->FreeSlot(slot);
+    if (slot >= 0) {
+      if (b->freeCount == 0) {
+        if (SizeRun* run = RunOf(b->slotSize)) ++run->withRoom;
+      }
+      b->FreeSlot(slot);
+    }
     // An address inside a block that starts no slot in use (freed twice, or
     // inside a slot) is left alone: pool memory never goes to the heap.
     UnlockIf();
@@ -302,6 +337,7 @@ int64_t rg_NeiCunChiDuiXiangLei::TrimFreeTails() {
     ++out;
   }
   blocks_.resize(out);
+  RebuildRuns();
   if (!dropped.empty()) {
     byAddress_.clear();
     for (const auto& b : blocks_) byAddress_.push_back(b.get());
@@ -348,6 +384,7 @@ void rg_NeiCunChiDuiXiangLei::Clear() {
   LockIf();
   dropped.swap(blocks_);
   byAddress_.clear();
+  runs_.clear();
   largestSlotSize_ = kMinLargestSlot;
   UnlockIf();
 }

@@ -145,6 +145,19 @@ class rg_NeiCunChiDuiXiangLei {
   // The same blocks sorted by base address: Free finds an address's block by
   // binary search instead of walking every block (blocks never overlap).
   std::vector<rg_NeiCunKuaiDuiXiangLei*> byAddress_;
+  // The blocks of one slot size, blocks_[begin, begin + count), and how many
+  // of them have a free slot: Alloc passes over sizes whose blocks are all
+  // full without touching them (a fill keeps dozens of full blocks a size).
+  struct SizeRun {
+    int32_t slotSize;
+    int32_t begin;
+    int32_t count;
+    int32_t withRoom;
+  };
+  std::vector<SizeRun> runs_;
+  SizeRun* RunOf(int32_t slotSize);
+  // runs_ anew from blocks_ (after blocks went or lost slots).
+  void RebuildRuns();
 };
 
 }  // namespace rg_TolvarMoKuai_NeiCun

@@ -225,6 +225,83 @@ TEST(MemoryPool, ManyBlocksEachFreeFindsItsBlock) {
   EXPECT_EQ(pool.blockCount(), 8);
 }
 
+// Blocks of a size fill up and get room back in any order: a request is
+// served from a block whenever one of a fitting size has room (the smallest
+// such size first), and goes to the heap only when none has; after a trim the
+// room left is still found.
+TEST(MemoryPool, RoomIsFoundAmongFullBlocks) {
+  rg_NeiCunChiDuiXiangLei pool;
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(pool.AddBlock(4096 / 16, 16), 1);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(pool.AddBlock(4096 / 24, 24), 1);
+  int64_t room16 = 2 * (4096 / 16), room24 = 2 * (4096 / 24);
+  ASSERT_EQ(pool.FreeBytes(), room16 * 16 + room24 * 24);
+  std::vector<std::pair<void*, int>> held;  // address, size of the slot that took it (0: heap)
+  uint32_t seed = 5;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000; };
+  for (int round = 0; round < 20000; ++round) {
+    // Phases of mostly taking and mostly giving back.
+    const bool take = held.empty() || next() < ((round / 2000) % 2 == 0 ? 800u : 300u);
+    if (take) {
+      const int32_t want = next() % 2 ? 16 : 24;
+      const int expected = want == 16 && room16 > 0 ? 16 : room24 > 0 ? 24 : 0;
+      void* p = pool.Alloc(L"t", want);  // slack 2: a 16-byte request may take a 24-byte slot
+      ASSERT_NE(p, nullptr);
+      held.push_back({p, expected});
+      if (expected == 16) --room16;
+      if (expected == 24) --room24;
+    } else {
+      const size_t k = next() % held.size();
+      ASSERT_EQ(pool.Free(held[k].first), held[k].second != 0 ? 1 : 0) << round;
+      if (held[k].second == 16) ++room16;
+      if (held[k].second == 24) ++room24;
+      held.erase(held.begin() + long(k));
+    }
+    ASSERT_EQ(pool.FreeBytes(), room16 * 16 + room24 * 24) << round;
+  }
+  for (size_t k = 0; k < held.size(); k += 2) {
+    pool.Free(held[k].first);
+    if (held[k].second == 16) ++room16;
+    if (held[k].second == 24) ++room24;
+  }
+  pool.TrimFreeTails();
+  const int64_t left = pool.FreeBytes();
+  int64_t taken = 0;
+  for (const int32_t want : {16, 24}) {
+    for (;;) {
+      void* p = pool.Alloc(L"t", want, 0, 1.0);
+      if (pool.Free(p) == 0) break;
+      ASSERT_NE(pool.Alloc(L"t", want, 0, 1.0), nullptr);  // the same slot again, kept
+      taken += want;
+    }
+  }
+  EXPECT_EQ(taken, left);
+  EXPECT_EQ(pool.FreeBytes(), 0);
+}
+
+// A trim that drops a block before others in the pool's order: the blocks
+// after it (other sizes too) still serve and take their slots back.
+TEST(MemoryPool, TrimDroppingABlockKeepsTheOthersServing) {
+  rg_NeiCunChiDuiXiangLei pool;
+  ASSERT_EQ(pool.AddBlock(4096 / 16, 16), 1);
+  ASSERT_EQ(pool.AddBlock(4096 / 16, 16), 1);
+  ASSERT_EQ(pool.AddBlock(4096 / 32, 32), 1);
+  std::vector<void*> first, second, big;
+  for (int i = 0; i < 4096 / 16; ++i) first.push_back(pool.Alloc(L"t", 16, 0, 1.0));  // ties: the first block
+  for (int i = 0; i < 4096 / 16 - 1; ++i) second.push_back(pool.Alloc(L"t", 16, 0, 1.0));
+  for (int i = 0; i < 4096 / 32 - 1; ++i) big.push_back(pool.Alloc(L"t", 32, 0, 1.0));
+  for (void* p : first) ASSERT_EQ(pool.Free(p), 1);
+  pool.TrimFreeTails();
+  ASSERT_EQ(pool.blockCount(), 2);
+  void* a = pool.Alloc(L"t", 16, 0, 1.0);
+  void* b = pool.Alloc(L"t", 32, 0, 1.0);
+  EXPECT_EQ(pool.FreeBytes(), 0);
+  EXPECT_EQ(pool.Free(pool.Alloc(L"t", 16, 0, 1.0)), 0) << "full: the heap";
+  EXPECT_EQ(pool.Free(a), 1);
+  EXPECT_EQ(pool.Free(b), 1);
+  EXPECT_EQ(pool.Alloc(L"t", 32, 0, 1.0), b) << "the freed slot again";
+  for (void* p : second) EXPECT_EQ(pool.Free(p), 1);
+}
+
 TEST(MemoryPool, ManyThreadsAllocAndFree) {
   rg_NeiCunChiDuiXiangLei pool;
   ASSERT_EQ(pool.AddBlock(8 * 500, 48), 1);
