@@ -41,6 +41,37 @@ inline bool SameBytes(const char* a, const char* b, int32_t n) {
   return true;
 }
 
+// A short byte copy the compiler inlines (msvcrt's memmove ends each copy
+// with string moves behind a call, too slow for a name per row); long ones
+// go to the library.
+inline void CopyBytes(char* to, const char* from, size_t n) {
+  if (n > 64) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  if (n >= 8) {
+    // Whole words, the last one overlapping the one before.
+    uint64_t x;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&x, from + i, 8);
+      std::memcpy(to + i, &x, 8);
+    }
+    std::memcpy(&x, from + n - 8, 8);
+    std::memcpy(to + n - 8, &x, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0) {
+    const char a = from[0], b = from[n / 2], c = from[n - 1];
+    to[0] = a;
+    to[n / 2] = b;
+    to[n - 1] = c;
+  }
+}
+
 zem::Text Utf8ToText(const char* bytes, int32_t length);
 std::string TextToUtf8(const zem::Text& text);
 

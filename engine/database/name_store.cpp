@@ -188,7 +188,7 @@ NameEntry* NewNameEntry(SlotPool& pool, uint32_t refCount, const char* bytes, in
   SetEntryRefCount(e, refCount);
   const uint16_t len = uint16_t(length);
   std::memcpy(e + 3, &len, 2);
-  if (length > 0) std::memcpy(e + 5, bytes, size_t(length));
+  zem::db::CopyBytes(reinterpret_cast<char*>(e + 5), bytes, size_t(length > 0 ? length : 0));
   e[5 + length] = 0;
   return e;
 }

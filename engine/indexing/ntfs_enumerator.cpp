@@ -7,6 +7,7 @@
 
 #include "engine/database/changes.h"
 #include "engine/database/data_classes.h"
+#include "engine/database/db_support.h"
 #include "engine/database/page_memory.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/memory/sysutil.h"
@@ -229,7 +230,12 @@ bool rg_PanFuMeiJuQi::OnMftRecord(const MftRecordInfo& record, uint32_t recordNu
   // rows of the record held before are added.
   HeldRecord& in = incoming_;
   in.names.clear();
-  in.utf8.assign(prepared->utf8);
+  const size_t bytes = prepared->utf8.size();
+  if (bytes > in.utf8Capacity) {
+    in.utf8Capacity = std::max<size_t>({bytes, in.utf8Capacity * 2, 256});
+    in.utf8.reset(new char[in.utf8Capacity]);
+  }
+  zem::db::CopyBytes(in.utf8.get(), prepared->utf8.data(), bytes);
   in.isExtension = record.isExtension;
   in.mayRepeat = record.isExtension || record.hasAttributeList;
   in.fromBase = record.isExtension && !record.isDirectory;  // takes the base row's values
@@ -276,7 +282,7 @@ void rg_PanFuMeiJuQi::AddHeldRows() {
       h.accessed = db.GetAccessDate(baseRow);
       h.attributes = uint32_t(rg_Zemlok_ShuJuKu::ExpandFileAttributes(db.GetAttributes(baseRow)));
     }
-    const std::string_view name(held_.utf8.data() + h.utf8Offset, h.utf8Length);
+    const std::string_view name(held_.utf8.get() + h.utf8Offset, h.utf8Length);
     AddNameRow(held_.isExtension, held_.mayRepeat, name, h.parent, held_.number, h.created, h.modified, h.accessed,
                h.attributes, h.size, h.type, h.hash);
   }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -92,7 +93,9 @@ class rg_PanFuMeiJuQi final : public MftRecordSink {
     bool isExtension = false, mayRepeat = false, fromBase = false;
     uint64_t number = 0;
     std::vector<HeldName> names;
-    std::string utf8;
+    // The names' bytes, each followed by a NUL, copied from the record.
+    std::unique_ptr<char[]> utf8;
+    size_t utf8Capacity = 0;
   };
   // Adds the held record's rows (none held: nothing).
   void AddHeldRows();
