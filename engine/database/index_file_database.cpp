@@ -103,7 +103,8 @@ bool DatabaseIndexTables::NameAt(int32_t slot, NameRecord& out) const {
 void DatabaseIndexTables::BeginNameLoad(int32_t slotCount) {
   bulkNames_ = false;
   db_.NameStore().Clear();
-  db_.NameStore().ReserveSlots(slotCount + 10000);
+  // The room the rebuild at the end keeps (it copies the arrays for a larger one).
+  db_.NameStore().ReserveSlots(rg_Zemlok_WenJianMing::BulkPassRoom(slotCount));
 }
 
 bool DatabaseIndexTables::AppendNameSlot(const uint8_t* bytes, int32_t length, uint32_t refCount) {

@@ -43,9 +43,10 @@ bool ImportNameSlots(rg_WenJianMingGeJiLei& store, std::span<const uint16_t> len
   pool.Clear();
   store.Sorted().Rebuild(false);  // no names: an empty index, the search direction reset
   const int64_t n64 = int64_t(lengths.size());
-  if (n64 > INT32_MAX - 10000) return false;
+  if (n64 > INT32_MAX - 20000) return false;
   const int32_t n = int32_t(n64);
-  if (!store.ReserveSlots(n + 10000) || !names.Resize(n) || !features.Resize(n)) {
+  // The room IndexImportedNames keeps: the arrays are not copied again there.
+  if (!store.ReserveSlots(BulkPassRoom(n)) || !names.Resize(n) || !features.Resize(n)) {
     names.SetCount(0);
     features.SetCount(0);
     return false;
