@@ -33,13 +33,15 @@ bool PushGrow(LargePageArray<T>& a, const T& v) {
   return a.Push(v) >= 0;
 }
 
-// First-child page capacities: 4, 8, 12, 16, then eight steps per doubling
-// (18, 20 .. 32, 36, 40 .. 64, 72 ..), at most a block's 512 ids. A full page
+// First-child page capacities: 4, 8, 16, 24, 32, 48, 64, then four steps per
+// doubling (80, 96, 112, 128, 160 ..), at most a block's 512 ids. A full page
 // grows to the next step, so a page filled one folder at a time and a page
-// rebuilt for the same count get the same capacity, at most a step of room.
+// rebuilt for the same count get the same capacity; the big pages that hold
+// most entries keep at most a quarter of their octave as room.
 int32_t ChildPageCapacity(int32_t n) {
-  if (n <= 16) return n <= 4 ? 4 : (n + 3) / 4 * 4;
-  const int32_t step = (1 << (31 - __builtin_clz(uint32_t(n - 1)))) / 8;
+  if (n <= 16) return n <= 4 ? 4 : n <= 8 ? 8 : 16;
+  const int32_t octave = 1 << (31 - __builtin_clz(uint32_t(n - 1)));
+  const int32_t step = octave < 64 ? octave / 2 : octave / 4;
   return std::min((n + step - 1) / step * step, 1 << kChildBlockShift);
 }
 

@@ -797,11 +797,11 @@ TEST_F(Tree, RebuiltPagesTakeLittleMemoryAndStillGrow) {
     const int32_t n = index.PageCounts()[b], cap = index.PageCapacities()[b];
     if (n == 0) continue;
     EXPECT_GE(cap, n) << b;
-    EXPECT_LE(cap, n + std::max(3, n / 8)) << b;
+    EXPECT_LT(cap - n, n <= 64 ? std::max(8, n / 2) : n / 4) << b;
     pageBytes += int64_t(cap) * 4;
     caps.insert(cap);
   }
-  ASSERT_GT(caps.size(), 20u);  // more sizes than the powers of two
+  ASSERT_GT(caps.size(), 12u);  // more sizes than the powers of two
   EXPECT_LE(index.PagePool().ReservedBytes(), pageBytes + int64_t(caps.size()) * 4096);
   EXPECT_LT(index.PagePool().ReservedBytes(), poolBefore);
   EXPECT_LE(index.Pages().capacity(), index.Pages().count() + 1024);
