@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <new>
 #include <string_view>
 
 #include "engine/database/database.h"
+#include "engine/database/db_support.h"
 #include "engine/database/id_filter.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"
@@ -135,7 +135,8 @@ void SqlNameVerdicts::Decide(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei&
       for (int32_t k = word; k < end; ++k) {
         const names::NameEntry* e = store.Entry(k);
         const size_t length = e ? size_t(names::EntryLength(e)) : 0;
-        const bool ends = length >= want && std::memcmp(names::EntryBytes(e) + length - want, dotted_.data(), want) == 0;
+        const bool ends =
+            length >= want && zem::db::SameBytes(names::EntryBytes(e) + length - want, dotted_.data(), int32_t(want));
         file |= uint64_t(ends != suffixNegated_) << (k - word);
       }
     } else {
