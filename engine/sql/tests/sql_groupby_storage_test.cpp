@@ -347,7 +347,8 @@ TEST(SqlStorageGrouping, WindowOfManyGroupsEqualsTheGeneralScan) {
       "SELECT Ext FROM alltable GROUP BY Ext ORDER BY Ext LIMIT 6",
       "SELECT Ext, MIN(Size) AS s FROM alltable GROUP BY Ext ORDER BY s LIMIT 0 OFFSET 20",
   };
-  for (const char* sql : windows) {
+  // The general scan's result, and whether the storage pass cut the window.
+  auto expectGeneral = [&](const char* sql, bool cut) {
     SCOPED_TRACE(sql);
     const rg_SQLPGChaXunJiHua plan = Compiled(sql);
     SetSqlStorageGroupingEnabled(false);
@@ -355,23 +356,16 @@ TEST(SqlStorageGrouping, WindowOfManyGroupsEqualsTheGeneralScan) {
     SetSqlStorageGroupingEnabled(true);
     const int64_t cuts = SqlStorageGroupWindowCuts();
     EXPECT_EQ(Finished(db, plan, list, nullptr), general);
-    EXPECT_EQ(SqlStorageGroupWindowCuts(), cuts + 1);
-  }
+    EXPECT_EQ(SqlStorageGroupWindowCuts(), cuts + (cut ? 1 : 0));
+  };
+  for (const char* sql : windows) expectGeneral(sql, true);
   // Windows the finishing orders whole, HAVING, two aggregates, no LIMIT: every group made.
   for (const char* sql : {"SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 80",
                           "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext HAVING COUNT(*) > 2 ORDER BY n DESC LIMIT 5",
                           "SELECT Ext, MAX(ModTime) AS m, COUNT(*) FROM alltable GROUP BY Ext ORDER BY m DESC LIMIT 20",
                           "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC",
-                          "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 0"}) {
-    SCOPED_TRACE(sql);
-    const rg_SQLPGChaXunJiHua plan = Compiled(sql);
-    SetSqlStorageGroupingEnabled(false);
-    const std::string general = Finished(db, plan, list, nullptr);
-    SetSqlStorageGroupingEnabled(true);
-    const int64_t cuts = SqlStorageGroupWindowCuts();
-    EXPECT_EQ(Finished(db, plan, list, nullptr), general);
-    EXPECT_EQ(SqlStorageGroupWindowCuts(), cuts);
-  }
+                          "SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 0"})
+    expectGeneral(sql, false);
 }
 
 // A cancel at any of the pass's tests ends it with "任务已取消" and no
