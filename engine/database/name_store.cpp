@@ -474,9 +474,14 @@ rg_WenJianMingGeJiLei::~rg_WenJianMingGeJiLei() {
   pool_.Clear();
 }
 
-bool rg_WenJianMingGeJiLei::PoolBlockPolicy(const void* /*store*/, int32_t size, int32_t* slotSize,
+bool rg_WenJianMingGeJiLei::PoolBlockPolicy(const void* store, int32_t size, int32_t* slotSize,
                                             int32_t* slotCount) {
   if (size < 1 || size > 128) return false;
+  if (store && static_cast<const rg_WenJianMingGeJiLei*>(store)->liveEntry_) {
+    *slotSize = size;
+    *slotCount = 1;  // the pages round it up to one page of slots
+    return true;
+  }
   // Every size has blocks of its own (no byte of rounding per entry), so a
   // block is at most 64 KiB: the room left in the newest block of each size
   // stays small, and the rebuild at the end of a bulk pass trims it.
@@ -554,7 +559,9 @@ int32_t rg_WenJianMingGeJiLei::FindOrAddName(NameView view) {
     names_.AdjustRefCount(index, true);
     return index;
   }
+  liveEntry_ = true;
   NameEntry* e = NewNameEntry(pool_, 1, view.bytes, view.length);
+  liveEntry_ = false;
   if (!e) {
     zem::db::ShowErrorOfferUpdate(L"不对呢~~", L"rg_WenJianMingGeJiLei::FindOrAddName");
     return -1;

@@ -276,6 +276,10 @@ class rg_WenJianMingGeJiLei {
   rg_WenJianMingPaiXuSuoYinShuZu sorted_;
   zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei pool_;
   std::deque<int32_t> freeSlots_;
+  // FindOrAddName is making an entry: a block it needs is one page, since
+  // after a bulk pass's trim each size would otherwise take 64 KiB for the
+  // first live name of its length.
+  bool liveEntry_ = false;
 };
 
 // Natural order of UTF-8 names (-1, 0, 1): digit runs by value, other bytes

@@ -298,6 +298,19 @@ TEST_F(NameStore, BulkFillKeepsLittleSpareRoom) {
   int64_t inUse = 0;
   for (int32_t i = 0; i < store.count(); ++i) inUse += EntryBlockSize(store.View(i).length);
   EXPECT_LE(store.Pool().ReservedBytes(), inUse + blocks * 4096);
+  // Live names after the trim, a page and more of each size: a page per new
+  // block, not a bulk block each.
+  const int64_t trimmed = store.Pool().ReservedBytes();
+  std::vector<std::pair<int32_t, std::string>> live;
+  for (int len = 8; len <= 122; ++len) {
+    for (int k = 0; k < 4096 / EntryBlockSize(len) + 2; ++k) {
+      std::string name = "L" + std::to_string(k);
+      name.resize(size_t(len), 'x');
+      live.push_back({store.FindOrAddName(View(name)), name});
+    }
+  }
+  EXPECT_LE(store.Pool().ReservedBytes(), trimmed + (122 - 8 + 1) * 2 * 4096);
+  for (const auto& [id, name] : live) ASSERT_EQ(NameAt(store, id), name);
   // The trimmed arrays and pool still take live additions of every size, and
   // the names stored before keep their bytes.
   std::vector<int32_t> added;
