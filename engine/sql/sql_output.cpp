@@ -9,8 +9,10 @@ namespace {
 
 // Columns of at least kPooledCells cells, emptied, up to kPoolBytes in all.
 // Fresh pages cost more than writing the cells of a big output, so the
-// storage of finished outputs is kept for the next.
-constexpr size_t kPooledCells = size_t(1) << 16;
+// storage of finished outputs is kept for the next. A column of a few
+// thousand cells already comes from fresh pages of the system heap (46,071
+// text cells of an aggregate's output: 1.5 MB, ~5 ms of first touches).
+constexpr size_t kPooledCells = size_t(1) << 12;
 constexpr size_t kPoolBytes = size_t(96) << 20;
 
 size_t ColumnBytes(const SqlOutputColumn& c) {
