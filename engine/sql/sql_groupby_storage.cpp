@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -17,6 +16,7 @@
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_group_stat_values.h"
 #include "engine/sql/sql_id_pass.h"
+#include "engine/sql/sql_kept.h"
 #include "engine/sql/sql_parallel.h"
 #include "engine/sql/sql_readers.h"
 
@@ -133,28 +133,6 @@ struct Scratch {
   std::vector<uint64_t> fileVerdict, dirVerdict;  // a bit per name slot: 1 passes
   std::vector<ChunkParts> chunks;
   std::vector<Part> all;
-};
-
-class ScratchPool {
- public:
-  static ScratchPool& Get() {
-    static ScratchPool* pool = new ScratchPool();  // never destroyed: no work at process exit
-    return *pool;
-  }
-  std::unique_ptr<Scratch> Take() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return kept_ ? std::move(kept_) : std::make_unique<Scratch>();
-  }
-  void Give(std::unique_ptr<Scratch> s) {
-    if (!s) return;
-    std::fill(s->keys.begin(), s->keys.end(), std::string_view());  // no views into a name store kept
-    std::lock_guard<std::mutex> hold(lock_);
-    if (!kept_) kept_ = std::move(s);
-  }
-
- private:
-  std::mutex lock_;
-  std::unique_ptr<Scratch> kept_;
 };
 
 template <class T>
@@ -772,10 +750,13 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
   std::unique_ptr<Scratch> scratch;
   struct GiveBack {
     std::unique_ptr<Scratch>& s;
-    ~GiveBack() { ScratchPool::Get().Give(std::move(s)); }
+    ~GiveBack() {
+      if (s) std::fill(s->keys.begin(), s->keys.end(), std::string_view());  // no views into a name store kept
+      SqlKeptOne<Scratch>::Give(std::move(s));
+    }
   } giveBack{scratch};
   try {
-    scratch = ScratchPool::Get().Take();
+    scratch = SqlKeptOne<Scratch>::Take();
     if (byName) {
       s.root = plan.whereNodes.count() - 1;
       SqlNameVerdicts verdicts;

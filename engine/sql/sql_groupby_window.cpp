@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "engine/sql/sql_subquery.h"
 #include "engine/sql/sql_groupby_window.h"
 #include "engine/sql/sql_id_pass.h"
+#include "engine/sql/sql_kept.h"
 
 namespace rg_Zemlok_SQL {
 
@@ -88,30 +88,6 @@ struct DenseArrays {
                sizeof(int32_t) +
            value.capacity() * sizeof(int64_t);
   }
-};
-
-// One set of arrays kept for the next run (a second run at the same time
-// makes its own, dropped after).
-class DensePool {
- public:
-  static DensePool& Get() {
-    static DensePool* pool = new DensePool();  // never destroyed: no work at process exit
-    return *pool;
-  }
-  std::unique_ptr<DenseArrays> Take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (kept_) return std::move(kept_);
-    return std::make_unique<DenseArrays>();
-  }
-  void Give(std::unique_ptr<DenseArrays> arrays) {
-    if (!arrays || arrays->Bytes() > (size_t(256) << 20)) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!kept_) kept_ = std::move(arrays);
-  }
-
- private:
-  std::mutex mutex_;
-  std::unique_ptr<DenseArrays> kept_;
 };
 
 struct Candidate {
@@ -574,10 +550,12 @@ int32_t RunSqlWindowGroupScan(const SqlRunHost* host, rg_SQLXiangLiangZhiHangSha
   const auto& order = db.defaultOrderIds;
   bool byStorage = gStorageWindow.load(std::memory_order_relaxed) && db.defaultOrderBuilt && ids == order.data() &&
                    n == order.count() && int64_t(n) * 2 >= db.RowCount();
-  std::unique_ptr<DenseArrays> arrays = DensePool::Get().Take();
+  std::unique_ptr<DenseArrays> arrays = SqlKeptOne<DenseArrays>::Take();
   struct Return {
     std::unique_ptr<DenseArrays>& arrays;
-    ~Return() { DensePool::Get().Give(std::move(arrays)); }
+    ~Return() {
+      if (arrays && arrays->Bytes() <= (size_t(256) << 20)) SqlKeptOne<DenseArrays>::Give(std::move(arrays));
+    }
   } giveBack{arrays};
   if (!arrays->Fit(keys, n, EmptyValue(kind), byStorage)) return kWindowGroupNotUsed;
   const int32_t root = plan.hasWhere && !plan.whereNodes.empty() ? plan.whereNodes.count() - 1 : -1;
