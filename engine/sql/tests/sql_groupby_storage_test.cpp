@@ -159,6 +159,15 @@ std::string Finished(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const rg_SQ
   return text;
 }
 
+// Finished with storage grouping off: what the general scan gives.
+std::string FinishedByGeneralScan(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const rg_SQLPGChaXunJiHua& plan,
+                                  SqlIdView input, const sqltest::FakeHost* host) {
+  SetSqlStorageGroupingEnabled(false);
+  std::string text = Finished(db, plan, input, host);
+  SetSqlStorageGroupingEnabled(true);
+  return text;
+}
+
 class OddScopeHost : public sqltest::FakeHost {
  public:
   bool HasScope() const override { return true; }
@@ -202,9 +211,7 @@ TEST(SqlStorageGrouping, EqualsTheGeneralScan) {
         ASSERT_EQ(StorageGroups(t.db, plan, t.Order(), host, &got, &error), kStorageGroupDone) << error;
         ASSERT_EQ(got.size(), want.size());
         for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(got[k], want[k]) << "group " << k;
-        SetSqlStorageGroupingEnabled(false);
-        const std::string general = Finished(t.db, plan, t.Order(), host);
-        SetSqlStorageGroupingEnabled(true);
+        const std::string general = FinishedByGeneralScan(t.db, plan, t.Order(), host);
         EXPECT_EQ(Finished(t.db, plan, t.Order(), host), general);
       }
     }
@@ -277,9 +284,7 @@ TEST(SqlStorageGrouping, OtherShapesAndListsTakeTheGeneralScan) {
     SCOPED_TRACE(sql);
     const rg_SQLPGChaXunJiHua plan = Compiled(sql);
     EXPECT_EQ(StorageGroups(t.db, plan, order, nullptr, &got, &error), kStorageGroupNotUsed);
-    SetSqlStorageGroupingEnabled(false);
-    const std::string general = Finished(t.db, plan, order, nullptr);
-    SetSqlStorageGroupingEnabled(true);
+    const std::string general = FinishedByGeneralScan(t.db, plan, order, nullptr);
     EXPECT_EQ(Finished(t.db, plan, order, nullptr), general);
   }
   // An id listed twice in place of another of the same Ext: every count
@@ -301,9 +306,7 @@ TEST(SqlStorageGrouping, OtherShapesAndListsTakeTheGeneralScan) {
     SCOPED_TRACE(std::string(sql) + " (an id listed twice)");
     const rg_SQLPGChaXunJiHua plan = Compiled(sql);
     EXPECT_EQ(StorageGroups(u.db, plan, u.Order(), nullptr, &got, &error), kStorageGroupNotUsed);
-    SetSqlStorageGroupingEnabled(false);
-    const std::string general = Finished(u.db, plan, u.Order(), nullptr);
-    SetSqlStorageGroupingEnabled(true);
+    const std::string general = FinishedByGeneralScan(u.db, plan, u.Order(), nullptr);
     EXPECT_EQ(Finished(u.db, plan, u.Order(), nullptr), general);
   }
 }
@@ -351,9 +354,7 @@ TEST(SqlStorageGrouping, WindowOfManyGroupsEqualsTheGeneralScan) {
   auto expectGeneral = [&](const char* sql, bool cut) {
     SCOPED_TRACE(sql);
     const rg_SQLPGChaXunJiHua plan = Compiled(sql);
-    SetSqlStorageGroupingEnabled(false);
-    const std::string general = Finished(db, plan, list, nullptr);
-    SetSqlStorageGroupingEnabled(true);
+    const std::string general = FinishedByGeneralScan(db, plan, list, nullptr);
     const int64_t cuts = SqlStorageGroupWindowCuts();
     EXPECT_EQ(Finished(db, plan, list, nullptr), general);
     EXPECT_EQ(SqlStorageGroupWindowCuts(), cuts + (cut ? 1 : 0));
