@@ -294,9 +294,8 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows(std::vector<FileId>* roots) {
       next[r.first] = head[size_t(r.parent)];
       head[size_t(r.parent)] = r.last;
     }
-  // The folder bits: what SetDirectory grows them to for the highest folder.
-  int32_t bits = 0;
-  while (bits <= top) bits = int32_t(GrownDirectoryBits(bits, top));
+  // The folder bits for the highest folder, as SetDirectory sizes them from none.
+  const int32_t bits = int32_t(GrownDirectoryBits(0, top));
   // The bits of the links made before (a bulk fill grew them) are not kept.
   if (dirBits_.StorageBytes() > (int64_t(bits) + 63) / 64 * 8) dirBits_.Free();
   if (!dirBits_.Resize(bits)) {
@@ -310,8 +309,7 @@ bool rg_FuMuLuZiLianSuoYin::RebuildFromRows(std::vector<FileId>* roots) {
   if (pageCounts_.capacity() > keepBlocks) pageCounts_.Release();
   if (pageCaps_.capacity() > keepBlocks) pageCaps_.Release();
   if (!pages_.EnsureCapacity(keepBlocks) || !pageCounts_.EnsureCapacity(keepBlocks) ||
-      !pageCaps_.EnsureCapacity(keepBlocks) || !pages_.EnsureCapacity(blocks) || !pageCounts_.EnsureCapacity(blocks) || !pageCaps_.EnsureCapacity(blocks) ||
-      !pages_.SetCount(blocks) || !pageCounts_.SetCount(blocks) || !pageCaps_.SetCount(blocks)) {
+      !pageCaps_.EnsureCapacity(keepBlocks) || !pages_.SetCount(blocks) || !pageCounts_.SetCount(blocks) || !pageCaps_.SetCount(blocks)) {
     Clear();
     return false;
   }
