@@ -52,6 +52,8 @@ struct Options {
   bool onlyEngine = false;  // --only-engine: fill the tables and run the searches through the engine object only
   bool onlyStore = false;  // --only-store: fill the tables; sorts, lookups, save and load only
   bool onlySql = false;    // --only-sql: fill the tables and run the SQL rows, nothing else
+  bool onlyLookups = false;  // --only-lookups: fill the tables and run the path lookups only
+  int sqlCase = 0;           // --sql-case K: with --only-sql, the K-th SQL row alone (from 1)
   int runs = 5;
   int32_t workers = 0;  // of the scans; 0: SearchWorkers()
   std::wstring index = L"bench_corpus_index.dat";
@@ -226,6 +228,7 @@ class Bench {
                 const char* suffix);
   void RunSorts(rg_WenJianShuJuKu& db, const OracleResult* oracle);
   void RunSqlRows(rg_WenJianShuJuKu& db, bool check);
+  void RunPathLookups(const rg_WenJianShuJuKu& db, const CorpusPlan& plan, const OracleResult* oracle);
   // The database's save/load timing tree, on stderr (--steps).
   static void PrintSteps(const char* what, const rg_WenJianShuJuKu& db) {
     const std::string tree = zem::db::TextToUtf8(zem::FormatTimingTree(db.databaseTimingTable, zem::kStandardTimingLine));
@@ -350,22 +353,15 @@ bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& c
     RunSqlRows(*db, options_.check);
     return true;
   }
+  if (options_.onlyLookups) {
+    RunPathLookups(*db, plan, oracle.get());
+    return true;
+  }
   if (!options_.onlyStore) RunScans(*db, cases, oracle.get(), "");
   if (options_.onlyScans) return true;
   RunSorts(*db, oracle.get());
   if (!options_.onlyStore) RunSqlRows(*db, options_.check);
-  {
-    // Found ids that agree with the plan (hits and misses) as the count.
-    Measure& m = Add("path lookups (FindIdByPath, one thread)");
-    const LookupSample sample = SampleLookups(plan, 4000);
-    m.runs = options_.runs;
-    m.seconds = TimeMedian(options_.runs, [&] { return RunLookups(*db, sample); }, &m.count, &m.best);
-    if (oracle) m.expected = int64_t(sample.paths.size());
-    if (m.seconds > 0)
-      m.note = Grouped(int64_t(double(sample.paths.size()) / m.seconds)) + " lookups/s (median), " +
-               Grouped(int64_t(sample.paths.size())) + " paths, a quarter misses, largest folder " +
-               Grouped(sample.bigFolderChildren) + " children";
-  }
+  RunPathLookups(*db, plan, oracle.get());
   RunIndexFile(*db, plan, cases, oracle.get());
   db.reset();  // the engine object fills a table of its own
   if (!engineSearched_ && options_.engine && !options_.onlyStore) RunEngineSearches(plan, cases, oracle.get());
@@ -480,6 +476,19 @@ void Bench::CheckSort(rg_WenJianShuJuKu& db, int32_t field, const IdList& ids,
       }
     }
   }
+}
+
+void Bench::RunPathLookups(const rg_WenJianShuJuKu& db, const CorpusPlan& plan, const OracleResult* oracle) {
+  // Found ids that agree with the plan (hits and misses) as the count.
+  Measure& m = Add("path lookups (FindIdByPath, one thread)");
+  const LookupSample sample = SampleLookups(plan, 4000);
+  m.runs = options_.runs;
+  m.seconds = TimeMedian(options_.runs, [&] { return RunLookups(db, sample); }, &m.count, &m.best);
+  if (oracle) m.expected = int64_t(sample.paths.size());
+  if (m.seconds > 0)
+    m.note = Grouped(int64_t(double(sample.paths.size()) / m.seconds)) + " lookups/s (median), " +
+             Grouped(int64_t(sample.paths.size())) + " paths, a quarter misses, largest folder " +
+             Grouped(sample.bigFolderChildren) + " children";
 }
 
 void Bench::RunSorts(rg_WenJianShuJuKu& db, const OracleResult* oracle) {
@@ -721,6 +730,7 @@ void Bench::AddNotBuiltRows() {
 void Bench::RunSqlRows(rg_WenJianShuJuKu& db, bool check) {
   const std::vector<SqlCase>& cases = SqlCases();
   for (size_t k = 0; k < cases.size(); ++k) {
+    if (options_.sqlCase > 0 && size_t(options_.sqlCase) != k + 1) continue;
     Measure& m = Add(cases[k].label);
     if (!HaveSql()) {
       m.status = "not built yet";
@@ -815,7 +825,9 @@ int Usage() {
                "  --steps         print the index file's save and load steps (timing tree) on stderr\n"
                "  --only-scans    fill the tables and run the scans only\n"
                "  --only-engine   fill the tables and run the searches through the engine object only\n"
-               "  --only-sql      fill the tables and run the SQL rows only\n");
+               "  --only-sql      fill the tables and run the SQL rows only\n"
+               "  --only-lookups  fill the tables and run the path lookups only\n"
+               "  --sql-case K    run the K-th SQL row alone (from 1)\n");
   return 2;
 }
 
@@ -833,9 +845,11 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--only-engine") o.onlyEngine = true;
     else if (a == L"--only-store") o.onlyStore = true;
     else if (a == L"--only-sql") o.onlySql = true;
+    else if (a == L"--only-lookups") o.onlyLookups = true;
     else if (a == L"--json") o.json = true;
     else if (a == L"--runs" && i + 1 < argc) o.runs = std::max(1, _wtoi(argv[++i]));
     else if (a == L"--index" && i + 1 < argc) o.index = argv[++i];
+    else if (a == L"--sql-case" && i + 1 < argc) o.sqlCase = std::max(1, _wtoi(argv[++i]));
     else if (a == L"--workers" && i + 1 < argc) o.workers = std::max(1, _wtoi(argv[++i]));
     else if (a.size() > 1 && a[0] == L'-') return Usage();
     else o.corpora.push_back(a);
