@@ -35,6 +35,20 @@ void KeepBest(std::vector<Entry>& heap, const Entry& e, int32_t keep, Before&& b
   }
 }
 
+// The loops' usual cap (one processor left to the rest of the program).
+inline int32_t WorkerCap() { return Processors() > 1 ? Processors() - 1 : 1; }
+
+// The usual cap held over a whole run: each loop's own cap of that value
+// then changes nothing, where taking and giving one back per loop costs
+// tens of microseconds (the workers are told each time).
+class RunCap {
+ public:
+  RunCap() : limit_(tbb::global_control::max_allowed_parallelism, size_t(WorkerCap())) {}
+
+ private:
+  tbb::global_control limit_;
+};
+
 // Runs f in the arena (none: the caller's own).
 template <class F>
 void InArena(void* arena, F&& f) {

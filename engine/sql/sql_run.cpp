@@ -1109,6 +1109,7 @@ int64_t SqlTopRowsPlacedInDefaultOrder() { return gPlacedInDefaultOrder.load(); 
 
 bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_SQLPGChaXunJiHua& plan,
                  SqlIdView input, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output, std::string* errorText) {
+  const parallel::RunCap cap;
   output.Clear();
   rows.SetCountDiscard(0);
   auto fail = [&](const std::string& message) {
