@@ -18,6 +18,7 @@
 #include "engine/sql/sql_id_pass.h"
 #include "engine/sql/sql_kept.h"
 #include "engine/sql/sql_parallel.h"
+#include "engine/sql/sql_prefetch.h"
 #include "engine/sql/sql_readers.h"
 
 namespace rg_Zemlok_SQL {
@@ -469,6 +470,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     Recent recent[256];
     for (int32_t k = from; k < to; ++k) {
       nameGroup[size_t(k)] = -1;
+      PrefetchSqlNameEntry(store, k, to);
       const auto view = store.View(k);
       if (view.empty()) continue;
       uint64_t bytes = 0;

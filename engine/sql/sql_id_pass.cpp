@@ -11,6 +11,7 @@
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_parallel.h"
+#include "engine/sql/sql_prefetch.h"
 
 namespace rg_Zemlok_SQL {
 
@@ -133,6 +134,7 @@ void SqlNameVerdicts::Decide(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei&
       // is it exactly when the name ends with the dot and the text.
       const size_t want = dotted_.size();
       for (int32_t k = word; k < end; ++k) {
+        PrefetchSqlNameEntry(store, k, to);
         const names::NameEntry* e = store.Entry(k);
         const size_t length = e ? size_t(names::EntryLength(e)) : 0;
         const bool ends =

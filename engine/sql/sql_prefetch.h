@@ -43,4 +43,13 @@ inline void PrefetchSqlRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, cons
   }
 }
 
+// Before name slot k of a walk over slots [.., to) is read: the entry
+// kEntryAhead slots on (the slot array is read in order, the entries lie
+// where the pool put them).
+constexpr int32_t kEntryAhead = 16;
+inline void PrefetchSqlNameEntry(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei& store, int32_t k, int32_t to) {
+  if (k + kEntryAhead < to)
+    if (const auto* e = store.Entry(k + kEntryAhead)) __builtin_prefetch(e);
+}
+
 }  // namespace rg_Zemlok_SQL
