@@ -204,9 +204,17 @@ struct Scan {
       }
       return;
     }
-    for (FileId id = from; id < to; ++id) {
-      const uint8_t* row = db.GetLiveRow(id);
-      if (row && (!scope || host->IsInScope(db, id)) && (root < 0 || NamePasses(id, row))) body(id, row);
+    // Page by page: the rows of a page lie at one stride.
+    const int32_t stride = db.RowStride();
+    to = std::min(to, db.RowCount());
+    for (FileId start = from; start < to;) {
+      const FileId end = std::min<FileId>(to, (start | rg_Zemlok_ShuJuKu::kRowSlotMask) + 1);
+      const uint8_t* row = db.GetRow(start);
+      for (FileId id = start; row && id < end; ++id, row += stride) {
+        if (rg_Zemlok_ShuJuKu::RowNameIndex(row) == rg_Zemlok_ShuJuKu::kFreeSlotMark) continue;
+        if ((!scope || host->IsInScope(db, id)) && (root < 0 || NamePasses(id, row))) body(id, row);
+      }
+      start = end;
     }
   }
 
