@@ -47,9 +47,14 @@ inline void PrefetchSqlRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, cons
 // kEntryAhead slots on (the slot array is read in order, the entries lie
 // where the pool put them).
 constexpr int32_t kEntryAhead = 16;
+// The prefetch as an instruction of its own: GCC 12 drops a
+// __builtin_prefetch of a pointer read from the slot array once the
+// function is inlined into such a walk.
+inline void PrefetchLine(const void* p) {
+  if (p) asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+}
 inline void PrefetchSqlNameEntry(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei& store, int32_t k, int32_t to) {
-  if (k + kEntryAhead < to)
-    if (const auto* e = store.Entry(k + kEntryAhead)) __builtin_prefetch(e);
+  if (k + kEntryAhead < to) PrefetchLine(store.Entry(k + kEntryAhead));
 }
 
 }  // namespace rg_Zemlok_SQL
