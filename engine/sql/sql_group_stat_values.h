@@ -44,7 +44,7 @@ struct SqlStatFields {
   int32_t type = -1, size = -1, modify = -1, create = -1, access = -1, rating = -1, attributes = -1;
   bool countAttributes = false;
   static SqlStatFields Of(const rg_WenJianShuJuKu& db);
-  SqlStatRow Read(const uint8_t* row) const {
+  [[gnu::always_inline]] SqlStatRow Read(const uint8_t* row) const {
     using rg_Zemlok_ShuJuKu::LoadField;
     auto time40 = [row](int32_t off) {
       return off >= 0 ? int64_t(LoadField<uint32_t>(row + off)) | (int64_t(row[off + 4]) << 32) : 0;
@@ -67,7 +67,7 @@ struct SqlStatFields {
 // size, [1] the rows at the latest modification time, so a pass in another
 // order can tell whether its maxSizeFileId / maxModTimeFileId is the only
 // candidate.
-inline void AccumulateSqlStatValues(int64_t* s, const SqlStatRow& r, FileId id, bool countAttributes, int32_t* ties) {
+[[gnu::always_inline]] inline void AccumulateSqlStatValues(int64_t* s, const SqlStatRow& r, FileId id, bool countAttributes, int32_t* ties) {
   const int64_t items = s[kStatItemCount], files = s[kStatFileCount];
   s[kStatItemCount] += 1;
   if (r.dir) {

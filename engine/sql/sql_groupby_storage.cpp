@@ -33,6 +33,7 @@ std::atomic<bool> gStorageGrouping{true};
 std::atomic<int64_t> gWindowCuts{0};
 
 constexpr int32_t kBlock = 16384;         // rows, names or list positions per task step; the cancel test at each
+constexpr int32_t kListLead = 16;         // list positions between a row group's fetch and its read
 constexpr int32_t kKeySlots = 1 << 16;    // Ext keys: past half of them the general scan runs
 static_assert(kKeySlots / 2 <= 32768, "group numbers fit 16 bits");
 
@@ -190,9 +191,12 @@ struct Scan {
   }
 
   // body(id, row) for each live qualifying row of [from, to) (from a
-  // multiple of 64): with the WHERE's bits only the rows they hold.
-  template <class Body>
-  void ForRows(FileId from, FileId to, Body&& body) const {
+  // multiple of 64): with the WHERE's bits only the rows they hold. In a
+  // walk of every row, ahead(row) is called for the row kRowLead on in the
+  // same page, for what the body will read of it.
+  static constexpr int32_t kRowLead = 16;
+  template <class Body, class Ahead = void (*)(const uint8_t*)>
+  void ForRows(FileId from, FileId to, Body&& body, Ahead&& ahead = [](const uint8_t*) {}) const {
     if (passBits) {
       const std::vector<uint64_t>& bits = *passBits;
       for (FileId word = from >> 6; word <= (to - 1) >> 6 && size_t(word) < bits.size(); ++word) {
@@ -211,6 +215,7 @@ struct Scan {
       const FileId end = std::min<FileId>(to, (start | rg_Zemlok_ShuJuKu::kRowSlotMask) + 1);
       const uint8_t* row = db.GetRow(start);
       for (FileId id = start; row && id < end; ++id, row += stride) {
+        if (id + kRowLead < end) ahead(row + kRowLead * stride);
         if (rg_Zemlok_ShuJuKu::RowNameIndex(row) == rg_Zemlok_ShuJuKu::kFreeSlotMark) continue;
         if ((!scope || host->IsInScope(db, id)) && (root < 0 || NamePasses(id, row))) body(id, row);
       }
@@ -219,7 +224,7 @@ struct Scan {
   }
 
   // One more row; values: the aggregates of a query without GROUP BY, else null.
-  void Add(Part& p, int64_t* values, FileId id, const uint8_t* row) const {
+  [[gnu::always_inline]] void Add(Part& p, int64_t* values, FileId id, const uint8_t* row) const {
     const bool first = p.count == 0;
     p.count += 1;
     AccumulateSqlStatValues(p.stats, fields.Read(row), id, fields.countAttributes, p.ties);
@@ -465,17 +470,31 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   SharedKeys keys(scratch.keyState, scratch.keys, scratch.slotGroup, scratch.groupSlot);
   std::atomic<bool> full{false};
   std::atomic<int32_t> ran{0};
+  // Each worker's cache of recent extensions lasts the whole pass (a
+  // block meets most common extensions anew: a cache per block sent every
+  // one of them to the shared table). Group numbers are this run's own.
+  struct Recent {
+    uint64_t bytes = 0;
+    int32_t length = -1, group = -1;
+  };
+  struct RecentCache {
+    uint64_t run = 0;
+    Recent entries[1024];
+  };
+  static std::atomic<uint64_t> runs{0};
+  const uint64_t run = runs.fetch_add(1, std::memory_order_relaxed) + 1;
   const int32_t nameBlocks = (names + kBlock - 1) / kBlock;
   ParallelPositions(s.context, s.workers, nameBlocks, [&](int32_t b) {
     if (full.load(std::memory_order_relaxed) || Cancelled(s.host)) return;
     const int32_t from = b * kBlock, to = std::min(names, from + kBlock);
     // Extensions of up to 8 bytes met lately, by their bytes as a number:
     // most names find theirs here, without the shared table.
-    struct Recent {
-      uint64_t bytes = 0;
-      int32_t length = -1, group = -1;
-    };
-    Recent recent[256];
+    static thread_local RecentCache cache;
+    if (cache.run != run) {
+      std::fill(std::begin(cache.entries), std::end(cache.entries), Recent());
+      cache.run = run;
+    }
+    Recent* recent = cache.entries;
     for (int32_t k = from; k < to; ++k) {
       nameGroup[size_t(k)] = -1;
       PrefetchSqlNameEntry(store, k, to);
@@ -490,7 +509,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
       int32_t group;
       if (ext.size() <= 8) {
         if (tail < 0) std::memcpy(&bytes, ext.data(), ext.size());
-        Recent& r = recent[((bytes ^ ext.size()) * 0x9E3779B97F4A7C15ull) >> 56];
+        Recent& r = recent[((bytes ^ ext.size()) * 0x9E3779B97F4A7C15ull) >> 54];
         if (r.length == int32_t(ext.size()) && r.bytes == bytes) {
           group = r.group;
         } else {
@@ -522,36 +541,46 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     ChunkParts& mine = chunkParts[size_t(c)];
     mine.local.assign(size_t(G), -1);
     mine.parts.clear();
-    mine.idSum = 0;
+    uint64_t idSum = 0;
+    const int16_t* groupOfName = nameGroup.data();
+    int16_t* groupOfRow = rowGroup.data();
+    int32_t* local = mine.local.data();
+    // The name's group of a row a few rows on (the name slots are in name
+    // order, the rows in storage order: each lookup a miss of its own).
+    auto ahead = [&](const uint8_t* row) __attribute__((always_inline)) {
+      const int32_t k = rg_Zemlok_ShuJuKu::RowNameIndex(row);
+      if (k >= 0 && k < names) PrefetchLine(groupOfName + k);
+    };
     const int32_t endBlock = ChunkStart(rowBlocks, chunks, c + 1);
     for (int32_t b = ChunkStart(rowBlocks, chunks, c); b < endBlock; ++b) {
       if (odd.load(std::memory_order_relaxed) || Cancelled(s.host)) return;
       const int32_t from = b * kBlock, to = std::min(rows, from + kBlock);
       std::fill(rowGroup.begin() + from, rowGroup.begin() + to, int16_t(-1));
       bool strange = false;
-      s.ForRows(from, to, [&](FileId id, const uint8_t* row) {
+      s.ForRows(from, to, [&](FileId id, const uint8_t* row) __attribute__((always_inline)) {
         if (typeOffset >= 0 && row[typeOffset] == rg_Zemlok_ShuJuKu::kDirectoryType) return;
         const int32_t k = rg_Zemlok_ShuJuKu::RowNameIndex(row);
         if (k < 0 || k >= names) {
           if (k != -1) strange = true;  // a name index past the store: the general scan reads it
           return;
         }
-        const int32_t group = nameGroup[size_t(k)];
+        const int32_t group = groupOfName[k];
         if (group < 0) return;
-        rowGroup[size_t(id)] = int16_t(group);
-        int32_t& at = mine.local[size_t(group)];
+        groupOfRow[id] = int16_t(group);
+        int32_t& at = local[group];
         if (at < 0) {
           at = int32_t(mine.parts.size());
           mine.parts.emplace_back();
         }
         s.Add(mine.parts[size_t(at)], nullptr, id, row);
-        mine.idSum += SqlMixInt(uint64_t(id));
-      });
+        idSum += SqlMixInt(uint64_t(id));
+      }, ahead);
       if (strange) {
         odd.store(true);
         return;
       }
     }
+    mine.idSum = idSum;
     ran.fetch_add(1, std::memory_order_relaxed);
   });
   if (odd.load()) return kStorageGroupNotUsed;
@@ -592,6 +621,10 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     uint64_t sum = 0;
     for (int32_t i = from; i < to; ++i) {
       if (((i - from) % kBlock) == 0 && Cancelled(s.host)) return;
+      if (i + kListLead < to) {  // the list is in name order: each row's group a miss of its own
+        const FileId later = ids[i + kListLead];
+        if (later >= 0 && later < rows) PrefetchLine(rowGroup.data() + later);
+      }
       const FileId id = ids[i];
       const int32_t group = id >= 0 && id < rows ? rowGroup[size_t(id)] : -1;
       posGroup[size_t(i)] = int16_t(group);
