@@ -670,6 +670,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   const std::vector<std::pair<int32_t, int32_t>>& made = presorted ? cut : byFirst;
   std::vector<std::unique_ptr<rg_SQLJuGeFenZuXiang>> items(static_cast<size_t>(G));
   std::vector<int32_t*> members(size_t(G), nullptr);
+  std::vector<int32_t> freshLists;  // groups whose member list is new memory
   for (const auto& [first, k] : made) {
     const Part& p = all[size_t(k)];
     auto item = std::make_unique<rg_SQLJuGeFenZuXiang>();
@@ -682,16 +683,20 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
       item->max = p.max;
     }
     std::copy(p.stats, p.stats + kGroupStatCount, item->GetStats());
+    item->memberIds = TakeSqlMemberList(size_t(p.count));
+    const bool fresh = !item->memberIds;
     std::vector<int32_t>& m = item->GetMemberIds();
     m.reserve(size_t(p.count));
     members[size_t(k)] = m.data();  // the same after the resize within the room
     items[size_t(k)] = std::move(item);
+    if (fresh) freshLists.push_back(k);
   }
-  // The members' pages first touched on the workers, a few pages a task
-  // (one group's block would leave its largest to one worker), then sized.
+  // The fresh lists' pages first touched on the workers, a few pages a
+  // task (one group's block would leave its largest to one worker), then
+  // every list sized.
   constexpr int32_t kTouchIds = 16384;
   std::vector<std::pair<int32_t, int32_t>> touches;  // group, first id of the part
-  for (const auto& [first, k] : made)
+  for (const int32_t k : freshLists)
     for (int32_t from = 0; from < all[size_t(k)].count; from += kTouchIds) touches.emplace_back(k, from);
   ParallelPositions(s.context, s.workers, int32_t(touches.size()), [&](int32_t x) {
     const auto [k, from] = touches[size_t(x)];

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "engine/foundation/memory/page_allocator.h"
 #include "engine/sql/sql_plan.h"
@@ -103,6 +104,48 @@ void SqlNodeArray::CopyFrom(const SqlNodeArray& other) {
 }
 
 // ---------------------------------------------------------------- group item
+
+namespace {
+struct KeptMemberLists {
+  std::mutex lock;
+  std::vector<std::unique_ptr<std::vector<int32_t>>> lists;
+  size_t bytes = 0;
+};
+KeptMemberLists& MemberLists() {
+  static KeptMemberLists* kept = new KeptMemberLists();  // never destroyed: no work at process exit
+  return *kept;
+}
+}  // namespace
+
+std::unique_ptr<std::vector<int32_t>> TakeSqlMemberList(size_t count) {
+  if (count < kSqlKeptMemberIds) return nullptr;
+  KeptMemberLists& kept = MemberLists();
+  std::lock_guard<std::mutex> hold(kept.lock);
+  size_t best = kept.lists.size();
+  for (size_t i = 0; i < kept.lists.size(); ++i) {
+    const size_t room = kept.lists[i]->capacity();
+    if (room >= count && (best == kept.lists.size() || room < kept.lists[best]->capacity())) best = i;
+  }
+  if (best == kept.lists.size()) return nullptr;
+  std::unique_ptr<std::vector<int32_t>> list = std::move(kept.lists[best]);
+  kept.lists[best] = std::move(kept.lists.back());
+  kept.lists.pop_back();
+  kept.bytes -= list->capacity() * sizeof(int32_t);
+  return list;
+}
+
+void GiveSqlMemberList(std::unique_ptr<std::vector<int32_t>> list) {
+  if (!list || list->capacity() < kSqlKeptMemberIds) return;
+  const size_t bytes = list->capacity() * sizeof(int32_t);
+  list->clear();
+  KeptMemberLists& kept = MemberLists();
+  std::lock_guard<std::mutex> hold(kept.lock);
+  if (kept.bytes + bytes > kSqlKeptMemberBytes) return;  // dropped outside the lock
+  kept.bytes += bytes;
+  kept.lists.push_back(std::move(list));
+}
+
+rg_SQLJuGeFenZuXiang::~rg_SQLJuGeFenZuXiang() { GiveSqlMemberList(std::move(memberIds)); }
 
 template <class T>
 static T& MadeOnFirstUse(std::unique_ptr<T>& part) {

@@ -153,10 +153,21 @@ class SqlNodeArray {
   std::vector<std::unique_ptr<rg_SQLBianYiBiaoDaShi>> nodes_;
 };
 
+// Member lists of large groups, given back when their groups go and taken
+// by a later run's groups of about that size: the pages of a fresh list
+// cost more under Wine than the passes that fill it. Lists of at least
+// kSqlKeptMemberIds ids are kept, kSqlKeptMemberBytes in all.
+constexpr size_t kSqlKeptMemberIds = 16384;
+constexpr size_t kSqlKeptMemberBytes = size_t(32) << 20;
+// An empty list with room for count ids, or null when none is kept.
+std::unique_ptr<std::vector<int32_t>> TakeSqlMemberList(size_t count);
+void GiveSqlMemberList(std::unique_ptr<std::vector<int32_t>> list);
+
 // One group of an aggregate run. Its optional parts are made on first use.
 class rg_SQLJuGeFenZuXiang {
  public:
   rg_SQLJuGeFenZuXiang() = default;
+  ~rg_SQLJuGeFenZuXiang();
   rg_SQLJuGeFenZuXiang(const rg_SQLJuGeFenZuXiang&) = delete;
   rg_SQLJuGeFenZuXiang& operator=(const rg_SQLJuGeFenZuXiang&) = delete;
 
