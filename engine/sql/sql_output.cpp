@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
 namespace rg_Zemlok_SQLShuJuLeiXing {
 
 namespace {
@@ -14,6 +17,24 @@ namespace {
 // text cells of an aggregate's output: 1.5 MB, ~5 ms of first touches).
 constexpr size_t kPooledCells = size_t(1) << 12;
 constexpr size_t kPoolBytes = size_t(96) << 20;
+
+// A kept text column keeps its cells, emptied (a heap text freed): the
+// next output of about that size then neither constructs nor destroys
+// each of them on one thread (a few hundred thousand cells: a millisecond
+// each way). The cells are emptied in parallel.
+void EmptyTextCells(std::vector<std::string>& cells) {
+  auto empty = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      std::string& cell = cells[i];
+      if (cell.capacity() > std::string().capacity()) std::string().swap(cell);
+      else cell.clear();
+    }
+  };
+  constexpr size_t kSerialCells = size_t(1) << 16;
+  if (cells.size() < kSerialCells) return empty(0, cells.size());
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size(), kSerialCells / 4),
+                    [&](const tbb::blocked_range<size_t>& r) { empty(r.begin(), r.end()); });
+}
 
 size_t ColumnBytes(const SqlOutputColumn& c) {
   return std::visit([](const auto& v) { return v.capacity() * sizeof(v[0]); }, c);
@@ -32,7 +53,8 @@ class ColumnPool {
     if (ColumnCapacity(column) < kPooledCells) return;
     const size_t bytes = ColumnBytes(column);
     if (bytes > kPoolBytes) return;
-    std::visit([](auto& v) { v.clear(); }, column);
+    if (auto* text = std::get_if<std::vector<std::string>>(&column)) EmptyTextCells(*text);
+    else std::visit([](auto& v) { v.clear(); }, column);
     std::lock_guard<std::mutex> lock(mutex_);
     while (bytes_ + bytes > kPoolBytes && !free_.empty()) {
       auto smallest = std::min_element(free_.begin(), free_.end(), [](const auto& a, const auto& b) {

@@ -114,8 +114,8 @@ TEST(SqlOutputList, SizedColumnsStartEmptyAfterReuse) {
     EXPECT_EQ(out.AddSizedColumn("i", 3, kRows), 1);
     auto& t = std::get<std::vector<std::string>>(out.columns[0]);
     auto& i = std::get<std::vector<int64_t>>(out.columns[1]);
-    for (size_t r = 0; r < kRows; ++r) {
-      t[r] = "a text longer than the short-string buffer " + std::to_string(r);
+    for (size_t r = 0; r < kRows; ++r) {  // texts on the heap and in the string itself
+      t[r] = r % 3 ? "a text longer than the short-string buffer " + std::to_string(r) : std::to_string(r);
       i[r] = int64_t(r) + 1;
     }
   };
@@ -145,6 +145,7 @@ TEST(SqlOutputList, SizedColumnsStartEmptyAfterReuse) {
     EXPECT_EQ(next.GetColumnType(1), 3);
     EXPECT_EQ(next.AddSizedColumn("n", 4, kRows), -1);
     EXPECT_EQ(*kept.TextCell(0, 7), "a text longer than the short-string buffer 7");
+    EXPECT_EQ(*kept.TextCell(0, 9), "9");
     EXPECT_EQ(kept.IntCell(1, int32_t(kRows) - 1), int64_t(kRows));
     rg_SQLShuChuLieBiaoLei small;
     EXPECT_EQ(small.AddSizedColumn("t", 1, 3), 0);
@@ -152,6 +153,42 @@ TEST(SqlOutputList, SizedColumnsStartEmptyAfterReuse) {
     EXPECT_EQ(small.GetRowCount(), 3);
     EXPECT_EQ(small.IntCell(1, 2), 0);
   }
+}
+
+// Member lists of large groups go back when their groups go and come out
+// empty for a later group that fits; small lists are not kept, nor lists
+// past the bound.
+TEST(SqlGroupMembers, KeptListsComeBackEmptyAndBounded) {
+  using namespace rg_Zemlok_SQLShuJuLeiXing;
+  while (TakeSqlMemberList(kSqlKeptMemberIds)) {
+  }
+  {
+    rg_SQLJuGeFenZuXiang item;
+    item.GetMemberIds().assign(20000, 7);
+  }
+  EXPECT_EQ(TakeSqlMemberList(30000), nullptr) << "too small for that group";
+  EXPECT_EQ(TakeSqlMemberList(100), nullptr) << "a small group takes fresh memory";
+  std::unique_ptr<std::vector<int32_t>> list = TakeSqlMemberList(17000);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->empty());
+  EXPECT_GE(list->capacity(), size_t(17000));
+  EXPECT_EQ(TakeSqlMemberList(17000), nullptr) << "taken once";
+  {
+    rg_SQLJuGeFenZuXiang small;
+    small.GetMemberIds().assign(kSqlKeptMemberIds - 1, 1);
+  }
+  EXPECT_EQ(TakeSqlMemberList(kSqlKeptMemberIds), nullptr);
+  constexpr size_t kBig = size_t(1) << 20;
+  for (int k = 0; k < 12; ++k) {
+    auto big = std::make_unique<std::vector<int32_t>>(kBig, k);
+    GiveSqlMemberList(std::move(big));
+  }
+  size_t kept = 0;
+  while (auto back = TakeSqlMemberList(kBig)) {
+    EXPECT_TRUE(back->empty());
+    ++kept;
+  }
+  EXPECT_EQ(kept, kSqlKeptMemberBytes / (kBig * sizeof(int32_t)));
 }
 
 // ---------------------------------------------------------------- scan
