@@ -452,6 +452,22 @@ bool WindowCut(const Scan& s, const SharedKeys& keys, const std::vector<Part>& a
   return true;
 }
 
+// A worker's groups of the extensions of up to 8 bytes it has met in one
+// run's name pass, by their bytes as a number: most names find theirs
+// here, without the shared table. It lasts the whole pass (a block meets
+// most common extensions anew: a cache per block sent every one of them to
+// the shared table). Open addressing; past 3/4 full nothing more is kept.
+struct ExtGroupCache {
+  static constexpr int32_t kSlots = 8192;
+  struct Entry {
+    uint64_t bytes = 0;
+    int32_t length = -1, group = -1;
+  };
+  uint64_t run = 0;  // the run whose group numbers these are
+  int32_t used = 0;
+  Entry entries[kSlots];
+};
+
 // GROUP BY Ext: the key decided once per name slot; a folder has none.
 int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_SQLJuGeFenZuShuZu& groups,
                     std::string* errorText, std::chrono::steady_clock::time_point passStart) {
@@ -470,31 +486,18 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   SharedKeys keys(scratch.keyState, scratch.keys, scratch.slotGroup, scratch.groupSlot);
   std::atomic<bool> full{false};
   std::atomic<int32_t> ran{0};
-  // Each worker's cache of recent extensions lasts the whole pass (a
-  // block meets most common extensions anew: a cache per block sent every
-  // one of them to the shared table). Group numbers are this run's own.
-  struct Recent {
-    uint64_t bytes = 0;
-    int32_t length = -1, group = -1;
-  };
-  struct RecentCache {
-    uint64_t run = 0;
-    Recent entries[1024];
-  };
   static std::atomic<uint64_t> runs{0};
   const uint64_t run = runs.fetch_add(1, std::memory_order_relaxed) + 1;
   const int32_t nameBlocks = (names + kBlock - 1) / kBlock;
   ParallelPositions(s.context, s.workers, nameBlocks, [&](int32_t b) {
     if (full.load(std::memory_order_relaxed) || Cancelled(s.host)) return;
     const int32_t from = b * kBlock, to = std::min(names, from + kBlock);
-    // Extensions of up to 8 bytes met lately, by their bytes as a number:
-    // most names find theirs here, without the shared table.
-    static thread_local RecentCache cache;
+    static thread_local ExtGroupCache cache;
     if (cache.run != run) {
-      std::fill(std::begin(cache.entries), std::end(cache.entries), Recent());
+      std::fill(std::begin(cache.entries), std::end(cache.entries), ExtGroupCache::Entry());
       cache.run = run;
+      cache.used = 0;
     }
-    Recent* recent = cache.entries;
     for (int32_t k = from; k < to; ++k) {
       nameGroup[size_t(k)] = -1;
       PrefetchSqlNameEntry(store, k, to);
@@ -509,12 +512,20 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
       int32_t group;
       if (ext.size() <= 8) {
         if (tail < 0) std::memcpy(&bytes, ext.data(), ext.size());
-        Recent& r = recent[((bytes ^ ext.size()) * 0x9E3779B97F4A7C15ull) >> 54];
-        if (r.length == int32_t(ext.size()) && r.bytes == bytes) {
+        const int32_t length = int32_t(ext.size());
+        size_t at = size_t(((bytes ^ uint64_t(length)) * 0x9E3779B97F4A7C15ull) >> 51);
+        while (cache.entries[at].length >= 0 &&
+               (cache.entries[at].length != length || cache.entries[at].bytes != bytes))
+          at = (at + 1) & size_t(ExtGroupCache::kSlots - 1);
+        ExtGroupCache::Entry& r = cache.entries[at];
+        if (r.length >= 0) {
           group = r.group;
         } else {
           group = keys.Group(ext, SqlHashBytes(ext));
-          r = Recent{bytes, int32_t(ext.size()), group};
+          if (group >= 0 && cache.used < ExtGroupCache::kSlots / 4 * 3) {
+            r = ExtGroupCache::Entry{bytes, length, group};
+            ++cache.used;
+          }
         }
       } else {
         group = keys.Group(ext, SqlHashBytes(ext));

@@ -46,7 +46,7 @@ inline void PrefetchSqlRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, cons
 // Before name slot k of a walk over slots [.., to) is read: the entry
 // kEntryAhead slots on (the slot array is read in order, the entries lie
 // where the pool put them).
-constexpr int32_t kEntryAhead = 48;
+constexpr int32_t kEntryAhead = 96;
 // The prefetch as an instruction of its own: GCC 12 drops a
 // __builtin_prefetch of a pointer read from the slot array once the
 // function is inlined into such a walk.
