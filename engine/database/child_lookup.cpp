@@ -39,7 +39,7 @@ void ChildNameTables::Reset(Table& t, int32_t children) {
   // Room for as many links again before the next refill.
   size_t size = 16;
   while (size < size_t(children) * 4) size *= 2;
-  t.slots.assign(size, Entry{0, -1});
+  t.slots.assign(size, Entry{0, -1, nullptr});
   t.used = 0;
 }
 
@@ -73,15 +73,18 @@ void ChildNameTables::Publish(FileId folder, std::unique_ptr<Table> table) {
   count_.fetch_add(1, std::memory_order_release);
 }
 
-bool ChildNameTables::Add(Table& t, uint32_t hash, FileId id) {
+bool ChildNameTables::Add(Table& t, uint32_t hash, FileId id, const char* nameHint) {
   if (!Fits(t)) return false;
   const size_t mask = t.slots.size() - 1;
   size_t i = hash & mask;
   while (t.slots[i].id != -1) {
-    if (t.slots[i].id == id && t.slots[i].hash == hash) return true;  // already there
+    if (t.slots[i].id == id && t.slots[i].hash == hash) {  // already there
+      t.slots[i].nameHint = nameHint;
+      return true;
+    }
     i = (i + 1) & mask;
   }
-  t.slots[i] = Entry{hash, id};
+  t.slots[i] = Entry{hash, id, nameHint};
   ++t.used;
   return true;
 }

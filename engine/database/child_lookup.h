@@ -29,6 +29,9 @@ class ChildNameTables {
   struct Entry {
     uint32_t hash;
     FileId id;  // -1: empty slot
+    // Where the child's name bytes lay when the entry was made: fetched
+    // ahead while the row is read, never read (the row decides).
+    const char* nameHint;
   };
   struct Table {
     std::vector<Entry> slots;  // power-of-two size
@@ -50,7 +53,7 @@ class ChildNameTables {
   // Under Mutex(): makes a filled table the folder's (the folder has none).
   void Publish(FileId folder, std::unique_ptr<Table> table);
   // False when the table is full enough to be rebuilt first.
-  static bool Add(Table& t, uint32_t hash, FileId id);
+  static bool Add(Table& t, uint32_t hash, FileId id, const char* nameHint);
   static bool Fits(const Table& t) { return size_t(t.used + 1) * 2 <= t.slots.size(); }
   // Calls visit(id) for every entry of the hash; stops when it returns false.
   template <class Visit>
@@ -59,7 +62,9 @@ class ChildNameTables {
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Entry& e = t.slots[i];
       if (e.id == -1) return;
-      if (e.hash == hash && !visit(e.id)) return;
+      if (e.hash != hash) continue;
+      if (e.nameHint) __builtin_prefetch(e.nameHint - 5);  // the entry's header lies before its bytes
+      if (!visit(e.id)) return;
     }
   }
 

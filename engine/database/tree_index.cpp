@@ -429,7 +429,7 @@ void rg_FuMuLuZiLianSuoYin::FillTable(FileId p, ChildNameTables::Table& t) const
   ChildNameTables::Reset(t, int32_t(ids.size()));
   for (FileId id : ids) {
     const rg_Zemlok_WenJianMing::NameView n = database_->GetNameView(id);
-    ChildNameTables::Add(t, ChildNameTables::HashName(n.bytes, n.length), id);
+    ChildNameTables::Add(t, ChildNameTables::HashName(n.bytes, n.length), id, n.bytes);
   }
 }
 
@@ -452,7 +452,7 @@ void rg_FuMuLuZiLianSuoYin::NoteLinked(FileId p, FileId c) {
     return;
   }
   const rg_Zemlok_WenJianMing::NameView n = database_->GetNameView(c);
-  ChildNameTables::Add(*t, ChildNameTables::HashName(n.bytes, n.length), c);
+  ChildNameTables::Add(*t, ChildNameTables::HashName(n.bytes, n.length), c, n.bytes);
 }
 
 void rg_FuMuLuZiLianSuoYin::NoteRenamed(FileId c) {
