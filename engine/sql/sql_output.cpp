@@ -5,6 +5,7 @@
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
 
 namespace rg_Zemlok_SQLShuJuLeiXing {
 
@@ -32,8 +33,12 @@ void EmptyTextCells(std::vector<std::string>& cells) {
   };
   constexpr size_t kSerialCells = size_t(1) << 16;
   if (cells.size() < kSerialCells) return empty(0, cells.size());
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size(), kSerialCells / 4),
-                    [&](const tbb::blocked_range<size_t>& r) { empty(r.begin(), r.end()); });
+  // Isolated: an output may go while its owner holds a lock, and a thread
+  // waiting here must not take up other work that wants it.
+  tbb::this_task_arena::isolate([&] {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size(), kSerialCells / 4),
+                      [&](const tbb::blocked_range<size_t>& r) { empty(r.begin(), r.end()); });
+  });
 }
 
 size_t ColumnBytes(const SqlOutputColumn& c) {
