@@ -71,6 +71,9 @@ inline void CopyBytes(char* to, const char* from, size_t n) {
     to[n - 1] = c;
   }
 }
+inline void CopyBytes(uint8_t* to, const uint8_t* from, size_t n) {
+  CopyBytes(reinterpret_cast<char*>(to), reinterpret_cast<const char*>(from), n);
+}
 
 zem::Text Utf8ToText(const char* bytes, int32_t length);
 std::string TextToUtf8(const zem::Text& text);

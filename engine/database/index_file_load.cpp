@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/database/db_support.h"
 #include "engine/database/each_chunk.h"
 #include "engine/database/index_file.h"
 #include "engine/database/index_file_rows.h"
@@ -24,34 +25,6 @@ constexpr int32_t kNameImportChunk = 16384;
 
 inline int32_t I32(const uint8_t* p) { int32_t v; std::memcpy(&v, p, 4); return v; }
 inline uint32_t U32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
-
-// A name's bytes copied with fixed-size moves (two overlapping ones for each
-// size class) instead of a library call per name; the ranges do not overlap.
-inline void CopyNameBytes(uint8_t* d, const uint8_t* s, size_t n) {
-  if (n > 16) {
-    std::memcpy(d, s, n);
-  } else if (n >= 8) {
-    uint64_t a, b;
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, s + n - 8, 8);
-    std::memcpy(d, &a, 8);
-    std::memcpy(d + n - 8, &b, 8);
-  } else if (n >= 4) {
-    uint32_t a, b;
-    std::memcpy(&a, s, 4);
-    std::memcpy(&b, s + n - 4, 4);
-    std::memcpy(d, &a, 4);
-    std::memcpy(d + n - 4, &b, 4);
-  } else if (n >= 2) {
-    uint16_t a, b;
-    std::memcpy(&a, s, 2);
-    std::memcpy(&b, s + n - 2, 2);
-    std::memcpy(d, &a, 2);
-    std::memcpy(d + n - 2, &b, 2);
-  } else if (n == 1) {
-    *d = *s;
-  }
-}
 
 constexpr int32_t kIdChunk = 32768;  // a multiple of 64: chunks own whole words of a bit set
 
@@ -251,7 +224,7 @@ int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
     const int32_t p = data[pos++];
     const int32_t s = head & 0x7FFF;
     if (p > std::max(curLen, 0) || p + s > kMaxNameBytes || pos + s > L) return -1;
-    CopyNameBytes(cur.data() + p, data + pos, static_cast<size_t>(s));
+    zem::db::CopyBytes(cur.data() + p, data + pos, size_t(s));
     pos += s;
     curLen = p + s;
     lengths[static_cast<size_t>(slot)] = static_cast<uint16_t>(curLen);
@@ -279,8 +252,8 @@ int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
       const int32_t p = data[at++];
       const int32_t s = head & 0x7FFF;
       uint8_t* out = db.NameBytesAt(static_cast<int32_t>(slot));
-      CopyNameBytes(out, prev, static_cast<size_t>(p));
-      CopyNameBytes(out + p, data + at, static_cast<size_t>(s));
+      zem::db::CopyBytes(out, prev, size_t(p));
+      zem::db::CopyBytes(out + p, data + at, size_t(s));
       at += s;
       if (prev && NaturalCompareNames(prev, out) < 0) {
         failed.store(true, std::memory_order_relaxed);
