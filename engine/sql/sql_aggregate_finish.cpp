@@ -33,7 +33,6 @@ namespace {
 using namespace rg_Zemlok_SQLShuJuLeiXing;
 using namespace parallel;
 
-int32_t RowCap() { return Processors() > 1 ? Processors() - 1 : 1; }
 int32_t SortCap() { return std::max(Processors() / 2, 1); }
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
@@ -80,7 +79,7 @@ void LabelGroups(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const GroupS
                  rg_SQLJuGeFenZuShuZu& groups, const std::vector<int32_t>& positions) {
   if (!NeedsLabels(shape) || !context.database) return;
   const rg_WenJianShuJuKu& db = *context.database;
-  ParallelPositions(context, RowCap(), int32_t(positions.size()), [&](int32_t i) {
+  ParallelPositions(context, WorkerCap(), int32_t(positions.size()), [&](int32_t i) {
     rg_SQLJuGeFenZuXiang& g = *groups.items[positions[size_t(i)]];
     if (g.keyText.empty()) LabelGroup(db, shape, g);
   });
@@ -186,7 +185,7 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
     if (plan.havingOp == 0) {
       for (int32_t i = 0; i < G; ++i) keep[size_t(i)] = i;
     } else {
-      ParallelPositions(context, RowCap(), G, [&](int32_t i) {
+      ParallelPositions(context, WorkerCap(), G, [&](int32_t i) {
         const int64_t v = GroupAggregateValue(plan, *groups.items[i], plan.havingAggregate);
         if (CompareSqlInt(plan.havingOp, v, plan.havingValue)) keep[size_t(i)] = i;
       });
@@ -220,7 +219,7 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
         SqlGroupSortValues& sv = values[k];
         const int32_t c = sv.groupKey, a = sv.aggregate;
         if (c < 0 && a < 0) continue;
-        ParallelPositions(context, RowCap(), f, [&](int32_t p) {
+        ParallelPositions(context, WorkerCap(), f, [&](int32_t p) {
           const rg_SQLJuGeFenZuXiang& g = *groups.items[kept[size_t(p)]];
           if (c >= 0) {
             if (sv.text) {
@@ -334,7 +333,7 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
                          firstRow[size_t(p) + 1] - firstRow[size_t(p)], rows[p]);
         } else if (!big) {
           // No block to split (many small groups): one task per group, no part list.
-          ParallelPositions(context, RowCap(), m, [&](int32_t p) {
+          ParallelPositions(context, WorkerCap(), m, [&](int32_t p) {
             if (writer.overBudget.load(std::memory_order_relaxed)) return;
             const rg_SQLJuGeFenZuXiang& g = *groups.items[order[size_t(p)]];
             writer.Block(g, firstRow[size_t(p)], firstRow[size_t(p) + 1] - firstRow[size_t(p)], rows[p]);
@@ -344,7 +343,7 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
             for (int32_t r = firstRow[size_t(p)]; r < firstRow[size_t(p) + 1]; r += kPartRows)
               parts.push_back(Part{p, r, std::min(kPartRows, firstRow[size_t(p) + 1] - r)});
         }
-        ParallelPositions(context, RowCap(), int32_t(parts.size()), [&](int32_t k) {
+        ParallelPositions(context, WorkerCap(), int32_t(parts.size()), [&](int32_t k) {
           if (writer.overBudget.load(std::memory_order_relaxed)) return;
           const Part& part = parts[size_t(k)];
           const rg_SQLJuGeFenZuXiang& g = *groups.items[order[size_t(part.group)]];

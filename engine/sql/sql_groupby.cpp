@@ -44,7 +44,7 @@ namespace {
 
 using namespace rg_Zemlok_SQLShuJuLeiXing;
 using parallel::ParallelPositions;
-using parallel::Processors;
+using parallel::WorkerCap;
 using rg_Zemlok_ShuJuKu::CurrentWorkerSlot;
 
 constexpr int32_t kCancelStride = 16384;
@@ -776,7 +776,7 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
                   g.kind == GroupKeyKind::kText) &&
                  !g.perAggregate && g.distinctCount == 0 && !contentParts;
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
-  const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
+  const int32_t workers = WorkerCap();
   const auto passStart = std::chrono::steady_clock::now();
   std::unique_ptr<std::vector<uint64_t>> keptBits = PassBitsPool::Take();
   struct GiveBits {

@@ -27,7 +27,7 @@ namespace {
 
 using namespace rg_Zemlok_SQLShuJuLeiXing;
 using parallel::ParallelPositions;
-using parallel::Processors;
+using parallel::WorkerCap;
 
 std::atomic<bool> gStorageGrouping{true};
 std::atomic<int64_t> gWindowCuts{0};
@@ -804,7 +804,7 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
   s.single = g.kind == GroupKeyKind::kNone && g.aggregateCount == 1 &&
              (plan.firstAggregateKind == kAggSum || plan.firstAggregateKind == kAggAvg ||
               plan.firstAggregateKind == kAggMin || plan.firstAggregateKind == kAggMax);
-  s.workers = Processors() > 1 ? Processors() - 1 : 1;
+  s.workers = WorkerCap();
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
   std::unique_ptr<Scratch> scratch;
   struct GiveBack {

@@ -37,7 +37,7 @@ namespace {
 
 using namespace rg_Zemlok_SQLShuJuLeiXing;
 using parallel::ParallelPositions;
-using parallel::Processors;
+using parallel::WorkerCap;
 using rg_Zemlok_ShuJuKu::CurrentWorkerSlot;
 
 constexpr int32_t kBlock = 16384;  // positions per task; the cancel test at each block's start
@@ -579,7 +579,7 @@ int32_t RunSqlWindowGroupScan(const SqlRunHost* host, rg_SQLXiangLiangZhiHangSha
                       root,
                       host && host->HasScope(),
                       root >= 0 && SqlWhereReadsNames(plan),
-                      Processors() > 1 ? Processors() - 1 : 1,
+                      WorkerCap(),
                       byId ? &passBits : nullptr};
   try {
     if (byStorage) {

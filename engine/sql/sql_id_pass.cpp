@@ -182,7 +182,7 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
   const int32_t blocks = (rows + kIdBlock - 1) / kIdBlock;
   std::atomic<int32_t> ran{0};
   std::atomic<bool> stop{false};
-  const int32_t workers = parallel::Processors() > 1 ? parallel::Processors() - 1 : 1;
+  const int32_t workers = parallel::WorkerCap();
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
   // A WHERE over the name alone is decided once per name slot, in the name
   // store's order; the rows then read only their name index (and, for Ext,

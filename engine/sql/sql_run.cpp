@@ -274,7 +274,7 @@ bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGC
     if (k == 1 && !items[0].text && keep >= 0 && int64_t(keep) * 4 <= n) {
       const SortItem& it = items[0];
       const int32_t* ids = rows.data();
-      const int32_t cap = Processors() > 1 ? Processors() - 1 : 1;
+      const int32_t cap = WorkerCap();
       const int32_t slices = std::max(1, std::min(cap * 4, n / std::max(keep * 4, 1024)));
       using Entry = std::pair<int64_t, int32_t>;  // key, position
       const bool desc = it.descending;
@@ -298,7 +298,7 @@ bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGC
       const SortItem& it = items[0];
       const rg_WenJianShuJuKu& db = *context.database;
       const int32_t* ids = rows.data();
-      const int32_t cap = Processors() > 1 ? Processors() - 1 : 1;
+      const int32_t cap = WorkerCap();
       const int32_t slices = std::max(1, std::min(cap * 4, n / std::max(keep * 4, 1024)));
       struct Entry {
         std::string key;
@@ -344,7 +344,7 @@ bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGC
       }
     }
     const int32_t* ids = rows.data();
-    const int32_t keyCap = Processors() > 1 ? Processors() - 1 : 1;
+    const int32_t keyCap = WorkerCap();
     for (SortItem& it : items)
       ParallelPositions(context, keyCap, n, [&](int32_t i) {
         if (!run.overBudget.load(std::memory_order_relaxed)) ComputeKey(run, it, i, ids[i]);
@@ -509,7 +509,7 @@ bool ScanBlocks(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLP
   std::vector<int32_t> counts(static_cast<size_t>(blocks) + 1, 0);
   std::vector<std::vector<KeyEntry>> best(top ? static_cast<size_t>(blocks) : 0);
   const bool names = state.root >= 0 && SqlWhereReadsNames(plan);
-  const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
+  const int32_t workers = WorkerCap();
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
   std::atomic<int32_t> ran{0};  // blocks scanned (a cancelled task group skips some)
   try {
@@ -614,7 +614,7 @@ bool ScanChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHo
   rg_Zemlok_ShuJuKu::RowTest test;
   test.function = &ScanRowTest;
   test.pass[0] = reinterpret_cast<intptr_t>(&state);
-  const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
+  const int32_t workers = WorkerCap();
   const int32_t h = end - begin;
   if (h < context.database->RowCount() / 16 && !top) {
     // A short range (narrowed candidates, a streamed chunk): the id filter
@@ -685,7 +685,7 @@ bool TopByStorageOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const 
   const bool desc = top.descending;
   auto better = [desc](int64_t a, int64_t b) { return desc ? a > b : a < b; };
   auto ahead = [desc](const KeyEntry& a, const KeyEntry& c) { return desc ? a.first > c.first : a.first < c.first; };
-  const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
+  const int32_t workers = WorkerCap();
   const int32_t blocks = (rows + kCancelStride - 1) / kCancelStride;
   struct Block {
     std::vector<KeyEntry> heap;  // key, id; the worst kept on top
@@ -938,7 +938,7 @@ bool ApplyDistinct(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_S
     };
     const int32_t blocks = (n + kCancelStride - 1) / kCancelStride;
     std::vector<BlockFirsts> found(static_cast<size_t>(blocks));
-    const int32_t workers = Processors() > 1 ? Processors() - 1 : 1;
+    const int32_t workers = WorkerCap();
     ParallelPositions(context, workers, blocks, [&](int32_t b) {
       const int32_t from = b * kCancelStride, to = std::min(n, from + kCancelStride);
       std::unordered_set<std::string> local;
