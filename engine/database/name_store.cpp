@@ -195,6 +195,13 @@ NameEntry* NewNameEntry(SlotPool& pool, uint32_t refCount, const char* bytes, in
 
 static void FreeNameEntry(SlotPool& pool, NameEntry* e) { pool.Free(e); }
 
+namespace {
+std::atomic<uint64_t> gSlotRewrites{0};
+void NoteSlotRewrite() { gSlotRewrites.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+uint64_t NameSlotRewrites() { return gSlotRewrites.load(std::memory_order_relaxed); }
+
 int32_t rg_WenJianMingShuZuLei::AdjustRefCount(int32_t index, bool increase) {
   NameEntry* e = Entry(index);
   if (!e) {
@@ -235,6 +242,7 @@ bool rg_WenJianMingShuZuLei::FreeEntry(SlotPool& pool, int32_t index, rg_WenJian
   NameEntry* e = Entry(index);
   if (!e || EntryRefCount(e) != 0) return false;
   if (!sorted.Remove(index)) return false;
+  NoteSlotRewrite();
   FreeNameEntry(pool, e);
   data()[index] = nullptr;
   --liveCount_;
@@ -405,6 +413,7 @@ int32_t rg_WenJianMingPaiXuSuoYinShuZu::RemoveNames(const std::vector<int32_t>& 
 
 int32_t rg_WenJianMingPaiXuSuoYinShuZu::RemoveAtPositions(const std::vector<int32_t>& list, SlotPool& pool,
                                                           std::deque<int32_t>& freeSlots) {
+  if (!list.empty()) NoteSlotRewrite();
   int32_t freed = 0;
   for (int32_t pos : list) {
     if (pos < 0 || pos >= positions_.count()) continue;
@@ -468,6 +477,7 @@ rg_WenJianMingGeJiLei::rg_WenJianMingGeJiLei()
 
 rg_WenJianMingGeJiLei::~rg_WenJianMingGeJiLei() {
   pool_.BindBlockPolicy(nullptr, nullptr);
+  NoteSlotRewrite();
   // Entries live in the pool (or the heap for long names): hand them back.
   for (int32_t i = 0; i < names_.count(); ++i)
     if (NameEntry* e = names_.data()[i]) FreeNameEntry(pool_, e);
@@ -498,6 +508,7 @@ void rg_WenJianMingGeJiLei::Clear() {
     zem::db::ShowErrorOfferUpdate(L"当前线程未拥有写入权限!", L"rg_WenJianMingGeJiLei::Clear");
     if (rg_Zemlok_ShuJuKu::GetUnlockedWritePolicy() == rg_Zemlok_ShuJuKu::UnlockedWritePolicy::kRefuse) return;
   }
+  NoteSlotRewrite();
   for (int32_t i = 0; i < names_.count(); ++i)
     if (NameEntry* e = names_.data()[i]) FreeNameEntry(pool_, e);
   names_.SetCount(0);
@@ -570,6 +581,7 @@ int32_t rg_WenJianMingGeJiLei::FindOrAddName(NameView view) {
   if (!freeSlots_.empty()) {
     slot = freeSlots_.front();
     freeSlots_.pop_front();
+    NoteSlotRewrite();
     names_.data()[slot] = e;
     names_.AdjustLiveCount(1);
   } else {
@@ -622,6 +634,7 @@ bool rg_WenJianMingGeJiLei::RenumberSorted(std::vector<int32_t>& mapping) {
       return false;
     }
   }
+  NoteSlotRewrite();
   mapping.assign(size_t(oldCount), -1);
   std::vector<NameEntry*> taken;
   taken.reserve(size_t(sorted_.count() - sorted_.HoleCount()));

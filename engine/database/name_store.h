@@ -160,6 +160,12 @@ class rg_WenJianMingShuZuLei : public zem::db::PagedArray<NameEntry*> {
   int32_t liveCount_ = 0;
 };
 
+// Counts, over every store, the changes that may give a stored slot other
+// bytes: an entry freed, a freed slot taken again, the slots renumbered, a
+// store cleared or gone. What a reader derived per slot still holds while
+// this has not moved and the store only grew.
+uint64_t NameSlotRewrites();
+
 // The slots the name and feature arrays keep for n names at the end of a
 // bulk pass: n and a little room for live additions (0.4 % and 1024).
 inline int32_t BulkPassRoom(int32_t n) { return n + std::min(n / 256, 16384) + 1024; }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/database/database.h"
+#include "engine/database/name_store.h"
 #include "engine/database/row_scan.h"
 #include "engine/sql/sql_aggregate.h"
 #include "engine/sql/sql_catalog.h"
@@ -43,12 +44,18 @@ bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 // over a fixed number of slots; a slot is claimed (state 1), then its key
 // and group number written and published (state 2). Group numbers are
 // dense, in the order keys were first claimed. Past half full it refuses
-// new keys.
+// new keys. Made anew, or going on from the used slots and groups of an
+// earlier table in the same arrays.
 class SharedKeys {
  public:
   SharedKeys(std::vector<uint32_t>& state, std::vector<std::string_view>& keys, std::vector<int32_t>& groupOf,
-             std::vector<int32_t>& slotOf)
+             std::vector<int32_t>& slotOf, bool resume, int32_t used, int32_t groups)
       : state_(state), keys_(keys), groupOf_(groupOf), slotOf_(slotOf) {
+    if (resume) {
+      used_ = used;
+      next_ = groups;
+      return;
+    }
     state_.assign(size_t(kKeySlots), 0);
     if (keys_.size() < size_t(kKeySlots)) keys_.resize(size_t(kKeySlots));
     if (groupOf_.size() < size_t(kKeySlots)) groupOf_.resize(size_t(kKeySlots));
@@ -77,6 +84,7 @@ class SharedKeys {
     return -1;
   }
   int32_t Count() const { return next_.load(); }  // after the pass
+  int32_t Used() const { return used_.load(); }
   std::string_view KeyOf(int32_t group) const { return keys_[size_t(slotOf_[size_t(group)])]; }
 
  private:
@@ -135,6 +143,12 @@ struct Scratch {
   std::vector<uint64_t> fileVerdict, dirVerdict;  // a bit per name slot: 1 passes
   std::vector<ChunkParts> chunks;
   std::vector<Part> all;
+  // The Ext name pass of the last run, for the next over the same store:
+  // nameGroup and the keys (views into its entries) hold for its first
+  // extNames slots while no slot was rewritten since (extRewrites).
+  const void* extStore = nullptr;
+  uint64_t extRewrites = 0;
+  int32_t extNames = 0, extUsed = 0, extGroups = 0;
 };
 
 template <class T>
@@ -483,15 +497,22 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   Fit(nameGroup, size_t(names));
   Fit(rowGroup, size_t(rows));
   Fit(posGroup, size_t(n));
-  SharedKeys keys(scratch.keyState, scratch.keys, scratch.slotGroup, scratch.groupSlot);
+  // The names an earlier run decided are taken as they were; only slots
+  // added since are read.
+  const uint64_t rewrites = rg_Zemlok_WenJianMing::NameSlotRewrites();
+  const bool resume = scratch.extStore == &store && scratch.extRewrites == rewrites && scratch.extNames <= names;
+  const int32_t firstName = resume ? scratch.extNames : 0;
+  scratch.extStore = nullptr;  // set again once this pass has ended well
+  SharedKeys keys(scratch.keyState, scratch.keys, scratch.slotGroup, scratch.groupSlot, resume, scratch.extUsed,
+                  scratch.extGroups);
   std::atomic<bool> full{false};
   std::atomic<int32_t> ran{0};
   static std::atomic<uint64_t> runs{0};
   const uint64_t run = runs.fetch_add(1, std::memory_order_relaxed) + 1;
-  const int32_t nameBlocks = (names + kBlock - 1) / kBlock;
+  const int32_t nameBlocks = (names - firstName + kBlock - 1) / kBlock;
   ParallelPositions(s.context, s.workers, nameBlocks, [&](int32_t b) {
     if (full.load(std::memory_order_relaxed) || Cancelled(s.host)) return;
-    const int32_t from = b * kBlock, to = std::min(names, from + kBlock);
+    const int32_t from = firstName + b * kBlock, to = std::min(names, from + kBlock);
     static thread_local ExtGroupCache cache;
     if (cache.run != run) {
       std::fill(std::begin(cache.entries), std::end(cache.entries), ExtGroupCache::Entry());
@@ -541,6 +562,11 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   if (full.load()) return kStorageGroupNotUsed;
   if (ran.load() != nameBlocks) return CancelledRun(errorText);
   const int32_t G = keys.Count();
+  scratch.extStore = &store;
+  scratch.extRewrites = rewrites;
+  scratch.extNames = names;
+  scratch.extUsed = keys.Used();
+  scratch.extGroups = G;
 
   // The rows in storage order: each chunk's parts of the groups it meets.
   const int32_t chunks = std::max(1, std::min(rowBlocks, 2 * s.workers));
@@ -810,7 +836,8 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
   struct GiveBack {
     std::unique_ptr<Scratch>& s;
     ~GiveBack() {
-      if (s) std::fill(s->keys.begin(), s->keys.end(), std::string_view());  // no views into a name store kept
+      // Views into a name store stay only with the name pass they belong to.
+      if (s && !s->extStore) std::fill(s->keys.begin(), s->keys.end(), std::string_view());
       SqlKeptOne<Scratch>::Give(std::move(s));
     }
   } giveBack{scratch};

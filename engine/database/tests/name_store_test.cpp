@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -93,6 +94,36 @@ TEST_F(NameStore, FreedSlotsReusedOldestFirst) {
   EXPECT_EQ(Add("z"), 7);
   EXPECT_EQ(NameAt(store, 5), "x");
   EXPECT_EQ(store.GetTextFeature(5), zem::db::ComputeNameFeatureMask("x")) << "a reused slot gets a fresh mask";
+}
+
+// Adding names only appends slots; every change that may give a slot other
+// bytes moves the rewrite count, so what a reader derived per slot goes.
+TEST_F(NameStore, SlotRewritesMoveOnlyWhenASlotMayChange) {
+  NameIndexMap map;
+  std::vector<int32_t> mapping;
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    bool moves;
+  } steps[] = {
+      {"indexed adds", [&] { Add("b.txt"), Add("a.so"), Add("c.md"), Add("a.so"); }, false},
+      {"a release keeping a reference", [&] { store.ReleaseIndexedName(1); }, false},
+      {"renumbering a sorted store", [&] { store.RenumberSorted(mapping), store.RenumberSorted(mapping); }, true},
+      {"nothing to renumber", [&] { store.RenumberSorted(mapping); }, false},
+      {"the last reference released", [&] { store.ReleaseIndexedName(0); }, true},
+      {"the freed slot taken again", [&] { Add("d.h"); }, true},
+      {"an add past the end", [&] { Add("e.cpp"); }, false},
+      {"a batch release", [&] { store.ReleaseIndexedNames({1, 2}); }, true},
+      {"a bulk add", [&] { store.AddName(map, View("f.rs")); }, false},
+      {"a bulk release to zero", [&] { store.ReleaseName(store.count() - 1, map); }, false},
+      {"clearing", [&] { store.Clear(); }, true},
+      {"a store gone", [&] { rg_WenJianMingGeJiLei other; }, true},
+  };
+  for (Step& step : steps) {
+    const uint64_t before = NameSlotRewrites();
+    step.run();
+    EXPECT_EQ(NameSlotRewrites() != before, step.moves) << step.what;
+  }
 }
 
 TEST_F(NameStore, LengthLimit) {

@@ -311,6 +311,54 @@ TEST(SqlStorageGrouping, OtherShapesAndListsTakeTheGeneralScan) {
   }
 }
 
+// A run takes the names an earlier run decided and reads only slots added
+// since: after names are added, freed slots taken by names of other
+// extensions, and the slots renumbered, each run still equals the general
+// scan.
+TEST(SqlStorageGrouping, KeptNamePassFollowsNameChanges) {
+  RandomTable t(6, 40000, false);
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = t.db;
+  uint64_t number = 500000;
+  // Names of their own, each on 20 rows, to free later.
+  std::vector<FileId> going;
+  for (int32_t i = 0; i < 6000; ++i)
+    going.push_back(sqltest::AddFixtureRow(db, {"gone" + std::to_string(i % 300) + ".txt", 0, false, i}, number++));
+  const rg_SQLPGChaXunJiHua plan = Compiled("SELECT Ext, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC LIMIT 6");
+  auto expectGeneral = [&](const char* after) {
+    SCOPED_TRACE(after);
+    rg_Zemlok_ShuJuKu::ResetDefaultOrder(db);
+    rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
+    std::vector<std::string> got;
+    std::string error;
+    ASSERT_EQ(StorageGroups(db, plan, t.Order(), nullptr, &got, &error), kStorageGroupDone) << error;
+    EXPECT_EQ(got, GeneralGroups(db, plan, t.Order(), nullptr));
+    const std::string general = FinishedByGeneralScan(db, plan, t.Order(), nullptr);
+    EXPECT_EQ(Finished(db, plan, t.Order(), nullptr), general);
+  };
+  expectGeneral("the first run");
+  expectGeneral("a second run of the same table");
+  // New names, enough of one new extension to enter the window.
+  for (int32_t i = 0; i < 9000; ++i)
+    sqltest::AddFixtureRow(db, {"new" + std::to_string(i % 3000) + ".zz", 0, false, i}, number++);
+  expectGeneral("names added");
+  // Those rows freed with their names; new names of another extension
+  // take the freed slots.
+  std::vector<int32_t> freed;
+  for (const FileId id : going) {
+    const int32_t index = db.GetNameIndex(id);
+    db.FreeRow(id);
+    if (db.NameStore().ReleaseIndexedName(index) == 0) freed.push_back(index);
+  }
+  ASSERT_EQ(freed.size(), 300u);
+  const size_t slotsBefore = size_t(db.NameStore().count());
+  for (size_t i = 0; i < freed.size() * 40; ++i)
+    sqltest::AddFixtureRow(db, {"again" + std::to_string(i % freed.size()) + ".yy", 0, false, 3}, number++);
+  ASSERT_EQ(size_t(db.NameStore().count()), slotsBefore) << "the new names took the freed slots";
+  expectGeneral("freed slots taken by other names");
+  db.RemapNameIndexes();
+  expectGeneral("the slots renumbered");
+}
+
 // GROUP BY Ext with a short OFFSET/LIMIT over many groups: the pass orders
 // the groups as the finishing does and makes only the window's; the rows,
 // cells and groups equal the general scan's, also where 150 groups of one
