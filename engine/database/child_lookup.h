@@ -24,7 +24,7 @@ using zem::FileId;
 class ChildNameTables {
  public:
   // A folder gets a table once a lookup walks this many of its children.
-  static constexpr int32_t kBuildAfterSteps = 8;
+  static constexpr int32_t kBuildAfterSteps = 3;
 
   struct Entry {
     uint32_t hash;
@@ -55,6 +55,10 @@ class ChildNameTables {
   // False when the table is full enough to be rebuilt first.
   static bool Add(Table& t, uint32_t hash, FileId id, const char* nameHint);
   static bool Fits(const Table& t) { return size_t(t.used + 1) * 2 <= t.slots.size(); }
+  // Starts loading the slot of the hash in the folder's table, if it has one.
+  void PrefetchSlot(FileId folder, uint32_t hash) const {
+    if (const Table* t = Find(folder)) __builtin_prefetch(t->slots.data() + (hash & (t->slots.size() - 1)));
+  }
   // Calls visit(id) for every entry of the hash; stops when it returns false.
   template <class Visit>
   static void Probe(const Table& t, uint32_t hash, Visit&& visit) {

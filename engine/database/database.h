@@ -223,7 +223,7 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   // The child of parent (or the drive root) named so, exact or with A-Z
   // folded; the first in chain order when several match. A walk that goes
   // far gives the folder a name table.
-  FileId FindChildNamed(FileId parent, NameView name, bool noCase) const;
+  FileId FindChildNamed(FileId parent, NameView name, bool noCase, const uint32_t* nextHash = nullptr) const;
   FileId FindRootNamed(NameView name, bool noCase) const;
 
   const DatabaseOwner* owner_ = nullptr;

@@ -184,8 +184,8 @@ uint64_t rg_WenJianShuJuKu::GetParentFeatures(FileId id) const {
 
 // ---------------------------------------------------------------- paths to ids
 
-FileId rg_WenJianShuJuKu::FindChildNamed(FileId parent, NameView name, bool noCase) const {
-  const FileId listed = children_.LookupChild(parent, name, noCase);
+FileId rg_WenJianShuJuKu::FindChildNamed(FileId parent, NameView name, bool noCase, const uint32_t* nextHash) const {
+  const FileId listed = children_.LookupChild(parent, name, noCase, nextHash);
   if (listed >= -1) return listed;
   // No table (or several matches): the chain decides, first match wins.
   FileId found = -1;
@@ -230,25 +230,39 @@ FileId rg_WenJianShuJuKu::FindIdByPath(const char* path, int32_t length) const {
   // Pieces between separators; empty pieces dropped; stop at a zero byte.
   int32_t end = 0;
   while (end < length && path[end] != 0) ++end;
+  // The piece from i on: its start and length, 0 when none is left.
+  auto pieceAt = [&](int32_t i, int32_t* start) {
+    while (i < end && path[i] == '\\') ++i;
+    *start = i;
+    while (i < end && path[i] != '\\') ++i;
+    return i - *start;
+  };
+  int32_t start = 0;
+  int32_t n = pieceAt(0, &start);
+  if (n == 0) return -1;
   FileId current = -1;
   bool first = true;
-  int32_t i = 0;
-  while (i < end) {
-    while (i < end && path[i] == '\\') ++i;
-    if (i >= end) break;
-    const int32_t start = i;
-    while (i < end && path[i] != '\\') ++i;
-    const int32_t n = i - start;
+  while (n > 0) {
     if (n > rg_Zemlok_WenJianMing::kMaxNameBytes) return -1;
     const NameView piece{path + start, n};
+    int32_t nextStart = 0;
+    const int32_t nextLength = pieceAt(start + n, &nextStart);
     if (first) {
       first = false;
       current = FindRootNamed(piece, false);
     } else {
       if (!children_.DirectoryBits().Test(current) || !children_.HasPage(current)) return -1;
-      current = FindChildNamed(current, piece, false);
+      // The next piece's hash: its slot in the found child's table is
+      // fetched while the child's row is read.
+      const uint32_t nextHash = nextLength > 0 && nextLength <= rg_Zemlok_WenJianMing::kMaxNameBytes
+                                    ? rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi::ChildNameTables::HashName(
+                                          path + nextStart, nextLength)
+                                    : 0;
+      current = FindChildNamed(current, piece, false, nextLength > 0 ? &nextHash : nullptr);
     }
     if (current == -1) return -1;
+    start = nextStart;
+    n = nextLength;
   }
   return current;
 }

@@ -400,14 +400,17 @@ bool rg_FuMuLuZiLianSuoYin::IsChildNamed(FileId p, FileId c, rg_Zemlok_WenJianMi
   return zem::db::SameBytes(n.bytes, name.bytes, name.length);
 }
 
-FileId rg_FuMuLuZiLianSuoYin::LookupChild(FileId p, rg_Zemlok_WenJianMing::NameView name, bool noCase) const {
+FileId rg_FuMuLuZiLianSuoYin::LookupChild(FileId p, rg_Zemlok_WenJianMing::NameView name, bool noCase,
+                                          const uint32_t* nextHash) const {
   if (!database_ || !tables_.Any()) return kLookupNoTable;
   const ChildNameTables::Table* t = tables_.Find(p);
   if (!t) return kLookupNoTable;
   FileId found = -1;
   bool several = false;
   ChildNameTables::Probe(*t, ChildNameTables::HashName(name.bytes, name.length), [&](FileId c) {
-    if (c == found || !IsChildNamed(p, c, name, noCase)) return true;
+    if (c == found) return true;
+    if (nextHash) tables_.PrefetchSlot(c, *nextHash);
+    if (!IsChildNamed(p, c, name, noCase)) return true;
     if (found != -1) {
       several = true;
       return false;

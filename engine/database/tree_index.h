@@ -87,7 +87,10 @@ class rg_FuMuLuZiLianSuoYin {
   // ---- Name tables of large folders (child_lookup.h) ----
   // The child of p with this name (A-Z folded when noCase) through p's table:
   // the id, -1 when none, kLookupNoTable or kLookupAmbiguous. Read level.
-  FileId LookupChild(FileId p, rg_Zemlok_WenJianMing::NameView name, bool noCase) const;
+  // With nextHash, the hash of the name a lookup asks of the child next:
+  // that slot of a candidate's own table is fetched while its row is read.
+  FileId LookupChild(FileId p, rg_Zemlok_WenJianMing::NameView name, bool noCase,
+                     const uint32_t* nextHash = nullptr) const;
   // Gives p a table of its genuine children (once a walk found it large).
   void BuildLookup(FileId p) const;
   // c's name changed: its folder's table learns the new name. Write level.
