@@ -296,6 +296,35 @@ struct Scan {
     p.max = std::max(p.max, q.max);
   }
 
+  // Merge in two steps, for when only some groups are made: the count and
+  // values of another part of the same group, then its statistics.
+  void MergeCount(Part& p, const Part& q) const {
+    if (q.count == 0) return;
+    const bool first = p.count == 0;
+    p.count += q.count;
+    if (!g.valuesNeeded) return;
+    if (first) {
+      p.sum = q.sum;
+      p.min = q.min;
+      p.max = q.max;
+      return;
+    }
+    p.sum = int64_t(uint64_t(p.sum) + uint64_t(q.sum));
+    p.min = std::min(p.min, q.min);
+    p.max = std::max(p.max, q.max);
+  }
+  // merged: parts whose statistics p holds already.
+  static void MergeStats(Part& p, int32_t& merged, const Part& q) {
+    if (q.count == 0) return;
+    if (merged++ == 0) {
+      std::copy(q.stats, q.stats + kGroupStatCount, p.stats);
+      p.ties[0] = q.ties[0];
+      p.ties[1] = q.ties[1];
+      return;
+    }
+    MergeSqlStatsWithTies(p.stats, p.ties, q.stats, q.ties);
+  }
+
   // Whether a member row holds the maximum size / the latest modification time.
   bool HoldsMaxSize(FileId id, const int64_t* st) const {
     return !db.IsDir(id) && int64_t(db.GetSize(id)) == st[kStatMaxSize];
@@ -622,9 +651,10 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   });
   if (odd.load()) return kStorageGroupNotUsed;
   if (ran.load() != chunks) return CancelledRun(errorText);
-  // In one loop: the groups' parts merged (tasks from listChunks on) and
-  // the list in chunks, each position's group and per chunk and group the
-  // count and the first position.
+  // In one loop: the counts and values of the groups' parts merged (tasks
+  // from listChunks on; the statistics only for the groups made) and the
+  // list in chunks, each position's group and per chunk and group the count
+  // and the first position.
   std::vector<Part>& all = scratch.all;
   Fit(all, size_t(G));
   const int32_t listChunks = std::max(1, std::min((n + kBlock - 1) / kBlock, 2 * s.workers));
@@ -643,7 +673,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
         all[size_t(k)] = Part();
         for (int32_t c = 0; c < chunks; ++c) {
           const ChunkParts& cp = chunkParts[size_t(c)];
-          if (cp.local[size_t(k)] >= 0) s.Merge(all[size_t(k)], nullptr, cp.parts[size_t(cp.local[size_t(k)])], nullptr);
+          if (cp.local[size_t(k)] >= 0) s.MergeCount(all[size_t(k)], cp.parts[size_t(cp.local[size_t(k)])]);
         }
       }
       mergesRan.fetch_add(1, std::memory_order_relaxed);
@@ -705,6 +735,14 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   std::vector<std::pair<int32_t, int32_t>> cut;
   const bool presorted = s.window && groups.count == 0 && WindowCut(s, keys, all, ids, byFirst, cut);
   const std::vector<std::pair<int32_t, int32_t>>& made = presorted ? cut : byFirst;
+  ParallelPositions(s.context, s.workers, int32_t(made.size()), [&](int32_t x) {
+    const int32_t k = made[size_t(x)].second;
+    int32_t merged = 0;
+    for (int32_t c = 0; c < chunks; ++c) {
+      const ChunkParts& cp = chunkParts[size_t(c)];
+      if (cp.local[size_t(k)] >= 0) Scan::MergeStats(all[size_t(k)], merged, cp.parts[size_t(cp.local[size_t(k)])]);
+    }
+  });
   std::vector<std::unique_ptr<rg_SQLJuGeFenZuXiang>> items(static_cast<size_t>(G));
   std::vector<int32_t*> members(size_t(G), nullptr);
   std::vector<int32_t> freshLists;  // groups whose member list is new memory
