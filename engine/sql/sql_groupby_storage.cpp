@@ -34,6 +34,9 @@ std::atomic<bool> gStorageGrouping{true};
 std::atomic<int64_t> gWindowCuts{0};
 
 constexpr int32_t kBlock = 16384;         // rows, names or list positions per task step; the cancel test at each
+// Row chunks a worker: a run's first loop wakes the workers, and those that
+// come late still find rows to take.
+constexpr int32_t kChunksPerWorker = 4;
 constexpr int32_t kListLead = 16;         // list positions between a row group's fetch and its read
 constexpr int32_t kKeySlots = 1 << 16;    // Ext keys: past half of them the general scan runs
 static_assert(kKeySlots / 2 <= 32768, "group numbers fit 16 bits");
@@ -341,7 +344,7 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
   const rg_WenJianShuJuKu& db = s.db;
   const int32_t rows = db.RowCount();
   const int32_t rowBlocks = (rows + kBlock - 1) / kBlock;
-  const int32_t chunks = std::max(1, std::min(rowBlocks, 2 * s.workers));
+  const int32_t chunks = std::max(1, std::min(rowBlocks, kChunksPerWorker * s.workers));
   const size_t aggregates = s.plan.aggregateKinds.size();
   std::vector<Part> parts(static_cast<size_t>(chunks));
   std::vector<int64_t> values(size_t(chunks + 1) * aggregates, 0);
@@ -598,7 +601,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   scratch.extGroups = G;
 
   // The rows in storage order: each chunk's parts of the groups it meets.
-  const int32_t chunks = std::max(1, std::min(rowBlocks, 2 * s.workers));
+  const int32_t chunks = std::max(1, std::min(rowBlocks, kChunksPerWorker * s.workers));
   std::vector<ChunkParts>& chunkParts = scratch.chunks;
   Fit(chunkParts, size_t(chunks));
   std::atomic<bool> odd{false};
