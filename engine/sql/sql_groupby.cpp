@@ -664,11 +664,11 @@ struct Grouper {
     }
   }
 
-  // The group item of a key's first lite group k of block bi: its values
-  // and the members of every chained part.
+  // The group item of a key's first lite group k of block bi, with its
+  // values; AddMembers gives it the members of every chained part.
   rg_SQLJuGeFenZuXiang* MakeItem(std::vector<BlockGroups>& blocks, int32_t bi, int32_t k) const {
     BlockGroups::Lite& l = blocks[size_t(bi)].lite[size_t(k)];
-    std::unique_ptr<rg_SQLJuGeFenZuXiang> item(new rg_SQLJuGeFenZuXiang());
+    auto* item = new rg_SQLJuGeFenZuXiang();
     item->keyInt = l.keyInt;
     item->keyText = std::move(l.keyText);
     item->count = l.count;
@@ -676,8 +676,11 @@ struct Grouper {
     item->min = l.min;
     item->max = l.max;
     std::copy(l.stats, l.stats + kGroupStatCount, item->GetStats());
-    std::vector<int32_t>& m = item->GetMemberIds();
-    m.reserve(size_t(l.count));
+    return item;
+  }
+  static void AddMembers(const std::vector<BlockGroups>& blocks, int32_t bi, int32_t k, rg_SQLJuGeFenZuXiang& item) {
+    std::vector<int32_t>& m = item.GetMemberIds();
+    m.reserve(size_t(item.count));
     for (int32_t pb = bi, pk = k; pb >= 0;) {
       const BlockGroups& b = blocks[size_t(pb)];
       m.insert(m.end(), b.members.begin() + b.memberStart[size_t(pk)], b.members.begin() + b.memberStart[size_t(pk) + 1]);
@@ -685,7 +688,6 @@ struct Grouper {
       pb = part.nextBlock;
       pk = part.nextGroup;
     }
-    return item.release();
   }
 
   // Merges partition p of blocks [0, blockCount) into the first block that
@@ -886,18 +888,49 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
       if (merged > 0)
         for (uint8_t r : ran)
           if (!r) return fail(kSqlCancelled);  // the task group was cancelled
-      // The items in the order of the keys' first rows, made on this thread
+      // The items in the order of the keys' first rows: made block by block
+      // on the workers (items come from slabs of their threads; the new
+      // pages are the cost), then given their member lists on this thread
       // (parallel heap blocks only wait on the heap's lock under Wine).
+      std::vector<int32_t> firstItem(size_t(merged) + 1, 0);
+      for (int32_t b = 0; b < merged; ++b) {
+        int32_t firsts = 0;
+        for (const BlockGroups::Lite& l : blocks[size_t(b)].lite) firsts += l.first ? 1 : 0;
+        firstItem[size_t(b) + 1] = firstItem[size_t(b)] + firsts;
+      }
+      std::vector<rg_SQLJuGeFenZuXiang*> made;
+      struct DropMade {
+        std::vector<rg_SQLJuGeFenZuXiang*>& items;
+        ~DropMade() {
+          for (rg_SQLJuGeFenZuXiang* item : items) delete item;
+        }
+      } dropMade{made};
       try {
-        for (int32_t b = 0; b < merged; ++b) {
+        made.assign(size_t(firstItem[size_t(merged)]), nullptr);
+      } catch (const std::bad_alloc&) {
+        return fail(kSqlSortNoMemory);
+      }
+      ParallelPositions(context, workers, merged, [&](int32_t b) {
+        try {
+          int32_t at = firstItem[size_t(b)];
           BlockGroups& block = blocks[size_t(b)];
+          for (int32_t k = 0; k < int32_t(block.lite.size()); ++k)
+            if (block.lite[size_t(k)].first) made[size_t(at++)] = grouper.MakeItem(blocks, b, k);
+        } catch (const std::bad_alloc&) {
+          grouper.noMemory.store(true);
+        }
+      });
+      if (grouper.noMemory.load()) return fail(kSqlSortNoMemory);
+      try {
+        for (int32_t b = 0, at = 0; b < merged; ++b) {
+          const BlockGroups& block = blocks[size_t(b)];
           for (int32_t k = 0; k < int32_t(block.lite.size()); ++k) {
             if (!block.lite[size_t(k)].first) continue;
-            rg_SQLJuGeFenZuXiang* item = grouper.MakeItem(blocks, b, k);
-            if (groups.Append(item) < 0) {
-              delete item;
-              return fail(kSqlSortNoMemory);
-            }
+            rg_SQLJuGeFenZuXiang* item = made[size_t(at)];
+            if (!item) return fail(kSqlCancelled);  // the task group was cancelled
+            Grouper::AddMembers(blocks, b, k, *item);
+            if (groups.Append(item) < 0) return fail(kSqlSortNoMemory);
+            made[size_t(at++)] = nullptr;
           }
         }
       } catch (const std::bad_alloc&) {

@@ -4,10 +4,13 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "engine/foundation/memory/page_allocator.h"
+#include "engine/foundation/threads/thread_scratch.h"
 #include "engine/sql/sql_plan.h"
 
 namespace rg_Zemlok_SQLShuJuLeiXing {
@@ -146,6 +149,64 @@ void GiveSqlMemberList(std::unique_ptr<std::vector<int32_t>> list) {
 }
 
 rg_SQLJuGeFenZuXiang::~rg_SQLJuGeFenZuXiang() { GiveSqlMemberList(std::move(memberIds)); }
+
+// ---------------------------------------------------------------- group item slabs
+
+namespace {
+constexpr int32_t kSlabBytes = 65536;
+// A slab's count of live items, plus kSlabRetired once its thread has
+// moved on; whoever leaves it at exactly kSlabRetired frees it.
+constexpr uint64_t kSlabRetired = uint64_t(1) << 62;
+struct SlabHead {
+  std::atomic<uint64_t> state{0};
+};
+// Each item is preceded by its slab's address.
+constexpr size_t kItemSpan = (sizeof(void*) + sizeof(rg_SQLJuGeFenZuXiang) + 15) & ~size_t(15);
+constexpr size_t kSlabFirstItem = 64;
+constexpr size_t kItemsPerSlab = (size_t(kSlabBytes) - kSlabFirstItem) / kItemSpan;
+static_assert(kItemsPerSlab >= 64, "a slab holds many items");
+static_assert(alignof(rg_SQLJuGeFenZuXiang) <= sizeof(void*), "an item after its slab address is aligned");
+
+void LeaveSlab(SlabHead* slab, uint64_t delta, bool add) {
+  const uint64_t after = add ? slab->state.fetch_add(delta, std::memory_order_acq_rel) + delta
+                             : slab->state.fetch_sub(delta, std::memory_order_acq_rel) - delta;
+  if (after == kSlabRetired) {
+    slab->~SlabHead();
+    zem::FreePages(slab);
+  }
+}
+
+struct ThreadSlab {
+  SlabHead* slab = nullptr;
+  size_t used = 0;
+  ~ThreadSlab() { Retire(); }
+  void Retire() {
+    if (slab) LeaveSlab(slab, kSlabRetired, true);
+    slab = nullptr;
+  }
+};
+zem::ThreadScratch<ThreadSlab> tItemSlab;  // retired when its thread ends
+}  // namespace
+
+void* rg_SQLJuGeFenZuXiang::operator new(size_t) {
+  ThreadSlab& t = tItemSlab.Get();
+  if (!t.slab || t.used == kItemsPerSlab) {
+    t.Retire();
+    void* pages = zem::AllocPages(kSlabBytes);
+    if (!pages) throw std::bad_alloc();
+    t.slab = new (pages) SlabHead();
+    t.used = 0;
+  }
+  t.slab->state.fetch_add(1, std::memory_order_relaxed);
+  char* at = reinterpret_cast<char*>(t.slab) + kSlabFirstItem + t.used++ * kItemSpan;
+  *reinterpret_cast<SlabHead**>(at) = t.slab;
+  return at + sizeof(void*);
+}
+
+void rg_SQLJuGeFenZuXiang::operator delete(void* item) noexcept {
+  if (!item) return;
+  LeaveSlab(*reinterpret_cast<SlabHead**>(static_cast<char*>(item) - sizeof(void*)), 1, false);
+}
 
 template <class T>
 static T& MadeOnFirstUse(std::unique_ptr<T>& part) {

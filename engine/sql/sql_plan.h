@@ -164,10 +164,15 @@ std::unique_ptr<std::vector<int32_t>> TakeSqlMemberList(size_t count);
 void GiveSqlMemberList(std::unique_ptr<std::vector<int32_t>> list);
 
 // One group of an aggregate run. Its optional parts are made on first use.
-class rg_SQLJuGeFenZuXiang {
+class rg_SQLJuGeFenZuXiang final {
  public:
   rg_SQLJuGeFenZuXiang() = default;
   ~rg_SQLJuGeFenZuXiang();
+  // Items come from slabs of whole pages, a slab per thread at a time: runs
+  // of many groups make them on several threads without the heap's lock,
+  // and a slab goes back to the system with its last item.
+  static void* operator new(size_t bytes);
+  static void operator delete(void* item) noexcept;
   rg_SQLJuGeFenZuXiang(const rg_SQLJuGeFenZuXiang&) = delete;
   rg_SQLJuGeFenZuXiang& operator=(const rg_SQLJuGeFenZuXiang&) = delete;
 

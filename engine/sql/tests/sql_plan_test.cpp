@@ -1,6 +1,6 @@
 // Plan model: reset keeps only the output nodes, copies share no storage
 // (a copied regular-expression leaf keeps working after its source is
-// reset), group array growth and removal, group item parts.
+// reset), group array growth and removal, group item parts and slabs.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "engine/foundation/memory/page_allocator.h"
 #include "engine/sql/sql_plan.h"
@@ -138,8 +140,8 @@ TEST(SqlPlan, GroupArrayGrowth) {
 
 TEST(SqlPlan, GroupArrayAppendFailureKeepsItemUnstored) {
   rg_SQLJuGeFenZuShuZu groups;
-  zem::FailNextPageAllocations(1);
   auto* item = new rg_SQLJuGeFenZuXiang();
+  zem::FailNextPageAllocations(1);  // the array's storage
   EXPECT_EQ(groups.Append(item), -1);
   EXPECT_EQ(groups.count, 0);
   delete item;
@@ -182,6 +184,42 @@ TEST(SqlPlan, GroupItemInitAndParts) {
   item.GetDistinctTexts().insert("a");
   EXPECT_EQ(item.distinctTexts->size(), 1u);
   EXPECT_EQ(&item.GetAggValues(), &item.GetAggValues());
+}
+
+// Items made on threads that then end, deleted on others in any order: every
+// slab goes back to the system with its last item, also those whose thread
+// ended while items in it were alive, and none goes while one is alive.
+TEST(SqlPlan, GroupItemSlabsGoBackWithTheirLastItem) {
+  const int64_t before = zem::PageBytesInUse();
+  constexpr int kThreads = 4, kEach = 5000;  // several slabs a thread, the last one part full
+  std::vector<rg_SQLJuGeFenZuXiang*> items(size_t(kThreads) * kEach, nullptr);
+  std::vector<std::thread> makers;
+  for (int t = 0; t < kThreads; ++t)
+    makers.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        auto* item = new rg_SQLJuGeFenZuXiang();
+        item->keyInt = int64_t(t) * kEach + i;
+        item->GetStats()[0] = item->keyInt;
+        items[size_t(t) * kEach + size_t(i)] = item;
+      }
+    });
+  for (std::thread& m : makers) m.join();
+  EXPECT_GT(zem::PageBytesInUse(), before);
+  // Every other item from two threads at once, then the rest here.
+  std::thread a([&] {
+    for (size_t i = 0; i < items.size(); i += 4) delete items[i];
+  });
+  std::thread b([&] {
+    for (size_t i = 2; i < items.size(); i += 4) delete items[i];
+  });
+  a.join();
+  b.join();
+  for (size_t i = 1; i < items.size(); i += 2) {
+    ASSERT_EQ(items[i]->keyInt, int64_t(i)) << "an item outlived its slab";
+    ASSERT_EQ(items[i]->stats[0], int64_t(i));
+  }
+  for (size_t i = 1; i < items.size(); i += 2) delete items[i];
+  EXPECT_EQ(zem::PageBytesInUse(), before);
 }
 
 TEST(SqlPlan, VectorPlanEmpty) {
