@@ -898,15 +898,9 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
         for (const BlockGroups::Lite& l : blocks[size_t(b)].lite) firsts += l.first ? 1 : 0;
         firstItem[size_t(b) + 1] = firstItem[size_t(b)] + firsts;
       }
-      std::vector<rg_SQLJuGeFenZuXiang*> made;
-      struct DropMade {
-        std::vector<rg_SQLJuGeFenZuXiang*>& items;
-        ~DropMade() {
-          for (rg_SQLJuGeFenZuXiang* item : items) delete item;
-        }
-      } dropMade{made};
+      std::vector<std::unique_ptr<rg_SQLJuGeFenZuXiang>> made;  // those not appended go with it
       try {
-        made.assign(size_t(firstItem[size_t(merged)]), nullptr);
+        made.resize(size_t(firstItem[size_t(merged)]));
       } catch (const std::bad_alloc&) {
         return fail(kSqlSortNoMemory);
       }
@@ -915,7 +909,7 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
           int32_t at = firstItem[size_t(b)];
           BlockGroups& block = blocks[size_t(b)];
           for (int32_t k = 0; k < int32_t(block.lite.size()); ++k)
-            if (block.lite[size_t(k)].first) made[size_t(at++)] = grouper.MakeItem(blocks, b, k);
+            if (block.lite[size_t(k)].first) made[size_t(at++)].reset(grouper.MakeItem(blocks, b, k));
         } catch (const std::bad_alloc&) {
           grouper.noMemory.store(true);
         }
@@ -926,11 +920,11 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
           const BlockGroups& block = blocks[size_t(b)];
           for (int32_t k = 0; k < int32_t(block.lite.size()); ++k) {
             if (!block.lite[size_t(k)].first) continue;
-            rg_SQLJuGeFenZuXiang* item = made[size_t(at)];
+            std::unique_ptr<rg_SQLJuGeFenZuXiang>& item = made[size_t(at++)];
             if (!item) return fail(kSqlCancelled);  // the task group was cancelled
             Grouper::AddMembers(blocks, b, k, *item);
-            if (groups.Append(item) < 0) return fail(kSqlSortNoMemory);
-            made[size_t(at++)] = nullptr;
+            if (groups.Append(item.get()) < 0) return fail(kSqlSortNoMemory);
+            item.release();
           }
         }
       } catch (const std::bad_alloc&) {
