@@ -25,8 +25,10 @@
 
 #include <oneapi/tbb/task_arena.h>
 
+#include "engine/database/db_support.h"
 #include "engine/database/row_scan.h"
 #include "engine/foundation/threads/regex.h"
+#include "engine/foundation/threads/regex_literals.h"
 #include "engine/textkit/text/feature_mask.h"
 #include "engine/textkit/text/text_condition.h"
 #endif
@@ -156,6 +158,8 @@ class PreparedScan : public ScanSearchParams {
       return false;
     }
     pcre2_jit_compile(regex_.get(), PCRE2_JIT_COMPLETE);  // falls back to the interpreter when refused
+    texts_.Build(query_.term.c_str(), -1, query_.ignoreCase ? PCRE2_CASELESS : 0);
+    for (const std::string& t : texts_.Texts()) textsMask_ |= zem::db::ComputeNameFeatureMask(t.c_str());
     // One match block per arena slot, one shared (under the mutex) by other
     // threads without a slot, and a last one for the scanning thread.
     const int32_t slots = std::max(1, tbb::this_task_arena::max_concurrency()) + 64;
@@ -174,6 +178,7 @@ class PreparedScan : public ScanSearchParams {
       const int32_t g = matcher_.FirstCandidateGroup(mask, query_.flags);
       return g >= 0 && matcher_.Match(g, text, length, mask, query_.flags, nullptr) >= 0 ? 1 : 0;
     }
+    if (!texts_.MayMatch(text, size_t(length))) return 0;
     const auto subject = reinterpret_cast<PCRE2_SPTR>(text);
     auto match = [&](size_t i) {
       return pcre2_match(regex_.get(), subject, size_t(length), 0, 0, matchData_[i], nullptr) >= 0;
@@ -186,6 +191,7 @@ class PreparedScan : public ScanSearchParams {
   }
   int32_t FirstCandidateGroup(uint64_t mask) const override { return matcher_.FirstCandidateGroup(mask, query_.flags); }
   uint64_t CandidateMaskBits() const override { return matcher_.CandidateMaskBits(query_.flags); }
+  uint64_t RequiredNameMask() const override { return query_.kind == MatchKind::kRegex ? textsMask_ : 0; }
   bool HasScope() const override { return false; }
   int IsInScope(const rg_WenJianShuJuKu&, FileId) const override { return 1; }
 
@@ -195,6 +201,8 @@ class PreparedScan : public ScanSearchParams {
   ScanQuery query_;
   rg_WenBenTiaoJian_TongPeiFu::rg_WenBenTiaoJianPiPeiQi matcher_;
   zem::RegexCodeHolder regex_;
+  zem::RegexRequiredTexts texts_;
+  uint64_t textsMask_ = 0;
   std::vector<pcre2_match_data*> matchData_;
   std::unique_ptr<std::mutex> fallback_;
 };

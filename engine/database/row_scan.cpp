@@ -197,7 +197,8 @@ class Scan {
                search.HasScope(),
                !types.PassesAll(),
                !db.AliasMap().empty()},
-        wildcard_(search.MatchKind() == 0) {}
+        wildcard_(search.MatchKind() == 0),
+        requiredMask_(search.RequiredNameMask()) {}
 
   int32_t Run(const std::shared_ptr<Scan>& self);
   // A member's part: every phase in turn.
@@ -229,6 +230,7 @@ class Scan {
   const int32_t names_;
   RowTests tests_;
   const bool wildcard_;
+  const uint64_t requiredMask_;
   bool fullInput_ = false;  // rows in storage order, then the input order
   bool matchNames_ = false;  // the name phase runs
   int32_t* out_ = nullptr;
@@ -258,6 +260,8 @@ void Scan::MatchNames(int32_t chunk, int32_t slot, CandidateCache& cache) {
     // A wildcard name whose letters rule out every group is left untouched
     // (an empty slot's stale mask may be read here: it never matches anyway).
     if (wildcard_ && !cache.MayMatch(mask)) continue;
+    // Nor a name without a character every match needs.
+    if ((mask & requiredMask_) != requiredMask_ && mask != 0) continue;
     if (!entries[j]) continue;
     candidates[n] = j;
     masks[n++] = mask;

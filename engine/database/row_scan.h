@@ -50,6 +50,9 @@ class ScanSearchParams {
   // The mask bits FirstCandidateGroup reads: two non-zero masks that agree on
   // them get the same answer (the scan keeps answers per those bits).
   virtual uint64_t CandidateMaskBits() const { return ~uint64_t(0); }
+  // Feature-mask bits every name MatchName accepts has (0: none known); the
+  // scan leaves a name whose non-zero mask lacks one of them untouched.
+  virtual uint64_t RequiredNameMask() const { return 0; }
   // Whether the filter conditions have scope entries, and the scope test.
   virtual bool HasScope() const = 0;
   virtual int IsInScope(const rg_WenJianShuJuKu& db, FileId id) const = 0;

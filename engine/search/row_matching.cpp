@@ -223,6 +223,11 @@ int32_t rg_BingHangSouSuoCanShu::FirstCandidateGroup(uint64_t featureMask) const
 
 uint64_t rg_BingHangSouSuoCanShu::CandidateMaskBits() const { return matcher.CandidateMaskBits(MatchFlags()); }
 
+uint64_t rg_BingHangSouSuoCanShu::RequiredNameMask() const {
+  // The regex subject is the name or a piece of it, never more.
+  return searchType == kSearchRegex && fullPath == 0 ? regexTextsMask : 0;
+}
+
 int rg_BingHangSouSuoCanShu::IsInScope(const rg_WenJianShuJuKu& db, FileId id) const {
   return filter.IsInScope(db, id, &scopeFault);
 }
@@ -249,6 +254,7 @@ int rg_BingHangSouSuoCanShu::MatchName(const char* text, int32_t length, uint64_
   }
   if (searchType == kSearchRegex) {
     if (!regexCode) return 0;
+    if (!regexTexts.MayMatch(text, size_t(length))) return 0;
     const int rc = pcre2_match(regexCode.get(), reinterpret_cast<PCRE2_SPTR>(text), size_t(length), 0,
                                PCRE2_NO_UTF_CHECK, MatchDataFor(worker), MatchContextFor(worker));
     if (rc >= 0) return 1;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "engine/database/db_support.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/threads/engine_arena.h"
@@ -203,6 +204,8 @@ void rg_BingHangSouSuoCanShu::ReleaseCompiled() {
   for (pcre2_match_context* c : matchContexts_) pcre2_match_context_free(c);
   matchContexts_.clear();
   regexCode.Reset();
+  regexTexts.Clear();
+  regexTextsMask = 0;
   contentCode.Reset();
   contentFlag = 0;
   if (lua) lua->ReleaseVms();
@@ -405,6 +408,9 @@ int32_t rg_BingHangSouSuoCanShu::PrepareRegex(const std::string& utf8, rg_HaXiBi
     return 0;
   }
   pcre2_jit_compile(regexCode.get(), PCRE2_JIT_COMPLETE);
+  regexTexts.Build(utf8.c_str(), -1, options);
+  regexTextsMask = 0;
+  for (const std::string& t : regexTexts.Texts()) regexTextsMask |= zem::db::ComputeNameFeatureMask(t.c_str());
   return 1;
 }
 

@@ -29,6 +29,7 @@
 #include "engine/foundation/json/json_document.h"
 #include "engine/foundation/memory/large_array.h"
 #include "engine/foundation/threads/regex.h"
+#include "engine/foundation/threads/regex_literals.h"
 #include "engine/search/filter_conditions.h"
 #include "engine/search/result_registry.h"
 #include "engine/textkit/text/text_condition.h"
@@ -192,6 +193,7 @@ class rg_BingHangSouSuoCanShu : public rg_Zemlok_ShuJuKu::ScanSearchParams {
   int MatchName(const char* text, int32_t length, uint64_t featureMask, int32_t workerSlot) const override;
   int32_t FirstCandidateGroup(uint64_t featureMask) const override;
   uint64_t CandidateMaskBits() const override;
+  uint64_t RequiredNameMask() const override;
   bool HasScope() const override { return scopeFlag != 0; }
   int IsInScope(const rg_WenJianShuJuKu& db, FileId id) const override;
 
@@ -217,6 +219,9 @@ class rg_BingHangSouSuoCanShu : public rg_Zemlok_ShuJuKu::ScanSearchParams {
   rg_WenBenTiaoJian_TongPeiFu::rg_WenBenTiaoJianPiPeiQi matcher;
   int32_t searchType = 0;
   zem::RegexCodeHolder regexCode;
+  // Texts every match of regexCode holds (names without them are not matched).
+  zem::RegexRequiredTexts regexTexts;
+  uint64_t regexTextsMask = 0;  // the name-feature bits of regexTexts
   zem::RegexCodeHolder contentCode;
   int32_t contentFlag = 0;
   zem::Text keyword;

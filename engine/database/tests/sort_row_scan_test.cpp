@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/database/db_support.h"
 #include "engine/database/default_order.h"
 #include "engine/database/row_scan.h"
 #include "engine/database/tests/sort_scan_search.h"
@@ -103,6 +104,24 @@ TEST_F(RowScan, EachDistinctNameIsMatchedOnce) {
   KeywordSearch shortSearch("song*");
   Scan({all[5], all[6], all[7]}, shortSearch);
   EXPECT_LE(shortSearch.calls.load(), 3);
+}
+
+TEST_F(RowScan, NamesWithoutTheRequiredCharactersAreLeftUntouched) {
+  // Every match of o\d+\.txt holds ".txt": the ".jpg" names and the folders
+  // (no x) are skipped without their texts, and the rows found stay the same.
+  KeywordSearch reference("o\\d+\\.txt", 1), plain("o\\d+\\.txt", 1), masked("o\\d+\\.txt", 1);
+  masked.requiredMask = zem::db::ComputeNameFeatureMask(".txt");
+  const auto expected = Expected(all, reference);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Scan(all, plain), expected);
+  EXPECT_EQ(Scan(all, masked), expected);
+  EXPECT_GT(masked.calls.load(), 0);
+  EXPECT_LT(masked.calls.load() * 3, plain.calls.load() * 2);
+  // A required character no name has: no text is matched at all.
+  KeywordSearch none("o", 1);
+  none.requiredMask = zem::db::ComputeNameFeatureMask("z");
+  EXPECT_TRUE(Scan(all, none).empty());
+  EXPECT_EQ(none.calls.load(), 0);
 }
 
 TEST_F(RowScan, KeepsInputOrderAndDropsFreeAndOutOfRangeIds) {

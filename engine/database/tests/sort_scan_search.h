@@ -36,6 +36,7 @@ class KeywordSearch : public rg_Zemlok_ShuJuKu::ScanSearchParams {
   }
   int32_t FirstCandidateGroup(uint64_t mask) const override { return matcher_.FirstCandidateGroup(mask, kFlags); }
   uint64_t CandidateMaskBits() const override { return matcher_.CandidateMaskBits(kFlags); }
+  uint64_t RequiredNameMask() const override { return requiredMask; }
   bool HasScope() const override { return !scope.empty(); }
   int IsInScope(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, zem::FileId id) const override {
     return db.IsIdValid(id) && scope.count(db.GetParent(id)) ? 1 : 0;
@@ -44,6 +45,7 @@ class KeywordSearch : public rg_Zemlok_ShuJuKu::ScanSearchParams {
   std::set<zem::FileId> scope;  // parent folders in scope (not recursive)
   std::atomic<bool> cancelled{false};
   bool fullPath = false;
+  uint64_t requiredMask = 0;  // what RequiredNameMask reports
   tbb::task_group_context* context = nullptr;
   mutable std::atomic<int64_t> calls{0};
 

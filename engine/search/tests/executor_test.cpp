@@ -241,3 +241,37 @@ TEST_F(Executor, LuaFilterKeepsCandidateOrder) {
 }
 
 }  // namespace
+
+// Regular expressions over names that only Unicode caseless matching finds
+// (the long s, the Kelvin sign), among enough others for the name pass.
+class RegexSearch : public SearchFixture {
+ protected:
+  void SetUp() override {
+    SearchFixture::SetUp();
+    for (const char* p : {"C:\\lib\\libz.so.1", "C:\\lib\\LIBZ.SO.2", "C:\\lib\\x.so", "C:\\t\\so.txt",
+                          "C:\\t\\\xC5\xBFo.txt", "C:\\t\\key.md", "C:\\t\\\xE2\x84\xAA" "ey.md"})
+      Add(p);
+    for (int i = 0; i < 3000; ++i) Add("C:\\fill\\file" + std::to_string(i) + (i % 2 ? ".txt" : ".so"));
+    Finish();
+  }
+};
+
+TEST_F(RegexSearch, RequiredTextsLoseNoCaselessMatch) {
+  const struct {
+    const wchar_t* regex;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {L"\\.so\\.\\d+$", {"C:\\lib\\LIBZ.SO.2", "C:\\lib\\libz.so.1"}},
+      {L"^so\\.txt$", {"C:\\t\\so.txt", "C:\\t\\\xC5\xBFo.txt"}},
+      {L"^key\\.md$", {"C:\\t\\key.md", "C:\\t\\\xE2\x84\xAA" "ey.md"}},
+      {L"^file12\\.txt$", {}},
+      {L"^file13\\.txt$", {"C:\\fill\\file13.txt"}},
+  };
+  for (const auto& c : cases) {
+    StageResult& r = NewResult();
+    Run(r, c.regex, kSearchRegex);
+    std::vector<std::string> got = Paths(r.Ids());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.expected) << zem::Utf16ToUtf8(c.regex);
+  }
+}
