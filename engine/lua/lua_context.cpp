@@ -249,7 +249,8 @@ int32_t rg_LuaVMShangXiaWen::CompileRegex(const std::string& pattern, int32_t* e
     *errorOffset = 0;
     return -1;
   }
-  regexCache.push_back({pattern, re, md});
+  regexCache.push_back({pattern, re, md, {}});
+  regexCache.back().texts.Build(pattern.data(), int32_t(pattern.size()), PCRE2_UTF | PCRE2_MATCH_INVALID_UTF);
   return int32_t(regexCache.size()) - 1;
 }
 

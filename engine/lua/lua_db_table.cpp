@@ -119,6 +119,7 @@ int D_match(lua_State* L) {
   }
   if (!subject.data()) return lua_pushboolean(L, 0), 1;
   const auto& e = c->regexCache[size_t(entry)];
+  if (!e.texts.MayMatch(subject.data(), subject.size())) return lua_pushboolean(L, 0), 1;
   const int rc = pcre2_match(e.code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
                              PCRE2_NO_UTF_CHECK, e.matchData, nullptr);
   lua_pushboolean(L, rc >= 0);

@@ -24,6 +24,7 @@
 
 #include "engine/database/database.h"
 #include "engine/foundation/json/json_document.h"
+#include "engine/foundation/threads/regex_literals.h"
 #include "engine/search/result_registry.h"
 #include "engine/search/search_params.h"
 #include "engine/textkit/text/text_condition.h"
@@ -258,6 +259,7 @@ struct rg_LuaZhengZeHuanCunXiang {
   std::string pattern;
   pcre2_real_code_8* code = nullptr;
   pcre2_real_match_data_8* matchData = nullptr;
+  zem::RegexRequiredTexts texts;  // a subject without them cannot match
 };
 
 class rg_LuaSouSuoCanShu;

@@ -32,7 +32,7 @@ zem_engine_library(zem_sql
   sql_parse_thread_win32.cpp
 )
 target_link_libraries(zem_sql PUBLIC zem_database zem_database_file zem_database_sort zem_foundation_json
-  zem_textkit_text zem::pg_query zem::pcre2_8)
+  zem_textkit_text zem_foundation_helpers zem::pg_query zem::pcre2_8)
 
 if(BUILD_TESTING)
   add_executable(engine_sql_tests

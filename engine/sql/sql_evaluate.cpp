@@ -323,6 +323,7 @@ bool ApplySqlTextOperator(int32_t op, std::string_view text, const rg_SQLBianYiB
     case kOpNotRegexNoCase: {
       const bool positive = op == kOpRegex || op == kOpRegexNoCase;
       if (!n.regexCode || slot < 0 || size_t(slot) >= n.regexMatchData.size()) return !positive;
+      if (!n.regexTexts.MayMatch(text.data(), text.size())) return !positive;
       const int rc = pcre2_match_8(n.regexCode.get(), reinterpret_cast<PCRE2_SPTR8>(text.data()), text.size(), 0, 0,
                                    n.regexMatchData[size_t(slot)], LimitedMatchContext());
       if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||

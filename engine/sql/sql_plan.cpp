@@ -35,6 +35,7 @@ void rg_SQLBianYiBiaoDaShi::FreeRegexState() {
   }
   regexMatchData.clear();
   regexCode.reset();
+  regexTexts.Clear();
 }
 
 bool rg_SQLBianYiBiaoDaShi::MakeMatchBlocks(int32_t slots) {
@@ -68,6 +69,7 @@ void rg_SQLBianYiBiaoDaShi::CopyFrom(const rg_SQLBianYiBiaoDaShi& o) {
   textValue = o.textValue;
   constFeatureMask = o.constFeatureMask;
   regexCode = o.regexCode;
+  regexTexts = o.regexTexts;
   // Own match blocks, as many as the source had.
   MakeMatchBlocks(int32_t(o.regexMatchData.size()));
   textList = o.textList;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/foundation/memory/large_array.h"
+#include "engine/foundation/threads/regex_literals.h"
 
 struct pcre2_real_code_8;
 struct pcre2_real_match_data_8;
@@ -112,6 +113,7 @@ class rg_SQLBianYiBiaoDaShi {
   int64_t constFeatureMask = 0;
   SqlRegexCode regexCode;
   std::vector<pcre2_real_match_data_8*> regexMatchData;
+  zem::RegexRequiredTexts regexTexts;  // a text without them cannot match regexCode
   std::vector<std::string> textList;
   std::vector<int32_t> itemOps;
   std::vector<int64_t> itemMasks;

@@ -265,6 +265,7 @@ bool PrepareRegexPatternAt(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::w
   pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is unavailable
   leaf.textValue = pattern;
   leaf.regexCode = MakeSqlRegexCode(code);
+  leaf.regexTexts.Build(pattern.data(), int32_t(pattern.size()), options);
   if (!leaf.MakeMatchBlocks(SqlRegexWorkerSlots()))
     return Fail(plan, tree, R, errorText, "正则表达式创建失败: " + pattern + kPathSep + U8(R));
   return true;

@@ -79,6 +79,31 @@ TEST(SqlWhere, RegexOnInvalidUtf8) {
   EXPECT_FALSE(ApplySqlTextOperator(kOpNotRegexNoCase, "my readme.md", caseless.root(), 3));
 }
 
+TEST(SqlWhere, RegexTextsTurnAwayOnlyWhatCannotMatch) {
+  const struct {
+    const char* where;
+    int32_t op;
+    const char* text;
+    bool expected;
+  } cases[] = {
+      {"FName ~ '\\.so\\.[0-9]+$'", kOpRegex, "libz.so.1", true},
+      {"FName ~ '\\.so\\.[0-9]+$'", kOpRegex, "libz.so", false},
+      {"FName ~ '\\.so\\.[0-9]+$'", kOpNotRegex, "libz.so", true},
+      {"FName ~ '\\.so\\.[0-9]+$'", kOpNotRegex, "libz.so.2", false},
+      {"FName ~* '^so\\.txt$'", kOpRegexNoCase, "\xC5\xBFo.TXT", true},  // long s
+      {"FName ~* '^so\\.txt$'", kOpNotRegexNoCase, "\xC5\xBFo.txt", false},
+      {"FName ~* 'key'", kOpRegexNoCase, "\xE2\x84\xAA" "EY", true},  // Kelvin sign
+      {"FName ~* 'report'", kOpRegexNoCase, "REPORT.doc", true},
+      {"FName ~* 'report'", kOpNotRegexNoCase, "notes.doc", true},
+  };
+  for (const auto& c : cases) {
+    Compiled w(c.where);
+    ASSERT_EQ(w.ok, 1) << w.error;
+    EXPECT_FALSE(w.root().regexTexts.Empty()) << c.where;
+    EXPECT_EQ(ApplySqlTextOperator(c.op, c.text, w.root(), 0), c.expected) << c.where << " on " << c.text;
+  }
+}
+
 class LimitHost : public sqltest::FakeHost {};
 
 TEST(SqlWhere, RunawayRegexStopsAtTheLimit) {
