@@ -264,6 +264,8 @@ const std::vector<SqlCase>& SqlCases() {
       {"SQL: SELECT Path ... ORDER BY Path LIMIT 100", "SELECT Path FROM alltable ORDER BY Path LIMIT 100", "rows"},
       {"SQL: SELECT DISTINCT Ext", "SELECT DISTINCT Ext FROM alltable", "rows"},
       {"SQL: SELECT * FROM alltable (the scan's fixed cost)", "SELECT * FROM alltable", "rows"},
+      {"SQL: SELECT COUNT(*) ... WHERE FName ~ '\\.so\\.[0-9]+$'",
+       "SELECT COUNT(*) FROM alltable WHERE FName ~ '\\.so\\.[0-9]+$'", "the count"},
   };
   return cases;
 }
@@ -338,6 +340,7 @@ int64_t RunSqlCase(const rg_WenJianShuJuKu& db, size_t index, std::string* error
     case 1:
     case 2:
     case 3:
+    case 11:
       return output.groups.count > 0 ? GroupAggregateValue(*plan, *output.groups.At(0), 0) : -1;
     case 4: return ids.count() > 0 ? int64_t(db.GetSize(ids[0])) : -1;
     default: return ids.count();
@@ -366,6 +369,14 @@ int64_t ExpectedSqlCase(const rg_WenJianShuJuKu& db, size_t index) {
       case 4: best = std::max(best, int64_t(db.GetSize(id))); break;
       case 8: count = std::min<int64_t>(100, count + 1); break;
       case 9: exts.insert(text(id, kColExt)); break;
+      case 11: {
+        // Ends in ".so." and one digit or more.
+        const std::string n = text(id, kColFName);
+        size_t digits = n.size();
+        while (digits > 0 && n[digits - 1] >= '0' && n[digits - 1] <= '9') --digits;
+        count += digits < n.size() && digits >= 4 && n.compare(digits - 4, 4, ".so.") == 0;
+        break;
+      }
       default: ++count; break;
     }
   }
