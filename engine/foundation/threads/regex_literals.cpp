@@ -39,15 +39,9 @@ class Reader {
         case ')':
         case '{':
           return false;
-        case '(': {
-          const size_t end = SkipGroup(i);
-          if (end == 0) return false;
-          i = end;
-          if (!OtherAtom(&i)) return false;
-          continue;
-        }
+        case '(':
         case '[': {
-          const size_t end = SkipClass(i);
+          const size_t end = c == '(' ? SkipGroup(i) : SkipClass(i);
           if (end == 0) return false;
           i = end;
           if (!OtherAtom(&i)) return false;
