@@ -240,8 +240,6 @@ TEST_F(Executor, LuaFilterKeepsCandidateOrder) {
   EXPECT_EQ(r.searchKind.load(), -3);
 }
 
-}  // namespace
-
 // Regular expressions over names that only Unicode caseless matching finds
 // (the long s, the Kelvin sign), among enough others for the name pass.
 class RegexSearch : public SearchFixture {
@@ -275,3 +273,5 @@ TEST_F(RegexSearch, RequiredTextsLoseNoCaselessMatch) {
     EXPECT_EQ(got, c.expected) << zem::Utf16ToUtf8(c.regex);
   }
 }
+
+}  // namespace
