@@ -191,7 +191,9 @@ class PreparedScan : public ScanSearchParams {
   }
   int32_t FirstCandidateGroup(uint64_t mask) const override { return matcher_.FirstCandidateGroup(mask, query_.flags); }
   uint64_t CandidateMaskBits() const override { return matcher_.CandidateMaskBits(query_.flags); }
-  uint64_t RequiredNameMask() const override { return query_.kind == MatchKind::kRegex ? textsMask_ : 0; }
+  uint64_t RequiredNameMask() const override {
+    return query_.kind == MatchKind::kRegex ? textsMask_ : matcher_.RequiredMaskBits(query_.flags);
+  }
   bool HasScope() const override { return false; }
   int IsInScope(const rg_WenJianShuJuKu&, FileId) const override { return 1; }
 

@@ -257,11 +257,11 @@ void Scan::MatchNames(int32_t chunk, int32_t slot, CandidateCache& cache) {
   for (int32_t j = first; j < last; ++j) {
     uint64_t mask = j < featureCount ? features[j] : 0;
     if (mask == 0) mask = store.GetTextFeature(j);  // computed once and kept (0 for an empty slot)
-    // A wildcard name whose letters rule out every group is left untouched
-    // (an empty slot's stale mask may be read here: it never matches anyway).
-    if (wildcard_ && !cache.MayMatch(mask)) continue;
-    // Nor a name without a character every match needs.
+    // A name without a character every match needs is left untouched, as
+    // is a wildcard name whose letters rule out every group (an empty slot's
+    // stale mask may be read here: it never matches anyway).
     if ((mask & requiredMask_) != requiredMask_ && mask != 0) continue;
+    if (wildcard_ && !cache.MayMatch(mask)) continue;
     if (!entries[j]) continue;
     candidates[n] = j;
     masks[n++] = mask;

@@ -224,8 +224,10 @@ int32_t rg_BingHangSouSuoCanShu::FirstCandidateGroup(uint64_t featureMask) const
 uint64_t rg_BingHangSouSuoCanShu::CandidateMaskBits() const { return matcher.CandidateMaskBits(MatchFlags()); }
 
 uint64_t rg_BingHangSouSuoCanShu::RequiredNameMask() const {
-  // The regex subject is the name or a piece of it, never more.
-  return searchType == kSearchRegex && fullPath == 0 ? regexTextsMask : 0;
+  // The subject is the name or a piece of it, never more.
+  if (fullPath != 0) return 0;
+  if (searchType == kSearchRegex) return regexTextsMask;
+  return searchType == kSearchWildcard ? matcher.RequiredMaskBits(MatchFlags()) : 0;
 }
 
 int rg_BingHangSouSuoCanShu::IsInScope(const rg_WenJianShuJuKu& db, FileId id) const {

@@ -312,6 +312,23 @@ uint64_t rg_WenBenTiaoJianPiPeiQi::CandidateMaskBits(uint32_t flags) const {
   return bits;
 }
 
+uint64_t rg_WenBenTiaoJianPiPeiQi::RequiredMaskBits(uint32_t flags) const {
+  if (groups_.empty()) return 0;
+  uint64_t shared = ~uint64_t(0);
+  for (const auto& group : groups_) {
+    uint64_t need = 0;
+    for (const auto& term : group) {
+      const uint64_t u = static_cast<uint64_t>(term->featureMask);
+      if (u == 0) continue;
+      // PassesMask drops the letters for a name holding an ideograph.
+      const bool pinyin = (flags & kPinyinFlags) && (u & zem::kMaskAsciiLetter);
+      need |= u & zem::kMaskRequired & (pinyin ? ~zem::kMaskLetters : ~uint64_t(0));
+    }
+    shared &= need;
+  }
+  return shared;
+}
+
 bool rg_WenBenTiaoJianPiPeiQi::MatchTerm(const rg_TiaoJianPiPeiQiCanShu1& term, const uint8_t* name, int64_t m,
                                          uint64_t b, uint32_t flags, bool abbreviation, float* termScore,
                                          float* scoreSlot) const {

@@ -70,6 +70,10 @@ class rg_WenBenTiaoJianPiPeiQi {
   // The name-mask bits FirstCandidateGroup reads under flags: two non-zero
   // name masks that agree on these bits get the same answer.
   uint64_t CandidateMaskBits(uint32_t flags) const;
+  // Bits every non-zero name mask FirstCandidateGroup lets through has (the
+  // groups' shared requirement; letters drop out where pinyin may stand for
+  // them), so a mask without one of them needs no further test.
+  uint64_t RequiredMaskBits(uint32_t flags) const;
   // The term texts of one group; returns their count.
   int32_t GetGroupTerms(int32_t groupIndex, zem::TextArray& out) const;
   void Clear();

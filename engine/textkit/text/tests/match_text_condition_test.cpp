@@ -295,6 +295,42 @@ TEST(TextCondition, CandidateMaskBitsDecideTheCandidateGroup) {
   }
 }
 
+// The scan turns a name away on RequiredMaskBits alone: every mask
+// FirstCandidateGroup lets through must hold those bits. Pinyin lets a name
+// with an ideograph pass without the letters, so they drop out there.
+TEST(TextCondition, RequiredMaskBitsHoldForEveryCandidate) {
+  const struct {
+    const char* keyword;
+    uint32_t flags;
+    bool lettersRequired;
+  } cases[] = {{"lib", S | CASE, true},  {"wireguard", S, true},  {"*.desktop", S, true},
+               {"read me|x2", S, false}, {"zg", S | INIT, false}, {"中 ab", S | INIT, false},
+               {"abc|中", S, false},     {"?7*", S, false},       {"ab|abc", S, true}};
+  std::mt19937_64 random(11);
+  for (const auto& c : cases) {
+    rg_WenBenTiaoJianPiPeiQi m;
+    ASSERT_GT(m.Compile(c.keyword, zem::kEncodingUtf8, '|', ' ', 1, 1), 0) << c.keyword;
+    const uint64_t required = m.RequiredMaskBits(c.flags);
+    EXPECT_EQ((required & zem::kMaskLetters) != 0, c.lettersRequired) << c.keyword;
+    int passed = 0, turnedAway = 0;
+    for (int i = 0; i < 8000; ++i) {
+      uint64_t mask = random() & random();
+      if (i % 2) mask |= required;  // many candidates too
+      if (i % 3 == 0) mask |= zem::kMaskIdeograph;
+      if (mask == 0) continue;
+      const bool candidate = m.FirstCandidateGroup(mask, c.flags) >= 0;
+      const bool holds = (mask & required) == required;
+      if (candidate) {
+        EXPECT_TRUE(holds) << c.keyword << " " << std::hex << mask;
+        ++passed;
+      }
+      turnedAway += !holds;
+    }
+    EXPECT_GT(passed, 100) << c.keyword;
+    if (required != 0) EXPECT_GT(turnedAway, 100) << c.keyword;
+  }
+}
+
 TEST(TextCondition, Scores) {
   float score = -1;
   // Fast paths: L x 100 / m.
