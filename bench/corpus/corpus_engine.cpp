@@ -159,7 +159,7 @@ class PreparedScan : public ScanSearchParams {
     }
     pcre2_jit_compile(regex_.get(), PCRE2_JIT_COMPLETE);  // falls back to the interpreter when refused
     texts_.Build(query_.term.c_str(), -1, query_.ignoreCase ? PCRE2_CASELESS : 0);
-    for (const std::string& t : texts_.Texts()) textsMask_ |= zem::db::ComputeNameFeatureMask(t.c_str());
+    textsMask_ = zem::db::NameMaskOfTexts(texts_.Texts());
     // One match block per arena slot, one shared (under the mutex) by other
     // threads without a slot, and a last one for the scanning thread.
     const int32_t slots = std::max(1, tbb::this_task_arena::max_concurrency()) + 64;

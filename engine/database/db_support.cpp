@@ -28,6 +28,12 @@ uint64_t ComputeNameFeatureMask(const char* utf8) {
   return zem::ComputeTextFeatureMask(nullptr, utf8, zem::kEncodingUtf8, u'*', u'?', 0);
 }
 
+uint64_t NameMaskOfTexts(const std::vector<std::string>& texts) {
+  uint64_t mask = 0;
+  for (const std::string& t : texts) mask |= ComputeNameFeatureMask(t.c_str());
+  return mask;
+}
+
 zem::Text Utf8ToText(const char* bytes, int32_t length) {
   if (!bytes || length <= 0) return zem::Text();
   return zem::Utf8ToUtf16(std::string_view(bytes, size_t(length)));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <string>
+#include <vector>
 
 #include "engine/foundation/types.h"
 
@@ -25,6 +26,8 @@ char* GetRotatingBuffer(int32_t n, int32_t* realSize, bool zeroFill, int slot);
 // TextFeatureMask of a NUL-terminated UTF-8 name with "*" and "?" as the
 // wildcards and no escape (the text kit's mask).
 uint64_t ComputeNameFeatureMask(const char* utf8);
+// The union of the texts' name masks: the bits a name holding them all has.
+uint64_t NameMaskOfTexts(const std::vector<std::string>& texts);
 
 // Byte equality the compiler inlines (msvcrt's memcmp is a byte loop behind
 // a call, too slow for the name hot paths).

@@ -234,8 +234,9 @@ int32_t rg_LuaVMShangXiaWen::CompileRegex(const std::string& pattern, int32_t* e
   PCRE2_SIZE offset = 0;
   // MATCH_INVALID_UTF: a name with invalid UTF-8 from a damaged index never
   // reaches a matcher called without the UTF check.
-  pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                 PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &code, &offset, nullptr);
+  const uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  pcre2_code* re =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &code, &offset, nullptr);
   if (!re) {
     *errorCode = code;
     *errorOffset = offset;
@@ -250,7 +251,7 @@ int32_t rg_LuaVMShangXiaWen::CompileRegex(const std::string& pattern, int32_t* e
     return -1;
   }
   regexCache.push_back({pattern, re, md, {}});
-  regexCache.back().texts.Build(pattern.data(), int32_t(pattern.size()), PCRE2_UTF | PCRE2_MATCH_INVALID_UTF);
+  regexCache.back().texts.Build(pattern.data(), int32_t(pattern.size()), options);
   return int32_t(regexCache.size()) - 1;
 }
 

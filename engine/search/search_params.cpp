@@ -409,8 +409,7 @@ int32_t rg_BingHangSouSuoCanShu::PrepareRegex(const std::string& utf8, rg_HaXiBi
   }
   pcre2_jit_compile(regexCode.get(), PCRE2_JIT_COMPLETE);
   regexTexts.Build(utf8.c_str(), -1, options);
-  regexTextsMask = 0;
-  for (const std::string& t : regexTexts.Texts()) regexTextsMask |= zem::db::ComputeNameFeatureMask(t.c_str());
+  regexTextsMask = zem::db::NameMaskOfTexts(regexTexts.Texts());
   return 1;
 }
 

@@ -30,11 +30,10 @@ class RegexRequiredTexts {
 
   // The texts, longest first (at most kMaxTexts); ASCII-lowered when caseless.
   const std::vector<std::string>& Texts() const { return texts_; }
-  bool Caseless() const { return caseless_; }
-
-  static constexpr size_t kMaxTexts = 2;
 
  private:
+  static constexpr size_t kMaxTexts = 2;
+
   std::vector<std::string> texts_;
   bool caseless_ = false;
 };
