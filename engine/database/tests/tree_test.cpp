@@ -539,6 +539,22 @@ TEST_F(Tree, LargeFolderLookupsAgreeWithTheChainWalk) {
   }
   EXPECT_EQ(checked, 6000);
   EXPECT_GE(db.ChildIndex().NameTables().TableCount(), 1) << "the big folder was looked up through a table";
+  // Links past the table's room refill it in place: lookups then read the
+  // new slots, old children and new ones alike.
+  auto tableSize = [&] {
+    const auto* t = db.ChildIndex().NameTables().Find(big);
+    return t ? t->slots.size() : size_t(0);
+  };
+  const size_t size = tableSize();
+  ASSERT_NE(size, 0u);
+  std::vector<FileId> added;
+  for (size_t k = 0; k < size; ++k) added.push_back(AddRow(db, "m" + std::to_string(k), big, false));
+  EXPECT_GT(tableSize(), size);
+  for (size_t k = 0; k < added.size(); k += 97) {
+    const std::string path = "C:\\big\\m" + std::to_string(k);
+    EXPECT_EQ(db.FindIdByPath(path.c_str(), int32_t(path.size())), added[k]) << path;
+  }
+  for (int k = 0; k < 500; k += 37) check(nameOf(k));
   db.Clear();
   EXPECT_EQ(db.ChildIndex().NameTables().TableCount(), 0);
   EXPECT_EQ(TakeBoxes(), 0u);
