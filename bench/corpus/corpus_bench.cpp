@@ -724,6 +724,15 @@ void Bench::AddNotBuiltRows() {
       m.count = -1;
     }
   }
+  {
+    const int helpers = std::max(1, Workers() - 1);
+    Measure& m = Add("wake " + std::to_string(helpers) + " threads asleep in WaitOnAddress (the host's floor under that loop)");
+    SleepingTeam team(helpers);
+    m.runs = std::max(options_.runs, 20);
+    m.seconds = TimeMedian(m.runs, [&]() -> int64_t { return team.WakeAll(), 0; }, &m.count, &m.best,
+                           SleepingTeam::Settle);
+    m.count = -1;
+  }
 }
 
 // The SQL queries over the default order (see SqlCases).

@@ -22,6 +22,23 @@ void StartEngineArena();
 // False when the arena is not built.
 bool EmptyParallelLoop(int32_t workers);
 
+// Threads asleep in WaitOnAddress (the lightest wait the system has), for
+// the host's cost of waking them all: the floor under any parallel loop
+// whose workers were idle.
+class SleepingTeam {
+ public:
+  explicit SleepingTeam(int count);
+  ~SleepingTeam();
+  // Waits until every member sleeps again (untimed).
+  static void Settle();
+  // Wakes every member; returns once each of them ran.
+  void WakeAll();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // The optional fields the table gets (those a first scan enables).
 void SetUpFields(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db);
 
