@@ -50,6 +50,8 @@ set(TBB_DIR "${_zem_lib}/cmake/TBB" CACHE PATH "oneTBB package in ZEM_DEPS_PREFI
 find_package(TBB 2021.8 CONFIG REQUIRED
   PATHS "${_zem_lib}/cmake/TBB" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 set_target_properties(TBB::tbb TBB::tbbmalloc PROPERTIES IMPORTED_GLOBAL TRUE)
+# Its idle workers sleep on an address (WaitOnAddress), not on an event.
+set_property(TARGET TBB::tbb APPEND PROPERTY INTERFACE_LINK_LIBRARIES synchronization)
 add_library(zem::tbb INTERFACE IMPORTED GLOBAL)
 set_target_properties(zem::tbb PROPERTIES INTERFACE_LINK_LIBRARIES TBB::tbb)
 add_library(zem::tbbmalloc INTERFACE IMPORTED GLOBAL)
