@@ -36,10 +36,11 @@ const ChildNameTables::Table* ChildNameTables::Find(FileId folder) const {
 }
 
 void ChildNameTables::Reset(Table& t, int32_t children) {
-  // Room for as many links again before the next refill.
-  size_t size = 16;
-  while (size < size_t(children) * 4) size *= 2;
-  t.slots.assign(size, Entry{0, -1, nullptr});
+  // Half full at most, so half as many links again fit before the next
+  // refill.
+  size_t size = 8;
+  while (size < size_t(children) * 2) size *= 2;
+  t.slots.assign(size, Entry{0, -1, -1});
   t.used = 0;
 }
 
@@ -73,18 +74,18 @@ void ChildNameTables::Publish(FileId folder, std::unique_ptr<Table> table) {
   count_.fetch_add(1, std::memory_order_release);
 }
 
-bool ChildNameTables::Add(Table& t, uint32_t hash, FileId id, const char* nameHint) {
+bool ChildNameTables::Add(Table& t, uint32_t hash, FileId id, int32_t nameIndex) {
   if (!Fits(t)) return false;
   const size_t mask = t.slots.size() - 1;
   size_t i = hash & mask;
   while (t.slots[i].id != -1) {
     if (t.slots[i].id == id && t.slots[i].hash == hash) {  // already there
-      t.slots[i].nameHint = nameHint;
+      t.slots[i].nameIndex = nameIndex;
       return true;
     }
     i = (i + 1) & mask;
   }
-  t.slots[i] = Entry{hash, id, nameHint};
+  t.slots[i] = Entry{hash, id, nameIndex};
   ++t.used;
   return true;
 }

@@ -1,6 +1,6 @@
 // Name lookup tables of large folders, beside the child chains. A folder whose
 // chain a lookup had to walk far gets a table: open addressing over
-// (hash of the ASCII-folded name, child id). A table may hold stale entries
+// (hash of the ASCII-folded name, child id, name index). A table may hold stale entries
 // (freed, moved or renamed rows, an id twice); it never lacks a genuine child,
 // because every link into the folder's chain and every rename of one of its
 // children adds an entry. Readers verify each candidate against the row.
@@ -29,9 +29,9 @@ class ChildNameTables {
   struct Entry {
     uint32_t hash;
     FileId id;  // -1: empty slot
-    // Where the child's name bytes lay when the entry was made: fetched
-    // ahead while the row is read, never read (the row decides).
-    const char* nameHint;
+    // The child's name index when the entry was made: its name is fetched
+    // ahead while the row is read, never trusted (the row decides).
+    int32_t nameIndex;
   };
   struct Table {
     std::vector<Entry> slots;  // power-of-two size
@@ -53,13 +53,15 @@ class ChildNameTables {
   // Under Mutex(): makes a filled table the folder's (the folder has none).
   void Publish(FileId folder, std::unique_ptr<Table> table);
   // False when the table is full enough to be rebuilt first.
-  static bool Add(Table& t, uint32_t hash, FileId id, const char* nameHint);
-  static bool Fits(const Table& t) { return size_t(t.used + 1) * 2 <= t.slots.size(); }
+  static bool Add(Table& t, uint32_t hash, FileId id, int32_t nameIndex);
+  // Filled to three quarters at most.
+  static bool Fits(const Table& t) { return size_t(t.used + 1) * 4 <= t.slots.size() * 3; }
   // Starts loading the slot of the hash in the folder's table, if it has one.
   void PrefetchSlot(FileId folder, uint32_t hash) const {
     if (const Table* t = Find(folder)) __builtin_prefetch(t->slots.data() + (hash & (t->slots.size() - 1)));
   }
-  // Calls visit(id) for every entry of the hash; stops when it returns false.
+  // Calls visit(id, name index hint) for every entry of the hash; stops when
+  // it returns false.
   template <class Visit>
   static void Probe(const Table& t, uint32_t hash, Visit&& visit) {
     const size_t mask = t.slots.size() - 1;
@@ -67,8 +69,7 @@ class ChildNameTables {
       const Entry& e = t.slots[i];
       if (e.id == -1) return;
       if (e.hash != hash) continue;
-      if (e.nameHint) __builtin_prefetch(e.nameHint - 5);  // the entry's header lies before its bytes
-      if (!visit(e.id)) return;
+      if (!visit(e.id, e.nameIndex)) return;
     }
   }
 

@@ -407,8 +407,14 @@ FileId rg_FuMuLuZiLianSuoYin::LookupChild(FileId p, rg_Zemlok_WenJianMing::NameV
   if (!t) return kLookupNoTable;
   FileId found = -1;
   bool several = false;
-  ChildNameTables::Probe(*t, ChildNameTables::HashName(name.bytes, name.length), [&](FileId c) {
+  const auto& names = database_->NameStore().Names();
+  ChildNameTables::Probe(*t, ChildNameTables::HashName(name.bytes, name.length), [&](FileId c, int32_t nameIndex) {
     if (c == found) return true;
+    // The name the child had comes in beside its row (which decides).
+    if (uint32_t(nameIndex) < uint32_t(names.count())) {
+      const rg_Zemlok_WenJianMing::NameEntry* e = names[nameIndex];
+      if (e) __builtin_prefetch(e);
+    }
     if (nextHash) tables_.PrefetchSlot(c, *nextHash);
     if (!IsChildNamed(p, c, name, noCase)) return true;
     if (found != -1) {
@@ -432,7 +438,7 @@ void rg_FuMuLuZiLianSuoYin::FillTable(FileId p, ChildNameTables::Table& t) const
   ChildNameTables::Reset(t, int32_t(ids.size()));
   for (FileId id : ids) {
     const rg_Zemlok_WenJianMing::NameView n = database_->GetNameView(id);
-    ChildNameTables::Add(t, ChildNameTables::HashName(n.bytes, n.length), id, n.bytes);
+    ChildNameTables::Add(t, ChildNameTables::HashName(n.bytes, n.length), id, database_->GetNameIndex(id));
   }
 }
 
@@ -455,7 +461,7 @@ void rg_FuMuLuZiLianSuoYin::NoteLinked(FileId p, FileId c) {
     return;
   }
   const rg_Zemlok_WenJianMing::NameView n = database_->GetNameView(c);
-  ChildNameTables::Add(*t, ChildNameTables::HashName(n.bytes, n.length), c, n.bytes);
+  ChildNameTables::Add(*t, ChildNameTables::HashName(n.bytes, n.length), c, database_->GetNameIndex(c));
 }
 
 void rg_FuMuLuZiLianSuoYin::NoteRenamed(FileId c) {
