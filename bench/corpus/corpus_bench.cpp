@@ -488,7 +488,9 @@ void Bench::RunPathLookups(const rg_WenJianShuJuKu& db, const CorpusPlan& plan, 
   if (m.seconds > 0)
     m.note = Grouped(int64_t(double(sample.paths.size()) / m.seconds)) + " lookups/s (median), " +
              Grouped(int64_t(sample.paths.size())) + " paths, a quarter misses, largest folder " +
-             Grouped(sample.bigFolderChildren) + " children";
+             Grouped(sample.bigFolderChildren) + " children; the folders' name tables the lookups built: " +
+             Grouped(db.ChildIndex().NameTables().TableCount()) + " tables, " +
+             Fixed(double(db.ChildIndex().NameTables().Bytes()) / (1 << 20), 1) + " MiB";
 }
 
 void Bench::RunSorts(rg_WenJianShuJuKu& db, const OracleResult* oracle) {

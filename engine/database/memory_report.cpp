@@ -106,7 +106,8 @@ MemoryFigures CollectDatabaseFigures(const rg_WenJianShuJuKu& db) {
   const auto& children = db.ChildIndex();
   f.childIndex = children.PagePool().ReservedBytes() + children.NextSiblings().CapacityBytes() +
                  children.PageCounts().CapacityBytes() + children.PageCapacities().CapacityBytes() +
-                 children.DirectoryBits().StorageBytes() + children.Pages().CapacityBytes();
+                 children.DirectoryBits().StorageBytes() + children.Pages().CapacityBytes() +
+                 children.NameTables().Bytes();  // the large folders' name tables, built by lookups
   f.childIndexFree = children.PagePool().FreeBytes() + (children.DirectoryBits().StorageBytes() - (int64_t(children.DirectoryBound()) + 7) / 8) +
                      SpareBytes(children.NextSiblings()) + SpareBytes(children.PageCounts()) +
                      SpareBytes(children.PageCapacities()) + SpareBytes(children.Pages());

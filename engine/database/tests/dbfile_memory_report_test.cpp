@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/database/memory_report.h"
+#include "engine/database/tests/db_test_util.h"
 
 using namespace rg_Zemlok_ShuJuKu;
 
@@ -104,6 +105,31 @@ TEST(DbFileMemoryReport, NamePoolSpareBytesFollowAllocationsAndReleases) {
   ASSERT_GT(blocks, 0);
   EXPECT_LE(cleared.namePoolFree, cleared.namePool);
   EXPECT_LT(cleared.namePool - cleared.namePoolFree, int64_t(blocks) * 128);
+}
+
+// The name tables that lookups build are memory of the child index: the
+// report counts them, and a clear gives them back.
+TEST(DbFileMemoryReport, LookupNameTablesCountInTheChildIndex) {
+  dbtest::TestOwner owner;
+  rg_WenJianShuJuKu db;
+  db.SetOwner(&owner);
+  db.ResetFieldTable();
+  const zem::FileId c = dbtest::AddRow(db, "C:", -1, true);
+  const zem::FileId big = dbtest::AddRow(db, "big", c, true);
+  for (int k = 0; k < 50; ++k) dbtest::AddRow(db, "f" + std::to_string(k), big, false);
+  const auto& tables = db.ChildIndex().NameTables();
+  ASSERT_EQ(tables.TableCount(), 0);
+  const int64_t before = CollectDatabaseFigures(db).childIndex;
+  for (int k = 0; k < 50; ++k) {
+    const std::string path = "C:\\big\\f" + std::to_string(k);
+    ASSERT_NE(db.FindIdByPath(path.c_str(), int32_t(path.size())), -1) << path;
+  }
+  ASSERT_EQ(tables.TableCount(), 1);
+  EXPECT_GT(tables.Bytes(), 0);
+  EXPECT_EQ(CollectDatabaseFigures(db).childIndex - before, tables.Bytes());
+  db.Clear();
+  EXPECT_EQ(tables.Bytes(), 0);
+  EXPECT_EQ(zem::TakeRecordedMessageBoxes().size(), 0u);
 }
 
 TEST(DbFileMemoryReport, EngineFiguresAndTotals) {
