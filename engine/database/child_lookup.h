@@ -1,9 +1,9 @@
 // Name lookup tables of large folders, beside the child chains. A folder whose
-// chain a lookup had to walk far gets a table: open addressing over
-// (hash of the ASCII-folded name, child id, name index). A table may hold stale entries
-// (freed, moved or renamed rows, an id twice); it never lacks a genuine child,
-// because every link into the folder's chain and every rename of one of its
-// children adds an entry. Readers verify each candidate against the row.
+// chain a lookup had to walk far gets a table: open addressing over (hash of
+// the ASCII-folded name, child id, name index). A table may hold stale
+// entries (freed, moved or renamed rows, an id twice); it never lacks a
+// genuine child, because every link into the folder's chain and every rename
+// of one of its children adds an entry. Readers verify each candidate against the row.
 // Tables are built lazily by readers (several may look up at once): builders
 // serialise on a mutex and publish a finished table with one release store,
 // so a lookup takes no lock. Changes run under the engine's write level (no
