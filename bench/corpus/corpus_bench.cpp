@@ -728,7 +728,8 @@ void Bench::AddNotBuiltRows() {
   }
   {
     const int helpers = std::max(1, Workers() - 1);
-    Measure& m = Add("wake " + std::to_string(helpers) + " threads asleep in WaitOnAddress (the host's floor under that loop)");
+    Measure& m = Add("wake " + std::to_string(helpers) +
+                     " threads asleep in WaitOnAddress (the host's floor under that loop)");
     SleepingTeam team(helpers);
     m.runs = std::max(options_.runs, 20);
     m.seconds = TimeMedian(m.runs, [&]() -> int64_t { return team.WakeAll(), 0; }, &m.count, &m.best,

@@ -3,11 +3,12 @@
 // the ASCII-folded name, child id, name index). A table may hold stale
 // entries (freed, moved or renamed rows, an id twice); it never lacks a
 // genuine child, because every link into the folder's chain and every rename
-// of one of its children adds an entry. Readers verify each candidate against the row.
-// Tables are built lazily by readers (several may look up at once): builders
-// serialise on a mutex and publish a finished table with one release store,
-// so a lookup takes no lock. Changes run under the engine's write level (no
-// reader at the same time) and take the mutex only while some table exists.
+// of one of its children adds an entry. Readers verify each candidate against
+// the row. Tables are built lazily by readers (several may look up at once):
+// builders serialise on a mutex and publish a finished table with one release
+// store, so a lookup takes no lock. Changes run under the engine's write level
+// (no reader at the same time) and take the mutex only while some table
+// exists.
 #pragma once
 #include <atomic>
 #include <cstdint>
