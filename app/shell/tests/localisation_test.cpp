@@ -1,0 +1,102 @@
+#include "app/shell/localisation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "app/shell/program_utils.h"
+#include "app/shell/win32.h"
+
+namespace {
+
+int g_language = -1;
+
+class Localisation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < kZemLanguageCount; ++i) ZemLanguageTables()[i].clear();
+    ZemSetCurrentLanguageSource([] { return g_language; });
+  }
+  void TearDown() override {
+    for (int i = 0; i < kZemLanguageCount; ++i) ZemLanguageTables()[i].clear();
+    ZemSetCurrentLanguageSource(nullptr);
+  }
+  static std::wstring WriteTemp(const std::string& bytes) {
+    wchar_t dir[MAX_PATH], path[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    GetTempFileNameW(dir, L"lng", 0, path);
+    HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    CloseHandle(h);
+    return path;
+  }
+};
+
+TEST_F(Localisation, FallsBackToEnglishThenChineseThenTheKey) {
+  ZemLanguageTable* t = ZemLanguageTables();
+  t[0][L"a.only_zh"] = L"中";
+  t[2][L"a.empty_en"] = L"";
+  t[0][L"a.empty_en"] = L"中文";
+  t[2][L"a.both"] = L"en";
+  t[4][L"a.both"] = L"th";
+  g_language = 4;
+  EXPECT_EQ(ZemTr(L"a.only_zh"), L"中");
+  EXPECT_EQ(ZemTr(L"a.empty_en"), L"中文");
+  EXPECT_EQ(ZemTr(L"a.both"), L"th");
+  EXPECT_EQ(ZemTr(L"a.missing"), L"a.missing");
+  EXPECT_EQ(ZemTr(static_cast<const wchar_t*>(nullptr)), L"");
+  g_language = 1;
+  EXPECT_EQ(ZemTr(L"a.both"), L"en");
+}
+
+TEST_F(Localisation, AutomaticLanguageFromTheUiLanguage) {
+  const struct {
+    unsigned short langId;
+    int expected;
+  } cases[] = {
+      {0x0804, 0}, {0x0404, 1}, {0x0C04, 1}, {0x1004, 0}, {0x1404, 1},
+      {0x0412, 3}, {0x041E, 4}, {0x043E, 5}, {0x0407, 2}, {0x0409, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ZemAutoLanguageIndex(c.langId), c.expected) << c.langId;
+}
+
+TEST_F(Localisation, CodesAndNames) {
+  EXPECT_EQ(ZemLangIndex(L"zh-TW"), 1);
+  EXPECT_EQ(ZemLangIndex(L"ZH"), -1);
+  EXPECT_EQ(ZemLangCode(5), L"ms");
+  EXPECT_EQ(ZemLangCode(9), L"auto");
+  EXPECT_EQ(ZemLangDisplayName(-1), L"");
+  EXPECT_EQ(ZemLangDisplayName(0), L"简体中文");
+}
+
+TEST_F(Localisation, LanguageFileTakesFlatStringMembersOnly) {
+  std::wstring path =
+      WriteTemp("\xEF\xBB\xBF{\"a\":{\"b\":\"x\"},\"a.b\":\"y\",\"\":\"z\",\"n\":3,\"状态栏.就绪\":\"就绪\"}");
+  ZemLanguageTable table;
+  ZemLoadLanguageFile(path, &table);
+  EXPECT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[L"a.b"], L"y");
+  EXPECT_EQ(table[L"状态栏.就绪"], L"就绪");
+  EXPECT_EQ(table.count(L"a"), 0u);
+  DeleteFileW(path.c_str());
+
+  std::wstring bad = WriteTemp("{\"a\": ");
+  table[L"old"] = L"x";
+  ZemLoadLanguageFile(bad, &table);
+  EXPECT_TRUE(table.empty());
+  DeleteFileW(bad.c_str());
+}
+
+TEST_F(Localisation, UpdateInformation) {
+  std::wstring v = L"keep", url, notes;
+  EXPECT_FALSE(ZemParseUpdateInfo("{\"下载地址\":\"u\"}", &v, &url, &notes));
+  EXPECT_EQ(v, L"keep");
+  EXPECT_FALSE(ZemParseUpdateInfo("not json", &v, nullptr, nullptr));
+  EXPECT_TRUE(ZemParseUpdateInfo("{\"最新版本\":\"1.2\",\"下载地址\":\"u\"}", &v, &url, &notes));
+  EXPECT_EQ(v, L"1.2");
+  EXPECT_EQ(url, L"u");
+  EXPECT_EQ(notes, L"");
+}
+
+}  // namespace
