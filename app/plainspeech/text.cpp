@@ -1,0 +1,187 @@
+#include "app/plainspeech/text.h"
+
+#include <cwchar>
+
+namespace {
+const wchar_t kBlanks[] = L" \t\r\n";
+}
+
+std::wstring ZemTrimBlanks(const std::wstring& text) {
+  int64_t first = ZemFindFirstNotOf(text, kBlanks);
+  if (first < 0) return std::wstring();
+  int64_t last = ZemFindLastNotOf(text, kBlanks);
+  return text.substr(size_t(first), size_t(last - first + 1));
+}
+
+std::wstring ZemNormalizeText(const std::wstring& text) {
+  std::wstring out = text;
+  for (wchar_t& c : out) {
+    if ((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
+      c = wchar_t(c - 0xFEE0);
+    else if (c == 0x3000)
+      c = L' ';
+  }
+  return ZemTrimBlanks(out);
+}
+
+int ZemCompareAt(const std::wstring& s, size_t pos, size_t n, const wchar_t* w) {
+  if (pos > s.size()) pos = s.size();
+  return s.compare(pos, n, w);
+}
+
+namespace {
+struct SetTest {
+  bool small = true;
+  bool table[256] = {};
+  const wchar_t* set;
+  explicit SetTest(const wchar_t* s) : set(s) {
+    for (const wchar_t* p = s; *p; ++p) {
+      if (unsigned(*p) >= 256) small = false;
+    }
+    if (small)
+      for (const wchar_t* p = s; *p; ++p) table[unsigned(*p)] = true;
+  }
+  bool Has(wchar_t c) const {
+    if (small) return unsigned(c) < 256 && table[unsigned(c)];
+    return std::wcschr(set, c) != nullptr && c != 0;
+  }
+};
+}  // namespace
+
+int64_t ZemFindFirstNotOf(const std::wstring& s, const wchar_t* set) {
+  SetTest t(set);
+  for (size_t i = 0; i < s.size(); ++i)
+    if (!t.Has(s[i])) return int64_t(i);
+  return -1;
+}
+
+int64_t ZemFindLastNotOf(const std::wstring& s, const wchar_t* set) {
+  SetTest t(set);
+  for (size_t i = s.size(); i-- > 0;)
+    if (!t.Has(s[i])) return int64_t(i);
+  return -1;
+}
+
+std::wstring ZemRegexEscape(const std::wstring& text) {
+  static const wchar_t kSpecial[] = L"\\.^$|?*+()[]{}";
+  std::wstring out;
+  out.reserve(text.size() + 8);
+  for (wchar_t c : text) {
+    if (c != 0 && std::wcschr(kSpecial, c)) out.push_back(L'\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+bool ZemMatchAt(const std::wstring& s, size_t pos, const wchar_t* w, bool caseless) {
+  size_t n = ZemLen(w);
+  if (pos > s.size() || s.size() - pos < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (!ZemCharEq(s[pos + i], w[i], caseless)) return false;
+  return true;
+}
+
+bool ZemStartsWith(const std::wstring& s, const wchar_t* w, bool caseless) {
+  return ZemMatchAt(s, 0, w, caseless);
+}
+
+bool ZemEndsWith(const std::wstring& s, const wchar_t* w, bool caseless) {
+  size_t n = ZemLen(w);
+  return n <= s.size() && ZemMatchAt(s, s.size() - n, w, caseless);
+}
+
+bool ZemEquals(const std::wstring& s, const wchar_t* w, bool caseless) {
+  return ZemLen(w) == s.size() && ZemMatchAt(s, 0, w, caseless);
+}
+
+bool ZemContains(const std::wstring& s, const wchar_t* w) { return s.find(w) != std::wstring::npos; }
+
+std::wstring ZemLowerAscii(std::wstring s) {
+  for (wchar_t& c : s) c = ZemFoldAscii(c);
+  return s;
+}
+
+int ZemFirstPrefix(ZemWordList words, const std::wstring& s, bool caseless, bool shorter) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    size_t n = ZemLen(words[i]);
+    if (shorter && n >= s.size()) continue;
+    if (ZemMatchAt(s, 0, words[i], caseless)) return int(i);
+  }
+  return -1;
+}
+
+int ZemLongestPrefix(ZemWordList words, const std::wstring& s, bool caseless, bool shorter) {
+  int best = -1;
+  size_t bestLen = 0;
+  for (size_t i = 0; i < words.size(); ++i) {
+    size_t n = ZemLen(words[i]);
+    if (shorter && n >= s.size()) continue;
+    if ((best < 0 || n > bestLen) && ZemMatchAt(s, 0, words[i], caseless)) {
+      best = int(i);
+      bestLen = n;
+    }
+  }
+  return best;
+}
+
+int ZemFirstSuffix(ZemWordList words, const std::wstring& s, bool caseless, bool shorter) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    size_t n = ZemLen(words[i]);
+    if (shorter && n >= s.size()) continue;
+    if (ZemEndsWith(s, words[i], caseless)) return int(i);
+  }
+  return -1;
+}
+
+int ZemLongestSuffix(ZemWordList words, const std::wstring& s, bool caseless, bool shorter) {
+  int best = -1;
+  size_t bestLen = 0;
+  for (size_t i = 0; i < words.size(); ++i) {
+    size_t n = ZemLen(words[i]);
+    if (shorter && n >= s.size()) continue;
+    if ((best < 0 || n > bestLen) && ZemEndsWith(s, words[i], caseless)) {
+      best = int(i);
+      bestLen = n;
+    }
+  }
+  return best;
+}
+
+int ZemFirstEqual(ZemWordList words, const std::wstring& s, bool caseless) {
+  for (size_t i = 0; i < words.size(); ++i)
+    if (ZemEquals(s, words[i], caseless)) return int(i);
+  return -1;
+}
+
+int ZemLongestAt(ZemWordList words, const std::wstring& s, size_t pos, bool caseless) {
+  int best = -1;
+  size_t bestLen = 0;
+  for (size_t i = 0; i < words.size(); ++i) {
+    size_t n = ZemLen(words[i]);
+    if ((best < 0 || n > bestLen) && ZemMatchAt(s, pos, words[i], caseless)) {
+      best = int(i);
+      bestLen = n;
+    }
+  }
+  return best;
+}
+
+int ZemFirstAt(ZemWordList words, const std::wstring& s, size_t pos, bool caseless) {
+  for (size_t i = 0; i < words.size(); ++i)
+    if (ZemMatchAt(s, pos, words[i], caseless)) return int(i);
+  return -1;
+}
+
+void ZemEraseAll(std::wstring& s, const wchar_t* w) {
+  size_t n = ZemLen(w);
+  if (n == 0) return;
+  size_t p = 0;
+  while ((p = s.find(w, p, n)) != std::wstring::npos) s.erase(p, n);
+}
+
+std::wstring ZemWidenAscii(const char* s) {
+  std::wstring out;
+  if (!s) return out;
+  for (; *s; ++s) out.push_back(wchar_t((unsigned char)*s));
+  return out;
+}

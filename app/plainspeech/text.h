@@ -1,0 +1,58 @@
+// Small wide-text functions every plain-speech parser relies on: full-width
+// folding and blank trimming, UTF-16 to UTF-8, position compares, searches
+// outside a set, regular-expression escaping, and the two comparison rules
+// (exact, and caseless over ASCII letters only) the word tables use.
+// A character is one 16-bit unit; nothing here handles surrogate pairs.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+using ZemWordList = std::span<const wchar_t* const>;
+
+// Full-width digits and letters to ASCII, U+3000 to a space, then trimmed.
+std::wstring ZemNormalizeText(const std::wstring& text);
+// Without leading and trailing " \t\r\n".
+std::wstring ZemTrimBlanks(const std::wstring& text);
+// Code page 65001; empty when the input is empty or conversion fails.
+std::string ZemWStringToUtf8(const std::wstring& text);
+// Compares s.substr(pos, n) with w as std::wstring::compare does.
+int ZemCompareAt(const std::wstring& s, size_t pos, size_t n, const wchar_t* w);
+int64_t ZemFindFirstNotOf(const std::wstring& s, const wchar_t* set);
+int64_t ZemFindLastNotOf(const std::wstring& s, const wchar_t* set);
+// Backslash before each of \.^$|?*+()[]{}.
+std::wstring ZemRegexEscape(const std::wstring& text);
+
+// ASCII letters compare equal without regard to case; nothing else folds.
+inline wchar_t ZemFoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
+inline bool ZemCharEq(wchar_t a, wchar_t b, bool caseless) {
+  return caseless ? ZemFoldAscii(a) == ZemFoldAscii(b) : a == b;
+}
+inline size_t ZemLen(const wchar_t* w) { return std::char_traits<wchar_t>::length(w); }
+
+// w occurs at pos (the whole of w must fit).
+bool ZemMatchAt(const std::wstring& s, size_t pos, const wchar_t* w, bool caseless = false);
+bool ZemStartsWith(const std::wstring& s, const wchar_t* w, bool caseless = false);
+bool ZemEndsWith(const std::wstring& s, const wchar_t* w, bool caseless = false);
+bool ZemEquals(const std::wstring& s, const wchar_t* w, bool caseless = false);
+bool ZemContains(const std::wstring& s, const wchar_t* w);
+// s with every ASCII capital lowered.
+std::wstring ZemLowerAscii(std::wstring s);
+
+// Word-list searches. `shorter`: the word must be strictly shorter than the
+// text. They return the index of the word, or -1.
+int ZemFirstPrefix(ZemWordList words, const std::wstring& s, bool caseless, bool shorter);
+int ZemLongestPrefix(ZemWordList words, const std::wstring& s, bool caseless, bool shorter);
+int ZemFirstSuffix(ZemWordList words, const std::wstring& s, bool caseless, bool shorter);
+int ZemLongestSuffix(ZemWordList words, const std::wstring& s, bool caseless, bool shorter);
+int ZemFirstEqual(ZemWordList words, const std::wstring& s, bool caseless);
+// Longest word that occurs at pos.
+int ZemLongestAt(ZemWordList words, const std::wstring& s, size_t pos, bool caseless);
+int ZemFirstAt(ZemWordList words, const std::wstring& s, size_t pos, bool caseless);
+
+// Removes every occurrence of w, searching again from the place of each removal.
+void ZemEraseAll(std::wstring& s, const wchar_t* w);
+// Narrow ASCII widened one byte to one unit.
+std::wstring ZemWidenAscii(const char* s);
