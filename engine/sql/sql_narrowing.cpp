@@ -170,7 +170,9 @@ int NarrowSqlCandidates(const rg_WenJianShuJuKu& db, const SqlRunHost* host, con
   if (!ResolvePaths(db, keys.paths, rows, ids) || !ResolvePaths(db, keys.parentPaths, rows, parents))
     return kNoNarrowing;
   if (!SingleValue(ids, &id) || !SingleValue(parents, &parent)) return empty();
-  const bool hasId = !ids.empty(), hasParent = !parents.empty();
+  // A drive root's parent id is -1: that value holds for rows, it only gives
+  // no child list to seek.
+  const bool hasId = !ids.empty(), hasParent = !parents.empty() && parent != -1;
   if (hasId && (id < 0 || id >= rows)) return empty();
   if (hasParent && (parent < 0 || parent >= rows)) return empty();
 
