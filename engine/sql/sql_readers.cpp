@@ -78,30 +78,36 @@ struct NameChain {
   int32_t count = 0;
 };
 
-void CollectChain(const rg_WenJianShuJuKu& db, FileId id, const SqlRunHost* host, NameChain& chain) {
+// True when the walk reached a drive root; a deleted slot on the way or a
+// chain over 500 leaves a relative chain.
+bool CollectChain(const rg_WenJianShuJuKu& db, FileId id, const SqlRunHost* host, NameChain& chain) {
   chain.count = 0;
-  if (!Live(db, id)) return;
+  if (!Live(db, id)) return false;
   FileId a = id;
   for (int step = 0; step < kMaxTreeDepth; ++step) {
     if (a < 0 || a >= db.RowCount()) {
       Note(host, kDamageParentOutOfRange, id);
-      return;
+      return false;
     }
-    if (!Live(db, a)) return;
+    if (!Live(db, a)) return false;
     const NameView n = db.GetNameView(a);
     if (!n.bytes) {
       Note(host, kDamageMissingName, id);
-      return;
+      return false;
     }
     chain.names[chain.count++] = n;
     a = db.GetParent(a);
-    if (a == -1) return;
+    if (a == -1) return true;
   }
+  return false;
 }
 
 // Joins the chain root first with "\" into buffer (capacity bytes, the last
-// kept for a zero); a path too long keeps its lowest names that fit.
-int32_t JoinChain(const NameChain& chain, char* buffer, int32_t capacity, const SqlRunHost* host, FileId id) {
+// kept for a zero); a path too long keeps its lowest names that fit and
+// sets *cut.
+int32_t JoinChain(const NameChain& chain, char* buffer, int32_t capacity, const SqlRunHost* host, FileId id,
+                  bool* cut = nullptr) {
+  if (cut) *cut = false;
   if (!buffer || capacity < 1 || chain.count == 0) {
     if (buffer && capacity > 0) buffer[0] = 0;
     return 0;
@@ -113,7 +119,10 @@ int32_t JoinChain(const NameChain& chain, char* buffer, int32_t capacity, const 
     if (next > capacity - 1) break;
     total = next;
   }
-  if (keep < chain.count) Note(host, kDamagePathTooLong, id);
+  if (keep < chain.count) {
+    Note(host, kDamagePathTooLong, id);
+    if (cut) *cut = true;
+  }
   int32_t pos = 0;
   for (int32_t i = keep - 1; i >= 0; --i) {
     std::memcpy(buffer + pos, chain.names[i].bytes, size_t(chain.names[i].length));
@@ -141,6 +150,20 @@ std::string PathString(const rg_WenJianShuJuKu& db, FileId id, const SqlRunHost*
   CollectChain(db, id, host, chain);
   std::string out(size_t(kSqlPathBufferBytes) + 1, '\0');
   out.resize(size_t(JoinChain(chain, out.data(), int32_t(out.size()), host, id)));
+  return out;
+}
+
+// The row's whole path from its drive root, for opening the file; empty when
+// the chain was broken or the path was cut (a relative path would be opened
+// against the working folder).
+std::string FullPathString(const rg_WenJianShuJuKu& db, FileId id, const SqlRunHost* host) {
+  static zem::ThreadScratch<NameChain> tChainSlot;
+  NameChain& chain = tChainSlot.Get();
+  if (!CollectChain(db, id, host, chain)) return {};
+  std::string out(size_t(kSqlPathBufferBytes) + 1, '\0');
+  bool cut = false;
+  out.resize(size_t(JoinChain(chain, out.data(), int32_t(out.size()), host, id, &cut)));
+  if (cut) return {};
   return out;
 }
 
@@ -203,7 +226,8 @@ SqlTextValue ReadContent(const rg_WenJianShuJuKu& db, FileId id, const SqlRunHos
   if (SqlContentCancelCheck(host) || !Live(db, id) || db.IsDir(id)) return {};
   // The path is built outside the rotating slots, so Path and ParentPath
   // values read for the same comparison stay intact.
-  const std::string path = PathString(db, id, host);
+  const std::string path = FullPathString(db, id, host);
+  if (path.empty()) return {};
   const std::string name = SqlTextValue(View(db.GetNameView(id))).str();
   const int64_t storedSize =
       db.KnownFieldIndex(rg_Zemlok_ShuJuKu::kKnownSize) >= 0 ? int64_t(db.GetSize(id)) : int64_t(-1);
@@ -394,7 +418,7 @@ std::string SqlTextMd5(const SqlTextValue& value) {
 
 std::string SqlFileContentMd5(const rg_WenJianShuJuKu& db, FileId id, const SqlRunHost* host) {
   if (SqlContentCancelCheck(host) || !Live(db, id) || db.IsDir(id)) return {};
-  const std::string path = PathString(db, id, host);
+  const std::string path = FullPathString(db, id, host);
   const std::string name = SqlTextValue(View(db.GetNameView(id))).str();
   if (path.empty() || RulesOf(host).IsBlackListed(name.c_str(), path.c_str())) return {};
   // Opened here, not through the database's digest, whose path goes through

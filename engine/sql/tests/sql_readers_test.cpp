@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include <variant>
 
 #include "engine/database/db_support.h"
+#include "engine/database/file_content.h"
 #include "engine/database/sort_keys.h"
 #include "engine/foundation/message_box.h"
 #include "engine/sql/sql_readers.h"
@@ -399,6 +401,93 @@ TEST(SqlReaders, FileContentAndMd5) {
   EXPECT_FALSE(SqlContentCancelCheck(nullptr));
   EXPECT_EQ(Text(t.db, abc, kColFileContent, &host), "");
   EXPECT_EQ(SqlFileContentMd5(t.db, abc, &host), "");
+}
+
+// Files in memory that record every path asked for.
+class RecordingFiles : public rg_Zemlok_ShuJuKu::ContentFileSystem {
+ public:
+  class File : public rg_Zemlok_ShuJuKu::ContentFile {
+   public:
+    explicit File(std::string bytes) : bytes_(std::move(bytes)) {}
+    bool Size(int64_t& size) override {
+      size = int64_t(bytes_.size());
+      return true;
+    }
+    bool Read(uint8_t* buffer, uint32_t want, uint32_t& got) override {
+      got = uint32_t(std::min<size_t>(want, bytes_.size() - at_));
+      std::memcpy(buffer, bytes_.data() + at_, got);
+      at_ += got;
+      return true;
+    }
+    std::string Md5Hex(const tolvar_file::SearchStopQuery*) override { return "md5:" + bytes_; }
+
+   private:
+    std::string bytes_;
+    size_t at_ = 0;
+  };
+  std::unique_ptr<rg_Zemlok_ShuJuKu::ContentFile> Open(const zem::Text& path) override {
+    opened.push_back(zem::Utf16ToUtf8(path));
+    auto it = files.find(opened.back());
+    return it == files.end() ? nullptr : std::make_unique<File>(it->second);
+  }
+  std::map<std::string, std::string> files;
+  std::vector<std::string> opened;
+};
+
+class FilesHost : public FakeHost {
+ public:
+  rg_Zemlok_ShuJuKu::ContentFileSystem& ContentFiles() const override { return files; }
+  mutable RecordingFiles files;
+};
+
+// Content is read only by the row's whole path from its drive root: a chain
+// broken by a deleted ancestor, a parent outside the table or a path cut to
+// the buffer gives no value and opens no file (a relative path would be read
+// from the working folder).
+TEST(SqlReaders, ContentNeedsThePathFromTheDriveRoot) {
+  rg_WenJianShuJuKu db;
+  db.AddField(L"文件大小", L"");
+  db.ResetFieldTable();
+  const FileId root = AddFixtureRow(db, {"C:", -1, true}, 1);
+  const FileId gone = AddFixtureRow(db, {"Gone", root, true}, 2);
+  const FileId sub = AddFixtureRow(db, {"Sub", gone, true}, 3);
+  const FileId orphan = AddFixtureRow(db, {"leaf.txt", sub, false, 9}, 4);
+  db.FreeRow(gone);
+  const FileId lost = AddFixtureRow(db, {"lost", root, true}, 5);
+  const FileId outside = AddFixtureRow(db, {"far.txt", lost, false, 9}, 6);
+  db.SetParent(lost, 1000000);
+  const FileId whole = AddFixtureRow(db, {"whole.txt", root, false, 9}, 7);
+  FileId deep = root;
+  const std::string longName(250, 'n');
+  for (int i = 0; i < 450; ++i) deep = AddFixtureRow(db, {longName, deep, true}, uint64_t(10 + i));
+  const FileId cut = AddFixtureRow(db, {"cut.txt", deep, false, 9}, 9);
+
+  FilesHost host;
+  // Every relative form the old join could give.
+  for (const char* path : {"Sub\\leaf.txt", "leaf.txt", "lost\\far.txt", "far.txt", "C:\\whole.txt"})
+    host.files.files[path] = "SECRETXYZ";
+  const struct {
+    FileId id;
+    const char* content;
+  } cases[] = {
+      {orphan, ""}, {outside, ""}, {cut, ""}, {whole, "SECRETXYZ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    host.files.opened.clear();
+    EXPECT_EQ(Text(db, c.id, kColFileContent, &host), c.content);
+    EXPECT_EQ(SqlFileContentMd5(db, c.id, &host), *c.content ? std::string("md5:") + c.content : "");
+    if (*c.content) {
+      EXPECT_EQ(host.files.opened, (std::vector<std::string>{"C:\\whole.txt", "C:\\whole.txt"}));
+    } else {
+      EXPECT_TRUE(host.files.opened.empty()) << host.files.opened.front();
+    }
+  }
+  // The fixture's orphan the same way.
+  host.files.opened.clear();
+  EXPECT_EQ(Text(F().db, F().goneLeaf, kColFileContent, &host), "");
+  EXPECT_EQ(SqlFileContentMd5(F().db, F().goneLeaf, &host), "");
+  EXPECT_TRUE(host.files.opened.empty());
 }
 
 // ---------------------------------------------------------------- threads
