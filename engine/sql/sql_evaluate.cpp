@@ -147,7 +147,8 @@ bool EvaluateLeaf(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiao
 }
 
 bool TextItemHolds(int32_t op, std::string_view value, const std::string& item, uint64_t itemMask,
-                   uint64_t& columnMask, bool& maskRead, const rg_WenJianShuJuKu& db, FileId id, int32_t column) {
+                   uint64_t& columnMask, bool& maskRead, const rg_WenJianShuJuKu& db, FileId id, int32_t column,
+                   const SqlRunHost* host) {
   if (op == kOpIsNull) return value.empty();
   if (op == kOpIsNotNull) return !value.empty();
   if (itemMask != 0 && (op == kOpEq || op == kOpNe || op == kOpLike || op == kOpNotLike)) {
@@ -158,8 +159,8 @@ bool TextItemHolds(int32_t op, std::string_view value, const std::string& item, 
     if (Rejected(itemMask, columnMask)) return op == kOpNe || op == kOpNotLike;
   }
   if (op >= 1 && op <= 6) return CompareSqlText(op, value, item);
-  if (op == kOpLike || op == kOpILike) return SqlLikeMatch(value, item, op == kOpILike);
-  if (op == kOpNotLike || op == kOpNotILike) return !SqlLikeMatch(value, item, op == kOpNotILike);
+  if (op == kOpLike || op == kOpILike) return SqlLikeMatch(value, item, op == kOpILike, host);
+  if (op == kOpNotLike || op == kOpNotILike) return !SqlLikeMatch(value, item, op == kOpNotILike, host);
   return false;
 }
 
@@ -198,7 +199,7 @@ bool EvaluateItemList(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYi
     for (auto name : names) {
       if (n.columnId == kColAnyParent && name.empty()) continue;
       if (TextItemHolds(n.itemOps[i], name, n.textList[i], n.columnId == kColAnyParent ? 0 : mask, columnMask,
-                        maskRead, db, id, n.columnId)) {
+                        maskRead, db, id, n.columnId, host)) {
         holds = true;
         break;
       }
@@ -256,9 +257,23 @@ bool CompareSqlInt(int32_t op, int64_t a, int64_t b) {
   }
 }
 
-bool SqlLikeMatch(std::string_view text, std::string_view pattern, bool ignoreCase) {
+bool SqlLikeMatch(std::string_view text, std::string_view pattern, bool ignoreCase, const SqlRunHost* host) {
+  // The single backtrack point costs up to text x pattern steps: a budget
+  // linear in both ends the match (the run fails), and the cancel test is
+  // asked every 64K steps.
+  int64_t left = kSqlLikeStepsPerByte * int64_t(text.size() + pattern.size()) + kSqlLikeBaseSteps;
+  int64_t untilPoll = kSqlLikePollSteps;
   size_t t = 0, p = 0, s = std::string_view::npos, m = 0;
   while (t < text.size()) {
+    if (--untilPoll == 0) {
+      untilPoll = kSqlLikePollSteps;
+      left -= kSqlLikePollSteps;
+      if (left < 0) {
+        if (host && host->ReadDamage()) host->ReadDamage()->NoteLikeLimit(pattern);
+        return false;
+      }
+      if (host && host->IsCancelled()) return false;
+    }
     bool mismatch = false;
     if (p < pattern.size()) {
       char c = pattern[p];
@@ -334,10 +349,10 @@ bool ApplySqlTextOperator(int32_t op, std::string_view text, const rg_SQLBianYiB
       }
       return positive ? rc >= 0 : rc < 0;
     }
-    case kOpLike: return SqlLikeMatch(text, n.textValue, false);
-    case kOpNotLike: return !SqlLikeMatch(text, n.textValue, false);
-    case kOpILike: return SqlLikeMatch(text, n.textValue, true);
-    case kOpNotILike: return !SqlLikeMatch(text, n.textValue, true);
+    case kOpLike: return SqlLikeMatch(text, n.textValue, false, host);
+    case kOpNotLike: return !SqlLikeMatch(text, n.textValue, false, host);
+    case kOpILike: return SqlLikeMatch(text, n.textValue, true, host);
+    case kOpNotILike: return !SqlLikeMatch(text, n.textValue, true, host);
     default: return CompareSqlText(op, text, n.textValue);
   }
 }

@@ -19,7 +19,14 @@ bool EvaluateSqlNode(const rg_WenJianShuJuKu& db, FileId id, const SqlNodeArray&
 bool SqlFeatureRejects(uint64_t constant, uint64_t column);
 bool CompareSqlText(int32_t op, std::string_view left, std::string_view right);
 bool CompareSqlInt(int32_t op, int64_t left, int64_t right);
-bool SqlLikeMatch(std::string_view text, std::string_view pattern, bool ignoreCase);
+// LIKE with "\\" as escape. Past kSqlLikeStepsPerByte steps per text and
+// pattern byte (plus kSqlLikeBaseSteps) it gives false and notes
+// kLikeLimitReached in the host's record; a cancelled search ends it too.
+bool SqlLikeMatch(std::string_view text, std::string_view pattern, bool ignoreCase,
+                  const SqlRunHost* host = nullptr);
+constexpr int64_t kSqlLikeStepsPerByte = 64;
+constexpr int64_t kSqlLikeBaseSteps = int64_t(1) << 22;
+constexpr int64_t kSqlLikePollSteps = int64_t(1) << 16;
 // A regular expression that reaches its backtracking or depth limit gives
 // false and notes kRegexLimitReached in the host's record.
 bool ApplySqlTextOperator(int32_t op, std::string_view text, const rg_SQLBianYiBiaoDaShi& node, int32_t workerSlot,

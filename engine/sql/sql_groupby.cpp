@@ -37,6 +37,7 @@
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_subquery.h"
 #include "engine/sql/sql_time.h"
+#include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
 
@@ -994,10 +995,8 @@ bool RunSqlAggregateQuery(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const 
   };
   if (Cancelled(host)) return failWith(kSqlCancelled);
   if (SqlReadDamage* damage = host ? host->ReadDamage() : nullptr) {
-    if (damage->Kinds() & kRegexLimitReached) {
-      const std::string* pattern = damage->RegexPattern();
-      return failWith(std::string(kSqlRunFailed) + ": 正则匹配超出回溯上限: " + (pattern ? *pattern : std::string()));
-    }
+    if (damage->Kinds() & kRegexLimitReached)
+      return failWith(std::string(kSqlRunFailed) + ": " + zem::Utf16ToUtf8(SqlReadDamageMessage(*damage)));
   }
   if (!scanned) return failWith(reason.empty() || reason == kSqlCancelled ? std::string(kSqlRunFailed)
                                                                             : std::string(kSqlRunFailed) + ": " + reason);

@@ -31,6 +31,7 @@
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_row_keys.h"
 #include "engine/sql/sql_subquery.h"
+#include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
 
@@ -1153,10 +1154,8 @@ bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_S
   const bool scanned = FilterScan(vectorPlan, host, context, plan, input, rows, keep >= 0 ? &top : nullptr, &topDone);
   if (Cancelled(host)) return fail(kSqlCancelled);
   if (SqlReadDamage* damage = host ? host->ReadDamage() : nullptr) {
-    if (damage->Kinds() & kRegexLimitReached) {
-      const std::string* pattern = damage->RegexPattern();
-      return fail(std::string(kSqlRunFailed) + ": 正则匹配超出回溯上限: " + (pattern ? *pattern : std::string()));
-    }
+    if (damage->Kinds() & kRegexLimitReached)
+      return fail(std::string(kSqlRunFailed) + ": " + zem::Utf16ToUtf8(SqlReadDamageMessage(*damage)));
   }
   if (!scanned) return fail(kSqlRunFailed);
   if (plan.needsPostProcessing) {

@@ -26,7 +26,8 @@ enum SqlReadDamageKind : uint32_t {
   kDamageParentOutOfRange = 1u << 0,  // a parent id on a walk is outside the table
   kDamagePathTooLong = 1u << 1,       // a path did not fit the path buffer and was cut
   kDamageMissingName = 1u << 2,       // a row on a walk has no name entry
-  kRegexLimitReached = 1u << 3,       // a regular expression hit its backtracking limit
+  kRegexLimitReached = 1u << 3,       // a regular expression (or a LIKE) hit its limit: the run fails
+  kLikeLimitReached = 1u << 4,        // with kRegexLimitReached: the pattern was a LIKE's, over its steps
 };
 
 class SqlReadDamage {
@@ -43,6 +44,17 @@ class SqlReadDamage {
     regexPattern_.compare_exchange_strong(none, pattern);
     kinds_.fetch_or(kRegexLimitReached);
   }
+  // A LIKE over its step budget; the pattern (a row's value, in subqueries)
+  // is copied by the first thread that notes it.
+  void NoteLikeLimit(std::string_view pattern) {
+    if (likeClaimed_.exchange(1) == 0) {
+      likePattern_.assign(pattern.data(), pattern.size());
+      const std::string* none = nullptr;
+      regexPattern_.compare_exchange_strong(none, &likePattern_);
+      kinds_.fetch_or(kRegexLimitReached | kLikeLimitReached);
+    }
+  }
+  // Read after the pass only.
   const std::string* RegexPattern() const { return regexPattern_.load(); }
   uint32_t Kinds() const { return kinds_.load(); }
   int32_t FirstId() const { return firstId_.load(); }
@@ -50,17 +62,21 @@ class SqlReadDamage {
     kinds_.store(0);
     firstId_.store(-1);
     regexPattern_.store(nullptr);
+    likeClaimed_.store(0);
   }
 
  private:
   std::atomic<uint32_t> kinds_{0};
   std::atomic<int32_t> firstId_{-1};
   std::atomic<const std::string*> regexPattern_{nullptr};
+  std::atomic<int> likeClaimed_{0};
+  std::string likePattern_;
 };
 
 // The one message the search thread shows for a run's damage; empty when
 // there was none. A regular expression over its limit fails the run with
-// "正则匹配超出回溯上限: " + the pattern.
+// "正则匹配超出回溯上限: " + the pattern, a LIKE over its step budget with
+// "LIKE匹配超出步数上限: " + the pattern.
 std::wstring SqlReadDamageMessage(const SqlReadDamage& damage);
 
 class SqlRunHost : public tolvar_file::SearchStopQuery {

@@ -73,10 +73,10 @@ void OuterTexts(const rg_WenJianShuJuKu& db, FileId id, int32_t column, const Sq
 }
 
 // One quantified item: outer value against one inner value.
-bool TextItemHolds(int32_t op, std::string_view outer, std::string_view inner) {
+bool TextItemHolds(int32_t op, std::string_view outer, std::string_view inner, const SqlRunHost* host) {
   if (op >= kOpEq && op <= kOpGe) return CompareSqlText(op, outer, inner);
-  if (op == kOpLike || op == kOpILike) return SqlLikeMatch(outer, inner, op == kOpILike);
-  if (op == kOpNotLike || op == kOpNotILike) return !SqlLikeMatch(outer, inner, op == kOpNotILike);
+  if (op == kOpLike || op == kOpILike) return SqlLikeMatch(outer, inner, op == kOpILike, host);
+  if (op == kOpNotLike || op == kOpNotILike) return !SqlLikeMatch(outer, inner, op == kOpNotILike, host);
   return false;
 }
 
@@ -104,7 +104,7 @@ bool WalkCandidates(const rg_WenJianShuJuKu& db, const rg_SQLBianYiBiaoDaShi& n,
 
 // ANY / ALL from the lookup form; false in *decided when only a walk can say.
 bool QuantifiedFromValues(const SqlSubqueryValues& v, int32_t op, bool all, std::string_view x, int64_t xi,
-                          bool* decided) {
+                          bool* decided, const SqlRunHost* host) {
   *decided = true;
   const size_t distinct = v.text ? v.texts.size() : v.ints.size();
   auto contains = [&] { return v.text ? v.texts.find(x) != v.texts.end() : v.ints.count(xi) > 0; };
@@ -129,7 +129,7 @@ bool QuantifiedFromValues(const SqlSubqueryValues& v, int32_t op, bool all, std:
     return false;
   }
   for (const std::string& inner : v.texts) {
-    const bool holds = TextItemHolds(op, x, inner);
+    const bool holds = TextItemHolds(op, x, inner, host);
     if (all && !holds) return false;
     if (!all && holds) return true;
   }
@@ -274,7 +274,7 @@ bool EvaluateSqlQuantified(const rg_WenJianShuJuKu& db, FileId id, const SqlNode
     const int64_t x = SqlColumnIntValue(db, id, n->columnId);
     bool decided = false;
     if (values) {
-      const bool r = QuantifiedFromValues(*values, op, all, std::string_view(), x, &decided);
+      const bool r = QuantifiedFromValues(*values, op, all, std::string_view(), x, &decided, host);
       if (decided) return r;
     }
     bool result = all;
@@ -292,7 +292,7 @@ bool EvaluateSqlQuantified(const rg_WenJianShuJuKu& db, FileId id, const SqlNode
     SqlTextValue v = SqlColumnTextValue(db, id, n->columnId, host, -1);
     bool decided = false;
     const bool r =
-        QuantifiedFromValues(*values, op, all, std::string_view(v.data ? v.data : "", size_t(v.length)), 0, &decided);
+        QuantifiedFromValues(*values, op, all, std::string_view(v.data ? v.data : "", size_t(v.length)), 0, &decided, host);
     SqlReleaseColumnValue(v, n->columnId);
     if (decided) return r;
   }
@@ -307,7 +307,7 @@ bool EvaluateSqlQuantified(const rg_WenJianShuJuKu& db, FileId id, const SqlNode
     if (values) {
       const bool digest = values->digests && (op == kOpEq || op == kOpNe);
       const bool r = QuantifiedFromValues(
-          *values, op, all, digest ? SqlTextMd5({x.data(), int64_t(x.size()), false}) : x, 0, &decided);
+          *values, op, all, digest ? SqlTextMd5({x.data(), int64_t(x.size()), false}) : x, 0, &decided, host);
       if (decided) {
         if (r) return true;
         continue;
@@ -316,7 +316,7 @@ bool EvaluateSqlQuantified(const rg_WenJianShuJuKu& db, FileId id, const SqlNode
     bool result = all;
     const bool walked = WalkCandidates(db, *n, nodes, slot, host, [&](FileId c) {
       ReadText(db, c, n->subColumnId, host, inner);
-      const bool holds = TextItemHolds(op, x, inner);
+      const bool holds = TextItemHolds(op, x, inner, host);
       if (all != holds) {
         result = holds;
         return true;

@@ -648,6 +648,63 @@ TEST(SqlCompileOptions, ContentColumnsRefusedWhenNotAllowed) {
   }
 }
 
+// LIKE over one large content: a pattern of many "_" before a letter that
+// never comes costs text x pattern steps; the step budget ends it within the
+// row (every form that uses the matcher), and a cancel raised during the
+// match ends the search.
+TEST(SqlScan, LikeOverItsStepBudgetFailsTheRun) {
+  rg_WenJianShuJuKu db;
+  for (const wchar_t* f : {L"文件大小"}) db.AddField(f, L"");
+  db.ResetFieldTable();
+  const FileId root = sqltest::AddFixtureRow(db, {"R:", -1, true}, 1);
+  MemoryFiles files;
+  files.files["R:\\big.txt"] = std::string(1 << 20, 'a');
+  const FileId big = sqltest::AddFixtureRow(db, {"big.txt", root, false, 1 << 20, sqltest::kA}, 2);
+  const std::string slow = "%" + std::string(8000, '_') + "Z%";
+  const std::string limit = std::string(kSqlRunFailed) + ": LIKE匹配超出步数上限: " + slow;
+  const struct {
+    std::string where;
+    std::string error;  // empty: the run succeeds
+    std::vector<int32_t> ids;
+  } cases[] = {
+      {"FileContent LIKE '" + slow + "'", limit, {}},
+      {"FileContent NOT LIKE '" + slow + "'", limit, {}},
+      {"FileContent ILIKE '" + slow + "'", limit, {}},
+      {"FileContent LIKE 'x%' OR FileContent LIKE '" + slow + "'", limit, {}},
+      // Ordinary patterns over the same megabyte stay within the budget.
+      {"FileContent LIKE '%aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab%'", "", {}},
+      {"FileContent LIKE '%a_a_a_a_a_a%'", "", {big}},
+      {"IsDir = 0 AND FileContent NOT LIKE '%b%'", "", {big}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where.substr(0, 80));
+    rg_SQLPGChaXunJiHua plan;
+    Compile("SELECT * FROM alltable WHERE " + c.where, plan);
+    ContentHost host;
+    host.files = &files;
+    std::string error;
+    EXPECT_EQ(RunIds(&host, db, plan, AllSlots(db), &error), c.ids);
+    EXPECT_EQ(error, c.error);
+  }
+  // The same match cancelled on the way: the search ends as cancelled, not
+  // over its budget.
+  class CancellingHost : public ContentHost {
+   public:
+    int IsCancelled() const override { return ++tests > 40 ? 1 : 0; }
+    mutable std::atomic<int> tests{0};
+  };
+  rg_SQLPGChaXunJiHua plan;
+  Compile("SELECT * FROM alltable WHERE FileContent LIKE '" + slow + "'", plan);
+  CancellingHost host;
+  host.files = &files;
+  std::string error;
+  EXPECT_TRUE(RunIds(&host, db, plan, AllSlots(db), &error).empty());
+  EXPECT_EQ(error, kSqlCancelled);
+  EXPECT_EQ(host.damage.Kinds(), 0u);
+  // Each poll is 64K steps: far below the budget of one megabyte.
+  EXPECT_LT(host.tests.load(), 60);
+}
+
 TEST(SqlScan, RegexOverItsLimitFailsTheRunAndStopsThePass) {
   rg_WenJianShuJuKu db;
   for (const wchar_t* f : {L"文件大小"}) db.AddField(f, L"");

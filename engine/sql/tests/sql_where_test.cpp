@@ -12,6 +12,7 @@
 #include "engine/sql/sql_where.h"
 #include "engine/sql/sql_where_lists.h"
 #include "engine/sql/tests/sql_fixture.h"
+#include "engine/textkit/text/text_utils.h"
 
 namespace {
 
@@ -120,6 +121,24 @@ TEST(SqlWhere, RunawayRegexStopsAtTheLimit) {
   LimitHost quiet;
   EXPECT_FALSE(ApplySqlTextOperator(kOpRegex, "bbb", runaway.root(), 0, &quiet));
   EXPECT_EQ(quiet.damage.Kinds(), 0u);
+}
+
+// The LIKE step budget: linear in text and pattern, noted with the
+// pattern; a match that fits notes nothing.
+TEST(SqlWhere, LikeStopsAtItsStepBudget) {
+  const std::string text(1 << 18, 'a');
+  const std::string slow = "%" + std::string(2000, '_') + "Z%";
+  LimitHost host;
+  EXPECT_FALSE(SqlLikeMatch(text, slow, false, &host));
+  EXPECT_EQ(host.damage.Kinds(), uint32_t(kRegexLimitReached | kLikeLimitReached));
+  EXPECT_EQ(SqlReadDamageMessage(host.damage), L"LIKE匹配超出步数上限: " + zem::Utf8ToUtf16(slow));
+  host.damage.Clear();
+  EXPECT_EQ(host.damage.Kinds(), 0u);
+  // The same pattern over a text it can finish within the budget.
+  EXPECT_FALSE(SqlLikeMatch(std::string(4000, 'a'), slow, false, &host));
+  EXPECT_TRUE(SqlLikeMatch(std::string(4000, 'a') + "Z", slow, false, &host));
+  EXPECT_TRUE(SqlLikeMatch(text, "%a_a%", false, &host));
+  EXPECT_EQ(host.damage.Kinds(), 0u);
 }
 
 TEST(SqlWhere, MatchBlocksPerWorker) {
