@@ -25,7 +25,7 @@ zem_wineserver() {
 # no Z: drive (no test may walk the whole Linux root), and T: mapped to the
 # build folder so test executables and their files have ordinary paths.
 zem_wine_prepare_prefix() {
-  [ -f "$WINEPREFIX/.zem-ready" ] && return 0
+  [ -f "$WINEPREFIX/.zem-ready" ] && [ -f "$WINEPREFIX/.zem-fonts" ] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
@@ -39,6 +39,15 @@ zem_wine_prepare_prefix() {
       rm -f "$WINEPREFIX/dosdevices/z:"
       ln -sfn "$ZEM_BUILD_DIR" "$WINEPREFIX/dosdevices/t:"
       touch "$WINEPREFIX/.zem-ready"
+    fi
+    # The program's fonts replaced by one installed font, so window goldens
+    # are the same on every machine (also for prefixes made before this).
+    if [ ! -f "$WINEPREFIX/.zem-fonts" ]; then
+      for face in "Segoe UI" "Segoe UI Semibold" "Microsoft YaHei UI"; do
+        DISPLAY= zem_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
+          /d "Noto Sans CJK SC" /f >/dev/null 2>&1
+      done
+      touch "$WINEPREFIX/.zem-fonts"
     fi
   ) 9>"$WINEPREFIX.lock"
 }
