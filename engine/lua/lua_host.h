@@ -293,6 +293,10 @@ class rg_LuaVMShangXiaWen {
   int32_t boundPosition = 0;
   int64_t stepCounter = 0;
   uint64_t startTick = 0;
+  // The limit the hook stopped the running call for (one of the messages
+  // above), or null. While set, the hook runs at every instruction and
+  // raises it again, so no pcall or xpcall of the script outlives it.
+  const char* stopReason = nullptr;
   rg_WenBenTiaoJian_TongPeiFu::rg_WenBenTiaoJianPiPeiQi wildcard;
   std::string lastPattern;
   bool wildcardReady = false;
@@ -410,6 +414,9 @@ int32_t FormatUnixMsTime(int64_t ms, char* buffer);
 // thread or nesting deeper than 64.
 bool WriteLuaJson(lua_State* L, int index, std::string& out, int depth = 0);
 void LuaHook(lua_State* L, lua_Debug* ar);
+// Ends a stop the hook recorded (a new file or a new run): the hook goes
+// back to its normal period.
+void LuaClearStop(lua_State* L);
 
 // Table installers (one file each).
 void InstallFTable(lua_State* L);

@@ -120,6 +120,9 @@ std::string TopMessage(lua_State* L) {
 std::string FailureMessage(lua_State* L, int status) {
   std::string m = TopMessage(L);
   rg_LuaVMShangXiaWen* c = ContextOf(L);
+  // A stopped state fails for its limit, whatever the script raised or
+  // caught on the way out.
+  if (c && c->stopReason) return c->stopReason;
   if (c && c->allocationRefused) {
     c->allocationRefused = false;
     if (status == LUA_ERRMEM || m == "not enough memory") m = kMsgOutOfMemory;
@@ -163,22 +166,33 @@ bool LuaBlockPool::Grow() {
   return true;
 }
 
+// Once a limit is reached the state stays stopped until LuaClearStop: the
+// hook then runs at every instruction (and at every pattern-matcher check)
+// and raises the same message again, so a script that catches the error
+// with pcall or xpcall is stopped at its next instruction.
 void LuaHook(lua_State* L, lua_Debug* ar) {
   (void)ar;
   rg_LuaVMShangXiaWen* c = ContextOf(L);
   if (!c) return;
-  if (c->Cancelled()) {
-    lua_pushstring(L, kMsgCancelled);
-    lua_error(L);
+  if (!c->stopReason) {
+    if (c->Cancelled())
+      c->stopReason = kMsgCancelled;
+    else if (c->budgetMs > 0 && uint64_t(zem::TickCountMs()) - c->startTick > uint64_t(c->budgetMs))
+      c->stopReason = kMsgTimeout;
+    else if (int64_t(lua_gc(L, LUA_GCCOUNT)) > int64_t(c->memoryLimitMb) * 1024)
+      c->stopReason = kMsgOutOfMemory;
+    if (!c->stopReason) return;
+    lua_sethook(L, LuaHook, LUA_MASKCOUNT, 1);
   }
-  if (c->budgetMs > 0 && uint64_t(zem::TickCountMs()) - c->startTick > uint64_t(c->budgetMs)) {
-    lua_pushstring(L, kMsgTimeout);
-    lua_error(L);
-  }
-  if (int64_t(lua_gc(L, LUA_GCCOUNT)) > int64_t(c->memoryLimitMb) * 1024) {
-    lua_pushstring(L, kMsgOutOfMemory);
-    lua_error(L);
-  }
+  lua_pushstring(L, c->stopReason);
+  lua_error(L);
+}
+
+void LuaClearStop(lua_State* L) {
+  rg_LuaVMShangXiaWen* c = ContextOf(L);
+  if (!c || !c->stopReason) return;
+  c->stopReason = nullptr;
+  lua_sethook(L, LuaHook, LUA_MASKCOUNT, kHookInstructions);
 }
 
 int32_t rg_LuaSouSuoCanShu::Prepare(rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei* engine,
@@ -328,6 +342,7 @@ void rg_LuaSouSuoCanShu::BindFile(int32_t worker, FileId id, const uint8_t* row,
   rg_LuaVMShangXiaWen* c = contexts_[size_t(worker)].get();
   c->Bind(id, row, position);
   c->startTick = uint64_t(zem::TickCountMs());  // the budget is per file
+  if (size_t(worker) < states_.size()) LuaClearStop(states_[size_t(worker)]);
 }
 
 int32_t rg_LuaSouSuoCanShu::CallFilter(int32_t worker) {
@@ -351,6 +366,7 @@ int32_t rg_LuaSouSuoCanShu::RunExec(IdList& out) {
   lua_State* L = states_[0];
   rg_LuaVMShangXiaWen* c = contexts_[0].get();
   c->startTick = uint64_t(zem::TickCountMs());  // the budget covers the whole program
+  LuaClearStop(L);
   lua_pushvalue(L, 1);
   const int status = lua_pcall(L, 0, 1, 0);
   if (status != LUA_OK) {

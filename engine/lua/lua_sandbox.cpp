@@ -75,6 +75,64 @@ int32_t InstallRegisteredLuaFunction(lua_State* L, const rg_LuaZhuCeHanShuXiang&
   return 1;
 }
 
+namespace {
+
+// The message handler of a script's xpcall. A limit's error is raised from
+// inside the count hook, where Lua runs the handler with hooks off: the
+// script's handler would then loop unchecked. A stopped state therefore
+// gets the limit's message without the script's handler running.
+int GuardedMessageHandler(lua_State* L) {
+  rg_LuaVMShangXiaWen* c = ContextOf(L);
+  if (c && c->stopReason) {
+    lua_pushstring(L, c->stopReason);
+    return 1;
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+// xpcall (upvalue 1: the base library's) with the script's handler guarded.
+int GuardedXpcall(lua_State* L) {
+  luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_pushvalue(L, 2);
+  lua_pushcclosure(L, GuardedMessageHandler, 1);
+  lua_replace(L, 2);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// setmetatable (upvalue 1: the base library's) refusing finalizers: Lua runs
+// __gc with hooks off (and again when the state closes), where no limit
+// could stop it.
+int GuardedSetmetatable(lua_State* L) {
+  if (lua_istable(L, 2)) {
+    lua_pushliteral(L, "__gc");
+    const int t = lua_rawget(L, 2);
+    lua_pop(L, 1);
+    if (t != LUA_TNIL) return LuaRaise(L, "setmetatable: 脚本不能设置 __gc 元方法");
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+void GuardGlobal(lua_State* L, const char* name, lua_CFunction guard) {
+  lua_getglobal(L, name);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushcclosure(L, guard, 1);
+  lua_setglobal(L, name);
+}
+
+}  // namespace
+
 void LuaInstallSandboxTables(lua_State* L, int32_t program) {
   // 1-3.
   lua_pushnil(L);
@@ -85,6 +143,8 @@ void LuaInstallSandboxTables(lua_State* L, int32_t program) {
   lua_setglobal(L, "dofile");
   lua_pushcfunction(L, LuaPrint);
   lua_setglobal(L, "print");
+  GuardGlobal(L, "xpcall", GuardedXpcall);
+  GuardGlobal(L, "setmetatable", GuardedSetmetatable);
   lua_getglobal(L, "string");
   if (lua_istable(L, -1)) {
     lua_pushstring(L, "dump");

@@ -1,6 +1,11 @@
 // Preparing and running filters and programs: the two filter forms, the
 // limits (length, time, memory, cancellation, the pattern matcher), error
 // JSON, and program output.
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "engine/lua/tests/lua_fixture.h"
@@ -140,6 +145,106 @@ TEST_F(LuaPrepare, PatternMatcherHonoursBudgetAndCancellation) {
   EXPECT_EQ(Program(s), (std::vector<FileId>{-1}));
   cancel.join();
   EXPECT_EQ(params.FirstError(), kMsgCancelled);
+}
+
+// Ends the test process when a script outlives its limits: a loop that
+// nothing stops would otherwise hang the run instead of failing it.
+class Watchdog {
+ public:
+  Watchdog(const std::string& what, int ms) : what_(what) {
+    thread_ = std::thread([this, ms] {
+      std::unique_lock<std::mutex> g(lock_);
+      if (!wake_.wait_for(g, std::chrono::milliseconds(ms), [this] { return done_; })) {
+        std::fprintf(stderr, "script not stopped: %s\n", what_.c_str());
+        std::fflush(stderr);
+        std::_Exit(3);
+      }
+    });
+  }
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::string what_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// A script that catches the limit's error (pcall, xpcall, a C function
+// called protected) is stopped at its next instruction all the same.
+TEST_F(LuaPrepare, LimitsHoldThroughProtectedCalls) {
+  const char* scripts[] = {
+      "while true do pcall(function() while true do end end) end",
+      "while true do xpcall(function() while true do end end, function(m) return m end) end",
+      "while true do pcall(string.find, string.rep('a', 20000), '.-.-.-.-b') end",
+      "pcall(function() while true do end end) return {}",
+      "while true do xpcall(function() while true do end end, function() while true do end end) end",
+      "local ok = pcall(function() while true do end end) if not ok then error('mine') end return {}",
+  };
+  for (const char* body : scripts) {
+    {
+      Watchdog w(std::string("program with budget: ") + body, 10000);
+      EXPECT_EQ(Program(body, 50), (std::vector<FileId>{-1})) << body;
+      EXPECT_EQ(params.FirstError(), kMsgTimeout) << body;
+    }
+    {
+      Watchdog w(std::string("program cancelled: ") + body, 10000);
+      result->input.fingerprint.store(1);
+      std::thread cancel([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        result->input.fingerprint.store(2);
+      });
+      EXPECT_EQ(Program(body), (std::vector<FileId>{-1})) << body;
+      cancel.join();
+      EXPECT_EQ(params.FirstError(), kMsgCancelled) << body;
+      result->input.fingerprint.store(1);
+    }
+    {
+      Watchdog w(std::string("filter with budget: ") + body, 10000);
+      const std::string filter = std::string("return function(f) if f.id() == ") + std::to_string(readme) +
+                                 " then " + body + " end return true end";
+      ASSERT_EQ(Prepare(filter, 0, 1, 20), 1) << ErrorText();
+      const auto ids = RunFilter();
+      // Only the looping file fails: the stop ends with its call.
+      EXPECT_EQ(ids.size(), order.size() - 1) << body;
+      EXPECT_EQ(std::count(ids.begin(), ids.end(), readme), 0) << body;
+      EXPECT_EQ(params.FirstError(), kMsgTimeout) << body;
+    }
+  }
+}
+
+// Finalizers run with the hook off (also when the state closes), so a
+// script may not set one; other metatables and xpcall work as before.
+TEST_F(LuaPrepare, NoFinalizersAndXpcallKeepsItsHandler) {
+  {
+    Watchdog w("a looping finalizer", 10000);
+    EXPECT_EQ(Program("setmetatable({}, {__gc = function() while true do end end}) collectgarbage() return {}", 50),
+              (std::vector<FileId>{-1}));
+    EXPECT_EQ(params.FirstError(), "setmetatable: 脚本不能设置 __gc 元方法");
+    params.ReleaseVms();
+  }
+  const std::string id = std::to_string(readme);
+  struct Case {
+    const char* script;
+  } cases[] = {
+      {"local t = setmetatable({}, {__index = function() return ID end}) return {t.x}"},
+      {"local ok, m = xpcall(function() error('x', 0) end, function(m) return m .. 'y' end) "
+       "return {m == 'xy' and ID or -5}"},
+      {"local ok, a, b = xpcall(function(p, q) return p, q end, print, ID, 7) return {ok and a or -5}"},
+  };
+  for (const auto& c : cases) {
+    std::string script = c.script;
+    for (size_t at; (at = script.find("ID")) != std::string::npos;) script.replace(at, 2, id);
+    EXPECT_EQ(Program(script), (std::vector<FileId>{readme})) << script << " -> " << params.FirstError();
+  }
 }
 
 TEST_F(LuaPrepare, MemoryLimitAtAllocation) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -425,29 +426,46 @@ TEST_F(Maintenance, StageAndLuaFilterResultsRetestPerChange) {
 }
 
 TEST_F(Maintenance, ALoopingLuaRetestEndsWithinItsBudgetAndChangesNothing) {
-  Changes c;
-  auto& r = NewResult(&c);
-  const std::wstring filter = L"{\"Lua时间预算毫秒\": 0}";
-  // Loops only for a file of size 777, which the search never meets.
-  Run(r, L"f.size() == 777 and (function() while true do end end)() or f.size() > 100", -3, &filter);
-  const auto before = Ids(r);
-  ASSERT_FALSE(before.empty());
-  const int64_t timeouts = LuaResyncTimeouts();
-  std::atomic<bool> done{false};
-  std::thread change([&] {
-    Modify(path["C:\\docs\\report.txt"], 777);
-    done.store(true);
-  });
-  const bool ended = WaitUntil([&] { return done.load(); }, 20000);
-  if (!ended) change.detach();
-  ASSERT_TRUE(ended);
-  change.join();
-  EXPECT_EQ(Ids(r), before);
-  EXPECT_TRUE(c.Take().empty());
-  EXPECT_EQ(LuaResyncTimeouts(), timeouts + 1);
-  // The engine write lock was released: a new query runs, and the result goes.
-  Run(r, L"*.md", 0);
-  EXPECT_EQ(Names(r), (std::vector<std::string>{"readme.md"}));
+  // Each loops only for a file of its own size, which the search never
+  // meets; the later ones catch the time-out and loop again.
+  struct Case {
+    int64_t size;
+    const wchar_t* loop;
+  } cases[] = {
+      {777, L"(function() while true do end end)()"},
+      {778, L"(function() while true do pcall(function() while true do end end) end end)()"},
+      {779, L"(function() while true do xpcall(function() while true do end end, function(m) while true do end end) end end)()"},
+      {780, L"(function() while true do pcall(string.find, string.rep('a', 20000), '.-.-.-.-b') end end)()"},
+  };
+  for (const auto& k : cases) {
+    Changes c;
+    auto& r = NewResult(&c);
+    const std::wstring filter = L"{\"Lua时间预算毫秒\": 0}";
+    Run(r, L"f.size() == " + std::to_wstring(k.size) + L" and " + k.loop + L" or f.size() > 100", -3, &filter);
+    const auto before = Ids(r);
+    ASSERT_FALSE(before.empty());
+    const int64_t timeouts = LuaResyncTimeouts();
+    std::atomic<bool> done{false};
+    std::thread change([&] {
+      Modify(path["C:\\docs\\report.txt"], k.size);
+      done.store(true);
+    });
+    const bool ended = WaitUntil([&] { return done.load(); }, 20000);
+    if (!ended) {
+      // The loop holds the engine write lock: nothing else can end it.
+      std::fprintf(stderr, "re-test not stopped: %ls\n", k.loop);
+      std::fflush(stderr);
+      std::_Exit(3);
+    }
+    change.join();
+    EXPECT_EQ(Ids(r), before) << k.size;
+    EXPECT_TRUE(c.Take().empty()) << k.size;
+    EXPECT_EQ(LuaResyncTimeouts(), timeouts + 1) << k.size;
+    // The engine write lock was released: a new query runs, and the result goes.
+    Run(r, L"*.md", 0);
+    EXPECT_EQ(Names(r), (std::vector<std::string>{"readme.md"}));
+    Modify(path["C:\\docs\\report.txt"], 300);
+  }
 }
 
 // A default-order result keeps no ids of its own: a subtree delete is a
