@@ -153,6 +153,12 @@ int ZemFirstEqual(ZemWordList words, const std::wstring& s, bool caseless) {
   return -1;
 }
 
+int ZemFirstSubstring(ZemWordList words, const std::wstring& s) {
+  for (size_t i = 0; i < words.size(); ++i)
+    if (s.find(words[i]) != std::wstring::npos) return int(i);
+  return -1;
+}
+
 int ZemLongestAt(ZemWordList words, const std::wstring& s, size_t pos, bool caseless) {
   int best = -1;
   size_t bestLen = 0;

@@ -48,6 +48,8 @@ int ZemLongestPrefix(ZemWordList words, const std::wstring& s, bool caseless, bo
 int ZemFirstSuffix(ZemWordList words, const std::wstring& s, bool caseless, bool shorter);
 int ZemLongestSuffix(ZemWordList words, const std::wstring& s, bool caseless, bool shorter);
 int ZemFirstEqual(ZemWordList words, const std::wstring& s, bool caseless);
+// First word (exact) that occurs anywhere in s.
+int ZemFirstSubstring(ZemWordList words, const std::wstring& s);
 // Longest word that occurs at pos.
 int ZemLongestAt(ZemWordList words, const std::wstring& s, size_t pos, bool caseless);
 int ZemFirstAt(ZemWordList words, const std::wstring& s, size_t pos, bool caseless);
