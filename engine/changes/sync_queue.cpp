@@ -159,7 +159,9 @@ int32_t rg_WenJianTongBuDuiLieLei::PushJournal(SyncEntryPtr entry) {
         case kKindModified:
           if (q->kind == kKindModified) removeQueued = true;
           else if (q->kind == kKindRenamed) {
+            // The values read again must reach the row, not only the move.
             q->refresh = 1;
+            q->alsoModified = 1;
             dropNew = true;
           } else {
             dropNew = true;
@@ -203,6 +205,28 @@ int32_t rg_WenJianTongBuDuiLieLei::PushPathChange(int32_t kind, int32_t isFolder
   const bool inTable = (kind == kKindCreated || kind == kKindDeleted) ? InTable(e->path) : false;
 
   std::lock_guard<std::mutex> g(mutex_);
+  // Changes queued below a renamed folder name their old paths: they take
+  // the new ones and go behind the rename, whose folder they need.
+  std::vector<rg_WenJianDuiLieChengYuan*> below;
+  if (e->kind == kKindRenamed && !e->oldPath.empty()) {
+    const std::string from = e->oldPath + "\\";
+    const std::string to = e->path + "\\";
+    auto move = [&](std::string& p) {
+      if (p.compare(0, from.size(), from) != 0) return false;
+      p = to + p.substr(from.size());
+      return true;
+    };
+    for (int32_t i = 0; i < count_; ++i) {
+      rg_WenJianDuiLieChengYuan* q = storage_[i];
+      if (q->source != kSourcePath) continue;
+      const bool moved = move(q->path);
+      if (move(q->oldPath) || moved) {
+        below.push_back(q);
+        storage_[i] = nullptr;
+      }
+    }
+    if (!below.empty()) CompactLocked();
+  }
   bool dropNew = false;
   bool removed = false;
   for (int32_t i = 0; i < count_; ++i) {
@@ -265,10 +289,12 @@ int32_t rg_WenJianTongBuDuiLieLei::PushPathChange(int32_t kind, int32_t isFolder
     }
   }
   (void)removed;
-  if (dropNew) return 0;
-  e->queuedAt = clock_.OleNow();
-  AppendLocked(std::move(e));
-  return 1;
+  if (!dropNew) {
+    e->queuedAt = clock_.OleNow();
+    AppendLocked(std::move(e));
+  }
+  for (rg_WenJianDuiLieChengYuan* q : below) AppendLocked(SyncEntryPtr(q));
+  return dropNew ? 0 : 1;
 }
 
 // ---- Storage ----

@@ -33,6 +33,7 @@ constexpr int32_t kReadyDelayMs = 100;
 constexpr int64_t kIdleWaitNs = 1001000000;
 constexpr double kCompactionSeconds = 10;
 constexpr double kDriveCheckSeconds = 3;
+constexpr int32_t kLockAttemptMs = 100;
 
 bool Kept(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, rg_Zemlok_ShuJuKu::KnownField f) {
   return db.KnownFieldOffset(f) >= 0;
@@ -48,14 +49,23 @@ int32_t rg_WenJianTongBuGengXinQi::SyncThreadMain() {
   return 0;
 }
 
+bool rg_WenJianTongBuGengXinQi::LockForSync(bool write, zem::LockSiteTag site) {
+  auto& lock = engine_.EngineLock();
+  for (;;) {
+    if (write ? lock.WriteLock(kLockAttemptMs, site) : lock.ReadLock(kLockAttemptMs, site)) return true;
+    if (syncThread_.IsStopRequested()) return false;
+  }
+}
+
 void rg_WenJianTongBuGengXinQi::IdleWait() {
   const int64_t begun = clock_.StampNs();
   while (clock_.StampNs() - begun < kIdleWaitNs) {
     if (syncThread_.IsStopRequested() || engine_.ExitRequested().load()) break;
     clock_.SleepMs(1);
   }
+  if (syncThread_.IsStopRequested()) return;
   auto& lock = engine_.EngineLock();
-  if (lock.WriteLock(0, L"2B8E4D17-9F3A-4C60-B5E2-7D1A0C9E3F48")) {
+  if (LockForSync(true, L"2B8E4D17-9F3A-4C60-B5E2-7D1A0C9E3F48")) {
 #ifdef ZEM_CHANGES_HAVE_SORT
     rg_Zemlok_ShuJuKu::CompactDefaultOrder(engine_.Database());
 #endif
@@ -74,7 +84,7 @@ bool rg_WenJianTongBuGengXinQi::SyncPass() {
     if (WholeSeconds(now, lastCompaction_) > kCompactionSeconds) {
       lastCompaction_ = now;
       auto& lock = engine_.EngineLock();
-      if (lock.WriteLock(0, L"8C5F2A90-1D7B-4E36-9A04-3B6E8F1C2D57")) {
+      if (LockForSync(true, L"8C5F2A90-1D7B-4E36-9A04-3B6E8F1C2D57")) {
         engine_.Database().NameStore().Sorted().CompactHoles();
         lock.WriteUnlock();
       }
@@ -104,27 +114,32 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
   // Sides, path and before-values under the read lock.
   {
     SyncStep wait(db, timing.waitRead);
-    lock.ReadLock(0, L"4F1C8B3E-6A25-4D97-8E10-5C3B9A7F2E64");
+    if (!LockForSync(false, L"4F1C8B3E-6A25-4D97-8E10-5C3B9A7F2E64")) {
+      out.reason = "同步已停止";
+      return out;
+    }
   }
   side.Load(*entry, 1, engine_, &notices_);
+  bool movedIn = false;
   if (kind == kKindRenamed) {
     oldSide.Load(*entry, 0, engine_, &notices_);
     out.oldPath = oldSide.CurrentPath();
+    if (oldSide.FileId() < 0) {
+      // Moved in from a place the table does not hold (an excluded folder,
+      // say): the file is new to the table.
+      kind = entry->kind = kKindCreated;
+      entry->refresh = 1;
+      movedIn = true;
+    }
   }
+  bool hardLinkInTable = false;
   if (kind == kKindCreated || kind == kKindRenamed) {
     out.path = side.NewPath();
   } else if (kind == kKindDeleted || kind == kKindModified) {
     out.path = side.CurrentPath();
   } else if (kind == kKindHardLink) {
-    if (side.FileId() < 0) {
-      kind = entry->kind = kKindCreated;
-      entry->refresh = 1;
-      out.path = side.NewPath();
-    } else {
-      kind = entry->kind = kKindDeleted;
-      entry->refresh = 0;
-      out.path = side.CurrentPath();
-    }
+    hardLinkInTable = side.FileId() >= 0;
+    out.path = hardLinkInTable ? side.CurrentPath() : side.NewPath();
   }
   const FileId before = side.FileId();
   if (before >= 0 && db.IsIdValid(before)) {
@@ -135,6 +150,22 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
     if (Kept(db, kKnownAttributes)) values.attributesBefore = db.GetAttributes(before);
   }
   lock.ReadUnlock();
+
+  // A link's change: a journal record and its close record both carry it,
+  // so whether the name exists on disk decides, not the table.
+  if (kind == kKindHardLink) {
+    FileAttributeValues onDisk;
+    const bool exists = !out.path.empty() && attributes_->QueryByPath(zem::Utf8ToUtf16(out.path), &onDisk);
+    if (exists && !hardLinkInTable) {
+      kind = entry->kind = kKindCreated;
+      entry->refresh = 1;
+    } else if (!exists && hardLinkInTable) {
+      kind = entry->kind = kKindDeleted;
+      entry->refresh = 0;
+    } else {
+      out.reason = "硬链接变化与磁盘一致, 无需处理";
+    }
+  }
 
   // The host may veto, with no engine lock held.
   bool skipCreate = false, skipDelete = false, skipModify = false, skipMove = false;
@@ -150,6 +181,13 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
   } else if (kind == kKindModified && engine_.HasEventHandler(kEventFileModifying)) {
     ZEM_FUNCTION_TAG(L"_事件_同步_文件修改");
     skipModify = engine_.RaiseEvent(kEventFileModifying, out.path.c_str(), nullptr) != 0;
+  }
+
+  // A handler stopped tracking (and may have cleared the table): the sides
+  // read before are stale.
+  if (stoppedFromSyncThread_.load()) {
+    out.reason = "同步已停止";
+    return out;
   }
 
   // The file's values, read again when asked.
@@ -186,7 +224,10 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
   std::vector<FileId> deleted;
   {
     SyncStep wait(db, timing.waitWrite);
-    lock.WriteLock(0, L"7E2A5C81-3B94-4F1D-A6E7-9C0B2D8F4A13");
+    if (!LockForSync(true, L"7E2A5C81-3B94-4F1D-A6E7-9C0B2D8F4A13")) {
+      out.reason = "同步已停止";
+      return out;
+    }
   }
   engine_.EngineState().exchange(4);
   auto applyStep = std::make_unique<SyncStep>(db, timing.apply);
@@ -203,6 +244,12 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
       else
         id = ApplyCreate(&out.reason, side, out.path, attributes, &values.sizeAfter, values.createAfter,
                          values.modifyAfter, values.accessAfter);
+      // The change names the folder only, not what it holds: the drive is
+      // scanned again (queued; this thread holds the lock).
+      if (id != -1 && movedIn && (attributes & 0x10) != 0) {
+        const std::string drive = !entry->drive.empty() ? entry->drive : out.path.substr(0, 2);
+        if (drive.size() == 2 && drive[1] == ':') rg_Zemlok_ShuJuKu::RefreshDrive(db, drive.c_str());
+      }
       break;
     }
     case kKindDeleted: {
@@ -248,14 +295,15 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
   // The change record, under the read lock.
   if (id != -1) {
     SyncStep after(db, timing.afterEvent);
-    lock.ReadLock(0, L"1A6D3F92-8C47-4B05-9E3A-6F2C1B8D7E40");
-    if (engine_.HasEventHandler(kEventFileChanged)) {
-      out.json = BuildChangeJson(kind, id, kind == kKindRenamed ? &oldSide : nullptr, out.path,
-                                 (side.attributes & 0x10) != 0, values, out.deletedCount);
-      ZEM_FUNCTION_TAG(L"事件_同步后_文件变化");
-      engine_.RaiseEvent(kEventFileChanged, out.json.c_str(), nullptr);
+    if (LockForSync(false, L"1A6D3F92-8C47-4B05-9E3A-6F2C1B8D7E40")) {
+      if (engine_.HasEventHandler(kEventFileChanged)) {
+        out.json = BuildChangeJson(kind, id, kind == kKindRenamed ? &oldSide : nullptr, out.path,
+                                   (side.attributes & 0x10) != 0, values, out.deletedCount);
+        ZEM_FUNCTION_TAG(L"事件_同步后_文件变化");
+        engine_.RaiseEvent(kEventFileChanged, out.json.c_str(), nullptr);
+      }
+      lock.ReadUnlock();
     }
-    lock.ReadUnlock();
   }
   int32_t applying = 4;
   engine_.EngineState().compare_exchange_strong(applying, 0);

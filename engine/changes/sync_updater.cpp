@@ -237,6 +237,7 @@ int32_t rg_WenJianTongBuGengXinQi::SyncThreadEntry(zem::duo_xian_cheng::rg_w_Xia
 bool rg_WenJianTongBuGengXinQi::Start() {
   ZEM_FUNCTION_TAG(L"{568D416B-B79C-427B-93B0-E5B22DC92931}");
   if (syncThread_.threadHandle() != 0) return false;
+  stoppedFromSyncThread_.store(false);
   notices_.Reset();
   if (!syncThread_.Start(&rg_WenJianTongBuGengXinQi::SyncThreadEntry, reinterpret_cast<intptr_t>(this)))
     return false;
@@ -260,11 +261,18 @@ void rg_WenJianTongBuGengXinQi::StopAll() {
     std::lock_guard<std::mutex> g(listLock_);
     StopAllVolumeWatchers();
   }
-  if (syncThread_.IsRunning() || syncThread_.threadHandle() != 0) {
+  if (syncThread_.IsRunning() && syncThread_.threadId() == zem::CurrentThreadId()) {
+    // Called by a handler on the sync thread: it cannot wait for itself.
+    // The change in hand is dropped and the thread ends after this pass.
+    stoppedFromSyncThread_.store(true);
     syncThread_.RequestStop();
-    syncThread_.Wait(-1);
+  } else {
+    if (syncThread_.IsRunning() || syncThread_.threadHandle() != 0) {
+      syncThread_.RequestStop();
+      syncThread_.Wait(-1);
+    }
+    WaitThreadGone(syncThreadGone_.exchange(0), 5000);
   }
-  WaitThreadGone(syncThreadGone_.exchange(0), 5000);
   queue_.Clear();
   attributes_->CloseAll();
   if (wasRunning && engine_.HasEventHandler(kEventSyncStopped)) {

@@ -125,6 +125,9 @@ class rg_WenJianTongBuGengXinQi {
   int32_t OnDirectoryChange(int32_t kind, int32_t isFolder, const zem::Text& path, const zem::Text& oldPath);
 
  private:
+  // The engine lock for the sync thread: bounded tries that give up once a
+  // stop is requested (whoever stops the thread may hold the lock).
+  bool LockForSync(bool write, zem::LockSiteTag site);
   static int32_t SyncThreadEntry(zem::duo_xian_cheng::rg_w_XianChengLei& thread, int64_t self);
   int32_t SyncThreadMain();
   zem::Text AddVolumeWatcher(wchar_t letter, int64_t journalId, int64_t startUsn);
@@ -147,6 +150,7 @@ class rg_WenJianTongBuGengXinQi {
   rg_TolvarMoKuai_RongQiLei::InvalidIdNotices notices_;
   double lastCompaction_ = 0, lastDriveCheck_ = 0;
   std::atomic<bool> destroying_{false};
+  std::atomic<bool> stoppedFromSyncThread_{false};  // StopAll ran on the sync thread
   std::atomic<intptr_t> syncThreadGone_{0};  // the sync thread's handle on itself
 };
 

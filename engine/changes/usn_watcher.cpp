@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "engine/changes/thread_exit.h"
 #include "engine/foundation/crash/function_stack.h"
@@ -72,9 +73,12 @@ bool rg_USNWenJianJianShiLei::SetStartPosition(int64_t journalId, int64_t startU
     if (journal_->Query(&data) || startUsn < data.FirstUsn) return false;
   }
   if (journalId == 0 && open) (void)QueryUsnJournalId();
+  // A resumed position names the last record consumed, which the first read
+  // returns again; the journal's next USN names a record not yet written,
+  // which is new and must not be skipped.
+  skipUsn_.store(startUsn != 0 ? startUsn : kNoSkipUsn);
   if (startUsn == 0) startUsn = QueryNextUsn();
   currentUsn_.store(startUsn);
-  skipUsn_.store(startUsn);
   return true;
 }
 
@@ -112,6 +116,7 @@ int64_t rg_USNWenJianJianShiLei::Stop() {
   journal_.reset();
   letter_ = 0;
   pending_.clear();
+  lastRenamed_.clear();
   return currentUsn_.exchange(0);
 }
 
@@ -252,6 +257,7 @@ int32_t rg_USNWenJianJianShiLei::ProcessRecord(const UsnRecordView& record) {
       } else {
         if (old.Reason() & kReasonFileCreate) OnCreated.Fire(volume, letter_, old);
         OnRenamed.Fire(volume, letter_, old, record);
+        lastRenamed_.assign(record.data(), record.data() + record.RecordLength());
       }
       return index;
     }
@@ -267,11 +273,24 @@ int32_t rg_USNWenJianJianShiLei::ProcessRecord(const UsnRecordView& record) {
     if (!parent29) OnModified.Fire(volume, letter_, record);
   } else if (reason & kReasonRenameNewName) {
     if (parent29) OnDeleted.Fire(volume, letter_, record);
-    else OnCreated.Fire(volume, letter_, record);
+    else if (!IsCloseOfLastRename(record)) OnCreated.Fire(volume, letter_, record);
   } else if (reason & kReasonHardLinkChange) {
     OnHardLinkChanged.Fire(volume, letter_, record);
   }
   return -1;
+}
+
+bool rg_USNWenJianJianShiLei::IsCloseOfLastRename(const UsnRecordView& record) {
+  // The close record of a rename repeats its new name; the rename has
+  // already been reported.
+  if (!(record.Reason() & kReasonClose) || lastRenamed_.empty()) return false;
+  const UsnRecordView last(lastRenamed_.data(), lastRenamed_.size());
+  const bool same = last.FileReference() == record.FileReference() &&
+                    last.ParentReference() == record.ParentReference() && last.NameBytes() == record.NameBytes() &&
+                    std::memcmp(last.data() + kUsnOffFileName, record.data() + kUsnOffFileName,
+                                record.NameBytes()) == 0;
+  if (same) lastRenamed_.clear();
+  return same;
 }
 
 void rg_USNWenJianJianShiLei::SweepPendingRenames() {

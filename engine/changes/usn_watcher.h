@@ -46,6 +46,7 @@ class rg_USNWenJianJianShiLei {
   static constexpr int64_t kRenameExpiryMs = 200000;
   static constexpr int64_t kSweepIntervalMs = 1000;
   static constexpr size_t kPendingSweepCount = 1000;
+  static constexpr int64_t kNoSkipUsn = -1;
 
   // opener null: the real volume.
   explicit rg_USNWenJianJianShiLei(rg_Zemlok_WenJianGengXin::SyncClock& clock, JournalOpener opener = nullptr);
@@ -63,6 +64,8 @@ class rg_USNWenJianJianShiLei {
   int64_t Stop();
 
   int64_t CurrentUsn() const { return currentUsn_.load(); }
+  // The resumed start USN, whose record is not processed again; kNoSkipUsn
+  // after a start at the journal's end.
   int64_t SkipUsn() const { return skipUsn_.load(); }
   wchar_t DriveLetter() const { return letter_; }
   bool IsThreadRunning() const { return thread_.IsRunning(); }
@@ -90,6 +93,7 @@ class rg_USNWenJianJianShiLei {
   int32_t ReportLastError(uint32_t code);
   void AddPendingOldName(const UsnRecordView& record);
   int32_t ProcessRecord(const UsnRecordView& record);
+  bool IsCloseOfLastRename(const UsnRecordView& record);
   void SweepPendingRenames();
   void RemovePending(std::vector<int32_t> indexes);
   void ExpireRenameMap();
@@ -108,7 +112,8 @@ class rg_USNWenJianJianShiLei {
   std::map<uint64_t, int32_t> renameMap_;
   std::unordered_map<uint64_t, int64_t> renameAges_;
   std::atomic<int64_t> currentUsn_{0};
-  std::atomic<int64_t> skipUsn_{0};
+  std::atomic<int64_t> skipUsn_{kNoSkipUsn};
+  zem::ByteBuffer lastRenamed_;  // new-name record of the last rename reported
   std::vector<rg_USNShuJuXiang> pending_;
   std::atomic<int32_t> sequence_{0};
   std::atomic<intptr_t> threadGone_{0};  // the thread's handle on itself

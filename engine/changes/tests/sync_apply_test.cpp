@@ -136,8 +136,8 @@ TEST_F(ApplyTest, RefusalsLeaveTheirReasonAndTheTableAsItWas) {
       {"a modification of an unknown file", [&] { return Journal(3, 102, 100, L"zz.txt"); }, "文件不存在,无法修改文件 1"},
       {"a deletion of an unknown file", [&] { return Journal(2, 102, 100, L"zz.txt"); },
        "没有找到指定文件/目录,无法删除"},
-      {"a move of an unknown file", [&] { return Journal(4, 102, 100, L"b.txt", 0x20, 80, 100, L"zz.txt"); },
-       "文件不存在,无法重命名文件!!!"},
+      {"a move of a file the table lacks, unreadable",
+       [&] { return Journal(4, 556, 100, L"b.txt", 0x20, 80, 100, L"zz.txt"); }, "文件属性获取失败"},
       {"a move into a missing folder", [&] { return Journal(4, 101, 999, L"b.txt", 0x20, 80, 100, L"a.txt"); },
        "没有找到父目录,无法重命名文件!!!"},
   };
@@ -300,12 +300,129 @@ TEST_F(ApplyTest, HardLinkChangesAddUnknownFilesAndDeleteKnownOnes) {
     AddFile("a.txt", IdOf("C:\\D"), 101);
   });
   Readable(102, 7);
+  attributes->byPath["C:\\D\\new.txt"] = {7, 0x20, 45000, 45000, 45000};
   const AppliedChange added = Journal(10, 102, 100, L"new.txt");
   EXPECT_EQ(added.kind, 1);
   EXPECT_GE(IdOf("C:\\D\\new.txt"), 0);
   const AppliedChange removed = Journal(10, 101, 100, L"a.txt");
   EXPECT_EQ(removed.kind, 2);
   EXPECT_EQ(IdOf("C:\\D\\a.txt"), -1);
+}
+
+// Journal entries as the queue merged them, through the sync thread's pass:
+// what the row holds afterwards.
+TEST_F(ApplyTest, MergedJournalChangesReachTheRow) {
+  auto& q = updater->Queue();
+  const std::wstring linkName = L"link.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> push;
+    std::string path;
+    bool present;
+    int64_t size;  // when present
+  };
+  const std::vector<Case> cases = {
+      {"rename, then modify: the new values reach the moved row",
+       [&] {
+         Readable(101, 500);
+         q.PushRenamed(L'C', View(Rec(101, 100, L"a.txt", kReasonRenameOldName, 80)),
+                       View(Rec(101, 100, L"b.txt", kReasonRenameNewName, 81)));
+         q.PushModified(L'C', View(Rec(101, 100, L"b.txt", kReasonDataExtend, 82)));
+       },
+       "C:\\D\\b.txt", true, 500},
+      {"a link added: its record and its close record",
+       [&] {
+         Readable(102, 7);
+         attributes->byPath["C:\\D\\link.txt"] = {7, 0x20, 45000, 45000, 45000};
+         q.PushHardLinkChanged(L'C', View(Rec(102, 100, linkName, kReasonHardLinkChange, 10)));
+         q.PushHardLinkChanged(L'C', View(Rec(102, 100, linkName, kReasonHardLinkChange | kReasonClose, 11)));
+       },
+       "C:\\D\\link.txt", true, 7},
+      {"a link removed while the file lives on under another name",
+       [&] {
+         Readable(103, 9);
+         attributes->byPath.erase("C:\\D\\link.txt");
+         q.PushHardLinkChanged(L'C', View(Rec(103, 100, linkName, kReasonHardLinkChange, 12)));
+         q.PushHardLinkChanged(L'C', View(Rec(103, 100, linkName, kReasonHardLinkChange | kReasonClose, 13)));
+       },
+       "C:\\D\\link.txt", false, 0},
+  };
+  Write([&] {
+    const FileId folder = AddDir("D", root, 100);
+    AddFile("a.txt", folder, 101, 10);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine.events.clear();
+    c.push();
+    std::vector<AppliedChange> applied;
+    while (q.Count() > 0) applied.push_back(updater->ProcessChange(Take()));
+    const FileId id = IdOf(c.path);
+    ASSERT_EQ(id >= 0, c.present);
+    if (!c.present) continue;
+    EXPECT_EQ(int64_t(engine.db.GetSize(id)), c.size);
+    const auto changed = engine.Events(kEventFileChanged);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(Parse(changed.back().first).GetInt64(L"大小后"), c.size);
+  }
+}
+
+// A move whose old side the table does not hold (an excluded folder) makes
+// the file new to the table; a folder also has its drive scanned again.
+TEST_F(ApplyTest, MovesFromOutsideTheTableAddTheFile) {
+  Write([&] { AddDir("D", root, 100); });
+  engine.excluded = {"C:\\Skip"};
+  engine.Record(kEventFileCreating);
+  engine.Record(kEventFileMoving);
+  Readable(300, 42);
+  Readable(301, 0, 0x10);
+  const AppliedChange file = Journal(4, 300, 100, L"f.txt", 0x20, 90, 200, L"f.txt");
+  EXPECT_EQ(file.kind, 1);
+  ASSERT_GE(file.fileId, 0) << file.reason;
+  EXPECT_EQ(IdOf("C:\\D\\f.txt"), file.fileId);
+  EXPECT_EQ(engine.db.GetSize(file.fileId), 42u);
+  EXPECT_TRUE(engine.Events(kEventFileMoving).empty()) << "no move with an empty old path";
+  ASSERT_EQ(engine.Events(kEventFileCreating).size(), 1u);
+  EXPECT_EQ(engine.Events(kEventFileCreating)[0].first, "C:\\D\\f.txt");
+  EXPECT_EQ(engine.rebuilds, 0);
+
+  const AppliedChange folder = Journal(4, 301, 100, L"Proj", 0x10, 92, 200, L"Proj");
+  ASSERT_GE(folder.fileId, 0) << folder.reason;
+  EXPECT_EQ(IdOf("C:\\D\\Proj"), folder.fileId);
+  EXPECT_EQ(engine.rebuilds, 1) << "what the folder holds comes from a rescan";
+  EXPECT_EQ(engine.ScanQueue(), std::vector<std::string>{"C:"});
+
+  // The same through the directory watcher's entries.
+  attributes->byPath["C:\\D\\g.txt"] = {5, 0x20, 45000, 45000, 45000};
+  updater->Queue().PushPathChange(4, 0, L"C:\\D\\g.txt", L"C:\\Skip\\g.txt");
+  const AppliedChange path = updater->ProcessChange(Take());
+  EXPECT_EQ(path.kind, 1);
+  EXPECT_GE(IdOf("C:\\D\\g.txt"), 0) << path.reason;
+}
+
+// A folder renamed on a drive without a journal, with changes below it
+// still queued under the old name.
+TEST_F(ApplyTest, PathChangesBelowARenamedFolderAreApplied) {
+  Write([&] {
+    const FileId folder = AddDir("Old", root, 0);
+    AddFile("k.txt", folder, 0, 3);
+  });
+  for (const char* p : {"C:\\E", "C:\\N"}) attributes->byPath[p] = {0, 0x10, 45000, 45000, 45000};
+  for (const char* p : {"C:\\E\\f.txt", "C:\\N\\k.txt"}) attributes->byPath[p] = {11, 0x20, 45000, 45000, 45000};
+  auto& q = updater->Queue();
+  q.PushPathChange(1, 1, L"C:\\D", L"");
+  q.PushPathChange(1, 0, L"C:\\D\\f.txt", L"");
+  q.PushPathChange(4, 1, L"C:\\E", L"C:\\D");
+  q.PushPathChange(3, 0, L"C:\\Old\\k.txt", L"");
+  q.PushPathChange(4, 1, L"C:\\N", L"C:\\Old");
+  while (q.Count() > 0) {
+    const AppliedChange c = updater->ProcessChange(Take());
+    EXPECT_NE(c.fileId, -1) << c.path << ": " << c.reason;
+  }
+  EXPECT_GE(IdOf("C:\\E"), 0);
+  EXPECT_GE(IdOf("C:\\E\\f.txt"), 0);
+  ASSERT_GE(IdOf("C:\\N\\k.txt"), 0);
+  EXPECT_EQ(engine.db.GetSize(IdOf("C:\\N\\k.txt")), 11u) << "the modification queued before the rename";
 }
 
 TEST_F(ApplyTest, AHostAnsweringOneKeepsTheFile) {

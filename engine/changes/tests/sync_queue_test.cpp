@@ -118,6 +118,15 @@ TEST_F(QueueTest, PathMergesFollowTheTable) {
        {{3, "C:\\y"}, {3, "C:\\x"}}},
       {"a deletion then a rename from the deleted path", {{2, "C:\\a", ""}, {4, "C:\\b", "C:\\a"}}, {{2, "C:\\a"}}},
       {"paths compare exactly", {{1, "C:\\A", ""}, {2, "C:\\a", ""}}, {{1, "C:\\A"}, {2, "C:\\a"}}},
+      {"a new folder and a file in it, then the folder renamed",
+       {{1, "C:\\D", ""}, {1, "C:\\D\\f.txt", ""}, {4, "C:\\E", "C:\\D"}},
+       {{1, "C:\\E"}, {1, "C:\\E\\f.txt"}}},
+      {"changes below a renamed folder follow it, behind the rename",
+       {{3, "C:\\D\\f.txt", ""}, {4, "C:\\D\\S\\g", "C:\\D\\S\\h"}, {3, "C:\\x", ""}, {4, "C:\\E", "C:\\D"}},
+       {{3, "C:\\x"}, {4, "C:\\E<C:\\D"}, {3, "C:\\E\\f.txt"}, {4, "C:\\E\\S\\g<C:\\E\\S\\h"}}},
+      {"a sibling sharing the folder's name as a prefix stays",
+       {{3, "C:\\Dx\\f.txt", ""}, {4, "C:\\E", "C:\\D"}},
+       {{3, "C:\\Dx\\f.txt"}, {4, "C:\\E<C:\\D"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -242,6 +242,71 @@ TEST_F(UpdaterTest, StopAllRaisesEvent15OnlyWhenSomethingRan) {
   EXPECT_FALSE(attributes->HasVolumeHandle(L'C'));
 }
 
+// StopAll from a thread that holds the engine lock, while the sync thread
+// idles or waits to apply a change: the sync thread gives up its lock wait.
+TEST_F(UpdaterTest, StopAllReturnsWhileTheCallerHoldsTheEngineLock) {
+  struct Case {
+    const char* name;
+    bool write;           // the stopper's level
+    bool changeInHand;    // the sync thread is applying a change
+  };
+  const Case cases[] = {{"write level, idle", true, false},
+                        {"read level, idle", false, false},
+                        {"write level, change in hand", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> inHandler{false};
+    engine.On(kEventFileCreating, [&](const char*, const char*) {
+      inHandler = true;
+      zem::SleepPrecise(200);  // meanwhile the stopper takes the lock
+      return 0;
+    });
+    attributes->byPath["C:\\held.txt"] = {5, 0x20, 45000, 45000, 45000};
+    if (c.changeInHand) {
+      updater->Queue().PushPathChange(1, 0, L"C:\\held.txt", L"");
+      clock.Advance(500);
+    }
+    ASSERT_TRUE(updater->Start());
+    if (c.changeInHand) ASSERT_TRUE(WaitFor([&] { return inHandler.load(); }));
+    else ASSERT_TRUE(WaitFor([&] { return clock.ElapsedMs() > 3000; })) << "a few idle passes";
+    ASSERT_EQ(c.write ? engine.lock.WriteLock() : engine.lock.ReadLock(), 1);
+    zem::SleepPrecise(400);  // the sync thread now waits for the lock
+    const int64_t before = zem::TickCountMs();
+    updater->StopAll();
+    EXPECT_LT(zem::TickCountMs() - before, 2000) << "no deadlock";
+    EXPECT_FALSE(updater->IsSyncThreadAlive());
+    c.write ? engine.lock.WriteUnlock() : engine.lock.ReadUnlock();
+    EXPECT_EQ(IdOf("C:\\held.txt"), -1) << "the change is dropped with the queue";
+  }
+}
+
+// A handler on the sync thread that stops tracking: the thread cannot wait
+// for itself; it drops the change in hand and ends; tracking starts again.
+TEST_F(UpdaterTest, StopAllFromAHandlerOnTheSyncThread) {
+  engine.Record(kEventSyncStopped);
+  std::atomic<int> calls{0};
+  engine.On(kEventFileCreating, [&](const char*, const char*) {
+    ++calls;
+    updater->StopAll();
+    return 0;
+  });
+  attributes->byPath["C:\\n.txt"] = {5, 0x20, 45000, 45000, 45000};
+  updater->Queue().PushPathChange(1, 0, L"C:\\n.txt", L"");
+  clock.Advance(500);
+  ASSERT_TRUE(updater->Start());
+  ASSERT_TRUE(WaitFor([&] { return calls.load() == 1 && !updater->IsSyncThreadAlive(); }, 3000))
+      << "the sync thread ended";
+  EXPECT_EQ(engine.Events(kEventSyncStopped).size(), 1u);
+  EXPECT_EQ(IdOf("C:\\n.txt"), -1) << "the change in hand is dropped";
+  EXPECT_EQ(updater->Queue().Count(), 0);
+
+  engine.Record(kEventFileCreating);
+  ASSERT_TRUE(WaitFor([&] { return updater->Start(); }, 3000)) << "tracking starts again";
+  updater->Queue().PushPathChange(1, 0, L"C:\\n.txt", L"");
+  clock.Advance(500);
+  EXPECT_TRUE(WaitFor([&] { return IdOf("C:\\n.txt") >= 0; }));
+}
+
 TEST_F(UpdaterTest, ThreadsCarryTheirNames) {
   std::wstring watcherName;
   script = [&](ScriptedUsnJournal& j, wchar_t) {

@@ -125,6 +125,17 @@ TEST_F(WatcherTest, ClassifiesRecords) {
       {"a renamed file deleted with its new name", {R(7, L"a", kReasonRenameOldName, 10),
                                                     R(7, L"b", kReasonRenameNewName | kReasonFileDelete, 11)},
        {"deleted a"}},
+      {"the close record of a rename repeats its new name",
+       {R(7, L"a", kReasonRenameOldName, 10), R(7, L"b", kReasonRenameNewName, 11),
+        R(7, L"b", kReasonRenameNewName | kReasonClose, 12)},
+       {"renamed a>b"}},
+      {"a closed new name of another file is still a creation",
+       {R(7, L"a", kReasonRenameOldName, 10), R(7, L"b", kReasonRenameNewName, 11),
+        R(8, L"b", kReasonRenameNewName | kReasonClose, 12), R(7, L"c", kReasonRenameNewName | kReasonClose, 13)},
+       {"renamed a>b", "created b", "created c"}},
+      {"a deletion whose record sits at the start position",
+       {R(7, L"gone", kReasonFileDelete | kReasonClose, 1000)},
+       {"deleted gone"}},
       {"first matching rule wins",
        {R(1, L"d", kReasonFileDelete | kReasonFileCreate, 10), R(2, L"c", kReasonFileCreate | kReasonDataExtend, 11),
         R(3, L"m", kReasonBasicInfoChange, 12), R(4, L"h", kReasonHardLinkChange, 13),
@@ -134,6 +145,9 @@ TEST_F(WatcherTest, ClassifiesRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
+    // The first record is the first one written after the start: it sits at
+    // the journal's next USN.
+    journal->data.NextUsn = c.records.front().usn;
     UsnBufferWriter buffer = Buffer();
     for (const auto& r : c.records) buffer.Add(r);
     journal->AddRead(buffer.bytes());
@@ -258,7 +272,9 @@ TEST_F(WatcherTest, StartPositionChecksTheJournal) {
   EXPECT_EQ(watcher->CurrentUsn(), 100);
   EXPECT_TRUE(watcher->SetStartPosition(0, 0));
   EXPECT_EQ(watcher->CurrentUsn(), 900) << "zeros start at the journal's end";
-  EXPECT_EQ(watcher->SkipUsn(), 900);
+  EXPECT_EQ(watcher->SkipUsn(), rg_USNWenJianJianShiLei::kNoSkipUsn) << "the record at the end is new";
+  EXPECT_TRUE(watcher->SetStartPosition(4, 300));
+  EXPECT_EQ(watcher->SkipUsn(), 300) << "a resumed position was consumed before";
 }
 
 TEST_F(WatcherTest, StartRefusesAClosedVolumeWithABox) {
