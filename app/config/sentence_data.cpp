@@ -163,13 +163,15 @@ std::string ZemStripJsonComments(const std::string& in) {
 
 std::wstring ZemBuildWordRegex(const std::vector<std::wstring>& words, bool anchored) {
   std::wstring joined;
+  int count = 0;
   for (const std::wstring& w : words) {
     if (w.empty()) continue;
-    if (!joined.empty()) joined += L'|';
+    if (count++) joined += L'|';
     joined += L"(?:" + w + L")";
   }
-  if (joined.empty()) return joined;
-  return anchored ? L"^(?:" + joined + L")$" : joined;
+  if (!anchored || joined.empty()) return joined;
+  // One word is a group already: ^(?:word)$.
+  return count == 1 ? L"^" + joined + L"$" : L"^(?:" + joined + L")$";
 }
 
 void ZemLoadTriggerDictionary() {
