@@ -252,8 +252,10 @@ void rg_WenJianSouSuoLei::Shutdown() {
   searchThread.RequestStop();
   ReleaseSearchWorkers();
   iconCache_->Stop();
-  if (rebuildThread.IsRunning()) rebuildThread.RequestStop();
-  while (searchThread.IsRunning() || rebuildThread.IsRunning() || syncUpdater_->IsRunning() ||
+  if (ThreadLaunched(rebuildThread)) rebuildThread.RequestStop();
+  // Until each thread has left its object: one launched just now has not
+  // run its body yet, and its running flag is not set.
+  while (!searchThread.Wait(0) || !rebuildThread.Wait(0) || syncUpdater_->IsRunning() ||
          state.load() == kStateScanning || state.load() == kStateLoading)
     SleepMs(1);
   WaitForDeletions(500);

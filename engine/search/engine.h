@@ -384,7 +384,9 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
  private:
   void StopTracking();
   void ClearResultsForRebuild();
-  void ResortResultsAfterLoad();
+  // Every registered result sorts again by its own field and direction (after
+  // a load, and after a rebuild that stopped early); the write level is held.
+  void ResortResultsInTheirOrder();
   bool EndRebuildEarly(int32_t full, int32_t exitingArgument);
   const rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_HuiDiaoXinXi2& Slot(int32_t type) const {
     return callbacks[EventSlotOfType(type)];

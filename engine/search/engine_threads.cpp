@@ -170,9 +170,14 @@ int32_t rg_WenJianSouSuoLei::SubmitQuery(EngineResult* result, const Text& query
   // A thread holding the write level (event 3 and 5 callbacks) would wait
   // for a pass that needs the read lock it blocks: it gets the fingerprint now.
   if (lock.WriteDepth() > 0) return fingerprint;
+  // So would the search thread (result events 1, 4, 12, 14) and its pool
+  // workers (event 2): the pass that would serve the query is their own.
+  if (IsSearchThread()) return fingerprint;
+  // Once the engine exits, or without a search thread, no pass comes.
   auto pending = [&] {
     return result->effective.load() != 0 && result->input.fingerprint.load() == fingerprint &&
-           result->input.completedFingerprint.load() != fingerprint;
+           result->input.completedFingerprint.load() != fingerprint && exitRequested.load() == 0 &&
+           ThreadLaunched(searchThread);
   };
   while (pending()) {
     const int64_t now = zem::PerformanceStampNs() / 1000000;

@@ -5,7 +5,15 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/foundation/threads/thread_object.h"
+
 namespace rg_Zemlok_WenJianSouSuo {
+
+// The thread was launched and its body has not ended: the handle exists from
+// the launch on, before the body first runs and sets the running flag.
+inline bool ThreadLaunched(const zem::duo_xian_cheng::rg_w_XianChengLei& thread) {
+  return thread.IsRunning() || thread.threadHandle() != 0;
+}
 
 // Joins a single-threaded apartment for the scope (and leaves it when it
 // was joined here).

@@ -15,6 +15,7 @@
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/search/engine.h"
+#include "engine/search/engine_threads.h"
 #include "engine/textkit/files/drives.h"
 #include "engine/textkit/text/text_utils.h"
 #include "engine/textkit/time/timers.h"
@@ -28,6 +29,7 @@ bool PathAttributesExist(const std::wstring& path);
 namespace {
 
 constexpr uint32_t kDriveRemovable = 2;
+constexpr uint32_t kDriveRemote = 4;
 
 bool Rooted(const Text& path) { return rg_Zemlok_ShuJuKu::DriveRootExists(path) != 0; }
 
@@ -89,7 +91,7 @@ zem::TextArray DriveIndexer::LogicalDriveLetters() { return tolvar_file::GetLogi
 
 // ---- Load ----
 
-void rg_WenJianSouSuoLei::ResortResultsAfterLoad() {
+void rg_WenJianSouSuoLei::ResortResultsInTheirOrder() {
   std::lock_guard<std::recursive_mutex> g(registryMutex);
   for (EngineResult* r : results) r->SetSortField(r->SortField(), r->SortAscending());
 }
@@ -121,12 +123,20 @@ int32_t rg_WenJianSouSuoLei::LoadDatabase(const Text& pathIn) {
 
   std::vector<wchar_t> rescans;
   if (result == 0) {
-    ResortResultsAfterLoad();
+    ResortResultsInTheirOrder();
     for (const Text& drive : rg_Zemlok_ShuJuKu::GetDriveLetters(database)) {
       if (drive.empty()) continue;
       const wchar_t letter = DriveLetterOfEntry(drive.substr(0, 1));
       const int64_t journal = rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(database, drive);
       const int64_t usn = rg_Zemlok_ShuJuKu::GetDriveUsnNumber(database, drive);
+      // A drive recorded without a journal (walked and watched through the
+      // directory watcher) has no position to resume from: what changed
+      // while the engine was not running is found only by walking it again.
+      // Its rows stay until the rescan replaces them; the rescan watches it.
+      if (letter && journal == 0 && Rooted(Text(1, letter) + L":\\")) {
+        rescans.push_back(letter);
+        continue;
+      }
       if (letter && syncUpdater_->AddPath(letter, journal, usn) == kWatchStarted) {
         rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, drive, syncUpdater_->JournalId(letter));
         continue;
@@ -182,8 +192,7 @@ int32_t rg_WenJianSouSuoLei::RequestRebuild(Text* errorText, int32_t full, int32
     SetLastError(code);
     return 0;
   };
-  // A thread just launched has its handle before its body runs.
-  if (rebuildThread.IsRunning() || rebuildThread.threadHandle() != 0)
+  if (ThreadLaunched(rebuildThread))
     return fail(L"正在重建数据库,无需重复操作!", kErrorRebuildRunning);
   if (!async && (lock.ReadDepth() > 0 || lock.WriteDepth() > 0))
     return fail(L"当前线程持有读锁,不能同步重建数据库,这会导致死锁!", kErrorRebuildRunning);
@@ -213,6 +222,9 @@ bool rg_WenJianSouSuoLei::EndRebuildEarly(int32_t full, int32_t exitingArgument)
     rg_Zemlok_ShuJuKu::ResetDefaultOrder(database);
     rg_Zemlok_ShuJuKu::BuildDefaultOrder(database);
   }
+  // Results with an order of their own lost the re-enumerated drives' ids
+  // (and a full rebuild every id): sort them again by their own field.
+  ResortResultsInTheirOrder();
   lock.WriteUnlock();
   StopTracking();
   state.store(kStateIdle);
@@ -283,9 +295,10 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     if (type == kDriveRemovable) {
       ok = indexer_->ScanDrive(*this, letter, names);
     } else {
-      // Fixed, remote and RAM drives that are not NTFS are walked and
-      // watched through the directory watcher.
-      const bool ntfs = indexer_->FileSystemName(letter) == L"NTFS";
+      // Fixed and RAM drives that are not NTFS, and every network drive (a
+      // share reports the server's file system, but its volume cannot be
+      // read raw), are walked and watched through the directory watcher.
+      const bool ntfs = type != kDriveRemote && indexer_->FileSystemName(letter) == L"NTFS";
       answer = syncUpdater_->AddPath(letter, 0, 0);
       if (answer == kWatchStarted) {
         rg_Zemlok_ShuJuKu::AddDriveEntry(database, drive);
@@ -382,10 +395,15 @@ void rg_WenJianSouSuoLei::PublishAllFiles(EngineResult& result, int32_t fingerpr
 bool rg_WenJianSouSuoLei::RefreshResultsAfterRebuild(EngineResult* result) {
   ZEM_FUNCTION_TAG(L"{9F3C6A28-E1B7-4D50-A8C3-4B2E7D9F0A61}");
   if (!result) return false;
+  // A query stored and not run yet (submitted from a callback of this
+  // rebuild, or not yet picked up by the search thread) keeps its fingerprint
+  // pending: the search thread runs it after the rebuild. Refilling under it
+  // would report it done with every file as its answer.
+  const int32_t fingerprint = result->input.fingerprint.load();
+  if (result->input.completedFingerprint.load() != fingerprint) return true;
   if (!lock.ReadLock(0, L"4A6E1D93-B8C2-4F07-9D5A-E3C1F8B26D70", zem::LockPriority::Priority,
                      zem::LockReport::RaiseEvent))
     return false;
-  const int32_t fingerprint = result->input.fingerprint.load();
   const bool skip = result->FireBeforeSearch(fingerprint) == 1 || showAllEnabled == 0;
   PublishAllFiles(*result, fingerprint, skip);
   lock.ReadUnlock();

@@ -12,6 +12,7 @@ if(ZEM_HAVE_DEPS)
   if(BUILD_TESTING)
     add_executable(engine_search_wired_tests
       tests/services_test.cpp
+      tests/services_rebuild_test.cpp
       $<TARGET_OBJECTS:zem_engine_resources>)
     target_link_libraries(engine_search_wired_tests PRIVATE zem_search_wired zem_search_testing)
     zem_add_gtest(engine_search_wired_tests PREFIX engine.search.)

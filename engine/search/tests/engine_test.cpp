@@ -5,6 +5,7 @@
 #include <oneapi/tbb/parallel_for.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -338,6 +339,59 @@ TEST_F(EngineHandOff, WaitingSubmissions) {
   EXPECT_NE(r->input.completedFingerprint.load(), 2);
   runner->release = true;
   ASSERT_TRUE(Settled(r));
+}
+
+// A waiting submission that no pass can serve returns its fingerprint at
+// once: made on the search thread itself (from result event 4), or after
+// Shutdown stopped the search thread. Event 3 ends a wait that hangs after 3 s.
+TEST_F(EngineHandOff, WaitingSubmissionsNoPassCanServeReturnAtOnce) {
+  struct Deadline {
+    std::chrono::steady_clock::time_point end;
+  };
+  auto armPoll = [](MinimalResult* r, Deadline* d) {
+    d->end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    r->pollEvent.Set(reinterpret_cast<void*>(+[](void* user, void*, void*, int32_t, int64_t) -> int32_t {
+                       return std::chrono::steady_clock::now() > static_cast<Deadline*>(user)->end ? 1 : 0;
+                     }),
+                     d);
+  };
+  using Ms = std::chrono::milliseconds;
+  auto since = [](std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - t).count();
+  };
+
+  // On the search thread, from event 4 of the first run.
+  MinimalResult* r = NewResult();
+  Deadline deadline;
+  armPoll(r, &deadline);
+  std::atomic<int32_t> fromHook{0};
+  std::atomic<int64_t> hookMs{-1};
+  r->onEvent = [&](MinimalResult& self, const RecordedResultEvent& e) {
+    if (e.type != 4 || e.fingerprint != 1) return;
+    const auto start = std::chrono::steady_clock::now();
+    fromHook = engine->SubmitQuery(&self, L"y", 0, nullptr, 1);
+    hookMs = since(start);
+  };
+  ASSERT_EQ(engine->SubmitQuery(r, L"x", 0, nullptr, 0), 1);
+  ASSERT_TRUE(WaitUntil([&] { return hookMs.load() >= 0; }));
+  EXPECT_EQ(fromHook.load(), 2);
+  EXPECT_LT(hookMs.load(), 1000) << "the search thread waited for its own pass";
+  ASSERT_TRUE(Settled(r));
+  EXPECT_EQ(runner->Keywords(), (std::vector<Text>{L"x", L"y"})) << "the next pass runs it";
+  r->onEvent = nullptr;
+
+  // After Shutdown no pass comes.
+  engine->Shutdown();
+  armPoll(r, &deadline);
+  int32_t afterShutdown = 0;
+  int64_t afterShutdownMs = -1;
+  std::thread([&] {
+    const auto start = std::chrono::steady_clock::now();
+    afterShutdown = engine->SubmitQuery(r, L"z", 0, nullptr, 1);
+    afterShutdownMs = since(start);
+  }).join();
+  EXPECT_EQ(afterShutdown, 3);
+  EXPECT_LT(afterShutdownMs, 1000) << "the waiter kept its read level after Shutdown";
 }
 
 TEST_F(EngineHandOff, ResultsAreServedInCreationOrder) {

@@ -176,6 +176,16 @@ TEST_F(Rebuild, UnwatchedDriveIsIndexedWithoutMetaEntry) {
   EXPECT_TRUE(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database).empty());
 }
 
+// A network share reports the server's file system; its volume cannot be
+// read raw, so it is walked (and watched through the directory watcher).
+TEST_F(Rebuild, NetworkDrivesAreWalkedWhateverFileSystemTheyReport) {
+  drives->drives[L'N'] = {4, L"NTFS", {"share.txt"}};
+  drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
+  ASSERT_TRUE(RunRebuild({L"N:", L"T:"}, 1));
+  EXPECT_EQ(drives->Calls(), (std::vector<std::string>{"walk N", "enum T"}));
+  EXPECT_EQ(Paths(), (std::set<std::string>{"N:", "N:\\share.txt", "T:", "T:\\a.txt"}));
+}
+
 TEST_F(Rebuild, FailedDriveLosesMetaEntryAndWatch) {
   drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
   drives->drives[L'T'].fail = true;
@@ -251,6 +261,51 @@ TEST_F(Rebuild, CallsFromOtherThreadsRefuseWhileCallbacksOfTheRebuildAreServed) 
   EXPECT_EQ(engine->GetFilePath(ids[1]), L"Q:\\q.txt") << "a partial rebuild keeps other drives";
 }
 
+// A query stored but not run when the refill comes keeps its turn: the
+// search thread runs it after the rebuild, and the refill does not report it
+// done with every file as its answer.
+TEST_F(Rebuild, AQueryNotRunYetRunsAfterTheRebuild) {
+  const struct {
+    const char* name;
+    bool fromEvent3;  // submitted from the rebuild's event 3; else before a synchronous rebuild
+  } cases[] = {{"from event 3", true}, {"stored before, search thread not started", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rg_WenJianSouSuoLei::Destroy(engine);
+    recorder.hook = nullptr;
+    recorder.Clear();
+    SetUp();
+    ScriptRunner* runner = InstallScriptRunner(*engine);
+    AddDrive(L'Q', {"q.txt"});
+    MinimalResult* r = NewResult();
+    std::atomic<int32_t> submitted{0};
+    drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
+    if (c.fromEvent3) {
+      ASSERT_TRUE(engine->StartSearchThread());
+      recorder.hook = [&](const RecordedEngineEvent& e) {
+        if (e.type == 3) submitted = engine->SubmitQuery(r, L"x", 0, nullptr, 0);
+        return 0;
+      };
+      engine->PushScanPath(L"T:");
+      ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+      ASSERT_TRUE(WaitUntil([&] { return recorder.Count(14) == 1 && !engine->rebuildThread.IsRunning(); }));
+    } else {
+      submitted = engine->SubmitQuery(r, L"x", 0, nullptr, 0);
+      ASSERT_TRUE(RunRebuild({L"T:"}, 0));
+      EXPECT_NE(r->input.completedFingerprint.load(), submitted.load()) << "not marked done by the refill";
+      ASSERT_TRUE(engine->StartSearchThread());
+    }
+    ASSERT_GT(submitted.load(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return r->input.completedFingerprint.load() == submitted.load(); }));
+    bool ran = false;
+    for (const auto& run : runner->Runs()) ran |= run.result == r && run.keyword == L"x" && run.fingerprint == submitted;
+    EXPECT_TRUE(ran) << "the query ran with its own keyword and fingerprint";
+    int32_t completions = 0;
+    for (const auto& e : r->Events()) completions += e.type == 4 && e.fingerprint == submitted;
+    EXPECT_EQ(completions, 1) << "one event 4 for the fingerprint: the run's";
+  }
+}
+
 TEST_F(Rebuild, ResultsAreRefilledUnderTheRegistryLock) {
   AddDrive(L'Q', {"q.txt", "q.pdf"});
   MinimalResult* all = NewResult();
@@ -300,6 +355,31 @@ TEST_F(Rebuild, PartialRebuildKeepsNameCountsExact) {
   }
   EXPECT_EQ(Paths(), (std::set<std::string>{"T:", "T:\\third.txt", "U:", "U:\\shared.txt", "U:\\u.txt"}));
   ExpectDefaultOrderComplete();
+}
+
+// Shutdown right after a thread start: the search thread of StartSearchThread
+// and an asynchronous rebuild have left their objects when it returns, also
+// when their bodies had not started yet.
+TEST(EngineShutdown, ThreadsJustLaunchedHaveEndedWhenShutdownReturns) {
+  int32_t missed = 0;
+  for (int i = 0; i < 50; ++i) {
+    auto* engine = new rg_WenJianSouSuoLei();
+    auto drives = std::make_unique<ScriptedDriveIndexer>();
+    drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
+    engine->SetChangeTracker(std::make_unique<FakeChangeTracker>());
+    engine->SetDriveIndexer(std::move(drives));
+    ASSERT_TRUE(engine->StartSearchThread());
+    engine->PushScanPath(L"T:");
+    ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+    engine->Shutdown();
+    const bool ended = engine->searchThread.Wait(0) && engine->rebuildThread.Wait(0);
+    missed += ended ? 0 : 1;
+    // Never free the engine under a thread, whatever Shutdown did.
+    engine->searchThread.Wait(-1);
+    engine->rebuildThread.Wait(-1);
+    rg_WenJianSouSuoLei::Destroy(engine);
+  }
+  EXPECT_EQ(missed, 0) << "Shutdown returned while a thread it should have waited for still ran";
 }
 
 // ---- Load ----

@@ -9,8 +9,11 @@
 
 #include "engine/database/changes.h"
 #include "engine/database/drive_entries.h"
+#include "engine/database/index_file.h"
+#include "engine/database/index_file_database.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/win32.h"
+#include "engine/search/drive_services.h"
 #include "engine/search/engine.h"
 #include "engine/search/rebuild.h"
 #include "engine/search/services.h"
@@ -151,6 +154,88 @@ TEST_F(WatchedFolderDrive, DesktopIniCreatedAndChangedNamesItsFolder) {
   EXPECT_TRUE(AliasBecomes("W:\\Docs", "文档一")) << Rows();
   WriteText(L"W:\\Docs\\desktop.ini", "[.ShellClassInfo]\r\nLocalizedResourceName=文档二\r\n");
   EXPECT_TRUE(AliasBecomes("W:\\Docs", "文档二")) << Rows();
+}
+
+// The drive walkers of the engine with the drive facts of the probe (the
+// rebuild asks the indexer, not the probe, what kind of drive it walks).
+class ProbeDriveIndexer : public rg_Zemlok_WenJianSouSuo::DriveIndexer {
+ public:
+  explicit ProbeDriveIndexer(const FolderDriveProbe& probe)
+      : probe_(probe), real_(rg_Zemlok_WenJianSouSuo::MakeVolumeDriveIndexer()) {}
+  bool EnumerateDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, int32_t allowRawRead,
+                      rg_Zemlok_WenJianMing::NameIndexMap& names) override {
+    return real_->EnumerateDrive(engine, letter, allowRawRead, names);
+  }
+  bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_WenJianMing::NameIndexMap& names) override {
+    return real_->ScanDrive(engine, letter, names);
+  }
+  uint32_t DriveType(wchar_t letter) override { return probe_.DriveType(letter); }
+  zem::Text FileSystemName(wchar_t letter) override { return probe_.FileSystemName(letter); }
+
+ private:
+  const FolderDriveProbe& probe_;
+  std::unique_ptr<rg_Zemlok_WenJianSouSuo::DriveIndexer> real_;
+};
+
+// A drive watched through the directory watcher has no journal to resume
+// from: a file made on it while the engine was not running is in the index
+// after the next load, because the load walks such a drive again.
+TEST(LoadedFolderDrive, FilesMadeWhileTheEngineWasClosedAreFoundAfterTheLoad) {
+  ASSERT_NE(GetFileAttributesW(L"W:\\"), INVALID_FILE_ATTRIBUTES) << "the fixture maps W: to a folder";
+  zem::SetMessageBoxRecording(true);
+  zem::TakeRecordedMessageBoxes();
+  FolderDriveProbe probe;
+  auto make = [&] {
+    auto* engine = new rg_WenJianSouSuoLei();
+    rg_Zemlok_WenJianSouSuo::InstallEngineServices(*engine);
+    engine->SetDriveProbe(&probe);
+    engine->SetDriveIndexer(std::make_unique<ProbeDriveIndexer>(probe));
+    engine->lock.WriteLock();
+    for (const wchar_t* f : {L"文件大小", L"修改时间", L"文件属性"}) engine->database.AddField(f, L"");
+    engine->database.ResetFieldTable();
+    engine->lock.WriteUnlock();
+    return engine;
+  };
+  auto find = [](rg_WenJianSouSuoLei* engine, const std::string& path) {
+    if (!engine->lock.ReadLock(0, L"test")) return FileId(-1);
+    const FileId id = engine->database.FindIdByPath(path.c_str(), int32_t(path.size()));
+    engine->lock.ReadUnlock();
+    return id;
+  };
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring index = std::wstring(temp) + L"tolvar-folder-drive-load.db";
+  const std::wstring before = L"W:\\before-close.txt", later = L"W:\\made-while-closed.txt";
+  WriteText(before, "1");
+
+  rg_WenJianSouSuoLei* first = make();
+  first->PushScanPath(L"W:");
+  ASSERT_EQ(first->RequestRebuild(nullptr, 0, 0), 1);
+  EXPECT_GE(find(first, "W:\\before-close.txt"), 0);
+  ASSERT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(first->database), (zem::TextArray{L"W:"}));
+  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(first->database, L"W:"), 0) << "a directory watch has no journal";
+  {
+    ASSERT_EQ(first->lock.WriteLock(), 1);
+    zem::dbfile::DatabaseIndexTables tables(first->database);
+    zem::dbfile::IndexFileEnv env;
+    int lastError = 0;
+    EXPECT_EQ(zem::dbfile::SaveToFile(tables, index, env, &lastError), 1);
+    first->lock.WriteUnlock();
+  }
+  rg_WenJianSouSuoLei::Destroy(first);
+
+  WriteText(later, "2");
+  DeleteFileW(before.c_str());
+  rg_WenJianSouSuoLei* second = make();
+  EXPECT_EQ(second->LoadDatabase(index), 0);
+  EXPECT_TRUE(WaitUntil([&] { return find(second, "W:\\made-while-closed.txt") >= 0; }, 15000))
+      << "a file made while the engine was closed";
+  EXPECT_TRUE(WaitUntil([&] { return find(second, "W:\\before-close.txt") < 0; }, 15000))
+      << "a file deleted while the engine was closed";
+  EXPECT_TRUE(WaitUntil([&] { return !second->rebuildThread.IsRunning(); }));
+  rg_WenJianSouSuoLei::Destroy(second);
+  DeleteFileW(later.c_str());
+  DeleteFileW(index.c_str());
 }
 
 }  // namespace
