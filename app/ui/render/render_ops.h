@@ -89,6 +89,8 @@ enum : int32_t {
 enum : uint32_t { kZemTextClip = 0x2, kZemTextColorFonts = 0x4 };
 // EndDraw: the device was lost; the target and everything made on it must be made again.
 constexpr int32_t kZemRecreateTarget = static_cast<int32_t>(0x8899000Cu);
+constexpr int32_t kZemEFail = static_cast<int32_t>(0x80004005u);
+constexpr int32_t kZemEInvalidArg = static_cast<int32_t>(0x80070057u);
 
 // 66 slots, in this order. "code" results are 32-bit statuses, negative on failure.
 struct ZemRenderOps {

@@ -47,6 +47,3 @@ void ZemModelHitTestPoint(const std::wstring& text, const ZemTextMeasurer& m, fl
                           int32_t* inside, ZemHitTestMetrics* metrics);
 void ZemModelHitTestPosition(const std::wstring& text, const ZemTextMeasurer& m, uint32_t position, float* x,
                              float* y, ZemHitTestMetrics* metrics);
-
-constexpr int32_t kZemEFail = static_cast<int32_t>(0x80004005u);
-constexpr int32_t kZemEInvalidArg = static_cast<int32_t>(0x80070057u);

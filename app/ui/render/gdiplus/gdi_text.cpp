@@ -1,0 +1,509 @@
+// The GDI text engine of the GDI+ back end. A text format is a pair of GDI
+// fonts (the format's face for characters below U+2E80, "Microsoft YaHei UI"
+// from U+2E80 up); a layout keeps its text, box, overrides and ranges. Lines
+// come from the shared text model measured with GetTextExtentPoint32W; text
+// is drawn with TextOutW on the drawing target (the innermost layer, else the
+// back buffer). Extents are not cached: every draw measures again.
+#include <cmath>
+#include <cwctype>
+
+#include "app/ui/render/gdiplus/gdiplus_internal.h"
+#include "app/ui/render/gdiplus/gdiplus_ops.h"
+#include "app/ui/render/text_model.h"
+
+using namespace zemgdi;
+
+namespace {
+
+struct GdiFont {
+  HFONT font = nullptr;
+  HFONT cjkFont = nullptr;
+  float size = 0;
+  int32_t textAlignment = 0, paragraphAlignment = 0, wrapping = 0;
+  bool ellipsis = false;
+  int32_t lineSpacingMethod = 0;
+  float lineSpacing = 0, baseline = 0;
+};
+
+struct BrushRange {
+  uint32_t start, length;
+  ZemBrush* brush;
+};
+struct UnderlineRange {
+  uint32_t start, length;
+  bool on;
+};
+
+struct GdiLayout {
+  std::wstring text;
+  GdiFont* format = nullptr;
+  float maxWidth = 0, maxHeight = 0;
+  int32_t wrapping = -1;
+  bool ellipsis = false;
+  int32_t lineSpacingMethod = -1;
+  float lineSpacing = 0, baseline = 0;
+  std::vector<BrushRange> brushRanges;
+  std::vector<UnderlineRange> underlineRanges;
+};
+
+GdiFont* FontOf(const ZemHandle* h) { return h ? static_cast<GdiFont*>(h->native) : nullptr; }
+GdiLayout* LayoutOf(const ZemHandle* h) { return h ? static_cast<GdiLayout*>(h->native) : nullptr; }
+
+// The format with the layout's overrides applied.
+GdiFont Effective(const GdiLayout& l) {
+  GdiFont f = *l.format;
+  if (l.wrapping != -1) f.wrapping = l.wrapping;
+  if (l.lineSpacingMethod != -1) f.lineSpacingMethod = l.lineSpacingMethod, f.lineSpacing = l.lineSpacing, f.baseline = l.baseline;
+  f.ellipsis = f.ellipsis || l.ellipsis;
+  return f;
+}
+
+bool Wraps(const GdiFont& f) { return f.wrapping != kZemNoWrap; }
+
+// Measures on one device context; selects the class's font per run and puts
+// the previous font back when done.
+class GdiMeasurer : public ZemTextMeasurer {
+ public:
+  GdiMeasurer(HDC dc, const GdiFont& f) : dc_(dc), f_(f) {
+    previous_ = SelectObject(dc_, f_.font);
+    GetTextMetricsW(dc_, &tm_);
+  }
+  ~GdiMeasurer() override { SelectObject(dc_, previous_); }
+  float Width(const wchar_t* s, uint32_t n) const override {
+    int total = 0;
+    for (uint32_t i = 0; i < n;) {
+      const bool wide = ZemIsWideChar(s[i]);
+      uint32_t j = i + 1;
+      while (j < n && ZemIsWideChar(s[j]) == wide) ++j;
+      SelectObject(dc_, wide && f_.cjkFont ? f_.cjkFont : f_.font);
+      SIZE sz{};
+      GetTextExtentPoint32W(dc_, s + i, static_cast<int>(j - i), &sz);
+      total += sz.cx;
+      i = j;
+    }
+    SelectObject(dc_, f_.font);
+    return static_cast<float>(total);
+  }
+  float LineHeight() const override {
+    if (f_.lineSpacingMethod == kZemLineSpacingUniform && f_.lineSpacing > 0) return f_.lineSpacing;
+    return static_cast<float>(tm_.tmHeight + tm_.tmExternalLeading);
+  }
+  float SingleLineHeight() const override { return static_cast<float>(WholeExtentHeight()); }
+  bool WideRunIsOneToken() const override { return true; }
+  int Ascent() const { return tm_.tmAscent; }
+  int Descent() const { return tm_.tmDescent; }
+  void SetText(const std::wstring* text) { text_ = text; }
+
+ private:
+  int WholeExtentHeight() const {
+    SIZE sz{};
+    const std::wstring& t = text_ ? *text_ : std::wstring();
+    GetTextExtentPoint32W(dc_, t.c_str(), static_cast<int>(t.size()), &sz);
+    return sz.cy;
+  }
+  HDC dc_;
+  const GdiFont& f_;
+  HGDIOBJ previous_;
+  TEXTMETRICW tm_{};
+  const std::wstring* text_ = nullptr;
+};
+
+// The measuring context, else the current surface's drawing target.
+HDC MeasureDc() {
+  if (g_measureDc) return g_measureDc;
+  if (g_currentSurface) {
+    for (auto it = g_currentSurface->layers.rbegin(); it != g_currentSurface->layers.rend(); ++it) {
+      if (!it->Empty()) return it->dc;
+    }
+    return g_currentSurface->dc;
+  }
+  return nullptr;
+}
+
+struct ColorRun {
+  uint32_t start, end;
+  COLORREF color;
+};
+
+std::vector<ColorRun> ColorRuns(const GdiLayout& l, COLORREF base) {
+  const uint32_t n = static_cast<uint32_t>(l.text.size());
+  std::vector<ColorRun> runs;
+  if (n == 0 || l.brushRanges.empty()) return runs;
+  runs.push_back({0, n, base});
+  for (const BrushRange& r : l.brushRanges) {
+    if (r.length == 0 || r.start >= n) continue;
+    ZemColor c;
+    const COLORREF color = SolidColor(r.brush, &c) ? ToColorRef(c) : base;
+    const uint32_t end = r.length < n - r.start ? r.start + r.length : n;
+    std::vector<ColorRun> next;
+    for (const ColorRun& run : runs) {
+      if (run.end <= r.start || run.start >= end) {
+        next.push_back(run);
+        continue;
+      }
+      if (run.start < r.start) next.push_back({run.start, r.start, run.color});
+      next.push_back({run.start > r.start ? run.start : r.start, run.end < end ? run.end : end, color});
+      if (run.end > end) next.push_back({end, run.end, run.color});
+    }
+    runs.swap(next);
+  }
+  std::vector<ColorRun> merged;
+  for (const ColorRun& run : runs) {
+    if (!merged.empty() && merged.back().color == run.color) {
+      merged.back().end = run.end;
+    } else {
+      merged.push_back(run);
+    }
+  }
+  if (merged.size() == 1 && merged[0].color == base) merged.clear();
+  return merged;
+}
+
+// One line at (x, y) in drawing-target coordinates.
+void DrawLine(HDC dc, const GdiFont& f, const GdiMeasurer& m, const wchar_t* s, uint32_t n, float x, float y, float maxWidth,
+              bool ellipsis, const std::vector<ColorRun>* runs, uint32_t offset) {
+  if (n == 0) return;
+  HGDIOBJ oldFont = SelectObject(dc, f.font);
+  const COLORREF oldColor = GetTextColor(dc);
+  uint32_t drawn = n;
+  if (ellipsis && maxWidth > 0 && m.Width(s, n) > maxWidth) {
+    const float e = m.Width(L"...", 3);
+    float sum = 0;
+    drawn = 0;
+    while (drawn < n) {
+      const float w = m.Width(s + drawn, 1);
+      if (sum + w + e > maxWidth) break;
+      sum += w;
+      ++drawn;
+    }
+  }
+  size_t run = 0;
+  for (uint32_t i = 0; i < drawn;) {
+    const bool wide = ZemIsWideChar(s[i]);
+    uint32_t j = i + 1;
+    uint32_t limit = drawn;
+    if (runs && !runs->empty()) {
+      while (run + 1 < runs->size() && offset + i >= (*runs)[run].end) ++run;
+      SetTextColor(dc, (*runs)[run].color);
+      const uint32_t runEnd = (*runs)[run].end > offset ? (*runs)[run].end - offset : 0;
+      if (runEnd < limit && runEnd > i) limit = runEnd;
+    }
+    while (j < limit && ZemIsWideChar(s[j]) == wide) ++j;
+    HFONT font = wide && f.cjkFont ? f.cjkFont : f.font;
+    SelectObject(dc, font);
+    TextOutW(dc, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), s + i, static_cast<int>(j - i));
+    SIZE sz{};
+    GetTextExtentPoint32W(dc, s + i, static_cast<int>(j - i), &sz);
+    x += sz.cx;
+    i = j;
+  }
+  if (drawn < n) {
+    SelectObject(dc, f.font);
+    TextOutW(dc, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), L"...", 3);
+  }
+  SelectObject(dc, oldFont);
+  if (runs) SetTextColor(dc, oldColor);
+}
+
+float ParagraphFactor(int32_t a) { return a == kZemParagraphFar ? 1.0f : a == kZemParagraphCentre ? 0.5f : 0.0f; }
+
+float AlignedX(const GdiFont& f, float left, float right, float width) {
+  if (f.textAlignment == kZemAlignTrailing) return right - width;
+  if (f.textAlignment == kZemAlignCentre) return left + (right - left - width) / 2;
+  return left;
+}
+
+// Text in a box (box already in drawing-target coordinates).
+void DrawInBox(HDC dc, const std::wstring& text, const ZemRect& box, COLORREF color, const GdiFont& f,
+               const std::vector<ColorRun>* runs) {
+  if (!f.font || text.empty() || !(box.left < box.right)) return;
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColor = SetTextColor(dc, color);
+  HGDIOBJ oldFont = SelectObject(dc, f.font);
+  GdiMeasurer m(dc, f);
+  const float R = box.right - box.left, boxH = box.bottom - box.top;
+  const uint32_t n = static_cast<uint32_t>(text.size());
+  if (!Wraps(f)) {
+    const float T = m.Width(text.data(), n);
+    const float aligned = f.ellipsis && T > R ? R : T;
+    const float x = AlignedX(f, box.left, box.right, aligned);
+    const float y = box.top + (boxH - (m.Ascent() + m.Descent())) * ParagraphFactor(f.paragraphAlignment);
+    const bool clip = !f.ellipsis && T > R;
+    if (clip) {
+      SaveDC(dc);
+      IntersectClipRect(dc, static_cast<int>(box.left) - 1, static_cast<int>(box.top) - 1,
+                        static_cast<int>(box.right) + 1, static_cast<int>(box.bottom) + 1);
+    }
+    DrawLine(dc, f, m, text.data(), n, x, y, R, f.ellipsis, runs, 0);
+    if (clip) RestoreDC(dc, -1);
+  } else {
+    const auto lines = ZemSplitTextLines(text, R, m);
+    const float H = m.LineHeight();
+    const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
+    const float shift = f.lineSpacingMethod == kZemLineSpacingUniform ? f.baseline - m.Ascent() : 0;
+    float y = box.top + (boxH - lines.size() * H) * ParagraphFactor(f.paragraphAlignment) + shift;
+    for (const ZemTextLine& line : lines) {
+      const float x = AlignedX(f, box.left, box.right, line.width);
+      DrawLine(dc, f, m, text.data() + line.start, line.length, x, y, R, false, runs, line.start);
+      y += H;
+    }
+    SetTextAlign(dc, oldAlign);
+  }
+  SelectObject(dc, oldFont);
+  SetTextColor(dc, oldColor);
+  SetBkMode(dc, oldMode);
+}
+
+void DrawUnderlines(HDC dc, const GdiLayout& l, const GdiFont& f, const ZemRect& box) {
+  bool any = false;
+  for (const UnderlineRange& u : l.underlineRanges) any = any || (u.on && u.length > 0);
+  if (!any || !f.font) return;
+  HGDIOBJ oldFont = SelectObject(dc, f.font);
+  {
+    GdiMeasurer m(dc, f);
+    const bool wrap = Wraps(f);
+    const auto lines = wrap ? ZemSplitTextLines(l.text, l.maxWidth, m) : ZemSingleTextLine(l.text, m);
+    const float H = wrap ? m.LineHeight() : static_cast<float>(m.Ascent() + m.Descent());
+    const float b = wrap && f.lineSpacingMethod == kZemLineSpacingUniform ? f.baseline - m.Ascent() : 0;
+    const float top = box.top + (box.bottom - box.top - lines.size() * H) * ParagraphFactor(f.paragraphAlignment);
+    SaveDC(dc);
+    IntersectClipRect(dc, static_cast<int>(box.left) - 1, static_cast<int>(box.top) - 1, static_cast<int>(box.right) + 1,
+                      static_cast<int>(box.bottom) + 1);
+    for (const UnderlineRange& u : l.underlineRanges) {
+      if (!u.on || u.length == 0) continue;
+      COLORREF color = RGB(255, 255, 255);
+      for (const BrushRange& r : l.brushRanges) {
+        ZemColor c;
+        if (u.start >= r.start && u.start - r.start < r.length && SolidColor(r.brush, &c)) color = ToColorRef(c);
+      }
+      HPEN pen = CreatePen(PS_SOLID, 1, color);
+      HGDIOBJ oldPen = SelectObject(dc, pen);
+      const uint64_t uEnd = static_cast<uint64_t>(u.start) + u.length;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const ZemTextLine& line = lines[i];
+        const uint32_t a = u.start > line.start ? u.start : line.start;
+        const uint64_t e = uEnd < line.start + line.length ? uEnd : line.start + line.length;
+        if (a >= e) continue;
+        const float x0 = AlignedX(f, box.left, box.right, line.width) + m.Width(l.text.data() + line.start, a - line.start);
+        const float w = m.Width(l.text.data() + a, static_cast<uint32_t>(e - a));
+        const int y = static_cast<int>(std::floor(top + i * H + b + m.Ascent() + 1));
+        MoveToEx(dc, static_cast<int>(std::floor(x0)), y, nullptr);
+        LineTo(dc, static_cast<int>(std::floor(x0 + w)), y);
+      }
+      SelectObject(dc, oldPen);
+      DeleteObject(pen);
+    }
+    RestoreDC(dc, -1);
+  }
+  SelectObject(dc, oldFont);
+}
+
+ZemRect Shift(const ZemRect& r, const DrawTarget& d) {
+  return ZemRect{r.left - d.originX, r.top - d.originY, r.right - d.originX, r.bottom - d.originY};
+}
+
+void ClipGrown(HDC dc, const ZemRect& r) {
+  IntersectClipRect(dc, static_cast<int>(r.left) - 1, static_cast<int>(r.top) - 1, static_cast<int>(r.right) + 1,
+                    static_cast<int>(r.bottom) + 1);
+}
+
+// Runs f with the layout's measurer on the measuring context; E_FAIL without one.
+template <typename F>
+bool WithMeasurer(const GdiLayout* l, F f) {
+  HDC dc = MeasureDc();
+  if (!dc || !l || !l->format || !l->format->font) return false;
+  const GdiFont eff = Effective(*l);
+  GdiMeasurer m(dc, eff);
+  m.SetText(&l->text);
+  f(eff, m);
+  return true;
+}
+
+}  // namespace
+
+namespace zemgditext {
+
+void DrawText(ZemRenderTarget* t, const wchar_t* text, uint32_t length, ZemTextFormat* fmt, const ZemRect* box,
+              ZemBrush* b, uint32_t options, uint32_t) {
+  const DrawTarget d = TargetOf(t);
+  GdiFont* f = FontOf(fmt);
+  ZemColor c;
+  if (!d.dc || !f || !box || !text || !SolidColor(b, &c)) return;
+  const ZemRect r = Shift(*box, d);
+  if (options & kZemTextClip) SaveDC(d.dc), ClipGrown(d.dc, r);
+  DrawInBox(d.dc, std::wstring(text, length), r, ToColorRef(c), *f, nullptr);
+  if (options & kZemTextClip) RestoreDC(d.dc, -1);
+}
+
+void DrawTextLayout(ZemRenderTarget* t, ZemPoint origin, ZemTextLayout* lh, ZemBrush* b, uint32_t options) {
+  const DrawTarget d = TargetOf(t);
+  GdiLayout* l = LayoutOf(lh);
+  ZemColor c;
+  if (!d.dc || !l || !l->format || !SolidColor(b, &c)) return;
+  const GdiFont f = Effective(*l);
+  const ZemRect r = Shift(ZemRect{origin.x, origin.y, origin.x + l->maxWidth, origin.y + l->maxHeight}, d);
+  const COLORREF base = ToColorRef(c);
+  const std::vector<ColorRun> runs = ColorRuns(*l, base);
+  if (options & kZemTextClip) SaveDC(d.dc), ClipGrown(d.dc, r);
+  DrawInBox(d.dc, l->text, r, base, f, runs.empty() ? nullptr : &runs);
+  if (options & kZemTextClip) RestoreDC(d.dc, -1);
+  DrawUnderlines(d.dc, *l, f, r);
+}
+
+// Every character of a layout keeps the layout's fonts.
+int32_t SetRangeWeight(ZemTextLayout*, float, ZemTextRange) { return 0; }
+int32_t SetRangeStyle(ZemTextLayout*, int32_t, ZemTextRange) { return 0; }
+int32_t SetRangeFamily(ZemTextLayout*, const wchar_t*, ZemTextRange) { return 0; }
+int32_t SetRangeSize(ZemTextLayout*, float, ZemTextRange) { return 0; }
+
+int32_t SetRangeBrush(ZemTextLayout* lh, ZemBrush* b, ZemTextRange r) {
+  GdiLayout* l = LayoutOf(lh);
+  if (!l) return kZemEInvalidArg;
+  l->brushRanges.push_back({r.start, r.length, b});
+  return 0;
+}
+
+int32_t SetRangeUnderline(ZemTextLayout* lh, bool on, ZemTextRange r) {
+  GdiLayout* l = LayoutOf(lh);
+  if (!l) return kZemEInvalidArg;
+  l->underlineRanges.push_back({r.start, r.length, on});
+  return 0;
+}
+
+int32_t HitTestRange(ZemTextLayout* lh, uint32_t position, uint32_t length, float ox, float oy,
+                     ZemHitTestMetrics* buffer, uint32_t capacity, uint32_t* count) {
+  int32_t code = kZemEFail;
+  const GdiLayout* l = LayoutOf(lh);
+  WithMeasurer(l, [&](const GdiFont& f, const GdiMeasurer& m) {
+    code = ZemModelHitTestRange(l->text, Wraps(f), l->maxWidth, m, position, length, ox, oy, buffer, capacity, count);
+  });
+  return code;
+}
+
+bool HitTestPoint(ZemTextLayout* lh, float x, float, int32_t* trailing, int32_t* inside, ZemHitTestMetrics* metrics) {
+  const GdiLayout* l = LayoutOf(lh);
+  return WithMeasurer(l, [&](const GdiFont&, const GdiMeasurer& m) {
+    ZemModelHitTestPoint(l->text, m, x, trailing, inside, metrics);
+  });
+}
+
+bool HitTestPosition(ZemTextLayout* lh, uint32_t position, bool, float* x, float* y, ZemHitTestMetrics* metrics) {
+  const GdiLayout* l = LayoutOf(lh);
+  return WithMeasurer(l, [&](const GdiFont&, const GdiMeasurer& m) {
+    ZemModelHitTestPosition(l->text, m, position, x, y, metrics);
+  });
+}
+
+int32_t GetLayoutMetrics(ZemTextLayout* lh, ZemTextMetrics* out) {
+  const GdiLayout* l = LayoutOf(lh);
+  if (!out) return kZemEInvalidArg;
+  return WithMeasurer(l, [&](const GdiFont& f, const GdiMeasurer& m) {
+           *out = ZemModelMetrics(l->text, Wraps(f), l->maxWidth, m, *out);
+         })
+             ? 0
+             : kZemEFail;
+}
+
+void SetFormatEllipsis(ZemTextFormat* f) {
+  if (GdiFont* x = FontOf(f)) x->ellipsis = true;
+}
+void SetLayoutEllipsis(ZemTextLayout* l) {
+  if (GdiLayout* x = LayoutOf(l)) x->ellipsis = true;
+}
+
+int32_t CreateTextFormat(const wchar_t* family, void*, int32_t weight, int32_t style, int32_t, float size,
+                         const wchar_t*, ZemTextFormat** out) {
+  if (!out) return kZemEInvalidArg;
+  LOGFONTW lf{};
+  const wchar_t* face = family && *family ? family : L"Segoe UI";
+  wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  lf.lfWeight = weight < 1 ? 1 : weight > 1000 ? 1000 : weight;
+  lf.lfItalic = style == 1 || style == 2;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = CLEARTYPE_QUALITY;
+  const int px = static_cast<int>(size + 0.5f);
+  lf.lfHeight = -(px > 1 ? px : 1);
+  if (lf.lfWeight >= 550 && lf.lfWeight <= 650 && _wcsicmp(lf.lfFaceName, L"Segoe UI") == 0) {
+    wcscpy(lf.lfFaceName, L"Segoe UI Semibold");
+    lf.lfWeight = 600;
+  }
+  auto* f = new GdiFont;
+  f->size = size;
+  f->font = CreateFontIndirectW(&lf);
+  if (f->font) {
+    LOGFONTW cjk = lf;
+    wcscpy(cjk.lfFaceName, L"Microsoft YaHei UI");
+    cjk.lfWeight = lf.lfWeight <= 500 ? lf.lfWeight : 700;
+    f->cjkFont = CreateFontIndirectW(&cjk);
+  }
+  *out = new ZemHandle(f);
+  return 0;
+}
+
+int32_t SetTextAlignment(ZemTextFormat* f, int32_t v) {
+  if (GdiFont* x = FontOf(f)) x->textAlignment = v;
+  return 0;
+}
+int32_t SetParagraphAlignment(ZemTextFormat* f, int32_t v) {
+  if (GdiFont* x = FontOf(f)) x->paragraphAlignment = v;
+  return 0;
+}
+int32_t SetFormatWrapping(ZemTextFormat* f, int32_t v) {
+  if (GdiFont* x = FontOf(f)) x->wrapping = v;
+  return 0;
+}
+int32_t SetFormatLineSpacing(ZemTextFormat* f, int32_t method, float spacing, float baseline) {
+  if (GdiFont* x = FontOf(f)) x->lineSpacingMethod = method, x->lineSpacing = spacing, x->baseline = baseline;
+  return 0;
+}
+float GetFontSize(ZemTextFormat* f) {
+  GdiFont* x = FontOf(f);
+  return x ? x->size : 0;
+}
+void FreeTextFormat(void* native) {
+  auto* f = static_cast<GdiFont*>(native);
+  if (!f) return;
+  if (f->font) DeleteObject(f->font);
+  if (f->cjkFont) DeleteObject(f->cjkFont);
+  delete f;
+}
+
+int32_t CreateTextLayout(const wchar_t* text, uint32_t length, ZemTextFormat* fmt, float maxWidth, float maxHeight,
+                         ZemTextLayout** out) {
+  GdiFont* f = FontOf(fmt);
+  if (!out || !f) return kZemEInvalidArg;
+  auto* l = new GdiLayout;
+  if (text) l->text.assign(text, length);
+  l->format = f;
+  l->maxWidth = maxWidth, l->maxHeight = maxHeight;
+  *out = new ZemHandle(l);
+  return 0;
+}
+
+int32_t SetLayoutWrapping(ZemTextLayout* lh, int32_t v) {
+  if (GdiLayout* l = LayoutOf(lh)) l->wrapping = v;
+  return 0;
+}
+int32_t SetLayoutLineSpacing(ZemTextLayout* lh, int32_t method, float spacing, float baseline) {
+  if (GdiLayout* l = LayoutOf(lh)) l->lineSpacingMethod = method, l->lineSpacing = spacing, l->baseline = baseline;
+  return 0;
+}
+void FreeTextLayout(void* native) { delete static_cast<GdiLayout*>(native); }
+
+}  // namespace zemgditext
+
+bool ZemGdiFontInfoOf(ZemTextFormat* format, ZemGdiFontInfo* out) {
+  GdiFont* f = FontOf(format);
+  LOGFONTW lf{};
+  if (!f || !f->font || !GetObjectW(f->font, sizeof lf, &lf)) return false;
+  out->face = lf.lfFaceName;
+  out->weight = lf.lfWeight;
+  out->height = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+  out->italic = lf.lfItalic != 0;
+  LOGFONTW cjk{};
+  if (f->cjkFont && GetObjectW(f->cjkFont, sizeof cjk, &cjk)) {
+    out->cjkFace = cjk.lfFaceName;
+    out->cjkWeight = cjk.lfWeight;
+  }
+  return true;
+}

@@ -1,0 +1,386 @@
+// GDI+ back end: shapes, brushes, bitmaps, strokes and geometries, drawn with
+// GDI+ on the drawing target (the innermost layer, else the back buffer).
+#include <wincodec.h>
+
+#include <new>
+
+#include "app/ui/render/gdiplus/gdiplus_internal.h"
+
+namespace zemgdi {
+
+namespace {
+
+GpLineGradient* MakeLinear(const GdiBrush& b) {
+  GpPointF p0{b.start.x, b.start.y}, p1{b.end.x, b.end.y};
+  GpLineGradient* g = nullptr;
+  if (GdipCreateLineBrush(&p0, &p1, ToArgb(b.startColor), ToArgb(b.endColor), WrapModeTile, &g) != Ok) return nullptr;
+  return g;
+}
+
+}  // namespace
+
+GpBrush* NativeBrush(const ZemBrush* handle) {
+  auto* b = handle ? static_cast<GdiBrush*>(handle->native) : nullptr;
+  if (!b) return nullptr;
+  if (b->kind == 0) {
+    if (!b->fill && GdipCreateSolidFill(ToArgb(b->color), &b->fill) != Ok) b->fill = nullptr;
+    return b->fill;
+  }
+  if (b->linear) return b->linear;
+  if (!b->path) b->linear = MakeLinear(*b);
+  return b->linear ? static_cast<GpBrush*>(b->linear) : static_cast<GpBrush*>(b->path);
+}
+
+bool SolidColor(const ZemBrush* handle, ZemColor* out) {
+  auto* b = handle ? static_cast<GdiBrush*>(handle->native) : nullptr;
+  if (!b || b->kind != 0) return false;
+  *out = b->color;
+  return true;
+}
+
+}  // namespace zemgdi
+
+using namespace zemgdi;
+
+namespace zemgdishapes {
+
+namespace {
+
+// The rounded-rectangle figure: radii cut to half the size; square without radii.
+void AddRoundRect(GpPath* path, ZemRect r, float rx, float ry) {
+  const float w = r.right - r.left, h = r.bottom - r.top;
+  rx = rx < w / 2 ? rx : w / 2, ry = ry < h / 2 ? ry : h / 2;
+  if (rx <= 0 || ry <= 0 || r.right <= r.left || r.top >= r.bottom) {
+    GdipAddPathRectangle(path, r.left, r.top, w, h);
+    return;
+  }
+  const float kx = rx * 0.5522848f, ky = ry * 0.5522848f;
+  const float l = r.left, t = r.top, rt = r.right, b = r.bottom;
+  GdipStartPathFigure(path);
+  GdipAddPathBezier(path, l + rx, b, l + rx - kx, b, l, b - ry + ky, l, b - ry);  // bottom-left
+  GdipAddPathLine(path, l, b - ry, l, t + ry);
+  GdipAddPathBezier(path, l, t + ry, l, t + ry - ky, l + rx - kx, t, l + rx, t);  // top-left
+  GdipAddPathLine(path, l + rx, t, rt - rx, t);
+  GdipAddPathBezier(path, rt - rx, t, rt - rx + kx, t, rt, t + ry - ky, rt, t + ry);  // top-right
+  GdipAddPathLine(path, rt, t + ry, rt, b - ry);
+  GdipAddPathBezier(path, rt, b - ry, rt, b - ry + ky, rt - rx + kx, b, rt - rx, b);  // bottom-right
+  GdipClosePathFigure(path);
+}
+
+ZemRoundRect Shifted(const ZemRoundRect& r, const DrawTarget& d) {
+  return ZemRoundRect{{r.rect.left - d.originX, r.rect.top - d.originY, r.rect.right - d.originX,
+                       r.rect.bottom - d.originY},
+                      r.radiusX, r.radiusY};
+}
+
+// A pen for one call: solid brushes only; round caps with a stroke handle.
+GpPen* MakePen(const ZemBrush* brush, float width, const ZemStrokeStyle* stroke) {
+  ZemColor c;
+  if (!SolidColor(brush, &c)) return nullptr;
+  GpPen* pen = nullptr;
+  if (GdipCreatePen1(ToArgb(c), width, UnitWorld, &pen) != Ok) return nullptr;
+  if (stroke && stroke->native) {
+    GdipSetPenStartCap(pen, LineCapRound);
+    GdipSetPenEndCap(pen, LineCapRound);
+    GdipSetPenDashCap197819(pen, DashCapRound);
+    GdipSetPenLineJoin(pen, LineJoinRound);
+  }
+  return pen;
+}
+
+template <typename F>
+void WithPath(F add) {
+  GpPath* path = nullptr;
+  if (GdipCreatePath(FillModeAlternate, &path) != Ok) return;
+  add(path);
+  GdipDeletePath(path);
+}
+
+}  // namespace
+
+void FillRect(ZemRenderTarget* t, const ZemRect* r, ZemBrush* b) {
+  const DrawTarget d = TargetOf(t);
+  GpBrush* brush = NativeBrush(b);
+  if (!d.graphics || !brush || !r) return;
+  GdipFillRectangle(d.graphics, brush, r->left - d.originX, r->top - d.originY, r->right - r->left, r->bottom - r->top);
+}
+
+void FillRoundRect(ZemRenderTarget* t, const ZemRoundRect* r, ZemBrush* b) {
+  const DrawTarget d = TargetOf(t);
+  GpBrush* brush = NativeBrush(b);
+  if (!d.graphics || !brush || !r) return;
+  const ZemRoundRect s = Shifted(*r, d);
+  WithPath([&](GpPath* p) {
+    AddRoundRect(p, s.rect, s.radiusX, s.radiusY);
+    GdipFillPath(d.graphics, brush, p);
+  });
+}
+
+void DrawRect(ZemRenderTarget* t, const ZemRect* r, ZemBrush* b, float width, ZemStrokeStyle* stroke) {
+  const DrawTarget d = TargetOf(t);
+  if (!d.graphics || !r) return;
+  if (GpPen* pen = MakePen(b, width, stroke)) {
+    GdipDrawRectangle(d.graphics, pen, r->left - d.originX, r->top - d.originY, r->right - r->left, r->bottom - r->top);
+    GdipDeletePen(pen);
+  }
+}
+
+void DrawRoundRect(ZemRenderTarget* t, const ZemRoundRect* r, ZemBrush* b, float width, ZemStrokeStyle* stroke) {
+  const DrawTarget d = TargetOf(t);
+  if (!d.graphics || !r) return;
+  GpPen* pen = MakePen(b, width, stroke);
+  if (!pen) return;
+  const ZemRoundRect s = Shifted(*r, d);
+  WithPath([&](GpPath* p) {
+    AddRoundRect(p, s.rect, s.radiusX, s.radiusY);
+    GdipDrawPath(d.graphics, pen, p);
+  });
+  GdipDeletePen(pen);
+}
+
+void DrawLine(ZemRenderTarget* t, ZemPoint a, ZemPoint z, ZemBrush* b, float width, ZemStrokeStyle* stroke) {
+  const DrawTarget d = TargetOf(t);
+  if (!d.graphics) return;
+  if (GpPen* pen = MakePen(b, width, stroke)) {
+    GdipDrawLine(d.graphics, pen, a.x - d.originX, a.y - d.originY, z.x - d.originX, z.y - d.originY);
+    GdipDeletePen(pen);
+  }
+}
+
+void DrawEllipse(ZemRenderTarget* t, const ZemEllipse* e, ZemBrush* b, float width, ZemStrokeStyle* stroke) {
+  const DrawTarget d = TargetOf(t);
+  if (!d.graphics || !e) return;
+  if (GpPen* pen = MakePen(b, width, stroke)) {
+    GdipDrawEllipse(d.graphics, pen, e->centre.x - e->radiusX - d.originX, e->centre.y - e->radiusY - d.originY,
+                    2 * e->radiusX, 2 * e->radiusY);
+    GdipDeletePen(pen);
+  }
+}
+
+void FillEllipse(ZemRenderTarget* t, const ZemEllipse* e, ZemBrush* b) {
+  const DrawTarget d = TargetOf(t);
+  GpBrush* brush = NativeBrush(b);
+  if (!d.graphics || !brush || !e) return;
+  GdipFillEllipse(d.graphics, brush, e->centre.x - e->radiusX - d.originX, e->centre.y - e->radiusY - d.originY,
+                  2 * e->radiusX, 2 * e->radiusY);
+}
+
+// Bitmaps: the record owns the pixel buffer GDI+ draws from.
+struct GdiBitmap {
+  GpBitmap* bitmap = nullptr;
+  uint8_t* pixels = nullptr;
+  uint32_t width = 0, height = 0;
+};
+
+namespace {
+
+int32_t MakeBitmap(uint32_t w, uint32_t h, uint32_t stride, uint8_t* pixels, PixelFormat format, ZemBitmap** out) {
+  auto* rec = new GdiBitmap;
+  rec->pixels = pixels, rec->width = w, rec->height = h;
+  if (GdipCreateBitmapFromScan0(static_cast<INT>(w), static_cast<INT>(h), static_cast<INT>(stride), format, pixels,
+                                &rec->bitmap) != Ok) {
+    delete[] pixels;
+    delete rec;
+    return kZemEFail;
+  }
+  *out = new ZemBitmap(rec);
+  return 0;
+}
+
+}  // namespace
+
+int32_t CreateBitmapFromWic(ZemRenderTarget*, IWICBitmapSource* source, ZemBitmap** out) {
+  if (!source || !out) return kZemEInvalidArg;
+  UINT w = 0, h = 0;
+  if (FAILED(source->GetSize(&w, &h)) || w == 0 || h == 0 || w > 0x7fffffff / 4) return kZemEFail;
+  const uint64_t bytes = static_cast<uint64_t>(w) * 4 * h;
+  if (bytes > 0x7fffffffu) return kZemEFail;
+  uint8_t* pixels = new (std::nothrow) uint8_t[bytes]();
+  if (!pixels) return kZemEFail;
+  if (FAILED(source->CopyPixels(nullptr, w * 4, static_cast<UINT>(bytes), pixels))) {
+    delete[] pixels;
+    return kZemEFail;
+  }
+  return MakeBitmap(w, h, w * 4, pixels, PixelFormat32bppPARGB, out);
+}
+
+int32_t CreateBitmapFromPixels(ZemRenderTarget*, int32_t w, int32_t h, uint32_t stride, const void* px, ZemBitmap** out) {
+  // A stride below a row's bytes would make GDI+ read past the buffer.
+  if (!out || !px || w <= 0 || h <= 0 || stride < static_cast<uint64_t>(w) * 4) return kZemEInvalidArg;
+  const uint64_t bytes = static_cast<uint64_t>(stride) * h;
+  if (bytes > 0x7fffffffu) return kZemEFail;
+  uint8_t* pixels = new (std::nothrow) uint8_t[bytes];
+  if (!pixels) return kZemEFail;
+  memcpy(pixels, px, bytes);
+  return MakeBitmap(w, h, stride, pixels, PixelFormat32bppRGB, out);
+}
+
+void DrawBitmap(ZemRenderTarget* t, ZemBitmap* bmp, const ZemRect* dest, float, int32_t interpolation, const ZemRect* src) {
+  const DrawTarget d = TargetOf(t);
+  auto* rec = bmp ? static_cast<GdiBitmap*>(bmp->native) : nullptr;
+  if (!d.graphics || !rec || !rec->bitmap || !dest) return;
+  GdipSetInterpolationMode(d.graphics, interpolation <= 0   ? InterpolationModeNearestNeighbor
+                                       : interpolation == 1 ? InterpolationModeBilinear
+                                                            : InterpolationModeHighQualityBicubic);
+  const ZemRect s = src ? *src : ZemRect{0, 0, static_cast<float>(rec->width), static_cast<float>(rec->height)};
+  GdipDrawImageRectRect(d.graphics, rec->bitmap, dest->left - d.originX, dest->top - d.originY,
+                        dest->right - dest->left, dest->bottom - dest->top, s.left, s.top, s.right - s.left,
+                        s.bottom - s.top, UnitPixel, nullptr, nullptr, nullptr);
+}
+
+ZemSize GetBitmapSize(ZemBitmap* bmp) {
+  auto* rec = bmp ? static_cast<GdiBitmap*>(bmp->native) : nullptr;
+  return rec ? ZemSize{rec->width, rec->height} : ZemSize{0, 0};
+}
+
+void FreeBitmap(void* native) {
+  auto* rec = static_cast<GdiBitmap*>(native);
+  if (!rec) return;
+  if (rec->bitmap) GdipDisposeImage(rec->bitmap);
+  delete[] rec->pixels;
+  delete rec;
+}
+
+int32_t CreateSolidBrush(ZemRenderTarget*, const ZemColor* c, ZemBrush** out) {
+  if (!out) return kZemEInvalidArg;
+  auto* b = new GdiBrush;
+  if (c) b->color = *c;
+  *out = new ZemSolidBrush(b);
+  return 0;
+}
+
+int32_t CreateLinearBrush(ZemRenderTarget*, ZemPoint start, ZemPoint end, const ZemGradientStop* stops, uint32_t count,
+                          ZemBrush** out) {
+  if (!out) return kZemEInvalidArg;
+  if (count < 1 || !stops) return kZemEInvalidArg;
+  auto* b = new GdiBrush;
+  b->kind = 1;
+  b->startColor = stops[0].color, b->endColor = stops[count - 1].color;
+  b->start = start, b->end = end;
+  ZemBrush* h = new ZemGradientBrush(b);
+  NativeBrush(h);
+  *out = h;
+  return 0;
+}
+
+int32_t CreateRadialBrush(ZemRenderTarget*, ZemPoint centre, ZemPoint offset, float rx, float ry,
+                          const ZemGradientStop* stops, uint32_t count, ZemBrush** out) {
+  if (!out) return kZemEInvalidArg;
+  if (count == 0 || !stops) return kZemEInvalidArg;
+  auto* b = new GdiBrush;
+  b->kind = 1;
+  b->startColor = stops[0].color, b->endColor = stops[count - 1].color;
+  b->start = centre, b->end = centre;
+  WithPath([&](GpPath* p) {
+    GdipAddPathEllipse(p, centre.x - rx, centre.y - ry, 2 * rx, 2 * ry);
+    if (GdipCreatePathGradientFromPath(p, &b->path) != Ok) b->path = nullptr;
+  });
+  if (b->path) {
+    GpPointF c{centre.x + offset.x, centre.y + offset.y};
+    GdipSetPathGradientCenterPoint(b->path, &c);
+    GdipSetPathGradientCenterColor(b->path, ToArgb(b->startColor));
+    ARGB surround = ToArgb(b->endColor);
+    INT n = 1;
+    GdipSetPathGradientSurroundColorsWithCount(b->path, &surround, &n);
+  }
+  *out = new ZemGradientBrush(b);
+  return 0;
+}
+
+void SetBrushColor(ZemBrush* h, const ZemColor* c) {
+  auto* b = h ? static_cast<GdiBrush*>(h->native) : nullptr;
+  if (!b || b->kind != 0 || !c) return;
+  b->color = *c;
+  if (b->fill) GdipDeleteBrush(b->fill);
+  b->fill = nullptr;
+}
+
+ZemColor GetBrushColor(ZemBrush* h) {
+  auto* b = h ? static_cast<GdiBrush*>(h->native) : nullptr;
+  return b ? b->color : ZemColor{0, 0, 0, 1};
+}
+
+void FreeBrush(void* native) {
+  auto* b = static_cast<GdiBrush*>(native);
+  if (!b) return;
+  if (b->fill) GdipDeleteBrush(b->fill);
+  if (b->linear) GdipDeleteBrush(b->linear);
+  if (b->path) GdipDeleteBrush(b->path);
+  delete b;
+}
+
+namespace {
+void MoveLinear(ZemBrush* h, ZemPoint p, bool start) {
+  auto* b = h ? static_cast<GdiBrush*>(h->native) : nullptr;
+  if (!b || b->kind != 1) return;
+  (start ? b->start : b->end) = p;
+  if (b->linear) GdipDeleteBrush(b->linear);
+  b->linear = nullptr;
+}
+}  // namespace
+
+void SetLinearStart(ZemBrush* h, ZemPoint p) { MoveLinear(h, p, true); }
+void SetLinearEnd(ZemBrush* h, ZemPoint p) { MoveLinear(h, p, false); }
+
+// The stroke only marks round caps.
+int32_t CreateRoundStroke(ZemStrokeStyle** out) {
+  if (!out) return kZemEInvalidArg;
+  *out = new ZemHandle(new int(1));
+  return 0;
+}
+void FreeStroke(void* native) { delete static_cast<int*>(native); }
+
+namespace {
+int32_t StorePath(GpPath* path, ZemGeometry** out) {
+  if (!path) return kZemEFail;
+  *out = new ZemHandle(path);
+  return 0;
+}
+}  // namespace
+
+int32_t CreateRoundRectGeometry(const ZemRoundRect* r, ZemGeometry** out) {
+  if (!r || !out) return kZemEInvalidArg;
+  GpPath* path = nullptr;
+  if (GdipCreatePath(FillModeAlternate, &path) != Ok) return kZemEFail;
+  AddRoundRect(path, r->rect, r->radiusX, r->radiusY);
+  return StorePath(path, out);
+}
+
+int32_t CreateRingGeometry(const ZemRoundRect* outer, const ZemRoundRect* inner, ZemGeometry** out) {
+  if (!outer || !inner || !out) return kZemEInvalidArg;
+  GpPath* path = nullptr;
+  if (GdipCreatePath(FillModeAlternate, &path) != Ok) return kZemEFail;
+  AddRoundRect(path, outer->rect, outer->radiusX, outer->radiusY);
+  AddRoundRect(path, inner->rect, inner->radiusX, inner->radiusY);
+  return StorePath(path, out);
+}
+
+void CreatePolygonGeometry(const ZemPoint* pts, int32_t count, ZemGeometry** out) {
+  if (!pts || !out || count < 3) return;
+  GpPath* path = nullptr;
+  if (GdipCreatePath(FillModeAlternate, &path) != Ok) return;
+  std::vector<GpPointF> p(count);
+  for (int32_t i = 0; i < count; ++i) p[i] = GpPointF{pts[i].x, pts[i].y};
+  GdipAddPathPolygon(path, p.data(), count);
+  StorePath(path, out);
+}
+
+void FillGeometryClipped(ZemRenderTarget* t, ZemGeometry* g, const ZemRect* clip, ZemBrush* b) {
+  const DrawTarget d = TargetOf(t);
+  GpBrush* brush = NativeBrush(b);
+  if (!d.graphics || !brush || !g || !g->native) return;
+  GraphicsState state = 0;
+  GdipSaveGraphics(d.graphics, &state);
+  if (d.originX != 0 || d.originY != 0) GdipTranslateWorldTransform(d.graphics, -d.originX, -d.originY, MatrixOrderPrepend);
+  if (clip) GdipSetClipRect(d.graphics, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top, CombineModeIntersect);
+  GdipFillPath(d.graphics, brush, static_cast<GpPath*>(g->native));
+  GdipRestoreGraphics(d.graphics, state);
+}
+
+void FillGeometry(ZemRenderTarget* t, ZemGeometry* g, ZemBrush* b) { FillGeometryClipped(t, g, nullptr, b); }
+
+void FreeGeometry(void* native) {
+  if (native) GdipDeletePath(static_cast<GpPath*>(native));
+}
+
+}  // namespace zemgdishapes

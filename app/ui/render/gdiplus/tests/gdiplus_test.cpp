@@ -1,0 +1,384 @@
+// The GDI+ back end on offscreen surfaces: pixels of shapes, brushes, layers
+// and bitmaps, and the GDI text engine's fonts, lines, metrics and hit tests.
+#include <gtest/gtest.h>
+
+#include "app/shell/win32.h"
+#include "app/ui/render/gdiplus/gdiplus_ops.h"
+
+namespace {
+
+void ExpectComplete(const ZemRenderOps& ops) {
+  const void* const* slots = reinterpret_cast<const void* const*>(&ops);
+  for (int i = 0; i < kZemRenderSlotCount; ++i) EXPECT_NE(slots[i], nullptr) << "slot " << i;
+}
+
+class GdiPlus : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ZemInitGdiPlus()); }
+  void TearDown() override {
+    for (ZemTextLayout* l : layouts) ZemCachedLayoutFree(l);
+    for (ZemTextFormat* f : formats) ZemReleaseTextFormat(f);
+    for (ZemBrush* b : brushes) ZemReleaseBrush(b);
+    ZemReleaseTarget(target);
+    ZemShutdownGdiPlus();
+  }
+  const ZemRenderOps& ops() { return *ZemActiveOps; }
+  void Surface(int w, int h) {
+    ops().CreateTarget(nullptr, w, h, &target);
+    ASSERT_NE(target, nullptr);
+  }
+  ZemBrush* Solid(ZemColor c) {
+    ZemBrush* b = nullptr;
+    ops().CreateSolidBrush(target, &c, &b);
+    brushes.push_back(b);
+    return b;
+  }
+  uint32_t Px(int x, int y) {
+    int w = 0, h = 0;
+    const uint32_t* p = ZemGdiSurfacePixels(target, &w, &h);
+    return p[y * w + x];
+  }
+  uint32_t Rgb(int x, int y) { return Px(x, y) & 0xffffffu; }
+  ZemTextFormat* Format(float size, int32_t weight = 400, const wchar_t* family = L"Segoe UI") {
+    ZemTextFormat* f = nullptr;
+    ops().CreateTextFormat(family, nullptr, weight, 0, 5, size, L"zh-cn", &f);
+    formats.push_back(f);
+    return f;
+  }
+  ZemTextLayout* Layout(const std::wstring& text, ZemTextFormat* f, float w, float h = 200) {
+    ZemTextLayout* l = nullptr;
+    ops().CreateTextLayout(text.data(), static_cast<uint32_t>(text.size()), f, w, h, &l);
+    layouts.push_back(l);
+    return l;
+  }
+  void Fill(ZemRect r, ZemBrush* b) { ops().FillRect(target, &r, b); }
+  // Pixels of one row whose colour is not the background.
+  int InkInRow(int y, uint32_t background, int from = 0, int to = -1) {
+    int w = 0, h = 0;
+    const uint32_t* p = ZemGdiSurfacePixels(target, &w, &h);
+    if (to < 0) to = w;
+    int n = 0;
+    for (int x = from; x < to; ++x) n += (p[y * w + x] & 0xffffffu) != background;
+    return n;
+  }
+  int InkInColumns(int from, int to, uint32_t background) {
+    int w = 0, h = 0;
+    ZemGdiSurfacePixels(target, &w, &h);
+    int n = 0;
+    for (int y = 0; y < h; ++y) n += InkInRow(y, background, from, to);
+    return n;
+  }
+  ZemRenderTarget* target = nullptr;
+  std::vector<ZemBrush*> brushes;
+  std::vector<ZemTextFormat*> formats;
+  std::vector<ZemTextLayout*> layouts;
+};
+
+TEST_F(GdiPlus, TableIsCompleteAndActive) {
+  ExpectComplete(ZemGdiPlusRenderOps);
+  EXPECT_EQ(ZemActiveOps, &ZemGdiPlusRenderOps);
+  EXPECT_TRUE(ZemGdiPlusActive);
+  EXPECT_NE(ZemImagingFactory, nullptr);
+  ASSERT_NE(ZemTextFactory, nullptr);
+  EXPECT_EQ(ZemTextFactory->native, nullptr);
+}
+
+TEST_F(GdiPlus, SurfaceSizes) {
+  Surface(0, 0);
+  EXPECT_EQ(ops().GetPixelSize(target).width, 1u);
+  ops().Resize(target, 30, 20);
+  EXPECT_EQ(ops().GetPixelSize(target).height, 20u);
+  ops().BeginDraw(target);  // no window: the buffer refits to an empty client, 1 x 1
+  ops().Resize(target, 50, 50);
+  ZemSize s = ops().GetPixelSize(target);
+  EXPECT_EQ(s.width, 1u) << "Resize during a frame changes nothing";
+  EXPECT_EQ(ops().EndDraw(target), 0);
+
+  // A window larger than the requested size: the buffer is the client's size.
+  HWND hwnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+  ZemRenderTarget* t = nullptr;
+  ops().CreateTarget(hwnd, 10, 10, &t);
+  int w = 0, h = 0;
+  ZemGdiSurfacePixels(t, &w, &h);
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 48);
+  ZemReleaseTarget(t);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(GdiPlus, FillsAndClampedColours) {
+  Surface(40, 20);
+  ops().Clear(target, new ZemColor{0, 0, 1, 1});
+  EXPECT_EQ(Rgb(5, 5), 0x0000ffu);
+  Fill({0, 0, 10, 10}, Solid({1.002f, 1.002f, 1.002f, 1}));
+  EXPECT_EQ(Rgb(5, 5), 0xffffffu) << "clamped, not wrapped to 0";
+  Fill({10, 0, 20, 10}, Solid({-0.5f, 0.5f, 0, 1}));
+  EXPECT_EQ(Rgb(15, 5), 0x008000u);
+  EXPECT_EQ(ops().GetBrushColor(nullptr).a, 1);
+  EXPECT_EQ(ops().GetBrushColor(nullptr).r, 0);
+}
+
+TEST_F(GdiPlus, LinearBrushOneStopAndTiling) {
+  Surface(60, 4);
+  const ZemGradientStop one[1] = {{0, {1, 0, 0, 1}}};
+  ZemBrush* b = nullptr;
+  ops().CreateLinearBrush(target, {0, 0}, {20, 0}, one, 1, &b);
+  brushes.push_back(b);
+  ASSERT_EQ(b->Kind(), 2);
+  Fill({0, 0, 60, 2}, b);
+  EXPECT_EQ(Rgb(3, 1), 0xff0000u);
+  EXPECT_EQ(Rgb(50, 1), 0xff0000u);
+  const ZemGradientStop two[2] = {{0, {0, 0, 0, 1}}, {1, {1, 1, 1, 1}}};
+  ZemBrush* g = nullptr;
+  ops().CreateLinearBrush(target, {0, 0}, {20, 0}, two, 2, &g);
+  brushes.push_back(g);
+  Fill({0, 2, 60, 4}, g);
+  // Beyond the end point the gradient starts again.
+  EXPECT_LT(Px(21, 3) & 0xff, 0x30u);
+  EXPECT_GT(Px(19, 3) & 0xff, 0xd0u);
+  ZemBrush* none = nullptr;
+  EXPECT_LT(ops().CreateLinearBrush(target, {0, 0}, {1, 0}, two, 0, &none), 0);
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(GdiPlus, LayersBlendAndStayPaired) {
+  Surface(20, 10);
+  ops().Clear(target, new ZemColor{0, 0, 0, 1});
+  int w = 0, h = 0;
+  uint32_t* p = const_cast<uint32_t*>(ZemGdiSurfacePixels(target, &w, &h));
+  for (int i = 0; i < w * h; ++i) p[i] = (p[i] & 0xffffffu) | 0x12000000u;  // marked alpha bytes
+  ZemBrush* white = Solid({1, 1, 1, 1});
+  const ZemRect all{0, 0, 20, 10};
+  ops().PopLayer(target);  // nothing open: nothing happens
+  ops().PushLayer(target, &all, 0);
+  Fill(all, white);
+  ops().PopLayer(target);
+  EXPECT_EQ(Px(3, 3), 0x12000000u) << "opacity 0 leaves the buffer";
+  ops().PushLayer(target, &all, 1);
+  Fill({0, 0, 10, 10}, white);
+  ops().PopLayer(target);
+  EXPECT_EQ(Px(3, 3), 0x12ffffffu) << "opacity 1 gives the layer's pixels, alpha untouched";
+  EXPECT_EQ(Px(15, 3), 0x12000000u);
+  ops().PushLayer(target, &all, 2.5f);  // clamped to 1
+  Fill({10, 0, 20, 10}, Solid({0.5f, 0.5f, 0.5f, 1}));
+  ops().PopLayer(target);
+  EXPECT_EQ(Rgb(15, 3), 0x808080u);
+  // An empty layer inside a real one: its pop does not close the real one.
+  const ZemRect empty{5, 5, 5, 9};
+  ops().PushLayer(target, &all, 0);
+  ops().PushLayer(target, &empty, 1);
+  ops().PopLayer(target);
+  Fill(all, Solid({1, 0, 0, 1}));
+  EXPECT_EQ(Rgb(15, 3), 0x808080u) << "still drawing into the outer layer";
+  ops().PopLayer(target);
+  EXPECT_EQ(Rgb(15, 3), 0x808080u);
+  // Clear with a layer open clears the surface beneath.
+  ops().PushLayer(target, &all, 1);
+  ops().Clear(target, new ZemColor{0, 1, 0, 1});
+  EXPECT_EQ(Rgb(15, 3), 0x00ff00u);
+  ops().PopLayer(target);
+  EXPECT_EQ(Rgb(15, 3), 0x808080u) << "the layer copied the old pixels and is blended back";
+}
+
+TEST_F(GdiPlus, RoundRectangles) {
+  Surface(40, 20);
+  ops().Clear(target, new ZemColor{0, 0, 0, 1});
+  ZemBrush* white = Solid({1, 1, 1, 1});
+  const ZemRoundRect big{{0, 0, 20, 10}, 50, 50};  // cut to 10 x 5: a capsule
+  ops().FillRoundRect(target, &big, white);
+  EXPECT_EQ(Rgb(0, 0), 0u);
+  EXPECT_EQ(Rgb(10, 5), 0xffffffu);
+  EXPECT_EQ(Rgb(1, 5), 0xffffffu) << "the ends are half circles of radius 5";
+  const ZemRoundRect square{{20, 0, 40, 10}, 0, 6};
+  ops().FillRoundRect(target, &square, white);
+  EXPECT_EQ(Rgb(20, 0), 0xffffffu);
+  EXPECT_EQ(Rgb(39, 9), 0xffffffu);
+}
+
+TEST_F(GdiPlus, BitmapsAndInterpolation) {
+  Surface(40, 4);
+  ops().Clear(target, new ZemColor{0, 0, 1, 1});
+  const uint32_t px[2] = {0x00000000u, 0x00ffffffu};  // alpha 0: drawn opaque
+  ZemBitmap* bmp = nullptr;
+  ASSERT_EQ(ops().CreateBitmapFromPixels(target, 2, 1, 8, px, &bmp), 0);
+  EXPECT_EQ(ops().GetBitmapSize(bmp).width, 2u);
+  const ZemRect nearest{0, 0, 20, 2}, linear{20, 0, 40, 2};
+  ops().DrawBitmap(target, bmp, &nearest, 0.3f, 0, nullptr);
+  ops().DrawBitmap(target, bmp, &linear, 1, 1, nullptr);
+  EXPECT_EQ(Rgb(2, 1), 0u);
+  EXPECT_EQ(Rgb(17, 1), 0xffffffu);
+  auto greys = [&](int from, int to) {
+    int n = 0;
+    for (int x = from; x < to; ++x) n += (Px(x, 1) & 0xff) > 0x30 && (Px(x, 1) & 0xff) < 0xd0;
+    return n;
+  };
+  EXPECT_EQ(greys(0, 20), 0) << "nearest neighbour has no blend";
+  EXPECT_GT(greys(20, 40), 2) << "bilinear blends the two pixels";
+  ZemBitmapRelease(bmp);
+  ZemBitmap* bad = nullptr;
+  EXPECT_LT(ops().CreateBitmapFromPixels(target, 2, 1, 7, px, &bad), 0) << "stride below a row";
+  EXPECT_LT(ops().CreateBitmapFromPixels(target, 0, 1, 8, px, &bad), 0);
+  EXPECT_EQ(bad, nullptr);
+}
+
+TEST_F(GdiPlus, FontsOfFormats) {
+  struct Case {
+    float size;
+    int weight;
+    const wchar_t* family;
+    int height;
+    const wchar_t* face;
+    int faceWeight, cjkWeight;
+  } cases[] = {
+      {12.4f, 400, L"Segoe UI", 12, L"Segoe UI", 400, 400},
+      {12.5f, 400, L"Segoe UI", 13, L"Segoe UI", 400, 400},
+      {0.3f, 400, L"Segoe UI", 1, L"Segoe UI", 400, 400},
+      {12, 600, L"segoe ui", 12, L"Segoe UI Semibold", 600, 700},
+      {12, 700, nullptr, 12, L"Segoe UI", 700, 700},
+      {12, 5000, L"Consolas", 12, L"Consolas", 1000, 700},
+  };
+  for (const Case& c : cases) {
+    ZemGdiFontInfo info;
+    ASSERT_TRUE(ZemGdiFontInfoOf(Format(c.size, c.weight, c.family), &info));
+    EXPECT_EQ(info.height, c.height) << c.size;
+    EXPECT_EQ(info.face, c.face);
+    EXPECT_EQ(info.weight, c.faceWeight);
+    EXPECT_EQ(info.cjkFace, L"Microsoft YaHei UI");
+    EXPECT_EQ(info.cjkWeight, c.cjkWeight);
+  }
+  EXPECT_FLOAT_EQ(ops().GetFontSize(Format(12.4f)), 12.4f);
+}
+
+TEST_F(GdiPlus, LinesMetricsAndHitTests) {
+  ZemTextFormat* f = Format(12);
+  ZemTextMetrics one{};
+  ASSERT_EQ(ops().GetLayoutMetrics(Layout(L"a", f, 1000), &one), 0);
+  const float lineH = one.height;  // wrapping layout: one line
+  ASSERT_GT(lineH, 5);
+  auto lines = [&](const std::wstring& text, float width) {
+    ZemTextMetrics m{};
+    ops().GetLayoutMetrics(Layout(text, f, width), &m);
+    return static_cast<int>(m.height / lineH + 0.5f);
+  };
+  EXPECT_EQ(lines(L"", 100), 1);
+  EXPECT_EQ(lines(L"ab\n", 100), 2);
+  EXPECT_EQ(lines(L"ab\r\ncd", 100), 2);
+  EXPECT_EQ(lines(L"ab\rcd", 100), 1);
+  EXPECT_EQ(lines(L"abc", 0), 3) << "width 0: one character a line";
+  EXPECT_EQ(lines(L"a b", 0), 2) << "the blank at the break is dropped";
+  ZemTextMetrics cjk{};
+  ops().GetLayoutMetrics(Layout(L"中文字", f, 1000), &cjk);
+  // A CJK run that fits only on a line of its own moves whole.
+  ZemTextMetrics x{};
+  ops().GetLayoutMetrics(Layout(L"x", f, 1000), &x);
+  const float w = cjk.width + x.width + 1;
+  EXPECT_EQ(lines(L"xx中文字", w), 2);
+  uint32_t count = 0;
+  ZemHitTestMetrics hits[12];
+  ZemTextLayout* moved = Layout(L"xx中文字", f, w);
+  ASSERT_EQ(ops().HitTestRange(moved, 0, 5, 0, 0, hits, 12, &count), 0);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(hits[1].textPosition, 2u);
+  EXPECT_EQ(hits[1].length, 3u);
+
+  ZemTextLayout* twelve = Layout(L"a a a a a a a a a a a a", f, 1);
+  ZemHitTestMetrics small[8];
+  EXPECT_EQ(ops().HitTestRange(twelve, 0, 100, 0, 0, small, 8, &count), kZemEInvalidArg);
+  EXPECT_EQ(count, 12u);
+
+  ZemTextFormat* nowrap = Format(12);
+  ops().SetFormatWrapping(nowrap, kZemNoWrap);
+  ZemTextLayout* abc = Layout(L"abc", nowrap, 1000);
+  ZemTextMetrics m{};
+  ops().GetLayoutMetrics(abc, &m);
+  int32_t trailing = 9, inside = 9;
+  ZemHitTestMetrics hm{};
+  ASSERT_TRUE(ops().HitTestPoint(abc, -5, 0, &trailing, &inside, &hm));
+  EXPECT_EQ(hm.textPosition, 0u);
+  EXPECT_EQ(trailing, 0);
+  ASSERT_TRUE(ops().HitTestPoint(abc, 500, 0, &trailing, &inside, &hm));
+  EXPECT_EQ(hm.textPosition, 3u);
+  EXPECT_EQ(inside, 1);
+  EXPECT_FLOAT_EQ(hm.left, m.width);
+  float px = 0, py = 9;
+  ASSERT_TRUE(ops().HitTestPosition(abc, 99, false, &px, &py, &hm));
+  EXPECT_FLOAT_EQ(px, m.width);
+  EXPECT_EQ(py, 0);
+}
+
+TEST_F(GdiPlus, MeasuringFailsWithoutAContext) {
+  ZemTextFormat* f = Format(12);
+  ZemTextLayout* l = Layout(L"abc", f, 100);
+  ZemShutdownGdiPlus();  // the measuring context goes; the table is still callable
+  ZemTextMetrics m{};
+  EXPECT_EQ(ZemGdiPlusRenderOps.GetLayoutMetrics(l, &m), kZemEFail);
+  EXPECT_FALSE(ZemGdiPlusRenderOps.HitTestPoint(l, 0, 0, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(ZemInitGdiPlus());
+}
+
+TEST_F(GdiPlus, EllipsisKeepsInkInsideTheBox) {
+  Surface(200, 30);
+  const ZemColor black{0, 0, 0, 1};
+  ZemBrush* white = Solid({1, 1, 1, 1});
+  ZemTextFormat* f = Format(14);
+  ops().SetFormatWrapping(f, kZemNoWrap);
+  const std::wstring text = L"WWWWWWWWWWWWWWWWWWWW";
+  const ZemRect box{10, 0, 70, 30};
+  ops().Clear(target, &black);
+  ops().DrawText(target, text.data(), static_cast<uint32_t>(text.size()), f, &box, white, 0, 0);
+  EXPECT_EQ(InkInColumns(72, 200, 0), 0) << "an overflowing line without ellipsis is clipped";
+  ops().SetFormatEllipsis(f);
+  ops().Clear(target, &black);
+  ops().DrawText(target, text.data(), static_cast<uint32_t>(text.size()), f, &box, white, 0, 0);
+  EXPECT_GT(InkInColumns(10, 70, 0), 0);
+  EXPECT_EQ(InkInColumns(71, 200, 0), 0);
+  // The trimmed line ends in three dots: the last ink columns are small dots near the baseline.
+  ZemTextLayout* dots = Layout(L"...", f, 100);
+  ZemTextMetrics dm{};
+  ops().GetLayoutMetrics(dots, &dm);
+  EXPECT_GT(dm.width, 3);
+}
+
+TEST_F(GdiPlus, ColourRangesAndUnderlines) {
+  Surface(200, 40);
+  const ZemColor black{0, 0, 0, 1};
+  ops().Clear(target, &black);
+  ZemTextFormat* f = Format(16);
+  ops().SetFormatWrapping(f, kZemNoWrap);
+  ZemTextLayout* l = Layout(L"HHHHHHHH", f, 200, 40);
+  ZemBrush* red = Solid({1, 0, 0, 1});
+  ZemBrush* green = Solid({0, 1, 0, 1});
+  ZemBrush* blue = Solid({0, 0, 1, 1});
+  ops().SetRangeBrush(l, red, {0, 6});
+  ops().SetRangeBrush(l, green, {2, 6});   // the later wins over 2..5
+  ops().SetRangeBrush(l, blue, {40, 2});   // beyond the text: ignored
+  ops().SetRangeUnderline(l, true, {6, 2});  // no brush range at 6 that holds... green does
+  ops().DrawTextLayout(target, {0, 0}, l, Solid({1, 1, 1, 1}), 0);
+  int w = 0, h = 0;
+  const uint32_t* p = ZemGdiSurfacePixels(target, &w, &h);
+  bool redInk = false, greenInk = false, blueInk = false;
+  for (int i = 0; i < w * h; ++i) {
+    const uint32_t c = p[i] & 0xffffffu;
+    redInk = redInk || c == 0xff0000u;
+    greenInk = greenInk || c == 0x00ff00u;
+    blueInk = blueInk || c == 0x0000ffu;
+  }
+  EXPECT_TRUE(redInk);
+  EXPECT_TRUE(greenInk);
+  EXPECT_FALSE(blueInk);
+
+  // An underline with no brush range over its first character is white.
+  ops().Clear(target, &black);
+  ZemTextLayout* u = Layout(L"xxxx", f, 200, 40);
+  ops().SetRangeUnderline(u, true, {0, 4});
+  ops().DrawTextLayout(target, {0, 0}, u, Solid({1, 0, 0, 1}), 0);
+  int whiteRun = 0;
+  for (int y = 0; y < h; ++y) {
+    int n = 0;
+    for (int x = 0; x < w; ++x) n += (p[y * w + x] & 0xffffffu) == 0xffffffu;
+    whiteRun = n > whiteRun ? n : whiteRun;
+  }
+  EXPECT_GT(whiteRun, 10) << "a white underline row";
+}
+
+}  // namespace
