@@ -256,8 +256,11 @@ void rg_WenJianSouSuoLei::Shutdown() {
   // Until each thread has left its object: one launched just now has not
   // run its body yet, and its running flag is not set.
   while (!searchThread.Wait(0) || !rebuildThread.Wait(0) || syncUpdater_->IsRunning() ||
-         state.load() == kStateScanning || state.load() == kStateLoading)
+         state.load() == kStateScanning || state.load() == kStateLoading) {
+    // A rebuild that ended meanwhile may have started tracking again.
+    if (rebuildThread.Wait(0) && state.load() != kStateScanning && syncUpdater_->IsRunning()) StopTracking();
     SleepMs(1);
+  }
   WaitForDeletions(500);
 }
 

@@ -343,8 +343,11 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   lock.WriteUnlock();
   state.store(kStateIdle);
   stopScanRequested.store(0);
-  syncUpdater_->Start();
-  FireSyncStarted();
+  // A shutdown that began meanwhile has stopped tracking already.
+  if (exitRequested.load() == 0) {
+    syncUpdater_->Start();
+    FireSyncStarted();
+  }
   syncUpdater_->SetPaused(0);
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/api/tests/api_fixture.h"
 #include "engine/database/data_classes.h"
+#include "engine/database/drive_entries.h"
 
 namespace {
 
@@ -290,6 +291,45 @@ TEST_F(ApiTree, ScanPathDuringARebuildIsRefusedWith50) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(engine().rebuildThread.threadHandle(), 0);
   zem::TakeRecordedMessageBoxes();
+}
+
+// Stopping change tracking while the caller holds the engine lock, and from
+// a handler on the sync thread: neither waits for ever.
+TEST_F(ApiTree, StoppingTrackingNeverWaitsForTheSyncThreadForEver) {
+  ASSERT_EQ(zem_sync_Start(e), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the sync thread idles
+  ASSERT_EQ(zem_Lock(e, 0), 1);
+  auto begun = std::chrono::steady_clock::now();
+  EXPECT_EQ(zem_db_Clear(e), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
+  ASSERT_EQ(zem_Unlock(e, 0), 1);
+  EXPECT_EQ(zem_sync_IsRunning(e), 0);
+
+  // A drive of the list that is gone raises event 17 on the sync thread.
+  struct Stopper {
+    zem_engine* engine;
+    std::atomic<int> calls{0};
+    static void OnRemoved(void* self, zem_engine* engine, const char*) {
+      zem_sync_AllStop(engine);
+      ++static_cast<Stopper*>(self)->calls;
+    }
+  } stopper{e};
+  ASSERT_EQ(zem_SetCallback(e, 17, reinterpret_cast<void*>(&Stopper::OnRemoved), &stopper), 1);
+  ASSERT_EQ(engine().lock.WriteLock(), 1);
+  rg_Zemlok_ShuJuKu::AddDriveEntry(engine().database, L"Q:");
+  engine().lock.WriteUnlock();
+  zem_sync_Pause(e, 0);  // the clear paused it
+  ASSERT_EQ(zem_sync_Start(e), 1);
+  begun = std::chrono::steady_clock::now();
+  auto waitFor = [&](auto done) {
+    while (!done() && std::chrono::steady_clock::now() - begun < std::chrono::seconds(10))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  waitFor([&] { return stopper.calls.load() > 0; });
+  waitFor([&] { return zem_sync_IsRunning(e) == 0; });
+  EXPECT_EQ(stopper.calls.load(), 1);
+  EXPECT_EQ(zem_sync_IsRunning(e), 0) << "the sync thread ended";
+  zem_SetCallback(e, 17, nullptr, nullptr);
 }
 
 }  // namespace

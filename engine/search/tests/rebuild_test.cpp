@@ -94,6 +94,30 @@ TEST_F(Rebuild, OnlyDriveEntriesAreScannedInQueueOrder) {
   ExpectDefaultOrderComplete();
 }
 
+// Exit asked for while the rebuild's last phase runs (event 5): tracking is
+// not started again behind the shutdown's back, so the shutdown ends.
+TEST_F(Rebuild, ShutdownDuringTheLastPhaseEnds) {
+  drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
+  std::thread stopper;
+  std::atomic<bool> shutDown{false};
+  recorder.hook = [&](const RecordedEngineEvent& e) {
+    if (e.type != 5) return 0;
+    stopper = std::thread([&] {
+      engine->Shutdown();
+      shutDown = true;
+    });
+    WaitUntil([&] { return engine->exitRequested.load() == 1 && !tracker->IsRunning(); }, 2000);
+    return 0;
+  };
+  RunRebuild({L"T:"}, 1);
+  const bool ended = WaitUntil([&] { return shutDown.load(); }, 2000);
+  EXPECT_TRUE(ended) << "the shutdown waits for a tracker the rebuild started";
+  if (!ended) tracker->running = false;
+  stopper.join();
+  EXPECT_FALSE(tracker->IsRunning());
+  EXPECT_EQ(recorder.Types().back(), 2) << "no event 14 once exit is asked for";
+}
+
 TEST_F(Rebuild, CdRomOnlyPartialLeavesTableUnchanged) {
   AddDrive(L'Q', {"keep.txt"});
   drives->drives[L'D'] = {5, L"CDFS", {"x"}};
