@@ -103,6 +103,7 @@ bool CompileAggregateItem(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, const s
   plan.aggregateColumns.push_back(column);
   plan.aggregateNames.push_back(name);
   plan.aggregateDistinct.push_back(kind == kAggCountDistinct ? 1 : 0);
+  plan.aggregateOutputItems.push_back(int32_t(plan.outputNames.size()));
   plan.outputNames.push_back(name);
   plan.outputNodes.Append(rg_SQLBianYiBiaoDaShi());
   return true;
@@ -150,6 +151,7 @@ void EmptyTargetTables(rg_SQLPGChaXunJiHua& plan) {
   plan.aggregateColumns.clear();
   plan.aggregateNames.clear();
   plan.aggregateDistinct.clear();
+  plan.aggregateOutputItems.clear();
   plan.outputNodes.Clear();
 }
 

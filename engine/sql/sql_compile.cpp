@@ -425,7 +425,12 @@ void rg_SQLPGChaXunJiHua::BuildOutputColumns() {
   outputAggregateIndex.clear();
   outputColumnCode.clear();
   outputValueType.clear();
-  std::vector<bool> aggregateTaken(aggregateNames.size(), false);
+  // Items are told apart by what they were compiled from, never by their
+  // spelling: an aggregate by its recorded item, a column by its id.
+  std::vector<int32_t> itemAggregate(outputNames.size(), -1);
+  for (size_t k = 0; isAggregate && k < aggregateOutputItems.size(); ++k)
+    if (aggregateOutputItems[k] >= 0 && size_t(aggregateOutputItems[k]) < itemAggregate.size())
+      itemAggregate[size_t(aggregateOutputItems[k])] = int32_t(k);
   for (size_t i = 0; i < outputNames.size(); ++i) {
     int32_t groupKey = -1, aggregate = -1, code = 0, type = 1;
     const auto* node = outputNodes.At(int32_t(i));
@@ -444,29 +449,20 @@ void rg_SQLPGChaXunJiHua::BuildOutputColumns() {
         }
       }
       code = node->columnId;
+    } else if (itemAggregate[i] >= 0) {
+      const size_t k = size_t(itemAggregate[i]);
+      aggregate = int32_t(k);
+      code = k < aggregateColumns.size() ? aggregateColumns[k] : 0;
+      type = 3;
     } else {
-      const std::string& name = outputNames[i];
-      for (size_t j = 0; j < groupKeyNames.size(); ++j) {
-        if (groupKeyNames[j] == name) {
+      code = SqlColumnIdByName(outputNames[i]);
+      for (size_t j = 0; code != 0 && j < groupKeyColumns.size(); ++j) {
+        if (groupKeyColumns[j] == code) {
           groupKey = int32_t(j);
-          code = j < groupKeyColumns.size() ? groupKeyColumns[j] : 0;
           break;
         }
       }
-      if (groupKey < 0) {
-        for (size_t k = 0; k < aggregateNames.size(); ++k) {
-          if (aggregateTaken[k] || aggregateNames[k] != name) continue;
-          aggregateTaken[k] = true;
-          aggregate = int32_t(k);
-          code = k < aggregateColumns.size() ? aggregateColumns[k] : 0;
-          type = 3;
-          break;
-        }
-      }
-      if (groupKey < 0 && aggregate < 0) {
-        code = SqlColumnIdByName(name);
-        type = SqlColumnIsInteger(code) ? 3 : 1;
-      }
+      if (groupKey < 0) type = SqlColumnIsInteger(code) ? 3 : 1;
     }
     outputGroupKeyIndex.push_back(groupKey);
     outputAggregateIndex.push_back(aggregate);

@@ -342,6 +342,7 @@ void rg_SQLPGChaXunJiHua::CopyFrom(const rg_SQLPGChaXunJiHua& o) {
   aggregateColumns = o.aggregateColumns;
   aggregateNames = o.aggregateNames;
   aggregateDistinct = o.aggregateDistinct;
+  aggregateOutputItems = o.aggregateOutputItems;
   firstGroupKeyColumn = o.firstGroupKeyColumn;
   firstGroupKeyFunction = o.firstGroupKeyFunction;
   firstGroupKeyUnit = o.firstGroupKeyUnit;

@@ -286,6 +286,8 @@ class rg_SQLPGChaXunJiHua {
   std::vector<int32_t> aggregateColumns;
   std::vector<std::string> aggregateNames;
   std::vector<int32_t> aggregateDistinct;
+  // Per aggregate: the index of the SELECT item it was compiled from.
+  std::vector<int32_t> aggregateOutputItems;
   int32_t firstGroupKeyColumn = 0;
   int32_t firstGroupKeyFunction = 0;
   int32_t firstGroupKeyUnit = 0;
