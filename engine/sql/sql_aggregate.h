@@ -27,6 +27,12 @@ enum SqlAggregateKind : int32_t {
   kAggCount = 1, kAggSum = 2, kAggAvg = 3, kAggMin = 4, kAggMax = 5, kAggCountDistinct = 6,
 };
 
+// COUNT of a text column counts its non-empty values (the empty text is
+// NULL); COUNT(*) and COUNT of an integer column count rows.
+inline bool SqlCountsTextValues(int32_t kind, int32_t column) {
+  return kind == kAggCount && SqlColumnIsText(column);
+}
+
 // ---- compile (paths rooted at "stmts[0].stmt.SelectStmt")
 
 // 1 when the node at x is a call of count/sum/avg/min/max (ASCII case ignored).

@@ -427,7 +427,10 @@ int64_t GroupAggregateValue(const rg_SQLPGChaXunJiHua& plan, const rg_SQLJuGeFen
   const int32_t nAgg = int32_t(plan.aggregateKinds.size());
   if (nAgg <= 1 || index < 0 || index >= nAgg) {
     switch (plan.firstAggregateKind) {
-      case kAggCount: return g.count;
+      case kAggCount:
+        if (nAgg == 1 && SqlCountsTextValues(kAggCount, plan.firstAggregateColumn))
+          return g.aggValues && !g.aggValues->empty() ? (*g.aggValues)[0] : 0;
+        return g.count;
       case kAggSum: return g.count == 0 ? 0 : g.sum;
       case kAggAvg: return g.count == 0 ? 0 : g.sum / g.count;
       case kAggMin: return g.count == 0 ? 0 : g.min;

@@ -135,6 +135,17 @@ std::string DistinctValue(const rg_SQLXiangLiangZhiHangShangXiaWen& context, Fil
   return text;
 }
 
+// 1 when the row adds to a COUNT of the column: every row for COUNT(*) and
+// integer columns, a non-empty value for text columns (the empty text is
+// NULL).
+int64_t CountedValue(const rg_SQLXiangLiangZhiHangShangXiaWen& context, FileId id, int32_t column) {
+  if (!SqlColumnIsText(column)) return 1;
+  SqlTextValue v = SqlColumnTextValue(*context.database, id, column, context.searchParams, -1);
+  const bool value = v.data && v.length > 0;
+  SqlReleaseColumnValue(v, column);
+  return value ? 1 : 0;
+}
+
 bool InsertDistinct(rg_SQLJuGeFenZuXiang& group, const GroupShape& g, int32_t aggregate, int32_t column,
                     std::string value) {
   if (SqlColumnIsText(column) && value.empty()) return false;
@@ -173,7 +184,11 @@ GroupShape ChooseGroupShape(const rg_SQLPGChaXunJiHua& plan) {
   else g.kind = GroupKeyKind::kText;
   g.valuesNeeded = !(plan.firstAggregateKind == kAggCount && g.aggregateCount <= 1 && g.distinctCount == 0);
   g.onlyDistinct = g.aggregateCount == 1 && !plan.aggregateDistinct.empty() && plan.aggregateDistinct[0] != 0;
-  g.perAggregate = g.aggregateCount >= 2 || g.onlyDistinct;
+  // COUNT of a text column needs its own count per group.
+  bool textCount = false;
+  for (size_t i = 0; i < plan.aggregateKinds.size() && i < plan.aggregateColumns.size(); ++i)
+    textCount = textCount || SqlCountsTextValues(plan.aggregateKinds[i], plan.aggregateColumns[i]);
+  g.perAggregate = g.aggregateCount >= 2 || g.onlyDistinct || textCount;
   return g;
 }
 
@@ -193,7 +208,7 @@ void InitSqlGroupAggregates(rg_SQLJuGeFenZuXiang& group, const rg_SQLXiangLiangZ
   for (size_t i = 0; i < plan.aggregateKinds.size(); ++i) {
     const int32_t column = plan.aggregateColumns[i];
     switch (plan.aggregateKinds[i]) {
-      case kAggCount: v[i] = 1; break;
+      case kAggCount: v[i] = CountedValue(context, id, column); break;
       case kAggCountDistinct:
         v[i] = InsertDistinct(group, g, int32_t(i), column, DistinctValue(context, id, column)) ? 1 : 0;
         break;
@@ -210,7 +225,7 @@ void UpdateSqlGroupAggregates(rg_SQLJuGeFenZuXiang& group, const rg_SQLXiangLian
   for (size_t i = 0; i < plan.aggregateKinds.size() && i < v.size(); ++i) {
     const int32_t column = plan.aggregateColumns[i];
     switch (plan.aggregateKinds[i]) {
-      case kAggCount: v[i] += 1; break;
+      case kAggCount: v[i] += CountedValue(context, id, column); break;
       case kAggSum:
       case kAggAvg: v[i] = int64_t(uint64_t(v[i]) + uint64_t(SqlColumnIntValue(*context.database, id, column))); break;
       case kAggMin: v[i] = std::min(v[i], SqlColumnIntValue(*context.database, id, column)); break;

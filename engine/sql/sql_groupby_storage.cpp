@@ -862,7 +862,9 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
   if (g.kind != GroupKeyKind::kNone && !byExt) return kStorageGroupNotUsed;
   if (plan.aggregateKinds.size() != plan.aggregateColumns.size()) return kStorageGroupNotUsed;
   for (size_t i = 0; i < plan.aggregateKinds.size(); ++i)
-    if (plan.aggregateKinds[i] < kAggCount || plan.aggregateKinds[i] > kAggMax) return kStorageGroupNotUsed;
+    if (plan.aggregateKinds[i] < kAggCount || plan.aggregateKinds[i] > kAggMax ||
+        SqlCountsTextValues(plan.aggregateKinds[i], plan.aggregateColumns[i]))
+      return kStorageGroupNotUsed;
 
   const auto passStart = std::chrono::steady_clock::now();
   Scan s{host, context, plan, g, db, passBits, SqlStatFields::Of(db)};
