@@ -24,6 +24,7 @@
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_evaluate.h"
+#include "engine/sql/sql_groupby_storage.h"
 #include "engine/sql/sql_groupby_window.h"
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_row_keys.h"
@@ -72,6 +73,7 @@ std::string Cells(const rg_SQLShuChuLieBiaoLei& output) {
 
 TEST(SqlAggregate, CaseFileGroups) {
   int ran = 0;
+  const int64_t windowRunsBefore = SqlStorageWindowRuns(), cutsBefore = SqlStorageGroupWindowCuts();
   for (const auto& e : std::filesystem::directory_iterator("sql_cases")) {
     std::ifstream in(e.path(), std::ios::binary);
     std::string text;
@@ -83,35 +85,54 @@ TEST(SqlAggregate, CaseFileGroups) {
       const picojson::object& c = v.get<picojson::object>();
       if (!c.count("groups")) continue;
       SCOPED_TRACE(e.path().filename().string() + ":" + std::to_string(line) + " " + c.at("name").to_str());
-      const rg_SQLPGChaXunJiHua plan = Compiled(c.at("sql").to_str());
-      const sqltest::Fixture& f = sqltest::SharedFixture();
-      rg_DaYeShuZu_int input = AllRows(f.db), rows;
-      rg_SQLShuChuLieBiaoLei output;
-      std::string error;
-      ASSERT_TRUE(RunSqlQuery(nullptr, f.db, plan, input, rows, output, &error)) << error;
-      ASSERT_EQ(rows.count(), output.groups.count);
-      std::vector<std::string> got, want;
-      for (int32_t i = 0; i < output.groups.count; ++i)
-        got.push_back(picojson::value(GroupRow(plan, *output.groups.At(i))).serialize());
-      for (const auto& g : c.at("groups").get<picojson::array>()) want.push_back(g.serialize());
-      if (!c.count("order") || c.at("order").to_str() == "set") {
-        std::sort(got.begin(), got.end());
-        std::sort(want.begin(), want.end());
-      }
-      EXPECT_EQ(::testing::PrintToString(got), ::testing::PrintToString(want));
-      // The output holds max(1, members) rows per kept group.
-      int64_t blocks = 0;
-      for (int32_t i = 0; i < output.groups.count; ++i) {
-        const auto* g = output.groups.At(i);
-        blocks += g->memberIds && !g->memberIds->empty() ? int64_t(g->memberIds->size()) : 1;
-      }
-      if (output.ColumnCount() > 0) {
-        EXPECT_EQ(output.GetRowCount(), blocks);
+      const std::string sql = c.at("sql").to_str();
+      const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+      const bool sequence = c.count("order") && c.at("order").to_str() != "set";
+      const bool sorted = sql.find("ORDER BY") != std::string::npos;
+      const bool limited = sql.find("LIMIT") != std::string::npos || sql.find("OFFSET") != std::string::npos;
+      // Over ascending ids, then over the default order (the storage-order
+      // grouping and window paths), exact there only under an ORDER BY.
+      auto check = [&](const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, SqlIdView input, bool exact,
+                       const char* over) {
+        SCOPED_TRACE(over);
+        rg_DaYeShuZu_int rows;
+        rg_SQLShuChuLieBiaoLei output;
+        std::string error;
+        ASSERT_TRUE(RunSqlQuery(nullptr, db, plan, input, rows, output, &error)) << error;
+        ASSERT_EQ(rows.count(), output.groups.count);
+        std::vector<std::string> got, want;
+        for (int32_t i = 0; i < output.groups.count; ++i)
+          got.push_back(picojson::value(GroupRow(plan, *output.groups.At(i))).serialize());
+        for (const auto& g : c.at("groups").get<picojson::array>()) want.push_back(g.serialize());
+        if (!exact) {
+          std::sort(got.begin(), got.end());
+          std::sort(want.begin(), want.end());
+        }
+        EXPECT_EQ(::testing::PrintToString(got), ::testing::PrintToString(want));
+        // The output holds max(1, members) rows per kept group.
+        int64_t blocks = 0;
+        for (int32_t i = 0; i < output.groups.count; ++i) {
+          const auto* g = output.groups.At(i);
+          blocks += g->memberIds && !g->memberIds->empty() ? int64_t(g->memberIds->size()) : 1;
+        }
+        if (output.ColumnCount() > 0) {
+          EXPECT_EQ(output.GetRowCount(), blocks);
+        }
+      };
+      const rg_DaYeShuZu_int all = AllRows(sqltest::SharedFixture().db);
+      check(sqltest::SharedFixture().db, SqlIdView(all), sequence, "ascending ids");
+      // Without ORDER BY a LIMIT keeps whichever groups come first.
+      if (!limited || sorted) {
+        const sqltest::Fixture& o = sqltest::OrderedFixture();
+        check(o.db, SqlIdView(o.db.defaultOrderIds), sequence && sorted, "default order");
       }
       ++ran;
     }
   }
   EXPECT_GT(ran, 30);
+  // The default-order runs took the storage-order paths.
+  EXPECT_GT(SqlStorageWindowRuns(), windowRunsBefore);
+  EXPECT_GT(SqlStorageGroupWindowCuts(), cutsBefore);
 }
 
 // ---------------------------------------------------------------- statistics

@@ -156,6 +156,7 @@ int CompileCase(const Case& c, rg_SQLPGChaXunJiHua& plan, std::string* error, in
 TEST(SqlCompile, CaseFiles) {
   const std::vector<Case> cases = LoadCases();
   ASSERT_GT(cases.size(), 20u);
+  const int64_t placedBefore = SqlTopRowsPlacedInDefaultOrder();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name());
     rg_SQLPGChaXunJiHua plan;
@@ -221,37 +222,63 @@ TEST(SqlCompile, CaseFiles) {
       }
     }
     auto ids = c.o.find("ids");
-    if (ids != c.o.end() || c.o.count("cells")) {
-      // The whole query over every fixture row slot (ascending ids).
-      const sqltest::Fixture& f = sqltest::SharedFixture();
-      zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int input, rows;
-      for (zem::FileId id = 0; id < f.db.RowCount(); ++id) input.Append(&id, 1);
-      rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei output;
-      std::string runError;
-      ASSERT_TRUE(RunSqlQuery(nullptr, f.db, plan, input, rows, output, &runError)) << runError;
-      if (ids != c.o.end()) {
-        std::vector<int64_t> got(rows.begin(), rows.end());
-        std::vector<int64_t> want;
-        for (const auto& v : ids->second.get<picojson::array>()) want.push_back(v.get<int64_t>());
-        auto order = c.o.find("order");
-        if (order == c.o.end() || order->second.to_str() == "set") {
-          std::sort(want.begin(), want.end());
-          std::sort(got.begin(), got.end());
-        }
-        EXPECT_EQ(::testing::PrintToString(got), ::testing::PrintToString(want));
-      }
-      auto cells = c.o.find("cells");
-      if (cells != c.o.end()) {
-        picojson::array table;
-        for (int32_t r = 0; r < output.GetRowCount(); ++r) {
-          picojson::array row;
-          for (int32_t k = 0; k < output.ColumnCount(); ++k) {
-            if (output.GetColumnType(k) == 1) row.emplace_back(*output.TextCell(k, r));
-            else row.emplace_back(output.IntCell(k, r));
+    auto cells = c.o.find("cells");
+    if (ids != c.o.end() || cells != c.o.end()) {
+      // The whole query over every fixture row slot (ascending ids), then
+      // over the default order, where the storage-order paths run: there
+      // the order is exact only under an ORDER BY, a set otherwise.
+      auto order = c.o.find("order");
+      const bool sequence = order != c.o.end() && order->second.to_str() != "set";
+      const std::string sql = c.o.count("sql") ? c.o.at("sql").to_str() : std::string();
+      const bool sorted = sql.find("ORDER BY") != std::string::npos;
+      const bool limited = sql.find("LIMIT") != std::string::npos || sql.find("OFFSET") != std::string::npos;
+      // A group's or a DISTINCT row's id is its first row in input order: over
+      // the default order only the cells are compared.
+      const bool representatives = plan.isAggregate || plan.distinct;
+      auto check = [&](const rg_WenJianShuJuKu& db, const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& input,
+                       bool exact, bool compareIds, const char* over) {
+        SCOPED_TRACE(over);
+        zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int rows;
+        rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei output;
+        std::string runError;
+        ASSERT_TRUE(RunSqlQuery(nullptr, db, plan, input, rows, output, &runError)) << runError;
+        if (ids != c.o.end() && compareIds) {
+          std::vector<int64_t> got(rows.begin(), rows.end());
+          std::vector<int64_t> want;
+          for (const auto& v : ids->second.get<picojson::array>()) want.push_back(v.get<int64_t>());
+          if (!exact) {
+            std::sort(want.begin(), want.end());
+            std::sort(got.begin(), got.end());
           }
-          table.emplace_back(row);
+          EXPECT_EQ(::testing::PrintToString(got), ::testing::PrintToString(want));
         }
-        EXPECT_EQ(picojson::value(table).serialize(), cells->second.serialize());
+        if (cells != c.o.end()) {
+          std::vector<std::string> table, want;
+          for (int32_t r = 0; r < output.GetRowCount(); ++r) {
+            picojson::array row;
+            for (int32_t k = 0; k < output.ColumnCount(); ++k) {
+              if (output.GetColumnType(k) == 1) row.emplace_back(*output.TextCell(k, r));
+              else row.emplace_back(output.IntCell(k, r));
+            }
+            table.push_back(picojson::value(row).serialize());
+          }
+          for (const auto& row : cells->second.get<picojson::array>()) want.push_back(row.serialize());
+          if (!exact) {
+            std::sort(table.begin(), table.end());
+            std::sort(want.begin(), want.end());
+          }
+          EXPECT_EQ(::testing::PrintToString(table), ::testing::PrintToString(want));
+        }
+      };
+      check(sqltest::SharedFixture().db, [] {
+        zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int input;
+        for (zem::FileId id = 0; id < sqltest::SharedFixture().db.RowCount(); ++id) input.Append(&id, 1);
+        return input;
+      }(), sequence, true, "ascending ids");
+      // Without ORDER BY a LIMIT keeps whichever rows come first.
+      if (!limited || sorted) {
+        const sqltest::Fixture& o = sqltest::OrderedFixture();
+        check(o.db, o.db.defaultOrderIds, sequence && sorted, !representatives, "default order");
       }
     }
     auto nodes = c.o.find("nodes");
@@ -261,6 +288,8 @@ TEST(SqlCompile, CaseFiles) {
       EXPECT_EQ(picojson::value(kinds).serialize(), nodes->second.serialize());
     }
   }
+  // The default-order runs placed top rows by searches of the order.
+  EXPECT_GT(SqlTopRowsPlacedInDefaultOrder(), placedBefore);
 }
 
 // Parses SQL into a tree (asserting success).

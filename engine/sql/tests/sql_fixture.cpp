@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/database/changes.h"
+#include "engine/database/default_order.h"
 #include "engine/sql/sql_compile.h"
 
 namespace sqltest {
@@ -80,6 +81,15 @@ Fixture::Fixture() {
 
 Fixture& SharedFixture() {
   static Fixture* fixture = new Fixture();
+  return *fixture;
+}
+
+Fixture& OrderedFixture() {
+  static Fixture* fixture = [] {
+    Fixture* f = new Fixture();
+    GetDefaultOrder(f->db);
+    return f;
+  }();
   return *fixture;
 }
 

@@ -69,6 +69,9 @@ struct Fixture {
 
 // One fixture shared by the tests of a process (built on first use).
 Fixture& SharedFixture();
+// A second copy of the fixture whose default order is built: a run over
+// db.defaultOrderIds reaches the default-order paths.
+Fixture& OrderedFixture();
 
 constexpr int64_t kReportModified = 13380170581;  // 2025-01-01 02:03:01 UTC
 
