@@ -19,7 +19,104 @@ const wchar_t kConfigName[] = L"zem_config.json";
 
 }  // namespace
 
-std::string ZemJsonPretty(const picojson::value& value) { return value.serialize(true); }
+namespace {
+
+// picojson's string escaping, a run of plain bytes at a time.
+void AppendJsonString(const std::string& s, std::string* out) {
+  out->push_back('"');
+  size_t run = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    const char* esc = nullptr;
+    char buf[7];
+    switch (c) {
+      case '"': esc = "\\\""; break;
+      case '\\': esc = "\\\\"; break;
+      case '/': esc = "\\/"; break;
+      case '\b': esc = "\\b"; break;
+      case '\f': esc = "\\f"; break;
+      case '\n': esc = "\\n"; break;
+      case '\r': esc = "\\r"; break;
+      case '\t': esc = "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          static const char kHex[] = "0123456789abcdef";
+          buf[0] = '\\', buf[1] = 'u', buf[2] = '0', buf[3] = '0';
+          buf[4] = kHex[c >> 4], buf[5] = kHex[c & 15], buf[6] = 0;
+          esc = buf;
+        }
+        break;
+    }
+    if (!esc) continue;
+    out->append(s, run, i - run);
+    out->append(esc);
+    run = i + 1;
+  }
+  out->append(s, run, std::string::npos);
+  out->push_back('"');
+}
+
+void Indent(int level, std::string* out) {
+  out->push_back('\n');
+  out->append(static_cast<size_t>(level) * 2, ' ');
+}
+
+void AppendPretty(const picojson::value& v, int level, std::string* out);
+
+void AppendPrettyObject(const picojson::object& o, int level, std::string* out) {
+  out->push_back('{');
+  bool first = true;
+  for (const auto& [key, member] : o) {
+    if (!first) out->push_back(',');
+    first = false;
+    Indent(level + 1, out);
+    AppendJsonString(key, out);
+    out->append(": ");
+    AppendPretty(member, level + 1, out);
+  }
+  if (!o.empty()) Indent(level, out);
+  out->push_back('}');
+}
+
+void AppendPretty(const picojson::value& v, int level, std::string* out) {
+  if (v.is<std::string>()) {
+    AppendJsonString(v.get<std::string>(), out);
+  } else if (v.is<picojson::array>()) {
+    const picojson::array& a = v.get<picojson::array>();
+    out->push_back('[');
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (i) out->push_back(',');
+      Indent(level + 1, out);
+      AppendPretty(a[i], level + 1, out);
+    }
+    if (!a.empty()) Indent(level, out);
+    out->push_back(']');
+  } else if (v.is<picojson::object>()) {
+    AppendPrettyObject(v.get<picojson::object>(), level, out);
+  } else {
+    out->append(v.to_str());  // null, booleans and numbers as picojson writes them
+  }
+}
+
+}  // namespace
+
+// The same bytes as picojson's serialize(true), written without its
+// character-at-a-time output iterator.
+std::string ZemJsonPretty(const picojson::value& value) {
+  std::string out;
+  out.reserve(1 << 16);
+  AppendPretty(value, 0, &out);
+  out.push_back('\n');
+  return out;
+}
+
+std::string ZemJsonPretty(const picojson::object& object) {
+  std::string out;
+  out.reserve(1 << 20);
+  AppendPrettyObject(object, 0, &out);
+  out.push_back('\n');
+  return out;
+}
 
 picojson::object& ZemConfigRoot() { return g_root; }
 bool ZemConfigBrokenMark() { return g_broken; }
@@ -73,13 +170,17 @@ bool ZemKeepBrokenConfig() {
 }
 
 void ZemWriteConfigFile() {
-  ZemWriteFileAtomic(ZemConfigDir(kConfigName), ZemJsonPretty(picojson::value(g_root)));
+  ZemWriteFileAtomic(ZemConfigDir(kConfigName), ZemJsonPretty(g_root));
 }
 
 void ZemConfigSetBool(const char* key, bool value) { g_root[key] = picojson::value(value); }
 
 void ZemConfigSetString(const char* key, const std::string& utf8) {
   g_root[key] = picojson::value(utf8);
+}
+
+void ZemConfigSetValue(const char* key, picojson::value&& value) {
+  g_root[key] = std::move(value);
 }
 
 void ZemConfigSetValue(const char* key, const picojson::value& value) {

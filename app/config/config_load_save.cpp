@@ -1,6 +1,7 @@
 // Loading the configuration document into program state (with the legacy
 // migrations) and writing program state back into it.
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/config/apply_settings.h"
 #include "app/config/config_host.h"
@@ -72,11 +73,15 @@ void ReadModes(const array* list, int privateFlag, const std::wstring& owner) {
   }
 }
 
-void AddHistoryText(std::vector<std::wstring>* list, const value& e) {
-  if (list->size() >= static_cast<size_t>(kZemMaxHistory) || !e.is<std::string>()) return;
-  std::wstring text = ZemUtf8ToWide(e.get<std::string>());
-  if (text.empty() || std::find(list->begin(), list->end(), text) != list->end()) return;
-  list->push_back(std::move(text));
+// String elements in order, without empty texts and repeats, at most 1000.
+void AddHistoryTexts(std::vector<std::wstring>* list, const array& texts) {
+  std::unordered_set<std::wstring> seen(list->begin(), list->end());
+  for (const value& e : texts) {
+    if (list->size() >= static_cast<size_t>(kZemMaxHistory)) break;
+    if (!e.is<std::string>()) continue;
+    std::wstring text = ZemUtf8ToWide(e.get<std::string>());
+    if (!text.empty() && seen.insert(text).second) list->push_back(std::move(text));
+  }
 }
 
 void ReadMatchOptions(const object* o, ZemMatchOptions* m) {
@@ -162,11 +167,11 @@ ZemWindowProfile ReadWindow(const object& e, const ZemWindowState& main,
     if (hist->is<object>()) {
       for (int m = 0; m < kZemModeCount; ++m) {
         if (const array* list = ArrayMember(hist->get<object>(), kHistoryLabels[m])) {
-          for (const value& t : *list) AddHistoryText(&p.searchHistory[m], t);
+          AddHistoryTexts(&p.searchHistory[m], *list);
         }
       }
     } else if (hist->is<array>()) {
-      for (const value& t : hist->get<array>()) AddHistoryText(&p.searchHistory[0], t);
+      AddHistoryTexts(&p.searchHistory[0], hist->get<array>());
     }
   }
   const value* bar = ZemJsonMember(e, "驱动器进度条");
@@ -407,12 +412,21 @@ void MainFromProfile(ZemWindowState* main, const ZemWindowProfile& p) {
   ZemHost().LoadSkin(main->skin);
 }
 
+// What the window array of the document was last built from.
+struct WrittenWindow {
+  ZemWindowProfile profile;
+  int position = -1;  // index of its element in 窗口, -1 when none
+};
+std::vector<WrittenWindow> g_written;
+std::vector<ZemSearchMode> g_writtenModes;
+
 void ModelToDocument(bool refresh);
 
 }  // namespace
 
 void ZemLoadConfig() {
   ZemConfigHost& host = ZemHost();
+  g_written.clear();
   ZemReadConfigFile();
   object& root = ZemConfigRoot();
 
@@ -548,16 +562,37 @@ namespace {
 // refresh their profiles (and transient ones are left out).
 void ModelToDocument(bool refresh) {
   ZemConfigHost& host = ZemHost();
+  // Window elements whose profile (and the mode list) did not change since
+  // the last save are moved over from the previous array, not rebuilt: a
+  // save then costs little more than printing, however long the histories.
+  array previous;
+  value& slot = ZemConfigRoot()["窗口"];
+  bool reusable = slot.is<array>() && g_writtenModes == ZemSearchModes();
+  if (reusable) previous = std::move(slot.get<array>());
+  if (!reusable) g_written.clear();
+  g_writtenModes = ZemSearchModes();
+  g_written.resize(static_cast<size_t>(ZemProfileCount()));
   array windows;
   for (int i = 0; i < ZemProfileCount(); ++i) {
     ZemWindowProfile* p = ZemProfileAt(i);
+    WrittenWindow& cache = g_written[static_cast<size_t>(i)];
     if (ZemWindowState* w = refresh ? host.WindowOfProfile(i) : nullptr) {
       ZemProfileFromWindow(w, p);
-      if (w->transient) continue;
+      if (w->transient) {
+        cache.position = -1;
+        continue;
+      }
     }
-    windows.push_back(WindowToJson(*p));
+    if (cache.position >= 0 && static_cast<size_t>(cache.position) < previous.size() &&
+        cache.profile == *p) {
+      windows.push_back(std::move(previous[static_cast<size_t>(cache.position)]));
+    } else {
+      windows.push_back(WindowToJson(*p));
+      cache.profile = *p;
+    }
+    cache.position = static_cast<int>(windows.size()) - 1;
   }
-  ZemConfigSetValue("窗口", value(std::move(windows)));
+  slot = value(std::move(windows));
 
   array shared;
   for (const ZemSearchMode& m : ZemSearchModes()) {
@@ -598,10 +633,10 @@ void ModelToDocument(bool refresh) {
 
   value history = CapsuleHistoryToJson();
   if (history.get<object>().empty()) ZemConfigRoot().erase("胶囊输入历史");
-  else ZemConfigSetValue("胶囊输入历史", history);
+  else ZemConfigSetValue("胶囊输入历史", std::move(history));
   value dims = DimSettingsToJson();
   if (dims.get<object>().empty()) ZemConfigRoot().erase("胶囊档位设置");
-  else ZemConfigSetValue("胶囊档位设置", dims);
+  else ZemConfigSetValue("胶囊档位设置", std::move(dims));
 
   object& rebuild = ZemConfigObject("重建记忆");
   const ZemRebuildMemory& rm = ZemRebuildMemoryState();

@@ -37,11 +37,13 @@ struct ZemMatchOptions {
   int32_t homophones = 0;         // 同音别字容错, 0..2
   bool caseSensitive = false;     // 区分大小写
   bool emptyShowsAll = true;      // 搜索词为空时显示所有文件
+  bool operator==(const ZemMatchOptions&) const = default;
 };
 
 struct ZemScopeEntry {
   std::wstring path;     // 路径
   bool recursive = true;  // 递归子目录
+  bool operator==(const ZemScopeEntry&) const = default;
 };
 
 // One column of a result-list view.
@@ -54,12 +56,14 @@ struct ZemColumnDef {
   bool shown = true;
   const void* painter = nullptr;  // cell painter of the result list, set by the views
   bool fixed = false;             // cannot be shown or hidden by the user
+  bool operator==(const ZemColumnDef&) const = default;
 };
 
 // Up to ten columns in display order.
 struct ZemColumnLayout {
   ZemColumnDef columns[kZemMaxColumns];
   int32_t count = 0;
+  bool operator==(const ZemColumnLayout&) const = default;
 };
 
 // The built-in column sets of a new window record.
@@ -108,6 +112,7 @@ struct ZemWindowSettings {
   std::wstring createKeyword;         // 创建关键词
   ZemColumnLayout detailsColumns;     // 显示字段.详情
   ZemColumnLayout listColumns;        // 显示字段.列表
+  bool operator==(const ZemWindowSettings&) const = default;
 };
 
 // One saved search window: one element of 窗口.
@@ -120,6 +125,7 @@ struct ZemWindowProfile : ZemWindowSettings {
   bool sortAscending = false;  // 排序方向
   bool hasRect = false;      // 窗口矩形 present
   int32_t rectX = 0, rectY = 0, rectWidth = 0, rectHeight = 0, rectDpi = 96;
+  bool operator==(const ZemWindowProfile&) const = default;
 };
 
 // The part of a live window record the configuration reads and writes. The
@@ -147,6 +153,7 @@ struct ZemSearchMode {
   std::wstring templ;     // the query text of the mode
   int32_t privateFlag = 0;  // 1 private
   std::wstring owner;     // 窗口名称 of the owner of a private mode
+  bool operator==(const ZemSearchMode&) const = default;
 };
 
 struct ZemCapsuleHistoryEntry {

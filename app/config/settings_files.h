@@ -45,6 +45,7 @@ std::vector<std::wstring> ZemListFiles(const std::wstring& folder, const std::ws
 // picojson's prettified form (two spaces, members in key byte order, UTF-8,
 // final line feed).
 std::string ZemJsonPretty(const picojson::value& value);
+std::string ZemJsonPretty(const picojson::object& object);
 
 // ---- The configuration document (UI thread) ----
 
@@ -67,6 +68,8 @@ void ZemWriteConfigFile();
 void ZemConfigSetBool(const char* key, bool value);
 void ZemConfigSetString(const char* key, const std::string& utf8);
 void ZemConfigSetValue(const char* key, const picojson::value& value);
+// Takes the value over (no copy).
+void ZemConfigSetValue(const char* key, picojson::value&& value);
 // The member object of the key, replaced first by {} when it is missing or
 // holds anything else.
 picojson::object& ZemConfigObject(const char* key);

@@ -500,3 +500,34 @@ TEST_F(ConfigModel, AConfigFolderThatCannotBeMadeGivesDefaultsSilently) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigModel, EverySaveWritesTheCurrentStateOfEveryWindow) {
+  Load(R"({"窗口":[{"窗口名称":"默认窗口"},{"窗口名称":"b"},{"窗口名称":"c"}]})");
+  FakeWindow b;
+  b.profileIndex = 1;
+  b.name = L"b";
+  host_.windows.push_back(&b);
+  ZemSaveConfig();
+  b.searchHistory[0] = {L"x"};
+  ZemSaveConfig();
+  ZemProfileAt(2)->sortField = L"文件大小";
+  ZemSearchModes().push_back({L"m1", L"私", L"", L"sql", L"t", 1, L"c"});
+  ZemSaveConfig();
+  object doc = Saved();
+  const array& w = Arr(doc, "窗口");
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(Arr(Obj(w[1].get<object>(), "搜索历史"), "通配符").size(), 1u);
+  EXPECT_EQ(ZemJsonGetString(w[2].get<object>(), "排序字段", L""), L"文件大小");
+  EXPECT_EQ(Arr(w[2].get<object>(), "私有搜索模式").size(), 1u);
+  ZemProfileErase(1);
+  host_.windows.pop_back();
+  ZemSaveConfig();
+  doc = Saved();
+  ASSERT_EQ(Arr(doc, "窗口").size(), 2u);
+  EXPECT_EQ(ZemJsonGetString(Arr(doc, "窗口")[1].get<object>(), "窗口名称", L""), L"c");
+  EXPECT_EQ(ZemJsonGetString(Arr(doc, "窗口")[1].get<object>(), "排序字段", L""), L"文件大小");
+}
+
+}  // namespace

@@ -261,4 +261,16 @@ TEST_F(SettingsFiles, WrittenPrettifiedInKeyOrderWithoutBom) {
   ZemConfigRoot().clear();
 }
 
+TEST_F(SettingsFiles, PrettyFormIsPicojsonsOwn) {
+  picojson::value v;
+  std::string text =
+      R"({"a/b":"x\\y/z\"q\u0001\u007f\t\n\r\b\f","中":[],"o":{},"n":[1,-2.5,1e300,null,true,)"
+      R"(false,12345678901234],"deep":[[{"k":[{}]}],[]],"":""})";
+  ASSERT_TRUE(picojson::parse(v, text).empty());
+  EXPECT_EQ(ZemJsonPretty(v), v.serialize(true));
+  EXPECT_EQ(ZemJsonPretty(v.get<picojson::object>()), v.serialize(true));
+  picojson::value arr(picojson::array{});
+  EXPECT_EQ(ZemJsonPretty(arr), "[]\n");
+}
+
 }  // namespace
