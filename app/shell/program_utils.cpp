@@ -49,10 +49,24 @@ int64_t ZemNowUnixMs() {
   return (static_cast<int64_t>(t) - kUnixEpochAsFileTime) / 10000;
 }
 
+std::wstring ZemModulePath() {
+  // Grown until the whole name fits: a cut name would send the
+  // configuration and the index to a wrong folder.
+  std::wstring buf(260, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return {};
+    if (n < buf.size()) {
+      buf.resize(n);
+      return buf;
+    }
+    if (buf.size() >= 65536) return {};
+    buf.resize(buf.size() * 2);
+  }
+}
+
 std::wstring ZemExeDir() {
-  wchar_t buf[260];
-  DWORD n = GetModuleFileNameW(nullptr, buf, 260);
-  std::wstring path(buf, n < 260 ? n : 259);
+  std::wstring path = ZemModulePath();
   size_t cut = path.rfind(L'\\');
   return cut == std::wstring::npos ? path : path.substr(0, cut);
 }

@@ -11,6 +11,8 @@
 struct HWND__;
 typedef HWND__* HWND;
 
+// The program file's full path (empty when it cannot be read).
+std::wstring ZemModulePath();
 // Folder of the program file, without a trailing backslash.
 std::wstring ZemExeDir();
 // DPI of a window (the screen for null); 96 when nothing answers.

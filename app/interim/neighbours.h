@@ -1,0 +1,85 @@
+// Entry points of the program's neighbouring subsystems (views, search box,
+// preview, settings, links, plug-in host, commands, configuration, controls)
+// that the shell calls, by their own names. Until each subsystem lands, the
+// stand-ins in app/interim/ answer them (no-ops, except the minimum that
+// makes the program usable: layout, a search box, a list, a status strip);
+// tests link a recording fake instead.
+#pragma once
+#include <string>
+
+struct HWND__;
+typedef HWND__* HWND;
+struct HDC__;
+typedef HDC__* HDC;
+struct ZemSearchWindow;
+
+// ---- Views ----
+void ZemTopBarButtonsPaint();
+void ZemTopBarPaint();
+void ZemSidebarPaint();
+void ZemListPaint();
+void ZemStatusBarPaint();
+void ZemMouseMoveHover(int x, int y);
+int ZemWindowHitTest(int x, int y);
+bool ZemTopBarHoverActive();
+void ZemListClampScroll();
+void ZemListScrollBy(int pixels);
+void ZemListSelectOnly(int row);
+void ZemListScrollToRow(int row);
+void ZemRowCommand(unsigned virtualKey);
+void ZemAggregateRefresh();
+void ZemStatsColumnRefresh();
+
+// ---- Search box ----
+void ZemLayoutWindow();
+std::wstring ZemSearchText();
+void ZemSetSearchTextAndRun(const std::wstring& text);
+// True when the box took the key.
+bool ZemSearchBoxKeyDown(unsigned virtualKey);
+void ZemSearchBoxChar(wchar_t c);
+void ZemSearchBoxInvalidate();
+void ZemSuggestPaint();
+
+// ---- Preview ----
+void ZemPreviewPaint();
+void ZemPreviewRequest();
+
+// ---- Commands and status texts ----
+void ZemCommand(int id);
+void ZemStatusCountText(int count);
+std::wstring ZemStatusSearchText(ZemSearchWindow* w);
+
+// ---- Links and shell integration ----
+std::wstring ZemUrlExecute(const std::wstring& link);
+void ZemDoubleCtrlHookStart();
+void ZemDoubleCtrlHookStop();
+
+// ---- Plug-in host ----
+void ZemPluginsStart();
+// Plug-ins from the last to the first: OnHostGone, then Shutdown.
+void ZemPluginsShutdown();
+
+// ---- Configuration and user data ----
+void ZemLoadConfig();
+void ZemSaveConfig();
+void ZemLoadUserData();
+void ZemApplyReadLimitRules();
+void ZemApplyPerfSwitches();
+// 绘制引擎: 1 GDI+, else Direct2D.
+int ZemConfigDrawingEngine();
+void ZemConfigSetDrawingEngine(int engine);
+// Saved main-window rectangle (left, top, width, height, DPI); false when none.
+bool ZemConfigMainRect(int* left, int* top, int* width, int* height, int* dpi);
+
+// ---- Controls ----
+void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale);
+bool ZemPopupMenuPreTranslate(void* msg);
+// The tray menu: items 8001, 8002, 8004, 8003 with their separators.
+void ZemShowTrayMenu(HWND owner);
+
+// ---- Drawing (until the drawing layer lands: plain GDI into a frame DC) ----
+bool ZemDrawingStart();
+void ZemDrawingStop();
+// The DC of the frame being painted (null outside a frame).
+HDC ZemFrameDc();
+void ZemSetFrameDc(HDC dc);

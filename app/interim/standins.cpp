@@ -1,0 +1,84 @@
+// Stand-ins for neighbours not built yet: no-ops, a few log lines, and the
+// tray menu as a native popup menu until the program's own menu lands.
+#include "app/interim/neighbours.h"
+#include "app/shell/bridge/bridge.h"
+#include "app/shell/localisation.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/start/debug_switches.h"
+#include "app/shell/win32.h"
+#include "app/shell/window/placement.h"
+
+namespace {
+HDC g_frameDc = nullptr;
+int g_drawingEngine = 1;
+}  // namespace
+
+// ---- Preview ----
+void ZemPreviewPaint() {}
+void ZemPreviewRequest() {}
+
+// ---- Commands ----
+void ZemCommand(int id) {
+  ZemSearchWindow* m = ZemSearchWindow::Main();
+  switch (id) {
+    case 8001:
+      if (m && m->hwnd) ZemForceForeground(m->hwnd);
+      break;
+    case 8003:
+      if (m && m->hwnd) DestroyWindow(m->hwnd);
+      break;
+    default: break;
+  }
+}
+
+// ---- Links ----
+std::wstring ZemUrlExecute(const std::wstring& link) {
+  ZemDebugLog("link %s", ZemWideToUtf8(link).c_str());
+  return {};
+}
+void ZemDoubleCtrlHookStart() {}
+void ZemDoubleCtrlHookStop() {}
+
+// ---- Plug-ins ----
+void ZemPluginsStart() {}
+void ZemPluginsShutdown() {}
+
+// ---- Configuration ----
+void ZemLoadConfig() { ZemDebugLog("config-load"); }
+void ZemSaveConfig() { ZemDebugLog("config-save"); }
+void ZemLoadUserData() { ZemDebugLog("user-data-load"); }
+void ZemApplyReadLimitRules() {}
+void ZemApplyPerfSwitches() {}
+int ZemConfigDrawingEngine() { return g_drawingEngine; }
+void ZemConfigSetDrawingEngine(int engine) { g_drawingEngine = engine; }
+bool ZemConfigMainRect(int*, int*, int*, int*, int*) { return false; }
+
+// ---- Controls ----
+void ZemShowNotice(HWND, const std::wstring& text, int kind, float) {
+  ZemDebugLog("notice %d %s", kind, ZemWideToUtf8(text).c_str());
+}
+
+bool ZemPopupMenuPreTranslate(void*) { return false; }
+
+void ZemShowTrayMenu(HWND owner) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  AppendMenuW(menu, MF_STRING, 8001, ZemTr(L"托盘.恢复窗口").c_str());
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, 8002, ZemTr(L"通用词.设置").c_str());
+  AppendMenuW(menu, MF_STRING, 8004, ZemTr(L"菜单.检查更新").c_str());
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, 8003, ZemTr(L"托盘.退出程序").c_str());
+  POINT pt;
+  GetCursorPos(&pt);
+  SetForegroundWindow(owner);
+  int id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, owner, nullptr);
+  DestroyMenu(menu);
+  if (id) PostMessageW(owner, kZemWmMenuCommand, static_cast<WPARAM>(id), 0);
+}
+
+// ---- Drawing ----
+bool ZemDrawingStart() { return !ZemDebugSwitch("ZEM_DEBUG_NO_DRAWING"); }
+void ZemDrawingStop() {}
+HDC ZemFrameDc() { return g_frameDc; }
+void ZemSetFrameDc(HDC dc) { g_frameDc = dc; }

@@ -1,0 +1,31 @@
+// Search submission: the current window's plain search handed to the
+// engine, with its search id, title, back/forward list, content-search SQL,
+// search mode, sort field and type filters. UI thread, current window.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/shell/model/search_window.h"
+
+// Engine search type of a search mode (0 wildcard .. 4 Lua program).
+int ZemSearchTypeOfMode(int mode);
+
+void ZemStartSearch(bool recordInHistory);
+void ZemRequeryAll();
+void ZemBeginSearchId(int fingerprint);
+void ZemSetSearchMode(int mode);
+bool ZemContentSearchUsesPattern();
+std::string ZemBuildContentSql(const std::wstring& text, int mode, bool caseSensitive);
+std::wstring ZemWildcardToLike(const std::wstring& text, bool convert);
+void ZemSetSortField(zem_result* result, const char* field, bool ascending);
+// The back/forward push (at most 200 entries).
+void ZemBackForwardPush(ZemSearchWindow* w, const std::wstring& text);
+void ZemHistoryStep(int delta);
+void ZemSetWindowTitle(ZemSearchWindow* w);
+
+std::vector<std::wstring>& ZemFilterNames();
+void ZemRefreshFilterNames();
+int ZemApplyFilterByName(const std::vector<std::wstring>& names);
+
+// Hands the window's match options to its result (the settings' job until it lands).
+void ZemApplySearchSettings(ZemSearchWindow* w);

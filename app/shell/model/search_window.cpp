@@ -1,0 +1,303 @@
+#include "app/shell/model/search_window.h"
+
+#include <unordered_map>
+
+#include "app/shell/localisation.h"
+#include "app/shell/scale.h"
+#include "app/shell/win32.h"
+#include "zemlok.h"
+
+namespace {
+
+struct LiveWindows {
+  ZemSearchWindow* slots[kZemMaxWindows] = {};
+  int count = 0;
+  ZemSearchWindow* main = nullptr;
+  ZemSearchWindow* cur = nullptr;
+  ZemSearchWindow* pending = nullptr;
+  HWND mainHwnd = nullptr;
+  uint64_t generations[kZemSlotGenerations] = {};
+};
+
+LiveWindows& Live() {
+  static LiveWindows* l = new LiveWindows;
+  return *l;
+}
+
+DWORD g_uiThread = 0;
+std::atomic<int> g_offThreadReported{0};
+
+// Tokens handed to the engine as result user values, resolved under the lock.
+struct TokenTable {
+  SRWLOCK lock = SRWLOCK_INIT;
+  uint64_t next = 1;
+  std::unordered_map<uint64_t, std::shared_ptr<ZemWindowShared>> blocks;
+};
+
+TokenTable& Tokens() {
+  static TokenTable* t = new TokenTable;
+  return *t;
+}
+
+uint64_t IssueToken(const std::shared_ptr<ZemWindowShared>& block) {
+  TokenTable& t = Tokens();
+  AcquireSRWLockExclusive(&t.lock);
+  uint64_t token = t.next++;
+  t.blocks[token] = block;
+  ReleaseSRWLockExclusive(&t.lock);
+  return token;
+}
+
+void DropToken(uint64_t token) {
+  if (!token) return;
+  TokenTable& t = Tokens();
+  std::shared_ptr<ZemWindowShared> keep;
+  AcquireSRWLockExclusive(&t.lock);
+  auto it = t.blocks.find(token);
+  if (it != t.blocks.end()) {
+    keep = std::move(it->second);
+    t.blocks.erase(it);
+  }
+  ReleaseSRWLockExclusive(&t.lock);
+}
+
+void CheckUiThread() {
+  if (g_uiThread == 0 || GetCurrentThreadId() == g_uiThread) return;
+  int expected = 0;
+  if (!g_offThreadReported.compare_exchange_strong(expected, 1)) return;
+  if (IsDebuggerPresent()) {
+    OutputDebugStringW(
+        L"[Tolvar] ZemSearchWindow::Cur() 被非UI线程调用 (引擎线程禁 Cur() 红线 — 用 OfResult/Main(), 见 zem_app 宏节注释)\n");
+    DebugBreak();
+  }
+}
+
+int CurLanguage() {
+  ZemSearchWindow* w = Live().cur;
+  return w ? w->language : -1;
+}
+
+float CurScale() {
+  ZemSearchWindow* w = Live().cur;
+  if (!w) return 1.0f;
+  return w->dpiScale * static_cast<float>(w->zoomTenths) / 10.0f;
+}
+
+void InvalidateTrunc(HWND hwnd, const ZemRectF& r, int extraBottom) {
+  if (!hwnd) return;
+  RECT rc{static_cast<LONG>(r.left), static_cast<LONG>(r.top), static_cast<LONG>(r.right),
+          static_cast<LONG>(r.bottom)};
+  if (rc.top >= rc.bottom) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return;
+  }
+  rc.bottom += extraBottom;
+  InvalidateRect(hwnd, &rc, FALSE);
+}
+
+}  // namespace
+
+struct ZemLiveWindowsAccess {
+  static void Issue(ZemSearchWindow* w) { w->token_ = IssueToken(w->shared); }
+  static void Drop(ZemSearchWindow* w) {
+    DropToken(w->token_);
+    w->token_ = 0;
+  }
+};
+
+void ZemSetUiThreadId(unsigned long id) {
+  g_uiThread = id;
+  ZemSetCurrentLanguageSource(&CurLanguage);
+  ZemSetScaleSource(&CurScale);
+}
+unsigned long ZemUiThreadId() { return g_uiThread; }
+HWND ZemMainHwnd() { return Live().mainHwnd; }
+
+uint64_t ZemWindowSlotGeneration(int slot) {
+  return slot >= 0 && slot < kZemSlotGenerations ? Live().generations[slot] : 0;
+}
+
+ZemSearchWindow* ZemSearchWindow::Cur() {
+  CheckUiThread();
+  return Live().cur;
+}
+
+ZemSearchWindow* ZemSearchWindow::Main() { return Live().main; }
+
+std::shared_ptr<ZemWindowShared> ZemSearchWindow::OfResult(zem_result* result) {
+  if (!result) return nullptr;
+  uint64_t token = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(zem_result_GetUserValue(result)));
+  if (!token) return nullptr;
+  TokenTable& t = Tokens();
+  std::shared_ptr<ZemWindowShared> block;
+  AcquireSRWLockShared(&t.lock);
+  auto it = t.blocks.find(token);
+  if (it != t.blocks.end()) block = it->second;
+  ReleaseSRWLockShared(&t.lock);
+  return block;
+}
+
+ZemSearchWindow* ZemSearchWindow::At(int index) {
+  LiveWindows& l = Live();
+  return index >= 0 && index < l.count ? l.slots[index] : nullptr;
+}
+
+int ZemSearchWindow::Count() { return Live().count; }
+
+bool ZemSearchWindow::IsAlive(const ZemSearchWindow* record) {
+  if (!record) return false;
+  LiveWindows& l = Live();
+  for (int i = 0; i < l.count; ++i)
+    if (l.slots[i] == record) return true;
+  return false;
+}
+
+ZemSearchWindow* ZemSearchWindow::FromHwnd(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  LiveWindows& l = Live();
+  for (int i = 0; i < l.count; ++i)
+    if (l.slots[i]->hwnd == hwnd) return l.slots[i];
+  return nullptr;
+}
+
+ZemSearchWindow* ZemSearchWindow::FromHwndOrCur(HWND hwnd) {
+  if (ZemSearchWindow* w = FromHwnd(hwnd)) return w;
+  ZemSearchWindow* c = Live().cur;
+  return IsAlive(c) ? c : Live().main;
+}
+
+ZemSearchWindow* ZemSearchWindow::OrMain(ZemSearchWindow* record) {
+  return IsAlive(record) ? record : Live().main;
+}
+
+ZemSearchWindow* ZemSearchWindow::FromProfile(int profileIndex) {
+  LiveWindows& l = Live();
+  for (int i = 0; i < l.count; ++i)
+    if (l.slots[i]->profileIndex == profileIndex && l.slots[i]->hwnd) return l.slots[i];
+  return nullptr;
+}
+
+void ZemSearchWindow::ForEach(const std::function<void(ZemSearchWindow*)>& fn) {
+  LiveWindows& l = Live();
+  // A copy: the function may remove records.
+  std::vector<ZemSearchWindow*> all(l.slots, l.slots + l.count);
+  for (ZemSearchWindow* w : all)
+    if (IsAlive(w)) fn(w);
+}
+
+ZemSearchWindow* ZemSearchWindow::Create(bool isMain, int profileIndex) {
+  LiveWindows& l = Live();
+  if (l.count >= kZemMaxWindows) return nullptr;
+  auto* w = new ZemSearchWindow;
+  w->isMain = isMain;
+  if (isMain) {
+    l.main = w;
+    w->profileIndex = 0;
+    w->name = L"默认窗口";
+  } else {
+    w->profileIndex = profileIndex;
+    GUID g{};
+    CoCreateGuid(&g);
+    wchar_t buf[64];
+    _snwprintf(buf, 63, L"%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+               static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
+               g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    buf[63] = 0;
+    w->name = buf;
+  }
+  ZemLiveWindowsAccess::Issue(w);
+  l.slots[l.count++] = w;
+  l.pending = w;
+  if (isMain) {
+    l.mainHwnd = nullptr;
+    l.cur = w;
+  }
+  return w;
+}
+
+void ZemSearchWindow::SetCur(ZemSearchWindow* record) { Live().cur = record; }
+
+void ZemSearchWindow::BindHwnd(HWND hwnd) {
+  LiveWindows& l = Live();
+  for (int i = 0; i < l.count; ++i) {
+    ZemSearchWindow* w = l.slots[i];
+    if (w->hwnd == hwnd && hwnd) {
+      l.cur = w;
+      return;
+    }
+    if (l.pending == w && !w->hwnd) {
+      w->hwnd = hwnd;
+      w->shared->hwnd.store(hwnd);
+      if (w->isMain) l.mainHwnd = hwnd;
+      l.cur = w;
+      l.pending = nullptr;
+      return;
+    }
+  }
+  l.cur = nullptr;
+}
+
+void ZemSearchWindow::WithdrawToken() {
+  ZemLiveWindowsAccess::Drop(this);
+  ZemLiveWindowsAccess::Issue(this);
+}
+
+void ZemSearchWindow::Remove() {
+  LiveWindows& l = Live();
+  if (l.pending == this) l.pending = nullptr;
+  int at = -1;
+  for (int i = 0; i < l.count; ++i)
+    if (l.slots[i] == this) at = i;
+  if (at < 0) return;
+  for (int i = at; i + 1 < l.count; ++i) l.slots[i] = l.slots[i + 1];
+  l.slots[--l.count] = nullptr;
+  for (int i = at; i < kZemSlotGenerations; ++i) ++l.generations[i];
+  if (l.cur == this) l.cur = nullptr;
+  if (l.main == this) {
+    l.main = nullptr;
+    l.mainHwnd = nullptr;
+  }
+  Destroy();
+  delete this;
+}
+
+void ZemSearchWindow::Destroy() {
+  // The token goes first: no engine thread reaches the block through it
+  // afterwards, and a callback already running keeps its own reference.
+  ZemLiveWindowsAccess::Drop(this);
+  if (font) {
+    DeleteObject(font);
+    font = nullptr;
+  }
+  if (result) {
+    for (int type : {4, 10, 12, 11, 13, 14, 15}) zem_result_SetCallback(result, type, nullptr, nullptr);
+    zem_result_SetUserValue(result, nullptr);
+    zem_result_Destroy(result);
+    result = nullptr;
+  }
+  shared->hwnd.store(nullptr);
+  {
+    std::lock_guard<std::mutex> g(shared->snippetLock);
+    shared->snippets.clear();
+  }
+}
+
+void ZemSearchWindow::Invalidate() const {
+  if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void ZemSearchWindow::InvalidateList() const { InvalidateTrunc(hwnd, layout.list, 1); }
+
+void ZemSearchWindow::InvalidateStatusBar() const { InvalidateTrunc(hwnd, layout.statusBar, 0); }
+
+void ZemInvalidateAllLists() {
+  ZemSearchWindow::ForEach([](ZemSearchWindow* w) {
+    if (w->hwnd) w->InvalidateList();
+  });
+}
+
+void ZemResetWindowsForTests() {
+  LiveWindows& l = Live();
+  while (l.count > 0) l.slots[l.count - 1]->Remove();
+  l = LiveWindows();
+}

@@ -1,0 +1,206 @@
+// The search-window model: one record per search window (at most 16), the
+// table of live records, and the accessors through which the program finds
+// "its" window. Everything here belongs to the UI thread except the shared
+// block (ZemWindowShared): engine threads reach a window only through
+// ZemSearchWindow::OfResult, which resolves the result's token to that block
+// under a lock and holds a reference for the length of the call, so a block
+// is never freed under a running engine callback.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct HWND__;
+typedef HWND__* HWND;
+struct HFONT__;
+typedef HFONT__* HFONT;
+typedef struct zem_result zem_result;
+
+constexpr int kZemMaxWindows = 16;
+constexpr int kZemSlotGenerations = 128;
+
+// One content-search snippet (text copied from the engine's buffer).
+struct ZemSnippet {
+  std::string text;
+  int32_t keywordOffset = 0;
+  int32_t keywordLength = 0;
+  int32_t line = 0;
+};
+
+// The fields engine threads read or write. Plain fields are UI-only.
+struct ZemWindowShared {
+  std::atomic<HWND> hwnd{nullptr};
+  std::atomic<int32_t> searchId{-1};
+  std::atomic<bool> searching{false};
+  std::atomic<int32_t> inFlight{0};
+  std::atomic<bool> dirty{false};
+  // Progress of the latest search, and the tick of the last progress post.
+  std::atomic<int32_t> progressId{-1};
+  std::atomic<int32_t> progressFound{0};
+  std::atomic<int32_t> progressProcessed{0};
+  std::atomic<int32_t> progressTotal{0};
+  std::atomic<uint64_t> progressTick{0};
+  // What the icon question reads.
+  std::atomic<int32_t> view{1};
+  std::atomic<float> dpiScale{1.0f};
+  std::atomic<int32_t> zoomTenths{10};
+  std::atomic<bool> previewVisible{true};
+  std::atomic<int32_t> previewFileId{-1};
+  std::atomic<int32_t> firstVisibleRow{0};
+  std::atomic<int32_t> lastVisibleRow{-1};
+  // A completion whose message was dropped, delivered by the refresh timer.
+  std::atomic<bool> lostDone{false};
+  std::atomic<int32_t> lostDoneId{-1};
+  std::atomic<int32_t> lostDoneCount{0};
+  // Snippets of the current search, at most 4096; and a dropped failure text.
+  std::mutex snippetLock;
+  std::map<int32_t, std::shared_ptr<const ZemSnippet>> snippets;
+  bool lostFailed = false;
+  int32_t lostFailedId = -1;
+  std::string lostFailedText;
+};
+
+// Match options handed to the engine (profile key 搜索设置).
+struct ZemMatchOptions {
+  bool fullPinyin = true;
+  bool initials = true;
+  bool completePinyin = false;
+  bool asterisk = true;
+  bool questionMark = true;
+  bool fullWidth = false;
+  bool simplifiedTraditional = false;
+  bool englishAbbreviations = false;
+  int32_t homophones = 0;
+  bool caseSensitive = false;
+  bool emptyShowsAll = true;
+};
+
+struct ZemRectF {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// Rectangles of the window's areas in pixels (ZemLayoutWindow fills them).
+struct ZemWindowLayout {
+  ZemRectF topBar, menuButton, searchBox, modeButton, historyButton, filterBox, list, preview,
+      statusBar;
+};
+
+struct ZemSearchWindow {
+  // ---- Identity and profile settings ----
+  bool isMain = false;
+  bool transient = false;
+  bool quickLaunch = false;
+  int32_t profileIndex = 0;
+  std::wstring name;
+  int32_t hotKeyModifiers = 0;
+  int32_t hotKeyVirtualKey = 0;
+  bool hotKeyRegistered = false;
+  int32_t focusLossBehaviour = 0;
+  int32_t appearPosition = 0;
+  bool showStatusBar = true;
+  bool showFilterBox = true;
+  int32_t defaultSelect = 0;
+  bool selectFirstPending = false;
+  int32_t zoomTenths = 10;
+  int32_t language = -1;
+  int32_t createFillMode = 0;
+  std::wstring createKeyword;
+  std::wstring skin = L"default";
+  bool topmost = false;
+  ZemMatchOptions matchOptions;
+  bool scopeEnabled = false;
+  std::string scopeJson;
+  std::wstring pendingHistoryText;
+  int32_t pendingHistoryMode = 0;
+  std::vector<std::wstring> backForward;
+  int32_t backForwardPos = -1;
+  bool navigating = false;
+
+  // ---- Window and drawing ----
+  HWND hwnd = nullptr;
+  HFONT font = nullptr;
+  float dpiScale = 1.0f;
+  int32_t failedFrames = 0;
+  ZemWindowLayout layout;
+
+  // ---- Engine result and search state ----
+  zem_result* result = nullptr;
+  int32_t rowCount = 0;
+  int32_t lastCount = -1;
+  bool searchStatusShown = false;
+  // Visible-row cache: file ids and flag bytes of the visible rows.
+  std::vector<int32_t> rowCacheIds;
+  std::vector<uint8_t> rowCacheFlags;
+  int32_t rowCacheFirst = 0;
+  int32_t rowCacheCount = 0;
+  std::wstring statusText = L"正在初始化Tolvar引擎…";
+  std::wstring errorText;
+  int32_t searchMode = 0;
+  bool contentSearch = false;
+  int32_t view = 1;
+  int32_t selectedFilter = 0;
+  bool searchBoxFocused = true;
+  bool listFocused = false;
+
+  // ---- Search box and result list (their own state blocks) ----
+  std::wstring boxText;
+  int32_t boxCaret = 0;
+  int32_t listTopRow = 0;
+  int32_t listFocusedRow = -1;
+  int32_t listAnchorRow = -1;
+
+  std::shared_ptr<ZemWindowShared> shared = std::make_shared<ZemWindowShared>();
+
+  // ---- Accessors ----
+  static ZemSearchWindow* Cur();
+  static ZemSearchWindow* Main();
+  // The shared block of the result's window; null when the result has none
+  // (or its window is gone). Any thread.
+  static std::shared_ptr<ZemWindowShared> OfResult(zem_result* result);
+  static ZemSearchWindow* At(int index);
+  static int Count();
+  static bool IsAlive(const ZemSearchWindow* record);
+  static ZemSearchWindow* FromHwnd(HWND hwnd);
+  static ZemSearchWindow* FromHwndOrCur(HWND hwnd);
+  static ZemSearchWindow* OrMain(ZemSearchWindow* record);
+  static ZemSearchWindow* FromProfile(int profileIndex);
+  static void ForEach(const std::function<void(ZemSearchWindow*)>& fn);
+
+  // ---- Records ----
+  // Null with 16 live records.
+  static ZemSearchWindow* Create(bool isMain, int profileIndex);
+  static void BindHwnd(HWND hwnd);
+  static void SetCur(ZemSearchWindow* record);
+  void Remove();
+  void Destroy();
+
+  // The result's user value: a token that OfResult resolves while the record lives.
+  void* ResultToken() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(token_)); }
+  // Withdraws the token (and detaches the result's callbacks); a fresh token
+  // is issued for the next result.
+  void WithdrawToken();
+
+  void Invalidate() const;
+  void InvalidateList() const;
+  void InvalidateStatusBar() const;
+
+ private:
+  uint64_t token_ = 0;
+  friend struct ZemLiveWindowsAccess;
+};
+
+void ZemInvalidateAllLists();
+// The UI thread id (recorded at program entry) and the test hook to set it.
+void ZemSetUiThreadId(unsigned long id);
+unsigned long ZemUiThreadId();
+// The main HWND: owner of hot keys, tray icon and the engine-job timer.
+HWND ZemMainHwnd();
+uint64_t ZemWindowSlotGeneration(int slot);
+// Test hook: removes every record (the main one included).
+void ZemResetWindowsForTests();

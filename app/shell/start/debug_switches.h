@@ -1,0 +1,19 @@
+// Debug switches, read from the environment once:
+//   ZEM_DEBUG_LOG=<file>   appends one timestamped line per activity marker,
+//                          handled bridge message, recorded box and finished
+//                          frame (end-to-end tests and the start benchmark read it).
+//   ZEM_DEBUG_FAULT=<marker>  raises an access violation when that marker is
+//                          set; "thread:<marker>" raises it on a new thread.
+//   ZEM_DEBUG_SNAPSHOT=<file.png>  saves the main window's pixels once the
+//                          index is ready and the first search has finished.
+//   ZEM_DEBUG_NO_DRAWING=1 makes the drawing back end fail to start.
+//   ZEM_NOELEVATE          (not a debug switch) skips the elevated relaunch.
+#pragma once
+#include <string>
+
+// "1", any non-empty value: on.
+bool ZemDebugSwitch(const char* name);
+std::string ZemDebugValue(const char* name);
+bool ZemDebugLogEnabled();
+// One line "<ms since start> <text>" (printf-style, UTF-8).
+void ZemDebugLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

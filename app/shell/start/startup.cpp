@@ -1,0 +1,355 @@
+#include "app/shell/start/startup.h"
+
+#include "app/shell/win32.h"
+#include <commctrl.h>
+#include <ole2.h>
+#include <shellapi.h>
+
+
+#include "app/interim/neighbours.h"
+#include "app/shell/bridge/bridge.h"
+#include "app/shell/localisation.h"
+#include "app/shell/message_box.h"
+#include "app/shell/model/search_window.h"
+#include "app/shell/platform/system_info.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/scale.h"
+#include "app/shell/start/activity.h"
+#include "app/shell/start/debug_switches.h"
+#include "app/shell/window/main_window.h"
+#include "zemlok.h"
+
+namespace {
+
+constexpr DWORD kWindowStyle = WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+                               WS_MAXIMIZEBOX;
+std::wstring g_pendingLink;
+HINSTANCE g_instance = nullptr;
+bool g_relaunched = false;
+int g_quitCode = 0;
+
+BOOL CALLBACK FindInstanceWindowProc(HWND hwnd, LPARAM lParam) {
+  wchar_t name[64];
+  if (GetClassNameW(hwnd, name, 64) && wcscmp(name, kZemWindowClass) == 0) {
+    *reinterpret_cast<HWND*>(lParam) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool Contains(const std::wstring& text, const wchar_t* part) { return text.find(part) != std::wstring::npos; }
+
+// Relaunches elevated and ends this process.
+[[noreturn]] void RelaunchElevated(const std::wstring& wholeCommandLine) {
+  std::wstring program = ZemModulePath();
+  if (program.empty()) ExitProcess(0);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::wstring args = ZemArgumentsAfterProgram(wholeCommandLine);
+  args = args.empty() ? std::wstring(kZemRelaunchedArg) : args + L" " + kZemRelaunchedArg;
+  SHELLEXECUTEINFOW sei{sizeof sei};
+  sei.fMask = SEE_MASK_NOASYNC;
+  sei.lpVerb = L"runas";
+  sei.lpFile = program.c_str();
+  sei.lpParameters = args.c_str();
+  sei.nShow = SW_SHOWNORMAL;
+  ZemDebugLog("relaunch runas %s", ZemWideToUtf8(args).c_str());
+  if (!ShellExecuteExW(&sei)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_CANCELLED)
+      ZemMessageBox(nullptr, L"已在授权提示中选择否，程序未启动。", L"权限不足", MB_OK | MB_ICONINFORMATION);
+    else
+      ZemMessageBox(nullptr, L"此程序需要管理员权限才能扫描所有文件。", L"权限不足", MB_OK | MB_ICONERROR);
+  }
+  ExitProcess(0);
+}
+
+void SetDpiAwareness() {
+  using CtxFn = BOOL(WINAPI*)(HANDLE);
+  using AwFn = HRESULT(WINAPI*)(int);
+  if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+    if (auto fn = reinterpret_cast<CtxFn>(reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext"))))
+      if (fn(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4)))) return;
+  }
+  if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+    if (auto fn = reinterpret_cast<AwFn>(reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")))) {
+      fn(2);
+      return;
+    }
+  }
+  SetProcessDPIAware();
+}
+
+bool RegisterClasses(HINSTANCE instance) {
+  WNDCLASSEXW wc{sizeof wc};
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hInstance = instance;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = L"ZEM_PopupMenu";
+  RegisterClassExW(&wc);
+  wc.style = CS_DBLCLKS;
+  wc.hIcon = ZemAppIconLarge();
+  wc.hIconSm = ZemAppIconSmall();
+  wc.lpszClassName = L"ZEM_SettingsWnd";
+  RegisterClassExW(&wc);
+  wc.lpszClassName = L"ZEM_MarketWnd";
+  RegisterClassExW(&wc);
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = ZemMainWndProc;
+  wc.lpszClassName = kZemWindowClass;
+  return RegisterClassExW(&wc) != 0;
+}
+
+int ScaledOrDefault(double v) {
+  return v >= -2147483647.0 && v <= 2147483647.0 ? static_cast<int>(v) : CW_USEDEFAULT;
+}
+
+void MessageLoop() {
+  MSG msg;
+  for (;;) {
+    BOOL r = GetMessageW(&msg, nullptr, 0, 0);
+    if (r == 0) break;
+    if (r == -1) {
+      PostQuitMessage(1);
+      continue;
+    }
+    if (ZemPopupMenuPreTranslate(&msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  ZemDebugLog("quit %d", static_cast<int>(msg.wParam));
+  g_quitCode = static_cast<int>(msg.wParam);
+}
+
+}  // namespace
+
+std::wstring ZemArgumentsAfterProgram(const std::wstring& cl) {
+  size_t i = 0;
+  if (!cl.empty() && cl[0] == L'"') {
+    size_t q = cl.find(L'"', 1);
+    i = q == std::wstring::npos ? cl.size() : q + 1;
+  } else {
+    while (i < cl.size() && cl[i] != L' ' && cl[i] != L'\t') ++i;
+  }
+  while (i < cl.size() && (cl[i] == L' ' || cl[i] == L'\t')) ++i;
+  return cl.substr(i);
+}
+
+std::wstring ZemStripRelaunchMarker(const std::wstring& commandLine, bool* had) {
+  std::wstring out = commandLine;
+  size_t at = out.find(kZemRelaunchedArg);
+  *had = at != std::wstring::npos;
+  if (*had) {
+    size_t len = wcslen(kZemRelaunchedArg);
+    size_t from = at;
+    while (from > 0 && out[from - 1] == L' ') --from;
+    out.erase(from, at + len - from);
+  }
+  return out;
+}
+
+HWND ZemFindInstanceWindow() {
+  HWND found = nullptr;
+  EnumWindows(FindInstanceWindowProc, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+int ZemHandOff(HWND window, const std::wstring& commandLine) {
+  AllowSetForegroundWindow(ASFW_ANY);
+  std::wstring link = ZemCommandLineToLink(commandLine);
+  bool sent = false;
+  if (!link.empty()) {
+    std::string utf8 = ZemWideToUtf8(link);
+    if (utf8.size() + 1 <= kZemMaxHandOffBytes) {
+      COPYDATASTRUCT cds{};
+      cds.dwData = kZemCopyDataTag;
+      cds.cbData = static_cast<DWORD>(utf8.size() + 1);
+      cds.lpData = utf8.data();
+      DWORD_PTR result = 0;
+      sent = SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds),
+                                 SMTO_ABORTIFHUNG | SMTO_NOTIMEOUTIFNOTHUNG, 3000, &result) != 0 &&
+             result != 0;
+    }
+  }
+  if (!sent) PostMessageW(window, kZemWmActivate, 0, 0);
+  return 0;
+}
+
+int ZemProgramEntry(HINSTANCE instance, const wchar_t* cmd, int show) {
+  ZemCrashLogPrepare();
+  AddVectoredExceptionHandler(1, ZemCrashHandler);
+  zem_EnableException(0, nullptr);
+  ZemSetUiThreadId(GetCurrentThreadId());
+  std::wstring commandLine = ZemStripRelaunchMarker(cmd ? cmd : L"", &g_relaunched);
+  for (;;) {
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, kZemMutexName);
+    DWORD error = GetLastError();
+    if (mutex && error != ERROR_ALREADY_EXISTS) {
+      if (!commandLine.empty()) g_pendingLink = ZemCommandLineToLink(commandLine);
+      int code = ZemRun(instance, commandLine, show);
+      CloseHandle(mutex);
+      return code;
+    }
+    HWND window = ZemFindInstanceWindow();
+    bool owned = false;
+    if (mutex && !window) {
+      for (int i = 0; i < 30 && !window; ++i) {
+        DWORD wait = WaitForSingleObject(mutex, 100);
+        if (wait != WAIT_TIMEOUT) {
+          owned = true;
+          break;
+        }
+        window = ZemFindInstanceWindow();
+      }
+    }
+    if (owned) {
+      // The other instance ended: this one is the first now.
+      if (!commandLine.empty()) g_pendingLink = ZemCommandLineToLink(commandLine);
+      int code = ZemRun(instance, commandLine, show);
+      ReleaseMutex(mutex);
+      CloseHandle(mutex);
+      return code;
+    }
+    int code = window ? ZemHandOff(window, commandLine) : 0;
+    if (mutex) CloseHandle(mutex);
+    return code;
+  }
+}
+
+int ZemRun(HINSTANCE instance, const std::wstring& commandLine, int show) {
+  g_instance = instance;
+  ZemSetActivityMarker(L"elevate-check");
+  if (!ZemIsElevated() && GetEnvironmentVariableW(L"ZEM_NOELEVATE", nullptr, 0) == 0 && !g_relaunched)
+    RelaunchElevated(GetCommandLineW());
+  ZemSetActivityMarker(L"dpi-awareness");
+  SetDpiAwareness();
+  ZemSetActivityMarker(L"load-config");
+  ZemSearchWindow::Create(true, 0);
+  ZemLoadConfig();
+  ZemSetActivityMarker(L"i18n-init");
+  ZemLoadAllLanguages();
+  ZemSetActivityMarker(L"shell-hooks");
+  ZemSetActivityMarker(L"com-init");
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  OleInitialize(nullptr);
+  ZemSetActivityMarker(L"gfx-init");
+  if (!ZemDrawingStart()) {
+    ZemMessageBox(nullptr, ZemTr(L"错误.绘图引擎初始化失败"), ZemTr(L"通用词.错误"), MB_OK | MB_ICONERROR);
+    OleUninitialize();
+    return 0;
+  }
+  ZemSetActivityMarker(L"register-class");
+  if (!RegisterClasses(instance)) return 0;
+  ZemSetActivityMarker(L"create-window");
+  ZemCreateMainWindow(instance, Contains(commandLine, L"--autostart") ? SW_HIDE : show);
+  ZemSearchWindow* main = ZemSearchWindow::Main();
+  zem_engine* engine = ZemEngine();
+  if (!main || !main->hwnd || !engine) {
+    ZemDrawingStop();
+    OleUninitialize();
+    return 0;
+  }
+  ZemDoubleCtrlHookStart();
+  ZemPluginsStart();
+  ZemSetActivityMarker(L"post-create:load-submit");
+  std::wstring index = ZemExeDir() + L"\\zem_db.dat";
+  DeleteFileW((index + L".tmp").c_str());
+  std::string indexUtf8 = ZemWideToUtf8(index);
+  int loaded = zem_db_Load(engine, indexUtf8.c_str(), 1);
+  ZemSetLoadResultMarker(loaded);
+  ZemSearchWindow* cur = ZemSearchWindow::Cur() ? ZemSearchWindow::Cur() : main;
+  if (loaded == 0) {
+    cur->statusText = ZemTr(L"状态栏.正在加载数据库");
+  } else {
+    ZemSetActivityMarker(L"post-create:add-fields");
+    for (const char* field : {"文件大小", "修改时间", "文件评分", "别名"}) zem_db_AddField(engine, field, nullptr);
+    ZemLoadUserData();
+    ZemSetActivityMarker(L"post-create:scan-start");
+    zem_db_ScanPath(engine, nullptr, 1);
+    cur->statusText = ZemTr(L"状态栏.正在建立索引");
+  }
+  ZemDebugLog("status %s", ZemWideToUtf8(cur->statusText).c_str());
+  cur->Invalidate();
+  ZemSetActivityMarker(L"post-create:url-apply");
+  if (!g_pendingLink.empty()) {
+    std::wstring message = ZemUrlExecute(g_pendingLink);
+    if (!message.empty()) ZemShowNotice(main->hwnd, message, 2, ZemScale(1));
+    g_pendingLink.clear();
+  }
+  ZemSetActivityMarker(L"message-loop");
+  MessageLoop();
+  ZemSetActivityMarker(L"shutdown");
+  ZemDrawingStop();
+  OleUninitialize();
+  return g_quitCode;
+}
+
+void ZemCreateMainWindow(HINSTANCE instance, int show) {
+  double scale = ZemGetDpi(nullptr) / 96.0;
+  int width = ScaledOrDefault(1250 * scale), height = ScaledOrDefault(780 * scale);
+  int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+  int left, top, w, h, dpi;
+  if (ZemConfigMainRect(&left, &top, &w, &h, &dpi) && w >= 400 && h >= 300) {
+    x = left;
+    y = top;
+    width = w;
+    height = h;
+    int screen = ZemGetDpi(nullptr);
+    if (dpi > 0 && dpi != screen) {
+      double f = static_cast<double>(screen) / dpi;
+      x = ScaledOrDefault(x * f);
+      y = ScaledOrDefault(y * f);
+      width = ScaledOrDefault(width * f);
+      height = ScaledOrDefault(height * f);
+    }
+  }
+  if (!(x == CW_USEDEFAULT && y == CW_USEDEFAULT)) {
+    if (width < 400 || height < 300 || x < -10000 || y < -10000) {
+      x = y = CW_USEDEFAULT;
+      width = ScaledOrDefault(1250 * scale);
+      height = ScaledOrDefault(780 * scale);
+    } else if (!MonitorFromPoint(POINT{x + width / 2, y + height / 2}, MONITOR_DEFAULTTONULL)) {
+      x = y = CW_USEDEFAULT;
+    }
+  }
+  CreateWindowExW(0, kZemWindowClass, ZemTr(L"应用.名称").c_str(), kWindowStyle, x, y, width, height, nullptr,
+                  nullptr, instance, nullptr);
+  ZemSearchWindow* cur = ZemSearchWindow::Cur();
+  if (cur && cur->hwnd) {
+    ShowWindow(cur->hwnd, show);
+    ZemSetActivityMarker(L"show-window");
+  }
+}
+
+void ZemNewSearchWindow(int profileIndex) {
+  ZemSearchWindow* cur = ZemSearchWindow::Cur();
+  if (ZemEngineIsScanning()) {
+    if (cur && cur->hwnd) ZemShowNotice(cur->hwnd, ZemTr(L"提示.扫描中禁止新建窗口"), 2, ZemScale(1));
+    return;
+  }
+  for (int i = ZemSearchWindow::Count() - 1; i >= 1; --i) {
+    ZemSearchWindow* w = ZemSearchWindow::At(i);
+    if (w && !w->hwnd) w->Remove();
+  }
+  if (ZemSearchWindow::Count() >= kZemMaxWindows) {
+    if (cur && cur->hwnd) ZemShowNotice(cur->hwnd, ZemTr(L"提示.窗口数上限"), 2, ZemScale(1));
+    return;
+  }
+  double scale = ZemGetDpi(nullptr) / 96.0;
+  int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+  ZemSearchWindow* main = ZemSearchWindow::Main();
+  RECT mr;
+  if (main && main->hwnd && GetWindowRect(main->hwnd, &mr)) {
+    x = mr.left + 28 * ZemSearchWindow::Count();
+    y = mr.top + 28 * ZemSearchWindow::Count();
+  }
+  int index = profileIndex < 0 ? ZemSearchWindow::Count() : profileIndex;
+  ZemSearchWindow::Create(false, index);
+  HWND hwnd = CreateWindowExW(0, kZemWindowClass, ZemTr(L"应用.名称").c_str(), kWindowStyle, x, y,
+                              ScaledOrDefault(1250 * scale), ScaledOrDefault(780 * scale), nullptr, nullptr,
+                              g_instance, nullptr);
+  if (hwnd) {
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+  }
+}

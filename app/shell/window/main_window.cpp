@@ -1,0 +1,621 @@
+#include "app/shell/window/main_window.h"
+
+#include "app/shell/win32.h"
+#include <windowsx.h>
+
+
+#include <memory>
+
+#include "app/interim/neighbours.h"
+#include "app/shell/bridge/bridge.h"
+#include "app/shell/bridge/submission.h"
+#include "app/shell/localisation.h"
+#include "app/shell/message_box.h"
+#include "app/shell/model/search_window.h"
+#include "app/shell/platform/system_info.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/scale.h"
+#include "app/shell/start/activity.h"
+#include "app/shell/start/debug_switches.h"
+#include "app/shell/window/index_file.h"
+#include "app/shell/window/placement.h"
+#include "app/shell/window/snapshot.h"
+#include "app/shell/window/tray_hotkeys.h"
+#include "zemlok.h"
+
+namespace {
+
+enum Timer : UINT {
+  kTimerEngineState = 1,
+  kTimerBusy = 3,
+  kTimerCaret = 4,
+  kTimerSearchStatus = 5,
+  kTimerNotices = 6,
+  kTimerRefresh = 7,
+  kTimerHoverTrail = 8,
+  kTimerMedia = 12,
+  kTimerHistory = 13,
+  kTimerGuideStart = 15,
+  kTimerEngineJobs = 17,
+  kTimerPreviewHover = 19,
+};
+
+std::atomic<bool> g_engineBusy{false};
+std::wstring g_scanLabel;
+int32_t g_scanProcessed = 0, g_scanTotal = 0;
+std::wstring g_indexStatus;
+
+// ---- Creation and destruction ----
+
+void OnCreate(HWND hwnd, ZemSearchWindow* w) {
+  ZemSetActivityMarker(L"wm-create:init");
+  int dpi = ZemGetDpi(hwnd);
+  w->dpiScale = static_cast<float>(dpi) / 96.0f;
+  w->shared->dpiScale.store(w->dpiScale);
+  w->shared->zoomTenths.store(w->zoomTenths);
+  w->shared->view.store(w->view);
+  int height = static_cast<int>(static_cast<float>(w->zoomTenths) / 10.0f * 12.0f + 0.5f);
+  w->font = CreateFontW(-MulDiv(height, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Segoe UI");
+  ZemSetActivityMarker(L"wm-create:layout");
+  ZemLayoutWindow();
+  if (!w->isMain) {
+    w->statusText = ZemTr(L"状态栏.就绪");
+  } else {
+    ZemSetActivityMarker(L"wm-create:engine");
+    zem_engine* engine = ZemDebugSwitch("ZEM_DEBUG_NO_ENGINE") ? nullptr : zem_Create();
+    if (!engine) {
+      ZemMessageBox(hwnd, ZemTr(L"错误.创建引擎失败"), ZemTr(L"通用词.错误"), MB_OK | MB_ICONERROR);
+      PostQuitMessage(0);
+      return;
+    }
+    ZemSetEngine(engine);
+    zem_SetDefaultEngine(engine);
+    zem_db_SetParentSizeSync(engine, 1);
+    ZemApplyReadLimitRules();
+    ZemApplyPerfSwitches();
+    ZemRegisterEngineCallbacks(engine);
+    ZemRefreshFilterNames();
+  }
+  ZemSetActivityMarker(L"wm-create:device");
+  ZemEnsureResultCur();
+  ZemApplyStartupSearch(w);
+  w->lastCount = w->result ? (zem_result_IsSQLAggregate(w->result) ? zem_result_GetSQLGroupCount(w->result)
+                                                                   : zem_result_GetCount(w->result))
+                           : -1;
+  SetTimer(hwnd, kTimerRefresh, 100, nullptr);
+  ZemSetActivityMarker(L"wm-create:timer");
+  SetTimer(hwnd, kTimerEngineState, 500, nullptr);
+  if (w->isMain) {
+    ZemSetActivityMarker(L"wm-create:hotkey");
+    if (!ZemRegisterHotKeys()) PostMessageW(hwnd, kZemWmHotkeyFailed, 0, 0);
+    ZemSetActivityMarker(L"wm-create:tray");
+    ZemTrayIconUpdate(hwnd);
+    SetTimer(hwnd, kTimerGuideStart, 800, nullptr);
+  }
+  if (w->topmost) SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ZemAppIconLarge()));
+  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ZemAppIconSmall()));
+  ChangeWindowMessageFilterEx(hwnd, kZemWmActivate, MSGFLT_ALLOW, nullptr);
+  ChangeWindowMessageFilterEx(hwnd, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
+  AddClipboardFormatListener(hwnd);
+  ZemSetActivityMarker(L"wm-create:focus");
+  w->searchBoxFocused = true;
+  ZemSetActivityMarker(L"wm-create:dwm");
+  using DwmSetFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+  if (HMODULE dwm = LoadLibraryW(L"dwmapi.dll")) {
+    if (auto set = reinterpret_cast<DwmSetFn>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")))) {
+      BOOL dark = TRUE;
+      int corners = 2;
+      set(hwnd, 20, &dark, sizeof dark);
+      set(hwnd, 33, &corners, sizeof corners);
+    }
+  }
+}
+
+void OnDestroy(HWND hwnd, ZemSearchWindow* w) {
+  ZemSearchWindow* prev = ZemSearchWindow::Cur();
+  ZemSearchWindow::SetCur(w);
+  ZemForgetWindowMessages(w);
+  for (UINT id : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 19u, 12u, 13u}) KillTimer(hwnd, id);
+  RemoveClipboardFormatListener(hwnd);
+  if (!w->isMain) {
+    ZemSaveConfig();
+    w->Remove();
+    ZemSearchWindow::SetCur(ZemSearchWindow::IsAlive(prev) && prev != w ? prev : nullptr);
+    return;
+  }
+  ZemSetActivityMarker(L"shutdown:windows");
+  for (int i = ZemSearchWindow::Count() - 1; i >= 0; --i) {
+    ZemSearchWindow* other = ZemSearchWindow::At(i);
+    if (other && other != w && other->hwnd) DestroyWindow(other->hwnd);
+  }
+  ZemSearchWindow::BindHwnd(hwnd);
+  ZemSetActivityMarker(L"shutdown:hotkeys");
+  ZemUnregisterHotKeys();
+  ZemSetActivityMarker(L"shutdown:tray");
+  ZemTrayIconRemove();
+  ZemSetActivityMarker(L"shutdown:hook");
+  ZemDoubleCtrlHookStop();
+  ZemSetActivityMarker(L"shutdown:config");
+  ZemSaveConfig();
+  ZemSetActivityMarker(L"plugin-shutdown");
+  ZemPluginsShutdown();
+  ZemSetActivityMarker(L"shutdown:index");
+  ZemSaveDatabase(true);
+  ZemSetActivityMarker(L"shutdown:result");
+  ZemReleaseResult(w);
+  ZemSetActivityMarker(L"shutdown:resources");
+  if (w->font) {
+    DeleteObject(w->font);
+    w->font = nullptr;
+  }
+  ZemSetActivityMarker(L"shutdown:engine");
+  if (zem_engine* engine = ZemEngine()) {
+    ZemSetEngine(nullptr);
+    zem_Destroy(engine);
+  }
+  w->hwnd = nullptr;
+  w->shared->hwnd.store(nullptr);
+  PostQuitMessage(0);
+}
+
+// ---- Painting ----
+
+void OnPaint(HWND hwnd, ZemSearchWindow* w) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  ZemSetActivityMarker(L"paint:device");
+  ZemSyncWindowDpi(hwnd);
+  ZemSetActivityMarker(L"paint:layout");
+  ZemLayoutWindow();
+  ZemSetActivityMarker(L"paint:draw");
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  bool ok = false;
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, rc.right > 0 ? rc.right : 1, rc.bottom > 0 ? rc.bottom : 1) : nullptr;
+  if (bmp) {
+    HGDIOBJ old = SelectObject(mem, bmp);
+    ok = ZemPaintWindow(hwnd, mem);
+    BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+  }
+  if (mem) DeleteDC(mem);
+  if (ok) {
+    w->failedFrames = 0;
+  } else if (++w->failedFrames > 1) {
+    w->failedFrames = 0;
+    InvalidateRect(hwnd, nullptr, FALSE);
+  }
+  ZemDebugLog("frame %s", ok ? "ok" : "failed");
+  EndPaint(hwnd, &ps);
+  ZemSnapshotMaybe(hwnd);
+}
+
+// ---- Bridge and program messages ----
+
+void OnScanProgress(ZemSearchWindow* w, const ZemScanProgressMsg& m) {
+  g_scanLabel.assign(1, static_cast<wchar_t>(m.driveLetter));
+  g_scanProcessed = m.processed;
+  g_scanTotal = m.total;
+  int64_t percent = m.total <= 0 ? 0 : static_cast<int64_t>(m.processed) * 100 / m.total;
+  if (percent > 100) percent = 100;
+  if (percent < 0) percent = 0;
+  w->statusText = ZemFormat(ZemTr(L"状态栏.正在扫描"), g_scanLabel, ZemFormatThousands(percent));
+  g_indexStatus = w->statusText;
+}
+
+void OnScanDone(ZemSearchWindow* w, const ZemScanDoneMsg& m) {
+  ZemIndexReady().store(true);
+  ZemEnsureResultAll();
+  w->statusText = ZemFormat(ZemTr(L"状态栏.索引完成"), ZemFormatLargeCount(m.fileCount),
+                            ZemFormatThousands(m.elapsedMs) + L" ms");
+  g_indexStatus = w->statusText;
+  ZemDebugLog("index-ready scan files=%d ms=%d", m.fileCount, m.elapsedMs);
+  ZemRefreshFilterNames();
+  ZemRequeryAll();
+}
+
+void OnDbLoaded(ZemSearchWindow* w) {
+  ZemIndexReady().store(true);
+  ZemEnsureResultAll();
+  ZemLoadUserData();
+  int files = ZemEngine() ? zem_db_GetFileCount(ZemEngine()) : 0;
+  w->statusText = ZemFormat(ZemTr(L"状态栏.就绪索引"), ZemFormatLargeCount(files));
+  // After a scan the engine reports the loaded index too: the scan's text stays.
+  if (g_indexStatus.empty()) g_indexStatus = w->statusText;
+  ZemDebugLog("index-ready loaded files=%d", files);
+  ZemRefreshFilterNames();
+  ZemRequeryAll();
+}
+
+void OnTray(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  if (wParam != 2) return;
+  if (lParam == WM_LBUTTONUP) ZemForceForeground(hwnd);
+  else if (lParam == WM_RBUTTONUP) ZemShowTrayMenu(hwnd);
+}
+
+bool OnBridgeMessage(HWND hwnd, ZemSearchWindow* w, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kZemWmScanProgress: {
+      std::unique_ptr<ZemScanProgressMsg> m(reinterpret_cast<ZemScanProgressMsg*>(wParam));
+      if (m) OnScanProgress(w, *m);
+      break;
+    }
+    case kZemWmScanDone: {
+      std::unique_ptr<ZemScanDoneMsg> m(reinterpret_cast<ZemScanDoneMsg*>(wParam));
+      if (m) OnScanDone(w, *m);
+      break;
+    }
+    case kZemWmSearchDone:
+      ZemEngineMsgDone();
+      ZemHandleSearchDone(w, static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+      ZemDebugLog("msg search-done count=%d id=%d", static_cast<int>(wParam), static_cast<int>(lParam));
+      return true;
+    case kZemWmScanDrive: {
+      std::unique_ptr<wchar_t[]> text(reinterpret_cast<wchar_t*>(wParam));
+      if (text) g_scanLabel = text.get();
+      break;
+    }
+    case kZemWmResultRepaint:
+      ZemInvalidateAllLists();
+      ZemEngineMsgDone();
+      return true;
+    case kZemWmDbLoaded:
+      OnDbLoaded(w);
+      break;
+    case kZemWmSearchFailed: {
+      std::unique_ptr<std::string> text(ZemPendingTextRemove(reinterpret_cast<std::string*>(wParam)));
+      if (text) ZemHandleSearchFailed(w, *text, static_cast<int32_t>(lParam));
+      break;
+    }
+    case kZemWmSearchProgress:
+      ZemEngineMsgDone();
+      if (w->shared->progressId.load() == w->shared->searchId.load()) {
+        w->statusText = ZemStatusSearchText(w);
+        ZemClearRowCache(w);
+        w->rowCount = w->shared->progressFound.load();
+        ZemListClampScroll();
+        w->InvalidateList();
+        w->InvalidateStatusBar();
+        if (!w->showStatusBar && w->searchStatusShown) ZemSearchBoxInvalidate();
+      }
+      return true;
+    default:
+      return false;
+  }
+  ZemDebugLog("msg 0x%X", message);
+  ZemEngineMsgDone();
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return true;
+}
+
+void OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
+  switch (id) {
+    case kTimerEngineState: {
+      zem_engine* e = ZemEngine();
+      if (!e) return;
+      bool busy = zem_db_GetEngineState(e) != 0;
+      g_engineBusy.store(busy);
+      if (busy) SetTimer(hwnd, kTimerBusy, 30, nullptr);
+      else KillTimer(hwnd, kTimerBusy);
+      break;
+    }
+    case kTimerBusy:
+      if (ZemEngineIsScanning() && !ZemEngineIsLoading() && w->rowCount == 0) w->Invalidate();
+      else w->InvalidateStatusBar();
+      break;
+    case kTimerSearchStatus:
+      KillTimer(hwnd, kTimerSearchStatus);
+      if (w->shared->searching.load()) {
+        w->statusText = ZemStatusSearchText(w);
+        w->searchStatusShown = true;
+        w->InvalidateStatusBar();
+        if (!w->showStatusBar) ZemSearchBoxInvalidate();
+      }
+      break;
+    case kTimerRefresh:
+      ZemRefreshTick();
+      break;
+    case kTimerGuideStart:
+      KillTimer(hwnd, kTimerGuideStart);
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT OnCopyData(HWND hwnd, ZemSearchWindow*, WPARAM wParam, LPARAM lParam) {
+  std::wstring link;
+  if (!ZemLinkFromCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam), &link))
+    return DefWindowProcW(hwnd, WM_COPYDATA, wParam, lParam);
+  ZemDebugLog("copydata %s", ZemWideToUtf8(link).c_str());
+  std::wstring message = ZemUrlExecute(link);
+  if (!message.empty()) ZemShowNotice(hwnd, message, 2, ZemScale(1));
+  return 1;
+}
+
+LRESULT OnNcHitTest(HWND hwnd, ZemSearchWindow* w, LPARAM lParam) {
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ScreenToClient(hwnd, &pt);
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  if (!IsZoomed(hwnd)) {
+    int b = static_cast<int>(ZemScale(6));
+    int W = rc.right, H = rc.bottom;
+    if (pt.x < b && pt.y < b) return HTTOPLEFT;
+    if (pt.x > W - b && pt.y < b) return HTTOPRIGHT;
+    if (pt.x < b && pt.y > H - b) return HTBOTTOMLEFT;
+    if (pt.x > W - b && pt.y > H - b) return HTBOTTOMRIGHT;
+    if (pt.x < b) return HTLEFT;
+    if (pt.x > W - b) return HTRIGHT;
+    if (pt.y < b) return HTTOP;
+    if (pt.y > H - b) return HTBOTTOM;
+  }
+  if (pt.y < ZemScale(40)) {
+    ZemMouseMoveHover(pt.x, pt.y);
+    auto inside = [&](const ZemRectF& r) {
+      return !r.Empty() && pt.x >= r.left && pt.x <= r.right && pt.y >= r.top && pt.y <= r.bottom;
+    };
+    if (ZemWindowHitTest(pt.x, pt.y) == 0 && !ZemTopBarHoverActive() && !inside(w->layout.searchBox) &&
+        !inside(w->layout.filterBox))
+      return HTCAPTION;
+  }
+  return HTCLIENT;
+}
+
+void OnListClick(ZemSearchWindow* w, int x, int y) {
+  (void)x;
+  const ZemRectF& l = w->layout.list;
+  int rh = static_cast<int>(ZemScale(26));
+  int top = static_cast<int>(l.top) + rh;
+  if (y < top || y >= static_cast<int>(l.bottom) || rh <= 0) return;
+  int row = w->listTopRow + (y - top) / rh;
+  if (row < w->rowCount) ZemListSelectOnly(row);
+}
+
+}  // namespace
+
+const std::wstring& ZemIndexStatusText() { return g_indexStatus; }
+
+bool ZemLinkFromCopyData(const COPYDATASTRUCT* cds, std::wstring* link) {
+  if (!cds || cds->dwData != kZemCopyDataTag || cds->cbData < 1 || cds->cbData > kZemMaxHandOffBytes ||
+      !cds->lpData)
+    return false;
+  std::string bytes(static_cast<const char*>(cds->lpData), cds->cbData);
+  while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+  // An embedded NUL ends the link.
+  *link = ZemUtf8ToWide(bytes.c_str());
+  return true;
+}
+
+void ZemApplyStartupSearch(ZemSearchWindow* w) {
+  if (w->createFillMode == 1 && !w->createKeyword.empty()) {
+    w->boxText = w->createKeyword;
+    w->boxCaret = static_cast<int32_t>(w->boxText.size());
+  }
+  ZemStartSearch(false);
+}
+
+void ZemHandleSearchDone(ZemSearchWindow* w, int32_t count, int32_t fingerprint) {
+  if (fingerprint != w->shared->searchId.load()) return;
+  if (w->hwnd) KillTimer(w->hwnd, kTimerSearchStatus);
+  ZemAggregateRefresh();
+  ZemStatusCountText(count);
+  w->lastCount = count;
+  w->rowCount = count;
+  w->shared->searching.store(false);
+  w->searchStatusShown = false;
+  ZemClearRowCache(w);
+  ZemClearRowCaches();
+  ZemListClampScroll();
+  ZemStatsColumnRefresh();
+  if (w->defaultSelect == 1 || w->selectFirstPending) {
+    w->selectFirstPending = false;
+    if (count > 0) {
+      ZemListSelectOnly(0);
+      ZemListScrollToRow(0);
+    }
+  }
+  w->selectFirstPending = false;
+  w->Invalidate();
+}
+
+void ZemHandleSearchFailed(ZemSearchWindow* w, const std::string& text, int32_t fingerprint) {
+  if (fingerprint != w->shared->searchId.load()) return;
+  if (w->hwnd) KillTimer(w->hwnd, kTimerSearchStatus);
+  std::string error;
+  picojson::value v = ZemParseJson(text, &error);
+  std::wstring message = ZemUtf8ToWide(text);
+  if (error.empty() && v.is<picojson::object>()) {
+    const auto& o = v.get<picojson::object>();
+    auto it = o.find("错误信息");
+    if (it != o.end() && it->second.is<std::string>()) message = ZemUtf8ToWide(it->second.get<std::string>());
+  }
+  const wchar_t* key = L"错误.搜索失败前缀";
+  switch (w->searchMode) {
+    case 3: case 4: key = L"错误.Lua前缀"; break;
+    case 2: key = L"错误.SQL前缀"; break;
+    case 1: key = L"错误.正则前缀"; break;
+    default: break;
+  }
+  w->errorText = ZemFormat(ZemTr(key), message);
+  w->shared->searching.store(false);
+  w->searchStatusShown = false;
+  ZemClearRowCache(w);
+  ZemClearRowCaches();
+  ZemStatsColumnRefresh();
+  w->selectFirstPending = false;
+  w->Invalidate();
+}
+
+bool ZemPaintWindow(HWND hwnd, HDC dc) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  ZemSetFrameDc(dc);
+  IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  float bar = ZemScale(40);
+  if (bar > 0) {
+    ZemTopBarButtonsPaint();
+    ZemTopBarPaint();
+  }
+  ZemSidebarPaint();
+  ZemListPaint();
+  if (w && !w->layout.preview.Empty()) ZemPreviewPaint();
+  ZemStatusBarPaint();
+  ZemSuggestPaint();
+  SelectClipRgn(dc, nullptr);
+  ZemSetFrameDc(nullptr);
+  return true;
+}
+
+LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  ZemSearchWindow::BindHwnd(hwnd);
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
+  unsigned taskbar = ZemTaskbarCreatedMessage();
+  if (taskbar && message == taskbar) {
+    if (w->isMain) {
+      ZemTrayIconForget();
+      ZemTrayIconUpdate(hwnd);
+    }
+    return 0;
+  }
+  if (message >= kZemWmScanProgress && message <= kZemWmSearchProgress && message != kZemWmTray &&
+      message != kZemWmInputResult) {
+    if (OnBridgeMessage(hwnd, w, message, wParam, lParam)) return 0;
+  }
+  switch (message) {
+    case WM_CREATE:
+      OnCreate(hwnd, w);
+      return 0;
+    case WM_DESTROY:
+      OnDestroy(hwnd, w);
+      return 0;
+    case WM_CLOSE:
+      ZemCloseWindow(hwnd, false);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return 1;
+    case WM_ENDSESSION:
+      if (wParam && w->isMain) {
+        ZemDebugLog("end-session");
+        ZemSaveConfig();
+        ZemSaveDatabase(false);
+      }
+      return 0;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) {
+        ZemLayoutWindow();
+        ZemListClampScroll();
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE && w->focusLossBehaviour == 1) ZemDismissWindow(hwnd);
+      return 0;
+    case WM_PAINT:
+      OnPaint(hwnd, w);
+      return 0;
+    case WM_PRINTCLIENT:
+      // Wine's PrintWindow sends only WM_PRINT(CLIENT): paint the frame into the given DC.
+      ZemLayoutWindow();
+      ZemPaintWindow(hwnd, reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETTINGCHANGE:
+    case WM_DISPLAYCHANGE:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_DPICHANGED: {
+      w->dpiScale = static_cast<float>(HIWORD(wParam)) / 96.0f;
+      w->shared->dpiScale.store(w->dpiScale);
+      if (auto* r = reinterpret_cast<const RECT*>(lParam))
+        SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      ZemListClampScroll();
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    }
+    case WM_GETMINMAXINFO: {
+      DefWindowProcW(hwnd, message, wParam, lParam);
+      auto* mm = reinterpret_cast<MINMAXINFO*>(lParam);
+      int dpi = ZemGetDpi(hwnd);
+      mm->ptMinTrackSize.x = static_cast<LONG>(380.0 * dpi / 96 + 0.5);
+      mm->ptMinTrackSize.y = static_cast<LONG>(260.0 * dpi / 96 + 0.5);
+      MONITORINFO mi{sizeof mi};
+      if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) {
+        mm->ptMaxPosition.x = mi.rcWork.left - mi.rcMonitor.left;
+        mm->ptMaxPosition.y = mi.rcWork.top - mi.rcMonitor.top;
+        mm->ptMaxSize.x = mi.rcWork.right - mi.rcWork.left;
+        mm->ptMaxSize.y = mi.rcWork.bottom - mi.rcWork.top;
+      }
+      return 0;
+    }
+    case WM_NCCALCSIZE:
+      if (!wParam) return DefWindowProcW(hwnd, message, wParam, lParam);
+      if (!IsZoomed(hwnd)) {
+        auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
+        RECT& r = p->rgrc[0];
+        r.left += 1;
+        r.top += 1;
+        r.right -= 1;
+        r.bottom -= 1;
+      }
+      return 0;
+    case WM_NCHITTEST:
+      return OnNcHitTest(hwnd, w, lParam);
+    case WM_NCPAINT:
+      return 0;
+    case WM_NCACTIVATE:
+      return DefWindowProcW(hwnd, message, wParam, -1);
+    case WM_TIMER:
+      OnTimer(hwnd, w, wParam);
+      return 0;
+    case WM_HOTKEY:
+      if (wParam == 1) {
+        if (IsWindowVisible(hwnd) && GetForegroundWindow() == hwnd) ShowWindow(hwnd, SW_HIDE);
+        else ZemForceForeground(hwnd);
+      }
+      return 0;
+    case WM_COPYDATA:
+      return OnCopyData(hwnd, w, wParam, lParam);
+    case kZemWmTray:
+      OnTray(hwnd, wParam, lParam);
+      return 0;
+    case kZemWmMenuCommand:
+      ZemCommand(static_cast<int>(wParam));
+      return 0;
+    case kZemWmHotkeyFailed:
+      if (IsWindowVisible(hwnd) && ZemSearchWindow::Main() && ZemSearchWindow::Main()->hotKeyVirtualKey != 0)
+        ZemShowNotice(hwnd, ZemTr(L"错误.快捷键注册失败"), 2, ZemScale(1));
+      return 0;
+    case kZemWmActivate:
+      ZemForceForeground(hwnd);
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR || wParam == VK_NEXT) {
+        ZemRowCommand(static_cast<unsigned>(wParam));
+        return 0;
+      }
+      if (ZemSearchBoxKeyDown(static_cast<unsigned>(wParam))) return 0;
+      break;
+    case WM_CHAR:
+      ZemSearchBoxChar(static_cast<wchar_t>(wParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      ZemListScrollBy(GET_WHEEL_DELTA_WPARAM(wParam) * static_cast<int>(ZemScale(26)) * 3 / WHEEL_DELTA);
+      return 0;
+    case WM_LBUTTONDOWN:
+      SetFocus(hwnd);
+      OnListClick(w, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
