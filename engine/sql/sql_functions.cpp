@@ -1,6 +1,7 @@
 // Function, CASE and CAST operands: compile and evaluation.
 #include "engine/sql/sql_functions.h"
 
+#include "engine/database/row_scan.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_constants.h"
 #include "engine/sql/sql_evaluate.h"
@@ -372,7 +373,7 @@ Result Compute(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiaoDaS
       return r;
     }
     case kFnCase:
-      r.text = EvaluateSqlNode(db, id, nodes, n.conditionNode, output ? 0 : slot, host) ? n.thenText : n.elseText;
+      r.text = EvaluateSqlNode(db, id, nodes, n.conditionNode, slot, host) ? n.thenText : n.elseText;
       return r;
     case kFnCast:
       if (n.castTarget == kColSize || SqlColumnIsInteger(n.castTarget)) {
@@ -427,7 +428,10 @@ bool EvaluateSqlFunctionCondition(const rg_WenJianShuJuKu& db, FileId id, const 
 
 std::string SqlFunctionValueText(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiaoDaShi& n,
                                  const SqlNodeArray& nodes, const SqlRunHost* host) {
-  const Result r = Compute(db, id, n, n.exprKind, nodes, 0, host, true);
+  // Output runs in parallel passes too: the calling worker's match blocks
+  // (slot 0 outside a pass).
+  const int32_t slot = rg_Zemlok_ShuJuKu::CurrentWorkerSlot();
+  const Result r = Compute(db, id, n, n.exprKind, nodes, slot < 0 ? 0 : slot, host, true);
   if (!r.valid) return {};
   return r.isInt ? std::to_string(r.number) : r.text;
 }

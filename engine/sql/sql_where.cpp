@@ -5,8 +5,13 @@
 
 #include "engine/sql/sql_where.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <thread>
+
+#include <oneapi/tbb/info.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_clauses.h"
@@ -50,9 +55,18 @@ std::string NodeContent(rg_HaXiBiao7& tree, std::wstring_view path) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> gRegexJit{true};
+}  // namespace
+
+void SetSqlRegexJitEnabled(bool enabled) { gRegexJit.store(enabled); }
+
 int32_t SqlRegexWorkerSlots() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n > 0 ? int32_t(n) : 1;
+  // Every slot a worker may hold: oneTBB's own processor count sizes the
+  // automatic engine arena and may exceed the one the C library reports.
+  const int32_t processors = int32_t(std::thread::hardware_concurrency());
+  return std::max({processors, int32_t(tbb::info::default_concurrency()),
+                   int32_t(tbb::this_task_arena::max_concurrency()), 1});
 }
 
 void AppendBoolNode(SqlNodeArray& nodes, bool value) { nodes.AppendNew().kind = value ? kNodeTrue : kNodeFalse; }
@@ -262,7 +276,8 @@ bool PrepareRegexPatternAt(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::w
   pcre2_code_8* code = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(pattern.data()), pattern.size(), options, &err,
                                        &offset, nullptr);
   if (!code) return Fail(plan, tree, R, errorText, "正则表达式创建失败: " + pattern + kPathSep + U8(R));
-  pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is unavailable
+  // The interpreter serves when JIT is unavailable.
+  if (gRegexJit.load()) pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE);
   leaf.textValue = pattern;
   leaf.regexCode = MakeSqlRegexCode(code);
   leaf.regexTexts.Build(pattern.data(), int32_t(pattern.size()), options);

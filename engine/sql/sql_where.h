@@ -44,5 +44,7 @@ bool PrepareRegexPatternAt(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::w
                            rg_SQLBianYiBiaoDaShi& leaf, std::string* errorText);
 // Match blocks a regular-expression leaf gets: one per worker that can run.
 int32_t SqlRegexWorkerSlots();
+// Off, new patterns run in the PCRE2 interpreter (tests of the match blocks).
+void SetSqlRegexJitEnabled(bool enabled);
 
 }  // namespace rg_Zemlok_SQL

@@ -8,11 +8,18 @@
 #include <atomic>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/info.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "engine/database/default_order.h"
 #include "engine/sql/sql_compile.h"
+#include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_run.h"
+#include "engine/sql/sql_where.h"
 #include "engine/sql/tests/sql_fixture.h"
 
 namespace {
@@ -360,6 +367,75 @@ TEST(SqlScan, BestRowsUnderLimitKeepToTheList) {
 }
 
 // ---------------------------------------------------------------- sort
+
+// Output cells of a regex CASE written by parallel passes (the aggregate
+// finishing per group, DISTINCT keys per block): each worker matches with
+// its own block. The interpreter keeps its frames in the block, so a shared
+// one corrupts results or the heap; every run must equal the serial one.
+TEST(SqlScan, ParallelCaseOutputUsesEachWorkersMatchBlock) {
+  std::vector<std::pair<std::string, int64_t>> files;
+  for (int i = 0; i < 40000; ++i)
+    files.push_back({std::string(i % 3 == 0 ? "a" : i % 3 == 1 ? "b" : "f") + std::to_string(i * 7919 % 100003) +
+                         ".e" + std::to_string(i % 700),
+                     i});
+  SmallTable t(files);
+  SetSqlRegexJitEnabled(false);
+  const char* queries[] = {
+      "SELECT Ext, CASE WHEN FName ~ '^(a|b)[0-9]*7[0-9]*\\.e[0-9]*3$' THEN 'y' ELSE 'n' END AS k, COUNT(*) "
+      "FROM alltable GROUP BY Ext",
+      "SELECT DISTINCT CASE WHEN FName ~ '^(a|f)([0-9]*)1\\2?[0-9]*\\.e[0-9]*5$' THEN 'y' ELSE 'n' END FROM alltable",
+      "SELECT DISTINCT Ext, CASE WHEN FName ~ '^[ab][0-9]*(12|34)[0-9]*\\.' THEN 'y' ELSE 'n' END FROM alltable",
+  };
+  std::vector<rg_SQLPGChaXunJiHua> plans;
+  for (const char* sql : queries) plans.push_back(Compiled(sql));
+  SetSqlRegexJitEnabled(true);
+  rg_DaYeShuZu_int input;
+  for (zem::FileId id = 0; id < t.db.RowCount(); ++id) input.Push(id);
+  auto run = [&](const rg_SQLPGChaXunJiHua& plan) {
+    rg_DaYeShuZu_int rows;
+    rg_SQLShuChuLieBiaoLei output;
+    std::string error;
+    EXPECT_TRUE(RunSqlQuery(nullptr, t.db, plan, input, rows, output, &error)) << error;
+    std::vector<std::string> cells;
+    for (int32_t r = 0; r < output.GetRowCount(); ++r) {
+      std::string row = r < rows.count() ? std::to_string(rows[r]) : std::string("-");
+      for (int32_t k = 0; k < output.ColumnCount(); ++k)
+        row += "|" + (output.GetColumnType(k) == 1 ? *output.TextCell(k, r) : std::to_string(output.IntCell(k, r)));
+      cells.push_back(row);
+    }
+    return cells;
+  };
+  for (size_t q = 0; q < plans.size(); ++q) {
+    SCOPED_TRACE(queries[q]);
+    std::vector<std::string> serial;
+    {
+      tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+      serial = run(plans[q]);
+    }
+    ASSERT_GT(serial.size(), 1u);
+    for (int round = 0; round < 50; ++round) {
+      const std::vector<std::string> parallel = run(plans[q]);
+      ASSERT_EQ(parallel, serial) << "round " << round;
+    }
+  }
+}
+
+// Every worker slot of the arena a plan is compiled in has its own block;
+// the last slot still matches.
+TEST(SqlScan, RegexBlocksCoverEveryArenaSlot) {
+  const int slots = int(std::max(2u, std::thread::hardware_concurrency())) * 2 + 1;
+  tbb::task_arena wide(slots);
+  wide.execute([&] {
+    const rg_SQLPGChaXunJiHua plan = Compiled("SELECT * FROM alltable WHERE FName ~ '^re'");
+    ASSERT_FALSE(plan.whereNodes.empty());
+    const auto& leaf = plan.whereNodes.back();
+    EXPECT_GE(int(leaf.regexMatchData.size()), slots);
+    EXPECT_GE(SqlRegexWorkerSlots(), slots);
+    for (int slot : {0, slots / 2, slots - 1})
+      EXPECT_TRUE(ApplySqlTextOperator(rg_Zemlok_SQLShuJuLeiXing::kOpRegex, "report.docx", leaf, slot)) << slot;
+  });
+  EXPECT_GE(SqlRegexWorkerSlots(), int32_t(tbb::info::default_concurrency()));
+}
 
 TEST(SqlSort, TextKeysInByteOrderAndDescendingExactReverse) {
   // Ext gives the empty text for "n0".
