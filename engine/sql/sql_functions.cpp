@@ -55,6 +55,10 @@ void FoldCase(rg_SQLBianYiBiaoDaShi& leaf, int32_t code) {
   leaf.constFeatureMask = int64_t(SqlTextMask(leaf.textValue, LikeFamily(leaf.op)));
 }
 
+// LIKE and regex codes: their two sides do not swap, so a constant on the
+// left is no such comparison (as for a plain column).
+bool PatternOperator(int32_t op) { return LikeFamily(op) || RegexFamily(op); }
+
 // Appends the leaf, compiling its pattern first for regular-expression codes.
 int Finish(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, const std::wstring& constant, rg_SQLBianYiBiaoDaShi& leaf,
            SqlNodeArray& nodes, std::string* errorText) {
@@ -67,6 +71,8 @@ int FunctionComparison(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstri
                        std::string* errorText, bool reversed) {
   const std::wstring f = W(path, reversed ? L".rexpr.FuncCall" : L".lexpr.FuncCall");
   const std::wstring constant = W(path, reversed ? L".lexpr" : L".rexpr");
+  const int32_t op = SqlOperatorCode(U8(tree.GetTextByPath(W(path, L".name[0].String.sval"), L"")));
+  if (reversed && PatternOperator(op)) return 0;
   const int32_t code = SqlFunctionCode(U8(tree.GetTextByPath(f + L".funcname[0].String.sval", L"")));
   if (code == 0) return 0;
   const int32_t n = tree.CountAtPath(f + L".args");
@@ -79,7 +85,6 @@ int FunctionComparison(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstri
   const int32_t column = ColumnAt(plan, tree, f + L".args[0].ColumnRef", path, errorText);
   if (errorText && !errorText->empty()) return -1;
   if (column == 0 || !IsNonNullConstant(tree, constant)) return 0;
-  const int32_t op = SqlOperatorCode(U8(tree.GetTextByPath(W(path, L".name[0].String.sval"), L"")));
   rg_SQLBianYiBiaoDaShi leaf;
   leaf.kind = kNodeLeaf;
   leaf.columnId = column;
@@ -112,10 +117,11 @@ int CaseComparison(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_v
                    std::string* errorText, bool reversed) {
   const std::wstring c = W(path, reversed ? L".rexpr.CaseExpr" : L".lexpr.CaseExpr");
   const std::wstring constant = W(path, reversed ? L".lexpr" : L".rexpr");
+  const int32_t op = SqlOperatorCode(U8(tree.GetTextByPath(W(path, L".name[0].String.sval"), L"")));
+  if (reversed && PatternOperator(op)) return 0;
   if (tree.CountAtPath(c + L".args") != 1 || !IsNonNullConstant(tree, constant)) return 0;
   std::string dropped;
   if (!CompileWhereExpr(plan, tree, c + L".args[0].CaseWhen.expr", nodes, &dropped)) return 0;
-  const int32_t op = SqlOperatorCode(U8(tree.GetTextByPath(W(path, L".name[0].String.sval"), L"")));
   rg_SQLBianYiBiaoDaShi leaf;
   leaf.kind = kNodeLeaf;
   (reversed ? leaf.outerExprKind : leaf.exprKind) = kFnCase;
@@ -132,6 +138,8 @@ int CastComparison(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_v
                    std::string* errorText, bool reversed) {
   const std::wstring t = W(path, reversed ? L".rexpr.TypeCast" : L".lexpr.TypeCast");
   const std::wstring constant = W(path, reversed ? L".lexpr" : L".rexpr");
+  const int32_t op = SqlOperatorCode(U8(tree.GetTextByPath(W(path, L".name[0].String.sval"), L"")));
+  if (reversed && PatternOperator(op)) return 0;
   const int32_t column = ColumnAt(plan, tree, t + L".arg.ColumnRef", path, errorText);
   if (errorText && !errorText->empty()) return -1;
   if (column == 0) return 0;
@@ -144,7 +152,6 @@ int CastComparison(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_v
   else if (type == "text" || type == "varchar" || type == "char" || type == "bpchar") target = kColFName;
   else return 0;
   if (!IsNonNullConstant(tree, constant)) return 0;
-  const int32_t op = SqlOperatorCode(U8(tree.GetTextByPath(W(path, L".name[0].String.sval"), L"")));
   rg_SQLBianYiBiaoDaShi leaf;
   leaf.kind = kNodeLeaf;
   leaf.columnId = column;
