@@ -47,6 +47,7 @@ zem_wine_prepare_prefix() {
         DISPLAY= zem_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
           /d "Noto Sans CJK SC" /f >/dev/null 2>&1
       done
+      zem_wineserver -w # the harness's persistent wineserver must be the first one
       touch "$WINEPREFIX/.zem-fonts"
     fi
   ) 9>"$WINEPREFIX.lock"
