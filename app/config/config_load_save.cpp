@@ -1,6 +1,7 @@
 // Loading the configuration document into program state (with the legacy
 // migrations) and writing program state back into it.
 #include <algorithm>
+#include <string_view>
 #include <unordered_set>
 
 #include "app/config/apply_settings.h"
@@ -75,12 +76,16 @@ void ReadModes(const array* list, int privateFlag, const std::wstring& owner) {
 
 // String elements in order, without empty texts and repeats, at most 1000.
 void AddHistoryTexts(std::vector<std::wstring>* list, const array& texts) {
-  std::unordered_set<std::wstring> seen(list->begin(), list->end());
+  // The list never grows past its reserve, so the views stay valid.
+  list->reserve(std::min(list->size() + texts.size(), static_cast<size_t>(kZemMaxHistory)));
+  std::unordered_set<std::wstring_view> seen(list->begin(), list->end());
   for (const value& e : texts) {
     if (list->size() >= static_cast<size_t>(kZemMaxHistory)) break;
     if (!e.is<std::string>()) continue;
     std::wstring text = ZemUtf8ToWide(e.get<std::string>());
-    if (!text.empty() && seen.insert(text).second) list->push_back(std::move(text));
+    if (text.empty() || seen.count(text)) continue;
+    list->push_back(std::move(text));
+    seen.insert(list->back());
   }
 }
 

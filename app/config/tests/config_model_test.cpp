@@ -531,3 +531,17 @@ TEST_F(ConfigModel, EverySaveWritesTheCurrentStateOfEveryWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigModel, AHundredMegabyteFileIsReadAndKept) {
+  std::string big = "{\"a\":\"" + std::string(100u << 20, 'x');  // never closed
+  Load(big);
+  ASSERT_EQ(ZemProfileCount(), 1);
+  std::string bad = Get(ConfigPath(L"zem_config.json.bad"));
+  EXPECT_EQ(bad.size(), big.size());
+  EXPECT_TRUE(bad == big);
+  EXPECT_LT(Get(ConfigPath(L"zem_config.json")).size(), 100000u);
+}
+
+}  // namespace
