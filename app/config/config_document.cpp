@@ -103,8 +103,8 @@ void AppendPretty(const picojson::value& v, int level, std::string* out) {
 // The same bytes as picojson's serialize(true), written without its
 // character-at-a-time output iterator.
 std::string ZemJsonPretty(const picojson::value& value) {
+  if (value.is<picojson::object>()) return ZemJsonPretty(value.get<picojson::object>());
   std::string out;
-  out.reserve(1 << 16);
   AppendPretty(value, 0, &out);
   out.push_back('\n');
   return out;
@@ -112,7 +112,7 @@ std::string ZemJsonPretty(const picojson::value& value) {
 
 std::string ZemJsonPretty(const picojson::object& object) {
   std::string out;
-  out.reserve(1 << 20);
+  out.reserve(1 << 16);
   AppendPrettyObject(object, 0, &out);
   out.push_back('\n');
   return out;

@@ -105,21 +105,6 @@ void ReadMatchOptions(const object* o, ZemMatchOptions* m) {
   m->emptyShowsAll = ZemJsonGetBool(*o, "搜索词为空时显示所有文件", m->emptyShowsAll);
 }
 
-value MatchOptionsToJson(const ZemMatchOptions& m) {
-  object o;
-  o["支持全拼"] = value(m.fullPinyin);
-  o["支持首拼"] = value(m.initials);
-  o["拼音完整匹配"] = value(m.completePinyin);
-  o["支持星号"] = value(m.asterisk);
-  o["支持问号"] = value(m.questionMark);
-  o["匹配全角"] = value(m.fullWidth);
-  o["简繁互搜"] = value(m.simplifiedTraditional);
-  o["英文混合缩写"] = value(m.englishAbbreviations);
-  o["同音别字容错"] = ZemJsonInt(m.homophones);
-  o["区分大小写"] = value(m.caseSensitive);
-  o["搜索词为空时显示所有文件"] = value(m.emptyShowsAll);
-  return value(std::move(o));
-}
 
 struct LegacyDefaults {
   int mode = 0;
@@ -245,7 +230,7 @@ value WindowToJson(const ZemWindowProfile& p) {
   e["异步打开"] = value(p.openAsync);
   e["打开后隐藏"] = value(p.hideAfterOpen);
   e["打开评分"] = ZemJsonInt(p.openRating);
-  e["搜索设置"] = MatchOptionsToJson(p.matchOptions);
+  e["搜索设置"] = ZemMatchOptionsToJson(p.matchOptions);
   e["搜索范围启用"] = value(p.scopeEnabled);
   array scope;
   for (const ZemScopeEntry& s : p.scopeList) {
@@ -428,6 +413,22 @@ std::vector<ZemSearchMode> g_writtenModes;
 void ModelToDocument(bool refresh);
 
 }  // namespace
+
+picojson::value ZemMatchOptionsToJson(const ZemMatchOptions& m) {
+  object o;
+  o["支持全拼"] = value(m.fullPinyin);
+  o["支持首拼"] = value(m.initials);
+  o["拼音完整匹配"] = value(m.completePinyin);
+  o["支持星号"] = value(m.asterisk);
+  o["支持问号"] = value(m.questionMark);
+  o["匹配全角"] = value(m.fullWidth);
+  o["简繁互搜"] = value(m.simplifiedTraditional);
+  o["英文混合缩写"] = value(m.englishAbbreviations);
+  o["同音别字容错"] = ZemJsonInt(m.homophones);
+  o["区分大小写"] = value(m.caseSensitive);
+  o["搜索词为空时显示所有文件"] = value(m.emptyShowsAll);
+  return value(std::move(o));
+}
 
 void ZemLoadConfig() {
   ZemConfigHost& host = ZemHost();

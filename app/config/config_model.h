@@ -242,6 +242,9 @@ int ZemSearchModeCount();
 // (no duplicates, at most 1000) and saves.
 void ZemSearchHistoryAdd(const std::wstring& text, int mode);
 
+// The eleven members of 搜索设置 (also the engine's match-options object).
+picojson::value ZemMatchOptionsToJson(const ZemMatchOptions& options);
+
 // Picojson helpers shared by the configuration's readers and writers.
 picojson::value ZemJsonText(const std::wstring& text);
 picojson::value ZemJsonInt(int64_t n);

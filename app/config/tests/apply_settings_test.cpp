@@ -15,19 +15,13 @@ using picojson::value;
 uint64_t g_tick = 0;
 uint64_t FixedTick() { return g_tick; }
 
-class ApplySettings : public ZemTempProgramDir {
+class ApplySettings : public ConfigHostTest {
  protected:
   void SetUp() override {
-    ZemTempProgramDir::SetUp();
-    ZemResetConfigForTests();
-    main_.isMain = true;
-    main_.name = L"默认窗口";
+    ConfigHostTest::SetUp();
     other_.profileIndex = 1;
     other_.name = L"工作";
-    host_.windows = {&main_, &other_};
-    host_.current = &main_;
-    ZemSetConfigHost(&host_);
-    ZemSetConfigEngine(&engine_);
+    host_.windows.push_back(&other_);
     ZemLoadConfig();
     ZemProfileAdd(L"工作");
     g_tick = 36 * 36 + 5;
@@ -35,20 +29,14 @@ class ApplySettings : public ZemTempProgramDir {
   }
   void TearDown() override {
     ZemSetModeTickSourceForTests(nullptr);
-    ZemSetConfigEngine(nullptr);
-    ZemSetConfigHost(nullptr);
-    ZemResetConfigForTests();
-    ZemTempProgramDir::TearDown();
+    ConfigHostTest::TearDown();
   }
   // Number of saves: the file is rewritten on each (its time is not exact
   // enough under Wine, so the file is removed and looked for).
   bool SavedSinceMark() const { return Exists(ConfigPath(L"zem_config.json")); }
   void Mark() const { DeleteFileW(ConfigPath(L"zem_config.json").c_str()); }
 
-  FakeHost host_;
-  FakeWindow main_;
   FakeWindow other_;
-  FakeEngine engine_;
 };
 
 TEST_F(ApplySettings, MatchOptionsAtTheirDefaults) {

@@ -13,22 +13,8 @@ using picojson::array;
 using picojson::object;
 using picojson::value;
 
-class ConfigModel : public ZemTempProgramDir {
+class ConfigModel : public ConfigHostTest {
  protected:
-  void SetUp() override {
-    ZemTempProgramDir::SetUp();
-    ZemResetConfigForTests();
-    main_.isMain = true;
-    main_.name = L"默认窗口";
-    host_.windows = {&main_};
-    host_.current = &main_;
-    ZemSetConfigHost(&host_);
-  }
-  void TearDown() override {
-    ZemSetConfigHost(nullptr);
-    ZemResetConfigForTests();
-    ZemTempProgramDir::TearDown();
-  }
   void Load(const std::string& json) {
     PutConfig(json);
     ZemLoadConfig();
@@ -56,8 +42,6 @@ class ConfigModel : public ZemTempProgramDir {
     return -1;
   }
 
-  FakeHost host_;
-  FakeWindow main_;
 };
 
 TEST_F(ConfigModel, FirstStartWritesOneDefaultWindow) {

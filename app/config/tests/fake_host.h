@@ -6,6 +6,8 @@
 
 #include "app/config/config_host.h"
 #include "app/config/config_model.h"
+#include "app/config/sentence_data.h"
+#include "app/config/tests/config_test_support.h"
 
 struct FakeWindow : ZemWindowState {
   bool hwnd = true;
@@ -145,4 +147,32 @@ class FakeEngine : public ZemConfigEngine {
     return true;
   }
   std::string GetFilterJson() override { return filterJson; }
+};
+
+// A temporary program folder with a fake host (its main window current) and
+// a fake engine installed, and the configuration state emptied around each test.
+class ConfigHostTest : public ZemTempProgramDir {
+ protected:
+  void SetUp() override {
+    ZemTempProgramDir::SetUp();
+    ZemResetConfigForTests();
+    ZemResetSentenceDataForTests();
+    main_.isMain = true;
+    main_.name = L"默认窗口";
+    host_.windows = {&main_};
+    host_.current = &main_;
+    ZemSetConfigHost(&host_);
+    ZemSetConfigEngine(&engine_);
+  }
+  void TearDown() override {
+    ZemSetConfigEngine(nullptr);
+    ZemSetConfigHost(nullptr);
+    ZemResetConfigForTests();
+    ZemResetSentenceDataForTests();
+    ZemTempProgramDir::TearDown();
+  }
+
+  FakeHost host_;
+  FakeWindow main_;
+  FakeEngine engine_;
 };

@@ -14,24 +14,11 @@ namespace {
 using picojson::object;
 using picojson::value;
 
-class UserData : public ZemTempProgramDir {
+class UserData : public ConfigHostTest {
  protected:
   void SetUp() override {
-    ZemTempProgramDir::SetUp();
-    ZemResetConfigForTests();
-    ZemResetSentenceDataForTests();
-    host_.windows = {&main_};
-    host_.current = &main_;
-    ZemSetConfigHost(&host_);
-    ZemSetConfigEngine(&engine_);
+    ConfigHostTest::SetUp();
     CreateDirectoryW(Path(L"Config").c_str(), nullptr);
-  }
-  void TearDown() override {
-    ZemSetConfigEngine(nullptr);
-    ZemSetConfigHost(nullptr);
-    ZemResetConfigForTests();
-    ZemResetSentenceDataForTests();
-    ZemTempProgramDir::TearDown();
   }
   std::vector<std::string> CallsStarting(const std::string& prefix) const {
     std::vector<std::string> out;
@@ -46,9 +33,6 @@ class UserData : public ZemTempProgramDir {
     return v.is<object>() ? v.get<object>() : object();
   }
 
-  FakeHost host_;
-  FakeWindow main_;
-  FakeEngine engine_;
 };
 
 TEST_F(UserData, FilterHoldingOnlyABomIsEmpty) {
