@@ -48,9 +48,11 @@ size_t ZemParseCacheSize() { return Memo().size(); }
 
 ZemParseNesting::ZemParseNesting() {
   ++t_nesting;
-  entered_ = t_nesting <= kMaxDepth;
-  if (!entered_) t_overflowed = true;
+  if (t_nesting > kMaxDepth) t_overflowed = true;
+  entered_ = !t_overflowed;
 }
+
+bool ZemParseNesting::Overflowed() { return t_overflowed; }
 
 ZemParseNesting::~ZemParseNesting() {
   if (--t_nesting == 0) t_overflowed = false;

@@ -19,8 +19,10 @@ void ZemParseCachePut(const char* tag, const char* column, const std::wstring& v
 size_t ZemParseCacheSize();  // entries in this thread's memo
 
 // Nesting guard for parsers that call themselves on parts of a value. Past
-// 64 levels on the thread Entered() is false and the caller answers empty;
-// nothing is stored in the memo while such an answer is on the stack.
+// 64 levels on the thread Entered() is false and the caller answers empty.
+// From then until the outermost call returns, every nested call answers
+// empty at once and nothing is stored in the memo, so the whole value is
+// not understood and the work stays bounded.
 class ZemParseNesting {
  public:
   ZemParseNesting();
@@ -28,6 +30,7 @@ class ZemParseNesting {
   ZemParseNesting(const ZemParseNesting&) = delete;
   ZemParseNesting& operator=(const ZemParseNesting&) = delete;
   bool Entered() const { return entered_; }
+  static bool Overflowed();
   static constexpr int kMaxDepth = 64;
 
  private:
@@ -45,6 +48,10 @@ std::string& ZemMemoised(const char* tag, const char* column, const std::wstring
     return out;
   }
   out = compile();
+  if (ZemParseNesting::Overflowed()) {
+    out.clear();
+    return out;
+  }
   ZemParseCachePut(tag, column, value, out);
   return out;
 }
