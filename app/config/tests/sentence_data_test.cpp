@@ -90,6 +90,11 @@ TEST_F(SentenceData, HostileFilesLoadWithoutHarm) {
   for (int i = 0; i < 100000; ++i) many += i ? ",{\"触发词\":[\"t\"]}" : "{\"触发词\":[\"t\"]}";
   many += "]";
   EXPECT_EQ(LoadDict(many).size(), 100000u);
+  std::string favs = "[";
+  for (int i = 0; i < 100000; ++i) favs += i ? ",{\"内容\":\"{文件名}\"}" : "{\"内容\":\"{文件名}\"}";
+  favs += "]";
+  EXPECT_EQ(LoadFavs(favs).size(), 100000u);
+  EXPECT_TRUE(LoadFavs("[{\"内容\":\"a\"}] /* never closed").size() == 1u);
   EXPECT_TRUE(LoadDict("[\"\\").empty());
   EXPECT_TRUE(LoadFavs("[{\"内容\":\"{路径").empty());
   EXPECT_EQ(LoadFavs("[{\"内容\":\"{路径 {{{\"}]").size(), 1u);

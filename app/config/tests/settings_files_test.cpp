@@ -50,6 +50,21 @@ TEST_F(SettingsFiles, ReadFileReadsAFileAnotherProgramHoldsOpenForWriting) {
   CloseHandle(h);
 }
 
+TEST_F(SettingsFiles, ALinkPlantedAtTheTemporaryNameIsNotWrittenThrough) {
+  std::wstring p = Path(L"l.json");
+  std::wstring victim = Path(L"victim.txt");
+  Put(victim, "precious");
+  if (!CreateSymbolicLinkW((p + L".tmp").c_str(), victim.c_str(), 0)) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  // Refused (Windows reports the link), or the link itself removed first
+  // (Wine reports its target): never written through.
+  bool wrote = ZemWriteFileAtomic(p, "new");
+  EXPECT_EQ(Get(victim), "precious");
+  EXPECT_EQ(Exists(p), wrote);
+  if (wrote) EXPECT_EQ(Get(p), "new");
+}
+
 TEST_F(SettingsFiles, ReadTextFileDropsOnlyALeadingBom) {
   const struct {
     std::string bytes, expected;
