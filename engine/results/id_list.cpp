@@ -31,6 +31,73 @@ void rg_WenJianSouSuoJieGuo::RemoveEntryLocked(int32_t pos) {
   if (sqlOutput.ColumnCount() > 0) sqlOutput.EraseRow(pos);
 }
 
+void rg_WenJianSouSuoJieGuo::WithdrawEntryLocked(int32_t pos, zem::FileId id) {
+  if (pos < 0 || pos >= ids.count()) return;
+  WithdrawnEntry entry;
+  entry.position = pos;
+  for (auto& column : sqlOutput.columns) {
+    std::visit(
+        [&](auto& v) {
+          if (size_t(pos) < v.size()) entry.cells.emplace_back(std::move(v[size_t(pos)]));
+          else entry.cells.emplace_back(typename std::decay_t<decltype(v)>::value_type());
+        },
+        column);
+  }
+  RemoveEntryLocked(pos);
+  withdrawn[id] = std::move(entry);
+}
+
+int32_t rg_WenJianSouSuoJieGuo::InsertEntryLocked(int32_t pos, zem::FileId id) {
+  auto kept = withdrawn.find(id);
+  if (!ids.Insert(pos, id)) {
+    if (kept != withdrawn.end()) withdrawn.erase(kept);
+    return 0;
+  }
+  if (pos < 0) pos = 0;
+  if (sqlOutput.ColumnCount() > 0) {
+    sqlOutput.InsertEmptyRow(pos);
+    if (kept != withdrawn.end() && kept->second.cells.size() == sqlOutput.columns.size()) {
+      for (size_t c = 0; c < sqlOutput.columns.size(); ++c) {
+        std::visit(
+            [&](auto& v) {
+              using T = typename std::decay_t<decltype(v)>::value_type;
+              if (auto* cell = std::get_if<T>(&kept->second.cells[c]); cell && size_t(pos) < v.size())
+                v[size_t(pos)] = std::move(*cell);
+            },
+            sqlOutput.columns[c]);
+      }
+    }
+  }
+  if (kept != withdrawn.end()) withdrawn.erase(kept);
+  return 1;
+}
+
+void rg_WenJianSouSuoJieGuo::RestoreWithdrawn(zem::FileId id) {
+  ZEM_FUNCTION_TAG(L"{9C4A2E7B-5D13-4F86-B0E9-3A7C1F5D8B24}");
+  if (!database || !lock.WriteLock(0, L"3E7B1D9A-6C24-4F58-8A0E-B5D2F9C7A143")) return;
+  const auto kept = withdrawn.find(id);
+  if (kept == withdrawn.end()) {
+    lock.WriteUnlock();
+    return;
+  }
+  const int32_t before = kept->second.position;
+  int32_t pos = order::FindIdOrInsertPosition(*database, ids.data(), ids.count(), id, sortOrder.Field(),
+                                              sortOrder.Direction());
+  if (pos < 0) pos = 0;
+  const bool present = (pos < ids.count() && ids[pos] == id) || (HasBoostRules() && LocateLocked(id, true) >= 0);
+  int32_t placed = -1;
+  if (present) withdrawn.erase(kept);
+  else if (InsertEntryLocked(pos, id)) placed = pos;
+  lock.WriteUnlock();
+  if (placed != before) FireChanged(1);
+}
+
+void rg_WenJianSouSuoJieGuo::DropWithdrawn(zem::FileId id) {
+  if (!lock.WriteLock(0, L"D1F5B9E3-7A26-4C08-9E4B-2C8A6F0D3B57")) return;
+  withdrawn.erase(id);
+  lock.WriteUnlock();
+}
+
 int32_t rg_WenJianSouSuoJieGuo::GetCount() {
   if (defaultOrderMode.load() != 0 && database) return order::DefaultOrderIds(*database).count();
   if (!lock.ReadLock(kLockWaitMs, L"4D8B2F6A-E1C9-4735-A0B2-7F3E9D5C1A68")) return 0;
@@ -106,8 +173,7 @@ int32_t rg_WenJianSouSuoJieGuo::InsertMatchingId(zem::FileId id) {
   int32_t inserted = 0;
   if (!HasBoostRules() || LocateLocked(id, true) < 0) {
     if (pos < 0) pos = 0;
-    inserted = ids.Insert(pos, id);
-    if (inserted && sqlOutput.ColumnCount() > 0) sqlOutput.InsertEmptyRow(pos);
+    inserted = InsertEntryLocked(pos, id);
   }
   lock.WriteUnlock();
   return inserted;
@@ -135,7 +201,7 @@ int rg_WenJianSouSuoJieGuo::RemoveChangedId(zem::FileId id) {
   if (queryOrdered.load() != 0 || defaultOrderMode.load() != 0) return 0;
   if (!lock.WriteLock(0, L"C6E0A8D2-4F1B-4737-9A5D-E3B9C1F7D084")) return 0;
   const int32_t pos = LocateLocked(id, true);
-  if (pos >= 0) RemoveEntryLocked(pos);
+  if (pos >= 0) WithdrawEntryLocked(pos, id);
   lock.WriteUnlock();
   return pos >= 0 ? 1 : 0;
 }
@@ -147,7 +213,7 @@ int rg_WenJianSouSuoJieGuo::InsertChangedId(zem::FileId id) {
     int32_t pos = order::FindIdOrInsertPosition(*database, ids.data(), ids.count(), id, sortOrder.Field(),
                                                             sortOrder.Direction());
     if (pos < 0) pos = 0;
-    if (ids.Insert(pos, id) && sqlOutput.ColumnCount() > 0) sqlOutput.InsertEmptyRow(pos);
+    InsertEntryLocked(pos, id);
     lock.WriteUnlock();
   }
   return 1;

@@ -104,7 +104,10 @@ struct ResultMaintenance {
       return;
     }
     if (!matches && !listed) {
-      if (wasListed) r.FireChanged(1);
+      if (wasListed) {
+        r.DropWithdrawn(id);
+        r.FireChanged(1);
+      }
       return;
     }
     const bool sqlRows = how != Find::kLua;
@@ -125,9 +128,8 @@ struct ResultMaintenance {
     // Matching but not listed.
     if (r.lock.WriteLock(0, L"2D6F0B8E-A4C1-4957-B2E8-7C3A5F9D1E46")) {
       if (PublishedIsCurrent(r) && r.database) {
-        const bool sql = sqlRows && r.sqlOutput.ColumnCount() > 0;
         if (how != Find::kLua && r.queryOrdered.load() != 0) {
-          if (r.ids.Push(id) && sql) r.sqlOutput.InsertEmptyRow(r.ids.count() - 1);
+          r.InsertEntryLocked(r.ids.count(), id);
         } else {
           int32_t pos = order::FindIdOrInsertPosition(*r.database, r.ids.data(), r.ids.count(), id,
                                                       r.sortOrder.Field(), r.sortOrder.Direction());
@@ -136,7 +138,7 @@ struct ResultMaintenance {
             r.lock.WriteUnlock();
             return;
           }
-          if (r.ids.Insert(pos, id) && sql) r.sqlOutput.InsertEmptyRow(pos);
+          r.InsertEntryLocked(pos, id);
         }
       }
       r.lock.WriteUnlock();
@@ -160,15 +162,17 @@ struct ResultMaintenance {
     if (matches && listed) {
       if (kind == kChangeModified) event = 0;
     } else if (!matches && !listed) {
-      if (wasListed) event = 1;
+      if (wasListed) {
+        r.withdrawn.erase(id);
+        event = 1;
+      }
     } else if (listed) {
       if (sqlRows) r.RemoveEntryLocked(pos);
       else r.ids.RemoveAt(pos);
       r.selection.Remove(id);
       event = 1;
     } else {
-      if (PublishedIsCurrent(r) && r.ids.Insert(pos, id) && sqlRows && r.sqlOutput.ColumnCount() > 0)
-        r.sqlOutput.InsertEmptyRow(pos);
+      if (PublishedIsCurrent(r)) r.InsertEntryLocked(pos, id);
       event = 1;
     }
     r.lock.WriteUnlock();
@@ -210,6 +214,18 @@ struct ResultMaintenance {
 int rg_WenJianSouSuoJieGuo::SyncFileChange(zem::FileId id, int32_t kind, int32_t wasListed) {
   ZEM_FUNCTION_TAG(L"{5D9F3B7A-E1C4-4620-8A6D-2F0B4E8C1A97}");
   using M = ResultMaintenance;
+  // A renamed listed file was taken out before the change (RemoveChangedId).
+  // Whatever stops the re-test early (no event-10 callback, a plan or script
+  // that cannot decide one file, a query of another kind submitted since),
+  // what the result lists must not depend on it: the id goes back.
+  struct PutBack {
+    rg_WenJianSouSuoJieGuo& r;
+    zem::FileId id;
+    bool armed;
+    ~PutBack() {
+      if (armed) r.RestoreWithdrawn(id);
+    }
+  } putBack{*this, id, kind == kChangeMoved && wasListed != 0};
   // 1.
   if (syncFileChanges.load() == 0 || effective.load() == 0 || !GetCallback(kEventChanged).callback || !database)
     return 0;
@@ -244,6 +260,7 @@ int rg_WenJianSouSuoJieGuo::SyncFileChange(zem::FileId id, int32_t kind, int32_t
         return 1;
       }
       if (kind == kChangeMoved && wasListed) {
+        DropWithdrawn(id);
         FireChanged(1);
         return 1;
       }

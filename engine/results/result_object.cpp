@@ -269,6 +269,7 @@ void rg_WenJianSouSuoJieGuo::PublishResults(IdList& newIds, int32_t fingerprint,
   const bool latest = fingerprint == current;
   if (latest && lock.WriteLock(0, L"0B8E4D2A-3C71-4F59-A2D6-E7F1B9C5A384")) {
     if (defaultOrderMode.load() == 0) ids.swap(newIds);
+    withdrawn.clear();
     if (!newSql) {
       aggregate.store(0);
       ClearSqlLocked();
@@ -333,6 +334,7 @@ bool rg_WenJianSouSuoJieGuo::ClearResult(int32_t freeStorage) {
   queryOrdered.store(0);
   defaultOrderMode.store(0);
   ClearSqlLocked();
+  withdrawn.clear();
   selection.Release();
   ClearLuaOutputLocked();
   lock.WriteUnlock();

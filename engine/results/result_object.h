@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "engine/database/result_hooks.h"
@@ -230,6 +231,14 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   int32_t luaSortAscending = 0;
   std::vector<ResultLuaFunction> luaFunctions;  // under luaFunctionLock
   std::mutex luaFunctionLock;
+  // Entries RemoveChangedId took out while their file changes (a rename, a
+  // new sort key): the old position and SQL output cells of each, so the id
+  // goes back with its row, also when its re-test cannot decide. Under lock.
+  struct WithdrawnEntry {
+    int32_t position = -1;
+    std::vector<std::variant<std::string, int32_t, int64_t>> cells;
+  };
+  std::unordered_map<zem::FileId, WithdrawnEntry> withdrawn;
   std::string sqlErrorText;       // under lock
   int32_t sqlErrorPosition = -1;  // under lock
   int32_t sqlErrorLength = 0;     // under lock
@@ -252,6 +261,16 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   void ClearSqlLocked();
   // Removes the entry at pos and its SQL output row; caller holds the write lock.
   void RemoveEntryLocked(int32_t pos);
+  // Removes the entry at pos, keeping its row in `withdrawn`; caller holds the write lock.
+  void WithdrawEntryLocked(int32_t pos, zem::FileId id);
+  // Inserts id at pos with its withdrawn row (an empty row when none was
+  // kept); 1 when inserted. Caller holds the write lock.
+  int32_t InsertEntryLocked(int32_t pos, zem::FileId id);
+  // After a rename's re-test: a withdrawn id the re-test did not place or
+  // drop goes back at its sorted place (event 10 with 1 when that moved it).
+  void RestoreWithdrawn(zem::FileId id);
+  // The re-test found the file no longer matching: its kept row goes.
+  void DropWithdrawn(zem::FileId id);
   // Position of id in ids by the sort order, else a scan; caller holds a lock level.
   int32_t LocateLocked(zem::FileId id, bool linearFallback) const;
   bool HasBoostRules() const { return boosts.HasRules(); }

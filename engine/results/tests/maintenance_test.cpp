@@ -139,6 +139,24 @@ class Maintenance : public ::testing::Test {
     return out;
   }
 
+  // The SQL output rows, cells joined by "|".
+  std::vector<std::string> SqlCells(rg_WenJianSouSuoJieGuo& r) {
+    std::vector<std::string> out;
+    r.lock.ReadLock();
+    const auto& o = r.sqlOutput;
+    for (int32_t row = 0; row < o.GetRowCount(); ++row) {
+      std::string line;
+      for (int32_t col = 0; col < o.ColumnCount(); ++col) {
+        if (col) line += "|";
+        const std::string* t = o.TextCell(col, row);
+        line += t ? *t : std::to_string(o.IntCell(col, row));
+      }
+      out.push_back(line);
+    }
+    r.lock.ReadUnlock();
+    return out;
+  }
+
   // ---- Changes, as the sync thread makes them ----
   FileId Create(FileId parent, const std::string& name, int64_t size, bool folder = false) {
     engine->lock.WriteLock();
@@ -394,6 +412,86 @@ TEST_F(Maintenance, SqlPlansThatCannotDecideOneRowAreNotRetested) {
   }
 }
 
+// A rename takes a listed file out of every result before the change and
+// the re-test puts it back. Where the re-test stops early (no event-10
+// callback, an SQL plan, stage or script that cannot decide one file), the
+// file stays listed with its SQL row, and no event comes while its place
+// is the same.
+TEST_F(Maintenance, RenamedListedFilesStayWhenTheRetestCannotDecide) {
+  struct Case {
+    const wchar_t* query;
+    int32_t type;
+    bool callback;
+    const char* newName;
+    std::vector<int32_t> events;
+  };
+  const std::wstring budget = L"{\"Lua时间预算毫秒\": 5}";
+  const Case cases[] = {
+      {L"SELECT * FROM alltable", 2, true, "bigger.txt", {}},
+      {L"SELECT * FROM alltable WHERE Size > 100 LIMIT 10", 2, true, "bigger.txt", {}},
+      {L"SELECT DISTINCT Ext FROM alltable WHERE Size > 100", 2, true, "bigger.txt", {}},
+      {L"SELECT FName, Size FROM alltable WHERE Size > 100 LIMIT 10", 2, true, "zbig.txt", {1}},
+      {L"(f.fname() == 'bigger.txt' and (function() while true do end end)()) or f.size() > 100", -3, true,
+       "bigger.txt", {}},
+      {LR"([{"搜索模式":"通配符","搜索词":"*.txt"},{"搜索模式":"SQL","搜索词":"SELECT * FROM alltable WHERE Size > 100 LIMIT 10"}])",
+       -2, true, "bigger.txt", {}},
+      // Without an event-10 callback every kind keeps its ids right.
+      {L"*.txt", 0, false, "bigger.txt", {}},
+      {L"*.txt", 0, false, "zbig.txt", {}},
+      {L"SELECT FName, Size FROM alltable WHERE Size > 100", 2, false, "zbig.txt", {}},
+      {L"f.size() > 100", -3, false, "zbig.txt", {}},
+  };
+  const FileId big = path["C:\\src\\big.txt"];
+  for (const Case& k : cases) {
+    SCOPED_TRACE(zem::Utf16ToUtf8(k.query) + " -> " + k.newName);
+    Rename(big, "big.txt");
+    Changes c;
+    auto& r = NewResult(k.callback ? &c : nullptr);
+    Run(r, k.query, k.type, k.type == -3 ? &budget : nullptr);
+    const auto before = Ids(r);
+    ASSERT_NE(std::find(before.begin(), before.end(), big), before.end());
+    const auto cells = SqlCells(r);
+    Rename(big, k.newName);
+    auto after = Ids(r);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_NE(std::find(after.begin(), after.end(), big), after.end());
+    if (after != before) {
+      // Re-placed by its new name: the same ids and rows in another order.
+      auto a = after, b = before;
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+      EXPECT_EQ(a, b);
+      auto ca = SqlCells(r), cb = cells;
+      std::sort(ca.begin(), ca.end());
+      std::sort(cb.begin(), cb.end());
+      EXPECT_EQ(ca, cb);
+    } else {
+      EXPECT_EQ(SqlCells(r), cells);
+    }
+    EXPECT_EQ(c.Take(), k.events);
+    r.SetCallback(kEventChanged, nullptr, nullptr);  // c ends with this case
+    Run(r, L"", 0);
+  }
+  Rename(big, "big.txt");
+}
+
+// A re-placed SQL row keeps its cells (the file's id moves with them).
+TEST_F(Maintenance, ARenamedSqlRowKeepsItsCells) {
+  Changes c;
+  auto& r = NewResult(&c);
+  Run(r, L"SELECT FName, Size FROM alltable WHERE Size > 100", 2);
+  ASSERT_EQ(SqlCells(r), (std::vector<std::string>{"big.txt|5000", "main.cpp|1200", "report.txt|300"}));
+  Rename(path["C:\\src\\big.txt"], "zbig.txt");
+  EXPECT_EQ(Names(r), (std::vector<std::string>{"main.cpp", "report.txt", "zbig.txt"}));
+  EXPECT_EQ(SqlCells(r), (std::vector<std::string>{"main.cpp|1200", "report.txt|300", "big.txt|5000"}));
+  // A size change in a result sorted by size re-places the row the same way.
+  auto& bySize = NewResult(&c, kBySize, 1);
+  Run(bySize, L"SELECT FName, Size FROM alltable WHERE Size > 100", 2);
+  ASSERT_EQ(SqlCells(bySize), (std::vector<std::string>{"report.txt|300", "main.cpp|1200", "zbig.txt|5000"}));
+  Modify(path["C:\\docs\\report.txt"], 7000);
+  EXPECT_EQ(SqlCells(bySize), (std::vector<std::string>{"main.cpp|1200", "zbig.txt|5000", "report.txt|300"}));
+}
+
 // ---- Stages, Lua filters, Lua programs ----
 
 TEST_F(Maintenance, StageAndLuaFilterResultsRetestPerChange) {
@@ -464,6 +562,7 @@ TEST_F(Maintenance, ALoopingLuaRetestEndsWithinItsBudgetAndChangesNothing) {
     // The engine write lock was released: a new query runs, and the result goes.
     Run(r, L"*.md", 0);
     EXPECT_EQ(Names(r), (std::vector<std::string>{"readme.md"}));
+    r.SetCallback(kEventChanged, nullptr, nullptr);  // c ends with this case
     Modify(path["C:\\docs\\report.txt"], 300);
   }
 }
