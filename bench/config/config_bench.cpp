@@ -115,6 +115,15 @@ int main() {
     ZemLoadConfig();
     loads.push_back(NowMs() - t0);
   }
+  std::vector<double> readConfigs, writeConfigs;
+  for (int i = 0; i < runs; ++i) {
+    double t0 = NowMs();
+    ZemReadConfigFile();
+    double t1 = NowMs();
+    ZemWriteConfigFile();
+    readConfigs.push_back(t1 - t0);
+    writeConfigs.push_back(NowMs() - t1);
+  }
   std::printf("file %zu bytes, profiles %d, modes %d\n", bytes.size(), ZemProfileCount(),
               ZemSearchModeCount());
   std::printf("save median %.1f ms (min %.1f)\n", Median(saves),
@@ -122,6 +131,8 @@ int main() {
   std::printf("  of which: print %.1f ms, write file (print, replace) %.1f ms\n",
               Median(prints), Median(writes));
   std::printf("  read file %.1f ms, parse %.1f ms\n", Median(reads), Median(parses));
+  std::printf("  read and parse into the document %.1f ms, write the document %.1f ms\n",
+              Median(readConfigs), Median(writeConfigs));
   std::printf("load median %.1f ms (min %.1f)\n", Median(loads),
               *std::min_element(loads.begin(), loads.end()));
 
