@@ -1,5 +1,8 @@
 #include "app/plainspeech/extension.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 
 namespace {
 
@@ -170,26 +173,42 @@ void ZemAppendUnique(std::vector<std::wstring>& list, const std::wstring& text) 
   list.push_back(text);
 }
 
+namespace {
+
+// Caseless look-ups through keys with ASCII letters lowered; the first row
+// holding a word wins, as a scan in table order would find it.
+struct Index {
+  std::unordered_map<std::wstring, size_t> words;
+  std::unordered_set<std::wstring> extensions;
+};
+const Index& FamilyIndex() {
+  static const Index index = [] {
+    Index ix;
+    const auto& f = ZemExtFamilies();
+    for (size_t r = 0; r < f.size(); ++r) {
+      for (const std::wstring& w : f[r].words) ix.words.emplace(ZemLowerAscii(w), r);
+      for (const std::wstring& e : f[r].extensions) ix.extensions.insert(ZemLowerAscii(e));
+    }
+    return ix;
+  }();
+  return index;
+}
+
+}  // namespace
+
 bool ZemExtFamilyExtensions(const std::wstring& word, std::vector<std::wstring>* out) {
   if (word.empty()) return false;
-  for (const ZemExtFamily& f : ZemExtFamilies()) {
-    for (const std::wstring& w : f.words) {
-      if (ZemEquals(word, w.c_str(), true)) {
-        if (out)
-          for (const std::wstring& e : f.extensions) ZemAppendUnique(*out, e);
-        return true;
-      }
-    }
-  }
-  return false;
+  const Index& ix = FamilyIndex();
+  auto it = ix.words.find(ZemLowerAscii(word));
+  if (it == ix.words.end()) return false;
+  if (out)
+    for (const std::wstring& e : ZemExtFamilies()[it->second].extensions) ZemAppendUnique(*out, e);
+  return true;
 }
 
 bool ZemIsFamilyExtension(const std::wstring& word) {
   if (word.empty()) return false;
-  for (const ZemExtFamily& f : ZemExtFamilies())
-    for (const std::wstring& e : f.extensions)
-      if (ZemEquals(word, e.c_str(), true)) return true;
-  return false;
+  return FamilyIndex().extensions.count(ZemLowerAscii(word)) > 0;
 }
 
 bool ZemIsFamilyWordOrExtension(const std::wstring& word) {
