@@ -12,7 +12,8 @@
 //
 // Pixel-stable runs: the harness fixes TZ=UTC and 96 DPI, and the test prefix
 // replaces "Segoe UI", "Segoe UI Semibold" and "Microsoft YaHei UI" by
-// "Noto Sans CJK SC" (HKCU\Software\Wine\Fonts\Replacements).
+// "Noto Sans CJK SC" (HKCU\Software\Wine\Fonts\Replacements), and registers
+// that font in the prefix's font folder, where DirectWrite looks.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -32,6 +33,9 @@ struct ZemImage {
 
 // The client area as it is on screen now; alpha set to 255.
 bool ZemCaptureWindow(HWND hwnd, ZemImage* out);
+// The same area read from the screen: what windows drawn by OpenGL show
+// (Direct2D under Wine draws past the window's own surface).
+bool ZemCaptureWindowFromScreen(HWND hwnd, ZemImage* out);
 bool ZemWritePng(const std::wstring& path, const ZemImage& image);
 bool ZemReadPng(const std::wstring& path, ZemImage* out);
 

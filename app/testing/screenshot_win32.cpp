@@ -29,9 +29,14 @@ int Channel(uint32_t v, int shift) { return static_cast<int>((v >> shift) & 0xff
 
 }  // namespace
 
-bool ZemCaptureWindow(HWND hwnd, ZemImage* out) {
+namespace {
+
+bool Capture(HWND hwnd, bool fromScreen, ZemImage* out) {
   RECT rc{};
   if (!hwnd || !GetClientRect(hwnd, &rc) || rc.right <= 0 || rc.bottom <= 0) return false;
+  POINT origin{0, 0};
+  if (fromScreen) ClientToScreen(hwnd, &origin);
+  HWND source = fromScreen ? nullptr : hwnd;
   const int w = rc.right, h = rc.bottom;
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -40,14 +45,14 @@ bool ZemCaptureWindow(HWND hwnd, ZemImage* out) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
-  HDC wdc = GetDC(hwnd);
+  HDC wdc = GetDC(source);
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   bool ok = false;
   if (dib && bits) {
     HDC mdc = CreateCompatibleDC(wdc);
     HGDIOBJ old = SelectObject(mdc, dib);
-    ok = BitBlt(mdc, 0, 0, w, h, wdc, 0, 0, SRCCOPY) != 0;
+    ok = BitBlt(mdc, 0, 0, w, h, wdc, origin.x, origin.y, SRCCOPY) != 0;
     GdiFlush();
     out->width = w, out->height = h;
     out->pixels.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + static_cast<size_t>(w) * h);
@@ -56,9 +61,14 @@ bool ZemCaptureWindow(HWND hwnd, ZemImage* out) {
     DeleteDC(mdc);
   }
   if (dib) DeleteObject(dib);
-  ReleaseDC(hwnd, wdc);
+  ReleaseDC(source, wdc);
   return ok;
 }
+
+}  // namespace
+
+bool ZemCaptureWindow(HWND hwnd, ZemImage* out) { return Capture(hwnd, false, out); }
+bool ZemCaptureWindowFromScreen(HWND hwnd, ZemImage* out) { return Capture(hwnd, true, out); }
 
 bool ZemWritePng(const std::wstring& path, const ZemImage& image) {
   IWICImagingFactory* f = Factory();
@@ -184,7 +194,13 @@ void ZemShowAndSettle(HWND hwnd, int ms) {
 bool ZemTestFontsReplaced() {
   wchar_t value[64] = {};
   DWORD size = sizeof value;
-  return RegGetValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Fonts\\Replacements", L"Segoe UI", RRF_RT_REG_SZ, nullptr,
-                      value, &size) == ERROR_SUCCESS &&
-         std::wstring(value) == L"Noto Sans CJK SC";
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Fonts\\Replacements", L"Segoe UI", RRF_RT_REG_SZ, nullptr,
+                   value, &size) != ERROR_SUCCESS ||
+      std::wstring(value) != L"Noto Sans CJK SC") {
+    return false;
+  }
+  // DirectWrite needs the font registered in the Windows font folder.
+  size = sizeof value;
+  return RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
+                      L"Noto Sans CJK Regular (TrueType)", RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS;
 }

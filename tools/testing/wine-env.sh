@@ -25,7 +25,7 @@ zem_wineserver() {
 # no Z: drive (no test may walk the whole Linux root), and T: mapped to the
 # build folder so test executables and their files have ordinary paths.
 zem_wine_prepare_prefix() {
-  [ -f "$WINEPREFIX/.zem-ready" ] && [ -f "$WINEPREFIX/.zem-fonts" ] && return 0
+  [ -f "$WINEPREFIX/.zem-ready" ] && [ -f "$WINEPREFIX/.zem-fonts-2" ] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
@@ -42,13 +42,28 @@ zem_wine_prepare_prefix() {
     fi
     # The program's fonts replaced by one installed font, so window goldens
     # are the same on every machine (also for prefixes made before this).
-    if [ ! -f "$WINEPREFIX/.zem-fonts" ]; then
+    # DirectWrite under Wine sees only registered fonts of the Windows font
+    # folder (the Unix fonts GDI finds are not registered without a Z: drive).
+    if [ ! -f "$WINEPREFIX/.zem-fonts-2" ]; then
       for face in "Segoe UI" "Segoe UI Semibold" "Microsoft YaHei UI"; do
         DISPLAY= zem_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
           /d "Noto Sans CJK SC" /f >/dev/null 2>&1
       done
-      zem_wineserver -w # the harness's persistent wineserver must be the first one
-      touch "$WINEPREFIX/.zem-fonts"
+      for style in Regular Bold; do
+        font=/usr/share/fonts/opentype/noto/NotoSansCJK-$style.ttc
+        [ -f "$font" ] || continue
+        mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+        ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+        DISPLAY= zem_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+          /v "Noto Sans CJK $style (TrueType)" /t REG_SZ /d "NotoSansCJK-$style.ttc" /f >/dev/null 2>&1
+      done
+      # The harness's persistent wineserver must be the first one; when it
+      # already runs (an older prefix updated during a run) it served these
+      # calls and waiting for it would never end.
+      if ! grep -q '^wineserver' "$ZEM_BUILD_DIR/harness.state" 2>/dev/null; then
+        zem_wineserver -w
+      fi
+      touch "$WINEPREFIX/.zem-fonts-2"
     fi
   ) 9>"$WINEPREFIX.lock"
 }

@@ -1,0 +1,295 @@
+// The Direct2D back end on a real top-level window. A Direct2D process starts
+// slowly under Wine (GL), so all cases run in one process (one ctest test).
+#define WIDL_EXPLICIT_AGGREGATE_RETURNS
+#include <gtest/gtest.h>
+
+#include "app/shell/win32.h"
+#include <dwrite.h>
+
+#include "app/testing/screenshot.h"
+#include "app/ui/render/d2d/d2d_ops.h"
+
+namespace {
+
+HWND MakeWindow(int w, int h) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ZemD2DTest";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 700, 500, w, h, nullptr, nullptr, wc.hInstance, nullptr);
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  ZemPumpMessages(150);  // mapped before the first frame
+  return hwnd;
+}
+
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+class Direct2D : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(ZemInitDirect2D()); }
+  static void TearDownTestSuite() { ZemShutdownDirect2D(); }
+  void SetUp() override {
+    hwnd = MakeWindow(120, 60);
+    ops().CreateTarget(hwnd, 120, 60, &target);
+    ASSERT_NE(target, nullptr);
+  }
+  void TearDown() override {
+    for (ZemBrush* b : brushes) ZemReleaseBrush(b);
+    ZemReleaseTarget(target);
+    DestroyWindow(hwnd);
+  }
+  const ZemRenderOps& ops() { return *ZemActiveOps; }
+  ZemBrush* Solid(ZemColor c) {
+    ZemBrush* b = nullptr;
+    ops().CreateSolidBrush(target, &c, &b);
+    brushes.push_back(b);
+    return b;
+  }
+  // Draws the frame a few times, then reads the screen: under Wine a new
+  // window shows its first frames late.
+  template <typename F>
+  ZemImage Frame(F draw) {
+    for (int i = 0; i < 3; ++i) {
+      ops().BeginDraw(target);
+      draw();
+      EXPECT_EQ(ops().EndDraw(target), 0);
+      ZemPumpMessages(60);
+    }
+    ZemPumpMessages(100);
+    ZemImage img;
+    EXPECT_TRUE(ZemCaptureWindowFromScreen(hwnd, &img));
+    return img;
+  }
+  HWND hwnd = nullptr;
+  ZemRenderTarget* target = nullptr;
+  std::vector<ZemBrush*> brushes;
+};
+
+TEST_F(Direct2D, TableIsCompleteAndActive) {
+  const void* const* slots = reinterpret_cast<const void* const*>(&ZemD2DRenderOps);
+  for (int i = 0; i < kZemRenderSlotCount; ++i) EXPECT_NE(slots[i], nullptr) << "slot " << i;
+  EXPECT_EQ(ZemActiveOps, &ZemD2DRenderOps);
+  EXPECT_FALSE(ZemGdiPlusActive);
+  ASSERT_NE(ZemTextFactory, nullptr);
+  EXPECT_NE(ZemTextFactory->native, nullptr);
+  EXPECT_NE(ZemImagingFactory, nullptr);
+}
+
+TEST_F(Direct2D, TargetsAndFills) {
+  ZemRenderTarget* tiny = nullptr;
+  ops().CreateTarget(hwnd, 0, 0, &tiny);
+  ASSERT_NE(tiny, nullptr);
+  EXPECT_EQ(ops().GetPixelSize(tiny).width, 1u);
+  EXPECT_EQ(ops().GetPixelSize(tiny).height, 1u);
+  ZemReleaseTarget(tiny);
+  EXPECT_EQ(ops().GetPixelSize(target).width, 120u);
+
+  const uint32_t px[4] = {0x0000ff00u, 0x0000ff00u, 0x0000ff00u, 0x0000ff00u};
+  ZemBitmap* bmp = nullptr;
+  ASSERT_EQ(ops().CreateBitmapFromPixels(target, 2, 2, 8, px, &bmp), 0);
+  EXPECT_EQ(ops().GetBitmapSize(bmp).width, 2u);
+  ZemBrush* red = Solid({1, 0, 0, 1});
+  const ZemImage img = Frame([&] {
+    const ZemColor blue{0, 0, 1, 1};
+    ops().Clear(target, &blue);
+    const ZemRect r{10, 10, 30, 30};
+    ops().FillRect(target, &r, red);
+    // Alpha 0 in the pixels of a bitmap is ignored: drawn opaque.
+    const ZemRect dest{40, 10, 60, 30};
+    ops().DrawBitmap(target, bmp, &dest, 1, 0, nullptr);
+  });
+  EXPECT_EQ(img.At(5, 5), 0xff0000ffu);
+  EXPECT_EQ(img.At(20, 20), 0xffff0000u);
+  EXPECT_EQ(img.At(50, 20), 0xff00ff00u);
+  ZemBitmapRelease(bmp);
+}
+
+TEST_F(Direct2D, BitmapInterpolationModes) {
+  const uint32_t px[1] = {0xff808080u};
+  ZemBitmap* bmp = nullptr;
+  ops().CreateBitmapFromPixels(target, 1, 1, 4, px, &bmp);
+  ASSERT_NE(bmp, nullptr);
+  const ZemRect dest{0, 0, 10, 10};
+  ops().BeginDraw(target);
+  const struct { int32_t arg, mode; } cases[] = {{0, 0}, {-1, 0}, {1, 1}};
+  for (const auto& c : cases) {
+    ops().DrawBitmap(target, bmp, &dest, 1, c.arg, nullptr);
+    EXPECT_EQ(ZemD2DLastInterpolation(), c.mode) << c.arg;
+  }
+  ops().DrawBitmap(target, bmp, &dest, 1, 2, nullptr);
+  const int high = ZemD2DLastInterpolation();
+  EXPECT_TRUE(high == 5 || high == 1) << "high quality through the device context, else linear";
+  ops().EndDraw(target);
+  ZemBitmapRelease(bmp);
+}
+
+TEST_F(Direct2D, SharedRoundStroke) {
+  ZemStrokeStyle* a = nullptr;
+  ZemStrokeStyle* b = nullptr;
+  ops().CreateRoundStroke(&a);
+  ops().CreateRoundStroke(&b);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->native, b->native);
+  EXPECT_EQ(ZemD2DRoundStrokeUses(), 2);
+  ZemReleaseStroke(a);
+  EXPECT_NE(ZemD2DRoundStrokeNative(), nullptr);
+  ZemReleaseStroke(b);
+  EXPECT_EQ(ZemD2DRoundStrokeNative(), nullptr) << "freed after the second free";
+  EXPECT_EQ(ZemD2DRoundStrokeUses(), 0);
+  ZemStrokeStyle* c = nullptr;
+  ops().CreateRoundStroke(&c);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(ZemD2DRoundStrokeUses(), 1);
+  ZemReleaseStroke(c);
+}
+
+TEST_F(Direct2D, GeometriesAndLayers) {
+  const ZemPoint pts[3] = {{0, 0}, {10, 0}, {0, 10}};
+  ZemGeometry* g = nullptr;
+  ops().CreatePolygonGeometry(pts, 2, &g);
+  EXPECT_EQ(g, nullptr);
+  ops().CreatePolygonGeometry(pts, 3, &g);
+  ASSERT_NE(g, nullptr);
+  const ZemRoundRect outer{{60, 5, 110, 55}, 6, 6}, inner{{70, 15, 100, 45}, 4, 4};
+  ZemGeometry* ring = nullptr;
+  ASSERT_EQ(ops().CreateRingGeometry(&outer, &inner, &ring), 0);
+  ZemBrush* white = Solid({1, 1, 1, 1});
+  const ZemImage img = Frame([&] {
+    const ZemColor black{0, 0, 0, 1};
+    ops().Clear(target, &black);
+    ops().FillGeometry(target, g, white);
+    ops().FillGeometry(target, ring, white);
+    const ZemRect layerRect{20, 20, 50, 50};
+    ops().PushLayer(target, &layerRect, 0.5f);
+    ops().FillRect(target, &layerRect, white);
+    ops().PopLayer(target);
+  });
+  EXPECT_EQ(ZemD2DLayerCacheSize(), 1u);
+  EXPECT_EQ(img.At(2, 2), 0xffffffffu);
+  EXPECT_EQ(img.At(12, 12), 0xff000000u);
+  EXPECT_EQ(img.At(85, 30), 0xff000000u) << "the hole";
+  // Wine 8's Direct2D fills no geometry groups and pushes layers without opacity.
+  if (!UnderWine()) {
+    EXPECT_EQ(img.At(62, 30), 0xffffffffu) << "the band";
+    const uint32_t half = img.At(35, 35) & 0xff;
+    EXPECT_GT(half, 0x60u);
+    EXPECT_LT(half, 0xa0u);
+  }
+  ZemReleaseGeometry(g);
+  ZemReleaseGeometry(ring);
+  // FreeTarget drops the target's cached layer.
+  ZemReleaseTarget(target);
+  target = nullptr;
+  EXPECT_EQ(ZemD2DLayerCacheSize(), 0u);
+  ops().CreateTarget(hwnd, 120, 60, &target);
+}
+
+TEST_F(Direct2D, HitTestsReportNoBidiOrTrimming) {
+  ZemTextFormat* f = nullptr;
+  ops().CreateTextFormat(L"Segoe UI", nullptr, 400, 0, 5, 14, L"zh-cn", &f);
+  ASSERT_NE(f, nullptr);
+  ZemTextLayout* l = nullptr;
+  const std::wstring text = L"abc";
+  ops().CreateTextLayout(text.data(), 3, f, 200, 40, &l);
+  ASSERT_NE(l, nullptr);
+  // Wine's DirectWrite does not implement hit tests (E_NOTIMPL): the slots then report false.
+  auto* native = static_cast<IDWriteTextLayout*>(l->native);
+  BOOL bt, bi;
+  DWRITE_HIT_TEST_METRICS raw{};
+  const bool implemented = SUCCEEDED(native->HitTestPoint(1, 1, &bt, &bi, &raw));
+  int32_t trailing = 5, inside = 5;
+  ZemHitTestMetrics m;
+  memset(&m, 0x7f, sizeof m);
+  ASSERT_EQ(ops().HitTestPoint(l, 1, 1, &trailing, &inside, &m), implemented);
+  float x = -1, y = -1;
+  if (implemented) {
+    EXPECT_EQ(m.bidiLevel, 0u);
+    EXPECT_EQ(m.isText, 0);
+    EXPECT_EQ(m.isTrimmed, 0);
+    EXPECT_EQ(m.textPosition, 0u);
+    memset(&m, 0x7f, sizeof m);
+    ASSERT_TRUE(ops().HitTestPosition(l, 3, false, &x, &y, &m));
+    EXPECT_GT(x, 5);
+    EXPECT_EQ(m.bidiLevel, 0u);
+    EXPECT_EQ(m.isText, 0);
+  } else {
+    EXPECT_FALSE(ops().HitTestPosition(l, 3, false, &x, &y, &m));
+    EXPECT_EQ(x, -1) << "nothing written on failure";
+  }
+  ZemTextMetrics tm{};
+  EXPECT_EQ(ops().GetLayoutMetrics(l, &tm), 0);
+  EXPECT_GT(tm.width, 5);
+  ZemCachedLayoutFree(l);
+  ZemReleaseTextFormat(f);
+}
+
+// Counts what a layout draws: glyph runs (their characters) and inline objects (the ellipsis sign).
+class CountingRenderer : public IDWriteTextRenderer {
+ public:
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IDWritePixelSnapping) || iid == __uuidof(IDWriteTextRenderer)) {
+      *out = this;
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT STDMETHODCALLTYPE IsPixelSnappingDisabled(void*, BOOL* d) override { *d = FALSE; return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetCurrentTransform(void*, DWRITE_MATRIX* m) override {
+    *m = DWRITE_MATRIX{1, 0, 0, 1, 0, 0};
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetPixelsPerDip(void*, FLOAT* p) override { *p = 1; return S_OK; }
+  HRESULT STDMETHODCALLTYPE DrawGlyphRun(void*, FLOAT, FLOAT, DWRITE_MEASURING_MODE, const DWRITE_GLYPH_RUN* run,
+                                         const DWRITE_GLYPH_RUN_DESCRIPTION* desc, IUnknown*) override {
+    glyphs += run->glyphCount;
+    if (desc && desc->string) drawn.append(desc->string, desc->stringLength);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DrawUnderline(void*, FLOAT, FLOAT, const DWRITE_UNDERLINE*, IUnknown*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE DrawStrikethrough(void*, FLOAT, FLOAT, const DWRITE_STRIKETHROUGH*, IUnknown*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE DrawInlineObject(void*, FLOAT, FLOAT, IDWriteInlineObject*, BOOL, BOOL, IUnknown*) override {
+    ++inlineObjects;
+    return S_OK;
+  }
+  int glyphs = 0, inlineObjects = 0;
+  std::wstring drawn;
+};
+
+TEST_F(Direct2D, FormatEllipsisDrawsTheTrimmingSign) {
+  ZemTextFormat* f = nullptr;
+  ops().CreateTextFormat(L"Segoe UI", nullptr, 400, 0, 5, 14, L"zh-cn", &f);
+  ops().SetFormatWrapping(f, kZemNoWrap);
+  ops().SetFormatEllipsis(f);
+  ops().SetFormatEllipsis(f);
+  EXPECT_EQ(ZemD2DTrimmingCacheSize(), 1u) << "one sign per format";
+  const std::wstring text = L"a long line that does not fit in its box";
+  ZemTextLayout* l = nullptr;
+  ops().CreateTextLayout(text.data(), static_cast<uint32_t>(text.size()), f, 60, 30, &l);
+  ASSERT_NE(l, nullptr);
+  CountingRenderer r;
+  ASSERT_EQ(static_cast<IDWriteTextLayout*>(l->native)->Draw(nullptr, &r, 0, 0), S_OK);
+  EXPECT_EQ(r.inlineObjects, 1) << "the U+2026 sign";
+  EXPECT_LT(r.drawn.size(), text.size());
+  ZemCachedLayoutFree(l);
+  // A layout's own ellipsis is not cached.
+  ZemTextFormat* plain = nullptr;
+  ops().CreateTextFormat(L"Segoe UI", nullptr, 400, 0, 5, 14, L"zh-cn", &plain);
+  ops().SetFormatWrapping(plain, kZemNoWrap);
+  ops().CreateTextLayout(text.data(), static_cast<uint32_t>(text.size()), plain, 60, 30, &l);
+  ops().SetLayoutEllipsis(l);
+  EXPECT_EQ(ZemD2DTrimmingCacheSize(), 1u);
+  CountingRenderer r2;
+  static_cast<IDWriteTextLayout*>(l->native)->Draw(nullptr, &r2, 0, 0);
+  EXPECT_EQ(r2.inlineObjects, 1);
+  ZemCachedLayoutFree(l);
+  ZemReleaseTextFormat(plain);
+  // Freeing the format drops its sign.
+  ZemReleaseTextFormat(f);
+  EXPECT_EQ(ZemD2DTrimmingCacheSize(), 0u);
+}
+
+}  // namespace
