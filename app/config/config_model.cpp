@@ -154,6 +154,20 @@ void ZemManagerCollapsedSet(const std::vector<std::wstring>& keys) {
 }
 std::vector<std::wstring> ZemManagerCollapsedGet() { return g_managerCollapsed; }
 
+int ZemConfigDrawingEngine() { return g_globals.useGdiPlus ? 1 : 0; }
+void ZemConfigSetDrawingEngine(int engine) { g_globals.useGdiPlus = engine == 1; }
+
+bool ZemConfigMainRect(int* left, int* top, int* width, int* height, int* dpi) {
+  const ZemWindowProfile* p = ZemProfileAt(0);
+  if (!p || !p->hasRect) return false;
+  *left = p->rectX;
+  *top = p->rectY;
+  *width = p->rectWidth;
+  *height = p->rectHeight;
+  *dpi = p->rectDpi;
+  return true;
+}
+
 int ZemProfileCount() { return static_cast<int>(g_profiles.size()); }
 
 ZemWindowProfile* ZemProfileAt(int index) {

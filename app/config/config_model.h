@@ -242,6 +242,12 @@ int ZemSearchModeCount();
 // (no duplicates, at most 1000) and saves.
 void ZemSearchHistoryAdd(const std::wstring& text, int mode);
 
+// 绘制引擎 for the drawing layer: 1 GDI+, else Direct2D. Setting it does not save.
+int ZemConfigDrawingEngine();
+void ZemConfigSetDrawingEngine(int engine);
+// Profile 0's saved rectangle (left, top, width, height, DPI); false when none.
+bool ZemConfigMainRect(int* left, int* top, int* width, int* height, int* dpi);
+
 // The eleven members of 搜索设置 (also the engine's match-options object).
 picojson::value ZemMatchOptionsToJson(const ZemMatchOptions& options);
 

@@ -100,7 +100,11 @@ TEST_F(ConfigModel, GlobalSwitchesReadStrictly) {
   ZemResetConfigForTests();
   Load(R"({"绘制引擎":"gdiplus"})");
   EXPECT_TRUE(ZemGlobals().useGdiPlus);
+  EXPECT_EQ(ZemConfigDrawingEngine(), 1);
   EXPECT_EQ(ZemJsonGetString(Saved(), "绘制引擎", L""), L"gdiplus");
+  ZemConfigSetDrawingEngine(0);
+  ZemSaveConfig();
+  EXPECT_EQ(ZemJsonGetString(Saved(), "绘制引擎", L""), L"d2d");
 }
 
 TEST_F(ConfigModel, LegacyZoomAndModeBecomeEveryWindowsDefault) {
@@ -140,9 +144,14 @@ TEST_F(ConfigModel, LegacyRectangleMovesIntoTheFirstWindow) {
   Load(R"({"窗口矩形":{"x":10,"y":20},"窗口":[{"窗口矩形":{"横坐标":1,"纵坐标":2}}]})");
   EXPECT_EQ(ZemProfileAt(0)->rectX, 1);
   EXPECT_EQ(ZemProfileAt(0)->rectWidth, 1250);
+  int l = 0, t = 0, w = 0, h = 0, dpi = 0;
+  EXPECT_TRUE(ZemConfigMainRect(&l, &t, &w, &h, &dpi));
+  EXPECT_EQ(l, 1);
+  EXPECT_EQ(h, 780);
   ZemResetConfigForTests();
   Load(R"({"窗口矩形":{"x":10}})");
   EXPECT_FALSE(ZemProfileAt(0)->hasRect);
+  EXPECT_FALSE(ZemConfigMainRect(&l, &t, &w, &h, &dpi));
 }
 
 TEST_F(ConfigModel, AtMostAHundredModesAndNoPrivateOnesBeyond) {
