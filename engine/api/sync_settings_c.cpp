@@ -10,6 +10,7 @@
 #include "engine/database/excluded_dirs.h"
 #include "engine/foundation/json/json.h"
 #include "engine/foundation/thread_buffers.h"
+#include "engine/indexing/table_passes.h"
 #include "engine/include/zemlok.h"
 #include "engine/results/result_object.h"
 #include "engine/textkit/text/text_utils.h"
@@ -77,7 +78,7 @@ ZEM_API int ZEM_CALL zem_sync_AddPath(zem_engine* engine, int driveLetter) {
   return WithEngine(engine, 0, [&](Engine& e) {
     ApiTag t(L"zem_sync_AddPath", "sync");
     const wchar_t letter = DriveLetterOf(driveLetter);
-    if (!letter || e.Tracker().AddPath(letter, 0, 0) != kWatchStarted) {
+    if (!letter || e.Tracker().ResumePath(letter) != kWatchStarted) {
       e.SetLastError(kErrorSyncFailed);
       return 0;
     }
@@ -314,16 +315,7 @@ ZEM_API int ZEM_CALL zem_filter_SetFilterJSON(zem_engine* engine, const char* fi
       return 0;
     }
     if (!reTypeFiles) return 1;
-    auto& db = e.database;
-    int32_t changed = 0;
-    for (FileId id = 0; id < db.RowCount(); ++id) {
-      if (!db.IsIdValid(id) || db.IsDir(id)) continue;
-      const auto name = db.GetNameView(id);
-      const uint8_t type = e.fileTypeFilter.TypeOfName(name.bytes ? name.bytes : "", name.length);
-      if (type == db.GetFileType(id)) continue;
-      db.SetFileType(id, type);
-      ++changed;
-    }
+    const int32_t changed = rg_Zemlok_MeiJuWenJian_PingFen::RetypeAllFiles(e.database, e.fileTypeFilter);
     if (changed && refreshResults) {
       std::lock_guard<std::recursive_mutex> g(e.registryMutex);
       for (EngineResult* r : e.results) {

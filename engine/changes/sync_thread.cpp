@@ -93,6 +93,7 @@ bool rg_WenJianTongBuGengXinQi::SyncPass() {
       lastDriveCheck_ = now;
       CheckRemovedDrives();
     }
+    RetryFailedDrives();
     IdleWait();
     return false;
   }

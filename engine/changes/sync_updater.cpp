@@ -285,9 +285,31 @@ void rg_WenJianTongBuGengXinQi::StopAll() {
 
 int32_t rg_WenJianTongBuGengXinQi::OnUsnError(wchar_t letter, rg_USNWenJianJianShiLei* watcher) {
   ZEM_FUNCTION_TAG(L"{632AF2DF-F0DE-475D-B09C-64A628DD17E2}");
-  const int32_t state = engine_.EngineState().load();
-  if (state >= 1 && state <= 3) return 1;
   if (engine_.ExitRequested().load()) return 1;
+  const int32_t state = engine_.EngineState().load();
+  if (state >= 1 && state <= 3) {
+    // The watcher ends all the same: the drive is handled once the engine
+    // is idle again (the sync thread's idle pass), not left unwatched.
+    failedDrives_.fetch_or(1u << (uint32_t(Upper(letter) - L'A') % 32));
+    return 1;
+  }
+  HandleFailedDrive(letter, [watcher] { return watcher && watcher->IsStopRequested(); });
+  return 1;
+}
+
+int32_t rg_WenJianTongBuGengXinQi::RetryFailedDrives() {
+  if (failedDrives_.load() == 0 || engine_.EngineState().load() != 0 || engine_.ExitRequested().load()) return 0;
+  const uint32_t bits = failedDrives_.exchange(0);
+  int32_t handled = 0;
+  for (uint32_t bit = 0; bit < 26; ++bit) {
+    if (!((bits >> bit) & 1)) continue;
+    HandleFailedDrive(wchar_t(L'A' + bit), [this] { return syncThread_.IsStopRequested(); });
+    ++handled;
+  }
+  return handled;
+}
+
+void rg_WenJianTongBuGengXinQi::HandleFailedDrive(wchar_t letter, const std::function<bool()>& stopping) {
   const std::string drive = DriveTextUtf8(letter);
   const auto& drives = engine_.Drives();
   const uint32_t bit = uint32_t(Upper(letter) - L'A') % 32;
@@ -302,12 +324,11 @@ int32_t rg_WenJianTongBuGengXinQi::OnUsnError(wchar_t letter, rg_USNWenJianJianS
         lock.WriteUnlock();
         break;
       }
-      if ((watcher && watcher->IsStopRequested()) || engine_.ExitRequested().load()) break;
+      if (stopping() || engine_.ExitRequested().load()) break;
     }
   } else {
     queue_.RemoveDrive(drive);
   }
-  return 1;
 }
 
 int32_t rg_WenJianTongBuGengXinQi::OnDirectoryChange(int32_t kind, int32_t isFolder, const zem::Text& path,

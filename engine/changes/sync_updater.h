@@ -12,6 +12,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -122,12 +123,18 @@ class rg_WenJianTongBuGengXinQi {
 
   // ---- Watcher handlers ----
   int32_t OnUsnError(wchar_t letter, rg_USNWenJianJianShiLei* watcher);
+  // Drives whose watcher failed while the engine loaded, saved or scanned,
+  // handled as a journal error now that it is idle; the number handled.
+  int32_t RetryFailedDrives();
   int32_t OnDirectoryChange(int32_t kind, int32_t isFolder, const zem::Text& path, const zem::Text& oldPath);
 
  private:
   // The engine lock for the sync thread: bounded tries that give up once a
   // stop is requested (whoever stops the thread may hold the lock).
   bool LockForSync(bool write, zem::LockSiteTag site);
+  // A drive whose journal failed: rescanned when present, else its queued
+  // changes dropped. stopping() ends the wait for the engine lock.
+  void HandleFailedDrive(wchar_t letter, const std::function<bool()>& stopping);
   static int32_t SyncThreadEntry(zem::duo_xian_cheng::rg_w_XianChengLei& thread, int64_t self);
   int32_t SyncThreadMain();
   zem::Text AddVolumeWatcher(wchar_t letter, int64_t journalId, int64_t startUsn);
@@ -150,7 +157,8 @@ class rg_WenJianTongBuGengXinQi {
   rg_TolvarMoKuai_RongQiLei::InvalidIdNotices notices_;
   double lastCompaction_ = 0, lastDriveCheck_ = 0;
   std::atomic<bool> destroying_{false};
-  std::atomic<bool> stoppedFromSyncThread_{false};  // StopAll ran on the sync thread
+  std::atomic<bool> stoppedFromSyncThread_{false};
+  std::atomic<uint32_t> failedDrives_{0};  // drive bits (A = bit 0) waiting for RetryFailedDrives  // StopAll ran on the sync thread
   std::atomic<intptr_t> syncThreadGone_{0};  // the sync thread's handle on itself
 };
 

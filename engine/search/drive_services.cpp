@@ -21,6 +21,7 @@ class SyncChangeTracker final : public ChangeTracker {
   zem::Text AddPath(wchar_t letter, int64_t journalId, int64_t startUsn) override {
     return updater_.AddPath(letter, journalId, startUsn, journalId != 0);
   }
+  zem::Text ResumePath(wchar_t letter) override { return updater_.AddPath(letter, 0, 0, true); }
   bool RemovePath(wchar_t letter) override { return updater_.RemovePath(letter); }
   bool Start() override { return updater_.Start(); }
   void StopAll() override { updater_.StopAll(); }

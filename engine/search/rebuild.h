@@ -33,6 +33,9 @@ class ChangeTracker {
   // Starts watching a drive (upper-case letter) from a journal position
   // (0, 0: from the current one). kWatchStarted or the failure text.
   virtual zem::Text AddPath(wchar_t letter, int64_t journalId, int64_t startUsn) = 0;
+  // Adds a drive that may be watched already (zem_sync_AddPath): its
+  // watcher's position carries over, so no change it had not read is lost.
+  virtual zem::Text ResumePath(wchar_t letter) { return AddPath(letter, 0, 0); }
   virtual bool RemovePath(wchar_t letter) = 0;
   virtual bool Start() = 0;
   virtual void StopAll() = 0;

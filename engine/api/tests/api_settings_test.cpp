@@ -53,6 +53,19 @@ TEST_F(ApiTree, PendingCountsAreTheQueuesAndIgnoreTheBusyMark) {
   EXPECT_EQ(zem_GetLastError(e), 0);
 }
 
+// zem_sync_AddPath adds a drive in the resuming form: a watcher the drive
+// already has hands on its position.
+TEST_F(ApiTree, SyncAddPathResumesAWatchedDrive) {
+  auto tracker = std::make_unique<rg_Zemlok_WenJianSouSuo::testing::FakeChangeTracker>();
+  auto* fake = tracker.get();
+  engine().SetChangeTracker(std::move(tracker));
+  fake->answers[L'D'] = L"打开分区失败";
+  EXPECT_EQ(zem_sync_AddPath(e, 'c'), 1);
+  EXPECT_EQ(zem_sync_AddPath(e, 'D'), 0);
+  EXPECT_EQ(zem_GetLastError(e), 61);
+  EXPECT_EQ(fake->Calls(), (std::vector<std::string>{"resume C", "resume D"}));
+}
+
 TEST_F(ApiTree, AliasTableSetAppliedAndRefused) {
   const FileId dir = Id("C:\\dir");
   struct Bad {

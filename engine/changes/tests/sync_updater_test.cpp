@@ -88,6 +88,10 @@ TEST_F(UpdaterTest, AnNtfsDriveAddedTwiceResumesWhereTheFirstWatcherStood) {
   EXPECT_EQ(updater->WatcherCount(), 1);
   ASSERT_TRUE(WaitFor([&] { return Journal(1) && !Journal(1)->Requests().empty(); }));
   EXPECT_EQ(Journal(1)->Requests()[0].StartUsn, 500);
+  {
+    std::lock_guard<std::mutex> g(updater->WatcherListLock());
+    EXPECT_EQ(updater->FindWatcher(L'C')->SkipUsn(), 500) << "the record consumed before is not read twice";
+  }
   // Without the resume flag the given position holds.
   ASSERT_EQ(updater->AddPath(L'C', 0, 0, false), L"成功");
   ASSERT_TRUE(WaitFor([&] { return Journal(2) && !Journal(2)->Requests().empty(); }));
@@ -194,6 +198,26 @@ TEST_F(UpdaterTest, JournalErrorsRescanAPresentDriveOrDropItsChanges) {
   EXPECT_EQ(updater->Queue().Count(), 2);
   EXPECT_EQ(engine.rebuilds, 1);
   engine.state = 0;
+}
+
+// A journal error while the engine scans another drive ends the watcher;
+// once the engine is idle the sync thread's idle pass asks for the rescan.
+TEST_F(UpdaterTest, AJournalErrorDuringAScanIsHandledOnceTheEngineIsIdle) {
+  script = [](ScriptedUsnJournal& j, wchar_t) { j.AddError(kErrorJournalEntryDeleted); };
+  engine.state = 3;
+  ASSERT_EQ(updater->AddPath(L'C', 0, 0, false), L"成功");
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> g(updater->WatcherListLock());
+    return Journal(0)->ScriptDone() && !updater->FindWatcher(L'C')->IsThreadRunning();
+  }));
+  EXPECT_FALSE(updater->SyncPass());
+  EXPECT_EQ(engine.rebuilds, 0) << "not while the engine scans";
+  engine.state = 0;
+  EXPECT_FALSE(updater->SyncPass());
+  EXPECT_EQ(engine.rebuilds, 1);
+  EXPECT_EQ(engine.ScanQueue(), std::vector<std::string>{"C:"});
+  EXPECT_FALSE(updater->SyncPass());
+  EXPECT_EQ(engine.rebuilds, 1) << "once";
 }
 
 TEST_F(UpdaterTest, AJournalErrorGivesUpTheLockWhenItsWatcherIsStopped) {

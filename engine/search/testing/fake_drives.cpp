@@ -29,6 +29,12 @@ zem::Text FakeChangeTracker::AddPath(wchar_t letter, int64_t journalId, int64_t 
   return it == answers.end() ? zem::Text(kWatchStarted) : it->second;
 }
 
+zem::Text FakeChangeTracker::ResumePath(wchar_t letter) {
+  Note("resume " + Letter(letter));
+  const auto it = answers.find(letter);
+  return it == answers.end() ? zem::Text(kWatchStarted) : it->second;
+}
+
 bool FakeChangeTracker::RemovePath(wchar_t letter) {
   Note("remove " + Letter(letter));
   return true;

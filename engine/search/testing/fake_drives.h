@@ -17,6 +17,7 @@ namespace rg_Zemlok_WenJianSouSuo::testing {
 class FakeChangeTracker : public ChangeTracker {
  public:
   zem::Text AddPath(wchar_t letter, int64_t journalId, int64_t startUsn) override;
+  zem::Text ResumePath(wchar_t letter) override;
   bool RemovePath(wchar_t letter) override;
   bool Start() override;
   void StopAll() override;
