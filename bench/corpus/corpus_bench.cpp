@@ -660,16 +660,16 @@ void Bench::RunEngineSearches(const CorpusPlan& plan, const std::vector<SearchCa
   EngineSearchPtr engine = HaveEngineSearch() ? StartEngineSearch(plan, Workers(), &error) : nullptr;
   std::vector<double> pickups;
   // One query timed: a warm-up, then the runs; the median and fastest run.
-  auto timeQuery = [&](EngineSearch& e, const ScanQuery& q, Measure& m) {
+  auto timeQuery = [&](EngineSearch& e, const ScanQuery& q, Measure& m, bool mayEndWithError = false) {
     EngineSearchTiming t;
-    if (!RunEngineSearch(e, q, &t)) {
+    if (!RunEngineSearch(e, q, &t, mayEndWithError)) {
       m.status = "failed";
       return;
     }
     std::vector<double> runs;
     for (int r = 0; r < options_.runs; ++r) {
       EngineSearchTiming u;
-      if (!RunEngineSearch(e, q, &u) || u.count != t.count) {
+      if (!RunEngineSearch(e, q, &u, mayEndWithError) || u.count != t.count) {
         m.status = "failed";
         return;
       }
@@ -680,6 +680,9 @@ void Bench::RunEngineSearches(const CorpusPlan& plan, const std::vector<SearchCa
     m.seconds = median(runs);
     m.best = *std::min_element(runs.begin(), runs.end());
     m.count = t.count;
+    if (mayEndWithError)
+      m.note = t.endedWithError ? "ended with event 12 (正则错误): the budget of match-limit hits was spent"
+                                : "completed: fewer limit hits than the budget";
   };
   for (size_t k = 0; k < cases.size(); ++k) {
     const SearchCase& c = cases[k];
@@ -690,6 +693,13 @@ void Bench::RunEngineSearches(const CorpusPlan& plan, const std::vector<SearchCa
     }
     timeQuery(*engine, c.query, m);
     if (oracle && !c.oracle.grep.empty()) m.expected = oracle->counts[k];
+  }
+  {
+    // A pattern that backtracks past its match limit on every name with a
+    // dot: the search stops once it spent its budget of limit hits.
+    Measure& m = Add("engine object: regex search ^(.*.*)*\\.$ (spends its match-limit budget)");
+    if (!engine) m.status = HaveEngineSearch() ? "failed: " + error : "not built yet";
+    else timeQuery(*engine, ScanQuery{MatchKind::kRegex, "^(.*.*)*\\.$", 0, false}, m, true);
   }
   {
     Measure& m = Add("engine object: submission to pick-up by the search thread");

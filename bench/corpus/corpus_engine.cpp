@@ -436,6 +436,7 @@ class EngineSearch {
   int64_t completedNs = 0;
   bool done = false;
   bool failed = false;
+  bool errorEvent = false;  // the run ended with event 12
 
   static int64_t Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
@@ -447,12 +448,13 @@ class EngineSearch {
     if (fingerprint == self->waitFor.load()) self->pickedUpNs.store(now);
     return 0;
   }
-  static void End(EngineSearch* self, int32_t fingerprint, bool failed) {
+  static void End(EngineSearch* self, int32_t fingerprint, bool failed, bool errorEvent = false) {
     const int64_t now = Now();
     if (fingerprint != self->waitFor.load()) return;
     std::lock_guard<std::mutex> g(self->mutex);
     self->completedNs = now;
     self->failed = failed;
+    self->errorEvent = errorEvent;
     self->done = true;
     self->changed.notify_all();
   }
@@ -461,7 +463,7 @@ class EngineSearch {
     return 0;
   }
   static int32_t __stdcall OnFailed(void* user, void*, void*, int32_t fingerprint, const char*) {
-    End(static_cast<EngineSearch*>(user), fingerprint, true);
+    End(static_cast<EngineSearch*>(user), fingerprint, true, true);
     return 0;
   }
 };
@@ -501,7 +503,7 @@ EngineSearchPtr StartEngineSearch(const CorpusPlan& plan, int32_t workers, std::
   return s;
 }
 
-bool RunEngineSearch(EngineSearch& s, const ScanQuery& query, EngineSearchTiming* timing) {
+bool RunEngineSearch(EngineSearch& s, const ScanQuery& query, EngineSearchTiming* timing, bool mayEndWithError) {
   rg_WenJianSouSuoJieGuo& r = *s.result;
   // The scan rows' match options: wildcard flags as given, regex case as asked.
   uint32_t flags = query.flags;
@@ -520,13 +522,15 @@ bool RunEngineSearch(EngineSearch& s, const ScanQuery& query, EngineSearchTiming
   const int32_t fp = s.engine->SubmitQuery(&r, keyword, query.kind == MatchKind::kRegex ? 1 : 0, nullptr, 0);
   if (fp != s.waitFor.load()) return false;
   std::unique_lock<std::mutex> lock(s.mutex);
-  if (!s.changed.wait_for(lock, std::chrono::seconds(60), [&] { return s.done; }) || s.failed) return false;
+  if (!s.changed.wait_for(lock, std::chrono::seconds(60), [&] { return s.done; })) return false;
+  if (s.failed && !(mayEndWithError && s.errorEvent)) return false;
+  timing->endedWithError = s.errorEvent;
   const int64_t picked = s.pickedUpNs.load();
   if (picked == 0) return false;
   timing->pickupSeconds = double(picked - submitted) * 1e-9;
   timing->runSeconds = double(s.completedNs - picked) * 1e-9;
   lock.unlock();
-  timing->count = r.GetCount();
+  timing->count = s.errorEvent ? -1 : r.GetCount();
   return true;
 }
 }  // namespace zem::bench
@@ -538,7 +542,7 @@ EngineSearchPtr StartEngineSearch(const CorpusPlan&, int32_t, std::string* error
   *error = "not built yet";
   return nullptr;
 }
-bool RunEngineSearch(EngineSearch&, const ScanQuery&, EngineSearchTiming*) { return false; }
+bool RunEngineSearch(EngineSearch&, const ScanQuery&, EngineSearchTiming*, bool) { return false; }
 }  // namespace zem::bench
 #endif
 namespace zem::bench {

@@ -132,12 +132,15 @@ using EngineSearchPtr = std::unique_ptr<EngineSearch, EngineSearchDeleter>;
 EngineSearchPtr StartEngineSearch(const CorpusPlan& plan, int32_t workers, std::string* error);
 // One query submitted to the result: seconds from submission to pick-up by
 // the search thread (event 1) and from pick-up to completion (event 4), and
-// the published count; false when the run failed or timed out.
+// the published count; false when the run failed or timed out. With
+// mayEndWithError a run that ends with event 12 counts too (count -1).
 struct EngineSearchTiming {
   double pickupSeconds = -1;
   double runSeconds = -1;
   int64_t count = -1;
+  bool endedWithError = false;  // event 12 ended the run
 };
-bool RunEngineSearch(EngineSearch& engine, const ScanQuery& query, EngineSearchTiming* timing);
+bool RunEngineSearch(EngineSearch& engine, const ScanQuery& query, EngineSearchTiming* timing,
+                     bool mayEndWithError = false);
 
 }  // namespace zem::bench

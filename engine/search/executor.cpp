@@ -146,6 +146,16 @@ void SearchExecutor::RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result
       result.settings.homophoneRetry.store(1);
       n = RunMatch(engine, result, params, candidates, types, found);
     }
+    // A pattern that spent the search's match-limit budget ends the run with
+    // its error object (a run a newer query overtook publishes as usual).
+    if (params.limitBudgetSpent.load() && result.input.fingerprint.load() == fingerprint) {
+      engine.lock.ReadUnlock();
+      rg_HaXiBiao7 spent;
+      params.LimitBudgetError(&spent);
+      result.FireFailed(fingerprint, zem::Utf16ToUtf8(spent.ToText()));
+      result.input.completedFingerprint.store(fingerprint);
+      return;
+    }
     result.ApplyBoosts(found);
     if (params.contentFlag && found.count() > 0) FilterByContent(engine, result, found, params, fingerprint);
   }

@@ -6,6 +6,10 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/search/engine.h"
 #include "engine/search/result_registry.h"
@@ -17,8 +21,58 @@ namespace rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun {
 
 namespace {
 
-// Bounds a highlight pattern the host typed: backtracking steps per match.
-constexpr uint32_t kHighlightMatchLimit = 1000000;
+// A highlight pattern compiled once (JIT) with the search's match limits,
+// shared by every caller that highlights with it.
+struct HighlightPattern {
+  pcre2_code* code = nullptr;
+  pcre2_match_context* context = nullptr;
+  HighlightPattern() = default;
+  HighlightPattern(const HighlightPattern&) = delete;
+  HighlightPattern& operator=(const HighlightPattern&) = delete;
+  ~HighlightPattern() {
+    if (context) pcre2_match_context_free(context);
+    if (code) pcre2_code_free(code);
+  }
+};
+
+// The patterns highlighted last (the painted rows of a window ask for the
+// same pattern over and over); null when the pattern does not compile.
+std::shared_ptr<const HighlightPattern> CompiledHighlightPattern(const zem::Text& pattern, uint32_t options) {
+  constexpr size_t kKept = 8;
+  struct Entry {
+    zem::Text pattern;
+    uint32_t options;
+    std::shared_ptr<const HighlightPattern> compiled;
+  };
+  static std::mutex mutex;
+  static std::vector<Entry> kept;
+  {
+    std::lock_guard<std::mutex> g(mutex);
+    for (const Entry& e : kept)
+      if (e.options == options && e.pattern == pattern) return e.compiled;
+  }
+  auto made = std::make_shared<HighlightPattern>();
+  int errorCode = 0;
+  PCRE2_SIZE errorOffset = 0;
+  made->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()), pattern.size(), options, &errorCode,
+                             &errorOffset, nullptr);
+  if (made->code) {
+    pcre2_jit_compile(made->code, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is unavailable
+    made->context = pcre2_match_context_create(nullptr);
+    if (made->context) {
+      pcre2_set_match_limit(made->context, kNameMatchLimit);
+      pcre2_set_depth_limit(made->context, kNameDepthLimit);
+    }
+  }
+  std::shared_ptr<const HighlightPattern> compiled = made->code && made->context ? std::move(made) : nullptr;
+  std::lock_guard<std::mutex> g(mutex);
+  if (kept.size() >= kKept) kept.erase(kept.begin());
+  kept.push_back({pattern, options, compiled});
+  return compiled;
+}
+
+bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 bool IsWordChar(wchar_t c) {
   return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
@@ -202,37 +256,30 @@ void HighlightRegex(const rg_SouSuoSheZhi4& settings, const zem::Text& textIn, c
   if (pattern.empty()) return;
   const zem::Text text =
       (target == kTargetStem || target == kTargetExtension) ? NamePartForTarget(textIn, target) : textIn;
-  uint32_t options = 0;
+  // As the search compiles it (UTF, caseless unless case counts); texts of
+  // the host may hold broken UTF-16.
+  uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
   if (!(uint32_t(settings.matchFlags.load()) & zem::kMatchCaseSensitive)) options |= PCRE2_CASELESS;
-  for (wchar_t c : pattern)
-    if (uint16_t(c) > 127) {
-      options |= PCRE2_UTF;
-      break;
-    }
-  int errorCode = 0;
-  PCRE2_SIZE errorOffset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()), PCRE2_ZERO_TERMINATED, options,
-                                   &errorCode, &errorOffset, nullptr);
-  if (!code) return;
-  pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
-  pcre2_match_context* context = pcre2_match_context_create(nullptr);
-  if (data && context) {
-    pcre2_set_match_limit(context, kHighlightMatchLimit);
-    const PCRE2_SIZE length = text.size();
-    PCRE2_SIZE offset = 0;
-    while (offset <= length) {
-      const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.c_str()), length, offset,
-                                 PCRE2_NO_UTF_CHECK, data, context);
-      if (rc < 0) break;
-      const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-      const PCRE2_SIZE begin = ovector[0], end = ovector[1];
-      if (end > begin) out.push_back(text.substr(begin, end - begin));
-      offset = end > begin ? end : end + 1;
-    }
+  const std::shared_ptr<const HighlightPattern> compiled = CompiledHighlightPattern(pattern, options);
+  if (!compiled) return;
+  pcre2_match_data* data = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
+  if (!data) return;
+  const PCRE2_SIZE length = text.size();
+  PCRE2_SIZE offset = 0;
+  while (offset <= length) {
+    // A match-limit hit ends the text's highlighting, as it is no match for the search.
+    const int rc = pcre2_match(compiled->code, reinterpret_cast<PCRE2_SPTR>(text.c_str()), length, offset, 0, data,
+                               compiled->context);
+    if (rc < 0) break;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    const PCRE2_SIZE begin = ovector[0], end = ovector[1];
+    if (end > begin) out.push_back(text.substr(begin, end - begin));
+    offset = end > begin ? end : end + 1;
+    // Past an empty match: never into the middle of a surrogate pair.
+    if (end == begin && offset < length && IsLowSurrogate(text[offset]) && IsHighSurrogate(text[offset - 1]))
+      ++offset;
   }
-  if (context) pcre2_match_context_free(context);
-  if (data) pcre2_match_data_free(data);
-  pcre2_code_free(code);
+  pcre2_match_data_free(data);
 }
 
 void HighlightSql(const rg_SouSuoSheZhi4& settings, const zem::Text& text, const zem::Text& sql,

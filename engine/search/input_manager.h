@@ -27,6 +27,11 @@ namespace rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun {
 
 using rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_SouSuoSheZhi4;
 
+// Backtracking bounds of query patterns on names and paths, per match (the
+// search and the highlighter).
+constexpr uint32_t kNameMatchLimit = 100000;
+constexpr uint32_t kNameDepthLimit = 100000;
+
 // Match target codes of the highlighting.
 enum MatchTarget : int32_t {
   kTargetAuto = 0,

@@ -31,6 +31,7 @@ void SearchExecutor::RunMultiStageSearch(rg_WenJianSouSuoLei& engine, EngineResu
   const FileTypeSet types = CopyTypeSet(result);
   bool lastWasSql = false;
   bool reachedLast = false;
+  int32_t limitHits = 0;  // one match-limit budget for every stage
   for (int32_t i = 0; i < n; ++i) {
     const rg_DuoChongSouSuoJieDuan& stage = stages[size_t(i)];
     const bool last = i == n - 1;
@@ -78,7 +79,15 @@ void SearchExecutor::RunMultiStageSearch(rg_WenJianSouSuoLei& engine, EngineResu
           (!params.sqlPlan->orderColumns.empty() || params.sqlPlan->aggregate))
         result.queryOrdered.store(1);
     } else {
+      params.matchLimitHits.store(limitHits);
       RunMatch(engine, result, params, in, types, output);
+      limitHits = params.matchLimitHits.load();
+      if (params.limitBudgetSpent.load() && result.input.fingerprint.load() == fingerprint) {
+        SetStageError(&error, kRegexBudgetSpent, i + 1);
+        engine.lock.ReadUnlock();
+        if (sqlOutput) services_.sql->FreeOutputList(sqlOutput);
+        return fail();
+      }
     }
     if (stage.mode == kSearchLuaFilter && !stage.sortField.empty() && params.lua &&
         params.lua->OrderStageByLuaColumn(output, stage.sortField, stage.ascending != 0))

@@ -256,13 +256,17 @@ int rg_BingHangSouSuoCanShu::MatchName(const char* text, int32_t length, uint64_
   }
   if (searchType == kSearchRegex) {
     if (!regexCode) return 0;
+    // The search's budget is spent: the scan stops; names still in hand cost nothing.
+    if (limitBudgetSpent.load(std::memory_order_relaxed)) return 0;
     if (!regexTexts.MayMatch(text, size_t(length))) return 0;
     const int rc = pcre2_match(regexCode.get(), reinterpret_cast<PCRE2_SPTR>(text), size_t(length), 0,
                                PCRE2_NO_UTF_CHECK, MatchDataFor(worker), MatchContextFor(worker));
     if (rc >= 0) return 1;
     if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) {
-      matchLimitHits.fetch_add(1, std::memory_order_relaxed);
-      // A pattern this costly: look for a newer query now, not at the next checkpoint.
+      if (matchLimitHits.fetch_add(1, std::memory_order_relaxed) + 1 > kRegexLimitHitBudget)
+        limitBudgetSpent.store(1, std::memory_order_relaxed);
+      // A pattern this costly: look for a newer query (or the spent budget)
+      // now, not at the next checkpoint.
       if (IsCancelled() && result) result->cancelContext.cancel_group_execution();
     }
     return 0;

@@ -31,6 +31,8 @@ const wchar_t kKeyErrorPosition[] = L"出错位置";
 const wchar_t kKeyErrorLength[] = L"出错长度";
 const wchar_t kSqlNotBuilt[] = L"SQL引擎未构建, 无法执行SQL搜索";
 const wchar_t kLuaNotBuilt[] = L"Lua脚本引擎未构建, 无法执行Lua搜索";
+const wchar_t kRegexBudgetSpent[] =
+    L"正则表达式回溯过多, 搜索已停止: 超过1000个名称达到匹配步数上限. 请改写表达式, 避免嵌套的重复(如 (.*.*)*)";
 
 namespace {
 
@@ -261,7 +263,14 @@ uint32_t rg_BingHangSouSuoCanShu::MatchFlags() const {
   return flags;
 }
 
+void rg_BingHangSouSuoCanShu::LimitBudgetError(rg_HaXiBiao7* errorObject) const {
+  if (!errorObject) return;
+  errorObject->SetText(kKeyErrorType, L"正则错误");
+  errorObject->SetText(kKeyErrorMessage, kRegexBudgetSpent);
+}
+
 int rg_BingHangSouSuoCanShu::IsCancelled() const {
+  if (limitBudgetSpent.load(std::memory_order_relaxed)) return 1;
   if (!result) return 0;
   if (result->effective.load() == 0) return 1;
   if (result->cancelContext.is_group_execution_cancelled()) return 1;

@@ -63,9 +63,13 @@ enum SearchType : int32_t {
   kSearchLuaProgram = -4,
 };
 
-// Backtracking bounds of query patterns on names and paths (per match).
-constexpr uint32_t kNameMatchLimit = 100000;
-constexpr uint32_t kNameDepthLimit = 100000;
+// Backtracking bounds of query patterns on names and paths (per match):
+// kNameMatchLimit and kNameDepthLimit (input_manager.h; the highlighter
+// uses them too). Match-limit hits a whole search may spend: each costs up
+// to the limits (about 0.1 ms with JIT), so a pattern that backtracks on
+// every name stops after a bounded cost with an error object, instead of
+// costing every core for seconds over a large table.
+constexpr int32_t kRegexLimitHitBudget = 1000;
 // Positions between two cancellation and progress checks of the row test.
 constexpr int32_t kCheckpointMask = 0x3FFF;
 
@@ -166,6 +170,8 @@ struct SearchServices {
 // Refusals of modes whose subsystem is not in this build.
 extern const wchar_t kSqlNotBuilt[];  // "SQL引擎未构建, 无法执行SQL搜索"
 extern const wchar_t kLuaNotBuilt[];  // "Lua脚本引擎未构建, 无法执行Lua搜索"
+// The message of a search that spent its match-limit budget.
+extern const wchar_t kRegexBudgetSpent[];
 
 class rg_BingHangSouSuoCanShu : public rg_Zemlok_ShuJuKu::ScanSearchParams {
  public:
@@ -265,6 +271,11 @@ class rg_BingHangSouSuoCanShu : public rg_Zemlok_ShuJuKu::ScanSearchParams {
   mutable std::atomic<int32_t> nullRowFault{0};
   // A row whose pattern hit the match limit (counted as no match).
   mutable std::atomic<int32_t> matchLimitHits{0};
+  // Set once matchLimitHits passed kRegexLimitHitBudget: the search stops
+  // (IsCancelled is 1) and its run ends with LimitBudgetError.
+  mutable std::atomic<int32_t> limitBudgetSpent{0};
+  // The error object of a run that spent its budget ("正则错误").
+  void LimitBudgetError(rg_HaXiBiao7* errorObject) const;
 
  private:
   int32_t PrepareSql(const std::string& utf8, rg_HaXiBiao7* errorObject);

@@ -107,6 +107,45 @@ TEST_F(Executor, BeforeSearchAnswerAndShowAll) {
   EXPECT_EQ(Paths(dirs.Ids()), (std::vector<std::string>{"C:", "C:\\docs", "C:\\src", "C:\\notes"}));
 }
 
+// A pattern that backtracks past its match limit on every name or path
+// spends the search's budget: the run stops and ends with event 12 and an
+// error object that says why, in name, path and stage-list searches.
+TEST_F(Executor, APatternThatSpendsTheMatchLimitBudgetEndsWithAnError) {
+  for (int i = 0; i < kRegexLimitHitBudget + 500; ++i) Add("C:\\many\\file" + std::to_string(i) + ".txt");
+  engine->lock.WriteLock();
+  rg_Zemlok_ShuJuKu::ResetDefaultOrder(engine->database);
+  engine->lock.WriteUnlock();
+  Finish();
+  struct Case {
+    const wchar_t* query;
+    int32_t type;
+    const char* type_text;
+  };
+  const Case cases[] = {
+      {L"^(.*.*)*\\.$", kSearchRegex, "正则错误"},
+      {L"C:\\\\(.*.*)*x$", kSearchRegex, "正则错误"},
+      {L"[{\"搜索模式\":\"正则\",\"搜索词\":\"^(.*.*)*\\\\.$\"}]", kSearchStages, "多重搜索错误"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zem::Utf16ToUtf8(c.query));
+    StageResult& r = NewResult();
+    const int32_t fp = Run(r, c.query, c.type);
+    const auto events = r.Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().type, 12);
+    EXPECT_EQ(events.back().fingerprint, fp);
+    EXPECT_NE(events.back().text.find(c.type_text), std::string::npos) << events.back().text;
+    EXPECT_NE(events.back().text.find(zem::Utf16ToUtf8(kRegexBudgetSpent)), std::string::npos) << events.back().text;
+    for (const auto& e : events) EXPECT_NE(e.type, 4);
+    EXPECT_EQ(r.input.completedFingerprint.load(), fp);
+  }
+  // An ordinary pattern over the same table is not affected.
+  StageResult& fine = NewResult();
+  Run(fine, L"^file1[0-9]{3}\\.txt$", kSearchRegex);
+  EXPECT_EQ(fine.EventTypes().back(), 4);
+  EXPECT_EQ(fine.Ids().size(), 500u);
+}
+
 TEST_F(Executor, FoundIdsFollowTheCandidateOrder) {
   StageResult& r = NewResult();
   r.SetOrder(2, true);

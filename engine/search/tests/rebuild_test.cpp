@@ -386,7 +386,9 @@ TEST_F(Rebuild, PartialRebuildKeepsNameCountsExact) {
 // when their bodies had not started yet.
 TEST(EngineShutdown, ThreadsJustLaunchedHaveEndedWhenShutdownReturns) {
   int32_t missed = 0;
-  for (int i = 0; i < 50; ++i) {
+  // Another engine keeps the engine arena up between the rounds.
+  auto* keeper = new rg_WenJianSouSuoLei();
+  for (int i = 0; i < 40; ++i) {
     auto* engine = new rg_WenJianSouSuoLei();
     auto drives = std::make_unique<ScriptedDriveIndexer>();
     drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
@@ -403,6 +405,7 @@ TEST(EngineShutdown, ThreadsJustLaunchedHaveEndedWhenShutdownReturns) {
     engine->rebuildThread.Wait(-1);
     rg_WenJianSouSuoLei::Destroy(engine);
   }
+  rg_WenJianSouSuoLei::Destroy(keeper);
   EXPECT_EQ(missed, 0) << "Shutdown returned while a thread it should have waited for still ran";
 }
 

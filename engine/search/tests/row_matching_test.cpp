@@ -4,6 +4,8 @@
 // pattern that hits its match limit.
 #include "engine/search/row_matching.h"
 
+#include "engine/search/input_manager.h"
+
 #include <random>
 
 #include "engine/search/tests/search_params_fixture.h"
@@ -162,6 +164,50 @@ TEST_F(RowMatching, PatternOverItsMatchLimitIsNoMatch) {
   EXPECT_GE(p.matchLimitHits.load(), 1);
   const std::string fine = std::string(10, 'a');
   EXPECT_EQ(p.MatchName(fine.c_str(), int32_t(fine.size()), 0, 0), 1);
+}
+
+// The search's budget of match-limit hits: once spent, the search counts
+// as stopped and further names cost no match at all.
+TEST_F(RowMatching, MatchLimitHitsStopAtTheSearchsBudget) {
+  StageResult& r = NewResult();
+  rg_BingHangSouSuoCanShu p;
+  ASSERT_EQ(Prepare(p, r, L"^(.*.*)*\\.$", kSearchRegex, nullptr), 1);
+  EXPECT_EQ(p.IsCancelled(), 0);
+  for (int i = 0; i < kRegexLimitHitBudget + 200; ++i) {
+    const std::string name = "some file name number " + std::to_string(i) + ".txt";
+    EXPECT_EQ(p.MatchName(name.c_str(), int32_t(name.size()), 0, 0), 0);
+  }
+  EXPECT_EQ(p.matchLimitHits.load(), kRegexLimitHitBudget + 1) << "names past the budget were still matched";
+  EXPECT_EQ(p.limitBudgetSpent.load(), 1);
+  EXPECT_EQ(p.IsCancelled(), 1);
+  rg_HaXiBiao7 error;
+  p.LimitBudgetError(&error);
+  EXPECT_EQ(error.GetText(kKeyErrorType), L"正则错误");
+  EXPECT_EQ(error.GetText(kKeyErrorMessage), kRegexBudgetSpent);
+}
+
+// The highlighter matches what the search matches: the same UTF, caseless
+// pattern under the same match limits. A text whose match costs more than
+// the limit (the first branch backtracks 2^n steps before the second
+// matches) is neither found by the search nor highlighted.
+TEST_F(RowMatching, HighlightingFollowsTheSearchsMatchLimits) {
+  StageResult& r = NewResult();
+  const zem::Text pattern = L"^(?:(a+)+$|a+x)";
+  rg_BingHangSouSuoCanShu p;
+  ASSERT_EQ(Prepare(p, r, pattern, kSearchRegex, nullptr), 1);
+  int32_t found = 0, limited = 0;
+  for (int n = 4; n <= 30; n += 2) {
+    const std::string name = std::string(size_t(n), 'a') + "x";
+    const int32_t hitsBefore = p.matchLimitHits.load();
+    const int matched = p.MatchName(name.c_str(), int32_t(name.size()), 0, 0);
+    limited += p.matchLimitHits.load() != hitsBefore;
+    found += matched;
+    zem::TextArray pieces;
+    HighlightRegex(r.settings, zem::Utf8ToUtf16(name), pattern, kTargetAuto, pieces);
+    EXPECT_EQ(!pieces.empty(), matched == 1) << n << " a's";
+  }
+  EXPECT_GT(found, 0);
+  EXPECT_GT(limited, 0) << "no text reached the match limit";
 }
 
 // Random paths and terms: the plans never reject a file the full match accepts.
