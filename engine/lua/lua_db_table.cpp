@@ -230,7 +230,7 @@ int D_count(lua_State* L) {
 int IterIds(lua_State* L) {
   rg_LuaVMShangXiaWen* c = ContextOf(L);
   const int32_t r = c ? c->NextListedId(false) : 0;
-  if (r == 2) return LuaRaise(L, "%s", kMsgCancelled);
+  if (r == 2) return LuaRaiseStop(L, kMsgCancelled);
   if (r == 0) return lua_pushnil(L), 1;
   lua_pushinteger(L, c->boundId);
   return 1;
@@ -239,7 +239,7 @@ int IterIds(lua_State* L) {
 int IterFiles(lua_State* L) {
   rg_LuaVMShangXiaWen* c = ContextOf(L);
   const int32_t r = c ? c->NextListedId(lua_toboolean(L, lua_upvalueindex(1)) != 0) : 0;
-  if (r == 2) return LuaRaise(L, "%s", kMsgCancelled);
+  if (r == 2) return LuaRaiseStop(L, kMsgCancelled);
   if (r == 0) return lua_pushnil(L), 1;
   lua_getglobal(L, "f");
   return 1;
@@ -288,7 +288,7 @@ int IterSubtree(lua_State* L) {
     if (!row) continue;
     c->Bind(id, row, position);
     ++c->stepCounter;
-    if (!c->PollCancel()) return LuaRaise(L, "%s", kMsgCancelled);
+    if (!c->PollCancel()) return LuaRaiseStop(L, kMsgCancelled);
     lua_getglobal(L, "f");
     return 1;
   }
@@ -302,7 +302,7 @@ int D_subtree(lua_State* L) {
   rg_LuaVMShangXiaWen* c = ContextOf(L);
   if (!c || !c->database) return LuaRaise(L, "%s", "db.subtree(目录ID): 上下文未就绪");
   if (!c->RowOf(id)) return LuaRaise(L, "%s", "db.subtree(目录ID): 无效ID");
-  if (c->CollectSubtree(FileId(id)) == -2) return LuaRaise(L, "%s", kMsgCancelled);
+  if (c->CollectSubtree(FileId(id)) == -2) return LuaRaiseStop(L, kMsgCancelled);
   lua_pushcfunction(L, IterSubtree);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include "engine/database/file_content.h"
 #include "engine/lua/lua_table_support.h"
 #include "engine/search/file_type_filter.h"
+#include "engine/textkit/text/text_utils.h"
 #include "engine/textkit/time/timers.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
@@ -279,6 +280,13 @@ class ScriptStop : public tolvar_file::SearchStopQuery {
 
 }  // namespace
 
+bool LuaContentBlackListed(const rg_WenJianShuJuKu& db, FileId id) {
+  const NameView name = db.GetNameView(id);
+  const std::string n(name.bytes ? name.bytes : "", name.bytes ? size_t(name.length) : 0);
+  const std::string path = zem::Utf16ToUtf8(db.GetPathText(id));
+  return path.empty() || db.contentRules.IsBlackListed(n.c_str(), path.c_str());
+}
+
 int LuaPushFileMd5(lua_State* L, rg_LuaVMShangXiaWen* c, FileId id) {
   if (!c || !c->database) {
     lua_pushnil(L);
@@ -293,11 +301,17 @@ int LuaPushFileMd5(lua_State* L, rg_LuaVMShangXiaWen* c, FileId id) {
     lua_pushstring(L, "isdir");
     return 2;
   }
+  // The content-read rules SQL's digest of a file applies: a black-listed
+  // file (keys, password stores) is never opened for a script.
+  if (LuaContentBlackListed(*c->database, id)) {
+    lua_pushnil(L);
+    lua_pushstring(L, "denied");
+    return 2;
+  }
   ScriptStop stop(*c);
   const std::string md5 = GetFileMd5(*c->database, id, &stop);
   if (md5.empty() && stop.why_) {
-    lua_pushstring(L, stop.why_ == 1 ? kMsgCancelled : kMsgTimeout);
-    return lua_error(L);
+    return LuaRaiseStop(L, stop.why_ == 1 ? kMsgCancelled : kMsgTimeout);
   }
   if (md5.empty()) {
     lua_pushnil(L);

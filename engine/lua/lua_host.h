@@ -414,6 +414,9 @@ int32_t FormatUnixMsTime(int64_t ms, char* buffer);
 // thread or nesting deeper than 64.
 bool WriteLuaJson(lua_State* L, int index, std::string& out, int depth = 0);
 void LuaHook(lua_State* L, lua_Debug* ar);
+// Stops the running call for a limit (cancellation, time) found outside the
+// hook, as the hook does: the state stays stopped until LuaClearStop.
+[[noreturn]] int LuaRaiseStop(lua_State* L, const char* reason);
 // Ends a stop the hook recorded (a new file or a new run): the hook goes
 // back to its normal period.
 void LuaClearStop(lua_State* L);
@@ -433,6 +436,9 @@ int32_t LuaModeArg(lua_State* L, int index);
 void LuaPushMappedText(lua_State* L, const char* bytes, size_t length, int32_t mode);
 std::string MapTextCase(std::string_view text, int32_t mode);
 int LuaPushFileMd5(lua_State* L, rg_LuaVMShangXiaWen* c, FileId id);
+// Whether the content-read rules' black list keeps a file's bytes and
+// properties from scripts (also true when its path cannot be built).
+bool LuaContentBlackListed(const rg_WenJianShuJuKu& db, FileId id);
 int LuaPushTimeMs(lua_State* L, rg_LuaVMShangXiaWen* c, FileId id, rg_Zemlok_ShuJuKu::KnownField f);
 void LuaSetFunctionField(lua_State* L, lua_CFunction fn, const char* name);
 bool AsciiContainsNoCase(std::string_view text, std::string_view keyword);

@@ -188,6 +188,16 @@ void LuaHook(lua_State* L, lua_Debug* ar) {
   lua_error(L);
 }
 
+int LuaRaiseStop(lua_State* L, const char* reason) {
+  if (rg_LuaVMShangXiaWen* c = ContextOf(L); c && !c->stopReason) {
+    c->stopReason = reason;
+    lua_sethook(L, LuaHook, LUA_MASKCOUNT, 1);
+  }
+  lua_pushstring(L, reason);
+  lua_error(L);
+  std::abort();  // lua_error never returns
+}
+
 void LuaClearStop(lua_State* L) {
   rg_LuaVMShangXiaWen* c = ContextOf(L);
   if (!c || !c->stopReason) return;

@@ -46,7 +46,7 @@ int IterRes(lua_State* L) {
     if (id < 0) continue;
     c->Bind(id, c->RowOf(id), position);
     ++c->stepCounter;
-    if (!c->PollCancel()) return LuaRaise(L, "%s", kMsgCancelled);
+    if (!c->PollCancel()) return LuaRaiseStop(L, kMsgCancelled);
     lua_pushinteger(L, id);
     return 1;
   }

@@ -115,6 +115,19 @@ TEST_F(LuaTables, Md5OfFilesOnDisk) {
   const std::string digest = "\"900150983cd24fb0d6963f7d28e17f72\"";
   EXPECT_EQ(On(std::to_string(smallId).c_str(), "f.md5()"), digest);
   EXPECT_EQ(Eval("db.md5(" + std::to_string(smallId) + ")"), digest);
+  // The content-read rules' black list keeps the digest from scripts, as
+  // from SQL: nil and the reason, the file never opened.
+  ASSERT_TRUE(db.contentRules.SetJSON(LR"({"黑名单":[{"通配符":"lua-md5-*.txt"}]})"));
+  EXPECT_EQ(On(std::to_string(smallId).c_str(), "table.pack(f.md5())[2]"), "\"denied\"");
+  EXPECT_EQ(On(std::to_string(smallId).c_str(), "f.md5() == nil"), "true");
+  EXPECT_EQ(Eval("table.pack(db.md5(" + std::to_string(smallId) + "))[2]"), "\"denied\"");
+  db.contentRules.Reset();
+  db.contentRules.FillDefaults();
+  EXPECT_EQ(Eval("db.md5(" + std::to_string(smallId) + ")"), digest);
+  // A limit met inside the digest holds through pcall too.
+  ASSERT_EQ(Prepare("f.id() ~= " + std::to_string(bigId) + " or (pcall(f.md5) or true)", 0, 1, 1), 1) << ErrorText();
+  EXPECT_EQ(RunFilter().size(), order.size() - 1);
+  EXPECT_EQ(params.FirstError(), kMsgTimeout);
   // The 96 MiB read outlasts a 1 ms budget; a filter this short never reaches the hook.
   const std::string filter = "f.id() ~= " + std::to_string(bigId) + " or f.md5() ~= nil";
   ASSERT_EQ(Prepare(filter, 0, 1, 1), 1) << ErrorText();
