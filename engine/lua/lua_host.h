@@ -121,7 +121,8 @@ class LuaResultLink {
   virtual int32_t FindOrAddLuaColumn(const std::string& name, int32_t kind, int32_t slotCount) = 0;
   virtual int32_t FindLuaColumn(const std::string& name) = 0;  // byte-exact, or -1
   virtual LuaColumnView LuaColumn(int32_t index) = 0;  // exists false: no such column
-  virtual int64_t InternLuaText(const std::string& text) = 0;
+  // *added (when given) tells whether the text was new to the pool.
+  virtual int64_t InternLuaText(const std::string& text, bool* added) = 0;
   virtual bool LuaTextAt(int64_t number, std::string* text) = 0;
   // ---- Ids a program reads through res ----
   virtual bool IsAggregate() { return false; }
@@ -264,6 +265,32 @@ struct rg_LuaZhengZeHuanCunXiang {
 
 class rg_LuaSouSuoCanShu;
 
+// The memory of one search's scripts as a whole: the heap bytes of all its
+// states and the texts its output columns put in the result's pool. One
+// limit for the search, so more workers do not mean more memory.
+class LuaSearchMemory {
+ public:
+  // false (nothing taken) when the bytes would pass the limit.
+  bool Take(size_t bytes) {
+    const int64_t n = int64_t(bytes);
+    if (used_.fetch_add(n, std::memory_order_relaxed) + n > limit_) {
+      used_.fetch_sub(n, std::memory_order_relaxed);
+      return false;
+    }
+    return true;
+  }
+  void Give(size_t bytes) { used_.fetch_sub(int64_t(bytes), std::memory_order_relaxed); }
+  void Reset(int64_t limit) {
+    limit_ = limit;
+    used_.store(0);
+  }
+  int64_t Used() const { return used_.load(); }
+
+ private:
+  std::atomic<int64_t> used_{0};
+  int64_t limit_ = int64_t(kDefaultMemoryLimitMb) << 20;
+};
+
 class rg_LuaVMShangXiaWen {
  public:
   rg_LuaVMShangXiaWen() = default;
@@ -307,8 +334,10 @@ class rg_LuaVMShangXiaWen {
   int64_t lastTextNumber = -1;
   std::vector<char> pathBuffer;  // full paths (98301 bytes once used)
   // Allocator accounting: bytes the state holds from the heap (its pool's
-  // chunks and its large blocks), and the refusal mark.
+  // chunks and its large blocks), and the refusal mark. The bytes are also
+  // taken from the search's memory, whose limit the allocator enforces.
   size_t allocated = 0;
+  LuaSearchMemory* memory = nullptr;
   bool allocationRefused = false;
   LuaBlockPool pool;
 
@@ -377,8 +406,10 @@ class rg_LuaSouSuoCanShu {
   // Set before Prepare.
   LuaResultResolver resolver = DefaultResolveLuaResult;
   const rg_Zemlok_WenJianShaiXuan::rg_WenJianShaiXuanQi* typeTable = nullptr;
-  // Memory limit of every state, in bytes (tests lower it; 0: the default 5120 MB).
+  // Memory limit of the search's states and pool texts together, in bytes
+  // (tests lower it; 0: the default 5120 MB).
   size_t memoryLimitBytes = 0;
+  LuaSearchMemory& Memory() { return memory_; }
 
  private:
   void SetError(rg_HaXiBiao7* error, const std::string& message);
@@ -399,6 +430,7 @@ class rg_LuaSouSuoCanShu {
   mutable std::mutex lock_;
   LuaResultLink* link_ = nullptr;
   std::unique_ptr<LuaResultLink> ownedLink_;
+  LuaSearchMemory memory_;  // outlives the states (they give back into it)
 };
 
 // ---- Sandbox and conversions ----

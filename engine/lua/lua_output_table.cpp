@@ -11,6 +11,9 @@ namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
 namespace {
 
 const char kNoResult[] = "output: 本脚本未绑定搜索上下文/结果对象";
+// Bytes counted for a pool text beyond its two copies (string headers, the
+// index node).
+constexpr size_t kPoolTextOverhead = 96;
 
 rg_LuaVMShangXiaWen* OutputContext(lua_State* L) {
   rg_LuaVMShangXiaWen* c = ContextOf(L);
@@ -73,8 +76,14 @@ int O_SetValue(lua_State* L) {
     if (c->lastTextNumber >= 0 && c->lastText.size() == len && c->lastText.compare(0, len, s, len) == 0) {
       value = c->lastTextNumber;
     } else {
+      // A new pool text is kept twice (the pool and its index) until the
+      // next search: it counts against the search's memory.
+      const size_t charge = 2 * len + kPoolTextOverhead;
+      if (!c->memory || !c->memory->Take(charge)) return LuaRaiseStop(L, kMsgOutOfMemory);
       c->lastText.assign(s, len);
-      value = c->lastTextNumber = c->link->InternLuaText(c->lastText);
+      bool added = false;
+      value = c->lastTextNumber = c->link->InternLuaText(c->lastText, &added);
+      if (!added) c->memory->Give(charge);
     }
   } else if (!LuaIntegerArg(L, vi, &value)) {
     return LuaRaise(L, "%s",

@@ -31,17 +31,17 @@ struct AllocatorState {
   size_t limit;
 };
 
-// Counts the state's bytes and refuses an allocation past the limit, so one
-// string.rep or a table growing between two hook calls cannot take the
-// machine's memory. Lua answers a refusal with an emergency collection and
+// Counts the state's bytes and refuses an allocation past the limit of the
+// search's memory (all its states together), so one string.rep or a table
+// growing between two hook calls cannot take the machine's memory. Lua answers a refusal with an emergency collection and
 // then a memory error, which the callers report as the memory message.
 // Blocks up to LuaBlockPool::kLargest come from the state's pool; the bytes
 // counted are what the state holds from the heap (pool chunks, large blocks).
 void* LimitedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
   auto* c = static_cast<rg_LuaVMShangXiaWen*>(ud);
   LuaBlockPool& pool = c->pool;
+  LuaSearchMemory& memory = *c->memory;
   const size_t old = ptr ? osize : 0;
-  const size_t limit = size_t(c->memoryLimitMb) * 1024 * 1024;
   if (nsize == 0) {
     if (!ptr) return nullptr;
     if (LuaBlockPool::Small(old)) {
@@ -49,6 +49,7 @@ void* LimitedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     } else {
       std::free(ptr);
       c->allocated -= old;
+      memory.Give(old);
     }
     return nullptr;
   }
@@ -57,11 +58,14 @@ void* LimitedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     if (wasSmall && LuaBlockPool::ClassOf(old) == LuaBlockPool::ClassOf(nsize)) return ptr;
     void* p = pool.Take(nsize);
     if (!p) {
-      if (c->allocated + LuaBlockPool::kChunkBytes > limit) {
+      if (!memory.Take(LuaBlockPool::kChunkBytes)) {
         c->allocationRefused = true;
         return nullptr;
       }
-      if (!pool.Grow()) return nullptr;
+      if (!pool.Grow()) {
+        memory.Give(LuaBlockPool::kChunkBytes);
+        return nullptr;
+      }
       c->allocated += LuaBlockPool::kChunkBytes;
       p = pool.Take(nsize);
     }
@@ -72,26 +76,34 @@ void* LimitedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
       } else {
         std::free(ptr);
         c->allocated -= old;
+        memory.Give(old);
       }
     }
     return p;
   }
   if (ptr && !wasSmall) {  // large to large
-    if (nsize > old && c->allocated - old + nsize > limit) {
+    if (nsize > old && !memory.Take(nsize - old)) {
       c->allocationRefused = true;
       return nullptr;
     }
     void* p = std::realloc(ptr, nsize);
-    if (!p) return nullptr;
+    if (!p) {
+      if (nsize > old) memory.Give(nsize - old);
+      return nullptr;
+    }
+    if (nsize < old) memory.Give(old - nsize);
     c->allocated = c->allocated - old + nsize;
     return p;
   }
-  if (c->allocated + nsize > limit) {  // new or small to large
+  if (!memory.Take(nsize)) {  // new or small to large
     c->allocationRefused = true;
     return nullptr;
   }
   void* p = std::malloc(nsize);
-  if (!p) return nullptr;
+  if (!p) {
+    memory.Give(nsize);
+    return nullptr;
+  }
   c->allocated += nsize;
   if (ptr) {
     std::memcpy(p, ptr, old);
@@ -234,6 +246,7 @@ int32_t rg_LuaSouSuoCanShu::Prepare(rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei
     if (arena > count) count = arena;
   }
   workerCount_ = count;
+  memory_.Reset(int64_t(memoryLimitBytes ? memoryLimitBytes : size_t(kDefaultMemoryLimitMb) << 20));
   LuaResultLink* link = result && resolver ? resolver(result) : nullptr;
   if (result && !link) {
     ownedLink_ = MakeResultObjectLink(result);
@@ -245,6 +258,7 @@ int32_t rg_LuaSouSuoCanShu::Prepare(rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei
   for (int32_t j = 0; j < count; ++j) {
     auto c = std::make_unique<rg_LuaVMShangXiaWen>();
     c->owner = this;
+    c->memory = &memory_;
     c->database = database;
     c->typeTable = typeTable;
     c->rowCount = database ? database->RowCount() : 0;
@@ -410,6 +424,8 @@ int32_t rg_LuaSouSuoCanShu::RunExec(IdList& out) {
 void rg_LuaSouSuoCanShu::ReleaseVms() {
   for (lua_State* L : states_) lua_close(L);
   states_.clear();
+  // What a closed state still holds is its pool's chunks, freed with its record.
+  for (auto& c : contexts_) memory_.Give(c->allocated);
   contexts_.clear();
   prepared_ = 0;
 }

@@ -37,7 +37,7 @@ class ResultObjectLink : public LuaResultLink {
     return {true, c.valueKind, reinterpret_cast<int64_t*>(c.cells.data()), reinterpret_cast<uint8_t*>(c.written.data()),
             n};
   }
-  int64_t InternLuaText(const std::string& text) override { return r_.InternLuaText(text); }
+  int64_t InternLuaText(const std::string& text, bool* added) override { return r_.InternLuaText(text, added); }
   bool LuaTextAt(int64_t number, std::string* text) override {
     return number >= 0 && number <= INT32_MAX && r_.LuaTextAt(int32_t(number), text);
   }

@@ -41,9 +41,10 @@ int32_t rg_WenJianSouSuoJieGuo::FindOrAddLuaColumn(const char* name, int32_t len
   return int32_t(luaColumns.size()) - 1;
 }
 
-int32_t rg_WenJianSouSuoJieGuo::InternLuaText(const std::string& text) {
+int32_t rg_WenJianSouSuoJieGuo::InternLuaText(const std::string& text, bool* added) {
   std::lock_guard<std::mutex> g(*luaTextLock);
   auto it = luaTextIndex.find(text);
+  if (added) *added = it == luaTextIndex.end();
   if (it != luaTextIndex.end()) return it->second;
   const int32_t index = int32_t(luaTextPool.size());
   luaTextPool.push_back(text);

@@ -172,8 +172,9 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   int32_t FindLuaColumn(const char* name, int32_t length) const;
   // Creates the column when needed; -1 when 8 exist. Caller holds the write lock.
   int32_t FindOrAddLuaColumn(const char* name, int32_t length, int32_t valueKind, int32_t rowSlots);
-  // The text's number in the pool (first-write order), entered when new.
-  int32_t InternLuaText(const std::string& text);
+  // The text's number in the pool (first-write order), entered when new
+  // (*added, when given, tells whether it was).
+  int32_t InternLuaText(const std::string& text, bool* added = nullptr);
   // The pool's text of a number; false outside the pool.
   bool LuaTextAt(int32_t index, std::string* out) const;
 

@@ -33,9 +33,10 @@ LuaColumnView LuaTestResult::LuaColumn(int32_t index) {
   return {true, c.kind, c.cells.data(), c.written.data(), int32_t(c.cells.size())};
 }
 
-int64_t LuaTestResult::InternLuaText(const std::string& text) {
+int64_t LuaTestResult::InternLuaText(const std::string& text, bool* added) {
   std::lock_guard<std::mutex> g(textLock);
   auto it = textIndex.find(text);
+  if (added) *added = it == textIndex.end();
   if (it != textIndex.end()) return it->second;
   texts.push_back(text);
   return textIndex[text] = int64_t(texts.size()) - 1;

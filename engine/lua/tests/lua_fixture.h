@@ -31,7 +31,7 @@ class LuaTestResult : public MinimalResult, public LuaResultLink {
   int32_t FindOrAddLuaColumn(const std::string& name, int32_t kind, int32_t slots) override;
   int32_t FindLuaColumn(const std::string& name) override;
   LuaColumnView LuaColumn(int32_t index) override;
-  int64_t InternLuaText(const std::string& text) override;
+  int64_t InternLuaText(const std::string& text, bool* added) override;
   bool LuaTextAt(int64_t number, std::string* text) override;
   bool IsAggregate() override { return !groups.empty(); }
   int32_t IdCount() override { return IsAggregate() ? 0 : int32_t(ids.size()); }

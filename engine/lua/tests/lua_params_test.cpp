@@ -265,6 +265,35 @@ TEST_F(LuaPrepare, MemoryLimitAtAllocation) {
   EXPECT_EQ(params.FirstError(), kMsgOutOfMemory);
 }
 
+// The memory limit bounds the search as a whole: every state's heap bytes
+// and the output texts its columns put in the result's pool.
+TEST_F(LuaPrepare, OneMemoryLimitForTheWholeSearch) {
+  params.memoryLimitBytes = 64u << 20;
+  // 20 MiB per state: two states fit, eight do not.
+  const std::string filter = "local big = string.rep('x', 20 * 1024 * 1024) return function(f) return #big > 0 end";
+  EXPECT_EQ(Prepare(filter, 0, 2), 1) << ErrorText();
+  EXPECT_EQ(Prepare(filter, 0, 8), 0);
+  EXPECT_EQ(params.FirstError(), kMsgOutOfMemory);
+  // Closed states give their bytes back: the next search starts from none.
+  params.ReleaseVms();
+  EXPECT_EQ(params.Memory().Used(), 0);
+  EXPECT_EQ(Prepare(filter, 0, 2), 1) << ErrorText();
+  // Pool texts count: 300,000 texts of about 110 bytes are more than 32 MiB
+  // once kept twice, while the state itself stays small.
+  params.memoryLimitBytes = 32u << 20;
+  const std::string program =
+      "local k = output.GetTextKeyIndex('t') local pad = string.rep('y', 100) "
+      "for i = 1, 300000 do output.SetValue(k, 0, pad .. i) end return {}";
+  EXPECT_EQ(Program(program), (std::vector<FileId>{-1}));
+  EXPECT_EQ(params.FirstError(), kMsgOutOfMemory);
+  EXPECT_LT(result->texts.size(), 300000u);
+  // A text already in the pool costs nothing more.
+  EXPECT_EQ(Program("local k = output.GetTextKeyIndex('t') for i = 1, 300000 do output.SetValue(k, 0, 'same' .. (i % 2)) end "
+                    "return {}"),
+            std::vector<FileId>{});
+  EXPECT_EQ(params.FirstError(), "");
+}
+
 TEST_F(LuaPrepare, SandboxGlobals) {
   for (int mode : {0, 1}) {
     for (const char* name : {"load", "loadfile", "dofile", "require", "io", "os", "coroutine", "debug", "package"})
