@@ -16,6 +16,7 @@ using rg_TolvarMoKuai_USN::UsnRecordView;
 
 namespace {
 constexpr int32_t kErrorLockAttemptMs = 100;
+constexpr int32_t kArmWaitMs = 2000;
 
 wchar_t Upper(wchar_t c) { return (c >= L'a' && c <= L'z') ? wchar_t(c - 32) : c; }
 zem::Text RootOf(wchar_t letter) { return zem::Text(1, letter) + L":\\"; }
@@ -86,11 +87,7 @@ zem::Text rg_WenJianTongBuGengXinQi::AddPath(wchar_t letter, int64_t journalId, 
   const auto& drives = engine_.Drives();
   const uint32_t type = drives.DriveType(letter);
   if (type == 0 || type == 1 || type == 2 || type == 5) return kStatusOk;
-  if (drives.FileSystemName(letter) != L"NTFS") {
-    const zem::Text root = RootOf(letter);
-    const bool ok = dirWatcher_.AddDirectory(root, 1) && dirWatcher_.AddDirectory(root, 0);
-    return ok ? kStatusOk : kStatusOpenFailed;
-  }
+  if (drives.FileSystemName(letter) != L"NTFS") return AddFolderDrive(letter);
   zem::Text status;
   {
     std::lock_guard<std::mutex> g(listLock_);
@@ -100,6 +97,40 @@ zem::Text rg_WenJianTongBuGengXinQi::AddPath(wchar_t letter, int64_t journalId, 
   }
   if (status == kStatusOk) attributes_->OpenVolumeHandle(letter);
   return status;
+}
+
+zem::Text rg_WenJianTongBuGengXinQi::AddFolderDrive(wchar_t letter) {
+  const zem::Text root = RootOf(letter);
+  std::lock_guard<std::mutex> g(folderDriveLock_);
+  // Registrations are taken only while the watcher is stopped: the others
+  // are made again around the new one. A drive already watched (a rescan)
+  // keeps its watch.
+  std::vector<std::pair<zem::Text, int>> others;
+  int registered = 0;
+  for (const auto& entry : dirWatcher_.Entries()) {
+    if (entry.path == root) ++registered;
+    else others.push_back({entry.path, entry.directories});
+  }
+  if (registered == 2 && dirWatcher_.State() == 1) return kStatusOk;
+  if (dirWatcher_.State() != 0) dirWatcher_.Stop();
+  while (dirWatcher_.RemoveDirectory(root)) {
+  }
+  for (const auto& [path, directories] : others) dirWatcher_.AddDirectory(path, directories);
+  const bool ok = dirWatcher_.AddDirectory(root, 1) && dirWatcher_.AddDirectory(root, 0);
+  if (!ok)
+    while (dirWatcher_.RemoveDirectory(root)) {
+    }
+  // Armed now, before the drive is walked: what changes meanwhile is queued
+  // and applied once the sync thread runs. The watch thread issues the
+  // first reads (a few ms).
+  dirWatcher_.Start();
+  for (int32_t waited = 0; ok && waited < kArmWaitMs; ++waited) {
+    int armed = 0;
+    for (const auto& entry : dirWatcher_.Entries()) armed += entry.path == root && entry.armed;
+    if (armed == 2) break;
+    clock_.SleepMs(1);
+  }
+  return ok ? kStatusOk : kStatusOpenFailed;
 }
 
 int32_t rg_WenJianTongBuGengXinQi::FindVolumeWatcher(wchar_t letter) {
@@ -241,8 +272,10 @@ bool rg_WenJianTongBuGengXinQi::Start() {
   notices_.Reset();
   if (!syncThread_.Start(&rg_WenJianTongBuGengXinQi::SyncThreadEntry, reinterpret_cast<intptr_t>(this)))
     return false;
+  // Folder drives may have started the directory watcher already.
+  std::lock_guard<std::mutex> g(folderDriveLock_);
   if (dirWatcher_.State() == 0) return dirWatcher_.Start() != 0;
-  return false;
+  return dirWatcher_.State() == 1;
 }
 
 bool rg_WenJianTongBuGengXinQi::IsRunning() {

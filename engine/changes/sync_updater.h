@@ -138,6 +138,9 @@ class rg_WenJianTongBuGengXinQi {
   static int32_t SyncThreadEntry(zem::duo_xian_cheng::rg_w_XianChengLei& thread, int64_t self);
   int32_t SyncThreadMain();
   zem::Text AddVolumeWatcher(wchar_t letter, int64_t journalId, int64_t startUsn);
+  // A drive that is not NTFS: its root registered with the directory
+  // watcher, which then runs.
+  zem::Text AddFolderDrive(wchar_t letter);
   bool RemoveVolumeWatcher(wchar_t letter);
   void StopAllVolumeWatchers();
   int32_t FindVolumeWatcher(wchar_t letter);
@@ -151,6 +154,7 @@ class rg_WenJianTongBuGengXinQi {
   tolvar_file::rg_w_WenJianJianShiLei dirWatcher_;
   std::vector<std::unique_ptr<rg_USNWenJianJianShiLei>> watchers_;
   std::mutex listLock_;
+  std::mutex folderDriveLock_;  // registering folder drives and starting the directory watcher
   std::unique_ptr<FileIdAttributes> attributes_;
   rg_WenJianTongBuDuiLieLei queue_;
   rg_TolvarMoKuai_USN::JournalOpener opener_;

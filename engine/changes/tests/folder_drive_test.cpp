@@ -73,7 +73,7 @@ class FolderDriveTest : public SyncTest {
 TEST_F(FolderDriveTest, ChangesOnTheDriveReachTheTable) {
   ASSERT_EQ(updater->AddPath(L'W', 0, 0, false), L"成功");
   ASSERT_TRUE(updater->Start());
-  EXPECT_EQ(updater->AddPath(L'W', 0, 0, false), L"打开分区失败") << "registrations only before Start";
+  EXPECT_EQ(updater->AddPath(L'W', 0, 0, false), L"成功") << "a drive watched already keeps its watch";
   for (int i = 0; i < 2000; ++i) {
     const auto entries = updater->DirectoryWatcher().Entries();
     if (entries.size() == 2 && entries[0].armed && entries[1].armed) break;

@@ -114,7 +114,7 @@ TEST_F(UpdaterTest, NonNtfsDrivesGoToTheDirectoryWatcherBeforeStart) {
   EXPECT_FALSE(updater->RemovePath(L'T'));
   EXPECT_TRUE(updater->Start());
   EXPECT_FALSE(updater->Start()) << "the sync thread exists";
-  EXPECT_EQ(updater->AddPath(L'F', 0, 0, false), L"打开分区失败") << "after Start";
+  EXPECT_EQ(updater->AddPath(L'F', 0, 0, false), L"打开分区失败") << "F: cannot be opened";
 }
 
 TEST_F(UpdaterTest, TheRealJournalUnderThisSystemCannotBeWatched) {

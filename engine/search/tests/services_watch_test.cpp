@@ -238,4 +238,59 @@ TEST(LoadedFolderDrive, FilesMadeWhileTheEngineWasClosedAreFoundAfterTheLoad) {
   DeleteFileW(index.c_str());
 }
 
+// A rescan of the watched folder drive while tracking runs keeps the
+// drive's entry and its watch.
+TEST_F(WatchedFolderDrive, ARescanWhileTrackingRunsKeepsTheDriveWatched) {
+  engine->SetDriveIndexer(std::make_unique<ProbeDriveIndexer>(probe));
+  WriteText(L"W:\\before-rescan.txt", "1");
+  engine->PushScanPath(L"W:");
+  ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 0), 1);
+  EXPECT_GE(Id("W:\\before-rescan.txt"), 0);
+  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database), (zem::TextArray{L"W:"}));
+  WriteText(L"W:\\after-rescan.txt", "2");
+  EXPECT_TRUE(WaitUntil([&] { return Id("W:\\after-rescan.txt") >= 0; }, 15000)) << Rows();
+}
+
+// Walks the drive, then makes a file before the rebuild ends: the watch
+// must already be armed to see it.
+class WalkThenWriteIndexer : public ProbeDriveIndexer {
+ public:
+  using ProbeDriveIndexer::ProbeDriveIndexer;
+  bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_WenJianMing::NameIndexMap& names) override {
+    const bool ok = ProbeDriveIndexer::ScanDrive(engine, letter, names);
+    WriteText(L"W:\\made-after-the-walk.txt", "1");
+    Sleep(300);
+    return ok;
+  }
+};
+
+// The first scan of a folder drive: changes made after its walk and just
+// after tracking starts all reach the table.
+TEST(ScannedFolderDrive, ChangesDuringAndRightAfterTheScanAreKept) {
+  ASSERT_NE(GetFileAttributesW(L"W:\\"), INVALID_FILE_ATTRIBUTES) << "the fixture maps W: to a folder";
+  zem::SetMessageBoxRecording(true);
+  zem::TakeRecordedMessageBoxes();
+  FolderDriveProbe probe;
+  auto* engine = new rg_WenJianSouSuoLei();
+  rg_Zemlok_WenJianSouSuo::InstallEngineServices(*engine);
+  engine->SetDriveProbe(&probe);
+  engine->SetDriveIndexer(std::make_unique<WalkThenWriteIndexer>(probe));
+  auto find = [&](const std::string& path) {
+    if (!engine->lock.ReadLock(0, L"test")) return FileId(-1);
+    const FileId id = engine->database.FindIdByPath(path.c_str(), int32_t(path.size()));
+    engine->lock.ReadUnlock();
+    return id;
+  };
+  WriteText(L"W:\\walked.txt", "0");
+  engine->PushScanPath(L"W:");
+  ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 0), 1);
+  WriteText(L"W:\\made-after-the-start.txt", "2");
+  EXPECT_GE(find("W:\\walked.txt"), 0);
+  EXPECT_TRUE(WaitUntil([&] { return find("W:\\made-after-the-walk.txt") >= 0; }, 15000));
+  EXPECT_TRUE(WaitUntil([&] { return find("W:\\made-after-the-start.txt") >= 0; }, 15000));
+  rg_WenJianSouSuoLei::Destroy(engine);
+  for (const wchar_t* f : {L"W:\\walked.txt", L"W:\\made-after-the-walk.txt", L"W:\\made-after-the-start.txt"})
+    DeleteFileW(f);
+}
+
 }  // namespace
