@@ -7,7 +7,8 @@
 //   - the per-type counts behind zem_result_GetFileTypeStats;
 //   - ApplyBoosts with 10 path and 10 extension rules on every id, which
 //     reorders them by boosted score;
-//   - SelectAll's copy and CopySelectedInOrder of every id;
+//   - SelectAll's copy and CopySelectedInOrder of every id, and the removal
+//     of 100,000 selected ids (a folder deleted);
 //   - the SQL result page (three columns: text, int64, int32) of 1000 and
 //     100000 rows out of the whole table, and a page of 10000 groups.
 // Each step prints the median and the fastest of N runs and the median CPU
@@ -301,6 +302,26 @@ int main(int argc, char** argv) {
   Time("CopySelectedInOrder (all ids)", runs, [] {},
        [&] { copied = r->CopySelectedInOrder(copy.data(), int32_t(copy.size())); });
   std::printf("  copied %d\n", copied);
+  {
+    // A 100,000-file folder deleted from a fully selected result: one
+    // pass over the ids and one over the selection.
+    std::vector<FileId> gone;
+    for (size_t i = 0; i < all.size() && gone.size() < 100000; i += std::max<size_t>(1, all.size() / 100000))
+      gone.push_back(all[i]);
+    zem::db::BitArray marks;
+    marks.Resize(db.RowCount());
+    for (FileId id : gone) marks.Set(id);
+    IdList list;
+    int32_t removed = 0;
+    Time("RemoveMarkedIds of 100000 selected ids (all selected)", runs, [&] {
+      list.Assign(all.data(), int32_t(all.size()));
+      r->lock.WriteLock();
+      r->ids.swap(list);
+      r->selection.AssignLive(r->ids.data(), r->ids.count());
+      r->lock.WriteUnlock();
+    }, [&] { removed = r->RemoveMarkedIds(gone, marks); });
+    std::printf("  removed %d, selected %d\n", removed, r->selection.Count());
+  }
   engine->lock.ReadUnlock();
 
   // ---- SQL result page ----

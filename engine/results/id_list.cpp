@@ -246,7 +246,7 @@ int32_t rg_WenJianSouSuoJieGuo::RemoveMarkedIds(std::span<const zem::FileId> lis
   if (aggregate.load() != 0) return 0;
   if (!lock.WriteLock(0, L"2C6E0A4F-8D1B-4573-9F2E-A7C3B5D9E861")) return 0;
   if (defaultOrderMode.load() != 0) {
-    for (zem::FileId id : list) selection.Remove(id);
+    selection.RemoveEach(list);
     lock.WriteUnlock();
     return int32_t(list.size());
   }
@@ -267,7 +267,7 @@ int32_t rg_WenJianSouSuoJieGuo::RemoveMarkedIds(std::span<const zem::FileId> lis
     }
   }
   if (allFound) {
-    for (zem::FileId id : list) selection.Remove(id);
+    selection.RemoveEach(list);
     std::sort(positions.begin(), positions.end());
     if (sqlOutput.ColumnCount() > 0) {
       zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int rows;
@@ -278,11 +278,12 @@ int32_t rg_WenJianSouSuoJieGuo::RemoveMarkedIds(std::span<const zem::FileId> lis
   } else {
     zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int rows;
     const bool sql = sqlOutput.ColumnCount() > 0;
+    std::vector<zem::FileId> gone;
     int32_t w = 0;
     for (int32_t r = 0; r < ids.count(); ++r) {
       const zem::FileId id = ids[r];
       if (marks.Test(id)) {
-        selection.Remove(id);
+        gone.push_back(id);
         if (sql) rows.Push(r);
         continue;
       }
@@ -291,8 +292,10 @@ int32_t rg_WenJianSouSuoJieGuo::RemoveMarkedIds(std::span<const zem::FileId> lis
     removed = ids.count() - w;
     ids.SetCount(w);
     if (sql && rows.count() > 0) sqlOutput.EraseRows(rows);
-    // Listed ids that were not in the list lose their selection mark too.
-    for (zem::FileId id : list) selection.Remove(id);
+    // The removed ids lose their selection mark, and so do listed ids that
+    // were not in the list; each a pass over the selection.
+    selection.RemoveEach(gone);
+    selection.RemoveEach(list);
   }
   lock.WriteUnlock();
   return removed;

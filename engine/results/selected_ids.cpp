@@ -12,6 +12,32 @@ int32_t rg_XuanZhongIDShuZuLei::Remove(zem::FileId id) {
   return 1;
 }
 
+int32_t rg_XuanZhongIDShuZuLei::RemoveEach(std::span<const zem::FileId> list) {
+  if (ids.empty() || list.empty()) return 0;
+  zem::FileId largest = -1;
+  for (zem::FileId id : list) largest = std::max(largest, id);
+  if (largest < 0) return 0;
+  std::vector<uint64_t> pending((size_t(largest) >> 6) + 1, 0);
+  for (zem::FileId id : list)
+    if (id >= 0) pending[size_t(id) >> 6] |= uint64_t(1) << (id & 63);
+  size_t w = 0;
+  for (size_t r = 0; r < ids.size(); ++r) {
+    const zem::FileId id = ids[r];
+    if (id >= 0 && id <= largest) {
+      uint64_t& word = pending[size_t(id) >> 6];
+      const uint64_t bit = uint64_t(1) << (id & 63);
+      if (word & bit) {
+        word &= ~bit;  // only its first entry goes
+        continue;
+      }
+    }
+    ids[w++] = id;
+  }
+  const int32_t removed = int32_t(ids.size() - w);
+  ids.resize(w);
+  return removed;
+}
+
 int32_t rg_XuanZhongIDShuZuLei::AssignFrom(const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& source) {
   ids.clear();
   ids.reserve(size_t(source.count()));

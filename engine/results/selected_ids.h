@@ -2,6 +2,7 @@
 // selected. No lock of its own: the owning result's lock guards it.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/foundation/memory/large_array.h"
@@ -13,6 +14,9 @@ class rg_XuanZhongIDShuZuLei {
  public:
   // 1 when id was in the list: its first entry is erased, the rest moves down.
   int32_t Remove(zem::FileId id);
+  // Removes the first entry of each listed id in one pass over the list (a
+  // bit per id up to the largest listed); the number removed.
+  int32_t RemoveEach(std::span<const zem::FileId> list);
   // The list becomes a copy of the array's ids in their order; the new count.
   int32_t AssignFrom(const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& ids);
   // The list becomes the non-negative ids of the span in their order (the

@@ -377,6 +377,29 @@ TEST(SelectedIds, AssignLiveKeepsTheLiveIdsInOrder) {
   EXPECT_TRUE(s.ids.empty());
 }
 
+// Removing many selected ids is one pass: the first entry of each listed
+// id goes, the others keep their order.
+TEST(SelectedIds, RemoveEachTakesTheFirstEntryOfEveryListedId) {
+  struct Case {
+    std::vector<FileId> selected;
+    std::vector<FileId> list;
+    std::vector<FileId> left;
+  } cases[] = {
+      {{5, 3, 9, 1}, {9, 5}, {3, 1}},
+      {{5, 3, 5, 1}, {5}, {3, 5, 1}},
+      {{5, 3}, {7, -1, 70000}, {5, 3}},
+      {{}, {1}, {}},
+      {{4, 2}, {}, {4, 2}},
+      {{0, 64, 63, 65}, {64, 0, 65, 63}, {}},
+  };
+  for (const Case& c : cases) {
+    rg_Zemlok_SouSuoJieGuo_XuanZhong::rg_XuanZhongIDShuZuLei s;
+    s.ids = c.selected;
+    EXPECT_EQ(s.RemoveEach(c.list), int32_t(c.selected.size() - c.left.size()));
+    EXPECT_EQ(s.ids, c.left);
+  }
+}
+
 TEST_F(ResultTest, DefaultOrderModeReadsTheDatabaseOrder) {
   const auto ids = Drive({"a", "b", "c"});
   auto* r = Make();
