@@ -256,6 +256,9 @@ class rg_BingHangSouSuoCanShu : public rg_Zemlok_ShuJuKu::ScanSearchParams {
   std::string sqlErrorText;
   // Why the SQL run failed, when the runner knows better than "PG SQL向量执行失败".
   std::string sqlRunError;
+  // 0 for a caller that may not read file contents (set before Prepare by
+  // a gateway for its remote callers): SQL refuses any use of FileContent.
+  int32_t sqlContentColumns = 1;
   // Path-plan index tables: per group {first term, term count}; per term
   // {first entry, entry count}; per entry {first chain index, chain length}.
   std::vector<int32_t> groupFirstTerm, groupTermCount;

@@ -98,11 +98,11 @@ bool CheckDamage(EngineSqlPlan& p, std::string* message) {
 
 class SqlEngineRunner final : public SqlPlanRunner {
  public:
-  int32_t Compile(rg_HaXiBiao7& tree, const rg_BingHangSouSuoCanShu&, std::unique_ptr<SqlPlan>* out,
+  int32_t Compile(rg_HaXiBiao7& tree, const rg_BingHangSouSuoCanShu& params, std::unique_ptr<SqlPlan>* out,
                   std::string* errorText, int32_t* errorPosition) override {
     ZEM_FUNCTION_TAG(L"{B3E07A51-6C2D-4F98-8A14-D5C9E2F37B60}");
     auto p = std::make_unique<EngineSqlPlan>();
-    const int ok = p->plan.Compile(tree);
+    const int ok = p->plan.Compile(tree, 0, 0, params.sqlContentColumns != 0);
     if (!ok) {
       if (errorText) *errorText = p->plan.errorText;
       if (errorPosition) *errorPosition = p->plan.errorPosition;

@@ -241,10 +241,7 @@ int CompileSqlText(std::string_view utf8, rg_SQLPGChaXunJiHua& plan, const SqlCo
       position = SqlCursorToByteOffset(utf8, result.error->cursorpos);
     }
     if (message.empty()) message = "PG SQL解析失败";
-  } else if (!options.allowContentColumns && (position = ContentColumnInMembers(tree.Members())) != -2) {
-    ok = 0;
-    message = kSqlContentColumnRefused;
-  } else if (!plan.Compile(tree, options.now, options.today)) {
+  } else if (!plan.Compile(tree, options.now, options.today, options.allowContentColumns)) {
     ok = 0;
     message = plan.errorText.empty() ? "PG SQL不支持或编译失败" : plan.errorText;
     position = plan.errorPosition;
@@ -312,6 +309,19 @@ int rg_SQLPGChaXunJiHua::SetError(const std::string& message) {
 }
 
 int rg_SQLPGChaXunJiHua::Compile(rg_HaXiBiao7& tree) { return Compile(tree, 0, 0); }
+
+int rg_SQLPGChaXunJiHua::Compile(rg_HaXiBiao7& tree, int64_t now, int64_t today, bool allowContentColumns) {
+  if (!allowContentColumns) {
+    const int32_t at = ContentColumnInMembers(tree.Members());
+    if (at != -2) {
+      Reset();
+      SetError(kSqlContentColumnRefused);
+      errorPosition = at;
+      return 0;
+    }
+  }
+  return Compile(tree, now, today);
+}
 
 int rg_SQLPGChaXunJiHua::Compile(rg_HaXiBiao7& tree, int64_t now, int64_t today) {
   Reset();  // 1

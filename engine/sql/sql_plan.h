@@ -261,6 +261,9 @@ class rg_SQLPGChaXunJiHua {
   int Compile(rg_TolvarMoKuai_json::rg_HaXiBiao7& tree);
   // The same with a given clock (now, today; 0 = the machine's).
   int Compile(rg_TolvarMoKuai_json::rg_HaXiBiao7& tree, int64_t now, int64_t today);
+  // The same for a caller that may not read file contents when
+  // allowContentColumns is false: any use of FileContent is refused.
+  int Compile(rg_TolvarMoKuai_json::rg_HaXiBiao7& tree, int64_t now, int64_t today, bool allowContentColumns);
   // Stores the message, marks the plan failed; returns 0.
   int SetError(const std::string& message);
   void BuildOutputColumns();

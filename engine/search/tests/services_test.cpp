@@ -11,8 +11,10 @@
 #include "engine/database/default_order.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/win32.h"
+#include "engine/sql/sql_compile.h"
 #include "engine/search/engine.h"
 #include "engine/search/services.h"
+#include "engine/search/sql_adapter.h"
 #include "engine/search/sql_output_list.h"
 #include "engine/search/testing/engine_fixture.h"
 #include "engine/search/testing/minimal_result.h"
@@ -126,6 +128,42 @@ class WiredEngine : public ::testing::Test {
 };
 
 
+
+// The content gate on the engine's own compile path: a caller that may not
+// read file contents gets every use of FileContent refused at its place.
+TEST(EngineSqlRunner, ContentColumnsOffRefusesFileContent) {
+  const struct {
+    const char* sql;
+    const char* blamed;  // null: compiles either way
+  } cases[] = {
+      {"SELECT * FROM alltable WHERE FileContent LIKE '%a%'", "FileContent"},
+      {"SELECT * FROM alltable WHERE 文件内容 LIKE '%a%'", "文件内容"},
+      {"SELECT COUNT(*) FROM alltable GROUP BY MD5(FileContent)", "FileContent"},
+      {"SELECT * FROM alltable WHERE FName LIKE '%a%'", nullptr},
+  };
+  for (const auto& c : cases) {
+    for (int32_t allowed : {1, 0}) {
+      SCOPED_TRACE(std::string(c.sql) + (allowed ? " (allowed)" : " (refused)"));
+      PgQueryParseResult parsed{};
+      rg_TolvarMoKuai_json::rg_HaXiBiao7 tree;
+      ASSERT_EQ(rg_Zemlok_SQL::ParsePgSqlToJson(parsed, c.sql, tree, nullptr), 1);
+      rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::rg_BingHangSouSuoCanShu params;
+      params.sqlContentColumns = allowed;
+      std::unique_ptr<rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::SqlPlan> plan;
+      std::string text;
+      int32_t position = -2;
+      const int32_t ok = rg_Zemlok_WenJianSouSuo::EngineSqlRunner().Compile(tree, params, &plan, &text, &position);
+      pg_query_free_parse_result(parsed);
+      if (allowed || !c.blamed) {
+        EXPECT_EQ(ok, 1) << text;
+      } else {
+        EXPECT_EQ(ok, 0);
+        EXPECT_EQ(text, "FileContent(文件内容)列未对当前调用方开放");
+        EXPECT_EQ(position, int32_t(std::string(c.sql).find(c.blamed)));
+      }
+    }
+  }
+}
 
 TEST_F(WiredEngine, EveryModeFindsTheTablesFiles) {
   struct Case {
