@@ -58,6 +58,8 @@ if(BUILD_TESTING)
     get_filename_component(_zem_case_name ${_zem_case} NAME)
     configure_file(${_zem_case} ${CMAKE_CURRENT_BINARY_DIR}/sql_cases/${_zem_case_name} COPYONLY)
   endforeach()
+  # The SQL guide agents read: its examples run over a fixture.
+  configure_file(${PROJECT_SOURCE_DIR}/resources/engine/guides/sql.md ${CMAKE_CURRENT_BINARY_DIR}/sql_guide.md COPYONLY)
 endif()
 
 if(BUILD_TESTING)

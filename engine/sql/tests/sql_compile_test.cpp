@@ -24,6 +24,7 @@
 namespace {
 
 using namespace rg_Zemlok_SQL;
+using zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int;
 
 struct Case {
   std::string file;
@@ -290,6 +291,55 @@ TEST(SqlCompile, CaseFiles) {
   }
   // The default-order runs placed top rows by searches of the order.
   EXPECT_GT(SqlTopRowsPlacedInDefaultOrder(), placedBefore);
+}
+
+// Every example of the SQL guide agents read (sql_guide.md, copied beside
+// the test program) compiles and finds rows in a table made for them.
+TEST(SqlGuide, EveryExampleFindsRows) {
+  std::ifstream in("sql_guide.md", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  std::vector<std::string> examples;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("```", 0) == 0) {
+      inside = line == "```sql";
+      if (inside) examples.emplace_back();
+      continue;
+    }
+    if (inside) examples.back() += (examples.back().empty() ? "" : " ") + line;
+  }
+  ASSERT_GE(examples.size(), 5u);
+
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+  for (const wchar_t* f : {L"文件评分", L"文件大小", L"修改时间", L"别名", L"创建时间", L"访问时间", L"文件属性"})
+    db.AddField(f, L"");
+  db.ResetFieldTable();
+  const int64_t now = SqlClockNow().now;
+  uint64_t number = 1;
+  auto add = [&](const std::string& name, zem::FileId parent, bool dir, int64_t size) {
+    return sqltest::AddFixtureRow(db, {name, parent, dir, size, 0, 0, now - 3600, now - 7200, now - 60}, number++);
+  };
+  const zem::FileId c = add("C:", -1, true, 0), d = add("D:", -1, true, 0);
+  const zem::FileId docs = add("Docs", c, true, 0), photos = add("Photos", d, true, 0);
+  for (const auto& [name, size] : std::vector<std::pair<std::string, int64_t>>{
+           {"manual.pdf", 50000}, {"disk.iso", 300 << 20}, {"report-2026.txt", 900}, {"合同草稿.docx", 4096}})
+    add(name, docs, false, size);
+  for (const char* name : {"img_2026.jpg", "IMG_1234.JPEG", "logo.png"}) add(name, photos, false, 20000);
+
+  rg_DaYeShuZu_int input;
+  for (zem::FileId id = 0; id < db.RowCount(); ++id) input.Push(id);
+  for (const std::string& sql : examples) {
+    SCOPED_TRACE(sql);
+    rg_SQLPGChaXunJiHua plan;
+    std::string error;
+    int32_t position = -1;
+    ASSERT_EQ(CompileSqlText(sql, plan, SqlClockNow(), &error, &position), 1) << error;
+    rg_DaYeShuZu_int rows;
+    rg_Zemlok_SQLShuJuLeiXing::rg_SQLShuChuLieBiaoLei output;
+    ASSERT_TRUE(RunSqlQuery(nullptr, db, plan, input, rows, output, &error)) << error;
+    EXPECT_GT(rows.count(), 0);
+  }
 }
 
 // Parses SQL into a tree (asserting success).
