@@ -357,6 +357,18 @@ void rg_PanFuMeiJuQi::AddNameRow(bool isExtension, bool mayRepeat, std::string_v
     const bool repeated = parentNameKeys_.Contains(key);
     step(nodes.addCheckDuplicate);
     if (repeated) {
+      // The base record's copy of a name an extension record gave first
+      // (read before its base): that row was made from the $FILE_NAME
+      // values; the file's own are these.
+      if (!isExtension) {
+        if (const FileId* earlier = parentNameKeys_.Find(key)) {
+          db.SetSize(*earlier, size);
+          db.SetCreateTime(*earlier, created);
+          db.SetModifyTime(*earlier, modified);
+          db.SetAccessTime(*earlier, accessed);
+          db.SetAttributes(*earlier, rg_Zemlok_ShuJuKu::CompressFileAttributes(nullptr, int32_t(attributes)));
+        }
+      }
       db.NameStore().ReleaseName(nameIndex, names);
       done();
       return;

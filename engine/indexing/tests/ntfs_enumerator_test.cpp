@@ -184,7 +184,12 @@ TEST_F(NtfsEnumerator, NamesChosenPerParentAndNamespace) {
   EXPECT_EQ(NameCountMismatch(db), "");
 }
 
-TEST_F(NtfsEnumerator, NamesInExtensionRecordsAndHardLinkSizes) {
+// Names of a file held in extension records, two of them read before their
+// base record: every row gets the file's own size, dates and attributes.
+class NtfsExtensionNames : public NtfsEnumerator {
+ protected:
+  void Check(int parentSize) {
+  host.parentSize = parentSize;
   Dir(16, kRoot, L"d1");
   Dir(17, kRoot, L"d2");
   // Base record 40 lists names kept in extension records 30 and 31 (read
@@ -200,21 +205,35 @@ TEST_F(NtfsEnumerator, NamesInExtensionRecordsAndHardLinkSizes) {
                                                            {0x80, 0, Ref(40, 1), 2}}),
                                        3),
                      FileName(Ref(16, 1), L"base.bin", 1, 5, 0, 1), ResidentData(240, L"", 2)};
+  // The extension records' $FILE_NAME copies hold other times and flags
+  // (NTFS does not keep them current) and a stale size.
   for (uint64_t n : {30, 31}) {
     Record& ext = volume.At(n);
     ext.baseReference = Ref(40, 1);
-    ext.attributes = {FileName(Ref(17, 1), L"ext" + std::to_wstring(n) + L".bin", 1, 5, 0, uint16_t(n - 25))};
+    ext.attributes = {FileName(Ref(17, 1), L"ext" + std::to_wstring(n) + L".bin", 1, 5,
+                               133000000000000000ull, uint16_t(n - 25), 0x1)};
   }
   ASSERT_TRUE(Enumerate());
   const auto rows = Rows();
+  const FileId baseRow = rows.at("X:\\d1\\base.bin");
   for (const char* p : {"X:\\d1\\base.bin", "X:\\d2\\ext30.bin", "X:\\d2\\ext31.bin"}) {
     ASSERT_EQ(rows.count(p), 1u) << p;
-    EXPECT_EQ(db.GetFileNumber(rows.at(p)), Ref(40, 1)) << p << ": the base record's reference";
-    EXPECT_EQ(db.GetSize(rows.at(p)), 240u) << p << ": the first base row's size";
+    const FileId row = rows.at(p);
+    EXPECT_EQ(db.GetFileNumber(row), Ref(40, 1)) << p << ": the base record's reference";
+    EXPECT_EQ(db.GetSize(row), 240u) << p << ": the file's size";
+    EXPECT_EQ(db.GetModifyTime(row), db.GetModifyTime(baseRow)) << p << ": the file's own dates";
+    EXPECT_EQ(db.GetCreateTime(row), db.GetCreateTime(baseRow)) << p;
+    EXPECT_EQ(db.GetAccessTime(row), db.GetAccessTime(baseRow)) << p;
+    EXPECT_EQ(db.GetAttributes(row), db.GetAttributes(baseRow)) << p << ": the file's own attributes";
   }
+  if (parentSize) EXPECT_EQ(db.GetSize(rows.at("X:\\d2")), 480u) << "the folder adds the file's size per name";
   EXPECT_EQ(rows.size(), 1u + 15u + 2u + 3u) << "each name once";
   EXPECT_EQ(NameCountMismatch(db), "");
-}
+  }
+};
+
+TEST_F(NtfsExtensionNames, NamesInExtensionRecordsAndHardLinkSizes) { Check(0); }
+TEST_F(NtfsExtensionNames, NamesInExtensionRecordsWithParentSizeSync) { Check(1); }
 
 // Rows of a volume large enough for chunks parsed (and their names,
 // types and dates prepared) on the workers: the same rows as the serial
