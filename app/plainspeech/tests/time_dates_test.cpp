@@ -155,3 +155,48 @@ TEST_F(TimeDates, EnglishPhrases) {
 }
 
 }  // namespace
+
+#include "app/plainspeech/time_anchor.h"
+
+namespace {
+
+TEST_F(TimeDates, AnchorsAndApproximation) {
+  EXPECT_EQ(kZemApproachPrefixes.size(), 11u);
+  EXPECT_EQ(kZemApproachSuffixes.size(), 4u);
+  EXPECT_EQ(kZemTimeApproxWords.size(), 5u);
+  EXPECT_EQ(kZemAnaphoraWords.size(), 10u);
+  Expect(ZemParseApproaching, {{L"快过年了", true, D(2026, 2, 14), D(2026, 2, 17)},
+                               {L"春节快到了", true, D(2026, 2, 14), D(2026, 2, 17)},
+                               {L"快过年的时候", true, D(2026, 2, 14), D(2026, 2, 17)},
+                               {L"春节", false, {}, {}}});
+  struct Widen {
+    std::wstring text;
+    ZemDateTime start, end;
+    uint64_t unread;  // characters left after the reading
+  } cases[] = {
+      {L"中秋节前后", D(2026, 9, 24), D(2026, 9, 27), 0},
+      {L"中秋节前后三天", D(2026, 9, 22), D(2026, 9, 29), 0},
+      {L"国庆前后一周", D(2026, 9, 24), D(2026, 10, 9), 0},
+      {L"3月15日左右", D(2026, 3, 14), D(2026, 3, 17), 0},
+      {L"3月左右", D(2026, 2, 1), D(2026, 5, 1), 0},
+      {L"2026年左右", D(2025, 1, 1), D(2028, 1, 1), 0},
+      {L"中秋前后半个月", D(2026, 9, 24), D(2026, 9, 27), 3},
+  };
+  for (const Widen& w : cases) {
+    ZemTimeCursor c = ZemTimeCursor::Over(w.text);
+    ZemTimeRange r;
+    ASSERT_TRUE(ZemParseAnchor(c, &r)) << U8(w.text);
+    ZemWidenApproximate(c, &r);
+    EXPECT_EQ(r.start, w.start) << U8(w.text);
+    EXPECT_EQ(r.end, w.end) << U8(w.text);
+    EXPECT_EQ(c.end - c.pos, w.unread) << U8(w.text);
+  }
+  std::wstring t = L"大约";
+  ZemTimeCursor c = ZemTimeCursor::Over(t);
+  ZemTimeRange open;
+  open.hasStart = true;
+  ZemWidenApproximate(c, &open);
+  EXPECT_EQ(c.pos, 0u);
+}
+
+}  // namespace
