@@ -289,16 +289,26 @@ int S_groupstatenabled(lua_State* L) {
 
 // ---- meta ----
 
-// The target path (UTF-16) of a meta call, or empty.
+// The target path (UTF-16) of a meta call, or empty. A path text must name
+// an indexed file: scripts come from agents too, and the shell's property
+// handlers must not open files outside the index (excluded folders) or the
+// ones the content-read black list keeps from SQL.
 std::wstring TargetPath(lua_State* L, rg_LuaVMShangXiaWen* c, int argIndex) {
-  std::string path;
+  if (!c->database) return {};
+  FileId id = -1;
   if (argIndex <= 0) {
-    path = std::string(PathOf(c, BoundId(c)));
+    id = BoundId(c);
   } else if (lua_type(L, argIndex) == LUA_TNUMBER && lua_isinteger(L, argIndex)) {
-    path = std::string(PathOf(c, FileId(lua_tointeger(L, argIndex))));
-  } else if (!TextArg(L, argIndex, &path)) {
-    return {};
+    const lua_Integer v = lua_tointeger(L, argIndex);
+    id = v >= 0 && v <= INT32_MAX ? FileId(v) : -1;
+  } else {
+    std::string text;
+    if (!TextArg(L, argIndex, &text) || text.empty()) return {};
+    id = c->database->FindIdByPath(text.data(), int32_t(text.size()));
+    if (id < 0) id = c->database->FindIdByPathNoCase(text.c_str());
   }
+  if (id < 0 || !c->RowOf(id) || LuaContentBlackListed(*c->database, id)) return {};
+  const std::string path(PathOf(c, id));
   return path.empty() ? std::wstring() : zem::Utf8ToUtf16(path);
 }
 

@@ -461,6 +461,7 @@ TEST(LuaMetaValues, PropertyValuesBecomeLuaValues) {
 TEST_F(LuaTables, MetaOnlyLocalDrivePaths) {
   FakeProperties fake;
   SetLuaPropertySource(&fake);
+  const FileId mp3 = dbtest::AddRow(db, "a.mp3", root, false, 10);
   EXPECT_EQ(Eval("meta.get('C:\\\\a.mp3', 'System.Media.Duration')"), "1234");
   EXPECT_EQ(Eval("meta.get('C:\\\\a.mp3', 'System.Author')"), "[\"ann\",\"bob\"]");
   EXPECT_EQ(Eval("meta.get('C:\\\\a.mp3', 'System.Nothing')"), "null");
@@ -473,6 +474,40 @@ TEST_F(LuaTables, MetaOnlyLocalDrivePaths) {
   }
   EXPECT_EQ(fake.paths.size(), reached);
   EXPECT_EQ(Eval("meta.names()"), "{}");  // nothing bound
+  SetLuaPropertySource(nullptr);
+  (void)mp3;
+}
+
+// meta reads only indexed files, and not those the content-read black list
+// keeps from SQL: a path outside the index (an excluded folder) or a
+// black-listed file never reaches the property handlers.
+TEST_F(LuaTables, MetaOnlyIndexedFilesOutsideTheBlackList) {
+  FakeProperties fake;
+  SetLuaPropertySource(&fake);
+  const FileId mp3 = dbtest::AddRow(db, "a.mp3", root, false, 10);
+  const FileId key = dbtest::AddRow(db, "secret.key", root, false, 10);
+  ASSERT_TRUE(db.contentRules.SetJSON(LR"({"黑名单":[{"通配符":"*.key"}]})"));
+  const std::string m = std::to_string(mp3), k = std::to_string(key);
+  struct Case {
+    std::string expression;
+    const char* json;
+  } cases[] = {
+      {"meta.get('C:\\\\a.mp3', 'System.Media.Duration')", "1234"},
+      {"meta.get('c:\\\\A.MP3', 'System.Media.Duration')", "1234"},
+      {"meta.get(" + m + ", 'System.Media.Duration')", "1234"},
+      {"meta.names(" + m + ")", "[\"System.Author\",\"System.Title\"]"},
+      {"meta.get('C:\\\\private\\\\a.docx', 'System.Author')", "null"},
+      {"meta.names('C:\\\\private\\\\a.docx')", "{}"},
+      {"meta.get('C:\\\\secret.key', 'System.Author')", "null"},
+      {"meta.get(" + k + ", 'System.Author')", "null"},
+      {"meta.names(" + k + ")", "{}"},
+      {"meta.get(-1, 'System.Author')", "null"},
+      {"meta.get(99999, 'System.Author')", "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(c.expression), c.json) << c.expression;
+  for (const std::wstring& p : fake.paths) EXPECT_EQ(p, L"C:\\a.mp3");
+  db.contentRules.Reset();
+  db.contentRules.FillDefaults();
   SetLuaPropertySource(nullptr);
 }
 
