@@ -1,12 +1,14 @@
 // JSON text to script values (a small parser of its own, so depth and the
 // script stack stay under this file's control: containers deeper than 64
-// levels arrive empty and their contents are skipped without recursion),
+// levels arrive empty and their contents are skipped without recursion; a
+// text it refuses gets the engine's lenient reading first),
 // script values to compact JSON, and the UTC time text of f.fmttime.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/lua/lua_host.h"
+#include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
 
@@ -260,19 +262,53 @@ void WriteEscaped(const char* s, size_t n, std::string& out) {
 
 }  // namespace
 
-int32_t LuaPushJsonText(lua_State* L, std::string_view text) {
-  if (!L) return 0;
+namespace {
+
+bool PushStrictJson(lua_State* L, std::string_view text) {
   const int top = lua_gettop(L);
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
-  if (i >= text.size() || (text[i] != '[' && text[i] != '{')) return 0;
+  if (i >= text.size() || (text[i] != '[' && text[i] != '{')) return false;
   JsonReader reader(L, text);
   bool pushed = false;
   if (!reader.Value(0, &pushed) || !pushed || !reader.AtEnd()) {
     lua_settop(L, top);
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
+}
+
+// The engine's lenient reading (comments, full-width brackets, colon and
+// comma, optional and trailing commas) for a text the strict reader
+// refuses; the tree it reads is printed as plain JSON and read again.
+bool PushLenientJson(lua_State* L, std::string_view text) {
+  const zem::Text wide = zem::Utf8ToUtf16(text);
+  size_t i = 0;
+  while (i < wide.size() && (wide[i] == L' ' || wide[i] == L'\t' || wide[i] == L'\n' || wide[i] == L'\r' ||
+                             wide[i] == 0x3000 || wide[i] == 0xFEFF))
+    ++i;
+  if (i >= wide.size()) return false;
+  std::string plain;
+  if (wide[i] == L'[' || wide[i] == 0xFF3B) {
+    rg_TolvarMoKuai_json::rg_ShuZuLei3 array;
+    if (!array.Parse(wide, 1, nullptr)) return false;
+    plain = zem::Utf16ToUtf8(array.ToText(0));
+  } else if (wide[i] == L'{' || wide[i] == 0xFF5B) {
+    rg_HaXiBiao7 object;
+    if (!object.Parse(wide, 1, nullptr)) return false;
+    plain = zem::Utf16ToUtf8(object.ToText(0));
+  } else {
+    return false;
+  }
+  return PushStrictJson(L, plain);
+}
+
+}  // namespace
+
+int32_t LuaPushJsonText(lua_State* L, std::string_view text) {
+  if (!L) return 0;
+  if (PushStrictJson(L, text)) return 1;
+  return PushLenientJson(L, text) ? 1 : 0;
 }
 
 bool WriteLuaJson(lua_State* L, int index, std::string& out, int depth) {

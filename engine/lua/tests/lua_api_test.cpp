@@ -192,6 +192,15 @@ TEST_F(LuaApi, PushJson) {
   EXPECT_EQ(zem_lua_PushJson(L, nullptr), 0);
   EXPECT_EQ(zem_lua_PushJson(L, "\"x\""), 0);
   EXPECT_EQ(lua_gettop(L), 0);
+  // Lenient texts as the engine reads them elsewhere.
+  for (const char* text : {"[1,2,]", "[1,/*c*/2]", "［1，2］"}) {
+    EXPECT_EQ(zem_lua_PushJson(L, text), 1) << text;
+    ASSERT_TRUE(lua_istable(L, -1)) << text;
+    EXPECT_EQ(lua_rawlen(L, -1), 2u) << text;
+    lua_rawgeti(L, -1, 2);
+    EXPECT_EQ(lua_tointeger(L, -1), 2) << text;
+    lua_settop(L, 0);
+  }
   lua_close(L);
 }
 

@@ -538,6 +538,14 @@ TEST_F(LuaTables, JsonIn) {
       {"\"x\"", "t", "\"none\""},
       {"[1, 2", "t", "\"none\""},
       {"{\"a\":[1,2]}", "t.a", "[1,2]"},
+      // The engine's lenient reading.
+      {"[1,2,]", "t", "[1,2]"},
+      {"[1,/*c*/2]", "t", "[1,2]"},
+      {"[1, // c\\n 2]", "t", "[1,2]"},
+      {"［1，2］", "t", "[1,2]"},
+      {"｛\"a\"：[1，2]｝", "t.a", "[1,2]"},
+      {"{\"a\": 1,}", "t.a", "1"},
+      {"[1, \"x]", "t", "\"none\""},
   };
   for (const auto& c : cases) {
     const std::string e = std::string("(function() local t = fromjson('") + c.json + "') return " + c.expression +
