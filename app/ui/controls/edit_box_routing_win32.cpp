@@ -9,6 +9,7 @@
 #include "app/shell/win32.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/ime.h"
+#include "app/ui/controls/notices.h"
 #include "app/ui/render/device_resources.h"
 #include <ole2.h>
 
@@ -292,6 +293,7 @@ void ZemEditBoxDetachWindow(HWND window) {
   if (g_host.forgetDropTarget) g_host.forgetDropTarget(window);
   if (window) RevokeDragDrop(window);
   if (g_windowDetachHook) g_windowDetachHook(window);
+  ZemNoticesDropWindow(window);
   g_registry.erase(std::remove_if(g_registry.begin(), g_registry.end(),
                                   [&](const auto& e) { return e.first == window; }),
                    g_registry.end());
