@@ -11,7 +11,8 @@ if(ZEM_HAVE_DEPS)
     input_manager.cpp
     rebuild.cpp
     rebuild_win32.cpp
-    result_registry.cpp)
+    result_registry.cpp
+    stage_list.cpp)
   target_link_libraries(zem_search PUBLIC zem_database zem_database_sort zem_database_changes zem_database_file
                         zem_foundation_json zem_foundation_crash zem_foundation_threads zem_textkit_text
                         zem_textkit_match zem_textkit_files zem_textkit_time zem_search_icons

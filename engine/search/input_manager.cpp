@@ -1,6 +1,6 @@
 // Search input manager: storing a query and the highlight pieces of the
-// four query kinds (wildcard words, regular expression, SQL literals; the
-// stage list reads its stages through the stage-list parser).
+// four query kinds (wildcard words, regular expression, SQL literals, and
+// the stages of a stage list, read through the stage-list parser).
 #include "engine/search/input_manager.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
@@ -13,6 +13,7 @@
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/search/engine.h"
 #include "engine/search/result_registry.h"
+#include "engine/search/stage_list.h"
 #include "engine/textkit/text/feature_mask.h"
 #include "engine/textkit/text/text_condition.h"
 #include "engine/textkit/text/wildcard.h"
@@ -152,13 +153,21 @@ zem::TextArray rg_SouSuoShuRuGuanLiQi::GetMatchKeywords(const zem::Text& text) c
   static const rg_SouSuoSheZhi4 kDefaults;
   const rg_SouSuoSheZhi4& settings = result_ ? result_->settings : kDefaults;
   switch (type) {
-    case -2:
-      // Stage lists need the stage-list parser of the search orchestration;
-      // until it exists a stage list contributes no highlights.
+    case -2: {
+      // Each wildcard, regex and SQL stage with its keyword and target; a
+      // faulty list highlights the stages read before its fault.
+      std::vector<rg_DuoChongSouSuoJieDuan> stages;
+      ParseStageList(keyword, stages, nullptr);
+      for (const rg_DuoChongSouSuoJieDuan& stage : stages) {
+        if (stage.mode == 0) HighlightWildcard(settings, text, stage.keyword, stage.matchTarget, out);
+        else if (stage.mode == 1) HighlightRegex(settings, text, stage.keyword, stage.matchTarget, out);
+        else if (stage.mode == 2) HighlightSql(settings, text, stage.keyword, out);
+      }
       break;
+    }
     case -4:
     case -3:
-      break;  // Lua filters and programs highlight nothing
+      break;  // Lua source is no pattern of the name: nothing to highlight
     case 2:
       HighlightSql(settings, text, keyword, out);
       break;

@@ -92,8 +92,12 @@ void SearchExecutor::RunSqlPlan(rg_WenJianSouSuoLei& engine, EngineResult& resul
   } else {
     // 4. WHERE in candidate order, then the finishing step when the plan needs it.
     ran = sql.ExecuteWherePlan(plan, run, candidates.ids, candidates.count, ids) != 0;
+    // Cancelled (a newer query, the host): the partial ids, no finishing step, no error.
+    if (params.IsCancelled()) return;
     if (ran && plan.needsFinish) finished = sql.RunSqlPlan(plan, run, ids, *output, &finishError) != 0;
   }
+  // A run cancelled inside the finishing step or the grouping leaves what it has, without an error.
+  if (params.IsCancelled()) return;
   if (!ran) return failWith(params.sqlRunError.empty() ? std::string("PG SQL向量执行失败") : params.sqlRunError);  // 6.
   if (!finished) return failWith(finishError);          // 5.
   // 7. Order and aggregate marks.

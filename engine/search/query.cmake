@@ -7,8 +7,7 @@ if(ZEM_HAVE_DEPS)
     multi_stage.cpp
     program_runs.cpp
     row_matching.cpp
-    search_params.cpp
-    stage_list.cpp)
+    search_params.cpp)
   target_link_libraries(zem_search_query PUBLIC zem_search zem_database_sort zem_sql zem_foundation_threads
     zem_foundation_helpers zem_textkit_match zem_textkit_text zem::pcre2_8 zem::pg_query zem::tbb)
 

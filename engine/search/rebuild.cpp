@@ -18,6 +18,7 @@
 #include "engine/search/engine_threads.h"
 #include "engine/textkit/files/drives.h"
 #include "engine/textkit/text/text_utils.h"
+#include "engine/textkit/time/perf_tree.h"
 #include "engine/textkit/time/timers.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
@@ -267,6 +268,10 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   database.DirNumberIndex().Rebuild();
   FillNameMap(database, names);
   const int64_t start = zem::PerformanceStampNs();
+  // The scan timing table's steps of the driver (the walkers time their own).
+  const bool timing = database.scanTiming != 0;
+  zem::TimingTable& timingTable = database.scanTimingTable;
+  const zem::ScanTimingNodes& nodes = zem::ScanTimingNodeIndexes();
 
   int32_t walked = 0;
   Text entry;
@@ -299,14 +304,21 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
       // share reports the server's file system, but its volume cannot be
       // read raw), are walked and watched through the directory watcher.
       const bool ntfs = type != kDriveRemote && indexer_->FileSystemName(letter) == L"NTFS";
-      answer = syncUpdater_->AddPath(letter, 0, 0);
+      {
+        zem::ScopedTiming timed(timingTable, nodes.usnListenAdd, timing);
+        answer = syncUpdater_->AddPath(letter, 0, 0);
+      }
       if (answer == kWatchStarted) {
         rg_Zemlok_ShuJuKu::AddDriveEntry(database, drive);
         rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, drive, syncUpdater_->JournalId(letter));
         rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, drive, syncUpdater_->CurrentUsn(letter));
       }
-      ok = ntfs ? indexer_->EnumerateDrive(*this, letter, allowRawRead, names)
-                : indexer_->ScanDrive(*this, letter, names);
+      if (ntfs) {
+        zem::ScopedTiming timed(timingTable, nodes.ntfsTotal, timing);
+        ok = indexer_->EnumerateDrive(*this, letter, allowRawRead, names);
+      } else {
+        ok = indexer_->ScanDrive(*this, letter, names);
+      }
     }
     ++walked;
     if (!ok) {
@@ -317,19 +329,33 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
       return EndRebuildEarly(full, exitRequested.load() != 0 ? 1 : 0);
   }
 
-  database.NameStore().Sorted().Rebuild(true);
-  database.DirNumberIndex().Rebuild();
-  for (const std::string& dir : excludedDirs) {
-    if (stopScanRequested.load() != 0) break;
-    rg_Zemlok_ShuJuKu::RemovePath(database, dir.c_str(), int32_t(dir.size()), 1, 0);
-  }
-  // Rows a scan added are not in the default order: build it again.
-  if (walked > 0 || !database.defaultOrderBuilt) {
-    rg_Zemlok_ShuJuKu::ResetDefaultOrder(database);
-    rg_Zemlok_ShuJuKu::BuildDefaultOrder(database);
+  {
+    zem::ScopedTiming closing(timingTable, nodes.finishTotal, timing);
+    {
+      zem::ScopedTiming timed(timingTable, nodes.finishNameMapSort, timing);
+      database.NameStore().Sorted().Rebuild(true);
+    }
+    {
+      zem::ScopedTiming timed(timingTable, nodes.finishFileRefSort, timing);
+      database.DirNumberIndex().Rebuild();
+    }
+    {
+      zem::ScopedTiming timed(timingTable, nodes.finishExcludedDirs, timing);
+      for (const std::string& dir : excludedDirs) {
+        if (stopScanRequested.load() != 0) break;
+        rg_Zemlok_ShuJuKu::RemovePath(database, dir.c_str(), int32_t(dir.size()), 1, 0);
+      }
+    }
+    // Rows a scan added are not in the default order: build it again.
+    zem::ScopedTiming timed(timingTable, nodes.finishDefaultOrder, timing);
+    if (walked > 0 || !database.defaultOrderBuilt) {
+      rg_Zemlok_ShuJuKu::ResetDefaultOrder(database);
+      rg_Zemlok_ShuJuKu::BuildDefaultOrder(database);
+    }
   }
   scanDriveLetter.store(0);
   {
+    zem::ScopedTiming timed(timingTable, nodes.resultOrderRebuild, timing);
     const bool noRating = database.KnownFieldIndex(rg_Zemlok_ShuJuKu::kKnownRating) < 0;
     std::lock_guard<std::recursive_mutex> g(registryMutex);
     for (EngineResult* r : results) r->InitSortOrder(this, noRating);

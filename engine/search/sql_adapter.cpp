@@ -138,8 +138,11 @@ class SqlEngineRunner final : public SqlPlanRunner {
     vector.runnable = 1;
     const bool scanned = rg_Zemlok_SQL::RunSqlFilterScan(vector, &p.host, p.context, p.plan,
                                                          rg_Zemlok_SQL::SqlIdView(candidates, count), ids);
+    // A cancelled run is no failure: the ids found so far stand, and the
+    // caller publishes them (the result takes them while its query is current).
+    if (p.host.IsCancelled()) return 1;
     std::string message;
-    if (!scanned || p.host.IsCancelled() || !CheckDamage(p, &message)) {
+    if (!scanned || !CheckDamage(p, &message)) {
       if (run.params && !message.empty()) run.params->sqlRunError = message;
       ids.SetCount(0);
       return 0;

@@ -176,6 +176,28 @@ TEST_F(Executor, ContentPassInBatchesAndStoppedByANewQuery) {
   EXPECT_EQ(events.back().value, 1);  // overtaken
 }
 
+// A cancelled SQL run (the host, with the fingerprint unchanged) is no
+// failure: the ids found before the stop are published without an SQL error,
+// and no finishing step runs over them.
+TEST_F(Executor, CancelledSqlRunPublishesItsPartialIds) {
+  for (const wchar_t* query : {L"SELECT * FROM alltable WHERE Name LIKE 'note' AND CANCEL = 1",
+                               L"SELECT * FROM alltable WHERE Name LIKE 'note' AND CANCEL = 1 ORDER BY Size"}) {
+    SCOPED_TRACE(zem::Utf16ToUtf8(query));
+    StageResult& r = NewResult();
+    engine->SetLastError(0);
+    engine->SetSqlError("");
+    engine->SetLastError(0);
+    const int32_t fp = Run(r, query, kSearchSql);
+    EXPECT_EQ(r.EventTypes().back(), 4);
+    EXPECT_EQ(r.Events().back().fingerprint, fp);
+    EXPECT_EQ(r.Ids().size(), 1u) << "the ids found before the cancel";
+    EXPECT_EQ(r.sqlError, "");
+    EXPECT_EQ(engine->SqlError(), "");
+    EXPECT_EQ(engine->LastError(), 0);
+    EXPECT_EQ(r.queryOrdered.load(), 0);
+  }
+}
+
 TEST_F(Executor, SqlRunsFailingAndOrdered) {
   StageResult& failing = NewResult();
   engine->SetLastError(0);

@@ -100,6 +100,17 @@ TEST(InputManager, HighlightsOfEachQueryKind) {
       {1, L"q[0-9]", L"q1q2", {L"q1", L"q2"}},
       {1, L"(", L"((", {}},
       {1, L"x*", L"axb", {L"x"}},
+      // Stage lists: each wildcard, regex and SQL stage with its keyword and match target.
+      {-2, L"[{\"搜索模式\":\"通配符\",\"搜索词\":\"报告\"},{\"搜索模式\":\"正则\",\"搜索词\":\"20\\\\d\\\\d\"}]",
+       L"年度报告2024.docx", {L"报告", L"2024"}},
+      {-2, L"[{\"搜索模式\":\"SQL\",\"搜索词\":\"SELECT * FROM alltable WHERE FName LIKE '%季度%'\"},"
+           L"{\"搜索模式\":\"Lua过滤\",\"搜索词\":\"return true\"},"
+           L"{\"搜索模式\":\"通配符\",\"搜索词\":\"xlsx\",\"匹配目标\":\"扩展名\"}]",
+       L"季度xlsx报表.xlsx", {L"季度", L"xlsx"}},
+      // A faulty list highlights the stages before its fault.
+      {-2, L"[{\"搜索模式\":\"通配符\",\"搜索词\":\"报告\"},{\"搜索模式\":\"未知\",\"搜索词\":\"x\"}]",
+       L"年度报告.docx", {L"报告"}},
+      {-2, L"not a list", L"not a list", {}},
       {-3, L"return true", L"abc", {}},
       {-4, L"return {}", L"abc", {}},
   };

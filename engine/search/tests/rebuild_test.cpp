@@ -14,6 +14,7 @@
 #include "engine/database/index_file_database.h"
 #include "engine/foundation/win32.h"
 #include "engine/textkit/text/text_utils.h"
+#include "engine/textkit/time/perf_tree.h"
 #include "engine/search/testing/engine_fixture.h"
 #include "engine/search/testing/fake_drives.h"
 
@@ -116,6 +117,29 @@ TEST_F(Rebuild, ShutdownDuringTheLastPhaseEnds) {
   stopper.join();
   EXPECT_FALSE(tracker->IsRunning());
   EXPECT_EQ(recorder.Types().back(), 2) << "no event 14 once exit is asked for";
+}
+
+// The driver's own steps in the scan timing table (the walkers time theirs).
+TEST_F(Rebuild, TheDriverTimesItsSteps) {
+  drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
+  drives->drives[L'Y'] = {2, L"FAT", {"b.pdf"}};
+  AddDrive(L'Q', {"q.txt"});
+  NewResult();
+  zem::ResetTimingCounters(engine->database.scanTimingTable);
+  ASSERT_TRUE(RunRebuild({L"T:", L"Y:"}, 0));
+  auto calls = [&](const wchar_t* name) {
+    for (const auto& node : engine->database.scanTimingTable.nodes)
+      if (Text(node.name) == name) return node.calls;
+    return int64_t(-1);
+  };
+  for (const wchar_t* name : {L"USN监听添加", L"枚举_NTFS", L"枚举收尾", L"文件名映射排序", L"文件编号排序",
+                              L"排除目录重删", L"默认查询顺序", L"结果顺序重建"})
+    EXPECT_EQ(calls(name), 1) << zem::Utf16ToUtf8(name);
+
+  engine->database.scanTiming = 0;
+  zem::ResetTimingCounters(engine->database.scanTimingTable);
+  ASSERT_TRUE(RunRebuild({L"T:"}, 0));
+  EXPECT_EQ(calls(L"枚举收尾"), 0) << "timing switched off";
 }
 
 TEST_F(Rebuild, CdRomOnlyPartialLeavesTableUnchanged) {
@@ -252,7 +276,6 @@ TEST_F(Rebuild, RequestRefusals) {
 
 TEST_F(Rebuild, CallsFromOtherThreadsRefuseWhileCallbacksOfTheRebuildAreServed) {
   ScriptRunner* runner = InstallScriptRunner(*engine);
-  (void)runner;
   ASSERT_TRUE(engine->StartSearchThread());
   const auto ids = AddDrive(L'Q', {"q.txt"});
   MinimalResult* existing = NewResult();
@@ -283,6 +306,10 @@ TEST_F(Rebuild, CallsFromOtherThreadsRefuseWhileCallbacksOfTheRebuildAreServed) 
   EXPECT_NE(createdInCallback, nullptr) << "the rebuild thread holds the write lock: not busy for it";
   EXPECT_GT(submittedInCallback, 0) << "a waiting submission under the write lock returns at once";
   EXPECT_EQ(engine->GetFilePath(ids[1]), L"Q:\\q.txt") << "a partial rebuild keeps other drives";
+  ASSERT_TRUE(WaitUntil([&] { return existing->input.completedFingerprint.load() == submittedInCallback; }));
+  bool ran = false;
+  for (const auto& run : runner->Runs()) ran |= run.keyword == L"x" && run.fingerprint == submittedInCallback;
+  EXPECT_TRUE(ran) << "the submission from event 3 runs after the rebuild";
 }
 
 // A query stored but not run when the refill comes keeps its turn: the

@@ -101,9 +101,15 @@ class FakeSql : public SqlPlanRunner {
     std::string literal;
     const size_t a = q.find(L'\'');
     if (a != zem::Text::npos) literal = zem::Utf16ToUtf8(q.substr(a + 1, q.find(L'\'', a + 1) - a - 1));
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
+      // CANCEL: the host cancels after the first match; the scan stops and says it did not finish.
+      if (Has(q, L"CANCEL") && out.count() == 1) {
+        run.context->cancel_group_execution();
+        return 0;
+      }
       if (run.database->IsIdValid(ids[i]) && NameOf(*run.database, ids[i]).find(literal) != std::string::npos)
         out.Push(ids[i]);
+    }
     return 1;
   }
   int32_t ExecuteGroupByPlan(SqlPlan&, SqlExecution&, const int32_t*, int32_t count, SqlOutputList& out) override {

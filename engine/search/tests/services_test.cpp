@@ -192,6 +192,21 @@ TEST_F(WiredEngine, EveryModeFindsTheTablesFiles) {
   }
 }
 
+// A run the host cancels as it starts (its fingerprint unchanged) ends with
+// event 4 and no SQL error, through the real SQL engine.
+TEST_F(WiredEngine, CancelledSqlRunIsNoExecutionFailure) {
+  OutputResult& r = NewResult();
+  r.onEvent = [](MinimalResult& self, const rg_Zemlok_WenJianSouSuo::testing::RecordedResultEvent& e) {
+    if (e.type == 1) self.cancelContext.cancel_group_execution();
+  };
+  engine->SetSqlError("");
+  engine->SetLastError(0);
+  Run(r, L"SELECT * FROM alltable WHERE Size > 0", 2);
+  EXPECT_EQ(r.EventTypes().back(), 4);
+  EXPECT_EQ(engine->SqlError(), "");
+  EXPECT_NE(engine->LastError(), 20);
+}
+
 TEST_F(WiredEngine, SqlOrderByOrdersTheIdsAndMarksTheResult) {
   OutputResult& r = NewResult();
   Run(r, L"SELECT FName, Size FROM alltable WHERE IsDir = 0 AND Size >= 300 ORDER BY Size DESC", 2);
