@@ -5,6 +5,7 @@
 #include "app/plainspeech/memo.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/size_terms.h"
 #include "app/plainspeech/text.h"
 
 namespace {
@@ -27,15 +28,7 @@ bool In(const wchar_t* set, wchar_t c) { return c != 0 && std::wcschr(set, c) !=
 const std::span<const ZemDirCountColumn> kZemDirCountColumns(kColumns);
 
 std::wstring ZemCompactCountText(const std::wstring& text) {
-  std::wstring out;
-  out.reserve(text.size());
-  for (wchar_t c : text) {
-    if (c >= 0xFF01 && c <= 0xFF5E) c = wchar_t(c - 0xFEE0);
-    else if (c == 0x2013 || c == 0x2014) c = L'-';
-    else if (c == 0x301C) c = L'~';
-    if (c == 0x3000 || c == L' ' || c == L'\t' || c == L'\r' || c == L'\n') continue;
-    out.push_back(ZemFoldAscii(c));
-  }
+  std::wstring out = ZemCompactMapping(text);
   while (!out.empty() && In(L"。!,;了", out.back())) out.pop_back();
   while (!out.empty() && out.back() == L'的') out.pop_back();
   return out;

@@ -5,6 +5,7 @@
 
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/time_calendar.h"
 
 namespace {
 
@@ -78,22 +79,7 @@ bool IsTens(wchar_t c) { return c == L'廿' || c == L'卅'; }
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 bool IsChineseRunChar(wchar_t c) { return ZemDigitValue(c) >= 0 || ZemNumeralUnitValue(c) > 0 || IsTens(c); }
 
-int FractionDigit(wchar_t c) {
-  if (IsDigit(c)) return c - L'0';
-  switch (c) {
-    case L'〇': case L'零': return 0;
-    case L'一': return 1;
-    case L'二': case L'两': return 2;
-    case L'三': return 3;
-    case L'四': return 4;
-    case L'五': return 5;
-    case L'六': return 6;
-    case L'七': return 7;
-    case L'八': return 8;
-    case L'九': return 9;
-    default: return -1;
-  }
-}
+int FractionDigit(wchar_t c) { return c == L'俩' ? -1 : ZemSimpleDigitValue(c); }
 
 bool ToBytes(double v, int64_t* out) {
   if (!(v <= double(kZemMaxBytes))) return false;
@@ -108,7 +94,7 @@ const ZemWordList kZemApproxWords(kApprox);
 const std::span<const ZemVagueCount> kZemVagueCountWords(kVague);
 const std::span<const ZemQualitativeSize> kZemSizeQualitativeWords(kQualitative);
 
-std::wstring ZemCompactSizeText(const std::wstring& text) {
+std::wstring ZemCompactMapping(const std::wstring& text) {
   std::wstring out;
   out.reserve(text.size());
   for (wchar_t c : text) {
@@ -118,6 +104,11 @@ std::wstring ZemCompactSizeText(const std::wstring& text) {
     if (c == 0x3000 || IsBlank(c)) continue;
     out.push_back(ZemFoldAscii(c));
   }
+  return out;
+}
+
+std::wstring ZemCompactSizeText(const std::wstring& text) {
+  std::wstring out = ZemCompactMapping(text);
   while (!out.empty() && std::wcschr(L"。!?;,", out.back()) && out.back() != 0) out.pop_back();
   while (out.size() > 1 && out.back() == L'.' && !IsDigit(out[out.size() - 2])) out.pop_back();
   return out;

@@ -39,6 +39,9 @@ struct ZemQualitativeSize {
 };
 extern const std::span<const ZemQualitativeSize> kZemSizeQualitativeWords;
 
+// Full-width ASCII folded, dashes to '-', U+301C to '~', capitals lowered,
+// blanks and U+3000 dropped: the mapping size and count values share.
+std::wstring ZemCompactMapping(const std::wstring& text);
 std::wstring ZemCompactSizeText(const std::wstring& text);
 double ZemSizeUnitFactor(const std::wstring& text);
 bool ZemPetaNeedsDigits(const std::wstring& unit, const std::wstring& number);

@@ -4,6 +4,7 @@
 // normalised time phrase.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,3 +77,21 @@ struct ZemTimeCursor {
   void SkipFillers();
   void SkipNoiseWords();
 };
+
+// The row whose name (the member `name` points at) is the longest one the
+// text at the cursor begins with, ASCII letters caseless, the first of
+// equally long names winning; -1 when none. The cursor does not move.
+template <class Row>
+int ZemLongestTableMatch(const ZemTimeCursor& cursor, std::span<const Row> rows, const wchar_t* const Row::*name) {
+  int best = -1;
+  size_t bestLen = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const wchar_t* w = rows[i].*name;
+    size_t n = std::char_traits<wchar_t>::length(w);
+    if (n > bestLen && cursor.PeekWord(w)) {
+      best = int(i);
+      bestLen = n;
+    }
+  }
+  return best;
+}

@@ -42,17 +42,10 @@ int CurrentYear(const ZemTimeCursor& c) { return c.contextYear ? c.contextYear :
 
 template <size_t N>
 const Offset* Longest(ZemTimeCursor& c, const Offset (&table)[N]) {
-  const Offset* best = nullptr;
-  size_t bestLen = 0;
-  for (const Offset& o : table) {
-    size_t n = ZemLen(o.word);
-    if (n > bestLen && c.PeekWord(o.word)) {
-      best = &o;
-      bestLen = n;
-    }
-  }
-  if (best) c.pos += bestLen;
-  return best;
+  int i = ZemLongestTableMatch(c, std::span<const Offset>(table), &Offset::word);
+  if (i < 0) return nullptr;
+  c.pos += ZemLen(table[i].word);
+  return &table[i];
 }
 
 bool IsWholeYear(const ZemTimeRange& r) {
@@ -108,16 +101,10 @@ bool ZemRefineYear(ZemTimeCursor& c, ZemTimeRange* range) {
 }
 
 bool ZemParseSeason(ZemTimeCursor& c, ZemTimeRange* range) {
-  const ZemSeasonWord* best = nullptr;
-  size_t bestLen = 0;
-  for (const ZemSeasonWord& s : kSeasons) {
-    size_t n = ZemLen(s.word);
-    if (n > bestLen && c.PeekWord(s.word)) {
-      best = &s;
-      bestLen = n;
-    }
-  }
-  if (!best) return false;
+  int i = ZemLongestTableMatch(c, kZemSeasonWords, &ZemSeasonWord::word);
+  if (i < 0) return false;
+  const ZemSeasonWord* best = &kSeasons[i];
+  size_t bestLen = ZemLen(best->word);
   if (bestLen == 1 && c.Peek(1) && std::wcschr(L"分至节游", c.Peek(1))) return false;
   c.pos += bestLen;
   c.SkipFillers();

@@ -101,17 +101,10 @@ int ZemReadWeekdayChar(ZemTimeCursor& c) {
 }
 
 bool ZemParseDayWord(ZemTimeCursor& c, ZemTimeRange* range) {
-  const ZemDayOffsetWord* best = nullptr;
-  size_t bestLen = 0;
-  for (const ZemDayOffsetWord& w : kDayWords) {
-    size_t n = ZemLen(w.word);
-    if (n > bestLen && c.PeekWord(w.word)) {
-      best = &w;
-      bestLen = n;
-    }
-  }
-  if (!best) return false;
-  c.pos += bestLen;
+  int i = ZemLongestTableMatch(c, kZemDayOffsetWords, &ZemDayOffsetWord::word);
+  if (i < 0) return false;
+  const ZemDayOffsetWord* best = &kDayWords[i];
+  c.pos += ZemLen(best->word);
   c.dayWord = 1;
   if (range) *range = Days(AddDays(ZemToday(), best->offset), 1);
   return true;

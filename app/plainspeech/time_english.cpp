@@ -35,17 +35,10 @@ const Named kMonths[] = {{L"january", 1}, {L"jan", 1},  {L"february", 2}, {L"feb
 
 template <size_t N>
 const Named* LongestNamed(ZemTimeCursor& c, const Named (&t)[N]) {
-  const Named* best = nullptr;
-  size_t bestLen = 0;
-  for (const Named& n : t) {
-    size_t l = ZemLen(n.word);
-    if (l > bestLen && c.PeekWord(n.word)) {
-      best = &n;
-      bestLen = l;
-    }
-  }
-  if (best) c.pos += bestLen;
-  return best;
+  int i = ZemLongestTableMatch(c, std::span<const Named>(t), &Named::word);
+  if (i < 0) return nullptr;
+  c.pos += ZemLen(t[i].word);
+  return &t[i];
 }
 
 ZemDateTime AddDays(const ZemDateTime& d, int64_t n) { return ZemDateTimeAddTicks(d, n * kZemTicksDay); }

@@ -51,19 +51,9 @@ double Diff(int64_t t, double longitude) {
   return d - 180.0;
 }
 
-// Longest entry of one table that the text at the cursor begins with.
 template <class Row>
 int LongestName(const ZemTimeCursor& c, std::span<const Row> rows) {
-  int best = -1;
-  size_t bestLen = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    size_t n = ZemLen(rows[i].name);
-    if (n > bestLen && c.PeekWord(rows[i].name)) {
-      best = int(i);
-      bestLen = n;
-    }
-  }
-  return best;
+  return ZemLongestTableMatch(c, rows, &Row::name);
 }
 
 }  // namespace

@@ -103,17 +103,10 @@ const std::span<const wchar_t* const> kZemDeviceWords(kDevices);
 const std::span<const wchar_t* const> kZemVerbPrefixes(kPrefixes);
 
 bool ZemMatchDayPeriod(ZemTimeCursor& c, int* startHour, int* endHour, int* pmFlag) {
-  const ZemDayPeriod* best = nullptr;
-  size_t bestLen = 0;
-  for (const ZemDayPeriod& p : kPeriods) {
-    size_t n = ZemLen(p.phrase);
-    if (n > bestLen && c.PeekWord(p.phrase)) {
-      best = &p;
-      bestLen = n;
-    }
-  }
-  if (!best) return false;
-  c.pos += bestLen;
+  int i = ZemLongestTableMatch(c, kZemDayPeriods, &ZemDayPeriod::phrase);
+  if (i < 0) return false;
+  const ZemDayPeriod* best = &kPeriods[i];
+  c.pos += ZemLen(best->phrase);
   if (startHour) *startHour = best->startHour;
   if (endHour) *endHour = best->endHour;
   if (pmFlag) *pmFlag = best->pmFlag;

@@ -3,25 +3,15 @@
 #include "app/plainspeech/tests/table_check.h"
 #include "app/plainspeech/time_calendar.h"
 #include "app/plainspeech/time_holidays.h"
-#include "app/shell/program_utils.h"
+#include "app/plainspeech/tests/pinned_clock.h"
 
 namespace {
 
 std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
-int64_t g_now = 0;
-int64_t PinnedNow() { return g_now; }
-constexpr int64_t kThursday = 1773311400000LL;  // 2026-03-12 10:30 UTC
 constexpr int64_t kHarvestMoon = 1790332200000LL;  // 2026-09-25 10:30 UTC
 
-class TimeClock : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_now = kThursday;
-    ZemSetClockForTests(PinnedNow);
-  }
-  void TearDown() override { ZemSetClockForTests(nullptr); }
-};
+using TimeClock = ZemPinnedClock;
 
 ZemDateTime D(int y, int m, int d, int h = 0, int mi = 0) { return ZemDateTime{y, m, d, h, mi}; }
 
@@ -166,7 +156,7 @@ TEST(TimeHolidays, Dates) {
   EXPECT_EQ(m * 100 + d, 1127);
   EXPECT_FALSE(ZemHolidayDate(2042, 3, 21, &m, &d));  // 中秋 past the table
   EXPECT_FALSE(ZemHolidayDate(2023, 3, 27, &m, &d));  // 腊八 2023
-  double lon = ZemSunLongitude(kThursday);
+  double lon = ZemSunLongitude(kThursdayMs);
   EXPECT_GE(lon, 0.0);
   EXPECT_LT(lon, 360.0);
 }
@@ -221,7 +211,7 @@ TEST_F(TimeClock, HolidayPhrases) {
 }
 
 TEST_F(TimeClock, HolidayDirectionsOnTheDayItself) {
-  g_now = kHarvestMoon;
+  g_pinnedNow = kHarvestMoon;
   ExpectHolidays({
       {L"下一个中秋", true, D(2026, 9, 25), D(2026, 9, 26)},
       {L"上一个中秋", true, D(2025, 10, 6), D(2025, 10, 7)},

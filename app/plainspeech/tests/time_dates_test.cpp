@@ -3,23 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/plainspeech/text.h"
-#include "app/shell/program_utils.h"
+#include "app/plainspeech/tests/pinned_clock.h"
 
 namespace {
 
 std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
-int64_t g_now = 0;
-int64_t PinnedNow() { return g_now; }
-constexpr int64_t kThursday = 1773311400000LL;  // 2026-03-12 10:30
 
-class TimeDates : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_now = kThursday;
-    ZemSetClockForTests(PinnedNow);
-  }
-  void TearDown() override { ZemSetClockForTests(nullptr); }
-};
+using TimeDates = ZemPinnedClock;
 
 ZemDateTime D(int y, int m, int d, int h = 0, int mi = 0) { return ZemDateTime{y, m, d, h, mi}; }
 const ZemDateTime kOpen{};

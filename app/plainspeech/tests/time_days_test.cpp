@@ -3,24 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/plainspeech/text.h"
-#include "app/shell/program_utils.h"
+#include "app/plainspeech/tests/pinned_clock.h"
 
 namespace {
 
 std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
-int64_t g_now = 0;
-int64_t PinnedNow() { return g_now; }
-constexpr int64_t kThursday = 1773311400000LL;  // 2026-03-12 10:30
-constexpr int64_t kSunday = 1773570600000LL;    // 2026-03-15 10:30
 
-class TimeDays : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_now = kThursday;
-    ZemSetClockForTests(PinnedNow);
-  }
-  void TearDown() override { ZemSetClockForTests(nullptr); }
-};
+using TimeDays = ZemPinnedClock;
 
 ZemDateTime D(int y, int m, int d) { return ZemDateTime{y, m, d, 0, 0}; }
 
@@ -86,7 +75,7 @@ TEST_F(TimeDays, Weeks) {
 }
 
 TEST_F(TimeDays, WeeksOnASunday) {
-  g_now = kSunday;
+  g_pinnedNow = kSundayMs;
   Expect(ZemParseWeekPhrase, {{L"本周", true, D(2026, 3, 9), D(2026, 3, 16)},
                               {L"下周一", true, D(2026, 3, 16), D(2026, 3, 17)}});
 }
