@@ -8,6 +8,9 @@
 
 #include "app/testing/screenshot.h"
 #include "app/ui/render/d2d/d2d_ops.h"
+#include "app/ui/skin/palette.h"
+#include "app/ui/tests/fake_window.h"
+#include "app/ui/tests/sampler/sampler_checks.h"
 
 namespace {
 
@@ -290,6 +293,31 @@ TEST_F(Direct2D, FormatEllipsisDrawsTheTrimmingSign) {
   // Freeing the format drops its sign.
   ZemReleaseTextFormat(f);
   EXPECT_EQ(ZemD2DTrimmingCacheSize(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The sampler scene on Direct2D, checked by sampled pixels (the golden is the GDI+ one).
+TEST_F(Direct2D, SamplerScenePixels) {
+  ZemDefaultPalette(&ZemCurrentPalette);
+  ZemFakeDrawWindow record;
+  HWND hwnd = ZemCreateSamplerWindow(&record, 600, 300);
+  ASSERT_NE(hwnd, nullptr);
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  ZemImage img;
+  for (int i = 0; i < 4; ++i) {  // a new window shows its first frames late under Wine
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ZemPumpMessages(80);
+  }
+  ASSERT_TRUE(ZemCaptureWindowFromScreen(hwnd, &img));
+  ZemExpectSamplerPixels(img);
+  EXPECT_NE(record.res.drawingContext, nullptr) << "the colour-font context of a Direct2D window";
+  DestroyWindow(hwnd);
+  ZemSearchWindowReleaseDeviceResources(&record.res);
+  ZemFreeTextFormats();
+  EXPECT_EQ(ZemD2DTrimmingCacheSize(), 0u) << "freeing the shared formats drops their signs";
 }
 
 }  // namespace
