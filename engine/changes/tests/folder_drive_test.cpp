@@ -97,6 +97,20 @@ TEST_F(FolderDriveTest, ChangesOnTheDriveReachTheTable) {
   ASSERT_TRUE(WaitRecord({"\"变化类型\":3", "\"大小后\":100"}));
   EXPECT_EQ(engine.db.GetSize(a), 100u);
 
+  // A new modification time with the size kept (a rewrite in place, a
+  // timestamp tool) reaches the row as well.
+  {
+    HANDLE h = CreateFileW(L"W:\\a.txt", FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ULARGE_INTEGER t;
+    t.QuadPart = 132223104000000000ull;  // 2020-01-01 00:00 UTC
+    FILETIME written{t.LowPart, t.HighPart};
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &written));
+    CloseHandle(h);
+  }
+  EXPECT_TRUE(WaitRecord({"\"变化类型\":3", "\"修改时间后\":1577836800000"}, 5000));
+
   ASSERT_TRUE(MoveFileW(L"W:\\a.txt", L"W:\\c.txt"));
   ASSERT_TRUE(WaitRecord({"W:\\\\c.txt"}));
   for (int i = 0; i < 200 && IdOf("W:\\a.txt") >= 0; ++i) Sleep(10);

@@ -107,6 +107,8 @@ TEST_F(UpdaterTest, NonNtfsDrivesGoToTheDirectoryWatcherBeforeStart) {
   EXPECT_EQ(entries[0].path, L"T:\\");
   EXPECT_EQ(entries[0].filter, tolvar_file::kWatchFilterDirectories);
   EXPECT_EQ(entries[1].filter, tolvar_file::kWatchFilterFiles);
+  for (uint32_t bit : {0x1u, 0x8u, 0x10u})  // file name, size, last write
+    EXPECT_NE(entries[1].filter & bit, 0u) << "what a modification on the sync path needs: " << bit;
   // Removing takes out both registrations of the root. (Not watched here:
   // T: is the whole build folder; the watcher runs on W: in the drive tests.)
   EXPECT_TRUE(updater->RemovePath(L'T'));

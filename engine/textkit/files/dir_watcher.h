@@ -30,9 +30,10 @@ constexpr uint32_t kWatchBufferBytes = 100000;
 // Size of each entry's request block (its overlapped record).
 constexpr uint32_t kWatchRequestBytes = 1024;
 
-// Notify filters: folder names only, or file names, sizes and creations.
+// Notify filters: folder names only, or file names, sizes, last writes and
+// creations (a rewrite that keeps the size changes only the last write).
 constexpr uint32_t kWatchFilterDirectories = 0x2;
-constexpr uint32_t kWatchFilterFiles = 0x49;
+constexpr uint32_t kWatchFilterFiles = 0x59;
 
 // Kinds delivered to OnChange.
 constexpr int32_t kChangeAdded = 1;
