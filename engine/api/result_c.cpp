@@ -62,8 +62,9 @@ ZEM_API int ZEM_CALL zem_result_Destroy(zem_result* result) {
       return 0;
     rg_WenJianSouSuoJieGuo* r = rg_WenJianSouSuoJieGuo::AcquireHandle(result);
     if (!r) return 0;
-    Engine* e = r->engine;
-    if (!e || !IsLiveEngine(e) || ZemFailIfBusy(*e)) {
+    EngineHold hold(r->engine);  // zem_Destroy waits for this call
+    Engine* e = hold.get();
+    if (!e || ZemFailIfBusy(*e)) {
       rg_WenJianSouSuoJieGuo::ReleaseHandle(r);
       return 0;
     }

@@ -1,7 +1,8 @@
 // The frame of the zem_result_ functions: the handle checked against the
 // live result set, the result's use count held for the whole call, the
-// engine behind it checked live, and any exception turned into the
-// function's failure value.
+// engine behind it held for the call as the zem_ functions hold theirs (so
+// zem_Destroy waits for it), and any exception turned into the function's
+// failure value.
 #pragma once
 #include "engine/api/api_frame.h"
 #include "engine/results/result_object.h"
@@ -32,8 +33,9 @@ R WithResult(const void* handle, R failure, F&& work) noexcept {
     HeldResult held(handle);
     auto* r = held.get();
     if (!r) return failure;
-    Engine* e = r->engine;
-    if (!e || !IsLiveEngine(e)) return failure;
+    EngineHold engine(r->engine);
+    Engine* e = engine.get();
+    if (!e) return failure;
     return work(*r, *e);
   } catch (...) {
     return failure;

@@ -110,8 +110,17 @@ rg_WenJianSouSuoJieGuo* rg_WenJianSouSuoJieGuo::AcquireHandle(const void* handle
   std::lock_guard<std::mutex> g(Handles().mutex);
   auto it = Handles().live.find(handle);
   if (it == Handles().live.end()) return nullptr;
-  it->second->useCount.fetch_add(1);
-  return it->second;
+  rg_WenJianSouSuoJieGuo* r = it->second;
+  // The engine's teardown clears `alive` and then deletes results nobody
+  // uses: a use counted after that check must not start. The count comes
+  // first, so one of the two sides sees the other; the destructor takes
+  // this mutex before the object goes.
+  r->useCount.fetch_add(1);
+  if (r->effective.load() == 0) {
+    r->useCount.fetch_sub(1);
+    return nullptr;
+  }
+  return r;
 }
 
 void rg_WenJianSouSuoJieGuo::ReleaseHandle(rg_WenJianSouSuoJieGuo* result) {

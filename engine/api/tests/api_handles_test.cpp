@@ -58,6 +58,40 @@ TEST_F(ApiTree, DestroyWaitsForACallInProgressAndTheHandleFailsAtOnce) {
   e = nullptr;
 }
 
+// A zem_result_ call holds its engine as the zem_ calls do: a waiting query
+// on another thread counts as a call in progress, so zem_Destroy waits for
+// it before it stops the engine's threads and frees the engine.
+struct WaitingQuery {
+  std::atomic<bool> inside{false};
+  std::atomic<bool> release{false};
+};
+
+int32_t __stdcall StallInPoll(void* user, void*, void*, int32_t, int64_t) {
+  auto& w = *static_cast<WaitingQuery*>(user);
+  w.inside.store(true);
+  while (!w.release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 1;  // ends the wait
+}
+
+TEST_F(ApiTree, AWaitingResultQueryIsACallInProgressOfItsEngine) {
+  WaitingQuery w;
+  zem_result* r = zem_result_Create(e);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(zem_result_SetCallback(r, 3, reinterpret_cast<void*>(&StallInPoll), &w), 1);
+  int fingerprint = 0;
+  std::thread caller([&] {
+    // A program that runs until its budget ends keeps the query waiting.
+    fingerprint = zem_result_Query(r, "while true do end return {}", -4, "{\"Lua时间预算毫秒\":1000}", 1);
+  });
+  while (!w.inside.load()) std::this_thread::yield();
+  EXPECT_FALSE(rg_Zemlok_API::WaitForEngineCalls(&engine(), 0));
+  w.release.store(true);
+  caller.join();
+  EXPECT_GT(fingerprint, 0);
+  EXPECT_TRUE(rg_Zemlok_API::WaitForEngineCalls(&engine(), 0));
+  zem_result_Destroy(r);
+}
+
 int NestDeeper(zem_engine* engine, int id, void* user, void* depth, void*) {
   auto& left = *static_cast<int*>(depth);
   if (left-- > 0) zem_db_TraverseChildrenIds(engine, id, 0, NestDeeper, user, depth, nullptr);

@@ -516,6 +516,12 @@ TEST_F(ResultTest, HandlesOfDeletedAndForeignPointers) {
   ASSERT_EQ(held, r);
   EXPECT_EQ(r->useCount.load(), 1);
   rg_WenJianSouSuoJieGuo::ReleaseHandle(held);
+  // The engine's teardown clears `alive` before it frees unused results: no
+  // new use may start then (and none is left counted).
+  r->effective.store(0);
+  EXPECT_EQ(rg_WenJianSouSuoJieGuo::AcquireHandle(handle), nullptr);
+  EXPECT_EQ(r->useCount.load(), 0);
+  r->effective.store(1);
   // Handed to deletion, the result raises none of the host's events (the
   // host may free their data once the destroy call returns); a handle put
   // back raises them again.
