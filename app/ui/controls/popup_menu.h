@@ -24,6 +24,15 @@ HWND ZemPopupMenuWindow();
 void ZemPopupMenuClose();
 // Registers the window class ZEM_PopupMenu (start-up; ZemShowPopupMenu also does it once).
 bool ZemPopupMenuRegisterClass();
+// What tests read of the open menu.
+struct ZemPopupMenuView {
+  int highlight, keyAnchor, openSubmenu, subHighlight, armedDelete;
+  float scroll, visibleHeight, width, subWidth;
+};
+ZemPopupMenuView ZemPopupMenuViewForTests();
+// Test seam: the work area every placement uses (null: the monitor's).
+struct tagRECT;
+void ZemSetPopupMenuWorkAreaForTests(const tagRECT* area);
 
 float ZemMeasureMenuItems(const std::vector<ZemMenuItem>& items, ZemTextFormat* labelFormat,
                           ZemTextFormat* keyFormat, bool forceIconColumn, float padding);
