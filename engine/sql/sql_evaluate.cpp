@@ -167,6 +167,21 @@ bool TextItemHolds(int32_t op, std::string_view value, const std::string& item, 
 bool EvaluateItemList(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiaoDaShi& n,
                       const SqlRunHost* host) {
   const bool every = n.op == 2;
+  if (n.itemSet && n.valueClass == kClassInteger) {
+    const bool found = n.itemSet->ints.count(SqlColumnIntValue(db, id, n.columnId)) != 0;
+    return every ? !found : found;
+  }
+  if (n.itemSet) {
+    SqlTextValue v = SqlColumnTextValue(db, id, n.columnId, host, n.bufferSlot);
+    const auto it = n.itemSet->texts.find(ViewOf(v));
+    const bool found = it != n.itemSet->texts.end();
+    const bool result = every ? !found : found;
+    if (result && !every && n.columnId == kColFileContent && host && host->WantsSnippets())
+      EmitSqlItemSnippet(host, id, n, -1, ViewOf(v), n.itemOps[size_t(it->second)], n.textList[size_t(it->second)],
+                         false);
+    SqlReleaseColumnValue(v, n.columnId);
+    return result;
+  }
   if (n.valueClass == kClassInteger) {
     const int64_t value = SqlColumnIntValue(db, id, n.columnId);
     for (size_t i = 0; i < n.intList.size() && i < n.itemOps.size(); ++i) {

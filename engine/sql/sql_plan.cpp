@@ -12,6 +12,7 @@
 #include "engine/foundation/memory/page_allocator.h"
 #include "engine/foundation/threads/thread_scratch.h"
 #include "engine/sql/sql_plan.h"
+#include "engine/sql/sql_catalog.h"
 
 namespace rg_Zemlok_SQLShuJuLeiXing {
 
@@ -76,6 +77,7 @@ void rg_SQLBianYiBiaoDaShi::CopyFrom(const rg_SQLBianYiBiaoDaShi& o) {
   itemOps = o.itemOps;
   itemMasks = o.itemMasks;
   intList = o.intList;
+  itemSet = o.itemSet;
   subColumnId = o.subColumnId;
   subValueClass = o.subValueClass;
   CopyLargeList(subqueryRows, o.subqueryRows);
@@ -83,6 +85,25 @@ void rg_SQLBianYiBiaoDaShi::CopyFrom(const rg_SQLBianYiBiaoDaShi& o) {
   subqueryValues = o.subqueryValues;
   CopyLargeList(children, o.children);
   bufferSlot = o.bufferSlot;
+}
+
+void BuildSqlItemSet(rg_SQLBianYiBiaoDaShi& list) {
+  list.itemSet.reset();
+  const size_t items = list.itemOps.size();
+  if (items < kSqlItemSetMinItems || list.columnId == rg_Zemlok_SQL::kColAnyParent) return;
+  // Every item "=" under "any" (IN) or every item "<>" under "every" (NOT IN).
+  const int32_t want = list.op == 2 ? kOpNe : list.op == 0 ? kOpEq : 0;
+  for (int32_t op : list.itemOps)
+    if (op != want || want == 0) return;
+  auto set = std::make_shared<SqlItemSet>();
+  if (list.valueClass == rg_Zemlok_SQL::kClassInteger) {
+    if (list.intList.size() != items) return;
+    set->ints.insert(list.intList.begin(), list.intList.end());
+  } else {
+    if (list.textList.size() != items) return;
+    for (size_t i = 0; i < items; ++i) set->texts.emplace(list.textList[i], int32_t(i));
+  }
+  list.itemSet = std::move(set);
 }
 
 std::unique_ptr<rg_SQLBianYiBiaoDaShi> rg_SQLBianYiBiaoDaShi::Clone() const {

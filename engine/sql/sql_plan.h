@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -71,6 +73,19 @@ enum SqlFunctionKind : int32_t {
 using SqlRegexCode = std::shared_ptr<pcre2_real_code_8>;
 // Lookup form of a filled subquery row list (sql_subquery.h); immutable.
 struct SqlSubqueryValues;
+
+// The items of a long all-"=" or all-"<>" list as a hash set, probed once
+// per row instead of walking the list (built at compile time, shared by
+// copies of the node).
+struct SqlItemSet {
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, int32_t, Hash, std::equal_to<>> texts;  // text, first item index
+  std::unordered_set<int64_t> ints;
+};
+constexpr size_t kSqlItemSetMinItems = 16;
 SqlRegexCode MakeSqlRegexCode(pcre2_real_code_8* code);
 
 class rg_SQLBianYiBiaoDaShi {
@@ -118,6 +133,7 @@ class rg_SQLBianYiBiaoDaShi {
   std::vector<int32_t> itemOps;
   std::vector<int64_t> itemMasks;
   std::vector<int64_t> intList;
+  std::shared_ptr<const SqlItemSet> itemSet;  // the list's items, for lists of kSqlItemSetMinItems or more
   int32_t subColumnId = 0;
   int32_t subValueClass = 0;
   rg_DaYeShuZu_int subqueryRows;
@@ -126,6 +142,9 @@ class rg_SQLBianYiBiaoDaShi {
   rg_DaYeShuZu_int children;
   int32_t bufferSlot = -1;
 };
+
+// Fills list.itemSet when the item list qualifies (else leaves it empty).
+void BuildSqlItemSet(rg_SQLBianYiBiaoDaShi& list);
 
 // Holds a copy of every node appended; nodes are found by index.
 class SqlNodeArray {

@@ -215,6 +215,7 @@ std::vector<int32_t> MergeOrLeavesIntoLists(SqlNodeArray& nodes, const std::vect
       list.itemMasks.push_back(leaf.constFeatureMask);
       consumed[m] = true;
     }
+    BuildSqlItemSet(list);
     out.push_back(nodes.Append(list));
   }
   for (size_t i = 0; i < roots.size(); ++i)

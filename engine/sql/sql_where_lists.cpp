@@ -87,6 +87,7 @@ bool CompileInList(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_v
       list.itemMasks.push_back(scratch.constFeatureMask);
     }
   }
+  BuildSqlItemSet(list);
   nodes.Append(list);
   return true;
 }

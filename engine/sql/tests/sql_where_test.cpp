@@ -3,11 +3,14 @@
 // backtracking, the nesting limit, and match blocks per worker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_evaluate.h"
+#include "engine/sql/sql_run.h"
 #include "engine/sql/sql_run_host.h"
 #include "engine/sql/sql_where.h"
 #include "engine/sql/sql_where_lists.h"
@@ -139,6 +142,77 @@ TEST(SqlWhere, LikeStopsAtItsStepBudget) {
   EXPECT_TRUE(SqlLikeMatch(std::string(4000, 'a') + "Z", slow, false, &host));
   EXPECT_TRUE(SqlLikeMatch(text, "%a_a%", false, &host));
   EXPECT_EQ(host.damage.Kinds(), 0u);
+}
+
+// Lists of 16 or more all-"=" (IN) or all-"<>" (NOT IN) items probe a hash
+// set once per row: the same rows as the same items walked in lists too
+// short for a set.
+TEST(SqlWhere, LongItemListsProbeASet) {
+  auto items = [](const std::vector<std::string>& real, int junk, bool quoted) {
+    std::vector<std::string> out;
+    for (const std::string& r : real) out.push_back(quoted ? "'" + r + "'" : r);
+    for (int i = 0; i < junk; ++i) out.push_back(quoted ? "'x" + std::to_string(i) + "'" : std::to_string(100000 + i));
+    std::rotate(out.begin(), out.begin() + long(out.size() / 2), out.end());
+    return out;
+  };
+  // The whole list in one IN, and the same items as an OR of lists of 10.
+  auto forms = [](const std::string& column, bool negated, const std::vector<std::string>& list) {
+    std::string one = column + (negated ? " NOT IN (" : " IN ("), split;
+    for (size_t i = 0; i < list.size(); ++i) one += (i ? ", " : "") + list[i];
+    one += ")";
+    for (size_t i = 0; i < list.size(); i += 10) {
+      std::string part = column + (negated ? " NOT IN (" : " IN (");
+      for (size_t j = i; j < std::min(list.size(), i + 10); ++j) part += (j > i ? ", " : "") + list[j];
+      split += (i ? (negated ? " AND " : " OR ") : "") + part + ")";
+    }
+    return std::make_pair(one, split);
+  };
+  const struct {
+    std::string column;
+    bool negated;
+    std::vector<std::string> list;
+    std::vector<int32_t> ids;  // of the IN form
+  } cases[] = {
+      {"Ext", false, items({"txt", "docx"}, 198, true), {3, 8, 11, 13, 15, 24}},
+      {"Ext", true, items({"txt", "docx"}, 198, true), {}},
+      {"FName", false, items({"README", "报告.txt", "a.txt"}, 30, true), {5, 8, 11, 13}},
+      {"Size", false, items({"1", "257", "900"}, 197, false), {8, 11, 14}},
+      {"ID", true, items({"0", "1", "2"}, 40, false), {}},
+  };
+  const sqltest::Fixture& f = sqltest::SharedFixture();
+  zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int input;
+  for (zem::FileId id = 0; id < f.db.RowCount(); ++id) input.Push(id);
+  auto run = [&](const std::string& where, bool* set) {
+    const rg_SQLPGChaXunJiHua plan = sqltest::Compiled("SELECT * FROM alltable WHERE " + where);
+    if (set) {
+      *set = false;
+      for (int32_t i = 0; i < plan.whereNodes.count(); ++i) *set = *set || plan.whereNodes[i].itemSet != nullptr;
+    }
+    zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int rows;
+    rg_SQLShuChuLieBiaoLei output;
+    std::string error;
+    EXPECT_TRUE(RunSqlQuery(nullptr, f.db, plan, input, rows, output, &error)) << error;
+    return std::vector<int32_t>(rows.begin(), rows.end());
+  };
+  for (const auto& c : cases) {
+    const auto [one, split] = forms(c.column, c.negated, c.list);
+    SCOPED_TRACE(one.substr(0, 60));
+    bool set = false, splitSet = true;
+    const std::vector<int32_t> probed = run(one, &set), walked = run(split, &splitSet);
+    EXPECT_TRUE(set);
+    EXPECT_FALSE(splitSet);
+    EXPECT_EQ(probed, walked);
+    if (!c.negated) EXPECT_EQ(probed, c.ids);
+    else EXPECT_EQ(probed.size(), size_t(24) - (c.column == "ID" ? 3 : 6));
+  }
+  // The OR of 16 equalities is merged into one list with a set; 15 walk.
+  bool set = false;
+  std::string ors = "Ext = 'txt'";
+  for (int i = 0; i < 14; ++i) ors += " OR Ext = 'y" + std::to_string(i) + "'";
+  run(ors, &set);
+  EXPECT_FALSE(set);
+  EXPECT_EQ(run(ors + " OR Ext = 'docx'", &set), (std::vector<int32_t>{3, 8, 11, 13, 15, 24}));
+  EXPECT_TRUE(set);
 }
 
 TEST(SqlWhere, MatchBlocksPerWorker) {
