@@ -17,6 +17,8 @@
 #include "app/plainspeech/rating.h"
 #include "app/plainspeech/size_value.h"
 #include "app/plainspeech/sort_value.h"
+#include "app/plainspeech/time_holidays.h"
+#include "app/plainspeech/time_value.h"
 
 namespace {
 
@@ -110,6 +112,11 @@ int main() {
          bool a;
          ZemParseSortValue({}, v, &f, &a);
        }},
+      {"time",
+       {L"昨天", L"去年", L"最近3天", L"今天和前天", L"3月15日前", L"昨天下午三点以后", L"三年没动过的",
+        L"周一到周五早上", L"2026年迄今为止", L"去年12月31日到1月2日", L"春节假期", L"晚上10点到凌晨2点"},
+       [&](const std::wstring& v) { ZemTimeValueSql("ModTime", v); },
+       [&](const std::wstring& v) { ZemTimeValueToSql(out, "ModTime", v); }},
       {"contains",
        {L"PDF", L"至少3个PDF和两三个DOC", L"10个左右的PDF", L"不含PDF和DOC", L"有多少个JPG", L"PDF和DOC的总大小",
         L"3个以上5个以下的PDF"},
@@ -143,6 +150,16 @@ int main() {
       std::printf("%-24s ext %10.0f us  size %10.0f us  rating %10.0f us  contains %10.0f us\n", l.name, ext, size,
                   score, contains);
     }).join();
+  }
+  {
+    auto t0 = Clock::now();
+    int month = 0, day = 0;
+    for (int i = 0; i < 100; ++i) ZemSolarTermDate(2026, 270.0, &month, &day);
+    std::printf("one ZemSolarTermDate %.1f us\n", Us(Clock::now() - t0) / 100);
+    std::wstring big(100000, L'天');
+    t0 = Clock::now();
+    ZemTimeValueSql("ModTime", big);
+    std::printf("time value of 100000 characters %.0f us\n", Us(Clock::now() - t0));
   }
   return 0;
 }
