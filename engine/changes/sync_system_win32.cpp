@@ -76,8 +76,9 @@ class SystemFileIdAttributes : public FileIdAttributes {
       id.dwSize = 24;
       id.Type = FileIdType;
       id.FileId.QuadPart = LONGLONG(fileReference);
-      file = OpenFileById(it->second, &id, FILE_READ_ATTRIBUTES,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, FILE_ATTRIBUTE_NORMAL);
+      // Backup semantics: without them a folder cannot be opened.
+      file = OpenFileById(it->second, &id, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS);
     }
     if (!IsValid(file)) return false;
     BY_HANDLE_FILE_INFORMATION info{};
