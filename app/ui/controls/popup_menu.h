@@ -28,6 +28,7 @@ bool ZemPopupMenuRegisterClass();
 struct ZemPopupMenuView {
   int highlight, keyAnchor, openSubmenu, subHighlight, armedDelete;
   float scroll, visibleHeight, width, subWidth;
+  ZemRenderTarget* target;
 };
 ZemPopupMenuView ZemPopupMenuViewForTests();
 // Test seam: the work area every placement uses (null: the monitor's).

@@ -542,7 +542,7 @@ HWND ZemPopupMenuWindow() { return g.popup; }
 
 ZemPopupMenuView ZemPopupMenuViewForTests() {
   return {g.highlight, g.keyAnchor, g.openSubmenu, g.subHighlight, g.armedDelete, g.scroll[0], g.visibleHeight, g.width,
-          g.subWidth};
+          g.subWidth, g.target};
 }
 
 void ZemPopupMenuClose() {
