@@ -74,10 +74,7 @@ void ZemWidenApproximate(ZemTimeCursor& c, ZemTimeRange* range) {
       c.MatchWord(L"个");
       int64_t days = 0;
       int months = 0;
-      if (c.MatchWord(L"天") || c.MatchWord(L"日")) days = n;
-      else if (c.MatchWord(L"星期") || c.MatchWord(L"礼拜") || c.MatchWord(L"周")) days = 7 * n;
-      else if (c.MatchWord(L"月")) months = int(n);
-      else if (c.MatchWord(L"年")) months = int(12 * n);
+      c.ReadCountUnit(n, &days, &months);
       if (days) {
         range->start = ZemDateTimeAddTicks(range->start, -days * kZemTicksDay);
         range->end = ZemDateTimeAddTicks(range->end, days * kZemTicksDay);

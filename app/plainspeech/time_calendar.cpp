@@ -223,3 +223,14 @@ void ZemTimeCursor::SkipNoiseWords() {
     }
   }
 }
+
+bool ZemTimeCursor::ReadCountUnit(int64_t n, int64_t* days, int* months) {
+  *days = 0;
+  *months = 0;
+  if (MatchWord(L"天") || MatchWord(L"日")) *days = n;
+  else if (MatchWord(L"星期") || MatchWord(L"礼拜") || MatchWord(L"周")) *days = 7 * n;
+  else if (MatchWord(L"月")) *months = int(n);
+  else if (MatchWord(L"年")) *months = int(12 * n);
+  else return false;
+  return true;
+}

@@ -48,6 +48,15 @@ ZemDateTime ZemNthWeekdayOfMonth(int year, int month, int n, int weekday);
 std::string ZemFormatSqlTime(const ZemDateTime& t);
 int ZemSimpleDigitValue(wchar_t c);
 
+inline ZemTimeRange ZemMakeRange(const ZemDateTime& start, const ZemDateTime& end, bool hasStart = true,
+                                 bool hasEnd = true) {
+  ZemTimeRange r;
+  r.start = start;
+  r.end = end;
+  r.hasStart = hasStart;
+  r.hasEnd = hasEnd;
+  return r;
+}
 ZemTimeRange ZemRangeHull(const ZemTimeRange& a, const ZemTimeRange& b);
 void ZemMergeRanges(std::vector<ZemTimeRange>& ranges);
 
@@ -76,6 +85,9 @@ struct ZemTimeCursor {
   bool ReadNumber(int64_t* value);
   void SkipFillers();
   void SkipNoiseWords();
+  // A unit after a count n: 天/日 n days, 星期/礼拜/周 7n days, 月 n months,
+  // 年 12n months. False (nothing read) for any other text.
+  bool ReadCountUnit(int64_t n, int64_t* days, int* months);
 };
 
 // The row whose name (the member `name` points at) is the longest one the

@@ -43,14 +43,6 @@ const Named* LongestNamed(ZemTimeCursor& c, const Named (&t)[N]) {
 
 ZemDateTime AddDays(const ZemDateTime& d, int64_t n) { return ZemDateTimeAddTicks(d, n * kZemTicksDay); }
 
-ZemTimeRange Range(const ZemDateTime& a, const ZemDateTime& b, bool hasStart = true, bool hasEnd = true) {
-  ZemTimeRange r;
-  r.start = a;
-  r.end = b;
-  r.hasStart = hasStart;
-  r.hasEnd = hasEnd;
-  return r;
-}
 
 bool ReadYear(ZemTimeCursor& c, int lo, int64_t* y) {
   uint64_t mark = c.pos;
@@ -76,10 +68,10 @@ bool MonthDay(ZemTimeCursor& c, int month, int64_t day, int64_t year, ZemTimeRan
   if (day) {
     if (day > ZemDaysInMonth(y, month)) return false;
     ZemDateTime d{y, month, int32_t(day), 0, 0};
-    r = Range(d, AddDays(d, 1));
+    r = ZemMakeRange(d, AddDays(d, 1));
   } else {
     ZemDateTime d{y, month, 1, 0, 0};
-    r = Range(d, ZemAddMonths(d, 1));
+    r = ZemMakeRange(d, ZemAddMonths(d, 1));
   }
   c.contextYear = y;
   if (range) *range = r;
@@ -88,7 +80,7 @@ bool MonthDay(ZemTimeCursor& c, int month, int64_t day, int64_t year, ZemTimeRan
 
 bool Quarter(ZemTimeCursor& c, int year, int64_t n, ZemTimeRange* range) {
   ZemDateTime d{year, int32_t(3 * n - 2), 1, 0, 0};
-  if (range) *range = Range(d, ZemAddMonths(d, 3));
+  if (range) *range = ZemMakeRange(d, ZemAddMonths(d, 3));
   return true;
 }
 
@@ -104,11 +96,11 @@ bool ZemParseEnglishTime(ZemTimeCursor& c, ZemTimeRange* range) {
     uint64_t mark = c.pos;
     c.MatchWord(L"the ");
     if (c.MatchWord(L"day before yesterday")) {
-      if (range) *range = Range(AddDays(today, -2), AddDays(today, -1));
+      if (range) *range = ZemMakeRange(AddDays(today, -2), AddDays(today, -1));
       return true;
     }
     if (c.MatchWord(L"day after tomorrow")) {
-      if (range) *range = Range(AddDays(today, 2), AddDays(today, 3));
+      if (range) *range = ZemMakeRange(AddDays(today, 2), AddDays(today, 3));
       return true;
     }
     c.pos = mark;
@@ -116,7 +108,7 @@ bool ZemParseEnglishTime(ZemTimeCursor& c, ZemTimeRange* range) {
   for (const DayPart& p : kDayParts) {
     if (c.MatchWord(p.phrase)) {
       ZemDateTime d = AddDays(today, p.day);
-      if (range) *range = Range(ZemSetClock(d, p.startHour, 0), ZemSetClock(d, p.endHour, 0));
+      if (range) *range = ZemMakeRange(ZemSetClock(d, p.startHour, 0), ZemSetClock(d, p.endHour, 0));
       return true;
     }
   }
@@ -169,16 +161,16 @@ bool ZemParseEnglishTime(ZemTimeCursor& c, ZemTimeRange* range) {
           break;
       }
       ZemTimeRange r;
-      if (dir == kAfter) r = Range(fwd, fwd, true, false);
-      else if (dir == kBefore) r = Range(back, back, false, true);
-      else if (dir == kForward) r = Range(ref, fwd);
+      if (dir == kAfter) r = ZemMakeRange(fwd, fwd, true, false);
+      else if (dir == kBefore) r = ZemMakeRange(back, back, false, true);
+      else if (dir == kForward) r = ZemMakeRange(ref, fwd);
       else {
         uint64_t mark = c.pos;
         c.SkipFillers();
         auto slot = [&](const ZemDateTime& at) {
-          if (unit == kDays || unit == kWeeks) return Range(at, AddDays(at, 1));
-          if (unit == kMonthsUnit || unit == kYears) return Range(at, ZemAddMonths(at, 1));
-          return Range(at, ZemDateTimeAddTicks(at, ZemDateTimeDiff(fwd, ref)));
+          if (unit == kDays || unit == kWeeks) return ZemMakeRange(at, AddDays(at, 1));
+          if (unit == kMonthsUnit || unit == kYears) return ZemMakeRange(at, ZemAddMonths(at, 1));
+          return ZemMakeRange(at, ZemDateTimeAddTicks(at, ZemDateTimeDiff(fwd, ref)));
         };
         if (c.MatchWord(L"from now") || c.MatchWord(L"later")) {
           r = slot(fwd);
@@ -186,7 +178,7 @@ bool ZemParseEnglishTime(ZemTimeCursor& c, ZemTimeRange* range) {
           r = slot(back);
         } else {
           c.pos = mark;
-          r = Range(back, back, true, false);
+          r = ZemMakeRange(back, back, true, false);
         }
       }
       if (range) *range = r;
@@ -200,7 +192,7 @@ bool ZemParseEnglishTime(ZemTimeCursor& c, ZemTimeRange* range) {
     c.SkipFillers();
     ZemDateTime ws = AddDays(monday, 7LL * offset);
     if (c.MatchWord(L"weekends") || c.MatchWord(L"weekend")) {
-      if (range) *range = Range(AddDays(ws, 5), AddDays(ws, 7));
+      if (range) *range = ZemMakeRange(AddDays(ws, 5), AddDays(ws, 7));
       return true;
     }
     if (c.MatchWord(L"weeks") || c.MatchWord(L"week")) {
@@ -208,27 +200,27 @@ bool ZemParseEnglishTime(ZemTimeCursor& c, ZemTimeRange* range) {
       c.SkipFillers();
       if (const Named* w = LongestNamed(c, kWeekdays)) {
         ZemDateTime d = AddDays(ws, (w->value + 6) % 7);
-        if (range) *range = Range(d, AddDays(d, 1));
+        if (range) *range = ZemMakeRange(d, AddDays(d, 1));
         return true;
       }
       c.pos = mark;
-      if (range) *range = Range(ws, AddDays(ws, 7));
+      if (range) *range = ZemMakeRange(ws, AddDays(ws, 7));
       return true;
     }
     if (c.MatchWord(L"months") || c.MatchWord(L"month")) {
       ZemDateTime first = ZemAddMonths(ZemDateTime{today.year, today.month, 1, 0, 0}, offset);
-      if (range) *range = Range(first, ZemAddMonths(first, 1));
+      if (range) *range = ZemMakeRange(first, ZemAddMonths(first, 1));
       return true;
     }
     if (c.MatchWord(L"years") || c.MatchWord(L"year")) {
       int y = today.year + offset;
       c.contextYear = y;
-      if (range) *range = Range(ZemDateTime{y, 1, 1, 0, 0}, ZemDateTime{y + 1, 1, 1, 0, 0});
+      if (range) *range = ZemMakeRange(ZemDateTime{y, 1, 1, 0, 0}, ZemDateTime{y + 1, 1, 1, 0, 0});
       return true;
     }
     if (const Named* w = LongestNamed(c, kWeekdays)) {
       ZemDateTime d = AddDays(ws, (w->value + 6) % 7);
-      if (range) *range = Range(d, AddDays(d, 1));
+      if (range) *range = ZemMakeRange(d, AddDays(d, 1));
       return true;
     }
   }

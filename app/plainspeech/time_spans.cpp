@@ -34,14 +34,6 @@ int MatchFirst(ZemTimeCursor& c, std::span<const wchar_t* const> words) {
   return -1;
 }
 
-ZemTimeRange Bounded(const ZemDateTime& a, const ZemDateTime& b, bool hasStart = true, bool hasEnd = true) {
-  ZemTimeRange r;
-  r.start = a;
-  r.end = b;
-  r.hasStart = hasStart;
-  r.hasEnd = hasEnd;
-  return r;
-}
 
 bool OneDayAtMidnight(const ZemTimeRange& r) {
   return r.hasStart && r.hasEnd && r.start.hour == 0 && r.start.minute == 0 &&
@@ -215,7 +207,7 @@ bool ZemParseRelativeSpan(ZemTimeCursor& c, ZemTimeRange* range) {
   }
   ZemTimeRange r;
   if (future) {
-    r = Bounded(baseTime, forward);
+    r = ZemMakeRange(baseTime, forward);
   } else {
     int mode = cmpMode;
     if (mode < 0) {
@@ -231,19 +223,19 @@ bool ZemParseRelativeSpan(ZemTimeCursor& c, ZemTimeRange* range) {
       }
     }
     if (quarterNoGe && mode == 0 && !recent && !vague && !geBa) return fail();
-    if (mode == 0 || mode == 2) r = Bounded(back, back, true, false);
-    else if (mode == 1 || mode == 5) r = Bounded(back, back, false, true);
-    else if (mode == 4) r = Bounded(forward, forward, true, false);
+    if (mode == 0 || mode == 2) r = ZemMakeRange(back, back, true, false);
+    else if (mode == 1 || mode == 5) r = ZemMakeRange(back, back, false, true);
+    else if (mode == 4) r = ZemMakeRange(forward, forward, true, false);
     else if (base == kMonthBase && !half) {
       ZemDateTime s = ZemAddMonths(today, -months);
-      r = Bounded(s, ZemAddMonths(s, unitMonths));
+      r = ZemMakeRange(s, ZemAddMonths(s, unitMonths));
     } else if (half) {
-      if (base == kMonthBase) r = Bounded(ZemAddMonths(baseTime, -2 * months), ZemAddMonths(baseTime, -months));
-      else r = Bounded(ZemDateTimeAddTicks(baseTime, -2 * ticks), ZemDateTimeAddTicks(baseTime, -ticks));
+      if (base == kMonthBase) r = ZemMakeRange(ZemAddMonths(baseTime, -2 * months), ZemAddMonths(baseTime, -months));
+      else r = ZemMakeRange(ZemDateTimeAddTicks(baseTime, -2 * ticks), ZemDateTimeAddTicks(baseTime, -ticks));
     } else if (base == kClock && count == 1) {
-      r = Bounded(ZemDateTimeAddTicks(back, -unitTicks), back);
+      r = ZemMakeRange(ZemDateTimeAddTicks(back, -unitTicks), back);
     } else {
-      r = Bounded(back, ZemDateTimeAddTicks(back, unitTicks));
+      r = ZemMakeRange(back, ZemDateTimeAddTicks(back, unitTicks));
     }
   }
   if (range) *range = r;
@@ -292,7 +284,7 @@ bool ZemParseDormancy(ZemTimeCursor& c, ZemTimeRange* range) {
     ref = ZemDateTimeAddTicks(today, -count * kZemTicksWeek);
   } else if (u == L"天" || u == L"日") ref = half ? ZemDateTimeAddTicks(now, -12 * kZemTicksHour) : ZemDateTimeAddTicks(today, -count * kZemTicksDay);
   else ref = half ? ZemDateTimeAddTicks(now, -30 * kZemTicksMinute) : ZemDateTimeAddTicks(now, -count * kZemTicksHour);
-  if (range) *range = Bounded(ref, ref, false, true);
+  if (range) *range = ZemMakeRange(ref, ref, false, true);
   return true;
 }
 
@@ -312,7 +304,7 @@ bool ZemParseAnchorOffset(ZemTimeCursor& c, const ZemTimeRange& anchor, bool day
   };
   auto oneDay = [&](int64_t offset) {
     ZemDateTime d = ZemDateTimeAddTicks(anchor.start, offset * kZemTicksDay);
-    if (range) *range = Bounded(d, ZemDateTimeAddTicks(d, kZemTicksDay));
+    if (range) *range = ZemMakeRange(d, ZemDateTimeAddTicks(d, kZemTicksDay));
     return true;
   };
   int offset = 0;
@@ -355,17 +347,13 @@ bool ZemParseAnchorOffset(ZemTimeCursor& c, const ZemTimeRange& anchor, bool day
   c.MatchWord(L"个");
   int64_t days = 0;
   int months = 0;
-  if (c.MatchWord(L"天") || c.MatchWord(L"日")) days = n;
-  else if (c.MatchWord(L"星期") || c.MatchWord(L"礼拜") || c.MatchWord(L"周")) days = 7 * n;
-  else if (c.MatchWord(L"月")) months = int(n);
-  else if (c.MatchWord(L"年")) months = int(12 * n);
-  else {
+  if (!c.ReadCountUnit(n, &days, &months)) {
     c.pos = start;
     return false;
   }
   ZemTimeRange r;
-  if (dir < 0) r = Bounded(days ? ZemDateTimeAddTicks(anchor.start, -days * kZemTicksDay) : ZemAddMonths(anchor.start, -months), anchor.start);
-  else r = Bounded(anchor.end, days ? ZemDateTimeAddTicks(anchor.end, days * kZemTicksDay) : ZemAddMonths(anchor.end, months));
+  if (dir < 0) r = ZemMakeRange(days ? ZemDateTimeAddTicks(anchor.start, -days * kZemTicksDay) : ZemAddMonths(anchor.start, -months), anchor.start);
+  else r = ZemMakeRange(anchor.end, days ? ZemDateTimeAddTicks(anchor.end, days * kZemTicksDay) : ZemAddMonths(anchor.end, months));
   if (range) *range = r;
   return true;
 }
@@ -376,7 +364,7 @@ void ZemDailySegments(const ZemTimeRange& range, int64_t a, int64_t b, std::vect
   if (!WholeDays(range, &days)) return;
   for (int64_t i = 0; i < days; ++i) {
     ZemDateTime d = ZemDateTimeAddTicks(range.start, i * kZemTicksDay);
-    out.push_back(Bounded(ZemDateTimeAddTicks(d, a), ZemDateTimeAddTicks(d, b)));
+    out.push_back(ZemMakeRange(ZemDateTimeAddTicks(d, a), ZemDateTimeAddTicks(d, b)));
   }
 }
 
@@ -385,12 +373,12 @@ bool ZemSplitDaysByPeriod(ZemTimeCursor& c, const ZemTimeRange& range, std::vect
   int64_t days = 0;
   if (!WholeDays(range, &days)) return false;
   const uint64_t start = c.pos;
-  ZemTimeRange first = Bounded(range.start, ZemDateTimeAddTicks(range.start, kZemTicksDay));
+  ZemTimeRange first = ZemMakeRange(range.start, ZemDateTimeAddTicks(range.start, kZemTicksDay));
   if (!ZemParseTimeOfDay(c, &first)) return false;
   int64_t a = ZemDateTimeDiff(first.start, range.start), b = ZemDateTimeDiff(first.end, range.start);
   for (int64_t i = 0; i < days; ++i) {
     ZemDateTime d = ZemDateTimeAddTicks(range.start, i * kZemTicksDay);
-    ZemTimeRange seg = Bounded(ZemDateTimeAddTicks(d, a), ZemDateTimeAddTicks(d, b));
+    ZemTimeRange seg = ZemMakeRange(ZemDateTimeAddTicks(d, a), ZemDateTimeAddTicks(d, b));
     // Each day keeps the after-from-start mark of the time of day read on the first.
     seg.afterFromStart = first.afterFromStart;
     if (ZemDateTimeDiff(seg.end, seg.start) > 0) out.push_back(seg);
