@@ -1,5 +1,6 @@
 #include "app/plainspeech/time_value.h"
 
+#include <climits>
 #include <cstdio>
 #include <cwchar>
 #include <map>
@@ -12,6 +13,7 @@
 #include "app/plainspeech/time_of_day.h"
 #include "app/plainspeech/time_readers.h"
 #include "app/plainspeech/time_spans.h"
+#include "app/shell/program_utils.h"
 
 namespace {
 
@@ -587,9 +589,17 @@ std::string ZemTimeValueSql(const char* column, const std::wstring& value) {
 }
 
 std::string& ZemTimeValueToSql(std::string& out, const char* column, const std::wstring& value) {
-  ZemDateTime now = ZemLocalNow();
-  int64_t stamp = ((int64_t(now.year) * 400 + now.month * 31 + now.day) * 24 + now.hour) * 60 + now.minute;
-  std::string tag = std::to_string(stamp) + "time/";
+  // The tag changes with the local minute; within one minute of the program
+  // clock it is reused (the zone offset does not change inside a minute).
+  thread_local int64_t cachedMinute = INT64_MIN;
+  thread_local std::string tag;
+  int64_t minute = ZemNowUnixMs() / 60000;
+  if (minute != cachedMinute) {
+    ZemDateTime now = ZemLocalNow();
+    int64_t stamp = ((int64_t(now.year) * 400 + now.month * 31 + now.day) * 24 + now.hour) * 60 + now.minute;
+    tag = std::to_string(stamp) + "time/";
+    cachedMinute = minute;
+  }
   if (ZemParseCacheGet(tag.c_str(), column, value, out)) return out;
   t_future = false;
   out = ZemTimeValueSql(column, value);
