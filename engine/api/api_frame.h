@@ -4,6 +4,7 @@
 // function's failure value. Codes go to the engine's per-thread slot, only on
 // failure.
 #pragma once
+#include <memory>
 #include <cstdint>
 #include <exception>
 
@@ -25,6 +26,12 @@ Engine* EngineOf(const void* handle);
 // After UnregisterEngine: waits until no other thread's call holds the
 // engine; false when one still does after timeoutMs.
 bool WaitForEngineCalls(const Engine* engine, int32_t timeoutMs);
+
+class EngineHold;
+// A hold on the live engine a result of another kind than the engine's own
+// (a host's, in no handle set) is registered with, found by the
+// registration alone (the handle is never read); null when none has it.
+std::unique_ptr<EngineHold> HoldEngineOfForeignResult(const void* result);
 
 // Whether a box raised on the calling thread must not block it: the thread
 // holds an engine lock level, or is a live engine's search, worker or

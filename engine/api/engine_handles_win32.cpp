@@ -162,6 +162,19 @@ bool WaitForEngineCalls(const Engine* engine, int32_t timeoutMs) {
   return true;
 }
 
+std::unique_ptr<EngineHold> HoldEngineOfForeignResult(const void* result) {
+  if (!result) return nullptr;
+  auto* asResult = static_cast<rg_Zemlok_WenJianSouSuo::EngineResult*>(const_cast<void*>(result));
+  const int32_t used = g_slotsUsed.load(std::memory_order_acquire);
+  for (int32_t i = 0; i < used; ++i) {
+    const void* engine = g_slots[i].load();
+    if (!engine) continue;
+    auto hold = std::make_unique<EngineHold>(engine);
+    if (hold->get() && hold->get()->IsResultRegistered(asResult)) return hold;
+  }
+  return nullptr;
+}
+
 EngineHold::EngineHold(const void* handle) {
   if (!handle) return;
   HoldRecord* r = MyRecord();

@@ -51,8 +51,18 @@ int WithResultList(zem_result* handle, const char* table, int32_t nameError, F&&
       }))
     return 0;
   HeldResult held(handle);
-  EngineResult* result = held.get() ? static_cast<EngineResult*>(held.get()) : reinterpret_cast<EngineResult*>(handle);
-  Engine* e = EngineOf(result->engine);
+  EngineResult* result = held.get();
+  std::unique_ptr<EngineHold> hold;
+  if (result) {
+    hold = std::make_unique<EngineHold>(result->engine);
+  } else {
+    // Not the engine's own kind (or not alive): the handle is read only once
+    // a live engine is found to have it registered.
+    hold = HoldEngineOfForeignResult(handle);
+    if (!hold) return 0;
+    result = reinterpret_cast<EngineResult*>(handle);
+  }
+  Engine* e = hold->get();
   if (!e) return 0;
   if (!table) nameError = kErrorArgument;
   if (nameError) {

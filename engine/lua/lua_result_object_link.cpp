@@ -18,6 +18,8 @@ using rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo;
 using rg_Zemlok_SouSuoJieGuo1::SqlOutputReaders;
 using rg_Zemlok_SouSuoJieGuo1::SqlResultMembers;
 
+constexpr int32_t kSortKeyLockWaitMs = 60000;
+
 class ResultObjectLink : public LuaResultLink {
  public:
   explicit ResultObjectLink(rg_WenJianSouSuoJieGuo& r) : r_(r), sql_(Members(r)) {}
@@ -44,9 +46,13 @@ class ResultObjectLink : public LuaResultLink {
   bool IsAggregate() override { return r_.aggregate.load() != 0; }
   int32_t IdCount() override { return r_.GetCount(); }
   FileId IdAt(int32_t position) override { return r_.GetIdAt(position); }
+  // The sort key's readers (zem_result_GetSortField, GetSortway) hold the
+  // result's read lock: it is written under the write lock.
   void SetLuaSortKey(const std::string& column, int32_t ascending) override {
+    if (!r_.lock.WriteLock(kSortKeyLockWaitMs, L"5E8A2C6F-1D4B-4937-A0E5-7B3F9C1D2E84")) return;
     r_.luaSortKey = column;
     r_.luaSortAscending = ascending;
+    r_.lock.WriteUnlock();
   }
 
   // ---- SQL output ----

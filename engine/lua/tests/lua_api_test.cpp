@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/api/api_frame.h"
+#include "engine/foundation/win32.h"
 #include "engine/include/zemlok.h"
 #include "engine/lua/tests/lua_fixture.h"
 #include "engine/results/result_object.h"
@@ -117,6 +118,18 @@ TEST_F(LuaApi, RegistrationThroughAResultHandle) {
   EXPECT_EQ(zem_result_LuaRegisterFunction(rh, "own", "hi", Hello), 0);
   EXPECT_EQ(zem_GetLastError(handle), 70);
   EXPECT_EQ(zem_result_LuaRegisterFunction(nullptr, "own", "hi", Hello), 0);
+}
+
+// A handle in no handle set and registered with no engine is never read:
+// here it points at memory no longer mapped.
+TEST_F(LuaApi, RegistrationThroughAnUnknownHandleReadsNothing) {
+  void* page = VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(VirtualFree(page, 0, MEM_RELEASE));
+  zem_result* gone = static_cast<zem_result*>(page);
+  EXPECT_EQ(zem_result_LuaRegisterFunction(gone, "own", "hi", Hello), 0);
+  EXPECT_EQ(zem_result_LuaUnregisterFunction(gone, "own", "hi"), 0);
+  EXPECT_EQ(zem_result_LuaUnregisterFunction(gone, "own", nullptr), 0);
 }
 
 TEST_F(LuaApi, RegistrationOnTheEnginesResultObject) {

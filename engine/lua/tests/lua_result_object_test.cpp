@@ -166,5 +166,24 @@ TEST_F(LuaRealResult, RegisteredFunctionsComeAfterTheProcessWideOnes) {
   GlobalLuaFunctions().Remove("g", "");
 }
 
+// The sort key a Lua stage sets is written under the result's lock, which
+// its readers hold: a reader's hold delays the write.
+TEST_F(LuaRealResult, TheLuaSortKeyIsWrittenUnderTheResultsLock) {
+  auto link = MakeResultObjectLink(real);
+  ASSERT_NE(link, nullptr);
+  ASSERT_TRUE(real->lock.ReadLock());
+  std::atomic<bool> written{false};
+  std::thread stage([&] {
+    link->SetLuaSortKey("score", 0);
+    written.store(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(written.load());
+  real->lock.ReadUnlock();
+  stage.join();
+  EXPECT_EQ(real->luaSortKey, "score");
+  EXPECT_EQ(real->luaSortAscending, 0);
+}
+
 }  // namespace
 }  // namespace luatest
