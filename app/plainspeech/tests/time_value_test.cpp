@@ -138,3 +138,48 @@ TEST_F(TimeValue, HostileValues) {
 }
 
 }  // namespace
+
+#include "app/plainspeech/time_dates.h"
+#include "app/plainspeech/time_days.h"
+#include "app/plainspeech/time_holidays.h"
+#include "app/plainspeech/time_readers.h"
+
+namespace {
+
+TEST_F(TimeValue, EveryTableWordAndRandomMixes) {
+  std::vector<std::wstring> words;
+  for (const ZemTimeRewrite& r : kZemTimePhraseRewrites) words.push_back(r.phrase);
+  for (const ZemDayOffsetWord& w : kZemDayOffsetWords) words.push_back(w.word);
+  for (const ZemDayPeriod& p : kZemDayPeriods) words.push_back(p.phrase);
+  for (const ZemTimeVerb& v : kZemTimeVerbs) words.push_back(v.verb);
+  for (const ZemFixedHoliday& h : kZemHolidaysFixed) words.push_back(h.name);
+  for (const ZemLunarHoliday& h : kZemHolidaysLunar) words.push_back(h.name);
+  for (const ZemSeasonWord& s : kZemSeasonWords) words.push_back(s.word);
+  for (const wchar_t* w : {L"3", L"15", L"2026", L"到", L"和", L"以后", L"前", L"年", L"月", L"日", L"点", L"-", L":"})
+    words.push_back(w);
+  std::wstring joined;
+  for (const std::wstring& w : words) joined += w;
+  std::string s = ZemTimeValueSql("ModTime", joined);
+  EXPECT_TRUE(s.empty() || s.rfind(P, 0) == 0);
+  std::mt19937 rng(21);
+  for (int i = 0; i < 20000; ++i) {
+    std::wstring v;
+    for (int k = 0, n = 1 + int(rng() % 4); k < n; ++k) v += words[rng() % words.size()];
+    std::string cold = ZemTimeValueSql("ModTime", v);
+    ASSERT_TRUE(cold.empty() || cold.rfind(P, 0) == 0) << U8(v);
+    size_t quotes = 0;
+    for (char ch : cold) quotes += ch == '\'';
+    ASSERT_EQ(quotes % 2, 0u) << cold;
+  }
+}
+
+TEST_F(TimeValue, PhraseMemoIsBounded) {
+  std::thread([] {
+    for (int i = 0; i < 16385; ++i) ZemNormalizeTimePhrase(std::to_wstring(i));
+    EXPECT_EQ(ZemTimePhraseMemoSize(), 16385u);
+    EXPECT_EQ(ZemNormalizeTimePhrase(L"昨晚"), L"昨天 晚上");
+    EXPECT_EQ(ZemTimePhraseMemoSize(), 1u);
+  }).join();
+}
+
+}  // namespace
