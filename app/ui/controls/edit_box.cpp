@@ -11,6 +11,7 @@
 #include "app/shell/localisation.h"
 #include "app/shell/scale.h"
 #include "app/ui/controls/clipboard.h"
+#include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 
 namespace {
@@ -87,28 +88,22 @@ Layout LineLayout(const std::wstring& text, const Line& line, ZemTextFormat* fmt
   return Layout(text.data() + line.start, line.length, fmt, lh, lh);
 }
 
-// The current window's target draws text through its colour-font context.
-void DrawLayoutOn(ZemRenderTarget* target, ZemPoint origin, ZemTextLayout* layout, ZemBrush* brush) {
+// The current search window's own target draws text through its colour-font path.
+bool IsCurrentWindowTarget(ZemRenderTarget* target) {
   ZemDrawWindow w;
-  if (ZemCurrentDrawWindow(&w) && w.resources && w.resources->drawingSurface == target &&
-      w.resources->drawingContext && ZemActiveBackEndHooks.drawLayoutWithContext) {
-    ZemActiveBackEndHooks.drawLayoutWithContext(w.resources->drawingContext->native, origin, layout, brush,
-                                                kZemTextColorFonts);
-    return;
-  }
-  ZemActiveOps->DrawTextLayout(target, origin, layout, brush, 0);
+  return ZemCurrentDrawWindow(&w) && w.resources->drawingSurface == target;
+}
+
+void DrawLayoutOn(ZemRenderTarget* target, ZemPoint origin, ZemTextLayout* layout, ZemBrush* brush) {
+  if (IsCurrentWindowTarget(target)) ZemDrawLayout(&origin, layout, brush, kZemTextColorFonts);
+  else ZemActiveOps->DrawTextLayout(target, origin, layout, brush, 0);
 }
 
 void DrawPlaceholder(ZemRenderTarget* target, const ZemRect& box, ZemTextFormat* fmt, const wchar_t* text,
                      ZemBrush* brush) {
   const uint32_t n = static_cast<uint32_t>(wcslen(text));
-  ZemDrawWindow w;
-  if (ZemCurrentDrawWindow(&w) && w.resources && w.resources->drawingSurface == target) {
-    if (w.resources->drawingContext && ZemActiveBackEndHooks.drawTextWithContext)
-      ZemActiveBackEndHooks.drawTextWithContext(w.resources->drawingContext->native, text, n, fmt, &box, brush,
-                                                kZemTextColorFonts);
-    else
-      ZemActiveOps->DrawText(target, text, n, fmt, &box, brush, 0, 0);
+  if (IsCurrentWindowTarget(target)) {
+    ZemDrawText(text, n, fmt, &box, brush, kZemTextColorFonts);
     return;
   }
   Layout l(text, static_cast<int32_t>(n), fmt, box.bottom - box.top, 0);
@@ -517,11 +512,8 @@ void ZemEditBox::ScrollCaretIntoView(const ZemRect& r, ZemTextFormat* fmt) {
     cx = l.X(caret);
     textW = l.Width();
   } else {
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const Layout l = LineLayout(text, lines[i], fmt, lh);
-      textW = std::max(textW, l.Width());
-      if (static_cast<int32_t>(i) == li) cx = l.X(caret - lines[i].start);
-    }
+    textW = MaxLineWidth(fmt);
+    cx = LineLayout(text, lines[li], fmt, lh).X(caret - lines[li].start);
   }
   if (cx - scrollX > w - ZemScale(6)) scrollX = cx - w + ZemScale(6);
   if (cx - scrollX < ZemScale(2)) scrollX = cx - ZemScale(2);
@@ -541,8 +533,7 @@ ZemEditBoxThumbs ZemEditBox::Measure(const ZemRect& r, ZemTextFormat* fmt) const
   const float lh = LineHeight(fmt);
   const auto lines = SplitLines(text);
   const float contentH = lines.size() * lh;
-  float maxW = 0;
-  for (const Line& l : lines) maxW = std::max(maxW, LineLayout(text, l, fmt, lh).Width());
+  const float maxW = MaxLineWidth(fmt);
   const float rw = r.right - r.left, rh = r.bottom - r.top;
   m.maxScrollX = std::max(0.0f, ZemScale(4) + maxW - rw);
   m.maxScrollY = std::max(0.0f, contentH - rh);
@@ -559,6 +550,32 @@ ZemEditBoxThumbs ZemEditBox::Measure(const ZemRect& r, ZemTextFormat* fmt) const
     m.horizontal = {left, r.bottom - ZemScale(8) - ZemScale(1), left + tw, r.bottom - ZemScale(1)};
   }
   return m;
+}
+
+float ZemEditBox::MaxLineWidth(ZemTextFormat* fmt) const {
+  const float size = fmt && ZemActiveOps ? ZemActiveOps->GetFontSize(fmt) : 0;
+  if (fmt != widthCacheFormat_ || size != widthCacheSize_) {
+    widthCache_.clear();
+    widthCacheFormat_ = fmt;
+    widthCacheSize_ = size;
+  }
+  const float lh = LineHeight(fmt);
+  const auto lines = SplitLines(text);
+  if (widthCache_.size() > 2 * lines.size() + 64) widthCache_.clear();
+  float maxW = 0;
+  for (const Line& l : lines) {
+    std::wstring key = text.substr(l.start, l.length);
+    auto it = widthCache_.find(key);
+    float w;
+    if (it != widthCache_.end()) {
+      w = it->second;
+    } else {
+      w = LineLayout(text, l, fmt, lh).Width();
+      if (fmt) widthCache_.emplace(std::move(key), w);
+    }
+    maxW = std::max(maxW, w);
+  }
+  return maxW;
 }
 
 bool ZemEditBox::UpdateThumbHover(ZemPoint point) {
@@ -625,8 +642,10 @@ void ZemEditBox::Draw(ZemRenderTarget* target, const ZemRect& r, ZemTextFormat* 
     float caretX = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
       const Line& line = lines[i];
-      const Layout l = LineLayout(text, line, fmt, lh);
       const float rowTop = std::floor(i * lh - scrollY);
+      // Rows wholly outside the rect would be clipped away: not laid out.
+      if ((rowTop + lh < 0 || rowTop > r.bottom - r.top) && static_cast<int32_t>(i) != li) continue;
+      const Layout l = LineLayout(text, line, fmt, lh);
       if (anchor >= 0 && selectionBrush) {
         const int32_t a = std::max(line.start, selS), b = std::min(line.start + line.length, selE);
         if (a < b) {

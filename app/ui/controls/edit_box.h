@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/ui/controls/caret.h"
@@ -91,6 +92,15 @@ struct ZemEditBox {
   void EndMouse();
   bool DeleteSelection();
   bool HasSelection() const { return anchor >= 0 && anchor != caret; }
+  // Widest line of a multi-line text in the format (line widths are cached by
+  // line text for the format last used, so a keystroke in a long text does not
+  // lay out every line again).
+  float MaxLineWidth(ZemTextFormat* fmt) const;
+
+ private:
+  mutable ZemTextFormat* widthCacheFormat_ = nullptr;
+  mutable float widthCacheSize_ = 0;
+  mutable std::unordered_map<std::wstring, float> widthCache_;
 };
 
 // Window routing: the focused box is the first registered box of the window

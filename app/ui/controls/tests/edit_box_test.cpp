@@ -431,7 +431,8 @@ TEST_F(EditBox, DrawsSelectionTextCaretAndPlaceholder) {
   m.caret = 4;
   ZemRecordingReset();
   m.Draw(target, {0, 0, 100, 60}, format, brush, brush, brush, nullptr, nullptr, true, brush, nullptr);
-  EXPECT_EQ(ZemRecordingCallsStartingWith("DrawTextLayout(").size(), 8u);  // the empty last line has none
+  // Rows 0..3 reach into the 60 px rect; rows wholly outside it are not laid out.
+  EXPECT_EQ(ZemRecordingCallsStartingWith("DrawTextLayout(").size(), 4u);
   fills = ZemRecordingCallsStartingWith("FillRect(");
   ASSERT_EQ(fills.size(), 3u);
   EXPECT_NE(fills[0].find("[6,1,12,17]"), std::string::npos) << fills[0];

@@ -323,19 +323,24 @@ TEST_F(PopupMenu, AClickOutsideClosesItThroughTheMouseHook) {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"ZemMenuBeneath";
   RegisterClassW(&wc);
-  HWND beneath = CreateWindowExW(0, L"ZemMenuBeneath", L"", WS_POPUP | WS_VISIBLE, 400, 400, 200, 200, nullptr,
+  HWND beneath = CreateWindowExW(WS_EX_TOPMOST, L"ZemMenuBeneath", L"", WS_POPUP | WS_VISIBLE, 400, 400, 200, 200, nullptr,
                                  nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(beneath, nullptr);
   Pump(100);
   g_clicksBeneath = 0;
   ZemShowPopupMenu(window, {50, 50}, Sample(), 200);
   Pump(100);
-  SetCursorPos(500, 500);
-  INPUT in[2] = {};
-  in[0].type = in[1].type = INPUT_MOUSE;
-  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  EXPECT_EQ(SendInput(2, in, sizeof(INPUT)), 2u);
+  // Move and click in one batch, so no other pointer motion comes between.
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  INPUT click[3] = {};
+  for (INPUT& i : click) i.type = INPUT_MOUSE;
+  click[0].mi.dx = 500 * 65535 / (sw - 1);
+  click[0].mi.dy = 500 * 65535 / (sh - 1);
+  click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  click[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  EXPECT_EQ(SendInput(3, click, sizeof(INPUT)), 3u);
+  INPUT in[2] = {click[1], click[2]};
   Pump(300);
   EXPECT_EQ(ZemPopupMenuWindow(), nullptr) << "the hook did not close the menu";
   EXPECT_EQ(g_clicksBeneath, 1) << "the click did not reach the window beneath";
