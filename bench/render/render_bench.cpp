@@ -1,0 +1,190 @@
+// bench_render [--frames N] [--backend gdiplus|d2d|both]
+// A result-list frame at 1250 x 780 (40 rows of five text cells, selection,
+// hover, icons, header and status bar) drawn through each back end, timed
+// from BeginDraw to EndDraw; the same frame without its text gives the text's
+// share. Then the shared formats rebuilt and a skin loaded. Timings under Wine
+// on a shared machine vary; compare runs side by side.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/program_utils.h"
+#include "app/shell/win32.h"
+#include "app/ui/draw_helpers.h"
+#include "app/ui/render/d2d/d2d_ops.h"
+#include "app/ui/render/gdiplus/gdiplus_ops.h"
+#include "app/ui/skin/palette.h"
+#include "app/ui/tests/fake_window.h"
+
+namespace {
+
+constexpr int kWidth = 1250, kHeight = 780, kRows = 40;
+
+double Now() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return c.QuadPart * 1000.0 / f.QuadPart;
+}
+
+struct Stats {
+  double median = 0, fastest = 0;
+};
+Stats Summarize(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return Stats{v[v.size() / 2], v.front()};
+}
+
+void Frame(ZemFakeDrawWindow& w, ZemBitmap* icon, bool text) {
+  const ZemRenderOps& o = *ZemActiveOps;
+  ZemWindowDeviceResources& r = w.res;
+  ZemRenderTarget* t = r.drawingSurface;
+  o.BeginDraw(t);
+  const ZemColor bg = ZemCurrentPalette[kZemBg1];
+  o.Clear(t, &bg);
+  const float rowH = 17, top = 64;
+  const float cols[6] = {40, 420, 760, 900, 1080, 1240};
+  const wchar_t* headers[5] = {L"名称", L"路径", L"大小", L"修改时间", L"类型"};
+  const ZemRect header{0, 40, kWidth, top};
+  o.FillRect(t, &header, r.paletteBrushes[kZemBrushPanel]);
+  for (int c = 0; c < 5 && text; ++c) {
+    const ZemRect cell{cols[c], 40, cols[c + 1] - 8, top};
+    o.DrawText(t, headers[c], static_cast<uint32_t>(wcslen(headers[c])), ZemFmtHeader, &cell,
+               r.paletteBrushes[kZemBrushTextDim], kZemTextClip, 0);
+  }
+  for (int i = 0; i < kRows; ++i) {
+    const float y = top + i * rowH;
+    const ZemRect row{0, y, kWidth, y + rowH};
+    if (i == 3) o.FillRect(t, &row, r.paletteBrushes[kZemBrushAccentSoft]);
+    if (i == 7) o.FillRect(t, &row, r.paletteBrushes[kZemBrushRowHover]);
+    const ZemRect iconBox{16, y + 0.5f, 32, y + 16.5f};
+    o.DrawBitmap(t, icon, &iconBox, 1, 1, nullptr);
+    if (!text) continue;
+    const std::wstring name = L"report-" + std::to_wstring(i) + L" 季度报告 final.docx";
+    const ZemRect nameBox{cols[0], y, cols[1] - 8, y + rowH};
+    if (i % 4 == 0) {
+      ZemDrawHighlightedText({{L"report-" + std::to_wstring(i) + L" ", false}, {L"季度", true}, {L"报告 final.docx", false}},
+                             cols[0], &nameBox, ZemFmtRow, kZemBrushText);
+    } else {
+      o.DrawText(t, name.data(), static_cast<uint32_t>(name.size()), ZemFmtRow, &nameBox, r.paletteBrushes[kZemBrushText],
+                 kZemTextClip, 0);
+    }
+    const std::wstring cells[4] = {L"C:\\Users\\me\\Documents\\projects\\2024\\reports\\quarter",
+                                   std::to_wstring(1024 * (i + 1)) + L" KB", L"2024-05-0" + std::to_wstring(i % 9 + 1) + L" 10:2" + std::to_wstring(i % 10),
+                                   L"Microsoft Word 文档"};
+    for (int c = 1; c < 5; ++c) {
+      const ZemRect cell{cols[c], y, cols[c + 1] - 8, y + rowH};
+      o.DrawText(t, cells[c - 1].data(), static_cast<uint32_t>(cells[c - 1].size()), c == 2 ? ZemFmtHeaderRight : ZemFmtText,
+                 &cell, r.paletteBrushes[kZemBrushTextDim], kZemTextClip, 0);
+    }
+  }
+  const ZemRect status{0, kHeight - 24, kWidth, kHeight};
+  o.FillRect(t, &status, r.paletteBrushes[kZemBrushBg2]);
+  if (text) {
+    const std::wstring s = L"1,234,567 个对象  ·  搜索用时 12 ms";
+    const ZemRect sb{12, kHeight - 24, 600, kHeight};
+    o.DrawText(t, s.data(), static_cast<uint32_t>(s.size()), ZemFmtStatus, &sb, r.paletteBrushes[kZemBrushTextDim],
+               kZemTextClip, 0);
+  }
+  o.EndDraw(t);
+}
+
+void RunFrames(const char* name, int frames) {
+  ZemDefaultPalette(&ZemCurrentPalette);
+  ZemFakeDrawWindow w;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ZemRenderBench";
+  RegisterClassW(&wc);
+  w.hwnd = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+  ShowWindow(w.hwnd, SW_SHOWNOACTIVATE);
+  ZemUseFakeDrawWindow(&w);
+  ZemCreateDeviceResources();
+  if (!w.res.drawingSurface) {
+    printf("%-8s no target\n", name);
+    return;
+  }
+  std::vector<uint32_t> px(16 * 16, 0xff6e8bffu);
+  ZemBitmap* icon = ZemBitmapFromPixels(px.data(), 16, 16, 64);
+  for (int i = 0; i < 3; ++i) Frame(w, icon, true);  // warm-up
+  std::vector<double> full, bare;
+  for (int i = 0; i < frames; ++i) {
+    double a = Now();
+    Frame(w, icon, true);
+    full.push_back(Now() - a);
+    a = Now();
+    Frame(w, icon, false);
+    bare.push_back(Now() - a);
+  }
+  const Stats f = Summarize(full), b = Summarize(bare);
+  printf("%-8s frame median %7.2f ms  fastest %7.2f ms  | without text %7.2f ms  | text share %5.1f %%\n", name,
+         f.median, f.fastest, b.median, f.median > 0 ? 100.0 * (f.median - b.median) / f.median : 0.0);
+
+  std::vector<double> rebuild;
+  for (int i = 0; i < 30; ++i) {
+    const double a = Now();
+    ZemCreateTextFormats();
+    rebuild.push_back(Now() - a);
+  }
+  const Stats r = Summarize(rebuild);
+  printf("%-8s 18 shared formats rebuilt: median %.3f ms  fastest %.3f ms\n", name, r.median, r.fastest);
+  ZemBitmapRelease(icon);
+  ZemSearchWindowReleaseDeviceResources(&w.res);
+  ZemFreeTextFormats();
+  DestroyWindow(w.hwnd);
+  ZemFakeCurrent() = nullptr;
+}
+
+void SkinLoad() {
+  const std::wstring path = ZemExeDir() + L"\\skin-benchskin.css";
+  std::string css = ":root {\n";
+  for (int i = 0; i < kZemPaletteSize; ++i) {
+    css += "  --" + ZemWideToUtf8(ZemPaletteName(i)) + ": /* colour */ rgba(12, 34, 56, 0.5);\n";
+  }
+  css += "}\nbody { color: red; }\n";
+  std::ofstream(ZemWideToUtf8(path).c_str(), std::ios::binary) << css;
+  std::vector<double> t;
+  ZemPalette p;
+  for (int i = 0; i < 200; ++i) {
+    const double a = Now();
+    ZemLoadSkin(L"benchskin", &p);
+    t.push_back(Now() - a);
+  }
+  DeleteFileW(path.c_str());
+  const Stats s = Summarize(t);
+  printf("skin load (22 declarations): median %.3f ms  fastest %.3f ms\n", s.median, s.fastest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 40;
+  std::string backend = "both";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!strcmp(argv[i], "--frames")) frames = std::max(1, atoi(argv[i + 1]));
+    if (!strcmp(argv[i], "--backend")) backend = argv[i + 1];
+  }
+  if (backend != "d2d") {
+    if (ZemInitGdiPlus()) {
+      RunFrames("gdiplus", frames);
+      ZemShutdownGdiPlus();
+    } else {
+      printf("gdiplus  did not start\n");
+    }
+  }
+  if (backend != "gdiplus") {
+    if (ZemInitDirect2D()) {
+      RunFrames("d2d", frames);
+      ZemShutdownDirect2D();
+    } else {
+      printf("d2d      did not start\n");
+    }
+  }
+  SkinLoad();
+  return 0;
+}
