@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/win32.h"
+#include "app/ui/draw_helpers.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -221,6 +224,43 @@ TEST_F(GdiPlus, BitmapsAndInterpolation) {
   EXPECT_EQ(bad, nullptr);
 }
 
+uint32_t Crc(const uint8_t* d, size_t n) {
+  uint32_t c = 0xffffffffu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= d[i];
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+void Chunk(std::vector<uint8_t>* png, const char* type, const std::vector<uint8_t>& data) {
+  auto be = [&](uint32_t v) { for (int s = 24; s >= 0; s -= 8) png->push_back(static_cast<uint8_t>(v >> s)); };
+  be(static_cast<uint32_t>(data.size()));
+  const size_t start = png->size();
+  png->insert(png->end(), type, type + 4);
+  png->insert(png->end(), data.begin(), data.end());
+  be(Crc(png->data() + start, png->size() - start));
+}
+
+TEST_F(GdiPlus, HugeOrBrokenImagesGiveNoBitmap) {
+  Surface(10, 10);
+  // A PNG that claims 30000 x 30000 pixels and holds almost nothing.
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  Chunk(&png, "IHDR", {0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30, 8, 6, 0, 0, 0});
+  Chunk(&png, "IDAT", {0x78, 0x9c, 0x63, 0, 0, 0, 1, 0, 1});
+  Chunk(&png, "IEND", {});
+  EXPECT_EQ(ZemDecodeImage(target, png.data(), static_cast<int32_t>(png.size())), nullptr);
+  EXPECT_EQ(ZemDecodeImage(target, png.data(), 30), nullptr) << "truncated";
+  const ZemPoint pts[3] = {{0, 0}, {5, 0}, {0, 5}};
+  ZemGeometry* g = nullptr;
+  ops().CreatePolygonGeometry(pts, 2, &g);
+  EXPECT_EQ(g, nullptr);
+  ops().CreatePolygonGeometry(nullptr, 3, &g);
+  EXPECT_EQ(g, nullptr);
+  ops().CreatePolygonGeometry(pts, 3, &g);
+  ASSERT_NE(g, nullptr);
+  ZemReleaseGeometry(g);
+}
+
 TEST_F(GdiPlus, FontsOfFormats) {
   struct Case {
     float size;
@@ -332,11 +372,32 @@ TEST_F(GdiPlus, EllipsisKeepsInkInsideTheBox) {
   ops().DrawText(target, text.data(), static_cast<uint32_t>(text.size()), f, &box, white, 0, 0);
   EXPECT_GT(InkInColumns(10, 70, 0), 0);
   EXPECT_EQ(InkInColumns(71, 200, 0), 0);
-  // The trimmed line ends in three dots: the last ink columns are small dots near the baseline.
-  ZemTextLayout* dots = Layout(L"...", f, 100);
-  ZemTextMetrics dm{};
-  ops().GetLayoutMetrics(dots, &dm);
-  EXPECT_GT(dm.width, 3);
+  // The trimmed line is the characters that fit with "..." after them.
+  auto width = [&](const std::wstring& t) {
+    ZemTextMetrics m{};
+    ops().GetLayoutMetrics(Layout(t, f, 1000), &m);
+    return m.width;
+  };
+  const float w = width(L"W"), e = width(L"...");
+  const int n = static_cast<int>((60 - e) / w);
+  ASSERT_GT(n, 0);
+  int bw = 0, bh = 0;
+  const uint32_t* p = ZemGdiSurfacePixels(target, &bw, &bh);
+  const std::vector<uint32_t> trimmed(p, p + bw * bh);
+  ZemTextFormat* plain = Format(14);
+  ops().SetFormatWrapping(plain, kZemNoWrap);
+  const std::wstring expected = std::wstring(n, L'W') + L"...";
+  ops().Clear(target, &black);
+  ops().DrawText(target, expected.data(), static_cast<uint32_t>(expected.size()), plain, &box, white, 0, 0);
+  p = ZemGdiSurfacePixels(target, &bw, &bh);
+  EXPECT_TRUE(std::equal(trimmed.begin(), trimmed.end(), p)) << n << " characters and \"...\"";
+  // A line that fits is drawn whole, without dots.
+  ops().Clear(target, &black);
+  ops().DrawText(target, L"WW", 2, f, &box, white, 0, 0);
+  const std::vector<uint32_t> fits(p, p + bw * bh);
+  ops().Clear(target, &black);
+  ops().DrawText(target, L"WW", 2, plain, &box, white, 0, 0);
+  EXPECT_TRUE(std::equal(fits.begin(), fits.end(), p));
 }
 
 TEST_F(GdiPlus, ColourRangesAndUnderlines) {
