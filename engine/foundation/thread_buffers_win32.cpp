@@ -3,6 +3,7 @@
 // A fiber-local slot's exit callback frees a thread's instance when the
 // thread ends, in the DLL and in programs that link the engine statically.
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -100,8 +101,11 @@ const char* rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(std::string_view utf
   if (!self || utf8.size() > size_t(INT32_MAX - 2)) return kEmpty;
   char* b = self->GetSlotBuffer(1, int32_t(utf8.size()) + 2);
   if (!b) return kEmpty;
-  std::memset(b, 0, size_t(self->capacity_[1]));
+  // The text and the zeros after it; a larger slot's old tail stays (after
+  // the terminators), so a long text once read costs later calls nothing.
   if (!utf8.empty()) std::memcpy(b, utf8.data(), utf8.size());
+  const size_t end = std::min(size_t(self->capacity_[1]), utf8.size() + 4);
+  std::memset(b + utf8.size(), 0, end - utf8.size());
   return b;
 }
 

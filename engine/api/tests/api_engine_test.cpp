@@ -164,6 +164,12 @@ TEST(ThreadBuffers, RotationAndTexts) {
     std::thread([&] { fromOther = rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(zem::Text(L"x")); }).join();
     EXPECT_STREQ(t, "文件");
     EXPECT_STREQ(rg_XianChengLuJingHuanChongGuanLi::CopyToBuffer("abc", 2), "ab");
+    // After a long text the slot keeps its size; a short one still ends in two zeros.
+    rg_XianChengLuJingHuanChongGuanLi::ToUtf8Buffer(std::string_view(std::string(100000, 'a')));
+    const char* shortText = rg_XianChengLuJingHuanChongGuanLi::CopyToBuffer("xyz", 3);
+    EXPECT_STREQ(shortText, "xyz");
+    EXPECT_EQ(shortText[4], 0);
+    EXPECT_EQ(self->capacity(1), 100002);
     rg_XianChengLuJingHuanChongGuanLi::ReleaseCurrent();
   }).join();
   EXPECT_EQ(zem::MakeDriveRootText(L'd'), L"D:");
