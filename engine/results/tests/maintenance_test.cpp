@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,6 +155,16 @@ class Maintenance : public ::testing::Test {
       out.push_back(line);
     }
     r.lock.ReadUnlock();
+    return out;
+  }
+
+  // The SQL output rows by the id at their position ("" cells when the
+  // result has no SQL rows).
+  std::map<FileId, std::string> RowsById(rg_WenJianSouSuoJieGuo& r) {
+    const auto ids = Ids(r);
+    const auto rows = SqlCells(r);
+    std::map<FileId, std::string> out;
+    for (size_t i = 0; i < ids.size(); ++i) out[ids[i]] = i < rows.size() ? rows[i] : "";
     return out;
   }
 
@@ -650,7 +661,24 @@ TEST_F(Maintenance, MaintainedResultsEqualFreshSearchesAfterRandomChanges) {
       {L"SELECT * FROM alltable WHERE Size > 100 AND IsDir = 0", 2, kBySize, 1},
       {L"SELECT * FROM alltable WHERE Name LIKE '%d%'", 2, kBySubtreeFiles, 1},
       {L"f.size() > 100 and not f.isdir()", -3, kByName, 1},
+      {L"SELECT FName, Size FROM alltable WHERE Size > 100 AND IsDir = 0", 2, kByName, 1},
   };
+  // Plans that cannot test one file follow no change but deletions: their
+  // ids stay those of the first search still alive, each with its row.
+  const Query fixedQueries[] = {
+      {L"SELECT FName, Size FROM alltable WHERE Size > 100 LIMIT 50", 2, kByName, 1},
+      {L"SELECT FName, Size FROM alltable", 2, kBySize, 1},
+  };
+  std::vector<rg_WenJianSouSuoJieGuo*> fixed;
+  std::vector<std::map<FileId, std::string>> fixedRows;
+  Changes fixedChanges;
+  for (const Query& q : fixedQueries) {
+    fixed.push_back(&NewResult(&fixedChanges, q.field, q.ascending));
+    Run(*fixed.back(), q.text, q.type);
+    fixedRows.push_back(RowsById(*fixed.back()));
+  }
+  // Files a change touched: their SQL cells are those of before the change.
+  std::set<FileId> touched;
   std::vector<Changes> changes(std::size(queries));
   std::vector<rg_WenJianSouSuoJieGuo*> live, fresh;
   for (size_t i = 0; i < std::size(queries); ++i) {
@@ -684,7 +712,7 @@ TEST_F(Maintenance, MaintainedResultsEqualFreshSearchesAfterRandomChanges) {
     const FileId folder = folders.empty() ? path["C:"] : folders[size_t(pick(int32_t(folders.size())))];
     if (op == 0 || files.empty()) {
       what = "create " + name;
-      Create(folder, name, pick(400));
+      touched.insert(Create(folder, name, pick(400)));
     } else if (op == 1) {
       what = "create folder";
       Create(folder, "d" + std::to_string(step), 0, true);
@@ -696,21 +724,41 @@ TEST_F(Maintenance, MaintainedResultsEqualFreshSearchesAfterRandomChanges) {
       Delete(folder);
     } else if (op == 4) {
       what = "rename to " + name;
-      Rename(files[size_t(pick(int32_t(files.size())))], name);
+      const FileId f = files[size_t(pick(int32_t(files.size())))];
+      touched.insert(f);
+      Rename(f, name);
     } else if (op == 5) {
       what = "move";
-      Rename(files[size_t(pick(int32_t(files.size())))], "", folder);
+      const FileId f = files[size_t(pick(int32_t(files.size())))];
+      touched.insert(f);
+      Rename(f, "", folder);
     } else {
       what = "size and time";
-      Modify(files[size_t(pick(int32_t(files.size())))], pick(400), 45000 + pick(100));
+      const FileId f = files[size_t(pick(int32_t(files.size())))];
+      touched.insert(f);
+      Modify(f, pick(400), 45000 + pick(100));
     }
     for (size_t i = 0; i < std::size(queries); ++i) {
       SCOPED_TRACE("step " + std::to_string(step) + " (" + what + "), query " + zem::Utf16ToUtf8(queries[i].text) +
                    " field " + std::to_string(queries[i].field));
       Run(*fresh[i], queries[i].text, queries[i].type);
       ASSERT_EQ(Ids(*live[i]), Ids(*fresh[i]));
+      // Every row stays with its id: an untouched file's cells are the fresh ones.
+      const auto liveRowsById = RowsById(*live[i]), freshRowsById = RowsById(*fresh[i]);
+      for (const auto& [id, cells] : liveRowsById)
+        if (!touched.count(id)) ASSERT_EQ(cells, freshRowsById.at(id)) << id;
+    }
+    for (size_t i = 0; i < fixed.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(step) + " (" + what + "), fixed query " +
+                   zem::Utf16ToUtf8(fixedQueries[i].text));
+      // A deleted file's slot can be taken by the next new one: once gone, gone.
+      engine->lock.ReadLock();
+      std::erase_if(fixedRows[i], [&](const auto& row) { return !engine->database.IsIdValid(row.first); });
+      engine->lock.ReadUnlock();
+      ASSERT_EQ(RowsById(*fixed[i]), fixedRows[i]);
     }
   }
+  for (auto* r : fixed) r->SetCallback(kEventChanged, nullptr, nullptr);  // fixedChanges ends here
 }
 
 }  // namespace
