@@ -89,7 +89,7 @@ bool SqlEvaluateOnName(const SqlNodeArray& nodes, int32_t index, SqlLazyName& na
       return n->children.count() > 0 ? !SqlEvaluateOnName(nodes, n->children[0], name, feature, dir) : true;
     case kNodeLeaf: {
       if (n->constFeatureMask != 0 && (n->op == kOpEq || n->op == kOpNe || n->op == kOpLike || n->op == kOpNotLike) &&
-          SqlFeatureRejects(uint64_t(n->constFeatureMask), feature))
+          !SqlMaskedColumnMayBeEmpty(n->columnId, n->op) && SqlFeatureRejects(uint64_t(n->constFeatureMask), feature))
         return n->op == kOpNe || n->op == kOpNotLike;
       const std::string_view text =
           n->columnId == kColExt ? (dir ? std::string_view() : SqlExtensionOf(name.Get())) : name.Get();
@@ -139,13 +139,18 @@ void SqlNameVerdicts::Decide(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei&
         const size_t length = e ? size_t(names::EntryLength(e)) : 0;
         const bool ends =
             length >= want && zem::db::SameBytes(names::EntryBytes(e) + length - want, dotted_.data(), int32_t(want));
-        file |= uint64_t(ends != suffixNegated_) << (k - word);
+        // Ext <> text holds only for a name with an Ext (an empty one is NULL).
+        const bool holds = suffixNegated_ ? !ends && length > 0 &&
+                                                !SqlExtensionOf({names::EntryBytes(e), length}).empty()
+                                          : ends;
+        file |= uint64_t(holds) << (k - word);
       }
     } else {
       const uint64_t rejected = maskLeaf_ && (maskLeaf_->op == kOpNe || maskLeaf_->op == kOpNotLike) ? 1 : 0;
+      const bool rejects = maskLeaf_ && !SqlMaskedColumnMayBeEmpty(maskLeaf_->columnId, maskLeaf_->op);
       for (int32_t k = word; k < end; ++k) {
         const uint64_t feature = store.Entry(k) ? store.GetTextFeature(k) : 0;
-        if (maskLeaf_ && SqlFeatureRejects(uint64_t(maskLeaf_->constFeatureMask), feature)) {
+        if (rejects && SqlFeatureRejects(uint64_t(maskLeaf_->constFeatureMask), feature)) {
           file |= rejected << (k - word);
           dir |= rejected << (k - word);
           continue;

@@ -151,7 +151,7 @@ def check_readers(tables):
 def load_sqlite(table):
     db = sqlite3.connect(":memory:")
     db.execute("PRAGMA case_sensitive_like = ON")
-    db.create_function("REGEXP", 2, lambda p, s: 1 if s is not None and re.search(p, s) else 0)
+    db.create_function("REGEXP", 2, lambda p, s: None if s is None else 1 if re.search(p, s) else 0)
     cols = ", ".join(f"{c} {'TEXT' if c in TEXT else 'INTEGER'}" for c in COLUMNS)
     db.execute(f"CREATE TABLE alltable ({cols})")
     db.execute("CREATE TABLE ancestors (ID INTEGER, Name TEXT)")
@@ -159,7 +159,9 @@ def load_sqlite(table):
         row = table.derive(i)
         row["FileType"] = "目录" if row["IsDir"] else "全部"
         row["FileContent"] = ""
-        db.execute(f"INSERT INTO alltable VALUES ({', '.join('?' * len(COLUMNS))})", [row[c] for c in COLUMNS])
+        # The engine's empty text is NULL: SQLite's NULL rules then apply.
+        values = [None if c in TEXT and row[c] == "" else row[c] for c in COLUMNS]
+        db.execute(f"INSERT INTO alltable VALUES ({', '.join('?' * len(COLUMNS))})", values)
         db.executemany("INSERT INTO ancestors VALUES (?, ?)", [(i, n) for n in table.ancestors(i)])
     return db
 

@@ -171,13 +171,16 @@ TEST(SqlWhere, LongItemListsProbeASet) {
     std::string column;
     bool negated;
     std::vector<std::string> list;
-    std::vector<int32_t> ids;  // of the IN form
+    std::vector<int32_t> ids;
   } cases[] = {
       {"Ext", false, items({"txt", "docx"}, 198, true), {3, 8, 11, 13, 15, 24}},
-      {"Ext", true, items({"txt", "docx"}, 198, true), {}},
+      // An empty Ext is NULL: no NOT IN holds for it.
+      {"Ext", true, items({"txt", "docx"}, 198, true), {4, 6, 14, 16, 18, 19}},
+      {"Ext", true, items({"txt", ""}, 30, true), {}},
       {"FName", false, items({"README", "报告.txt", "a.txt"}, 30, true), {5, 8, 11, 13}},
       {"Size", false, items({"1", "257", "900"}, 197, false), {8, 11, 14}},
-      {"ID", true, items({"0", "1", "2"}, 40, false), {}},
+      {"ID", true, items({"0", "1", "2"}, 40, false),
+       {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24}},
   };
   const sqltest::Fixture& f = sqltest::SharedFixture();
   zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int input;
@@ -202,8 +205,7 @@ TEST(SqlWhere, LongItemListsProbeASet) {
     EXPECT_TRUE(set);
     EXPECT_FALSE(splitSet);
     EXPECT_EQ(probed, walked);
-    if (!c.negated) EXPECT_EQ(probed, c.ids);
-    else EXPECT_EQ(probed.size(), size_t(24) - (c.column == "ID" ? 3 : 6));
+    EXPECT_EQ(probed, c.ids);
   }
   // The OR of 16 equalities is merged into one list with a set; 15 walk.
   bool set = false;
