@@ -527,12 +527,20 @@ TEST_F(ResultTest, HandlesOfDeletedAndForeignPointers) {
   // back raises them again.
   Recorder rec;
   r->SetCallback(10, reinterpret_cast<void*>(&OnChanged), &rec);
+  // Events 3, 11 and 13 the engine's threads read from copies: those go too.
+  for (int32_t type : {3, 11, 13}) r->SetCallback(type, reinterpret_cast<void*>(&OnChanged), &rec);
   EXPECT_EQ(rg_WenJianSouSuoJieGuo::TakeHandleForDeletion(handle), 1);
   r->FireChanged(1);
   EXPECT_TRUE(rec.events.empty());
+  for (const auto* copy : {&r->pollEvent, &r->iconReadyEvent, &r->iconWantedEvent})
+    EXPECT_EQ(copy->callback, nullptr);
+  r->SetCallback(11, reinterpret_cast<void*>(&OnChanged), &rec);  // while handed to deletion
+  EXPECT_EQ(r->iconReadyEvent.callback, nullptr);
   rg_WenJianSouSuoJieGuo::RestoreHandle(r);
   r->FireChanged(1);
   EXPECT_EQ(rec.events.size(), 1u);
+  for (const auto* copy : {&r->pollEvent, &r->iconReadyEvent, &r->iconWantedEvent})
+    EXPECT_EQ(copy->callback, reinterpret_cast<void*>(&OnChanged));
   EXPECT_EQ(rg_WenJianSouSuoJieGuo::TakeHandleForDeletion(handle), 1);
   EXPECT_EQ(rg_WenJianSouSuoJieGuo::TakeHandleForDeletion(handle), 0);
   EXPECT_EQ(rg_WenJianSouSuoJieGuo::AcquireHandle(handle), nullptr);
