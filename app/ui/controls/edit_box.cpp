@@ -224,13 +224,7 @@ bool ZemEditBox::OnKeyDown(uint32_t vk, ZemTextFormat* fmt) {
     }
     case 0x0D:  // Enter
       if (!multiLine) return false;
-      SaveUndo();
-      DeleteSelection();
-      caret = std::min(caret, static_cast<int32_t>(text.size()));
-      text.insert(text.begin() + caret, L'\n');
-      ++caret;
-      anchor = -1;
-      changed = true;
+      ReplaceSelection(L"\n");
       return true;
     case 0x24:  // Home
     case 0x23: {  // End
@@ -325,13 +319,7 @@ bool ZemEditBox::OnKeyDown(uint32_t vk, ZemTextFormat* fmt) {
 bool ZemEditBox::OnChar(wchar_t unit) {
   if (unit < 32 || unit == 127) return false;
   preferredX = -1.0f;
-  SaveUndo();
-  DeleteSelection();
-  caret = std::min(caret, static_cast<int32_t>(text.size()));
-  text.insert(text.begin() + caret, unit);
-  ++caret;
-  anchor = -1;
-  changed = true;
+  ReplaceSelection(std::wstring(1, unit));
   return true;
 }
 
@@ -394,11 +382,15 @@ void ZemEditBox::PasteText(const std::wstring& raw) {
       pasted += (c == L'\r' || c == L'\n') ? L' ' : c;
     }
   }
+  ReplaceSelection(pasted);
+}
+
+void ZemEditBox::ReplaceSelection(const std::wstring& inserted) {
   SaveUndo();
   DeleteSelection();
   caret = std::min(caret, static_cast<int32_t>(text.size()));
-  text.insert(static_cast<size_t>(caret), pasted);
-  caret += static_cast<int32_t>(pasted.size());
+  text.insert(static_cast<size_t>(caret), inserted);
+  caret += static_cast<int32_t>(inserted.size());
   anchor = -1;
   changed = true;
 }

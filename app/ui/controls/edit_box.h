@@ -91,6 +91,8 @@ struct ZemEditBox {
   // Ends a mouse selection or thumb drag; an empty selection is dropped.
   void EndMouse();
   bool DeleteSelection();
+  // Undo snapshot, the selection deleted, the text inserted at the caret, the caret after it.
+  void ReplaceSelection(const std::wstring& inserted);
   bool HasSelection() const { return anchor >= 0 && anchor != caret; }
   // Widest line of a multi-line text in the format (line widths are cached by
   // line text for the format last used, so a keystroke in a long text does not
@@ -137,6 +139,14 @@ struct ZemControlsHost {
   void (*forgetDropTarget)(HWND window) = nullptr;
   // The context menu (ZemShowPopupMenu unless a test records it).
   int (*showMenu)(HWND owner, ZemPoint screen, const std::vector<ZemMenuItem>& items, float width) = nullptr;
+  // The popup menu: the owner's skin applied before its palette is copied;
+  // the owner's search window made current while the menu handles a message
+  // (enter returns a token that leave restores); the owner told the menu closed
+  // (it clears its menu-open marks).
+  void (*applyOwnerSkin)(HWND owner) = nullptr;
+  void* (*enterOwner)(HWND owner) = nullptr;
+  void (*leaveOwner)(void* token) = nullptr;
+  void (*menuClosed)(HWND owner) = nullptr;
 };
 void ZemSetControlsHost(const ZemControlsHost& host);
 const ZemControlsHost& ZemControlsHostHooks();

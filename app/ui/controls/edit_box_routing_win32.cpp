@@ -79,13 +79,7 @@ bool ZemEditBox::OnImeComposition(HWND window, uint32_t flags) {
   std::wstring result;
   if (ZemIme()->ResultString(window, &result) && !result.empty()) {
     preferredX = -1.0f;
-    SaveUndo();
-    DeleteSelection();
-    caret = std::min(caret, static_cast<int32_t>(text.size()));
-    text.insert(static_cast<size_t>(caret), result);
-    caret += static_cast<int32_t>(result.size());
-    anchor = -1;
-    changed = true;
+    ReplaceSelection(result);
   }
   return true;
 }

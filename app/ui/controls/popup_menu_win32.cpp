@@ -12,6 +12,7 @@
 #include "app/shell/localisation.h"
 #include "app/shell/scale.h"
 #include "app/shell/win32.h"
+#include "app/ui/controls/edit_box.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"
@@ -234,30 +235,27 @@ void MouseMove(float x, float y) {
     Invalidate();
   }
   if (thumb) return;
+  // A new item under the pointer: it is highlighted, the key anchor dropped.
+  auto point = [](int32_t i, int32_t& hover, int32_t& anchor, int32_t& highlight) {
+    if (i == hover) return false;
+    hover = i;
+    anchor = -1;
+    if (i != highlight) {
+      highlight = i;
+      Invalidate();
+    }
+    return true;
+  };
   if (MainColumn(x)) {
     const int32_t i = ItemAt(0, y);
-    if (i != g.hover) {
-      g.hover = i;
-      g.keyAnchor = -1;
-      if (i != g.highlight) {
-        g.highlight = i;
-        Invalidate();
-      }
+    if (point(i, g.hover, g.keyAnchor, g.highlight)) {
       if (i >= 0) {
         if (!g.items[i].children.empty()) OpenSubmenu(i);
         else if (i != g.openSubmenu) CloseSubmenu();
       }
     }
   } else {
-    const int32_t j = ItemAt(1, y);
-    if (j != g.subHover) {
-      g.subHover = j;
-      g.subKeyAnchor = -1;
-      if (j != g.subHighlight) {
-        g.subHighlight = j;
-        Invalidate();
-      }
-    }
+    point(ItemAt(1, y), g.subHover, g.subKeyAnchor, g.subHighlight);
   }
 }
 
@@ -416,7 +414,25 @@ void Paint(HWND hwnd) {
   }
 }
 
+LRESULT MenuProcInner(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// The owner's search window is current while the menu handles a message.
+struct OwnerCurrent {
+  explicit OwnerCurrent(HWND owner) {
+    if (ZemControlsHostHooks().enterOwner) token = ZemControlsHostHooks().enterOwner(owner);
+  }
+  ~OwnerCurrent() {
+    if (ZemControlsHostHooks().leaveOwner) ZemControlsHostHooks().leaveOwner(token);
+  }
+  void* token = nullptr;
+};
+
 LRESULT CALLBACK MenuProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  OwnerCurrent current(g.owner);
+  return MenuProcInner(hwnd, msg, wp, lp);
+}
+
+LRESULT MenuProcInner(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   const float x = static_cast<float>(static_cast<short>(LOWORD(lp)));
   const float y = static_cast<float>(static_cast<short>(HIWORD(lp)));
   switch (msg) {
@@ -503,6 +519,7 @@ LRESULT CALLBACK MenuProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       g_hook = nullptr;
       ZemPopupMenuFreeResources();
       g.popup = nullptr;
+      if (ZemControlsHostHooks().menuClosed) ZemControlsHostHooks().menuClosed(g.owner);
       if (g.owner && IsWindow(g.owner)) InvalidateRect(g.owner, nullptr, FALSE);
       return 0;
     }
@@ -566,6 +583,7 @@ int ZemShowPopupMenu(HWND owner, ZemPoint screen, const std::vector<ZemMenuItem>
   ZemPopupMenuClose();
   ZemPopupMenuRegisterClass();
   g.owner = owner;
+  if (ZemControlsHostHooks().applyOwnerSkin) ZemControlsHostHooks().applyOwnerSkin(owner);
   g.palette = ZemCurrentPalette;
   g.items = items;
   g.armedDelete = g.openSubmenu = g.subHighlight = g.subKeyAnchor = g.subHover = -1;
@@ -624,6 +642,7 @@ int32_t Step(const std::vector<ZemMenuItem>& items, int32_t from, bool down) {
 
 void ZemPopupMenuKey(unsigned vk, bool keyUp) {
   if (!g.popup) return;
+  OwnerCurrent current(g.owner);
   if (keyUp) {
     if (vk == VK_F3) ZemPopupMenuClose();
     return;

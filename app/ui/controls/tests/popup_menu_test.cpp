@@ -358,3 +358,33 @@ TEST_F(PopupMenu, AClickOutsideClosesItThroughTheMouseHook) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_skins = 0, g_enters = 0, g_leaves = 0, g_closed = 0;
+
+TEST_F(PopupMenu, OwnerHooks) {
+  ZemControlsHost host;
+  host.applyOwnerSkin = [](HWND) { ++g_skins; };
+  host.enterOwner = [](HWND) -> void* {
+    ++g_enters;
+    return &g_enters;
+  };
+  host.leaveOwner = [](void* token) {
+    EXPECT_EQ(token, &g_enters);
+    ++g_leaves;
+  };
+  host.menuClosed = [](HWND) { ++g_closed; };
+  ZemSetControlsHost(host);
+  ZemShowPopupMenu(window, {100, 100}, {Item(1, L"a")}, 200);
+  EXPECT_EQ(g_skins, 1);
+  ZemPopupMenuKey(VK_DOWN, false);
+  ZemPopupMenuKey(VK_RETURN, false);
+  EXPECT_EQ(g_closed, 1);
+  EXPECT_GT(g_enters, 0);
+  EXPECT_EQ(g_enters, g_leaves);
+  EXPECT_EQ(Posted(), std::vector<WPARAM>{1});
+  ZemSetControlsHost({});
+}
+
+}  // namespace
