@@ -1,0 +1,23 @@
+// Detectors for clauses that ask about something the index does not hold:
+// a category that is not one of the user's, or a column the index has not
+// got (resolution, duration, author, a password ...). Pure text functions.
+#pragma once
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/plainspeech/text.h"
+
+struct ZemMediaColumnPair {
+  const wchar_t* word;
+  const wchar_t* column;
+};
+extern const ZemWordList kZemMissingColumnWords;
+extern const std::span<const ZemMediaColumnPair> kZemMediaColumnPairs;
+
+// The clause names a category value that is not a list of known categories.
+bool ZemDetectMissingDimension(const std::wstring& clause, const std::vector<std::wstring>* categories);
+// The text is a list of known category names; `out` gets them joined by "|",
+// each negated one (or all, with `negateAll`) preceded by "!".
+bool ZemMatchCategoryList(const std::wstring& text, const std::vector<std::wstring>* categories,
+                          std::wstring& out, bool negateAll);
