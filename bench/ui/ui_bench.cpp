@@ -87,6 +87,32 @@ int main() {
     ZemActiveOps->EndDraw(t);
   });
 
+  // Where a card's paint goes: the slots it calls, each timed on its own.
+  {
+    ZemBrush* br = nullptr;
+    const ZemColor col{0.3f, 0.5f, 0.9f, 1};
+    ZemActiveOps->CreateSolidBrush(t, &col, &br);
+    const ZemRect card{600, 500, 960, 560};
+    const ZemRoundRect outer{card, 12, 12};
+    const ZemRoundRect inner{{602, 502, 958, 558}, 10, 10};
+    ZemGeometry* ring = nullptr;
+    ZemActiveOps->CreateRingGeometry(&outer, &inner, &ring);
+    const ZemRect clip{600, 500, 612, 512};
+    const std::wstring text = L"通知 notice with some text to lay out";
+    const ZemRect box{642, 511, 890, 560};
+    ZemActiveOps->BeginDraw(t);
+    Time("  FillRoundRect card", 200, [&] { ZemActiveOps->FillRoundRect(t, &outer, br); });
+    Time("  DrawRoundRect outline", 200, [&] { ZemActiveOps->DrawRoundRect(t, &outer, br, 1, nullptr); });
+    Time("  FillGeometryClipped ring corner", 200, [&] { ZemActiveOps->FillGeometryClipped(t, ring, &clip, br); });
+    Time("  DrawText notice", 200, [&] {
+      ZemActiveOps->DrawText(t, text.data(), static_cast<uint32_t>(text.size()), ZemFmtNotice, &box, br, 0, 0);
+    });
+    Time("  DrawLine icon stroke", 200, [&] { ZemActiveOps->DrawLine(t, {700, 520}, {710, 530}, br, 1.5f, nullptr); });
+    ZemActiveOps->EndDraw(t);
+    ZemReleaseGeometry(ring);
+    ZemReleaseBrush(br);
+  }
+
   ZemEditBox box;
   box.multiLine = true;
   std::wstring text;
