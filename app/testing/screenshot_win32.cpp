@@ -3,16 +3,9 @@
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 #include "app/testing/screenshot.h"
+#include "app/ui/render/win32_objects.h"
 
 namespace {
-
-template <typename T>
-struct Com {
-  T* p = nullptr;
-  ~Com() { if (p) p->Release(); }
-  T** operator&() { return &p; }
-  T* operator->() const { return p; }
-};
 
 IWICImagingFactory* Factory() {
   static IWICImagingFactory* factory = [] {
@@ -38,16 +31,9 @@ bool Capture(HWND hwnd, bool fromScreen, ZemImage* out) {
   if (fromScreen) ClientToScreen(hwnd, &origin);
   HWND source = fromScreen ? nullptr : hwnd;
   const int w = rc.right, h = rc.bottom;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   HDC wdc = GetDC(source);
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP dib = ZemMakeTopDownDib(wdc, w, h, &bits);
   bool ok = false;
   if (dib && bits) {
     HDC mdc = CreateCompatibleDC(wdc);
@@ -73,9 +59,9 @@ bool ZemCaptureWindowFromScreen(HWND hwnd, ZemImage* out) { return Capture(hwnd,
 bool ZemWritePng(const std::wstring& path, const ZemImage& image) {
   IWICImagingFactory* f = Factory();
   if (!f || image.width <= 0 || image.height <= 0) return false;
-  Com<IWICStream> stream;
-  Com<IWICBitmapEncoder> encoder;
-  Com<IWICBitmapFrameEncode> frame;
+  ZemComPtr<IWICStream> stream;
+  ZemComPtr<IWICBitmapEncoder> encoder;
+  ZemComPtr<IWICBitmapFrameEncode> frame;
   WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
   const UINT stride = image.width * 4;
   return SUCCEEDED(f->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
@@ -92,9 +78,9 @@ bool ZemWritePng(const std::wstring& path, const ZemImage& image) {
 bool ZemReadPng(const std::wstring& path, ZemImage* out) {
   IWICImagingFactory* f = Factory();
   if (!f) return false;
-  Com<IWICBitmapDecoder> decoder;
-  Com<IWICBitmapFrameDecode> frame;
-  Com<IWICFormatConverter> converter;
+  ZemComPtr<IWICBitmapDecoder> decoder;
+  ZemComPtr<IWICBitmapFrameDecode> frame;
+  ZemComPtr<IWICFormatConverter> converter;
   UINT w = 0, h = 0;
   if (FAILED(f->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
                                           &decoder)) ||

@@ -7,19 +7,12 @@
 
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
+#include "app/ui/render/win32_objects.h"
 
 namespace {
 
-template <typename T>
-struct Com {
-  T* p = nullptr;
-  ~Com() { if (p) p->Release(); }
-  T** operator&() { return &p; }
-  T* operator->() const { return p; }
-};
-
 ZemBitmap* FromSource(ZemRenderTarget* target, IWICBitmapSource* source) {
-  Com<IWICFormatConverter> converter;
+  ZemComPtr<IWICFormatConverter> converter;
   if (FAILED(ZemImagingFactory->CreateFormatConverter(&converter)) ||
       FAILED(converter->Initialize(source, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
                                    WICBitmapPaletteTypeCustom))) {
@@ -48,13 +41,13 @@ ZemBitmap* ZemDecodeImage(ZemRenderTarget* target, const void* bytes, int32_t co
     GlobalFree(block);
     return nullptr;
   }
-  Com<IStream> stream;
+  ZemComPtr<IStream> stream;
   if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) {  // the stream frees the block
     GlobalFree(block);
     return nullptr;
   }
-  Com<IWICBitmapDecoder> decoder;
-  Com<IWICBitmapFrameDecode> frame;
+  ZemComPtr<IWICBitmapDecoder> decoder;
+  ZemComPtr<IWICBitmapFrameDecode> frame;
   if (FAILED(ZemImagingFactory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) ||
       FAILED(decoder->GetFrame(0, &frame))) {
     return nullptr;
@@ -72,7 +65,7 @@ ZemBitmap* ZemBitmapFromPixels(const void* pixels, int32_t width, int32_t height
   }
   const uint64_t bytes = static_cast<uint64_t>(stride) * height;
   if (bytes > 0x7fffffffu) return nullptr;
-  Com<IWICBitmap> bitmap;
+  ZemComPtr<IWICBitmap> bitmap;
   if (FAILED(ZemImagingFactory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat32bppPBGRA, stride,
                                                        static_cast<UINT>(bytes),
                                                        static_cast<BYTE*>(const_cast<void*>(pixels)), &bitmap))) {
@@ -94,17 +87,8 @@ bool ZemRenderEmf(const std::wstring& path, int32_t width, int32_t height, int32
     pixels->clear();
     return false;
   }
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = 40;
-  bi.bmiHeader.biWidth = dw;
-  bi.bmiHeader.biHeight = -dh;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  HDC screen = GetDC(nullptr);
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
+  HBITMAP dib = ZemMakeTopDownDib(nullptr, dw, dh, &bits);
   bool ok = false;
   if (dib && bits) {
     HDC mdc = CreateCompatibleDC(nullptr);

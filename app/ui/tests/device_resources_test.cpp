@@ -6,50 +6,34 @@
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/recording/recording_ops.h"
 #include "app/ui/skin/palette.h"
+#include "app/ui/tests/fake_window.h"
 
 namespace {
-
-struct FakeWindow {
-  HWND hwnd = nullptr;
-  float dpiScale = 1;
-  int zoomTenths = 10;
-  ZemWindowDeviceResources res;
-};
-FakeWindow* g_current = nullptr;
-
-bool Source(ZemDrawWindow* out) {
-  if (!g_current) return false;
-  out->hwnd = g_current->hwnd;
-  out->dpiScale = g_current->dpiScale;
-  out->zoomTenths = g_current->zoomTenths;
-  out->resources = &g_current->res;
-  return true;
-}
 
 class DeviceResources : public ::testing::Test {
  protected:
   void SetUp() override {
     ZemUseRecordingBackEnd();
     ZemDefaultPalette(&ZemCurrentPalette);
-    ZemSetDrawWindowSource(Source);
+    ZemSetDrawWindowSource(ZemFakeDrawWindowSource);
     // A hidden popup of no size: its client area is empty.
     a.hwnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     b.hwnd = a.hwnd;
-    g_current = &a;
+    ZemFakeCurrent() = &a;
   }
   void TearDown() override {
-    for (FakeWindow* w : {&a, &b}) {
-      g_current = w;
+    for (ZemFakeDrawWindow* w : {&a, &b}) {
+      ZemFakeCurrent() = w;
       ZemSearchWindowReleaseDeviceResources(&w->res);
     }
     ZemFreeTextFormats();
     DestroyWindow(a.hwnd);
-    g_current = nullptr;
+    ZemFakeCurrent() = nullptr;
     ZemActiveBackEndHooks = ZemBackEndHooks{};
     ZemGdiPlusActive = false;
     EXPECT_EQ(ZemRecordingLiveObjects(), 0) << "every native object freed";
   }
-  FakeWindow a, b;
+  ZemFakeDrawWindow a, b;
 };
 
 TEST_F(DeviceResources, EmptyClientGivesOneByOneTargetAndResizeKeepsOne) {
@@ -69,11 +53,11 @@ TEST_F(DeviceResources, EmptyClientGivesOneByOneTargetAndResizeKeepsOne) {
 }
 
 TEST_F(DeviceResources, NothingWithoutWindowOrTable) {
-  g_current = nullptr;
+  ZemFakeCurrent() = nullptr;
   ZemCreateDeviceResources();
   ZemResizeTarget(5, 5);
   EXPECT_EQ(ZemBrushForColor({1, 0, 0, 1}), nullptr);
-  g_current = &a;
+  ZemFakeCurrent() = &a;
   ZemActiveOps = nullptr;
   ZemCreateDeviceResources();
   EXPECT_EQ(a.res.drawingSurface, nullptr);
@@ -125,14 +109,14 @@ TEST_F(DeviceResources, FormatsFollowScaleAndZoom) {
 
   const int64_t built = ZemTextFormatsBuildCount();
   b.dpiScale = 1.5f, b.zoomTenths = 12;
-  g_current = &b;
+  ZemFakeCurrent() = &b;
   ZemCheckTextFormats();
   EXPECT_EQ(ZemTextFormatsBuildCount(), built) << "equal scale and zoom";
   b.dpiScale = 1.0f;
   ZemCheckTextFormats();
   EXPECT_EQ(ZemTextFormatsBuildCount(), built + 1);
   EXPECT_FLOAT_EQ(ZemTextFormatsDpiScale(), 1.0f);
-  g_current = &a;
+  ZemFakeCurrent() = &a;
   ZemCheckTextFormats();
   EXPECT_EQ(ZemTextFormatsBuildCount(), built + 2);
   a.zoomTenths = 10;

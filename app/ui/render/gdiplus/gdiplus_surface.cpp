@@ -5,6 +5,7 @@
 
 #include "app/ui/render/gdiplus/gdiplus_internal.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
+#include "app/ui/render/win32_objects.h"
 
 namespace zemgdi {
 
@@ -38,22 +39,11 @@ namespace {
 
 // A top-down 32-bit DIB made against the window's device context.
 HBITMAP MakeDib(HWND window, int width, int height, uint32_t** pixels) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   HDC wdc = GetDC(window);
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP dib = ZemMakeTopDownDib(wdc, width, height, &bits);
   ReleaseDC(window, wdc);
-  *pixels = dib ? static_cast<uint32_t*>(bits) : nullptr;
-  if (dib && !bits) {
-    DeleteObject(dib);
-    dib = nullptr;
-  }
+  *pixels = static_cast<uint32_t*>(bits);
   return dib;
 }
 
