@@ -13,6 +13,7 @@ struct ZemChip {
   int32_t mode = -1;     // -1 window's mode, 0 wildcard, 1 regular expression
   int32_t target = -1;   // -1 unset, 0 auto, 1 path, 2 full name, 3 stem, 4 extension
   int32_t statSort = -2; // statistics chips: -2 unset, -1 none, 0 more first, 1 fewer first
+  bool operator==(const ZemChip&) const = default;
 };
 using ZemChipList = std::vector<ZemChip>;
 

@@ -1,0 +1,132 @@
+#include "app/plainspeech/split/frame.h"
+
+#include <chrono>
+#include <map>
+#include <utility>
+
+#include "app/plainspeech/split/options.h"
+
+namespace {
+
+constexpr const wchar_t* kQuestionTails[] = {
+    L"还能找到不", L"还能找到吗", L"还能找到么", L"还能搜到不", L"还能搜到吗", L"找得到不", L"找得到吗",
+    L"搜得到不",   L"还在不在",   L"还在吗",     L"还有吗",     L"都有哪些",   L"都有什么", L"都有啥",
+    L"有哪些",     L"有什么",     L"有啥",       L"是哪些",     L"是什么",     L"在哪个文件夹",
+    L"在哪个目录", L"在哪个位置", L"在什么地方", L"都在哪里",   L"都在哪儿",   L"在哪里",  L"在哪儿",
+    L"在哪",       L"有没有"};
+constexpr const wchar_t* kNameOrContentWords[] = {L"文件名", L"主文件名", L"名字", L"名称", L"正文", L"内容"};
+
+struct MemoEntry {
+  int64_t depth = 0;
+  uint64_t fingerprint = 0;
+  uint32_t optionBits = 0;
+  bool result = false;
+  bool askedProbe = false;
+  uint64_t storedMs = 0;
+  ZemChipList chips;
+};
+
+// Per thread: the memo and the probe answers seen so far. The counters only
+// grow, so a caller compares them before and after its interpretation.
+struct FrameState {
+  std::map<std::wstring, MemoEntry> memo;
+  uint64_t probeAsks = 0;
+  uint64_t probeBusy = 0;
+};
+FrameState& State() {
+  thread_local FrameState state;
+  return state;
+}
+
+ZemClauseInterpreter g_interpreter = nullptr;
+uint64_t (*g_clock)() = nullptr;
+
+uint64_t NowMs() {
+  if (g_clock) return g_clock();
+  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+}  // namespace
+
+const ZemWordList kZemQuestionTails = kQuestionTails;
+
+bool ZemStripTrailingQuestion(std::wstring& text) {
+  for (const wchar_t* w : kNameOrContentWords)
+    if (ZemContains(text, w)) return false;
+  bool removed = false;
+  for (;;) {
+    const int tail = ZemFirstSuffix(kQuestionTails, text, false, true);
+    if (tail < 0) break;
+    std::wstring cut = ZemNormalizeText(text.substr(0, text.size() - ZemLen(kQuestionTails[tail])));
+    if (cut.empty()) break;
+    text = std::move(cut);
+    removed = true;
+  }
+  return removed;
+}
+
+uint32_t ZemSplitOptionBits(const ZemSplitContext& context) {
+  const ZemSplitOptions* o = context.options;
+  if (!o) return 1;
+  return (o->modificationTimesIndexed ? 1u : 0u) | (o->creationTimesIndexed ? 2u : 0u) |
+         (o->accessTimesIndexed ? 4u : 0u) | (o->probe ? 8u : 0u);
+}
+
+int32_t ZemAskPathProbe(const ZemSplitContext& context, const wchar_t* path) {
+  const ZemPathProbe probe = ZemOptionsProbe(context.options);
+  if (!probe || !path) return 0;
+  const int32_t answer = probe(path);
+  FrameState& s = State();
+  ++s.probeAsks;
+  if (answer < 0) ++s.probeBusy;
+  return answer;
+}
+
+bool ZemSplitFragment(const std::wstring& text, ZemChipList& list, const ZemSplitContext& context) {
+  FrameState& s = State();
+  if (s.memo.size() > kZemFragmentMemoBound) s.memo.clear();
+  const uint32_t bits = ZemSplitOptionBits(context);
+  const uint64_t now = NowMs();
+  auto it = s.memo.find(text);
+  if (it != s.memo.end()) {
+    const MemoEntry& e = it->second;
+    const bool fresh = !e.askedProbe || now - e.storedMs < kZemProbeAnswerLifeMs;
+    if (fresh && e.depth == context.depth && e.fingerprint == context.fingerprint && e.optionBits == bits) {
+      if (e.askedProbe) ++s.probeAsks;  // the caller's own entry depends on these answers too
+      for (const ZemChip& chip : e.chips) ZemChipAddUnique(list, chip);
+      return e.result;
+    }
+  }
+  // The interpreter may split nested fragments and clear the memo: hold
+  // nothing of it across the call.
+  const uint64_t asksBefore = s.probeAsks, busyBefore = s.probeBusy;
+  ZemChipList own;
+  const bool result = g_interpreter ? g_interpreter(text, own, context) : false;
+  FrameState& after = State();
+  const bool askedProbe = after.probeAsks != asksBefore;
+  const bool busy = after.probeBusy != busyBefore;
+  for (const ZemChip& chip : own) ZemChipAddUnique(list, chip);
+  if (busy) {
+    after.memo.erase(text);  // a stale entry must not answer later calls
+    return result;
+  }
+  MemoEntry& e = after.memo[text];
+  e.depth = context.depth;
+  e.fingerprint = context.fingerprint;
+  e.optionBits = bits;
+  e.result = result;
+  e.askedProbe = askedProbe;
+  e.storedMs = now;
+  e.chips = std::move(own);
+  return result;
+}
+
+ZemClauseInterpreter ZemSetClauseInterpreter(ZemClauseInterpreter interpreter) {
+  return std::exchange(g_interpreter, interpreter);
+}
+
+size_t ZemFragmentMemoSize() { return State().memo.size(); }
+void ZemClearFragmentMemo() { State().memo.clear(); }
+void ZemSetFrameClockForTests(uint64_t (*clock)()) { g_clock = clock; }

@@ -1,0 +1,42 @@
+// The clause interpretation frame: the per-thread fragment memo in front of
+// the clause interpreter, the path probe every recogniser asks through, and
+// the question-tail stripper.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/plainspeech/memo.h"
+#include "app/plainspeech/split/chips.h"
+#include "app/plainspeech/text.h"
+
+extern const ZemWordList kZemQuestionTails;
+// Removes trailing question tails (在哪里, 还在吗 ...) unless the text speaks
+// of a name or content; true when something was removed.
+bool ZemStripTrailingQuestion(std::wstring& text);
+
+// Bit 0 modification, 1 creation, 2 access times indexed (1 without
+// options), bit 3 a path probe is present.
+uint32_t ZemSplitOptionBits(const ZemSplitContext& context);
+
+// Asks the context's path probe (0 when look-ups are off) and notes the
+// answer for the memo: an entry that asked is reused for 2000 ms only, and
+// one that got -1 (engine busy) is not stored.
+int32_t ZemAskPathProbe(const ZemSplitContext& context, const wchar_t* path);
+
+// A rest of text to chips, memoised per thread on (text, depth, fingerprint,
+// option bits). The chips are those the interpretation gives on its own; they
+// are added to `list` through ZemChipAddUnique whether it succeeds or not.
+bool ZemSplitFragment(const std::wstring& text, ZemChipList& list, const ZemSplitContext& context);
+
+// The clause interpreter behind the memo. Until it is linked in, a fragment
+// is not understood.
+using ZemClauseInterpreter = bool (*)(const std::wstring& text, ZemChipList& list, const ZemSplitContext& context);
+ZemClauseInterpreter ZemSetClauseInterpreter(ZemClauseInterpreter interpreter);
+
+constexpr size_t kZemFragmentMemoBound = 8192;
+constexpr uint64_t kZemProbeAnswerLifeMs = 2000;
+size_t ZemFragmentMemoSize();
+void ZemClearFragmentMemo();
+// Milliseconds for the memo's ages; null restores the steady clock.
+void ZemSetFrameClockForTests(uint64_t (*clock)());
