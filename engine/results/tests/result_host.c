@@ -71,9 +71,11 @@ int main(void) {
   CHECK(zem_result_SetCallback(r, 4, (void*)OnPublished, NULL) == 1);
 
   /* Wildcard, regex and content searches: events in order (14 for the
-     batches a content condition confirms), ids, names and sizes. */
+     batches a content condition confirms), ids, names and sizes. The image's
+     files cannot be opened here (x: is an empty folder), so their content is
+     the empty text, which SQL takes as NULL. */
   const char* queries[] = {"LongFileName.text", "^hard-link-number-[0-9]+-of-sixty\\.bin$",
-                           "SELECT * FROM alltable WHERE FName = 'LongFileName.text' AND FileContent LIKE '%'"};
+                           "SELECT * FROM alltable WHERE FName = 'LongFileName.text' AND FileContent IS NULL"};
   const int types[] = {0, 1, 2}, expected[] = {1, 60, 1};
   for (int q = 0; q < 3; ++q) {
     const int b = atomic_load(&before), a = atomic_load(&appended), p = atomic_load(&published);
