@@ -86,9 +86,11 @@ int32_t EventSlotOfType(int32_t type);
 // The engine's version text: "2026.8.27.1".
 Text BuildEngineVersionText();
 
-// The search executor the search thread hands each query to. Until the
-// search orchestration provides it, the engine's own stand-in lists every
-// file for an empty query and fails every other query with an error JSON.
+// The search executor the search thread hands each query to
+// (InstallEngineServices installs the real one for every engine zem_Create
+// makes). An engine without it keeps a stand-in that lists every file for an
+// empty query, through the same PublishAllFiles, and fails every other query
+// with an error JSON.
 class SearchRunner {
  public:
   virtual ~SearchRunner() = default;
@@ -220,9 +222,11 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   int32_t ReportEnumProgress(void* enumerator, wchar_t letter, int32_t total, int32_t processed);
   bool RefreshResultsAfterRebuild(EngineResult* result);
   // The show-all fill of a result (every file of its selected types in its
-  // sort order), published with fingerprint; skipFill publishes it empty.
-  // The caller holds a level of the engine lock.
-  void PublishAllFiles(EngineResult& result, int32_t fingerprint, bool skipFill);
+  // sort order, filtered on up to workers threads, 0: the arena's), published
+  // with fingerprint and marked completed; skipFill publishes it empty. The
+  // refill after a rebuild and the executor's empty query share it. The
+  // caller holds a level of the engine lock.
+  void PublishAllFiles(EngineResult& result, int32_t fingerprint, bool skipFill, int32_t workers = 0);
 
   // ---- Result registry (result_registry.cpp) ----
   EngineResult* CreateResult();

@@ -1,11 +1,11 @@
 // The engine's two threads (rebuild "重建数据库线程" and search
 // "搜索文件线程") share one body, rg_WenJianSouSuoLei::ThreadMain
-// (engine.h). The platform half: each joins a single-threaded COM
-// apartment for its life.
+// (engine.h). Each joins a single-threaded COM apartment for its life.
 #pragma once
 #include <cstdint>
 
 #include "engine/foundation/threads/thread_object.h"
+#include "engine/search/icon_cache.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 
@@ -15,19 +15,9 @@ inline bool ThreadLaunched(const zem::duo_xian_cheng::rg_w_XianChengLei& thread)
   return thread.IsRunning() || thread.threadHandle() != 0;
 }
 
-// Joins a single-threaded apartment for the scope (and leaves it when it
-// was joined here).
-class ComApartmentScope {
- public:
-  ComApartmentScope();
-  ~ComApartmentScope();
-  ComApartmentScope(const ComApartmentScope&) = delete;
-  ComApartmentScope& operator=(const ComApartmentScope&) = delete;
-  bool joined() const { return joined_; }
-
- private:
-  bool joined_ = false;
-};
+// Joins a single-threaded apartment for the scope (the icon cache's, which
+// its drawing thread uses too).
+using rg_Zemlok_TuBiaoHuanCun::ComApartmentScope;
 
 // Marks the calling thread as running an engine thread body (the search
 // pass, a rebuild) for the scope; nests.

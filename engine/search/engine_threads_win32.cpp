@@ -1,21 +1,11 @@
-// COM apartment of the engine threads.
+// Platform half of the engine threads: waitable threads and address waits.
 #include "engine/foundation/win32.h"
 
-#include <objbase.h>
 #include <process.h>
 
 #include "engine/search/engine_threads.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
-
-ComApartmentScope::ComApartmentScope() {
-  const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  joined_ = SUCCEEDED(hr);
-}
-
-ComApartmentScope::~ComApartmentScope() {
-  if (joined_) CoUninitialize();
-}
 
 namespace {
 struct ThreadStart {

@@ -169,40 +169,9 @@ void SearchExecutor::RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result
 
 void SearchExecutor::ShowAllFiles(rg_WenJianSouSuoLei& engine, EngineResult& result, int32_t fingerprint) {
   ZEM_FUNCTION_TAG(L"{4E1B8C27-9D3A-4F56-8B02-C7E5A1D3F960}");
-  IdList found;
-  if (result.FireBeforeSearch(fingerprint) == 1 || result.settings.showAllWhenEmpty.load() == 0) {
-    Publish(result, found, fingerprint, nullptr);
-    return;
-  }
-  engine.ReleaseSearchWorkers();
-  const FileTypeSet types = CopyTypeSet(result);
-  result.searchKind.store(result.input.searchType.load() == kSearchRegex ? 1 : 0);
-  rg_Zemlok_ShuJuKu::RowTest test;
-  test.function = &MatchSelectedFileType;
-  test.pass[0] = reinterpret_cast<intptr_t>(&types);
-  if (result.IsDatabaseDefaultOrder()) {
-    if (types.PassesAll()) {
-      result.SetDefaultOrderMode(true);
-    } else {
-      const CandidateList c = ChooseCandidates(engine, result);
-      FilterIds(engine, result, workerCount, c, found, test, 0);
-    }
-  } else {
-    const IdList& own = result.OwnOrder();
-    if (own.count() == 0) {
-      rg_Zemlok_ShuJuKu::ParallelVisitIdList(engine.database, &zem::EngineArena(), &result.cancelContext, &found,
-                                             types);
-    } else if (types.PassesAll()) {
-      found.Assign(own.data(), own.count());
-    } else {
-      CandidateList c;
-      c.list = &own;
-      c.ids = own.data();
-      c.count = own.count();
-      FilterIds(engine, result, workerCount, c, found, test, 0);
-    }
-  }
-  Publish(result, found, fingerprint, nullptr);
+  const bool skip = result.FireBeforeSearch(fingerprint) == 1 || result.settings.showAllWhenEmpty.load() == 0;
+  if (!skip) engine.ReleaseSearchWorkers();
+  engine.PublishAllFiles(result, fingerprint, skip, workerCount);
 }
 
 // ---- Content pass ----

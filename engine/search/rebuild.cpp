@@ -387,7 +387,7 @@ int32_t rg_WenJianSouSuoLei::ReportEnumProgress(void* enumerator, wchar_t letter
 
 // ---- Refilling results ----
 
-void rg_WenJianSouSuoLei::PublishAllFiles(EngineResult& result, int32_t fingerprint, bool skipFill) {
+void rg_WenJianSouSuoLei::PublishAllFiles(EngineResult& result, int32_t fingerprint, bool skipFill, int32_t workers) {
   ZEM_FUNCTION_TAG(L"{2D8B5F71-C3E9-4A06-9F14-B7E0A6D3C258}");
   IdList ids;
   if (!skipFill) {
@@ -399,22 +399,26 @@ void rg_WenJianSouSuoLei::PublishAllFiles(EngineResult& result, int32_t fingerpr
     const rg_Zemlok_ShuJuKu::RowTest test{&rg_Zemlok_ShuJuKu::MatchFileType,
                                           {reinterpret_cast<intptr_t>(&types), 0, 0, 0}};
     tbb::task_arena* arena = &zem::EngineArena();
-    if (database.defaultOrderBuilt && result.IsDatabaseDefaultOrder()) {
+    tbb::task_group_context* context = &result.cancelContext;
+    auto filter = [&](const int32_t* list, int32_t count) {
+      if (count <= 0) return;
+      const auto strategy = rg_Zemlok_ShuJuKu::ChooseIdFilterStrategy(0, count, database.RowCount());
+      rg_Zemlok_ShuJuKu::ParallelFilterIdListWith(strategy, database, arena, context, workers, list, count, &ids,
+                                                  test);
+    };
+    if (result.IsDatabaseDefaultOrder()) {
       if (types.PassesAll()) {
         result.SetDefaultOrderMode(true);
       } else {
         auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(database);
-        rg_Zemlok_ShuJuKu::ParallelFilterIdListWith(rg_Zemlok_ShuJuKu::IdFilterStrategy::kPositionMap, database,
-                                                    arena, nullptr, 0, order.data(), order.count(), &ids, test);
+        filter(order.data(), order.count());
       }
     } else if (!result.OwnOrder().empty()) {
       const IdList& own = result.OwnOrder();
       if (types.PassesAll()) ids.Assign(own.data(), own.count());
-      else
-        rg_Zemlok_ShuJuKu::ParallelFilterIdListWith(rg_Zemlok_ShuJuKu::IdFilterStrategy::kPositionMap, database,
-                                                    arena, nullptr, 0, own.data(), own.count(), &ids, test);
+      else filter(own.data(), own.count());
     } else {
-      rg_Zemlok_ShuJuKu::ParallelVisitIdList(database, arena, nullptr, &ids, types);
+      rg_Zemlok_ShuJuKu::ParallelVisitIdList(database, arena, context, &ids, types);
     }
   }
   result.PublishResults(ids, fingerprint, nullptr);
@@ -434,6 +438,8 @@ bool rg_WenJianSouSuoLei::RefreshResultsAfterRebuild(EngineResult* result) {
                      zem::LockReport::RaiseEvent))
     return false;
   const bool skip = result->FireBeforeSearch(fingerprint) == 1 || showAllEnabled == 0;
+  // A refill is a run of its own: a cancellation of an earlier query no longer applies.
+  result->cancelContext.reset();
   PublishAllFiles(*result, fingerprint, skip);
   lock.ReadUnlock();
   return true;

@@ -185,13 +185,8 @@ int32_t RegexLooksLikePath(const zem::Text& t) {
 }
 
 int32_t SqlCursorByteOffset(const std::string& s, int32_t cursor) {
-  if (cursor <= 0 || s.empty()) return 0;
-  int32_t chars = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((uint8_t(s[i]) & 0xC0) == 0x80) continue;
-    if (++chars == cursor) return int32_t(i);
-  }
-  return int32_t(s.size());
+  // The SQL engine's conversion, whose "no cursor" (-1) the error object gives as 0.
+  return std::max(0, rg_Zemlok_SQL::SqlCursorToByteOffset(s, cursor));
 }
 
 // ---- Parameters ----
