@@ -10,6 +10,14 @@
 #include "app/plainspeech/split/chips.h"
 #include "app/plainspeech/text.h"
 
+// False only between the two halves of a surrogate pair: every loop over cut
+// positions asks this, so no rest begins with a lone low surrogate.
+inline bool ZemMayCutAt(const std::wstring& text, size_t pos) {
+  if (pos == 0 || pos >= text.size()) return true;
+  const wchar_t a = text[pos - 1], b = text[pos];
+  return !(a >= 0xD800 && a <= 0xDBFF && b >= 0xDC00 && b <= 0xDFFF);
+}
+
 extern const ZemWordList kZemQuestionTails;
 // Removes trailing question tails (在哪里, 还在吗 ...) unless the text speaks
 // of a name or content; true when something was removed.

@@ -21,3 +21,11 @@ bool ZemDetectMissingDimension(const std::wstring& clause, const std::vector<std
 // each negated one (or all, with `negateAll`) preceded by "!".
 bool ZemMatchCategoryList(const std::wstring& text, const std::vector<std::wstring>* categories,
                           std::wstring& out, bool negateAll);
+
+// The column word at [position, position + length) is only part of another
+// phrase (带有关键词, 作者们 ...) and must not be reported.
+bool ZemIsIncidentalColumnWordAt(const std::wstring& text, size_t position, size_t length);
+// The action-verb test of the words before a column word (cleaned name text
+// read as an action-time phrase). Until it is linked in, nothing is one.
+using ZemActionPhraseTest = bool (*)(const std::wstring& before);
+ZemActionPhraseTest ZemSetActionPhraseTest(ZemActionPhraseTest test);

@@ -100,6 +100,13 @@ TEST(SplitQuestionTails, Strip) {
   }
 }
 
+TEST(SplitFrameBits, MayCutAt) {
+  const std::wstring s = std::wstring(L"a\xD840\xDC00") + L"b\xDC00\xD840";  // a, U+20000, b, two lone halves
+  const bool expect[] = {true, true, false, true, true, true, true, true};
+  for (size_t pos = 0; pos < 8; ++pos) EXPECT_EQ(ZemMayCutAt(s, pos), expect[pos]) << pos;
+  EXPECT_TRUE(ZemMayCutAt(std::wstring(), 0));
+}
+
 TEST(SplitFrameBits, OptionBits) {
   ZemSplitContext context;
   EXPECT_EQ(ZemSplitOptionBits(context), 1u);

@@ -101,6 +101,45 @@ TEST(SplitMissing, BadInput) {
   }
 }
 
+std::vector<std::wstring> g_asked;
+bool FakeActionPhrase(const std::wstring& before) {
+  g_asked.push_back(before);
+  return before == L"下载";
+}
+
+TEST(SplitMissing, IncidentalColumnWord) {
+  struct Case {
+    const wchar_t* text;
+    size_t pos, len;
+    bool incidental;
+  } cases[] = {
+      {L"带有关键词的文件", 2, 3, true},  // part of 带有关键词
+      {L"关键词是abc", 0, 3, false},
+      {L"作者们的文档", 0, 2, true},  // 们 cannot follow a column word
+      {L"作者是张三", 0, 2, false},
+      {L"重复文件", 0, 2, false},  // never incidental
+      {L"没有作者们", 2, 2, false},  // asked for after 没有
+      {L"查看作者们", 2, 2, false},
+      {L"作者", 0, 2, false},  // nothing follows
+      {L"4k视频", 0, 2, false},  // ASCII phrase
+      {L"作者", 1, 5, false},  // does not fit
+      {L"作者", 0, 0, false},
+      {L"", 0, 0, false},
+      {L"作者x", 0, 2, false},
+      {L"下载的作者x", 3, 2, false},  // no action-phrase test linked
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ZemIsIncidentalColumnWordAt(c.text, c.pos, c.len), c.incidental) << U8(c.text) << " " << c.pos;
+
+  const ZemActionPhraseTest previous = ZemSetActionPhraseTest(&FakeActionPhrase);
+  g_asked.clear();
+  EXPECT_TRUE(ZemIsIncidentalColumnWordAt(L"下载的地作者x", 4, 2));
+  EXPECT_FALSE(ZemIsIncidentalColumnWordAt(L"上传的作者x", 3, 2));
+  EXPECT_TRUE(ZemIsIncidentalColumnWordAt(L"下载的作者们", 3, 2));
+  EXPECT_EQ(g_asked, (std::vector<std::wstring>{L"下载", L"上传"}));  // 作者们 decided by the follower rule
+  ZemSetActionPhraseTest(previous);
+}
+
 TEST(SplitOptions, ProbeAndCodes) {
   EXPECT_EQ(ZemOptionsProbe(nullptr), nullptr);
   ZemSplitOptions options;
