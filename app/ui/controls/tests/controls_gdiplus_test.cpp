@@ -2,6 +2,7 @@
 // a popup menu with its parts. Drawn into hidden windows' back buffers.
 #include <gtest/gtest.h>
 
+#include "app/shell/localisation.h"
 #include "app/shell/win32.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/controls/edit_box.h"
@@ -164,6 +165,8 @@ TEST_F(ControlsGdiPlus, Menu) {
     c.glyph = g;
     more->children.push_back(c);
   }
+  // The armed delete button shows its localised text.
+  ZemLanguageTables()[0][L"模式对话框.确定删除"] = L"确定删除";
   ZemMenuItem* del = add(7, L"模式 Mode");
   del->deleteButton = true;
   del->editButton = true;
@@ -179,6 +182,7 @@ TEST_F(ControlsGdiPlus, Menu) {
   ZemImage img;
   ASSERT_TRUE(Pixels(ZemPopupMenuViewForTests().target, &img));
   EXPECT_TRUE(ZemMatchesGolden(img, "menu-gdiplus"));
+  ZemLanguageTables()[0].erase(L"模式对话框.确定删除");
 }
 
 }  // namespace
