@@ -1,5 +1,6 @@
 #include "app/plainspeech/split/frame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <utility>
@@ -15,6 +16,17 @@ constexpr const wchar_t* kQuestionTails[] = {
     L"在哪个目录", L"在哪个位置", L"在什么地方", L"都在哪里",   L"都在哪儿",   L"在哪里",  L"在哪儿",
     L"在哪",       L"有没有"};
 constexpr const wchar_t* kNameOrContentWords[] = {L"文件名", L"主文件名", L"名字", L"名称", L"正文", L"内容"};
+
+constexpr const wchar_t* kContainsWords[] = {
+    L"里面包含", L"不包含", L"包含", L"含有", L"带有", L"具有", L"需要", L"要求", L"叫做", L"等于", L"就是",
+    L"不是",     L"是",     L"写着", L"写到", L"写了", L"写有", L"提到", L"提到过", L"讲到", L"讲到过", L"讲的是",
+    L"说的是",   L"说到",   L"谈到", L"出现", L"印着", L"印有", L"内含", L"为",   L"以",   L"要",     L"有",
+    L"在",       L"像"};
+constexpr const wchar_t* kFileNameWords[] = {
+    L"文件名称",     L"文件名字",     L"文件的名字",   L"文件档名",   L"文件名",     L"档名",       L"名字",
+    L"名称",         L"文件夹名称",   L"文件夹名字",   L"文件夹名",   L"目录名称",   L"目录名字",   L"目录名",
+    L"子文件夹名称", L"子文件夹名字", L"子文件夹名",   L"子目录名称", L"子目录名字", L"子目录名", L"文件名格式",
+    L"名字格式",     L"名称格式",     L"档名格式",     L"字样"};
 
 struct MemoEntry {
   int64_t depth = 0;
@@ -51,6 +63,19 @@ uint64_t NowMs() {
 }  // namespace
 
 const ZemWordList kZemQuestionTails = kQuestionTails;
+const ZemWordList kZemContainsWords = kContainsWords;
+const ZemWordList kZemFileNameWords = kFileNameWords;
+
+size_t ZemContainsWordLimit(const std::wstring& text) {
+  size_t limit = std::wstring::npos;
+  for (const wchar_t* w : kContainsWords) limit = std::min(limit, text.find(w));
+  return limit;
+}
+
+bool ZemIsOnlyFileNameWord(const std::wstring& text) {
+  const std::wstring t = ZemNormalizeText(text);
+  return t.empty() || ZemFirstEqual(kFileNameWords, t, false) >= 0;
+}
 
 bool ZemStripTrailingQuestion(std::wstring& text) {
   for (const wchar_t* w : kNameOrContentWords)

@@ -23,6 +23,14 @@ extern const ZemWordList kZemQuestionTails;
 // of a name or content; true when something was removed.
 bool ZemStripTrailingQuestion(std::wstring& text);
 
+extern const ZemWordList kZemContainsWords;
+extern const ZemWordList kZemFileNameWords;
+// The smallest position of any contains word (是, 包含, 有 ...), or npos:
+// a file-name part word is looked for only before it.
+size_t ZemContainsWordLimit(const std::wstring& text);
+// The normalised text is empty or only names the file name (文件名, 名称 ...).
+bool ZemIsOnlyFileNameWord(const std::wstring& text);
+
 // Bit 0 modification, 1 creation, 2 access times indexed (1 without
 // options), bit 3 a path probe is present.
 uint32_t ZemSplitOptionBits(const ZemSplitContext& context);

@@ -100,6 +100,21 @@ TEST(SplitQuestionTails, Strip) {
   }
 }
 
+TEST(SplitFrameWords, ContainsLimitAndFileNameWords) {
+  EXPECT_TABLE(kZemContainsWords, 35);
+  EXPECT_TABLE(kZemFileNameWords, 25);
+  EXPECT_EQ(ZemContainsWordLimit(L"文件名包含报告"), 3u);
+  EXPECT_EQ(ZemContainsWordLimit(L"名字里有a是b"), 3u);  // the smallest position, not the first word
+  EXPECT_EQ(ZemContainsWordLimit(L"报告"), std::wstring::npos);
+  EXPECT_EQ(ZemContainsWordLimit(L""), std::wstring::npos);
+  struct Case {
+    const wchar_t* text;
+    bool only;
+  } cases[] = {{L"文件名", true},  {L" 子目录名字 ", true}, {L"", true},          {L"   ", true},
+               {L"字样", true},    {L"文件名报告", false},  {L"名字格式a", false}, {L"文件夹", false}};
+  for (const Case& c : cases) EXPECT_EQ(ZemIsOnlyFileNameWord(c.text), c.only) << U8(c.text);
+}
+
 TEST(SplitFrameBits, MayCutAt) {
   const std::wstring s = std::wstring(L"a\xD840\xDC00") + L"b\xDC00\xD840";  // a, U+20000, b, two lone halves
   const bool expect[] = {true, true, false, true, true, true, true, true};
