@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "app/shell/program_utils.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 
 namespace {
@@ -32,6 +34,7 @@ Recorder& TheRecorder() {
 
 int ZemMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, unsigned type) {
   Recorder& r = TheRecorder();
+  ZemDebugLog("box 0x%X %s | %s", type, ZemWideToUtf8(caption).c_str(), ZemWideToUtf8(text).c_str());
   {
     std::lock_guard<std::mutex> g(r.mutex);
     if (r.on) {

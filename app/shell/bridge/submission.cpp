@@ -4,6 +4,7 @@
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "zemlok.h"
 
@@ -106,6 +107,7 @@ void ZemStartSearch(bool recordInHistory) {
   } else {
     w->shared->searching.exchange(true);
     ZemBeginSearchId(fingerprint);
+    ZemDebugLog("search-submit id=%d", fingerprint);
     w->errorText.clear();
     w->listFocusedRow = -1;
     w->listAnchorRow = -1;

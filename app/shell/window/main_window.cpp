@@ -595,6 +595,7 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         ZemShowNotice(hwnd, ZemTr(L"错误.快捷键注册失败"), 2, ZemScale(1));
       return 0;
     case kZemWmActivate:
+      ZemDebugLog("activate");
       ZemForceForeground(hwnd);
       return 0;
     case WM_KEYDOWN:

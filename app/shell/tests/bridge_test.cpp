@@ -1,0 +1,173 @@
+#include <thread>
+#include <vector>
+
+#include "app/shell/bridge/submission.h"
+#include "app/shell/tests/shell_fixture.h"
+
+namespace {
+
+using Bridge = ShellTest;
+
+TEST_F(Bridge, PostingStopsAtTheCapAndFreesNothingTwice) {
+  ZemSearchWindow* w = BoundRecord(true);
+  ZemInFlightMessages().store(kZemMaxInFlight);
+  EXPECT_FALSE(ZemPostToWindow(w->shared.get(), kZemWmResultRepaint, 0, 0));
+  EXPECT_EQ(ZemInFlightMessages().load(), kZemMaxInFlight);
+  EXPECT_EQ(w->shared->inFlight.load(), 0);
+  ZemInFlightMessages().store(0);
+  EXPECT_TRUE(ZemPostToWindow(w->shared.get(), kZemWmResultRepaint, 0, 0));
+  EXPECT_EQ(ZemInFlightMessages().load(), 1);
+  EXPECT_EQ(w->shared->inFlight.load(), 1);
+  EXPECT_EQ(Drain(w->hwnd, kZemWmResultRepaint), 1);
+  ZemEngineMsgDone();
+  EXPECT_EQ(ZemInFlightMessages().load(), 0);
+  EXPECT_EQ(w->shared->inFlight.load(), 0);
+  // A failed post (the window is gone) restores both counts.
+  HWND h = w->hwnd;
+  DestroyWindow(h);
+  windows_.erase(std::find(windows_.begin(), windows_.end(), h));
+  EXPECT_FALSE(ZemPostToWindow(w->shared.get(), kZemWmResultRepaint, 0, 0));
+  EXPECT_EQ(ZemInFlightMessages().load(), 0);
+  EXPECT_EQ(w->shared->inFlight.load(), 0);
+}
+
+TEST_F(Bridge, ProgressIsThrottledButTheFirstEventOfASearchPosts) {
+  ZemSearchWindow* w = BoundRecord(true);
+  ZemBeginSearchId(7);
+  ZemOnSearchProgress(nullptr, engine_, w->result, 7, 1, 10, 20, 100);
+  ZemOnSearchProgress(nullptr, engine_, w->result, 7, 1, 11, 21, 100);
+  EXPECT_EQ(Drain(w->hwnd, kZemWmSearchProgress), 1);
+  EXPECT_EQ(w->shared->progressFound.load(), 11);
+  Sleep(120);
+  ZemOnSearchProgress(nullptr, engine_, w->result, 7, 1, 12, 22, 100);
+  EXPECT_EQ(Drain(w->hwnd, kZemWmSearchProgress), 1);
+  // Another search id: ignored; a new search posts at once.
+  ZemOnSearchProgress(nullptr, engine_, w->result, 6, 1, 99, 99, 100);
+  EXPECT_EQ(w->shared->progressFound.load(), 12);
+  ZemBeginSearchId(8);
+  ZemOnSearchProgress(nullptr, engine_, w->result, 8, 1, 1, 1, 100);
+  EXPECT_EQ(Drain(w->hwnd, kZemWmSearchProgress), 1);
+}
+
+TEST_F(Bridge, SupersededCompletionsPostNothing) {
+  ZemSearchWindow* w = BoundRecord(true);
+  ZemOnSearchDone(nullptr, engine_, w->result, 3, "x", 1);
+  EXPECT_EQ(Drain(w->hwnd, kZemWmSearchDone), 0);
+  ZemOnSearchDone(nullptr, engine_, w->result, 3, "x", 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, w->hwnd, kZemWmSearchDone, kZemWmSearchDone, PM_REMOVE));
+  EXPECT_EQ(m.lParam, 3);
+}
+
+TEST_F(Bridge, ADroppedCompletionArrivesWithTheRefreshTick) {
+  ZemSearchWindow* w = BoundRecord(true);
+  w->shared->searching.store(true);
+  ZemBeginSearchId(5);
+  ZemInFlightMessages().store(kZemMaxInFlight);
+  ZemOnSearchDone(nullptr, engine_, w->result, 5, "x", 0);
+  EXPECT_EQ(Drain(w->hwnd, kZemWmSearchDone), 0);
+  ZemInFlightMessages().store(0);
+  ZemRefreshTick();
+  EXPECT_FALSE(w->shared->searching.load());
+  EXPECT_EQ(std::count(FakeCalls().begin(), FakeCalls().end(), "ZemStatusCountText"), 1);
+}
+
+TEST_F(Bridge, SnippetsAreCappedAndTheFirstOneOfAFileWins) {
+  ZemSearchWindow* w = BoundRecord(true);
+  ZemBeginSearchId(4);
+  ZemOnSnippet(nullptr, engine_, w->result, 4, 1, "abcdef", 3, 0, 1, 2);
+  ZemOnSnippet(nullptr, engine_, w->result, 4, 1, "xyz", 3, 0, 1, 2);
+  ZemOnSnippet(nullptr, engine_, w->result, 4, 2, "zero", 0, 0, 1, 2);
+  ZemOnSnippet(nullptr, engine_, w->result, 4, 3, nullptr, 3, 0, 1, 2);
+  ZemOnSnippet(nullptr, engine_, w->result, 9, 4, "old", 3, 0, 1, 2);
+  {
+    std::lock_guard<std::mutex> g(w->shared->snippetLock);
+    ASSERT_EQ(w->shared->snippets.size(), 1u);
+    EXPECT_EQ(w->shared->snippets.at(1)->text, "abc");
+  }
+  for (int id = 10; id < 10 + kZemMaxSnippets + 5; ++id) ZemOnSnippet(nullptr, engine_, w->result, 4, id, "t", 1, 0, 1, 1);
+  std::lock_guard<std::mutex> g(w->shared->snippetLock);
+  EXPECT_EQ(w->shared->snippets.size(), static_cast<size_t>(kZemMaxSnippets));
+}
+
+TEST_F(Bridge, IconSizes) {
+  const struct {
+    int view;
+    float dpi;
+    int zoom;
+    int px;
+    bool wanted;
+  } cases[] = {
+      {4, 1.5f, 12, 230, true},  {4, 1.5f, 12, 130, true}, {4, 1.5f, 12, 231, false},
+      {1, 1.0f, 10, 16, true},   {2, 1.0f, 10, 32, true},  {3, 1.25f, 10, 80, true},
+      {3, 1.25f, 10, 60, true},  {0, 2.0f, 5, 16, true},   {0, 2.0f, 5, 32, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ZemIconSizeWanted(c.view, c.dpi, c.zoom, c.px), c.wanted) << c.view << " " << c.px;
+}
+
+TEST_F(Bridge, IconAndPreviewQuestions) {
+  ZemSearchWindow* w = BoundRecord(true);
+  ZemBeginSearchId(2);
+  w->shared->firstVisibleRow.store(0);
+  w->shared->lastVisibleRow.store(20);
+  w->shared->view.store(1);
+  EXPECT_EQ(ZemIsIconWanted(nullptr, engine_, w->result, 2, 5, 10, 16, "icon"), 1);
+  EXPECT_EQ(ZemIsIconWanted(nullptr, engine_, w->result, 2, 5, 30, 16, "icon"), 0);
+  EXPECT_EQ(ZemIsIconWanted(nullptr, engine_, w->result, 1, 5, 10, 16, "icon"), 0);
+  w->shared->previewFileId.store(5);
+  w->shared->previewVisible.store(false);
+  EXPECT_EQ(ZemIsIconWanted(nullptr, engine_, w->result, 2, 5, 0, 400, "preview"), 0);
+  w->shared->previewVisible.store(true);
+  EXPECT_EQ(ZemIsIconWanted(nullptr, engine_, w->result, 2, 5, 0, 400, "big preview"), 1);
+  EXPECT_EQ(ZemIsIconWanted(nullptr, engine_, w->result, 2, 6, 0, 400, "preview"), 0);
+}
+
+TEST_F(Bridge, ADestroyedWindowFreesItsQueuedErrorTexts) {
+  ZemSearchWindow* main = BoundRecord(true);
+  ZemSearchWindow* w = BoundRecord(false);
+  ZemBeginSearchId(3);
+  ZemOnSearchFailed(nullptr, engine_, w->result, 3, "{\"错误信息\":\"x\"}");
+  ZemOnSearchFailed(nullptr, engine_, w->result, 3, "plain");
+  EXPECT_EQ(ZemPendingTextCount(), 2u);
+  EXPECT_EQ(ZemInFlightMessages().load(), 2);
+  ZemForgetWindowMessages(w);
+  EXPECT_EQ(ZemPendingTextCount(), 0u);
+  EXPECT_EQ(ZemInFlightMessages().load(), 0);
+  EXPECT_EQ(w->shared->inFlight.load(), 0);
+  Drain(w->hwnd, kZemWmSearchFailed);
+  (void)main;
+}
+
+TEST_F(Bridge, ARecordDestroyedUnderRunningCallbacksIsNeverReadFreed) {
+  BoundRecord(true);
+  for (int round = 0; round < 20; ++round) {
+    ZemSearchWindow* w = BoundRecord(false);
+    zem_result* r = w->result;
+    // The result outlives the record here, as one in the engine's deletion queue does.
+    w->result = nullptr;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&, t] {
+        while (!stop.load()) {
+          ZemOnSearchProgress(nullptr, engine_, r, -1, 1, t, t, 10);
+          ZemOnSnippet(nullptr, engine_, r, -1, t, "abc", 3, 0, 1, 1);
+          ZemIsIconWanted(nullptr, engine_, r, -1, 1, 0, 16, "icon");
+          ZemOnSearchDone(nullptr, engine_, r, -1, "", 0);
+        }
+      });
+    }
+    Sleep(2);
+    HWND h = w->hwnd;
+    w->Remove();
+    stop.store(true);
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(ZemSearchWindow::OfResult(r), nullptr);
+    zem_result_Destroy(r);
+    Drain(h, kZemWmSearchDone);
+    Drain(h, kZemWmSearchProgress);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// End-to-end tests of tolvar.exe (texts in English: the prefix's UI
+// language under the harness's C.UTF-8 locale, until the test configuration
+// can pin 语言): each case starts a fresh copy of the
+// program folder (ZEM_E2E_DIR, made by run-e2e.sh in a prefix of its own
+// with X: the indexing fixture image and Y: a small folder), drives its
+// window with posted messages and reads its debug log.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/shell/program_utils.h"
+#include "app/shell/win32.h"
+#include "app/testing/screenshot.h"
+
+namespace {
+
+std::wstring Dir() {
+  wchar_t buf[1024];
+  DWORD n = GetEnvironmentVariableW(L"ZEM_E2E_DIR", buf, 1024);
+  return n > 0 && n < 1024 ? std::wstring(buf) : std::wstring();
+}
+
+std::wstring Folder() { return Dir() + L"\\Tolvar"; }
+std::wstring LogPath() { return Dir() + L"\\run.log"; }
+
+std::string ReadAll(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::string out;
+  char buf[65536];
+  DWORD got = 0;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+  CloseHandle(h);
+  return out;
+}
+
+class Program {
+ public:
+  // Starts tolvar.exe with extra environment entries ("NAME=value").
+  bool Start(const std::wstring& args, const std::vector<std::wstring>& env = {}) {
+    for (const auto& e : env) {
+      size_t eq = e.find(L'=');
+      SetEnvironmentVariableW(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str());
+      set_.push_back(e.substr(0, eq));
+    }
+    SetEnvironmentVariableW(L"ZEM_DEBUG_LOG", LogPath().c_str());
+    SetEnvironmentVariableW(L"ZEM_NOELEVATE", L"1");
+    std::wstring cl = L"\"" + Folder() + L"\\tolvar.exe\"" + (args.empty() ? L"" : L" " + args);
+    STARTUPINFOW si{sizeof si};
+    bool ok = CreateProcessW(nullptr, cl.data(), nullptr, nullptr, FALSE, 0, nullptr, Folder().c_str(), &si, &pi_);
+    for (const auto& name : set_) SetEnvironmentVariableW(name.c_str(), nullptr);
+    set_.clear();
+    return ok;
+  }
+  ~Program() {
+    if (pi_.hProcess) {
+      if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+  }
+  // Exit code, or -1 while it still runs after `ms`.
+  int Wait(int ms) {
+    if (WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    return static_cast<int>(code);
+  }
+  DWORD Id() const { return pi_.dwProcessId; }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  std::vector<std::wstring> set_;
+};
+
+// Waits until the log holds the text; the log's text then.
+bool WaitForLog(const std::string& text, int ms, std::string* log = nullptr) {
+  for (int waited = 0; waited <= ms; waited += 50) {
+    std::string all = ReadAll(LogPath());
+    if (all.find(text) != std::string::npos) {
+      if (log) *log = all;
+      return true;
+    }
+    Sleep(50);
+  }
+  if (log) *log = ReadAll(LogPath());
+  return false;
+}
+
+int CountInLog(const std::string& text) {
+  std::string all = ReadAll(LogPath());
+  int n = 0;
+  for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+  return n;
+}
+
+// Waits until the last submitted search has finished; its row count.
+int WaitSearchesDone(int ms) {
+  for (int waited = 0; waited <= ms; waited += 50) {
+    std::string all = ReadAll(LogPath());
+    size_t at = all.rfind("search-submit id=");
+    if (at != std::string::npos) {
+      size_t end = all.find('\n', at);
+      std::string id = all.substr(at + 17, end - at - 17);
+      size_t done = end == std::string::npos ? end : all.find("count=", end);
+      while (done != std::string::npos && all.compare(all.find(' ', done), id.size() + 5, " id=" + id + "\n") != 0)
+        done = all.find("count=", done + 1);
+      if (done != std::string::npos) return atoi(all.c_str() + done + 6);
+    }
+    Sleep(50);
+  }
+  return -1;
+}
+
+HWND FindMain(DWORD pid) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } s{pid, nullptr};
+  EnumWindows(
+      [](HWND h, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        wchar_t cls[64];
+        DWORD owner = 0;
+        GetWindowThreadProcessId(h, &owner);
+        if (owner == s->pid && GetClassNameW(h, cls, 64) && wcscmp(cls, L"TolvarWnd") == 0) {
+          s->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+void Type(HWND h, const std::wstring& text) {
+  for (wchar_t c : text) PostMessageW(h, WM_CHAR, c, 1);
+}
+
+// Ends the program through its tray menu's exit (the full shutdown).
+int Exit(Program& p, HWND h) {
+  PostMessageW(h, 0x8000 + 1, 8003, 0);
+  return p.Wait(20000);
+}
+
+constexpr int kStartMs = 30000;
+
+TEST(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) {
+  ASSERT_FALSE(Dir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  std::string log;
+  int files = 0;
+  {
+    Program p;
+    ASSERT_TRUE(p.Start(L""));
+    ASSERT_TRUE(WaitForLog("index-ready scan", kStartMs, &log)) << log;
+    // The phases in order, the scan path taken.
+    size_t at = 0;
+    for (const char* step : {"marker elevate-check", "marker load-config", "marker i18n-init", "marker gfx-init",
+                             "marker create-window", "marker wm-create:engine", "marker show-window",
+                             "marker post-create:load-submit", "marker post-create:add-fields",
+                             "marker post-create:scan-start", "status Building the index", "marker message-loop",
+                             "index-ready scan"}) {
+      size_t next = log.find(step, at);
+      ASSERT_NE(next, std::string::npos) << step << "\n" << log;
+      at = next;
+    }
+    sscanf(log.c_str() + log.find("index-ready scan files=") + 23, "%d", &files);
+    EXPECT_GT(files, 20);
+    HWND h = FindMain(p.Id());
+    ASSERT_NE(h, nullptr);
+    // The scan's end also reports the index as loaded; both requery.
+    ASSERT_TRUE(WaitForLog("index-ready loaded", 10000, &log)) << log;
+    ASSERT_EQ(WaitSearchesDone(10000), files) << ReadAll(LogPath());
+    SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOMOVE | SWP_NOZORDER);
+    int submitted = CountInLog("search-submit");
+    Type(h, L"报");
+    for (int i = 0; i < 200 && CountInLog("search-submit") == submitted; ++i) Sleep(50);
+    int first = WaitSearchesDone(10000);
+    Type(h, L"告");
+    for (int i = 0; i < 200 && CountInLog("search-submit") == submitted + 1; ++i) Sleep(50);
+    int narrowed = WaitSearchesDone(10000);
+    EXPECT_GE(first, narrowed) << ReadAll(LogPath());
+    EXPECT_GT(narrowed, 0);
+    EXPECT_LT(narrowed, files);
+    ZemPumpMessages(300);
+    ZemImage shot;
+    ASSERT_TRUE(ZemCaptureWindow(h, &shot));
+    if (ZemTestFontsReplaced())
+      EXPECT_TRUE(ZemMatchesGoldenIn(Dir() + L"\\goldens", shot, "main_window_report"));
+    EXPECT_EQ(Exit(p, h), 0);
+    EXPECT_EQ(CountInLog("index-save ok"), 1);
+  }
+  DeleteFileW(LogPath().c_str());
+  {
+    Program p;
+    ASSERT_TRUE(p.Start(L""));
+    ASSERT_TRUE(WaitForLog("index-ready loaded", kStartMs, &log)) << log;
+    EXPECT_NE(log.find("status Loading the index"), std::string::npos) << log;
+    EXPECT_EQ(log.find("marker post-create:scan-start"), std::string::npos) << log;
+    int loaded = 0;
+    sscanf(log.c_str() + log.rfind("index-ready loaded files=") + 25, "%d", &loaded);
+    EXPECT_EQ(loaded, files);
+    EXPECT_EQ(Exit(p, FindMain(p.Id())), 0);
+  }
+}
+
+TEST(E2E, ASecondStartHandsItsLinkOverOrActivatesTheFirst) {
+  std::string log;
+  Program first;
+  ASSERT_TRUE(first.Start(L""));
+  ASSERT_TRUE(WaitForLog("marker message-loop", kStartMs, &log)) << log;
+  {
+    Program second;
+    ASSERT_TRUE(second.Start(L"tolvar://search?q=%E6%8A%A5"));
+    EXPECT_EQ(second.Wait(15000), 0);
+  }
+  EXPECT_TRUE(WaitForLog("copydata tolvar://search?q=%E6%8A%A5", 5000, &log)) << log;
+  {
+    Program second;
+    ASSERT_TRUE(second.Start(L""));
+    EXPECT_EQ(second.Wait(15000), 0);
+  }
+  EXPECT_TRUE(WaitForLog("activate", 5000, &log)) << log;
+  // A link too long for the hand-off (32768 UTF-8 bytes and more) only
+  // activates the window; one byte less is sent.
+  {
+    Program second;
+    ASSERT_TRUE(second.Start(L"tolvar://" + std::wstring(10919, L'报') + L"aa"));  // 32768 bytes
+    EXPECT_EQ(second.Wait(15000), 0);
+  }
+  Sleep(300);
+  EXPECT_EQ(CountInLog("activate"), 2);
+  {
+    Program second;
+    ASSERT_TRUE(second.Start(L"tolvar://" + std::wstring(10919, L'报') + L"a"));  // 32767 bytes
+    EXPECT_EQ(second.Wait(15000), 0);
+  }
+  Sleep(300);
+  EXPECT_EQ(CountInLog("activate"), 2);
+  EXPECT_EQ(CountInLog("copydata"), 2);
+  EXPECT_EQ(Exit(first, FindMain(first.Id())), 0);
+}
+
+TEST(E2E, AutostartHidesTheMainWindow) {
+  std::string log;
+  Program p;
+  ASSERT_TRUE(p.Start(L"x --autostart"));
+  ASSERT_TRUE(WaitForLog("marker message-loop", kStartMs, &log)) << log;
+  HWND h = FindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  EXPECT_FALSE(IsWindowVisible(h));
+  EXPECT_EQ(Exit(p, h), 0);
+}
+
+TEST(E2E, AFaultWritesTheCrashLog) {
+  for (const wchar_t* fault : {L"post-create:scan-start", L"thread:wm-create:timer"}) {
+    DeleteFileW((Folder() + L"\\startup_stack.txt").c_str());
+    Program p;
+    ASSERT_TRUE(p.Start(L"", {std::wstring(L"ZEM_DEBUG_FAULT=") + fault}));
+    EXPECT_NE(p.Wait(30000), 0);
+    std::string bytes = ReadAll(Folder() + L"\\startup_stack.txt");
+    std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    std::wstring phase = std::wstring(fault).substr(std::wstring(fault).find(L':') == 6 ? 7 : 0);
+    EXPECT_EQ(text.find(L"phase=" + phase + L" code=0xC0000005 addr=0x"), 0u) << ZemWideToUtf8(text);
+    EXPECT_NE(text.find(L"\r\n  #00 tolvar.exe+0x"), std::wstring::npos) << ZemWideToUtf8(text);
+  }
+}
+
+TEST(E2E, FailingEngineOrDrawingEndsWithABox) {
+  const struct {
+    const wchar_t* env;
+    const char* box;
+  } cases[] = {{L"ZEM_DEBUG_NO_ENGINE=1", "box 0x10 Error | The search engine"}, {L"ZEM_DEBUG_NO_DRAWING=1", "box 0x10 Error | Drawing"}};
+  for (const auto& c : cases) {
+    DeleteFileW(LogPath().c_str());
+    Program p;
+    ASSERT_TRUE(p.Start(L"", {c.env}));
+    EXPECT_EQ(p.Wait(30000), 0);
+    std::string log = ReadAll(LogPath());
+    EXPECT_NE(log.find(c.box), std::string::npos) << log;
+    EXPECT_EQ(log.find("marker message-loop"), std::string::npos) << log;
+  }
+}
+
+}  // namespace

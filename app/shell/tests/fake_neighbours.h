@@ -1,0 +1,8 @@
+// A recording fake of the neighbours' entry points (app/interim/neighbours.h).
+#pragma once
+#include <string>
+#include <vector>
+
+// Names of the entry points called, in order.
+std::vector<std::string>& FakeCalls();
+void FakeReset();

@@ -1,0 +1,111 @@
+#include <regex>
+
+#include "app/shell/program_utils.h"
+#include "app/shell/tests/shell_fixture.h"
+
+zem_engine* ShellTest::engine_ = nullptr;
+
+namespace {
+
+using Model = ShellTest;
+
+TEST_F(Model, SixteenRecordsAtMost) {
+  ASSERT_NE(ZemSearchWindow::Create(true, 0), nullptr);
+  for (int i = 1; i < kZemMaxWindows; ++i) ASSERT_NE(ZemSearchWindow::Create(false, i), nullptr) << i;
+  EXPECT_EQ(ZemSearchWindow::Count(), 16);
+  EXPECT_EQ(ZemSearchWindow::Create(false, 16), nullptr);
+  EXPECT_EQ(ZemSearchWindow::Count(), 16);
+}
+
+TEST_F(Model, RemovingSlotTwoOfFiveMovesLaterRecordsAndBumpsGenerations) {
+  ZemSearchWindow* w[5];
+  w[0] = ZemSearchWindow::Create(true, 0);
+  for (int i = 1; i < 5; ++i) w[i] = ZemSearchWindow::Create(false, i);
+  uint64_t before[kZemSlotGenerations];
+  for (int i = 0; i < kZemSlotGenerations; ++i) before[i] = ZemWindowSlotGeneration(i);
+  w[2]->Remove();
+  ASSERT_EQ(ZemSearchWindow::Count(), 4);
+  EXPECT_EQ(ZemSearchWindow::At(2), w[3]);
+  EXPECT_EQ(ZemSearchWindow::At(3), w[4]);
+  EXPECT_FALSE(ZemSearchWindow::IsAlive(w[2]));
+  for (int i = 0; i < kZemSlotGenerations; ++i)
+    EXPECT_EQ(ZemWindowSlotGeneration(i), before[i] + (i >= 2 ? 1 : 0)) << i;
+}
+
+TEST_F(Model, NamesOfNewRecords) {
+  ZemSearchWindow* main = ZemSearchWindow::Create(true, 0);
+  ZemSearchWindow* other = ZemSearchWindow::Create(false, 1);
+  EXPECT_EQ(main->name, L"默认窗口");
+  EXPECT_EQ(main->profileIndex, 0);
+  std::string name = ZemWideToUtf8(other->name);
+  EXPECT_TRUE(std::regex_match(name, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"))) << name;
+  EXPECT_EQ(ZemSearchWindow::Main(), main);
+  EXPECT_EQ(ZemSearchWindow::Cur(), main);
+}
+
+TEST_F(Model, BindTakesThePendingRecordThenFindsItByHwnd) {
+  ZemSearchWindow* main = ZemSearchWindow::Create(true, 0);
+  HWND a = MessageWindow(), b = MessageWindow();
+  ZemSearchWindow::BindHwnd(a);
+  EXPECT_EQ(main->hwnd, a);
+  EXPECT_EQ(ZemMainHwnd(), a);
+  ZemSearchWindow* other = ZemSearchWindow::Create(false, 1);
+  ZemSearchWindow::BindHwnd(b);
+  EXPECT_EQ(other->hwnd, b);
+  EXPECT_EQ(ZemSearchWindow::Cur(), other);
+  ZemSearchWindow::BindHwnd(a);
+  EXPECT_EQ(ZemSearchWindow::Cur(), main);
+  // A stranger's HWND leaves no current record.
+  ZemSearchWindow::BindHwnd(MessageWindow());
+  EXPECT_EQ(ZemSearchWindow::Cur(), nullptr);
+  EXPECT_EQ(ZemSearchWindow::FromHwnd(b), other);
+  EXPECT_EQ(ZemSearchWindow::FromProfile(1), other);
+}
+
+TEST_F(Model, TheResultTokenResolvesOnlyWhileTheRecordLives) {
+  ZemSearchWindow* main = BoundRecord(true);
+  ZemSearchWindow* other = BoundRecord(false);
+  zem_result* r = other->result;
+  ASSERT_NE(r, nullptr);
+  std::shared_ptr<ZemWindowShared> held = ZemSearchWindow::OfResult(r);
+  EXPECT_EQ(held, other->shared);
+  EXPECT_EQ(ZemSearchWindow::OfResult(main->result), main->shared);
+  // A result whose user value is no live token.
+  zem_result* stray = zem_result_Create(engine_);
+  ASSERT_NE(stray, nullptr);
+  zem_result_SetUserValue(stray, reinterpret_cast<void*>(uintptr_t{0xDEAD}));
+  EXPECT_EQ(ZemSearchWindow::OfResult(stray), nullptr);
+  zem_result_SetUserValue(stray, other->ResultToken());
+  other->Remove();
+  // The token went with the record; a reference taken before stays usable.
+  EXPECT_EQ(ZemSearchWindow::OfResult(stray), nullptr);
+  EXPECT_EQ(held->hwnd.load(), nullptr);
+  zem_result_Destroy(stray);
+}
+
+TEST_F(Model, InvalidateListWithAnEmptyListAreaInvalidatesTheWholeWindow) {
+  ZemSearchWindow* w = ZemSearchWindow::Create(true, 0);
+  HWND h = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  windows_.push_back(h);
+  ZemSearchWindow::BindHwnd(h);
+  // Wine keeps no update region for a hidden window.
+  ShowWindow(h, SW_SHOWNOACTIVATE);
+  UpdateWindow(h);
+  ValidateRect(h, nullptr);
+  w->layout.list = {10, 50, 290, 50.7f};
+  w->InvalidateList();
+  RECT r{};
+  ASSERT_TRUE(GetUpdateRect(h, &r, FALSE));
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.bottom, 200);
+  ValidateRect(h, nullptr);
+  w->layout.list = {10.9f, 50.5f, 290.2f, 120.9f};
+  w->InvalidateList();
+  ASSERT_TRUE(GetUpdateRect(h, &r, FALSE));
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 50);
+  EXPECT_EQ(r.right, 290);
+  EXPECT_EQ(r.bottom, 121);
+}
+
+}  // namespace
