@@ -16,6 +16,7 @@
 #include "engine/database/file_content.h"
 #include "engine/database/sort_keys.h"
 #include "engine/foundation/message_box.h"
+#include "engine/sql/sql_id_pass.h"
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/tests/sql_fixture.h"
 #include "engine/textkit/text/text_utils.h"
@@ -167,6 +168,33 @@ TEST(SqlReaders, BufferSlotsKeepEarlierValues) {
   // Name-store views need no buffer.
   SqlTextValue name = SqlColumnTextValue(f.db, f.report, kColFName, nullptr, -1);
   EXPECT_EQ(name.data, f.db.GetNameView(f.report).bytes);
+}
+
+// The Ext of a name is decided in several places (the table, the reader,
+// the name pass); one table of names keeps them in step.
+TEST(SqlReaders, ExtensionRulesAgree) {
+  const struct {
+    const char* name;
+    const char* ext;  // of a file
+  } cases[] = {
+      {"a.txt", "txt"}, {".gitignore", "gitignore"}, {"trailing.", ""}, {"README", ""}, {"a.tar.gz", "gz"},
+      {"x.y.", ""},     {".", ""},                    {"..", ""},        {"报告.文本", "文本"}, {"a.b", "b"},
+      {"long-name-document.verylongextension", "verylongextension"},
+  };
+  rg_WenJianShuJuKu db;
+  db.ResetFieldTable();
+  const FileId root = AddFixtureRow(db, {"C:", -1, true}, 1);
+  uint64_t number = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileId file = AddFixtureRow(db, {c.name, root, false}, number++);
+    const FileId folder = AddFixtureRow(db, {c.name, root, true}, number++);
+    EXPECT_EQ(std::string(SqlExtensionOf(c.name)), c.ext);
+    EXPECT_EQ(Text(db, file, kColExt), c.ext);
+    EXPECT_EQ(Text(db, folder, kColExt), "");
+    const auto stored = db.GetExtension(file);
+    EXPECT_EQ(Str(stored.bytes, stored.length), c.ext);
+  }
 }
 
 TEST(SqlReaders, TextFeatureMasks) {
