@@ -3,15 +3,21 @@
 // attribute field, and a fake run host (type names, content rules, cancel
 // switch, damage record).
 #pragma once
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/database/content_rules.h"
 #include "engine/database/database.h"
+#include "engine/database/file_content.h"
 #include "engine/sql/sql_plan.h"
 #include "engine/sql/sql_run_host.h"
+#include "engine/textkit/text/text_utils.h"
 
 namespace sqltest {
 
@@ -39,6 +45,45 @@ class FakeHost : public rg_Zemlok_SQL::SqlRunHost {
   std::map<uint8_t, std::string> typeNames;
   rg_Zemlok_ShuJuKu::rg_XianZhiWenJianDouQu rules;
   mutable rg_Zemlok_SQL::SqlReadDamage damage;
+};
+
+// Files in memory by path, for FileContent and MD5 (the digest is "md5:"
+// and the bytes); every path asked for is recorded.
+class MemoryFiles : public rg_Zemlok_ShuJuKu::ContentFileSystem {
+ public:
+  class File : public rg_Zemlok_ShuJuKu::ContentFile {
+   public:
+    explicit File(std::string bytes) : bytes_(std::move(bytes)) {}
+    bool Size(int64_t& size) override {
+      size = int64_t(bytes_.size());
+      return true;
+    }
+    bool Read(uint8_t* buffer, uint32_t want, uint32_t& got) override {
+      got = uint32_t(std::min<size_t>(want, bytes_.size() - at_));
+      std::memcpy(buffer, bytes_.data() + at_, got);
+      at_ += got;
+      return true;
+    }
+    std::string Md5Hex(const tolvar_file::SearchStopQuery*) override { return "md5:" + bytes_; }
+
+   private:
+    std::string bytes_;
+    size_t at_ = 0;
+  };
+  std::unique_ptr<rg_Zemlok_ShuJuKu::ContentFile> Open(const zem::Text& path) override {
+    const std::string utf8 = zem::Utf16ToUtf8(path);
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      opened.push_back(utf8);
+    }
+    auto it = files.find(utf8);
+    return it == files.end() ? nullptr : std::make_unique<File>(it->second);
+  }
+  std::map<std::string, std::string> files;
+  std::vector<std::string> opened;
+
+ private:
+  std::mutex lock_;
 };
 
 struct FixtureRow {

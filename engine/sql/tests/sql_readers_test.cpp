@@ -431,41 +431,10 @@ TEST(SqlReaders, FileContentAndMd5) {
   EXPECT_EQ(SqlFileContentMd5(t.db, abc, &host), "");
 }
 
-// Files in memory that record every path asked for.
-class RecordingFiles : public rg_Zemlok_ShuJuKu::ContentFileSystem {
- public:
-  class File : public rg_Zemlok_ShuJuKu::ContentFile {
-   public:
-    explicit File(std::string bytes) : bytes_(std::move(bytes)) {}
-    bool Size(int64_t& size) override {
-      size = int64_t(bytes_.size());
-      return true;
-    }
-    bool Read(uint8_t* buffer, uint32_t want, uint32_t& got) override {
-      got = uint32_t(std::min<size_t>(want, bytes_.size() - at_));
-      std::memcpy(buffer, bytes_.data() + at_, got);
-      at_ += got;
-      return true;
-    }
-    std::string Md5Hex(const tolvar_file::SearchStopQuery*) override { return "md5:" + bytes_; }
-
-   private:
-    std::string bytes_;
-    size_t at_ = 0;
-  };
-  std::unique_ptr<rg_Zemlok_ShuJuKu::ContentFile> Open(const zem::Text& path) override {
-    opened.push_back(zem::Utf16ToUtf8(path));
-    auto it = files.find(opened.back());
-    return it == files.end() ? nullptr : std::make_unique<File>(it->second);
-  }
-  std::map<std::string, std::string> files;
-  std::vector<std::string> opened;
-};
-
 class FilesHost : public FakeHost {
  public:
   rg_Zemlok_ShuJuKu::ContentFileSystem& ContentFiles() const override { return files; }
-  mutable RecordingFiles files;
+  mutable MemoryFiles files;
 };
 
 // Content is read only by the row's whole path from its drive root: a chain

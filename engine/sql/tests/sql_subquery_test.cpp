@@ -399,35 +399,7 @@ TEST(SqlSnippets, LegacyCodePageText) {
 
 // ---------------------------------------------------------------- content scans
 
-// Files in memory by path; sizes stored in the table as the content length.
-class MemoryFiles : public rg_Zemlok_ShuJuKu::ContentFileSystem {
- public:
-  class File : public rg_Zemlok_ShuJuKu::ContentFile {
-   public:
-    explicit File(const std::string& bytes) : bytes_(bytes) {}
-    bool Size(int64_t& size) override {
-      size = int64_t(bytes_.size());
-      return true;
-    }
-    bool Read(uint8_t* buffer, uint32_t want, uint32_t& got) override {
-      got = uint32_t(std::min<size_t>(want, bytes_.size() - at_));
-      std::memcpy(buffer, bytes_.data() + at_, got);
-      at_ += got;
-      return true;
-    }
-    std::string Md5Hex(const tolvar_file::SearchStopQuery*) override { return std::string(); }
-
-   private:
-    std::string bytes_;
-    size_t at_ = 0;
-  };
-  std::unique_ptr<rg_Zemlok_ShuJuKu::ContentFile> Open(const zem::Text& path) override {
-    auto it = files.find(zem::Utf16ToUtf8(path));
-    if (it == files.end()) return nullptr;
-    return std::make_unique<File>(it->second);
-  }
-  std::map<std::string, std::string> files;
-};
+using sqltest::MemoryFiles;
 
 struct Batch {
   std::vector<int32_t> ids;
