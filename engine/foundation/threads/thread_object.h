@@ -40,7 +40,8 @@ class rg_w_XianChengLei {
   bool IsStopRequested() const { return stopRequested_.load() != 0; }
   // Waits until the thread has left the object (body returned, handle
   // closed, FinishedEvent raised); timeout in ms, negative = no limit.
-  // true when no thread is active any more.
+  // true when no thread is active any more; false at once when called by
+  // the thread itself.
   bool Wait(int32_t timeoutMs) const;
 
   int64_t threadHandle() const { return threadHandle_.load(); }

@@ -79,6 +79,8 @@ int32_t rg_w_XianChengLei::RunBody() {
 }
 
 bool rg_w_XianChengLei::Wait(int32_t timeoutMs) const {
+  // The thread itself would wait for ever.
+  if (running_.load() && threadId_ == CurrentThreadId()) return false;
   const ULONGLONG start = GetTickCount64();
   while (active_.load()) {
     if (timeoutMs >= 0 && GetTickCount64() - start > ULONGLONG(timeoutMs)) return false;

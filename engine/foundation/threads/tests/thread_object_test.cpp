@@ -109,6 +109,20 @@ TEST(ThreadObject, EventFormRaisesRunThenFinished) {
   EXPECT_EQ(finishedAt.load(), 3);
 }
 
+std::atomic<int> g_selfWait{-1};
+int32_t WaitForItself(rg_w_XianChengLei& t, int64_t) {
+  g_selfWait = t.Wait(-1) ? 1 : 0;
+  return 0;
+}
+
+TEST(ThreadObject, AWaitByTheThreadItselfReturnsAtOnce) {
+  rg_w_XianChengLei t;
+  ASSERT_TRUE(t.Start(WaitForItself, 0));
+  ASSERT_TRUE(Eventually([] { return g_selfWait.load() != -1; })) << "the body's own wait returned";
+  EXPECT_EQ(g_selfWait.load(), 0);
+  EXPECT_TRUE(t.Wait(5000));
+}
+
 TEST(ThreadObject, DestroyRightAfterTheBodyReturned) {
   for (int i = 0; i < 20; ++i) {
     auto t = std::make_unique<rg_w_XianChengLei>();
