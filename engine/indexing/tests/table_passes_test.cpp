@@ -45,6 +45,15 @@ class ExtensionTypes final : public rg_Zemlok_WenJianSouSuoGongJu::FileTypeSourc
       std::lock_guard<std::mutex> hold(lock);
       threads.insert(std::this_thread::get_id());
     }
+    // How many threads are in here at once (a worker may leave the arena
+    // and another take its slot, so distinct threads can be more).
+    const int now = inside.fetch_add(1) + 1;
+    for (int seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
+    }
+    struct Leave {
+      std::atomic<int>& n;
+      ~Leave() { n.fetch_sub(1); }
+    } leave{inside};
     const std::string name(bytes, size_t(length));
     auto ends = [&](const char* ext) {
       const size_t n = strlen(ext);
@@ -57,6 +66,7 @@ class ExtensionTypes final : public rg_Zemlok_WenJianSouSuoGongJu::FileTypeSourc
   uint8_t txtType = 1;
   mutable std::mutex lock;
   mutable std::set<std::thread::id> threads;  // threads the pass ran on
+  mutable std::atomic<int> inside{0}, peak{0};
 };
 
 class TablePasses : public ::testing::Test {
@@ -158,7 +168,7 @@ TEST_F(TablePasses, RetypeFollowsTheTypeTable) {
   EXPECT_GT(dirs, 40);
   // Half the processors at most.
   const unsigned half = std::max(1u, std::thread::hardware_concurrency() / 2);
-  EXPECT_LE(types.threads.size(), half);
+  EXPECT_LE(unsigned(types.peak.load()), half);
   EXPECT_GE(types.threads.size(), 1u);
 }
 
