@@ -59,7 +59,7 @@ void ZemPluginsStart();
 // Plug-ins from the last to the first: OnHostGone, then Shutdown.
 void ZemPluginsShutdown();
 
-// ---- Configuration and user data ----
+// ---- Configuration and user data (app/config, linked by the shell) ----
 void ZemLoadConfig();
 void ZemSaveConfig();
 void ZemLoadUserData();

@@ -10,7 +10,6 @@
 
 namespace {
 HDC g_frameDc = nullptr;
-int g_drawingEngine = 1;
 }  // namespace
 
 // ---- Preview ----
@@ -42,16 +41,6 @@ void ZemDoubleCtrlHookStop() {}
 // ---- Plug-ins ----
 void ZemPluginsStart() {}
 void ZemPluginsShutdown() {}
-
-// ---- Configuration ----
-void ZemLoadConfig() { ZemDebugLog("config-load"); }
-void ZemSaveConfig() { ZemDebugLog("config-save"); }
-void ZemLoadUserData() { ZemDebugLog("user-data-load"); }
-void ZemApplyReadLimitRules() {}
-void ZemApplyPerfSwitches() {}
-int ZemConfigDrawingEngine() { return g_drawingEngine; }
-void ZemConfigSetDrawingEngine(int engine) { g_drawingEngine = engine; }
-bool ZemConfigMainRect(int*, int*, int*, int*, int*) { return false; }
 
 // ---- Controls ----
 void ZemShowNotice(HWND, const std::wstring& text, int kind, float) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/config/config_model.h"
+
 struct HWND__;
 typedef HWND__* HWND;
 struct HFONT__;
@@ -65,21 +67,6 @@ struct ZemWindowShared {
   std::string lostFailedText;
 };
 
-// Match options handed to the engine (profile key 搜索设置).
-struct ZemMatchOptions {
-  bool fullPinyin = true;
-  bool initials = true;
-  bool completePinyin = false;
-  bool asterisk = true;
-  bool questionMark = true;
-  bool fullWidth = false;
-  bool simplifiedTraditional = false;
-  bool englishAbbreviations = false;
-  int32_t homophones = 0;
-  bool caseSensitive = false;
-  bool emptyShowsAll = true;
-};
-
 struct ZemRectF {
   float left = 0, top = 0, right = 0, bottom = 0;
   bool Empty() const { return right <= left || bottom <= top; }
@@ -91,33 +78,12 @@ struct ZemWindowLayout {
       statusBar;
 };
 
-struct ZemSearchWindow {
-  // ---- Identity and profile settings ----
-  bool isMain = false;
-  bool transient = false;
-  bool quickLaunch = false;
-  int32_t profileIndex = 0;
-  std::wstring name;
-  int32_t hotKeyModifiers = 0;
-  int32_t hotKeyVirtualKey = 0;
+// The settings it shares with its profile (name, hot key, view, match
+// options, language, ...) come from ZemWindowState.
+struct ZemSearchWindow : ZemWindowState {
+  // ---- Window-only state ----
   bool hotKeyRegistered = false;
-  int32_t focusLossBehaviour = 0;
-  int32_t appearPosition = 0;
-  bool showStatusBar = true;
-  bool showFilterBox = true;
-  int32_t defaultSelect = 0;
   bool selectFirstPending = false;
-  int32_t zoomTenths = 10;
-  int32_t language = -1;
-  int32_t createFillMode = 0;
-  std::wstring createKeyword;
-  std::wstring skin = L"default";
-  bool topmost = false;
-  ZemMatchOptions matchOptions;
-  bool scopeEnabled = false;
-  std::string scopeJson;
-  std::wstring pendingHistoryText;
-  int32_t pendingHistoryMode = 0;
   std::vector<std::wstring> backForward;
   int32_t backForwardPos = -1;
   bool navigating = false;
@@ -125,7 +91,6 @@ struct ZemSearchWindow {
   // ---- Window and drawing ----
   HWND hwnd = nullptr;
   HFONT font = nullptr;
-  float dpiScale = 1.0f;
   int32_t failedFrames = 0;
   ZemWindowLayout layout;
 
@@ -141,9 +106,6 @@ struct ZemSearchWindow {
   int32_t rowCacheCount = 0;
   std::wstring statusText = L"正在初始化Tolvar引擎…";
   std::wstring errorText;
-  int32_t searchMode = 0;
-  bool contentSearch = false;
-  int32_t view = 1;
   int32_t selectedFilter = 0;
   bool searchBoxFocused = true;
   bool listFocused = false;

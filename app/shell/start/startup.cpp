@@ -11,6 +11,7 @@
 #include "app/shell/localisation.h"
 #include "app/shell/message_box.h"
 #include "app/shell/model/search_window.h"
+#include "app/shell/model/window_config_host.h"
 #include "app/shell/platform/system_info.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
@@ -224,6 +225,7 @@ int ZemRun(HINSTANCE instance, const std::wstring& commandLine, int show) {
   SetDpiAwareness();
   ZemSetActivityMarker(L"load-config");
   ZemSearchWindow::Create(true, 0);
+  ZemInstallWindowConfigHost();
   ZemLoadConfig();
   ZemSetActivityMarker(L"i18n-init");
   ZemLoadAllLanguages();

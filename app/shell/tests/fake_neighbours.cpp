@@ -61,14 +61,10 @@ void ZemDoubleCtrlHookStart() { Call("ZemDoubleCtrlHookStart"); }
 void ZemDoubleCtrlHookStop() { Call("ZemDoubleCtrlHookStop"); }
 void ZemPluginsStart() { Call("ZemPluginsStart"); }
 void ZemPluginsShutdown() { Call("ZemPluginsShutdown"); }
+// The user data, the engine switches and the saved rectangle are the
+// configuration library's own; loading and saving are recorded.
 void ZemLoadConfig() { Call("ZemLoadConfig"); }
 void ZemSaveConfig() { Call("ZemSaveConfig"); }
-void ZemLoadUserData() { Call("ZemLoadUserData"); }
-void ZemApplyReadLimitRules() { Call("ZemApplyReadLimitRules"); }
-void ZemApplyPerfSwitches() { Call("ZemApplyPerfSwitches"); }
-int ZemConfigDrawingEngine() { return 1; }
-void ZemConfigSetDrawingEngine(int) {}
-bool ZemConfigMainRect(int*, int*, int*, int*, int*) { return false; }
 void ZemShowNotice(HWND, const std::wstring&, int, float) { Call("ZemShowNotice"); }
 bool ZemPopupMenuPreTranslate(void*) { return false; }
 void ZemShowTrayMenu(HWND) { Call("ZemShowTrayMenu"); }

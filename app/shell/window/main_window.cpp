@@ -12,6 +12,7 @@
 #include "app/shell/localisation.h"
 #include "app/shell/message_box.h"
 #include "app/shell/model/search_window.h"
+#include "app/shell/model/window_config_host.h"
 #include "app/shell/platform/system_info.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
@@ -70,6 +71,7 @@ void OnCreate(HWND hwnd, ZemSearchWindow* w) {
       return;
     }
     ZemSetEngine(engine);
+    ZemSetConfigEngineFor(engine);
     zem_SetDefaultEngine(engine);
     zem_db_SetParentSizeSync(engine, 1);
     ZemApplyReadLimitRules();
@@ -153,6 +155,7 @@ void OnDestroy(HWND hwnd, ZemSearchWindow* w) {
   ZemSetActivityMarker(L"shutdown:engine");
   if (zem_engine* engine = ZemEngine()) {
     ZemSetEngine(nullptr);
+    ZemSetConfigEngineFor(nullptr);
     zem_Destroy(engine);
   }
   w->hwnd = nullptr;

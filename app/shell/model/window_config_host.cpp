@@ -1,0 +1,101 @@
+#include "app/shell/model/window_config_host.h"
+
+#include <memory>
+
+#include "app/config/config_host.h"
+#include "app/config/zemlok_config_engine.h"
+#include "app/shell/bridge/submission.h"
+#include "app/shell/model/search_window.h"
+#include "app/shell/win32.h"
+#include "app/shell/window/tray_hotkeys.h"
+
+namespace {
+
+// The live record behind the state, null for anything else.
+ZemSearchWindow* Record(const ZemWindowState* w) {
+  ZemSearchWindow* found = nullptr;
+  if (w)
+    ZemSearchWindow::ForEach([&](ZemSearchWindow* each) {
+      if (static_cast<const ZemWindowState*>(each) == w) found = each;
+    });
+  return found;
+}
+
+class WindowConfigHost : public ZemConfigHost {
+ public:
+  ZemWindowState* MainWindow() override { return ZemSearchWindow::Main(); }
+  ZemWindowState* CurrentWindow() override { return ZemSearchWindow::Cur(); }
+  ZemWindowState* WindowOfProfile(int profileIndex) override {
+    ZemSearchWindow* found = nullptr;
+    ZemSearchWindow::ForEach([&](ZemSearchWindow* w) {
+      if (!found && w->profileIndex == profileIndex && w->hwnd) found = w;
+    });
+    return found;
+  }
+  bool HasHwnd(const ZemWindowState* w) override {
+    ZemSearchWindow* r = Record(w);
+    return r && r->hwnd;
+  }
+  bool NormalWindowRect(const ZemWindowState* w, ZemWindowRect* rect) override {
+    ZemSearchWindow* r = Record(w);
+    if (!r || !r->hwnd || IsIconic(r->hwnd) || IsZoomed(r->hwnd)) return false;
+    RECT rc;
+    if (!GetWindowRect(r->hwnd, &rc)) return false;
+    rect->left = rc.left;
+    rect->top = rc.top;
+    rect->width = rc.right - rc.left;
+    rect->height = rc.bottom - rc.top;
+    return true;
+  }
+  std::wstring SearchBoxText(const ZemWindowState* w) override {
+    ZemSearchWindow* r = Record(w);
+    return r ? r->boxText : std::wstring();
+  }
+  bool IsSearching(const ZemWindowState* w) override {
+    ZemSearchWindow* r = Record(w);
+    return r && r->shared->searching.load();
+  }
+  std::wstring ErrorText(const ZemWindowState* w) override {
+    ZemSearchWindow* r = Record(w);
+    return r ? r->errorText : std::wstring();
+  }
+  zem_result* ResultOf(const ZemWindowState* w) override {
+    ZemSearchWindow* r = Record(w);
+    return r ? r->result : nullptr;
+  }
+  ZemWindowState* SwitchCurrent(ZemWindowState* w) override {
+    ZemSearchWindow* previous = ZemSearchWindow::Cur();
+    if (ZemSearchWindow* r = Record(w)) ZemSearchWindow::SetCur(r);
+    return previous;
+  }
+  void RestoreCurrent(ZemWindowState* previous) override {
+    if (ZemSearchWindow* r = Record(previous)) ZemSearchWindow::SetCur(r);
+  }
+  void ApplyTopmost(ZemWindowState* w) override {
+    ZemSearchWindow* r = Record(w);
+    if (!r || !r->hwnd) return;
+    SetWindowPos(r->hwnd, r->topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  void InvalidateWindow(ZemWindowState* w) override {
+    if (ZemSearchWindow* r = Record(w)) r->Invalidate();
+  }
+  void LanguageChanged(ZemWindowState* w) override {
+    ZemSearchWindow::ForEach([](ZemSearchWindow* each) { ZemSetWindowTitle(each); });
+    ZemSearchWindow* r = Record(w);
+    if (r && r->isMain && r->hwnd && ZemTrayIconAdded()) ZemTrayIconUpdate(r->hwnd);
+  }
+};
+
+WindowConfigHost g_host;
+std::unique_ptr<ZemlokConfigEngine> g_engineCalls;
+
+}  // namespace
+
+void ZemInstallWindowConfigHost() { ZemSetConfigHost(&g_host); }
+
+void ZemSetConfigEngineFor(zem_engine* engine) {
+  ZemSetConfigEngine(nullptr);
+  g_engineCalls = engine ? std::make_unique<ZemlokConfigEngine>(engine) : nullptr;
+  ZemSetConfigEngine(g_engineCalls.get());
+}
