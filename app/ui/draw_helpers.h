@@ -54,7 +54,7 @@ struct ZemCheckMarkSpec {
   float strokeWidth;
   ZemStrokeStyle* stroke;
 };
-void ZemDrawCheckMark(ZemRenderTarget* target, const ZemCheckMarkSpec* spec);
+void ZemDrawCheckMark(ZemRenderTarget* target, const ZemCheckMarkSpec* mark);
 
 struct ZemToggleBrushes {
   ZemBrush* onTrack;
