@@ -1,0 +1,89 @@
+// Stand-ins for the recognisers of recognisers.h that are not built yet:
+// each answers "not recognised" and appends nothing (ZemCleanNameText gives
+// the text unchanged, ZemAddChipWithExtension adds its chips,
+// ZemCutFileNamePartWords -1, ZemSplitAtPathBoundary 0).
+// Delete a line when its real recogniser lands.
+#include "app/plainspeech/split/recognisers.h"
+
+void ZemStripQuestionLead(std::wstring&) {}
+bool ZemDropFolderScopePhrase(std::wstring&) { return false; }
+bool ZemStripSourceWords(std::wstring&) { return false; }
+bool ZemStripLeadingVerbOf(std::wstring&) { return false; }
+std::wstring ZemCleanNameText(const std::wstring& text) { return text; }
+bool ZemIsDurationPhrase(const std::wstring&) { return false; }
+bool ZemIsConditionValue(const std::wstring&) { return false; }
+bool ZemExtSqlIsVacuous(const std::wstring&, const std::string&) { return false; }
+bool ZemExtWordToChip(const std::wstring&, ZemChip&) { return false; }
+bool ZemExtChipsConflict(const std::wstring&, const std::wstring&) { return false; }
+bool ZemIsItemCountPhrase(const std::wstring&) { return false; }
+bool ZemIsMonthDayText(const std::wstring&) { return false; }
+bool ZemIsCountedSubjectPhrase(const std::wstring&) { return false; }
+bool ZemIsCountRange(const std::wstring&) { return false; }
+bool ZemIsEmptyFolderWords(const std::wstring&) { return false; }
+bool ZemIsUnexpressibleOnlyFolder(const std::wstring&) { return false; }
+bool ZemIsFolderContainsThing(const std::wstring&) { return false; }
+bool ZemOnlyKindPhrase(const std::wstring&, std::wstring&) { return false; }
+void ZemStripContainsQuantity(std::wstring&) {}
+bool ZemChipIsNegated(const ZemChip&) { return false; }
+bool ZemEpisodeRegex(const std::wstring&, std::wstring&) { return false; }
+bool ZemIsUnknownAbsolutePath(const std::wstring&, const ZemSplitContext&, std::wstring*, bool) { return false; }
+int32_t ZemSplitAtPathBoundary(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return 0; }
+bool ZemLocationPathChip(const std::wstring&, ZemChip&) { return false; }
+bool ZemSplitAfterLiteralPath(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemSplitAfterDrivePhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemSplitAfterKnownFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemSplitAroundDrivePhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+int32_t ZemCutFileNamePartWords(std::wstring&, bool, size_t) { return -1; }
+bool ZemLeadingFileNamePart(std::wstring&, int32_t&) { return false; }
+bool ZemApplyMatchTarget(ZemChipList&, size_t, int32_t) { return false; }
+bool ZemNameCommaExtClause(const std::wstring&, ZemChipList&) { return false; }
+bool ZemStrictAttributeClause(const std::wstring&, ZemChip&, std::wstring*) { return false; }
+bool ZemKindQualifiedShape(const std::wstring&, ZemChip&, std::wstring&) { return false; }
+bool ZemAttributeClauseToChip(const std::wstring&, ZemChip&, std::wstring*) { return false; }
+void ZemAddChipWithExtension(ZemChipList& list, const ZemChip& chip, const std::wstring& extension) {
+  ZemChipAddUnique(list, chip);
+  if (!extension.empty()) ZemChipAddUnique(list, ZemChip{12, extension, -1, -1, -2});
+}
+bool ZemExclusionSuffixClause(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemExclusionClauseToChips(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemActionTimeChip(const std::wstring&, ZemChip&) { return false; }
+bool ZemVerbExtTail(const std::wstring&, ZemChip&, const ZemSplitContext&) { return false; }
+bool ZemMatchSortChip(const std::wstring&, ZemChip&) { return false; }
+bool ZemUnlimitedSizeClause(const std::wstring&, ZemChipList&, bool*) { return false; }
+bool ZemMatchStatPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&, bool*) { return false; }
+bool ZemRecognizeEmptyFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeOnlyKindFolder(const std::wstring&, ZemChipList&) { return false; }
+bool ZemRecognizeBothContainFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeConditionFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemMatchContainsKindPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemSizeScoreChip(const std::wstring&, ZemChip&) { return false; }
+bool ZemRecognizeSizeRangeOfExt(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemNameKeywordChips(const std::wstring&, ZemWordList, int32_t, ZemChipList&, bool, bool) { return false; }
+bool ZemMatchContainsPhrase(const std::wstring&, ZemChip&, const ZemSplitContext&, bool*) { return false; }
+bool ZemRecognizeTrailingSort(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeTrailingSize(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeTrailingScore(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeLeadingSize(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeActionTimeTarget(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeTrailingActionTime(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeComparedExt(const std::wstring&, ZemChipList&) { return false; }
+bool ZemMatchHowManyInPlace(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemSplitBeforeCountPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemFindExtHead(const std::wstring&, std::wstring&, ZemChip&, size_t, size_t&) { return false; }
+bool ZemRecognizeHasKeyword(const std::wstring&, const ZemChip&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemQualityTailClause(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeDepthPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeTopicPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeExtInside(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeExtIsAttribute(const std::wstring&, ZemChipList&) { return false; }
+bool ZemRecognizeCategoryPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemFolderPrefixNames(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeNamedFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemMatchNegatedKeyword(const ZemSplitContext&, const std::wstring&, std::wstring&) { return false; }
+bool ZemAddNegatedNameChip(ZemChipList&, const std::wstring&) { return false; }
+bool ZemRecognizeModifiedKeyword(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemRecognizeKindTail(const std::wstring&, ZemChipList&) { return false; }
+bool ZemRecognizeGroupPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
+bool ZemSplitSentence(const std::wstring&, ZemChipList&, std::wstring*, int32_t*, const std::vector<std::wstring>*, const std::vector<ZemTriggerEntry>*, const ZemSplitOptions*) { return false; }
+bool ZemDictionaryChips(const std::wstring&, ZemChipList&, const std::vector<ZemTriggerEntry>*, const ZemSplitContext&) { return false; }
+bool ZemTriggerMatches(const std::wstring&, const std::wstring&, const ZemTriggerEntry&) { return false; }

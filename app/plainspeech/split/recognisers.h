@@ -1,0 +1,128 @@
+// The recognisers the clause interpreter chain calls, declared once for
+// both sides: the clause recognisers, the interpretation-stage recognisers,
+// the group phrase recogniser and the driver's re-entry points. Each is
+// (clause, chip list, context) -> claimed unless noted; a recogniser that
+// declines leaves the list as it was on entry.
+//
+// Until a recogniser's real definition is linked in, recogniser_standins.cpp
+// defines it to answer "not recognised" (false, -1 or 0, nothing appended).
+// Whoever lands the real one deletes its stand-in line there: two
+// definitions fail the link, so a stand-in never hides a real recogniser.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/plainspeech/memo.h"
+#include "app/plainspeech/split/chips.h"
+#include "app/plainspeech/text.h"
+
+// ---- Clause recognisers: word tests and cleaners ----
+void ZemStripQuestionLead(std::wstring& text);
+bool ZemDropFolderScopePhrase(std::wstring& text);
+bool ZemStripSourceWords(std::wstring& text);
+bool ZemStripLeadingVerbOf(std::wstring& text);
+std::wstring ZemCleanNameText(const std::wstring& text);
+bool ZemIsDurationPhrase(const std::wstring& text);
+bool ZemIsConditionValue(const std::wstring& text);
+bool ZemExtSqlIsVacuous(const std::wstring& text, const std::string& extSql);
+bool ZemExtWordToChip(const std::wstring& text, ZemChip& chip);
+bool ZemExtChipsConflict(const std::wstring& a, const std::wstring& b);
+bool ZemIsItemCountPhrase(const std::wstring& text);
+bool ZemIsMonthDayText(const std::wstring& text);
+bool ZemIsCountedSubjectPhrase(const std::wstring& text);
+bool ZemIsCountRange(const std::wstring& text);
+bool ZemIsEmptyFolderWords(const std::wstring& clause);
+bool ZemIsUnexpressibleOnlyFolder(const std::wstring& clause);
+bool ZemIsFolderContainsThing(const std::wstring& clause);
+bool ZemOnlyKindPhrase(const std::wstring& text, std::wstring& value);
+void ZemStripContainsQuantity(std::wstring& text);
+bool ZemChipIsNegated(const ZemChip& chip);
+bool ZemEpisodeRegex(const std::wstring& phrase, std::wstring& pattern);
+
+// ---- Clause recognisers: paths ----
+// The clause is an absolute path the index knows nothing of below its root.
+bool ZemIsUnknownAbsolutePath(const std::wstring& clause, const ZemSplitContext& context, std::wstring* path,
+                              bool allowFolderBoundary);
+// 0 no absolute path to judge, 1 consumed (chips appended), -1 the clause fails.
+int32_t ZemSplitAtPathBoundary(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemLocationPathChip(const std::wstring& clause, ZemChip& chip);
+bool ZemSplitAfterLiteralPath(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemSplitAfterDrivePhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemSplitAfterKnownFolder(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemSplitAroundDrivePhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+
+// ---- Clause recognisers: file-name parts and fragment-level clauses ----
+// Part codes: 0 stem, 1 full name, 2 extension, 3 path; -1 none.
+int32_t ZemCutFileNamePartWords(std::wstring& text, bool strict, size_t limit);
+bool ZemLeadingFileNamePart(std::wstring& text, int32_t& part);
+bool ZemApplyMatchTarget(ZemChipList& list, size_t first, int32_t part);
+bool ZemNameCommaExtClause(const std::wstring& clause, ZemChipList& list);
+bool ZemStrictAttributeClause(const std::wstring& clause, ZemChip& chip, std::wstring* object);
+bool ZemKindQualifiedShape(const std::wstring& text, ZemChip& chip, std::wstring& kindWords);
+bool ZemAttributeClauseToChip(const std::wstring& clause, ZemChip& chip, std::wstring* object);
+void ZemAddChipWithExtension(ZemChipList& list, const ZemChip& chip, const std::wstring& extension);
+bool ZemExclusionSuffixClause(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemExclusionClauseToChips(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+
+// ---- Clause recognisers: conditions ----
+bool ZemActionTimeChip(const std::wstring& clause, ZemChip& chip);
+bool ZemVerbExtTail(const std::wstring& clause, ZemChip& chip, const ZemSplitContext& context);
+bool ZemMatchSortChip(const std::wstring& text, ZemChip& chip);
+bool ZemUnlimitedSizeClause(const std::wstring& clause, ZemChipList& list, bool* matched);
+bool ZemMatchStatPhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context,
+                        bool* missingSubject);
+bool ZemRecognizeEmptyFolder(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemRecognizeOnlyKindFolder(const std::wstring& clause, ZemChipList& list);
+bool ZemRecognizeBothContainFolder(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemRecognizeConditionFolder(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemMatchContainsKindPhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemSizeScoreChip(const std::wstring& clause, ZemChip& chip);
+bool ZemRecognizeSizeRangeOfExt(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+// Subject words: the file-name words (reading 1) or the content words (2).
+bool ZemNameKeywordChips(const std::wstring& clause, ZemWordList subjectWords, int32_t reading, ZemChipList& list,
+                         bool parentSubjectPrefix, bool parentContainsMarker);
+bool ZemMatchContainsPhrase(const std::wstring& clause, ZemChip& chip, const ZemSplitContext& context,
+                            bool* folderValue);
+bool ZemRecognizeTrailingSort(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemRecognizeTrailingSize(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemRecognizeTrailingScore(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemRecognizeLeadingSize(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemRecognizeActionTimeTarget(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemRecognizeTrailingActionTime(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemRecognizeComparedExt(const std::wstring& clause, ZemChipList& list);
+bool ZemMatchHowManyInPlace(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemSplitBeforeCountPhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+// The next extension head at or after `start`: the front in `rest`, the
+// extension in `chip`, the cut position in `cut`.
+bool ZemFindExtHead(const std::wstring& clause, std::wstring& rest, ZemChip& chip, size_t start, size_t& cut);
+bool ZemRecognizeHasKeyword(const std::wstring& rest, const ZemChip& head, ZemChipList& list,
+                            const ZemSplitContext& context);
+bool ZemQualityTailClause(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+
+// ---- Interpretation-stage recognisers ----
+bool ZemRecognizeDepthPhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemRecognizeTopicPhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemRecognizeExtInside(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemRecognizeExtIsAttribute(const std::wstring& clause, ZemChipList& list);
+bool ZemRecognizeCategoryPhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemFolderPrefixNames(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemRecognizeNamedFolder(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemMatchNegatedKeyword(const ZemSplitContext& context, const std::wstring& text, std::wstring& keyword);
+bool ZemAddNegatedNameChip(ZemChipList& list, const std::wstring& keyword);
+bool ZemRecognizeModifiedKeyword(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemRecognizeKindTail(const std::wstring& clause, ZemChipList& list);
+
+// ---- Grouping ----
+bool ZemRecognizeGroupPhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+
+// ---- The driver, re-entered for whole sub-sentences and dictionary look-ups ----
+bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstring* errorText, int32_t* errorCode,
+                      const std::vector<std::wstring>* categories, const std::vector<ZemTriggerEntry>* dictionary,
+                      const ZemSplitOptions* options);
+bool ZemDictionaryChips(const std::wstring& text, ZemChipList& list, const std::vector<ZemTriggerEntry>* dictionary,
+                        const ZemSplitContext& context);
+// The whole text matches the trigger word (a wildcard pattern) directly or
+// under the entry's category words.
+bool ZemTriggerMatches(const std::wstring& text, const std::wstring& trigger, const ZemTriggerEntry& entry);
