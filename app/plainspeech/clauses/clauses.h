@@ -1,0 +1,192 @@
+// The clause recognisers of the sentence splitter: cutting a sentence into
+// clauses, the word tests and text cleaners the recognisers share, and the
+// recognisers that claim a phrase of a clause and emit chips. Pure text
+// functions over UTF-16; no window, no engine, no lock. The word tables are
+// constant; the only state is the frame's per-thread memo behind
+// ZemSplitFragment.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/plainspeech/memo.h"
+#include "app/plainspeech/split/chips.h"
+#include "app/plainspeech/text.h"
+
+// c is one of the characters of the NUL-terminated set (never NUL itself).
+inline bool ZemInSet(const wchar_t* set, wchar_t c) {
+  if (c == 0) return false;
+  for (; *set; ++set)
+    if (*set == c) return true;
+  return false;
+}
+
+// ---- Character classes of the C library (msvcrt under the program) ----
+// Both library tests sit here, so one place says what the runtime gives.
+struct ZemWideClass {
+  bool alpha = false;  // iswalpha
+  bool digit = false;  // iswdigit
+};
+ZemWideClass ZemLibraryCharClass(wchar_t c);
+
+// ---- Clause splitting ----
+struct ZemSortWordRow {
+  const wchar_t* word;
+  int flag;  // 1: a sort word that ends a clause (排前面 ...)
+};
+extern const ZemWordList kZemClauseConjunctions;
+extern const ZemWordList kZemExtListLabels;
+extern const ZemWordList kZemAlsoHasWords;
+extern const ZemWordList kZemContrastWords;
+extern const ZemWordList kZemAlsoWords;
+extern const ZemWordList kZemHowManyWords;
+extern const std::span<const ZemSortWordRow> kZemSortWords;
+
+// The sentence (already normalised by the driver) into clauses, in order.
+void ZemSplitClauses(const std::wstring& sentence, std::vector<std::wstring>& clauses);
+// Cleans the pending clause, appends it when not empty, empties it.
+void ZemPushClause(std::wstring& pending, std::vector<std::wstring>& clauses);
+// Both normalised: the comma before `segment` separates items of one
+// extension list (后缀是jpg,png).
+bool ZemClauseJoinsExtList(const std::wstring& pending, const std::wstring& segment);
+bool ZemHasHowManyWord(const std::wstring& text);
+bool ZemEndsWithSortWord(const std::wstring& text);
+
+// ---- Value-shape word tests ----
+extern const ZemWordList kZemSizeUnitWords;
+extern const ZemWordList kZemMediaWords;
+extern const ZemWordList kZemMediaMentionWords;
+extern const ZemWordList kZemDurationUnits;
+extern const ZemWordList kZemDurationBoundWords;
+extern const ZemWordList kZemTimeScopeWords;
+extern const ZemWordList kZemLevelTargets;
+extern const ZemWordList kZemPeriodWords;
+extern const ZemWordList kZemEveryFillers;
+extern const ZemWordList kZemBoundWords;
+
+bool ZemCutsInsideToken(const std::wstring& text, size_t position);
+bool ZemHasRepeatedDePart(const std::wstring& text);
+std::wstring ZemStripTrailingDe(const std::wstring& text);
+bool ZemSqlMentionsSize(const std::string& sql);
+bool ZemIsSizeUnitAt(const std::wstring& text, size_t position);
+bool ZemIsResolutionToken(const std::wstring& text);
+bool ZemIsMediaWord(const std::wstring& text);
+bool ZemIsKResolution(const std::wstring& text);
+bool ZemIsBitDepthWord(const std::wstring& text);
+bool ZemIsExtValueText(const std::wstring& text);
+bool ZemIsResolutionPhrase(const std::wstring& text);
+bool ZemIsResolutionOfMedia(const std::wstring& a, const std::wstring& b);
+bool ZemIsDurationPhrase(const std::wstring& text);
+bool ZemIsLevelOrdinalPhrase(const std::wstring& text);
+bool ZemIsBareDecimal(const std::wstring& text);
+bool ZemIsEveryPeriodPhrase(const std::wstring& text);
+bool ZemMentionsResolution(const std::wstring& text);
+bool ZemIsBoundWordTail(const std::wstring& text);
+
+// ---- Action verbs and time columns ----
+struct ZemActionVerb {
+  const wchar_t* verb;
+  int32_t dim;         // 3 creation, 4 modification, 5 access time
+  const char* column;  // CreateTime, ModTime, AccessTime
+};
+extern const std::span<const ZemActionVerb> kZemActionVerbs;
+extern const wchar_t kZemActionVerbFollowers[];
+extern const wchar_t kZemCutBlockers[];
+// The row of the verb the clause names (longest, earlier row on a tie), or -1.
+int ZemPickActionVerb(const std::wstring& clause);
+bool ZemMatchActionVerb(ZemChip& chip, const std::wstring& clause);
+bool ZemActionTimeChip(const std::wstring& clause, ZemChip& chip);
+bool ZemVerbExtTail(const std::wstring& clause, ZemChip& chip, const ZemSplitContext& context);
+// The cleaned words before a column word read as an action-time phrase.
+bool ZemIsActionPhrase(const std::wstring& text);
+
+// ---- Extension-set conflict ----
+bool ZemExtValueSet(const std::wstring& value, std::vector<std::wstring>& out);
+bool ZemExtChipsConflict(const std::wstring& a, const std::wstring& b);
+
+// ---- Leading-word and quantity strippers ----
+extern const ZemWordList kZemEachPrefixWords;
+extern const ZemWordList kZemStorageVerbs;
+extern const ZemWordList kZemHazyPhrases;
+extern const ZemWordList kZemDemonstratives;
+extern const ZemWordList kZemFolderInsideWords;
+extern const ZemWordList kZemScopeFolderWords;
+extern const ZemWordList kZemScopeDemonstratives;
+// The measure words and quantifiers are the value parsers' kZemMeasureWords
+// and kZemEachWords.
+extern const ZemWordList kZemManyWords;
+
+void ZemStripEachPrefix(std::wstring& text);
+bool ZemStripStorageVerb(std::wstring& text);
+bool ZemStripHazyPrefix(const std::wstring& text, std::wstring& rest);
+void ZemStripHazyPrefixes(std::wstring& text);
+bool ZemFolderScopeBefore(const std::wstring& text, size_t dePosition, size_t& start);
+bool ZemDropFolderScopePhrase(std::wstring& text);
+bool ZemSkipToFolderInside(const std::wstring& text, std::wstring& rest);
+bool ZemStripFolderInsidePrefix(std::wstring& text);
+void ZemStripQuantityPrefix(std::wstring& text);
+
+// ---- Recogniser word tests and value utilities ----
+extern const ZemWordList kZemNumberLeadWords;
+extern const ZemWordList kZemCutComparatorWords;
+extern const ZemWordList kZemApproximationWords;
+extern const ZemWordList kZemSizeMentionWords;
+extern const ZemWordList kZemWeekdayWords;
+extern const ZemWordList kZemExtLabels;
+extern const ZemWordList kZemQualityListWords;
+extern const wchar_t kZemQuantityChars[];
+extern const wchar_t kZemDateUnitChars[];
+extern const wchar_t kZemTrailingSeparators[];
+
+// A digit of the library's test or of ZemDigitValue.
+bool ZemIsDigitChar(wchar_t c);
+bool ZemNumberFollowsComparator(const std::wstring& text, size_t position);
+bool ZemDateUnitFollowsNumber(const std::wstring& text, size_t position);
+bool ZemIsWeekdayNumberAt(const std::wstring& text, size_t position);
+bool ZemIsBareQuantity(const std::wstring& text);
+bool ZemHasComparatorWord(const std::wstring& text);
+bool ZemHasNumberOrSizeWord(const std::wstring& text);
+bool ZemIsQualityWordsOnly(const std::wstring& text);
+bool ZemIsConditionValue(const std::wstring& text);
+bool ZemExtSqlIsVacuous(const std::wstring& text, const std::string& extSql);
+std::wstring ZemStripExtLabel(const std::wstring& text);
+std::wstring ZemTrimTrailingSeparators(const std::wstring& text);
+bool ZemExtWordToChip(const std::wstring& text, ZemChip& chip);
+// The text's condition on Ext (not lenient), empty when it is none.
+std::string ZemExtSqlOf(const std::wstring& text);
+
+// ---- Name-text cleaning ----
+extern const ZemWordList kZemSourceWords;
+extern const ZemWordList kZemInnerWords;
+extern const ZemWordList kZemSourceTimeWords;
+extern const ZemWordList kZemQuestionLeads;
+extern const ZemWordList kZemTrailingFillerWords;
+extern const ZemWordList kZemFormatWords;
+extern const ZemWordList kZemNamePronouns;
+extern const ZemWordList kZemQuantifiedTimeUnits;
+extern const ZemWordList kZemNameDemonstratives;
+
+void ZemStripQuestionLead(std::wstring& text);
+bool ZemIsSourceWordTail(const std::wstring& text);
+bool ZemStripSourceWords(std::wstring& text);
+bool ZemStripLeadingVerbOf(std::wstring& text);
+void ZemStripTrailingFillers(std::wstring& text);
+std::wstring ZemCleanNameText(const std::wstring& text);
+
+// ---- Quality and size tails ----
+struct ZemQualityTail {
+  const wchar_t* word;
+  const wchar_t* sizeValue;  // null: no size meaning
+};
+extern const std::span<const ZemQualityTail> kZemQualityTails;
+extern const ZemWordList kZemUnlimitedSizeWords;
+
+bool ZemStripQualityTail(std::wstring& text, ZemChip& chip, bool& hasSize);
+bool ZemQualityTailClause(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+bool ZemUnlimitedSizeClause(const std::wstring& clause, ZemChipList& list, bool* matched);
+
+// Installs the recognisers the frame reaches through hooks (the action
+// phrase test of the missing-column detector).
+void ZemInstallClauseRecognisers();
