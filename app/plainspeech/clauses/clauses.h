@@ -13,6 +13,7 @@
 
 #include "app/plainspeech/memo.h"
 #include "app/plainspeech/split/chips.h"
+#include "app/plainspeech/split/recognisers.h"  // the declarations the interpreter calls
 #include "app/plainspeech/text.h"
 
 // c is one of the characters of the NUL-terminated set (never NUL itself).

@@ -5,16 +5,6 @@
 // Delete a line when its real recogniser lands.
 #include "app/plainspeech/split/recognisers.h"
 
-void ZemStripQuestionLead(std::wstring&) {}
-bool ZemDropFolderScopePhrase(std::wstring&) { return false; }
-bool ZemStripSourceWords(std::wstring&) { return false; }
-bool ZemStripLeadingVerbOf(std::wstring&) { return false; }
-std::wstring ZemCleanNameText(const std::wstring& text) { return text; }
-bool ZemIsDurationPhrase(const std::wstring&) { return false; }
-bool ZemIsConditionValue(const std::wstring&) { return false; }
-bool ZemExtSqlIsVacuous(const std::wstring&, const std::string&) { return false; }
-bool ZemExtWordToChip(const std::wstring&, ZemChip&) { return false; }
-bool ZemExtChipsConflict(const std::wstring&, const std::wstring&) { return false; }
 bool ZemIsItemCountPhrase(const std::wstring&) { return false; }
 bool ZemIsMonthDayText(const std::wstring&) { return false; }
 bool ZemIsCountedSubjectPhrase(const std::wstring&) { return false; }
@@ -46,10 +36,7 @@ void ZemAddChipWithExtension(ZemChipList& list, const ZemChip& chip, const std::
 }
 bool ZemExclusionSuffixClause(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemExclusionClauseToChips(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemActionTimeChip(const std::wstring&, ZemChip&) { return false; }
-bool ZemVerbExtTail(const std::wstring&, ZemChip&, const ZemSplitContext&) { return false; }
 bool ZemMatchSortChip(const std::wstring&, ZemChip&) { return false; }
-bool ZemUnlimitedSizeClause(const std::wstring&, ZemChipList&, bool*) { return false; }
 bool ZemMatchStatPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&, bool*) { return false; }
 bool ZemRecognizeEmptyFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemRecognizeOnlyKindFolder(const std::wstring&, ZemChipList&) { return false; }
@@ -71,7 +58,6 @@ bool ZemMatchHowManyInPlace(const std::wstring&, ZemChipList&, const ZemSplitCon
 bool ZemSplitBeforeCountPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemFindExtHead(const std::wstring&, std::wstring&, ZemChip&, size_t, size_t&) { return false; }
 bool ZemRecognizeHasKeyword(const std::wstring&, const ZemChip&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemQualityTailClause(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemRecognizeDepthPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemRecognizeTopicPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemRecognizeExtInside(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
