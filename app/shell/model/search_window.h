@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/config/config_model.h"
+#include "app/searchbox/capsule.h"
 
 struct HWND__;
 typedef HWND__* HWND;
@@ -116,6 +117,9 @@ struct ZemSearchWindow : ZemWindowState {
   int32_t listTopRow = 0;
   int32_t listFocusedRow = -1;
   int32_t listAnchorRow = -1;
+  // The search box's capsule chain and its cursor, selection, edit and
+  // one-sentence state.
+  ZemCapsuleState chain;
 
   std::shared_ptr<ZemWindowShared> shared = std::make_shared<ZemWindowShared>();
 

@@ -1,0 +1,49 @@
+// Stand-ins for the search box's neighbours not built yet
+// (app/searchbox/neighbours.h): no plug-ins, no sentence splitter, no group
+// values; the later parts of the search box as the minimum the interim box
+// needs. Each goes when its subsystem lands.
+#include "app/searchbox/neighbours.h"
+#include "app/searchbox/searchbox.h"
+#include "app/shell/model/search_window.h"
+
+// ---- Plug-in host ----
+int32_t ZemPluginCount() { return 0; }
+bool ZemPluginInfoAt(int32_t, ZemPluginInfo*) { return false; }
+bool ZemPluginHostedTags(int32_t, std::vector<ZemHostedTag>*) { return false; }
+bool ZemPluginExportsTagRequest(int32_t) { return false; }
+bool ZemPluginTagRequest(const std::wstring&, const std::string&, std::string* reply) {
+  if (reply) reply->clear();
+  return false;
+}
+
+// ---- Sentence splitter and grouping ----
+int32_t ZemGroupDimTimeColumnDim(const std::wstring&) { return 0; }
+std::string ZemGroupDimRequiredField(const std::wstring&) { return {}; }
+std::string ZemGroupValueToSql(const std::wstring&) { return {}; }
+bool ZemRegexToPlainText(int32_t, const std::wstring&, std::wstring* out) {
+  if (out) out->clear();
+  return false;
+}
+bool ZemSplitSentence(const std::wstring&, ZemChipList* chips, std::wstring* errorText, int32_t* code,
+                      const std::vector<std::wstring>&, const void*, const ZemSplitOptions&) {
+  if (chips) chips->clear();
+  if (errorText) errorText->clear();
+  if (code) *code = 0;
+  return false;
+}
+bool ZemContainsInnerToChips(const ZemContainsTerm&, ZemChipList* chips, int32_t, const std::vector<std::wstring>&) {
+  if (chips) chips->clear();
+  return false;
+}
+
+// ---- Later parts of the search box ----
+void ZemSetSearchText(const std::wstring& text) {
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) {
+    w->boxText = text;
+    w->boxCaret = static_cast<int32_t>(text.size());
+  }
+}
+void ZemCapsuleBlockSelClear() {
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->chain.selStart = w->chain.selEnd = -1;
+}
+void ZemBoxUndoPush() {}

@@ -1,0 +1,92 @@
+// Shared set-up of the search-box tests: a clean window table with one
+// current window, no plug-in dimensions, empty history and switch tables,
+// scripted places, and the recording fakes reset.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/config/settings_files.h"
+#include "app/searchbox/model/places.h"
+#include "app/searchbox/model/plugin_dims.h"
+#include "app/searchbox/searchbox.h"
+#include "app/searchbox/tests/fake_host.h"
+#include "app/shell/bridge/bridge.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/model/search_window.h"
+#include "app/shell/tests/fake_neighbours.h"
+#include "app/shell/win32.h"
+
+// Scripted places: known folders, variables and the folders that exist.
+class FakePlaces : public ZemPlaceSource {
+ public:
+  std::map<int, std::wstring> known;
+  std::map<std::wstring, std::wstring> env;
+  std::set<std::wstring> dirs;   // exist as directories
+  std::set<std::wstring> files;  // exist, not directories
+  int probes = 0;
+  bool KnownFolder(int place, std::wstring* path) override {
+    auto it = known.find(place);
+    if (it == known.end()) return false;
+    *path = it->second;
+    return true;
+  }
+  bool Environment(const wchar_t* name, std::wstring* value) override {
+    auto it = env.find(name);
+    if (it == env.end() || it->second.empty()) return false;
+    *value = it->second;
+    return true;
+  }
+  bool Exists(const std::wstring& path) override { return Has(dirs, path) || Has(files, path); }
+  bool IsDirectory(const std::wstring& path) override {
+    ++probes;
+    return Has(dirs, path);
+  }
+
+ private:
+  static bool Has(const std::set<std::wstring>& s, const std::wstring& p) {
+    for (const auto& x : s)
+      if (ZemEqualsIgnoreCase(x, p)) return true;
+    return false;
+  }
+};
+
+class SearchBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    static int counter = 0;
+    dir_ = std::wstring(tmp) + L"zemsb_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
+    CreateDirectoryW(dir_.c_str(), nullptr);
+    ZemSetProgramDirForTests(dir_);
+    ZemResetWindowsForTests();
+    ZemSetUiThreadId(GetCurrentThreadId());
+    ZemSetEngine(nullptr);
+    ZemPluginDimsResetForTests();
+    ZemCapsuleHistory().clear();
+    ZemDimSettings().clear();
+    places_.dirs = {L"C:\\Users\\me\\Desktop", L"C:\\Users\\me\\Documents"};
+    places_.known = {{0, L"C:\\Users\\me\\Desktop\\"}, {2, L"C:/Users/me/Documents"}};
+    ZemSetPlaceSourceForTests(&places_);
+    FakeHostReset();
+    window_ = ZemSearchWindow::Create(true, 0);
+    ZemSearchWindow::SetCur(window_);
+  }
+  void TearDown() override {
+    ZemSetPlaceSourceForTests(nullptr);
+    ZemResetWindowsForTests();
+    ZemPluginDimsResetForTests();
+    ZemCapsuleHistory().clear();
+    ZemDimSettings().clear();
+    ZemSetEngine(nullptr);
+  }
+  static int Calls(const char* name) {
+    int n = 0;
+    for (const auto& c : FakeCalls()) n += c == name;
+    return n;
+  }
+  std::wstring dir_;
+  FakePlaces places_;
+  ZemSearchWindow* window_ = nullptr;
+};

@@ -1,0 +1,73 @@
+// The shell's neighbour fake (as app/shell/tests/fake_neighbours.cpp) for the
+// search-box tests, without the configuration's load and save: these tests
+// save and load the real configuration file in a folder of their own.
+#include "app/shell/tests/fake_neighbours.h"
+
+#include "app/interim/neighbours.h"
+#include "app/shell/model/search_window.h"
+
+namespace {
+void Call(const char* name) { FakeCalls().emplace_back(name); }
+HDC g_dc = nullptr;
+}  // namespace
+
+std::vector<std::string>& FakeCalls() {
+  static auto* calls = new std::vector<std::string>;
+  return *calls;
+}
+void FakeReset() { FakeCalls().clear(); }
+
+void ZemTopBarButtonsPaint() { Call("ZemTopBarButtonsPaint"); }
+void ZemTopBarPaint() { Call("ZemTopBarPaint"); }
+void ZemSidebarPaint() { Call("ZemSidebarPaint"); }
+void ZemListPaint() { Call("ZemListPaint"); }
+void ZemStatusBarPaint() { Call("ZemStatusBarPaint"); }
+void ZemMouseMoveHover(int, int) { Call("ZemMouseMoveHover"); }
+int ZemWindowHitTest(int, int) { return 0; }
+bool ZemTopBarHoverActive() { return false; }
+void ZemListClampScroll() { Call("ZemListClampScroll"); }
+void ZemListScrollBy(int) { Call("ZemListScrollBy"); }
+void ZemListSelectOnly(int) { Call("ZemListSelectOnly"); }
+void ZemListScrollToRow(int) { Call("ZemListScrollToRow"); }
+void ZemRowCommand(unsigned) { Call("ZemRowCommand"); }
+void ZemAggregateRefresh() { Call("ZemAggregateRefresh"); }
+void ZemStatsColumnRefresh() { Call("ZemStatsColumnRefresh"); }
+void ZemLayoutWindow() { Call("ZemLayoutWindow"); }
+std::wstring ZemSearchText() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? w->boxText : std::wstring();
+}
+void ZemSetSearchTextAndRun(const std::wstring& text) {
+  Call("ZemSetSearchTextAndRun");
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->boxText = text;
+}
+bool ZemSearchBoxKeyDown(unsigned) {
+  Call("ZemSearchBoxKeyDown");
+  return false;
+}
+void ZemSearchBoxChar(wchar_t) { Call("ZemSearchBoxChar"); }
+void ZemSearchBoxInvalidate() { Call("ZemSearchBoxInvalidate"); }
+void ZemSuggestPaint() { Call("ZemSuggestPaint"); }
+void ZemPreviewPaint() { Call("ZemPreviewPaint"); }
+void ZemPreviewRequest() { Call("ZemPreviewRequest"); }
+void ZemCommand(int) { Call("ZemCommand"); }
+void ZemStatusCountText(int count) {
+  Call("ZemStatusCountText");
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->rowCount = count;
+}
+std::wstring ZemStatusSearchText(ZemSearchWindow*) { return L"searching"; }
+std::wstring ZemUrlExecute(const std::wstring&) {
+  Call("ZemUrlExecute");
+  return {};
+}
+void ZemDoubleCtrlHookStart() { Call("ZemDoubleCtrlHookStart"); }
+void ZemDoubleCtrlHookStop() { Call("ZemDoubleCtrlHookStop"); }
+void ZemPluginsStart() { Call("ZemPluginsStart"); }
+void ZemPluginsShutdown() { Call("ZemPluginsShutdown"); }
+void ZemShowNotice(HWND, const std::wstring&, int, float) { Call("ZemShowNotice"); }
+bool ZemPopupMenuPreTranslate(void*) { return false; }
+void ZemShowTrayMenu(HWND) { Call("ZemShowTrayMenu"); }
+bool ZemDrawingStart() { return true; }
+void ZemDrawingStop() {}
+HDC ZemFrameDc() { return g_dc; }
+void ZemSetFrameDc(HDC dc) { g_dc = dc; }
