@@ -1,0 +1,96 @@
+#include "app/plainspeech/tests/golden_runner.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <picojson.h>
+#include <sstream>
+
+#include "app/plainspeech/clauses/clauses.h"
+#include "app/plainspeech/split/frame.h"
+#include "app/plainspeech/split/options.h"
+#include "app/shell/program_utils.h"
+
+namespace fs = std::filesystem;
+
+std::vector<ZemGoldenRow> ZemReadGoldenRows(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder))
+    if (e.path().extension() == ".tsv") files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  std::vector<ZemGoldenRow> rows;
+  for (const std::string& f : files) {
+    std::ifstream in(fs::path(folder) / f, std::ios::binary);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+      ++n;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == '#') continue;
+      ZemGoldenRow row;
+      row.file = f;
+      row.line = n;
+      if (line.rfind("@driver ", 0) == 0) {
+        row.needsDriver = true;
+        line = line.substr(8);
+      }
+      const size_t tab = line.find('\t');
+      row.sentence = line.substr(0, tab);
+      row.expected = tab == std::string::npos ? "" : line.substr(tab + 1);
+      rows.push_back(std::move(row));
+    }
+  }
+  return rows;
+}
+
+std::string ZemChipsToGoldenJson(const ZemChipList& chips) {
+  std::string out = "[";
+  for (size_t i = 0; i < chips.size(); ++i) {
+    const ZemChip& c = chips[i];
+    if (i) out += ",";
+    out += "[" + std::to_string(c.dim) + "," + picojson::value(ZemWStringToUtf8(c.value)).serialize() + "," +
+           std::to_string(c.mode) + "," + std::to_string(c.target) + "," + std::to_string(c.statSort) + "]";
+  }
+  return out + "]";
+}
+
+std::string ZemRunGoldenSentence(const std::wstring& sentence) {
+  static const ZemSplitOptions kOptions{true, true, true, nullptr};
+  ZemSplitContext context;
+  context.options = &kOptions;
+  std::vector<std::wstring> clauses;
+  ZemSplitClauses(ZemNormalizeText(sentence), clauses);
+  if (clauses.empty() || clauses.size() > 16) return "FAIL 0";
+  ZemChipList chips;
+  for (const std::wstring& clause : clauses) {
+    const size_t mark = chips.size();
+    if (!ZemSplitFragment(clause, chips, context)) {
+      chips.resize(mark);
+      return "FAIL 0";
+    }
+  }
+  ZemMoveTailChipsLast(chips);
+  if (chips.empty()) return "FAIL 0";
+  return ZemChipsToGoldenJson(chips);
+}
+
+void ZemWriteGoldenRows(const std::string& folder, const std::vector<ZemGoldenRow>& rows,
+                        const std::vector<std::string>& actual) {
+  std::map<std::string, std::map<int, std::string>> byFile;
+  for (size_t i = 0; i < rows.size(); ++i)
+    byFile[rows[i].file][rows[i].line] =
+        (rows[i].needsDriver ? "@driver " : "") + rows[i].sentence + "\t" + actual[i];
+  for (auto& [file, lines] : byFile) {
+    const fs::path path = fs::path(folder) / file;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> all;
+    std::string line;
+    while (std::getline(in, line)) all.push_back(line);
+    in.close();
+    for (auto& [n, text] : lines)
+      if (n >= 1 && size_t(n) <= all.size()) all[n - 1] = text;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const std::string& l : all) out << l << "\n";
+  }
+}

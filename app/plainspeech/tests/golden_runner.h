@@ -1,0 +1,29 @@
+// The golden sentence runner: one file per recogniser family in
+// tests/golden, one row per sentence: the sentence, a tab, then the chips as
+// a JSON array of [dim, value, mode, target, statSort] in list order, or
+// FAIL and the error code. A row that begins with "@driver " needs the whole
+// driver and is skipped until it is linked. Lines starting with # are notes.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/plainspeech/split/chips.h"
+
+struct ZemGoldenRow {
+  std::string file;
+  int line = 0;
+  std::string sentence;  // UTF-8
+  std::string expected;  // the JSON chips or "FAIL n"
+  bool needsDriver = false;
+};
+
+// Every row of every .tsv file in the folder, files in name order.
+std::vector<ZemGoldenRow> ZemReadGoldenRows(const std::string& folder);
+// What the driver does for a plain sentence: normalise, cut into clauses,
+// split each clause at depth 0, tail chips last. "FAIL 0" when a clause is
+// not understood (the error code of an unexplained failure).
+std::string ZemRunGoldenSentence(const std::wstring& sentence);
+std::string ZemChipsToGoldenJson(const ZemChipList& chips);
+// Rewrites the files with the actual results (ZEM_UPDATE_GOLDENS=1).
+void ZemWriteGoldenRows(const std::string& folder, const std::vector<ZemGoldenRow>& rows,
+                        const std::vector<std::string>& actual);

@@ -1,0 +1,54 @@
+// Runs the golden sentence tables through the real frame (see
+// golden_runner.h). Rows are skipped while no clause interpreter is linked
+// into the frame; ZEM_UPDATE_GOLDENS=1 records the actual results instead of
+// comparing (check every recorded row by hand).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/plainspeech/clauses/clauses.h"
+#include "app/plainspeech/split/frame.h"
+#include "app/plainspeech/tests/golden_runner.h"
+#include "app/plainspeech/tests/pinned_clock.h"
+#include "app/shell/program_utils.h"
+
+namespace {
+
+constexpr char kFolder[] = "golden";
+
+TEST(GoldenSentences, RowsAreWellFormed) {
+  const std::vector<ZemGoldenRow> rows = ZemReadGoldenRows(kFolder);
+  ASSERT_FALSE(rows.empty());
+  for (const ZemGoldenRow& r : rows) {
+    EXPECT_FALSE(r.sentence.empty()) << r.file << ":" << r.line;
+    const bool fail = r.expected.rfind("FAIL ", 0) == 0;
+    EXPECT_TRUE(fail || (r.expected.size() >= 2 && r.expected.front() == '[' && r.expected.back() == ']'))
+        << r.file << ":" << r.line << " " << r.expected;
+  }
+}
+
+TEST(GoldenSentences, ChipJson) {
+  ZemChipList chips{ZemChip{6, L"大\"文件", -1, -1, -2}, ZemChip{16, L"图片", -1, -1, 0}};
+  EXPECT_EQ(ZemChipsToGoldenJson(chips), "[[6,\"大\\\"文件\",-1,-1,-2],[16,\"图片\",-1,-1,0]]");
+  EXPECT_EQ(ZemChipsToGoldenJson({}), "[]");
+}
+
+class GoldenRun : public ZemPinnedClock {};
+
+TEST_F(GoldenRun, Sentences) {
+  const ZemClauseInterpreter interpreter = ZemSetClauseInterpreter(nullptr);
+  ZemSetClauseInterpreter(interpreter);
+  if (!interpreter) GTEST_SKIP() << "no clause interpreter is linked into the frame yet";
+  ZemInstallClauseRecognisers();
+  const std::vector<ZemGoldenRow> rows = ZemReadGoldenRows(kFolder);
+  const bool update = std::getenv("ZEM_UPDATE_GOLDENS") && std::string(std::getenv("ZEM_UPDATE_GOLDENS")) == "1";
+  std::vector<std::string> actual;
+  for (const ZemGoldenRow& r : rows) {
+    ZemClearFragmentMemo();
+    actual.push_back(r.needsDriver ? r.expected : ZemRunGoldenSentence(ZemUtf8ToWide(r.sentence)));
+    if (!update && !r.needsDriver) EXPECT_EQ(actual.back(), r.expected) << r.file << ":" << r.line << " " << r.sentence;
+  }
+  if (update) ZemWriteGoldenRows(kFolder, rows, actual);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Times the sentence splitter on one thread over the golden sentences
+// (T:\app\plainspeech\golden under the test prefix, or the folder given as
+// the first argument): each sentence cold on a fresh thread (empty memos),
+// the same sentence again on that thread, clause cutting of every prefix as
+// typed, and the slowest sentence with 200- and 2,000-character sentences.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/plainspeech/clauses/clauses.h"
+#include "app/plainspeech/tests/golden_runner.h"
+#include "app/shell/program_utils.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string folder = argc > 1 ? argv[1] : "T:\\app\\plainspeech\\golden";
+  std::vector<std::wstring> sentences;
+  for (const ZemGoldenRow& r : ZemReadGoldenRows(folder)) sentences.push_back(ZemUtf8ToWide(r.sentence));
+  if (sentences.empty()) {
+    std::fprintf(stderr, "no golden sentences in %s\n", folder.c_str());
+    return 1;
+  }
+  ZemInstallClauseRecognisers();
+  ZemRunGoldenSentence(L"预热");  // built-once tables
+
+  std::vector<double> cold, warm;
+  double slowest = 0;
+  std::wstring slowestSentence;
+  for (const std::wstring& s : sentences) {
+    std::thread([&] {
+      auto t0 = Clock::now();
+      ZemRunGoldenSentence(s);
+      const double c = Us(Clock::now() - t0);
+      t0 = Clock::now();
+      ZemRunGoldenSentence(s);
+      warm.push_back(Us(Clock::now() - t0));
+      cold.push_back(c);
+      if (c > slowest) {
+        slowest = c;
+        slowestSentence = s;
+      }
+    }).join();
+  }
+
+  double typed = 0;
+  std::vector<std::wstring> clauses;
+  for (const std::wstring& s : sentences) {
+    auto t0 = Clock::now();
+    for (size_t n = 1; n <= s.size(); ++n) ZemSplitClauses(s.substr(0, n), clauses);
+    typed += Us(Clock::now() - t0);
+  }
+
+  auto longSentence = [&](size_t length) {
+    std::wstring s;
+    for (size_t i = 0; s.size() < length; ++i) s += sentences[i % sentences.size()] + L"，";
+    s.resize(length);
+    double us = 0;
+    std::thread([&] {
+      auto t0 = Clock::now();
+      ZemRunGoldenSentence(s);
+      us = Us(Clock::now() - t0);
+    }).join();
+    return us;
+  };
+
+  std::printf("sentences                     %zu\n", sentences.size());
+  std::printf("cold split, median / p95      %.1f / %.1f us\n", Percentile(cold, 0.5), Percentile(cold, 0.95));
+  std::printf("again on the thread, median   %.1f us\n", Percentile(warm, 0.5));
+  std::printf("clause cutting of every prefix %.1f us in all, %.2f us per sentence\n", typed,
+              typed / double(sentences.size()));
+  std::printf("slowest sentence              %.1f us  %s\n", slowest, ZemWStringToUtf8(slowestSentence).c_str());
+  std::printf("200 characters, cold          %.1f us\n", longSentence(200));
+  std::printf("2000 characters, cold         %.1f us\n", longSentence(2000));
+  return 0;
+}
