@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/options.h"
 
 namespace {
@@ -128,7 +129,7 @@ bool ZemSplitFragment(const std::wstring& text, ZemChipList& list, const ZemSpli
   // nothing of it across the call.
   const uint64_t asksBefore = s.probeAsks, busyBefore = s.probeBusy;
   ZemChipList own;
-  const bool result = g_interpreter ? g_interpreter(text, own, context) : false;
+  const bool result = g_interpreter ? g_interpreter(text, own, context) : ZemInterpretClause(text, own, context);
   FrameState& after = State();
   const bool askedProbe = after.probeAsks != asksBefore;
   const bool busy = after.probeBusy != busyBefore;

@@ -45,8 +45,8 @@ int32_t ZemAskPathProbe(const ZemSplitContext& context, const wchar_t* path);
 // are added to `list` through ZemChipAddUnique whether it succeeds or not.
 bool ZemSplitFragment(const std::wstring& text, ZemChipList& list, const ZemSplitContext& context);
 
-// The clause interpreter behind the memo. Until it is linked in, a fragment
-// is not understood.
+// The clause interpreter behind the memo: ZemInterpretClause unless a test
+// installs its own.
 using ZemClauseInterpreter = bool (*)(const std::wstring& text, ZemChipList& list, const ZemSplitContext& context);
 ZemClauseInterpreter ZemSetClauseInterpreter(ZemClauseInterpreter interpreter);
 

@@ -26,6 +26,14 @@ bool ZemMatchCategoryList(const std::wstring& text, const std::vector<std::wstri
 // phrase (带有关键词, 作者们 ...) and must not be reported.
 bool ZemIsIncidentalColumnWordAt(const std::wstring& text, size_t position, size_t length);
 // The action-verb test of the words before a column word (cleaned name text
-// read as an action-time phrase). Until it is linked in, nothing is one.
+// read as an action-time phrase); ZemActionTimeChip unless one is installed.
 using ZemActionPhraseTest = bool (*)(const std::wstring& before);
 ZemActionPhraseTest ZemSetActionPhraseTest(ZemActionPhraseTest test);
+
+// The clause asks for something no column holds; `groupChip`: a group chip
+// is present, so the missing-column words are not looked for.
+bool ZemDetectMissingColumn(const std::wstring& clause, bool groupChip);
+// The media or document property the clause asks about (时长, 分辨率 ...).
+bool ZemMentionsMediaColumn(const std::wstring& clause, std::wstring& column);
+// A missing-column word of the clause that is not part of another phrase.
+bool ZemMentionsMissingColumn(const std::wstring& clause, std::wstring* column);

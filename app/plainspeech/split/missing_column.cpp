@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "app/plainspeech/split/missing.h"
+#include "app/plainspeech/split/recognisers.h"
 
 namespace {
 
@@ -42,5 +43,9 @@ bool ZemIsIncidentalColumnWordAt(const std::wstring& text, size_t position, size
   std::wstring head = before;
   while (!head.empty() && (head.back() == L'的' || head.back() == L'地')) head.pop_back();
   head = ZemNormalizeText(head);
-  return g_actionPhrase && !head.empty() && g_actionPhrase(head);
+  if (head.empty()) return false;
+  if (g_actionPhrase) return g_actionPhrase(head);
+  const std::wstring cleaned = ZemNormalizeText(ZemCleanNameText(head));
+  ZemChip chip{0, std::wstring(), -1, -1, -2};
+  return !cleaned.empty() && ZemActionTimeChip(cleaned, chip);
 }

@@ -5,10 +5,11 @@
 // Delete a line when its real recogniser lands.
 #include "app/plainspeech/split/recognisers.h"
 
+bool ZemStripStatVerb(std::wstring&) { return false; }
+bool ZemIsBareOrderRequest(const std::wstring&) { return false; }
 bool ZemIsItemCountPhrase(const std::wstring&) { return false; }
 bool ZemIsMonthDayText(const std::wstring&) { return false; }
 bool ZemIsCountedSubjectPhrase(const std::wstring&) { return false; }
-bool ZemIsCountRange(const std::wstring&) { return false; }
 bool ZemIsEmptyFolderWords(const std::wstring&) { return false; }
 bool ZemIsUnexpressibleOnlyFolder(const std::wstring&) { return false; }
 bool ZemIsFolderContainsThing(const std::wstring&) { return false; }

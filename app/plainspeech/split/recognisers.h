@@ -11,14 +11,18 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "app/plainspeech/contains.h"
 #include "app/plainspeech/memo.h"
 #include "app/plainspeech/split/chips.h"
 #include "app/plainspeech/text.h"
 
 // ---- Clause recognisers: word tests and cleaners ----
+bool ZemStripStatVerb(std::wstring& text);
+bool ZemIsBareOrderRequest(const std::wstring& clause);
 void ZemStripQuestionLead(std::wstring& text);
 bool ZemDropFolderScopePhrase(std::wstring& text);
 bool ZemStripSourceWords(std::wstring& text);
@@ -32,7 +36,6 @@ bool ZemExtChipsConflict(const std::wstring& a, const std::wstring& b);
 bool ZemIsItemCountPhrase(const std::wstring& text);
 bool ZemIsMonthDayText(const std::wstring& text);
 bool ZemIsCountedSubjectPhrase(const std::wstring& text);
-bool ZemIsCountRange(const std::wstring& text);
 bool ZemIsEmptyFolderWords(const std::wstring& clause);
 bool ZemIsUnexpressibleOnlyFolder(const std::wstring& clause);
 bool ZemIsFolderContainsThing(const std::wstring& clause);

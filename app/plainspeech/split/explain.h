@@ -1,0 +1,10 @@
+// Why a clause was not understood: a short text to show and an error code
+// (ZemNlError), found by rules and by reinterpreting prefixes of the clause.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "app/plainspeech/memo.h"
+
+std::wstring ZemDescribeClauseError(const std::wstring& clause, int32_t* code, const ZemSplitContext& context);
+bool ZemMentionsDownloadTool(const std::wstring& text);
