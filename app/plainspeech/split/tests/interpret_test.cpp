@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <thread>
@@ -33,6 +34,7 @@ struct StepScript {
   std::vector<Call> calls;
   std::map<std::tuple<ZemStage, std::string, std::wstring>, Scripted> answers;
   bool declineUnscripted = false;
+  std::set<std::string> alsoRun;  // steps run for real even when others are declined
 };
 thread_local StepScript* t_script = nullptr;
 
@@ -46,7 +48,7 @@ ZemStepAction FakeStep(ZemStage stage, const char* step, const std::wstring& tex
     const std::string s = step;
     if (!t_script->declineUnscripted || s == "normalise" || s == "period runs" || s == "request prefix" ||
         s == "question words" || s == "fragment" || s == "part word after success" ||
-        s == "part word after failure" || s == "core")
+        s == "part word after failure" || s == "core" || t_script->alsoRun.count(s))
       return ZemStepAction::kRun;
     return ZemStepAction::kDecline;
   }
@@ -134,8 +136,12 @@ TEST_F(SplitInterpret, TheFirstClaimDecidesAndAGuardFailsTheClause) {
   EXPECT_FALSE(Reached(ZemStage::kCore, "depth limit"));
 }
 
-// Real guards of the clause and core stages (no recogniser claims anything).
+// Real guards of the clause and core stages; every recogniser declines.
 TEST_F(SplitInterpret, Guards) {
+  script_.declineUnscripted = true;
+  script_.alsoRun = {"depth limit",        "future time", "trailing connector", "leading connector",
+                     "have or not",        "duration",    "path-length words",  "extension order",
+                     "size only",          "clock range", "month and day"};
   struct Case {
     const wchar_t* text;
     ZemStage stage;
