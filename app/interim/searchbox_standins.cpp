@@ -1,7 +1,7 @@
 // Stand-ins for the search box's neighbours not built yet
-// (app/searchbox/neighbours.h): no plug-ins, no sentence splitter, no group
-// values; the later parts of the search box as the minimum the interim box
-// needs. Each goes when its subsystem lands.
+// (app/searchbox/neighbours.h): no plug-ins, no sentence splitter; the later
+// parts of the search box as the minimum the interim box needs. Each goes
+// when its subsystem lands.
 #include "app/searchbox/neighbours.h"
 #include "app/searchbox/searchbox.h"
 #include "app/shell/model/search_window.h"
@@ -16,10 +16,7 @@ bool ZemPluginTagRequest(const std::wstring&, const std::string&, std::string* r
   return false;
 }
 
-// ---- Sentence splitter and grouping ----
-int32_t ZemGroupDimTimeColumnDim(const std::wstring&) { return 0; }
-std::string ZemGroupDimRequiredField(const std::wstring&) { return {}; }
-std::string ZemGroupValueToSql(const std::wstring&) { return {}; }
+// ---- Sentence splitter ----
 bool ZemRegexToPlainText(int32_t, const std::wstring&, std::wstring* out) {
   if (out) out->clear();
   return false;

@@ -374,9 +374,9 @@ int32_t ZemGroupDimTimeColumnDim(const std::wstring& value) {
   return row < 0 ? 0 : kDims[row].timeDim;
 }
 
-const wchar_t* ZemGroupDimRequiredField(const std::wstring& value) {
+std::string ZemGroupDimRequiredField(const std::wstring& value) {
   const int32_t row = ValueRow(value);
-  return row < 0 ? nullptr : kDims[row].requiredField;
+  return row < 0 || !kDims[row].requiredField ? std::string() : ZemWStringToUtf8(kDims[row].requiredField);
 }
 
 bool ZemGroupOrdersBySize(const std::wstring& value) {

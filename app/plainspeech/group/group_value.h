@@ -67,8 +67,8 @@ int32_t ZemGroupDimIndex(const std::wstring& word, std::wstring* unit);
 const char* ZemGroupDateUnit(const std::wstring& unitWord);
 // Capsule dimension of the time column the value's row needs (4, 3, 5), else 0.
 int32_t ZemGroupDimTimeColumnDim(const std::wstring& value);
-// The optional index field the value's row needs ("别名"), or null.
-const wchar_t* ZemGroupDimRequiredField(const std::wstring& value);
+// The optional index field (UTF-8) the value's row needs ("别名"); empty for none.
+std::string ZemGroupDimRequiredField(const std::wstring& value);
 // The value's SQL orders its groups by total or average size.
 bool ZemGroupOrdersBySize(const std::wstring& value);
 

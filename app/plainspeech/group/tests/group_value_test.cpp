@@ -132,8 +132,7 @@ TEST(GroupValue, DimensionLookUps) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ZemGroupDimTimeColumnDim(c.value), c.timeDim) << U8(c.value);
-    const wchar_t* f = ZemGroupDimRequiredField(c.value);
-    EXPECT_EQ(f ? std::wstring(f) : L"(none)", c.field ? std::wstring(c.field) : L"(none)") << U8(c.value);
+    EXPECT_EQ(ZemGroupDimRequiredField(c.value), c.field ? U8(c.field) : std::string()) << U8(c.value);
   }
 
   EXPECT_TRUE(ZemGroupOrdersBySize(L"父文件夹"));
