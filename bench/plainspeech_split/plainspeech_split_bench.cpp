@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/plainspeech/clauses/clauses.h"
+#include "app/plainspeech/clauses/name_shapes.h"
 #include "app/plainspeech/tests/golden_runner.h"
 #include "app/shell/program_utils.h"
 
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no golden sentences in %s\n", folder.c_str());
     return 1;
   }
+  const auto build0 = Clock::now();
+  const size_t ruleCount = ZemNameShapeRules().size();
+  const double buildUs = Us(Clock::now() - build0);
   ZemInstallClauseRecognisers();
   ZemRunGoldenSentence(L"预热");  // built-once tables
 
@@ -78,6 +82,7 @@ int main(int argc, char** argv) {
     return us;
   };
 
+  std::printf("name-shape table, first use   %.1f us (%zu rules)\n", buildUs, ruleCount);
   std::printf("sentences                     %zu\n", sentences.size());
   std::printf("cold split, median / p95      %.1f / %.1f us\n", Percentile(cold, 0.5), Percentile(cold, 0.95));
   std::printf("again on the thread, median   %.1f us\n", Percentile(warm, 0.5));

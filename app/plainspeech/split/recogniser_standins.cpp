@@ -16,7 +16,6 @@ bool ZemIsFolderContainsThing(const std::wstring&) { return false; }
 bool ZemOnlyKindPhrase(const std::wstring&, std::wstring&) { return false; }
 void ZemStripContainsQuantity(std::wstring&) {}
 bool ZemChipIsNegated(const ZemChip&) { return false; }
-bool ZemEpisodeRegex(const std::wstring&, std::wstring&) { return false; }
 bool ZemIsUnknownAbsolutePath(const std::wstring&, const ZemSplitContext&, std::wstring*, bool) { return false; }
 int32_t ZemSplitAtPathBoundary(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return 0; }
 bool ZemLocationPathChip(const std::wstring&, ZemChip&) { return false; }
@@ -29,7 +28,6 @@ bool ZemLeadingFileNamePart(std::wstring&, int32_t&) { return false; }
 bool ZemApplyMatchTarget(ZemChipList&, size_t, int32_t) { return false; }
 bool ZemNameCommaExtClause(const std::wstring&, ZemChipList&) { return false; }
 bool ZemStrictAttributeClause(const std::wstring&, ZemChip&, std::wstring*) { return false; }
-bool ZemKindQualifiedShape(const std::wstring&, ZemChip&, std::wstring&) { return false; }
 bool ZemAttributeClauseToChip(const std::wstring&, ZemChip&, std::wstring*) { return false; }
 void ZemAddChipWithExtension(ZemChipList& list, const ZemChip& chip, const std::wstring& extension) {
   ZemChipAddUnique(list, chip);
