@@ -226,6 +226,9 @@ int rg_WenJianSouSuoJieGuo::SyncFileChange(zem::FileId id, int32_t kind, int32_t
       if (armed) r.RestoreWithdrawn(id);
     }
   } putBack{*this, id, kind == kChangeMoved && wasListed != 0};
+  // A deleted file leaves the list whether or not a host follows changes:
+  // its id is free for the next file. Only event 10 needs the handler.
+  if (kind == kChangeDeleted) return RemoveDeletedFile(id);
   // 1.
   if (syncFileChanges.load() == 0 || effective.load() == 0 || !GetCallback(kEventChanged).callback || !database)
     return 0;
@@ -266,13 +269,6 @@ int rg_WenJianSouSuoJieGuo::SyncFileChange(zem::FileId id, int32_t kind, int32_t
       }
       return 0;
     }
-    case kChangeDeleted:
-      // 5.
-      if (RemoveDeletedId(id)) {
-        FireChanged(1);
-        return 1;
-      }
-      return 0;
     case kChangeModified: {
       // 6. Ids out of sort order (host-given or boosted) need the scan.
       int32_t pos = -1;
@@ -285,6 +281,25 @@ int rg_WenJianSouSuoJieGuo::SyncFileChange(zem::FileId id, int32_t kind, int32_t
     }
     default:
       return 0;
+  }
+}
+
+int rg_WenJianSouSuoJieGuo::RemoveDeletedFile(zem::FileId id) {
+  using M = ResultMaintenance;
+  if (effective.load() == 0 || !database) return 0;
+  switch (searchKind.load()) {
+    case kSearchSql:
+    case kSearchStages:
+      if (aggregate.load() == 0) M::RemoveDeleted(*this, id, true);
+      return 0;
+    case kSearchLuaFilter:
+      SyncLuaFilterChange(id, kChangeDeleted, 0);
+      return 0;
+    default:
+      // 5.
+      if (!RemoveDeletedId(id)) return 0;
+      FireChanged(1);
+      return 1;
   }
 }
 

@@ -149,12 +149,12 @@ void rg_WenJianSouSuoJieGuo::RestoreHandle(rg_WenJianSouSuoJieGuo* result) {
 void rg_WenJianSouSuoJieGuo::SilenceCallbacks(bool on) {
   std::lock_guard<std::mutex> g(slotMutex_);
   silenced_ = on;
-  // The copies the engine's threads read without this mutex (events 3, 11,
-  // 13): only the function is cleared, so a reader never pairs a function
-  // with another user value.
+  // The copies the engine's threads read (events 3, 11, 13), under their
+  // own mutex: only the function is cleared.
   const rg_HuiDiaoXinXi2 poll = slots_[ResultEventSlot(kEventWaiting)];
   const rg_HuiDiaoXinXi2 ready = slots_[ResultEventSlot(kEventIconReady)];
   const rg_HuiDiaoXinXi2 wanted = slots_[ResultEventSlot(kEventIconWanted)];
+  std::lock_guard<std::mutex> copies(eventCopyMutex);
   if (on) {
     pollEvent.callback = nullptr;
     iconReadyEvent.callback = nullptr;
@@ -197,6 +197,7 @@ int32_t rg_WenJianSouSuoJieGuo::SetCallback(int32_t type, void* function, void* 
   // The engine's own readers of these three (the waiting submission, the
   // icon thread); a result handed to deletion publishes none.
   if (silenced_) return 1;
+  std::lock_guard<std::mutex> copies(eventCopyMutex);
   if (type == kEventWaiting) pollEvent = slots_[slot];
   if (type == kEventIconReady) iconReadyEvent = slots_[slot];
   if (type == kEventIconWanted) iconWantedEvent = slots_[slot];

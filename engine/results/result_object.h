@@ -197,6 +197,9 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   void FireChanged(int32_t kind) override;
 
   // ---- Maintenance on file changes (result_maintenance.cpp) ----
+  // A deleted file out of a list the database does not keep in order
+  // (the query's own order): 1 when it was listed.
+  int RemoveDeletedFile(zem::FileId id);
   void SyncSqlChange(zem::FileId id, int32_t kind, int32_t wasListed);
   void SyncStagesChange(zem::FileId id, int32_t kind, int32_t wasListed);
   void SyncLuaFilterChange(zem::FileId id, int32_t kind, int32_t wasListed);

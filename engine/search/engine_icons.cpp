@@ -31,20 +31,24 @@ class EngineIconHost final : public rg_Zemlok_TuBiaoHuanCun::IconCacheHost {
   bool IsResultRegistered(void* result) override { return engine_.IsResultRegistered(AsResult(result)); }
   bool IsResultEffective(void* result) override { return engine_.IsResultEffective(AsResult(result)) != 0; }
   int32_t ResultFingerprint(void* result) override { return AsResult(result)->input.fingerprint.load(); }
-  bool HasIconReadyHandler(void* result) override { return AsResult(result)->iconReadyEvent.callback != nullptr; }
+  bool HasIconReadyHandler(void* result) override {
+    const EngineResult* r = AsResult(result);
+    return r->EventCopy(r->iconReadyEvent).callback != nullptr;
+  }
   bool HasStillWantedHandler(void* result) override {
-    return AsResult(result)->iconWantedEvent.callback != nullptr;
+    const EngineResult* r = AsResult(result);
+    return r->EventCopy(r->iconWantedEvent).callback != nullptr;
   }
   int32_t RaiseStillWanted(void* result, int32_t fingerprint, FileId id, int32_t hint, int32_t size,
                            const std::string& tag) override {
-    const auto& slot = AsResult(result)->iconWantedEvent;
+    const auto slot = AsResult(result)->EventCopy(AsResult(result)->iconWantedEvent);
     auto fn = reinterpret_cast<IconWantedEvent>(slot.callback);
     if (!fn) return 1;
     return fn(slot.userData, &engine_, result, fingerprint, id, hint, size, tag.c_str());
   }
   void RaiseIconReady(void* result, int32_t fingerprint, FileId id, int32_t hint, const ByteBuffer& png,
                       const std::string& tag) override {
-    const auto& slot = AsResult(result)->iconReadyEvent;
+    const auto slot = AsResult(result)->EventCopy(AsResult(result)->iconReadyEvent);
     auto fn = reinterpret_cast<IconReadyEvent>(slot.callback);
     if (!fn) return;
     fn(slot.userData, &engine_, result, fingerprint, id, hint, png.empty() ? nullptr : png.data(),

@@ -181,9 +181,9 @@ int32_t rg_WenJianSouSuoLei::SubmitQuery(EngineResult* result, const Text& query
   };
   while (pending()) {
     const int64_t now = zem::PerformanceStampNs() / 1000000;
-    const auto poll = reinterpret_cast<ResultPollFunction>(result->pollEvent.callback);
-    if (result->effective.load() != 0 && poll &&
-        poll(result->pollEvent.userData, this, result, fingerprint, now) == 1)
+    const auto slot = result->EventCopy(result->pollEvent);
+    const auto poll = reinterpret_cast<ResultPollFunction>(slot.callback);
+    if (result->effective.load() != 0 && poll && poll(slot.userData, this, result, fingerprint, now) == 1)
       break;
     if (!pending()) break;
     SleepMs(1);

@@ -16,6 +16,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,10 +118,17 @@ class EngineResult : public rg_Zemlok_ShuJuKu::ResultHooks {
   std::atomic<int32_t> aggregate{0};
   rg_Zemlok_WenJianSouSuoGongJu_ShuJuLeiXing::rg_WenJianLeiXingGeJiLei selectedTypes;
   rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_SouSuoSheZhi4 settings;
-  // Result events 3 (poll while waiting), 11 (icon ready), 13 (icon wanted?).
+  // Result events 3 (poll while waiting), 11 (icon ready), 13 (icon wanted?):
+  // written by the result under eventCopyMutex; the engine's threads read
+  // them through EventCopy, so function and user value come as one unit.
   rg_HuiDiaoXinXi2 pollEvent;
   rg_HuiDiaoXinXi2 iconReadyEvent;
   rg_HuiDiaoXinXi2 iconWantedEvent;
+  mutable std::mutex eventCopyMutex;
+  rg_HuiDiaoXinXi2 EventCopy(const rg_HuiDiaoXinXi2& copy) const {
+    std::lock_guard<std::mutex> g(eventCopyMutex);
+    return copy;
+  }
 };
 
 }  // namespace rg_Zemlok_WenJianSouSuo

@@ -462,16 +462,26 @@ TEST_F(ResultTest, LuaColumns) {
 
 // The deletion and modification steps of SyncFileChange (kind 2 reaches
 // results whose order is fixed; kind 3 comes from the modification step).
-TEST_F(ResultTest, SyncFileChangeDeletesAndReportsOnlyWithAnEventHandler) {
+TEST_F(ResultTest, SyncFileChangeDeletesAlwaysAndReportsOnlyWithAnEventHandler) {
   const auto ids = Drive({"a", "b", "c"});
   auto* r = Make();
   Recorder rec;
+  // Without an event-10 handler a modification changes nothing, while a
+  // deleted file still leaves the list and the selection: its id is free.
   Publish(*r, {ids[1], ids[2]});
   r->selection.ids = {ids[1], ids[3]};
-  // Without an event-10 handler nothing changes.
-  EXPECT_EQ(r->SyncFileChange(ids[1], 2, 0), 0);
   EXPECT_EQ(r->SyncFileChange(ids[1], 3, 0), 0);
   EXPECT_EQ(Ids(*r), (std::vector<FileId>{ids[1], ids[2]}));
+  EXPECT_EQ(r->SyncFileChange(ids[1], 2, 0), 1);
+  EXPECT_EQ(Ids(*r), (std::vector<FileId>{ids[2]}));
+  EXPECT_EQ(r->selection.Count(), 1);
+  // Nor does it depend on following changes.
+  r->syncFileChanges.store(0);
+  EXPECT_EQ(r->SyncFileChange(ids[2], 2, 0), 1);
+  EXPECT_TRUE(Ids(*r).empty());
+  r->syncFileChanges.store(1);
+  Publish(*r, {ids[1], ids[2]});
+  r->selection.ids = {ids[1], ids[3]};
   r->SetCallback(10, reinterpret_cast<void*>(&OnChanged), &rec);
   struct Step {
     FileId id;
@@ -496,6 +506,15 @@ TEST_F(ResultTest, SyncFileChangeDeletesAndReportsOnlyWithAnEventHandler) {
     EXPECT_EQ(events, s.events);
   }
   EXPECT_EQ(r->selection.Count(), 0);
+  // A Lua program's list (its own order, no re-test) loses a deleted file too.
+  r->searchKind.store(rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::kSearchLuaProgram);
+  Publish(*r, {ids[2], ids[1]});
+  rec.events.clear();
+  EXPECT_EQ(r->SyncFileChange(ids[1], 2, 0), 1);
+  EXPECT_EQ(Ids(*r), (std::vector<FileId>{ids[2]}));
+  ASSERT_EQ(rec.events.size(), 1u);
+  EXPECT_EQ(rec.events[0].value, 1);
+  r->searchKind.store(0);
   // Default-order mode: a deletion drops only the selection mark.
   r->settings.showAllWhenEmpty.store(1);
   r->SetDefaultOrderMode(true);
