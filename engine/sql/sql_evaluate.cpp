@@ -353,6 +353,17 @@ bool SqlLikeMatch(std::string_view text, std::string_view pattern, bool ignoreCa
   return p == pattern.size();
 }
 
+int32_t MatchSqlRegex(const rg_SQLBianYiBiaoDaShi& n, std::string_view text, int32_t slot) {
+  if (!n.regexCode || slot < 0 || size_t(slot) >= n.regexMatchData.size()) return 0;
+  if (!n.regexTexts.MayMatch(text.data(), text.size())) return 0;
+  const int rc = pcre2_match_8(n.regexCode.get(), reinterpret_cast<PCRE2_SPTR8>(text.data()), text.size(), 0, 0,
+                               n.regexMatchData[size_t(slot)], LimitedMatchContext());
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
+      rc == PCRE2_ERROR_JIT_STACKLIMIT)
+    return -1;
+  return rc >= 0 ? 1 : 0;
+}
+
 bool ApplySqlTextOperator(int32_t op, std::string_view text, const rg_SQLBianYiBiaoDaShi& n, int32_t slot,
                           const SqlRunHost* host) {
   switch (op) {
@@ -368,17 +379,13 @@ bool ApplySqlTextOperator(int32_t op, std::string_view text, const rg_SQLBianYiB
     case kOpNotRegex:
     case kOpNotRegexNoCase: {
       const bool positive = op == kOpRegex || op == kOpRegexNoCase;
-      if (!n.regexCode || slot < 0 || size_t(slot) >= n.regexMatchData.size()) return !positive;
-      if (!n.regexTexts.MayMatch(text.data(), text.size())) return !positive;
-      const int rc = pcre2_match_8(n.regexCode.get(), reinterpret_cast<PCRE2_SPTR8>(text.data()), text.size(), 0, 0,
-                                   n.regexMatchData[size_t(slot)], LimitedMatchContext());
-      if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
-          rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+      const int32_t verdict = MatchSqlRegex(n, text, slot);
+      if (verdict < 0) {
         // Never "no match": the run fails (the host's record says why).
         if (host && host->ReadDamage()) host->ReadDamage()->NoteRegexLimit(&n.textValue);
         return false;
       }
-      return positive ? rc >= 0 : rc < 0;
+      return positive ? verdict == 1 : verdict == 0;
     }
     case kOpLike: return SqlLikeMatch(text, n.textValue, false, host);
     case kOpNotLike: return !SqlLikeMatch(text, n.textValue, false, host);

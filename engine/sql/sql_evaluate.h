@@ -34,6 +34,9 @@ constexpr int64_t kSqlLikePollSteps = int64_t(1) << 16;
 // false and notes kRegexLimitReached in the host's record.
 bool ApplySqlTextOperator(int32_t op, std::string_view text, const rg_SQLBianYiBiaoDaShi& node, int32_t workerSlot,
                           const SqlRunHost* host = nullptr);
+// A regular expression leaf on a non-empty text with the worker slot's
+// match block: 1 matches, 0 not (no block: 0), -1 past its limits.
+int32_t MatchSqlRegex(const rg_SQLBianYiBiaoDaShi& node, std::string_view text, int32_t workerSlot);
 constexpr uint32_t kSqlRegexMatchLimit = 1000000;
 constexpr uint32_t kSqlRegexDepthLimit = 10000;
 

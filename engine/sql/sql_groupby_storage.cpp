@@ -144,6 +144,7 @@ struct Scratch {
   std::vector<std::string_view> keys;
   std::vector<uint64_t> liveBits;
   std::vector<uint64_t> fileVerdict, dirVerdict;  // a bit per name slot: 1 passes
+  std::vector<uint64_t> doubtVerdict;             // a bit per name slot a regular expression left undecided
   std::vector<ChunkParts> chunks;
   std::vector<Part> all;
   // The Ext name pass of the last run, for the next over the same store:
@@ -197,10 +198,11 @@ struct Scan {
   int32_t nameSlots = 0;
   const uint64_t* fileVerdict = nullptr;  // a bit per name slot: 1 passes
   const uint64_t* dirVerdict = nullptr;
+  const uint64_t* doubtVerdict = nullptr;  // null without a regular expression
 
   bool NamePasses(FileId id, const uint8_t* row) const {
     const int32_t k = rg_Zemlok_ShuJuKu::RowNameIndex(row);
-    if (k < 0 || k >= nameSlots)
+    if (k < 0 || k >= nameSlots || (doubtVerdict && ((doubtVerdict[size_t(k) >> 6] >> (k & 63)) & 1)))
       return EvaluateSqlNode(db, id, plan.whereNodes, root, rg_Zemlok_ShuJuKu::CurrentWorkerSlot(), host);
     const bool dir = readsExt && row[fields.type] == rg_Zemlok_ShuJuKu::kDirectoryType;
     if (dir && dirConstant >= 0) return dirConstant != 0;
@@ -899,12 +901,18 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
       s.fileVerdict = scratch->fileVerdict.data();
       s.dirVerdict = scratch->dirVerdict.data();
       uint64_t* dirBits = s.readsExt && s.dirConstant < 0 ? scratch->dirVerdict.data() : nullptr;
+      uint64_t* doubtBits = nullptr;
+      if (verdicts.HasRegex()) {
+        Fit(scratch->doubtVerdict, size_t(names) / 64 + 1);
+        doubtBits = scratch->doubtVerdict.data();
+        s.doubtVerdict = doubtBits;
+      }
       const int32_t blocks = (names + kBlock - 1) / kBlock;
       std::atomic<int32_t> ran{0};
       ParallelPositions(context, s.workers, blocks, [&](int32_t b) {
         if (Cancelled(host)) return;
         verdicts.Decide(db.NameStore(), b * kBlock, std::min(names, b * kBlock + kBlock), scratch->fileVerdict.data(),
-                        dirBits);
+                        dirBits, doubtBits);
         ran.fetch_add(1, std::memory_order_relaxed);
       });
       if (ran.load() != blocks) return CancelledRun(errorText);

@@ -9,6 +9,7 @@
 #include "engine/database/db_support.h"
 #include "engine/database/id_filter.h"
 #include "engine/sql/sql_catalog.h"
+#include "engine/sql/sql_constants.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_parallel.h"
 #include "engine/sql/sql_prefetch.h"
@@ -21,7 +22,13 @@ constexpr int32_t kIdBlock = 16384;  // ids per task (whole bit words); the canc
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
-bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& readsExt, bool& readsName) {
+bool IsRegexOp(int32_t op) {
+  using namespace rg_Zemlok_SQLShuJuLeiXing;
+  return op == kOpRegex || op == kOpNotRegex || op == kOpRegexNoCase || op == kOpNotRegexNoCase;
+}
+
+bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& readsExt, bool& readsName,
+                 bool& regex) {
   using namespace rg_Zemlok_SQLShuJuLeiXing;
   const rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
   if (!n || depth > 64) return false;
@@ -29,15 +36,17 @@ bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& 
     case kNodeTrue: case kNodeFalse: return true;
     case kNodeAnd: case kNodeOr: case kNodeNot:
       for (int32_t i = 0; i < n->children.count(); ++i)
-        if (!NameDecides(nodes, n->children[i], depth + 1, readsExt, readsName)) return false;
+        if (!NameDecides(nodes, n->children[i], depth + 1, readsExt, readsName, regex)) return false;
       return true;
     case kNodeLeaf: {
       if (n->rightColumnId != 0 || n->exprKind != 0 || n->outerExprKind != 0 || n->valueClass != kClassText)
         return false;
       if (n->columnId != kColFName && n->columnId != kColExt) return false;
       const bool plain = (n->op >= kOpEq && n->op <= kOpGe) || n->op == kOpLike || n->op == kOpNotLike ||
-                         n->op == kOpILike || n->op == kOpNotILike || n->op == kOpIsNull || n->op == kOpIsNotNull;
+                         n->op == kOpILike || n->op == kOpNotILike || n->op == kOpIsNull || n->op == kOpIsNotNull ||
+                         (IsRegexOp(n->op) && n->regexCode);
       if (!plain) return false;
+      regex = regex || IsRegexOp(n->op);
       (n->columnId == kColExt ? readsExt : readsName) = true;
       return true;
     }
@@ -48,8 +57,8 @@ bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& 
 }  // namespace
 
 bool SqlWhereDecidedByName(const SqlNodeArray& nodes, int32_t root, bool* readsExt, bool* readsName) {
-  bool ext = false, name = false;
-  const bool decides = NameDecides(nodes, root, 0, ext, name);
+  bool ext = false, name = false, regex = false;
+  const bool decides = NameDecides(nodes, root, 0, ext, name, regex);
   if (readsExt) *readsExt = ext;
   if (readsName) *readsName = name;
   return decides;
@@ -70,7 +79,8 @@ std::string_view SqlLazyName::Get() {
   return bytes;
 }
 
-bool SqlEvaluateOnName(const SqlNodeArray& nodes, int32_t index, SqlLazyName& name, uint64_t feature, bool dir) {
+bool SqlEvaluateOnName(const SqlNodeArray& nodes, int32_t index, SqlLazyName& name, uint64_t feature, bool dir,
+                       int32_t slot, bool* undecided) {
   using namespace rg_Zemlok_SQLShuJuLeiXing;
   const rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
   if (!n) return true;
@@ -79,20 +89,28 @@ bool SqlEvaluateOnName(const SqlNodeArray& nodes, int32_t index, SqlLazyName& na
     case kNodeFalse: return false;
     case kNodeAnd:
       for (int32_t i = 0; i < n->children.count(); ++i)
-        if (!SqlEvaluateOnName(nodes, n->children[i], name, feature, dir)) return false;
+        if (!SqlEvaluateOnName(nodes, n->children[i], name, feature, dir, slot, undecided)) return false;
       return true;
     case kNodeOr:
       for (int32_t i = 0; i < n->children.count(); ++i)
-        if (SqlEvaluateOnName(nodes, n->children[i], name, feature, dir)) return true;
+        if (SqlEvaluateOnName(nodes, n->children[i], name, feature, dir, slot, undecided)) return true;
       return false;
     case kNodeNot:
-      return n->children.count() > 0 ? !SqlEvaluateOnName(nodes, n->children[0], name, feature, dir) : true;
+      return n->children.count() > 0 ? !SqlEvaluateOnName(nodes, n->children[0], name, feature, dir, slot, undecided) : true;
     case kNodeLeaf: {
       if (n->constFeatureMask != 0 && (n->op == kOpEq || n->op == kOpNe || n->op == kOpLike || n->op == kOpNotLike) &&
           !SqlMaskedColumnMayBeEmpty(n->columnId, n->op) && SqlFeatureRejects(uint64_t(n->constFeatureMask), feature))
         return n->op == kOpNe || n->op == kOpNotLike;
       const std::string_view text =
           n->columnId == kColExt ? (dir ? std::string_view() : SqlExtensionOf(name.Get())) : name.Get();
+      if (IsRegexOp(n->op) && !text.empty() && !n->textValue.empty()) {
+        const int32_t verdict = MatchSqlRegex(*n, text, slot);
+        if (verdict < 0) {
+          if (undecided) *undecided = true;
+          return false;
+        }
+        return (n->op == kOpRegex || n->op == kOpRegexNoCase) == (verdict == 1);
+      }
       return ApplySqlTextOperator(n->op, text, *n, -1, nullptr);
     }
     default: return true;
@@ -102,6 +120,8 @@ bool SqlEvaluateOnName(const SqlNodeArray& nodes, int32_t index, SqlLazyName& na
 bool SqlNameVerdicts::Prepare(const SqlNodeArray& nodes, int32_t root) {
   using namespace rg_Zemlok_SQLShuJuLeiXing;
   if (!SqlWhereDecidedByName(nodes, root, &readsExt_, &readsName_)) return false;
+  bool ext = false, name = false;
+  NameDecides(nodes, root, 0, ext, name, regex_);
   nodes_ = &nodes;
   root_ = root;
   // Without FName the test of a folder sees an empty text whatever its name.
@@ -117,18 +137,23 @@ bool SqlNameVerdicts::Prepare(const SqlNodeArray& nodes, int32_t root) {
   } else if (leaf->constFeatureMask != 0 &&
              (leaf->op == kOpEq || leaf->op == kOpNe || leaf->op == kOpLike || leaf->op == kOpNotLike)) {
     maskLeaf_ = leaf;
+  } else if (leaf->op == kOpRegex && leaf->regexCode) {
+    // A name without a text the pattern needs cannot match: its mask says
+    // so without reading the name (LIKE '%text%' takes the same test).
+    for (const std::string& text : leaf->regexTexts.Texts()) regexMask_ |= SqlTextMask(text, false);
   }
   return true;
 }
 
 void SqlNameVerdicts::Decide(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei& store, int32_t from, int32_t to,
-                             uint64_t* fileBits, uint64_t* dirBits) const {
+                             uint64_t* fileBits, uint64_t* dirBits, uint64_t* doubtBits) const {
   using namespace rg_Zemlok_SQLShuJuLeiXing;
   namespace names = rg_Zemlok_WenJianMing;
   const bool folders = readsExt_ && folderConstant_ < 0 && dirBits;
+  const int32_t slot = regex_ ? rg_Zemlok_ShuJuKu::CurrentWorkerSlot() : -1;
   for (int32_t word = from; word < to; word += 64) {
     const int32_t end = std::min(to, word + 64);
-    uint64_t file = 0, dir = 0;
+    uint64_t file = 0, dir = 0, doubt = 0;
     if (suffix_) {
       // The Ext of a name is the text after its last dot: a dotless text
       // is it exactly when the name ends with the dot and the text.
@@ -150,18 +175,24 @@ void SqlNameVerdicts::Decide(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei&
       const bool rejects = maskLeaf_ && !SqlMaskedColumnMayBeEmpty(maskLeaf_->columnId, maskLeaf_->op);
       for (int32_t k = word; k < end; ++k) {
         const uint64_t feature = store.Entry(k) ? store.GetTextFeature(k) : 0;
+        if (regexMask_ && SqlFeatureRejects(regexMask_, feature)) continue;
         if (rejects && SqlFeatureRejects(uint64_t(maskLeaf_->constFeatureMask), feature)) {
           file |= rejected << (k - word);
           dir |= rejected << (k - word);
           continue;
         }
         SqlLazyName name{&store, k};
-        if (SqlEvaluateOnName(*nodes_, root_, name, feature, false)) file |= uint64_t(1) << (k - word);
-        if (folders && SqlEvaluateOnName(*nodes_, root_, name, feature, true)) dir |= uint64_t(1) << (k - word);
+        bool undecided = false;
+        if (SqlEvaluateOnName(*nodes_, root_, name, feature, false, slot, &undecided))
+          file |= uint64_t(1) << (k - word);
+        if (folders && SqlEvaluateOnName(*nodes_, root_, name, feature, true, slot, &undecided))
+          dir |= uint64_t(1) << (k - word);
+        doubt |= uint64_t(undecided) << (k - word);
       }
     }
     fileBits[size_t(word) >> 6] = file;
     if (folders) dirBits[size_t(word) >> 6] = dir;
+    if (doubtBits) doubtBits[size_t(word) >> 6] = doubt;
   }
 }
 
@@ -195,7 +226,7 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
   const int32_t nameSlots = db.NameStore().count();
   const int32_t typeOffset = db.KnownFieldOffset(rg_Zemlok_ShuJuKu::kKnownFileType);
   SqlNameVerdicts verdicts;
-  std::vector<uint64_t> fileNames, dirNames;
+  std::vector<uint64_t> fileNames, dirNames, doubtNames;
   bool byName = typeOffset >= 0 && nameSlots > 0 && verdicts.Prepare(plan.whereNodes, root);
   const bool readsExt = byName && verdicts.ReadsExt();
   const int32_t folderConstant = verdicts.FolderConstant();
@@ -203,6 +234,7 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
     try {
       fileNames.assign(size_t(nameSlots) / 64 + 1, 0);
       if (readsExt && folderConstant < 0) dirNames.assign(size_t(nameSlots) / 64 + 1, 0);
+      if (verdicts.HasRegex()) doubtNames.assign(size_t(nameSlots) / 64 + 1, 0);
     } catch (const std::bad_alloc&) {
       byName = false;
     }
@@ -214,7 +246,8 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
     parallel::ParallelPositions(context, workers, nameBlocks, [&](int32_t b) {
       if (Cancelled(host)) return;
       const int32_t from = b * kIdBlock, to = std::min(nameSlots, from + kIdBlock);
-      verdicts.Decide(store, from, to, fileNames.data(), dirNames.empty() ? nullptr : dirNames.data());
+      verdicts.Decide(store, from, to, fileNames.data(), dirNames.empty() ? nullptr : dirNames.data(),
+                      doubtNames.empty() ? nullptr : doubtNames.data());
       named.fetch_add(1, std::memory_order_relaxed);
     });
     if (named.load() != nameBlocks) return false;
@@ -235,7 +268,8 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
       const uint8_t* row = db.GetLiveRow(id);
       if (!row) continue;
       if (scope && !host->IsInScope(db, id)) continue;
-      const int32_t k = byName ? rg_Zemlok_ShuJuKu::RowNameIndex(row) : -1;
+      int32_t k = byName ? rg_Zemlok_ShuJuKu::RowNameIndex(row) : -1;
+      if (k >= 0 && !doubtNames.empty() && SqlPassBit(doubtNames, k)) k = -1;  // tested row by row
       if (k >= 0 && k < nameSlots) {
         const bool dir = readsExt && row[typeOffset] == rg_Zemlok_ShuJuKu::kDirectoryType;
         if (dir && folderConstant >= 0 ? folderConstant == 0 : !SqlPassBit(dir ? dirNames : fileNames, k)) continue;

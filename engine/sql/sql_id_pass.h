@@ -33,9 +33,9 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
                      const SqlRunHost* host, std::vector<uint64_t>& bits);
 
 // Whether the WHERE is a test of a name alone: AND, OR, NOT, TRUE, FALSE and
-// plain text comparisons, LIKE and IS [NOT] NULL of FName or Ext against a
-// constant (no regular expression: a name no live row has could fail the
-// run). Sets *readsExt / *readsName when a leaf reads that column.
+// plain text comparisons, LIKE, regular expressions and IS [NOT] NULL of
+// FName or Ext against a constant. Sets *readsExt / *readsName when a leaf
+// reads that column.
 bool SqlWhereDecidedByName(const SqlNodeArray& nodes, int32_t root, bool* readsExt, bool* readsName);
 
 // Ext of a name: the text after the last dot, empty without one.
@@ -52,8 +52,12 @@ struct SqlLazyName {
 };
 
 // A WHERE SqlWhereDecidedByName accepts, decided for a row with this name;
-// feature: the name's feature mask; dir: the row is a folder (empty Ext).
-bool SqlEvaluateOnName(const SqlNodeArray& nodes, int32_t index, SqlLazyName& name, uint64_t feature, bool dir);
+// feature: the name's feature mask; dir: the row is a folder (empty Ext);
+// workerSlot: the match block of regular expressions. A regular expression
+// past its limits sets *undecided (the name's rows are then tested one by
+// one, where the limit fails the run: a name no live row has must not).
+bool SqlEvaluateOnName(const SqlNodeArray& nodes, int32_t index, SqlLazyName& name, uint64_t feature, bool dir,
+                       int32_t workerSlot = -1, bool* undecided = nullptr);
 
 // A WHERE SqlWhereDecidedByName accepts, decided once per name slot as a
 // bit each (slot k: bit k & 63 of word k >> 6). Ext compared = or <> to a
@@ -64,24 +68,29 @@ class SqlNameVerdicts {
   // False when the WHERE is not over the name alone.
   bool Prepare(const SqlNodeArray& nodes, int32_t root);
   bool ReadsExt() const { return readsExt_; }
+  // A regular expression may leave a slot undecided (Decide's doubtBits).
+  bool HasRegex() const { return regex_; }
   // A folder's verdict when it does not depend on the folder's name (the
   // WHERE reads Ext, not FName: a folder's Ext is empty): 1 passes, 0
   // fails; -1 when folders need bits of their own.
   int32_t FolderConstant() const { return folderConstant_; }
   // The bits of slots [from, to), from a multiple of 64 (whole words but
   // the store's last): the file verdicts into fileBits, and when the WHERE
-  // reads Ext and FolderConstant() < 0 the folder verdicts into dirBits.
+  // reads Ext and FolderConstant() < 0 the folder verdicts into dirBits;
+  // with HasRegex() a bit in doubtBits for each slot a regular expression
+  // could not decide (its rows are tested one by one).
   void Decide(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei& store, int32_t from, int32_t to,
-              uint64_t* fileBits, uint64_t* dirBits) const;
+              uint64_t* fileBits, uint64_t* dirBits, uint64_t* doubtBits = nullptr) const;
 
  private:
   const SqlNodeArray* nodes_ = nullptr;
   int32_t root_ = -1;
-  bool readsExt_ = false, readsName_ = false;
+  bool readsExt_ = false, readsName_ = false, regex_ = false;
   int32_t folderConstant_ = -1;
   bool suffix_ = false, suffixNegated_ = false;  // Ext = / <> a dotless text: ".text" ends the name
   std::string dotted_;
   const rg_Zemlok_SQLShuJuLeiXing::rg_SQLBianYiBiaoDaShi* maskLeaf_ = nullptr;  // one leaf with a feature mask: most names end there
+  uint64_t regexMask_ = 0;  // one case-sensitive regular expression: the mask of the texts it needs
 };
 
 inline bool SqlPassBit(const std::vector<uint64_t>& bits, int32_t id) {

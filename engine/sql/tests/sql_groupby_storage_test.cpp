@@ -189,6 +189,8 @@ const char* const kTaken[] = {
     "SELECT Ext, MIN(Size) FROM alltable WHERE Ext <> 'so' AND Size > 0 GROUP BY Ext",
     "SELECT Ext, COUNT(*) FROM alltable WHERE Ext = 'nosuch' GROUP BY Ext",
     "SELECT Ext, MAX(ModTime) AS m FROM alltable WHERE FName LIKE '%.t%' GROUP BY Ext ORDER BY m",
+    "SELECT COUNT(*), MAX(Size) FROM alltable WHERE FName ~ '\\.t[a-z]+$'",
+    "SELECT Ext, COUNT(*) AS n FROM alltable WHERE NOT FName ~* '^[a-d]' OR Ext ~ '^so' GROUP BY Ext ORDER BY n DESC",
 };
 
 }  // namespace
@@ -308,6 +310,51 @@ TEST(SqlStorageGrouping, OtherShapesAndListsTakeTheGeneralScan) {
     EXPECT_EQ(StorageGroups(u.db, plan, u.Order(), nullptr, &got, &error), kStorageGroupNotUsed);
     const std::string general = FinishedByGeneralScan(u.db, plan, u.Order(), nullptr);
     EXPECT_EQ(Finished(u.db, plan, u.Order(), nullptr), general);
+  }
+}
+
+// A regular expression is decided once per name slot; a name it cannot
+// decide within its limits fails the run only when a row the query reads
+// has it (here: not when that row is out of scope), in the storage pass
+// (COUNT) and the row pass of a plain query alike.
+TEST(SqlStorageGrouping, ARegexPastItsLimitFailsOnlyRunsThatReadTheName) {
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+  for (const wchar_t* f : {L"文件大小", L"修改时间"}) db.AddField(f, L"");
+  db.ResetFieldTable();
+  uint64_t number = 1;
+  const FileId root = sqltest::AddFixtureRow(db, {"C:", -1, true}, number++);
+  const FileId runaway = sqltest::AddFixtureRow(db, {std::string(40, 'a') + "!", root, false}, number++);
+  for (const char* name : {"aaa", "ab", "aaaa", "b.txt"}) sqltest::AddFixtureRow(db, {name, root, false}, number++);
+  rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
+  class AllButOne : public sqltest::FakeHost {
+   public:
+    explicit AllButOne(FileId out) : out_(out) {}
+    bool HasScope() const override { return true; }
+    int IsInScope(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu&, int32_t id) const override { return id != out_; }
+
+   private:
+    FileId out_;
+  };
+  const struct {
+    const char* sql;
+    const char* rows;  // with the runaway name out of scope
+  } cases[] = {
+      {"SELECT COUNT(*) FROM alltable WHERE FName ~ '^(a+)+$'", "\n2|"},
+      {"SELECT FName FROM alltable WHERE FName ~ '^(a+)+$' ORDER BY FName", "\naaa|\naaaa|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const rg_SQLPGChaXunJiHua plan = Compiled(c.sql);
+    AllButOne scoped(runaway);
+    const std::string text = Finished(db, plan, SqlIdView(db.defaultOrderIds), &scoped);
+    EXPECT_NE(text.find(c.rows), std::string::npos) << text;
+    EXPECT_EQ(scoped.damage.Kinds(), 0u);
+    sqltest::FakeHost all;
+    rg_DaYeShuZu_int rows;
+    rg_SQLShuChuLieBiaoLei output;
+    std::string error;
+    EXPECT_FALSE(RunSqlQuery(&all, db, plan, SqlIdView(db.defaultOrderIds), rows, output, &error));
+    EXPECT_NE(error.find("正则匹配超出回溯上限: ^(a+)+$"), std::string::npos) << error;
   }
 }
 
