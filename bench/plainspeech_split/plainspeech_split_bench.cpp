@@ -39,7 +39,6 @@ int main(int argc, char** argv) {
   const auto build0 = Clock::now();
   const size_t ruleCount = ZemNameShapeRules().size();
   const double buildUs = Us(Clock::now() - build0);
-  ZemInstallClauseRecognisers();
   ZemRunGoldenSentence(L"预热");  // built-once tables
 
   std::vector<double> cold, warm;

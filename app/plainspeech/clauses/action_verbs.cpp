@@ -9,7 +9,6 @@
 #include "app/plainspeech/phrases.h"
 #include "app/plainspeech/size_terms.h"
 #include "app/plainspeech/split/frame.h"
-#include "app/plainspeech/split/missing.h"
 #include "app/plainspeech/time_value.h"
 
 namespace {
@@ -249,10 +248,3 @@ bool ZemVerbExtTail(const std::wstring& clause, ZemChip& chip, const ZemSplitCon
   }
   return false;
 }
-
-bool ZemIsActionPhrase(const std::wstring& text) {
-  ZemChip scratch;
-  return ZemActionTimeChip(ZemCleanNameText(text), scratch);
-}
-
-void ZemInstallClauseRecognisers() { ZemSetActionPhraseTest(&ZemIsActionPhrase); }

@@ -100,8 +100,6 @@ int ZemPickActionVerb(const std::wstring& clause);
 bool ZemMatchActionVerb(ZemChip& chip, const std::wstring& clause);
 bool ZemActionTimeChip(const std::wstring& clause, ZemChip& chip);
 bool ZemVerbExtTail(const std::wstring& clause, ZemChip& chip, const ZemSplitContext& context);
-// The cleaned words before a column word read as an action-time phrase.
-bool ZemIsActionPhrase(const std::wstring& text);
 
 // ---- Extension-set conflict ----
 bool ZemExtValueSet(const std::wstring& value, std::vector<std::wstring>& out);
@@ -187,7 +185,3 @@ extern const ZemWordList kZemUnlimitedSizeWords;
 bool ZemStripQualityTail(std::wstring& text, ZemChip& chip, bool& hasSize);
 bool ZemQualityTailClause(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
 bool ZemUnlimitedSizeClause(const std::wstring& clause, ZemChipList& list, bool* matched);
-
-// Installs the recognisers the frame reaches through hooks (the action
-// phrase test of the missing-column detector).
-void ZemInstallClauseRecognisers();

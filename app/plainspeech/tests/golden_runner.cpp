@@ -9,6 +9,7 @@
 
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/split/frame.h"
+#include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/options.h"
 #include "app/shell/program_utils.h"
 
@@ -31,9 +32,11 @@ std::vector<ZemGoldenRow> ZemReadGoldenRows(const std::string& folder) {
       ZemGoldenRow row;
       row.file = f;
       row.line = n;
-      if (line.rfind("@driver ", 0) == 0) {
+      for (const char* marker : {"@driver ", "@later "}) {
+        if (line.rfind(marker, 0) != 0) continue;
         row.needsDriver = true;
-        line = line.substr(8);
+        row.marker = marker;
+        line = line.substr(row.marker.size());
       }
       const size_t tab = line.find('\t');
       row.sentence = line.substr(0, tab);
@@ -62,10 +65,13 @@ std::string ZemRunGoldenSentence(const std::wstring& sentence) {
   std::vector<std::wstring> clauses;
   ZemSplitClauses(ZemNormalizeText(sentence), clauses);
   if (clauses.empty() || clauses.size() > 16) return "FAIL 0";
+  ZemResetWorkBudget();
   ZemChipList chips;
   for (const std::wstring& clause : clauses) {
     const size_t mark = chips.size();
-    if (!ZemSplitFragment(clause, chips, context)) {
+    int32_t target = -1;
+    std::wstring pending;
+    if (!ZemInterpretClause(clause, chips, context, &target, &pending)) {
       chips.resize(mark);
       return "FAIL 0";
     }
@@ -80,7 +86,7 @@ void ZemWriteGoldenRows(const std::string& folder, const std::vector<ZemGoldenRo
   std::map<std::string, std::map<int, std::string>> byFile;
   for (size_t i = 0; i < rows.size(); ++i)
     byFile[rows[i].file][rows[i].line] =
-        (rows[i].needsDriver ? "@driver " : "") + rows[i].sentence + "\t" + actual[i];
+        rows[i].marker + rows[i].sentence + "\t" + actual[i];
   for (auto& [file, lines] : byFile) {
     const fs::path path = fs::path(folder) / file;
     std::ifstream in(path, std::ios::binary);

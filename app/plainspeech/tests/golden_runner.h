@@ -2,7 +2,8 @@
 // tests/golden, one row per sentence: the sentence, a tab, then the chips as
 // a JSON array of [dim, value, mode, target, statSort] in list order, or
 // FAIL and the error code. A row that begins with "@driver " needs the whole
-// driver and is skipped until it is linked. Lines starting with # are notes.
+// driver, one that begins with "@later " a recogniser not built yet; both are
+// skipped until then. Lines starting with # are notes.
 #pragma once
 #include <string>
 #include <vector>
@@ -15,12 +16,13 @@ struct ZemGoldenRow {
   std::string sentence;  // UTF-8
   std::string expected;  // the JSON chips or "FAIL n"
   bool needsDriver = false;
+  std::string marker;  // "@driver " or "@later ", kept when the file is rewritten
 };
 
 // Every row of every .tsv file in the folder, files in name order.
 std::vector<ZemGoldenRow> ZemReadGoldenRows(const std::string& folder);
 // What the driver does for a plain sentence: normalise, cut into clauses,
-// split each clause at depth 0, tail chips last. "FAIL 0" when a clause is
+// interpret each clause at depth 0, tail chips last. "FAIL 0" when a clause is
 // not understood (the error code of an unexplained failure).
 std::string ZemRunGoldenSentence(const std::wstring& sentence);
 std::string ZemChipsToGoldenJson(const ZemChipList& chips);

@@ -1,7 +1,6 @@
 // Runs the golden sentence tables through the real frame (see
-// golden_runner.h). Rows are skipped while no clause interpreter is linked
-// into the frame; ZEM_UPDATE_GOLDENS=1 records the actual results instead of
-// comparing (check every recorded row by hand).
+// golden_runner.h). ZEM_UPDATE_GOLDENS=1 records the actual results instead
+// of comparing (check every recorded row by hand).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,17 +35,15 @@ TEST(GoldenSentences, ChipJson) {
 class GoldenRun : public ZemPinnedClock {};
 
 TEST_F(GoldenRun, Sentences) {
-  const ZemClauseInterpreter interpreter = ZemSetClauseInterpreter(nullptr);
-  ZemSetClauseInterpreter(interpreter);
-  if (!interpreter) GTEST_SKIP() << "no clause interpreter is linked into the frame yet";
-  ZemInstallClauseRecognisers();
   const std::vector<ZemGoldenRow> rows = ZemReadGoldenRows(kFolder);
   const bool update = std::getenv("ZEM_UPDATE_GOLDENS") && std::string(std::getenv("ZEM_UPDATE_GOLDENS")) == "1";
   std::vector<std::string> actual;
   for (const ZemGoldenRow& r : rows) {
     ZemClearFragmentMemo();
     actual.push_back(r.needsDriver ? r.expected : ZemRunGoldenSentence(ZemUtf8ToWide(r.sentence)));
-    if (!update && !r.needsDriver) EXPECT_EQ(actual.back(), r.expected) << r.file << ":" << r.line << " " << r.sentence;
+    if (!update && !r.needsDriver) {
+      EXPECT_EQ(actual.back(), r.expected) << r.file << ":" << r.line << " " << r.sentence;
+    }
   }
   if (update) ZemWriteGoldenRows(kFolder, rows, actual);
 }

@@ -78,7 +78,9 @@ TEST(NameShapes, RepeatedKeysCarryOnePattern) {
   std::map<std::wstring, std::wstring> seen;
   for (const ZemNameShapeRule& r : ZemNameShapeRules()) {
     auto [it, fresh] = seen.emplace(r.key, r.pattern);
-    if (!fresh) EXPECT_EQ(it->second, r.pattern) << U8(r.key);
+    if (!fresh) {
+      EXPECT_EQ(it->second, r.pattern) << U8(r.key);
+    }
   }
 }
 
