@@ -16,7 +16,7 @@ using namespace interim;
 namespace {
 
 int VisibleRows(const ZemSearchWindow* w) {
-  int h = static_cast<int>(w->layout.list.bottom - w->layout.list.top) - RowHeight();
+  int h = static_cast<int>(w->layout.listRect.bottom - w->layout.listRect.top);
   return h > 0 ? h / RowHeight() : 0;
 }
 
@@ -77,17 +77,19 @@ void ZemListPaint() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   HDC dc = ZemFrameDc();
   if (!w || !dc) return;
-  RECT area = ToRect(w->layout.list);
+  RECT area = ToRect(w->layout.listRect);
   Fill(dc, area, kBack);
   int rh = RowHeight();
   int width = area.right - area.left;
   int nameW = width * 34 / 100, sizeW = static_cast<int>(ZemScale(110));
   int pad = static_cast<int>(ZemScale(12));
   HGDIOBJ old = SelectObject(dc, UiFont(static_cast<int>(ZemScale(13))));
-  RECT head{area.left, area.top, area.right, area.top + rh};
-  Fill(dc, head, kBar);
-  RECT headLine{head.left, head.bottom - 1, head.right, head.bottom};
-  Fill(dc, headLine, kLine);
+  RECT head = ToRect(w->layout.listHeaderRect);
+  if (head.bottom > head.top) {
+    Fill(dc, head, kBar);
+    RECT headLine{head.left, head.bottom - 1, head.right, head.bottom};
+    Fill(dc, headLine, kLine);
+  }
   Text(dc, RECT{head.left + pad, head.top, head.left + nameW, head.bottom}, ZemTr(L"列.名称"), kMuted);
   Text(dc, RECT{head.left + nameW + pad, head.top, head.right - sizeW - pad, head.bottom}, ZemTr(L"列.文件夹"),
        kMuted);
@@ -105,7 +107,7 @@ void ZemListPaint() {
   else n = 0;
   for (int i = 0; i < n; ++i) {
     int id = ids[static_cast<size_t>(i)];
-    RECT row{area.left, head.bottom + i * rh, area.right, head.bottom + (i + 1) * rh};
+    RECT row{area.left, area.top + i * rh, area.right, area.top + (i + 1) * rh};
     if (first + i == w->listFocusedRow) Fill(dc, row, kSelect);
     std::wstring name = ZemUtf8ToWide(zem_db_GetName(engine, id));
     std::wstring folder = ZemUtf8ToWide(zem_db_GetParentDirectory(engine, id));
@@ -122,8 +124,8 @@ void ZemListPaint() {
 void ZemStatusBarPaint() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   HDC dc = ZemFrameDc();
-  if (!w || !dc || w->layout.statusBar.Empty()) return;
-  RECT r = ToRect(w->layout.statusBar);
+  if (!w || !dc || w->layout.statusBarRect.Empty()) return;
+  RECT r = ToRect(w->layout.statusBarRect);
   Fill(dc, r, kBar);
   RECT line{r.left, r.top, r.right, r.top + 1};
   Fill(dc, line, kLine);
@@ -140,7 +142,16 @@ void ZemStatusBarPaint() {
   SelectObject(dc, old);
 }
 
-void ZemSidebarPaint() {}
+// The panes not built yet keep their areas plain.
+void ZemSidebarPaint() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  HDC dc = ZemFrameDc();
+  if (!w || !dc || w->layout.sidebarRect.Empty()) return;
+  RECT r = ToRect(w->layout.sidebarRect);
+  Fill(dc, r, kBar);
+  RECT line{r.right - 1, r.top, r.right, r.bottom};
+  Fill(dc, line, kLine);
+}
 void ZemMouseMoveHover(int, int) {}
 int ZemWindowHitTest(int, int) { return 0; }
 bool ZemTopBarHoverActive() { return false; }

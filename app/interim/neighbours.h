@@ -32,12 +32,38 @@ void ZemStatsColumnRefresh();
 
 // ---- Search box ----
 void ZemLayoutWindow();
-std::wstring ZemSearchText();
+const std::wstring& ZemSearchText();
+// Without searching, caret at the end.
+void ZemSetSearchText(const std::wstring& text);
 void ZemSetSearchTextAndRun(const std::wstring& text);
 // True when the box took the key.
 bool ZemSearchBoxKeyDown(unsigned virtualKey);
-void ZemSearchBoxChar(wchar_t c);
+bool ZemSearchBoxChar(wchar_t c);
+// An input-method result string.
+bool ZemSearchBoxImeResult(const std::wstring& text);
 void ZemSearchBoxInvalidate();
+// Mouse over the box (client points; the context menu in screen points).
+bool ZemSearchBoxMouseDown(int x, int y);
+void ZemSearchBoxMouseMove(int x, int y);
+void ZemSearchBoxMouseUp(int x, int y);
+bool ZemSearchBoxDblClick(int x, int y);
+void ZemSearchBoxContextMenu(int screenX, int screenY);
+// Moves belong to the box (selection, pressed or dragged capsule, pending window drag).
+bool ZemSearchBoxTracksMouse();
+bool ZemCapsuleStripHit(int x, int y);
+// Painted by the top bar after the box frame.
+void ZemCapsuleStripPaint();
+// 0 cut, 1 copy, 2 paste, 3 select all, 4 delete (menu ids 1020-1024).
+void ZemSearchBoxClipboardCmd(unsigned command);
+// The text-changed search path's capsule steps: completed tokens become
+// capsules (true: already searched); a typed mode name; the chain cleared;
+// an undo snapshot; the chain searched with the box words.
+bool ZemBoxParseCapsules();
+bool ZemApplyTypedMode(const std::wstring& text);
+void ZemCapsulesClear();
+void ZemBoxUndoPush();
+bool ZemRunSearch(const std::wstring& boxWords, bool recordHistory);
+void ZemSuggestRefresh(const std::wstring& text);
 void ZemSuggestPaint();
 
 // ---- Preview ----

@@ -32,15 +32,3 @@ bool ZemContainsInnerToChips(const ZemContainsTerm&, ZemChipList* chips, int32_t
   if (chips) chips->clear();
   return false;
 }
-
-// ---- Later parts of the search box ----
-void ZemSetSearchText(const std::wstring& text) {
-  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) {
-    w->boxText = text;
-    w->boxCaret = static_cast<int32_t>(text.size());
-  }
-}
-void ZemCapsuleBlockSelClear() {
-  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->chain.selStart = w->chain.selEnd = -1;
-}
-void ZemBoxUndoPush() {}

@@ -1,5 +1,6 @@
 // Stand-ins for neighbours not built yet: no-ops, a few log lines, and the
 // tray menu as a native popup menu until the program's own menu lands.
+#include "app/interim/interim_paint.h"
 #include "app/interim/neighbours.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/localisation.h"
@@ -13,7 +14,18 @@ HDC g_frameDc = nullptr;
 }  // namespace
 
 // ---- Preview ----
-void ZemPreviewPaint() {}
+void ZemPreviewPaint() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  HDC dc = ZemFrameDc();
+  if (!w || !dc || w->layout.previewRect.Empty()) return;
+  RECT r = interim::ToRect(w->layout.previewRect);
+  // The gap between the list and the pane as well.
+  RECT gap{static_cast<LONG>(w->layout.listRect.right), r.top, r.left, r.bottom};
+  interim::Fill(dc, gap, interim::kBar);
+  interim::Fill(dc, r, interim::kBar);
+  RECT line{r.left, r.top, r.left + 1, r.bottom};
+  interim::Fill(dc, line, interim::kLine);
+}
 void ZemPreviewRequest() {}
 
 // ---- Commands ----
@@ -67,7 +79,5 @@ void ZemShowTrayMenu(HWND owner) {
 }
 
 // ---- Drawing ----
-bool ZemDrawingStart() { return !ZemDebugSwitch("ZEM_DEBUG_NO_DRAWING"); }
-void ZemDrawingStop() {}
 HDC ZemFrameDc() { return g_frameDc; }
 void ZemSetFrameDc(HDC dc) { g_frameDc = dc; }

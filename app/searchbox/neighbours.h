@@ -77,8 +77,5 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList* chips, std::wst
 bool ZemContainsInnerToChips(const ZemContainsTerm& term, ZemChipList* chips, int32_t flag,
                              const std::vector<std::wstring>& categoryNames);
 
-// ---- Later parts of the search box ----
-// The box text without searching.
-void ZemSetSearchText(const std::wstring& text);
-void ZemCapsuleBlockSelClear();
-void ZemBoxUndoPush();
+// ---- The box (app/searchbox/box): ZemSetSearchText, ZemCapsuleBlockSelClear, ZemBoxUndoPush ----
+#include "app/searchbox/box/search_box.h"

@@ -96,13 +96,3 @@ bool ZemContainsInnerToChips(const ZemContainsTerm& term, ZemChipList* chips, in
   chips->clear();
   return Host().innerChips && Host().innerChips(term, chips);
 }
-
-void ZemSetSearchText(const std::wstring& text) {
-  Call("ZemSetSearchText");
-  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->boxText = text;
-}
-void ZemCapsuleBlockSelClear() {
-  Call("ZemCapsuleBlockSelClear");
-  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->chain.selStart = w->chain.selEnd = -1;
-}
-void ZemBoxUndoPush() { Call("ZemBoxUndoPush"); }

@@ -32,21 +32,7 @@ void ZemListScrollToRow(int) { Call("ZemListScrollToRow"); }
 void ZemRowCommand(unsigned) { Call("ZemRowCommand"); }
 void ZemAggregateRefresh() { Call("ZemAggregateRefresh"); }
 void ZemStatsColumnRefresh() { Call("ZemStatsColumnRefresh"); }
-void ZemLayoutWindow() { Call("ZemLayoutWindow"); }
-std::wstring ZemSearchText() {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  return w ? w->boxText : std::wstring();
-}
-void ZemSetSearchTextAndRun(const std::wstring& text) {
-  Call("ZemSetSearchTextAndRun");
-  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->boxText = text;
-}
-bool ZemSearchBoxKeyDown(unsigned) {
-  Call("ZemSearchBoxKeyDown");
-  return false;
-}
-void ZemSearchBoxChar(wchar_t) { Call("ZemSearchBoxChar"); }
-void ZemSearchBoxInvalidate() { Call("ZemSearchBoxInvalidate"); }
+// The search box's own entry points are the real ones (app/searchbox/box, layout).
 void ZemSuggestPaint() { Call("ZemSuggestPaint"); }
 void ZemPreviewPaint() { Call("ZemPreviewPaint"); }
 void ZemPreviewRequest() { Call("ZemPreviewRequest"); }

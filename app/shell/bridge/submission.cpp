@@ -93,6 +93,20 @@ void ZemStartSearch(bool recordInHistory) {
   zem_engine* engine = ZemEngine();
   if (!engine || !w || zem_IsScanning(engine) || !ZemEnsureResultCur()) return;
   std::wstring text = ZemSearchText();
+  // Capsules first: completed tokens submit themselves; a typed mode name
+  // applies instead of a search; a chain searches with the words.
+  ZemSuggestRefresh(text);
+  if (ZemBoxParseCapsules()) return;
+  if (ZemApplyTypedMode(text)) return;
+  if (!w->chain.capsules.empty()) {
+    if (ZemRunSearch(text, recordInHistory) && recordInHistory && !text.empty()) {
+      w->pendingHistoryText = text;
+      w->pendingHistoryMode = w->searchMode;
+    }
+    ZemBoxUndoPush();
+    return;
+  }
+  ZemCapsulesClear();
   std::string query = ZemWideToUtf8(text);
   if (!w->shared->searching.load()) ZemResetResultView();
   int type = ZemSearchTypeOfMode(w->searchMode);
@@ -120,6 +134,7 @@ void ZemStartSearch(bool recordInHistory) {
     ZemSetWindowTitle(w);
     ZemPreviewRequest();
   }
+  ZemBoxUndoPush();
   w->Invalidate();
 }
 

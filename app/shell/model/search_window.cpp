@@ -286,9 +286,9 @@ void ZemSearchWindow::Invalidate() const {
   if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-void ZemSearchWindow::InvalidateList() const { InvalidateTrunc(hwnd, layout.list, 1); }
+void ZemSearchWindow::InvalidateList() const { InvalidateTrunc(hwnd, layout.listRect, 1); }
 
-void ZemSearchWindow::InvalidateStatusBar() const { InvalidateTrunc(hwnd, layout.statusBar, 0); }
+void ZemSearchWindow::InvalidateStatusBar() const { InvalidateTrunc(hwnd, layout.statusBarRect, 0); }
 
 void ZemInvalidateAllLists() {
   ZemSearchWindow::ForEach([](ZemSearchWindow* w) {

@@ -73,11 +73,23 @@ struct ZemRectF {
   bool Empty() const { return right <= left || bottom <= top; }
 };
 
-// Rectangles of the window's areas in pixels (ZemLayoutWindow fills them).
+// Rectangles of the window's areas in client pixels, recomputed as a whole by
+// ZemLayoutWindow (app/searchbox/layout). A cleared rectangle counts as absent.
 struct ZemWindowLayout {
-  ZemRectF topBar, menuButton, searchBox, modeButton, historyButton, filterBox, list, preview,
-      statusBar;
+  float clientWidth = 0, clientHeight = 0;
+  ZemRectF titleBarRect, menuButtonRect, searchBoxRect, modeButtonRect, boxTextRect, clearButtonRect,
+      historyButtonRect, filterButtonRect;
+  bool compactMenu = false;
+  bool compactFilter = false;
+  bool minimalControls = false;
+  ZemRectF minimalButtonRect, listHeaderRect, listRect, listScrollBarRect, statusBarRect, sidebarRect,
+      sidebarButtonRect, sidebarScratchRect, previewRect;
+  // Pin on top, minimise, maximise/restore, close.
+  ZemRectF captionButtonRects[4];
 };
+
+// The search box's own state (app/searchbox), made by the box on first use.
+struct ZemSearchBoxState;
 
 // The settings it shares with its profile (name, hot key, view, match
 // options, language, ...) come from ZemWindowState.
@@ -94,6 +106,7 @@ struct ZemSearchWindow : ZemWindowState {
   HFONT font = nullptr;
   int32_t failedFrames = 0;
   ZemWindowLayout layout;
+  std::shared_ptr<ZemSearchBoxState> searchBox;
 
   // ---- Engine result and search state ----
   zem_result* result = nullptr;

@@ -30,9 +30,14 @@ void ZemRowCommand(unsigned) { Call("ZemRowCommand"); }
 void ZemAggregateRefresh() { Call("ZemAggregateRefresh"); }
 void ZemStatsColumnRefresh() { Call("ZemStatsColumnRefresh"); }
 void ZemLayoutWindow() { Call("ZemLayoutWindow"); }
-std::wstring ZemSearchText() {
+const std::wstring& ZemSearchText() {
+  static const std::wstring empty;
   ZemSearchWindow* w = ZemSearchWindow::Cur();
-  return w ? w->boxText : std::wstring();
+  return w ? w->boxText : empty;
+}
+void ZemSetSearchText(const std::wstring& text) {
+  Call("ZemSetSearchText");
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->boxText = text;
 }
 void ZemSetSearchTextAndRun(const std::wstring& text) {
   Call("ZemSetSearchTextAndRun");
@@ -42,7 +47,38 @@ bool ZemSearchBoxKeyDown(unsigned) {
   Call("ZemSearchBoxKeyDown");
   return false;
 }
-void ZemSearchBoxChar(wchar_t) { Call("ZemSearchBoxChar"); }
+bool ZemSearchBoxChar(wchar_t) {
+  Call("ZemSearchBoxChar");
+  return false;
+}
+bool ZemSearchBoxImeResult(const std::wstring&) {
+  Call("ZemSearchBoxImeResult");
+  return false;
+}
+bool ZemSearchBoxMouseDown(int, int) {
+  Call("ZemSearchBoxMouseDown");
+  return true;
+}
+void ZemSearchBoxMouseMove(int, int) { Call("ZemSearchBoxMouseMove"); }
+void ZemSearchBoxMouseUp(int, int) { Call("ZemSearchBoxMouseUp"); }
+bool ZemSearchBoxDblClick(int, int) {
+  Call("ZemSearchBoxDblClick");
+  return true;
+}
+void ZemSearchBoxContextMenu(int, int) { Call("ZemSearchBoxContextMenu"); }
+bool ZemSearchBoxTracksMouse() { return false; }
+bool ZemCapsuleStripHit(int, int) { return false; }
+void ZemCapsuleStripPaint() { Call("ZemCapsuleStripPaint"); }
+void ZemSearchBoxClipboardCmd(unsigned) { Call("ZemSearchBoxClipboardCmd"); }
+bool ZemBoxParseCapsules() { return false; }
+bool ZemApplyTypedMode(const std::wstring&) { return false; }
+void ZemCapsulesClear() {}
+void ZemBoxUndoPush() {}
+bool ZemRunSearch(const std::wstring&, bool) {
+  Call("ZemRunSearch");
+  return false;
+}
+void ZemSuggestRefresh(const std::wstring&) {}
 void ZemSearchBoxInvalidate() { Call("ZemSearchBoxInvalidate"); }
 void ZemSuggestPaint() { Call("ZemSuggestPaint"); }
 void ZemPreviewPaint() { Call("ZemPreviewPaint"); }

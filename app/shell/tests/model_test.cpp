@@ -92,14 +92,14 @@ TEST_F(Model, InvalidateListWithAnEmptyListAreaInvalidatesTheWholeWindow) {
   ShowWindow(h, SW_SHOWNOACTIVATE);
   UpdateWindow(h);
   ValidateRect(h, nullptr);
-  w->layout.list = {10, 50, 290, 50.7f};
+  w->layout.listRect = {10, 50, 290, 50.7f};
   w->InvalidateList();
   RECT r{};
   ASSERT_TRUE(GetUpdateRect(h, &r, FALSE));
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(r.bottom, 200);
   ValidateRect(h, nullptr);
-  w->layout.list = {10.9f, 50.5f, 290.2f, 120.9f};
+  w->layout.listRect = {10.9f, 50.5f, 290.2f, 120.9f};
   w->InvalidateList();
   ASSERT_TRUE(GetUpdateRect(h, &r, FALSE));
   EXPECT_EQ(r.left, 10);

@@ -362,8 +362,8 @@ LRESULT OnNcHitTest(HWND hwnd, ZemSearchWindow* w, LPARAM lParam) {
     auto inside = [&](const ZemRectF& r) {
       return !r.Empty() && pt.x >= r.left && pt.x <= r.right && pt.y >= r.top && pt.y <= r.bottom;
     };
-    if (ZemWindowHitTest(pt.x, pt.y) == 0 && !ZemTopBarHoverActive() && !inside(w->layout.searchBox) &&
-        !inside(w->layout.filterBox))
+    if (ZemWindowHitTest(pt.x, pt.y) == 0 && !ZemTopBarHoverActive() && !inside(w->layout.searchBoxRect) &&
+        !inside(w->layout.filterButtonRect))
       return HTCAPTION;
   }
   return HTCLIENT;
@@ -371,9 +371,9 @@ LRESULT OnNcHitTest(HWND hwnd, ZemSearchWindow* w, LPARAM lParam) {
 
 void OnListClick(ZemSearchWindow* w, int x, int y) {
   (void)x;
-  const ZemRectF& l = w->layout.list;
+  const ZemRectF& l = w->layout.listRect;
   int rh = static_cast<int>(ZemScale(26));
-  int top = static_cast<int>(l.top) + rh;
+  int top = static_cast<int>(l.top);
   if (y < top || y >= static_cast<int>(l.bottom) || rh <= 0) return;
   int row = w->listTopRow + (y - top) / rh;
   if (row < w->rowCount) ZemListSelectOnly(row);
@@ -395,10 +395,7 @@ bool ZemLinkFromCopyData(const COPYDATASTRUCT* cds, std::wstring* link) {
 }
 
 void ZemApplyStartupSearch(ZemSearchWindow* w) {
-  if (w->createFillMode == 1 && !w->createKeyword.empty()) {
-    w->boxText = w->createKeyword;
-    w->boxCaret = static_cast<int32_t>(w->boxText.size());
-  }
+  if (w->createFillMode == 1 && !w->createKeyword.empty()) ZemSetSearchText(w->createKeyword);
   ZemStartSearch(false);
 }
 
@@ -467,7 +464,7 @@ bool ZemPaintWindow(HWND hwnd, HDC dc) {
   }
   ZemSidebarPaint();
   ZemListPaint();
-  if (w && !w->layout.preview.Empty()) ZemPreviewPaint();
+  if (w && !w->layout.previewRect.Empty()) ZemPreviewPaint();
   ZemStatusBarPaint();
   ZemSuggestPaint();
   SelectClipRgn(dc, nullptr);

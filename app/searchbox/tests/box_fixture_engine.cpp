@@ -1,0 +1,10 @@
+// The engine side of the box fixture.
+#include "app/shell/bridge/bridge.h"
+#include "zemlok.h"
+
+void BoxFixtureEngine(zem_engine* engine) {
+  ZemSetEngine(engine);
+  ZemIndexReady().store(engine != nullptr);
+}
+
+bool BoxFixtureResult(ZemSearchWindow* w) { return ZemEnsureResult(w); }

@@ -1,0 +1,276 @@
+// The search box over capsules: typed tokens, keys, the block selection,
+// clipboard commands, undo, in-place editing and chain upkeep.
+#include "app/searchbox/tests/box_fixture.h"
+
+#include "app/ui/controls/clipboard.h"
+
+namespace {
+
+using BoxEditing = BoxTest;
+
+TEST_F(BoxEditing, ATokenWithAnEmptyValueBecomesAnEditedCapsuleAndAnEmptyBox) {
+  Type(L"@大小:");
+  ASSERT_EQ(Chain().size(), 1u);
+  EXPECT_EQ(Chain()[0].dim, kZemDimSize);
+  EXPECT_EQ(Chain()[0].value, L"");
+  EXPECT_EQ(w_->chain.editIndex, 0);
+  EXPECT_EQ(Text(), L"");
+  // Typing goes into the value; a blank and a word end the edit.
+  Type(L">1M x");
+  EXPECT_EQ(Chain().size(), 1u);
+  EXPECT_EQ(Chain()[0].value, L">1M");
+  EXPECT_EQ(w_->chain.editIndex, -1);
+  EXPECT_EQ(Text(), L"x");
+}
+
+TEST_F(BoxEditing, TokensTypedIntoTheBox) {
+  struct Case {
+    const wchar_t* typed;
+    std::vector<int32_t> dims;
+    int32_t edited;
+    const wchar_t* box;
+  } cases[] = {
+      {L"a @分类:视频 b", {kZemDimCategory}, -1, L"a b"},
+      {L"@文件名:报表 @大小:大文件", {kZemDimName, kZemDimSize}, 1, L"大文件"},
+      {L"文件名:报告", {}, -1, L"文件名:报告"},
+  };
+  for (const Case& c : cases) {
+    ZemCapsulesClear();
+    ZemSetSearchText(L"");
+    ZemSetSearchTextAndRun(c.typed);
+    ASSERT_EQ(Chain().size(), c.dims.size()) << c.typed;
+    for (size_t i = 0; i < c.dims.size(); ++i) EXPECT_EQ(Chain()[i].dim, c.dims[i]) << c.typed;
+    EXPECT_EQ(w_->chain.editIndex, c.edited) << c.typed;
+    EXPECT_EQ(Text(), c.box) << c.typed;
+    if (c.edited >= 0) EXPECT_EQ(w_->chain.savedWords, L"") << c.typed;
+  }
+}
+
+TEST_F(BoxEditing, TheSameTokenTwiceKeepsOneCapsuleAndAModeChangeUpdatesIt) {
+  ZemSetSearchTextAndRun(L"@文件名:报告 @大小:1M x");
+  ZemSetSearchTextAndRun(L"@文件名:报告 @大小:1M x");
+  ASSERT_EQ(Chain().size(), 2u);
+  EXPECT_EQ(Chain()[0].matchMode, -1);
+  ZemSetSearchTextAndRun(L"@文件名[正则]:报告 @大小:1M x");
+  ASSERT_EQ(Chain().size(), 2u);
+  EXPECT_EQ(Chain()[0].matchMode, 1);
+}
+
+TEST_F(BoxEditing, ASecondTokenWhileEditingGivesTheFirstItsValue) {
+  Type(L"@大小:");
+  ASSERT_EQ(w_->chain.editIndex, 0);
+  ZemSetSearchTextAndRun(L">1G @文件名:");
+  ASSERT_EQ(Chain().size(), 2u);
+  EXPECT_EQ(Chain()[0].value, L">1G");
+  EXPECT_EQ(w_->chain.editIndex, 1);
+}
+
+TEST_F(BoxEditing, SelectAllCopyDeleteAndTypeOver) {
+  ZemSetSearchTextAndRun(L"@大小:>1M 报告");
+  ASSERT_EQ(Chain().size(), 1u);
+  ASSERT_EQ(Text(), L"报告");
+  Key('A', {VK_CONTROL});
+  EXPECT_TRUE(ZemBoxAllSelected());
+  Key('C', {VK_CONTROL});
+  EXPECT_EQ(clipboard(), L"报告 @大小:>1M");
+  // Typing over the whole box leaves only that character.
+  Type(L"z");
+  EXPECT_TRUE(Chain().empty());
+  EXPECT_EQ(Text(), L"z");
+  ZemSetSearchTextAndRun(L"@大小:>1M 报告");
+  Key('A', {VK_CONTROL});
+  Key(VK_DELETE);
+  EXPECT_TRUE(Chain().empty());
+  EXPECT_EQ(Text(), L"");
+}
+
+TEST_F(BoxEditing, ShiftArrowsGrowAndShrinkTheBlock) {
+  ZemSetSearchTextAndRun(L"@大小:1M @大小:2M @大小:3M x");
+  ASSERT_EQ(Chain().size(), 3u);
+  Box().edit.caret = 0;
+  Key(VK_LEFT, {VK_SHIFT});
+  EXPECT_EQ(ZemCapsuleSelStart(), 2);
+  EXPECT_EQ(ZemCapsuleSelEnd(), 3);
+  Key(VK_LEFT, {VK_SHIFT});
+  EXPECT_EQ(ZemCapsuleSelStart(), 1);
+  EXPECT_EQ(ZemCapsuleSelEnd(), 3);
+  Key(VK_RIGHT, {VK_SHIFT});
+  EXPECT_EQ(ZemCapsuleSelStart(), 2);
+  Key(VK_RIGHT, {VK_SHIFT});
+  EXPECT_FALSE(ZemCapsuleBlockSelActive());
+  EXPECT_EQ(w_->chain.cursor, 3);
+}
+
+TEST_F(BoxEditing, ABlockIsCutToItsTextAndEscOnlyClearsIt) {
+  ZemSetSearchTextAndRun(L"@大小:1M @大小:2M @大小:3M x");
+  ZemCapsuleBlockSelSet(0, 2);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(ZemCapsuleBlockSelActive());
+  EXPECT_EQ(Chain().size(), 3u);
+  ZemCapsuleBlockSelSet(0, 2);
+  Key('X', {VK_CONTROL});
+  EXPECT_EQ(clipboard(), L"@大小:1M @大小:2M");
+  ASSERT_EQ(Chain().size(), 1u);
+  EXPECT_EQ(Chain()[0].value, L"3M");
+  EXPECT_EQ(Text(), L"x");
+}
+
+TEST_F(BoxEditing, UndoTakesBackTypingThenRestoresADeletedCapsule) {
+  ZemSetSearchTextAndRun(L"@大小:1M x");
+  ASSERT_EQ(Chain().size(), 1u);
+  Type(L"a");
+  Type(L"b");
+  ZemCapsulesDeleteRange(0, 0, true);
+  ASSERT_TRUE(Chain().empty());
+  Key('Z', {VK_CONTROL});
+  EXPECT_EQ(Chain().size(), 1u);
+  EXPECT_EQ(Text(), L"xab");
+  Key('Z', {VK_CONTROL});
+  EXPECT_EQ(Text(), L"xa");
+  EXPECT_EQ(Chain().size(), 1u);
+}
+
+TEST_F(BoxEditing, TheUndoStackKeepsTheNewestSixty) {
+  for (int i = 0; i < 70; ++i) ZemSetSearchTextAndRun(L"w" + std::to_wstring(i));
+  EXPECT_EQ(Box().undo.size(), 60u);
+  EXPECT_EQ(Box().undo.back().boxText, L"w69");
+  EXPECT_EQ(Box().undo.front().boxText, L"w10");
+  while (ZemBoxUndo()) {
+  }
+  EXPECT_EQ(Text(), L"w10");
+  // An empty stack, or one entry: nothing changes, the key is still taken.
+  Box().undo.clear();
+  EXPECT_FALSE(ZemBoxUndo());
+}
+
+TEST_F(BoxEditing, DeletingTheLastCapsuleCanBeUndone) {
+  AddCapsule(kZemDimName, L"报告");
+  ZemBoxUndoPush();
+  const int before = w_->shared->searchId.load();
+  ZemCapsulesDeleteRange(0, 0, true);
+  EXPECT_TRUE(Chain().empty());
+  EXPECT_EQ(w_->shared->searchId.load(), before);  // blank box, empty list: no search
+  ASSERT_TRUE(ZemBoxUndo());
+  EXPECT_EQ(Chain().size(), 1u);
+}
+
+TEST_F(BoxEditing, DeleteRangeClampsAndEmptyCapsulesDoNotSearch) {
+  for (const wchar_t* v : {L"a", L"b", L"c", L"d"}) AddCapsule(kZemDimName, v);
+  ZemCapsulesDeleteRange(5, 2, true);
+  ASSERT_EQ(Chain().size(), 2u);
+  EXPECT_EQ(Chain()[1].value, L"b");
+  Chain().clear();
+  ZemSetSearchText(L"w");
+  AddCapsule(kZemDimSize, L"");
+  Chain()[0].compiled = true;
+  Chain()[0].query.clear();
+  Box().undo.clear();
+  ZemBoxUndoPush();
+  ASSERT_EQ(Box().undo.size(), 2u);  // the base and the state with the capsule
+  const int before = w_->shared->searchId.load();
+  ZemCapsulesDeleteRange(0, 0, true);
+  EXPECT_EQ(w_->shared->searchId.load(), before);
+  EXPECT_EQ(Box().undo.size(), 3u);
+}
+
+TEST_F(BoxEditing, CancellingAnEditRestoresTheStartingValue) {
+  ZemSetSearchTextAndRun(L"@分类:视频 x");
+  ZemCapsuleBeginEdit(0);
+  EXPECT_EQ(Text(), L"视频");
+  EXPECT_EQ(w_->chain.savedWords, L"x");
+  Box().edit.SetText(L"文档", false);
+  ZemCapsuleEditCommit(false, true);
+  EXPECT_EQ(Chain()[0].value, L"视频");
+  EXPECT_EQ(Text(), L"x");
+  // Commit of a one-word value with a further word: the word joins the saved words.
+  ZemCapsuleBeginEdit(0);
+  Box().edit.SetText(L"a b", false);
+  ZemCapsuleEditCommit(true, true);
+  EXPECT_EQ(Chain()[0].value, L"a");
+  EXPECT_EQ(Text(), L"x b");
+}
+
+TEST_F(BoxEditing, EnterRunsTheRowCommandOrHandsTheListRowZero) {
+  w_->rowCount = 5;
+  w_->defaultSelect = 1;
+  ::Box().selectedCount = 1;
+  Key(VK_RETURN);
+  EXPECT_EQ(Count("ZemRowCommand"), 1u);
+  EXPECT_TRUE(w_->searchBoxFocused);
+  FakeReset();
+  w_->defaultSelect = 0;
+  Key(VK_RETURN);
+  EXPECT_EQ(Count("ZemRowCommand"), 0u);
+  EXPECT_EQ(Count("ZemListSelectOnly"), 1u);
+  EXPECT_FALSE(w_->searchBoxFocused);
+  EXPECT_TRUE(w_->listFocused);
+}
+
+TEST_F(BoxEditing, OnlySomeKeysReachAnUnfocusedBox) {
+  ZemSetSearchTextAndRun(L"abc");
+  ZemSearchBoxBlur();
+  ASSERT_FALSE(w_->searchBoxFocused);
+  EXPECT_TRUE(ZemSearchBoxKeyDown(VK_LEFT));
+  EXPECT_FALSE(ZemSearchBoxKeyDown(VK_HOME));
+  EXPECT_TRUE(ZemSearchBoxKeyDown(VK_BACK));
+  EXPECT_EQ(Text(), L"ac");
+  EXPECT_TRUE(w_->searchBoxFocused);
+}
+
+TEST_F(BoxEditing, EscErasesTheWordsThenDismissesTheWindow) {
+  ZemSetSearchTextAndRun(L"abc");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Text(), L"");
+  Key(VK_ESCAPE);  // no window handle: nothing to dismiss, and nothing breaks
+  EXPECT_EQ(Text(), L"");
+}
+
+TEST_F(BoxEditing, AnInterceptThatConsumesSearchesNothing) {
+  ::Box().interceptConsumes = true;
+  const int before = w_->shared->searchId.load();
+  Type(L"x");
+  EXPECT_EQ(w_->shared->searchId.load(), before);
+  EXPECT_EQ(Count("ZemPluginInputIntercept"), 1u);
+  // One that changes the box in its callback leaves a consistent box.
+  ::Box().interceptConsumes = false;
+  ::Box().onIntercept = [] { ZemSetSearchText(L"@大小:1G "); };
+  Type(L"y");
+  EXPECT_LE(w_->chain.cursor, static_cast<int32_t>(Chain().size()));
+}
+
+TEST_F(BoxEditing, BadInputLeavesTheChainConsistent) {
+  // A 1 MB paste and 500 tokens.
+  Box().edit.PasteText(std::wstring(1 << 20, L'a'));
+  ZemSearchBoxTextChanged();
+  EXPECT_EQ(Text().size(), static_cast<size_t>(1 << 20));
+  std::wstring many;
+  for (int i = 0; i < 500; ++i) many += L"@大小:" + std::to_wstring(i) + L"K ";
+  ZemSetSearchTextAndRun(many + L"end");
+  EXPECT_EQ(Chain().size(), 500u);
+  EXPECT_EQ(Text(), L"end");
+  // IME results with lone surrogates keep only whole characters.
+  ZemSearchBoxImeResult(std::wstring(L"\xD800x\xDC00\xD83D\xDE00"));
+  EXPECT_EQ(Text(), std::wstring(L"endx\xD83D\xDE00"));
+  // Indexes that left the chain.
+  ZemCapsulesDeleteRange(-10, -5, true);
+  ZemCapsulesDeleteRange(900, 1000, true);
+  ZemCapsuleBeginEdit(700);
+  ZemCapsuleSetValue(-1, L"x", 0);
+  ZemCapsuleSetDim(600, 3);
+  EXPECT_EQ(Chain().size(), 500u);
+  EXPECT_EQ(w_->chain.editIndex, -1);
+}
+
+TEST_F(BoxEditing, BeginEditOnAModeTagAndADimChangeToAnOffFieldDoNothing) {
+  ZemCapsule tag;
+  tag.key = L"mode";
+  tag.modeIds = {L"m1"};
+  ZemCapsulePush(tag);
+  ZemCapsuleBeginEdit(0);
+  EXPECT_EQ(w_->chain.editIndex, -1);
+  AddCapsule(kZemDimCreateTime, L"今天");
+  ZemCapsuleSetDim(1, kZemDimModTime);  // the test engine's index has no time fields
+  EXPECT_EQ(Chain()[1].dim, kZemDimCreateTime);
+}
+
+}  // namespace
