@@ -20,10 +20,11 @@ if(ZEM_HAVE_DEPS)
                         zem::pcre2_16 ole32 shell32 synchronization)
 
   if(BUILD_TESTING)
-    # Test support: a minimal result object and recording drive stand-ins.
+    # Test support: a minimal result object, the engine fixture (with the
+    # search executor) and recording drive stand-ins.
     add_library(zem_search_testing STATIC testing/minimal_result.cpp testing/fake_drives.cpp
                 testing/engine_fixture.cpp)
-    target_link_libraries(zem_search_testing PUBLIC zem_search zem_indexing_volume GTest::gtest)
+    target_link_libraries(zem_search_testing PUBLIC zem_search zem_search_query zem_indexing_volume GTest::gtest)
 
     add_executable(engine_search_engine_tests
       tests/file_type_filter_test.cpp

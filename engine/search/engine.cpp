@@ -76,21 +76,6 @@ class EngineDisplayNames final : public rg_Zemlok_WenJianGengXin::DisplayNameSer
   rg_Zemlok_MeiJuWenJian_PingFen::DisplayNameUpdater updater_;
 };
 
-// The stand-in executor: empty queries list every file, others fail.
-class StandInRunner : public SearchRunner {
- public:
-  void RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result, const Text&, int32_t fingerprint) override {
-    (void)engine;
-    result.FireFailed(fingerprint, "{\"错误类型\":\"未实现\",\"错误信息\":\"搜索执行器尚未构建\"}");
-    IdList none;
-    result.PublishResults(none, fingerprint, nullptr);
-    result.input.completedFingerprint.store(fingerprint);
-  }
-  void ShowAllFiles(rg_WenJianSouSuoLei& engine, EngineResult& result, int32_t fingerprint) override {
-    engine.PublishAllFiles(result, fingerprint, result.settings.showAllWhenEmpty.load() == 0);
-  }
-};
-
 }  // namespace
 
 int32_t EventSlotOfType(int32_t type) {
@@ -140,7 +125,6 @@ rg_WenJianSouSuoLei::rg_WenJianSouSuoLei() {
   displayNames_ = std::make_unique<EngineDisplayNames>(&systemAliases_);
   iconHost_ = MakeEngineIconHost(*this);
   iconCache_ = std::make_unique<rg_Zemlok_TuBiaoHuanCun::rg_TuBiaoHuanCun>();
-  runner_ = std::make_unique<StandInRunner>();
   indexer_ = std::make_unique<NoDriveIndexer>();
   database.ResetFieldTable();
   database.SetOwner(this, this);
@@ -199,6 +183,9 @@ void rg_WenJianSouSuoLei::Destroy(rg_WenJianSouSuoLei* engine) {
 
 bool rg_WenJianSouSuoLei::StartSearchThread() {
   ZEM_FUNCTION_TAG(L"{2F6A9D30-7E41-4C8B-9A05-D3B7E1C4F682}");
+  // A search thread without an executor would have nothing to hand its
+  // queries to (InstallEngineServices installs it first).
+  if (!runner_) return false;
   fileTypeFilter.SetFilterJson(Text());
   iconCache_->SetHost(iconHost_.get());
   iconCache_->Start();
@@ -265,7 +252,7 @@ void rg_WenJianSouSuoLei::Shutdown() {
 }
 
 void rg_WenJianSouSuoLei::SetSearchRunner(std::unique_ptr<SearchRunner> runner) {
-  runner_ = runner ? std::move(runner) : std::make_unique<StandInRunner>();
+  runner_ = std::move(runner);
 }
 
 // ---- Callbacks ----

@@ -87,10 +87,9 @@ int32_t EventSlotOfType(int32_t type);
 Text BuildEngineVersionText();
 
 // The search executor the search thread hands each query to
-// (InstallEngineServices installs the real one for every engine zem_Create
-// makes). An engine without it keeps a stand-in that lists every file for an
-// empty query, through the same PublishAllFiles, and fails every other query
-// with an error JSON.
+// (InstallEngineServices installs it for every engine zem_Create makes;
+// tests install it or a fake of their own). Without one the search thread
+// does not start.
 class SearchRunner {
  public:
   virtual ~SearchRunner() = default;
@@ -250,6 +249,7 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   ChangeTracker& Tracker() { return *syncUpdater_; }
   DriveIndexer& Indexer() { return *indexer_; }
   SearchRunner& Runner() { return *runner_; }
+  bool HasSearchRunner() const { return runner_ != nullptr; }
   // Holds the engine arena's workers in the arena (one task each, parked on
   // an address) from a query's submission until its run starts parallel
   // work, at most kWorkerStandbyMs: a scan that finds them asleep in the

@@ -28,6 +28,7 @@ thread_local int32_t t_engineThreadDepth = 0;
 // One pass of the search thread over every registered result.
 void RunSearchPass(rg_WenJianSouSuoLei& engine) {
   ZEM_FUNCTION_TAG(L"{1E7B3D95-C24A-4F80-9B16-5D8E2A0C7F34}");
+  if (!engine.HasSearchRunner()) return;  // taken away while the thread runs
   if (engine.lock.WriteLock(20, L"C3A81F6D-2B97-4E05-A4D8-7F1E3B6C9D52", zem::LockPriority::Priority,
                             zem::LockReport::Silent)) {
     engine.state.store(kStateSearching);

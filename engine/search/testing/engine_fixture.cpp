@@ -1,6 +1,7 @@
 #include "engine/search/testing/engine_fixture.h"
 
 #include "engine/database/changes.h"
+#include "engine/search/executor.h"
 
 namespace rg_Zemlok_WenJianSouSuo::testing {
 
@@ -133,6 +134,10 @@ void ScriptRunner::ShowAllFiles(rg_WenJianSouSuoLei& engine, EngineResult& resul
     runs.push_back({&result, L"<all>", fingerprint, engine.state.load(), engine.IsSearchThread(), false});
   }
   engine.PublishAllFiles(result, fingerprint, false);
+}
+
+void InstallSearchExecutor(rg_WenJianSouSuoLei& engine) {
+  engine.SetSearchRunner(std::make_unique<rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::SearchExecutor>());
 }
 
 ScriptRunner* InstallScriptRunner(rg_WenJianSouSuoLei& engine) {

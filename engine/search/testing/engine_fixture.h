@@ -62,12 +62,16 @@ class EngineEventRecorder {
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
+// Installs the search executor (no SQL or Lua services) into the engine.
+void InstallSearchExecutor(rg_WenJianSouSuoLei& engine);
+
 class EngineFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     zem::TakeRecordedMessageBoxes();
     engine = new rg_WenJianSouSuoLei();
     engine->SetResultFactory([] { return new MinimalResult(); });
+    InstallSearchExecutor(*engine);
   }
   void TearDown() override {
     rg_WenJianSouSuoLei::Destroy(engine);

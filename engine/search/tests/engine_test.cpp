@@ -450,19 +450,22 @@ TEST_F(EngineHandOff, PassRunsOnTheSearchThreadInState5) {
   EXPECT_EQ(workersTrue.load(), workersSeen.load());
 }
 
-TEST_F(EngineHandOff, StandInExecutorFailsQueriesAndListsAllForEmptyText) {
-  engine->SetSearchRunner(nullptr);
-  AddDrive(L'T', {"a.txt", "b.pdf"});
-  MinimalResult* r = NewResult();
-  const int32_t fp = engine->SubmitQuery(r, L"abc", 0, nullptr, 0);
-  ASSERT_TRUE(Settled(r));
-  const auto events = r->Events();
-  ASSERT_GE(events.size(), 2u);
-  EXPECT_EQ(events[0].type, 12);
-  EXPECT_EQ(events[0].fingerprint, fp);
-  engine->SubmitQuery(r, L"", 0, nullptr, 0);
-  ASSERT_TRUE(Settled(r));
-  EXPECT_EQ(r->Ids().size(), 3u);
+// Without a search executor there is nothing to hand a query to: the
+// search thread does not start, and a waiting submission returns at once.
+TEST(EngineWithoutExecutor, StartsNoSearchThreadAndWaitsForNoPass) {
+  auto* engine = new rg_WenJianSouSuoLei();
+  engine->SetResultFactory([] { return new MinimalResult(); });
+  EXPECT_FALSE(engine->StartSearchThread());
+  EXPECT_FALSE(engine->searchThread.IsRunning());
+  EngineResult* r = engine->CreateResult();
+  ASSERT_NE(r, nullptr);
+  int32_t fp = 0;
+  std::thread other([&] { fp = engine->SubmitQuery(r, L"abc", 0, nullptr, 1); });  // waits off the main thread
+  other.join();
+  EXPECT_GT(fp, 0);
+  EXPECT_EQ(fp, r->input.fingerprint.load());
+  EXPECT_NE(r->input.completedFingerprint.load(), fp) << "no pass ran it";
+  rg_WenJianSouSuoLei::Destroy(engine);
 }
 
 // A submission on a large table holds the arena's workers in the arena

@@ -421,6 +421,7 @@ TEST(EngineShutdown, ThreadsJustLaunchedHaveEndedWhenShutdownReturns) {
     drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
     engine->SetChangeTracker(std::make_unique<FakeChangeTracker>());
     engine->SetDriveIndexer(std::move(drives));
+    InstallSearchExecutor(*engine);
     ASSERT_TRUE(engine->StartSearchThread());
     engine->PushScanPath(L"T:");
     ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
