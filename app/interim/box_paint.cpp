@@ -15,6 +15,7 @@
 #include "app/shell/start/debug_switches.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
+#include "app/ui/skin/palette.h"
 
 using namespace interim;
 
@@ -86,6 +87,18 @@ Surface* Ready(ZemSearchWindow* w) {
 
 bool ZemDrawingStart() {
   if (ZemDebugSwitch("ZEM_DEBUG_NO_DRAWING")) return false;
+  // The default skin in the interim frame's light colours, until the
+  // settings apply the user's skin and the views draw the whole frame.
+  ZemDefaultPalette(&ZemCurrentPalette);
+  const struct { int index; uint32_t rgb; float alpha; } light[] = {
+      {kZemBg1, 0xffffff, 1},        {kZemBg2, 0xf7f8fa, 1},        {kZemPanel, 0xf2f3f5, 1},
+      {kZemPanel2, 0xeceef1, 1},     {kZemBorder, 0xdee0e3, 1},     {kZemBorderStrong, 0xc9cdd4, 1},
+      {kZemText, 0x1f2329, 1},       {kZemTextDim, 0x646a73, 1},    {kZemTextFaint, 0x8f959e, 1},
+      {kZemAccent, 0x3370ff, 1},     {kZemAccentSoft, 0x3370ff, 0.14f}, {kZemErr, 0xd83931, 1},
+  };
+  for (const auto& c : light)
+    ZemCurrentPalette[c.index] = ZemColor{((c.rgb >> 16) & 0xff) / 255.0f, ((c.rgb >> 8) & 0xff) / 255.0f,
+                                          (c.rgb & 0xff) / 255.0f, c.alpha};
   g_gdiplus = ZemInitGdiPlus();
   ZemSetDrawWindowSource(CurrentDrawWindow);
   return true;
@@ -131,9 +144,8 @@ void ZemTopBarPaint() {
   ZemRenderTarget* t = s->res.drawingSurface;
   ZemSearchBoxState& b = ZemBoxOf(w);
   ops.BeginDraw(t);
-  const ZemColor back{242 / 255.0f, 243 / 255.0f, 245 / 255.0f, 1};
   const ZemRect outer{l.searchBoxRect.left, l.searchBoxRect.top, l.searchBoxRect.right, l.searchBoxRect.bottom};
-  if (ZemBrush* bg = ZemBrushForColor(back)) ops.FillRect(t, &outer, bg);
+  if (ZemBrush* bg = s->res.paletteBrushes[kZemBrushPanel]) ops.FillRect(t, &outer, bg);
   ZemCapsuleStripPaint();
   const ZemRectF& tr = l.boxTextRect;
   const ZemRect text{tr.left, tr.top, tr.right, tr.bottom};

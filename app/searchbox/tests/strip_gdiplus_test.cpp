@@ -1,0 +1,174 @@
+// Goldens of the top bar's search box with capsules on the GDI+ back end:
+// the box drawn as the program's top bar draws it (frame, strip, words) into
+// a hidden window's back buffer, at 96 DPI and at 150 % with zoom 12.
+#include <gtest/gtest.h>
+
+#include "app/searchbox/box/box_state.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/layout/capsule_strip.h"
+#include "app/searchbox/layout/window_layout.h"
+#include "app/searchbox/searchbox.h"
+#include "app/searchbox/tests/box_fakes.h"
+#include "app/shell/localisation.h"
+#include "app/shell/scale.h"
+#include "app/shell/tests/fake_neighbours.h"
+#include "app/shell/win32.h"
+#include "app/testing/screenshot.h"
+#include "app/ui/render/device_resources.h"
+#include "app/ui/render/gdiplus/gdiplus_ops.h"
+#include "app/ui/skin/palette.h"
+
+namespace {
+
+HWND g_hwnd = nullptr;
+ZemWindowDeviceResources g_res;
+
+bool Source(ZemDrawWindow* out) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  out->hwnd = g_hwnd;
+  out->dpiScale = w ? w->dpiScale : 1;
+  out->zoomTenths = w ? w->zoomTenths : 10;
+  out->resources = &g_res;
+  return true;
+}
+
+std::wstring GoldenDir() {
+  wchar_t buf[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  std::wstring p(buf, n);
+  return p.substr(0, p.find_last_of(L"\\/")) + L"\\searchbox-goldens";
+}
+
+class StripGdiPlus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ZemTestFontsReplaced()) << "the test prefix lacks the font replacements";
+    ASSERT_TRUE(ZemInitGdiPlus());
+    ZemDefaultPalette(&ZemCurrentPalette);
+    ZemResetWindowsForTests();
+    ZemSetUiThreadId(GetCurrentThreadId());
+    FakeReset();
+    FakeBoxReset();
+    w_ = ZemSearchWindow::Create(true, 0);
+    ZemSearchWindow::SetCur(w_);
+    w_->showSidebar = false;
+    w_->previewVisible = false;
+    w_->showFilterBox = false;
+    ZemSetDrawWindowSource(&Source);
+  }
+  void TearDown() override {
+    ZemSearchWindowReleaseDeviceResources(&g_res);
+    ZemFreeTextFormats();
+    if (g_hwnd) DestroyWindow(g_hwnd);
+    g_hwnd = nullptr;
+    ZemResetWindowsForTests();
+    ZemSetDrawWindowSource(nullptr);
+    ZemShutdownGdiPlus();
+  }
+  // A clean record and no window.
+  void Reset() {
+    ZemSearchWindowReleaseDeviceResources(&g_res);
+    ZemFreeTextFormats();
+    if (g_hwnd) DestroyWindow(g_hwnd);
+    g_hwnd = nullptr;
+    w_->hwnd = nullptr;
+    w_->chain = ZemCapsuleState();
+    w_->searchBox.reset();
+  }
+  // A window of the top bar's size at the window's scale; the record's layout over it.
+  void Window(float dpiScale, int zoom, int width) {
+    w_->dpiScale = dpiScale;
+    w_->zoomTenths = zoom;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZemStripGolden";
+    RegisterClassW(&wc);
+    const int height = static_cast<int>(40 * dpiScale * zoom / 10.0f);
+    g_hwnd = CreateWindowExW(0, L"ZemStripGolden", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(g_hwnd, nullptr);
+    w_->hwnd = g_hwnd;
+    ZemCreateDeviceResources();
+    ASSERT_NE(g_res.drawingSurface, nullptr);
+  }
+  void Add(int32_t dim, const std::wstring& value) {
+    ZemCapsule c;
+    ZemCapsuleCompile(&c, dim, value);
+    ZemCapsulePush(c);
+  }
+  // The box as the top bar paints it; the bar's pixels.
+  ZemImage Paint() {
+    ZemLayoutWindow();
+    const ZemRenderOps& ops = *ZemActiveOps;
+    ZemRenderTarget* t = g_res.drawingSurface;
+    ops.BeginDraw(t);
+    const ZemColor bar = ZemCurrentPalette[kZemBg1];
+    ops.Clear(t, &bar);
+    const ZemWindowLayout& l = w_->layout;
+    const ZemRect box{l.searchBoxRect.left, l.searchBoxRect.top, l.searchBoxRect.right, l.searchBoxRect.bottom};
+    ops.FillRect(t, &box, g_res.paletteBrushes[kZemBrushPanel]);
+    ops.DrawRect(t, &box, g_res.paletteBrushes[kZemBrushAccent], 1, nullptr);
+    ZemCapsuleStripPaint();
+    ZemSearchBoxState& b = ZemBoxOf(w_);
+    const ZemRect text{l.boxTextRect.left, l.boxTextRect.top, l.boxTextRect.right, l.boxTextRect.bottom};
+    b.edit.Draw(t, text, ZemFmtSearchBox, g_res.paletteBrushes[kZemBrushText],
+                ZemBrushForColor(ZemColor{0.22f, 0.48f, 0.95f, 0.25f}), g_res.paletteBrushes[kZemBrushText], L"",
+                g_res.paletteBrushes[kZemBrushTextFaint], w_->searchBoxFocused && !ZemCapsuleCursorActive(), nullptr, nullptr);
+    ops.EndDraw(t);
+    ZemImage img;
+    int wd = 0, ht = 0;
+    const uint32_t* p = ZemGdiSurfacePixels(t, &wd, &ht);
+    if (!p) return img;
+    img.width = wd, img.height = ht;
+    img.pixels.assign(p, p + static_cast<size_t>(wd) * ht);
+    for (uint32_t& px : img.pixels) px |= 0xff000000u;
+    return img;
+  }
+  // Name, red size, hovered sort capsule (delete part hovered), an edited
+  // empty size capsule; then a block over the first two; then the caret bar.
+  void Scene() {
+    Add(kZemDimName, L"报告");
+    Add(kZemDimSize, L"很大很大");
+    Add(kZemDimSize, L">1M");
+    Add(kZemDimSize, L"");
+    ZemBoxOf(w_).hoverCapsule = 2;
+    ZemBoxOf(w_).hoverPart = 3;
+    w_->chain.editIndex = 3;
+    w_->chain.cursor = 4;
+  }
+  ZemSearchWindow* w_ = nullptr;
+};
+
+TEST_F(StripGdiPlus, CapsulesWithHoverEditBlockAndCaret) {
+  for (const auto& [dpi, zoom, name] : {std::tuple<float, int, const char*>{1.0f, 10, "strip-96dpi"},
+                                        std::tuple<float, int, const char*>{1.5f, 12, "strip-150pct-zoom12"}}) {
+    Reset();
+    Window(dpi, zoom, static_cast<int>(900 * dpi * zoom / 10));
+    Scene();
+    ZemImage parts = Paint();
+    // The block over the first two (no edit), then the caret bar before the third.
+    w_->chain.editIndex = -1;
+    ZemBoxOf(w_).hoverCapsule = -1;
+    ZemSetSearchText(L"words");
+    ZemCapsuleBlockSelSet(0, 2);
+    ZemImage block = Paint();
+    ZemCapsuleBlockSelClear();
+    w_->chain.cursor = 2;
+    ZemImage caret = Paint();
+    ZemImage all;
+    all.width = parts.width;
+    all.height = parts.height * 3;
+    for (const ZemImage* i : {&parts, &block, &caret}) all.pixels.insert(all.pixels.end(), i->pixels.begin(), i->pixels.end());
+    EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), all, name));
+  }
+}
+
+TEST_F(StripGdiPlus, TwelveCapsulesScrolledToTheEnd) {
+  Window(1, 10, 700);
+  for (int i = 1; i <= 12; ++i) Add(kZemDimName, L"报告" + std::to_wstring(i));
+  ZemSetSearchText(L"x");
+  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), Paint(), "strip-twelve-scrolled"));
+}
+
+}  // namespace
