@@ -185,3 +185,25 @@ extern const ZemWordList kZemUnlimitedSizeWords;
 bool ZemStripQualityTail(std::wstring& text, ZemChip& chip, bool& hasSize);
 bool ZemQualityTailClause(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
 bool ZemUnlimitedSizeClause(const std::wstring& clause, ZemChipList& list, bool* matched);
+
+// ---- Negated conditions and exclusions ----
+extern const ZemWordList kZemExclusionPrefixes;
+extern const ZemWordList kZemExclusionSuffixes;
+extern const ZemWordList kZemThingTails;
+extern const ZemWordList kZemBareDimensionWords;
+extern const ZemWordList kZemNegatedDrivePrefixes;
+extern const ZemWordList kZemNegatedExtPrefixes;
+extern const ZemWordList kZemNegationLeadWords;
+// One comparison of a value compiler's SQL back as label + the opposite
+// comparison + value (大小<=1024); `out` is untouched on failure.
+bool ZemNegateSqlCondition(const std::string& sql, const std::wstring& label, std::wstring& out);
+// The leading exclusion word of the text (隐藏 not before 的), or null.
+const wchar_t* ZemFindExclusionPrefix(const std::wstring& text, size_t* length);
+// The length of the trailing exclusion word, or 0.
+size_t ZemFindExclusionSuffix(const std::wstring& text);
+
+// ---- Attribute clauses ----
+extern const ZemWordList kZemAttrLeadPhrases;
+extern const ZemWordList kZemAttrTailWords;
+extern const ZemWordList kZemAttrConnectors;
+extern const ZemWordList kZemStrictAttributeWords;

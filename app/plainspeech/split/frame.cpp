@@ -45,6 +45,9 @@ struct FrameState {
   std::map<std::wstring, MemoEntry> memo;
   uint64_t probeAsks = 0;
   uint64_t probeBusy = 0;
+  size_t nesting = 0;        // ZemSplitFragment calls open on this thread
+  size_t deepestNesting = 0;
+  uint64_t nestingRefusals = 0;
 };
 FrameState& State() {
   thread_local FrameState state;
@@ -110,8 +113,27 @@ int32_t ZemAskPathProbe(const ZemSplitContext& context, const wchar_t* path) {
   return answer;
 }
 
+namespace {
+// Recognisers nest fragments one level per phrase they claim (去掉去掉…),
+// and the central interpreter's depth limit only fails the core: this bounds
+// the nesting itself, so a long clause cannot exhaust the stack.
+struct NestingGuard {
+  explicit NestingGuard(FrameState& s) : state(s) {
+    ++state.nesting;
+    state.deepestNesting = std::max(state.deepestNesting, state.nesting);
+  }
+  ~NestingGuard() { --state.nesting; }
+  FrameState& state;
+};
+}  // namespace
+
 bool ZemSplitFragment(const std::wstring& text, ZemChipList& list, const ZemSplitContext& context) {
   FrameState& s = State();
+  if (s.nesting >= kZemFragmentNestingLimit) {
+    ++s.nestingRefusals;
+    return false;
+  }
+  const NestingGuard guard(s);
   if (s.memo.size() > kZemFragmentMemoBound) s.memo.clear();
   const uint32_t bits = ZemSplitOptionBits(context);
   const uint64_t now = NowMs();
@@ -127,14 +149,15 @@ bool ZemSplitFragment(const std::wstring& text, ZemChipList& list, const ZemSpli
   }
   // The interpreter may split nested fragments and clear the memo: hold
   // nothing of it across the call.
-  const uint64_t asksBefore = s.probeAsks, busyBefore = s.probeBusy;
+  const uint64_t asksBefore = s.probeAsks, busyBefore = s.probeBusy, refusalsBefore = s.nestingRefusals;
   ZemChipList own;
   const bool result = g_interpreter ? g_interpreter(text, own, context) : ZemInterpretClause(text, own, context);
   FrameState& after = State();
   const bool askedProbe = after.probeAsks != asksBefore;
   const bool busy = after.probeBusy != busyBefore;
   for (const ZemChip& chip : own) ZemChipAddUnique(list, chip);
-  if (busy) {
+  // An answer cut short by the nesting bound holds only at this nesting.
+  if (busy || after.nestingRefusals != refusalsBefore) {
     after.memo.erase(text);  // a stale entry must not answer later calls
     return result;
   }
@@ -156,3 +179,5 @@ ZemClauseInterpreter ZemSetClauseInterpreter(ZemClauseInterpreter interpreter) {
 size_t ZemFragmentMemoSize() { return State().memo.size(); }
 void ZemClearFragmentMemo() { State().memo.clear(); }
 void ZemSetFrameClockForTests(uint64_t (*clock)()) { g_clock = clock; }
+size_t ZemDeepestFragmentNesting() { return State().deepestNesting; }
+void ZemResetDeepestFragmentNesting() { State().deepestNesting = State().nesting; }

@@ -51,6 +51,11 @@ using ZemClauseInterpreter = bool (*)(const std::wstring& text, ZemChipList& lis
 ZemClauseInterpreter ZemSetClauseInterpreter(ZemClauseInterpreter interpreter);
 
 constexpr size_t kZemFragmentMemoBound = 8192;
+// ZemSplitFragment calls open at once on a thread; past it a fragment is
+// not understood (and its answer is not memoised).
+constexpr size_t kZemFragmentNestingLimit = 64;
+size_t ZemDeepestFragmentNesting();
+void ZemResetDeepestFragmentNesting();
 constexpr uint64_t kZemProbeAnswerLifeMs = 2000;
 size_t ZemFragmentMemoSize();
 void ZemClearFragmentMemo();

@@ -15,7 +15,6 @@ bool ZemIsUnexpressibleOnlyFolder(const std::wstring&) { return false; }
 bool ZemIsFolderContainsThing(const std::wstring&) { return false; }
 bool ZemOnlyKindPhrase(const std::wstring&, std::wstring&) { return false; }
 void ZemStripContainsQuantity(std::wstring&) {}
-bool ZemChipIsNegated(const ZemChip&) { return false; }
 bool ZemIsUnknownAbsolutePath(const std::wstring&, const ZemSplitContext&, std::wstring*, bool) { return false; }
 int32_t ZemSplitAtPathBoundary(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return 0; }
 bool ZemLocationPathChip(const std::wstring&, ZemChip&) { return false; }
@@ -23,18 +22,7 @@ bool ZemSplitAfterLiteralPath(const std::wstring&, ZemChipList&, const ZemSplitC
 bool ZemSplitAfterDrivePhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitAfterKnownFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitAroundDrivePhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-int32_t ZemCutFileNamePartWords(std::wstring&, bool, size_t) { return -1; }
-bool ZemLeadingFileNamePart(std::wstring&, int32_t&) { return false; }
-bool ZemApplyMatchTarget(ZemChipList&, size_t, int32_t) { return false; }
 bool ZemNameCommaExtClause(const std::wstring&, ZemChipList&) { return false; }
-bool ZemStrictAttributeClause(const std::wstring&, ZemChip&, std::wstring*) { return false; }
-bool ZemAttributeClauseToChip(const std::wstring&, ZemChip&, std::wstring*) { return false; }
-void ZemAddChipWithExtension(ZemChipList& list, const ZemChip& chip, const std::wstring& extension) {
-  ZemChipAddUnique(list, chip);
-  if (!extension.empty()) ZemChipAddUnique(list, ZemChip{12, extension, -1, -1, -2});
-}
-bool ZemExclusionSuffixClause(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemExclusionClauseToChips(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemMatchSortChip(const std::wstring&, ZemChip&) { return false; }
 bool ZemMatchStatPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&, bool*) { return false; }
 bool ZemRecognizeEmptyFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
