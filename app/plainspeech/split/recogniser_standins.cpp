@@ -18,6 +18,8 @@ void ZemStripContainsQuantity(std::wstring&) {}
 bool ZemIsUnknownAbsolutePath(const std::wstring&, const ZemSplitContext&, std::wstring*, bool) { return false; }
 int32_t ZemSplitAtPathBoundary(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return 0; }
 bool ZemLocationPathChip(const std::wstring&, ZemChip&) { return false; }
+std::wstring ZemCleanPathClause(const std::wstring& clause) { return clause; }
+bool ZemFindKnownPrefix(const std::wstring&, const ZemSplitContext&, size_t*, bool*) { return false; }
 bool ZemSplitAfterLiteralPath(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitAfterDrivePhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitAfterKnownFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
@@ -56,7 +58,6 @@ bool ZemMatchNegatedKeyword(const ZemSplitContext&, const std::wstring&, std::ws
 bool ZemAddNegatedNameChip(ZemChipList&, const std::wstring&) { return false; }
 bool ZemRecognizeModifiedKeyword(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemRecognizeKindTail(const std::wstring&, ZemChipList&) { return false; }
-bool ZemRecognizeGroupPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitSentence(const std::wstring&, ZemChipList&, std::wstring*, int32_t*, const std::vector<std::wstring>*, const std::vector<ZemTriggerEntry>*, const ZemSplitOptions*) { return false; }
 bool ZemDictionaryChips(const std::wstring&, ZemChipList&, const std::vector<ZemTriggerEntry>*, const ZemSplitContext&) { return false; }
 bool ZemTriggerMatches(const std::wstring&, const std::wstring&, const ZemTriggerEntry&) { return false; }

@@ -51,6 +51,10 @@ bool ZemIsUnknownAbsolutePath(const std::wstring& clause, const ZemSplitContext&
 // 0 no absolute path to judge, 1 consumed (chips appended), -1 the clause fails.
 int32_t ZemSplitAtPathBoundary(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
 bool ZemLocationPathChip(const std::wstring& clause, ZemChip& chip);
+std::wstring ZemCleanPathClause(const std::wstring& clause);
+// The boundary search: how much of the path the index knows.
+bool ZemFindKnownPrefix(const std::wstring& path, const ZemSplitContext& context, size_t* knownLength,
+                        bool* wholeKnown);
 bool ZemSplitAfterLiteralPath(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
 bool ZemSplitAfterDrivePhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
 bool ZemSplitAfterKnownFolder(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
