@@ -139,8 +139,25 @@ std::wstring ZemFilterCaption(const std::vector<std::wstring>& filters, int sele
 
 namespace {
 
-// Width in the shared UI format; the layout is released at once.
-float CaptionWidth(const std::wstring& text) {
+// Width in the shared UI format; the layout is released at once. The last
+// answer per caption is kept while the text and the format stay the same.
+struct CaptionCache {
+  std::wstring text;
+  const ZemTextFormat* format = nullptr;
+  float width = 0;
+};
+
+float Measure(const std::wstring& text);
+
+float CaptionWidth(const std::wstring& text, CaptionCache* cache) {
+  if (cache->format == ZemFmtUi && cache->format && cache->text == text) return cache->width;
+  cache->width = Measure(text);
+  cache->text = text;
+  cache->format = ZemFmtUi;
+  return cache->width;
+}
+
+float Measure(const std::wstring& text) {
   if (text.empty() || !ZemFmtUi || !ZemActiveOps) return 0;
   ZemTextLayout* layout = nullptr;
   if (ZemActiveOps->CreateTextLayout(text.c_str(), static_cast<uint32_t>(text.size()), ZemFmtUi, 10000, 100,
@@ -178,8 +195,10 @@ void ZemLayoutWindow() {
   in.previewOn = w->previewVisible;
   in.previewWidth = w->previewWidth;
   in.iconView = ZemViewIsIcons();
-  in.menuCaptionWidth = CaptionWidth(ZemTr(L"菜单.菜单按钮"));
-  in.filterCaptionWidth = in.showFilter ? CaptionWidth(ZemFilterCaption(ZemFilterNames(), w->selectedFilter)) : 0;
+  static CaptionCache menu, filter;
+  in.menuCaptionWidth = CaptionWidth(ZemTr(L"菜单.菜单按钮"), &menu);
+  in.filterCaptionWidth =
+      in.showFilter ? CaptionWidth(ZemFilterCaption(ZemFilterNames(), w->selectedFilter), &filter) : 0;
   in.boxHasContent = ZemSearchBoxHasContent();
   ZemComputeWindowLayout(in, &w->layout);
   ZemCapsuleStripLayout();

@@ -1,0 +1,161 @@
+// Times of the search box on the GDI+ back end at 96 DPI, with the program's
+// own stand-ins for the neighbours not built yet: one hidden search window
+// over an empty index (the search itself is not timed). Each keystroke figure runs from the key to the
+// return of the submission (the engine's search itself is not waited for).
+// Prints median, fastest and slowest in microseconds.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/interim/neighbours.h"
+#include "app/searchbox/box/box_state.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/layout/capsule_strip.h"
+#include "app/searchbox/layout/window_layout.h"
+#include "app/searchbox/searchbox.h"
+#include "app/shell/bridge/submission.h"
+#include "app/shell/model/search_window.h"
+#include "app/shell/win32.h"
+#include "app/ui/render/device_resources.h"
+#include "app/ui/render/render_ops.h"
+#include "zemlok.h"
+
+// The engine set-up lives in its own file in the tests; here it is declared.
+void ZemSetEngine(zem_engine* engine);
+bool ZemEnsureResult(ZemSearchWindow* window);
+
+namespace {
+
+double Us(LARGE_INTEGER a, LARGE_INTEGER b) {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return (b.QuadPart - a.QuadPart) * 1e6 / f.QuadPart;
+}
+
+template <class Setup, class F>
+void Time(const char* name, int runs, Setup setup, F f) {
+  std::vector<double> t;
+  setup();
+  f();  // warm-up
+  for (int i = 0; i < runs; ++i) {
+    setup();
+    LARGE_INTEGER a, b;
+    QueryPerformanceCounter(&a);
+    f();
+    QueryPerformanceCounter(&b);
+    t.push_back(Us(a, b));
+  }
+  std::sort(t.begin(), t.end());
+  std::printf("%-52s median %9.1f us  fastest %9.1f us  slowest %9.1f us  (%d runs)\n", name, t[t.size() / 2], t[0],
+              t.back(), runs);
+}
+
+void Nothing() {}
+
+}  // namespace
+
+int main() {
+  zem_engine* engine = zem_Create();
+  if (!engine || !ZemDrawingStart()) {
+    std::fprintf(stderr, "the engine or the drawing layer could not start\n");
+    return 1;
+  }
+  ZemSetEngine(engine);
+  ZemSetUiThreadId(GetCurrentThreadId());
+  ZemSearchWindow* w = ZemSearchWindow::Create(true, 0);
+  ZemSearchWindow::SetCur(w);
+  w->showSidebar = false;
+  w->previewVisible = false;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ZemSearchBoxBench";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, L"ZemSearchBoxBench", L"", WS_POPUP, 0, 0, 1200, 700, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  w->hwnd = hwnd;
+  ZemEnsureResult(w);
+  // Makes the surface and the text formats (the top bar's first paint).
+  HDC screen = GetDC(hwnd);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 1200, 700);
+  SelectObject(mem, bmp);
+  ZemSetFrameDc(mem);
+  ZemLayoutWindow();
+  ZemTopBarPaint();
+
+  auto capsules = [&](int n) {
+    ZemCapsulesClear();
+    for (int i = 0; i < n; ++i) {
+      ZemCapsule c;
+      ZemCapsuleCompile(&c, i % 2 ? kZemDimName : kZemDimSize, i % 2 ? L"file" + std::to_wstring(i) : L">1K");
+      ZemCapsulePush(c);
+    }
+    ZemSetSearchText(L"");
+  };
+
+  std::printf("bench_searchbox: GDI+, 96 DPI, %d logical processors\n", static_cast<int>(GetActiveProcessorCount(0xFFFF)));
+  capsules(20);
+  ZemLayoutWindow();
+  Time("ZemLayoutWindow, 20 capsules, widths cached", 2000, Nothing, [] { ZemLayoutWindow(); });
+  int zoom = 10;
+  Time("ZemLayoutWindow, 20 capsules, after a zoom change", 200,
+       [&] {
+         zoom = zoom == 10 ? 11 : 10;
+         w->zoomTenths = zoom;
+         ZemCheckTextFormats();
+       },
+       [] { ZemLayoutWindow(); });
+  w->zoomTenths = 10;
+  ZemCheckTextFormats();
+  ZemLayoutWindow();
+  ZemDrawWindow dw;
+  ZemCurrentDrawWindow(&dw);
+  ZemRenderTarget* target = dw.resources ? dw.resources->drawingSurface : nullptr;
+  if (target) {
+    ZemActiveOps->BeginDraw(target);
+    Time("ZemCapsuleStripPaint, 20 capsules", 500, Nothing, [] { ZemCapsuleStripPaint(); });
+    ZemActiveOps->EndDraw(target);
+  }
+  Time("the interim top bar paint with 20 capsules", 100, Nothing, [] { ZemTopBarPaint(); });
+
+  capsules(10);
+  ZemSetSearchText(L"file");
+  Time("a character typed into the words, 10 capsules", 1000,
+       [] { ZemSetSearchText(L"file"); },
+       [] { ZemSearchBoxChar(L'1'); });
+  capsules(1);
+  ZemSetSearchTextAndRun(L"@大小:");
+  Time("a character typed into an edited size value", 1000,
+       [] {
+         ZemSearchBoxState& b = ZemBoxOf(ZemSearchWindow::Cur());
+         b.edit.SetText(L">1", false);
+       },
+       [] { ZemSearchBoxChar(L'K'); });
+  std::wstring chain;
+  for (int i = 0; i < 40; ++i) chain += (i % 2 ? L"@文件名:f" : L"@大小:>") + std::to_wstring(i) + L"K ";
+  chain += L"end";
+  Time("pasting a chain text of 40 tokens", 100,
+       [&] {
+         ZemCapsulesClear();
+         ZemSetSearchText(L"");
+       },
+       [&] {
+         ZemSearchBoxState& b = ZemBoxOf(ZemSearchWindow::Cur());
+         b.edit.PasteText(chain);
+         ZemSearchBoxTextChanged();
+       });
+  capsules(30);
+  int k = 0;
+  Time("ZemBoxUndoPush, 30 capsules", 2000,
+       [&] { ZemSetSearchText(L"w" + std::to_wstring(++k)); },
+       [] { ZemBoxUndoPush(); });
+
+  ZemSetFrameDc(nullptr);
+  DeleteDC(mem);
+  DeleteObject(bmp);
+  ReleaseDC(hwnd, screen);
+  ZemDrawingStop();
+  return 0;
+}
