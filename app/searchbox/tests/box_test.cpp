@@ -274,3 +274,51 @@ TEST_F(BoxEditing, BeginEditOnAModeTagAndADimChangeToAnOffFieldDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoxEditing, AnOffFieldIsAnnouncedOncePerDimensionUntilAnEditWithoutAColon) {
+  // The test engine's index holds no time fields.
+  ZemSetSearchTextAndRun(L"@创建时间:今天 @修改时间:昨天 x");
+  EXPECT_EQ(Chain().size(), 2u);
+  EXPECT_EQ(Count("ZemShowNotice"), 1u);
+  EXPECT_EQ(w_->chain.noticeDim, kZemDimCreateTime);
+  ZemSetSearchTextAndRun(L"@创建时间:今天 y");
+  EXPECT_EQ(Count("ZemShowNotice"), 1u);
+  ZemSetSearchTextAndRun(L"plain");
+  EXPECT_EQ(w_->chain.noticeDim, 0);
+  ZemSetSearchTextAndRun(L"@创建时间:今天 z");
+  EXPECT_EQ(Count("ZemShowNotice"), 2u);
+}
+
+TEST_F(BoxEditing, DroppingTheOnlyModeOfATagRemovesTheTag) {
+  ZemCapsule tag;
+  tag.key = L"两种";
+  tag.modeIds = {L"m1", L"m2"};
+  ZemCapsulePush(tag);
+  tag.modeIds = {L"m1"};
+  ZemCapsulePush(tag);
+  AddCapsule(kZemDimName, L"报告");
+  ZemCapsulesDropMode(L"m1");
+  ASSERT_EQ(Chain().size(), 2u);
+  EXPECT_EQ(Chain()[0].modeIds, std::vector<std::wstring>{L"m2"});
+  EXPECT_EQ(Chain()[1].dim, kZemDimName);
+  EXPECT_EQ(w_->chain.cursor, 2);
+}
+
+TEST_F(BoxEditing, APasteOverABlockReplacesItAndLeavesNoCapsuleOpen) {
+  ZemSetSearchTextAndRun(L"@大小:1M @大小:2M @大小:3M x");
+  ZemSetSearchText(L"");
+  ZemCapsuleBlockSelSet(0, 2);
+  ZemClipboardSetTextOwned(nullptr, L"@文件名:报告 @大小:9M word");
+  ZemSearchBoxClipboardCmd(2);
+  // The block went; the two pasted tokens became capsules, none left open.
+  ASSERT_EQ(Chain().size(), 3u);
+  EXPECT_EQ(Chain()[0].value, L"3M");
+  EXPECT_EQ(Chain()[1].dim, kZemDimName);
+  EXPECT_EQ(Chain()[2].value, L"9M");
+  EXPECT_EQ(w_->chain.editIndex, -1);
+  EXPECT_EQ(Text(), L"word");
+}
+
+}  // namespace
