@@ -207,3 +207,21 @@ extern const ZemWordList kZemAttrLeadPhrases;
 extern const ZemWordList kZemAttrTailWords;
 extern const ZemWordList kZemAttrConnectors;
 extern const ZemWordList kZemStrictAttributeWords;
+
+// ---- Size, score, sort, time-and-action and count shapes ----
+extern const ZemWordList kZemSizeCompareWords;
+extern const ZemWordList kZemDegreeWords;
+extern const ZemWordList kZemSizeApproximationWords;
+extern const wchar_t kZemCutQuantityChars[];
+extern const wchar_t kZemTimeStartChars[];
+extern const ZemWordList kZemTimeFieldWords;
+extern const ZemWordList kZemVagueQuantityWords;
+extern const ZemWordList kZemCountedComparatorWords;
+extern const ZemWordList kZemSizeUnitMarks;
+extern const ZemWordList kZemItemWords;
+extern const ZemWordList kZemCountManyWords;
+extern const wchar_t kZemCountChars[];
+// 但是, 或者, 和, 、 … begins the text (the word may be the whole text).
+bool ZemStartsWithConjunction(const std::wstring& text);
+// Two size conditions one after the other (大于1M小于10M).
+bool ZemSplitSizeRange(const std::wstring& text, ZemChipList& list);

@@ -7,9 +7,6 @@
 
 bool ZemStripStatVerb(std::wstring&) { return false; }
 bool ZemIsBareOrderRequest(const std::wstring&) { return false; }
-bool ZemIsItemCountPhrase(const std::wstring&) { return false; }
-bool ZemIsMonthDayText(const std::wstring&) { return false; }
-bool ZemIsCountedSubjectPhrase(const std::wstring&) { return false; }
 bool ZemIsEmptyFolderWords(const std::wstring&) { return false; }
 bool ZemIsUnexpressibleOnlyFolder(const std::wstring&) { return false; }
 bool ZemIsFolderContainsThing(const std::wstring&) { return false; }
@@ -25,24 +22,14 @@ bool ZemSplitAfterDrivePhrase(const std::wstring&, ZemChipList&, const ZemSplitC
 bool ZemSplitAfterKnownFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitAroundDrivePhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemNameCommaExtClause(const std::wstring&, ZemChipList&) { return false; }
-bool ZemMatchSortChip(const std::wstring&, ZemChip&) { return false; }
 bool ZemMatchStatPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&, bool*) { return false; }
 bool ZemRecognizeEmptyFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemRecognizeOnlyKindFolder(const std::wstring&, ZemChipList&) { return false; }
 bool ZemRecognizeBothContainFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemRecognizeConditionFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemMatchContainsKindPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemSizeScoreChip(const std::wstring&, ZemChip&) { return false; }
-bool ZemRecognizeSizeRangeOfExt(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemNameKeywordChips(const std::wstring&, ZemWordList, int32_t, ZemChipList&, bool, bool) { return false; }
 bool ZemMatchContainsPhrase(const std::wstring&, ZemChip&, const ZemSplitContext&, bool*) { return false; }
-bool ZemRecognizeTrailingSort(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemRecognizeTrailingSize(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemRecognizeTrailingScore(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemRecognizeLeadingSize(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemRecognizeActionTimeTarget(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemRecognizeTrailingActionTime(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemRecognizeComparedExt(const std::wstring&, ZemChipList&) { return false; }
 bool ZemMatchHowManyInPlace(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitBeforeCountPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemFindExtHead(const std::wstring&, std::wstring&, ZemChip&, size_t, size_t&) { return false; }
@@ -61,3 +48,5 @@ bool ZemRecognizeKindTail(const std::wstring&, ZemChipList&) { return false; }
 bool ZemSplitSentence(const std::wstring&, ZemChipList&, std::wstring*, int32_t*, const std::vector<std::wstring>*, const std::vector<ZemTriggerEntry>*, const ZemSplitOptions*) { return false; }
 bool ZemDictionaryChips(const std::wstring&, ZemChipList&, const std::vector<ZemTriggerEntry>*, const ZemSplitContext&) { return false; }
 bool ZemTriggerMatches(const std::wstring&, const std::wstring&, const ZemTriggerEntry&) { return false; }
+bool ZemIsBareKeyword(const std::wstring&) { return false; }
+bool ZemSplitNameAndExt(const std::wstring&, std::wstring&) { return false; }

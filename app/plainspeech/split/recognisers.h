@@ -109,6 +109,9 @@ bool ZemRecognizeHasKeyword(const std::wstring& rest, const ZemChip& head, ZemCh
 bool ZemQualityTailClause(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
 
 // ---- Interpretation-stage recognisers ----
+// A short keyword (2 to 12 characters, no question, demonstrative or
+// particle word, no kind words, no extension).
+bool ZemIsBareKeyword(const std::wstring& text);
 bool ZemRecognizeDepthPhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
 bool ZemRecognizeTopicPhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
 bool ZemRecognizeExtInside(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
@@ -128,6 +131,9 @@ bool ZemRecognizeGroupPhrase(const std::wstring& clause, ZemChipList& list, cons
 bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstring* errorText, int32_t* errorCode,
                       const std::vector<std::wstring>* categories, const std::vector<ZemTriggerEntry>* dictionary,
                       const ZemSplitOptions* options);
+// The text can stand as a name literal (a file name with or without an
+// extension, or a name keyword); the literal is written out.
+bool ZemSplitNameAndExt(const std::wstring& text, std::wstring& literal);
 bool ZemDictionaryChips(const std::wstring& text, ZemChipList& list, const std::vector<ZemTriggerEntry>* dictionary,
                         const ZemSplitContext& context);
 // The whole text matches the trigger word (a wildcard pattern) directly or
