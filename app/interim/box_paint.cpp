@@ -1,7 +1,8 @@
-// Interim top bar: the bar and its title drawn in GDI into the frame DC, and
-// the search box (frame, words, capsule strip) drawn through the drawing
-// layer on a GDI+ target of a hidden window of the same size, whose pixels
-// are then copied into the frame. Goes when the views' frame painter lands.
+// Interim drawing surface: the frame painters (top bar with the search box
+// and its capsule strip, sidebar, status bar) draw through the drawing layer
+// on a GDI+ target of a hidden window of the same size, and the areas they
+// drew are copied into the frame DC. Goes when the shell draws its frames
+// through the drawing layer.
 #include <cstring>
 #include <map>
 
@@ -16,6 +17,7 @@
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
+#include "app/views/frame/frame.h"
 
 using namespace interim;
 
@@ -87,8 +89,8 @@ Surface* Ready(ZemSearchWindow* w) {
 
 bool ZemDrawingStart() {
   if (ZemDebugSwitch("ZEM_DEBUG_NO_DRAWING")) return false;
-  // The default skin in the interim frame's light colours, until the
-  // settings apply the user's skin and the views draw the whole frame.
+  // The default skin in light colours that match the interim list, until
+  // the settings apply the user's skin.
   ZemDefaultPalette(&ZemCurrentPalette);
   const struct { int index; uint32_t rgb; float alpha; } light[] = {
       {kZemBg1, 0xffffff, 1},        {kZemBg2, 0xf7f8fa, 1},        {kZemPanel, 0xf2f3f5, 1},
@@ -118,48 +120,29 @@ void ZemDrawingStop() {
 // Makes the text formats before the first layout measures with them.
 void ZemInterimEnsureFormats() { Ready(ZemSearchWindow::Cur()); }
 
-void ZemTopBarButtonsPaint() {}
+namespace {
 
-void ZemTopBarPaint() {
+// The frame painters draw on the window's surface; each area they drew is
+// copied into the frame DC.
+bool BracketBegin() {
+  Surface* s = Ready(ZemSearchWindow::Cur());
+  if (!s || !ZemFrameDc()) return false;
+  ZemActiveOps->BeginDraw(s->res.drawingSurface);
+  return true;
+}
+
+void BracketEnd(const ZemRect& area) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
-  HDC dc = ZemFrameDc();
-  if (!w || !dc) return;
-  const ZemWindowLayout& l = w->layout;
-  RECT bar = ToRect(l.titleBarRect);
-  Fill(dc, bar, kBar);
-  RECT line{bar.left, bar.bottom - 1, bar.right, bar.bottom};
-  Fill(dc, line, kLine);
-  HGDIOBJ old = SelectObject(dc, UiFont(static_cast<int>(ZemScale(15))));
-  RECT name{static_cast<LONG>(ZemScale(8)), bar.top, static_cast<LONG>(l.searchBoxRect.left), bar.bottom};
-  Text(dc, name, L"Tolvar", kAccent);
-  SelectObject(dc, old);
-  RECT box = ToRect(l.searchBoxRect);
   Surface* s = Ready(w);
-  if (!s || box.right <= box.left) {
-    Fill(dc, box, RGB(242, 243, 245));
-    Frame(dc, box, w->searchBoxFocused ? kAccent : kLine);
-    return;
-  }
-  const ZemRenderOps& ops = *ZemActiveOps;
+  HDC dc = ZemFrameDc();
+  if (!s || !dc) return;
   ZemRenderTarget* t = s->res.drawingSurface;
-  ZemSearchBoxState& b = ZemBoxOf(w);
-  ops.BeginDraw(t);
-  const ZemRect outer{l.searchBoxRect.left, l.searchBoxRect.top, l.searchBoxRect.right, l.searchBoxRect.bottom};
-  if (ZemBrush* bg = s->res.paletteBrushes[kZemBrushPanel]) ops.FillRect(t, &outer, bg);
-  ZemCapsuleStripPaint();
-  const ZemRectF& tr = l.boxTextRect;
-  const ZemRect text{tr.left, tr.top, tr.right, tr.bottom};
-  const bool editing = w->chain.editIndex >= 0;
-  const std::wstring hint = ZemBoxChain(w).empty() ? ZemTr(L"搜索框.占位") : std::wstring();
-  ZemBrush* sel = ZemBrushForColor(ZemColor{0.22f, 0.48f, 0.95f, 0.25f});
-  b.edit.Draw(t, text, ZemFmtSearchBox, s->res.paletteBrushes[kZemBrushText], sel, s->res.paletteBrushes[kZemBrushText],
-              editing ? nullptr : hint.c_str(), s->res.paletteBrushes[kZemBrushTextFaint],
-              w->searchBoxFocused && !ZemCapsuleCursorActive(), nullptr, nullptr);
-  ops.EndDraw(t);
+  ZemActiveOps->EndDraw(t);
   int sw = 0, sh = 0;
   const uint32_t* px = ZemGdiSurfacePixels(t, &sw, &sh);
   if (!px || sw <= 0 || sh <= 0) return;
-  RECT c = box;
+  RECT c{static_cast<LONG>(area.left), static_cast<LONG>(area.top), static_cast<LONG>(area.right + 0.999f),
+         static_cast<LONG>(area.bottom + 0.999f)};
   if (c.left < 0) c.left = 0;
   if (c.top < 0) c.top = 0;
   if (c.right > sw) c.right = sw;
@@ -188,7 +171,24 @@ void ZemTopBarPaint() {
   SelectObject(mem, prev);
   DeleteDC(mem);
   DeleteObject(dib);
-  Frame(dc, box, w->searchBoxFocused ? kAccent : kLine);
+}
+
+const bool g_bracketInstalled = [] {
+  ZemFramePaintBracket b;
+  b.begin = BracketBegin;
+  b.end = BracketEnd;
+  ZemFrameSetPaintBracket(b);
+  return true;
+}();
+
+}  // namespace
+
+// First in the shell's paint order: the window background, kept on the
+// surface for the frame painters that follow.
+void ZemTopBarButtonsPaint() {
+  if (!BracketBegin()) return;
+  ZemWindowBackgroundPaint();
+  BracketEnd(ZemRect{0, 0, 0, 0});
 }
 
 void ZemSuggestPaint() {}

@@ -121,40 +121,6 @@ void ZemListPaint() {
   SelectObject(dc, old);
 }
 
-void ZemStatusBarPaint() {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  HDC dc = ZemFrameDc();
-  if (!w || !dc || w->layout.statusBarRect.Empty()) return;
-  RECT r = ToRect(w->layout.statusBarRect);
-  Fill(dc, r, kBar);
-  RECT line{r.left, r.top, r.right, r.top + 1};
-  Fill(dc, line, kLine);
-  HGDIOBJ old = SelectObject(dc, UiFont(static_cast<int>(ZemScale(12))));
-  RECT t{r.left + static_cast<LONG>(ZemScale(12)), r.top, r.right - static_cast<LONG>(ZemScale(12)), r.bottom};
-  // The index's state at the right, the window's own text at the left.
-  const std::wstring& index = ZemIndexStatusText();
-  if (!index.empty() && index != w->statusText) {
-    Text(dc, t, index, kMuted, DT_RIGHT);
-    t.right -= static_cast<LONG>(ZemScale(360));
-  }
-  if (!w->errorText.empty()) Text(dc, t, w->errorText, kError);
-  else Text(dc, t, w->statusText, kMuted);
-  SelectObject(dc, old);
-}
-
-// The panes not built yet keep their areas plain.
-void ZemSidebarPaint() {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  HDC dc = ZemFrameDc();
-  if (!w || !dc || w->layout.sidebarRect.Empty()) return;
-  RECT r = ToRect(w->layout.sidebarRect);
-  Fill(dc, r, kBar);
-  RECT line{r.right - 1, r.top, r.right, r.bottom};
-  Fill(dc, line, kLine);
-}
-void ZemMouseMoveHover(int, int) {}
-int ZemWindowHitTest(int, int) { return 0; }
-bool ZemTopBarHoverActive() { return false; }
 void ZemAggregateRefresh() {}
 void ZemStatsColumnRefresh() {}
 

@@ -8,6 +8,7 @@
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/placement.h"
+#include "app/views/frame/frame.h"
 
 namespace {
 HDC g_frameDc = nullptr;
@@ -30,6 +31,7 @@ void ZemPreviewRequest() {}
 
 // ---- Commands ----
 void ZemCommand(int id) {
+  if (ZemFrameMenuCommand(static_cast<uint32_t>(id))) return;
   ZemSearchWindow* m = ZemSearchWindow::Main();
   switch (id) {
     case 8001:

@@ -1,0 +1,99 @@
+// What the window frame asks of its neighbours (app/views/frame/neighbours.h):
+// the capsule chain and the edit model from the search box, the engine's
+// state; no plug-ins, no rename box and none of the subsystems not built.
+#include "app/interim/neighbours.h"
+#include "app/searchbox/box/box_state.h"
+#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/searchbox.h"
+#include "app/ui/controls/menu_item.h"
+#include "app/views/frame/frame.h"
+#include "app/views/frame/neighbours.h"
+#include "zemlok.h"
+
+zem_engine* ZemEngine();  // the shell's (app/shell/bridge/bridge.h)
+
+namespace {
+
+const ZemCapsule* Capsule(int index) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w || index < 0 || index >= static_cast<int>(ZemBoxChain(w).size())) return nullptr;
+  return &ZemBoxChain(w)[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+// ---- Search box ----
+int ZemCapsuleCount() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? static_cast<int>(ZemBoxChain(w).size()) : 0;
+}
+int ZemEditingCapsule() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? w->chain.editIndex : -1;
+}
+std::wstring ZemEditingCapsuleExample() {
+  const ZemCapsule* c = Capsule(ZemEditingCapsule());
+  return c ? ZemDimPlainExampleKey(c->dim) : std::wstring();
+}
+bool ZemEditingCapsuleIsRed() {
+  const ZemCapsule* c = Capsule(ZemEditingCapsule());
+  return c && ZemCapsuleIsRed(*c);
+}
+std::wstring ZemAsideText(ZemRect*) { return {}; }
+ZemEditBox* ZemSearchEditBox() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? &ZemBoxOf(w).edit : nullptr;
+}
+// The capsule in focus: hovered, edited, then the one at the capsule cursor;
+// its compiled query until the capsule status texts land.
+int ZemFocusCapsuleQueryStatus(std::wstring* text) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return -1;
+  const ZemCapsule* c = Capsule(ZemBoxOf(w).hoverCapsule);
+  if (!c) c = Capsule(w->chain.editIndex);
+  if (!c && ZemCapsuleCursorActive()) c = Capsule(w->chain.cursor);
+  if (!c) return -1;
+  *text = c->query;
+  return 0;
+}
+bool ZemSearchBoxTakesKeys() { return true; }
+bool ZemCapsuleSelected() { return ZemCapsuleCursorActive(); }
+void ZemModeDlgOpen(bool, const std::wstring&) {}
+void ZemApplySearchMode(const std::wstring&, int) {}
+
+// ---- Plug-in host ----
+bool ZemPluginCapabilityEnabled(uint32_t) { return false; }
+int ZemPluginStatusItemCount() { return 0; }
+bool ZemPluginStatusItemAt(int, ZemStatusItem*) { return false; }
+void ZemPluginStatusItemClick(int, uint64_t) {}
+void ZemPluginStatusItemMove(int, int) {}
+int ZemPluginSidebarGroupCount() { return 0; }
+bool ZemPluginSidebarGroupAt(int, int*, const ZemSidebarGroup**) { return false; }
+bool ZemPluginSidebarGroupDroppable(int) { return false; }
+void ZemPluginSidebarItemClick(int, int, uint64_t) {}
+std::vector<ZemMenuItem> ZemPluginSidebarItemMenu(int, int, uint64_t) { return {}; }
+std::wstring ZemSidebarGroupKey(int) { return {}; }
+int ZemSidebarGroupOrderAt(int) { return -1; }
+void ZemSidebarMoveGroup(int, int) {}
+void ZemSidebarToggleCollapsed(int) {}
+bool ZemPluginInfoAt(int, std::wstring*, std::wstring*) { return false; }
+void ZemMarketWindowOpen(const std::wstring&) {}
+uint64_t ZemCurrentWindowToken() { return 0; }
+int ZemPluginModeCount() { return 0; }
+bool ZemPluginModeEntry(int, std::wstring*, std::wstring*, std::wstring*) { return false; }
+
+// ---- Result list, preview, settings, shell ----
+std::vector<std::wstring> ZemCategoryNames() { return {}; }
+bool ZemEngineBusy() {
+  zem_engine* e = ZemEngine();
+  return e && zem_db_GetEngineState(e) != 0;
+}
+int ZemRowAtPoint(int, int) { return -1; }
+void ZemHoverTrailAdd(int, bool) {}
+void ZemSetView(int) {}
+void ZemPreviewToggle() {}
+void ZemSettingsOpen(int) {}
+std::wstring ZemHotkeyText(int, int) { return {}; }
+bool ZemRenameBoxRect(float*) { return false; }
+void ZemToggleProfileWindow(int) {}

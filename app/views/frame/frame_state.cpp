@@ -1,0 +1,39 @@
+#include "app/views/frame/frame_state.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+std::unordered_map<const ZemSearchWindow*, std::unique_ptr<ZemFrameState>>& Blocks() {
+  static auto* blocks = new std::unordered_map<const ZemSearchWindow*, std::unique_ptr<ZemFrameState>>;
+  return *blocks;
+}
+
+void ReleaseIcons(ZemFrameState* f) {
+  for (auto& [key, bmp] : f->sidebarIconCache) ZemBitmapRelease(bmp);
+  f->sidebarIconCache.clear();
+}
+
+}  // namespace
+
+ZemFrameState* ZemFrameOf(const ZemSearchWindow* w) {
+  if (!w) return nullptr;
+  auto& slot = Blocks()[w];
+  if (!slot) slot = std::make_unique<ZemFrameState>();
+  return slot.get();
+}
+
+ZemFrameState* ZemFrameCur() { return ZemFrameOf(ZemSearchWindow::Cur()); }
+
+void ZemFrameForget(const ZemSearchWindow* w) {
+  auto it = Blocks().find(w);
+  if (it == Blocks().end()) return;
+  ReleaseIcons(it->second.get());
+  Blocks().erase(it);
+}
+
+ZemTopBarPress& ZemTopBarPressState() {
+  static ZemTopBarPress press;
+  return press;
+}

@@ -1,0 +1,102 @@
+// What the window frame asks of subsystems not built yet: the search box's
+// capsule chain, the plug-in host's status items and sidebar groups, and a
+// few entry points of the result list, preview, settings and shell. The
+// program links the stand-ins of app/interim/views_frame_standins.cpp (no
+// capsules, no plug-ins); tests link a fake. UI thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Declared by the controls (app/ui/controls/menu_item.h, edit_box.h).
+struct ZemMenuItem;
+struct ZemEditBox;
+struct ZemRect;
+
+
+// ---- Search box: the capsule chain of the current window ----
+int ZemCapsuleCount();
+// Index of the capsule being edited, -1 none.
+int ZemEditingCapsule();
+// The plain-speech example of the edited capsule's dimension (with a blank), else empty.
+std::wstring ZemEditingCapsuleExample();
+// The edited capsule's value was not understood.
+bool ZemEditingCapsuleIsRed();
+// The search text kept aside while a capsule is edited, and where it shows.
+std::wstring ZemAsideText(ZemRect* rect);
+// The search box's edit model (text, caret, selection); null without a window.
+ZemEditBox* ZemSearchEditBox();
+const std::wstring& ZemSearchText();
+void ZemSetSearchText(const std::wstring& text);
+// The capsule in focus (hovered, edited, selected, value list open): 0 query,
+// 1 note, 2 error, with its text; -1 when no capsule is in focus.
+int ZemFocusCapsuleQueryStatus(std::wstring* text);
+// The search box's own (app/searchbox).
+void ZemCapsuleStripPaint();
+bool ZemSearchBoxTakesKeys();
+bool ZemCapsuleSelected();
+bool ZemCapsuleBlockSelActive();
+void ZemSearchBoxBlur();
+void ZemCapsulesClear();
+void ZemModeDlgOpen(bool edit, const std::wstring& modeId);
+void ZemApplySearchMode(const std::wstring& name, int flag);
+
+// ---- Plug-in host ----
+constexpr uint32_t kZemCapStatusBar = 0x20;
+bool ZemPluginCapabilityEnabled(uint32_t bits);
+struct ZemStatusItem {
+  std::wstring id, text, tip;
+  int32_t order = 0;
+  std::wstring plugin;
+};
+// Number of entries in the program-wide ordered list of status items.
+int ZemPluginStatusItemCount();
+bool ZemPluginStatusItemAt(int index, ZemStatusItem* out);
+void ZemPluginStatusItemClick(int index, uint64_t windowToken);
+void ZemPluginStatusItemMove(int from, int to);
+
+struct ZemSidebarItem {
+  std::wstring id, title, glyph, glyphColor, iconPath, iconFile, badge;
+  int32_t capacity = -1;
+  std::wstring capacityColor;
+  bool selected = false;
+};
+struct ZemSidebarGroup {
+  std::wstring id, title;
+  std::vector<ZemSidebarItem> items;  // at most 64
+};
+int ZemPluginSidebarGroupCount();
+// The record stays valid until the groups change.
+bool ZemPluginSidebarGroupAt(int group, int* plugin, const ZemSidebarGroup** out);
+bool ZemPluginSidebarGroupDroppable(int group);
+void ZemPluginSidebarItemClick(int group, int item, uint64_t windowToken);
+std::vector<ZemMenuItem> ZemPluginSidebarItemMenu(int group, int item, uint64_t windowToken);
+// Key of the group in the saved order and collapsed lists; empty for a bad index.
+std::wstring ZemSidebarGroupKey(int group);
+// The flat group index shown at a display position, -1 out of range.
+int ZemSidebarGroupOrderAt(int position);
+void ZemSidebarMoveGroup(int fromPosition, int toPosition);
+void ZemSidebarToggleCollapsed(int group);
+bool ZemPluginInfoAt(int plugin, std::wstring* id, std::wstring* name);
+void ZemMarketWindowOpen(const std::wstring& pluginId);
+uint64_t ZemCurrentWindowToken();
+// Plug-in search modes: the j-th as its key ("p:<plug-in>:<n>"), name and hint.
+int ZemPluginModeCount();
+bool ZemPluginModeEntry(int j, std::wstring* key, std::wstring* name, std::wstring* hint);
+
+// ---- Result list, preview, settings, shell ----
+// Names of the engine's type filters, in its order.
+std::vector<std::wstring> ZemCategoryNames();
+// The engine's state is not idle (polled by the shell).
+bool ZemEngineBusy();
+int32_t ZemSelectedCount();
+int ZemRowAtPoint(int x, int y);
+void ZemHoverTrailAdd(int row, bool inList);
+void ZemSetView(int view);
+void ZemPreviewToggle();
+void ZemSettingsOpen(int page);
+std::wstring ZemHotkeyText(int modifiers, int virtualKey);
+bool ZemRenameActive();
+// The rename box's rectangle (left, top, right, bottom); false when none.
+bool ZemRenameBoxRect(float* rect);
+void ZemToggleProfileWindow(int profile);

@@ -1,0 +1,209 @@
+#include "app/views/frame/tests/fake_neighbours.h"
+
+#include <algorithm>
+
+#include "app/config/config_model.h"
+#include "app/interim/neighbours.h"
+#include "app/shell/model/search_window.h"
+#include "app/shell/program_utils.h"
+#include "app/ui/controls/edit_box.h"
+#include "app/ui/controls/menu_item.h"
+#include "app/views/frame/frame.h"
+
+namespace {
+void Call(const std::string& name) { Fake().calls.push_back(name); }
+HDC g_dc = nullptr;
+int GroupAtPosition(int p) {
+  const FakeFrameWorld& f = Fake();
+  const int n = static_cast<int>(f.groups.size());
+  if (p < 0 || p >= n) return -1;
+  return f.order.empty() ? p : f.order[static_cast<size_t>(p)];
+}
+}  // namespace
+
+FakeFrameWorld& Fake() {
+  static auto* world = new FakeFrameWorld;
+  return *world;
+}
+void FakeFrameReset() { Fake() = FakeFrameWorld(); }
+bool FakeCalled(const std::string& call) {
+  return std::find(Fake().calls.begin(), Fake().calls.end(), call) != Fake().calls.end();
+}
+
+// ---- The shell's other neighbours (app/interim/neighbours.h) ----
+void ZemTopBarButtonsPaint() { Call("ZemTopBarButtonsPaint"); }
+void ZemListPaint() { Call("ZemListPaint"); }
+void ZemListClampScroll() { Call("ZemListClampScroll"); }
+void ZemListScrollBy(int) { Call("ZemListScrollBy"); }
+void ZemListSelectOnly(int) { Call("ZemListSelectOnly"); }
+void ZemListScrollToRow(int) { Call("ZemListScrollToRow"); }
+void ZemRowCommand(unsigned) { Call("ZemRowCommand"); }
+void ZemAggregateRefresh() { Call("ZemAggregateRefresh"); }
+void ZemStatsColumnRefresh() { Call("ZemStatsColumnRefresh"); }
+void ZemLayoutWindow() { Call("ZemLayoutWindow"); }
+const std::wstring& ZemSearchText() {
+  static const std::wstring empty;
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? w->boxText : empty;
+}
+void ZemSetSearchText(const std::wstring& text) {
+  Call("ZemSetSearchText");
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->boxText = text;
+}
+void ZemSetSearchTextAndRun(const std::wstring& text) {
+  Call("ZemSetSearchTextAndRun " + ZemWideToUtf8(text));
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->boxText = text;
+}
+bool ZemSearchBoxKeyDown(unsigned) {
+  Call("ZemSearchBoxKeyDown");
+  return false;
+}
+bool ZemSearchBoxChar(wchar_t) {
+  Call("ZemSearchBoxChar");
+  return false;
+}
+bool ZemSearchBoxImeResult(const std::wstring&) {
+  Call("ZemSearchBoxImeResult");
+  return false;
+}
+bool ZemSearchBoxMouseDown(int, int) {
+  Call("ZemSearchBoxMouseDown");
+  return true;
+}
+void ZemSearchBoxMouseMove(int, int) { Call("ZemSearchBoxMouseMove"); }
+void ZemSearchBoxMouseUp(int, int) { Call("ZemSearchBoxMouseUp"); }
+bool ZemSearchBoxDblClick(int, int) {
+  Call("ZemSearchBoxDblClick");
+  return true;
+}
+void ZemSearchBoxContextMenu(int, int) { Call("ZemSearchBoxContextMenu"); }
+bool ZemSearchBoxTracksMouse() { return false; }
+bool ZemCapsuleStripHit(int, int) { return false; }
+void ZemSearchBoxClipboardCmd(unsigned) { Call("ZemSearchBoxClipboardCmd"); }
+bool ZemBoxParseCapsules() { return false; }
+bool ZemApplyTypedMode(const std::wstring&) { return false; }
+void ZemBoxUndoPush() {}
+bool ZemRunSearch(const std::wstring&, bool) {
+  Call("ZemRunSearch");
+  return false;
+}
+void ZemSuggestRefresh(const std::wstring&) {}
+void ZemSearchBoxInvalidate() { Call("ZemSearchBoxInvalidate"); }
+void ZemSuggestPaint() { Call("ZemSuggestPaint"); }
+void ZemPreviewPaint() { Call("ZemPreviewPaint"); }
+void ZemPreviewRequest() { Call("ZemPreviewRequest"); }
+void ZemCommand(int) { Call("ZemCommand"); }
+void ZemStatusCountText(int count) {
+  Call("ZemStatusCountText");
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->rowCount = count;
+}
+std::wstring ZemStatusSearchText(ZemSearchWindow*) { return L"searching"; }
+std::wstring ZemUrlExecute(const std::wstring&) {
+  Call("ZemUrlExecute");
+  return {};
+}
+void ZemDoubleCtrlHookStart() { Call("ZemDoubleCtrlHookStart"); }
+void ZemDoubleCtrlHookStop() { Call("ZemDoubleCtrlHookStop"); }
+void ZemPluginsStart() { Call("ZemPluginsStart"); }
+void ZemPluginsShutdown() { Call("ZemPluginsShutdown"); }
+bool ZemPopupMenuPreTranslate(void*) { return false; }
+void ZemShowTrayMenu(HWND) { Call("ZemShowTrayMenu"); }
+bool ZemDrawingStart() { return true; }
+void ZemDrawingStop() {}
+HDC ZemFrameDc() { return g_dc; }
+void ZemSetFrameDc(HDC dc) { g_dc = dc; }
+void ZemShowNotice(HWND, const std::wstring& text, int kind, float) {
+  Call("notice " + std::to_string(kind) + " " + ZemWideToUtf8(text));
+}
+void ZemCapsuleStripPaint() { Call("ZemCapsuleStripPaint"); }
+void ZemCapsulesClear() { Call("ZemCapsulesClear"); }
+
+// ---- The frame's neighbours ----
+int ZemCapsuleCount() { return Fake().capsules; }
+int ZemEditingCapsule() { return Fake().editing; }
+std::wstring ZemEditingCapsuleExample() { return Fake().example; }
+bool ZemEditingCapsuleIsRed() { return Fake().red; }
+std::wstring ZemAsideText(ZemRect*) { return {}; }
+ZemEditBox* ZemSearchEditBox() {
+  static ZemEditBox* box = new ZemEditBox;
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return nullptr;
+  box->SetText(w->boxText, false);
+  box->caret = static_cast<int32_t>(w->boxText.size());
+  box->focused = w->searchBoxFocused;
+  return box;
+}
+int ZemFocusCapsuleQueryStatus(std::wstring* text) {
+  *text = Fake().queryText;
+  return Fake().queryState;
+}
+bool ZemSearchBoxTakesKeys() { return true; }
+bool ZemCapsuleSelected() { return false; }
+bool ZemCapsuleBlockSelActive() { return false; }
+void ZemSearchBoxBlur() { Call("ZemSearchBoxBlur"); }
+void ZemModeDlgOpen(bool edit, const std::wstring& id) {
+  Call(std::string("ZemModeDlgOpen ") + (edit ? "1 " : "0 ") + ZemWideToUtf8(id));
+}
+void ZemApplySearchMode(const std::wstring& name, int) { Call("ZemApplySearchMode " + ZemWideToUtf8(name)); }
+
+bool ZemPluginCapabilityEnabled(uint32_t bits) { return (bits & kZemCapStatusBar) && Fake().statusCapability; }
+int ZemPluginStatusItemCount() { return static_cast<int>(Fake().statusItems.size()); }
+bool ZemPluginStatusItemAt(int i, ZemStatusItem* out) {
+  if (i < 0 || i >= ZemPluginStatusItemCount()) return false;
+  *out = Fake().statusItems[static_cast<size_t>(i)];
+  return true;
+}
+void ZemPluginStatusItemClick(int i, uint64_t) { Call("status click " + std::to_string(i)); }
+void ZemPluginStatusItemMove(int from, int to) { Call("status move " + std::to_string(from) + " " + std::to_string(to)); }
+int ZemPluginSidebarGroupCount() { return static_cast<int>(Fake().groups.size()); }
+bool ZemPluginSidebarGroupAt(int g, int* plugin, const ZemSidebarGroup** out) {
+  if (g < 0 || g >= ZemPluginSidebarGroupCount()) return false;
+  if (plugin) *plugin = 0;
+  if (out) *out = &Fake().groups[static_cast<size_t>(g)];
+  return true;
+}
+bool ZemPluginSidebarGroupDroppable(int g) {
+  return g >= 0 && g < static_cast<int>(Fake().droppable.size()) && Fake().droppable[static_cast<size_t>(g)];
+}
+void ZemPluginSidebarItemClick(int g, int k, uint64_t) {
+  Call("item click " + std::to_string(g) + " " + std::to_string(k));
+}
+std::vector<ZemMenuItem> ZemPluginSidebarItemMenu(int, int, uint64_t) { return Fake().itemMenu; }
+std::wstring ZemSidebarGroupKey(int g) {
+  if (g < 0 || g >= ZemPluginSidebarGroupCount()) return {};
+  return L"demo/" + Fake().groups[static_cast<size_t>(g)].id;
+}
+int ZemSidebarGroupOrderAt(int p) { return GroupAtPosition(p); }
+void ZemSidebarMoveGroup(int from, int to) { Call("move group " + std::to_string(from) + " " + std::to_string(to)); }
+void ZemSidebarToggleCollapsed(int g) {
+  Call("toggle " + std::to_string(g));
+  std::vector<std::wstring> keys = ZemSidebarCollapsedGet();
+  const std::wstring key = ZemSidebarGroupKey(g);
+  auto it = std::find(keys.begin(), keys.end(), key);
+  if (it == keys.end()) keys.push_back(key);
+  else keys.erase(it);
+  ZemSidebarCollapsedSet(keys);
+}
+bool ZemPluginInfoAt(int p, std::wstring* id, std::wstring* name) {
+  if (p < 0 || p >= static_cast<int>(Fake().pluginIds.size())) return false;
+  *id = Fake().pluginIds[static_cast<size_t>(p)];
+  *name = Fake().pluginNames[static_cast<size_t>(p)];
+  return true;
+}
+void ZemMarketWindowOpen(const std::wstring& id) { Call("market " + ZemWideToUtf8(id)); }
+uint64_t ZemCurrentWindowToken() { return 7; }
+int ZemPluginModeCount() { return 0; }
+bool ZemPluginModeEntry(int, std::wstring*, std::wstring*, std::wstring*) { return false; }
+
+std::vector<std::wstring> ZemCategoryNames() { return Fake().categories; }
+bool ZemEngineBusy() { return Fake().busy; }
+int32_t ZemSelectedCount() { return Fake().selected; }
+int ZemRowAtPoint(int, int) { return Fake().rowAt; }
+void ZemHoverTrailAdd(int row, bool in) { Call("trail " + std::to_string(row) + (in ? " in" : " out")); }
+void ZemSetView(int v) { Call("view " + std::to_string(v)); }
+void ZemPreviewToggle() { Call("preview"); }
+void ZemSettingsOpen(int) { Call("settings"); }
+std::wstring ZemHotkeyText(int, int vk) { return L"Alt+" + std::wstring(1, static_cast<wchar_t>(vk)); }
+bool ZemRenameActive() { return false; }
+bool ZemRenameBoxRect(float*) { return false; }
+void ZemToggleProfileWindow(int p) { Call("toggle profile " + std::to_string(p)); }

@@ -1,0 +1,162 @@
+// Goldens of the window frame on the GDI+ back end: a wide window with the
+// sidebar, plug-in status items and a hovered button, and a compact one.
+#include <gtest/gtest.h>
+
+#include "app/config/config_model.h"
+#include "app/shell/localisation.h"
+#include "app/shell/model/search_window.h"
+#include "app/shell/win32.h"
+#include "app/testing/screenshot.h"
+#include "app/ui/render/device_resources.h"
+#include "app/ui/render/gdiplus/gdiplus_ops.h"
+#include "app/ui/skin/palette.h"
+#include "app/views/frame/frame.h"
+#include "app/views/frame/frame_state.h"
+#include "app/views/frame/tests/fake_neighbours.h"
+
+void FrameTestLayout(ZemSearchWindow* w, float width, float height);
+
+namespace {
+
+HWND g_hwnd = nullptr;
+ZemWindowDeviceResources g_res;
+bool Source(ZemDrawWindow* out) {
+  out->hwnd = g_hwnd;
+  out->resources = &g_res;
+  return true;
+}
+
+ZemSidebarItem Item(const std::wstring& title, const std::wstring& glyph, int capacity, const std::wstring& badge) {
+  ZemSidebarItem i;
+  i.id = title;
+  i.title = title;
+  i.glyph = glyph;
+  i.glyphColor = L"#1E90FF";
+  i.capacity = capacity;
+  i.badge = badge;
+  return i;
+}
+
+class FrameGdiPlus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ZemTestFontsReplaced()) << "the test prefix lacks the font replacements";
+    ASSERT_TRUE(ZemInitGdiPlus());
+    ZemDefaultPalette(&ZemCurrentPalette);
+    FakeFrameReset();
+    ZemResetWindowsForTests();
+    ZemSidebarCollapsedSet({});
+    w = ZemSearchWindow::Create(true, 0);
+    ZemSearchWindow::SetCur(w);
+    ZemLanguageTables()[0] = {
+        {L"菜单.菜单按钮", L"菜单"}, {L"搜索框.提示用法", L"，输入 @ 添加条件"}, {L"状态栏.工具箱", L"工具箱"},
+        {L"状态栏.已选中N项", L"已选中 {0} 项"}, {L"侧栏.可拖入", L"可拖入"}, {L"侧栏.空态标题", L"侧栏暂无内容"},
+        {L"侧栏.空态说明", L"安装侧栏插件后在此显示"}, {L"侧栏.空态按钮", L"浏览插件"}};
+  }
+  void TearDown() override {
+    ZemFrameForget(w);
+    ZemSearchWindowReleaseDeviceResources(&g_res);
+    ZemFreeTextFormats();
+    ZemSetDrawWindowSource(nullptr);
+    if (g_hwnd) DestroyWindow(g_hwnd);
+    g_hwnd = nullptr;
+    ZemLanguageTables()[0].clear();
+    ZemResetWindowsForTests();
+    ZemShutdownGdiPlus();
+  }
+  void Window(int width, int height) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZemFrameGolden";
+    RegisterClassW(&wc);
+    g_hwnd = CreateWindowExW(0, L"ZemFrameGolden", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(g_hwnd, nullptr);
+    ZemSetDrawWindowSource(&Source);
+    ZemCreateDeviceResources();
+    ASSERT_NE(g_res.drawingSurface, nullptr);
+    FrameTestLayout(w, static_cast<float>(width), static_cast<float>(height));
+  }
+  void Paint() {
+    ZemRenderTarget* t = g_res.drawingSurface;
+    ZemActiveOps->BeginDraw(t);
+    ZemWindowBackgroundPaint();
+    ZemTopBarPaint();
+    ZemSidebarPaint();
+    ZemStatusBarPaint();
+    ZemActiveOps->EndDraw(t);
+    // Once more: the status items and sidebar rectangles are those of the first paint.
+    ZemActiveOps->BeginDraw(t);
+    ZemWindowBackgroundPaint();
+    ZemTopBarPaint();
+    ZemSidebarPaint();
+    ZemStatusBarPaint();
+    ZemActiveOps->EndDraw(t);
+  }
+  bool Matches(const char* name) {
+    int width = 0, height = 0;
+    const uint32_t* p = ZemGdiSurfacePixels(g_res.drawingSurface, &width, &height);
+    if (!p) return false;
+    ZemImage img;
+    img.width = width;
+    img.height = height;
+    img.pixels.assign(p, p + static_cast<size_t>(width) * height);
+    for (uint32_t& px : img.pixels) px |= 0xff000000u;
+    return ZemMatchesGolden(img, name);
+  }
+  ZemSearchWindow* w = nullptr;
+};
+
+TEST_F(FrameGdiPlus, WideWindowWithSidebarAndStatusItems) {
+  w->searchMode = 2;
+  w->statusText = L"共 1,234 项";
+  w->topmost = true;
+  Fake().selected = 1234;
+  Fake().categories = {L"文档", L"图片"};
+  Fake().statusCapability = true;
+  for (const wchar_t* text : {L"同步 OK", L"翻译"}) {
+    ZemStatusItem s;
+    s.text = text;
+    Fake().statusItems.push_back(s);
+  }
+  ZemSidebarGroup drives;
+  drives.id = L"drives";
+  drives.title = L"驱动器";
+  drives.items = {Item(L"系统 (C:)", L"◆", 72, L""), Item(L"数据 (D:)", L"◆", 150, L""),
+                  Item(L"备份 (E:)", L"◆", 3, L"")};
+  drives.items[1].selected = true;
+  ZemSidebarGroup places;
+  places.id = L"places";
+  places.title = L"常用位置";
+  places.items = {Item(L"下载", L"↓", -1, L"12"), Item(L"项目文件夹", L"★", -1, L"很长的徽标文字超出宽度")};
+  ZemSidebarGroup closed;
+  closed.id = L"closed";
+  closed.title = L"已折叠";
+  closed.items = {Item(L"看不见", L"", -1, L"")};
+  Fake().groups = {drives, places, closed};
+  Fake().droppable = {false, true, false};
+  ZemSidebarCollapsedSet({L"demo/closed"});
+  Window(1000, 640);
+  ZemFrameOf(w)->hoveredWindowButton = 4;
+  ZemFrameOf(w)->sidebarHoverRow = 3;
+  Paint();
+  EXPECT_TRUE(Matches("frame-wide-gdiplus"));
+}
+
+TEST_F(FrameGdiPlus, CompactWindowWithEmptySidebar) {
+  w->boxText = L"报告";
+  w->boxCaret = 2;
+  w->sidebarWidth = 160;
+  w->searchStatusShown = true;
+  w->showStatusBar = false;
+  w->shared->progressProcessed = 30;
+  w->shared->progressTotal = 100;
+  Window(560, 400);
+  ZemFrameOf(w)->topBarHover = 2;
+  Paint();
+  EXPECT_TRUE(w->layout.compactMenu);
+  EXPECT_TRUE(Matches("frame-compact-gdiplus"));
+}
+
+}  // namespace
