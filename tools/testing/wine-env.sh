@@ -5,7 +5,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8
 export LC_ALL=C.UTF-8
-export TZ=UTC
+# UTC unless a test asks for another zone (ZEM_TEST_TZ), for the zone property tests.
+export TZ="${ZEM_TEST_TZ:-UTC}"
 # Engine and program message boxes are recorded, never shown, under tests.
 export ZEM_MESSAGEBOX=record
 

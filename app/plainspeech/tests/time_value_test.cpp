@@ -162,7 +162,7 @@ TEST_F(TimeValue, EveryTableWordAndRandomMixes) {
   std::string s = ZemTimeValueSql("ModTime", joined);
   EXPECT_TRUE(s.empty() || s.rfind(P, 0) == 0);
   std::mt19937 rng(21);
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 100000; ++i) {
     std::wstring v;
     for (int k = 0, n = 1 + int(rng() % 4); k < n; ++k) v += words[rng() % words.size()];
     std::string cold = ZemTimeValueSql("ModTime", v);
