@@ -9,6 +9,7 @@
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
+#include "app/shell/start/debug_switches.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ bool ZemBoxParseCapsules() {
   }
   auto& chain = ZemBoxChain(w);
   const int32_t n = static_cast<int32_t>(chain.size());
+  if (found) ZemDebugLog("box-capsules %d last %d", n, p.lastCapsule);
   if (found) {
     std::wstring words = ZemJoinWords(ZemJoinWords(p.prefix, p.between), p.tail);
     const int32_t edited = w->chain.editIndex;

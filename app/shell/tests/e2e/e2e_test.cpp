@@ -207,6 +207,28 @@ TEST(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) {
   }
 }
 
+TEST(E2E, TheBoxMakesCapsulesOfTypedTokensAndEscEmptiesThenHides) {
+  std::string log;
+  Program p;
+  ASSERT_TRUE(p.Start(L""));
+  ASSERT_TRUE(WaitForLog("index-ready loaded", kStartMs, &log)) << log;
+  HWND h = FindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  ASSERT_GT(WaitSearchesDone(10000), 0) << ReadAll(LogPath());
+  // A completed token becomes a capsule; the words stay in the box.
+  Type(h, L"报告 @大小:>1M x");
+  ASSERT_TRUE(WaitForLog("box-capsules 1 last 0", 10000, &log)) << log;
+  // Esc with words in the box empties them and keeps the window; Esc with
+  // no words hides the main window.
+  PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 1);
+  ZemPumpMessages(300);
+  EXPECT_TRUE(IsWindowVisible(h));
+  PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 1);
+  for (int i = 0; i < 100 && IsWindowVisible(h); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindowVisible(h));
+  EXPECT_EQ(Exit(p, h), 0);
+}
+
 TEST(E2E, ASecondStartHandsItsLinkOverOrActivatesTheFirst) {
   std::string log;
   Program first;
