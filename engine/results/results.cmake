@@ -28,3 +28,9 @@ if(ZEM_HAVE_DEPS AND BUILD_TESTING)
   target_link_libraries(engine_results_api_tests PRIVATE zem_api zem_search_testing zem_search_wired zem_changes)
   zem_add_gtest(engine_results_api_tests PREFIX engine.api.)
 endif()
+
+# Test support: the result object logging its events (engine/results/testing).
+if(ZEM_HAVE_DEPS AND BUILD_TESTING)
+  add_library(zem_results_testing STATIC testing/logging_result.cpp)
+  target_link_libraries(zem_results_testing PUBLIC zem_results)
+endif()

@@ -24,7 +24,8 @@ if(ZEM_HAVE_DEPS)
     # search executor) and recording drive stand-ins.
     add_library(zem_search_testing STATIC testing/minimal_result.cpp testing/fake_drives.cpp
                 testing/engine_fixture.cpp)
-    target_link_libraries(zem_search_testing PUBLIC zem_search zem_search_query zem_indexing_volume GTest::gtest)
+    target_link_libraries(zem_search_testing PUBLIC zem_search zem_search_query zem_results_testing zem_indexing_volume
+                          GTest::gtest)
 
     add_executable(engine_search_engine_tests
       tests/file_type_filter_test.cpp

@@ -1,5 +1,5 @@
-// Test fixture of the engine object: an engine on the heap whose results
-// are MinimalResult objects, engine events recorded with their thread and
+// Test fixture of the engine object: an engine on the heap with the search
+// executor, whose results are real result objects that log their events, engine events recorded with their thread and
 // the function-stack tag they ran under, and a bounded wait helper.
 #pragma once
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/search/engine.h"
+#include "engine/results/testing/logging_result.h"
 #include "engine/search/testing/minimal_result.h"
 
 namespace rg_Zemlok_WenJianSouSuo::testing {
@@ -70,14 +71,14 @@ class EngineFixture : public ::testing::Test {
   void SetUp() override {
     zem::TakeRecordedMessageBoxes();
     engine = new rg_WenJianSouSuoLei();
-    engine->SetResultFactory([] { return new MinimalResult(); });
+    engine->SetResultFactory([] { return new LoggingResult(); });
     InstallSearchExecutor(*engine);
   }
   void TearDown() override {
     rg_WenJianSouSuoLei::Destroy(engine);
     engine = nullptr;
   }
-  MinimalResult* NewResult() { return static_cast<MinimalResult*>(engine->CreateResult()); }
+  LoggingResult* NewResult() { return static_cast<LoggingResult*>(engine->CreateResult()); }
   // Adds a drive root and files below it (folders end in "\"), under the write lock.
   std::vector<zem::FileId> AddDrive(wchar_t letter, const std::vector<std::string>& files);
 

@@ -10,16 +10,9 @@
 #include <vector>
 
 #include "engine/search/result_registry.h"
+#include "engine/search/testing/recorded_event.h"
 
 namespace rg_Zemlok_WenJianSouSuo::testing {
-
-struct RecordedResultEvent {
-  int32_t type = 0;         // 1, 2, 4, 12, 14
-  int32_t fingerprint = 0;
-  int32_t value = 0;        // event 4: overtaken; 14: number appended
-  int32_t threadId = 0;
-  std::string text;         // event 12: error JSON
-};
 
 class MinimalResult : public EngineResult {
  public:

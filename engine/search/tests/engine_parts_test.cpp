@@ -95,7 +95,7 @@ class EngineIcons : public EngineFixture {
 };
 
 TEST_F(EngineIcons, QueuedRequestsAreCountedDrawnAndHandedToTheirResult) {
-  MinimalResult* r = NewResult();
+  LoggingResult* r = NewResult();
   ASSERT_NE(r, nullptr);
   r->iconReadyEvent.Set(reinterpret_cast<void*>(&OnIconReady), nullptr);
   r->input.fingerprint.store(3);
@@ -127,8 +127,8 @@ TEST_F(EngineIcons, QueuedRequestsAreCountedDrawnAndHandedToTheirResult) {
 }
 
 TEST_F(EngineIcons, RequestsOfADestroyedResultLeaveTheQueue) {
-  MinimalResult* r = NewResult();
-  MinimalResult* other = NewResult();
+  LoggingResult* r = NewResult();
+  LoggingResult* other = NewResult();
   ASSERT_TRUE(r && other);
   ASSERT_EQ(engine->lock.WriteLock(), 1);
   HoldBusy(true);

@@ -256,7 +256,7 @@ class EngineHandOff : public EngineFixture {
     ASSERT_TRUE(engine->StartSearchThread());
   }
   // Waits until the result has run its latest query.
-  bool Settled(MinimalResult* r) {
+  bool Settled(LoggingResult* r) {
     return WaitUntil([&] {
       return r->input.completedFingerprint.load() == r->input.fingerprint.load() && r->searching.load() == 0;
     });
@@ -265,7 +265,7 @@ class EngineHandOff : public EngineFixture {
 };
 
 TEST_F(EngineHandOff, SearchTypesAreNormalisedAndEmptyTextShowsAll) {
-  MinimalResult* r = NewResult();
+  LoggingResult* r = NewResult();
   ASSERT_NE(r, nullptr);
   const struct {
     int32_t submitted, stored;
@@ -286,7 +286,7 @@ TEST_F(EngineHandOff, SearchTypesAreNormalisedAndEmptyTextShowsAll) {
 }
 
 TEST_F(EngineHandOff, NewerQueriesCancelTheRunningOneAndOnlyTheNewestRuns) {
-  MinimalResult* r = NewResult();
+  LoggingResult* r = NewResult();
   runner->holdKeyword = L"q0";
   const int32_t first = engine->SubmitQuery(r, L"q0", 0, nullptr, 0);
   ASSERT_TRUE(WaitUntil([&] { return runner->holding.load() == 1; }));
@@ -311,7 +311,7 @@ TEST_F(EngineHandOff, NewerQueriesCancelTheRunningOneAndOnlyTheNewestRuns) {
 }
 
 TEST_F(EngineHandOff, WaitingSubmissions) {
-  MinimalResult* r = NewResult();
+  LoggingResult* r = NewResult();
   // The main thread may not wait: refused before anything is stored.
   EXPECT_EQ(engine->SubmitQuery(r, L"q", 0, nullptr, 1), -1);
   EXPECT_EQ(r->input.fingerprint.load(), 0);
@@ -348,7 +348,7 @@ TEST_F(EngineHandOff, WaitingSubmissionsNoPassCanServeReturnAtOnce) {
   struct Deadline {
     std::chrono::steady_clock::time_point end;
   };
-  auto armPoll = [](MinimalResult* r, Deadline* d) {
+  auto armPoll = [](LoggingResult* r, Deadline* d) {
     d->end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     r->pollEvent.Set(reinterpret_cast<void*>(+[](void* user, void*, void*, int32_t, int64_t) -> int32_t {
                        return std::chrono::steady_clock::now() > static_cast<Deadline*>(user)->end ? 1 : 0;
@@ -361,12 +361,12 @@ TEST_F(EngineHandOff, WaitingSubmissionsNoPassCanServeReturnAtOnce) {
   };
 
   // On the search thread, from event 4 of the first run.
-  MinimalResult* r = NewResult();
+  LoggingResult* r = NewResult();
   Deadline deadline;
   armPoll(r, &deadline);
   std::atomic<int32_t> fromHook{0};
   std::atomic<int64_t> hookMs{-1};
-  r->onEvent = [&](MinimalResult& self, const RecordedResultEvent& e) {
+  r->onEvent = [&](LoggingResult& self, const RecordedResultEvent& e) {
     if (e.type != 4 || e.fingerprint != 1) return;
     const auto start = std::chrono::steady_clock::now();
     fromHook = engine->SubmitQuery(&self, L"y", 0, nullptr, 1);
@@ -395,13 +395,13 @@ TEST_F(EngineHandOff, WaitingSubmissionsNoPassCanServeReturnAtOnce) {
 }
 
 TEST_F(EngineHandOff, ResultsAreServedInCreationOrder) {
-  MinimalResult* a = NewResult();
-  MinimalResult* b = NewResult();
-  MinimalResult* c = NewResult();
+  LoggingResult* a = NewResult();
+  LoggingResult* b = NewResult();
+  LoggingResult* c = NewResult();
   ASSERT_TRUE(a && b && c);
   // Hold the pass until all three have queries, so one pass serves them.
   ASSERT_EQ(engine->lock.WriteLock(), 1);
-  for (MinimalResult* r : {c, a, b}) engine->SubmitQuery(r, L"x", 0, nullptr, 0);
+  for (LoggingResult* r : {c, a, b}) engine->SubmitQuery(r, L"x", 0, nullptr, 0);
   engine->lock.WriteUnlock();
   ASSERT_TRUE(Settled(a) && Settled(b) && Settled(c));
   auto order = [&] {
@@ -414,7 +414,7 @@ TEST_F(EngineHandOff, ResultsAreServedInCreationOrder) {
   ASSERT_TRUE(WaitUntil([&] { return !engine->IsResultRegistered(b); }));
   EXPECT_EQ(engine->RegisteredResults(), (std::vector<EngineResult*>{a, c}));
   ASSERT_EQ(engine->lock.WriteLock(), 1);
-  for (MinimalResult* r : {c, a}) engine->SubmitQuery(r, L"y", 0, nullptr, 0);
+  for (LoggingResult* r : {c, a}) engine->SubmitQuery(r, L"y", 0, nullptr, 0);
   engine->lock.WriteUnlock();
   ASSERT_TRUE(Settled(a) && Settled(c));
   const auto served = order();
@@ -424,7 +424,7 @@ TEST_F(EngineHandOff, ResultsAreServedInCreationOrder) {
 }
 
 TEST_F(EngineHandOff, PassRunsOnTheSearchThreadInState5) {
-  MinimalResult* r = NewResult();
+  LoggingResult* r = NewResult();
   engine->SubmitQuery(r, L"x", 0, nullptr, 0);
   ASSERT_TRUE(Settled(r));
   ASSERT_TRUE(WaitUntil([&] { return engine->state.load() == kStateIdle; }));
@@ -454,7 +454,7 @@ TEST_F(EngineHandOff, PassRunsOnTheSearchThreadInState5) {
 // search thread does not start, and a waiting submission returns at once.
 TEST(EngineWithoutExecutor, StartsNoSearchThreadAndWaitsForNoPass) {
   auto* engine = new rg_WenJianSouSuoLei();
-  engine->SetResultFactory([] { return new MinimalResult(); });
+  engine->SetResultFactory([] { return new LoggingResult(); });
   EXPECT_FALSE(engine->StartSearchThread());
   EXPECT_FALSE(engine->searchThread.IsRunning());
   EngineResult* r = engine->CreateResult();
@@ -479,7 +479,7 @@ TEST_F(EngineStandby, WorkersHeldFromTheSubmissionUntilARunOrShutdownReleasesThe
   engine->standbyLimitMs = 600000;
   const std::shared_ptr<const WorkerStandby> standby = engine->Standby();
   auto held = [&] { return standby->waiting.load(); };
-  MinimalResult* r = NewResult();
+  LoggingResult* r = NewResult();
   AddDrive(L'T', {"a.txt"});
   // A small table is scanned by the search thread alone: nothing held.
   ASSERT_GT(engine->SubmitQuery(r, L"a", 0, nullptr, 0), 0);
@@ -510,7 +510,7 @@ TEST_F(EngineStandby, WorkersHeldFromTheSubmissionUntilARunOrShutdownReleasesThe
   ASSERT_TRUE(WaitUntil([&] { return runner->holding.load() == 1; }));
   engine->ReleaseSearchWorkers();  // as the executor does before its parallel work
   ASSERT_TRUE(WaitUntil([&] { return held() == 0; }));
-  MinimalResult* other = NewResult();
+  LoggingResult* other = NewResult();
   ASSERT_GT(engine->SubmitQuery(other, L"d", 0, nullptr, 0), 0);
   EXPECT_EQ(held(), 0);
   runner->release.store(true);

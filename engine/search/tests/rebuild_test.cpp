@@ -278,7 +278,7 @@ TEST_F(Rebuild, CallsFromOtherThreadsRefuseWhileCallbacksOfTheRebuildAreServed) 
   ScriptRunner* runner = InstallScriptRunner(*engine);
   ASSERT_TRUE(engine->StartSearchThread());
   const auto ids = AddDrive(L'Q', {"q.txt"});
-  MinimalResult* existing = NewResult();
+  LoggingResult* existing = NewResult();
   std::atomic<int> phase{0};
   EngineResult* createdInCallback = nullptr;
   int32_t submittedInCallback = 0;
@@ -328,7 +328,7 @@ TEST_F(Rebuild, AQueryNotRunYetRunsAfterTheRebuild) {
     SetUp();
     ScriptRunner* runner = InstallScriptRunner(*engine);
     AddDrive(L'Q', {"q.txt"});
-    MinimalResult* r = NewResult();
+    LoggingResult* r = NewResult();
     std::atomic<int32_t> submitted{0};
     drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
     if (c.fromEvent3) {
@@ -357,8 +357,13 @@ TEST_F(Rebuild, AQueryNotRunYetRunsAfterTheRebuild) {
   }
 }
 
+// On MinimalResult: on this table without ratings a real result's own
+// order (by name, the interface's ascending flag) is not the default order,
+// so the refill would not reach the default-order mode checked here.
 TEST_F(Rebuild, ResultsAreRefilledUnderTheRegistryLock) {
+  engine->SetResultFactory([] { return new MinimalResult(); });
   AddDrive(L'Q', {"q.txt", "q.pdf"});
+  auto NewResult = [&] { return static_cast<MinimalResult*>(engine->CreateResult()); };
   MinimalResult* all = NewResult();
   MinimalResult* pdfs = NewResult();
   uint8_t bits[32] = {};

@@ -14,8 +14,8 @@ class ResultRegistry : public EngineFixture {};
 TEST_F(ResultRegistry, CreateAndDestroyRaiseEvents20And21) {
   rg_TolvarMoKuai_YiChangBuHuo::CrashCaptureMarker.store(1);
   recorder.Install(*engine, {20, 21});
-  const int32_t freedBefore = MinimalResult::destroyed.load();
-  MinimalResult* r = NewResult();
+  const int32_t freedBefore = LoggingResult::destroyed.load();
+  LoggingResult* r = NewResult();
   ASSERT_NE(r, nullptr);
   EXPECT_TRUE(engine->IsResultRegistered(r));
   EXPECT_EQ(engine->IsResultEffective(r), 1);
@@ -24,7 +24,7 @@ TEST_F(ResultRegistry, CreateAndDestroyRaiseEvents20And21) {
   ASSERT_EQ(engine->DestroyResult(r, 0), 1);
   ASSERT_TRUE(WaitUntil([&] { return engine->pendingDeletionCount.load() == 0; }));
   rg_TolvarMoKuai_YiChangBuHuo::CrashCaptureMarker.store(0);
-  EXPECT_EQ(MinimalResult::destroyed.load(), freedBefore + 1);
+  EXPECT_EQ(LoggingResult::destroyed.load(), freedBefore + 1);
   const auto events = recorder.Events();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].type, 20);
@@ -46,7 +46,7 @@ TEST_F(ResultRegistry, RefusalsAndLookups) {
   EXPECT_EQ(engine->IsResultEffective(nullptr), 0);
   // Another engine's result is not registered here.
   rg_WenJianSouSuoLei other;
-  other.SetResultFactory([] { return new MinimalResult(); });
+  other.SetResultFactory([] { return new LoggingResult(); });
   EngineResult* foreign = other.CreateResult();
   ASSERT_NE(foreign, nullptr);
   EXPECT_FALSE(engine->IsResultRegistered(foreign));
@@ -67,8 +67,8 @@ TEST_F(ResultRegistry, RefusalsAndLookups) {
 
 TEST_F(ResultRegistry, DestroyingTwiceFreesOnce) {
   recorder.Install(*engine, {21});
-  const int32_t freedBefore = MinimalResult::destroyed.load();
-  MinimalResult* r = NewResult();
+  const int32_t freedBefore = LoggingResult::destroyed.load();
+  LoggingResult* r = NewResult();
   // Hold the write lock so both deletion threads are in flight together.
   ASSERT_EQ(engine->lock.WriteLock(), 1);
   ASSERT_EQ(engine->DestroyResult(r, 0), 1);
@@ -77,7 +77,7 @@ TEST_F(ResultRegistry, DestroyingTwiceFreesOnce) {
   EXPECT_FALSE(engine->IsResultRegistered(r));
   engine->lock.WriteUnlock();
   ASSERT_TRUE(WaitUntil([&] { return engine->pendingDeletionCount.load() == 0; }));
-  EXPECT_EQ(MinimalResult::destroyed.load(), freedBefore + 1);
+  EXPECT_EQ(LoggingResult::destroyed.load(), freedBefore + 1);
   EXPECT_EQ(recorder.Count(21), 1);
 }
 
@@ -88,7 +88,7 @@ TEST_F(ResultRegistry, DestroyingARunningSearchStopsItAndWaitsForThePass) {
   std::atomic<int32_t> effectiveAt21{-1};
   std::atomic<int32_t> runsAt21{-1};
   recorder.Install(*engine, {21});
-  MinimalResult* r = NewResult();
+  LoggingResult* r = NewResult();
   recorder.hook = [&](const RecordedEngineEvent& e) {
     if (e.type == 21) runsAt21 = int32_t(runner->Runs().size());
     return 0;
@@ -107,7 +107,7 @@ TEST_F(ResultRegistry, DestroyingARunningSearchStopsItAndWaitsForThePass) {
 }
 
 TEST_F(ResultRegistry, ShutdownWaitsAboutHalfASecondForStuckDeletions) {
-  std::vector<MinimalResult*> rs = {NewResult(), NewResult(), NewResult()};
+  std::vector<LoggingResult*> rs = {NewResult(), NewResult(), NewResult()};
   std::atomic<int> phase{0};
   // A thread holds the registry while the deletions start: none can finish.
   std::thread holder([&] {
@@ -116,7 +116,7 @@ TEST_F(ResultRegistry, ShutdownWaitsAboutHalfASecondForStuckDeletions) {
     WaitUntil([&] { return phase.load() == 2; }, 30000);
   });
   WaitUntil([&] { return phase.load() == 1; });
-  for (MinimalResult* r : rs) ASSERT_EQ(engine->DestroyResult(r, 0), 1);
+  for (LoggingResult* r : rs) ASSERT_EQ(engine->DestroyResult(r, 0), 1);
   const auto start = std::chrono::steady_clock::now();
   engine->Shutdown();
   const auto ms =
@@ -131,7 +131,7 @@ TEST_F(ResultRegistry, ShutdownWaitsAboutHalfASecondForStuckDeletions) {
 }
 
 TEST_F(ResultRegistry, TeardownWaitsForDeletionThreadsNotOnlyTheirCount) {
-  MinimalResult* r = NewResult();
+  LoggingResult* r = NewResult();
   std::atomic<int> phase{0};
   std::thread holder([&] {
     std::lock_guard<std::recursive_mutex> g(engine->registryMutex);
