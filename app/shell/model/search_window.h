@@ -17,6 +17,7 @@
 
 #include "app/config/config_model.h"
 #include "app/searchbox/capsule.h"
+#include "app/views/list/list_state.h"
 
 struct HWND__;
 typedef HWND__* HWND;
@@ -133,6 +134,8 @@ struct ZemSearchWindow : ZemWindowState {
   // The search box's capsule chain and its cursor, selection, edit and
   // one-sentence state.
   ZemCapsuleState chain;
+  // The result list's own block (offsets, focus, caches, group tree).
+  ZemListViewState listView;
 
   std::shared_ptr<ZemWindowShared> shared = std::make_shared<ZemWindowShared>();
 

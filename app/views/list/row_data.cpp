@@ -1,0 +1,287 @@
+// Row data: which file a row shows, its cached display facts (checked against
+// the file id on every hit), highlight runs, snippets, statistics text and
+// reference-counted icons. Both caches are bounded and emptied whole.
+#include <algorithm>
+#include <cstdio>
+
+#include "app/shell/model/search_window.h"
+#include "app/shell/program_utils.h"
+#include "app/ui/draw_helpers.h"
+#include "app/views/list/engine_calls.h"
+#include "app/views/neighbours.h"
+#include "app/views/views.h"
+
+namespace {
+
+ZemSearchWindow* Win() { return ZemSearchWindow::Cur(); }
+const ZemViewsEngineCalls& E() { return ZemViewsEngine(); }
+
+ZemImageRef* DefaultDecode(const void* bytes, int32_t count) { return ZemDecodeImageCur(bytes, count); }
+ZemImageRef* (*g_decode)(const void*, int32_t) = DefaultDecode;
+
+void ReleaseIcon(ZemImageRef* image) { ZemBitmapRelease(image); }
+
+std::vector<std::wstring> StringArray(const picojson::object& o, const char* key) {
+  std::vector<std::wstring> out;
+  auto it = o.find(key);
+  if (it == o.end() || !it->second.is<picojson::array>()) return out;
+  for (const picojson::value& e : it->second.get<picojson::array>()) {
+    if (e.is<std::string>()) out.push_back(ZemUtf8ToWide(e.get<std::string>()));
+  }
+  return out;
+}
+
+std::wstring Decimal(int64_t v) {
+  char buf[32];
+  // Our own digits: msvcrt's printf is not trusted with 64-bit formats.
+  bool negative = v < 0;
+  uint64_t u = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  int i = 31;
+  buf[i] = 0;
+  do {
+    buf[--i] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (negative) buf[--i] = '-';
+  return std::wstring(buf + i, buf + 31);
+}
+
+}  // namespace
+
+void ZemSetViewsImageDecoder(ZemImageRef* (*decode)(const void*, int32_t)) {
+  g_decode = decode ? decode : DefaultDecode;
+}
+
+int32_t ZemRowFileId(int32_t row) {
+  ZemSearchWindow* w = Win();
+  if (!w || !w->result || row < 0) return -1;
+  if (w->listView.aggregate.aggregate) {
+    ZemTreeRowRef ref = ZemGroupRowRef(row);
+    return ref.kind == 2 ? ref.fileId : -1;
+  }
+  return E().result_GetFileId(w->result, row);
+}
+
+ZemRowDetails* ZemGetRowDetails(int32_t row) {
+  ZemSearchWindow* w = Win();
+  if (!w || !w->result) return nullptr;
+  return ZemGetRowDetailsFor(row, ZemRowFileId(row));
+}
+
+ZemMatchKeywords ZemParseMatchKeywords(const char* text) {
+  ZemMatchKeywords out;
+  if (!text || std::char_traits<char>::length(text) <= 2) return out;
+  std::string error;
+  picojson::value v = ZemParseJson(text, &error);
+  if (!error.empty() || !v.is<picojson::object>()) return out;
+  const picojson::object& o = v.get<picojson::object>();
+  out.nameWords = StringArray(o, "文件名");
+  out.folderWords = StringArray(o, "文件夹");
+  out.aliasWords = StringArray(o, "别名");
+  return out;
+}
+
+std::vector<ZemTextRun> ZemHighlightRuns(const std::wstring& text, const std::vector<std::wstring>& words) {
+  std::vector<ZemTextRun> runs;
+  if (text.empty()) return runs;
+  std::vector<bool> marked(text.size(), false);
+  for (const std::wstring& word : words) {
+    if (word.empty()) continue;
+    for (size_t at = text.find(word); at != std::wstring::npos; at = text.find(word, at + word.size())) {
+      std::fill(marked.begin() + static_cast<ptrdiff_t>(at),
+                marked.begin() + static_cast<ptrdiff_t>(at + word.size()), true);
+    }
+  }
+  size_t start = 0;
+  for (size_t i = 1; i <= text.size(); ++i) {
+    if (i == text.size() || marked[i] != marked[start]) {
+      runs.push_back({text.substr(start, i - start), static_cast<bool>(marked[start])});
+      start = i;
+    }
+  }
+  return runs;
+}
+
+int32_t ZemUtf8OffsetToUtf16(const std::string& text, int32_t n) {
+  int32_t units = 0;
+  size_t i = 0;
+  while (static_cast<int64_t>(i) < n && i < text.size()) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      i += 1;
+      units += 1;
+    } else if (b <= 0xDF) {
+      i += 2;
+      units += 1;
+    } else if (b <= 0xEF) {
+      i += 3;
+      units += 1;
+    } else {
+      i += 4;
+      units += 2;
+    }
+  }
+  return units;
+}
+
+void ZemFillSnippet(ZemRowDetails& d) {
+  ZemSearchWindow* w = Win();
+  if (!w) return;
+  std::shared_ptr<const ZemSnippet> snippet;
+  {
+    std::lock_guard<std::mutex> lock(w->shared->snippetLock);
+    auto it = w->shared->snippets.find(d.fileId);
+    if (it != w->shared->snippets.end()) snippet = it->second;
+  }
+  if (!snippet || snippet->text.empty()) return;
+  std::wstring text = ZemUtf8ToWide(snippet->text);
+  d.snippetLine = snippet->line;
+  if (snippet->keywordLength < 1 || snippet->keywordOffset < 0) {
+    d.snippetRuns.push_back({text, false});
+    return;
+  }
+  int32_t len = static_cast<int32_t>(text.size());
+  int64_t endByte = static_cast<int64_t>(snippet->keywordOffset) + snippet->keywordLength;
+  int32_t f = ZemUtf8OffsetToUtf16(snippet->text, snippet->keywordOffset);
+  int32_t g = ZemUtf8OffsetToUtf16(snippet->text, static_cast<int32_t>(std::min<int64_t>(endByte, INT32_MAX)));
+  f = std::min(f, len);
+  int32_t h = f <= g && g <= len ? g : len;
+  if (f > 0) d.snippetRuns.push_back({text.substr(0, static_cast<size_t>(f)), false});
+  d.snippetRuns.push_back({text.substr(static_cast<size_t>(f), static_cast<size_t>(h - f)), true});
+  if (h < len) d.snippetRuns.push_back({text.substr(static_cast<size_t>(h)), false});
+}
+
+std::wstring ZemStatsText(zem_result* result, int32_t fileId, const std::vector<std::wstring>& sizeLabels) {
+  std::wstring out;
+  if (!result) return out;
+  const char* keys = E().result_GetLuaKeyArray(result);
+  std::string error;
+  picojson::value v = ZemParseJson(keys ? keys : "", &error);
+  if (!error.empty() || !v.is<picojson::array>()) return out;
+  for (const picojson::value& e : v.get<picojson::array>()) {
+    if (!e.is<picojson::object>()) continue;
+    const picojson::object& o = e.get<picojson::object>();
+    auto key = o.find("主键");
+    if (key == o.end() || !key->second.is<std::string>() || key->second.get<std::string>().empty()) continue;
+    const std::string& k = key->second.get<std::string>();
+    if (!E().result_IsLuaValueWritten(result, k.c_str(), fileId)) continue;
+    std::wstring label = ZemUtf8ToWide(k);
+    std::wstring value;
+    auto type = o.find("类型");
+    bool numeric = type == o.end() || !type->second.is<std::string>() || type->second.get<std::string>() == "数值";
+    if (std::find(sizeLabels.begin(), sizeLabels.end(), label) != sizeLabels.end()) {
+      value = ZemUtf8ToWide(E().util_FormatFileSize(E().result_GetLuaNumber(result, k.c_str(), fileId)));
+    } else if (numeric) {
+      value = Decimal(E().result_GetLuaNumber(result, k.c_str(), fileId));
+    } else {
+      value = ZemUtf8ToWide(E().result_GetLuaText(result, k.c_str(), fileId));
+    }
+    if (!out.empty()) out += L' ';
+    out += label + L":" + value;
+  }
+  return out;
+}
+
+ZemRowDetails* ZemGetRowDetailsFor(int32_t row, int32_t fileId) {
+  ZemSearchWindow* w = Win();
+  if (!w) return nullptr;
+  ZemListViewState& s = w->listView;
+  auto hit = s.rowDetailsCache.find(row);
+  if (hit != s.rowDetailsCache.end()) {
+    ZemRowDetails& d = hit->second;
+    if (d.fileId == fileId || fileId == -1) {
+      if (d.snippetPending) {
+        size_t before = d.snippetRuns.size();
+        ZemFillSnippet(d);
+        if (d.snippetRuns.size() > before) {
+          d.snippetPending = false;
+          d.snippetLayout = ZemSnippetLayout();
+        }
+      }
+      return &d;
+    }
+    s.rowDetailsCache.erase(hit);
+  }
+  auto enter = [&](ZemRowDetails&& d) -> ZemRowDetails* {
+    if (s.rowDetailsCache.size() >= kZemRowDetailsCacheMax) s.rowDetailsCache.clear();
+    return &(s.rowDetailsCache[row] = std::move(d));
+  };
+  bool aggregate = s.aggregate.aggregate;
+  if (aggregate && w->result) {
+    ZemGroupRowInfo info;
+    if (ZemGroupRowLookup(row, &info) && info.offset == 0) {
+      ZemRowDetails d;
+      ZemGroupRowDetails(d, info.group);
+      d.nameRuns = {{d.name, false}};
+      return enter(std::move(d));
+    }
+  }
+  zem_engine* engine = ZemViewsEngineHandle();
+  if (!w->result || !engine || fileId < 0) return nullptr;
+  const ZemViewsEngineCalls& e = E();
+  ZemRowDetails d;
+  d.fileId = fileId;
+  d.isDriveRoot = e.db_GetParentDirectoryId(engine, fileId) == -1;
+  d.name = ZemUtf8ToWide(e.db_GetName(engine, fileId));
+  auto ratingAndAlias = [&] {
+    d.rating = static_cast<int16_t>(e.db_GetRating(engine, fileId));
+    std::wstring alias = ZemUtf8ToWide(e.db_GetAlias(engine, fileId));
+    if (!alias.empty()) {
+      d.alias = alias;
+      d.hasAlias = true;
+    }
+  };
+  if (d.isDriveRoot) {
+    ZemFillDriveFacts(d, d.name);
+    d.nameRuns = {{d.name, false}};
+    ratingAndAlias();
+  } else {
+    d.parentPath = ZemUtf8ToWide(e.db_GetParentDirectory(engine, fileId));
+    d.size = e.db_GetFileSize(engine, fileId);
+    d.modifyTime = e.db_GetModifyTime(engine, fileId);
+    d.createTime = e.db_GetCreateTime(engine, fileId);
+    d.accessTime = e.db_GetAccessTime(engine, fileId);
+    d.attributes = e.db_GetFileAttributes(engine, fileId);
+    ratingAndAlias();
+    ZemMatchKeywords k = ZemParseMatchKeywords(e.result_GetMatchKeywordsEx(w->result, fileId));
+    d.nameRuns = ZemHighlightRuns(d.name, k.nameWords);
+    d.pathRuns = ZemHighlightRuns(d.parentPath, k.folderWords);
+    if (d.hasAlias) d.aliasRuns = ZemHighlightRuns(d.alias, k.aliasWords);
+    ZemFillSnippet(d);
+    d.snippetPending = d.snippetRuns.empty() && w->shared->searching.load() && ZemIsContentSearch();
+  }
+  if (s.hasStatColumns) {
+    d.statsText = s.sizeStatLabels.empty() ? ZemUtf8ToWide(e.result_GetLuaStats(w->result, fileId))
+                                           : ZemStatsText(w->result, fileId, s.sizeStatLabels);
+  }
+  if (aggregate && ZemRowKind(row) == 2) d.kind = 2;
+  return enter(std::move(d));
+}
+
+ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t size, const char* tag) {
+  ZemSearchWindow* w = Win();
+  if (!w || !w->result) return nullptr;
+  ZemListViewState& s = w->listView;
+  int64_t key = static_cast<int64_t>(fileId) * 65536 + (size & 0xFFFF);
+  auto hit = s.iconCache.find(key);
+  if (hit != s.iconCache.end()) return ZemBitmapAddRef(hit->second.get());
+  char tagText[24];
+  std::snprintf(tagText, sizeof tagText, "%s:%d", tag ? tag : "row", size);
+  int32_t length = 0;
+  const char* bytes = E().result_GetFileIco(w->result, fileId, row, size, &length, tagText);
+  if (!bytes || length <= 0) return nullptr;
+  if (E().result_IsIconPending(w->result, w->shared->searchId.load(), fileId)) return g_decode(bytes, length);
+  ZemImageRef* image = g_decode(bytes, length);
+  if (!image) return nullptr;
+  if (s.iconCache.size() >= kZemIconCacheMax) s.iconCache.clear();
+  s.iconCache.emplace(key, ZemIconCacheRef(ZemBitmapAddRef(image), ReleaseIcon));
+  return image;
+}
+
+void ZemClearRowDetailsCache() {
+  if (ZemListViewState* s = ZemListState()) s->rowDetailsCache.clear();
+}
+
+void ZemClearIconCache() {
+  if (ZemListViewState* s = ZemListState()) s->iconCache.clear();
+}

@@ -1,0 +1,182 @@
+// The main window views: the virtual result list (geometry, column sets,
+// scrolling, selection, row data, drive rows, cell texts, the column menu) and
+// aggregate results shown as a group tree. Everything works on the current
+// search window (ZemSearchWindow::Cur) and its block ZemListViewState, on the
+// UI thread. Nothing here holds per-row state beyond the two bounded caches.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/config/config_model.h"
+#include "app/ui/render/render_ops.h"
+#include "app/views/aggregate/aggregate_state.h"
+#include "app/views/list/list_state.h"
+
+struct ZemSearchWindow;
+struct HWND__;
+struct ZemMenuItem;
+typedef struct zem_result zem_result;
+
+// The list block of the current window; null without one.
+ZemListViewState* ZemListState();
+
+// ---- Views and geometry ----
+enum ZemView : int32_t { kZemViewDense = 0, kZemViewList, kZemViewDetails, kZemViewMedium, kZemViewLarge };
+constexpr int32_t kZemViewCount = 5;
+// Per view: base row height, icon cell width (0: none), displayed icon, requested icon bitmap.
+struct ZemViewMetrics {
+  int32_t rowHeight, iconCell, displayedIcon, requestedIcon;
+};
+ZemViewMetrics ZemViewMetricsOf(int32_t view);
+
+int32_t ZemScaleRound(int32_t length);
+bool ZemViewIsList();
+bool ZemViewIsIcons();
+double ZemRowHeight();
+float ZemSnippetExtraHeight();
+int32_t ZemIconColumns();
+int32_t ZemResultRowCount();
+int32_t ZemListRowCount();
+bool ZemSnapshotActive();
+int32_t ZemSnapshotFileId(int32_t row);
+bool ZemSnapshotIsSelected(int32_t row);
+float ZemListVisibleHeight();
+bool ZemListNeedsVScroll();
+double ZemListMaxScroll();
+void ZemListClampScroll();
+void ZemListSetScroll(double offset);
+void ZemListScrollToRow(int row);
+// Wheel and scroll-bar steps: content moves down by pixels (positive scrolls up).
+void ZemListScrollBy(int pixels);
+int32_t ZemRowAtContentY(double y);
+int32_t ZemRowAtPoint(int32_t x, int32_t y);
+// The visible columns of a set, in order (at most 10).
+std::vector<ZemColumnDef*> ZemVisibleColumns(bool listSet);
+double ZemColumnsWidth(bool listSet);
+void ZemListClampScrollX(bool listSet);
+// Left edges and widths of the visible columns. (The name also names the
+// configuration's column set type: write `struct ZemColumnLayout` for that.)
+void ZemColumnLayout(float right, bool listSet, std::vector<float>* x, std::vector<float>* width);
+int32_t ZemHeaderDividerAt(int32_t x, int32_t y);
+void ZemUpdateStatColumns();
+void ZemStatsColumnRefresh();
+void ZemSetView(int32_t view);
+void ZemStepView(int32_t delta);
+// Hover re-evaluation and the hover trail (the mouse code's; empty until it lands).
+void ZemListRehover();
+void ZemHoverTrailClear();
+
+// ---- Selection ----
+struct ZemSelectionRequest {
+  int32_t operation = 0;  // 0 replace .. 7 toggle; others replace
+  std::vector<int32_t> fileIds;
+  int32_t misses = 0;
+  int32_t row = -1;
+  int32_t row2 = -1;
+  int32_t delta = 0;
+  bool toEdge = false;
+  bool extend = false;
+  bool scrollIntoView = false;
+  bool focusList = false;
+  int32_t maxIds = 64;
+};
+struct ZemSelectionReply {
+  int32_t row = -1;
+  int32_t focus = -1;
+  int32_t selectedCount = 0;
+  int32_t rowCount = 0;
+  int32_t misses = 0;
+  std::vector<int32_t> fileIds;
+};
+
+bool ZemIsSelectedRow(int32_t row);
+int32_t ZemSelectedCount();
+int32_t ZemPrimaryRow();
+std::vector<int32_t> ZemSelectedRows();
+std::vector<int32_t> ZemSelectedFileIds();
+void ZemSelectClear();
+void ZemSelectAdd(int32_t row);
+void ZemSelectSingle(int32_t row);
+void ZemListSelectOnly(int row);
+void ZemSelectToggle(int32_t row);
+void ZemSelectRange(int32_t a, int32_t b);
+void ZemSelectAll();
+void ZemSelectBox(double top, double bottom, float left, float right);
+// Moves the focus (arrow, page, Home/End keys and window.select's move).
+void ZemListMoveFocus(int32_t delta, bool toEdge, bool extend);
+bool ZemListApplySelection(const ZemSelectionRequest& request, ZemSelectionReply* reply);
+
+// ---- Row data ----
+int32_t ZemRowFileId(int32_t row);
+ZemRowDetails* ZemGetRowDetails(int32_t row);
+ZemRowDetails* ZemGetRowDetailsFor(int32_t row, int32_t fileId);
+// The caller gets one reference (ZemBitmapRelease after drawing); null when none.
+ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t pixelSize, const char* tag);
+ZemMatchKeywords ZemParseMatchKeywords(const char* text);
+std::vector<ZemTextRun> ZemHighlightRuns(const std::wstring& text, const std::vector<std::wstring>& words);
+int32_t ZemUtf8OffsetToUtf16(const std::string& text, int32_t bytes);
+void ZemFillSnippet(ZemRowDetails& details);
+std::wstring ZemStatsText(zem_result* result, int32_t fileId, const std::vector<std::wstring>& sizeLabels);
+// Empty the current window's caches (the icon cache drops only its own references).
+void ZemClearRowDetailsCache();
+void ZemClearIconCache();
+// Decoding icon bytes (default: the drawing layer's, for the current window).
+void ZemSetViewsImageDecoder(ZemImageRef* (*decode)(const void* bytes, int32_t count));
+
+// ---- Drive rows ----
+struct ZemDriveEntry {
+  int32_t letter = 0;
+  int32_t driveType = 0;
+};
+bool ZemIsDriveRootId(int32_t fileId);
+bool ZemIsDriveRoot(int32_t row);
+void ZemFillDriveFacts(ZemRowDetails& details, const std::wstring& name);
+ZemColor ZemUsageBarColor(int32_t percent);
+void ZemDrivesJsonRead(std::vector<ZemDriveEntry>& out);
+// The two volume queries, behind a seam so tests do not depend on the host.
+struct ZemVolumeQueries {
+  bool (*volumeInformation)(const std::wstring& root, std::wstring* label, uint32_t* serial,
+                            std::wstring* fileSystem);
+  bool (*diskFreeSpace)(const std::wstring& root, int64_t* total, int64_t* totalFree);
+};
+void ZemSetVolumeQueries(const ZemVolumeQueries* queries);
+
+// ---- Cell texts and columns ----
+std::wstring ZemTimeText(int64_t ms);
+std::wstring ZemCellText(const std::string& field, const ZemRowDetails& details);
+// The current view's set (list set in the row and icon views' stead: see ZemViewIsList).
+ZemColumnDef* ZemCurrentColumns(int32_t* count);
+std::vector<ZemMenuItem> ZemListColumnMenuItems();
+void ZemListColumnMenu(int32_t screenX, int32_t screenY);
+// Command ids 6000..6011: toggles a column of the current set.
+void ZemListColumnCommand(int32_t id);
+void ZemListColumnAutoFit(int32_t visibleIndex);
+void ZemRenameBoxRect(ZemRect* out);
+// Column menu display (default: the program's popup menu at a screen point).
+void ZemSetViewsMenuShow(int (*show)(HWND__* owner, float x, float y, const std::vector<ZemMenuItem>& items,
+                                     float width));
+// Text widths in the list's styles (default: the shared text formats).
+enum ZemViewsTextStyle : int32_t { kZemTextName, kZemTextCell, kZemTextSmall, kZemTextHeader };
+void ZemSetViewsTextMeasure(float (*measure)(const std::wstring& text, ZemViewsTextStyle style));
+float ZemViewsMeasureText(const std::wstring& text, ZemViewsTextStyle style);
+
+// ---- Aggregate results (group tree) ----
+void ZemAggregateRefresh();
+void ZemAggregateReset();
+void ZemGroupTreeBuild(bool keepOrder);
+int32_t ZemGroupTreeRowCount();
+bool ZemGroupRowLookup(int32_t row, ZemGroupRowInfo* out);
+ZemTreeRowRef ZemGroupRowRef(int32_t row);
+int32_t ZemRowKind(int32_t row);
+int32_t ZemRowGroupIndex(int32_t row);
+int32_t ZemGroupFirstRow(int32_t group);
+bool ZemGroupIsExpanded(int32_t group);
+bool ZemGroupToggle(int32_t row);
+void ZemGroupTreeRebuild();
+void ZemGroupIndexMap(ZemSearchWindow* window);
+bool ZemGroupRowDetails(ZemRowDetails& details, int32_t group);
+bool ZemResultIsAggregate();
+
+// ---- Row commands and keys ----
+void ZemRowCommand(unsigned virtualKey);
