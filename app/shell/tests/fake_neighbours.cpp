@@ -22,6 +22,8 @@ void ZemStatusBarPaint() { Call("ZemStatusBarPaint"); }
 void ZemMouseMoveHover(int, int) { Call("ZemMouseMoveHover"); }
 int ZemWindowHitTest(int, int) { return 0; }
 bool ZemTopBarHoverActive() { return false; }
+// The views' tests link the real list entry points instead.
+#ifndef ZEM_FAKES_WITHOUT_LIST
 void ZemListClampScroll() { Call("ZemListClampScroll"); }
 void ZemListScrollBy(int) { Call("ZemListScrollBy"); }
 void ZemListSelectOnly(int) { Call("ZemListSelectOnly"); }
@@ -29,6 +31,7 @@ void ZemListScrollToRow(int) { Call("ZemListScrollToRow"); }
 void ZemRowCommand(unsigned) { Call("ZemRowCommand"); }
 void ZemAggregateRefresh() { Call("ZemAggregateRefresh"); }
 void ZemStatsColumnRefresh() { Call("ZemStatsColumnRefresh"); }
+#endif
 void ZemLayoutWindow() { Call("ZemLayoutWindow"); }
 const std::wstring& ZemSearchText() {
   static const std::wstring empty;

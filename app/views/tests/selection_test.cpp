@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "app/views/tests/fake_result.h"
+#include "app/shell/tests/fake_neighbours.h"
 #include "app/views/tests/views_fixture.h"
 
 namespace {
@@ -24,6 +25,7 @@ class Selection : public ViewsTest {
   void ResetCounts() {
     EngineCallCounts().clear();
     Fakes().calls.clear();
+    FakeReset();
   }
   FakeResult fake_;
 };
@@ -113,6 +115,7 @@ TEST_F(Selection, FocusMovement) {
 TEST_F(Selection, ClearAndAddAloneNeitherPreviewNorRepaint) {
   WithRows(10);
   Fakes().calls.clear();
+  FakeReset();
   ZemSelectClear();
   ZemSelectAdd(3);
   EXPECT_EQ(Fakes().Count("ZemPreviewRequest"), 0);
