@@ -1,0 +1,171 @@
+#include "app/plainspeech/split/stage_recognisers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "app/plainspeech/drive.h"
+#include "app/plainspeech/split/frame.h"
+#include "app/plainspeech/split/interpret.h"
+#include "app/plainspeech/split/options.h"
+#include "app/plainspeech/tests/pinned_clock.h"
+#include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/text.h"
+
+namespace {
+
+std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
+
+// C and D fixed.
+class TwoFixedDrives : public ZemDriveSource {
+ public:
+  uint32_t LogicalDrives() override { return (1u << 2) | (1u << 3); }
+  int32_t DriveType(wchar_t) override { return 3; }
+  unsigned SystemDirectory(wchar_t* buffer, unsigned size) override {
+    const wchar_t dir[] = L"C:\\Windows\\system32";
+    const unsigned n = unsigned(ZemLen(dir));
+    if (n >= size) return n + 1;
+    for (unsigned i = 0; i <= n; ++i) buffer[i] = dir[i];
+    return n;
+  }
+  uint64_t TickCount() override { return 100000; }
+};
+
+class StageRecognisers : public ZemPinnedClock {
+ protected:
+  void SetUp() override {
+    ZemPinnedClock::SetUp();
+    ZemSetDriveSourceForTests(&drives_);
+    ZemClearFragmentMemo();
+    ZemResetWorkBudget();
+    context_.options = &options_;
+  }
+  void TearDown() override {
+    ZemSetDriveSourceForTests(nullptr);
+    ZemClearFragmentMemo();
+    ZemPinnedClock::TearDown();
+  }
+  // The chips a rest splits into one level deeper, as the recognisers see them.
+  ZemChipList Nested(const std::wstring& rest) {
+    ZemChipList out;
+    ZemSplitFragment(rest, out, ZemNestSplitContext(context_));
+    return out;
+  }
+  TwoFixedDrives drives_;
+  ZemSplitOptions options_{true, false, false, nullptr};
+  ZemSplitContext context_;
+};
+
+TEST(StageWords, Tables) {
+  EXPECT_TABLE(kZemBareKeywordStopWords, 50);
+  EXPECT_TABLE(kZemVagueDeterminers, 7);
+  EXPECT_TABLE(kZemNeverNegatedAttributeWords, 14);
+  EXPECT_TABLE(kZemNamePartWords, 12);
+}
+
+TEST(StageWords, BareKeyword) {
+  const std::pair<std::wstring, bool> cases[] = {
+      {L"报告", true},      {L"Q3报表", true},       {L"报", false},          {std::wstring(13, L'报'), false},
+      {L"报告吗", false},   {L"两个文件", false},    {L"报告的", false},      {L"我的照片", false},
+      {L"图片", false},     {L"pdf", false},         {L"a.b", false},         {L"报告!", false},
+      {L"a+b", true},       {std::wstring(12, L'报'), true}, {L"拿出来", false}, {L"那些个", false},
+  };
+  for (const auto& [text, yes] : cases) EXPECT_EQ(ZemIsBareKeyword(text), yes) << U8(text);
+}
+
+TEST_F(StageRecognisers, NegatedKeyword) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"不包含草稿", L"草稿"}, {L"不包含草稿的", L"草稿"}, {L"不要临时", nullptr}, {L"不含C盘", nullptr},
+      {L"不包含昨天", nullptr}, {L"不包含A或者B", nullptr}, {L"不草稿", nullptr},   {L"草稿", nullptr},
+  };
+  for (const auto& [text, keyword] : cases) {
+    std::wstring out = L"untouched";
+    const bool ok = ZemMatchNegatedKeyword(context_, text, out);
+    EXPECT_EQ(ok, keyword != nullptr) << U8(text);
+    EXPECT_EQ(U8(out), U8(keyword ? keyword : L"untouched")) << U8(text);
+  }
+  ZemChipList list;
+  EXPECT_TRUE(ZemAddNegatedNameChip(list, L"a+b"));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0], (ZemChip{1, L"^(?!(?:.*(?:a\\+b)))", 1, -1, -2}));
+}
+
+TEST_F(StageRecognisers, DepthPhrases) {
+  struct Case {
+    const wchar_t* clause;
+    int32_t dim;  // 0: not claimed
+    const wchar_t* value;
+    const wchar_t* before;  // the rest split before the chip
+    const wchar_t* after;   // and after it
+  };
+  const Case cases[] = {
+      {L"深度大于2的文件", 18, L"深度大于2", L"", L"文件"},
+      {L"子文件数大于100的文件夹", 19, L"子文件数大于100", L"", L"文件夹"},
+      {L"第三层的文档", 18, L"第三层", L"", L"文档"},
+      {L"第三层", 18, L"第三层", L"", L""},
+      {L"子文件数大于100", 0, L"", L"", L""},
+      {L"深度大于2的按大小排序", 0, L"", L"", L""},
+  };
+  for (const Case& c : cases) {
+    ZemChipList expected;
+    bool claimed = c.dim != 0;
+    if (claimed) {
+      if (*c.before) expected = Nested(c.before);
+      expected.push_back(ZemChip{c.dim, c.value, -1, -1, -2});
+      if (*c.after) {
+        // A side must split into at least one chip (kind words do once the
+        // kind-head recogniser is linked; until then the form declines).
+        const ZemChipList after = Nested(c.after);
+        claimed = !after.empty();
+        expected.insert(expected.end(), after.begin(), after.end());
+      }
+    }
+    if (!claimed) expected.clear();
+    ZemChipList list;
+    EXPECT_EQ(ZemRecognizeDepthPhrase(c.clause, list, context_), claimed) << U8(c.clause);
+    EXPECT_EQ(list, expected) << U8(c.clause);
+  }
+  // A side that splits into a chip: the time chips of 昨天修改 after the depth chip.
+  ZemChipList after = Nested(L"昨天修改");
+  ASSERT_FALSE(after.empty());
+  ZemChipList list;
+  ASSERT_TRUE(ZemRecognizeDepthPhrase(L"深度大于2的昨天修改", list, context_));
+  ZemChipList expected = {ZemChip{18, L"深度大于2", -1, -1, -2}};
+  expected.insert(expected.end(), after.begin(), after.end());
+  EXPECT_EQ(list, expected);
+}
+
+TEST_F(StageRecognisers, ModifiedKeyword) {
+  struct Case {
+    const wchar_t* clause;
+    const wchar_t* conditions;  // split one level deeper first; null: declined
+    const wchar_t* keyword;
+  };
+  const Case cases[] = {
+      {L"昨天修改的报告", L"昨天修改", L"报告"},
+      {L"昨天修改的pdf", nullptr, nullptr},
+      {L"昨天的会议的纪要", L"昨天的会议", L"纪要"},
+      {L"按大小排序的报告", nullptr, nullptr},
+      {L"D盘里", nullptr, nullptr},
+      {L"D盘里发票、合同", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    ZemChipList list = {ZemChip{20, L"mine", -1, -1, -2}};
+    const bool ok = ZemRecognizeModifiedKeyword(c.clause, list, context_);
+    EXPECT_EQ(ok, c.conditions != nullptr) << U8(c.clause);
+    if (!ok) {
+      EXPECT_EQ(list.size(), 1u) << U8(c.clause);
+      continue;
+    }
+    ZemChipList expected = {ZemChip{20, L"mine", -1, -1, -2}};
+    for (const ZemChip& chip : Nested(c.conditions)) expected.push_back(chip);
+    expected.push_back(ZemChip{1, c.keyword, 1, -1, -2});
+    EXPECT_EQ(list, expected) << U8(c.clause);
+  }
+  // Left not split but a negated keyword: the excluding chip, then the keyword.
+  ZemChipList list;
+  ASSERT_TRUE(ZemRecognizeModifiedKeyword(L"不含草稿的方案", list, context_));
+  EXPECT_EQ(list, (ZemChipList{{1, L"^(?!(?:.*(?:草稿)))", 1, -1, -2}, {1, L"方案", 1, -1, -2}}));
+}
+
+}  // namespace
