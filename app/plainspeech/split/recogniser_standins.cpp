@@ -28,7 +28,6 @@ bool ZemRecognizeOnlyKindFolder(const std::wstring&, ZemChipList&) { return fals
 bool ZemRecognizeBothContainFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemRecognizeConditionFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemMatchContainsKindPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemNameKeywordChips(const std::wstring&, ZemWordList, int32_t, ZemChipList&, bool, bool) { return false; }
 bool ZemMatchContainsPhrase(const std::wstring&, ZemChip&, const ZemSplitContext&, bool*) { return false; }
 bool ZemMatchHowManyInPlace(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitBeforeCountPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
