@@ -33,13 +33,6 @@ bool ZemMatchHowManyInPlace(const std::wstring&, ZemChipList&, const ZemSplitCon
 bool ZemSplitBeforeCountPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemFindExtHead(const std::wstring&, std::wstring&, ZemChip&, size_t, size_t&) { return false; }
 bool ZemRecognizeHasKeyword(const std::wstring&, const ZemChip&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemRecognizeTopicPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemRecognizeExtInside(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemRecognizeExtIsAttribute(const std::wstring&, ZemChipList&) { return false; }
-bool ZemRecognizeCategoryPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemFolderPrefixNames(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemRecognizeNamedFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemRecognizeKindTail(const std::wstring&, ZemChipList&) { return false; }
 bool ZemSplitSentence(const std::wstring&, ZemChipList&, std::wstring*, int32_t*, const std::vector<std::wstring>*, const std::vector<ZemTriggerEntry>*, const ZemSplitOptions*) { return false; }
 bool ZemDictionaryChips(const std::wstring&, ZemChipList&, const std::vector<ZemTriggerEntry>*, const ZemSplitContext&) { return false; }
 bool ZemTriggerMatches(const std::wstring&, const std::wstring&, const ZemTriggerEntry&) { return false; }

@@ -168,4 +168,131 @@ TEST_F(StageRecognisers, ModifiedKeyword) {
   EXPECT_EQ(list, (ZemChipList{{1, L"^(?!(?:.*(?:草稿)))", 1, -1, -2}, {1, L"方案", 1, -1, -2}}));
 }
 
+
+TEST(StageWords, MoreTables) {
+  EXPECT_TABLE(kZemKindTailWords, 24);
+  EXPECT_TABLE(kZemKindTailStopWords, 52);
+  EXPECT_TABLE(kZemFolderContainsVerbs, 43);
+  EXPECT_TABLE(kZemCategoryWords, 4);
+}
+
+TEST_F(StageRecognisers, TopicPhrases) {
+  const std::wstring topic24(24, L'甲');
+  struct Case {
+    std::wstring clause;
+    const wchar_t* topic;  // null: declined
+  };
+  const Case cases[] = {
+      {L"关于预算", nullptr},         {L"关于的文件", nullptr},   {L"关于2023年预算的表格", nullptr},
+      {L"有关合同的", nullptr},       {L"和合同相关的", L"合同"}, {L"关于预算的", L"预算"},
+      {L"关于" + topic24 + L"的", topic24.c_str()}, {L"关于" + topic24 + L"甲的", nullptr},
+      {L"关于昨天的", nullptr},       {L"关于草稿或者合同的", nullptr},
+  };
+  for (const Case& c : cases) {
+    ZemChipList list = {ZemChip{20, L"mine", -1, -1, -2}};
+    const bool ok = ZemRecognizeTopicPhrase(c.clause, list, context_);
+    EXPECT_EQ(ok, c.topic != nullptr) << U8(c.clause);
+    if (ok) EXPECT_EQ(list, (ZemChipList{{20, L"mine", -1, -1, -2}, {1, c.topic, 1, -1, -2}})) << U8(c.clause);
+    else EXPECT_EQ(list.size(), 1u) << U8(c.clause);
+  }
+  EXPECT_EQ(ZemCleanTopicText(L"和与合同的了"), L"合同");
+  EXPECT_EQ(ZemCleanTopicText(L"和"), L"和");
+}
+
+TEST_F(StageRecognisers, ExtensionPhrases) {
+  struct Case {
+    const wchar_t* clause;
+    ZemChipList chips;  // empty: declined
+  };
+  const Case inside[] = {
+      {L"pdf里有合同", {{12, L"pdf", -1, -1, -2}, {2, L"合同", 1, -1, -2}}},
+      {L"压缩包里有照片的", {{12, L"压缩包", -1, -1, -2}, {15, L"照片", -1, -1, -2}}},
+      {L"pdf里有A或者B", {}},
+      {L"文件夹里有合同", {}},
+      {L"pdf里有a.b", {{12, L"pdf", -1, -1, -2}, {2, L"a\\.b", 1, -1, -2}}},
+  };
+  for (const Case& c : inside) {
+    ZemChipList list;
+    EXPECT_EQ(ZemRecognizeExtInside(c.clause, list, context_), !c.chips.empty()) << U8(c.clause);
+    EXPECT_EQ(list, c.chips) << U8(c.clause);
+  }
+  const Case attribute[] = {
+      {L"pdf是只读的", {{8, L"只读", -1, -1, -2}, {12, L"pdf", -1, -1, -2}}},
+      {L"pdf是的", {}},
+      {L"是只读文件的", {}},
+      {L"pdf是只读或隐藏的", {}},
+  };
+  for (const Case& c : attribute) {
+    ZemChipList list;
+    EXPECT_EQ(ZemRecognizeExtIsAttribute(c.clause, list), !c.chips.empty()) << U8(c.clause);
+    EXPECT_EQ(list, c.chips) << U8(c.clause);
+  }
+}
+
+TEST_F(StageRecognisers, FoldersAndKindTails) {
+  struct Case {
+    const wchar_t* clause;
+    ZemChipList chips;  // empty: declined
+  };
+  const Case folders[] = {
+      {L"工作文件夹", {}},
+      {L"工作文件夹里", {{1, L"工作", 0, 1, -2}}},
+      {L"工作文件夹里面文档", {}},
+      {L"D盘文件夹里的", {}},
+      {L"A文件夹的B文件夹里的", {{1, L"A文件夹的B", 0, 1, -2}}},
+      {L"位于项目目录下的", {{1, L"项目", 0, 1, -2}}},
+  };
+  for (const Case& c : folders) {
+    ZemChipList list;
+    EXPECT_EQ(ZemRecognizeNamedFolder(c.clause, list, context_), !c.chips.empty()) << U8(c.clause);
+    EXPECT_EQ(list, c.chips) << U8(c.clause);
+  }
+  for (const wchar_t* clause : {L"文件夹里面包含图片", L"文件夹abc", L"文件夹里"}) {
+    ZemChipList list;
+    EXPECT_FALSE(ZemFolderPrefixNames(clause, list, context_)) << U8(clause);
+    EXPECT_TRUE(list.empty());
+  }
+  const Case tails[] = {
+      {L"合同文档", {{1, L"合同", 1, -1, -2}, {12, L"文档", -1, -1, -2}}},
+      {L"照片", {}},
+      {L"会议日志文件", {{1, L"会议", 1, -1, -2}, {12, L"日志文件", -1, -1, -2}}},
+      {L"5G视频", {}},
+      {L"2023.1图片", {}},
+      {L"分组文件", {}},
+      {L"合同、发票文档", {}},
+  };
+  for (const Case& c : tails) {
+    ZemChipList list;
+    EXPECT_EQ(ZemRecognizeKindTail(c.clause, list), !c.chips.empty()) << U8(c.clause);
+    EXPECT_EQ(list, c.chips) << U8(c.clause);
+  }
+}
+
+TEST_F(StageRecognisers, CategoryPhrases) {
+  const std::vector<std::wstring> names = {L"工作文档", L"图片", L"音乐", L"视频"};
+  context_.categories = &names;
+  struct Case {
+    const wchar_t* clause;
+    const wchar_t* value;  // null: declined
+  };
+  const Case cases[] = {
+      {L"分类是工作文档的", L"工作文档"}, {L"分类工作文档", L"工作文档"}, {L"不是视频类别的", L"!视频"},
+      {L"不是视频或音乐类别的", nullptr}, {L"分类是", nullptr},           {L"昨天修改的，分类为音乐", nullptr},
+      {L"分类是照片", nullptr},           {L"图片或音乐类别的", L"图片|音乐"},
+  };
+  for (const Case& c : cases) {
+    ZemChipList list;
+    const bool ok = ZemRecognizeCategoryPhrase(c.clause, list, context_);
+    EXPECT_EQ(ok, c.value != nullptr) << U8(c.clause);
+    if (ok) EXPECT_EQ(list, (ZemChipList{{7, c.value, -1, -1, -2}})) << U8(c.clause);
+  }
+  ZemChipList list;
+  ZemSplitContext deep = context_;
+  deep.depth = 3;
+  EXPECT_FALSE(ZemRecognizeCategoryPhrase(L"分类是图片", list, deep));
+  context_.categories = nullptr;
+  EXPECT_FALSE(ZemRecognizeCategoryPhrase(L"分类是图片", list, context_));
+  EXPECT_TRUE(list.empty());
+}
+
 }  // namespace
