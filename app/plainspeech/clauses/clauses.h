@@ -225,3 +225,10 @@ extern const wchar_t kZemCountChars[];
 bool ZemStartsWithConjunction(const std::wstring& text);
 // Two size conditions one after the other (大于1M小于10M).
 bool ZemSplitSizeRange(const std::wstring& text, ZemChipList& list);
+
+// ---- Extension heads and has-keyword phrases ----
+extern const ZemWordList kZemHeadMovedWords;
+extern const ZemWordList kZemConditionHasWords;
+extern const ZemWordList kZemHasWordExceptions;
+extern const ZemWordList kZemKeywordLabelWords;
+extern const wchar_t kZemCjkHeadFollowers[];

@@ -21,7 +21,6 @@ bool ZemSplitAfterLiteralPath(const std::wstring&, ZemChipList&, const ZemSplitC
 bool ZemSplitAfterDrivePhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitAfterKnownFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitAroundDrivePhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemNameCommaExtClause(const std::wstring&, ZemChipList&) { return false; }
 bool ZemMatchStatPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&, bool*) { return false; }
 bool ZemRecognizeEmptyFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemRecognizeOnlyKindFolder(const std::wstring&, ZemChipList&) { return false; }
@@ -31,8 +30,6 @@ bool ZemMatchContainsKindPhrase(const std::wstring&, ZemChipList&, const ZemSpli
 bool ZemMatchContainsPhrase(const std::wstring&, ZemChip&, const ZemSplitContext&, bool*) { return false; }
 bool ZemMatchHowManyInPlace(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitBeforeCountPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemFindExtHead(const std::wstring&, std::wstring&, ZemChip&, size_t, size_t&) { return false; }
-bool ZemRecognizeHasKeyword(const std::wstring&, const ZemChip&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitSentence(const std::wstring&, ZemChipList&, std::wstring*, int32_t*, const std::vector<std::wstring>*, const std::vector<ZemTriggerEntry>*, const ZemSplitOptions*) { return false; }
 bool ZemDictionaryChips(const std::wstring&, ZemChipList&, const std::vector<ZemTriggerEntry>*, const ZemSplitContext&) { return false; }
 bool ZemTriggerMatches(const std::wstring&, const std::wstring&, const ZemTriggerEntry&) { return false; }
