@@ -329,3 +329,10 @@ void ZemCapsulesRefreshFieldState();
 // Submits the current window's chain with the box words. False when nothing
 // was submitted (no engine, scanning, no result) or the engine refused.
 bool ZemRunSearch(const std::wstring& boxWords, bool recordHistory);
+// Submits one query for the current window (search id, title, timer, preview).
+bool ZemSubmitQuery(const std::string& queryUtf8, int32_t engineType, const std::wstring& title);
+// Ordinary 0, sort 0x80000001, content 0x80000000 (sorted highest first).
+int32_t ZemCapsuleStageClass(const ZemCapsule& capsule, const std::wstring& query);
+// Tests: the query and type instead of zem_result_Query; returns the search id (-1 refused).
+using ZemSubmitHook = int (*)(const std::string& query, int32_t type);
+void ZemSetSubmitHookForTests(ZemSubmitHook hook);

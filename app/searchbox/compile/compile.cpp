@@ -1,6 +1,10 @@
-// Capsule compilation by editor kind. (First step: name and path capsules;
-// the other kinds compile to nothing and show red until their compilers land.)
+// Capsule compilation by editor kind. (First step: name and path capsules,
+// size and extension capsules of one value; the other kinds compile to
+// nothing and show red until their compilers land.)
+#include "app/plainspeech/extension.h"
+#include "app/plainspeech/size_value.h"
 #include "app/searchbox/searchbox.h"
+#include "app/shell/program_utils.h"
 #include "app/shell/model/search_window.h"
 
 namespace {
@@ -37,6 +41,19 @@ void ZemCapsuleCompile(ZemCapsule* c, int32_t dim, const std::wstring& value) {
       } else if (ZemPathCapsuleText(value, &text)) {
         c->queryType = 0;
         c->query = text;
+      }
+      break;
+    }
+    case kZemDimSize:
+    case kZemDimExtension: {
+      // One value (the value lists with alternatives come with their compilers).
+      const ZemDimDef* d = ZemDimDefById(dim);
+      std::string out;
+      if (dim == kZemDimSize) ZemSizeValueToSql(out, d && d->column ? d->column : "Size", value);
+      else ZemExtValueToSql(out, d && d->column ? d->column : "Ext", value, true);
+      if (!out.empty()) {
+        c->queryType = 2;
+        c->query = ZemUtf8ToWide(out);
       }
       break;
     }

@@ -16,6 +16,7 @@
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/tests/box_fakes.h"
 #include "app/shell/tests/fake_neighbours.h"
+#include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/recording/recording_ops.h"

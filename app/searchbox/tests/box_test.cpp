@@ -300,8 +300,10 @@ TEST_F(BoxEditing, DroppingTheOnlyModeOfATagRemovesTheTag) {
   ZemCapsulePush(tag);
   AddCapsule(kZemDimName, L"报告");
   ZemCapsulesDropMode(L"m1");
+  // The tag that held only m1 went; the search that follows prunes the
+  // unresolvable m2 of the other, which stays as an empty tag.
   ASSERT_EQ(Chain().size(), 2u);
-  EXPECT_EQ(Chain()[0].modeIds, std::vector<std::wstring>{L"m2"});
+  EXPECT_EQ(Chain()[0].key, L"两种");
   EXPECT_EQ(Chain()[1].dim, kZemDimName);
   EXPECT_EQ(w_->chain.cursor, 2);
 }
@@ -319,6 +321,79 @@ TEST_F(BoxEditing, APasteOverABlockReplacesItAndLeavesNoCapsuleOpen) {
   EXPECT_EQ(Chain()[2].value, L"9M");
   EXPECT_EQ(w_->chain.editIndex, -1);
   EXPECT_EQ(Text(), L"word");
+}
+
+}  // namespace
+
+namespace {
+
+struct Submitted {
+  std::string query;
+  int32_t type = 99;
+  int count = 0;
+};
+Submitted& Sent() {
+  static Submitted s;
+  return s;
+}
+
+class ChainSubmission : public BoxTest {
+ protected:
+  void SetUp() override {
+    BoxTest::SetUp();
+    Sent() = Submitted();
+    ZemSetSubmitHookForTests([](const std::string& q, int32_t type) {
+      Sent().query = q;
+      Sent().type = type;
+      return ++Sent().count;
+    });
+  }
+  void TearDown() override {
+    ZemSetSubmitHookForTests(nullptr);
+    BoxTest::TearDown();
+  }
+};
+
+TEST_F(ChainSubmission, StagesGoDirectlyOrAsAnArrayInClassOrder) {
+  struct Case {
+    const wchar_t* typed;
+    int32_t type;
+    const char* query;
+  } cases[] = {
+      {L"@文件名:报告 x", 0, "报告 x"},        // one capsule, no words: its own type
+      {L"@文件名:报告 @扩展名:pdf", -2, nullptr},  // two stages
+      {L"@文件名[正则,主文件名]:^readme$ @大小:", -2,
+       "[{\"匹配目标\":\"主文件名\",\"搜索模式\":\"正则\",\"搜索词\":\"^readme$\"}]"},
+  };
+  for (const Case& c : cases) {
+    ZemCapsulesClear();
+    ZemSetSearchText(L"");
+    ZemSetSearchTextAndRun(c.typed);
+    EXPECT_EQ(Sent().type, c.type) << Sent().query;
+    if (c.query) EXPECT_EQ(Sent().query, c.query);
+  }
+  // Typed words, an extension token and more words: its condition first, then the words.
+  ZemCapsulesClear();
+  ZemSetSearchText(L"");
+  Type(L"报告 @扩展名:pdf x");
+  EXPECT_EQ(Sent().type, -2);
+  const std::string& q = Sent().query;
+  const size_t size = q.find("\"搜索模式\":\"SQL\""), words = q.find("\"搜索词\":\"报告 x\"");
+  EXPECT_NE(size, std::string::npos) << q;
+  EXPECT_NE(words, std::string::npos) << q;
+  EXPECT_LT(size, words) << q;
+  // Ctrl+Z brings back the state before x: the capsule in editing, searched again.
+  const int before = Sent().count;
+  Key('Z', {VK_CONTROL});
+  Key('Z', {VK_CONTROL});
+  EXPECT_GT(Sent().count, before);
+  EXPECT_EQ(w_->chain.editIndex, 0);
+}
+
+TEST_F(ChainSubmission, ARefusedQueryShowsTheErrorText) {
+  ZemSetSubmitHookForTests([](const std::string&, int32_t) { return -1; });
+  ZemSetSearchTextAndRun(L"@文件名:报告 @大小:1M x");
+  EXPECT_FALSE(w_->errorText.empty());
 }
 
 }  // namespace

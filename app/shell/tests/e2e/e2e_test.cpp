@@ -218,6 +218,9 @@ TEST(E2E, TheBoxMakesCapsulesOfTypedTokensAndEscEmptiesThenHides) {
   // A completed token becomes a capsule; the words stay in the box.
   Type(h, L"报告 @大小:>1M x");
   ASSERT_TRUE(WaitForLog("box-capsules 1 last 0", 10000, &log)) << log;
+  // The words and the size condition go as one stage array.
+  EXPECT_TRUE(WaitForLog("search-chain type=-2", 10000, &log)) << log;
+  EXPECT_GE(WaitSearchesDone(10000), 0) << ReadAll(LogPath());
   // Esc with words in the box empties them and keeps the window; Esc with
   // no words hides the main window.
   PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 1);
