@@ -120,8 +120,8 @@ TEST(TextDrag, DragOutOffersTheTextWithTheCopyEffectOnly) {
 TEST(TextDrag, TheSystemLoopReturnsAtOnceWithNoButtonHeld) {
   ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
   long hr = ZemDragTextOut(L"@文件名:x");
-  // No button is held under the test display: the loop ends without a drop target.
-  EXPECT_TRUE(hr == DRAGDROP_S_DROP || hr == DRAGDROP_S_CANCEL || hr == E_UNEXPECTED || SUCCEEDED(hr)) << hr;
+  // Wine asks the drop source at once; with no button held it drops (on no target).
+  EXPECT_EQ(hr, DRAGDROP_S_DROP);
   OleUninitialize();
 }
 

@@ -8,6 +8,7 @@
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"
+#include "app/searchbox/layout/capsule_strip.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/searchbox.h"
 #include "app/shell/scale.h"
@@ -98,6 +99,53 @@ void ZemBoxMouseReset() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   P().windowDragPending = false;
   if (w) ZemBoxOf(w).edit.selecting = false;
+}
+
+int32_t ZemCapsuleAt(int x, int y) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w || !ZemCapsuleStripHit(x, y)) return -1;
+  const ZemSearchBoxState& b = ZemBoxOf(w);
+  const size_t m = std::min(ZemBoxChain(w).size(), b.capsuleRects.size());
+  for (size_t i = 0; i < m; ++i)
+    if (Inside(b.capsuleRects[i], x, y)) return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t ZemCapsulePartAt(int32_t i, int x, int y) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w || i < 0 || i >= Count(w) || static_cast<size_t>(i) >= ZemBoxOf(w).capsuleRects.size()) return 0;
+  const ZemRectF& r = ZemBoxOf(w).capsuleRects[static_cast<size_t>(i)];
+  const ZemCapsule& c = ZemBoxChain(w)[static_cast<size_t>(i)];
+  if (ZemCapsuleShowsParts(i)) {
+    if (Inside(ZemCapsuleCloseRect(r), x, y)) return 3;
+    if (ZemCapsuleShowsArrow(i) && Inside(ZemCapsuleArrowRect(r), x, y)) return 2;
+  }
+  return ZemCapsuleHasValue(c) ? 1 : 0;
+}
+
+bool ZemCapsuleStripMouseDown(int x, int y) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return false;
+  const int32_t i = ZemCapsuleAt(x, y);
+  if (i < 0) return false;
+  if (i == w->chain.editIndex && Inside(w->layout.boxTextRect, x, y)) return false;
+  ZemCapsulePressRecord(i, ZemCapsulePartAt(i, x, y), x, y);
+  ZemCapsuleBlockSelClear();
+  ZemBoxOf(w).edit.anchor = -1;
+  ZemCapsuleCursorToText();
+  return true;
+}
+
+void ZemCapsuleStripHover(int x, int y) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return;
+  ZemSearchBoxState& b = ZemBoxOf(w);
+  const int32_t i = ZemCapsuleAt(x, y);
+  const int32_t before = b.hoverCapsule, beforePart = b.hoverPart;
+  b.hoverCapsule = i;
+  if (i != before) ZemSearchBoxRelayout();  // the hovered capsule shows its parts
+  b.hoverPart = i >= 0 ? ZemCapsulePartAt(i, x, y) : 0;
+  if (i != before || b.hoverPart != beforePart) ZemSearchBoxInvalidate();
 }
 
 bool ZemSearchBoxTracksMouse() {
@@ -209,8 +257,22 @@ void ZemSearchBoxMouseUp(int x, int y) {
   if (p.dragging) {
     EndDrag();
     ZemSearchBoxInvalidate();
+  } else if (p.capsule >= 0) {
+    // A click on a capsule: the part pressed and released opens or deletes it.
+    const int32_t i = p.capsule, part = p.part;
+    p.capsule = -1;
+    p.part = 0;
+    if (ZemCapsuleAt(x, y) == i && ZemCapsulePartAt(i, x, y) == part && i < Count(w)) {
+      if (part == 3) {
+        ZemCapsulesDeleteRange(i, i, true);
+      } else if (part == 1 || part == 2) {
+        if (w->chain.editIndex != i && ZemCapsuleHasValue(ZemBoxChain(w)[static_cast<size_t>(i)]))
+          ZemCapsuleBeginEdit(i);
+      }
+    }
   }
-  e.EndMouse();
+  if (!ZemSearchWindow::IsAlive(w)) return;
+  ZemBoxOf(w).edit.EndMouse();
 }
 
 void ZemCapsuleDrag(int x, int y) {

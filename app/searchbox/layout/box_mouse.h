@@ -17,8 +17,18 @@ int32_t ZemCapsuleBoundaryAt(int x, bool before);
 // True while moves belong to the box (selection, pressed or dragged capsule, pending window drag).
 bool ZemSearchBoxTracksMouse();
 
-// The strip's press handler records a press on capsule index and part
-// (0 label, 1 value, 2 list arrow, 3 delete part).
+// The strip's press handler: a press on a capsule records it and its part
+// (0 label, 1 value, 2 list arrow, 3 delete part) and returns true; a press
+// on the edited value is left to ZemSearchBoxMouseDown. Its release, on the
+// same capsule and part, opens the value, the list or deletes the capsule
+// (in ZemSearchBoxMouseUp).
+bool ZemCapsuleStripMouseDown(int x, int y);
+// Keeps the hovered capsule and part; relays the strip out when they change.
+void ZemCapsuleStripHover(int x, int y);
+// The capsule under a point (-1 none) and the part of capsule index under it.
+int32_t ZemCapsuleAt(int x, int y);
+int32_t ZemCapsulePartAt(int32_t index, int x, int y);
+// Records a press directly (tests, and the strip's press handler).
 void ZemCapsulePressRecord(int32_t index, int32_t part, int x, int y);
 int32_t ZemCapsulePressedIndex();
 int32_t ZemCapsulePressedPart();

@@ -227,7 +227,7 @@ TEST_F(BoxMouseTest, ACapsuleDragStartsAtFivePixels) {
     ZemSearchBoxMouseMove(Mid(2) + c.dx, Cy() + c.dy);
     EXPECT_EQ(ZemCapsuleDragActive(), c.drag) << c.dx << "," << c.dy;
     Keys().held.clear();
-    ZemSearchBoxMouseUp(Mid(2), Cy());
+    ZemSearchBoxMouseUp(Mid(2), 500);  // away from the capsule: no click
     ZemCapsulePressRecord(-1, 0, 0, 0);
   }
   for (int part : {2, 3}) {
@@ -361,6 +361,46 @@ TEST_F(BoxInvalidate, WithoutAWindowHandleNothingHappens) {
   EXPECT_FALSE(ZemSearchBoxHasContent());
   AddCapsule(kZemDimSize, L"1K");
   EXPECT_TRUE(ZemSearchBoxHasContent());
+}
+
+}  // namespace
+
+namespace {
+
+using StripClicks = BoxTest;
+
+TEST_F(StripClicks, APressAndReleaseOnAPartOpensOrDeletesTheCapsule) {
+  for (const wchar_t* v : {L"1K", L"2K"}) AddCapsule(kZemDimSize, v);
+  ZemLayoutWindow();
+  auto centre = [&](const ZemRectF& r) {
+    return std::pair<int, int>{static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
+  };
+  // Hovering shows the parts (and widens the capsule).
+  const ZemRectF plain = Box().capsuleRects[1];
+  auto [vx, vy] = centre(plain);
+  ZemCapsuleStripHover(static_cast<int>(plain.left) + 10, vy);
+  EXPECT_EQ(Box().hoverCapsule, 1);
+  EXPECT_GT(Box().capsuleRects[1].right - Box().capsuleRects[1].left, plain.right - plain.left);
+  // The delete part: pressed and released there, the capsule goes.
+  auto [dx, dy] = centre(ZemCapsuleCloseRect(Box().capsuleRects[1]));
+  ZemCapsuleStripHover(dx, dy);
+  EXPECT_EQ(Box().hoverPart, 3);
+  ASSERT_TRUE(ZemCapsuleStripMouseDown(dx, dy));
+  ZemSearchBoxMouseUp(dx, dy);
+  ASSERT_EQ(Chain().size(), 1u);
+  // The value: the edit begins; a release elsewhere does nothing.
+  ZemLayoutWindow();
+  auto [ax, ay] = centre(Box().capsuleRects[0]);
+  ASSERT_TRUE(ZemCapsuleStripMouseDown(ax, ay));
+  ZemSearchBoxMouseUp(ax, 500);
+  EXPECT_EQ(w_->chain.editIndex, -1);
+  ZemLayoutWindow();
+  ASSERT_TRUE(ZemCapsuleStripMouseDown(ax, ay));
+  ZemSearchBoxMouseUp(ax, ay);
+  EXPECT_EQ(w_->chain.editIndex, 0);
+  EXPECT_EQ(Text(), L"1K");
+  // Outside the strip the press is not the strip's.
+  EXPECT_FALSE(ZemCapsuleStripMouseDown(ax, 500));
 }
 
 }  // namespace
