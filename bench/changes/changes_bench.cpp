@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 
 namespace {
 

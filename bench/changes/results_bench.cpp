@@ -16,8 +16,8 @@
 
 #include <windows.h>
 
-#include "engine/database/changes.h"
-#include "engine/database/default_order.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/foundation/message_box.h"
 #include "engine/results/cached_matcher.h"
 #include "engine/results/result_object.h"

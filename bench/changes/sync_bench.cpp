@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "engine/changes/sync_updater.h"
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #include "engine/database/database.h"
-#include "engine/database/drive_entries.h"
+#include "engine/database/changes/drive_entries.h"
 #include "engine/foundation/message_box.h"
 #include "engine/textkit/files/shell_icons.h"
 #include "engine/foundation/win32.h"

@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <thread>
 
-#include "engine/database/data_classes.h"
+#include "engine/database/rows/data_classes.h"
 #if ZEM_BENCH_HAVE_ADD_ROW
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #endif
 #if ZEM_BENCH_HAVE_SORT
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
 
-#include "engine/database/default_order.h"
-#include "engine/database/parallel_sort.h"
+#include "engine/database/orders/default_order.h"
+#include "engine/database/orders/parallel_sort.h"
 #include "engine/foundation/threads/engine_arena.h"
 #endif
 #if ZEM_BENCH_HAVE_SCAN
@@ -25,8 +25,8 @@
 
 #include <oneapi/tbb/task_arena.h>
 
-#include "engine/database/db_support.h"
-#include "engine/database/row_scan.h"
+#include "engine/database/rows/db_support.h"
+#include "engine/database/orders/row_scan.h"
 #include "engine/foundation/threads/regex.h"
 #include "engine/foundation/threads/regex_literals.h"
 #include "engine/textkit/text/feature_mask.h"

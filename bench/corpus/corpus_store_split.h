@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/index_file_io.h"
+#include "engine/database/index_file/index_file_io.h"
 
 namespace zem::bench {
 

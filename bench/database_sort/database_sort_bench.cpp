@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "bench/bench_rng.h"
-#include "engine/database/default_order.h"
-#include "engine/database/id_filter.h"
-#include "engine/database/parallel_sort.h"
-#include "engine/database/row_scan.h"
-#include "engine/database/sort_keys.h"
+#include "engine/database/orders/default_order.h"
+#include "engine/database/orders/id_filter.h"
+#include "engine/database/orders/parallel_sort.h"
+#include "engine/database/orders/row_scan.h"
+#include "engine/database/orders/sort_keys.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/textkit/text/feature_mask.h"
 #include "engine/textkit/text/text_condition.h"

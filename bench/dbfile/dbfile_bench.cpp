@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/index_file.h"
-#include "engine/database/index_file_database.h"
-#include "engine/database/index_file_memory.h"
+#include "engine/database/index_file/index_file.h"
+#include "engine/database/index_file/index_file_database.h"
+#include "engine/database/index_file/index_file_memory.h"
 
 using namespace zem;
 using namespace zem::dbfile;

@@ -33,11 +33,11 @@
 
 #include "bench/corpus/corpus_input.h"
 #include "engine/database/database.h"
-#include "engine/database/name_store.h"
+#include "engine/database/names/name_store.h"
 #include "engine/indexing/mft_reader.h"
 #include "engine/indexing/ntfs_enumerator.h"
 #include "engine/indexing/scan_timing.h"
-#include "engine/database/db_support.h"
+#include "engine/database/rows/db_support.h"
 #include "engine/indexing/tests/synthetic_volume.h"
 #include "engine/indexing/tests/volume_fakes.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/database/database.h"
-#include "engine/database/name_store.h"
+#include "engine/database/names/name_store.h"
 #include "engine/indexing/removable_walker.h"
 #include "engine/indexing/tests/volume_fakes.h"
 #include "engine/textkit/files/dir_enum.h"

@@ -27,7 +27,7 @@
 
 #include "bench/corpus/corpus_engine.h"
 #include "bench/corpus/corpus_input.h"
-#include "engine/database/default_order.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/lua/lua_host.h"
 #include "engine/results/result_object.h"

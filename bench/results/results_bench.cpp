@@ -28,10 +28,10 @@
 #include <windows.h>
 
 #include "bench/bench_rng.h"
-#include "engine/database/index_file.h"
-#include "engine/database/index_file_database.h"
-#include "engine/database/parallel_sort.h"
-#include "engine/database/sort_keys.h"
+#include "engine/database/index_file/index_file.h"
+#include "engine/database/index_file/index_file_database.h"
+#include "engine/database/orders/parallel_sort.h"
+#include "engine/database/orders/sort_keys.h"
 #include "engine/foundation/message_box.h"
 #include "engine/results/result_boosts.h"
 #include "engine/results/result_object.h"

@@ -6,12 +6,12 @@
 #include <thread>
 
 #include "engine/api/api_frame.h"
-#include "engine/database/changes.h"
-#include "engine/database/drive_entries.h"
-#include "engine/database/excluded_dirs.h"
-#include "engine/database/index_file.h"
-#include "engine/database/index_file_database.h"
-#include "engine/database/memory_report.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/changes/drive_entries.h"
+#include "engine/database/tree/excluded_dirs.h"
+#include "engine/database/index_file/index_file.h"
+#include "engine/database/index_file/index_file_database.h"
+#include "engine/database/index_file/memory_report.h"
 #include "engine/foundation/json/json.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/thread_buffers.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/api/api_frame.h"
-#include "engine/database/data_classes.h"
-#include "engine/database/drive_entries.h"
+#include "engine/database/rows/data_classes.h"
+#include "engine/database/changes/drive_entries.h"
 #include "engine/foundation/json/json.h"
 #include "engine/foundation/thread_buffers.h"
 #include "engine/include/zemlok.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/api/api_frame.h"
-#include "engine/database/changes.h"
-#include "engine/database/drive_entries.h"
-#include "engine/database/excluded_dirs.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/changes/drive_entries.h"
+#include "engine/database/tree/excluded_dirs.h"
 #include "engine/foundation/json/json.h"
 #include "engine/foundation/thread_buffers.h"
 #include "engine/indexing/table_passes.h"

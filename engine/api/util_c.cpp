@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/api/api_frame.h"
-#include "engine/database/data_classes.h"
+#include "engine/database/rows/data_classes.h"
 #include "engine/foundation/json/json.h"
 #include "engine/foundation/thread_buffers.h"
 #include "engine/include/zemlok.h"

@@ -1,7 +1,7 @@
 // The change record of event 16: one compact JSON object of the engine's
 // JSON tree. Times are milliseconds since 1970 UTC, whole seconds.
 #include "engine/changes/sync_updater.h"
-#include "engine/database/data_classes.h"
+#include "engine/database/rows/data_classes.h"
 #include "engine/database/database.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/json/json_document.h"

@@ -5,8 +5,8 @@
 
 #include "engine/changes/sync_timing.h"
 #include "engine/changes/sync_updater.h"
-#include "engine/database/changes.h"
-#include "engine/database/data_classes.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/rows/data_classes.h"
 #include "engine/database/database.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/textkit/text/text_utils.h"

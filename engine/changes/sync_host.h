@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/database/excluded_dirs.h"
-#include "engine/database/result_hooks.h"
+#include "engine/database/tree/excluded_dirs.h"
+#include "engine/database/changes/result_hooks.h"
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/foundation/types.h"
 #include "engine/indexing/indexing_host.h"

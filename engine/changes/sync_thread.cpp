@@ -10,13 +10,13 @@
 
 #include "engine/changes/sync_timing.h"
 #include "engine/changes/sync_updater.h"
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #include "engine/database/database.h"
-#include "engine/database/drive_entries.h"
+#include "engine/database/changes/drive_entries.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/textkit/text/text_utils.h"
 #ifdef ZEM_CHANGES_HAVE_SORT
-#include "engine/database/default_order.h"
+#include "engine/database/orders/default_order.h"
 #endif
 
 namespace rg_Zemlok_WenJianGengXin {

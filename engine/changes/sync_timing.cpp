@@ -1,7 +1,7 @@
 // Registration of the change tracker's timing nodes.
 #include "engine/changes/sync_timing.h"
 
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 
 namespace rg_Zemlok_WenJianGengXin {
 

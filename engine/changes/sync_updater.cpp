@@ -4,9 +4,9 @@
 
 #include "engine/changes/sync_timing.h"
 #include "engine/changes/thread_exit.h"
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #include "engine/database/database.h"
-#include "engine/database/drive_entries.h"
+#include "engine/database/changes/drive_entries.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/textkit/text/text_utils.h"
 

@@ -1,24 +1,9 @@
-# File database: row store, field table, name store, tree indexes, paths,
-# excluded directories, the per-row sort keys and the row-by-row patches of
-# the default order.
+# File database: the table object here; its row store and fields, name
+# store, tree indexes and paths, excluded directories, per-row sort keys,
+# row-by-row patches of the default order and the content-read rules come
+# from the subfolders' lists (rows/, names/, tree/, orders/, content/).
 zem_engine_library(zem_database
-  child_lookup.cpp
-  content_rules.cpp
-  data_classes.cpp
-  database.cpp
-  db_support.cpp
-  default_order_patch.cpp
-  excluded_dirs.cpp
-  name_store.cpp
-  name_store_bulk.cpp
-  page_memory.cpp
-  paths.cpp
-  result_order_compare.cpp
-  row_fields.cpp
-  row_store.cpp
-  sort_keys.cpp
-  time_zone_win32.cpp
-  tree_index.cpp)
+  database.cpp)
 target_link_libraries(zem_database PUBLIC zem_foundation_json zem_foundation_memory zem_foundation_crash zem_textkit_match
                       zem_textkit_text zem_foundation_buffers)
 if(ZEM_HAVE_DEPS)

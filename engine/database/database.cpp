@@ -5,9 +5,9 @@
 #include <atomic>
 #include <cwctype>
 
-#include "engine/database/db_support.h"
-#include "engine/database/default_order.h"
-#include "engine/database/excluded_dirs.h"
+#include "engine/database/rows/db_support.h"
+#include "engine/database/orders/default_order.h"
+#include "engine/database/tree/excluded_dirs.h"
 #include "engine/foundation/crash/function_stack.h"
 
 namespace rg_Zemlok_ShuJuKu {

@@ -12,12 +12,12 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/database/content_rules.h"
-#include "engine/database/data_classes.h"
+#include "engine/database/content/content_rules.h"
+#include "engine/database/rows/data_classes.h"
 #include "engine/database/database_owner.h"
-#include "engine/database/name_store.h"
-#include "engine/database/row_store.h"
-#include "engine/database/tree_index.h"
+#include "engine/database/names/name_store.h"
+#include "engine/database/rows/row_store.h"
+#include "engine/database/tree/tree_index.h"
 #include "engine/foundation/memory/large_array.h"
 #include "engine/foundation/types.h"
 #include "engine/textkit/time/perf_tree.h"

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/database/name_store.h"
+#include "engine/database/names/name_store.h"
 #include "engine/foundation/types.h"
 
 namespace rg_Zemlok_ShuJuKu {

@@ -9,7 +9,7 @@
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
 
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #include "engine/foundation/memory/sysutil.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/indexing/scan_timing.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/database/changes.h"
-#include "engine/database/data_classes.h"
-#include "engine/database/db_support.h"
-#include "engine/database/page_memory.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/rows/data_classes.h"
+#include "engine/database/rows/db_support.h"
+#include "engine/database/rows/page_memory.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/memory/sysutil.h"
 #include "engine/foundation/threads/thread_scratch.h"

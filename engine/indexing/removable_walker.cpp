@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #include "engine/indexing/new_row_passes.h"
 #include "engine/indexing/path_file_number.h"
 #include "engine/indexing/scan_timing.h"

@@ -7,7 +7,7 @@
 #include <pcre2.h>
 
 #include "engine/lua/lua_host.h"
-#include "engine/database/drive_entries.h"
+#include "engine/database/changes/drive_entries.h"
 #include "engine/textkit/text/feature_mask.h"
 #include "engine/textkit/files/drives.h"
 

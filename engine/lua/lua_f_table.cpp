@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/database/data_classes.h"
-#include "engine/database/file_content.h"
+#include "engine/database/rows/data_classes.h"
+#include "engine/database/content/file_content.h"
 #include "engine/lua/lua_table_support.h"
 #include "engine/search/file_type_filter.h"
 #include "engine/textkit/text/text_utils.h"

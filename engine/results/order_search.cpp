@@ -1,9 +1,9 @@
 // Forwarders to the database's sort code (see order_search.h).
 #include "engine/results/order_search.h"
 
-#include "engine/database/default_order.h"
-#include "engine/database/parallel_sort.h"
-#include "engine/database/result_order_compare.h"
+#include "engine/database/orders/default_order.h"
+#include "engine/database/orders/parallel_sort.h"
+#include "engine/database/orders/result_order_compare.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1::order {
 

@@ -17,8 +17,8 @@
 #include <oneapi/tbb/parallel_sort.h>
 #include <oneapi/tbb/task_arena.h>
 
-#include "engine/database/row_store.h"
-#include "engine/database/sort_keys.h"
+#include "engine/database/rows/row_store.h"
+#include "engine/database/orders/sort_keys.h"
 #include "engine/foundation/threads/engine_arena.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1 {

@@ -27,7 +27,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/database/result_hooks.h"
+#include "engine/database/changes/result_hooks.h"
 #include "engine/foundation/memory/large_array.h"
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/results/lua_columns.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/database/data_classes.h"
+#include "engine/database/rows/data_classes.h"
 #include "engine/search/file_type_filter.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1 {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/database/paged_array.h"
+#include "engine/database/rows/paged_array.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/results/result_object.h"
 #include "engine/results/result_type_filter.h"

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/database/default_order.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/foundation/crash/crash_report.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/json/json_document.h"

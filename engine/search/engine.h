@@ -22,13 +22,13 @@
 
 #include <oneapi/tbb/task_group.h>
 
-#include "engine/database/changes.h"
-#include "engine/database/content_rules.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/content/content_rules.h"
 #include "engine/database/database.h"
-#include "engine/database/data_classes.h"
-#include "engine/database/excluded_dirs.h"
-#include "engine/database/memory_report.h"
-#include "engine/database/result_hooks.h"
+#include "engine/database/rows/data_classes.h"
+#include "engine/database/tree/excluded_dirs.h"
+#include "engine/database/index_file/memory_report.h"
+#include "engine/database/changes/result_hooks.h"
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/foundation/threads/thread_object.h"
 #include "engine/foundation/types.h"

@@ -1,5 +1,5 @@
 // Engine object: the system alias rules and applying them to the table.
-#include "engine/database/default_order.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/indexing/table_passes.h"
 #include "engine/search/engine.h"

@@ -8,7 +8,7 @@
 
 #include <oneapi/tbb/task_arena.h>
 
-#include "engine/database/default_order.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/foundation/threads/engine_startup.h"

@@ -13,8 +13,8 @@
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
 
-#include "engine/database/default_order.h"
-#include "engine/database/id_filter.h"
+#include "engine/database/orders/default_order.h"
+#include "engine/database/orders/id_filter.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/search/row_matching.h"

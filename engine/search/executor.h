@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/database/file_content.h"
+#include "engine/database/content/file_content.h"
 #include "engine/search/engine.h"
 #include "engine/search/search_params.h"
 #include "engine/textkit/text/text_utils.h"

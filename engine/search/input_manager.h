@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/database/data_classes.h"
+#include "engine/database/rows/data_classes.h"
 #include "engine/foundation/json/json_document.h"
 #include "engine/foundation/types.h"
 

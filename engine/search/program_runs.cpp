@@ -1,7 +1,7 @@
 // The two searches that do not go through the row test alone: a Lua
 // program, which returns its ids itself, and an SQL plan run over the
 // candidate ids (WHERE, or grouping, then the finishing step).
-#include "engine/database/default_order.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/search/executor.h"

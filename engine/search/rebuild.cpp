@@ -6,12 +6,12 @@
 
 #include <cstring>
 
-#include "engine/database/changes.h"
-#include "engine/database/default_order.h"
-#include "engine/database/drive_entries.h"
-#include "engine/database/id_filter.h"
-#include "engine/database/index_file.h"
-#include "engine/database/index_file_database.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/orders/default_order.h"
+#include "engine/database/changes/drive_entries.h"
+#include "engine/database/orders/id_filter.h"
+#include "engine/database/index_file/index_file.h"
+#include "engine/database/index_file/index_file_database.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/search/engine.h"

@@ -13,7 +13,7 @@
 
 #include "engine/changes/sync_host.h"
 #include "engine/indexing/indexing_host.h"
-#include "engine/database/name_store.h"
+#include "engine/database/names/name_store.h"
 #include "engine/foundation/types.h"
 
 namespace rg_Zemlok_WenJianSouSuo {

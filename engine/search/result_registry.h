@@ -23,8 +23,8 @@
 
 #include <oneapi/tbb/task_group.h>
 
-#include "engine/database/data_classes.h"
-#include "engine/database/result_hooks.h"
+#include "engine/database/rows/data_classes.h"
+#include "engine/database/changes/result_hooks.h"
 #include "engine/foundation/memory/large_array.h"
 #include "engine/search/input_manager.h"
 

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/database/id_filter.h"
+#include "engine/database/orders/id_filter.h"
 #include "engine/search/search_params.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun {

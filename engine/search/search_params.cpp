@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "engine/database/db_support.h"
+#include "engine/database/rows/db_support.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/threads/engine_arena.h"

@@ -25,7 +25,7 @@
 #include <oneapi/tbb/task_group.h>
 
 #include "engine/database/database.h"
-#include "engine/database/row_scan.h"
+#include "engine/database/orders/row_scan.h"
 #include "engine/foundation/json/json_document.h"
 #include "engine/foundation/memory/large_array.h"
 #include "engine/foundation/threads/regex.h"

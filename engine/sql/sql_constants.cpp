@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/database/data_classes.h"
+#include "engine/database/rows/data_classes.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/textkit/text/feature_mask.h"
 #include "engine/textkit/text/text_utils.h"

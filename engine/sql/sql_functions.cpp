@@ -1,7 +1,7 @@
 // Function, CASE and CAST operands: compile and evaluation.
 #include "engine/sql/sql_functions.h"
 
-#include "engine/database/row_scan.h"
+#include "engine/database/orders/row_scan.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_constants.h"
 #include "engine/sql/sql_evaluate.h"

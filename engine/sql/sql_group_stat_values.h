@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/database/database.h"
-#include "engine/database/row_store.h"
+#include "engine/database/rows/row_store.h"
 #include "engine/sql/sql_aggregate.h"
 #include "engine/sql/sql_aggregate_internal.h"
 

@@ -23,7 +23,7 @@
 #include <unordered_set>
 
 #include "engine/database/database.h"
-#include "engine/database/id_filter.h"
+#include "engine/database/orders/id_filter.h"
 #include "engine/sql/sql_aggregate.h"
 #include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_catalog.h"

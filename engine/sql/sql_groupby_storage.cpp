@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "engine/database/database.h"
-#include "engine/database/name_store.h"
-#include "engine/database/row_scan.h"
+#include "engine/database/names/name_store.h"
+#include "engine/database/orders/row_scan.h"
 #include "engine/sql/sql_aggregate.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/database/database.h"
-#include "engine/database/id_filter.h"
+#include "engine/database/orders/id_filter.h"
 #include "engine/sql/sql_aggregate.h"
 #include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_catalog.h"

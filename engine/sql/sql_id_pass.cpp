@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "engine/database/database.h"
-#include "engine/database/db_support.h"
-#include "engine/database/id_filter.h"
+#include "engine/database/rows/db_support.h"
+#include "engine/database/orders/id_filter.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_constants.h"
 #include "engine/sql/sql_evaluate.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "engine/database/database.h"
-#include "engine/database/tree_index.h"
+#include "engine/database/tree/tree_index.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_run_host.h"
 

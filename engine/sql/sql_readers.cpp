@@ -8,11 +8,11 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/database/content_rules.h"
+#include "engine/database/content/content_rules.h"
 #include "engine/database/database.h"
-#include "engine/database/db_support.h"
-#include "engine/database/file_content.h"
-#include "engine/database/sort_keys.h"
+#include "engine/database/rows/db_support.h"
+#include "engine/database/content/file_content.h"
+#include "engine/database/orders/sort_keys.h"
 #include "engine/sql/sql_run_host.h"
 #include "engine/textkit/files/bits.h"
 #include "engine/textkit/text/text_utils.h"

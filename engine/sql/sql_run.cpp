@@ -17,9 +17,9 @@
 #include <oneapi/tbb/task_group.h>
 
 #include "engine/database/database.h"
-#include "engine/database/id_filter.h"
-#include "engine/database/result_order_compare.h"
-#include "engine/database/row_scan.h"
+#include "engine/database/orders/id_filter.h"
+#include "engine/database/orders/result_order_compare.h"
+#include "engine/database/orders/row_scan.h"
 #include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_evaluate.h"

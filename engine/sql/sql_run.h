@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/database/paged_array.h"
+#include "engine/database/rows/paged_array.h"
 #include "engine/foundation/memory/large_array.h"
 #include "engine/sql/sql_output.h"
 #include "engine/sql/sql_plan.h"

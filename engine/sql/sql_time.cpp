@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "engine/database/data_classes.h"
+#include "engine/database/rows/data_classes.h"
 #include "engine/sql/sql_catalog.h"
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_constants.h"

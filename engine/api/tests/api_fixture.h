@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/api/api_frame.h"
-#include "engine/database/drive_entries.h"
+#include "engine/database/changes/drive_entries.h"
 #include "engine/database/tests/db_test_util.h"
 #include "engine/foundation/message_box.h"
 #include "engine/include/zemlok.h"

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "engine/api/tests/api_fixture.h"
-#include "engine/database/data_classes.h"
-#include "engine/database/drive_entries.h"
+#include "engine/database/rows/data_classes.h"
+#include "engine/database/changes/drive_entries.h"
 
 namespace {
 

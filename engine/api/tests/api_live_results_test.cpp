@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/api/tests/api_fixture.h"
-#include "engine/database/default_order.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/results/result_object.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/changes/tests/sync_fakes.h"
 
 #include "engine/changes/sync_timing.h"
-#include "engine/database/data_classes.h"
+#include "engine/database/rows/data_classes.h"
 #include "engine/foundation/json/json_document.h"
 
 namespace synctest {

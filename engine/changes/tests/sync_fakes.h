@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/changes/sync_updater.h"
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #include "engine/database/database.h"
-#include "engine/database/drive_entries.h"
+#include "engine/database/changes/drive_entries.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/message_box.h"
 #include "engine/textkit/text/text_utils.h"

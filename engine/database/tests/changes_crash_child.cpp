@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/win32.h"

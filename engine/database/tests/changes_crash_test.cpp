@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/database/changes_internal.h"
+#include "engine/database/changes/changes_internal.h"
 #include "engine/foundation/types.h"
 #include "engine/foundation/win32.h"
 

@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "engine/database/drive_entries.h"
-#include "engine/database/excluded_dirs.h"
+#include "engine/database/changes/drive_entries.h"
+#include "engine/database/tree/excluded_dirs.h"
 #include "engine/database/tests/changes_fakes.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #ifdef ZEM_CHANGES_TESTS_HAVE_SORT
-#include "engine/database/default_order.h"
+#include "engine/database/orders/default_order.h"
 #endif
 #include "engine/database/tests/db_test_util.h"
 

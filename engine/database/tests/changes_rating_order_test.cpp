@@ -9,7 +9,7 @@
 
 #include "engine/database/tests/changes_fakes.h"
 #ifdef ZEM_CHANGES_TESTS_HAVE_SORT
-#include "engine/database/parallel_sort.h"
+#include "engine/database/orders/parallel_sort.h"
 #include "engine/foundation/memory/large_array.h"
 #endif
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/database/data_classes.h"
+#include "engine/database/rows/data_classes.h"
 
 namespace {
 

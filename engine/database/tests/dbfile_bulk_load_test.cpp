@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/index_file_database.h"
-#include "engine/database/index_file_memory.h"
+#include "engine/database/index_file/index_file_database.h"
+#include "engine/database/index_file/index_file_memory.h"
 #include "engine/foundation/message_box.h"
 
 using namespace zem;

@@ -3,7 +3,7 @@
 // form in both directions.
 #include <gtest/gtest.h>
 
-#include "engine/database/content_rules.h"
+#include "engine/database/content/content_rules.h"
 #include "engine/database/database.h"
 
 using rg_Zemlok_ShuJuKu::rg_XianZhiWenJianDouQu;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "engine/database/index_file_database.h"
+#include "engine/database/index_file/index_file_database.h"
 #include "engine/foundation/message_box.h"
 
 using namespace zem;

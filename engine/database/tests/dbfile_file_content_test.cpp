@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/database/file_content.h"
+#include "engine/database/content/file_content.h"
 #include "engine/textkit/text/text_utils.h"
 
 using namespace rg_Zemlok_ShuJuKu;

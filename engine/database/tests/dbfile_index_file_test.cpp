@@ -9,9 +9,9 @@
 #include <mutex>
 #include <random>
 
-#include "engine/database/index_file.h"
-#include "engine/database/index_file_memory.h"
-#include "engine/database/index_file_meta_json.h"
+#include "engine/database/index_file/index_file.h"
+#include "engine/database/index_file/index_file_memory.h"
+#include "engine/database/index_file/index_file_meta_json.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/win32.h"
 

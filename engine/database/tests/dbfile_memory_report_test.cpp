@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/memory_report.h"
+#include "engine/database/index_file/memory_report.h"
 #include "engine/database/tests/db_test_util.h"
 
 using namespace rg_Zemlok_ShuJuKu;

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "engine/database/row_codec.h"
+#include "engine/database/index_file/row_codec.h"
 
 using namespace zem;
 using namespace zem::dbfile;

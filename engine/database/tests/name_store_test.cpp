@@ -9,8 +9,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/database/db_support.h"
-#include "engine/database/name_store_bulk.h"
+#include "engine/database/rows/db_support.h"
+#include "engine/database/names/name_store_bulk.h"
 #include "engine/database/tests/db_test_util.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-#include "engine/database/page_memory.h"
+#include "engine/database/rows/page_memory.h"
 #include "engine/database/tests/db_test_util.h"
 
 namespace {

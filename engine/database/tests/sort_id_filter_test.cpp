@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/id_filter.h"
+#include "engine/database/orders/id_filter.h"
 #include "engine/database/tests/sort_test_util.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/threads/engine_arena.h"

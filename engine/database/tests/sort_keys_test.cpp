@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/parallel_sort.h"
-#include "engine/database/result_order_compare.h"
-#include "engine/database/sort_keys.h"
-#include "engine/database/sort_keys_internal.h"
+#include "engine/database/orders/parallel_sort.h"
+#include "engine/database/orders/result_order_compare.h"
+#include "engine/database/orders/sort_keys.h"
+#include "engine/database/orders/sort_keys_internal.h"
 #include "engine/database/tests/sort_test_util.h"
 
 namespace {

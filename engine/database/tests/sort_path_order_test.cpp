@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/database/parallel_sort.h"
-#include "engine/database/sort_keys.h"
+#include "engine/database/orders/parallel_sort.h"
+#include "engine/database/orders/sort_keys.h"
 #include "engine/database/tests/sort_test_util.h"
 
 namespace {

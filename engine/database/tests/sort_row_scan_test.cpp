@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/db_support.h"
-#include "engine/database/default_order.h"
-#include "engine/database/row_scan.h"
+#include "engine/database/rows/db_support.h"
+#include "engine/database/orders/default_order.h"
+#include "engine/database/orders/row_scan.h"
 #include "engine/database/tests/sort_scan_search.h"
 #include "engine/database/tests/sort_test_util.h"
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "engine/database/row_scan.h"
+#include "engine/database/orders/row_scan.h"
 #include "engine/textkit/text/feature_mask.h"
 #include "engine/textkit/text/text_condition.h"
 #include "engine/textkit/text/wildcard.h"

@@ -10,8 +10,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include "engine/database/changes.h"
-#include "engine/database/data_classes.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/rows/data_classes.h"
 #include "engine/foundation/message_box.h"
 #include "engine/indexing/ntfs_enumerator.h"
 #include "engine/indexing/tests/faulty_mft_source.h"

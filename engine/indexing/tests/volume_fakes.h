@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/database/database.h"
-#include "engine/database/name_store.h"
+#include "engine/database/names/name_store.h"
 #include "engine/indexing/indexing_host.h"
 
 namespace volumetest {

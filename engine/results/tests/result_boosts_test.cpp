@@ -6,7 +6,7 @@
 #include <cctype>
 #include <random>
 
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #include "engine/database/tests/db_test_util.h"
 #include "engine/results/result_boosts.h"
 #include "engine/textkit/text/text_utils.h"

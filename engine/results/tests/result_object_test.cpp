@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/changes.h"
-#include "engine/database/default_order.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/foundation/message_box.h"
 #include "engine/results/order_search.h"
 #include "engine/results/result_object.h"

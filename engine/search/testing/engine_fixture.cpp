@@ -1,6 +1,6 @@
 #include "engine/search/testing/engine_fixture.h"
 
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #include "engine/search/executor.h"
 
 namespace rg_Zemlok_WenJianSouSuo::testing {

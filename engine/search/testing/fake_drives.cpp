@@ -4,7 +4,7 @@
 
 #include "engine/indexing/new_row_passes.h"
 
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuo::testing {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/database/default_order.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/foundation/threads/thread_scratch.h"
 
 #include "engine/search/testing/engine_fixture.h"

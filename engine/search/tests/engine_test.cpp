@@ -9,7 +9,7 @@
 #include <set>
 #include <thread>
 
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/foundation/threads/engine_startup.h"
 #include "engine/foundation/threads/engine_startup_internal.h"

@@ -8,10 +8,10 @@
 #include <set>
 #include <thread>
 
-#include "engine/database/default_order.h"
-#include "engine/database/drive_entries.h"
-#include "engine/database/index_file.h"
-#include "engine/database/index_file_database.h"
+#include "engine/database/orders/default_order.h"
+#include "engine/database/changes/drive_entries.h"
+#include "engine/database/index_file/index_file.h"
+#include "engine/database/index_file/index_file_database.h"
 #include "engine/foundation/win32.h"
 #include "engine/textkit/text/text_utils.h"
 #include "engine/textkit/time/perf_tree.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/changes.h"
-#include "engine/database/default_order.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/foundation/message_box.h"
 #include "engine/search/engine.h"
 #include "engine/search/executor.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "engine/database/sort_fields.h"
+#include "engine/database/orders/sort_fields.h"
 #include "engine/foundation/message_box.h"
 #include "engine/results/result_object.h"
 #include "engine/search/engine.h"

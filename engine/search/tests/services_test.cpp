@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/changes.h"
-#include "engine/database/default_order.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/win32.h"
 #include "engine/sql/sql_compile.h"

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "engine/database/changes.h"
-#include "engine/database/drive_entries.h"
-#include "engine/database/index_file.h"
-#include "engine/database/index_file_database.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/changes/drive_entries.h"
+#include "engine/database/index_file/index_file.h"
+#include "engine/database/index_file/index_file_database.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/win32.h"
 #include "engine/search/drive_services.h"

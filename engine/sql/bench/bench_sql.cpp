@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/database/changes.h"
+#include "engine/database/changes/changes.h"
 #include "engine/database/database.h"
 #include "engine/sql/sql_aggregate.h"
 #include "engine/sql/sql_aggregate_internal.h"
@@ -25,7 +25,7 @@
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_readers.h"
 #include "engine/sql/sql_run.h"
-#include "engine/database/default_order.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "bench/corpus/corpus_input.h"
-#include "engine/database/changes.h"
-#include "engine/database/content_rules.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/content/content_rules.h"
 #include "engine/database/database.h"
-#include "engine/database/default_order.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_narrowing.h"
 #include "engine/sql/sql_run.h"

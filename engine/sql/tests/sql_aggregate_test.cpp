@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/database/default_order.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/sql/sql_aggregate.h"
 #include "engine/sql/sql_aggregate_internal.h"
 #include "engine/sql/sql_catalog.h"

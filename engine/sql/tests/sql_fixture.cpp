@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/database/changes.h"
-#include "engine/database/default_order.h"
+#include "engine/database/changes/changes.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/sql/sql_compile.h"
 
 namespace sqltest {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/content_rules.h"
+#include "engine/database/content/content_rules.h"
 #include "engine/database/database.h"
-#include "engine/database/file_content.h"
+#include "engine/database/content/file_content.h"
 #include "engine/sql/sql_plan.h"
 #include "engine/sql/sql_run_host.h"
 #include "engine/textkit/text/text_utils.h"

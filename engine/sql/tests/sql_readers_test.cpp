@@ -12,9 +12,9 @@
 #include <thread>
 #include <variant>
 
-#include "engine/database/db_support.h"
-#include "engine/database/file_content.h"
-#include "engine/database/sort_keys.h"
+#include "engine/database/rows/db_support.h"
+#include "engine/database/content/file_content.h"
+#include "engine/database/orders/sort_keys.h"
 #include "engine/foundation/message_box.h"
 #include "engine/sql/sql_id_pass.h"
 #include "engine/sql/sql_readers.h"

@@ -15,7 +15,7 @@
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/task_arena.h>
 
-#include "engine/database/default_order.h"
+#include "engine/database/orders/default_order.h"
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_run.h"

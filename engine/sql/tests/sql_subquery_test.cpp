@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/database/file_content.h"
+#include "engine/database/content/file_content.h"
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_evaluate.h"
 #include "engine/sql/sql_narrowing.h"

@@ -2,7 +2,7 @@
 // form's messages, the first-error rule, and interval texts.
 #include <gtest/gtest.h>
 
-#include "engine/database/data_classes.h"
+#include "engine/database/rows/data_classes.h"
 #include "engine/sql/sql_compile.h"
 #include "engine/sql/sql_constants.h"
 #include "engine/sql/sql_time.h"

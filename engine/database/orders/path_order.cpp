@@ -1,0 +1,262 @@
+#include "engine/database/orders/path_order.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_sort.h>
+
+#include "engine/database/orders/parallel_sort.h"
+#include "engine/database/orders/sort_keys.h"
+#include "engine/foundation/threads/engine_arena.h"
+
+namespace rg_Zemlok_ShuJuKu {
+
+namespace {
+
+using zem::LargePageArray;
+
+constexpr uint8_t kSeparator = '\\';
+// The longest path BuildPath writes whole into a path buffer.
+constexpr int64_t kMaxPathLength = int64_t(kPathBufferRequest) - 2;
+constexpr int32_t kRowGrain = 16384;
+
+// A row (its name) or a folder's block (its name and then '\'), filed under
+// its group: 0 for the roots, parent id + 1 otherwise. Small: fresh memory
+// is most of the cost.
+struct PathItem {
+  const char* name;
+  int32_t id;  // the row, or the folder of a block
+  uint16_t length;
+  uint8_t block;
+  uint8_t spare;
+};
+static_assert(sizeof(PathItem) == 16);
+
+// Within a group: name bytes with a block's '\' after its name, then rows
+// before blocks, then the tie key (rarely needed, so made here), then the id
+// (in `up` order: a walk backwards then gives equal keys in ascending id
+// order).
+template <class TieOf>
+struct ItemLess {
+  bool up;
+  TieOf tieOf;
+  bool operator()(const PathItem& a, const PathItem& b) const {
+    const int32_t n = a.length < b.length ? a.length : b.length;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a.name + i, 8);
+      std::memcpy(&y, b.name + i, 8);
+      if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y);
+    }
+    for (; i < n; ++i) {
+      const uint8_t x = uint8_t(a.name[i]), y = uint8_t(b.name[i]);
+      if (x != y) return x < y;
+    }
+    if (a.length < b.length) return a.block ? kSeparator < uint8_t(b.name[n]) : true;
+    if (a.length > b.length) return b.block ? uint8_t(a.name[n]) < kSeparator : false;
+    if (a.block != b.block) return a.block < b.block;
+    if (!a.block) {
+      const uint64_t x = tieOf(a.id), y = tieOf(b.id);
+      if (x != y) return x < y;
+    }
+    return up ? a.id < b.id : a.id > b.id;
+  }
+};
+
+bool SameName(const PathItem& a, const PathItem& b) {
+  return a.length == b.length && std::memcmp(a.name, b.name, size_t(a.length)) == 0;
+}
+
+class PathOrderRun {
+ public:
+  PathOrderRun(const rg_WenJianShuJuKu& db, int32_t ascending, const LargePageArray<int32_t>& pageOffsets,
+               tbb::task_group_context& context)
+      : db_(db), up_(ascending != 0), offsets_(pageOffsets), context_(context),
+        rows_(db.RowCount()), pages_(pageOffsets.count() - 1), live_(pageOffsets[pageOffsets.count() - 1]) {}
+
+  PathOrderOutcome Run(LargePageArray<int32_t>& order) {
+    if (db_.KnownFieldOffset(kKnownParent) < 0) return PathOrderOutcome::kUnsuited;
+    PathOrderOutcome o = FillItems();
+    if (o != PathOrderOutcome::kOrdered) return o;
+    if ((o = SortGroups()) != PathOrderOutcome::kOrdered) return o;
+    if (!order.SetCountDiscard(live_)) return PathOrderOutcome::kFailed;
+    return Walk(order.data());
+  }
+
+ private:
+  bool Cancelled() const { return context_.is_group_execution_cancelled(); }
+  template <class Body>
+  bool Loop(int32_t count, int32_t grain, Body&& body) {
+    if (Cancelled()) return false;
+    if (count <= 0) return true;
+    tbb::global_control cap(tbb::global_control::max_allowed_parallelism, size_t(SortParallelism()));
+    zem::EngineArena().execute([&] {
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, count, grain), body, tbb::auto_partitioner(), context_);
+    });
+    return !Cancelled();
+  }
+
+  static constexpr uint32_t kNoGroup = UINT32_MAX;
+  uint32_t GroupOf(FileId id) const;
+  int32_t GroupSize(int32_t group) const { return start_[group + 1] - start_[group]; }
+  PathOrderOutcome FillItems();
+  PathOrderOutcome SortGroups();
+  PathOrderOutcome Walk(int32_t* out);
+
+  const rg_WenJianShuJuKu& db_;
+  const bool up_;
+  const LargePageArray<int32_t>& offsets_;
+  tbb::task_group_context& context_;
+  const int32_t rows_;
+  const int32_t pages_;
+  const int32_t live_;
+  LargePageArray<PathItem> items_;  // the live rows and the folders' blocks, by group
+  LargePageArray<int32_t> start_;   // per group: its first item (groups + 1 entries)
+};
+
+// The group of a live row; kNoGroup when BuildPath would report its parent.
+uint32_t PathOrderRun::GroupOf(FileId id) const {
+  const FileId parent = db_.GetParent(id);
+  if (parent == -1) return 0;
+  if (parent < 0 || parent >= rows_) return kNoGroup;
+  // A path stops below a missing row: the row then heads it, as a root does.
+  return db_.GetLiveRow(parent) ? uint32_t(parent) + 1 : 0;
+}
+
+// Items are placed by group (a count, its running sum and a scatter), then
+// each group is sorted on its own: groups are small and their names close.
+PathOrderOutcome PathOrderRun::FillItems() {
+  const int32_t groups = rows_ + 1;
+  if (!start_.Fill(groups + 1, 0)) return PathOrderOutcome::kFailed;
+  std::atomic<bool> unsuited{false};
+  int32_t* counts = start_.data() + 1;
+  if (!Loop(rows_, kRowGrain, [&](const tbb::blocked_range<int32_t>& r) {
+        {
+          for (FileId id = r.begin(); id < r.end(); ++id) {
+            if (!db_.GetLiveRow(id)) continue;
+            const uint32_t group = GroupOf(id);
+            if (group == kNoGroup) {
+              unsuited.store(true, std::memory_order_relaxed);
+              return;
+            }
+            __atomic_fetch_add(&counts[group], db_.IsDir(id) ? 2 : 1, __ATOMIC_RELAXED);
+          }
+        }
+      }))
+    return PathOrderOutcome::kFailed;
+  if (unsuited.load()) return PathOrderOutcome::kUnsuited;
+  int64_t total = 0;
+  for (int32_t g = 0; g < groups; ++g) {
+    const int32_t n = counts[g];
+    counts[g] = int32_t(total);
+    total += n;
+    if (total > INT32_MAX - 2) return PathOrderOutcome::kFailed;
+  }
+  // counts[g] now runs from the start of group g; after the scatter it is
+  // the start of group g + 1.
+  if (!items_.SetCountDiscard(int32_t(total))) return PathOrderOutcome::kFailed;
+  if (!Loop(rows_, kRowGrain, [&](const tbb::blocked_range<int32_t>& r) {
+        {
+          for (FileId id = r.begin(); id < r.end(); ++id) {
+            if (!db_.GetLiveRow(id)) continue;
+            const uint32_t group = GroupOf(id);
+            const rg_Zemlok_WenJianMing::NameEntry* e = db_.NameStore().Entry(db_.GetNameIndex(id));
+            // BuildPath reports a missing name; a name with the separator
+            // would split into two.
+            const NameView name = e ? rg_Zemlok_WenJianMing::EntryView(e) : NameView{};
+            if (!e || (name.length > 0 && std::memchr(name.bytes, kSeparator, size_t(name.length)))) {
+              unsuited.store(true, std::memory_order_relaxed);
+              return;
+            }
+            const bool folder = db_.IsDir(id) != 0;
+            const int32_t at = __atomic_fetch_add(&counts[group], folder ? 2 : 1, __ATOMIC_RELAXED);
+            items_[at] = PathItem{name.bytes, id, uint16_t(name.length), 0, 0};
+            if (folder) items_[at + 1] = PathItem{name.bytes, id, uint16_t(name.length), 1, 0};
+          }
+        }
+      }))
+    return PathOrderOutcome::kFailed;
+  start_[0] = 0;
+  return unsuited.load() ? PathOrderOutcome::kUnsuited : PathOrderOutcome::kOrdered;
+}
+
+PathOrderOutcome PathOrderRun::SortGroups() {
+  std::atomic<bool> unsuited{false};
+  auto tieOf = [this](FileId id) { return NameTieKey(db_, id); };  // a search of the sorted names
+  const ItemLess<decltype(tieOf)> less{up_, tieOf};
+  if (!Loop(rows_ + 1, 2048, [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t g = r.begin(); g < r.end(); ++g) {
+          PathItem* b = items_.data() + start_[g];
+          PathItem* e = items_.data() + start_[g + 1];
+          if (e - b < 2) continue;
+          std::sort(b, e, less);
+          // Two sibling folders of one name, both with contents: their
+          // contents interleave by path, which the walk does not do.
+          for (PathItem* x = b + 1; x < e; ++x)
+            if (x->block && x[-1].block && SameName(*x, x[-1]) && GroupSize(x->id + 1) > 0 &&
+                GroupSize(x[-1].id + 1) > 0)
+              unsuited.store(true, std::memory_order_relaxed);
+        }
+      }))
+    return PathOrderOutcome::kFailed;
+  return unsuited.load() ? PathOrderOutcome::kUnsuited : PathOrderOutcome::kOrdered;
+}
+
+PathOrderOutcome PathOrderRun::Walk(int32_t* out) {
+  struct Frame {
+    int32_t position;  // the next item of the group to visit
+    uint32_t group;
+    int64_t prefix;  // length of the group's folder path and '\' (0 for the roots)
+  };
+  std::vector<Frame> stack;
+  stack.reserve(64);
+  int32_t written = 0;
+  const int step = up_ ? 1 : -1;
+  auto enter = [&](uint32_t group, int64_t prefix) {
+    const int32_t g = int32_t(group);
+    if (GroupSize(g) > 0) stack.push_back(Frame{up_ ? start_[g] : start_[g + 1] - 1, group, prefix});
+  };
+  enter(0, 0);
+  int32_t visits = 0;
+  while (!stack.empty()) {
+    if ((++visits & 0xFFFF) == 0 && Cancelled()) return PathOrderOutcome::kFailed;
+    Frame& f = stack.back();
+    if (f.position < start_[int32_t(f.group)] || f.position >= start_[int32_t(f.group) + 1]) {
+      stack.pop_back();
+      continue;
+    }
+    const PathItem& item = items_[f.position];
+    f.position += step;
+    if (!item.block) {
+      // More names than BuildPath walks, or a path it cuts short.
+      if (int64_t(stack.size()) > kMaxTreeDepth || f.prefix + item.length > kMaxPathLength)
+        return PathOrderOutcome::kUnsuited;
+      if (written >= live_) return PathOrderOutcome::kUnsuited;
+      out[written++] = item.id;
+    } else {
+      const int64_t prefix = f.prefix + item.length + 1;
+      if (int64_t(stack.size()) >= kMaxTreeDepth && GroupSize(item.id + 1) > 0) return PathOrderOutcome::kUnsuited;
+      enter(uint32_t(item.id) + 1, prefix);
+    }
+  }
+  // Rows under a cycle or a non-folder parent are not reached.
+  return written == live_ ? PathOrderOutcome::kOrdered : PathOrderOutcome::kUnsuited;
+}
+
+}  // namespace
+
+PathOrderOutcome OrderLiveRowsByPath(const rg_WenJianShuJuKu& db, int32_t ascending,
+                                     const LargePageArray<int32_t>& pageOffsets, tbb::task_group_context& context,
+                                     LargePageArray<int32_t>& order) {
+  if (pageOffsets.count() < 1) return PathOrderOutcome::kUnsuited;
+  PathOrderRun run(db, ascending, pageOffsets, context);
+  return run.Run(order);
+}
+
+}  // namespace rg_Zemlok_ShuJuKu
