@@ -13,6 +13,7 @@
 
 #include "app/plainspeech/memo.h"
 #include "app/plainspeech/split/chips.h"
+#include "app/plainspeech/split/options.h"
 #include "app/plainspeech/split/recognisers.h"  // the declarations the interpreter calls
 #include "app/plainspeech/text.h"
 
@@ -232,3 +233,19 @@ extern const ZemWordList kZemConditionHasWords;
 extern const ZemWordList kZemHasWordExceptions;
 extern const ZemWordList kZemKeywordLabelWords;
 extern const wchar_t kZemCjkHeadFollowers[];
+
+// ---- Places and the index boundary ----
+extern const ZemWordList kZemPlacementWords;
+bool ZemStripQuotePair(std::wstring& text);
+void ZemStripLeadingLocation(std::wstring& text);
+void ZemStripTrailingPlacement(std::wstring& text);
+bool ZemStripDeterminer(const std::wstring& text, std::wstring& rest);
+size_t ZemPathRootLength(const std::wstring& path);
+// The context's probe through this thread's cache (answers live 2000 ms;
+// a probe's map is emptied when it would pass 4096 entries); 0 without one.
+int32_t ZemProbePathCached(const ZemSplitContext& context, const std::wstring& path);
+// ZemFindKnownPrefix (the longest indexed prefix of an absolute path) is
+// declared with the interpreter's recognisers.
+// Milliseconds for the probe cache's ages; null restores the steady clock.
+void ZemSetPathCacheClockForTests(uint64_t (*clock)());
+size_t ZemPathCacheSize(ZemPathProbe probe);

@@ -127,6 +127,12 @@ struct NestingGuard {
 };
 }  // namespace
 
+void ZemNotePathProbeAnswer(int32_t answer) {
+  FrameState& s = State();
+  ++s.probeAsks;
+  if (answer < 0) ++s.probeBusy;
+}
+
 bool ZemSplitFragment(const std::wstring& text, ZemChipList& list, const ZemSplitContext& context) {
   FrameState& s = State();
   if (s.nesting >= kZemFragmentNestingLimit) {

@@ -39,6 +39,9 @@ uint32_t ZemSplitOptionBits(const ZemSplitContext& context);
 // answer for the memo: an entry that asked is reused for 2000 ms only, and
 // one that got -1 (engine busy) is not stored.
 int32_t ZemAskPathProbe(const ZemSplitContext& context, const wchar_t* path);
+// Notes a probe answer that came from a cache in front of the probe, so the
+// memo ages the fragment that depends on it as if the probe had been asked.
+void ZemNotePathProbeAnswer(int32_t answer);
 
 // A rest of text to chips, memoised per thread on (text, depth, fingerprint,
 // option bits). The chips are those the interpretation gives on its own; they

@@ -12,12 +12,6 @@ bool ZemIsUnexpressibleOnlyFolder(const std::wstring&) { return false; }
 bool ZemIsFolderContainsThing(const std::wstring&) { return false; }
 bool ZemOnlyKindPhrase(const std::wstring&, std::wstring&) { return false; }
 void ZemStripContainsQuantity(std::wstring&) {}
-bool ZemIsUnknownAbsolutePath(const std::wstring&, const ZemSplitContext&, std::wstring*, bool) { return false; }
-int32_t ZemSplitAtPathBoundary(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return 0; }
-bool ZemLocationPathChip(const std::wstring&, ZemChip&) { return false; }
-std::wstring ZemCleanPathClause(const std::wstring& clause) { return clause; }
-bool ZemFindKnownPrefix(const std::wstring&, const ZemSplitContext&, size_t*, bool*) { return false; }
-bool ZemSplitAfterLiteralPath(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitAfterDrivePhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitAfterKnownFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitAroundDrivePhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
