@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/config/settings_files.h"
+#include "app/plainspeech/drive.h"
 #include "app/searchbox/model/places.h"
 #include "app/searchbox/model/plugin_dims.h"
 #include "app/searchbox/searchbox.h"
@@ -16,6 +17,7 @@
 #include "app/shell/model/search_window.h"
 #include "app/shell/tests/fake_neighbours.h"
 #include "app/shell/win32.h"
+#include "zemlok.h"
 
 // Scripted places: known folders, variables and the folders that exist.
 class FakePlaces : public ZemPlaceSource {
@@ -51,6 +53,23 @@ class FakePlaces : public ZemPlaceSource {
   }
 };
 
+// C and D fixed, E removable; Windows on C.
+class FakeDrives : public ZemDriveSource {
+ public:
+  uint32_t LogicalDrives() override { return (1u << 2) | (1u << 3) | (1u << 4); }
+  int32_t DriveType(wchar_t letter) override { return letter == L'E' ? 2 : 3; }
+  unsigned SystemDirectory(wchar_t* buffer, unsigned size) override {
+    const wchar_t dir[] = L"C:\\Windows\\system32";
+    unsigned n = static_cast<unsigned>(wcslen(dir));
+    if (n >= size) return n + 1;
+    wcscpy(buffer, dir);
+    return n;
+  }
+  uint64_t TickCount() override { return 1000; }
+};
+
+inline std::string U8(const std::wstring& s) { return ZemWideToUtf8(s); }
+
 class SearchBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,12 +88,14 @@ class SearchBoxTest : public ::testing::Test {
     places_.dirs = {L"C:\\Users\\me\\Desktop", L"C:\\Users\\me\\Documents"};
     places_.known = {{0, L"C:\\Users\\me\\Desktop\\"}, {2, L"C:/Users/me/Documents"}};
     ZemSetPlaceSourceForTests(&places_);
+    ZemSetDriveSourceForTests(&drives_);
     FakeHostReset();
     window_ = ZemSearchWindow::Create(true, 0);
     ZemSearchWindow::SetCur(window_);
   }
   void TearDown() override {
     ZemSetPlaceSourceForTests(nullptr);
+    ZemSetDriveSourceForTests(nullptr);
     ZemResetWindowsForTests();
     ZemPluginDimsResetForTests();
     ZemCapsuleHistory().clear();
@@ -88,5 +109,6 @@ class SearchBoxTest : public ::testing::Test {
   }
   std::wstring dir_;
   FakePlaces places_;
+  FakeDrives drives_;
   ZemSearchWindow* window_ = nullptr;
 };
