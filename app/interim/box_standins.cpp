@@ -17,16 +17,6 @@ int32_t ZemSuggestCapsuleIndex() { return -1; }
 bool ZemApplyTypedMode(const std::wstring&) { return false; }
 bool ZemModeDlgIsOpen() { return false; }
 
-std::wstring ZemCapsuleLabel(const ZemCapsule& c, bool) {
-  if (c.dim == 0) return {};
-  return ZemDimTitle(c.dim) + L":";
-}
-std::wstring ZemCapsuleDisplayText(const ZemCapsule& c, bool parts) {
-  if (c.dim == 0) return c.key.empty() ? c.query : c.key;
-  return ZemCapsuleLabel(c, parts) + c.value;
-}
-bool ZemCapsuleIsRed(const ZemCapsule& c) { return c.dim != 0 && !c.value.empty() && c.query.empty(); }
-
 bool ZemPluginInputIntercept(const std::wstring&) { return false; }
 bool ZemPluginPanelHasKeyboard() { return false; }
 bool ZemPluginsHaveSearchBoxMenu() { return false; }

@@ -1,5 +1,5 @@
 // Stand-ins for the search box's neighbours not built yet
-// (app/searchbox/neighbours.h): no plug-ins, no sentence splitter; the later
+// (app/searchbox/neighbours.h): no plug-ins, no regex wording; the later
 // parts of the search box as the minimum the interim box needs. Each goes
 // when its subsystem lands.
 #include "app/searchbox/neighbours.h"
@@ -21,14 +21,12 @@ bool ZemRegexToPlainText(int32_t, const std::wstring&, std::wstring* out) {
   if (out) out->clear();
   return false;
 }
-bool ZemSplitSentence(const std::wstring&, ZemChipList* chips, std::wstring* errorText, int32_t* code,
-                      const std::vector<std::wstring>&, const void*, const ZemSplitOptions&) {
-  if (chips) chips->clear();
-  if (errorText) errorText->clear();
-  if (code) *code = 0;
-  return false;
-}
 bool ZemContainsInnerToChips(const ZemContainsTerm&, ZemChipList* chips, int32_t, const std::vector<std::wstring>&) {
   if (chips) chips->clear();
   return false;
 }
+
+// ---- Plain-speech capsules (until their compilers land) ----
+std::wstring ZemContainsCapsuleLua(const std::wstring&, bool) { return {}; }
+bool ZemCapsuleStatSortColumn(const ZemCapsule&, std::wstring*, int32_t*) { return false; }
+void ZemOneSentenceSync() {}

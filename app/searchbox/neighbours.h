@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/plainspeech/contains.h"
+#include "app/plainspeech/group/group_value.h"
 #include "app/plainspeech/split/chips.h"
 #include "app/plainspeech/split/options.h"
+#include "app/plainspeech/split/recognisers.h"
 
 // ---- Plug-in host ----
 
@@ -60,18 +62,12 @@ bool ZemPluginExportsTagRequest(int32_t index);
 bool ZemPluginTagRequest(const std::wstring& pluginId, const std::string& requestUtf8, std::string* replyUtf8);
 
 // ---- Sentence splitter driver and grouping ----
+// Group values (ZemGroupValueToSql, ZemGroupDimTimeColumnDim,
+// ZemGroupDimRequiredField) come from app/plainspeech/group, the split
+// (ZemSplitSentence) from app/plainspeech/split/recognisers.h.
 
-// The capsule dimension (3, 4 or 5) of the time column a group value needs; 0 none.
-int32_t ZemGroupDimTimeColumnDim(const std::wstring& value);
-// The optional index field (UTF-8) a group value needs; empty for none.
-std::string ZemGroupDimRequiredField(const std::wstring& value);
-// The aggregate SQL of a group value (UTF-8), empty when not understood.
-std::string ZemGroupValueToSql(const std::wstring& value);
 // The plain wording of a regex value of a name or content capsule.
 bool ZemRegexToPlainText(int32_t dim, const std::wstring& regex, std::wstring* out);
-bool ZemSplitSentence(const std::wstring& sentence, ZemChipList* chips, std::wstring* errorText, int32_t* code,
-                      const std::vector<std::wstring>& categoryNames, const void* triggerDictionary,
-                      const ZemSplitOptions& options);
 
 // ---- Clause recognisers ----
 bool ZemContainsInnerToChips(const ZemContainsTerm& term, ZemChipList* chips, int32_t flag,

@@ -320,6 +320,8 @@ void ZemCapsuleHistoryClear(int32_t dim);
 // Compilation and submission
 // ---------------------------------------------------------------------------
 
+// 1 regex when pinned so or when the window is in regex mode, else 0.
+int32_t ZemCapsuleEffectiveMode(const ZemCapsule& capsule);
 // Compiles capsule for dimension dim and value with its pinned options
 // (matchMode, matchTarget, statSort kept); sets key, query, queryType,
 // compiled and fieldOff.
@@ -329,10 +331,43 @@ void ZemCapsulesRefreshFieldState();
 // Submits the current window's chain with the box words. False when nothing
 // was submitted (no engine, scanning, no result) or the engine refused.
 bool ZemRunSearch(const std::wstring& boxWords, bool recordHistory);
-// Submits one query for the current window (search id, title, timer, preview).
+// One query for the current window (search id, title, timer, preview).
 bool ZemSubmitQuery(const std::string& queryUtf8, int32_t engineType, const std::wstring& title);
-// Ordinary 0, sort 0x80000001, content 0x80000000 (sorted highest first).
-int32_t ZemCapsuleStageClass(const ZemCapsule& capsule, const std::wstring& query);
 // Tests: the query and type instead of zem_result_Query; returns the search id (-1 refused).
 using ZemSubmitHook = int (*)(const std::string& query, int32_t type);
 void ZemSetSubmitHookForTests(ZemSubmitHook hook);
+
+// Stage classes, ordered highest first: ordinary, sort, content.
+constexpr int32_t kZemStageOrdinary = 0;
+constexpr int32_t kZemStageSort = static_cast<int32_t>(0x80000001u);
+constexpr int32_t kZemStageContent = static_cast<int32_t>(0x80000000u);
+int32_t ZemCapsuleStageClass(const ZemCapsule& capsule, const std::wstring& query);
+// Engine search type of a search-mode index 0..4 (0, 1, 2, -3, -4).
+int32_t ZemModeEngineType(int32_t mode);
+// Stage mode name of a search-mode index: 通配符, 正则, SQL, Lua.
+std::wstring ZemModeNameOf(int32_t mode);
+// regex 1, sql 2, lua -3, lua-exec -4, else 0.
+int32_t ZemModeKindEngineType(const std::wstring& kind);
+// Appends one stage object (members in the byte order of their UTF-8 keys).
+void ZemChainStageJson(picojson::array* stages, const std::wstring& modeName, const std::wstring& query,
+                       int32_t target, const std::wstring& sortColumn, int32_t sortOrder);
+
+// ---- Plain-speech capsules ----
+// The Lua filter program of a contains (statistics false) or statistics value; empty when not understood.
+std::wstring ZemContainsCapsuleLua(const std::wstring& value, bool statistics);
+// The count column a statistics capsule sorts by, with statSort as the order.
+bool ZemCapsuleStatSortColumn(const ZemCapsule& capsule, std::wstring* column, int32_t* order);
+// Re-splits the first one-sentence capsule before a search.
+void ZemOneSentenceSync();
+
+// ---------------------------------------------------------------------------
+// Labels, display texts, red state and status texts
+// ---------------------------------------------------------------------------
+
+std::wstring ZemCapsuleLabel(const ZemCapsule& capsule, bool withOptions);
+std::wstring ZemCapsuleDisplayText(const ZemCapsule& capsule, bool withOptions);
+bool ZemCapsuleIsRed(const ZemCapsule& capsule);
+std::wstring ZemStripSelectPrefix(const std::wstring& sql);
+std::wstring ZemCapsuleErrorText(const ZemCapsule& capsule);
+// 0 the text is the query, 1 a hint, 2 an error; a null out returns 1.
+int32_t ZemCapsuleStatusText(const ZemCapsule& capsule, std::wstring* out);

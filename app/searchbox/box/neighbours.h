@@ -26,11 +26,6 @@ int32_t ZemSuggestCapsuleIndex();
 bool ZemApplyTypedMode(const std::wstring& text);
 bool ZemModeDlgIsOpen();
 
-// ---- Capsule texts ----
-std::wstring ZemCapsuleLabel(const ZemCapsule& capsule, bool partsShown);
-std::wstring ZemCapsuleDisplayText(const ZemCapsule& capsule, bool partsShown);
-bool ZemCapsuleIsRed(const ZemCapsule& capsule);
-
 // ---- Plug-in host ----
 // The first plug-in that intercepts input consumed the text.
 bool ZemPluginInputIntercept(const std::wstring& text);

@@ -1,72 +1,45 @@
-// Submission of the current window's chain: one stage per capsule that takes
-// part and one for the box words, ordered ordinary, sort, content; a single
-// plain stage goes with its own search type, anything else as a stage array
-// with the type -2. (First step: no one-sentence sync and no statistics sort
-// column yet.)
+// Submission of the current window's search: the chain's capsules and the
+// box words become stages, ordered ordinary, sort, content (stable), and go
+// to the result object directly (one plain stage) or as a stage array with
+// the search type -2. Every submission is written to the debug log.
 #include <algorithm>
 
 #include "app/config/apply_settings.h"
+#include "app/interim/neighbours.h"
 #include "app/searchbox/box/search_box.h"
-#include "app/searchbox/neighbours.h"
+#include "app/searchbox/compile/compilers.h"
 #include "app/searchbox/searchbox.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/localisation.h"
+#include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/start/debug_switches.h"
-#include "app/interim/neighbours.h"
 #include "app/shell/win32.h"
 #include "zemlok.h"
 
-#include <picojson.h>
-
 namespace {
 
-constexpr int32_t kClassOrdinary = 0;
-constexpr int32_t kClassSort = static_cast<int32_t>(0x80000001u);
-constexpr int32_t kClassContent = static_cast<int32_t>(0x80000000u);
+constexpr UINT kTimerSearchStatus = 5;
 
 struct Stage {
   const ZemCapsule* capsule = nullptr;  // null: the box words
   std::wstring query;
-  int32_t cls = kClassOrdinary;
-  ZemSearchMode mode;  // a search-mode tag's resolved mode
-  bool tag = false;
+  int32_t cls = kZemStageOrdinary;
+  std::wstring modeKind;  // search-mode tag: the resolved mode's kind word
 };
 
-bool ContainsNoCase(const std::wstring& text, const wchar_t* word) {
-  std::wstring a = ZemFoldLower(text), b = ZemFoldLower(word);
-  return a.find(b) != std::wstring::npos;
+bool ContainsIgnoringCase(const std::wstring& text, const wchar_t* word) {
+  std::wstring t = ZemFoldLower(text), w = ZemFoldLower(word);
+  return t.find(w) != std::wstring::npos;
 }
 
-const wchar_t* ModeName(int32_t index) {
-  switch (index) {
-    case 1: return L"正则";
-    case 2: return L"SQL";
-    case 3: case 4: return L"Lua";
-    default: return L"通配符";
-  }
+bool ResolveTag(const ZemCapsule& c, ZemSearchMode* mode) {
+  if (c.modeIds.empty() || c.modeIndex < 0 || c.modeIndex >= static_cast<int32_t>(c.modeIds.size())) return false;
+  return ZemResolveSearchMode(c.modeIds[static_cast<size_t>(c.modeIndex)], mode);
 }
 
-int32_t EngineType(int32_t index) {
-  switch (index) {
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return -3;
-    case 4: return -4;
-    default: return 0;
-  }
-}
-
-int32_t KindEngineType(const std::wstring& kind) {
-  if (kind == L"regex") return 1;
-  if (kind == L"sql") return 2;
-  if (kind == L"lua") return -3;
-  if (kind == L"lua-exec") return -4;
-  return 0;
-}
-
-const wchar_t* KindStageName(const std::wstring& kind) {
+const wchar_t* TagStageMode(const std::wstring& kind) {
   if (kind == L"regex") return L"正则";
   if (kind == L"sql") return L"SQL";
   if (kind == L"lua") return L"Lua";
@@ -79,21 +52,69 @@ ZemSubmitHook g_submitHook = nullptr;
 
 void ZemSetSubmitHookForTests(ZemSubmitHook hook) { g_submitHook = hook; }
 
+int32_t ZemModeEngineType(int32_t mode) {
+  switch (mode) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return -3;
+    case 4: return -4;
+    default: return 0;
+  }
+}
+
+std::wstring ZemModeNameOf(int32_t mode) {
+  switch (mode) {
+    case 1: return L"正则";
+    case 2: return L"SQL";
+    case 3:
+    case 4: return L"Lua";
+    default: return L"通配符";
+  }
+}
+
+int32_t ZemModeKindEngineType(const std::wstring& kind) {
+  if (kind == L"regex") return 1;
+  if (kind == L"sql") return 2;
+  if (kind == L"lua") return -3;
+  if (kind == L"lua-exec") return -4;
+  return 0;
+}
+
 int32_t ZemCapsuleStageClass(const ZemCapsule& c, const std::wstring& query) {
-  if (c.dim == kZemDimContent) return kClassContent;
-  if (c.sortAsc >= 0) return kClassSort;
-  if (ContainsNoCase(query, L"FileContent")) return kClassContent;
-  if (ContainsNoCase(query, L"ORDER BY")) return kClassSort;
-  return kClassOrdinary;
+  if (c.dim == kZemDimContent) return kZemStageContent;
+  if (c.sortAsc >= 0) return kZemStageSort;
+  if (ContainsIgnoringCase(query, L"FileContent")) return kZemStageContent;
+  if (ContainsIgnoringCase(query, L"ORDER BY")) return kZemStageSort;
+  return kZemStageOrdinary;
+}
+
+void ZemChainStageJson(picojson::array* stages, const std::wstring& modeName, const std::wstring& query,
+                       int32_t target, const std::wstring& sortColumn, int32_t sortOrder) {
+  if (!stages) return;
+  // picojson objects are ordered maps: members come out in the byte order
+  // of their UTF-8 keys, which is the order the engine documents.
+  picojson::object o;
+  o["搜索模式"] = picojson::value(ZemWideToUtf8(modeName));
+  o["搜索词"] = picojson::value(ZemWideToUtf8(query));
+  if (target >= 1 && target < kZemMatchTargetCount) o["匹配目标"] = picojson::value(ZemWideToUtf8(ZemMatchTargets[target].name));
+  if (!sortColumn.empty()) {
+    o["排序字段"] = picojson::value(ZemWideToUtf8(sortColumn));
+    if (sortOrder == 1) o["排序升序"] = picojson::value(true);
+  }
+  stages->emplace_back(std::move(o));
 }
 
 bool ZemSubmitQuery(const std::string& query, int32_t type, const std::wstring& title) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   if (!w || !w->result) return false;
   if (!w->shared->searching.load()) ZemResetResultView();
-  const int id = g_submitHook ? g_submitHook(query, type)
-                              : zem_result_Query(w->result, query.c_str(), type,
-                                                 w->scopeJson.empty() ? nullptr : w->scopeJson.c_str(), 0);
+  int id = g_submitHook ? g_submitHook(query, type)
+                        : zem_result_Query(w->result, query.c_str(), type,
+                                           w->scopeJson.empty() ? nullptr : w->scopeJson.c_str(), 0);
+  // What reached the engine: the end-to-end tests read these lines.
+  ZemDebugLog("search-chain type=%d window=%s query=%s title=%s", type, ZemWideToUtf8(w->name).c_str(),
+              query.c_str(), ZemWideToUtf8(title).c_str());
+  ZemDebugLog("search-submit id=%d", id);
   if (id == -1) {
     w->errorText = ZemTr(L"错误.查询提交失败");
     w->Invalidate();
@@ -101,15 +122,13 @@ bool ZemSubmitQuery(const std::string& query, int32_t type, const std::wstring& 
   }
   w->shared->searching.exchange(true);
   ZemBeginSearchId(id);
-  ZemDebugLog("search-chain type=%d", type);
-  ZemDebugLog("search-submit id=%d", id);
   w->errorText.clear();
   w->listFocusedRow = -1;
   w->listAnchorRow = -1;
   w->listTopRow = 0;
   if (w->hwnd) {
-    SetTimer(w->hwnd, 5, 200, nullptr);
-    const std::wstring app = ZemTr(L"应用.名称");
+    SetTimer(w->hwnd, kTimerSearchStatus, 200, nullptr);
+    std::wstring app = ZemTr(L"应用.名称");
     SetWindowTextW(w->hwnd, (title.empty() ? app : title + L" - " + app).c_str());
   }
   ZemPreviewRequest();
@@ -122,88 +141,89 @@ bool ZemRunSearch(const std::wstring& boxWords, bool recordHistory) {
   if (!w || !engine || zem_IsScanning(engine) || !ZemEnsureResultCur()) return false;
   ZemModeTagsPrune();
   ZemCapsulesRefreshFieldState();
-  const std::wstring words = ZemTrimBlanks(boxWords);
+  ZemOneSentenceSync();
+  std::wstring words = ZemTrimBlanks(boxWords);
   if (recordHistory) ZemBackForwardPush(w, ZemChainToText(words));
+
   std::vector<Stage> stages;
   const ZemCapsule* first = nullptr;
   for (const ZemCapsule& c : w->chain.capsules) {
     Stage s;
     s.capsule = &c;
-    if (c.compiled && c.dim != 0) {
-      if (c.query.empty()) continue;
+    if (c.dim != 0) {
+      if (!c.compiled || c.query.empty()) continue;
       s.query = c.query;
-    } else if (c.compiled) {
+    } else if (c.modeIds.empty()) {
+      if (!c.compiled) continue;
       s.query = c.query.empty() ? c.key : c.query;
     } else {
-      if (c.modeIds.empty()) continue;
-      const int32_t i = c.modeIndex >= 0 && c.modeIndex < static_cast<int32_t>(c.modeIds.size()) ? c.modeIndex : 0;
-      if (!ZemResolveSearchMode(c.modeIds[static_cast<size_t>(i)], &s.mode)) continue;
-      s.tag = true;
-      s.query = s.mode.templ;
+      ZemSearchMode mode;
+      if (!ResolveTag(c, &mode)) continue;
+      s.query = mode.templ;
+      s.modeKind = mode.kind;
     }
     s.cls = ZemCapsuleStageClass(c, s.query);
     if (!first) first = &c;
     stages.push_back(std::move(s));
   }
-  const bool contentWords = ZemContentSearchUsesPattern();
+  bool contentWords = ZemContentSearchUsesPattern();
   if (!words.empty()) {
     Stage s;
     s.query = words;
-    s.cls = contentWords ? kClassContent : kClassOrdinary;
+    s.cls = contentWords ? kZemStageContent : kZemStageOrdinary;
     stages.push_back(std::move(s));
   }
   std::stable_sort(stages.begin(), stages.end(), [](const Stage& a, const Stage& b) { return a.cls > b.cls; });
+
   if (stages.empty()) {
-    const bool ok = ZemSubmitQuery("", EngineType(w->searchMode), L"");
+    bool ok = ZemSubmitQuery("", ZemModeEngineType(w->searchMode), L"");
     w->Invalidate();
     return ok;
   }
-  const std::wstring title = !words.empty() ? words : first ? ZemDimTitle(first->dim) + L":" + first->value : L"";
-  auto wordsQuery = [&](std::string* mode) {
-    if (contentWords) {
-      *mode = "SQL";
-      return ZemBuildContentSql(words, w->searchMode, w->matchOptions.caseSensitive);
-    }
-    *mode = ZemWideToUtf8(ModeName(w->searchMode));
-    return ZemWideToUtf8(words);
-  };
+  std::wstring title = !words.empty() ? words : first ? ZemCapsuleDisplayText(*first, true) : std::wstring();
+
+  auto isTag = [](const Stage& s) { return s.capsule && s.capsule->dim == 0 && !s.capsule->modeIds.empty(); };
+  bool direct = stages.size() == 1;
+  if (direct && stages[0].capsule && !isTag(stages[0])) {
+    std::wstring column;
+    int32_t order = -1;
+    if (ZemCapsuleEffectiveTarget(*stages[0].capsule) > 0 ||
+        ZemCapsuleStatSortColumn(*stages[0].capsule, &column, &order))
+      direct = false;
+  }
   bool ok = false;
-  const Stage& only = stages[0];
-  if (stages.size() == 1 && !(only.capsule && !only.tag && ZemCapsuleEffectiveTarget(*only.capsule) > 0)) {
-    if (!only.capsule) {
-      std::string mode;
-      const std::string q = wordsQuery(&mode);
-      ok = ZemSubmitQuery(q, contentWords ? 2 : EngineType(w->searchMode), title);
-    } else if (only.tag) {
-      ok = ZemSubmitQuery(ZemWideToUtf8(only.query), KindEngineType(only.mode.kind), title);
+  if (direct) {
+    const Stage& s = stages[0];
+    if (!s.capsule) {
+      if (contentWords) ok = ZemSubmitQuery(ZemBuildContentSql(words, w->searchMode, w->matchOptions.caseSensitive), 2, title);
+      else ok = ZemSubmitQuery(ZemWideToUtf8(words), ZemModeEngineType(w->searchMode), title);
+    } else if (isTag(s)) {
+      ok = ZemSubmitQuery(ZemWideToUtf8(s.query), ZemModeKindEngineType(s.modeKind), title);
     } else {
-      ok = ZemSubmitQuery(ZemWideToUtf8(only.query), EngineType(only.capsule->queryType), title);
+      ok = ZemSubmitQuery(ZemWideToUtf8(s.query), ZemModeEngineType(s.capsule->queryType), title);
     }
     w->Invalidate();
     return ok;
   }
   picojson::array array;
   for (const Stage& s : stages) {
-    picojson::object o;
     if (!s.capsule) {
-      std::string mode;
-      const std::string q = wordsQuery(&mode);
-      o["搜索模式"] = picojson::value(mode);
-      o["搜索词"] = picojson::value(q);
-    } else if (s.tag) {
-      o["搜索模式"] = picojson::value(ZemWideToUtf8(KindStageName(s.mode.kind)));
-      o["搜索词"] = picojson::value(ZemWideToUtf8(s.query));
+      if (contentWords)
+        ZemChainStageJson(&array, L"SQL",
+                          ZemUtf8ToWide(ZemBuildContentSql(words, w->searchMode, w->matchOptions.caseSensitive)), 0,
+                          L"", -1);
+      else
+        ZemChainStageJson(&array, ZemModeNameOf(w->searchMode), words, 0, L"", -1);
+    } else if (isTag(s)) {
+      ZemChainStageJson(&array, TagStageMode(s.modeKind), s.query, 0, L"", -1);
     } else {
-      o["搜索模式"] = picojson::value(ZemWideToUtf8(ModeName(s.capsule->queryType)));
-      o["搜索词"] = picojson::value(ZemWideToUtf8(s.query));
-      std::wstring name, key;
-      const int32_t target = ZemCapsuleEffectiveTarget(*s.capsule);
-      if (target >= 1 && target <= 4 && ZemMatchTargetRow(target, &name, &key))
-        o["匹配目标"] = picojson::value(ZemWideToUtf8(name));
+      std::wstring column;
+      int32_t order = -1;
+      if (!ZemCapsuleStatSortColumn(*s.capsule, &column, &order)) column.clear();
+      ZemChainStageJson(&array, ZemModeNameOf(s.capsule->queryType), s.query,
+                        ZemCapsuleEffectiveTarget(*s.capsule), column, order);
     }
-    array.emplace_back(o);
   }
-  // picojson writes an object's members in key order, which is the byte order of the UTF-8 keys.
   ok = ZemSubmitQuery(picojson::value(array).serialize(), -2, title);
   w->Invalidate();
   return ok;

@@ -131,10 +131,9 @@ int32_t ZemCapsuleEffectiveTarget(const ZemCapsule& c) {
 
 int ZemCapsuleTokenParse(const std::wstring& word, int32_t* dim, std::wstring* value, int32_t* mode,
                          int32_t* target, int32_t* statSort) {
-  if (word.empty() || !IsAt(word[0])) return 0;
+  if (word.empty() || !IsAt(word[0]) || ZemHasBlank(word)) return 0;
   size_t colon = std::wstring::npos;
   for (size_t i = 1; i < word.size(); ++i) {
-    if (ZemIsBlank(word[i])) return 0;
     if (IsColon(word[i])) {
       colon = i;
       break;

@@ -20,12 +20,6 @@ int32_t ZemSuggestCapsuleIndex() { return Box().suggestIndex; }
 bool ZemApplyTypedMode(const std::wstring&) { return Box().typedMode; }
 bool ZemModeDlgIsOpen() { return Box().modeDialog; }
 
-std::wstring ZemCapsuleLabel(const ZemCapsule& c, bool) { return c.dim == 0 ? std::wstring() : ZemDimTitle(c.dim) + L":"; }
-std::wstring ZemCapsuleDisplayText(const ZemCapsule& c, bool parts) {
-  return c.dim == 0 ? c.key : ZemCapsuleLabel(c, parts) + c.value;
-}
-bool ZemCapsuleIsRed(const ZemCapsule& c) { return c.dim != 0 && !c.value.empty() && c.query.empty(); }
-
 bool ZemPluginInputIntercept(const std::wstring&) {
   Call("ZemPluginInputIntercept");
   if (Box().onIntercept) Box().onIntercept();

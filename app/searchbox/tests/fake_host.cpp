@@ -64,35 +64,43 @@ bool ZemPluginTagRequest(const std::wstring&, const std::string& request, std::s
   return r.first;
 }
 
-int32_t ZemGroupDimTimeColumnDim(const std::wstring& value) {
-  auto it = Host().groupTimeDim.find(value);
-  return it == Host().groupTimeDim.end() ? 0 : it->second;
-}
-std::string ZemGroupDimRequiredField(const std::wstring& value) {
-  auto it = Host().groupField.find(value);
-  return it == Host().groupField.end() ? std::string() : it->second;
-}
-std::string ZemGroupValueToSql(const std::wstring& value) {
-  auto it = Host().groupSql.find(value);
-  return it == Host().groupSql.end() ? std::string() : it->second;
-}
 bool ZemRegexToPlainText(int32_t, const std::wstring& regex, std::wstring* out) {
   auto it = Host().regexPlain.find(regex);
   if (it == Host().regexPlain.end()) return false;
   *out = it->second;
   return true;
 }
-bool ZemSplitSentence(const std::wstring& sentence, ZemChipList* chips, std::wstring* errorText, int32_t* code,
-                      const std::vector<std::wstring>&, const void*, const ZemSplitOptions& options) {
-  chips->clear();
-  errorText->clear();
-  *code = 0;
+bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& chips, std::wstring* errorText, int32_t* code,
+                      const std::vector<std::wstring>*, const std::vector<ZemTriggerEntry>*,
+                      const ZemSplitOptions* options) {
+  chips.clear();
+  if (errorText) errorText->clear();
+  if (code) *code = 0;
   ++Host().splitCalls;
   if (!Host().split) return false;
-  return Host().split(sentence, chips, errorText, code, options);
+  ZemSplitOptions none;
+  std::wstring error;
+  int32_t c = 0;
+  bool ok = Host().split(sentence, &chips, &error, &c, options ? *options : none);
+  if (errorText) *errorText = error;
+  if (code) *code = c;
+  return ok;
 }
 bool ZemContainsInnerToChips(const ZemContainsTerm& term, ZemChipList* chips, int32_t,
                              const std::vector<std::wstring>&) {
   chips->clear();
   return Host().innerChips && Host().innerChips(term, chips);
 }
+
+// ---- Plain-speech capsules: scripted until their compilers land ----
+std::wstring ZemContainsCapsuleLua(const std::wstring& value, bool statistics) {
+  auto it = Host().luaPrograms.find((statistics ? L"stat:" : L"has:") + value);
+  return it == Host().luaPrograms.end() ? std::wstring() : it->second;
+}
+bool ZemCapsuleStatSortColumn(const ZemCapsule& c, std::wstring* column, int32_t* order) {
+  if (c.dim != kZemDimStatistics || c.statSort < 0 || c.queryType != 3 || c.query.empty()) return false;
+  if (column) *column = c.value + L"数量";
+  if (order) *order = c.statSort;
+  return true;
+}
+void ZemOneSentenceSync() { Call("ZemOneSentenceSync"); }

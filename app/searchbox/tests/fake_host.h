@@ -24,11 +24,9 @@ struct FakeHost {
   std::vector<std::string> requests;
   std::vector<std::pair<bool, std::string>> replies;
   size_t nextReply = 0;
-  // Group values: time column dimension, required field, aggregate SQL.
-  std::map<std::wstring, int32_t> groupTimeDim;
-  std::map<std::wstring, std::string> groupField;
-  std::map<std::wstring, std::string> groupSql;
   std::map<std::wstring, std::wstring> regexPlain;
+  // Lua programs by "has:" or "stat:" + value.
+  std::map<std::wstring, std::wstring> luaPrograms;
   std::function<bool(const std::wstring&, ZemChipList*, std::wstring*, int32_t*, const ZemSplitOptions&)> split;
   std::function<bool(const ZemContainsTerm&, ZemChipList*)> innerChips;
   int splitCalls = 0;

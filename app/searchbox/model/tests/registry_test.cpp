@@ -75,14 +75,14 @@ TEST_F(Registry, DescriptionsTitlesAndFieldStates) {
   ASSERT_NE(engine, nullptr);
   ZemSetEngine(engine);
   EXPECT_TRUE(ZemDimFieldEnabled(1));
-  bool before = ZemDimFieldEnabled(3);
+  EXPECT_FALSE(ZemDimFieldEnabled(3));
+  // Fields take effect with the next scan (the fixture drive X:).
   zem_db_AddField(engine, "创建时间", nullptr);
+  ASSERT_EQ(zem_db_ScanPath(engine, "[\"X:\\\\\"]", 0), 1);
   EXPECT_TRUE(ZemDimFieldEnabled(3));
-  EXPECT_FALSE(before);
-  Host().groupTimeDim[L"创建月份"] = 5;
-  Host().groupField[L"别名"] = "别名";
-  EXPECT_FALSE(ZemGroupValueFieldsEnabled(L"创建月份"));
-  EXPECT_FALSE(ZemGroupValueFieldsEnabled(L"别名"));
+  EXPECT_TRUE(ZemGroupValueFieldsEnabled(L"创建时间=年"));
+  EXPECT_FALSE(ZemGroupValueFieldsEnabled(L"访问日期"));
+  EXPECT_FALSE(ZemGroupValueFieldsEnabled(L"别名,前3组"));
   EXPECT_TRUE(ZemGroupValueFieldsEnabled(L"扩展名"));
   ZemSetEngine(nullptr);
   zem_Destroy(engine);
@@ -234,6 +234,8 @@ TEST_F(Registry, PluginDimensionsFromTheHost) {
   ZemSearchWindow* w1 = window_;
   w1->chain.capsules = {Cap(ida, L"1"), Cap(1, L"报告"), Cap(idb, L"2")};
   w1->chain.cursor = 3;
+  w1->chain.selStart = 0;
+  w1->chain.selEnd = 2;
   ZemSearchWindow* w2 = ZemSearchWindow::Create(false, 1);
   ASSERT_NE(w2, nullptr);
   w2->chain.capsules = {Cap(idb, L"3")};
@@ -248,8 +250,7 @@ TEST_F(Registry, PluginDimensionsFromTheHost) {
   EXPECT_EQ(w1->chain.cursor, 1);
   EXPECT_TRUE(w2->chain.capsules.empty());
   EXPECT_EQ(w2->chain.cursor, 0);
-  EXPECT_EQ(Calls("ZemBoxUndoPush"), 1);  // w1 searched with its capsules left
-  EXPECT_EQ(Calls("ZemCapsuleBlockSelClear"), 2);
+  EXPECT_EQ(w1->chain.selStart, -1);
   EXPECT_EQ(ZemSearchWindow::Cur(), w1);
   Host().plugins[0].info.enabled = true;
   ZemPluginDimsRebuild();
