@@ -397,3 +397,26 @@ TEST_F(ChainSubmission, ARefusedQueryShowsTheErrorText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoxEditing, UndoDropsCapsulesOfDimensionsThatWentAway) {
+  // A snapshot that holds a capsule of a plug-in dimension no longer registered.
+  ZemCapsule gone;
+  gone.dim = kZemFirstPluginDim + 7;
+  gone.value = L"x";
+  gone.compiled = true;
+  gone.query = L"old";
+  ZemCapsulePush(gone);
+  AddCapsule(kZemDimName, L"报告");
+  ZemSetSearchText(L"a");
+  ZemBoxUndoPush();
+  ZemSetSearchTextAndRun(L"ab");
+  ASSERT_TRUE(ZemBoxUndo());
+  ASSERT_EQ(Chain().size(), 1u);
+  EXPECT_EQ(Chain()[0].dim, kZemDimName);
+  EXPECT_EQ(Text(), L"a");
+  EXPECT_EQ(w_->chain.cursor, 1);
+}
+
+}  // namespace
