@@ -24,14 +24,6 @@ void ZemPluginMenuItems(std::vector<ZemMenuItem>*, HWND, const std::wstring&) {}
 
 bool ZemAggregateShown() { return false; }
 void ZemAggregateTakeKeyboard() {}
-int32_t ZemSelectedCount() {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  return w && w->listFocusedRow >= 0 ? 1 : 0;
-}
-bool ZemViewIsIcons() {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  return w && (w->view == 3 || w->view == 4);
-}
 bool ZemRenameActive() { return false; }
 int32_t ZemOneSentenceRebuild(int32_t, bool) { return 0; }
 void ZemOneSentenceReset() {}

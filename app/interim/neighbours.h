@@ -29,6 +29,8 @@ void ZemListScrollToRow(int row);
 void ZemRowCommand(unsigned virtualKey);
 void ZemAggregateRefresh();
 void ZemStatsColumnRefresh();
+// The list row under a client point, -1 when none.
+int ZemRowAtPoint(int x, int y);
 
 // ---- Search box ----
 void ZemLayoutWindow();

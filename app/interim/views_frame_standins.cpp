@@ -89,11 +89,8 @@ bool ZemEngineBusy() {
   zem_engine* e = ZemEngine();
   return e && zem_db_GetEngineState(e) != 0;
 }
-int ZemRowAtPoint(int, int) { return -1; }
 void ZemHoverTrailAdd(int, bool) {}
-void ZemSetView(int) {}
 void ZemPreviewToggle() {}
 void ZemSettingsOpen(int) {}
 std::wstring ZemHotkeyText(int, int) { return {}; }
-bool ZemRenameBoxRect(float*) { return false; }
 void ZemToggleProfileWindow(int) {}

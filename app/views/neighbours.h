@@ -1,5 +1,5 @@
 // Entry points of subsystems the views call that are not built yet: the
-// search box (the list rectangles of the window layout, statistics labels),
+// search box (statistics labels),
 // the preview pane, shell integration and the plug-in host. The program links
 // the defaults in app/interim/views_neighbours.cpp (nothing, or "none"); tests
 // link recording fakes; each subsystem replaces its defaults when it lands.
@@ -10,13 +10,7 @@
 
 #include "app/shell/model/search_window.h"
 
-// ---- Search box: window layout ----
-// The column header, the list area below it and the vertical scroll-bar track
-// of the current window, in client pixels. The header is 0 high in the icon views.
-struct ZemListRects {
-  ZemRectF header, list, vScroll;
-};
-ZemListRects ZemListLayoutRects();
+// ---- Search box ----
 // Labels of the total-size statistics of the window's statistics capsules.
 void ZemStatColumnLabels(std::vector<std::wstring>* labels);
 

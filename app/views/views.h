@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/config/config_model.h"
+#include "app/shell/model/search_window.h"
 #include "app/ui/render/render_ops.h"
 #include "app/views/aggregate/aggregate_state.h"
 #include "app/views/list/list_state.h"
@@ -22,6 +23,13 @@ typedef struct zem_result zem_result;
 ZemListViewState* ZemListState();
 
 // ---- Views and geometry ----
+// The column header, the list area below it and the vertical scroll-bar track
+// of the current window (the window layout's), in client pixels.
+struct ZemListRects {
+  ZemRectF header, list, vScroll;
+};
+ZemListRects ZemListLayoutRects();
+
 enum ZemView : int32_t { kZemViewDense = 0, kZemViewList, kZemViewDetails, kZemViewMedium, kZemViewLarge };
 constexpr int32_t kZemViewCount = 5;
 // Per view: base row height, icon cell width (0: none), displayed icon, requested icon bitmap.
@@ -153,6 +161,8 @@ void ZemListColumnMenu(int32_t screenX, int32_t screenY);
 void ZemListColumnCommand(int32_t id);
 void ZemListColumnAutoFit(int32_t visibleIndex);
 void ZemRenameBoxRect(ZemRect* out);
+// The same as four floats (left, top, right, bottom); false when empty.
+bool ZemRenameBoxRect(float* rect);
 // Column menu display (default: the program's popup menu at a screen point).
 void ZemSetViewsMenuShow(int (*show)(HWND__* owner, float x, float y, const std::vector<ZemMenuItem>& items,
                                      float width));

@@ -28,6 +28,7 @@ bool ZemTopBarHoverActive() { return false; }
 void ZemListClampScroll() { Call("ZemListClampScroll"); }
 void ZemListScrollBy(int) { Call("ZemListScrollBy"); }
 void ZemListSelectOnly(int) { Call("ZemListSelectOnly"); }
+int ZemRowAtPoint(int, int) { return -1; }
 void ZemListScrollToRow(int) { Call("ZemListScrollToRow"); }
 void ZemRowCommand(unsigned) { Call("ZemRowCommand"); }
 void ZemAggregateRefresh() { Call("ZemAggregateRefresh"); }

@@ -308,7 +308,10 @@ void ZemClearRowCache(ZemSearchWindow* w) {
   w->rowCacheFirst = 0;
 }
 
-void ZemClearRowCaches() {}
+void ZemClearRowCaches() {
+  // Row numbers change meaning: the list's cached row details go.
+  ZemSearchWindow::ForEach([](ZemSearchWindow* w) { w->listView.rowDetailsCache.clear(); });
+}
 
 void ZemRefreshAllLists() {
   ZemClearRowCaches();

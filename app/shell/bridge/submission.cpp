@@ -125,6 +125,9 @@ void ZemStartSearch(bool recordInHistory) {
     w->errorText.clear();
     w->listFocusedRow = -1;
     w->listAnchorRow = -1;
+    // No row of the last result's group tree survives into this one.
+    w->listView.aggregate = ZemAggregateState();
+    w->listView.aggregateSelection.Clear();
     if (w->hwnd) SetTimer(w->hwnd, kTimerSearchStatus, 200, nullptr);
     if (recordInHistory && !text.empty()) {
       w->pendingHistoryText = text;

@@ -31,6 +31,7 @@ void ZemListScrollToRow(int) { Call("ZemListScrollToRow"); }
 void ZemRowCommand(unsigned) { Call("ZemRowCommand"); }
 void ZemAggregateRefresh() { Call("ZemAggregateRefresh"); }
 void ZemStatsColumnRefresh() { Call("ZemStatsColumnRefresh"); }
+int ZemRowAtPoint(int, int) { return -1; }
 #endif
 void ZemLayoutWindow() { Call("ZemLayoutWindow"); }
 const std::wstring& ZemSearchText() {

@@ -370,13 +370,10 @@ LRESULT OnNcHitTest(HWND hwnd, ZemSearchWindow* w, LPARAM lParam) {
 }
 
 void OnListClick(ZemSearchWindow* w, int x, int y) {
-  (void)x;
   const ZemRectF& l = w->layout.listRect;
-  int rh = static_cast<int>(ZemScale(26));
-  int top = static_cast<int>(l.top);
-  if (y < top || y >= static_cast<int>(l.bottom) || rh <= 0) return;
-  int row = w->listTopRow + (y - top) / rh;
-  if (row < w->rowCount) ZemListSelectOnly(row);
+  if (x < l.left || x >= l.right || y < l.top || y >= l.bottom) return;
+  int row = ZemRowAtPoint(x, y);
+  if (row >= 0) ZemListSelectOnly(row);
 }
 
 }  // namespace

@@ -65,6 +65,4 @@ struct ZemAggregateState {
   int32_t groupSortKind = 0;  // 0 none, 1 member count, 2 size
   bool groupSortAscending = false;
   ZemAggChartData chart;
-  // Enter pressed while a search ran: row 0 is selected when it completes.
-  bool pendingEnter = false;
 };

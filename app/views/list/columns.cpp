@@ -214,3 +214,13 @@ void ZemRenameBoxRect(ZemRect* out) {
   *out = ZemRect{xs[name] - ZemScaleF(8), top + ZemScaleF(2), xs[name] + ws[name] - ZemScaleF(4),
                  top + rowH - ZemSnippetExtraHeight() - ZemScaleF(4)};
 }
+
+bool ZemRenameBoxRect(float* rect) {
+  ZemRect r;
+  ZemRenameBoxRect(&r);
+  rect[0] = r.left;
+  rect[1] = r.top;
+  rect[2] = r.right;
+  rect[3] = r.bottom;
+  return r.right > r.left && r.bottom > r.top;
+}

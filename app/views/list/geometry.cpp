@@ -57,6 +57,16 @@ ZemViewMetrics ZemViewMetricsOf(int32_t view) {
   return view >= 0 && view < kZemViewCount ? kViews[view] : ZemViewMetrics{0, 0, 0, 0};
 }
 
+ZemListRects ZemListLayoutRects() {
+  ZemListRects r;
+  if (ZemSearchWindow* w = Win()) {
+    r.header = w->layout.listHeaderRect;
+    r.list = w->layout.listRect;
+    r.vScroll = w->layout.listScrollBarRect;
+  }
+  return r;
+}
+
 ZemListViewState* ZemListState() {
   ZemSearchWindow* w = Win();
   return w ? &w->listView : nullptr;

@@ -106,8 +106,7 @@ struct ZemListViewState {
   // Content pixels scrolled down (whole rows after ZemListSetScroll) and left.
   double verticalOffset = 0;
   double horizontalOffset = 0;
-  int32_t focusRow = -1;
-  int32_t anchorRow = -1;
+  // The focus and anchor rows are the record's listFocusedRow and listAnchorRow.
   bool hasStatColumns = false;
   std::vector<std::wstring> sizeStatLabels;
   // Row index -> details, at most kZemRowDetailsCacheMax records.

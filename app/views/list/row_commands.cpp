@@ -21,5 +21,5 @@ void ZemRowCommand(unsigned vk) {
   if (ZemResultRowCount() <= 0) return;
   ZemListMoveFocus(delta, edge, shift);
   w->listFocused = true;
-  ZemListScrollToRow(w->listView.focusRow);
+  ZemListScrollToRow(w->listFocusedRow);
 }

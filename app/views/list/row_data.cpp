@@ -147,7 +147,8 @@ void ZemFillSnippet(ZemRowDetails& d) {
   f = std::min(f, len);
   int32_t h = f <= g && g <= len ? g : len;
   if (f > 0) d.snippetRuns.push_back({text.substr(0, static_cast<size_t>(f)), false});
-  d.snippetRuns.push_back({text.substr(static_cast<size_t>(f), static_cast<size_t>(h - f)), true});
+  // An offset past the text highlights nothing (no empty highlighted run).
+  if (h > f) d.snippetRuns.push_back({text.substr(static_cast<size_t>(f), static_cast<size_t>(h - f)), true});
   if (h < len) d.snippetRuns.push_back({text.substr(static_cast<size_t>(h)), false});
 }
 

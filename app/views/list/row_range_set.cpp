@@ -52,11 +52,6 @@ void ZemRowRangeSet::EraseRange(int32_t lo, int32_t hi) {
   }
 }
 
-void ZemRowRangeSet::Clear() {
-  ranges_.clear();
-  size_ = 0;
-}
-
 int32_t ZemRowRangeSet::First() const { return ranges_.empty() ? -1 : ranges_.begin()->first; }
 
 void ZemRowRangeSet::ForEach(const std::function<bool(int32_t)>& fn) const {

@@ -18,7 +18,10 @@ class ZemRowRangeSet {
   void InsertRange(int32_t lo, int32_t hi);
   void Erase(int32_t row) { EraseRange(row, row); }
   void EraseRange(int32_t lo, int32_t hi);
-  void Clear();
+  void Clear() {
+    ranges_.clear();
+    size_ = 0;
+  }
   // Smallest row; -1 when empty.
   int32_t First() const;
   // Rows in ascending order; stops early when fn answers false.

@@ -65,7 +65,7 @@ int32_t ZemSelectedCount() {
 int32_t ZemPrimaryRow() {
   ZemSearchWindow* w = Win();
   if (!w) return -1;
-  int32_t focus = w->listView.focusRow;
+  int32_t focus = w->listFocusedRow;
   bool valid = focus >= 0 && focus < ZemResultRowCount();
   if (w->result && Aggregate(w)) {
     if (valid && w->listView.aggregateSelection.Contains(focus)) return focus;
@@ -160,7 +160,7 @@ void ZemSelectSingle(int32_t row) {
   if (!w) return;
   ZemSelectClear();
   ZemSelectAdd(row);
-  w->listView.anchorRow = w->listView.focusRow = row;
+  w->listAnchorRow = w->listFocusedRow = row;
   Changed(w);
 }
 
@@ -183,7 +183,7 @@ void ZemSelectToggle(int32_t row) {
       }
     }
   }
-  w->listView.anchorRow = w->listView.focusRow = row;
+  w->listAnchorRow = w->listFocusedRow = row;
   Changed(w);
 }
 
@@ -218,8 +218,8 @@ void ZemSelectAll() {
     E().result_SelectAll(w->result);
   }
   if (ZemResultRowCount() > 0) {
-    if (w->listView.focusRow == -1) w->listView.focusRow = 0;
-    if (w->listView.anchorRow == -1) w->listView.anchorRow = w->listView.focusRow;
+    if (w->listFocusedRow == -1) w->listFocusedRow = 0;
+    if (w->listAnchorRow == -1) w->listAnchorRow = w->listFocusedRow;
   }
   Changed(w);
 }
@@ -255,7 +255,7 @@ void ZemSelectBox(double top, double bottom, float left, float right) {
   }
   if (ranges.empty()) {
     ZemSelectClear();
-    w->listView.focusRow = w->listView.anchorRow = -1;
+    w->listFocusedRow = w->listAnchorRow = -1;
     ZemPreviewRequest();
     w->Invalidate();
     return;
@@ -280,15 +280,15 @@ void ZemListMoveFocus(int32_t d, bool toEdge, bool extend) {
   if (!w) return;
   int32_t rows = ZemResultRowCount();
   if (rows <= 0) return;
-  int32_t& focus = w->listView.focusRow;
+  int32_t& focus = w->listFocusedRow;
   int32_t target;
   if (toEdge) target = d < 0 ? 0 : rows - 1;
   else if (focus < 0) target = d < 1 ? rows - 1 : 0;
   else target = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(focus) + d, 0, rows - 1));
   focus = target;
   if (extend) {
-    if (w->listView.anchorRow < 0) w->listView.anchorRow = focus;
-    ZemSelectRange(w->listView.anchorRow, focus);
+    if (w->listAnchorRow < 0) w->listAnchorRow = focus;
+    ZemSelectRange(w->listAnchorRow, focus);
   } else {
     ZemSelectSingle(focus);
   }
@@ -331,8 +331,8 @@ bool ZemListApplySelection(const ZemSelectionRequest& request, ZemSelectionReply
     case 0:
       ZemSelectClear();
       for (int32_t r : resolved) ZemSelectAdd(r);
-      if (!resolved.empty()) s.focusRow = s.anchorRow = resolved.front();
-      else s.focusRow = -1;
+      if (!resolved.empty()) w->listFocusedRow = w->listAnchorRow = resolved.front();
+      else w->listFocusedRow = -1;
       break;
     case 1:
     case 2:
@@ -347,11 +347,11 @@ bool ZemListApplySelection(const ZemSelectionRequest& request, ZemSelectionReply
           else E().result_SelectRemove(w->result, id);
         }
       }
-      if (!resolved.empty()) s.focusRow = s.anchorRow = resolved.front();
+      if (!resolved.empty()) w->listFocusedRow = w->listAnchorRow = resolved.front();
       break;
     case 3:
       ZemSelectClear();
-      s.focusRow = s.anchorRow = -1;
+      w->listFocusedRow = w->listAnchorRow = -1;
       break;
     case 4:
       ZemSelectAll();
@@ -359,8 +359,8 @@ bool ZemListApplySelection(const ZemSelectionRequest& request, ZemSelectionReply
     case 5: {
       int32_t last = request.row2 < 0 ? request.row : request.row2;
       ZemSelectRange(request.row, last);
-      s.focusRow = last;
-      s.anchorRow = request.row;
+      w->listFocusedRow = last;
+      w->listAnchorRow = request.row;
       break;
     }
     case 6:
@@ -371,13 +371,13 @@ bool ZemListApplySelection(const ZemSelectionRequest& request, ZemSelectionReply
       rows = ZemResultRowCount();
       break;
   }
-  if (request.focusList && s.focusRow >= 0) w->listFocused = true;
-  if (request.scrollIntoView && s.focusRow >= 0) ZemListScrollToRow(s.focusRow);
+  if (request.focusList && w->listFocusedRow >= 0) w->listFocused = true;
+  if (request.scrollIntoView && w->listFocusedRow >= 0) ZemListScrollToRow(w->listFocusedRow);
   ZemPreviewRequest();
   w->Invalidate();
   if (reply) {
-    reply->focus = s.focusRow;
-    reply->row = !resolved.empty() ? resolved.front() : s.focusRow;
+    reply->focus = w->listFocusedRow;
+    reply->row = !resolved.empty() ? resolved.front() : w->listFocusedRow;
     if (op == 5 || op == 7) reply->row = request.row;
     reply->selectedCount = ZemSelectedCount();
     reply->rowCount = rows;

@@ -24,7 +24,6 @@ void FakesReset() {
 
 // The views' neighbours; the shell's own neighbours are the shell tests'
 // recording fakes (app/shell/tests/fake_neighbours.cpp) without the list's.
-ZemListRects ZemListLayoutRects() { return Fakes().rects; }
 void ZemStatColumnLabels(std::vector<std::wstring>* labels) { *labels = Fakes().statLabels; }
 int32_t ZemRenameRow() { return Fakes().renameRow; }
 bool ZemIsContentSearch() { return Fakes().contentSearch; }

@@ -8,7 +8,6 @@
 
 struct ViewsFakes {
   std::vector<std::string> calls;
-  ZemListRects rects{};
   std::vector<std::wstring> statLabels;
   int32_t renameRow = -1;
   bool contentSearch = false;

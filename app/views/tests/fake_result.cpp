@@ -73,6 +73,70 @@ const char* Keywords(zem_result*, int) {
   return g_fake->keywords.c_str();
 }
 
+std::string g_text;
+const char* Text(const std::string& s) {
+  g_text = s;
+  return g_text.c_str();
+}
+const char* Name(zem_engine*, int id) {
+  Count("db_GetName");
+  auto it = g_fake->names.find(id);
+  return Text(it != g_fake->names.end() ? it->second : "f" + std::to_string(id) + ".txt");
+}
+const char* Parent(zem_engine*, int) {
+  Count("db_GetParentDirectory");
+  return Text("C:\\dir");
+}
+int ParentId(zem_engine*, int id) {
+  Count("db_GetParentDirectoryId");
+  return g_fake->driveRoots.count(id) ? -1 : 1;
+}
+const char* Alias(zem_engine*, int id) {
+  Count("db_GetAlias");
+  auto it = g_fake->aliases.find(id);
+  return it == g_fake->aliases.end() ? nullptr : Text(it->second);
+}
+int64_t Size(zem_engine*, int id) {
+  Count("db_GetFileSize");
+  auto it = g_fake->sizes.find(id);
+  return it == g_fake->sizes.end() ? 10 : it->second;
+}
+int64_t Time(zem_engine*, int) { return 0; }
+uint32_t Attributes(zem_engine*, int) {
+  Count("db_GetFileAttributes");
+  return 0x20;
+}
+int Rating(zem_engine*, int) {
+  Count("db_GetRating");
+  return 0xFFFE;  // -2 as a 16-bit value
+}
+int FieldEnabled(zem_engine*, const char* field) { return g_fake->disabledFields.count(field) ? 0 : 1; }
+const char* Drives(zem_engine*, int) { return g_fake->drivesJson.empty() ? nullptr : g_fake->drivesJson.c_str(); }
+int LuaWritten(zem_result*, const char* key, int id) {
+  return (g_fake->luaNumbers.count(key) && g_fake->luaNumbers[key].count(id)) ||
+         (g_fake->luaTexts.count(key) && g_fake->luaTexts[key].count(id));
+}
+int64_t LuaNumber(zem_result*, const char* key, int id) {
+  auto k = g_fake->luaNumbers.find(key);
+  if (k == g_fake->luaNumbers.end()) return 0;
+  auto v = k->second.find(id);
+  return v == k->second.end() ? 0 : v->second;
+}
+const char* LuaText(zem_result*, const char* key, int id) {
+  auto k = g_fake->luaTexts.find(key);
+  if (k == g_fake->luaTexts.end()) return nullptr;
+  auto v = k->second.find(id);
+  return v == k->second.end() ? nullptr : Text(v->second);
+}
+const char* LuaStats(zem_result*, int) { return Text("stats"); }
+const char* Icon(zem_result*, int, int, int, int* length, const char* tag) {
+  Count("result_GetFileIco");
+  g_fake->iconTags.push_back(tag ? tag : "");
+  *length = static_cast<int>(g_fake->iconBytes.size());
+  return g_fake->iconBytes.empty() ? nullptr : g_fake->iconBytes.c_str();
+}
+int IconPending(zem_result*, int, int id) { return g_fake->pendingIcons.count(id) ? 1 : 0; }
+
 }  // namespace
 
 FakeResult* CurrentFakeResult() { return g_fake; }
@@ -92,6 +156,22 @@ ZemViewsEngineCalls FakeResultCalls() {
   t.result_SelectAll = SelectAll;
   t.result_GetLuaKeyArray = LuaKeys;
   t.result_GetMatchKeywordsEx = Keywords;
+  t.db_GetName = Name;
+  t.db_GetParentDirectory = Parent;
+  t.db_GetParentDirectoryId = ParentId;
+  t.db_GetAlias = Alias;
+  t.db_GetFileSize = Size;
+  t.db_GetModifyTime = t.db_GetCreateTime = t.db_GetAccessTime = Time;
+  t.db_GetFileAttributes = Attributes;
+  t.db_GetRating = Rating;
+  t.db_IsFieldEnabled = FieldEnabled;
+  t.db_GetDrivesJson = Drives;
+  t.result_IsLuaValueWritten = LuaWritten;
+  t.result_GetLuaNumber = LuaNumber;
+  t.result_GetLuaText = LuaText;
+  t.result_GetLuaStats = LuaStats;
+  t.result_GetFileIco = Icon;
+  t.result_IsIconPending = IconPending;
   return t;
 }
 

@@ -45,8 +45,8 @@ TEST_F(Geometry, RowHeightsFollowViewScaleZoomAndTheSnippetLine) {
 TEST_F(Geometry, IconsPerLineComeFromTheListAreaUpToTheScrollBar) {
   w_->view = kZemViewMedium;
   for (auto [width, expected] : {std::pair{1000.0f, 9}, {50.0f, 1}, {0.0f, 1}}) {
-    Fakes().rects.list.left = 200;
-    Fakes().rects.vScroll.left = 200 + width;
+    w_->layout.listRect.left = 200;
+    w_->layout.listScrollBarRect.left = 200 + width;
     EXPECT_EQ(ZemIconColumns(), expected) << width;
   }
   w_->view = kZemViewList;
@@ -78,7 +78,7 @@ TEST_F(Geometry, ViewSwitchKeepsTheTopItemAndSavesOnlyOnChange) {
   WithRows(200);
   w_->view = kZemViewLarge;
   // Five icons per line: (scroll bar left - list left - 18) / 140 = 5.
-  Fakes().rects.vScroll.left = 18 + 5 * 140 + 30;
+  w_->layout.listScrollBarRect.left = 18 + 5 * 140 + 30;
   ASSERT_EQ(ZemIconColumns(), 5);
   w_->listView.verticalOffset = 3 * 142;
   ZemSetView(kZemViewList);
@@ -99,7 +99,7 @@ TEST_F(Geometry, ViewSwitchKeepsTheTopItemAndSavesOnlyOnChange) {
 TEST_F(Geometry, RowAtPoint) {
   WithRows(12);
   w_->view = kZemViewMedium;
-  Fakes().rects.vScroll.left = 18 + 4 * 100 + 5;  // four per line
+  w_->layout.listScrollBarRect.left = 18 + 4 * 100 + 5;  // four per line
   ASSERT_EQ(ZemIconColumns(), 4);
   struct Case {
     int x, y, row;

@@ -80,13 +80,13 @@ TEST_F(Selection, ABoxThatTouchesNoRowClearsSelectionAndFocus) {
   ZemSelectSingle(3);
   ZemSelectBox(10 * 20 + 5, 10 * 20 + 50, 0, 100);
   EXPECT_EQ(ZemSelectedCount(), 0);
-  EXPECT_EQ(w_->listView.focusRow, -1);
-  EXPECT_EQ(w_->listView.anchorRow, -1);
+  EXPECT_EQ(w_->listFocusedRow, -1);
+  EXPECT_EQ(w_->listAnchorRow, -1);
   // A box over rows 2..4 keeps focus and anchor where they were.
   ZemSelectSingle(8);
   ZemSelectBox(2 * 20 + 1, 5 * 20, 0, 100);
   EXPECT_EQ(ZemSelectedRows(), Range(2, 4));
-  EXPECT_EQ(w_->listView.focusRow, 8);
+  EXPECT_EQ(w_->listFocusedRow, 8);
 }
 
 TEST_F(Selection, FocusMovement) {
@@ -94,7 +94,7 @@ TEST_F(Selection, FocusMovement) {
   // Shift+Down twice with neither focus nor anchor.
   ZemListMoveFocus(1, false, true);
   EXPECT_EQ(ZemSelectedRows(), Range(0, 0));
-  EXPECT_EQ(w_->listView.anchorRow, 0);
+  EXPECT_EQ(w_->listAnchorRow, 0);
   ZemListMoveFocus(1, false, true);
   EXPECT_EQ(ZemSelectedRows(), Range(0, 1));
   struct Case {
@@ -104,11 +104,11 @@ TEST_F(Selection, FocusMovement) {
   } cases[] = {{-1, -1, false, 99}, {-1, 1, false, 0}, {95, 10, false, 99}, {5, -10, false, 0},
                {50, -1, true, 0},   {50, 1, true, 99}, {-1, 0, false, 99}};
   for (const Case& c : cases) {
-    w_->listView.focusRow = c.focus;
+    w_->listFocusedRow = c.focus;
     ZemListMoveFocus(c.delta, c.edge, false);
-    EXPECT_EQ(w_->listView.focusRow, c.target) << c.focus << " " << c.delta;
+    EXPECT_EQ(w_->listFocusedRow, c.target) << c.focus << " " << c.delta;
     EXPECT_EQ(ZemSelectedRows(), Range(c.target, c.target));
-    EXPECT_EQ(w_->listView.anchorRow, c.target);
+    EXPECT_EQ(w_->listAnchorRow, c.target);
   }
 }
 
@@ -130,13 +130,13 @@ TEST_F(Selection, ClearAndAddAloneNeitherPreviewNorRepaint) {
   EXPECT_TRUE(ZemIsSelectedRow(5));
   ZemSelectToggle(5);
   EXPECT_FALSE(ZemIsSelectedRow(5));
-  EXPECT_EQ(w_->listView.focusRow, 5);
+  EXPECT_EQ(w_->listFocusedRow, 5);
 }
 
 TEST_F(Selection, PrimaryRow) {
   WithRows(10);
   EXPECT_EQ(ZemPrimaryRow(), -1);
-  w_->listView.focusRow = 4;
+  w_->listFocusedRow = 4;
   EXPECT_EQ(ZemPrimaryRow(), 4);  // focused though not selected
   fake_.selected = {107};
   EXPECT_EQ(ZemPrimaryRow(), 7);  // the first selected id's row
@@ -188,12 +188,12 @@ TEST_F(Selection, WindowSelectRequests) {
   for (const ApplyCase& c : cases) {
     WithRows(10);
     for (int r : c.before) fake_.selected.insert(100 + r);
-    w_->listView.focusRow = w_->listView.anchorRow = c.before.empty() ? -1 : c.before[0];
+    w_->listFocusedRow = w_->listAnchorRow = c.before.empty() ? -1 : c.before[0];
     ZemSelectionReply reply;
     ASSERT_TRUE(ZemListApplySelection(c.request, &reply)) << c.name;
     EXPECT_EQ(ZemSelectedRows(), c.rows) << c.name;
-    EXPECT_EQ(w_->listView.focusRow, c.focus) << c.name;
-    EXPECT_EQ(w_->listView.anchorRow, c.anchor) << c.name;
+    EXPECT_EQ(w_->listFocusedRow, c.focus) << c.name;
+    EXPECT_EQ(w_->listAnchorRow, c.anchor) << c.name;
     EXPECT_EQ(reply.misses, c.misses) << c.name;
     EXPECT_EQ(reply.focus, c.focus) << c.name;
     EXPECT_EQ(reply.row, c.replyRow) << c.name;

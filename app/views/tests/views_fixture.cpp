@@ -58,8 +58,8 @@ void ViewsTest::TearDown() {
 }
 
 void ViewsTest::SetListArea(float left, float top, float right, float bottom, float header) {
-  ZemListRects& r = Fakes().rects;
-  r.header = {left, top - header, right, top};
-  r.list = {left, top, right, bottom};
-  r.vScroll = {right - 3 - 14, top + 2, right - 3, bottom - 6};
+  ZemWindowLayout& l = w_->layout;
+  l.listHeaderRect = {left, top - header, right, top};
+  l.listRect = {left, top, right, bottom};
+  l.listScrollBarRect = {right - 3 - 14, top + 2, right - 3, bottom - 6};
 }
