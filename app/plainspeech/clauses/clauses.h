@@ -249,3 +249,12 @@ int32_t ZemProbePathCached(const ZemSplitContext& context, const std::wstring& p
 // Milliseconds for the probe cache's ages; null restores the steady clock.
 void ZemSetPathCacheClockForTests(uint64_t (*clock)());
 size_t ZemPathCacheSize(ZemPathProbe probe);
+
+// ---- Drives and known folders with conditions ----
+extern const ZemWordList kZemPlaceConjunctions;
+extern const ZemWordList kZemCanonicalFolderNames;
+// Extension chips with a negated condition become contains chips (不要exe
+// in a folder phrase: folders holding no exe).
+void ZemNegExtChipsToContains(ZemChipList& list);
+bool ZemFindDriveSplit(const std::wstring& clause, size_t start, std::wstring& drive, std::wstring& rest,
+                       size_t& next, bool& atLocation);

@@ -12,9 +12,6 @@ bool ZemIsUnexpressibleOnlyFolder(const std::wstring&) { return false; }
 bool ZemIsFolderContainsThing(const std::wstring&) { return false; }
 bool ZemOnlyKindPhrase(const std::wstring&, std::wstring&) { return false; }
 void ZemStripContainsQuantity(std::wstring&) {}
-bool ZemSplitAfterDrivePhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemSplitAfterKnownFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemSplitAroundDrivePhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemMatchStatPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&, bool*) { return false; }
 bool ZemRecognizeEmptyFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemRecognizeOnlyKindFolder(const std::wstring&, ZemChipList&) { return false; }
