@@ -281,11 +281,11 @@ const std::vector<SqlCase>& SqlCases() {
 #include <set>
 #include <unordered_map>
 
-#include "engine/sql/sql_aggregate.h"
-#include "engine/sql/sql_aggregate_internal.h"
-#include "engine/sql/sql_compile.h"
-#include "engine/sql/sql_readers.h"
-#include "engine/sql/sql_run.h"
+#include "engine/sql/aggregates/sql_aggregate.h"
+#include "engine/sql/aggregates/sql_aggregate_internal.h"
+#include "engine/sql/front/sql_compile.h"
+#include "engine/sql/run/sql_readers.h"
+#include "engine/sql/run/sql_run.h"
 
 namespace zem::bench {
 

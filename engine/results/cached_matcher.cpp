@@ -9,9 +9,9 @@
 #include "engine/search/engine.h"
 #include "engine/search/params_sql_host.h"
 #include "engine/search/row_matching.h"
-#include "engine/sql/sql_evaluate.h"
-#include "engine/sql/sql_plan.h"
-#include "engine/sql/sql_run_host.h"
+#include "engine/sql/conditions/sql_evaluate.h"
+#include "engine/sql/front/sql_plan.h"
+#include "engine/sql/run/sql_run_host.h"
 #include "engine/textkit/text/text_utils.h"
 #include "engine/textkit/time/timers.h"
 

@@ -16,7 +16,7 @@
 #include "engine/database/database.h"
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/foundation/types.h"
-#include "engine/sql/sql_output.h"
+#include "engine/sql/run/sql_output.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1 {
 

@@ -6,7 +6,7 @@
 
 #include "engine/search/engine.h"
 #include "engine/search/search_params.h"
-#include "engine/sql/sql_run_host.h"
+#include "engine/sql/run/sql_run_host.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun {
 

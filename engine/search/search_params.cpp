@@ -14,7 +14,7 @@
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/foundation/threads/regex_text.h"
 #include "engine/search/row_matching.h"
-#include "engine/sql/sql_compile.h"
+#include "engine/sql/front/sql_compile.h"
 #include "engine/textkit/text/feature_mask.h"
 #include "engine/textkit/text/text_utils.h"
 #include "engine/textkit/text/wildcard.h"

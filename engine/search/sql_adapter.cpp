@@ -9,9 +9,9 @@
 #include "engine/search/engine.h"
 #include "engine/search/params_sql_host.h"
 #include "engine/search/sql_output_list.h"
-#include "engine/sql/sql_catalog.h"
-#include "engine/sql/sql_run.h"
-#include "engine/sql/sql_snippets.h"
+#include "engine/sql/front/sql_catalog.h"
+#include "engine/sql/run/sql_run.h"
+#include "engine/sql/run/sql_snippets.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuo {

@@ -3,7 +3,7 @@
 // runs, their groups. The result object takes what it keeps (swap) inside
 // PublishResults; the search thread frees the list afterwards.
 #pragma once
-#include "engine/sql/sql_output.h"
+#include "engine/sql/run/sql_output.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 

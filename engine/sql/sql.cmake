@@ -1,36 +1,10 @@
-# SQL engine: column catalogue, plan model, parse entry and compile driver,
-# column value readers.
-zem_engine_library(zem_sql
-  sql_catalog.cpp
-  sql_plan.cpp
-  sql_compile.cpp
-  sql_clauses_pending.cpp
-  sql_cte.cpp
-  sql_targets.cpp
-  sql_aggregate_compile.cpp
-  sql_groupby.cpp
-  sql_groupby_storage.cpp
-  sql_groupby_window.cpp
-  sql_id_pass.cpp
-  sql_group_stats.cpp
-  sql_aggregate_finish.cpp
-  sql_output.cpp
-  sql_run.cpp
-  sql_readers.cpp
-  sql_constants.cpp
-  sql_where.cpp
-  sql_where_lists.cpp
-  sql_subquery_compile.cpp
-  sql_subquery_eval.cpp
-  sql_narrowing.cpp
-  sql_snippets.cpp
-  sql_snippets_win32.cpp
-  sql_time.cpp
-  sql_functions.cpp
-  sql_clock_win32.cpp
-  sql_evaluate.cpp
-  sql_parse_thread_win32.cpp
-)
+# SQL engine, one library: its parts by concern in the subfolders, each with
+# its own list (front end, conditions, the plain run, aggregates, subqueries
+# and CTEs). Tests, case files and benchmarks stay here.
+zem_engine_library(zem_sql)
+foreach(_zem_part front conditions run aggregates subqueries)
+  include(${CMAKE_CURRENT_SOURCE_DIR}/${_zem_part}/${_zem_part}.cmake)
+endforeach()
 target_link_libraries(zem_sql PUBLIC zem_database zem_database_file zem_database_sort zem_foundation_json
   zem_textkit_text zem_foundation_helpers zem::pg_query zem::pcre2_8)
 

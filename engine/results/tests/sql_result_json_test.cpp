@@ -6,7 +6,7 @@
 #include "engine/database/tests/db_test_util.h"
 #include "engine/foundation/json/json.h"
 #include "engine/results/sql_result_json.h"
-#include "engine/sql/sql_catalog.h"
+#include "engine/sql/front/sql_catalog.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/database/orders/default_order.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/win32.h"
-#include "engine/sql/sql_compile.h"
+#include "engine/sql/front/sql_compile.h"
 #include "engine/search/engine.h"
 #include "engine/search/services.h"
 #include "engine/search/sql_adapter.h"

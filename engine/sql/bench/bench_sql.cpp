@@ -19,12 +19,12 @@
 
 #include "engine/database/changes/changes.h"
 #include "engine/database/database.h"
-#include "engine/sql/sql_aggregate.h"
-#include "engine/sql/sql_aggregate_internal.h"
-#include "engine/sql/sql_compile.h"
-#include "engine/sql/sql_evaluate.h"
-#include "engine/sql/sql_readers.h"
-#include "engine/sql/sql_run.h"
+#include "engine/sql/aggregates/sql_aggregate.h"
+#include "engine/sql/aggregates/sql_aggregate_internal.h"
+#include "engine/sql/front/sql_compile.h"
+#include "engine/sql/conditions/sql_evaluate.h"
+#include "engine/sql/run/sql_readers.h"
+#include "engine/sql/run/sql_run.h"
 #include "engine/database/orders/default_order.h"
 #include "engine/textkit/text/text_utils.h"
 

@@ -19,16 +19,16 @@
 #include <vector>
 
 #include "engine/database/orders/default_order.h"
-#include "engine/sql/sql_aggregate.h"
-#include "engine/sql/sql_aggregate_internal.h"
-#include "engine/sql/sql_catalog.h"
-#include "engine/sql/sql_compile.h"
-#include "engine/sql/sql_evaluate.h"
-#include "engine/sql/sql_groupby_storage.h"
-#include "engine/sql/sql_groupby_window.h"
-#include "engine/sql/sql_readers.h"
-#include "engine/sql/sql_row_keys.h"
-#include "engine/sql/sql_run.h"
+#include "engine/sql/aggregates/sql_aggregate.h"
+#include "engine/sql/aggregates/sql_aggregate_internal.h"
+#include "engine/sql/front/sql_catalog.h"
+#include "engine/sql/front/sql_compile.h"
+#include "engine/sql/conditions/sql_evaluate.h"
+#include "engine/sql/aggregates/sql_groupby_storage.h"
+#include "engine/sql/aggregates/sql_groupby_window.h"
+#include "engine/sql/run/sql_readers.h"
+#include "engine/sql/run/sql_row_keys.h"
+#include "engine/sql/run/sql_run.h"
 #include "engine/sql/tests/sql_fixture.h"
 
 namespace {

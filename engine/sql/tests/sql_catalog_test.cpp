@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/sql/sql_catalog.h"
+#include "engine/sql/front/sql_catalog.h"
 
 namespace {
 

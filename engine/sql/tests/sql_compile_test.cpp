@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/sql/sql_compile.h"
-#include "engine/sql/sql_constants.h"
-#include "engine/sql/sql_evaluate.h"
-#include "engine/sql/sql_run.h"
+#include "engine/sql/front/sql_compile.h"
+#include "engine/sql/conditions/sql_constants.h"
+#include "engine/sql/conditions/sql_evaluate.h"
+#include "engine/sql/run/sql_run.h"
 #include "engine/sql/tests/sql_fixture.h"
 #include "engine/textkit/text/text_utils.h"
 

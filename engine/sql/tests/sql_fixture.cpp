@@ -5,7 +5,7 @@
 
 #include "engine/database/changes/changes.h"
 #include "engine/database/orders/default_order.h"
-#include "engine/sql/sql_compile.h"
+#include "engine/sql/front/sql_compile.h"
 
 namespace sqltest {
 

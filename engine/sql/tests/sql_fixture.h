@@ -15,8 +15,8 @@
 #include "engine/database/content/content_rules.h"
 #include "engine/database/database.h"
 #include "engine/database/content/file_content.h"
-#include "engine/sql/sql_plan.h"
-#include "engine/sql/sql_run_host.h"
+#include "engine/sql/front/sql_plan.h"
+#include "engine/sql/run/sql_run_host.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace sqltest {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/database/database.h"
-#include "engine/sql/sql_compile.h"
-#include "engine/sql/sql_evaluate.h"
-#include "engine/sql/sql_functions.h"
+#include "engine/sql/front/sql_compile.h"
+#include "engine/sql/conditions/sql_evaluate.h"
+#include "engine/sql/conditions/sql_functions.h"
 #include "engine/sql/tests/sql_fixture.h"
 
 namespace {

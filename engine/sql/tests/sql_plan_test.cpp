@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/foundation/memory/page_allocator.h"
-#include "engine/sql/sql_plan.h"
+#include "engine/sql/front/sql_plan.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "engine/database/content/file_content.h"
 #include "engine/database/orders/sort_keys.h"
 #include "engine/foundation/message_box.h"
-#include "engine/sql/sql_id_pass.h"
-#include "engine/sql/sql_readers.h"
+#include "engine/sql/run/sql_id_pass.h"
+#include "engine/sql/run/sql_readers.h"
 #include "engine/sql/tests/sql_fixture.h"
 #include "engine/textkit/text/text_utils.h"
 

@@ -16,10 +16,10 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include "engine/database/orders/default_order.h"
-#include "engine/sql/sql_compile.h"
-#include "engine/sql/sql_evaluate.h"
-#include "engine/sql/sql_run.h"
-#include "engine/sql/sql_where.h"
+#include "engine/sql/front/sql_compile.h"
+#include "engine/sql/conditions/sql_evaluate.h"
+#include "engine/sql/run/sql_run.h"
+#include "engine/sql/conditions/sql_where.h"
 #include "engine/sql/tests/sql_fixture.h"
 
 namespace {

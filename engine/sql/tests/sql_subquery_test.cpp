@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "engine/database/content/file_content.h"
-#include "engine/sql/sql_compile.h"
-#include "engine/sql/sql_evaluate.h"
-#include "engine/sql/sql_narrowing.h"
-#include "engine/sql/sql_run.h"
-#include "engine/sql/sql_snippets.h"
-#include "engine/sql/sql_subquery.h"
+#include "engine/sql/front/sql_compile.h"
+#include "engine/sql/conditions/sql_evaluate.h"
+#include "engine/sql/run/sql_narrowing.h"
+#include "engine/sql/run/sql_run.h"
+#include "engine/sql/run/sql_snippets.h"
+#include "engine/sql/subqueries/sql_subquery.h"
 #include "engine/sql/tests/sql_fixture.h"
 #include "engine/textkit/text/text_utils.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/database/rows/data_classes.h"
-#include "engine/sql/sql_compile.h"
-#include "engine/sql/sql_constants.h"
-#include "engine/sql/sql_time.h"
+#include "engine/sql/front/sql_compile.h"
+#include "engine/sql/conditions/sql_constants.h"
+#include "engine/sql/conditions/sql_time.h"
 
 namespace {
 

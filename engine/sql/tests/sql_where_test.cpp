@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/sql/sql_compile.h"
-#include "engine/sql/sql_evaluate.h"
-#include "engine/sql/sql_run.h"
-#include "engine/sql/sql_run_host.h"
-#include "engine/sql/sql_where.h"
-#include "engine/sql/sql_where_lists.h"
+#include "engine/sql/front/sql_compile.h"
+#include "engine/sql/conditions/sql_evaluate.h"
+#include "engine/sql/run/sql_run.h"
+#include "engine/sql/run/sql_run_host.h"
+#include "engine/sql/conditions/sql_where.h"
+#include "engine/sql/conditions/sql_where_lists.h"
 #include "engine/sql/tests/sql_fixture.h"
 #include "engine/textkit/text/text_utils.h"
 

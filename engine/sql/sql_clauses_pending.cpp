@@ -1,8 +1,0 @@
-// Clause compilers not written yet: each reports "form does not apply", so
-// the driver refuses the clause with its own message.
-#include "engine/sql/sql_clauses.h"
-
-namespace rg_Zemlok_SQL {
-
-
-}  // namespace rg_Zemlok_SQL
