@@ -258,3 +258,12 @@ extern const ZemWordList kZemCanonicalFolderNames;
 void ZemNegExtChipsToContains(ZemChipList& list);
 bool ZemFindDriveSplit(const std::wstring& clause, size_t start, std::wstring& drive, std::wstring& rest,
                        size_t& next, bool& atLocation);
+
+// ---- Empty folders ----
+extern const ZemWordList kZemEmptyPhrases;
+extern const ZemWordList kZemEmptyEmphasisWords;
+extern const ZemWordList kZemWhichWords;
+bool ZemIsEmptyPhrase(const std::wstring& text);
+bool ZemIsEmptyAfterCleanup(const std::wstring& text);
+// {15, 没有文件和子文件夹}, then {12, the folder kind words}.
+void ZemAddEmptyFolderChips(ZemChipList& list, const std::wstring& kinds);
