@@ -118,7 +118,7 @@ int main() {
     Time("ZemCapsuleStripPaint, 20 capsules", 500, Nothing, [] { ZemCapsuleStripPaint(); });
     ZemActiveOps->EndDraw(target);
   }
-  Time("the interim top bar paint with 20 capsules", 100, Nothing, [] { ZemTopBarPaint(); });
+  Time("the top bar paint with 20 capsules", 100, Nothing, [] { ZemTopBarPaint(); });
 
   capsules(10);
   ZemSetSearchText(L"file");
