@@ -32,6 +32,11 @@ void ZemPreviewRequest() {}
 // ---- Commands ----
 void ZemCommand(int id) {
   if (ZemFrameMenuCommand(static_cast<uint32_t>(id))) return;
+  // The search box's context menu: cut, copy, paste, select all, delete.
+  if (id >= 1020 && id <= 1024) {
+    ZemSearchBoxClipboardCmd(static_cast<unsigned>(id - 1020));
+    return;
+  }
   ZemSearchWindow* m = ZemSearchWindow::Main();
   switch (id) {
     case 8001:
