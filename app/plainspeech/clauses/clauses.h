@@ -267,3 +267,23 @@ bool ZemIsEmptyPhrase(const std::wstring& text);
 bool ZemIsEmptyAfterCleanup(const std::wstring& text);
 // {15, 没有文件和子文件夹}, then {12, the folder kind words}.
 void ZemAddEmptyFolderChips(ZemChipList& list, const std::wstring& kinds);
+
+// ---- Folder contents ----
+extern const ZemWordList kZemKindOnlyWords;
+extern const ZemWordList kZemOnlyWords;
+extern const ZemWordList kZemBothJoiners;
+extern const ZemWordList kZemContainsVerbs;
+// 1 files, 2 folders, 0 neither, after an only word (只含有了文件 is 1).
+int ZemOnlyKindCode(const std::wstring& text);
+bool ZemIsFileConditionPhrase(const std::wstring& text, const ZemSplitContext& context);
+// X和Y of 既有X又有Y, X和Y都有 …; answers for each nested (text, depth) are
+// kept within one outermost call and it declines at depth 64.
+bool ZemBothContainValue(const std::wstring& text, std::wstring& value, const ZemSplitContext& context, bool bare);
+// Nested steps of ZemBothContainValue run on this thread so far.
+uint64_t ZemBothContainCalls();
+bool ZemIsContainsValueText(const std::wstring& text);
+void ZemAddContainsKindChips(ZemChipList& list, const std::wstring& value, const std::wstring& kind);
+// The subject of a contains or statistics term as ordinary chips, or a
+// regex name chip when nothing reads it; false (and an empty list) else.
+bool ZemContainsInnerToChips(const std::wstring& subject, ZemChipList* list, int64_t depth,
+                             const std::vector<std::wstring>* categories);

@@ -7,14 +7,7 @@
 
 bool ZemStripStatVerb(std::wstring&) { return false; }
 bool ZemIsBareOrderRequest(const std::wstring&) { return false; }
-bool ZemIsUnexpressibleOnlyFolder(const std::wstring&) { return false; }
-bool ZemIsFolderContainsThing(const std::wstring&) { return false; }
-bool ZemOnlyKindPhrase(const std::wstring&, std::wstring&) { return false; }
-void ZemStripContainsQuantity(std::wstring&) {}
 bool ZemMatchStatPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&, bool*) { return false; }
-bool ZemRecognizeOnlyKindFolder(const std::wstring&, ZemChipList&) { return false; }
-bool ZemRecognizeBothContainFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemRecognizeConditionFolder(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemMatchContainsKindPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemMatchContainsPhrase(const std::wstring&, ZemChip&, const ZemSplitContext&, bool*) { return false; }
 bool ZemMatchHowManyInPlace(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
