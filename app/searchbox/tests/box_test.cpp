@@ -420,3 +420,27 @@ TEST_F(BoxEditing, UndoDropsCapsulesOfDimensionsThatWentAway) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoxEditing, APrivateModeOfAnotherWindowIsPrunedFromTagsBeforeTheSearch) {
+  ZemSearchMode shared, mine, theirs;
+  shared.id = L"mshared", shared.name = L"共享", shared.kind = L"wildcard", shared.templ = L"a";
+  mine.id = L"mmine", mine.name = L"我的", mine.kind = L"wildcard", mine.templ = L"b", mine.privateFlag = 1;
+  mine.owner = w_->name;
+  theirs.id = L"mtheirs", theirs.name = L"别人的", theirs.kind = L"wildcard", theirs.templ = L"c";
+  theirs.privateFlag = 1, theirs.owner = L"另一个窗口";
+  ZemSearchModes() = {shared, mine, theirs};
+  ZemCapsule tag;
+  tag.key = L"模式";
+  tag.modeIds = {L"mshared", L"mtheirs", L"mmine", L"mgone"};
+  tag.modeIndex = 3;
+  ZemCapsulePush(tag);
+  EXPECT_TRUE(ZemModeTagsPrune());
+  EXPECT_EQ(Chain()[0].modeIds, (std::vector<std::wstring>{L"mshared", L"mmine"}));
+  EXPECT_EQ(Chain()[0].modeIndex, 0);
+  EXPECT_FALSE(ZemModeTagsPrune());
+  ZemSearchModes().clear();
+}
+
+}  // namespace
