@@ -26,11 +26,11 @@
 #include "bench/corpus/corpus_input.cpp"
 #include "engine/database/database.h"
 #include "engine/foundation/memory/sysutil.h"
-#include "engine/indexing/path_heuristics.h"
-#include "engine/indexing/rating.h"
+#include "engine/indexing/rating/path_heuristics.h"
+#include "engine/indexing/rating/rating.h"
 
 #if ZEM_BENCH_HAVE_RATE_NEW_ROWS
-#include "engine/indexing/new_row_passes.h"
+#include "engine/indexing/walker/new_row_passes.h"
 #endif
 
 namespace {

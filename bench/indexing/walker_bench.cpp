@@ -22,7 +22,7 @@
 
 #include "engine/database/database.h"
 #include "engine/database/names/name_store.h"
-#include "engine/indexing/removable_walker.h"
+#include "engine/indexing/walker/removable_walker.h"
 #include "engine/indexing/tests/volume_fakes.h"
 #include "engine/textkit/files/dir_enum.h"
 

@@ -10,7 +10,7 @@
 #include "engine/database/tree/excluded_dirs.h"
 #include "engine/foundation/json/json.h"
 #include "engine/foundation/thread_buffers.h"
-#include "engine/indexing/table_passes.h"
+#include "engine/indexing/rating/table_passes.h"
 #include "engine/include/zemlok.h"
 #include "engine/results/result_object.h"
 #include "engine/textkit/text/text_utils.h"

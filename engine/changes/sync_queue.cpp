@@ -32,7 +32,7 @@
 #include "engine/database/database.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/message_box.h"
-#include "engine/indexing/path_file_number.h"
+#include "engine/indexing/walker/path_file_number.h"
 #include "engine/textkit/text/text_utils.h"
 #include "engine/textkit/time/timers.h"
 

@@ -6,7 +6,7 @@
 #include "engine/database/rows/data_classes.h"
 #include "engine/database/content/file_content.h"
 #include "engine/lua/lua_table_support.h"
-#include "engine/search/file_type_filter.h"
+#include "engine/search/query/file_type_filter.h"
 #include "engine/textkit/text/text_utils.h"
 #include "engine/textkit/time/timers.h"
 

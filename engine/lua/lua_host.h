@@ -26,7 +26,7 @@
 #include "engine/foundation/json/json_document.h"
 #include "engine/foundation/threads/regex_literals.h"
 #include "engine/search/result_registry.h"
-#include "engine/search/search_params.h"
+#include "engine/search/query/search_params.h"
 #include "engine/textkit/text/text_condition.h"
 #include "lua.hpp"
 

@@ -7,8 +7,8 @@
 
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/search/engine.h"
-#include "engine/search/params_sql_host.h"
-#include "engine/search/row_matching.h"
+#include "engine/search/query/params_sql_host.h"
+#include "engine/search/query/row_matching.h"
 #include "engine/sql/conditions/sql_evaluate.h"
 #include "engine/sql/front/sql_plan.h"
 #include "engine/sql/run/sql_run_host.h"

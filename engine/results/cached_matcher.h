@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/search/search_params.h"
+#include "engine/search/query/search_params.h"
 
 namespace rg_Zemlok_SQL {
 class rg_SQLPGChaXunJiHua;

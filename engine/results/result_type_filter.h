@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/database/rows/data_classes.h"
-#include "engine/search/file_type_filter.h"
+#include "engine/search/query/file_type_filter.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1 {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/results/cached_matcher.h"
-#include "engine/search/stage_list.h"
+#include "engine/search/query/stage_list.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1 {
 

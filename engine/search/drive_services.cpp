@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/changes/sync_updater.h"
-#include "engine/indexing/ntfs_enumerator.h"
-#include "engine/indexing/removable_walker.h"
+#include "engine/indexing/mft/ntfs_enumerator.h"
+#include "engine/indexing/walker/removable_walker.h"
 #include "engine/search/engine.h"
 
 namespace rg_Zemlok_WenJianSouSuo {

@@ -1,18 +1,15 @@
 # Engine object: its threads and the search hand-off, index load and rebuild
-# driver, result registry, search input manager and file-type filter table.
+# driver and result registry here; the search input manager, file-type
+# filter table and stage lists (query/), its icon host (icons/) and alias
+# passes (aliases/) join it from the subfolders' lists.
 if(ZEM_HAVE_DEPS)
   zem_engine_library(zem_search
     engine.cpp
-    engine_aliases.cpp
-    engine_icons.cpp
     engine_threads.cpp
     engine_threads_win32.cpp
-    file_type_filter.cpp
-    input_manager.cpp
     rebuild.cpp
     rebuild_win32.cpp
-    result_registry.cpp
-    stage_list.cpp)
+    result_registry.cpp)
   target_link_libraries(zem_search PUBLIC zem_database zem_database_sort zem_database_changes zem_database_file
                         zem_foundation_json zem_foundation_crash zem_foundation_threads zem_textkit_text
                         zem_textkit_match zem_textkit_files zem_textkit_time zem_search_icons

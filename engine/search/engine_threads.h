@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/foundation/threads/thread_object.h"
-#include "engine/search/icon_cache.h"
+#include "engine/search/icons/icon_cache.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 

@@ -26,7 +26,7 @@
 #include "engine/database/rows/data_classes.h"
 #include "engine/database/changes/result_hooks.h"
 #include "engine/foundation/memory/large_array.h"
-#include "engine/search/input_manager.h"
+#include "engine/search/query/input_manager.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 

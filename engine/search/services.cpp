@@ -7,7 +7,7 @@
 
 #include "engine/search/drive_services.h"
 #include "engine/search/engine.h"
-#include "engine/search/executor.h"
+#include "engine/search/query/executor.h"
 #include "engine/results/cached_matcher.h"
 #include "engine/results/result_object.h"
 #include "engine/lua/lua_host.h"

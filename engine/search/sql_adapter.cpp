@@ -7,7 +7,7 @@
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/search/engine.h"
-#include "engine/search/params_sql_host.h"
+#include "engine/search/query/params_sql_host.h"
 #include "engine/search/sql_output_list.h"
 #include "engine/sql/front/sql_catalog.h"
 #include "engine/sql/run/sql_run.h"

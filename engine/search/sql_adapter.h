@@ -9,7 +9,7 @@
 // Runs on the search thread under the engine's read lock. Damage that
 // column readers met is shown once after the run (never from a worker).
 #pragma once
-#include "engine/search/search_params.h"
+#include "engine/search/query/search_params.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 

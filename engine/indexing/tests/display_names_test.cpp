@@ -9,7 +9,7 @@
 
 #include "engine/database/tests/db_test_util.h"
 #include "engine/foundation/win32.h"
-#include "engine/indexing/display_names.h"
+#include "engine/indexing/rating/display_names.h"
 #include "engine/textkit/files/tests/test_tree.h"
 #include "engine/textkit/text/text_utils.h"
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/indexing/mft_source.h"
+#include "engine/indexing/mft/mft_source.h"
 
 namespace volumetest {
 

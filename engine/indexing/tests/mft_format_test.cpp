@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/indexing/mft_format.h"
-#include "engine/indexing/path_file_number.h"
-#include "engine/indexing/utf16_to_utf8.h"
+#include "engine/indexing/mft/mft_format.h"
+#include "engine/indexing/walker/path_file_number.h"
+#include "engine/indexing/mft/utf16_to_utf8.h"
 
 namespace {
 

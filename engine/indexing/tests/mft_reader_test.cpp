@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "engine/indexing/mft_reader.h"
+#include "engine/indexing/mft/mft_reader.h"
 #include "engine/indexing/tests/faulty_mft_source.h"
 #include "engine/indexing/tests/synthetic_volume.h"
 

@@ -13,7 +13,7 @@
 #include "engine/database/changes/changes.h"
 #include "engine/database/rows/data_classes.h"
 #include "engine/foundation/message_box.h"
-#include "engine/indexing/ntfs_enumerator.h"
+#include "engine/indexing/mft/ntfs_enumerator.h"
 #include "engine/indexing/tests/faulty_mft_source.h"
 #include "engine/indexing/tests/synthetic_volume.h"
 #include "engine/indexing/tests/volume_fakes.h"

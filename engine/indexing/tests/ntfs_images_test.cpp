@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "engine/foundation/message_box.h"
-#include "engine/indexing/ntfs_enumerator.h"
+#include "engine/indexing/mft/ntfs_enumerator.h"
 #include "engine/indexing/tests/volume_fakes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "engine/indexing/rating.h"
+#include "engine/indexing/rating/rating.h"
 
 namespace rg_Zemlok_MeiJuWenJian_PingFen::testing_support {
 

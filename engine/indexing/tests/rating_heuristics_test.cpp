@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/indexing/path_heuristics.h"
+#include "engine/indexing/rating/path_heuristics.h"
 
 namespace rg_Zemlok_MeiJuWenJian_PingFen {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "engine/database/tests/db_test_util.h"
-#include "engine/indexing/rating.h"
+#include "engine/indexing/rating/rating.h"
 #include "engine/indexing/tests/rating_fakes.h"
 #include "engine/textkit/text/feature_mask.h"
 
 #if ZEM_RATING_HAVE_VOLUME
-#include "engine/indexing/new_row_passes.h"
+#include "engine/indexing/walker/new_row_passes.h"
 
 namespace rg_Zemlok_MeiJuWenJian_PingFen {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "engine/foundation/win32.h"
-#include "engine/indexing/rating.h"
-#include "engine/indexing/registered_types.h"
+#include "engine/indexing/rating/rating.h"
+#include "engine/indexing/rating/registered_types.h"
 #include "engine/indexing/tests/rating_fakes.h"
 #include "engine/textkit/text/text_utils.h"
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/indexing/path_heuristics.h"
-#include "engine/indexing/rating.h"
+#include "engine/indexing/rating/path_heuristics.h"
+#include "engine/indexing/rating/rating.h"
 #include "engine/indexing/tests/rating_fakes.h"
 #include "engine/textkit/text/feature_mask.h"
 

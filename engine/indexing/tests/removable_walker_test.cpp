@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "engine/foundation/message_box.h"
-#include "engine/indexing/path_file_number.h"
-#include "engine/indexing/removable_walker.h"
+#include "engine/indexing/walker/path_file_number.h"
+#include "engine/indexing/walker/removable_walker.h"
 #include "engine/indexing/tests/volume_fakes.h"
 
 namespace {

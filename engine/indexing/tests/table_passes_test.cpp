@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "engine/database/tests/db_test_util.h"
-#include "engine/indexing/display_names.h"
-#include "engine/indexing/table_passes.h"
+#include "engine/indexing/rating/display_names.h"
+#include "engine/indexing/rating/table_passes.h"
 
 namespace rg_Zemlok_MeiJuWenJian_PingFen {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/foundation/message_box.h"
 #include "engine/results/order_search.h"
 #include "engine/results/result_object.h"
-#include "engine/search/executor.h"
+#include "engine/search/query/executor.h"
 #include "engine/search/testing/engine_fixture.h"
 #include "engine/textkit/text/text_utils.h"
 

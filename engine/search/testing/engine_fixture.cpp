@@ -1,7 +1,7 @@
 #include "engine/search/testing/engine_fixture.h"
 
 #include "engine/database/changes/changes.h"
-#include "engine/search/executor.h"
+#include "engine/search/query/executor.h"
 
 namespace rg_Zemlok_WenJianSouSuo::testing {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "engine/indexing/new_row_passes.h"
+#include "engine/indexing/walker/new_row_passes.h"
 
 #include "engine/database/changes/changes.h"
 #include "engine/textkit/text/text_utils.h"

@@ -1,7 +1,7 @@
 // The search executor on an engine table: events in order, the homophone
 // retry, show-all, the content pass in batches, SQL runs that fail or
 // order, Lua programs, and refusals that raise event 12 only.
-#include "engine/search/executor.h"
+#include "engine/search/query/executor.h"
 
 #include "engine/search/tests/search_params_fixture.h"
 

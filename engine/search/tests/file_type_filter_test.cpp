@@ -1,4 +1,4 @@
-#include "engine/search/file_type_filter.h"
+#include "engine/search/query/file_type_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Filter conditions: which files a scope holds (direct children, subtrees,
 // duplicates, the depth bound), how "递归子目录" is read, and a scope whose
 // folders do not exist.
-#include "engine/search/filter_conditions.h"
+#include "engine/search/query/filter_conditions.h"
 
 #include "engine/search/tests/search_params_fixture.h"
 

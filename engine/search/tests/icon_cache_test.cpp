@@ -17,7 +17,7 @@
 
 #include "engine/foundation/memory/sysutil.h"
 #include "engine/foundation/threads/memory_cache.h"
-#include "engine/search/icon_cache.h"
+#include "engine/search/icons/icon_cache.h"
 #include "engine/textkit/text/text_utils.h"
 
 namespace {

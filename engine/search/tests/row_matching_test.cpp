@@ -2,9 +2,9 @@
 // entries, when they switch off, and a property test that they never reject
 // a file the full match accepts), aliases in name and path mode, and a
 // pattern that hits its match limit.
-#include "engine/search/row_matching.h"
+#include "engine/search/query/row_matching.h"
 
-#include "engine/search/input_manager.h"
+#include "engine/search/query/input_manager.h"
 
 #include <random>
 

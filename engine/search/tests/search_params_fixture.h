@@ -16,8 +16,8 @@
 #include "engine/database/orders/default_order.h"
 #include "engine/foundation/message_box.h"
 #include "engine/search/engine.h"
-#include "engine/search/executor.h"
-#include "engine/search/search_params.h"
+#include "engine/search/query/executor.h"
+#include "engine/search/query/search_params.h"
 #include "engine/search/testing/minimal_result.h"
 #include "engine/textkit/text/text_utils.h"
 

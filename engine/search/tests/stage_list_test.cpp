@@ -1,6 +1,6 @@
 // Stage-list parser: every refusal message, the stage numbers, and the words
 // it accepts.
-#include "engine/search/stage_list.h"
+#include "engine/search/query/stage_list.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "engine/database/tests/db_test_util.h"
 #include "engine/foundation/memory/sysutil.h"
-#include "engine/indexing/new_row_passes.h"
-#include "engine/search/system_aliases.h"
+#include "engine/indexing/walker/new_row_passes.h"
+#include "engine/search/aliases/system_aliases.h"
 #include "engine/textkit/files/drives.h"
 #include "engine/textkit/text/text_utils.h"
 

@@ -1,0 +1,125 @@
+// The removable-drive walker.
+#include "engine/indexing/walker/removable_walker.h"
+
+#include <vector>
+
+#include "engine/database/changes/changes.h"
+#include "engine/indexing/walker/new_row_passes.h"
+#include "engine/indexing/walker/path_file_number.h"
+#include "engine/indexing/scan_timing.h"
+#include "engine/indexing/mft/utf16_to_utf8.h"
+
+namespace rg_Zemlok_WenJianSouSuoGongJu {
+
+using rg_Zemlok_WenJianMing::NameView;
+
+namespace {
+constexpr uint8_t kDirectoryType = 255;
+constexpr wchar_t kCaption[] = L"{8E2D4A17-6C0B-4F39-A5D2-3B9E7C1F0A64}";
+}  // namespace
+
+int32_t OnEntryThunk(intptr_t userValue, const zem::Text& folder, const zem::Text& name,
+                     const tolvar_file::rg_WenJianJiBenXinXi& info) {
+  return reinterpret_cast<rg_UPanMeiJuQi*>(userValue)->OnEntry(folder, name, info);
+}
+
+FileId rg_UPanMeiJuQi::BeginScan(wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, IndexingHost& engine,
+                                 rg_Zemlok_WenJianMing::NameIndexMap& names) {
+  db_ = &db;
+  engine_ = &engine;
+  names_ = &names;
+  if (letter >= L'a' && letter <= L'z') letter = wchar_t(letter - L'a' + L'A');
+  folders_.clear();
+  entryCount_ = 0;
+  errors_ = ScanErrorTally();
+  zem::Text root;
+  if (letter) root += letter;
+  root += L':';
+  std::string rootUtf8;
+  AppendUtf8(root.data(), root.size(), rootUtf8);
+  rowsBefore_ = db.RowCount();
+  const int32_t nameIndex = db.NameStore().AddName(names, NameView{rootUtf8.data(), int32_t(rootUtf8.size())});
+  rootId_ = rg_Zemlok_ShuJuKu::AddRow(db, nameIndex, -1, kRootReference, kDirectoryType, 0, -1.0, -1.0, -1.0,
+                                      0x10, kPinnedRating);
+  if (rootId_ < 0 && nameIndex >= 0) db.NameStore().ReleaseName(nameIndex, names);
+  folders_[root + L"\\"] = rootId_ + 1;  // 0 when the root failed: every entry is skipped
+  return rootId_;
+}
+
+int32_t rg_UPanMeiJuQi::ScanDrive(wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, IndexingHost& engine,
+                                  rg_Zemlok_WenJianMing::NameIndexMap& names) {
+  if (letter >= L'a' && letter <= L'z') letter = wchar_t(letter - L'a' + L'A');
+  const bool timing = db.scanTiming != 0;
+  zem::TimingTable& table = ScanTimingTable(db);
+  const zem::ScanTimingNodes& nodes = ScanTiming();
+  zem::ScopedTiming whole(table, nodes.removableTotal, timing);
+  const uint32_t typeAtStart = engine.Drives().DriveType(letter);
+  BeginScan(letter, db, engine, names);
+  zem::Text root;
+  if (letter) root += letter;
+  root += L":\\";
+  tolvar_file::rg_w_WenJianMeiJuLei walk;
+  walk.Enumerate(root, L"*", &OnEntryThunk, reinterpret_cast<intptr_t>(this));
+
+  int32_t result = 1;
+  if (engine.ExitFlag().load() != 0 || engine.StopScanFlag().load() != 0 ||
+      engine.Drives().DriveType(letter) != typeAtStart)
+    result = 0;
+  engine.ScanProgress().store(100.0);
+  folders_.clear();
+  if (result == 1) {
+    zem::ScopedTiming post(table, nodes.postProcess, timing);
+    {
+      zem::ScopedTiming t(table, nodes.recomputeDirSizes, timing);
+      if (rootId_ >= 0) db.ComputeDirectorySizes(rootId_);
+    }
+    RunNewRowPasses(db, engine, rowsBefore_ + (rootId_ >= 0 ? 1 : 0), names);
+  } else {
+    std::vector<FileId> ids;
+    for (FileId id = rowsBefore_; id < db.RowCount(); ++id) ids.push_back(id);
+    rg_Zemlok_ShuJuKu::RemoveRows(db, ids, names);
+  }
+  lastErrors_ = errors_;
+  errors_.ShowAndClear(kCaption);
+  return result;
+}
+
+int32_t rg_UPanMeiJuQi::OnEntry(const zem::Text& folder, const zem::Text& name,
+                                const tolvar_file::rg_WenJianJiBenXinXi& info) {
+  IndexingHost& engine = *engine_;
+  if (engine.ExitFlag().load() != 0 || engine.StopScanFlag().load() != 0) return tolvar_file::kEntryStop;
+  ++entryCount_;
+  if (entryCount_ % 8192 == 0)
+    engine.ScanProgress().exchange(entryCount_ >= 9900 ? 99.0 : double(entryCount_ / 100));
+  auto it = folders_.find(folder);
+  if (it == folders_.end() || it->second == 0) return tolvar_file::kEntryNoList;
+  const FileId parent = it->second - 1;
+  path_.assign(folder);
+  path_ += name;
+  const bool isDirectory = (info.attributes & tolvar_file::kAttributeDirectory) != 0;
+  utf8_.clear();
+  AppendUtf8(name.data(), name.size(), utf8_);
+  uint8_t type = kDirectoryType;
+  if (!isDirectory) {
+    const FileTypeSource* types = engine.FileTypes();
+    type = types ? types->TypeOfName(utf8_.data(), int32_t(utf8_.size())) : 0;
+  }
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = *db_;
+  const int32_t nameIndex = db.NameStore().AddName(*names_, NameView{utf8_.data(), int32_t(utf8_.size())});
+  const uint64_t number = PathFileNumber(path_);
+  const FileId id = rg_Zemlok_ShuJuKu::AddRow(db, nameIndex, parent, number, type, isDirectory ? 0 : info.size,
+                                              info.creationTime, info.writeTime, info.accessTime, info.attributes, 0);
+  if (id < 0) {
+    if (nameIndex >= 0) db.NameStore().ReleaseName(nameIndex, *names_);
+    errors_.Note(kTextWalkerAddRowFailed);
+    return tolvar_file::kEntryNoList;
+  }
+  if (isDirectory) {
+    path_ += L'\\';
+    folders_[path_] = id + 1;
+    if (info.attributes & tolvar_file::kAttributeReparsePoint) return tolvar_file::kEntrySkipFolder;
+  }
+  return tolvar_file::kEntryNoList;
+}
+
+}  // namespace rg_Zemlok_WenJianSouSuoGongJu
