@@ -5,7 +5,9 @@
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"
+#include "app/searchbox/layout/capsule_strip.h"
 #include "app/searchbox/searchbox.h"
+#include "app/views/frame/capsules.h"
 #include "app/ui/controls/menu_item.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/neighbours.h"
@@ -58,6 +60,79 @@ int ZemFocusCapsuleQueryStatus(std::wstring* text) {
   return 0;
 }
 bool ZemSearchBoxTakesKeys() { return true; }
+
+bool ZemCapsuleViewAt(int index, ZemCapsuleView* out) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  const ZemCapsule* c = Capsule(index);
+  if (!c) return false;
+  *out = ZemCapsuleView();
+  const ZemSearchBoxState& b = ZemBoxOf(w);
+  if (index < static_cast<int>(b.capsuleRects.size())) {
+    const ZemRectF& r = b.capsuleRects[static_cast<size_t>(index)];
+    out->laidOut = true;
+    out->rect = ZemRect{r.left, r.top, r.right, r.bottom};
+  }
+  out->dim = c->dim;
+  out->hasEditor = c->dim != 0;
+  out->hasPresets = c->dim != 0 && ZemDimHasPresets(c->dim);
+  out->marksShown = ZemCapsuleShowsParts(index);
+  out->hasValue = ZemCapsuleHasValue(*c);
+  out->value = c->value;
+  out->query = c->query;
+  out->display = ZemCapsuleDisplayText(*c, true);
+  out->sources = c->modeIds;
+  out->activeSource = c->modeIndex;
+  return true;
+}
+ZemRect ZemCapsuleStripArea() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return ZemRect{0, 0, 0, 0};
+  const ZemRectF& r = ZemBoxOf(w).stripRect;
+  return ZemRect{r.left, r.top, r.right, r.bottom};
+}
+ZemRect ZemCapsuleEditorArea() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return ZemRect{0, 0, 0, 0};
+  const ZemRectF& r = ZemBoxOf(w).editedValueRect;
+  return ZemRect{r.left, r.top, r.right, r.bottom};
+}
+int ZemCapsuleCursor() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? w->chain.cursor : 0;
+}
+void ZemCapsuleSetCursor(int index) {
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->chain.cursor = index;
+}
+void ZemCapsuleHover(int* index, int* part) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  *index = w ? ZemBoxOf(w).hoverCapsule : -1;
+  *part = w ? ZemBoxOf(w).hoverPart : 0;
+}
+void ZemCapsuleSetActiveSource(int index, int source) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (w && Capsule(index)) ZemBoxChain(w)[static_cast<size_t>(index)].modeIndex = source;
+}
+void ZemDimMenuFlags(int dim, bool* keepsHistory, bool* declaresCache) {
+  ZemDimInfo info;
+  const bool known = ZemDimInfoGet(dim, &info, false);
+  *keepsHistory = known && info.history && dim != 13;
+  *declaresCache = known && !info.pluginId.empty() && info.cache;
+}
+void ZemDimSettingSet(int dim, int which, int value) {
+  if (struct ZemDimSettingsRow* row = ZemDimSettingsRow(dim, true)) ZemDimSettingStore(row, which, value);
+}
+
+// ---- Dialogs and the feedback service ----
+void ZemShowInputDialog(HWND, const std::wstring&, const std::wstring&, const std::wstring&, int,
+                        const std::wstring&) {}
+int ZemShowAskDialog(HWND, const std::wstring&, const std::wstring&, const std::string&) { return -1; }
+std::wstring ZemFeedbackServiceUrl() { return {}; }
+std::wstring ZemOsNameText() { return {}; }
+bool ZemSentenceError(std::wstring*, int*) { return false; }
+void ZemCapsuleTagMenuItems(int, std::vector<ZemMenuItem>*) {}
+
+// The search box's key walk is the strip's.
+bool ZemCapsuleKeyWalk(unsigned vk) { return ZemCapsuleStripKey(vk); }
 bool ZemCapsuleSelected() { return ZemCapsuleCursorActive(); }
 void ZemModeDlgOpen(bool, const std::wstring&) {}
 void ZemApplySearchMode(const std::wstring&, int) {}

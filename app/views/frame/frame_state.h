@@ -80,6 +80,8 @@ struct ZemFrameState {
   int32_t sidebarDropItem = -1;
   // Item icons of this window by "s:"/"f:" key (one reference each).
   std::map<std::wstring, ZemBitmap*> sidebarIconCache;
+  // The capsule whose source menu opened last.
+  int32_t sourceMenuCapsule = -1;
   // The plug-in id the last item menu was opened for (command 17000).
   std::wstring sidebarMenuPlugin;
 };
@@ -92,10 +94,9 @@ ZemFrameState* ZemFrameCur();
 void ZemFrameForget(const ZemSearchWindow* w);
 
 // Program-wide press state of the top bar (one mouse).
+// (A press on a capsule is the search box's press record.)
 struct ZemTopBarPress {
-  int32_t button = 0;        // ZemTopBarButtonAt value, 0 none
-  int32_t capsule = -1;      // pressed capsule, -1 none
-  int32_t capsulePart = 0;   // 0 none, 1 body, 2 drop-down mark, 3 close mark
+  int32_t button = 0;  // ZemTopBarButtonAt value, 0 none
 };
 ZemTopBarPress& ZemTopBarPressState();
 

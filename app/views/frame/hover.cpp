@@ -5,6 +5,7 @@
 #include "app/shell/bridge/submission.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/placement.h"
+#include "app/views/frame/capsules.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_state.h"
 #include "app/views/frame/neighbours.h"
@@ -63,10 +64,7 @@ bool ZemTopBarButtonUp(float x, float y) {
   press = ZemTopBarPress{};
   if (!w || y >= w->layout.titleBarRect.bottom) return false;
   if (w->hwnd && GetCapture() == w->hwnd && taken.button) ReleaseCapture();
-  // Capsule parts belong to the capsule strip, which is not built yet: a
-  // capsule press is consumed without an action.
   if (taken.button && ZemTopBarButtonAt(x, y) == taken.button) {
-    ZemFrameState* f = ZemFrameOf(w);
     switch (taken.button) {
       case 1: TogglePin(w); break;
       case 2: if (w->hwnd) ShowWindow(w->hwnd, SW_MINIMIZE); break;
@@ -90,16 +88,15 @@ bool ZemTopBarButtonUp(float x, float y) {
         ZemSearchBoxBlur();
         ZemHistoryMenu();
         break;
-      case 10: {
+      case 10:
         ZemSearchBoxBlur();
         ZemMoreMenu();
         break;
-      }
       default: break;
     }
-    (void)f;
   }
-  return taken.button != 0 || taken.capsule >= 0;
+  // A press on a capsule is the search box's: its release handles it.
+  return taken.button != 0;
 }
 
 bool ZemPointInBoxOrRename(float x, float y) {

@@ -16,6 +16,7 @@
 #include "app/ui/controls/popup_menu.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
+#include "app/views/frame/capsules.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_draw.h"
 #include "app/views/frame/frame_state.h"
@@ -285,6 +286,8 @@ void ZemMoreMenu() {
 bool ZemFrameMenuCommand(uint32_t idWithFlags) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   if (!w) return false;
+  if (ZemCapsuleMenuCommand(static_cast<int>(idWithFlags & 0x0fffffffu))) return true;
+  if (ZemSearchSourceCommand(static_cast<int>(idWithFlags & 0x0fffffffu))) return true;
   const bool edit = idWithFlags & kZemMenuEditBit, del = idWithFlags & kZemMenuDeleteBit,
              right = idWithFlags & kZemMenuRightClickBit;
   const int id = static_cast<int>(idWithFlags & 0x0fffffffu);

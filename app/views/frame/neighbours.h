@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/render/render_ops.h"
+
 // Declared by the controls (app/ui/controls/menu_item.h, edit_box.h).
 struct ZemMenuItem;
 struct ZemEditBox;
-struct ZemRect;
+struct HWND__;
+typedef HWND__* HWND;
 
 
 // ---- Search box: the capsule chain of the current window ----
@@ -40,6 +43,64 @@ void ZemSearchBoxBlur();
 void ZemCapsulesClear();
 void ZemModeDlgOpen(bool edit, const std::wstring& modeId);
 void ZemApplySearchMode(const std::wstring& name, int flag);
+
+// ---- Search box: capsules, for the strip's mouse, keys and menus ----
+// What the frame reads of capsule i.
+struct ZemCapsuleView {
+  bool laidOut = false;     // the strip has a rectangle for it
+  ZemRect rect{0, 0, 0, 0};
+  int32_t dim = 0;          // 13: one sentence
+  bool hasEditor = false;   // the dimension has a value editor
+  bool hasPresets = false;  // the dimension has preset values
+  bool marksShown = false;  // edited, hovered, or selected while a capsule is selected
+  bool hasValue = false;
+  std::wstring value, query, display;
+  std::vector<std::wstring> sources;  // alternative search-mode ids
+  int32_t activeSource = 0;
+};
+bool ZemCapsuleViewAt(int index, ZemCapsuleView* out);
+ZemRect ZemCapsuleStripArea();
+// While a capsule is edited: its value editor inside the capsule.
+ZemRect ZemCapsuleEditorArea();
+// The keyboard's capsule cursor: the number of capsules when none is selected.
+int ZemCapsuleCursor();
+void ZemCapsuleSetCursor(int index);
+void ZemCapsuleHover(int* index, int* part);
+void ZemCapsuleSetActiveSource(int index, int source);
+// The search box's own (app/searchbox).
+void ZemCapsuleBeginEdit(int32_t index);
+void ZemCapsuleEditCommit(bool commit, bool recordHistory);
+void ZemCapsulesDeleteRange(int32_t a, int32_t b, bool searchAgain);
+void ZemSearchBoxRelayout();
+void ZemSearchBoxTextChanged();
+void ZemCapsuleBlockSelClear();
+bool ZemBoxKeyHeld(unsigned vk);
+std::wstring ZemChainToText(const std::wstring& boxWords);
+std::wstring ZemCapsuleRangeToText(int32_t i, int32_t j);
+bool ZemRunSearch(const std::wstring& boxWords, bool recordHistory);
+void ZemBoxUndoPush();
+// Dimensions: recorded inputs, whether the menu offers the history and cache
+// switches, and the three switches (0 history, 1 cache, 2 value list open).
+int32_t ZemCapsuleHistoryCount(int32_t dim);
+void ZemCapsuleHistoryClear(int32_t dim);
+void ZemDimMenuFlags(int dim, bool* keepsHistory, bool* declaresCache);
+bool ZemDimSettingGet(int32_t dim, int32_t which);
+void ZemDimSettingSet(int dim, int which, int value);
+void ZemSuggestRefresh(const std::wstring& text);
+
+// ---- Dialogs and the feedback service (not built yet) ----
+void ZemShowInputDialog(HWND owner, const std::wstring& title, const std::wstring& prompt, const std::wstring& text,
+                        int requestId, const std::wstring& placeholder);
+// The pressed button's index, -1 when closed.
+int ZemShowAskDialog(HWND owner, const std::wstring& title, const std::wstring& message, const std::string& buttons);
+// The address the feedback report goes to ("http://host:port"); empty: none.
+std::wstring ZemFeedbackServiceUrl();
+std::wstring ZemOsNameText();
+std::wstring ZemFileVersionText();
+// The window's last plain-sentence error: false when it holds none.
+bool ZemSentenceError(std::wstring* text, int* code);
+// Plug-in tagMenu items for capsule i (ids from 10000).
+void ZemCapsuleTagMenuItems(int index, std::vector<ZemMenuItem>* items);
 
 // ---- Plug-in host ----
 constexpr uint32_t kZemCapStatusBar = 0x20;

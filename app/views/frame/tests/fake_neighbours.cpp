@@ -82,12 +82,6 @@ bool ZemCapsuleStripHit(int, int) { return false; }
 void ZemSearchBoxClipboardCmd(unsigned) { Call("ZemSearchBoxClipboardCmd"); }
 bool ZemBoxParseCapsules() { return false; }
 bool ZemApplyTypedMode(const std::wstring&) { return false; }
-void ZemBoxUndoPush() {}
-bool ZemRunSearch(const std::wstring&, bool) {
-  Call("ZemRunSearch");
-  return false;
-}
-void ZemSuggestRefresh(const std::wstring&) {}
 void ZemSearchBoxInvalidate() { Call("ZemSearchBoxInvalidate"); }
 void ZemSuggestPaint() { Call("ZemSuggestPaint"); }
 void ZemPreviewPaint() { Call("ZemPreviewPaint"); }
@@ -119,18 +113,24 @@ void ZemCapsuleStripPaint() { Call("ZemCapsuleStripPaint"); }
 void ZemCapsulesClear() { Call("ZemCapsulesClear"); }
 
 // ---- The frame's neighbours ----
-int ZemCapsuleCount() { return Fake().capsules; }
+int ZemCapsuleCount() { return std::max(Fake().capsules, static_cast<int>(Fake().chain.size())); }
 int ZemEditingCapsule() { return Fake().editing; }
 std::wstring ZemEditingCapsuleExample() { return Fake().example; }
 bool ZemEditingCapsuleIsRed() { return Fake().red; }
 std::wstring ZemAsideText(ZemRect*) { return {}; }
-ZemEditBox* ZemSearchEditBox() {
+ZemEditBox& FakeEdit() {
   static ZemEditBox* box = new ZemEditBox;
+  return *box;
+}
+ZemEditBox* ZemSearchEditBox() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   if (!w) return nullptr;
-  box->SetText(w->boxText, false);
-  box->caret = static_cast<int32_t>(w->boxText.size());
-  box->focused = w->searchBoxFocused;
+  ZemEditBox* box = &FakeEdit();
+  if (!Fake().editOwned) {
+    box->SetText(w->boxText, false);
+    box->caret = static_cast<int32_t>(w->boxText.size());
+    box->focused = w->searchBoxFocused;
+  }
   return box;
 }
 int ZemFocusCapsuleQueryStatus(std::wstring* text) {
@@ -207,3 +207,87 @@ std::wstring ZemHotkeyText(int, int vk) { return L"Alt+" + std::wstring(1, stati
 bool ZemRenameActive() { return false; }
 bool ZemRenameBoxRect(float*) { return false; }
 void ZemToggleProfileWindow(int p) { Call("toggle profile " + std::to_string(p)); }
+
+// ---- Capsules ----
+namespace {
+int Chain() { return static_cast<int>(Fake().chain.size()); }
+}  // namespace
+bool ZemCapsuleViewAt(int i, ZemCapsuleView* out) {
+  if (i < 0 || i >= Chain()) return false;
+  *out = Fake().chain[static_cast<size_t>(i)];
+  const bool selected = ZemCapsuleCursor() < Chain() && ZemCapsuleCursor() == i;
+  out->marksShown = out->marksShown || i == Fake().editing || i == Fake().hoverIndex || selected;
+  return true;
+}
+ZemRect ZemCapsuleStripArea() { return Fake().strip; }
+ZemRect ZemCapsuleEditorArea() { return Fake().editor; }
+int ZemCapsuleCursor() { return Fake().cursor < 0 ? Chain() : Fake().cursor; }
+void ZemCapsuleSetCursor(int i) { Fake().cursor = i; }
+void ZemCapsuleHover(int* i, int* part) {
+  *i = Fake().hoverIndex;
+  *part = Fake().hoverPart;
+}
+void ZemCapsuleSetActiveSource(int i, int s) {
+  Call("source " + std::to_string(i) + " " + std::to_string(s));
+  if (i >= 0 && i < Chain()) Fake().chain[static_cast<size_t>(i)].activeSource = s;
+}
+void ZemCapsuleBeginEdit(int32_t i) {
+  Call("edit " + std::to_string(i));
+  Fake().editing = i;
+  Fake().cursor = -1;
+  FakeEdit().SetText(i >= 0 && i < Chain() ? Fake().chain[static_cast<size_t>(i)].value : L"", false);
+  FakeEdit().caret = static_cast<int32_t>(FakeEdit().text.size());
+}
+void ZemCapsuleEditCommit(bool, bool) {
+  Call("commit");
+  Fake().editing = -1;
+  FakeEdit().SetText(L"", false);
+}
+void ZemCapsulesDeleteRange(int32_t a, int32_t b, bool) {
+  Call("delete " + std::to_string(a) + " " + std::to_string(b));
+  if (a >= 0 && b < Chain() && a <= b) Fake().chain.erase(Fake().chain.begin() + a, Fake().chain.begin() + b + 1);
+  Fake().editing = -1;
+}
+void ZemSearchBoxRelayout() { Call("relayout"); }
+void ZemSearchBoxTextChanged() { Call("text changed"); }
+void ZemCapsuleBlockSelClear() { Call("block clear"); }
+bool ZemBoxKeyHeld(unsigned vk) { return vk == 0x10 && Fake().shiftHeld; }
+std::wstring ZemChainToText(const std::wstring& words) { return L"@chain " + words; }
+std::wstring ZemCapsuleRangeToText(int32_t, int32_t) { return L"@capsule"; }
+bool ZemRunSearch(const std::wstring&, bool) {
+  Call("run search");
+  return true;
+}
+void ZemBoxUndoPush() { Call("undo push"); }
+int32_t ZemCapsuleHistoryCount(int32_t dim) { return Fake().historyCounts[dim]; }
+void ZemCapsuleHistoryClear(int32_t dim) {
+  Call("history clear " + std::to_string(dim));
+  Fake().historyCounts[dim] = 0;
+}
+void ZemDimMenuFlags(int, bool* history, bool* cache) {
+  *history = Fake().keepsHistory;
+  *cache = Fake().declaresCache;
+}
+bool ZemDimSettingGet(int32_t dim, int32_t which) {
+  auto it = Fake().settings.find({dim, which});
+  return it == Fake().settings.end() || it->second != 0;  // never set: on
+}
+void ZemDimSettingSet(int dim, int which, int value) { Fake().settings[{dim, which}] = value; }
+void ZemSuggestRefresh(const std::wstring&) { Call("suggest refresh"); }
+void ZemShowInputDialog(HWND, const std::wstring& title, const std::wstring&, const std::wstring& text, int id,
+                        const std::wstring&) {
+  Call("input " + std::to_string(id) + " " + ZemWideToUtf8(text));
+}
+int ZemShowAskDialog(HWND, const std::wstring&, const std::wstring&, const std::string& buttons) {
+  Call("ask " + buttons);
+  return Fake().askAnswer;
+}
+std::wstring ZemFeedbackServiceUrl() { return Fake().feedbackUrl; }
+std::wstring ZemOsNameText() { return L"Windows 10 (Build 19045)"; }
+bool ZemSentenceError(std::wstring* text, int* code) {
+  if (Fake().sentenceErrorCode < 0) return false;
+  *text = Fake().sentenceError;
+  *code = Fake().sentenceErrorCode;
+  return true;
+}
+void ZemCapsuleTagMenuItems(int, std::vector<ZemMenuItem>*) {}

@@ -1,0 +1,284 @@
+// The capsule menu: the dimension's switches, clearing its history, copying
+// the compiled query, deleting the capsule, plug-in tag items, and for a
+// plain sentence adding it to the favourites or reporting that it was not
+// understood. The report goes to the feedback service on a short-lived
+// thread (WinHTTP); one upload at a time, its outcome posted to the window.
+#include <atomic>
+#include <thread>
+
+#include "app/interim/neighbours.h"
+#include "app/shell/localisation.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/scale.h"
+#include "app/shell/win32.h"
+#include "app/ui/controls/clipboard.h"
+#include "app/ui/controls/menu_item.h"
+#include "app/ui/controls/popup_menu.h"
+#include "app/ui/render/device_resources.h"
+#include "app/views/frame/capsules.h"
+#include "app/views/frame/frame.h"
+#include "app/views/frame/frame_draw.h"
+#include "app/views/frame/frame_state.h"
+#include "app/views/frame/neighbours.h"
+
+#include <winhttp.h>
+
+void ZemFrameShowMenu(const std::vector<ZemMenuItem>& items, ZemPoint at, float width);
+
+namespace {
+
+constexpr int kOneSentenceDim = 13;
+
+struct MenuTarget {
+  int dim = -1;
+  int index = -1;
+};
+MenuTarget g_target;
+
+std::atomic<int> g_uploading{0};
+bool g_threadFailsForTests = false;
+
+ZemMenuItem Item(int id, const std::wstring& text, const std::wstring& hint = L"") {
+  ZemMenuItem m;
+  m.id = id;
+  m.label = text;
+  m.keyText = hint;
+  return m;
+}
+
+// A JSON string with standard escaping (UTF-8).
+std::string JsonString(const std::wstring& text) {
+  const std::string utf8 = ZemWideToUtf8(text);
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+void Repaint() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (w && w->hwnd) InvalidateRect(w->hwnd, nullptr, FALSE);
+}
+
+// POST of the body to <service>/api/feedback; true for a completed request with status 200.
+bool Post(const std::wstring& service, const std::string& body) {
+  if (service.empty()) return false;
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof parts;
+  wchar_t host[256] = {};
+  parts.lpszHostName = host;
+  parts.dwHostNameLength = 255;
+  parts.dwSchemeLength = static_cast<DWORD>(-1);
+  if (!WinHttpCrackUrl(service.c_str(), 0, 0, &parts)) return false;
+  bool ok = false;
+  HINTERNET session = WinHttpOpen(L"Tolvar", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                  WINHTTP_NO_PROXY_BYPASS, 0);
+  if (!session) return false;
+  WinHttpSetTimeouts(session, 5000, 5000, 10000, 10000);
+  HINTERNET connection = WinHttpConnect(session, host, parts.nPort, 0);
+  HINTERNET request =
+      connection ? WinHttpOpenRequest(connection, L"POST", L"/api/feedback", nullptr, WINHTTP_NO_REFERER,
+                                      WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                      parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0)
+                 : nullptr;
+  const wchar_t* type = L"Content-Type: application/json; charset=utf-8";
+  if (request &&
+      WinHttpSendRequest(request, type, static_cast<DWORD>(-1), const_cast<char*>(body.data()),
+                         static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()), 0) &&
+      WinHttpReceiveResponse(request, nullptr)) {
+    DWORD status = 0, size = sizeof status;
+    ok = WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                             &status, &size, WINHTTP_NO_HEADER_INDEX) &&
+         status == 200;
+  }
+  if (request) WinHttpCloseHandle(request);
+  if (connection) WinHttpCloseHandle(connection);
+  WinHttpCloseHandle(session);
+  return ok;
+}
+
+void UploadThread(HWND hwnd, std::wstring service, std::string body) {
+  const bool ok = Post(service, body);
+  auto* outcome = new ZemFeedbackOutcome{hwnd, ok};
+  g_uploading.store(0);
+  if (!hwnd || !PostMessageW(hwnd, kZemWmFeedback, 2, reinterpret_cast<LPARAM>(outcome))) delete outcome;
+}
+
+void StartUpload(HWND hwnd, const std::string& body) {
+  int idle = 0;
+  if (!g_uploading.compare_exchange_strong(idle, 1)) return;
+  try {
+    if (g_threadFailsForTests) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    std::thread(UploadThread, hwnd, ZemFeedbackServiceUrl(), body).detach();
+  } catch (const std::exception&) {
+    // No thread: the flag is cleared here, or every later report would be dropped.
+    g_uploading.store(0);
+    if (hwnd) ZemShowNotice(hwnd, ZemTr(L"反馈.提交失败"), 3, ZemScale(1));
+  }
+}
+
+}  // namespace
+
+bool ZemFeedbackUploadRunning() { return g_uploading.load() != 0; }
+void ZemSetFeedbackThreadFailsForTests(bool fails) { g_threadFailsForTests = fails; }
+
+void ZemFeedbackOutcomeShow(ZemFeedbackOutcome* outcome) {
+  if (!outcome) return;
+  if (outcome->hwnd && IsWindow(outcome->hwnd))
+    ZemShowNotice(outcome->hwnd, ZemTr(outcome->success ? L"反馈.已提交" : L"反馈.提交失败"), outcome->success ? 1 : 3,
+                  ZemScale(1));
+  delete outcome;
+}
+
+std::string ZemFeedbackButtonsJson() {
+  return "[{\"text\":" + JsonString(ZemTr(L"通用词.确定")) + ",\"style\":\"primary\"},{\"text\":" +
+         JsonString(ZemTr(L"通用词.取消")) + "}]";
+}
+
+std::string ZemFeedbackBody(const std::wstring& sentence) {
+  const ZemSearchWindow* w = ZemSearchWindow::Cur();
+  std::wstring errorText;
+  int errorCode = -1;
+  if (!ZemSentenceError(&errorText, &errorCode)) {
+    errorText.clear();
+    errorCode = -1;
+  }
+  std::string body = "{";
+  body += "\"类型\":" + JsonString(L"一句话");
+  body += ",\"软件版本\":" + JsonString(ZemFileVersionText());
+  body += ",\"一句话\":" + JsonString(sentence);
+  body += ",\"胶囊链\":" + JsonString(ZemChainToText(L""));
+  body += ",\"错误片段\":" + JsonString(errorText);
+  body += ",\"错误类型\":" + std::to_string(errorCode);
+  body += ",\"系统版本\":" + JsonString(ZemOsNameText());
+  body += ",\"界面语言\":" + JsonString(ZemLangCode(w ? w->language : -1));
+  return body + "}";
+}
+
+std::vector<ZemMenuItem> ZemCapsuleMenuItems(int index) {
+  std::vector<ZemMenuItem> items;
+  ZemCapsuleView v;
+  if (!ZemCapsuleViewAt(index, &v)) return items;
+  const int dim = v.dim;
+  const int count = ZemCapsuleHistoryCount(dim);
+  bool history = false, cache = false;
+  ZemDimMenuFlags(dim, &history, &cache);
+  ZemMenuItem head = Item(0, v.display);
+  head.header = true;
+  items.push_back(head);
+  if (history) {
+    ZemMenuItem m = Item(14000, ZemTr(L"胶囊.允许搜索记录"),
+                         count > 0 ? ZemFormat(ZemTr(L"胶囊.已记录N"), std::to_wstring(count)) : L"");
+    m.marked = ZemDimSettingGet(dim, 0);
+    items.push_back(m);
+  }
+  if (cache) {
+    ZemMenuItem m = Item(14001, ZemTr(L"胶囊.允许缓存数据"));
+    m.marked = ZemDimSettingGet(dim, 1);
+    items.push_back(m);
+  }
+  if (v.hasPresets) {
+    ZemMenuItem m = Item(14002, ZemTr(L"胶囊.默认展开待选项"));
+    m.marked = ZemDimSettingGet(dim, 2);
+    items.push_back(m);
+  }
+  if (count > 0) items.push_back(Item(14003, ZemTr(L"胶囊.清空搜索记录")));
+  if (!v.query.empty()) items.push_back(Item(14004, ZemTr(L"胶囊.复制查询语句")));
+  items.push_back(Item(14005, ZemTr(L"通用词.删除")));
+  if (dim == kOneSentenceDim && v.hasValue && !v.value.empty()) {
+    items.push_back(Item(14006, ZemTr(L"胶囊.添加到收藏")));
+    items.push_back(Item(14007, ZemTr(L"胶囊.反馈读不懂")));
+  }
+  ZemCapsuleTagMenuItems(index, &items);
+  return items;
+}
+
+bool ZemCapsuleMenu(int x, int y) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  const int n = ZemCapsuleCount();
+  if (!w || n == 0) return false;
+  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+  const int editing = ZemEditingCapsule();
+  if (editing >= 0 && editing < n && ZemRectHas(ZemCapsuleEditorArea(), fx, fy)) return false;
+  if (!ZemRectHas(ZemCapsuleStripArea(), fx, fy)) return false;
+  int index = -1;
+  for (int i = 0; i < n && index < 0; ++i) {
+    ZemCapsuleView v;
+    if (!ZemCapsuleViewAt(i, &v) || !v.laidOut) break;
+    if (ZemRectHas(v.rect, fx, fy)) index = i;
+  }
+  ZemCapsuleView v;
+  if (index < 0 || !ZemCapsuleViewAt(index, &v)) return false;
+  g_target = MenuTarget{v.dim, index};
+  const std::vector<ZemMenuItem> items = ZemCapsuleMenuItems(index);
+  POINT pt{x, y};
+  if (w->hwnd) ClientToScreen(w->hwnd, &pt);
+  ZemFrameShowMenu(items, ZemPoint{static_cast<float>(pt.x), static_cast<float>(pt.y)},
+                   ZemMenuWidthFor(items, ZemU(180), ZemU(420)));
+  return true;
+}
+
+bool ZemCapsuleMenuCommand(int id) {
+  if (id < 14000 || id > 14007) return false;
+  const MenuTarget t = g_target;
+  g_target = MenuTarget{};
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  ZemCapsuleView v;
+  const bool valid = t.index >= 0 && t.index < ZemCapsuleCount() && ZemCapsuleViewAt(t.index, &v);
+  switch (id) {
+    case 14000: case 14001: case 14002: {
+      if (t.dim < 0) break;
+      const int which = id - 14000;
+      ZemDimSettingSet(t.dim, which, ZemDimSettingGet(t.dim, which) ? 0 : 1);
+      ZemSaveConfig();
+      if (id == 14002) ZemSuggestRefresh(ZemSearchText());
+      break;
+    }
+    case 14003:
+      if (t.dim >= 0) ZemCapsuleHistoryClear(t.dim);
+      break;
+    case 14004:
+      if (valid && !v.query.empty()) {
+        ZemClipboardSetText(v.query);
+        if (w && w->hwnd) ZemShowNotice(w->hwnd, ZemTr(L"状态栏.已复制"), 1, ZemScale(1));
+      }
+      break;
+    case 14005:
+      if (valid) ZemCapsulesDeleteRange(t.index, t.index, true);
+      return true;
+    case 14006:
+      if (valid && !v.value.empty()) {
+        ZemShowInputDialog(w ? w->hwnd : nullptr, ZemTr(L"收藏.添加标题"), ZemTr(L"收藏.添加说明"), v.value, 14006,
+                           ZemTr(L"收藏.添加占位"));
+        return true;
+      }
+      break;
+    case 14007: {
+      if (!valid || v.value.empty()) break;
+      const std::wstring message = ZemFormat(ZemTr(L"反馈.确认说明"), ZemFileVersionText(), v.value);
+      if (ZemShowAskDialog(w ? w->hwnd : nullptr, ZemTr(L"反馈.确认标题"), message, ZemFeedbackButtonsJson()) != 0)
+        return true;
+      StartUpload(w ? w->hwnd : nullptr, ZemFeedbackBody(v.value));
+      return true;
+    }
+  }
+  Repaint();
+  return true;
+}

@@ -1,0 +1,46 @@
+// The capsule strip's keys, the search-source menu and the capsule
+// menu with its favourite and feedback commands, over the search box's chain
+// (reached through neighbours.h). Current window, UI thread.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ZemMenuItem;
+struct HWND__;
+typedef HWND__* HWND;
+
+// The keyboard walk over the capsules; true when the key was consumed.
+bool ZemCapsuleStripKey(unsigned vk);
+void ZemCapsuleEnterEdit(int index, bool keepCaret);
+void ZemCapsuleStepInto(int index, bool forward);
+
+// Timer 9: the source menu of the hovered capsule (at most 100 sources).
+void ZemSearchSourceMenu(HWND hwnd);
+std::vector<ZemMenuItem> ZemSearchSourceMenuItems(int index);
+std::wstring ZemSourceLabel(const std::wstring& modeId);
+// Commands 7000..7099; false for other ids.
+bool ZemSearchSourceCommand(int id);
+
+// The right-click menu of the capsule under a client point; false when none.
+bool ZemCapsuleMenu(int x, int y);
+std::vector<ZemMenuItem> ZemCapsuleMenuItems(int index);
+// Commands 14000..14007 (true for each, whether or not the capsule still
+// exists); false for other ids.
+bool ZemCapsuleMenuCommand(int id);
+// The feedback report of a sentence (UTF-8 JSON, members in order).
+std::string ZemFeedbackBody(const std::wstring& sentence);
+// The ask dialog's buttons, texts escaped as JSON strings.
+std::string ZemFeedbackButtonsJson();
+// The outcome of an upload posted to a window (WM_APP + 8, first parameter 2).
+struct ZemFeedbackOutcome {
+  HWND hwnd;
+  bool success;
+};
+constexpr unsigned kZemWmFeedback = 0x8000 + 8;
+// Shows the outcome's notice and frees it (the window procedure's WM_APP+8).
+void ZemFeedbackOutcomeShow(ZemFeedbackOutcome* outcome);
+// Whether an upload runs (the program-wide flag).
+bool ZemFeedbackUploadRunning();
+// Test seam: starting the upload thread fails.
+void ZemSetFeedbackThreadFailsForTests(bool fails);
