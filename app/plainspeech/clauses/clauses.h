@@ -287,3 +287,11 @@ void ZemAddContainsKindChips(ZemChipList& list, const std::wstring& value, const
 // regex name chip when nothing reads it; false (and an empty list) else.
 bool ZemContainsInnerToChips(const std::wstring& subject, ZemChipList* list, int64_t depth,
                              const std::vector<std::wstring>* categories);
+
+// ---- Contains phrases ----
+extern const ZemWordList kZemNegatedContainsWords;
+extern const ZemWordList kZemContainsQuestionWords;
+extern const ZemWordList kZemFileNounEndings;
+bool ZemCheckContainsValue(const std::wstring& value, std::wstring& cleaned, const ZemSplitContext& context,
+                           bool requireCount);
+bool ZemContainsHowManySubject(std::wstring& text, const ZemSplitContext& context);
