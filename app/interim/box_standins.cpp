@@ -24,6 +24,4 @@ void ZemPluginMenuItems(std::vector<ZemMenuItem>*, HWND, const std::wstring&) {}
 bool ZemAggregateShown() { return false; }
 void ZemAggregateTakeKeyboard() {}
 bool ZemRenameActive() { return false; }
-int32_t ZemOneSentenceRebuild(int32_t, bool) { return 0; }
-void ZemOneSentenceReset() {}
 

@@ -26,7 +26,3 @@ bool ZemContainsInnerToChips(const ZemContainsTerm&, ZemChipList* chips, int32_t
   return false;
 }
 
-// ---- Plain-speech capsules (until their compilers land) ----
-std::wstring ZemContainsCapsuleLua(const std::wstring&, bool) { return {}; }
-bool ZemCapsuleStatSortColumn(const ZemCapsule&, std::wstring*, int32_t*) { return false; }
-void ZemOneSentenceSync() {}

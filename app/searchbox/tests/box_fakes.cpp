@@ -41,8 +41,3 @@ void ZemAggregateTakeKeyboard() { Call("ZemAggregateTakeKeyboard"); }
 int32_t ZemSelectedCount() { return Box().selectedCount; }
 bool ZemViewIsIcons() { return Box().iconView; }
 bool ZemRenameActive() { return Box().rename; }
-int32_t ZemOneSentenceRebuild(int32_t, bool) {
-  Call("ZemOneSentenceRebuild");
-  return 0;
-}
-void ZemOneSentenceReset() { Call("ZemOneSentenceReset"); }

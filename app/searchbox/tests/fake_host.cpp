@@ -92,15 +92,3 @@ bool ZemContainsInnerToChips(const ZemContainsTerm& term, ZemChipList* chips, in
   return Host().innerChips && Host().innerChips(term, chips);
 }
 
-// ---- Plain-speech capsules: scripted until their compilers land ----
-std::wstring ZemContainsCapsuleLua(const std::wstring& value, bool statistics) {
-  auto it = Host().luaPrograms.find((statistics ? L"stat:" : L"has:") + value);
-  return it == Host().luaPrograms.end() ? std::wstring() : it->second;
-}
-bool ZemCapsuleStatSortColumn(const ZemCapsule& c, std::wstring* column, int32_t* order) {
-  if (c.dim != kZemDimStatistics || c.statSort < 0 || c.queryType != 3 || c.query.empty()) return false;
-  if (column) *column = c.value + L"数量";
-  if (order) *order = c.statSort;
-  return true;
-}
-void ZemOneSentenceSync() { Call("ZemOneSentenceSync"); }
