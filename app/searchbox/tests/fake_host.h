@@ -25,8 +25,6 @@ struct FakeHost {
   std::vector<std::pair<bool, std::string>> replies;
   size_t nextReply = 0;
   std::map<std::wstring, std::wstring> regexPlain;
-  // Lua programs by "has:" or "stat:" + value.
-  std::map<std::wstring, std::wstring> luaPrograms;
   std::function<bool(const std::wstring&, ZemChipList*, std::wstring*, int32_t*, const ZemSplitOptions&)> split;
   std::function<bool(const ZemContainsTerm&, ZemChipList*)> innerChips;
   int splitCalls = 0;

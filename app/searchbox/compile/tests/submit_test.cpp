@@ -61,8 +61,6 @@ class Submit : public SearchBoxTest {
 zem_engine* Submit::engine_ = nullptr;
 
 TEST_F(Submit, StagesAndTypes) {
-  Host().luaPrograms[L"has:视频"] = L"return function(f) return true end";
-  Host().luaPrograms[L"stat:视频"] = L"return function(f) return true end";
   struct Case {
     const wchar_t* chain;
     int mode;  // the window's search mode
@@ -80,12 +78,6 @@ TEST_F(Submit, StagesAndTypes) {
        R"([{"匹配目标":"主文件名","搜索模式":"正则","搜索词":"^readme$"},{"搜索模式":"SQL","搜索词":"SELECT * FROM alltable WHERE Size > '500M'"}])",
        -2},
       {L"@文件名[自动]:x", 0, "x", 0},
-      {L"@包含:视频", 0, "return function(f) return true end", -3},
-      {L"@统计[数量]:视频", 0,
-       R"([{"排序字段":"视频数量","搜索模式":"Lua","搜索词":"return function(f) return true end"}])", -2},
-      {L"@统计[数量升]:视频", 0,
-       R"([{"排序升序":true,"排序字段":"视频数量","搜索模式":"Lua","搜索词":"return function(f) return true end"}])",
-       -2},
       {L"@大小:xyz 报告", 0, "报告", 0},
       {L"词 @文件内容:报告", 0,
        R"([{"搜索模式":"通配符","搜索词":"词"},{"搜索模式":"SQL","搜索词":"SELECT * FROM alltable WHERE FileContent ILIKE '%报告%'"}])",
@@ -97,6 +89,42 @@ TEST_F(Submit, StagesAndTypes) {
     Sent s = Run();
     EXPECT_EQ(s.query, c.query) << U8(c.chain);
     EXPECT_EQ(s.type, c.type) << U8(c.chain);
+  }
+}
+
+TEST_F(Submit, ContainsAndStatisticsCapsules) {
+  Host().innerChips = [](const ZemContainsTerm& t, ZemChipList* chips) {
+    ZemChip c;
+    c.dim = kZemDimExtension;
+    c.value = t.subject;
+    chips->push_back(c);
+    return t.subject == L"视频";
+  };
+  std::string has = ZemWideToUtf8(ZemContainsCapsuleLua(L"视频", false));
+  std::string stat = ZemWideToUtf8(ZemContainsCapsuleLua(L"视频", true));
+  ASSERT_FALSE(has.empty());
+  ASSERT_FALSE(stat.empty());
+  Chain(L"@包含:视频");
+  Sent s = Run();
+  EXPECT_EQ(s.type, -3);
+  EXPECT_EQ(s.query, has);
+  struct Case {
+    const wchar_t* chain;
+    bool ascending;
+  } cases[] = {{L"@统计[数量]:视频", false}, {L"@统计[数量升]:视频", true}};
+  for (const Case& c : cases) {
+    Chain(c.chain);
+    s = Run();
+    EXPECT_EQ(s.type, -2);
+    std::string error;
+    picojson::value v = ZemParseJson(s.query, &error);
+    ASSERT_TRUE(v.is<picojson::array>()) << s.query;
+    const picojson::object& o = v.get<picojson::array>().at(0).get<picojson::object>();
+    EXPECT_EQ(o.at("排序字段").get<std::string>(), "视频数量");
+    EXPECT_EQ(o.at("搜索模式").get<std::string>(), "Lua");
+    EXPECT_EQ(o.at("搜索词").get<std::string>(), stat);
+    EXPECT_EQ(o.count("排序升序"), c.ascending ? 1u : 0u);
+    EXPECT_EQ(o.size(), c.ascending ? 4u : 3u);
   }
 }
 
