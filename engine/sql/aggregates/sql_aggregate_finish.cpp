@@ -505,4 +505,15 @@ bool ApplyGroupOffsetLimit(const rg_SQLPGChaXunJiHua& plan, rg_SQLJuGeFenZuShuZu
   return true;
 }
 
+bool FinishAggregateRun(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                        rg_SQLJuGeFenZuShuZu& groups, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output,
+                        std::string* errorText) {
+  if (errorText) errorText->clear();
+  // HAVING, the group order, output rows, then OFFSET/LIMIT over groups
+  // (in one pass that writes only the rows of the groups kept).
+  if (!FinishAggregateGroupsInWindow(context, plan, groups, rows, output, errorText)) return false;
+  if (errorText) errorText->clear();
+  return true;
+}
+
 }  // namespace rg_Zemlok_SQL

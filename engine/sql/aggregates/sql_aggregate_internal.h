@@ -91,6 +91,12 @@ bool RunSqlGroupScanWith(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const S
                          rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan, SqlIdView input,
                          rg_SQLJuGeFenZuShuZu& groups, bool labelGroups, std::string* errorText);
 
+// The post-processing of an aggregate run (the plan compiled): HAVING, the
+// group order, output rows and OFFSET/LIMIT (FinishAggregateGroupsInWindow).
+bool FinishAggregateRun(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                        rg_SQLJuGeFenZuShuZu& groups, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output,
+                        std::string* errorText);
+
 // FinishAggregateGroups and ApplyGroupOffsetLimit in one: only the groups
 // inside the OFFSET/LIMIT window are labelled and written. Same result.
 bool FinishAggregateGroupsInWindow(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,

@@ -1016,7 +1016,7 @@ bool RunSqlAggregateQuery(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const 
   if (!scanned) return failWith(reason.empty() || reason == kSqlCancelled ? std::string(kSqlRunFailed)
                                                                             : std::string(kSqlRunFailed) + ": " + reason);
   std::string message;
-  if (!RunSqlPostProcessing(context, plan, output.groups, rows, output, &message)) return failWith(message);
+  if (!FinishAggregateRun(context, plan, output.groups, rows, output, &message)) return failWith(message);
   if (Cancelled(host)) return failWith(kSqlCancelled);
   if (errorText) errorText->clear();
   return true;

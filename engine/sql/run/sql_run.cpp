@@ -1001,31 +1001,6 @@ void WriteColumnCell(const rg_SQLXiangLiangZhiHangShangXiaWen& context, int32_t 
   }
 }
 
-void WriteExpressionCell(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
-                         int32_t fileId, int32_t column, const rg_SQLBianYiBiaoDaShi& node,
-                         rg_SQLShuChuLieBiaoLei& output) {
-  const rg_WenJianShuJuKu& db = *context.database;
-  const int32_t c = node.columnId;
-  if (node.exprKind == kFnCast && SqlColumnIsInteger(node.castTarget)) {
-    int64_t v = 0;
-    if (IsTimeColumn(c)) v = SqlTimeToUnixMs(SqlColumnIntValue(db, fileId, c));
-    else if (SqlColumnIsInteger(c)) v = SqlColumnIntValue(db, fileId, c);
-    else v = std::strtoll(SqlFunctionValueText(db, fileId, node, plan.whereNodes, context.searchParams).c_str(), nullptr, 10);
-    output.AppendInt64(column, v);
-    return;
-  }
-  const std::string text = SqlFunctionValueText(db, fileId, node, plan.whereNodes, context.searchParams);
-  if (node.exprKind == kFnLength || node.exprKind == kFnOctetLength) {
-    output.AppendInt64(column, std::strtoll(text.c_str(), nullptr, 10));
-    return;
-  }
-  if (c == kColFileContent && context.contentBudget && !context.contentBudget->Take(int64_t(text.size()))) {
-    output.AppendText(column, std::string());
-    return;
-  }
-  output.AppendText(column, text);
-}
-
 bool BuildPlainOutput(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
                       const rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output, std::string* errorText) {
   if (errorText) errorText->clear();
@@ -1076,13 +1051,7 @@ bool PostProcess(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQL
     return false;
   }
   if (errorText) errorText->clear();
-  if (plan.isAggregate) {
-    // HAVING, the group order, output rows, then OFFSET/LIMIT over groups
-    // (in one pass that writes only the rows of the groups kept).
-    if (!FinishAggregateGroupsInWindow(context, plan, groups, rows, output, errorText)) return false;
-    if (errorText) errorText->clear();
-    return true;
-  }
+  if (plan.isAggregate) return FinishAggregateRun(context, plan, groups, rows, output, errorText);
   if (!plan.needsPostProcessing) return true;
   if (plan.firstSortColumn != 0 && !sorted) {
     const bool presorted = context.inputIsDefaultOrder && plan.sortColumns.size() == 1 &&
