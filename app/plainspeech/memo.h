@@ -92,7 +92,7 @@ class ZemFingerprintMixer {
 // Fingerprint of the category names and the trigger dictionary (either may
 // be absent, which counts as empty for the names). Entry is the dictionary's
 // entry type: name, regex (its value text), dimension, matchMode,
-// matchTarget, triggerWords, categoryWords.
+// matchTarget, triggers, categories (the fields of ZemTriggerEntry).
 template <class Entry>
 uint64_t ZemSplitFingerprint(const std::vector<std::wstring>* categories, const std::vector<Entry>* dictionary) {
   ZemFingerprintMixer m;
@@ -110,8 +110,8 @@ uint64_t ZemSplitFingerprint(const std::vector<std::wstring>* categories, const 
     m.Mix(uint64_t(uint32_t(e.dimension)) & 0xFFFF);
     m.Mix(uint64_t(uint32_t(e.matchMode)) & 0xFFFF);
     m.Mix(uint64_t(uint32_t(e.matchTarget)) & 0xFFFF);
-    m.MixList(e.triggerWords);
-    m.MixList(e.categoryWords);
+    m.MixList(e.triggers);
+    m.MixList(e.categories);
   }
   return m.Result();
 }

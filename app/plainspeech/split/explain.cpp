@@ -75,7 +75,11 @@ std::wstring ZemDescribeClauseError(const std::wstring& clause, int32_t* code, c
     int dir = 0;
     if (ZemFindKindSuffix(bare, &pos, &dir) && pos > 0 && dir != 0) return ZemNormalizeText(bare.substr(pos));
   }
-  for (size_t j = clause.size(); j >= 1; --j) {
+  // Every prefix is interpreted afresh: a long clause would hold the caller
+  // for seconds, so past kZemExplainedPrefixLimit characters the clause is
+  // shown whole.
+  for (size_t j = clause.size(); j >= 1 && clause.size() <= kZemExplainedPrefixLimit; --j) {
+    if (ZemCentralRuns() >= kZemCentralRunBudget) break;
     if (!ZemMayCutAt(clause, j)) continue;
     const std::wstring prefix = clause.substr(0, j);
     ZemChipList scratch;

@@ -11,7 +11,17 @@ bool ZemMatchStatPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext
 bool ZemMatchContainsKindPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemMatchHowManyInPlace(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemSplitBeforeCountPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemSplitSentence(const std::wstring&, ZemChipList&, std::wstring*, int32_t*, const std::vector<std::wstring>*, const std::vector<ZemTriggerEntry>*, const ZemSplitOptions*) { return false; }
-bool ZemDictionaryChips(const std::wstring&, ZemChipList&, const std::vector<ZemTriggerEntry>*, const ZemSplitContext&) { return false; }
 bool ZemTriggerMatches(const std::wstring&, const std::wstring&, const ZemTriggerEntry&) { return false; }
-bool ZemSplitNameAndExt(const std::wstring&, std::wstring&) { return false; }
+bool ZemApplyTriggerDictionary(const std::wstring&, const std::vector<ZemTriggerEntry>*, ZemChipList&) { return false; }
+bool ZemDictionaryConflict(const std::wstring&, const std::vector<ZemTriggerEntry>*) { return false; }
+void ZemApplyDictionaryToNameChips(ZemChipList&, size_t, const std::vector<ZemTriggerEntry>*) {}
+const ZemTriggerEntry* ZemFindDictionaryEntry(const std::wstring&, const std::vector<ZemTriggerEntry>*) { return nullptr; }
+bool ZemMatchSortField(const std::wstring&, int32_t& order, std::wstring& field, int32_t& statKind) {
+  order = 0;
+  field.clear();
+  statKind = -1;
+  return false;
+}
+bool ZemApplySortField(ZemChipList&, int32_t, const std::wstring&, int32_t) { return false; }
+bool ZemStripVagueReference(std::wstring&) { return false; }
+bool ZemDictionaryChips(const std::wstring&, ZemChipList&, const std::vector<ZemTriggerEntry>*, const ZemSplitContext&) { return false; }

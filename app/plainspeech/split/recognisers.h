@@ -131,6 +131,30 @@ bool ZemRecognizeGroupPhrase(const std::wstring& clause, ZemChipList& list, cons
 bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstring* errorText, int32_t* errorCode,
                       const std::vector<std::wstring>* categories, const std::vector<ZemTriggerEntry>* dictionary,
                       const ZemSplitOptions* options);
+// The driver's clause operations, dictionary steps and fallbacks.
+bool ZemBracketAlternatives(const std::wstring& clause, ZemChipList* out, const ZemSplitContext& context);
+bool ZemJoinAlternatives(int32_t dim, int32_t mode, const std::vector<std::wstring>& items, std::wstring* out);
+bool ZemIsNoSortClause(const std::wstring& clause);
+bool ZemIsNegatedSortPhrase(const std::wstring& text);
+bool ZemSplitAtBlanks(const std::wstring& clause, ZemChipList& list, int32_t* errorCode, std::wstring* errorText,
+                      const ZemSplitContext& context, const std::wstring& blanks);
+bool ZemMatchGroupDateUnit(const std::wstring& clause, std::wstring& unit);
+bool ZemApplyGroupDateUnit(ZemChipList& list, const std::wstring& unit);
+std::wstring ZemRewriteTimeNegation(const std::wstring& text);
+bool ZemSplitAtAnd(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context, size_t start);
+bool ZemIsDocumentKindWord(const std::wstring& text);
+bool ZemIsPlainNameLiteral(const std::wstring& text);
+bool ZemNameShapeFallback(const std::wstring& clause, ZemChipList& list);
+bool ZemApplyTriggerDictionary(const std::wstring& clause, const std::vector<ZemTriggerEntry>* dictionary,
+                               ZemChipList& list);
+bool ZemDictionaryConflict(const std::wstring& clause, const std::vector<ZemTriggerEntry>* dictionary);
+void ZemApplyDictionaryToNameChips(ZemChipList& list, size_t from, const std::vector<ZemTriggerEntry>* dictionary);
+const ZemTriggerEntry* ZemFindDictionaryEntry(const std::wstring& text, const std::vector<ZemTriggerEntry>* dictionary);
+// Statistics sort phrases: order 0 or 1, the field, the statistics kind.
+bool ZemMatchSortField(const std::wstring& clause, int32_t& order, std::wstring& field, int32_t& statKind);
+bool ZemApplySortField(ZemChipList& list, int32_t order, const std::wstring& field, int32_t statKind);
+// Removes a leading vague reference (想不起来叫啥的那个 ...); true when removed.
+bool ZemStripVagueReference(std::wstring& text);
 // The text can stand as a name literal (a file name with or without an
 // extension, or a name keyword); the literal is written out.
 bool ZemSplitNameAndExt(const std::wstring& text, std::wstring& literal);

@@ -10,7 +10,7 @@ namespace {
 struct FakeEntry {
   std::wstring name, regex;
   int32_t dimension = 1, matchMode = 1, matchTarget = 2;
-  std::vector<std::wstring> triggerWords, categoryWords;
+  std::vector<std::wstring> triggers, categories;
 };
 
 TEST(Memo, KeysKeepColumnsAndBlanksApart) {
@@ -117,9 +117,9 @@ TEST(SplitContext, FingerprintAndNesting) {
   uint64_t one = ZemSplitFingerprint(&cats, &dict);
   dict[0].matchTarget = -1;
   EXPECT_NE(one, ZemSplitFingerprint(&cats, &dict));
-  dict[0].categoryWords = {L"x"};
+  dict[0].categories = {L"x"};
   uint64_t withWords = ZemSplitFingerprint(&cats, &dict);
-  std::swap(dict[0].categoryWords, dict[0].triggerWords);
+  std::swap(dict[0].categories, dict[0].triggers);
   EXPECT_NE(withWords, ZemSplitFingerprint(&cats, &dict));
 
   ZemSplitContext c;

@@ -1,0 +1,22 @@
+// The sentence splitter's driver: one plain sentence to an ordered list of
+// chips, or a refusal with an error text and a ZemNlError code. Declared in
+// recognisers.h for the recognisers that re-enter it.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/plainspeech/split/options.h"
+#include "app/plainspeech/split/recognisers.h"
+
+extern const ZemWordList kZemRatingComparisonWords;
+extern const ZemWordList kZemOccurrenceWords;
+constexpr size_t kZemMaxClauses = 16;
+constexpr size_t kZemMaxChips = 24;
+// A longer clause is refused as not understood without being interpreted.
+constexpr size_t kZemMaxClauseLength = 256;
+
+// The search box's form: a null chip list answers false and touches nothing;
+// the dictionary is the loaded trigger dictionary (a vector of entries) or null.
+bool ZemSplitSentence(const std::wstring& sentence, ZemChipList* chips, std::wstring* errorText, int32_t* code,
+                      const std::vector<std::wstring>& categoryNames, const void* triggerDictionary,
+                      const ZemSplitOptions& options);

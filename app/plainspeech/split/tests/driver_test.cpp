@@ -1,0 +1,136 @@
+#include "app/plainspeech/split/driver.h"
+
+#include <gtest/gtest.h>
+
+#include "app/plainspeech/split/frame.h"
+#include "app/plainspeech/split/interpret.h"
+#include "app/plainspeech/tests/pinned_clock.h"
+#include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/text.h"
+
+namespace {
+
+std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
+
+class SplitDriver : public ZemPinnedClock {
+ protected:
+  void SetUp() override {
+    ZemPinnedClock::SetUp();
+    ZemClearFragmentMemo();
+  }
+  void TearDown() override {
+    ZemClearFragmentMemo();
+    ZemPinnedClock::TearDown();
+  }
+  bool Split(const std::wstring& sentence, const ZemSplitOptions& options = {true, false, false, nullptr}) {
+    list_ = {ZemChip{20, L"stale", -1, -1, -2}};
+    error_ = L"stale";
+    code_ = -7;
+    return ZemSplitSentence(sentence, list_, &error_, &code_, &categories_, nullptr, &options);
+  }
+  static ZemChip Group(const std::wstring& value) { return ZemChip{17, value, -1, -1, -2}; }
+  std::vector<std::wstring> categories_;
+  ZemChipList list_;
+  std::wstring error_;
+  int32_t code_ = 0;
+};
+
+TEST(SplitDriverWords, Tables) {
+  EXPECT_TABLE(kZemRatingComparisonWords, 23);
+  EXPECT_TABLE(kZemOccurrenceWords, 6);
+}
+
+TEST_F(SplitDriver, Sentences) {
+  struct Case {
+    const wchar_t* sentence;
+    bool ok;
+    ZemChipList chips;
+    const wchar_t* error;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {L"", false, {}, L"", 0},
+      {L"不用排序", true, {}, L"", 0},
+      {L"不用排序，马上", false, {}, L"不用排序，马上", 0},
+      {L"按扩展名分组", true, {Group(L"扩展名")}, L"", 0},
+      {L"每个文件夹多大", true, {Group(L"父文件夹")}, L"", 0},
+      {L"出现3次以上的文件", true, {Group(L"重复,超过3份")}, L"", 0},
+      {L"重复文件，前5组", true, {Group(L"重复,前5组")}, L"", 0},
+      {L"前5组，重复文件", true, {Group(L"重复,前5组")}, L"", 0},  // the modifier stays pending
+      {L"分组", true, {Group(L"修改日期=天")}, L"", 0},
+      {L"按周，按修改日期分组", true, {Group(L"修改日期=周")}, L"", 0},
+      {L"按年份，按月，按修改日期分组", false, {}, L"按年份,按月", 0},
+      {L"按扩展名分组，按大小降序", true, {Group(L"扩展名,按总大小")}, L"", 0},
+      {L"按扩展名分组，按名称降序", true, {Group(L"扩展名,按名称降序")}, L"", 0},
+      {L"按扩展名分组，按类型分组", false, {Group(L"扩展名"), Group(L"类型")}, L"扩展名,类型", 0},
+      {L"按扩展名分组，作者是张三", false, {Group(L"扩展名")}, L"作者", 3},
+      {L"明天", false, {}, L"明天", 4},
+      {L"2025年到2024年", false, {}, L"2025年到2024年", 0},
+      {L"2024年到2025年", true, {{4, L"2024年到2025年", -1, -1, -2}}, L"", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Split(c.sentence), c.ok) << U8(c.sentence);
+    EXPECT_EQ(list_, c.chips) << U8(c.sentence);
+    EXPECT_EQ(U8(error_), U8(c.error)) << U8(c.sentence);
+    EXPECT_EQ(code_, c.code) << U8(c.sentence);
+  }
+  // Without a time field indexed, a bare 分组 groups by folder.
+  EXPECT_TRUE(Split(L"分组", ZemSplitOptions{false, false, false, nullptr}));
+  EXPECT_EQ(list_, (ZemChipList{Group(L"父文件夹")}));
+}
+
+TEST_F(SplitDriver, ASortCannotGiveTheGroupASecondOrder) {
+  EXPECT_FALSE(Split(L"按扩展名分组，按大小降序，按名称降序"));
+  // The group value, a comma and the sort chip's value; the chips gathered,
+  // tail chips last.
+  ASSERT_EQ(list_.size(), 2u);
+  EXPECT_EQ(list_[0], Group(L"扩展名,按名称降序"));
+  EXPECT_EQ(list_[1].dim, 10);
+  EXPECT_EQ(U8(error_), U8(L"扩展名,按名称降序," + list_[1].value));
+}
+
+TEST_F(SplitDriver, PreparationAndLimits) {
+  // The replacement pairs: 有且只有 reads 有正好, 也不是 cuts the clause.
+  ASSERT_TRUE(Split(L"报告也不是合同"));
+  ASSERT_EQ(list_.size(), 2u);
+  EXPECT_EQ(list_[1], (ZemChip{1, L"^(?!(?:.*(?:合同)))", 1, -1, -2}));
+  std::wstring sixteen, seventeen;
+  for (int i = 0; i < 16; ++i) sixteen += (i ? L"，" : L"") + std::wstring(L"pdf");
+  seventeen = sixteen + L"，pdf";
+  EXPECT_TRUE(Split(sixteen));
+  EXPECT_EQ(list_, (ZemChipList{{12, L"pdf", -1, -1, -2}}));
+  EXPECT_FALSE(Split(seventeen));
+  EXPECT_TRUE(list_.empty());
+  EXPECT_EQ(error_, seventeen);
+  // A null list answers false and touches nothing.
+  std::wstring error = L"kept";
+  int32_t code = 9;
+  EXPECT_FALSE(ZemSplitSentence(L"报告", nullptr, &error, &code, categories_, nullptr, ZemSplitOptions{}));
+  EXPECT_EQ(error, L"kept");
+  EXPECT_EQ(code, 9);
+}
+
+TEST_F(SplitDriver, BadInputStaysBounded) {
+  const std::wstring inputs[] = {
+      std::wstring(100000, L'报'),
+      std::wstring(L"报告\0合同", 5),
+      L"\xD800报告\xDC00",
+      [] {
+        std::wstring s;
+        for (int i = 0; i < 16; ++i) s += std::wstring(1000, L'档') + L"，";
+        return s;
+      }(),
+  };
+  for (const std::wstring& s : inputs) {
+    Split(s);
+    EXPECT_LE(list_.size(), kZemMaxChips);
+    EXPECT_LE(ZemCentralRuns(), kZemCentralRunBudget + 1);
+  }
+  // A clause past the length bound is refused whole, without interpretation.
+  const std::wstring long_clause(kZemMaxClauseLength + 1, L'档');
+  EXPECT_FALSE(Split(long_clause));
+  EXPECT_EQ(error_, long_clause);
+  EXPECT_EQ(code_, 0);
+}
+
+}  // namespace
