@@ -47,7 +47,7 @@ const wchar_t* const kLongTimes[] = {L"很久", L"好久", L"许久", L"很长�
 struct NoEntry {
   std::wstring name, regex;
   int32_t dimension = 0, matchMode = 0, matchTarget = 0;
-  std::vector<std::wstring> triggerWords, categoryWords;
+  std::vector<std::wstring> triggers, categories;
 };
 
 constexpr wchar_t kOnlyFiles[] = L"有文件和没有子文件夹";
