@@ -17,7 +17,9 @@ void FakeReset() { FakeCalls().clear(); }
 void ZemTopBarButtonsPaint() { Call("ZemTopBarButtonsPaint"); }
 void ZemTopBarPaint() { Call("ZemTopBarPaint"); }
 void ZemSidebarPaint() { Call("ZemSidebarPaint"); }
+#ifndef ZEM_FAKES_WITHOUT_LIST_PAINT
 void ZemListPaint() { Call("ZemListPaint"); }
+#endif
 void ZemStatusBarPaint() { Call("ZemStatusBarPaint"); }
 void ZemMouseMoveHover(int, int) { Call("ZemMouseMoveHover"); }
 int ZemWindowHitTest(int, int) { return 0; }

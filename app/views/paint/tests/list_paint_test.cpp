@@ -1,0 +1,131 @@
+// The list painter on the recording back end: the visible band and its row
+// rectangles, the selection look, the header's sort chevron, an offset past
+// the content, and the rows rectangle.
+#include "app/shell/bridge/bridge.h"
+#include "app/ui/render/device_resources.h"
+#include "app/ui/render/recording/recording_ops.h"
+#include "app/ui/skin/palette.h"
+#include "app/views/paint/list_paint.h"
+#include "app/views/tests/fake_result.h"
+#include "app/views/tests/views_fixture.h"
+
+namespace {
+
+ZemWindowDeviceResources g_res;
+HWND g_hwnd = nullptr;
+bool Source(ZemDrawWindow* out) {
+  out->hwnd = g_hwnd;
+  out->resources = &g_res;
+  return true;
+}
+
+class ListPaint : public ViewsTest {
+ protected:
+  void SetUp() override {
+    ViewsTest::SetUp();
+    ZemUseRecordingBackEnd();
+    ZemDefaultPalette(&ZemCurrentPalette);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZemListPaintTest";
+    RegisterClassW(&wc);
+    g_hwnd = CreateWindowExW(0, L"ZemListPaintTest", L"", WS_POPUP, 0, 0, 1000, 640, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    ZemSetDrawWindowSource(Source);
+    ZemCreateDeviceResources();
+    fake_ = FakeResult::Rows(40);
+    fake_.Install();
+    ZemSetEngine(FakeResult::Engine());
+    w_->result = FakeResult::Handle();
+    w_->rowCount = 40;
+    w_->view = kZemViewList;
+    ZemRecordingReset();
+  }
+  void TearDown() override {
+    ZemSetEngine(nullptr);
+    ZemSearchWindowReleaseDeviceResources(&g_res);
+    ZemFreeTextFormats();
+    ZemSetDrawWindowSource(nullptr);
+    DestroyWindow(g_hwnd);
+    ViewsTest::TearDown();
+  }
+  static std::string Id(const void* h) {
+    return h ? "#" + std::to_string(ZemRecordingId(static_cast<const ZemHandle*>(h)->native)) : "null";
+  }
+  static std::vector<std::string> Calls(const std::string& prefix, const std::string& part) {
+    std::vector<std::string> out;
+    for (const std::string& c : ZemRecordingCallsStartingWith(prefix))
+      if (c.find(part) != std::string::npos) out.push_back(c);
+    return out;
+  }
+  FakeResult fake_;
+};
+
+TEST_F(ListPaint, VisibleBandAndRowRectangles) {
+  ZemListPaint();
+  int first = 0, last = 0;
+  ZemListPaintedRange(&first, &last);
+  EXPECT_EQ(first, 0);
+  // Rows of 34 from the list top 68: row 3 from 170 to 202 (a 2 px gap).
+  EXPECT_EQ(last, static_cast<int>((ZemListVisibleHeight()) / 34));
+  ZemSelectSingle(3);
+  ZemRecordingReset();
+  ZemListPaint();
+  const auto outline = Calls("DrawRoundRect(", Id(g_res.paletteBrushes[kZemBrushAccent]));
+  ASSERT_EQ(outline.size(), 1u);
+  EXPECT_NE(outline[0].find(",170,"), std::string::npos) << outline[0];
+  EXPECT_NE(outline[0].find(",202] r9,9"), std::string::npos) << outline[0];
+  // The selection gradient moved along the row, the accent bar inset 7.
+  EXPECT_EQ(Calls("SetLinearStart(", Id(g_res.fadeGradient)).size(), 1u);
+  const auto bar = Calls("FillRoundRect(", Id(g_res.verticalAccentGradient));
+  ASSERT_EQ(bar.size(), 1u);
+  EXPECT_NE(bar[0].find(",177,"), std::string::npos) << bar[0];
+  EXPECT_NE(bar[0].find(",195] r1.5,1.5"), std::string::npos) << bar[0];
+}
+
+TEST_F(ListPaint, AnOffsetPastTheContentPaintsTheLastRow) {
+  w_->listView.verticalOffset = 1e7;
+  ZemListPaint();
+  int first = 0, last = 0;
+  ZemListPaintedRange(&first, &last);
+  EXPECT_EQ(first, 39);
+  EXPECT_EQ(last, 39);
+  w_->listView.verticalOffset = -50;
+  ZemListPaint();
+  ZemListPaintedRange(&first, &last);
+  EXPECT_EQ(first, 0);
+}
+
+TEST_F(ListPaint, NoRowsPaintsOnlyTheHeader) {
+  fake_ = FakeResult::Rows(0);
+  fake_.Install();
+  w_->rowCount = 0;
+  ZemListPaint();
+  int first = 0, last = 0;
+  ZemListPaintedRange(&first, &last);
+  EXPECT_EQ(first, -1);
+  EXPECT_TRUE(Calls("FillRoundRect(", Id(g_res.paletteBrushes[kZemBrushBorderStrong])).empty());  // no thumb
+  EXPECT_FALSE(ZemRecordingCallsStartingWith("DrawTextLayout(").empty());                           // titles
+}
+
+TEST_F(ListPaint, ThumbAndRowsRectangleWhileScrolling) {
+  float top = 0, length = 0;
+  double max = 0;
+  ASSERT_TRUE(ZemListVThumb(&top, &length, &max));
+  EXPECT_GE(length, 24);
+  EXPECT_EQ(top, w_->layout.listScrollBarRect.top);
+  const ZemRect rows = ZemListRowsRect();
+  EXPECT_EQ(rows.right, w_->layout.listScrollBarRect.left);
+  ZemListPaint();
+  EXPECT_EQ(Calls("FillRoundRect(", Id(g_res.paletteBrushes[kZemBrushBorderStrong])).size(), 1u);
+  // A view value outside 0..4 paints as the large icon view: no rows here.
+  w_->view = 9;
+  ZemRecordingReset();
+  ZemListPaint();
+  int first = 0, last = 0;
+  ZemListPaintedRange(&first, &last);
+  EXPECT_EQ(first, -1);
+}
+
+}  // namespace
