@@ -295,3 +295,6 @@ extern const ZemWordList kZemFileNounEndings;
 bool ZemCheckContainsValue(const std::wstring& value, std::wstring& cleaned, const ZemSplitContext& context,
                            bool requireCount);
 bool ZemContainsHowManySubject(std::wstring& text, const ZemSplitContext& context);
+// Appends {15, value} then {12, kinds}; refuses an empty value or one that
+// begins with a conjunction.
+bool ZemEmitContainsAndKind(ZemChipList& list, const std::wstring& kinds, const std::wstring& value);

@@ -102,6 +102,9 @@ bool BothContain(const std::wstring& text, std::wstring& value, const ZemSplitCo
     const std::wstring glue =
         (!openedWithYou || joiner == L"有" || joiner == L"也" || joiner == L"又") ? std::wstring(L"和") : joiner;
     if (StartsWithOnly(left) || StartsWithOnly(right)) continue;
+    // A 的 before the joiner makes the left a modifier of what follows
+    // (上周修改的有照片), not an item of its own.
+    if (ZemEndsWith(left, L"的")) continue;
     const int g = ZemOnlyKindCode(left), h = ZemOnlyKindCode(right);
     if (g && h && g != h) {
       value = left + glue + right;

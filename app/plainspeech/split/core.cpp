@@ -311,8 +311,8 @@ bool ContainsDecision(CoreState& s) {
     }
   }
   std::vector<ZemContainsTerm> terms;
-  bool candidate = ZemIsCountedSubjectPhrase(copy) || ZemIsCountedSubjectPhrase(clause) || ZemIsCountRange(copy) ||
-                   ZemIsCountRange(clause);
+  bool candidate = ZemIsCountedSubjectPhrase(copy) || ZemIsCountedSubjectPhrase(clause) ||
+                   ZemIsCountRangeClause(copy) || ZemIsCountRangeClause(clause);
   if (!candidate) {
     std::wstring subject;
     if (ZemInfixCountSubject(clause, &subject) && ZemIsConditionValue(subject)) {

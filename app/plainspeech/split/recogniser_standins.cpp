@@ -8,9 +8,7 @@
 bool ZemStripStatVerb(std::wstring&) { return false; }
 bool ZemIsBareOrderRequest(const std::wstring&) { return false; }
 bool ZemMatchStatPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&, bool*) { return false; }
-bool ZemMatchContainsKindPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemMatchHowManyInPlace(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
-bool ZemSplitBeforeCountPhrase(const std::wstring&, ZemChipList&, const ZemSplitContext&) { return false; }
 bool ZemTriggerMatches(const std::wstring&, const std::wstring&, const ZemTriggerEntry&) { return false; }
 bool ZemApplyTriggerDictionary(const std::wstring&, const std::vector<ZemTriggerEntry>*, ZemChipList&) { return false; }
 bool ZemDictionaryConflict(const std::wstring&, const std::vector<ZemTriggerEntry>*) { return false; }

@@ -101,6 +101,9 @@ bool ZemRecognizeTrailingActionTime(const std::wstring& clause, ZemChipList& lis
 bool ZemRecognizeComparedExt(const std::wstring& clause, ZemChipList& list);
 bool ZemMatchHowManyInPlace(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
 bool ZemSplitBeforeCountPhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
+// Two terms with the same subject, a condition value, the first count not
+// above the second (3到5个视频); not the value parsers' ZemIsCountRange.
+bool ZemIsCountRangeClause(const std::wstring& text);
 // The next extension head at or after `start`: the front in `rest`, the
 // extension in `chip`, the cut position in `cut`.
 bool ZemFindExtHead(const std::wstring& clause, std::wstring& rest, ZemChip& chip, size_t start, size_t& cut);

@@ -72,6 +72,8 @@ TEST_F(BothContain, Values) {
   }
   std::wstring v;
   EXPECT_FALSE(ZemBothContainValue(L"没有图片", v, context, false));
+  frame->Answer(L"上周修改的", true, {ZemChip{4, L"上周修改的", -1, -1, -2}});
+  EXPECT_FALSE(ZemBothContainValue(L"上周修改的有照片", v, context, true));  // 的 binds, no both-list
 }
 
 // Without a memo the backtracking doubles with every item; with it the
