@@ -3,6 +3,7 @@
 #include "app/config/user_data.h"
 #include "app/plainspeech/phrases.h"
 #include "app/searchbox/compile/compilers.h"
+#include "app/searchbox/sentence/snapshot.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
 #include "zemlok.h"
@@ -105,6 +106,10 @@ std::string ZemAttrCapsuleSql(const char* column, const std::wstring& value) {
 void ZemCategoryNames(std::vector<std::wstring>* out) {
   if (!out) return;
   out->clear();
+  if (const ZemSentenceSnapshot* s = ZemSentenceSnapshotInUse()) {
+    *out = s->categories;
+    return;
+  }
   std::vector<ZemTypeGroup> groups;
   ZemLoadTypeGroups(&groups);
   for (const ZemTypeGroup& g : groups)
@@ -156,6 +161,10 @@ std::string ZemTypeCapsuleSql(const char* column, const std::wstring& value) {
 void ZemSortFieldNames(std::vector<std::wstring>* out) {
   if (!out) return;
   out->clear();
+  if (const ZemSentenceSnapshot* s = ZemSentenceSnapshotInUse()) {
+    *out = s->sortFields;
+    return;
+  }
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   if (!w || !w->result) return;
   const char* json = zem_result_GetAllSortFieldArray(w->result);

@@ -12,6 +12,7 @@
 #include "app/searchbox/model/plugin_dims.h"
 #include "app/searchbox/neighbours.h"
 #include "app/searchbox/searchbox.h"
+#include "app/searchbox/sentence/snapshot.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/model/search_window.h"
@@ -21,12 +22,17 @@
 namespace {
 
 int32_t WindowMode() {
+  if (const ZemSentenceSnapshot* s = ZemSentenceSnapshotInUse()) return s->searchMode;
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   return w ? w->searchMode : 0;
 }
 
 bool FieldOff(const ZemDimInfo& info) {
   if (info.field.empty()) return false;
+  if (const ZemSentenceSnapshot* s = ZemSentenceSnapshotInUse()) {
+    auto it = s->fields.find(info.field);
+    return it != s->fields.end() && !it->second;
+  }
   zem_engine* engine = ZemEngine();
   return engine && zem_db_IsFieldEnabled(engine, info.field.c_str()) == 0;
 }
@@ -107,7 +113,7 @@ void ZemCapsuleCompile(ZemCapsule* c, int32_t dim, const std::wstring& value) {
   switch (info.editor) {
     case kZemEditorName: c->query = value; return;
     case kZemEditorContent: {
-      ZemSearchWindow* w = ZemSearchWindow::Cur();
+      ZemSearchWindow* w = ZemSentenceSnapshotInUse() ? nullptr : ZemSearchWindow::Cur();
       c->queryType = 2;
       c->query = ZemUtf8ToWide(ZemBuildContentSql(value, mode, w && w->matchOptions.caseSensitive));
       return;

@@ -6,6 +6,7 @@
 #include "app/plainspeech/time_value.h"
 #include "app/searchbox/neighbours.h"
 #include "app/searchbox/searchbox.h"
+#include "app/searchbox/sentence/snapshot.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
@@ -13,6 +14,7 @@
 namespace {
 
 int32_t WindowMode() {
+  if (const ZemSentenceSnapshot* s = ZemSentenceSnapshotInUse()) return s->searchMode;
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   return w ? w->searchMode : 0;
 }
@@ -94,7 +96,7 @@ std::wstring ZemCapsuleDisplayText(const ZemCapsule& c, bool withOptions) {
 
 bool ZemCapsuleIsRed(const ZemCapsule& c) {
   if (c.dim == kZemDimSentence) {
-    ZemSearchWindow* w = ZemSearchWindow::Cur();
+    ZemSearchWindow* w = ZemSentenceSnapshotInUse() ? nullptr : ZemSearchWindow::Cur();
     return !c.value.empty() && w && !w->chain.sentenceNotice.empty();
   }
   if (c.dim == 0 || c.value.empty() || !c.query.empty()) return false;

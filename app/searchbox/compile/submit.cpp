@@ -9,6 +9,7 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/compile/compilers.h"
 #include "app/searchbox/searchbox.h"
+#include "app/searchbox/sentence/snapshot.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/localisation.h"
@@ -139,6 +140,7 @@ bool ZemRunSearch(const std::wstring& boxWords, bool recordHistory) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   zem_engine* engine = ZemEngine();
   if (!w || !engine || zem_IsScanning(engine) || !ZemEnsureResultCur()) return false;
+  ZemSentenceSnapshotPublish();
   ZemModeTagsPrune();
   ZemCapsulesRefreshFieldState();
   ZemOneSentenceSync();

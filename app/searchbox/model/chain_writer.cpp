@@ -6,6 +6,7 @@
 #include "app/config/apply_settings.h"
 #include "app/interim/neighbours.h"
 #include "app/searchbox/searchbox.h"
+#include "app/searchbox/sentence/snapshot.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 
@@ -31,8 +32,9 @@ std::wstring ZemCapsuleOptionsText(const ZemCapsule& c, bool source) {
     } else {
       int32_t m = c.matchMode;
       if (m < 0) {
-        ZemSearchWindow* w = ZemSearchWindow::Cur();
-        m = w && w->searchMode == 1 ? 1 : 0;
+        const ZemSentenceSnapshot* s = ZemSentenceSnapshotInUse();
+        ZemSearchWindow* w = s ? nullptr : ZemSearchWindow::Cur();
+        m = (s ? s->searchMode : w ? w->searchMode : 0) == 1 ? 1 : 0;
       }
       add(ZemTr(m == 1 ? L"搜索模式.正则" : L"搜索模式.通配"));
     }

@@ -12,6 +12,7 @@
 #include "app/interim/neighbours.h"
 #include "app/searchbox/model/plugin_dims.h"
 #include "app/searchbox/searchbox.h"
+#include "app/searchbox/sentence/snapshot.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/localisation.h"
@@ -33,6 +34,10 @@ int32_t g_nextId = kZemFirstPluginDim;
 
 bool EngineHasField(const std::string& field) {
   if (field.empty()) return true;
+  if (const ZemSentenceSnapshot* s = ZemSentenceSnapshotInUse()) {
+    auto it = s->fields.find(field);
+    return it == s->fields.end() || it->second;
+  }
   zem_engine* engine = ZemEngine();
   if (!engine) return true;
   return zem_db_IsFieldEnabled(engine, field.c_str()) != 0;
@@ -43,7 +48,8 @@ bool EngineHasField(const std::string& field) {
 const std::vector<ZemPluginDim>& ZemPluginDims() { return Dims(); }
 
 const ZemPluginDim* ZemPluginDimById(int32_t id) {
-  if (id < kZemFirstPluginDim) return nullptr;
+  // A split on another thread never reads the plug-in dimensions.
+  if (id < kZemFirstPluginDim || ZemSentenceSnapshotInUse()) return nullptr;
   for (const ZemPluginDim& d : Dims())
     if (d.id == id) return &d;
   return nullptr;
@@ -131,6 +137,7 @@ bool ZemDimByAlias(const std::wstring& name, int32_t* id) {
       }
     }
   }
+  if (ZemSentenceSnapshotInUse()) return false;
   for (const ZemPluginDim& d : Dims()) {
     for (const std::wstring& a : d.tag.aliases) {
       if (ZemFoldLower(a) == name) {
@@ -165,6 +172,10 @@ std::wstring ZemDimPlainExampleKey(int32_t id) {
 }
 
 std::wstring ZemDimTitle(int32_t id) {
+  if (const ZemSentenceSnapshot* s = ZemSentenceSnapshotInUse()) {
+    auto it = s->titles.find(id);
+    return it == s->titles.end() ? std::wstring() : it->second;
+  }
   ZemDimInfo info;
   return ZemDimInfoGet(id, &info, false) ? info.title : std::wstring();
 }
@@ -263,6 +274,9 @@ bool ZemDimSettingGet(int32_t id, int32_t which) {
 bool ZemDimCacheAllowed(int32_t id) { return ZemDimSettingGet(id, 1); }
 
 void ZemPluginDimsRebuild() {
+  struct Publish {
+    ~Publish() { ZemSentenceSnapshotPublish(); }
+  } publish;
   std::vector<ZemPluginDim> fresh;
   for (int32_t i = 0; i < ZemPluginCount(); ++i) {
     ZemPluginInfo info;

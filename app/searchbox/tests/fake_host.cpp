@@ -76,7 +76,6 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& chips, std::wst
   chips.clear();
   if (errorText) errorText->clear();
   if (code) *code = 0;
-  ++Host().splitCalls;
   if (!Host().split) return false;
   ZemSplitOptions none;
   std::wstring error;

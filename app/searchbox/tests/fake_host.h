@@ -27,7 +27,6 @@ struct FakeHost {
   std::map<std::wstring, std::wstring> regexPlain;
   std::function<bool(const std::wstring&, ZemChipList*, std::wstring*, int32_t*, const ZemSplitOptions&)> split;
   std::function<bool(const ZemContainsTerm&, ZemChipList*)> innerChips;
-  int splitCalls = 0;
 };
 
 FakeHost& Host();
