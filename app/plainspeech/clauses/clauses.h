@@ -298,3 +298,16 @@ bool ZemContainsHowManySubject(std::wstring& text, const ZemSplitContext& contex
 // Appends {15, value} then {12, kinds}; refuses an empty value or one that
 // begins with a conjunction.
 bool ZemEmitContainsAndKind(ZemChipList& list, const std::wstring& kinds, const std::wstring& value);
+
+// ---- Statistics ----
+extern const ZemWordList kZemStatVerbs;
+extern const ZemWordList kZemBareOrderWords;
+extern const ZemWordList kZemStatSortWords;
+extern const ZemWordList kZemSortPrepositions;
+extern const ZemWordList kZemTrailingSortWords;
+// Orders: 0 larger first, 1 smaller first, -2 none.
+int32_t ZemStripTrailingOrderWord(std::wstring& text);
+int32_t ZemStripLeadingOrderWord(std::wstring& text);
+bool ZemMatchFileCountPhrase(std::wstring& text, std::wstring& kinds, std::wstring& scope);
+bool ZemMatchMostInFolderPhrase(const std::wstring& text, std::wstring& subject, std::wstring& kinds, int32_t& order);
+bool ZemIsOrderWord(const std::wstring& text);

@@ -220,3 +220,10 @@ void ZemStripQuantityPrefix(std::wstring& text) {
     if (text == before) return;
   }
 }
+
+bool ZemStripVagueReference(std::wstring& text) {
+  std::wstring rest;
+  if (!ZemStripHazyPrefix(text, rest)) return false;
+  text = std::move(rest);
+  return true;
+}
