@@ -164,7 +164,6 @@ bool ZemEngineBusy() {
   zem_engine* e = ZemEngine();
   return e && zem_db_GetEngineState(e) != 0;
 }
-void ZemHoverTrailAdd(int, bool) {}
 void ZemPreviewToggle() {}
 void ZemSettingsOpen(int) {}
 std::wstring ZemHotkeyText(int, int) { return {}; }

@@ -127,5 +127,7 @@ ZemBitmap* ZemSidebarPathIcon(const std::wstring& path);
 ZemBitmap* ZemSidebarFileIcon(const std::wstring& path);
 // Test seams: the tick count the icon retries read, and emptying the process caches.
 void ZemSetFrameTickSourceForTests(uint64_t (*ticks)());
+// The tick count (ms) the frame and the list read: the system's, or the test's.
+uint64_t ZemFrameNow();
 void ZemFrameResetIconCachesForTests();
 void ZemMoreMenu();

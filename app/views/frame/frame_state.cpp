@@ -3,7 +3,13 @@
 #include <memory>
 #include <unordered_map>
 
+#include "app/shell/win32.h"
+#include "app/views/frame/frame.h"
+
 namespace {
+
+uint64_t DefaultTicks() { return GetTickCount64(); }
+uint64_t (*g_ticks)() = DefaultTicks;
 
 std::unordered_map<const ZemSearchWindow*, std::unique_ptr<ZemFrameState>>& Blocks() {
   static auto* blocks = new std::unordered_map<const ZemSearchWindow*, std::unique_ptr<ZemFrameState>>;
@@ -37,3 +43,6 @@ ZemTopBarPress& ZemTopBarPressState() {
   static ZemTopBarPress press;
   return press;
 }
+
+void ZemSetFrameTickSourceForTests(uint64_t (*ticks)()) { g_ticks = ticks ? ticks : DefaultTicks; }
+uint64_t ZemFrameNow() { return g_ticks(); }

@@ -54,6 +54,12 @@ struct ZemFrameState {
   // ---- List hover (written here, read by the list) ----
   int32_t hoveredRow = -1;
   bool mouseInList = false;
+  // Rows the mouse left recently, oldest first, at most 16: row and tick (ms).
+  struct TrailEntry {
+    int32_t row;
+    uint64_t time;
+  };
+  std::vector<TrailEntry> hoverTrail;
 
   // ---- Sidebar ----
   ZemRect sidebarEmptyButtonRect{0, 0, 0, 0};

@@ -25,9 +25,6 @@ constexpr size_t kProcessCacheLimit = 255;
 constexpr uint64_t kRetryMs = 30000;
 constexpr size_t kIconFileLimit = 262144;
 
-uint64_t DefaultTicks() { return GetTickCount64(); }
-uint64_t (*g_ticks)() = DefaultTicks;
-
 struct ShellPixels {
   std::vector<uint8_t> pixels;
   int32_t width = 0, height = 0;
@@ -223,7 +220,6 @@ void PaintDrag(const ZemFrameDraw& d, ZemFrameState* f) {
 
 }  // namespace
 
-void ZemSetFrameTickSourceForTests(uint64_t (*ticks)()) { g_ticks = ticks ? ticks : DefaultTicks; }
 
 void ZemFrameResetIconCachesForTests() {
   ShellIcons().clear();
@@ -286,7 +282,7 @@ ZemBitmap* ZemSidebarPathIcon(const std::wstring& path) {
   const std::wstring key = L"s:" + Lower(path);
   if (ZemBitmap* hit = CacheHit(f, key)) return hit;
   auto it = ShellIcons().find(key);
-  const uint64_t now = g_ticks();
+  const uint64_t now = ZemFrameNow();
   if (it == ShellIcons().end() || (it->second.pixels.empty() && now - it->second.tick >= kRetryMs)) {
     ShellPixels entry;
     entry.tick = now;
@@ -314,7 +310,7 @@ ZemBitmap* ZemSidebarFileIcon(const std::wstring& path) {
   if (path.empty() || !f || !ZemFrameDrawBegin(&d)) return nullptr;
   const std::wstring key = L"f:" + Lower(path);
   if (ZemBitmap* hit = CacheHit(f, key)) return hit;
-  const uint64_t now = g_ticks();
+  const uint64_t now = ZemFrameNow();
   auto failed = FileFailures().find(key);
   if (failed != FileFailures().end() && now - failed->second < kRetryMs) return nullptr;
   std::string bytes;

@@ -10,6 +10,7 @@
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/frame/frame.h"
+#include "app/views/paint/hover_trail.h"
 #include "app/views/views.h"
 #include "zemlok.h"
 
@@ -156,7 +157,10 @@ void ZemListPaint() {
     const float bottom = top + static_cast<float>(rowH) - ZemScaleF(2);
     const ZemRect row{left, top, right, bottom};
     const bool selected = snapshot ? ZemSnapshotIsSelected(r) : ZemIsSelectedRow(r);
-    if (selected) {
+    if (!selected) {
+      const float h = ZemRowHoverStrength(r);
+      if (h > 0) FillRound(t, row, radius, Alpha(kZemRowHover, h));
+    } else {
       if (ZemBrush* g = res->fadeGradient) {
         ZemActiveOps->SetLinearStart(g, {left, top});
         ZemActiveOps->SetLinearEnd(g, {right, top});

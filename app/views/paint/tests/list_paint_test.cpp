@@ -5,6 +5,9 @@
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/recording/recording_ops.h"
 #include "app/ui/skin/palette.h"
+#include "app/views/frame/frame.h"
+#include "app/views/frame/frame_state.h"
+#include "app/views/paint/hover_trail.h"
 #include "app/views/paint/list_paint.h"
 #include "app/views/tests/fake_result.h"
 #include "app/views/tests/views_fixture.h"
@@ -126,6 +129,68 @@ TEST_F(ListPaint, ThumbAndRowsRectangleWhileScrolling) {
   int first = 0, last = 0;
   ZemListPaintedRange(&first, &last);
   EXPECT_EQ(first, -1);
+}
+
+}  // namespace
+
+namespace {
+
+uint64_t g_now = 100000;
+
+class HoverTrail : public ListPaint {
+ protected:
+  void SetUp() override {
+    ListPaint::SetUp();
+    ZemSetFrameTickSourceForTests([] { return g_now; });
+    w_->hoverHighlight = true;
+    w_->hoverTrail = true;
+  }
+  void TearDown() override {
+    ZemSetFrameTickSourceForTests(nullptr);
+    ZemFrameForget(w_);
+    ListPaint::TearDown();
+  }
+};
+
+TEST_F(HoverTrail, FadesInTwelveStepsAndKeepsSixteen) {
+  g_now = 100000;
+  ZemHoverTrailAdd(5, true);
+  ZemHoverTrailAdd(6, false);  // not over the list body: not kept
+  g_now += 140;
+  EXPECT_FLOAT_EQ(ZemRowHoverStrength(5), 6.0f / 12);
+  EXPECT_EQ(ZemRowHoverStrength(6), 0);
+  g_now = 100000 + 100;
+  EXPECT_FLOAT_EQ(ZemRowHoverStrength(5), 8.0f / 12);
+  g_now = 100000 + 272;  // b = 0.0286, at most 0.03
+  EXPECT_EQ(ZemRowHoverStrength(5), 0);
+  EXPECT_TRUE(ZemHoverTrailTick());
+  g_now = 100000 + 280;
+  EXPECT_FALSE(ZemHoverTrailTick());
+  // The 17th entry drops the oldest.
+  for (int r = 0; r < 17; ++r) ZemHoverTrailAdd(r, true);
+  EXPECT_EQ(ZemFrameOf(w_)->hoverTrail.size(), 16u);
+  EXPECT_EQ(ZemFrameOf(w_)->hoverTrail.front().row, 1);
+  // The hovered row is full; without the afterimage setting the trail counts nothing.
+  ZemFrameOf(w_)->hoveredRow = 20;
+  ZemFrameOf(w_)->mouseInList = true;
+  EXPECT_EQ(ZemRowHoverStrength(20), 1);
+  w_->hoverTrail = false;
+  EXPECT_EQ(ZemRowHoverStrength(3), 0);
+  w_->hoverHighlight = false;
+  EXPECT_EQ(ZemRowHoverStrength(20), 0);
+}
+
+TEST_F(HoverTrail, AHoveredSelectedRowShowsOnlyTheSelection) {
+  ZemFrameOf(w_)->hoveredRow = 3;
+  ZemFrameOf(w_)->mouseInList = true;
+  ZemListPaint();
+  const std::string hover = Id(ZemBrushForColor(ZemCurrentPalette[kZemRowHover]));
+  EXPECT_EQ(Calls("FillRoundRect(", hover).size(), 1u);
+  ZemSelectSingle(3);
+  ZemRecordingReset();
+  ZemListPaint();
+  EXPECT_TRUE(Calls("FillRoundRect(", hover).empty());
+  EXPECT_EQ(Calls("DrawRoundRect(", Id(g_res.paletteBrushes[kZemBrushAccent])).size(), 1u);
 }
 
 }  // namespace
