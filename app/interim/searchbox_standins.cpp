@@ -17,10 +17,6 @@ bool ZemPluginTagRequest(const std::wstring&, const std::string&, std::string* r
 }
 
 // ---- Sentence splitter ----
-bool ZemRegexToPlainText(int32_t, const std::wstring&, std::wstring* out) {
-  if (out) out->clear();
-  return false;
-}
 bool ZemContainsInnerToChips(const ZemContainsTerm&, ZemChipList* chips, int32_t, const std::vector<std::wstring>&) {
   if (chips) chips->clear();
   return false;

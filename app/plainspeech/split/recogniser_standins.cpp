@@ -11,3 +11,4 @@ bool ZemDictionaryConflict(const std::wstring&, const std::vector<ZemTriggerEntr
 void ZemApplyDictionaryToNameChips(ZemChipList&, size_t, const std::vector<ZemTriggerEntry>*) {}
 const ZemTriggerEntry* ZemFindDictionaryEntry(const std::wstring&, const std::vector<ZemTriggerEntry>*) { return nullptr; }
 bool ZemDictionaryChips(const std::wstring&, ZemChipList&, const std::vector<ZemTriggerEntry>*, const ZemSplitContext&) { return false; }
+bool ZemDescribeEpisodePattern(const std::wstring&, std::wstring&) { return false; }

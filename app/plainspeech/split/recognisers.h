@@ -158,6 +158,10 @@ bool ZemMatchSortField(const std::wstring& clause, int32_t& order, std::wstring&
 bool ZemApplySortField(ZemChipList& list, int32_t order, const std::wstring& field, int32_t statKind);
 // Removes a leading vague reference (想不起来叫啥的那个 ...); true when removed.
 bool ZemStripVagueReference(std::wstring& text);
+// A pattern usable inside a character class, and its class body.
+bool ZemPatternClassBody(const std::wstring& pattern, std::wstring& body);
+// The season and episode phrase of an episode-number pattern.
+bool ZemDescribeEpisodePattern(const std::wstring& pattern, std::wstring& text);
 // The text can stand as a name literal (a file name with or without an
 // extension, or a name keyword); the literal is written out.
 bool ZemSplitNameAndExt(const std::wstring& text, std::wstring& literal);
