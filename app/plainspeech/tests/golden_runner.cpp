@@ -58,6 +58,16 @@ std::string ZemChipsToGoldenJson(const ZemChipList& chips) {
   return out + "]";
 }
 
+std::string ZemRunDriverSentence(const std::wstring& sentence) {
+  static const ZemSplitOptions kOptions{true, true, true, nullptr};
+  static const std::vector<std::wstring> kNoCategories;
+  ZemChipList chips;
+  int32_t code = 0;
+  if (!ZemSplitSentence(sentence, chips, nullptr, &code, &kNoCategories, nullptr, &kOptions) || chips.empty())
+    return "FAIL " + std::to_string(code);
+  return ZemChipsToGoldenJson(chips);
+}
+
 std::string ZemRunGoldenSentence(const std::wstring& sentence) {
   static const ZemSplitOptions kOptions{true, true, true, nullptr};
   ZemSplitContext context;

@@ -25,6 +25,9 @@ std::vector<ZemGoldenRow> ZemReadGoldenRows(const std::string& folder);
 // interpret each clause at depth 0, tail chips last. "FAIL 0" when a clause is
 // not understood (the error code of an unexplained failure).
 std::string ZemRunGoldenSentence(const std::wstring& sentence);
+// The same sentence through the whole driver (ZemSplitSentence), for the
+// rows marked @driver.
+std::string ZemRunDriverSentence(const std::wstring& sentence);
 std::string ZemChipsToGoldenJson(const ZemChipList& chips);
 // Rewrites the files with the actual results (ZEM_UPDATE_GOLDENS=1).
 void ZemWriteGoldenRows(const std::string& folder, const std::vector<ZemGoldenRow>& rows,

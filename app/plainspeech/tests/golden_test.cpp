@@ -66,8 +66,11 @@ TEST_F(GoldenRun, Sentences) {
   std::vector<std::string> actual;
   for (const ZemGoldenRow& r : rows) {
     ZemClearFragmentMemo();
-    actual.push_back(r.needsDriver ? r.expected : ZemRunGoldenSentence(ZemUtf8ToWide(r.sentence)));
-    if (!update && !r.needsDriver) {
+    const std::wstring sentence = ZemUtf8ToWide(r.sentence);
+    const bool later = r.marker == "@later ";
+    actual.push_back(later ? r.expected
+                           : r.marker == "@driver " ? ZemRunDriverSentence(sentence) : ZemRunGoldenSentence(sentence));
+    if (!update && !later) {
       EXPECT_EQ(actual.back(), r.expected) << r.file << ":" << r.line << " " << r.sentence;
     }
   }
