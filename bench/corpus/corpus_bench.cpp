@@ -32,7 +32,7 @@
 #include "engine/database/index_file/index_file.h"
 #include "engine/database/index_file/index_file_database.h"
 #include "engine/database/index_file/memory_report.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 #include "engine/textkit/text/wildcard.h"
 
 using namespace zem::bench;

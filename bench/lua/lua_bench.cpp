@@ -31,7 +31,7 @@
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/lua/lua_host.h"
 #include "engine/results/result_object.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace {
 

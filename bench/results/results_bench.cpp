@@ -37,7 +37,7 @@
 #include "engine/results/result_object.h"
 #include "engine/results/sql_result_json.h"
 #include "engine/search/engine.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 using namespace rg_Zemlok_ShuJuKu;
 using rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo;

@@ -14,7 +14,7 @@
 #include "engine/foundation/memory/large_array.h"
 #include "engine/foundation/memory/memory_pool.h"
 #include "engine/foundation/threads/rw_lock.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/timers.h"
 
 using namespace zem;
 using Clock = std::chrono::steady_clock;

@@ -18,8 +18,8 @@
 #include "engine/include/zemlok.h"
 #include "engine/indexing/scan_timing.h"
 #include "engine/textkit/files/paths.h"
-#include "engine/textkit/text/text_utils.h"
-#include "engine/textkit/time/perf_tree.h"
+#include "engine/foundation/text/text_utils.h"
+#include "engine/foundation/time/perf_tree.h"
 
 using namespace rg_Zemlok_API;
 using namespace rg_Zemlok_WenJianSouSuo;

@@ -16,7 +16,7 @@
 #include "engine/foundation/thread_buffers.h"
 #include "engine/include/zemlok.h"
 #include "engine/textkit/files/drives.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 using namespace rg_Zemlok_API;
 using namespace rg_Zemlok_WenJianSouSuo;

@@ -14,7 +14,7 @@
 #include "engine/foundation/thread_buffers.h"
 #include "engine/foundation/threads/engine_startup.h"
 #include "engine/include/zemlok.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 using namespace rg_Zemlok_API;
 using namespace rg_Zemlok_WenJianSouSuo;

@@ -14,7 +14,7 @@
 #include "engine/foundation/thread_buffers.h"
 #include "engine/include/zemlok.h"
 #include "engine/results/result_object.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 using namespace rg_Zemlok_API;
 using rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo;

@@ -12,7 +12,7 @@
 #include "engine/results/order_search.h"
 #include "engine/results/result_object.h"
 #include "engine/results/result_type_filter.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 using namespace rg_Zemlok_API;
 using rg_Zemlok_SouSuoJieGuo1::rg_WenJianSouSuoJieGuo;

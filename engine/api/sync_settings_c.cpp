@@ -13,8 +13,8 @@
 #include "engine/indexing/rating/table_passes.h"
 #include "engine/include/zemlok.h"
 #include "engine/results/result_object.h"
-#include "engine/textkit/text/text_utils.h"
-#include "engine/textkit/time/perf_tree.h"
+#include "engine/foundation/text/text_utils.h"
+#include "engine/foundation/time/perf_tree.h"
 
 using namespace rg_Zemlok_API;
 using namespace rg_Zemlok_WenJianSouSuo;

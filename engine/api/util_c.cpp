@@ -13,9 +13,9 @@
 #include "engine/textkit/text/feature_mask.h"
 #include "engine/textkit/text/pinyin.h"
 #include "engine/textkit/text/text_condition.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 #include "engine/textkit/text/wildcard.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/timers.h"
 
 using namespace rg_Zemlok_API;
 

@@ -5,7 +5,7 @@
 #include "engine/database/database.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/json/json_document.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianGengXin {
 

@@ -33,8 +33,8 @@
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/message_box.h"
 #include "engine/indexing/walker/path_file_number.h"
-#include "engine/textkit/text/text_utils.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/text/text_utils.h"
+#include "engine/foundation/time/timers.h"
 
 namespace rg_TolvarMoKuai_RongQiLei {
 

@@ -8,7 +8,7 @@
 #include "engine/foundation/win32.h"
 #include "engine/textkit/files/drives.h"
 #include "engine/textkit/files/shell_icons.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/timers.h"
 
 namespace rg_Zemlok_WenJianGengXin {
 namespace {

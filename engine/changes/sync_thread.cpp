@@ -14,7 +14,7 @@
 #include "engine/database/database.h"
 #include "engine/database/changes/drive_entries.h"
 #include "engine/foundation/crash/function_stack.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 #ifdef ZEM_CHANGES_HAVE_SORT
 #include "engine/database/orders/default_order.h"
 #endif

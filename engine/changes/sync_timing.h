@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/database/database.h"
-#include "engine/textkit/time/perf_tree.h"
+#include "engine/foundation/time/perf_tree.h"
 
 namespace rg_Zemlok_WenJianGengXin {
 

@@ -3,7 +3,7 @@
 
 #include "engine/changes/usn_journal.h"
 
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_TolvarMoKuai_USN {
 

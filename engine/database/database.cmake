@@ -5,7 +5,7 @@
 zem_engine_library(zem_database
   database.cpp)
 target_link_libraries(zem_database PUBLIC zem_foundation_json zem_foundation_memory zem_foundation_crash zem_textkit_match
-                      zem_textkit_text zem_foundation_buffers)
+                      zem_foundation_text zem_foundation_buffers)
 if(ZEM_HAVE_DEPS)
   find_package(Threads)
   target_link_libraries(zem_database PUBLIC zem::tbb)

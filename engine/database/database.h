@@ -20,7 +20,7 @@
 #include "engine/database/tree/tree_index.h"
 #include "engine/foundation/memory/large_array.h"
 #include "engine/foundation/types.h"
-#include "engine/textkit/time/perf_tree.h"
+#include "engine/foundation/time/perf_tree.h"
 
 namespace rg_Zemlok_ShuJuKu {
 

@@ -9,7 +9,7 @@
 
 #include "engine/foundation/thread_buffers.h"
 #include "engine/foundation/win32.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_API {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/database/database.h"
-#include "engine/textkit/time/perf_tree.h"
+#include "engine/foundation/time/perf_tree.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu {
 

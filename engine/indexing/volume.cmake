@@ -7,7 +7,7 @@ zem_engine_library(zem_indexing_volume
 include(${CMAKE_CURRENT_SOURCE_DIR}/mft/mft.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/walker/walker.cmake)
 target_link_libraries(zem_indexing_volume PUBLIC zem_database_changes zem_database zem_textkit_files
-                      zem_textkit_text zem_textkit_time zem_foundation_threads zem_foundation_helpers
+                      zem_foundation_text zem_textkit_time zem_foundation_threads zem_foundation_helpers
                       zem_foundation_sysutil zem_foundation_crash shell32)
 
 # The synthetic-volume writer: test support, also used by the benchmark.

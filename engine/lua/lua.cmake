@@ -16,7 +16,7 @@ if(ZEM_HAVE_DEPS)
     lua_search.cpp
     lua_text_win32.cpp)
   target_link_libraries(zem_lua PUBLIC zem_search_query zem_results zem_results_views zem_results_lua_order zem_database zem_database_file
-    zem_database_changes zem_foundation_helpers zem_textkit_files zem_textkit_text zem_textkit_match
+    zem_database_changes zem_foundation_helpers zem_textkit_files zem_foundation_text zem_textkit_match
     zem_textkit_time zem::lua zem::pcre2_8 zem::tbb ole32 uuid)
 
   if(BUILD_TESTING)

@@ -6,7 +6,7 @@
 
 #include "engine/foundation/threads/regex_text.h"
 #include "engine/lua/lua_table_support.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
 

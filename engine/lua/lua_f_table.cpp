@@ -7,8 +7,8 @@
 #include "engine/database/content/file_content.h"
 #include "engine/lua/lua_table_support.h"
 #include "engine/search/query/file_type_filter.h"
-#include "engine/textkit/text/text_utils.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/text/text_utils.h"
+#include "engine/foundation/time/timers.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/lua/lua_host.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
 

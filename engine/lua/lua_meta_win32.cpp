@@ -14,7 +14,7 @@
 
 #include "engine/lua/lua_host.h"
 #include "engine/lua/lua_meta_win32.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
 

@@ -7,8 +7,8 @@
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/lua/lua_host.h"
 #include "engine/search/engine.h"
-#include "engine/textkit/text/text_utils.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/text/text_utils.h"
+#include "engine/foundation/time/timers.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
 

@@ -4,7 +4,7 @@
 
 #include "engine/lua/lua_table_support.h"
 #include "engine/results/sql_result_json.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
 

@@ -2,7 +2,7 @@
 // invariant locale, the system clock, and the drive check of meta paths.
 #include "engine/foundation/win32.h"
 #include "engine/lua/lua_table_support.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
 

@@ -12,8 +12,8 @@
 #include "engine/sql/conditions/sql_evaluate.h"
 #include "engine/sql/front/sql_plan.h"
 #include "engine/sql/run/sql_run_host.h"
-#include "engine/textkit/text/text_utils.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/text/text_utils.h"
+#include "engine/foundation/time/timers.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1 {
 

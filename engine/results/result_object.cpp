@@ -13,8 +13,8 @@
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/threads/engine_startup.h"
 #include "engine/search/engine.h"
-#include "engine/textkit/text/text_utils.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/text/text_utils.h"
+#include "engine/foundation/time/timers.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1 {
 

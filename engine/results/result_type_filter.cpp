@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/foundation/json/json.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1 {
 

@@ -9,7 +9,7 @@ if(ZEM_HAVE_DEPS)
     selected_ids.cpp
     sort_order.cpp)
   target_link_libraries(zem_results PUBLIC zem_results_views zem_search zem_database zem_database_sort zem_sql
-                        zem_foundation_threads zem_foundation_crash zem_textkit_text zem_textkit_time)
+                        zem_foundation_threads zem_foundation_crash zem_foundation_text zem_textkit_time)
 endif()
 
 if(ZEM_HAVE_DEPS AND BUILD_TESTING)

@@ -10,7 +10,7 @@
 #include "engine/foundation/json/json_document.h"
 #include "engine/sql/aggregates/sql_aggregate.h"
 #include "engine/sql/front/sql_catalog.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1 {
 

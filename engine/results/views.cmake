@@ -5,7 +5,7 @@ zem_engine_library(zem_results_views
   result_type_filter.cpp
   sql_result_json.cpp)
 target_link_libraries(zem_results_views PUBLIC zem_search zem_database zem_database_sort zem_sql zem_foundation_json
-  zem_foundation_threads zem_textkit_text zem::tbb)
+  zem_foundation_threads zem_foundation_text zem::tbb)
 
 if(BUILD_TESTING)
   add_executable(engine_results_views_tests

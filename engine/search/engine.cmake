@@ -11,7 +11,7 @@ if(ZEM_HAVE_DEPS)
     rebuild_win32.cpp
     result_registry.cpp)
   target_link_libraries(zem_search PUBLIC zem_database zem_database_sort zem_database_changes zem_database_file
-                        zem_foundation_json zem_foundation_crash zem_foundation_threads zem_textkit_text
+                        zem_foundation_json zem_foundation_crash zem_foundation_threads zem_foundation_text
                         zem_textkit_match zem_textkit_files zem_textkit_time zem_search_icons
                         zem_search_aliases zem_indexing_rating zem::tbb
                         zem::pcre2_16 ole32 shell32 synchronization)

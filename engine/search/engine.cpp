@@ -16,7 +16,7 @@
 #include "engine/foundation/object.h"
 #include "engine/foundation/threads/engine_startup.h"
 #include "engine/foundation/threads/thread_scratch.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 

@@ -14,7 +14,7 @@
 #include "engine/foundation/threads/engine_startup.h"
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/search/engine.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/timers.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 

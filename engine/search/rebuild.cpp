@@ -17,9 +17,9 @@
 #include "engine/search/engine.h"
 #include "engine/search/engine_threads.h"
 #include "engine/textkit/files/drives.h"
-#include "engine/textkit/text/text_utils.h"
-#include "engine/textkit/time/perf_tree.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/text/text_utils.h"
+#include "engine/foundation/time/perf_tree.h"
+#include "engine/foundation/time/timers.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 

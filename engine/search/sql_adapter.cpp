@@ -12,7 +12,7 @@
 #include "engine/sql/front/sql_catalog.h"
 #include "engine/sql/run/sql_run.h"
 #include "engine/sql/run/sql_snippets.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 

@@ -6,7 +6,7 @@ foreach(_zem_part front conditions run aggregates subqueries)
   include(${CMAKE_CURRENT_SOURCE_DIR}/${_zem_part}/${_zem_part}.cmake)
 endforeach()
 target_link_libraries(zem_sql PUBLIC zem_database zem_database_file zem_database_sort zem_foundation_json
-  zem_textkit_text zem_foundation_helpers zem::pg_query zem::pcre2_8)
+  zem_foundation_text zem_foundation_helpers zem::pg_query zem::pcre2_8)
 
 if(BUILD_TESTING)
   add_executable(engine_sql_tests

@@ -8,7 +8,7 @@
 
 #include "engine/foundation/win32.h"
 #undef RemoveDirectory
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/timers.h"
 
 namespace synctest {
 namespace {

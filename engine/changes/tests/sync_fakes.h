@@ -19,7 +19,7 @@
 #include "engine/database/changes/drive_entries.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/message_box.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace synctest {
 

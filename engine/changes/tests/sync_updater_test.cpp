@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/timers.h"
 
 namespace synctest {
 namespace {

@@ -21,7 +21,7 @@
 #include "engine/database/changes/result_hooks.h"
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/foundation/types.h"
-#include "engine/textkit/time/perf_tree.h"
+#include "engine/foundation/time/perf_tree.h"
 
 namespace rg_Zemlok_ShuJuKu {
 

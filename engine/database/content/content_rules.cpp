@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "engine/foundation/json/json_document.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 #include "engine/textkit/text/wildcard.h"
 
 namespace rg_Zemlok_ShuJuKu {

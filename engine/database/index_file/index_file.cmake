@@ -11,7 +11,7 @@ zem_engine_library(zem_database_file
   ${CMAKE_CURRENT_LIST_DIR}/memory_report.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index_file_database.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index_file_meta_json.cpp)
-target_link_libraries(zem_database_file PUBLIC zem_database zem_foundation_json zem_textkit_files zem_textkit_text zem_textkit_match zem_textkit_time advapi32)
+target_link_libraries(zem_database_file PUBLIC zem_database zem_foundation_json zem_textkit_files zem_foundation_text zem_textkit_match zem_textkit_time advapi32)
 if(ZEM_HAVE_DEPS)
   target_compile_definitions(zem_database_file PRIVATE ZEM_DB_HAVE_TBB)
 endif()

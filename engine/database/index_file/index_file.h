@@ -34,8 +34,8 @@
 #include "engine/database/index_file/index_file_meta.h"
 #include "engine/database/index_file/row_codec.h"
 #include "engine/foundation/types.h"
-#include "engine/textkit/time/perf_tree.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/perf_tree.h"
+#include "engine/foundation/time/timers.h"
 
 namespace zem::dbfile {
 

@@ -14,8 +14,8 @@
 #include "engine/database/index_file/index_file.h"
 #include "engine/database/index_file/index_file_rows.h"
 #include "engine/database/index_file/row_codec.h"
-#include "engine/textkit/time/perf_tree.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/perf_tree.h"
+#include "engine/foundation/time/timers.h"
 
 namespace zem::dbfile {
 

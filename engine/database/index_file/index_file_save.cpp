@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "engine/foundation/crash/function_stack.h"
-#include "engine/textkit/time/perf_tree.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/perf_tree.h"
+#include "engine/foundation/time/timers.h"
 
 #ifdef ZEM_DB_HAVE_TBB
 #include <oneapi/tbb/blocked_range.h>

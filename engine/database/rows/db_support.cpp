@@ -6,7 +6,7 @@
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/thread_buffers.h"
 #include "engine/textkit/text/feature_mask.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace zem::db {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "engine/database/content/file_content.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 using namespace rg_Zemlok_ShuJuKu;
 using zem::FileId;

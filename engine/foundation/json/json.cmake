@@ -7,7 +7,7 @@ zem_engine_library(zem_foundation_json
   json_parser.cpp
   json_binary.cpp
   json_document.cpp)
-target_link_libraries(zem_foundation_json PUBLIC zem_textkit_text)
+target_link_libraries(zem_foundation_json PUBLIC zem_foundation_text)
 
 if(BUILD_TESTING)
   add_executable(engine_foundation_json_tests

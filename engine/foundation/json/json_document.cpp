@@ -7,8 +7,8 @@
 #include <mutex>
 #include <set>
 
-#include "engine/textkit/text/templates.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/templates.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_TolvarMoKuai_json {
 

@@ -10,9 +10,9 @@
 
 #include "engine/foundation/json/json_document.h"
 #include "engine/foundation/message_box.h"
-#include "engine/textkit/text/expression.h"
-#include "engine/textkit/text/lexer.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/expression.h"
+#include "engine/foundation/text/lexer.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace zem {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/foundation/json/json_document.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace zem {
 namespace JsonText {

@@ -4,7 +4,7 @@ zem_engine_library(zem_foundation_memory
   memory_pool.cpp
   page_allocator_win32.cpp
   table_field.cpp)
-target_link_libraries(zem_foundation_memory PUBLIC zem_foundation_threads zem_textkit_bits advapi32)
+target_link_libraries(zem_foundation_memory PUBLIC zem_foundation_threads zem_foundation_bits advapi32)
 
 if(BUILD_TESTING)
   add_executable(engine_foundation_memory_tests

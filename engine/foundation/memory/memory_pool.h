@@ -12,7 +12,7 @@
 
 #include "engine/foundation/threads/event_slot.h"
 #include "engine/foundation/threads/plain_mutex.h"
-#include "engine/textkit/files/bits.h"
+#include "engine/foundation/memory/bits.h"
 
 namespace zem {
 namespace rg_TolvarMoKuai_NeiCun {

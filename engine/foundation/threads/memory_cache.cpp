@@ -2,7 +2,7 @@
 #include "engine/foundation/threads/memory_cache.h"
 
 #include "engine/foundation/threads/cache_registry.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace zem {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/foundation/json/json_document.h"
-#include "engine/textkit/time/perf_tree.h"
+#include "engine/foundation/time/perf_tree.h"
 
 namespace zem {
 

@@ -16,7 +16,7 @@
 #include "engine/indexing/scan_timing.h"
 #include "engine/indexing/mft/utf16_to_utf8.h"
 #include "engine/textkit/files/drives.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/timers.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu {
 

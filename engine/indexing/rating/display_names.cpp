@@ -14,7 +14,7 @@
 #include "engine/textkit/files/file_read.h"
 #include "engine/textkit/files/shell_icons.h"
 #include "engine/textkit/text/feature_mask.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_MeiJuWenJian_PingFen {
 

@@ -13,7 +13,7 @@
 #include "engine/foundation/json/json_document.h"
 #include "engine/indexing/rating/path_heuristics.h"
 #include "engine/textkit/text/feature_mask.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_MeiJuWenJian_PingFen {
 

@@ -7,7 +7,7 @@
 #include "engine/foundation/memory/sysutil.h"
 #include "engine/indexing/rating/rating.h"
 #include "engine/textkit/files/drives.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/timers.h"
 
 namespace rg_Zemlok_MeiJuWenJian_PingFen {
 

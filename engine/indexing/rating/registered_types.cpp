@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_MeiJuWenJian_PingFen {
 

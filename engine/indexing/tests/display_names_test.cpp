@@ -11,7 +11,7 @@
 #include "engine/foundation/win32.h"
 #include "engine/indexing/rating/display_names.h"
 #include "engine/textkit/files/tests/test_tree.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_MeiJuWenJian_PingFen {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/indexing/rating/rating.h"
 #include "engine/indexing/rating/registered_types.h"
 #include "engine/indexing/tests/rating_fakes.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_MeiJuWenJian_PingFen {
 namespace {

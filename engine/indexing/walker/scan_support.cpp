@@ -4,7 +4,7 @@
 #include "engine/foundation/message_box.h"
 #include "engine/indexing/scan_errors.h"
 #include "engine/indexing/scan_timing.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/timers.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu {
 

@@ -1,7 +1,7 @@
 #include "engine/lua/tests/lua_fixture.h"
 
 #include "engine/foundation/message_box.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace luatest {
 

@@ -13,7 +13,7 @@
 #include "engine/database/tests/db_test_util.h"
 #include "engine/lua/lua_host.h"
 #include "engine/search/testing/minimal_result.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace luatest {
 

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "engine/lua/tests/lua_fixture.h"
-#include "engine/textkit/text/text_utils.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/text/text_utils.h"
+#include "engine/foundation/time/timers.h"
 
 namespace luatest {
 namespace {

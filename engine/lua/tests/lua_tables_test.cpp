@@ -9,7 +9,7 @@
 #include "engine/lua/lua_meta_win32.h"
 #include "engine/lua/tests/lua_fixture.h"
 #include "engine/results/lua_stage_order.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace luatest {
 namespace {

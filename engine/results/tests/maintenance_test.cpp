@@ -25,7 +25,7 @@
 #include "engine/search/engine.h"
 #include "engine/search/services.h"
 #include "engine/search/testing/engine_fixture.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1 {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/database/changes/changes.h"
 #include "engine/database/tests/db_test_util.h"
 #include "engine/results/result_boosts.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace {
 

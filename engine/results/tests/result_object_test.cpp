@@ -13,7 +13,7 @@
 #include "engine/results/result_object.h"
 #include "engine/search/query/executor.h"
 #include "engine/search/testing/engine_fixture.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1 {
 namespace {

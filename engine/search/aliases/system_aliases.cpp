@@ -10,7 +10,7 @@
 #include "engine/foundation/memory/sysutil.h"
 #include "engine/textkit/files/drives.h"
 #include "engine/textkit/text/feature_mask.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 #include "engine/textkit/text/wildcard.h"
 
 namespace rg_Zemlok_BieMingGuanLiQi {

@@ -14,7 +14,7 @@
 #include "engine/database/content/file_content.h"
 #include "engine/search/engine.h"
 #include "engine/search/query/search_params.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun {
 

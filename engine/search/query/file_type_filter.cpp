@@ -6,7 +6,7 @@
 
 #include "engine/foundation/json/json_document.h"
 #include "engine/foundation/json/json_node.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianShaiXuan {
 

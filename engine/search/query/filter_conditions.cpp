@@ -6,7 +6,7 @@
 #include "engine/foundation/json/json_node.h"
 #include "engine/foundation/message_box.h"
 #include "engine/search/query/input_manager.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun {
 

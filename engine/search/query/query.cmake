@@ -15,7 +15,7 @@ if(ZEM_HAVE_DEPS)
     ${CMAKE_CURRENT_LIST_DIR}/row_matching.cpp
     ${CMAKE_CURRENT_LIST_DIR}/search_params.cpp)
   target_link_libraries(zem_search_query PUBLIC zem_search zem_database_sort zem_sql zem_foundation_threads
-    zem_foundation_helpers zem_textkit_match zem_textkit_text zem::pcre2_8 zem::pg_query zem::tbb)
+    zem_foundation_helpers zem_textkit_match zem_foundation_text zem::pcre2_8 zem::pg_query zem::tbb)
 
   if(BUILD_TESTING)
     add_executable(engine_search_query_tests

@@ -16,7 +16,7 @@
 #include "engine/search/query/row_matching.h"
 #include "engine/sql/front/sql_compile.h"
 #include "engine/textkit/text/feature_mask.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 #include "engine/textkit/text/wildcard.h"
 
 #if defined(_WIN32)

@@ -3,7 +3,7 @@
 
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/json/json_node.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun {
 

@@ -5,7 +5,7 @@
 #include "engine/indexing/walker/new_row_passes.h"
 
 #include "engine/database/changes/changes.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuo::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/foundation/json/json_document.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/foundation/memory/sysutil.h"
 #include "engine/foundation/threads/memory_cache.h"
 #include "engine/search/icons/icon_cache.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/search/testing/engine_fixture.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_WenJianSouSuo::testing {
 namespace {

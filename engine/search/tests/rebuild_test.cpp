@@ -13,8 +13,8 @@
 #include "engine/database/index_file/index_file.h"
 #include "engine/database/index_file/index_file_database.h"
 #include "engine/foundation/win32.h"
-#include "engine/textkit/text/text_utils.h"
-#include "engine/textkit/time/perf_tree.h"
+#include "engine/foundation/text/text_utils.h"
+#include "engine/foundation/time/perf_tree.h"
 #include "engine/search/testing/engine_fixture.h"
 #include "engine/search/testing/fake_drives.h"
 

@@ -19,7 +19,7 @@
 #include "engine/search/query/executor.h"
 #include "engine/search/query/search_params.h"
 #include "engine/search/testing/minimal_result.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 // The SQL output of the stand-in runner: the group count of a GROUP BY run.
 struct rg_Zemlok_WenJianSouSuo::SqlOutputList {

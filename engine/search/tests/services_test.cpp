@@ -18,7 +18,7 @@
 #include "engine/search/sql_output_list.h"
 #include "engine/search/testing/engine_fixture.h"
 #include "engine/search/testing/minimal_result.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "engine/search/services.h"
 #include "engine/search/testing/engine_fixture.h"
 #include "engine/search/testing/minimal_result.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace {
 

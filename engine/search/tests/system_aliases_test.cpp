@@ -11,7 +11,7 @@
 #include "engine/indexing/walker/new_row_passes.h"
 #include "engine/search/aliases/system_aliases.h"
 #include "engine/textkit/files/drives.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace {
 

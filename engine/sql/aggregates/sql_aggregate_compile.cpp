@@ -13,7 +13,7 @@
 #include "engine/sql/conditions/sql_functions.h"
 #include "engine/sql/conditions/sql_time.h"
 #include "engine/sql/conditions/sql_where.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
 

@@ -26,7 +26,7 @@
 #include "engine/sql/run/sql_readers.h"
 #include "engine/sql/run/sql_run.h"
 #include "engine/database/orders/default_order.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace {
 

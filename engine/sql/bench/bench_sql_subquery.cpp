@@ -28,7 +28,7 @@
 #include "engine/sql/run/sql_snippets.h"
 #include "engine/sql/subqueries/sql_subquery.h"
 #include "engine/sql/conditions/sql_evaluate.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/database/rows/data_classes.h"
 #include "engine/sql/front/sql_catalog.h"
 #include "engine/textkit/text/feature_mask.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
 

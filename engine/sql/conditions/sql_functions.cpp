@@ -9,7 +9,7 @@
 #include "engine/sql/run/sql_snippets.h"
 #include "engine/sql/conditions/sql_time.h"
 #include "engine/sql/conditions/sql_where.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
 

@@ -10,7 +10,7 @@
 #include "engine/sql/front/sql_catalog.h"
 #include "engine/sql/front/sql_compile.h"
 #include "engine/sql/conditions/sql_constants.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
 

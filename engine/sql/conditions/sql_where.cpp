@@ -21,7 +21,7 @@
 #include "engine/sql/conditions/sql_time.h"
 #include "engine/sql/conditions/sql_where_lists.h"
 #include "engine/sql/subqueries/sql_subquery.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
 

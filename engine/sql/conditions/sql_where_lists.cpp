@@ -5,7 +5,7 @@
 #include "engine/sql/conditions/sql_constants.h"
 #include "engine/sql/conditions/sql_where.h"
 #include "engine/sql/conditions/sql_where_lists.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
 

@@ -12,7 +12,7 @@
 #include "engine/sql/front/sql_clauses.h"
 #include "engine/sql/front/sql_parse_thread.h"
 #include "engine/sql/conditions/sql_time.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
 

@@ -7,7 +7,7 @@
 #include "engine/sql/front/sql_clauses.h"
 #include "engine/sql/conditions/sql_constants.h"
 #include "engine/sql/conditions/sql_functions.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
 

@@ -14,8 +14,8 @@
 #include "engine/database/content/file_content.h"
 #include "engine/database/orders/sort_keys.h"
 #include "engine/sql/run/sql_run_host.h"
-#include "engine/textkit/files/bits.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/memory/bits.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
 

@@ -31,7 +31,7 @@
 #include "engine/sql/run/sql_readers.h"
 #include "engine/sql/run/sql_row_keys.h"
 #include "engine/sql/subqueries/sql_subquery.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {
 

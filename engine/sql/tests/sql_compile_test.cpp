@@ -19,7 +19,7 @@
 #include "engine/sql/conditions/sql_evaluate.h"
 #include "engine/sql/run/sql_run.h"
 #include "engine/sql/tests/sql_fixture.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/database/content/file_content.h"
 #include "engine/sql/front/sql_plan.h"
 #include "engine/sql/run/sql_run_host.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace sqltest {
 

@@ -19,7 +19,7 @@
 #include "engine/sql/run/sql_id_pass.h"
 #include "engine/sql/run/sql_readers.h"
 #include "engine/sql/tests/sql_fixture.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "engine/sql/conditions/sql_where.h"
 #include "engine/sql/conditions/sql_where_lists.h"
 #include "engine/sql/tests/sql_fixture.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "engine/foundation/win32.h"
 #include "engine/foundation/threads/thread_scratch.h"
 #include "engine/textkit/files/file_read.h"
-#include "engine/textkit/files/bits.h"
+#include "engine/foundation/memory/bits.h"
 #include "engine/textkit/files/text_decode.h"
 
 #include <memory>

@@ -15,7 +15,7 @@ zem_engine_library(zem_textkit_files
   shell_icon_source_win32.cpp
   shell_icons_win32.cpp
 )
-target_link_libraries(zem_textkit_files PUBLIC zem_textkit_text zem_textkit_bits zem_foundation_sysutil
+target_link_libraries(zem_textkit_files PUBLIC zem_foundation_text zem_foundation_bits zem_foundation_sysutil
                       gdiplus shell32 shlwapi comctl32 ole32 oleaut32 uuid gdi32 user32)
 
 if(BUILD_TESTING)

@@ -2,7 +2,7 @@
 // itself is in text_decode_win32.cpp.
 #include "engine/textkit/files/text_decode.h"
 
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace tolvar_file {
 

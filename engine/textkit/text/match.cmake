@@ -51,7 +51,7 @@ zem_engine_library(zem_textkit_match
   text_condition.cpp
   text_condition_win32.cpp
   $<TARGET_OBJECTS:zem_engine_resources>)
-target_link_libraries(zem_textkit_match PUBLIC zem_textkit_text)
+target_link_libraries(zem_textkit_match PUBLIC zem_foundation_text)
 
 if(BUILD_TESTING)
   add_executable(engine_textkit_match_tests

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace zem {
 namespace {

@@ -1,11 +1,8 @@
-# Time kit: per-thread high-resolution timers and precise sleeps, the
-# performance-counter stopwatch, OLE dates and date texts, and the
-# performance timing tree.
+# Time kit: date texts, on the foundation's timers, OLE dates and timing
+# tree (engine/foundation/time), whose tests are here too.
 zem_engine_library(zem_textkit_time
-  perf_tree.cpp
-  time_text.cpp
-  timers_win32.cpp)
-target_link_libraries(zem_textkit_time PUBLIC zem_textkit_text oleaut32)
+  time_text.cpp)
+target_link_libraries(zem_textkit_time PUBLIC zem_foundation_time zem_foundation_text oleaut32)
 
 if(BUILD_TESTING)
   add_executable(engine_textkit_time_tests

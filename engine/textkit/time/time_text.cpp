@@ -1,9 +1,9 @@
 // Date texts: fills {年} {月} {日} {时} {分} {秒} of a template from an OLE date.
 #include <cmath>
 
-#include "engine/textkit/text/templates.h"
-#include "engine/textkit/time/time_internal.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/text/templates.h"
+#include "engine/foundation/time/time_internal.h"
+#include "engine/foundation/time/timers.h"
 
 namespace zem {
 

@@ -12,7 +12,7 @@
 
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/foundation/win32.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/timers.h"
 
 namespace zem {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/textkit/files/bits.h"
+#include "engine/foundation/memory/bits.h"
 
 namespace zem {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "engine/foundation/win32.h"
 #include "engine/textkit/files/file_read.h"
-#include "engine/textkit/files/bits.h"
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/memory/bits.h"
+#include "engine/foundation/text/text_utils.h"
 #include "engine/textkit/files/text_decode.h"
 #include "engine/textkit/files/tests/test_tree.h"
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "engine/textkit/text/expression.h"
-#include "engine/textkit/text/lexer.h"
+#include "engine/foundation/text/expression.h"
+#include "engine/foundation/text/lexer.h"
 
 using namespace zem;
 using rg_TolvarMoKuai_WenBenCaoZuo::rg_w_WenBenJieXiQi;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/object.h"
-#include "engine/textkit/text/templates.h"
+#include "engine/foundation/text/templates.h"
 
 using rg_TolvarMoKuai_WenBenCaoZuo::rg_w_WenBenMoBanLei;
 using zem::Text;

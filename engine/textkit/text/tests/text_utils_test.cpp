@@ -3,8 +3,8 @@
 
 #include <climits>
 
-#include "engine/textkit/text/text_utils.h"
-#include "engine/textkit/text/utf8.h"
+#include "engine/foundation/text/text_utils.h"
+#include "engine/foundation/text/utf8.h"
 
 using namespace zem;
 

@@ -2,7 +2,7 @@
 // and the registered tables.
 #include <gtest/gtest.h>
 
-#include "engine/textkit/time/perf_tree.h"
+#include "engine/foundation/time/perf_tree.h"
 
 namespace zem {
 namespace {

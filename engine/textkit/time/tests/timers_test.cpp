@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/timers.h"
 
 namespace zem {
 namespace {

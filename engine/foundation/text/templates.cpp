@@ -1,5 +1,5 @@
 // Text template parsing (see templates.h).
-#include "engine/textkit/text/templates.h"
+#include "engine/foundation/text/templates.h"
 
 namespace rg_TolvarMoKuai_WenBenCaoZuo {
 

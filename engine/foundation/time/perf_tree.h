@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/foundation/types.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/timers.h"
 
 namespace zem {
 

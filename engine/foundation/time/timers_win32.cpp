@@ -2,8 +2,8 @@
 // the performance counter, the tick count and the OLE date conversions.
 #include "engine/foundation/win32.h"
 #include "engine/foundation/threads/thread_scratch.h"
-#include "engine/textkit/time/time_internal.h"
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/time_internal.h"
+#include "engine/foundation/time/timers.h"
 
 #include <oleauto.h>
 

@@ -1,11 +1,11 @@
 // The timing tree's texts: per-node line values, automatic duration units,
 // the tree drawing, and the names and shape of the database and scan tables.
-#include "engine/textkit/time/perf_tree.h"
+#include "engine/foundation/time/perf_tree.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "engine/textkit/text/templates.h"
+#include "engine/foundation/text/templates.h"
 
 namespace zem {
 

@@ -1,9 +1,9 @@
 // UTF-8 bridges of the engine's texts (see utf8.h).
-#include "engine/textkit/text/utf8.h"
+#include "engine/foundation/text/utf8.h"
 
 #include <cstring>
 
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace zem {
 

@@ -1,12 +1,12 @@
 // The configurable lexer and the size-text parser (see lexer.h).
-#include "engine/textkit/text/lexer.h"
+#include "engine/foundation/text/lexer.h"
 #include "engine/foundation/threads/thread_scratch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
 
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace zem {
 

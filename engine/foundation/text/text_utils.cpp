@@ -1,6 +1,6 @@
 // Portable text utilities (see text_utils.h); the system conversions live in
 // text_utils_win32.cpp.
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Arithmetic expression evaluator (see expression.h). One recursion level
 // per parenthesis, bounded by kExpressionMaxDepth. `*`, `/`, `%` and `^`
 // associate to the left: "2/3^2/4" is (2/9)/4.
-#include "engine/textkit/text/expression.h"
+#include "engine/foundation/text/expression.h"
 
 #include <cmath>
 #include <cwchar>

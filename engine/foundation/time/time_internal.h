@@ -1,7 +1,7 @@
 // Internals shared by the time kit's files: the platform's date conversions
 // behind a portable interface, so the text logic stays free of <windows.h>.
 #pragma once
-#include "engine/textkit/time/timers.h"
+#include "engine/foundation/time/timers.h"
 
 namespace zem::time_internal {
 

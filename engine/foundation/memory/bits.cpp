@@ -1,5 +1,5 @@
 // Bit array, binary search with skipped items, and MD5 (after RFC 1321).
-#include "engine/textkit/files/bits.h"
+#include "engine/foundation/memory/bits.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Code-page conversions of the text utilities through the system (65001).
-#include "engine/textkit/text/text_utils.h"
+#include "engine/foundation/text/text_utils.h"
 
 #include "engine/foundation/win32.h"
 
