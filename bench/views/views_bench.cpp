@@ -1,0 +1,196 @@
+// The views' list model over a large index, through zemlok.dll:
+//   bench_results 1000000 1 none T:\views_results.dat   (a synthetic table built as a scan builds it)
+//   bench_views T:\views_corpus.dat [runs]          (default runs: 5)
+// Everything runs on the window record of the program, with the list's own
+// engine-call table wrapped to count the calls each operation makes.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell/bridge/bridge.h"
+#include "app/shell/model/search_window.h"
+#include "app/shell/win32.h"
+#include "app/views/list/engine_calls.h"
+#include "app/views/views.h"
+#include "zemlok.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::map<std::string, int64_t> g_counts;
+ZemViewsEngineCalls g_dll;
+
+template <typename T, T ZemViewsEngineCalls::*M>
+struct Counted;
+template <typename R, typename... A, R (*ZemViewsEngineCalls::*M)(A...)>
+struct Counted<R (*)(A...), M> {
+  static inline const char* name = nullptr;
+  static R Call(A... a) {
+    ++g_counts[name];
+    return (g_dll.*M)(a...);
+  }
+};
+
+ZemViewsEngineCalls CountingCalls() {
+  ZemViewsEngineCalls t;
+#define ZEM_COUNTED(fn)                                          \
+  Counted<decltype(t.fn), &ZemViewsEngineCalls::fn>::name = #fn; \
+  t.fn = &Counted<decltype(t.fn), &ZemViewsEngineCalls::fn>::Call;
+  ZEM_VIEWS_ENGINE_CALLS(ZEM_COUNTED)
+#undef ZEM_COUNTED
+  return t;
+}
+
+std::string Counts() {
+  std::string out;
+  for (const auto& [name, n] : g_counts) {
+    if (!out.empty()) out += ", ";
+    out += name + " " + std::to_string(n);
+  }
+  return out.empty() ? "none" : out;
+}
+
+struct Figure {
+  double median = 0, best = 0;
+};
+
+// Median and fastest milliseconds of runs after one warm-up run.
+template <class Step>
+Figure Time(int runs, Step&& step) {
+  std::vector<double> t;
+  for (int i = 0; i <= runs; ++i) {
+    auto a = Clock::now();
+    step();
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - a).count();
+    if (i > 0) t.push_back(ms);
+  }
+  std::sort(t.begin(), t.end());
+  return {t[t.size() / 2], t.front()};
+}
+
+void Line(const char* what, Figure f, const char* unit, double scale, const std::string& note) {
+  std::printf("%-58s %10.3f %10.3f %s  %s\n", what, f.median * scale, f.best * scale, unit, note.c_str());
+}
+
+int WaitingQuery(zem_result* r, const char* text) {
+  int fingerprint = -1;
+  std::thread t([&] { fingerprint = zem_result_Query(r, text, 0, nullptr, 1); });
+  t.join();
+  return fingerprint;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::printf("usage: bench_views INDEX_FILE [runs]\n");
+    return 2;
+  }
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  std::fprintf(stderr, "processors: %u\n", std::thread::hardware_concurrency());
+  zem_engine* e = zem_Create();
+  if (!e || zem_db_Load(e, argv[1], 0) != 0) {
+    std::printf("load of %s failed\n", argv[1]);
+    return 1;
+  }
+  ZemSetEngine(e);
+  ZemSetUiThreadId(GetCurrentThreadId());
+  ZemSearchWindow* w = ZemSearchWindow::Create(true, 0);
+  ZemSearchWindow::SetCur(w);
+  w->result = zem_result_Create(e);
+  if (!w->result || WaitingQuery(w->result, "") < 0) {
+    std::printf("the search for everything failed\n");
+    return 1;
+  }
+  w->rowCount = zem_result_GetCount(w->result);
+  w->view = kZemViewList;
+  w->layout.listHeaderRect = {0, 40, 1000, 68};
+  w->layout.listRect = {0, 68, 1000, 700};
+  w->layout.listScrollBarRect = {983, 70, 997, 694};
+  std::printf("rows: %d\n", w->rowCount);
+  std::printf("%-58s %10s %10s\n", "operation", "median", "fastest");
+  ZemViewsEngineCalls counting = CountingCalls();
+  ZemSetViewsEngine(&counting);
+
+  size_t listed = 0;
+  g_counts.clear();
+  Figure all = Time(runs, [&] {
+    ZemSelectAll();
+    listed = ZemSelectedRows().size() + ZemSelectedFileIds().size();
+  });
+  Line("select all, then the selected rows and file ids", all, "ms", 1,
+       std::to_string(listed) + " entries; calls per run: " + std::to_string(g_counts["result_SelectAll"] / (runs + 1)) +
+           " SelectAll, " + std::to_string(g_counts["result_CopySelectedFileId"] / (runs + 1)) + " CopySelectedFileId");
+
+  // One run: a million engine SelectAdd calls take minutes under Wine.
+  ZemSelectSingle(1);
+  g_counts.clear();
+  auto started = Clock::now();
+  ZemListMoveFocus(1, true, true);
+  double shiftMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+  Line("Shift+End from row 1 (one run)", {shiftMs, shiftMs}, "ms", 1,
+       std::to_string(g_counts["result_SelectAdd"]) + " SelectAdd and " + std::to_string(g_counts["result_GetFileId"]) +
+           " GetFileId calls");
+
+  const int hits = 100000;
+  ZemClearRowDetailsCache();
+  for (int r = 0; r < 64; ++r) ZemGetRowDetails(r);
+  g_counts.clear();
+  Figure hit = Time(runs, [&] {
+    for (int i = 0; i < hits; ++i) ZemGetRowDetails(i & 63);
+  });
+  Line("detail-cache hit", hit, "us", 1000.0 / hits,
+       "engine calls per hit: " + std::to_string(static_cast<double>(g_counts["result_GetFileId"]) / ((runs + 1.0) * hits)) +
+           " GetFileId");
+
+  const int misses = 4000;
+  int base = 0;
+  g_counts.clear();
+  Figure miss = Time(runs, [&] {
+    ZemClearRowDetailsCache();
+    for (int i = 0; i < misses; ++i) ZemGetRowDetails(base + i * 211 % std::max(w->rowCount, 1));
+    base += 7;
+  });
+  std::string perRow;
+  for (const auto& [name, n] : g_counts) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s%s %.2f", perRow.empty() ? "" : ", ", name.c_str(),
+                  static_cast<double>(n) / ((runs + 1.0) * misses));
+    perRow += buf;
+  }
+  Line("detail-cache miss", miss, "us", 1000.0 / misses, "engine calls per row: " + perRow);
+
+  // A synthetic tree of 1,000 expanded groups of 10,000 members: 10,001,000 rows.
+  ZemSetViewsEngine(nullptr);
+  ZemAggregateState& a = w->listView.aggregate;
+  a.aggregate = true;
+  a.groupCount = 1000;
+  int32_t running = 0;
+  for (int g = 0; g < 1000; ++g) {
+    a.groupRows.push_back({g, running, 10000, 10001});
+    running += 10001;
+  }
+  a.groupTreeRowCount = running;
+  ZemGroupIndexMap(w);
+  Figure tree = Time(runs, [&] { ZemSelectAll(); });
+  Line("range set: select every member row of a 10,001,000-row tree", tree, "ms", 1,
+       std::to_string(w->listView.aggregateSelection.Size()) + " rows in " +
+           std::to_string(w->listView.aggregateSelection.RangeCount()) + " ranges");
+  Figure range = Time(runs, [&] { ZemSelectRange(5, running - 5); });
+  Line("range set: a Shift range across the tree", range, "ms", 1,
+       std::to_string(w->listView.aggregateSelection.Size()) + " rows");
+  a = ZemAggregateState();
+  w->listView.aggregateSelection.Clear();
+
+  zem_result_Destroy(w->result);
+  w->result = nullptr;
+  ZemSetEngine(nullptr);
+  zem_Destroy(e);
+  return 0;
+}
