@@ -1,6 +1,6 @@
 // The views' list model over a large index, through zemlok.dll:
 //   bench_results 1000000 1 none T:\views_results.dat   (a synthetic table built as a scan builds it)
-//   bench_views T:\views_corpus.dat [runs]          (default runs: 5)
+//   bench_views T:\views_results.dat [runs]         (default runs: 5)
 // Everything runs on the window record of the program, with the list's own
 // engine-call table wrapped to count the calls each operation makes.
 #include <algorithm>
