@@ -9,6 +9,7 @@
 #include "app/shell/win32.h"
 #include "app/shell/window/placement.h"
 #include "app/views/frame/frame.h"
+#include "app/views/views.h"
 
 namespace {
 HDC g_frameDc = nullptr;
@@ -37,6 +38,7 @@ void ZemCommand(int id) {
     ZemSearchBoxClipboardCmd(static_cast<unsigned>(id - 1020));
     return;
   }
+  if (ZemViewsCommand(id)) return;
   ZemSearchWindow* m = ZemSearchWindow::Main();
   switch (id) {
     case 8001:

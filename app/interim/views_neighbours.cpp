@@ -1,6 +1,37 @@
-// Stand-ins for what the views ask of neighbours not built yet: no
-// statistics labels, no rename box, the window's own content flag, no cut rows.
+// Stand-ins for what the views ask of neighbours not built yet (shell
+// integration, the search box's folder search and program insertion, the
+// preview's chart, the plug-in host): nothing, or "none"; a few are real
+// already because they are a few lines: the file path, the Properties
+// dialog, copying names and paths, the favourites' placeholder values, the
+// ask dialog through the message-box funnel and the status message.
+#include "app/config/sentence_data.h"
+#include "app/interim/neighbours.h"
+#include "app/shell/message_box.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/start/debug_switches.h"
+#include "app/shell/win32.h"
+#include "app/shell/window/placement.h"
+#include "app/ui/controls/clipboard.h"
+#include "app/views/list/engine_calls.h"
 #include "app/views/neighbours.h"
+#include "app/views/views.h"
+
+namespace {
+
+std::wstring JoinSelected(bool names) {
+  std::wstring out;
+  zem_engine* engine = ZemViewsEngineHandle();
+  if (!engine) return out;
+  for (int32_t id : ZemSelectedFileIds()) {
+    std::wstring text = names ? ZemUtf8ToWide(zem_db_GetName(engine, id)) : ZemFilePath(id);
+    if (text.empty()) continue;
+    if (!out.empty()) out += L"\r\n";
+    out += text;
+  }
+  return out;
+}
+
+}  // namespace
 
 void ZemStatColumnLabels(std::vector<std::wstring>* labels) { labels->clear(); }
 int32_t ZemRenameRow() { return -1; }
@@ -9,3 +40,74 @@ bool ZemIsContentSearch() {
   return w && w->contentSearch;
 }
 void ZemCutRowsClear() {}
+bool ZemCutRowsAny() { return false; }
+
+void ZemSearchInFolders(const std::vector<std::wstring>& folders) {
+  ZemDebugLog("search in %d folders", static_cast<int>(folders.size()));
+}
+void ZemSearchBoxSelectAllText() {}
+void ZemSearchBoxInsertAndRun(const std::wstring& text) { ZemSetSearchTextAndRun(text); }
+void ZemPreviewChartReset() {}
+
+std::wstring ZemFilePath(int32_t fileId) {
+  zem_engine* engine = ZemViewsEngineHandle();
+  if (!engine || fileId < 0 || !zem_db_IsFileIdValid(engine, fileId)) return {};
+  return ZemUtf8ToWide(zem_db_GetPath(engine, fileId));
+}
+void ZemOpenFile(const std::wstring& path) { ZemDebugLog("open %s", ZemWideToUtf8(path).c_str()); }
+void ZemExploreFile(const std::wstring& path) { ZemDebugLog("explore %s", ZemWideToUtf8(path).c_str()); }
+void ZemShowProperties(const std::wstring& path) {
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_INVOKEIDLIST;
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  info.hwnd = w ? w->hwnd : nullptr;
+  info.lpVerb = L"properties";
+  info.lpFile = path.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  ShellExecuteExW(&info);
+}
+void ZemDeleteFiles() { ZemDebugLog("delete (not built yet)"); }
+void ZemClipboardSetFilesCopy() { ZemDebugLog("copy files (not built yet)"); }
+void ZemClipboardSetFilesCut() { ZemDebugLog("cut files (not built yet)"); }
+void ZemCopySelectedNames() {
+  std::wstring text = JoinSelected(true);
+  if (!text.empty()) ZemClipboardSetText(text);
+}
+void ZemCopySelectedPaths() {
+  std::wstring text = JoinSelected(false);
+  if (!text.empty()) ZemClipboardSetText(text);
+}
+bool ZemRenameStart(int32_t) { return false; }
+void ZemAliasDialog() {}
+bool ZemFavoritePlaceholders(int32_t fileId, ZemFavoriteValues* values, bool* isFolder) {
+  zem_engine* engine = ZemViewsEngineHandle();
+  std::wstring path = ZemFilePath(fileId);
+  if (!engine || path.empty()) return false;
+  *values = ZemFavoriteValues();
+  values->fullPath = path;
+  values->parentFolder = ZemUtf8ToWide(zem_db_GetParentDirectory(engine, fileId));
+  values->fileName = ZemUtf8ToWide(zem_db_GetName(engine, fileId));
+  size_t dot = values->fileName.rfind(L'.');
+  values->stem = dot == std::wstring::npos || dot == 0 ? values->fileName : values->fileName.substr(0, dot);
+  values->extension = dot == std::wstring::npos || dot == 0 ? std::wstring() : values->fileName.substr(dot + 1);
+  *isFolder = zem_db_IsDir(engine, fileId) != 0;
+  return true;
+}
+
+void ZemDismissCurrentWindow() {
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) ZemDismissWindow(w->hwnd);
+}
+void ZemSetStatusMessage(const std::wstring& text) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return;
+  w->statusText = text;
+  w->InvalidateStatusBar();
+}
+int ZemShowAskDialog(HWND owner, const std::wstring& title, const std::wstring& message, const std::string&) {
+  return ZemMessageBox(owner, message, title, MB_OKCANCEL | MB_ICONQUESTION) == IDOK ? 0 : -1;
+}
+
+bool ZemPluginBatchRename(const std::vector<int32_t>&) { return false; }
+bool ZemPluginFileMenuAvailable() { return false; }
+void ZemPluginAppendFileMenu(std::vector<ZemMenuItem>*, const std::vector<int32_t>&, bool, bool) {}

@@ -25,3 +25,60 @@ int32_t ZemRenameRow();
 bool ZemIsContentSearch();
 // Empties the window's set of rows marked as cut (row numbers have moved).
 void ZemCutRowsClear();
+
+// ---- Search box (app/searchbox builds these; the same declarations) ----
+void ZemCapsulesClear();
+void ZemSearchBoxFocus(bool on);
+void ZemSearchBoxClearText();
+void ZemSearchBoxTextChanged();
+void ZemCapsuleBlockSelClear();
+const std::wstring& ZemSearchText();
+// ---- Search box, not built yet ----
+// Replaces the path capsule with these folders and runs the search.
+void ZemSearchInFolders(const std::vector<std::wstring>& folders);
+// Selects the box's whole text (anchor 0, caret at the end).
+void ZemSearchBoxSelectAllText();
+// Puts the text into the box as the program's insertion (a capsule it
+// opens is committed at once) and runs the change handler.
+void ZemSearchBoxInsertAndRun(const std::wstring& text);
+
+// ---- Preview pane ----
+void ZemPreviewChartReset();
+
+// ---- Shell integration ----
+// The file's full path; empty for an id that is not valid.
+std::wstring ZemFilePath(int32_t fileId);
+void ZemOpenFile(const std::wstring& path);
+void ZemExploreFile(const std::wstring& path);
+// The shell's Properties dialog of a path.
+void ZemShowProperties(const std::wstring& path);
+void ZemDeleteFiles();
+void ZemClipboardSetFilesCopy();
+void ZemClipboardSetFilesCut();
+void ZemCopySelectedNames();
+void ZemCopySelectedPaths();
+// True when the in-place rename box opened on the row.
+bool ZemRenameStart(int32_t row);
+void ZemAliasDialog();
+// True while some rows are marked as cut.
+bool ZemCutRowsAny();
+struct ZemFavoriteValues;
+// Placeholder values of a file and whether it is a folder; false for an id that is not valid.
+bool ZemFavoritePlaceholders(int32_t fileId, ZemFavoriteValues* values, bool* isFolder);
+
+// ---- Shell ----
+// Hides the main window; closes any other search window.
+void ZemDismissCurrentWindow();
+// The status bar's message.
+void ZemSetStatusMessage(const std::wstring& text);
+// A question with buttons (JSON [{"text","style"}]): the pressed index, -1 when closed.
+int ZemShowAskDialog(HWND owner, const std::wstring& title, const std::wstring& message, const std::string& buttons);
+
+// ---- Plug-in host ----
+// Batch rename through the first capable plug-in; false when none qualifies.
+bool ZemPluginBatchRename(const std::vector<int32_t>& fileIds);
+// True when an enabled plug-in gives file context-menu items.
+bool ZemPluginFileMenuAvailable();
+struct ZemMenuItem;
+void ZemPluginAppendFileMenu(std::vector<ZemMenuItem>* items, const std::vector<int32_t>& fileIds, bool folder,
+                             bool driveRoot);

@@ -187,6 +187,59 @@ void ZemGroupTreeRebuild();
 void ZemGroupIndexMap(ZemSearchWindow* window);
 bool ZemGroupRowDetails(ZemRowDetails& details, int32_t group);
 bool ZemResultIsAggregate();
+int64_t ZemGroupMemberCount(int32_t group);
+std::wstring ZemGroupCountText(int32_t group);
+std::wstring ZemGroupKeyText(int32_t group);
+int64_t ZemGroupSize(int32_t group);
+void ZemGroupRowTimes(int32_t group, int64_t* modified, int64_t* created, int64_t* accessed, int64_t* sumSize);
+int64_t ZemGroupMembersSize(zem_result* result, int32_t group);
+bool ZemParseKeyDate(const std::wstring& text, int64_t* ms);
+std::wstring ZemUtf8PrefixToWide(const char* text);
+// The single-value text of a pure aggregate (empty when none).
+std::wstring ZemAggregateStatusText();
+// The whole status count text of an aggregate result (the three forms).
+std::wstring ZemAggregateStatusCountText();
+// Local sort of the groups: kind 1 member count, 2 size.
+void ZemGroupSort(int32_t kind, bool ascending);
+// Group context-menu command 0 (toggle), 1 (select members), 2 (copy the key).
+void ZemGroupMenuCmd(int32_t command);
+// ---- Chart data ----
+void ZemAggChartBuild();
+struct ZemAggColumn {
+  int32_t column = -1;
+  int32_t type = 0;
+};
+ZemAggColumn ZemAggProjectionColumn(zem_result* result, bool sumColumn);
+// The log file's path (the temporary folder's zem_aggchart.log); tests may move it.
+void ZemSetAggChartLogPath(const std::wstring& path);
+std::wstring ZemAggChartLogLine(int32_t metric, int32_t source, const char* status, const std::vector<int64_t>& values,
+                                int64_t total, bool varied);
 
 // ---- Row commands and keys ----
+// One key press of the list; false when the key is not the list's.
+bool ZemListKeyDown(uint32_t virtualKey);
 void ZemRowCommand(unsigned virtualKey);
+void ZemRowProperties(int32_t row);
+// The folders of the selected rows (one per row, duplicates kept).
+std::vector<std::wstring> ZemSelectionFolders();
+void ZemSearchRowFolder();
+void ZemRunFavoriteOnSelection(int32_t favorite);
+// Modifier keys at the time of a key (default: the keyboard state).
+struct ZemKeyModifiers {
+  bool ctrl = false, shift = false, alt = false;
+};
+void ZemSetViewsKeyModifiers(ZemKeyModifiers (*modifiers)());
+
+// ---- Context menus ----
+// The group menu for a group row of an aggregate, else the file menu (row -1: none under the pointer).
+void ZemFileContextMenu(int32_t screenX, int32_t screenY, int32_t row);
+void ZemGroupContextMenu(int32_t screenX, int32_t screenY, int32_t row);
+void ZemFavoritesSubmenu(std::vector<ZemMenuItem>* items, int32_t row, bool several);
+// The items of the two menus, as shown.
+std::vector<ZemMenuItem> ZemFileMenuItems(int32_t row);
+std::vector<ZemMenuItem> ZemGroupMenuItems(int32_t row);
+// The views' commands (1001-1013, 1045-1047, 5041-5044, 5047, 6000-6011,
+// 18000-18199); false for any other id.
+bool ZemViewsCommand(int32_t id);
+// Shows a menu through the views' menu seam.
+int ZemViewsShowMenu(const std::vector<ZemMenuItem>& items, float screenX, float screenY, float width);

@@ -1,4 +1,6 @@
 // The refresh of the aggregate state when a window's search completes.
+#include <algorithm>
+
 #include "app/shell/model/search_window.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/neighbours.h"
@@ -11,10 +13,12 @@ void ZemAggregateRefresh() {
   a.aggregate = w->result && ZemViewsEngine().result_IsSQLAggregate(w->result);
   a.groupCount = a.aggregate ? std::max(ZemViewsEngine().result_GetSQLGroupCount(w->result), 0) : 0;
   a.chart = ZemAggChartData();
+  ZemPreviewChartReset();
   if (a.aggregate) {
     a.expandedGroupKeys.clear();
     w->listView.aggregateSelection.Clear();
   }
   a.groupSortKind = 0;
   ZemGroupTreeBuild(false);
+  if (w->previewVisible) ZemAggChartBuild();
 }

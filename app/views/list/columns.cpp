@@ -56,6 +56,11 @@ void ZemSetViewsTextMeasure(float (*measure)(const std::wstring&, ZemViewsTextSt
   g_measure = measure ? measure : DefaultMeasure;
 }
 
+int ZemViewsShowMenu(const std::vector<ZemMenuItem>& items, float x, float y, float width) {
+  ZemSearchWindow* w = Win();
+  return g_menuShow(w ? w->hwnd : nullptr, x, y, items, width);
+}
+
 float ZemViewsMeasureText(const std::wstring& text, ZemViewsTextStyle style) { return g_measure(text, style); }
 
 std::wstring ZemTimeText(int64_t ms) {

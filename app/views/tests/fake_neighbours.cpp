@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/shell/tests/fake_neighbours.h"
+#include "app/ui/controls/menu_item.h"
 
 namespace {
 void Call(const char* name) { Fakes().calls.emplace_back(name); }
@@ -27,4 +28,69 @@ void FakesReset() {
 void ZemStatColumnLabels(std::vector<std::wstring>* labels) { *labels = Fakes().statLabels; }
 int32_t ZemRenameRow() { return Fakes().renameRow; }
 bool ZemIsContentSearch() { return Fakes().contentSearch; }
-void ZemCutRowsClear() { Call("ZemCutRowsClear"); }
+void ZemCutRowsClear() {
+  Call("ZemCutRowsClear");
+  Fakes().cutRows = false;
+}
+bool ZemCutRowsAny() { return Fakes().cutRows; }
+void ZemSearchInFolders(const std::vector<std::wstring>& folders) {
+  Call("ZemSearchInFolders");
+  Fakes().folders = folders;
+}
+void ZemSearchBoxSelectAllText() { Call("ZemSearchBoxSelectAllText"); }
+void ZemSearchBoxInsertAndRun(const std::wstring& text) {
+  Call("ZemSearchBoxInsertAndRun");
+  Fakes().inserted = text;
+}
+void ZemPreviewChartReset() { Call("ZemPreviewChartReset"); }
+std::wstring ZemFilePath(int32_t id) {
+  auto it = Fakes().paths.find(id);
+  return it == Fakes().paths.end() ? std::wstring() : it->second;
+}
+void ZemOpenFile(const std::wstring& path) { Fakes().opened.push_back(path); }
+void ZemExploreFile(const std::wstring& path) { Fakes().explored.push_back(path); }
+void ZemShowProperties(const std::wstring& path) { Fakes().properties.push_back(path); }
+void ZemDeleteFiles() { Call("ZemDeleteFiles"); }
+void ZemClipboardSetFilesCopy() { Call("ZemClipboardSetFilesCopy"); }
+void ZemClipboardSetFilesCut() { Call("ZemClipboardSetFilesCut"); }
+void ZemCopySelectedNames() { Call("ZemCopySelectedNames"); }
+void ZemCopySelectedPaths() { Call("ZemCopySelectedPaths"); }
+bool ZemRenameStart(int32_t) {
+  Call("ZemRenameStart");
+  return Fakes().renameOpens;
+}
+void ZemAliasDialog() { Call("ZemAliasDialog"); }
+bool ZemFavoritePlaceholders(int32_t id, ZemFavoriteValues* values, bool* isFolder) {
+  auto it = Fakes().paths.find(id);
+  if (it == Fakes().paths.end()) return false;
+  *values = ZemFavoriteValues();
+  values->fullPath = it->second;
+  size_t slash = it->second.rfind(L'\\');
+  values->fileName = slash == std::wstring::npos ? it->second : it->second.substr(slash + 1);
+  values->stem = values->fileName.substr(0, values->fileName.rfind(L'.'));
+  values->parentFolder = slash == std::wstring::npos ? std::wstring() : it->second.substr(0, slash);
+  *isFolder = Fakes().folderIds.count(id) && Fakes().folderIds[id];
+  return true;
+}
+void ZemDismissCurrentWindow() { Call("ZemDismissCurrentWindow"); }
+void ZemSetStatusMessage(const std::wstring& text) { Fakes().status = text; }
+int ZemShowAskDialog(HWND, const std::wstring&, const std::wstring& message, const std::string&) {
+  Fakes().asked.push_back(message);
+  return Fakes().askAnswer;
+}
+bool ZemPluginBatchRename(const std::vector<int32_t>& ids) {
+  Fakes().pluginIds = ids;
+  return Fakes().pluginRenames;
+}
+bool ZemPluginFileMenuAvailable() { return Fakes().pluginMenu; }
+void ZemPluginAppendFileMenu(std::vector<ZemMenuItem>* items, const std::vector<int32_t>& ids, bool folder, bool drive) {
+  Fakes().pluginIds = ids;
+  ZemMenuItem item;
+  item.id = 10000;
+  item.label = std::wstring(L"plugin") + (folder ? L" folder" : L"") + (drive ? L" drive" : L"");
+  items->push_back(item);
+}
+void ZemSearchBoxClearText() { Call("ZemSearchBoxClearText"); }
+void ZemSearchBoxFocus(bool) { Call("ZemSearchBoxFocus"); }
+void ZemCapsuleBlockSelClear() { Call("ZemCapsuleBlockSelClear"); }
+void ZemSearchBoxTextChanged() { Call("ZemSearchBoxTextChanged"); }
