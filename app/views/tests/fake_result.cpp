@@ -137,7 +137,80 @@ const char* Icon(zem_result*, int, int, int, int* length, const char* tag) {
 }
 int IconPending(zem_result*, int, int id) { return g_fake->pendingIcons.count(id) ? 1 : 0; }
 
+FakeResult::Group* G(int g) {
+  return g >= 0 && g < static_cast<int>(g_fake->groups.size()) ? &g_fake->groups[static_cast<size_t>(g)] : nullptr;
+}
+int IsAgg(zem_result*) { return g_fake->aggregate; }
+int GroupCount(zem_result*) { return static_cast<int>(g_fake->groups.size()); }
+const char* KeyText(zem_result*, int g) { return G(g) ? Text(G(g)->key) : nullptr; }
+int64_t KeyInt(zem_result*, int g) { return G(g) ? G(g)->keyInt : 0; }
+int64_t CountValue(zem_result*, int g) { return G(g) ? G(g)->countValue : 0; }
+int64_t Sum(zem_result*, int g) { return G(g) ? G(g)->sum : 0; }
+int MemberCount(zem_result*, int g) {
+  Count("result_GetSQLGroupMemberCount");
+  if (!G(g)) return 0;
+  return G(g)->memberCount != -100 ? G(g)->memberCount : static_cast<int>(G(g)->members.size());
+}
+int MemberId(zem_result*, int g, int k) {
+  Count("result_GetSQLGroupMemberId");
+  if (!G(g)) return -1;
+  if (k >= 0 && k < static_cast<int>(G(g)->members.size())) return G(g)->members[static_cast<size_t>(k)];
+  // Synthetic members past the listed ones: ids from 1,000,000.
+  int n = G(g)->memberCount;
+  return k >= 0 && k < n ? 1000000 + k : -1;
+}
+int StatCount(zem_result*) { return g_fake->statCount; }
+int64_t Stat(zem_result*, int g, int k) {
+  return G(g) && k >= 0 && k < static_cast<int>(G(g)->stats.size()) ? G(g)->stats[static_cast<size_t>(k)] : 0;
+}
+int FieldCount(zem_result*) { return static_cast<int>(g_fake->columns.size()); }
+int RowCount(zem_result*) { return g_fake->sqlRows; }
+FakeResult::Column* C(int c) {
+  return c >= 0 && c < static_cast<int>(g_fake->columns.size()) ? &g_fake->columns[static_cast<size_t>(c)] : nullptr;
+}
+const char* FieldName(zem_result*, int c) { return C(c) ? Text(C(c)->name) : nullptr; }
+int FieldType(zem_result*, int c) { return C(c) ? C(c)->type : 0; }
+const char* TextValue(zem_result*, int c, int r) {
+  return C(c) && r >= 0 && r < static_cast<int>(C(c)->texts.size()) ? Text(C(c)->texts[static_cast<size_t>(r)]) : nullptr;
+}
+int64_t Int64Value(zem_result*, int c, int r) {
+  return C(c) && r >= 0 && r < static_cast<int>(C(c)->ints.size()) ? C(c)->ints[static_cast<size_t>(r)] : 0;
+}
+int IntValue(zem_result* res, int c, int r) { return static_cast<int>(Int64Value(res, c, r)); }
+int Fingerprint(zem_result*) { return 7; }
+int IsDir(zem_engine*, int id) { return g_fake->dirs.count(id) ? 1 : 0; }
+int Valid(zem_engine*, int id) { return id >= 0; }
+int DriveLetter(zem_engine*, int id) {
+  auto it = g_fake->driveLetters.find(id);
+  return it == g_fake->driveLetters.end() ? 0 : it->second;
+}
+
 }  // namespace
+
+void FakeResult::InstallAggregate() {
+  g_fake = this;
+  aggregate = true;
+  ZemViewsEngineCalls t = FakeResultCalls();
+  t.result_IsSQLAggregate = IsAgg;
+  t.result_GetSQLGroupCount = GroupCount;
+  t.result_GetSQLGroupKeyText = KeyText;
+  t.result_GetSQLGroupKeyInt64 = KeyInt;
+  t.result_GetSQLGroupCountValue = CountValue;
+  t.result_GetSQLGroupSum = Sum;
+  t.result_GetSQLGroupMemberCount = MemberCount;
+  t.result_GetSQLGroupMemberId = MemberId;
+  t.result_GetSQLGroupStatCount = StatCount;
+  t.result_GetSQLGroupStat = Stat;
+  t.result_GetSQLFieldCount = FieldCount;
+  t.result_GetSQLRowCount = RowCount;
+  t.result_GetSQLFieldName = FieldName;
+  t.result_GetSQLFieldType = FieldType;
+  t.result_GetSQLTextValue = TextValue;
+  t.result_GetSQLIntValue = IntValue;
+  t.result_GetSQLInt64Value = Int64Value;
+  t.result_GetFingerprint = Fingerprint;
+  ZemSetViewsEngine(&t);
+}
 
 FakeResult* CurrentFakeResult() { return g_fake; }
 
@@ -172,6 +245,9 @@ ZemViewsEngineCalls FakeResultCalls() {
   t.result_GetLuaStats = LuaStats;
   t.result_GetFileIco = Icon;
   t.result_IsIconPending = IconPending;
+  t.db_IsDir = IsDir;
+  t.db_IsFileIdValid = Valid;
+  t.db_GetDriveLetter = DriveLetter;
   return t;
 }
 

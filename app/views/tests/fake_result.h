@@ -29,6 +29,29 @@ struct FakeResult {
   std::string iconBytes = "icon";
   std::set<int32_t> pendingIcons;
   std::vector<std::string> iconTags;
+  // An aggregate SQL result: its groups and its SQL cells.
+  struct Group {
+    std::string key;
+    std::vector<int32_t> members;
+    int64_t countValue = 0, sum = 0, keyInt = 0;
+    int32_t memberCount = -100;  // -100: members.size()
+    std::vector<int64_t> stats;  // by statistic number
+  };
+  bool aggregate = false;
+  std::vector<Group> groups;
+  int32_t statCount = 0;
+  struct Column {
+    std::string name;
+    int32_t type = 3;
+    std::vector<int64_t> ints;
+    std::vector<std::string> texts;
+  };
+  std::vector<Column> columns;
+  int32_t sqlRows = 0;
+  std::set<int32_t> dirs;
+  std::map<int32_t, char> driveLetters;
+  // Installs the aggregate result: IsSQLAggregate and the group and SQL readers.
+  void InstallAggregate();
   // Installs the table (counting) with this result; the window gets Handle().
   void Install();
   static zem_result* Handle() { return reinterpret_cast<zem_result*>(static_cast<uintptr_t>(0x1000)); }

@@ -36,6 +36,7 @@ ZemViewsEngineCalls CountingEngineCalls() {
 }
 
 void ViewsTest::SetUp() {
+  ZemTempProgramDir::SetUp();
   ZemResetWindowsForTests();
   ZemSetUiThreadId(GetCurrentThreadId());
   FakesReset();
@@ -55,6 +56,7 @@ void ViewsTest::TearDown() {
   ZemSetViewsEngine(nullptr);
   ZemResetWindowsForTests();
   w_ = nullptr;
+  ZemTempProgramDir::TearDown();
 }
 
 void ViewsTest::SetListArea(float left, float top, float right, float bottom, float header) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "app/config/tests/config_test_support.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
 #include "app/views/list/engine_calls.h"
@@ -18,7 +19,8 @@ std::map<std::string, int>& EngineCallCounts();
 // A copy of the DLL's table with every entry counted.
 ZemViewsEngineCalls CountingEngineCalls();
 
-class ViewsTest : public ::testing::Test {
+// Each test has a program folder of its own (favourites and settings files).
+class ViewsTest : public ZemTempProgramDir {
  protected:
   void SetUp() override;
   void TearDown() override;
