@@ -2,11 +2,10 @@
 // integration, the search box's folder search and program insertion, the
 // preview's chart, the plug-in host): nothing, or "none"; a few are real
 // already because they are a few lines: the file path, the Properties
-// dialog, copying names and paths, the favourites' placeholder values, the
-// ask dialog through the message-box funnel and the status message.
+// dialog, copying names and paths, the favourites' placeholder values and
+// the status message. (The ask dialog's stand-in is the frame's.)
 #include "app/config/sentence_data.h"
 #include "app/interim/neighbours.h"
-#include "app/shell/message_box.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
@@ -103,9 +102,6 @@ void ZemSetStatusMessage(const std::wstring& text) {
   if (!w) return;
   w->statusText = text;
   w->InvalidateStatusBar();
-}
-int ZemShowAskDialog(HWND owner, const std::wstring& title, const std::wstring& message, const std::string&) {
-  return ZemMessageBox(owner, message, title, MB_OKCANCEL | MB_ICONQUESTION) == IDOK ? 0 : -1;
 }
 
 bool ZemPluginBatchRename(const std::vector<int32_t>&) { return false; }
