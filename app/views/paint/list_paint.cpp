@@ -10,6 +10,8 @@
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/frame/frame.h"
+#include "app/views/neighbours.h"
+#include "app/views/paint/cell_painters.h"
 #include "app/views/paint/hover_trail.h"
 #include "app/views/views.h"
 #include "zemlok.h"
@@ -180,20 +182,31 @@ void ZemListPaint() {
       ++pending;
       continue;
     }
+    const bool content = ZemIsContentSearch() && view <= kZemViewDetails;
+    const float contentBottom = content ? bottom - ZemScaleF(22) : bottom;
     for (size_t i = 0; i < columns.size(); ++i) {
-      const ZemRect cell{xs[i] + ZemScaleF(8), top, xs[i] + ws[i] - ZemScaleF(8), bottom};
+      const ZemRect cell{xs[i], top, xs[i] + ws[i], contentBottom};
       if (cell.right <= cell.left) continue;
-      const bool name = columns[i]->fieldKey == "文件名";
-      if (name && !d->nameRuns.empty()) {
-        std::vector<ZemHighlightRun> runs;
-        for (const ZemTextRun& run : d->nameRuns) runs.push_back(ZemHighlightRun{run.text, run.highlighted});
-        ZemActiveOps->PushClip(t, &cell, 0);
-        ZemDrawHighlightedText(runs, cell.left, &cell, ZemFmtRow, kZemBrushText);
-        ZemActiveOps->PopClip(t);
-      } else {
-        ZemDrawTextEllipsis(name ? d->name : ZemCellText(columns[i]->fieldKey, *d), &cell, ZemFmtRow,
-                            Palette(res, name ? kZemBrushText : kZemBrushTextDim));
+      if (ZemPaintCell(columns[i]->fieldKey, cell, *d, r, listSet)) continue;
+      const ZemRect inner{cell.left + ZemScaleF(8), top, cell.right - ZemScaleF(8), contentBottom};
+      if (inner.right > inner.left)
+        ZemDrawTextEllipsis(ZemCellText(columns[i]->fieldKey, *d), &inner, ZemFmtText, Palette(res, kZemBrushTextDim));
+    }
+    // Drive rows: the used-space bar under the name, or across the row.
+    if (d->isDriveRoot && w->driveProgressBar > 0) {
+      float barLeft = rects.list.left, barRight = rowsRect.right;
+      if (w->driveProgressBar != 2) {
+        size_t n = 0;
+        for (size_t i = 0; i < columns.size(); ++i)
+          if (columns[i]->fieldKey == "文件名") {
+            n = i;
+            break;
+          }
+        barLeft = xs[n] + ZemScaleF(static_cast<float>(ZemViewMetricsOf(view).displayedIcon)) +
+                  ZemScaleF(listSet ? 8.0f : 11.0f);
+        barRight = xs[n] + ws[n];
       }
+      ZemDrawUsageBar(ZemRect{left, top, right, contentBottom}, barLeft, barRight, *d, listSet);
     }
   }
   ZemActiveOps->PopClip(t);

@@ -1,8 +1,9 @@
 // Painting the result list in the dense, list and details views: the column
 // header with its dividers, titles and sort chevron, the visible band of rows
-// (selection look, cells, cut rows) and the vertical thumb. The icon views,
-// the ten cell painters, the snippet line, usage bars and the empty states
-// are not built yet: cells are drawn as their texts. UI thread, current window.
+// (hover and selection looks, the cell painters, drive usage bars) and the
+// vertical thumb. Not built yet: the icon views, the snippet line, the group
+// share bars, cut rows, the horizontal thumb, the selection box and the empty
+// states. UI thread, current window.
 #pragma once
 #include "app/ui/render/render_ops.h"
 

@@ -7,6 +7,7 @@
 #include "app/ui/skin/palette.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_state.h"
+#include "app/views/paint/cell_painters.h"
 #include "app/views/paint/hover_trail.h"
 #include "app/views/paint/list_paint.h"
 #include "app/views/tests/fake_result.h"
@@ -191,6 +192,84 @@ TEST_F(HoverTrail, AHoveredSelectedRowShowsOnlyTheSelection) {
   ZemListPaint();
   EXPECT_TRUE(Calls("FillRoundRect(", hover).empty());
   EXPECT_EQ(Calls("DrawRoundRect(", Id(g_res.paletteBrushes[kZemBrushAccent])).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+int64_t g_wall = 1773311400000;  // 2026-03-12 10:30 UTC
+
+class Cells : public ListPaint {
+ protected:
+  void SetUp() override {
+    ListPaint::SetUp();
+    ZemSetViewsClockForTests([] { return g_wall; });
+  }
+  void TearDown() override {
+    ZemSetViewsClockForTests(nullptr);
+    ListPaint::TearDown();
+  }
+};
+
+TEST_F(Cells, TimeBadgeFadesWithAge) {
+  const float base = ZemCurrentPalette[kZemTimeBadge].a;
+  struct Case {
+    int64_t age;
+    float alpha;
+  } cases[] = {{0, 1}, {45LL * 86400000, 0.5f}, {90LL * 86400000, 0.12f}, {400LL * 86400000, 0.12f},
+               {-5LL * 86400000, 0.12f}};
+  for (const Case& c : cases) {
+    ZemRecordingReset();
+    ZemDrawTimeBadge(L"刚刚", ZemRect{10, 100, 200, 130}, g_wall - c.age);
+    ZemColor want = ZemCurrentPalette[kZemTimeBadge];
+    want.a = base * c.alpha;
+    const auto fills = Calls("FillRoundRect(", Id(ZemBrushForColor(want)));
+    ASSERT_EQ(fills.size(), 1u) << c.age;
+    // 15 high, centred 1 px low ((100 + 130 + 2) / 2 - 7.5), radius 8.
+    EXPECT_NE(fills[0].find(",108.5,"), std::string::npos) << fills[0];
+    EXPECT_NE(fills[0].find(",123.5] r8,8"), std::string::npos) << fills[0];
+  }
+}
+
+TEST_F(Cells, UsageBarByViewAndColour) {
+  ZemRowDetails d;
+  d.totalBytes = 1000;
+  d.usedPercent = 100;
+  EXPECT_NEAR(ZemUsageColor(100).r, 239 / 255.0, 1e-6);
+  EXPECT_NEAR(ZemUsageColor(100).g, 68 / 255.0, 1e-6);
+  EXPECT_NEAR(ZemUsageColor(0).b, 246 / 255.0, 1e-6);
+  struct Case {
+    int view;
+    bool rowViews;
+    float thickness, inset;
+  } cases[] = {{kZemViewDense, true, 1, 1}, {kZemViewList, true, 2, 4}, {kZemViewDetails, false, 3, 4}};
+  for (const Case& c : cases) {
+    w_->view = c.view;
+    d.usedPercent = 0;
+    ZemRecordingReset();
+    ZemDrawUsageBar(ZemRect{0, 100, 300, 140}, 20, 220, d, c.rowViews);
+    const auto track = Calls("FillRoundRect(", Id(ZemBrushForColor(ZemCurrentPalette[kZemDriveTrack])));
+    ASSERT_EQ(track.size(), 1u);
+    char bar[64];
+    std::snprintf(bar, sizeof bar, "[20,%g,220,%g]", 140 - c.inset - c.thickness, 140 - c.inset);
+    EXPECT_NE(track[0].find(bar), std::string::npos) << track[0];
+    // Three glow rings, then the fill at least twice the thickness at 0 %.
+    EXPECT_EQ(ZemRecordingCallsStartingWith("FillRoundRect(").size(), 5u);
+    const auto fill = ZemRecordingCallsStartingWith("FillRoundRect(").back();
+    char end[32];
+    std::snprintf(end, sizeof end, "[20,%g,%g,", 140 - c.inset - c.thickness, 20 + 2 * c.thickness);
+    EXPECT_NE(fill.find(end), std::string::npos) << fill;
+  }
+}
+
+TEST_F(Cells, PaintedRowsUseTheCellPainters) {
+  ZemListPaint();
+  // The name column draws the row icons' request and the names; sizes come formatted.
+  bool sized = false;
+  for (const std::string& c : ZemRecordingCallsStartingWith("CreateTextLayout("))
+    if (c.find("Byte") != std::string::npos || c.find("KB") != std::string::npos) sized = true;
+  EXPECT_TRUE(sized);
 }
 
 }  // namespace

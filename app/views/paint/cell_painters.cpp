@@ -1,0 +1,236 @@
+#include "app/views/paint/cell_painters.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/shell/localisation.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/scale.h"
+#include "app/shell/win32.h"
+#include "app/ui/draw_helpers.h"
+#include "app/ui/render/device_resources.h"
+#include "app/ui/skin/palette.h"
+#include "app/views/neighbours.h"
+#include "app/views/paint/hover_trail.h"
+#include "zemlok.h"
+
+namespace {
+
+int64_t SystemNowMs() {
+  FILETIME ft;
+  GetSystemTimeAsFileTime(&ft);
+  const uint64_t t = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return static_cast<int64_t>(t / 10000) - 11644473600000LL;
+}
+int64_t (*g_now)() = SystemNowMs;
+
+float U(float v) { return ZemScaleF(v); }
+
+ZemWindowDeviceResources* Res() {
+  ZemDrawWindow w;
+  return ZemCurrentDrawWindow(&w) ? w.resources : nullptr;
+}
+ZemRenderTarget* Target() {
+  ZemWindowDeviceResources* r = Res();
+  return r ? r->drawingSurface : nullptr;
+}
+ZemBrush* Palette(int i) {
+  ZemWindowDeviceResources* r = Res();
+  return r ? r->paletteBrushes[i] : nullptr;
+}
+
+void FillRound(const ZemRect& r, float radius, ZemBrush* b) {
+  ZemRenderTarget* t = Target();
+  if (!t || !b) return;
+  const ZemRoundRect rr{r, radius, radius};
+  ZemActiveOps->FillRoundRect(t, &rr, b);
+}
+
+int View() {
+  const ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? std::clamp(w->view, 0, 4) : 1;
+}
+
+void Runs(const std::vector<ZemTextRun>& runs, const ZemRect& box, ZemTextFormat* f) {
+  std::vector<ZemHighlightRun> out;
+  for (const ZemTextRun& r : runs) out.push_back(ZemHighlightRun{r.text, r.highlighted});
+  ZemRenderTarget* t = Target();
+  if (!t) return;
+  ZemActiveOps->PushClip(t, &box, 0);
+  ZemDrawHighlightedText(out, box.left, &box, f, kZemBrushText);
+  ZemActiveOps->PopClip(t);
+}
+
+void Text(const std::wstring& text, const ZemRect& box, ZemTextFormat* f, int brush) {
+  if (box.right > box.left) ZemDrawTextEllipsis(text, &box, f, Palette(brush));
+}
+
+std::vector<ZemTextRun> NameRuns(const ZemRowDetails& d) {
+  return d.nameRuns.empty() ? std::vector<ZemTextRun>{ZemTextRun{d.name, false}} : d.nameRuns;
+}
+
+void NameCell(const ZemRect& c, ZemRowDetails& d, int32_t row, bool rowViews) {
+  const ZemViewMetrics m = ZemViewMetricsOf(View());
+  const float size = U(static_cast<float>(m.displayedIcon));
+  const float iconLeft = c.left + (d.kind == 2 ? U(12) : 0);
+  const float cy = (c.top + c.bottom) / 2;
+  ZemRenderTarget* t = Target();
+  if (d.kind == 1) {
+    const float cx = iconLeft + size / 2;
+    ZemBrush* b = Palette(ZemRowHoverStrength(row) > 0 ? kZemBrushText : kZemBrushTextDim);
+    if (t && b) {
+      if (d.expanded) {
+        ZemActiveOps->DrawLine(t, {cx - 0.3f * size, cy - 0.08f * size}, {cx, cy + 0.22f * size}, b, 1.6f, nullptr);
+        ZemActiveOps->DrawLine(t, {cx, cy + 0.22f * size}, {cx + 0.3f * size, cy - 0.08f * size}, b, 1.6f, nullptr);
+      } else {
+        ZemActiveOps->DrawLine(t, {cx - 0.08f * size, cy - 0.3f * size}, {cx + 0.22f * size, cy}, b, 1.6f, nullptr);
+        ZemActiveOps->DrawLine(t, {cx + 0.22f * size, cy}, {cx - 0.08f * size, cy + 0.3f * size}, b, 1.6f, nullptr);
+      }
+    }
+  } else if (t) {
+    const int32_t px = static_cast<int32_t>(std::lround(m.displayedIcon * ZemScaleFactor()));
+    if (ZemImageRef* icon = ZemRowIcon(row, d.fileId, px, "row")) {
+      const ZemRect dest{iconLeft, cy - size / 2, iconLeft + size, cy + size / 2};
+      ZemActiveOps->DrawBitmap(t, icon, &dest, 1, 2, nullptr);
+      ZemBitmapRelease(icon);
+    }
+  }
+  const float textLeft = iconLeft + size + U(rowViews ? 8.0f : 11.0f), textRight = c.right - U(8);
+  if (textRight <= textLeft) return;
+  ZemTextFormat* nameFormat = d.isDriveRoot || d.kind == 1 ? ZemFmtRowBold : ZemFmtRow;
+  const bool renamed = ZemRenameRow() == row;
+  ZemRect line1{textLeft, c.top, textRight, c.bottom};
+  if (rowViews) {
+    if (renamed) return;
+    Runs(NameRuns(d), line1, nameFormat);
+  } else {
+    line1 = ZemRect{textLeft, c.top + U(3), textRight, cy + U(4)};
+    if (!renamed) Runs(NameRuns(d), line1, nameFormat);
+    if (d.kind != 1) {
+      Text(d.parentPath, ZemRect{textLeft, cy - U(4), textRight, c.bottom - (d.isDriveRoot ? U(8) : 0)}, ZemFmtSmall,
+           kZemBrushTextFaint);
+      return;
+    }
+  }
+  if (d.kind != 1) return;
+  const int64_t key = d.keyTime;
+  if (key < 1 || key > ZemViewsNowMs() + 60000) return;
+  const std::wstring text = ZemFormatRelativeTime(key);
+  const float badgeLeft = textLeft + ZemMeasureTextWidth(d.name.c_str(), ZemFmtRowBold) + U(6);
+  const float badgeWidth = ZemMeasureTextWidth(text.c_str(), ZemFmtSmall) + U(12);
+  if (textRight >= badgeLeft + badgeWidth) ZemDrawTimeBadge(text, ZemRect{badgeLeft, line1.top, textRight, line1.bottom}, key);
+}
+
+void SizeCell(const ZemRect& c, ZemRowDetails& d) {
+  const ZemRect inner{c.left + U(8), c.top, c.right - U(8), c.bottom};
+  if (d.sizeUnknown) {
+    Text(L"-", inner, ZemFmtRow, kZemBrushTextFaint);
+    return;
+  }
+  if (d.isDriveRoot) {
+    const std::wstring text = ZemFormat(ZemTr(L"列表.已用百分比"), ZemFormatThousands(d.usedPercent));
+    if (inner.right > inner.left) ZemDrawTextEllipsis(text, &inner, ZemFmtRow, ZemBrushForColor(ZemUsageColor(d.usedPercent)));
+    return;
+  }
+  const char* s = zem_util_FormatFileSize(d.size);
+  Text(s ? ZemUtf8ToWide(s) : std::wstring(), inner, ZemFmtRow, kZemBrushTextDim);
+}
+
+void TimeCell(const ZemRect& c, int64_t time) {
+  const ZemRect inner{c.left + U(8), c.top, c.right - U(8), c.bottom};
+  if (time <= 0) {
+    Text(L"-", ZemRect{c.left + U(8), c.top, c.right, c.bottom}, ZemFmtSmall, kZemBrushTextFaint);
+    return;
+  }
+  const ZemSearchWindow* w = ZemSearchWindow::Cur();
+  const int mode = w ? w->timeDisplay : 0;
+  if (mode == 1 || mode == 2 || time > ZemViewsNowMs() + 60000) {
+    Text(ZemTimeText(time), inner, ZemFmtSmall, kZemBrushTextDim);
+    return;
+  }
+  ZemDrawTimeBadge(ZemFormatRelativeTime(time), inner, time);
+}
+
+}  // namespace
+
+int64_t ZemViewsNowMs() { return g_now(); }
+void ZemSetViewsClockForTests(int64_t (*now)()) { g_now = now ? now : SystemNowMs; }
+
+ZemColor ZemUsageColor(int32_t usedPercent) {
+  const float p = static_cast<float>(std::clamp(usedPercent, 0, 100)) / 100.0f;
+  return ZemColor{(59 + 180 * p) / 255.0f, (130 - 62 * p) / 255.0f, (246 - 178 * p) / 255.0f, 1};
+}
+
+void ZemDrawTimeBadge(const std::wstring& text, const ZemRect& r, int64_t time) {
+  const float w = ZemMeasureTextWidth(text.c_str(), ZemFmtSmall);
+  const float bw = std::min(r.right - r.left, w + U(12)), bh = U(15);
+  const float top = (r.top + r.bottom + U(2)) / 2 - bh / 2;
+  double age = 0;
+  if (time > 0) {
+    age = static_cast<double>((ZemViewsNowMs() - time) / 86400000LL);
+    if (ZemViewsNowMs() < time) age = 90;
+  }
+  ZemColor c = ZemCurrentPalette[kZemTimeBadge];
+  c.a *= static_cast<float>(std::clamp(1 - age / 90, 0.12, 1.0));
+  FillRound(ZemRect{r.left, top, r.left + bw, top + bh}, U(8), ZemBrushForColor(c));
+  const ZemRect box{std::max(r.left + U(3), r.left + (bw - w) / 2), top, r.left + bw - U(4), top + bh};
+  if (box.right > box.left) ZemDrawText(text.c_str(), static_cast<uint32_t>(text.size()), ZemFmtSmall, &box,
+                                        Palette(kZemBrushTextDim), 0);
+}
+
+void ZemDrawUsageBar(const ZemRect& rect, float left, float right, const ZemRowDetails& d, bool rowViews) {
+  if (d.totalBytes <= 0) return;
+  ZemRenderTarget* t = Target();
+  if (!t) return;
+  const bool dense = View() == kZemViewDense;
+  const float thick = U(dense ? 1.0f : rowViews ? 2.0f : 3.0f), inset = U(dense ? 1.0f : 4.0f);
+  const float radius = thick / 2;
+  const ZemRect bar{left, rect.bottom - inset - thick, right, rect.bottom - inset};
+  const ZemColor end = ZemUsageColor(d.usedPercent);
+  for (int k = 3; k >= 1; --k) {
+    const float g = k * ZemScaleFactor();
+    ZemColor glow = end;
+    glow.a = 0.09f - (k - 1) * 0.03f;
+    FillRound(ZemRect{bar.left - g, bar.top - g, bar.right + g, bar.bottom + g}, radius + g, ZemBrushForColor(glow));
+  }
+  FillRound(bar, radius, ZemBrushForColor(ZemCurrentPalette[kZemDriveTrack]));
+  const float width = std::max((right - left) * std::clamp(d.usedPercent, 0, 100) / 100.0f, 2 * thick);
+  const ZemGradientStop stops[2] = {{0, ZemColor{96 / 255.0f, 165 / 255.0f, 250 / 255.0f, 1}}, {1, end}};
+  ZemBrush* g = nullptr;
+  ZemActiveOps->CreateLinearBrush(t, {left, 0}, {left + width, 0}, stops, 2, &g);
+  if (g) {
+    FillRound(ZemRect{left, bar.top, left + width, bar.bottom}, radius, g);
+    ZemReleaseBrush(g);
+  }
+}
+
+bool ZemPaintCell(const std::string& field, const ZemRect& c, ZemRowDetails& d, int32_t row, bool rowViews) {
+  const ZemRect inner{c.left + U(8), c.top, c.right - U(8), c.bottom};
+  if (field == "文件名") {
+    NameCell(c, d, row, rowViews);
+  } else if (field == "文件大小") {
+    SizeCell(c, d);
+  } else if (field == "修改时间") {
+    TimeCell(c, d.modifyTime);
+  } else if (field == "创建时间") {
+    TimeCell(c, d.createTime);
+  } else if (field == "访问时间") {
+    TimeCell(c, d.accessTime);
+  } else if (field == "别名") {
+    if (!d.hasAlias || d.alias.empty()) Text(L"-", inner, ZemFmtText, kZemBrushTextFaint);
+    else if (d.aliasRuns.empty()) Text(d.alias, inner, ZemFmtText, kZemBrushTextDim);
+    else Runs(d.aliasRuns, inner, ZemFmtText);
+  } else if (field == "文件夹") {
+    if (d.pathRuns.empty()) Text(d.parentPath, inner, ZemFmtSmall, kZemBrushTextFaint);
+    else Runs(d.pathRuns, inner, ZemFmtSmall);
+  } else if (field == "文件评分") {
+    Text(std::to_wstring(d.rating), inner, ZemFmtRow, kZemBrushTextDim);
+  } else if (field == "文件属性") {
+    Text(ZemFormatAttributes(d.attributes), inner, ZemFmtText, kZemBrushTextDim);
+  } else if (field == "统计结果") {
+    Text(d.statsText.empty() ? std::wstring(L"-") : d.statsText, inner, ZemFmtText, kZemBrushTextDim);
+  } else {
+    return false;
+  }
+  return true;
+}
