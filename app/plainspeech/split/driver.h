@@ -15,6 +15,18 @@ constexpr size_t kZemMaxChips = 24;
 // A longer clause is refused as not understood without being interpreted.
 constexpr size_t kZemMaxClauseLength = 256;
 
+extern const ZemWordList kZemProgramWords;
+extern const ZemWordList kZemDictionaryExclusionVerbs;
+extern const ZemWordList kZemDictionaryNegationWords;
+extern const ZemWordList kZemUnwantedWords;
+bool ZemTriggerWildcardMatch(const std::wstring& text, const std::wstring& pattern);
+bool ZemStripTriggerSuffixes(std::wstring& text, const std::vector<std::wstring>& categoryWords);
+const ZemTriggerEntry* ZemFindDictionaryEntryLoose(const std::wstring& text,
+                                                   const std::vector<ZemTriggerEntry>* dictionary,
+                                                   std::wstring* matched);
+// Exclusion words removed from both ends; the number removed.
+int ZemStripExclusionWords(std::wstring& text);
+
 // The search box's form: a null chip list answers false and touches nothing;
 // the dictionary is the loaded trigger dictionary (a vector of entries) or null.
 bool ZemSplitSentence(const std::wstring& sentence, ZemChipList* chips, std::wstring* errorText, int32_t* code,
