@@ -1,6 +1,7 @@
 // Reading and writing single fields of a row through the known-field
 // offsets, the parent-chain walks, the directory-size pass and the renumbering
 // of name indexes before a save.
+#include "engine/database/names/name_extension.h"
 #include "engine/database/database.h"
 
 #include <algorithm>
@@ -49,13 +50,10 @@ NameView rg_WenJianShuJuKu::GetExtension(FileId id) const {
   const uint8_t* row = GetRow(id);
   if (!row || RowNameIndex(row) == -1 || IsDir(id)) return {};
   const NameView name = names_.View(RowNameIndex(row));
-  for (int32_t i = name.length - 1; i >= 0; --i) {
-    if (name.bytes[i] == '.') {
-      if (i == name.length - 1) return {};
-      return {name.bytes + i + 1, name.length - i - 1};
-    }
-  }
-  return {};
+  if (!name.bytes) return {};
+  const std::string_view ext = NameExtension({name.bytes, size_t(name.length)});
+  if (ext.empty()) return {};
+  return {ext.data(), int32_t(ext.size())};
 }
 
 uint8_t rg_WenJianShuJuKu::GetFileType(FileId id) const {

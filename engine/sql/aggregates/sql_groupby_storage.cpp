@@ -24,6 +24,25 @@
 
 namespace rg_Zemlok_SQL {
 
+// The Ext of a stored name read from the name's last 8 bytes (an entry's
+// header lies before its bytes, so from 3 bytes on they are there): its
+// length, 0 for none, and its bytes as a number (zero above) in *packed;
+// -1 when those bytes do not settle it (past 8 bytes, no dot among them).
+int32_t TailExtension(const char* bytes, int32_t length, uint64_t* packed) {
+  if (length < 3) return -1;
+  uint64_t w;
+  std::memcpy(&w, bytes + length - 8, 8);
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = w ^ 0x2E2E2E2E2E2E2E2Eull;  // a dot's byte becomes 0
+  uint64_t dots = ~(((x & kLow7) + kLow7) | x | kLow7);  // the top bit of each byte that was a dot
+  if (length < 8) dots &= ~uint64_t(0) << (8 * (8 - length));  // the name's bytes only, not the header's
+  if (dots == 0) return length <= 8 ? 0 : -1;
+  const int32_t at = (63 - __builtin_clzll(dots)) >> 3;  // the last dot's byte
+  const int32_t extLength = 7 - at;
+  *packed = extLength == 0 ? 0 : w >> (8 * (at + 1));
+  return extLength;
+}
+
 namespace {
 
 using namespace rg_Zemlok_SQLShuJuLeiXing;
@@ -98,25 +117,6 @@ class SharedKeys {
   std::vector<int32_t>& slotOf_;   // by group
   std::atomic<int32_t> used_{0}, next_{0};
 };
-
-// The Ext of a stored name read from the name's last 8 bytes (an entry's
-// header lies before its bytes, so from 3 bytes on they are there): its
-// length, 0 for none, and its bytes as a number (zero above) in *packed;
-// -1 when those bytes do not settle it (past 8 bytes, no dot among them).
-int32_t TailExtension(const char* bytes, int32_t length, uint64_t* packed) {
-  if (length < 3) return -1;
-  uint64_t w;
-  std::memcpy(&w, bytes + length - 8, 8);
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  const uint64_t x = w ^ 0x2E2E2E2E2E2E2E2Eull;  // a dot's byte becomes 0
-  uint64_t dots = ~(((x & kLow7) + kLow7) | x | kLow7);  // the top bit of each byte that was a dot
-  if (length < 8) dots &= ~uint64_t(0) << (8 * (8 - length));  // the name's bytes only, not the header's
-  if (dots == 0) return length <= 8 ? 0 : -1;
-  const int32_t at = (63 - __builtin_clzll(dots)) >> 3;  // the last dot's byte
-  const int32_t extLength = 7 - at;
-  *packed = extLength == 0 ? 0 : w >> (8 * (at + 1));
-  return extLength;
-}
 
 // What a group gathers from its rows in any order.
 struct Part {

@@ -42,6 +42,11 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
 // alone); then it takes no passBits.
 bool SqlStorageGroupingDecidesWhere(const rg_SQLPGChaXunJiHua& plan);
 
+// The Ext of a stored name (NameExtension's rule) read from its last 8
+// bytes (the entry's header lies before short names): its length, 0 for
+// none, its bytes as a number in *packed; -1 when they do not settle it.
+int32_t TailExtension(const char* bytes, int32_t length, uint64_t* packed);
+
 // Switched off, grouping always takes the general scan (tests compare both).
 void SetSqlStorageGroupingEnabled(bool enabled);
 bool SqlStorageGroupingEnabled();

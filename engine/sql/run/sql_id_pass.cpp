@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/database/database.h"
+#include "engine/database/names/name_extension.h"
 #include "engine/database/rows/db_support.h"
 #include "engine/database/orders/id_filter.h"
 #include "engine/sql/front/sql_catalog.h"
@@ -64,11 +65,7 @@ bool SqlWhereDecidedByName(const SqlNodeArray& nodes, int32_t root, bool* readsE
   return decides;
 }
 
-std::string_view SqlExtensionOf(std::string_view name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot + 1 == name.size()) return {};
-  return name.substr(dot + 1);
-}
+std::string_view SqlExtensionOf(std::string_view name) { return rg_Zemlok_ShuJuKu::NameExtension(name); }
 
 std::string_view SqlLazyName::Get() {
   if (!read && store) {

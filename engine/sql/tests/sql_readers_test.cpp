@@ -12,6 +12,8 @@
 #include <thread>
 #include <variant>
 
+#include "engine/database/names/name_extension.h"
+#include "engine/sql/aggregates/sql_groupby_storage.h"
 #include "engine/database/rows/db_support.h"
 #include "engine/database/content/file_content.h"
 #include "engine/database/orders/sort_keys.h"
@@ -180,6 +182,9 @@ TEST(SqlReaders, ExtensionRulesAgree) {
       {"a.txt", "txt"}, {".gitignore", "gitignore"}, {"trailing.", ""}, {"README", ""}, {"a.tar.gz", "gz"},
       {"x.y.", ""},     {".", ""},                    {"..", ""},        {"报告.文本", "文本"}, {"a.b", "b"},
       {"long-name-document.verylongextension", "verylongextension"},
+      // Names under 8 bytes, a dot first or doubled, an Ext of 8 bytes and more.
+      {"ab.c", "c"},    {".a", "a"},                  {"a..b", "b"},     {"ab", ""},           {"abc.", ""},
+      {"abcdefgh.x", "x"}, {"x.abcdefgh", "abcdefgh"}, {"x.abcdefghi", "abcdefghi"}, {"abcdefghijk", ""},
   };
   rg_WenJianShuJuKu db;
   db.ResetFieldTable();
@@ -194,6 +199,19 @@ TEST(SqlReaders, ExtensionRulesAgree) {
     EXPECT_EQ(Text(db, folder, kColExt), "");
     const auto stored = db.GetExtension(file);
     EXPECT_EQ(Str(stored.bytes, stored.length), c.ext);
+    EXPECT_EQ(std::string(rg_Zemlok_ShuJuKu::NameExtension(c.name)), c.ext);
+    // The scans' reading of a stored name's last 8 bytes, where it settles.
+    const auto view = db.GetNameView(file);
+    uint64_t packed = 0;
+    const int32_t tail = TailExtension(view.bytes, view.length, &packed);
+    if (tail >= 0) {
+      EXPECT_EQ(size_t(tail), std::strlen(c.ext));
+      uint64_t want = 0;
+      std::memcpy(&want, c.ext, std::min<size_t>(8, std::strlen(c.ext)));
+      if (tail > 0) EXPECT_EQ(packed, want);
+    } else {
+      EXPECT_TRUE(view.length > 8 || view.length < 3) << "names of 3 to 8 bytes are always settled";
+    }
   }
 }
 
