@@ -1,7 +1,7 @@
 // The sentence-to-capsules JSON behind nl.sentence: the split of one
 // sentence described as capsules, stages and an error, without touching any
-// window. On the UI thread it reads the live state (and publishes it); on
-// any other thread it reads the last published snapshot.
+// window. On the UI thread it reads the live state; on any other thread it
+// reads the last published snapshot.
 #include <algorithm>
 
 #include "app/searchbox/searchbox.h"
@@ -127,10 +127,8 @@ std::wstring ZemNlErrorExplain(int32_t kind) {
 }
 
 std::string ZemNlSentenceJson(const std::wstring& sentence) {
-  if (GetCurrentThreadId() == ZemUiThreadId() && !ZemSentenceSnapshotInUse()) {
-    ZemSentenceSnapshotPublish();
-    return Build(sentence);
-  }
+  // The UI thread reads the live state (it publishes with every search).
+  if (GetCurrentThreadId() == ZemUiThreadId() && !ZemSentenceSnapshotInUse()) return Build(sentence);
   std::shared_ptr<const ZemSentenceSnapshot> snapshot = ZemSentenceSnapshotLatest();
   ZemSentenceSnapshotScope scope(snapshot.get());
   return Build(sentence);

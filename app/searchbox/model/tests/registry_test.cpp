@@ -240,7 +240,9 @@ TEST_F(Registry, PluginDimensionsFromTheHost) {
   ASSERT_NE(w2, nullptr);
   w2->chain.capsules = {Cap(idb, L"3")};
   w2->chain.cursor = 1;
-  w2->boxText = L"words";
+  ZemSearchWindow::SetCur(w2);
+  ZemSetSearchText(L"words");
+  ZemSearchWindow::SetCur(window_);
   Host().plugins[0].info.enabled = false;
   FakeReset();
   ZemPluginDimsRebuild();
@@ -278,6 +280,52 @@ TEST_F(Registry, HostileHostedTags) {
   int32_t id = 0;
   ASSERT_TRUE(ZemDimByAlias(L"name", &id));
   EXPECT_EQ(id, 1);
+}
+
+}  // namespace
+
+namespace {
+
+int g_revalidationSearches = 0;
+int CountSearch(const std::string&, int32_t) { return ++g_revalidationSearches; }
+
+// A rebuild that loses a dimension searches each window that lost a capsule
+// once: with its capsules left, or plainly when words stay in the box.
+TEST_F(Registry, ARebuildThatLosesADimensionSearchesEachWindowOnce) {
+  zem_engine* engine = zem_Create();
+  ZemSetEngine(engine);
+  ZemIndexReady().store(true);
+  ZemSetSubmitHookForTests(CountSearch);
+  Host().plugins = {MakePlugin(L"plug", {MakeTag(L"t", L"标签")})};
+  ZemPluginDimsRebuild();
+  int32_t id = ZemPluginDims()[0].id;
+  ZemCapsule plugin = Cap(id, L"v");
+  ZemCapsule name = Cap(1, L"报告");
+  window_->chain.capsules = {plugin, name, plugin};
+  ZemSearchWindow* w2 = ZemSearchWindow::Create(false, 1);
+  ZemSearchWindow* w3 = ZemSearchWindow::Create(false, 2);
+  ASSERT_TRUE(w2 && w3);
+  w2->chain.capsules = {plugin};
+  ZemSearchWindow::SetCur(w2);
+  ZemSetSearchText(L"words");
+  ZemSearchWindow::SetCur(window_);
+  w3->chain.capsules = {name};  // loses nothing
+  g_revalidationSearches = 0;
+  int32_t w2Search = w2->shared->searchId.load(), w3Search = w3->shared->searchId.load();
+  Host().plugins[0].info.enabled = false;
+  ZemPluginDimsRebuild();
+  EXPECT_EQ(g_revalidationSearches, 1);  // window 1 through the chain
+  EXPECT_NE(w2->shared->searchId.load(), w2Search);  // window 2's words the plain way
+  EXPECT_EQ(w3->shared->searchId.load(), w3Search);
+  EXPECT_EQ(window_->chain.capsules.size(), 1u);
+  EXPECT_EQ(w3->chain.capsules.size(), 1u);
+  ZemSetSubmitHookForTests(nullptr);
+  ZemReleaseResult(window_);
+  ZemReleaseResult(w2);
+  ZemReleaseResult(w3);
+  ZemIndexReady().store(false);
+  ZemSetEngine(nullptr);
+  zem_Destroy(engine);
 }
 
 }  // namespace

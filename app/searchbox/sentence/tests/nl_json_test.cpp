@@ -106,6 +106,7 @@ TEST_F(NlJson, OtherThreadsReadPublishedSnapshots) {
   std::string wild = ZemNlSentenceJson(sentence);
   window_->searchMode = 1;
   std::string regex = ZemNlSentenceJson(sentence);
+  ZemSentenceSnapshotPublish();
   ASSERT_NE(wild, regex);
   std::atomic<bool> stop{false};
   std::atomic<int> bad{0}, calls{0};
