@@ -1,0 +1,256 @@
+// The probe plug-in the host's tests load. One source, several DLLs:
+// hostprobe (all 17 exports), hostprobe_min (the three required ones),
+// hostprobe_noshutdown (no ZemPlugin_Shutdown) and hostprobe_baddep (imports
+// a DLL the tests leave out). Its id is its folder's name, so one build serves
+// many plug-ins. Every export call is one line of <folder>\calls.log, written
+// at once; <folder>\script.json says what the exports answer.
+#include <picojson.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/shell/win32.h"
+#include "sdk/zemplugin.h"
+
+#ifdef PROBE_BADDEP
+extern "C" __declspec(dllimport) int ZemProbeDep();
+#endif
+
+namespace {
+
+std::wstring g_folder;
+std::string g_id;
+picojson::object g_script;
+ZemPluginAbiInfo g_info;
+std::string g_infoId;
+bool g_ready = false;
+
+std::string Narrow(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+void Ready() {
+  if (g_ready) return;
+  g_ready = true;
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&Ready), &self);
+  wchar_t path[1040];
+  DWORD n = GetModuleFileNameW(self, path, 1040);
+  std::wstring p(path, n);
+  g_folder = p.substr(0, p.find_last_of(L'\\'));
+  g_id = Narrow(g_folder.substr(g_folder.find_last_of(L'\\') + 1));
+  HANDLE f = CreateFileW((g_folder + L"\\script.json").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (f != INVALID_HANDLE_VALUE) {
+    std::string text;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) text.append(buf, got);
+    CloseHandle(f);
+    picojson::value v;
+    picojson::parse(v, text);
+    if (v.is<picojson::object>()) g_script = v.get<picojson::object>();
+  }
+}
+
+const picojson::value* Script(const char* key) {
+  Ready();
+  auto it = g_script.find(key);
+  return it == g_script.end() ? nullptr : &it->second;
+}
+
+int ScriptInt(const char* key, int def) {
+  const picojson::value* v = Script(key);
+  return v && v->is<double>() ? static_cast<int>(v->get<double>()) : def;
+}
+
+std::string ScriptText(const char* key) {
+  const picojson::value* v = Script(key);
+  return v && v->is<std::string>() ? v->get<std::string>() : std::string();
+}
+
+void Log(const std::string& line) {
+  Ready();
+  HANDLE f = CreateFileW((g_folder + L"\\calls.log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  std::string l = line + "\n";
+  DWORD wrote = 0;
+  WriteFile(f, l.data(), static_cast<DWORD>(l.size()), &wrote, nullptr);
+  CloseHandle(f);
+}
+
+void MaybeCrash(const char* where) {
+  if (ScriptText("crash") == where) *static_cast<volatile int*>(nullptr) = 1;
+}
+
+[[maybe_unused]] std::string Text(const char* s) { return s ? "\"" + std::string(s) + "\"" : "null"; }
+
+std::string Handle(ZemPluginHandle* h) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "magic=%08X index=%d", h ? h->magic : 0u, h ? h->index : -1);
+  return buf;
+}
+
+}  // namespace
+
+extern "C" {
+
+__declspec(dllexport) const ZemPluginAbiInfo* ZemPlugin_GetInfo(void) {
+  Ready();
+#ifdef PROBE_BADDEP
+  ZemProbeDep();
+#endif
+  const picojson::value* gi = Script("getInfo");
+  g_info.abi = ZEM_PLUGIN_ABI_VERSION;
+  g_info.size = sizeof(ZemPluginAbiInfo);
+  g_infoId = g_id;
+  g_info.id = g_infoId.c_str();
+  g_info.version = "1.0";
+  bool null = false;
+  if (gi && gi->is<picojson::object>()) {
+    const picojson::object& o = gi->get<picojson::object>();
+    auto num = [&o](const char* k, uint32_t def) {
+      auto it = o.find(k);
+      return it != o.end() && it->second.is<double>() ? static_cast<uint32_t>(it->second.get<double>()) : def;
+    };
+    g_info.abi = num("abi", g_info.abi);
+    g_info.size = num("size", g_info.size);
+    auto id = o.find("id");
+    if (id != o.end()) {
+      if (id->second.is<std::string>()) {
+        g_infoId = id->second.get<std::string>();
+        g_info.id = g_infoId.c_str();
+      } else {
+        g_info.id = nullptr;
+      }
+    }
+    auto n = o.find("null");
+    null = n != o.end() && n->second.evaluate_as_boolean();
+  }
+  Log("GetInfo -> " + std::string(null ? "null" : "record"));
+  return null ? nullptr : &g_info;
+}
+
+__declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostApi* api) {
+  MaybeCrash("Init");
+  int result = ScriptInt("init", 0);
+  char buf[160];
+  snprintf(buf, sizeof buf, "Init %s abi=%u size=%u -> %d", Handle(h).c_str(), api ? api->abi : 0u,
+           api ? api->size : 0u, result);
+  Log(buf);
+  return result;
+}
+
+#ifndef PROBE_NOSHUTDOWN
+__declspec(dllexport) void ZemPlugin_Shutdown(ZemPluginHandle* h) { Log("Shutdown " + Handle(h)); }
+#endif
+
+#ifndef PROBE_MIN
+__declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle* h, const char* command, ZemWindowToken token,
+                                               const uint32_t* fileIds, int32_t count, int32_t targetKind) {
+  std::string ids;
+  for (int32_t i = 0; fileIds && i < count; ++i) ids += (i ? "," : "") + std::to_string(fileIds[i]);
+  Log("OnCommand " + Handle(h) + " command=" + Text(command) + " token=" + std::to_string(token) + " ids=[" + ids +
+      "] kind=" + std::to_string(targetKind));
+}
+
+__declspec(dllexport) int32_t ZemPlugin_BuildMenu(ZemPluginHandle* h, const char* place, ZemWindowToken token,
+                                                  const uint32_t*, int32_t count, const char* text, char* out,
+                                                  int32_t outSize) {
+  std::string reply = ScriptText("menu");
+  int32_t n = static_cast<int32_t>(reply.size());
+  if (out && outSize > n) memcpy(out, reply.c_str(), n + 1);
+  Log("BuildMenu " + Handle(h) + " place=" + Text(place) + " token=" + std::to_string(token) +
+      " count=" + std::to_string(count) + " text=" + Text(text) + " size=" + std::to_string(outSize) + " -> " +
+      std::to_string(n));
+  return n;
+}
+
+__declspec(dllexport) int32_t ZemPlugin_OnSearchMode(ZemPluginHandle* h, const char* mode, ZemWindowToken token,
+                                                     const char* text) {
+  Log("OnSearchMode " + Handle(h) + " mode=" + Text(mode) + " token=" + std::to_string(token) + " text=" + Text(text));
+  return 0;
+}
+
+__declspec(dllexport) int32_t ZemPlugin_OnInput(ZemPluginHandle* h, ZemWindowToken token, const char* text) {
+  int r = ScriptInt("input", 0);
+  Log("OnInput " + Handle(h) + " token=" + std::to_string(token) + " text=" + Text(text) + " -> " + std::to_string(r));
+  return r;
+}
+
+__declspec(dllexport) int32_t ZemPlugin_OnPreview(ZemPluginHandle* h, int32_t request, ZemWindowToken token,
+                                                  uint32_t fileId) {
+  int r = ScriptInt("preview", 0);
+  Log("OnPreview " + Handle(h) + " request=" + std::to_string(request) + " token=" + std::to_string(token) +
+      " file=" + std::to_string(fileId) + " -> " + std::to_string(r));
+  return r;
+}
+
+__declspec(dllexport) void ZemPlugin_OnEvent(ZemPluginHandle* h, int32_t event, uint64_t a1, uint64_t a2) {
+  Log("OnEvent " + Handle(h) + " event=" + std::to_string(event) + " a1=" + std::to_string(a1) +
+      " a2=" + std::to_string(a2));
+}
+
+__declspec(dllexport) void ZemPlugin_OnPanelEvent(ZemPluginHandle* h, ZemWindowToken token, const ZemPanelEvent* e) {
+  char buf[256];
+  snprintf(buf, sizeof buf, " token=%llu size=%u type=%d surface=%llu w=%d h=%d a=%d,%d,%d,%d,%d",
+           static_cast<unsigned long long>(token), e ? e->size : 0u, e ? e->type : 0,
+           static_cast<unsigned long long>(e ? e->surface : 0), e ? e->width : 0, e ? e->height : 0, e ? e->a1 : 0,
+           e ? e->a2 : 0, e ? e->a3 : 0, e ? e->a4 : 0, e ? e->a5 : 0);
+  Log("OnPanelEvent " + Handle(h) + buf);
+}
+
+__declspec(dllexport) int32_t ZemPlugin_OnPluginMessage(ZemPluginHandle* h, const char* sender, const char* payload,
+                                                        char* reply, int32_t replySize) {
+  std::string answer = ScriptText("messageReply");
+  int32_t n = static_cast<int32_t>(answer.size());
+  if (reply && replySize > 0) {
+    int32_t c = n < replySize ? n : replySize;
+    memcpy(reply, answer.data(), c);
+    if (c < replySize) reply[c] = 0;
+  }
+  int r = ScriptInt("message", n);
+  Log("OnPluginMessage " + Handle(h) + " from=" + Text(sender) + " bytes=" +
+      std::to_string(payload ? strlen(payload) : 0) + " replySize=" + std::to_string(replySize) + " -> " +
+      std::to_string(r));
+  return r;
+}
+
+__declspec(dllexport) void ZemPlugin_OnConfigChanged(ZemPluginHandle* h, const char* keys) {
+  Log("OnConfigChanged " + Handle(h) + " keys=" + Text(keys));
+}
+
+__declspec(dllexport) int32_t ZemPlugin_OnTagRequest(ZemPluginHandle* h, const char* request, char* out,
+                                                     int32_t outSize) {
+  std::string reply = ScriptText("tag");
+  int32_t n = static_cast<int32_t>(reply.size());
+  if (out && outSize > n) memcpy(out, reply.c_str(), n + 1);
+  Log("OnTagRequest " + Handle(h) + " request=" + Text(request) + " size=" + std::to_string(outSize) + " -> " +
+      std::to_string(n));
+  return n;
+}
+
+__declspec(dllexport) void ZemPlugin_OnHostGone(ZemPluginHandle* h) { Log("OnHostGone " + Handle(h)); }
+
+__declspec(dllexport) void ZemPlugin_OnDisabled(ZemPluginHandle* h) { Log("OnDisabled " + Handle(h)); }
+
+__declspec(dllexport) void ZemPlugin_OnDrop(ZemPluginHandle* h, const char* target, ZemWindowToken token,
+                                            const char* group, const char* drop) {
+  Log("OnDrop " + Handle(h) + " target=" + Text(target) + " token=" + std::to_string(token) + " group=" +
+      Text(group) + " drop=" + Text(drop));
+}
+
+__declspec(dllexport) int32_t ZemPlugin_OnOpenRequest(ZemPluginHandle* h, ZemWindowToken token, const char* request) {
+  int r = ScriptInt("open", 0);
+  Log("OnOpenRequest " + Handle(h) + " token=" + std::to_string(token) + " request=" + Text(request) + " -> " +
+      std::to_string(r));
+  return r;
+}
+#endif
+
+}  // extern "C"

@@ -1,0 +1,71 @@
+// The host tests' fixture: a program folder of the test's own with plug-in
+// folders and manifests, a platform that hands out in-process export tables
+// as modules (beside the real DLL loader), and the recording neighbours.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/pluginhost/plugin_platform.h"
+#include "app/pluginhost/registry_internal.h"
+
+// ---- Recording neighbours (fake_neighbours.cpp) ----
+std::vector<std::wstring>& FakeMarkers();
+int& FakeDimsRebuilds();
+// The fake window model: slots hold made-up pointers, never dereferenced.
+struct FakeWindows {
+  std::vector<ZemSearchWindow*> slots;
+  std::map<HWND, ZemSearchWindow*> byHwnd;
+  ZemSearchWindow* main = nullptr;
+  ZemSearchWindow* cur = nullptr;
+  uint64_t generations[128] = {};
+  // Closing the window at a slot: later windows move forward, generations
+  // of that slot and every later one go up.
+  void Remove(int slot);
+};
+FakeWindows& Windows();
+ZemSearchWindow* FakeWindow(int n);
+
+// ---- In-process plug-ins ----
+// What one in-process module does; each export call is logged as "<id>:<Export>".
+struct FakeModule {
+  std::string id;           // GetInfo's id
+  uint32_t abi = ZEM_PLUGIN_ABI_VERSION;
+  uint32_t size = 24;
+  bool nullInfo = false;
+  bool nullId = false;
+  int32_t initResult = 0;
+  bool noShutdown = false;
+  bool noMessages = false;
+  std::function<int32_t(ZemPluginHandle*, const char*, const char*, char*, int32_t)> onMessage;
+};
+std::vector<std::string>& CallLog();
+std::string CallLogText();
+
+class PluginHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // <program folder>\plugins\<id>\manifest.json (no file for a null text).
+  void AddFolder(const std::wstring& id, const char* manifest);
+  // A valid manifest for a plug-in with an in-process module at <id>\<id>.dll.
+  void AddFake(const std::string& id, const FakeModule& module, bool enabled = true,
+               const std::string& extraMembers = "");
+  std::string Manifest(const std::string& id, const std::string& dll, const std::string& extra = "") const;
+  void Enable(const std::wstring& id, bool on = true);
+  ZemPluginRecord* Record(const std::wstring& id);
+  void StartOnThisThread();
+
+  std::wstring dir_;      // the program folder
+  std::wstring plugins_;  // dir_ + \plugins
+};
+
+// Text files as bytes.
+void WriteBytes(const std::wstring& path, const std::string& bytes);
+std::string ReadBytes(const std::wstring& path);
+std::wstring TestExeDir();
+std::wstring Wide(const std::string& utf8);

@@ -1,0 +1,110 @@
+// The real DLL path with the probe plug-in: loading, binding, the handle and
+// table a plug-in sees, exit calls, the variants and where dependencies are
+// looked for.
+#include "app/pluginhost/tests/plugin_fixture.h"
+
+#include "app/shell/program_utils.h"
+#include "app/shell/win32.h"
+
+namespace {
+
+class Probe : public PluginHostTest {
+ protected:
+  // plugins\<id>\<id>.dll from the built variant, with a manifest and a script.
+  void Install(const std::string& id, const wchar_t* variant, const std::string& script = "",
+               bool enabled = true) {
+    std::wstring wid = Wide(id);
+    AddFolder(wid, Manifest(id, id + ".dll").c_str());
+    std::wstring from = TestExeDir() + L"\\probes\\" + variant + L".dll";
+    ASSERT_TRUE(CopyFileW(from.c_str(), (Folder(id) + L"\\" + wid + L".dll").c_str(), FALSE)) << ZemWideToUtf8(from);
+    if (!script.empty()) WriteBytes(Folder(id) + L"\\script.json", script);
+    Enable(wid, enabled);
+  }
+  std::wstring Folder(const std::string& id) { return plugins_ + L"\\" + Wide(id); }
+  std::string Calls(const std::string& id) { return ReadBytes(Folder(id) + L"\\calls.log"); }
+  std::wstring Error(const std::string& id) { return Record(Wide(id))->loadError; }
+  static std::wstring DepDll() { return TestExeDir() + L"\\probes\\dep\\zemprobedep.dll"; }
+};
+
+TEST_F(Probe, AnEnabledProbeSeesItsHandleAndTheTableAndGetsTheExitCalls) {
+  Install("p1", L"hostprobe");
+  Install("p2", L"hostprobe", "", false);
+  StartOnThisThread();
+  EXPECT_EQ(Error("p1"), L"");
+  EXPECT_TRUE(Record(L"p1")->loaded);
+  EXPECT_EQ(Calls("p1"), "GetInfo -> record\nInit magic=5A455047 index=0 abi=4 size=8 -> 0\n");
+  // Every optional export was bound.
+  const ZemPluginExports& e = Record(L"p1")->exports;
+  for (void* fn : {reinterpret_cast<void*>(e.OnCommand), reinterpret_cast<void*>(e.OnOpenRequest),
+                   reinterpret_cast<void*>(e.OnPluginMessage), reinterpret_cast<void*>(e.OnDrop)})
+    EXPECT_NE(fn, nullptr);
+  ZemPluginsShutdown();
+  EXPECT_EQ(Calls("p1"),
+            "GetInfo -> record\nInit magic=5A455047 index=0 abi=4 size=8 -> 0\n"
+            "OnHostGone magic=5A455047 index=0\nShutdown magic=5A455047 index=0\n");
+  EXPECT_EQ(Calls("p2"), "");
+}
+
+TEST_F(Probe, Variants) {
+  Install("min", L"hostprobe_min");
+  Install("noshut", L"hostprobe_noshutdown");
+  Install("baddep", L"hostprobe_baddep");
+  Install("nullinfo", L"hostprobe", "{\"getInfo\":{\"null\":true}}");
+  Install("abi3", L"hostprobe", "{\"getInfo\":{\"abi\":3}}");
+  Install("foo", L"hostprobe", "{\"getInfo\":{\"id\":\"Foo\"}}");
+  Install("size16", L"hostprobe", "{\"getInfo\":{\"size\":16}}");
+  StartOnThisThread();
+  EXPECT_EQ(Error("min"), L"");
+  EXPECT_EQ(Record(L"min")->exports.OnCommand, nullptr);
+  EXPECT_EQ(Error("noshut"), L"缺少固定导出 (GetInfo/Init/Shutdown)");
+  EXPECT_EQ(Calls("noshut"), "");  // GetInfo never called
+  EXPECT_EQ(Error("baddep"), L"DLL 加载失败 (位数不符或依赖缺失)");
+  for (const char* id : {"nullinfo", "abi3", "foo"}) {
+    EXPECT_EQ(Error(id), L"GetInfo 缺失或 ABI/标识不符") << id;
+    EXPECT_EQ(Calls(id).find("Init"), std::string::npos) << id;
+  }
+  EXPECT_EQ(Error("size16"), L"");
+}
+
+TEST_F(Probe, DependenciesComeFromThePluginFolderNotTheCurrentFolder) {
+  Install("z-beside", L"hostprobe_baddep");
+  ASSERT_TRUE(CopyFileW(DepDll().c_str(), (Folder("z-beside") + L"\\zemprobedep.dll").c_str(), FALSE));
+  Install("a-current", L"hostprobe_baddep");
+  std::wstring cwdDir = dir_ + L"\\cwd";
+  CreateDirectoryW(cwdDir.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW(DepDll().c_str(), (cwdDir + L"\\zemprobedep.dll").c_str(), FALSE));
+  wchar_t old[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, old);
+  SetCurrentDirectoryW(cwdDir.c_str());
+  // "a-current" sorts first: it is tried before the dependency beside "z-beside" is loaded.
+  StartOnThisThread();
+  SetCurrentDirectoryW(old);
+  EXPECT_EQ(Error("a-current"), L"DLL 加载失败 (位数不符或依赖缺失)");
+  EXPECT_EQ(Error("z-beside"), L"");
+  EXPECT_TRUE(Record(L"z-beside")->loaded);
+}
+
+TEST_F(Probe, AFailedInitRunsAgainWithoutALoadOrGetInfo) {
+  Install("p", L"hostprobe", "{\"init\":-8}");
+  StartOnThisThread();
+  EXPECT_EQ(Error("p"), L"Init 返回失败");
+  std::wstring error;
+  EXPECT_FALSE(ZemPluginLoad(Record(L"p"), &error));
+  EXPECT_EQ(Calls("p"),
+            "GetInfo -> record\nInit magic=5A455047 index=0 abi=4 size=8 -> -8\n"
+            "Init magic=5A455047 index=0 abi=4 size=8 -> -8\n");
+}
+
+TEST(Contract, LayoutsAndTheHostTable) {
+  static_assert(sizeof(ZemHostApi) == 272 && sizeof(ZemPanelEvent) == 48 && sizeof(ZemPluginHandle) == 8 &&
+                sizeof(ZemPluginAbiInfo) == 24 && sizeof(ZemSelectRequest) == 56);
+  const ZemHostApi* api = ZemPluginHostApi();
+  EXPECT_EQ(api->abi, 4u);
+  EXPECT_EQ(api->size, 8u);
+  EXPECT_FALSE(ZEM_HOST_HAS_SLOT(api, 0));
+  ZemHostApi full{4, 272};
+  EXPECT_TRUE(ZEM_HOST_HAS_SLOT(&full, 32));
+  EXPECT_FALSE(ZEM_HOST_HAS_SLOT(&full, 33));
+}
+
+}  // namespace

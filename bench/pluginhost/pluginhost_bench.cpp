@@ -1,0 +1,125 @@
+// ZemPluginCheck and ZemPluginCheckAnyThread per call on 1 and 8 threads,
+// ZemWindowFromToken per call, and ZemPluginsScan of 50 folders with
+// manifests and no loads. Prints nanoseconds per call and milliseconds per
+// scan (median of the runs) with the processor count.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/config/config_model.h"
+#include "app/config/settings_files.h"
+#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/pluginhost.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/win32.h"
+
+// The host's neighbours, as a bench needs them: no marker, no dimensions, a
+// window model of four windows.
+void ZemSetActivityMarker(const wchar_t*) {}
+const wchar_t* ZemActivityMarker() { return L""; }
+void ZemPluginDimsRebuild() {}
+namespace {
+ZemSearchWindow* Fake(int i) { return reinterpret_cast<ZemSearchWindow*>(static_cast<uintptr_t>(0x1000 + 16 * i)); }
+}  // namespace
+int ZemPluginWindowCount() { return 4; }
+ZemSearchWindow* ZemPluginWindowAt(int slot) { return slot >= 0 && slot < 4 ? Fake(slot) : nullptr; }
+ZemSearchWindow* ZemPluginWindowMain() { return Fake(0); }
+ZemSearchWindow* ZemPluginWindowCur() { return Fake(0); }
+ZemSearchWindow* ZemPluginWindowFromHwnd(HWND) { return nullptr; }
+uint64_t ZemPluginWindowGeneration(int slot) { return slot == 2 ? 7 : 0; }
+
+namespace {
+
+double NowMs() {
+  static LARGE_INTEGER freq = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void WriteText(const std::wstring& path, const std::string& text) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD n = 0;
+  WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+  CloseHandle(f);
+}
+
+// ns per call of f on `threads` threads at once (each thread n calls).
+template <typename F>
+double PerCall(int threads, int n, F f) {
+  std::atomic<int> sink{0};
+  std::atomic<bool> go{false};
+  std::vector<double> times(threads);
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      while (!go) {
+      }
+      double start = NowMs();
+      int s = 0;
+      for (int i = 0; i < n; ++i) s += f();
+      times[t] = NowMs() - start;
+      sink += s;
+    });
+  }
+  go = true;
+  for (std::thread& th : pool) th.join();
+  return Median(times) * 1e6 / n;
+}
+
+}  // namespace
+
+int main() {
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  std::wstring dir = ZemExeDir() + L"\\bench-pluginhost";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  CreateDirectoryW((dir + L"\\plugins").c_str(), nullptr);
+  ZemSetProgramDirForTests(dir);
+  for (int i = 0; i < 50; ++i) {
+    std::string id = "plugin-" + std::to_string(i);
+    std::wstring folder = dir + L"\\plugins\\" + ZemUtf8ToWide(id);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::string manifest = "{\"标识\":\"" + id + "\",\"名称\":\"名称 " + id +
+                           "\",\"接口版本\":4,\"能力\":[\"fileContextMenu\",\"sidebar\"],\"菜单\":[";
+    for (int m = 0; m < 10; ++m)
+      manifest += std::string(m ? "," : "") + "{\"标识\":\"m" + std::to_string(m) + "\",\"文字\":\"菜单项\",\"扩展名\":[\"txt\",\"md\"]}";
+    manifest += "],\"配置\":[{\"类型\":\"开关\",\"名称\":\"开关\",\"键\":\"k\"},{\"类型\":\"整数\",\"名称\":\"n\",\"键\":\"n\"}]}";
+    WriteText(folder + L"\\manifest.json", manifest);
+    ZemPluginSwitchSet(ZemUtf8ToWide(id), true);
+  }
+  std::vector<double> scans;
+  for (int r = 0; r < 15; ++r) {
+    double t = NowMs();
+    ZemPluginsScan();
+    scans.push_back(NowMs() - t);
+  }
+  ZemPluginsStart();  // records this thread as the UI thread; manifests name no DLL
+  ZemPluginHandle* h = ZemPluginAt(25)->handle;
+  const int n = 2000000;
+  printf("processors: %lu\n", si.dwNumberOfProcessors);
+  printf("scan of %d folders: %.2f ms (median of %zu)\n", ZemPluginCount(), Median(scans), scans.size());
+  printf("ZemPluginCheck, UI thread: %.1f ns\n", PerCall(1, n, [h] { return ZemPluginCheck(h, 0); }));
+  for (int threads : {1, 8}) {
+    printf("ZemPluginCheckAnyThread, %d thread(s): %.1f ns\n", threads,
+           PerCall(threads, n, [h] { return ZemPluginCheckAnyThread(h); }));
+    printf("ZemPluginCheck off the UI thread (-3), %d thread(s): %.1f ns\n", threads,
+           PerCall(threads, n, [h] { return ZemPluginCheck(h, 0); }));
+  }
+  uint64_t token = 2 | (7ull << 32);
+  printf("ZemWindowFromToken: %.1f ns\n",
+         PerCall(1, n, [token] { return ZemWindowFromToken(token) != nullptr ? 1 : 0; }));
+  return 0;
+}
