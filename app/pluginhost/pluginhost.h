@@ -160,3 +160,5 @@ int32_t ZemPluginBroadcast(ZemPluginHandle* caller, const char* payload);
 
 // The host function table handed to ZemPlugin_Init.
 const ZemHostApi* ZemPluginHostApi();
+// Null: back to the host's own table.
+void ZemPluginSetHostApiForTests(const ZemHostApi* table);

@@ -1,0 +1,374 @@
+// The test host for plug-ins' own tests.
+//
+//   plugin_host <program folder> <plug-in id> [<script.json>]
+//
+// Loads <program folder>\plugins\<id> through the registry (enabled, the
+// only plug-in started), hands it a recording ZemHostApi, makes the export
+// calls the script lists, then runs the exit calls. Every slot and extension
+// call, every export call it makes and the load outcome is one line on
+// standard output.
+//
+// Script members:
+//   "size":   the table's size field (default 272, every slot present)
+//   "slots":  {"<slot name>": {"result": n, "text": "..."}}: a slot answers
+//             text by the output rule into its buffer (when it has one), else
+//             the result (default 0)
+//   "extensions": {"<name>": {"result": n}}: GetExtensionApi hands out a
+//             recorder for the listed names only (null for the others)
+//   "calls":  [{"export": "OnCommand", "command": "x", "token": 0, "ids": [1],
+//             "kind": 1}, {"export": "OnEvent", "event": 1, "a1": 0, "a2": 0},
+//             {"export": "OnPluginMessage", "from": "a", "payload": "p",
+//             "reply": 256}, {"export": "OnInput", "text": "t"},
+//             {"export": "OnSearchMode", "mode": "m", "text": "t"},
+//             {"export": "OnConfigChanged", "keys": "[\"k\"]"},
+//             {"export": "BuildMenu", "place": "fileCtx", "size": 16384},
+//             {"export": "OnTagRequest", "request": "{}", "size": 4096},
+//             {"export": "OnDisabled"}]
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/config/settings_files.h"
+#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/pluginhost.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/win32.h"
+
+namespace {
+
+picojson::object g_script;
+
+void Line(const std::string& text) {
+  fputs((text + "\n").c_str(), stdout);
+  fflush(stdout);
+}
+
+const picojson::object* Member(const picojson::object& o, const char* key) {
+  auto it = o.find(key);
+  return it != o.end() && it->second.is<picojson::object>() ? &it->second.get<picojson::object>() : nullptr;
+}
+
+// The slot's answer: a text (by the output rule) or a plain result.
+int32_t Answer(const char* slot, char* buf, int32_t len) {
+  const picojson::object* slots = Member(g_script, "slots");
+  const picojson::object* s = slots ? Member(*slots, slot) : nullptr;
+  if (!s) return 0;
+  auto text = s->find("text");
+  if (text != s->end() && text->second.is<std::string>()) return ZemCopyOut(buf, len, text->second.get<std::string>());
+  return ZemJsonGetInt(*s, "result", 0);
+}
+
+std::string Str(const char* s) { return s ? ZemJsonQuote(std::string(s)) : "null"; }
+std::string Num(long long n) { return std::to_string(n); }
+
+#define SLOT_LOG(name, args) Line(std::string("slot " name " ") + args)
+
+int32_t StatJson(ZemPluginHandle*, const char* path, char* buf, int32_t len) {
+  SLOT_LOG("StatJson", Str(path) + " " + Num(len));
+  return Answer("StatJson", buf, len);
+}
+int32_t ReadRange(ZemPluginHandle*, const char* path, uint64_t offset, int32_t count, void* buf, int32_t size,
+                  int32_t* atEnd) {
+  SLOT_LOG("ReadRange", Str(path) + " " + Num(offset) + " " + Num(count) + " " + Num(size));
+  if (atEnd) *atEnd = 1;
+  return Answer("ReadRange", static_cast<char*>(buf), size);
+}
+int32_t WriteAll(ZemPluginHandle*, const char* path, const void*, int32_t length) {
+  SLOT_LOG("WriteAll", Str(path) + " " + Num(length));
+  return Answer("WriteAll", nullptr, 0);
+}
+int32_t ListDirJson(ZemPluginHandle*, const char* folder, char* buf, int32_t len) {
+  SLOT_LOG("ListDirJson", Str(folder) + " " + Num(len));
+  return Answer("ListDirJson", buf, len);
+}
+int32_t DeleteToRecycle(ZemPluginHandle*, const char* paths, char* buf, int32_t len) {
+  SLOT_LOG("DeleteToRecycle", Str(paths) + " " + Num(len));
+  return Answer("DeleteToRecycle", buf, len);
+}
+int32_t MoveCopyJson(ZemPluginHandle*, const char* paths, const char* dest, int32_t copy, char* buf, int32_t len) {
+  SLOT_LOG("MoveCopyJson", Str(paths) + " " + Str(dest) + " " + Num(copy) + " " + Num(len));
+  return Answer("MoveCopyJson", buf, len);
+}
+int32_t RenameTo(ZemPluginHandle*, const char* path, const char* to, char* buf, int32_t len) {
+  SLOT_LOG("RenameTo", Str(path) + " " + Str(to) + " " + Num(len));
+  return Answer("RenameTo", buf, len);
+}
+int32_t RunProcess(ZemPluginHandle*, const char* program, const char* args, const char* dir, int32_t timeout,
+                   char* buf, int32_t len) {
+  SLOT_LOG("RunProcess", Str(program) + " " + Str(args) + " " + Str(dir) + " " + Num(timeout) + " " + Num(len));
+  return Answer("RunProcess", buf, len);
+}
+int32_t ClipboardGetText(ZemPluginHandle*, char* buf, int32_t len) {
+  SLOT_LOG("ClipboardGetText", Num(len));
+  return Answer("ClipboardGetText", buf, len);
+}
+int32_t ClipboardSetText(ZemPluginHandle*, const char* text) {
+  SLOT_LOG("ClipboardSetText", Str(text));
+  return Answer("ClipboardSetText", nullptr, 0);
+}
+int32_t FileDialog(ZemPluginHandle*, const char* kind, const char* options, char* buf, int32_t len) {
+  SLOT_LOG("FileDialog", Str(kind) + " " + Str(options) + " " + Num(len));
+  return Answer("FileDialog", buf, len);
+}
+int32_t SetSearchText(ZemPluginHandle*, ZemWindowToken w, const char* text, const char* mode, int32_t run) {
+  SLOT_LOG("SetSearchText", Num(w) + " " + Str(text) + " " + Str(mode) + " " + Num(run));
+  return Answer("SetSearchText", nullptr, 0);
+}
+int32_t OpenFile(ZemPluginHandle*, ZemWindowToken w, uint32_t id, int32_t locate) {
+  SLOT_LOG("OpenFile", Num(w) + " " + Num(id) + " " + Num(locate));
+  return Answer("OpenFile", nullptr, 0);
+}
+int32_t ShowMainWindow(ZemPluginHandle*) {
+  SLOT_LOG("ShowMainWindow", "");
+  return Answer("ShowMainWindow", nullptr, 0);
+}
+int32_t ShowToast(ZemPluginHandle*, ZemWindowToken w, const char* text, uint32_t kind) {
+  SLOT_LOG("ShowToast", Num(w) + " " + Str(text) + " " + Num(kind));
+  return Answer("ShowToast", nullptr, 0);
+}
+int32_t ActivateWindow(ZemPluginHandle*, void* hwnd) {
+  SLOT_LOG("ActivateWindow", Num(reinterpret_cast<uintptr_t>(hwnd)));
+  return Answer("ActivateWindow", nullptr, 0);
+}
+int32_t ThemeJson(ZemPluginHandle*, char* buf, int32_t len) {
+  SLOT_LOG("ThemeJson", Num(len));
+  return Answer("ThemeJson", buf, len);
+}
+int32_t PreviewSetBitmap(ZemPluginHandle*, int32_t request, int32_t width, int32_t height, const void*, int32_t stride) {
+  SLOT_LOG("PreviewSetBitmap", Num(request) + " " + Num(width) + " " + Num(height) + " " + Num(stride));
+  return Answer("PreviewSetBitmap", nullptr, 0);
+}
+int32_t PreviewSetText(ZemPluginHandle*, int32_t request, const char* text) {
+  SLOT_LOG("PreviewSetText", Num(request) + " " + Str(text));
+  return Answer("PreviewSetText", nullptr, 0);
+}
+int32_t SubscribeEvents(ZemPluginHandle*, int32_t mask) {
+  SLOT_LOG("SubscribeEvents", Num(mask));
+  return Answer("SubscribeEvents", nullptr, 0);
+}
+int32_t DataRead(ZemPluginHandle*, const char* name, char* buf, int32_t len) {
+  SLOT_LOG("DataRead", Str(name) + " " + Num(len));
+  return Answer("DataRead", buf, len);
+}
+int32_t DataWrite(ZemPluginHandle*, const char* name, const void*, int32_t length) {
+  SLOT_LOG("DataWrite", Str(name) + " " + Num(length));
+  return Answer("DataWrite", nullptr, 0);
+}
+int32_t DataDelete(ZemPluginHandle*, const char* name) {
+  SLOT_LOG("DataDelete", Str(name));
+  return Answer("DataDelete", nullptr, 0);
+}
+void Log(ZemPluginHandle*, int32_t level, const char* text) { SLOT_LOG("Log", Num(level) + " " + Str(text)); }
+int32_t PanelOpen(ZemPluginHandle*, ZemWindowToken w) {
+  SLOT_LOG("PanelOpen", Num(w));
+  return Answer("PanelOpen", nullptr, 0);
+}
+int32_t PanelClose(ZemPluginHandle*, ZemWindowToken w) {
+  SLOT_LOG("PanelClose", Num(w));
+  return Answer("PanelClose", nullptr, 0);
+}
+int32_t PanelGetSurface(ZemPluginHandle*, ZemWindowToken w, void** surface, int32_t* width, int32_t* height,
+                        float* scale) {
+  SLOT_LOG("PanelGetSurface", Num(w));
+  if (surface) *surface = nullptr;
+  if (width) *width = 0;
+  if (height) *height = 0;
+  if (scale) *scale = 1.0f;
+  return Answer("PanelGetSurface", nullptr, 0);
+}
+int32_t PanelPresent(ZemPluginHandle*, ZemWindowToken w, void*, int32_t width, int32_t height, const void*,
+                     int32_t stride) {
+  SLOT_LOG("PanelPresent", Num(w) + " " + Num(width) + " " + Num(height) + " " + Num(stride));
+  return Answer("PanelPresent", nullptr, 0);
+}
+int32_t PanelSetKeyFocus(ZemPluginHandle*, ZemWindowToken w, int32_t on) {
+  SLOT_LOG("PanelSetKeyFocus", Num(w) + " " + Num(on));
+  return Answer("PanelSetKeyFocus", nullptr, 0);
+}
+int32_t PanelSetImePos(ZemPluginHandle*, ZemWindowToken w, int32_t x, int32_t y) {
+  SLOT_LOG("PanelSetImePos", Num(w) + " " + Num(x) + " " + Num(y));
+  return Answer("PanelSetImePos", nullptr, 0);
+}
+int32_t ThemeJsonOf(ZemPluginHandle*, ZemWindowToken w, char* buf, int32_t len) {
+  SLOT_LOG("ThemeJsonOf", Num(w) + " " + Num(len));
+  return Answer("ThemeJsonOf", buf, len);
+}
+int32_t PanelGetRect(ZemPluginHandle*, ZemWindowToken w, void** hwnd, int32_t* x, int32_t* y, int32_t* width,
+                     int32_t* height) {
+  SLOT_LOG("PanelGetRect", Num(w));
+  for (int32_t* p : {x, y, width, height}) {
+    if (p) *p = 0;
+  }
+  if (hwnd) *hwnd = nullptr;
+  return Answer("PanelGetRect", nullptr, 0);
+}
+
+const char* const kExtensionNames[45] = {
+    "settings.get", "settings.set", "settings.global.get", "settings.global.set", "windows.enum",
+    "window.state", "window.cmd", "window.create", "window.ensure", "window.move", "modes.list", "modes.add",
+    "modes.remove", "modes.apply", "plugins.list", "plugins.state", "msg.send", "msg.broadcast", "skins.list",
+    "window.selection", "langs.list", "window.result", "drag.lastPaths", "config.get", "config.set",
+    "sidebar.set", "hosted.folders", "hosted.toggle", "hosted.chain", "ui.input", "url.run", "window.capture",
+    "window.select", "clipboard.files", "search.chainSet", "settings.window", "settings.capture",
+    "window.snippet", "ui.confirm", "nl.sentence", "plugins.setEnable", "plugins.config", "plugins.configSet",
+    "market.window", "market.capture"};
+
+// One recorder per name: it cannot read the arguments (their types differ
+// per function), so it logs the call and answers the scripted result.
+template <int N>
+int32_t Extension(ZemPluginHandle*, ...) {
+  Line(std::string("ext ") + kExtensionNames[N]);
+  const picojson::object* ext = Member(g_script, "extensions");
+  const picojson::object* e = ext ? Member(*ext, kExtensionNames[N]) : nullptr;
+  return e ? ZemJsonGetInt(*e, "result", 0) : 0;
+}
+
+template <int... N>
+void* ExtensionFor(int n, std::integer_sequence<int, N...>) {
+  void* out = nullptr;
+  ((n == N ? (out = reinterpret_cast<void*>(&Extension<N>), 0) : 0), ...);
+  return out;
+}
+
+void* GetExtensionApi(ZemPluginHandle* h, const char* name) {
+  Line("slot GetExtensionApi " + Str(name));
+  if (!h || !name) return nullptr;
+  const picojson::object* ext = Member(g_script, "extensions");
+  for (int i = 0; i < 45; ++i) {
+    if (strcmp(kExtensionNames[i], name) == 0 && ext && ext->count(name))
+      return ExtensionFor(i, std::make_integer_sequence<int, 45>());
+  }
+  return nullptr;
+}
+
+ZemHostApi g_table = {ZEM_PLUGIN_ABI_VERSION, 272, StatJson, ReadRange, WriteAll, ListDirJson, DeleteToRecycle,
+                      MoveCopyJson, RenameTo, RunProcess, ClipboardGetText, ClipboardSetText, FileDialog,
+                      SetSearchText, OpenFile, ShowMainWindow, ShowToast, ActivateWindow, ThemeJson,
+                      PreviewSetBitmap, PreviewSetText, SubscribeEvents, DataRead, DataWrite, DataDelete, Log,
+                      PanelOpen, PanelClose, PanelGetSurface, PanelPresent, PanelSetKeyFocus, PanelSetImePos,
+                      ThemeJsonOf, PanelGetRect, GetExtensionApi};
+
+std::string Get(const picojson::object& o, const char* key) {
+  auto it = o.find(key);
+  return it != o.end() && it->second.is<std::string>() ? it->second.get<std::string>() : std::string();
+}
+
+void Call(ZemPluginRecord* r, const picojson::object& c) {
+  const ZemPluginExports& e = r->exports;
+  const std::string what = Get(c, "export");
+  ZemPluginHandle* h = r->handle;
+  uint64_t token = static_cast<uint64_t>(ZemJsonGetInt(c, "token", 0));
+  std::vector<uint32_t> ids;
+  auto idv = c.find("ids");
+  if (idv != c.end() && idv->second.is<picojson::array>()) {
+    for (const picojson::value& v : idv->second.get<picojson::array>())
+      if (v.is<double>()) ids.push_back(static_cast<uint32_t>(v.get<double>()));
+  }
+  std::string reply(static_cast<size_t>(std::max(0, ZemJsonGetInt(c, "size", ZemJsonGetInt(c, "reply", 0)))) + 1, '\0');
+  int32_t size = static_cast<int32_t>(reply.size()) - 1;
+  auto missing = [&what] { Line("call " + what + " not exported"); };
+  if (what == "OnCommand") {
+    if (!e.OnCommand) return missing();
+    e.OnCommand(h, Get(c, "command").c_str(), token, ids.empty() ? nullptr : ids.data(),
+                static_cast<int32_t>(ids.size()), ZemJsonGetInt(c, "kind", 0));
+    Line("call OnCommand");
+  } else if (what == "OnEvent") {
+    if (!e.OnEvent) return missing();
+    e.OnEvent(h, ZemJsonGetInt(c, "event", 0), ZemJsonGetInt(c, "a1", 0), ZemJsonGetInt(c, "a2", 0));
+    Line("call OnEvent");
+  } else if (what == "OnPluginMessage") {
+    if (!e.OnPluginMessage) return missing();
+    int32_t n = e.OnPluginMessage(h, Get(c, "from").c_str(), Get(c, "payload").c_str(), size ? reply.data() : nullptr,
+                                  size);
+    Line("call OnPluginMessage -> " + Num(n) + " " + ZemJsonQuote(std::string(reply.c_str())));
+  } else if (what == "OnInput") {
+    if (!e.OnInput) return missing();
+    Line("call OnInput -> " + Num(e.OnInput(h, token, Get(c, "text").c_str())));
+  } else if (what == "OnSearchMode") {
+    if (!e.OnSearchMode) return missing();
+    Line("call OnSearchMode -> " + Num(e.OnSearchMode(h, Get(c, "mode").c_str(), token, Get(c, "text").c_str())));
+  } else if (what == "OnConfigChanged") {
+    if (!e.OnConfigChanged) return missing();
+    e.OnConfigChanged(h, Get(c, "keys").c_str());
+    Line("call OnConfigChanged");
+  } else if (what == "BuildMenu") {
+    if (!e.BuildMenu) return missing();
+    int32_t n = e.BuildMenu(h, Get(c, "place").c_str(), token, ids.empty() ? nullptr : ids.data(),
+                            static_cast<int32_t>(ids.size()), Get(c, "text").c_str(), reply.data(), size);
+    Line("call BuildMenu -> " + Num(n) + " " + ZemJsonQuote(std::string(reply.c_str())));
+  } else if (what == "OnTagRequest") {
+    if (!e.OnTagRequest) return missing();
+    int32_t n = e.OnTagRequest(h, Get(c, "request").c_str(), size ? reply.data() : nullptr, size);
+    Line("call OnTagRequest -> " + Num(n) + " " + ZemJsonQuote(std::string(reply.c_str())));
+  } else if (what == "OnDisabled") {
+    if (!e.OnDisabled) return missing();
+    e.OnDisabled(h);
+    Line("call OnDisabled");
+  } else {
+    Line("call " + what + " unknown");
+  }
+}
+
+ZemSearchWindow* MainWindow() { return reinterpret_cast<ZemSearchWindow*>(static_cast<uintptr_t>(0x1000)); }
+
+}  // namespace
+
+// The host's neighbours: markers on standard output, one main window.
+void ZemSetActivityMarker(const wchar_t* marker) { Line("marker " + ZemWideToUtf8(marker)); }
+const wchar_t* ZemActivityMarker() { return L""; }
+void ZemPluginDimsRebuild() {}
+int ZemPluginWindowCount() { return 1; }
+ZemSearchWindow* ZemPluginWindowAt(int slot) { return slot == 0 ? MainWindow() : nullptr; }
+ZemSearchWindow* ZemPluginWindowMain() { return MainWindow(); }
+ZemSearchWindow* ZemPluginWindowCur() { return MainWindow(); }
+ZemSearchWindow* ZemPluginWindowFromHwnd(HWND) { return nullptr; }
+uint64_t ZemPluginWindowGeneration(int) { return 0; }
+
+int wmain(int argc, wchar_t** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);  // one "\n" per line, as the tests read it
+  if (argc < 3) {
+    fputs("usage: plugin_host <program folder> <plug-in id> [<script.json>]\n", stderr);
+    return 2;
+  }
+  if (argc > 3) {
+    std::string text;
+    if (!ZemReadTextFile(argv[3], &text)) {
+      fputs("script not readable\n", stderr);
+      return 2;
+    }
+    std::string error;
+    picojson::value v = ZemParseJson(text, &error);
+    if (!v.is<picojson::object>()) {
+      fputs("script is not a JSON object\n", stderr);
+      return 2;
+    }
+    g_script = v.get<picojson::object>();
+  }
+  g_table.size = static_cast<uint32_t>(ZemJsonGetInt(g_script, "size", 272));
+  ZemPluginSetHostApiForTests(&g_table);
+  ZemSetProgramDirForTests(argv[1]);
+  ZemPluginListSet(argv[2], true);
+  ZemPluginsStart();
+  ZemPluginRecord* r = ZemPluginAt(ZemPluginIndexById(argv[2]));
+  if (!r) {
+    Line("no such plug-in folder");
+    return 1;
+  }
+  if (!r->loaded) {
+    Line("load-error " + ZemWideToUtf8(r->loadError));
+    return 1;
+  }
+  Line("loaded");
+  auto calls = g_script.find("calls");
+  if (calls != g_script.end() && calls->second.is<picojson::array>()) {
+    for (const picojson::value& c : calls->second.get<picojson::array>())
+      if (c.is<picojson::object>()) Call(r, c.get<picojson::object>());
+  }
+  ZemPluginsShutdown();
+  Line("done");
+  return 0;
+}
