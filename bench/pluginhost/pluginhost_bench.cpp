@@ -84,7 +84,9 @@ double PerCall(int threads, int n, F f) {
 int main() {
   SYSTEM_INFO si;
   GetSystemInfo(&si);
-  std::wstring dir = ZemExeDir() + L"\\bench-pluginhost";
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring dir = std::wstring(temp) + L"bench-pluginhost";
   CreateDirectoryW(dir.c_str(), nullptr);
   CreateDirectoryW((dir + L"\\plugins").c_str(), nullptr);
   ZemSetProgramDirForTests(dir);
@@ -107,6 +109,10 @@ int main() {
     scans.push_back(NowMs() - t);
   }
   ZemPluginsStart();  // records this thread as the UI thread; manifests name no DLL
+  if (ZemPluginCount() != 50) {
+    printf("the scan of %ls found %d folders, not 50\n", ZemPluginsDir().c_str(), ZemPluginCount());
+    return 1;
+  }
   ZemPluginHandle* h = ZemPluginAt(25)->handle;
   const int n = 2000000;
   printf("processors: %lu\n", si.dwNumberOfProcessors);
