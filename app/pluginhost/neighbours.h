@@ -20,3 +20,9 @@ ZemSearchWindow* ZemPluginWindowMain();
 ZemSearchWindow* ZemPluginWindowCur();
 ZemSearchWindow* ZemPluginWindowFromHwnd(HWND hwnd);
 uint64_t ZemPluginWindowGeneration(int slot);
+
+// Protected setting values (shell integration): "enc:" + Base64 of the
+// data-protection blob; Unprotect passes a text without the prefix unchanged.
+#include <string>
+std::wstring ZemPluginConfigProtect(const std::wstring& plain);
+std::wstring ZemPluginConfigUnprotect(const std::wstring& stored);

@@ -37,3 +37,16 @@ ZemSearchWindow* ZemPluginWindowFromHwnd(HWND hwnd) {
   return it == g_windows.byHwnd.end() ? nullptr : it->second;
 }
 uint64_t ZemPluginWindowGeneration(int slot) { return slot >= 0 && slot < 128 ? g_windows.generations[slot] : 0; }
+
+// Protection stand-in: "enc:" and the text with every unit moved by one.
+std::wstring ZemPluginConfigProtect(const std::wstring& plain) {
+  std::wstring out = L"enc:";
+  for (wchar_t c : plain) out += static_cast<wchar_t>(c + 1);
+  return out;
+}
+std::wstring ZemPluginConfigUnprotect(const std::wstring& stored) {
+  if (stored.rfind(L"enc:", 0) != 0) return stored;
+  std::wstring out;
+  for (wchar_t c : stored.substr(4)) out += static_cast<wchar_t>(c - 1);
+  return out;
+}

@@ -3,6 +3,7 @@
 // looked for.
 #include "app/pluginhost/tests/plugin_fixture.h"
 
+#include "app/pluginhost/config_store.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 
@@ -12,9 +13,9 @@ class Probe : public PluginHostTest {
  protected:
   // plugins\<id>\<id>.dll from the built variant, with a manifest and a script.
   void Install(const std::string& id, const wchar_t* variant, const std::string& script = "",
-               bool enabled = true) {
+               bool enabled = true, const std::string& extra = "") {
     std::wstring wid = Wide(id);
-    AddFolder(wid, Manifest(id, id + ".dll").c_str());
+    AddFolder(wid, Manifest(id, id + ".dll", extra).c_str());
     std::wstring from = TestExeDir() + L"\\probes\\" + variant + L".dll";
     ASSERT_TRUE(CopyFileW(from.c_str(), (Folder(id) + L"\\" + wid + L".dll").c_str(), FALSE)) << ZemWideToUtf8(from);
     if (!script.empty()) WriteBytes(Folder(id) + L"\\script.json", script);
@@ -93,6 +94,23 @@ TEST_F(Probe, AFailedInitRunsAgainWithoutALoadOrGetInfo) {
   EXPECT_EQ(Calls("p"),
             "GetInfo -> record\nInit magic=5A455047 index=0 abi=4 size=8 -> -8\n"
             "Init magic=5A455047 index=0 abi=4 size=8 -> -8\n");
+}
+
+TEST_F(Probe, TheConfigurationEditorTellsThePluginAndPressesItsButtons) {
+  Install("p", L"hostprobe", "", true,
+          "\"配置\":[{\"类型\":\"整数\",\"名称\":\"n\",\"键\":\"n\"},{\"类型\":\"按钮\",\"名称\":\"b\",\"标识\":\"press\"}]");
+  StartOnThisThread();
+  ZemPluginConfigCacheClear();
+  std::wstring error;
+  ASSERT_TRUE(ZemPluginConfigSetFromUi(0, 0, L"42", &error));
+  EXPECT_EQ(ReadBytes(Folder("p") + L"\\data\\配置"), "{\n  \"n\": \"42\"\n}\n");
+  EXPECT_EQ(ZemPluginConfigButtonPress(0, 1, nullptr), 0);
+  std::string calls = Calls("p");
+  EXPECT_NE(calls.find("OnConfigChanged magic=5A455047 index=0 keys=\"[\"n\"]\"\n"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("OnCommand magic=5A455047 index=0 command=\"press\" token=0 ids=[] kind=0\n"),
+            std::string::npos)
+      << calls;
+  ZemPluginConfigCacheClear();
 }
 
 TEST(Contract, LayoutsAndTheHostTable) {
