@@ -26,3 +26,7 @@ uint64_t ZemPluginWindowGeneration(int slot);
 #include <string>
 std::wstring ZemPluginConfigProtect(const std::wstring& plain);
 std::wstring ZemPluginConfigUnprotect(const std::wstring& stored);
+
+// The shell's search submission and the views' sidebars.
+void ZemStartSearch(bool recordInHistory);
+void ZemSidebarResetAll();

@@ -122,6 +122,27 @@ struct ZemDepartedPlugin {
 };
 const std::vector<ZemDepartedPlugin>& ZemPluginsDeparted();
 
+// ---- Enabling, disabling, uninstalling (UI thread) ----
+// Off, without saving: dimensions rebuilt, panels swept, event 32, sidebars
+// reset, then OnDisabled (whenever it runs, for a loaded plug-in).
+void ZemPluginDisable(int32_t index);
+// On or off by id, saving the configuration; the error is required.
+bool ZemPluginSetEnabled(const std::wstring& id, bool enable, std::wstring* error);
+// Off, then its folder moves into the uninstall folder.
+bool ZemPluginUninstall(int32_t index, std::wstring* error);
+// Empties and removes the uninstall folder (at start, before the scan).
+void ZemPluginTrashSweep();
+void ZemPluginOpenFolder(int32_t index);
+std::wstring ZemPluginTrashDir();
+// Moves a folder; tests put a failing one in place.
+using ZemFolderMover = bool (*)(const std::wstring& from, const std::wstring& to);
+void ZemPluginSetFolderMoverForTests(ZemFolderMover mover);
+
+// ---- Events ----
+// Event 32 to every active plug-in whose mask holds it.
+void ZemPluginNotifyListChanged();
+void ZemPluginSendEvent(int32_t event, uint64_t a1, uint64_t a2);
+
 // ---- The plug-in list of the configuration ("插件") ----
 void ZemPluginListSet(const std::wstring& id, bool enabled);
 int32_t ZemPluginListCount();

@@ -249,6 +249,8 @@ void ZemPluginsStart() {
   if (g_started) return;
   g_started = true;
   g_uiThread = GetCurrentThreadId();
+  ZemSetActivityMarker(L"plugin-trash-sweep");
+  ZemPluginTrashSweep();
   ZemSetActivityMarker(L"plugin-scan");
   ZemPluginsScan();
   for (ZemPluginRecord& r : *g_records) {
@@ -368,6 +370,37 @@ int32_t ZemPluginBatchRenameTarget() {
 }
 
 const std::vector<ZemDepartedPlugin>& ZemPluginsDeparted() { return g_departed; }
+
+bool ZemPluginRegistryRemove(int32_t index) {
+  AcquireSRWLockExclusive(&g_lock);
+  std::vector<ZemPluginRecord>* old = g_records;
+  if (index < 0 || index >= static_cast<int32_t>(old->size())) {
+    ReleaseSRWLockExclusive(&g_lock);
+    return false;
+  }
+  auto* fresh = new std::vector<ZemPluginRecord>();
+  for (int32_t i = 0; i < static_cast<int32_t>(old->size()); ++i) {
+    const ZemPluginRecord& r = (*old)[i];
+    if (i == index) {
+      // Its module stays loaded: it still gets the exit calls.
+      if (r.module) g_departed.push_back({r.id, r.module, r.handle, r.exports, r.loaded});
+      if (r.handle) r.handle->index = -1;
+      continue;
+    }
+    fresh->push_back(r);
+    if (fresh->back().handle) fresh->back().handle->index = static_cast<int32_t>(fresh->size() - 1);
+  }
+  g_records = fresh;
+  g_retired.push_back(old);
+  ReleaseSRWLockExclusive(&g_lock);
+  return true;
+}
+
+void ZemPluginSetEnabledFlag(int32_t index, bool enabled) {
+  AcquireSRWLockExclusive(&g_lock);
+  if (index >= 0 && index < static_cast<int32_t>(g_records->size())) (*g_records)[index].enabled = enabled;
+  ReleaseSRWLockExclusive(&g_lock);
+}
 
 void ZemPluginInfoInit(ZemPluginInfo* info) { *info = ZemPluginInfo(); }
 void ZemPluginInfoFree(ZemPluginInfo* info) { *info = ZemPluginInfo(); }

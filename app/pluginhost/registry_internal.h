@@ -14,6 +14,11 @@ void ZemPluginRegistryUnlockExclusive();
 std::vector<ZemPluginRecord>& ZemPluginRecordsUnlocked();
 unsigned long ZemPluginUiThreadId();
 
+// Takes the record out of the registry (its module to the departed list).
+bool ZemPluginRegistryRemove(int32_t index);
+// The enabled flag under the exclusive lock.
+void ZemPluginSetEnabledFlag(int32_t index, bool enabled);
+
 // Tests: back to the state before the start; the UI thread set by hand.
 void ZemPluginsResetForTests();
 void ZemPluginsSetUiThreadForTests(unsigned long threadId);

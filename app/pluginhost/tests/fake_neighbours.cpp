@@ -50,3 +50,10 @@ std::wstring ZemPluginConfigUnprotect(const std::wstring& stored) {
   for (wchar_t c : stored.substr(4)) out += static_cast<wchar_t>(c - 1);
   return out;
 }
+
+int g_searches = 0;
+int g_sidebarResets = 0;
+int& FakeSearches() { return g_searches; }
+int& FakeSidebarResets() { return g_sidebarResets; }
+void ZemStartSearch(bool) { ++g_searches; }
+void ZemSidebarResetAll() { ++g_sidebarResets; }

@@ -2,6 +2,7 @@
 
 #include "app/config/config_model.h"
 #include "app/config/settings_files.h"
+#include "app/pluginhost/host_slots.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 
@@ -42,6 +43,10 @@ int32_t FakeMessage(ZemPluginHandle* h, const char* sender, const char* payload,
   return 0;
 }
 
+void FakeEvent(ZemPluginHandle* h, int32_t event, uint64_t, uint64_t) {
+  Rec(h, ("OnEvent " + std::to_string(event)).c_str());
+}
+
 template <int N>
 std::map<std::string, void*> ExportsOf() {
   std::map<std::string, void*> e;
@@ -50,6 +55,7 @@ std::map<std::string, void*> ExportsOf() {
   if (!g_fakes[N].noShutdown) e["ZemPlugin_Shutdown"] = reinterpret_cast<void*>(&FakeShutdown);
   e["ZemPlugin_OnHostGone"] = reinterpret_cast<void*>(&FakeHostGone);
   e["ZemPlugin_OnDisabled"] = reinterpret_cast<void*>(&FakeDisabled);
+  if (g_fakes[N].events) e["ZemPlugin_OnEvent"] = reinterpret_cast<void*>(&FakeEvent);
   if (!g_fakes[N].noMessages) e["ZemPlugin_OnPluginMessage"] = reinterpret_cast<void*>(&FakeMessage);
   return e;
 }
@@ -163,6 +169,8 @@ void PluginHostTest::SetUp() {
   g_log.clear();
   FakeMarkers().clear();
   FakeDimsRebuilds() = 0;
+  FakeSearches() = 0;
+  FakeSidebarResets() = 0;
   Windows() = FakeWindows();
 }
 
@@ -202,3 +210,7 @@ void PluginHostTest::Enable(const std::wstring& id, bool on) { ZemPluginListSet(
 ZemPluginRecord* PluginHostTest::Record(const std::wstring& id) { return ZemPluginAt(ZemPluginIndexById(id)); }
 
 void PluginHostTest::StartOnThisThread() { ZemPluginsStart(); }
+
+void ZemHostSubscribeEventsForTests(ZemPluginRecord* record, int32_t mask) {
+  ASSERT_EQ(ZemHostSubscribeEvents(record->handle, mask), 0);
+}

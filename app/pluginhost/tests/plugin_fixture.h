@@ -15,6 +15,8 @@
 // ---- Recording neighbours (fake_neighbours.cpp) ----
 std::vector<std::wstring>& FakeMarkers();
 int& FakeDimsRebuilds();
+int& FakeSearches();
+int& FakeSidebarResets();
 // The fake window model: slots hold made-up pointers, never dereferenced.
 struct FakeWindows {
   std::vector<ZemSearchWindow*> slots;
@@ -40,6 +42,7 @@ struct FakeModule {
   int32_t initResult = 0;
   bool noShutdown = false;
   bool noMessages = false;
+  bool events = false;  // exports OnEvent (logged as "<id>:OnEvent <n>")
   std::function<int32_t(ZemPluginHandle*, const char*, const char*, char*, int32_t)> onMessage;
 };
 std::vector<std::string>& CallLog();
@@ -63,6 +66,9 @@ class PluginHostTest : public ::testing::Test {
   std::wstring dir_;      // the program folder
   std::wstring plugins_;  // dir_ + \plugins
 };
+
+// SubscribeEvents for a record.
+void ZemHostSubscribeEventsForTests(ZemPluginRecord* record, int32_t mask);
 
 // Text files as bytes.
 void WriteBytes(const std::wstring& path, const std::string& bytes);

@@ -81,7 +81,7 @@ TEST_F(Registry, StartLoadsEnabledPluginsInOrderWithTheirMarkers) {
   AddFake("c", {}, false);
   StartOnThisThread();
   EXPECT_EQ(CallLogText(), "load:a.dll a:GetInfo a:Init load:b.dll b:GetInfo b:Init");
-  std::vector<std::wstring> want = {L"plugin-scan",     L"plugin-load:a", L"plugin-load:a", L"plugin-load:a",
+  std::vector<std::wstring> want = {L"plugin-trash-sweep", L"plugin-scan",     L"plugin-load:a", L"plugin-load:a", L"plugin-load:a",
                                     L"plugin-load:done", L"plugin-load:b", L"plugin-load:b", L"plugin-load:b",
                                     L"plugin-load:done", L"plugin-scan:done"};
   EXPECT_EQ(FakeMarkers(), want);

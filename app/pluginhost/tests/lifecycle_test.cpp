@@ -1,0 +1,141 @@
+// Switching plug-ins on and off, uninstalling them and the uninstall folder.
+#include "app/pluginhost/tests/plugin_fixture.h"
+
+#include "app/config/settings_files.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/win32.h"
+
+namespace {
+
+class Lifecycle : public PluginHostTest {
+ protected:
+  void SetUp() override {
+    PluginHostTest::SetUp();
+    ZemPluginSetFolderMoverForTests(nullptr);
+  }
+  void TearDown() override {
+    ZemPluginSetFolderMoverForTests(nullptr);
+    PluginHostTest::TearDown();
+  }
+  std::string SavedList() {
+    std::string text = ReadBytes(dir_ + L"\\Config\\zem_config.json");
+    size_t at = text.find("\"插件\"");
+    return at == std::string::npos ? "" : text.substr(at, text.find(']', at) - at + 1);
+  }
+};
+
+FakeModule Listener() {
+  FakeModule m;
+  m.events = true;
+  return m;
+}
+
+TEST_F(Lifecycle, DisablingTwiceCallsOnDisabledOnceAndEnablingCallsNothing) {
+  AddFake("a", {}, true, "\"能力\":[\"hostedSearch\"],\"托管标签\":[{\"标签\":\"t\"}]");
+  AddFake("b", Listener());
+  StartOnThisThread();
+  ZemHostSubscribeEventsForTests(Record(L"b"), 0x3F);
+  CallLog().clear();
+  int rebuilds = FakeDimsRebuilds();
+  std::wstring error;
+  EXPECT_TRUE(ZemPluginSetEnabled(L"a", false, &error));
+  EXPECT_TRUE(ZemPluginSetEnabled(L"a", false, &error));
+  EXPECT_EQ(CallLogText(), "b:OnEvent 32 a:OnDisabled");
+  EXPECT_EQ(FakeDimsRebuilds(), rebuilds + 1);
+  EXPECT_EQ(FakeSearches(), 1);
+  EXPECT_EQ(FakeSidebarResets(), 1);
+  EXPECT_FALSE(Record(L"a")->enabled);
+  EXPECT_TRUE(Record(L"a")->loaded);  // the DLL stays
+  EXPECT_NE(SavedList().find("\"启用\": false"), std::string::npos) << SavedList();
+  CallLog().clear();
+  EXPECT_TRUE(ZemPluginSetEnabled(L"a", true, &error));
+  EXPECT_EQ(CallLogText(), "b:OnEvent 32");  // no Init again
+  EXPECT_TRUE(ZemPluginIsActive(*Record(L"a")));
+  EXPECT_EQ(FakeDimsRebuilds(), rebuilds + 2);
+  EXPECT_FALSE(ZemPluginSetEnabled(L"A", true, &error));
+  EXPECT_EQ(error, L"没有这个插件: A");
+}
+
+TEST_F(Lifecycle, EnablingWithTheDllMissingFailsAndStaysEnabled) {
+  AddFolder(L"m", Manifest("m", "m.dll").c_str());
+  StartOnThisThread();
+  std::wstring error;
+  EXPECT_FALSE(ZemPluginSetEnabled(L"m", true, &error));
+  EXPECT_EQ(error, L"找不到 DLL 文件");
+  EXPECT_EQ(Record(L"m")->loadError, L"找不到 DLL 文件");
+  EXPECT_TRUE(Record(L"m")->enabled);
+  EXPECT_NE(SavedList().find("\"启用\": true"), std::string::npos) << SavedList();
+  EXPECT_NE(SavedList().find("\"标识\": \"m\""), std::string::npos) << SavedList();
+}
+
+TEST_F(Lifecycle, UninstallMovesTheFolderAndTheOthersMoveUp) {
+  AddFake("a", {});
+  AddFake("x", {});
+  AddFake("z", Listener());
+  StartOnThisThread();
+  ZemHostSubscribeEventsForTests(Record(L"z"), 32);
+  ZemPluginHandle* x = Record(L"x")->handle;
+  ZemPluginHandle* z = Record(L"z")->handle;
+  std::wstring trash = ZemPluginTrashDir();
+  CreateDirectoryW(trash.c_str(), nullptr);
+  CreateDirectoryW((trash + L"\\x").c_str(), nullptr);
+  WriteBytes(trash + L"\\x_1", "a file takes the name too");
+  CallLog().clear();
+  std::wstring error;
+  ASSERT_TRUE(ZemPluginUninstall(1, &error)) << ZemWideToUtf8(error);
+  EXPECT_TRUE(ZemPathExists(trash + L"\\x_2\\manifest.json"));
+  EXPECT_FALSE(ZemPathExists(plugins_ + L"\\x"));
+  EXPECT_EQ(CallLogText(), "z:OnEvent 32 x:OnDisabled z:OnEvent 32");
+  EXPECT_EQ(ZemPluginCount(), 2);
+  EXPECT_EQ(z->index, 1);
+  EXPECT_EQ(ZemPluginCheckAnyThread(z), 0);
+  EXPECT_EQ(ZemPluginCheckAnyThread(x), -1);
+  EXPECT_FALSE(ZemPluginUninstall(5, &error));
+  EXPECT_FALSE(ZemPluginUninstall(0, nullptr));
+  CallLog().clear();
+  ZemPluginsShutdown();  // the uninstalled module still gets its exit calls, after the registry's
+  EXPECT_EQ(CallLogText(), "z:OnHostGone z:Shutdown a:OnHostGone a:Shutdown x:OnHostGone x:Shutdown");
+}
+
+TEST_F(Lifecycle, AFailedMoveRestoresTheFlag) {
+  AddFake("x", {});
+  AddFake("z", Listener());
+  StartOnThisThread();
+  ZemHostSubscribeEventsForTests(Record(L"z"), 32);
+  ZemPluginSetFolderMoverForTests([](const std::wstring&, const std::wstring&) { return false; });
+  CallLog().clear();
+  std::wstring error;
+  EXPECT_FALSE(ZemPluginUninstall(0, &error));
+  EXPECT_EQ(error, L"插件目录移动失败 (文件被其它程序占用?)");
+  EXPECT_TRUE(Record(L"x")->enabled);
+  EXPECT_EQ(CallLogText(), "z:OnEvent 32 x:OnDisabled z:OnEvent 32");
+  EXPECT_EQ(ZemPluginCount(), 2);
+}
+
+TEST_F(Lifecycle, TheUninstallFolderIsGoneBeforeTheScan) {
+  std::wstring trash = ZemPluginTrashDir();
+  CreateDirectoryW(trash.c_str(), nullptr);
+  CreateDirectoryW((trash + L"\\old").c_str(), nullptr);
+  WriteBytes(trash + L"\\old\\manifest.json", "{}");
+  AddFake("a", {});
+  StartOnThisThread();
+  EXPECT_FALSE(ZemPathExists(trash));
+  EXPECT_EQ(FakeMarkers()[0], L"plugin-trash-sweep");
+  EXPECT_EQ(FakeMarkers()[1], L"plugin-scan");
+}
+
+TEST_F(Lifecycle, EventsGoToActiveSubscribersOnly) {
+  AddFake("a", Listener());
+  AddFake("b", Listener());
+  AddFake("c", Listener());
+  StartOnThisThread();
+  ZemHostSubscribeEventsForTests(Record(L"a"), 0x3F);
+  ZemHostSubscribeEventsForTests(Record(L"b"), 16);
+  ZemHostSubscribeEventsForTests(Record(L"c"), 0x3F);
+  Record(L"c")->enabled = false;
+  CallLog().clear();
+  for (int32_t e : {1, 2, 4, 16, 32}) ZemPluginSendEvent(e, 0, 0);
+  EXPECT_EQ(CallLogText(), "a:OnEvent 1 a:OnEvent 2 a:OnEvent 4 a:OnEvent 16 b:OnEvent 16 a:OnEvent 32");
+}
+
+}  // namespace
