@@ -238,6 +238,22 @@ TEST_F(Registry, AVanishedFolderStillGetsItsExitCalls) {
   EXPECT_EQ(CallLogText(), "a:OnHostGone a:Shutdown gone:OnHostGone gone:Shutdown");
 }
 
+TEST_F(Registry, BadManifestsNeverStopTheScan) {
+  std::string huge = "{\"标识\":\"huge\",\"名称\":\"n\",\"简介\":\"" + std::string(10 << 20, 'x') + "\"}";
+  AddFolder(L"huge", huge.c_str());
+  AddFolder(L"deep", ("{\"名称\":\"n\",\"x\":" + std::string(1000, '[') + std::string(1000, ']') + "}").c_str());
+  AddFolder(L"big-int", "{\"标识\":\"big-int\",\"名称\":\"n\",\"接口版本\":1e300,\"动态库\":\"b.dll\"}");
+  WriteBytes(plugins_ + L"\\big-int\\b.dll", "x");
+  Enable(L"big-int");
+  AddFake("ok", {});
+  StartOnThisThread();
+  EXPECT_FALSE(Record(L"huge")->manifest.valid);  // past the 4 MiB read limit: not read
+  EXPECT_EQ(Record(L"huge")->manifest.error, L"");
+  EXPECT_EQ(Record(L"deep")->manifest.error, L"JSON 语法错误");
+  EXPECT_EQ(Record(L"big-int")->loadError, L"abi 版本不符 (清单 接口版本 必须与 SDK 头 ZEM_PLUGIN_ABI_VERSION 一致)");
+  EXPECT_TRUE(Record(L"ok")->loaded);
+}
+
 TEST_F(Registry, PluginListAndAccessors) {
   ZemPluginListSet(L"x", true);
   ZemPluginListSet(L"", true);
