@@ -9,6 +9,7 @@
 #include "app/shell/program_utils.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
+#include "app/shell/window/main_window.h"
 #include "app/shell/window/placement.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/views/list/engine_calls.h"
@@ -78,6 +79,14 @@ void ZemCopySelectedPaths() {
   if (!text.empty()) ZemClipboardSetText(text);
 }
 bool ZemRenameStart(int32_t) { return false; }
+void ZemRenameCommit(bool) {}
+void ZemRenameBoxMouseDown(int32_t, int32_t) {}
+void ZemRenameBoxPaint() {}
+void ZemStartFileDrag(const std::vector<int32_t>& fileIds) {
+  ZemDebugLog("drag %d files (not built yet)", static_cast<int>(fileIds.size()));
+}
+bool ZemIsCutRow(int32_t) { return false; }
+void ZemScanProgress(std::wstring* drive, int32_t* done, int32_t* total) { ZemLastScanProgress(drive, done, total); }
 void ZemAliasDialog() {}
 bool ZemFavoritePlaceholders(int32_t fileId, ZemFavoriteValues* values, bool* isFolder) {
   zem_engine* engine = ZemViewsEngineHandle();

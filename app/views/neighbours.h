@@ -21,6 +21,21 @@ void ZemPreviewRequest();
 // The row whose in-place rename box is open, -1 when none.
 int32_t ZemRenameRow();
 
+// ---- Shell integration: the rename box, the file drag and cut rows ----
+bool ZemRenameActive();
+// Closes the open rename box; renames when accept.
+void ZemRenameCommit(bool accept);
+// A press inside the open rename box: the caret or a selection starts there.
+void ZemRenameBoxMouseDown(int32_t x, int32_t y);
+void ZemRenameBoxPaint();
+// Drags these files out of the list (the drag source).
+void ZemStartFileDrag(const std::vector<int32_t>& fileIds);
+// The row is in the set last put on the clipboard for cut.
+bool ZemIsCutRow(int32_t row);
+
+// ---- Shell: the index scan the engine reported last (drive letter text, done, total) ----
+void ZemScanProgress(std::wstring* drive, int32_t* done, int32_t* total);
+
 // ---- Shell: the window searches file content (its content flag or a content capsule) ----
 bool ZemIsContentSearch();
 // Empties the window's set of rows marked as cut (row numbers have moved).

@@ -617,3 +617,9 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
+
+void ZemLastScanProgress(std::wstring* drive, int32_t* done, int32_t* total) {
+  *drive = g_scanLabel;
+  *done = g_scanProcessed;
+  *total = g_scanTotal;
+}

@@ -24,3 +24,5 @@ void ZemApplyStartupSearch(ZemSearchWindow* w);
 bool ZemPaintWindow(HWND hwnd, HDC dc);
 // The link of a WM_COPYDATA record: false when it is not taken (wrong tag, no data, size).
 bool ZemLinkFromCopyData(const COPYDATASTRUCT* cds, std::wstring* link);
+// The scan progress reported last: the drive letter as text, done and total.
+void ZemLastScanProgress(std::wstring* drive, int32_t* done, int32_t* total);

@@ -10,6 +10,8 @@ namespace {
 
 uint64_t DefaultTicks() { return GetTickCount64(); }
 uint64_t (*g_ticks)() = DefaultTicks;
+bool DefaultLeftDown() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
+bool (*g_leftDown)() = DefaultLeftDown;
 
 std::unordered_map<const ZemSearchWindow*, std::unique_ptr<ZemFrameState>>& Blocks() {
   static auto* blocks = new std::unordered_map<const ZemSearchWindow*, std::unique_ptr<ZemFrameState>>;
@@ -46,3 +48,5 @@ ZemTopBarPress& ZemTopBarPressState() {
 
 void ZemSetFrameTickSourceForTests(uint64_t (*ticks)()) { g_ticks = ticks ? ticks : DefaultTicks; }
 uint64_t ZemFrameNow() { return g_ticks(); }
+void ZemSetLeftButtonSourceForTests(bool (*down)()) { g_leftDown = down ? down : DefaultLeftDown; }
+bool ZemFrameLeftButtonDown() { return g_leftDown(); }

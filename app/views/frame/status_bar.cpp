@@ -17,8 +17,6 @@
 
 namespace {
 
-bool g_leftDownDefault() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
-bool (*g_leftDown)() = g_leftDownDefault;
 
 void Repaint(const ZemSearchWindow* w) {
   if (w && w->hwnd) InvalidateRect(w->hwnd, nullptr, FALSE);
@@ -63,9 +61,6 @@ void DragPaint(const ZemFrameDraw& d, const ZemFrameState* f, float top) {
 }
 
 }  // namespace
-
-void ZemSetLeftButtonSourceForTests(bool (*down)()) { g_leftDown = down ? down : g_leftDownDefault; }
-bool ZemFrameLeftButtonDown() { return g_leftDown(); }
 
 void ZemStatusItemsLayout(float a, float b, float c, float h) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();

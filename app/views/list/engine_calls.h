@@ -20,7 +20,8 @@
   X(db_GetParentDirectoryId) X(db_GetAlias) X(db_GetFileSize) X(db_GetModifyTime)                   \
   X(db_GetCreateTime) X(db_GetAccessTime) X(db_GetFileAttributes) X(db_GetRating)                   \
   X(db_IsFieldEnabled) X(db_GetDrivesJson) X(db_IsFileIdValid) X(db_GetDriveLetter) X(db_IsDir)     \
-  X(db_GetPath) X(util_FormatFileSize)
+  X(db_GetPath) X(util_FormatFileSize) X(result_GetSortField) X(result_GetSortway) \
+  X(db_GetEngineState) X(IsScanning)
 
 struct ZemViewsEngineCalls {
 #define ZEM_VIEWS_FIELD(name) decltype(&zem_##name) name = &zem_##name;

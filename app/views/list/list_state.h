@@ -116,4 +116,17 @@ struct ZemListViewState {
   // Member rows selected in a group tree.
   ZemRowRangeSet aggregateSelection;
   ZemAggregateState aggregate;
+  // ---- Mouse (the list's press modes and hovered parts) ----
+  int32_t hoveredDivider = -1;
+  int32_t hoveredBarPart = 0;  // 1 vertical thumb, 2 horizontal thumb
+  bool vbarPressed = false, hbarPressed = false;
+  float vbarGrab = 0;
+  double hbarGrab = 0;
+  bool dividerDrag = false;
+  int32_t dividerIndex = -1;
+  float dividerLastX = 0;
+  bool boxArmed = false, boxMoved = false;
+  float pressX = 0;
+  double pressContentY = 0;
+  float boxRect[4] = {0, 0, 0, 0};  // client left, top, right, bottom
 };

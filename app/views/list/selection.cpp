@@ -253,11 +253,11 @@ void ZemSelectBox(double top, double bottom, float left, float right) {
     ranges.emplace_back(static_cast<int32_t>(std::max(topLine, 0.0)),
                         static_cast<int32_t>(std::min(bottomLine, rows - 1.0)));
   }
+  // The rubber band repaints its own band.
   if (ranges.empty()) {
     ZemSelectClear();
     w->listFocusedRow = w->listAnchorRow = -1;
     ZemPreviewRequest();
-    w->Invalidate();
     return;
   }
   ZemSelectClear();
@@ -272,7 +272,6 @@ void ZemSelectBox(double top, double bottom, float left, float right) {
     }
   }
   ZemPreviewRequest();
-  w->Invalidate();
 }
 
 void ZemListMoveFocus(int32_t d, bool toEdge, bool extend) {

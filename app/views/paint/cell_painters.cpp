@@ -10,6 +10,7 @@
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"
+#include "app/views/list/engine_calls.h"
 #include "app/views/neighbours.h"
 #include "app/views/paint/hover_trail.h"
 #include "zemlok.h"
@@ -121,12 +122,50 @@ void NameCell(const ZemRect& c, ZemRowDetails& d, int32_t row, bool rowViews) {
   if (textRight >= badgeLeft + badgeWidth) ZemDrawTimeBadge(text, ZemRect{badgeLeft, line1.top, textRight, line1.bottom}, key);
 }
 
-void SizeCell(const ZemRect& c, ZemRowDetails& d) {
+// The sum of the groups' sizes, kept for one result handle, fingerprint and group count.
+struct GroupTotal {
+  zem_result* result = nullptr;
+  int32_t fingerprint = 0, groups = -1;
+  int64_t total = 0;
+};
+
+int64_t GroupSizeTotal(const ZemSearchWindow* w) {
+  static GroupTotal cache;
+  const ZemViewsEngineCalls& e = ZemViewsEngine();
+  const int32_t fingerprint = e.result_GetFingerprint(w->result);
+  const int32_t groups = w->listView.aggregate.groupCount;
+  if (cache.result == w->result && cache.fingerprint == fingerprint && cache.groups == groups) return cache.total;
+  cache = GroupTotal{w->result, fingerprint, groups, 0};
+  const bool stats = e.result_GetSQLGroupStatCount(w->result) > 3;
+  for (int32_t g = 0; g < groups; ++g) {
+    int64_t v = e.result_GetSQLGroupSum(w->result, g);
+    if (v <= 0 && stats) v = e.result_GetSQLGroupStat(w->result, g, 3);
+    if (v > 0) cache.total += v;
+  }
+  return cache.total;
+}
+
+void ShareBar(const ZemRect& c, const ZemRowDetails& d, bool rowViews) {
+  const ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w || !w->result || !w->listView.aggregate.aggregate || d.kind != 1 || d.isDriveRoot) return;
+  const int64_t total = GroupSizeTotal(w);
+  if (total <= 0 || d.size <= 0) return;
+  const bool dense = View() == kZemViewDense;
+  const float thick = U(dense ? 1.0f : rowViews ? 2.0f : 3.0f), inset = U(dense ? 1.0f : 4.0f);
+  const ZemRect track{c.left + 1, c.bottom - inset - thick, c.right - 1, c.bottom - inset};
+  FillRound(track, thick / 2, ZemBrushForColor(ZemCurrentPalette[kZemDriveTrack]));
+  const double share = std::min(static_cast<double>(d.size) / static_cast<double>(total), 1.0);
+  const float width = std::max(static_cast<float>((track.right - track.left) * share), 2 * thick);
+  FillRound(ZemRect{track.left, track.top, track.left + width, track.bottom}, thick / 2, Palette(kZemBrushAccent));
+}
+
+void SizeCell(const ZemRect& c, ZemRowDetails& d, bool rowViews) {
   const ZemRect inner{c.left + U(8), c.top, c.right - U(8), c.bottom};
   if (d.sizeUnknown) {
     Text(L"-", inner, ZemFmtRow, kZemBrushTextFaint);
     return;
   }
+  ShareBar(c, d, rowViews);
   if (d.isDriveRoot) {
     const std::wstring text = ZemFormat(ZemTr(L"列表.已用百分比"), ZemFormatThousands(d.usedPercent));
     if (inner.right > inner.left) ZemDrawTextEllipsis(text, &inner, ZemFmtRow, ZemBrushForColor(ZemUsageColor(d.usedPercent)));
@@ -152,6 +191,133 @@ void TimeCell(const ZemRect& c, int64_t time) {
 }
 
 }  // namespace
+
+std::wstring ZemJoinSnippet(const std::vector<ZemTextRun>& segments) {
+  std::wstring out;
+  for (const ZemTextRun& r : segments) out += r.text;
+  return out;
+}
+
+namespace {
+
+float SmallWidth(const std::wstring& text) {
+  return text.empty() || !ZemFmtSmall ? 0 : ZemMeasureTextWidth(text.c_str(), ZemFmtSmall);
+}
+
+}  // namespace
+
+void ZemFitSnippetLine(ZemRowDetails& d, float width) {
+  ZemSnippetLayout& fit = d.snippetLayout;
+  fit.width = width;
+  fit.pieces.clear();
+  const std::wstring full = ZemJoinSnippet(d.snippetRuns);
+  const int64_t n = static_cast<int64_t>(full.size());
+  if (n == 0) return;
+  int64_t matchStart = -1, matchEnd = -1, at = 0;
+  for (const ZemTextRun& r : d.snippetRuns) {
+    if (r.highlighted && matchStart < 0) {
+      matchStart = at;
+      matchEnd = at + static_cast<int64_t>(r.text.size());
+    }
+    at += static_cast<int64_t>(r.text.size());
+  }
+  if (n >= 2 && SmallWidth(full) > width) {
+    const int64_t h = matchStart >= 0 ? (matchStart + matchEnd) / 2 : n / 2;
+    int64_t hi = std::max(h, n - h), lo = 1, best = 1;
+    bool firstProbe = true;
+    while (hi >= lo) {
+      const int64_t o = firstProbe ? (hi + 1) / 2 : (lo + hi) / 2;
+      firstProbe = false;
+      const int64_t a = std::max<int64_t>(h - o, 0), b = std::min(n, h + o);
+      if (SmallWidth(full.substr(static_cast<size_t>(a), static_cast<size_t>(b - a))) <= width) {
+        best = o;
+        lo = o + 1;
+      } else {
+        hi = o - 1;
+      }
+    }
+    const int64_t s = std::max<int64_t>(h - best, 0), e = std::min(n, h + best);
+    auto piece = [&](int64_t from, int64_t to, bool lit) {
+      if (to > from) fit.pieces.push_back(ZemTextRun{full.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), lit});
+    };
+    if (h - best > 0) fit.pieces.push_back(ZemTextRun{L"\u2026", false});
+    const int64_t hs = std::max(matchStart, s), he = std::min(matchEnd, e);
+    if (matchStart >= 0 && hs < he) {
+      piece(s, hs, false);
+      piece(hs, he, true);
+      piece(he, e, false);
+    } else {
+      piece(s, e, false);
+    }
+    if (e < n) fit.pieces.push_back(ZemTextRun{L"\u2026", false});
+  } else {
+    fit.pieces = d.snippetRuns;
+  }
+  for (ZemTextRun& r : fit.pieces) r.width = SmallWidth(r.text);
+}
+
+void ZemPaintSnippetLine(const ZemRect& rect, float x, ZemRowDetails& d) {
+  if (x >= rect.right - U(20)) return;
+  if (!d.snippetLabelReady) {
+    if (d.snippetLine >= 1) {
+      d.snippetLabel = ZemFormat(ZemTr(L"片段.行号"), std::to_wstring(d.snippetLine));
+      d.snippetLabelWidth = SmallWidth(d.snippetLabel) + U(10);
+    }
+    d.snippetLabelReady = true;
+  }
+  const float labelLeft = rect.left + 8;
+  bool label = false;
+  if (!d.snippetLabel.empty()) {
+    const float moved = std::max(x, labelLeft + d.snippetLabelWidth);
+    if (rect.right - moved >= U(40)) {
+      x = moved;
+      label = true;
+    }
+  }
+  if (d.snippetLayout.width != rect.right - x) ZemFitSnippetLine(d, rect.right - x);
+  std::vector<ZemHighlightRun> runs;
+  for (const ZemTextRun& r : d.snippetLayout.pieces) runs.push_back(ZemHighlightRun{r.text, r.highlighted});
+  const ZemRect box{x, rect.top, rect.right, rect.bottom};
+  ZemDrawHighlightedText2(runs, x, &box, ZemFmtSmall);
+  if (label)
+    Text(d.snippetLabel, ZemRect{labelLeft, rect.top, labelLeft + d.snippetLabelWidth, rect.bottom}, ZemFmtSmall,
+         kZemBrushTextFaint);
+}
+
+void ZemDrawIconCaption(const std::wstring& text, const ZemRect& rect) {
+  if (text.empty() || !ZemFmtCenter) return;
+  ZemBrush* brush = Palette(kZemBrushTextDim);
+  const float width = rect.right - rect.left;
+  if (ZemMeasureTextWidth(text.c_str(), ZemFmtCenter) <= width) {
+    ZemDrawText(text.c_str(), static_cast<uint32_t>(text.size()), ZemFmtCenter, &rect, brush, 0);
+    return;
+  }
+  size_t split = 0;
+  float sum = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t one[2] = {text[i], 0};
+    sum += ZemMeasureTextWidth(one, ZemFmtCenter);
+    if (sum > width) break;
+    split = i + 1;
+  }
+  // A split between the halves of a surrogate pair moves one to the left.
+  if (split > 0 && split < text.size() && text[split - 1] >= 0xD800 && text[split - 1] <= 0xDBFF &&
+      text[split] >= 0xDC00 && text[split] <= 0xDFFF)
+    --split;
+  if (split == 0) {
+    // Even the first character is too wide: one line.
+    ZemDrawText(text.c_str(), static_cast<uint32_t>(text.size()), ZemFmtCenter, &rect, brush, 0);
+    return;
+  }
+  const float mid = rect.top + (rect.bottom - rect.top) / 2;
+  const ZemRect line1{rect.left, rect.top, rect.right, mid};
+  ZemDrawText(text.c_str(), static_cast<uint32_t>(split), ZemFmtCenter, &line1, brush, 0);
+  const std::wstring rest = text.substr(split);
+  if (!rest.empty()) {
+    const ZemRect line2{rect.left, mid, rect.right, rect.bottom};
+    ZemDrawTextEllipsis(rest, &line2, ZemFmtCenter, brush);
+  }
+}
 
 int64_t ZemViewsNowMs() { return g_now(); }
 void ZemSetViewsClockForTests(int64_t (*now)()) { g_now = now ? now : SystemNowMs; }
@@ -209,7 +375,7 @@ bool ZemPaintCell(const std::string& field, const ZemRect& c, ZemRowDetails& d, 
   if (field == "文件名") {
     NameCell(c, d, row, rowViews);
   } else if (field == "文件大小") {
-    SizeCell(c, d);
+    SizeCell(c, d, rowViews);
   } else if (field == "修改时间") {
     TimeCell(c, d.modifyTime);
   } else if (field == "创建时间") {

@@ -60,6 +60,22 @@ bool ZemRenameStart(int32_t) {
   return Fakes().renameOpens;
 }
 void ZemAliasDialog() { Call("ZemAliasDialog"); }
+bool ZemRenameActive() { return Fakes().renameActive; }
+void ZemRenameCommit(bool accept) { Call(accept ? "ZemRenameCommit(true)" : "ZemRenameCommit(false)"); }
+void ZemRenameBoxMouseDown(int32_t, int32_t) { Call("ZemRenameBoxMouseDown"); }
+void ZemRenameBoxPaint() { Call("ZemRenameBoxPaint"); }
+void ZemStartFileDrag(const std::vector<int32_t>& ids) {
+  Call("ZemStartFileDrag");
+  Fakes().dragged = ids;
+}
+bool ZemIsCutRow(int32_t row) {
+  return std::find(Fakes().cutRowSet.begin(), Fakes().cutRowSet.end(), row) != Fakes().cutRowSet.end();
+}
+void ZemScanProgress(std::wstring* drive, int32_t* done, int32_t* total) {
+  *drive = Fakes().scanDrive;
+  *done = Fakes().scanDone;
+  *total = Fakes().scanTotal;
+}
 bool ZemFavoritePlaceholders(int32_t id, ZemFavoriteValues* values, bool* isFolder) {
   auto it = Fakes().paths.find(id);
   if (it == Fakes().paths.end()) return false;

@@ -24,6 +24,12 @@ struct ViewsFakes {
   std::vector<std::wstring> opened, explored, properties;
   std::wstring status, inserted;
   std::vector<int32_t> pluginIds;
+  // The rename box, the file drag, cut rows and the scan progress.
+  bool renameActive = false;
+  std::vector<int32_t> dragged;
+  std::vector<int32_t> cutRowSet;
+  std::wstring scanDrive;
+  int32_t scanDone = 0, scanTotal = 0;
   // File id -> path (ZemFilePath), folder flag (placeholders).
   std::map<int32_t, std::wstring> paths;
   std::map<int32_t, bool> folderIds;

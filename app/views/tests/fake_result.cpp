@@ -145,7 +145,10 @@ int GroupCount(zem_result*) { return static_cast<int>(g_fake->groups.size()); }
 const char* KeyText(zem_result*, int g) { return G(g) ? Text(G(g)->key) : nullptr; }
 int64_t KeyInt(zem_result*, int g) { return G(g) ? G(g)->keyInt : 0; }
 int64_t CountValue(zem_result*, int g) { return G(g) ? G(g)->countValue : 0; }
-int64_t Sum(zem_result*, int g) { return G(g) ? G(g)->sum : 0; }
+int64_t Sum(zem_result*, int g) {
+  Count("result_GetSQLGroupSum");
+  return G(g) ? G(g)->sum : 0;
+}
 int MemberCount(zem_result*, int g) {
   Count("result_GetSQLGroupMemberCount");
   if (!G(g)) return 0;
@@ -184,6 +187,11 @@ int DriveLetter(zem_engine*, int id) {
   auto it = g_fake->driveLetters.find(id);
   return it == g_fake->driveLetters.end() ? 0 : it->second;
 }
+
+const char* SortField(zem_result*) { return Text(g_fake->sortField); }
+int Sortway(zem_result*) { return g_fake->sortAscending ? 1 : 0; }
+int EngineState(zem_engine*) { return g_fake->engineState; }
+int Scanning(zem_engine*) { return g_fake->scanning ? 1 : 0; }
 
 }  // namespace
 
@@ -248,6 +256,10 @@ ZemViewsEngineCalls FakeResultCalls() {
   t.db_IsDir = IsDir;
   t.db_IsFileIdValid = Valid;
   t.db_GetDriveLetter = DriveLetter;
+  t.result_GetSortField = SortField;
+  t.result_GetSortway = Sortway;
+  t.db_GetEngineState = EngineState;
+  t.IsScanning = Scanning;
   return t;
 }
 

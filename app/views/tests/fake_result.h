@@ -49,6 +49,12 @@ struct FakeResult {
   std::vector<Column> columns;
   int32_t sqlRows = 0;
   std::set<int32_t> dirs;
+  // The result's order (GetSortField, GetSortway).
+  std::string sortField;
+  bool sortAscending = false;
+  // The engine's state (GetEngineState) and scanning flag (IsScanning).
+  int engineState = 0;
+  bool scanning = false;
   std::map<int32_t, char> driveLetters;
   // Installs the aggregate result: IsSQLAggregate and the group and SQL readers.
   void InstallAggregate();
