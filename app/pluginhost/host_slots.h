@@ -1,6 +1,7 @@
 // The host table's slots built so far, callable directly (the table keeps
 // size 8 until slots 0 to 31 all exist): file facts, ranges, writes,
-// listings and renames (0 to 3, 6), the event mask (19), data files (20 to
+// listings, recycle-bin delete, move and copy, renames (0 to 6), clipboard
+// text (8, 9), the event mask (19), data files (20 to
 // 22) and log lines (23). Every slot checks the handle first (-1, -2); these
 // are open to every thread.
 #pragma once
@@ -14,6 +15,11 @@ int32_t ZemHostReadRange(ZemPluginHandle* h, const char* path, uint64_t offset, 
                          int32_t bufSize, int32_t* atEnd);
 int32_t ZemHostWriteAll(ZemPluginHandle* h, const char* path, const void* data, int32_t length);
 int32_t ZemHostListDirJson(ZemPluginHandle* h, const char* folder, char* buf, int32_t len);
+int32_t ZemHostDeleteToRecycle(ZemPluginHandle* h, const char* pathsJson, char* buf, int32_t len);
+int32_t ZemHostMoveCopyJson(ZemPluginHandle* h, const char* pathsJson, const char* destination, int32_t copy,
+                            char* buf, int32_t len);
+int32_t ZemHostClipboardGetText(ZemPluginHandle* h, char* buf, int32_t len);
+int32_t ZemHostClipboardSetText(ZemPluginHandle* h, const char* text);
 int32_t ZemHostRenameTo(ZemPluginHandle* h, const char* path, const char* newPath, char* buf, int32_t len);
 int32_t ZemHostSubscribeEvents(ZemPluginHandle* h, int32_t mask);
 int32_t ZemHostDataRead(ZemPluginHandle* h, const char* name, char* buf, int32_t len);

@@ -158,3 +158,49 @@ TEST_F(HostSlots, LogLinesOnlyWithADebugger) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostSlots, MoveAndCopyIntoAFolderTheyMake) {
+  std::string a = U(files_ + L"\\a.txt"), b = U(files_ + L"\\b.txt");
+  ZemHostWriteAll(h_, a.c_str(), "A", 1);
+  ZemHostWriteAll(h_, b.c_str(), "B", 1);
+  std::string json = "[" + ZemJsonQuote(a) + "," + ZemJsonQuote(b) + ",7]";
+  std::string dest = U(files_ + L"\\new");
+  char buf[64] = {};
+  EXPECT_EQ(ZemHostMoveCopyJson(h_, json.c_str(), dest.c_str(), 1, buf, sizeof buf), 17);
+  EXPECT_STREQ(buf, "{\"ok\":2,\"fail\":0}");
+  EXPECT_EQ(ReadBytes(files_ + L"\\new\\a.txt"), "A");
+  EXPECT_EQ(ReadBytes(files_ + L"\\a.txt"), "A");  // copied, not moved
+  EXPECT_EQ(ZemHostMoveCopyJson(h_, ("[" + ZemJsonQuote(a) + "]").c_str(), dest.c_str(), 0, buf, sizeof buf), 17);
+  EXPECT_STREQ(buf, "{\"ok\":1,\"fail\":0}");
+  EXPECT_FALSE(ZemPathExists(files_ + L"\\a.txt"));
+  // Windows renames the second a.txt; Wine 8's file operation ignores
+  // FOF_RENAMEONCOLLISION and replaces it, so the count is not checked here.
+  EXPECT_EQ(ReadBytes(files_ + L"\\new\\a.txt"), "A");
+  struct Bad {
+    const char* paths;
+    const char* dest;
+  } bad[] = {{"[]", "C:\\x"}, {"", "C:\\x"}, {"[1,2]", "C:\\x"}, {"x", "C:\\x"}, {nullptr, "C:\\x"},
+             {"[\"C:\\\\a\"]", ""}, {"[\"C:\\\\a\"]", nullptr}};
+  for (const Bad& c : bad) EXPECT_EQ(ZemHostMoveCopyJson(h_, c.paths, c.dest, 1, buf, sizeof buf), -1);
+  EXPECT_EQ(ZemHostDeleteToRecycle(h_, "[]", buf, sizeof buf), -1);
+  EXPECT_EQ(ZemHostDeleteToRecycle(h_, nullptr, buf, sizeof buf), -1);
+  EXPECT_EQ(ZemHostDeleteToRecycle(Record(L"off")->handle, json.c_str(), buf, sizeof buf), -2);
+}
+
+TEST_F(HostSlots, ClipboardText) {
+  EXPECT_EQ(ZemHostClipboardSetText(h_, nullptr), -1);
+  ASSERT_EQ(ZemHostClipboardSetText(h_, "héllo 中文"), 0);
+  char buf[64] = {};
+  int32_t n = 0;
+  std::thread([&] { n = ZemHostClipboardGetText(h_, buf, sizeof buf); }).join();
+  EXPECT_EQ(std::string(buf, n), "héllo 中文");
+  EXPECT_EQ(ZemHostClipboardSetText(h_, ""), 0);
+  memset(buf, 'x', sizeof buf);
+  EXPECT_EQ(ZemHostClipboardGetText(h_, buf, sizeof buf), 0);
+  EXPECT_EQ(buf[0], 0);
+  EXPECT_EQ(ZemHostClipboardGetText(Record(L"off")->handle, buf, sizeof buf), -2);
+}
+
+}  // namespace
