@@ -7,8 +7,10 @@
 
 namespace {
 
-// Steps 1 to 3 of every check: -1, -2 or 0 with the record's index.
-int32_t Validate(ZemPluginHandle* handle, uint32_t* caps) {
+// Steps 1 to 3 of every check: -1, -2 or 0. The record is taken under the
+// same lock, so a rescan on the UI thread cannot hand a worker another
+// plug-in's record.
+int32_t Validate(ZemPluginHandle* handle, uint32_t* caps, ZemPluginRecord** record = nullptr) {
   if (!handle || handle->magic != ZEM_PLUGIN_HANDLE_MAGIC) return -1;
   ZemPluginRegistryLockShared();
   std::vector<ZemPluginRecord>& records = ZemPluginRecordsUnlocked();
@@ -19,6 +21,7 @@ int32_t Validate(ZemPluginHandle* handle, uint32_t* caps) {
   }
   bool enabled = records[i].enabled;
   if (caps) *caps = records[i].manifest.caps;
+  if (record) *record = &records[i];
   ZemPluginRegistryUnlockShared();
   return enabled ? 0 : -2;
 }
@@ -90,10 +93,11 @@ ZemSearchWindow* ZemPluginCheckWindow(ZemPluginHandle* handle, uint64_t token, i
 
 int32_t ZemPluginCheckRecord(ZemPluginHandle* handle, bool requireUiThread, ZemPluginRecord** record) {
   if (record) *record = nullptr;
-  int32_t c = Validate(handle, nullptr);
+  ZemPluginRecord* found = nullptr;
+  int32_t c = Validate(handle, nullptr, &found);
   if (c != 0) return c;
   if (requireUiThread && !ZemIsUiThread()) return -3;
-  // The index was valid under the lock; only the UI thread rebuilds the vector.
-  if (record) *record = ZemPluginAt(handle->index);
+  // A retired vector stays readable, so the pointer outlives a rebuild.
+  if (record) *record = found;
   return 0;
 }
