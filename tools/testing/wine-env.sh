@@ -26,7 +26,7 @@ zem_wineserver() {
 # no Z: drive (no test may walk the whole Linux root), and T: mapped to the
 # build folder so test executables and their files have ordinary paths.
 zem_wine_prepare_prefix() {
-  [ -f "$WINEPREFIX/.zem-ready" ] && [ -f "$WINEPREFIX/.zem-fonts-2" ] && return 0
+  [ -f "$WINEPREFIX/.zem-ready" ] && [ -f "$WINEPREFIX/.zem-fonts-3" ] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
@@ -45,11 +45,14 @@ zem_wine_prepare_prefix() {
     # are the same on every machine (also for prefixes made before this).
     # DirectWrite under Wine sees only registered fonts of the Windows font
     # folder (the Unix fonts GDI finds are not registered without a Z: drive).
-    if [ ! -f "$WINEPREFIX/.zem-fonts-2" ]; then
+    if [ ! -f "$WINEPREFIX/.zem-fonts-3" ]; then
       for face in "Segoe UI" "Segoe UI Semibold" "Microsoft YaHei UI"; do
         DISPLAY= zem_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
           /d "Noto Sans CJK SC" /f >/dev/null 2>&1
       done
+      # The monospace face of the same font files.
+      DISPLAY= zem_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Consolas" /t REG_SZ \
+        /d "Noto Sans Mono CJK SC" /f >/dev/null 2>&1
       for style in Regular Bold; do
         font=/usr/share/fonts/opentype/noto/NotoSansCJK-$style.ttc
         [ -f "$font" ] || continue
@@ -64,7 +67,7 @@ zem_wine_prepare_prefix() {
       if ! grep -q '^wineserver' "$ZEM_BUILD_DIR/harness.state" 2>/dev/null; then
         zem_wineserver -w
       fi
-      touch "$WINEPREFIX/.zem-fonts-2"
+      touch "$WINEPREFIX/.zem-fonts-3"
     fi
   ) 9>"$WINEPREFIX.lock"
 }

@@ -1,0 +1,247 @@
+// The reader thread and both ends of its hand-over. The text lock guards the
+// request, the copy being read and the results; it is never held while the
+// file is read or decoded.
+#include <windows.h>
+
+#include <atomic>
+#include <algorithm>
+#include <deque>
+#include <iterator>
+
+#include "app/preview/loaders/text_reader.h"
+#include "app/preview/model/engine_calls.h"
+#include "app/preview/model/preview_state.h"
+#include "app/preview/preview.h"
+#include "app/shell/bridge/bridge.h"
+#include "app/shell/model/search_window.h"
+#include "app/shell/program_utils.h"
+
+namespace {
+
+struct Request {
+  bool pending = false;
+  uint64_t sequence = 0;
+  HWND window = nullptr;
+  int32_t file = -1;
+  std::wstring path;
+  int64_t fileSize = 0;
+  int64_t offset = 0;
+  bool restart = false;
+};
+
+struct Result {
+  uint64_t sequence = 0;
+  HWND window = nullptr;
+  int32_t file = -1;
+  bool restart = false;
+  std::vector<std::wstring> lines;
+  bool more = false;
+  int64_t fileSize = 0;
+  int64_t nextOffset = 0;
+};
+
+// Read state: the reader thread's own.
+struct ReadState {
+  int32_t file = -1;
+  std::wstring path;
+  int64_t fileSize = 0;
+  int64_t offset = 0;
+  ZemTextDecoder decoder;
+};
+
+constexpr size_t kHeldMax = 64;
+std::atomic<int64_t> g_stop{kZemTextStop};
+
+struct Shared {
+  CRITICAL_SECTION lock;
+  Request request, inProgress;
+  std::deque<Result> results;
+  uint64_t nextSequence = 0;
+  HANDLE event = nullptr;
+  Shared() { InitializeCriticalSection(&lock); }
+};
+
+Shared& S() {
+  static Shared* s = new Shared;
+  return *s;
+}
+
+struct Locked {
+  Locked() { EnterCriticalSection(&S().lock); }
+  ~Locked() { LeaveCriticalSection(&S().lock); }
+};
+
+void Reset(ReadState& r, const Request& q, int64_t offset) {
+  r = ReadState();
+  r.file = q.file;
+  r.path = q.path;
+  r.fileSize = q.fileSize;
+  r.offset = offset;
+}
+
+void Serve(ReadState& r, const Request& q) {
+  if (q.restart) Reset(r, q, 0);
+  else if (q.file != r.file || q.offset != r.offset || r.path.empty()) Reset(r, q, q.offset);
+
+  std::vector<std::wstring> lines;
+  bool readable = false;
+  HANDLE file = CreateFileW(r.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size)) r.fileSize = size.QuadPart;
+    LARGE_INTEGER at{};
+    at.QuadPart = r.offset;
+    std::string bytes(kZemTextChunk, '\0');
+    DWORD got = 0;
+    if (SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+        ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got > 0) {
+      bytes.resize(got);
+      r.decoder.Feed(bytes, &lines);
+      if (!r.decoder.binary) {
+        readable = true;
+        r.offset += got;
+      }
+    }
+    CloseHandle(file);
+  }
+  const bool more = readable && r.offset < r.fileSize && r.offset < g_stop.load();
+  if (!more) r.decoder.Finish(&lines);
+
+  Result result;
+  result.sequence = q.sequence;
+  result.window = q.window;
+  result.file = q.file;
+  result.restart = q.restart;
+  result.lines = std::move(lines);
+  result.more = more;
+  result.fileSize = r.fileSize;
+  result.nextOffset = r.offset;
+  {
+    Locked g;
+    std::deque<Result>& held = S().results;
+    for (auto it = held.begin(); it != held.end();)
+      it = IsWindow(it->window) ? it + 1 : held.erase(it);
+    while (held.size() >= kHeldMax) held.pop_front();
+    held.push_back(std::move(result));
+    S().inProgress = Request();
+  }
+  PostMessageW(q.window, kZemWmPreviewText, 0, static_cast<LPARAM>(q.sequence));
+}
+
+DWORD WINAPI ReaderThread(void*) {
+  ReadState state;
+  for (;;) {
+    WaitForSingleObject(S().event, INFINITE);
+    for (;;) {
+      Request q;
+      {
+        Locked g;
+        if (!S().request.pending) break;
+        q = S().request;
+        S().request.pending = false;
+        S().inProgress = q;
+      }
+      if (!IsWindow(q.window)) {
+        Locked g;
+        S().inProgress = Request();
+        continue;
+      }
+      Serve(state, q);
+    }
+  }
+}
+
+}  // namespace
+
+void ZemTextRequest(int32_t fileId, const std::wstring& path, int64_t fileSize, bool restart, int64_t offset) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  ZemPreviewState* p = ZemPreviewOf(w);
+  if (!p) return;
+  p->textLoading = true;
+  Locked g;
+  Request& q = S().request;
+  q.pending = true;
+  q.sequence = ++S().nextSequence;
+  q.window = w->hwnd;
+  q.file = fileId;
+  q.path = path;
+  q.fileSize = fileSize;
+  q.restart = restart;
+  q.offset = restart ? 0 : offset;
+  if (!S().event) {
+    S().event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (HANDLE t = CreateThread(nullptr, 0, ReaderThread, nullptr, 0, nullptr)) CloseHandle(t);
+  }
+  SetEvent(S().event);
+}
+
+bool ZemTextRequestPending(int32_t fileId) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return false;
+  Locked g;
+  const Request& q = S().request;
+  const Request& r = S().inProgress;
+  return (q.pending && q.window == w->hwnd && q.file == fileId) ||
+         (r.pending && r.window == w->hwnd && r.file == fileId);
+}
+
+void ZemTextPreviewLoad(bool force) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  ZemPreviewState* p = ZemPreviewOf(w);
+  zem_engine* engine = ZemEngine();
+  if (!p || p->previewTarget < 0 || !engine) return;
+  if (ZemTextRequestPending(p->previewTarget)) return;
+  if (p->textMore) {
+    if (!force && !p->renderAsMarkdown && !p->textLines.empty()) return;
+  } else if (!p->textLines.empty() || p->textLinesTarget == p->previewTarget) {
+    return;
+  }
+  const ZemPreviewEngineCalls& e = ZemPreviewEngine();
+  const char* path = e.db_GetPath(engine, p->previewTarget);
+  const std::wstring wide = ZemUtf8ToWide(path ? path : "");
+  int64_t size = e.db_GetFileSize(engine, p->previewTarget);
+  if (!e.db_IsFieldEnabled(engine, "文件大小")) size = std::max<int64_t>(ZemPreviewFileSystemSize(wide), 0);
+  if (p->textMore) ZemTextRequest(p->previewTarget, wide, size, false, p->textNextOffset);
+  else ZemTextRequest(p->previewTarget, wide, size, true, 0);
+}
+
+void ZemTextResultReceive(HWND hwnd, uint64_t sequence) {
+  Result r;
+  {
+    Locked g;
+    std::deque<Result>& held = S().results;
+    auto it = held.begin();
+    while (it != held.end() && !(it->sequence == sequence && it->window == hwnd)) ++it;
+    if (it == held.end()) return;
+    r = std::move(*it);
+    held.erase(it);
+  }
+  ZemSearchWindow* w = ZemSearchWindow::FromHwnd(hwnd);
+  ZemPreviewState* p = w && ZemSearchWindow::IsAlive(w) ? ZemPreviewOf(w) : nullptr;
+  if (!p || r.file != p->previewTarget) return;
+  if (r.restart) {
+    p->textLines.clear();
+    p->textScroll = 0;
+    p->textLinesTarget = r.file;
+  }
+  p->textLines.insert(p->textLines.end(), std::make_move_iterator(r.lines.begin()),
+                      std::make_move_iterator(r.lines.end()));
+  p->textMore = r.more;
+  p->textFileSize = r.fileSize;
+  p->textNextOffset = r.nextOffset;
+  p->textLoading = false;
+  const ZemRectF& pane = w->layout.previewRect;
+  if (w->hwnd) {
+    RECT rc{static_cast<LONG>(pane.left), static_cast<LONG>(pane.top), static_cast<LONG>(pane.right + 1),
+            static_cast<LONG>(pane.bottom + 1)};
+    InvalidateRect(w->hwnd, &rc, FALSE);
+  }
+}
+
+void ZemSetTextStopForTests(int64_t stop) { g_stop.store(stop > 0 ? stop : kZemTextStop); }
+
+size_t ZemTextResultsHeld() {
+  Locked g;
+  return S().results.size();
+}

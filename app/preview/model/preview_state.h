@@ -1,0 +1,65 @@
+// The preview pane's block of a search window: what was loaded for the file
+// shown (picture size, text lines, Markdown view, the two page slots), never
+// what kind of preview it is (that is decided from the name each time). The
+// open flag and the width are the record's own settings (预览, 预览宽度).
+// One block per live record, made on first use. UI thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/ui/render/render_ops.h"
+
+struct ZemSearchWindow;
+struct ZemMdView;
+
+struct ZemPageSlot {
+  ZemBitmap* bitmap = nullptr;
+  int32_t file = -1;
+  int32_t width = 0, height = 0;
+  int32_t rotation = 0;
+  bool pending = false;
+  bool failed = false;
+};
+
+struct ZemPreviewState {
+  // ---- Pane and target ----
+  bool previewLocked = false;
+  int32_t previewTarget = -1;
+  int32_t previewRequestNo = 0;
+
+  // ---- Picture and page size ----
+  int32_t imageNaturalWidth = 0, imageNaturalHeight = 0;
+  int32_t pageMeasureTarget = -1;
+  float imageZoom = 0;
+  float imageFitScale = 1.0f;
+  int32_t imageRotation = 0;
+
+  // ---- Text and Markdown ----
+  std::vector<std::wstring> textLines;
+  int32_t textLinesTarget = -1;
+  double textScroll = 0;
+  bool textLoading = false;
+  bool textMore = false;
+  int64_t textFileSize = 0;
+  int64_t textNextOffset = 0;
+  bool renderAsMarkdown = false;
+  ZemMdView* markdownView = nullptr;
+  int32_t markdownTarget = -1;
+  double markdownScroll = 0;
+
+  // ---- Page slots: 0 the pane, 1 the lightbox ----
+  ZemPageSlot pages[2];
+
+  // ---- Plug-in answers, lightbox, panel ----
+  int32_t pluginPreviewTarget = -1;
+  bool lightboxOpen = false;
+  bool panelOpen = false;
+};
+
+// The block of a record (made on first use); null for null.
+ZemPreviewState* ZemPreviewOf(const ZemSearchWindow* w);
+// The current window's block; null without a current window.
+ZemPreviewState* ZemPreviewCur();
+// Frees a record's block with its page bitmaps and Markdown view.
+void ZemPreviewForget(const ZemSearchWindow* w);

@@ -1,0 +1,51 @@
+// Entry points the preview pane calls that other subsystems have not built
+// yet: the plug-in host's preview offers and notifications, the result list's
+// box-selection flags, and this pane's own later pieces (plug-in answers and
+// panels, the media player). The program links the defaults in
+// standins/neighbour_defaults.cpp; tests link recording fakes.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct ZemSearchWindow;
+struct ZemBitmap;
+
+// ---- Plug-in host ----
+// True when a plug-in is enabled, has a valid manifest, is loaded (or has no
+// library) and declares the preview capability (0x80).
+bool ZemPluginPreviewAvailable();
+// Plug-in event 2 (the current row changed) to subscribed plug-ins.
+void ZemPluginNotifyCurrent();
+// Offers a file to the preview plug-ins in registry order; true when one took it.
+bool ZemPluginPreviewRequest(int32_t fileId, int32_t requestNo, uint64_t windowToken);
+// The current window's token (slot low, generation high); 0 when none.
+uint64_t ZemCurrentWindowToken();
+
+// ---- Result list ----
+// The left button is held in the list and a box selection is being dragged.
+bool ZemListBoxSelecting();
+
+// ---- Preview: plug-in answers and panels ----
+void ZemPluginAnswerClear();
+// The plug-in's picture for the target as a device bitmap (not a new reference); null when none.
+ZemBitmap* ZemPluginPictureBitmap();
+// Closes the current window's panel without giving the pane back.
+void ZemPanelCloseCur();
+
+// ---- Preview: media player ----
+void ZemMediaOpen(ZemSearchWindow* window, int32_t fileId, const std::wstring& path);
+void ZemMediaStop();
+// The window's player holds this file.
+bool ZemMediaHolds(ZemSearchWindow* window, int32_t fileId);
+
+// ---- Built elsewhere, declared here with their own signatures ----
+// (app/views) the row's file id through the group tree; -1 when none.
+int32_t ZemRowFileId(int32_t row);
+struct ZemRowDetails;
+ZemRowDetails* ZemGetRowDetails(int32_t row);
+bool ZemResultIsAggregate();
+void ZemListClampScroll();
+// (app/searchbox) the box's text searched at once.
+void ZemSetSearchTextAndRun(const std::wstring& text);
+// (app/config)
+void ZemSaveConfig();

@@ -1,0 +1,59 @@
+// The preview pane of a search window: following the focused row, opening
+// and closing, the file-type tables, what is showing (for wheel routing),
+// zoom and scroll steps, the fact record and icon of the previewed file, and
+// the drive card's two searches. Everything acts on ZemSearchWindow::Cur, on
+// the UI thread.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "app/preview/model/preview_state.h"
+#include "app/ui/render/render_ops.h"
+
+struct ZemRowDetails;
+struct ZemSearchWindow;
+
+void ZemPreviewRequest();
+void ZemPreviewToggle();
+
+// File-type tables over a file name (not a path); false for an empty name.
+bool ZemIsImageExt(const std::wstring& name);
+bool ZemIsPdfExt(const std::wstring& name);
+bool ZemIsEmfExt(const std::wstring& name);
+bool ZemIsTextFile(const std::wstring& name);
+bool ZemIsMarkdownExt(const std::wstring& name);
+bool ZemIsMediaExt(const std::wstring& name);
+// The lower-cased text after the last "."; false when the name has no ".".
+bool ZemPreviewExtension(const std::wstring& name, std::wstring* ext);
+
+bool ZemTextPreviewShowing();
+bool ZemImagePreviewShowing();
+bool ZemMediaPreviewShowing();
+bool ZemMarkdownPreviewShowing();
+
+void ZemMarkdownPreviewBuild();
+void ZemMarkdownPreviewFree(ZemSearchWindow* w);
+void ZemPreviewPagesClear(ZemSearchWindow* w);
+
+void ZemPreviewZoomStep(int direction);
+void ZemPreviewScroll(int direction);
+
+// Null for an id < 0 or without an engine; the fallback record is
+// overwritten by the next call.
+const ZemRowDetails* ZemPreviewFacts(int32_t fileId);
+const ZemRowDetails* ZemPreviewFactsCur();
+// The file's 128-pixel icon for the current window (the caller owns it); null when none.
+ZemBitmap* ZemPreviewFileIcon(int32_t fileId);
+
+void ZemPreviewSubfolderQuery();
+void ZemPreviewLargeFilesQuery();
+// How the drive card's SQL runs (default: search mode 2, then the text into
+// the search box and searched); tests record it instead.
+void ZemSetPreviewSqlSearchForTests(void (*run)(const std::wstring& sql));
+
+// The next request number of the process (unique across windows).
+int32_t ZemPreviewNextRequestNo();
+// The throttle's clock (default GetTickCount64) for tests.
+void ZemSetPreviewTicksForTests(uint64_t (*ticks)());
+// Reads a file's size from the file system (GetFileAttributesExW); -1 on failure.
+int64_t ZemPreviewFileSystemSize(const std::wstring& path);

@@ -1,0 +1,84 @@
+// Shared set-up of the preview tests: a clean window table with one current
+// record, recording fakes of the neighbours, and a scripted index (files by
+// id) behind the pane's engine-call table.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/preview/model/engine_calls.h"
+#include "app/preview/preview.h"
+#include "app/shell/model/search_window.h"
+#include "app/views/list/list_state.h"
+
+struct FakeFile {
+  std::string name, path, parent;
+  int64_t size = 0;
+  int64_t modified = 0;
+  int32_t rating = 0;
+};
+
+struct PreviewFakes {
+  std::vector<std::string> calls;
+  // Plug-in host.
+  bool pluginAvailable = false;
+  bool pluginTakes = false;
+  struct Offer {
+    int32_t file, requestNo;
+    uint64_t token;
+  };
+  std::vector<Offer> offers;
+  uint64_t token = 0x100000001ull;
+  bool boxSelecting = false;
+  // Views.
+  std::map<int32_t, int32_t> rowIds;
+  std::map<int32_t, ZemRowDetails> rowDetails;
+  bool aggregate = false;
+  // Search box.
+  int searchMode = -1;
+  std::wstring searchText;
+  // Index.
+  std::map<int32_t, FakeFile> files;
+  std::map<int32_t, int32_t> resultRows;  // file id -> row of the result
+  bool sizeFieldOn = true;
+  std::string icon;  // PNG bytes given for every file
+  int Count(const std::string& name) const;
+};
+PreviewFakes& Fakes();
+void FakesReset();
+ZemPreviewEngineCalls FakeEngineCalls();
+
+zem_engine* FakeEngine();
+zem_result* FakeResult();
+
+class PreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A file in the scripted index; its row in the result is its id.
+  void AddFile(int32_t id, const std::string& name, int64_t size = 10, const std::string& path = "");
+  void Focus(int32_t row) { ZemSearchWindow::Cur()->listFocusedRow = row; }
+  ZemPreviewState* P() { return ZemPreviewOf(w_); }
+  ZemSearchWindow* w_ = nullptr;
+};
+
+// The loaders' tests: the window record gets a message-only window that the
+// loaders post to; Pump hands their messages to the receivers.
+class LoaderTest : public PreviewTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Handles loader messages until `count` arrived or `ms` passed; the number handled.
+  int Pump(int count, int ms = 10000);
+  static HWND MakeMessageWindow();
+  // A folder of its own under the temporary folder, removed afterwards.
+  std::wstring Dir() const { return dir_; }
+  std::wstring WriteFile(const std::wstring& name, const std::string& bytes);
+  // Makes the file the focused row's target (id = row) with the index's size.
+  void Target(int32_t id, const std::wstring& path, int64_t size = -1);
+  std::wstring dir_;
+  int textMessages_ = 0, pageMessages_ = 0;
+};

@@ -1,0 +1,49 @@
+// The shell's neighbour entry points (app/interim/neighbours.h) that the
+// shell's window procedure and search submission name, as no-ops: the
+// preview's tests and bench link the shell's model and bridge but drive no
+// window procedure.
+#include <string>
+
+#include "app/interim/neighbours.h"
+
+void ZemTopBarButtonsPaint() {}
+void ZemTopBarPaint() {}
+void ZemSidebarPaint() {}
+void ZemListPaint() {}
+void ZemStatusBarPaint() {}
+void ZemMouseMoveHover(int, int) {}
+int ZemWindowHitTest(int, int) { return 0; }
+bool ZemTopBarHoverActive() { return false; }
+void ZemListScrollBy(int) {}
+void ZemListSelectOnly(int) {}
+void ZemListScrollToRow(int) {}
+void ZemRowCommand(unsigned) {}
+void ZemAggregateRefresh() {}
+void ZemStatsColumnRefresh() {}
+int ZemRowAtPoint(int, int) { return -1; }
+void ZemLayoutWindow() {}
+const std::wstring& ZemSearchText() {
+  static const std::wstring empty;
+  return empty;
+}
+void ZemSetSearchText(const std::wstring&) {}
+bool ZemSearchBoxKeyDown(unsigned) { return false; }
+bool ZemSearchBoxChar(wchar_t) { return false; }
+void ZemSearchBoxInvalidate() {}
+bool ZemBoxParseCapsules() { return false; }
+bool ZemApplyTypedMode(const std::wstring&) { return false; }
+void ZemCapsulesClear() {}
+void ZemBoxUndoPush() {}
+bool ZemRunSearch(const std::wstring&, bool) { return false; }
+void ZemSuggestRefresh(const std::wstring&) {}
+void ZemSuggestPaint() {}
+void ZemPreviewPaint() {}
+void ZemCommand(int) {}
+void ZemStatusCountText(int) {}
+std::wstring ZemStatusSearchText(ZemSearchWindow*) { return L""; }
+std::wstring ZemUrlExecute(const std::wstring&) { return L""; }
+void ZemDoubleCtrlHookStop() {}
+void ZemPluginsShutdown() {}
+void ZemShowNotice(HWND, const std::wstring&, int, float) {}
+void ZemShowTrayMenu(HWND) {}
+void ZemSetFrameDc(HDC) {}

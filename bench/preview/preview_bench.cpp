@@ -1,0 +1,231 @@
+// bench_preview [runs]   (default runs: 200)
+// Figures of the preview pane on the UI thread and in its text decoder;
+// medians and fastest runs in milliseconds, with the core count.
+#include <objbase.h>
+#include <wincodec.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/preview/loaders/text_reader.h"
+#include "app/preview/markdown/md_view.h"
+#include "app/preview/model/engine_calls.h"
+#include "app/preview/neighbours.h"
+#include "app/preview/preview.h"
+#include "app/shell/bridge/bridge.h"
+#include "app/shell/model/search_window.h"
+#include "app/shell/program_utils.h"
+#include "app/ui/render/gdiplus/gdiplus_ops.h"
+#include "app/ui/skin/palette.h"
+#include "app/views/list/list_state.h"
+
+// ---- Neighbours: a plug-in host whose preview plug-in declines ----
+bool ZemPluginPreviewAvailable() { return true; }
+void ZemPluginNotifyCurrent() {}
+bool ZemPluginPreviewRequest(int32_t, int32_t, uint64_t) { return false; }
+uint64_t ZemCurrentWindowToken() { return 0; }
+bool ZemListBoxSelecting() { return false; }
+void ZemPluginAnswerClear() {}
+ZemBitmap* ZemPluginPictureBitmap() { return nullptr; }
+void ZemPanelCloseCur() {}
+void ZemMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) {}
+void ZemMediaStop() {}
+bool ZemMediaHolds(ZemSearchWindow*, int32_t) { return false; }
+int32_t ZemRowFileId(int32_t row) { return row; }
+ZemRowDetails* ZemGetRowDetails(int32_t) { return nullptr; }
+bool ZemResultIsAggregate() { return false; }
+void ZemListClampScroll() {}
+void ZemSetSearchTextAndRun(const std::wstring&) {}
+void ZemSaveConfig() {}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::map<int, std::pair<std::string, std::string>> g_files;  // id -> name, path
+
+struct Figure {
+  double median = 0, best = 0;
+};
+
+template <class Step>
+Figure Time(int runs, Step&& step) {
+  std::vector<double> t;
+  for (int i = 0; i <= runs; ++i) {
+    auto a = Clock::now();
+    step(i);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - a).count();
+    if (i > 0) t.push_back(ms);
+  }
+  std::sort(t.begin(), t.end());
+  return {t[t.size() / 2], t.front()};
+}
+
+void Line(const char* what, Figure f, const char* aim) {
+  std::printf("%-62s %9.3f %9.3f ms   aim %s\n", what, f.median, f.best, aim);
+}
+
+void Drain() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.message == kZemWmPreviewText) ZemTextResultReceive(m.hwnd, static_cast<uint64_t>(m.lParam));
+  }
+}
+
+std::wstring Temp(const wchar_t* name) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  return std::wstring(dir) + name;
+}
+
+void Put(const std::wstring& path, const std::string& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+}
+
+bool Jpeg(const std::wstring& path, UINT w, UINT h) {
+  IWICStream* stream = nullptr;
+  IWICBitmapEncoder* enc = nullptr;
+  IWICBitmapFrameEncode* frame = nullptr;
+  if (FAILED(ZemImagingFactory->CreateStream(&stream)) || FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
+      FAILED(ZemImagingFactory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &enc)) ||
+      FAILED(enc->Initialize(stream, WICBitmapEncoderNoCache)) || FAILED(enc->CreateNewFrame(&frame, nullptr)))
+    return false;
+  frame->Initialize(nullptr);
+  frame->SetSize(w, h);
+  WICPixelFormatGUID f = GUID_WICPixelFormat24bppBGR;
+  frame->SetPixelFormat(&f);
+  std::vector<uint8_t> row(w * 3);
+  for (UINT y = 0; y < h; ++y) {
+    for (UINT x = 0; x < w; ++x) row[x * 3] = static_cast<uint8_t>(x), row[x * 3 + 1] = static_cast<uint8_t>(y);
+    frame->WritePixels(1, w * 3, w * 3, row.data());
+  }
+  frame->Commit();
+  enc->Commit();
+  frame->Release();
+  enc->Release();
+  stream->Release();
+  return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const int runs = argc > 1 ? _wtoi(argv[1]) : 200;
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  std::printf("bench_preview: %d runs, %lu cores (note the host's load beside these figures)\n", runs,
+              si.dwNumberOfProcessors);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (!ZemInitGdiPlus()) {
+    std::printf("GDI+ did not start\n");
+    return 1;
+  }
+  ZemDefaultPalette(&ZemCurrentPalette);
+  ZemSetUiThreadId(GetCurrentThreadId());
+
+  // The index: two text files and two JPEGs, focus alternating between them.
+  const std::wstring t1 = Temp(L"zem_bench_a.txt"), t2 = Temp(L"zem_bench_b.txt");
+  Put(t1, std::string(4096, 'a') + "\n");
+  Put(t2, std::string(4096, 'b') + "\n");
+  const std::wstring j1 = Temp(L"zem_bench_a.jpg"), j2 = Temp(L"zem_bench_b.jpg");
+  if (!Jpeg(j1, 4000, 3000) || !Jpeg(j2, 4000, 3000)) std::printf("JPEG fixture could not be written\n");
+  g_files[0] = {"zem_bench_a.txt", ZemWideToUtf8(t1)};
+  g_files[1] = {"zem_bench_b.txt", ZemWideToUtf8(t2)};
+  g_files[2] = {"zem_bench_a.jpg", ZemWideToUtf8(j1)};
+  g_files[3] = {"zem_bench_b.jpg", ZemWideToUtf8(j2)};
+  ZemPreviewEngineCalls calls;
+  calls.db_GetName = [](zem_engine*, int id) { return g_files[id].first.c_str(); };
+  calls.db_GetPath = [](zem_engine*, int id) { return g_files[id].second.c_str(); };
+  calls.db_GetFileSize = [](zem_engine*, int) -> int64_t { return 4097; };
+  calls.db_IsFieldEnabled = [](zem_engine*, const char*) { return 1; };
+  ZemSetPreviewEngine(&calls);
+  ZemSetEngine(reinterpret_cast<zem_engine*>(static_cast<uintptr_t>(0x1000)));
+  ZemSearchWindow* w = ZemSearchWindow::Create(true, 0);
+  ZemSearchWindow::SetCur(w);
+  w->hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  w->result = reinterpret_cast<zem_result*>(static_cast<uintptr_t>(0x2000));
+  w->previewVisible = true;
+
+  Line("ZemPreviewRequest, text row (plug-in declines)", Time(runs, [&](int i) {
+         w->listFocusedRow = i % 2;
+         ZemPreviewRequest();
+         Drain();
+       }),
+       "median <= 0.2");
+  Line("ZemPreviewRequest, 4000 x 3000 JPEG (WIC header on the UI thread)", Time(std::min(runs, 50), [&](int i) {
+         w->listFocusedRow = 2 + i % 2;
+         ZemPreviewRequest();
+       }),
+       "<= 5, report it");
+  std::printf("  natural size read: %d x %d\n", ZemPreviewOf(w)->imageNaturalWidth,
+              ZemPreviewOf(w)->imageNaturalHeight);
+
+  // One 256 KiB chunk: Chinese text in UTF-8 and in code page 936.
+  std::wstring chinese;
+  while (chinese.size() < 200000) chinese += L"\x4E2D\x6587\x6587\x672C\x9884\x89C8\x6D4B\x8BD5\x4E00\x884C\n";
+  std::string utf8 = ZemWideToUtf8(chinese);
+  utf8.resize(kZemTextChunk);
+  std::string gbk(chinese.size() * 2, '\0');
+  gbk.resize(WideCharToMultiByte(936, 0, chinese.c_str(), static_cast<int>(chinese.size()), gbk.data(),
+                                 static_cast<int>(gbk.size()), nullptr, nullptr));
+  gbk.resize(kZemTextChunk);
+  size_t lines = 0;
+  Line("one 256 KiB chunk decoded and split, UTF-8 Chinese", Time(runs / 4 + 1, [&](int) {
+         ZemTextDecoder d;
+         std::vector<std::wstring> out;
+         d.Feed(utf8, &out);
+         lines = out.size();
+       }),
+       "<= 3");
+  Line("one 256 KiB chunk decoded and split, GBK", Time(runs / 4 + 1, [&](int) {
+         ZemTextDecoder d;
+         std::vector<std::wstring> out;
+         d.Feed(gbk, &out);
+       }),
+       "<= 4");
+  std::printf("  lines per chunk: %zu\n", lines);
+
+  // A 1 MiB Markdown document of mixed blocks.
+  std::string md;
+  for (int i = 0; md.size() < (1u << 20); ++i) {
+    md += "## Section " + std::to_string(i) + "\n\nSome **bold** text, `code`, and a [link](x) in a paragraph "
+          "long enough to wrap at six hundred pixels wide once or twice over.\n\n- item one\n- item two\n\n"
+          "```\ncode line\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n";
+  }
+  md.resize(1u << 20);
+  HWND surface = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 600, 800, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ZemRenderTarget* target = nullptr;
+  ZemActiveOps->CreateTarget(surface, 600, 800, &target);
+  ZemMdView* view = nullptr;
+  float height = 0;
+  Line("1 MiB Markdown: parse and first layout at 600 px, GDI+", Time(3, [&](int) {
+         ZemMdViewDestroy(view);
+         view = ZemMdViewCreate();
+         ZemMdViewParse(view, md.data(), md.size());
+         height = ZemMdViewMeasure(view, target, 600, 1);
+       }),
+       "report it");
+  std::printf("  blocks %zu, document height %.0f px\n", view->blocks.size(), height);
+  Line("  then one painted band of 800 px", Time(runs / 4 + 1, [&](int i) {
+         const float top = -static_cast<float>((i * 7919) % static_cast<int>(std::max(height - 800, 1.0f)));
+         ZemActiveOps->BeginDraw(target);
+         ZemMdViewPaint(view, target, 0, top, 1, 0, 800);
+         ZemActiveOps->EndDraw(target);
+       }),
+       "<= 3");
+  ZemMdViewDestroy(view);
+  ZemReleaseTarget(target);
+  DeleteFileW(t1.c_str());
+  DeleteFileW(t2.c_str());
+  DeleteFileW(j1.c_str());
+  DeleteFileW(j2.c_str());
+  return 0;
+}
