@@ -325,24 +325,24 @@ void ZemMdViewEnsureResources(ZemMdView* view, ZemRenderTarget* target, float sc
     }
     view->brushes[i] = b;
   }
-  struct Spec {
+  struct FormatRow {
     const wchar_t* family;
     float size;
     int32_t weight;
     float spacing;
   };
-  const Spec specs[7] = {{L"Segoe UI", 20, 600, 1.45f}, {L"Segoe UI", 16, 600, 1.5f}, {L"Segoe UI", 14, 600, 1.5f},
+  const FormatRow rows[7] = {{L"Segoe UI", 20, 600, 1.45f}, {L"Segoe UI", 16, 600, 1.5f}, {L"Segoe UI", 14, 600, 1.5f},
                          {L"Segoe UI", 13, 400, 1.6f},  {L"Segoe UI", 12.5f, 400, 1.55f},
                          {L"Segoe UI", 12.5f, 600, 1.55f}, {L"Consolas", 12, 400, 1.5f}};
   for (int i = 0; i < 7; ++i) {
-    const float size = specs[i].size * scale;
+    const float size = rows[i].size * scale;
     ZemTextFormat* f = nullptr;
-    if (ZemActiveOps->CreateTextFormat(specs[i].family, nullptr, specs[i].weight, 0, 5, size, L"zh-cn", &f) < 0) {
+    if (ZemActiveOps->CreateTextFormat(rows[i].family, nullptr, rows[i].weight, 0, 5, size, L"zh-cn", &f) < 0) {
       delete f;
       f = nullptr;
     }
     if (f) {
-      const float spacing = size * specs[i].spacing;
+      const float spacing = size * rows[i].spacing;
       ZemActiveOps->SetFormatLineSpacing(f, kZemLineSpacingUniform, spacing, spacing * 0.68f);
     }
     view->formats[i] = f;
