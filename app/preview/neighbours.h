@@ -25,10 +25,7 @@ uint64_t ZemCurrentWindowToken();
 // The left button is held in the list and a box selection is being dragged.
 bool ZemListBoxSelecting();
 
-// ---- Preview: plug-in answers and panels ----
-void ZemPluginAnswerClear();
-// The plug-in's picture for the target as a device bitmap (not a new reference); null when none.
-ZemBitmap* ZemPluginPictureBitmap();
+// ---- Preview: plug-in panels ----
 // Closes the current window's panel without giving the pane back.
 void ZemPanelCloseCur();
 

@@ -30,8 +30,6 @@ void ZemPluginNotifyCurrent() {}
 bool ZemPluginPreviewRequest(int32_t, int32_t, uint64_t) { return false; }
 uint64_t ZemCurrentWindowToken() { return 0; }
 bool ZemListBoxSelecting() { return false; }
-void ZemPluginAnswerClear() {}
-ZemBitmap* ZemPluginPictureBitmap() { return nullptr; }
 void ZemPanelCloseCur() {}
 void ZemMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) {}
 void ZemMediaStop() {}

@@ -11,6 +11,7 @@
 #include "app/preview/markdown/md_view.h"
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/neighbours.h"
+#include "app/preview/plugins/answers.h"
 #include "app/preview/preview.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/bridge/submission.h"
@@ -205,7 +206,7 @@ bool ZemImagePreviewShowing() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   ZemPreviewState* p = ZemPreviewOf(w);
   if (!p || !w->previewVisible || p->previewTarget < 0) return false;
-  return ZemPluginPictureBitmap() != nullptr || p->imageNaturalWidth > 0;
+  return ZemPluginPictureBitmap(p->previewTarget) != nullptr || p->imageNaturalWidth > 0;
 }
 
 bool ZemMediaPreviewShowing() {

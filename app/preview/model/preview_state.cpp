@@ -29,6 +29,7 @@ void ZemPreviewForget(const ZemSearchWindow* w) {
   if (it == Blocks().end()) return;
   ZemPreviewState* p = it->second.get();
   for (ZemPageSlot& s : p->pages) ZemBitmapRelease(s.bitmap);
+  ZemBitmapRelease(p->pluginPictureBitmap);
   ZemMdViewDestroy(p->markdownView);
   Blocks().erase(it);
 }

@@ -53,6 +53,10 @@ struct ZemPreviewState {
 
   // ---- Plug-in answers, lightbox, panel ----
   int32_t pluginPreviewTarget = -1;
+  std::vector<uint8_t> pluginPicture;
+  int32_t pluginPictureWidth = 0, pluginPictureHeight = 0, pluginPictureStride = 0;
+  ZemBitmap* pluginPictureBitmap = nullptr;
+  ZemRenderTarget* pluginPictureBitmapTarget = nullptr;
   bool lightboxOpen = false;
   bool panelOpen = false;
 };

@@ -33,8 +33,6 @@ uint64_t ZemCurrentWindowToken() { return Fakes().token; }
 bool ZemListBoxSelecting() { return Fakes().boxSelecting; }
 
 // ---- Later pieces of the pane ----
-void ZemPluginAnswerClear() { Call("ZemPluginAnswerClear"); }
-ZemBitmap* ZemPluginPictureBitmap() { return nullptr; }
 void ZemPanelCloseCur() { Call("ZemPanelCloseCur"); }
 void ZemMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) { Call("ZemMediaOpen"); }
 void ZemMediaStop() { Call("ZemMediaStop"); }

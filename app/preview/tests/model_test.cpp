@@ -115,12 +115,15 @@ TEST_F(PreviewModel, NewTargetResetsInOrderThenLoadsNothingForUnknownKinds) {
   p->markdownView = ZemMdViewCreate();
   p->markdownTarget = 9;
   p->pageMeasureTarget = 9;
+  p->pluginPreviewTarget = 9;
+  p->pluginPicture.assign(8, 1);
   const int32_t before = p->previewRequestNo;
   const std::vector<std::string> calls = RequestOn(1);
-  const std::vector<std::string> expected = {"ZemPluginNotifyCurrent", "ZemPluginAnswerClear", "ZemMediaStop",
-                                             "db_GetName", "db_GetPath"};
+  const std::vector<std::string> expected = {"ZemPluginNotifyCurrent", "ZemMediaStop", "db_GetName", "db_GetPath"};
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(p->previewTarget, 1);
+  EXPECT_EQ(p->pluginPreviewTarget, -1);
+  EXPECT_TRUE(p->pluginPicture.empty());
   EXPECT_EQ(p->imageNaturalWidth, 0);
   EXPECT_EQ(p->pageMeasureTarget, -1);
   EXPECT_EQ(p->imageZoom, 0);
