@@ -73,8 +73,21 @@ TEST_F(ApiTree, AsynchronousLoadReportsThroughStateAndEvents) {
   auto onLoaded = [](void* u, zem_engine*, int) { static_cast<Events*>(u)->loaded.fetch_add(1); };
   zem_event_count loaded = onLoaded;
   ASSERT_EQ(zem_SetCallback(e, 2, reinterpret_cast<void*>(loaded), &events), 1);
+  // A reader holds the lock until the state was read, so the load cannot
+  // have ended by then.
+  std::atomic<bool> release{false}, held{false};
+  std::thread reader([&] {
+    zem_Lock(e, 1);
+    held.store(true);
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    zem_Unlock(e, 1);
+  });
+  while (!held.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(zem_db_Load(e, "api-async.db", 1), 0);
   EXPECT_EQ(zem_db_GetEngineState(e), 1) << "loading right after the call";
+  EXPECT_EQ(events.loaded.load(), 0);
+  release.store(true);
+  reader.join();
   for (int i = 0; i < 5000 && zem_db_GetEngineState(e) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(zem_db_GetEngineState(e), 0);
   for (int i = 0; i < 1000 && events.loaded.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
