@@ -30,7 +30,7 @@ class QuietResult : public ResultHooks {
   int32_t FindIdPosition(FileId) override { return -1; }
   bool RemoveIdAt(FileId, int32_t) override { return false; }
   int RemoveChangedId(FileId) override { return 0; }
-  int32_t RemoveMarkedIds(std::span<const FileId>, const zem::db::BitArray&) override { return 0; }
+  int32_t RemoveMarkedIds(std::span<const FileId>, const zem::PageBitArray&) override { return 0; }
   int InsertChangedId(FileId) override { return 1; }
   int SyncFileChange(FileId, int32_t, int32_t) override { return 0; }
   void FireChanged(int32_t) override {}

@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
     std::vector<FileId> gone;
     for (size_t i = 0; i < all.size() && gone.size() < 100000; i += std::max<size_t>(1, all.size() / 100000))
       gone.push_back(all[i]);
-    zem::db::BitArray marks;
+    zem::PageBitArray marks;
     marks.Resize(db.RowCount());
     for (FileId id : gone) marks.Set(id);
     IdList list;

@@ -241,7 +241,7 @@ int32_t rg_WenJianSouSuoJieGuo::RemoveAtPosition(zem::FileId id, int32_t positio
   return 1;
 }
 
-int32_t rg_WenJianSouSuoJieGuo::RemoveMarkedIds(std::span<const zem::FileId> list, const zem::db::BitArray& marks) {
+int32_t rg_WenJianSouSuoJieGuo::RemoveMarkedIds(std::span<const zem::FileId> list, const zem::PageBitArray& marks) {
   ZEM_FUNCTION_TAG(L"{7B1D5F9C-3A6E-4082-B4C9-E8F0A2D6C315}");
   if (aggregate.load() != 0) return 0;
   if (!lock.WriteLock(0, L"2C6E0A4F-8D1B-4573-9F2E-A7C3B5D9E861")) return 0;

@@ -449,7 +449,7 @@ int32_t rg_WenJianSouSuoJieGuo::RemoveIds(const zem::FileId* list, int32_t n) {
     largest = std::max(largest, list[i]);
   }
   if (collected.empty()) return 0;
-  zem::db::BitArray marks;
+  zem::PageBitArray marks;
   if (!marks.Resize(largest + 1)) return 0;
   for (zem::FileId id : collected) marks.Set(id);
   return RemoveMarkedIds(collected, marks);

@@ -188,7 +188,7 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   int32_t FindIdPosition(zem::FileId id) override { return GetIdPosition(id); }
   bool RemoveIdAt(zem::FileId id, int32_t position) override { return RemoveAtPosition(id, position) != 0; }
   int RemoveChangedId(zem::FileId id) override;
-  int32_t RemoveMarkedIds(std::span<const zem::FileId> ids, const zem::db::BitArray& marks) override;
+  int32_t RemoveMarkedIds(std::span<const zem::FileId> ids, const zem::PageBitArray& marks) override;
   int InsertChangedId(zem::FileId id) override;
   // Brings the ids up to date with one changed file without searching
   // again (result_maintenance.cpp): wildcard and regex through the cached

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/database/rows/paged_array.h"
+#include "engine/foundation/memory/page_bits.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/results/result_object.h"
 #include "engine/results/result_type_filter.h"
@@ -61,7 +61,7 @@ int32_t rg_WenJianSouSuoJieGuo::ApplySelectedFilter() {
   }
   lock.ReadUnlock();
   if (collected.empty()) return 0;
-  zem::db::BitArray marks;
+  zem::PageBitArray marks;
   if (!marks.Resize(largest + 1)) return 0;
   for (zem::FileId id : collected) marks.Set(id);
   const int32_t removed = RemoveMarkedIds(collected, marks);

@@ -450,7 +450,7 @@ TEST_F(ApplyTest, ModificationMovesResultsSortedByAChangedField) {
     int32_t FindIdPosition(FileId) override { return -1; }
     bool RemoveIdAt(FileId, int32_t) override { return false; }
     int RemoveChangedId(FileId) override { return calls.push_back("removeChanged"), 1; }
-    int32_t RemoveMarkedIds(std::span<const FileId>, const zem::db::BitArray&) override { return 0; }
+    int32_t RemoveMarkedIds(std::span<const FileId>, const zem::PageBitArray&) override { return 0; }
     int InsertChangedId(FileId) override { return calls.push_back("insertChanged"), 1; }
     int SyncFileChange(FileId, int32_t kind, int32_t) override {
       return calls.push_back("sync" + std::to_string(kind)), 0;

@@ -20,15 +20,15 @@ bool ParentSizeOn(const rg_WenJianShuJuKu& db) { return db.Owner() && db.Owner()
 // all-zero between calls (each pass clears the bits it set), so a delete
 // does not allocate and clear a table-sized array every time.
 struct DeleteScratch {
-  zem::db::BitArray marks;    // rows being deleted
-  zem::db::BitArray visited;  // ancestors already listed
-  zem::db::BitArray handled;  // parents whose chain was walked
+  zem::PageBitArray marks;    // rows being deleted
+  zem::PageBitArray visited;  // ancestors already listed
+  zem::PageBitArray handled;  // parents whose chain was walked
   std::vector<FileId> handledList;
   std::vector<int32_t> names;
   std::vector<ResultHooks*> changed;
 };
 
-bool Fit(zem::db::BitArray& bits, int32_t n) { return bits.size() >= n || bits.Resize(n); }
+bool Fit(zem::PageBitArray& bits, int32_t n) { return bits.size() >= n || bits.Resize(n); }
 
 }  // namespace
 

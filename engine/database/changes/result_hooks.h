@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/database/rows/paged_array.h"
+#include "engine/foundation/memory/page_bits.h"
 #include "engine/database/orders/sort_fields.h"
 #include "engine/foundation/types.h"
 
@@ -77,7 +77,7 @@ class ResultHooks {
   // Removes id (and its SQL output row); non-zero when it was there.
   virtual int RemoveChangedId(FileId id) = 0;
   // Removes every id whose bit is set in marks; the number removed.
-  virtual int32_t RemoveMarkedIds(std::span<const FileId> ids, const zem::db::BitArray& marks) = 0;
+  virtual int32_t RemoveMarkedIds(std::span<const FileId> ids, const zem::PageBitArray& marks) = 0;
   // Inserts id at its sorted position (and an empty SQL output row).
   virtual int InsertChangedId(FileId id) = 0;
   // Re-evaluates the file against the last search; fires event 10 when the

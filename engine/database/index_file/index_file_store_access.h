@@ -13,8 +13,8 @@ struct RowStoreAccess : rg_Zemlok_ShuJuKu::rg_NeiCunShuJu {
   static int32_t& RowCount(Store& s) { return s.*(&RowStoreAccess::rowCount_); }
   static std::deque<int32_t>& FreeSlots(Store& s) { return s.*(&RowStoreAccess::freeSlots_); }
   static std::unordered_map<int32_t, int32_t>& AliasMap(Store& s) { return s.*(&RowStoreAccess::aliasMap_); }
-  static zem::db::BitArray& AliasBits(Store& s) { return s.*(&RowStoreAccess::aliasBits_); }
-  static const zem::db::BitArray& AliasBits(const Store& s) { return s.*(&RowStoreAccess::aliasBits_); }
+  static zem::PageBitArray& AliasBits(Store& s) { return s.*(&RowStoreAccess::aliasBits_); }
+  static const zem::PageBitArray& AliasBits(const Store& s) { return s.*(&RowStoreAccess::aliasBits_); }
   static int& AliasFlag(Store& s) { return s.*(&RowStoreAccess::aliasFlag_); }
 };
 

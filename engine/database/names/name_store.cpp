@@ -214,7 +214,7 @@ int32_t rg_WenJianMingShuZuLei::AdjustRefCount(int32_t index, bool increase) {
 }
 
 int32_t rg_WenJianMingShuZuLei::PushEntry(NameEntry* entry) {
-  if (!Push(entry)) return -1;
+  if (Push(entry) < 0) return -1;
   if (entry) ++liveCount_;
   return count() - 1;
 }
@@ -231,7 +231,7 @@ int32_t rg_WenJianMingShuZuLei::AppendNewEntry(SlotPool& pool, rg_WenBenTeZhengS
   }
   if (features.count() > index) {
     features[index] = 0;
-  } else if (!features.Push(0)) {
+  } else if (features.Push(0) < 0) {
     // Features stay shorter; GetTextFeature computes without storing.
   }
   return index;
@@ -356,7 +356,7 @@ bool rg_WenJianMingPaiXuSuoYinShuZu::Insert(int32_t index) {
     const NameEntry* at = names_->Entry(positions_[pos]);
     if (at && NaturalCompareUtf8(EntryBytes(at), view.bytes) == 0) return true;
   }
-  if (!positions_.Insert(pos, index)) {
+  if (pos < 0 || !positions_.Insert(pos, index)) {
     zem::db::ShowErrorOfferUpdate(L"插入失败!插入位置:" + std::to_wstring(pos),
                                   L"rg_WenJianMingPaiXuSuoYinShuZu::Insert");
     return false;
@@ -449,7 +449,7 @@ void rg_WenJianMingPaiXuSuoYinShuZu::Rebuild(bool sort) {
   if (pool_) pool_->TrimFreeTails();
   positions_.SetCount(0);
   holeCount_ = 0;
-  if (positions_.capacity() == 0 && names_->count() > 0) positions_.Reserve(names_->count());
+  if (positions_.capacity() == 0 && names_->count() > 0) positions_.EnsureCapacity(names_->count());
   for (int32_t i = 0; i < names_->count(); ++i)
     if (names_->data()[i]) positions_.Push(i);
   if (sort && positions_.count() > 0) {
@@ -514,7 +514,7 @@ void rg_WenJianMingGeJiLei::Clear() {
   names_.SetCount(0);
   names_.ResetLiveCount(0);
   features_.SetCount(0);
-  sorted_.Positions().Free();
+  sorted_.Positions().Release();
   sorted_.SetHoleCount(0);
   freeSlots_.clear();
 }
@@ -594,7 +594,7 @@ int32_t rg_WenJianMingGeJiLei::FindOrAddName(NameView view) {
   if (features_.count() > slot) {
     features_[slot] = 0;
   } else {
-    while (features_.count() <= slot && features_.Push(0)) {
+    while (features_.count() <= slot && features_.Push(0) >= 0) {
     }
   }
   sorted_.Insert(slot);
@@ -653,12 +653,10 @@ bool rg_WenJianMingGeJiLei::RenumberSorted(std::vector<int32_t>& mapping) {
   names_.ResetLiveCount(n);
 
   rg_WenBenTeZhengShuZu fresh;
-  if (fresh.Reserve(n) && fresh.Resize(n)) {
-    std::memset(fresh.data(), 0, size_t(n) * 8);
+  if (fresh.EnsureCapacity(n) && fresh.SetCount(n)) {
     for (int32_t i = 0; i < oldCount && i < features_.count(); ++i)
       if (mapping[size_t(i)] >= 0) fresh[mapping[size_t(i)]] = features_[i];
-    const int32_t cap = fresh.capacity();
-    features_.Adopt(fresh.Release(), n, cap);
+    features_.swap(fresh);
   } else {
     // No memory for the new array: masks are recomputed on demand.
     features_.SetCount(0);
@@ -680,6 +678,6 @@ bool rg_WenJianMingGeJiLei::AppendEmptySlot() {
   return true;
 }
 
-bool rg_WenJianMingGeJiLei::ReserveSlots(int32_t n) { return names_.Reserve(n) && features_.Reserve(n); }
+bool rg_WenJianMingGeJiLei::ReserveSlots(int32_t n) { return names_.EnsureCapacity(n) && features_.EnsureCapacity(n); }
 
 }  // namespace rg_Zemlok_WenJianMing

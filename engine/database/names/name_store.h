@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/database/rows/paged_array.h"
+#include "engine/foundation/memory/large_array.h"
 #include "engine/foundation/memory/memory_pool.h"
 
 namespace rg_Zemlok_ShuJuKu {
@@ -128,12 +128,12 @@ class NameIndexMap {
 };
 
 // Cached TextFeatureMask per name index; 0 = not computed yet.
-class rg_WenBenTeZhengShuZu : public zem::db::PagedArray<uint64_t> {};
+class rg_WenBenTeZhengShuZu : public zem::LargePageArray<uint64_t> {};
 
 class rg_WenJianMingPaiXuSuoYinShuZu;
 
 // Name index -> entry; an empty slot is null.
-class rg_WenJianMingShuZuLei : public zem::db::PagedArray<NameEntry*> {
+class rg_WenJianMingShuZuLei : public zem::LargePageArray<NameEntry*> {
  public:
   NameEntry* Entry(int32_t index) const {
     return index >= 0 && index < count() ? data()[index] : nullptr;
@@ -201,14 +201,14 @@ class rg_WenJianMingPaiXuSuoYinShuZu {
   int32_t count() const { return positions_.count(); }
   int32_t HoleCount() const { return holeCount_; }
   int32_t At(int32_t position) const { return positions_[position]; }
-  zem::db::PagedArray<int32_t>& Positions() { return positions_; }
-  const zem::db::PagedArray<int32_t>& Positions() const { return positions_; }
+  zem::LargePageArray<int32_t>& Positions() { return positions_; }
+  const zem::LargePageArray<int32_t>& Positions() const { return positions_; }
   void SetHoleCount(int32_t n) { holeCount_ = n; }
   int32_t SearchDirection() const { return direction_; }
 
  private:
   bool NeedsCompaction() const;
-  zem::db::PagedArray<int32_t> positions_;
+  zem::LargePageArray<int32_t> positions_;
   int32_t holeCount_ = 0;
   rg_WenJianMingShuZuLei* names_;
   rg_WenBenTeZhengShuZu* features_;

@@ -46,7 +46,7 @@ bool ImportNameSlots(rg_WenJianMingGeJiLei& store, std::span<const uint16_t> len
   if (n64 > INT32_MAX - 20000) return false;
   const int32_t n = int32_t(n64);
   // The room IndexImportedNames keeps: the arrays are not copied again there.
-  if (!store.ReserveSlots(BulkPassRoom(n)) || !names.Resize(n) || !features.Resize(n)) {
+  if (!store.ReserveSlots(BulkPassRoom(n)) || !names.SetCountDiscard(n) || !features.SetCountDiscard(n)) {
     names.SetCount(0);
     features.SetCount(0);
     return false;
@@ -148,7 +148,7 @@ void IndexImportedNames(rg_WenJianMingGeJiLei& store) {
   store.Features().ShrinkTo(room);
   positions.SetCount(0);
   store.Sorted().SetHoleCount(0);
-  if (positions.capacity() == 0 && n > 0 && !positions.Reserve(n)) {
+  if (positions.capacity() == 0 && n > 0 && !positions.EnsureCapacity(n)) {
     store.Sorted().Rebuild(false);
     return;
   }
@@ -160,7 +160,7 @@ void IndexImportedNames(rg_WenJianMingGeJiLei& store) {
     from[size_t(c) + 1] = live;
   });
   for (int32_t c = 0; c < chunks; ++c) from[size_t(c) + 1] += from[size_t(c)];
-  if (!positions.Resize(from.back())) {
+  if (!positions.SetCountDiscard(from.back())) {
     store.Sorted().Rebuild(false);
     return;
   }

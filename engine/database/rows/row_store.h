@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/database/rows/page_memory.h"
-#include "engine/database/rows/paged_array.h"
+#include "engine/foundation/memory/page_bits.h"
 #include "engine/foundation/memory/memory_pool.h"
 #include "engine/foundation/json/json_document.h"
 #include "engine/foundation/memory/table_field.h"
@@ -186,7 +186,7 @@ class rg_NeiCunShuJu {
   int spareFlag_ = 0;
   zem::Text spareText_;
   zem::rg_TolvarMoKuai_NeiCun::rg_NeiCunChiDuiXiangLei valuePool_;
-  zem::db::BitArray aliasBits_;
+  zem::PageBitArray aliasBits_;
   int aliasFlag_ = 0;
 
   std::vector<rg_IDChengYuan> pages_;

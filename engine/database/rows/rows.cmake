@@ -1,4 +1,4 @@
-# Rows and fields: the row store, field access, data classes, paged arrays,
+# Rows and fields: the row store, field access, data classes,
 # page memory and the time zone.
 target_sources(zem_database PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/data_classes.cpp

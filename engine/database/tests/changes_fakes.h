@@ -77,7 +77,7 @@ class RecordingResult : public ResultHooks {
     if (reevaluate) return 0;
     return int(ids.erase(id));
   }
-  int32_t RemoveMarkedIds(std::span<const FileId> list, const zem::db::BitArray& marks) override {
+  int32_t RemoveMarkedIds(std::span<const FileId> list, const zem::PageBitArray& marks) override {
     int32_t n = 0;
     for (FileId id : list)
       if (marks.Test(id)) n += int32_t(ids.erase(id));

@@ -15,7 +15,7 @@
 
 #include "engine/database/tree/child_lookup.h"
 #include "engine/database/names/name_store.h"
-#include "engine/database/rows/paged_array.h"
+#include "engine/foundation/memory/page_bits.h"
 #include "engine/foundation/memory/large_array.h"
 #include "engine/foundation/memory/memory_pool.h"
 #include "engine/foundation/types.h"
@@ -99,7 +99,7 @@ class rg_FuMuLuZiLianSuoYin {
 
   // Storage, for the index file and the memory report.
   const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& NextSiblings() const { return next_; }
-  const zem::db::BitArray& DirectoryBits() const { return dirBits_; }
+  const zem::PageBitArray& DirectoryBits() const { return dirBits_; }
   const zem::LargePageArray<int32_t*>& Pages() const { return pages_; }
   const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& PageCounts() const { return pageCounts_; }
   const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& PageCapacities() const { return pageCaps_; }
@@ -115,7 +115,7 @@ class rg_FuMuLuZiLianSuoYin {
   void FillTable(FileId p, ChildNameTables::Table& t) const;
   bool IsChildNamed(FileId p, FileId c, rg_Zemlok_WenJianMing::NameView name, bool noCase) const;
   zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int next_;
-  zem::db::BitArray dirBits_;
+  zem::PageBitArray dirBits_;
   zem::LargePageArray<int32_t*> pages_;
   zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int pageCounts_;
   zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int pageCaps_;

@@ -9,6 +9,7 @@
 //   max(needed, capacity + capacity / 4); Reserve(n) for capacity + n; Push on
 //   a full array Reserve(count + 10000); Insert on a full array
 //   Reserve(count - capacity + 10001); AppendExact Reserve(len); Assign exactly n.
+// ShrinkTo gives back growth slack in whole pages.
 // Capacity is always the rounded block size divided by the element width.
 // Every growth moves the elements to a new block, so element addresses are
 // valid only until the next growing operation. A request whose byte size does
@@ -223,6 +224,26 @@ class LargePageArray {
     return 1;
   }
 
+  // Gives back growth slack. When the block is more than the page rounding of
+  // max(count, n) elements, the elements move to the largest whole-page block
+  // that holds at most that many (never fewer than count); no elements at all
+  // release the block. 0 when the smaller block cannot be had (the array is
+  // then as it was).
+  int ShrinkTo(int32_t n) {
+    if (n < count_) n = count_;
+    if (n == 0) {
+      Release();
+      return 1;
+    }
+    const int64_t need = int64_t(n) * kWidth;
+    if (CapacityBytes() <= RoundedToPages(need)) return 1;
+    int64_t target = need / kPageSize * kPageSize;
+    if (target == 0 || target < int64_t(count_) * kWidth) target = RoundedToPages(int64_t(count_) * kWidth);
+    if (target == 0) target = kPageSize;
+    if (target >= CapacityBytes()) return 1;
+    return Grow(target / kWidth, count_);
+  }
+
   // Releases the block (what destruction does); the array starts over empty.
   void Release() {
     FreePages(data_);
@@ -253,6 +274,7 @@ class LargePageArray {
   }
 
  private:
+  static int64_t RoundedToPages(int64_t bytes) { return (bytes + kPageSize - 1) / kPageSize * kPageSize; }
   int64_t BulkRequest(int32_t needed) const {
     const int64_t quarter = int64_t(capacity_) + capacity_ / 4;
     return needed > quarter ? needed : quarter;

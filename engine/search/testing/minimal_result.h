@@ -72,7 +72,7 @@ class MinimalResult : public EngineResult {
   int32_t FindIdPosition(zem::FileId) override { return -1; }
   bool RemoveIdAt(zem::FileId, int32_t) override { return false; }
   int RemoveChangedId(zem::FileId) override { return 0; }
-  int32_t RemoveMarkedIds(std::span<const zem::FileId>, const zem::db::BitArray&) override { return 0; }
+  int32_t RemoveMarkedIds(std::span<const zem::FileId>, const zem::PageBitArray&) override { return 0; }
   int InsertChangedId(zem::FileId) override { return 0; }
   int SyncFileChange(zem::FileId, int32_t, int32_t) override { return 0; }
   void FireChanged(int32_t) override {}

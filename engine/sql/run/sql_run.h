@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/database/rows/paged_array.h"
 #include "engine/foundation/memory/large_array.h"
 #include "engine/sql/run/sql_output.h"
 #include "engine/sql/front/sql_plan.h"

@@ -6,6 +6,7 @@
 
 #include "engine/foundation/memory/large_array.h"
 #include "engine/foundation/memory/page_allocator.h"
+#include "engine/foundation/memory/page_bits.h"
 
 namespace zem {
 namespace {
@@ -306,6 +307,66 @@ TEST(LargeArray, ReleaseFreesTheBlock) {
     EXPECT_EQ(a.capacity(), 10240);  // count 0 keeps the block
   }
   EXPECT_EQ(PageBytesInUse(), before);
+}
+
+// ShrinkTo gives back growth slack in whole pages and keeps the elements; a
+// block within the page rounding of what is asked stays where it is.
+TEST(LargeArray, ShrinkToGivesBackWholePages) {
+  struct Case {
+    int32_t count, ask, capacity;
+  };
+  // Pushes past 10240 grow a 4-byte array to 2 x 10240 + 10000 = 30480,
+  // delivered as 30720.
+  for (const Case& c : {Case{10241, 0, 10240 + 1024}, Case{10241, 20000, 19456}, Case{10241, 29000, 28672},
+                        Case{10241, 30000, 30720}, Case{0, 0, 0}}) {
+    rg_DaYeShuZu_int a;
+    for (int32_t i = 0; i < 10241; ++i) ASSERT_GE(a.Push(i), 0);
+    ASSERT_EQ(a.capacity(), 30720);
+    ASSERT_EQ(a.SetCount(c.count), 1);
+    const intptr_t address = a.address();
+    EXPECT_EQ(a.ShrinkTo(c.ask), 1) << c.ask;
+    EXPECT_EQ(a.capacity(), c.capacity) << c.count << " " << c.ask;
+    EXPECT_EQ(a.count(), c.count);
+    if (c.capacity == 30720) {
+      EXPECT_EQ(a.address(), address) << "no move for less than a page";
+    }
+    if (c.count > 0) {
+      EXPECT_EQ(a[c.count - 1], c.count - 1);
+    }
+  }
+  // A failed move leaves the array as it was.
+  rg_DaYeShuZu_int b = Iota(20000);
+  const int32_t cap = b.capacity();
+  FailNextPageAllocations(1);
+  EXPECT_EQ(b.ShrinkTo(0), 0);
+  FailNextPageAllocations(0);
+  EXPECT_EQ(b.capacity(), cap);
+  EXPECT_EQ(b[19999], 19999);
+}
+
+// Bits survive growth; dropped bits read 0 when the array grows again.
+TEST(PageBits, ResizeKeepsBitsAndDroppedBitsComeBackZero) {
+  PageBitArray bits;
+  ASSERT_TRUE(bits.Resize(200));
+  EXPECT_EQ(bits.StorageBytes(), 32);
+  for (int32_t n : {0, 63, 64, 130, 199}) bits.Set(n);
+  ASSERT_TRUE(bits.Resize(70000));
+  for (int32_t n : {0, 63, 64, 130, 199}) EXPECT_TRUE(bits.Test(n)) << n;
+  EXPECT_FALSE(bits.Test(200));
+  bits.Set(69999);
+  ASSERT_TRUE(bits.Resize(100));
+  EXPECT_FALSE(bits.Test(130)) << "beyond the size";
+  ASSERT_TRUE(bits.Resize(70000));
+  for (int32_t n : {130, 199, 69999}) EXPECT_FALSE(bits.Test(n)) << n;
+  EXPECT_TRUE(bits.Test(64));
+  bits.Empty();
+  EXPECT_EQ(bits.size(), 0);
+  ASSERT_TRUE(bits.Resize(64));
+  EXPECT_FALSE(bits.Test(0));
+  FailNextPageAllocations(1);
+  EXPECT_FALSE(bits.Resize(1 << 20));
+  FailNextPageAllocations(0);
+  EXPECT_EQ(bits.size(), 64);
 }
 
 }  // namespace
