@@ -812,6 +812,37 @@ bool ZemInfixCountSubject(const std::wstring& text, std::wstring* subject) {
   return true;
 }
 
+bool ZemCountSubject(const std::wstring& text, std::wstring* subject) {
+  if (!subject) return false;
+  std::wstring x = N(text);
+  Range range;
+  if (ParseCountRange(x, &range)) {  // before the phrase, which reads 2到5个PDF as 2 and 到5个PDF
+    *subject = range.subject;
+    return true;
+  }
+  int op = 0;
+  int64_t count = 0;
+  if (!ParseCountPhrase(x, &op, &count)) return false;
+  *subject = x;
+  return true;
+}
+
+bool ZemIsCountExpression(const std::wstring& text) {
+  const std::wstring t = N(text);
+  if (t.empty()) return false;
+  Range range;
+  if (ParseCountRange(t, &range) || ZemIsCountThreshold(t)) return true;
+  std::wstring x = t;
+  int op = 0;
+  int64_t count = 0;
+  if (ParseCountPhrase(x, &op, &count)) return true;
+  // Two different digit characters and a measure word alone (两三个).
+  const size_t run = RunLength(t, 0);
+  if (run != 2 || !HasDigitPair(t.substr(0, 2))) return false;
+  std::wstring rest = N(t.substr(2));
+  return CutMeasure(rest, false) && rest.empty();
+}
+
 bool ZemIsDurationText(const std::wstring& text) {
   std::wstring t = N(text);
   if (!t.empty() && t[0] == L'半') t.erase(0, 1);

@@ -41,5 +41,13 @@ bool ZemIsBareVagueCount(const std::wstring& text);
 bool ZemStartsWithVagueCount(const std::wstring& text);
 bool ZemStripTrailingVagueCount(std::wstring& text);
 bool ZemInfixCountSubject(const std::wstring& text, std::wstring* subject);
+// The text is a count phrase or range (3个PDF, 至少3个PDF, PDF有3个,
+// 文件数量为0, 2到5个PDF);
+// `subject` gets what is counted. False without an output.
+bool ZemCountSubject(const std::wstring& text, std::wstring* subject);
+// The text counts something or is a count on its own: a count phrase, a
+// count range (2到5个PDF, 两三个PDF), a count with a threshold (至少3个,
+// 3个以上) or two digit characters with a measure word (两三个).
+bool ZemIsCountExpression(const std::wstring& text);
 bool ZemIsDurationText(const std::wstring& text);
 bool ZemEndsWithNonePhrase(const std::wstring& text);

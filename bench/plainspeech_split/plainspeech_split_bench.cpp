@@ -2,7 +2,8 @@
 // (T:\app\plainspeech\golden under the test prefix, or the folder given as
 // the first argument): each sentence cold on a fresh thread (empty memos),
 // the same sentence again on that thread, clause cutting of every prefix as
-// typed, and the slowest sentence with 200- and 2,000-character sentences.
+// typed, and the slowest sentence with 200- and 2,000-character sentences,
+// each with the step that spent the most time on it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/clauses/name_keywords.h"
 #include "app/plainspeech/clauses/name_shapes.h"
+#include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/options.h"
 #include "app/plainspeech/tests/golden_runner.h"
 #include "app/shell/program_utils.h"
@@ -23,9 +25,15 @@ using Clock = std::chrono::steady_clock;
 double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 int g_probeCalls = 0;
+// A probe that costs nothing: the drive and a chain of folders are indexed.
 int32_t FreeProbe(const wchar_t* path) {
   ++g_probeCalls;
-  return std::wstring(path).size() <= 12 ? 1 : 0;  // the first folders are known
+  static const std::wstring kKnown[] = {L"D:\\", L"D:\\工作", L"D:\\工作\\项目资料",
+                                        L"D:\\工作\\项目资料\\二零二三年度报告与合同汇总",
+                                        L"D:\\工作\\项目资料\\二零二三年度报告与合同汇总\\第一季度合同与发票扫描件及附件"};
+  for (const std::wstring& k : kKnown)
+    if (k == path) return 1;
+  return 0;
 }
 
 // Median of 201 runs of f, in microseconds.
@@ -47,6 +55,25 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+// The sentence on a fresh thread with the step trace on: the step whose own
+// time was the largest, with that time and its runs.
+std::string CostliestStep(const std::wstring& sentence) {
+  ZemStepTrace trace;
+  std::thread([&] {
+    ZemSetStepTrace(&trace);
+    ZemRunGoldenSentence(sentence);
+    ZemSetStepTrace(nullptr);
+  }).join();
+  const std::pair<const std::string, ZemStepTrace::Cost>* top = nullptr;
+  for (const auto& entry : trace.costs)
+    if (!top || entry.second.microseconds > top->second.microseconds) top = &entry;
+  if (!top) return "no step ran";
+  char text[256];
+  std::snprintf(text, sizeof text, "%s (%.1f us in %llu runs)", top->first.c_str(), top->second.microseconds,
+                static_cast<unsigned long long>(top->second.runs));
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +90,7 @@ int main(int argc, char** argv) {
   ZemRunGoldenSentence(L"预热");  // built-once tables
 
   std::vector<double> cold, warm;
+  uint64_t mostRuns = 0;
   double slowest = 0;
   std::wstring slowestSentence;
   for (const std::wstring& s : sentences) {
@@ -70,6 +98,7 @@ int main(int argc, char** argv) {
       auto t0 = Clock::now();
       ZemRunGoldenSentence(s);
       const double c = Us(Clock::now() - t0);
+      mostRuns = std::max(mostRuns, ZemCentralRuns());
       t0 = Clock::now();
       ZemRunGoldenSentence(s);
       warm.push_back(Us(Clock::now() - t0));
@@ -89,10 +118,13 @@ int main(int argc, char** argv) {
     typed += Us(Clock::now() - t0);
   }
 
-  auto longSentence = [&](size_t length) {
+  auto makeLong = [&](size_t length) {
     std::wstring s;
     for (size_t i = 0; s.size() < length; ++i) s += sentences[i % sentences.size()] + L"，";
     s.resize(length);
+    return s;
+  };
+  auto longSentence = [&](const std::wstring& s) {
     double us = 0;
     std::thread([&] {
       auto t0 = Clock::now();
@@ -102,13 +134,17 @@ int main(int argc, char** argv) {
     return us;
   };
 
+  std::printf("cores                         %u (one thread used)\n", std::thread::hardware_concurrency());
   std::printf("name-shape table, first use   %.1f us (%zu rules)\n", buildUs, ruleCount);
   std::printf("sentences                     %zu\n", sentences.size());
   std::printf("cold split, median / p95      %.1f / %.1f us\n", Percentile(cold, 0.5), Percentile(cold, 0.95));
   std::printf("again on the thread, median   %.1f us\n", Percentile(warm, 0.5));
+  std::printf("central runs, most for one    %llu (budget %llu)\n", static_cast<unsigned long long>(mostRuns),
+              static_cast<unsigned long long>(kZemCentralRunBudget));
   std::printf("clause cutting of every prefix %.1f us in all, %.2f us per sentence\n", typed,
               typed / double(sentences.size()));
   std::printf("slowest sentence              %.1f us  %s\n", slowest, ZemWStringToUtf8(slowestSentence).c_str());
+  std::printf("  costliest step               %s\n", CostliestStep(slowestSentence).c_str());
   const std::wstring parts = L"不算扩展名的主文件名包含项目报告abc";  // 20 code units
   const double cut = Median([&] {
     std::wstring t = parts;
@@ -122,23 +158,39 @@ int main(int argc, char** argv) {
   ZemSplitOptions options{true, true, true, &FreeProbe};
   ZemSplitContext context;
   context.options = &options;
-  const std::wstring path = L"D:\\工作\\项目资料\\二零二三年度报告与合同汇总\\最近一周修改过的大于十兆的pdf文件";
-  double pathCold = 0;
-  int coldCalls = 0, warmCalls = 0;
+  // Known folders, then conditions.
+  const std::wstring path = L"D:\\工作\\项目资料\\二零二三年度报告与合同汇总\\第一季度合同与发票扫描件及附件\\最近一周修改过的大于十兆的pdf文件";
+  double searchCold = 0, pathCold = 0;
+  int searchCalls = 0, coldCalls = 0, warmCalls = 0;
+  int32_t answer = 0;
+  std::thread([&] {
+    size_t known = 0;
+    auto t0 = Clock::now();
+    ZemFindKnownPrefix(path, context, &known, nullptr);
+    searchCold = Us(Clock::now() - t0);
+    searchCalls = g_probeCalls;
+  }).join();
+  g_probeCalls = 0;
   std::thread([&] {
     ZemChipList list;
     auto t0 = Clock::now();
-    ZemSplitAtPathBoundary(path, list, context);
+    answer = ZemSplitAtPathBoundary(path, list, context);
     pathCold = Us(Clock::now() - t0);
     coldCalls = g_probeCalls;
-    ZemSplitAtPathBoundary(path, list, context);
+    ZemChipList again;
+    ZemSplitAtPathBoundary(path, again, context);
     warmCalls = g_probeCalls - coldCalls;
   }).join();
   std::printf("file-name part cut, 20 units  %.1f us\n", cut);
   std::printf("shape search, 18 units        %.1f us\n", shapes);
-  std::printf("path clause of %zu units, cold %.1f us (%d probe calls), again: %d probe calls\n", path.size(),
-              pathCold, coldCalls, warmCalls);
-  std::printf("200 characters, cold          %.1f us\n", longSentence(200));
-  std::printf("2000 characters, cold         %.1f us\n", longSentence(2000));
+  std::printf("path clause of %zu units: boundary search cold %.1f us (%d probe calls)\n", path.size(), searchCold,
+              searchCalls);
+  std::printf("  split cold, rest interpreted %.1f us (answer %d, %d probe calls), again: %d probe calls\n", pathCold,
+              answer, coldCalls, warmCalls);
+  for (size_t length : {200, 2000}) {
+    const std::wstring s = makeLong(length);
+    std::printf("%-4zu characters, cold         %.1f us\n", length, longSentence(s));
+    std::printf("  costliest step               %s\n", CostliestStep(s).c_str());
+  }
   return 0;
 }

@@ -13,10 +13,6 @@ bool NumberChar(wchar_t c) {
   return (c >= L'0' && c <= L'9') || ZemDigitValue(c) >= 0 || ZemNumeralUnitValue(c) > 0 || c == L'廿' ||
          c == L'卅';
 }
-bool IsCountExpression(const std::wstring& text) {
-  std::vector<ZemContainsTerm> terms;
-  return ZemParseContainsValue(text, terms) && !terms.empty() && terms[0].op != 0;
-}
 bool HasDim(const ZemChipList& list, std::initializer_list<int32_t> dims) {
   for (const ZemChip& c : list)
     for (int32_t d : dims)
@@ -57,7 +53,7 @@ bool ZemMatchContainsKindPhrase(const std::wstring& clause, ZemChipList& list, c
   std::wstring cleaned;
   if (ZemCheckContainsValue(g, cleaned, context, true)) return ZemEmitContainsAndKind(list, kinds, cleaned);
   if (ZemIsCountThreshold(g)) return ZemEmitContainsAndKind(list, kinds, g + L"的" + kinds);
-  if (IsCountExpression(g + L"的" + kinds)) return ZemEmitContainsAndKind(list, kinds, g + L"的" + kinds);
+  if (ZemIsCountExpression(g + L"的" + kinds)) return ZemEmitContainsAndKind(list, kinds, g + L"的" + kinds);
   if (g.size() < 2) return false;
   const ZemSplitContext nested = ZemNestSplitContext(context);
   for (size_t i = 1; i < g.size(); ++i) {

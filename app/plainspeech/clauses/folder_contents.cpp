@@ -153,12 +153,6 @@ size_t MeasureAt(const std::wstring& text, size_t pos) {
   return 0;
 }
 
-// A count expression of a contains term (N个X, 至少N个, 2到5个): the text
-// parses and its first term carries a count.
-bool IsCountExpression(const std::wstring& text) {
-  std::vector<ZemContainsTerm> terms;
-  return ZemParseContainsValue(text, terms) && !terms.empty() && terms[0].op != 0;
-}
 
 }  // namespace
 
@@ -266,7 +260,7 @@ void ZemStripContainsQuantity(std::wstring& text) {
     before = text;
     ZemStripEachPrefix(text);
     text = ZemNormalizeText(ZemStripRequestPrefix(text));
-    if (!IsCountExpression(text) && ZemFirstSubstring(kQuantityBlockers, text) < 0 && !text.empty()) {
+    if (!ZemIsCountExpression(text) && ZemFirstSubstring(kQuantityBlockers, text) < 0 && !text.empty()) {
       size_t cut = 0;
       if (text.size() > 2 && ZemStartsWith(text, L"若干", true)) {
         cut = 2 + MeasureAt(text, 2);

@@ -2,12 +2,15 @@
 // comparison (文件大小比10MB大), a comparison before an extension, two sizes
 // as a range, and a size or score before or after other conditions. The
 // value parsers decide what a size or score is; these find where it sits.
+#include <algorithm>
+
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
 #include "app/plainspeech/rating.h"
 #include "app/plainspeech/size_value.h"
 #include "app/plainspeech/split/frame.h"
+#include "app/plainspeech/split/recognisers.h"
 
 namespace {
 
@@ -50,6 +53,19 @@ bool BadCut(const std::wstring& t, size_t i) {
 bool EndsWithDateChar(const std::wstring& s) { return !s.empty() && ZemInSet(kDateChars, s.back()); }
 
 ZemChip Made(int32_t dim, const std::wstring& value) { return ZemChip{dim, value, -1, -1, -2}; }
+
+// The chips of the conditions in front of a size range or a score: a nested
+// split, or else a bare keyword as a name (合同 in 合同大于1M小于10M的文档,
+// 报告 in 报告评分4以上), which no nested split reads on its own. The keyword
+// is taken only before a value that holds a number (not 4是最 before 低).
+bool FrontChips(const std::wstring& front, const std::wstring& value, ZemChipList& scratch,
+                const ZemSplitContext& context) {
+  if (ZemSplitFragment(front, scratch, ZemNestSplitContext(context)) && !scratch.empty()) return true;
+  scratch.clear();
+  if (std::none_of(value.begin(), value.end(), ZemIsNumeralChar) || !ZemIsBareKeyword(front)) return false;
+  scratch.push_back(ZemChip{1, ZemRegexEscape(front), 1, -1, -2});
+  return true;
+}
 
 bool HasDim(const ZemChipList& list, std::initializer_list<int32_t> dims) {
   for (const ZemChip& c : list)
@@ -192,7 +208,8 @@ bool ZemRecognizeSizeRangeOfExt(const std::wstring& text, ZemChipList& list, con
       ZemIsBareDecimal(text))
     return false;
   if (ZemSplitSizeRange(text, list)) return true;
-  for (size_t i = 2; i + 3 <= text.size(); ++i) {
+  // A target of two characters (文档, 图片) is tried too.
+  for (size_t i = 2; i + 2 <= text.size(); ++i) {
     if (text[i - 1] != L'的') continue;
     const std::wstring target = ZemNormalizeText(text.substr(i));
     if (target.empty() || ZemStartsWithConjunction(target)) continue;
@@ -209,8 +226,7 @@ bool ZemRecognizeSizeRangeOfExt(const std::wstring& text, ZemChipList& list, con
         continue;
       }
       ZemChipList scratch;
-      if (ZemSplitFragment(front, scratch, ZemNestSplitContext(context)) && !scratch.empty() &&
-          !HasDim(scratch, {6, 10, 15, 16})) {
+      if (FrontChips(front, middle, scratch, context) && !HasDim(scratch, {6, 10, 15, 16})) {
         for (const ZemChip& c : scratch) ZemChipAddUnique(list, c);
         ZemChipAddUnique(list, Made(12, target));
         return true;
@@ -233,7 +249,7 @@ bool ZemRecognizeTrailingScore(const std::wstring& text, ZemChipList& list, cons
     const std::wstring front = ZemNormalizeText(text.substr(0, i));
     if (front.empty()) continue;
     ZemChipList scratch;
-    if (!ZemSplitFragment(front, scratch, ZemNestSplitContext(context)) || scratch.empty()) continue;
+    if (!FrontChips(front, score, scratch, context)) continue;
     for (const ZemChip& c : scratch) ZemChipAddUnique(list, c);
     ZemChipAddUnique(list, Made(9, score));
     return true;

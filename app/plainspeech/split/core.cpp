@@ -154,8 +154,8 @@ Outcome TopicPhrase(CoreState& s) {
 }
 
 Outcome ExtensionPhrases(CoreState& s) {
-  if (ZemRecognizeExtInside(s.text, s.list, s.context)) return kSucceed;
-  return ZemRecognizeExtIsAttribute(s.text, s.list) ? kSucceed : kGoOn;
+  if (ZEM_CLAIMED_BY(ZemRecognizeExtInside, s.text, s.list, s.context)) return kSucceed;
+  return ZEM_CLAIMED_BY(ZemRecognizeExtIsAttribute, s.text, s.list) ? kSucceed : kGoOn;
 }
 
 // A kind suffix after position 0 with kind code `code` (any non-zero code
@@ -315,7 +315,7 @@ bool ContainsDecision(CoreState& s) {
                    ZemIsCountRangeClause(copy) || ZemIsCountRangeClause(clause);
   if (!candidate) {
     std::wstring subject;
-    if (ZemInfixCountSubject(clause, &subject) && ZemIsConditionValue(subject)) {
+    if (ZemCountSubject(clause, &subject) && ZemIsConditionValue(subject)) {
       candidate = true;
     } else if (ZemEndsWithNonePhrase(clause) && ZemParseContainsValue(clause, terms) && !terms.empty()) {
       candidate = true;
@@ -354,13 +354,13 @@ Outcome SizeScore(CoreState& s) {
 }
 
 Outcome SizeRangeOrFolderNames(CoreState& s) {
-  if (ZemRecognizeSizeRangeOfExt(s.text, s.list, s.context)) return kSucceed;
-  return ZemFolderPrefixNames(s.text, s.list, s.context) ? kSucceed : kGoOn;
+  if (ZEM_CLAIMED_BY(ZemRecognizeSizeRangeOfExt, s.text, s.list, s.context)) return kSucceed;
+  return ZEM_CLAIMED_BY(ZemFolderPrefixNames, s.text, s.list, s.context) ? kSucceed : kGoOn;
 }
 
 Outcome NamesAndKeywords(CoreState& s) {
   if (ZemIsFolderContainsThing(s.text)) return kGoOn;
-  if (ZemRecognizeNamedFolder(s.text, s.list, s.context)) return kSucceed;
+  if (ZEM_CLAIMED_BY(ZemRecognizeNamedFolder, s.text, s.list, s.context)) return kSucceed;
   if (ZemNameKeywordChips(s.text, kZemFileNameWords, 1, s.list, false, false)) return kSucceed;
   return ZemNameKeywordChips(s.text, kContentWords, 2, s.list, false, false) ? kSucceed : kGoOn;
 }
@@ -408,16 +408,27 @@ Outcome LocationPath(CoreState& s) {
 
 Outcome PlacesAndTails(CoreState& s) {
   using Recogniser = bool (*)(const std::wstring&, ZemChipList&, const ZemSplitContext&);
-  static const Recogniser kInOrder[] = {
-      ZemSplitAfterDrivePhrase,     ZemSplitAfterKnownFolder,  ZemSplitAroundDrivePhrase,
-      ZemRecognizeTrailingSort,     ZemRecognizeTrailingSize,  ZemRecognizeTrailingScore,
-      ZemRecognizeLeadingSize,      ZemRecognizeActionTimeTarget, ZemRecognizeTrailingActionTime,
+  struct Named {
+    const char* name;
+    Recogniser recognise;
   };
-  for (size_t i = 0; i < std::size(kInOrder); ++i)
-    if (kInOrder[i](s.text, s.list, s.context)) return kSucceed;
-  if (ZemRecognizeComparedExt(s.text, s.list)) return kSucceed;
-  if (ZemMatchHowManyInPlace(s.text, s.list, s.context)) return kSucceed;
-  return ZemSplitBeforeCountPhrase(s.text, s.list, s.context) ? kSucceed : kGoOn;
+#define ZEM_NAMED(r) {#r, r}
+  static const Named kInOrder[] = {
+      ZEM_NAMED(ZemSplitAfterDrivePhrase),     ZEM_NAMED(ZemSplitAfterKnownFolder),
+      ZEM_NAMED(ZemSplitAroundDrivePhrase),    ZEM_NAMED(ZemRecognizeTrailingSort),
+      ZEM_NAMED(ZemRecognizeTrailingSize),     ZEM_NAMED(ZemRecognizeTrailingScore),
+      ZEM_NAMED(ZemRecognizeLeadingSize),      ZEM_NAMED(ZemRecognizeActionTimeTarget),
+      ZEM_NAMED(ZemRecognizeTrailingActionTime),
+  };
+#undef ZEM_NAMED
+  for (const Named& r : kInOrder)
+    if (r.recognise(s.text, s.list, s.context)) {
+      NoteRecogniser(r.name);
+      return kSucceed;
+    }
+  if (ZEM_CLAIMED_BY(ZemRecognizeComparedExt, s.text, s.list)) return kSucceed;
+  if (ZEM_CLAIMED_BY(ZemMatchHowManyInPlace, s.text, s.list, s.context)) return kSucceed;
+  return ZEM_CLAIMED_BY(ZemSplitBeforeCountPhrase, s.text, s.list, s.context) ? kSucceed : kGoOn;
 }
 
 int32_t KindCodeOf(const std::wstring& value) {
@@ -534,9 +545,9 @@ Outcome NegatedKeyword(CoreState& s) {
 }
 
 Outcome KeywordTails(CoreState& s) {
-  if (ZemRecognizeModifiedKeyword(s.text, s.list, s.context)) return kSucceed;
-  if (ZemQualityTailClause(s.text, s.list, s.context)) return kSucceed;
-  return ZemRecognizeKindTail(s.text, s.list) ? kSucceed : kGoOn;
+  if (ZEM_CLAIMED_BY(ZemRecognizeModifiedKeyword, s.text, s.list, s.context)) return kSucceed;
+  if (ZEM_CLAIMED_BY(ZemQualityTailClause, s.text, s.list, s.context)) return kSucceed;
+  return ZEM_CLAIMED_BY(ZemRecognizeKindTail, s.text, s.list) ? kSucceed : kGoOn;
 }
 
 Outcome NameFallback(CoreState& s) {

@@ -2,6 +2,7 @@
 // the central interpreter.
 #include "app/plainspeech/split/interpret.h"
 
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -296,9 +297,120 @@ constexpr Step<FragmentState> kFragmentSteps[] = {
 
 }  // namespace
 
+namespace {
+
+// The open stages and steps of this thread, innermost last. A stage keeps
+// the claimant of its deciding step; a step keeps the claimant of the stage
+// it ran inside at its own depth (nested fragments are one level deeper).
+struct TraceFrame {
+  bool stage = false;
+  std::chrono::steady_clock::time_point start;
+  double childUs = 0;  // time of the steps run inside this step
+  int64_t depth = 0;
+  std::string claimant;
+  std::string pending;     // a stage's: claimed inside a step that then went on
+  const char* recogniser;  // a step's: the recogniser that claimed, if it named one
+};
+struct TraceState {
+  ZemStepTrace* trace = nullptr;
+  std::vector<TraceFrame> open;
+};
+TraceState& Tracing() {
+  thread_local TraceState state;
+  return state;
+}
+
+const char* StageName(ZemStage stage) {
+  switch (stage) {
+    case ZemStage::kClause:
+      return "clause";
+    case ZemStage::kFragment:
+      return "fragment";
+    case ZemStage::kCore:
+      return "core";
+  }
+  return "?";
+}
+
+}  // namespace
+
 namespace zem_steps {
 ZemStepHook Hook() { return g_hook; }
+
+ZemStepTrace* Trace() { return Tracing().trace; }
+
+void BeginStage(int64_t depth) {
+  TraceFrame f;
+  f.recogniser = nullptr;
+  f.stage = true;
+  f.depth = depth;
+  Tracing().open.push_back(std::move(f));
+}
+
+void EndStage(bool ok) {
+  TraceState& t = Tracing();
+  if (!t.trace || t.open.empty() || !t.open.back().stage) return;  // the trace was set inside the stage
+  TraceFrame f = std::move(t.open.back());
+  t.open.pop_back();
+  if (t.open.empty()) {
+    t.trace->claimant = ok ? std::move(f.claimant) : std::string();
+  } else if (ok && t.open.back().depth == f.depth) {
+    t.open.back().claimant = std::move(f.claimant);
+  }
+}
+
+void EnterStep(int64_t depth) {
+  TraceFrame f;
+  f.recogniser = nullptr;
+  f.start = std::chrono::steady_clock::now();
+  f.depth = depth;
+  Tracing().open.push_back(std::move(f));
+}
+
+// A step that claimed names the claimant of the stage it delegated to, or
+// else one claimed inside an earlier step of its own stage that went on (a
+// step that only confirms that result), or else itself.
+void LeaveStep(ZemStage stage, const char* name, bool succeeded) {
+  TraceState& t = Tracing();
+  if (!t.trace || t.open.empty() || t.open.back().stage) return;
+  TraceFrame f = std::move(t.open.back());
+  t.open.pop_back();
+  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - f.start).count();
+  const std::string label = ZemStepLabel(stage, name);
+  ZemStepTrace::Cost& cost = t.trace->costs[label];
+  cost.microseconds += us - f.childUs;
+  ++cost.runs;
+  for (auto it = t.open.rbegin(); it != t.open.rend(); ++it)
+    if (!it->stage) {
+      it->childUs += us;
+      break;
+    }
+  if (t.open.empty()) return;
+  TraceFrame& owner = t.open.back();
+  if (succeeded)
+    owner.claimant = !f.claimant.empty()  ? std::move(f.claimant)
+                     : !owner.pending.empty() ? owner.pending
+                     : f.recogniser       ? label + " (" + f.recogniser + ")"
+                                          : label;
+  else if (!f.claimant.empty())
+    owner.pending = std::move(f.claimant);
+}
 }  // namespace zem_steps
+
+namespace zem_steps {
+void NoteRecogniser(const char* name) {
+  TraceState& t = Tracing();
+  if (t.trace && !t.open.empty() && !t.open.back().stage) t.open.back().recogniser = name;
+}
+}  // namespace zem_steps
+
+ZemStepTrace* ZemSetStepTrace(ZemStepTrace* trace) {
+  TraceState& t = Tracing();
+  t.open.clear();
+  return std::exchange(t.trace, trace);
+}
+
+std::string ZemStepLabel(ZemStage stage, const char* step) { return std::string(StageName(stage)) + ": " + step; }
 
 ZemStepHook ZemSetStepHookForTests(ZemStepHook hook) { return std::exchange(g_hook, hook); }
 

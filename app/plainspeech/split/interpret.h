@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 
@@ -46,3 +47,21 @@ enum class ZemStepAction { kRun, kClaim, kDecline, kFail };
 using ZemStepHook = ZemStepAction (*)(ZemStage stage, const char* step, const std::wstring& text,
                                       const ZemSplitContext& context, ZemChipList& list);
 ZemStepHook ZemSetStepHookForTests(ZemStepHook hook);
+
+// Debugging: while a trace is set on this thread, every step records the
+// time it took itself (the steps it ran inside excluded) under "stage: step",
+// and each text interpreted with no stage open names the step that claimed
+// it: the innermost step of the succeeding chain at the text's own depth
+// (nested fragments one level deeper claim only their own rest). A step that
+// claims on the strength of an earlier step of its stage (which went on)
+// names that earlier step's claimant.
+struct ZemStepTrace {
+  struct Cost {
+    double microseconds = 0;
+    uint64_t runs = 0;
+  };
+  std::map<std::string, Cost> costs;
+  std::string claimant;  // empty when the last outermost text was not understood
+};
+ZemStepTrace* ZemSetStepTrace(ZemStepTrace* trace);
+std::string ZemStepLabel(ZemStage stage, const char* step);

@@ -18,10 +18,19 @@ struct Step {
 ZemStepHook Hook();
 std::span<const char* const> CoreStepNames();
 
-// Runs the steps in order; the first that succeeds or fails decides. A stage
-// whose steps all go on fails.
+// The step trace (ZemSetStepTrace): null unless one is set on this thread.
+ZemStepTrace* Trace();
+void BeginStage(int64_t depth);
+void EndStage(bool ok);
+void EnterStep(int64_t depth);
+void LeaveStep(ZemStage stage, const char* name, bool succeeded);
+// A step that tries several recognisers names the one that claimed.
+void NoteRecogniser(const char* name);
+#define ZEM_CLAIMED_BY(recogniser, ...) \
+  (recogniser(__VA_ARGS__) && (::zem_steps::NoteRecogniser(#recogniser), true))
+
 template <class State>
-bool Run(ZemStage stage, std::span<const Step<State>> steps, State& s) {
+bool RunSteps(ZemStage stage, std::span<const Step<State>> steps, State& s) {
   for (const Step<State>& step : steps) {
     if (ZemStepHook hook = Hook()) {
       const ZemStepAction a = hook(stage, step.name, s.text, s.context, s.list);
@@ -29,11 +38,25 @@ bool Run(ZemStage stage, std::span<const Step<State>> steps, State& s) {
       if (a == ZemStepAction::kFail) return false;
       if (a == ZemStepAction::kDecline) continue;
     }
+    ZemStepTrace* const trace = Trace();
+    if (trace) EnterStep(s.context.depth);
     const Outcome o = step.run(s);
+    if (trace) LeaveStep(stage, step.name, o == kSucceed);
     if (o == kSucceed) return true;
     if (o == kFail) return false;
   }
   return false;
+}
+
+// Runs the steps in order; the first that succeeds or fails decides. A stage
+// whose steps all go on fails.
+template <class State>
+bool Run(ZemStage stage, std::span<const Step<State>> steps, State& s) {
+  if (!Trace()) return RunSteps(stage, steps, s);
+  BeginStage(s.context.depth);
+  const bool ok = RunSteps(stage, steps, s);
+  EndStage(ok);
+  return ok;
 }
 
 inline void CutBack(ZemChipList& list, size_t mark) {

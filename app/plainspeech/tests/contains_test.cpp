@@ -120,6 +120,42 @@ TEST(ContainsValue, Predicates) {
   EXPECT_EQ(t, L"");
 }
 
+TEST(ContainsValue, CountSubjectAndCountExpression) {
+  struct Case {
+    const wchar_t* text;
+    bool expression;
+    const wchar_t* subject;  // null: no count phrase
+  };
+  const Case cases[] = {
+      {L"3个PDF", true, L"PDF"},
+      {L"至少3个PDF", true, L"PDF"},
+      {L"PDF有3个", true, L"PDF"},
+      {L"PDF3个", true, L"PDF"},
+      {L"10多个PDF", true, L"PDF"},
+      {L"很多个PDF", true, L"PDF"},
+      {L"文件数量为0", true, L"文件"},
+      {L"2到5个PDF", true, L"PDF"},
+      {L"两三个PDF", true, L"PDF"},
+      {L"至少3个", true, nullptr},
+      {L"3个以上", true, nullptr},
+      {L"两三个", true, nullptr},
+      {L"PDF", false, nullptr},
+      {L"不含PDF", false, nullptr},
+      {L"有多少个PDF", false, nullptr},
+      {L"3MB", false, nullptr},
+      {L"三个", true, nullptr},
+      {L"两三", false, nullptr},
+      {L"", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ZemIsCountExpression(c.text), c.expression) << U8(c.text);
+    std::wstring subject = L"unchanged";
+    EXPECT_EQ(ZemCountSubject(c.text, &subject), c.subject != nullptr) << U8(c.text);
+    if (c.subject) EXPECT_EQ(subject, c.subject) << U8(c.text);
+  }
+  EXPECT_FALSE(ZemCountSubject(L"3个PDF", nullptr));
+}
+
 TEST(ContainsValue, CacheIsPerThreadAndBounded) {
   std::thread([] {
     std::vector<ZemContainsTerm> a, b;

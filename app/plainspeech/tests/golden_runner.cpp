@@ -41,6 +41,11 @@ std::vector<ZemGoldenRow> ZemReadGoldenRows(const std::string& folder) {
       const size_t tab = line.find('\t');
       row.sentence = line.substr(0, tab);
       row.expected = tab == std::string::npos ? "" : line.substr(tab + 1);
+      const size_t second = row.expected.find('\t');
+      if (second != std::string::npos) {
+        row.claimants = row.expected.substr(second + 1);
+        row.expected.resize(second);
+      }
       rows.push_back(std::move(row));
     }
   }
@@ -68,7 +73,7 @@ std::string ZemRunDriverSentence(const std::wstring& sentence) {
   return ZemChipsToGoldenJson(chips);
 }
 
-std::string ZemRunGoldenSentence(const std::wstring& sentence) {
+std::string ZemRunGoldenSentence(const std::wstring& sentence, std::string* claimants) {
   static const ZemSplitOptions kOptions{true, true, true, nullptr};
   ZemSplitContext context;
   context.options = &kOptions;
@@ -77,26 +82,34 @@ std::string ZemRunGoldenSentence(const std::wstring& sentence) {
   if (clauses.empty() || clauses.size() > 16) return "FAIL 0";
   ZemResetWorkBudget();
   ZemChipList chips;
+  ZemStepTrace trace;
+  ZemStepTrace* const previous = claimants ? ZemSetStepTrace(&trace) : nullptr;
+  if (claimants) claimants->clear();
+  bool ok = true;
   for (const std::wstring& clause : clauses) {
     const size_t mark = chips.size();
     int32_t target = -1;
     std::wstring pending;
     if (!ZemInterpretClause(clause, chips, context, &target, &pending)) {
       chips.resize(mark);
-      return "FAIL 0";
+      ok = false;
+      break;
     }
+    if (claimants) *claimants += (&clause == &clauses.front() ? "" : " | ") + trace.claimant;
   }
+  if (claimants) ZemSetStepTrace(previous);
+  if (!ok) return "FAIL 0";
   ZemMoveTailChipsLast(chips);
   if (chips.empty()) return "FAIL 0";
   return ZemChipsToGoldenJson(chips);
 }
 
 void ZemWriteGoldenRows(const std::string& folder, const std::vector<ZemGoldenRow>& rows,
-                        const std::vector<std::string>& actual) {
+                        const std::vector<std::string>& actual, const std::vector<std::string>& claimants) {
   std::map<std::string, std::map<int, std::string>> byFile;
   for (size_t i = 0; i < rows.size(); ++i)
-    byFile[rows[i].file][rows[i].line] =
-        rows[i].marker + rows[i].sentence + "\t" + actual[i];
+    byFile[rows[i].file][rows[i].line] = rows[i].marker + rows[i].sentence + "\t" + actual[i] +
+                                         (rows[i].claimants.empty() ? "" : "\t" + claimants[i]);
   for (auto& [file, lines] : byFile) {
     const fs::path path = fs::path(folder) / file;
     std::ifstream in(path, std::ios::binary);

@@ -63,18 +63,24 @@ class GoldenRun : public ZemPinnedClock {
 TEST_F(GoldenRun, Sentences) {
   const std::vector<ZemGoldenRow> rows = ZemReadGoldenRows(kFolder);
   const bool update = std::getenv("ZEM_UPDATE_GOLDENS") && std::string(std::getenv("ZEM_UPDATE_GOLDENS")) == "1";
-  std::vector<std::string> actual;
+  std::vector<std::string> actual, claimants;
   for (const ZemGoldenRow& r : rows) {
     ZemClearFragmentMemo();
     const std::wstring sentence = ZemUtf8ToWide(r.sentence);
     const bool later = r.marker == "@later ";
-    actual.push_back(later ? r.expected
-                           : r.marker == "@driver " ? ZemRunDriverSentence(sentence) : ZemRunGoldenSentence(sentence));
+    std::string claimed = r.claimants;
+    actual.push_back(later                   ? r.expected
+                     : r.marker == "@driver " ? ZemRunDriverSentence(sentence)
+                                              : ZemRunGoldenSentence(sentence, &claimed));
+    claimants.push_back(claimed);
     if (!update && !later) {
       EXPECT_EQ(actual.back(), r.expected) << r.file << ":" << r.line << " " << r.sentence;
+      if (!r.claimants.empty()) {
+        EXPECT_EQ(claimed, r.claimants) << r.file << ":" << r.line << " " << r.sentence;
+      }
     }
   }
-  if (update) ZemWriteGoldenRows(kFolder, rows, actual);
+  if (update) ZemWriteGoldenRows(kFolder, rows, actual, claimants);
 }
 
 }  // namespace

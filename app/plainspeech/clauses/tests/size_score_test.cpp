@@ -113,6 +113,22 @@ TEST_F(Combinations, ComparedExtAndRanges) {
                                ZemTestChip(12, L"文件夹")}));
 }
 
+// A front that no nested split reads is still taken when it is a bare
+// keyword: it becomes an exact name chip.
+TEST_F(Combinations, BareKeywordFrontsOfRangesAndScores) {
+  ASSERT_TRUE(ZemRecognizeSizeRangeOfExt(L"合同大于1M小于10M的文档", list, context));
+  EXPECT_EQ(list, (ZemChipList{Size(L"大于1M"), Size(L"小于10M"), ZemTestChip(1, L"合同", 1),
+                               ZemTestChip(12, L"文档")}));
+  list.clear();
+  ASSERT_TRUE(ZemRecognizeTrailingScore(L"报告评分4以上", list, context));
+  EXPECT_EQ(list, (ZemChipList{ZemTestChip(1, L"报告", 1), ZemTestChip(9, L"评分4以上")}));
+  list.clear();
+  // Not bare keywords: a question particle, a kind word.
+  EXPECT_FALSE(ZemRecognizeTrailingScore(L"报告吗评分4以上", list, context));
+  EXPECT_FALSE(ZemRecognizeSizeRangeOfExt(L"图片大于1M小于10M的文档", list, context));
+  EXPECT_TRUE(list.empty());
+}
+
 TEST_F(Combinations, ScoresAndSizesAroundConditions) {
   frame->Answer(L"报告", true, {ZemTestChip(1, L"报告", 1)});
   ASSERT_TRUE(ZemRecognizeTrailingScore(L"报告评分4以上", list, context));
