@@ -1,0 +1,184 @@
+// Properties of whole-sentence splits, over the golden sentences and random
+// sentences joined from their clauses: the chip count and order, no repeats,
+// group chips that compile, regular expressions that PCRE2 accepts, and the
+// same answer on another thread and with a cold or a warm memo.
+#include <gtest/gtest.h>
+#include <pcre2.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/plainspeech/clauses/clauses.h"
+#include "app/plainspeech/drive.h"
+#include "app/plainspeech/group/group_value.h"
+#include "app/plainspeech/split/driver.h"
+#include "app/plainspeech/split/frame.h"
+#include "app/plainspeech/tests/golden_runner.h"
+#include "app/plainspeech/tests/pinned_clock.h"
+#include "app/shell/program_utils.h"
+
+namespace {
+
+std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
+
+class PropertyDrives : public ZemDriveSource {
+ public:
+  uint32_t LogicalDrives() override { return (1u << 2) | (1u << 3) | (1u << 4); }
+  int32_t DriveType(wchar_t letter) override { return letter == L'E' ? 2 : 3; }
+  unsigned SystemDirectory(wchar_t* buffer, unsigned size) override {
+    const wchar_t kSys[] = L"C:\\Windows\\System32";
+    if (size < std::size(kSys)) return 0;
+    std::copy(std::begin(kSys), std::end(kSys), buffer);
+    return unsigned(std::size(kSys) - 1);
+  }
+  uint64_t TickCount() override { return 1000; }
+};
+
+struct Outcome {
+  bool ok = false;
+  ZemChipList chips;
+  std::wstring error;
+  int32_t code = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome Split(const std::wstring& sentence) {
+  static const ZemSplitOptions kOptions{true, true, true, nullptr};
+  static const std::vector<std::wstring> kNoCategories;
+  Outcome o;
+  o.ok = ZemSplitSentence(sentence, o.chips, &o.error, &o.code, &kNoCategories, nullptr, &kOptions);
+  return o;
+}
+
+// Empty when PCRE2 (16-bit, UTF) compiles the pattern, else its error.
+std::string RegexError(const std::wstring& pattern) {
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code_16* re = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(pattern.data()), pattern.size(),
+                                       PCRE2_UTF | PCRE2_CASELESS, &error, &offset, nullptr);
+  if (re) {
+    pcre2_code_free_16(re);
+    return std::string();
+  }
+  PCRE2_UCHAR16 text[256];
+  pcre2_get_error_message_16(error, text, 256);
+  return U8(reinterpret_cast<const wchar_t*>(text)) + " at " + std::to_string(offset);
+}
+
+bool IsTail(const ZemChip& c) { return c.dim == 10 || c.dim == 14 || c.dim == 17; }
+
+bool HasNoSortClause(const std::wstring& sentence) {
+  std::vector<std::wstring> clauses;
+  ZemSplitClauses(ZemNormalizeText(sentence), clauses);
+  for (const std::wstring& c : clauses)
+    if (ZemIsNoSortClause(c)) return true;
+  return false;
+}
+
+// The properties every answer keeps; returns the first broken one.
+std::string Broken(const std::wstring& sentence, const Outcome& o) {
+  if (!o.ok) return std::string();
+  if (o.chips.empty() && !HasNoSortClause(sentence)) return "true without chips";
+  if (o.chips.size() > 24) return "more than 24 chips";
+  bool tail = false;
+  for (size_t i = 0; i < o.chips.size(); ++i) {
+    const ZemChip& c = o.chips[i];
+    for (size_t j = 0; j < i; ++j)
+      if (o.chips[j] == c) return "a repeated chip " + U8(c.value);
+    if (tail && !IsTail(c)) return "a chip after the sort, SQL or group chips: " + U8(c.value);
+    tail = tail || IsTail(c);
+    if (c.dim == 17 && ZemGroupValueToSql(c.value).empty()) return "a group chip without SQL: " + U8(c.value);
+    if (c.mode == 1) {
+      const std::string e = RegexError(c.value);
+      if (!e.empty()) return "a regular expression PCRE2 refuses: " + U8(c.value) + " (" + e + ")";
+    }
+  }
+  return std::string();
+}
+
+class SentenceProperties : public ZemPinnedClock, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    ZemPinnedClock::SetUp();
+    ZemSetDriveSourceForTests(&drives_);
+    ZemClearFragmentMemo();
+  }
+  void TearDown() override {
+    ZemClearFragmentMemo();
+    ZemSetDriveSourceForTests(nullptr);
+    ZemPinnedClock::TearDown();
+  }
+  static std::vector<std::wstring> Golden() {
+    std::vector<std::wstring> out;
+    for (const ZemGoldenRow& r : ZemReadGoldenRows("golden")) out.push_back(ZemUtf8ToWide(r.sentence));
+    return out;
+  }
+  // Runs `sentences` on a second thread (its own memo) and compares.
+  static void SameOnAnotherThread(const std::vector<std::wstring>& sentences, const std::vector<Outcome>& expected) {
+    std::vector<Outcome> other;
+    std::thread([&] {
+      for (const std::wstring& s : sentences) other.push_back(Split(s));
+    }).join();
+    ASSERT_EQ(other.size(), expected.size());
+    for (size_t i = 0; i < other.size(); ++i) EXPECT_TRUE(other[i] == expected[i]) << U8(sentences[i]);
+  }
+  PropertyDrives drives_;
+};
+
+TEST_F(SentenceProperties, GoldenSentences) {
+  const std::vector<std::wstring> golden = Golden();
+  ASSERT_FALSE(golden.empty());
+  std::vector<Outcome> warm;
+  for (const std::wstring& s : golden) {
+    ZemClearFragmentMemo();
+    const Outcome cold = Split(s);
+    EXPECT_EQ(Broken(s, cold), "") << U8(s);
+    warm.push_back(Split(s));
+    EXPECT_TRUE(warm.back() == cold) << "cold and warm memo differ: " << U8(s);
+  }
+  SameOnAnotherThread(golden, warm);
+}
+
+// 600 random sentences per case: one to four golden clauses or sentences
+// joined by commas, 的, 和, blanks or nothing. (A random sentence takes tens
+// of milliseconds under Wine, most of it explaining the refusals.)
+TEST_P(SentenceProperties, RandomSentences) {
+  std::vector<std::wstring> pieces;
+  for (const std::wstring& s : Golden()) {
+    pieces.push_back(s);
+    std::vector<std::wstring> clauses;
+    ZemSplitClauses(ZemNormalizeText(s), clauses);
+    for (const std::wstring& c : clauses) pieces.push_back(c);
+  }
+  ASSERT_FALSE(pieces.empty());
+  const wchar_t* const joiners[] = {L"，", L"的", L"和", L" ", L"", L"、"};
+  std::mt19937 rng(20260312u + uint32_t(GetParam()));
+  std::vector<std::wstring> sampled;
+  std::vector<Outcome> sampledOutcomes;
+  constexpr int kSentences = 600;
+  int trueAnswers = 0;
+  for (int n = 0; n < kSentences; ++n) {
+    std::wstring s = pieces[rng() % pieces.size()];
+    for (uint32_t k = rng() % 4; k > 0; --k) s += joiners[rng() % std::size(joiners)] + pieces[rng() % pieces.size()];
+    if (n % 64 == 0) ZemClearFragmentMemo();
+    const Outcome o = Split(s);
+    trueAnswers += o.ok;
+    const std::string broken = Broken(s, o);
+    ASSERT_EQ(broken, "") << U8(s);
+    if (n % 50 == 0) {
+      ZemClearFragmentMemo();
+      ASSERT_TRUE(Split(s) == o) << "cold and warm memo differ: " << U8(s);
+      sampled.push_back(s);
+      sampledOutcomes.push_back(o);
+    }
+  }
+  EXPECT_GT(trueAnswers, kSentences / 5);  // the mix is not all refusals
+  SameOnAnotherThread(sampled, sampledOutcomes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quarters, SentenceProperties, ::testing::Range(0, 4));
+
+}  // namespace
