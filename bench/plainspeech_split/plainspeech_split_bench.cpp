@@ -118,10 +118,21 @@ int main(int argc, char** argv) {
     typed += Us(Clock::now() - t0);
   }
 
+  // 16 clauses (the most a sentence may have), each golden sentences joined
+  // by 的 up to a sixteenth of the length.
   auto makeLong = [&](size_t length) {
     std::wstring s;
-    for (size_t i = 0; s.size() < length; ++i) s += sentences[i % sentences.size()] + L"，";
-    s.resize(length);
+    size_t next = 0;
+    for (int c = 0; c < 16; ++c) {
+      std::wstring clause;
+      while (clause.size() < length / 16) clause += (clause.empty() ? L"" : L"的") + sentences[next++ % sentences.size()];
+      s += (c ? L"，" : L"") + clause;
+    }
+    std::vector<std::wstring> parts;  // golden sentences may hold clauses of their own
+    ZemSplitClauses(ZemNormalizeText(s), parts);
+    if (parts.size() > 16) parts.resize(16);
+    s.clear();
+    for (const std::wstring& p : parts) s += (s.empty() ? L"" : L"，") + p;
     return s;
   };
   auto longSentence = [&](const std::wstring& s) {
@@ -189,7 +200,7 @@ int main(int argc, char** argv) {
               answer, coldCalls, warmCalls);
   for (size_t length : {200, 2000}) {
     const std::wstring s = makeLong(length);
-    std::printf("%-4zu characters, cold         %.1f us\n", length, longSentence(s));
+    std::printf("%-4zu characters (%zu), cold  %.1f us\n", length, s.size(), longSentence(s));
     std::printf("  costliest step               %s\n", CostliestStep(s).c_str());
   }
   return 0;
