@@ -14,6 +14,7 @@
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/clauses/name_keywords.h"
 #include "app/plainspeech/clauses/name_shapes.h"
+#include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/options.h"
 #include "app/plainspeech/tests/golden_runner.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
   ZemRunGoldenSentence(L"预热");  // built-once tables
 
   std::vector<double> cold, warm;
-  uint64_t mostRuns = 0;
+  uint64_t mostRuns = 0, mostDriverRuns = 0;
   double slowest = 0;
   std::wstring slowestSentence;
   for (const std::wstring& s : sentences) {
@@ -102,6 +103,9 @@ int main(int argc, char** argv) {
       t0 = Clock::now();
       ZemRunGoldenSentence(s);
       warm.push_back(Us(Clock::now() - t0));
+      ZemClearFragmentMemo();
+      ZemRunDriverSentence(s);  // the driver resets the count per sentence and explanation
+      mostDriverRuns = std::max(mostDriverRuns, ZemCentralRuns());
       cold.push_back(c);
       if (c > slowest) {
         slowest = c;
@@ -150,7 +154,8 @@ int main(int argc, char** argv) {
   std::printf("sentences                     %zu\n", sentences.size());
   std::printf("cold split, median / p95      %.1f / %.1f us\n", Percentile(cold, 0.5), Percentile(cold, 0.95));
   std::printf("again on the thread, median   %.1f us\n", Percentile(warm, 0.5));
-  std::printf("central runs, most for one    %llu (budget %llu)\n", static_cast<unsigned long long>(mostRuns),
+  std::printf("central runs, most for one    %llu by clause, %llu through the driver (budget %llu)\n",
+              static_cast<unsigned long long>(mostRuns), static_cast<unsigned long long>(mostDriverRuns),
               static_cast<unsigned long long>(kZemCentralRunBudget));
   std::printf("clause cutting of every prefix %.1f us in all, %.2f us per sentence\n", typed,
               typed / double(sentences.size()));
