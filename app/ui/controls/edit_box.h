@@ -147,6 +147,8 @@ struct ZemControlsHost {
   void* (*enterOwner)(HWND owner) = nullptr;
   void (*leaveOwner)(void* token) = nullptr;
   void (*menuClosed)(HWND owner) = nullptr;
+  // An input dialog opens: the search box gives up the keyboard focus.
+  void (*inputOpening)() = nullptr;
 };
 void ZemSetControlsHost(const ZemControlsHost& host);
 const ZemControlsHost& ZemControlsHostHooks();
