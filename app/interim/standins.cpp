@@ -11,6 +11,9 @@
 #include "app/views/frame/frame.h"
 #include "app/views/views.h"
 
+// The popup menu's (app/ui/controls/popup_menu.h, whose menu-command id the bridge header repeats).
+bool ZemPopupMenuPreTranslate(const tagMSG* message);
+
 namespace {
 HDC g_frameDc = nullptr;
 }  // namespace
@@ -68,7 +71,7 @@ void ZemShowNotice(HWND, const std::wstring& text, int kind, float) {
   ZemDebugLog("notice %d %s", kind, ZemWideToUtf8(text).c_str());
 }
 
-bool ZemPopupMenuPreTranslate(void*) { return false; }
+bool ZemPopupMenuPreTranslate(void* msg) { return ZemPopupMenuPreTranslate(static_cast<const MSG*>(msg)); }
 
 void ZemShowTrayMenu(HWND owner) {
   HMENU menu = CreatePopupMenu();

@@ -2,6 +2,7 @@
 // the capsule chain and the edit model from the search box, the engine's
 // state; no plug-ins, no rename box and none of the subsystems not built.
 #include "app/interim/neighbours.h"
+#include "app/shell/window/placement.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"
@@ -123,9 +124,6 @@ void ZemDimSettingSet(int dim, int which, int value) {
 }
 
 // ---- Dialogs and the feedback service ----
-void ZemShowInputDialog(HWND, const std::wstring&, const std::wstring&, const std::wstring&, int,
-                        const std::wstring&) {}
-int ZemShowAskDialog(HWND, const std::wstring&, const std::wstring&, const std::string&) { return -1; }
 std::wstring ZemFeedbackServiceUrl() { return {}; }
 std::wstring ZemOsNameText() { return {}; }
 bool ZemSentenceError(std::wstring*, int*) { return false; }
@@ -167,4 +165,4 @@ bool ZemEngineBusy() {
 void ZemPreviewToggle() {}
 void ZemSettingsOpen(int) {}
 std::wstring ZemHotkeyText(int, int) { return {}; }
-void ZemToggleProfileWindow(int) {}
+void ZemToggleProfileWindow(int profile) { ZemToggleProfileWindow(profile, false); }

@@ -71,7 +71,14 @@ std::wstring ZemExeDir() {
   return cut == std::wstring::npos ? path : path.substr(0, cut);
 }
 
+namespace {
+int (*g_dpiSource)(HWND) = nullptr;
+}  // namespace
+
+void ZemSetDpiSourceForTests(int (*dpiOf)(HWND hwnd)) { g_dpiSource = dpiOf; }
+
 int ZemGetDpi(HWND hwnd) {
+  if (g_dpiSource) return g_dpiSource(hwnd);
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
   static GetDpiForWindowFn fn = [] {
     HMODULE user32 = GetModuleHandleW(L"user32.dll");

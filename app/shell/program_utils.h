@@ -17,6 +17,9 @@ std::wstring ZemModulePath();
 std::wstring ZemExeDir();
 // DPI of a window (the screen for null); 96 when nothing answers.
 int ZemGetDpi(HWND hwnd);
+// Tests answer the DPI themselves (Wine cannot move a window to a monitor of
+// another DPI); null restores the system's answer.
+void ZemSetDpiSourceForTests(int (*dpiOf)(HWND hwnd));
 
 std::wstring ZemUtf8ToWide(const char* utf8);
 std::wstring ZemUtf8ToWide(const std::string& utf8);

@@ -8,6 +8,7 @@
 
 #include "app/interim/neighbours.h"
 #include "app/shell/bridge/bridge.h"
+#include "app/shell/bridge/job_queue.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/localisation.h"
 #include "app/shell/message_box.h"
@@ -19,6 +20,7 @@
 #include "app/shell/start/activity.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/window/index_file.h"
+#include "app/shell/window/input_routing.h"
 #include "app/shell/window/placement.h"
 #include "app/shell/window/snapshot.h"
 #include "app/shell/window/tray_hotkeys.h"
@@ -98,6 +100,7 @@ void OnCreate(HWND hwnd, ZemSearchWindow* w) {
   if (w->topmost) SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ZemAppIconLarge()));
   SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ZemAppIconSmall()));
+  ZemApplyTaskbarIcon(w);
   ChangeWindowMessageFilterEx(hwnd, kZemWmActivate, MSGFLT_ALLOW, nullptr);
   ChangeWindowMessageFilterEx(hwnd, WM_COPYDATA, MSGFLT_ALLOW, nullptr);
   AddClipboardFormatListener(hwnd);
@@ -119,6 +122,7 @@ void OnDestroy(HWND hwnd, ZemSearchWindow* w) {
   ZemSearchWindow* prev = ZemSearchWindow::Cur();
   ZemSearchWindow::SetCur(w);
   ZemForgetWindowMessages(w);
+  ZemForgetInputState(hwnd);
   for (UINT id : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 19u, 12u, 13u}) KillTimer(hwnd, id);
   RemoveClipboardFormatListener(hwnd);
   if (!w->isMain) {
@@ -144,6 +148,8 @@ void OnDestroy(HWND hwnd, ZemSearchWindow* w) {
   ZemSetActivityMarker(L"plugin-shutdown");
   ZemPluginsShutdown();
   ZemSetActivityMarker(L"shutdown:index");
+  KillTimer(hwnd, kTimerEngineJobs);
+  ZemFlushEngineJobsAtExit();
   ZemSaveDatabase(true);
   ZemSetActivityMarker(L"shutdown:result");
   ZemReleaseResult(w);
@@ -325,6 +331,9 @@ void OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
     case kTimerGuideStart:
       KillTimer(hwnd, kTimerGuideStart);
       break;
+    case kTimerEngineJobs:
+      ZemRunQueuedEngineJobs();
+      break;
     default:
       break;
   }
@@ -369,12 +378,6 @@ LRESULT OnNcHitTest(HWND hwnd, ZemSearchWindow* w, LPARAM lParam) {
   return HTCLIENT;
 }
 
-void OnListClick(ZemSearchWindow* w, int x, int y) {
-  const ZemRectF& l = w->layout.listRect;
-  if (x < l.left || x >= l.right || y < l.top || y >= l.bottom) return;
-  int row = ZemRowAtPoint(x, y);
-  if (row >= 0) ZemListSelectOnly(row);
-}
 
 }  // namespace
 
@@ -485,6 +488,8 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       message != kZemWmInputResult) {
     if (OnBridgeMessage(hwnd, w, message, wParam, lParam)) return 0;
   }
+  LRESULT routed = 0;
+  if (ZemRouteInput(hwnd, message, wParam, lParam, &routed)) return routed;
   switch (message) {
     case WM_CREATE:
       OnCreate(hwnd, w);
@@ -512,7 +517,13 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       }
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE && w->focusLossBehaviour == 1) ZemDismissWindow(hwnd);
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const ZemInputRoutes& routes = ZemInputRoutesInstalled();
+        if (w->focusLossBehaviour == 1 && !(routes.keepOnFocusLoss && routes.keepOnFocusLoss(hwnd)))
+          ZemDismissWindow(hwnd);
+      } else if (w->appearPosition != 0 && !IsIconic(hwnd) && !IsZoomed(hwnd)) {
+        ZemApplyAppearPosition(w);
+      }
       return 0;
     case WM_PAINT:
       OnPaint(hwnd, w);
@@ -531,6 +542,7 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_DPICHANGED: {
       w->dpiScale = static_cast<float>(HIWORD(wParam)) / 96.0f;
       w->shared->dpiScale.store(w->dpiScale);
+      ZemRebuildScaledResources();
       if (auto* r = reinterpret_cast<const RECT*>(lParam))
         SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
@@ -574,11 +586,11 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       OnTimer(hwnd, w, wParam);
       return 0;
     case WM_HOTKEY:
-      if (wParam == 1) {
-        if (IsWindowVisible(hwnd) && GetForegroundWindow() == hwnd) ShowWindow(hwnd, SW_HIDE);
-        else ZemForceForeground(hwnd);
-      }
+      ZemToggleProfileWindow(static_cast<int>(wParam) - 1, true);
       return 0;
+    case WM_SETCURSOR:
+      if (ZemRouteSetCursor(hwnd, wParam, lParam)) return 1;
+      break;
     case WM_COPYDATA:
       return OnCopyData(hwnd, w, wParam, lParam);
     case kZemWmTray:
@@ -594,23 +606,6 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case kZemWmActivate:
       ZemDebugLog("activate");
       ZemForceForeground(hwnd);
-      return 0;
-    case WM_KEYDOWN:
-      if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR || wParam == VK_NEXT) {
-        ZemRowCommand(static_cast<unsigned>(wParam));
-        return 0;
-      }
-      if (ZemSearchBoxKeyDown(static_cast<unsigned>(wParam))) return 0;
-      break;
-    case WM_CHAR:
-      ZemSearchBoxChar(static_cast<wchar_t>(wParam));
-      return 0;
-    case WM_MOUSEWHEEL:
-      ZemListScrollBy(GET_WHEEL_DELTA_WPARAM(wParam) * static_cast<int>(ZemScale(26)) * 3 / WHEEL_DELTA);
-      return 0;
-    case WM_LBUTTONDOWN:
-      SetFocus(hwnd);
-      OnListClick(w, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;
     default:
       break;

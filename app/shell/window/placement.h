@@ -1,13 +1,50 @@
-// Bringing a window forward, closing and dismissing it, and following a
-// DPI change that arrived without WM_DPICHANGED.
+// Window placement, zoom and scaling: the window's zoom and GDI font, the
+// adoption of a DPI change that arrived without WM_DPICHANGED, the appear
+// position and the taskbar icon, and showing, hiding, closing and switching
+// windows for menus, hot keys, focus loss and links. UI thread only.
 #pragma once
 
 struct HWND__;
 typedef HWND__* HWND;
+struct ZemSearchWindow;
 
 void ZemForceForeground(HWND hwnd);
-// The main window hides; another window is destroyed (forced: the main too).
+// The main window hides; another window is destroyed when more than one
+// lives (forced: any window, the main one too).
 void ZemCloseWindow(HWND hwnd, bool forced);
+// The main window hides; another closes.
 void ZemDismissWindow(HWND hwnd);
-// Adopts the window's DPI when it changed; true when it did.
+// Adopts the window's DPI when it changed; true when it did. Keeps the
+// drawing surface at the client size either way.
 bool ZemSyncWindowDpi(HWND hwnd);
+
+// The current window's zoom, clamped to 5..20; an unchanged value does nothing.
+void ZemSetZoom(int tenths);
+// Recreates the current window's GDI font (the old one stays when that fails).
+void ZemRebuildWindowFont();
+// The shared drawing objects a zoom or DPI change rebuilds (text formats,
+// the popup menu's resources); installed by the program.
+struct ZemScaleHooks {
+  void (*rebuildTextFormats)() = nullptr;
+  void (*freeMenuResources)() = nullptr;
+  // Pixel size of the current window's drawing surface; false without one.
+  bool (*surfaceSize)(int* width, int* height) = nullptr;
+  void (*resizeSurface)(int width, int height) = nullptr;
+};
+void ZemSetScaleHooks(const ZemScaleHooks& hooks);
+// After a DPI change: the text formats, the window font, the menu's resources.
+void ZemRebuildScaledResources();
+
+// Top-left corner for an appear position (1..11) of a window of the given
+// size in a work area; false for a value that does not move the window.
+struct ZemPlaceRect {
+  int left, top, right, bottom;
+};
+bool ZemAppearPoint(int value, const ZemPlaceRect& work, int width, int height, int pointerX, int pointerY, int* x,
+                    int* y);
+void ZemApplyAppearPosition(ZemSearchWindow* w);
+void ZemApplyTaskbarIcon(ZemSearchWindow* w);
+
+// The window of a profile: in front and toggled, it is dismissed; otherwise
+// it comes forward; a profile without a window gets a new one.
+void ZemToggleProfileWindow(int profile, bool toggle);

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 
+#include "app/config/config_model.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
@@ -94,14 +95,22 @@ void ZemTrayIconRemove() {
 bool ZemRegisterHotKeys() {
   HWND main = ZemMainHwnd();
   if (!main) return false;
-  ZemSearchWindow* m = ZemSearchWindow::Main();
-  if (!m) return true;
-  // Profile 0 only until the window profiles land with the configuration.
-  UnregisterHotKey(main, 1);
-  bool ok = m->hotKeyVirtualKey == 0 ||
-            RegisterHotKey(main, 1, static_cast<UINT>(m->hotKeyModifiers), static_cast<UINT>(m->hotKeyVirtualKey));
-  m->hotKeyRegistered = ok && m->hotKeyVirtualKey != 0;
-  return ok;
+  bool first = true;
+  for (int i = 0; i < ZemProfileCount(); ++i) {
+    ZemSearchWindow* open = nullptr;
+    for (int k = 0; k < ZemSearchWindow::Count() && !open; ++k) {
+      ZemSearchWindow* w = ZemSearchWindow::At(k);
+      if (w && w->hwnd && w->profileIndex == i) open = w;
+    }
+    const ZemWindowProfile* p = ZemProfileAt(i);
+    const int modifiers = open ? open->hotKeyModifiers : p ? p->hotKeyModifiers : 0;
+    const int key = open ? open->hotKeyVirtualKey : p ? p->hotKeyVirtualKey : 0;
+    UnregisterHotKey(main, i + 1);
+    const bool ok = key == 0 || RegisterHotKey(main, i + 1, static_cast<UINT>(modifiers), static_cast<UINT>(key));
+    if (open) open->hotKeyRegistered = ok && key != 0;
+    if (i == 0) first = ok;
+  }
+  return first;
 }
 
 bool ZemSetHotKey(ZemSearchWindow* w, int modifiers, int key) {

@@ -25,6 +25,17 @@ const wchar_t* const kModeHints[5] = {
     L"输入完整 Lua 程序 (可遍历 db 表)，return ID 数组即结果",
 };
 
+// The hint's own text in the window's language; the built-in one when no
+// language file has it.
+const wchar_t* const kModeHintKeys[5] = {
+    L"搜索框.提示通配符", L"搜索框.提示正则", L"搜索框.提示SQL", L"搜索框.提示Lua过滤", L"搜索框.提示Lua程序",
+};
+
+std::wstring ModeHint(int mode) {
+  const std::wstring text = ZemTr(kModeHintKeys[mode]);
+  return text == kModeHintKeys[mode] ? std::wstring(kModeHints[mode]) : text;
+}
+
 float CX(const ZemRect& r) { return (r.left + r.right) / 2; }
 float CY(const ZemRect& r) { return (r.top + r.bottom) / 2; }
 
@@ -247,7 +258,7 @@ std::wstring ZemSearchBoxHint() {
   if (editing >= 0 && editing < ZemCapsuleCount()) return ZemSearchText().empty() ? ZemEditingCapsuleExample() : L"";
   if (ZemCapsuleCount() == 0) {
     const int mode = w->searchMode >= 0 && w->searchMode < 5 ? w->searchMode : 0;
-    std::wstring first = w->contentSearch && mode <= 1 ? ZemTr(L"搜索框.提示内容") : kModeHints[mode];
+    std::wstring first = w->contentSearch && mode <= 1 ? ZemTr(L"搜索框.提示内容") : ModeHint(mode);
     return first + ZemTr(L"搜索框.提示用法");
   }
   return ZemTr(L"搜索框.提示继续输入");

@@ -1,0 +1,173 @@
+// The program's input routes and scaling hooks: the window's areas (search
+// box, capsule strip, frame, list, notices) by their entry points.
+#include "app/program_routes.h"
+
+#include "app/interim/neighbours.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/layout/box_mouse.h"
+#include "app/shell/bridge/submission.h"
+#include "app/shell/model/search_window.h"
+#include "app/shell/scale.h"
+#include "app/shell/start/startup.h"
+#include "app/shell/window/input_routing.h"
+#include "app/shell/window/placement.h"
+#include "app/ui/dialogs/dialogs.h"
+#include "app/ui/controls/notices.h"
+#include "app/ui/controls/popup_menu.h"
+#include "app/ui/render/device_resources.h"
+#include "app/views/frame/capsules.h"
+#include "app/views/frame/frame.h"
+#include "app/views/frame/neighbours.h"
+#include "app/views/neighbours.h"
+#include "app/views/views.h"
+
+namespace {
+
+ZemSearchWindow* Cur() { return ZemSearchWindow::Cur(); }
+
+ZemPoint Pt(int x, int y) { return ZemPoint{static_cast<float>(x), static_cast<float>(y)}; }
+
+// Notices take the window's unit and client size.
+bool NoticeHit(HWND h, int x, int y) {
+  ZemSearchWindow* w = Cur();
+  return w && ZemNoticeHitTest(h, ZemScale(1), w->layout.clientWidth, w->layout.clientHeight, Pt(x, y));
+}
+bool NoticeHover(HWND h, int x, int y) {
+  ZemSearchWindow* w = Cur();
+  return w && ZemNoticeHover(h, ZemScale(1), w->layout.clientWidth, w->layout.clientHeight, Pt(x, y));
+}
+void NoticeClick(HWND h, int x, int y) {
+  if (ZemSearchWindow* w = Cur()) ZemNoticeClick(h, ZemScale(1), w->layout.clientWidth, w->layout.clientHeight, Pt(x, y));
+}
+
+// The list's press until its own mouse handling lands: a row click selects
+// it (Ctrl toggles, Shift extends from the anchor) and focuses the list.
+void ListMouseDown(int x, int y, WPARAM keys) {
+  ZemSearchWindow* w = Cur();
+  if (!w) return;
+  const ZemRectF& l = w->layout.listRect;
+  if (l.Empty() || x < l.left || x >= l.right || y < l.top || y >= l.bottom) return;
+  const int row = ZemRowAtPoint(x, y);
+  if (row < 0) return;
+  if (keys & MK_CONTROL) {
+    ZemSelectToggle(row);
+  } else if ((keys & MK_SHIFT) && w->listAnchorRow >= 0) {
+    const int anchor = w->listAnchorRow;
+    ZemSelectRange(anchor, row);
+    w->listAnchorRow = anchor;
+    w->listFocusedRow = row;
+  } else {
+    ZemListSelectOnly(row);
+  }
+  w->listFocused = true;
+  w->Invalidate();
+}
+
+bool ScrollBarHit(int x, int y) {
+  ZemSearchWindow* w = Cur();
+  if (!w || !ZemListNeedsVScroll()) return false;
+  const ZemRectF& r = w->layout.listScrollBarRect;
+  return !r.Empty() && x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+void OpenRow(int row, int how) {
+  const int id = ZemRowFileId(row);
+  if (id < 0) return;
+  if (how == 2) {
+    ZemRowProperties(row);
+    return;
+  }
+  const std::wstring path = ZemFilePath(id);
+  if (path.empty()) return;
+  if (how == 1) ZemExploreFile(path);
+  else ZemOpenFile(path);
+}
+
+void ListWheel(int delta) { ZemListScrollBy(static_cast<int>(ZemRowHeight() * delta / 120)); }
+
+}  // namespace
+
+void ZemInstallControlsHost();  // program_controls.cpp
+
+void ZemInstallProgramRoutes() {
+  ZemInputRoutes r;
+  r.askDialogOpen = ZemAskDialogRunning;
+  r.keepOnFocusLoss = [](HWND hwnd) {
+    return ZemPopupMenuWindow() != nullptr || ZemAskDialogRunning() || ZemIsModalDialogWindow(hwnd);
+  };
+  r.boxKeyDown = ZemSearchBoxKeyDown;
+  r.boxChar = ZemSearchBoxChar;
+  r.boxImeResult = ZemSearchBoxImeResult;
+  r.boxImePlace = ZemSearchBoxImePlace;
+  r.boxTracksMouse = ZemSearchBoxTracksMouse;
+  r.boxMouseDown = ZemSearchBoxMouseDown;
+  r.boxMouseMove = ZemSearchBoxMouseMove;
+  r.boxMouseUp = ZemSearchBoxMouseUp;
+  r.boxDblClick = ZemSearchBoxDblClick;
+  r.boxContextMenu = ZemSearchBoxContextMenu;
+  r.boxBlur = ZemSearchBoxBlur;
+  r.capsuleEditing = [] {
+    ZemSearchWindow* w = Cur();
+    return w && w->chain.editIndex >= 0;
+  };
+  r.capsuleEditCommit = [] { ZemCapsuleEditCommit(true, true); };
+  r.capsuleStripMouseDown = ZemCapsuleStripMouseDown;
+  r.capsuleStripHover = ZemCapsuleStripHover;
+  r.capsuleMenu = ZemCapsuleMenu;
+  r.titleButtonDown = [](int x, int y) { return ZemTopBarButtonDown(static_cast<float>(x), static_cast<float>(y)); };
+  r.titleButtonUp = [](int x, int y) { return ZemTopBarButtonUp(static_cast<float>(x), static_cast<float>(y)); };
+  r.hover = ZemMouseMoveHover;
+  r.hoverLeave = ZemMouseLeaveHover;
+  r.pointInBoxOrRename = [](int x, int y) {
+    return ZemPointInBoxOrRename(static_cast<float>(x), static_cast<float>(y));
+  };
+  r.statusBarDown = ZemStatusBarMouseDown;
+  r.statusBarMove = ZemStatusBarMouseMove;
+  r.statusBarUp = ZemStatusBarMouseUp;
+  r.sidebarContains = [](int x, int y) { return ZemSidebarContains(static_cast<float>(x), static_cast<float>(y)); };
+  r.sidebarDown = ZemSidebarMouseDown;
+  r.sidebarMove = ZemSidebarMouseMove;
+  r.sidebarUp = ZemSidebarMouseUp;
+  r.sidebarMenu = ZemSidebarItemMenu;
+  r.sidebarSplitterHit = [](int x, int y) {
+    return ZemSidebarSplitterHit(static_cast<float>(x), static_cast<float>(y));
+  };
+  r.noticeHitTest = NoticeHit;
+  r.noticeHover = NoticeHover;
+  r.noticeClick = NoticeClick;
+  r.noticeLeave = ZemNoticeMouseLeave;
+  r.rowAt = ZemRowAtPoint;
+  r.rowFileId = ZemRowFileId;
+  r.scrollBarHit = ScrollBarHit;
+  r.isSelected = ZemIsSelectedRow;
+  r.selectOnly = ZemListSelectOnly;
+  r.listMouseDown = ListMouseDown;
+  r.rowKey = ZemRowCommand;
+  r.openRow = OpenRow;
+  r.rowMenu = ZemFileContextMenu;
+  r.columnMenu = ZemListColumnMenu;
+  r.headerDividerAt = ZemHeaderDividerAt;
+  r.columnAutoFit = ZemListColumnAutoFit;
+  r.listWheel = ListWheel;
+  r.stepView = ZemStepView;
+  r.iconView = ZemViewIsIcons;
+  r.searchRowFolder = ZemSearchRowFolder;
+  r.searchModeMenu = ZemSearchModeMenu;
+  r.previewToggle = [] { ZemPreviewToggle(); };
+  r.newWindow = ZemNewSearchWindow;
+  r.rerunSearch = [] { ZemStartSearch(false); };
+  r.historyStep = ZemHistoryStep;
+  r.setZoom = ZemSetZoom;
+  r.ctrlLetterIsListKey = ZemCtrlLetterIsListKey;
+  ZemSetInputRoutes(r);
+
+  ZemScaleHooks s;
+  s.rebuildTextFormats = [] {
+    ZemCreateTextFormats();
+    ZemLayoutWindow();
+  };
+  s.freeMenuResources = ZemPopupMenuFreeResources;
+  ZemSetScaleHooks(s);
+  ZemInstallControlsHost();
+  ZemPopupMenuRegisterClass();
+}

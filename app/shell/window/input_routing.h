@@ -1,0 +1,121 @@
+// Keyboard, IME and mouse routing of a search window: which area of the one
+// window (search box, capsule strip, top bar, status bar, sidebar, list,
+// notices) is asked for each input message, in which order, the keys that
+// act before any of them, single- and double-click opening, and the modal
+// layers that take all input. The areas are reached through one table the
+// program fills with their entry points (tests fill it with recorders); an
+// empty slot is an area that does not take the message. UI thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "app/shell/win32.h"
+
+struct ZemInputRoutes {
+  // Modal layers: a question dialog open anywhere; the first-run guide of the window.
+  bool (*askDialogOpen)() = nullptr;
+  bool (*guideActive)(HWND hwnd) = nullptr;
+  LRESULT (*guideInput)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
+  // A menu or a dialog of the window is open: losing the focus does not dismiss it.
+  bool (*keepOnFocusLoss)(HWND hwnd) = nullptr;
+
+  // Search box and capsule strip (client points).
+  bool (*boxKeyDown)(unsigned vk) = nullptr;
+  bool (*boxChar)(wchar_t c) = nullptr;
+  // Inserts an input-method result (replacing the selection, focusing the box,
+  // running the text-changed handling); false when nothing was inserted.
+  bool (*boxImeResult)(const std::wstring& text) = nullptr;
+  void (*boxImePlace)() = nullptr;
+  bool (*boxTracksMouse)() = nullptr;
+  bool (*boxMouseDown)(int x, int y) = nullptr;
+  void (*boxMouseMove)(int x, int y) = nullptr;
+  void (*boxMouseUp)(int x, int y) = nullptr;
+  bool (*boxDblClick)(int x, int y) = nullptr;
+  void (*boxContextMenu)(int screenX, int screenY) = nullptr;
+  void (*boxBlur)() = nullptr;
+  bool (*capsuleEditing)() = nullptr;
+  void (*capsuleEditCommit)() = nullptr;
+  bool (*capsuleStripMouseDown)(int x, int y) = nullptr;
+  void (*capsuleStripHover)(int x, int y) = nullptr;
+  // The capsule menu at a client point; false when the point is on no capsule.
+  bool (*capsuleMenu)(int x, int y) = nullptr;
+
+  // Top bar: the pressed title-bar button (0 none) and the release on it.
+  int (*titleButtonDown)(int x, int y) = nullptr;
+  bool (*titleButtonUp)(int x, int y) = nullptr;
+  void (*hover)(int x, int y) = nullptr;
+  void (*hoverLeave)() = nullptr;
+  bool (*pointInBoxOrRename)(int x, int y) = nullptr;
+
+  // Status bar and sidebar: each true when it took the message.
+  bool (*statusBarDown)(int x, int y) = nullptr;
+  bool (*statusBarMove)(int x, int y) = nullptr;
+  bool (*statusBarUp)(int x, int y) = nullptr;
+  bool (*sidebarContains)(int x, int y) = nullptr;
+  bool (*sidebarDown)(int x, int y) = nullptr;
+  bool (*sidebarMove)(int x, int y) = nullptr;
+  bool (*sidebarUp)(int x, int y) = nullptr;
+  void (*sidebarMenu)(int x, int y) = nullptr;
+  bool (*sidebarSplitterHit)(int x, int y) = nullptr;
+
+  // Notices of the window (client points).
+  bool (*noticeHitTest)(HWND hwnd, int x, int y) = nullptr;
+  bool (*noticeHover)(HWND hwnd, int x, int y) = nullptr;
+  void (*noticeClick)(HWND hwnd, int x, int y) = nullptr;
+  void (*noticeLeave)(HWND hwnd) = nullptr;
+
+  // Result list.
+  int (*rowAt)(int x, int y) = nullptr;
+  int (*rowFileId)(int row) = nullptr;
+  bool (*scrollBarHit)(int x, int y) = nullptr;
+  bool (*isSelected)(int row) = nullptr;
+  bool (*isGroupRow)(int row) = nullptr;
+  void (*selectOnly)(int row) = nullptr;
+  void (*listMouseDown)(int x, int y, WPARAM keys) = nullptr;
+  void (*listMouseUp)(int x, int y) = nullptr;
+  bool (*listMouseMove)(int x, int y) = nullptr;
+  void (*rowKey)(unsigned vk) = nullptr;
+  // 0 open, 1 show in Explorer, 2 properties.
+  void (*openRow)(int row, int how) = nullptr;
+  void (*rowMenu)(int screenX, int screenY, int row) = nullptr;
+  void (*columnMenu)(int screenX, int screenY) = nullptr;
+  int (*headerDividerAt)(int x, int y) = nullptr;
+  void (*columnAutoFit)(int divider) = nullptr;
+  // A wheel turn over the list (one row height per 120 units).
+  void (*listWheel)(int delta) = nullptr;
+  // Adds to the list's horizontal offset, clamped.
+  void (*scrollX)(int pixels) = nullptr;
+  void (*stepView)(int delta) = nullptr;
+  bool (*iconView)() = nullptr;
+  void (*searchRowFolder)() = nullptr;
+  void (*hoverTrailLeave)() = nullptr;
+
+  // Menus and panes the keys reach.
+  void (*searchModeMenu)() = nullptr;
+  void (*previewToggle)() = nullptr;
+  void (*newWindow)(int profile) = nullptr;
+  void (*rerunSearch)() = nullptr;
+  void (*historyStep)(int delta) = nullptr;
+  void (*setZoom)(int tenths) = nullptr;
+  bool (*ctrlLetterIsListKey)(unsigned vk) = nullptr;
+
+  // Input state (defaults: the keyboard, GetMessageTime's clock, the system's
+  // double-click time, the input method).
+  bool (*keyHeld)(int vk) = nullptr;
+  uint32_t (*ticks)() = nullptr;
+  uint32_t (*doubleClickTime)() = nullptr;
+  bool (*imeResult)(HWND hwnd, std::wstring* text) = nullptr;
+};
+
+// The installed table (a copy is kept).
+void ZemSetInputRoutes(const ZemInputRoutes& routes);
+const ZemInputRoutes& ZemInputRoutesInstalled();
+
+// Routes one input message of the window; true when it was handled and
+// *result holds the window procedure's answer. Messages it does not route
+// (and steps that end in DefWindowProcW) answer false.
+bool ZemRouteInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Drops what the routing keeps for a window (its pointer state).
+void ZemForgetInputState(HWND hwnd);
+// WM_SETCURSOR: true when the cursor was chosen here.
+bool ZemRouteSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);
