@@ -19,6 +19,7 @@
 #include "app/views/frame/frame.h"
 #include "app/views/frame/neighbours.h"
 #include "app/views/neighbours.h"
+#include "app/views/paint/list_mouse.h"
 #include "app/views/views.h"
 
 namespace {
@@ -38,36 +39,6 @@ bool NoticeHover(HWND h, int x, int y) {
 }
 void NoticeClick(HWND h, int x, int y) {
   if (ZemSearchWindow* w = Cur()) ZemNoticeClick(h, ZemScale(1), w->layout.clientWidth, w->layout.clientHeight, Pt(x, y));
-}
-
-// The list's press until its own mouse handling lands: a row click selects
-// it (Ctrl toggles, Shift extends from the anchor) and focuses the list.
-void ListMouseDown(int x, int y, WPARAM keys) {
-  ZemSearchWindow* w = Cur();
-  if (!w) return;
-  const ZemRectF& l = w->layout.listRect;
-  if (l.Empty() || x < l.left || x >= l.right || y < l.top || y >= l.bottom) return;
-  const int row = ZemRowAtPoint(x, y);
-  if (row < 0) return;
-  if (keys & MK_CONTROL) {
-    ZemSelectToggle(row);
-  } else if ((keys & MK_SHIFT) && w->listAnchorRow >= 0) {
-    const int anchor = w->listAnchorRow;
-    ZemSelectRange(anchor, row);
-    w->listAnchorRow = anchor;
-    w->listFocusedRow = row;
-  } else {
-    ZemListSelectOnly(row);
-  }
-  w->listFocused = true;
-  w->Invalidate();
-}
-
-bool ScrollBarHit(int x, int y) {
-  ZemSearchWindow* w = Cur();
-  if (!w || !ZemListNeedsVScroll()) return false;
-  const ZemRectF& r = w->layout.listScrollBarRect;
-  return !r.Empty() && x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 
 void OpenRow(int row, int how) {
@@ -138,10 +109,13 @@ void ZemInstallProgramRoutes() {
   r.noticeLeave = ZemNoticeMouseLeave;
   r.rowAt = ZemRowAtPoint;
   r.rowFileId = ZemRowFileId;
-  r.scrollBarHit = ScrollBarHit;
+  r.scrollBarHit = ZemScrollBarHit;
   r.isSelected = ZemIsSelectedRow;
   r.selectOnly = ZemListSelectOnly;
-  r.listMouseDown = ListMouseDown;
+  r.listMouseDown = [](int x, int y, WPARAM keys) { ZemListMouseDown(x, y, static_cast<uint32_t>(keys)); };
+  r.listMouseUp = [](int x, int y) { ZemListMouseUp(x, y); };
+  r.listMouseMove = ZemListMouseMove;
+  r.scrollBarRepeat = ZemScrollBarRepeat;
   r.rowKey = ZemRowCommand;
   r.openRow = OpenRow;
   r.rowMenu = ZemFileContextMenu;

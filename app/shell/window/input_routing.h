@@ -74,6 +74,8 @@ struct ZemInputRoutes {
   void (*listMouseDown)(int x, int y, WPARAM keys) = nullptr;
   void (*listMouseUp)(int x, int y) = nullptr;
   bool (*listMouseMove)(int x, int y) = nullptr;
+  // Timer 11: false when the scroll bar's paging has ended.
+  bool (*scrollBarRepeat)() = nullptr;
   void (*rowKey)(unsigned vk) = nullptr;
   // 0 open, 1 show in Explorer, 2 properties.
   void (*openRow)(int row, int how) = nullptr;

@@ -36,6 +36,7 @@ enum Timer : UINT {
   kTimerNotices = 6,
   kTimerRefresh = 7,
   kTimerHoverTrail = 8,
+  kTimerScrollRepeat = 11,
   kTimerMedia = 12,
   kTimerHistory = 13,
   kTimerGuideStart = 15,
@@ -123,7 +124,7 @@ void OnDestroy(HWND hwnd, ZemSearchWindow* w) {
   ZemSearchWindow::SetCur(w);
   ZemForgetWindowMessages(w);
   ZemForgetInputState(hwnd);
-  for (UINT id : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 19u, 12u, 13u}) KillTimer(hwnd, id);
+  for (UINT id : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 11u, 19u, 12u, 13u}) KillTimer(hwnd, id);
   RemoveClipboardFormatListener(hwnd);
   if (!w->isMain) {
     ZemSaveConfig();
@@ -334,6 +335,11 @@ void OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
     case kTimerEngineJobs:
       ZemRunQueuedEngineJobs();
       break;
+    case kTimerScrollRepeat: {
+      const ZemInputRoutes& routes = ZemInputRoutesInstalled();
+      if (!routes.scrollBarRepeat || !routes.scrollBarRepeat()) KillTimer(hwnd, kTimerScrollRepeat);
+      break;
+    }
     default:
       break;
   }
