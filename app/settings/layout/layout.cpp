@@ -1,0 +1,266 @@
+// ZemSetLayout: the rebuild test, the page builders, row measurement with the
+// one-entry width cache, the positioning pass and the link rectangles.
+#include "app/settings/layout/layout.h"
+
+#include <algorithm>
+#include <map>
+
+#include "app/settings/neighbours.h"
+#include "app/settings/shell/state.h"
+#include "app/shell/win32.h"
+#include "app/ui/controls/caret.h"
+#include "app/ui/controls/edit_box.h"
+#include "app/ui/draw_helpers.h"
+
+namespace {
+
+std::map<int, ZemSetPageBuilder>& Builders() {
+  static auto* m = new std::map<int, ZemSetPageBuilder>();
+  return *m;
+}
+
+float g_runningY = 0;
+
+constexpr int32_t kDropdownIds[] = {321, 311, 322, 331, 341, 363, 370, 357, 359, 1660, 4102, 1643};
+
+void LinkRects(ZemSetRow& r, float contentLeft, float contentRight) {
+  ZemSettingsState& s = ZemSettings();
+  r.linkRects.clear();
+  if (!r.linkWord || !r.linkTarget || r.explanation.empty()) return;
+  const size_t at = r.explanation.find(r.linkWord);
+  if (at == std::wstring::npos) return;
+  const float left = contentLeft + ZemSetScale(18);
+  const float controls = ZemSetRowControlsWidth(r);
+  const float reserved = controls > 0 ? controls + ZemSetScale(14) : 0;
+  const float right = contentRight - ZemSetScale(18) - reserved;
+  const float boxHeight = r.height / 2 - ZemSetScale(2);
+  const float top = r.y + r.height / 2 - ZemSetScale(4);
+  if (right - left <= 0 || boxHeight <= 0) return;
+  ZemTextLayout* l = nullptr;
+  if (ZemActiveOps->CreateTextLayout(r.explanation.c_str(), static_cast<uint32_t>(r.explanation.size()), s.fmtHint,
+                                     right - left, boxHeight, &l) < 0 ||
+      !l)
+    return;
+  std::vector<ZemHitTestMetrics> hits;
+  const uint32_t length = static_cast<uint32_t>(std::char_traits<wchar_t>::length(r.linkWord));
+  ZemHitTestRange(l, static_cast<uint32_t>(at), length, &hits);
+  ZemCachedLayoutFree(l);
+  // GDI+ lays a tall row's explanation out differently from its hit test.
+  if (ZemGdiPlusActive && r.height > ZemSetScale(62) + 0.5f && hits.size() < 2) return;
+  for (const ZemHitTestMetrics& m : hits) {
+    float y0 = top + m.top;
+    if (ZemGdiPlusActive) y0 += (boxHeight - m.height) / 2;
+    r.linkRects.push_back({left + m.left, y0, left + m.left + m.width, y0 + m.height});
+  }
+}
+
+}  // namespace
+
+bool ZemSetIsDropdownId(int32_t id) {
+  return std::find(std::begin(kDropdownIds), std::end(kDropdownIds), id) != std::end(kDropdownIds);
+}
+
+void ZemSetRegisterPage(int pageId, ZemSetPageBuilder builder) {
+  if (builder)
+    Builders()[pageId] = builder;
+  else
+    Builders().erase(pageId);
+}
+
+ZemSetPageBuilder ZemSetPageBuilderOf(int pageId) {
+  auto it = Builders().find(pageId);
+  return it == Builders().end() ? nullptr : it->second;
+}
+
+float ZemSetContentLeft() { return ZemSetSidebarWidth() + ZemSetScale(24); }
+
+float ZemSetContentRight() {
+  float width = 0, height = 0;
+  ZemSetClientSize(&width, &height);
+  return width - ZemSetScale(28);
+}
+
+float ZemSetControlWidth(int32_t kind, int32_t id, const std::wstring& text) {
+  ZemSettingsState& s = ZemSettings();
+  if (kind == kZemSetNote || kind >= kZemSetDocument) return 0;
+  if (kind == kZemSetSwitch) return ZemSetScale(42);
+  if (kind == kZemSetTextField) return ZemSetScale(272);
+  const int32_t keyId = kind == kZemSetButton ? id : 0;
+  if (s.widthCacheKind != 0 && s.widthCacheKind == kind && s.widthCacheId == keyId && s.widthCacheText == text)
+    return s.widthCacheWidth;
+  float w;
+  if (!s.fmtControl) {
+    w = ZemSetScale(90);
+  } else {
+    const float tw = ZemMeasureTextWidth(text.c_str(), s.fmtControl);
+    if (kind == kZemSetHotkeyButton)
+      w = std::max(ZemSetScale(56), tw + ZemSetScale(24));
+    else
+      w = tw + ZemSetScale(36) + (kind == kZemSetButton && ZemSetIsDropdownId(id) ? ZemSetScale(12) : 0);
+  }
+  s.widthCacheKind = kind;
+  s.widthCacheId = keyId;
+  s.widthCacheText = text;
+  s.widthCacheWidth = w;
+  return w;
+}
+
+float ZemSetTextHeight(const std::wstring& text, float width) {
+  ZemSettingsState& s = ZemSettings();
+  const float line = ZemSetScale(16);
+  if (width <= 10 || !s.fmtHint || text.empty()) return line;
+  ZemTextLayout* l = nullptr;
+  if (ZemActiveOps->CreateTextLayout(text.c_str(), static_cast<uint32_t>(text.size()), s.fmtHint, width, 100000,
+                                     &l) < 0 ||
+      !l)
+    return line;
+  ZemActiveOps->SetLayoutLineSpacing(l, kZemLineSpacingUniform, line, line * 0.8f);
+  ZemTextMetrics m{};
+  const bool ok = ZemActiveOps->GetLayoutMetrics(l, &m) >= 0 && m.height > 0;
+  ZemCachedLayoutFree(l);
+  return ok ? m.height : line;
+}
+
+void ZemSetAddCard(float y, const std::wstring& title) {
+  ZemSetCard card;
+  card.title = title;
+  card.top = y;
+  ZemSettings().sections.push_back(std::move(card));
+  g_runningY = y;
+}
+
+ZemSetRow* ZemSetAddRow(const ZemSetRowSpec& spec) {
+  ZemSettingsState& s = ZemSettings();
+  if (s.sections.empty()) return nullptr;
+  ZemSetRow r;
+  r.id = spec.id;
+  r.kind = spec.kind;
+  r.label = spec.label;
+  r.explanation = spec.explanation;
+  r.value = spec.value;
+  r.on = spec.on;
+  r.danger = spec.danger;
+  r.disabled = spec.disabled;
+  r.secondaryId = spec.secondaryId;
+  r.secondaryDanger = spec.secondaryDanger;
+  r.controlWidth = ZemSetControlWidth(spec.kind, spec.id, spec.value);
+  if (!spec.secondaryText.empty()) {
+    r.secondaryText = spec.secondaryText;
+    r.secondaryWidth = ZemSetControlWidth(kZemSetButton, spec.secondaryId, spec.secondaryText);
+  }
+  const float left = ZemSetContentLeft(), right = ZemSetContentRight();
+  const float spanLeft = left + ZemSetScale(18), spanRight = right - ZemSetScale(18);
+  if (spec.tabTitles) {
+    r.tabTitles = *spec.tabTitles;
+    r.tabSelected = spec.tabSelected;
+    r.height = ZemSetLayoutTabs(&r, spanLeft, spanRight);
+  } else if (spec.galleryKind >= 0) {
+    r.galleryKind = spec.galleryKind;
+    r.galleryRow = spec.galleryRow;
+    ZemSetFillGallery(&r);
+    r.height = ZemSetLayoutGallery(&r, spanLeft, spanRight);
+  } else if (spec.chipList >= 0) {
+    r.chipList = spec.chipList;
+    r.height = ZemSetLayoutChips(&r, spanLeft, spanRight);
+  } else if (!r.explanation.empty()) {
+    float reserved = 0;
+    if (r.kind != kZemSetNote) {
+      const float c = r.controlWidth + (r.secondaryWidth > 0 ? r.secondaryWidth + ZemSetScale(10) : 0);
+      reserved = c > 0 ? c + ZemSetScale(14) : 0;
+    }
+    const float textWidth = right - ZemSetScale(18) - reserved - (left + ZemSetScale(18));
+    r.height = std::max(ZemSetScale(62), ZemSetTextHeight(r.explanation, textWidth) + ZemSetScale(8) +
+                                             ZemSetScale(18) + ZemSetScale(10));
+  } else {
+    r.height = ZemSetScale(44);
+  }
+  if (r.kind == kZemSetNote && r.secondaryId != 0) r.height += ZemSetScale(10);
+  r.y = g_runningY;
+  g_runningY += r.height + ZemSetScale(4);
+  s.sections.back().rows.push_back(std::move(r));
+  return &s.sections.back().rows.back();
+}
+
+ZemSetRow* ZemSetAddGalleryRow(int32_t id, const std::wstring& label, const std::wstring& explanation,
+                               int32_t galleryKind, int32_t galleryRow) {
+  ZemSetRowSpec spec;
+  spec.id = id;
+  spec.kind = kZemSetGallery;
+  spec.label = label;
+  spec.explanation = explanation;
+  spec.galleryKind = galleryKind;
+  spec.galleryRow = galleryRow;
+  return ZemSetAddRow(spec);
+}
+
+bool ZemSetLayout() {
+  ZemSettingsState& s = ZemSettings();
+  ZemSearchWindow* target = ZemSettingsTargetWindow();
+  ZemSearchWindow* previous = ZemSwitchCur(target);
+  if (target) ZemSearchWindowApplySkin(target);
+  const float scale = s.scale * ZemZoomFactor();
+  if (scale != s.layoutScale) {
+    s.layoutDirty = true;
+  } else if (!s.layoutDirty && !s.sections.empty()) {
+    ZemRestoreCur(previous);
+    return false;
+  }
+  s.layoutScale = scale;
+  s.layoutDirty = false;
+  s.sections.clear();
+  g_runningY = 0;
+  if (ZemSetPageBuilder build = ZemSetPageBuilderOf(s.pageId)) build();
+
+  // Positioning pass.
+  float top = ZemSetScale(20);
+  for (ZemSetCard& card : s.sections) {
+    card.top = top;
+    float y = top + ZemSetScale(40) + ZemSetScale(4);
+    for (ZemSetRow& r : card.rows) {
+      r.y = y;
+      y += r.height + ZemSetScale(4);
+    }
+    card.height = (y - ZemSetScale(4)) - top + ZemSetScale(12);
+    top = card.top + card.height + ZemSetScale(16);
+  }
+  s.contentHeight = top + ZemSetScale(6);
+
+  if (s.fmtHint && s.fmtControl) {
+    const float left = ZemSetContentLeft(), right = ZemSetContentRight();
+    for (ZemSetCard& card : s.sections)
+      for (ZemSetRow& r : card.rows) LinkRects(r, left, right);
+  }
+
+  bool textField = false;
+  for (const ZemSetCard& card : s.sections)
+    for (const ZemSetRow& r : card.rows) textField = textField || r.kind == kZemSetTextField;
+  if (!textField) {
+    ZemEditBox::SetFocused(&s.excludeEdit, s.hwnd, false);
+    s.excludeEdit.rect = ZemRect{0, 0, 0, 0};
+  }
+
+  if (!s.fmtHint || !s.fmtControl) s.layoutDirty = true;
+  ZemRestoreCur(previous);
+  return true;
+}
+
+void ZemSetSwitchPage(HWND hwnd, int page) {
+  ZemSettingsState& s = ZemSettings();
+  if (s.pageId == page) return;
+  s.pageId = page;
+  s.scrollY = 0;
+  s.hoverWidget = s.hoverListRow = -1;
+  s.hoverRowButton = false;
+  s.hoverPart = 0;
+  s.layoutDirty = true;
+  s.selectedRules.clear();
+  s.selectionAnchor = s.armedDelete = s.contextRow = ZemChipRef{};
+  for (bool& f : s.documentNeedsLayout) f = false;
+  s.recordingHotkey = false;
+  ZemEditBox::SetFocused(&s.excludeEdit, hwnd, false);
+  if (s.excludeEdit.caretState.window) ZemCaretRestartBlink(&s.excludeEdit.caretState);
+  for (auto* boxes : {&ZemCategoryEditBoxes(), &ZemAliasEditBoxes(), &ZemFavoriteEditBoxes()})
+    for (auto& box : *boxes)
+      if (box && box->focused) ZemEditBox::SetFocused(box.get(), hwnd, false);
+  if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+}

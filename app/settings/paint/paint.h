@@ -1,0 +1,41 @@
+// Painting the settings window: the frame painter and the pieces it hands
+// out (buttons, the hot-key field, category icons, gallery headers), and the
+// gallery pictures, skin brush sets and the rebuild dialog's card, whose
+// owners fill in the stand-ins here. UI thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/settings/layout/model.h"
+#include "app/ui/render/render_ops.h"
+
+struct HWND__;
+typedef HWND__* HWND;
+struct ZemFileReadRule;
+
+// One complete frame of the settings window.
+void ZemSetPaint(HWND hwnd);
+
+void ZemSetPaintButton(float right, float centreY, const std::wstring& text, bool danger, bool chevron, bool hot);
+void ZemSetPaintHotkeyButton(float right, float centreY, const std::wstring& text, bool warning, bool hot);
+void ZemSetPaintCategoryIcon(ZemRenderTarget* target, int pageId, float cx, float cy, ZemBrush* brush,
+                             ZemStrokeStyle* stroke);
+std::wstring ZemGalleryExplanation(const std::vector<ZemSetRow>& rows, int cardIndex, int rowIndex,
+                                   const ZemSetRow& row);
+float ZemGalleryPaintHeader(const ZemSetRow& row, float left, float right, float top, bool paint,
+                            bool withExplanation, const std::wstring& explanation);
+std::wstring ZemRuleChipTooltip(const ZemFileReadRule& rule, int list);
+
+// ---- Gallery pictures and skin brush sets (stand-ins for now) ----
+struct ZemSkinBrushSet {
+  ZemBrush* bg1 = nullptr;
+};
+void ZemSkinBrushSetsEnsure(const std::vector<ZemPalette>& palettes);
+void ZemSkinBrushSetsFree();
+// The brush set of skin tile i, null when there is none.
+const ZemSkinBrushSet* ZemSkinBrushSetAt(size_t index);
+void ZemGalleryPaintPreview(const ZemSetRow& row, int index, const ZemRect& picture, const ZemSkinBrushSet* set);
+
+// ---- Rebuild-index dialog (its card; a stand-in for now) ----
+void ZemRebuildDialogPaint(float width, float height);

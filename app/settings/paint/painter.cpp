@@ -1,0 +1,487 @@
+// ZemSetPaint: one frame of the settings window, back to front: gradient,
+// sidebar, cards with their rows, the chip tooltip, the page thumb, the
+// rebuild dialog and the notices. Painting also clamps both scroll offsets,
+// records where the edit boxes were drawn and takes the focus from those it
+// did not draw.
+#include <algorithm>
+#include <cmath>
+
+#include "app/config/user_data.h"
+#include "app/settings/layout/layout.h"
+#include "app/settings/neighbours.h"
+#include "app/settings/paint/paint.h"
+#include "app/settings/settings.h"
+#include "app/settings/shell/state.h"
+#include "app/shell/localisation.h"
+#include "app/shell/win32.h"
+#include "app/ui/controls/caret.h"
+#include "app/ui/controls/edit_box.h"
+#include "app/ui/controls/notices.h"
+#include "app/ui/draw_helpers.h"
+
+namespace {
+
+struct Tooltip {
+  bool shown = false;
+  std::wstring text;
+  ZemBrush* brush = nullptr;
+  float left = 0, top = 0, bottom = 0;
+};
+
+struct Frame {
+  ZemSettingsState& s;
+  ZemRenderTarget* t;
+  HWND hwnd;
+  float W, H, pageLeft, pageRight;
+  Tooltip tip;
+};
+
+void Invalidate(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+
+void Text(Frame& f, const std::wstring& text, ZemTextFormat* format, ZemRect box, ZemBrush* b) {
+  if (text.empty() || !format || !b) return;
+  ZemActiveOps->DrawText(f.t, text.c_str(), static_cast<uint32_t>(text.size()), format, &box, b, kZemTextClip, 0);
+}
+
+void FillRound(Frame& f, ZemRect r, float radius, ZemBrush* b) {
+  if (!b) return;
+  const ZemRoundRect rr{r, radius, radius};
+  ZemActiveOps->FillRoundRect(f.t, &rr, b);
+}
+
+void DrawRound(Frame& f, ZemRect r, float radius, ZemBrush* b, float width) {
+  if (!b) return;
+  const ZemRoundRect rr{r, radius, radius};
+  ZemActiveOps->DrawRoundRect(f.t, &rr, b, width, nullptr);
+}
+
+void Attach(ZemEditBox* box, HWND hwnd) {
+  if (box->caretState.window) return;
+  ZemEditBox::Attach(box, hwnd, [hwnd] { Invalidate(hwnd); });
+}
+
+void Background(Frame& f) {
+  ZemSettingsState& s = f.s;
+  if (f.H != s.backgroundBrushHeight) {
+    ZemReleaseBrush(s.backgroundBrush);
+    s.backgroundBrush = nullptr;
+    if (s.brushBg) {
+      const ZemGradientStop stops[2] = {{0, ZemActiveOps->GetBrushColor(s.brushBg)}, {1, s.clearColor}};
+      ZemBrush* b = nullptr;
+      if (ZemActiveOps->CreateLinearBrush(f.t, {0, 0}, {0, f.H + 1}, stops, 2, &b) >= 0) s.backgroundBrush = b;
+    }
+    s.backgroundBrushHeight = f.H;
+  }
+}
+
+void Sidebar(Frame& f, float sidebarWidth, const ZemSidebarRow* rows, int n) {
+  ZemSettingsState& s = f.s;
+  const ZemSettingsCategory* table = ZemSettingsCategories();
+  for (int p = 0; p < n; ++p) {
+    const ZemSettingsCategory& c = table[rows[p].category];
+    const float y = rows[p].top - s.sidebarScrollY, h = ZemSetScale(34);
+    if (y + h < 0 || y > f.H) continue;
+    const float indent = c.inGroup ? ZemSetScale(24) : 0;
+    const ZemRect box{ZemSetScale(10) + indent, y, sidebarWidth - ZemSetScale(10), y + h};
+    const float cy = y + ZemSetScale(17);
+    const bool selected = c.pageId >= 0 && c.pageId == s.pageId;
+    if (selected)
+      FillRound(f, box, ZemSetScale(8), s.brushAccentSoft);
+    else if (p == s.hoverCategory)
+      FillRound(f, box, ZemSetScale(8), s.brushRowHover);
+    ZemBrush* textBrush = selected ? s.brushAccent : c.groupHeader ? s.brushText : s.brushTextDim;
+    Text(f, ZemTr(c.key), s.fmtCategory, {box.left + ZemSetScale(35), y, box.right, y + h}, textBrush);
+    const float cx = box.left + ZemSetScale(20);
+    if (!c.groupHeader) {
+      ZemSetPaintCategoryIcon(f.t, c.pageId, cx, cy, selected ? s.brushAccent : s.brushTextDim, s.roundStroke);
+    } else if (s.brushTextDim) {
+      const float w = ZemSetScale(1.2f), a = ZemSetScale(3), b = ZemSetScale(2);
+      if (s.windowGroupExpanded) {
+        ZemActiveOps->DrawLine(f.t, {cx, cy + b}, {cx - a, cy - b}, s.brushTextDim, w, nullptr);
+        ZemActiveOps->DrawLine(f.t, {cx, cy + b}, {cx + a, cy - b}, s.brushTextDim, w, nullptr);
+      } else {
+        ZemActiveOps->DrawLine(f.t, {cx + a, cy}, {cx - a, cy - b}, s.brushTextDim, w, nullptr);
+        ZemActiveOps->DrawLine(f.t, {cx + a, cy}, {cx - a, cy + b}, s.brushTextDim, w, nullptr);
+      }
+    }
+  }
+  float top = 0, height = 0;
+  if (ZemSetSidebarScrollbar(f.H, &top, &height, nullptr))
+    FillRound(f, {sidebarWidth - ZemSetScale(6), top, sidebarWidth - ZemSetScale(3), top + height}, ZemSetScale(1.5f),
+              s.hoverScrollbar == 2 ? s.brushTextFaint : s.brushBorderStrong);
+}
+
+void DrawEditBox(Frame& f, ZemEditBox* box, ZemRect boxRect, const std::wstring& placeholder) {
+  ZemSettingsState& s = f.s;
+  FillRound(f, boxRect, ZemSetScale(8), s.brushPanel2);
+  DrawRound(f, boxRect, ZemSetScale(8), box->focused ? s.brushAccent : s.brushBorderStrong, 1);
+  const ZemRect edit{boxRect.left + ZemSetScale(10), boxRect.top, boxRect.right - ZemSetScale(10), boxRect.bottom};
+  box->rect = edit;
+  box->format = s.fmtLabel;
+  if (!s.fmtLabel) return;
+  box->Draw(f.t, edit, s.fmtLabel, s.brushText, s.brushAccentSoft, s.brushText, placeholder.c_str(), s.brushTextFaint,
+            box->focused && box->caretState.Shown(), nullptr, nullptr);
+}
+
+void TableEntry(Frame& f, const ZemSetRow& r, float ry, float rb) {
+  static const wchar_t* const kFavorites[3] = {L"设置.一句话收藏.占位.名称", L"设置.一句话收藏.占位.目标",
+                                               L"设置.一句话收藏.占位.内容"};
+  static const wchar_t* const kCategories[3] = {L"设置.文件分类.占位.名称", L"设置.文件分类.占位.类型",
+                                                L"设置.文件分类.占位.后缀"};
+  static const wchar_t* const kAliases[3] = {L"设置.别名.占位.路径", L"设置.别名.占位.别名", L""};
+  auto& boxes = r.entryTable == 2 ? ZemFavoriteEditBoxes()
+                : r.entryTable == 1 || r.entryColumns == 2 ? ZemAliasEditBoxes()
+                                                           : ZemCategoryEditBoxes();
+  const wchar_t* const* placeholders =
+      r.entryTable == 2 ? kFavorites : r.entryColumns == 3 ? kCategories : kAliases;
+  const size_t first = static_cast<size_t>(std::max(0, r.entryIndex)) * std::max(0, r.entryColumns);
+  if (r.entryIndex >= 0 && r.entryColumns > 0 && first + r.entryColumns <= boxes.size()) {
+    for (int c = 0; c < r.entryColumns; ++c) {
+      ZemEditBox* box = boxes[first + c].get();
+      if (!box) continue;
+      Attach(box, f.hwnd);
+      std::wstring placeholder = ZemTr(placeholders[std::min(c, 2)]);
+      if (c == 2 && r.entryTable == 0 && r.entryColumns == 3 && boxes[first + 1]) {
+        const int type = ZemSetParseTypeNumber(boxes[first + 1]->text);
+        if (type == 0 || type == 255) placeholder = ZemTr(L"设置.文件分类.无需后缀");
+      }
+      DrawEditBox(f, box, ZemSetEntryCellRect(r, c, f.pageLeft, f.pageRight, ry, rb), placeholder);
+    }
+  }
+}
+
+void Chips(Frame& f, const ZemSetRow& r, bool rowHot, float ry) {
+  ZemSettingsState& s = f.s;
+  const ZemFileReadRuleSet& rules = ZemReadRules();
+  const auto& list = r.chipList == 1 ? rules.block : rules.allow;
+  const size_t n = std::min(r.chipRects.size(), list.size());
+  for (size_t i = 0; i < n; ++i) {
+    ZemRect box = r.chipRects[i];
+    box.top += ry, box.bottom += ry;
+    if (box.bottom < 0 || box.top > f.H) continue;
+    const ZemChipRef ref{r.chipList, static_cast<int32_t>(i)};
+    const bool hot = rowHot && static_cast<int>(i) == s.hoverListRow;
+    const bool selected = std::find(s.selectedRules.begin(), s.selectedRules.end(), ref) != s.selectedRules.end();
+    const bool armed = s.armedDelete == ref;
+    FillRound(f, box, ZemSetScale(8), selected ? s.brushAccentSoft : hot ? s.brushRowHover : s.brushPanel2);
+    DrawRound(f, box, ZemSetScale(8),
+              armed ? s.brushErr : selected ? s.brushAccent : hot ? s.brushBorderStrong : s.brushBorder, 1);
+    const ZemRect d = ZemRuleChipDeleteRect(box);
+    Text(f, list[i].wildcard, s.fmtControl, {box.left + ZemSetScale(12), box.top, d.left - ZemSetScale(2), box.bottom},
+         s.brushText);
+    const float dc = (d.left + d.right) / 2;
+    ZemBrush* mark;
+    if (armed) {
+      FillRound(f, d, ZemSetScale(6), s.brushErr);
+      mark = s.brushWhite;
+    } else {
+      mark = hot && s.hoverRowButton ? s.brushErr : hot ? s.brushText : s.brushTextFaint;
+    }
+    Text(f, L"×", s.fmtControl, {dc - ZemSetScale(4), box.top, dc + ZemSetScale(4), box.bottom}, mark);
+    if (!hot) continue;
+    if (armed) {
+      f.tip = {true, ZemTr(L"设置.内容搜索限制.确认删除"), s.brushErr, box.left, box.top, box.bottom};
+    } else if (s.tooltipShown && s.tooltipRow == ref) {
+      f.tip = {true, ZemRuleChipTooltip(list[i], r.chipList), s.brushText, box.left, box.top, box.bottom};
+    }
+  }
+}
+
+void Tabs(Frame& f, const ZemSetRow& r, bool rowHot, float ry) {
+  ZemSettingsState& s = f.s;
+  const size_t n = std::min(r.tabRects.size(), r.tabTitles.size());
+  for (size_t i = 0; i < n; ++i) {
+    ZemRect box = r.tabRects[i];
+    box.top += ry, box.bottom += ry;
+    if (box.bottom < 0 || box.top > f.H) continue;
+    const bool selected = static_cast<int>(i) == r.tabSelected;
+    const bool hot = rowHot && !selected && static_cast<int>(i) == s.hoverListRow;
+    ZemBrush* fill = selected ? s.brushAccentSoft : hot ? s.brushRowHover : s.brushPanel2;
+    ZemBrush* outline = selected ? s.brushAccent : hot ? s.brushBorderStrong : s.brushBorder;
+    ZemBrush* title = selected ? s.brushAccent : hot ? s.brushText : s.brushTextDim;
+    if (box.right > box.left && box.bottom > box.top) {
+      FillRound(f, box, ZemSetScale(8), fill);
+      DrawRound(f, box, ZemSetScale(8), outline, 1);
+    }
+    Text(f, r.tabTitles[i], s.fmtControl, {box.left + ZemSetScale(14), box.top, box.right - ZemSetScale(14), box.bottom},
+         title);
+  }
+}
+
+void Gallery(Frame& f, const ZemSetCard& card, int k, int index, const ZemSetRow& r, bool rowHot, float ry) {
+  ZemSettingsState& s = f.s;
+  const ZemGalleryTileSize g = ZemGalleryTileGeometry(r.galleryKind);
+  const std::wstring x = ZemGalleryExplanation(card.rows, k, index, r);
+  bool hasExplanation = !x.empty();
+  for (const std::wstring& h : r.galleryHints) hasExplanation = hasExplanation || !h.empty();
+  ZemGalleryPaintHeader(r, f.pageLeft + ZemSetScale(18), f.pageRight - ZemSetScale(18), ry + ZemSetScale(2), true,
+                        hasExplanation, x);
+  const bool skins = r.galleryKind == kZemGallerySkins || r.galleryKind > kZemGalleryDriveBar || r.galleryKind < 0;
+  if (skins && !r.galleryPalettes.empty()) ZemSkinBrushSetsEnsure(r.galleryPalettes);
+  const float P = ZemSetScale(g.previewHeight), C = ZemSetScale(g.captionHeight);
+  const size_t n = std::min(r.galleryRects.size(), r.galleryLabels.size());
+  for (size_t i = 0; i < n; ++i) {
+    ZemRect tile = r.galleryRects[i];
+    tile.top += ry, tile.bottom += ry;
+    if (tile.bottom < 0 || tile.top > f.H) continue;
+    const float t = tile.top, l = tile.left, rt = tile.right;
+    const ZemRect picture{l, t, rt, t + P};
+    const bool selected = static_cast<int>(i) == r.gallerySelected;
+    const bool hot = rowHot && static_cast<int>(i) == s.hoverListRow;
+    const ZemSkinBrushSet* set = skins ? ZemSkinBrushSetAt(i) : nullptr;
+    if (selected)
+      FillRound(f, {l - ZemSetScale(4), t - ZemSetScale(4), rt + ZemSetScale(4), t + P + ZemSetScale(4)},
+                ZemSetScale(14), s.brushAccentSoft);
+    FillRound(f, picture, ZemSetScale(12), set && set->bg1 ? set->bg1 : s.brushBg);
+    if (selected)
+      DrawRound(f, picture, ZemSetScale(12), s.brushAccent, 2);
+    else
+      DrawRound(f, picture, ZemSetScale(12), hot ? s.brushBorderStrong : s.brushBorder, 1);
+    ZemGalleryPaintPreview(r, static_cast<int>(i), picture, set);
+    const ZemPoint mark{l + ZemSetScale(9), t + P + C / 2};
+    if (selected) {
+      const ZemEllipse outer{mark, ZemSetScale(7), ZemSetScale(7)}, inner{mark, ZemSetScale(2.8f), ZemSetScale(2.8f)};
+      if (s.brushAccent) ZemActiveOps->FillEllipse(f.t, &outer, s.brushAccent);
+      if (s.brushBg) ZemActiveOps->FillEllipse(f.t, &inner, s.brushBg);
+    } else if (s.brushBorderStrong) {
+      const ZemEllipse ring{mark, ZemSetScale(6.25f), ZemSetScale(6.25f)};
+      ZemActiveOps->DrawEllipse(f.t, &ring, s.brushBorderStrong, ZemSetScale(1.5f), nullptr);
+    }
+    Text(f, r.galleryLabels[i], s.fmtLabel, {l + ZemSetScale(22), t + P, rt, t + P + C},
+         selected ? s.brushText : s.brushTextDim);
+  }
+}
+
+bool HotkeyWarning(const ZemSetRow& r) {
+  if (r.id != 330) return false;
+  const ZemSearchWindow* w = ZemSettingsTargetWindow();
+  return w && w->hotKeyVirtualKey != 0 && !w->hotKeyRegistered;
+}
+
+void LabelAndExplanation(Frame& f, const ZemSetRow& r, float ry, float rb, float right) {
+  ZemSettingsState& s = f.s;
+  const float left = f.pageLeft + ZemSetScale(18);
+  const float ext = r.controlWidth + (r.secondaryWidth > 0 ? r.secondaryWidth + ZemSetScale(10) : 0);
+  float edge = r.kind == kZemSetNote        ? right
+               : r.kind == kZemSetTextField ? right - ZemSetScale(272)
+                                            : right - (ext > 0 ? ext + ZemSetScale(14) : 0);
+  const bool inlineSecondary = r.stacked && r.kind == kZemSetNote && r.secondaryId != 0 && r.secondaryWidth > 0;
+  const float labelEdge = inlineSecondary ? std::min(edge, right - r.secondaryWidth - ZemSetScale(14)) : edge;
+  ZemBrush* labelBrush = r.disabled ? s.brushTextFaint : s.brushText;
+  ZemBrush* hintBrush = r.warn ? s.brushWarn : s.brushTextFaint;
+  if (r.explanation.empty()) {
+    Text(f, r.label, s.fmtLabel, {left, ry, labelEdge, rb}, labelBrush);
+    return;
+  }
+  if (r.stacked) {
+    if (!r.label.empty()) Text(f, r.label, s.fmtLabel, {left, ry + ZemSetScale(6), labelEdge, ry + ZemSetScale(26)}, labelBrush);
+    const float e = inlineSecondary ? ry + ZemSetScale(36) : r.label.empty() ? ry + ZemSetScale(6) : ry + ZemSetScale(26);
+    Text(f, r.explanation, s.fmtHint, {left, e, edge, rb - ZemSetScale(6)}, hintBrush);
+    return;
+  }
+  const float mid = (ry + rb) / 2;
+  Text(f, r.label, s.fmtLabel, {left, ry + ZemSetScale(8), labelEdge, mid - ZemSetScale(2)}, labelBrush);
+  const bool link = !r.linkRects.empty() && r.linkWord && r.linkTarget;
+  if (!link) {
+    Text(f, r.explanation, s.fmtHint, {left, mid - ZemSetScale(4), edge, rb - ZemSetScale(6)}, hintBrush);
+    return;
+  }
+  const float maxHeight = (rb - ZemSetScale(6)) - (mid - ZemSetScale(4));
+  if (maxHeight <= 0 || !s.fmtHint || !s.brushTextFaint) return;
+  ZemTextLayout* l = nullptr;
+  if (ZemActiveOps->CreateTextLayout(r.explanation.c_str(), static_cast<uint32_t>(r.explanation.size()), s.fmtHint,
+                                     edge - left, maxHeight, &l) < 0 ||
+      !l)
+    return;
+  const size_t at = r.explanation.find(r.linkWord);
+  if (at != std::wstring::npos) {
+    const ZemTextRange range{static_cast<uint32_t>(at),
+                             static_cast<uint32_t>(std::char_traits<wchar_t>::length(r.linkWord))};
+    if (s.brushAccent) ZemActiveOps->SetRangeBrush(l, s.brushAccent, range);
+    ZemActiveOps->SetRangeUnderline(l, true, range);
+  }
+  ZemActiveOps->DrawTextLayout(f.t, {left, mid - ZemSetScale(4)}, l, s.brushTextFaint, 0);
+  ZemCachedLayoutFree(l);
+}
+
+void Row(Frame& f, const ZemSetCard& card, int k, int index, float cardTop, float cardBottom) {
+  ZemSettingsState& s = f.s;
+  const ZemSetRow& r = card.rows[index];
+  const float ry = r.y - s.scrollY, rb = ry + r.height;
+  if (rb < cardTop || ry > cardBottom || rb < 0 || ry > f.H) return;
+  const float cy = (ry + rb) / 2, right = f.pageRight - ZemSetScale(18);
+  const bool under = k * 1000 + index == s.hoverWidget;
+  const bool hot = under && s.hoverPart == 1;
+  if (r.kind == kZemSetNote && r.id != 0 && under)
+    FillRound(f, {f.pageLeft + ZemSetScale(8), ry + 1, f.pageRight - ZemSetScale(8), rb - 1}, ZemSetScale(8),
+              s.brushRowHover);
+  switch (r.kind) {
+    case kZemSetSwitch: {
+      const ZemRect box{right - ZemSetScale(42), cy - ZemSetScale(12), right, cy + ZemSetScale(12)};
+      const ZemToggleBrushes enabled{s.brushAccent, s.brushBorderStrong, s.brushWhite, s.brushBorderStrong};
+      const ZemToggleBrushes disabled{s.brushBorder, s.brushPanel2, s.brushTextFaint, nullptr};
+      ZemDrawToggle(f.t, s.scale, &box, r.disabled ? &disabled : &enabled, r.on, hot);
+      break;
+    }
+    case kZemSetButton:
+      ZemSetPaintButton(right, cy, r.value, r.danger, ZemSetIsDropdownId(r.id), hot);
+      break;
+    case kZemSetHotkeyButton:
+      ZemSetPaintHotkeyButton(right, cy, r.value, HotkeyWarning(r), hot);
+      break;
+    case kZemSetTextField:
+      Attach(&s.excludeEdit, f.hwnd);
+      DrawEditBox(f, &s.excludeEdit, {right - ZemSetScale(272), cy - ZemSetScale(15), right, cy + ZemSetScale(15)},
+                  ZemTr(L"设置.数据维护.路径占位"));
+      break;
+    case kZemSetTableEntry:
+      TableEntry(f, r, ry, rb);
+      ZemSetPaintButton(right, cy, r.value, r.danger, false, hot);
+      break;
+    case kZemSetDocument:
+      if (r.document)
+        ZemMdViewPaint(r.document, f.t, f.pageLeft + ZemSetScale(18), ry, ZemSetScale(1), std::max(ry, 0.0f),
+                       std::min(rb, f.H));
+      break;
+    case kZemSetRuleChips:
+      Chips(f, r, under, ry);
+      break;
+    case kZemSetTabs:
+      Tabs(f, r, under, ry);
+      break;
+    case kZemSetGallery:
+      Gallery(f, card, k, index, r, under, ry);
+      break;
+    default:
+      break;
+  }
+  if (r.secondaryId != 0 && r.secondaryWidth > 0) {
+    const bool secondaryHot = under && s.hoverPart == 2;
+    if (r.stacked && r.kind == kZemSetNote)
+      ZemSetPaintButton(right, ry + ZemSetScale(18), r.secondaryText, r.secondaryDanger, false, secondaryHot);
+    else
+      ZemSetPaintButton(right - r.controlWidth - ZemSetScale(10), cy, r.secondaryText, r.secondaryDanger, false,
+                        secondaryHot);
+  }
+  if (r.kind <= kZemSetTableEntry) LabelAndExplanation(f, r, ry, rb, right);
+}
+
+void Cards(Frame& f) {
+  ZemSettingsState& s = f.s;
+  for (size_t k = 0; k < s.sections.size(); ++k) {
+    const ZemSetCard& card = s.sections[k];
+    const float top = card.top - s.scrollY, bottom = top + card.height;
+    if (bottom < 0 || top > f.H) continue;
+    const ZemRect box{f.pageLeft, top, f.pageRight, bottom};
+    FillRound(f, box, ZemSetScale(12), s.brushPanel);
+    DrawRound(f, box, ZemSetScale(12), s.brushBorder, 1);
+    Text(f, card.title, s.fmtTitle,
+         {f.pageLeft + ZemSetScale(18), top + ZemSetScale(8), f.pageRight - ZemSetScale(18), top + ZemSetScale(34)},
+         s.brushTextFaint);
+    if (s.brushBorder) {
+      const ZemRect sep{f.pageLeft + ZemSetScale(18), top + ZemSetScale(38), f.pageRight - ZemSetScale(18),
+                        top + ZemSetScale(38) + 1};
+      ZemActiveOps->FillRect(f.t, &sep, s.brushBorder);
+    }
+    if (ZemSetDrawRowFrames(card, f.pageLeft, f.pageRight, top, bottom, false) > 1)
+      ZemSetDrawRowFrames(card, f.pageLeft, f.pageRight, top, bottom, true);
+    for (size_t i = 0; i < card.rows.size(); ++i) Row(f, card, static_cast<int>(k), static_cast<int>(i), top, bottom);
+  }
+}
+
+void DrawTooltip(Frame& f) {
+  ZemSettingsState& s = f.s;
+  if (!f.tip.shown || !s.fmtControl || !s.brushMenuBg) return;
+  const float tw = ZemMeasureTextWidth(f.tip.text.c_str(), s.fmtControl);
+  const float bw = tw + ZemSetScale(22), bh = ZemSetScale(26);
+  const float least = f.pageLeft + ZemSetScale(6);
+  const float x = std::clamp(f.tip.left, least, std::max(least, f.pageRight - ZemSetScale(6) - bw));
+  float y = f.tip.top - bh - ZemSetScale(6);
+  if (y < 0) y = f.tip.bottom + ZemSetScale(6);
+  FillRound(f, {x + ZemSetScale(2), y + ZemSetScale(3), x + bw + ZemSetScale(2), y + ZemSetScale(29)}, ZemSetScale(7),
+            s.brushShade);
+  FillRound(f, {x, y, x + bw, y + bh}, ZemSetScale(7), s.brushMenuBg);
+  Text(f, f.tip.text, s.fmtControl, {x + ZemSetScale(11), y, x + ZemSetScale(11) + tw + ZemSetScale(4), y + bh},
+       f.tip.brush);
+}
+
+void PageThumb(Frame& f) {
+  ZemSettingsState& s = f.s;
+  float top = 0, height = 0;
+  if (!ZemSetPageScrollbar(f.H, &top, &height, nullptr)) return;
+  FillRound(f, {f.W - ZemSetScale(6), top, f.W - ZemSetScale(3), top + height}, ZemSetScale(1.5f),
+            s.hoverScrollbar == 1 ? s.brushTextFaint : s.brushBorderStrong);
+}
+
+void DropFocusOfUndrawn(Frame& f) {
+  auto drop = [&f](ZemEditBox* box) {
+    if (!box || !box->focused || box->rect.top < box->rect.bottom) return;
+    const bool caretWasActive = box->caretState.active;
+    box->focused = false;
+    if (caretWasActive) {
+      box->caretState.active = false;
+      box->caretState.phaseOn = true;
+      if (box->caretState.window) ZemCaretRestartBlink(&box->caretState);
+    }
+    box->selecting = false;
+    box->anchor = -1;
+    Invalidate(f.hwnd);
+  };
+  drop(&f.s.excludeEdit);
+  for (auto* boxes : {&ZemCategoryEditBoxes(), &ZemAliasEditBoxes(), &ZemFavoriteEditBoxes()})
+    for (auto& b : *boxes) drop(b.get());
+}
+
+}  // namespace
+
+void ZemSetPaint(HWND hwnd) {
+  ZemSettingsState& s = ZemSettings();
+  ZemSearchWindow* previous = ZemSwitchCur(ZemSettingsTargetWindow());
+  ZemSetCreateDeviceResources(hwnd);
+  if (!s.renderTarget) {
+    ZemRestoreCur(previous);
+    return;
+  }
+  if (!s.excludeEdit.caretState.window) Attach(&s.excludeEdit, hwnd);
+  for (bool flag : s.documentNeedsLayout) s.layoutDirty = s.layoutDirty || flag;
+  ZemSetLayout();
+  const ZemSize size = ZemActiveOps->GetPixelSize(s.renderTarget);
+  Frame f{s, s.renderTarget, hwnd, static_cast<float>(size.width), static_cast<float>(size.height), 0, 0, {}};
+  Background(f);
+  s.scrollY = std::clamp(s.scrollY, 0.0f, std::max(0.0f, s.contentHeight - f.H));
+  const float sidebarWidth = ZemSetSidebarWidth();
+  ZemSidebarRow rows[16];
+  const int n = ZemSetSidebarRows(rows, 16);
+  s.sidebarScrollY = std::clamp(s.sidebarScrollY, 0.0f, std::max(0.0f, ZemSetSidebarContentHeight(n) - f.H));
+  f.pageLeft = sidebarWidth + ZemSetScale(24);
+  f.pageRight = f.W - ZemSetScale(28);
+
+  ZemActiveOps->BeginDraw(f.t);
+  const ZemRect all{0, 0, f.W, f.H};
+  if (s.backgroundBrush) {
+    ZemActiveOps->FillRect(f.t, &all, s.backgroundBrush);
+  } else if (s.brushBg) {
+    const ZemColor c = ZemActiveOps->GetBrushColor(s.brushBg);
+    ZemActiveOps->Clear(f.t, &c);
+  }
+  if (s.brushBorder) {
+    const ZemRect divider{sidebarWidth, 0, sidebarWidth + 1, f.H};
+    ZemActiveOps->FillRect(f.t, &divider, s.brushBorder);
+  }
+  Sidebar(f, sidebarWidth, rows, n);
+  s.excludeEdit.rect = ZemRect{0, 0, 0, 0};
+  for (auto* boxes : {&ZemCategoryEditBoxes(), &ZemAliasEditBoxes(), &ZemFavoriteEditBoxes()})
+    for (auto& b : *boxes)
+      if (b) b->rect = ZemRect{0, 0, 0, 0};
+  Cards(f);
+  DrawTooltip(f);
+  PageThumb(f);
+  if (s.rebuildDialog.open) ZemRebuildDialogPaint(f.W, f.H);
+  DropFocusOfUndrawn(f);
+  ZemPaintNotices(hwnd, f.t, f.W, f.H, ZemSetScale(1));
+  if (ZemActiveOps->EndDraw(f.t) == kZemRecreateTarget) {
+    ZemSetReleaseDeviceResources();
+    if (hwnd) Invalidate(hwnd);
+  }
+  ZemRestoreCur(previous);
+}

@@ -1,0 +1,27 @@
+// The settings window: one window of class ZEM_SettingsWnd that edits the
+// settings of one search window (the target) and the program's own, page by
+// page. What other subsystems call. UI thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "app/shell/win32.h"
+
+// Opens the window (or brings it forward) for the current search window;
+// page is a page id, or -1 for no particular page.
+void ZemSettingsOpen(int page);
+// Page id of a category name (its key without "设置分类."); the group header has none.
+bool ZemSettingsPageByName(const std::wstring& name, int* pageId);
+// The names of every row with a page id, in table order, joined with "/".
+std::wstring ZemSettingsCategoryNames();
+// The title: the first "%s" of the title text replaced by the target's name
+// (every other character, "%" included, as written), at most 63 characters.
+void ZemSettingsTitle(wchar_t buffer[64]);
+// True when the settings window is open and visible and edits that window.
+bool ZemIsSettingsTargetVisible(HWND window);
+// The trimmed text as a decimal number of at most 99999; -1 otherwise.
+int ZemSetParseTypeNumber(const std::wstring& text);
+// The settings window's procedure.
+LRESULT CALLBACK ZemSetWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Program start: the state record's initial values.
+void ZemSettingsStateInit();

@@ -1,0 +1,58 @@
+// Stand-ins for the entry points of app/settings/neighbours.h until their
+// subsystems build them: the window model's current-window switch, zoom,
+// per-window skin, tool window and repaint timer, and the Markdown view
+// (which draws nothing here).
+#include <algorithm>
+
+#include "app/settings/neighbours.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/win32.h"
+#include "app/ui/skin/palette.h"
+
+namespace {
+int (*g_dpiSource)(HWND) = nullptr;
+}  // namespace
+
+ZemSearchWindow* ZemSwitchCur(ZemSearchWindow* window) {
+  ZemSearchWindow* previous = ZemSearchWindow::Cur();
+  ZemSearchWindow::SetCur(window);
+  return previous;
+}
+
+void ZemRestoreCur(ZemSearchWindow* saved) {
+  ZemSearchWindow::SetCur(saved && ZemSearchWindow::IsAlive(saved) ? saved : nullptr);
+}
+
+float ZemZoomFactor() {
+  const ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? std::clamp(w->zoomTenths, 5, 20) / 10.0f : 1.0f;
+}
+
+void ZemSearchWindowApplySkin(ZemSearchWindow* window) {
+  if (!window || window->skin == ZemLoadedSkinName) return;
+  ZemLoadSkin(window->skin, &ZemCurrentPalette);
+  ZemLoadedSkinName = window->skin;
+  ++ZemPaletteGeneration;
+}
+
+HWND ZemCreateToolWindow(const wchar_t* windowClass, const wchar_t* title, int width, int height) {
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT around = area;
+  const ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (w && w->hwnd) GetWindowRect(w->hwnd, &around);
+  int x = (around.left + around.right - width) / 2, y = (around.top + around.bottom - height) / 2;
+  x = std::max<int>(area.left, std::min<int>(x, area.right - width));
+  y = std::max<int>(area.top, std::min<int>(y, area.bottom - height));
+  return CreateWindowExW(0, windowClass, title, WS_OVERLAPPEDWINDOW, x, y, width, height, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+void __stdcall ZemRepaintTimerProc(HWND hwnd, unsigned, uintptr_t id, unsigned long) {
+  KillTimer(hwnd, id);
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+int ZemSettingsWindowDpi(HWND hwnd) { return g_dpiSource ? g_dpiSource(hwnd) : ZemGetDpi(hwnd); }
+void ZemSetSettingsDpiSourceForTests(int (*source)(HWND hwnd)) { g_dpiSource = source; }
+
+void ZemMdViewPaint(ZemMdView*, ZemRenderTarget*, float, float, float, float, float) {}
