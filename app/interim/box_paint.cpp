@@ -191,4 +191,3 @@ void ZemTopBarButtonsPaint() {
   BracketEnd(ZemRect{0, 0, 0, 0});
 }
 
-void ZemSuggestPaint() {}

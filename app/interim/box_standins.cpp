@@ -1,5 +1,5 @@
 // Stand-ins for what the search box asks of neighbours not built yet
-// (app/searchbox/box/neighbours.h): no dropdown, no typed modes, no plug-ins,
+// (app/searchbox/box/neighbours.h): no typed modes, no plug-ins,
 // no mode dialog or rename box; capsule texts as title and value. The key
 // walk over capsules is the views' (views_frame_standins.cpp).
 #include "app/searchbox/box/box_state.h"
@@ -9,17 +9,15 @@
 #include "app/shell/win32.h"
 #include "app/ui/render/device_resources.h"
 
-bool ZemSuggestKey(unsigned) { return false; }
-void ZemSuggestClose() {}
-void ZemSuggestRefresh(const std::wstring&) {}
-int32_t ZemSuggestCapsuleIndex() { return -1; }
-bool ZemApplyTypedMode(const std::wstring&) { return false; }
 bool ZemModeDlgIsOpen() { return false; }
 
 bool ZemPluginInputIntercept(const std::wstring&) { return false; }
 bool ZemPluginPanelHasKeyboard() { return false; }
 bool ZemPluginsHaveSearchBoxMenu() { return false; }
-void ZemPluginMenuItems(std::vector<ZemMenuItem>*, HWND, const std::wstring&) {}
+void ZemPluginMenuItems(std::vector<ZemMenuItem>*, uint64_t, const std::wstring&) {}
+uint64_t ZemWindowTokenOf(HWND) { return 0; }
+bool ZemPluginModeAt(int32_t, ZemPluginModeRef*) { return false; }
+bool ZemPluginModeGet(const ZemPluginModeRef&, ZemSearchMode*) { return false; }
 
 bool ZemAggregateShown() { return false; }
 void ZemAggregateTakeKeyboard() {}

@@ -67,6 +67,13 @@ void ZemBoxUndoPush();
 bool ZemRunSearch(const std::wstring& boxWords, bool recordHistory);
 void ZemSuggestRefresh(const std::wstring& text);
 void ZemSuggestPaint();
+// The suggestion dropdown takes the mouse, the wheel and Up/Down first (true: taken).
+bool ZemSuggestKey(unsigned vk);
+bool ZemSuggestMouseDown(int x, int y);
+bool ZemSuggestMouseUp(int x, int y);
+bool ZemSuggestMouseMove(int x, int y);
+bool ZemSuggestClick(int x, int y);
+bool ZemSuggestWheel(int x, int y, int delta);
 
 // ---- Preview ----
 void ZemPreviewPaint();

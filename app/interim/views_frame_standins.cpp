@@ -60,7 +60,6 @@ int ZemFocusCapsuleQueryStatus(std::wstring* text) {
   *text = c->query;
   return 0;
 }
-bool ZemSearchBoxTakesKeys() { return true; }
 
 bool ZemCapsuleViewAt(int index, ZemCapsuleView* out) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
@@ -131,9 +130,7 @@ void ZemCapsuleTagMenuItems(int, std::vector<ZemMenuItem>*) {}
 
 // The search box's key walk is the strip's.
 bool ZemCapsuleKeyWalk(unsigned vk) { return ZemCapsuleStripKey(vk); }
-bool ZemCapsuleSelected() { return ZemCapsuleCursorActive(); }
 void ZemModeDlgOpen(bool, const std::wstring&) {}
-void ZemApplySearchMode(const std::wstring&, int) {}
 
 // ---- Plug-in host ----
 bool ZemPluginCapabilityEnabled(uint32_t) { return false; }

@@ -42,9 +42,6 @@ bool ZemIsContentSearch() {
 void ZemCutRowsClear() {}
 bool ZemCutRowsAny() { return false; }
 
-void ZemSearchInFolders(const std::vector<std::wstring>& folders) {
-  ZemDebugLog("search in %d folders", static_cast<int>(folders.size()));
-}
 void ZemSearchBoxSelectAllText() {}
 void ZemSearchBoxInsertAndRun(const std::wstring& text) { ZemSetSearchTextAndRun(text); }
 void ZemPreviewChartReset() {}

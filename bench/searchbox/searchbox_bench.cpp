@@ -14,6 +14,8 @@
 #include "app/searchbox/layout/capsule_strip.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/searchbox.h"
+#include "app/searchbox/suggest/suggest.h"
+#include "app/config/config_model.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
@@ -151,6 +153,40 @@ int main() {
   Time("ZemBoxUndoPush, 30 capsules", 2000,
        [&] { ZemSetSearchText(L"w" + std::to_wstring(++k)); },
        [] { ZemBoxUndoPush(); });
+
+  // Suggestions, rebuilt on every keystroke of a token or a value.
+  for (int i = 0; i < 100; ++i) {
+    ZemSearchMode m;
+    m.id = L"m" + std::to_wstring(i);
+    m.name = L"模式" + std::to_wstring(i);
+    m.kind = L"wildcard";
+    m.templ = L"*";
+    ZemSearchModes().push_back(m);
+  }
+  capsules(0);
+  ZemSuggestMatcherCallsReset();
+  ZemSuggestBuild(L"m", 0, -1, true);
+  std::printf("matcher calls for \"@m\": %llu\n", static_cast<unsigned long long>(ZemSuggestMatcherCalls()));
+  Time("\"@\" and one letter, 19 dimensions, 100 custom modes", 500, Nothing,
+       [] { ZemSuggestBuild(L"m", 0, -1, true); });
+  Time("the value list of a time capsule while typing", 1000, Nothing,
+       [] { ZemSuggestBuild(L"昨", kZemDimModTime, -1, true); });
+  Time("the statistics value list, every preset compiled", 100, Nothing,
+       [] { ZemSuggestBuild(L"", kZemDimStatistics, -1, true); });
+  capsules(10);
+  Time("a character typed into the words, dropdown open", 1000,
+       [] { ZemSetSearchText(L"file @"); ZemSuggestRefresh(L"file @"); },
+       [] { ZemSearchBoxChar(L'm'); });
+  capsules(0);
+  ZemSetSearchText(L"a @");
+  ZemSuggestRefresh(L"a @");
+  if (target) {
+    ZemActiveOps->BeginDraw(target);
+    Time("ZemSuggestPaint, the \"@\" list", 200, Nothing, [] { ZemSuggestPaint(); });
+    ZemActiveOps->EndDraw(target);
+  }
+  ZemSuggestState* s = ZemSuggestCur();
+  std::printf("visible rows painted: %d\n", s ? static_cast<int>(s->rowRects.size()) : 0);
 
   ZemSetFrameDc(nullptr);
   DeleteDC(mem);

@@ -37,6 +37,12 @@ void ZemBoxUndoPush() {}
 bool ZemRunSearch(const std::wstring&, bool) { return false; }
 void ZemSuggestRefresh(const std::wstring&) {}
 void ZemSuggestPaint() {}
+bool ZemSuggestKey(unsigned) { return false; }
+bool ZemSuggestMouseDown(int, int) { return false; }
+bool ZemSuggestMouseUp(int, int) { return false; }
+bool ZemSuggestMouseMove(int, int) { return false; }
+bool ZemSuggestClick(int, int) { return false; }
+bool ZemSuggestWheel(int, int, int) { return false; }
 void ZemPreviewPaint() {}
 void ZemCommand(int) {}
 void ZemStatusCountText(int) {}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/searchbox/capsule.h"
+#include "app/searchbox/suggest/suggest.h"
 #include "app/shell/model/search_window.h"
 #include "app/ui/controls/edit_box.h"
 
@@ -35,6 +36,8 @@ struct ZemSearchBoxState {
   // (0 label, 1 value, 2 list arrow, 3 delete part).
   int32_t hoverCapsule = -1;
   int32_t hoverPart = 0;
+  // The suggestion dropdown.
+  ZemSuggestState suggest;
 };
 
 ZemSearchBoxState& ZemBoxOf(ZemSearchWindow* w);

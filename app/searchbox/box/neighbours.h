@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/config/config_model.h"
 #include "app/searchbox/capsule.h"
 #include "app/ui/controls/menu_item.h"
+#include "app/ui/render/render_ops.h"
 
 struct HWND__;
 typedef HWND__* HWND;
@@ -22,16 +24,27 @@ void ZemSuggestRefresh(const std::wstring& text);
 int32_t ZemSuggestCapsuleIndex();
 
 // ---- Search modes ----
-// The text names a search mode and it was applied.
-bool ZemApplyTypedMode(const std::wstring& text);
 bool ZemModeDlgIsOpen();
 
 // ---- Plug-in host ----
+// The search modes of enabled plug-ins with the searchModes capability.
+struct ZemPluginModeRef {
+  int32_t plugin = -1;
+  int32_t mode = -1;
+};
+int ZemPluginModeCount();
+// False past the end.
+bool ZemPluginModeAt(int32_t index, ZemPluginModeRef* out);
+// False when the plug-in is off or the mode is gone.
+bool ZemPluginModeGet(const ZemPluginModeRef& ref, ZemSearchMode* out);
 // The first plug-in that intercepts input consumed the text.
 bool ZemPluginInputIntercept(const std::wstring& text);
 bool ZemPluginPanelHasKeyboard();
 bool ZemPluginsHaveSearchBoxMenu();
-void ZemPluginMenuItems(std::vector<ZemMenuItem>* items, HWND window, const std::wstring& boxText);
+// The plug-ins' search-box items, built with the window's token and the box text.
+void ZemPluginMenuItems(std::vector<ZemMenuItem>* items, uint64_t windowToken, const std::wstring& boxText);
+// The token plug-ins name a search window by (0 for the main window).
+uint64_t ZemWindowTokenOf(HWND window);
 
 // ---- Views ----
 // The keyboard walk over capsules; true when it acted.
@@ -40,6 +53,10 @@ bool ZemAggregateShown();
 void ZemAggregateTakeKeyboard();
 int32_t ZemSelectedCount();
 bool ZemViewIsIcons();
+
+// ---- The views' frame: the paint bracket of a program without one frame-wide draw ----
+bool ZemFramePaintBegin();
+void ZemFramePaintEnd(const ZemRect& area);
 
 // ---- Links ----
 bool ZemRenameActive();

@@ -6,6 +6,7 @@
 
 #include "app/links/text_drag.h"
 #include "app/searchbox/box/box_state.h"
+#include "app/searchbox/suggest/suggest.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/capsule_strip.h"
@@ -268,6 +269,7 @@ void ZemSearchBoxMouseUp(int x, int y) {
       } else if (part == 1 || part == 2) {
         if (w->chain.editIndex != i && ZemCapsuleHasValue(ZemBoxChain(w)[static_cast<size_t>(i)]))
           ZemCapsuleBeginEdit(i);
+        if (part == 2 && ZemSearchWindow::IsAlive(w)) ZemSuggestOpenValueList(i);
       }
     }
   }
@@ -346,7 +348,7 @@ void ZemSearchBoxContextMenu(int sx, int sy) {
       if (it.id == 1020 || it.id == 1021 || it.id == 1024) it.disabled = !any;
     }
   }
-  if (ZemPluginsHaveSearchBoxMenu()) ZemPluginMenuItems(&items, w->hwnd, e.text);
+  if (ZemPluginsHaveSearchBoxMenu()) ZemPluginMenuItems(&items, ZemWindowTokenOf(w->hwnd), e.text);
   const float minimum = 150;
   if (ZemControlsHostHooks().showMenu)
     ZemControlsHostHooks().showMenu(w->hwnd, ZemPoint{static_cast<float>(sx), static_cast<float>(sy)}, items, minimum);

@@ -13,12 +13,20 @@ FakeBox& Box() {
 }
 void FakeBoxReset() { Box() = FakeBox(); }
 
-bool ZemSuggestKey(unsigned) { return Box().suggestConsumes; }
-void ZemSuggestClose() { Call("ZemSuggestClose"); }
-void ZemSuggestRefresh(const std::wstring& text) { Box().suggestTexts.push_back(text); }
-int32_t ZemSuggestCapsuleIndex() { return Box().suggestIndex; }
-bool ZemApplyTypedMode(const std::wstring&) { return Box().typedMode; }
 bool ZemModeDlgIsOpen() { return Box().modeDialog; }
+
+int ZemPluginModeCount() { return static_cast<int>(Box().pluginModes.size()); }
+bool ZemPluginModeAt(int32_t index, ZemPluginModeRef* out) {
+  if (index < 0 || index >= ZemPluginModeCount()) return false;
+  out->plugin = 0;
+  out->mode = index;
+  return true;
+}
+bool ZemPluginModeGet(const ZemPluginModeRef& ref, ZemSearchMode* out) {
+  if (ref.mode < 0 || ref.mode >= ZemPluginModeCount()) return false;
+  *out = Box().pluginModes[static_cast<size_t>(ref.mode)];
+  return true;
+}
 
 bool ZemPluginInputIntercept(const std::wstring&) {
   Call("ZemPluginInputIntercept");
@@ -27,8 +35,9 @@ bool ZemPluginInputIntercept(const std::wstring&) {
 }
 bool ZemPluginPanelHasKeyboard() { return Box().panelKeyboard; }
 bool ZemPluginsHaveSearchBoxMenu() { return Box().pluginMenu; }
-void ZemPluginMenuItems(std::vector<ZemMenuItem>* items, HWND, const std::wstring& text) {
+void ZemPluginMenuItems(std::vector<ZemMenuItem>* items, uint64_t token, const std::wstring& text) {
   Box().menuBoxTexts.push_back(text);
+  Box().menuTokens.push_back(token);
   ZemMenuItem it;
   it.id = 30001;
   it.label = L"plug-in item";
@@ -41,3 +50,6 @@ void ZemAggregateTakeKeyboard() { Call("ZemAggregateTakeKeyboard"); }
 int32_t ZemSelectedCount() { return Box().selectedCount; }
 bool ZemViewIsIcons() { return Box().iconView; }
 bool ZemRenameActive() { return Box().rename; }
+bool ZemFramePaintBegin() { return true; }
+void ZemFramePaintEnd(const ZemRect&) {}
+uint64_t ZemWindowTokenOf(HWND) { return Box().windowToken; }

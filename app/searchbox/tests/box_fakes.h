@@ -9,11 +9,8 @@
 #include "app/searchbox/box/neighbours.h"
 
 struct FakeBox {
-  bool suggestConsumes = false;
   bool interceptConsumes = false;
   std::function<void()> onIntercept;  // runs inside the intercept (may change the box or close the window)
-  bool typedMode = false;
-  int32_t suggestIndex = -1;
   int32_t selectedCount = 0;
   bool aggregate = false;
   bool rename = false;
@@ -23,7 +20,9 @@ struct FakeBox {
   std::function<bool(unsigned)> keyWalk;
   bool pluginMenu = false;
   std::vector<std::wstring> menuBoxTexts;  // box texts the plug-in menu was built with
-  std::vector<std::wstring> suggestTexts;
+  std::vector<uint64_t> menuTokens;        // and the window tokens
+  uint64_t windowToken = 0;                // what ZemWindowTokenOf answers for a window
+  std::vector<ZemSearchMode> pluginModes;   // all of plug-in 0
 };
 
 FakeBox& Box();

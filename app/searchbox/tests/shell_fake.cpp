@@ -34,7 +34,6 @@ void ZemRowCommand(unsigned) { Call("ZemRowCommand"); }
 void ZemAggregateRefresh() { Call("ZemAggregateRefresh"); }
 void ZemStatsColumnRefresh() { Call("ZemStatsColumnRefresh"); }
 // The search box's own entry points are the real ones (app/searchbox/box, layout).
-void ZemSuggestPaint() { Call("ZemSuggestPaint"); }
 void ZemPreviewPaint() { Call("ZemPreviewPaint"); }
 void ZemPreviewRequest() { Call("ZemPreviewRequest"); }
 void ZemCommand(int) { Call("ZemCommand"); }

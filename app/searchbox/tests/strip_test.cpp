@@ -347,10 +347,12 @@ TEST_F(BoxMouseTest, TheContextMenuEnablesTheEditItemsForCapsules) {
                                                {1024, true}}));
   EXPECT_FLOAT_EQ(Menu().width, 150);
   ::Box().pluginMenu = true;
+  ::Box().windowToken = 0x500000003ull;
   ZemSetSearchText(L"abc");
   ZemSearchBoxContextMenu(10, 10);
   EXPECT_EQ(Menu().items.back().id, 30001);
   EXPECT_EQ(::Box().menuBoxTexts, std::vector<std::wstring>{L"abc"});
+  EXPECT_EQ(::Box().menuTokens, std::vector<uint64_t>{0x500000003ull});
   ZemSetControlsHost(ZemControlsHost());
 }
 

@@ -87,6 +87,12 @@ bool ZemRunSearch(const std::wstring&, bool) {
 void ZemSuggestRefresh(const std::wstring&) {}
 void ZemSearchBoxInvalidate() { Call("ZemSearchBoxInvalidate"); }
 void ZemSuggestPaint() { Call("ZemSuggestPaint"); }
+bool ZemSuggestKey(unsigned) { return false; }
+bool ZemSuggestMouseDown(int, int) { return false; }
+bool ZemSuggestMouseUp(int, int) { return false; }
+bool ZemSuggestMouseMove(int, int) { return false; }
+bool ZemSuggestClick(int, int) { return false; }
+bool ZemSuggestWheel(int, int, int) { return false; }
 void ZemPreviewPaint() { Call("ZemPreviewPaint"); }
 void ZemPreviewRequest() { Call("ZemPreviewRequest"); }
 void ZemCommand(int) { Call("ZemCommand"); }

@@ -46,7 +46,6 @@ int ZemTopBarButtonDown(float x, float y);
 // Completes a click on release; true when the release was consumed.
 bool ZemTopBarButtonUp(float x, float y);
 bool ZemPointInBoxOrRename(float x, float y);
-bool ZemClearButtonShown();
 // The dropdown's label: the selected type filter, the first for an index out
 // of the list, "全部" without filters.
 std::wstring ZemFrameFilterLabel(const ZemSearchWindow* w);

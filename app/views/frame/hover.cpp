@@ -44,7 +44,7 @@ int ZemTopBarButtonAt(float x, float y) {
   if (l.filterButtonRect.right > l.filterButtonRect.left && ZemRectHas(ZemRectOf(l.filterButtonRect), x, y)) return 6;
   if (ZemFrameMoreShown(w) && ZemRectHas(ZemRectOf(w->layout.minimalButtonRect), x, y)) return 10;
   if (!l.modeButtonRect.Empty() && ZemRectHas(ZemRectOf(l.modeButtonRect), x, y)) return 7;
-  if (ZemClearButtonShown() && ZemRectHas(ZemRectOf(w->layout.clearButtonRect), x, y)) return 8;
+  if (ZemSearchBoxHasContent() && ZemRectHas(ZemRectOf(w->layout.clearButtonRect), x, y)) return 8;
   if (!l.historyButtonRect.Empty() && ZemRectHas(ZemRectOf(l.historyButtonRect), x, y)) return 9;
   return 0;
 }
@@ -134,7 +134,7 @@ void ZemMouseMoveHover(int xi, int yi) {
     if (!button) {
       if (ZemRectHas(ZemRectOf(l.menuButtonRect), x, y)) bits |= 16;
       if (ZemRectHas(ZemRectOf(l.modeButtonRect), x, y)) bits |= 8;
-      if (ZemClearButtonShown() && ZemRectHas(ZemRectOf(w->layout.clearButtonRect), x, y)) bits |= 1;
+      if (ZemSearchBoxHasContent() && ZemRectHas(ZemRectOf(w->layout.clearButtonRect), x, y)) bits |= 1;
       if (ZemRectHas(ZemRectOf(l.historyButtonRect), x, y)) bits |= 2;
       if (l.filterButtonRect.right > l.filterButtonRect.left && ZemRectHas(ZemRectOf(l.filterButtonRect), x, y)) bits |= 4;
       if (ZemFrameMoreShown(w) && ZemRectHas(ZemRectOf(w->layout.minimalButtonRect), x, y)) bits |= 32;

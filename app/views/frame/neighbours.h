@@ -36,13 +36,15 @@ void ZemSetSearchText(const std::wstring& text);
 int ZemFocusCapsuleQueryStatus(std::wstring* text);
 // The search box's own (app/searchbox).
 void ZemCapsuleStripPaint();
-bool ZemSearchBoxTakesKeys();
-bool ZemCapsuleSelected();
+bool ZemCapsuleCaretAllowed();
+bool ZemCapsuleCursorActive();
+// The box holds text or at least one capsule (the clear button shows).
+bool ZemSearchBoxHasContent();
 bool ZemCapsuleBlockSelActive();
 void ZemSearchBoxBlur();
 void ZemCapsulesClear();
 void ZemModeDlgOpen(bool edit, const std::wstring& modeId);
-void ZemApplySearchMode(const std::wstring& name, int flag);
+bool ZemApplySearchMode(const std::wstring& name, bool clearText);
 
 // ---- Search box: capsules, for the strip's mouse, keys and menus ----
 // What the frame reads of capsule i.

@@ -83,7 +83,7 @@ void PaintBoxButtons(const ZemFrameDraw& d, const ZemSearchWindow* w, const ZemF
     ZemFrameLine(d, x + 0.35f * s, y + 0.35f * s, x + s, y + s, c, 1.6f);
   }
   // Clear button, only with text or capsules.
-  if (ZemClearButtonShown()) {
+  if (ZemSearchBoxHasContent()) {
     const float x = CX(ZemRectOf(w->layout.clearButtonRect)), y = CY(ZemRectOf(w->layout.clearButtonRect));
     ZemBrush* c = d.Palette((f->topBarHover & 1) ? kZemBrushText : kZemBrushTextFaint);
     ZemFrameLine(d, x - ZemU(5), y - ZemU(5), x + ZemU(5), y + ZemU(5), c, 1.8f);
@@ -203,11 +203,6 @@ std::wstring ZemFrameFilterLabel(const ZemSearchWindow* w) {
   return names[static_cast<size_t>(i)];
 }
 
-bool ZemClearButtonShown() {
-  const ZemSearchWindow* w = ZemSearchWindow::Cur();
-  return w && (!ZemSearchText().empty() || ZemCapsuleCount() > 0);
-}
-
 void ZemWindowBackgroundPaint() {
   ZemFrameDraw d;
   if (!ZemFrameDrawBegin(&d)) return;
@@ -274,7 +269,7 @@ void ZemSearchBoxTextPaint() {
   ZemBrush* selection = ZemBrushForColor(ZemColor{0.22f, 0.48f, 0.95f, 0.8f});
   const int editing = ZemEditingCapsule();
   const bool edited = editing >= 0 && editing < ZemCapsuleCount();
-  const bool showCaret = w->searchBoxFocused && ZemSearchBoxTakesKeys() && !ZemCapsuleSelected() &&
+  const bool showCaret = w->searchBoxFocused && ZemCapsuleCaretAllowed() && !ZemCapsuleCursorActive() &&
                          !ZemCapsuleBlockSelActive();
   const std::wstring hint = ZemSearchBoxHint();
   const bool example = edited && ZemSearchText().empty() && !hint.empty() && hint.find(L' ') != std::wstring::npos;

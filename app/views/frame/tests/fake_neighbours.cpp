@@ -84,6 +84,12 @@ bool ZemBoxParseCapsules() { return false; }
 bool ZemApplyTypedMode(const std::wstring&) { return false; }
 void ZemSearchBoxInvalidate() { Call("ZemSearchBoxInvalidate"); }
 void ZemSuggestPaint() { Call("ZemSuggestPaint"); }
+bool ZemSuggestKey(unsigned) { return false; }
+bool ZemSuggestMouseDown(int, int) { return false; }
+bool ZemSuggestMouseUp(int, int) { return false; }
+bool ZemSuggestMouseMove(int, int) { return false; }
+bool ZemSuggestClick(int, int) { return false; }
+bool ZemSuggestWheel(int, int, int) { return false; }
 void ZemPreviewPaint() { Call("ZemPreviewPaint"); }
 void ZemPreviewRequest() { Call("ZemPreviewRequest"); }
 void ZemCommand(int) { Call("ZemCommand"); }
@@ -137,14 +143,21 @@ int ZemFocusCapsuleQueryStatus(std::wstring* text) {
   *text = Fake().queryText;
   return Fake().queryState;
 }
-bool ZemSearchBoxTakesKeys() { return true; }
-bool ZemCapsuleSelected() { return false; }
+bool ZemCapsuleCaretAllowed() { return true; }
+bool ZemCapsuleCursorActive() { return false; }
+bool ZemSearchBoxHasContent() {
+  const ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w && (!ZemSearchText().empty() || ZemCapsuleCount() > 0);
+}
 bool ZemCapsuleBlockSelActive() { return false; }
 void ZemSearchBoxBlur() { Call("ZemSearchBoxBlur"); }
 void ZemModeDlgOpen(bool edit, const std::wstring& id) {
   Call(std::string("ZemModeDlgOpen ") + (edit ? "1 " : "0 ") + ZemWideToUtf8(id));
 }
-void ZemApplySearchMode(const std::wstring& name, int) { Call("ZemApplySearchMode " + ZemWideToUtf8(name)); }
+bool ZemApplySearchMode(const std::wstring& name, bool) {
+  Call("ZemApplySearchMode " + ZemWideToUtf8(name));
+  return true;
+}
 
 bool ZemPluginCapabilityEnabled(uint32_t bits) { return (bits & kZemCapStatusBar) && Fake().statusCapability; }
 int ZemPluginStatusItemCount() { return static_cast<int>(Fake().statusItems.size()); }

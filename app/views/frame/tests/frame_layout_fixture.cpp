@@ -84,7 +84,7 @@ void FrameTestLayout(ZemSearchWindow* w, float W, float H) {
   const ZemRect history{box.right - U(29), U(7), box.right - U(3), U(33)};
   l.modeButtonRect = F(mode);
   l.historyButtonRect = F(history);
-  const ZemRect clear = ZemClearButtonShown() ? ZemRect{history.left - U(28), U(7), history.left, U(33)} : history;
+  const ZemRect clear = ZemSearchBoxHasContent() ? ZemRect{history.left - U(28), U(7), history.left, U(33)} : history;
   l.clearButtonRect = F(clear);
   l.boxTextRect = F(ZemRect{mode.right + U(4), box.top + U(2), clear.left - U(2), box.bottom - U(2)});
   const float status = w->showStatusBar ? U(36) : 0;

@@ -1,0 +1,11 @@
+// Search modes applied by name: custom and plug-in modes become a mode tag
+// in the chain, or a Lua-execute mode runs once at once. UI thread only, on
+// the current window.
+#pragma once
+#include <string>
+
+// Applies every mode of that name; true when something was applied.
+// clearText empties the box's words (the name came from the box itself).
+bool ZemApplySearchMode(const std::wstring& name, bool clearText);
+// "@" and a mode's name alone in the box applies it; true when applied.
+bool ZemApplyTypedMode(const std::wstring& boxText);
