@@ -53,3 +53,10 @@ void ZemPluginsShutdown() {}
 void ZemShowNotice(HWND, const std::wstring&, int, float) {}
 void ZemShowTrayMenu(HWND) {}
 void ZemSetFrameDc(HDC) {}
+// The start-up the window procedure's objects pull in.
+void ZemLoadConfig() {}
+bool ZemDrawingStart() { return true; }
+void ZemDrawingStop() {}
+void ZemDoubleCtrlHookStart() {}
+void ZemPluginsStart() {}
+bool ZemPopupMenuPreTranslate(void*) { return false; }
