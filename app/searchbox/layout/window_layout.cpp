@@ -170,7 +170,11 @@ float Measure(const std::wstring& text) {
   return Finite(w) && w > 0 ? w : 0;
 }
 
+bool g_previewPaneAvailable = true;
+
 }  // namespace
+
+void ZemSetPreviewPaneAvailable(bool available) { g_previewPaneAvailable = available; }
 
 void ZemLayoutWindow() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
@@ -192,7 +196,7 @@ void ZemLayoutWindow() {
   in.showStatusBar = w->showStatusBar;
   in.showSidebar = w->showSidebar;
   in.sidebarWidth = w->sidebarWidth;
-  in.previewOn = w->previewVisible;
+  in.previewOn = w->previewVisible && g_previewPaneAvailable;
   in.previewWidth = w->previewWidth;
   in.iconView = ZemViewIsIcons();
   static CaptionCache menu, filter;

@@ -35,6 +35,10 @@ int ZemPreviewWidthMaxFor(float availableWidth, float unit);
 
 // The current window's layout, then the capsule strip.
 void ZemLayoutWindow();
+// Whether a window's shown preview takes its width from the list (on by
+// default; a program without a pane painter switches it off, and the
+// window's preview setting is kept as it is).
+void ZemSetPreviewPaneAvailable(bool available);
 // ZemLayoutWindow, then the caret kept inside boxTextRect.
 void ZemSearchBoxRelayout();
 int ZemPreviewWidthMax(float availableWidth);
