@@ -46,11 +46,11 @@ void Print(const char* name, Figure f, double aim) {
 void ManyEntries() {
   ZemSetAddCard(0, L"分类");
   for (int i = 0; i < 1024; ++i) {
-    ZemSetRowSpec spec;
-    spec.id = 2100 + i;
-    spec.kind = kZemSetTableEntry;
-    spec.value = L"删除";
-    ZemSetRow* r = ZemSetAddRow(spec);
+    ZemSetRowInit init;
+    init.id = 2100 + i;
+    init.kind = kZemSetTableEntry;
+    init.value = L"删除";
+    ZemSetRow* r = ZemSetAddRow(init);
     r->entryIndex = i, r->entryColumns = 3, r->entryTable = 0;
   }
 }

@@ -129,38 +129,38 @@ void ZemSetAddCard(float y, const std::wstring& title) {
   g_runningY = y;
 }
 
-ZemSetRow* ZemSetAddRow(const ZemSetRowSpec& spec) {
+ZemSetRow* ZemSetAddRow(const ZemSetRowInit& init) {
   ZemSettingsState& s = ZemSettings();
   if (s.sections.empty()) return nullptr;
   ZemSetRow r;
-  r.id = spec.id;
-  r.kind = spec.kind;
-  r.label = spec.label;
-  r.explanation = spec.explanation;
-  r.value = spec.value;
-  r.on = spec.on;
-  r.danger = spec.danger;
-  r.disabled = spec.disabled;
-  r.secondaryId = spec.secondaryId;
-  r.secondaryDanger = spec.secondaryDanger;
-  r.controlWidth = ZemSetControlWidth(spec.kind, spec.id, spec.value);
-  if (!spec.secondaryText.empty()) {
-    r.secondaryText = spec.secondaryText;
-    r.secondaryWidth = ZemSetControlWidth(kZemSetButton, spec.secondaryId, spec.secondaryText);
+  r.id = init.id;
+  r.kind = init.kind;
+  r.label = init.label;
+  r.explanation = init.explanation;
+  r.value = init.value;
+  r.on = init.on;
+  r.danger = init.danger;
+  r.disabled = init.disabled;
+  r.secondaryId = init.secondaryId;
+  r.secondaryDanger = init.secondaryDanger;
+  r.controlWidth = ZemSetControlWidth(init.kind, init.id, init.value);
+  if (!init.secondaryText.empty()) {
+    r.secondaryText = init.secondaryText;
+    r.secondaryWidth = ZemSetControlWidth(kZemSetButton, init.secondaryId, init.secondaryText);
   }
   const float left = ZemSetContentLeft(), right = ZemSetContentRight();
   const float spanLeft = left + ZemSetScale(18), spanRight = right - ZemSetScale(18);
-  if (spec.tabTitles) {
-    r.tabTitles = *spec.tabTitles;
-    r.tabSelected = spec.tabSelected;
+  if (init.tabTitles) {
+    r.tabTitles = *init.tabTitles;
+    r.tabSelected = init.tabSelected;
     r.height = ZemSetLayoutTabs(&r, spanLeft, spanRight);
-  } else if (spec.galleryKind >= 0) {
-    r.galleryKind = spec.galleryKind;
-    r.galleryRow = spec.galleryRow;
+  } else if (init.galleryKind >= 0) {
+    r.galleryKind = init.galleryKind;
+    r.galleryRow = init.galleryRow;
     ZemSetFillGallery(&r);
     r.height = ZemSetLayoutGallery(&r, spanLeft, spanRight);
-  } else if (spec.chipList >= 0) {
-    r.chipList = spec.chipList;
+  } else if (init.chipList >= 0) {
+    r.chipList = init.chipList;
     r.height = ZemSetLayoutChips(&r, spanLeft, spanRight);
   } else if (!r.explanation.empty()) {
     float reserved = 0;
@@ -183,14 +183,14 @@ ZemSetRow* ZemSetAddRow(const ZemSetRowSpec& spec) {
 
 ZemSetRow* ZemSetAddGalleryRow(int32_t id, const std::wstring& label, const std::wstring& explanation,
                                int32_t galleryKind, int32_t galleryRow) {
-  ZemSetRowSpec spec;
-  spec.id = id;
-  spec.kind = kZemSetGallery;
-  spec.label = label;
-  spec.explanation = explanation;
-  spec.galleryKind = galleryKind;
-  spec.galleryRow = galleryRow;
-  return ZemSetAddRow(spec);
+  ZemSetRowInit init;
+  init.id = id;
+  init.kind = kZemSetGallery;
+  init.label = label;
+  init.explanation = explanation;
+  init.galleryKind = galleryKind;
+  init.galleryRow = galleryRow;
+  return ZemSetAddRow(init);
 }
 
 bool ZemSetLayout() {

@@ -17,7 +17,7 @@ typedef HWND__* HWND;
 bool ZemSetLayout();
 void ZemSetAddCard(float y, const std::wstring& title);
 
-struct ZemSetRowSpec {
+struct ZemSetRowInit {
   int32_t id = 0;
   int32_t kind = kZemSetNote;
   std::wstring label, explanation, value;
@@ -33,7 +33,7 @@ struct ZemSetRowSpec {
 };
 // Builds a row, measures it and appends it to the last card; returns it
 // (valid until the next row is added) or null when there is no card.
-ZemSetRow* ZemSetAddRow(const ZemSetRowSpec& spec);
+ZemSetRow* ZemSetAddRow(const ZemSetRowInit& init);
 ZemSetRow* ZemSetAddGalleryRow(int32_t id, const std::wstring& label, const std::wstring& explanation,
                                int32_t galleryKind, int32_t galleryRow);
 float ZemSetControlWidth(int32_t kind, int32_t id, const std::wstring& text);

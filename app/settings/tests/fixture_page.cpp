@@ -10,13 +10,13 @@ constexpr int kIndices[kFixtureRowCount] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 0, 
 
 ZemSetRow* Add(int id, int kind, const std::wstring& label, const std::wstring& explanation,
                const std::wstring& value = L"") {
-  ZemSetRowSpec spec;
-  spec.id = id;
-  spec.kind = kind;
-  spec.label = label;
-  spec.explanation = explanation;
-  spec.value = value;
-  return ZemSetAddRow(spec);
+  ZemSetRowInit init;
+  init.id = id;
+  init.kind = kind;
+  init.label = label;
+  init.explanation = explanation;
+  init.value = value;
+  return ZemSetAddRow(init);
 }
 
 }  // namespace
@@ -34,34 +34,34 @@ void FixturePageBuilder() {
   ZemSetAddCard(0, L"常规");
   Add(7, kZemSetNote, L"说明行", L"");
   {
-    ZemSetRowSpec spec;
-    spec.id = 0;
-    spec.kind = kZemSetNote;
-    spec.label = L"统计";
-    spec.explanation = L"已索引 3,272 个文件\n上次保存于 12:00";
-    spec.secondaryId = 8;
-    spec.secondaryText = L"复制";
-    ZemSetAddRow(spec)->stacked = true;
+    ZemSetRowInit init;
+    init.id = 0;
+    init.kind = kZemSetNote;
+    init.label = L"统计";
+    init.explanation = L"已索引 3,272 个文件\n上次保存于 12:00";
+    init.secondaryId = 8;
+    init.secondaryText = L"复制";
+    ZemSetAddRow(init)->stacked = true;
   }
   {
-    ZemSetRowSpec spec;
-    spec.id = 301;
-    spec.kind = kZemSetSwitch;
-    spec.label = L"显示侧栏";
-    spec.explanation = L"在结果左侧显示侧栏";
-    spec.on = true;
-    ZemSetAddRow(spec);
+    ZemSetRowInit init;
+    init.id = 301;
+    init.kind = kZemSetSwitch;
+    init.label = L"显示侧栏";
+    init.explanation = L"在结果左侧显示侧栏";
+    init.on = true;
+    ZemSetAddRow(init);
   }
   Add(312, kZemSetButton, L"重置布局", L"", L"重置");
   Add(331, kZemSetButton, L"界面语言", L"选择界面文字的语言", L"简体中文");
   {
-    ZemSetRowSpec spec;
-    spec.id = 1300;
-    spec.kind = kZemSetButton;
-    spec.label = L"清除历史";
-    spec.value = L"清除";
-    spec.danger = true;
-    ZemSetAddRow(spec);
+    ZemSetRowInit init;
+    init.id = 1300;
+    init.kind = kZemSetButton;
+    init.label = L"清除历史";
+    init.value = L"清除";
+    init.danger = true;
+    ZemSetAddRow(init);
   }
   Add(330, kZemSetHotkeyButton, L"快捷键", L"", L"Ctrl + K");
   Add(350, kZemSetTextField, L"排除文件夹", L"");
@@ -76,20 +76,20 @@ void FixturePageBuilder() {
   ZemSetRow* doc = Add(0, kZemSetDocument, L"", L"");
   doc->height = ZemSetScale(120);
   {
-    ZemSetRowSpec spec;
-    spec.id = 4100;
-    spec.kind = kZemSetRuleChips;
-    spec.chipList = 0;
-    ZemSetAddRow(spec);
+    ZemSetRowInit init;
+    init.id = 4100;
+    init.kind = kZemSetRuleChips;
+    init.chipList = 0;
+    ZemSetAddRow(init);
   }
   {
     static const std::vector<std::wstring> titles = {L"快速上手", L"搜索语法", L"快捷键"};
-    ZemSetRowSpec spec;
-    spec.id = 6300;
-    spec.kind = kZemSetTabs;
-    spec.tabTitles = &titles;
-    spec.tabSelected = ZemSettings().tabIndex;
-    ZemSetAddRow(spec);
+    ZemSetRowInit init;
+    init.id = 6300;
+    init.kind = kZemSetTabs;
+    init.tabTitles = &titles;
+    init.tabSelected = ZemSettings().tabIndex;
+    ZemSetAddRow(init);
   }
   ZemSetAddGalleryRow(370, L"出现位置", L"窗口出现的位置", kZemGalleryPositions, -1);
   ZemSetAddGalleryRow(370, L"", L"", kZemGalleryPositions, 0);

@@ -32,13 +32,13 @@ class Layout : public SettingsTest {
 };
 
 ZemSetRow* AddNote(const std::wstring& explanation, int secondaryId = 0) {
-  ZemSetRowSpec spec;
-  spec.kind = kZemSetNote;
-  spec.label = L"标题";
-  spec.explanation = explanation;
-  spec.secondaryId = secondaryId;
-  if (secondaryId) spec.secondaryText = L"复制";
-  return ZemSetAddRow(spec);
+  ZemSetRowInit init;
+  init.kind = kZemSetNote;
+  init.label = L"标题";
+  init.explanation = explanation;
+  init.secondaryId = secondaryId;
+  if (secondaryId) init.secondaryText = L"复制";
+  return ZemSetAddRow(init);
 }
 
 TEST_F(Layout, RowHeightsFollowTheFirstRuleThatApplies) {
@@ -287,16 +287,16 @@ TEST_F(Layout, LinkRectanglesLieOnTheLinkWord) {
   Ready();
   Page([] {
     ZemSetAddCard(0, L"链接");
-    ZemSetRowSpec spec;
-    spec.id = 5;
-    spec.kind = kZemSetSwitch;
-    spec.label = L"协议";
-    spec.explanation = L"打开 tolvar:// 链接";
-    ZemSetRow* r = ZemSetAddRow(spec);
+    ZemSetRowInit init;
+    init.id = 5;
+    init.kind = kZemSetSwitch;
+    init.label = L"协议";
+    init.explanation = L"打开 tolvar:// 链接";
+    ZemSetRow* r = ZemSetAddRow(init);
     r->linkWord = L"tolvar://";
     r->linkTarget = L"https://example.invalid/url";
-    spec.explanation = L"没有链接词";
-    r = ZemSetAddRow(spec);
+    init.explanation = L"没有链接词";
+    r = ZemSetAddRow(init);
     r->linkWord = L"tolvar://";
     r->linkTarget = L"https://example.invalid/url";
   });
@@ -329,22 +329,22 @@ TEST_F(Layout, BadInputNeitherCrashesNorLeaksLayouts) {
     ZemSetCreateDeviceResources(window);
     Page([] {
       ZemSetAddCard(0, std::wstring(10000, L'卡'));
-      ZemSetRowSpec spec;
-      spec.kind = kZemSetButton;
-      spec.label = std::wstring(10000, L'标');
-      spec.explanation = std::wstring(10000, L'说');
-      spec.value = std::wstring(10000, L'v');
-      ZemSetAddRow(spec);
+      ZemSetRowInit init;
+      init.kind = kZemSetButton;
+      init.label = std::wstring(10000, L'标');
+      init.explanation = std::wstring(10000, L'说');
+      init.value = std::wstring(10000, L'v');
+      ZemSetAddRow(init);
       ZemReadRules().allow.assign(256, {std::wstring(10000, L'c'), L"", 0});
-      spec = {};
-      spec.kind = kZemSetRuleChips;
-      spec.chipList = 0;
-      ZemSetAddRow(spec);
+      init = {};
+      init.kind = kZemSetRuleChips;
+      init.chipList = 0;
+      ZemSetAddRow(init);
       for (int i = 0; i < 256; ++i) {
-        spec = {};
-        spec.kind = kZemSetTableEntry;
-        spec.value = L"删除";
-        ZemSetRow* r = ZemSetAddRow(spec);
+        init = {};
+        init.kind = kZemSetTableEntry;
+        init.value = L"删除";
+        ZemSetRow* r = ZemSetAddRow(init);
         r->entryIndex = i, r->entryColumns = 2;
       }
     });
