@@ -15,20 +15,24 @@ bool IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
 bool Utf8Strict(const char* bytes, size_t size, std::wstring* out) {
   out->clear();
   if (size == 0) return true;
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, static_cast<int>(size), nullptr, 0);
-  if (n <= 0) return false;
+  // A UTF-8 byte never makes more than one UTF-16 unit: one pass into a buffer of that size.
+  out->resize(size);
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, static_cast<int>(size), out->data(),
+                                    static_cast<int>(size));
+  if (n <= 0) {
+    out->clear();
+    return false;
+  }
   out->resize(n);
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, static_cast<int>(size), out->data(), n);
   return true;
 }
 
 std::wstring Cp936(const char* bytes, size_t size) {
   std::wstring out;
   if (size == 0) return out;
-  const int n = MultiByteToWideChar(936, 0, bytes, static_cast<int>(size), nullptr, 0);
-  if (n <= 0) return out;
-  out.resize(n);
-  MultiByteToWideChar(936, 0, bytes, static_cast<int>(size), out.data(), n);
+  out.resize(size);
+  const int n = MultiByteToWideChar(936, 0, bytes, static_cast<int>(size), out.data(), static_cast<int>(size));
+  out.resize(n > 0 ? n : 0);
   return out;
 }
 
@@ -163,9 +167,12 @@ void ZemTextDecoder::Feed(const std::string& bytesRead, std::vector<std::wstring
   }
 
   std::wstring text;
-  text.reserve(partial.size() + decoded.size());
-  text = std::move(partial);
-  text += decoded;
+  if (partial.empty()) {
+    text = std::move(decoded);
+  } else {
+    text = std::move(partial);
+    text += decoded;
+  }
   partial.clear();
   const size_t lastFeed = text.rfind(L'\n');
   if (lastFeed != std::wstring::npos) {
