@@ -1,0 +1,182 @@
+// Goldens of the suggestion dropdown on the GDI+ back end at 96 DPI: the
+// "@" list with both groups and a checked mode, a time capsule's value list
+// with its switch-field group and two history rows (one cross pressed), and
+// a long list with its thumb.
+#include <gtest/gtest.h>
+
+#include "app/config/config_model.h"
+#include "app/searchbox/box/box_state.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/layout/window_layout.h"
+#include "app/searchbox/searchbox.h"
+#include "app/searchbox/suggest/suggest.h"
+#include "app/searchbox/tests/box_fakes.h"
+#include "app/shell/localisation.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/tests/fake_neighbours.h"
+#include "app/shell/win32.h"
+#include "app/testing/screenshot.h"
+#include "app/ui/render/device_resources.h"
+#include "app/ui/render/gdiplus/gdiplus_ops.h"
+#include "app/ui/skin/palette.h"
+
+namespace {
+
+HWND g_hwnd = nullptr;
+ZemWindowDeviceResources g_res;
+
+bool Source(ZemDrawWindow* out) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  out->hwnd = g_hwnd;
+  out->dpiScale = w ? w->dpiScale : 1;
+  out->zoomTenths = w ? w->zoomTenths : 10;
+  out->resources = &g_res;
+  return true;
+}
+
+std::wstring GoldenDir() {
+  wchar_t buf[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  std::wstring p(buf, n);
+  return p.substr(0, p.find_last_of(L"\\/")) + L"\\searchbox-goldens";
+}
+
+class DropdownGdiPlus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ZemTestFontsReplaced()) << "the test prefix lacks the font replacements";
+    ASSERT_TRUE(ZemInitGdiPlus());
+    ZemDefaultPalette(&ZemCurrentPalette);
+    ZemResetWindowsForTests();
+    ZemSetUiThreadId(GetCurrentThreadId());
+    FakeReset();
+    FakeBoxReset();
+    ZemSearchModes().clear();
+    ZemCapsuleHistory().clear();
+    // The Chinese texts the rows show.
+    ZemLanguageTables()[0].clear();
+    ZemLoadLanguageFile(ZemExeDir() + L"\\languages\\zh.json", &ZemLanguageTables()[0]);
+    ASSERT_FALSE(ZemLanguageTables()[0].empty());
+    w_ = ZemSearchWindow::Create(true, 0);
+    ZemSearchWindow::SetCur(w_);
+    w_->showSidebar = false;
+    w_->previewVisible = false;
+    w_->showFilterBox = false;
+    ZemSetDrawWindowSource(&Source);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZemDropdownGolden";
+    RegisterClassW(&wc);
+    g_hwnd = CreateWindowExW(0, L"ZemDropdownGolden", L"", WS_POPUP, 0, 0, 640, 640, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(g_hwnd, nullptr);
+    w_->hwnd = g_hwnd;
+    ZemCreateDeviceResources();
+    ASSERT_NE(g_res.drawingSurface, nullptr);
+    ZemLayoutWindow();
+  }
+  void TearDown() override {
+    ZemSearchModes().clear();
+    ZemCapsuleHistory().clear();
+    ZemLanguageTables()[0].clear();
+    ZemSearchWindowReleaseDeviceResources(&g_res);
+    ZemFreeTextFormats();
+    if (g_hwnd) DestroyWindow(g_hwnd);
+    g_hwnd = nullptr;
+    ZemResetWindowsForTests();
+    ZemSetDrawWindowSource(nullptr);
+    ZemShutdownGdiPlus();
+  }
+  void Resize(int width, int height) {
+    SetWindowPos(g_hwnd, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    ZemSearchWindowReleaseDeviceResources(&g_res);
+    ZemCreateDeviceResources();
+  }
+  ZemImage Paint() {
+    ZemLayoutWindow();
+    const ZemRenderOps& ops = *ZemActiveOps;
+    ZemRenderTarget* t = g_res.drawingSurface;
+    ops.BeginDraw(t);
+    const ZemColor bg = ZemCurrentPalette[kZemBg1];
+    ops.Clear(t, &bg);
+    ZemSuggestPaint();
+    ops.EndDraw(t);
+    ZemImage img;
+    int wd = 0, ht = 0;
+    const uint32_t* p = ZemGdiSurfacePixels(t, &wd, &ht);
+    if (!p) return img;
+    img.width = wd, img.height = ht;
+    img.pixels.assign(p, p + static_cast<size_t>(wd) * ht);
+    for (uint32_t& px : img.pixels) px |= 0xff000000u;
+    return img;
+  }
+  ZemSuggestState& S() { return ZemBoxOf(w_).suggest; }
+  ZemSearchWindow* w_ = nullptr;
+};
+
+TEST_F(DropdownGdiPlus, TheAtListWithBothGroupsAndACheckedMode) {
+  ZemSearchMode m;
+  m.id = L"m1";
+  m.name = L"SQL 大文件";
+  m.description = L"只看大文件";
+  m.kind = L"sql";
+  m.templ = L"Size > 1000000";
+  ZemSearchModes().push_back(m);
+  w_->searchMode = 2;  // the SQL window mode is checked
+  ZemSetSearchText(L"a @sq");
+  ZemSuggestRefresh(L"a @sq");
+  ASSERT_TRUE(S().open);
+  bool dimRow = false, checkedMode = false, named = false;
+  for (const ZemCandidate& c : S().rows) {
+    dimRow |= c.kind == kZemCandDim;
+    checkedMode |= c.kind == kZemCandWindowMode && c.checked;
+    named |= c.kind == kZemCandNamedMode;
+  }
+  ASSERT_TRUE(dimRow && checkedMode && named);
+  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), Paint(), "dropdown-at-list"));
+}
+
+TEST_F(DropdownGdiPlus, ATimeValueListWithSwitchFieldsAndHistory) {
+  ZemCapsule c;
+  ZemCapsuleCompile(&c, kZemDimModTime, L"昨天");
+  ZemCapsulePush(c);
+  ZemHistoryList* h = ZemDimHistory(kZemDimModTime);
+  ASSERT_NE(h, nullptr);
+  *h = {ZemHistoryEntry{L"上周三下午", L"", L"", -1}, ZemHistoryEntry{L"去年国庆", L"", L"", 1}};
+  ZemSuggestOpenValueList(0);
+  ASSERT_TRUE(S().open);
+  int32_t cross = -1, switchTitle = -1, removable = 0;
+  for (size_t i = 0; i < S().rows.size(); ++i) {
+    if (S().rows[i].kind == kZemCandSwitchDim && switchTitle < 0) switchTitle = static_cast<int32_t>(i);
+    if (!S().rows[i].removable) continue;
+    ++removable;
+    cross = static_cast<int32_t>(i);
+  }
+  ASSERT_GE(switchTitle, 0);
+  ASSERT_EQ(removable, 2);
+  // A window tall enough for the whole list, from the switch fields to the history.
+  Resize(640, 900);
+  Paint();
+  ASSERT_EQ(S().rowRects.size(), S().rows.size());
+  S().pressed = cross;
+  S().pressedDelete = true;
+  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), Paint(), "dropdown-time-values"));
+}
+
+TEST_F(DropdownGdiPlus, ThirtyRowsWithTheirThumb) {
+  ZemSuggestState& s = S();
+  s.open = true;
+  for (int i = 0; i < 30; ++i) {
+    ZemCandidate c;
+    c.kind = kZemCandValue;
+    c.label = L"候选 " + std::to_wstring(i + 1);
+    c.hint = i % 3 ? L"" : L"提示";
+    s.rows.push_back(c);
+  }
+  s.selected = 12;
+  s.firstVisible = 8;
+  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), Paint(), "dropdown-thirty-rows"));
+}
+
+}  // namespace
