@@ -5,6 +5,7 @@
 // makes the program usable: layout, a search box, a list, a status strip);
 // tests link a recording fake instead.
 #pragma once
+#include <cstdint>
 #include <string>
 
 struct HWND__;
@@ -88,6 +89,10 @@ std::wstring ZemStatusSearchText(ZemSearchWindow* w);
 std::wstring ZemUrlExecute(const std::wstring& link);
 void ZemDoubleCtrlHookStart();
 void ZemDoubleCtrlHookStop();
+
+// ---- Settings window ----
+// The window procedure of the class ZEM_SettingsWnd (app/settings/settings.h).
+intptr_t __stdcall ZemSetWndProc(HWND hwnd, unsigned message, uintptr_t wParam, intptr_t lParam);
 
 // ---- Plug-in host ----
 void ZemPluginsStart();

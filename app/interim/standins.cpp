@@ -2,6 +2,7 @@
 // tray menu as a native popup menu until the program's own menu lands.
 #include "app/interim/interim_paint.h"
 #include "app/interim/neighbours.h"
+#include "app/settings/settings.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
@@ -46,6 +47,9 @@ void ZemCommand(int id) {
   switch (id) {
     case 8001:
       if (m && m->hwnd) ZemForceForeground(m->hwnd);
+      break;
+    case 8002:
+      ZemSettingsOpen(-1);
       break;
     case 8003:
       if (m && m->hwnd) DestroyWindow(m->hwnd);

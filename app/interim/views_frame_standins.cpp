@@ -160,6 +160,4 @@ bool ZemEngineBusy() {
   return e && zem_db_GetEngineState(e) != 0;
 }
 void ZemPreviewToggle() {}
-void ZemSettingsOpen(int) {}
-std::wstring ZemHotkeyText(int, int) { return {}; }
 void ZemToggleProfileWindow(int profile) { ZemToggleProfileWindow(profile, false); }

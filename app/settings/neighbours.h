@@ -1,7 +1,8 @@
 // Entry points the settings window calls that their own subsystems do not
 // offer yet: the window model's current-window switch, zoom factor, tool
-// window and repaint timer, the per-window skin, and the Markdown view. The
-// program and the tests link the stand-ins of app/settings/shell/standins.cpp
+// window and repaint timer, and the per-window skin. The Markdown view is the
+// preview's (app/preview/markdown/md_view.h). The program and the tests link
+// the stand-ins of app/settings/shell/standins.cpp
 // (library app_settings_standins); each subsystem takes its entry points over
 // when it builds them, and the stand-in goes.
 #pragma once
@@ -26,7 +27,32 @@ void __stdcall ZemRepaintTimerProc(HWND hwnd, unsigned message, uintptr_t id, un
 int ZemSettingsWindowDpi(HWND hwnd);
 void ZemSetSettingsDpiSourceForTests(int (*source)(HWND hwnd));
 
-// ---- Markdown view ----
-struct ZemMdView;
-void ZemMdViewPaint(ZemMdView* view, ZemRenderTarget* target, float left, float top, float scale, float clipTop,
-                    float clipBottom);
+// ---- Pages and editors not built yet ----
+// The rebuild-index dialog: closing it, and acting on a region id (2 Cancel,
+// 3 Start, 100..106 field flags, 200 + i drive i).
+void ZemRebuildDialogClose();
+void ZemRebuildDialogAct(int32_t id);
+// Submits the excluded-folder path typed in the index page's field.
+void ZemAddExcludedDir(const std::wstring& path);
+// The performance page's refresh signature (timer 10).
+std::wstring ZemPerfSignature();
+
+// ---- Shell integration ----
+// Opens a link word's target with the shell verb "open".
+void ZemSetOpenLink(const wchar_t* target);
+// Copies a timing text of the performance page (0 load and save, 1 scan, 2 sync).
+void ZemCopyPerfText(int which);
+// The content-read rule editor: deleting chips, and the chip selection.
+struct ZemChipRef;
+void ZemDeleteRuleChips(const std::vector<ZemChipRef>& chips);
+void ZemRuleChipRangeSelect(int list, int chip);
+void ZemRuleChipToggleSelect(int list, int chip);
+
+// ---- Window model and views ----
+// Gives the window the skin, loads it and saves the configuration.
+void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin);
+// The current window's view (0 dense .. 4 large) and its preview pane.
+void ZemSetView(int view);
+void ZemPreviewToggle();
+// A folder chosen in the system's folder picker over the window; empty when none.
+std::wstring ZemPickFolderDialog(HWND owner);

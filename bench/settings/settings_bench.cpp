@@ -1,5 +1,6 @@
 // The settings window on GDI+: laying out the fixture page, a full paint of
-// it, and a paint of a page of 1024 table entries scrolled to the middle.
+// it, and a paint of a page of 1024 table entries scrolled to the middle;
+// beside them, the back end's empty frame and a frame of the background alone.
 //   bench_settings [runs]   (default runs: 50)
 // Prints the median and best of each figure and the processor count; read
 // the machine's load beside it (for instance /proc/loadavg) when running.
@@ -40,7 +41,10 @@ Figure Measure(int runs, F&& body) {
 }
 
 void Print(const char* name, Figure f, double aim) {
-  std::printf("%-44s median %8.3f ms  best %8.3f ms  (aim <= %.0f ms)\n", name, f.median, f.best, aim);
+  if (aim < 0)
+    std::printf("%-44s median %8.3f ms  best %8.3f ms\n", name, f.median, f.best);
+  else
+    std::printf("%-44s median %8.3f ms  best %8.3f ms  (aim <= %.0f ms)\n", name, f.median, f.best, aim);
 }
 
 void ManyEntries() {
@@ -91,6 +95,19 @@ int main(int argc, char** argv) {
         }),
         2);
   Print("full paint of the fixture page", Measure(runs, [&] { ZemSetPaint(hwnd); }), 8);
+  // What the back end's frame costs alone, and with the background fill.
+  Print("empty frame (BeginDraw, EndDraw)", Measure(runs, [&] {
+          ZemActiveOps->BeginDraw(s.renderTarget);
+          ZemActiveOps->EndDraw(s.renderTarget);
+        }),
+        -1);
+  Print("frame with the background only", Measure(runs, [&] {
+          ZemActiveOps->BeginDraw(s.renderTarget);
+          const ZemRect all{0, 0, 980, 740};
+          if (s.backgroundBrush) ZemActiveOps->FillRect(s.renderTarget, &all, s.backgroundBrush);
+          ZemActiveOps->EndDraw(s.renderTarget);
+        }),
+        -1);
 
   auto& boxes = ZemCategoryEditBoxes();
   boxes.clear();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/interim/neighbours.h"
+#include "app/shell/win32.h"
 
 void ZemTopBarButtonsPaint() {}
 void ZemTopBarPaint() {}
@@ -59,4 +60,7 @@ bool ZemDrawingStart() { return true; }
 void ZemDrawingStop() {}
 void ZemDoubleCtrlHookStart() {}
 void ZemPluginsStart() {}
+intptr_t __stdcall ZemSetWndProc(HWND hwnd, unsigned message, uintptr_t wParam, intptr_t lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
 bool ZemPopupMenuPreTranslate(void*) { return false; }

@@ -5,6 +5,7 @@
 
 #include "app/interim/neighbours.h"
 #include "app/shell/model/search_window.h"
+#include "app/shell/win32.h"
 
 namespace {
 void Call(const char* name) { FakeCalls().emplace_back(name); }
@@ -49,6 +50,9 @@ std::wstring ZemUrlExecute(const std::wstring&) {
 void ZemDoubleCtrlHookStart() { Call("ZemDoubleCtrlHookStart"); }
 void ZemDoubleCtrlHookStop() { Call("ZemDoubleCtrlHookStop"); }
 void ZemPluginsStart() { Call("ZemPluginsStart"); }
+intptr_t __stdcall ZemSetWndProc(HWND hwnd, unsigned message, uintptr_t wParam, intptr_t lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
 void ZemPluginsShutdown() { Call("ZemPluginsShutdown"); }
 void ZemShowNotice(HWND, const std::wstring&, int, float) { Call("ZemShowNotice"); }
 bool ZemPopupMenuPreTranslate(void*) { return false; }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/config/user_data.h"
+#include "app/preview/markdown/md_view.h"
 #include "app/settings/layout/layout.h"
 #include "app/settings/neighbours.h"
 #include "app/settings/paint/paint.h"

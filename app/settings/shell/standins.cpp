@@ -1,10 +1,11 @@
 // Stand-ins for the entry points of app/settings/neighbours.h until their
 // subsystems build them: the window model's current-window switch, zoom,
-// per-window skin, tool window and repaint timer, and the Markdown view
-// (which draws nothing here).
+// per-window skin, tool window and repaint timer.
 #include <algorithm>
 
+#include "app/config/config_model.h"
 #include "app/settings/neighbours.h"
+#include "app/settings/shell/state.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 #include "app/ui/skin/palette.h"
@@ -55,4 +56,27 @@ void __stdcall ZemRepaintTimerProc(HWND hwnd, unsigned, uintptr_t id, unsigned l
 int ZemSettingsWindowDpi(HWND hwnd) { return g_dpiSource ? g_dpiSource(hwnd) : ZemGetDpi(hwnd); }
 void ZemSetSettingsDpiSourceForTests(int (*source)(HWND hwnd)) { g_dpiSource = source; }
 
-void ZemMdViewPaint(ZemMdView*, ZemRenderTarget*, float, float, float, float, float) {}
+void ZemRebuildDialogClose() { ZemSettings().rebuildDialog.open = false; }
+void ZemRebuildDialogAct(int32_t id) {
+  if (id == 2) ZemRebuildDialogClose();
+}
+void ZemAddExcludedDir(const std::wstring&) {}
+std::wstring ZemPerfSignature() { return {}; }
+
+void ZemSetOpenLink(const wchar_t* target) {
+  if (target) ShellExecuteW(nullptr, L"open", target, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void ZemCopyPerfText(int) {}
+void ZemDeleteRuleChips(const std::vector<ZemChipRef>&) {}
+void ZemRuleChipRangeSelect(int, int) {}
+void ZemRuleChipToggleSelect(int, int) {}
+std::wstring ZemPickFolderDialog(HWND) { return {}; }
+
+void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin) {
+  if (!window) return;
+  window->skin = skin;
+  ZemSearchWindowApplySkin(window);
+  ZemSaveConfig();
+  if (window->hwnd) InvalidateRect(window->hwnd, nullptr, FALSE);
+}

@@ -1,10 +1,11 @@
 // Opening, retargeting and closing the settings window, and the frame of its
 // window procedure: every message runs with the target as the current search
-// window. Mouse, keyboard and the hot-key recorder are not handled here yet;
-// those messages go to the default procedure.
+// window. Mouse, keyboard, timers and the dialogs' answers go to the input
+// handlers (input/).
 #include <algorithm>
 #include <cmath>
 
+#include "app/settings/input/input.h"
 #include "app/settings/layout/layout.h"
 #include "app/settings/neighbours.h"
 #include "app/settings/paint/paint.h"
@@ -130,8 +131,11 @@ LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     }
-    default:
+    default: {
+      LRESULT result = 0;
+      if (ZemSetHandleInput(hwnd, message, wParam, lParam, &result)) return result;
       return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
   }
 }
 

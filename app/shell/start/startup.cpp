@@ -90,8 +90,10 @@ bool RegisterClasses(HINSTANCE instance) {
   wc.style = CS_DBLCLKS;
   wc.hIcon = ZemAppIconLarge();
   wc.hIconSm = ZemAppIconSmall();
+  wc.lpfnWndProc = ZemSetWndProc;
   wc.lpszClassName = L"ZEM_SettingsWnd";
   RegisterClassExW(&wc);
+  wc.lpfnWndProc = DefWindowProcW;
   wc.lpszClassName = L"ZEM_MarketWnd";
   RegisterClassExW(&wc);
   wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;

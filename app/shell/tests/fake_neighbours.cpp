@@ -2,6 +2,7 @@
 
 #include "app/interim/neighbours.h"
 #include "app/shell/model/search_window.h"
+#include "app/shell/win32.h"
 
 namespace {
 void Call(const char* name) { FakeCalls().emplace_back(name); }
@@ -108,6 +109,12 @@ std::wstring ZemUrlExecute(const std::wstring&) {
 void ZemDoubleCtrlHookStart() { Call("ZemDoubleCtrlHookStart"); }
 void ZemDoubleCtrlHookStop() { Call("ZemDoubleCtrlHookStop"); }
 void ZemPluginsStart() { Call("ZemPluginsStart"); }
+// The settings window's tests link the real procedure.
+#ifndef ZEM_FAKES_WITHOUT_SETTINGS
+intptr_t __stdcall ZemSetWndProc(HWND hwnd, unsigned message, uintptr_t wParam, intptr_t lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+#endif
 void ZemPluginsShutdown() { Call("ZemPluginsShutdown"); }
 // The user data, the engine switches and the saved rectangle are the
 // configuration library's own; loading and saving are recorded.

@@ -6,6 +6,7 @@
 #include "app/interim/neighbours.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
+#include "app/shell/win32.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/menu_item.h"
 #include "app/views/frame/frame.h"
@@ -105,6 +106,9 @@ std::wstring ZemUrlExecute(const std::wstring&) {
 void ZemDoubleCtrlHookStart() { Call("ZemDoubleCtrlHookStart"); }
 void ZemDoubleCtrlHookStop() { Call("ZemDoubleCtrlHookStop"); }
 void ZemPluginsStart() { Call("ZemPluginsStart"); }
+intptr_t __stdcall ZemSetWndProc(HWND hwnd, unsigned message, uintptr_t wParam, intptr_t lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
 void ZemPluginsShutdown() { Call("ZemPluginsShutdown"); }
 bool ZemPopupMenuPreTranslate(void*) { return false; }
 void ZemShowTrayMenu(HWND) { Call("ZemShowTrayMenu"); }

@@ -1,0 +1,17 @@
+// The settings window's neighbours that the program takes from the views and
+// the frame's stand-ins, recorded for the tests.
+#include <string>
+
+#include "app/config/apply_settings.h"
+#include "app/config/config_model.h"
+#include "app/settings/neighbours.h"
+#include "app/shell/tests/fake_neighbours.h"
+
+void ZemSetView(int view) { FakeCalls().push_back("ZemSetView " + std::to_string(view)); }
+void ZemPreviewToggle() { FakeCalls().emplace_back("ZemPreviewToggle"); }
+// The configuration's own (app/config/apply_settings.cpp) would bring its
+// loader and saver in beside the shell fake's recorders.
+void ZemApplySearchScope(ZemWindowState* window) {
+  FakeCalls().emplace_back("ZemApplySearchScope");
+  if (window) window->scopeJson = window->scopeEnabled ? "scope" : "";
+}
