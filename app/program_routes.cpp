@@ -4,7 +4,9 @@
 
 #include "app/interim/neighbours.h"
 #include "app/searchbox/box/search_box.h"
+#include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/layout/box_mouse.h"
+#include "app/searchbox/suggest/suggest.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/scale.h"
@@ -17,6 +19,7 @@
 #include "app/ui/render/device_resources.h"
 #include "app/views/frame/capsules.h"
 #include "app/views/frame/frame.h"
+#include "app/views/frame/frame_state.h"
 #include "app/views/frame/neighbours.h"
 #include "app/views/neighbours.h"
 #include "app/views/paint/list_mouse.h"
@@ -56,6 +59,29 @@ void OpenRow(int row, int how) {
 
 void ListWheel(int delta) { ZemListScrollBy(static_cast<int>(ZemRowHeight() * delta / 120)); }
 
+// Three steps of ZemScaleF(30) a notch.
+void SidebarWheel(int delta) {
+  ZemSearchWindow* w = Cur();
+  ZemFrameState* f = ZemFrameOf(w);
+  if (!f) return;
+  f->sidebarScroll -= ZemScaleF(30) * delta / 120.0 * 3;
+  ZemSidebarClampScroll();
+  w->Invalidate();
+}
+
+bool RenameContains(int x, int y) {
+  float r[4];
+  return ZemRenameActive() && ZemRenameBoxRect(r) && x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3];
+}
+
+// The dropdown's hover is cleared when the pointer leaves the window.
+void SuggestLeave() {
+  ZemSuggestState* s = ZemSuggestCur();
+  if (!s || s->hover < 0) return;
+  s->hover = -1;
+  if (ZemSearchWindow* w = Cur()) w->Invalidate();
+}
+
 }  // namespace
 
 void ZemInstallControlsHost();  // program_controls.cpp
@@ -66,6 +92,17 @@ void ZemInstallProgramRoutes() {
   r.keepOnFocusLoss = [](HWND hwnd) {
     return ZemPopupMenuWindow() != nullptr || ZemAskDialogRunning() || ZemIsModalDialogWindow(hwnd);
   };
+  r.modeDialogOpen = ZemModeDlgIsOpen;
+  r.suggestKey = ZemSuggestKey;
+  r.suggestMouseDown = ZemSuggestMouseDown;
+  r.suggestMouseUp = ZemSuggestMouseUp;
+  r.suggestMouseMove = ZemSuggestMouseMove;
+  r.suggestClick = ZemSuggestClick;
+  r.suggestWheel = ZemSuggestWheel;
+  r.suggestLeave = SuggestLeave;
+  r.renameActive = ZemRenameActive;
+  r.renameCommit = ZemRenameCommit;
+  r.renameContains = RenameContains;
   r.boxKeyDown = ZemSearchBoxKeyDown;
   r.boxChar = ZemSearchBoxChar;
   r.boxImeResult = ZemSearchBoxImeResult;
@@ -103,6 +140,7 @@ void ZemInstallProgramRoutes() {
   r.sidebarSplitterHit = [](int x, int y) {
     return ZemSidebarSplitterHit(static_cast<float>(x), static_cast<float>(y));
   };
+  r.sidebarWheel = SidebarWheel;
   r.noticeHitTest = NoticeHit;
   r.noticeHover = NoticeHover;
   r.noticeClick = NoticeClick;

@@ -194,6 +194,10 @@ void ZemFlushEngineJobsAtExit() {
   q.clear();
 }
 
+void ZemEngineJobSettingsWarning(const std::wstring& text) {
+  if (g_hooks.settingsWarning) g_hooks.settingsWarning(text);
+}
+
 void ZemEngineJobRefused(int kind) {
   if (kind == 2 || kind == 3) {
     if (g_hooks.settingsWarning) g_hooks.settingsWarning(ZemTr(kind == 2 ? L"重建.添加失败" : L"错误.删除失败"));

@@ -34,6 +34,8 @@ void ZemRunQueuedEngineJobs();
 // is idle; otherwise they are dropped.
 void ZemFlushEngineJobsAtExit();
 void ZemEngineJobRefused(int kind);
+// A warning notice on the settings window (the hook), nothing when it is closed.
+void ZemEngineJobSettingsWarning(const std::wstring& text);
 const std::vector<ZemEngineJob>& ZemEngineJobQueue();
 void ZemClearEngineJobsForTests();
 

@@ -4,7 +4,9 @@
 
 #include "app/config/config_host.h"
 #include "app/config/zemlok_config_engine.h"
+#include "app/shell/bridge/job_queue.h"
 #include "app/shell/bridge/submission.h"
+#include "app/shell/program_utils.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/tray_hotkeys.h"
@@ -85,6 +87,16 @@ class WindowConfigHost : public ZemConfigHost {
     ZemSearchWindow* r = Record(w);
     if (r && r->isMain && r->hwnd && ZemTrayIconAdded()) ZemTrayIconUpdate(r->hwnd);
   }
+  // Edited tables reach the engine through the job queue: at once when idle,
+  // queued (and merged with a later save of the same table) while busy.
+  int SubmitTableJob(int kind, const std::string& jsonText) override {
+    if (kind != 4 && kind != 5) return 2;
+    ZemEngineJob job;
+    job.kind = kind;
+    job.text = ZemUtf8ToWide(jsonText);
+    return job.Submit();
+  }
+  void SettingsWindowWarning(const std::wstring& text) override { ZemEngineJobSettingsWarning(text); }
 };
 
 WindowConfigHost g_host;

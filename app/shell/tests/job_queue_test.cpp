@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/config/config_host.h"
+#include "app/config/user_data.h"
 #include "app/shell/bridge/job_queue.h"
+#include "app/shell/model/window_config_host.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/tests/shell_fixture.h"
 
@@ -32,6 +35,9 @@ ZemEngineJobHooks Scripted() {
     g_log.push_back(std::string("dir ") + (added ? "added " : "removed ") + (ok ? "ok" : "failed"));
   };
   h.settingsWarning = [](const std::wstring& t) { g_log.push_back("warning " + ZemWideToUtf8(t)); };
+  h.tableSavedNotice = [](bool aliases, int error) {
+    g_log.push_back(std::string(aliases ? "aliases saved " : "types saved ") + std::to_string(error));
+  };
   h.refreshAllLists = [] { g_log.push_back("refresh"); };
   h.timer = [](unsigned ms) { g_timer.push_back(ms); };
   return h;
@@ -141,6 +147,37 @@ TEST_F(JobQueue, TheJobAfterAFullQueueIsRefusedWithItsNotice) {
   EXPECT_EQ(g_log.size(), 1u);
   ZemRunQueuedEngineJobs();
   EXPECT_TRUE(ZemEngineJobQueue().empty());
+}
+
+// The configuration's table saves reach the engine as jobs of kind 4 and 5:
+// at once when idle, merged into one job while the engine is busy.
+TEST_F(JobQueue, EditedTablesFromTheConfigurationAreEngineJobs) {
+  ZemInstallWindowConfigHost();
+  const std::string types1 = ZemTypeGroupsToJson({{L"文档", L"txt", 1}});
+  const std::string types2 = ZemTypeGroupsToJson({{L"视频", L"mp4", 2}});
+  const std::string aliases = ZemAliasesToJson({{L"k", L"D:\\"}});
+
+  EXPECT_EQ(ZemSaveAliases({{L"k", L"D:\\"}}), 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"run 5 " + aliases + " 0", "aliases saved 0", "refresh"}));
+
+  g_log.clear();
+  g_state = 1;
+  EXPECT_EQ(ZemSaveTypeGroups({{L"文档", L"txt", 1}}), 1);
+  EXPECT_EQ(ZemSaveTypeGroups({{L"视频", L"mp4", 2}}), 1);
+  ASSERT_EQ(ZemEngineJobQueue().size(), 1u);
+  EXPECT_EQ(ZemEngineJobQueue()[0].kind, 4);
+  EXPECT_TRUE(g_log.empty());
+  g_state = 0;
+  ZemRunQueuedEngineJobs();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"run 4 " + types2 + " 0", "types saved 0"}));
+  EXPECT_NE(types1, types2);
+
+  // Only the two table kinds are taken; the settings warning reaches the hook.
+  g_log.clear();
+  EXPECT_EQ(ZemHost().SubmitTableJob(2, "C:\\x"), 2);
+  ZemHost().SettingsWindowWarning(L"w");
+  EXPECT_EQ(g_log, std::vector<std::string>{"warning w"});
+  ZemSetConfigHost(nullptr);
 }
 
 }  // namespace

@@ -82,6 +82,106 @@ ZemInputRoutes Recorder() {
   return r;
 }
 
+// The areas that sit over the list: the rename box, the suggestion dropdown,
+// the plug-in panel (on the preview pane from x 703), the preview pane
+// (x 700..1000), the sidebar (x < 30 below the top bar), and the layers of
+// the image viewer and the search-mode dialog.
+struct Areas {
+  bool rename = false, suggest = false, panelFocus = false, panelOpen = false;
+  int shows = 0;  // what the preview shows
+  bool previewHidden = false;
+  int layer = 0;  // 1 image viewer, 2 search-mode dialog
+};
+Areas g_areas;
+
+bool InRename(int x, int y) { return g_areas.rename && x >= 100 && x <= 300 && y >= 100 && y <= 120; }
+
+void AddAreaRecorders(ZemInputRoutes& r) {
+  r.lightboxActive = [](HWND) { return g_areas.layer == 1; };
+  r.lightboxInput = [](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+    Note("lightbox " + std::to_string(m));
+    return 0;
+  };
+  r.modeDialogOpen = [] { return g_areas.layer == 2; };
+  r.modeDialogMouseDown = [](int x, int y) { Note("mode down " + std::to_string(x) + " " + std::to_string(y)); };
+  r.modeDialogInput = [](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+    Note("mode " + std::to_string(m));
+    return 0;
+  };
+  r.suggestKey = [](unsigned vk) {
+    if (g_areas.suggest) Note("suggest key " + std::to_string(vk));
+    return g_areas.suggest;
+  };
+  r.suggestMouseDown = [](int, int) {
+    if (g_areas.suggest) Note("suggest down");
+    return g_areas.suggest;
+  };
+  r.suggestMouseUp = [](int, int) {
+    if (g_areas.suggest) Note("suggest up");
+    return g_areas.suggest;
+  };
+  r.suggestMouseMove = [](int, int) {
+    if (g_areas.suggest) Note("suggest move");
+    return g_areas.suggest;
+  };
+  r.suggestClick = [](int, int) {
+    if (g_areas.suggest) Note("suggest click");
+    return g_areas.suggest;
+  };
+  r.suggestWheel = [](int, int, int delta) {
+    if (g_areas.suggest) Note("suggest wheel " + std::to_string(delta));
+    return g_areas.suggest;
+  };
+  r.suggestLeave = [] { Note("suggest leave"); };
+  r.renameActive = [] { return g_areas.rename; };
+  r.renameCommit = [](bool accept) { Note(std::string("rename commit ") + (accept ? "1" : "0")); };
+  r.renameContains = InRename;
+  r.renameKey = [](unsigned vk) {
+    Note("rename key " + std::to_string(vk));
+    return true;
+  };
+  r.renameChar = [](wchar_t c) { Note("rename char " + std::to_string(c)); };
+  r.renameImeComposition = [](HWND, LPARAM) {
+    Note("rename ime");
+    return true;
+  };
+  r.renameDrag = [](int x, int y) {
+    if (InRename(x, y)) Note("rename drag");
+    return InRename(x, y);
+  };
+  r.renameDblClick = [](int, int) { Note("rename dblclick"); };
+  r.renameEditMenu = [](int, int) { Note("rename menu"); };
+  r.panelOpen = [] { return g_areas.panelOpen; };
+  r.panelHasFocus = [] { return g_areas.panelFocus; };
+  r.panelAt = [](int x, int y, int* px, int* py) {
+    if (!g_areas.panelOpen || x < 703 || y < 68 || y > 600) return false;
+    *px = x - 703;
+    *py = y - 68;
+    return true;
+  };
+  r.panelEvent = [](int type, int a1, int a2, int a3, int a4, int a5) {
+    Note("panel " + std::to_string(type) + " " + std::to_string(a1) + " " + std::to_string(a2) + " " +
+         std::to_string(a3) + " " + std::to_string(a4) + " " + std::to_string(a5));
+  };
+  r.panelBlur = [] { Note("panel blur"); };
+  r.panelImePlace = [] { Note("panel ime place"); };
+  r.panelImeComposition = [](HWND, LPARAM) {
+    Note("panel ime");
+    return false;
+  };
+  r.previewShows = [] { return g_areas.shows; };
+  r.previewMouseDown = [](int x, int) {
+    if (x >= 700) Note("preview down");
+    return x >= 700;
+  };
+  r.mediaVolumeStep = [](int d) { Note("volume " + std::to_string(d)); };
+  r.imageZoom = [](int d) { Note("zoom image " + std::to_string(d)); };
+  r.scrollText = [](int d) { Note("scroll text " + std::to_string(d)); };
+  r.sidebarContains = [](int x, int y) { return x < 30 && y >= 68; };
+  r.sidebarWheel = [](int delta) { Note("sidebar wheel " + std::to_string(delta)); };
+  r.historyStep = [](int d) { Note("history " + std::to_string(d)); };
+}
+
 class Routing : public ShellTest {
  protected:
   void SetUp() override {
@@ -90,7 +190,10 @@ class Routing : public ShellTest {
     g_ctrl = g_shift = g_alt = g_askOpen = g_guide = false;
     g_ticks = 1000;
     g_selected.clear();
-    ZemSetInputRoutes(Recorder());
+    g_areas = Areas();
+    ZemInputRoutes routes = Recorder();
+    AddAreaRecorders(routes);
+    ZemSetInputRoutes(routes);
     w_ = ZemSearchWindow::Create(true, 0);
     hwnd_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1000, 640, nullptr, nullptr, nullptr, nullptr);
     windows_.push_back(hwnd_);
@@ -101,6 +204,7 @@ class Routing : public ShellTest {
     l.listHeaderRect = {0, 40, 1000, 68};
     l.listRect = {0, 68, 1000, 600};
     l.statusBarRect = {0, 600, 1000, 636};
+    l.previewRect = {700, 68, 1000, 600};
   }
   void TearDown() override {
     ZemForgetInputState(hwnd_);
@@ -256,6 +360,92 @@ TEST_F(Routing, PressesInTheTopBarReachTheTitleButtonOrTheBox) {
   EXPECT_EQ(Log(), (std::vector<std::string>{"box blur", "box down", "box blur", "list down 1"}));
 }
 
+TEST_F(Routing, TheAreasOverTheListTakeTheirInputFirst) {
+  const LPARAM onList = MAKELPARAM(50, 90), inRename = MAKELPARAM(150, 110), onPanel = MAKELPARAM(800, 100),
+               onSidebar = MAKELPARAM(10, 100);
+  const WPARAM up = MAKEWPARAM(0, 120);
+  Areas rename, suggest, panel, panelShut, media, image, text, hidden, viewer, modeDialog;
+  rename.rename = true;
+  suggest.suggest = true;
+  panel.panelFocus = panel.panelOpen = true;
+  panelShut.panelOpen = true;
+  media.shows = 1;
+  image.shows = 2;
+  text.shows = 3;
+  hidden.shows = 2;
+  hidden.previewHidden = true;
+  viewer.layer = 1;
+  modeDialog.layer = 2;
+  struct Case {
+    const char* what;
+    Areas areas;
+    bool ctrl, shift;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"rename: Esc cancels", rename, false, false, WM_KEYDOWN, VK_ESCAPE, 0, {"rename commit 0"}},
+      {"rename: Enter commits", rename, false, false, WM_KEYDOWN, VK_RETURN, 0, {"rename commit 1"}},
+      {"rename: other keys", rename, false, false, WM_KEYDOWN, 'A', 0, {"rename key 65"}},
+      {"rename: no zoom", rename, true, false, WM_KEYDOWN, '0', 0, {"rename key 48"}},
+      {"rename: chars", rename, false, false, WM_CHAR, 'x', 0, {"rename char 120"}},
+      {"rename: no F4", rename, false, false, WM_KEYUP, VK_F4, 0, {}},
+      {"rename: IME first", rename, false, false, WM_IME_COMPOSITION, 0, GCS_RESULTSTR, {"rename ime"}},
+      {"rename: press outside", rename, false, false, WM_LBUTTONDOWN, 0, onList, {"rename commit 0", "list down 1"}},
+      {"rename: press inside", rename, false, false, WM_LBUTTONDOWN, 0, inRename, {"list down 2"}},
+      {"rename: drag", rename, false, false, WM_MOUSEMOVE, 0, inRename, {"rename drag"}},
+      {"rename: menu", rename, false, false, WM_RBUTTONUP, 0, inRename, {"rename menu"}},
+      {"rename: double click", rename, false, false, WM_LBUTTONDBLCLK, 0, inRename, {"rename dblclick"}},
+      {"rename: middle", rename, false, false, WM_MBUTTONDOWN, 0, inRename, {}},
+      {"rename: no history", rename, false, false, WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON1), 0, {}},
+      {"history", Areas(), false, false, WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON1), 0, {"history -1"}},
+      {"suggest: press", suggest, false, false, WM_LBUTTONDOWN, 0, onList, {"suggest down"}},
+      {"suggest: release", suggest, false, false, WM_LBUTTONUP, 0, onList, {"suggest up"}},
+      {"suggest: move", suggest, false, false, WM_MOUSEMOVE, 0, onList, {"suggest move"}},
+      {"suggest: double click", suggest, false, false, WM_LBUTTONDBLCLK, 0, onList, {"suggest click"}},
+      {"suggest: wheel", suggest, false, false, WM_MOUSEWHEEL, up, onList, {"suggest wheel 120"}},
+      {"suggest: Down", suggest, false, false, WM_KEYDOWN, VK_DOWN, 0, {"suggest key 40"}},
+      {"suggest: letters", suggest, false, false, WM_KEYDOWN, 'A', 0, {"list key 65"}},
+      {"leave", panelShut, false, false, WM_MOUSELEAVE, 0, 0, {"panel 4 -1 -1 0 0 0", "suggest leave"}},
+      {"panel: keys", panel, false, true, WM_KEYDOWN, 'A', 0, {"panel 11 0 0 65 2 0"}},
+      {"panel: Ctrl+N", panel, true, false, WM_KEYDOWN, 'N', 0, {"new window -1"}},
+      {"panel: chars", panel, false, false, WM_CHAR, 'x', 0, {"panel 12 0 0 0 0 120"}},
+      {"panel: IME", panel, false, false, WM_IME_COMPOSITION, 0, GCS_RESULTSTR, {"panel ime", "panel ime place"}},
+      {"panel: no F4", panel, false, false, WM_KEYUP, VK_F4, 0, {}},
+      {"panel: press outside", panel, false, false, WM_LBUTTONDOWN, 0, onList, {"panel blur", "list down 1"}},
+      {"panel: press on it", panel, false, false, WM_LBUTTONDOWN, 0, onPanel, {"preview down"}},
+      {"panel: right", panel, false, false, WM_RBUTTONUP, 0, onPanel, {"panel 7 97 32 0 0 0", "panel 8 97 32 0 0 0"}},
+      {"panel: wheel", panelShut, true, false, WM_MOUSEWHEEL, up, onPanel, {"panel 10 97 32 120 1 0"}},
+      {"panel: double click", panelShut, false, false, WM_LBUTTONDBLCLK, 0, onPanel, {"panel 9 97 32 0 0 0"}},
+      {"panel unfocused: keys", panelShut, false, false, WM_KEYDOWN, 'A', 0, {"list key 65"}},
+      {"media wheel", media, false, false, WM_MOUSEWHEEL, up, onPanel, {"volume 1"}},
+      {"image wheel", image, false, false, WM_MOUSEWHEEL, up, onPanel, {"zoom image 1"}},
+      {"text wheel", text, false, false, WM_MOUSEWHEEL, up, onPanel, {"scroll text -1"}},
+      {"other preview wheel", Areas(), false, false, WM_MOUSEWHEEL, up, onPanel, {"wheel 120"}},
+      {"Ctrl wheel in preview", Areas(), true, false, WM_MOUSEWHEEL, up, onPanel, {"zoom image 1"}},
+      {"hidden preview", hidden, false, false, WM_MOUSEWHEEL, up, onPanel, {"wheel 120"}},
+      {"sidebar wheel", Areas(), false, false, WM_MOUSEWHEEL, up, onSidebar, {"sidebar wheel 120"}},
+      {"Ctrl wheel on sidebar", Areas(), true, false, WM_MOUSEWHEEL, up, onSidebar, {"view 1"}},
+      {"viewer takes all", viewer, false, false, WM_KEYDOWN, 'A', 0, {"lightbox 256"}},
+      {"mode dialog: press", modeDialog, false, false, WM_LBUTTONDOWN, 0, onList, {"mode down 50 90"}},
+      {"mode dialog: keys", modeDialog, false, false, WM_KEYDOWN, 'A', 0, {"mode 256"}},
+      {"mode dialog: X buttons", modeDialog, false, false, WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON1), 0, {}},
+  };
+  for (const Case& c : cases) {
+    Log().clear();
+    g_areas = c.areas;
+    g_ctrl = c.ctrl;
+    g_shift = c.shift;
+    w_->previewVisible = !c.areas.previewHidden;
+    w_->searchBoxFocused = false;
+    w_->mouseOpen = 0;
+    Send(c.message, c.wParam, c.lParam);
+    EXPECT_EQ(Log(), c.expected) << c.what;
+    ZemForgetInputState(hwnd_);
+  }
+}
+
 TEST_F(Routing, RightClickSelectsAnUnselectedRowBeforeItsMenu) {
   Click(WM_RBUTTONDOWN, WM_RBUTTONUP, 50, 110, 50, 110);
   g_selected = {3};
@@ -318,6 +508,44 @@ TEST_F(Placement, ADpiChangeWithoutItsMessageResizesAtTheNextSync) {
   EXPECT_EQ(r.bottom - r.top, 1050);
   EXPECT_FLOAT_EQ(w->dpiScale, 1.5f);
   EXPECT_FLOAT_EQ(w->shared->dpiScale.load(), 1.5f);
+}
+
+// The hot key of a profile: its window in front hides (main) or closes
+// (another); pressed again, the main window comes back and another profile
+// gets a new window.
+TEST_F(Placement, AHotKeyTogglesItsProfilesWindow) {
+  ZemSearchWindow* main = ZemSearchWindow::Create(true, 0);
+  ZemSearchWindow* other = ZemSearchWindow::Create(false, 1);
+  HWND hm = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  HWND ho = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 50, 50, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  windows_.push_back(hm);
+  windows_.push_back(ho);
+  main->hwnd = hm;
+  other->hwnd = ho;
+
+  struct Step {
+    HWND front;  // brought forward before the key
+    int profile;
+    bool mainVisible, otherAlive;
+  } steps[] = {
+      {hm, 0, false, true},  // main in front: hides
+      {ho, 0, true, true},   // main hidden: comes back
+      {ho, 1, true, false},  // another in front: closes
+  };
+  for (const Step& s : steps) {
+    ZemForceForeground(s.front);
+    ASSERT_EQ(GetForegroundWindow(), s.front);
+    ZemToggleProfileWindow(s.profile, true);
+    EXPECT_EQ(IsWindowVisible(hm) != 0, s.mainVisible) << s.profile;
+    EXPECT_EQ(IsWindow(ho) != 0, s.otherAlive) << s.profile;
+  }
+  // The closed window's profile gets a new record of its own.
+  other->Remove();
+  ASSERT_EQ(ZemSearchWindow::Count(), 1);
+  ZemToggleProfileWindow(1, true);
+  ASSERT_EQ(ZemSearchWindow::Count(), 2);
+  EXPECT_EQ(ZemSearchWindow::At(1)->profileIndex, 1);
+  EXPECT_TRUE(IsWindowVisible(hm));
 }
 
 }  // namespace

@@ -79,8 +79,34 @@ bool AskDrops(UINT m) {
 
 void Cursor(LPCWSTR id) { SetCursor(LoadCursorW(nullptr, id)); }
 
+bool Renaming() { return g_routes.renameActive && g_routes.renameActive(); }
+bool PanelFocused() { return g_routes.panelHasFocus && g_routes.panelHasFocus(); }
+bool PanelOpen() { return g_routes.panelOpen && g_routes.panelOpen(); }
+bool OnPanel(int x, int y, int* px = nullptr, int* py = nullptr) {
+  int ax = 0, ay = 0;
+  if (!g_routes.panelAt || !g_routes.panelAt(x, y, &ax, &ay)) return false;
+  if (px) *px = ax;
+  if (py) *py = ay;
+  return true;
+}
+void PanelEvent(int type, int a1, int a2, int a3, int a4, int a5) {
+  if (g_routes.panelEvent) g_routes.panelEvent(type, a1, a2, a3, a4, a5);
+}
+// Ctrl 1, Shift 2, Alt 4.
+int ModifierBits() { return (Held(VK_CONTROL) ? 1 : 0) | (Held(VK_SHIFT) ? 2 : 0) | (Held(VK_MENU) ? 4 : 0); }
+bool InPreview(const ZemSearchWindow* w, int x, int y) { return w->previewVisible && In(w->layout.previewRect, x, y); }
+int PreviewShows() { return g_routes.previewShows ? g_routes.previewShows() : 0; }
+// A press or a right release outside the panel takes the key focus from it.
+void PanelBlurOutside(int x, int y) {
+  if (PanelFocused() && !OnPanel(x, y) && g_routes.panelBlur) g_routes.panelBlur();
+}
+
 void PlaceIme() {
-  if (g_routes.boxImePlace) g_routes.boxImePlace();
+  if (PanelFocused()) {
+    if (g_routes.panelImePlace) g_routes.panelImePlace();
+  } else if (g_routes.boxImePlace) {
+    g_routes.boxImePlace();
+  }
 }
 
 bool ReadImeResult(HWND hwnd, std::wstring* text) {
@@ -102,6 +128,14 @@ bool ReadImeResult(HWND hwnd, std::wstring* text) {
 // ---- Keys ----
 
 bool KeyDown(HWND, ZemSearchWindow* w, unsigned vk) {
+  if (Renaming()) {
+    if (vk == VK_ESCAPE || vk == VK_RETURN) {
+      if (g_routes.renameCommit) g_routes.renameCommit(vk == VK_RETURN);
+    } else if (g_routes.renameKey) {
+      g_routes.renameKey(vk);
+    }
+    return true;
+  }
   if (Held(VK_CONTROL)) {
     int zoom = 0;
     if (vk == VK_OEM_PLUS || vk == VK_ADD) zoom = w->zoomTenths + 1;
@@ -116,6 +150,11 @@ bool KeyDown(HWND, ZemSearchWindow* w, unsigned vk) {
       return true;
     }
   }
+  if (PanelFocused()) {
+    if (PanelOpen()) PanelEvent(11, 0, 0, static_cast<int>(vk), ModifierBits(), 0);
+    return true;
+  }
+  if ((vk == VK_UP || vk == VK_DOWN) && g_routes.suggestKey && g_routes.suggestKey(vk)) return true;
   if (!w->searchBoxFocused) {
     if (vk == VK_F5) {
       if (g_routes.rerunSearch) g_routes.rerunSearch();
@@ -146,17 +185,27 @@ void MouseMove(HWND hwnd, ZemSearchWindow* w, int x, int y) {
     if (g_routes.boxMouseMove) g_routes.boxMouseMove(x, y);
     return;
   }
+  if (g_routes.renameDrag && g_routes.renameDrag(x, y)) return;
   if (g_routes.noticeHover && g_routes.noticeHover(hwnd, x, y)) {
     Cursor(IDC_ARROW);
     return;
   }
   if (g_routes.capsuleStripHover) g_routes.capsuleStripHover(x, y);
+  if (g_routes.suggestMouseMove && g_routes.suggestMouseMove(x, y)) {
+    Cursor(IDC_ARROW);
+    return;
+  }
+  if (g_routes.previewMouseMove) g_routes.previewMouseMove(x, y);
   if (g_routes.statusBarMove && g_routes.statusBarMove(x, y)) return;
+  if (g_routes.panelMouseMove && g_routes.panelMouseMove(x, y)) return;
   if (g_routes.sidebarMove && g_routes.sidebarMove(x, y)) return;
   if (g_routes.listMouseMove && g_routes.listMouseMove(x, y)) return;
+  if (g_routes.previewDragMove && g_routes.previewDragMove(x, y)) return;
   if (g_routes.hover) g_routes.hover(x, y);
+  if (g_routes.previewHoverMove) g_routes.previewHoverMove(x, y);
   LPCWSTR cursor = IDC_ARROW;
   if ((!IconView() && InHeader(w, x, y) && g_routes.headerDividerAt && g_routes.headerDividerAt(x, y) >= 0) ||
+      (g_routes.previewSplitterHit && g_routes.previewSplitterHit(x, y)) ||
       (g_routes.sidebarSplitterHit && g_routes.sidebarSplitterHit(x, y)))
     cursor = IDC_SIZEWE;
   else if (g_routes.pointInBoxOrRename && g_routes.pointInBoxOrRename(x, y))
@@ -168,6 +217,11 @@ void LeftDown(HWND hwnd, ZemSearchWindow* w, int x, int y, WPARAM keys) {
   ZemSyncWindowDpi(hwnd);
   if (GetFocus() != hwnd) SetFocus(hwnd);
   Pointer& p = Pointers()[hwnd];
+  PanelBlurOutside(x, y);
+  const bool renaming = Renaming();
+  if (renaming && !(g_routes.renameContains && g_routes.renameContains(x, y)) && g_routes.renameCommit)
+    g_routes.renameCommit(false);
+  if (g_routes.suggestMouseDown && g_routes.suggestMouseDown(x, y)) return;
   const bool inBox = In(w->layout.searchBoxRect, x, y);
   if (g_routes.capsuleEditing && g_routes.capsuleEditing() && !inBox && g_routes.capsuleEditCommit)
     g_routes.capsuleEditCommit();
@@ -187,7 +241,7 @@ void LeftDown(HWND hwnd, ZemSearchWindow* w, int x, int y, WPARAM keys) {
   }
   if (g_routes.sidebarDown && g_routes.sidebarDown(x, y)) return;
   p.candidateRow = -1;
-  if (w->mouseOpen == 1 && !Held(VK_CONTROL) && !Held(VK_SHIFT) && InRows(w, x, y) &&
+  if (w->mouseOpen == 1 && !renaming && !Held(VK_CONTROL) && !Held(VK_SHIFT) && InRows(w, x, y) &&
       !(g_routes.scrollBarHit && g_routes.scrollBarHit(x, y)) && g_routes.rowAt) {
     const int row = g_routes.rowAt(x, y);
     if (row >= 0) {
@@ -196,14 +250,18 @@ void LeftDown(HWND hwnd, ZemSearchWindow* w, int x, int y, WPARAM keys) {
       p.downY = y;
     }
   }
+  if (g_routes.previewMouseDown && g_routes.previewMouseDown(x, y)) return;
   if (g_routes.listMouseDown) g_routes.listMouseDown(x, y, keys);
 }
 
 void LeftUp(HWND hwnd, ZemSearchWindow* w, int x, int y) {
   if (g_routes.titleButtonUp) g_routes.titleButtonUp(x, y);
   if (!IsWindow(hwnd) || !ZemSearchWindow::IsAlive(w) || w->hwnd != hwnd) return;
+  if (g_routes.suggestMouseUp && g_routes.suggestMouseUp(x, y)) return;
   if (g_routes.boxMouseUp) g_routes.boxMouseUp(x, y);
+  if (g_routes.renameMouseUp) g_routes.renameMouseUp();
   if (g_routes.listMouseUp) g_routes.listMouseUp(x, y);
+  if (g_routes.previewMouseUp) g_routes.previewMouseUp(x, y);
   if (g_routes.noticeClick) g_routes.noticeClick(hwnd, x, y);
   bool sidebarTook = false;
   if (!(g_routes.statusBarUp && g_routes.statusBarUp(x, y))) {
@@ -228,9 +286,24 @@ void LeftUp(HWND hwnd, ZemSearchWindow* w, int x, int y) {
 }
 
 void DoubleClick(HWND, ZemSearchWindow* w, int x, int y, WPARAM keys) {
+  if (g_routes.viewerClickPair && g_routes.viewerClickPair(x, y)) return;
+  if (g_routes.suggestClick && g_routes.suggestClick(x, y)) return;
   if (g_routes.sidebarContains && g_routes.sidebarContains(x, y)) return;
+  if (!PanelOpen() && PreviewShows() == 1 && g_routes.mediaAreaHit && g_routes.mediaAreaHit(x, y)) {
+    if (g_routes.mediaToggleView) g_routes.mediaToggleView();
+    return;
+  }
   if (InTopBar(w, y)) {
     if (In(w->layout.searchBoxRect, x, y) && g_routes.boxDblClick) g_routes.boxDblClick(x, y);
+    return;
+  }
+  int px = 0, py = 0;
+  if (OnPanel(x, y, &px, &py)) {
+    PanelEvent(9, px, py, 0, ModifierBits(), 0);
+    return;
+  }
+  if (Renaming() && g_routes.renameContains && g_routes.renameContains(x, y)) {
+    if (g_routes.renameDblClick) g_routes.renameDblClick(x, y);
     return;
   }
   if (!IconView() && InHeader(w, x, y)) {
@@ -253,8 +326,20 @@ void DoubleClick(HWND, ZemSearchWindow* w, int x, int y, WPARAM keys) {
 void RightUp(HWND hwnd, ZemSearchWindow* w, int x, int y) {
   POINT s{x, y};
   ClientToScreen(hwnd, &s);
+  PanelBlurOutside(x, y);
+  int px = 0, py = 0;
+  if (OnPanel(x, y, &px, &py)) {
+    const int bits = ModifierBits();
+    PanelEvent(7, px, py, 0, bits, 0);
+    PanelEvent(8, px, py, 0, bits, 0);
+    return;
+  }
   if (g_routes.sidebarContains && g_routes.sidebarContains(x, y)) {
     if (g_routes.sidebarMenu) g_routes.sidebarMenu(x, y);
+    return;
+  }
+  if (Renaming() && g_routes.renameContains && g_routes.renameContains(x, y)) {
+    if (g_routes.renameEditMenu) g_routes.renameEditMenu(s.x, s.y);
     return;
   }
   if (InTopBar(w, y)) {
@@ -276,6 +361,7 @@ void RightUp(HWND hwnd, ZemSearchWindow* w, int x, int y) {
 
 void MiddleDown(HWND hwnd, ZemSearchWindow* w, int x, int y) {
   ZemSyncWindowDpi(hwnd);
+  if (OnPanel(x, y) || (Renaming() && g_routes.renameContains && g_routes.renameContains(x, y))) return;
   if (g_routes.sidebarContains && g_routes.sidebarContains(x, y)) return;
   if (!InRows(w, x, y) || (g_routes.scrollBarHit && g_routes.scrollBarHit(x, y)) || !g_routes.rowAt) return;
   const int row = g_routes.rowAt(x, y);
@@ -288,6 +374,26 @@ void Wheel(HWND hwnd, ZemSearchWindow* w, WPARAM wParam, LPARAM lParam) {
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ScreenToClient(hwnd, &pt);
   const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+  if (g_routes.suggestWheel && g_routes.suggestWheel(pt.x, pt.y, delta)) return;
+  const bool inPreview = InPreview(w, pt.x, pt.y);
+  int px = 0, py = 0;
+  if (inPreview && PanelOpen() && OnPanel(pt.x, pt.y, &px, &py)) {
+    PanelEvent(10, px, py, delta, ModifierBits(), 0);
+    return;
+  }
+  if (!Held(VK_CONTROL) && g_routes.sidebarContains && g_routes.sidebarContains(pt.x, pt.y)) {
+    if (g_routes.sidebarWheel) g_routes.sidebarWheel(delta);
+    return;
+  }
+  const int shows = inPreview ? PreviewShows() : 0;
+  if (shows == 1) {
+    if (g_routes.mediaVolumeStep) g_routes.mediaVolumeStep(delta > 0 ? 1 : -1);
+    return;
+  }
+  if (shows == 2 || (inPreview && Held(VK_CONTROL))) {
+    if (g_routes.imageZoom) g_routes.imageZoom(delta > 0 ? 1 : -1);
+    return;
+  }
   if (Held(VK_CONTROL)) {
     if (g_routes.stepView) g_routes.stepView(delta > 0 ? 1 : -1);
     return;
@@ -297,14 +403,21 @@ void Wheel(HWND hwnd, ZemSearchWindow* w, WPARAM wParam, LPARAM lParam) {
     if (g_routes.scrollX) g_routes.scrollX(-static_cast<int>(ZemScale(3) * static_cast<float>(delta)));
     return;
   }
+  if (shows == 3) {
+    if (g_routes.scrollText) g_routes.scrollText(delta > 0 ? -1 : 1);
+    return;
+  }
   if (g_routes.listWheel) g_routes.listWheel(delta);
 }
 
 void MouseLeave(HWND hwnd) {
   Pointers()[hwnd].leaveArmed = false;
   if (g_routes.hoverLeave) g_routes.hoverLeave();
+  if (g_routes.previewHoverLeave) g_routes.previewHoverLeave();
+  if (PanelOpen() && !(g_routes.panelDragging && g_routes.panelDragging())) PanelEvent(4, -1, -1, 0, 0, 0);
   if (g_routes.hoverTrailLeave) g_routes.hoverTrailLeave();
   if (g_routes.noticeLeave) g_routes.noticeLeave(hwnd);
+  if (g_routes.suggestLeave) g_routes.suggestLeave();
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -316,7 +429,19 @@ const ZemInputRoutes& ZemInputRoutesInstalled() { return g_routes; }
 
 bool ZemRouteInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   ZemSearchWindow* w = ZemSearchWindow::FromHwnd(hwnd);
-  if (!w || !IsInput(message)) return false;
+  if (!w) return false;
+  if (message == WM_IME_SETCONTEXT) {
+    *result = DefWindowProcW(hwnd, message, wParam, lParam);
+    if (wParam) {
+      if (g_routes.modeDialogOpen && g_routes.modeDialogOpen()) {
+        if (g_routes.modeDialogImePlace) g_routes.modeDialogImePlace();
+      } else {
+        PlaceIme();
+      }
+    }
+    return true;
+  }
+  if (!IsInput(message)) return false;
   *result = 0;
   // Modal layers.
   if (g_routes.askDialogOpen && g_routes.askDialogOpen()) {
@@ -326,16 +451,35 @@ bool ZemRouteInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     }
     if (AskDrops(message)) return true;
   }
+  if (g_routes.lightboxActive && g_routes.lightboxActive(hwnd)) {
+    if (message == WM_MOUSELEAVE) Pointers()[hwnd].leaveArmed = false;
+    *result = g_routes.lightboxInput ? g_routes.lightboxInput(hwnd, message, wParam, lParam) : 0;
+    return true;
+  }
+  if (g_routes.mediaOverlayActive && g_routes.mediaOverlayActive(hwnd)) {
+    *result = g_routes.mediaOverlayInput ? g_routes.mediaOverlayInput(hwnd, message, wParam, lParam) : 0;
+    return true;
+  }
+  const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  if (g_routes.modeDialogOpen && g_routes.modeDialogOpen()) {
+    if (message == WM_XBUTTONDOWN || message == WM_XBUTTONUP) return false;
+    if (message == WM_LBUTTONDOWN) {
+      if (g_routes.modeDialogMouseDown) g_routes.modeDialogMouseDown(x, y);
+    } else if (g_routes.modeDialogInput) {
+      *result = g_routes.modeDialogInput(hwnd, message, wParam, lParam);
+    }
+    return true;
+  }
   if (g_routes.guideActive && g_routes.guideActive(hwnd)) {
     if (message == WM_MOUSELEAVE) Pointers()[hwnd].leaveArmed = false;
     *result = g_routes.guideInput ? g_routes.guideInput(hwnd, message, wParam, lParam) : 0;
     return true;
   }
-  const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
   switch (message) {
     case WM_KEYDOWN:
       return KeyDown(hwnd, w, static_cast<unsigned>(wParam));
     case WM_KEYUP:
+      if (Renaming() || PanelFocused()) return false;
       if (wParam == VK_F3 && g_routes.searchModeMenu) {
         g_routes.searchModeMenu();
         return true;
@@ -346,7 +490,7 @@ bool ZemRouteInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
       }
       return false;
     case WM_SYSKEYDOWN:
-      if (Held(VK_MENU) && !w->searchBoxFocused) {
+      if (Held(VK_MENU) && !Renaming() && !PanelFocused() && !w->searchBoxFocused) {
         if (wParam == VK_LEFT || wParam == VK_RIGHT) {
           if (g_routes.historyStep) g_routes.historyStep(wParam == VK_LEFT ? -1 : 1);
           return true;
@@ -359,12 +503,24 @@ bool ZemRouteInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
       return false;
     case WM_CHAR:
     case WM_IME_CHAR:
-      if (g_routes.boxChar) g_routes.boxChar(static_cast<wchar_t>(wParam));
+      if (Renaming()) {
+        if (g_routes.renameChar) g_routes.renameChar(static_cast<wchar_t>(wParam));
+      } else if (PanelFocused()) {
+        if (PanelOpen()) PanelEvent(12, 0, 0, 0, 0, static_cast<int>(static_cast<wchar_t>(wParam)));
+      } else if (g_routes.boxChar) {
+        g_routes.boxChar(static_cast<wchar_t>(wParam));
+      }
       return true;
     case WM_IME_STARTCOMPOSITION:
       PlaceIme();
       return true;
     case WM_IME_COMPOSITION: {
+      if (Renaming() && g_routes.renameImeComposition && g_routes.renameImeComposition(hwnd, lParam)) return true;
+      if (PanelFocused()) {
+        if (!(g_routes.panelImeComposition && g_routes.panelImeComposition(hwnd, lParam)) && g_routes.panelImePlace)
+          g_routes.panelImePlace();
+        return false;
+      }
       std::wstring text;
       if ((lParam & GCS_RESULTSTR) && ReadImeResult(hwnd, &text) && g_routes.boxImeResult &&
           g_routes.boxImeResult(text))
@@ -394,7 +550,7 @@ bool ZemRouteInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
       MiddleDown(hwnd, w, x, y);
       return true;
     case WM_XBUTTONUP:
-      if (g_routes.historyStep) {
+      if (!Renaming() && g_routes.historyStep) {
         if (GET_XBUTTON_WPARAM(wParam) == XBUTTON1) g_routes.historyStep(-1);
         else if (GET_XBUTTON_WPARAM(wParam) == XBUTTON2) g_routes.historyStep(1);
       }
@@ -419,8 +575,16 @@ bool ZemRouteSetCursor(HWND hwnd, WPARAM, LPARAM lParam) {
   ZemSearchWindow* w = ZemSearchWindow::FromHwnd(hwnd);
   if (!w) return false;
   const UINT hit = LOWORD(lParam);
-  if (g_routes.guideActive && g_routes.guideActive(hwnd)) {
-    if (hit == HTCLIENT) Cursor(IDC_ARROW);
+  const bool modeDialog = g_routes.modeDialogOpen && g_routes.modeDialogOpen();
+  if ((g_routes.lightboxActive && g_routes.lightboxActive(hwnd)) ||
+      (g_routes.mediaOverlayActive && g_routes.mediaOverlayActive(hwnd)) || modeDialog ||
+      (g_routes.guideActive && g_routes.guideActive(hwnd))) {
+    if (hit == HTCLIENT) {
+      POINT pt{};
+      GetCursorPos(&pt);
+      ScreenToClient(hwnd, &pt);
+      Cursor(modeDialog && g_routes.modeDialogEditHit && g_routes.modeDialogEditHit(pt.x, pt.y) ? IDC_IBEAM : IDC_ARROW);
+    }
     return true;
   }
   switch (hit) {
@@ -432,7 +596,9 @@ bool ZemRouteSetCursor(HWND hwnd, WPARAM, LPARAM lParam) {
       POINT pt{};
       GetCursorPos(&pt);
       ScreenToClient(hwnd, &pt);
-      if (w->searchBoxFocused && g_routes.pointInBoxOrRename && g_routes.pointInBoxOrRename(pt.x, pt.y)) {
+      const bool overRename = Renaming() && g_routes.renameContains && g_routes.renameContains(pt.x, pt.y);
+      if (overRename ||
+          (w->searchBoxFocused && g_routes.pointInBoxOrRename && g_routes.pointInBoxOrRename(pt.x, pt.y))) {
         Cursor(IDC_IBEAM);
         return true;
       }

@@ -18,6 +18,76 @@ struct ZemInputRoutes {
   LRESULT (*guideInput)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
   // A menu or a dialog of the window is open: losing the focus does not dismiss it.
   bool (*keepOnFocusLoss)(HWND hwnd) = nullptr;
+  // Layers of the preview and the search box that take every input message
+  // while active: the image viewer, the media overlay, the search-mode dialog
+  // (which gets presses as client points, and places its edit box's IME window).
+  bool (*lightboxActive)(HWND hwnd) = nullptr;
+  LRESULT (*lightboxInput)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
+  bool (*mediaOverlayActive)(HWND hwnd) = nullptr;
+  LRESULT (*mediaOverlayInput)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
+  bool (*modeDialogOpen)() = nullptr;
+  void (*modeDialogMouseDown)(int x, int y) = nullptr;
+  LRESULT (*modeDialogInput)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
+  void (*modeDialogImePlace)() = nullptr;
+  bool (*modeDialogEditHit)(int x, int y) = nullptr;
+
+  // Suggestion dropdown: it takes presses, releases, moves, double clicks,
+  // wheel turns and Up/Down before the areas beneath (true: taken).
+  bool (*suggestKey)(unsigned vk) = nullptr;
+  bool (*suggestMouseDown)(int x, int y) = nullptr;
+  bool (*suggestMouseUp)(int x, int y) = nullptr;
+  bool (*suggestMouseMove)(int x, int y) = nullptr;
+  bool (*suggestClick)(int x, int y) = nullptr;
+  bool (*suggestWheel)(int x, int y, int delta) = nullptr;
+  void (*suggestLeave)() = nullptr;
+
+  // In-place rename box of the list: while open it takes every key and
+  // character; a press outside it cancels it.
+  bool (*renameActive)() = nullptr;
+  void (*renameCommit)(bool accept) = nullptr;
+  bool (*renameContains)(int x, int y) = nullptr;
+  // Its edit model (keeping the caret in view, the IME window and the blink
+  // when it took the key).
+  bool (*renameKey)(unsigned vk) = nullptr;
+  void (*renameChar)(wchar_t c) = nullptr;
+  bool (*renameImeComposition)(HWND hwnd, LPARAM lParam) = nullptr;
+  // A mouse selection in progress extended to the point; false when none.
+  bool (*renameDrag)(int x, int y) = nullptr;
+  void (*renameMouseUp)() = nullptr;
+  void (*renameDblClick)(int x, int y) = nullptr;
+  void (*renameEditMenu)(int screenX, int screenY) = nullptr;
+
+  // Hosted plug-in panel. panelAt gives the panel-relative point of a client
+  // point on it; panelEvent sends a panel event (type, a1..a5).
+  bool (*panelOpen)() = nullptr;
+  bool (*panelHasFocus)() = nullptr;
+  bool (*panelAt)(int x, int y, int* px, int* py) = nullptr;
+  void (*panelEvent)(int type, int a1, int a2, int a3, int a4, int a5) = nullptr;
+  // Event 15 and the window's own focus back.
+  void (*panelBlur)() = nullptr;
+  void (*panelImePlace)() = nullptr;
+  bool (*panelImeComposition)(HWND hwnd, LPARAM lParam) = nullptr;
+  bool (*panelMouseMove)(int x, int y) = nullptr;
+  bool (*panelDragging)() = nullptr;
+
+  // Preview pane (shown when the window's previewVisible is set and its
+  // layout rectangle is not empty). What it shows: 0 other, 1 a media
+  // player, 2 an image, 3 scrollable text.
+  int (*previewShows)() = nullptr;
+  bool (*previewMouseDown)(int x, int y) = nullptr;
+  void (*previewMouseUp)(int x, int y) = nullptr;
+  void (*previewMouseMove)(int x, int y) = nullptr;
+  bool (*previewDragMove)(int x, int y) = nullptr;
+  void (*previewHoverMove)(int x, int y) = nullptr;
+  void (*previewHoverLeave)() = nullptr;
+  bool (*previewSplitterHit)(int x, int y) = nullptr;
+  // A double click that pairs with a click the image viewer consumed.
+  bool (*viewerClickPair)(int x, int y) = nullptr;
+  bool (*mediaAreaHit)(int x, int y) = nullptr;
+  void (*mediaToggleView)() = nullptr;
+  void (*mediaVolumeStep)(int direction) = nullptr;
+  void (*imageZoom)(int direction) = nullptr;
+  void (*scrollText)(int direction) = nullptr;
 
   // Search box and capsule strip (client points).
   bool (*boxKeyDown)(unsigned vk) = nullptr;
@@ -57,6 +127,8 @@ struct ZemInputRoutes {
   bool (*sidebarUp)(int x, int y) = nullptr;
   void (*sidebarMenu)(int x, int y) = nullptr;
   bool (*sidebarSplitterHit)(int x, int y) = nullptr;
+  // A wheel turn over the sidebar (one notch scrolls three steps).
+  void (*sidebarWheel)(int delta) = nullptr;
 
   // Notices of the window (client points).
   bool (*noticeHitTest)(HWND hwnd, int x, int y) = nullptr;

@@ -183,7 +183,7 @@ void ZemToggleProfileWindow(int profile, bool toggle) {
   if (profile < 0) return;
   for (int i = 0; i < ZemSearchWindow::Count(); ++i) {
     ZemSearchWindow* w = ZemSearchWindow::At(i);
-    if (!w || w->profileIndex != profile || !w->hwnd) continue;
+    if (!w || w->profileIndex != profile || !w->hwnd || !IsWindow(w->hwnd)) continue;
     if (toggle && GetForegroundWindow() == w->hwnd && IsWindowVisible(w->hwnd)) ZemDismissWindow(w->hwnd);
     else ZemForceForeground(w->hwnd);
     return;
