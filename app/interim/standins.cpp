@@ -9,6 +9,7 @@
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/placement.h"
+#include "app/ui/controls/notices.h"
 #include "app/views/frame/frame.h"
 #include "app/views/views.h"
 
@@ -71,8 +72,9 @@ void ZemPluginsStart() {}
 void ZemPluginsShutdown() {}
 
 // ---- Controls ----
-void ZemShowNotice(HWND, const std::wstring& text, int kind, float) {
+void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale) {
   ZemDebugLog("notice %d %s", kind, ZemWideToUtf8(text).c_str());
+  if (hwnd && !text.empty()) ZemShowNotice(hwnd, text.c_str(), kind, scale);
 }
 
 bool ZemPopupMenuPreTranslate(void* msg) { return ZemPopupMenuPreTranslate(static_cast<const MSG*>(msg)); }

@@ -5,6 +5,7 @@
 
 
 #include <memory>
+#include <vector>
 
 #include "app/interim/neighbours.h"
 #include "app/shell/bridge/bridge.h"
@@ -119,11 +120,18 @@ void OnCreate(HWND hwnd, ZemSearchWindow* w) {
   }
 }
 
+std::vector<ZemWindowHooks>& WindowHooks() {
+  static auto* h = new std::vector<ZemWindowHooks>;
+  return *h;
+}
+
 void OnDestroy(HWND hwnd, ZemSearchWindow* w) {
   ZemSearchWindow* prev = ZemSearchWindow::Cur();
   ZemSearchWindow::SetCur(w);
   ZemForgetWindowMessages(w);
   ZemForgetInputState(hwnd);
+  for (const ZemWindowHooks& h : WindowHooks())
+    if (h.destroyed) h.destroyed(hwnd);
   for (UINT id : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 11u, 19u, 12u, 13u}) KillTimer(hwnd, id);
   RemoveClipboardFormatListener(hwnd);
   if (!w->isMain) {
@@ -341,6 +349,8 @@ void OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
       break;
     }
     default:
+      for (const ZemWindowHooks& h : WindowHooks())
+        if (h.timer && h.timer(hwnd, id)) break;
       break;
   }
 }
@@ -473,6 +483,8 @@ bool ZemPaintWindow(HWND hwnd, HDC dc) {
   if (w && !w->layout.previewRect.Empty()) ZemPreviewPaint();
   ZemStatusBarPaint();
   ZemSuggestPaint();
+  for (const ZemWindowHooks& h : WindowHooks())
+    if (h.paintOver) h.paintOver(hwnd);
   SelectClipRgn(dc, nullptr);
   ZemSetFrameDc(nullptr);
   return true;
@@ -618,6 +630,9 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
+
+void ZemAddWindowHooks(const ZemWindowHooks& hooks) { WindowHooks().push_back(hooks); }
+void ZemClearWindowHooksForTests() { WindowHooks().clear(); }
 
 void ZemLastScanProgress(std::wstring* drive, int32_t* done, int32_t* total) {
   *drive = g_scanLabel;

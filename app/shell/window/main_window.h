@@ -24,5 +24,18 @@ void ZemApplyStartupSearch(ZemSearchWindow* w);
 bool ZemPaintWindow(HWND hwnd, HDC dc);
 // The link of a WM_COPYDATA record: false when it is not taken (wrong tag, no data, size).
 bool ZemLinkFromCopyData(const COPYDATASTRUCT* cds, std::wstring* link);
+// What the program adds to every search window: a painter drawn over the
+// window's areas (notices, overlays), timers of its own, and clean-up when a
+// window is destroyed. Sets are kept in the order added; any slot may stay
+// empty. UI thread only.
+struct ZemWindowHooks {
+  void (*paintOver)(HWND hwnd) = nullptr;
+  // True when it took the timer.
+  bool (*timer)(HWND hwnd, UINT_PTR id) = nullptr;
+  void (*destroyed)(HWND hwnd) = nullptr;
+};
+void ZemAddWindowHooks(const ZemWindowHooks& hooks);
+void ZemClearWindowHooksForTests();
+
 // The scan progress reported last: the drive letter as text, done and total.
 void ZemLastScanProgress(std::wstring* drive, int32_t* done, int32_t* total);

@@ -222,7 +222,72 @@ TEST_F(Notices, HiddenWindowsGetToasts) {
   EXPECT_FALSE(ZemShowToast(L"", false));
 }
 
+// The runtime's steps, failing at a chosen one; it counts the objects it
+// hands out and gets back.
+class ScriptedRuntime : public ZemToastRuntime {
+ public:
+  int failAt = 0;  // 1 document, 2 load, 3 toast, 4 notifier, 5 show; 0 none
+  int live = 0;
+  std::vector<std::string> steps;
+  std::wstring xml, aumid;
+  void* NewXmlDocument() override { return Hand("document", 1); }
+  bool LoadXml(void*, const std::wstring& text) override {
+    xml = text;
+    return Step("load", 2);
+  }
+  void* NewToast(void*) override { return Hand("toast", 3); }
+  void* NotifierFor(const std::wstring& id) override {
+    aumid = id;
+    return Hand("notifier", 4);
+  }
+  bool Show(void*, void*) override { return Step("show", 5); }
+  void Release(void* object) override {
+    if (object) --live;
+  }
+
+ private:
+  int token_ = 0;
+  bool Step(const char* name, int index) {
+    steps.push_back(name);
+    return failAt != index;
+  }
+  void* Hand(const char* name, int index) {
+    if (!Step(name, index)) return nullptr;
+    ++live;
+    return &token_;
+  }
+};
+
+TEST_F(Notices, TheRuntimeSinkRunsEveryStepAndReleasesWhatItMade) {
+  struct Case {
+    int failAt;
+    bool shown;
+    size_t steps;
+  } cases[] = {{0, true, 5}, {1, false, 1}, {2, false, 2}, {3, false, 3}, {4, false, 4}, {5, false, 5}};
+  for (const Case& c : cases) {
+    ScriptedRuntime rt;
+    rt.failAt = c.failAt;
+    EXPECT_EQ(ZemRuntimeToastSink(&rt).Show(L"Tolvar", L"T & <b>", L"it's \"x\"", true), c.shown) << c.failAt;
+    EXPECT_EQ(rt.steps.size(), c.steps) << c.failAt;
+    EXPECT_EQ(rt.live, 0) << c.failAt;
+    if (c.failAt == 0) {
+      EXPECT_EQ(rt.aumid, L"Tolvar");
+      EXPECT_EQ(rt.xml,
+                L"<toast scenario=\"reminder\"><visual><binding template=\"ToastGeneric\"><text>T &amp; &lt;b&gt;</text>"
+                L"<text>it&apos;s &quot;x&quot;</text></binding></visual></toast>");
+    }
+  }
+  // Without a runtime or an AUMID nothing is tried.
+  EXPECT_FALSE(ZemRuntimeToastSink(nullptr).Show(L"Tolvar", L"t", L"b", false));
+  ScriptedRuntime rt;
+  EXPECT_FALSE(ZemRuntimeToastSink(&rt).Show(L"", L"t", L"b", false));
+  EXPECT_TRUE(rt.steps.empty());
+  EXPECT_EQ(ZemToastXml(L"a", L"b", false),
+            L"<toast><visual><binding template=\"ToastGeneric\"><text>a</text><text>b</text></binding></visual></toast>");
+}
+
 TEST_F(Notices, WithoutToastsTheNoticeWaitsInTheHiddenWindow) {
+  EXPECT_EQ(ZemSystemToastRuntime(), nullptr);  // Wine: no runtime toast classes
   g_hidden = true;
   EXPECT_FALSE(ZemShowToast(L"hello", false));  // Wine: no runtime toast classes
   ZemShowNotice(window, L"hello", 0, 1);
