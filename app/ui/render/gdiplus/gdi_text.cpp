@@ -1,11 +1,16 @@
 // The GDI text engine of the GDI+ back end. A text format is a pair of GDI
 // fonts (the format's face for characters below U+2E80, "Microsoft YaHei UI"
-// from U+2E80 up); a layout keeps its text, box, overrides and ranges. Lines
-// come from the shared text model measured with GetTextExtentPoint32W; text
+// from U+2E80 up); a layout keeps its text, box, overrides and ranges. Weight,
+// style, family and size ranges give runs with font pairs of their own, made
+// on first use and kept by the layout; a run's text sits on the line's
+// baseline. Lines come from the shared text model measured with
+// GetTextExtentPoint32W; text
 // is drawn with TextOutW on the drawing target (the innermost layer, else the
 // back buffer). Extents are not cached: every draw measures again.
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <memory>
 
 #include "app/ui/render/gdiplus/gdiplus_internal.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
@@ -19,6 +24,8 @@ struct GdiFont {
   HFONT font = nullptr;
   HFONT cjkFont = nullptr;
   float size = 0;
+  std::wstring family;
+  int32_t weight = 400, style = 0;
   int32_t textAlignment = 0, paragraphAlignment = 0, wrapping = 0;
   bool ellipsis = false;
   int32_t lineSpacingMethod = 0;
@@ -34,6 +41,65 @@ struct UnderlineRange {
   bool on;
 };
 
+enum FontRangeKind { kRangeWeight, kRangeStyle, kRangeFamily, kRangeSize };
+struct FontRange {
+  uint32_t start, length;
+  FontRangeKind kind;
+  float value;
+  std::wstring family;
+};
+
+struct RunStyle {
+  std::wstring family;
+  int32_t weight = 400, style = 0;
+  float size = 0;
+  bool operator==(const RunStyle& o) const {
+    return family == o.family && weight == o.weight && style == o.style && size == o.size;
+  }
+};
+
+// The font pair of one run style.
+struct RunFonts {
+  RunStyle style;
+  HFONT font = nullptr, cjkFont = nullptr;
+  ~RunFonts() {
+    if (font) DeleteObject(font);
+    if (cjkFont) DeleteObject(cjkFont);
+  }
+};
+
+// Characters [start, end) drawn with fonts (null: the format's own).
+struct StyleRun {
+  uint32_t start, end;
+  const RunFonts* fonts;
+};
+
+// The format's rules for a face, weight, style and size: "Segoe UI" at 550..650
+// is "Segoe UI Semibold"; the CJK face is never lighter than the Latin one.
+void MakeFontPair(const wchar_t* family, int32_t weight, int32_t style, float size, HFONT* font, HFONT* cjkFont) {
+  LOGFONTW lf{};
+  const wchar_t* face = family && *family ? family : L"Segoe UI";
+  wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  lf.lfWeight = weight < 1 ? 1 : weight > 1000 ? 1000 : weight;
+  lf.lfItalic = style == 1 || style == 2;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = CLEARTYPE_QUALITY;
+  const int px = static_cast<int>(size + 0.5f);
+  lf.lfHeight = -(px > 1 ? px : 1);
+  if (lf.lfWeight >= 550 && lf.lfWeight <= 650 && _wcsicmp(lf.lfFaceName, L"Segoe UI") == 0) {
+    wcscpy(lf.lfFaceName, L"Segoe UI Semibold");
+    lf.lfWeight = 600;
+  }
+  *font = CreateFontIndirectW(&lf);
+  *cjkFont = nullptr;
+  if (*font) {
+    LOGFONTW cjk = lf;
+    wcscpy(cjk.lfFaceName, L"Microsoft YaHei UI");
+    cjk.lfWeight = lf.lfWeight <= 500 ? lf.lfWeight : 700;
+    *cjkFont = CreateFontIndirectW(&cjk);
+  }
+}
+
 struct GdiLayout {
   std::wstring text;
   GdiFont* format = nullptr;
@@ -44,6 +110,11 @@ struct GdiLayout {
   float lineSpacing = 0, baseline = 0;
   std::vector<BrushRange> brushRanges;
   std::vector<UnderlineRange> underlineRanges;
+  std::vector<FontRange> fontRanges;
+  // Made from fontRanges on first use; runsValid drops when a range is added.
+  std::vector<std::unique_ptr<RunFonts>> runFonts;
+  std::vector<StyleRun> styleRuns;
+  bool runsValid = true;
 };
 
 GdiFont* FontOf(const ZemHandle* h) { return h ? static_cast<GdiFont*>(h->native) : nullptr; }
@@ -60,6 +131,57 @@ GdiFont Effective(const GdiLayout& l) {
 
 bool Wraps(const GdiFont& f) { return f.wrapping != kZemNoWrap; }
 
+const RunFonts* FontsFor(GdiLayout& l, const RunStyle& style) {
+  for (const auto& r : l.runFonts) {
+    if (r->style == style) return r.get();
+  }
+  auto r = std::make_unique<RunFonts>();
+  r->style = style;
+  MakeFontPair(style.family.c_str(), style.weight, style.style, style.size, &r->font, &r->cjkFont);
+  if (!r->font) return nullptr;
+  l.runFonts.push_back(std::move(r));
+  return l.runFonts.back().get();
+}
+
+// The layout's style runs, covering the text; empty when no font range applies.
+const std::vector<StyleRun>& StyleRunsOf(GdiLayout& l) {
+  if (l.runsValid) return l.styleRuns;
+  l.runsValid = true;
+  l.styleRuns.clear();
+  const uint32_t n = static_cast<uint32_t>(l.text.size());
+  if (n == 0 || l.fontRanges.empty() || !l.format) return l.styleRuns;
+  std::vector<uint32_t> cuts{0, n};
+  for (const FontRange& r : l.fontRanges) {
+    if (r.length == 0 || r.start >= n) continue;
+    cuts.push_back(r.start);
+    cuts.push_back(r.length < n - r.start ? r.start + r.length : n);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  const RunStyle base{l.format->family, l.format->weight, l.format->style, l.format->size};
+  bool any = false;
+  for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+    const uint32_t a = cuts[i];
+    RunStyle s = base;
+    for (const FontRange& r : l.fontRanges) {
+      if (r.length == 0 || a < r.start || a - r.start >= r.length) continue;
+      if (r.kind == kRangeWeight) s.weight = static_cast<int32_t>(r.value + 0.5f);
+      if (r.kind == kRangeStyle) s.style = static_cast<int32_t>(r.value);
+      if (r.kind == kRangeFamily) s.family = r.family;
+      if (r.kind == kRangeSize) s.size = r.value;
+    }
+    const RunFonts* fonts = s == base ? nullptr : FontsFor(l, s);
+    any = any || fonts;
+    if (!l.styleRuns.empty() && l.styleRuns.back().fonts == fonts) {
+      l.styleRuns.back().end = cuts[i + 1];
+    } else {
+      l.styleRuns.push_back({a, cuts[i + 1], fonts});
+    }
+  }
+  if (!any) l.styleRuns.clear();
+  return l.styleRuns;
+}
+
 // Measures on one device context; selects the class's font per run and puts
 // the previous font back when done.
 class GdiMeasurer : public ZemTextMeasurer {
@@ -71,11 +193,21 @@ class GdiMeasurer : public ZemTextMeasurer {
   ~GdiMeasurer() override { SelectObject(dc_, previous_); }
   float Width(const wchar_t* s, uint32_t n) const override {
     int total = 0;
+    // Pieces of the layout's own text follow its style runs.
+    const bool styled = runs_ && !runs_->empty() && text_ && s >= text_->data() && s + n <= text_->data() + text_->size();
+    const uint32_t at = styled ? static_cast<uint32_t>(s - text_->data()) : 0;
     for (uint32_t i = 0; i < n;) {
       const bool wide = ZemIsWideChar(s[i]);
+      uint32_t limit = n;
+      const RunFonts* fonts = nullptr;
+      if (styled) {
+        const StyleRun& run = RunAt(at + i);
+        fonts = run.fonts;
+        if (run.end - at < limit) limit = run.end - at;
+      }
       uint32_t j = i + 1;
-      while (j < n && ZemIsWideChar(s[j]) == wide) ++j;
-      SelectObject(dc_, wide && f_.cjkFont ? f_.cjkFont : f_.font);
+      while (j < limit && ZemIsWideChar(s[j]) == wide) ++j;
+      SelectObject(dc_, FontFor(fonts, wide));
       SIZE sz{};
       GetTextExtentPoint32W(dc_, s + i, static_cast<int>(j - i), &sz);
       total += sz.cx;
@@ -93,6 +225,27 @@ class GdiMeasurer : public ZemTextMeasurer {
   int Ascent() const { return tm_.tmAscent; }
   int Descent() const { return tm_.tmDescent; }
   void SetText(const std::wstring* text) { text_ = text; }
+  // The style runs of the text set with SetText (offsets into it).
+  void SetRuns(const std::wstring* text, const std::vector<StyleRun>* runs) { text_ = text, runs_ = runs; }
+  const std::vector<StyleRun>* Runs() const { return runs_ && !runs_->empty() ? runs_ : nullptr; }
+  const StyleRun& RunAt(uint32_t offset) const {
+    auto it = std::upper_bound(runs_->begin(), runs_->end(), offset,
+                               [](uint32_t o, const StyleRun& r) { return o < r.end; });
+    return it == runs_->end() ? runs_->back() : *it;
+  }
+  HFONT FontFor(const RunFonts* fonts, bool wide) const {
+    if (fonts) return wide && fonts->cjkFont ? fonts->cjkFont : fonts->font;
+    return wide && f_.cjkFont ? f_.cjkFont : f_.font;
+  }
+  // How far a run's text sits below the line's top so that it shares the format's baseline.
+  int BaselineShift(const RunFonts* fonts) const {
+    if (!fonts) return 0;
+    HGDIOBJ previous = SelectObject(dc_, fonts->font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc_, &tm);
+    SelectObject(dc_, previous);
+    return tm_.tmAscent - tm.tmAscent;
+  }
 
  private:
   int WholeExtentHeight() const {
@@ -106,6 +259,7 @@ class GdiMeasurer : public ZemTextMeasurer {
   HGDIOBJ previous_;
   TEXTMETRICW tm_{};
   const std::wstring* text_ = nullptr;
+  const std::vector<StyleRun>* runs_ = nullptr;
 };
 
 // The measuring context, else the current surface's drawing target.
@@ -188,10 +342,17 @@ void DrawLine(HDC dc, const GdiFont& f, const GdiMeasurer& m, const wchar_t* s, 
       const uint32_t runEnd = (*runs)[run].end > offset ? (*runs)[run].end - offset : 0;
       if (runEnd < limit && runEnd > i) limit = runEnd;
     }
+    const RunFonts* fonts = nullptr;
+    if (m.Runs()) {
+      const StyleRun& styled = m.RunAt(offset + i);
+      fonts = styled.fonts;
+      const uint32_t styledEnd = styled.end > offset ? styled.end - offset : 0;
+      if (styledEnd < limit && styledEnd > i) limit = styledEnd;
+    }
     while (j < limit && ZemIsWideChar(s[j]) == wide) ++j;
-    HFONT font = wide && f.cjkFont ? f.cjkFont : f.font;
-    SelectObject(dc, font);
-    TextOutW(dc, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), s + i, static_cast<int>(j - i));
+    SelectObject(dc, m.FontFor(fonts, wide));
+    const int shift = m.BaselineShift(fonts);
+    TextOutW(dc, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)) + shift, s + i, static_cast<int>(j - i));
     SIZE sz{};
     GetTextExtentPoint32W(dc, s + i, static_cast<int>(j - i), &sz);
     x += sz.cx;
@@ -215,12 +376,13 @@ float AlignedX(const GdiFont& f, float left, float right, float width) {
 
 // Text in a box (box already in drawing-target coordinates).
 void DrawInBox(HDC dc, const std::wstring& text, const ZemRect& box, COLORREF color, const GdiFont& f,
-               const std::vector<ColorRun>* runs) {
+               const std::vector<ColorRun>* runs, const std::vector<StyleRun>* styles) {
   if (!f.font || text.empty() || !(box.left < box.right)) return;
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColor = SetTextColor(dc, color);
   HGDIOBJ oldFont = SelectObject(dc, f.font);
   GdiMeasurer m(dc, f);
+  m.SetRuns(&text, styles);
   const float R = box.right - box.left, boxH = box.bottom - box.top;
   const uint32_t n = static_cast<uint32_t>(text.size());
   if (!Wraps(f)) {
@@ -254,13 +416,14 @@ void DrawInBox(HDC dc, const std::wstring& text, const ZemRect& box, COLORREF co
   SetBkMode(dc, oldMode);
 }
 
-void DrawUnderlines(HDC dc, const GdiLayout& l, const GdiFont& f, const ZemRect& box) {
+void DrawUnderlines(HDC dc, GdiLayout& l, const GdiFont& f, const ZemRect& box) {
   bool any = false;
   for (const UnderlineRange& u : l.underlineRanges) any = any || (u.on && u.length > 0);
   if (!any || !f.font) return;
   HGDIOBJ oldFont = SelectObject(dc, f.font);
   {
     GdiMeasurer m(dc, f);
+    m.SetRuns(&l.text, &StyleRunsOf(l));
     const bool wrap = Wraps(f);
     const auto lines = wrap ? ZemSplitTextLines(l.text, l.maxWidth, m) : ZemSingleTextLine(l.text, m);
     const float H = wrap ? m.LineHeight() : static_cast<float>(m.Ascent() + m.Descent());
@@ -309,12 +472,12 @@ void ClipGrown(HDC dc, const ZemRect& r) {
 
 // Runs f with the layout's measurer on the measuring context; E_FAIL without one.
 template <typename F>
-bool WithMeasurer(const GdiLayout* l, F f) {
+bool WithMeasurer(GdiLayout* l, F f) {
   HDC dc = MeasureDc();
   if (!dc || !l || !l->format || !l->format->font) return false;
   const GdiFont eff = Effective(*l);
   GdiMeasurer m(dc, eff);
-  m.SetText(&l->text);
+  m.SetRuns(&l->text, &StyleRunsOf(*l));
   f(eff, m);
   return true;
 }
@@ -331,7 +494,7 @@ void DrawText(ZemRenderTarget* t, const wchar_t* text, uint32_t length, ZemTextF
   if (!d.dc || !f || !box || !text || !SolidColor(b, &c)) return;
   const ZemRect r = Shift(*box, d);
   if (options & kZemTextClip) SaveDC(d.dc), ClipGrown(d.dc, r);
-  DrawInBox(d.dc, std::wstring(text, length), r, ToColorRef(c), *f, nullptr);
+  DrawInBox(d.dc, std::wstring(text, length), r, ToColorRef(c), *f, nullptr, nullptr);
   if (options & kZemTextClip) RestoreDC(d.dc, -1);
 }
 
@@ -345,16 +508,35 @@ void DrawTextLayout(ZemRenderTarget* t, ZemPoint origin, ZemTextLayout* lh, ZemB
   const COLORREF base = ToColorRef(c);
   const std::vector<ColorRun> runs = ColorRuns(*l, base);
   if (options & kZemTextClip) SaveDC(d.dc), ClipGrown(d.dc, r);
-  DrawInBox(d.dc, l->text, r, base, f, runs.empty() ? nullptr : &runs);
+  DrawInBox(d.dc, l->text, r, base, f, runs.empty() ? nullptr : &runs, &StyleRunsOf(*l));
   if (options & kZemTextClip) RestoreDC(d.dc, -1);
   DrawUnderlines(d.dc, *l, f, r);
 }
 
-// Every character of a layout keeps the layout's fonts.
-int32_t SetRangeWeight(ZemTextLayout*, float, ZemTextRange) { return 0; }
-int32_t SetRangeStyle(ZemTextLayout*, int32_t, ZemTextRange) { return 0; }
-int32_t SetRangeFamily(ZemTextLayout*, const wchar_t*, ZemTextRange) { return 0; }
-int32_t SetRangeSize(ZemTextLayout*, float, ZemTextRange) { return 0; }
+namespace {
+int32_t AddFontRange(ZemTextLayout* lh, FontRange r) {
+  GdiLayout* l = LayoutOf(lh);
+  if (!l) return kZemEInvalidArg;
+  l->fontRanges.push_back(std::move(r));
+  l->runsValid = false;
+  return 0;
+}
+}  // namespace
+
+int32_t SetRangeWeight(ZemTextLayout* l, float weight, ZemTextRange r) {
+  return AddFontRange(l, {r.start, r.length, kRangeWeight, weight, {}});
+}
+int32_t SetRangeStyle(ZemTextLayout* l, int32_t style, ZemTextRange r) {
+  return AddFontRange(l, {r.start, r.length, kRangeStyle, static_cast<float>(style), {}});
+}
+int32_t SetRangeFamily(ZemTextLayout* l, const wchar_t* family, ZemTextRange r) {
+  if (!family) return kZemEInvalidArg;
+  return AddFontRange(l, {r.start, r.length, kRangeFamily, 0, family});
+}
+int32_t SetRangeSize(ZemTextLayout* l, float size, ZemTextRange r) {
+  if (!(size > 0)) return kZemEInvalidArg;
+  return AddFontRange(l, {r.start, r.length, kRangeSize, size, {}});
+}
 
 int32_t SetRangeBrush(ZemTextLayout* lh, ZemBrush* b, ZemTextRange r) {
   GdiLayout* l = LayoutOf(lh);
@@ -373,7 +555,7 @@ int32_t SetRangeUnderline(ZemTextLayout* lh, bool on, ZemTextRange r) {
 int32_t HitTestRange(ZemTextLayout* lh, uint32_t position, uint32_t length, float ox, float oy,
                      ZemHitTestMetrics* buffer, uint32_t capacity, uint32_t* count) {
   int32_t code = kZemEFail;
-  const GdiLayout* l = LayoutOf(lh);
+  GdiLayout* l = LayoutOf(lh);
   WithMeasurer(l, [&](const GdiFont& f, const GdiMeasurer& m) {
     code = ZemModelHitTestRange(l->text, Wraps(f), l->maxWidth, m, position, length, ox, oy, buffer, capacity, count);
   });
@@ -381,21 +563,21 @@ int32_t HitTestRange(ZemTextLayout* lh, uint32_t position, uint32_t length, floa
 }
 
 bool HitTestPoint(ZemTextLayout* lh, float x, float, int32_t* trailing, int32_t* inside, ZemHitTestMetrics* metrics) {
-  const GdiLayout* l = LayoutOf(lh);
+  GdiLayout* l = LayoutOf(lh);
   return WithMeasurer(l, [&](const GdiFont&, const GdiMeasurer& m) {
     ZemModelHitTestPoint(l->text, m, x, trailing, inside, metrics);
   });
 }
 
 bool HitTestPosition(ZemTextLayout* lh, uint32_t position, bool, float* x, float* y, ZemHitTestMetrics* metrics) {
-  const GdiLayout* l = LayoutOf(lh);
+  GdiLayout* l = LayoutOf(lh);
   return WithMeasurer(l, [&](const GdiFont&, const GdiMeasurer& m) {
     ZemModelHitTestPosition(l->text, m, position, x, y, metrics);
   });
 }
 
 int32_t GetLayoutMetrics(ZemTextLayout* lh, ZemTextMetrics* out) {
-  const GdiLayout* l = LayoutOf(lh);
+  GdiLayout* l = LayoutOf(lh);
   if (!out) return kZemEInvalidArg;
   return WithMeasurer(l, [&](const GdiFont& f, const GdiMeasurer& m) {
            *out = ZemModelMetrics(l->text, Wraps(f), l->maxWidth, m, *out);
@@ -414,28 +596,11 @@ void SetLayoutEllipsis(ZemTextLayout* l) {
 int32_t CreateTextFormat(const wchar_t* family, void*, int32_t weight, int32_t style, int32_t, float size,
                          const wchar_t*, ZemTextFormat** out) {
   if (!out) return kZemEInvalidArg;
-  LOGFONTW lf{};
-  const wchar_t* face = family && *family ? family : L"Segoe UI";
-  wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-  lf.lfWeight = weight < 1 ? 1 : weight > 1000 ? 1000 : weight;
-  lf.lfItalic = style == 1 || style == 2;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  lf.lfQuality = CLEARTYPE_QUALITY;
-  const int px = static_cast<int>(size + 0.5f);
-  lf.lfHeight = -(px > 1 ? px : 1);
-  if (lf.lfWeight >= 550 && lf.lfWeight <= 650 && _wcsicmp(lf.lfFaceName, L"Segoe UI") == 0) {
-    wcscpy(lf.lfFaceName, L"Segoe UI Semibold");
-    lf.lfWeight = 600;
-  }
   auto* f = new GdiFont;
   f->size = size;
-  f->font = CreateFontIndirectW(&lf);
-  if (f->font) {
-    LOGFONTW cjk = lf;
-    wcscpy(cjk.lfFaceName, L"Microsoft YaHei UI");
-    cjk.lfWeight = lf.lfWeight <= 500 ? lf.lfWeight : 700;
-    f->cjkFont = CreateFontIndirectW(&cjk);
-  }
+  f->family = family && *family ? family : L"Segoe UI";
+  f->weight = weight, f->style = style;
+  MakeFontPair(f->family.c_str(), weight, style, size, &f->font, &f->cjkFont);
   *out = new ZemHandle(f);
   return 0;
 }

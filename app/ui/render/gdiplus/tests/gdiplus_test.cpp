@@ -442,4 +442,85 @@ TEST_F(GdiPlus, ColourRangesAndUnderlines) {
   EXPECT_GT(whiteRun, 10) << "a white underline row";
 }
 
+TEST_F(GdiPlus, FontRangesRestyleTheirCharactersOnly) {
+  Surface(300, 40);
+  const ZemColor black{0, 0, 0, 1};
+  ZemBrush* white = Solid({1, 1, 1, 1});
+  ZemTextFormat* f = Format(16);
+  ops().SetFormatWrapping(f, kZemNoWrap);
+  const std::wstring text = L"iiiimmmm";
+  struct Case {
+    const char* name;
+    void (*apply)(const ZemRenderOps& ops, ZemTextLayout* l);
+    bool restyled;  // the first four characters look different
+    bool wider;     // and take more room
+  } cases[] = {
+      {"bold", [](const ZemRenderOps& o, ZemTextLayout* l) { o.SetRangeWeight(l, 700, {0, 4}); }, true, true},
+      {"italic", [](const ZemRenderOps& o, ZemTextLayout* l) { o.SetRangeStyle(l, 2, {0, 4}); }, true, false},
+      {"monospace", [](const ZemRenderOps& o, ZemTextLayout* l) { o.SetRangeFamily(l, L"Consolas", {0, 4}); }, true, true},
+      {"larger", [](const ZemRenderOps& o, ZemTextLayout* l) { o.SetRangeSize(l, 24, {0, 4}); }, true, true},
+      {"the format's own weight", [](const ZemRenderOps& o, ZemTextLayout* l) { o.SetRangeWeight(l, 400, {0, 4}); }, false, false},
+      {"the later range wins", [](const ZemRenderOps& o, ZemTextLayout* l) {
+         o.SetRangeWeight(l, 700, {0, 4});
+         o.SetRangeWeight(l, 400, {0, 8});
+       }, false, false},
+      {"beyond the text", [](const ZemRenderOps& o, ZemTextLayout* l) { o.SetRangeWeight(l, 700, {40, 4}); }, false, false},
+      {"empty", [](const ZemRenderOps& o, ZemTextLayout* l) { o.SetRangeSize(l, 30, {0, 0}); }, false, false},
+  };
+  auto draw = [&](ZemTextLayout* l) {
+    ops().Clear(target, &black);
+    ops().DrawTextLayout(target, {4, 4}, l, white, 0);
+    int w = 0, h = 0;
+    const uint32_t* p = ZemGdiSurfacePixels(target, &w, &h);
+    return std::vector<uint32_t>(p, p + w * h);
+  };
+  auto width = [&](ZemTextLayout* l) {
+    ZemTextMetrics m{};
+    EXPECT_EQ(ops().GetLayoutMetrics(l, &m), 0);
+    return m.width;
+  };
+  ZemTextLayout* plain = Layout(text, f, 290, 32);
+  const std::vector<uint32_t> plainInk = draw(plain);
+  const float plainWidth = width(plain);
+  const float tailWidth = width(Layout(L"mmmm", f, 290, 32));
+  for (const Case& c : cases) {
+    ZemTextLayout* l = Layout(text, f, 290, 32);
+    c.apply(ops(), l);
+    const float w = width(l);
+    EXPECT_EQ(draw(l) != plainInk, c.restyled) << c.name;
+    if (c.wider) EXPECT_GT(w, plainWidth) << c.name;
+    if (!c.restyled) EXPECT_FLOAT_EQ(w, plainWidth) << c.name;
+    // The characters after the range keep the format's font.
+    float x = 0, y = 0;
+    ZemHitTestMetrics hm{};
+    ASSERT_TRUE(ops().HitTestPosition(l, 4, false, &x, &y, &hm)) << c.name;
+    EXPECT_FLOAT_EQ(w - x, tailWidth) << c.name;
+  }
+
+  // A larger run shares the line's baseline: the plain tail's ink stays where it was.
+  ZemTextLayout* big = Layout(L"mmmmxxxx", f, 290, 32);
+  ops().SetRangeSize(big, 24, {0, 4});
+  ZemTextLayout* tail = Layout(L"mmmmxxxx", f, 290, 32);
+  ops().SetRangeBrush(tail, Solid({0, 0, 0, 1}), {0, 4});
+  auto inkRows = [&](ZemTextLayout* l, float from) {
+    draw(l);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 40; ++y) {
+      if (InkInRow(y, 0, static_cast<int>(from) + 6, 300) > 0) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+    return std::pair<int, int>(top, bottom);
+  };
+  float bigX = 0, tailX = 0, y = 0;
+  ZemHitTestMetrics hm{};
+  ops().HitTestPosition(big, 4, false, &bigX, &y, &hm);
+  ops().HitTestPosition(tail, 4, false, &tailX, &y, &hm);
+  const auto bigRows = inkRows(big, bigX);
+  EXPECT_EQ(bigRows.second, inkRows(tail, tailX).second) << "the tail's bottom (its baseline) is kept";
+  EXPECT_EQ(ops().SetRangeSize(big, 0, {0, 1}), kZemEInvalidArg);
+  EXPECT_EQ(ops().SetRangeFamily(big, nullptr, {0, 1}), kZemEInvalidArg);
+}
+
 }  // namespace
