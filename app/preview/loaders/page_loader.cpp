@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <cwctype>
-#include <deque>
 
+#include "app/preview/loaders/loader_channel.h"
 #include "app/preview/loaders/page_loader.h"
 #include "app/preview/loaders/wic_pixels.h"
 #include "app/preview/model/engine_calls.h"
@@ -46,13 +46,11 @@ struct Result {
 
 constexpr size_t kHeldMax = 16;
 
+DWORD WINAPI PageThread(void*);
+
 struct Shared {
-  CRITICAL_SECTION lock;
+  ZemLoaderChannel<Result> channel{PageThread, kHeldMax};
   Request requests[2], inProgress[2];
-  std::deque<Result> results;
-  uint64_t nextSequence = 0;
-  HANDLE event = nullptr;
-  Shared() { InitializeCriticalSection(&lock); }
 };
 
 Shared& S() {
@@ -60,9 +58,8 @@ Shared& S() {
   return *s;
 }
 
-struct Locked {
-  Locked() { EnterCriticalSection(&S().lock); }
-  ~Locked() { LeaveCriticalSection(&S().lock); }
+struct Locked : ZemLoaderChannel<Result>::Guard {
+  Locked() : Guard(S().channel) {}
 };
 
 std::wstring Extension(const std::wstring& path) {
@@ -96,11 +93,7 @@ void Serve(const Request& q) {
   }
   {
     Locked g;
-    std::deque<Result>& held = S().results;
-    for (auto it = held.begin(); it != held.end();)
-      it = IsWindow(it->window) ? it + 1 : held.erase(it);
-    while (held.size() >= kHeldMax) held.pop_front();
-    held.push_back(std::move(result));
+    S().channel.HoldLocked(std::move(result));
     S().inProgress[q.slot] = Request();
   }
   PostMessageW(q.window, kZemWmPreviewPage, 0, static_cast<LPARAM>(q.sequence));
@@ -109,7 +102,7 @@ void Serve(const Request& q) {
 DWORD WINAPI PageThread(void*) {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   for (;;) {
-    WaitForSingleObject(S().event, INFINITE);
+    S().channel.Wait();
     for (;;) {
       Request q;
       {
@@ -203,7 +196,7 @@ void ZemPageRequest(int32_t slot, int32_t fileId, int32_t width, int32_t height,
   Locked g;
   Request& q = S().requests[slot];
   q.pending = true;
-  q.sequence = ++S().nextSequence;
+  q.sequence = S().channel.NextSequence();
   q.slot = slot;
   q.window = w->hwnd;
   q.file = fileId;
@@ -218,11 +211,7 @@ void ZemPageRequest(int32_t slot, int32_t fileId, int32_t width, int32_t height,
   s.rotation = q.rotation;
   s.pending = true;
   s.failed = false;
-  if (!S().event) {
-    S().event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (HANDLE t = CreateThread(nullptr, 0, PageThread, nullptr, 0, nullptr)) CloseHandle(t);
-  }
-  SetEvent(S().event);
+  S().channel.Wake();
 }
 
 bool ZemPageRequestPending(int32_t slot, int32_t fileId) {
@@ -240,12 +229,7 @@ void ZemPageResultReceive(HWND hwnd, uint64_t sequence) {
   ZemBitmap* bitmap = nullptr;
   {
     Locked g;
-    std::deque<Result>& held = S().results;
-    auto it = held.begin();
-    while (it != held.end() && !(it->sequence == sequence && it->window == hwnd)) ++it;
-    if (it == held.end()) return;
-    r = std::move(*it);
-    held.erase(it);
+    if (!S().channel.TakeLocked(hwnd, sequence, &r)) return;
     if (!r.failed && !r.measured && r.width > 0 && !r.pixels.empty())
       bitmap = ZemBitmapFromPixels(r.pixels.data(), r.width, r.height, r.width * 4);
     r.pixels.clear();
@@ -281,7 +265,4 @@ void ZemPageResultReceive(HWND hwnd, uint64_t sequence) {
   }
 }
 
-size_t ZemPageResultsHeld() {
-  Locked g;
-  return S().results.size();
-}
+size_t ZemPageResultsHeld() { return S().channel.Held(); }

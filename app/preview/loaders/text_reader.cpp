@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <algorithm>
-#include <deque>
 #include <iterator>
 
+#include "app/preview/loaders/loader_channel.h"
 #include "app/preview/loaders/text_reader.h"
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/model/preview_state.h"
@@ -52,13 +52,11 @@ struct ReadState {
 constexpr size_t kHeldMax = 64;
 std::atomic<int64_t> g_stop{kZemTextStop};
 
+DWORD WINAPI ReaderThread(void*);
+
 struct Shared {
-  CRITICAL_SECTION lock;
+  ZemLoaderChannel<Result> channel{ReaderThread, kHeldMax};
   Request request, inProgress;
-  std::deque<Result> results;
-  uint64_t nextSequence = 0;
-  HANDLE event = nullptr;
-  Shared() { InitializeCriticalSection(&lock); }
 };
 
 Shared& S() {
@@ -66,9 +64,8 @@ Shared& S() {
   return *s;
 }
 
-struct Locked {
-  Locked() { EnterCriticalSection(&S().lock); }
-  ~Locked() { LeaveCriticalSection(&S().lock); }
+struct Locked : ZemLoaderChannel<Result>::Guard {
+  Locked() : Guard(S().channel) {}
 };
 
 void Reset(ReadState& r, const Request& q, int64_t offset) {
@@ -119,11 +116,7 @@ void Serve(ReadState& r, const Request& q) {
   result.nextOffset = r.offset;
   {
     Locked g;
-    std::deque<Result>& held = S().results;
-    for (auto it = held.begin(); it != held.end();)
-      it = IsWindow(it->window) ? it + 1 : held.erase(it);
-    while (held.size() >= kHeldMax) held.pop_front();
-    held.push_back(std::move(result));
+    S().channel.HoldLocked(std::move(result));
     S().inProgress = Request();
   }
   PostMessageW(q.window, kZemWmPreviewText, 0, static_cast<LPARAM>(q.sequence));
@@ -132,7 +125,7 @@ void Serve(ReadState& r, const Request& q) {
 DWORD WINAPI ReaderThread(void*) {
   ReadState state;
   for (;;) {
-    WaitForSingleObject(S().event, INFINITE);
+    S().channel.Wait();
     for (;;) {
       Request q;
       {
@@ -162,18 +155,14 @@ void ZemTextRequest(int32_t fileId, const std::wstring& path, int64_t fileSize, 
   Locked g;
   Request& q = S().request;
   q.pending = true;
-  q.sequence = ++S().nextSequence;
+  q.sequence = S().channel.NextSequence();
   q.window = w->hwnd;
   q.file = fileId;
   q.path = path;
   q.fileSize = fileSize;
   q.restart = restart;
   q.offset = restart ? 0 : offset;
-  if (!S().event) {
-    S().event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (HANDLE t = CreateThread(nullptr, 0, ReaderThread, nullptr, 0, nullptr)) CloseHandle(t);
-  }
-  SetEvent(S().event);
+  S().channel.Wake();
 }
 
 bool ZemTextRequestPending(int32_t fileId) {
@@ -210,12 +199,7 @@ void ZemTextResultReceive(HWND hwnd, uint64_t sequence) {
   Result r;
   {
     Locked g;
-    std::deque<Result>& held = S().results;
-    auto it = held.begin();
-    while (it != held.end() && !(it->sequence == sequence && it->window == hwnd)) ++it;
-    if (it == held.end()) return;
-    r = std::move(*it);
-    held.erase(it);
+    if (!S().channel.TakeLocked(hwnd, sequence, &r)) return;
   }
   ZemSearchWindow* w = ZemSearchWindow::FromHwnd(hwnd);
   ZemPreviewState* p = w && ZemSearchWindow::IsAlive(w) ? ZemPreviewOf(w) : nullptr;
@@ -241,7 +225,4 @@ void ZemTextResultReceive(HWND hwnd, uint64_t sequence) {
 
 void ZemSetTextStopForTests(int64_t stop) { g_stop.store(stop > 0 ? stop : kZemTextStop); }
 
-size_t ZemTextResultsHeld() {
-  Locked g;
-  return S().results.size();
-}
+size_t ZemTextResultsHeld() { return S().channel.Held(); }
