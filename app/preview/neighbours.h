@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/ui/render/render_ops.h"
+
 struct ZemSearchWindow;
-struct ZemBitmap;
 
 // ---- Plug-in host ----
 // True when a plug-in is enabled, has a valid manifest, is loaded (or has no
@@ -35,11 +36,21 @@ void ZemMediaStop();
 // The window's player holds this file.
 bool ZemMediaHolds(ZemSearchWindow* window, int32_t fileId);
 
+// The pane's body parts of later pieces: a plug-in panel, the media view
+// (into the body from top; it records its own rectangles) and the group
+// statistics of an aggregate result.
+void ZemPanelPaint();
+void ZemPaintMediaPreview(ZemSearchWindow* window, float left, float width, float top, const ZemRect& clip);
+void ZemPaintGroupStats(const ZemRect& pane, float top);
+
 // ---- Built elsewhere, declared here with their own signatures ----
 // (app/views) the row's file id through the group tree; -1 when none.
 int32_t ZemRowFileId(int32_t row);
 struct ZemRowDetails;
 ZemRowDetails* ZemGetRowDetails(int32_t row);
+// (app/views) the row's icon, one reference for the caller; the colour of a usage percentage.
+ZemBitmap* ZemRowIcon(int32_t row, int32_t fileId, int32_t pixelSize, const char* tag);
+ZemColor ZemUsageBarColor(int32_t percent);
 bool ZemResultIsAggregate();
 void ZemListClampScroll();
 // (app/searchbox) the box's text searched at once.

@@ -12,14 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "app/preview/input/pane_mouse.h"
 #include "app/preview/loaders/text_reader.h"
 #include "app/preview/markdown/md_view.h"
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/neighbours.h"
+#include "app/preview/paint/pane_paint.h"
 #include "app/preview/preview.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
+#include "app/ui/render/device_resources.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/list/list_state.h"
@@ -40,12 +43,24 @@ bool ZemResultIsAggregate() { return false; }
 void ZemListClampScroll() {}
 void ZemSetSearchTextAndRun(const std::wstring&) {}
 void ZemSaveConfig() {}
+ZemBitmap* ZemRowIcon(int32_t, int32_t, int32_t, const char*) { return nullptr; }
+ZemColor ZemUsageBarColor(int32_t) { return ZemColor{0.2f, 0.6f, 0.9f, 1}; }
+int ZemPreviewWidthMax(float) { return 600; }
+void ZemPanelPaint() {}
+void ZemPaintMediaPreview(ZemSearchWindow*, float, float, float, const ZemRect&) {}
+void ZemPaintGroupStats(const ZemRect&, float) {}
+bool ZemFramePaintBegin() { return true; }
+void ZemFramePaintEnd(const ZemRect&) {}
+void ZemOpenFile(const std::wstring&) {}
+void ZemExploreFile(const std::wstring&) {}
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 std::map<int, std::pair<std::string, std::string>> g_files;  // id -> name, path
+HWND g_paneHwnd = nullptr;
+ZemWindowDeviceResources g_paneResources;
 
 struct Figure {
   double median = 0, best = 0;
@@ -144,6 +159,16 @@ int wmain(int argc, wchar_t** argv) {
   calls.db_GetPath = [](zem_engine*, int id) { return g_files[id].second.c_str(); };
   calls.db_GetFileSize = [](zem_engine*, int) -> int64_t { return 4097; };
   calls.db_IsFieldEnabled = [](zem_engine*, const char*) { return 1; };
+  calls.db_GetParentDirectory = [](zem_engine*, int) { return "C:\\bench\\"; };
+  calls.db_GetModifyTime = [](zem_engine*, int) -> int64_t { return 1765000000000; };
+  calls.db_GetRating = [](zem_engine*, int) { return 0; };
+  calls.db_GetChildrenCount = [](zem_engine*, int, int) { return 0; };
+  calls.result_GetFileIdIndex = [](zem_result*, int) { return -1; };
+  calls.result_GetFileIco = [](zem_result*, int, int, int, int* length, const char*) -> const char* {
+    if (length) *length = 0;
+    return nullptr;
+  };
+  calls.util_FormatFileSize = [](int64_t) { return "4 KB"; };
   ZemSetPreviewEngine(&calls);
   ZemSetEngine(reinterpret_cast<zem_engine*>(static_cast<uintptr_t>(0x1000)));
   ZemSearchWindow* w = ZemSearchWindow::Create(true, 0);
@@ -226,6 +251,41 @@ int wmain(int argc, wchar_t** argv) {
        "for comparison");
   ZemMdViewDestroy(view);
   ZemReleaseTarget(target);
+
+  // The pane, 400 x 820 on GDI+: a text card showing 40 lines, and a mouse move over it.
+  g_paneHwnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 820, nullptr, nullptr, nullptr, nullptr);
+  ZemSetDrawWindowSource([](ZemDrawWindow* out) {
+    out->hwnd = g_paneHwnd;
+    out->resources = &g_paneResources;
+    return true;
+  });
+  ZemCreateDeviceResources();
+  ZemCreateTextFormats();
+  w->layout.clientWidth = 1200;
+  w->layout.previewRect = ZemRectF{0, 0, 400, 820};
+  ZemPreviewState* pane = ZemPreviewOf(w);
+  pane->previewTarget = 0;
+  pane->textLinesTarget = 0;
+  pane->textLines.clear();
+  for (int i = 0; i < 2000; ++i) pane->textLines.push_back(L"line " + std::to_wstring(i) + L" of a log file read in chunks");
+  pane->textMore = pane->textLoading = false;
+  pane->renderAsMarkdown = false;
+  ZemRenderTarget* paneTarget = g_paneResources.drawingSurface;
+  Line("pane paint: text card with 40 visible lines, GDI+ (in one frame)", Time(runs, [&](int i) {
+         pane->textScroll = (i * 37) % 1900;
+         ZemActiveOps->BeginDraw(paneTarget);
+         ZemPreviewPaint();
+         ZemActiveOps->EndDraw(paneTarget);
+       }),
+       "<= 3");
+  Line("mouse move over the pane (hover and hit test)", Time(runs * 10, [&](int i) {
+         ZemPreviewMouseHover(20 + (i * 13) % 360, 10 + (i * 29) % 800);
+       }),
+       "<= 0.05");
+  ZemSearchWindowReleaseDeviceResources(&g_paneResources);
+  ZemFreeTextFormats();
+  ZemSetDrawWindowSource(nullptr);
+  DestroyWindow(g_paneHwnd);
   DeleteFileW(t1.c_str());
   DeleteFileW(t2.c_str());
   DeleteFileW(j1.c_str());

@@ -6,7 +6,7 @@
 #define ZEM_PREVIEW_ENGINE_CALLS(X)                                                                   \
   X(db_GetName) X(db_GetPath) X(db_GetParentDirectory) X(db_GetFileSize) X(db_GetModifyTime)         \
   X(db_GetRating) X(db_GetChildrenCount) X(db_IsFieldEnabled) X(result_GetFileIdIndex)                \
-  X(result_GetFileIco)
+  X(result_GetFileIco) X(util_FormatFileSize)
 
 struct ZemPreviewEngineCalls {
 #define ZEM_PREVIEW_FIELD(name) decltype(&zem_##name) name = &zem_##name;

@@ -59,6 +59,17 @@ struct ZemPreviewState {
   ZemRenderTarget* pluginPictureBitmapTarget = nullptr;
   bool lightboxOpen = false;
   bool panelOpen = false;
+
+  // ---- What the last paint drew: the parts the mouse can hit ----
+  bool previewPainted = false;
+  bool previewDragging = false;
+  ZemRect closeButtonRect{}, widenButtonRect{}, lockButtonRect{};
+  ZemRect copySerialRect{}, bigFoldersRect{}, bigFilesRect{}, locateRect{}, openRect{}, pictureRect{};
+  // Drawn by the media view and the group statistics.
+  ZemRect mediaPictureRect{}, mediaSeekRect{}, mediaPlayRect{}, mediaMuteRect{}, mediaExpandRect{};
+  ZemRect chartLegendRect{}, chartPieRect{}, chartRestToggleRect{};
+  ZemRect chartTabRects[4] = {};
+  int32_t chartLegendRows = 0, chartSliceLimit = 0;
 };
 
 // The block of a record (made on first use); null for null.

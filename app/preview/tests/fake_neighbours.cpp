@@ -37,6 +37,9 @@ void ZemPanelCloseCur() { Call("ZemPanelCloseCur"); }
 void ZemMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) { Call("ZemMediaOpen"); }
 void ZemMediaStop() { Call("ZemMediaStop"); }
 bool ZemMediaHolds(ZemSearchWindow*, int32_t) { return false; }
+void ZemPanelPaint() { Call("ZemPanelPaint"); }
+void ZemPaintMediaPreview(ZemSearchWindow*, float, float, float, const ZemRect&) { Call("ZemPaintMediaPreview"); }
+void ZemPaintGroupStats(const ZemRect&, float) { Call("ZemPaintGroupStats"); }
 
 // ---- Views, search box, configuration ----
 int32_t ZemRowFileId(int32_t row) {
@@ -47,6 +50,18 @@ ZemRowDetails* ZemGetRowDetails(int32_t row) {
   auto it = Fakes().rowDetails.find(row);
   return it == Fakes().rowDetails.end() ? nullptr : &it->second;
 }
+ZemBitmap* ZemRowIcon(int32_t, int32_t, int32_t pixelSize, const char* tag) {
+  Call(std::string("ZemRowIcon ") + tag + " " + std::to_string(pixelSize));
+  return nullptr;
+}
+ZemColor ZemUsageBarColor(int32_t percent) {
+  return percent >= 90 ? ZemColor{0.94f, 0.27f, 0.27f, 1} : ZemColor{0.13f, 0.77f, 0.37f, 1};
+}
+void ZemOpenFile(const std::wstring&) { Call("ZemOpenFile"); }
+void ZemExploreFile(const std::wstring&) { Call("ZemExploreFile"); }
+bool ZemFramePaintBegin() { return true; }
+void ZemFramePaintEnd(const ZemRect&) {}
+int ZemPreviewWidthMax(float) { return Fakes().widthMax; }
 bool ZemResultIsAggregate() { return Fakes().aggregate; }
 void ZemListClampScroll() { Call("ZemListClampScroll"); }
 void ZemSetSearchTextAndRun(const std::wstring& text) {
@@ -104,13 +119,17 @@ ZemPreviewEngineCalls FakeEngineCalls() {
     const FakeFile* f = FileOf(id);
     return f ? f->rating : 0;
   };
-  t.db_GetChildrenCount = [](zem_engine*, int, int) -> int { return 0; };
   t.db_IsFieldEnabled = [](zem_engine*, const char* field) -> int {
     return std::string(field) == "文件大小" ? Fakes().sizeFieldOn : 1;
   };
   t.result_GetFileIdIndex = [](zem_result*, int id) -> int {
     auto it = Fakes().resultRows.find(id);
     return it == Fakes().resultRows.end() ? -1 : it->second;
+  };
+  t.util_FormatFileSize = [](int64_t size) -> const char* { return Text(std::to_string(size) + " B"); };
+  t.db_GetChildrenCount = [](zem_engine*, int id, int) -> int {
+    const FakeFile* f = FileOf(id);
+    return f ? f->children : 0;
   };
   t.result_GetFileIco = [](zem_result*, int, int, int, int* length, const char*) -> const char* {
     if (length) *length = static_cast<int>(Fakes().icon.size());

@@ -19,6 +19,7 @@ struct FakeFile {
   int64_t size = 0;
   int64_t modified = 0;
   int32_t rating = 0;
+  int32_t children = 0;
 };
 
 struct PreviewFakes {
@@ -37,6 +38,7 @@ struct PreviewFakes {
   std::map<int32_t, int32_t> rowIds;
   std::map<int32_t, ZemRowDetails> rowDetails;
   bool aggregate = false;
+  int widthMax = 600;  // ZemPreviewWidthMax
   // Search box.
   int searchMode = -1;
   std::wstring searchText;

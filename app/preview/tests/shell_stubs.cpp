@@ -44,7 +44,6 @@ bool ZemSuggestMouseUp(int, int) { return false; }
 bool ZemSuggestMouseMove(int, int) { return false; }
 bool ZemSuggestClick(int, int) { return false; }
 bool ZemSuggestWheel(int, int, int) { return false; }
-void ZemPreviewPaint() {}
 void ZemCommand(int) {}
 void ZemStatusCountText(int) {}
 std::wstring ZemStatusSearchText(ZemSearchWindow*) { return L""; }

@@ -1,0 +1,178 @@
+// Goldens of the pane on GDI+ (400 wide): the empty pane with its hint, a
+// text file with its status line, a Markdown file, a picture at fit and a
+// drive at 37 %, and the text card at DPI 144 with zoom 1.2.
+#include <string>
+
+#include "app/preview/markdown/md_view.h"
+#include "app/preview/paint/pane_paint.h"
+#include "app/preview/tests/preview_fixture.h"
+#include "app/shell/localisation.h"
+#include "app/shell/scale.h"
+#include "app/testing/screenshot.h"
+#include "app/ui/draw_helpers.h"
+#include "app/ui/render/device_resources.h"
+#include "app/ui/render/gdiplus/gdiplus_ops.h"
+#include "app/ui/skin/palette.h"
+
+namespace {
+
+HWND g_hwnd = nullptr;
+ZemWindowDeviceResources g_res;
+float g_dpi = 1, g_zoom = 1;
+bool Source(ZemDrawWindow* out) {
+  out->hwnd = g_hwnd;
+  out->resources = &g_res;
+  out->dpiScale = g_dpi;
+  out->zoomTenths = static_cast<int>(g_zoom * 10 + 0.5f);
+  return true;
+}
+float Factor() { return g_dpi * g_zoom; }
+
+const std::pair<const wchar_t*, const wchar_t*> kTexts[] = {
+    {L"通用词.预览", L"Preview"},           {L"预览.单击预览", L"Select a file to preview it"},
+    {L"预览.本地磁盘", L"Local Disk"},      {L"预览.已用", L"Used"},
+    {L"预览.剩余", L"Free"},                {L"预览.总容量", L"Capacity"},
+    {L"预览.文件系统", L"File system"},     {L"预览.序列号", L"Serial number"},
+    {L"预览.可用空间", L"Free space"},      {L"预览.盘符", L"Drive"},
+    {L"通用词.复制", L"Copy"},              {L"预览.查找大目录", L"Find big folders"},
+    {L"预览.查找大文件", L"Find big files"}, {L"预览.定位文件", L"Show in folder"},
+    {L"通用词.打开", L"Open"},              {L"预览.文本加载中", L"Loading text…"},
+    {L"预览.继续滚动", L"Scroll on to load more"}, {L"列.大小", L"Size"},
+    {L"列.修改时间", L"Modified"},          {L"列.评分", L"Rating"},
+    {L"列.别名", L"Alias"},                 {L"预览.子项数量", L"Items inside"},
+};
+
+class PaneGdiPlus : public PreviewTest {
+ protected:
+  void SetUp() override {
+    PreviewTest::SetUp();
+    ASSERT_TRUE(ZemTestFontsReplaced()) << "the test prefix lacks the font replacements";
+    ASSERT_TRUE(ZemInitGdiPlus());
+    ZemDefaultPalette(&ZemCurrentPalette);
+    for (int l = 0; l < kZemLanguageCount; ++l)
+      for (const auto& [key, text] : kTexts) ZemLanguageTables()[l][key] = text;
+    g_dpi = 1, g_zoom = 1;
+    ZemSetScaleSource(Factor);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZemPaneGolden";
+    RegisterClassW(&wc);
+    g_hwnd = CreateWindowExW(0, L"ZemPaneGolden", L"", WS_POPUP, 0, 0, 400, 600, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(g_hwnd, nullptr);
+    ZemSetDrawWindowSource(&Source);
+    ZemCreateDeviceResources();
+    ZemCreateTextFormats();
+    ASSERT_NE(g_res.drawingSurface, nullptr);
+    w_->layout.clientWidth = 1200;
+    w_->layout.previewRect = ZemRectF{0, 0, 400, 600};
+    ZemPreviewHot = 0;
+  }
+  void TearDown() override {
+    ZemPreviewForget(w_);
+    ZemSearchWindowReleaseDeviceResources(&g_res);
+    ZemFreeTextFormats();
+    ZemSetDrawWindowSource(nullptr);
+    ZemSetScaleSource(nullptr);
+    DestroyWindow(g_hwnd);
+    g_hwnd = nullptr;
+    for (int l = 0; l < kZemLanguageCount; ++l)
+      for (const auto& [key, text] : kTexts) ZemLanguageTables()[l].erase(key);
+    ZemShutdownGdiPlus();
+    PreviewTest::TearDown();
+  }
+  ZemImage Capture() {
+    ZemRenderTarget* t = g_res.drawingSurface;
+    ZemActiveOps->BeginDraw(t);
+    const ZemColor clear{0, 0, 0, 1};
+    ZemActiveOps->Clear(t, &clear);
+    ZemPreviewPaint();
+    ZemActiveOps->EndDraw(t);
+    int width = 0, height = 0;
+    const uint32_t* p = ZemGdiSurfacePixels(t, &width, &height);
+    ZemImage img;
+    img.width = width;
+    img.height = height;
+    if (p) img.pixels.assign(p, p + static_cast<size_t>(width) * height);
+    for (uint32_t& px : img.pixels) px |= 0xff000000u;
+    return img;
+  }
+  void TextFile(int32_t id, int lines) {
+    AddFile(id, "release-notes.txt", 4096);
+    Fakes().files[id].modified = 1765000000000;
+    Focus(id);
+    ZemPreviewState* p = P();
+    p->previewTarget = id;
+    p->textLinesTarget = id;
+    for (int i = 0; i < lines; ++i)
+      p->textLines.push_back(i % 7 == 3 ? L"" : L"Line " + std::to_wstring(i + 1) + L": the reader keeps long lines on one row");
+    p->textMore = true;
+  }
+};
+
+TEST_F(PaneGdiPlus, EmptyPaneTextAndMarkdownCards) {
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "pane-empty"));
+
+  TextFile(1, 60);
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "pane-text"));
+
+  AddFile(2, "guide.md", 300);
+  Focus(2);
+  ZemPreviewState* p = P();
+  p->previewTarget = 2;
+  p->textLines = {L"# Guide", L"", L"Some **bold** and *italic* words with `code`.", L"", L"- one", L"- two", L"",
+                  L"| a | b |", L"|---|---|", L"| 1 | 2 |"};
+  p->textLinesTarget = 2;
+  p->textMore = p->textLoading = false;
+  p->renderAsMarkdown = true;
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "pane-markdown"));
+}
+
+TEST_F(PaneGdiPlus, PictureAtFitAndDriveCard) {
+  AddFile(3, "photo.png", 5000);
+  Focus(3);
+  ZemPreviewState* p = P();
+  p->previewTarget = 3;
+  p->imageNaturalWidth = 300;
+  p->imageNaturalHeight = 200;
+  Capture();  // asks for the page at the drawn size
+  ASSERT_GT(p->pages[0].width, 0);
+  const int w = p->pages[0].width, h = p->pages[0].height;
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      pixels[static_cast<size_t>(y) * w + x] =
+          0xff000000u | (static_cast<uint32_t>(255 * x / w) << 16) | (static_cast<uint32_t>(255 * y / h) << 8) | 0x80u;
+  p->pages[0].bitmap = ZemBitmapFromPixels(pixels.data(), w, h, w * 4);
+  p->pages[0].pending = false;
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "pane-picture"));
+
+  AddFile(4, "C:");
+  ZemRowDetails d;
+  d.fileId = 4;
+  d.isDriveRoot = true;
+  d.name = L"C:";
+  d.volumeLabel = L"System";
+  d.fileSystem = L"NTFS";
+  d.totalBytes = 500000000000;
+  d.usedBytes = 185000000000;
+  d.freeBytes = 315000000000;
+  d.usedPercent = 37;
+  d.volumeSerial = 0x1A2B3C4D;
+  Fakes().rowDetails[4] = d;
+  Focus(4);
+  p->previewTarget = 4;
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "pane-drive-37"));
+}
+
+TEST_F(PaneGdiPlus, TextCardAtDpi144AndZoom12) {
+  g_dpi = 1.5f;
+  g_zoom = 1.2f;
+  ZemCreateTextFormats();
+  w_->layout.previewRect = ZemRectF{0, 0, 400, 600};
+  TextFile(5, 40);
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "pane-text-dpi144-zoom12"));
+}
+
+}  // namespace
