@@ -3,6 +3,10 @@
 #include "app/program_routes.h"
 
 #include "app/interim/neighbours.h"
+#include "app/preview/input/pane_mouse.h"
+#include "app/preview/loaders/page_loader.h"
+#include "app/preview/loaders/text_reader.h"
+#include "app/preview/preview.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/layout/box_mouse.h"
@@ -10,6 +14,7 @@
 #include "app/shell/bridge/submission.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/scale.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/start/startup.h"
 #include "app/shell/window/input_routing.h"
 #include "app/shell/window/placement.h"
@@ -55,6 +60,28 @@ void OpenRow(int row, int how) {
   if (path.empty()) return;
   if (how == 1) ZemExploreFile(path);
   else ZemOpenFile(path);
+}
+
+// WM_APP+6 and +7: a result of the preview's page thread or text reader.
+bool PreviewMessage(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+  if (message == kZemWmPreviewPage) {
+    ZemPageResultReceive(hwnd, static_cast<uint64_t>(lParam));
+    return true;
+  }
+  if (message == kZemWmPreviewText) {
+    ZemDebugLog("preview text %llu", static_cast<unsigned long long>(lParam));
+    ZemTextResultReceive(hwnd, static_cast<uint64_t>(lParam));
+    return true;
+  }
+  return false;
+}
+
+// What the pane shows, for the wheel: 1 a media player, 2 a picture, 3 text or Markdown, 0 else.
+int PreviewShows() {
+  if (ZemMediaPreviewShowing()) return 1;
+  if (ZemImagePreviewShowing()) return 2;
+  if (ZemTextPreviewShowing()) return 3;
+  return 0;
 }
 
 void ListWheel(int delta) { ZemListScrollBy(static_cast<int>(ZemRowHeight() * delta / 120)); }
@@ -171,6 +198,15 @@ void ZemInstallProgramRoutes() {
   r.historyStep = ZemHistoryStep;
   r.setZoom = ZemSetZoom;
   r.ctrlLetterIsListKey = ZemCtrlLetterIsListKey;
+  r.programMessage = PreviewMessage;
+  r.previewShows = PreviewShows;
+  r.previewMouseMove = ZemPreviewMouseHover;
+  r.previewDragMove = ZemPreviewMouseDrag;
+  r.previewMouseDown = ZemPreviewMouseDown;
+  r.previewMouseUp = [](int x, int y) { ZemPreviewMouseUp(x, y); };
+  r.previewSplitterHit = ZemPreviewSplitterHit;
+  r.imageZoom = ZemPreviewZoomStep;
+  r.scrollText = ZemPreviewScroll;
   ZemSetInputRoutes(r);
 
   ZemScaleHooks s;

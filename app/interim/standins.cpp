@@ -20,21 +20,6 @@ namespace {
 HDC g_frameDc = nullptr;
 }  // namespace
 
-// ---- Preview ----
-void ZemPreviewPaint() {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  HDC dc = ZemFrameDc();
-  if (!w || !dc || w->layout.previewRect.Empty()) return;
-  RECT r = interim::ToRect(w->layout.previewRect);
-  // The gap between the list and the pane as well.
-  RECT gap{static_cast<LONG>(w->layout.listRect.right), r.top, r.left, r.bottom};
-  interim::Fill(dc, gap, interim::kBar);
-  interim::Fill(dc, r, interim::kBar);
-  RECT line{r.left, r.top, r.left + 1, r.bottom};
-  interim::Fill(dc, line, interim::kLine);
-}
-void ZemPreviewRequest() {}
-
 // ---- Commands ----
 void ZemCommand(int id) {
   if (ZemFrameMenuCommand(static_cast<uint32_t>(id))) return;

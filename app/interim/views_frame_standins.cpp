@@ -159,5 +159,4 @@ bool ZemEngineBusy() {
   zem_engine* e = ZemEngine();
   return e && zem_db_GetEngineState(e) != 0;
 }
-void ZemPreviewToggle() {}
 void ZemToggleProfileWindow(int profile) { ZemToggleProfileWindow(profile, false); }

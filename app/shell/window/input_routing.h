@@ -172,6 +172,9 @@ struct ZemInputRoutes {
   void (*historyStep)(int delta) = nullptr;
   void (*setZoom)(int tenths) = nullptr;
   bool (*ctrlLetterIsListKey)(unsigned vk) = nullptr;
+  // An application message (WM_APP and up) the window procedure does not
+  // handle itself; true when it was taken.
+  bool (*programMessage)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
 
   // Input state (defaults: the keyboard, GetMessageTime's clock, the system's
   // double-click time, the input method).

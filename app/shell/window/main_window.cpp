@@ -625,8 +625,14 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       ZemDebugLog("activate");
       ZemForceForeground(hwnd);
       return 0;
-    default:
+    default: {
+      // Application messages of the other areas (the preview's loader results).
+      const ZemInputRoutes& routes = ZemInputRoutesInstalled();
+      if (message >= 0x8000 && message <= 0xBFFF && routes.programMessage &&
+          routes.programMessage(hwnd, message, wParam, lParam))
+        return 0;
       break;
+    }
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
