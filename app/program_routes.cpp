@@ -17,6 +17,7 @@
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/start/startup.h"
 #include "app/shell/window/input_routing.h"
+#include "app/shell/window/main_window.h"
 #include "app/shell/window/placement.h"
 #include "app/ui/dialogs/dialogs.h"
 #include "app/ui/controls/notices.h"
@@ -217,5 +218,9 @@ void ZemInstallProgramRoutes() {
   s.freeMenuResources = ZemPopupMenuFreeResources;
   ZemSetScaleHooks(s);
   ZemInstallControlsHost();
+  // A destroyed window's preview block goes with it (its page bitmaps, lines and Markdown view).
+  ZemWindowHooks preview;
+  preview.destroyed = [](HWND) { ZemPreviewForget(ZemSearchWindow::Cur()); };
+  ZemAddWindowHooks(preview);
   ZemPopupMenuRegisterClass();
 }
