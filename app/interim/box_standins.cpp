@@ -15,7 +15,6 @@ bool ZemPluginInputIntercept(const std::wstring&) { return false; }
 bool ZemPluginPanelHasKeyboard() { return false; }
 bool ZemPluginsHaveSearchBoxMenu() { return false; }
 void ZemPluginMenuItems(std::vector<ZemMenuItem>*, uint64_t, const std::wstring&) {}
-uint64_t ZemWindowTokenOf(HWND) { return 0; }
 bool ZemPluginModeAt(int32_t, ZemPluginModeRef*) { return false; }
 bool ZemPluginModeGet(const ZemPluginModeRef&, ZemSearchMode*) { return false; }
 

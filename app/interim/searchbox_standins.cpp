@@ -7,10 +7,6 @@
 #include "app/shell/model/search_window.h"
 
 // ---- Plug-in host ----
-int32_t ZemPluginCount() { return 0; }
-bool ZemPluginInfoAt(int32_t, ZemPluginInfo*) { return false; }
-bool ZemPluginHostedTags(int32_t, std::vector<ZemHostedTag>*) { return false; }
-bool ZemPluginExportsTagRequest(int32_t) { return false; }
 bool ZemPluginTagRequest(const std::wstring&, const std::string&, std::string* reply) {
   if (reply) reply->clear();
   return false;

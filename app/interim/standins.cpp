@@ -52,10 +52,6 @@ std::wstring ZemUrlExecute(const std::wstring& link) {
 void ZemDoubleCtrlHookStart() {}
 void ZemDoubleCtrlHookStop() {}
 
-// ---- Plug-ins ----
-void ZemPluginsStart() {}
-void ZemPluginsShutdown() {}
-
 // ---- Controls ----
 void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale) {
   ZemDebugLog("notice %d %s", kind, ZemWideToUtf8(text).c_str());

@@ -149,7 +149,6 @@ void ZemSidebarMoveGroup(int, int) {}
 void ZemSidebarToggleCollapsed(int) {}
 bool ZemPluginInfoAt(int, std::wstring*, std::wstring*) { return false; }
 void ZemMarketWindowOpen(const std::wstring&) {}
-uint64_t ZemCurrentWindowToken() { return 0; }
 int ZemPluginModeCount() { return 0; }
 bool ZemPluginModeEntry(int, std::wstring*, std::wstring*, std::wstring*) { return false; }
 

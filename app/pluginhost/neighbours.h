@@ -30,3 +30,34 @@ std::wstring ZemPluginConfigUnprotect(const std::wstring& stored);
 // The shell's search submission and the views' sidebars.
 void ZemStartSearch(bool recordInHistory);
 void ZemSidebarResetAll();
+
+// What the window slots read and do: the current-window switch (the previous
+// current window back, or none when it closed meanwhile), a window's handle,
+// a restore of a hidden or minimised window, the host's foreground technique,
+// an in-window notice at the window's scale, and a window's theme (its own
+// skin loaded into the palette first).
+ZemSearchWindow* ZemPluginSwitchCur(ZemSearchWindow* window);
+void ZemPluginRestoreCur(ZemSearchWindow* saved);
+HWND ZemPluginWindowHwnd(ZemSearchWindow* window);
+void ZemPluginRestoreWindow(HWND hwnd);
+void ZemPluginForceForeground(HWND hwnd);
+void ZemPluginShowNotice(ZemSearchWindow* window, const std::wstring& text, int kind);
+struct ZemPluginTheme {
+  int dpi = 96;
+  int zoomTenths = 10;
+  float rgb[7][3] = {};  // bg1, bg2, panel, text, text-dim, accent, border
+};
+void ZemPluginWindowTheme(ZemSearchWindow* window, ZemPluginTheme* out);
+
+// The search slots: a window's search mode (0 wildcard to 4 lua-exec) and
+// its change (lua and lua-exec turn content search off; the configuration
+// is saved), the box's text set with or without running it (the current
+// window's), the path of an indexed file (false without an engine), and
+// opening or revealing a file.
+int32_t ZemPluginWindowSearchMode(ZemSearchWindow* window);
+void ZemPluginWindowSetSearchMode(ZemSearchWindow* window, int32_t mode);
+void ZemSetSearchText(const std::wstring& text);
+void ZemSetSearchTextAndRun(const std::wstring& text);
+bool ZemPluginFilePath(uint32_t fileId, std::wstring* path);
+void ZemOpenFile(const std::wstring& path);
+void ZemExploreFile(const std::wstring& path);

@@ -1,6 +1,16 @@
 // The plug-in host's view of the shell's window model.
+#include <algorithm>
+#include <string>
+
+#include "app/config/config_model.h"
 #include "app/pluginhost/neighbours.h"
+#include "app/shell/bridge/bridge.h"
 #include "app/shell/model/search_window.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/win32.h"
+#include "app/shell/window/placement.h"
+#include "app/ui/skin/palette.h"
+#include "zemlok.h"
 
 int ZemPluginWindowCount() { return ZemSearchWindow::Count(); }
 ZemSearchWindow* ZemPluginWindowAt(int slot) { return ZemSearchWindow::At(slot); }
@@ -8,3 +18,69 @@ ZemSearchWindow* ZemPluginWindowMain() { return ZemSearchWindow::Main(); }
 ZemSearchWindow* ZemPluginWindowCur() { return ZemSearchWindow::Cur(); }
 ZemSearchWindow* ZemPluginWindowFromHwnd(HWND hwnd) { return ZemSearchWindow::FromHwnd(hwnd); }
 uint64_t ZemPluginWindowGeneration(int slot) { return ZemWindowSlotGeneration(slot); }
+
+// ---- The window slots ----
+
+// The program's notice (app/ui/controls through the program's neighbours).
+void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale);
+
+ZemSearchWindow* ZemPluginSwitchCur(ZemSearchWindow* window) {
+  ZemSearchWindow* previous = ZemSearchWindow::Cur();
+  ZemSearchWindow::SetCur(window);
+  return previous;
+}
+
+void ZemPluginRestoreCur(ZemSearchWindow* saved) {
+  ZemSearchWindow::SetCur(saved && ZemSearchWindow::IsAlive(saved) ? saved : nullptr);
+}
+
+HWND ZemPluginWindowHwnd(ZemSearchWindow* window) { return window ? window->hwnd : nullptr; }
+
+void ZemPluginRestoreWindow(HWND hwnd) {
+  if (IsIconic(hwnd))
+    ShowWindow(hwnd, SW_RESTORE);
+  else if (!IsWindowVisible(hwnd))
+    ShowWindow(hwnd, SW_SHOW);
+}
+
+void ZemPluginForceForeground(HWND hwnd) { ZemForceForeground(hwnd); }
+
+void ZemPluginShowNotice(ZemSearchWindow* window, const std::wstring& text, int kind) {
+  float scale = window->dpiScale * std::clamp<int32_t>(window->zoomTenths, 5, 20) / 10.0f;
+  ZemShowNotice(window->hwnd, text, kind, scale);
+}
+
+void ZemPluginWindowTheme(ZemSearchWindow* window, ZemPluginTheme* out) {
+  if (window->skin != ZemLoadedSkinName) {
+    ZemLoadSkin(window->skin, &ZemCurrentPalette);
+    ZemLoadedSkinName = window->skin;
+    ++ZemPaletteGeneration;
+  }
+  out->dpi = window->hwnd ? ZemGetDpi(window->hwnd) : 96;
+  out->zoomTenths = window->zoomTenths;
+  const int indices[7] = {kZemBg1, kZemBg2, kZemPanel, kZemText, kZemTextDim, kZemAccent, kZemBorder};
+  for (int i = 0; i < 7; ++i) {
+    const ZemColor& c = ZemCurrentPalette[indices[i]];
+    out->rgb[i][0] = c.r;
+    out->rgb[i][1] = c.g;
+    out->rgb[i][2] = c.b;
+  }
+}
+
+// ---- The search slots ----
+
+int32_t ZemPluginWindowSearchMode(ZemSearchWindow* window) { return window->searchMode; }
+
+void ZemPluginWindowSetSearchMode(ZemSearchWindow* window, int32_t mode) {
+  window->searchMode = mode;
+  if (mode >= 3) window->contentSearch = false;
+  ZemSaveConfig();
+}
+
+bool ZemPluginFilePath(uint32_t fileId, std::wstring* path) {
+  zem_engine* engine = ZemEngine();
+  if (!engine) return false;
+  const char* full = zem_db_GetPath(engine, static_cast<int>(fileId));
+  *path = full ? ZemUtf8ToWide(full) : std::wstring();
+  return !path->empty();
+}

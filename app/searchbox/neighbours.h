@@ -16,47 +16,10 @@
 
 // ---- Plug-in host ----
 
-// A plug-in's descriptive record, copied under the registry's shared lock.
-struct ZemPluginInfo {
-  std::wstring id, name, version, author, summary, icon;
-  bool enabled = false;
-  bool validManifest = false;
-  bool loaded = false;
-  bool hasLibrary = true;      // the manifest names a library
-  bool hostedSearch = false;   // capability hostedSearch
-  std::vector<std::wstring> capabilities;
-};
+// The registry's records (ZemPluginInfo, ZemHostedTag), its count and the
+// accessors ZemPluginInfoAt, ZemPluginHostedTags, ZemPluginExportsTagRequest.
+#include "app/pluginhost/pluginhost.h"
 
-// One value row of a hosted tag (可选输入): a separator row or a value.
-struct ZemHostedTagRow {
-  bool separator = false;
-  std::wstring value, display, hint;  // 值, 显示, 提示
-};
-
-// One hosted tag (托管标签) of a plug-in's manifest.
-struct ZemHostedTag {
-  std::wstring id;                    // 标识 (the label when missing)
-  std::wstring label;                 // 标签
-  std::vector<std::wstring> aliases;  // the label first, then 别名 (at most 16)
-  bool inputBox = true;               // 输入框
-  std::wstring defaultValue;          // 默认值
-  std::vector<ZemHostedTagRow> rows;  // 可选输入 (at most 64)
-  bool history = true;                // 历史输入
-  bool cache = true;                  // 缓存数据
-  std::string dependsField;           // 依赖字段, UTF-8
-  std::vector<std::wstring> equivalents;  // 等价档 (at most 16)
-  std::wstring owner;                 // owning plug-in id
-};
-
-// The registry's plug-in count, read under its shared lock (0 before it loads).
-int32_t ZemPluginCount();
-// False for an index outside the registry.
-bool ZemPluginInfoAt(int32_t index, ZemPluginInfo* out);
-// Asked of the plug-in host: the plug-in's hosted tags in manifest order
-// (false for an index outside the registry).
-bool ZemPluginHostedTags(int32_t index, std::vector<ZemHostedTag>* out);
-// Asked of the plug-in host: the plug-in exports ZemPlugin_OnTagRequest.
-bool ZemPluginExportsTagRequest(int32_t index);
 // The hosted-tag request to the owning plug-in; false with an empty reply
 // when refused or failed.
 bool ZemPluginTagRequest(const std::wstring& pluginId, const std::string& requestUtf8, std::string* replyUtf8);

@@ -1,5 +1,7 @@
 // The slots built so far, called the way a plug-in calls them (from the UI
 // thread and from a thread of its own).
+#include <cstring>
+#include <functional>
 #include <thread>
 
 #include "app/config/settings_files.h"
@@ -201,6 +203,366 @@ TEST_F(HostSlots, ClipboardText) {
   EXPECT_EQ(ZemHostClipboardGetText(h_, buf, sizeof buf), 0);
   EXPECT_EQ(buf[0], 0);
   EXPECT_EQ(ZemHostClipboardGetText(Record(L"off")->handle, buf, sizeof buf), -2);
+}
+
+// ---- Windows, notices and the theme (UI thread) ----
+
+class WindowSlots : public HostSlots {
+ protected:
+  void SetUp() override {
+    HostSlots::SetUp();
+    FakeWindows& w = Windows();
+    for (int i = 0; i < 3; ++i) {
+      w.slots.push_back(FakeWindow(i));
+      w.byHwnd[reinterpret_cast<HWND>(static_cast<uintptr_t>(100 + i))] = FakeWindow(i);
+    }
+    w.main = FakeWindow(0);
+    w.cur = FakeWindow(2);
+  }
+  std::string Calls() {
+    std::string out;
+    for (const std::string& c : FakeWindowCalls()) out += (out.empty() ? "" : "; ") + c;
+    FakeWindowCalls().clear();
+    return out;
+  }
+  int32_t OnWorker(const std::function<int32_t()>& call) {
+    int32_t r = 0;
+    std::thread([&] { r = call(); }).join();
+    return r;
+  }
+};
+
+TEST_F(WindowSlots, ChecksComeFirstAndEveryOneRefusesAWorkerThread) {
+  ZemPluginHandle copy = *h_;
+  ZemPluginHandle* off = Record(L"off")->handle;
+  char buf[64];
+  const std::vector<std::function<int32_t(ZemPluginHandle*)>> slots = {
+      [](ZemPluginHandle* h) { return ZemHostSetSearchText(h, 0, "x", nullptr, 1); },
+      [](ZemPluginHandle* h) { return ZemHostOpenFile(h, 0, 5, 0); },
+      [](ZemPluginHandle* h) { return ZemHostShowMainWindow(h); },
+      [](ZemPluginHandle* h) { return ZemHostShowToast(h, 0, "x", 0); },
+      [](ZemPluginHandle* h) { return ZemHostActivateWindow(h, nullptr); },
+      [&](ZemPluginHandle* h) { return ZemHostThemeJson(h, buf, sizeof buf); },
+      [&](ZemPluginHandle* h) { return ZemHostThemeJsonOf(h, 0, buf, sizeof buf); },
+  };
+  for (size_t i = 0; i < slots.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(slots[i](nullptr), -1);
+    EXPECT_EQ(slots[i](&copy), -1);
+    EXPECT_EQ(slots[i](off), -2);
+    EXPECT_EQ(OnWorker([&] { return slots[i](h_); }), -3);
+  }
+  EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(WindowSlots, SearchTextModesAndOpeningFiles) {
+  FakeSearchMode(1) = 2;
+  const uint64_t stale = 1ull | (7ull << 32);
+  const struct {
+    uint64_t token;
+    const char* text;
+    const char* mode;
+    int32_t run;
+    int32_t result;
+    const char* calls;
+  } cases[] = {
+      {0, "报告", nullptr, 1, 0, "cur w0; run w0 报告; cur w2"},
+      {1, "x", "", 0, 0, "cur w1; text w1 x; cur w2"},
+      {1, "x", "sql", 0, 0, "cur w1; text w1 x; cur w2"},  // already sql: no change
+      {1, "", "lua", 0, 0, "cur w1; mode w1 3; cur w2"},
+      {1, nullptr, nullptr, 1, 0, "cur w1; search; cur w2"},
+      {0, "", "regex", 1, 0, "cur w0; mode w0 1; search; cur w2"},
+      {0, "x", "SQL", 1, -1, ""},
+      {0, "x", "lua ", 1, -1, ""},
+      {stale, "x", nullptr, 1, -5, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text ? c.text : "null") + " " + (c.mode ? c.mode : "null"));
+    EXPECT_EQ(ZemHostSetSearchText(h_, c.token, c.text, c.mode, c.run), c.result);
+    EXPECT_EQ(Calls(), c.calls);
+  }
+  const struct {
+    uint64_t token;
+    uint32_t id;
+    int32_t locate;
+    int32_t result;
+    const char* calls;
+  } opens[] = {
+      {0, 5, 0, 0, "cur w0; open C:\\f\\a.txt; cur w2"},
+      {1, 5, 1, 0, "cur w1; explore C:\\f\\a.txt; cur w2"},
+      {0, 6, 0, -5, "cur w0; cur w2"},
+      {0, 7, 0, -5, "cur w0; cur w2"},
+      {0, 0x80000000u, 0, -1, ""},
+      {stale, 5, 0, -5, ""},
+  };
+  for (const auto& o : opens) {
+    SCOPED_TRACE(o.id);
+    EXPECT_EQ(ZemHostOpenFile(h_, o.token, o.id, o.locate), o.result);
+    EXPECT_EQ(Calls(), o.calls);
+  }
+}
+
+TEST_F(WindowSlots, MainWindowNoticesAndActivation) {
+  EXPECT_EQ(ZemHostShowMainWindow(h_), 0);
+  EXPECT_EQ(Calls(), "restore 100; foreground 100");
+  const uint64_t stale = 1ull | (7ull << 32);
+  const struct {
+    uint64_t token;
+    const char* text;
+    uint32_t kind;
+    int32_t result;
+    const char* calls;
+  } toasts[] = {
+      {0, "saved", 1, 0, "cur w0; notice w0 1 saved; cur w2"},
+      {1, "错误", 3, 0, "cur w1; notice w1 3 错误; cur w2"},
+      {0, "odd kind", 7, 0, "cur w0; notice w0 0 odd kind; cur w2"},
+      {0, "", 2, 0, "cur w0; notice w0 2 ; cur w2"},
+      {0, nullptr, 0, -1, ""},
+      {stale, "gone", 0, -5, ""},
+      {5, "beyond", 0, -5, ""},
+  };
+  for (const auto& t : toasts) {
+    SCOPED_TRACE(t.text ? t.text : "null");
+    EXPECT_EQ(ZemHostShowToast(h_, t.token, t.text, t.kind), t.result);
+    EXPECT_EQ(Calls(), t.calls);
+  }
+  // A window of this process, none, and a handle that names no window.
+  HWND own = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(ZemHostActivateWindow(h_, own), 0);
+  EXPECT_EQ(Calls(), "foreground " + std::to_string(reinterpret_cast<uintptr_t>(own)));
+  DestroyWindow(own);
+  EXPECT_EQ(ZemHostActivateWindow(h_, own), -5);
+  EXPECT_EQ(ZemHostActivateWindow(h_, nullptr), -5);
+  EXPECT_EQ(Calls(), "");
+  Windows().main = nullptr;
+  EXPECT_EQ(ZemHostShowMainWindow(h_), -4);
+}
+
+TEST_F(WindowSlots, TheTheme) {
+  ZemPluginTheme& t = FakeTheme();
+  t.dpi = 144;
+  t.zoomTenths = 12;
+  const float colours[7][3] = {{0, 0, 0},       {1, 1, 1},          {0.5f, 0.2f, 0.1f}, {0.998f, 0.002f, 0.5f},
+                               {0.25f, 0.75f, 0}, {2.0f, -1.0f, 0.4f}, {0.0039f, 0.0021f, 0.0019f}};
+  memcpy(t.rgb, colours, sizeof colours);
+  const std::string json =
+      R"({"dpi":144,"zoom":1.20,"font":"Segoe UI","fontCjk":"Microsoft YaHei UI","bg1":"#000000",)"
+      R"("bg2":"#FFFFFF","panel":"#80331A","text":"#FE0180","dim":"#40BF00","accent":"#FF0066","line":"#010100"})";
+  EXPECT_EQ(Text([](ZemPluginHandle* h, const char*, char* b, int32_t n) { return ZemHostThemeJson(h, b, n); }, ""),
+            json);
+  EXPECT_EQ(Calls(), "theme w2; theme w2");  // the current window, asked for the size and then the text
+  char ten[11] = "----------";
+  EXPECT_EQ(ZemHostThemeJsonOf(h_, 1, ten, 10), 10);
+  EXPECT_EQ(std::string(ten, 10), json.substr(0, 10));
+  EXPECT_EQ(Calls(), "cur w1; theme w1; cur w2");
+  // A closed current window: the main window's; then none at all.
+  Windows().cur = FakeWindow(6);
+  EXPECT_EQ(ZemHostThemeJson(h_, nullptr, 0), static_cast<int32_t>(json.size()));
+  EXPECT_EQ(Calls(), "theme w0");
+  EXPECT_EQ(ZemHostThemeJsonOf(h_, 1ull | (3ull << 32), nullptr, 0), -5);
+  Windows().main = nullptr;
+  EXPECT_EQ(ZemHostThemeJson(h_, nullptr, 0), -5);
+  t.dpi = 0;
+  t.zoomTenths = 5;
+  EXPECT_EQ(ZemPluginThemeJson(t).substr(0, 20), R"({"dpi":96,"zoom":0.5)");
+}
+
+}  // namespace
+
+// ---- Child processes (tests/hostprobe/child.cpp) ----
+namespace {
+
+class Processes : public HostSlots {
+ protected:
+  std::string child_ = U(TestExeDir() + L"\\probes\\zemchild.exe");
+  // The whole answer, or "code <n>".
+  std::string Run(const char* args, const char* dir = nullptr, int32_t timeout = 0, const std::string* program = nullptr) {
+    const char* exe = program ? program->c_str() : child_.c_str();
+    int32_t n = ZemHostRunProcess(h_, exe, args, dir, timeout, nullptr, 0);
+    if (n < 0) return "code " + std::to_string(n);
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    int32_t again = ZemHostRunProcess(h_, exe, args, dir, timeout, out.data(), n + 1);
+    out.resize(static_cast<size_t>(again > 0 ? again : 0));
+    return out;
+  }
+};
+
+TEST_F(Processes, ArgumentsAreQuotedOneByOne) {
+  const struct {
+    std::wstring arg, quoted;
+  } cases[] = {{L"a", L"\"a\""},          {L"", L"\"\""},
+               {L"a b", L"\"a b\""},      {L"say \"hi\"", L"\"say hi\""},
+               {L"C:\\dir\\", L"\"C:\\dir\\\\\""}, {L"x\\\\", L"\"x\\\\\\\\\""},
+               {L"a\\b", L"\"a\\b\""},    {L"\"", L"\"\""}};
+  for (const auto& c : cases) EXPECT_EQ(ZemQuoteArgument(c.arg), c.quoted) << ZemWideToUtf8(c.arg);
+}
+
+TEST_F(Processes, OutputExitCodesTimeOutsAndWhatTheChildLeavesBehind) {
+  const std::string cwd = U(files_);
+  const struct {
+    const char* args;
+    const char* dir;
+    int32_t timeout;
+    std::string answer;
+  } cases[] = {
+      {R"(["out","hello","err","oops","exit","3"])", nullptr, 0,
+       R"({"exitCode":3,"stdout":"hello","stderr":"oops","timedOut":false})"},
+      {R"(["exit","-2"])", nullptr, 0, R"({"exitCode":-2,"stdout":"","stderr":"","timedOut":false})"},
+      {nullptr, nullptr, 0, R"({"exitCode":0,"stdout":"","stderr":"","timedOut":false})"},
+      {R"(["args","a b","","q\"x","d\\",7])", nullptr, 0,
+       R"({"exitCode":0,"stdout":"[a b][][qx][d\\]","stderr":"","timedOut":false})"},
+      {R"(["cwd"])", cwd.c_str(), 0,
+       "{\"exitCode\":0,\"stdout\":" + ZemJsonQuote(cwd) + ",\"stderr\":\"\",\"timedOut\":false}"},
+      // Killed with its job at the time-out; what it wrote before is kept.
+      {R"(["out","before","hang"])", nullptr, 500, R"({"exitCode":-1,"stdout":"before","stderr":"","timedOut":true})"},
+      // The grandchild holds the pipes open: the job's end closes them.
+      {R"(["grandchild"])", nullptr, 0, R"({"exitCode":0,"stdout":"started","stderr":"","timedOut":false})"},
+      {R"(["cwd"])", "C:\\no\\such\\folder", 0, "code -5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args ? c.args : "null");
+    EXPECT_EQ(Run(c.args, c.dir, c.timeout), c.answer);
+  }
+  const std::string missing = U(files_ + L"\\missing.exe"), empty;
+  EXPECT_EQ(Run("[]", nullptr, 0, &missing), "code -5");
+  EXPECT_EQ(Run("[]", nullptr, 0, &empty), "code -1");
+  EXPECT_EQ(ZemHostRunProcess(h_, nullptr, nullptr, nullptr, 0, nullptr, 0), -1);
+  ZemPluginHandle copy = *h_;
+  EXPECT_EQ(ZemHostRunProcess(&copy, child_.c_str(), nullptr, nullptr, 0, nullptr, 0), -1);
+  EXPECT_EQ(ZemHostRunProcess(Record(L"off")->handle, child_.c_str(), nullptr, nullptr, 0, nullptr, 0), -2);
+}
+
+TEST_F(Processes, CapturesStopAtFourMiBAndWorkersMayRun) {
+  std::string answer;
+  std::thread([&] { answer = Run(R"(["big","4300000","out","!","err","e"])"); }).join();
+  const std::string head = R"({"exitCode":0,"stdout":")";
+  ASSERT_EQ(answer.compare(0, head.size(), head), 0) << answer.substr(0, 80);
+  const size_t captured = answer.find('"', head.size()) - head.size();
+  EXPECT_GE(captured, 4194304u);
+  EXPECT_LT(captured, 4194304u + 8192u);
+  EXPECT_EQ(answer.substr(head.size() + captured), R"(","stderr":"e","timedOut":false,"truncated":true})");
+}
+
+}  // namespace
+
+// ---- File dialogs ----
+namespace {
+
+ZemFileDialogRequest g_asked;
+std::vector<std::wstring> g_chosen;
+int32_t g_dialogResult = 0;
+int32_t ScriptedDialog(const ZemFileDialogRequest& r, std::vector<std::wstring>* paths) {
+  g_asked = r;
+  *paths = g_chosen;
+  return g_dialogResult;
+}
+
+class FileDialogs : public WindowSlots {
+ protected:
+  void SetUp() override {
+    WindowSlots::SetUp();
+    g_asked = ZemFileDialogRequest();
+    g_chosen.clear();
+    g_dialogResult = 0;
+    ZemSetFileDialogRunnerForTests(ScriptedDialog);
+  }
+  void TearDown() override {
+    ZemSetFileDialogRunnerForTests(nullptr);
+    WindowSlots::TearDown();
+  }
+  std::string Ask(const char* kind, const char* options = nullptr) {
+    int32_t n = ZemHostFileDialog(h_, kind, options, nullptr, 0);
+    if (n < 0) return "code " + std::to_string(n);
+    std::string out(static_cast<size_t>(n), '\0');
+    EXPECT_EQ(ZemHostFileDialog(h_, kind, options, out.data(), n), n);
+    return out;
+  }
+};
+
+TEST_F(FileDialogs, OptionsAreReadLeniently) {
+  ZemFileDialogRequest r;
+  ZemFileDialogOptionsRead(
+      R"({"title":"T","initialDir":"C:\\d","initialName":5,"filter":[["Text","*.txt;*.md"],["bad"],[1,"x"],)"
+      R"(["A","*.a","extra"],"x"]})",
+      &r);
+  EXPECT_EQ(r.title, L"T");
+  EXPECT_EQ(r.initialDir, L"C:\\d");
+  EXPECT_EQ(r.initialName, L"");
+  ASSERT_EQ(r.filters.size(), 2u);
+  EXPECT_EQ(r.filters[0], std::make_pair(std::wstring(L"Text"), std::wstring(L"*.txt;*.md")));
+  EXPECT_EQ(r.filters[1], std::make_pair(std::wstring(L"A"), std::wstring(L"*.a")));
+  for (const char* text : {"[1]", "{", "", "\"s\""}) {
+    ZemFileDialogOptionsRead(text, &r);
+    EXPECT_TRUE(r.title.empty() && r.filters.empty()) << text;
+  }
+  ZemFileDialogOptionsRead(nullptr, &r);
+  EXPECT_TRUE(r.title.empty());
+}
+
+TEST_F(FileDialogs, KindsAnswersAndRefusals) {
+  const struct {
+    const char* kind;
+    std::vector<std::wstring> chosen;
+    int32_t result;
+    std::string answer;
+  } cases[] = {
+      {"file", {L"C:\\a.txt"}, 0, R"({"path":"C:\\a.txt"})"},
+      {"save", {L"C:\\新.txt"}, 0, R"({"path":"C:\\新.txt"})"},
+      {"folder", {L"C:\\d", L"C:\\e"}, 0, R"({"path":"C:\\d"})"},
+      {"files", {L"C:\\a"}, 0, R"({"paths":["C:\\a"]})"},
+      {"files", {L"C:\\a", L"C:\\b"}, 0, R"({"paths":["C:\\a","C:\\b"]})"},
+      {"file", {}, 0, "{}"},
+      {"files", {}, 0, "{}"},
+      {"file", {}, -8, "code -8"},
+      {"File", {L"x"}, 0, "code -1"},
+      {"", {L"x"}, 0, "code -1"},
+      {"dir", {L"x"}, 0, "code -1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    g_chosen = c.chosen;
+    g_dialogResult = c.result;
+    EXPECT_EQ(Ask(c.kind, R"({"title":"Pick"})"), c.answer);
+  }
+  EXPECT_EQ(g_asked.kind, "file");
+  EXPECT_EQ(g_asked.owner, reinterpret_cast<HWND>(100));
+  EXPECT_EQ(g_asked.title, L"Pick");
+  EXPECT_EQ(ZemHostFileDialog(h_, nullptr, nullptr, nullptr, 0), -1);
+  EXPECT_EQ(OnWorker([&] { return ZemHostFileDialog(h_, "file", nullptr, nullptr, 0); }), -3);
+  Windows().main = nullptr;
+  EXPECT_EQ(ZemHostFileDialog(h_, "file", nullptr, nullptr, 0), -4);
+}
+
+// The system dialog under Wine, closed with Escape from a timer.
+void CALLBACK CloseDialog(HWND, UINT, UINT_PTR, DWORD) {
+  static int ticks = 0;
+  ++ticks;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM) -> BOOL {
+        if (!IsWindowVisible(h)) return TRUE;
+        if (ticks < 4) {
+          PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 0);
+          PostMessageW(h, WM_KEYUP, VK_ESCAPE, 0);
+        } else {
+          PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+        }
+        return TRUE;
+      },
+      0);
+}
+
+TEST_F(FileDialogs, TheSystemDialogClosedWithEscapeAnswersEmpty) {
+  ZemSetFileDialogRunnerForTests(nullptr);
+  Windows().byHwnd.clear();  // no owner: the fake windows have no real handle
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  UINT_PTR timer = SetTimer(nullptr, 0, 400, CloseDialog);
+  char buf[64] = {};
+  EXPECT_EQ(ZemHostFileDialog(h_, "file", R"({"title":"t"})", buf, sizeof buf), 2);
+  EXPECT_STREQ(buf, "{}");
+  KillTimer(nullptr, timer);
+  if (SUCCEEDED(com)) CoUninitialize();
 }
 
 }  // namespace

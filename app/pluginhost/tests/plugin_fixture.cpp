@@ -172,6 +172,9 @@ void PluginHostTest::SetUp() {
   FakeSearches() = 0;
   FakeSidebarResets() = 0;
   Windows() = FakeWindows();
+  FakeWindowCalls().clear();
+  FakeTheme() = ZemPluginTheme();
+  for (int i = 0; i < 8; ++i) FakeSearchMode(i) = 0;
 }
 
 void PluginHostTest::TearDown() {

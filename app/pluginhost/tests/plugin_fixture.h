@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/pluginhost/plugin_platform.h"
+#include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/registry_internal.h"
 
 // ---- Recording neighbours (fake_neighbours.cpp) ----
@@ -17,6 +18,12 @@ std::vector<std::wstring>& FakeMarkers();
 int& FakeDimsRebuilds();
 int& FakeSearches();
 int& FakeSidebarResets();
+// What the window slots did ("cur w1", "notice w0 2 text", "foreground 17",
+// "restore 17", "theme w0") and the theme they read.
+std::vector<std::string>& FakeWindowCalls();
+ZemPluginTheme& FakeTheme();
+// The search mode of fake window n; file 5 has a path, 6 an empty one.
+int32_t& FakeSearchMode(int window);
 // The fake window model: slots hold made-up pointers, never dereferenced.
 struct FakeWindows {
   std::vector<ZemSearchWindow*> slots;

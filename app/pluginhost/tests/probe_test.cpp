@@ -4,6 +4,7 @@
 #include "app/pluginhost/tests/plugin_fixture.h"
 
 #include "app/pluginhost/config_store.h"
+#include "app/pluginhost/host_slots.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 
@@ -111,6 +112,50 @@ TEST_F(Probe, TheConfigurationEditorTellsThePluginAndPressesItsButtons) {
             std::string::npos)
       << calls;
   ZemPluginConfigCacheClear();
+}
+
+// The probe's scripted actions against the host's own slots: its handle, a
+// copy of it at another address and a null one, from the UI thread and from
+// a thread of the probe's own.
+TEST_F(Probe, ScriptedActionsReachTheHostsSlotsWithTheProbesHandle) {
+  Install("p", L"hostprobe",
+          R"({"commands":{)"
+          R"("write":{"slot":21,"args":["notes.txt","abc",3]},)"
+          R"("writeOwn":{"slot":21,"args":["own.txt","xy",2],"thread":"own"},)"
+          R"("writeCopy":{"slot":21,"args":["copy.txt","c",1],"handle":"copy"},)"
+          R"("writeNull":{"slot":21,"args":["null.txt","n",1],"handle":"null","thread":"own"},)"
+          R"("read":{"slot":20,"args":["notes.txt",{"buf":16},16],"thread":"own"},)"
+          R"("badName":{"slot":20,"args":["a/b",{"buf":16},16]},)"
+          R"("delete":{"slot":22,"args":["notes.txt"]},)"
+          R"("unbuilt":{"slot":7,"args":[]}}})");
+  ZemHostApi table{ZEM_PLUGIN_ABI_VERSION, 16 + 8 * 23};
+  table.DataRead = ZemHostDataRead;
+  table.DataWrite = ZemHostDataWrite;
+  table.DataDelete = ZemHostDataDelete;
+  ZemPluginSetHostApiForTests(&table);
+  StartOnThisThread();
+  ZemPluginRecord* r = Record(L"p");
+  ASSERT_TRUE(r->loaded);
+  const struct {
+    const char* command;
+    const char* line;
+  } cases[] = {
+      {"write", "Action write slot=21 thread=ui -> 0 out=[]"},
+      {"writeOwn", "Action writeOwn slot=21 thread=own -> 0 out=[]"},
+      {"writeCopy", "Action writeCopy slot=21 thread=ui -> -1 out=[]"},
+      {"writeNull", "Action writeNull slot=21 thread=own -> -1 out=[]"},
+      {"read", "Action read slot=20 thread=own -> 3 out=[\"abc\"]"},
+      {"badName", "Action badName slot=20 thread=ui -> -1 out=[\"\"]"},
+      {"delete", "Action delete slot=22 thread=ui -> 0 out=[]"},
+      {"unbuilt", "Action unbuilt slot=7 null"},
+  };
+  for (const auto& c : cases) r->exports.OnCommand(r->handle, c.command, 0, nullptr, 0, 0);
+  ZemPluginSetHostApiForTests(nullptr);
+  std::string calls = Calls("p");
+  for (const auto& c : cases) EXPECT_NE(calls.find(std::string(c.line) + "\n"), std::string::npos) << c.command << calls;
+  EXPECT_EQ(ReadBytes(Folder("p") + L"\\data\\own.txt"), "xy");
+  EXPECT_EQ(GetFileAttributesW((Folder("p") + L"\\data\\notes.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW((Folder("p") + L"\\data\\copy.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(Contract, LayoutsAndTheHostTable) {

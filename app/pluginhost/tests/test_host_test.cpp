@@ -65,6 +65,82 @@ TEST_F(TestHost, LoadsTheProbeAndMakesTheScriptedCalls) {
   EXPECT_NE(calls.find("OnHostGone"), std::string::npos);
 }
 
+// The probe's scripted actions against the recording table: slots and
+// extension functions with their arguments, on the calling thread and on one
+// of the probe's own, and what the buffers hold afterwards.
+TEST_F(TestHost, TheProbesScriptedActionsCallSlotsAndExtensionFunctions) {
+  struct Case {
+    const char* command;
+    const char* action;     // the probe's script entry
+    const char* hostLine;   // what the recording table saw ("" none)
+    const char* probeLine;  // the probe's calls.log line
+  } cases[] = {
+      {"stat", R"({"slot":0,"args":["C:/x",{"buf":64},64]})", "slot StatJson \"C:/x\" 64",
+       R"(Action stat slot=0 thread=ui -> 7 out=["{\"a\":1}"])"},
+      {"statOwn", R"({"slot":0,"args":["C:/y",{"buf":4},4],"thread":"own"})", "slot StatJson \"C:/y\" 4",
+       R"(Action statOwn slot=0 thread=own -> 4 out=["{\"a\""])"},
+      {"size", R"({"slot":0,"args":["p",{"buf":0},0]})", "slot StatJson \"p\" 0",
+       "Action size slot=0 thread=ui -> 7 out=[\"\"]"},
+      {"run", R"({"slot":7,"args":["cmd.exe","[\"/c\"]",null,-1,{"buf":8},8]})",
+       "slot RunProcess \"cmd.exe\" \"[\\\"/c\\\"]\" null -1 8", "Action run slot=7 thread=ui -> -4 out=[\"\"]"},
+      {"toast", R"({"slot":14,"args":[5,"hi",2]})", "slot ShowToast 5 \"hi\" 2",
+       "Action toast slot=14 thread=ui -> 0 out=[]"},
+      {"surface", R"({"slot":26,"args":[0,{"out":0},{"out":0},{"out":0},{"out":0}]})", "slot PanelGetSurface 0",
+       "Action surface slot=26 thread=ui -> 0 out=[0,0,0,1065353216]"},
+      {"log", R"({"slot":23,"args":[2,"line"],"thread":"own"})", "slot Log 2 \"line\"", ""},
+      {"nothere", R"({"slot":40})", "", "Action nothere slot=40 absent"},
+      {"ext", R"({"ext":"config.get","args":[{"buf":16},16],"thread":"own"})", "ext config.get",
+       "Action ext ext=config.get thread=own -> 9 out=[\"\"]"},
+      {"noext", R"({"ext":"Config.Get"})", "slot GetExtensionApi \"Config.Get\"", "Action noext ext=Config.Get null"},
+  };
+  std::string commands, calls;
+  for (const Case& c : cases) {
+    commands += std::string(commands.empty() ? "" : ",") + "\"" + c.command + "\":" + c.action;
+    calls += std::string(calls.empty() ? "" : ",") + "{\"export\":\"OnCommand\",\"command\":\"" + c.command + "\"}";
+  }
+  AddFolder(L"probe", Manifest("probe", "probe.dll").c_str());
+  ASSERT_TRUE(CopyFileW((TestExeDir() + L"\\probes\\hostprobe.dll").c_str(),
+                        (plugins_ + L"\\probe\\probe.dll").c_str(), FALSE));
+  WriteBytes(plugins_ + L"\\probe\\script.json", "{\"commands\":{" + commands + "}}");
+  WriteBytes(dir_ + L"\\host.json",
+             "{\"slots\":{\"StatJson\":{\"text\":\"{\\\"a\\\":1}\"},\"RunProcess\":{\"result\":-4}},"
+             "\"extensions\":{\"config.get\":{\"result\":9}},\"calls\":[" + calls + "]}");
+  std::string out = RunHost(L"\"" + dir_ + L"\" probe \"" + dir_ + L"\\host.json\"");
+  std::string log = ReadBytes(plugins_ + L"\\probe\\calls.log");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    if (*c.hostLine) {
+      EXPECT_NE(out.find(std::string(c.hostLine) + "\n"), std::string::npos) << out;
+    }
+    if (*c.probeLine) {
+      EXPECT_NE(log.find(std::string(c.probeLine) + "\n"), std::string::npos) << log;
+    }
+  }
+  // The lookup comes before the call.
+  EXPECT_LT(out.find("slot GetExtensionApi \"config.get\""), out.find("ext config.get")) << out;
+  EXPECT_NE(out.find("\ndone\n"), std::string::npos) << out;
+}
+
+TEST_F(TestHost, AScriptedCrashEndsTheHostProcessInTheCommand) {
+  for (const char* thread : {"ui", "own"}) {
+    SCOPED_TRACE(thread);
+    AddFolder(L"probe", Manifest("probe", "probe.dll").c_str());
+    ASSERT_TRUE(CopyFileW((TestExeDir() + L"\\probes\\hostprobe.dll").c_str(),
+                          (plugins_ + L"\\probe\\probe.dll").c_str(), FALSE));
+    DeleteFileW((plugins_ + L"\\probe\\calls.log").c_str());
+    WriteBytes(plugins_ + L"\\probe\\script.json",
+               std::string("{\"commands\":{\"boom\":{\"crash\":true,\"thread\":\"") + thread + "\"}}}");
+    WriteBytes(dir_ + L"\\host.json", "{\"calls\":[{\"export\":\"OnCommand\",\"command\":\"boom\"}]}");
+    std::string out = RunHost(L"\"" + dir_ + L"\" probe \"" + dir_ + L"\\host.json\"");
+    EXPECT_NE(out.find("loaded\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("call OnCommand"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\ndone\n"), std::string::npos) << out;
+    std::string log = ReadBytes(plugins_ + L"\\probe\\calls.log");
+    EXPECT_NE(log.find("OnCommand magic=5A455047 index=0 command=\"boom\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("Action"), std::string::npos) << log;
+  }
+}
+
 TEST_F(TestHost, ReportsALoadError) {
   AddFolder(L"probe", Manifest("probe", "missing.dll").c_str());
   std::string out = RunHost(L"\"" + dir_ + L"\" probe");

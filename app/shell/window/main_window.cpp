@@ -524,6 +524,8 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       if (wParam && w->isMain) {
         ZemDebugLog("end-session");
         ZemSaveConfig();
+        // The process ends without the window's destruction: the plug-ins' exit calls now.
+        ZemPluginsShutdown();
         ZemSaveDatabase(false);
       }
       return 0;

@@ -4,10 +4,25 @@
 // a DLL the tests leave out). Its id is its folder's name, so one build serves
 // many plug-ins. Every export call is one line of <folder>\calls.log, written
 // at once; <folder>\script.json says what the exports answer.
+//
+// The script's "commands" map an OnCommand command to an action:
+//   {"slot": 20, "args": [...]}      calls host table slot 20
+//   {"ext": "config.get", "args": [...]}  looks the extension function up
+//                                    through slot 32 and calls it
+//   {"crash": true}                  raises an access violation
+// with "thread": "own" to run it on a thread of the probe's own (OnCommand
+// waits for it), and "handle": "null" or "copy" to pass a null handle or a
+// copy of the probe's handle at another address. The arguments after the
+// handle: a number as a 64-bit integer, a text as its UTF-8 pointer, null,
+// {"buf": n} an n-byte output buffer (0: a null pointer) and {"out": 0} an
+// 8-byte output cell. Each action logs one line: its result (int32, or
+// "ret": "u64") and what the buffers and cells hold afterwards.
 #include <picojson.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/shell/win32.h"
 #include "sdk/zemplugin.h"
@@ -19,11 +34,16 @@ extern "C" __declspec(dllimport) int ZemProbeDep();
 namespace {
 
 std::wstring g_folder;
+const ZemHostApi* g_api = nullptr;
+ZemPluginHandle* g_handle = nullptr;
 std::string g_id;
 picojson::object g_script;
 ZemPluginAbiInfo g_info;
 std::string g_infoId;
 bool g_ready = false;
+DWORD g_uiThread = 0;
+
+bool IsUi() { return GetCurrentThreadId() == g_uiThread; }
 
 std::string Narrow(const std::wstring& w) {
   int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
@@ -96,6 +116,160 @@ std::string Handle(ZemPluginHandle* h) {
   return buf;
 }
 
+std::string Escaped(const char* p, size_t n) {
+  std::string out = "\"";
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char esc[8];
+      snprintf(esc, sizeof esc, "\\u%04X", c);
+      out += esc;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// Up to eight arguments after the handle, each in a 64-bit slot: on x64 an
+// integer, a pointer and a u64 all travel that way, so one call shape serves
+// every slot and extension function.
+using AnyFn = uint64_t (*)(ZemPluginHandle*, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
+                           uint64_t);
+
+struct Action {
+  std::string command, name;
+  void* fn = nullptr;
+  bool u64 = false;
+  ZemPluginHandle* handle = nullptr;
+  uint64_t args[8] = {};
+  std::vector<std::string> texts;
+  std::vector<std::string> bufs;  // output buffers, one NUL beyond their size
+  std::vector<uint64_t> cells;
+  std::vector<std::pair<char, size_t>> outs;  // 'b' buffer or 'c' cell, its index
+  std::string line;
+};
+
+void RunAction(Action* a) {
+  uint64_t r = reinterpret_cast<AnyFn>(a->fn)(a->handle, a->args[0], a->args[1], a->args[2], a->args[3], a->args[4],
+                                              a->args[5], a->args[6], a->args[7]);
+  std::string out;
+  for (auto [kind, i] : a->outs) {
+    if (!out.empty()) out += ",";
+    if (kind == 'b') {
+      const std::string& b = a->bufs[i];
+      out += Escaped(b.data(), strnlen(b.data(), b.size() - 1));
+    } else {
+      out += std::to_string(a->cells[i]);
+    }
+  }
+  std::string result = a->u64 ? std::to_string(r) : std::to_string(static_cast<int32_t>(r));
+  a->line = "Action " + a->command + " " + a->name + " thread=" + (IsUi() ? "ui" : "own") + " -> " + result +
+            " out=[" + out + "]";
+}
+
+DWORD WINAPI ActionThread(void* p) {
+  Action* a = static_cast<Action*>(p);
+  if (a->fn)
+    RunAction(a);
+  else
+    *static_cast<volatile int*>(nullptr) = 1;
+  return 0;
+}
+
+// Runs and logs the scripted action of a command, when the script has one.
+void Act(const char* command) {
+  const picojson::value* commands = Script("commands");
+  if (!command || !commands || !commands->is<picojson::object>()) return;
+  const picojson::object& all = commands->get<picojson::object>();
+  auto it = all.find(command);
+  if (it == all.end() || !it->second.is<picojson::object>()) return;
+  const picojson::object& o = it->second.get<picojson::object>();
+  auto member = [&o](const char* k) -> const picojson::value* {
+    auto m = o.find(k);
+    return m == o.end() ? nullptr : &m->second;
+  };
+  Action a;
+  a.command = command;
+  ZemPluginHandle copy = g_handle ? *g_handle : ZemPluginHandle{};
+  const picojson::value* thread = member("thread");
+  const bool own = thread && thread->is<std::string>() && thread->get<std::string>() == "own";
+  const picojson::value* crash = member("crash");
+  if (!(crash && crash->evaluate_as_boolean())) {
+    const picojson::value* slot = member("slot");
+    const picojson::value* ext = member("ext");
+    if (slot && slot->is<double>()) {
+      int n = static_cast<int>(slot->get<double>());
+      a.name = "slot=" + std::to_string(n);
+      if (n < 0 || n > 32 || !ZEM_HOST_HAS_SLOT(g_api, n)) {
+        Log("Action " + a.command + " " + a.name + " absent");
+        return;
+      }
+      a.fn = reinterpret_cast<void* const*>(&g_api->StatJson)[n];
+    } else if (ext && ext->is<std::string>()) {
+      a.name = "ext=" + ext->get<std::string>();
+      if (!ZEM_HOST_HAS_SLOT(g_api, 32) || !g_api->GetExtensionApi) {
+        Log("Action " + a.command + " " + a.name + " absent");
+        return;
+      }
+      a.fn = g_api->GetExtensionApi(g_handle, ext->get<std::string>().c_str());
+    }
+    if (!a.fn) {
+      Log("Action " + a.command + " " + a.name + " null");
+      return;
+    }
+    const picojson::value* ret = member("ret");
+    a.u64 = ret && ret->is<std::string>() && ret->get<std::string>() == "u64";
+    const picojson::value* hv = member("handle");
+    const std::string hs = hv && hv->is<std::string>() ? hv->get<std::string>() : "";
+    a.handle = hs == "null" ? nullptr : hs == "copy" ? &copy : g_handle;
+    const picojson::value* args = member("args");
+    const picojson::array none;
+    const picojson::array& list = args && args->is<picojson::array>() ? args->get<picojson::array>() : none;
+    // Storage first, so the pointers below stay put.
+    a.texts.reserve(8);
+    a.bufs.reserve(8);
+    a.cells.reserve(8);
+    for (size_t i = 0; i < list.size() && i < 8; ++i) {
+      const picojson::value& v = list[i];
+      if (v.is<double>()) {
+        a.args[i] = static_cast<uint64_t>(static_cast<int64_t>(v.get<double>()));
+      } else if (v.is<std::string>()) {
+        a.texts.push_back(v.get<std::string>());
+        a.args[i] = reinterpret_cast<uintptr_t>(a.texts.back().c_str());
+      } else if (v.is<picojson::object>()) {
+        const picojson::object& spec = v.get<picojson::object>();
+        if (spec.count("buf")) {
+          const picojson::value& n = spec.at("buf");
+          size_t size = n.is<double>() && n.get<double>() > 0 ? static_cast<size_t>(n.get<double>()) : 0;
+          a.bufs.push_back(std::string(size + 1, '\0'));
+          a.args[i] = size ? reinterpret_cast<uintptr_t>(a.bufs.back().data()) : 0;
+          a.outs.push_back({'b', a.bufs.size() - 1});
+        } else {
+          a.cells.push_back(0);
+          a.args[i] = reinterpret_cast<uintptr_t>(&a.cells.back());
+          a.outs.push_back({'c', a.cells.size() - 1});
+        }
+      }
+    }
+  } else {
+    a.name = "crash";
+    if (!own) *static_cast<volatile int*>(nullptr) = 1;
+  }
+  if (own) {
+    HANDLE t = CreateThread(nullptr, 0, ActionThread, &a, 0, nullptr);
+    if (!t) return;
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+  } else {
+    RunAction(&a);
+  }
+  Log(a.line);
+}
+
 }  // namespace
 
 extern "C" {
@@ -138,6 +312,9 @@ __declspec(dllexport) const ZemPluginAbiInfo* ZemPlugin_GetInfo(void) {
 
 __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostApi* api) {
   MaybeCrash("Init");
+  g_api = api;
+  g_handle = h;
+  g_uiThread = GetCurrentThreadId();
   int result = ScriptInt("init", 0);
   char buf[160];
   snprintf(buf, sizeof buf, "Init %s abi=%u size=%u -> %d", Handle(h).c_str(), api ? api->abi : 0u,
@@ -157,6 +334,7 @@ __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle* h, const char* c
   for (int32_t i = 0; fileIds && i < count; ++i) ids += (i ? "," : "") + std::to_string(fileIds[i]);
   Log("OnCommand " + Handle(h) + " command=" + Text(command) + " token=" + std::to_string(token) + " ids=[" + ids +
       "] kind=" + std::to_string(targetKind));
+  Act(command);
 }
 
 __declspec(dllexport) int32_t ZemPlugin_BuildMenu(ZemPluginHandle* h, const char* place, ZemWindowToken token,

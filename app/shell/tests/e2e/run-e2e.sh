@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# run-e2e.sh <build> <driver.exe> <gtest filter>: runs end-to-end cases of
+# run-e2e.sh <build> <driver.exe> <gtest filter> [<file>...]: runs end-to-end cases of
 # tolvar.exe in a Wine prefix of their own (build/e2eprefix, made once from
 # a copy of the tests' prefix): no Z: and no T:, X: the indexing tests'
 # NTFS fixture image, Y: a small removable folder, and C:\e2e\<case> a fresh
-# copy of the program folder with the driver and the goldens beside it.
+# copy of the program folder with the driver, the goldens and the extra files
+# beside it.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 driver=$2
@@ -38,6 +39,7 @@ mkdir -p "$dir"
 cp -r "$build/Tolvar" "$dir/Tolvar"
 rm -f "$dir/Tolvar/zem_db.dat" "$dir/Tolvar/run.log" "$dir/Tolvar/startup_stack.txt" "$dir/Tolvar/tolvar-run.png"
 cp "$driver" "$dir/"
+for extra in "${@:4}"; do cp "$extra" "$dir/"; done
 ln -sfn "$here/goldens" "$dir/goldens"
 mkdir -p "$e2e/drive_c/e2e"
 ln -sfn "$dir" "$e2e/drive_c/e2e/$case_name"
