@@ -17,10 +17,9 @@ if(ZEM_HAVE_DEPS)
                         zem::pcre2_16 ole32 shell32 synchronization)
 
   if(BUILD_TESTING)
-    # Test support: a minimal result object, the engine fixture (with the
-    # search executor) and recording drive stand-ins.
-    add_library(zem_search_testing STATIC testing/minimal_result.cpp testing/fake_drives.cpp
-                testing/engine_fixture.cpp)
+    # Test support: the engine fixture (with the search executor and the
+    # logging result object) and recording drive stand-ins.
+    add_library(zem_search_testing STATIC testing/fake_drives.cpp testing/engine_fixture.cpp)
     target_link_libraries(zem_search_testing PUBLIC zem_search zem_search_query zem_results_testing zem_indexing_volume
                           GTest::gtest)
 

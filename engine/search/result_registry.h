@@ -6,8 +6,8 @@
 // behind zem_result): its state (effective flag, use count, searching flag,
 // cancellation context, input manager, search kind, selected types,
 // settings), its sort order and the calls that clear, fill and publish it.
-// It extends the database's ResultHooks. The result sets implement it;
-// testing/minimal_result.h holds a small implementation for tests.
+// It extends the database's ResultHooks. The result object
+// (engine/results/result_object.h) implements it.
 //
 // Lifetime: a result is created and registered by CreateResult and freed
 // only by its deletion thread ("搜索结果删除线程") or by the engine's

@@ -8,6 +8,7 @@
 #include "engine/api/api_frame.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/thread_buffers.h"
+#include "engine/foundation/win32.h"
 #include "engine/include/zemlok.h"
 
 namespace {
@@ -34,6 +35,20 @@ TEST(EngineApiNoEngine, VersionAndNullHandles) {
   EXPECT_EQ(zem_SetCallback(nullptr, 1, nullptr, nullptr), 0);
   EXPECT_EQ(zem_GetUserValue(nullptr), nullptr);
   zem_Destroy(nullptr);
+}
+
+long __stdcall HostFilter(_EXCEPTION_POINTERS*) { return 0; }
+long __stdcall OtherHostFilter(_EXCEPTION_POINTERS*) { return 1; }
+
+// The exported switch: each enable answers the filter the host had before
+// capture, and disabling puts that filter back.
+TEST(EngineApiNoEngine, CrashCaptureSwitch) {
+  LPTOP_LEVEL_EXCEPTION_FILTER original = SetUnhandledExceptionFilter(&HostFilter);
+  EXPECT_EQ(zem_EnableException(0, nullptr), &HostFilter);
+  EXPECT_EQ(zem_EnableException(1, &OtherHostFilter), &HostFilter);
+  zem_DisableException();
+  zem_DisableException();  // already off
+  EXPECT_EQ(SetUnhandledExceptionFilter(original), &HostFilter);
 }
 
 TEST_F(EngineApi, DestroyedAndForeignHandlesFailWithoutCode) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/api/tests/api_fixture.h"
-#include "engine/search/testing/minimal_result.h"
+#include "engine/results/testing/logging_result.h"
 
 namespace {
 
@@ -198,7 +198,7 @@ TEST_F(ApiTree, EnabledFields) {
 }
 
 // A result that records the order and id updates of a score change.
-class RecordingResult : public rg_Zemlok_WenJianSouSuo::testing::MinimalResult {
+class RecordingResult : public rg_Zemlok_WenJianSouSuo::testing::LoggingResult {
  public:
   int OrderInsertId(zem::FileId id) override { return Log("order+", id); }
   int OrderRemoveId(zem::FileId id) override { return Log("order-", id); }
@@ -216,9 +216,15 @@ class RecordingResult : public rg_Zemlok_WenJianSouSuo::testing::MinimalResult {
 TEST_F(ApiTree, ScoresPinAndKeepResultsInStep) {
   const FileId f = Id("C:\\file.txt");
   RecordingResult byScore, byName;
-  byScore.SetOrder(0, false);
-  byName.SetOrder(1, true);
   auto& en = engine();
+  {
+    ASSERT_EQ(en.lock.ReadLock(), 1);
+    byScore.BindEngine(&en);
+    byScore.SetSortField(0, false);
+    byName.BindEngine(&en);
+    byName.SetSortField(1, true);
+    en.lock.ReadUnlock();
+  }
   for (RecordingResult* r : {&byScore, &byName}) {
     r->effective.store(1);
     std::lock_guard<std::recursive_mutex> g(en.registryMutex);

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/database/changes/changes.h"
+#include "engine/foundation/crash/exception_switch.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/win32.h"
-#include "engine/include/zemlok.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   const char kRoot[] = "C:";
   const FileId root = AddChangedFile(db, {kRoot, 2}, -1, 5, kDirectoryType, 0, 0, 0, 0, 0x10, 0, L"");
   if (root < 0) return 3;
-  zem_EnableException(0, nullptr);
+  rg_TolvarMoKuai_YiChangBuHuo::EnableCrashCapture(0, nullptr);
   owner.armed = true;
   const char kName[] = "new.txt";
   if (std::strcmp(mode, "add") == 0) {

@@ -1,6 +1,7 @@
 # Crash capture: the per-thread function stack of traced engine functions,
 # the crash report written by the engine's exception handler, and the
-# exception switch of the C interface (zem_EnableException / zem_DisableException).
+# exception switch behind the C interface's zem_EnableException /
+# zem_DisableException (engine/api/crash_c.cpp).
 zem_engine_library(zem_foundation_crash
   function_stack.cpp
   function_stack_win32.cpp
@@ -14,15 +15,12 @@ if(BUILD_TESTING)
   # run a copy of it and read the report it leaves.
   add_executable(engine_foundation_crash_child tests/crash_child.cpp)
   target_link_libraries(engine_foundation_crash_child PRIVATE zem_foundation_crash)
-  target_compile_definitions(engine_foundation_crash_child PRIVATE ZEM_BUILDING_ENGINE)
 
   add_executable(engine_foundation_crash_tests
     tests/function_stack_test.cpp
     tests/crash_report_test.cpp
     tests/crash_report_win32_test.cpp)
   target_link_libraries(engine_foundation_crash_tests PRIVATE zem_foundation_crash)
-  # The exception switch is linked statically here, not imported from the DLL.
-  target_compile_definitions(engine_foundation_crash_tests PRIVATE ZEM_BUILDING_ENGINE)
   add_dependencies(engine_foundation_crash_tests engine_foundation_crash_child)
   # The reports go to the process-wide clipboard, which tests must not share.
   zem_add_gtest(engine_foundation_crash_tests PREFIX engine.foundation.crash. RESOURCE_LOCK clipboard)

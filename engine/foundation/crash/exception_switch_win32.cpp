@@ -1,11 +1,9 @@
-// zem_EnableException / zem_DisableException: the process-wide switch of
-// crash capture. Enabling and disabling are serialised by one lock; traced
-// functions read only the enabled marker.
+// The process-wide switch of crash capture. Enabling and disabling are
+// serialised by one lock; traced functions read only the enabled marker.
 #include "engine/foundation/crash/exception_switch.h"
 
 #include "engine/foundation/crash/crash_report.h"
 #include "engine/foundation/crash/function_stack.h"
-#include "engine/include/zemlok.h"
 
 namespace rg_TolvarMoKuai_YiChangBuHuo {
 namespace {
@@ -28,11 +26,7 @@ void UndoCapture() {
 
 LPTOP_LEVEL_EXCEPTION_FILTER RememberedPreviousFilter() { return g_previousFilter.load(); }
 
-}  // namespace rg_TolvarMoKuai_YiChangBuHuo
-
-using namespace rg_TolvarMoKuai_YiChangBuHuo;
-
-ZEM_API zem_exception_filter zem_EnableException(int addVectored, zem_exception_filter handler) {
+LPTOP_LEVEL_EXCEPTION_FILTER EnableCrashCapture(int addVectored, LPTOP_LEVEL_EXCEPTION_FILTER handler) {
   AcquireSRWLockExclusive(&g_switchLock);
   if (CrashCaptureMarker.load(std::memory_order_relaxed) != 0) UndoCapture();
   LPTOP_LEVEL_EXCEPTION_FILTER filter = handler ? handler : &WriteCrashReport;
@@ -46,8 +40,10 @@ ZEM_API zem_exception_filter zem_EnableException(int addVectored, zem_exception_
   return previous;
 }
 
-ZEM_API void zem_DisableException(void) {
+void DisableCrashCapture() {
   AcquireSRWLockExclusive(&g_switchLock);
   if (CrashCaptureMarker.load(std::memory_order_relaxed) != 0) UndoCapture();
   ReleaseSRWLockExclusive(&g_switchLock);
 }
+
+}  // namespace rg_TolvarMoKuai_YiChangBuHuo

@@ -12,15 +12,15 @@
 
 #include "engine/database/tests/db_test_util.h"
 #include "engine/lua/lua_host.h"
-#include "engine/search/testing/minimal_result.h"
+#include "engine/results/testing/logging_result.h"
 #include "engine/foundation/text/text_utils.h"
 
 namespace luatest {
 
 using namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu;
-using rg_Zemlok_WenJianSouSuo::testing::MinimalResult;
+using rg_Zemlok_WenJianSouSuo::testing::LoggingResult;
 
-class LuaTestResult : public MinimalResult, public LuaResultLink {
+class LuaTestResult : public LoggingResult, public LuaResultLink {
  public:
   struct Column {
     std::string name;

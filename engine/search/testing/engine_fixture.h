@@ -16,7 +16,6 @@
 #include "engine/foundation/threads/rw_lock.h"
 #include "engine/search/engine.h"
 #include "engine/results/testing/logging_result.h"
-#include "engine/search/testing/minimal_result.h"
 
 namespace rg_Zemlok_WenJianSouSuo::testing {
 

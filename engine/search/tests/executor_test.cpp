@@ -101,7 +101,7 @@ TEST_F(Executor, BeforeSearchAnswerAndShowAll) {
   uint8_t bits[32] = {};
   bits[31] = 0x80;  // type 255
   dirs.selectedTypes.SetValues(bits);
-  dirs.SetOrder(2, true);
+  SortBy(dirs, rg_Zemlok_ShuJuKu::kSortId, true);
   Run(dirs, L"", 0);
   EXPECT_FALSE(dirs.InDefaultOrderMode());
   EXPECT_EQ(Paths(dirs.Ids()), (std::vector<std::string>{"C:", "C:\\docs", "C:\\src", "C:\\notes"}));
@@ -147,10 +147,19 @@ TEST_F(Executor, APatternThatSpendsTheMatchLimitBudgetEndsWithAnError) {
 }
 
 TEST_F(Executor, FoundIdsFollowTheCandidateOrder) {
+  // Three files put first in the modification-time order, against their id order.
+  const std::vector<int32_t> first = {Id("C:\\src\\main.cpp"), Id("C:\\docs\\readme.md"),
+                                      Id("C:\\docs\\report.txt")};
+  engine->lock.WriteLock();
+  for (size_t i = 0; i < first.size(); ++i) engine->database.SetModifyTime(first[i], 40000.0 + double(i));
+  engine->lock.WriteUnlock();
   StageResult& r = NewResult();
-  r.SetOrder(2, true);
-  std::vector<int32_t> own = {Id("C:\\src\\main.cpp"), Id("C:\\docs\\readme.md"), Id("C:\\docs\\report.txt")};
-  r.SetOwnOrder(own);
+  SortBy(r, rg_Zemlok_ShuJuKu::kSortModifyTime, true);
+  std::vector<int32_t> own;
+  for (int32_t id : r.OwnOrder())
+    if (NameOf(engine->database, id).find('.') != std::string::npos) own.push_back(id);
+  ASSERT_GT(own.size(), first.size());
+  ASSERT_EQ(std::vector<int32_t>(own.begin(), own.begin() + 3), first);
   Run(r, L".", 0);
   EXPECT_EQ(r.Ids(), own);  // every one holds a ".", in the result's own order
 }
@@ -166,7 +175,7 @@ TEST_F(Executor, ContentPassInBatchesAndStoppedByANewQuery) {
   EXPECT_EQ(sql.snippets.size(), 300u);
 
   StageResult& stopped = NewResult();
-  stopped.onEvent = [](MinimalResult& m, const rg_Zemlok_WenJianSouSuo::testing::RecordedResultEvent& e) {
+  stopped.onEvent = [](LoggingResult& m, const rg_Zemlok_WenJianSouSuo::testing::RecordedResultEvent& e) {
     if (e.type == 14) m.input.SetQuery(L"other", 0, nullptr);
   };
   Run(stopped, L"note", 0, L"{\"内容包含\":\"needle\"}");
@@ -281,8 +290,7 @@ TEST_F(Executor, LuaPrograms) {
   EXPECT_EQ(error.GetText(kKeyErrorMessage), L"runtime boom");
 
   StageResult& program = NewResult();
-  program.SetOrder(2, true);  // not the default order
-  program.SetOwnOrder({Id("C:\\src\\main.cpp")});
+  SortBy(program, rg_Zemlok_ShuJuKu::kSortId, true);  // not the default order
   luaIds.clear();
   Run(program, L"return", kSearchLuaProgram);
   ASSERT_EQ(luaIds.size(), 1u);

@@ -12,7 +12,7 @@ using zem::Text;
 using zem::TextArray;
 
 TEST(InputManager, FingerprintsRiseAndADestroyedResultChangesNothing) {
-  MinimalResult r;
+  LoggingResult r;
   auto& in = r.input;
   EXPECT_EQ(in.SetQuery(L"a", 0, nullptr), 1);
   EXPECT_TRUE(r.cancelContext.is_group_execution_cancelled()) << "the running search is cancelled";
@@ -28,8 +28,10 @@ TEST(InputManager, FingerprintsRiseAndADestroyedResultChangesNothing) {
 
 TEST(InputManager, QueryWakesTheEngineAfterTheFingerprint) {
   rg_WenJianSouSuoLei engine;
-  MinimalResult r;
+  LoggingResult r;
+  engine.lock.ReadLock();
   r.BindEngine(&engine);
+  engine.lock.ReadUnlock();
   EXPECT_EQ(r.input.SetQuery(L"x", 0, nullptr), 1);
   EXPECT_EQ(engine.pendingSearchCount.load(), 1);
   r.effective.store(0);
@@ -38,7 +40,7 @@ TEST(InputManager, QueryWakesTheEngineAfterTheFingerprint) {
 }
 
 TEST(InputManager, FilterCopyOutlivesTheNextQuery) {
-  MinimalResult r;
+  LoggingResult r;
   const Text first = L"{\"搜索范围\": [{\"路径\": \"C:\\\\a\"}], \"Lua时间预算毫秒\": 7}";
   r.input.SetQuery(L"k", 0, &first);
   rg_TolvarMoKuai_json::rg_HaXiBiao7 copy;
@@ -52,7 +54,7 @@ TEST(InputManager, FilterCopyOutlivesTheNextQuery) {
 }
 
 TEST(InputManager, FilterJson) {
-  MinimalResult r;
+  LoggingResult r;
   const struct {
     const wchar_t* filter;
     int32_t budget;
@@ -115,14 +117,14 @@ TEST(InputManager, HighlightsOfEachQueryKind) {
       {-4, L"return {}", L"abc", {}},
   };
   for (const auto& c : cases) {
-    MinimalResult r;
+    LoggingResult r;
     r.input.SetQuery(c.keyword, c.type, nullptr);
     EXPECT_EQ(r.input.GetMatchKeywords(c.text), c.expected) << c.type << " " << zem::Text(c.keyword).size();
   }
 }
 
 TEST(InputManager, RegexHighlightCaseFollowsTheSettings) {
-  MinimalResult r;
+  LoggingResult r;
   r.settings.matchFlags.store(r.settings.matchFlags.load() | 0x4);
   r.input.SetQuery(L"ab", 1, nullptr);
   EXPECT_EQ(r.input.GetMatchKeywords(L"AB ab"), (TextArray{L"ab"}));

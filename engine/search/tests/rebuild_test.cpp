@@ -357,22 +357,24 @@ TEST_F(Rebuild, AQueryNotRunYetRunsAfterTheRebuild) {
   }
 }
 
-// On MinimalResult: on this table without ratings a real result's own
-// order (by name, the interface's ascending flag) is not the default order,
-// so the refill would not reach the default-order mode checked here.
+// The table has a rating field, so a new result's own order is the default
+// order and the refill reaches the default-order mode checked here.
 TEST_F(Rebuild, ResultsAreRefilledUnderTheRegistryLock) {
-  engine->SetResultFactory([] { return new MinimalResult(); });
+  engine->lock.WriteLock();
+  engine->database.AddField(L"文件评分", L"");
+  engine->database.ResetFieldTable();
+  engine->lock.WriteUnlock();
   AddDrive(L'Q', {"q.txt", "q.pdf"});
-  auto NewResult = [&] { return static_cast<MinimalResult*>(engine->CreateResult()); };
-  MinimalResult* all = NewResult();
-  MinimalResult* pdfs = NewResult();
+  auto NewResult = [&] { return static_cast<LoggingResult*>(engine->CreateResult()); };
+  LoggingResult* all = NewResult();
+  LoggingResult* pdfs = NewResult();
   uint8_t bits[32] = {};
   bits[79 / 8] |= uint8_t(1 << (79 % 8));
   pdfs->selectedTypes.SetValues(bits);
-  MinimalResult* skipped = NewResult();
+  LoggingResult* skipped = NewResult();
   skipped->beforeSearchAnswer = 1;
   std::atomic<int32_t> registeredInHandler{0};
-  all->onEvent = [&](MinimalResult& r, const RecordedResultEvent& e) {
+  all->onEvent = [&](LoggingResult& r, const RecordedResultEvent& e) {
     if ((e.type == 1 || e.type == 4) && engine->IsResultRegistered(&r)) registeredInHandler.fetch_add(1);
   };
   drives->drives[L'T'] = {3, L"NTFS", {"a.txt", "b.pdf", "c.pdf"}};
@@ -385,7 +387,7 @@ TEST_F(Rebuild, ResultsAreRefilledUnderTheRegistryLock) {
   for (int32_t id : pdfs->Ids()) EXPECT_EQ(engine->database.GetFileType(id), 79);
   EXPECT_TRUE(skipped->Ids().empty()) << "event 1 answered 1: published empty";
   EXPECT_EQ(skipped->EventTypes(), (std::vector<int32_t>{1, 4}));
-  for (MinimalResult* r : {all, pdfs, skipped}) {
+  for (LoggingResult* r : {all, pdfs, skipped}) {
     EXPECT_EQ(r->rebinds(), 1);
     EXPECT_EQ(r->input.completedFingerprint.load(), r->input.fingerprint.load());
   }

@@ -1,6 +1,7 @@
 // Shared fixture of the search orchestration tests: an engine object (no
-// threads started) whose table is built from full paths, a result that
-// keeps its SQL output, scripted SQL and Lua stand-ins, and helpers that
+// threads started) whose table is built from full paths, a real result
+// object that notes the SQL output it was handed, scripted SQL and Lua
+// stand-ins, and helpers that
 // run the executor synchronously on the test thread as the search thread
 // would (holding the engine read lock).
 #pragma once
@@ -14,23 +15,20 @@
 
 #include "engine/database/changes/changes.h"
 #include "engine/database/orders/default_order.h"
+#include "engine/database/orders/sort_fields.h"
 #include "engine/foundation/message_box.h"
 #include "engine/search/engine.h"
 #include "engine/search/query/executor.h"
 #include "engine/search/query/search_params.h"
-#include "engine/search/testing/minimal_result.h"
+#include "engine/search/sql_output_list.h"
+#include "engine/results/testing/logging_result.h"
 #include "engine/foundation/text/text_utils.h"
-
-// The SQL output of the stand-in runner: the group count of a GROUP BY run.
-struct rg_Zemlok_WenJianSouSuo::SqlOutputList {
-  int32_t groups = 0;
-};
 
 namespace searchtest {
 
 using namespace rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun;
 using rg_Zemlok_WenJianSouSuo::SqlOutputList;
-using rg_Zemlok_WenJianSouSuo::testing::MinimalResult;
+using rg_Zemlok_WenJianSouSuo::testing::LoggingResult;
 using zem::FileId;
 
 inline bool Has(const zem::Text& text, const wchar_t* word) { return text.find(word) != zem::Text::npos; }
@@ -40,23 +38,26 @@ inline std::string NameOf(const rg_WenJianShuJuKu& db, FileId id) {
   return std::string(v.bytes ? v.bytes : "", size_t(v.length));
 }
 
-// Keeps the group count of the SQL output it was published with.
-class StageResult : public MinimalResult {
+// Notes the group count of the SQL output it was published with (the
+// stand-in runner's output rows), the SQL error and the sort columns.
+class StageResult : public LoggingResult {
  public:
   void PublishResults(rg_Zemlok_WenJianSouSuo::IdList& ids, int32_t fingerprint, SqlOutputList* output) override {
-    publishedGroups = output ? output->groups : -1;
-    MinimalResult::PublishResults(ids, fingerprint, output);
+    publishedGroups = output ? output->cells.GetRowCount() : -1;
+    LoggingResult::PublishResults(ids, fingerprint, output);
   }
   void SetSqlErrorText(const std::string& text) override {
     sqlError = text;
-    MinimalResult::SetSqlErrorText(text);
+    LoggingResult::SetSqlErrorText(text);
   }
   void SetSqlErrorSpan(int32_t position, int32_t length) override {
     sqlPosition = position;
     sqlLength = length;
+    LoggingResult::SetSqlErrorSpan(position, length);
   }
-  void SetSortColumns(const std::vector<std::string>& columns, const std::vector<int32_t>&) override {
+  void SetSortColumns(const std::vector<std::string>& columns, const std::vector<int32_t>& ascending) override {
     sortColumns = columns;
+    LoggingResult::SetSortColumns(columns, ascending);
   }
   int32_t publishedGroups = -2;
   std::string sqlError;
@@ -112,8 +113,9 @@ class FakeSql : public SqlPlanRunner {
     }
     return 1;
   }
+  // Two output rows (the groups) when there was any input.
   int32_t ExecuteGroupByPlan(SqlPlan&, SqlExecution&, const int32_t*, int32_t count, SqlOutputList& out) override {
-    out.groups = count > 0 ? 2 : 0;
+    out.cells.AddSizedColumn("n", rg_Zemlok_SQLShuJuLeiXing::kSqlFieldInt64, count > 0 ? 2 : 0);
     return 1;
   }
   int32_t RunSqlPlan(SqlPlan&, SqlExecution& run, rg_Zemlok_WenJianSouSuo::IdList& ids, SqlOutputList&,
@@ -126,7 +128,7 @@ class FakeSql : public SqlPlanRunner {
     return 1;
   }
   SqlOutputList* NewOutputList() override { return new SqlOutputList(); }
-  void ClearOutputList(SqlOutputList& out) override { out.groups = 0; }
+  void ClearOutputList(SqlOutputList& out) override { out.cells.Clear(); }
   void FreeOutputList(SqlOutputList* out) override { delete out; }
   void RecordContentSnippet(rg_BingHangSouSuoCanShu&, FileId id, const uint8_t*, int64_t, int64_t start, int64_t end) override {
     std::lock_guard<std::mutex> g(mutex);
@@ -257,12 +259,22 @@ class SearchFixture : public ::testing::Test {
     return it == ids.end() ? -1 : it->second;
   }
 
+  // A result in the database's default order.
   StageResult& NewResult() {
     results.push_back(std::make_unique<StageResult>());
     StageResult& r = *results.back();
+    engine->lock.ReadLock();
     r.BindEngine(engine);
-    r.SetOrder(engine->database.defaultOrderField, engine->database.defaultOrderAscending != 0);
+    r.SetSortField(engine->database.defaultOrderField, engine->database.defaultOrderAscending != 0);
+    engine->lock.ReadUnlock();
     return r;
+  }
+  // Sorts the result by a sort field (ZemSortField) of its own: its own
+  // order then holds every live id.
+  void SortBy(StageResult& r, int32_t field, bool ascending) {
+    engine->lock.ReadLock();
+    r.SetSortField(field, ascending);
+    engine->lock.ReadUnlock();
   }
   // Stores the query and runs it as the search thread does; the fingerprint.
   int32_t Run(StageResult& r, const zem::Text& keyword, int32_t type, const zem::Text& filter = zem::Text()) {

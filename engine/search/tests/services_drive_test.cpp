@@ -14,13 +14,13 @@
 #include "engine/search/engine.h"
 #include "engine/search/services.h"
 #include "engine/search/testing/engine_fixture.h"
-#include "engine/search/testing/minimal_result.h"
+#include "engine/results/testing/logging_result.h"
 #include "engine/foundation/text/text_utils.h"
 
 namespace {
 
 using rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei;
-using rg_Zemlok_WenJianSouSuo::testing::MinimalResult;
+using rg_Zemlok_WenJianSouSuo::testing::LoggingResult;
 using rg_Zemlok_WenJianSouSuo::testing::WaitUntil;
 
 // Manifest paths ("X:\a\b.txt"), folders included.
@@ -45,8 +45,8 @@ class WiredDrives : public ::testing::Test {
     zem::TakeRecordedMessageBoxes();
     engine = new rg_WenJianSouSuoLei();
     rg_Zemlok_WenJianSouSuo::InstallEngineServices(*engine);
-    // The recording result in place of the real one the services install.
-    engine->SetResultFactory([] { return new MinimalResult(); });
+    // The real result object, logging its events.
+    engine->SetResultFactory([] { return new LoggingResult(); });
     engine->lock.WriteLock();
     for (const wchar_t* f : {L"文件评分", L"文件大小", L"修改时间", L"别名", L"文件属性", L"创建时间", L"访问时间"})
       engine->database.AddField(f, L"");
@@ -57,7 +57,7 @@ class WiredDrives : public ::testing::Test {
   void TearDown() override { rg_WenJianSouSuoLei::Destroy(engine); }
 
   std::vector<std::string> Search(const std::wstring& query, int32_t type) {
-    auto* r = static_cast<MinimalResult*>(engine->CreateResult());
+    auto* r = static_cast<LoggingResult*>(engine->CreateResult());
     EXPECT_NE(r, nullptr);
     if (!r) return {};
     const int32_t fp = engine->SubmitQuery(r, query, type, nullptr, 0);

@@ -17,7 +17,7 @@
 #include "engine/search/sql_adapter.h"
 #include "engine/search/sql_output_list.h"
 #include "engine/search/testing/engine_fixture.h"
-#include "engine/search/testing/minimal_result.h"
+#include "engine/results/testing/logging_result.h"
 #include "engine/foundation/text/text_utils.h"
 
 namespace {
@@ -27,16 +27,16 @@ using Paths = std::vector<std::string>;
 using rg_Zemlok_WenJianSouSuo::IdList;
 using rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei;
 using rg_Zemlok_WenJianSouSuo::SqlOutputList;
-using rg_Zemlok_WenJianSouSuo::testing::MinimalResult;
+using rg_Zemlok_WenJianSouSuo::testing::LoggingResult;
 using rg_Zemlok_WenJianSouSuo::testing::WaitUntil;
 
 // Keeps the shape of the SQL output it was handed.
-class OutputResult : public MinimalResult {
+class OutputResult : public LoggingResult {
  public:
   void PublishResults(IdList& ids, int32_t fingerprint, SqlOutputList* output) override {
     outputRows = output ? output->cells.GetRowCount() : -1;
     outputColumns = output ? output->cells.columnNames : std::vector<std::string>();
-    MinimalResult::PublishResults(ids, fingerprint, output);
+    LoggingResult::PublishResults(ids, fingerprint, output);
   }
   std::atomic<int32_t> outputRows{-1};
   std::vector<std::string> outputColumns;
@@ -60,7 +60,7 @@ class WiredEngine : public ::testing::Test {
     zem::TakeRecordedMessageBoxes();
     engine = new rg_WenJianSouSuoLei();
     rg_Zemlok_WenJianSouSuo::InstallEngineServices(*engine);
-    // The recording result in place of the real one the services install.
+    // The real result object, logging its events.
     engine->SetResultFactory([] { return new OutputResult(); });
     auto& db = engine->database;
     engine->lock.WriteLock();
@@ -117,7 +117,7 @@ class WiredEngine : public ::testing::Test {
     ASSERT_GT(fp, 0);
     ASSERT_TRUE(WaitUntil([&] { return r.input.completedFingerprint.load() == fp; }));
   }
-  std::vector<std::string> PathsOf(const OutputResult& r) {
+  std::vector<std::string> PathsOf(OutputResult& r) {
     std::vector<std::string> out;
     for (int32_t id : r.Ids()) out.push_back(zem::Utf16ToUtf8(engine->GetFilePath(id)));
     return out;
@@ -196,7 +196,7 @@ TEST_F(WiredEngine, EveryModeFindsTheTablesFiles) {
 // event 4 and no SQL error, through the real SQL engine.
 TEST_F(WiredEngine, CancelledSqlRunIsNoExecutionFailure) {
   OutputResult& r = NewResult();
-  r.onEvent = [](MinimalResult& self, const rg_Zemlok_WenJianSouSuo::testing::RecordedResultEvent& e) {
+  r.onEvent = [](LoggingResult& self, const rg_Zemlok_WenJianSouSuo::testing::RecordedResultEvent& e) {
     if (e.type == 1) self.cancelContext.cancel_group_execution();
   };
   engine->SetSqlError("");

@@ -18,7 +18,7 @@
 #include "engine/search/rebuild.h"
 #include "engine/search/services.h"
 #include "engine/search/testing/engine_fixture.h"
-#include "engine/search/testing/minimal_result.h"
+#include "engine/results/testing/logging_result.h"
 #include "engine/foundation/text/text_utils.h"
 
 namespace {

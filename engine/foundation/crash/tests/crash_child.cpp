@@ -6,10 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/foundation/crash/exception_switch.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/win32.h"
-#include "engine/include/zemlok.h"
 
 namespace {
 
@@ -41,12 +41,12 @@ int main(int argc, char** argv) {
   rg_TolvarMoKuai_YiChangBuHuo::SetCurrentThreadName(kThreadName);
   const char* mode = argc > 1 ? argv[1] : "";
   if (std::strcmp(mode, "write") == 0) {
-    zem_EnableException(0, nullptr);
+    rg_TolvarMoKuai_YiChangBuHuo::EnableCrashCapture(0, nullptr);
     Caller(reinterpret_cast<volatile int*>(g_badAddress));
     return 0;
   }
   if (std::strcmp(mode, "throw") == 0) {
-    zem_EnableException(1, nullptr);
+    rg_TolvarMoKuai_YiChangBuHuo::EnableCrashCapture(1, nullptr);
     try {
       ThrowSomething();
     } catch (const std::exception&) {

@@ -11,7 +11,6 @@
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/win32.h"
-#include "engine/include/zemlok.h"
 
 namespace rg_TolvarMoKuai_YiChangBuHuo {
 namespace {
@@ -251,7 +250,7 @@ TEST_F(CrashReportTest, ThreadNamingCodesGoToThePreviousFilter) {
   ScratchFolder folder(L"naming");
   SetCrashReportFolder(folder.path());
   LPTOP_LEVEL_EXCEPTION_FILTER original = SetUnhandledExceptionFilter(&ThreadNamingFilter);
-  EXPECT_EQ(zem_EnableException(0, nullptr), &ThreadNamingFilter);
+  EXPECT_EQ(EnableCrashCapture(0, nullptr), &ThreadNamingFilter);
   EXPECT_EQ(RememberedPreviousFilter(), &ThreadNamingFilter);
   EXPECT_EQ(CrashCaptureMarker.load(), reinterpret_cast<uintptr_t>(&ThreadNamingFilter));
   FakeException naming(0x406D1388u);
@@ -260,7 +259,7 @@ TEST_F(CrashReportTest, ThreadNamingCodesGoToThePreviousFilter) {
   EXPECT_EQ(WriteCrashReport(&other.pointers), 7);
   EXPECT_EQ(folder.Count(), 0);
 
-  zem_DisableException();
+  DisableCrashCapture();
   EXPECT_EQ(CrashCaptureMarker.load(), 0u);
   // The previous filter is back in place and still remembered.
   EXPECT_EQ(SetUnhandledExceptionFilter(original), &ThreadNamingFilter);
@@ -269,19 +268,19 @@ TEST_F(CrashReportTest, ThreadNamingCodesGoToThePreviousFilter) {
 
 TEST_F(CrashReportTest, SwitchOnWithoutAPreviousFilterStillTracks) {
   LPTOP_LEVEL_EXCEPTION_FILTER original = SetUnhandledExceptionFilter(nullptr);
-  EXPECT_EQ(zem_EnableException(0, nullptr), nullptr);
+  EXPECT_EQ(EnableCrashCapture(0, nullptr), nullptr);
   EXPECT_NE(CrashCaptureMarker.load(), 0u);
   {
     ZEM_FUNCTION_TAG(kTracedTag);
     EXPECT_EQ(CurrentFunctionTag(), kTracedTag);
   }
   // Enabling again undoes the first capture before installing the new one.
-  EXPECT_EQ(zem_EnableException(0, &ThreadNamingFilter), nullptr);
+  EXPECT_EQ(EnableCrashCapture(0, &ThreadNamingFilter), nullptr);
   EXPECT_EQ(SetUnhandledExceptionFilter(&ThreadNamingFilter), &ThreadNamingFilter);
-  zem_DisableException();
+  DisableCrashCapture();
   EXPECT_EQ(CrashCaptureMarker.load(), 0u);
   EXPECT_EQ(SetUnhandledExceptionFilter(original), nullptr);
-  zem_DisableException();  // already off: nothing happens
+  DisableCrashCapture();  // already off: nothing happens
 }
 
 // Handles the test's own raised floating-point overflow after the capture
@@ -298,7 +297,7 @@ TEST_F(CrashReportTest, VectoredCaptureFilesFirstChanceExceptionsButNotCxxThrows
   SetCrashReportFolder(folder.path());
   LPTOP_LEVEL_EXCEPTION_FILTER original = SetUnhandledExceptionFilter(nullptr);
   PVOID last = AddVectoredExceptionHandler(0, &ContinueAfterRaisedOverflow);
-  zem_EnableException(1, nullptr);
+  EnableCrashCapture(1, nullptr);
   int caught = 0;
   for (int i = 0; i < 3; ++i) {
     try {
@@ -311,7 +310,7 @@ TEST_F(CrashReportTest, VectoredCaptureFilesFirstChanceExceptionsButNotCxxThrows
   // An exception that a later handler deals with is still seen and filed.
   const ULONG_PTR seed = 0x5EED;
   RaiseException(0xC0000091u, 0, 1, &seed);
-  zem_DisableException();
+  DisableCrashCapture();
   RemoveVectoredExceptionHandler(last);
   SetUnhandledExceptionFilter(original);
   EXPECT_EQ(caught, 3);
