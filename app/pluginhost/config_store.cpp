@@ -17,6 +17,7 @@ namespace {
 struct CacheEntry {
   std::wstring id;
   bool loaded = false;
+  bool keepBad = false;  // the file read but did not parse: kept as 配置.bad before the next write
   std::vector<ZemWStrPair> pairs;
 };
 
@@ -29,7 +30,7 @@ CacheEntry& EntryOf(const std::wstring& id) {
   for (CacheEntry& e : g_cache) {
     if (e.id == id) return e;
   }
-  g_cache.push_back({id, false, {}});
+  g_cache.push_back({id, false, false, {}});
   return g_cache.back();
 }
 
@@ -50,14 +51,20 @@ void Sanitise(const ZemPluginRecord& r, std::vector<ZemWStrPair>* pairs) {
   *pairs = std::move(kept);
 }
 
+// A file that exists but does not read (another program holds it) leaves the
+// entry not loaded: writing then would replace every value with the new one.
 void LoadLocked(const ZemPluginRecord& r, CacheEntry& entry) {
   if (entry.loaded) return;
-  entry.loaded = true;
+  const std::wstring path = r.folder + L"\\data\\配置";
   std::string text;
-  if (ZemReadFile(r.folder + L"\\data\\配置", &text, 0)) {
+  entry.pairs.clear();
+  if (ZemReadFile(path, &text, 0)) {
     ZemStripBom(&text);
-    ZemPluginConfigParse(text, &entry.pairs);
+    entry.keepBad = !ZemPluginConfigParse(text, &entry.pairs) && !text.empty();
+  } else if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return;
   }
+  entry.loaded = true;
   Sanitise(r, &entry.pairs);
 }
 
@@ -186,11 +193,14 @@ bool ZemPluginConfigWrite(int32_t index, const std::vector<ZemPluginConfigChange
     if (!replaced) copy.push_back({e.key, value});
   }
   std::string json = ZemPluginConfigToJson(copy);
-  bool ok = ZemAtomicWriteFile(r->folder + L"\\data", L"配置", json.data(), static_cast<int32_t>(json.size()));
-  if (ok) {
-    entry.pairs = std::move(copy);
-    entry.loaded = true;
+  bool ok = entry.loaded;
+  if (ok && entry.keepBad) {
+    const std::wstring path = r->folder + L"\\data\\配置";
+    CopyFileW(path.c_str(), (path + L".bad").c_str(), FALSE);
+    entry.keepBad = false;
   }
+  if (ok) ok = ZemAtomicWriteFile(r->folder + L"\\data", L"配置", json.data(), static_cast<int32_t>(json.size()));
+  if (ok) entry.pairs = std::move(copy);
   ReleaseSRWLockExclusive(&g_lock);
   if (!ok) *error = L"写入配置文件失败 (磁盘或权限)";
   return ok;

@@ -1,5 +1,6 @@
 // Event delivery: the targets are collected under the shared registry lock
 // (active plug-ins whose mask holds the event), then called without it.
+#include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/registry_internal.h"
 
 void ZemPluginSendEvent(int32_t event, uint64_t a1, uint64_t a2) {
@@ -18,3 +19,40 @@ void ZemPluginSendEvent(int32_t event, uint64_t a1, uint64_t a2) {
 }
 
 void ZemPluginNotifyListChanged() { ZemPluginSendEvent(ZEM_EVENT_PLUGINS_CHANGED, 0, 0); }
+
+void ZemPluginPanelEvent(uint64_t token, int32_t type, uint64_t surface, int32_t width, int32_t height, float scale,
+                         int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
+  ZemSearchWindow* w = ZemWindowFromToken(token);
+  ZemPanelState* p = w ? ZemPanelStateOf(w) : nullptr;
+  if (!p || !p->panelOpen || p->panelPluginId.empty()) return;
+  ZemPluginHandle* handle = nullptr;
+  ZemPlugin_OnPanelEvent_Fn fn = nullptr;
+  std::wstring id;
+  ZemPluginRegistryLockShared();
+  for (const ZemPluginRecord& r : ZemPluginRecordsUnlocked()) {
+    if (r.id == p->panelPluginId && ZemPluginIsActive(r) && r.exports.OnPanelEvent && r.handle) {
+      handle = r.handle;
+      fn = r.exports.OnPanelEvent;
+      id = r.id;
+      break;
+    }
+  }
+  ZemPluginRegistryUnlockShared();
+  if (!fn) return;
+  ZemPanelEvent e{};
+  e.size = sizeof e;
+  e.type = type;
+  e.surface = surface;
+  e.width = width;
+  e.height = height;
+  e.scale = scale;
+  e.a1 = a1;
+  e.a2 = a2;
+  e.a3 = a3;
+  e.a4 = a4;
+  e.a5 = a5;
+  static wchar_t marker[96];
+  ZemPluginMarker(L"plugin-panel:", id, marker);
+  fn(handle, token, &e);
+  ZemSetActivityMarker(L"plugin-panel:done");
+}

@@ -1,10 +1,20 @@
-// The one host function table every plug-in gets in ZemPlugin_Init. It holds
-// no slot yet: size 8 tells a plug-in that slot 0 is absent. The test host
+// The one host function table every plug-in gets in ZemPlugin_Init: slots 0
+// to 31 (size 264); slot 32 is not offered yet. The test host
 // (tools/testing/plugin_host) puts a recording table in its place.
+#include "app/pluginhost/host_slots.h"
 #include "app/pluginhost/pluginhost.h"
 
 namespace {
-const ZemHostApi kHostApi = {ZEM_PLUGIN_ABI_VERSION, 8};
+const ZemHostApi kHostApi = {
+    ZEM_PLUGIN_ABI_VERSION,  16 + 8 * 31,           ZemHostStatJson,         ZemHostReadRange,
+    ZemHostWriteAll,         ZemHostListDirJson,    ZemHostDeleteToRecycle,  ZemHostMoveCopyJson,
+    ZemHostRenameTo,         ZemHostRunProcess,     ZemHostClipboardGetText, ZemHostClipboardSetText,
+    ZemHostFileDialog,       ZemHostSetSearchText,  ZemHostOpenFile,         ZemHostShowMainWindow,
+    ZemHostShowToast,        ZemHostActivateWindow, ZemHostThemeJson,        ZemHostPreviewSetBitmap,
+    ZemHostPreviewSetText,   ZemHostSubscribeEvents, ZemHostDataRead,        ZemHostDataWrite,
+    ZemHostDataDelete,       ZemHostLog,            ZemHostPanelOpen,        ZemHostPanelClose,
+    ZemHostPanelGetSurface,  ZemHostPanelPresent,   ZemHostPanelSetKeyFocus, ZemHostPanelSetImePos,
+    ZemHostThemeJsonOf,      ZemHostPanelGetRect,   nullptr};
 const ZemHostApi* g_table = &kHostApi;
 }  // namespace
 

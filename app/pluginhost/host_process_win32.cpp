@@ -1,6 +1,8 @@
 // Slot 7: a child process in a kill-on-close job, its standard output and
 // error captured through two pipes (4 MiB each, read on to the end so the
-// child never blocks), with a time-out that ends the whole job.
+// child never blocks), with a time-out that ends the whole job. The answer
+// is valid UTF-8: a child writing in a console code page gets U+FFFD for the
+// bytes that do not decode.
 #include <string>
 #include <vector>
 
@@ -35,6 +37,30 @@ void Close(HANDLE* h) {
 }
 
 }  // namespace
+
+std::string ZemUtf8Repaired(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  for (size_t i = 0; i < n;) {
+    unsigned char c = s[i];
+    size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    bool ok = len > 0 && i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
+    // Overlong three-byte forms, surrogates, and code points above U+10FFFF.
+    if (ok && len == 3) ok = !(c == 0xE0 && s[i + 1] < 0xA0) && !(c == 0xED && s[i + 1] >= 0xA0);
+    if (ok && len == 4) ok = !(c == 0xF0 && s[i + 1] < 0x90) && !(c == 0xF4 && s[i + 1] >= 0x90);
+    if (ok) {
+      out.append(bytes, i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
 
 std::wstring ZemQuoteArgument(const std::wstring& arg) {
   std::wstring s;
@@ -157,7 +183,8 @@ int32_t ZemHostRunProcess(ZemPluginHandle* h, const char* program, const char* a
   CloseHandle(pi.hProcess);
   closeAll();
   std::string answer = "{\"exitCode\":" + std::to_string(static_cast<int32_t>(code)) +
-                       ",\"stdout\":" + ZemJsonQuote(out.bytes) + ",\"stderr\":" + ZemJsonQuote(err.bytes) +
+                       ",\"stdout\":" + ZemJsonQuote(ZemUtf8Repaired(out.bytes)) +
+                       ",\"stderr\":" + ZemJsonQuote(ZemUtf8Repaired(err.bytes)) +
                        ",\"timedOut\":" + (timedOut ? "true" : "false");
   if (out.bytes.size() >= kCaptureLimit || err.bytes.size() >= kCaptureLimit) answer += ",\"truncated\":true";
   return ZemCopyOut(buf, len, answer + "}");

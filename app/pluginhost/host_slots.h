@@ -2,10 +2,10 @@
 // size 8 until slots 0 to 31 all exist): file facts, ranges, writes,
 // listings, recycle-bin delete, move and copy, renames (0 to 6), child
 // processes (7), clipboard text (8, 9), file dialogs (10), search text,
-// opening files, windows, notices and the theme (11 to 16, 30), the event
-// mask (19), data files (20 to 22) and log lines (23). Every slot checks the
-// handle first (-1, -2); those marked UI thread then refuse other threads
-// (-3).
+// opening files, windows, notices and the theme (11 to 16, 30), preview
+// answers (17, 18), the event mask (19), data files (20 to 22) and log lines
+// (23). Every slot checks the handle first (-1, -2); those marked UI thread
+// then refuse other threads (-3).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -29,6 +29,8 @@ int32_t ZemHostMoveCopyJson(ZemPluginHandle* h, const char* pathsJson, const cha
 // (below 1: 30 s on the UI thread, none elsewhere) ends its whole job.
 int32_t ZemHostRunProcess(ZemPluginHandle* h, const char* program, const char* argsJson, const char* workDir,
                           int32_t timeoutMs, char* buf, int32_t len);
+// Invalid UTF-8 sequences replaced by U+FFFD, one per byte that starts none.
+std::string ZemUtf8Repaired(const std::string& bytes);
 // One command-line element: quotes removed, trailing backslashes doubled, in quotes.
 std::wstring ZemQuoteArgument(const std::wstring& arg);
 int32_t ZemHostClipboardGetText(ZemPluginHandle* h, char* buf, int32_t len);
@@ -78,6 +80,28 @@ int32_t ZemHostShowToast(ZemPluginHandle* h, uint64_t window, const char* text, 
 int32_t ZemHostActivateWindow(ZemPluginHandle* h, void* hwnd);
 int32_t ZemHostThemeJson(ZemPluginHandle* h, char* buf, int32_t len);
 int32_t ZemHostThemeJsonOf(ZemPluginHandle* h, uint64_t window, char* buf, int32_t len);
+// A preview answer to a live request (UI thread): a picture of 32-bit
+// premultiplied BGRA rows (-1 for bad sizes, -4 for more than 4,096 bytes of
+// row padding or a request that is not live) or a text (-4 above 5,242,880
+// UTF-16 units).
+int32_t ZemHostPreviewSetBitmap(ZemPluginHandle* h, int32_t request, int32_t width, int32_t height,
+                                const void* pixels, int32_t stride);
+int32_t ZemHostPreviewSetText(ZemPluginHandle* h, int32_t request, const char* text);
+// A plug-in's panel in a window's preview pane: open (-2 without the
+// preview-panel capability or OnPanelEvent, -5 no window, -4 while an open or
+// close runs), close (-4 unless the caller's), the surface and a frame (any
+// thread), key focus, the IME position and the rectangle (-4 for a missing
+// window or another plug-in's panel).
+int32_t ZemHostPanelOpen(ZemPluginHandle* h, uint64_t window);
+int32_t ZemHostPanelClose(ZemPluginHandle* h, uint64_t window);
+int32_t ZemHostPanelGetSurface(ZemPluginHandle* h, uint64_t window, void** surface, int32_t* width, int32_t* height,
+                               float* scale);
+int32_t ZemHostPanelPresent(ZemPluginHandle* h, uint64_t window, void* surface, int32_t width, int32_t height,
+                            const void* pixels, int32_t stride);
+int32_t ZemHostPanelSetKeyFocus(ZemPluginHandle* h, uint64_t window, int32_t on);
+int32_t ZemHostPanelSetImePos(ZemPluginHandle* h, uint64_t window, int32_t x, int32_t y);
+int32_t ZemHostPanelGetRect(ZemPluginHandle* h, uint64_t window, void** hwnd, int32_t* x, int32_t* y, int32_t* width,
+                            int32_t* height);
 // The theme answer: {"dpi":96,"zoom":1.00,...,"line":"#RRGGBB"}.
 struct ZemPluginTheme;
 std::string ZemPluginThemeJson(const ZemPluginTheme& theme);

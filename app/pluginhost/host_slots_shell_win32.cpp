@@ -4,6 +4,7 @@
 
 #include "app/config/settings_files.h"
 #include "app/pluginhost/host_slots.h"
+#include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
@@ -12,7 +13,9 @@
 
 namespace {
 
-// The listed paths as one double-NUL-terminated text; false when none.
+// The listed paths, each made full, as one double-NUL-terminated text;
+// false when none, or when one holds a wildcard (the shell would expand it:
+// "D:\\work\\*" would empty the folder).
 bool PathList(const char* json, std::wstring* out, int* count) {
   std::vector<std::wstring> paths;
   ZemJsonStringArray(json, &paths);
@@ -20,7 +23,11 @@ bool PathList(const char* json, std::wstring* out, int* count) {
   *count = 0;
   for (const std::wstring& p : paths) {
     if (p.empty()) continue;  // an empty entry would end the list early
-    *out += p;
+    if (p.find_first_of(L"*?") != std::wstring::npos) return false;
+    // Undo needs full paths: the shell deletes relative names for good.
+    wchar_t full[32768];
+    DWORD n = GetFullPathNameW(p.c_str(), 32768, full, nullptr);
+    *out += n > 0 && n < 32768 ? std::wstring(full, n) : p;
     out->push_back(L'\0');
     ++*count;
   }
@@ -92,12 +99,15 @@ int32_t ZemHostClipboardSetText(ZemPluginHandle* h, const char* text) {
   }
   memcpy(p, w.c_str(), bytes);
   GlobalUnlock(mem);
-  if (!OpenClipboard(nullptr)) {
+  // SetClipboardData may fail after EmptyClipboard without an owner window.
+  ZemSearchWindow* main = ZemPluginWindowMain();
+  if (!OpenClipboard(main ? ZemPluginWindowHwnd(main) : nullptr)) {
     GlobalFree(mem);
     return -4;
   }
   EmptyClipboard();
-  if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+  bool handed = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+  if (!handed) GlobalFree(mem);
   CloseClipboard();
-  return 0;
+  return handed ? 0 : -4;
 }

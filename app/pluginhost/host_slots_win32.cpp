@@ -170,8 +170,11 @@ bool ZemAtomicWriteFile(const std::wstring& folder, const std::wstring& name, co
   DWORD wrote = 0;
   bool ok = length < 1 || (WriteFile(f, data, static_cast<DWORD>(length), &wrote, nullptr) &&
                            wrote == static_cast<DWORD>(length));
+  // The data first, then the rename: else a power cut can leave an empty file
+  // under the real name.
+  if (ok) ok = FlushFileBuffers(f) != FALSE;
   CloseHandle(f);
-  if (ok) ok = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  if (ok) ok = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
   if (!ok) DeleteFileW(temp.c_str());
   ReleaseSRWLockExclusive(&g_writeLock);
   return ok;
@@ -187,9 +190,17 @@ int32_t ZemHostDataRead(ZemPluginHandle* h, const char* name, char* buf, int32_t
   std::string bytes;
   char chunk[4096];
   DWORD got = 0;
-  while (ReadFile(f, chunk, sizeof chunk, &got, nullptr) && got) bytes.append(chunk, got);
+  bool failed = false;
+  while (true) {
+    if (!ReadFile(f, chunk, sizeof chunk, &got, nullptr)) {
+      failed = true;  // not a part of the file passed off as all of it
+      break;
+    }
+    if (got == 0) break;
+    bytes.append(chunk, got);
+  }
   CloseHandle(f);
-  return ZemCopyOut(buf, len, bytes);
+  return failed ? -6 : ZemCopyOut(buf, len, bytes);
 }
 
 int32_t ZemHostDataWrite(ZemPluginHandle* h, const char* name, const void* data, int32_t length) {
@@ -203,8 +214,9 @@ int32_t ZemHostDataDelete(ZemPluginHandle* h, const char* name) {
   std::wstring folder;
   if (int32_t c = DataFolder(h, &folder)) return c;
   if (!ZemPluginDataName(name)) return -1;
-  DeleteFileW((folder + L"\\" + W(name)).c_str());
-  return 0;
+  if (DeleteFileW((folder + L"\\" + W(name)).c_str())) return 0;
+  DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : -6;
 }
 
 void ZemHostLog(ZemPluginHandle* h, int32_t level, const char* text) {

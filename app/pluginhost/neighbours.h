@@ -24,6 +24,7 @@ uint64_t ZemPluginWindowGeneration(int slot);
 // Protected setting values (shell integration): "enc:" + Base64 of the
 // data-protection blob; Unprotect passes a text without the prefix unchanged.
 #include <string>
+#include <vector>
 std::wstring ZemPluginConfigProtect(const std::wstring& plain);
 std::wstring ZemPluginConfigUnprotect(const std::wstring& stored);
 
@@ -61,3 +62,47 @@ void ZemSetSearchTextAndRun(const std::wstring& text);
 bool ZemPluginFilePath(uint32_t fileId, std::wstring* path);
 void ZemOpenFile(const std::wstring& path);
 void ZemExploreFile(const std::wstring& path);
+
+// The preview pane's answers to a live request (the window whose preview
+// request number it is and which accepted a plug-in's file): false when no
+// window has it.
+bool ZemPreviewAnswerBitmap(int32_t request, int32_t width, int32_t height, const void* pixels, int32_t stride);
+bool ZemPreviewAnswerText(int32_t request, const char* utf8);
+
+// A window's plug-in panel as its preview pane keeps it. The fields marked
+// locked are written under the panel lock (recursive, process-wide) and read
+// under it off the UI thread.
+struct ZemPanelState {
+  bool panelOpen = false;          // locked
+  std::wstring panelPluginId;      // locked
+  uint64_t panelSurfaceToken = 0;  // locked
+  int32_t panelX = 0, panelY = 0, panelWidth = 0, panelHeight = 0;  // locked
+  float panelScale = 1.0f;         // locked
+  bool panelKeyFocus = false;
+  int32_t panelImeX = 0, panelImeY = 0;
+  std::vector<uint8_t> panelFrame;  // locked, with its size and generation
+  int32_t panelFrameWidth = 0, panelFrameHeight = 0, panelFrameStride = 0;
+  uint64_t panelFrameGeneration = 0;
+};
+// Null when the window has no pane that can hold a panel.
+ZemPanelState* ZemPanelStateOf(ZemSearchWindow* window);
+void ZemPanelLock();
+void ZemPanelUnlock();
+// Closes the window's panel (event 2 to its owner first); with giveBack the
+// pane returns to the state it had before the panel opened.
+void ZemPanelClose(ZemSearchWindow* window, bool giveBack);
+// Before a panel opens: media playback stopped, the pane's shown flag saved,
+// key focus, capture and the relayout flag cleared.
+void ZemPanelOpenPrepare(ZemSearchWindow* window);
+// After it opened: the pane shown, its remembered file forgotten, the window
+// laid out again.
+void ZemPanelShowPane(ZemSearchWindow* window);
+// Measures the current window's panel again (surface token +1 when the
+// rectangle or scale changed); with notify, event 3 then.
+void ZemPanelResizeNotify(ZemSearchWindow* window, bool notify);
+void ZemPanelImePlace(ZemSearchWindow* window);
+void ZemPanelRect(ZemSearchWindow* window, float* left, float* top, float* right, float* bottom);
+// Repaints the panel's rectangle (the whole window when it is empty); any thread.
+void ZemPanelInvalidate(ZemSearchWindow* window);
+void ZemLayoutWindow();
+void ZemSearchBoxBlur();

@@ -142,6 +142,10 @@ void ZemPluginSetFolderMoverForTests(ZemFolderMover mover);
 // Event 32 to every active plug-in whose mask holds it.
 void ZemPluginNotifyListChanged();
 void ZemPluginSendEvent(int32_t event, uint64_t a1, uint64_t a2);
+// A panel event to the owner of the token's open panel (the first active
+// plug-in with that id that exports OnPanelEvent); nothing for a stale token.
+void ZemPluginPanelEvent(uint64_t token, int32_t type, uint64_t surface, int32_t width, int32_t height, float scale,
+                         int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
 
 // ---- The plug-in list of the configuration ("插件") ----
 void ZemPluginListSet(const std::wstring& id, bool enabled);

@@ -84,3 +84,24 @@ bool ZemPluginFilePath(uint32_t fileId, std::wstring* path) {
   *path = full ? ZemUtf8ToWide(full) : std::wstring();
   return !path->empty();
 }
+
+// ---- Preview answers ----
+// The program has no preview pane yet, so no request is ever live.
+bool ZemPreviewAnswerBitmap(int32_t, int32_t, int32_t, const void*, int32_t) { return false; }
+bool ZemPreviewAnswerText(int32_t, const char*) { return false; }
+
+// ---- Panels ----
+// The program's preview pane holds no plug-in panel yet: every panel slot
+// answers -4.
+ZemPanelState* ZemPanelStateOf(ZemSearchWindow*) { return nullptr; }
+void ZemPanelLock() {}
+void ZemPanelUnlock() {}
+void ZemPanelClose(ZemSearchWindow*, bool) {}
+void ZemPanelOpenPrepare(ZemSearchWindow*) {}
+void ZemPanelShowPane(ZemSearchWindow*) {}
+void ZemPanelResizeNotify(ZemSearchWindow*, bool) {}
+void ZemPanelImePlace(ZemSearchWindow*) {}
+void ZemPanelRect(ZemSearchWindow*, float* left, float* top, float* right, float* bottom) {
+  *left = *top = *right = *bottom = 0;
+}
+void ZemPanelInvalidate(ZemSearchWindow*) {}

@@ -127,6 +127,28 @@ TEST_F(ConfigStore, SecretsAreStoredProtectedAndHandedOutPlain) {
   EXPECT_FALSE(ZemPluginConfigValueText(p_, 0, nullptr));
 }
 
+TEST_F(ConfigStore, AFileThatDoesNotReadIsNeverOverwrittenAndOneThatDoesNotParseIsKept) {
+  const std::wstring path = plugins_ + L"\\p\\data\\配置";
+  std::wstring error;
+  ASSERT_TRUE(ZemPluginConfigWrite(p_, {{E(L"t"), L"kept"}}, &error));
+  ZemPluginConfigCacheClear();
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(ZemPluginConfigWrite(p_, {{E(L"n"), L"5"}}, &error));
+  EXPECT_EQ(error, L"写入配置文件失败 (磁盘或权限)");
+  CloseHandle(held);
+  EXPECT_EQ(File(), "{\n  \"t\": \"kept\"\n}\n");
+  // Once it reads again, the write keeps the old value beside the new one.
+  EXPECT_TRUE(ZemPluginConfigWrite(p_, {{E(L"n"), L"5"}}, &error));
+  EXPECT_EQ(File(), "{\n  \"n\": \"5\",\n  \"t\": \"kept\"\n}\n");
+
+  ZemPluginConfigCacheClear();
+  WriteBytes(path, "{not json");
+  EXPECT_TRUE(ZemPluginConfigWrite(p_, {{E(L"n"), L"6"}}, &error));
+  EXPECT_EQ(ReadBytes(path + L".bad"), "{not json");
+  EXPECT_EQ(File(), "{\n  \"n\": \"6\"\n}\n");
+}
+
 TEST_F(ConfigStore, TheEditorNotifiesTheButtonsCommand) {
   std::wstring error;
   // The in-process module exports neither OnConfigChanged nor OnCommand.

@@ -1,4 +1,8 @@
 // Recording stand-ins for the host's neighbours.
+#include <cstring>
+
+#include "app/shell/win32.h"
+
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
 #include "app/shell/program_utils.h"
@@ -136,3 +140,87 @@ bool ZemPluginFilePath(uint32_t fileId, std::wstring* path) {
 }
 void ZemOpenFile(const std::wstring& path) { g_windowCalls.push_back("open " + ZemWideToUtf8(path)); }
 void ZemExploreFile(const std::wstring& path) { g_windowCalls.push_back("explore " + ZemWideToUtf8(path)); }
+
+// Preview answers: request 3 is live.
+bool ZemPreviewAnswerBitmap(int32_t request, int32_t width, int32_t height, const void*, int32_t stride) {
+  g_windowCalls.push_back("bitmap " + std::to_string(request) + " " + std::to_string(width) + "x" +
+                          std::to_string(height) + " " + std::to_string(stride));
+  return request == 3;
+}
+bool ZemPreviewAnswerText(int32_t request, const char* utf8) {
+  g_windowCalls.push_back("text " + std::to_string(request) + " " + std::to_string(strlen(utf8)));
+  return request == 3;
+}
+
+// ---- Panels: one block per fake window ----
+namespace {
+ZemPanelState g_panels[8];
+bool g_noPanel[8] = {};
+FakePanelGeometry g_geometry;
+CRITICAL_SECTION* PanelSection() {
+  static CRITICAL_SECTION* cs = [] {
+    auto* c = new CRITICAL_SECTION;
+    InitializeCriticalSection(c);
+    return c;
+  }();
+  return cs;
+}
+int Index(ZemSearchWindow* w) {
+  for (int i = 0; i < 8; ++i) {
+    if (w == FakeWindow(i)) return i;
+  }
+  return -1;
+}
+}  // namespace
+
+ZemPanelState& FakePanel(int window) { return g_panels[window]; }
+bool& FakeNoPanel(int window) { return g_noPanel[window]; }
+FakePanelGeometry& FakeGeometry() { return g_geometry; }
+
+ZemPanelState* ZemPanelStateOf(ZemSearchWindow* window) {
+  int i = Index(window);
+  return i < 0 || g_noPanel[i] ? nullptr : &g_panels[i];
+}
+void ZemPanelLock() { EnterCriticalSection(PanelSection()); }
+void ZemPanelUnlock() { LeaveCriticalSection(PanelSection()); }
+void ZemPanelClose(ZemSearchWindow* window, bool giveBack) {
+  g_windowCalls.push_back("close " + Name(window) + (giveBack ? " back" : ""));
+  ZemPanelState* p = ZemPanelStateOf(window);
+  uint64_t token = 0;
+  for (int i = 0; i < ZemPluginWindowCount(); ++i) {
+    if (ZemPluginWindowAt(i) == window) token = static_cast<uint64_t>(i) | (ZemPluginWindowGeneration(i) << 32);
+  }
+  ZemPluginPanelEvent(token, 2, p->panelSurfaceToken, p->panelWidth, p->panelHeight, p->panelScale, 0, 0, 0, 0, 0);
+  p->panelOpen = false;
+  p->panelPluginId.clear();
+  p->panelFrame.clear();
+}
+void ZemPanelOpenPrepare(ZemSearchWindow* window) { g_windowCalls.push_back("prepare " + Name(window)); }
+void ZemPanelShowPane(ZemSearchWindow* window) { g_windowCalls.push_back("show " + Name(window)); }
+void ZemPanelResizeNotify(ZemSearchWindow* window, bool notify) {
+  g_windowCalls.push_back("measure " + Name(window) + (notify ? " notify" : ""));
+  ZemPanelState* p = ZemPanelStateOf(window);
+  const FakePanelGeometry& g = g_geometry;
+  if (p->panelX != g.x || p->panelY != g.y || p->panelWidth != g.width || p->panelHeight != g.height ||
+      p->panelScale != g.scale) {
+    p->panelX = g.x;
+    p->panelY = g.y;
+    p->panelWidth = g.width;
+    p->panelHeight = g.height;
+    p->panelScale = g.scale;
+    ++p->panelSurfaceToken;
+  }
+}
+void ZemPanelImePlace(ZemSearchWindow* window) {
+  ZemPanelState* p = ZemPanelStateOf(window);
+  g_windowCalls.push_back("ime " + Name(window) + " " + std::to_string(p->panelImeX) + "," + std::to_string(p->panelImeY));
+}
+void ZemPanelRect(ZemSearchWindow*, float* left, float* top, float* right, float* bottom) {
+  *left = 13.4f;
+  *top = 20.5f;
+  *right = 313.6f;
+  *bottom = 20.7f;
+}
+void ZemPanelInvalidate(ZemSearchWindow* window) { g_windowCalls.push_back("paint " + Name(window)); }
+void ZemLayoutWindow() { g_windowCalls.push_back("layout " + Name(g_windows.cur)); }
+void ZemSearchBoxBlur() { g_windowCalls.push_back("blur " + Name(g_windows.cur)); }

@@ -71,6 +71,14 @@ TEST_F(HostSlots, DataFilesStayInsideTheDataFolder) {
   EXPECT_EQ(ZemHostDataRead(h_, "../manifest.json", buf, sizeof buf), -1);
   EXPECT_EQ(ZemHostDataDelete(h_, "notes"), 0);
   EXPECT_EQ(ZemHostDataDelete(h_, "notes"), 0);  // missing: still 0
+  // A file another handle holds without delete sharing: the failure is reported.
+  ASSERT_EQ(ZemHostDataWrite(h_, "held", "x", 1), 0);
+  HANDLE held = CreateFileW((plugins_ + L"\\a\\data\\held").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ZemHostDataDelete(h_, "held"), -6);
+  CloseHandle(held);
+  EXPECT_EQ(ZemHostDataDelete(h_, "held"), 0);
   EXPECT_EQ(ZemHostDataDelete(h_, "a/b"), -1);
   EXPECT_EQ(ZemHostDataRead(h_, "notes", nullptr, 0), -5);
   ZemPluginHandle* off = Record(L"off")->handle;
@@ -186,6 +194,22 @@ TEST_F(HostSlots, MoveAndCopyIntoAFolderTheyMake) {
   } bad[] = {{"[]", "C:\\x"}, {"", "C:\\x"}, {"[1,2]", "C:\\x"}, {"x", "C:\\x"}, {nullptr, "C:\\x"},
              {"[\"C:\\\\a\"]", ""}, {"[\"C:\\\\a\"]", nullptr}};
   for (const Bad& c : bad) EXPECT_EQ(ZemHostMoveCopyJson(h_, c.paths, c.dest, 1, buf, sizeof buf), -1);
+  // Wildcards are refused: the shell would expand them.
+  ZemHostWriteAll(h_, U(files_ + L"\\keep.txt").c_str(), "K", 1);
+  for (const wchar_t* pattern : {L"\\*", L"\\*.txt", L"\\kee?.txt"}) {
+    std::string list = "[" + ZemJsonQuote(U(files_ + pattern)) + "]";
+    EXPECT_EQ(ZemHostDeleteToRecycle(h_, list.c_str(), buf, sizeof buf), -1);
+    EXPECT_EQ(ZemHostMoveCopyJson(h_, list.c_str(), dest.c_str(), 1, buf, sizeof buf), -1);
+  }
+  EXPECT_EQ(ReadBytes(files_ + L"\\keep.txt"), "K");
+  // A relative name goes to the recycle bin as its full path.
+  wchar_t old[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, old);
+  SetCurrentDirectoryW(files_.c_str());
+  EXPECT_EQ(ZemHostDeleteToRecycle(h_, R"(["keep.txt"])", buf, sizeof buf), 17);
+  SetCurrentDirectoryW(old);
+  EXPECT_STREQ(buf, "{\"ok\":1,\"fail\":0}");
+  EXPECT_FALSE(ZemPathExists(files_ + L"\\keep.txt"));
   EXPECT_EQ(ZemHostDeleteToRecycle(h_, "[]", buf, sizeof buf), -1);
   EXPECT_EQ(ZemHostDeleteToRecycle(h_, nullptr, buf, sizeof buf), -1);
   EXPECT_EQ(ZemHostDeleteToRecycle(Record(L"off")->handle, json.c_str(), buf, sizeof buf), -2);
@@ -302,6 +326,48 @@ TEST_F(WindowSlots, SearchTextModesAndOpeningFiles) {
   }
 }
 
+TEST_F(WindowSlots, PreviewAnswersAreCheckedBeforeThePaneSeesThem) {
+  const std::vector<char> pixels(4 * 100 * 10 + 8192);
+  const struct {
+    int32_t request, width, height, stride;
+    bool pixels;
+    int32_t result;
+    const char* calls;
+  } bitmaps[] = {
+      {3, 100, 10, 400, true, 0, "bitmap 3 100x10 400"},
+      {3, 100, 10, 400 + 4096, true, 0, "bitmap 3 100x10 4496"},
+      {4, 100, 10, 400, true, -4, "bitmap 4 100x10 400"},  // not live
+      {3, 100, 10, 300, true, -1, ""},
+      {3, 100, 10, 4600, true, -4, ""},
+      {3, 100, 10, 400, false, -1, ""},
+      {3, 0, 10, 400, true, -1, ""},
+      {3, 32769, 1, 4 * 32769, true, -1, ""},
+      {3, 16384, 16385, 65536, true, -1, ""},  // 16,385 rows of 64 KiB: above 256 MiB
+      {3, 32768, 32768, 131072, true, -1, ""},  // the product wraps to 0 in 32 bits
+      {3, 1, 0, 4, true, -1, ""},
+  };
+  for (const auto& b : bitmaps) {
+    SCOPED_TRACE(std::to_string(b.width) + "x" + std::to_string(b.height) + " " + std::to_string(b.stride));
+    EXPECT_EQ(ZemHostPreviewSetBitmap(h_, b.request, b.width, b.height, b.pixels ? pixels.data() : nullptr, b.stride),
+              b.result);
+    EXPECT_EQ(Calls(), b.calls);
+  }
+  const std::string limit(5242880, 'a'), over(5242881, 'a');
+  std::string pairs;
+  for (int i = 0; i < 5242880 / 2 + 1; ++i) pairs += "\xF0\x9F\x98\x80";  // a surrogate pair each
+  EXPECT_EQ(ZemHostPreviewSetText(h_, 3, "hello"), 0);
+  EXPECT_EQ(ZemHostPreviewSetText(h_, 3, ""), 0);
+  EXPECT_EQ(ZemHostPreviewSetText(h_, 3, limit.c_str()), 0);
+  EXPECT_EQ(Calls(), "text 3 5; text 3 0; text 3 5242880");
+  EXPECT_EQ(ZemHostPreviewSetText(h_, 3, over.c_str()), -4);
+  EXPECT_EQ(ZemHostPreviewSetText(h_, 3, pairs.c_str()), -4);
+  EXPECT_EQ(ZemHostPreviewSetText(h_, 3, nullptr), -1);
+  EXPECT_EQ(Calls(), "");
+  EXPECT_EQ(ZemHostPreviewSetText(h_, 9, "x"), -4);
+  EXPECT_EQ(OnWorker([&] { return ZemHostPreviewSetText(h_, 3, "x"); }), -3);
+  EXPECT_EQ(OnWorker([&] { return ZemHostPreviewSetBitmap(h_, 3, 1, 1, pixels.data(), 4); }), -3);
+}
+
 TEST_F(WindowSlots, MainWindowNoticesAndActivation) {
   EXPECT_EQ(ZemHostShowMainWindow(h_), 0);
   EXPECT_EQ(Calls(), "restore 100; foreground 100");
@@ -327,7 +393,7 @@ TEST_F(WindowSlots, MainWindowNoticesAndActivation) {
     EXPECT_EQ(Calls(), t.calls);
   }
   // A window of this process, none, and a handle that names no window.
-  HWND own = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND own = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(ZemHostActivateWindow(h_, own), 0);
   EXPECT_EQ(Calls(), "foreground " + std::to_string(reinterpret_cast<uintptr_t>(own)));
@@ -396,6 +462,25 @@ TEST_F(Processes, ArgumentsAreQuotedOneByOne) {
                {L"C:\\dir\\", L"\"C:\\dir\\\\\""}, {L"x\\\\", L"\"x\\\\\\\\\""},
                {L"a\\b", L"\"a\\b\""},    {L"\"", L"\"\""}};
   for (const auto& c : cases) EXPECT_EQ(ZemQuoteArgument(c.arg), c.quoted) << ZemWideToUtf8(c.arg);
+}
+
+TEST_F(Processes, OutputIsRepairedToValidUtf8) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"\xC4\xE3\xBA\xC3", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // GBK bytes
+      {"报告", "报告"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"a\xE6\x8A", "a\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},    // overlong
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ZemUtf8Repaired(c.in), c.out) << c.in;
+  // Through a child: its bytes as written, repaired.
+  EXPECT_EQ(Run(R"(["raw","C4E3"])"), "{\"exitCode\":0,\"stdout\":\"\xEF\xBF\xBD\xEF\xBF\xBD\",\"stderr\":\"\",\"timedOut\":false}");
 }
 
 TEST_F(Processes, OutputExitCodesTimeOutsAndWhatTheChildLeavesBehind) {

@@ -47,6 +47,16 @@ void FakeEvent(ZemPluginHandle* h, int32_t event, uint64_t, uint64_t) {
   Rec(h, ("OnEvent " + std::to_string(event)).c_str());
 }
 
+void FakePanelEvent(ZemPluginHandle* h, uint64_t token, const ZemPanelEvent* e) {
+  char buf[96];
+  snprintf(buf, sizeof buf, "OnPanelEvent %d %llu %dx%d size=%u token=%llu", e->type,
+           static_cast<unsigned long long>(e->surface), e->width, e->height, e->size,
+           static_cast<unsigned long long>(token));
+  Rec(h, buf);
+  auto it = g_handleFake.find(h);
+  if (it != g_handleFake.end() && g_fakes[it->second].onPanel) g_fakes[it->second].onPanel(h, token, e);
+}
+
 template <int N>
 std::map<std::string, void*> ExportsOf() {
   std::map<std::string, void*> e;
@@ -56,6 +66,7 @@ std::map<std::string, void*> ExportsOf() {
   e["ZemPlugin_OnHostGone"] = reinterpret_cast<void*>(&FakeHostGone);
   e["ZemPlugin_OnDisabled"] = reinterpret_cast<void*>(&FakeDisabled);
   if (g_fakes[N].events) e["ZemPlugin_OnEvent"] = reinterpret_cast<void*>(&FakeEvent);
+  if (g_fakes[N].panel) e["ZemPlugin_OnPanelEvent"] = reinterpret_cast<void*>(&FakePanelEvent);
   if (!g_fakes[N].noMessages) e["ZemPlugin_OnPluginMessage"] = reinterpret_cast<void*>(&FakeMessage);
   return e;
 }
@@ -174,7 +185,12 @@ void PluginHostTest::SetUp() {
   Windows() = FakeWindows();
   FakeWindowCalls().clear();
   FakeTheme() = ZemPluginTheme();
-  for (int i = 0; i < 8; ++i) FakeSearchMode(i) = 0;
+  for (int i = 0; i < 8; ++i) {
+    FakeSearchMode(i) = 0;
+    FakePanel(i) = ZemPanelState();
+    FakeNoPanel(i) = false;
+  }
+  FakeGeometry() = FakePanelGeometry();
 }
 
 void PluginHostTest::TearDown() {

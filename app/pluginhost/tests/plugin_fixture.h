@@ -24,6 +24,15 @@ std::vector<std::string>& FakeWindowCalls();
 ZemPluginTheme& FakeTheme();
 // The search mode of fake window n; file 5 has a path, 6 an empty one.
 int32_t& FakeSearchMode(int window);
+// The panel block of fake window n; a window without one: FakeNoPanel(n).
+ZemPanelState& FakePanel(int window);
+bool& FakeNoPanel(int window);
+// What the next measure of a panel finds.
+struct FakePanelGeometry {
+  int32_t x = 10, y = 20, width = 300, height = 200;
+  float scale = 1.5f;
+};
+FakePanelGeometry& FakeGeometry();
 // The fake window model: slots hold made-up pointers, never dereferenced.
 struct FakeWindows {
   std::vector<ZemSearchWindow*> slots;
@@ -50,6 +59,8 @@ struct FakeModule {
   bool noShutdown = false;
   bool noMessages = false;
   bool events = false;  // exports OnEvent (logged as "<id>:OnEvent <n>")
+  bool panel = false;   // exports OnPanelEvent ("<id>:OnPanelEvent <type> <surface> <w>x<h>")
+  std::function<void(ZemPluginHandle*, uint64_t, const ZemPanelEvent*)> onPanel;
   std::function<int32_t(ZemPluginHandle*, const char*, const char*, char*, int32_t)> onMessage;
 };
 std::vector<std::string>& CallLog();

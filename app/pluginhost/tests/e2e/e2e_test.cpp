@@ -138,7 +138,7 @@ TEST(E2E, TheEnabledProbeIsInitialisedAndToldAtLogOffTheOtherNeverCalled) {
   EXPECT_LT(log.find("marker plugin-load:done\n"), log.find("marker plugin-scan:done\n"));
   EXPECT_EQ(log.find("plugin-load:probe-off"), std::string::npos) << log;
   std::string calls = ReadAll(Plugin(L"probe-on") + L"\\calls.log");
-  EXPECT_EQ(calls, "GetInfo -> record\nInit magic=5A455047 index=1 abi=4 size=8 -> 0\n");
+  EXPECT_EQ(calls, "GetInfo -> record\nInit magic=5A455047 index=1 abi=4 size=264 -> 0\n");
   HWND h = FindMain(p.Id());
   ASSERT_NE(h, nullptr);
   // Log-off: the session ends; the exit calls run then, and not again when
@@ -147,7 +147,7 @@ TEST(E2E, TheEnabledProbeIsInitialisedAndToldAtLogOffTheOtherNeverCalled) {
   SendMessageW(h, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
   calls = ReadAll(Plugin(L"probe-on") + L"\\calls.log");
   EXPECT_EQ(calls,
-            "GetInfo -> record\nInit magic=5A455047 index=1 abi=4 size=8 -> 0\n"
+            "GetInfo -> record\nInit magic=5A455047 index=1 abi=4 size=264 -> 0\n"
             "OnHostGone magic=5A455047 index=1\nShutdown magic=5A455047 index=1\n");
   PostMessageW(h, 0x8000 + 1, 8003, 0);  // the tray menu's exit
   EXPECT_EQ(p.Wait(20000), 0);

@@ -1,6 +1,7 @@
 // The console child the process slot's tests run. Its arguments, in order:
 //   out <text>   writes text to standard output    err <text>  to standard error
 //   big <n>      writes n bytes of 'x' to standard output
+//   raw <hex>    writes the bytes given in hexadecimal to standard output
 //   args         writes each following argument in brackets, then stops
 //   cwd          writes the current folder
 //   grandchild   starts itself with "hang", inheriting the output handles
@@ -24,6 +25,9 @@ int wmain(int argc, wchar_t** argv) {
       long n = wcstol(argv[++i], nullptr, 10);
       std::string block(65536, 'x');
       for (; n > 0; n -= 65536) fwrite(block.data(), 1, n < 65536 ? n : 65536, stdout);
+    } else if (a == L"raw" && i + 1 < argc) {
+      std::wstring hex = argv[++i];
+      for (size_t k = 0; k + 1 < hex.size(); k += 2) fputc(static_cast<int>(wcstol(hex.substr(k, 2).c_str(), nullptr, 16)), stdout);
     } else if (a == L"args") {
       for (++i; i < argc; ++i) fwprintf(stdout, L"[%ls]", argv[i]);
     } else if (a == L"cwd") {
