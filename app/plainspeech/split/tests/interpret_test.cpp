@@ -12,6 +12,7 @@
 
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/text.h"
+#include "app/plainspeech/tests/pinned_clock.h"
 
 namespace {
 
@@ -58,9 +59,11 @@ ZemStepAction FakeStep(ZemStage stage, const char* step, const std::wstring& tex
 
 ZemChip Chip(int dim, const std::wstring& value) { return ZemChip{dim, value, -1, -1, -2}; }
 
-class SplitInterpret : public ::testing::Test {
+// The clock is pinned: the future-time guard depends on the hour of day.
+class SplitInterpret : public ZemPinnedClock {
  protected:
   void SetUp() override {
+    ZemPinnedClock::SetUp();
     t_script = &script_;
     previousHook_ = ZemSetStepHookForTests(&FakeStep);
     previousInterpreter_ = ZemSetClauseInterpreter(nullptr);
@@ -72,6 +75,7 @@ class SplitInterpret : public ::testing::Test {
     ZemSetClauseInterpreter(previousInterpreter_);
     ZemClearFragmentMemo();
     t_script = nullptr;
+    ZemPinnedClock::TearDown();
   }
   void Answer(ZemStage stage, const char* step, const std::wstring& text, ZemStepAction a, ZemChipList chips = {}) {
     script_.answers[{stage, step, text}] = {a, std::move(chips)};
