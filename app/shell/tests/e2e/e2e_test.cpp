@@ -115,6 +115,17 @@ int WaitSearchesDone(int ms) {
   return -1;
 }
 
+// The count of the latest search once no further search has been submitted for half a second.
+int WaitSearchesSettled(int ms) {
+  for (int waited = 0; waited <= ms; waited += 500) {
+    const int submits = CountInLog("search-submit");
+    const int count = WaitSearchesDone(ms);
+    Sleep(500);
+    if (CountInLog("search-submit") == submits) return count;
+  }
+  return -1;
+}
+
 HWND FindMain(DWORD pid) {
   struct Search {
     DWORD pid;
@@ -179,17 +190,24 @@ TEST(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) {
     Type(h, L"报");
     for (int i = 0; i < 200 && CountInLog("search-submit") == submitted; ++i) Sleep(50);
     int first = WaitSearchesDone(10000);
+    const int beforeSecond = CountInLog("search-submit");
     Type(h, L"告");
-    for (int i = 0; i < 200 && CountInLog("search-submit") == submitted + 1; ++i) Sleep(50);
-    int narrowed = WaitSearchesDone(10000);
+    for (int i = 0; i < 200 && CountInLog("search-submit") == beforeSecond; ++i) Sleep(50);
+    int narrowed = WaitSearchesSettled(10000);
     EXPECT_GE(first, narrowed) << ReadAll(LogPath());
     EXPECT_GT(narrowed, 0);
     EXPECT_LT(narrowed, files);
-    ZemPumpMessages(300);
-    ZemImage shot;
-    ASSERT_TRUE(ZemCaptureWindow(h, &shot));
-    if (ZemTestFontsReplaced())
-      EXPECT_TRUE(ZemMatchesGoldenIn(Dir() + L"\\goldens", shot, "main_window_report"));
+    if (ZemTestFontsReplaced()) {
+      // A loaded machine may paint the narrowed list a while after the search ends.
+      ::testing::AssertionResult same = ::testing::AssertionFailure();
+      for (int i = 0; i < 40 && !same; ++i) {
+        ZemPumpMessages(250);
+        ZemImage shot;
+        ASSERT_TRUE(ZemCaptureWindow(h, &shot));
+        same = ZemMatchesGoldenIn(Dir() + L"\\goldens", shot, "main_window_report");
+      }
+      EXPECT_TRUE(same);
+    }
     EXPECT_EQ(Exit(p, h), 0);
     EXPECT_EQ(CountInLog("index-save ok"), 1);
   }
