@@ -38,15 +38,28 @@ void ZemAddExcludedDir(const std::wstring& path);
 std::wstring ZemPerfSignature();
 
 // ---- Shell integration ----
+// The program's build time, and the operating system's name and version.
+std::wstring ZemBuildTimeText();
+std::wstring ZemOsNameText();
+// Opens the rebuild-index dialog over the page.
+void ZemRebuildDialogOpen();
 // Opens a link word's target with the shell verb "open".
 void ZemSetOpenLink(const wchar_t* target);
 // Copies a timing text of the performance page (0 load and save, 1 scan, 2 sync).
 void ZemCopyPerfText(int which);
-// The content-read rule editor: deleting chips, and the chip selection.
-struct ZemChipRef;
-void ZemDeleteRuleChips(const std::vector<ZemChipRef>& chips);
+// The content-read rule editor: the chip selection, editing a rule (index
+// -1: a new one) and applying a changed copy of the rule set (the engine
+// updated, saved, reported).
 void ZemRuleChipRangeSelect(int list, int chip);
 void ZemRuleChipToggleSelect(int list, int chip);
+void ZemEditReadRule(HWND owner, int list, int index);
+struct ZemFileReadRuleSet;
+void ZemReadRulesApply(const ZemFileReadRuleSet& rules);
+// The table editors: saving each table; true (and a notice) while the engine scans.
+void ZemSaveCategoryTable();
+void ZemSaveAliasTable();
+void ZemSaveFavoriteTable();
+bool ZemRefuseWhileScanning();
 
 // ---- Window model and views ----
 // Gives the window the skin, loads it and saves the configuration.
@@ -54,5 +67,7 @@ void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin);
 // The current window's view (0 dense .. 4 large) and its preview pane.
 void ZemSetView(int view);
 void ZemPreviewToggle();
+// Removes a profile and renumbers the windows of the profiles after it.
+void ZemProfileRemove(int index);
 // A folder chosen in the system's folder picker over the window; empty when none.
 std::wstring ZemPickFolderDialog(HWND owner);

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <memory>
 
 #include "app/config/apply_settings.h"
 #include "app/config/config_model.h"
+#include "app/config/user_data.h"
+#include "app/interim/neighbours.h"
 #include "app/settings/input/input.h"
 #include "app/settings/layout/layout.h"
 #include "app/settings/neighbours.h"
@@ -19,6 +22,8 @@
 #include "app/shell/scale.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/placement.h"
+#include "app/shell/window/tray_hotkeys.h"
+#include "app/ui/controls/clipboard.h"
 #include "app/ui/controls/notices.h"
 #include "app/ui/controls/popup_menu.h"
 #include "app/ui/dialogs/dialogs.h"
@@ -163,11 +168,170 @@ bool* MatchSwitch(ZemSearchWindow* w, int i) {
   return i >= 0 && i < 10 ? switches[i] : nullptr;
 }
 
+ZemSetAsk g_ask = nullptr;
+
+int Ask(const std::wstring& title, const std::wstring& message, const std::string& buttons) {
+  HWND owner = ZemSettings().hwnd;
+  return g_ask ? g_ask(owner, title, message, buttons) : ZemShowAskDialog(owner, title, message, buttons);
+}
+
+std::string JsonText(const std::wstring& text) {
+  std::string out = "\"";
+  for (char c : ZemWideToUtf8(text)) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The names of the double-Ctrl menu: item 2 + i for profile i (1..199) with a name.
+void ShowDoubleCtrlMenu(const ZemSetRow* row) {
+  const std::wstring& target = ZemGlobals().doubleCtrlTarget;
+  std::vector<ZemMenuItem> items(2);
+  items[0].id = 1, items[0].label = ZemTr(L"通用词.禁用"), items[0].marked = target.empty();
+  items[1].id = 2, items[1].label = L"默认窗口", items[1].marked = target == L"默认窗口";
+  for (int i = 1; i < std::min(ZemProfileCount(), 200); ++i) {
+    const ZemWindowProfile* p = ZemProfileAt(i);
+    if (!p || p->windowName.empty()) continue;
+    ZemMenuItem item;
+    item.id = 2 + i;
+    item.label = p->windowName;
+    item.marked = p->windowName == target;
+    items.push_back(item);
+  }
+  ShowMenu(row, 311, items, 200);
+}
+
+int CountWindowModes(const std::wstring& name) {
+  int n = 0;
+  for (const ZemSearchMode& m : ZemSearchModes())
+    if (m.privateFlag == 1 && m.owner == name) ++n;
+  return n;
+}
+
+ZemSearchWindow* LiveWindowOf(int profile) {
+  ZemSearchWindow* found = nullptr;
+  ZemSearchWindow::ForEach([&](ZemSearchWindow* w) {
+    if (!found && !w->isMain && !w->transient && w->profileIndex == profile) found = w;
+  });
+  return found;
+}
+
+void DeleteProfile(int profile) {
+  ZemWindowProfile* p = profile >= 1 ? ZemProfileAt(profile) : nullptr;
+  if (!p) return;
+  ZemSearchWindow* live = LiveWindowOf(profile);
+  std::wstring name = live && !live->name.empty() ? live->name : p->windowName;
+  if (name.empty()) name = ZemTr(L"菜单.未命名窗口");
+  std::wstring message = ZemTr(L"设置.窗口管理.删除确认前缀") + name + ZemTr(L"设置.窗口管理.删除确认后缀");
+  if (live) message += ZemTr(L"设置.窗口管理.删除确认.正在打开");
+  const bool isDoubleCtrl = ZemGlobals().doubleCtrlTarget == name;
+  if (isDoubleCtrl) message += ZemTr(L"设置.窗口管理.删除确认.双击Ctrl目标");
+  const int modes = CountWindowModes(name);
+  if (modes > 0)
+    message += ZemTr(L"设置.窗口管理.删除确认.专属模式前缀") + std::to_wstring(modes) +
+               ZemTr(L"设置.窗口管理.删除确认.专属模式后缀");
+  const std::string buttons = "[{\"text\":" + JsonText(ZemTr(L"通用词.删除")) + ",\"style\":\"danger\"},{\"text\":" +
+                              JsonText(ZemTr(L"通用词.取消")) + "}]";
+  if (Ask(ZemTr(L"设置.窗口管理.删除按钮"), message, buttons) != 0) return;
+  if (live && live->hwnd) ZemDismissWindow(live->hwnd);
+  if (isDoubleCtrl) {
+    ZemGlobals().doubleCtrlTarget.clear();
+    ZemDoubleCtrlHookStart();
+  }
+  ZemRemoveWindowModes(name);
+  ZemProfileRemove(profile);
+  ZemRegisterHotKeys();
+  ZemSaveConfig();
+  if (!ZemSearchWindow::IsAlive(ZemSettingsRememberedTarget())) ZemSettingsSetTarget(ZemSearchWindow::Main());
+  if (HWND hwnd = ZemSettings().hwnd) {
+    wchar_t title[64];
+    ZemSettingsTitle(title);
+    SetWindowTextW(hwnd, title);
+  }
+}
+
+// Table rows of the editors: cell c of row r is box r x columns + c.
+using Boxes = std::vector<std::unique_ptr<ZemEditBox>>;
+
+void FocusFirst(Boxes& boxes, size_t at) {
+  HWND hwnd = ZemSettings().hwnd;
+  if (at < boxes.size() && boxes[at] && hwnd) {
+    ZemEditBox::Attach(boxes[at].get(), hwnd, [hwnd] { InvalidateRect(hwnd, nullptr, FALSE); });
+    ZemEditBox::SetFocused(boxes[at].get(), hwnd, true);
+  }
+}
+
+void InsertRow(Boxes& boxes, size_t columns, bool atEnd) {
+  const size_t at = atEnd ? boxes.size() / columns * columns : 0;
+  for (size_t c = 0; c < columns; ++c)
+    boxes.insert(boxes.begin() + static_cast<std::ptrdiff_t>(at + c), std::make_unique<ZemEditBox>());
+  FocusFirst(boxes, at);
+}
+
+void RemoveRow(Boxes& boxes, size_t columns, size_t row) {
+  const size_t first = row * columns;
+  if (first + columns > boxes.size()) return;
+  for (size_t c = 0; c < columns; ++c)
+    if (boxes[first + c]) ZemEditBox::SetFocused(boxes[first + c].get(), ZemSettings().hwnd, false);
+  boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(first),
+              boxes.begin() + static_cast<std::ptrdiff_t>(first + columns));
+}
+
+void AddCategoryRow() {
+  if (ZemRefuseWhileScanning()) return;
+  Boxes& boxes = ZemCategoryEditBoxes();
+  if (boxes.size() / 3 >= 256) return;
+  bool taken[255] = {};
+  for (size_t r = 0; r + 2 < boxes.size(); r += 3) {
+    const int type = boxes[r + 1] ? ZemSetParseTypeNumber(boxes[r + 1]->text) : -1;
+    if (type >= 1 && type <= 254) taken[type] = true;
+  }
+  InsertRow(boxes, 3, true);
+  for (int t = 1; t <= 254; ++t)
+    if (!taken[t]) {
+      boxes[boxes.size() - 2]->SetText(std::to_wstring(t), false);
+      break;
+    }
+}
+
 // The commands of the id table; false for an id it does not know.
 bool RunId(const ZemSetRow* row, int32_t id, ZemSearchWindow* w) {
   switch (id) {
     case 1:
       ZemPreviewToggle();
+      return true;
+    case 3:
+      ZemRebuildDialogOpen();
+      return true;
+    case 4:
+    case 5:
+      ZemSetOpenLink(id == 4 ? kZemSourcePageUrl : kZemHomePageUrl);
+      return true;
+    case 8:
+      ZemClipboardSetText(ZemAboutVersionText());
+      Notice(ZemTr(L"设置.关于.版本已复制"), 1);
+      return true;
+    case 311:
+      ShowDoubleCtrlMenu(row);
+      return true;
+    case 2000:
+      ZemSaveCategoryTable();
+      return true;
+    case 2001:
+      AddCategoryRow();
+      return true;
+    case 3400:
+      ZemSaveAliasTable();
+      return true;
+    case 3401:
+      if (!ZemRefuseWhileScanning() && ZemAliasEditBoxes().size() / 2 < 1024) InsertRow(ZemAliasEditBoxes(), 2, false);
+      return true;
+    case 6500:
+      ZemSaveFavoriteTable();
+      return true;
+    case 6501:
+      if (ZemFavoriteEditBoxes().size() / 3 < 200) InsertRow(ZemFavoriteEditBoxes(), 3, false);
       return true;
     case 308:
       w->scopeEnabled = !w->scopeEnabled;
@@ -259,6 +423,38 @@ bool RunId(const ZemSetRow* row, int32_t id, ZemSearchWindow* w) {
     OpenRename(id - 1440);
     return true;
   }
+  if (id > 1700 && id < 1900) {
+    DeleteProfile(id - 1700);
+    return true;
+  }
+  if (id >= 2002 && id < 2002 + 256) {
+    RemoveRow(ZemCategoryEditBoxes(), 3, static_cast<size_t>(id - 2002));
+    return true;
+  }
+  if (id >= 2302 && id < 2302 + 1024) {
+    RemoveRow(ZemAliasEditBoxes(), 2, static_cast<size_t>(id - 2302));
+    return true;
+  }
+  if (id >= 6502 && id < 6502 + 200) {
+    RemoveRow(ZemFavoriteEditBoxes(), 3, static_cast<size_t>(id - 6502));
+    return true;
+  }
+  if ((id >= 4200 && id < 4200 + 512) || (id >= 4712 && id < 4712 + 512)) {
+    const bool block = id >= 4712;
+    const int i = id - (block ? 4712 : 4200);
+    const auto& list = block ? ZemReadRules().block : ZemReadRules().allow;
+    if (i < static_cast<int>(list.size())) ZemDeleteRuleChips({ZemChipRef{block ? 1 : 0, i}});
+    return true;
+  }
+  if ((id >= 5224 && id < 5224 + 512) || (id >= 5736 && id < 5736 + 512)) {
+    const bool block = id >= 5736;
+    ZemEditReadRule(ZemSettings().hwnd, block ? 1 : 0, id - (block ? 5736 : 5224));
+    return true;
+  }
+  if (id == 4100 || id == 4101) {
+    ZemEditReadRule(ZemSettings().hwnd, id - 4100, -1);
+    return true;
+  }
   if (id >= 1900 && id < 1950) {
     const size_t i = static_cast<size_t>(id - 1900);
     if (i < w->scopeList.size()) {
@@ -289,6 +485,25 @@ void RunMenuChoice(int32_t menu, int32_t id, ZemSearchWindow* w) {
           Notice(ZemTr(engine == 1 ? L"提示.切换兼容模式" : L"提示.切换标准模式"), 1);
         }
       }
+      break;
+    case 311: {
+      std::wstring& target = ZemGlobals().doubleCtrlTarget;
+      if (id == 1) {
+        target.clear();
+      } else if (id == 2) {
+        target = L"默认窗口";
+      } else if (id > 2 && id - 2 < ZemProfileCount()) {
+        const ZemWindowProfile* p = ZemProfileAt(id - 2);
+        target = p ? p->windowName : std::wstring();
+      } else {
+        break;
+      }
+      ZemDoubleCtrlHookStart();
+      ZemSaveConfig();
+      break;
+    }
+    case 6400:
+      if (id == 6400) ZemDeleteSelectedChips();
       break;
     case 331:
       if (id >= 331 && id <= 332) w->focusLossBehaviour = id - 331, SaveAndRepaintList(w);
@@ -411,11 +626,16 @@ void ZemSetMenuChoice(int32_t id) {
 
 void ZemSetInputAnswer(int32_t kind, const std::wstring* text) {
   // A cancelled dialog changes nothing.
-  if (!text) return;
+  if (!text) {
+    if (kind == 1) g_renameProfile = 0;
+    return;
+  }
   ZemSearchWindow* target = ZemSettingsTargetWindow();
   ZemSearchWindow* previous = ZemSwitchCur(target);
   if (kind == 1) {
-    ZemRenameProfileCommit(g_renameProfile, *text);
+    const int profile = g_renameProfile;
+    g_renameProfile = 0;
+    ZemRenameProfileCommit(profile, *text);
   } else if (kind == 2 && target) {
     const std::wstring keyword = ZemBetween(*text, L" \t\r\n");
     if (keyword.size() > 200) {
@@ -458,6 +678,45 @@ void ZemRuleChipClick(const ZemSetRow& row, int32_t id) {
     s.armedDelete = ZemChipRef{};
     Repaint();
   }
+}
+
+void ZemSetAskForTests(ZemSetAsk ask) { g_ask = ask; }
+
+void ZemDeleteSelectedChips() {
+  ZemSettingsState& s = ZemSettings();
+  const ZemChipRef context = s.contextRow;
+  s.contextRow = ZemChipRef{};
+  if (!context.Set()) return;
+  const bool inSelection = std::find(s.selectedRules.begin(), s.selectedRules.end(), context) != s.selectedRules.end();
+  std::vector<ZemChipRef> chips = inSelection && s.selectedRules.size() >= 2 ? s.selectedRules
+                                                                             : std::vector<ZemChipRef>{context};
+  if (chips.size() >= 2) {
+    const std::wstring message = ZemFormat(ZemTr(L"设置.内容搜索限制.批量删除确认"),
+                                           ZemFormatThousands(static_cast<int64_t>(chips.size())));
+    const std::string buttons = "[{\"text\":" + JsonText(ZemTr(L"通用词.删除")) +
+                                ",\"style\":\"danger\"},{\"text\":" + JsonText(ZemTr(L"通用词.取消")) + "}]";
+    if (Ask(ZemTr(L"通用词.删除"), message, buttons) != 0) return;
+  }
+  ZemDeleteRuleChips(chips);
+}
+
+void ZemDeleteRuleChips(const std::vector<ZemChipRef>& chips) {
+  ZemSettingsState& s = ZemSettings();
+  const ZemFileReadRuleSet& rules = ZemReadRules();
+  std::vector<bool> allowGone(rules.allow.size()), blockGone(rules.block.size());
+  for (const ZemChipRef& c : chips) {
+    auto& gone = c.list == 1 ? blockGone : allowGone;
+    if (c.chip >= 0 && static_cast<size_t>(c.chip) < gone.size()) gone[static_cast<size_t>(c.chip)] = true;
+  }
+  ZemFileReadRuleSet copy;
+  copy.readLimitMb = rules.readLimitMb;
+  for (size_t i = 0; i < rules.allow.size(); ++i)
+    if (!allowGone[i]) copy.allow.push_back(rules.allow[i]);
+  for (size_t i = 0; i < rules.block.size(); ++i)
+    if (!blockGone[i]) copy.block.push_back(rules.block[i]);
+  s.selectedRules.clear();
+  s.selectionAnchor = s.armedDelete = s.contextRow = ZemChipRef{};
+  ZemReadRulesApply(copy);
 }
 
 void ZemRuleChipContextMenu(ZemPoint client) {

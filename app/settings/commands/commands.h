@@ -30,9 +30,24 @@ void ZemSetInputAnswer(int32_t kind, const std::wstring* text);
 // (and a warning notice) when a check refuses it.
 bool ZemRenameProfileCommit(int profile, const std::wstring& entered);
 
-// Rule chips.
+// The About page's version text, in the order of its lines.
+std::wstring ZemAboutVersionText();
+// The program's web pages that commands 4 and 5 open.
+constexpr wchar_t kZemSourcePageUrl[] = L"https://tolvar.example.org/source";
+constexpr wchar_t kZemHomePageUrl[] = L"https://tolvar.example.org/";
+
+// Rule chips: a click, the context menu, deleting the context chip (or the
+// whole selection it belongs to, asked first) and deleting a set of chips.
+struct ZemChipRef;
 void ZemRuleChipClick(const ZemSetRow& row, int32_t id);
 void ZemRuleChipContextMenu(ZemPoint client);
+void ZemDeleteSelectedChips();
+void ZemDeleteRuleChips(const std::vector<ZemChipRef>& chips);
+
+// Where questions are asked (ZemShowAskDialog unless a test answers them).
+using ZemSetAsk = int (*)(HWND owner, const std::wstring& title, const std::wstring& message,
+                          const std::string& buttonsJson);
+void ZemSetAskForTests(ZemSetAsk ask);
 
 // Texts.
 std::wstring ZemHomophoneModeText(int mode);

@@ -1,5 +1,6 @@
-// Renaming a saved window: the checks in order, then the profile, the live
-// window and the window's private search modes take the new name.
+// Renaming a saved window (the checks in order, then the profile, the live
+// window and the window's private search modes take the new name), and the
+// About page's version text.
 #include <string>
 
 #include "app/config/config_model.h"
@@ -7,11 +8,16 @@
 #include "app/settings/commands/commands.h"
 #include "app/settings/layout/layout.h"
 #include "app/settings/settings.h"
+#include "app/settings/neighbours.h"
 #include "app/settings/shell/state.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
+#include "app/shell/platform/system_info.h"
+#include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 #include "app/ui/controls/notices.h"
+#include "app/ui/render/render_ops.h"
+#include "zemlok.h"
 
 namespace {
 
@@ -85,4 +91,17 @@ bool ZemRenameProfileCommit(int profile, const std::wstring& entered) {
   if (s.hwnd) InvalidateRect(s.hwnd, nullptr, FALSE);
   Notice(ZemTr(L"状态栏.已重命名前缀") + name + L"」", 1);
   return true;
+}
+
+std::wstring ZemAboutVersionText() {
+  const char* engine = zem_GetVersion();
+  std::wstring text = ZemTr(L"设置.关于.版本信息模板");
+  text += engine && *engine ? ZemUtf8ToWide(engine) : ZemTr(L"设置.关于.未知");
+  text += ZemTr(L"设置.关于.换行软件版本") + ZemFileVersionText();
+  text += ZemTr(L"设置.关于.换行编译时间") + ZemBuildTimeText();
+  text += ZemTr(L"设置.关于.换行运行环境") + ZemOsNameText();
+  text += ZemTr(L"设置.关于.后缀64位");
+  text += ZemTr(ZemIsElevated() ? L"设置.关于.换行权限管理员" : L"设置.关于.换行权限标准");
+  text += ZemTr(ZemGdiPlusActive ? L"设置.关于.换行模式兼容" : L"设置.关于.换行模式标准");
+  return text;
 }

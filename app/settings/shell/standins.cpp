@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/config/config_model.h"
+#include "app/config/user_data.h"
 #include "app/settings/neighbours.h"
 #include "app/settings/shell/state.h"
 #include "app/shell/program_utils.h"
@@ -68,7 +69,6 @@ void ZemSetOpenLink(const wchar_t* target) {
 }
 
 void ZemCopyPerfText(int) {}
-void ZemDeleteRuleChips(const std::vector<ZemChipRef>&) {}
 void ZemRuleChipRangeSelect(int, int) {}
 void ZemRuleChipToggleSelect(int, int) {}
 std::wstring ZemPickFolderDialog(HWND) { return {}; }
@@ -80,3 +80,22 @@ void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin) {
   ZemSaveConfig();
   if (window->hwnd) InvalidateRect(window->hwnd, nullptr, FALSE);
 }
+void ZemEditReadRule(HWND, int, int) {}
+void ZemReadRulesApply(const ZemFileReadRuleSet& rules) {
+  ZemReadRules() = rules;
+  ZemSaveConfig();
+}
+void ZemSaveCategoryTable() {}
+void ZemSaveAliasTable() {}
+void ZemSaveFavoriteTable() {}
+bool ZemRefuseWhileScanning() { return false; }
+
+void ZemProfileRemove(int index) {
+  if (index < 1 || index >= ZemProfileCount()) return;
+  ZemProfileErase(index);
+  ZemSearchWindow::ForEach([index](ZemSearchWindow* w) {
+    if (!w->isMain && w->profileIndex > index) --w->profileIndex;
+  });
+}
+void ZemRebuildDialogOpen() { ZemSettings().rebuildDialog.open = true; }
+std::wstring ZemBuildTimeText() { return {}; }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/config/config_model.h"
+#include "app/config/user_data.h"
 #include "app/settings/commands/commands.h"
 #include "app/settings/input/input.h"
 #include "app/settings/layout/layout.h"
@@ -14,6 +15,9 @@
 #include "app/settings/settings.h"
 #include "app/settings/tests/settings_fixture.h"
 #include "app/shell/localisation.h"
+#include "app/shell/platform/system_info.h"
+#include "app/shell/program_utils.h"
+#include "app/ui/render/render_ops.h"
 #include "app/shell/tests/fake_neighbours.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/tray_hotkeys.h"
@@ -530,6 +534,245 @@ TEST(SettingTexts, ExtensionsTypeNumbersAndSortPresets) {
   EXPECT_EQ(ZemSortPresetIndex(), -1);
   ZemResetWindowsForTests();
   ZemResetConfigForTests();
+}
+
+}  // namespace
+
+namespace {
+
+struct Asked {
+  std::wstring title, message;
+  std::string buttons;
+};
+std::vector<Asked> g_asked;
+int g_answer = 0;
+int ScriptedAsk(HWND, const std::wstring& title, const std::wstring& message, const std::string& buttons) {
+  g_asked.push_back({title, message, buttons});
+  return g_answer;
+}
+
+class Commands : public Input {
+ protected:
+  void SetUp() override {
+    Input::SetUp();
+    g_asked.clear();
+    g_answer = 0;
+    ZemSetAskForTests(&ScriptedAsk);
+    for (const wchar_t* key :
+         {L"设置.窗口管理.删除确认前缀", L"设置.窗口管理.删除确认后缀", L"设置.窗口管理.删除确认.正在打开",
+          L"设置.窗口管理.删除确认.双击Ctrl目标", L"设置.窗口管理.删除确认.专属模式前缀",
+          L"设置.窗口管理.删除确认.专属模式后缀", L"通用词.删除", L"通用词.取消", L"通用词.禁用"})
+      ZemLanguageTables()[0][key] = std::wstring(L"<") + key + L">";
+    ZemLanguageTables()[0][L"设置.内容搜索限制.删除已选"] = L"删除 {0} 项";
+    ZemLanguageTables()[0][L"设置.内容搜索限制.批量删除确认"] = L"删除这 {0} 项？";
+  }
+  void TearDown() override {
+    ZemSetAskForTests(nullptr);
+    ZemGlobals().doubleCtrlTarget.clear();
+    Commands::Input::TearDown();
+  }
+  int Count(const std::string& call) const {
+    return static_cast<int>(std::count(FakeCalls().begin(), FakeCalls().end(), call));
+  }
+};
+
+TEST_F(Commands, TheDoubleCtrlMenuListsNamedProfilesAndAChoiceFollowsTheName) {
+  ZemProfileAdd(L"A");
+  ZemProfileAdd(L"");
+  ZemProfileAdd(L"B");
+  ASSERT_NE(ZemSettings().hwnd, nullptr);
+  ASSERT_NE(ZemSettingsTargetWindow(), nullptr);
+  ZemSetCommand(nullptr, 311);
+  ASSERT_EQ(g_menus.size(), 1u) << ZemSetOpenMenu();
+  std::vector<int> ids;
+  for (const ZemMenuItem& item : g_menus[0].items) ids.push_back(item.id);
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 5}));
+  EXPECT_EQ(g_menus[0].items[0].label, L"<通用词.禁用>");
+  EXPECT_EQ(g_menus[0].items[2].label, L"A");
+  EXPECT_EQ(g_menus[0].items[3].label, L"B");
+  EXPECT_TRUE(g_menus[0].items[0].marked) << "off while the target is empty";
+  Send(kZemWmMenuCommand, 5, 0);
+  EXPECT_EQ(ZemGlobals().doubleCtrlTarget, L"B");
+  EXPECT_EQ(Count("ZemDoubleCtrlHookStart"), 1);
+  EXPECT_EQ(Saves(), 1);
+  // Profile 1 loses its name while the menu is open: its item empties the target.
+  ZemSetCommand(nullptr, 311);
+  EXPECT_TRUE(g_menus[1].items[3].marked);
+  ZemProfileAt(1)->windowName.clear();
+  Send(kZemWmMenuCommand, 3, 0);
+  EXPECT_EQ(ZemGlobals().doubleCtrlTarget, L"");
+  EXPECT_EQ(Count("ZemDoubleCtrlHookStart"), 2);
+  // Items 1 and 2 of this menu are not the preview and autostart commands.
+  ZemSetCommand(nullptr, 311);
+  Send(kZemWmMenuCommand, 2, 0);
+  EXPECT_EQ(ZemGlobals().doubleCtrlTarget, L"默认窗口");
+  EXPECT_EQ(Count("ZemPreviewToggle"), 0);
+}
+
+TEST_F(Commands, DeletingAProfileAsksWithWhatItTakesAndOnlyTheDeleteButtonDeletes) {
+  ZemProfileAdd(L"甲");
+  ZemProfileAdd(L"乙");
+  ZemSearchWindow* open = ZemSearchWindow::Create(false, 2);
+  open->name = L"乙";
+  ZemGlobals().doubleCtrlTarget = L"乙";
+  for (int i = 0; i < 3; ++i) {
+    ZemSearchMode m;
+    m.id = L"m" + std::to_wstring(i);
+    m.privateFlag = 1;
+    m.owner = L"乙";
+    ZemSearchModes().push_back(m);
+  }
+  for (int answer : {1, -1}) {
+    g_answer = answer;
+    ZemSetCommand(nullptr, 1702);
+    EXPECT_EQ(ZemProfileCount(), 3) << answer;
+    EXPECT_EQ(ZemGlobals().doubleCtrlTarget, L"乙");
+  }
+  ASSERT_EQ(g_asked.size(), 2u);
+  EXPECT_EQ(g_asked[0].title, ZemTr(L"设置.窗口管理.删除按钮"));
+  EXPECT_EQ(g_asked[0].message,
+            L"<设置.窗口管理.删除确认前缀>乙<设置.窗口管理.删除确认后缀><设置.窗口管理.删除确认.正在打开>"
+            L"<设置.窗口管理.删除确认.双击Ctrl目标><设置.窗口管理.删除确认.专属模式前缀>3"
+            L"<设置.窗口管理.删除确认.专属模式后缀>");
+  EXPECT_EQ(g_asked[0].buttons,
+            "[{\"text\":\"<通用词.删除>\",\"style\":\"danger\"},{\"text\":\"<通用词.取消>\"}]");
+  FakeReset();
+  g_answer = 0;
+  ZemSetCommand(nullptr, 1702);
+  EXPECT_EQ(ZemProfileCount(), 2);
+  EXPECT_EQ(ZemProfileAt(1)->windowName, L"甲");
+  EXPECT_EQ(ZemGlobals().doubleCtrlTarget, L"");
+  EXPECT_EQ(Count("ZemDoubleCtrlHookStart"), 1);
+  EXPECT_EQ(Count("ZemRemoveWindowModes 乙"), 1);
+  EXPECT_TRUE(ZemSearchModes().empty());
+  EXPECT_GE(Saves(), 1);
+  // 1700 (the main window), 1440, and 315 on the main window do nothing.
+  g_asked.clear();
+  ZemSetCommand(nullptr, 1700);
+  ZemSetCommand(nullptr, 1440);
+  ZemSetCommand(nullptr, 315);
+  EXPECT_TRUE(g_asked.empty());
+  EXPECT_EQ(ZemProfileCount(), 2);
+  EXPECT_EQ(ZemInputDialogWindow(), nullptr);
+}
+
+TEST_F(Commands, Ids1600To1602RenameOnTheProfilesPageAndCopyOnThePerformancePage) {
+  for (int i = 1; i < 163; ++i) ZemProfileAdd((L"窗" + std::to_wstring(i)).c_str());
+  ZemLanguageTables()[0][L"状态栏.已重命名前缀"] = L"「";
+  auto answer = [&](const wchar_t* name) {
+    const std::wstring text(name);
+    wchar_t* copy = new wchar_t[text.size() + 1];
+    std::copy(text.begin(), text.end(), copy);
+    copy[text.size()] = 0;
+    Send(WM_USER + 108, 1, reinterpret_cast<LPARAM>(copy));
+  };
+  ZemSettings().pageId = 12;
+  ZemSetCommand(nullptr, 1601);
+  answer(L"不该改名");
+  EXPECT_EQ(ZemProfileAt(161)->windowName, L"窗161");
+  ZemSettings().pageId = 7;
+  ZemSetCommand(nullptr, 1601);
+  answer(L"新名");
+  EXPECT_EQ(ZemProfileAt(161)->windowName, L"新名");
+  ZemInputDialogClose(false);
+}
+
+TEST_F(Commands, ANewCategoryTakesTheSmallestFreeTypeAndTheTablesKeepTheirLimits) {
+  auto& boxes = ZemCategoryEditBoxes();
+  auto row = [&](const wchar_t* type) {
+    for (const wchar_t* text : {L"名", type, L"TXT"}) {
+      boxes.push_back(std::make_unique<ZemEditBox>());
+      boxes.back()->SetText(text, false);
+    }
+  };
+  for (const wchar_t* t : {L"1", L"2", L" 3 ", L"5", L"255", L"abc"}) row(t);
+  ZemSetCommand(nullptr, 2001);
+  ASSERT_EQ(boxes.size(), 21u);
+  EXPECT_EQ(boxes[19]->text, L"4");
+  EXPECT_TRUE(boxes[18]->focused) << "the new row's name cell";
+  boxes.clear();
+  for (int t = 1; t <= 254; ++t) row(std::to_wstring(t).c_str());
+  ZemSetCommand(nullptr, 2001);
+  EXPECT_EQ(boxes.size(), 255u * 3);
+  EXPECT_EQ(boxes[255 * 3 - 2]->text, L"") << "every type taken";
+  row(L"");
+  ZemSetCommand(nullptr, 2001);
+  EXPECT_EQ(boxes.size(), 256u * 3) << "the 257th row is not added";
+  ZemSetCommand(nullptr, 2002 + 255);
+  EXPECT_EQ(boxes.size(), 255u * 3);
+  ZemSetCommand(nullptr, 2002 + 300);
+  EXPECT_EQ(boxes.size(), 255u * 3);
+  // Aliases and favourites are inserted at the top.
+  ZemAliasEditBoxes().clear();
+  ZemAliasEditBoxes().push_back(std::make_unique<ZemEditBox>());
+  ZemAliasEditBoxes().back()->SetText(L"C:\\A", false);
+  ZemAliasEditBoxes().push_back(std::make_unique<ZemEditBox>());
+  ZemSetCommand(nullptr, 3401);
+  ASSERT_EQ(ZemAliasEditBoxes().size(), 4u);
+  EXPECT_EQ(ZemAliasEditBoxes()[2]->text, L"C:\\A");
+  EXPECT_TRUE(ZemAliasEditBoxes()[0]->focused);
+  for (int i = 0; i < 205; ++i) ZemSetCommand(nullptr, 6501);
+  EXPECT_EQ(ZemFavoriteEditBoxes().size(), 200u * 3);
+}
+
+TEST_F(Commands, TheChipMenuDeletesTheChipOrTheSelectionItBelongsTo) {
+  ZemSettingsState& s = ZemSettings();
+  auto& rules = ZemReadRules();
+  rules.allow = {{L"a", L"", 0}, {L"b", L"", 0}, {L"c", L"", 0}, {L"d", L"", 0}, {L"e", L"", 0}};
+  // An unselected chip while three are selected: deleted alone, without asking.
+  s.selectedRules = {{0, 0}, {0, 1}, {0, 2}};
+  s.contextRow = {0, 4};
+  ZemDeleteSelectedChips();
+  EXPECT_TRUE(g_asked.empty());
+  ASSERT_EQ(rules.allow.size(), 4u);
+  EXPECT_EQ(rules.allow.back().wildcard, L"d");
+  EXPECT_TRUE(s.selectedRules.empty());
+  // One of the selection: asked with the count; 0 deletes all three.
+  s.selectedRules = {{0, 0}, {0, 1}, {0, 2}};
+  s.contextRow = {0, 1};
+  g_answer = 1;
+  ZemDeleteSelectedChips();
+  ASSERT_EQ(g_asked.size(), 1u);
+  EXPECT_EQ(g_asked[0].message, L"删除这 3 项？");
+  EXPECT_EQ(rules.allow.size(), 4u) << "only the delete button deletes";
+  s.selectedRules = {{0, 0}, {0, 1}, {0, 2}};
+  s.contextRow = {0, 1};
+  g_answer = 0;
+  ZemDeleteSelectedChips();
+  ASSERT_EQ(rules.allow.size(), 1u);
+  EXPECT_EQ(rules.allow[0].wildcard, L"d");
+  // Without a context chip nothing happens.
+  ZemDeleteSelectedChips();
+  EXPECT_EQ(rules.allow.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Commands, TheAboutTextIsBuiltInItsOrderAndCommand8CopiesIt) {
+  const char* keys[] = {"设置.关于.版本信息模板", "设置.关于.换行软件版本", "设置.关于.换行编译时间",
+                        "设置.关于.换行运行环境", "设置.关于.后缀64位", "设置.关于.换行权限管理员",
+                        "设置.关于.换行权限标准", "设置.关于.换行模式兼容", "设置.关于.换行模式标准"};
+  for (const char* key : keys) {
+    const std::wstring k = ZemUtf8ToWide(key);
+    ZemLanguageTables()[0][k] = L"[" + k.substr(k.rfind(L'.') + 1) + L"]";
+  }
+  const std::wstring text = ZemAboutVersionText();
+  const wchar_t* order[] = {L"[版本信息模板]", L"[换行软件版本]", L"[换行编译时间]", L"[换行运行环境]Windows 10 (19045)",
+                            L"[后缀64位]"};
+  size_t at = 0;
+  for (const wchar_t* part : order) {
+    const size_t next = text.find(part, at);
+    ASSERT_NE(next, std::wstring::npos) << part;
+    at = next;
+  }
+  EXPECT_NE(text.find(ZemIsElevated() ? L"[换行权限管理员]" : L"[换行权限标准]"), std::wstring::npos);
+  EXPECT_NE(text.find(ZemGdiPlusActive ? L"[换行模式兼容]" : L"[换行模式标准]"), std::wstring::npos);
+  EXPECT_EQ(text.find(L"[换行模式兼容][换行模式标准]"), std::wstring::npos);
+  ZemLanguageTables()[0][L"设置.关于.版本已复制"] = L"已复制";
+  ZemSetCommand(nullptr, 8);
+  EXPECT_EQ(LastNotice(), L"已复制");
 }
 
 }  // namespace

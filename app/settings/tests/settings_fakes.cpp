@@ -5,6 +5,7 @@
 #include "app/config/apply_settings.h"
 #include "app/config/config_model.h"
 #include "app/settings/neighbours.h"
+#include "app/shell/program_utils.h"
 #include "app/shell/tests/fake_neighbours.h"
 
 void ZemSetView(int view) { FakeCalls().push_back("ZemSetView " + std::to_string(view)); }
@@ -15,3 +16,11 @@ void ZemApplySearchScope(ZemWindowState* window) {
   FakeCalls().emplace_back("ZemApplySearchScope");
   if (window) window->scopeJson = window->scopeEnabled ? "scope" : "";
 }
+int ZemRemoveWindowModes(const std::wstring& windowName) {
+  FakeCalls().push_back("ZemRemoveWindowModes " + ZemWideToUtf8(windowName));
+  auto& modes = ZemSearchModes();
+  const auto before = modes.size();
+  std::erase_if(modes, [&](const ZemSearchMode& m) { return m.privateFlag == 1 && m.owner == windowName; });
+  return static_cast<int>(before - modes.size());
+}
+std::wstring ZemOsNameText() { return L"Windows 10 (19045)"; }
