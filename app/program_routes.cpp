@@ -10,6 +10,7 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/layout/box_mouse.h"
+#include "app/searchbox/modes/mode_dialog.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/model/search_window.h"
@@ -118,9 +119,17 @@ void ZemInstallProgramRoutes() {
   ZemInputRoutes r;
   r.askDialogOpen = ZemAskDialogRunning;
   r.keepOnFocusLoss = [](HWND hwnd) {
-    return ZemPopupMenuWindow() != nullptr || ZemAskDialogRunning() || ZemIsModalDialogWindow(hwnd);
+    return ZemPopupMenuWindow() != nullptr || ZemAskDialogRunning() || ZemIsModalDialogWindow(hwnd) ||
+           ZemModeDlgIsOpen();
   };
   r.modeDialogOpen = ZemModeDlgIsOpen;
+  r.modeDialogMouseDown = [](int x, int y) { ZemModeDlgMouseDown(x, y); };
+  r.modeDialogInput = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    ZemModeDlgProc(hwnd, message, wParam, lParam);
+    return 0;
+  };
+  r.modeDialogImePlace = ZemModeDlgImePlace;
+  r.modeDialogEditHit = ZemModeDlgEditHit;
   r.suggestKey = ZemSuggestKey;
   r.suggestMouseDown = ZemSuggestMouseDown;
   r.suggestMouseUp = ZemSuggestMouseUp;

@@ -9,8 +9,6 @@
 #include "app/shell/win32.h"
 #include "app/ui/render/device_resources.h"
 
-bool ZemModeDlgIsOpen() { return false; }
-
 bool ZemPluginInputIntercept(const std::wstring&) { return false; }
 bool ZemPluginPanelHasKeyboard() { return false; }
 bool ZemPluginsHaveSearchBoxMenu() { return false; }

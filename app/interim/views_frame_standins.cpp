@@ -130,8 +130,6 @@ void ZemCapsuleTagMenuItems(int, std::vector<ZemMenuItem>*) {}
 
 // The search box's key walk is the strip's.
 bool ZemCapsuleKeyWalk(unsigned vk) { return ZemCapsuleStripKey(vk); }
-void ZemModeDlgOpen(bool, const std::wstring&) {}
-
 // ---- Plug-in host ----
 bool ZemPluginCapabilityEnabled(uint32_t) { return false; }
 int ZemPluginStatusItemCount() { return 0; }

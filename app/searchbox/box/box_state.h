@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/searchbox/capsule.h"
+#include "app/searchbox/modes/mode_dialog_state.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/shell/model/search_window.h"
 #include "app/ui/controls/edit_box.h"
@@ -38,6 +39,8 @@ struct ZemSearchBoxState {
   int32_t hoverPart = 0;
   // The suggestion dropdown.
   ZemSuggestState suggest;
+  // The custom search-mode dialog.
+  ZemModeDlgState modeDlg;
 };
 
 ZemSearchBoxState& ZemBoxOf(ZemSearchWindow* w);

@@ -4,6 +4,7 @@
 
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/modes/mode_dialog.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/shell/scale.h"
 #include "app/ui/draw_helpers.h"
@@ -88,9 +89,32 @@ bool ZemSuggestScrollbar(float* thumbTop, float* thumbHeight, int32_t* maxScroll
   return true;
 }
 
+namespace {
+
+void PaintList(ZemSearchWindow* w);
+
+// The search-mode dialog lies above the dropdown.
+void PaintModeDialog(ZemSearchWindow* w) {
+  ZemDrawWindow dw;
+  if (!ZemModeDlgIsOpen() || !ZemActiveOps || !ZemCurrentDrawWindow(&dw) || !dw.resources ||
+      !dw.resources->drawingSurface || !ZemFramePaintBegin())
+    return;
+  ZemModeDlgPaint(dw.resources->drawingSurface, w->layout.clientWidth, w->layout.clientHeight);
+  ZemFramePaintEnd(ZemRect{0, 0, w->layout.clientWidth, w->layout.clientHeight});
+}
+
+}  // namespace
+
 void ZemSuggestPaint() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   if (!w) return;
+  PaintList(w);
+  PaintModeDialog(w);
+}
+
+namespace {
+
+void PaintList(ZemSearchWindow* w) {
   ZemSuggestState& s = ZemBoxOf(w).suggest;
   s.rowRects.clear();
   s.listRect = ZemRect{0, 0, 0, 0};
@@ -207,3 +231,5 @@ void ZemSuggestPaint() {
   }
   ZemFramePaintEnd(s.listRect);
 }
+
+}  // namespace

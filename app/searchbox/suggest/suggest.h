@@ -119,6 +119,7 @@ ZemRect ZemSuggestDeleteRect(const ZemRect& row);
 int32_t ZemSuggestDeleteAt(int x, int y);
 
 // Painting on the current window; the list geometry is computed here too.
+// The search-mode dialog, when open, is painted above the list.
 void ZemSuggestPaint();
 bool ZemSuggestScrollbar(float* thumbTop, float* thumbHeight, int32_t* maxScroll);
 void ZemDrawMatchedText(ZemRenderTarget* target, const std::wstring& text, const std::vector<std::wstring>& terms,

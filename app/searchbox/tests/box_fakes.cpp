@@ -13,7 +13,6 @@ FakeBox& Box() {
 }
 void FakeBoxReset() { Box() = FakeBox(); }
 
-bool ZemModeDlgIsOpen() { return Box().modeDialog; }
 
 int ZemPluginModeCount() { return static_cast<int>(Box().pluginModes.size()); }
 bool ZemPluginModeAt(int32_t index, ZemPluginModeRef* out) {

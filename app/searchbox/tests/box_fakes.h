@@ -14,7 +14,6 @@ struct FakeBox {
   int32_t selectedCount = 0;
   bool aggregate = false;
   bool rename = false;
-  bool modeDialog = false;
   bool panelKeyboard = false;
   bool iconView = false;
   std::function<bool(unsigned)> keyWalk;

@@ -7,6 +7,9 @@
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
 
+// Notices shown, with their kinds (the mode dialog's tests read them).
+std::vector<std::pair<std::wstring, int>>& FakeNotices();
+
 namespace {
 void Call(const char* name) { FakeCalls().emplace_back(name); }
 HDC g_dc = nullptr;
@@ -16,7 +19,10 @@ std::vector<std::string>& FakeCalls() {
   static auto* calls = new std::vector<std::string>;
   return *calls;
 }
-void FakeReset() { FakeCalls().clear(); }
+void FakeReset() {
+  FakeCalls().clear();
+  FakeNotices().clear();
+}
 
 void ZemTopBarButtonsPaint() { Call("ZemTopBarButtonsPaint"); }
 void ZemTopBarPaint() { Call("ZemTopBarPaint"); }
@@ -54,7 +60,14 @@ intptr_t __stdcall ZemSetWndProc(HWND hwnd, unsigned message, uintptr_t wParam, 
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 void ZemPluginsShutdown() { Call("ZemPluginsShutdown"); }
-void ZemShowNotice(HWND, const std::wstring&, int, float) { Call("ZemShowNotice"); }
+std::vector<std::pair<std::wstring, int>>& FakeNotices() {
+  static auto* notices = new std::vector<std::pair<std::wstring, int>>;
+  return *notices;
+}
+void ZemShowNotice(HWND, const std::wstring& text, int kind, float) {
+  Call("ZemShowNotice");
+  FakeNotices().emplace_back(text, kind);
+}
 bool ZemPopupMenuPreTranslate(void*) { return false; }
 void ZemShowTrayMenu(HWND) { Call("ZemShowTrayMenu"); }
 bool ZemDrawingStart() { return true; }

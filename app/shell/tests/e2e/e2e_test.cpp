@@ -250,6 +250,33 @@ TEST(E2E, TheBoxMakesCapsulesOfTypedTokensAndEscEmptiesThenHides) {
   EXPECT_EQ(Exit(p, h), 0);
 }
 
+TEST(E2E, AtAndACustomModesNameTypedIntoTheBoxSearchesWithItsTemplate) {
+  // A shared custom mode in the configuration the program starts with.
+  const std::string config =
+      "{\"共享搜索模式\":[{\"标识\":\"mt1\",\"名称\":\"大文件\",\"简介\":\"\",\"类型\":\"sql\","
+      "\"模板\":\"SELECT * FROM alltable WHERE Size > 1000\"}]}";
+  CreateDirectoryW((Folder() + L"\\Config").c_str(), nullptr);
+  HANDLE f = CreateFileW((Folder() + L"\\Config\\zem_config.json").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                        0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD wrote = 0;
+  WriteFile(f, config.data(), static_cast<DWORD>(config.size()), &wrote, nullptr);
+  CloseHandle(f);
+  ASSERT_EQ(wrote, config.size());
+  std::string log;
+  Program p;
+  ASSERT_TRUE(p.Start(L""));
+  ASSERT_TRUE(WaitForLog("index-ready loaded", kStartMs, &log)) << log;
+  HWND h = FindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  ASSERT_GT(WaitSearchesDone(10000), 0) << ReadAll(LogPath());
+  Type(h, L"@大文件");
+  // The mode becomes a tag and the chain goes with its template.
+  ASSERT_TRUE(WaitForLog("query=SELECT * FROM alltable WHERE Size > 1000", 10000, &log)) << log;
+  EXPECT_GE(WaitSearchesDone(10000), 0) << ReadAll(LogPath());
+  EXPECT_EQ(Exit(p, h), 0);
+}
+
 TEST(E2E, ASecondStartHandsItsLinkOverOrActivatesTheFirst) {
   std::string log;
   Program first;

@@ -1,13 +1,17 @@
-// Goldens of the suggestion dropdown on the GDI+ back end at 96 DPI: the
-// "@" list with both groups and a checked mode, a time capsule's value list
-// with its switch-field group and two history rows (one cross pressed), and
-// a long list with its thumb.
+// Goldens of the box's overlays on the GDI+ back end at 96 DPI. The
+// suggestion dropdown: the "@" list with both groups and a checked mode, a
+// time capsule's value list with its switch-field group and two history rows
+// (one cross pressed), and a long list with its thumb. The search-mode
+// dialog: adding, editing with the delete button armed, and a long
+// multi-line template.
 #include <gtest/gtest.h>
 
 #include "app/config/config_model.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/window_layout.h"
+#include "app/searchbox/modes/mode_dialog.h"
+#include "app/searchbox/modes/mode_dialog_state.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/searchbox/tests/box_fakes.h"
@@ -177,6 +181,75 @@ TEST_F(DropdownGdiPlus, ThirtyRowsWithTheirThumb) {
   s.selected = 12;
   s.firstVisible = 8;
   EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), Paint(), "dropdown-thirty-rows"));
+}
+
+// The custom search-mode dialog over the veil.
+class ModeDialogGdiPlus : public DropdownGdiPlus {
+ protected:
+  void SetUp() override {
+    DropdownGdiPlus::SetUp();
+    w_->name = L"主窗口";
+  }
+  ZemImage PaintDialog() {
+    ZemLayoutWindow();
+    const ZemRenderOps& ops = *ZemActiveOps;
+    ZemRenderTarget* t = g_res.drawingSurface;
+    ops.BeginDraw(t);
+    const ZemColor bg = ZemCurrentPalette[kZemBg2];
+    ops.Clear(t, &bg);
+    ZemModeDlgPaint(t, w_->layout.clientWidth, w_->layout.clientHeight);
+    ops.EndDraw(t);
+    ZemImage img;
+    int wd = 0, ht = 0;
+    const uint32_t* p = ZemGdiSurfacePixels(t, &wd, &ht);
+    if (!p) return img;
+    img.width = wd, img.height = ht;
+    img.pixels.assign(p, p + static_cast<size_t>(wd) * ht);
+    for (uint32_t& px : img.pixels) px |= 0xff000000u;
+    return img;
+  }
+  ZemModeDlgState& D() { return *ZemModeDlgCur(); }
+};
+
+TEST_F(ModeDialogGdiPlus, AddingWithANameTyped) {
+  ZemModeDlgOpen(false, L"");
+  for (wchar_t c : std::wstring(L"大文件")) ZemModeDlgProc(g_hwnd, WM_CHAR, c, 0);
+  ASSERT_EQ(D().name.text, L"大文件");
+  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), PaintDialog(), "mode-dialog-adding"));
+}
+
+TEST_F(ModeDialogGdiPlus, EditingWithTheDeleteButtonArmed) {
+  ZemSearchMode m;
+  m.id = L"m1";
+  m.name = L"近期文档";
+  m.description = L"最近 7 天改过的文档";
+  m.kind = L"sql";
+  m.templ = L"SELECT * FROM alltable WHERE Ext IN ('doc','docx')";
+  m.privateFlag = 1;
+  m.owner = L"主窗口";
+  ZemSearchModes().push_back(m);
+  ZemModeDlgOpen(true, L"m1");
+  ZemModeDlgRects r;
+  ZemModeDlgLayout(w_->layout.clientWidth, w_->layout.clientHeight, &r);
+  const int x = static_cast<int>((r.del.left + r.del.right) / 2), y = static_cast<int>((r.del.top + r.del.bottom) / 2);
+  ZemModeDlgMouseDown(x, y);
+  ZemModeDlgMouseUp(x, y);
+  ASSERT_TRUE(D().deleteArmed);
+  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), PaintDialog(), "mode-dialog-editing-armed"));
+}
+
+TEST_F(ModeDialogGdiPlus, ALongMultiLineTemplate) {
+  ZemModeDlgOpen(false, L"");
+  D().name.SetText(L"脚本", false);
+  std::wstring templ;
+  for (int i = 1; i <= 12; ++i)
+    templ += L"local n" + std::to_wstring(i) + L" = db.size(f.id) -- 第 " + std::to_wstring(i) +
+             L" 行，比模板框宽得多的一行文字，用来看横向和纵向滚动条\n";
+  templ += L"return n1 > 0";
+  D().templ.SetText(templ, false);
+  D().kindIndex = 3;  // Lua
+  ZemEditBox::SetFocused(&D().templ, g_hwnd, true);
+  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), PaintDialog(), "mode-dialog-long-template"));
 }
 
 }  // namespace
