@@ -86,7 +86,7 @@ int PreviewShows() {
   return 0;
 }
 
-void ListWheel(int delta) { ZemListScrollBy(static_cast<int>(ZemRowHeight() * delta / 120)); }
+void ListWheel(int delta) { ZemListScrollBy(static_cast<float>(ZemRowHeight() * delta / 120)); }
 
 // Three steps of ZemScaleF(30) a notch.
 void SidebarWheel(int delta) {

@@ -24,7 +24,7 @@ void ZemMouseMoveHover(int x, int y);
 int ZemWindowHitTest(int x, int y);
 bool ZemTopBarHoverActive();
 void ZemListClampScroll();
-void ZemListScrollBy(int pixels);
+void ZemListScrollBy(float pixels);
 void ZemListSelectOnly(int row);
 void ZemListScrollToRow(int row);
 void ZemRowCommand(unsigned virtualKey);

@@ -56,7 +56,7 @@ void ZemListClampScroll();
 void ZemListSetScroll(double offset);
 void ZemListScrollToRow(int row);
 // Wheel and scroll-bar steps: content moves down by pixels (positive scrolls up).
-void ZemListScrollBy(int pixels);
+void ZemListScrollBy(float pixels);
 int32_t ZemRowAtContentY(double y);
 int32_t ZemRowAtPoint(int32_t x, int32_t y);
 // The visible columns of a set, in order (at most 10).

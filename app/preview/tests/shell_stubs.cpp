@@ -15,7 +15,7 @@ void ZemStatusBarPaint() {}
 void ZemMouseMoveHover(int, int) {}
 int ZemWindowHitTest(int, int) { return 0; }
 bool ZemTopBarHoverActive() { return false; }
-void ZemListScrollBy(int) {}
+void ZemListScrollBy(float) {}
 void ZemListSelectOnly(int) {}
 void ZemListScrollToRow(int) {}
 void ZemRowCommand(unsigned) {}

@@ -33,7 +33,7 @@ void ZemMouseMoveHover(int, int) { Call("ZemMouseMoveHover"); }
 int ZemWindowHitTest(int, int) { return 0; }
 bool ZemTopBarHoverActive() { return false; }
 void ZemListClampScroll() { Call("ZemListClampScroll"); }
-void ZemListScrollBy(int) { Call("ZemListScrollBy"); }
+void ZemListScrollBy(float) { Call("ZemListScrollBy"); }
 void ZemListSelectOnly(int) { Call("ZemListSelectOnly"); }
 int ZemRowAtPoint(int, int) { return -1; }
 void ZemListScrollToRow(int) { Call("ZemListScrollToRow"); }

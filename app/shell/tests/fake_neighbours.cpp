@@ -28,7 +28,7 @@ bool ZemTopBarHoverActive() { return false; }
 // The views' tests link the real list entry points instead.
 #ifndef ZEM_FAKES_WITHOUT_LIST
 void ZemListClampScroll() { Call("ZemListClampScroll"); }
-void ZemListScrollBy(int) { Call("ZemListScrollBy"); }
+void ZemListScrollBy(float) { Call("ZemListScrollBy"); }
 void ZemListSelectOnly(int) { Call("ZemListSelectOnly"); }
 void ZemListScrollToRow(int) { Call("ZemListScrollToRow"); }
 void ZemRowCommand(unsigned) { Call("ZemRowCommand"); }

@@ -181,7 +181,7 @@ void ZemListSetScroll(double y) {
   w->Invalidate();
 }
 
-void ZemListScrollBy(int pixels) {
+void ZemListScrollBy(float pixels) {
   ZemListViewState* s = ZemListState();
   if (!s) return;
   ZemListSetScroll(s->verticalOffset - pixels);

@@ -74,6 +74,27 @@ TEST_F(Geometry, ScrollingSnapsToWholeRowsAndClamps) {
   EXPECT_DOUBLE_EQ(w_->listView.verticalOffset, 10 * 20);
 }
 
+
+// The wheel passes a row height times delta / 120, which need not be whole.
+// At 61.2 px rows, 30.8 px back is past half a row and moves one row; cut
+// to 30 px it would not.
+TEST_F(Geometry, WheelStepsKeepFractionalPixels) {
+  WithRows(100);
+  w_->view = kZemViewList;
+  w_->dpiScale = 1.5f;
+  w_->zoomTenths = 12;
+  const double h = ZemRowHeight();
+  struct Case {
+    float pixels;
+    int rowsAfter;  // starting from row 4
+  } cases[] = {{-30.8f, 5}, {-30.4f, 4}, {30.8f, 3}, {30.4f, 4}, {float(-h), 5}, {float(h), 3}};
+  for (const Case& c : cases) {
+    ZemListSetScroll(4 * h);
+    ZemListScrollBy(c.pixels);
+    EXPECT_NEAR(w_->listView.verticalOffset, c.rowsAfter * h, 1e-3) << c.pixels;
+  }
+}
+
 TEST_F(Geometry, ViewSwitchKeepsTheTopItemAndSavesOnlyOnChange) {
   WithRows(200);
   w_->view = kZemViewLarge;

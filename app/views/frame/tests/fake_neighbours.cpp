@@ -35,7 +35,7 @@ bool FakeCalled(const std::string& call) {
 void ZemTopBarButtonsPaint() { Call("ZemTopBarButtonsPaint"); }
 void ZemListPaint() { Call("ZemListPaint"); }
 void ZemListClampScroll() { Call("ZemListClampScroll"); }
-void ZemListScrollBy(int) { Call("ZemListScrollBy"); }
+void ZemListScrollBy(float) { Call("ZemListScrollBy"); }
 void ZemListSelectOnly(int) { Call("ZemListSelectOnly"); }
 void ZemListScrollToRow(int) { Call("ZemListScrollToRow"); }
 void ZemRowCommand(unsigned) { Call("ZemRowCommand"); }
