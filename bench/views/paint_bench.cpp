@@ -1,59 +1,104 @@
-// Frame times of the result list on the GDI+ back end over a large index, in
-// a 1280 x 800 window, list and details views:
+// Frame times of the result list over a large index, in a 1280 x 800 window,
+// list and details views, on the GDI+ or the Direct2D back end:
 //   bench_results 1000000 1 none T:\views_results.dat
-//   bench_views_paint T:\views_results.dat [frames]   (default frames: 300)
+//   bench_views_paint T:\views_results.dat [frames] [gdiplus|d2d]   (defaults: 300, gdiplus)
 // Scrolls one row per frame, a page per frame and by random jumps; reports
-// the median and p95 frame time, the engine calls per frame, the detail
-// cache's hit rate and what the two bounded caches hold afterwards; then the
-// same one-row scroll over the first 1,000 rows.
+// the median and p95 frame time, the engine calls per frame, the detail and
+// icon caches' hit rates and what the two bounded caches hold afterwards;
+// then the same one-row scroll over the first 1,000 rows. Each line is
+// followed by where the frame's time went: the back end's slots, the engine
+// calls, and the rest (the views' own code).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
+#include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
-#include "app/views/list/engine_calls.h"
 #include "app/views/paint/list_paint.h"
 #include "app/views/views.h"
-#include "zemlok.h"
+#include "bench/views/bench_fixture.h"
 
 namespace {
 
+using namespace bench_views;
 using Clock = std::chrono::steady_clock;
 
-std::map<std::string, int64_t> g_counts;
-ZemViewsEngineCalls g_dll;
+// Time spent inside engine calls and inside back-end slots, by name.
+std::map<std::string, double> g_engineMs, g_opsMs;
+std::map<std::string, int64_t> g_opsCalls;
+
+struct Stopwatch {
+  double& into;
+  Clock::time_point start = Clock::now();
+  ~Stopwatch() { into += std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+};
 
 template <typename T, T ZemViewsEngineCalls::*M>
-struct Counted;
+struct TimedCall;
 template <typename R, typename... A, R (*ZemViewsEngineCalls::*M)(A...)>
-struct Counted<R (*)(A...), M> {
+struct TimedCall<R (*)(A...), M> {
   static inline const char* name = nullptr;
   static R Call(A... a) {
     ++g_counts[name];
+    Stopwatch s{g_engineMs[name]};
     return (g_dll.*M)(a...);
   }
 };
 
-ZemViewsEngineCalls CountingCalls() {
+ZemViewsEngineCalls TimedCalls() {
   ZemViewsEngineCalls t;
-#define ZEM_COUNTED(fn)                                          \
-  Counted<decltype(t.fn), &ZemViewsEngineCalls::fn>::name = #fn; \
-  t.fn = &Counted<decltype(t.fn), &ZemViewsEngineCalls::fn>::Call;
-  ZEM_VIEWS_ENGINE_CALLS(ZEM_COUNTED)
-#undef ZEM_COUNTED
+#define ZEM_TIMED(fn)                                              \
+  TimedCall<decltype(t.fn), &ZemViewsEngineCalls::fn>::name = #fn; \
+  t.fn = &TimedCall<decltype(t.fn), &ZemViewsEngineCalls::fn>::Call;
+  ZEM_VIEWS_ENGINE_CALLS(ZEM_TIMED)
+#undef ZEM_TIMED
   return t;
+}
+
+ZemRenderOps g_realOps, g_timedOps;
+
+template <typename T, T ZemRenderOps::*M>
+struct TimedOp;
+template <typename R, typename... A, R (*ZemRenderOps::*M)(A...)>
+struct TimedOp<R (*)(A...), M> {
+  static inline const char* name = nullptr;
+  static R Call(A... a) {
+    ++g_opsCalls[name];
+    Stopwatch s{g_opsMs[name]};
+    return (g_realOps.*M)(a...);
+  }
+};
+
+// The slots a frame of the list uses; the others stay as they are.
+#define ZEM_PAINT_SLOTS(X)                                                                                   \
+  X(FillRect) X(FillRoundRect) X(DrawRect) X(DrawRoundRect) X(DrawLine) X(DrawEllipse) X(FillEllipse)        \
+  X(DrawText) X(DrawTextLayout) X(PushClip) X(PopClip) X(PushLayer) X(PopLayer) X(DrawBitmap)                \
+  X(CreateBitmapFromWic) X(CreateBitmapFromPixels) X(CreateSolidBrush) X(CreateLinearBrush)                  \
+  X(CreateRadialBrush) X(SetBrushColor) X(FreeBrush) X(SetLinearStart) X(SetLinearEnd) X(SetRangeWeight)     \
+  X(SetRangeBrush) X(SetRangeUnderline) X(HitTestRange) X(HitTestPosition) X(CreateTextLayout)               \
+  X(GetLayoutMetrics) X(FreeTextLayout) X(SetLayoutEllipsis) X(FillGeometry) X(CreateRoundRectGeometry)      \
+  X(CreatePolygonGeometry) X(FreeGeometry) X(BeginDraw) X(EndDraw)
+
+void TimeTheBackEnd() {
+  g_realOps = *ZemActiveOps;
+  g_timedOps = g_realOps;
+#define ZEM_TIMED_SLOT(slot)                                                         \
+  if (g_realOps.slot) {                                                              \
+    TimedOp<decltype(g_timedOps.slot), &ZemRenderOps::slot>::name = #slot;           \
+    g_timedOps.slot = &TimedOp<decltype(g_timedOps.slot), &ZemRenderOps::slot>::Call; \
+  }
+  ZEM_PAINT_SLOTS(ZEM_TIMED_SLOT)
+#undef ZEM_TIMED_SLOT
+  ZemActiveOps = &g_timedOps;
 }
 
 HWND g_hwnd = nullptr;
@@ -64,13 +109,6 @@ bool Source(ZemDrawWindow* out) {
   return true;
 }
 
-int WaitingQuery(zem_result* r, const char* text) {
-  int fingerprint = -1;
-  std::thread t([&] { fingerprint = zem_result_Query(r, text, 0, nullptr, 1); });
-  t.join();
-  return fingerprint;
-}
-
 double Frame() {
   auto a = Clock::now();
   ZemActiveOps->BeginDraw(g_res.drawingSurface);
@@ -79,18 +117,35 @@ double Frame() {
   return std::chrono::duration<double, std::milli>(Clock::now() - a).count();
 }
 
-int64_t Calls() {
-  int64_t n = 0;
-  for (const auto& [name, c] : g_counts) n += c;
+double Sum(const std::map<std::string, double>& m) {
+  double n = 0;
+  for (const auto& [name, ms] : m) n += ms;
   return n;
 }
 
-// Runs frames, moving the offset before each; prints median, p95, calls per frame, hit rate.
+// The costliest entries of `m`, per frame.
+std::string Top(const std::map<std::string, double>& m, int frames, int most) {
+  std::vector<std::pair<double, std::string>> v;
+  for (const auto& [name, ms] : m) v.push_back({ms, name});
+  std::sort(v.rbegin(), v.rend());
+  std::string out;
+  char buf[96];
+  for (int i = 0; i < most && i < int(v.size()); ++i) {
+    std::snprintf(buf, sizeof buf, "%s%s %.2f", i ? ", " : "", v[i].second.c_str(), v[i].first / frames);
+    out += buf;
+  }
+  return out;
+}
+
+// Runs frames, moving the offset before each; prints median, p95, calls per
+// frame, both hit rates and the split of the frame's time.
 template <class Move>
 void Scroll(const char* what, int frames, Move&& move) {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
   Frame();  // warm-up
   g_counts.clear();
+  g_engineMs.clear();
+  g_opsMs.clear();
+  g_opsCalls.clear();
   std::vector<double> t;
   int64_t painted = 0;
   for (int i = 0; i < frames; ++i) {
@@ -100,34 +155,37 @@ void Scroll(const char* what, int frames, Move&& move) {
     ZemListPaintedRange(&first, &last);
     if (first >= 0) painted += last - first + 1;
   }
+  double total = 0;
+  for (double ms : t) total += ms;
   std::sort(t.begin(), t.end());
-  // A detail miss asks the engine for the row's name once.
+  // A detail miss asks the engine for the row's name once, an icon miss for the icon.
   const int64_t misses = g_counts["db_GetName"];
-  std::printf("%-44s %8.2f %8.2f ms  calls/frame %7.1f  detail hits %5.1f%%  (rows/frame %.1f)\n", what,
-              t[t.size() / 2], t[std::min(t.size() - 1, t.size() * 95 / 100)],
-              static_cast<double>(Calls()) / frames, painted ? 100.0 * (painted - misses) / painted : 0.0,
-              static_cast<double>(painted) / frames);
-  (void)w;
+  const int64_t iconMisses = g_counts["result_GetFileIco"];
+  std::printf("%-40s %8.2f %8.2f ms  calls/frame %6.1f  hits: details %5.1f%%, icons %5.1f%%  (rows/frame %.1f)\n",
+              what, t[t.size() / 2], t[std::min(t.size() - 1, t.size() * 95 / 100)],
+              static_cast<double>(TotalCalls()) / frames, painted ? 100.0 * (painted - misses) / painted : 0.0,
+              painted ? 100.0 * (painted - iconMisses) / painted : 0.0, static_cast<double>(painted) / frames);
+  const double ops = Sum(g_opsMs), engine = Sum(g_engineMs);
+  std::printf("    per frame: back end %.2f ms (%s), engine %.2f ms (%s), views %.2f ms\n", ops / frames,
+              Top(g_opsMs, frames, 4).c_str(), engine / frames, Top(g_engineMs, frames, 3).c_str(),
+              (total - ops - engine) / frames);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::printf("usage: bench_views_paint INDEX_FILE [frames]\n");
+    std::printf("usage: bench_views_paint INDEX_FILE [frames] [gdiplus|d2d]\n");
     return 2;
   }
   const int frames = argc > 2 ? std::max(10, std::atoi(argv[2])) : 300;
+  const bool d2d = argc > 3 && std::strcmp(argv[3], "d2d") == 0;
   std::printf("processors: %u\n", std::thread::hardware_concurrency());
-  zem_engine* e = zem_Create();
-  if (!e || zem_db_Load(e, argv[1], 0) != 0) {
-    std::printf("load of %s failed\n", argv[1]);
-    return 1;
-  }
-  ZemSetEngine(e);
-  ZemSetUiThreadId(GetCurrentThreadId());
-  if (!ZemInitGdiPlus()) {
-    std::printf("GDI+ failed\n");
+  Index index = OpenIndex(argv[1]);
+  ZemSearchWindow* w = index.window;
+  if (!w) return 1;
+  if (!(d2d ? ZemInitDirect2D() : ZemInitGdiPlus())) {
+    std::printf("%s failed\n", d2d ? "Direct2D" : "GDI+");
     return 1;
   }
   ZemDefaultPalette(&ZemCurrentPalette);
@@ -138,24 +196,23 @@ int main(int argc, char** argv) {
   RegisterClassW(&wc);
   g_hwnd = CreateWindowExW(0, L"ZemPaintBench", L"", WS_POPUP, 0, 0, 1280, 800, nullptr, nullptr,
                            GetModuleHandleW(nullptr), nullptr);
+  ShowWindow(g_hwnd, SW_SHOWNOACTIVATE);
   ZemSetDrawWindowSource(&Source);
-  ZemSearchWindow* w = ZemSearchWindow::Create(true, 0);
-  ZemSearchWindow::SetCur(w);
+  TimeTheBackEnd();
   ZemCreateDeviceResources();
-  w->result = zem_result_Create(e);
-  if (!w->result || WaitingQuery(w->result, "") < 0) {
-    std::printf("the search for everything failed\n");
+  if (!g_res.drawingSurface) {
+    std::printf("no render target\n");
     return 1;
   }
-  const int32_t all = zem_result_GetCount(w->result);
-  w->rowCount = all;
+  const int32_t all = w->rowCount;
   w->previewVisible = false;
   w->layout.listHeaderRect = {0, 40, 1280, 68};
   w->layout.listRect = {0, 68, 1280, 764};
   w->layout.listScrollBarRect = {1263, 70, 1277, 758};
-  std::printf("rows: %d, window 1280 x 800, GDI+\n", all);
-  ZemViewsEngineCalls counting = CountingCalls();
-  ZemSetViewsEngine(&counting);
+  std::printf("rows: %d, window 1280 x 800, %s\n", all, d2d ? "Direct2D" : "GDI+");
+  std::printf("%-40s %8s %8s\n", "", "median", "p95");
+  ZemViewsEngineCalls timed = TimedCalls();
+  ZemSetViewsEngine(&timed);
   std::mt19937 random(7);
   for (int view : {kZemViewList, kZemViewDetails}) {
     w->view = view;
@@ -164,6 +221,7 @@ int main(int argc, char** argv) {
     char what[96];
     w->listView.verticalOffset = 0;
     ZemClearRowDetailsCache();
+    ZemClearIconCache();
     std::snprintf(what, sizeof what, "%s: one row per frame", name);
     Scroll(what, frames, [&](int) { w->listView.verticalOffset += row; });
     std::snprintf(what, sizeof what, "%s: one page per frame", name);
@@ -193,11 +251,10 @@ int main(int argc, char** argv) {
   std::printf("after 200,000 rows: %zu detail records (bound 4096), %zu icons (bound 511)\n",
               w->listView.rowDetailsCache.size(), w->listView.iconCache.size());
   ZemSetViewsEngine(nullptr);
-  zem_result_Destroy(w->result);
-  w->result = nullptr;
+  ZemClearIconCache();
   ZemSearchWindowReleaseDeviceResources(&g_res);
   ZemFreeTextFormats();
-  ZemSetEngine(nullptr);
-  zem_Destroy(e);
+  ZemActiveOps = &g_realOps;
+  CloseIndex(index);
   return 0;
 }

@@ -7,45 +7,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
-#include "app/views/list/engine_calls.h"
 #include "app/views/views.h"
-#include "zemlok.h"
+#include "bench/views/bench_fixture.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::map<std::string, int64_t> g_counts;
-ZemViewsEngineCalls g_dll;
-
-template <typename T, T ZemViewsEngineCalls::*M>
-struct Counted;
-template <typename R, typename... A, R (*ZemViewsEngineCalls::*M)(A...)>
-struct Counted<R (*)(A...), M> {
-  static inline const char* name = nullptr;
-  static R Call(A... a) {
-    ++g_counts[name];
-    return (g_dll.*M)(a...);
-  }
-};
-
-ZemViewsEngineCalls CountingCalls() {
-  ZemViewsEngineCalls t;
-#define ZEM_COUNTED(fn)                                          \
-  Counted<decltype(t.fn), &ZemViewsEngineCalls::fn>::name = #fn; \
-  t.fn = &Counted<decltype(t.fn), &ZemViewsEngineCalls::fn>::Call;
-  ZEM_VIEWS_ENGINE_CALLS(ZEM_COUNTED)
-#undef ZEM_COUNTED
-  return t;
-}
+using namespace bench_views;
 
 std::string Counts() {
   std::string out;
@@ -78,13 +51,6 @@ void Line(const char* what, Figure f, const char* unit, double scale, const std:
   std::printf("%-58s %10.3f %10.3f %s  %s\n", what, f.median * scale, f.best * scale, unit, note.c_str());
 }
 
-int WaitingQuery(zem_result* r, const char* text) {
-  int fingerprint = -1;
-  std::thread t([&] { fingerprint = zem_result_Query(r, text, 0, nullptr, 1); });
-  t.join();
-  return fingerprint;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,21 +60,9 @@ int main(int argc, char** argv) {
   }
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   std::fprintf(stderr, "processors: %u\n", std::thread::hardware_concurrency());
-  zem_engine* e = zem_Create();
-  if (!e || zem_db_Load(e, argv[1], 0) != 0) {
-    std::printf("load of %s failed\n", argv[1]);
-    return 1;
-  }
-  ZemSetEngine(e);
-  ZemSetUiThreadId(GetCurrentThreadId());
-  ZemSearchWindow* w = ZemSearchWindow::Create(true, 0);
-  ZemSearchWindow::SetCur(w);
-  w->result = zem_result_Create(e);
-  if (!w->result || WaitingQuery(w->result, "") < 0) {
-    std::printf("the search for everything failed\n");
-    return 1;
-  }
-  w->rowCount = zem_result_GetCount(w->result);
+  Index index = OpenIndex(argv[1]);
+  ZemSearchWindow* w = index.window;
+  if (!w) return 1;
   w->view = kZemViewList;
   w->layout.listHeaderRect = {0, 40, 1000, 68};
   w->layout.listRect = {0, 68, 1000, 700};
@@ -188,9 +142,6 @@ int main(int argc, char** argv) {
   a = ZemAggregateState();
   w->listView.aggregateSelection.Clear();
 
-  zem_result_Destroy(w->result);
-  w->result = nullptr;
-  ZemSetEngine(nullptr);
-  zem_Destroy(e);
+  CloseIndex(index);
   return 0;
 }
