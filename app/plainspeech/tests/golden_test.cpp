@@ -6,29 +6,14 @@
 #include <cstdlib>
 
 #include "app/plainspeech/clauses/clauses.h"
-#include "app/plainspeech/drive.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/tests/golden_runner.h"
-#include "app/plainspeech/tests/pinned_clock.h"
+#include "app/plainspeech/tests/fixed_drives.h"
 #include "app/shell/program_utils.h"
 
 namespace {
 
 constexpr char kFolder[] = "golden";
-
-// The golden sentences see drives C and D fixed and E removable.
-class GoldenDrives : public ZemDriveSource {
- public:
-  uint32_t LogicalDrives() override { return (1u << 2) | (1u << 3) | (1u << 4); }
-  int32_t DriveType(wchar_t letter) override { return letter == L'E' ? 2 : 3; }
-  unsigned SystemDirectory(wchar_t* buffer, unsigned size) override {
-    const wchar_t kSys[] = L"C:\\Windows\\System32";
-    if (size < std::size(kSys)) return 0;
-    std::copy(std::begin(kSys), std::end(kSys), buffer);
-    return unsigned(std::size(kSys) - 1);
-  }
-  uint64_t TickCount() override { return 1000; }
-};
 
 TEST(GoldenSentences, RowsAreWellFormed) {
   const std::vector<ZemGoldenRow> rows = ZemReadGoldenRows(kFolder);
@@ -47,18 +32,7 @@ TEST(GoldenSentences, ChipJson) {
   EXPECT_EQ(ZemChipsToGoldenJson({}), "[]");
 }
 
-class GoldenRun : public ZemPinnedClock {
- protected:
-  void SetUp() override {
-    ZemPinnedClock::SetUp();
-    ZemSetDriveSourceForTests(&drives_);
-  }
-  void TearDown() override {
-    ZemSetDriveSourceForTests(nullptr);
-    ZemPinnedClock::TearDown();
-  }
-  GoldenDrives drives_;
-};
+using GoldenRun = ZemPinnedClockAndDrives;
 
 TEST_F(GoldenRun, Sentences) {
   const std::vector<ZemGoldenRow> rows = ZemReadGoldenRows(kFolder);

@@ -4,38 +4,27 @@
 // same answer on another thread and with a cold or a warm memo.
 #include <gtest/gtest.h>
 #include <pcre2.h>
+#include <picojson.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/plainspeech/clauses/clauses.h"
-#include "app/plainspeech/drive.h"
 #include "app/plainspeech/group/group_value.h"
 #include "app/plainspeech/split/driver.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/tests/golden_runner.h"
-#include "app/plainspeech/tests/pinned_clock.h"
+#include "app/plainspeech/tests/fixed_drives.h"
 #include "app/shell/program_utils.h"
 
 namespace {
 
 std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
-
-class PropertyDrives : public ZemDriveSource {
- public:
-  uint32_t LogicalDrives() override { return (1u << 2) | (1u << 3) | (1u << 4); }
-  int32_t DriveType(wchar_t letter) override { return letter == L'E' ? 2 : 3; }
-  unsigned SystemDirectory(wchar_t* buffer, unsigned size) override {
-    const wchar_t kSys[] = L"C:\\Windows\\System32";
-    if (size < std::size(kSys)) return 0;
-    std::copy(std::begin(kSys), std::end(kSys), buffer);
-    return unsigned(std::size(kSys) - 1);
-  }
-  uint64_t TickCount() override { return 1000; }
-};
 
 struct Outcome {
   bool ok = false;
@@ -45,11 +34,14 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome Split(const std::wstring& sentence) {
+// The bulk of the random sentences asks for no error text or code: the
+// explanation would double their cost. The sampled ones ask for both.
+Outcome Split(const std::wstring& sentence, bool withError = true) {
   static const ZemSplitOptions kOptions{true, true, true, nullptr};
   static const std::vector<std::wstring> kNoCategories;
   Outcome o;
-  o.ok = ZemSplitSentence(sentence, o.chips, &o.error, &o.code, &kNoCategories, nullptr, &kOptions);
+  o.ok = ZemSplitSentence(sentence, o.chips, withError ? &o.error : nullptr, withError ? &o.code : nullptr,
+                          &kNoCategories, nullptr, &kOptions);
   return o;
 }
 
@@ -99,21 +91,28 @@ std::string Broken(const std::wstring& sentence, const Outcome& o) {
   return std::string();
 }
 
-class SentenceProperties : public ZemPinnedClock, public ::testing::WithParamInterface<int> {
+class SentenceProperties : public ZemPinnedClockAndDrives, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
-    ZemPinnedClock::SetUp();
-    ZemSetDriveSourceForTests(&drives_);
+    ZemPinnedClockAndDrives::SetUp();
     ZemClearFragmentMemo();
   }
   void TearDown() override {
     ZemClearFragmentMemo();
-    ZemSetDriveSourceForTests(nullptr);
-    ZemPinnedClock::TearDown();
+    ZemPinnedClockAndDrives::TearDown();
   }
+  // The sentences of the golden tables and of sentences.json.
   static std::vector<std::wstring> Golden() {
     std::vector<std::wstring> out;
     for (const ZemGoldenRow& r : ZemReadGoldenRows("golden")) out.push_back(ZemUtf8ToWide(r.sentence));
+    std::ifstream in("golden/sentences.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    picojson::value all;
+    if (picojson::parse(all, text.str()).empty() && all.is<picojson::array>())
+      for (const picojson::value& e : all.get<picojson::array>())
+        if (e.get("句子").is<std::string>() && !e.get("句子").get<std::string>().empty())
+          out.push_back(ZemUtf8ToWide(e.get("句子").get<std::string>()));
     return out;
   }
   // Runs `sentences` on a second thread (its own memo) and compares.
@@ -125,7 +124,6 @@ class SentenceProperties : public ZemPinnedClock, public ::testing::WithParamInt
     ASSERT_EQ(other.size(), expected.size());
     for (size_t i = 0; i < other.size(); ++i) EXPECT_TRUE(other[i] == expected[i]) << U8(sentences[i]);
   }
-  PropertyDrives drives_;
 };
 
 TEST_F(SentenceProperties, GoldenSentences) {
@@ -142,9 +140,13 @@ TEST_F(SentenceProperties, GoldenSentences) {
   SameOnAnotherThread(golden, warm);
 }
 
-// 600 random sentences per case: one to four golden clauses or sentences
-// joined by commas, 的, 和, blanks or nothing. (A random sentence takes tens
-// of milliseconds under Wine, most of it explaining the refusals.)
+// 100,000 random sentences in 50 cases of 2,000: one to four golden clauses
+// or sentences joined by commas, 的, 和, blanks or nothing. (A random
+// sentence takes 10 to 30 ms under Wine; split this way every case stays
+// well inside the test timeout.)
+constexpr int kRandomCases = 50;
+constexpr int kSentencesPerCase = 2000;
+
 TEST_P(SentenceProperties, RandomSentences) {
   std::vector<std::wstring> pieces;
   for (const std::wstring& s : Golden()) {
@@ -158,27 +160,27 @@ TEST_P(SentenceProperties, RandomSentences) {
   std::mt19937 rng(20260312u + uint32_t(GetParam()));
   std::vector<std::wstring> sampled;
   std::vector<Outcome> sampledOutcomes;
-  constexpr int kSentences = 600;
   int trueAnswers = 0;
-  for (int n = 0; n < kSentences; ++n) {
+  for (int n = 0; n < kSentencesPerCase; ++n) {
     std::wstring s = pieces[rng() % pieces.size()];
     for (uint32_t k = rng() % 4; k > 0; --k) s += joiners[rng() % std::size(joiners)] + pieces[rng() % pieces.size()];
     if (n % 64 == 0) ZemClearFragmentMemo();
-    const Outcome o = Split(s);
+    const bool sample = n % 50 == 0;
+    const Outcome o = Split(s, sample);
     trueAnswers += o.ok;
     const std::string broken = Broken(s, o);
     ASSERT_EQ(broken, "") << U8(s);
-    if (n % 50 == 0) {
+    if (sample) {
       ZemClearFragmentMemo();
       ASSERT_TRUE(Split(s) == o) << "cold and warm memo differ: " << U8(s);
       sampled.push_back(s);
       sampledOutcomes.push_back(o);
     }
   }
-  EXPECT_GT(trueAnswers, kSentences / 5);  // the mix is not all refusals
+  EXPECT_GT(trueAnswers, kSentencesPerCase / 5);  // the mix is not all refusals
   SameOnAnotherThread(sampled, sampledOutcomes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Quarters, SentenceProperties, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Fiftieths, SentenceProperties, ::testing::Range(0, kRandomCases));
 
 }  // namespace

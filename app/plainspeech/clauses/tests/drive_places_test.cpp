@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/plainspeech/clauses/clauses.h"
-#include "app/plainspeech/drive.h"
-#include "app/plainspeech/tests/pinned_clock.h"
+#include "app/plainspeech/tests/fixed_drives.h"
 #include "app/plainspeech/tests/table_check.h"
 #include "app/plainspeech/testing/frame_fake.h"
 
@@ -10,24 +9,10 @@ namespace {
 
 std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
-class Drives : public ZemDriveSource {
- public:
-  uint32_t LogicalDrives() override { return (1u << 2) | (1u << 3) | (1u << 4); }
-  int32_t DriveType(wchar_t letter) override { return letter == L'E' ? 2 : 3; }
-  unsigned SystemDirectory(wchar_t* buffer, unsigned size) override {
-    const wchar_t kSys[] = L"C:\\Windows\\System32";
-    if (size < std::size(kSys)) return 0;
-    std::copy(std::begin(kSys), std::end(kSys), buffer);
-    return unsigned(std::size(kSys) - 1);
-  }
-  uint64_t TickCount() override { return 1000; }
-};
-
-class DrivePlaces : public ZemPinnedClock {
+class DrivePlaces : public ZemPinnedClockAndDrives {
  protected:
   void SetUp() override {
-    ZemPinnedClock::SetUp();
-    ZemSetDriveSourceForTests(&drives_);
+    ZemPinnedClockAndDrives::SetUp();
     frame = std::make_unique<ZemFrameFake>();
     frame->Answer(L"大文件", true, {ZemTestChip(6, L"大文件")});
     frame->Answer(L"照片", true, {ZemTestChip(12, L"照片")});
@@ -40,10 +25,8 @@ class DrivePlaces : public ZemPinnedClock {
   }
   void TearDown() override {
     frame.reset();
-    ZemSetDriveSourceForTests(nullptr);
-    ZemPinnedClock::TearDown();
+    ZemPinnedClockAndDrives::TearDown();
   }
-  Drives drives_;
   std::unique_ptr<ZemFrameFake> frame;
   ZemSplitContext context;
 };

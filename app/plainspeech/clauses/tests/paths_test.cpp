@@ -4,30 +4,15 @@
 #include <thread>
 
 #include "app/plainspeech/clauses/clauses.h"
-#include "app/plainspeech/drive.h"
 #include "app/plainspeech/phrases.h"
 #include "app/plainspeech/split/frame.h"
-#include "app/plainspeech/tests/pinned_clock.h"
+#include "app/plainspeech/tests/fixed_drives.h"
 #include "app/plainspeech/tests/table_check.h"
 #include "app/plainspeech/testing/frame_fake.h"
 
 namespace {
 
 std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
-
-// Drives C and D fixed, E removable.
-class FakeDrives : public ZemDriveSource {
- public:
-  uint32_t LogicalDrives() override { return (1u << 2) | (1u << 3) | (1u << 4); }
-  int32_t DriveType(wchar_t letter) override { return letter == L'E' ? 2 : 3; }
-  unsigned SystemDirectory(wchar_t* buffer, unsigned size) override {
-    const wchar_t kSys[] = L"C:\\Windows\\System32";
-    if (size < std::size(kSys)) return 0;
-    std::copy(std::begin(kSys), std::end(kSys), buffer);
-    return unsigned(std::size(kSys) - 1);
-  }
-  uint64_t TickCount() override { return 1000; }
-};
 
 // A fake index: folders and files by exact path; counts its calls.
 std::map<std::wstring, int32_t> g_index;
@@ -42,11 +27,10 @@ int32_t FakeProbe(const wchar_t* path) {
 uint64_t g_ms = 1000000;
 uint64_t FakeClock() { return g_ms; }
 
-class Paths : public ZemPinnedClock {
+class Paths : public ZemPinnedClockAndDrives {
  protected:
   void SetUp() override {
-    ZemPinnedClock::SetUp();
-    ZemSetDriveSourceForTests(&drives_);
+    ZemPinnedClockAndDrives::SetUp();
     ZemSetPathCacheClockForTests(&FakeClock);
     g_ms += 10000;  // every test starts with an aged cache
     g_index = {{L"D:\\", 1}, {L"D:\\工作", 1}, {L"D:\\工作\\报告", 1}, {L"D:\\a.txt", 2}, {L"\\\\server\\share", 1}};
@@ -56,10 +40,8 @@ class Paths : public ZemPinnedClock {
   }
   void TearDown() override {
     ZemSetPathCacheClockForTests(nullptr);
-    ZemSetDriveSourceForTests(nullptr);
-    ZemPinnedClock::TearDown();
+    ZemPinnedClockAndDrives::TearDown();
   }
-  FakeDrives drives_;
   ZemSplitOptions options{true, true, true, &FakeProbe};
   ZemSplitContext context;
 };

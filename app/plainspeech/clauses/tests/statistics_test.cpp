@@ -1,38 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "app/plainspeech/clauses/clauses.h"
-#include "app/plainspeech/drive.h"
-#include "app/plainspeech/tests/pinned_clock.h"
+#include "app/plainspeech/tests/fixed_drives.h"
 #include "app/plainspeech/tests/table_check.h"
 
 namespace {
 
 ZemChip C(int32_t dim, const std::wstring& v, int32_t statSort = -2) { return ZemChip{dim, v, -1, -1, statSort}; }
 
-class Drives : public ZemDriveSource {
- public:
-  uint32_t LogicalDrives() override { return (1u << 2) | (1u << 3) | (1u << 4); }
-  int32_t DriveType(wchar_t letter) override { return letter == L'E' ? 2 : 3; }
-  unsigned SystemDirectory(wchar_t* buffer, unsigned size) override {
-    const wchar_t kSys[] = L"C:\\Windows\\System32";
-    if (size < std::size(kSys)) return 0;
-    std::copy(std::begin(kSys), std::end(kSys), buffer);
-    return unsigned(std::size(kSys) - 1);
-  }
-  uint64_t TickCount() override { return 1000; }
-};
-
-class Statistics : public ZemPinnedClock {
+class Statistics : public ZemPinnedClockAndDrives {
  protected:
-  void SetUp() override {
-    ZemPinnedClock::SetUp();
-    ZemSetDriveSourceForTests(&drives_);
-  }
-  void TearDown() override {
-    ZemSetDriveSourceForTests(nullptr);
-    ZemPinnedClock::TearDown();
-  }
-  Drives drives_;
   ZemSplitContext context;
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/interpret.h"
+#include "app/plainspeech/split/recognisers.h"
 #include "app/plainspeech/tests/pinned_clock.h"
 #include "app/plainspeech/tests/table_check.h"
 #include "app/plainspeech/text.h"
@@ -108,6 +109,34 @@ TEST_F(SplitDriver, PreparationAndLimits) {
   EXPECT_FALSE(ZemSplitSentence(L"报告", nullptr, &error, &code, categories_, nullptr, ZemSplitOptions{}));
   EXPECT_EQ(error, L"kept");
   EXPECT_EQ(code, 9);
+}
+
+TEST_F(SplitDriver, BracketedAlternatives) {
+  ZemSplitOptions options{true, false, false, nullptr};
+  ZemSplitContext context;
+  context.options = &options;
+  struct Case {
+    const wchar_t* clause;
+    bool ok;
+    ZemChipList chips;
+  };
+  const Case cases[] = {
+      {L"[合同|协议]扫描件", true, {{1, L"(?:合同|协议)", 1, -1, -2}, {12, L"扫描件", -1, -1, -2}}},
+      {L"[pdf|doc]", true, {{12, L"pdf、doc", -1, -1, -2}}},
+      {L"[pdf｜doc]", true, {{12, L"pdf、doc", -1, -1, -2}}},
+      {L"[a|b][c|d]", false, {}},  // one list per clause
+      {L"[a]", false, {}},
+      {L"[a|]", false, {}},
+      {L"[pdf|doc", false, {}},
+      {L"[pdf|doc|xls|ppt|txt|md|csv|png|jpg]", false, {}},  // 9 items
+      {L"[昨天|今天]", false, {}},  // time values are not joined
+  };
+  for (const Case& c : cases) {
+    ZemChipList out = {{20, L"stale", -1, -1, -2}};
+    EXPECT_EQ(ZemBracketAlternatives(c.clause, &out, context), c.ok) << U8(c.clause);
+    if (c.ok) EXPECT_EQ(out, c.chips) << U8(c.clause);
+  }
+  EXPECT_FALSE(ZemBracketAlternatives(L"[pdf|doc]", nullptr, context));
 }
 
 TEST_F(SplitDriver, BadInputStaysBounded) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/plainspeech/split/frame.h"
-#include "app/plainspeech/text.h"
 #include "app/plainspeech/tests/pinned_clock.h"
+#include "app/plainspeech/text.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ ZemStepAction FakeStep(ZemStage stage, const char* step, const std::wstring& tex
 
 ZemChip Chip(int dim, const std::wstring& value) { return ZemChip{dim, value, -1, -1, -2}; }
 
-// The clock is pinned: the future-time guard depends on the hour of day.
+// The clock is pinned: whether 3点到5点 lies ahead depends on the hour.
 class SplitInterpret : public ZemPinnedClock {
  protected:
   void SetUp() override {
