@@ -35,6 +35,26 @@ bool DirCountValue(const std::wstring& s) {
   return !ZemDirCountValueToSql(sql, s).empty();
 }
 
+// The folder word the level counts, and its place word and 的, in front of
+// the rest (第二级目录里的文档): the rest without them; empty when the tail
+// does not start so.
+std::wstring AfterCountedFolder(const std::wstring& tail) {
+  static const wchar_t* const kFolders[] = {L"子文件夹", L"子目录", L"文件夹", L"目录"};
+  static const wchar_t* const kPlaces[] = {L"里面", L"里头", L"里", L"中", L"下", L"内"};
+  for (const wchar_t* f : kFolders) {
+    if (!ZemStartsWith(tail, f)) continue;
+    std::wstring rest = tail.substr(ZemLen(f));
+    for (const wchar_t* place : kPlaces)
+      if (ZemStartsWith(rest, place)) {
+        rest.erase(0, ZemLen(place));
+        break;
+      }
+    if (!ZemStartsWith(rest, L"的")) return std::wstring();
+    return ZemNormalizeText(rest.substr(1));
+  }
+  return std::wstring();
+}
+
 }  // namespace
 
 bool ZemDepthChipWithSides(const ZemSplitContext& context, ZemChipList& list, const std::wstring& before,
@@ -70,7 +90,11 @@ bool ZemRecognizeDepthPhrase(const std::wstring& clause, ZemChipList& list, cons
     const std::wstring before = ZemNormalizeText(clause.substr(0, p));
     ZemChipList left, right;
     if (!before.empty() && !SplitSide(before, context, left)) continue;
-    if (!SplitSide(tail, context, right)) continue;
+    if (!SplitSide(tail, context, right)) {
+      // A folder the level counts cannot stand alone as a place of its own.
+      const std::wstring rest = AfterCountedFolder(tail);
+      if (rest.empty() || !SplitSide(rest, context, right)) continue;
+    }
     for (const ZemChip& c : left) ZemChipAddUnique(list, c);
     ZemChipAddUnique(list, ZemChip{18, head, -1, -1, -2});
     for (const ZemChip& c : right) ZemChipAddUnique(list, c);

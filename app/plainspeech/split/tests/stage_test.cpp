@@ -103,6 +103,10 @@ TEST_F(StageRecognisers, DepthPhrases) {
       {L"子文件数大于100的文件夹", 19, L"子文件数大于100", L"", L"文件夹"},
       {L"第三层的文档", 18, L"第三层", L"", L"文档"},
       {L"第三层", 18, L"第三层", L"", L""},
+      // The folder the level counts goes with it; the rest is split alone.
+      {L"第二级目录里的文档", 18, L"第二级", L"", L"文档"},
+      {L"第2级文件夹里的照片", 18, L"第2级", L"", L"照片"},
+      {L"第三层子文件夹", 18, L"第三层", L"", L"文件夹"},
       {L"子文件数大于100", 0, L"", L"", L""},
       {L"深度大于2的按大小排序", 0, L"", L"", L""},
   };
