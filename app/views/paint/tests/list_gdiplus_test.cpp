@@ -2,10 +2,18 @@
 // selection, a cut row, the rubber band, a moving column and the horizontal
 // thumb; the large icon view with captions; the empty state of an SQL search
 // in a category.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
 #include "app/shell/bridge/submission.h"
 #include "app/shell/localisation.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/render/device_resources.h"
+#include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/paint/list_mouse.h"
@@ -22,6 +30,10 @@ ZemWindowDeviceResources g_res;
 bool Source(ZemDrawWindow* out) {
   out->hwnd = g_hwnd;
   out->resources = &g_res;
+  if (const ZemSearchWindow* w = ZemSearchWindow::Cur()) {
+    out->dpiScale = w->dpiScale;
+    out->zoomTenths = w->zoomTenths;
+  }
   return true;
 }
 
@@ -36,6 +48,14 @@ const std::pair<const wchar_t*, const wchar_t*> kTexts[] = {
     {L"列表.空态未找到", L"No matching files"},
     {L"列表.空态无匹配模式分类", L"Nothing in {1} with the {0} mode"},
     {L"列表.空态切换分类", L"Try the category \"All\""},
+    {L"状态栏.正在加载数据库", L"Loading the index"},
+    {L"列表.空态正在扫描", L"Scanning drive {0}"},
+    {L"状态栏.正在建立索引", L"Building the index"},
+    {L"列表.空态输入关键词", L"Type a keyword"},
+    {L"列表.空态欢迎语", L"Find any file by its name"},
+    {L"列表.已用百分比", L"{0}% used"},
+    {L"预览.本地磁盘", L"Local Disk"},
+    {L"片段.行号", L"Line {0}"},
 };
 
 class ListGdiPlus : public ViewsTest {
@@ -139,6 +159,203 @@ TEST_F(ListGdiPlus, EmptyStateOfAnSqlSearchInACategory) {
   w_->selectedFilter = 1;
   EXPECT_TRUE(Matches("list-empty-sql-category-gdiplus"));
   ZemFilterNames().clear();
+}
+
+// The rest of the screenshot table, one capture per case: each case sets
+// up the window on top of the fixture's 30 rows.
+struct Capture {
+  const char* name;
+  void (*setUp)(ZemSearchWindow* w, FakeResult& fake);
+};
+
+bool DriveInfo(const std::wstring&, std::wstring* label, uint32_t* serial, std::wstring* fs) {
+  *label = L"";
+  *serial = 1;
+  *fs = L"NTFS";
+  return true;
+}
+bool DriveSpace(const std::wstring& root, int64_t* total, int64_t* free) {
+  *total = 500LL << 30;
+  *free = (root[0] == L'C' ? 410LL : 60LL) << 30;
+  return true;
+}
+const ZemVolumeQueries kDrives{&DriveInfo, &DriveSpace};
+
+void DriveRows(ZemSearchWindow* w, FakeResult& fake) {
+  fake.driveRoots = {100, 101};
+  fake.names[100] = "C:";
+  fake.names[101] = "D:";
+  ZemSetVolumeQueries(&kDrives);
+  w->view = kZemViewDetails;
+}
+
+const Capture kCaptures[] = {
+    {"list-dense-gdiplus",
+     [](ZemSearchWindow* w, FakeResult&) {
+       w->view = kZemViewDense;
+       ZemSelectToggle(2);
+     }},
+    {"list-details-gdiplus",
+     [](ZemSearchWindow* w, FakeResult&) {
+       w->view = kZemViewDetails;
+       ZemSelectToggle(1);
+     }},
+    {"list-details-dpi144-gdiplus",
+     [](ZemSearchWindow* w, FakeResult&) {
+       w->view = kZemViewDetails;
+       w->dpiScale = 1.5f;
+       ZemCreateTextFormats();  // at 144 DPI
+       ZemSelectToggle(1);
+     }},
+    {"list-medium-icons-gdiplus",
+     [](ZemSearchWindow* w, FakeResult&) {
+       w->view = kZemViewMedium;
+       ZemSelectToggle(4);
+     }},
+    {"list-content-snippets-gdiplus",
+     [](ZemSearchWindow* w, FakeResult&) {
+       w->view = kZemViewList;
+       Fakes().contentSearch = true;
+       std::lock_guard<std::mutex> lock(w->shared->snippetLock);
+       for (int id = 100; id < 106; ++id)
+         w->shared->snippets[id] = std::make_shared<const ZemSnippet>(
+             ZemSnippet{"the quarterly report lists every supplier by region", 4, 9, 10 + id - 100});
+     }},
+    {"list-drive-bars-under-name-gdiplus",
+     [](ZemSearchWindow* w, FakeResult& fake) {
+       DriveRows(w, fake);
+       w->driveProgressBar = 1;
+     }},
+    {"list-drive-bars-across-gdiplus",
+     [](ZemSearchWindow* w, FakeResult& fake) {
+       DriveRows(w, fake);
+       w->driveProgressBar = 2;
+     }},
+    {"list-empty-loading-gdiplus",
+     [](ZemSearchWindow* w, FakeResult& fake) {
+       fake.engineState = 1;
+       w->boxText = L"abc";
+     }},
+    {"list-empty-scanning-gdiplus",
+     [](ZemSearchWindow*, FakeResult& fake) {
+       fake.scanning = true;
+       Fakes().scanDrive = L"C";
+       Fakes().scanDone = 42;
+       Fakes().scanTotal = 100;
+     }},
+    {"list-empty-welcome-gdiplus", [](ZemSearchWindow* w, FakeResult&) { w->boxText = L""; }},
+};
+
+class ListCaptures : public ListGdiPlus, public ::testing::WithParamInterface<Capture> {
+ protected:
+  void TearDown() override {
+    ZemSetVolumeQueries(nullptr);
+    Fakes().contentSearch = false;
+    {
+      std::lock_guard<std::mutex> lock(w_->shared->snippetLock);
+      w_->shared->snippets.clear();
+    }
+    ListGdiPlus::TearDown();
+  }
+};
+
+TEST_P(ListCaptures, MatchesItsGolden) {
+  const Capture& c = GetParam();
+  const bool empty = std::string(c.name).find("-empty-") != std::string::npos;
+  if (empty) {
+    fake_ = FakeResult::Rows(0);
+    w_->rowCount = 0;
+    w_->view = kZemViewDetails;
+  }
+  c.setUp(w_, fake_);
+  fake_.Install();
+  ZemClearRowDetailsCache();
+  EXPECT_TRUE(Matches(c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListCaptures, ::testing::ValuesIn(kCaptures),
+                         [](const ::testing::TestParamInfo<Capture>& info) {
+                           std::string n;
+                           for (const char* p = info.param.name; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) n += *p;
+                           return n;
+                         });
+
+}  // namespace
+
+namespace {
+
+// Mean colour of each 8-pixel strip across the image.
+std::vector<std::array<double, 3>> StripMeans(const ZemImage& img) {
+  std::vector<std::array<double, 3>> out;
+  for (int y0 = 0; y0 + 8 <= img.height; y0 += 8) {
+    std::array<double, 3> m{};
+    for (int y = y0; y < y0 + 8; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const uint32_t p = img.At(x, y);
+        m[0] += (p >> 16) & 0xff;
+        m[1] += (p >> 8) & 0xff;
+        m[2] += p & 0xff;
+      }
+    for (double& c : m) c /= 8.0 * img.width;
+    out.push_back(m);
+  }
+  return out;
+}
+
+// The details view on the Direct2D back end, against the GDI+ golden of the
+// same window: text is drawn by another engine, so the strips' mean colours
+// are compared, not the pixels. They show the same header and rows. The
+// selected row is left out: under Wine its gradient, translucent on GDI+,
+// comes out nearly opaque on Direct2D; that row is only checked to stand
+// out from its neighbours on both.
+TEST_F(ListGdiPlus, DetailsViewOnDirect2DDrawsTheSameLayout) {
+  w_->view = kZemViewDetails;
+  ZemSelectToggle(1);
+  ZemImage gdi;
+  ASSERT_TRUE(ZemReadPng(L"goldens\\list-details-gdiplus.png", &gdi));
+  ZemSearchWindowReleaseDeviceResources(&g_res);
+  ZemFreeTextFormats();
+  ZemShutdownGdiPlus();
+  ASSERT_TRUE(ZemInitDirect2D());
+  ShowWindow(g_hwnd, SW_SHOWNOACTIVATE);
+  ZemPumpMessages(150);  // mapped before the first frame
+  ZemCreateDeviceResources();
+  ASSERT_NE(g_res.drawingSurface, nullptr);
+  ZemImage d2d;
+  for (int i = 0; i < 4; ++i) {  // a new window shows its first frames late under Wine
+    ZemActiveOps->BeginDraw(g_res.drawingSurface);
+    ZemListPaint();
+    ZemActiveOps->EndDraw(g_res.drawingSurface);
+    ZemPumpMessages(80);
+  }
+  ASSERT_TRUE(ZemCaptureWindowFromScreen(g_hwnd, &d2d));
+  ZemWritePng(L"list-details-d2d.actual.png", d2d);  // for a person to look at
+  ZemSearchWindowReleaseDeviceResources(&g_res);
+  ZemFreeTextFormats();
+  ZemShutdownDirect2D();
+  ASSERT_TRUE(ZemInitGdiPlus());  // for the fixture's tear-down
+  ASSERT_EQ(d2d.width, gdi.width);
+  ASSERT_EQ(d2d.height, gdi.height);
+  const auto a = StripMeans(gdi), b = StripMeans(d2d);
+  const float selectedTop = ZemListRowsRect().top + static_cast<float>(ZemRowHeight());
+  const float selectedBottom = selectedTop + static_cast<float>(ZemRowHeight());
+  auto inSelection = [&](size_t i) { return i * 8 + 8 > selectedTop && i * 8 < selectedBottom; };
+  auto brightness = [](const std::array<double, 3>& m) { return m[0] + m[1] + m[2]; };
+  double spread = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (inSelection(i)) {
+      const size_t mid = static_cast<size_t>((selectedTop + selectedBottom) / 2 / 8);
+      if (i == mid) {
+        EXPECT_GT(brightness(a[i]), brightness(a[i + 8]) + 10) << "the selection on GDI+";
+        EXPECT_GT(brightness(b[i]), brightness(b[i + 8]) + 10) << "the selection on Direct2D";
+      }
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[i][c], b[i][c], 12.0) << "strip at y " << i * 8 << " channel " << c;
+    for (size_t j = 0; j < i; ++j) spread = std::max(spread, std::abs(a[i][0] - a[j][0]) + std::abs(a[i][2] - a[j][2]));
+  }
+  EXPECT_GT(spread, 20.0) << "the GDI+ picture shows no rows";
 }
 
 }  // namespace
