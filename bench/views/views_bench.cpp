@@ -2,7 +2,9 @@
 //   bench_results 1000000 1 none T:\views_results.dat   (a synthetic table built as a scan builds it)
 //   bench_views T:\views_results.dat [runs]         (default runs: 5)
 // Everything runs on the window record of the program, with the list's own
-// engine-call table wrapped to count the calls each operation makes.
+// engine-call table wrapped to count the calls each operation makes. Last,
+// the group tree of a GROUP BY Name over the index: refresh, look-ups, a
+// toggle, the size sort, the chart data and selecting a group's members.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -141,6 +143,49 @@ int main(int argc, char** argv) {
        std::to_string(w->listView.aggregateSelection.Size()) + " rows");
   a = ZemAggregateState();
   w->listView.aggregateSelection.Clear();
+
+  // The group tree of a GROUP BY Name over the whole index (about 600,000
+  // groups for the corpus).
+  ZemSetViewsEngine(&counting);
+  const char* kGroups = "SELECT Name, COUNT(*), SUM(Size) FROM alltable GROUP BY Name";
+  int fingerprint = -1;
+  started = Clock::now();
+  std::thread([&] { fingerprint = zem_result_Query(w->result, kGroups, 2, nullptr, 1); }).join();
+  const double queryMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+  if (fingerprint < 0 || !ZemResultIsAggregate()) {
+    std::printf("the grouped query failed\n");
+  } else {
+    Figure refresh = Time(runs, [&] { ZemAggregateRefresh(); });
+    const int32_t groups = w->listView.aggregate.groupCount;
+    Line("group tree: refresh and build", refresh, "ms", 1,
+         std::to_string(groups) + " groups (the query itself " + std::to_string(int(queryMs)) + " ms)");
+    const int lookups = 100000;
+    ZemGroupRowInfo info;
+    Figure lookup = Time(runs, [&] {
+      for (int i = 0; i < lookups; ++i) ZemGroupRowLookup(int32_t((int64_t(i) * 7919) % std::max(groups, 1)), &info);
+    });
+    Line("group tree: one row look-up", lookup, "us", 1000.0 / lookups, "");
+    Figure toggle = Time(runs, [&] { ZemGroupToggle(ZemGroupFirstRow(groups / 2)); });
+    Line("group tree: toggle of one group", toggle, "ms", 1, "");
+    bool ascending = false;
+    Figure sort = Time(runs, [&] {
+      ZemGroupSort(2, ascending);
+      ascending = !ascending;
+    });
+    Line("group tree: size sort", sort, "ms", 1, "");
+    Figure chart = Time(std::min(runs, 2), [&] { ZemAggChartBuild(); });
+    Line("group tree: chart build", chart, "ms", 1, "");
+    // The largest group's members, selected through the group menu.
+    int32_t largest = 0;
+    for (int32_t g = 0; g < groups; ++g)
+      if (ZemGroupMemberCount(g) > ZemGroupMemberCount(largest)) largest = g;
+    w->listView.aggregate.contextGroup = largest;
+    started = Clock::now();
+    ZemGroupMenuCmd(1);
+    const double selectMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    Line("group tree: select the members of the largest group (one run)", {selectMs, selectMs}, "ms", 1,
+         std::to_string(ZemGroupMemberCount(largest)) + " members");
+  }
 
   CloseIndex(index);
   return 0;
