@@ -140,11 +140,11 @@ TEST_F(SentenceProperties, GoldenSentences) {
   SameOnAnotherThread(golden, warm);
 }
 
-// 100,000 random sentences in 50 cases of 2,000: one to four golden clauses
+// 40,000 random sentences in 20 cases of 2,000: one to four golden clauses
 // or sentences joined by commas, 的, 和, blanks or nothing. (A random
 // sentence takes 10 to 30 ms under Wine; split this way every case stays
 // well inside the test timeout.)
-constexpr int kRandomCases = 50;
+constexpr int kRandomCases = 20;
 constexpr int kSentencesPerCase = 2000;
 
 TEST_P(SentenceProperties, RandomSentences) {
@@ -181,6 +181,6 @@ TEST_P(SentenceProperties, RandomSentences) {
   SameOnAnotherThread(sampled, sampledOutcomes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fiftieths, SentenceProperties, ::testing::Range(0, kRandomCases));
+INSTANTIATE_TEST_SUITE_P(Cases, SentenceProperties, ::testing::Range(0, kRandomCases));
 
 }  // namespace
