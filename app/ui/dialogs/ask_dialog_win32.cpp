@@ -9,6 +9,7 @@
 #include "app/shell/scale.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/popup_menu.h"
+#include "app/ui/dialogs/dialog_window.h"
 #include "app/ui/dialogs/dialogs.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"
@@ -16,14 +17,14 @@
 namespace {
 
 constexpr wchar_t kClass[] = L"ZEM_AskDialog";
-constexpr UINT_PTR kRepaintTimer = 20;
 
 enum Brush { kPanel, kPanel2, kBorder, kText, kTextDim, kAccent, kErr, kErrFaint, kWhite, kBrushCount };
 
 struct Ask {
-  HWND hwnd = nullptr;
-  HWND owner = nullptr;
-  ZemPalette palette;
+  ZemDialogSurface surface;
+  HWND& hwnd = surface.hwnd;
+  HWND& owner = surface.owner;
+  ZemPalette& palette = surface.palette;
   bool running = false;
   std::wstring title, message;
   ZemDialogButton buttons[4];
@@ -32,8 +33,6 @@ struct Ask {
   int hover = -1, pressed = -1, focus = 0, result = -1;
   bool tracking = false;
   ZemTextFormat* formats[3] = {};
-  ZemRenderTarget* target = nullptr;
-  ZemBrush* brushes[kBrushCount] = {};
 };
 
 Ask& A() {
@@ -47,15 +46,6 @@ void FreeFormats() {
     ZemReleaseTextFormat(f);
     f = nullptr;
   }
-}
-
-void FreeTarget() {
-  for (ZemBrush*& b : A().brushes) {
-    ZemReleaseBrush(b);
-    b = nullptr;
-  }
-  ZemReleaseTarget(A().target);
-  A().target = nullptr;
 }
 
 void MakeFormats() {
@@ -112,80 +102,61 @@ void Choose(int index) {
   DestroyWindow(h);
 }
 
-void MakeTarget(HWND hwnd) {
-  Ask& a = A();
-  if (a.target || !ZemActiveOps) return;
-  RECT rc{};
-  GetClientRect(hwnd, &rc);
-  ZemActiveOps->CreateTarget(hwnd, std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom), &a.target);
-  if (!a.target) return;
-  const ZemPalette& p = a.palette;
+std::vector<ZemColor> Colours() {
+  const ZemPalette& p = A().palette;
   ZemColor errFaint = p[kZemErr];
   errFaint.a *= 0.08f;
-  const ZemColor colors[kBrushCount] = {p[kZemPanel], p[kZemPanel2], p[kZemBorder], p[kZemText], p[kZemTextDim],
-                                        p[kZemAccent], p[kZemErr], errFaint, {1, 1, 1, 1}};
-  for (int i = 0; i < kBrushCount; ++i) ZemActiveOps->CreateSolidBrush(a.target, &colors[i], &a.brushes[i]);
+  return {p[kZemPanel], p[kZemPanel2], p[kZemBorder], p[kZemText], p[kZemTextDim],
+          p[kZemAccent], p[kZemErr], errFaint, {1, 1, 1, 1}};
 }
 
-void Paint(HWND hwnd) {
+void Draw(ZemRenderTarget* target, ZemBrush* const* b) {
   Ask& a = A();
-  const ZemControlsHost& host = ZemControlsHostHooks();
-  void* token = host.enterOwner ? host.enterOwner(a.owner) : nullptr;
-  MakeTarget(hwnd);
-  if (a.target) {
-    const ZemRenderOps* ops = ZemActiveOps;
-    ZemBrush** b = a.brushes;
-    const float W = a.layout.width, H = a.layout.height;
-    ops->BeginDraw(a.target);
-    ZemColor panel = a.palette[kZemPanel];
-    ops->Clear(a.target, &panel);
-    const ZemRect frame{0.5f, 0.5f, W - 0.5f, H - 0.5f};
-    ops->DrawRect(a.target, &frame, b[kBorder], 1, nullptr);
-    const float th = a.layout.titleHeight, mh = a.layout.messageHeight;
-    const ZemRect titleBox{ZemScaleF(24), ZemScaleF(20), W - ZemScaleF(24), ZemScaleF(20) + th};
-    const ZemRect messageBox{ZemScaleF(24), ZemScaleF(28) + th, W - ZemScaleF(24), ZemScaleF(28) + th + mh};
-    if (!a.title.empty() && a.formats[0])
-      ops->DrawText(a.target, a.title.c_str(), static_cast<uint32_t>(a.title.size()), a.formats[0], &titleBox,
-                    b[kText], 0, 0);
-    if (!a.message.empty() && a.formats[1])
-      ops->DrawText(a.target, a.message.c_str(), static_cast<uint32_t>(a.message.size()), a.formats[1],
-                    &messageBox, b[kTextDim], 0, 0);
-    const float radius = ZemScaleF(8);
-    for (int i = 0; i < a.count && i < static_cast<int>(a.layout.buttons.size()); ++i) {
-      const ZemRect& r = a.layout.buttons[static_cast<size_t>(i)];
-      const bool hot = a.hover == i || a.focus == i;
-      const ZemRoundRect rr{r, radius, radius};
-      ZemBrush* label = b[kText];
-      switch (a.buttons[i].style) {
-        case 1:
-          ops->FillRoundRect(a.target, &rr, b[kAccent]);
-          label = b[kWhite];
-          break;
-        case 2:
-          ops->FillRoundRect(a.target, &rr, b[hot ? kErr : kErrFaint]);
-          ops->DrawRoundRect(a.target, &rr, b[kErr], 1, nullptr);
-          label = b[hot ? kWhite : kErr];
-          break;
-        default:
-          ops->FillRoundRect(a.target, &rr, b[kPanel2]);
-          ops->DrawRoundRect(a.target, &rr, b[hot ? kTextDim : kBorder], 1, nullptr);
-          break;
-      }
-      if (a.focus == i) {
-        const float g = ZemScaleF(3);
-        const ZemRoundRect ring{ZemRect{r.left - g, r.top - g, r.right + g, r.bottom + g}, radius + g, radius + g};
-        ops->DrawRoundRect(a.target, &ring, b[a.buttons[i].style == 2 ? kErr : kAccent], 1, nullptr);
-      }
-      const std::wstring& text = a.buttons[i].label;
-      if (a.formats[2])
-        ops->DrawText(a.target, text.c_str(), static_cast<uint32_t>(text.size()), a.formats[2], &r, label, 0, 0);
+  const ZemRenderOps* ops = ZemActiveOps;
+  const float W = a.layout.width, H = a.layout.height;
+  ZemColor panel = a.palette[kZemPanel];
+  ops->Clear(target, &panel);
+  const ZemRect frame{0.5f, 0.5f, W - 0.5f, H - 0.5f};
+  ops->DrawRect(target, &frame, b[kBorder], 1, nullptr);
+  const float th = a.layout.titleHeight, mh = a.layout.messageHeight;
+  const ZemRect titleBox{ZemScaleF(24), ZemScaleF(20), W - ZemScaleF(24), ZemScaleF(20) + th};
+  const ZemRect messageBox{ZemScaleF(24), ZemScaleF(28) + th, W - ZemScaleF(24), ZemScaleF(28) + th + mh};
+  if (!a.title.empty() && a.formats[0])
+    ops->DrawText(target, a.title.c_str(), static_cast<uint32_t>(a.title.size()), a.formats[0], &titleBox, b[kText],
+                  0, 0);
+  if (!a.message.empty() && a.formats[1])
+    ops->DrawText(target, a.message.c_str(), static_cast<uint32_t>(a.message.size()), a.formats[1], &messageBox,
+                  b[kTextDim], 0, 0);
+  const float radius = ZemScaleF(8);
+  for (int i = 0; i < a.count && i < static_cast<int>(a.layout.buttons.size()); ++i) {
+    const ZemRect& r = a.layout.buttons[static_cast<size_t>(i)];
+    const bool hot = a.hover == i || a.focus == i;
+    const ZemRoundRect rr{r, radius, radius};
+    ZemBrush* label = b[kText];
+    switch (a.buttons[i].style) {
+      case 1:
+        ops->FillRoundRect(target, &rr, b[kAccent]);
+        label = b[kWhite];
+        break;
+      case 2:
+        ops->FillRoundRect(target, &rr, b[hot ? kErr : kErrFaint]);
+        ops->DrawRoundRect(target, &rr, b[kErr], 1, nullptr);
+        label = b[hot ? kWhite : kErr];
+        break;
+      default:
+        ops->FillRoundRect(target, &rr, b[kPanel2]);
+        ops->DrawRoundRect(target, &rr, b[hot ? kTextDim : kBorder], 1, nullptr);
+        break;
     }
-    if (ops->EndDraw(a.target) == kZemRecreateTarget) {
-      FreeTarget();
-      InvalidateRect(hwnd, nullptr, FALSE);
+    if (a.focus == i) {
+      const float g = ZemScaleF(3);
+      const ZemRoundRect ring{ZemRect{r.left - g, r.top - g, r.right + g, r.bottom + g}, radius + g, radius + g};
+      ops->DrawRoundRect(target, &ring, b[a.buttons[i].style == 2 ? kErr : kAccent], 1, nullptr);
     }
+    const std::wstring& text = a.buttons[i].label;
+    if (a.formats[2])
+      ops->DrawText(target, text.c_str(), static_cast<uint32_t>(text.size()), a.formats[2], &r, label, 0, 0);
   }
-  if (host.leaveOwner) host.leaveOwner(token);
 }
 
 void MoveFocus(int delta) {
@@ -204,7 +175,7 @@ LRESULT CALLBACK AskProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(hwnd, &ps);
-      Paint(hwnd);
+      ZemDialogPaint(&a.surface, Colours(), Draw);
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -260,11 +231,11 @@ LRESULT CALLBACK AskProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     case WM_DESTROY: {
-      KillTimer(hwnd, kRepaintTimer);
+      KillTimer(hwnd, kZemDialogRepaintTimer);
       a.running = false;
       a.tracking = false;
       a.pressed = -1;
-      FreeTarget();
+      ZemDialogFreeTarget(&a.surface);
       FreeFormats();
       if (a.hwnd == hwnd) a.hwnd = nullptr;
       ZemInvalidateOwner(a.owner);
@@ -274,42 +245,6 @@ LRESULT CALLBACK AskProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-void CALLBACK RepaintOnce(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-  KillTimer(hwnd, id);
-  InvalidateRect(hwnd, nullptr, FALSE);
-}
-
-bool RegisterOnce() {
-  static bool done = false;
-  if (done) return true;
-  WNDCLASSW wc{};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = AskProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClass;
-  done = RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  return done;
-}
-
-// The private loop: runs while the dialog lives; WM_QUIT is posted again.
-void ModalLoop(bool* running) {
-  MSG msg;
-  while (*running) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (got < 0) break;
-    if (ZemPopupMenuWindow() && msg.message >= WM_KEYDOWN && msg.message <= WM_SYSDEADCHAR &&
-        ZemPopupMenuPreTranslate(&msg))
-      continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
 }
 
 }  // namespace
@@ -379,15 +314,13 @@ int ZemShowAskDialog(HWND owner, const std::wstring& title, const std::wstring& 
   if (g_loops > 0) return -1;
   Ask& a = A();
   if (a.hwnd) Choose(-1);
-  const ZemControlsHost& host = ZemControlsHostHooks();
-  if (host.applyOwnerSkin) host.applyOwnerSkin(owner);
-  a.palette = ZemCurrentPalette;
-  a.owner = owner;
+  ZemDialogTakePalette(&a.surface, owner);
   a.count = ZemParseDialogButtons(buttonsJson.c_str(), a.buttons);
   a.title = title;
   a.message = message;
   a.result = a.hover = a.pressed = -1;
   a.focus = 0;
+  const ZemControlsHost& host = ZemControlsHostHooks();
   void* token = host.enterOwner ? host.enterOwner(owner) : nullptr;
   MakeFormats();
   ZemAskDialogLayout(a.title, a.message, a.buttons, a.count, a.formats[0], a.formats[1], a.formats[2], &a.layout);
@@ -397,29 +330,16 @@ int ZemShowAskDialog(HWND owner, const std::wstring& title, const std::wstring& 
     SetForegroundWindow(owner);
   }
   const int W = static_cast<int>(a.layout.width), H = static_cast<int>(a.layout.height + 0.999f);
-  RECT o{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  if (owner) GetWindowRect(owner, &o);
-  const int x = o.left + (o.right - o.left - W) / 2, y = o.top + (o.bottom - o.top - H) / 2;
   a.running = true;
-  if (!RegisterOnce() ||
-      !(a.hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kClass, L"", WS_POPUP, x, y, W, H, owner, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr))) {
+  if (!ZemDialogRegisterClass(kClass, AskProc) ||
+      !ZemDialogCreate(&a.surface, kClass, ZemDialogCentre(ZemDialogOwnerRect(owner), W, H), W, H)) {
     a.running = false;
     FreeFormats();
     return -1;
   }
-  const DWORD round = 2;
-  DwmSetWindowAttribute(a.hwnd, 33, &round, sizeof round);
-  ShowWindow(a.hwnd, SW_SHOW);
-  SetForegroundWindow(a.hwnd);
-  SetFocus(a.hwnd);
-  InvalidateRect(a.hwnd, nullptr, FALSE);
-  SetTimer(a.hwnd, kRepaintTimer, 100, RepaintOnce);
-  ZemInvalidateOwner(owner);
+  ZemDialogShow(&a.surface);
   ++g_loops;
-  void* before = host.enterOwner ? host.enterOwner(nullptr) : nullptr;
-  ModalLoop(&a.running);
-  if (host.leaveOwner) host.leaveOwner(before);
+  ZemDialogModalLoop(&a.running);
   --g_loops;
   return a.result;
 }

@@ -62,6 +62,37 @@ HWND ZemInputDialogOwner();
 const ZemInputLayout& ZemInputDialogCurrentLayout();
 ZemEditBox& ZemInputDialogBox();
 
+// ---- Content-read rule dialog ----
+struct ZemFileReadRule;
+// The limits offered (MB; 0 follows the global limit).
+constexpr int kZemRuleLimitChoices[11] = {0, 1, 2, 5, 10, 20, 50, 100, 200, 512, 1024};
+struct ZemRuleLayout {
+  float width = 0, height = 0;
+  ZemRect wildcard{0, 0, 0, 0}, description{0, 0, 0, 0}, limit{0, 0, 0, 0}, ok{0, 0, 0, 0}, cancel{0, 0, 0, 0};
+};
+void ZemRuleDialogLayout(bool showLimit, ZemRuleLayout* out);
+// Edits a rule in its own modal loop; true on OK with a wildcard that is not
+// blank, and then (rule not null) the trimmed wildcard and description and
+// the chosen limit (0 without the limit row) are stored. False leaves the rule.
+bool ZemShowRuleEditDialog(HWND owner, const std::wstring& title, ZemFileReadRule* rule, bool showLimit);
+void ZemRuleDialogClose(bool ok);
+// 设置.内容搜索限制.上限MB with the number, or 设置.内容搜索限制.跟随全局 for 0.
+std::wstring ZemRuleLimitText(int limitMb);
+HWND ZemRuleDialogWindow();
+// The open dialog's state (tests).
+const ZemRuleLayout& ZemRuleDialogCurrentLayout();
+const std::wstring& ZemRuleDialogError();
+int ZemRuleDialogLimit();
+ZemEditBox& ZemRuleDialogBox(int which);  // 0 wildcard, 1 description
+
+// Paints an attached edit box: stores its rectangle and format, and shows the
+// caret only while the box is focused and its caret active, focused and on.
+struct ZemEditField {
+  static void Paint(ZemEditBox* box, ZemRenderTarget* target, const ZemRect& r, ZemTextFormat* format,
+                    ZemBrush* text, ZemBrush* selection, ZemBrush* caret, const wchar_t* placeholder,
+                    ZemBrush* placeholderBrush, ZemBrush* thumb, ZemBrush* thumbHot);
+};
+
 // True while a question or input dialog owned by that window is open.
 bool ZemIsModalDialogWindow(HWND window);
 // Repaints a window that still exists.

@@ -10,6 +10,7 @@
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/menu_item.h"
 #include "app/ui/controls/popup_menu.h"
+#include "app/ui/dialogs/dialog_window.h"
 #include "app/ui/dialogs/dialogs.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"
@@ -17,22 +18,20 @@
 namespace {
 
 constexpr wchar_t kClass[] = L"ZEM_InputDialog";
-constexpr UINT_PTR kRepaintTimer = 20;
 constexpr UINT kInputResult = WM_USER + 108;
 
 enum Brush { kPanel, kBorderStrong, kPanel2, kText, kTextDim, kTextFaint, kAccent, kAccentSoft, kBrushCount };
 
 struct Input {
-  HWND hwnd = nullptr;
-  HWND owner = nullptr;
-  ZemPalette palette;
+  ZemDialogSurface surface;
+  HWND& hwnd = surface.hwnd;
+  HWND& owner = surface.owner;
+  ZemPalette& palette = surface.palette;
   int request = 0;
   std::wstring title, prompt, placeholder;
   ZemEditBox box;
   ZemTextFormat* promptFormat = nullptr;
   ZemInputLayout layout;
-  ZemRenderTarget* target = nullptr;
-  ZemBrush* brushes[kBrushCount] = {};
   int pressed = 0, hover = 0;
   ZemInputDialogWaiter waiter;
 };
@@ -43,15 +42,6 @@ Input& I() {
 }
 
 bool In(const ZemRect& r, float x, float y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
-
-void FreeTarget() {
-  for (ZemBrush*& b : I().brushes) {
-    ZemReleaseBrush(b);
-    b = nullptr;
-  }
-  ZemReleaseTarget(I().target);
-  I().target = nullptr;
-}
 
 void Repaint() {
   if (I().hwnd) InvalidateRect(I().hwnd, nullptr, FALSE);
@@ -69,68 +59,46 @@ void AfterEdit() {
   Repaint();
 }
 
-void MakeTarget(HWND hwnd) {
-  Input& d = I();
-  if (d.target || !ZemActiveOps) return;
-  RECT rc{};
-  GetClientRect(hwnd, &rc);
-  ZemActiveOps->CreateTarget(hwnd, std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom), &d.target);
-  if (!d.target) return;
-  const ZemPalette& p = d.palette;
-  const ZemColor colors[kBrushCount] = {p[kZemPanel],    p[kZemBorderStrong], p[kZemPanel2], p[kZemText],
-                                        p[kZemTextDim],  p[kZemTextFaint],    p[kZemAccent], p[kZemAccentSoft]};
-  for (int i = 0; i < kBrushCount; ++i) ZemActiveOps->CreateSolidBrush(d.target, &colors[i], &d.brushes[i]);
+std::vector<ZemColor> Colours() {
+  const ZemPalette& p = I().palette;
+  return {p[kZemPanel],   p[kZemBorderStrong], p[kZemPanel2], p[kZemText],
+          p[kZemTextDim], p[kZemTextFaint],    p[kZemAccent], p[kZemAccentSoft]};
 }
 
-void Label(const std::wstring& text, ZemTextFormat* f, const ZemRect& r, ZemBrush* b) {
+void Label(ZemRenderTarget* target, const std::wstring& text, ZemTextFormat* f, const ZemRect& r, ZemBrush* b) {
   if (text.empty() || !f || !b) return;
-  ZemActiveOps->DrawText(I().target, text.c_str(), static_cast<uint32_t>(text.size()), f, &r, b, 0, 0);
+  ZemActiveOps->DrawText(target, text.c_str(), static_cast<uint32_t>(text.size()), f, &r, b, 0, 0);
 }
 
-void Paint(HWND hwnd) {
+void Draw(ZemRenderTarget* target, ZemBrush* const* b) {
   Input& d = I();
-  const ZemControlsHost& host = ZemControlsHostHooks();
-  void* token = host.enterOwner ? host.enterOwner(d.owner) : nullptr;
-  MakeTarget(hwnd);
-  if (d.target) {
-    const ZemRenderOps* ops = ZemActiveOps;
-    ZemBrush** b = d.brushes;
-    const ZemInputLayout& l = d.layout;
-    ops->BeginDraw(d.target);
-    ZemColor panel = d.palette[kZemPanel];
-    ops->Clear(d.target, &panel);
-    const ZemRect frame{0.5f, 0.5f, l.width - 0.5f, l.height - 0.5f};
-    ops->DrawRect(d.target, &frame, b[kBorderStrong], 1, nullptr);
-    Label(d.title, ZemFmtTitle, ZemRect{ZemScaleF(16), ZemScaleF(12), l.width - ZemScaleF(16), ZemScaleF(34)},
-          b[kText]);
-    Label(d.prompt, d.promptFormat ? d.promptFormat : ZemFmtSmall,
-          ZemRect{ZemScaleF(16), ZemScaleF(36), l.width - ZemScaleF(16), ZemScaleF(36) + l.promptHeight},
-          b[kTextDim]);
-    const float r6 = ZemScaleF(6);
-    const ZemRoundRect field{l.field, r6, r6};
-    ops->FillRoundRect(d.target, &field, b[kPanel2]);
-    ops->DrawRoundRect(d.target, &field, b[kAccent], 1.2f, nullptr);
-    if (ZemFmtRow) {
-      d.box.rect = l.text;
-      d.box.format = ZemFmtRow;
-      d.box.Draw(d.target, l.text, ZemFmtRow, b[kText], b[kAccentSoft], b[kText],
-                 d.placeholder.empty() ? nullptr : d.placeholder.c_str(), b[kTextFaint], d.box.caretState.Shown(),
-                 b[kTextFaint], b[kTextDim]);
-    }
-    const struct { int id; const ZemRect* r; const wchar_t* key; Brush outline, text; } buttons[] = {
-        {1, &l.ok, L"通用词.确定", kAccent, kAccent}, {2, &l.cancel, L"通用词.取消", kBorderStrong, kTextDim}};
-    for (const auto& bt : buttons) {
-      const ZemRoundRect rr{*bt.r, r6, r6};
-      ops->FillRoundRect(d.target, &rr, b[d.hover == bt.id ? kBorderStrong : kPanel2]);
-      ops->DrawRoundRect(d.target, &rr, b[bt.outline], 1, nullptr);
-      Label(ZemTr(bt.key), ZemFmtUi, *bt.r, b[bt.text]);
-    }
-    if (ops->EndDraw(d.target) == kZemRecreateTarget) {
-      FreeTarget();
-      InvalidateRect(hwnd, nullptr, FALSE);
-    }
+  const ZemRenderOps* ops = ZemActiveOps;
+  const ZemInputLayout& l = d.layout;
+  ZemColor panel = d.palette[kZemPanel];
+  ops->Clear(target, &panel);
+  const ZemRect frame{0.5f, 0.5f, l.width - 0.5f, l.height - 0.5f};
+  ops->DrawRect(target, &frame, b[kBorderStrong], 1, nullptr);
+  Label(target, d.title, ZemFmtTitle, ZemRect{ZemScaleF(16), ZemScaleF(12), l.width - ZemScaleF(16), ZemScaleF(34)},
+        b[kText]);
+  Label(target, d.prompt, d.promptFormat ? d.promptFormat : ZemFmtSmall,
+        ZemRect{ZemScaleF(16), ZemScaleF(36), l.width - ZemScaleF(16), ZemScaleF(36) + l.promptHeight},
+        b[kTextDim]);
+  const float r6 = ZemScaleF(6);
+  const ZemRoundRect field{l.field, r6, r6};
+  ops->FillRoundRect(target, &field, b[kPanel2]);
+  ops->DrawRoundRect(target, &field, b[kAccent], 1.2f, nullptr);
+  if (ZemFmtRow)
+    ZemEditField::Paint(&d.box, target, l.text, ZemFmtRow, b[kText], b[kAccentSoft], b[kText],
+                        d.placeholder.empty() ? nullptr : d.placeholder.c_str(), b[kTextFaint], b[kTextFaint],
+                        b[kTextDim]);
+  const struct { int id; const ZemRect* r; const wchar_t* key; Brush outline, text; } buttons[] = {
+      {1, &l.ok, L"通用词.确定", kAccent, kAccent}, {2, &l.cancel, L"通用词.取消", kBorderStrong, kTextDim}};
+  for (const auto& bt : buttons) {
+    const ZemRoundRect rr{*bt.r, r6, r6};
+    ops->FillRoundRect(target, &rr, b[d.hover == bt.id ? kBorderStrong : kPanel2]);
+    ops->DrawRoundRect(target, &rr, b[bt.outline], 1, nullptr);
+    Label(target, ZemTr(bt.key), ZemFmtUi, *bt.r, b[bt.text]);
   }
-  if (host.leaveOwner) host.leaveOwner(token);
 }
 
 int ButtonAt(float x, float y) {
@@ -172,7 +140,7 @@ LRESULT CALLBACK InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(hwnd, &ps);
-      Paint(hwnd);
+      ZemDialogPaint(&d.surface, Colours(), Draw);
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -272,10 +240,10 @@ LRESULT CALLBACK InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       }
       return 0;
     case WM_DESTROY:
-      KillTimer(hwnd, kRepaintTimer);
+      KillTimer(hwnd, kZemDialogRepaintTimer);
       ZemCaretDetachWindow(hwnd);
       ZemSystemCaretDestroy(hwnd);
-      FreeTarget();
+      ZemDialogFreeTarget(&d.surface);
       ZemReleaseTextFormat(d.promptFormat);
       d.promptFormat = nullptr;
       d.pressed = 0;
@@ -286,24 +254,6 @@ LRESULT CALLBACK InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-void CALLBACK RepaintOnce(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-  KillTimer(hwnd, id);
-  InvalidateRect(hwnd, nullptr, FALSE);
-}
-
-bool RegisterOnce() {
-  static bool done = false;
-  if (done) return true;
-  WNDCLASSW wc{};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = InputProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClass;
-  done = RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  return done;
 }
 
 float PromptHeight(const std::wstring& prompt, ZemTextFormat* format, float width) {
@@ -345,12 +295,12 @@ void ZemShowInputDialog(HWND owner, const std::wstring& title, const std::wstrin
     d.hwnd = nullptr;
     DestroyWindow(old);
   }
+  // The replaced dialog's waiter goes with it: its flag stays as it was.
+  d.waiter = ZemInputDialogWaiter();
   const ZemControlsHost& host = ZemControlsHostHooks();
   if (host.inputOpening) host.inputOpening();
-  if (!RegisterOnce()) return;
-  if (host.applyOwnerSkin) host.applyOwnerSkin(owner);
-  d.palette = ZemCurrentPalette;
-  d.owner = owner;
+  if (!ZemDialogRegisterClass(kClass, InputProc)) return;
+  ZemDialogTakePalette(&d.surface, owner);
   d.request = request;
   d.title = title;
   d.prompt = prompt;
@@ -368,29 +318,18 @@ void ZemShowInputDialog(HWND owner, const std::wstring& title, const std::wstrin
   ZemInputDialogLayout(prompt, d.promptFormat ? d.promptFormat : ZemFmtSmall, &d.layout);
   if (host.leaveOwner) host.leaveOwner(token);
   const int W = static_cast<int>(d.layout.width), H = static_cast<int>(d.layout.height + 0.999f);
-  RECT o{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  if (owner) GetWindowRect(owner, &o);
-  d.hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, kClass, L"", WS_POPUP, o.left + (o.right - o.left - W) / 2,
-                           o.top + (o.bottom - o.top - H) / 2, W, H, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (!d.hwnd) {
+  if (!ZemDialogCreate(&d.surface, kClass, ZemDialogCentre(ZemDialogOwnerRect(owner), W, H), W, H)) {
     ZemReleaseTextFormat(d.promptFormat);
     d.promptFormat = nullptr;
     return;
   }
-  const DWORD round = 2;
-  DwmSetWindowAttribute(d.hwnd, 33, &round, sizeof round);
   HWND self = d.hwnd;
   ZemCaretAttach(&d.box.caretState, self, [self] { InvalidateRect(self, nullptr, FALSE); });
   d.box.focused = true;
   d.box.caretState.active = true;
   ZemCaretRestartBlink(&d.box.caretState);
-  ShowWindow(self, SW_SHOW);
-  SetForegroundWindow(self);
-  SetFocus(self);
+  ZemDialogShow(&d.surface);
   PlaceIme();
-  InvalidateRect(self, nullptr, FALSE);
-  SetTimer(self, kRepaintTimer, 100, RepaintOnce);
-  ZemInvalidateOwner(owner);
 }
 
 void ZemInputDialogClose(bool ok) {

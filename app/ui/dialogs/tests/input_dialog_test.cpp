@@ -105,4 +105,17 @@ TEST_F(InputDialog, AWaiterGetsTheFlagAndTheTextOnlyOnOk) {
   EXPECT_TRUE(Results().empty());
 }
 
+TEST_F(InputDialog, AReplacedDialogTakesItsWaiterWithIt) {
+  std::wstring text = L"as left";
+  bool done = false;
+  ZemShowInputDialog(owner_, L"first", L"", L"old", 1, L"");
+  ZemInputWaiter() = ZemInputDialogWaiter{&text, &done};
+  ZemShowInputDialog(owner_, L"second", L"", L"new", 2, L"");
+  ZemInputDialogClose(true);
+  // The first caller's string and flag are untouched; the second answers by message.
+  EXPECT_FALSE(done);
+  EXPECT_EQ(text, L"as left");
+  EXPECT_EQ(Results(), (std::vector<std::pair<int, std::wstring>>{{2, L"new"}}));
+}
+
 }  // namespace
