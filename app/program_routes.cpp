@@ -17,6 +17,7 @@
 #include "app/shell/scale.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/start/startup.h"
+#include "app/shell/web/web_client.h"
 #include "app/shell/window/input_routing.h"
 #include "app/shell/window/main_window.h"
 #include "app/shell/window/placement.h"
@@ -65,7 +66,11 @@ void OpenRow(int row, int how) {
 }
 
 // WM_APP+6 and +7: a result of the preview's page thread or text reader.
-bool PreviewMessage(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+bool PreviewMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kZemWmWebResult) {
+    ZemWebResult(wParam, lParam);
+    return true;
+  }
   if (message == kZemWmPreviewPage) {
     ZemPageResultReceive(hwnd, static_cast<uint64_t>(lParam));
     return true;

@@ -2,6 +2,7 @@
 // tray menu as a native popup menu until the program's own menu lands.
 #include "app/interim/interim_paint.h"
 #include "app/interim/neighbours.h"
+#include "app/shell/commands/commands.h"
 #include "app/settings/settings.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/localisation.h"
@@ -20,29 +21,11 @@ namespace {
 HDC g_frameDc = nullptr;
 }  // namespace
 
-// ---- Commands ----
-void ZemCommand(int id) {
-  if (ZemFrameMenuCommand(static_cast<uint32_t>(id))) return;
-  // The search box's context menu: cut, copy, paste, select all, delete.
-  if (id >= 1020 && id <= 1024) {
-    ZemSearchBoxClipboardCmd(static_cast<unsigned>(id - 1020));
-    return;
-  }
-  if (ZemViewsCommand(id)) return;
-  ZemSearchWindow* m = ZemSearchWindow::Main();
-  switch (id) {
-    case 8001:
-      if (m && m->hwnd) ZemForceForeground(m->hwnd);
-      break;
-    case 8002:
-      ZemSettingsOpen(-1);
-      break;
-    case 8003:
-      if (m && m->hwnd) DestroyWindow(m->hwnd);
-      break;
-    default: break;
-  }
-}
+// ---- Commands: neighbours of the dispatcher not built yet ----
+bool ZemPluginCommandTarget(const std::wstring&, ZemPluginOnCommandFn*, ZemPluginHandle**) { return false; }
+void ZemUrlTargetChosen(int) {}
+void ZemGuideStart() {}
+bool ZemRenameBoxCommand(int) { return false; }
 
 // ---- Links ----
 std::wstring ZemUrlExecute(const std::wstring& link) {

@@ -96,12 +96,15 @@ bool ZemSuggestClick(int, int) { return false; }
 bool ZemSuggestWheel(int, int, int) { return false; }
 void ZemPreviewPaint() { Call("ZemPreviewPaint"); }
 void ZemPreviewRequest() { Call("ZemPreviewRequest"); }
+// The dispatcher's own tests link the real ones.
+#ifndef ZEM_FAKES_WITHOUT_COMMANDS
 void ZemCommand(int) { Call("ZemCommand"); }
 void ZemStatusCountText(int count) {
   Call("ZemStatusCountText");
   if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->rowCount = count;
 }
 std::wstring ZemStatusSearchText(ZemSearchWindow*) { return L"searching"; }
+#endif
 std::wstring ZemUrlExecute(const std::wstring&) {
   Call("ZemUrlExecute");
   return {};

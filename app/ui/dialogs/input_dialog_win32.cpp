@@ -97,7 +97,8 @@ void Draw(ZemRenderTarget* target, ZemBrush* const* b) {
     const ZemRoundRect rr{*bt.r, r6, r6};
     ops->FillRoundRect(target, &rr, b[d.hover == bt.id ? kBorderStrong : kPanel2]);
     ops->DrawRoundRect(target, &rr, b[bt.outline], 1, nullptr);
-    Label(target, ZemTr(bt.key), ZemFmtUi, *bt.r, b[bt.text]);
+    // The button format of the window, centred.
+    Label(target, ZemTr(bt.key), ZemFmtCenter ? ZemFmtCenter : ZemFmtUi, *bt.r, b[bt.text]);
   }
 }
 

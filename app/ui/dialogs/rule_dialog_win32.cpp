@@ -124,7 +124,8 @@ void Draw(ZemRenderTarget* t, ZemBrush* const* b) {
     const ZemRoundRect rr{*bt.r, r7, r7};
     ops->FillRoundRect(t, &rr, b[d.hover == bt.id ? kRowHover : kPanel2]);
     ops->DrawRoundRect(t, &rr, b[bt.outline], 1, nullptr);
-    Text(t, ZemTr(bt.key), ZemFmtUi, *bt.r, b[bt.text]);
+    // ZemFmtUi's font, centred.
+    Text(t, ZemTr(bt.key), ZemFmtCenter ? ZemFmtCenter : ZemFmtUi, *bt.r, b[bt.text]);
   }
 }
 

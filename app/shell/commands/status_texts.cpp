@@ -4,8 +4,10 @@
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
-#include "app/views/neighbours.h"
-#include "app/views/views.h"
+
+// The views' aggregate result (app/views).
+bool ZemResultIsAggregate();
+std::wstring ZemAggregateStatusCountText();
 
 void ZemStatusCountText(int count) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();

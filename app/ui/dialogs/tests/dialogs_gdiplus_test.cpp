@@ -1,0 +1,122 @@
+// GDI+ goldens of the program's dialogs, drawn with the Chinese language
+// file: the question dialog with its three button styles, the input dialog
+// with a prompt and a typed text, and the rule dialog with its limit row and
+// the required-wildcard error.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/config/user_data.h"
+#include "app/shell/localisation.h"
+#include "app/shell/win32.h"
+#include "app/testing/screenshot.h"
+#include "app/ui/dialogs/dialogs.h"
+#include "app/ui/render/device_resources.h"
+#include "app/ui/render/gdiplus/gdiplus_ops.h"
+#include "app/ui/skin/palette.h"
+#include "app/ui/tests/fake_window.h"
+
+namespace {
+
+std::wstring ExeDir() {
+  wchar_t buf[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  const std::wstring p(buf, n);
+  return p.substr(0, p.find_last_of(L"\\/"));
+}
+
+// The capture taken inside a modal loop, once the dialog has painted.
+struct Capture {
+  std::function<void(HWND)> before;
+  ZemImage image;
+  int ticks = 0;
+  bool taken = false;
+  WPARAM closeKey = VK_ESCAPE;
+};
+Capture g_capture;
+HWND (*g_dialog)() = nullptr;
+
+void CALLBACK CaptureTick(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND d = g_dialog ? g_dialog() : nullptr;
+  if (!d) return;
+  ++g_capture.ticks;
+  if (g_capture.ticks == 1 && g_capture.before) g_capture.before(d);
+  if (g_capture.ticks == 8) {
+    RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    g_capture.taken = ZemCaptureWindow(d, &g_capture.image);
+    KillTimer(nullptr, id);
+    PostMessageW(d, WM_KEYDOWN, g_capture.closeKey, 0);
+  }
+}
+
+class DialogGoldens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ZemTestFontsReplaced()) << "the test prefix lacks the font replacements";
+    ASSERT_TRUE(ZemInitGdiPlus());
+    ZemDefaultPalette(&ZemCurrentPalette);
+    for (int i = 0; i < kZemLanguageCount; ++i) ZemLanguageTables()[i].clear();
+    for (int i = 0; i < kZemLanguageCount; ++i)
+      ZemLoadLanguageFile(ExeDir() + L"\\languages\\zh.json", &ZemLanguageTables()[i]);
+    ASSERT_FALSE(ZemLanguageTables()[0].empty());
+    owner_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                             nullptr);
+    record_.hwnd = owner_;
+    ZemUseFakeDrawWindow(&record_);
+    ZemCreateTextFormats();
+  }
+  void TearDown() override {
+    ZemFreeTextFormats();
+    DestroyWindow(owner_);
+    ZemShutdownGdiPlus();
+  }
+  ZemFakeDrawWindow record_;
+  HWND owner_ = nullptr;
+};
+
+TEST_F(DialogGoldens, Question) {
+  g_capture = Capture();
+  g_dialog = ZemAskDialogWindow;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 40, CaptureTick);
+  const int answer = ZemShowAskDialog(
+      owner_, L"删除 3 个文件？", L"这些文件将移到回收站。之后可以从回收站还原它们。",
+      R"([{"text":"删除","style":"danger"},{"text":"稍后"},{"text":"确定","style":"primary"}])");
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(answer, -1);
+  ASSERT_TRUE(g_capture.taken);
+  EXPECT_TRUE(ZemMatchesGolden(g_capture.image, "dialog-question"));
+}
+
+TEST_F(DialogGoldens, Input) {
+  ZemShowInputDialog(owner_, L"添加到一句话收藏", L"给这句话起一个名字，之后可以在收藏里找到它。", L"上周的报告", 14006,
+                     L"名字");
+  HWND d = ZemInputDialogWindow();
+  ASSERT_NE(d, nullptr);
+  ZemShowAndSettle(d, 400);
+  RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ZemImage image;
+  ASSERT_TRUE(ZemCaptureWindow(d, &image));
+  ZemInputDialogClose(false);
+  EXPECT_TRUE(ZemMatchesGolden(image, "dialog-input"));
+}
+
+TEST_F(DialogGoldens, RuleWithLimitRowAndError) {
+  g_capture = Capture();
+  g_dialog = ZemRuleDialogWindow;
+  // OK with a blank wildcard shows the error; the limit row shows 512 MB.
+  g_capture.before = [](HWND d) {
+    PostMessageW(d, 0x8000 + 1, 7009, 0);
+    PostMessageW(d, WM_KEYDOWN, VK_RETURN, 0);
+  };
+  ZemFileReadRule rule{L"  ", L"大日志", 0};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 40, CaptureTick);
+  const bool ok = ZemShowRuleEditDialog(owner_, L"添加白名单规则", &rule, true);
+  KillTimer(nullptr, timer);
+  EXPECT_FALSE(ok);
+  ASSERT_TRUE(g_capture.taken);
+  EXPECT_TRUE(ZemMatchesGolden(g_capture.image, "dialog-rule"));
+}
+
+}  // namespace
