@@ -113,6 +113,11 @@ class Web : public ::testing::Test {
     });
     ZemWebServiceEndpoint() = ZemWebEndpoint{L"127.0.0.1", ntohs(at.sin_port), false};
   }
+  // The worker clears its flag just after posting; waits for that (bounded).
+  static bool Idle(bool (*running)()) {
+    for (int i = 0; i < 500 && running(); ++i) Sleep(10);
+    return !running();
+  }
   // Pumps the result window until a reply arrives and handles it (bounded).
   bool Reply() {
     for (int i = 0; i < 3000; ++i) {
@@ -251,7 +256,7 @@ TEST_F(Web, TheUpdateCheckNoticesOrOffersTheDownload) {
     ZemUpdateCheckStart(asking_);
     ASSERT_TRUE(Reply()) << c.name;
     EXPECT_EQ(g_seen.events, c.events) << c.name;
-    EXPECT_FALSE(ZemUpdateCheckRunning());
+    EXPECT_TRUE(Idle(ZemUpdateCheckRunning));
     if (!g_seen.buttons.empty()) buttons = g_seen.buttons;
     server_->stop();
     thread_.join();
@@ -280,7 +285,7 @@ TEST_F(Web, OneCheckAtATimeAndAClosedWindowGetsNothing) {
   EXPECT_EQ(requests_, 1);
   // One notice for the two commands; the reply for the closed window is dropped silently.
   EXPECT_EQ(g_seen.events, (std::vector<std::string>{Notice(0, L"更新.检查中")}));
-  EXPECT_FALSE(ZemUpdateCheckRunning());
+  EXPECT_TRUE(Idle(ZemUpdateCheckRunning));
   // A thread that cannot start clears the flag: the next check runs.
   hooks_.threadFails = true;
   ZemSetWebHooksForTests(hooks_);
@@ -301,7 +306,7 @@ TEST_F(Web, FeedbackOneAtATimeWithItsOutcome) {
   EXPECT_EQ(body_, "{\"一句话\":\"x\"}");
   EXPECT_EQ(path_, "/api/feedback");
   EXPECT_EQ(g_seen.events, (std::vector<std::string>{Notice(1, L"反馈.已提交")}));
-  EXPECT_FALSE(ZemWebFeedbackRunning());
+  EXPECT_TRUE(Idle(ZemWebFeedbackRunning));
   server_->stop();
   thread_.join();
   struct Case {
@@ -315,6 +320,7 @@ TEST_F(Web, FeedbackOneAtATimeWithItsOutcome) {
     EXPECT_TRUE(ZemFeedbackStart(asking_, "{}"));
     ASSERT_TRUE(Reply());
     EXPECT_EQ(g_seen.events, (std::vector<std::string>{c.notice})) << c.status;
+    EXPECT_TRUE(Idle(ZemWebFeedbackRunning));
     server_->stop();
     thread_.join();
   }
