@@ -1,8 +1,11 @@
-// Interim drawing surface: the frame painters (top bar with the search box
-// and its capsule strip, sidebar, status bar) draw through the drawing layer
-// on a GDI+ target of a hidden window of the same size, and the areas they
-// drew are copied into the frame DC. Goes when the shell draws its frames
-// through the drawing layer.
+// Interim drawing surface. On GDI+ the frame painters (top bar with the
+// search box and its capsule strip, sidebar, list, status bar, notices) draw
+// through the drawing layer on a target of a hidden window of the same size,
+// and the areas they drew are copied into the frame DC (which also answers
+// WM_PRINTCLIENT). On Direct2D the target belongs to the window itself: the
+// shell opens one frame around all painters and the back end presents it;
+// a lost device is rebuilt at the next paint. Goes when the shell draws its
+// frames through the drawing layer alone.
 #include <cstring>
 #include <map>
 
@@ -15,6 +18,9 @@
 #include "app/shell/scale.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/ui/render/device_resources.h"
+#include "app/shell/start/startup.h"
+#include "app/shell/window/main_window.h"
+#include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/frame/frame.h"
@@ -24,9 +30,10 @@ using namespace interim;
 namespace {
 
 struct Surface {
-  HWND helper = nullptr;  // hidden window the target is made for
+  HWND helper = nullptr;  // GDI+: hidden window the target is made for
   ZemWindowDeviceResources res;
   float scale = 0;
+  int width = 0, height = 0;
 };
 
 std::map<const ZemSearchWindow*, Surface>& Surfaces() {
@@ -34,13 +41,15 @@ std::map<const ZemSearchWindow*, Surface>& Surfaces() {
   return *s;
 }
 
-bool g_gdiplus = false;
+// 0 none, 1 GDI+, 2 Direct2D.
+int g_backEnd = 0;
+bool g_frameOpen = false;
 
 bool CurrentDrawWindow(ZemDrawWindow* out) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   if (!w) return false;
   Surface& s = Surfaces()[w];
-  out->hwnd = s.helper;
+  out->hwnd = g_backEnd == 2 ? w->hwnd : s.helper;
   out->dpiScale = w->dpiScale;
   out->zoomTenths = w->zoomTenths;
   out->resources = &s.res;
@@ -63,26 +72,68 @@ HWND MakeHelper() {
 
 // The current window's surface, sized to its client area; null without one.
 Surface* Ready(ZemSearchWindow* w) {
-  if (!g_gdiplus || !w || !w->hwnd) return nullptr;
+  if (!g_backEnd || !w || !w->hwnd) return nullptr;
   Surface& s = Surfaces()[w];
-  if (!s.helper) s.helper = MakeHelper();
-  if (!s.helper) return nullptr;
   RECT rc{};
   GetClientRect(w->hwnd, &rc);
-  RECT hc{};
-  GetClientRect(s.helper, &hc);
-  if (hc.right != rc.right || hc.bottom != rc.bottom)
-    SetWindowPos(s.helper, nullptr, 0, 0, rc.right > 0 ? rc.right : 1, rc.bottom > 0 ? rc.bottom : 1,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int width = rc.right > 0 ? rc.right : 1, height = rc.bottom > 0 ? rc.bottom : 1;
+  if (g_backEnd == 1) {
+    if (!s.helper) s.helper = MakeHelper();
+    if (!s.helper) return nullptr;
+    RECT hc{};
+    GetClientRect(s.helper, &hc);
+    if (hc.right != rc.right || hc.bottom != rc.bottom)
+      SetWindowPos(s.helper, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   const float scale = ZemScaleF(1);
   if (!s.res.drawingSurface) {
     ZemCreateDeviceResources();
     s.scale = scale;
-  } else if (s.scale != scale) {
-    ZemCreateTextFormats();
-    s.scale = scale;
+    s.width = width;
+    s.height = height;
+  } else {
+    if (s.scale != scale) {
+      ZemCreateTextFormats();
+      s.scale = scale;
+    }
+    if (g_backEnd == 2 && (s.width != width || s.height != height)) {
+      ZemActiveOps->Resize(s.res.drawingSurface, width, height);
+      s.width = width;
+      s.height = height;
+    }
   }
   return s.res.drawingSurface ? &s : nullptr;
+}
+
+// Direct2D frames: one per paint, around every painter.
+bool Presents() { return g_backEnd == 2; }
+bool FrameBegin(HWND) {
+  Surface* s = Ready(ZemSearchWindow::Cur());
+  if (!s) return false;
+  ZemActiveOps->BeginDraw(s->res.drawingSurface);
+  g_frameOpen = true;
+  return true;
+}
+int32_t FrameEnd(HWND) {
+  g_frameOpen = false;
+  Surface* s = Ready(ZemSearchWindow::Cur());
+  return s ? ZemActiveOps->EndDraw(s->res.drawingSurface) : -1;
+}
+// After a lost device: everything made on the target goes; the next paint makes it again.
+void Recreate(HWND) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return;
+  auto it = Surfaces().find(w);
+  if (it != Surfaces().end()) ZemSearchWindowReleaseDeviceResources(&it->second.res);
+}
+void WindowGone(HWND hwnd) {
+  for (auto it = Surfaces().begin(); it != Surfaces().end(); ++it) {
+    if (it->first->hwnd != hwnd) continue;
+    ZemSearchWindowReleaseDeviceResources(&it->second.res);
+    if (it->second.helper) DestroyWindow(it->second.helper);
+    Surfaces().erase(it);
+    return;
+  }
 }
 
 }  // namespace
@@ -101,8 +152,31 @@ bool ZemDrawingStart() {
   for (const auto& c : light)
     ZemCurrentPalette[c.index] = ZemColor{((c.rgb >> 16) & 0xff) / 255.0f, ((c.rgb >> 8) & 0xff) / 255.0f,
                                           (c.rgb & 0xff) / 255.0f, c.alpha};
-  g_gdiplus = ZemInitGdiPlus();
+  // ZEM_DEBUG_DRAWING=gdiplus or d2d overrides the setting (the goldens are
+  // GDI+); ZEM_DEBUG_NO_GDIPLUS makes GDI+ fail to start.
+  const std::string forced = ZemDebugValue("ZEM_DEBUG_DRAWING");
+  const int setting = forced == "gdiplus" ? 1 : forced == "d2d" ? 0 : ZemConfigDrawingEngine();
+  ZemBackEndStarters starters;
+  starters.gdiplus = [] { return !ZemDebugSwitch("ZEM_DEBUG_NO_GDIPLUS") && ZemInitGdiPlus(); };
+  starters.direct2d = ZemInitDirect2D;
+  starters.settingToDirect2D = [] { ZemConfigSetDrawingEngine(0); };
+  g_backEnd = ZemStartDrawingBackEnd(setting, starters);
+  ZemDebugLog("drawing %s", g_backEnd == 1 ? "gdiplus" : g_backEnd == 2 ? "d2d" : "none");
+  if (!g_backEnd) return false;
   ZemSetDrawWindowSource(CurrentDrawWindow);
+  ZemFrameSurfaceHooks frame;
+  frame.presents = Presents;
+  frame.begin = FrameBegin;
+  frame.end = FrameEnd;
+  frame.recreate = Recreate;
+  ZemSetFrameSurfaceHooks(frame);
+  static const bool hooked = [] {
+    ZemWindowHooks h;
+    h.destroyed = WindowGone;
+    ZemAddWindowHooks(h);
+    return true;
+  }();
+  (void)hooked;
   return true;
 }
 
@@ -113,8 +187,10 @@ void ZemDrawingStop() {
   }
   Surfaces().clear();
   ZemFreeTextFormats();
-  if (g_gdiplus) ZemShutdownGdiPlus();
-  g_gdiplus = false;
+  ZemSetFrameSurfaceHooks(ZemFrameSurfaceHooks());
+  if (g_backEnd == 1) ZemShutdownGdiPlus();
+  if (g_backEnd == 2) ZemShutdownDirect2D();
+  g_backEnd = 0;
 }
 
 // Makes the text formats before the first layout measures with them.
@@ -125,6 +201,7 @@ namespace {
 // The frame painters draw on the window's surface; each area they drew is
 // copied into the frame DC.
 bool BracketBegin() {
+  if (g_backEnd == 2) return g_frameOpen;
   Surface* s = Ready(ZemSearchWindow::Cur());
   if (!s || !ZemFrameDc()) return false;
   ZemActiveOps->BeginDraw(s->res.drawingSurface);
@@ -132,6 +209,7 @@ bool BracketBegin() {
 }
 
 void BracketEnd(const ZemRect& area) {
+  if (g_backEnd == 2) return;
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   Surface* s = Ready(w);
   HDC dc = ZemFrameDc();

@@ -288,17 +288,16 @@ int ZemRun(HINSTANCE instance, const std::wstring& commandLine, int show) {
   return g_quitCode;
 }
 
-void ZemCreateMainWindow(HINSTANCE instance, int show) {
-  double scale = ZemGetDpi(nullptr) / 96.0;
+ZemStartRect ZemMainWindowStartRect(bool saved, int left, int top, int w, int h, int dpi, int screen,
+                                    bool (*onMonitor)(int x, int y)) {
+  const double scale = screen / 96.0;
   int width = ScaledOrDefault(1250 * scale), height = ScaledOrDefault(780 * scale);
   int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-  int left, top, w, h, dpi;
-  if (ZemConfigMainRect(&left, &top, &w, &h, &dpi) && w >= 400 && h >= 300) {
+  if (saved && w >= 400 && h >= 300) {
     x = left;
     y = top;
     width = w;
     height = h;
-    int screen = ZemGetDpi(nullptr);
     if (dpi > 0 && dpi != screen) {
       double f = static_cast<double>(screen) / dpi;
       x = ScaledOrDefault(x * f);
@@ -312,10 +311,20 @@ void ZemCreateMainWindow(HINSTANCE instance, int show) {
       x = y = CW_USEDEFAULT;
       width = ScaledOrDefault(1250 * scale);
       height = ScaledOrDefault(780 * scale);
-    } else if (!MonitorFromPoint(POINT{x + width / 2, y + height / 2}, MONITOR_DEFAULTTONULL)) {
+    } else if (onMonitor && !onMonitor(x + width / 2, y + height / 2)) {
       x = y = CW_USEDEFAULT;
     }
   }
+  return ZemStartRect{x, y, width, height};
+}
+
+void ZemCreateMainWindow(HINSTANCE instance, int show) {
+  int left = 0, top = 0, w = 0, h = 0, dpi = 0;
+  const bool saved = ZemConfigMainRect(&left, &top, &w, &h, &dpi);
+  const ZemStartRect r = ZemMainWindowStartRect(saved, left, top, w, h, dpi, ZemGetDpi(nullptr), [](int x, int y) {
+    return MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONULL) != nullptr;
+  });
+  const int x = r.x, y = r.y, width = r.width, height = r.height;
   CreateWindowExW(0, kZemWindowClass, ZemTr(L"应用.名称").c_str(), kWindowStyle, x, y, width, height, nullptr,
                   nullptr, instance, nullptr);
   ZemSearchWindow* cur = ZemSearchWindow::Cur();
@@ -323,6 +332,14 @@ void ZemCreateMainWindow(HINSTANCE instance, int show) {
     ShowWindow(cur->hwnd, show);
     ZemSetActivityMarker(L"show-window");
   }
+}
+
+int ZemStartDrawingBackEnd(int setting, const ZemBackEndStarters& s) {
+  if (setting == 1) {
+    if (s.gdiplus && s.gdiplus()) return 1;
+    if (s.settingToDirect2D) s.settingToDirect2D();
+  }
+  return s.direct2d && s.direct2d() ? 2 : 0;
 }
 
 void ZemNewSearchWindow(int profileIndex) {

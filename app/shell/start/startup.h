@@ -16,6 +16,28 @@ int ZemRun(HINSTANCE instance, const std::wstring& commandLine, int show);
 void ZemCreateMainWindow(HINSTANCE instance, int show);
 void ZemNewSearchWindow(int profileIndex);
 
+// Starts the drawing back end the setting asks for (1 GDI+, else Direct2D).
+// A GDI+ that fails falls back to Direct2D and turns the setting to it, so
+// the next configuration save records the back end that runs. Returns 1
+// for GDI+, 2 for Direct2D, 0 when neither started.
+struct ZemBackEndStarters {
+  bool (*gdiplus)() = nullptr;
+  bool (*direct2d)() = nullptr;
+  void (*settingToDirect2D)() = nullptr;
+};
+int ZemStartDrawingBackEnd(int setting, const ZemBackEndStarters& starters);
+
+// Where the main window opens: the saved rectangle (taken at savedDpi, shown
+// at screenDpi) when it is at least 400 x 300; without one, or when it is
+// too small or far off, CW_USEDEFAULT with 1250 x 780 at the screen's scale;
+// a saved rectangle whose centre is on no monitor keeps its size and lets
+// the system place it.
+struct ZemStartRect {
+  int x, y, width, height;
+};
+ZemStartRect ZemMainWindowStartRect(bool saved, int left, int top, int width, int height, int savedDpi,
+                                    int screenDpi, bool (*onMonitor)(int x, int y));
+
 // The arguments after the program token of a whole command line.
 std::wstring ZemArgumentsAfterProgram(const std::wstring& commandLine);
 // The command line without the relaunch marker; *had tells whether it was there.

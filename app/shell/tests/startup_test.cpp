@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/shell/localisation.h"
+#include "app/shell/message_box.h"
+#include "app/shell/model/search_window.h"
 #include "app/shell/platform/system_info.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/start/activity.h"
 #include "app/shell/start/startup.h"
 #include "app/shell/win32.h"
+#include "app/shell/window/index_file.h"
 #include "app/shell/window/main_window.h"
 
 namespace {
@@ -117,6 +123,209 @@ TEST(Startup, TheProgramPathIsReadWhole) {
   ASSERT_GT(path.size(), 4u);
   EXPECT_EQ(path.substr(path.size() - 4), L".exe");
   EXPECT_EQ(ZemExeDir(), path.substr(0, path.rfind(L'\\')));
+}
+
+std::string g_started;
+bool g_gdiplusStarts = false, g_direct2dStarts = false;
+
+TEST(Startup, TheDrawingBackEndFallsBackToDirect2DAndRecordsIt) {
+  ZemBackEndStarters s;
+  s.gdiplus = [] {
+    g_started += "gdiplus ";
+    return g_gdiplusStarts;
+  };
+  s.direct2d = [] {
+    g_started += "d2d ";
+    return g_direct2dStarts;
+  };
+  s.settingToDirect2D = [] { g_started += "setting=d2d "; };
+  struct Case {
+    int setting;
+    bool gdiplus, direct2d;
+    int result;
+    const char* calls;
+  } cases[] = {
+      {1, true, true, 1, "gdiplus "},
+      {1, false, true, 2, "gdiplus setting=d2d d2d "},
+      {1, false, false, 0, "gdiplus setting=d2d d2d "},
+      {0, true, true, 2, "d2d "},
+      {0, true, false, 0, "d2d "},
+  };
+  for (const Case& c : cases) {
+    g_started.clear();
+    g_gdiplusStarts = c.gdiplus;
+    g_direct2dStarts = c.direct2d;
+    EXPECT_EQ(ZemStartDrawingBackEnd(c.setting, s), c.result) << c.setting << c.gdiplus << c.direct2d;
+    EXPECT_EQ(g_started, c.calls) << c.setting << c.gdiplus << c.direct2d;
+  }
+}
+
+// A lost device rebuilds at once; other failures only at the second in a row.
+TEST(Startup, FrameEndsRebuildTheSurfaceAfterALostDeviceOrTwoFailures) {
+  ZemResetWindowsForTests();
+  ZemSearchWindow* w = ZemSearchWindow::Create(true, 0);
+  const int32_t lost = kZemRecreateTargetCode, failed = static_cast<int32_t>(0x80004005);
+  struct Case {
+    std::vector<int32_t> codes;
+    std::vector<bool> rebuilds;
+  } cases[] = {
+      {{0, 0}, {false, false}},
+      {{lost, 0}, {true, false}},
+      {{failed, 0, failed}, {false, false, false}},
+      {{failed, failed, failed}, {false, true, false}},
+      {{failed, lost, failed}, {false, true, false}},
+  };
+  for (const Case& c : cases) {
+    w->failedFrames = 0;
+    for (size_t i = 0; i < c.codes.size(); ++i)
+      EXPECT_EQ(ZemFrameEndNeedsRecreate(w, c.codes[i]), c.rebuilds[i]) << i << " of case " << &c - cases;
+  }
+  EXPECT_FALSE(ZemFrameEndNeedsRecreate(nullptr, lost));
+  ZemResetWindowsForTests();
+}
+
+TEST(Startup, TheMainWindowOpensOnItsSavedRectangleOrTheDefault) {
+  const int d = CW_USEDEFAULT;
+  auto anywhere = [](int, int) { return true; };
+  auto nowhere = [](int, int) { return false; };
+  struct Case {
+    const char* what;
+    bool saved;
+    int left, top, width, height, savedDpi, screenDpi;
+    bool (*onMonitor)(int, int);
+    ZemStartRect expected;
+  } cases[] = {
+      {"none saved", false, 0, 0, 0, 0, 0, 96, anywhere, {d, d, 1250, 780}},
+      {"none saved at 150 %", false, 0, 0, 0, 0, 0, 144, anywhere, {d, d, 1875, 1170}},
+      {"saved", true, 100, 50, 900, 600, 96, 96, anywhere, {100, 50, 900, 600}},
+      {"too narrow", true, 100, 50, 399, 600, 96, 96, anywhere, {d, d, 1250, 780}},
+      {"centre on no monitor", true, 5000, 5000, 900, 600, 96, 96, nowhere, {d, d, 900, 600}},
+      {"saved at 192, shown at 96", true, 200, 100, 1800, 1200, 192, 96, anywhere, {100, 50, 900, 600}},
+      {"far off", true, -20000, 0, 900, 600, 96, 96, anywhere, {d, d, 1250, 780}},
+      {"halved below the minimum", true, 0, 0, 700, 500, 192, 96, anywhere, {d, d, 1250, 780}},
+  };
+  for (const Case& c : cases) {
+    const ZemStartRect r =
+        ZemMainWindowStartRect(c.saved, c.left, c.top, c.width, c.height, c.savedDpi, c.screenDpi, c.onMonitor);
+    EXPECT_EQ(std::vector<int>({r.x, r.y, r.width, r.height}),
+              std::vector<int>({c.expected.x, c.expected.y, c.expected.width, c.expected.height}))
+        << c.what;
+  }
+}
+
+TEST(Startup, TheCustomFrameResizesAtItsEdgesAndDragsFromTheTopBar) {
+  ZemResetWindowsForTests();
+  ZemSearchWindow* w = ZemSearchWindow::Create(true, 0);
+  ZemSearchWindow::SetCur(w);
+  w->layout.searchBoxRect = {300, 5, 700, 35};
+  w->layout.filterButtonRect = {720, 5, 760, 35};
+  struct Case {
+    int x, y;
+    bool maximised, overControl;
+    LRESULT expected;
+  } cases[] = {
+      {2, 2, false, false, HTTOPLEFT},      {2, 2, true, false, HTCAPTION},     {997, 2, false, false, HTTOPRIGHT},
+      {2, 637, false, false, HTBOTTOMLEFT}, {997, 637, false, false, HTBOTTOMRIGHT},
+      {2, 300, false, false, HTLEFT},       {997, 300, false, false, HTRIGHT},  {500, 2, false, false, HTTOP},
+      {500, 637, false, false, HTBOTTOM},   {100, 20, false, false, HTCAPTION}, {100, 20, false, true, HTCLIENT},
+      {400, 20, false, false, HTCLIENT},    {740, 20, true, false, HTCLIENT},   {100, 300, false, false, HTCLIENT},
+      {2, 300, true, false, HTCLIENT},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ZemFrameHitTest(w, c.x, c.y, 1000, 640, c.maximised, c.overControl), c.expected)
+        << c.x << "," << c.y << " maximised " << c.maximised;
+  ZemResetWindowsForTests();
+}
+
+// Saves of the index over scripted engine calls, in a folder of its own.
+struct SaveScript {
+  static SaveScript& Get() {
+    static SaveScript s;
+    return s;
+  }
+  bool scanning = false;
+  int failures = 0, saves = 0, pauses = 0;
+  std::string stops;
+};
+
+TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring dir = std::wstring(temp) + L"zem_index_save_test";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  const std::wstring path = dir + L"\\zem_db.dat";
+  auto exists = [](const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; };
+  auto put = [](const std::wstring& p, const char* text) {
+    HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(h, text, static_cast<DWORD>(strlen(text)), &n, nullptr);
+    CloseHandle(h);
+  };
+  ZemIndexSaveOps ops;
+  ops.scanning = [] { return SaveScript::Get().scanning; };
+  ops.stop = [](bool scan) { SaveScript::Get().stops += scan ? "scan+sync " : "sync "; };
+  // Each failed try leaves a partial .tmp behind; a good one writes it whole.
+  ops.save = [](const std::string& tempUtf8) {
+    SaveScript& s = SaveScript::Get();
+    ++s.saves;
+    const std::wstring t = ZemUtf8ToWide(tempUtf8);
+    HANDLE h = CreateFileW(t.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const char* text = s.failures > 0 ? "part" : "new index";
+    DWORD n = 0;
+    WriteFile(h, text, static_cast<DWORD>(strlen(text)), &n, nullptr);
+    CloseHandle(h);
+    return s.failures-- <= 0;
+  };
+  ops.pause = [](unsigned ms) { SaveScript::Get().pauses += static_cast<int>(ms); };
+  ZemMessageBoxSetRecording(true);
+  ZemMessageBoxTakeRecorded();
+  struct Case {
+    const char* what;
+    bool scanning;
+    int failures;
+    bool showError;
+    bool saved;
+    int saves, pauses;
+    const char* stops;
+    bool datAfter, tmpAfter;
+    size_t boxes;
+  } cases[] = {
+      {"two failures, then success", false, 2, true, true, 3, 200, "sync ", true, false, 0},
+      {"during a scan", true, 0, true, false, 0, 0, "scan+sync ", false, false, 0},
+      {"ten failures, box asked", false, 10, true, false, 10, 1000, "sync ", true, false, 1},
+      {"ten failures, no box", false, 10, false, false, 10, 1000, "sync ", true, false, 0},
+  };
+  for (const Case& c : cases) {
+    put(path, "old index");
+    DeleteFileW((path + L".tmp").c_str());
+    SaveScript::Get() = SaveScript();
+    SaveScript::Get().scanning = c.scanning;
+    SaveScript::Get().failures = c.failures;
+    EXPECT_EQ(ZemSaveIndexFile(path, ops, c.showError), c.saved) << c.what;
+    EXPECT_EQ(SaveScript::Get().saves, c.saves) << c.what;
+    EXPECT_EQ(SaveScript::Get().pauses, c.pauses) << c.what;
+    EXPECT_EQ(SaveScript::Get().stops, c.stops) << c.what;
+    EXPECT_EQ(exists(path), c.datAfter) << c.what;
+    EXPECT_EQ(exists(path + L".tmp"), c.tmpAfter) << c.what;
+    const std::vector<ZemRecordedBox> boxes = ZemMessageBoxTakeRecorded();
+    ASSERT_EQ(boxes.size(), c.boxes) << c.what;
+    if (!boxes.empty()) {
+      EXPECT_EQ(boxes[0].text, ZemTr(L"状态栏.数据库保存失败"));
+      EXPECT_EQ(boxes[0].caption, ZemTr(L"通用词.警告"));
+      EXPECT_EQ(boxes[0].type & MB_ICONWARNING, static_cast<unsigned>(MB_ICONWARNING));
+    }
+    if (c.saved) {
+      char buf[32] = {};
+      DWORD n = 0;
+      HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      ReadFile(h, buf, sizeof buf - 1, &n, nullptr);
+      CloseHandle(h);
+      EXPECT_STREQ(buf, "new index") << c.what;
+    }
+  }
+  ZemMessageBoxSetRecording(false);
+  DeleteFileW(path.c_str());
+  RemoveDirectoryW(dir.c_str());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/localisation.h"
 #include "app/shell/message_box.h"
+#include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
@@ -17,38 +18,48 @@ std::wstring ZemIndexPath() { return ZemExeDir() + L"\\zem_db.dat"; }
 
 void ZemResetSaveOnceForTests() { g_saved = false; }
 
-void ZemSaveDatabase(bool showError) {
-  zem_engine* engine = ZemEngine();
-  if (!engine || g_saved) return;
-  g_saved = true;
-  std::wstring path = ZemIndexPath();
-  if (zem_IsScanning(engine)) {
+bool ZemSaveIndexFile(const std::wstring& path, const ZemIndexSaveOps& ops, bool showError) {
+  if (ops.scanning && ops.scanning()) {
     // An index still being built is never saved.
-    zem_db_StopScan(engine);
-    zem_sync_AllStop(engine);
+    if (ops.stop) ops.stop(true);
     DeleteFileW(path.c_str());
     ZemDebugLog("index-save skipped: scanning");
-    return;
+    return false;
   }
-  zem_sync_AllStop(engine);
-  std::wstring temp = path + L".tmp";
-  std::string tempUtf8 = ZemWideToUtf8(temp);
+  if (ops.stop) ops.stop(false);
+  const std::wstring temp = path + L".tmp";
+  const std::string tempUtf8 = ZemWideToUtf8(temp);
   bool saved = false;
   for (int attempt = 0; attempt < 10; ++attempt) {
-    if (zem_db_Save(engine, tempUtf8.c_str())) {
+    if (ops.save && ops.save(tempUtf8)) {
       saved = MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
       break;
     }
-    Sleep(100);
+    if (ops.pause) ops.pause(100);
   }
   ZemDebugLog("index-save %s", saved ? "ok" : "failed");
-  if (saved) return;
+  if (saved) return true;
   DeleteFileW(temp.c_str());
   if (showError) {
     ZemSearchWindow* w = ZemSearchWindow::Cur();
     ZemMessageBox(w ? w->hwnd : nullptr, ZemTr(L"状态栏.数据库保存失败"), ZemTr(L"通用词.警告"),
                   MB_OK | MB_ICONWARNING);
   }
+  return false;
+}
+
+void ZemSaveDatabase(bool showError) {
+  if (!ZemEngine() || g_saved) return;
+  g_saved = true;
+  ZemIndexSaveOps ops;
+  ops.scanning = [] { return zem_IsScanning(ZemEngine()) != 0; };
+  ops.stop = [](bool scanRunning) {
+    if (scanRunning) zem_db_StopScan(ZemEngine());
+    zem_sync_AllStop(ZemEngine());
+  };
+  ops.save = [](const std::string& temp) { return zem_db_Save(ZemEngine(), temp.c_str()) != 0; };
+  ops.pause = [](unsigned ms) { Sleep(ms); };
+  ZemSaveIndexFile(ZemIndexPath(), ops, showError);
 }
 
 void ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {

@@ -5,6 +5,18 @@
 
 std::wstring ZemIndexPath();
 void ZemSaveDatabase(bool showError);
+// One save of the index to path: never while a scan runs (the scan stops and
+// the file is deleted); up to 10 tries of writing path.tmp, 100 ms apart,
+// each success moved over path; after the last failure the .tmp goes and,
+// when asked, a warning box. The engine calls and the pause are the ops'.
+struct ZemIndexSaveOps {
+  bool (*scanning)() = nullptr;
+  void (*stop)(bool scanRunning) = nullptr;  // stops the scan (when running) and the change sync
+  bool (*save)(const std::string& tempPathUtf8) = nullptr;
+  void (*pause)(unsigned ms) = nullptr;
+};
+// True when the file was saved.
+bool ZemSaveIndexFile(const std::wstring& path, const ZemIndexSaveOps& ops, bool showError);
 // Test hook: lets the save run again.
 void ZemResetSaveOnceForTests();
 // Switches: 文件评分, 文件大小, 修改时间, 创建时间, 访问时间, 文件属性, 别名.

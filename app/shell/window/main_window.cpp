@@ -180,6 +180,8 @@ void OnDestroy(HWND hwnd, ZemSearchWindow* w) {
 
 // ---- Painting ----
 
+ZemFrameSurfaceHooks g_surface;
+
 void OnPaint(HWND hwnd, ZemSearchWindow* w) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
@@ -190,24 +192,33 @@ void OnPaint(HWND hwnd, ZemSearchWindow* w) {
   ZemSetActivityMarker(L"paint:draw");
   RECT rc;
   GetClientRect(hwnd, &rc);
-  bool ok = false;
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, rc.right > 0 ? rc.right : 1, rc.bottom > 0 ? rc.bottom : 1) : nullptr;
-  if (bmp) {
-    HGDIOBJ old = SelectObject(mem, bmp);
-    ok = ZemPaintWindow(hwnd, mem);
-    BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
+  int32_t code = -1;
+  bool ran = true;
+  if (g_surface.presents && g_surface.presents()) {
+    // The back end draws on the window and presents the frame itself. Without
+    // a surface nothing is drawn and the next paint tries again.
+    ran = !g_surface.begin || g_surface.begin(hwnd);
+    if (ran) {
+      ZemPaintWindow(hwnd, dc);
+      code = g_surface.end ? g_surface.end(hwnd) : 0;
+    }
+  } else {
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, rc.right > 0 ? rc.right : 1, rc.bottom > 0 ? rc.bottom : 1) : nullptr;
+    if (bmp) {
+      HGDIOBJ old = SelectObject(mem, bmp);
+      code = ZemPaintWindow(hwnd, mem) ? 0 : -1;
+      BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
+      SelectObject(mem, old);
+      DeleteObject(bmp);
+    }
+    if (mem) DeleteDC(mem);
   }
-  if (mem) DeleteDC(mem);
-  if (ok) {
-    w->failedFrames = 0;
-  } else if (++w->failedFrames > 1) {
-    w->failedFrames = 0;
+  if (ran && ZemFrameEndNeedsRecreate(w, code)) {
+    if (g_surface.recreate) g_surface.recreate(hwnd);
     InvalidateRect(hwnd, nullptr, FALSE);
   }
-  ZemDebugLog("frame %s", ok ? "ok" : "failed");
+  ZemDebugLog("frame %s", code == 0 ? "ok" : "failed");
   EndPaint(hwnd, &ps);
   ZemSnapshotMaybe(hwnd);
 }
@@ -370,30 +381,13 @@ LRESULT OnNcHitTest(HWND hwnd, ZemSearchWindow* w, LPARAM lParam) {
   ScreenToClient(hwnd, &pt);
   RECT rc;
   GetClientRect(hwnd, &rc);
-  if (!IsZoomed(hwnd)) {
-    int b = static_cast<int>(ZemScale(6));
-    int W = rc.right, H = rc.bottom;
-    if (pt.x < b && pt.y < b) return HTTOPLEFT;
-    if (pt.x > W - b && pt.y < b) return HTTOPRIGHT;
-    if (pt.x < b && pt.y > H - b) return HTBOTTOMLEFT;
-    if (pt.x > W - b && pt.y > H - b) return HTBOTTOMRIGHT;
-    if (pt.x < b) return HTLEFT;
-    if (pt.x > W - b) return HTRIGHT;
-    if (pt.y < b) return HTTOP;
-    if (pt.y > H - b) return HTBOTTOM;
-  }
+  bool overControl = false;
   if (pt.y < ZemScale(40)) {
     ZemMouseMoveHover(pt.x, pt.y);
-    auto inside = [&](const ZemRectF& r) {
-      return !r.Empty() && pt.x >= r.left && pt.x <= r.right && pt.y >= r.top && pt.y <= r.bottom;
-    };
-    if (ZemWindowHitTest(pt.x, pt.y) == 0 && !ZemTopBarHoverActive() && !inside(w->layout.searchBoxRect) &&
-        !inside(w->layout.filterButtonRect))
-      return HTCAPTION;
+    overControl = ZemWindowHitTest(pt.x, pt.y) != 0 || ZemTopBarHoverActive();
   }
-  return HTCLIENT;
+  return ZemFrameHitTest(w, pt.x, pt.y, rc.right, rc.bottom, IsZoomed(hwnd) != 0, overControl);
 }
-
 
 }  // namespace
 
@@ -551,7 +545,23 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_PRINTCLIENT:
       // Wine's PrintWindow sends only WM_PRINT(CLIENT): paint the frame into the given DC.
       ZemLayoutWindow();
-      ZemPaintWindow(hwnd, reinterpret_cast<HDC>(wParam));
+      if (g_surface.presents && g_surface.presents()) {
+        // The back end presents on the window: paint a frame there, then copy the window's pixels.
+        if (!g_surface.begin || g_surface.begin(hwnd)) {
+          HDC print = reinterpret_cast<HDC>(wParam);
+          ZemPaintWindow(hwnd, print);
+          const int32_t code = g_surface.end ? g_surface.end(hwnd) : 0;
+          if (ZemFrameEndNeedsRecreate(w, code) && g_surface.recreate) g_surface.recreate(hwnd);
+          RECT rc;
+          GetClientRect(hwnd, &rc);
+          if (HDC wdc = GetDC(hwnd)) {
+            BitBlt(print, 0, 0, rc.right, rc.bottom, wdc, 0, 0, SRCCOPY);
+            ReleaseDC(hwnd, wdc);
+          }
+        }
+      } else {
+        ZemPaintWindow(hwnd, reinterpret_cast<HDC>(wParam));
+      }
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -637,6 +647,40 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     }
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT ZemFrameHitTest(const ZemSearchWindow* w, int x, int y, int W, int H, bool maximised, bool overControl) {
+  if (!maximised) {
+    const int b = static_cast<int>(ZemScale(6));
+    if (x < b && y < b) return HTTOPLEFT;
+    if (x > W - b && y < b) return HTTOPRIGHT;
+    if (x < b && y > H - b) return HTBOTTOMLEFT;
+    if (x > W - b && y > H - b) return HTBOTTOMRIGHT;
+    if (x < b) return HTLEFT;
+    if (x > W - b) return HTRIGHT;
+    if (y < b) return HTTOP;
+    if (y > H - b) return HTBOTTOM;
+  }
+  if (y < ZemScale(40)) {
+    auto inside = [&](const ZemRectF& r) { return !r.Empty() && x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; };
+    if (!overControl && !(w && (inside(w->layout.searchBoxRect) || inside(w->layout.filterButtonRect)))) return HTCAPTION;
+  }
+  return HTCLIENT;
+}
+
+void ZemSetFrameSurfaceHooks(const ZemFrameSurfaceHooks& hooks) { g_surface = hooks; }
+
+bool ZemFrameEndNeedsRecreate(ZemSearchWindow* w, int32_t code) {
+  if (!w) return false;
+  if (code == 0) {
+    w->failedFrames = 0;
+    return false;
+  }
+  if (code == kZemRecreateTargetCode || ++w->failedFrames > 1) {
+    w->failedFrames = 0;
+    return true;
+  }
+  return false;
 }
 
 void ZemAddWindowHooks(const ZemWindowHooks& hooks) { WindowHooks().push_back(hooks); }

@@ -37,5 +37,32 @@ struct ZemWindowHooks {
 void ZemAddWindowHooks(const ZemWindowHooks& hooks);
 void ZemClearWindowHooksForTests();
 
+// The drawing surface's frame around the painters. A back end that presents
+// the frame itself (Direct2D on the window) begins it before the first
+// painter and ends it after the last, with the back end's code; without
+// these hooks the painters copy what they drew into the paint's device
+// context and every frame ends with 0. recreate releases and makes again
+// the current window's drawing resources.
+struct ZemFrameSurfaceHooks {
+  bool (*presents)() = nullptr;
+  bool (*begin)(HWND hwnd) = nullptr;
+  int32_t (*end)(HWND hwnd) = nullptr;
+  void (*recreate)(HWND hwnd) = nullptr;
+};
+void ZemSetFrameSurfaceHooks(const ZemFrameSurfaceHooks& hooks);
+
+// The end of a frame: success resets the window's failure count; a failure
+// adds one; the lost-device code, or a second failure in a row, resets it and
+// answers true: the drawing resources must be made again and the window repainted.
+constexpr int32_t kZemRecreateTargetCode = static_cast<int32_t>(0x8899000C);
+bool ZemFrameEndNeedsRecreate(ZemSearchWindow* w, int32_t code);
+
+// The custom frame's hit code of a client point in a width x height client
+// area: resize edges truncate(ZemScale(6)) wide unless maximised, corners
+// first; in the top bar (y < ZemScale(40)) HTCAPTION outside the search box
+// and the filter button unless a control is under the point; else HTCLIENT.
+LRESULT ZemFrameHitTest(const ZemSearchWindow* w, int x, int y, int width, int height, bool maximised,
+                        bool overControl);
+
 // The scan progress reported last: the drive letter as text, done and total.
 void ZemLastScanProgress(std::wstring* drive, int32_t* done, int32_t* total);

@@ -355,4 +355,22 @@ TEST(E2E, FailingEngineOrDrawingEndsWithABox) {
   }
 }
 
+// GDI+ failing to start: the program draws its frames with Direct2D, and the
+// configuration saved at exit names Direct2D.
+TEST(E2E, WithoutGdiPlusTheProgramDrawsWithDirect2D) {
+  DeleteFileW(LogPath().c_str());
+  Program p;
+  ASSERT_TRUE(p.Start(L"", {L"ZEM_DEBUG_NO_GDIPLUS=1"}));
+  std::string log;
+  ASSERT_TRUE(WaitForLog("frame ok", kStartMs, &log)) << log;
+  EXPECT_NE(log.find("drawing d2d"), std::string::npos) << log;
+  HWND h = FindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Exit(p, h), 0);
+  const std::string config = ReadAll(Folder() + L"\\Config\\zem_config.json");
+  const size_t key = config.find("\"\xE7\xBB\x98\xE5\x88\xB6\xE5\xBC\x95\xE6\x93\x8E\"");  // "绘制引擎"
+  ASSERT_NE(key, std::string::npos) << config;
+  EXPECT_EQ(config.compare(config.find('"', config.find(':', key)), 5, "\"d2d\""), 0) << config.substr(key, 40);
+}
+
 }  // namespace

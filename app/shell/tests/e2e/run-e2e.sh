@@ -37,7 +37,10 @@ dir="$build/e2e/$case_name"
 rm -rf "$dir"
 mkdir -p "$dir"
 cp -r "$build/Tolvar" "$dir/Tolvar"
+# What a run of the program folder left behind (tools/run uses it too): the
+# index, logs, the screenshot and the user's configuration.
 rm -f "$dir/Tolvar/zem_db.dat" "$dir/Tolvar/run.log" "$dir/Tolvar/startup_stack.txt" "$dir/Tolvar/tolvar-run.png"
+rm -f "$dir/Tolvar/Config/zem_config.json" "$dir/Tolvar/Config/zem_config.json.bad"
 cp "$driver" "$dir/"
 for extra in "${@:4}"; do cp "$extra" "$dir/"; done
 ln -sfn "$here/goldens" "$dir/goldens"
@@ -46,5 +49,7 @@ ln -sfn "$dir" "$e2e/drive_c/e2e/$case_name"
 zem_wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'zem_wineserver -k 2>/dev/null || true' EXIT
 zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d floppy /f >/dev/null 2>&1
+# The goldens are GDI+ pictures.
+export ZEM_DEBUG_DRAWING=gdiplus
 export ZEM_E2E_DIR="C:\\e2e\\$case_name"
 zem_wine "C:\\e2e\\$case_name\\$(basename "$driver")" --gtest_filter="$filter"
