@@ -185,7 +185,11 @@ TEST(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) {
     // The scan's end also reports the index as loaded; both requery.
     ASSERT_TRUE(WaitForLog("index-ready loaded", 10000, &log)) << log;
     ASSERT_EQ(WaitSearchesDone(10000), files) << ReadAll(LogPath());
-    SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOMOVE | SWP_NOZORDER);
+    // At the screen's origin, with the pointer parked outside: other tests on
+    // the shared display leave it anywhere, and a pointer over the window
+    // would hover the suggestion list or a row.
+    SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
     int submitted = CountInLog("search-submit");
     Type(h, L"报");
     for (int i = 0; i < 200 && CountInLog("search-submit") == submitted; ++i) Sleep(50);
@@ -197,16 +201,18 @@ TEST(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) {
     EXPECT_GE(first, narrowed) << ReadAll(LogPath());
     EXPECT_GT(narrowed, 0);
     EXPECT_LT(narrowed, files);
+    // The list takes the finished search at the next refresh tick (200 ms
+    // apart), later on a loaded machine: the picture is taken again until it
+    // settles on the golden, for at most 10 s.
     if (ZemTestFontsReplaced()) {
-      // A loaded machine may paint the narrowed list a while after the search ends.
-      ::testing::AssertionResult same = ::testing::AssertionFailure();
-      for (int i = 0; i < 40 && !same; ++i) {
-        ZemPumpMessages(250);
+      bool matched = false;
+      for (int tries = 0; tries < 40 && !matched; ++tries) {
+        ZemPumpMessages(tries ? 250 : 300);
         ZemImage shot;
         ASSERT_TRUE(ZemCaptureWindow(h, &shot));
-        same = ZemMatchesGoldenIn(Dir() + L"\\goldens", shot, "main_window_report");
+        matched = ZemMatchesGoldenIn(Dir() + L"\\goldens", shot, "main_window_report");
       }
-      EXPECT_TRUE(same);
+      EXPECT_TRUE(matched) << ReadAll(LogPath());
     }
     EXPECT_EQ(Exit(p, h), 0);
     EXPECT_EQ(CountInLog("index-save ok"), 1);
