@@ -19,13 +19,19 @@ class Aggregate : public ViewsTest {
     ViewsTest::SetUp();
     ZemSetEngine(FakeResult::Engine());
     w_->result = FakeResult::Handle();
-    ZemSetAggChartLogPath(L"views_aggchart_test.log");
-    DeleteFileW(L"views_aggchart_test.log");
+    ZemSetAggChartLogPath(LogPath());
+    DeleteFileW(LogPath().c_str());
   }
   void TearDown() override {
     ZemSetAggChartLogPath(L"");
+    DeleteFileW(LogPath().c_str());
     ZemSetEngine(nullptr);
     ViewsTest::TearDown();
+  }
+  // One log a process: the tests of this fixture run side by side in one folder.
+  static const std::wstring& LogPath() {
+    static const std::wstring path = L"views_aggchart_test_" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    return path;
   }
   // Groups with these member counts; ids 100 * (g + 1) + k.
   void Groups(std::vector<int> counts) {
@@ -43,7 +49,7 @@ class Aggregate : public ViewsTest {
     ZemAggregateRefresh();
   }
   std::vector<std::string> LogLines() {
-    std::ifstream in("views_aggchart_test.log");
+    std::ifstream in(ZemWideToUtf8(LogPath()));
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
@@ -312,7 +318,7 @@ TEST_F(Aggregate, ChartMetricsSourcesAndLog) {
   EXPECT_EQ(lines[0], "metric=0 src=stat       data    varied=0 groups=3 sqlRows=3 fields=3 total=15 first=[5,5,5]");
   // Eight groups of equal counts: nothing varies, nothing charted.
   Groups(std::vector<int>(8, 2));
-  DeleteFileW(L"views_aggchart_test.log");
+  DeleteFileW(LogPath().c_str());
   ZemAggChartBuild();
   EXPECT_FALSE(w_->listView.aggregate.chart.have[0]);
   bool none = false;
@@ -344,7 +350,7 @@ TEST_F(Aggregate, ChartMemberBudgetAndProjection) {
   Groups({1, 1});
   fake_.sqlRows = 3;
   fake_.columns = {{"COUNT(*)", 3, {4, 9, 1}, {}}};
-  DeleteFileW(L"views_aggchart_test.log");
+  DeleteFileW(LogPath().c_str());
   ZemAggChartBuild();
   for (const std::string& l : LogLines()) {
     if (l.find("src=projection") != std::string::npos) EXPECT_NE(l.find(" empty "), std::string::npos) << l;
