@@ -22,9 +22,10 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-exec)
 # Links GoogleTest (with gtest_main unless NO_MAIN) and registers every test case
 # with ctest as <prefix><Suite>.<Case>. RESOURCE_LOCK names a shared resource
 # (e.g. the clipboard) that the executable's tests must not use concurrently
-# with other tests holding the same lock.
+# with other tests holding the same lock. RUN_SERIAL runs each of its tests
+# alone (tests that depend on which window is active).
 function(zem_add_gtest target)
-  cmake_parse_arguments(ARG "NO_MAIN" "PREFIX;TIMEOUT;RESOURCE_LOCK" "" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN;RUN_SERIAL" "PREFIX;TIMEOUT;RESOURCE_LOCK" "" ${ARGN})
   if(NOT ARG_PREFIX)
     message(FATAL_ERROR "zem_add_gtest(${target}) needs PREFIX, named after the folder it tests")
   endif()
@@ -39,6 +40,9 @@ function(zem_add_gtest target)
   set(_props TIMEOUT ${ARG_TIMEOUT})
   if(ARG_RESOURCE_LOCK)
     list(APPEND _props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  if(ARG_RUN_SERIAL)
+    list(APPEND _props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${target}
     TEST_PREFIX ${ARG_PREFIX}
