@@ -241,9 +241,9 @@ void Act(const char* command) {
         a.texts.push_back(v.get<std::string>());
         a.args[i] = reinterpret_cast<uintptr_t>(a.texts.back().c_str());
       } else if (v.is<picojson::object>()) {
-        const picojson::object& spec = v.get<picojson::object>();
-        if (spec.count("buf")) {
-          const picojson::value& n = spec.at("buf");
+        const picojson::object& out = v.get<picojson::object>();
+        if (out.count("buf")) {
+          const picojson::value& n = out.at("buf");
           size_t size = n.is<double>() && n.get<double>() > 0 ? static_cast<size_t>(n.get<double>()) : 0;
           a.bufs.push_back(std::string(size + 1, '\0'));
           a.args[i] = size ? reinterpret_cast<uintptr_t>(a.bufs.back().data()) : 0;
