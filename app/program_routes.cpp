@@ -3,6 +3,8 @@
 #include "app/program_routes.h"
 
 #include "app/interim/neighbours.h"
+#include "app/preview/chart/group_stats.h"
+#include "app/preview/input/lightbox.h"
 #include "app/preview/input/pane_mouse.h"
 #include "app/preview/loaders/page_loader.h"
 #include "app/preview/loaders/text_reader.h"
@@ -220,6 +222,11 @@ void ZemInstallProgramRoutes() {
   r.previewMouseDown = ZemPreviewMouseDown;
   r.previewMouseUp = [](int x, int y) { ZemPreviewMouseUp(x, y); };
   r.previewSplitterHit = ZemPreviewSplitterHit;
+  r.previewHoverMove = ZemGroupHoverSync;
+  r.previewHoverLeave = [] { ZemGroupHighlight(-1); };
+  r.lightboxActive = [](HWND) { return ZemLightboxIsOpen(); };
+  r.lightboxInput = ZemLightboxInput;
+  r.viewerClickPair = ZemLightboxClosingClickPair;
   r.imageZoom = ZemPreviewZoomStep;
   r.scrollText = ZemPreviewScroll;
   ZemSetInputRoutes(r);
@@ -231,6 +238,11 @@ void ZemInstallProgramRoutes() {
   };
   s.freeMenuResources = ZemPopupMenuFreeResources;
   ZemSetScaleHooks(s);
+  // The lightbox over the window's areas (notices go over it); timer 19 steps the chart's highlight.
+  ZemWindowHooks lightbox;
+  lightbox.paintOver = ZemLightboxPaintOver;
+  lightbox.timer = [](HWND hwnd, UINT_PTR id) { return ZemGroupChartTimer(hwnd, id); };
+  ZemAddWindowHooks(lightbox);
   ZemInstallControlsHost();
   // A destroyed window's preview block goes with it (its page bitmaps, lines and Markdown view).
   ZemWindowHooks preview;

@@ -1,6 +1,6 @@
 // Stand-ins for what the views ask of neighbours not built yet (shell
 // integration, the search box's folder search and program insertion, the
-// preview's chart, the plug-in host): nothing, or "none"; a few are real
+// plug-in host): nothing, or "none"; a few are real
 // already because they are a few lines: the file path, the Properties
 // dialog, copying names and paths, the favourites' placeholder values and
 // the status message. (The ask dialog's stand-in is the frame's.)
@@ -44,7 +44,6 @@ bool ZemCutRowsAny() { return false; }
 
 void ZemSearchBoxSelectAllText() {}
 void ZemSearchBoxInsertAndRun(const std::wstring& text) { ZemSetSearchTextAndRun(text); }
-void ZemPreviewChartReset() {}
 
 std::wstring ZemFilePath(int32_t fileId) {
   zem_engine* engine = ZemViewsEngineHandle();

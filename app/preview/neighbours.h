@@ -36,12 +36,10 @@ void ZemMediaStop();
 // The window's player holds this file.
 bool ZemMediaHolds(ZemSearchWindow* window, int32_t fileId);
 
-// The pane's body parts of later pieces: a plug-in panel, the media view
-// (into the body from top; it records its own rectangles) and the group
-// statistics of an aggregate result.
+// The pane's body parts of later pieces: a plug-in panel and the media view
+// (into the body from top; it records its own rectangles).
 void ZemPanelPaint();
 void ZemPaintMediaPreview(ZemSearchWindow* window, float left, float width, float top, const ZemRect& clip);
-void ZemPaintGroupStats(const ZemRect& pane, float top);
 
 // ---- Built elsewhere, declared here with their own signatures ----
 // (app/views) the row's file id through the group tree; -1 when none.
@@ -57,3 +55,19 @@ void ZemListClampScroll();
 void ZemSetSearchTextAndRun(const std::wstring& text);
 // (app/config)
 void ZemSaveConfig();
+
+// (app/views) the aggregate's chart data and group tree, the list's rows and scroll.
+void ZemAggChartBuild();
+bool ZemGroupIsExpanded(int32_t group);
+int32_t ZemGroupFirstRow(int32_t group);
+bool ZemGroupToggle(int32_t row);
+std::wstring ZemGroupKeyText(int32_t group);
+int32_t ZemRowKind(int32_t row);
+int32_t ZemRowGroupIndex(int32_t row);
+int32_t ZemListRowCount();
+double ZemRowHeight();
+bool ZemViewIsIcons();
+int32_t ZemIconColumns();
+void ZemListSetScroll(double offset);
+// (app/plainspeech) a group capsule's value orders its groups by size.
+bool ZemGroupOrdersBySize(const std::wstring& value);

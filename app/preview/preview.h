@@ -53,7 +53,8 @@ void ZemSetPreviewSqlSearchForTests(void (*run)(const std::wstring& sql));
 
 // The next request number of the process (unique across windows).
 int32_t ZemPreviewNextRequestNo();
-// The throttle's clock (default GetTickCount64) for tests.
+// The pane's clock in ms (GetTickCount64; tests set their own).
+uint64_t ZemPreviewTicks();
 void ZemSetPreviewTicksForTests(uint64_t (*ticks)());
 // Reads a file's size from the file system (GetFileAttributesExW); -1 on failure.
 int64_t ZemPreviewFileSystemSize(const std::wstring& path);

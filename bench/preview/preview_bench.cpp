@@ -48,7 +48,21 @@ ZemColor ZemUsageBarColor(int32_t) { return ZemColor{0.2f, 0.6f, 0.9f, 1}; }
 int ZemPreviewWidthMax(float) { return 600; }
 void ZemPanelPaint() {}
 void ZemPaintMediaPreview(ZemSearchWindow*, float, float, float, const ZemRect&) {}
-void ZemPaintGroupStats(const ZemRect&, float) {}
+void ZemAggChartBuild() {}
+bool ZemGroupIsExpanded(int32_t) { return false; }
+int32_t ZemGroupFirstRow(int32_t) { return -1; }
+bool ZemGroupToggle(int32_t) { return false; }
+std::wstring ZemGroupKeyText(int32_t group) { return L"group " + std::to_wstring(group); }
+int32_t ZemRowKind(int32_t) { return 0; }
+int32_t ZemRowGroupIndex(int32_t) { return -1; }
+int32_t ZemListRowCount() { return 0; }
+double ZemRowHeight() { return 20; }
+bool ZemViewIsIcons() { return false; }
+int32_t ZemIconColumns() { return 1; }
+void ZemListSetScroll(double) {}
+void ZemListScrollToRow(int) {}
+int ZemRowAtPoint(int, int) { return -1; }
+bool ZemGroupOrdersBySize(const std::wstring&) { return false; }
 bool ZemFramePaintBegin() { return true; }
 void ZemFramePaintEnd(const ZemRect&) {}
 void ZemOpenFile(const std::wstring&) {}

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/interim/neighbours.h"
+#include "app/preview/chart/group_stats.h"
+#include "app/preview/input/lightbox.h"
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/neighbours.h"
 #include "app/preview/paint/pane_paint.h"
@@ -33,8 +36,15 @@ void ShellVerb(const std::wstring& verb, const std::wstring& path) {
 }
 void Capture(HWND window) { SetCapture(window); }
 void Release() { ReleaseCapture(); }
+uint32_t DoubleClickTime() { return GetDoubleClickTime(); }
+void DoubleClickSize(int* width, int* height) {
+  *width = GetSystemMetrics(SM_CXDOUBLECLK);
+  *height = GetSystemMetrics(SM_CYDOUBLECLK);
+}
+void SystemCursor(bool hand) { SetCursor(LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW)); }
 
-const ZemPreviewActions kProgramActions{CopyText, Notice, ZemOpenFile, ZemExploreFile, ShellVerb, Capture, Release};
+const ZemPreviewActions kProgramActions{CopyText, Notice,          ZemOpenFile, ZemExploreFile, ShellVerb,
+                                        Capture,  Release, DoubleClickTime, DoubleClickSize, SystemCursor};
 ZemPreviewActions g_actions = kProgramActions;
 
 int32_t g_pressed = 0;
@@ -57,9 +67,34 @@ void Invalidate(ZemSearchWindow* w) {
   if (w->hwnd) InvalidateRect(w->hwnd, nullptr, FALSE);
 }
 
+// A slice or legend row opens or closes its group in the list and brings it into view.
+void GroupClick(int32_t group) {
+  const int32_t row = group >= 0 ? ZemGroupFirstRow(group) : -1;
+  if (row < 0) return;
+  const bool wasExpanded = ZemGroupIsExpanded(group);
+  if (!ZemGroupToggle(row)) return;
+  if (wasExpanded) {
+    ZemListScrollToRow(row);
+    return;
+  }
+  const double rowHeight = ZemRowHeight();
+  if (ZemListRowCount() <= 0 || !(rowHeight > 0)) return;
+  const int32_t perLine = ZemViewIsIcons() ? std::max(1, ZemIconColumns()) : 1;
+  ZemListSetScroll(std::max(0.0, (row / perLine - 2) * rowHeight));
+}
+
 }  // namespace
 
 void ZemSetPreviewActions(const ZemPreviewActions* actions) { g_actions = actions ? *actions : kProgramActions; }
+
+void ZemPreviewCapture(HWND window) { g_actions.capture(window); }
+void ZemPreviewReleaseCapture() { g_actions.releaseCapture(); }
+void ZemPreviewSetCursor(bool hand) { (g_actions.setCursor ? g_actions.setCursor : SystemCursor)(hand); }
+ZemDoubleClickLimits ZemPreviewDoubleClickLimits() {
+  ZemDoubleClickLimits limits{(g_actions.doubleClickTime ? g_actions.doubleClickTime : DoubleClickTime)(), 0, 0};
+  (g_actions.doubleClickSize ? g_actions.doubleClickSize : DoubleClickSize)(&limits.width, &limits.height);
+  return limits;
+}
 
 int32_t ZemPreviewPressedPart() { return g_pressed; }
 HWND ZemPreviewPressedWindow() { return g_pressedWindow; }
@@ -92,13 +127,40 @@ bool ZemPreviewHitTest(int x, int y, int32_t* part) {
       {&p->locateRect, kZemPartLocate},         {&p->openRect, kZemPartOpen},
       {&p->mediaPlayRect, kZemPartMediaPlay},   {&p->mediaMuteRect, kZemPartMediaMute},
       {&p->mediaExpandRect, kZemPartMediaExpand}, {&p->mediaPictureRect, kZemPartMediaPlay},
-      {&p->pictureRect, kZemPartPicture},
   };
   for (const auto& [rect, id] : parts) {
     if (In(*rect, x, y)) {
       *part = id;
       return true;
     }
+  }
+  // A legend row or a slice names its group.
+  auto hover = [&](int32_t group) {
+    if (group < 0) return false;
+    if (group != p->chartHoverGroup) {
+      p->chartHoverGroup = group;
+      Invalidate(ZemSearchWindow::Cur());
+    }
+    *part = kZemPartSlice;
+    return true;
+  };
+  if (p->chartLegendRows >= 1 && In(p->chartLegendRect, x, y)) {
+    ZemChartSlices s;
+    ZemGroupChartSlices(ZemGroupChartMetric(), p->chartSliceLimit, &s);
+    const float rowHeight = (p->chartLegendRect.bottom - p->chartLegendRect.top) / p->chartLegendRows;
+    const int row = rowHeight > 0 ? static_cast<int>(std::floor((y - p->chartLegendRect.top) / rowHeight)) : -1;
+    return row >= 0 && row < s.count && hover(s.slices[row].group);
+  }
+  if (p->chartPieRect.right > p->chartPieRect.left && p->chartPieRect.bottom > p->chartPieRect.top) {
+    ZemChartSlices s;
+    ZemGroupChartSlices(ZemGroupChartMetric(), p->chartSliceLimit, &s);
+    const ZemRect& r = p->chartPieRect;
+    return hover(ZemPieHitTest(s, (r.left + r.right) / 2, (r.top + r.bottom) / 2, (r.right - r.left) / 2,
+                               static_cast<float>(x), static_cast<float>(y)));
+  }
+  if (In(p->pictureRect, x, y)) {
+    *part = kZemPartPicture;
+    return true;
   }
   return false;
 }
@@ -233,9 +295,23 @@ void ZemPreviewClick(int32_t part) {
       }
       break;
     }
+    case kZemPartPicture:
+      ZemLightboxOpen();
+      break;
+    case kZemPartSlice:
+      GroupClick(p->chartHoverGroup);
+      break;
+    case kZemPartMetricTab:
+    case kZemPartMetricTab + 1:
+    case kZemPartMetricTab + 2:
+    case kZemPartMetricTab + 3:
+      p->chartMetric = part - kZemPartMetricTab;
+      break;
+    case kZemPartIncludeRest:
+      p->chartIncludeRest = !p->chartIncludeRest;
+      break;
     default:
-      // The picture's lightbox, the media controls and the group statistics
-      // belong to pieces not built yet.
+      // The media controls belong to the player.
       return;
   }
   Invalidate(w);

@@ -33,6 +33,20 @@ struct ZemPreviewActions {
   void (*shellVerb)(const std::wstring& verb, const std::wstring& path);
   void (*capture)(HWND window);
   void (*releaseCapture)();
+  // Left null: the system's.
+  uint32_t (*doubleClickTime)() = nullptr;
+  void (*doubleClickSize)(int* width, int* height) = nullptr;
+  void (*setCursor)(bool hand) = nullptr;
 };
 // Null restores the program's own.
 void ZemSetPreviewActions(const ZemPreviewActions* actions);
+
+// Through the actions: the mouse captured and released, the arrow or the hand.
+void ZemPreviewCapture(HWND window);
+void ZemPreviewReleaseCapture();
+void ZemPreviewSetCursor(bool hand);
+struct ZemDoubleClickLimits {
+  uint32_t time;
+  int width, height;
+};
+ZemDoubleClickLimits ZemPreviewDoubleClickLimits();

@@ -63,6 +63,8 @@ int64_t TextSize(zem_engine* engine, int32_t id, const std::wstring& path) {
 
 }  // namespace
 
+uint64_t ZemPreviewTicks() { return g_ticks(); }
+
 void ZemSetPreviewTicksForTests(uint64_t (*ticks)()) {
   g_ticks = ticks ? ticks : DefaultTicks;
   g_anyPassed = false;

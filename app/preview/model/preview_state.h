@@ -57,8 +57,37 @@ struct ZemPreviewState {
   int32_t pluginPictureWidth = 0, pluginPictureHeight = 0, pluginPictureStride = 0;
   ZemBitmap* pluginPictureBitmap = nullptr;
   ZemRenderTarget* pluginPictureBitmapTarget = nullptr;
-  bool lightboxOpen = false;
   bool panelOpen = false;
+
+  // ---- Lightbox ----
+  bool lightboxOpen = false;
+  int32_t lightboxPressed = 0;  // 10-13 while held, 0 none
+  float lightboxFitScale = 1.0f;
+  float lightboxZoom = 0;  // 0 = fit
+  float lightboxPanX = 0, lightboxPanY = 0;
+  bool lightboxPanning = false;
+  int32_t lightboxPanStart[2] = {0, 0};
+  float lightboxPanOrigin[2] = {0, 0};
+  ZemRect lightboxImageRect{};
+  bool lightboxPannable = false;
+  ZemRect rotateLeftRect{}, rotateRightRect{}, oneToOneRect{}, fitRect{};
+
+  // ---- Group statistics ----
+  int32_t chartMetric = -1;  // -1 automatic
+  bool chartIncludeRest = false;
+  int32_t chartHoverGroup = -1;
+  int32_t chartHighlight = -1;
+  float chartHighlightProgress = 0;
+  double chartHighlightClock = 0;
+  bool chartTimerOn = false;  // timer 19 runs the highlight
+  int32_t chartNameGroup = -1;
+  std::wstring chartName;
+  struct StripCache {
+    int32_t group = -2, metric = -2, position = -2;
+    int64_t value = -1, total = -1;
+    float width = 0;
+    std::wstring text;
+  } chartStrip;
 
   // ---- What the last paint drew: the parts the mouse can hit ----
   bool previewPainted = false;

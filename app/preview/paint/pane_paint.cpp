@@ -1,11 +1,13 @@
 // The pane's frame, header, bodies and buttons. Lengths are 96-DPI pixels
 // through S(); the pane rectangle R comes from the window's layout.
 #include "app/preview/paint/pane_paint.h"
+#include "app/preview/paint/paint_kit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "app/preview/chart/group_stats.h"
 #include "app/preview/loaders/page_loader.h"
 #include "app/preview/loaders/text_reader.h"
 #include "app/preview/markdown/md_view.h"
@@ -369,6 +371,25 @@ void PaintActionButtons() {
 ZemRect ToRect(const ZemRectF& r) { return ZemRect{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
+
+ZemPaneCanvas ZemPaneBind(const ZemPaneCanvas& canvas) {
+  const ZemPaneCanvas before{g_pane.t, g_pane.res};
+  g_pane.t = canvas.target;
+  g_pane.res = canvas.resources;
+  return before;
+}
+ZemRenderTarget* ZemPaneTarget() { return g_pane.t; }
+ZemBrush* ZemPanePal(int brushIndex) { return Pal(brushIndex); }
+ZemBrush* ZemPaneColor(ZemColor color, float alphaScale) { return WithAlpha(color, alphaScale); }
+void ZemPaneFill(const ZemRect& r, ZemBrush* b) { Fill(r, b); }
+void ZemPaneFillRound(const ZemRect& r, float radius, ZemBrush* b) { FillRound(r, radius, b); }
+void ZemPaneStrokeRect(const ZemRect& r, ZemBrush* b, float width) {
+  if (b && g_pane.t) ZemActiveOps->DrawRect(g_pane.t, &r, b, width, nullptr);
+}
+void ZemPaneText(const std::wstring& text, ZemTextFormat* f, const ZemRect& r, ZemBrush* b) { Text(text, f, r, b); }
+void ZemPaneEllipsis(const std::wstring& text, ZemTextFormat* f, const ZemRect& r, ZemBrush* b) {
+  Ellipsis(text, f, r, b);
+}
 
 bool ZemPageSizeClose(int32_t wantedWidth, int32_t wantedHeight, int32_t heldWidth, int32_t heldHeight) {
   auto close = [](int64_t wanted, int64_t held) { return wanted * 20 <= held * 21 && held * 19 <= wanted * 20; };

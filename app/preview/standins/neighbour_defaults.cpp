@@ -13,4 +13,3 @@ void ZemMediaStop() {}
 bool ZemMediaHolds(ZemSearchWindow*, int32_t) { return false; }
 void ZemPanelPaint() {}
 void ZemPaintMediaPreview(ZemSearchWindow*, float, float, float, const ZemRect&) {}
-void ZemPaintGroupStats(const ZemRect&, float) {}

@@ -39,7 +39,6 @@ void ZemMediaStop() { Call("ZemMediaStop"); }
 bool ZemMediaHolds(ZemSearchWindow*, int32_t) { return false; }
 void ZemPanelPaint() { Call("ZemPanelPaint"); }
 void ZemPaintMediaPreview(ZemSearchWindow*, float, float, float, const ZemRect&) { Call("ZemPaintMediaPreview"); }
-void ZemPaintGroupStats(const ZemRect&, float) { Call("ZemPaintGroupStats"); }
 
 // ---- Views, search box, configuration ----
 int32_t ZemRowFileId(int32_t row) {
@@ -69,6 +68,47 @@ void ZemSetSearchTextAndRun(const std::wstring& text) {
   Fakes().searchText = text;
 }
 void ZemSaveConfig() { Call("ZemSaveConfig"); }
+void ZemAggChartBuild() { Call("ZemAggChartBuild"); }
+bool ZemGroupIsExpanded(int32_t group) {
+  const auto& e = Fakes().expanded;
+  return std::find(e.begin(), e.end(), group) != e.end();
+}
+int32_t ZemGroupFirstRow(int32_t group) {
+  auto it = Fakes().groupFirstRow.find(group);
+  return it == Fakes().groupFirstRow.end() ? -1 : it->second;
+}
+bool ZemGroupToggle(int32_t row) {
+  Call("ZemGroupToggle " + std::to_string(row));
+  for (const auto& [group, first] : Fakes().groupFirstRow) {
+    if (first != row) continue;
+    auto& e = Fakes().expanded;
+    auto it = std::find(e.begin(), e.end(), group);
+    if (it == e.end()) e.push_back(group);
+    else e.erase(it);
+    return true;
+  }
+  return false;
+}
+std::wstring ZemGroupKeyText(int32_t group) {
+  Call("ZemGroupKeyText");
+  return L"group " + std::to_wstring(group);
+}
+int32_t ZemRowKind(int32_t row) { return Fakes().rowGroup.count(row) ? 1 : row >= 0 ? 2 : 0; }
+int32_t ZemRowGroupIndex(int32_t row) {
+  auto it = Fakes().rowGroup.find(row);
+  return it == Fakes().rowGroup.end() ? -1 : it->second;
+}
+int32_t ZemListRowCount() { return Fakes().listRows; }
+double ZemRowHeight() { return Fakes().rowHeight; }
+bool ZemViewIsIcons() { return Fakes().iconColumns > 0; }
+int32_t ZemIconColumns() { return Fakes().iconColumns; }
+void ZemListSetScroll(double offset) { Fakes().scrollSet = offset; }
+void ZemListScrollToRow(int row) { Fakes().scrolledToRow = row; }
+int ZemRowAtPoint(int, int y) {
+  auto it = Fakes().rowAtY.find(y);
+  return it == Fakes().rowAtY.end() ? -1 : it->second;
+}
+bool ZemGroupOrdersBySize(const std::wstring&) { return Fakes().ordersBySize; }
 
 // ---- The scripted index ----
 zem_engine* FakeEngine() { return reinterpret_cast<zem_engine*>(static_cast<uintptr_t>(0x1000)); }

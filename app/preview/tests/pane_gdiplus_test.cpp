@@ -1,8 +1,10 @@
 // Goldens of the pane on GDI+ (400 wide): the empty pane with its hint, a
 // text file with its status line, a Markdown file, a picture at fit and a
 // drive at 37 %, and the text card at DPI 144 with zoom 1.2.
+#include <cstdlib>
 #include <string>
 
+#include "app/preview/input/lightbox.h"
 #include "app/preview/markdown/md_view.h"
 #include "app/preview/paint/pane_paint.h"
 #include "app/preview/tests/preview_fixture.h"
@@ -40,6 +42,12 @@ const std::pair<const wchar_t*, const wchar_t*> kTexts[] = {
     {L"预览.继续滚动", L"Scroll on to load more"}, {L"列.大小", L"Size"},
     {L"列.修改时间", L"Modified"},          {L"列.评分", L"Rating"},
     {L"列.别名", L"Alias"},                 {L"预览.子项数量", L"Items inside"},
+    {L"预览.分组统计", L"Group statistics"}, {L"预览.共N组", L"{0} groups"},
+    {L"预览.已展开N组", L"{0} expanded"},    {L"预览.按文件数", L"By files"},
+    {L"预览.按目录数", L"By folders"},      {L"预览.按空间", L"By space"},
+    {L"预览.按空文件", L"Empty files"},     {L"预览.包含其他", L"Include rest"},
+    {L"预览.其他", L"Others"},              {L"预览.未进前十", L"not in the top ten"},
+    {L"预览.适应", L"Fit"},
 };
 
 class PaneGdiPlus : public PreviewTest {
@@ -88,6 +96,7 @@ class PaneGdiPlus : public PreviewTest {
     const ZemColor clear{0, 0, 0, 1};
     ZemActiveOps->Clear(t, &clear);
     ZemPreviewPaint();
+    ZemLightboxPaintOver(g_hwnd);  // when open
     ZemActiveOps->EndDraw(t);
     int width = 0, height = 0;
     const uint32_t* p = ZemGdiSurfacePixels(t, &width, &height);
@@ -97,6 +106,35 @@ class PaneGdiPlus : public PreviewTest {
     if (p) img.pixels.assign(p, p + static_cast<size_t>(width) * height);
     for (uint32_t& px : img.pixels) px |= 0xff000000u;
     return img;
+  }
+  // Twelve extension groups by file count and space; .png expanded in the list, .jpg highlighted.
+  void Groups() {
+    Fakes().aggregate = true;
+    ZemAggregateState& a = w_->listView.aggregate;
+    const wchar_t* names[] = {L".jpg", L".png", L".txt", L".pdf", L".docx", L".mp4",
+                              L".zip", L".md",  L".log", L".exe", L".dll",  L".ini"};
+    const int64_t files[] = {420, 310, 150, 90, 60, 30, 22, 15, 12, 9, 6, 4};
+    a.groupCount = 12;
+    a.expandedGroupKeys = {L"1"};
+    Fakes().expanded = {1};
+    ZemAggChartData& d = a.chart;
+    d.valid = true;
+    d.groupCount = 12;
+    d.have[0] = d.have[2] = true;
+    for (int m : {0, 2}) {
+      d.values[m].assign(files, files + 12);
+      for (int64_t& v : d.values[m]) v *= m == 2 ? 1000 : 1;
+      d.topCount[m] = 10;
+      d.total[m] = 0;
+      for (int64_t v : d.values[m]) d.total[m] += v;
+      for (int i = 0; i < 10; ++i) d.top[m][i] = ZemAggChartTop{i, d.values[m][i], names[i]};
+    }
+    ZemPreviewState* p = P();
+    p->chartHighlight = 0;
+    p->chartHighlightProgress = 1;
+    p->chartNameGroup = 0;
+    p->chartName = L".jpg";
+    w_->layout.statusBarRect = ZemRectF{0, 600, 400, 624};
   }
   void TextFile(int32_t id, int lines) {
     AddFile(id, "release-notes.txt", 4096);
@@ -164,6 +202,42 @@ TEST_F(PaneGdiPlus, PictureAtFitAndDriveCard) {
   Focus(4);
   p->previewTarget = 4;
   EXPECT_TRUE(ZemMatchesGolden(Capture(), "pane-drive-37"));
+}
+
+TEST_F(PaneGdiPlus, GroupStatisticsWideAndNarrow) {
+  Groups();
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "pane-groups-wide"));
+  // 340 wide: the legend goes under the pie; the rest slice is on.
+  w_->layout.previewRect = ZemRectF{60, 0, 400, 600};
+  P()->chartIncludeRest = true;
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "pane-groups-narrow"));
+}
+
+TEST_F(PaneGdiPlus, LightboxInPageMode) {
+  w_->layout.clientWidth = 400;
+  w_->layout.clientHeight = 600;
+  AddFile(3, "diagram.pdf", 5000);
+  Focus(3);
+  ZemPreviewState* p = P();
+  p->previewTarget = 3;
+  p->imageNaturalWidth = 612;
+  p->imageNaturalHeight = 792;
+  p->imageRotation = 1;
+  ZemLightboxOpen();
+  Capture();  // asks for the page at the drawn size, turned
+  ASSERT_GT(p->pages[1].width, 0);
+  const int w = p->pages[1].width, h = p->pages[1].height;
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0xffffffffu);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (std::abs(x * h - y * w) < h * 2 || (x < w / 6 && y < h / 6))
+        pixels[static_cast<size_t>(y) * w + x] = 0xff2050c0u;
+  p->pages[1].bitmap = ZemBitmapFromPixels(pixels.data(), w, h, w * 4);
+  p->pages[1].pending = false;
+  ZemLightboxHot = kZemLightboxRotateRight;
+  const ZemImage img = Capture();
+  ZemLightboxHot = 0;
+  EXPECT_TRUE(ZemMatchesGolden(img, "lightbox-page"));
 }
 
 TEST_F(PaneGdiPlus, TextCardAtDpi144AndZoom12) {

@@ -17,66 +17,12 @@
 
 namespace {
 
-ZemWindowDeviceResources g_res;
-HWND g_hwnd = nullptr;
-bool Source(ZemDrawWindow* out) {
-  out->hwnd = g_hwnd;
-  out->resources = &g_res;
-  return true;
-}
-float g_scale = 1;
-float Scale() { return g_scale; }
-
-std::string Rect(const ZemRect& r) {
-  char b[96];
-  snprintf(b, sizeof b, "%g,%g,%g,%g", r.left, r.top, r.right, r.bottom);
-  return b;
-}
-
-class PanePaint : public PreviewTest {
+class PanePaint : public RecordingPaintTest {
  protected:
   void SetUp() override {
-    PreviewTest::SetUp();
-    ZemUseRecordingBackEnd();
-    ZemDefaultPalette(&ZemCurrentPalette);
-    g_scale = 1;
-    ZemSetScaleSource(Scale);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ZemPanePaintTest";
-    RegisterClassW(&wc);
-    g_hwnd = CreateWindowExW(0, L"ZemPanePaintTest", L"", WS_POPUP, 0, 0, 1000, 640, nullptr, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-    ZemSetDrawWindowSource(Source);
-    ZemCreateDeviceResources();
-    ZemCreateTextFormats();
-    ASSERT_NE(g_res.drawingSurface, nullptr);
-    w_->layout.clientWidth = 1000;
-    w_->layout.clientHeight = 640;
+    RecordingPaintTest::SetUp();
     // Content width 414 (x0 = 600 + 17), so the picture box is 400 wide.
     Pane(583, 0, 1014, 538);
-    ZemPreviewHot = 0;
-  }
-  void TearDown() override {
-    ZemSearchWindowReleaseDeviceResources(&g_res);
-    ZemFreeTextFormats();
-    ZemSetDrawWindowSource(nullptr);
-    ZemSetScaleSource(nullptr);
-    DestroyWindow(g_hwnd);
-    g_hwnd = nullptr;
-    PreviewTest::TearDown();
-  }
-  void Pane(float l, float t, float r, float b) { w_->layout.previewRect = ZemRectF{l, t, r, b}; }
-  std::vector<std::string> Paint() {
-    ZemRecordingReset();
-    ZemPreviewPaint();
-    return ZemRecordingTakeCalls();
-  }
-  static int Count(const std::vector<std::string>& calls, const std::string& part) {
-    int n = 0;
-    for (const std::string& c : calls) n += c.find(part) != std::string::npos;
-    return n;
   }
   void Show(int32_t id) {
     Focus(id);
@@ -261,8 +207,7 @@ TEST_F(PanePaint, FileFactsAndGeometryAtOneAndAHalf) {
   EXPECT_EQ(Count(calls, "\"3\""), 1);
   EXPECT_EQ(Fakes().Count("ZemRowIcon preview 32"), 1);
 
-  g_scale = 1.5f;
-  ZemCreateTextFormats();
+  SetScale(1.5f);
   calls = Paint();
   EXPECT_EQ(Fakes().Count("ZemRowIcon preview 48"), 1);
   EXPECT_EQ(Rect(P()->closeButtonRect), "954,12,990,48");
@@ -282,8 +227,10 @@ TEST_F(PanePaint, PanelAndGroupBodiesGoToTheirPainters) {
   Fakes().aggregate = true;
   w_->listView.aggregate.groupCount = 3;
   const auto calls = Paint();
-  EXPECT_EQ(Fakes().Count("ZemPaintGroupStats"), 1);
+  EXPECT_GE(Fakes().Count("ZemAggChartBuild"), 1) << "the chart data is built when missing";
   EXPECT_EQ(Count(calls, "\"预览.分组统计\""), 1);
+  EXPECT_EQ(Count(calls, "预览.共N组"), 1);
+  EXPECT_EQ(Count(calls, "预览.分组统计无数据"), 1) << "no metric available";
   EXPECT_EQ(Count(calls, "预览.单击预览"), 0);
 }
 

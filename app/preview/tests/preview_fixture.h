@@ -38,6 +38,17 @@ struct PreviewFakes {
   std::map<int32_t, int32_t> rowIds;
   std::map<int32_t, ZemRowDetails> rowDetails;
   bool aggregate = false;
+  // Group tree and list: rows by point (keyed y), row kinds and groups, expanded groups.
+  std::map<int, int32_t> rowAtY;
+  std::map<int32_t, int32_t> rowGroup;  // group rows only
+  std::map<int32_t, int32_t> groupFirstRow;
+  std::vector<int32_t> expanded;
+  int32_t listRows = 0;
+  double rowHeight = 20;
+  int32_t iconColumns = 0;  // 0: not an icon view
+  double scrollSet = -1;
+  int32_t scrolledToRow = -1;
+  bool ordersBySize = false;
   int widthMax = 600;  // ZemPreviewWidthMax
   // Search box.
   int searchMode = -1;
@@ -83,4 +94,22 @@ class LoaderTest : public PreviewTest {
   void Target(int32_t id, const std::wstring& path, int64_t size = -1);
   std::wstring dir_;
   int textMessages_ = 0, pageMessages_ = 0;
+};
+
+// Paint tests on the recording back end: a window of 1000 x 640 with its
+// drawing resources, the default palette and the scale factor of SetScale.
+class RecordingPaintTest : public PreviewTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // DPI scale times zoom; the text formats are made again.
+  void SetScale(float factor);
+  void Pane(float l, float t, float r, float b) { w_->layout.previewRect = ZemRectF{l, t, r, b}; }
+  // The calls of one ZemPreviewPaint (or of `paint`).
+  std::vector<std::string> Paint(void (*paint)() = nullptr);
+  static int Count(const std::vector<std::string>& calls, const std::string& part);
+  // Calls that draw a text (DrawText) containing `part`.
+  static int Drawn(const std::vector<std::string>& calls, const std::string& part);
+  static std::string Rect(const ZemRect& r);
+  HWND hwnd_ = nullptr;
 };

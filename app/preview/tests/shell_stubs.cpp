@@ -17,11 +17,9 @@ int ZemWindowHitTest(int, int) { return 0; }
 bool ZemTopBarHoverActive() { return false; }
 void ZemListScrollBy(float) {}
 void ZemListSelectOnly(int) {}
-void ZemListScrollToRow(int) {}
 void ZemRowCommand(unsigned) {}
 void ZemAggregateRefresh() {}
 void ZemStatsColumnRefresh() {}
-int ZemRowAtPoint(int, int) { return -1; }
 void ZemLayoutWindow() {}
 const std::wstring& ZemSearchText() {
   static const std::wstring empty;

@@ -1,0 +1,28 @@
+// Drawing helpers the pane's painters share, on the canvas bound for one
+// paint: ZemPreviewPaint binds the window's surface for the pane and the
+// group statistics; the lightbox binds it for its own paint. UI thread.
+#pragma once
+#include <string>
+
+#include "app/ui/render/render_ops.h"
+
+struct ZemWindowDeviceResources;
+
+struct ZemPaneCanvas {
+  ZemRenderTarget* target = nullptr;
+  ZemWindowDeviceResources* resources = nullptr;
+};
+// Binds a canvas; answers the one bound before.
+ZemPaneCanvas ZemPaneBind(const ZemPaneCanvas& canvas);
+ZemRenderTarget* ZemPaneTarget();
+// A palette brush of the bound window (kZemBrush*); null without one.
+ZemBrush* ZemPanePal(int brushIndex);
+// A cached brush of the colour with its alpha scaled.
+ZemBrush* ZemPaneColor(ZemColor color, float alphaScale = 1);
+void ZemPaneFill(const ZemRect& r, ZemBrush* b);
+void ZemPaneFillRound(const ZemRect& r, float radius, ZemBrush* b);
+void ZemPaneStrokeRect(const ZemRect& r, ZemBrush* b, float width);
+// Clipped text in a box; nothing for an empty text or box.
+void ZemPaneText(const std::wstring& text, ZemTextFormat* f, const ZemRect& r, ZemBrush* b);
+// One line ending in an ellipsis when it does not fit.
+void ZemPaneEllipsis(const std::wstring& text, ZemTextFormat* f, const ZemRect& r, ZemBrush* b);
