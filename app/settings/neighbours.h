@@ -38,6 +38,8 @@ void ZemAddExcludedDir(const std::wstring& path);
 std::wstring ZemPerfSignature();
 
 // ---- Shell integration ----
+// Whether the program's autostart task exists.
+bool ZemAutostartQuery();
 // The program's build time, and the operating system's name and version.
 std::wstring ZemBuildTimeText();
 std::wstring ZemOsNameText();

@@ -41,6 +41,18 @@ float HintHeight(const std::wstring& text, float width) { return ZemSetTextHeigh
 
 }  // namespace
 
+namespace {
+ZemSetSkinSource g_skinSource;
+}  // namespace
+
+void ZemSetSkinSourceForTests(const ZemSetSkinSource* source) { g_skinSource = source ? *source : ZemSetSkinSource(); }
+
+std::vector<std::wstring> ZemSetListSkins() { return g_skinSource.list ? g_skinSource.list() : ZemListSkins(); }
+
+bool ZemSetLoadSkin(const std::wstring& name, ZemPalette* palette) {
+  return g_skinSource.load ? g_skinSource.load(name, palette) : ZemLoadSkin(name, palette);
+}
+
 std::vector<std::wstring>& ZemSetSkinList() {
   static auto* v = new std::vector<std::wstring>();
   return *v;
@@ -133,7 +145,7 @@ void ZemSetFillGallery(ZemSetRow* row) {
       for (size_t i = 0; i < skins.size(); ++i) {
         add(skins[i], static_cast<int>(i));
         ZemPalette p;
-        ZemLoadSkin(skins[i], &p);
+        ZemSetLoadSkin(skins[i], &p);
         row->galleryPalettes.push_back(p);
         if (w && row->gallerySelected < 0 && skins[i] == w->skin) row->gallerySelected = static_cast<int32_t>(i);
       }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/settings/neighbours.h"
+#include "app/settings/pages/pages.h"
 #include "app/settings/shell/state.h"
 #include "app/shell/win32.h"
 #include "app/ui/controls/caret.h"
@@ -69,7 +70,7 @@ void ZemSetRegisterPage(int pageId, ZemSetPageBuilder builder) {
 
 ZemSetPageBuilder ZemSetPageBuilderOf(int pageId) {
   auto it = Builders().find(pageId);
-  return it == Builders().end() ? nullptr : it->second;
+  return it == Builders().end() ? ZemSetBuiltInPage(pageId) : it->second;
 }
 
 float ZemSetContentLeft() { return ZemSetSidebarWidth() + ZemSetScale(24); }

@@ -55,3 +55,11 @@ void ZemSetFillGallery(ZemSetRow* row);
 float ZemSetLayoutGallery(ZemSetRow* row, float left, float right);
 // The skin names the appearance page read last (the skins gallery's options).
 std::vector<std::wstring>& ZemSetSkinList();
+// Where skins are listed and loaded (the skin folders unless a test serves them).
+struct ZemSetSkinSource {
+  std::vector<std::wstring> (*list)() = nullptr;
+  bool (*load)(const std::wstring& name, ZemPalette* palette) = nullptr;
+};
+void ZemSetSkinSourceForTests(const ZemSetSkinSource* source);
+std::vector<std::wstring> ZemSetListSkins();
+bool ZemSetLoadSkin(const std::wstring& name, ZemPalette* palette);

@@ -27,10 +27,22 @@ float ZemGalleryPaintHeader(const ZemSetRow& row, float left, float right, float
                             bool withExplanation, const std::wstring& explanation);
 std::wstring ZemRuleChipTooltip(const ZemFileReadRule& rule, int list);
 
-// ---- Gallery pictures and skin brush sets (stand-ins for now) ----
+// ---- Gallery pictures and skin brush sets ----
+// Seven brushes of one skin's palette (bg1 and panel opaque).
 struct ZemSkinBrushSet {
   ZemBrush* bg1 = nullptr;
+  ZemBrush* panel = nullptr;
+  ZemBrush* border = nullptr;
+  ZemBrush* borderStrong = nullptr;
+  ZemBrush* textDim = nullptr;
+  ZemBrush* textFaint = nullptr;
+  ZemBrush* accent = nullptr;
 };
+// Sets made since the program started (tests).
+int64_t ZemSkinBrushSetsBuilt();
+void ZemPaintPill(float left, float centreY, float width, float height, ZemBrush* brush);
+float ZemPaintMockSearchBar(const ZemRect& picture, float left, float right, ZemBrush* fill, ZemBrush* outline,
+                            ZemBrush* mark);
 void ZemSkinBrushSetsEnsure(const std::vector<ZemPalette>& palettes);
 void ZemSkinBrushSetsFree();
 // The brush set of skin tile i, null when there is none.

@@ -62,13 +62,11 @@ void ZemRebuildDialogAct(int32_t id) {
   if (id == 2) ZemRebuildDialogClose();
 }
 void ZemAddExcludedDir(const std::wstring&) {}
-std::wstring ZemPerfSignature() { return {}; }
 
 void ZemSetOpenLink(const wchar_t* target) {
   if (target) ShellExecuteW(nullptr, L"open", target, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void ZemCopyPerfText(int) {}
 void ZemRuleChipRangeSelect(int, int) {}
 void ZemRuleChipToggleSelect(int, int) {}
 std::wstring ZemPickFolderDialog(HWND) { return {}; }
@@ -99,3 +97,4 @@ void ZemProfileRemove(int index) {
 }
 void ZemRebuildDialogOpen() { ZemSettings().rebuildDialog.open = true; }
 std::wstring ZemBuildTimeText() { return {}; }
+bool ZemAutostartQuery() { return false; }

@@ -9,6 +9,7 @@
 #include "app/settings/layout/layout.h"
 #include "app/settings/neighbours.h"
 #include "app/settings/paint/paint.h"
+#include "app/settings/pages/pages.h"
 #include "app/settings/settings.h"
 #include "app/settings/shell/state.h"
 #include "app/shell/win32.h"
@@ -191,4 +192,4 @@ void ZemSettingsOpen(int page) {
   SetTimer(hwnd, kTimerRepaint, 100, reinterpret_cast<TIMERPROC>(ZemRepaintTimerProc));
 }
 
-void ZemSetFreeDocuments() {}
+void ZemSetFreeDocuments() { ZemSetReleaseDocumentResources(); }

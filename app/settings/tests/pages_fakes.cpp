@@ -1,0 +1,39 @@
+#include "app/settings/tests/pages_fakes.h"
+
+namespace {
+
+FakePagesEngine g_engine;
+zem_engine* const kHandle = reinterpret_cast<zem_engine*>(0x1000);
+
+const char* Text(const std::string& s) { return s.c_str(); }
+
+}  // namespace
+
+FakePagesEngine& FakeEngine() { return g_engine; }
+
+void InstallFakePagesEngine() {
+  g_engine = FakePagesEngine();
+  ZemSetEngineCalls c;
+  c.engine = [] { return g_engine.present ? kHandle : nullptr; };
+  c.GetVersion = [] { return Text(g_engine.version); };
+  c.IsScanning = [](zem_engine*) { return g_engine.scanning ? 1 : 0; };
+  c.GetLastError = [](zem_engine*) { return g_engine.lastError; };
+  c.db_GetMemorySize = [](zem_engine*) -> int64_t { return g_engine.memory; };
+  c.db_GetMemorySizeString = [](zem_engine*) { return Text(g_engine.memoryReport); };
+  c.icon_GetPendingCount = [](zem_engine*) { return g_engine.iconQueue; };
+  c.sync_GetPendingCount = [](zem_engine*) { return g_engine.syncQueue; };
+  c.result_GetPendingIconCount = [](zem_result*, int) { return g_engine.pendingIcons; };
+  c.db_IsPerformanceSwitch = [](zem_engine*) { return g_engine.perfDb ? 1 : 0; };
+  c.db_IsScanPerformanceSwitch = [](zem_engine*) { return g_engine.perfScan ? 1 : 0; };
+  c.sync_IsPerformanceSwitch = [](zem_engine*) { return g_engine.perfSync ? 1 : 0; };
+  c.db_GetPerformanceText = [](zem_engine*) { return Text(g_engine.perfDbText); };
+  c.db_GetScanPerformanceText = [](zem_engine*) { return Text(g_engine.perfScanText); };
+  c.sync_GetPerformanceText = [](zem_engine*) { return Text(g_engine.perfSyncText); };
+  c.filter_GetFilterJSON = [](zem_engine*) { return Text(g_engine.filterJson); };
+  c.alias_GetAliasJSON = [](zem_engine*) { return Text(g_engine.aliasJson); };
+  c.db_GetExcludedDirs = [](zem_engine*) { return Text(g_engine.excludedJson); };
+  c.db_GetDrivesJson = [](zem_engine*, int) { return Text(g_engine.drivesJson); };
+  ZemSetSetEngineForTests(&c);
+}
+
+void RemoveFakePagesEngine() { ZemSetSetEngineForTests(nullptr); }

@@ -1,0 +1,24 @@
+// A fake engine behind the pages' engine table: fixed numbers and texts the
+// tests change, and a handle that is present or not.
+#pragma once
+#include <string>
+
+#include "app/settings/pages/pages.h"
+
+struct FakePagesEngine {
+  bool present = true;
+  bool scanning = false;
+  int lastError = 0;
+  std::string version = "1.4.2";
+  long long memory = 1536;
+  std::string memoryReport = "文件表 1.2 MB\r\n名称池 300 KB\r\n";
+  int iconQueue = 3, syncQueue = 0, pendingIcons = 2;
+  bool perfDb = true, perfScan = false, perfSync = true;
+  std::string perfDbText = "加载 12 ms\r\n保存 8 ms\r\n", perfScanText, perfSyncText = "\r\n  \n";
+  std::string filterJson = "[]", aliasJson = "{}", excludedJson = "[]", drivesJson = "[]";
+};
+
+// The state the fake answers from, reset by InstallFakePagesEngine.
+FakePagesEngine& FakeEngine();
+void InstallFakePagesEngine();
+void RemoveFakePagesEngine();
