@@ -230,7 +230,7 @@ void ZemSkinBrushSetsFree() {
   BrushCache& c = Cache();
   for (ZemSkinBrushSet& set : c.sets)
     for (ZemBrush* b : {set.bg1, set.panel, set.border, set.borderStrong, set.textDim, set.textFaint, set.accent})
-      if (b) ZemActiveOps->FreeBrush(b);
+      ZemReleaseBrush(b);
   c.sets.clear();
   c.target = nullptr;
   c.generation = -1;
