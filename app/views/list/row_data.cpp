@@ -197,6 +197,8 @@ ZemRowDetails* ZemGetRowDetailsFor(int32_t row, int32_t fileId) {
         if (d.snippetRuns.size() > before) {
           d.snippetPending = false;
           d.snippetLayout = ZemSnippetLayout();
+        } else if (!w->shared->searching.load()) {
+          d.snippetPending = false;  // the search is over: no snippet is coming
         }
       }
       return &d;

@@ -121,9 +121,12 @@ TEST_F(RowData, APendingSnippetIsFilledOnALaterHit) {
   EXPECT_FALSE(d->snippetPending);
   EXPECT_EQ(Show(d->snippetRuns), L"ab- [cd]");
   EXPECT_EQ(d->snippetLayout.width, -1);  // the fitting is made again
-  // After the search, a row without a snippet stops asking.
+  ASSERT_TRUE(ZemGetRowDetails(4)->snippetPending);
+  // After the search, a row without a snippet stops asking: a new record
+  // is not pending, and one fetched during the search stops at its next hit.
   w_->shared->searching.store(false);
   EXPECT_FALSE(ZemGetRowDetails(3)->snippetPending);
+  EXPECT_FALSE(ZemGetRowDetails(4)->snippetPending);
 }
 
 TEST_F(RowData, DetailsAreCheckedAgainstTheFileIdOfTheRow) {
