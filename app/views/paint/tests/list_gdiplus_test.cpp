@@ -11,11 +11,13 @@
 
 #include "app/shell/bridge/submission.h"
 #include "app/shell/localisation.h"
+#include "app/shell/program_utils.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
+#include "app/views/paint/cell_painters.h"
 #include "app/views/paint/list_mouse.h"
 #include "app/views/paint/list_paint.h"
 #include "app/views/tests/fake_result.h"
@@ -56,7 +58,15 @@ const std::pair<const wchar_t*, const wchar_t*> kTexts[] = {
     {L"列表.已用百分比", L"{0}% used"},
     {L"预览.本地磁盘", L"Local Disk"},
     {L"片段.行号", L"Line {0}"},
+    {L"列.统计结果", L"Count"},
+    {L"状态栏.共N项", L"{0} items"},
+    {L"时间.N天", L"{0} days ago"},
+    {L"时间.N个月", L"{0} months ago"},
+    {L"时间.N年", L"{0} years ago"},
 };
+
+// Thursday 2026-03-12 10:30 UTC.
+int64_t PinnedNow() { return 1773311400000LL; }
 
 class ListGdiPlus : public ViewsTest {
  protected:
@@ -90,8 +100,12 @@ class ListGdiPlus : public ViewsTest {
     w_->rowCount = 30;
     w_->hwnd = g_hwnd;
     ZemListPressState() = ZemListPress();
+    ZemSetClockForTests(&PinnedNow);
+    ZemSetViewsClockForTests(&PinnedNow);
   }
   void TearDown() override {
+    ZemSetViewsClockForTests(nullptr);
+    ZemSetClockForTests(nullptr);
     ZemListPressState() = ZemListPress();
     ZemSetEngine(nullptr);
     w_->hwnd = nullptr;
@@ -244,6 +258,31 @@ const Capture kCaptures[] = {
        Fakes().scanTotal = 100;
      }},
     {"list-empty-welcome-gdiplus", [](ZemSearchWindow* w, FakeResult&) { w->boxText = L""; }},
+    // Groups by month: the first one open, share bars of their sizes and
+    // the key-time badges.
+    {"list-aggregate-tree-gdiplus",
+     [](ZemSearchWindow* w, FakeResult& fake) {
+       const char* keys[] = {"2026-03", "2026-01", "2025-06", "2023-11"};
+       const int64_t sums[] = {5 << 20, 12 << 20, 2 << 20, 700 << 10};
+       fake.groups.clear();
+       for (int g = 0; g < 4; ++g) {
+         FakeResult::Group group;
+         group.key = keys[g];
+         group.sum = sums[g];
+         group.countValue = 3 + g;
+         for (int m = 0; m < 3 + g; ++m) group.members.push_back(100 + 6 * g + m);
+         fake.groups.push_back(group);
+       }
+       fake.InstallAggregate();
+       w->view = kZemViewList;
+       // Count, name, size and modified: room for the badges beside the keys.
+       for (int i : {2, 3, 4}) w->listColumns.columns[i].shown = false;
+       w->listColumns.columns[1].width = 240;
+       ZemAggregateRefresh();
+       ZemGroupToggle(0);
+       ZemStatsColumnRefresh();
+       ZemSelectToggle(2);
+     }},
 };
 
 class ListCaptures : public ListGdiPlus, public ::testing::WithParamInterface<Capture> {
@@ -268,7 +307,7 @@ TEST_P(ListCaptures, MatchesItsGolden) {
     w_->view = kZemViewDetails;
   }
   c.setUp(w_, fake_);
-  fake_.Install();
+  if (!fake_.aggregate) fake_.Install();
   ZemClearRowDetailsCache();
   EXPECT_TRUE(Matches(c.name));
 }
