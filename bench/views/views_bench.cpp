@@ -3,7 +3,7 @@
 //   bench_views T:\views_results.dat [runs]         (default runs: 5)
 // Everything runs on the window record of the program, with the list's own
 // engine-call table wrapped to count the calls each operation makes. Last,
-// the group tree of a GROUP BY Name over the index: refresh, look-ups, a
+// the group tree of a GROUP BY FName over the index: refresh, look-ups, a
 // toggle, the size sort, the chart data and selecting a group's members.
 #include <algorithm>
 #include <chrono>
@@ -144,16 +144,17 @@ int main(int argc, char** argv) {
   a = ZemAggregateState();
   w->listView.aggregateSelection.Clear();
 
-  // The group tree of a GROUP BY Name over the whole index (about 600,000
+  // The group tree of a GROUP BY FName over the whole index (about 600,000
   // groups for the corpus).
   ZemSetViewsEngine(&counting);
-  const char* kGroups = "SELECT Name, COUNT(*), SUM(Size) FROM alltable GROUP BY Name";
+  const char* kGroups = "SELECT FName, COUNT(*), SUM(Size) FROM alltable GROUP BY FName";
   int fingerprint = -1;
   started = Clock::now();
   std::thread([&] { fingerprint = zem_result_Query(w->result, kGroups, 2, nullptr, 1); }).join();
   const double queryMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+  if (fingerprint > 0) ZemAggregateRefresh();  // the tree is made from the completed result
   if (fingerprint < 0 || !ZemResultIsAggregate()) {
-    std::printf("the grouped query failed\n");
+    std::printf("the grouped query failed (fingerprint %d)\n", fingerprint);
   } else {
     Figure refresh = Time(runs, [&] { ZemAggregateRefresh(); });
     const int32_t groups = w->listView.aggregate.groupCount;

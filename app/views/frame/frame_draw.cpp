@@ -58,3 +58,31 @@ void ZemFrameText(const std::wstring& text, ZemTextFormat* f, const ZemRect& box
   if (text.empty() || !f || !b) return;
   ZemDrawText(text.c_str(), static_cast<uint32_t>(text.size()), f, &box, b, 0);
 }
+
+// The window's background: bg1 falling to bg2, with the accent's glow at the
+// top right. Painted first in every frame; the list has no ground of its own.
+void ZemWindowBackgroundPaint() {
+  ZemFrameDraw d;
+  if (!ZemFrameDrawBegin(&d)) return;
+  const ZemSize px = ZemActiveOps->GetPixelSize(d.target);
+  const float W = static_cast<float>(px.width), H = static_cast<float>(px.height);
+  ZemActiveOps->Clear(d.target, &ZemCurrentPalette[kZemBg1]);
+  const ZemColor bg1 = d.Palette(kZemBrushBg1) ? ZemActiveOps->GetBrushColor(d.Palette(kZemBrushBg1)) : ZemCurrentPalette[kZemBg1];
+  const ZemColor bg2 = d.Palette(kZemBrushBg2) ? ZemActiveOps->GetBrushColor(d.Palette(kZemBrushBg2)) : ZemCurrentPalette[kZemBg2];
+  const ZemGradientStop fall[2] = {{0, bg1}, {1, bg2}};
+  ZemBrush* g = nullptr;
+  ZemActiveOps->CreateLinearBrush(d.target, {0, 0}, {0, H}, fall, 2, &g);
+  if (g) {
+    const ZemRect all{0, 0, W, H};
+    ZemActiveOps->FillRect(d.target, &all, g);
+    ZemReleaseBrush(g);
+  }
+  const ZemGradientStop glow[2] = {{0, ZemCurrentPalette[kZemAccentSoft]}, {1, {0, 0, 0, 0}}};
+  ZemBrush* r = nullptr;
+  ZemActiveOps->CreateRadialBrush(d.target, {0.88f * W, -80}, {0, 0}, 450, 170, glow, 2, &r);
+  if (r) {
+    const ZemRect corner{0.4f * W, 0, W, 180};
+    ZemActiveOps->FillRect(d.target, &corner, r);
+    ZemReleaseBrush(r);
+  }
+}

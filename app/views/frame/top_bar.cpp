@@ -1,6 +1,6 @@
-// The window background, the top bar (logo, menu button, search-box frame
-// and buttons, filter dropdown, window buttons or the more button) and the
-// search box's text area with its placeholder hint and capsule example.
+// The top bar (logo, menu button, search-box frame and buttons, filter
+// dropdown, window buttons or the more button) and the search box's text
+// area with its placeholder hint and capsule example.
 #include <cmath>
 
 #include "app/shell/localisation.h"
@@ -201,32 +201,6 @@ std::wstring ZemFrameFilterLabel(const ZemSearchWindow* w) {
   int i = w->selectedFilter;
   if (i < 0 || i >= static_cast<int>(names.size())) i = 0;
   return names[static_cast<size_t>(i)];
-}
-
-void ZemWindowBackgroundPaint() {
-  ZemFrameDraw d;
-  if (!ZemFrameDrawBegin(&d)) return;
-  const ZemSize px = ZemActiveOps->GetPixelSize(d.target);
-  const float W = static_cast<float>(px.width), H = static_cast<float>(px.height);
-  ZemActiveOps->Clear(d.target, &ZemCurrentPalette[kZemBg1]);
-  const ZemColor bg1 = d.Palette(kZemBrushBg1) ? ZemActiveOps->GetBrushColor(d.Palette(kZemBrushBg1)) : ZemCurrentPalette[kZemBg1];
-  const ZemColor bg2 = d.Palette(kZemBrushBg2) ? ZemActiveOps->GetBrushColor(d.Palette(kZemBrushBg2)) : ZemCurrentPalette[kZemBg2];
-  const ZemGradientStop fall[2] = {{0, bg1}, {1, bg2}};
-  ZemBrush* g = nullptr;
-  ZemActiveOps->CreateLinearBrush(d.target, {0, 0}, {0, H}, fall, 2, &g);
-  if (g) {
-    const ZemRect all{0, 0, W, H};
-    ZemActiveOps->FillRect(d.target, &all, g);
-    ZemReleaseBrush(g);
-  }
-  const ZemGradientStop glow[2] = {{0, ZemCurrentPalette[kZemAccentSoft]}, {1, {0, 0, 0, 0}}};
-  ZemBrush* r = nullptr;
-  ZemActiveOps->CreateRadialBrush(d.target, {0.88f * W, -80}, {0, 0}, 450, 170, glow, 2, &r);
-  if (r) {
-    const ZemRect corner{0.4f * W, 0, W, 180};
-    ZemActiveOps->FillRect(d.target, &corner, r);
-    ZemReleaseBrush(r);
-  }
 }
 
 void ZemTopBarLogoPaint() {

@@ -273,8 +273,8 @@ void ZemListPaint() {
   }
   ZemRenderTarget* t = dw.resources->drawingSurface;
   const ZemWindowDeviceResources* res = dw.resources;
-  // The list's ground (the frame's background shows through elsewhere).
-  Fill(t, area, Palette(res, kZemBrushBg1));
+  // No ground of its own: the window's background, painted first in every
+  // frame, shows through (a fill here cost a whole list area per frame).
   g_first = g_last = -1;
   const int view = ViewOf(w);
   if (view >= kZemViewMedium) {

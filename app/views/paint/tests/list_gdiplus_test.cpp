@@ -17,6 +17,7 @@
 #include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
+#include "app/views/frame/frame.h"
 #include "app/views/paint/cell_painters.h"
 #include "app/views/paint/list_mouse.h"
 #include "app/views/paint/list_paint.h"
@@ -122,6 +123,7 @@ class ListGdiPlus : public ViewsTest {
   bool Matches(const char* name) {
     ZemRenderTarget* t = g_res.drawingSurface;
     ZemActiveOps->BeginDraw(t);
+    ZemWindowBackgroundPaint();  // as the window paints first
     ZemListPaint();
     ZemActiveOps->EndDraw(t);
     int width = 0, height = 0;
@@ -347,7 +349,8 @@ std::vector<std::array<double, 3>> StripMeans(const ZemImage& img) {
 // are compared, not the pixels. They show the same header and rows. The
 // selected row is left out: under Wine its gradient, translucent on GDI+,
 // comes out nearly opaque on Direct2D; that row is only checked to stand
-// out from its neighbours on both.
+// out from its neighbours on both. The same loss of alpha turns the window
+// background's glow opaque, so the Direct2D frame is drawn on a flat ground.
 TEST_F(ListGdiPlus, DetailsViewOnDirect2DDrawsTheSameLayout) {
   w_->view = kZemViewDetails;
   ZemSelectToggle(1);
@@ -364,6 +367,7 @@ TEST_F(ListGdiPlus, DetailsViewOnDirect2DDrawsTheSameLayout) {
   ZemImage d2d;
   for (int i = 0; i < 4; ++i) {  // a new window shows its first frames late under Wine
     ZemActiveOps->BeginDraw(g_res.drawingSurface);
+    ZemActiveOps->Clear(g_res.drawingSurface, &ZemCurrentPalette[kZemBg1]);  // a flat ground: see above
     ZemListPaint();
     ZemActiveOps->EndDraw(g_res.drawingSurface);
     ZemPumpMessages(80);
