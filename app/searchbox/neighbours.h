@@ -1,8 +1,8 @@
-// Entry points of the search box's neighbours that are not built yet, by
-// their own names: the plug-in host, the sentence splitter and its clause
-// recognisers, and the later parts of the search box. The program links the
-// stand-ins in app/interim/ (answering "none"); tests link a recording fake.
-// Each goes when its subsystem lands its real entry point.
+// Entry points of the search box's neighbours, by their own names: the
+// plug-in host, the sentence splitter and its clause recognisers, and the
+// box. The program links the real ones (the tag request still has a stand-in
+// in app/interim/ until the plug-in host serves it); tests link a recording
+// fake of each.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -33,6 +33,8 @@ bool ZemPluginTagRequest(const std::wstring& pluginId, const std::string& reques
 bool ZemRegexToPlainText(int32_t dim, const std::wstring& regex, std::wstring* out);
 
 // ---- Clause recognisers ----
+// A contains or statistics term's subject as chips (sentence/contains_chips.cpp
+// asks the recognisers; tests script it).
 bool ZemContainsInnerToChips(const ZemContainsTerm& term, ZemChipList* chips, int32_t flag,
                              const std::vector<std::wstring>& categoryNames);
 

@@ -9,38 +9,19 @@
 
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
+#include "app/testing/e2e_program.h"
 
 namespace {
 
-std::wstring Dir() {
-  wchar_t buf[1024];
-  DWORD n = GetEnvironmentVariableW(L"ZEM_E2E_DIR", buf, 1024);
-  return n > 0 && n < 1024 ? std::wstring(buf) : std::wstring();
-}
-std::wstring Folder() { return Dir() + L"\\Tolvar"; }
-std::wstring LogPath() { return Dir() + L"\\run.log"; }
+// The shared end-to-end helpers (app/testing/e2e_program.h) by short names.
+std::wstring Folder() { return ZemE2eFolder(); }
+std::wstring Dir() { return ZemE2eDir(); }
 std::wstring Plugin(const std::wstring& id) { return Folder() + L"\\plugins\\" + id; }
-
-std::string ReadAll(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  std::string out;
-  char buf[65536];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
-  CloseHandle(h);
-  return out;
-}
-
-bool WriteAll(const std::wstring& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD wrote = 0;
-  bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
-  CloseHandle(h);
-  return ok;
-}
+std::string ReadAll(const std::wstring& path) { return ZemE2eReadAll(path); }
+bool WriteAll(const std::wstring& path, const std::string& bytes) { return ZemE2eWriteAll(path, bytes); }
+using Program = ZemE2eProgram;
+bool WaitForLog(const std::string& text, int ms, std::string* log) { return ZemE2eWaitForLog(text, ms, log); }
+HWND FindMain(DWORD pid) { return ZemE2eFindMain(pid); }
 
 // plugins\<id>\ with the probe as <id>.dll, a manifest and a script.
 void InstallProbe(const std::string& id, const std::string& script) {
@@ -61,64 +42,6 @@ void EnablePlugins(const std::vector<std::string>& ids) {
   for (const std::string& id : ids) list += (list.empty() ? "" : ",") + ("{\"标识\":\"" + id + "\",\"启用\":true}");
   CreateDirectoryW((Folder() + L"\\Config").c_str(), nullptr);
   ASSERT_TRUE(WriteAll(Folder() + L"\\Config\\zem_config.json", "{\"插件\":[" + list + "]}"));
-}
-
-class Program {
- public:
-  bool Start() {
-    SetEnvironmentVariableW(L"ZEM_DEBUG_LOG", LogPath().c_str());
-    SetEnvironmentVariableW(L"ZEM_NOELEVATE", L"1");
-    std::wstring cl = L"\"" + Folder() + L"\\tolvar.exe\"";
-    STARTUPINFOW si{sizeof si};
-    return CreateProcessW(nullptr, cl.data(), nullptr, nullptr, FALSE, 0, nullptr, Folder().c_str(), &si, &pi_);
-  }
-  ~Program() {
-    if (pi_.hProcess) {
-      if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
-      CloseHandle(pi_.hProcess);
-      CloseHandle(pi_.hThread);
-    }
-  }
-  int Wait(int ms) {
-    if (WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(pi_.hProcess, &code);
-    return static_cast<int>(code);
-  }
-  DWORD Id() const { return pi_.dwProcessId; }
-
- private:
-  PROCESS_INFORMATION pi_{};
-};
-
-bool WaitForLog(const std::string& text, int ms, std::string* log) {
-  for (int waited = 0; waited <= ms; waited += 50) {
-    *log = ReadAll(LogPath());
-    if (log->find(text) != std::string::npos) return true;
-    Sleep(50);
-  }
-  return false;
-}
-
-HWND FindMain(DWORD pid) {
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } s{pid, nullptr};
-  EnumWindows(
-      [](HWND h, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        wchar_t cls[64];
-        DWORD owner = 0;
-        GetWindowThreadProcessId(h, &owner);
-        if (owner == s->pid && GetClassNameW(h, cls, 64) && wcscmp(cls, L"TolvarWnd") == 0) {
-          s->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
 }
 
 constexpr int kStartMs = 30000;

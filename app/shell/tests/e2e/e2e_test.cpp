@@ -12,150 +12,24 @@
 
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
+#include "app/testing/e2e_program.h"
 #include "app/testing/screenshot.h"
 
 namespace {
 
-std::wstring Dir() {
-  wchar_t buf[1024];
-  DWORD n = GetEnvironmentVariableW(L"ZEM_E2E_DIR", buf, 1024);
-  return n > 0 && n < 1024 ? std::wstring(buf) : std::wstring();
-}
-
-std::wstring Folder() { return Dir() + L"\\Tolvar"; }
-std::wstring LogPath() { return Dir() + L"\\run.log"; }
-
-std::string ReadAll(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  std::string out;
-  char buf[65536];
-  DWORD got = 0;
-  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
-  CloseHandle(h);
-  return out;
-}
-
-class Program {
- public:
-  // Starts tolvar.exe with extra environment entries ("NAME=value").
-  bool Start(const std::wstring& args, const std::vector<std::wstring>& env = {}) {
-    for (const auto& e : env) {
-      size_t eq = e.find(L'=');
-      SetEnvironmentVariableW(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str());
-      set_.push_back(e.substr(0, eq));
-    }
-    SetEnvironmentVariableW(L"ZEM_DEBUG_LOG", LogPath().c_str());
-    SetEnvironmentVariableW(L"ZEM_NOELEVATE", L"1");
-    std::wstring cl = L"\"" + Folder() + L"\\tolvar.exe\"" + (args.empty() ? L"" : L" " + args);
-    STARTUPINFOW si{sizeof si};
-    bool ok = CreateProcessW(nullptr, cl.data(), nullptr, nullptr, FALSE, 0, nullptr, Folder().c_str(), &si, &pi_);
-    for (const auto& name : set_) SetEnvironmentVariableW(name.c_str(), nullptr);
-    set_.clear();
-    return ok;
-  }
-  ~Program() {
-    if (pi_.hProcess) {
-      if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
-      CloseHandle(pi_.hProcess);
-      CloseHandle(pi_.hThread);
-    }
-  }
-  // Exit code, or -1 while it still runs after `ms`.
-  int Wait(int ms) {
-    if (WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(pi_.hProcess, &code);
-    return static_cast<int>(code);
-  }
-  DWORD Id() const { return pi_.dwProcessId; }
-
- private:
-  PROCESS_INFORMATION pi_{};
-  std::vector<std::wstring> set_;
-};
-
-// Waits until the log holds the text; the log's text then.
-bool WaitForLog(const std::string& text, int ms, std::string* log = nullptr) {
-  for (int waited = 0; waited <= ms; waited += 50) {
-    std::string all = ReadAll(LogPath());
-    if (all.find(text) != std::string::npos) {
-      if (log) *log = all;
-      return true;
-    }
-    Sleep(50);
-  }
-  if (log) *log = ReadAll(LogPath());
-  return false;
-}
-
-int CountInLog(const std::string& text) {
-  std::string all = ReadAll(LogPath());
-  int n = 0;
-  for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-  return n;
-}
-
-// Waits until the last submitted search has finished; its row count.
-int WaitSearchesDone(int ms) {
-  for (int waited = 0; waited <= ms; waited += 50) {
-    std::string all = ReadAll(LogPath());
-    size_t at = all.rfind("search-submit id=");
-    if (at != std::string::npos) {
-      size_t end = all.find('\n', at);
-      std::string id = all.substr(at + 17, end - at - 17);
-      size_t done = end == std::string::npos ? end : all.find("count=", end);
-      while (done != std::string::npos && all.compare(all.find(' ', done), id.size() + 5, " id=" + id + "\n") != 0)
-        done = all.find("count=", done + 1);
-      if (done != std::string::npos) return atoi(all.c_str() + done + 6);
-    }
-    Sleep(50);
-  }
-  return -1;
-}
-
-// The count of the latest search once no further search has been submitted for half a second.
-int WaitSearchesSettled(int ms) {
-  for (int waited = 0; waited <= ms; waited += 500) {
-    const int submits = CountInLog("search-submit");
-    const int count = WaitSearchesDone(ms);
-    Sleep(500);
-    if (CountInLog("search-submit") == submits) return count;
-  }
-  return -1;
-}
-
-HWND FindMain(DWORD pid) {
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } s{pid, nullptr};
-  EnumWindows(
-      [](HWND h, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        wchar_t cls[64];
-        DWORD owner = 0;
-        GetWindowThreadProcessId(h, &owner);
-        if (owner == s->pid && GetClassNameW(h, cls, 64) && wcscmp(cls, L"TolvarWnd") == 0) {
-          s->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-void Type(HWND h, const std::wstring& text) {
-  for (wchar_t c : text) PostMessageW(h, WM_CHAR, c, 1);
-}
-
-// Ends the program through its tray menu's exit (the full shutdown).
-int Exit(Program& p, HWND h) {
-  PostMessageW(h, 0x8000 + 1, 8003, 0);
-  return p.Wait(20000);
-}
+// The shared end-to-end helpers (app/testing/e2e_program.h) by short names.
+std::wstring Dir() { return ZemE2eDir(); }
+std::wstring Folder() { return ZemE2eFolder(); }
+std::wstring LogPath() { return ZemE2eLogPath(); }
+std::string ReadAll(const std::wstring& path) { return ZemE2eReadAll(path); }
+using Program = ZemE2eProgram;
+bool WaitForLog(const std::string& text, int ms, std::string* log = nullptr) { return ZemE2eWaitForLog(text, ms, log); }
+int CountInLog(const std::string& text) { return ZemE2eCountInLog(text); }
+int WaitSearchesDone(int ms) { return ZemE2eWaitSearchesDone(ms); }
+int WaitSearchesSettled(int ms) { return ZemE2eWaitSearchesSettled(ms); }
+HWND FindMain(DWORD pid) { return ZemE2eFindMain(pid); }
+void Type(HWND h, const std::wstring& text) { ZemE2eType(h, text); }
+int Exit(Program& p, HWND h) { return ZemE2eExit(p, h); }
 
 constexpr int kStartMs = 30000;
 

@@ -1,0 +1,148 @@
+#include "app/testing/e2e_program.h"
+
+#include <cstdlib>
+
+#include "app/shell/win32.h"
+
+std::wstring ZemE2eDir() {
+  wchar_t buf[1024];
+  DWORD n = GetEnvironmentVariableW(L"ZEM_E2E_DIR", buf, 1024);
+  return n > 0 && n < 1024 ? std::wstring(buf) : std::wstring();
+}
+std::wstring ZemE2eFolder() { return ZemE2eDir() + L"\\Tolvar"; }
+std::wstring ZemE2eLogPath() { return ZemE2eDir() + L"\\run.log"; }
+
+std::string ZemE2eReadAll(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::string out;
+  char buf[65536];
+  DWORD got = 0;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+  CloseHandle(h);
+  return out;
+}
+
+bool ZemE2eWriteAll(const std::wstring& path, const std::string& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD wrote = 0;
+  bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
+  CloseHandle(h);
+  return ok;
+}
+
+bool ZemE2eProgram::Start(const std::wstring& args, const std::vector<std::wstring>& env) {
+  std::vector<std::wstring> set;
+  for (const auto& e : env) {
+    size_t eq = e.find(L'=');
+    SetEnvironmentVariableW(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str());
+    set.push_back(e.substr(0, eq));
+  }
+  SetEnvironmentVariableW(L"ZEM_DEBUG_LOG", ZemE2eLogPath().c_str());
+  SetEnvironmentVariableW(L"ZEM_NOELEVATE", L"1");
+  std::wstring cl = L"\"" + ZemE2eFolder() + L"\\tolvar.exe\"" + (args.empty() ? L"" : L" " + args);
+  STARTUPINFOW si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  const bool ok =
+      CreateProcessW(nullptr, cl.data(), nullptr, nullptr, FALSE, 0, nullptr, ZemE2eFolder().c_str(), &si, &pi);
+  for (const auto& name : set) SetEnvironmentVariableW(name.c_str(), nullptr);
+  if (ok) {
+    process_ = pi.hProcess;
+    thread_ = pi.hThread;
+    pid_ = pi.dwProcessId;
+  }
+  return ok;
+}
+
+ZemE2eProgram::~ZemE2eProgram() {
+  if (!process_) return;
+  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 99);
+  CloseHandle(process_);
+  CloseHandle(thread_);
+}
+
+int ZemE2eProgram::Wait(int ms) {
+  if (!process_ || WaitForSingleObject(process_, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return static_cast<int>(code);
+}
+
+bool ZemE2eWaitForLog(const std::string& text, int ms, std::string* log) {
+  for (int waited = 0; waited <= ms; waited += 50) {
+    std::string all = ZemE2eReadAll(ZemE2eLogPath());
+    if (all.find(text) != std::string::npos) {
+      if (log) *log = all;
+      return true;
+    }
+    Sleep(50);
+  }
+  if (log) *log = ZemE2eReadAll(ZemE2eLogPath());
+  return false;
+}
+
+int ZemE2eCountInLog(const std::string& text) {
+  std::string all = ZemE2eReadAll(ZemE2eLogPath());
+  int n = 0;
+  for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+  return n;
+}
+
+int ZemE2eWaitSearchesDone(int ms) {
+  for (int waited = 0; waited <= ms; waited += 50) {
+    std::string all = ZemE2eReadAll(ZemE2eLogPath());
+    size_t at = all.rfind("search-submit id=");
+    if (at != std::string::npos) {
+      size_t end = all.find('\n', at);
+      std::string id = all.substr(at + 17, end - at - 17);
+      size_t done = end == std::string::npos ? end : all.find("count=", end);
+      while (done != std::string::npos && all.compare(all.find(' ', done), id.size() + 5, " id=" + id + "\n") != 0)
+        done = all.find("count=", done + 1);
+      if (done != std::string::npos) return atoi(all.c_str() + done + 6);
+    }
+    Sleep(50);
+  }
+  return -1;
+}
+
+int ZemE2eWaitSearchesSettled(int ms) {
+  for (int waited = 0; waited <= ms; waited += 500) {
+    const int submits = ZemE2eCountInLog("search-submit");
+    const int count = ZemE2eWaitSearchesDone(ms);
+    Sleep(500);
+    if (ZemE2eCountInLog("search-submit") == submits) return count;
+  }
+  return -1;
+}
+
+HWND ZemE2eFindMain(unsigned long pid) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } s{pid, nullptr};
+  EnumWindows(
+      [](HWND h, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        wchar_t cls[64];
+        DWORD owner = 0;
+        GetWindowThreadProcessId(h, &owner);
+        if (owner == s->pid && GetClassNameW(h, cls, 64) && wcscmp(cls, L"TolvarWnd") == 0) {
+          s->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+void ZemE2eType(HWND hwnd, const std::wstring& text) {
+  for (wchar_t c : text) PostMessageW(hwnd, WM_CHAR, c, 1);
+}
+
+int ZemE2eExit(ZemE2eProgram& program, HWND hwnd) {
+  PostMessageW(hwnd, 0x8000 + 1, 8003, 0);
+  return program.Wait(20000);
+}
