@@ -1,20 +1,28 @@
 // Goldens of the window frame on the GDI+ back end: a wide window with the
-// sidebar, plug-in status items and a hovered button, and a compact one.
+// sidebar, plug-in status items and a hovered button, a compact one, and the
+// window's menus in the program's Chinese texts.
 #include <gtest/gtest.h>
 
 #include "app/config/config_model.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
+#include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 #include "app/testing/screenshot.h"
+#include "app/ui/controls/popup_menu.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/frame/frame.h"
+#include "app/views/frame/capsules.h"
+#include "app/views/frame/frame_draw.h"
 #include "app/views/frame/frame_state.h"
 #include "app/views/frame/tests/fake_neighbours.h"
 
 void FrameTestLayout(ZemSearchWindow* w, float width, float height);
+std::vector<ZemMenuItem> ZemSearchSourceMenuItems(int index);
+std::vector<ZemMenuItem> ZemCapsuleMenuItems(int index);
+void ZemFrameShowMenu(const std::vector<ZemMenuItem>& items, ZemPoint at, float width);
 
 namespace {
 
@@ -157,6 +165,75 @@ TEST_F(FrameGdiPlus, CompactWindowWithEmptySidebar) {
   Paint();
   EXPECT_TRUE(w->layout.compactMenu);
   EXPECT_TRUE(Matches("frame-compact-gdiplus"));
+}
+
+// The window's menus, each opened as the window opens it and captured from
+// the menu window's surface.
+TEST_F(FrameGdiPlus, MenusOfTheWindow) {
+  ZemLoadLanguageFile(ZemExeDir() + L"\\languages\\zh.json", &ZemLanguageTables()[0]);
+  RECT area{0, 0, 1000, 700};
+  ZemSetPopupMenuWorkAreaForTests(&area);
+  w->searchMode = 0;
+  w->searchHistory[0] = {L"报告 *.docx", L"季度报表", L"合同 2024"};
+  Fake().categories = {L"全部", L"文档", L"图片", L"视频"};
+  ZemCapsuleView size;
+  size.laidOut = true;
+  size.rect = ZemRect{200, 8, 300, 32};
+  size.dim = 3;
+  size.hasEditor = size.hasValue = true;
+  size.value = L"大于10MB";
+  size.display = L"大小:大于10MB";
+  size.sources = {L"q1", L"q2"};
+  size.query = L"Size > 10485760";
+  Fake().chain = {size};
+  Fake().historyCounts[3] = 4;
+  ZemSearchMode sql;
+  sql.id = L"q1";
+  sql.name = L"大文件";
+  sql.description = L"按大小";
+  sql.kind = L"sql";
+  ZemSearchMode regex = sql;
+  regex.id = L"q2";
+  regex.name = L"正则文件名";
+  regex.description = L"";
+  regex.kind = L"regex";
+  ZemSearchModes() = {sql, regex};
+  Window(1000, 640);
+  w->hwnd = g_hwnd;
+  struct Menu {
+    const char* golden;
+    void (*open)();
+  } menus[] = {
+      {"menu-mode-gdiplus", [] { ZemSearchModeMenu(); }},
+      {"menu-main-gdiplus", [] { ZemMainMenu(); }},
+      {"menu-history-gdiplus", [] { ZemHistoryMenu(); }},
+      {"menu-filter-gdiplus", [] { ZemFilterMenu(ZemPoint{700, 40}); }},
+      {"menu-more-gdiplus", [] { ZemMoreMenu(); }},
+      {"menu-capsule-gdiplus",
+       [] {
+         const auto items = ZemCapsuleMenuItems(0);
+         ZemFrameShowMenu(items, ZemPoint{200, 32}, ZemMenuWidthFor(items, ZemU(180), ZemU(420)));
+       }},
+      {"menu-source-gdiplus", [] { ZemFrameShowMenu(ZemSearchSourceMenuItems(0), ZemPoint{200, 32}, ZemU(220)); }},
+  };
+  for (const Menu& m : menus) {
+    m.open();
+    ASSERT_NE(ZemPopupMenuWindow(), nullptr) << m.golden;
+    RedrawWindow(ZemPopupMenuWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    int width = 0, height = 0;
+    const uint32_t* p = ZemGdiSurfacePixels(ZemPopupMenuViewForTests().target, &width, &height);
+    ASSERT_NE(p, nullptr) << m.golden;
+    ZemImage img;
+    img.width = width;
+    img.height = height;
+    img.pixels.assign(p, p + static_cast<size_t>(width) * height);
+    for (uint32_t& px : img.pixels) px |= 0xff000000u;
+    EXPECT_TRUE(ZemMatchesGolden(img, m.golden));
+    ZemPopupMenuClose();
+  }
+  w->hwnd = nullptr;
+  ZemSearchModes().clear();
+  ZemSetPopupMenuWorkAreaForTests(nullptr);
 }
 
 }  // namespace
