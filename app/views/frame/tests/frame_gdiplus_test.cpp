@@ -167,6 +167,68 @@ TEST_F(FrameGdiPlus, CompactWindowWithEmptySidebar) {
   EXPECT_TRUE(Matches("frame-compact-gdiplus"));
 }
 
+// A capsule's query text in the status bar with a plug-in item being
+// dragged along it, and a file drag over a sidebar item that takes drops.
+TEST_F(FrameGdiPlus, StatusItemDraggedAndASidebarDropTarget) {
+  ZemLoadLanguageFile(ZemExeDir() + L"\\languages\\zh.json", &ZemLanguageTables()[0]);
+  w->statusText = L"共 86 项";
+  Fake().queryState = 0;
+  Fake().queryText = L"Size > 10485760";
+  Fake().statusCapability = true;
+  for (const wchar_t* text : {L"同步 OK", L"翻译"}) {
+    ZemStatusItem s;
+    s.text = text;
+    Fake().statusItems.push_back(s);
+  }
+  ZemSidebarGroup places;
+  places.id = L"places";
+  places.title = L"常用位置";
+  places.items = {Item(L"下载", L"↓", -1, L"12"), Item(L"项目文件夹", L"★", -1, L""), Item(L"桌面", L"■", -1, L"")};
+  Fake().groups = {places};
+  Fake().droppable = {true};
+  Window(1000, 640);
+  Paint();  // lays out the status items
+  ZemFrameState* f = ZemFrameOf(w);
+  ASSERT_EQ(f->statusItemCount, 2);
+  f->statusDragIndex = 0;
+  f->statusDragging = true;
+  f->statusPressPoint = ZemFramePoint{static_cast<int32_t>(f->statusItemRects[0].left + 10), 620};
+  f->statusDragPoint = ZemFramePoint{static_cast<int32_t>(f->statusItemRects[1].left - 70), 620};
+  f->statusDropSlot = ZemStatusDropSlot(static_cast<float>(f->statusDragPoint.x));
+  f->sidebarDropActive = true;
+  f->sidebarDropGroup = 0;
+  f->sidebarDropItem = 1;
+  Paint();
+  EXPECT_TRUE(Matches("frame-status-drag-sidebar-drop-gdiplus"));
+}
+
+// A sidebar taller than its window, scrolled: the first group's header
+// stays pinned at the top while the second group is dragged above it.
+TEST_F(FrameGdiPlus, ScrolledSidebarWithAGroupBeingDragged) {
+  ZemSidebarGroup drives;
+  drives.id = L"drives";
+  drives.title = L"驱动器";
+  for (const wchar_t* name : {L"系统 (C:)", L"数据 (D:)", L"备份 (E:)", L"照片 (F:)", L"游戏 (G:)", L"工作 (H:)"})
+    drives.items.push_back(Item(name, L"◆", 40, L""));
+  ZemSidebarGroup places;
+  places.id = L"places";
+  places.title = L"常用位置";
+  for (const wchar_t* name : {L"下载", L"文档", L"桌面", L"音乐", L"视频"}) places.items.push_back(Item(name, L"★", -1, L""));
+  Fake().groups = {drives, places};
+  Fake().droppable = {false, false};
+  Window(760, 360);
+  Paint();
+  ZemFrameState* f = ZemFrameOf(w);
+  f->sidebarScroll = 90;
+  f->sidebarGroupDragging = true;
+  f->sidebarPressedHeader = 1;
+  f->sidebarInsertPosition = 0;
+  f->sidebarPressPoint = ZemFramePoint{60, 300};
+  f->sidebarDragPoint = ZemFramePoint{70, 120};
+  Paint();
+  EXPECT_TRUE(Matches("frame-sidebar-scrolled-group-drag-gdiplus"));
+}
+
 // The window's menus, each opened as the window opens it and captured from
 // the menu window's surface.
 TEST_F(FrameGdiPlus, MenusOfTheWindow) {
