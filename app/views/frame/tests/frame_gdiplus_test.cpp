@@ -229,6 +229,50 @@ TEST_F(FrameGdiPlus, ScrolledSidebarWithAGroupBeingDragged) {
   EXPECT_TRUE(Matches("frame-sidebar-scrolled-group-drag-gdiplus"));
 }
 
+// The top bar's states, one golden each: the more button of the minimal
+// controls; pinned and maximised with the close button hovered; the
+// example of the capsule being edited in place of the hint.
+TEST_F(FrameGdiPlus, TopBarStates) {
+  struct Case {
+    const char* golden;
+    void (*setUp)(ZemSearchWindow* w);
+  } cases[] = {
+      {"topbar-minimal-controls-gdiplus", [](ZemSearchWindow* w) { w->minimalControlMenu = true; }},
+      {"topbar-pinned-maximised-close-hovered-gdiplus",
+       [](ZemSearchWindow* w) {
+         w->topmost = true;
+         ZemFrameOf(w)->maximised = true;
+         ZemFrameOf(w)->hoveredWindowButton = 4;
+       }},
+      {"topbar-capsule-example-gdiplus",
+       [](ZemSearchWindow* w) {
+         ZemCapsuleView size;
+         size.laidOut = true;
+         size.rect = ZemRect{160, 8, 240, 32};
+         size.dim = 3;
+         size.hasEditor = true;
+         size.display = L"大小:";
+         Fake().chain = {size};
+         Fake().editing = 0;
+         Fake().example = L"例如 大于10MB 或 1GB到2GB";
+         w->searchBoxFocused = true;
+       }},
+  };
+  for (const Case& c : cases) {
+    FakeFrameReset();
+    ZemFrameForget(w);  // hover and window-button state of the case before
+    w->minimalControlMenu = w->topmost = w->searchBoxFocused = false;
+    if (g_hwnd) DestroyWindow(g_hwnd);
+    g_hwnd = nullptr;
+    ZemSearchWindowReleaseDeviceResources(&g_res);
+    Window(760, 240);
+    c.setUp(w);
+    FrameTestLayout(w, 760, 240);
+    Paint();
+    EXPECT_TRUE(Matches(c.golden)) << c.golden;
+  }
+}
+
 // The window's menus, each opened as the window opens it and captured from
 // the menu window's surface.
 TEST_F(FrameGdiPlus, MenusOfTheWindow) {
