@@ -38,8 +38,14 @@ void ZemAddExcludedDir(const std::wstring& path);
 std::wstring ZemPerfSignature();
 
 // ---- Shell integration ----
-// Whether the program's autostart task exists.
+// Whether the program's autostart task exists; creating or deleting it.
 bool ZemAutostartQuery();
+bool ZemAutostartSet(bool on);
+// Registers or removes the link protocol and the Explorer verbs.
+void ZemUrlProtocolRegister(bool on);
+void ZemExplorerVerbsRegister(bool on);
+// The window's language (-1 follows the system), saved and applied.
+void ZemSetLanguage(ZemSearchWindow* window, int language);
 // The program's build time, and the operating system's name and version.
 std::wstring ZemBuildTimeText();
 std::wstring ZemOsNameText();

@@ -11,7 +11,9 @@
 #include "app/config/config_model.h"
 #include "app/config/user_data.h"
 #include "app/interim/neighbours.h"
+#include "app/settings/editors/editors.h"
 #include "app/settings/input/input.h"
+#include "app/settings/pages/pages.h"
 #include "app/settings/layout/layout.h"
 #include "app/settings/neighbours.h"
 #include "app/settings/settings.h"
@@ -344,6 +346,62 @@ bool RunId(const ZemSetRow* row, int32_t id, ZemSearchWindow* w) {
     case 315:
       if (!w->isMain) OpenRename(w->profileIndex);
       return true;
+    case 2:
+      if (!ZemAutostartSet(!ZemAutostartQuery())) Notice(ZemTr(L"错误.开机自启动失败"), 2);
+      Repaint();
+      return true;
+    case 310:
+      ZemPickExcludedDir();
+      return true;
+    case 322: {
+      std::vector<ZemMenuItem> items(7);
+      items[0].id = 919, items[0].label = ZemTr(L"通用词.自动跟随系统");
+      for (int i = 0; i < 6; ++i) items[i + 1].id = 920 + i, items[i + 1].label = ZemLangDisplayName(i);
+      const int current = w->language >= 0 && w->language <= 5 ? w->language + 1 : w->language == -1 ? 0 : -1;
+      if (current >= 0) items[current].marked = true;
+      ShowMenu(row, 322, items, 200);
+      return true;
+    }
+    case 323:
+    case 324: {
+      bool& on = id == 323 ? ZemGlobals().urlProtocol : ZemGlobals().explorerVerbs;
+      on = !on;
+      if (id == 323)
+        ZemUrlProtocolRegister(on);
+      else
+        ZemExplorerVerbsRegister(on);
+      ZemSaveConfig();
+      Repaint();
+      return true;
+    }
+    case 392: {
+      const auto state = static_cast<uint32_t>(ZemLockPagesState());
+      if (ZemLockPagesGrant(state > 2))
+        Notice(ZemTr(L"设置.内存.当前状态") + ZemLockPagesStateText(ZemLockPagesState()), 1);
+      else
+        Notice(ZemTr(L"设置.内存.操作失败"), 2);
+      return true;
+    }
+    case 393:
+    case 395:
+    case 398:
+      if (!ZemTogglePerfSwitch(id == 393 ? 0 : id == 395 ? 1 : 2)) Notice(ZemTr(L"设置.性能.开关失败"), 2);
+      return true;
+    case 394:
+    case 396:
+    case 397:
+      ZemClearPerfText(id == 394 ? 0 : id == 396 ? 1 : 2);
+      return true;
+    case 4102: {
+      std::vector<std::wstring> texts;
+      int current = -1;
+      for (int i = 0; i < kZemReadLimitChoiceCount; ++i) {
+        texts.push_back(ZemReadLimitText(ZemReadLimitChoices()[i]));
+        if (ZemReadLimitChoices()[i] == ZemReadRules().readLimitMb) current = i;
+      }
+      ShowDropdown(row, 4102, 3960, texts, current, 160);
+      return true;
+    }
     case 320:
       for (auto& list : w->searchHistory) list.clear();
       ZemSaveConfig();
@@ -439,6 +497,10 @@ bool RunId(const ZemSetRow* row, int32_t id, ZemSearchWindow* w) {
     RemoveRow(ZemFavoriteEditBoxes(), 3, static_cast<size_t>(id - 6502));
     return true;
   }
+  if (id >= 400 && id < 400 + 1024) {
+    ZemRemoveExcludedDir(id - 400);
+    return true;
+  }
   if ((id >= 4200 && id < 4200 + 512) || (id >= 4712 && id < 4712 + 512)) {
     const bool block = id >= 4712;
     const int i = id - (block ? 4712 : 4200);
@@ -510,6 +572,12 @@ void RunMenuChoice(int32_t menu, int32_t id, ZemSearchWindow* w) {
       break;
     case 341:
       if (id >= 341 && id <= 356) ZemSetZoom(id - 336);
+      break;
+    case 322:
+      if (id >= 919 && id <= 925) ZemSetLanguage(w, id == 919 ? -1 : id - 920);
+      break;
+    case 4102:
+      if (id >= 3960 && id < 3960 + kZemReadLimitChoiceCount) ZemReadLimitChoose(id - 3960);
       break;
     case 357:
       if (id >= 357 && id <= 358) w->mouseOpen = id - 357, SaveAndRepaintList(w);

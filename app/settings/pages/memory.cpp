@@ -9,6 +9,7 @@
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
+#include "app/shell/win32.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/ui/controls/notices.h"
 
@@ -99,6 +100,20 @@ std::wstring ZemPerfSignature() {
     signature += p;
   }
   return signature;
+}
+
+void ZemClearPerfText(int which) {
+  zem_engine* engine = ZemSetEngineHandle();
+  if (!engine) return;
+  const ZemSetEngineCalls& e = ZemSetEngine();
+  if (which == 0)
+    e.db_ClearPerformanceText(engine);
+  else if (which == 1)
+    e.db_ClearScanPerformanceText(engine);
+  else
+    e.sync_ClearPerformanceText(engine);
+  ZemSettings().layoutDirty = true;
+  if (HWND hwnd = ZemSettings().hwnd) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void ZemCopyPerfText(int which) {

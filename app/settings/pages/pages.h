@@ -15,7 +15,8 @@
   X(icon_GetPendingCount) X(sync_GetPendingCount) X(result_GetPendingIconCount)                      \
   X(db_IsPerformanceSwitch) X(db_IsScanPerformanceSwitch) X(sync_IsPerformanceSwitch)                \
   X(db_GetPerformanceText) X(db_GetScanPerformanceText) X(sync_GetPerformanceText)                   \
-  X(filter_GetFilterJSON) X(alias_GetAliasJSON) X(db_GetExcludedDirs) X(db_GetDrivesJson)
+  X(filter_GetFilterJSON) X(alias_GetAliasJSON) X(db_GetExcludedDirs) X(db_GetDrivesJson)                  \
+  X(db_ClearPerformanceText) X(db_ClearScanPerformanceText) X(sync_ClearPerformanceText)
 
 struct ZemSetEngineCalls {
 #define ZEM_SET_FIELD(name) decltype(&zem_##name) name = &zem_##name;
@@ -61,6 +62,8 @@ std::wstring ZemByteSizeText(int64_t bytes);
 int64_t ZemPendingIconTotal();
 // The refresh signature of the memory and performance page.
 std::wstring ZemPerfSignature();
+// Clears a timing text (0 load and save, 1 scan, 2 change tracking) when there is an engine.
+void ZemClearPerfText(int which);
 // The environment line of the About page.
 std::wstring ZemAboutEnvironmentText();
 

@@ -57,18 +57,11 @@ void __stdcall ZemRepaintTimerProc(HWND hwnd, unsigned, uintptr_t id, unsigned l
 int ZemSettingsWindowDpi(HWND hwnd) { return g_dpiSource ? g_dpiSource(hwnd) : ZemGetDpi(hwnd); }
 void ZemSetSettingsDpiSourceForTests(int (*source)(HWND hwnd)) { g_dpiSource = source; }
 
-void ZemRebuildDialogClose() { ZemSettings().rebuildDialog.open = false; }
-void ZemRebuildDialogAct(int32_t id) {
-  if (id == 2) ZemRebuildDialogClose();
-}
-void ZemAddExcludedDir(const std::wstring&) {}
 
 void ZemSetOpenLink(const wchar_t* target) {
   if (target) ShellExecuteW(nullptr, L"open", target, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void ZemRuleChipRangeSelect(int, int) {}
-void ZemRuleChipToggleSelect(int, int) {}
 std::wstring ZemPickFolderDialog(HWND) { return {}; }
 
 void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin) {
@@ -78,15 +71,6 @@ void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin) {
   ZemSaveConfig();
   if (window->hwnd) InvalidateRect(window->hwnd, nullptr, FALSE);
 }
-void ZemEditReadRule(HWND, int, int) {}
-void ZemReadRulesApply(const ZemFileReadRuleSet& rules) {
-  ZemReadRules() = rules;
-  ZemSaveConfig();
-}
-void ZemSaveCategoryTable() {}
-void ZemSaveAliasTable() {}
-void ZemSaveFavoriteTable() {}
-bool ZemRefuseWhileScanning() { return false; }
 
 void ZemProfileRemove(int index) {
   if (index < 1 || index >= ZemProfileCount()) return;
@@ -95,6 +79,14 @@ void ZemProfileRemove(int index) {
     if (!w->isMain && w->profileIndex > index) --w->profileIndex;
   });
 }
-void ZemRebuildDialogOpen() { ZemSettings().rebuildDialog.open = true; }
 std::wstring ZemBuildTimeText() { return {}; }
 bool ZemAutostartQuery() { return false; }
+bool ZemAutostartSet(bool) { return false; }
+void ZemUrlProtocolRegister(bool) {}
+void ZemExplorerVerbsRegister(bool) {}
+void ZemSetLanguage(ZemSearchWindow* window, int language) {
+  if (!window) return;
+  window->language = language;
+  ZemSaveConfig();
+  if (window->hwnd) InvalidateRect(window->hwnd, nullptr, FALSE);
+}

@@ -1,6 +1,8 @@
 // The state record, the category table, the target and the shared geometry.
 #include "app/settings/shell/state.h"
 
+#include "app/settings/editors/editors.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,6 +48,7 @@ void ZemSettingsStateInit() {
   // through a fresh record, keeping nothing of the old one.
   delete g_state;
   g_state = new ZemSettingsState();
+  ZemSetInstallJobHooks();
   g_target = nullptr;
   for (bool& f : g_reload) f = false;
 }

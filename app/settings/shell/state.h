@@ -21,11 +21,19 @@ struct ZemChipRef {
   bool Set() const { return list >= 0; }
 };
 
-// The rebuild-index dialog drawn over the page (its editor fills it in).
+// One drive the rebuild dialog lists.
+struct ZemRebuildDrive {
+  wchar_t letter = 0;  // 'A'..'Z'
+  std::wstring label;
+  bool removable = false;
+  bool checked = false;
+};
+
+// The rebuild-index dialog drawn over the page (app/settings/editors).
 struct ZemRebuildDialog {
   bool open = false;
   bool fields[7] = {true, true, true, false, false, false, true};
-  std::vector<std::wstring> drives;
+  std::vector<ZemRebuildDrive> drives;
   int32_t hoveredId = -1;
   std::wstring hint;
   ZemRect card{0, 0, 0, 0};

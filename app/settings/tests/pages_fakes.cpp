@@ -33,6 +33,9 @@ void InstallFakePagesEngine() {
   c.alias_GetAliasJSON = [](zem_engine*) { return Text(g_engine.aliasJson); };
   c.db_GetExcludedDirs = [](zem_engine*) { return Text(g_engine.excludedJson); };
   c.db_GetDrivesJson = [](zem_engine*, int) { return Text(g_engine.drivesJson); };
+  c.db_ClearPerformanceText = [](zem_engine*) { g_engine.perfDbText.clear(); };
+  c.db_ClearScanPerformanceText = [](zem_engine*) { g_engine.perfScanText.clear(); };
+  c.sync_ClearPerformanceText = [](zem_engine*) { g_engine.perfSyncText.clear(); };
   ZemSetSetEngineForTests(&c);
 }
 
