@@ -13,6 +13,7 @@
 #include "app/settings/layout/layout.h"
 #include "app/settings/paint/paint.h"
 #include "app/settings/settings.h"
+#include "app/settings/tests/pages_fakes.h"
 #include "app/settings/tests/settings_fixture.h"
 #include "app/shell/localisation.h"
 #include "app/shell/platform/system_info.h"
@@ -558,6 +559,8 @@ class Commands : public Input {
     g_asked.clear();
     g_answer = 0;
     ZemSetAskForTests(&ScriptedAsk);
+    // The engine takes every rule set, so that chip deletions are applied.
+    ZemSetConfigEngine(&configEngine);
     for (const wchar_t* key :
          {L"设置.窗口管理.删除确认前缀", L"设置.窗口管理.删除确认后缀", L"设置.窗口管理.删除确认.正在打开",
           L"设置.窗口管理.删除确认.双击Ctrl目标", L"设置.窗口管理.删除确认.专属模式前缀",
@@ -568,12 +571,14 @@ class Commands : public Input {
   }
   void TearDown() override {
     ZemSetAskForTests(nullptr);
+    ZemSetConfigEngine(nullptr);
     ZemGlobals().doubleCtrlTarget.clear();
     Commands::Input::TearDown();
   }
   int Count(const std::string& call) const {
     return static_cast<int>(std::count(FakeCalls().begin(), FakeCalls().end(), call));
   }
+  FakeConfigEngine configEngine;
 };
 
 TEST_F(Commands, TheDoubleCtrlMenuListsNamedProfilesAndAChoiceFollowsTheName) {

@@ -18,6 +18,30 @@ struct FakePagesEngine {
   std::string filterJson = "[]", aliasJson = "{}", excludedJson = "[]", drivesJson = "[]";
 };
 
+// The configuration layer's engine: takes or refuses the content-read rules
+// and remembers the last rules text it took.
+#include "app/config/config_host.h"
+class FakeConfigEngine : public ZemConfigEngine {
+ public:
+  bool acceptRules = true;
+  int rulesCalls = 0;
+  std::string rulesJson = "{}";
+  void SetSearchSettings(zem_result*, const std::string&) override {}
+  bool IsParentSizeSync() override { return false; }
+  void SetParentSizeSync(bool) override {}
+  bool SetFileReadLimitJson(const std::string& json) override {
+    ++rulesCalls;
+    if (acceptRules) rulesJson = json;
+    return acceptRules;
+  }
+  std::string GetFileReadLimitJson() override { return rulesJson; }
+  bool SetPerfSwitch(int, bool) override { return true; }
+  bool IsPerfSwitch(int) override { return false; }
+  bool SetFilterJson(const std::string&, bool, bool, int*) override { return true; }
+  bool SetAliasJson(const std::string&, bool, bool, int*) override { return true; }
+  std::string GetFilterJson() override { return "[]"; }
+};
+
 // The state the fake answers from, reset by InstallFakePagesEngine.
 FakePagesEngine& FakeEngine();
 void InstallFakePagesEngine();
