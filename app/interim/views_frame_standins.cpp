@@ -1,6 +1,6 @@
-// What the window frame asks of its neighbours (app/views/frame/neighbours.h):
-// the capsule chain and the edit model from the search box, the engine's
-// state; no plug-ins, no rename box and none of the subsystems not built.
+// What the window frame asks of its neighbours (app/views/frame/neighbours.h)
+// that are not built yet: no plug-ins, no feedback service; the engine's
+// state. The search box serves its own (app/searchbox/box/frame_services.cpp).
 #include "app/interim/neighbours.h"
 #include "app/shell/window/placement.h"
 #include "app/searchbox/box/box_state.h"
@@ -16,116 +16,9 @@
 
 zem_engine* ZemEngine();  // the shell's (app/shell/bridge/bridge.h)
 
-namespace {
-
-const ZemCapsule* Capsule(int index) {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  if (!w || index < 0 || index >= static_cast<int>(ZemBoxChain(w).size())) return nullptr;
-  return &ZemBoxChain(w)[static_cast<size_t>(index)];
-}
-
-}  // namespace
-
-// ---- Search box ----
-int ZemCapsuleCount() {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  return w ? static_cast<int>(ZemBoxChain(w).size()) : 0;
-}
-int ZemEditingCapsule() {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  return w ? w->chain.editIndex : -1;
-}
-std::wstring ZemEditingCapsuleExample() {
-  const ZemCapsule* c = Capsule(ZemEditingCapsule());
-  return c ? ZemDimPlainExampleKey(c->dim) : std::wstring();
-}
-bool ZemEditingCapsuleIsRed() {
-  const ZemCapsule* c = Capsule(ZemEditingCapsule());
-  return c && ZemCapsuleIsRed(*c);
-}
-std::wstring ZemAsideText(ZemRect*) { return {}; }
-ZemEditBox* ZemSearchEditBox() {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  return w ? &ZemBoxOf(w).edit : nullptr;
-}
-// The capsule in focus: hovered, edited, then the one at the capsule cursor;
-// its compiled query until the capsule status texts land.
-int ZemFocusCapsuleQueryStatus(std::wstring* text) {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  if (!w) return -1;
-  const ZemCapsule* c = Capsule(ZemBoxOf(w).hoverCapsule);
-  if (!c) c = Capsule(w->chain.editIndex);
-  if (!c && ZemCapsuleCursorActive()) c = Capsule(w->chain.cursor);
-  if (!c) return -1;
-  *text = c->query;
-  return 0;
-}
-
-bool ZemCapsuleViewAt(int index, ZemCapsuleView* out) {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  const ZemCapsule* c = Capsule(index);
-  if (!c) return false;
-  *out = ZemCapsuleView();
-  const ZemSearchBoxState& b = ZemBoxOf(w);
-  if (index < static_cast<int>(b.capsuleRects.size())) {
-    const ZemRectF& r = b.capsuleRects[static_cast<size_t>(index)];
-    out->laidOut = true;
-    out->rect = ZemRect{r.left, r.top, r.right, r.bottom};
-  }
-  out->dim = c->dim;
-  out->hasEditor = c->dim != 0;
-  out->hasPresets = c->dim != 0 && ZemDimHasPresets(c->dim);
-  out->marksShown = ZemCapsuleShowsParts(index);
-  out->hasValue = ZemCapsuleHasValue(*c);
-  out->value = c->value;
-  out->query = c->query;
-  out->display = ZemCapsuleDisplayText(*c, true);
-  out->sources = c->modeIds;
-  out->activeSource = c->modeIndex;
-  return true;
-}
-ZemRect ZemCapsuleStripArea() {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  if (!w) return ZemRect{0, 0, 0, 0};
-  const ZemRectF& r = ZemBoxOf(w).stripRect;
-  return ZemRect{r.left, r.top, r.right, r.bottom};
-}
-ZemRect ZemCapsuleEditorArea() {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  if (!w) return ZemRect{0, 0, 0, 0};
-  const ZemRectF& r = ZemBoxOf(w).editedValueRect;
-  return ZemRect{r.left, r.top, r.right, r.bottom};
-}
-int ZemCapsuleCursor() {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  return w ? w->chain.cursor : 0;
-}
-void ZemCapsuleSetCursor(int index) {
-  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) w->chain.cursor = index;
-}
-void ZemCapsuleHover(int* index, int* part) {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  *index = w ? ZemBoxOf(w).hoverCapsule : -1;
-  *part = w ? ZemBoxOf(w).hoverPart : 0;
-}
-void ZemCapsuleSetActiveSource(int index, int source) {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  if (w && Capsule(index)) ZemBoxChain(w)[static_cast<size_t>(index)].modeIndex = source;
-}
-void ZemDimMenuFlags(int dim, bool* keepsHistory, bool* declaresCache) {
-  ZemDimInfo info;
-  const bool known = ZemDimInfoGet(dim, &info, false);
-  *keepsHistory = known && info.history && dim != 13;
-  *declaresCache = known && !info.pluginId.empty() && info.cache;
-}
-void ZemDimSettingSet(int dim, int which, int value) {
-  if (struct ZemDimSettingsRow* row = ZemDimSettingsRow(dim, true)) ZemDimSettingStore(row, which, value);
-}
-
 // ---- Dialogs and the feedback service ----
 std::wstring ZemFeedbackServiceUrl() { return {}; }
 std::wstring ZemOsNameText() { return {}; }
-bool ZemSentenceError(std::wstring*, int*) { return false; }
 void ZemCapsuleTagMenuItems(int, std::vector<ZemMenuItem>*) {}
 
 // The search box's key walk is the strip's.

@@ -1,9 +1,8 @@
 // Stand-ins for what the views ask of neighbours not built yet (shell
-// integration, the search box's folder search and program insertion, the
-// plug-in host): nothing, or "none"; a few are real
-// already because they are a few lines: the file path, the Properties
-// dialog, copying names and paths, the favourites' placeholder values and
-// the status message. (The ask dialog's stand-in is the frame's.)
+// integration, the plug-in host): nothing, or "none";
+// a few are real already because they are a few lines: the file path, the
+// Properties dialog, copying names and paths, the favourites' placeholder
+// values and the status message. (The ask dialog's stand-in is the frame's.)
 #include "app/config/sentence_data.h"
 #include "app/interim/neighbours.h"
 #include "app/shell/program_utils.h"
@@ -33,7 +32,6 @@ std::wstring JoinSelected(bool names) {
 
 }  // namespace
 
-void ZemStatColumnLabels(std::vector<std::wstring>* labels) { labels->clear(); }
 int32_t ZemRenameRow() { return -1; }
 bool ZemIsContentSearch() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
@@ -42,8 +40,6 @@ bool ZemIsContentSearch() {
 void ZemCutRowsClear() {}
 bool ZemCutRowsAny() { return false; }
 
-void ZemSearchBoxSelectAllText() {}
-void ZemSearchBoxInsertAndRun(const std::wstring& text) { ZemSetSearchTextAndRun(text); }
 
 std::wstring ZemFilePath(int32_t fileId) {
   zem_engine* engine = ZemViewsEngineHandle();

@@ -8,6 +8,7 @@
 
 #include "app/config/config_model.h"
 #include "app/interim/neighbours.h"
+#include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"
@@ -19,6 +20,9 @@
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"
+
+// The bridge's (app/shell/bridge/bridge.h, which names the menu message as the controls do).
+void ZemClearRowCache(ZemSearchWindow* window);
 
 namespace {
 
@@ -55,6 +59,13 @@ ZemModeDlgState* State(ZemSearchWindow* w) { return w ? &ZemBoxOf(w).modeDlg : n
 
 void Repaint(ZemSearchWindow* w) {
   if (w) w->Invalidate();
+}
+
+// What a resize also does on opening and closing: the window laid out again
+// and painted whole.
+void Relayout(ZemSearchWindow* w) {
+  ZemLayoutWindow();
+  Repaint(w);
 }
 
 ZemSearchMode* FindMode(const std::wstring& id) {
@@ -188,6 +199,7 @@ void ZemModeDlgOpen(bool editExisting, const std::wstring& modeId) {
   d.owner = w->name;
   d.deleteArmed = false;
   d.pressed = 0;
+  Relayout(w);
   // 3.
   if (!d.attached || d.attachedTo != w->hwnd) {
     const HWND hwnd = w->hwnd;
@@ -232,7 +244,9 @@ void ZemModeDlgClose() {
   d->pressed = 0;
   for (ZemEditBox* box : {&d->name, &d->description, &d->templ})
     if (box->focused) ZemEditBox::SetFocused(box, w->hwnd, false);
-  Repaint(w);
+  // The list's visible rows are read again, as after a new search.
+  ZemClearRowCache(w);
+  Relayout(w);
 }
 
 // ---- Saving ----

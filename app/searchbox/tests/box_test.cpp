@@ -3,6 +3,8 @@
 #include "app/searchbox/tests/box_fixture.h"
 
 #include "app/ui/controls/clipboard.h"
+#include "app/views/frame/neighbours.h"
+#include "app/views/neighbours.h"
 
 namespace {
 
@@ -441,6 +443,83 @@ TEST_F(BoxEditing, APrivateModeOfAnotherWindowIsPrunedFromTagsBeforeTheSearch) {
   EXPECT_EQ(Chain()[0].modeIndex, 0);
   EXPECT_FALSE(ZemModeTagsPrune());
   ZemSearchModes().clear();
+}
+
+}  // namespace
+
+namespace {
+
+// What the frame and the list read of the box: the status of the capsule in
+// focus, the words aside while editing, Ctrl+F's selection and the program's
+// insertions.
+TEST_F(BoxEditing, TheFrameReadsTheFocusCapsulesStatusAndTheWordsAside) {
+  std::wstring text = L"untouched";
+  EXPECT_EQ(ZemFocusCapsuleQueryStatus(&text), -1);  // no capsule in focus
+  AddCapsule(kZemDimSize, L"xyz");
+  AddCapsule(kZemDimSql, L"");
+  struct Case {
+    int hover;
+    std::wstring want;
+  } cases[] = {{0, L""}, {1, L""}};
+  for (Case& c : cases) ZemCapsuleStatusText(Chain()[static_cast<size_t>(c.hover)], &c.want);
+  Box().hoverCapsule = 0;
+  EXPECT_EQ(ZemFocusCapsuleQueryStatus(&text), 2);  // not understood: the error, not the empty query
+  EXPECT_EQ(text, cases[0].want);
+  EXPECT_FALSE(text.empty());
+  Box().hoverCapsule = 1;
+  EXPECT_EQ(ZemFocusCapsuleQueryStatus(&text), 1);  // an empty SQL value: a note
+  EXPECT_EQ(text, cases[1].want);
+  Box().hoverCapsule = -1;
+
+  // Words typed before an edit wait aside, right of the edited value.
+  ZemSetSearchText(L"报告 总结");
+  ZemCapsuleBeginEdit(0);
+  ZemLayoutWindow();
+  ZemRect aside;
+  EXPECT_EQ(ZemAsideText(&aside), L"报告 总结");
+  EXPECT_GE(aside.left, Box().editedValueRect.right);
+  EXPECT_LE(aside.right, w_->layout.clearButtonRect.left);
+  EXPECT_GT(aside.right - aside.left, 100);
+  EXPECT_EQ(ZemFocusCapsuleQueryStatus(&text), 2);  // the edited one
+  ZemCapsuleEditCommit(false, false);
+  EXPECT_EQ(ZemAsideText(&aside), L"");
+  EXPECT_EQ(aside.right - aside.left, 0);
+}
+
+TEST_F(BoxEditing, CtrlFSelectsTheWordsAndTheProgramsInsertionCommitsItsCapsule) {
+  ZemSetSearchText(L"报告 x");
+  ZemSearchBoxSelectAllText();
+  Type(L"y");
+  EXPECT_EQ(Text(), L"y");
+  // Typed, a token with an empty value stays open for its value; inserted by
+  // the program, the capsule is committed and the box left empty.
+  ZemCapsulesClear();
+  ZemSetSearchTextAndRun(L"@大小:");
+  ASSERT_EQ(Chain().size(), 1u);
+  EXPECT_EQ(w_->chain.editIndex, 0);
+  ZemCapsulesClear();
+  ZemSetSearchText(L"");
+  ZemSearchBoxInsertAndRun(L"@大小:>1G");
+  ASSERT_EQ(Chain().size(), 1u);
+  EXPECT_EQ(Chain()[0].value, L">1G");
+  EXPECT_EQ(w_->chain.editIndex, -1);
+  EXPECT_EQ(Text(), L"");
+  // The list's total-size columns: those of statistics capsules that take
+  // part, each once; counts and capsules without a program give none.
+  auto stat = [](const std::wstring& value, const std::wstring& program) {
+    ZemCapsule c;
+    c.dim = kZemDimStatistics;
+    c.value = value;
+    c.compiled = true;
+    c.queryType = 3;
+    c.query = program;
+    return c;
+  };
+  Chain() = {stat(L"视频总大小", L"p1"), stat(L"视频", L"p2"), stat(L"图片总大小", L""), stat(L"视频总大小", L"p3"),
+             stat(L"文档总大小", L"p4")};
+  std::vector<std::wstring> labels = {L"old"};
+  ZemStatColumnLabels(&labels);
+  EXPECT_EQ(labels, (std::vector<std::wstring>{L"视频总大小", L"文档总大小"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/config/config_model.h"
 #include "app/searchbox/modes/mode_dialog.h"
 #include "app/searchbox/modes/mode_dialog_state.h"
+#include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/modes/modes.h"
 #include "app/searchbox/tests/box_fixture.h"
 #include "app/searchbox/tests/fake_host.h"
@@ -115,6 +116,25 @@ TEST_F(ModeDialog, LayoutAtScaleOneAndInASmallClient) {
   ZemModeDlgLayout(1000, 900, &r);
   EXPECT_FLOAT_EQ(r.dialog.right - r.dialog.left, 705);
   EXPECT_FLOAT_EQ(r.dialog.top, (900 - 798) / 2.0f);
+}
+
+// Opening and closing lay the window out again as a resize does; closing
+// also drops the list's cached visible rows, as a new search does.
+TEST_F(ModeDialog, OpeningAndClosingLayTheWindowOutAgain) {
+  ZemLayoutWindow();
+  const ZemRectF list = w_->layout.listRect;
+  w_->layout.listRect = ZemRectF{1, 2, 3, 4};
+  w_->rowCacheIds = {7, 8, 9};
+  w_->rowCacheFlags = {0, 0, 0};
+  ZemModeDlgOpen(false, L"");
+  EXPECT_FLOAT_EQ(w_->layout.listRect.left, list.left);
+  EXPECT_FLOAT_EQ(w_->layout.listRect.bottom, list.bottom);
+  EXPECT_EQ(w_->rowCacheIds.size(), 3u);
+  w_->layout.listRect = ZemRectF{1, 2, 3, 4};
+  ZemModeDlgClose();
+  EXPECT_FLOAT_EQ(w_->layout.listRect.right, list.right);
+  EXPECT_TRUE(w_->rowCacheIds.empty());
+  EXPECT_TRUE(w_->rowCacheFlags.empty());
 }
 
 TEST_F(ModeDialog, OpeningOnAModeOrEmpty) {

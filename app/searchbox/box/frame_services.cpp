@@ -1,0 +1,180 @@
+// What the window frame and the list ask of the search box
+// (app/views/frame/neighbours.h, app/views/neighbours.h): the chain and the
+// edit state for painting and menus, the capsule in focus for the status
+// bar, the box words for Ctrl+F and the program's insertions. Alone in its
+// file: the views' tests link recording fakes of the same names instead.
+#include "app/searchbox/box/box_state.h"
+#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/layout/capsule_strip.h"
+#include "app/searchbox/layout/window_layout.h"
+#include "app/searchbox/searchbox.h"
+#include "app/shell/scale.h"
+#include "app/views/frame/neighbours.h"
+#include "app/views/neighbours.h"
+
+namespace {
+
+const ZemCapsule* Capsule(int index) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w || index < 0 || index >= static_cast<int>(ZemBoxChain(w).size())) return nullptr;
+  return &ZemBoxChain(w)[static_cast<size_t>(index)];
+}
+
+ZemRect RectOf(const ZemRectF& r) { return ZemRect{r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+int ZemCapsuleCount() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? static_cast<int>(ZemBoxChain(w).size()) : 0;
+}
+
+int ZemEditingCapsule() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? w->chain.editIndex : -1;
+}
+
+std::wstring ZemEditingCapsuleExample() {
+  const ZemCapsule* c = Capsule(ZemEditingCapsule());
+  return c ? ZemDimPlainExampleKey(c->dim) : std::wstring();
+}
+
+bool ZemEditingCapsuleIsRed() {
+  const ZemCapsule* c = Capsule(ZemEditingCapsule());
+  return c && ZemCapsuleIsRed(*c);
+}
+
+// The words waiting aside while a capsule is edited: right of the edited
+// value, up to where the words end (the clear button, else the history button).
+std::wstring ZemAsideText(ZemRect* rect) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (rect) *rect = ZemRect{0, 0, 0, 0};
+  if (!w || w->chain.editIndex < 0) return {};
+  const ZemRectF& value = ZemBoxOf(w).editedValueRect;
+  const ZemWindowLayout& l = w->layout;
+  const float right = (l.clearButtonRect.Empty() ? l.historyButtonRect.left : l.clearButtonRect.left) - ZemScaleF(2);
+  const float left = value.right + ZemScaleF(8);
+  if (rect && !value.Empty() && left < right) *rect = ZemRect{left, value.top, right, value.bottom};
+  return w->chain.savedWords;
+}
+
+ZemEditBox* ZemSearchEditBox() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? &ZemBoxOf(w).edit : nullptr;
+}
+
+// The capsule in focus: hovered, edited, the one whose value list is open,
+// then the one at the capsule cursor.
+int ZemFocusCapsuleQueryStatus(std::wstring* text) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return -1;
+  const ZemCapsule* c = Capsule(ZemBoxOf(w).hoverCapsule);
+  if (!c) c = Capsule(w->chain.editIndex);
+  if (!c) c = Capsule(ZemSuggestCapsuleIndex());
+  if (!c && ZemCapsuleCursorActive()) c = Capsule(w->chain.cursor);
+  if (!c) return -1;
+  std::wstring status;
+  const int32_t code = ZemCapsuleStatusText(*c, &status);
+  if (text) *text = status;
+  return code;
+}
+
+bool ZemCapsuleViewAt(int index, ZemCapsuleView* out) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  const ZemCapsule* c = Capsule(index);
+  if (!c || !out) return false;
+  *out = ZemCapsuleView();
+  const ZemSearchBoxState& b = ZemBoxOf(w);
+  if (index < static_cast<int>(b.capsuleRects.size())) {
+    out->laidOut = true;
+    out->rect = RectOf(b.capsuleRects[static_cast<size_t>(index)]);
+  }
+  out->dim = c->dim;
+  out->hasEditor = c->dim != 0;
+  out->hasPresets = c->dim != 0 && ZemDimHasPresets(c->dim);
+  out->marksShown = ZemCapsuleShowsParts(index);
+  out->hasValue = ZemCapsuleHasValue(*c);
+  out->value = c->value;
+  out->query = c->query;
+  out->display = ZemCapsuleDisplayText(*c, true);
+  out->sources = c->modeIds;
+  out->activeSource = c->modeIndex;
+  return true;
+}
+
+ZemRect ZemCapsuleStripArea() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? RectOf(ZemBoxOf(w).stripRect) : ZemRect{0, 0, 0, 0};
+}
+
+ZemRect ZemCapsuleEditorArea() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? RectOf(ZemBoxOf(w).editedValueRect) : ZemRect{0, 0, 0, 0};
+}
+
+int ZemCapsuleCursor() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? w->chain.cursor : 0;
+}
+
+void ZemCapsuleSetCursor(int index) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return;
+  const int n = static_cast<int>(ZemBoxChain(w).size());
+  w->chain.cursor = index < 0 ? 0 : index > n ? n : index;
+}
+
+void ZemCapsuleHover(int* index, int* part) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (index) *index = w ? ZemBoxOf(w).hoverCapsule : -1;
+  if (part) *part = w ? ZemBoxOf(w).hoverPart : 0;
+}
+
+void ZemCapsuleSetActiveSource(int index, int source) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  const ZemCapsule* c = Capsule(index);
+  if (!c || source < 0 || source >= static_cast<int>(c->modeIds.size())) return;
+  ZemBoxChain(w)[static_cast<size_t>(index)].modeIndex = source;
+}
+
+void ZemDimMenuFlags(int dim, bool* keepsHistory, bool* declaresCache) {
+  ZemDimInfo info;
+  const bool known = ZemDimInfoGet(dim, &info, false);
+  if (keepsHistory) *keepsHistory = known && info.history && dim != kZemDimSentence;
+  if (declaresCache) *declaresCache = known && !info.pluginId.empty() && info.cache;
+}
+
+void ZemDimSettingSet(int dim, int which, int value) {
+  if (struct ZemDimSettingsRow* row = ZemDimSettingsRow(dim, true)) ZemDimSettingStore(row, which, value);
+}
+
+// The one-sentence capsule's pending notice.
+bool ZemSentenceError(std::wstring* text, int* code) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w || w->chain.sentenceNotice.empty()) return false;
+  if (text) *text = w->chain.sentenceNotice;
+  if (code) *code = w->chain.sentenceNoticeCode;
+  return true;
+}
+
+void ZemStatColumnLabels(std::vector<std::wstring>* labels) {
+  if (labels) ZemStatSizeColumns(labels);
+}
+
+// Ctrl+F from the list: the box's words selected whole.
+void ZemSearchBoxSelectAllText() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return;
+  ZemEditBox& e = ZemBoxOf(w).edit;
+  e.anchor = 0;
+  e.caret = static_cast<int32_t>(e.text.size());
+  ZemBoxSyncRecord(w);
+  ZemSearchBoxInvalidate();
+}
+
+// A text the program puts into the box: a capsule it opens is committed at once.
+void ZemSearchBoxInsertAndRun(const std::wstring& text) {
+  ZemBoxPasteMarker() = true;
+  ZemSetSearchTextAndRun(text);
+}
