@@ -716,3 +716,21 @@ TEST_F(Editors, FavouriteChecksAndTheSave) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorsSystemDrives, TheRealSourceRunsOnce) {
+  const std::vector<ZemSystemDrive> drives = ZemSystemDrivesWin32();
+  // What the platform answered, for the record.
+  for (const ZemSystemDrive& d : drives)
+    std::printf("drive %c: type %d volume %d fs \"%s\" label \"%s\"\n", static_cast<char>(d.letter), d.type,
+                d.volumeRead, ZemWideToUtf8(d.fileSystem).c_str(), ZemWideToUtf8(d.label).c_str());
+  ASSERT_FALSE(drives.empty());
+  for (const ZemSystemDrive& d : drives) {
+    EXPECT_GE(d.letter, L'A');
+    EXPECT_LE(d.letter, L'Z');
+    EXPECT_LE(d.label.size(), 64u);
+  }
+}
+
+}  // namespace

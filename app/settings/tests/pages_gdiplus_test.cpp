@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/config/config_model.h"
+#include "app/config/user_data.h"
+#include "app/settings/neighbours.h"
+#include "app/shell/win32.h"
+#include "app/settings/editors/editors.h"
 #include "app/settings/layout/layout.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/paint/paint.h"
@@ -65,7 +69,7 @@ class PagesGdiPlus : public SettingsTest {
     ZemSettings().pageId = page;
     ZemSettings().layoutDirty = true;
     ZemSetClientSizeForTests(true, static_cast<float>(width), static_cast<float>(height));
-    MakeWindow(width, height);
+    if (!window) MakeWindow(width, height);
     ZemSetPaint(window);
     ZemSetPaint(window);  // documents laid out for the real width
     int w = 0, h = 0;
@@ -89,6 +93,8 @@ TEST_F(PagesGdiPlus, GuidePageFirstAndLastTab) {
   ZemSettings().tabIndex = 0;
   EXPECT_TRUE(ZemMatchesGolden(Page(1), "settings-page-guide-0-gdiplus"));
   ZemSetReleaseDeviceResources();
+  DestroyWindow(window);
+  window = nullptr;
   ZemSettings().tabIndex = 5;
   EXPECT_TRUE(ZemMatchesGolden(Page(1), "settings-page-guide-5-gdiplus"));
 }
@@ -131,5 +137,85 @@ TEST_F(PagesGdiPlus, MemoryPageGrantedNotYetInEffect) {
 }
 
 TEST_F(PagesGdiPlus, AboutPage) { EXPECT_TRUE(ZemMatchesGolden(Page(14), "settings-page-about-gdiplus")); }
+
+void FillBoxes(std::vector<std::unique_ptr<ZemEditBox>>& boxes, const std::vector<std::wstring>& texts) {
+  boxes.clear();
+  for (const std::wstring& t : texts) {
+    boxes.push_back(std::make_unique<ZemEditBox>());
+    boxes.back()->SetText(t, false);
+  }
+}
+
+TEST_F(PagesGdiPlus, ProfilesPageWithFourProfiles) {
+  ZemProfileAdd(L"旧的名字");
+  ZemProfileAdd(L"工作");
+  ZemProfileAdd(L"");
+  ZemProfileAt(2)->hotKeyModifiers = 3;
+  ZemProfileAt(2)->hotKeyVirtualKey = 'W';
+  MakeWindow(980, 740);
+  main->hwnd = window;
+  ZemSearchWindow* open = ZemSearchWindow::Create(false, 1);
+  open->name = L"报告窗口";
+  open->hwnd = window;
+  EXPECT_TRUE(ZemMatchesGolden(Page(7), "settings-page-profiles-gdiplus"));
+  open->hwnd = main->hwnd = nullptr;
+}
+
+TEST_F(PagesGdiPlus, IndexPageWithTwoExcludedFoldersAndTheFieldFocused) {
+  FakeEngine().excludedJson = R"(["D:\\临时","E:\\缓存\\浏览器"])";
+  ZemSettingsState& s = ZemSettings();
+  s.excludeEdit.SetText(L"C:\\Windows\\Temp", false);
+  MakeWindow(980, 740);
+  ZemEditBox::SetFocused(&s.excludeEdit, window, true);
+  s.excludeEdit.caretState.phaseOn = true;
+  s.excludeEdit.caretState.windowFocused = true;
+  EXPECT_TRUE(ZemMatchesGolden(Page(8), "settings-page-index-gdiplus"));
+}
+
+TEST_F(PagesGdiPlus, ReadLimitsPageChipsSelectedArmedAndTooltip) {
+  ZemReadRules() = ZemFileReadRuleSet{};
+  ZemReadRules().allow = {{L"*.txt", L"", 0}, {L"*.md", L"笔记", 0}, {L"D:\\代码\\*", L"", 20}, {L"*.log", L"", 0},
+                          {L"*.csv", L"表格", 5}};
+  ZemReadRules().block = {{L"*.iso", L"", 0}};
+  ZemSettingsState& s = ZemSettings();
+  s.selectedRules = {{0, 1}};
+  s.selectionAnchor = {0, 1};
+  s.armedDelete = {0, 3};
+  s.hoverWidget = 2 * 1000 + 1;
+  s.hoverListRow = 3;
+  s.hoverRowButton = true;
+  s.tooltipRow = {0, 3};
+  s.tooltipShown = true;
+  EXPECT_TRUE(ZemMatchesGolden(Page(9), "settings-page-read-limits-gdiplus"));
+}
+
+TEST_F(PagesGdiPlus, TablesPageWithCategoriesAndAliases) {
+  FillBoxes(ZemCategoryEditBoxes(), {L"文档", L"3", L"DOC,DOCX,PDF", L"图片", L"4", L"PNG,JPG", L"其他", L"255", L""});
+  FillBoxes(ZemAliasEditBoxes(), {L"D:\\工作\\报告", L"报告", L"E:\\照片", L"照片"});
+  EXPECT_TRUE(ZemMatchesGolden(Page(10, 980, 900), "settings-page-tables-gdiplus"));
+}
+
+TEST_F(PagesGdiPlus, FavoritesPageWithTwoFavourites) {
+  FillBoxes(ZemFavoriteEditBoxes(), {L"同类文件", L"文件", L"{父目录} 里的 {扩展名}", L"本周修改", L"", L"本周修改的文件"});
+  EXPECT_TRUE(ZemMatchesGolden(Page(11), "settings-page-favorites-gdiplus"));
+}
+
+std::vector<ZemSystemDrive> FakeDrives() {
+  return {{L'C', 3, true, L"系统", L"NTFS"},
+          {L'D', 3, true, L"", L"FAT32"},
+          {L'E', 2, true, L"", L"FAT32"},
+          {L'F', 2, true, L"备份", L"NTFS"},
+          {L'G', 3, false, L"", L""}};
+}
+
+TEST_F(PagesGdiPlus, RebuildDialogWithTheFakeDrivesAndItsHint) {
+  ZemSetSystemDrivesForTests(&FakeDrives);
+  ZemRebuildDialogOpen();
+  for (ZemRebuildDrive& d : ZemSettings().rebuildDialog.drives) d.checked = false;
+  ZemRebuildDialogStart(nullptr);  // refused: the hint
+  ZemSettings().rebuildDialog.hoveredId = 3;
+  EXPECT_TRUE(ZemMatchesGolden(Page(8), "settings-rebuild-dialog-gdiplus"));
+  ZemSetSystemDrivesForTests(nullptr);
+}
 
 }  // namespace
