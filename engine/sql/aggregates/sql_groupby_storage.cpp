@@ -143,8 +143,6 @@ struct Scratch {
   std::vector<uint32_t> keyState;
   std::vector<std::string_view> keys;
   std::vector<uint64_t> liveBits;
-  std::vector<uint64_t> fileVerdict, dirVerdict;  // a bit per name slot: 1 passes
-  std::vector<uint64_t> doubtVerdict;             // a bit per name slot a regular expression left undecided
   std::vector<ChunkParts> chunks;
   std::vector<Part> all;
   // The Ext name pass of the last run, for the next over the same store:
@@ -198,7 +196,7 @@ struct Scan {
   int32_t nameSlots = 0;
   const uint64_t* fileVerdict = nullptr;  // a bit per name slot: 1 passes
   const uint64_t* dirVerdict = nullptr;
-  const uint64_t* doubtVerdict = nullptr;  // null without a regular expression
+  const uint64_t* doubtVerdict = nullptr;  // null when a regular expression left no name undecided
 
   bool NamePasses(FileId id, const uint8_t* row) const {
     const int32_t k = rg_Zemlok_ShuJuKu::RowNameIndex(row);
@@ -886,6 +884,11 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
       SqlKeptOne<Scratch>::Give(std::move(s));
     }
   } giveBack{scratch};
+  std::unique_ptr<SqlStoreNameVerdicts> verdictBits;  // the WHERE's name verdicts, kept for the next run
+  struct GiveVerdicts {
+    std::unique_ptr<SqlStoreNameVerdicts>& bits;
+    ~GiveVerdicts() { SqlKeptOne<SqlStoreNameVerdicts>::Give(std::move(bits)); }
+  } giveVerdicts{verdictBits};
   try {
     scratch = SqlKeptOne<Scratch>::Take();
     if (byName) {
@@ -894,28 +897,13 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
       verdicts.Prepare(plan.whereNodes, s.root);
       s.readsExt = verdicts.ReadsExt();
       s.dirConstant = verdicts.FolderConstant();
-      const int32_t names = db.NameStore().count();
-      s.nameSlots = names;
-      Fit(scratch->fileVerdict, size_t(names) / 64 + 1);
-      if (s.readsExt && s.dirConstant < 0) Fit(scratch->dirVerdict, size_t(names) / 64 + 1);
-      s.fileVerdict = scratch->fileVerdict.data();
-      s.dirVerdict = scratch->dirVerdict.data();
-      uint64_t* dirBits = s.readsExt && s.dirConstant < 0 ? scratch->dirVerdict.data() : nullptr;
-      uint64_t* doubtBits = nullptr;
-      if (verdicts.HasRegex()) {
-        Fit(scratch->doubtVerdict, size_t(names) / 64 + 1);
-        doubtBits = scratch->doubtVerdict.data();
-        s.doubtVerdict = doubtBits;
-      }
-      const int32_t blocks = (names + kBlock - 1) / kBlock;
-      std::atomic<int32_t> ran{0};
-      ParallelPositions(context, s.workers, blocks, [&](int32_t b) {
-        if (Cancelled(host)) return;
-        verdicts.Decide(db.NameStore(), b * kBlock, std::min(names, b * kBlock + kBlock), scratch->fileVerdict.data(),
-                        dirBits, doubtBits);
-        ran.fetch_add(1, std::memory_order_relaxed);
-      });
-      if (ran.load() != blocks) return CancelledRun(errorText);
+      s.nameSlots = db.NameStore().count();
+      verdictBits = SqlKeptOne<SqlStoreNameVerdicts>::Take();
+      if (!verdictBits->Fill(context, host, plan.whereNodes, s.root, verdicts, db.NameStore(), s.workers))
+        return CancelledRun(errorText);
+      s.fileVerdict = verdictBits->FileBits();
+      s.dirVerdict = verdictBits->DirBits();
+      s.doubtVerdict = verdictBits->DoubtBits();
     }
     return byExt ? ByExtension(s, *scratch, ids, n, groups, errorText, passStart)
                  : Ungrouped(s, *scratch, ids, n, groups, errorText, passStart);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "engine/sql/front/sql_catalog.h"
 #include "engine/sql/conditions/sql_constants.h"
 #include "engine/sql/conditions/sql_evaluate.h"
+#include "engine/sql/run/sql_kept.h"
 #include "engine/sql/run/sql_parallel.h"
 #include "engine/sql/run/sql_prefetch.h"
 
@@ -53,6 +55,31 @@ bool NameDecides(const SqlNodeArray& nodes, int32_t index, int32_t depth, bool& 
     }
     default: return false;
   }
+}
+
+// The WHERE under index as a key of what its verdicts depend on: each
+// node's kind, operator, column, mask and text, and its pattern by address
+// (held in patterns).
+void AppendNameWhereKey(const SqlNodeArray& nodes, int32_t index, int32_t depth, std::string& key,
+                        std::vector<rg_Zemlok_SQLShuJuLeiXing::SqlRegexCode>& patterns) {
+  const rg_Zemlok_SQLShuJuLeiXing::rg_SQLBianYiBiaoDaShi* n = nodes.At(index);
+  auto put = [&key](int64_t v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  if (!n || depth > 64) {
+    put(-1);
+    return;
+  }
+  put(n->kind);
+  put(n->op);
+  put(n->columnId);
+  put(n->valueClass);
+  put(n->constFeatureMask);
+  put(int64_t(n->textValue.size()));
+  key += n->textValue;
+  put(int64_t(reinterpret_cast<uintptr_t>(n->regexCode.get())));
+  if (n->regexCode) patterns.push_back(n->regexCode);
+  put(n->children.count());
+  for (int32_t i = 0; i < n->children.count(); ++i)
+    AppendNameWhereKey(nodes, n->children[i], depth + 1, key, patterns);
 }
 
 }  // namespace
@@ -193,6 +220,52 @@ void SqlNameVerdicts::Decide(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei&
   }
 }
 
+bool SqlStoreNameVerdicts::Fill(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host,
+                                const SqlNodeArray& nodes, int32_t root, const SqlNameVerdicts& verdicts,
+                                const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei& store, int32_t workers) {
+  std::string key;
+  std::vector<rg_Zemlok_SQLShuJuLeiXing::SqlRegexCode> patterns;
+  AppendNameWhereKey(nodes, root, 0, key, patterns);
+  const int32_t names = store.count();
+  const uint64_t rewrites = rg_Zemlok_WenJianMing::NameSlotRewrites();
+  const bool resume = store_ == &store && rewrites_ == rewrites && names_ <= names && key_ == key;
+  // Decide takes whole words: with slots added, the last word decided
+  // before is decided again.
+  const int32_t first = !resume ? 0 : names_ == names ? names : names_ & ~63;
+  store_ = nullptr;  // set again once this pass has ended well
+  const size_t words = size_t(names) / 64 + 1;
+  const bool dirs = verdicts.ReadsExt() && verdicts.FolderConstant() < 0;
+  file_.resize(words);
+  if (dirs) dir_.resize(words);
+  else dir_.clear();
+  if (verdicts.HasRegex()) doubt_.resize(words);
+  else doubt_.clear();
+  // A word past the last slot is never decided: no bits of an older store.
+  if (names % 64 == 0) {
+    file_.back() = 0;
+    if (dirs) dir_.back() = 0;
+    if (!doubt_.empty()) doubt_.back() = 0;
+  }
+  const int32_t blocks = (names - first + kIdBlock - 1) / kIdBlock;
+  std::atomic<int32_t> ran{0};
+  parallel::ParallelPositions(context, workers, blocks, [&](int32_t b) {
+    if (Cancelled(host)) return;
+    const int32_t from = first + b * kIdBlock, to = std::min(names, from + kIdBlock);
+    verdicts.Decide(store, from, to, file_.data(), dirs ? dir_.data() : nullptr, doubt_.empty() ? nullptr : doubt_.data());
+    ran.fetch_add(1, std::memory_order_relaxed);
+  });
+  if (ran.load() != blocks) return false;
+  anyDoubt_ = false;
+  for (uint64_t w : doubt_) anyDoubt_ = anyDoubt_ || w != 0;
+  decided_ += names - first;
+  store_ = &store;
+  rewrites_ = rewrites;
+  names_ = names;
+  key_ = std::move(key);
+  patterns_ = std::move(patterns);
+  return true;
+}
+
 bool SqlTestsRowsById(const rg_SQLPGChaXunJiHua& plan, const rg_SQLXiangLiangZhiHangShangXiaWen& context,
                       int64_t inputCount) {
   if (!context.database || !plan.hasWhere || plan.whereNodes.empty()) return false;
@@ -223,32 +296,27 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
   const int32_t nameSlots = db.NameStore().count();
   const int32_t typeOffset = db.KnownFieldOffset(rg_Zemlok_ShuJuKu::kKnownFileType);
   SqlNameVerdicts verdicts;
-  std::vector<uint64_t> fileNames, dirNames, doubtNames;
   bool byName = typeOffset >= 0 && nameSlots > 0 && verdicts.Prepare(plan.whereNodes, root);
   const bool readsExt = byName && verdicts.ReadsExt();
   const int32_t folderConstant = verdicts.FolderConstant();
+  std::unique_ptr<SqlStoreNameVerdicts> kept;
+  struct GiveBack {
+    std::unique_ptr<SqlStoreNameVerdicts>& kept;
+    ~GiveBack() { SqlKeptOne<SqlStoreNameVerdicts>::Give(std::move(kept)); }
+  } giveBack{kept};
+  const uint64_t *fileNames = nullptr, *dirNames = nullptr, *doubtNames = nullptr;
   if (byName) {
     try {
-      fileNames.assign(size_t(nameSlots) / 64 + 1, 0);
-      if (readsExt && folderConstant < 0) dirNames.assign(size_t(nameSlots) / 64 + 1, 0);
-      if (verdicts.HasRegex()) doubtNames.assign(size_t(nameSlots) / 64 + 1, 0);
+      kept = SqlKeptOne<SqlStoreNameVerdicts>::Take();
+      if (!kept->Fill(context, host, plan.whereNodes, root, verdicts, db.NameStore(), workers)) return false;
+      fileNames = kept->FileBits();
+      dirNames = kept->DirBits();
+      doubtNames = kept->DoubtBits();
     } catch (const std::bad_alloc&) {
-      byName = false;
+      byName = false;  // every row by its own test
     }
   }
-  if (byName) {
-    const auto& store = db.NameStore();
-    const int32_t nameBlocks = (nameSlots + kIdBlock - 1) / kIdBlock;
-    std::atomic<int32_t> named{0};
-    parallel::ParallelPositions(context, workers, nameBlocks, [&](int32_t b) {
-      if (Cancelled(host)) return;
-      const int32_t from = b * kIdBlock, to = std::min(nameSlots, from + kIdBlock);
-      verdicts.Decide(store, from, to, fileNames.data(), dirNames.empty() ? nullptr : dirNames.data(),
-                      doubtNames.empty() ? nullptr : doubtNames.data());
-      named.fetch_add(1, std::memory_order_relaxed);
-    });
-    if (named.load() != nameBlocks) return false;
-  }
+  auto bit = [](const uint64_t* bits, int32_t k) { return (bits[size_t(k) >> 6] >> (k & 63)) & 1; };
   parallel::ParallelPositions(context, workers, blocks, [&](int32_t b) {
     if (stop.load(std::memory_order_relaxed) || Cancelled(host)) {
       stop.store(true);
@@ -266,10 +334,10 @@ bool SqlPassBitsById(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg
       if (!row) continue;
       if (scope && !host->IsInScope(db, id)) continue;
       int32_t k = byName ? rg_Zemlok_ShuJuKu::RowNameIndex(row) : -1;
-      if (k >= 0 && !doubtNames.empty() && SqlPassBit(doubtNames, k)) k = -1;  // tested row by row
-      if (k >= 0 && k < nameSlots) {
+      if (k >= nameSlots || (k >= 0 && doubtNames && bit(doubtNames, k))) k = -1;  // tested row by row
+      if (k >= 0) {
         const bool dir = readsExt && row[typeOffset] == rg_Zemlok_ShuJuKu::kDirectoryType;
-        if (dir && folderConstant >= 0 ? folderConstant == 0 : !SqlPassBit(dir ? dirNames : fileNames, k)) continue;
+        if (dir && folderConstant >= 0 ? folderConstant == 0 : !bit(dir ? dirNames : fileNames, k)) continue;
       } else if (!EvaluateSqlNode(db, id, plan.whereNodes, root, slot, host)) {
         continue;
       }

@@ -93,6 +93,41 @@ class SqlNameVerdicts {
   uint64_t regexMask_ = 0;  // one case-sensitive regular expression: the mask of the texts it needs
 };
 
+// SqlNameVerdicts' bits for every slot of a name store, kept from one run
+// for the next (SqlKeptOne): a run with the same WHERE over the same store
+// decides only the slots added since; a slot rewritten anywhere
+// (NameSlotRewrites) has all of them decided again.
+class SqlStoreNameVerdicts {
+ public:
+  // Brings the bits up to date for the WHERE at root (verdicts prepared
+  // from it) over store; false when cancelled (nothing is kept then, nor
+  // after std::bad_alloc).
+  bool Fill(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host, const SqlNodeArray& nodes,
+            int32_t root, const SqlNameVerdicts& verdicts,
+            const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei& store, int32_t workers);
+  const uint64_t* FileBits() const { return file_.data(); }
+  // Null unless the WHERE reads Ext and folders need bits of their own.
+  const uint64_t* DirBits() const { return dir_.empty() ? nullptr : dir_.data(); }
+  // Null when a regular expression left no slot undecided.
+  const uint64_t* DoubtBits() const { return anyDoubt_ ? doubt_.data() : nullptr; }
+  // Slots decided since the object was made (for tests: a run that found
+  // its slots decided adds none).
+  int64_t SlotsDecided() const { return decided_; }
+
+ private:
+  std::vector<uint64_t> file_, dir_, doubt_;
+  bool anyDoubt_ = false;
+  // What the bits were decided for: the store, its rewrite count, the
+  // slots decided, the WHERE as a key (its patterns held, so no other
+  // pattern takes their address while kept).
+  const void* store_ = nullptr;
+  uint64_t rewrites_ = 0;
+  int32_t names_ = 0;
+  std::string key_;
+  std::vector<rg_Zemlok_SQLShuJuLeiXing::SqlRegexCode> patterns_;
+  int64_t decided_ = 0;
+};
+
 inline bool SqlPassBit(const std::vector<uint64_t>& bits, int32_t id) {
   return id >= 0 && size_t(id) < bits.size() * 64 && ((bits[size_t(id) >> 6] >> (id & 63)) & 1);
 }

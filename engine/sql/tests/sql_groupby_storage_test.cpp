@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "engine/sql/aggregates/sql_aggregate_internal.h"
 #include "engine/sql/front/sql_compile.h"
 #include "engine/sql/aggregates/sql_groupby_storage.h"
+#include "engine/sql/conditions/sql_evaluate.h"
 #include "engine/sql/run/sql_id_pass.h"
+#include "engine/sql/run/sql_kept.h"
 #include "engine/sql/run/sql_run.h"
 #include "engine/sql/tests/sql_fixture.h"
 
@@ -404,6 +407,80 @@ TEST(SqlStorageGrouping, KeptNamePassFollowsNameChanges) {
   expectGeneral("freed slots taken by other names");
   db.RemapNameIndexes();
   expectGeneral("the slots renumbered");
+}
+
+// The name verdicts of a WHERE are kept from one run for the next with the
+// same WHERE: runs alternating between WHEREs (two patterns of the same
+// shape, the same pattern compiled twice), after names are added, freed
+// slots retaken by other names and the slots renumbered, each equal the
+// general scan (grouped) and the row-by-row test (the id pass); a repeated
+// run decides no slot again.
+TEST(SqlStorageGrouping, KeptNameVerdictsFollowTheWhereAndNameChanges) {
+  RandomTable t(8, 40000, false);
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = t.db;
+  uint64_t number = 600000;
+  std::vector<FileId> going;
+  for (int32_t i = 0; i < 6000; ++i)
+    going.push_back(sqltest::AddFixtureRow(db, {"gone" + std::to_string(i % 300) + ".so.1", 0, false, i}, number++));
+  const rg_SQLPGChaXunJiHua plans[] = {
+      Compiled("SELECT COUNT(*), MAX(Size) FROM alltable WHERE FName ~ '\\.so\\.[0-9]+$'"),
+      Compiled("SELECT COUNT(*), MAX(Size) FROM alltable WHERE FName ~ '\\.tx[a-z]+$'"),
+      Compiled("SELECT COUNT(*), MAX(Size) FROM alltable WHERE FName ~ '\\.so\\.[0-9]+$'"),
+      Compiled("SELECT Ext, COUNT(*) AS n FROM alltable WHERE FName LIKE '%.y%' OR Ext = 'so' GROUP BY Ext"),
+      Compiled("SELECT Ext, COUNT(*) AS n FROM alltable WHERE NOT FName ~* '^[a-d]' GROUP BY Ext ORDER BY n DESC"),
+  };
+  auto decided = [] {
+    std::unique_ptr<SqlStoreNameVerdicts> kept = SqlKeptOne<SqlStoreNameVerdicts>::Take();
+    const int64_t n = kept->SlotsDecided();
+    SqlKeptOne<SqlStoreNameVerdicts>::Give(std::move(kept));
+    return n;
+  };
+  auto expectSound = [&](const char* after) {
+    SCOPED_TRACE(after);
+    rg_Zemlok_ShuJuKu::ResetDefaultOrder(db);
+    rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
+    for (const rg_SQLPGChaXunJiHua& plan : plans) {
+      SCOPED_TRACE(plan.whereNodes.back().textValue);
+      for (int32_t again = 0; again < 2; ++again) {
+        const int64_t before = decided();
+        std::vector<std::string> got;
+        std::string error;
+        ASSERT_EQ(StorageGroups(db, plan, t.Order(), nullptr, &got, &error), kStorageGroupDone) << error;
+        EXPECT_EQ(got, GeneralGroups(db, plan, t.Order(), nullptr));
+        if (again) {
+          EXPECT_EQ(decided(), before) << "a repeated run decides its slots again";
+        }
+        ::Run r(db, plan, nullptr);
+        std::vector<uint64_t> bits;
+        ASSERT_TRUE(SqlPassBitsById(r.context, plan, nullptr, bits));
+        int32_t wrong = 0;
+        for (FileId id = 0; id < db.RowCount(); ++id)
+          if (db.IsIdValid(id) && SqlPassBit(bits, id) !=
+                                      EvaluateSqlNode(db, id, plan.whereNodes, plan.whereNodes.count() - 1, 0, nullptr))
+            ++wrong;
+        EXPECT_EQ(wrong, 0);
+      }
+    }
+  };
+  expectSound("the first runs");
+  for (int32_t i = 0; i < 9000; ++i)
+    sqltest::AddFixtureRow(db, {"new" + std::to_string(i % 3000) + ".so." + std::to_string(i % 7), 0, false, i},
+                           number++);
+  expectSound("names added");
+  std::vector<int32_t> freed;
+  for (const FileId id : going) {
+    const int32_t index = db.GetNameIndex(id);
+    db.FreeRow(id);
+    if (db.NameStore().ReleaseIndexedName(index) == 0) freed.push_back(index);
+  }
+  ASSERT_EQ(freed.size(), 300u);
+  const size_t slotsBefore = size_t(db.NameStore().count());
+  for (size_t i = 0; i < freed.size() * 40; ++i)
+    sqltest::AddFixtureRow(db, {"again" + std::to_string(i % freed.size()) + ".txy", 0, false, 3}, number++);
+  ASSERT_EQ(size_t(db.NameStore().count()), slotsBefore) << "the new names took the freed slots";
+  expectSound("freed slots taken by other names");
+  db.RemapNameIndexes();
+  expectSound("the slots renumbered");
 }
 
 // GROUP BY Ext with a short OFFSET/LIMIT over many groups: the pass orders
