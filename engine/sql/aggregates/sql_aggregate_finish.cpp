@@ -118,6 +118,19 @@ struct CellWriter {
   void Int(int32_t j, int32_t row, int64_t value) {
     std::get<std::vector<int64_t>>(output.columns[size_t(j)])[size_t(row)] = value;
   }
+  // The same cell in rows [first, first + b).
+  void TextRows(int32_t j, int32_t first, int32_t b, const std::string& value, bool content) {
+    if (content && context.contentBudget) {
+      for (int32_t r = 0; r < b; ++r) Text(j, first + r, value, true);
+      return;
+    }
+    auto& cells = std::get<std::vector<std::string>>(output.columns[size_t(j)]);
+    for (int32_t r = 0; r < b; ++r) cells[size_t(first + r)] = value;
+  }
+  void IntRows(int32_t j, int32_t first, int32_t b, int64_t value) {
+    auto& cells = std::get<std::vector<int64_t>>(output.columns[size_t(j)]);
+    std::fill(cells.begin() + first, cells.begin() + first + b, value);
+  }
 
   // Writes the block of group g (rows [first, first + b)).
   void Block(const rg_SQLJuGeFenZuXiang& g, int32_t first, int32_t b, int32_t representative) {
@@ -145,18 +158,18 @@ struct CellWriter {
           }
           continue;
         }
-        for (int32_t r = 0; r < b; ++r) Text(int32_t(j), first + r, KeyCell(g, d), KeyIsContent(d));
+        TextRows(int32_t(j), first, b, KeyCell(g, d), KeyIsContent(d));
         continue;
       }
       if (d < 0 && a < 0) continue;  // neither key nor aggregate: "" (or 0) in every row
       if (d < 0) {
         const int64_t v = GroupAggregateValue(plan, g, a);
         if (textColumn) continue;
-        for (int32_t r = 0; r < b; ++r) Int(int32_t(j), first + r, v);
+        IntRows(int32_t(j), first, b, v);
         continue;
       }
       if (!textColumn) continue;
-      for (int32_t r = 0; r < b; ++r) Text(int32_t(j), first + r, KeyCell(g, d), KeyIsContent(d));
+      TextRows(int32_t(j), first, b, KeyCell(g, d), KeyIsContent(d));
     }
   }
 };

@@ -44,21 +44,27 @@ struct SqlStatFields {
   int32_t type = -1, size = -1, modify = -1, create = -1, access = -1, rating = -1, attributes = -1;
   bool countAttributes = false;
   static SqlStatFields Of(const rg_WenJianShuJuKu& db);
+  // Whether the table has every field Read reads (then Read<true> skips
+  // the test of each field's presence).
+  bool Complete() const {
+    return type >= 0 && size >= 0 && modify >= 0 && create >= 0 && access >= 0 && rating >= 0 && attributes >= 0;
+  }
+  template <bool kComplete = false>
   [[gnu::always_inline]] SqlStatRow Read(const uint8_t* row) const {
     using rg_Zemlok_ShuJuKu::LoadField;
     auto time40 = [row](int32_t off) {
-      return off >= 0 ? int64_t(LoadField<uint32_t>(row + off)) | (int64_t(row[off + 4]) << 32) : 0;
+      return kComplete || off >= 0 ? int64_t(LoadField<uint32_t>(row + off)) | (int64_t(row[off + 4]) << 32) : 0;
     };
     SqlStatRow r;
-    r.dir = type >= 0 && row[type] == rg_Zemlok_ShuJuKu::kDirectoryType;
-    r.size = size >= 0 ? int64_t(uint64_t(LoadField<uint32_t>(row + size)) |
-                                 (uint64_t(LoadField<uint16_t>(row + size + 4)) << 32))
-                       : 0;
+    r.dir = (kComplete || type >= 0) && row[type] == rg_Zemlok_ShuJuKu::kDirectoryType;
+    r.size = kComplete || size >= 0 ? int64_t(uint64_t(LoadField<uint32_t>(row + size)) |
+                                              (uint64_t(LoadField<uint16_t>(row + size + 4)) << 32))
+                                    : 0;
     r.modify = time40(modify);
     r.create = time40(create);
     r.access = time40(access);
-    r.rating = rating >= 0 ? int16_t(LoadField<uint16_t>(row + rating)) : 0;
-    r.attributes = attributes >= 0 ? LoadField<uint16_t>(row + attributes) : 0;
+    r.rating = kComplete || rating >= 0 ? int16_t(LoadField<uint16_t>(row + rating)) : 0;
+    r.attributes = kComplete || attributes >= 0 ? LoadField<uint16_t>(row + attributes) : 0;
     return r;
   }
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "engine/database/database.h"
@@ -240,11 +241,13 @@ struct Scan {
     }
   }
 
-  // One more row; values: the aggregates of a query without GROUP BY, else null.
+  // One more row; values: the aggregates of a query without GROUP BY, else
+  // null; kComplete: the table has every field the statistics read.
+  template <bool kComplete = false>
   [[gnu::always_inline]] void Add(Part& p, int64_t* values, FileId id, const uint8_t* row) const {
     const bool first = p.count == 0;
     p.count += 1;
-    AccumulateSqlStatValues(p.stats, fields.Read(row), id, fields.countAttributes, p.ties);
+    AccumulateSqlStatValues(p.stats, fields.template Read<kComplete>(row), id, fields.countAttributes, p.ties);
     if (values) {
       for (size_t i = 0; i < plan.aggregateKinds.size(); ++i) {
         const int32_t kind = plan.aggregateKinds[i];
@@ -614,11 +617,13 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     const int16_t* groupOfName = nameGroup.data();
     int16_t* groupOfRow = rowGroup.data();
     int32_t* local = mine.local.data();
+    const bool complete = s.fields.Complete();
+    const int32_t nameCount = names, typeAt = typeOffset;  // locals: kept in registers
     // The name's group of a row a few rows on (the name slots are in name
     // order, the rows in storage order: each lookup a miss of its own).
     auto ahead = [&](const uint8_t* row) __attribute__((always_inline)) {
       const int32_t k = rg_Zemlok_ShuJuKu::RowNameIndex(row);
-      if (k >= 0 && k < names) PrefetchLine(groupOfName + k);
+      if (k >= 0 && k < nameCount) PrefetchLine(groupOfName + k);
     };
     const int32_t endBlock = ChunkStart(rowBlocks, chunks, c + 1);
     for (int32_t b = ChunkStart(rowBlocks, chunks, c); b < endBlock; ++b) {
@@ -626,24 +631,28 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
       const int32_t from = b * kBlock, to = std::min(rows, from + kBlock);
       std::fill(rowGroup.begin() + from, rowGroup.begin() + to, int16_t(-1));
       bool strange = false;
-      s.ForRows(from, to, [&](FileId id, const uint8_t* row) __attribute__((always_inline)) {
-        if (typeOffset >= 0 && row[typeOffset] == rg_Zemlok_ShuJuKu::kDirectoryType) return;
-        const int32_t k = rg_Zemlok_ShuJuKu::RowNameIndex(row);
-        if (k < 0 || k >= names) {
-          if (k != -1) strange = true;  // a name index past the store: the general scan reads it
-          return;
-        }
-        const int32_t group = groupOfName[k];
-        if (group < 0) return;
-        groupOfRow[id] = int16_t(group);
-        int32_t& at = local[group];
-        if (at < 0) {
-          at = int32_t(mine.parts.size());
-          mine.parts.emplace_back();
-        }
-        s.Add(mine.parts[size_t(at)], nullptr, id, row);
-        idSum += SqlMixInt(uint64_t(id));
-      }, ahead);
+      auto groupRows = [&](auto allFields) {
+        s.ForRows(from, to, [&](FileId id, const uint8_t* row) __attribute__((always_inline)) {
+          if (typeAt >= 0 && row[typeAt] == rg_Zemlok_ShuJuKu::kDirectoryType) return;
+          const int32_t k = rg_Zemlok_ShuJuKu::RowNameIndex(row);
+          if (k < 0 || k >= nameCount) {
+            if (k != -1) strange = true;  // a name index past the store: the general scan reads it
+            return;
+          }
+          const int32_t group = groupOfName[k];
+          if (group < 0) return;
+          groupOfRow[id] = int16_t(group);
+          int32_t& at = local[group];
+          if (at < 0) {
+            at = int32_t(mine.parts.size());
+            mine.parts.emplace_back();
+          }
+          s.template Add<decltype(allFields)::value>(mine.parts[size_t(at)], nullptr, id, row);
+          idSum += SqlMixInt(uint64_t(id));
+        }, ahead);
+      };
+      if (complete) groupRows(std::true_type());
+      else groupRows(std::false_type());
       if (strange) {
         odd.store(true);
         return;
@@ -688,19 +697,27 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     std::fill(count, count + G, 0);
     std::fill(first, first + G, INT32_MAX);
     const int32_t from = ChunkStart(n, listChunks, c), to = ChunkStart(n, listChunks, c + 1);
+    // Locals: the counts' stores could otherwise change them for the compiler.
+    const int16_t* groupOfRow = rowGroup.data();
+    int16_t* groupAt = posGroup.data();
+    const int32_t* list = ids;
+    const int32_t rowCount = rows;
     uint64_t sum = 0;
-    for (int32_t i = from; i < to; ++i) {
-      if (((i - from) % kBlock) == 0 && Cancelled(s.host)) return;
-      if (i + kListLead < to) {  // the list is in name order: each row's group a miss of its own
-        const FileId later = ids[i + kListLead];
-        if (later >= 0 && later < rows) PrefetchLine(rowGroup.data() + later);
+    for (int32_t start = from; start < to; start += kBlock) {
+      if (Cancelled(s.host)) return;
+      const int32_t end = std::min(to, start + kBlock);
+      for (int32_t i = start; i < end; ++i) {
+        if (i + kListLead < to) {  // the list is in name order: each row's group a miss of its own
+          const FileId later = list[i + kListLead];
+          if (later >= 0 && later < rowCount) PrefetchLine(groupOfRow + later);
+        }
+        const FileId id = list[i];
+        const int32_t group = id >= 0 && id < rowCount ? groupOfRow[id] : -1;
+        groupAt[i] = int16_t(group);
+        if (group < 0) continue;
+        sum += SqlMixInt(uint64_t(id));
+        if (count[group]++ == 0) first[group] = i;
       }
-      const FileId id = ids[i];
-      const int32_t group = id >= 0 && id < rows ? rowGroup[size_t(id)] : -1;
-      posGroup[size_t(i)] = int16_t(group);
-      if (group < 0) continue;
-      sum += SqlMixInt(uint64_t(id));
-      if (count[group]++ == 0) first[group] = i;
     }
     listedSum.fetch_add(sum);
     ran.fetch_add(1, std::memory_order_relaxed);
