@@ -4,6 +4,7 @@
 # their real Win32 sides in *_win32.cpp.
 zem_engine_library(zem_changes
   usn_records.cpp
+  usn_journal.cpp
   usn_journal_win32.cpp
   usn_watcher.cpp
   sync_queue.cpp

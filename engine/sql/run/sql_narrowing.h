@@ -10,9 +10,17 @@
 #include <vector>
 
 #include "engine/sql/front/sql_plan.h"
-#include "engine/sql/run/sql_run.h"
+#include "engine/sql/run/sql_id_view.h"
+#include "engine/sql/run/sql_run_host.h"
+
+namespace rg_Zemlok_ShuJuKu {
+class rg_WenJianShuJuKu;
+}
 
 namespace rg_Zemlok_SQL {
+
+using rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu;
+using zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int;
 
 // Keys collected from the WHERE program's conjunctive part.
 struct SqlSeekKeys {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/foundation/memory/large_array.h"
+#include "engine/sql/run/sql_id_view.h"
 #include "engine/sql/run/sql_output.h"
 #include "engine/sql/front/sql_plan.h"
 #include "engine/sql/run/sql_run_host.h"
@@ -53,16 +54,6 @@ class SqlContentBudget {
   int64_t limit_;
   std::atomic<int64_t> used_{0};
   std::atomic<bool> exceeded_{false};
-};
-
-// A read-only view of an id list: a large-page list or the database's
-// default order (which may hold -1 holes).
-struct SqlIdView {
-  SqlIdView() = default;
-  SqlIdView(const rg_DaYeShuZu_int& list) : data(list.data()), count(list.count()) {}
-  SqlIdView(const int32_t* ids, int32_t n) : data(ids), count(n) {}
-  const int32_t* data = nullptr;
-  int32_t count = 0;
 };
 
 // The scan: the passing live in-scope ids of the input, in input order.
