@@ -1,6 +1,6 @@
 // Stand-ins for what the search box asks of neighbours not built yet
-// (app/searchbox/box/neighbours.h): no typed modes, no plug-ins,
-// no mode dialog or rename box; capsule texts as title and value. The key
+// (app/searchbox/box/neighbours.h): no typed modes (the plug-in host
+// answers for plug-ins), no mode dialog or rename box; capsule texts as title and value. The key
 // walk over capsules is the views' (views_frame_standins.cpp).
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
@@ -8,13 +8,6 @@
 #include "app/searchbox/searchbox.h"
 #include "app/shell/win32.h"
 #include "app/ui/render/device_resources.h"
-
-bool ZemPluginInputIntercept(const std::wstring&) { return false; }
-bool ZemPluginPanelHasKeyboard() { return false; }
-bool ZemPluginsHaveSearchBoxMenu() { return false; }
-void ZemPluginMenuItems(std::vector<ZemMenuItem>*, uint64_t, const std::wstring&) {}
-bool ZemPluginModeAt(int32_t, ZemPluginModeRef*) { return false; }
-bool ZemPluginModeGet(const ZemPluginModeRef&, ZemSearchMode*) { return false; }
 
 bool ZemAggregateShown() { return false; }
 void ZemAggregateTakeKeyboard() {}

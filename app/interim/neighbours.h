@@ -98,6 +98,9 @@ intptr_t __stdcall ZemSetWndProc(HWND hwnd, unsigned message, uintptr_t wParam, 
 void ZemPluginsStart();
 // Plug-ins from the last to the first: OnHostGone, then Shutdown.
 void ZemPluginsShutdown();
+// An event to the plug-ins subscribed to it, naming the window by its token
+// (0 with no window) and its engine result.
+void ZemPluginWindowEvent(int32_t event, HWND window, const void* result);
 
 // ---- Configuration and user data (app/config, linked by the shell) ----
 void ZemLoadConfig();

@@ -22,7 +22,6 @@ HDC g_frameDc = nullptr;
 }  // namespace
 
 // ---- Commands: neighbours of the dispatcher not built yet ----
-bool ZemPluginCommandTarget(const std::wstring&, ZemPluginOnCommandFn*, ZemPluginHandle**) { return false; }
 void ZemUrlTargetChosen(int) {}
 void ZemGuideStart() {}
 bool ZemRenameBoxCommand(int) { return false; }

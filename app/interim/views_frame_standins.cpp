@@ -23,25 +23,8 @@ void ZemCapsuleTagMenuItems(int, std::vector<ZemMenuItem>*) {}
 
 // The search box's key walk is the strip's.
 bool ZemCapsuleKeyWalk(unsigned vk) { return ZemCapsuleStripKey(vk); }
-// ---- Plug-in host ----
-bool ZemPluginCapabilityEnabled(uint32_t) { return false; }
-int ZemPluginStatusItemCount() { return 0; }
-bool ZemPluginStatusItemAt(int, ZemStatusItem*) { return false; }
-void ZemPluginStatusItemClick(int, uint64_t) {}
-void ZemPluginStatusItemMove(int, int) {}
-int ZemPluginSidebarGroupCount() { return 0; }
-bool ZemPluginSidebarGroupAt(int, int*, const ZemSidebarGroup**) { return false; }
-bool ZemPluginSidebarGroupDroppable(int) { return false; }
-void ZemPluginSidebarItemClick(int, int, uint64_t) {}
-std::vector<ZemMenuItem> ZemPluginSidebarItemMenu(int, int, uint64_t) { return {}; }
-std::wstring ZemSidebarGroupKey(int) { return {}; }
-int ZemSidebarGroupOrderAt(int) { return -1; }
-void ZemSidebarMoveGroup(int, int) {}
-void ZemSidebarToggleCollapsed(int) {}
-bool ZemPluginInfoAt(int, std::wstring*, std::wstring*) { return false; }
+// ---- Plug-in host (its contributions are app/pluginhost's) ----
 void ZemMarketWindowOpen(const std::wstring&) {}
-int ZemPluginModeCount() { return 0; }
-bool ZemPluginModeEntry(int, std::wstring*, std::wstring*, std::wstring*) { return false; }
 
 // ---- Result list, preview, settings, shell ----
 std::vector<std::wstring> ZemCategoryNames() { return {}; }

@@ -106,5 +106,3 @@ void ZemSetStatusMessage(const std::wstring& text) {
 }
 
 bool ZemPluginBatchRename(const std::vector<int32_t>&) { return false; }
-bool ZemPluginFileMenuAvailable() { return false; }
-void ZemPluginAppendFileMenu(std::vector<ZemMenuItem>*, const std::vector<int32_t>&, bool, bool) {}

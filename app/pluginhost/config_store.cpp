@@ -9,6 +9,7 @@
 #include "app/config/settings_files.h"
 #include "app/pluginhost/host_slots.h"
 #include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/registry_internal.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 
@@ -21,7 +22,6 @@ struct CacheEntry {
   std::vector<ZemWStrPair> pairs;
 };
 
-SRWLOCK g_lock = SRWLOCK_INIT;
 std::vector<CacheEntry> g_cache;
 
 bool StoresNothing(int32_t kind) { return kind == kZemCfgGroup || kind == kZemCfgInfo || kind == kZemCfgButton || kind < 0 || kind > 11; }
@@ -84,17 +84,17 @@ std::string KeysJson(const std::vector<std::wstring>& keys) {
 }  // namespace
 
 void ZemPluginConfigLoad(const ZemPluginRecord& record, std::vector<ZemWStrPair>* pairs) {
-  AcquireSRWLockExclusive(&g_lock);
+  ZemPluginConfigLockEnter();
   CacheEntry& e = EntryOf(record.id);
   LoadLocked(record, e);
   *pairs = e.pairs;
-  ReleaseSRWLockExclusive(&g_lock);
+  ZemPluginConfigLockLeave();
 }
 
 void ZemPluginConfigCacheClear() {
-  AcquireSRWLockExclusive(&g_lock);
+  ZemPluginConfigLockEnter();
   g_cache.clear();
-  ReleaseSRWLockExclusive(&g_lock);
+  ZemPluginConfigLockLeave();
 }
 
 const ZemPluginConfigEntry* ZemPluginConfigEntryAt(int32_t index, int32_t entry) {
@@ -173,7 +173,7 @@ bool ZemPluginConfigWrite(int32_t index, const std::vector<ZemPluginConfigChange
     }
     if (!ZemPluginConfigCheckValue(schema[c.entry], c.value, nullptr, error)) return false;
   }
-  AcquireSRWLockExclusive(&g_lock);
+  ZemPluginConfigLockEnter();
   CacheEntry& entry = EntryOf(r->id);
   LoadLocked(*r, entry);
   std::vector<ZemWStrPair> copy = entry.pairs;
@@ -201,7 +201,7 @@ bool ZemPluginConfigWrite(int32_t index, const std::vector<ZemPluginConfigChange
   }
   if (ok) ok = ZemAtomicWriteFile(r->folder + L"\\data", L"配置", json.data(), static_cast<int32_t>(json.size()));
   if (ok) entry.pairs = std::move(copy);
-  ReleaseSRWLockExclusive(&g_lock);
+  ZemPluginConfigLockLeave();
   if (!ok) *error = L"写入配置文件失败 (磁盘或权限)";
   return ok;
 }

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr size_t kCaptureLimit = 4194304;
+constexpr DWORD kUiThreadLimitMs = 30000;
+DWORD g_uiThreadLimitMs = kUiThreadLimitMs;
 
 struct Capture {
   HANDLE pipe = nullptr;
@@ -62,6 +64,8 @@ std::string ZemUtf8Repaired(const std::string& bytes) {
   return out;
 }
 
+void ZemSetUiThreadProcessLimitForTests(uint32_t ms) { g_uiThreadLimitMs = ms ? ms : kUiThreadLimitMs; }
+
 std::wstring ZemQuoteArgument(const std::wstring& arg) {
   std::wstring s;
   for (wchar_t c : arg) {
@@ -77,7 +81,7 @@ int32_t ZemHostRunProcess(ZemPluginHandle* h, const char* program, const char* a
                           int32_t timeoutMs, char* buf, int32_t len) {
   if (int32_t c = ZemPluginCheckAnyThread(h)) return c;
   if (!program || !*program) return -1;
-  DWORD wait = timeoutMs < 1 ? (ZemIsUiThread() ? 30000 : INFINITE) : static_cast<DWORD>(timeoutMs);
+  DWORD wait = timeoutMs < 1 ? (ZemIsUiThread() ? g_uiThreadLimitMs : INFINITE) : static_cast<DWORD>(timeoutMs);
   std::vector<std::wstring> args;
   ZemJsonStringArray(argsJson, &args);
   std::wstring line = ZemQuoteArgument(ZemUtf8ToWide(program));

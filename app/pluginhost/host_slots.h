@@ -29,6 +29,8 @@ int32_t ZemHostMoveCopyJson(ZemPluginHandle* h, const char* pathsJson, const cha
 // (below 1: 30 s on the UI thread, none elsewhere) ends its whole job.
 int32_t ZemHostRunProcess(ZemPluginHandle* h, const char* program, const char* argsJson, const char* workDir,
                           int32_t timeoutMs, char* buf, int32_t len);
+// The UI thread's limit for a time-out below 1 (0: back to 30 s).
+void ZemSetUiThreadProcessLimitForTests(uint32_t ms);
 // Invalid UTF-8 sequences replaced by U+FFFD, one per byte that starts none.
 std::string ZemUtf8Repaired(const std::string& bytes);
 // One command-line element: quotes removed, trailing backslashes doubled, in quotes.

@@ -11,8 +11,6 @@
 
 namespace {
 
-SRWLOCK g_writeLock = SRWLOCK_INIT;
-
 bool DebuggerAttached() { return IsDebuggerPresent() != FALSE; }
 void DebugWrite(const wchar_t* line) { OutputDebugStringW(line); }
 const ZemDebugOutput kSystemOutput = {DebuggerAttached, DebugWrite};
@@ -161,10 +159,10 @@ bool ZemAtomicWriteFile(const std::wstring& folder, const std::wstring& name, co
   CreateDirectoryW(folder.c_str(), nullptr);
   const std::wstring target = folder + L"\\" + name;
   const std::wstring temp = target + L".tmp";
-  AcquireSRWLockExclusive(&g_writeLock);
+  ZemPluginDataWriteLockEnter();
   HANDLE f = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) {
-    ReleaseSRWLockExclusive(&g_writeLock);
+    ZemPluginDataWriteLockLeave();
     return false;
   }
   DWORD wrote = 0;
@@ -176,7 +174,7 @@ bool ZemAtomicWriteFile(const std::wstring& folder, const std::wstring& name, co
   CloseHandle(f);
   if (ok) ok = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
   if (!ok) DeleteFileW(temp.c_str());
-  ReleaseSRWLockExclusive(&g_writeLock);
+  ZemPluginDataWriteLockLeave();
   return ok;
 }
 

@@ -4,6 +4,7 @@
 // from the departed list).
 #include "app/config/config_model.h"
 #include "app/pluginhost/config_store.h"
+#include "app/pluginhost/contrib.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/plugin_platform.h"
 #include "app/pluginhost/registry_internal.h"
@@ -24,10 +25,6 @@ void Rebuilt() {
   ZemPluginNotifyListChanged();
   ZemSidebarResetAll();
 }
-
-// Panels belong to the preview pane's window state; until it owns them no
-// panel is ever open, so there is nothing to close.
-void ZemPluginPanelSweep() {}
 
 }  // namespace
 

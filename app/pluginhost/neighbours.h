@@ -106,3 +106,14 @@ void ZemPanelRect(ZemSearchWindow* window, float* left, float* top, float* right
 void ZemPanelInvalidate(ZemSearchWindow* window);
 void ZemLayoutWindow();
 void ZemSearchBoxBlur();
+
+// What the views' contributions read: a window's engine result handle (for
+// event 2) and the capsule a dropped text reads as (false unless it is
+// exactly one "@" condition).
+void* ZemPluginWindowResult(ZemSearchWindow* window);
+// The seven texts of a capsule (dimension, tag id, plug-in, value, plain
+// form, query, chain).
+struct ZemPluginTagTexts {
+  std::wstring dim, tagId, plugin, value, text, query, chain;
+};
+bool ZemPluginCapsuleTagOf(const std::wstring& text, ZemPluginTagTexts* out);

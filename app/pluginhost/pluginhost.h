@@ -142,6 +142,9 @@ void ZemPluginSetFolderMoverForTests(ZemFolderMover mover);
 // Event 32 to every active plug-in whose mask holds it.
 void ZemPluginNotifyListChanged();
 void ZemPluginSendEvent(int32_t event, uint64_t a1, uint64_t a2);
+// The shell's senders of events 1 (a search of the window finished) and 4
+// (the result list refreshed; no window).
+void ZemPluginWindowEvent(int32_t event, HWND window, const void* result);
 // A panel event to the owner of the token's open panel (the first active
 // plug-in with that id that exports OnPanelEvent); nothing for a stale token.
 void ZemPluginPanelEvent(uint64_t token, int32_t type, uint64_t surface, int32_t width, int32_t height, float scale,

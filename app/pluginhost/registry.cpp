@@ -12,6 +12,7 @@
 
 #include "app/config/config_model.h"
 #include "app/config/settings_files.h"
+#include "app/pluginhost/contrib.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/plugin_platform.h"
 #include "app/shell/program_utils.h"
@@ -103,6 +104,7 @@ void ZemPluginsScan() {
       }
     }
     r.id = name;
+    ZemSidebarIconFilesResolve(r.folder, &r.manifest.sidebarGroups);
     std::wstring id;
     bool enabled = false;
     for (int i = 0; ZemPluginSwitchAt(i, &id, &enabled); ++i) {
@@ -249,6 +251,7 @@ void ZemPluginsStart() {
   if (g_started) return;
   g_started = true;
   g_uiThread = GetCurrentThreadId();
+  ZemPluginLocksInit();
   ZemSetActivityMarker(L"plugin-trash-sweep");
   ZemPluginTrashSweep();
   ZemSetActivityMarker(L"plugin-scan");

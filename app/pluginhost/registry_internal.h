@@ -13,6 +13,13 @@ void ZemPluginRegistryUnlockExclusive();
 // The current vector; hold the lock, or be the UI thread.
 std::vector<ZemPluginRecord>& ZemPluginRecordsUnlocked();
 unsigned long ZemPluginUiThreadId();
+// The configuration lock, then (inside it, never the other way) the
+// data-file write lock; both recursive. Init is the start's step 3.
+void ZemPluginLocksInit();
+void ZemPluginConfigLockEnter();
+void ZemPluginConfigLockLeave();
+void ZemPluginDataWriteLockEnter();
+void ZemPluginDataWriteLockLeave();
 
 // Takes the record out of the registry (its module to the departed list).
 bool ZemPluginRegistryRemove(int32_t index);

@@ -3,6 +3,8 @@
 // (its recording table stands in for the slots) and bench/pluginhost.
 #include "app/pluginhost/neighbours.h"
 
+#include <string>
+
 ZemSearchWindow* ZemPluginSwitchCur(ZemSearchWindow* w) { return w; }
 void ZemPluginRestoreCur(ZemSearchWindow*) {}
 HWND ZemPluginWindowHwnd(ZemSearchWindow*) { return nullptr; }
@@ -15,7 +17,6 @@ void ZemPluginWindowSetSearchMode(ZemSearchWindow*, int32_t) {}
 void ZemSetSearchText(const std::wstring&) {}
 void ZemSetSearchTextAndRun(const std::wstring&) {}
 void ZemStartSearch(bool) {}
-bool ZemPluginFilePath(uint32_t, std::wstring*) { return false; }
 void ZemOpenFile(const std::wstring&) {}
 void ZemExploreFile(const std::wstring&) {}
 bool ZemPreviewAnswerBitmap(int32_t, int32_t, int32_t, const void*, int32_t) { return false; }
@@ -32,3 +33,5 @@ void ZemPanelRect(ZemSearchWindow*, float*, float*, float*, float*) {}
 void ZemPanelInvalidate(ZemSearchWindow*) {}
 void ZemLayoutWindow() {}
 void ZemSearchBoxBlur() {}
+void* ZemPluginWindowResult(ZemSearchWindow*) { return nullptr; }
+bool ZemPluginCapsuleTagOf(const std::wstring&, ZemPluginTagTexts*) { return false; }

@@ -4,6 +4,8 @@
 
 #include "app/config/config_model.h"
 #include "app/pluginhost/neighbours.h"
+#include "app/preview/plugins/answers.h"
+#include "app/searchbox/modes/chains.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
@@ -85,10 +87,20 @@ bool ZemPluginFilePath(uint32_t fileId, std::wstring* path) {
   return !path->empty();
 }
 
-// ---- Preview answers ----
-// The program has no preview pane yet, so no request is ever live.
-bool ZemPreviewAnswerBitmap(int32_t, int32_t, int32_t, const void*, int32_t) { return false; }
-bool ZemPreviewAnswerText(int32_t, const char*) { return false; }
+void* ZemPluginWindowResult(ZemSearchWindow* window) { return window ? window->result : nullptr; }
+
+bool ZemPluginCapsuleTagOf(const std::wstring& text, ZemPluginTagTexts* out) {
+  ZemCapsuleTag tag;
+  if (!ZemCapsuleTagFromText(text, &tag)) return false;
+  *out = {tag.dimName, tag.tagId, tag.pluginId, tag.value, tag.plainForm, tag.query, tag.chain};
+  return true;
+}
+
+// ---- Preview answers: the preview pane's ----
+bool ZemPreviewAnswerBitmap(int32_t request, int32_t width, int32_t height, const void* pixels, int32_t stride) {
+  return ZemPluginAnswerPicture(request, width, height, pixels, stride);
+}
+bool ZemPreviewAnswerText(int32_t request, const char* utf8) { return ZemPluginAnswerText(request, utf8); }
 
 // ---- Panels ----
 // The program's preview pane holds no plug-in panel yet: every panel slot

@@ -3,6 +3,7 @@
 
 #include "app/shell/win32.h"
 
+#include "app/pluginhost/contrib.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
 #include "app/shell/program_utils.h"
@@ -134,7 +135,16 @@ void ZemSetSearchText(const std::wstring& text) {
 void ZemSetSearchTextAndRun(const std::wstring& text) {
   g_windowCalls.push_back("run " + Name(g_windows.cur) + " " + ZemWideToUtf8(text));
 }
+std::map<uint32_t, std::wstring>& FakeFilePaths() {
+  static std::map<uint32_t, std::wstring> paths;
+  return paths;
+}
 bool ZemPluginFilePath(uint32_t fileId, std::wstring* path) {
+  auto it = FakeFilePaths().find(fileId);
+  if (it != FakeFilePaths().end()) {
+    *path = it->second;
+    return true;
+  }
   *path = fileId == 5 ? L"C:\\f\\a.txt" : L"";
   return fileId == 5 || fileId == 6;
 }
@@ -224,3 +234,13 @@ void ZemPanelRect(ZemSearchWindow*, float* left, float* top, float* right, float
 void ZemPanelInvalidate(ZemSearchWindow* window) { g_windowCalls.push_back("paint " + Name(window)); }
 void ZemLayoutWindow() { g_windowCalls.push_back("layout " + Name(g_windows.cur)); }
 void ZemSearchBoxBlur() { g_windowCalls.push_back("blur " + Name(g_windows.cur)); }
+
+void* ZemPluginWindowResult(ZemSearchWindow* window) { return window; }
+// A text "@dim:value" reads as the capsule of that dimension.
+bool ZemPluginCapsuleTagOf(const std::wstring& text, ZemPluginTagTexts* out) {
+  size_t colon = text.find(L':');
+  if (text.size() < 4 || text[0] != L'@' || colon == std::wstring::npos || text.find(L' ') != std::wstring::npos)
+    return false;
+  *out = {text.substr(1, colon - 1), L"", L"", text.substr(colon + 1), text, L"q", text};
+  return true;
+}

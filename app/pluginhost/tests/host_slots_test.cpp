@@ -447,8 +447,10 @@ class Processes : public HostSlots {
     const char* exe = program ? program->c_str() : child_.c_str();
     int32_t n = ZemHostRunProcess(h_, exe, args, dir, timeout, nullptr, 0);
     if (n < 0) return "code " + std::to_string(n);
-    std::string out(static_cast<size_t>(n) + 1, '\0');
-    int32_t again = ZemHostRunProcess(h_, exe, args, dir, timeout, out.data(), n + 1);
+    // Room to spare: a second run's capture may end a few pipe blocks later.
+    const int32_t room = n + 65536;
+    std::string out(static_cast<size_t>(room), '\0');
+    int32_t again = ZemHostRunProcess(h_, exe, args, dir, timeout, out.data(), room);
     out.resize(static_cast<size_t>(again > 0 ? again : 0));
     return out;
   }
@@ -516,6 +518,17 @@ TEST_F(Processes, OutputExitCodesTimeOutsAndWhatTheChildLeavesBehind) {
   ZemPluginHandle copy = *h_;
   EXPECT_EQ(ZemHostRunProcess(&copy, child_.c_str(), nullptr, nullptr, 0, nullptr, 0), -1);
   EXPECT_EQ(ZemHostRunProcess(Record(L"off")->handle, child_.c_str(), nullptr, nullptr, 0, nullptr, 0), -2);
+}
+
+// Without a time-out the UI thread gives up at its limit (30 s; shortened
+// here), and a worker waits for the child however long it takes.
+TEST_F(Processes, WithoutATimeOutOnlyTheUiThreadGivesUp) {
+  ZemSetUiThreadProcessLimitForTests(300);
+  EXPECT_EQ(Run(R"(["out","x","hang"])"), R"({"exitCode":-1,"stdout":"x","stderr":"","timedOut":true})");
+  std::string answer;
+  std::thread([&] { answer = Run(R"(["sleep","900","out","done"])"); }).join();
+  ZemSetUiThreadProcessLimitForTests(0);
+  EXPECT_EQ(answer, R"({"exitCode":0,"stdout":"done","stderr":"","timedOut":false})");
 }
 
 TEST_F(Processes, CapturesStopAtFourMiBAndWorkersMayRun) {

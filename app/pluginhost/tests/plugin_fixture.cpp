@@ -57,6 +57,54 @@ void FakePanelEvent(ZemPluginHandle* h, uint64_t token, const ZemPanelEvent* e) 
   if (it != g_handleFake.end() && g_fakes[it->second].onPanel) g_fakes[it->second].onPanel(h, token, e);
 }
 
+const FakeModule* FakeOf(ZemPluginHandle* h) {
+  auto it = g_handleFake.find(h);
+  return it == g_handleFake.end() ? nullptr : &g_fakes[it->second];
+}
+std::string Str(const char* s) { return s ? s : "(null)"; }
+
+void FakeCommand(ZemPluginHandle* h, const char* command, uint64_t token, const uint32_t* ids, int32_t count,
+                 int32_t kind) {
+  std::string list;
+  for (int32_t i = 0; ids && i < count; ++i) list += (i ? "," : "") + std::to_string(ids[i]);
+  Rec(h, ("OnCommand " + Str(command) + " t=" + std::to_string(token) + " ids=" + list + " k=" + std::to_string(kind))
+             .c_str());
+  if (const FakeModule* f = FakeOf(h); f && f->onCommand) f->onCommand(h, command);
+}
+int32_t FakeBuildMenu(ZemPluginHandle* h, const char* place, uint64_t, const uint32_t*, int32_t, const char* text,
+                      char* out, int32_t size) {
+  Rec(h, ("BuildMenu " + Str(place) + " size=" + std::to_string(size) + " text=" + Str(text)).c_str());
+  const FakeModule* f = FakeOf(h);
+  return f && f->buildMenu ? f->buildMenu(place, text, out, size) : 0;
+}
+int32_t FakeInput(ZemPluginHandle* h, uint64_t, const char* text) {
+  Rec(h, ("OnInput " + Str(text)).c_str());
+  const FakeModule* f = FakeOf(h);
+  return f && f->onInput ? f->onInput(text) : 0;
+}
+int32_t FakePreview(ZemPluginHandle* h, int32_t request, uint64_t, uint32_t file) {
+  Rec(h, ("OnPreview " + std::to_string(file)).c_str());
+  const FakeModule* f = FakeOf(h);
+  return f && f->onPreview ? f->onPreview(request, file) : 0;
+}
+int32_t FakeOpen(ZemPluginHandle* h, uint64_t, const char* json) {
+  Rec(h, ("OnOpenRequest " + Str(json)).c_str());
+  const FakeModule* f = FakeOf(h);
+  return f && f->onOpen ? f->onOpen(json) : 0;
+}
+void FakeDrop(ZemPluginHandle* h, const char* place, uint64_t, const char* target, const char* json) {
+  Rec(h, ("OnDrop " + Str(place) + " " + Str(target) + " " + Str(json)).c_str());
+}
+int32_t FakeTag(ZemPluginHandle* h, const char* request, char* out, int32_t size) {
+  Rec(h, ("OnTagRequest " + std::to_string(size)).c_str());
+  const FakeModule* f = FakeOf(h);
+  return f && f->onTag ? f->onTag(request, out, size) : 0;
+}
+int32_t FakeOnSearchMode(ZemPluginHandle* h, const char* mode, uint64_t, const char* text) {
+  Rec(h, ("OnSearchMode " + Str(mode) + " " + Str(text)).c_str());
+  return 0;
+}
+
 template <int N>
 std::map<std::string, void*> ExportsOf() {
   std::map<std::string, void*> e;
@@ -68,6 +116,15 @@ std::map<std::string, void*> ExportsOf() {
   if (g_fakes[N].events) e["ZemPlugin_OnEvent"] = reinterpret_cast<void*>(&FakeEvent);
   if (g_fakes[N].panel) e["ZemPlugin_OnPanelEvent"] = reinterpret_cast<void*>(&FakePanelEvent);
   if (!g_fakes[N].noMessages) e["ZemPlugin_OnPluginMessage"] = reinterpret_cast<void*>(&FakeMessage);
+  const FakeModule& f = g_fakes[N];
+  if (f.command || f.onCommand) e["ZemPlugin_OnCommand"] = reinterpret_cast<void*>(&FakeCommand);
+  if (f.buildMenu) e["ZemPlugin_BuildMenu"] = reinterpret_cast<void*>(&FakeBuildMenu);
+  if (f.onInput) e["ZemPlugin_OnInput"] = reinterpret_cast<void*>(&FakeInput);
+  if (f.onPreview) e["ZemPlugin_OnPreview"] = reinterpret_cast<void*>(&FakePreview);
+  if (f.onOpen) e["ZemPlugin_OnOpenRequest"] = reinterpret_cast<void*>(&FakeOpen);
+  if (f.drop) e["ZemPlugin_OnDrop"] = reinterpret_cast<void*>(&FakeDrop);
+  if (f.onTag) e["ZemPlugin_OnTagRequest"] = reinterpret_cast<void*>(&FakeTag);
+  if (f.searchMode) e["ZemPlugin_OnSearchMode"] = reinterpret_cast<void*>(&FakeOnSearchMode);
   return e;
 }
 
@@ -191,6 +248,7 @@ void PluginHostTest::SetUp() {
     FakeNoPanel(i) = false;
   }
   FakeGeometry() = FakePanelGeometry();
+  FakeFilePaths().clear();
 }
 
 void PluginHostTest::TearDown() {

@@ -33,6 +33,8 @@ struct FakePanelGeometry {
   float scale = 1.5f;
 };
 FakePanelGeometry& FakeGeometry();
+// Paths of indexed files by id (beside file 5's C:\f\a.txt).
+std::map<uint32_t, std::wstring>& FakeFilePaths();
 // The fake window model: slots hold made-up pointers, never dereferenced.
 struct FakeWindows {
   std::vector<ZemSearchWindow*> slots;
@@ -62,6 +64,17 @@ struct FakeModule {
   bool panel = false;   // exports OnPanelEvent ("<id>:OnPanelEvent <type> <surface> <w>x<h>")
   std::function<void(ZemPluginHandle*, uint64_t, const ZemPanelEvent*)> onPanel;
   std::function<int32_t(ZemPluginHandle*, const char*, const char*, char*, int32_t)> onMessage;
+  // The exports below are there when set; each call is logged first.
+  bool command = false;  // OnCommand ("<id>:OnCommand <cmd> t=<token> ids=a,b k=<kind>"), then onCommand
+  std::function<void(ZemPluginHandle*, const char*)> onCommand;
+  // BuildMenu ("<id>:BuildMenu <place> size=<n> text=<text>")
+  std::function<int32_t(const char* place, const char* text, char* out, int32_t size)> buildMenu;
+  std::function<int32_t(const char* text)> onInput;            // "<id>:OnInput <text>"
+  std::function<int32_t(int32_t request, uint32_t file)> onPreview;  // "<id>:OnPreview <file>"
+  std::function<int32_t(const char* json)> onOpen;             // "<id>:OnOpenRequest <json>"
+  bool drop = false;  // OnDrop ("<id>:OnDrop <target> <json>")
+  std::function<int32_t(const char* request, char* out, int32_t size)> onTag;  // "<id>:OnTagRequest <size>"
+  bool searchMode = false;  // OnSearchMode ("<id>:OnSearchMode <mode> <text>")
 };
 std::vector<std::string>& CallLog();
 std::string CallLogText();

@@ -1,11 +1,8 @@
-// The program's answers for the preview's neighbours until they land: no
-// preview plug-ins, no box selection, no plug-in answers or panels, no media
-// player. The window token comes from the program's own stand-ins.
+// The program's answers for the preview's neighbours until they land (the
+// plug-in host answers its own): no box selection, no plug-in answers or
+// panels, no media player. The window token comes from the program's own stand-ins.
 #include "app/preview/neighbours.h"
 
-bool ZemPluginPreviewAvailable() { return false; }
-void ZemPluginNotifyCurrent() {}
-bool ZemPluginPreviewRequest(int32_t, int32_t, uint64_t) { return false; }
 bool ZemListBoxSelecting() { return false; }
 void ZemPanelCloseCur() {}
 void ZemMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) {}

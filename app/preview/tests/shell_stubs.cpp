@@ -48,6 +48,7 @@ std::wstring ZemStatusSearchText(ZemSearchWindow*) { return L""; }
 std::wstring ZemUrlExecute(const std::wstring&) { return L""; }
 void ZemDoubleCtrlHookStop() {}
 void ZemPluginsShutdown() {}
+void ZemPluginWindowEvent(int32_t, HWND, const void*) {}
 void ZemShowNotice(HWND, const std::wstring&, int, float) {}
 void ZemShowTrayMenu(HWND) {}
 void ZemSetFrameDc(HDC) {}

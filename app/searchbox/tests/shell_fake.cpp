@@ -60,6 +60,7 @@ intptr_t __stdcall ZemSetWndProc(HWND hwnd, unsigned message, uintptr_t wParam, 
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 void ZemPluginsShutdown() { Call("ZemPluginsShutdown"); }
+void ZemPluginWindowEvent(int32_t, HWND, const void*) {}
 std::vector<std::pair<std::wstring, int>>& FakeNotices() {
   static auto* notices = new std::vector<std::pair<std::wstring, int>>;
   return *notices;

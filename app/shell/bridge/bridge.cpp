@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/interim/neighbours.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
@@ -373,6 +374,7 @@ void ZemRefreshTick() {
   uint64_t now = GetTickCount64();
   if (now - g_lastRefresh < 200) return;
   g_lastRefresh = now;
+  ZemPluginWindowEvent(4, nullptr, nullptr);
   w->shared->dirty.exchange(false);
   g_dbChanged.exchange(false);
   if (changed) {

@@ -119,6 +119,7 @@ intptr_t __stdcall ZemSetWndProc(HWND hwnd, unsigned message, uintptr_t wParam, 
 }
 #endif
 void ZemPluginsShutdown() { Call("ZemPluginsShutdown"); }
+void ZemPluginWindowEvent(int32_t, HWND, const void*) {}
 // The user data, the engine switches and the saved rectangle are the
 // configuration library's own; loading and saving are recorded.
 void ZemLoadConfig() { Call("ZemLoadConfig"); }

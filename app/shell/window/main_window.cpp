@@ -412,6 +412,7 @@ void ZemApplyStartupSearch(ZemSearchWindow* w) {
 void ZemHandleSearchDone(ZemSearchWindow* w, int32_t count, int32_t fingerprint) {
   if (fingerprint != w->shared->searchId.load()) return;
   if (w->hwnd) KillTimer(w->hwnd, kTimerSearchStatus);
+  ZemPluginWindowEvent(1, w->hwnd, w->result);
   ZemAggregateRefresh();
   ZemStatusCountText(count);
   w->lastCount = count;

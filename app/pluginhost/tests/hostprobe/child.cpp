@@ -6,6 +6,7 @@
 //   cwd          writes the current folder
 //   grandchild   starts itself with "hang", inheriting the output handles
 //   hang         sleeps until killed
+//   sleep <ms>   sleeps that long
 //   exit <n>     ends with exit code n
 #include <windows.h>
 
@@ -51,6 +52,9 @@ int wmain(int argc, wchar_t** argv) {
     } else if (a == L"hang") {
       fflush(stdout);
       Sleep(INFINITE);
+    } else if (a == L"sleep" && i + 1 < argc) {
+      fflush(stdout);
+      Sleep(static_cast<DWORD>(wcstoul(argv[++i], nullptr, 10)));
     } else if (a == L"exit" && i + 1 < argc) {
       fflush(stdout);
       fflush(stderr);

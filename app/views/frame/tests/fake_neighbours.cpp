@@ -110,6 +110,7 @@ intptr_t __stdcall ZemSetWndProc(HWND hwnd, unsigned message, uintptr_t wParam, 
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 void ZemPluginsShutdown() { Call("ZemPluginsShutdown"); }
+void ZemPluginWindowEvent(int32_t, HWND, const void*) {}
 bool ZemPopupMenuPreTranslate(void*) { return false; }
 void ZemShowTrayMenu(HWND) { Call("ZemShowTrayMenu"); }
 bool ZemDrawingStart() { return true; }
