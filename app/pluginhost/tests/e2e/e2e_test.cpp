@@ -4,6 +4,7 @@
 // started as the shell's end-to-end tests start it.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,22 @@ void EnablePlugins(const std::vector<std::string>& ids) {
 }
 
 constexpr int kStartMs = 30000;
+
+std::string Quoted(const std::wstring& w) {
+  std::string s = "\"";
+  for (char c : ZemWideToUtf8(w)) s += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return s + "\"";
+}
+
+// One line of calls.log per action: "Action <command> slot=<n> thread=<t> -> <result> out=[...]".
+std::string ActionLine(const std::string& calls, const std::string& command) {
+  size_t at = calls.find("Action " + command + " ");
+  return at == std::string::npos ? std::string() : calls.substr(at, calls.find('\n', at) - at);
+}
+int ActionResult(const std::string& line) {
+  size_t at = line.find(" -> ");
+  return at == std::string::npos ? -999 : atoi(line.c_str() + at + 4);
+}
 
 TEST(E2E, TheEnabledProbeIsInitialisedAndToldAtLogOffTheOtherNeverCalled) {
   InstallProbe("probe-on", "");
@@ -88,6 +105,94 @@ TEST(E2E, AProbeCrashingInInitLeavesItsLoadMarkerInTheCrashLog) {
   std::string bytes = ReadAll(Folder() + L"\\startup_stack.txt");
   std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
   EXPECT_EQ(text.find(L"phase=plugin-load:probe-crash code=0xC0000005"), 0u) << ZemWideToUtf8(text);
+}
+
+// Every slot from Init, on the UI thread and on a thread of the probe's own:
+// each answers, the UI-only ones refuse the other thread, a 1 MiB data file
+// round-trips, and the search text it sets is searched once the index is in.
+TEST(E2E, TheProbeCallsEverySlotFromInitAndItsSearchTextRuns) {
+  const std::wstring probe = Folder() + L"\\plugins\\probe-all";
+  const std::string folder = Quoted(probe), big(1048576, 'x');
+  const std::vector<std::pair<int, std::string>> slots = {
+      {0, "[" + folder + ",{\"buf\":4096},4096]"},
+      {1, "[" + Quoted(probe + L"\\manifest.json") + ",0,10,{\"buf\":16},16,{\"out\":0}]"},
+      {2, "[" + Quoted(probe + L"\\w.txt") + ",\"hello\",5]"},
+      {3, "[" + folder + ",{\"buf\":8192},8192]"},
+      {4, "[\"[]\",{\"buf\":256},256]"},
+      {5, "[\"[]\"," + folder + ",1,{\"buf\":256},256]"},
+      {6, "[" + Quoted(probe + L"\\w.txt") + "," + Quoted(probe + L"\\w2.txt") + ",{\"buf\":1024},1024]"},
+      {7, "[\"C:\\\\no\\\\such.exe\",\"[]\",null,1000,{\"buf\":256},256]"},
+      {8, "[{\"buf\":256},256]"},
+      {9, "[\"probe\"]"},
+      {10, "[\"open\",\"{}\",{\"buf\":256},256]"},
+      {11, "[0,\"报告\",null,1]"},
+      {12, "[0,2147483648,0]"},
+      {13, "[]"},
+      {14, "[0,\"probe\",0]"},
+      {15, "[0]"},
+      {16, "[{\"buf\":4096},4096]"},
+      {17, "[0,1,1,null,4]"},
+      {18, "[0,\"x\"]"},
+      {19, "[0]"},
+      {21, "[\"big\",\"" + big + "\",1048576]"},
+      {20, "[\"big\",{\"buf\":1048577},1048577]"},
+      {22, "[\"none\"]"},
+      {23, "[1,\"probe line\"]"},
+      {24, "[0]"},
+      {25, "[0]"},
+      {26, "[0,{\"out\":0},{\"out\":0},{\"out\":0},{\"out\":0}]"},
+      {27, "[0,0,1,1,null,4]"},
+      {28, "[0,1]"},
+      {29, "[0,1,1]"},
+      {30, "[0,{\"buf\":4096},4096]"},
+      {31, "[0,{\"out\":0},{\"out\":0},{\"out\":0},{\"out\":0},{\"out\":0}]"},
+  };
+  std::string commands, order;
+  for (const char* thread : {"ui", "own"}) {
+    for (const auto& [slot, args] : slots) {
+      // The second round does not set the search text again.
+      const std::string name = std::string(thread) + std::to_string(slot);
+      commands += (commands.empty() ? "" : ",") + ("\"" + name + "\":{\"slot\":" + std::to_string(slot) +
+                                                   ",\"args\":" + args +
+                                                   (thread[0] == 'o' ? ",\"thread\":\"own\"" : "") + "}");
+      order += (order.empty() ? "" : ",") + ("\"" + name + "\"");
+    }
+  }
+  InstallProbe("probe-all", "{\"initCommands\":[" + order + "],\"commands\":{" + commands + "}}");
+  EnablePlugins({"probe-all"});
+  Program p;
+  ASSERT_TRUE(p.Start());
+  std::string log;
+  ASSERT_TRUE(WaitForLog("index-ready", 60000, &log)) << log;
+  const std::string calls = ReadAll(probe + L"\\calls.log");
+  const std::set<int> uiOnly = {10, 11, 12, 13, 14, 15, 16, 17, 18, 24, 25, 28, 29, 30, 31};
+  for (const auto& [slot, args] : slots) {
+    SCOPED_TRACE(slot);
+    const std::string ui = ActionLine(calls, "ui" + std::to_string(slot));
+    const std::string own = ActionLine(calls, "own" + std::to_string(slot));
+    ASSERT_NE(ui.find(" thread=ui -> "), std::string::npos) << calls.substr(0, 4000);
+    ASSERT_NE(own.find(" thread=own -> "), std::string::npos) << calls.substr(0, 4000);
+    if (slot != 23) EXPECT_GE(ActionResult(ui), -8) << ui.substr(0, 200);
+    if (uiOnly.count(slot)) EXPECT_EQ(ActionResult(own), -3) << own.substr(0, 200);
+  }
+  EXPECT_EQ(ActionResult(ActionLine(calls, "ui11")), 0);
+  EXPECT_EQ(ActionResult(ActionLine(calls, "ui12")), -1);
+  EXPECT_EQ(ActionResult(ActionLine(calls, "ui10")), -1);
+  EXPECT_EQ(ActionResult(ActionLine(calls, "ui21")), 0);
+  const std::string read = ActionLine(calls, "ui20");
+  EXPECT_EQ(ActionResult(read), 1048576);
+  EXPECT_TRUE(read.substr(read.find("out=[")) == "out=[\"" + big + "\"]") << read.substr(0, 200);
+  EXPECT_TRUE(ReadAll(probe + L"\\data\\big") == big);
+  // The text set in Init is the box's: the search after the index load runs
+  // it and finds some of the files, not all.
+  ASSERT_TRUE(WaitForLog("index-ready loaded files=", 20000, &log)) << log;
+  const int files = atoi(log.c_str() + log.find("index-ready loaded files=") + 25);
+  ASSERT_TRUE(WaitForLog("msg search-done count=", 20000, &log)) << log;
+  const int found = atoi(log.c_str() + log.rfind("msg search-done count=") + 22);
+  EXPECT_GT(found, 0) << log;
+  EXPECT_LT(found, files) << log;
+  PostMessageW(FindMain(p.Id()), 0x8000 + 1, 8003, 0);
+  EXPECT_EQ(p.Wait(20000), 0);
 }
 
 }  // namespace

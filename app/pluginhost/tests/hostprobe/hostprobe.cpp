@@ -5,7 +5,8 @@
 // many plug-ins. Every export call is one line of <folder>\calls.log, written
 // at once; <folder>\script.json says what the exports answer.
 //
-// The script's "commands" map an OnCommand command to an action:
+// The script's "initCommands" (a list of command names) run at the end of
+// Init. The script's "commands" map an OnCommand command to an action:
 //   {"slot": 20, "args": [...]}      calls host table slot 20
 //   {"ext": "config.get", "args": [...]}  looks the extension function up
 //                                    through slot 32 and calls it
@@ -320,6 +321,12 @@ __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostAp
   snprintf(buf, sizeof buf, "Init %s abi=%u size=%u -> %d", Handle(h).c_str(), api ? api->abi : 0u,
            api ? api->size : 0u, result);
   Log(buf);
+  // The script's "initCommands" run here, in order, as OnCommand runs them.
+  if (const picojson::value* list = Script("initCommands"); list && list->is<picojson::array>()) {
+    for (const picojson::value& c : list->get<picojson::array>()) {
+      if (c.is<std::string>()) Act(c.get<std::string>().c_str());
+    }
+  }
   return result;
 }
 
