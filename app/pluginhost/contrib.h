@@ -66,6 +66,9 @@ struct ZemAddedPluginMode {
   ZemPluginMode mode;
 };
 std::vector<ZemAddedPluginMode>& ZemAddedPluginModes();
+// Drops the modes whose plug-in is no longer in the registry; their
+// capsules lose the mode.
+void ZemAddedModesPrune();
 int ZemPluginModeCount();
 bool ZemPluginModeAt(int32_t flat, ZemPluginModeRef* out);
 bool ZemPluginModeGet(const ZemPluginModeRef& ref, ZemPluginMode* out);

@@ -60,6 +60,20 @@ std::vector<ZemAddedPluginMode>& ZemAddedPluginModes() {
   return *modes;
 }
 
+void ZemAddedModesPrune() {
+  std::vector<ZemAddedPluginMode>& modes = ZemAddedPluginModes();
+  std::vector<std::wstring> dropped;
+  std::vector<ZemAddedPluginMode> kept;
+  for (ZemAddedPluginMode& m : modes) {
+    if (ZemPluginFindById(m.owner))
+      kept.push_back(std::move(m));
+    else
+      dropped.push_back(L"p:" + m.owner + L":" + std::to_wstring(m.index));
+  }
+  modes = std::move(kept);
+  for (const std::wstring& id : dropped) ZemCapsulesDropMode(id);
+}
+
 int ZemPluginModeCount() {
   int n = 0;
   for (const ZemPluginRecord& r : Records()) {

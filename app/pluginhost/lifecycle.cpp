@@ -106,6 +106,7 @@ bool ZemPluginUninstall(int32_t index, std::wstring* error) {
   // no removal yet); a folder installed again under it starts disabled, as a
   // new one does.
   ZemPluginConfigCacheClear();
+  ZemAddedModesPrune();
   ZemPluginNotifyListChanged();
   ZemSaveConfig();
   return true;

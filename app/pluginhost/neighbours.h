@@ -4,6 +4,7 @@
 // window_model_shell.cpp). Tests link a recording fake instead.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "app/shell/start/activity.h"
 
@@ -12,6 +13,8 @@ struct HWND__;
 typedef HWND__* HWND;
 
 void ZemPluginDimsRebuild();
+// Capsules of a search mode that went away lose it (the search box's).
+void ZemCapsulesDropMode(const std::wstring& modeId);
 
 // The live window array and its 128 slot generations.
 int ZemPluginWindowCount();

@@ -33,5 +33,6 @@ void ZemPanelRect(ZemSearchWindow*, float*, float*, float*, float*) {}
 void ZemPanelInvalidate(ZemSearchWindow*) {}
 void ZemLayoutWindow() {}
 void ZemSearchBoxBlur() {}
+void ZemCapsulesDropMode(const std::wstring&) {}
 void* ZemPluginWindowResult(ZemSearchWindow*) { return nullptr; }
 bool ZemPluginCapsuleTagOf(const std::wstring&, ZemPluginTagTexts*) { return false; }

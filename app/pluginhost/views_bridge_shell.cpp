@@ -9,16 +9,16 @@
 #include "app/shell/commands/commands.h"
 #include "app/shell/program_utils.h"
 
-namespace {
-
 // The command dispatcher runs the shell's copy of the pending table.
-void Mirror() {
+void ZemPluginPendingMirror() {
   std::vector<ZemPluginMenuEntry>& entries = ZemPluginMenuEntries();
   entries.clear();
   for (const ZemPluginPendingCommand& c : ZemPluginPending())
     entries.push_back({c.pluginId, c.command, c.windowToken, c.fileIds, c.targetKind});
 }
 
+namespace {
+void Mirror() { ZemPluginPendingMirror(); }
 }  // namespace
 
 // ---- The command dispatcher (ids 10000 to 10199) ----

@@ -236,6 +236,7 @@ void ZemLayoutWindow() { g_windowCalls.push_back("layout " + Name(g_windows.cur)
 void ZemSearchBoxBlur() { g_windowCalls.push_back("blur " + Name(g_windows.cur)); }
 
 void* ZemPluginWindowResult(ZemSearchWindow* window) { return window; }
+void ZemCapsulesDropMode(const std::wstring& modeId) { FakeWindowCalls().push_back("drop-mode " + ZemWideToUtf8(modeId)); }
 // A text "@dim:value" reads as the capsule of that dimension.
 bool ZemPluginCapsuleTagOf(const std::wstring& text, ZemPluginTagTexts* out) {
   size_t colon = text.find(L':');

@@ -1,4 +1,5 @@
 // Switching plug-ins on and off, uninstalling them and the uninstall folder.
+#include "app/pluginhost/contrib.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
 
 #include "app/config/settings_files.h"
@@ -80,9 +81,16 @@ TEST_F(Lifecycle, UninstallMovesTheFolderAndTheOthersMoveUp) {
   CreateDirectoryW(trash.c_str(), nullptr);
   CreateDirectoryW((trash + L"\\x").c_str(), nullptr);
   WriteBytes(trash + L"\\x_1", "a file takes the name too");
+  ZemAddedPluginModes() = {{L"x", 10000, {}}, {L"a", 10000, {}}, {L"x", 10001, {}}};
   CallLog().clear();
+  FakeWindowCalls().clear();
   std::wstring error;
   ASSERT_TRUE(ZemPluginUninstall(1, &error)) << ZemWideToUtf8(error);
+  // Its run-time modes go, and capsules lose them.
+  ASSERT_EQ(ZemAddedPluginModes().size(), 1u);
+  EXPECT_EQ(ZemAddedPluginModes()[0].owner, L"a");
+  EXPECT_EQ(FakeWindowCalls(), (std::vector<std::string>{"drop-mode p:x:10000", "drop-mode p:x:10001"}));
+  ZemAddedPluginModes().clear();
   EXPECT_TRUE(ZemPathExists(trash + L"\\x_2\\manifest.json"));
   EXPECT_FALSE(ZemPathExists(plugins_ + L"\\x"));
   EXPECT_EQ(CallLogText(), "z:OnEvent 32 x:OnDisabled z:OnEvent 32");
