@@ -25,13 +25,14 @@ bool WaitForLog(const std::string& text, int ms, std::string* log) { return ZemE
 HWND FindMain(DWORD pid) { return ZemE2eFindMain(pid); }
 
 // plugins\<id>\ with the probe as <id>.dll, a manifest and a script.
-void InstallProbe(const std::string& id, const std::string& script) {
+void InstallProbe(const std::string& id, const std::string& script, const std::string& members = "") {
   std::wstring wid = ZemUtf8ToWide(id);
   CreateDirectoryW((Folder() + L"\\plugins").c_str(), nullptr);
   CreateDirectoryW(Plugin(wid).c_str(), nullptr);
   ASSERT_TRUE(CopyFileW((Dir() + L"\\hostprobe.dll").c_str(), (Plugin(wid) + L"\\" + wid + L".dll").c_str(), FALSE));
   ASSERT_TRUE(WriteAll(Plugin(wid) + L"\\manifest.json",
-                       "{\"标识\":\"" + id + "\",\"名称\":\"" + id + "\",\"接口版本\":4,\"动态库\":\"" + id + ".dll\"}"));
+                       "{\"标识\":\"" + id + "\",\"名称\":\"" + id + "\",\"接口版本\":4,\"动态库\":\"" + id + ".dll\"" +
+                           members + "}"));
   if (!script.empty()) {
     ASSERT_TRUE(WriteAll(Plugin(wid) + L"\\script.json", script));
   }
@@ -192,6 +193,56 @@ TEST(E2E, TheProbeCallsEverySlotFromInitAndItsSearchTextRuns) {
   EXPECT_GT(found, 0) << log;
   EXPECT_LT(found, files) << log;
   PostMessageW(FindMain(p.Id()), 0x8000 + 1, 8003, 0);
+  EXPECT_EQ(p.Wait(20000), 0);
+}
+
+// Two probes add file-menu items: a right click on a result row shows them
+// after the program's own, and choosing the last one (the second probe's,
+// by its order) reaches that probe's OnCommand with the row's file id.
+TEST(E2E, ARowsContextMenuShowsBothProbesItemsAndAChoiceReachesItsProbe) {
+  auto members = [](const std::string& item, int order) {
+    return ",\"能力\":[\"fileContextMenu\",\"statusBar\"],\"菜单\":[{\"标识\":\"" + item + "\",\"文字\":\"" + item +
+           "\",\"顺序\":" + std::to_string(order) + "}],\"状态栏\":[{\"标识\":\"st-" + item + "\",\"文字\":\"" + item + "\"}]";
+  };
+  InstallProbe("probe-a", "", members("a-item", 0));
+  InstallProbe("probe-b", "", members("b-item", 1));
+  EnablePlugins({"probe-a", "probe-b"});
+  Program p;
+  ASSERT_TRUE(p.Start());
+  std::string log;
+  ASSERT_TRUE(WaitForLog("index-ready loaded", 60000, &log)) << log;
+  ASSERT_TRUE(WaitForLog("msg search-done count=", 20000, &log)) << log;
+  HWND h = FindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
+  Sleep(300);
+  // A row well inside the list of every file.
+  PostMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(500, 260));
+  PostMessageW(h, WM_RBUTTONUP, 0, MAKELPARAM(500, 260));
+  HWND popup = nullptr;
+  for (int i = 0; i < 100 && !popup; ++i) {
+    Sleep(50);
+    popup = FindWindowW(L"ZEM_PopupMenu", nullptr);
+    if (popup && !IsWindowVisible(popup)) popup = nullptr;
+  }
+  ASSERT_NE(popup, nullptr) << ReadAll(ZemE2eLogPath());
+  // The keys go through the program's message loop to the open menu: up from
+  // nothing highlighted is the last entry.
+  PostMessageW(h, WM_KEYDOWN, VK_UP, 0);
+  PostMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
+  std::string calls;
+  for (int i = 0; i < 100 && calls.find("OnCommand") == std::string::npos; ++i) {
+    Sleep(50);
+    calls = ReadAll(Plugin(L"probe-b") + L"\\calls.log");
+  }
+  const size_t at = calls.find("OnCommand ");
+  ASSERT_NE(at, std::string::npos) << calls;
+  const std::string line = calls.substr(at, calls.find('\n', at) - at);
+  EXPECT_NE(line.find("command=\"b-item\" token=0 ids=["), std::string::npos) << line;
+  EXPECT_EQ(line.find("ids=[]"), std::string::npos) << line;
+  EXPECT_NE(line.find("] kind=1"), std::string::npos) << line;
+  EXPECT_EQ(ReadAll(Plugin(L"probe-a") + L"\\calls.log").find("OnCommand"), std::string::npos);
+  PostMessageW(h, 0x8000 + 1, 8003, 0);
   EXPECT_EQ(p.Wait(20000), 0);
 }
 
