@@ -7,6 +7,8 @@
 #include "app/preview/input/lightbox.h"
 #include "app/preview/input/pane_mouse.h"
 #include "app/preview/loaders/page_loader.h"
+#include "app/preview/media/backend/media_backend.h"
+#include "app/preview/media/player.h"
 #include "app/preview/loaders/text_reader.h"
 #include "app/preview/preview.h"
 #include "app/searchbox/box/search_box.h"
@@ -227,6 +229,8 @@ void ZemInstallProgramRoutes() {
   r.lightboxActive = [](HWND) { return ZemLightboxIsOpen(); };
   r.lightboxInput = ZemLightboxInput;
   r.viewerClickPair = ZemLightboxClosingClickPair;
+  r.mediaVolumeStep = [](int direction) { ZemMediaStepVolume(ZemSearchWindow::Cur(), direction); };
+  r.deactivated = [](HWND hwnd) { ZemMediaSuspend(ZemSearchWindow::FromHwnd(hwnd)); };
   r.imageZoom = ZemPreviewZoomStep;
   r.scrollText = ZemPreviewScroll;
   ZemSetInputRoutes(r);
@@ -241,12 +245,18 @@ void ZemInstallProgramRoutes() {
   // The lightbox over the window's areas (notices go over it); timer 19 steps the chart's highlight.
   ZemWindowHooks lightbox;
   lightbox.paintOver = ZemLightboxPaintOver;
-  lightbox.timer = [](HWND hwnd, UINT_PTR id) { return ZemGroupChartTimer(hwnd, id); };
+  lightbox.timer = [](HWND hwnd, UINT_PTR id) { return ZemGroupChartTimer(hwnd, id) || ZemMediaTimer(hwnd, id); };
   ZemAddWindowHooks(lightbox);
   ZemInstallControlsHost();
-  // A destroyed window's preview block goes with it (its page bitmaps, lines and Markdown view).
+  // A destroyed window's preview block goes with it (its page bitmaps, lines,
+  // Markdown view and media player); after the main window's, Media Foundation ends.
   ZemWindowHooks preview;
-  preview.destroyed = [](HWND) { ZemPreviewForget(ZemSearchWindow::Cur()); };
+  preview.destroyed = [](HWND) {
+    ZemSearchWindow* w = ZemSearchWindow::Cur();
+    const bool main = w && w == ZemSearchWindow::Main();
+    ZemPreviewForget(w);
+    if (main) ZemMediaFoundationShutdown();
+  };
   ZemAddWindowHooks(preview);
   ZemPopupMenuRegisterClass();
 }

@@ -31,7 +31,7 @@ bool ZemListBoxSelecting();
 void ZemPanelCloseCur();
 
 // ---- Preview: media player ----
-void ZemMediaOpen(ZemSearchWindow* window, int32_t fileId, const std::wstring& path);
+void ZemPreviewMediaOpen(ZemSearchWindow* window, int32_t fileId, const std::wstring& path);
 void ZemMediaStop();
 // The window's player holds this file.
 bool ZemMediaHolds(ZemSearchWindow* window, int32_t fileId);

@@ -34,7 +34,7 @@ bool ZemPluginPreviewRequest(int32_t, int32_t, uint64_t) { return false; }
 uint64_t ZemCurrentWindowToken() { return 0; }
 bool ZemListBoxSelecting() { return false; }
 void ZemPanelCloseCur() {}
-void ZemMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) {}
+void ZemPreviewMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) {}
 void ZemMediaStop() {}
 bool ZemMediaHolds(ZemSearchWindow*, int32_t) { return false; }
 int32_t ZemRowFileId(int32_t row) { return row; }

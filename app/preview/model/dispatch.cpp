@@ -166,7 +166,7 @@ void ZemPreviewRequest() {
     p->renderAsMarkdown = size <= kMarkdownMax && ZemIsMarkdownExt(name);
     ZemTextRequest(id, path, size, true, 0);
   } else if (ZemIsMediaExt(name)) {
-    ZemMediaOpen(w, id, path);
+    ZemPreviewMediaOpen(w, id, path);
   }
   // 10.
   w->Invalidate();

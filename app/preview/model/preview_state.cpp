@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "app/preview/markdown/md_view.h"
+#include "app/preview/media/player.h"
 #include "app/shell/model/search_window.h"
 
 namespace {
@@ -31,5 +32,6 @@ void ZemPreviewForget(const ZemSearchWindow* w) {
   for (ZemPageSlot& s : p->pages) ZemBitmapRelease(s.bitmap);
   ZemBitmapRelease(p->pluginPictureBitmap);
   ZemMdViewDestroy(p->markdownView);
+  ZemMediaPlayerFree(p->mediaPlayer);
   Blocks().erase(it);
 }

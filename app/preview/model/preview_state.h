@@ -12,6 +12,7 @@
 
 struct ZemSearchWindow;
 struct ZemMdView;
+struct ZemMediaPlayer;
 
 struct ZemPageSlot {
   ZemBitmap* bitmap = nullptr;
@@ -58,6 +59,11 @@ struct ZemPreviewState {
   ZemBitmap* pluginPictureBitmap = nullptr;
   ZemRenderTarget* pluginPictureBitmapTarget = nullptr;
   bool panelOpen = false;
+
+  // ---- Media player and its full view ----
+  ZemMediaPlayer* mediaPlayer = nullptr;
+  bool mediaFullView = false;
+  ZemRect fullVideoRect{}, fullPlayRect{}, fullSeekRect{}, fullMuteRect{}, fullCloseRect{};
 
   // ---- Lightbox ----
   bool lightboxOpen = false;

@@ -1,12 +1,22 @@
 // The program's answers for the preview's neighbours until they land (the
 // plug-in host answers its own): no box selection, no plug-in answers or
-// panels, no media player. The window token comes from the program's own stand-ins.
+// panels. The window token comes from the program's own stand-ins; the pane's
+// media calls reach the current window's player.
+#include "app/preview/media/player.h"
 #include "app/preview/neighbours.h"
+#include "app/shell/model/search_window.h"
 
 bool ZemListBoxSelecting() { return false; }
 void ZemPanelCloseCur() {}
-void ZemMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) {}
-void ZemMediaStop() {}
-bool ZemMediaHolds(ZemSearchWindow*, int32_t) { return false; }
 void ZemPanelPaint() {}
 void ZemPaintMediaPreview(ZemSearchWindow*, float, float, float, const ZemRect&) {}
+
+// ---- The media player of the current window ----
+void ZemPreviewMediaOpen(ZemSearchWindow* window, int32_t fileId, const std::wstring& path) {
+  ZemMediaOpen(window, fileId, path);
+}
+void ZemMediaStop() { ZemMediaStop(ZemSearchWindow::Cur()); }
+bool ZemMediaHolds(ZemSearchWindow* window, int32_t fileId) {
+  const ZemMediaPlayer* p = ZemMediaPlayerOf(window);
+  return p && fileId >= 0 && p->fileId == fileId;
+}

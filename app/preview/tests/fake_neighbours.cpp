@@ -34,7 +34,7 @@ bool ZemListBoxSelecting() { return Fakes().boxSelecting; }
 
 // ---- Later pieces of the pane ----
 void ZemPanelCloseCur() { Call("ZemPanelCloseCur"); }
-void ZemMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) { Call("ZemMediaOpen"); }
+void ZemPreviewMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) { Call("ZemMediaOpen"); }
 void ZemMediaStop() { Call("ZemMediaStop"); }
 bool ZemMediaHolds(ZemSearchWindow*, int32_t) { return false; }
 void ZemPanelPaint() { Call("ZemPanelPaint"); }

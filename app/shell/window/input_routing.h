@@ -18,6 +18,8 @@ struct ZemInputRoutes {
   LRESULT (*guideInput)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
   // A menu or a dialog of the window is open: losing the focus does not dismiss it.
   bool (*keepOnFocusLoss)(HWND hwnd) = nullptr;
+  // The window lost activation (WM_ACTIVATE with WA_INACTIVE).
+  void (*deactivated)(HWND hwnd) = nullptr;
   // Layers of the preview and the search box that take every input message
   // while active: the image viewer, the media overlay, the search-mode dialog
   // (which gets presses as client points, and places its edit box's IME window).

@@ -534,6 +534,7 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         const ZemInputRoutes& routes = ZemInputRoutesInstalled();
+        if (routes.deactivated) routes.deactivated(hwnd);
         if (w->focusLossBehaviour == 1 && !(routes.keepOnFocusLoss && routes.keepOnFocusLoss(hwnd)))
           ZemDismissWindow(hwnd);
       } else if (w->appearPosition != 0 && !IsIconic(hwnd) && !IsZoomed(hwnd)) {
