@@ -2,7 +2,10 @@
 // the views' headers, whose key-modifier record differs from the controls').
 #include "app/searchbox/box/search_box.h"
 #include "app/shell/model/search_window.h"
+#include "app/shell/guide/guide.h"
 #include "app/shell/scale.h"
+#include "app/shell/window/backdrop.h"
+#include "app/ui/dialogs/dialogs.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/main_window.h"
 #include "app/ui/controls/edit_box.h"
@@ -40,6 +43,39 @@ bool NoticeTimer(HWND hwnd, UINT_PTR id) {
   return true;
 }
 
+// The blurred, dimmed snapshot behind an open question or input dialog, over
+// the window's areas.
+void PaintBackdrop(HWND) {
+  ZemSearchWindow* w = Cur();
+  if (!w || !ZemBackdropShown() || !ZemFramePaintBegin()) return;
+  ZemDrawWindow dw;
+  const bool drawn = ZemCurrentDrawWindow(&dw) && dw.resources->drawingSurface;
+  if (drawn) ZemBackdropPaint(dw.resources->drawingSurface, w->layout.clientWidth, w->layout.clientHeight);
+  ZemFramePaintEnd(drawn ? ZemRect{0, 0, w->layout.clientWidth, w->layout.clientHeight} : ZemRect{0, 0, 0, 0});
+}
+
+// The first-run guide over the window's areas, under the notices.
+void PaintGuide(HWND hwnd) {
+  ZemSearchWindow* w = Cur();
+  if (!w || !ZemGuideActive(hwnd) || !ZemFramePaintBegin()) return;
+  ZemDrawWindow dw;
+  const bool drawn = ZemCurrentDrawWindow(&dw) && dw.resources->drawingSurface;
+  if (drawn) ZemGuidePaint(dw.resources->drawingSurface, w->layout.clientWidth, w->layout.clientHeight);
+  ZemFramePaintEnd(drawn ? ZemRect{0, 0, w->layout.clientWidth, w->layout.clientHeight} : ZemRect{0, 0, 0, 0});
+}
+
+// Timer 15 starts the guide once, 800 ms after the main window; timer 14
+// animates it while it runs.
+bool GuideTimer(HWND hwnd, UINT_PTR id) {
+  if (id == kZemGuideStartTimerId) {
+    ZemGuideMaybeStart(hwnd);
+    return true;
+  }
+  if (id != kZemGuideTimerId) return false;
+  if (!ZemGuideTick()) KillTimer(hwnd, id);
+  return true;
+}
+
 }  // namespace
 
 void ZemInstallControlsHost() {
@@ -70,6 +106,17 @@ void ZemInstallControlsHost() {
   };
   c.inputOpening = [] { ZemSearchBoxFocus(false); };
   ZemSetControlsHost(c);
+
+  // Painted in this order over the window's areas.
+  ZemSetBackdropOwnerTest(ZemIsModalDialogWindow);
+  ZemWindowHooks backdrop;
+  backdrop.paintOver = PaintBackdrop;
+  ZemAddWindowHooks(backdrop);
+
+  ZemWindowHooks guide;
+  guide.paintOver = PaintGuide;
+  guide.timer = GuideTimer;
+  ZemAddWindowHooks(guide);
 
   ZemWindowHooks notices;
   notices.paintOver = PaintNotices;

@@ -17,6 +17,7 @@
 #include "app/searchbox/modes/mode_dialog.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/shell/bridge/submission.h"
+#include "app/shell/guide/guide.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/scale.h"
 #include "app/shell/start/debug_switches.h"
@@ -127,6 +128,10 @@ void ZemInstallControlsHost();  // program_controls.cpp
 void ZemInstallProgramRoutes() {
   ZemInputRoutes r;
   r.askDialogOpen = ZemAskDialogRunning;
+  r.guideActive = ZemGuideActive;
+  r.guideInput = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ZemGuideOnInput(hwnd, message, wParam, lParam);
+  };
   r.keepOnFocusLoss = [](HWND hwnd) {
     return ZemPopupMenuWindow() != nullptr || ZemAskDialogRunning() || ZemIsModalDialogWindow(hwnd) ||
            ZemModeDlgIsOpen();

@@ -23,7 +23,6 @@ HDC g_frameDc = nullptr;
 
 // ---- Commands: neighbours of the dispatcher not built yet ----
 void ZemUrlTargetChosen(int) {}
-void ZemGuideStart() {}
 bool ZemRenameBoxCommand(int) { return false; }
 
 // ---- Links ----

@@ -92,6 +92,17 @@ struct ZemWindowLayout {
 // The search box's own state (app/searchbox), made by the box on first use.
 struct ZemSearchBoxState;
 
+// The first-run guide over the window (app/shell/guide).
+struct ZemGuideState {
+  bool active = false;
+  int position = 0;
+  int count = 0;
+  int steps[10] = {};  // indexes into the guide's step table
+  double stepStart = 0;  // tick count (ms) of the step's start
+  int pressed = 0;
+  int hovered = 0;
+};
+
 // The settings it shares with its profile (name, hot key, view, match
 // options, language, ...) come from ZemWindowState.
 struct ZemSearchWindow : ZemWindowState {
@@ -108,6 +119,7 @@ struct ZemSearchWindow : ZemWindowState {
   int32_t failedFrames = 0;
   ZemWindowLayout layout;
   std::shared_ptr<ZemSearchBoxState> searchBox;
+  ZemGuideState guide;
 
   // ---- Engine result and search state ----
   zem_result* result = nullptr;

@@ -7,6 +7,8 @@
 //   ZEM_DEBUG_SNAPSHOT=<file.png>  saves the main window's pixels once the
 //                          index is ready and the first search has finished.
 //   ZEM_DEBUG_NO_DRAWING=1 makes the drawing back end fail to start.
+//   ZEM_DEBUG_NO_GUIDE=1   keeps the first-run guide from starting by itself
+//                          (end-to-end tests that type into the window).
 //   ZEM_NOELEVATE          (not a debug switch) skips the elevated relaunch.
 #pragma once
 #include <string>

@@ -1,5 +1,7 @@
 #include "app/shell/window/main_window.h"
 
+#include "app/shell/window/backdrop.h"
+
 #include "app/shell/win32.h"
 #include <windowsx.h>
 
@@ -190,6 +192,7 @@ void OnPaint(HWND hwnd, ZemSearchWindow* w) {
   ZemSetActivityMarker(L"paint:layout");
   ZemLayoutWindow();
   ZemSetActivityMarker(L"paint:draw");
+  ZemBackdropDecide(hwnd);
   RECT rc;
   GetClientRect(hwnd, &rc);
   int32_t code = -1;
@@ -214,6 +217,7 @@ void OnPaint(HWND hwnd, ZemSearchWindow* w) {
     }
     if (mem) DeleteDC(mem);
   }
+  if (ran && code != 0) ZemBackdropRelease();
   if (ran && ZemFrameEndNeedsRecreate(w, code)) {
     if (g_surface.recreate) g_surface.recreate(hwnd);
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -349,7 +353,10 @@ void OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
       ZemRefreshTick();
       break;
     case kTimerGuideStart:
+      // Once: the guide's hook decides whether it starts.
       KillTimer(hwnd, kTimerGuideStart);
+      for (const ZemWindowHooks& h : WindowHooks())
+        if (h.timer && h.timer(hwnd, id)) break;
       break;
     case kTimerEngineJobs:
       ZemRunQueuedEngineJobs();

@@ -49,7 +49,7 @@ ln -sfn "$dir" "$e2e/drive_c/e2e/$case_name"
 zem_wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'zem_wineserver -k 2>/dev/null || true' EXIT
 zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d floppy /f >/dev/null 2>&1
-# The goldens are GDI+ pictures.
-export ZEM_DEBUG_DRAWING=gdiplus
+# The goldens are GDI+ pictures. The first-run guide would take the typing.
+export ZEM_DEBUG_DRAWING=gdiplus ZEM_DEBUG_NO_GUIDE=1
 export ZEM_E2E_DIR="C:\\e2e\\$case_name"
 zem_wine "C:\\e2e\\$case_name\\$(basename "$driver")" --gtest_filter="$filter"
