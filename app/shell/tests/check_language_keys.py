@@ -23,7 +23,7 @@ def code_keys(root):
             with open(path, encoding="utf-8") as f:
                 for n, line in enumerate(f, 1):
                     for key in KEY.findall(line):
-                        if key.split(".")[0] and not key.endswith((".json", ".txt", ".dat", ".css")):
+                        if key.split(".")[0] and not key.endswith((".json", ".txt", ".dat", ".css", ".md")):
                             keys.setdefault(key, "%s:%d" % (os.path.relpath(path, root), n))
     return keys
 
