@@ -157,6 +157,63 @@ TEST(E2E, AtAndACustomModesNameTypedIntoTheBoxSearchesWithItsTemplate) {
   EXPECT_EQ(Exit(p, h), 0);
 }
 
+// Closing the main window hides it; the tray's exit shuts the program down
+// in its order and saves the index once.
+TEST(E2E, ClosingHidesTheMainWindowAndTheTrayExitShutsDownInOrder) {
+  std::string log;
+  Program p;
+  ASSERT_TRUE(p.Start(L""));
+  ASSERT_TRUE(WaitForLog("index-ready", kStartMs, &log)) << log;
+  HWND h = FindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  ASSERT_GT(WaitSearchesDone(10000), 0) << ReadAll(LogPath());
+  PostMessageW(h, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && IsWindowVisible(h); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindowVisible(h));
+  EXPECT_TRUE(IsWindow(h));
+  EXPECT_EQ(p.Wait(300), -1) << "the program ended on WM_CLOSE";
+  EXPECT_EQ(Exit(p, h), 0);
+  log = ReadAll(LogPath());
+  size_t at = 0;
+  for (const char* step : {"marker shutdown:windows", "marker shutdown:hotkeys", "marker shutdown:tray",
+                           "marker shutdown:hook", "marker shutdown:config", "marker plugin-shutdown",
+                           "marker shutdown:index", "index-save ok", "marker shutdown:result",
+                           "marker shutdown:resources", "marker shutdown:engine"}) {
+    const size_t next = log.find(step, at);
+    ASSERT_NE(next, std::string::npos) << step << "\n" << log;
+    at = next;
+  }
+  EXPECT_EQ(CountInLog("index-save ok"), 1);
+}
+
+// On a first start the guide comes up by itself and takes the typing until
+// Escape ends it; Escape does not store the dismissal.
+TEST(E2E, TheFirstRunGuideTakesTheKeysUntilEscape) {
+  std::string log;
+  Program p;
+  ASSERT_TRUE(p.Start(L"", {L"ZEM_DEBUG_NO_GUIDE="}));
+  ASSERT_TRUE(WaitForLog("index-ready", kStartMs, &log)) << log;
+  HWND h = FindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  ASSERT_GT(WaitSearchesDone(10000), 0) << ReadAll(LogPath());
+  ASSERT_TRUE(WaitForLog("guide start steps=", 10000, &log)) << log;
+  const int submitted = CountInLog("search-submit");
+  Type(h, L"x");
+  PostMessageW(h, WM_KEYDOWN, VK_RIGHT, 0);
+  ZemPumpMessages(600);
+  EXPECT_EQ(CountInLog("search-submit"), submitted) << ReadAll(LogPath());
+  PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 0);
+  ZemPumpMessages(300);
+  Type(h, L"x");
+  for (int i = 0; i < 100 && CountInLog("search-submit") == submitted; ++i) Sleep(50);
+  EXPECT_GT(CountInLog("search-submit"), submitted) << ReadAll(LogPath());
+  EXPECT_EQ(Exit(p, h), 0);
+  const std::string config = ReadAll(Folder() + L"\\Config\\zem_config.json");
+  EXPECT_NE(config.find("\"\xE6\x96\xB0\xE6\x89\x8B\xE5\xBC\x95\xE5\xAF\xBC\xE4\xB8\x8D\xE5\x86\x8D\xE6\x8F\x90\xE7\xA4\xBA\": false"),
+            std::string::npos)
+      << config;  // "新手引导不再提示": false
+}
+
 TEST(E2E, ASecondStartHandsItsLinkOverOrActivatesTheFirst) {
   std::string log;
   Program first;
