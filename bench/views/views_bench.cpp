@@ -156,10 +156,15 @@ int main(int argc, char** argv) {
   if (fingerprint < 0 || !ZemResultIsAggregate()) {
     std::printf("the grouped query failed (fingerprint %d)\n", fingerprint);
   } else {
+    // The refresh builds the chart data too while the preview pane is open.
+    w->previewVisible = false;
     Figure refresh = Time(runs, [&] { ZemAggregateRefresh(); });
     const int32_t groups = w->listView.aggregate.groupCount;
-    Line("group tree: refresh and build", refresh, "ms", 1,
+    Line("group tree: refresh and build (preview closed)", refresh, "ms", 1,
          std::to_string(groups) + " groups (the query itself " + std::to_string(int(queryMs)) + " ms)");
+    w->previewVisible = true;
+    Figure withChart = Time(std::min(runs, 2), [&] { ZemAggregateRefresh(); });
+    Line("group tree: refresh with the preview open (chart data)", withChart, "ms", 1, "");
     const int lookups = 100000;
     ZemGroupRowInfo info;
     Figure lookup = Time(runs, [&] {

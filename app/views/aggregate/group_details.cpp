@@ -163,17 +163,64 @@ int64_t ZemGroupMembersSize(zem_result* r, int32_t g) {
   return sum;
 }
 
+namespace {
+
+// What a group's size is read from, found once per result: the group sums,
+// the fourth group statistic, and the SQL rows' SUM(Size) columns (only when
+// there is one SQL row per group).
+struct GroupSizeSources {
+  zem_result* result = nullptr;
+  bool stats = false;
+  std::vector<std::pair<int32_t, int32_t>> sumColumns;  // (column, type)
+};
+
+GroupSizeSources SizeSources(ZemSearchWindow* w) {
+  GroupSizeSources s;
+  s.result = w->result;
+  zem_result* r = w->result;
+  s.stats = E().result_GetSQLGroupStatCount(r) > 3;
+  if (E().result_GetSQLRowCount(r) != w->listView.aggregate.groupCount) return s;
+  const int32_t fields = E().result_GetSQLFieldCount(r);
+  for (int32_t c = 0; c < fields; ++c) {
+    const int32_t type = E().result_GetSQLFieldType(r, c);
+    if ((type == 2 || type == 3) && Folded(E().result_GetSQLFieldName(r, c)) == "SUM(SIZE)") s.sumColumns.push_back({c, type});
+  }
+  return s;
+}
+
+// The group's SUM, else its fourth statistic; a positive SUM(Size) cell
+// (the last one) wins; else the members' own sizes.
+int64_t SizeOf(const GroupSizeSources& s, int32_t g) {
+  zem_result* r = s.result;
+  int64_t v = E().result_GetSQLGroupSum(r, g);
+  if (v <= 0 && s.stats) v = E().result_GetSQLGroupStat(r, g, 3);
+  int64_t cell = 0;
+  for (const auto& [c, type] : s.sumColumns) {
+    const int64_t x = type == 3 ? E().result_GetSQLInt64Value(r, c, g) : E().result_GetSQLIntValue(r, c, g);
+    if (x > 0) cell = x;
+  }
+  if (cell > 0) v = cell;
+  if (v <= 0) v = ZemGroupMembersSize(r, g);
+  return v < 1 ? 0 : v;
+}
+
+}  // namespace
+
 int64_t ZemGroupSize(int32_t g) {
   ZemSearchWindow* w = Win();
   if (!w || !w->result) return 0;
-  zem_result* r = w->result;
-  int64_t v = E().result_GetSQLGroupSum(r, g);
-  if (v <= 0 && E().result_GetSQLGroupStatCount(r) > 3) v = E().result_GetSQLGroupStat(r, g, 3);
-  int64_t m, c, a, sum;
-  ZemGroupRowTimes(g, &m, &c, &a, &sum);
-  if (sum > 0) v = sum;
-  if (v <= 0) v = ZemGroupMembersSize(r, g);
-  return v < 1 ? 0 : v;
+  return SizeOf(SizeSources(w), g);
+}
+
+std::vector<int64_t> ZemGroupSizes() {
+  std::vector<int64_t> out;
+  ZemSearchWindow* w = Win();
+  if (!w || !w->result) return out;
+  const GroupSizeSources s = SizeSources(w);
+  const int32_t n = std::max(w->listView.aggregate.groupCount, 0);
+  out.resize(static_cast<size_t>(n));
+  for (int32_t g = 0; g < n; ++g) out[static_cast<size_t>(g)] = SizeOf(s, g);
+  return out;
 }
 
 bool ZemParseKeyDate(const std::wstring& text, int64_t* ms) {

@@ -55,9 +55,14 @@ void ZemGroupSort(int32_t kind, bool ascending) {
   for (int32_t k : a.groupEntryIndex)
     if (k < 0) return;
   std::vector<std::pair<int32_t, int32_t>> kept = KeptSelection(w);
-  std::vector<int64_t> value(static_cast<size_t>(a.groupCount));
-  for (int32_t g = 0; g < a.groupCount; ++g)
-    value[static_cast<size_t>(g)] = kind == 2 ? ZemGroupSize(g) : ZemGroupMemberCount(g);
+  std::vector<int64_t> value;
+  if (kind == 2) {
+    value = ZemGroupSizes();
+  } else {
+    value.resize(static_cast<size_t>(a.groupCount));
+    for (int32_t g = 0; g < a.groupCount; ++g) value[static_cast<size_t>(g)] = ZemGroupMemberCount(g);
+  }
+  if (static_cast<int32_t>(value.size()) != a.groupCount) return;
   std::vector<int32_t> order(static_cast<size_t>(a.groupCount));
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {

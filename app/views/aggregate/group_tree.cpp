@@ -2,6 +2,7 @@
 // group, running first rows), the look-ups by binary search, expanding and
 // collapsing groups, and the rebuild that carries the selection over.
 #include <algorithm>
+#include <cwchar>
 
 #include "app/shell/model/search_window.h"
 #include "app/views/list/engine_calls.h"
@@ -58,10 +59,17 @@ void ZemGroupTreeBuild(bool keepOrder) {
   a.groupTreeRowCount = 0;
   if (a.aggregate && w->result && a.groupCount > 0) {
     a.groupRows.reserve(order.size());
+    // The open groups as numbers, once: the keys are their decimal texts.
+    std::vector<int32_t> open;
+    for (const std::wstring& key : a.expandedGroupKeys)
+      if (std::to_wstring(static_cast<int32_t>(std::wcstol(key.c_str(), nullptr, 10))) == key)
+        open.push_back(static_cast<int32_t>(std::wcstol(key.c_str(), nullptr, 10)));
+    std::sort(open.begin(), open.end());
     int64_t running = 0;
     for (int32_t g : order) {
       int32_t members = 0;
-      if (ZemGroupIsExpanded(g)) members = std::max(E().result_GetSQLGroupMemberCount(w->result, g), 0);
+      if (std::binary_search(open.begin(), open.end(), g))
+        members = std::max(E().result_GetSQLGroupMemberCount(w->result, g), 0);
       a.groupRows.push_back({g, static_cast<int32_t>(running), members, members + 1});
       running += static_cast<int64_t>(members) + 1;
       if (running > kZemTreeRowLimit) {

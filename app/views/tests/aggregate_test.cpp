@@ -179,6 +179,32 @@ TEST_F(Aggregate, LocalSortIsStableAndKeepsTheSelection) {
   EXPECT_EQ(order(), (std::vector<int32_t>{0, 1}));
 }
 
+// A group's size: its SUM, else its fourth statistic, a positive SUM(Size)
+// cell over both, else its members' sizes. The size sort reads the same
+// sources and looks for the SUM(Size) column once, not once per group.
+TEST_F(Aggregate, GroupSizesFromEachSourceAndTheSortFindsTheColumnOnce) {
+  Groups({1, 1, 1, 2});
+  fake_.groups[0].sum = 50;
+  fake_.statCount = 4;
+  fake_.groups[1].stats = {0, 0, 0, 70};
+  FakeResult::Column cells;
+  cells.name = "sum( size )";
+  cells.ints = {0, 0, 500, 0};
+  fake_.columns = {cells};
+  fake_.sqlRows = 4;
+  fake_.sizes[400] = 7;
+  fake_.sizes[401] = 8;
+  const std::vector<int64_t> sizes = ZemGroupSizes();
+  EXPECT_EQ(sizes, (std::vector<int64_t>{50, 70, 500, 15}));
+  for (int32_t g = 0; g < 4; ++g) EXPECT_EQ(ZemGroupSize(g), sizes[static_cast<size_t>(g)]) << g;
+  EngineCallCounts().clear();
+  ZemGroupSort(2, false);
+  EXPECT_EQ(Calls("result_GetSQLFieldName"), 1);
+  std::vector<int32_t> order;
+  for (const ZemGroupRow& e : w_->listView.aggregate.groupRows) order.push_back(e.group);
+  EXPECT_EQ(order, (std::vector<int32_t>{2, 1, 0, 3}));
+}
+
 TEST_F(Aggregate, KeyDates) {
   struct Case {
     std::wstring text;

@@ -171,7 +171,10 @@ int RowCount(zem_result*) { return g_fake->sqlRows; }
 FakeResult::Column* C(int c) {
   return c >= 0 && c < static_cast<int>(g_fake->columns.size()) ? &g_fake->columns[static_cast<size_t>(c)] : nullptr;
 }
-const char* FieldName(zem_result*, int c) { return C(c) ? Text(C(c)->name) : nullptr; }
+const char* FieldName(zem_result*, int c) {
+  Count("result_GetSQLFieldName");
+  return C(c) ? Text(C(c)->name) : nullptr;
+}
 int FieldType(zem_result*, int c) { return C(c) ? C(c)->type : 0; }
 const char* TextValue(zem_result*, int c, int r) {
   return C(c) && r >= 0 && r < static_cast<int>(C(c)->texts.size()) ? Text(C(c)->texts[static_cast<size_t>(r)]) : nullptr;
