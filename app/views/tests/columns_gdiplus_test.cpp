@@ -12,6 +12,7 @@
 #include "app/ui/skin/palette.h"
 #include "app/views/tests/fake_result.h"
 #include "app/views/tests/fake_neighbours.h"
+#include "app/views/tests/surface_image.h"
 #include "app/views/views.h"
 
 void ZemSetEngine(zem_engine* engine);
@@ -70,14 +71,8 @@ TEST(ColumnsGdiPlus, ColumnMenuOfTheListSet) {
   ZemListColumnMenu(20, 20);
   ASSERT_NE(ZemPopupMenuWindow(), nullptr);
   RedrawWindow(ZemPopupMenuWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  int width = 0, height = 0;
-  const uint32_t* p = ZemGdiSurfacePixels(ZemPopupMenuViewForTests().target, &width, &height);
-  ASSERT_NE(p, nullptr);
   ZemImage img;
-  img.width = width;
-  img.height = height;
-  img.pixels.assign(p, p + static_cast<size_t>(width) * height);
-  for (uint32_t& px : img.pixels) px |= 0xff000000u;
+  ASSERT_TRUE(ZemSurfaceImage(ZemPopupMenuViewForTests().target, &img));
   EXPECT_TRUE(ZemMatchesGolden(img, "column-menu-gdiplus"));
 
   ZemPopupMenuClose();

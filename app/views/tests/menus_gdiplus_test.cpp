@@ -12,6 +12,7 @@
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/tests/fake_result.h"
+#include "app/views/tests/surface_image.h"
 #include "app/views/tests/views_fixture.h"
 
 void ZemSetEngine(zem_engine* engine);
@@ -78,15 +79,8 @@ class MenusGdiPlus : public ViewsTest {
   bool Matches(const char* name) {
     if (!ZemPopupMenuWindow()) return false;
     RedrawWindow(ZemPopupMenuWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    int width = 0, height = 0;
-    const uint32_t* p = ZemGdiSurfacePixels(ZemPopupMenuViewForTests().target, &width, &height);
-    if (!p) return false;
     ZemImage img;
-    img.width = width;
-    img.height = height;
-    img.pixels.assign(p, p + static_cast<size_t>(width) * height);
-    for (uint32_t& px : img.pixels) px |= 0xff000000u;
-    return ZemMatchesGolden(img, name);
+    return ZemSurfaceImage(ZemPopupMenuViewForTests().target, &img) && ZemMatchesGolden(img, name);
   }
   FakeResult fake_;
 };

@@ -18,6 +18,7 @@
 #include "app/views/frame/frame_draw.h"
 #include "app/views/frame/frame_state.h"
 #include "app/views/frame/tests/fake_neighbours.h"
+#include "app/views/tests/surface_image.h"
 
 void FrameTestLayout(ZemSearchWindow* w, float width, float height);
 std::vector<ZemMenuItem> ZemSearchSourceMenuItems(int index);
@@ -43,6 +44,16 @@ ZemSidebarItem Item(const std::wstring& title, const std::wstring& glyph, int ca
   i.capacity = capacity;
   i.badge = badge;
   return i;
+}
+
+// Two plug-in status items, "同步 OK" and "翻译".
+void TwoStatusItems() {
+  Fake().statusCapability = true;
+  for (const wchar_t* text : {L"同步 OK", L"翻译"}) {
+    ZemStatusItem s;
+    s.text = text;
+    Fake().statusItems.push_back(s);
+  }
 }
 
 class FrameGdiPlus : public ::testing::Test {
@@ -103,15 +114,8 @@ class FrameGdiPlus : public ::testing::Test {
     ZemActiveOps->EndDraw(t);
   }
   bool Matches(const char* name) {
-    int width = 0, height = 0;
-    const uint32_t* p = ZemGdiSurfacePixels(g_res.drawingSurface, &width, &height);
-    if (!p) return false;
     ZemImage img;
-    img.width = width;
-    img.height = height;
-    img.pixels.assign(p, p + static_cast<size_t>(width) * height);
-    for (uint32_t& px : img.pixels) px |= 0xff000000u;
-    return ZemMatchesGolden(img, name);
+    return ZemSurfaceImage(g_res.drawingSurface, &img) && ZemMatchesGolden(img, name);
   }
   ZemSearchWindow* w = nullptr;
 };
@@ -122,12 +126,7 @@ TEST_F(FrameGdiPlus, WideWindowWithSidebarAndStatusItems) {
   w->topmost = true;
   Fake().selected = 1234;
   Fake().categories = {L"文档", L"图片"};
-  Fake().statusCapability = true;
-  for (const wchar_t* text : {L"同步 OK", L"翻译"}) {
-    ZemStatusItem s;
-    s.text = text;
-    Fake().statusItems.push_back(s);
-  }
+  TwoStatusItems();
   ZemSidebarGroup drives;
   drives.id = L"drives";
   drives.title = L"驱动器";
@@ -174,12 +173,7 @@ TEST_F(FrameGdiPlus, StatusItemDraggedAndASidebarDropTarget) {
   w->statusText = L"共 86 项";
   Fake().queryState = 0;
   Fake().queryText = L"Size > 10485760";
-  Fake().statusCapability = true;
-  for (const wchar_t* text : {L"同步 OK", L"翻译"}) {
-    ZemStatusItem s;
-    s.text = text;
-    Fake().statusItems.push_back(s);
-  }
+  TwoStatusItems();
   ZemSidebarGroup places;
   places.id = L"places";
   places.title = L"常用位置";
@@ -326,14 +320,8 @@ TEST_F(FrameGdiPlus, MenusOfTheWindow) {
     m.open();
     ASSERT_NE(ZemPopupMenuWindow(), nullptr) << m.golden;
     RedrawWindow(ZemPopupMenuWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    int width = 0, height = 0;
-    const uint32_t* p = ZemGdiSurfacePixels(ZemPopupMenuViewForTests().target, &width, &height);
-    ASSERT_NE(p, nullptr) << m.golden;
     ZemImage img;
-    img.width = width;
-    img.height = height;
-    img.pixels.assign(p, p + static_cast<size_t>(width) * height);
-    for (uint32_t& px : img.pixels) px |= 0xff000000u;
+    ASSERT_TRUE(ZemSurfaceImage(ZemPopupMenuViewForTests().target, &img)) << m.golden;
     EXPECT_TRUE(ZemMatchesGolden(img, m.golden));
     ZemPopupMenuClose();
   }

@@ -22,6 +22,7 @@
 #include "app/views/paint/list_mouse.h"
 #include "app/views/paint/list_paint.h"
 #include "app/views/tests/fake_result.h"
+#include "app/views/tests/surface_image.h"
 #include "app/views/tests/views_fixture.h"
 
 void ZemSetEngine(zem_engine* engine);
@@ -126,15 +127,8 @@ class ListGdiPlus : public ViewsTest {
     ZemWindowBackgroundPaint();  // as the window paints first
     ZemListPaint();
     ZemActiveOps->EndDraw(t);
-    int width = 0, height = 0;
-    const uint32_t* p = ZemGdiSurfacePixels(t, &width, &height);
-    if (!p) return false;
     ZemImage img;
-    img.width = width;
-    img.height = height;
-    img.pixels.assign(p, p + static_cast<size_t>(width) * height);
-    for (uint32_t& px : img.pixels) px |= 0xff000000u;
-    return ZemMatchesGolden(img, name);
+    return ZemSurfaceImage(t, &img) && ZemMatchesGolden(img, name);
   }
   FakeResult fake_;
 };
