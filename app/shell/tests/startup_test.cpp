@@ -14,6 +14,7 @@
 #include "app/shell/win32.h"
 #include "app/shell/window/index_file.h"
 #include "app/shell/window/main_window.h"
+#include "app/shell/tests/shell_fixture.h"
 
 namespace {
 
@@ -329,3 +330,49 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
 }
 
 }  // namespace
+
+// Through the window procedure: a frame ending with the lost-device code
+// remakes the drawing resources and repaints; the next frame paints.
+namespace {
+int g_frameEnds = 0, g_recreates = 0;
+std::vector<int32_t> g_endCodes;
+}  // namespace
+
+using FrameEnd = ShellTest;
+TEST_F(FrameEnd, ALostDeviceRemakesTheSurfaceAndTheNextFramePaints) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ZemMainWndProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ZemLostDeviceTest";
+  RegisterClassW(&wc);
+  g_frameEnds = g_recreates = 0;
+  g_endCodes = {kZemRecreateTargetCode, 0};
+  ZemFrameSurfaceHooks hooks;
+  hooks.presents = [] { return true; };
+  hooks.begin = [](HWND) { return true; };
+  hooks.end = [](HWND) -> int32_t {
+    const int32_t code = g_frameEnds < static_cast<int>(g_endCodes.size()) ? g_endCodes[g_frameEnds] : 0;
+    ++g_frameEnds;
+    return code;
+  };
+  hooks.recreate = [](HWND) { ++g_recreates; };
+  ZemSetFrameSurfaceHooks(hooks);
+  ZemSearchWindow* w = ZemSearchWindow::Create(false, 1);
+  ASSERT_NE(w, nullptr);
+  HWND h = CreateWindowExW(0, L"ZemLostDeviceTest", L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(h, nullptr);
+  windows_.push_back(h);
+  ShowWindow(h, SW_SHOWNOACTIVATE);
+  UpdateWindow(h);  // the first frame: lost
+  EXPECT_EQ(g_frameEnds, 1);
+  EXPECT_EQ(g_recreates, 1);
+  EXPECT_EQ(w->failedFrames, 0);
+  RECT dirty;
+  EXPECT_TRUE(GetUpdateRect(h, &dirty, FALSE)) << "no repaint asked after the lost frame";
+  UpdateWindow(h);  // the repaint: a good frame
+  EXPECT_EQ(g_frameEnds, 2);
+  EXPECT_EQ(g_recreates, 1);
+  EXPECT_FALSE(GetUpdateRect(h, &dirty, FALSE));
+  ZemSetFrameSurfaceHooks(ZemFrameSurfaceHooks{});
+}
