@@ -2,11 +2,13 @@
 // the preview pane and the command dispatcher call them by. Declarations of
 // those callers' headers are repeated here where a header would bring a
 // second definition of a record the host already defines.
+#include "app/config/config_host.h"
 #include "app/config/config_model.h"
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/registry_internal.h"
 #include "app/shell/commands/commands.h"
+#include "app/shell/model/window_config_host.h"
 #include "app/shell/program_utils.h"
 
 // The command dispatcher runs the shell's copy of the pending table.
@@ -86,6 +88,24 @@ bool ZemPluginModeEntry(int j, std::wstring* key, std::wstring* name, std::wstri
   *hint = mode.description;
   return true;
 }
+
+// ---- The configuration's plug-in modes ("p:<id>:<n>") ----
+namespace {
+int ModeHostCount() { return ZemPluginCount(); }
+std::wstring ModeHostId(int plugin) { return ZemPluginIdAt(plugin); }
+bool ModeHostInfo(int plugin, int mode, ZemPluginModeInfo* out) {
+  ZemPluginMode m;
+  if (!ZemPluginModeGet({plugin, mode}, &m)) return false;
+  *out = {m.name, m.description, m.kind, m.templ};
+  return true;
+}
+void ModeHostRun(int plugin, int mode, const std::wstring& text) {
+  ZemPluginSearchMode({plugin, mode}, ZemCurrentWindowToken(), text);
+}
+const ZemPluginModeSource kModeSource = {ModeHostCount, ModeHostId, ModeHostInfo, ModeHostRun};
+// The program links this file's object: the source is in place before main.
+const bool kModeSourceSet = (ZemSetPluginModeSource(&kModeSource), true);
+}  // namespace
 
 // ---- The search box ----
 bool ZemPluginModeGet(const ZemPluginModeRef& ref, ZemSearchMode* out) {

@@ -23,8 +23,18 @@ ZemSearchWindow* Record(const ZemWindowState* w) {
   return found;
 }
 
+const ZemPluginModeSource* g_pluginModes = nullptr;
+
 class WindowConfigHost : public ZemConfigHost {
  public:
+  int PluginCount() override { return g_pluginModes ? g_pluginModes->count() : 0; }
+  std::wstring PluginIdAt(int index) override { return g_pluginModes ? g_pluginModes->idAt(index) : std::wstring(); }
+  bool PluginMode(int plugin, int mode, ZemPluginModeInfo* out) override {
+    return g_pluginModes && g_pluginModes->mode(plugin, mode, out);
+  }
+  void RunPluginMode(int plugin, int mode, const std::wstring& text) override {
+    if (g_pluginModes) g_pluginModes->run(plugin, mode, text);
+  }
   ZemWindowState* MainWindow() override { return ZemSearchWindow::Main(); }
   ZemWindowState* CurrentWindow() override { return ZemSearchWindow::Cur(); }
   ZemWindowState* WindowOfProfile(int profileIndex) override {
@@ -111,3 +121,5 @@ void ZemSetConfigEngineFor(zem_engine* engine) {
   g_engineCalls = engine ? std::make_unique<ZemlokConfigEngine>(engine) : nullptr;
   ZemSetConfigEngine(g_engineCalls.get());
 }
+
+void ZemSetPluginModeSource(const ZemPluginModeSource* source) { g_pluginModes = source; }

@@ -8,3 +8,15 @@ typedef struct zem_engine zem_engine;
 void ZemInstallWindowConfigHost();
 // The configuration's engine calls over the engine; null withdraws them.
 void ZemSetConfigEngineFor(zem_engine* engine);
+
+// Where the host finds the plug-ins' search modes (the plug-in host sets it
+// when the program links it; without it there are none).
+#include <string>
+struct ZemPluginModeInfo;
+struct ZemPluginModeSource {
+  int (*count)();
+  std::wstring (*idAt)(int plugin);
+  bool (*mode)(int plugin, int mode, ZemPluginModeInfo* out);
+  void (*run)(int plugin, int mode, const std::wstring& text);
+};
+void ZemSetPluginModeSource(const ZemPluginModeSource* source);
