@@ -38,8 +38,9 @@ bool ZemRecognizeCategoryPhrase(const std::wstring& clause, ZemChipList& list, c
     std::wstring s = N(t.substr(ZemLen(kCategoryWords[w])));
     const int link = ZemFirstPrefix(kLeadingLinks, s, false, false);
     if (link >= 0) s = N(s.substr(ZemLen(kLeadingLinks[link])));
-    const size_t de = s.find(L'的', 1);
-    if (de != std::wstring::npos && de >= 1) {
+    // A 的 past the first character ends the category at the first 的.
+    const size_t de = s.find(L'的');
+    if (s.find(L'的', 1) != std::wstring::npos) {
       category = N(s.substr(0, de));
       rest = N(s.substr(de + 1));
     } else {

@@ -19,12 +19,6 @@ constexpr const wchar_t* kInsideWords[] = {L"里面", L"里头", L"之中", L"�
 constexpr const wchar_t* kStoringVerbs[] = {L"保存在", L"存放在", L"位于", L"放在", L"在"};
 constexpr const wchar_t* kSeparatorVerbs[] = {L"位于", L"放在", L"在"};
 constexpr wchar_t kSeparators[] = L".。,，、;；";
-constexpr const wchar_t* kFolderContainsVerbs[] = {
-    L"里面包含", L"里包含", L"内包含", L"包含",   L"含有",   L"带有",   L"具有",   L"内有",   L"里有",
-    L"下面有",   L"下边有", L"存放着", L"收藏着", L"存在着", L"装着",   L"装了",   L"装有",   L"藏着",
-    L"存放",     L"存着",   L"存了",   L"收藏",   L"放了",   L"放着",   L"收录",   L"含",     L"安装有",
-    L"安装着",   L"安装了", L"安装",   L"里面都有", L"里都有", L"中都有", L"内都有", L"都有",  L"都包含",
-    L"都含有",   L"都带有", L"包括有", L"包括",   L"存在",   L"有个",   L"有"};
 constexpr const wchar_t* kKindTailWords[] = {
     L"文件夹", L"目录",   L"文档",     L"表格",   L"图片",   L"照片",   L"视频",     L"音频",
     L"音乐",   L"压缩包", L"电子书",   L"快捷方式", L"文件", L"PPT",    L"截图",     L"录音",
@@ -103,7 +97,6 @@ bool TryFolderWord(const std::wstring& t, const wchar_t* folder, ZemChipList& li
 
 const ZemWordList kZemKindTailWords = kKindTailWords;
 const ZemWordList kZemKindTailStopWords = kKindTailStopWords;
-const ZemWordList kZemFolderContainsVerbs = kFolderContainsVerbs;
 
 bool ZemRecognizeNamedFolder(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context) {
   std::wstring t = N(ZemStripRequestPrefix(ZemStripEmphasisPrefix(clause)));
@@ -126,7 +119,7 @@ bool ZemFolderPrefixNames(const std::wstring& clause, ZemChipList& list, const Z
   }
   if (!removed) return false;
   if (!s.empty() && s[0] == L'的') s = N(s.substr(1));
-  if (ZemFirstPrefix(kFolderContainsVerbs, s, false, true) >= 0) return false;
+  if (ZemFirstPrefix(kZemContainsVerbs, s, false, true) >= 0) return false;
   if (bareFolder || s.empty()) return false;
   ZemChipList chips;
   if (!Split(s, context, chips, true)) return false;

@@ -16,10 +16,8 @@ constexpr const wchar_t* kStopWords[] = {
     L"大于", L"小于", L"高于", L"低于", L"超过", L"不到", L"等于", L"以上", L"以下", L"以内", L"之内", L"评分", L"分数",
     L"大小", L"尺寸", L"长度", L"数量", L"个数", L"排序", L"升序", L"降序", L"优先", L"左右", L"上下"};
 constexpr const wchar_t* kVague[] = {L"那些个", L"这些个", L"些许", L"某个", L"某些", L"某一天", L"某个时候"};
-constexpr wchar_t kFinalParticles[] = L"吧呢吗啊哈呗啦哦噢哟嘛咯呀";
 constexpr const wchar_t* kAttributeWords[] = {L"只读", L"隐藏", L"系统", L"目录", L"文件夹", L"存档", L"压缩",
                                               L"加密", L"临时", L"稀疏", L"离线", L"脱机", L"链接", L"普通"};
-constexpr wchar_t kTimeChars[] = L"年月日周天号时分秒";
 constexpr const wchar_t* kConnectors[] = {L"但是", L"并且", L"或者", L"还是", L"而且", L"同时"};
 
 bool Has(std::wstring_view set, wchar_t c) { return set.find(c) != std::wstring_view::npos; }
@@ -44,13 +42,16 @@ bool DictionaryFinds(const std::wstring& text, const ZemSplitContext& context) {
 const ZemWordList kZemBareKeywordStopWords = kStopWords;
 const ZemWordList kZemVagueDeterminers = kVague;
 const ZemWordList kZemNeverNegatedAttributeWords = kAttributeWords;
+const ZemWordList kZemNegatedKeywordConnectors = kConnectors;
+const wchar_t kZemKeywordFinalParticles[] = L"吧呢吗啊哈呗啦哦噢哟嘛咯呀";
+const wchar_t kZemNegatedKeywordTimeChars[] = L"年月日周天号时分秒";
 
 bool ZemIsBareKeyword(const std::wstring& t) {
   if (t.size() < 2 || t.size() > 12) return false;
   if (ZemFirstSubstring(kStopWords, t) >= 0) return false;
   if (ZemHasHowManyWord(t)) return false;
   if (ZemFirstSubstring(kVague, t) >= 0) return false;
-  if (Has(kFinalParticles, t.back())) return false;
+  if (Has(kZemKeywordFinalParticles, t.back())) return false;
   if (ZemContains(t, L"出来")) return false;
   for (wchar_t c : t)
     if (!PlainChar(c)) return false;
@@ -74,7 +75,7 @@ bool ZemMatchNegatedKeyword(const ZemSplitContext& context, const std::wstring& 
   t = ZemNormalizeText(WithoutTrailingDe(t));
   if (t.size() < 2 || t.size() > 12) return false;
   for (wchar_t c : t)
-    if (Has(kTimeChars, c)) return false;
+    if (Has(kZemNegatedKeywordTimeChars, c)) return false;
   if (ZemFirstSubstring(kConnectors, t) >= 0) return false;
   if (!ZemIsBareKeyword(t)) return false;
   std::vector<std::wstring> drives;

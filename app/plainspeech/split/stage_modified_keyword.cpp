@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr wchar_t kPlaceChars[] = L"里中内上下外";
 constexpr wchar_t kPlaceSuffixes[] = L"头边面";
 constexpr const wchar_t* kNameParts[] = {L"文件名", L"文件夹名", L"目录名", L"名字",   L"名称",   L"标题",
                                          L"题目",   L"内容",     L"正文",   L"属性",   L"扩展名", L"后缀"};
@@ -69,7 +68,7 @@ bool WithoutDe(const std::wstring& t, ZemChipList& list, const ZemSplitContext& 
   }
   const ZemSplitContext deeper = ZemNestSplitContext(context);
   for (size_t i = t.size() - 1; i >= 2; --i) {
-    if (!Has(kPlaceChars, t[i])) continue;
+    if (!Has(kZemPlaceChars, t[i])) continue;
     if (i + 1 == t.size()) return false;
     if (Has(kPlaceSuffixes, t[i + 1])) continue;
     const std::wstring head = t.substr(0, i + 1), rest = t.substr(i + 1);
@@ -91,6 +90,7 @@ bool WithoutDe(const std::wstring& t, ZemChipList& list, const ZemSplitContext& 
 }  // namespace
 
 const ZemWordList kZemNamePartWords = kNameParts;
+const wchar_t kZemPlaceChars[] = L"里中内上下外";
 
 bool ZemRecognizeModifiedKeyword(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context) {
   const std::wstring t = ZemStripFillerParticles(ZemNormalizeText(clause));

@@ -15,8 +15,25 @@ extern const ZemWordList kZemNeverNegatedAttributeWords;
 extern const ZemWordList kZemNamePartWords;
 extern const ZemWordList kZemKindTailWords;
 extern const ZemWordList kZemKindTailStopWords;
-extern const ZemWordList kZemFolderContainsVerbs;
 extern const ZemWordList kZemCategoryWords;
+extern const ZemWordList kZemNegatedKeywordConnectors;
+extern const ZemWordList kZemTopicRelationWords;
+extern const ZemWordList kZemArchiveWords;
+extern const ZemWordList kZemNeverExtensionWords;
+// Character sets, each a plain string of its characters.
+extern const wchar_t kZemKeywordFinalParticles[];
+extern const wchar_t kZemNegatedKeywordTimeChars[];
+extern const wchar_t kZemPlaceChars[];
+
+// The tests a topic must pass; a topic that meets any row is refused.
+enum class ZemTopicTest { kLength, kContains, kLastChar, kAnyChar, kDigit };
+struct ZemTopicRefusal {
+  ZemTopicTest test;
+  ZemWordList words;    // kContains
+  const wchar_t* chars;  // kLastChar, kAnyChar
+};
+extern const std::span<const ZemTopicRefusal> kZemTopicRefusals;
+bool ZemTopicRefused(const std::wstring& topic);
 
 // A short plain word that no other recogniser would understand.
 bool ZemIsBareKeyword(const std::wstring& text);

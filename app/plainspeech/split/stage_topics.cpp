@@ -13,6 +13,7 @@ namespace {
 
 constexpr const wchar_t* kRelationWords[] = {L"相关联的", L"有关联的", L"相关的", L"有关的",
                                              L"相关联",   L"有关联",   L"相关",   L"有关"};
+constexpr const wchar_t* kDe[] = {L"的"};
 constexpr const wchar_t* kPlaceAnd[] = {L"里和", L"上和", L"中和", L"内和"};
 constexpr const wchar_t* kQuestionWords[] = {L"什么", L"哪些", L"怎么", L"多少", L"谁", L"哪"};
 constexpr wchar_t kBrackets[] = L"()\"“”《【（）";
@@ -20,22 +21,13 @@ constexpr const wchar_t* kTimeWords[] = {L"昨天", L"今天", L"前天", L"明�
                                          L"去年", L"今年", L"最近", L"月初", L"月底", L"年初", L"年底"};
 constexpr const wchar_t* kNegations[] = {L"或者", L"或",   L"没有", L"不是", L"不包含", L"不含有", L"不带", L"不含",
                                          L"不要", L"排除", L"非",   L"但",   L"却",     L"除了",   L"不"};
+constexpr const wchar_t* kEdgeWords[] = {L"结尾", L"开头"};
 constexpr const wchar_t* kArchiveWords[] = {L"压缩包", L"压缩文件", L"归档", L"备份包", L"压缩档"};
 constexpr const wchar_t* kNeverExtension[] = {L"文件夹", L"目录", L"子文件夹", L"子目录", L"桌面", L"回收站"};
 
 bool Has(std::wstring_view set, wchar_t c) { return set.find(c) != std::wstring_view::npos; }
 std::wstring N(const std::wstring& s) { return ZemNormalizeText(s); }
 
-bool TopicRefused(const std::wstring& t) {
-  if (t.empty() || t.size() > 24) return true;
-  if (ZemContains(t, L"的") || ZemFirstSubstring(kPlaceAnd, t) >= 0) return true;
-  if (Has(L"里上中内", t.back())) return true;
-  if (ZemFirstSubstring(kQuestionWords, t) >= 0 || ZemFirstSubstring(kTimeWords, t) >= 0) return true;
-  for (wchar_t c : t)
-    if (Has(kBrackets, c) || (c >= L'0' && c <= L'9')) return true;
-  if (ZemFirstSubstring(kNegations, t) >= 0) return true;
-  return ZemContains(t, L"结尾") || ZemContains(t, L"开头");
-}
 
 bool ForbiddenSentenceChip(const ZemChip& c) { return c.dim == 10 || c.dim == 15 || c.dim == 16; }
 
@@ -51,7 +43,42 @@ std::string ExtSql(const std::wstring& s) {
   return ZemExtValueToSql(sql, "Ext", s, false);
 }
 
+const ZemTopicRefusal kTopicRefusals[] = {
+    {ZemTopicTest::kLength, {}, nullptr},
+    {ZemTopicTest::kContains, kDe, nullptr},
+    {ZemTopicTest::kContains, kPlaceAnd, nullptr},
+    {ZemTopicTest::kLastChar, {}, L"里上中内"},
+    {ZemTopicTest::kContains, kQuestionWords, nullptr},
+    {ZemTopicTest::kAnyChar, {}, kBrackets},
+    {ZemTopicTest::kContains, kTimeWords, nullptr},
+    {ZemTopicTest::kDigit, {}, nullptr},
+    {ZemTopicTest::kContains, kNegations, nullptr},
+    {ZemTopicTest::kContains, kEdgeWords, nullptr},
+};
+
+bool Meets(const ZemTopicRefusal& r, const std::wstring& t) {
+  switch (r.test) {
+    case ZemTopicTest::kLength: return t.empty() || t.size() > 24;
+    case ZemTopicTest::kContains: return ZemFirstSubstring(r.words, t) >= 0;
+    case ZemTopicTest::kLastChar: return !t.empty() && Has(r.chars, t.back());
+    case ZemTopicTest::kAnyChar: return t.find_first_of(r.chars) != std::wstring::npos;
+    case ZemTopicTest::kDigit: return t.find_first_of(L"0123456789") != std::wstring::npos;
+  }
+  return true;
+}
+
 }  // namespace
+
+const ZemWordList kZemTopicRelationWords = kRelationWords;
+const ZemWordList kZemArchiveWords = kArchiveWords;
+const ZemWordList kZemNeverExtensionWords = kNeverExtension;
+const std::span<const ZemTopicRefusal> kZemTopicRefusals(kTopicRefusals);
+
+bool ZemTopicRefused(const std::wstring& topic) {
+  for (const ZemTopicRefusal& r : kTopicRefusals)
+    if (Meets(r, topic)) return true;
+  return false;
+}
 
 std::wstring ZemCleanTopicText(const std::wstring& text) {
   std::wstring t = text;
@@ -115,7 +142,7 @@ bool ZemRecognizeTopicPhrase(const std::wstring& clause, ZemChipList& list, cons
       leading.clear();
     }
   }
-  if (TopicRefused(topic)) return false;
+  if (ZemTopicRefused(topic)) return false;
   for (const ZemChip& c : leading) ZemChipAddUnique(list, c);
   ZemChipAddUnique(list, ZemChip{1, ZemRegexEscape(topic), 1, -1, -2});
   if (rest.empty()) return true;

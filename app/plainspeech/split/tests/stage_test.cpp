@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/drive.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/interpret.h"
@@ -176,8 +177,30 @@ TEST_F(StageRecognisers, ModifiedKeyword) {
 TEST(StageWords, MoreTables) {
   EXPECT_TABLE(kZemKindTailWords, 24);
   EXPECT_TABLE(kZemKindTailStopWords, 52);
-  EXPECT_TABLE(kZemFolderContainsVerbs, 43);
+  EXPECT_TABLE(kZemContainsVerbs, 43);  // the folder-prefix recogniser's refusals
   EXPECT_TABLE(kZemCategoryWords, 4);
+  EXPECT_TABLE(kZemNegatedKeywordConnectors, 6);
+  EXPECT_TABLE(kZemTopicRelationWords, 8);
+  EXPECT_TABLE(kZemArchiveWords, 5);
+  EXPECT_TABLE(kZemNeverExtensionWords, 6);
+  EXPECT_EQ(std::wstring(kZemKeywordFinalParticles).size(), 13u);
+  EXPECT_EQ(std::wstring(kZemNegatedKeywordTimeChars).size(), 9u);
+  EXPECT_EQ(std::wstring(kZemPlaceChars).size(), 6u);
+  EXPECT_EQ(kZemTopicRefusals.size(), 10u);
+}
+
+// One topic per refusal row, each meeting that row alone; the plain topic
+// passes them all.
+TEST(StageWords, TopicRefusalRows) {
+  EXPECT_FALSE(ZemTopicRefused(L"预算"));
+  EXPECT_FALSE(ZemTopicRefused(std::wstring(24, L'甲')));
+  const wchar_t* const refused[] = {
+      L"", L"预算的表", L"盒里和袋", L"盒子里", L"什么预算", L"(预算)", L"今年预算",
+      L"预算3", L"预算或决算", L"开头预算",
+  };
+  ASSERT_EQ(std::size(refused), kZemTopicRefusals.size());
+  for (size_t i = 0; i < std::size(refused); ++i) EXPECT_TRUE(ZemTopicRefused(refused[i])) << i;
+  EXPECT_TRUE(ZemTopicRefused(std::wstring(25, L'甲')));
 }
 
 TEST_F(StageRecognisers, TopicPhrases) {
