@@ -14,7 +14,6 @@ namespace {
 
 const wchar_t* const kSizeUnits[] = {L"kb", L"mb", L"gb", L"tb", L"pb", L"兆", L"字节"};
 const wchar_t* const kMovedWords[] = {L"这些", L"那些", L"这种", L"那种", L"这类", L"之类", L"的", L"是", L"为"};
-constexpr wchar_t kCjkHeadFollows[] = L"上下与中、及和或了的过里";
 const wchar_t* const kHasWords[] = {L"含有", L"带有", L"带着", L"包含", L"有", L"含", L"带", L"带副本"};
 const wchar_t* const kYouWords[] = {L"有限", L"有效", L"有序", L"有关", L"有声", L"有意",
                                     L"有用", L"有趣", L"有望", L"有些", L"有毒"};
@@ -72,7 +71,7 @@ bool ZemFindExtHead(const std::wstring& clause, std::wstring& rest, ZemChip& chi
     if (!r.empty() && ZemInSet(L"年月日号季", r.back()) &&
         head.find_first_not_of(L"0123456789") == std::wstring::npos)
       continue;
-    if (head.size() == 1 && IsCjk(head[0]) && !r.empty() && IsCjk(r.back()) && !ZemInSet(kCjkHeadFollows, r.back()))
+    if (head.size() == 1 && IsCjk(head[0]) && !r.empty() && IsCjk(r.back()) && !ZemInSet(kZemCjkHeadFollowers, r.back()))
       continue;
     if (!r.empty()) {
       for (int w; (w = ZemFirstPrefix(kMovedWords, head, false, false)) >= 0;) {
