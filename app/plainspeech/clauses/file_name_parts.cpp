@@ -242,5 +242,14 @@ bool ZemApplyMatchTarget(ZemChipList& list, size_t first, int32_t part) {
     c.target = target;
     set = true;
   }
+  // A chip that now equals an earlier one is the same condition again.
+  for (size_t i = std::max<size_t>(first, 1); i < list.size();) {
+    const ZemChip& c = list[i];
+    const bool repeat = std::any_of(list.begin(), list.begin() + ptrdiff_t(i), [&](const ZemChip& e) {
+      return e.dim == c.dim && e.mode == c.mode && e.target == c.target && e.value == c.value;
+    });
+    if (repeat) list.erase(list.begin() + ptrdiff_t(i));
+    else ++i;
+  }
   return set;
 }

@@ -132,6 +132,11 @@ TEST(FileNameParts, ApplyMatchTarget) {
   ASSERT_TRUE(ZemApplyMatchTarget(stem, 0, 0));
   EXPECT_EQ(stem[0].target, 3);
   ASSERT_TRUE(ZemApplyMatchTarget(stem, 0, 0));
+  // A chip that the target turns into one already in the list goes: 路径里有temp
+  // said twice is one condition.
+  ZemChipList twice{ZemTestChip(11, L"temp", 1, 1), ZemTestChip(12, L"pdf"), ZemTestChip(1, L"temp", 1)};
+  ASSERT_TRUE(ZemApplyMatchTarget(twice, 2, 3));
+  EXPECT_EQ(twice, (ZemChipList{ZemTestChip(11, L"temp", 1, 1), ZemTestChip(12, L"pdf")}));
 }
 
 }  // namespace
