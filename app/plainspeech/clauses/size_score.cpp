@@ -57,12 +57,15 @@ ZemChip Made(int32_t dim, const std::wstring& value) { return ZemChip{dim, value
 // The chips of the conditions in front of a size range or a score: a nested
 // split, or else a bare keyword as a name (合同 in 合同大于1M小于10M的文档,
 // 报告 in 报告评分4以上), which no nested split reads on its own. The keyword
-// is taken only before a value that holds a number (not 4是最 before 低).
+// is taken only before a value that holds a number (not 4是最 before 低) and
+// says more than the number (报告2023 is no rating of 2023).
 bool FrontChips(const std::wstring& front, const std::wstring& value, ZemChipList& scratch,
                 const ZemSplitContext& context) {
   if (ZemSplitFragment(front, scratch, ZemNestSplitContext(context)) && !scratch.empty()) return true;
   scratch.clear();
-  if (std::none_of(value.begin(), value.end(), ZemIsNumeralChar) || !ZemIsBareKeyword(front)) return false;
+  if (std::none_of(value.begin(), value.end(), ZemIsNumeralChar) || AllAsciiDigits(value) ||
+      !ZemIsBareKeyword(front))
+    return false;
   scratch.push_back(ZemChip{1, ZemRegexEscape(front), 1, -1, -2});
   return true;
 }
