@@ -291,8 +291,10 @@ const ZemTriggerEntry* ZemMatchPossessiveTrigger(const std::wstring& text, const
           if (!ok) continue;
         }
         const std::wstring after = N(text.substr(o + trigger.size()));
-        bool ok = ZemSplitFragment(after, r, ZemNestSplitContext(context)) &&
-                  std::any_of(r.begin(), r.end(), [](const ZemChip& c) { return c.dim != 1; });
+        // A failed split leaves its chips behind: they are no part of the answer.
+        const bool split = ZemSplitFragment(after, r, ZemNestSplitContext(context));
+        if (!split) r.clear();
+        bool ok = split && std::any_of(r.begin(), r.end(), [](const ZemChip& c) { return c.dim != 1; });
         if (!ok) ok = ZemDictionaryChips(after, r, dictionary, context) && !r.empty();
         if (!ok || e.regex.empty()) continue;
         chip = EntryChip(e);
