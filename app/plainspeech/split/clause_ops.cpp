@@ -5,6 +5,7 @@
 #include "app/plainspeech/phrases.h"
 #include "app/plainspeech/sort_value.h"
 #include "app/plainspeech/split/frame.h"
+#include "app/plainspeech/split/driver.h"
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/recognisers.h"
 

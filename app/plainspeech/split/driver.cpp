@@ -21,11 +21,7 @@
 
 namespace {
 
-struct NormPair {
-  const wchar_t* from;
-  const wchar_t* to;
-};
-constexpr NormPair kNormPairs[] = {{L"有且仅有", L"有正好"}, {L"有且只有", L"有正好"}, {L"且仅有", L"正好"},
+constexpr ZemNormPair kNormPairs[] = {{L"有且仅有", L"有正好"}, {L"有且只有", L"有正好"}, {L"且仅有", L"正好"},
                                    {L"且只有", L"正好"},     {L"也不是", L",不是"},   {L"且不是", L",不是"}};
 constexpr const wchar_t* kRatingWords[] = {L"<=",   L">=",   L"<",    L">",    L"=",    L"不等于", L"不为",   L"不多于",
                                            L"不少于", L"不高于", L"不低于", L"不超过", L"大于", L"小于",   L"高于",   L"低于",
@@ -168,18 +164,23 @@ struct Driver {
       if (o != ">" && o != ">=" && o != "<" && o != "<=") continue;
       int64_t bytes = 0;
       if (!ZemParseSizeBytes(N(list[i].value.substr(length)), &bytes)) continue;
+      // The tightest bound on each side; at equal values the strict one.
       if (o[0] == '>') {
         const bool strict = o == ">";
-        if (!haveLow || bytes > low || (bytes == low && strict)) {
+        if (!haveLow || bytes > low) {
           low = bytes;
-          lowStrict = strict || (haveLow && bytes == low && lowStrict);
+          lowStrict = strict;
+        } else if (bytes == low && strict) {
+          lowStrict = true;
         }
         haveLow = true;
       } else {
         const bool strict = o == "<";
-        if (!haveHigh || bytes < high || (bytes == high && strict)) {
+        if (!haveHigh || bytes < high) {
           high = bytes;
-          highStrict = strict || (haveHigh && bytes == high && highStrict);
+          highStrict = strict;
+        } else if (bytes == high && strict) {
+          highStrict = true;
         }
         haveHigh = true;
       }
@@ -468,6 +469,7 @@ struct Driver {
 
 }  // namespace
 
+const std::span<const ZemNormPair> kZemNormPairs(kNormPairs);
 const ZemWordList kZemRatingComparisonWords = kRatingWords;
 const ZemWordList kZemOccurrenceWords = kOccurrenceWords;
 
@@ -488,7 +490,7 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
   } nesting(depth);
 
   std::wstring text = sentence;
-  for (const NormPair& p : kNormPairs) ReplaceAll(text, p.from, p.to);
+  for (const ZemNormPair& p : kNormPairs) ReplaceAll(text, p.from, p.to);
   if (text.size() >= 2 && text.substr(0, text.size() - 1).find_first_of(L",\uFF0C、;\uFF1B") != std::wstring::npos) {
     size_t i = 0;
     while (i < text.size() && std::wstring_view(L",\uFF0C\uFF01\uFF1B\uFF1F、。;? \t\r\n\u3000").find(text[i]) !=

@@ -2,14 +2,29 @@
 // chips, or a refusal with an error text and a ZemNlError code. Declared in
 // recognisers.h for the recognisers that re-enter it.
 #pragma once
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/plainspeech/split/options.h"
 #include "app/plainspeech/split/recognisers.h"
 
+// The replacements applied to a whole sentence first, in this order.
+struct ZemNormPair {
+  const wchar_t* from;
+  const wchar_t* to;
+};
+extern const std::span<const ZemNormPair> kZemNormPairs;
 extern const ZemWordList kZemRatingComparisonWords;
 extern const ZemWordList kZemOccurrenceWords;
+// Clause operations and fallbacks.
+extern const ZemWordList kZemNoSortPhrases;
+extern const ZemWordList kZemSortNegations;
+extern const ZemWordList kZemDocumentKindWords;  // repeats as listed
+extern const ZemWordList kZemNameDisqualifyingWords;
+extern const ZemWordList kZemNameLeadingTimeWords;
+extern const ZemWordList kZemTimeWordsBeforeNot;
+extern const ZemWordList kZemNegationAdverbs;
 constexpr size_t kZemMaxClauses = 16;
 constexpr size_t kZemMaxChips = 24;
 // A longer clause is refused as not understood without being interpreted.

@@ -7,6 +7,7 @@
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/group/group_value.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/split/driver.h"
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/recognisers.h"
 
@@ -78,7 +79,7 @@ bool ZemApplyGroupDateUnit(ZemChipList& list, const std::wstring& unit) {
   return true;
 }
 
-std::wstring ZemRewriteTimeNegation(const std::wstring& text) {
+std::wstring ZemRewriteTimeNegation(const std::wstring& text, bool dropAdverbs) {
   std::wstring t = text;
   for (size_t d = t.find(L'没'); d != std::wstring::npos; d = t.find(L'没', d + 1)) {
     size_t end = d;
@@ -105,8 +106,13 @@ std::wstring ZemRewriteTimeNegation(const std::wstring& text) {
     bool verb = false;
     for (const ZemActionVerb& v : kZemActionVerbs) verb = verb || ZemMatchAt(t, d + 1, v.verb);
     if (!verb) continue;
-    t.replace(d, 1, L"以前");
-    d += 1;
+    if (dropAdverbs) {
+      t.replace(end, d + 1 - end, L"以前");
+      d = end + 1;
+    } else {
+      t.replace(d, 1, L"以前");
+      d += 1;
+    }
   }
   return t;
 }
@@ -116,7 +122,7 @@ bool ZemSplitAtAnd(const std::wstring& clause, ZemChipList& list, const ZemSplit
   ReplaceAll(t, L"但是", L"并且");
   ReplaceAll(t, L"但", L"并且");
   // 并且 itself holds no 但, so the second pass never touches the first's work.
-  t = ZemRewriteTimeNegation(t);
+  t = ZemRewriteTimeNegation(t, true);
   if (t == clause) return false;
   std::vector<std::wstring> parts;
   ZemSplitClauses(t, parts);

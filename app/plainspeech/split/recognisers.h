@@ -143,7 +143,9 @@ bool ZemSplitAtBlanks(const std::wstring& clause, ZemChipList& list, int32_t* er
                       const ZemSplitContext& context, const std::wstring& blanks);
 bool ZemMatchGroupDateUnit(const std::wstring& clause, std::wstring& unit);
 bool ZemApplyGroupDateUnit(ZemChipList& list, const std::wstring& unit);
-std::wstring ZemRewriteTimeNegation(const std::wstring& text);
+// With `dropAdverbs` the adverbs between the time word and 没 go too
+// (这个月一直没修改 becomes 这个月以前修改): no time reader knows 这个月一直以前.
+std::wstring ZemRewriteTimeNegation(const std::wstring& text, bool dropAdverbs = false);
 bool ZemSplitAtAnd(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context, size_t start);
 bool ZemIsDocumentKindWord(const std::wstring& text);
 bool ZemIsPlainNameLiteral(const std::wstring& text);
