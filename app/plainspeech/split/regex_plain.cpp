@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/config/sentence_data.h"
+#include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/clauses/name_shapes.h"
 #include "app/plainspeech/split/recognisers.h"
 
@@ -208,6 +209,10 @@ bool ZemDescribeClassPattern(const std::wstring& pattern, std::vector<std::wstri
     return true;
   }
   return false;
+}
+
+bool ZemDescribeEpisodePattern(const std::wstring& pattern, std::wstring& text) {
+  return ZemEpisodeRegexToText(pattern, text);
 }
 
 bool ZemDescribeDigitRunPattern(const std::wstring& pattern, std::wstring& text) {

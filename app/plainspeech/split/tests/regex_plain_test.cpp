@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/config/sentence_data.h"
+#include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/clauses/name_shapes.h"
 #include "app/plainspeech/tests/table_check.h"
 #include "app/plainspeech/text.h"
@@ -88,6 +89,18 @@ TEST(RegexPlain, DictionaryEntriesAndShapes) {
     ++checked;
   }
   EXPECT_GT(checked, 1000u);
+  // Episode patterns show their episode, with the season when one was said,
+  // also inside a negation.
+  std::wstring episode, season;
+  ASSERT_TRUE(ZemEpisodeRegex(L"第12集", episode));
+  ASSERT_TRUE(ZemEpisodeRegex(L"S02E05", season));
+  EXPECT_TRUE(ZemRegexToPlainText(1, episode, &out, nullptr, 0, &plain));
+  EXPECT_EQ(out, L"第12集");
+  EXPECT_TRUE(plain);
+  EXPECT_TRUE(ZemRegexToPlainText(1, season, &out, nullptr, 0, &plain));
+  EXPECT_EQ(out, L"第2季第5集");
+  EXPECT_TRUE(ZemRegexToPlainText(1, ZemNegateNameRegex(episode), &out, nullptr, 0, &plain));
+  EXPECT_EQ(out, L"非第12集");
   EXPECT_TRUE(ZemStartsWithEdgePhrase(L"开头是中文"));
   EXPECT_FALSE(ZemStartsWithEdgePhrase(L"开头"));
   EXPECT_FALSE(ZemStartsWithEdgePhrase(L"中文开头"));
