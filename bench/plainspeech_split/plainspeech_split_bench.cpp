@@ -3,20 +3,30 @@
 // the first argument): each sentence cold on a fresh thread (empty memos),
 // the same sentence again on that thread, clause cutting of every prefix as
 // typed, and the slowest sentence with 200- and 2,000-character sentences,
-// each with the step that spent the most time on it.
+// each with the step that spent the most time on it. Then the whole driver
+// over the golden sentences and those of sentences.json: cold, typed key by
+// key, failing with their explanation, with a dictionary of 1,000 entries,
+// and the plain-text renderer of regex values.
+#include <picojson.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/config/sentence_data.h"
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/clauses/name_keywords.h"
 #include "app/plainspeech/clauses/name_shapes.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/options.h"
+#include "app/plainspeech/split/recognisers.h"
+#include "app/plainspeech/split/regex_plain.h"
 #include "app/plainspeech/tests/golden_runner.h"
 #include "app/shell/program_utils.h"
 
@@ -73,6 +83,70 @@ std::string CostliestStep(const std::wstring& sentence) {
   std::snprintf(text, sizeof text, "%s (%.1f us in %llu runs)", top->first.c_str(), top->second.microseconds,
                 static_cast<unsigned long long>(top->second.runs));
   return text;
+}
+
+// The sentences of sentences.json in the golden folder.
+std::vector<std::wstring> JsonSentences(const std::string& folder) {
+  std::ifstream in(folder + "\\sentences.json", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  picojson::value all;
+  std::vector<std::wstring> out;
+  if (!picojson::parse(all, text.str()).empty() || !all.is<picojson::array>()) return out;
+  for (const picojson::value& e : all.get<picojson::array>())
+    if (e.get("句子").is<std::string>() && !e.get("句子").get<std::string>().empty())
+      out.push_back(ZemUtf8ToWide(e.get("句子").get<std::string>()));
+  return out;
+}
+
+struct DriverFigures {
+  std::vector<double> cold, failing, keys;
+  uint64_t mostRuns = 0;
+};
+
+// Each sentence on a fresh thread with an empty memo, error text and code
+// asked for as the search box does; then every prefix of every sentence in
+// order on one thread, the memo kept, as typed.
+DriverFigures RunDriver(const std::vector<std::wstring>& sentences, const std::vector<ZemTriggerEntry>* dictionary) {
+  static const std::vector<std::wstring> kCategories = {L"工作文档", L"图片", L"音乐", L"视频"};
+  static const ZemSplitOptions kOptions{true, false, false, nullptr};
+  DriverFigures f;
+  for (const std::wstring& s : sentences) {
+    std::thread([&] {
+      ZemChipList chips;
+      std::wstring error;
+      int32_t code = 0;
+      const auto t0 = Clock::now();
+      const bool ok = ZemSplitSentence(s, chips, &error, &code, &kCategories, dictionary, &kOptions);
+      const double us = Us(Clock::now() - t0);
+      f.cold.push_back(us);
+      if (!ok) f.failing.push_back(us);
+      f.mostRuns = std::max(f.mostRuns, ZemCentralRuns());
+    }).join();
+  }
+  std::thread([&] {
+    for (const std::wstring& s : sentences)
+      for (size_t n = 1; n <= s.size(); ++n) {
+        ZemChipList chips;
+        std::wstring error;
+        int32_t code = 0;
+        const auto t0 = Clock::now();
+        ZemSplitSentence(s.substr(0, n), chips, &error, &code, &kCategories, dictionary, &kOptions);
+        f.keys.push_back(Us(Clock::now() - t0));
+      }
+  }).join();
+  return f;
+}
+
+void PrintDriver(const char* title, const DriverFigures& f) {
+  std::printf("%s\n", title);
+  std::printf("  cold, median / worst          %.1f / %.1f us (%zu sentences)\n", Percentile(f.cold, 0.5),
+              Percentile(f.cold, 1.0), f.cold.size());
+  std::printf("  failing with explanation, worst %.1f us (%zu sentences)\n", Percentile(f.failing, 1.0),
+              f.failing.size());
+  std::printf("  typed, per keystroke median / worst %.1f / %.1f us (%zu keystrokes)\n", Percentile(f.keys, 0.5),
+              Percentile(f.keys, 1.0), f.keys.size());
+  std::printf("  central runs, most for one sentence %llu\n", static_cast<unsigned long long>(f.mostRuns));
 }
 
 }  // namespace
@@ -208,5 +282,35 @@ int main(int argc, char** argv) {
     std::printf("%-4zu characters (%zu), cold  %.1f us\n", length, s.size(), longSentence(s));
     std::printf("  costliest step               %s\n", CostliestStep(s).c_str());
   }
+
+  std::vector<std::wstring> all = sentences;
+  for (const std::wstring& s : JsonSentences(folder))
+    if (std::find(all.begin(), all.end(), s) == all.end()) all.push_back(s);
+  PrintDriver("driver, no dictionary", RunDriver(all, nullptr));
+  std::vector<ZemTriggerEntry> dictionary;
+  for (int i = 0; i < 1000; ++i) {
+    ZemTriggerEntry e;
+    e.name = L"词条" + std::to_wstring(i);
+    e.triggers = {L"词条" + std::to_wstring(i), L"entry" + std::to_wstring(i) + L"*"};
+    e.categories = {L"聊天记录"};
+    e.regex = L"(?:Entry" + std::to_wstring(i) + L")";
+    dictionary.push_back(e);
+  }
+  PrintDriver("driver, dictionary of 1,000 entries", RunDriver(all, &dictionary));
+
+  const wchar_t* const kPatterns[] = {L"a\\.b", L"^abc", L"abc$", L"^(?!(?:.*(?:报告)))", L"^[0-9]{8}$",
+                                      L"(?:^|[^0-9])[0-9]{3,5}(?![0-9])", L"(?:a)|(?:b)", L"[0-9A-Za-z]",
+                                      L"^[0-9]+$", L"^abc$"};
+  std::vector<double> render;
+  for (const wchar_t* p : kPatterns) {
+    const std::wstring pattern = p;
+    render.push_back(Median([&] {
+      std::wstring out;
+      bool plain = false;
+      ZemRegexToPlainText(1, pattern, &out, nullptr, 0, &plain);
+    }));
+  }
+  std::printf("ZemRegexToPlainText, median / worst of %zu patterns  %.2f / %.2f us\n", render.size(),
+              Percentile(render, 0.5), Percentile(render, 1.0));
   return 0;
 }
