@@ -6,6 +6,7 @@
 #include <pcre2.h>
 #include <picojson.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -140,31 +141,37 @@ TEST_F(SentenceProperties, GoldenSentences) {
   SameOnAnotherThread(golden, warm);
 }
 
-// 40,000 random sentences in 20 cases of 2,000: one to four golden clauses
-// or sentences joined by commas, 的, 和, blanks or nothing. (A random
-// sentence takes 10 to 30 ms under Wine; split this way every case stays
-// well inside the test timeout.)
-constexpr int kRandomCases = 20;
+// 100,000 random sentences in 50 cases of 2,000. A sentence is one to four
+// clauses joined by a comma or a semicolon; a clause is a golden clause, or
+// two joined by 的, 和, a blank, 、 or nothing. Clauses of more than two
+// pieces cost the splitter a nested split at every cut and add little: the
+// golden sentences hold the long ones.
+constexpr int kRandomCases = 50;
 constexpr int kSentencesPerCase = 2000;
 
 TEST_P(SentenceProperties, RandomSentences) {
   std::vector<std::wstring> pieces;
   for (const std::wstring& s : Golden()) {
-    pieces.push_back(s);
     std::vector<std::wstring> clauses;
     ZemSplitClauses(ZemNormalizeText(s), clauses);
-    for (const std::wstring& c : clauses) pieces.push_back(c);
+    for (const std::wstring& c : clauses)
+      if (std::find(pieces.begin(), pieces.end(), c) == pieces.end()) pieces.push_back(c);
   }
   ASSERT_FALSE(pieces.empty());
-  const wchar_t* const joiners[] = {L"，", L"的", L"和", L" ", L"", L"、"};
+  const wchar_t* const clauseJoiners[] = {L"，", L"；", L",", L"。"};
+  const wchar_t* const innerJoiners[] = {L"的", L"和", L" ", L"", L"、"};
   std::mt19937 rng(20260312u + uint32_t(GetParam()));
+  auto clause = [&] {
+    std::wstring c = pieces[rng() % pieces.size()];
+    if (rng() % 3 == 0) c += innerJoiners[rng() % std::size(innerJoiners)] + pieces[rng() % pieces.size()];
+    return c;
+  };
   std::vector<std::wstring> sampled;
   std::vector<Outcome> sampledOutcomes;
   int trueAnswers = 0;
   for (int n = 0; n < kSentencesPerCase; ++n) {
-    std::wstring s = pieces[rng() % pieces.size()];
-    for (uint32_t k = rng() % 4; k > 0; --k) s += joiners[rng() % std::size(joiners)] + pieces[rng() % pieces.size()];
-    if (n % 64 == 0) ZemClearFragmentMemo();
+    std::wstring s = clause();
+    for (uint32_t k = rng() % 4; k > 0; --k) s += clauseJoiners[rng() % std::size(clauseJoiners)] + clause();
     const bool sample = n % 50 == 0;
     const Outcome o = Split(s, sample);
     trueAnswers += o.ok;
