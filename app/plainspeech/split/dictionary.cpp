@@ -118,13 +118,34 @@ bool ZemTriggerMatches(const std::wstring& text, const std::wstring& trigger, co
   return !a.empty() && !b.empty() && ZemTriggerWildcardMatch(a, b);
 }
 
+namespace {
+
+std::wstring Folded(std::wstring s) {
+  for (wchar_t& c : s) c = ZemFoldAscii(c);
+  return s;
+}
+
+// A literal trigger matches a part of the text only when the text holds the
+// trigger without its program and category words: the part, stripped,
+// equals it and begins the part.
+bool MayMatchWithin(const std::wstring& foldedText, const std::wstring& trigger, const ZemTriggerEntry& entry) {
+  if (!Literal(trigger)) return true;
+  std::wstring core = trigger;
+  ZemStripTriggerSuffixes(core, entry.categories);
+  return core.empty() || foldedText.find(Folded(core)) != std::wstring::npos;
+}
+
+}  // namespace
+
 const ZemTriggerEntry* ZemFindDictionaryEntry(const std::wstring& text, const Dictionary* dictionary) {
   if (Empty(dictionary)) return nullptr;
   const ZemTriggerEntry* best = nullptr;
   int bestScore = -1;
+  const std::wstring folded = Folded(text);
   for (const ZemTriggerEntry& e : *dictionary) {
     for (const std::wstring& trigger : e.triggers) {
       if (trigger.empty() || trigger.size() > text.size() + 4) continue;
+      if (!MayMatchWithin(folded, trigger, e)) continue;
       for (size_t start = 0; start <= text.size(); ++start) {
         if (!ZemMayCutAt(text, start)) continue;
         if (!ZemTriggerMatches(text.substr(start), trigger, e)) continue;
@@ -162,10 +183,11 @@ bool ZemApplyTriggerDictionary(const std::wstring& rawClause, const Dictionary* 
     clause = N(clause);
   }
   auto literalMatch = [&](const std::wstring& text) -> const ZemTriggerEntry* {
+    const std::wstring folded = Folded(text);
     for (const ZemTriggerEntry& e : *dictionary) {
       if (e.dimension != 1) continue;
       for (const std::wstring& t : e.triggers)
-        if (!t.empty() && Literal(t) && ZemTriggerMatches(text, t, e)) return &e;
+        if (!t.empty() && Literal(t) && MayMatchWithin(folded, t, e) && ZemTriggerMatches(text, t, e)) return &e;
     }
     return nullptr;
   };
@@ -351,10 +373,12 @@ void ZemApplyDictionaryToNameChips(ZemChipList& list, size_t from, const Diction
     std::wstring test = c.value;
     if (i + 1 < list.size() && list[i + 1].dim == 12 && ZemFirstEqual(kProgramWords, list[i + 1].value, false) >= 0)
       test += list[i + 1].value;
+    const std::wstring folded = Folded(test);
     for (const ZemTriggerEntry& e : *dictionary) {
       if (e.dimension != 1 || e.regex.empty()) continue;
-      const bool hit = std::any_of(e.triggers.begin(), e.triggers.end(),
-                                   [&](const std::wstring& t) { return !t.empty() && ZemTriggerMatches(test, t, e); });
+      const bool hit = std::any_of(e.triggers.begin(), e.triggers.end(), [&](const std::wstring& t) {
+        return !t.empty() && MayMatchWithin(folded, t, e) && ZemTriggerMatches(test, t, e);
+      });
       if (!hit) continue;
       c.dim = e.dimension;
       c.value = e.regex;

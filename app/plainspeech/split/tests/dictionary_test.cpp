@@ -72,6 +72,24 @@ TEST_F(SplitDictionary, Matching) {
   ASSERT_NE(best, nullptr);
   EXPECT_EQ(best->regex, L"first");
   EXPECT_EQ(ZemFindDictionaryEntry(L"zz", &d)->regex, L"star");
+
+  // Literal triggers found inside a text: any letter case, with the
+  // entry's program and category words on either side, at any suffix.
+  std::vector<ZemTriggerEntry> lit(2);
+  lit[0].triggers = {L"WeiXin软件"};
+  lit[0].categories = {L"聊天记录"};
+  lit[0].regex = L"wx";
+  lit[1].triggers = {L"钉钉"};
+  lit[1].regex = L"dd";
+  const std::pair<const wchar_t*, const wchar_t*> found[] = {
+      {L"weixin", nullptr},          {L"找WEIXIN工具", L"wx"}, {L"我的weixin的聊天记录", L"wx"},
+      {L"weixin软件", L"wx"},        {L"打开钉钉", L"dd"},     {L"钉", nullptr},
+      {L"钉钉软件", L"dd"},          {L"wei xin", nullptr},
+  };
+  for (const auto& [text, regex] : found) {
+    const ZemTriggerEntry* e = ZemFindDictionaryEntry(text, &lit);
+    EXPECT_EQ(U8(e ? e->regex : L"none"), U8(regex ? regex : L"none")) << U8(text);
+  }
 }
 
 TEST_F(SplitDictionary, SentencesAndChips) {
