@@ -91,8 +91,9 @@ int main(int argc, char** argv) {
   ZemListMoveFocus(1, true, true);
   double shiftMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
   Line("Shift+End from row 1 (one run)", {shiftMs, shiftMs}, "ms", 1,
-       std::to_string(g_counts["result_SelectAdd"]) + " SelectAdd and " + std::to_string(g_counts["result_GetFileId"]) +
-           " GetFileId calls");
+       std::to_string(g_counts["result_SelectAll"]) + " SelectAll, " + std::to_string(g_counts["result_SelectRemove"]) +
+           " SelectRemove, " + std::to_string(g_counts["result_SelectAdd"]) + " SelectAdd and " +
+           std::to_string(g_counts["result_GetFileId"]) + " GetFileId calls");
 
   const int hits = 100000;
   ZemClearRowDetailsCache();

@@ -200,7 +200,22 @@ void ZemSelectRange(int32_t a, int32_t b) {
     E().result_SelectClear(w->result);
     hi = std::min(hi, count - 1);
     if (lo > 0 || hi < count - 1) {
-      for (int32_t r = start; r <= hi; ++r) ZemSelectAdd(r);
+      // The engine keeps its selection as a list that each add searches, so
+      // a range of nearly every row is all rows less the few outside it: the
+      // same ids in the same (result) order, without a million searches.
+      const int64_t inside = std::max<int64_t>(static_cast<int64_t>(hi) - start + 1, 0);
+      const int64_t outside = count - inside;
+      if (inside > 0 && outside * count < inside * inside / 2) {
+        E().result_SelectAll(w->result);
+        auto remove = [&](int32_t r) {
+          const int32_t id = ZemRowFileId(r);
+          if (id >= 0) E().result_SelectRemove(w->result, id);
+        };
+        for (int32_t r = 0; r < start; ++r) remove(r);
+        for (int32_t r = hi + 1; r < count; ++r) remove(r);
+      } else {
+        for (int32_t r = start; r <= hi; ++r) ZemSelectAdd(r);
+      }
     } else if (count > 0) {
       E().result_SelectAll(w->result);
     }

@@ -1,6 +1,7 @@
 // Selection over a scripted ordinary result: which engine calls each
 // operation makes, focus movement, the rubber band and window.select.
 #include <numeric>
+#include <tuple>
 
 #include "app/views/tests/fake_result.h"
 #include "app/shell/tests/fake_neighbours.h"
@@ -73,6 +74,16 @@ TEST_F(Selection, WholeRangesUseOneSelectAll) {
   ZemSelectRange(90, 500);
   EXPECT_EQ(Calls("result_SelectAdd"), 10);
   EXPECT_EQ(ZemSelectedRows(), Range(90, 99));
+  // Nearly every row (Shift+End from row 1, from row 2 up to the last but
+  // one): everything, less the rows outside.
+  for (auto [a, b, removed] : {std::tuple{1, 99, 1}, {2, 98, 3}}) {
+    ResetCounts();
+    ZemSelectRange(b, a);
+    EXPECT_EQ(Calls("result_SelectAll"), 1) << a;
+    EXPECT_EQ(Calls("result_SelectAdd"), 0) << a;
+    EXPECT_EQ(Calls("result_SelectRemove"), removed) << a;
+    EXPECT_EQ(ZemSelectedRows(), Range(a, b)) << a;
+  }
 }
 
 TEST_F(Selection, ABoxThatTouchesNoRowClearsSelectionAndFocus) {
