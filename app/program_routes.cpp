@@ -8,6 +8,7 @@
 #include "app/preview/input/pane_mouse.h"
 #include "app/preview/loaders/page_loader.h"
 #include "app/preview/media/backend/media_backend.h"
+#include "app/preview/media/media_view.h"
 #include "app/preview/media/player.h"
 #include "app/preview/loaders/text_reader.h"
 #include "app/preview/preview.h"
@@ -236,6 +237,12 @@ void ZemInstallProgramRoutes() {
   r.viewerClickPair = ZemLightboxClosingClickPair;
   r.mediaVolumeStep = [](int direction) { ZemMediaStepVolume(ZemSearchWindow::Cur(), direction); };
   r.deactivated = [](HWND hwnd) { ZemMediaSuspend(ZemSearchWindow::FromHwnd(hwnd)); };
+  r.mediaAreaHit = ZemMediaPictureHit;
+  r.mediaToggleView = ZemMediaFullViewToggle;
+  r.mediaOverlayActive = [](HWND) { return ZemMediaFullViewShown(); };
+  r.mediaOverlayInput = [](HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ZemMediaFullViewInput(message, wParam, lParam);
+  };
   r.imageZoom = ZemPreviewZoomStep;
   r.scrollText = ZemPreviewScroll;
   ZemSetInputRoutes(r);
@@ -252,6 +259,9 @@ void ZemInstallProgramRoutes() {
   lightbox.paintOver = ZemLightboxPaintOver;
   lightbox.timer = [](HWND hwnd, UINT_PTR id) { return ZemGroupChartTimer(hwnd, id) || ZemMediaTimer(hwnd, id); };
   ZemAddWindowHooks(lightbox);
+  ZemWindowHooks fullView;
+  fullView.paintOver = ZemMediaFullViewPaintOver;
+  ZemAddWindowHooks(fullView);
   ZemInstallControlsHost();
   // A destroyed window's preview block goes with it (its page bitmaps, lines,
   // Markdown view and media player); after the main window's, Media Foundation ends.

@@ -36,10 +36,8 @@ void ZemMediaStop();
 // The window's player holds this file.
 bool ZemMediaHolds(ZemSearchWindow* window, int32_t fileId);
 
-// The pane's body parts of later pieces: a plug-in panel and the media view
-// (into the body from top; it records its own rectangles).
+// The pane's body of a later piece: a plug-in panel.
 void ZemPanelPaint();
-void ZemPaintMediaPreview(ZemSearchWindow* window, float left, float width, float top, const ZemRect& clip);
 
 // ---- Built elsewhere, declared here with their own signatures ----
 // (app/views) the row's file id through the group tree; -1 when none.

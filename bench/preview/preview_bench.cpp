@@ -47,7 +47,6 @@ ZemBitmap* ZemRowIcon(int32_t, int32_t, int32_t, const char*) { return nullptr; 
 ZemColor ZemUsageBarColor(int32_t) { return ZemColor{0.2f, 0.6f, 0.9f, 1}; }
 int ZemPreviewWidthMax(float) { return 600; }
 void ZemPanelPaint() {}
-void ZemPaintMediaPreview(ZemSearchWindow*, float, float, float, const ZemRect&) {}
 void ZemAggChartBuild() {}
 bool ZemGroupIsExpanded(int32_t) { return false; }
 int32_t ZemGroupFirstRow(int32_t) { return -1; }

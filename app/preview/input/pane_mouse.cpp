@@ -10,6 +10,8 @@
 #include "app/interim/neighbours.h"
 #include "app/preview/chart/group_stats.h"
 #include "app/preview/input/lightbox.h"
+#include "app/preview/media/media_view.h"
+#include "app/preview/media/player.h"
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/neighbours.h"
 #include "app/preview/paint/pane_paint.h"
@@ -49,6 +51,7 @@ ZemPreviewActions g_actions = kProgramActions;
 
 int32_t g_pressed = 0;
 HWND g_pressedWindow = nullptr;
+bool g_seekDragging = false;
 
 bool In(const ZemRect& r, int x, int y) {
   return r.right > r.left && r.bottom > r.top && x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
@@ -189,6 +192,11 @@ bool ZemPreviewMouseDown(int x, int y) {
     return true;
   }
   if (!InPane(w, x, y)) return false;
+  if (In(p->mediaSeekRect, x, y)) {
+    g_seekDragging = true;
+    g_actions.capture(w->hwnd);
+    ZemMediaSeek(w, ZemPreviewSeekFraction(x));
+  }
   int32_t part = 0;
   ZemPreviewHitTest(x, y, &part);
   g_pressed = part;
@@ -199,6 +207,10 @@ bool ZemPreviewMouseDown(int x, int y) {
 bool ZemPreviewMouseDrag(int x, int) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   ZemPreviewState* p = ZemPreviewOf(w);
+  if (g_seekDragging) {
+    ZemMediaSeek(w, ZemPreviewSeekFraction(x));
+    return true;
+  }
   if (!p || !p->previewDragging) return false;
   const float s = ZemScaleF(1);
   int width = w->previewWidth;
@@ -218,6 +230,11 @@ bool ZemPreviewMouseDrag(int x, int) {
 bool ZemPreviewMouseUp(int x, int y) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   ZemPreviewState* p = ZemPreviewOf(w);
+  if (g_seekDragging) {
+    g_seekDragging = false;
+    g_actions.releaseCapture();
+    return true;
+  }
   if (p && p->previewDragging) {
     p->previewDragging = false;
     g_actions.releaseCapture();
@@ -310,8 +327,16 @@ void ZemPreviewClick(int32_t part) {
     case kZemPartIncludeRest:
       p->chartIncludeRest = !p->chartIncludeRest;
       break;
+    case kZemPartMediaPlay:
+      ZemMediaTogglePlay(w);
+      break;
+    case kZemPartMediaMute:
+      ZemMediaToggleMute(w);
+      break;
+    case kZemPartMediaExpand:
+      ZemMediaFullViewToggle();
+      break;
     default:
-      // The media controls belong to the player.
       return;
   }
   Invalidate(w);

@@ -11,6 +11,7 @@
 #include "app/preview/loaders/page_loader.h"
 #include "app/preview/loaders/text_reader.h"
 #include "app/preview/markdown/md_view.h"
+#include "app/preview/media/media_view.h"
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/neighbours.h"
 #include "app/preview/plugins/answers.h"

@@ -9,7 +9,6 @@
 bool ZemListBoxSelecting() { return false; }
 void ZemPanelCloseCur() {}
 void ZemPanelPaint() {}
-void ZemPaintMediaPreview(ZemSearchWindow*, float, float, float, const ZemRect&) {}
 
 // ---- The media player of the current window ----
 void ZemPreviewMediaOpen(ZemSearchWindow* window, int32_t fileId, const std::wstring& path) {

@@ -38,7 +38,6 @@ void ZemPreviewMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) { Call(
 void ZemMediaStop() { Call("ZemMediaStop"); }
 bool ZemMediaHolds(ZemSearchWindow*, int32_t) { return false; }
 void ZemPanelPaint() { Call("ZemPanelPaint"); }
-void ZemPaintMediaPreview(ZemSearchWindow*, float, float, float, const ZemRect&) { Call("ZemPaintMediaPreview"); }
 
 // ---- Views, search box, configuration ----
 int32_t ZemRowFileId(int32_t row) {

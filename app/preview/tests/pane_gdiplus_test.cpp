@@ -6,6 +6,9 @@
 
 #include "app/preview/input/lightbox.h"
 #include "app/preview/markdown/md_view.h"
+#include "app/preview/media/backend/media_backend.h"
+#include "app/preview/media/media_view.h"
+#include "app/preview/media/player.h"
 #include "app/preview/paint/pane_paint.h"
 #include "app/preview/tests/preview_fixture.h"
 #include "app/shell/localisation.h"
@@ -47,8 +50,12 @@ const std::pair<const wchar_t*, const wchar_t*> kTexts[] = {
     {L"预览.按目录数", L"By folders"},      {L"预览.按空间", L"By space"},
     {L"预览.按空文件", L"Empty files"},     {L"预览.包含其他", L"Include rest"},
     {L"预览.其他", L"Others"},              {L"预览.未进前十", L"not in the top ten"},
-    {L"预览.适应", L"Fit"},
+    {L"预览.适应", L"Fit"},                 {L"预览.媒体载入", L"Loading media…"},
+    {L"预览.媒体不支持", L"This file cannot be played"},
 };
+
+uint64_t g_ticks = 0;
+uint64_t Ticks() { return g_ticks; }
 
 class PaneGdiPlus : public PreviewTest {
  protected:
@@ -238,6 +245,115 @@ TEST_F(PaneGdiPlus, LightboxInPageMode) {
   const ZemImage img = Capture();
   ZemLightboxHot = 0;
   EXPECT_TRUE(ZemMatchesGolden(img, "lightbox-page"));
+}
+
+// Media cards on the scripted engine with the clock pinned (the spinner's angle).
+class MediaGdiPlus : public PaneGdiPlus {
+ protected:
+  void SetUp() override {
+    PaneGdiPlus::SetUp();
+    g_ticks = 1000225;  // a quarter turn
+    ZemSetPreviewTicksForTests(Ticks);
+    ZemSetMediaBackendMakerForTests(ZemMediaBackendFakeNew);
+    ZemMediaFakeClearScripts();
+    wchar_t dir[MAX_PATH], file[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    GetTempFileNameW(dir, L"zmg", 0, file);
+    path_ = file;
+  }
+  void TearDown() override {
+    ZemPreviewForget(w_);
+    ZemMediaFakeClearScripts();
+    ZemSetMediaBackendMakerForTests(nullptr);
+    ZemSetPreviewTicksForTests(nullptr);
+    DeleteFileW(path_.c_str());
+    PaneGdiPlus::TearDown();
+  }
+  // The file shown in the pane and opened by its player; ready after `ticks` ticks.
+  ZemMediaPlayer* Show(const char* name, ZemMediaFakeScript script, int ticks) {
+    AddFile(9, name, 3000000);
+    Fakes().files[9].modified = 1765000000000;
+    Focus(9);
+    P()->previewTarget = 9;
+    ZemMediaFakeSetScript(path_, script);
+    ZemMediaStop(w_);
+    ZemMediaOpen(w_, 9, path_);
+    ZemMediaPlayer* p = ZemMediaPlayerOf(w_);
+    p->volumeDisplayUntil = 0;  // no bubble but where a test asks for one
+    for (int i = 0; i < ticks; ++i) ZemMediaTick(w_);
+    return p;
+  }
+  std::wstring path_;
+};
+
+TEST_F(MediaGdiPlus, AudioVideoAndFailedCards) {
+  ZemMediaFakeScript audio;
+  audio.duration = 245;
+  audio.dataTick = -1;
+  audio.metadataTick = -1;
+  Show("song.mp3", audio, 0);
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "media-audio-loading"));
+
+  audio.dataTick = 2;
+  audio.metadataTick = 1;
+  ZemMediaPlayer* p = Show("song.mp3", audio, 3);
+  ASSERT_FALSE(p->loading);
+  p->position = 62;
+  w_->previewVolume = 0.3f;
+  ZemMediaStepVolume(w_, 1);
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "media-audio-paused-bubble"));
+
+  ZemMediaFakeScript video;
+  video.width = 1280, video.height = 720, video.duration = 30;
+  video.colour = 0xff2a6f4du;
+  p = Show("clip.mp4", video, 2);
+  Capture();  // the painter asks for the frame at the drawn size
+  ZemMediaTick(w_);
+  ASSERT_FALSE(p->pixels.empty());
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "media-video-paused"));
+
+  ZemMediaFakeScript broken;
+  broken.failStep = 2;
+  Show("broken.mp4", broken, 0);
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "media-failed"));
+}
+
+TEST_F(MediaGdiPlus, FullViewOfVideoAndOfLoadingAudio) {
+  w_->layout.clientWidth = 400;
+  w_->layout.clientHeight = 600;
+  ZemMediaFakeScript video;
+  video.width = 1280, video.height = 720, video.duration = 30;
+  video.colour = 0xff2a6f4du;
+  ZemMediaPlayer* p = Show("clip.mp4", video, 2);
+  ZemMediaFullViewToggle();
+  auto full = [&] {
+    ZemRenderTarget* t = g_res.drawingSurface;
+    ZemActiveOps->BeginDraw(t);
+    const ZemColor clear{0, 0, 0, 1};
+    ZemActiveOps->Clear(t, &clear);
+    ZemPreviewPaint();
+    ZemMediaFullViewPaintOver(g_hwnd);
+    ZemActiveOps->EndDraw(t);
+    int width = 0, height = 0;
+    const uint32_t* px = ZemGdiSurfacePixels(t, &width, &height);
+    ZemImage img;
+    img.width = width;
+    img.height = height;
+    img.pixels.assign(px, px + static_cast<size_t>(width) * height);
+    for (uint32_t& v : img.pixels) v |= 0xff000000u;
+    return img;
+  };
+  full();
+  ZemMediaTick(w_);
+  ASSERT_FALSE(p->pixels.empty());
+  p->position = 12;
+  EXPECT_TRUE(ZemMatchesGolden(full(), "media-full-video"));
+
+  ZemMediaFakeScript audio;
+  audio.dataTick = audio.metadataTick = -1;
+  Show("song.mp3", audio, 0);
+  ZemMediaFullViewToggle();
+  EXPECT_TRUE(ZemMatchesGolden(full(), "media-full-audio-loading"));
 }
 
 TEST_F(PaneGdiPlus, TextCardAtDpi144AndZoom12) {
