@@ -1,6 +1,11 @@
 // The settings window on GDI+: laying out the fixture page, a full paint of
 // it, and a paint of a page of 1024 table entries scrolled to the middle;
 // beside them, the back end's empty frame and a frame of the background alone.
+// Then the program's pages: the user guide's largest document at 700 px
+// (first layout and cached), the performance page's refresh signature on a
+// fake engine, the appearance page with 20 skins, the tables page with 256
+// categories and 1024 aliases, a keystroke in an alias cell and a wheel notch
+// until the next frame.
 //   bench_settings [runs]   (default runs: 50)
 // Prints the median and best of each figure and the processor count; read
 // the machine's load beside it (for instance /proc/loadavg) when running.
@@ -11,7 +16,14 @@
 #include <memory>
 #include <vector>
 
+#include <fstream>
+#include <string>
+
+#include "app/settings/input/input.h"
 #include "app/settings/layout/layout.h"
+#include "app/settings/pages/pages.h"
+#include "app/preview/markdown/md_view.h"
+#include "app/settings/tests/pages_fakes.h"
 #include "app/settings/paint/paint.h"
 #include "app/settings/shell/state.h"
 #include "app/settings/tests/fixture_page.h"
@@ -59,6 +71,99 @@ void ManyEntries() {
   }
 }
 
+std::vector<std::wstring> TwentySkins() {
+  std::vector<std::wstring> v;
+  for (int i = 0; i < 20; ++i) v.push_back(L"skin" + std::to_wstring(i));
+  return v;
+}
+bool LoadBenchSkin(const std::wstring& name, ZemPalette* p) {
+  ZemDefaultPalette(p);
+  const int n = std::stoi(name.substr(4));
+  (*p)[kZemAccent] = {n / 20.0f, 0.5f, 1 - n / 20.0f, 1};
+  return true;
+}
+
+void Fill(std::vector<std::unique_ptr<ZemEditBox>>& boxes, int rows, int columns, const wchar_t* text) {
+  boxes.clear();
+  for (int i = 0; i < rows * columns; ++i) {
+    boxes.push_back(std::make_unique<ZemEditBox>());
+    boxes.back()->SetText(i % columns == 1 && columns == 3 ? std::to_wstring(i / 3 % 254 + 1) : text, false);
+  }
+}
+
+void ProgramPages(int runs, HWND hwnd) {
+  ZemSettingsState& s = ZemSettings();
+  ZemSetRegisterPage(kFixturePage, nullptr);
+  InstallFakePagesEngine();
+  // Document width 700: client = 700 + sidebar + 24 + 28 + 36.
+  const float width = 700 + ZemSetSidebarWidth() + 88;
+  ZemSetClientSizeForTests(true, width, 740);
+  ZemSetReleaseDeviceResources();
+  s.pageId = 1;
+  ZemSetPaint(hwnd);
+  int largest = 0;
+  size_t blocks = 0;
+  for (int t = 0; t < kZemGuideTabCount; ++t) {
+    ZemMdView* v = ZemSetDocument(ZemGuideTabs()[t].document);
+    if (v && v->blocks.size() > blocks) blocks = v->blocks.size(), largest = t;
+  }
+  s.tabIndex = largest;
+  Print("guide document, first layout at 700 px", Measure(runs, [&] {
+          ZemMdViewClearLayout(ZemSetDocument(ZemGuideTabs()[largest].document));
+          s.layoutDirty = true;
+          ZemSetLayout();
+        }),
+        30);
+  Print("guide document, cached layout", Measure(runs, [&] {
+          s.layoutDirty = true;
+          ZemSetLayout();
+        }),
+        1);
+  Print("performance page signature (fake engine)", Measure(runs, [&] { ZemPerfSignature(); }), 1);
+
+  ZemSetClientSizeForTests(true, 980, 740);
+  static const ZemSetSkinSource skins{&TwentySkins, &LoadBenchSkin};
+  ZemSetSkinSourceForTests(&skins);
+  s.pageId = 3;
+  Print("appearance page, 20 skins, layout and paint", Measure(runs, [&] {
+          s.layoutDirty = true;
+          ZemSetPaint(hwnd);
+        }),
+        15);
+
+  Fill(ZemCategoryEditBoxes(), 256, 3, L"文档");
+  Fill(ZemAliasEditBoxes(), 1024, 2, L"D:\\工作\\报告");
+  ZemSettingsReloadFlag(kZemReloadCategories) = ZemSettingsReloadFlag(kZemReloadAliases) = false;
+  s.pageId = 10;
+  ZemSetPaint(hwnd);
+  Print("tables page, 256 categories + 1024 aliases, layout", Measure(runs, [&] {
+          s.layoutDirty = true;
+          ZemSetLayout();
+        }),
+        30);
+  ZemEditBox* cell = ZemAliasEditBoxes()[0].get();
+  ZemEditBox::SetFocused(cell, hwnd, true);
+  LRESULT result = 0;
+  Print("keystroke in an alias cell to the next frame", Measure(runs, [&] {
+          ZemSetHandleInput(hwnd, WM_CHAR, L'a', 0, &result);
+          ZemSetPaint(hwnd);
+        }),
+        10);
+  ZemEditBox::SetFocused(cell, hwnd, false);
+  bool down = true;
+  Print("wheel notch to the next frame", Measure(runs, [&] {
+          ZemSetHandleInput(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, down ? -WHEEL_DELTA : WHEEL_DELTA), MAKELPARAM(500, 300),
+                            &result);
+          down = !down;
+          ZemSetPaint(hwnd);
+        }),
+        10);
+  ZemSetSkinSourceForTests(nullptr);
+  RemoveFakePagesEngine();
+  ZemCategoryEditBoxes().clear();
+  ZemAliasEditBoxes().clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +193,10 @@ int main(int argc, char** argv) {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
   std::printf("bench_settings: GDI+, 980 x 740, %d runs, %lu processors\n", runs, info.dwNumberOfProcessors);
+  // Under Wine the host's load is readable through drive Z:.
+  std::ifstream load("Z:\\proc\\loadavg");
+  std::string line;
+  if (std::getline(load, line)) std::printf("load average: %s\n", line.c_str());
 
   Print("layout of the fixture page", Measure(runs, [&] {
           s.layoutDirty = true;
@@ -120,6 +229,8 @@ int main(int argc, char** argv) {
   ZemSetPaint(hwnd);
   s.scrollY = s.contentHeight / 2;
   Print("paint of 1024 table entries, middle", Measure(runs, [&] { ZemSetPaint(hwnd); }), 10);
+
+  ProgramPages(runs, hwnd);
 
   ZemSetReleaseDeviceResources();
   boxes.clear();

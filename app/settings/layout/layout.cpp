@@ -21,6 +21,10 @@ std::map<int, ZemSetPageBuilder>& Builders() {
 }
 
 float g_runningY = 0;
+// The content band while a page builder runs (measuring the sidebar for
+// every row would cost a text measurement per category per row).
+bool g_building = false;
+float g_buildLeft = 0, g_buildRight = 0;
 
 constexpr int32_t kDropdownIds[] = {321, 311, 322, 331, 341, 363, 370, 357, 359, 1660, 4102, 1643};
 
@@ -86,7 +90,9 @@ float ZemSetControlWidth(int32_t kind, int32_t id, const std::wstring& text) {
   if (kind == kZemSetNote || kind >= kZemSetDocument) return 0;
   if (kind == kZemSetSwitch) return ZemSetScale(42);
   if (kind == kZemSetTextField) return ZemSetScale(272);
-  const int32_t keyId = kind == kZemSetButton ? id : 0;
+  // Of a button's id only the drop-down look changes its width: rows of one
+  // text (a table's delete buttons) share the entry.
+  const int32_t keyId = kind == kZemSetButton && ZemSetIsDropdownId(id) ? id : 0;
   if (s.widthCacheKind != 0 && s.widthCacheKind == kind && s.widthCacheId == keyId && s.widthCacheText == text)
     return s.widthCacheWidth;
   float w;
@@ -149,7 +155,8 @@ ZemSetRow* ZemSetAddRow(const ZemSetRowInit& init) {
     r.secondaryText = init.secondaryText;
     r.secondaryWidth = ZemSetControlWidth(kZemSetButton, init.secondaryId, init.secondaryText);
   }
-  const float left = ZemSetContentLeft(), right = ZemSetContentRight();
+  const float left = g_building ? g_buildLeft : ZemSetContentLeft();
+  const float right = g_building ? g_buildRight : ZemSetContentRight();
   const float spanLeft = left + ZemSetScale(18), spanRight = right - ZemSetScale(18);
   if (init.tabTitles) {
     r.tabTitles = *init.tabTitles;
@@ -210,7 +217,13 @@ bool ZemSetLayout() {
   s.layoutDirty = false;
   s.sections.clear();
   g_runningY = 0;
-  if (ZemSetPageBuilder build = ZemSetPageBuilderOf(s.pageId)) build();
+  if (ZemSetPageBuilder build = ZemSetPageBuilderOf(s.pageId)) {
+    g_buildLeft = ZemSetContentLeft();
+    g_buildRight = ZemSetContentRight();
+    g_building = true;
+    build();
+    g_building = false;
+  }
 
   // Positioning pass.
   float top = ZemSetScale(20);
