@@ -18,7 +18,6 @@ zem_engine* ZemEngine();  // the shell's (app/shell/bridge/bridge.h)
 
 // ---- Dialogs and the feedback service ----
 std::wstring ZemFeedbackServiceUrl() { return {}; }
-std::wstring ZemOsNameText() { return {}; }
 
 // The search box's key walk is the strip's.
 bool ZemCapsuleKeyWalk(unsigned vk) { return ZemCapsuleStripKey(vk); }

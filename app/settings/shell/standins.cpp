@@ -79,7 +79,6 @@ void ZemProfileRemove(int index) {
     if (!w->isMain && w->profileIndex > index) --w->profileIndex;
   });
 }
-std::wstring ZemBuildTimeText() { return {}; }
 bool ZemAutostartQuery() { return false; }
 bool ZemAutostartSet(bool) { return false; }
 void ZemUrlProtocolRegister(bool) {}

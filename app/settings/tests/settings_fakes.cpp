@@ -24,3 +24,4 @@ int ZemRemoveWindowModes(const std::wstring& windowName) {
   return static_cast<int>(before - modes.size());
 }
 std::wstring ZemOsNameText() { return L"Windows 10 (19045)"; }
+std::wstring ZemBuildTimeText() { return L"2026-01-11 21:06:40"; }

@@ -9,6 +9,8 @@
 //   ZEM_DEBUG_NO_DRAWING=1 makes the drawing back end fail to start.
 //   ZEM_DEBUG_NO_GUIDE=1   keeps the first-run guide from starting by itself
 //                          (end-to-end tests that type into the window).
+//   ZEM_DEBUG_BUILD_TIME=<text>  the build time the About page shows
+//                          (goldens that must not change with every build).
 //   ZEM_NOELEVATE          (not a debug switch) skips the elevated relaunch.
 #pragma once
 #include <string>
