@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/searchbox/searchbox.h"
+#include "app/searchbox/sentence/lua_program.h"
 #include "app/searchbox/sentence/nl_json.h"
 #include "app/searchbox/sentence/one_sentence.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/model/search_window.h"
+#include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 #include "zemlok.h"
 
@@ -107,5 +110,62 @@ int main() {
   Time("ZemNlSentenceJson (with the program's split as built)", 200, 1, [] { ZemNlSentenceJson(L"上周改过的大于10M的文档"); });
   ZemProbePath(L"C:\\Windows");
   Time("ZemProbePath, cache hit", 2000, 1, [] { ZemProbePath(L"C:\\Windows"); });
+
+  // Every preset value of the contains and statistics lists, with the clause
+  // recognisers' chips: the median over the presets of each one's median.
+  for (int dim : {kZemDimContains, kZemDimStatistics}) {
+    std::vector<double> medians;
+    int programs = 0;
+    for (const ZemDimPreset* p = ZemDimDefById(dim)->presets; p && (p->value || p->labelKey); ++p) {
+      if (p->kind != 1 || !p->value) continue;
+      const std::wstring value = p->value;
+      programs += !ZemContainsCapsuleLua(value, dim == kZemDimStatistics).empty();
+      std::vector<double> t;
+      for (int i = 0; i < 50; ++i) {
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        ZemContainsCapsuleLua(value, dim == kZemDimStatistics);
+        QueryPerformanceCounter(&b);
+        t.push_back(Us(a, b));
+      }
+      std::sort(t.begin(), t.end());
+      medians.push_back(t[t.size() / 2]);
+    }
+    std::sort(medians.begin(), medians.end());
+    std::printf("ZemContainsCapsuleLua, %s presets (%zu, %d give a program): median %.1f us, slowest preset %.1f us\n",
+                dim == kZemDimContains ? "contains" : "statistics", medians.size(), programs,
+                medians[medians.size() / 2], medians.back());
+  }
+
+  // A contains program in the engine over the fixture drive X: (the indexing
+  // tests' image, when the prefix has it), per folder of the drive.
+  zem_engine* fixture = zem_Create();
+  zem_db_AddField(fixture, "文件大小", nullptr);
+  if (fixture && zem_db_ScanPath(fixture, "[\"X:\\\\\"]", 0) == 1 && zem_db_GetFileCount(fixture) > 0) {
+    const std::string program = ZemWideToUtf8(ZemContainsCapsuleLua(L"3个文档", false));
+    const std::string folders = "SELECT * FROM alltable WHERE IsDir = 1";
+    std::thread worker([&] {
+      zem_result* r = zem_result_Create(fixture);
+      zem_result_Query(r, folders.c_str(), 2, nullptr, 1);
+      const int n = zem_result_GetCount(r);
+      std::vector<double> t;
+      for (int i = 0; i < 21; ++i) {
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        zem_result_Query(r, program.c_str(), -3, nullptr, 1);
+        QueryPerformanceCounter(&b);
+        t.push_back(Us(a, b));
+      }
+      std::sort(t.begin(), t.end());
+      std::printf("contains program \"3个文档\" on X: (%d folders of %d rows, %d found): median %.0f us, %.1f us per folder\n",
+                  n, zem_db_GetFileCount(fixture), zem_result_GetCount(r), t[t.size() / 2],
+                  n > 0 ? t[t.size() / 2] / n : 0.0);
+      zem_result_Destroy(r);
+    });
+    worker.join();
+  } else {
+    std::printf("contains program on X:: no fixture drive X: in this prefix\n");
+  }
+  if (fixture) zem_Destroy(fixture);
   return 0;
 }

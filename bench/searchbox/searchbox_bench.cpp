@@ -4,6 +4,7 @@
 // return of the submission (the engine's search itself is not waited for).
 // Prints median, fastest and slowest in microseconds.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 // The engine set-up lives in its own file in the tests; here it is declared.
 void ZemSetEngine(zem_engine* engine);
 bool ZemEnsureResult(ZemSearchWindow* window);
+std::atomic<bool>& ZemIndexReady();
 
 namespace {
 
@@ -58,12 +60,15 @@ void Nothing() {}
 }  // namespace
 
 int main() {
+  // The figures are GDI+ ones whatever the configuration says.
+  SetEnvironmentVariableW(L"ZEM_DEBUG_DRAWING", L"gdiplus");
   zem_engine* engine = zem_Create();
   if (!engine || !ZemDrawingStart()) {
     std::fprintf(stderr, "the engine or the drawing layer could not start\n");
     return 1;
   }
   ZemSetEngine(engine);
+  ZemIndexReady().store(true);
   ZemSetUiThreadId(GetCurrentThreadId());
   ZemSearchWindow* w = ZemSearchWindow::Create(true, 0);
   ZemSearchWindow::SetCur(w);
@@ -148,6 +153,8 @@ int main() {
          b.edit.PasteText(chain);
          ZemSearchBoxTextChanged();
        });
+  std::printf("capsules after the paste: %zu; searches submitted so far: %d\n", w->chain.capsules.size(),
+              w->shared->searchId.load());
   capsules(30);
   int k = 0;
   Time("ZemBoxUndoPush, 30 capsules", 2000,
