@@ -1,6 +1,6 @@
 // End-to-end cases of the search box in tolvar.exe (run through the shell's
-// run-e2e.sh): typed chains, the contains capsule with the recognisers'
-// chips, and the custom search-mode dialog, read back from the debug log's
+// run-e2e.sh): typed chains and Ctrl+Z, the contains capsule with the
+// recognisers' chips, and the custom search-mode dialog, read back from the debug log's
 // "search-chain" lines (what reached the engine) and the saved configuration.
 #include <gtest/gtest.h>
 
@@ -91,6 +91,24 @@ TEST_F(SearchBoxE2E, TypedWordsAndATokenGoAsOneArrayConditionFirst) {
       WaitForChain(from, {"type=-2", "\"搜索模式\":\"SQL\"", "Size > ", "{\"搜索模式\":\"通配符\",\"搜索词\":\"报告 x\"}"});
   ASSERT_FALSE(line.empty()) << LogSince(from);
   EXPECT_LT(line.find("Size > "), line.find("报告 x")) << line;
+  EXPECT_GE(ZemE2eWaitSearchesDone(10000), 0);
+
+  // Ctrl+Z as real keyboard input (posted messages leave the key state the
+  // box reads untouched): the state before x comes back and is searched.
+  ASSERT_TRUE(SetForegroundWindow(hwnd_));
+  Sleep(200);
+  const size_t before = LogSize();
+  INPUT in[4] = {};
+  const WORD keys[4] = {VK_CONTROL, 'Z', 'Z', VK_CONTROL};
+  for (int i = 0; i < 4; ++i) {
+    in[i].type = INPUT_KEYBOARD;
+    in[i].ki.wVk = keys[i];
+    in[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  ASSERT_EQ(SendInput(4, in, sizeof(INPUT)), 4u);
+  const std::string undone = WaitForChain(before, {"type=-2", "Size > ", "\"搜索词\":\"报告\"}"});
+  EXPECT_FALSE(undone.empty()) << LogSince(before);
+  EXPECT_EQ(undone.find("报告 x"), std::string::npos) << undone;
   EXPECT_GE(ZemE2eWaitSearchesDone(10000), 0);
 }
 
