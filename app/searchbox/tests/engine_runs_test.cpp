@@ -67,14 +67,7 @@ class EngineRuns : public SearchBoxTest {
 
   // Reads the chain as the box does, searches it, and waits for the engine.
   void Search(const std::wstring& text) {
-    window_->chain.capsules.clear();
-    ZemChainReading r = ZemChainTextRead(text);
-    for (const ZemChainToken& t : r.tokens) {
-      ZemCapsule c = ZemCapsuleFromToken(t);
-      ZemCapsuleCompile(&c, t.dim, t.value);
-      window_->chain.capsules.push_back(c);
-    }
-    ASSERT_TRUE(ZemRunSearch(r.Words(), false)) << U8(text);
+    ASSERT_TRUE(ZemRunSearch(ReadChain(text), false)) << U8(text);
     const int id = window_->shared->searchId.load();
     for (int i = 0; i < 400 && !zem_result_IsCompleted(window_->result, id); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -102,6 +102,18 @@ class SearchBoxTest : public ::testing::Test {
     ZemDimSettings().clear();
     ZemSetEngine(nullptr);
   }
+  // The window's chain made of a chain text's tokens, each compiled as
+  // typed; the text's plain words.
+  std::wstring ReadChain(const std::wstring& text) {
+    window_->chain.capsules.clear();
+    ZemChainReading r = ZemChainTextRead(text);
+    for (const ZemChainToken& t : r.tokens) {
+      ZemCapsule c = ZemCapsuleFromToken(t);
+      ZemCapsuleCompile(&c, t.dim, t.value);
+      window_->chain.capsules.push_back(c);
+    }
+    return r.Words();
+  }
   static int Calls(const char* name) {
     int n = 0;
     for (const auto& c : FakeCalls()) n += c == name;

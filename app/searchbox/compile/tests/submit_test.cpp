@@ -40,16 +40,7 @@ class Submit : public SearchBoxTest {
     ZemIndexReady().store(false);
     SearchBoxTest::TearDown();
   }
-  void Chain(const std::wstring& text) {
-    window_->chain.capsules.clear();
-    ZemChainReading r = ZemChainTextRead(text);
-    for (const ZemChainToken& t : r.tokens) {
-      ZemCapsule c = ZemCapsuleFromToken(t);
-      ZemCapsuleCompile(&c, t.dim, t.value);
-      window_->chain.capsules.push_back(c);
-    }
-    words_ = r.Words();
-  }
+  void Chain(const std::wstring& text) { words_ = ReadChain(text); }
   Sent Run() {
     SentQueries().clear();
     EXPECT_TRUE(ZemRunSearch(words_, false));

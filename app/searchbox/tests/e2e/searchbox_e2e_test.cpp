@@ -1,7 +1,8 @@
 // End-to-end cases of the search box in tolvar.exe (run through the shell's
 // run-e2e.sh): typed chains and Ctrl+Z, the contains capsule with the
-// recognisers' chips, and the custom search-mode dialog, read back from the debug log's
-// "search-chain" lines (what reached the engine) and the saved configuration.
+// recognisers' chips, and the custom search-mode dialog, read back from the
+// debug log's "search-chain" lines (what reached the engine) and the saved
+// configuration.
 #include <gtest/gtest.h>
 
 #include <string>
