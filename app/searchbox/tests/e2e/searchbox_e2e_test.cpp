@@ -96,8 +96,8 @@ TEST_F(SearchBoxE2E, TypedWordsAndATokenGoAsOneArrayConditionFirst) {
 
   // Ctrl+Z as real keyboard input (posted messages leave the key state the
   // box reads untouched): the state before x comes back and is searched.
-  ASSERT_TRUE(SetForegroundWindow(hwnd_));
-  Sleep(200);
+  // Input goes to the foreground window: a window of another test that took
+  // the foreground meanwhile gets the keys instead, so they are sent again.
   const size_t before = LogSize();
   INPUT in[4] = {};
   const WORD keys[4] = {VK_CONTROL, 'Z', 'Z', VK_CONTROL};
@@ -106,8 +106,14 @@ TEST_F(SearchBoxE2E, TypedWordsAndATokenGoAsOneArrayConditionFirst) {
     in[i].ki.wVk = keys[i];
     in[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
   }
-  ASSERT_EQ(SendInput(4, in, sizeof(INPUT)), 4u);
-  const std::string undone = WaitForChain(before, {"type=-2", "Size > ", "\"搜索词\":\"报告\"}"});
+  std::string undone;
+  for (int attempt = 0; attempt < 3 && undone.empty(); ++attempt) {
+    SetForegroundWindow(hwnd_);
+    Sleep(200);
+    if (GetForegroundWindow() != hwnd_) continue;
+    ASSERT_EQ(SendInput(4, in, sizeof(INPUT)), 4u);
+    undone = WaitForChain(before, {"type=-2", "Size > ", "\"搜索词\":\"报告\"}"}, 5000);
+  }
   EXPECT_FALSE(undone.empty()) << LogSince(before);
   EXPECT_EQ(undone.find("报告 x"), std::string::npos) << undone;
   EXPECT_GE(ZemE2eWaitSearchesDone(10000), 0);
