@@ -1,5 +1,4 @@
-// The host table's slots built so far, callable directly (the table keeps
-// size 8 until slots 0 to 31 all exist): file facts, ranges, writes,
+// The host table's slots 0 to 31, callable directly: file facts, ranges, writes,
 // listings, recycle-bin delete, move and copy, renames (0 to 6), child
 // processes (7), clipboard text (8, 9), file dialogs (10), search text,
 // opening files, windows, notices and the theme (11 to 16, 30), preview

@@ -34,7 +34,7 @@ TEST_F(Probe, AnEnabledProbeSeesItsHandleAndTheTableAndGetsTheExitCalls) {
   StartOnThisThread();
   EXPECT_EQ(Error("p1"), L"");
   EXPECT_TRUE(Record(L"p1")->loaded);
-  EXPECT_EQ(Calls("p1"), "GetInfo -> record\nInit magic=5A455047 index=0 abi=4 size=264 -> 0\n");
+  EXPECT_EQ(Calls("p1"), "GetInfo -> record\nInit magic=5A455047 index=0 abi=4 size=272 -> 0\n");
   // Every optional export was bound.
   const ZemPluginExports& e = Record(L"p1")->exports;
   for (void* fn : {reinterpret_cast<void*>(e.OnCommand), reinterpret_cast<void*>(e.OnOpenRequest),
@@ -42,7 +42,7 @@ TEST_F(Probe, AnEnabledProbeSeesItsHandleAndTheTableAndGetsTheExitCalls) {
     EXPECT_NE(fn, nullptr);
   ZemPluginsShutdown();
   EXPECT_EQ(Calls("p1"),
-            "GetInfo -> record\nInit magic=5A455047 index=0 abi=4 size=264 -> 0\n"
+            "GetInfo -> record\nInit magic=5A455047 index=0 abi=4 size=272 -> 0\n"
             "OnHostGone magic=5A455047 index=0\nShutdown magic=5A455047 index=0\n");
   EXPECT_EQ(Calls("p2"), "");
 }
@@ -93,8 +93,8 @@ TEST_F(Probe, AFailedInitRunsAgainWithoutALoadOrGetInfo) {
   std::wstring error;
   EXPECT_FALSE(ZemPluginLoad(Record(L"p"), &error));
   EXPECT_EQ(Calls("p"),
-            "GetInfo -> record\nInit magic=5A455047 index=0 abi=4 size=264 -> -8\n"
-            "Init magic=5A455047 index=0 abi=4 size=264 -> -8\n");
+            "GetInfo -> record\nInit magic=5A455047 index=0 abi=4 size=272 -> -8\n"
+            "Init magic=5A455047 index=0 abi=4 size=272 -> -8\n");
 }
 
 TEST_F(Probe, TheConfigurationEditorTellsThePluginAndPressesItsButtons) {
@@ -163,13 +163,13 @@ TEST(Contract, LayoutsAndTheHostTable) {
                 sizeof(ZemPluginAbiInfo) == 24 && sizeof(ZemSelectRequest) == 56);
   const ZemHostApi* api = ZemPluginHostApi();
   EXPECT_EQ(api->abi, 4u);
-  EXPECT_EQ(api->size, 264u);
-  EXPECT_TRUE(ZEM_HOST_HAS_SLOT(api, 31));
-  EXPECT_FALSE(ZEM_HOST_HAS_SLOT(api, 32));
-  for (int n = 0; n < 32; ++n) EXPECT_NE(reinterpret_cast<void* const*>(&api->StatJson)[n], nullptr) << n;
-  ZemHostApi full{4, 272};
-  EXPECT_TRUE(ZEM_HOST_HAS_SLOT(&full, 32));
-  EXPECT_FALSE(ZEM_HOST_HAS_SLOT(&full, 33));
+  EXPECT_EQ(api->size, 272u);
+  EXPECT_TRUE(ZEM_HOST_HAS_SLOT(api, 32));
+  EXPECT_FALSE(ZEM_HOST_HAS_SLOT(api, 33));
+  for (int n = 0; n < 33; ++n) EXPECT_NE(reinterpret_cast<void* const*>(&api->StatJson)[n], nullptr) << n;
+  ZemHostApi older{4, 264};
+  EXPECT_TRUE(ZEM_HOST_HAS_SLOT(&older, 31));
+  EXPECT_FALSE(ZEM_HOST_HAS_SLOT(&older, 32));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(E2E, TheEnabledProbeIsInitialisedAndToldAtLogOffTheOtherNeverCalled) {
   EXPECT_LT(log.find("marker plugin-load:done\n"), log.find("marker plugin-scan:done\n"));
   EXPECT_EQ(log.find("plugin-load:probe-off"), std::string::npos) << log;
   std::string calls = ReadAll(Plugin(L"probe-on") + L"\\calls.log");
-  EXPECT_EQ(calls, "GetInfo -> record\nInit magic=5A455047 index=1 abi=4 size=264 -> 0\n");
+  EXPECT_EQ(calls, "GetInfo -> record\nInit magic=5A455047 index=1 abi=4 size=272 -> 0\n");
   HWND h = FindMain(p.Id());
   ASSERT_NE(h, nullptr);
   // Log-off: the session ends; the exit calls run then, and not again when
@@ -88,7 +88,7 @@ TEST(E2E, TheEnabledProbeIsInitialisedAndToldAtLogOffTheOtherNeverCalled) {
   SendMessageW(h, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
   calls = ReadAll(Plugin(L"probe-on") + L"\\calls.log");
   EXPECT_EQ(calls,
-            "GetInfo -> record\nInit magic=5A455047 index=1 abi=4 size=264 -> 0\n"
+            "GetInfo -> record\nInit magic=5A455047 index=1 abi=4 size=272 -> 0\n"
             "OnHostGone magic=5A455047 index=1\nShutdown magic=5A455047 index=1\n");
   PostMessageW(h, 0x8000 + 1, 8003, 0);  // the tray menu's exit
   EXPECT_EQ(p.Wait(20000), 0);
@@ -243,6 +243,42 @@ TEST(E2E, ARowsContextMenuShowsBothProbesItemsAndAChoiceReachesItsProbe) {
   EXPECT_NE(line.find("] kind=1"), std::string::npos) << line;
   EXPECT_EQ(ReadAll(Plugin(L"probe-a") + L"\\calls.log").find("OnCommand"), std::string::npos);
   PostMessageW(h, 0x8000 + 1, 8003, 0);
+  EXPECT_EQ(p.Wait(20000), 0);
+}
+
+// The probe changes its configuration through the store in Init; the file
+// holds it, and the next start reads it back.
+TEST(E2E, AConfigurationSetInInitIsThereAfterARestart) {
+  const std::string schema = ",\"配置\":[{\"类型\":\"文本\",\"名称\":\"k\",\"键\":\"k\"}]";
+  InstallProbe("probe-cfg",
+               "{\"initCommands\":[\"set\"],\"commands\":{\"set\":{\"ext\":\"config.set\",\"args\":[\"{\\\"k\\\":\\\"报告\\\"}\"]}}}",
+               schema);
+  EnablePlugins({"probe-cfg"});
+  const std::wstring probe = Plugin(L"probe-cfg");
+  {
+    Program p;
+    ASSERT_TRUE(p.Start());
+    std::string log;
+    ASSERT_TRUE(WaitForLog("marker message-loop", kStartMs, &log)) << log;
+    EXPECT_NE(ReadAll(probe + L"\\calls.log").find("Action set ext=config.set thread=ui -> 0"), std::string::npos)
+        << ReadAll(probe + L"\\calls.log");
+    PostMessageW(FindMain(p.Id()), 0x8000 + 1, 8003, 0);
+    ASSERT_EQ(p.Wait(20000), 0);
+  }
+  EXPECT_NE(ReadAll(probe + L"\\data\\配置").find("报告"), std::string::npos);
+  ASSERT_TRUE(WriteAll(probe + L"\\script.json",
+                       "{\"initCommands\":[\"get\"],\"commands\":{\"get\":{\"ext\":\"config.get\",\"args\":[{\"buf\":256},256]}}}"));
+  DeleteFileW((probe + L"\\calls.log").c_str());
+  Program p;
+  ASSERT_TRUE(p.Start());
+  // The log goes on from the first run: its second message loop is this one's.
+  for (int waited = 0; waited < kStartMs && ZemE2eCountInLog("marker message-loop") < 2; waited += 100) Sleep(100);
+  ASSERT_EQ(ZemE2eCountInLog("marker message-loop"), 2) << ReadAll(ZemE2eLogPath());
+  const std::string calls = ReadAll(probe + L"\\calls.log");
+  const std::string line = ActionLine(calls, "get");
+  EXPECT_GT(ActionResult(line), 0) << calls;
+  EXPECT_NE(line.find("报告"), std::string::npos) << line;
+  PostMessageW(FindMain(p.Id()), 0x8000 + 1, 8003, 0);
   EXPECT_EQ(p.Wait(20000), 0);
 }
 
