@@ -366,6 +366,8 @@ void ZemOneSentenceSync();
 
 std::wstring ZemCapsuleLabel(const ZemCapsule& capsule, bool withOptions);
 std::wstring ZemCapsuleDisplayText(const ZemCapsule& capsule, bool withOptions);
+// The display text, with the label it begins with (one title look-up for both).
+std::wstring ZemCapsuleDisplayText(const ZemCapsule& capsule, bool withOptions, std::wstring* label);
 bool ZemCapsuleIsRed(const ZemCapsule& capsule);
 std::wstring ZemStripSelectPrefix(const std::wstring& sql);
 std::wstring ZemCapsuleErrorText(const ZemCapsule& capsule);

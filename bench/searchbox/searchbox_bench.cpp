@@ -103,6 +103,9 @@ int main() {
   };
 
   std::printf("bench_searchbox: GDI+, 96 DPI, %d logical processors\n", static_cast<int>(GetActiveProcessorCount(0xFFFF)));
+  capsules(0);
+  ZemLayoutWindow();
+  Time("ZemLayoutWindow, no capsules", 2000, Nothing, [] { ZemLayoutWindow(); });
   capsules(20);
   ZemLayoutWindow();
   Time("ZemLayoutWindow, 20 capsules, widths cached", 2000, Nothing, [] { ZemLayoutWindow(); });

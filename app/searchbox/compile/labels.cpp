@@ -74,8 +74,15 @@ std::wstring ZemCapsuleLabel(const ZemCapsule& c, bool withOptions) {
 }
 
 std::wstring ZemCapsuleDisplayText(const ZemCapsule& c, bool withOptions) {
+  std::wstring label;
+  return ZemCapsuleDisplayText(c, withOptions, &label);
+}
+
+std::wstring ZemCapsuleDisplayText(const ZemCapsule& c, bool withOptions, std::wstring* labelOut) {
+  labelOut->clear();
   if (c.dim == 0) return c.key;
-  std::wstring label = ZemCapsuleLabel(c, withOptions);
+  std::wstring& label = *labelOut;
+  label = ZemCapsuleLabel(c, withOptions);
   std::wstring shown = c.value;
   if (c.dim == kZemDimCategory && c.value.find(L'|') != std::wstring::npos) {
     shown = JoinShown(ZemSplitAlternatives(c.value));

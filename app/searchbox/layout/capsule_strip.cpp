@@ -116,7 +116,9 @@ void ZemCapsuleStripLayout() {
     ZemCapsule& c = chain[static_cast<size_t>(i)];
     const bool parts = ZemCapsuleShowsParts(i);
     const float del = parts ? 16 * u : 0, arrow = parts && ZemCapsuleShowsArrow(i) ? 13 * u : 0;
-    ZemCapsuleMeasure(&c, ZemCapsuleDisplayText(c, parts), ZemCapsuleLabel(c, parts));
+    std::wstring label;
+    const std::wstring display = ZemCapsuleDisplayText(c, parts, &label);
+    ZemCapsuleMeasure(&c, display, label);
     float F = 16 * u + arrow + del, N, M;
     if (i != edited) {
       N = c.valueWidth;
@@ -238,7 +240,8 @@ void ZemCapsuleStripPaint() {
     if (b.hoverCapsule == i && accent) ops.DrawRoundRect(target, &outline, accent, 1 * u, nullptr);
     // 4.
     const float tx = r.left + 8 * u;
-    const std::wstring label = ZemCapsuleLabel(c, parts);
+    std::wstring label;
+    const std::wstring display = ZemCapsuleDisplayText(c, parts, &label);
     if (i == w->chain.editIndex) {
       if (accent) ops.DrawRoundRect(target, &outline, accent, 1 * u, nullptr);
       const ZemRectF& v = b.editedValueRect;
@@ -248,7 +251,6 @@ void ZemCapsuleStripPaint() {
       if (!label.empty()) ZemDrawText(label.c_str(), static_cast<uint32_t>(label.size()), ZemFmtCapsule, &lr, accent, kZemTextClip);
     } else {
       const float end = r.right - (arrow ? 37 * u : parts ? 24 * u : 8 * u);
-      const std::wstring display = ZemCapsuleDisplayText(c, parts);
       if (c.dim == 0 || label.empty() || display.size() <= label.size()) {
         const ZemRect area{tx, r.top, end, r.bottom};
         if (end > tx) ZemDrawTextEllipsis(display, &area, ZemFmtCapsule, accent);
