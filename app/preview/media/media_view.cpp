@@ -16,6 +16,7 @@
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/scale.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"
@@ -244,8 +245,12 @@ void ZemPaintMediaPreview(ZemSearchWindow* w, float a, float width, float t, con
   ZemActiveOps->PushClip(ZemPaneTarget(), &clip, 0);
   PaintBody(p, box, true);
   ZemActiveOps->PopClip(ZemPaneTarget());
+  const ZemRect before = s->mediaPlayRect;
   ZemDrawMediaControls(p, rowTop, a, clip.right - S(16), ZemPreviewHot == 10, ZemPreviewHot == 11, ZemPreviewHot == 12,
                        &s->mediaPlayRect, &s->mediaSeekRect, &s->mediaMuteRect, &s->mediaExpandRect);
+  const ZemRect& r = s->mediaPlayRect;
+  if (r.left != before.left || r.top != before.top)
+    ZemDebugLog("media-play-button %d,%d", static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
 }
 
 void ZemPaintMediaFullView(ZemRenderTarget* target, float W, float H) {

@@ -13,6 +13,7 @@
 #include "app/preview/neighbours.h"
 #include "app/preview/preview.h"
 #include "app/shell/model/search_window.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/render_ops.h"
 #include "app/ui/draw_helpers.h"
@@ -212,6 +213,7 @@ void ZemMediaOpen(ZemSearchWindow* w, int32_t fileId, const std::wstring& path) 
   }
   p->volume = std::clamp(w->previewVolume, 0.0f, 1.0f);
   p->muted = w->previewMute;
+  ZemDebugLog("media-open %d", fileId);
   Load(p, fileId, path);
   Timer(p, true);
   PaintedReset(p);
@@ -261,6 +263,7 @@ void ZemMediaTogglePlay(ZemSearchWindow* w) {
       p->engine->Play();
       p->playing = true;
     }
+    ZemDebugLog("media-%s %d", p->playing ? "play" : "pause", p->fileId);
   }
   PaintedReset(p);
   Timer(p, true);
@@ -287,6 +290,7 @@ void ZemMediaStepVolume(ZemSearchWindow* w, int direction) {
   v = std::min(v, 1.0f);
   if (v < 0) v = 0;
   w->previewVolume = v;
+  ZemDebugLog("media-volume %d", static_cast<int>(v * 100 + 0.5f));
   const bool unmute = v > 0 && w->previewMute;
   if (unmute) w->previewMute = false;
   if (ZemMediaPlayer* p = ZemMediaPlayerOf(w)) {
