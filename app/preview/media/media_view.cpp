@@ -273,17 +273,7 @@ void ZemPaintMediaFullView(ZemRenderTarget* target, float W, float H) {
 }
 
 void ZemMediaFullViewPaintOver(HWND) {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  ZemDrawWindow dw;
-  if (!ZemMediaFullViewShown() || !ZemActiveOps || !ZemCurrentDrawWindow(&dw) || !dw.resources ||
-      !dw.resources->drawingSurface)
-    return;
-  if (!ZemFramePaintBegin()) return;
-  const ZemPaneCanvas before = ZemPaneBind(ZemPaneCanvas{dw.resources->drawingSurface, dw.resources});
-  const float W = w->layout.clientWidth, H = w->layout.clientHeight;
-  ZemPaintMediaFullView(dw.resources->drawingSurface, W, H);
-  ZemPaneBind(before);
-  ZemFramePaintEnd(ZemRect{0, 0, W, H});
+  if (ZemMediaFullViewShown()) ZemPaneOverWindow(ZemPaintMediaFullView);
 }
 
 bool ZemMediaFullViewShown() {

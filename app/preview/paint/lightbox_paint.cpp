@@ -145,15 +145,5 @@ void ZemLightboxPaint(ZemRenderTarget* target, float W, float H) {
 }
 
 void ZemLightboxPaintOver(HWND) {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  ZemDrawWindow dw;
-  if (!w || !ZemLightboxIsOpen() || !ZemActiveOps || !ZemCurrentDrawWindow(&dw) || !dw.resources ||
-      !dw.resources->drawingSurface)
-    return;
-  if (!ZemFramePaintBegin()) return;
-  const ZemPaneCanvas before = ZemPaneBind(ZemPaneCanvas{dw.resources->drawingSurface, dw.resources});
-  const float W = w->layout.clientWidth, H = w->layout.clientHeight;
-  ZemLightboxPaint(dw.resources->drawingSurface, W, H);
-  ZemPaneBind(before);
-  ZemFramePaintEnd(ZemRect{0, 0, W, H});
+  if (ZemLightboxIsOpen()) ZemPaneOverWindow(ZemLightboxPaint);
 }

@@ -26,3 +26,7 @@ void ZemPaneStrokeRect(const ZemRect& r, ZemBrush* b, float width);
 void ZemPaneText(const std::wstring& text, ZemTextFormat* f, const ZemRect& r, ZemBrush* b);
 // One line ending in an ellipsis when it does not fit.
 void ZemPaneEllipsis(const std::wstring& text, ZemTextFormat* f, const ZemRect& r, ZemBrush* b);
+
+// Paints over the current window's whole client area inside a frame of its
+// own, with the window's surface bound: paint(target, width, height).
+void ZemPaneOverWindow(void (*paint)(ZemRenderTarget* target, float width, float height));

@@ -380,6 +380,18 @@ ZemPaneCanvas ZemPaneBind(const ZemPaneCanvas& canvas) {
   return before;
 }
 ZemRenderTarget* ZemPaneTarget() { return g_pane.t; }
+
+void ZemPaneOverWindow(void (*paint)(ZemRenderTarget* target, float width, float height)) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  ZemDrawWindow dw;
+  if (!w || !ZemActiveOps || !ZemCurrentDrawWindow(&dw) || !dw.resources || !dw.resources->drawingSurface) return;
+  if (!ZemFramePaintBegin()) return;
+  const ZemPaneCanvas before = ZemPaneBind(ZemPaneCanvas{dw.resources->drawingSurface, dw.resources});
+  const float W = w->layout.clientWidth, H = w->layout.clientHeight;
+  paint(dw.resources->drawingSurface, W, H);
+  ZemPaneBind(before);
+  ZemFramePaintEnd(ZemRect{0, 0, W, H});
+}
 ZemBrush* ZemPanePal(int brushIndex) { return Pal(brushIndex); }
 ZemBrush* ZemPaneColor(ZemColor color, float alphaScale) { return WithAlpha(color, alphaScale); }
 void ZemPaneFill(const ZemRect& r, ZemBrush* b) { Fill(r, b); }

@@ -103,7 +103,8 @@ class PaneGdiPlus : public PreviewTest {
     const ZemColor clear{0, 0, 0, 1};
     ZemActiveOps->Clear(t, &clear);
     ZemPreviewPaint();
-    ZemLightboxPaintOver(g_hwnd);  // when open
+    ZemLightboxPaintOver(g_hwnd);       // when open
+    ZemMediaFullViewPaintOver(g_hwnd);  // when shown
     ZemActiveOps->EndDraw(t);
     int width = 0, height = 0;
     const uint32_t* p = ZemGdiSurfacePixels(t, &width, &height);
@@ -326,34 +327,17 @@ TEST_F(MediaGdiPlus, FullViewOfVideoAndOfLoadingAudio) {
   video.colour = 0xff2a6f4du;
   ZemMediaPlayer* p = Show("clip.mp4", video, 2);
   ZemMediaFullViewToggle();
-  auto full = [&] {
-    ZemRenderTarget* t = g_res.drawingSurface;
-    ZemActiveOps->BeginDraw(t);
-    const ZemColor clear{0, 0, 0, 1};
-    ZemActiveOps->Clear(t, &clear);
-    ZemPreviewPaint();
-    ZemMediaFullViewPaintOver(g_hwnd);
-    ZemActiveOps->EndDraw(t);
-    int width = 0, height = 0;
-    const uint32_t* px = ZemGdiSurfacePixels(t, &width, &height);
-    ZemImage img;
-    img.width = width;
-    img.height = height;
-    img.pixels.assign(px, px + static_cast<size_t>(width) * height);
-    for (uint32_t& v : img.pixels) v |= 0xff000000u;
-    return img;
-  };
-  full();
+  Capture();  // the painter asks for the frame at the drawn size
   ZemMediaTick(w_);
   ASSERT_FALSE(p->pixels.empty());
   p->position = 12;
-  EXPECT_TRUE(ZemMatchesGolden(full(), "media-full-video"));
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "media-full-video"));
 
   ZemMediaFakeScript audio;
   audio.dataTick = audio.metadataTick = -1;
   Show("song.mp3", audio, 0);
   ZemMediaFullViewToggle();
-  EXPECT_TRUE(ZemMatchesGolden(full(), "media-full-audio-loading"));
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "media-full-audio-loading"));
 }
 
 TEST_F(PaneGdiPlus, TextCardAtDpi144AndZoom12) {
