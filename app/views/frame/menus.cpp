@@ -299,7 +299,7 @@ bool ZemFrameMenuCommand(uint32_t idWithFlags) {
     w->contentSearch = id == 2006;
     ZemSaveConfig();
     if (id == 2006 && (!w->scopeEnabled || w->scopeList.empty()) && w->hwnd)
-      ZemShowNotice(w->hwnd, ZemTr(L"菜单.内容搜索无范围"), 0, ZemScale(1));
+      ZemShowNotice(w->hwnd, ZemTr(L"菜单.内容搜索无范围"), 2, ZemScale(1));
     Rerun();
   } else if (id >= 2500 && id <= 2999) {
     const size_t k = static_cast<size_t>(id - 2500);
@@ -319,7 +319,7 @@ bool ZemFrameMenuCommand(uint32_t idWithFlags) {
     }
   } else if (id == 5045) {
     ZemModeDlgOpen(false, L"");
-  } else if (id >= 3000 && id <= 3013) {
+  } else if (id >= 3000 && id <= 3997) {  // the menu lists 14; the range is wider
     const size_t i = static_cast<size_t>(id - 3000);
     if (i >= w->searchHistory[mode].size()) return true;
     const std::wstring text = w->searchHistory[mode][i];
@@ -343,7 +343,7 @@ bool ZemFrameMenuCommand(uint32_t idWithFlags) {
     Rerun();
   } else if (id == 5046) {
     ZemNewSearchWindow(-1);
-  } else if (id >= 5081 && id <= 5143) {
+  } else if (id >= 5080 && id <= 5143) {
     ZemToggleProfileWindow(id - 5080);
   } else if (id == 5047 || (id >= 5041 && id <= 5044)) {
     ZemSetView(id == 5047 ? 0 : id - 5040);

@@ -139,6 +139,44 @@ TEST_F(Menus, HistoryShowsFourteenOrTheEmptyLabel) {
   EXPECT_TRUE(Fake().calls.empty());
 }
 
+TEST_F(Menus, CommandsAcrossTheirWholeRanges) {
+  const std::string warning = "notice 2 " + ZemWideToUtf8(ZemTr(L"菜单.内容搜索无范围"));
+  w->searchMode = 0;
+  for (int i = 0; i < 30; ++i) w->searchHistory[0].push_back(L"h" + std::to_wstring(i));
+  struct Case {
+    uint32_t id;
+    bool scoped;
+    std::string call;  // empty: no call at all
+  } cases[] = {
+      {2006, false, warning},
+      {2006, true, ""},
+      {3020, false, "ZemSetSearchTextAndRun h20"},
+      {3029, false, "ZemSetSearchTextAndRun h29"},
+      {3020 | kZemMenuRightClickBit, false, "notice 1 " + ZemWideToUtf8(ZemTr(L"状态栏.已复制"))},
+      {3030, false, ""},  // past the history's end
+      {3997, false, ""},
+      {5080, false, "toggle profile 0"},
+      {5143, false, "toggle profile 63"},
+  };
+  for (const Case& c : cases) {
+    Fake().calls.clear();
+    w->scopeEnabled = c.scoped;
+    w->scopeList.clear();
+    if (c.scoped) w->scopeList.push_back(ZemScopeEntry{L"C:\\", true});
+    EXPECT_TRUE(ZemFrameMenuCommand(c.id)) << c.id;
+    if (c.call.empty()) {
+      EXPECT_FALSE(FakeCalled(warning)) << c.id;
+      EXPECT_FALSE(FakeCalled("ZemSetSearchTextAndRun h29")) << c.id;
+    } else {
+      EXPECT_TRUE(FakeCalled(c.call)) << c.id << " " << c.call;
+    }
+  }
+  EXPECT_TRUE(w->contentSearch);
+  EXPECT_FALSE(ZemFrameMenuCommand(5144));
+  w->scopeEnabled = false;
+  w->scopeList.clear();
+}
+
 TEST_F(Menus, MoreMenuAndTheFilterMenu) {
   Fake().categories = {L"图片", L"文档"};
   w->selectedFilter = 1;
