@@ -53,9 +53,6 @@ void Done() {
   Repaint();
 }
 
-void Notice(const std::wstring& text, int kind) {
-  if (HWND hwnd = ZemSettings().hwnd) ZemShowNotice(hwnd, text.c_str(), kind, ZemSetScale(1));
-}
 
 int ShowMenu(const ZemSetRow* row, int32_t command, const std::vector<ZemMenuItem>& items, int width) {
   ZemSettingsState& s = ZemSettings();
@@ -138,11 +135,11 @@ void AddScopeFolder(ZemSearchWindow* w) {
   if (path.empty() || !ZemSearchWindow::IsAlive(w)) return;
   for (const ZemScopeEntry& e : w->scopeList)
     if (EqualNoCase(e.path, path)) {
-      Notice(ZemTr(L"提示.目录已在范围中"), 2);
+      ZemSetNotice(ZemTr(L"提示.目录已在范围中"), 2);
       return;
     }
   if (w->scopeList.size() >= 50) {
-    Notice(ZemTr(L"提示.搜索范围已满"), 2);
+    ZemSetNotice(ZemTr(L"提示.搜索范围已满"), 2);
     return;
   }
   w->scopeList.push_back({path, true});
@@ -312,7 +309,7 @@ bool RunId(const ZemSetRow* row, int32_t id, ZemSearchWindow* w) {
       return true;
     case 8:
       ZemClipboardSetText(ZemAboutVersionText());
-      Notice(ZemTr(L"设置.关于.版本已复制"), 1);
+      ZemSetNotice(ZemTr(L"设置.关于.版本已复制"), 1);
       return true;
     case 311:
       ShowDoubleCtrlMenu(row);
@@ -347,7 +344,7 @@ bool RunId(const ZemSetRow* row, int32_t id, ZemSearchWindow* w) {
       if (!w->isMain) OpenRename(w->profileIndex);
       return true;
     case 2:
-      if (!ZemAutostartSet(!ZemAutostartQuery())) Notice(ZemTr(L"错误.开机自启动失败"), 2);
+      if (!ZemAutostartSet(!ZemAutostartQuery())) ZemSetNotice(ZemTr(L"错误.开机自启动失败"), 2);
       Repaint();
       return true;
     case 310:
@@ -377,15 +374,15 @@ bool RunId(const ZemSetRow* row, int32_t id, ZemSearchWindow* w) {
     case 392: {
       const auto state = static_cast<uint32_t>(ZemLockPagesState());
       if (ZemLockPagesGrant(state > 2))
-        Notice(ZemTr(L"设置.内存.当前状态") + ZemLockPagesStateText(ZemLockPagesState()), 1);
+        ZemSetNotice(ZemTr(L"设置.内存.当前状态") + ZemLockPagesStateText(ZemLockPagesState()), 1);
       else
-        Notice(ZemTr(L"设置.内存.操作失败"), 2);
+        ZemSetNotice(ZemTr(L"设置.内存.操作失败"), 2);
       return true;
     }
     case 393:
     case 395:
     case 398:
-      if (!ZemTogglePerfSwitch(id == 393 ? 0 : id == 395 ? 1 : 2)) Notice(ZemTr(L"设置.性能.开关失败"), 2);
+      if (!ZemTogglePerfSwitch(id == 393 ? 0 : id == 395 ? 1 : 2)) ZemSetNotice(ZemTr(L"设置.性能.开关失败"), 2);
       return true;
     case 394:
     case 396:
@@ -405,7 +402,7 @@ bool RunId(const ZemSetRow* row, int32_t id, ZemSearchWindow* w) {
     case 320:
       for (auto& list : w->searchHistory) list.clear();
       ZemSaveConfig();
-      Notice(ZemTr(L"提示.历史已清空"), 1);
+      ZemSetNotice(ZemTr(L"提示.历史已清空"), 1);
       return true;
     case 321:
       ShowEngineMenu(row);
@@ -544,7 +541,7 @@ void RunMenuChoice(int32_t menu, int32_t id, ZemSearchWindow* w) {
         if (engine != ZemConfigDrawingEngine()) {
           ZemConfigSetDrawingEngine(engine);
           ZemSaveConfig();
-          Notice(ZemTr(engine == 1 ? L"提示.切换兼容模式" : L"提示.切换标准模式"), 1);
+          ZemSetNotice(ZemTr(engine == 1 ? L"提示.切换兼容模式" : L"提示.切换标准模式"), 1);
         }
       }
       break;
@@ -707,12 +704,12 @@ void ZemSetInputAnswer(int32_t kind, const std::wstring* text) {
   } else if (kind == 2 && target) {
     const std::wstring keyword = ZemBetween(*text, L" \t\r\n");
     if (keyword.size() > 200) {
-      Notice(ZemTr(L"错误.关键词过长"), 2);
+      ZemSetNotice(ZemTr(L"错误.关键词过长"), 2);
     } else {
       target->createKeyword = keyword;
       ZemSaveConfig();
       Done();
-      Notice(ZemTr(keyword.empty() ? L"提示.关键词已清空" : L"提示.关键词已保存"), 1);
+      ZemSetNotice(ZemTr(keyword.empty() ? L"提示.关键词已清空" : L"提示.关键词已保存"), 1);
     }
   }
   ZemRestoreCur(previous);

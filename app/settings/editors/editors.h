@@ -42,6 +42,8 @@ const int* ZemReadLimitChoices();
 void ZemReadLimitChoose(int choice);
 
 // ---- Tables and excluded folders ----
+// The text without the characters of `set` at both ends.
+std::wstring ZemSetTrimmed(const std::wstring& text, const wchar_t* set);
 void ZemSettingsTableSavedNotice(bool aliasTable, int code);
 void ZemExcludedDirNotice(bool added, bool success);
 // Command 400 + i: stop excluding folder i of the engine's list.

@@ -12,16 +12,9 @@
 
 namespace {
 
-void Notice(const std::wstring& text, int kind) {
-  if (HWND hwnd = ZemSettings().hwnd) ZemShowNotice(hwnd, text.c_str(), kind, ZemSetScale(1));
-}
 
 std::wstring Trimmed(const std::unique_ptr<ZemEditBox>& box) {
-  if (!box) return {};
-  const std::wstring& t = box->text;
-  const size_t first = t.find_first_not_of(L" \t\r\n");
-  if (first == std::wstring::npos) return {};
-  return t.substr(first, t.find_last_not_of(L" \t\r\n") - first + 1);
+  return box ? ZemSetTrimmed(box->text, L" \t\r\n") : std::wstring();
 }
 
 // The first placeholder name that is not a known one; false when all are known.
@@ -51,30 +44,30 @@ void ZemSaveFavoriteTable() {
   for (size_t row = 0; row + 3 <= boxes.size(); row += 3) {
     ZemFavorite f{Trimmed(boxes[row]), Trimmed(boxes[row + 1]), Trimmed(boxes[row + 2])};
     if (f.content.empty()) {
-      Notice(ZemTr(L"错误.收藏内容为空"), 2);
+      ZemSetNotice(ZemTr(L"错误.收藏内容为空"), 2);
       return;
     }
     if (!f.target.empty() && f.target != L"文件夹" && f.target != L"文件") {
-      Notice(ZemTr(L"错误.收藏目标词"), 2);
+      ZemSetNotice(ZemTr(L"错误.收藏目标词"), 2);
       return;
     }
     std::wstring name;
     if (UnknownPlaceholder(f.content, &name)) {
-      Notice(ZemFormat(ZemTr(L"错误.收藏未知占位符"), name), 2);
+      ZemSetNotice(ZemFormat(ZemTr(L"错误.收藏未知占位符"), name), 2);
       return;
     }
     for (const ZemFavorite& earlier : kept)
       if (earlier.content == f.content) {
-        Notice(ZemFormat(ZemTr(L"错误.收藏内容重复"), f.content), 2);
+        ZemSetNotice(ZemFormat(ZemTr(L"错误.收藏内容重复"), f.content), 2);
         return;
       }
     kept.push_back(std::move(f));
   }
   if (ZemReplaceFavorites(kept)) {
     ZemSettingsReloadFlag(kZemReloadFavorites) = true;
-    Notice(ZemTr(L"收藏.已保存"), 1);
+    ZemSetNotice(ZemTr(L"收藏.已保存"), 1);
   } else {
-    Notice(ZemTr(L"错误.收藏写盘失败"), 2);
+    ZemSetNotice(ZemTr(L"错误.收藏写盘失败"), 2);
   }
   ZemSettings().layoutDirty = true;
   if (HWND hwnd = ZemSettings().hwnd) InvalidateRect(hwnd, nullptr, FALSE);

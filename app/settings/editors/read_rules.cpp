@@ -20,9 +20,6 @@ namespace {
 ZemRuleDialog g_dialog = nullptr;
 constexpr int kChoices[kZemReadLimitChoiceCount] = {0, 1, 2, 5, 10, 20, 50, 100, 200, 512, 1024};
 
-void Notice(const std::wstring& text, int kind) {
-  if (HWND hwnd = ZemSettings().hwnd) ZemShowNotice(hwnd, text.c_str(), kind, ZemSetScale(1));
-}
 
 bool SameNoCase(const std::wstring& a, const std::wstring& b) {
   return a.size() == b.size() &&
@@ -47,7 +44,7 @@ void ZemReadRulesApply(const ZemFileReadRuleSet& rules) {
   if (!ZemSendReadRules(&rules)) {
     zem_engine* engine = ZemSetEngineHandle();
     const int code = engine ? ZemSetEngine().GetLastError(engine) : 0;
-    Notice(ZemTr(code == 35 ? L"错误.数据库正忙" : L"错误.读取限制无效"), 2);
+    ZemSetNotice(ZemTr(code == 35 ? L"错误.数据库正忙" : L"错误.读取限制无效"), 2);
     return;
   }
   ZemFileReadRuleSet& current = ZemReadRules();
@@ -55,7 +52,7 @@ void ZemReadRulesApply(const ZemFileReadRuleSet& rules) {
   ZemSaveConfig();
   ZemSettingsReloadFlag(kZemReloadReadRules) = true;
   s.layoutDirty = true;
-  Notice(ZemTr(L"提示.读取限制已保存"), 1);
+  ZemSetNotice(ZemTr(L"提示.读取限制已保存"), 1);
   if (s.hwnd) InvalidateRect(s.hwnd, nullptr, FALSE);
 }
 
@@ -75,11 +72,11 @@ void ZemEditReadRule(HWND owner, int list, int index) {
   if (adding) {
     if (rule.wildcard.empty()) return;
     if (std::any_of(rules.begin(), rules.end(), [&](const ZemFileReadRule& r) { return SameNoCase(r.wildcard, rule.wildcard); })) {
-      Notice(ZemTr(L"错误.读取条目重复"), 2);
+      ZemSetNotice(ZemTr(L"错误.读取条目重复"), 2);
       return;
     }
     if (rules.size() >= static_cast<size_t>(kZemMaxReadRules)) {
-      Notice(ZemFormat(ZemTr(L"错误.读取条目过多"), std::to_wstring(kZemMaxReadRules)), 2);
+      ZemSetNotice(ZemFormat(ZemTr(L"错误.读取条目过多"), std::to_wstring(kZemMaxReadRules)), 2);
       return;
     }
     rules.push_back(rule);

@@ -22,9 +22,6 @@ namespace {
 
 constexpr int kJobAddFolder = 2, kJobRemoveFolder = 3;
 
-void Notice(const std::wstring& text, int kind) {
-  if (HWND hwnd = ZemSettings().hwnd) ZemShowNotice(hwnd, text.c_str(), kind, ZemSetScale(1));
-}
 
 void Relayout() {
   ZemSettingsState& s = ZemSettings();
@@ -32,26 +29,26 @@ void Relayout() {
   if (s.hwnd) InvalidateRect(s.hwnd, nullptr, FALSE);
 }
 
-std::wstring Trim(const std::wstring& text, const wchar_t* set) {
+std::wstring Cell(const std::vector<std::unique_ptr<ZemEditBox>>& boxes, size_t i) {
+  return i < boxes.size() && boxes[i] ? ZemSetTrimmed(boxes[i]->text, L" \t\r\n") : std::wstring();
+}
+
+void Queued(int result) {
+  if (result == 1) ZemSetNotice(ZemTr(L"提示.已排队待空闲"), 2);
+}
+
+}  // namespace
+
+std::wstring ZemSetTrimmed(const std::wstring& text, const wchar_t* set) {
   const size_t first = text.find_first_not_of(set);
   if (first == std::wstring::npos) return {};
   return text.substr(first, text.find_last_not_of(set) - first + 1);
 }
 
-std::wstring Cell(const std::vector<std::unique_ptr<ZemEditBox>>& boxes, size_t i) {
-  return i < boxes.size() && boxes[i] ? Trim(boxes[i]->text, L" \t\r\n") : std::wstring();
-}
-
-void Queued(int result) {
-  if (result == 1) Notice(ZemTr(L"提示.已排队待空闲"), 2);
-}
-
-}  // namespace
-
 bool ZemRefuseWhileScanning() {
   zem_engine* engine = ZemSetEngineHandle();
   if (!engine || ZemSetEngine().IsScanning(engine) == 0) return false;
-  Notice(ZemTr(L"错误.数据库正忙"), 2);
+  ZemSetNotice(ZemTr(L"错误.数据库正忙"), 2);
   return true;
 }
 
@@ -64,12 +61,12 @@ void ZemSaveCategoryTable() {
     const std::wstring name = Cell(boxes, row);
     const int type = ZemSetParseTypeNumber(boxes[row + 1] ? boxes[row + 1]->text : std::wstring());
     if (name.empty()) {
-      Notice(ZemTr(L"错误.分类名称为空"), 2);
+      ZemSetNotice(ZemTr(L"错误.分类名称为空"), 2);
       return;
     }
     if (type >= 1 && type <= 254) {
       if (taken[type]) {
-        Notice(ZemFormat(ZemTr(L"错误.分类类型重复"), std::to_wstring(type)), 2);
+        ZemSetNotice(ZemFormat(ZemTr(L"错误.分类类型重复"), std::to_wstring(type)), 2);
         return;
       }
       taken[type] = true;
@@ -77,7 +74,7 @@ void ZemSaveCategoryTable() {
     } else if (type == 0 || type == 255) {
       groups.push_back({name, L"", type});
     } else {
-      Notice(ZemTr(L"错误.分类类型范围"), 2);
+      ZemSetNotice(ZemTr(L"错误.分类类型范围"), 2);
       return;
     }
   }
@@ -92,11 +89,11 @@ void ZemSaveAliasTable() {
   for (size_t row = 0; row + 2 <= boxes.size(); row += 2) {
     const std::wstring path = Cell(boxes, row), alias = Cell(boxes, row + 1);
     if (path.empty()) {
-      Notice(ZemTr(L"错误.别名路径为空"), 2);
+      ZemSetNotice(ZemTr(L"错误.别名路径为空"), 2);
       return;
     }
     if (std::any_of(aliases.begin(), aliases.end(), [&](const ZemAliasEntry& a) { return a.path == path; })) {
-      Notice(ZemFormat(ZemTr(L"错误.别名路径重复"), path), 2);
+      ZemSetNotice(ZemFormat(ZemTr(L"错误.别名路径重复"), path), 2);
       return;
     }
     aliases.push_back({alias, path});
@@ -109,15 +106,15 @@ void ZemSettingsTableSavedNotice(bool aliasTable, int code) {
   if (!ZemSettings().hwnd) return;
   if (code == 0) {
     ZemSettingsReloadFlag(aliasTable ? kZemReloadAliases : kZemReloadCategories) = true;
-    Notice(ZemTr(aliasTable ? L"提示.别名已保存" : L"提示.分类已保存"), 1);
+    ZemSetNotice(ZemTr(aliasTable ? L"提示.别名已保存" : L"提示.分类已保存"), 1);
     Relayout();
   } else {
-    Notice(ZemTr(code == 30 ? L"错误.表格配置无效" : code == 35 ? L"错误.数据库正忙" : L"错误.表格保存失败"), 2);
+    ZemSetNotice(ZemTr(code == 30 ? L"错误.表格配置无效" : code == 35 ? L"错误.数据库正忙" : L"错误.表格保存失败"), 2);
   }
 }
 
 void ZemAddExcludedDir(const std::wstring& text) {
-  const std::wstring path = Trim(text, L" \t\"");
+  const std::wstring path = ZemSetTrimmed(text, L" \t\"");
   if (path.empty()) return;
   const int result = ZemSubmitEngineJob(path, kJobAddFolder);
   ZemSettingsState& s = ZemSettings();
@@ -145,10 +142,10 @@ void ZemRemoveExcludedDir(int index) {
 void ZemExcludedDirNotice(bool added, bool success) {
   if (!ZemSettings().hwnd) return;
   if (success) {
-    if (added) Notice(ZemTr(L"重建.排除目录提示已排除"), 1);
+    if (added) ZemSetNotice(ZemTr(L"重建.排除目录提示已排除"), 1);
     Relayout();
   } else {
-    Notice(ZemTr(added ? L"重建.添加失败" : L"错误.删除失败"), 2);
+    ZemSetNotice(ZemTr(added ? L"重建.添加失败" : L"错误.删除失败"), 2);
   }
 }
 
@@ -156,6 +153,6 @@ void ZemSetInstallJobHooks() {
   ZemEngineJobHooks hooks;
   hooks.excludedDirResult = &ZemExcludedDirNotice;
   hooks.tableSavedNotice = &ZemSettingsTableSavedNotice;
-  hooks.settingsWarning = [](const std::wstring& text) { Notice(text, 2); };
+  hooks.settingsWarning = [](const std::wstring& text) { ZemSetNotice(text, 2); };
   ZemSetEngineJobHooks(hooks);
 }

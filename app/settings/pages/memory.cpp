@@ -5,6 +5,7 @@
 #include "app/settings/layout/layout.h"
 #include "app/settings/neighbours.h"
 #include "app/settings/pages/pages.h"
+#include "app/settings/pages/rows.h"
 #include "app/settings/shell/state.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
@@ -14,18 +15,6 @@
 #include "app/ui/controls/notices.h"
 
 namespace {
-
-ZemSetRow* Add(int32_t id, int32_t kind, const std::wstring& label, const std::wstring& explanation,
-               int32_t secondaryId = 0, const std::wstring& secondary = {}) {
-  ZemSetRowInit init;
-  init.id = id;
-  init.kind = kind;
-  init.label = label;
-  init.explanation = explanation;
-  init.secondaryId = secondaryId;
-  init.secondaryText = secondary;
-  return ZemSetAddRow(init);
-}
 
 // The timing text of kind 0 load and save, 1 scan, 2 change tracking.
 std::wstring PerfText(zem_engine* engine, int which) {
@@ -37,9 +26,6 @@ std::wstring PerfText(zem_engine* engine, int which) {
   return ZemEngineText(text);
 }
 
-void Notice(const std::wstring& text, int kind) {
-  if (HWND hwnd = ZemSettings().hwnd) ZemShowNotice(hwnd, text.c_str(), kind, ZemSetScale(1));
-}
 
 }  // namespace
 
@@ -120,9 +106,9 @@ void ZemCopyPerfText(int which) {
   const std::wstring text = PerfText(ZemSetEngineHandle(), which);
   if (!text.empty()) {
     ZemClipboardSetText(text);
-    Notice(ZemTr(L"状态栏.已复制"), 1);
+    ZemSetNotice(ZemTr(L"状态栏.已复制"), 1);
   } else {
-    Notice(ZemTr(L"设置.性能.暂无数据"), 0);
+    ZemSetNotice(ZemTr(L"设置.性能.暂无数据"), 0);
   }
 }
 
@@ -142,13 +128,13 @@ void ZemSetBuildMemoryPage() {
     if (ZemSetRow* r = ZemSetAddRow(init)) r->warn = state == 2 || state == 3;
   }
   if (engine) {
-    Add(0, kZemSetNote, ZemTr(L"设置.内存.索引内存占用"),
+    ZemPageRow(0, kZemSetNote, ZemTr(L"设置.内存.索引内存占用"),
         ZemTr(L"设置.内存.索引内存占用.值前缀") + ZemByteSizeText(e.db_GetMemorySize(engine)));
     const std::wstring report = ZemEngineText(e.db_GetMemorySizeString(engine));
     if (!report.empty())
-      if (ZemSetRow* r = Add(0, kZemSetNote, ZemTr(L"设置.内存.内存明细"), report)) r->stacked = true;
+      if (ZemSetRow* r = ZemPageRow(0, kZemSetNote, ZemTr(L"设置.内存.内存明细"), report)) r->stacked = true;
   } else {
-    Add(0, kZemSetNote, ZemTr(L"设置.内存.索引内存占用"), ZemTr(L"设置.性能.引擎未就绪"));
+    ZemPageRow(0, kZemSetNote, ZemTr(L"设置.内存.索引内存占用"), ZemTr(L"设置.性能.引擎未就绪"));
   }
 
   ZemSetAddCard(0, ZemTr(L"设置.性能.实时状态"));
@@ -156,7 +142,7 @@ void ZemSetBuildMemoryPage() {
                             engine ? ZemPendingIconTotal() : 0};
   const wchar_t* const queueLabels[] = {L"设置.性能.图标任务队列", L"设置.性能.文件同步队列", L"设置.性能.当前搜索图标"};
   for (int i = 0; i < 3; ++i)
-    Add(0, kZemSetNote, ZemTr(queueLabels[i]), ZemFormat(ZemTr(L"设置.性能.待处理N"), std::to_wstring(counts[i])));
+    ZemPageRow(0, kZemSetNote, ZemTr(queueLabels[i]), ZemFormat(ZemTr(L"设置.性能.待处理N"), std::to_wstring(counts[i])));
 
   ZemSetAddCard(0, ZemTr(L"设置.性能.统计开关"));
   struct Switch {
@@ -187,7 +173,7 @@ void ZemSetBuildMemoryPage() {
   for (int i = 0; i < 3; ++i) {
     std::wstring text = PerfText(engine, i);
     if (text.empty()) text = ZemTr(L"设置.性能.暂无数据");
-    if (ZemSetRow* r = Add(0, kZemSetNote, ZemTr(detailLabels[i]), text, 1600 + i, ZemTr(L"通用词.复制")))
+    if (ZemSetRow* r = ZemPageRowWith(0, kZemSetNote, ZemTr(detailLabels[i]), text, {}, 1600 + i, ZemTr(L"通用词.复制"), false))
       r->stacked = true;
   }
 }

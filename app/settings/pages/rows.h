@@ -6,17 +6,27 @@
 #include "app/settings/layout/layout.h"
 #include "app/shell/localisation.h"
 
-inline ZemSetRow* ZemPageRow(int32_t id, int32_t kind, const std::wstring& label, const std::wstring& explanation,
-                             const std::wstring& value = {}, bool on = false, bool disabled = false) {
+// A row with a secondary button (secondaryId 0: none).
+inline ZemSetRow* ZemPageRowWith(int32_t id, int32_t kind, const std::wstring& label, const std::wstring& explanation,
+                                 const std::wstring& value, int32_t secondaryId, const std::wstring& secondaryText,
+                                 bool secondaryDanger) {
   ZemSetRowInit init;
   init.id = id;
   init.kind = kind;
   init.label = label;
   init.explanation = explanation;
   init.value = value;
-  init.on = on;
-  init.disabled = disabled;
+  init.secondaryId = secondaryId;
+  init.secondaryText = secondaryText;
+  init.secondaryDanger = secondaryDanger;
   return ZemSetAddRow(init);
+}
+
+inline ZemSetRow* ZemPageRow(int32_t id, int32_t kind, const std::wstring& label, const std::wstring& explanation,
+                             const std::wstring& value = {}, bool on = false, bool disabled = false) {
+  ZemSetRow* r = ZemPageRowWith(id, kind, label, explanation, value, 0, {}, false);
+  if (r) r->on = on, r->disabled = disabled;
+  return r;
 }
 
 // A switch labelled by the key, explained by the key + ".说明".
@@ -32,16 +42,6 @@ inline ZemSetRow* ZemPageDropdown(int32_t id, const std::wstring& key, const std
 // A button row with a red secondary button of the given id and text.
 inline ZemSetRow* ZemPageRowWithDelete(int32_t id, int32_t kind, const std::wstring& label,
                                        const std::wstring& explanation, const std::wstring& value,
-                                       int32_t secondaryId, const std::wstring& secondaryText, bool disabled = false) {
-  ZemSetRowInit init;
-  init.id = id;
-  init.kind = kind;
-  init.label = label;
-  init.explanation = explanation;
-  init.value = value;
-  init.disabled = disabled;
-  init.secondaryId = secondaryId;
-  init.secondaryText = secondaryText;
-  init.secondaryDanger = true;
-  return ZemSetAddRow(init);
+                                       int32_t secondaryId, const std::wstring& secondaryText) {
+  return ZemPageRowWith(id, kind, label, explanation, value, secondaryId, secondaryText, true);
 }

@@ -12,6 +12,7 @@
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
+#include "app/ui/controls/notices.h"
 #include "app/ui/draw_helpers.h"
 
 namespace {
@@ -302,4 +303,8 @@ bool ZemSetClientSize(float* width, float* height) {
   *width = static_cast<float>(rc.right - rc.left);
   *height = static_cast<float>(rc.bottom - rc.top);
   return true;
+}
+
+void ZemSetNotice(const std::wstring& text, int kind) {
+  if (HWND hwnd = ZemSettings().hwnd) ZemShowNotice(hwnd, text.c_str(), kind, ZemSetScale(1));
 }

@@ -135,6 +135,10 @@ ZemSearchWindow* ZemSettingsTargetWindow();
 ZemSearchWindow* ZemSettingsRememberedTarget();
 void ZemSettingsSetTarget(ZemSearchWindow* window);
 
+// A notice on the settings window at its scale (nothing while it is closed):
+// kind 0 info, 1 success, 2 warning.
+void ZemSetNotice(const std::wstring& text, int kind);
+
 // n x scale x the current window's zoom factor.
 float ZemSetScale(float n);
 

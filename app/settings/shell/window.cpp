@@ -12,6 +12,7 @@
 #include "app/settings/pages/pages.h"
 #include "app/settings/settings.h"
 #include "app/settings/shell/state.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "app/ui/controls/caret.h"
 #include "app/ui/controls/edit_box.h"
@@ -163,6 +164,7 @@ void ZemSettingsOpen(int page) {
     if (IsIconic(s.hwnd)) ShowWindow(s.hwnd, SW_RESTORE);
     SetForegroundWindow(s.hwnd);
     SetTimer(s.hwnd, kTimerPerf, 1000, nullptr);
+    ZemDebugLog("settings-open page=%d", s.pageId);
     return;
   }
   // Without a current window the scale is the main window's, else 1.
@@ -190,6 +192,7 @@ void ZemSettingsOpen(int page) {
   InvalidateRect(hwnd, nullptr, FALSE);
   UpdateWindow(hwnd);
   SetTimer(hwnd, kTimerRepaint, 100, reinterpret_cast<TIMERPROC>(ZemRepaintTimerProc));
+  ZemDebugLog("settings-open page=%d", s.pageId);
 }
 
 void ZemSetFreeDocuments() { ZemSetReleaseDocumentResources(); }

@@ -126,11 +126,7 @@ class Editors : public SettingsTest {
     return all.empty() ? L"" : all.back();
   }
   static void Fill(std::vector<std::unique_ptr<ZemEditBox>>& boxes, const std::vector<std::wstring>& texts) {
-    boxes.clear();
-    for (const std::wstring& t : texts) {
-      boxes.push_back(std::make_unique<ZemEditBox>());
-      boxes.back()->SetText(t, false);
-    }
+    FillEditBoxes(boxes, texts);
   }
   FakeConfigEngine configEngine;
   TableHost host;
@@ -244,14 +240,6 @@ TEST_F(Editors, ReadLimitsPageRows) {
 
 // ---- Rebuild dialog ----
 
-std::vector<ZemSystemDrive> FakeDrives() {
-  return {{L'C', 3, true, L"系统", L"NTFS"},
-          {L'D', 3, true, L"", L"FAT32"},
-          {L'E', 2, true, L"", L"FAT32"},
-          {L'F', 2, true, L"备份", L"NTFS"},
-          {L'G', 3, false, L"", L""}};
-}
-
 struct Rebuild {
   bool fields[7];
   std::wstring drives;
@@ -268,7 +256,7 @@ class RebuildDialog : public Editors {
  protected:
   void SetUp() override {
     Editors::SetUp();
-    ZemSetSystemDrivesForTests(&FakeDrives);
+    ZemSetSystemDrivesForTests(&FakeSystemDrives);
     ZemSetRebuildForTests(&RecordRebuild);
     g_rebuilds.clear();
   }

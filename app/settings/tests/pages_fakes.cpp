@@ -40,3 +40,19 @@ void InstallFakePagesEngine() {
 }
 
 void RemoveFakePagesEngine() { ZemSetSetEngineForTests(nullptr); }
+
+std::vector<ZemSystemDrive> FakeSystemDrives() {
+  return {{L'C', 3, true, L"系统", L"NTFS"},
+          {L'D', 3, true, L"", L"FAT32"},
+          {L'E', 2, true, L"", L"FAT32"},
+          {L'F', 2, true, L"备份", L"NTFS"},
+          {L'G', 3, false, L"", L""}};
+}
+
+void FillEditBoxes(std::vector<std::unique_ptr<ZemEditBox>>& boxes, const std::vector<std::wstring>& texts) {
+  boxes.clear();
+  for (const std::wstring& t : texts) {
+    boxes.push_back(std::make_unique<ZemEditBox>());
+    boxes.back()->SetText(t, false);
+  }
+}

@@ -42,6 +42,18 @@ class FakeConfigEngine : public ZemConfigEngine {
   std::string GetFilterJson() override { return "[]"; }
 };
 
+#include <memory>
+#include <vector>
+
+#include "app/settings/editors/editors.h"
+#include "app/ui/controls/edit_box.h"
+
+// C: fixed NTFS "系统", D: fixed FAT32, E: removable FAT32 without a label,
+// F: removable NTFS "备份", G: whose volume information fails.
+std::vector<ZemSystemDrive> FakeSystemDrives();
+// Edit boxes holding the texts, in order.
+void FillEditBoxes(std::vector<std::unique_ptr<ZemEditBox>>& boxes, const std::vector<std::wstring>& texts);
+
 // The state the fake answers from, reset by InstallFakePagesEngine.
 FakePagesEngine& FakeEngine();
 void InstallFakePagesEngine();

@@ -138,14 +138,6 @@ TEST_F(PagesGdiPlus, MemoryPageGrantedNotYetInEffect) {
 
 TEST_F(PagesGdiPlus, AboutPage) { EXPECT_TRUE(ZemMatchesGolden(Page(14), "settings-page-about-gdiplus")); }
 
-void FillBoxes(std::vector<std::unique_ptr<ZemEditBox>>& boxes, const std::vector<std::wstring>& texts) {
-  boxes.clear();
-  for (const std::wstring& t : texts) {
-    boxes.push_back(std::make_unique<ZemEditBox>());
-    boxes.back()->SetText(t, false);
-  }
-}
-
 TEST_F(PagesGdiPlus, ProfilesPageWithFourProfiles) {
   ZemProfileAdd(L"旧的名字");
   ZemProfileAdd(L"工作");
@@ -190,26 +182,18 @@ TEST_F(PagesGdiPlus, ReadLimitsPageChipsSelectedArmedAndTooltip) {
 }
 
 TEST_F(PagesGdiPlus, TablesPageWithCategoriesAndAliases) {
-  FillBoxes(ZemCategoryEditBoxes(), {L"文档", L"3", L"DOC,DOCX,PDF", L"图片", L"4", L"PNG,JPG", L"其他", L"255", L""});
-  FillBoxes(ZemAliasEditBoxes(), {L"D:\\工作\\报告", L"报告", L"E:\\照片", L"照片"});
+  FillEditBoxes(ZemCategoryEditBoxes(), {L"文档", L"3", L"DOC,DOCX,PDF", L"图片", L"4", L"PNG,JPG", L"其他", L"255", L""});
+  FillEditBoxes(ZemAliasEditBoxes(), {L"D:\\工作\\报告", L"报告", L"E:\\照片", L"照片"});
   EXPECT_TRUE(ZemMatchesGolden(Page(10, 980, 900), "settings-page-tables-gdiplus"));
 }
 
 TEST_F(PagesGdiPlus, FavoritesPageWithTwoFavourites) {
-  FillBoxes(ZemFavoriteEditBoxes(), {L"同类文件", L"文件", L"{父目录} 里的 {扩展名}", L"本周修改", L"", L"本周修改的文件"});
+  FillEditBoxes(ZemFavoriteEditBoxes(), {L"同类文件", L"文件", L"{父目录} 里的 {扩展名}", L"本周修改", L"", L"本周修改的文件"});
   EXPECT_TRUE(ZemMatchesGolden(Page(11), "settings-page-favorites-gdiplus"));
 }
 
-std::vector<ZemSystemDrive> FakeDrives() {
-  return {{L'C', 3, true, L"系统", L"NTFS"},
-          {L'D', 3, true, L"", L"FAT32"},
-          {L'E', 2, true, L"", L"FAT32"},
-          {L'F', 2, true, L"备份", L"NTFS"},
-          {L'G', 3, false, L"", L""}};
-}
-
 TEST_F(PagesGdiPlus, RebuildDialogWithTheFakeDrivesAndItsHint) {
-  ZemSetSystemDrivesForTests(&FakeDrives);
+  ZemSetSystemDrivesForTests(&FakeSystemDrives);
   ZemRebuildDialogOpen();
   for (ZemRebuildDrive& d : ZemSettings().rebuildDialog.drives) d.checked = false;
   ZemRebuildDialogStart(nullptr);  // refused: the hint
