@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/preview/input/pane_mouse.h"
+#include "app/preview/media/backend/media_backend.h"
+#include "app/preview/media/player.h"
 #include "app/preview/loaders/text_reader.h"
 #include "app/preview/markdown/md_view.h"
 #include "app/preview/model/engine_calls.h"
@@ -39,7 +41,8 @@ void ZemMediaStop() {}
 bool ZemMediaHolds(ZemSearchWindow*, int32_t) { return false; }
 int32_t ZemRowFileId(int32_t row) { return row; }
 ZemRowDetails* ZemGetRowDetails(int32_t) { return nullptr; }
-bool ZemResultIsAggregate() { return false; }
+bool g_aggregate = false;
+bool ZemResultIsAggregate() { return g_aggregate; }
 void ZemListClampScroll() {}
 void ZemSetSearchTextAndRun(const std::wstring&) {}
 void ZemSaveConfig() {}
@@ -167,6 +170,7 @@ int wmain(int argc, wchar_t** argv) {
   g_files[1] = {"zem_bench_b.txt", ZemWideToUtf8(t2)};
   g_files[2] = {"zem_bench_a.jpg", ZemWideToUtf8(j1)};
   g_files[3] = {"zem_bench_b.jpg", ZemWideToUtf8(j2)};
+  g_files[4] = {"zem_bench_clip.mp4", ZemWideToUtf8(t1)};
   ZemPreviewEngineCalls calls;
   calls.db_GetName = [](zem_engine*, int id) { return g_files[id].first.c_str(); };
   calls.db_GetPath = [](zem_engine*, int id) { return g_files[id].second.c_str(); };
@@ -295,6 +299,64 @@ int wmain(int argc, wchar_t** argv) {
          ZemPreviewMouseHover(20 + (i * 13) % 360, 10 + (i * 29) % 800);
        }),
        "<= 0.05");
+
+  // The group statistics of twelve groups in the same pane, and a mouse move over its pie.
+  g_aggregate = true;
+  pane->previewTarget = -1;
+  ZemAggregateState& agg = w->listView.aggregate;
+  agg.groupCount = 12;
+  agg.chart.valid = true;
+  agg.chart.groupCount = 12;
+  agg.chart.have[0] = true;
+  agg.chart.values[0].clear();
+  agg.chart.total[0] = 0;
+  for (int i = 0; i < 12; ++i) {
+    agg.chart.values[0].push_back(1000 - i * 70);
+    agg.chart.total[0] += 1000 - i * 70;
+  }
+  agg.chart.topCount[0] = 10;
+  for (int i = 0; i < 10; ++i) agg.chart.top[0][i] = ZemAggChartTop{i, agg.chart.values[0][i], L"group " + std::to_wstring(i)};
+  w->layout.statusBarRect = ZemRectF{0, 820, 400, 844};
+  Line("pane paint: group statistics, GDI+ (in one frame)", Time(runs, [&](int) {
+         ZemActiveOps->BeginDraw(paneTarget);
+         ZemPreviewPaint();
+         ZemActiveOps->EndDraw(paneTarget);
+       }),
+       "<= 3");
+  Line("mouse move over the pie (hover, hit test, slices)", Time(runs * 10, [&](int i) {
+         ZemPreviewMouseHover(40 + (i * 13) % 140, 110 + (i * 29) % 160);
+       }),
+       "<= 0.05");
+  g_aggregate = false;
+
+  // The media player on the scripted engine: a 1280 x 720 video, paused.
+  ZemSetMediaBackendMakerForTests(ZemMediaBackendFakeNew);
+  ZemMediaFakeScript script;
+  script.width = 1280, script.height = 720, script.duration = 60;
+  ZemMediaFakeSetScript(t1, script);
+  pane->previewTarget = 4;
+  ZemMediaOpen(w, 4, t1);
+  ZemMediaPlayer* player = ZemMediaPlayerOf(w);
+  player->wantedWidth = 1280, player->wantedHeight = 720;
+  for (int i = 0; i < 4; ++i) ZemMediaTick(w);
+  Line("media tick in which nothing changed", Time(runs * 10, [&](int) { ZemMediaTick(w); }), "<= 0.02");
+  ZemActiveOps->BeginDraw(paneTarget);
+  Line("1280 x 720 frame: transfer, pixels and the render image, GDI+", Time(runs / 4 + 1, [&](int i) {
+         ZemMediaSeek(w, (i % 10) / 10.0);
+         ZemMediaTick(w);
+         ZemMediaFrameImage(player);
+       }),
+       "<= 5");
+  ZemActiveOps->EndDraw(paneTarget);
+  Line("pane paint: the media card of that video, GDI+ (in one frame)", Time(runs, [&](int) {
+         ZemActiveOps->BeginDraw(paneTarget);
+         ZemPreviewPaint();
+         ZemActiveOps->EndDraw(paneTarget);
+       }),
+       "<= 2 for the media part");
+  ZemPreviewForget(w);
+  ZemSetMediaBackendMakerForTests(nullptr);
+
   ZemSearchWindowReleaseDeviceResources(&g_paneResources);
   ZemFreeTextFormats();
   ZemSetDrawWindowSource(nullptr);
