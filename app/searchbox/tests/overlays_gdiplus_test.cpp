@@ -4,8 +4,6 @@
 // (one cross pressed), and a long list with its thumb. The search-mode
 // dialog: adding, editing with the delete button armed, and a long
 // multi-line template.
-#include <gtest/gtest.h>
-
 #include "app/config/config_model.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/search_box.h"
@@ -14,7 +12,7 @@
 #include "app/searchbox/modes/mode_dialog_state.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/suggest/suggest.h"
-#include "app/searchbox/tests/box_fakes.h"
+#include "app/searchbox/tests/gdiplus_fixture.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/tests/fake_neighbours.h"
@@ -26,81 +24,45 @@
 
 namespace {
 
-HWND g_hwnd = nullptr;
-ZemWindowDeviceResources g_res;
-
-bool Source(ZemDrawWindow* out) {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  out->hwnd = g_hwnd;
-  out->dpiScale = w ? w->dpiScale : 1;
-  out->zoomTenths = w ? w->zoomTenths : 10;
-  out->resources = &g_res;
-  return true;
-}
-
-std::wstring GoldenDir() {
-  wchar_t buf[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-  std::wstring p(buf, n);
-  return p.substr(0, p.find_last_of(L"\\/")) + L"\\searchbox-goldens";
-}
-
-class DropdownGdiPlus : public ::testing::Test {
+class DropdownGdiPlus : public SearchBoxGdiPlusTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ZemTestFontsReplaced()) << "the test prefix lacks the font replacements";
-    ASSERT_TRUE(ZemInitGdiPlus());
-    ZemDefaultPalette(&ZemCurrentPalette);
-    ZemResetWindowsForTests();
-    ZemSetUiThreadId(GetCurrentThreadId());
-    FakeReset();
-    FakeBoxReset();
+    SearchBoxGdiPlusTest::SetUp();
+    if (HasFatalFailure()) return;
     ZemSearchModes().clear();
     ZemCapsuleHistory().clear();
     // The Chinese texts the rows show.
     ZemLanguageTables()[0].clear();
     ZemLoadLanguageFile(ZemExeDir() + L"\\languages\\zh.json", &ZemLanguageTables()[0]);
     ASSERT_FALSE(ZemLanguageTables()[0].empty());
-    w_ = ZemSearchWindow::Create(true, 0);
-    ZemSearchWindow::SetCur(w_);
-    w_->showSidebar = false;
-    w_->previewVisible = false;
-    w_->showFilterBox = false;
-    ZemSetDrawWindowSource(&Source);
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"ZemDropdownGolden";
     RegisterClassW(&wc);
-    g_hwnd = CreateWindowExW(0, L"ZemDropdownGolden", L"", WS_POPUP, 0, 0, 640, 640, nullptr, nullptr,
+    g_goldenHwnd = CreateWindowExW(0, L"ZemDropdownGolden", L"", WS_POPUP, 0, 0, 640, 640, nullptr, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(g_hwnd, nullptr);
-    w_->hwnd = g_hwnd;
+    ASSERT_NE(g_goldenHwnd, nullptr);
+    w_->hwnd = g_goldenHwnd;
     ZemCreateDeviceResources();
-    ASSERT_NE(g_res.drawingSurface, nullptr);
+    ASSERT_NE(g_goldenRes.drawingSurface, nullptr);
     ZemLayoutWindow();
   }
   void TearDown() override {
     ZemSearchModes().clear();
     ZemCapsuleHistory().clear();
     ZemLanguageTables()[0].clear();
-    ZemSearchWindowReleaseDeviceResources(&g_res);
-    ZemFreeTextFormats();
-    if (g_hwnd) DestroyWindow(g_hwnd);
-    g_hwnd = nullptr;
-    ZemResetWindowsForTests();
-    ZemSetDrawWindowSource(nullptr);
-    ZemShutdownGdiPlus();
+    SearchBoxGdiPlusTest::TearDown();
   }
   void Resize(int width, int height) {
-    SetWindowPos(g_hwnd, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    ZemSearchWindowReleaseDeviceResources(&g_res);
+    SetWindowPos(g_goldenHwnd, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    ZemSearchWindowReleaseDeviceResources(&g_goldenRes);
     ZemCreateDeviceResources();
   }
   ZemImage Paint() {
     ZemLayoutWindow();
     const ZemRenderOps& ops = *ZemActiveOps;
-    ZemRenderTarget* t = g_res.drawingSurface;
+    ZemRenderTarget* t = g_goldenRes.drawingSurface;
     ops.BeginDraw(t);
     const ZemColor bg = ZemCurrentPalette[kZemBg1];
     ops.Clear(t, &bg);
@@ -116,7 +78,6 @@ class DropdownGdiPlus : public ::testing::Test {
     return img;
   }
   ZemSuggestState& S() { return ZemBoxOf(w_).suggest; }
-  ZemSearchWindow* w_ = nullptr;
 };
 
 TEST_F(DropdownGdiPlus, TheAtListWithBothGroupsAndACheckedMode) {
@@ -138,7 +99,7 @@ TEST_F(DropdownGdiPlus, TheAtListWithBothGroupsAndACheckedMode) {
     named |= c.kind == kZemCandNamedMode;
   }
   ASSERT_TRUE(dimRow && checkedMode && named);
-  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), Paint(), "dropdown-at-list"));
+  EXPECT_TRUE(ZemMatchesGoldenIn(ZemSearchBoxGoldenDir(), Paint(), "dropdown-at-list"));
 }
 
 TEST_F(DropdownGdiPlus, ATimeValueListWithSwitchFieldsAndHistory) {
@@ -165,7 +126,7 @@ TEST_F(DropdownGdiPlus, ATimeValueListWithSwitchFieldsAndHistory) {
   ASSERT_EQ(S().rowRects.size(), S().rows.size());
   S().pressed = cross;
   S().pressedDelete = true;
-  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), Paint(), "dropdown-time-values"));
+  EXPECT_TRUE(ZemMatchesGoldenIn(ZemSearchBoxGoldenDir(), Paint(), "dropdown-time-values"));
 }
 
 TEST_F(DropdownGdiPlus, ThirtyRowsWithTheirThumb) {
@@ -180,7 +141,7 @@ TEST_F(DropdownGdiPlus, ThirtyRowsWithTheirThumb) {
   }
   s.selected = 12;
   s.firstVisible = 8;
-  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), Paint(), "dropdown-thirty-rows"));
+  EXPECT_TRUE(ZemMatchesGoldenIn(ZemSearchBoxGoldenDir(), Paint(), "dropdown-thirty-rows"));
 }
 
 // The custom search-mode dialog over the veil.
@@ -193,7 +154,7 @@ class ModeDialogGdiPlus : public DropdownGdiPlus {
   ZemImage PaintDialog() {
     ZemLayoutWindow();
     const ZemRenderOps& ops = *ZemActiveOps;
-    ZemRenderTarget* t = g_res.drawingSurface;
+    ZemRenderTarget* t = g_goldenRes.drawingSurface;
     ops.BeginDraw(t);
     const ZemColor bg = ZemCurrentPalette[kZemBg2];
     ops.Clear(t, &bg);
@@ -213,9 +174,9 @@ class ModeDialogGdiPlus : public DropdownGdiPlus {
 
 TEST_F(ModeDialogGdiPlus, AddingWithANameTyped) {
   ZemModeDlgOpen(false, L"");
-  for (wchar_t c : std::wstring(L"大文件")) ZemModeDlgProc(g_hwnd, WM_CHAR, c, 0);
+  for (wchar_t c : std::wstring(L"大文件")) ZemModeDlgProc(g_goldenHwnd, WM_CHAR, c, 0);
   ASSERT_EQ(D().name.text, L"大文件");
-  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), PaintDialog(), "mode-dialog-adding"));
+  EXPECT_TRUE(ZemMatchesGoldenIn(ZemSearchBoxGoldenDir(), PaintDialog(), "mode-dialog-adding"));
 }
 
 TEST_F(ModeDialogGdiPlus, EditingWithTheDeleteButtonArmed) {
@@ -235,7 +196,7 @@ TEST_F(ModeDialogGdiPlus, EditingWithTheDeleteButtonArmed) {
   ZemModeDlgMouseDown(x, y);
   ZemModeDlgMouseUp(x, y);
   ASSERT_TRUE(D().deleteArmed);
-  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), PaintDialog(), "mode-dialog-editing-armed"));
+  EXPECT_TRUE(ZemMatchesGoldenIn(ZemSearchBoxGoldenDir(), PaintDialog(), "mode-dialog-editing-armed"));
 }
 
 TEST_F(ModeDialogGdiPlus, ALongMultiLineTemplate) {
@@ -248,8 +209,8 @@ TEST_F(ModeDialogGdiPlus, ALongMultiLineTemplate) {
   templ += L"return n1 > 0";
   D().templ.SetText(templ, false);
   D().kindIndex = 3;  // Lua
-  ZemEditBox::SetFocused(&D().templ, g_hwnd, true);
-  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), PaintDialog(), "mode-dialog-long-template"));
+  ZemEditBox::SetFocused(&D().templ, g_goldenHwnd, true);
+  EXPECT_TRUE(ZemMatchesGoldenIn(ZemSearchBoxGoldenDir(), PaintDialog(), "mode-dialog-long-template"));
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 // Goldens of the top bar's search box with capsules on the GDI+ back end:
 // the box drawn as the program's top bar draws it (frame, strip, words) into
 // a hidden window's back buffer, at 96 DPI and at 150 % with zoom 12.
-#include <gtest/gtest.h>
-
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/capsule_strip.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/searchbox.h"
-#include "app/searchbox/tests/box_fakes.h"
+#include "app/searchbox/tests/gdiplus_fixture.h"
 #include "app/shell/localisation.h"
 #include "app/shell/scale.h"
 #include "app/shell/tests/fake_neighbours.h"
@@ -20,57 +18,11 @@
 
 namespace {
 
-HWND g_hwnd = nullptr;
-ZemWindowDeviceResources g_res;
-
-bool Source(ZemDrawWindow* out) {
-  ZemSearchWindow* w = ZemSearchWindow::Cur();
-  out->hwnd = g_hwnd;
-  out->dpiScale = w ? w->dpiScale : 1;
-  out->zoomTenths = w ? w->zoomTenths : 10;
-  out->resources = &g_res;
-  return true;
-}
-
-std::wstring GoldenDir() {
-  wchar_t buf[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-  std::wstring p(buf, n);
-  return p.substr(0, p.find_last_of(L"\\/")) + L"\\searchbox-goldens";
-}
-
-class StripGdiPlus : public ::testing::Test {
+class StripGdiPlus : public SearchBoxGdiPlusTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(ZemTestFontsReplaced()) << "the test prefix lacks the font replacements";
-    ASSERT_TRUE(ZemInitGdiPlus());
-    ZemDefaultPalette(&ZemCurrentPalette);
-    ZemResetWindowsForTests();
-    ZemSetUiThreadId(GetCurrentThreadId());
-    FakeReset();
-    FakeBoxReset();
-    w_ = ZemSearchWindow::Create(true, 0);
-    ZemSearchWindow::SetCur(w_);
-    w_->showSidebar = false;
-    w_->previewVisible = false;
-    w_->showFilterBox = false;
-    ZemSetDrawWindowSource(&Source);
-  }
-  void TearDown() override {
-    ZemSearchWindowReleaseDeviceResources(&g_res);
-    ZemFreeTextFormats();
-    if (g_hwnd) DestroyWindow(g_hwnd);
-    g_hwnd = nullptr;
-    ZemResetWindowsForTests();
-    ZemSetDrawWindowSource(nullptr);
-    ZemShutdownGdiPlus();
-  }
   // A clean record and no window.
   void Reset() {
-    ZemSearchWindowReleaseDeviceResources(&g_res);
-    ZemFreeTextFormats();
-    if (g_hwnd) DestroyWindow(g_hwnd);
-    g_hwnd = nullptr;
+    ReleaseWindow();
     w_->hwnd = nullptr;
     w_->chain = ZemCapsuleState();
     w_->searchBox.reset();
@@ -85,12 +37,12 @@ class StripGdiPlus : public ::testing::Test {
     wc.lpszClassName = L"ZemStripGolden";
     RegisterClassW(&wc);
     const int height = static_cast<int>(40 * dpiScale * zoom / 10.0f);
-    g_hwnd = CreateWindowExW(0, L"ZemStripGolden", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+    g_goldenHwnd = CreateWindowExW(0, L"ZemStripGolden", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(g_hwnd, nullptr);
-    w_->hwnd = g_hwnd;
+    ASSERT_NE(g_goldenHwnd, nullptr);
+    w_->hwnd = g_goldenHwnd;
     ZemCreateDeviceResources();
-    ASSERT_NE(g_res.drawingSurface, nullptr);
+    ASSERT_NE(g_goldenRes.drawingSurface, nullptr);
   }
   void Add(int32_t dim, const std::wstring& value) {
     ZemCapsule c;
@@ -101,20 +53,20 @@ class StripGdiPlus : public ::testing::Test {
   ZemImage Paint() {
     ZemLayoutWindow();
     const ZemRenderOps& ops = *ZemActiveOps;
-    ZemRenderTarget* t = g_res.drawingSurface;
+    ZemRenderTarget* t = g_goldenRes.drawingSurface;
     ops.BeginDraw(t);
     const ZemColor bar = ZemCurrentPalette[kZemBg1];
     ops.Clear(t, &bar);
     const ZemWindowLayout& l = w_->layout;
     const ZemRect box{l.searchBoxRect.left, l.searchBoxRect.top, l.searchBoxRect.right, l.searchBoxRect.bottom};
-    ops.FillRect(t, &box, g_res.paletteBrushes[kZemBrushPanel]);
-    ops.DrawRect(t, &box, g_res.paletteBrushes[kZemBrushAccent], 1, nullptr);
+    ops.FillRect(t, &box, g_goldenRes.paletteBrushes[kZemBrushPanel]);
+    ops.DrawRect(t, &box, g_goldenRes.paletteBrushes[kZemBrushAccent], 1, nullptr);
     ZemCapsuleStripPaint();
     ZemSearchBoxState& b = ZemBoxOf(w_);
     const ZemRect text{l.boxTextRect.left, l.boxTextRect.top, l.boxTextRect.right, l.boxTextRect.bottom};
-    b.edit.Draw(t, text, ZemFmtSearchBox, g_res.paletteBrushes[kZemBrushText],
-                ZemBrushForColor(ZemColor{0.22f, 0.48f, 0.95f, 0.25f}), g_res.paletteBrushes[kZemBrushText], L"",
-                g_res.paletteBrushes[kZemBrushTextFaint], w_->searchBoxFocused && !ZemCapsuleCursorActive(), nullptr, nullptr);
+    b.edit.Draw(t, text, ZemFmtSearchBox, g_goldenRes.paletteBrushes[kZemBrushText],
+                ZemBrushForColor(ZemColor{0.22f, 0.48f, 0.95f, 0.25f}), g_goldenRes.paletteBrushes[kZemBrushText], L"",
+                g_goldenRes.paletteBrushes[kZemBrushTextFaint], w_->searchBoxFocused && !ZemCapsuleCursorActive(), nullptr, nullptr);
     ops.EndDraw(t);
     ZemImage img;
     int wd = 0, ht = 0;
@@ -137,7 +89,6 @@ class StripGdiPlus : public ::testing::Test {
     w_->chain.editIndex = 3;
     w_->chain.cursor = 4;
   }
-  ZemSearchWindow* w_ = nullptr;
 };
 
 TEST_F(StripGdiPlus, CapsulesWithHoverEditBlockAndCaret) {
@@ -160,7 +111,7 @@ TEST_F(StripGdiPlus, CapsulesWithHoverEditBlockAndCaret) {
     all.width = parts.width;
     all.height = parts.height * 3;
     for (const ZemImage* i : {&parts, &block, &caret}) all.pixels.insert(all.pixels.end(), i->pixels.begin(), i->pixels.end());
-    EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), all, name));
+    EXPECT_TRUE(ZemMatchesGoldenIn(ZemSearchBoxGoldenDir(), all, name));
   }
 }
 
@@ -168,7 +119,7 @@ TEST_F(StripGdiPlus, TwelveCapsulesScrolledToTheEnd) {
   Window(1, 10, 700);
   for (int i = 1; i <= 12; ++i) Add(kZemDimName, L"报告" + std::to_wstring(i));
   ZemSetSearchText(L"x");
-  EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), Paint(), "strip-twelve-scrolled"));
+  EXPECT_TRUE(ZemMatchesGoldenIn(ZemSearchBoxGoldenDir(), Paint(), "strip-twelve-scrolled"));
 }
 
 }  // namespace
