@@ -13,7 +13,8 @@ if(ZEM_HAVE_DEPS)
     ${CMAKE_CURRENT_LIST_DIR}/id_filter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/parallel_sort.cpp
     ${CMAKE_CURRENT_LIST_DIR}/path_order.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/row_scan.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/row_scan.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sort_parallelism.cpp)
   target_link_libraries(zem_database_sort PUBLIC zem_database zem_foundation_crash zem::tbb)
 
   if(BUILD_TESTING)

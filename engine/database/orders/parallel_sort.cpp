@@ -19,6 +19,7 @@
 
 #include "engine/database/rows/db_support.h"
 #include "engine/database/orders/path_order.h"
+#include "engine/database/orders/sort_parallelism.h"
 #include "engine/database/orders/sort_keys_internal.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/memory/sysutil.h"
@@ -30,7 +31,6 @@ namespace {
 
 using zem::LargePageArray;
 
-std::atomic<int32_t> g_sortThreads{0};
 std::atomic<bool> g_pathsByTree{true};
 
 // One row's keys. kTieOnly records carry primary 0, kAliasKey records tie 0.
@@ -337,13 +337,6 @@ void SetSortPathBlockLimit(int64_t bytes) {
 }
 
 void SetSortPathsByTree(bool on) { g_pathsByTree.store(on); }
-
-void SetSortParallelism(int32_t threads) { g_sortThreads.store(threads > 0 ? threads : 0); }
-
-int32_t SortParallelism() {
-  const int32_t set = g_sortThreads.load();
-  return set > 0 ? set : zem::HalfOfProcessorCount(int32_t(std::thread::hardware_concurrency()));
-}
 
 int32_t SortAllIdsByField(const rg_WenJianShuJuKu& db, zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& ids,
                           int32_t& field, int32_t ascending, tbb::task_group_context* context) {

@@ -14,6 +14,7 @@
 #include <oneapi/tbb/task_group.h>
 
 #include "engine/database/database.h"
+#include "engine/database/orders/sort_parallelism.h"  // SetSortParallelism
 #include "engine/foundation/memory/large_array.h"
 
 
@@ -31,10 +32,6 @@ namespace rg_Zemlok_ShuJuKu {
 int32_t SortAllIdsByField(const rg_WenJianShuJuKu& db, zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& ids,
                           int32_t& field, int32_t ascending, tbb::task_group_context* context = nullptr);
 
-// The parallelism a sort allows itself: half the logical processors (at
-// least 1) unless set; 0 goes back to that default. For benchmarks.
-void SetSortParallelism(int32_t threads);
-int32_t SortParallelism();
 // Most bytes of paths built up front for 父路径 and 文件路径 (2.5 GiB; beyond
 // it the paths are built during comparisons); negative restores the default.
 void SetSortPathBlockLimit(int64_t bytes);

@@ -10,7 +10,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_sort.h>
 
-#include "engine/database/orders/parallel_sort.h"
+#include "engine/database/orders/sort_parallelism.h"
 #include "engine/database/orders/sort_keys.h"
 #include "engine/foundation/threads/engine_arena.h"
 

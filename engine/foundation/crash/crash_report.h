@@ -23,6 +23,13 @@ namespace rg_TolvarMoKuai_YiChangBuHuo {
 // 0x406D7368 whatever the remembered previous filter returns.
 long __stdcall WriteCrashReport(_EXCEPTION_POINTERS* exception);
 
+// The filter that was in place before crash capture was last enabled (the
+// switch records it; it stays after capture is disabled); null when there
+// was none. The thread-naming codes go on to it.
+using CrashFilter = long(__stdcall*)(_EXCEPTION_POINTERS*);
+CrashFilter RememberedPreviousFilter();
+void RememberPreviousFilter(CrashFilter filter);
+
 // The native stack of the calling thread, up to 30 frames after the caller
 // ("#NN module+0xoffset" or "#NN address" lines), within 6000 characters.
 zem::Text FormatStackWalk();

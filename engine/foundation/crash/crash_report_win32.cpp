@@ -4,7 +4,6 @@
 #include <atomic>
 
 #include "engine/foundation/crash/crash_report.h"
-#include "engine/foundation/crash/exception_switch.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/memory/sysutil.h"
 #include "engine/foundation/message_box.h"
@@ -187,7 +186,12 @@ void CopyToClipboard(const zem::Text& text) {
   CloseClipboard();
 }
 
+std::atomic<CrashFilter> g_previousFilter{nullptr};  // the switch records it
+
 }  // namespace
+
+CrashFilter RememberedPreviousFilter() { return g_previousFilter.load(); }
+void RememberPreviousFilter(CrashFilter filter) { g_previousFilter.store(filter); }
 
 void SetCrashReportFolder(const zem::Text& folder) {
   FolderSetting& s = Folder();

@@ -1,8 +1,8 @@
 // The process-wide switch of crash capture (behind the C interface's
 // zem_EnableException / zem_DisableException): installs a handler as the
 // process's unhandled-exception filter (and optionally as the first vectored
-// handler), keeps the previous filter for WriteCrashReport and sets the
-// enabled marker.
+// handler), records the previous filter for WriteCrashReport
+// (RememberPreviousFilter) and sets the enabled marker.
 #pragma once
 #include "engine/foundation/win32.h"
 
@@ -14,9 +14,5 @@ namespace rg_TolvarMoKuai_YiChangBuHuo {
 LPTOP_LEVEL_EXCEPTION_FILTER EnableCrashCapture(int addVectored, LPTOP_LEVEL_EXCEPTION_FILTER handler);
 // Removes an enabled capture and reinstalls the previous filter; nothing when off.
 void DisableCrashCapture();
-
-// The filter that was in place before the last EnableCrashCapture (kept
-// after DisableCrashCapture); null when there was none.
-LPTOP_LEVEL_EXCEPTION_FILTER RememberedPreviousFilter();
 
 }  // namespace rg_TolvarMoKuai_YiChangBuHuo

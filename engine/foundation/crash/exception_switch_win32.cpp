@@ -9,7 +9,6 @@ namespace rg_TolvarMoKuai_YiChangBuHuo {
 namespace {
 
 SRWLOCK g_switchLock = SRWLOCK_INIT;
-std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> g_previousFilter{nullptr};
 PVOID g_vectoredHandle = nullptr;
 
 // Undoes an enabled capture; the switch lock is held.
@@ -19,12 +18,10 @@ void UndoCapture() {
     RemoveVectoredExceptionHandler(g_vectoredHandle);
     g_vectoredHandle = nullptr;
   }
-  SetUnhandledExceptionFilter(g_previousFilter.load());
+  SetUnhandledExceptionFilter(RememberedPreviousFilter());
 }
 
 }  // namespace
-
-LPTOP_LEVEL_EXCEPTION_FILTER RememberedPreviousFilter() { return g_previousFilter.load(); }
 
 LPTOP_LEVEL_EXCEPTION_FILTER EnableCrashCapture(int addVectored, LPTOP_LEVEL_EXCEPTION_FILTER handler) {
   AcquireSRWLockExclusive(&g_switchLock);
@@ -32,7 +29,7 @@ LPTOP_LEVEL_EXCEPTION_FILTER EnableCrashCapture(int addVectored, LPTOP_LEVEL_EXC
   LPTOP_LEVEL_EXCEPTION_FILTER filter = handler ? handler : &WriteCrashReport;
   LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(filter);
   if (addVectored) g_vectoredHandle = AddVectoredExceptionHandler(1, filter);
-  g_previousFilter = previous;
+  RememberPreviousFilter(previous);
   // Tracking runs while capture is enabled, also when no filter was in place
   // before (the marker would otherwise be the null previous filter).
   CrashCaptureMarker.store(previous ? reinterpret_cast<uintptr_t>(previous) : 1, std::memory_order_relaxed);

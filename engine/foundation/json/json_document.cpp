@@ -741,3 +741,19 @@ int32_t rg_ShuZuLei3::LoadBinary(const ByteBuffer& buffer, int32_t keep) {
 }
 
 }  // namespace rg_TolvarMoKuai_json
+
+namespace zem {
+
+// The node's path reader, filling a document array (so it lives here: the
+// node layer stays below the documents).
+int32_t JsonNode::ParsePath(std::wstring_view path, rg_TolvarMoKuai_json::rg_ShuZuLei3& out) {
+  std::vector<JsonPathStep> steps;
+  bool ok = ParsePathSteps(path, steps);
+  for (const JsonPathStep& s : steps) {
+    if (s.isIndex) out.AppendInt(s.index);
+    else out.AppendText(s.name);
+  }
+  return ok ? 1 : 0;
+}
+
+}  // namespace zem

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "engine/foundation/json/json_node.h"
+#include "engine/foundation/json/json_printer.h"
 #include "engine/foundation/object.h"
 #include "engine/foundation/types.h"
 
@@ -222,14 +223,8 @@ class rg_JSONWenJianLiu : public zem::ObjectImpl<rg_JSONWenJianLiu> {
 
 namespace zem {
 
-// The JSON text printer and parser.
+// The JSON text parser (the printer is in json_printer.h).
 namespace JsonText {
-// level -1: compact; 0 or more: pretty (4 blanks per level, CR LF).
-void WriteObject(Text& out, const JsonMembers* members, int32_t level, int32_t noComma);
-void WriteArray(Text& out, const JsonElements* elements, int32_t level, int32_t noComma);
-void WriteScalar(Text& out, const JsonNode* node);
-void QuoteText(Text& out, std::wstring_view text);
-
 // Position after the closing bracket, 0 when the text ends right after the
 // opening one (success), -1 on failure (error object filled).
 int32_t ParseObject(rg_TolvarMoKuai_json::rg_JSONJiChuLei* eventDoc, rg_TolvarMoKuai_json::rg_JSONWenJianLiu* feed,

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <cwchar>
 
-#include "engine/foundation/json/json_document.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/text/expression.h"
 #include "engine/foundation/text/lexer.h"
@@ -356,61 +355,6 @@ int32_t JsonNode::ToBool(const JsonNode* n, int32_t def) {
   }
 }
 
-int32_t JsonNode::ToText(Text& out, const JsonNode* n) {
-  out.clear();
-  if (!n) return 0;
-  switch (Kind(n)) {
-    case kJsonNull: return 1;
-    case kJsonBool: out = Payload(n)[0] ? L"true" : L"false"; return 1;
-    case kJsonInt: out = std::to_wstring(Int32Of(n)); return 1;
-    case kJsonInt64:
-    case kJsonIntPtr: out = std::to_wstring(Int64Of(n)); return 1;
-    case kJsonDouble: AppendDoubleText(out, DoubleOf(n)); return 1;
-    case kJsonText: TextOf(n, out); return 1;
-    case kJsonBytes: out = Base64Encode(BytesData(n), BytesLength(n)); return 1;
-    case kJsonObject: JsonText::WriteObject(out, ObjectOf(n), -1, 0); return 1;
-    case kJsonArray: JsonText::WriteArray(out, ArrayOf(n), -1, 0); return 1;
-    default: return 0;
-  }
-}
-
-void JsonNode::ToBytes(ByteBuffer& out, const JsonNode* n, const ByteBuffer& def) {
-  auto put = [&](const void* p, size_t size) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    out.assign(b, b + size);
-  };
-  if (!n) {
-    out = def;
-    return;
-  }
-  switch (Kind(n)) {
-    case kJsonBool: {
-      uint8_t b = Payload(n)[0] ? 1 : 0;
-      put(&b, 1);
-      return;
-    }
-    case kJsonInt: put(Payload(n), 4); return;
-    case kJsonInt64:
-    case kJsonIntPtr:
-    case kJsonDouble: put(Payload(n), 8); return;
-    case kJsonText: {
-      Text t;
-      TextOf(n, t);
-      out = Base64Decode(t);
-      return;
-    }
-    case kJsonBytes: put(BytesData(n), BytesLength(n)); return;
-    case kJsonObject:
-    case kJsonArray: {
-      Text t;
-      ToText(t, n);
-      put(t.data(), t.size() * 2);
-      return;
-    }
-    default: out = def; return;
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Double text rule ("%.15G" made exact, independent of the C runtime).
 
@@ -582,16 +526,6 @@ bool JsonNode::ParsePathSteps(std::wstring_view path, std::vector<JsonPathStep>&
     return true;
   }, &stopped, &count);
   return ok && count > 0;
-}
-
-int32_t JsonNode::ParsePath(std::wstring_view path, rg_TolvarMoKuai_json::rg_ShuZuLei3& out) {
-  std::vector<JsonPathStep> steps;
-  bool ok = ParsePathSteps(path, steps);
-  for (const JsonPathStep& s : steps) {
-    if (s.isIndex) out.AppendInt(s.index);
-    else out.AppendText(s.name);
-  }
-  return ok ? 1 : 0;
 }
 
 JsonNode* JsonNode::FindByPath(const JsonMembers* members, std::wstring_view path) {

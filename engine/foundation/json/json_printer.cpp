@@ -1,8 +1,8 @@
 // The JSON text printer: compact (level -1), pretty (4 blanks per level,
 // CR LF) and pretty without commas. Members come out in key order.
-#include <cstring>
+#include "engine/foundation/json/json_printer.h"
 
-#include "engine/foundation/json/json_document.h"
+#include <cstring>
 
 namespace zem {
 namespace JsonText {
@@ -140,4 +140,64 @@ void WriteArray(Text& out, const JsonElements* elements, int32_t level, int32_t 
 }
 
 }  // namespace JsonText
+
+// A node as text (objects and arrays printed compact) and as bytes (objects
+// and arrays as that text's UTF-16 bytes): beside the printer, which the
+// node layer does not call.
+int32_t JsonNode::ToText(Text& out, const JsonNode* n) {
+  out.clear();
+  if (!n) return 0;
+  switch (Kind(n)) {
+    case kJsonNull: return 1;
+    case kJsonBool: out = Payload(n)[0] ? L"true" : L"false"; return 1;
+    case kJsonInt: out = std::to_wstring(Int32Of(n)); return 1;
+    case kJsonInt64:
+    case kJsonIntPtr: out = std::to_wstring(Int64Of(n)); return 1;
+    case kJsonDouble: AppendDoubleText(out, DoubleOf(n)); return 1;
+    case kJsonText: TextOf(n, out); return 1;
+    case kJsonBytes: out = Base64Encode(BytesData(n), BytesLength(n)); return 1;
+    case kJsonObject: JsonText::WriteObject(out, ObjectOf(n), -1, 0); return 1;
+    case kJsonArray: JsonText::WriteArray(out, ArrayOf(n), -1, 0); return 1;
+    default: return 0;
+  }
+}
+
+
+void JsonNode::ToBytes(ByteBuffer& out, const JsonNode* n, const ByteBuffer& def) {
+  auto put = [&](const void* p, size_t size) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    out.assign(b, b + size);
+  };
+  if (!n) {
+    out = def;
+    return;
+  }
+  switch (Kind(n)) {
+    case kJsonBool: {
+      uint8_t b = Payload(n)[0] ? 1 : 0;
+      put(&b, 1);
+      return;
+    }
+    case kJsonInt: put(Payload(n), 4); return;
+    case kJsonInt64:
+    case kJsonIntPtr:
+    case kJsonDouble: put(Payload(n), 8); return;
+    case kJsonText: {
+      Text t;
+      TextOf(n, t);
+      out = Base64Decode(t);
+      return;
+    }
+    case kJsonBytes: put(BytesData(n), BytesLength(n)); return;
+    case kJsonObject:
+    case kJsonArray: {
+      Text t;
+      ToText(t, n);
+      put(t.data(), t.size() * 2);
+      return;
+    }
+    default: out = def; return;
+  }
+}
+
 }  // namespace zem

@@ -12,6 +12,7 @@ if(ZEM_HAVE_DEPS)
     ${CMAKE_CURRENT_LIST_DIR}/filter_conditions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/multi_stage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_runs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/path_plans.cpp
     ${CMAKE_CURRENT_LIST_DIR}/row_matching.cpp
     ${CMAKE_CURRENT_LIST_DIR}/search_params.cpp)
   target_link_libraries(zem_search_query PUBLIC zem_search zem_database_sort zem_sql zem_foundation_threads

@@ -28,8 +28,6 @@ inline int32_t MatchSelectedFileType(const rg_WenJianShuJuKu& db, intptr_t typeS
   return rg_Zemlok_ShuJuKu::MatchFileType(db, typeSet, a, b, c, position, id, row, worker);
 }
 
-// Builds the path plans of a wildcard whole-path search (Prepare calls it).
-void BuildPathPlans(rg_BingHangSouSuoCanShu& params);
 // 1 when the file passes one plan entry.
 int32_t PathPlanEntryMatches(const rg_BingHangSouSuoCanShu& params, FileId fileId, int32_t entry);
 // 1 when some term group has every plan entry of every term accepted.

@@ -13,7 +13,6 @@
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/foundation/threads/regex_text.h"
-#include "engine/search/query/row_matching.h"
 #include "engine/sql/front/sql_compile.h"
 #include "engine/textkit/text/feature_mask.h"
 #include "engine/foundation/text/text_utils.h"

@@ -311,4 +311,8 @@ extern const wchar_t kKeyErrorMessage[];   // "错误信息"
 extern const wchar_t kKeyErrorPosition[];  // "出错位置"
 extern const wchar_t kKeyErrorLength[];    // "出错长度"
 
+// Builds the path plans of a wildcard whole-path search (Prepare calls it;
+// path_plans.cpp).
+void BuildPathPlans(rg_BingHangSouSuoCanShu& params);
+
 }  // namespace rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun
