@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/pluginhost/config_store.h"
+#include "app/pluginhost/contrib.h"
 #include "app/pluginhost/extensions.h"
 #include "app/pluginhost/registry_internal.h"
 #include "app/shell/program_utils.h"
@@ -59,6 +60,106 @@ int32_t ConfigSet(ZemPluginHandle* h, const char* json) {
   return ZemPluginConfigWrite(index, changes, &error) ? 0 : -6;
 }
 
+// ---- Messages ----
+int32_t MsgSend(ZemPluginHandle* h, const char* target, const char* payload, char* reply, int32_t size) {
+  if (int32_t c = ZemPluginCheck(h, 0)) return c;
+  return ZemPluginSendMessage(h, target, payload, reply, size);
+}
+
+int32_t MsgBroadcast(ZemPluginHandle* h, const char* payload) {
+  if (int32_t c = ZemPluginCheck(h, 0)) return c;
+  return ZemPluginBroadcast(h, payload);
+}
+
+// ---- The other plug-ins ----
+std::string InfoMembers(const ZemPluginInfo& i) {
+  auto q = [](const std::wstring& s) { return ZemJsonQuote(ZemWideToUtf8(s)); };
+  return "\"名称\":" + q(i.name) + ",\"版本\":" + q(i.version) + ",\"作者\":" + q(i.author) + ",\"简介\":" +
+         q(i.summary) + ",\"类型\":" + (i.app ? "\"app\"" : "\"library\"");
+}
+
+int32_t PluginsList(ZemPluginHandle* h, char* buf, int32_t len) {
+  if (int32_t c = ZemPluginCheck(h, 0)) return c;
+  std::string out = "[";
+  ZemPluginInfo i;
+  for (int32_t n = 0; ZemPluginInfoAt(n, &i); ++n) {
+    out += (n ? ",{" : "{") + ("\"标识\":" + ZemJsonQuote(ZemWideToUtf8(i.id)) + "," + InfoMembers(i) +
+                              ",\"启用\":" + (i.enabled ? "true" : "false") + ",\"已加载\":" + (i.loaded ? "true" : "false") +
+                              "}");
+  }
+  return ZemCopyOut(buf, len, out + "]");
+}
+
+int32_t PluginsState(ZemPluginHandle* h, const char* id, char* buf, int32_t len) {
+  if (int32_t c = ZemPluginCheck(h, 0)) return c;
+  if (!id || !*id) return -1;
+  ZemPluginInfo i;
+  const int32_t index = ZemPluginIndexById(ZemUtf8ToWide(id));
+  if (index < 0 || !ZemPluginInfoAt(index, &i)) return ZemCopyOut(buf, len, "{\"存在\":false}");
+  return ZemCopyOut(buf, len,
+                    std::string("{\"存在\":true,\"启用\":") + (i.enabled ? "true" : "false") + ",\"已加载\":" +
+                        (i.loaded ? "true" : "false") + "," + InfoMembers(i) + "}");
+}
+
+// ---- Run-time search modes ----
+constexpr size_t kMaxAddedModesPerPlugin = 64;
+int32_t g_modeNumber = 10000;
+
+int32_t ModesAdd(ZemPluginHandle* h, uint64_t, const char* json, char* buf, int32_t len) {
+  if (int32_t c = ZemPluginCheck(h, ZEM_CAP_SEARCH_MODES)) return c;
+  picojson::value v;
+  if (!json || !picojson::parse(v, json).empty() || !v.is<picojson::object>()) return -1;
+  ZemPluginMode mode;
+  mode.kind = L"wildcard";
+  bool named = false, templated = false;
+  for (const auto& [key, value] : v.get<picojson::object>()) {
+    if (value.is<picojson::null>() || value.is<picojson::array>() || value.is<picojson::object>()) continue;
+    if (!value.is<std::string>()) return -1;
+    const std::string& text = value.get<std::string>();
+    const std::wstring wide = ZemUtf8ToWide(text);
+    if (key == "名称" && !wide.empty() && wide.size() <= 64) {
+      mode.name = wide;
+      named = true;
+    } else if (key == "简介" && wide.size() <= 256) {
+      mode.description = wide;
+    } else if (key == "类型" && (text == "wildcard" || text == "regex" || text == "sql" || text == "lua")) {
+      mode.kind = wide;
+    } else if (key == "模板" && !text.empty() && text.size() <= 2048) {
+      mode.templ = text;
+      templated = true;
+    } else {
+      return -1;
+    }
+  }
+  if (!named || !templated) return -1;
+  ZemPluginRecord* r = nullptr;
+  if (int32_t c = ZemPluginCheckRecord(h, true, &r)) return c;
+  if (r->id.empty()) return -1;
+  size_t owned = 0;
+  for (const ZemAddedPluginMode& m : ZemAddedPluginModes()) owned += m.owner == r->id;
+  if (owned >= kMaxAddedModesPerPlugin) return -4;
+  const int32_t number = ++g_modeNumber;
+  mode.id = L"p:" + r->id + L":" + std::to_wstring(number);
+  ZemAddedPluginModes().push_back({r->id, number, mode});
+  return ZemCopyOut(buf, len, "{\"标识\":" + ZemJsonQuote(ZemWideToUtf8(mode.id)) + "}");
+}
+
+int32_t ModesRemove(ZemPluginHandle* h, const char* id) {
+  ZemPluginRecord* r = nullptr;
+  if (int32_t c = ZemPluginCheckRecord(h, true, &r)) return c;
+  if (!id || !*id) return -1;
+  const std::wstring wide = ZemUtf8ToWide(id);
+  std::vector<ZemAddedPluginMode>& modes = ZemAddedPluginModes();
+  for (size_t i = 0; i < modes.size(); ++i) {
+    if (modes[i].mode.id != wide) continue;
+    if (modes[i].owner != r->id) return -2;
+    modes.erase(modes.begin() + static_cast<std::ptrdiff_t>(i));
+    ZemCapsulesDropMode(wide);
+    return 0;
+  }
+  return -5;
+}
+
 struct Row {
   const char* name;
   void* fn;
@@ -69,9 +170,14 @@ const Row kTable[45] = {
     {"settings.get", nullptr},        {"settings.set", nullptr},       {"settings.global.get", nullptr},
     {"settings.global.set", nullptr}, {"windows.enum", nullptr},       {"window.state", nullptr},
     {"window.cmd", nullptr},          {"window.create", nullptr},      {"window.ensure", nullptr},
-    {"window.move", nullptr},         {"modes.list", nullptr},         {"modes.add", nullptr},
-    {"modes.remove", nullptr},        {"modes.apply", nullptr},        {"plugins.list", nullptr},
-    {"plugins.state", nullptr},       {"msg.send", nullptr},           {"msg.broadcast", nullptr},
+    {"window.move", nullptr},         {"modes.list", nullptr},
+    {"modes.add", reinterpret_cast<void*>(&ModesAdd)},
+    {"modes.remove", reinterpret_cast<void*>(&ModesRemove)},
+    {"modes.apply", nullptr},
+    {"plugins.list", reinterpret_cast<void*>(&PluginsList)},
+    {"plugins.state", reinterpret_cast<void*>(&PluginsState)},
+    {"msg.send", reinterpret_cast<void*>(&MsgSend)},
+    {"msg.broadcast", reinterpret_cast<void*>(&MsgBroadcast)},
     {"skins.list", nullptr},          {"window.selection", nullptr},   {"langs.list", nullptr},
     {"window.result", nullptr},       {"drag.lastPaths", nullptr},
     {"config.get", reinterpret_cast<void*>(&ConfigGet)},

@@ -13,3 +13,15 @@ void* ZemHostGetExtensionApi(ZemPluginHandle* h, const char* name);
 // thread.
 typedef int32_t (*ZemExt_ConfigGet)(ZemPluginHandle* h, char* buf, int32_t len);
 typedef int32_t (*ZemExt_ConfigSet)(ZemPluginHandle* h, const char* json);
+typedef int32_t (*ZemExt_MsgSend)(ZemPluginHandle* h, const char* target, const char* payload, char* reply,
+                                  int32_t size);
+typedef int32_t (*ZemExt_MsgBroadcast)(ZemPluginHandle* h, const char* payload);
+// plugins.list: every registry record; plugins.state: one by exact id
+// ({"存在":false} for none). UI thread.
+typedef int32_t (*ZemExt_PluginsList)(ZemPluginHandle* h, char* buf, int32_t len);
+typedef int32_t (*ZemExt_PluginsState)(ZemPluginHandle* h, const char* id, char* buf, int32_t len);
+// modes.add: {"名称","简介","类型","模板"} as a mode of the caller (searchModes;
+// 64 at most, -4 beyond), answering {"标识":"p:<id>:<n>"}, n from 10001 on;
+// modes.remove: one of the caller's (-2 another's, -5 none). UI thread.
+typedef int32_t (*ZemExt_ModesAdd)(ZemPluginHandle* h, uint64_t window, const char* json, char* buf, int32_t len);
+typedef int32_t (*ZemExt_ModesRemove)(ZemPluginHandle* h, const char* id);

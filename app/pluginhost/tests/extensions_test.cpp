@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "app/pluginhost/contrib.h"
 #include "app/pluginhost/extensions.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
 
@@ -88,6 +89,83 @@ TEST_F(Extensions, ConfigSetChecksEveryMemberBeforeAnyIsWritten) {
   std::wstring error;
   ZemPluginSetEnabled(L"a", false, &error);
   EXPECT_EQ(set_(h_, R"({"t":"x"})"), -2);
+}
+
+template <typename F>
+F Ext(ZemPluginHandle* h, const char* name) {
+  return reinterpret_cast<F>(ZemPluginHostApi()->GetExtensionApi(h, name));
+}
+
+std::string Answer(int32_t n, const char* buf) { return n < 0 ? "code " + std::to_string(n) : std::string(buf, n); }
+
+TEST_F(Extensions, PlugInsAreListedAndLookedUpByExactId) {
+  AddFolder(L"b", Manifest("b", "", "\"类型\":\"app\",\"版本\":\"2.0\"").c_str());
+  ZemPluginsScan();
+  auto list = Ext<ZemExt_PluginsList>(h_, "plugins.list");
+  auto state = Ext<ZemExt_PluginsState>(h_, "plugins.state");
+  ASSERT_TRUE(list && state);
+  char buf[1024];
+  EXPECT_EQ(Answer(list(h_, buf, sizeof buf), buf),
+            R"([{"标识":"a","名称":"a name","版本":"","作者":"","简介":"","类型":"library","启用":true,"已加载":true},)"
+            R"({"标识":"b","名称":"b name","版本":"2.0","作者":"","简介":"","类型":"app","启用":false,"已加载":false}])");
+  EXPECT_EQ(Answer(state(h_, "b", buf, sizeof buf), buf),
+            R"({"存在":true,"启用":false,"已加载":false,"名称":"b name","版本":"2.0","作者":"","简介":"","类型":"app"})");
+  EXPECT_EQ(Answer(state(h_, "B", buf, sizeof buf), buf), R"({"存在":false})");
+  EXPECT_EQ(state(h_, "", buf, sizeof buf), -1);
+  EXPECT_EQ(state(h_, nullptr, buf, sizeof buf), -1);
+  int32_t fromWorker = 0;
+  std::thread([&] { fromWorker = list(h_, buf, sizeof buf); }).join();
+  EXPECT_EQ(fromWorker, -3);
+  auto send = Ext<ZemExt_MsgSend>(h_, "msg.send");
+  auto broadcast = Ext<ZemExt_MsgBroadcast>(h_, "msg.broadcast");
+  ASSERT_TRUE(send && broadcast);
+  EXPECT_EQ(send(h_, "zz", "x", nullptr, 0), -5);
+  EXPECT_EQ(send(nullptr, "a", "x", nullptr, 0), -1);
+  EXPECT_EQ(broadcast(h_, nullptr), -1);
+  std::thread([&] { fromWorker = broadcast(h_, "x"); }).join();
+  EXPECT_EQ(fromWorker, -3);
+}
+
+TEST_F(Extensions, AddedModesBelongToTheirPlugInAndGoWhenRemoved) {
+  PluginHostTest::TearDown();
+  PluginHostTest::SetUp();
+  AddFake("m", {}, true, "\"能力\":[\"searchModes\"],\"搜索模式\":[{\"标识\":\"own\",\"名称\":\"Own\"}]");
+  AddFake("o", {}, true);
+  StartOnThisThread();
+  ZemAddedPluginModes().clear();
+  ZemPluginHandle* m = Record(L"m")->handle;
+  ZemPluginHandle* o = Record(L"o")->handle;
+  auto add = Ext<ZemExt_ModesAdd>(m, "modes.add");
+  auto remove = Ext<ZemExt_ModesRemove>(m, "modes.remove");
+  ASSERT_TRUE(add && remove);
+  char buf[256];
+  const char* good = R"({"名称":"报告","模板":"report ","类型":"regex","简介":"d","extra":null})";
+  EXPECT_EQ(Answer(add(m, 0, good, buf, sizeof buf), buf), R"({"标识":"p:m:10001"})");
+  EXPECT_EQ(Answer(add(m, 0, R"({"名称":"b","模板":"t"})", buf, sizeof buf), buf), R"({"标识":"p:m:10002"})");
+  EXPECT_EQ(add(o, 0, good, buf, sizeof buf), -2);  // no searchModes
+  for (const char* bad : {R"({"名称":"","模板":"t"})", R"({"名称":"x"})", R"({"名称":"x","模板":"t","类型":"lua-exec"})",
+                          R"({"名称":"x","模板":"t","颜色":"red"})", R"({"名称":1,"模板":"t"})", "[]", "{", ""})
+    EXPECT_EQ(add(m, 0, bad, buf, sizeof buf), -1) << bad;
+  EXPECT_EQ(ZemPluginModeCount(), 3);
+  ZemPluginModeRef ref;
+  ZemPluginMode mode;
+  ASSERT_TRUE(ZemPluginModeAt(1, &ref));
+  ASSERT_TRUE(ZemPluginModeGet(ref, &mode));
+  EXPECT_EQ(ref.mode, 10001);
+  EXPECT_EQ(mode.name, L"报告");
+  EXPECT_EQ(mode.kind, L"regex");
+  EXPECT_EQ(mode.templ, "report ");
+  FakeWindowCalls().clear();
+  EXPECT_EQ(remove(o, "p:m:10001"), -2);
+  EXPECT_EQ(remove(m, "own"), -5);  // manifest modes stay
+  EXPECT_EQ(remove(m, ""), -1);
+  EXPECT_EQ(remove(m, "p:m:10001"), 0);
+  EXPECT_EQ(remove(m, "p:m:10001"), -5);
+  EXPECT_EQ(FakeWindowCalls(), (std::vector<std::string>{"drop-mode p:m:10001"}));
+  EXPECT_EQ(ZemPluginModeCount(), 2);
+  for (int i = 0; i < 63; ++i) ASSERT_GT(add(m, 0, good, buf, sizeof buf), 0) << i;
+  EXPECT_EQ(add(m, 0, good, buf, sizeof buf), -4);
+  ZemAddedPluginModes().clear();
 }
 
 }  // namespace
