@@ -722,3 +722,82 @@ TEST(EditorsSystemDrives, TheRealSourceRunsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::vector<ZemMenuItem>> g_shownMenus;
+int RecordMenu(HWND, ZemPoint, const std::vector<ZemMenuItem>& items, float) {
+  g_shownMenus.push_back(items);
+  return 1;
+}
+
+class PageCommands : public Editors {
+ protected:
+  void SetUp() override {
+    Editors::SetUp();
+    g_shownMenus.clear();
+    ZemSetMenuShowForTests(&RecordMenu);
+    ZemSetAccountRightsForTests(&rights);
+  }
+  void TearDown() override {
+    ZemSetMenuShowForTests(nullptr);
+    ZemSetAccountRightsForTests(nullptr);
+    Editors::TearDown();
+  }
+  AccountRightsFake rights;
+};
+
+TEST_F(PageCommands, TheReadLimitMenuMarksTheLimitAndAChoiceIsApplied) {
+  ZemReadRules().readLimitMb = 2;
+  Build(9);
+  ZemSetCommand(RowOf(4102), 0);
+  ASSERT_EQ(g_shownMenus.size(), 1u);
+  const auto& items = g_shownMenus[0];
+  ASSERT_EQ(items.size(), 11u);
+  EXPECT_EQ(items[0].id, 3960);
+  EXPECT_EQ(items[0].label, L"设置.内容搜索限制.不限制");
+  EXPECT_TRUE(items[2].marked);
+  ZemSetMenuChoice(3969);
+  EXPECT_EQ(ZemReadRules().readLimitMb, 512);
+  EXPECT_EQ(LastNotice(), L"提示.读取限制已保存");
+  // A choice of a menu that is no longer open does nothing.
+  ZemSetMenuChoice(3960);
+  EXPECT_EQ(ZemReadRules().readLimitMb, 512);
+}
+
+TEST_F(PageCommands, MemoryLockTimingAndLanguageCommands) {
+  const struct {
+    int32_t before, after;
+    bool succeeds;
+    const wchar_t* notice;
+  } cases[] = {{-1, 2, true, L"设置.内存.当前状态设置.内存.状态已授予"},
+               {1, 3, true, L"设置.内存.当前状态设置.内存.状态已移除"},
+               {3, 0, true, nullptr},
+               {-2, -2, false, L"设置.内存.操作失败"}};
+  for (const auto& c : cases) {
+    rights.state = c.before;
+    rights.grantSucceeds = c.succeeds;
+    ZemSetCommand(nullptr, 392);
+    EXPECT_EQ(rights.state, c.after) << c.before;
+    if (c.notice) EXPECT_EQ(LastNotice(), c.notice);
+  }
+  // State 3 (removed, token still holds it) adds the right again.
+  EXPECT_EQ(rights.grants, 2);
+  EXPECT_EQ(rights.removals, 1);
+
+  ZemSetCommand(nullptr, 394);
+  EXPECT_TRUE(FakeEngine().perfDbText.empty());
+  EXPECT_FALSE(FakeEngine().perfSyncText.empty());
+  ZemSetCommand(nullptr, 397);
+  EXPECT_TRUE(FakeEngine().perfSyncText.empty());
+
+  Build(3);
+  ZemSetCommand(RowOf(322), 0);
+  ASSERT_EQ(g_shownMenus.size(), 1u);
+  ASSERT_EQ(g_shownMenus[0].size(), 7u);
+  EXPECT_TRUE(g_shownMenus[0][0].marked);
+  ZemSetMenuChoice(921);
+  EXPECT_EQ(main->language, 1);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "app/settings/tests/pages_fakes.h"
 #include "app/settings/tests/settings_fixture.h"
 #include "app/shell/localisation.h"
+#include "app/shell/platform/system_info.h"
 #include "app/shell/program_utils.h"
 #include "app/ui/render/recording/recording_ops.h"
 #include "app/ui/skin/palette.h"
@@ -459,6 +460,13 @@ TEST_F(Pages, AboutPageRowsEndWithTheNotices) {
   ASSERT_EQ(cards[3].rows.size(), 1u);
   EXPECT_EQ(cards[3].rows[0].kind, kZemSetDocument);
   EXPECT_EQ(cards[3].rows[0].document, ZemSetDocument(1));
+
+  // The running back end and the elevation decide the last two parts.
+  ZemGdiPlusActive = true;
+  const std::wstring gdiplus = ZemAboutEnvironmentText();
+  ZemGdiPlusActive = false;
+  EXPECT_TRUE(gdiplus.ends_with(std::wstring(ZemIsElevated() ? L"设置.关于.管理员权限" : L"设置.关于.标准权限") +
+                                L" \u00b7 通用词.兼容模式"));
 
   FakeEngine().version.clear();
   Build(14);
