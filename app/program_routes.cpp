@@ -172,7 +172,10 @@ void ZemInstallProgramRoutes() {
   };
   r.capsuleEditCommit = [] { ZemCapsuleEditCommit(true, true); };
   r.capsuleStripMouseDown = ZemCapsuleStripMouseDown;
-  r.capsuleStripHover = ZemCapsuleStripHover;
+  r.capsuleStripHover = [](int x, int y) {
+    ZemCapsuleStripHover(x, y);
+    ZemCapsuleSourceHoverTimer();
+  };
   r.capsuleMenu = ZemCapsuleMenu;
   r.titleButtonDown = [](int x, int y) { return ZemTopBarButtonDown(static_cast<float>(x), static_cast<float>(y)); };
   r.titleButtonUp = [](int x, int y) { return ZemTopBarButtonUp(static_cast<float>(x), static_cast<float>(y)); };
@@ -259,6 +262,10 @@ void ZemInstallProgramRoutes() {
   lightbox.paintOver = ZemLightboxPaintOver;
   lightbox.timer = [](HWND hwnd, UINT_PTR id) { return ZemGroupChartTimer(hwnd, id) || ZemMediaTimer(hwnd, id); };
   ZemAddWindowHooks(lightbox);
+  // Timer 9: the source menu of the hovered capsule.
+  ZemWindowHooks frame;
+  frame.timer = ZemFrameTimer;
+  ZemAddWindowHooks(frame);
   ZemWindowHooks fullView;
   fullView.paintOver = ZemMediaFullViewPaintOver;
   ZemAddWindowHooks(fullView);

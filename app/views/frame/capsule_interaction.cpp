@@ -217,11 +217,37 @@ std::vector<ZemMenuItem> ZemSearchSourceMenuItems(int index) {
   return items;
 }
 
+void ZemCapsuleSourceHoverTimer() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  ZemFrameState* f = ZemFrameOf(w);
+  if (!f) return;
+  int index = -1, part = 0;
+  ZemCapsuleHover(&index, &part);
+  if (part != 2 && part != 3) part = 0;  // the body, outside the marks
+  if (index == f->sourceHoverCapsule && part == f->sourceHoverPart) return;
+  f->sourceHoverCapsule = index;
+  f->sourceHoverPart = part;
+  ZemCapsuleView v;
+  const bool arm = index >= 0 && part == 0 && ZemCapsuleViewAt(index, &v) && v.sources.size() >= 2;
+  if (w->hwnd) {
+    if (arm) SetTimer(w->hwnd, kSourceTimer, 180, nullptr);
+    else KillTimer(w->hwnd, kSourceTimer);
+  }
+  f->sourceTimerArmed = arm;
+}
+
+bool ZemFrameTimer(HWND hwnd, uintptr_t id) {
+  if (id != kSourceTimer) return false;
+  ZemSearchSourceMenu(hwnd);
+  return true;
+}
+
 void ZemSearchSourceMenu(HWND hwnd) {
   if (hwnd) KillTimer(hwnd, kSourceTimer);
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   ZemFrameState* f = ZemFrameOf(w);
   if (!f) return;
+  f->sourceTimerArmed = false;
   int index = -1, part = 0;
   ZemCapsuleHover(&index, &part);
   if (index < 0 || index >= ZemCapsuleCount()) return;

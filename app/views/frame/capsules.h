@@ -17,6 +17,11 @@ void ZemCapsuleStepInto(int index, bool forward);
 
 // Timer 9: the source menu of the hovered capsule (at most 100 sources).
 void ZemSearchSourceMenu(HWND hwnd);
+// After the strip's hover: (re)arms timer 9 (180 ms) when the hover moved onto
+// the body of a capsule with two or more sources, kills it when it moved elsewhere.
+void ZemCapsuleSourceHoverTimer();
+// The window's timer 9 (the source menu); false for other ids.
+bool ZemFrameTimer(HWND hwnd, uintptr_t id);
 std::vector<ZemMenuItem> ZemSearchSourceMenuItems(int index);
 std::wstring ZemSourceLabel(const std::wstring& modeId);
 // Commands 7000..7099; false for other ids.

@@ -88,6 +88,9 @@ struct ZemFrameState {
   std::map<std::wstring, ZemBitmap*> sidebarIconCache;
   // The capsule whose source menu opened last.
   int32_t sourceMenuCapsule = -1;
+  // The capsule hover last seen by the source timer, and whether timer 9 runs.
+  int32_t sourceHoverCapsule = -1, sourceHoverPart = 0;
+  bool sourceTimerArmed = false;
   // The plug-in id the last item menu was opened for (command 17000).
   std::wstring sidebarMenuPlugin;
 };

@@ -143,6 +143,43 @@ TEST_F(Capsules, SourceLabelsAndTheActiveSource) {
   ZemSearchModes().clear();
 }
 
+TEST_F(Capsules, HoverOnTheBodyOfACapsuleWithSourcesArmsTimerNine) {
+  Chain({Capsule(0, true), Capsule(1, true)});
+  Fake().chain[0].sources = {L"q1", L"q2"};
+  Fake().chain[1].sources = {L"q1"};
+  static std::vector<ZemMenuItem> shown;
+  shown.clear();
+  ZemSetShowMenuHookForTests([](const std::vector<ZemMenuItem>& i, ZemPoint, float) { shown = i; });
+  struct Case {
+    int index, part;
+    bool armed;
+  } cases[] = {
+      {0, 1, true},    // the body of the capsule with two sources
+      {0, 3, false},   // its close mark
+      {0, 0, true},    // back on the body
+      {1, 0, false},   // a capsule with one source
+      {-1, 0, false},  // off the strip
+  };
+  for (const Case& c : cases) {
+    Fake().hoverIndex = c.index;
+    Fake().hoverPart = c.part;
+    ZemCapsuleSourceHoverTimer();
+    EXPECT_EQ(F()->sourceTimerArmed, c.armed) << c.index << " " << c.part;
+  }
+  EXPECT_FALSE(KillTimer(TestHwnd(), 9));  // killed when the pointer moved away
+  EXPECT_TRUE(ZemFrameTimer(TestHwnd(), 9));
+  EXPECT_TRUE(shown.empty());
+  // Still on the body when it fires: the source menu, and the timer is gone.
+  Fake().hoverIndex = 0;
+  ZemCapsuleSourceHoverTimer();
+  ASSERT_TRUE(F()->sourceTimerArmed);
+  EXPECT_TRUE(ZemFrameTimer(TestHwnd(), 9));
+  EXPECT_EQ(shown.size(), 3u);
+  EXPECT_FALSE(F()->sourceTimerArmed);
+  EXPECT_FALSE(KillTimer(TestHwnd(), 9));
+  EXPECT_FALSE(ZemFrameTimer(TestHwnd(), 8));
+}
+
 TEST_F(Capsules, MenuItemsAndTheSwitches) {
   Chain({Capsule(0, true), Capsule(1, true, L"")});
   Fake().chain[0].dim = 13;
