@@ -405,4 +405,27 @@ TEST_F(StripClicks, APressAndReleaseOnAPartOpensOrDeletesTheCapsule) {
   EXPECT_FALSE(ZemCapsuleStripMouseDown(ax, 500));
 }
 
+TEST_F(StripClicks, MarksOnlyOnAMarkedCapsuleAndTheValueEditorIsTheBoxs) {
+  for (const wchar_t* v : {L"1K", L"2K"}) AddCapsule(kZemDimSize, v);
+  ZemLayoutWindow();
+  auto centre = [&](const ZemRectF& r) {
+    return std::pair<int, int>{static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
+  };
+  // Neither hovered, edited nor selected: where the close mark would be is the body.
+  auto [cx, cy] = centre(ZemCapsuleCloseRect(Box().capsuleRects[1]));
+  EXPECT_EQ(ZemCapsulePartAt(1, cx, cy), 1);
+  ASSERT_TRUE(ZemCapsuleStripMouseDown(cx, cy));
+  ZemSearchBoxMouseUp(cx, cy);
+  EXPECT_EQ(Chain().size(), 2u);
+  EXPECT_EQ(w_->chain.editIndex, 1);
+  // Capsule 1 is edited: a press on its value editor is not taken.
+  ZemLayoutWindow();
+  const ZemRectF editor = w_->layout.boxTextRect;
+  const ZemRectF r1 = Box().capsuleRects[1];
+  ASSERT_GT(editor.right, editor.left);
+  const int ex = static_cast<int>(std::max(editor.left, r1.left) + 2), ey = static_cast<int>((r1.top + r1.bottom) / 2);
+  ASSERT_TRUE(ex > r1.left && ex < r1.right) << editor.left << " " << r1.left << " " << r1.right;
+  EXPECT_FALSE(ZemCapsuleStripMouseDown(ex, ey));
+}
+
 }  // namespace
