@@ -15,6 +15,7 @@
 #include "app/pluginhost/pluginhost.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
+#include "bench/pluginhost/bench_clock.h"
 
 // The host's neighbours, as a bench needs them: no marker, no dimensions, a
 // window model of four windows.
@@ -33,27 +34,9 @@ uint64_t ZemPluginWindowGeneration(int slot) { return slot == 2 ? 7 : 0; }
 
 namespace {
 
-double NowMs() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
-}
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-void WriteText(const std::wstring& path, const std::string& text) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD n = 0;
-  WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
-  CloseHandle(f);
 }
 
 // ns per call of f on `threads` threads at once (each thread n calls).
@@ -67,10 +50,10 @@ double PerCall(int threads, int n, F f) {
     pool.emplace_back([&, t] {
       while (!go) {
       }
-      double start = NowMs();
+      double start = ZemBenchNowMs();
       int s = 0;
       for (int i = 0; i < n; ++i) s += f();
-      times[t] = NowMs() - start;
+      times[t] = ZemBenchNowMs() - start;
       sink += s;
     });
   }
@@ -84,11 +67,7 @@ double PerCall(int threads, int n, F f) {
 int main() {
   SYSTEM_INFO si;
   GetSystemInfo(&si);
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring dir = std::wstring(temp) + L"bench-pluginhost";
-  CreateDirectoryW(dir.c_str(), nullptr);
-  CreateDirectoryW((dir + L"\\plugins").c_str(), nullptr);
+  const std::wstring dir = ZemBenchProgramFolder(L"bench-pluginhost");
   ZemSetProgramDirForTests(dir);
   for (int i = 0; i < 50; ++i) {
     std::string id = "plugin-" + std::to_string(i);
@@ -99,14 +78,14 @@ int main() {
     for (int m = 0; m < 10; ++m)
       manifest += std::string(m ? "," : "") + "{\"标识\":\"m" + std::to_string(m) + "\",\"文字\":\"菜单项\",\"扩展名\":[\"txt\",\"md\"]}";
     manifest += "],\"配置\":[{\"类型\":\"开关\",\"名称\":\"开关\",\"键\":\"k\"},{\"类型\":\"整数\",\"名称\":\"n\",\"键\":\"n\"}]}";
-    WriteText(folder + L"\\manifest.json", manifest);
+    ZemBenchWriteText(folder + L"\\manifest.json", manifest);
     ZemPluginSwitchSet(ZemUtf8ToWide(id), true);
   }
   std::vector<double> scans;
   for (int r = 0; r < 15; ++r) {
-    double t = NowMs();
+    double t = ZemBenchNowMs();
     ZemPluginsScan();
-    scans.push_back(NowMs() - t);
+    scans.push_back(ZemBenchNowMs() - t);
   }
   ZemPluginsStart();  // records this thread as the UI thread; manifests name no DLL
   if (ZemPluginCount() != 50) {

@@ -17,6 +17,7 @@
 #include "app/pluginhost/neighbours.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
+#include "bench/pluginhost/bench_clock.h"
 
 void ZemSetActivityMarker(const wchar_t*) {}
 const wchar_t* ZemActivityMarker() { return L""; }
@@ -35,35 +36,17 @@ bool ZemPluginFilePath(uint32_t id, std::wstring* path) {
 
 namespace {
 
-double NowUs() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1e6 / static_cast<double>(freq.QuadPart);
-}
-
 // Median microseconds per call over 15 runs of n calls.
 template <typename F>
 double Us(int n, F f) {
   std::vector<double> runs;
   for (int r = 0; r < 15; ++r) {
-    double t = NowUs();
+    double t = (ZemBenchNowMs() * 1000.0);
     for (int i = 0; i < n; ++i) f();
-    runs.push_back((NowUs() - t) / n);
+    runs.push_back(((ZemBenchNowMs() * 1000.0) - t) / n);
   }
   std::sort(runs.begin(), runs.end());
   return runs[runs.size() / 2];
-}
-
-void WriteText(const std::wstring& path, const std::string& text) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD n = 0;
-  WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
-  CloseHandle(f);
 }
 
 }  // namespace
@@ -71,11 +54,7 @@ void WriteText(const std::wstring& path, const std::string& text) {
 int main() {
   SYSTEM_INFO si;
   GetSystemInfo(&si);
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring dir = std::wstring(temp) + L"bench-pluginhost-views";
-  CreateDirectoryW(dir.c_str(), nullptr);
-  CreateDirectoryW((dir + L"\\plugins").c_str(), nullptr);
+  const std::wstring dir = ZemBenchProgramFolder(L"bench-pluginhost-views");
   ZemSetProgramDirForTests(dir);
   for (int i = 0; i < 11; ++i) {
     const std::string id = "plugin-" + std::to_string(i);
@@ -91,7 +70,7 @@ int main() {
     for (int k = 0; i == 0 && k < 40; ++k)
       m += std::string(k ? "," : "") + "{\"类型\":\"文本\",\"名称\":\"n\",\"键\":\"k" + std::to_string(k) + "\",\"默认\":\"v\"}";
     m += "]}";
-    WriteText(folder + L"\\manifest.json", m);
+    ZemBenchWriteText(folder + L"\\manifest.json", m);
     ZemPluginSwitchSet(ZemUtf8ToWide(id), true);
   }
   ZemPluginsStart();
@@ -119,7 +98,7 @@ int main() {
 
   ZemPluginHandle* h = ZemPluginAt(0)->handle;
   const std::wstring file = dir + L"\\one-mib.bin";
-  WriteText(file, std::string(1048576, 'b'));
+  ZemBenchWriteText(file, std::string(1048576, 'b'));
   const std::string path = ZemWideToUtf8(file);
   std::vector<char> buffer(1048576);
   int32_t atEnd = 0;
