@@ -801,3 +801,24 @@ TEST_F(PageCommands, MemoryLockTimingAndLanguageCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Editors, AJobOfABusyEngineWaitsAndItsOutcomeAfterTheWindowClosedIsDropped) {
+  g_jobs.state = 1;  // busy, and stays busy
+  ZemAddExcludedDir(L"D:\\\\x");
+  for (int i = 0; i < 5; ++i) ZemRunQueuedEngineJobs();
+  EXPECT_EQ(ZemEngineJobQueue().size(), 1u);
+  EXPECT_TRUE(g_jobs.calls.empty());
+  const size_t notices = Notices().size();
+  // The settings window goes; the engine becomes idle later.
+  ZemSettings().hwnd = nullptr;
+  g_jobs.state = 0;
+  ZemRunQueuedEngineJobs();
+  ZemSettings().hwnd = window;
+  ASSERT_EQ(g_jobs.calls.size(), 1u);
+  EXPECT_TRUE(ZemEngineJobQueue().empty());
+  EXPECT_EQ(Notices().size(), notices);
+}
+
+}  // namespace
