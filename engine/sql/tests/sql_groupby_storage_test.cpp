@@ -196,6 +196,31 @@ const char* const kTaken[] = {
     "SELECT Ext, COUNT(*) AS n FROM alltable WHERE NOT FName ~* '^[a-d]' OR Ext ~ '^so' GROUP BY Ext ORDER BY n DESC",
 };
 
+// The name changes a kept pass must follow, each followed by check(what):
+// names added (newName(i) on 9000 rows), the rows of `going` freed with
+// their 300 names and names ending in againExt taking the freed slots, the
+// slots renumbered.
+template <class NewName, class Check>
+void ChangeNames(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const std::vector<FileId>& going, uint64_t& number,
+                 NewName newName, const std::string& againExt, Check& check) {
+  for (int32_t i = 0; i < 9000; ++i) sqltest::AddFixtureRow(db, {newName(i), 0, false, i}, number++);
+  check("names added");
+  std::vector<int32_t> freed;
+  for (const FileId id : going) {
+    const int32_t index = db.GetNameIndex(id);
+    db.FreeRow(id);
+    if (db.NameStore().ReleaseIndexedName(index) == 0) freed.push_back(index);
+  }
+  ASSERT_EQ(freed.size(), 300u);
+  const size_t slotsBefore = size_t(db.NameStore().count());
+  for (size_t i = 0; i < freed.size() * 40; ++i)
+    sqltest::AddFixtureRow(db, {"again" + std::to_string(i % freed.size()) + againExt, 0, false, 3}, number++);
+  ASSERT_EQ(size_t(db.NameStore().count()), slotsBefore) << "the new names took the freed slots";
+  check("freed slots taken by other names");
+  db.RemapNameIndexes();
+  check("the slots renumbered");
+}
+
 }  // namespace
 
 // On tables with and without ratings (two kinds of default order), with and
@@ -388,25 +413,8 @@ TEST(SqlStorageGrouping, KeptNamePassFollowsNameChanges) {
   expectGeneral("the first run");
   expectGeneral("a second run of the same table");
   // New names, enough of one new extension to enter the window.
-  for (int32_t i = 0; i < 9000; ++i)
-    sqltest::AddFixtureRow(db, {"new" + std::to_string(i % 3000) + ".zz", 0, false, i}, number++);
-  expectGeneral("names added");
-  // Those rows freed with their names; new names of another extension
-  // take the freed slots.
-  std::vector<int32_t> freed;
-  for (const FileId id : going) {
-    const int32_t index = db.GetNameIndex(id);
-    db.FreeRow(id);
-    if (db.NameStore().ReleaseIndexedName(index) == 0) freed.push_back(index);
-  }
-  ASSERT_EQ(freed.size(), 300u);
-  const size_t slotsBefore = size_t(db.NameStore().count());
-  for (size_t i = 0; i < freed.size() * 40; ++i)
-    sqltest::AddFixtureRow(db, {"again" + std::to_string(i % freed.size()) + ".yy", 0, false, 3}, number++);
-  ASSERT_EQ(size_t(db.NameStore().count()), slotsBefore) << "the new names took the freed slots";
-  expectGeneral("freed slots taken by other names");
-  db.RemapNameIndexes();
-  expectGeneral("the slots renumbered");
+  ChangeNames(db, going, number, [](int32_t i) { return "new" + std::to_string(i % 3000) + ".zz"; }, ".yy",
+              expectGeneral);
 }
 
 // The name verdicts of a WHERE are kept from one run for the next with the
@@ -439,7 +447,11 @@ TEST(SqlStorageGrouping, KeptNameVerdictsFollowTheWhereAndNameChanges) {
     SCOPED_TRACE(after);
     rg_Zemlok_ShuJuKu::ResetDefaultOrder(db);
     rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
-    for (const rg_SQLPGChaXunJiHua& plan : plans) {
+    // The first WHERE again at the end: the next round's first run then
+    // takes the verdicts kept before the change.
+    const size_t count = sizeof plans / sizeof plans[0];
+    for (size_t p = 0; p <= count; ++p) {
+      const rg_SQLPGChaXunJiHua& plan = plans[p % count];
       SCOPED_TRACE(plan.whereNodes.back().textValue);
       for (int32_t again = 0; again < 2; ++again) {
         const int64_t before = decided();
@@ -463,24 +475,10 @@ TEST(SqlStorageGrouping, KeptNameVerdictsFollowTheWhereAndNameChanges) {
     }
   };
   expectSound("the first runs");
-  for (int32_t i = 0; i < 9000; ++i)
-    sqltest::AddFixtureRow(db, {"new" + std::to_string(i % 3000) + ".so." + std::to_string(i % 7), 0, false, i},
-                           number++);
-  expectSound("names added");
-  std::vector<int32_t> freed;
-  for (const FileId id : going) {
-    const int32_t index = db.GetNameIndex(id);
-    db.FreeRow(id);
-    if (db.NameStore().ReleaseIndexedName(index) == 0) freed.push_back(index);
-  }
-  ASSERT_EQ(freed.size(), 300u);
-  const size_t slotsBefore = size_t(db.NameStore().count());
-  for (size_t i = 0; i < freed.size() * 40; ++i)
-    sqltest::AddFixtureRow(db, {"again" + std::to_string(i % freed.size()) + ".txy", 0, false, 3}, number++);
-  ASSERT_EQ(size_t(db.NameStore().count()), slotsBefore) << "the new names took the freed slots";
-  expectSound("freed slots taken by other names");
-  db.RemapNameIndexes();
-  expectSound("the slots renumbered");
+  ChangeNames(
+      db, going, number,
+      [](int32_t i) { return "new" + std::to_string(i % 3000) + ".so." + std::to_string(i % 7); }, ".txy",
+      expectSound);
 }
 
 // GROUP BY Ext with a short OFFSET/LIMIT over many groups: the pass orders
