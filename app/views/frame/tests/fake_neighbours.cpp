@@ -222,8 +222,13 @@ void ZemSetView(int v) { Call("view " + std::to_string(v)); }
 void ZemPreviewToggle() { Call("preview"); }
 void ZemSettingsOpen(int) { Call("settings"); }
 std::wstring ZemHotkeyText(int, int vk) { return L"Alt+" + std::wstring(1, static_cast<wchar_t>(vk)); }
-bool ZemRenameActive() { return false; }
-bool ZemRenameBoxRect(float*) { return false; }
+bool ZemRenameActive() { return Fake().renaming; }
+bool ZemRenameBoxRect(float* r) {
+  if (!Fake().renaming) return false;
+  const ZemRect& b = Fake().renameRect;
+  r[0] = b.left, r[1] = b.top, r[2] = b.right, r[3] = b.bottom;
+  return true;
+}
 void ZemToggleProfileWindow(int p) { Call("toggle profile " + std::to_string(p)); }
 
 // ---- Capsules ----

@@ -36,6 +36,9 @@ struct FakeFrameWorld {
   int hoverIndex = -1, hoverPart = 0;
   ZemRect strip{0, 0, 0, 0}, editor{0, 0, 0, 0};
   bool shiftHeld = false;
+  // The result list's rename box, when open.
+  bool renaming = false;
+  ZemRect renameRect{0, 0, 0, 0};
   bool editOwned = false;  // the edit box keeps its own text (else it follows the record)
   // Dimensions.
   std::map<int, int> historyCounts;

@@ -2,6 +2,7 @@
 // recording back end with the record's fields set directly.
 #include "app/views/frame/tests/frame_support.h"
 
+#include "app/config/config_model.h"
 #include "app/ui/controls/menu_item.h"
 
 namespace {
@@ -209,6 +210,57 @@ TEST_F(TopBar, CompactLayoutsAndTheMoreButton) {
   Layout();
   EXPECT_GT(WB(1).right - WB(1).left, 1);
   for (int i = 2; i <= 4; ++i) EXPECT_EQ(WB(i).right - WB(i).left, 0);
+}
+
+TEST_F(TopBar, IBeamOverTheFocusedTextOrTheRenameBox) {
+  const ZemRect t = ZemRectOf(w->layout.boxTextRect);
+  ASSERT_GT(t.right - t.left, 1);
+  Fake().renameRect = ZemRect{100, 200, 300, 224};
+  struct Case {
+    bool focused, renaming;
+    float x, y;
+    bool ibeam;
+  } cases[] = {
+      {true, false, CX(t), CY(t), true},     {false, false, CX(t), CY(t), false},
+      {true, false, t.left, t.top, true},    {true, false, t.right, t.bottom, true},  // edges count
+      {true, false, t.right + 1, CY(t), false},
+      {false, true, 100, 224, true},         {false, true, 300, 200, true},
+      {false, true, 301, 210, false},        {false, false, 150, 210, false},
+  };
+  for (const Case& c : cases) {
+    w->searchBoxFocused = c.focused;
+    Fake().renaming = c.renaming;
+    EXPECT_EQ(ZemPointInBoxOrRename(c.x, c.y), c.ibeam) << c.focused << c.renaming << " " << c.x << "," << c.y;
+  }
+  Fake().renaming = false;
+  w->searchBoxFocused = false;
+}
+
+TEST_F(TopBar, MenusOpenWithTheirWidths) {
+  ZemSetShowMenuHookForTests(Capture);
+  struct Case {
+    void (*open)();
+    float min, max;
+  } cases[] = {
+      {ZemMainMenu, 260, 260},
+      {ZemMoreMenu, 180, 180},
+      {[] { ZemFilterMenu(ZemPoint{0, 0}); }, 180, 180},
+      {ZemSearchModeMenu, 300, 560},
+  };
+  for (const Case& c : cases) {
+    g_shownWidth = 0;
+    c.open();
+    EXPECT_GE(g_shownWidth, c.min);
+    EXPECT_LE(g_shownWidth, c.max);
+  }
+  // A mode name far wider than the menu: held to 560.
+  ZemSearchMode wide;
+  wide.id = L"wide";
+  wide.name = std::wstring(120, L'宽');
+  ZemSearchModes() = {wide};
+  ZemSearchModeMenu();
+  EXPECT_EQ(g_shownWidth, 560);
+  ZemSearchModes().clear();
 }
 
 class StatusBar : public FrameTest {

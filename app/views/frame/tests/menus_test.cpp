@@ -39,9 +39,20 @@ TEST_F(Menus, ModeMenuFixedTextsAndTheContentItem) {
     EXPECT_EQ(items.back().id, 5045);
     EXPECT_TRUE(items.back().accentText);
   }
-  EXPECT_STREQ(ZemBuiltinModeText(0), L"通配符");
-  EXPECT_STREQ(ZemBuiltinModeHint(0), L"支持 * ? 通配与拼音/首拼搜索");
-  EXPECT_STREQ(ZemBuiltinModeHint(4), L"脚本即程序: 自己遍历数据库、自己排序 (return ID 数组)");
+  const wchar_t* texts[][2] = {
+      {L"通配符", L"支持 * ? 通配与拼音/首拼搜索"},
+      {L"正则表达式", L"按正则语法匹配文件名"},
+      {L"SQL", L"执行 SQL 语句查询 (SELECT ...)"},
+      {L"Lua 过滤", L"用 Lua 表达式过滤每个文件 (f 为文件信息)"},
+      {L"Lua 执行", L"脚本即程序: 自己遍历数据库、自己排序 (return ID 数组)"},
+  };
+  w->searchMode = 0;
+  const auto items = ZemSearchModeMenuItems();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(ZemBuiltinModeText(i), texts[i][0]);
+    EXPECT_STREQ(ZemBuiltinModeHint(i), texts[i][1]);
+    EXPECT_EQ(items[1 + i].keyText, texts[i][1]) << i;
+  }
 }
 
 TEST_F(Menus, SixHundredCustomModesGiveFiveHundredKeys) {
