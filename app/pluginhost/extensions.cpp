@@ -7,6 +7,7 @@
 #include "app/pluginhost/config_store.h"
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/extensions.h"
+#include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/registry_internal.h"
 #include "app/shell/program_utils.h"
 
@@ -160,6 +161,45 @@ int32_t ModesRemove(ZemPluginHandle* h, const char* id) {
   return -5;
 }
 
+// ---- Dynamic sidebar groups ----
+// The whole text is refused at the first element the manifest reader would
+// only skip: a non-object group, "项" that is not an array of objects with a
+// non-empty "标题".
+bool SidebarTextOk(const picojson::value& v) {
+  if (!v.is<picojson::array>()) return false;
+  for (const picojson::value& g : v.get<picojson::array>()) {
+    if (!g.is<picojson::object>()) return false;
+    auto items = g.get<picojson::object>().find("项");
+    if (items == g.get<picojson::object>().end()) continue;
+    if (!items->second.is<picojson::array>()) return false;
+    for (const picojson::value& i : items->second.get<picojson::array>()) {
+      if (!i.is<picojson::object>()) return false;
+      auto title = i.get<picojson::object>().find("标题");
+      if (title == i.get<picojson::object>().end() || !title->second.is<std::string>() ||
+          title->second.get<std::string>().empty())
+        return false;
+    }
+  }
+  return true;
+}
+
+int32_t SidebarSet(ZemPluginHandle* h, const char* json) {
+  ZemPluginRecord* caller = nullptr;
+  if (int32_t c = ZemPluginCheck(h, ZEM_CAP_SIDEBAR)) return c;
+  if (int32_t c = ZemPluginCheckRecord(h, true, &caller)) return c;
+  picojson::value v;
+  if (!json || !*json || !picojson::parse(v, json).empty() || !SidebarTextOk(v)) return -1;
+  std::vector<ZemSidebarGroup> groups;
+  ZemSidebarGroupsRead(v, &groups);
+  ZemPluginRecord* r = ZemPluginAt(ZemPluginIndexById(caller->id));
+  if (!r) return -4;
+  ZemSidebarIconFilesResolve(r->folder, &groups);
+  r->runtimeGroups = std::move(groups);
+  r->runtimeGroupsSet = true;
+  ZemSidebarResetAll();
+  return 0;
+}
+
 struct Row {
   const char* name;
   void* fn;
@@ -182,7 +222,8 @@ const Row kTable[45] = {
     {"window.result", nullptr},       {"drag.lastPaths", nullptr},
     {"config.get", reinterpret_cast<void*>(&ConfigGet)},
     {"config.set", reinterpret_cast<void*>(&ConfigSet)},
-    {"sidebar.set", nullptr},         {"hosted.folders", nullptr},     {"hosted.toggle", nullptr},
+    {"sidebar.set", reinterpret_cast<void*>(&SidebarSet)},
+    {"hosted.folders", nullptr},     {"hosted.toggle", nullptr},
     {"hosted.chain", nullptr},        {"ui.input", nullptr},           {"url.run", nullptr},
     {"window.capture", nullptr},      {"window.select", nullptr},      {"clipboard.files", nullptr},
     {"search.chainSet", nullptr},     {"settings.window", nullptr},    {"settings.capture", nullptr},

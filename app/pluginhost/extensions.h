@@ -25,3 +25,7 @@ typedef int32_t (*ZemExt_PluginsState)(ZemPluginHandle* h, const char* id, char*
 // modes.remove: one of the caller's (-2 another's, -5 none). UI thread.
 typedef int32_t (*ZemExt_ModesAdd)(ZemPluginHandle* h, uint64_t window, const char* json, char* buf, int32_t len);
 typedef int32_t (*ZemExt_ModesRemove)(ZemPluginHandle* h, const char* id);
+// sidebar.set: the caller's groups replaced by the array (the manifest's
+// 侧栏 form; -1 for the whole text at the first bad group or item), also by
+// none; every sidebar reset. UI thread, capability sidebar.
+typedef int32_t (*ZemExt_SidebarSet)(ZemPluginHandle* h, const char* json);

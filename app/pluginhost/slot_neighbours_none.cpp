@@ -17,6 +17,7 @@ void ZemPluginWindowSetSearchMode(ZemSearchWindow*, int32_t) {}
 void ZemSetSearchText(const std::wstring&) {}
 void ZemSetSearchTextAndRun(const std::wstring&) {}
 void ZemStartSearch(bool) {}
+void ZemSidebarResetAll() {}
 void ZemOpenFile(const std::wstring&) {}
 void ZemExploreFile(const std::wstring&) {}
 bool ZemPreviewAnswerBitmap(int32_t, int32_t, int32_t, const void*, int32_t) { return false; }

@@ -168,4 +168,35 @@ TEST_F(Extensions, AddedModesBelongToTheirPlugInAndGoWhenRemoved) {
   ZemAddedPluginModes().clear();
 }
 
+TEST_F(Extensions, SidebarSetReplacesTheGroupsOrRefusesTheWholeText) {
+  PluginHostTest::TearDown();
+  PluginHostTest::SetUp();
+  AddFake("s", {}, true, "\"能力\":[\"sidebar\"],\"侧栏\":[{\"分组\":\"M\"}]");
+  AddFake("t", {}, true);
+  StartOnThisThread();
+  ZemPluginHandle* sh = Record(L"s")->handle;
+  auto set = Ext<ZemExt_SidebarSet>(sh, "sidebar.set");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(ZemPluginSidebarGroupCount(), 1);
+  const int resets = FakeSidebarResets();
+  EXPECT_EQ(set(sh, R"([{"标识":"g","分组":"G","项":[{"标题":"a","图标文件":"..\\..\\x.png"},{"标题":"b"}]},{"分组":"H"}])"), 0);
+  EXPECT_EQ(FakeSidebarResets(), resets + 1);
+  ASSERT_EQ(ZemPluginSidebarGroupCount(), 2);
+  const ZemSidebarGroup* g = nullptr;
+  ASSERT_TRUE(ZemPluginSidebarGroupAt(0, nullptr, &g));
+  EXPECT_EQ(g->items.size(), 2u);
+  EXPECT_EQ(g->items[0].iconFile, L"");  // climbed out of the folder
+  const char* const bads[] = {R"([{"项":[{"标题":""}]}])", R"([{"项":{}}])", R"([1])", R"({})", "", "[", nullptr};
+  for (const char* bad : bads)
+    EXPECT_EQ(set(sh, bad), -1) << (bad ? bad : "null");
+  EXPECT_EQ(ZemPluginSidebarGroupCount(), 2);  // the old groups stay
+  EXPECT_EQ(set(sh, "[]"), 0);
+  EXPECT_EQ(ZemPluginSidebarGroupCount(), 0);
+  EXPECT_EQ(set(Record(L"t")->handle, "[]"), -2);
+  std::string many = "[";
+  for (int i = 0; i < 17; ++i) many += (i ? "," : "") + std::string("{\"分组\":\"x\"}");
+  EXPECT_EQ(set(sh, (many + "]").c_str()), 0);
+  EXPECT_EQ(ZemPluginSidebarGroupCount(), 16);
+}
+
 }  // namespace
