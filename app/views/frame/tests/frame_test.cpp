@@ -289,6 +289,21 @@ TEST_F(StatusBar, SelectedCountFromTwoRowsWithSeparators) {
   ZemLanguageTables()[0].erase(L"状态栏.已选中N项");
 }
 
+TEST_F(StatusBar, StatusOrErrorTextUpToThreeHundredTwentyFromTheRight) {
+  w->statusText = L"状态";
+  w->errorText.clear();
+  ZemStatusBarPaint();
+  const std::string right = "," + std::to_string(kW - 320) + ",";
+  EXPECT_EQ(Calls("DrawText(", {"\"状态\"", right, Brush(kZemBrushTextFaint)}).size(), 1u);
+  // An error text takes its place, in hl.
+  w->errorText = L"出错";
+  ZemRecordingReset();
+  ZemStatusBarPaint();
+  EXPECT_TRUE(Calls("DrawText(", {"\"状态\""}).empty());
+  EXPECT_EQ(Calls("DrawText(", {"\"出错\"", right, Brush(kZemBrushHl)}).size(), 1u);
+  w->errorText.clear();
+}
+
 TEST_F(StatusBar, SpinnerAdvancesWhileBusyAndTheToolboxSits) {
   Fake().busy = true;
   ZemStatusBarPaint();
@@ -403,6 +418,26 @@ TEST_F(Hover, RepaintsOnlyWhenSomethingChanged) {
   EXPECT_EQ(F()->hoveredWindowButton, 4);
   EXPECT_TRUE(ZemTopBarHoverActive());
   EXPECT_EQ(ZemWindowHitTest(static_cast<int>(CX(close)), static_cast<int>(CY(close))), 4);
+}
+
+TEST_F(Hover, LeaveClearsTheFieldsAndTrackingIsAskedAgainAfterIt) {
+  ShowWindow(TestHwnd(), SW_SHOWNOACTIVATE);
+  EXPECT_FALSE(F()->mouseTracking);
+  const ZemRect h = ZemRectOf(w->layout.historyButtonRect);
+  ZemMouseMoveHover(static_cast<int>(CX(h)), static_cast<int>(CY(h)));
+  EXPECT_TRUE(F()->mouseTracking);
+  ValidateRect(TestHwnd(), nullptr);
+  ZemMouseLeaveHover();
+  EXPECT_FALSE(F()->mouseTracking);
+  EXPECT_EQ(F()->topBarHover, 0);
+  EXPECT_TRUE(Repaint_pending());
+  // Nothing was hovered: a leave repaints nothing.
+  ValidateRect(TestHwnd(), nullptr);
+  ZemMouseLeaveHover();
+  EXPECT_FALSE(Repaint_pending());
+  ZemMouseMoveHover(5, 300);
+  EXPECT_TRUE(F()->mouseTracking);
+  ShowWindow(TestHwnd(), SW_HIDE);
 }
 
 TEST_F(Hover, ListRowChangesFeedTheTrail) {
