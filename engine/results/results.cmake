@@ -4,6 +4,7 @@ if(ZEM_HAVE_DEPS)
     id_list.cpp
     order_search.cpp
     lua_columns.cpp
+    result_lua_columns.cpp
     result_object.cpp
     result_views.cpp
     selected_ids.cpp
