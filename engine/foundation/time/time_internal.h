@@ -1,7 +1,10 @@
 // Internals shared by the time kit's files: the platform's date conversions
 // behind a portable interface, so the text logic stays free of <windows.h>.
 #pragma once
-#include "engine/foundation/time/timers.h"
+
+namespace zem {
+struct DateFields;  // timers.h
+}  // namespace zem
 
 namespace zem::time_internal {
 
