@@ -3,6 +3,7 @@
 #include "app/program_routes.h"
 
 #include "app/interim/neighbours.h"
+#include "app/links/program_glue.h"
 #include "app/preview/chart/group_stats.h"
 #include "app/preview/input/lightbox.h"
 #include "app/preview/input/pane_mouse.h"
@@ -248,6 +249,7 @@ void ZemInstallProgramRoutes() {
   };
   r.imageZoom = ZemPreviewZoomStep;
   r.scrollText = ZemPreviewScroll;
+  ZemInstallLinks(&r);
   ZemSetInputRoutes(r);
 
   ZemScaleHooks s;

@@ -1,6 +1,6 @@
 // Stand-ins for what the search box asks of neighbours not built yet
 // (app/searchbox/box/neighbours.h): no typed modes (the plug-in host
-// answers for plug-ins), no mode dialog or rename box; capsule texts as title and value. The key
+// answers for plug-ins), no mode dialog; capsule texts as title and value. The key
 // walk over capsules is the views' (views_frame_standins.cpp).
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
@@ -11,5 +11,4 @@
 
 bool ZemAggregateShown() { return false; }
 void ZemAggregateTakeKeyboard() {}
-bool ZemRenameActive() { return false; }
 

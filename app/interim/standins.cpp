@@ -23,15 +23,17 @@ HDC g_frameDc = nullptr;
 
 // ---- Commands: neighbours of the dispatcher not built yet ----
 void ZemUrlTargetChosen(int) {}
-bool ZemRenameBoxCommand(int) { return false; }
 
 // ---- Links ----
 std::wstring ZemUrlExecute(const std::wstring& link) {
   ZemDebugLog("link %s", ZemWideToUtf8(link).c_str());
   return {};
 }
-void ZemDoubleCtrlHookStart() {}
-void ZemDoubleCtrlHookStop() {}
+
+// ---- Plug-in host: nobody takes an open or a drop ----
+bool ZemPluginOpenRequest(const std::wstring&, int32_t) { return false; }
+struct ZemDropPayload;
+bool ZemPluginDropOnSidebar(int, int, const ZemDropPayload&, uint64_t) { return false; }
 
 // ---- Controls ----
 void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale) {

@@ -66,15 +66,15 @@ std::wstring ZemFilePath(int32_t fileId);
 void ZemOpenFile(const std::wstring& path);
 void ZemExploreFile(const std::wstring& path);
 // The shell's Properties dialog of a path.
-void ZemShowProperties(const std::wstring& path);
+void ZemShowFileProperties(const std::wstring& path);
 void ZemDeleteFiles();
 void ZemClipboardSetFilesCopy();
 void ZemClipboardSetFilesCut();
-void ZemCopySelectedNames();
-void ZemCopySelectedPaths();
+// The selected files' names or full paths, one a line.
+void ZemCopySelectionText(bool namesOnly);
 // True when the in-place rename box opened on the row.
 bool ZemRenameStart(int32_t row);
-void ZemAliasDialog();
+void ZemAliasEditStart();
 // True while some rows are marked as cut.
 bool ZemCutRowsAny();
 struct ZemFavoriteValues;

@@ -9,6 +9,9 @@ export LC_ALL=C.UTF-8
 export TZ="${ZEM_TEST_TZ:-UTC}"
 # Engine and program message boxes are recorded, never shown, under tests.
 export ZEM_MESSAGEBOX=record
+# The recycle bin of the tests (Wine moves deleted files to $XDG_DATA_HOME/Trash),
+# never the Linux user's own.
+export XDG_DATA_HOME="$ZEM_BUILD_DIR/trash-home"
 
 zem_wine() {
   if [ -x /usr/lib/wine/wine64 ]; then

@@ -109,8 +109,11 @@ std::wstring ZemUrlExecute(const std::wstring&) {
   Call("ZemUrlExecute");
   return {};
 }
+// Shell integration's own tests link the real hook.
+#ifndef ZEM_FAKES_WITHOUT_LINKS
 void ZemDoubleCtrlHookStart() { Call("ZemDoubleCtrlHookStart"); }
 void ZemDoubleCtrlHookStop() { Call("ZemDoubleCtrlHookStop"); }
+#endif
 void ZemPluginsStart() { Call("ZemPluginsStart"); }
 // The settings window's tests link the real procedure.
 #ifndef ZEM_FAKES_WITHOUT_SETTINGS

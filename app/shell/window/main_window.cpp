@@ -54,6 +54,8 @@ std::wstring g_indexStatus;
 
 // ---- Creation and destruction ----
 
+std::vector<ZemWindowHooks>& WindowHooks();
+
 void OnCreate(HWND hwnd, ZemSearchWindow* w) {
   ZemSetActivityMarker(L"wm-create:init");
   int dpi = ZemGetDpi(hwnd);
@@ -120,6 +122,8 @@ void OnCreate(HWND hwnd, ZemSearchWindow* w) {
       set(hwnd, 33, &corners, sizeof corners);
     }
   }
+  for (const ZemWindowHooks& h : WindowHooks())
+    if (h.created) h.created(hwnd);
 }
 
 std::vector<ZemWindowHooks>& WindowHooks() {
@@ -647,6 +651,8 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       ZemForceForeground(hwnd);
       return 0;
     default: {
+      for (const ZemWindowHooks& h : WindowHooks())
+        if (h.message && h.message(hwnd, message, wParam, lParam)) return 0;
       // Application messages of the other areas (the preview's loader results).
       const ZemInputRoutes& routes = ZemInputRoutesInstalled();
       if (message >= 0x8000 && message <= 0xBFFF && routes.programMessage &&

@@ -33,6 +33,11 @@ struct ZemWindowHooks {
   // True when it took the timer.
   bool (*timer)(HWND hwnd, UINT_PTR id) = nullptr;
   void (*destroyed)(HWND hwnd) = nullptr;
+  // Run at the end of WM_CREATE.
+  void (*created)(HWND hwnd) = nullptr;
+  // A message the window procedure does not handle itself (the clipboard
+  // listener's, an input dialog's result, application messages); true when taken.
+  bool (*message)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
 };
 void ZemAddWindowHooks(const ZemWindowHooks& hooks);
 void ZemClearWindowHooksForTests();

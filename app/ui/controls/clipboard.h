@@ -15,6 +15,8 @@ void ZemClipboardSetText(const std::wstring& text);
 void ZemClipboardSetTextOwned(HWND owner, const std::wstring& text);
 // The sequence number after the program's own last clipboard change.
 unsigned long ZemClipboardOwnSequence();
+// Records the sequence number after another own change (a file list).
+void ZemClipboardNoteOwnChange();
 // CF_UNICODETEXT up to its first NUL or the end of its block; false when the
 // clipboard cannot be opened or holds no readable text.
 bool ZemClipboardGetText(std::wstring* out);

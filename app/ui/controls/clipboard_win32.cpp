@@ -56,6 +56,7 @@ void ZemClipboardSetText(const std::wstring& text) {
 }
 
 unsigned long ZemClipboardOwnSequence() { return g_ownSequence; }
+void ZemClipboardNoteOwnChange() { g_ownSequence = GetClipboardSequenceNumber(); }
 
 bool ZemClipboardGetText(std::wstring* out) {
   out->clear();

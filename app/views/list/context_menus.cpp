@@ -196,8 +196,8 @@ bool ZemViewsCommand(int32_t id) {
       if (!path.empty()) ZemExploreFile(path);
       return true;
     }
-    case 1003: ZemCopySelectedPaths(); return true;
-    case 1004: ZemCopySelectedNames(); return true;
+    case 1003: ZemCopySelectionText(false); return true;
+    case 1004: ZemCopySelectionText(true); return true;
     case 1005: {
       std::vector<int32_t> rows = ZemSelectedRows();
       ZemRowProperties(rows.empty() ? ZemPrimaryRow() : rows.front());
@@ -212,7 +212,7 @@ bool ZemViewsCommand(int32_t id) {
     case 1009:
       if (ZemSelectedCount() == 1) ZemRenameStart(ZemPrimaryRow());
       return true;
-    case 1010: ZemAliasDialog(); return true;
+    case 1010: ZemAliasEditStart(); return true;
     case 1011: {
       std::vector<int32_t> ids = ZemSelectedFileIds();
       if (!Confirm(w, ids.size(), 11, L"通用词.打开", L"对话框.打开确认", L"通用词.打开")) return true;

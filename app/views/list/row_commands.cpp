@@ -46,7 +46,7 @@ void Enter(ZemSearchWindow* w, ZemKeyModifiers m) {
   std::wstring path = ZemFilePath(ids.front());
   if (m.ctrl) ZemExploreFile(path);
   else if (m.alt) {
-    if (!path.empty()) ZemShowProperties(path);
+    if (!path.empty()) ZemShowFileProperties(path);
   } else if (m.shift) ZemSearchRowFolder();
   else ZemOpenFile(path);
 }
@@ -145,7 +145,7 @@ void ZemRowProperties(int32_t row) {
   int32_t id = ZemRowFileId(row);
   if (row >= 0 && id < 0) return;
   std::wstring path = ZemViewsEngineHandle() && w->result && row >= 0 ? ZemFilePath(id) : std::wstring();
-  if (!path.empty()) ZemShowProperties(path);
+  if (!path.empty()) ZemShowFileProperties(path);
 }
 
 std::vector<std::wstring> ZemSelectionFolders() {

@@ -49,17 +49,16 @@ std::wstring ZemFilePath(int32_t id) {
 }
 void ZemOpenFile(const std::wstring& path) { Fakes().opened.push_back(path); }
 void ZemExploreFile(const std::wstring& path) { Fakes().explored.push_back(path); }
-void ZemShowProperties(const std::wstring& path) { Fakes().properties.push_back(path); }
+void ZemShowFileProperties(const std::wstring& path) { Fakes().properties.push_back(path); }
 void ZemDeleteFiles() { Call("ZemDeleteFiles"); }
 void ZemClipboardSetFilesCopy() { Call("ZemClipboardSetFilesCopy"); }
 void ZemClipboardSetFilesCut() { Call("ZemClipboardSetFilesCut"); }
-void ZemCopySelectedNames() { Call("ZemCopySelectedNames"); }
-void ZemCopySelectedPaths() { Call("ZemCopySelectedPaths"); }
+void ZemCopySelectionText(bool namesOnly) { Call(namesOnly ? "ZemCopySelectedNames" : "ZemCopySelectedPaths"); }
 bool ZemRenameStart(int32_t) {
   Call("ZemRenameStart");
   return Fakes().renameOpens;
 }
-void ZemAliasDialog() { Call("ZemAliasDialog"); }
+void ZemAliasEditStart() { Call("ZemAliasDialog"); }
 bool ZemRenameActive() { return Fakes().renameActive; }
 void ZemRenameCommit(bool accept) { Call(accept ? "ZemRenameCommit(true)" : "ZemRenameCommit(false)"); }
 void ZemRenameBoxMouseDown(int32_t, int32_t) { Call("ZemRenameBoxMouseDown"); }
