@@ -30,11 +30,6 @@ std::wstring ZemUrlExecute(const std::wstring& link) {
   return {};
 }
 
-// ---- Plug-in host: nobody takes an open or a drop ----
-bool ZemPluginOpenRequest(const std::wstring&, int32_t) { return false; }
-struct ZemDropPayload;
-bool ZemPluginDropOnSidebar(int, int, const ZemDropPayload&, uint64_t) { return false; }
-
 // ---- Controls ----
 void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale) {
   ZemDebugLog("notice %d %s", kind, ZemWideToUtf8(text).c_str());

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// What a drop hands to a plug-in ({paths, text}, app/pluginhost/contrib.h).
+struct ZemDropPayload;
+
 struct HWND__;
 typedef HWND__* HWND;
 struct IDataObject;
@@ -25,10 +28,6 @@ const ZemLastDragPaths& ZemLastDrag();
 // (when the shell gives none for the items); one reference for the caller.
 IDataObject* ZemFileDataObjectCreate(const std::vector<std::wstring>& paths);
 
-struct ZemDropPayload {
-  std::vector<std::wstring> files;
-  std::wstring text;
-};
 // Files and text of a data object; every name is read within its block.
 void ZemReadDropPayload(IDataObject* data, ZemDropPayload* payload);
 // The names of a CF_HDROP block (wide or ANSI) up to the empty name or the block's end.

@@ -2,6 +2,7 @@
 // ours with CF_HDROP when the shell gives none) and the search windows' drop
 // target, which hands files and text to a plug-in's sidebar group.
 #include "app/links/file_drag.h"
+#include "app/pluginhost/contrib.h"
 
 #include "app/shell/win32.h"
 #include <ole2.h>
@@ -233,7 +234,7 @@ class DropTarget final : public IDropTarget {
     if (!Hit(pt, &group, &item)) return S_OK;
     ZemDropPayload payload;
     ZemReadDropPayload(data, &payload);
-    if ((!payload.files.empty() || !payload.text.empty()) && g_hooks.deliver) {
+    if ((!payload.paths.empty() || !payload.text.empty()) && g_hooks.deliver) {
       g_hooks.deliver(group, item, payload);
       if (effect) *effect = DROPEFFECT_COPY;
     }
@@ -344,7 +345,7 @@ std::vector<std::wstring> ZemFileListFromBlock(const void* block, size_t bytes) 
 }
 
 void ZemReadDropPayload(IDataObject* data, ZemDropPayload* payload) {
-  payload->files.clear();
+  payload->paths.clear();
   payload->text.clear();
   if (!data) return;
   FORMATETC files{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -352,7 +353,7 @@ void ZemReadDropPayload(IDataObject* data, ZemDropPayload* payload) {
   if (SUCCEEDED(data->GetData(&files, &m))) {
     if (m.tymed == TYMED_HGLOBAL && m.hGlobal) {
       if (const void* p = GlobalLock(m.hGlobal)) {
-        payload->files = ZemFileListFromBlock(p, GlobalSize(m.hGlobal));
+        payload->paths = ZemFileListFromBlock(p, GlobalSize(m.hGlobal));
         GlobalUnlock(m.hGlobal);
       }
     }

@@ -21,9 +21,9 @@
 #include "app/views/frame/neighbours.h"
 #include "app/views/views.h"
 
+void ZemPluginDropOnSidebar(int32_t flat, int32_t item, const ZemDropPayload& payload, uint64_t token);
 void ZemLinksForgetCutMarks(const ZemSearchWindow* w);
 void ZemLinksForgetRename(const ZemSearchWindow* w);
-bool ZemPluginDropOnSidebar(int group, int item, const ZemDropPayload& payload, uint64_t windowToken);
 
 void ZemLinksForgetWindow(const ZemSearchWindow* w) {
   ZemLinksForgetCutMarks(w);

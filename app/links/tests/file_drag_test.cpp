@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "app/links/file_drag.h"
+#include "app/pluginhost/contrib.h"
 #include "app/links/shell_files.h"
 #include "app/links/tests/fake_neighbours.h"
 #include "app/links/text_drag.h"
@@ -36,7 +37,7 @@ TEST(FileDataObject, OffersTheFilesInOrderWithTheCopyEffect) {
   IDataObject* data = ZemFileDataObjectCreate(paths);
   ASSERT_NE(data, nullptr);
   ZemDropPayload p = Read(data);
-  EXPECT_EQ(p.files, paths);
+  EXPECT_EQ(p.paths, paths);
   EXPECT_EQ(p.text, L"");
   EXPECT_EQ(PreferredEffect(data), 1u);
   FORMATETC text{CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -44,10 +45,10 @@ TEST(FileDataObject, OffersTheFilesInOrderWithTheCopyEffect) {
   data->Release();
   // No files and empty names: nothing read.
   data = ZemFileDataObjectCreate({});
-  EXPECT_TRUE(Read(data).files.empty());
+  EXPECT_TRUE(Read(data).paths.empty());
   data->Release();
   data = ZemFileDataObjectCreate({L"", L""});
-  EXPECT_TRUE(Read(data).files.empty());
+  EXPECT_TRUE(Read(data).paths.empty());
   data->Release();
   Read(nullptr);
 }
@@ -74,7 +75,7 @@ TEST(FileDataObject, ATextPayloadOfTenMegabytes) {
   ASSERT_NE(data, nullptr);
   ZemDropPayload p = Read(data);
   EXPECT_EQ(p.text.size(), big.size());
-  EXPECT_TRUE(p.files.empty());
+  EXPECT_TRUE(p.paths.empty());
   data->Release();
 }
 
@@ -185,7 +186,7 @@ TEST_F(DropTargetTest, DropsDeliverTheItemSlotOrMinusOneAndNeverMove) {
     ASSERT_EQ(Side().delivered.size(), c.delivered ? 1u : 0u);
     if (c.delivered) {
       EXPECT_EQ(Side().delivered[0].item, c.item);
-      EXPECT_EQ(Side().delivered[0].payload.files, (std::vector<std::wstring>{L"C:\\a.txt", L"C:\\b.txt"}));
+      EXPECT_EQ(Side().delivered[0].payload.paths, (std::vector<std::wstring>{L"C:\\a.txt", L"C:\\b.txt"}));
     }
     EXPECT_FALSE(Side().activeNow);
   }
@@ -238,8 +239,8 @@ TEST_F(DropTargetTest, AFileDragOffersTheFilesWithoutDriveRoots) {
   ZemStartFileDrag({1, 2});
   EXPECT_EQ(Drag().calls, 1);
   EXPECT_EQ(Drag().allowed, DWORD{DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK});
-  ASSERT_EQ(Drag().payload.files.size(), 1u);
-  EXPECT_EQ(Drag().payload.files[0], file);
+  ASSERT_EQ(Drag().payload.paths.size(), 1u);
+  EXPECT_EQ(Drag().payload.paths[0], file);
   EXPECT_EQ(Drag().effect, 1u);
   EXPECT_EQ(ZemLastDrag().paths, std::vector<std::wstring>{file});
   EXPECT_NE(ZemLastDrag().endTick, 0u);

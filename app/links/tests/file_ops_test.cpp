@@ -513,7 +513,7 @@ TEST_F(FileOpsTest, AClipboardHeldByAnotherProcessIsTriedTenTimesThenLeftAlone) 
   std::wstring helper(self);
   helper = helper.substr(0, helper.rfind(L'\\')) + L"\\runchild.exe";
   // Held briefly (released within the 10 tries 20 ms apart), or for far longer.
-  for (int holdMs : {40, 20000}) {
+  for (int holdMs : {40, 5000}) {
     SCOPED_TRACE(holdMs);
     ZemClipboardSetTextOwned(w_->hwnd, L"before");
     const std::wstring marker = folder_ + L"\\held-" + std::to_wstring(holdMs);
