@@ -236,6 +236,16 @@ void ZemCapsuleSourceHoverTimer() {
   f->sourceTimerArmed = arm;
 }
 
+void ZemCapsuleSourceHoverEnd() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  ZemFrameState* f = ZemFrameOf(w);
+  if (!f) return;
+  if (f->sourceTimerArmed && w->hwnd) KillTimer(w->hwnd, kSourceTimer);
+  f->sourceTimerArmed = false;
+  f->sourceHoverCapsule = -1;
+  f->sourceHoverPart = 0;
+}
+
 bool ZemFrameTimer(HWND hwnd, uintptr_t id) {
   if (id != kSourceTimer) return false;
   ZemSearchSourceMenu(hwnd);

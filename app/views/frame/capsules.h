@@ -20,6 +20,8 @@ void ZemSearchSourceMenu(HWND hwnd);
 // After the strip's hover: (re)arms timer 9 (180 ms) when the hover moved onto
 // the body of a capsule with two or more sources, kills it when it moved elsewhere.
 void ZemCapsuleSourceHoverTimer();
+// The pointer left the window: timer 9 stops.
+void ZemCapsuleSourceHoverEnd();
 // The window's timer 9 (the source menu); false for other ids.
 bool ZemFrameTimer(HWND hwnd, uintptr_t id);
 std::vector<ZemMenuItem> ZemSearchSourceMenuItems(int index);

@@ -177,6 +177,7 @@ void ZemMouseLeaveHover() {
   ZemFrameState* f = ZemFrameOf(w);
   if (!f) return;
   f->mouseTracking = false;
+  ZemCapsuleSourceHoverEnd();
   ZemHoverTrailAdd(f->hoveredRow, f->mouseInList);
   const bool any = f->hoveredWindowButton || f->topBarHover || f->statusHover != -1 || f->hoveredRow != -1 ||
                    f->mouseInList || f->sidebarHoverRow != -1 || f->sidebarHoverHeader != -1 || f->sidebarThumbHover ||

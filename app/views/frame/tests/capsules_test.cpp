@@ -178,6 +178,15 @@ TEST_F(Capsules, HoverOnTheBodyOfACapsuleWithSourcesArmsTimerNine) {
   EXPECT_FALSE(F()->sourceTimerArmed);
   EXPECT_FALSE(KillTimer(TestHwnd(), 9));
   EXPECT_FALSE(ZemFrameTimer(TestHwnd(), 8));
+  // Armed, then the pointer leaves the window: stopped.
+  Fake().hoverIndex = -1;
+  ZemCapsuleSourceHoverTimer();
+  Fake().hoverIndex = 0;
+  ZemCapsuleSourceHoverTimer();
+  ASSERT_TRUE(F()->sourceTimerArmed);
+  ZemMouseLeaveHover();
+  EXPECT_FALSE(F()->sourceTimerArmed);
+  EXPECT_FALSE(KillTimer(TestHwnd(), 9));
 }
 
 TEST_F(Capsules, MenuItemsAndTheSwitches) {
