@@ -22,13 +22,7 @@ HDC g_frameDc = nullptr;
 }  // namespace
 
 // ---- Commands: neighbours of the dispatcher not built yet ----
-void ZemUrlTargetChosen(int) {}
 
-// ---- Links ----
-std::wstring ZemUrlExecute(const std::wstring& link) {
-  ZemDebugLog("link %s", ZemWideToUtf8(link).c_str());
-  return {};
-}
 
 // ---- Controls ----
 void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale) {

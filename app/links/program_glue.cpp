@@ -11,7 +11,17 @@
 #include "app/links/rename.h"
 #include "app/links/shell_files.h"
 #include "app/links/system_utils.h"
-#include "app/shell/bridge/bridge.h"
+#include "app/links/url_apply.h"
+#include "app/config/apply_settings.h"
+#include "app/config/config_model.h"
+#include "app/settings/settings.h"
+#include "app/shell/bridge/submission.h"
+#include "app/shell/start/startup.h"
+#include "app/shell/window/tray_hotkeys.h"
+#include "app/ui/controls/popup_menu.h"
+#include "app/ui/skin/palette.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/scale.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/window/input_routing.h"
 #include "app/shell/window/main_window.h"
@@ -25,12 +35,36 @@ void ZemPluginDropOnSidebar(int32_t flat, int32_t item, const ZemDropPayload& pa
 void ZemLinksForgetCutMarks(const ZemSearchWindow* w);
 void ZemLinksForgetRename(const ZemSearchWindow* w);
 
+void ZemApplyChain(const std::vector<ZemChainStep>& steps, const std::wstring& boxText, int32_t mode,
+                   int32_t defaultMode);
+void ZemSearchBoxInsertAndRun(const std::wstring& text);
+bool ZemApplySearchMode(const std::wstring& name, bool clearText);
+void ZemPreviewToggle();
+void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin);
+void ZemSetView(int32_t view);
+void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale);
+bool ZemEngineIsScanning();
+bool ZemEnsureResultCur();
+
+// The shell's form: the notice of a link (empty when there is nothing to say).
+std::wstring ZemUrlExecute(const std::wstring& link) {
+  std::wstring notice;
+  ZemUrlExecute(link, &notice);
+  return notice;
+}
+// The window chosen in the link's window menu (0-based).
+void ZemUrlTargetChosen(int index) { ZemUrlChooseWindowCommand(11000 + index); }
+
 void ZemLinksForgetWindow(const ZemSearchWindow* w) {
   ZemLinksForgetCutMarks(w);
   ZemLinksForgetRename(w);
 }
 
 namespace {
+
+// The input dialog's result and the double-Ctrl gesture (the window model's messages).
+constexpr UINT kInputResult = WM_USER + 108;
+constexpr UINT kDoubleCtrl = WM_APP + 2;
 
 bool SidebarHit(int x, int y, int* group, int* item) {
   ZemFrameState* f = ZemFrameCur();
@@ -57,7 +91,17 @@ void Deliver(int group, int item, const ZemDropPayload& payload) {
   ZemPluginDropOnSidebar(group, item, payload, ZemCurrentWindowToken());
 }
 
-void Created(HWND hwnd) { ZemDropTargetRegister(hwnd); }
+void Created(HWND hwnd) {
+  ZemDropTargetRegister(hwnd);
+  // Once a start, when the main window exists (configuration and languages
+  // loaded): the entries follow the program when it moves. Nothing is removed here.
+  static bool registered = false;
+  ZemSearchWindow* w = ZemSearchWindow::FromHwnd(hwnd);
+  if (registered || !w || !w->isMain) return;
+  registered = true;
+  if (ZemGlobals().urlProtocol) ZemUrlProtocolRegister(true);
+  if (ZemGlobals().explorerVerbs) ZemExplorerVerbsRegister(true);
+}
 
 void Destroyed(HWND hwnd) {
   ZemDropTargetRevoke(hwnd);
@@ -69,7 +113,7 @@ bool Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLIPBOARDUPDATE:
       ZemOnClipboardUpdate(hwnd);
       return true;
-    case kZemWmInputResult: {
+    case kInputResult: {
       if (static_cast<int>(wParam) != kZemAliasInputRequest) return false;
       // The handler owns the entered text (null: cancelled).
       wchar_t* text = reinterpret_cast<wchar_t*>(lParam);
@@ -77,12 +121,113 @@ bool Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       delete[] text;
       return true;
     }
-    case kZemWmDoubleCtrl:
+    case kDoubleCtrl:
       ZemToggleProfileWindow(ZemDoubleCtrlTargetIndex(), true);
       return true;
     default:
       return false;
   }
+}
+
+ZemSearchWindow* NewWindow(int profile) {
+  const int before = ZemSearchWindow::Count();
+  ZemNewSearchWindow(profile);
+  if (ZemSearchWindow::Count() <= before) return nullptr;
+  return ZemSearchWindow::At(ZemSearchWindow::Count() - 1);
+}
+
+// A live window of that name comes forward; else the saved profile of that
+// name is opened; else a new window gets the name.
+ZemSearchWindow* OpenByName(const std::wstring& name, bool* existed) {
+  *existed = false;
+  if (name.empty()) return nullptr;
+  for (int i = 0; i < ZemSearchWindow::Count(); ++i) {
+    ZemSearchWindow* w = ZemSearchWindow::At(i);
+    if (w && w->name == name) {
+      ZemForceForeground(w->hwnd);
+      *existed = true;
+      return w;
+    }
+  }
+  for (int i = 1; i < ZemProfileCount(); ++i) {
+    ZemWindowProfile* p = ZemProfileAt(i);
+    if (!p || p->windowName != name) continue;
+    NewWindow(i);
+    if (ZemSearchWindow* w = ZemSearchWindow::FromProfile(i)) {
+      *existed = true;
+      return w;
+    }
+  }
+  ZemSearchWindow* w = NewWindow(-1);
+  if (w && name != L"默认窗口") {
+    w->name = name;
+    if (ZemWindowProfile* p = ZemProfileAt(w->profileIndex)) p->windowName = name;
+  }
+  ZemSaveConfig();
+  return w;
+}
+
+void InstallUrlHost() {
+  ZemUrlHost h;
+  h.scanning = ZemEngineIsScanning;
+  h.newWindow = NewWindow;
+  h.openByName = OpenByName;
+  h.forceForeground = ZemForceForeground;
+  h.dismiss = ZemDismissWindow;
+  h.saveConfig = ZemSaveConfig;
+  h.setView = [](int index) { ZemSetView(index); };
+  h.previewToggle = ZemPreviewToggle;
+  h.setZoom = ZemSetZoom;
+  h.skins = ZemListSkins;
+  h.setSkin = ZemSetWindowSkin;
+  h.moveClamped = ZemMoveWindowClamped;
+  h.applyWindowSettings = [](ZemSearchWindow* w, const std::string& json) { ZemApplyWindowSettingsJson(w, json); };
+  h.applyAppearPosition = ZemApplyAppearPosition;
+  h.setHotKey = [](int32_t modifiers, int32_t key) { return ZemSetHotKey(ZemSearchWindow::Cur(), modifiers, key); };
+  h.hotkeyText = [](int32_t modifiers, int32_t key) { return ZemHotkeyText(modifiers, key); };
+  h.setSort = [](ZemSearchWindow* w, const std::wstring& field, bool ascending) {
+    if (ZemWindowProfile* p = ZemProfileAt(w->profileIndex)) {
+      p->sortField = field;
+      p->sortAscending = ascending;
+    }
+    ZemEnsureResultCur();
+    if (w->result) ZemSetSortField(w->result, ZemWideToUtf8(field).c_str(), ascending);
+  };
+  h.applyScope = [](ZemSearchWindow* w) { ZemApplySearchScope(w); };
+  h.applySearchSettings = [](ZemSearchWindow* w) { ZemApplySearchSettings(w); };
+  h.applyFilter = [](const std::vector<std::wstring>& names) {
+    ZemEnsureResultCur();
+    return ZemApplyFilterByName(names) != 0;
+  };
+  h.deleteMode = ZemDeleteSearchMode;
+  h.addMode = ZemAddSearchMode;
+  h.capsulesClear = ZemCapsulesClear;
+  h.setSearchText = ZemSetSearchText;
+  h.setSearchTextFromOutside = ZemSearchBoxInsertAndRun;
+  h.applySearchMode = [](const std::wstring& name) { return ZemApplySearchMode(name, false); };
+  h.applyChain = [](const std::vector<ZemChainStep>& steps, const std::wstring& text, int32_t mode) {
+    ZemApplyChain(steps, text, mode, mode);
+  };
+  h.startSearch = [] { ZemStartSearch(false); };
+  h.explore = [](const std::wstring& path) {
+    ZemExploreFile(path);
+    return true;
+  };
+  h.properties = ZemShowFileProperties;
+  h.openFile = ZemOpenFile;
+  h.ask = ZemShowAskDialog;
+  h.settingsPage = [](const std::wstring& name) {
+    int page = -1;
+    return ZemSettingsPageByName(name, &page) ? page : -1;
+  };
+  h.settingsPageNames = ZemSettingsCategoryNames;
+  h.settingsOpen = ZemSettingsOpen;
+  h.showMenu = [](HWND owner, ZemPoint screen, const std::vector<ZemMenuItem>& items, float width) {
+    ZemShowPopupMenu(owner, screen, items, width);
+  };
+  h.repaint = [](ZemSearchWindow* w) { w->Invalidate(); };
+  h.showNotice = [](HWND hwnd, const std::wstring& text) { ZemShowNotice(hwnd, text, 2, ZemScale(1)); };
+  ZemSetUrlHost(h);
 }
 
 }  // namespace
@@ -96,6 +241,7 @@ void ZemInstallLinks(ZemInputRoutes* routes) {
   drops.dropActiveNow = DropActiveNow;
   drops.deliver = Deliver;
   ZemSetDropHooks(drops);
+  InstallUrlHost();
   ZemWindowHooks hooks;
   hooks.created = Created;
   hooks.destroyed = Destroyed;

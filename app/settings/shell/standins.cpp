@@ -79,8 +79,6 @@ void ZemProfileRemove(int index) {
     if (!w->isMain && w->profileIndex > index) --w->profileIndex;
   });
 }
-void ZemUrlProtocolRegister(bool) {}
-void ZemExplorerVerbsRegister(bool) {}
 void ZemSetLanguage(ZemSearchWindow* window, int language) {
   if (!window) return;
   window->language = language;

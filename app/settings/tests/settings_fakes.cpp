@@ -27,3 +27,5 @@ std::wstring ZemOsNameText() { return L"Windows 10 (19045)"; }
 std::wstring ZemBuildTimeText() { return L"2026-01-11 21:06:40"; }
 bool ZemAutostartQuery() { return false; }
 bool ZemAutostartSet(bool) { return false; }
+void ZemUrlProtocolRegister(bool) {}
+void ZemExplorerVerbsRegister(bool) {}
