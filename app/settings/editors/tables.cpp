@@ -14,6 +14,7 @@
 #include "app/settings/shell/state.h"
 #include "app/shell/bridge/job_queue.h"
 #include "app/shell/localisation.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 #include "app/ui/controls/notices.h"
@@ -103,6 +104,7 @@ void ZemSaveAliasTable() {
 }
 
 void ZemSettingsTableSavedNotice(bool aliasTable, int code) {
+  ZemDebugLog("settings-table-saved %s code=%d", aliasTable ? "aliases" : "categories", code);
   if (!ZemSettings().hwnd) return;
   if (code == 0) {
     ZemSettingsReloadFlag(aliasTable ? kZemReloadAliases : kZemReloadCategories) = true;

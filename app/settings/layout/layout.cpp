@@ -8,6 +8,7 @@
 #include "app/settings/neighbours.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/shell/state.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "app/ui/controls/caret.h"
 #include "app/ui/controls/edit_box.h"
@@ -201,6 +202,46 @@ ZemSetRow* ZemSetAddGalleryRow(int32_t id, const std::wstring& label, const std:
   return ZemSetAddRow(init);
 }
 
+namespace {
+
+// With the debug log on: where the sidebar's categories and the page's
+// controls and tiles lie (client centres), for driving the window from outside.
+void LogWhereControlsLie() {
+  const ZemSettingsState& s = ZemSettings();
+  ZemDebugLog("settings-layout page=%d", s.pageId);
+  ZemSidebarRow rows[16];
+  const int n = ZemSetSidebarRows(rows, 16);
+  const float sidebarX = ZemSetSidebarWidth() / 2;
+  for (int i = 0; i < n; ++i) {
+    const int32_t page = ZemSettingsCategories()[rows[i].category].pageId;
+    if (page >= 0)
+      ZemDebugLog("settings-category page=%d x=%d y=%d", page, static_cast<int>(sidebarX),
+                  static_cast<int>(rows[i].top + ZemSetScale(17) - s.sidebarScrollY));
+  }
+  const float right = ZemSetContentRight() - ZemSetScale(18);
+  for (const ZemSetCard& card : s.sections)
+    for (const ZemSetRow& r : card.rows) {
+      const float middle = r.y + r.height / 2 - s.scrollY;
+      if (r.controlWidth > 0 && r.id != 0 && r.kind >= kZemSetSwitch && r.kind <= kZemSetTableEntry &&
+          r.kind != kZemSetTextField)
+        ZemDebugLog("settings-control id=%d x=%d y=%d", r.id, static_cast<int>(right - r.controlWidth / 2),
+                    static_cast<int>(middle));
+      if (r.secondaryId != 0 && r.secondaryWidth > 0) {
+        const bool stacked = r.stacked && r.kind == kZemSetNote;
+        const float end = stacked ? right : right - r.controlWidth - ZemSetScale(10);
+        ZemDebugLog("settings-control id=%d x=%d y=%d", r.secondaryId, static_cast<int>(end - r.secondaryWidth / 2),
+                    static_cast<int>(stacked ? r.y + ZemSetScale(18) - s.scrollY : middle));
+      }
+      for (size_t k = 0; k < r.galleryRects.size() && k < r.galleryValues.size(); ++k) {
+        const ZemRect& t = r.galleryRects[k];
+        ZemDebugLog("settings-tile kind=%d value=%d x=%d y=%d", r.galleryKind, r.galleryValues[k],
+                    static_cast<int>((t.left + t.right) / 2), static_cast<int>(r.y + (t.top + t.bottom) / 2 - s.scrollY));
+      }
+    }
+}
+
+}  // namespace
+
 bool ZemSetLayout() {
   ZemSettingsState& s = ZemSettings();
   ZemSearchWindow* target = ZemSettingsTargetWindow();
@@ -253,7 +294,10 @@ bool ZemSetLayout() {
     s.excludeEdit.rect = ZemRect{0, 0, 0, 0};
   }
 
-  if (!s.fmtHint || !s.fmtControl) s.layoutDirty = true;
+  if (!s.fmtHint || !s.fmtControl)
+    s.layoutDirty = true;
+  else if (ZemDebugLogEnabled())
+    LogWhereControlsLie();
   ZemRestoreCur(previous);
   return true;
 }

@@ -11,6 +11,7 @@
 #include "app/settings/pages/rows.h"
 #include "app/settings/shell/state.h"
 #include "app/shell/program_utils.h"
+#include "app/shell/start/debug_switches.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ bool ZemSetLoadCategories() {
     AppendBox(boxes, std::to_wstring(g.type));
     AppendBox(boxes, g.extensions);
   }
+  ZemDebugLog("settings-categories-loaded n=%d", static_cast<int>(groups.size()));
   return true;
 }
 

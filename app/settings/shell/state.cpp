@@ -11,6 +11,7 @@
 #include "app/settings/settings.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "app/ui/controls/notices.h"
 #include "app/ui/draw_helpers.h"
@@ -40,7 +41,12 @@ std::wstring CategoryName(const ZemSettingsCategory& c) {
 }  // namespace
 
 ZemSettingsState& ZemSettings() {
-  if (!g_state) g_state = new ZemSettingsState();
+  // Made on first use when the program did not start it: the engine jobs'
+  // outcomes reach the window all the same.
+  if (!g_state) {
+    g_state = new ZemSettingsState();
+    ZemSetInstallJobHooks();
+  }
   return *g_state;
 }
 
@@ -306,5 +312,6 @@ bool ZemSetClientSize(float* width, float* height) {
 }
 
 void ZemSetNotice(const std::wstring& text, int kind) {
+  ZemDebugLog("settings-notice kind=%d %s", kind, ZemWideToUtf8(text).c_str());
   if (HWND hwnd = ZemSettings().hwnd) ZemShowNotice(hwnd, text.c_str(), kind, ZemSetScale(1));
 }

@@ -1,0 +1,174 @@
+// End-to-end cases of the settings window in tolvar.exe (run through
+// app/shell/tests/e2e/run-e2e.sh): the window is opened with the main
+// window's command, driven with posted mouse messages at the points its
+// layout writes to the debug log, and what it saved is read back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/shell/win32.h"
+#include "app/testing/e2e_program.h"
+
+namespace {
+
+constexpr int kStartMs = 30000;
+constexpr UINT kCommand = 0x8000 + 1;
+
+HWND FindSettings(DWORD pid) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } s{pid, nullptr};
+  EnumWindows(
+      [](HWND h, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        wchar_t cls[64];
+        DWORD owner = 0;
+        GetWindowThreadProcessId(h, &owner);
+        if (owner == s->pid && GetClassNameW(h, cls, 64) && wcscmp(cls, L"ZEM_SettingsWnd") == 0 &&
+            IsWindowVisible(h)) {
+          s->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND WaitForSettings(DWORD pid) {
+  HWND h = nullptr;
+  for (int i = 0; i < 200 && !(h = FindSettings(pid)); ++i) Sleep(50);
+  return h;
+}
+
+size_t LogSize() { return ZemE2eReadAll(ZemE2eLogPath()).size(); }
+
+// The text of the first line after `from` that starts (after its time) with
+// `prefix`, waiting up to `ms`; empty on a time-out. `offset`: where the line starts.
+std::string WaitForLine(size_t from, const std::string& prefix, int ms, size_t* offset = nullptr) {
+  for (int waited = 0; waited <= ms; waited += 50) {
+    const std::string all = ZemE2eReadAll(ZemE2eLogPath());
+    for (size_t at = all.find(" " + prefix, from); at != std::string::npos; at = all.find(" " + prefix, at + 1)) {
+      const size_t start = all.rfind('\n', at);
+      const size_t lineStart = start == std::string::npos ? 0 : start + 1;
+      if (lineStart < from || all.find(' ', lineStart) != at) continue;
+      const size_t end = all.find('\n', at);
+      if (end == std::string::npos) break;
+      if (offset) *offset = lineStart;
+      return all.substr(at + 1, end - at - 1);
+    }
+    Sleep(50);
+  }
+  return {};
+}
+
+// The client point of a logged control or category line ("... x=N y=M").
+bool PointOf(const std::string& line, POINT* p) {
+  const size_t x = line.find(" x="), y = line.find(" y=");
+  if (x == std::string::npos || y == std::string::npos) return false;
+  p->x = atoi(line.c_str() + x + 3);
+  p->y = atoi(line.c_str() + y + 3);
+  return true;
+}
+
+void Click(HWND h, POINT p) {
+  const LPARAM at = MAKELPARAM(p.x, p.y);
+  PostMessageW(h, WM_MOUSEMOVE, 0, at);
+  PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(h, WM_LBUTTONUP, 0, at);
+}
+
+// Clicks the point of the first line after `from` with `prefix`; false when
+// the layout did not write it.
+bool ClickLogged(HWND h, size_t from, const std::string& prefix) {
+  POINT p{};
+  if (!PointOf(WaitForLine(from, prefix, 10000), &p)) return false;
+  Click(h, p);
+  return true;
+}
+
+// Switches to a page through its sidebar category; the log offset where the
+// new page's layout starts, 0 when it did not show.
+size_t ShowPage(HWND h, size_t from, int page) {
+  const size_t before = LogSize();
+  if (!ClickLogged(h, from, "settings-category page=" + std::to_string(page) + " ")) return 0;
+  size_t at = 0;
+  return WaitForLine(before, "settings-layout page=" + std::to_string(page) + "\n", 10000, &at).empty() ? 0 : at;
+}
+
+struct Started {
+  ZemE2eProgram program;
+  HWND main = nullptr;
+};
+
+void Start(Started* s) {
+  std::string log;
+  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  ASSERT_TRUE(s->program.Start(L""));
+  ASSERT_TRUE(ZemE2eWaitForLog("index-ready loaded", kStartMs, &log)) << log;
+  s->main = ZemE2eFindMain(s->program.Id());
+  ASSERT_NE(s->main, nullptr);
+  // The pointer parked outside: a pointer over the window would hover it.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+}
+
+// Opens the settings window with the main window's command; its window.
+HWND OpenSettings(Started& s) {
+  const int opened = ZemE2eCountInLog("settings-open page=");
+  PostMessageW(s.main, kCommand, 5050, 0);
+  for (int i = 0; i < 200 && ZemE2eCountInLog("settings-open page=") == opened; ++i) Sleep(50);
+  return WaitForSettings(s.program.Id());
+}
+
+TEST(E2E, TheSettingsCommandOpensTheFirstPageAndEscapeClosesIt) {
+  Started s;
+  ASSERT_NO_FATAL_FAILURE(Start(&s));
+  const size_t from = LogSize();
+  HWND h = OpenSettings(s);
+  ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_FALSE(WaitForLine(from, "settings-open page=0", 1000).empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  // Its layout ran: the sidebar lists the pages.
+  EXPECT_FALSE(WaitForLine(from, "settings-category page=14 ", 10000).empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 1);
+  for (int i = 0; i < 200 && IsWindow(h) && IsWindowVisible(h); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindow(h) && IsWindowVisible(h));
+  // Opened again, it starts at the first page again.
+  const size_t again = LogSize();
+  h = OpenSettings(s);
+  ASSERT_NE(h, nullptr);
+  EXPECT_FALSE(WaitForLine(again, "settings-open page=0", 1000).empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
+}
+
+TEST(E2E, ACategoryAddedAndSavedOnTheTablesPageGoesToFilterJsonAndTheEngine) {
+  Started s;
+  ASSERT_NO_FATAL_FAILURE(Start(&s));
+  const size_t from = LogSize();
+  HWND h = OpenSettings(s);
+  ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  const size_t page = ShowPage(h, from, 10);
+  ASSERT_NE(page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
+  const std::string loaded = WaitForLine(from, "settings-categories-loaded n=", 10000);
+  ASSERT_FALSE(loaded.empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  const int before = atoi(loaded.c_str() + loaded.find('=') + 1);
+  // Add: a new row with a free type and its name cell focused; the name typed.
+  const size_t added = LogSize();
+  ASSERT_TRUE(ClickLogged(h, page, "settings-control id=2001 ")) << ZemE2eReadAll(ZemE2eLogPath());
+  size_t relaid = 0;
+  ASSERT_FALSE(WaitForLine(added, "settings-layout page=10\n", 10000, &relaid).empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  ZemE2eType(h, L"端到端分类");
+  const size_t saved = LogSize();
+  ASSERT_TRUE(ClickLogged(h, relaid, "settings-control id=2000 ")) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_FALSE(WaitForLine(saved, "settings-table-saved categories code=0", 20000).empty())
+      << ZemE2eReadAll(ZemE2eLogPath());
+  const std::string file = ZemE2eReadAll(ZemE2eFolder() + L"\\Config\\Filter.json");
+  EXPECT_NE(file.find("\xE7\xAB\xAF\xE5\x88\xB0\xE7\xAB\xAF\xE5\x88\x86\xE7\xB1\xBB"), std::string::npos) << file;
+  // The table read back from the engine holds the new category.
+  const std::string reloaded = WaitForLine(saved, "settings-categories-loaded n=", 10000);
+  ASSERT_FALSE(reloaded.empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_EQ(atoi(reloaded.c_str() + reloaded.find('=') + 1), before + 1) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
+}
+
+}  // namespace
