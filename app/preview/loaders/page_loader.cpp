@@ -18,6 +18,7 @@
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/ui/draw_helpers.h"
 
 namespace {
@@ -247,6 +248,7 @@ void ZemPageResultReceive(HWND hwnd, uint64_t sequence) {
       p->imageNaturalWidth = r.width;
       p->imageNaturalHeight = r.height;
     }
+    ZemDebugLog("preview page-size %d %dx%d", r.file, p->imageNaturalWidth, p->imageNaturalHeight);
     w->Invalidate();
     return;
   }

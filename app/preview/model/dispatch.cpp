@@ -18,6 +18,7 @@
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/ui/draw_helpers.h"
 #include "app/views/list/list_state.h"
 
@@ -159,7 +160,11 @@ void ZemPreviewRequest() {
       p->imageNaturalWidth = iw;
       p->imageNaturalHeight = ih;
     }
+    ZemDebugLog("preview picture %d %dx%d", id, p->imageNaturalWidth, p->imageNaturalHeight);
   } else if (ZemIsPdfExt(name) || ZemIsEmfExt(name)) {
+    // The painter measures only what was not asked for: an answer already made but not yet
+    // received is not pending any more.
+    p->pageMeasureTarget = id;
     ZemPageRequest(0, id, 0, 0, 0);
   } else if (ZemIsTextFile(name)) {
     const int64_t size = TextSize(engine, id, path);
@@ -179,7 +184,9 @@ void ZemPreviewToggle() {
   if (w->previewVisible && p->panelOpen) ZemPanelCloseCur();
   w->previewVisible = !w->previewVisible;
   w->shared->previewVisible.store(w->previewVisible);
+  ZemDebugLog("preview %s", w->previewVisible ? "open" : "closed");
   if (!w->previewVisible) {
+    p->paintedPaneRect = ZemRect{};
     p->lightboxOpen = false;
     ZemPreviewPagesClear(w);
     ZemMarkdownPreviewFree(w);
@@ -239,6 +246,7 @@ void ZemMarkdownPreviewBuild() {
     p->markdownView = view;
     p->markdownTarget = p->previewTarget;
     p->markdownScroll = 0;
+    ZemDebugLog("preview markdown %d", p->markdownTarget);
   } else {
     ZemMdViewDestroy(view);
     p->renderAsMarkdown = false;

@@ -97,6 +97,7 @@ struct ZemPreviewState {
 
   // ---- What the last paint drew: the parts the mouse can hit ----
   bool previewPainted = false;
+  ZemRect paintedPaneRect{};  // the pane at the last paint; the debug log names each new one
   bool previewDragging = false;
   ZemRect closeButtonRect{}, widenButtonRect{}, lockButtonRect{};
   ZemRect copySerialRect{}, bigFoldersRect{}, bigFilesRect{}, locateRect{}, openRect{}, pictureRect{};

@@ -22,6 +22,7 @@
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"
@@ -427,6 +428,10 @@ void PaintPane() {
   Fill(ZemRect{R.left + S(3), R.top, R.right, R.bottom}, Pal(kZemBrushPanel));
   Fill(ZemRect{R.left + S(3), R.top, R.left + S(3) + 1, R.bottom}, Pal(kZemBrushBorder));
   p->previewPainted = true;
+  if (R.left != p->paintedPaneRect.left || R.right != p->paintedPaneRect.right) {
+    p->paintedPaneRect = R;
+    ZemDebugLog("preview pane %d %d", static_cast<int>(R.left), static_cast<int>(R.right - R.left - S(3) + 0.5f));
+  }
   ResetHitRects(p);
   if (p->panelOpen) {
     p->closeButtonRect = p->widenButtonRect = p->lockButtonRect = ZemRect{};

@@ -117,6 +117,17 @@ TEST_F(PanePaint, UnmeasuredPdfAsksForItsSizeOnceAndShowsTheIconCard) {
   EXPECT_TRUE(P()->pages[0].pending);
 }
 
+TEST_F(PanePaint, APdfMeasuredByItsRequestIsNotMeasuredAgainBeforeTheAnswerIsReceived) {
+  AddFile(2, "doc.pdf");
+  Show(2);
+  EXPECT_TRUE(P()->pages[0].pending);
+  // The page thread has answered; the answer waits in the message queue.
+  for (int i = 0; i < 500 && ZemPageRequestPending(0, 2); ++i) Sleep(10);
+  ASSERT_FALSE(ZemPageRequestPending(0, 2));
+  Paint();
+  EXPECT_FALSE(ZemPageRequestPending(0, 2)) << "measured once";
+}
+
 TEST_F(PanePaint, TextAndMarkdownScrollAreClampedToTheirContent) {
   AddFile(3, "notes.txt");
   Focus(3);

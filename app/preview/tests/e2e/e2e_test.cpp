@@ -62,24 +62,103 @@ void Preview(ZemE2eProgram& p, HWND* h, const std::wstring& name, std::string* l
   PostMessageW(*h, WM_KEYUP, VK_DOWN, 0);
 }
 
+// The text after the last "<prefix>" of the log, up to its line's end ("" when none).
+std::string LastAfter(const std::string& log, const std::string& prefix) {
+  const size_t at = log.rfind(prefix);
+  if (at == std::string::npos) return "";
+  const size_t from = at + prefix.size();
+  return log.substr(from, log.find('\n', from) - from);
+}
+
+// The pane's last logged left edge and width once its width is `want` (or the log's time runs out);
+// only lines after the last `after` count. False when no such line came.
+bool WaitForPaneWidth(int want, const std::string& after, int* left, int* width, std::string* log) {
+  for (int waited = 0; waited <= 10000; waited += 50) {
+    *log = ZemE2eReadAll(ZemE2eLogPath());
+    const size_t from = after.empty() ? 0 : log->rfind(after);
+    if (from != std::string::npos &&
+        sscanf(LastAfter(log->substr(from), "preview pane ").c_str(), "%d %d", left, width) == 2 && *width == want)
+      return true;
+    Sleep(50);
+  }
+  return false;
+}
+
 TEST(E2E, TextAndMarkdownRowsLoadTheirLinesAndAPdfFailsCleanly) {
-  for (const wchar_t* name : {L"annual-draft-v5.txt", L"annual-plan.md"}) {
+  struct Case {
+    const wchar_t* name;
+    const char* loaded;  // the log line that shows what the pane built
+  };
+  for (const Case& c : {Case{L"annual-draft-v5.txt", "preview text"}, Case{L"annual-plan.md", "preview markdown"}}) {
     std::string log;
     ZemE2eProgram p;
     HWND h = nullptr;
-    Preview(p, &h, name, &log);
+    Preview(p, &h, c.name, &log);
     EXPECT_TRUE(ZemE2eWaitForLog("preview text", 10000, &log)) << log;
+    EXPECT_TRUE(ZemE2eWaitForLog(c.loaded, 10000, &log)) << log;
     EXPECT_EQ(ZemE2eExit(p, h), 0);
+    // The text row never builds a Markdown view.
+    if (std::string(c.loaded) == "preview text") {
+      EXPECT_EQ(ZemE2eCountInLog("preview markdown"), 0) << log;
+    }
     DeleteFileW(ZemE2eLogPath().c_str());
   }
-  // Under Wine the PDF renderer is not there: the pane keeps the file card and the program runs on.
+  // Under Wine the PDF renderer is not there: the page is measured once, its size stays 0 (the file
+  // card, no picture box) and the program runs on.
   std::string log;
   ZemE2eProgram p;
   HWND h = nullptr;
   Preview(p, &h, L"market-proposal.pdf", &log);
+  ASSERT_TRUE(ZemE2eWaitForLog("preview page-size", 20000, &log)) << log;
+  const std::string measured = LastAfter(log, "preview page-size ");
+  EXPECT_NE(measured.find(" 0x0"), std::string::npos) << log;
   Sleep(1500);
   DWORD_PTR answer = 0;
   EXPECT_NE(SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0) << "the window answers";
+  EXPECT_EQ(ZemE2eCountInLog("preview page-size"), 1) << "measured once" << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_EQ(ZemE2eExit(p, h), 0);
+}
+
+// F4 opens the pane 400 wide; its edge dragged to 520 is saved at button up and found again
+// after a restart.
+TEST(E2E, F4OpensThePane400WideAndItsDraggedWidthIsKept) {
+  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  constexpr int kWide = 1200;  // at 1000 the list's minimum caps the pane below 520
+  std::string log;
+  int left = 0, width = 0;
+  {
+    ZemE2eProgram p;
+    ASSERT_TRUE(p.Start(L""));
+    ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
+    HWND h = ZemE2eFindMain(p.Id());
+    ASSERT_NE(h, nullptr);
+    SetWindowPos(h, nullptr, 0, 0, kWide, 640, SWP_NOZORDER);
+    ASSERT_TRUE(ZemE2eWaitForLog("preview pane ", 10000, &log)) << log;  // open by default
+    for (const char* state : {"preview closed", "preview open"}) {
+      PostMessageW(h, WM_KEYDOWN, VK_F4, 0);
+      PostMessageW(h, WM_KEYUP, VK_F4, 0);
+      ASSERT_TRUE(ZemE2eWaitForLog(state, 5000, &log)) << log;
+    }
+    EXPECT_TRUE(WaitForPaneWidth(400, "preview open", &left, &width, &log)) << log;
+    // The client's right edge is the pane's: the splitter (3 px) and the pane to its right.
+    const int to = left + 3 + width - 6 - 520;
+    Post(h, WM_MOUSEMOVE, left + 1, 300);
+    Post(h, WM_LBUTTONDOWN, left + 1, 300, MK_LBUTTON);
+    Post(h, WM_MOUSEMOVE, to, 300, MK_LBUTTON);
+    Post(h, WM_LBUTTONUP, to, 300);
+    EXPECT_TRUE(WaitForPaneWidth(520, "preview open", &left, &width, &log)) << log;
+    EXPECT_EQ(ZemE2eExit(p, h), 0);
+  }
+  const std::string config = ZemE2eReadAll(ZemE2eFolder() + L"\\Config\\zem_config.json");
+  EXPECT_NE(config.find("\"预览宽度\": 520"), std::string::npos) << config;
+  DeleteFileW(ZemE2eLogPath().c_str());
+  ZemE2eProgram p;
+  ASSERT_TRUE(p.Start(L""));
+  ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
+  HWND h = ZemE2eFindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  SetWindowPos(h, nullptr, 0, 0, kWide, 640, SWP_NOZORDER);
+  EXPECT_TRUE(WaitForPaneWidth(520, "", &left, &width, &log)) << log;
   EXPECT_EQ(ZemE2eExit(p, h), 0);
 }
 
