@@ -6,6 +6,8 @@
 
 #include "app/shell/win32.h"
 #include <ole2.h>
+
+#include "app/links/com_object.h"
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -40,29 +42,13 @@ CLIPFORMAT PreferredEffectFormat() {
 }
 
 // Formats held as bytes, handed out as HGLOBAL copies; SetData adds or replaces one.
-class FileDataObject final : public IDataObject {
+class FileDataObject final : public ZemComObject<IDataObject, IID_IDataObject> {
  public:
   struct Entry {
     CLIPFORMAT format;
     std::string bytes;
   };
   explicit FileDataObject(std::vector<Entry> entries) : entries_(std::move(entries)) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDataObject) {
-      *out = static_cast<IDataObject*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
     if (!format || !medium) return E_POINTER;
     const Entry* e = Find(format);
@@ -120,7 +106,6 @@ class FileDataObject final : public IDataObject {
       if (e.format == f->cfFormat) return &e;
     return nullptr;
   }
-  LONG refs_ = 1;
   std::vector<Entry> entries_;
 };
 
@@ -173,25 +158,9 @@ void SetDragImage(IDataObject* data, const std::wstring& first) {
   helper->Release();
 }
 
-class DropTarget final : public IDropTarget {
+class DropTarget final : public ZemComObject<IDropTarget, IID_IDropTarget> {
  public:
   explicit DropTarget(HWND hwnd) : hwnd_(hwnd) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-      *out = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL pt, DWORD* effect) override {
     acceptable_ = false;
     if (data) {
@@ -263,7 +232,6 @@ class DropTarget final : public IDropTarget {
   static void ClearDropState() {
     if (g_hooks.dropActiveNow && g_hooks.dropActiveNow() && g_hooks.dropActive) g_hooks.dropActive(false);
   }
-  LONG refs_ = 1;
   HWND hwnd_;
   bool acceptable_ = false;
 };

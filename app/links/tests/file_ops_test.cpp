@@ -390,7 +390,9 @@ TEST_F(FileOpsTest, DeleteMovesTheFileIntoTheTestsTrash) {
   wchar_t home[MAX_PATH] = {};
   if (!GetEnvironmentVariableW(L"XDG_DATA_HOME", home, MAX_PATH))
     GTEST_SKIP() << "XDG_DATA_HOME unset: the user's own trash would be used";
-  const std::wstring name = L"trashed-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+  // Process ids come round again: the time makes the name one the trash has not seen.
+  const std::wstring name =
+      L"trashed-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) + L".txt";
   const std::wstring file = MakeFile(folder_, name);
   Select({Add(5, ZemWideToUtf8(file))});
   GiveWindow();
