@@ -102,6 +102,24 @@ int32_t PluginsState(ZemPluginHandle* h, const char* id, char* buf, int32_t len)
                         (i.loaded ? "true" : "false") + "," + InfoMembers(i) + "}");
 }
 
+int32_t PluginsSetEnable(ZemPluginHandle* h, const char* id, int32_t enable, char* buf, int32_t len) {
+  if (int32_t c = ZemPluginCheck(h, 0)) return c;
+  if (!id || !*id) return -1;
+  const std::wstring wide = ZemUtf8ToWide(id);
+  ZemPluginInfo before;
+  if (!ZemPluginInfoAt(ZemPluginIndexById(wide), &before)) return -5;
+  std::wstring error;
+  const bool ok = ZemPluginSetEnabled(wide, enable != 0, &error);
+  ZemPluginInfo after;
+  const bool read = ZemPluginInfoAt(ZemPluginIndexById(wide), &after);
+  auto flag = [](bool b) { return b ? std::string("true") : std::string("false"); };
+  return ZemCopyOut(buf, len,
+                    "{\"ok\":" + flag(ok) + ",\"标识\":" + ZemJsonQuote(ZemWideToUtf8(before.id)) + ",\"名称\":" +
+                        ZemJsonQuote(ZemWideToUtf8(before.name)) + ",\"启用\":" + flag(read && after.enabled) +
+                        ",\"错误\":" + ZemJsonQuote(ok ? std::string() : ZemWideToUtf8(error)) +
+                        ",\"需重启生效\":" + flag(read && after.dllChanged) + "}");
+}
+
 // ---- Run-time search modes ----
 constexpr size_t kMaxAddedModesPerPlugin = 64;
 int32_t g_modeNumber = 10000;
@@ -228,7 +246,7 @@ const Row kTable[45] = {
     {"window.capture", nullptr},      {"window.select", nullptr},      {"clipboard.files", nullptr},
     {"search.chainSet", nullptr},     {"settings.window", nullptr},    {"settings.capture", nullptr},
     {"window.snippet", nullptr},      {"ui.confirm", nullptr},         {"nl.sentence", nullptr},
-    {"plugins.setEnable", nullptr},   {"plugins.config", nullptr},     {"plugins.configSet", nullptr},
+    {"plugins.setEnable", reinterpret_cast<void*>(&PluginsSetEnable)},   {"plugins.config", nullptr},     {"plugins.configSet", nullptr},
     {"market.window", nullptr},       {"market.capture", nullptr},
 };
 

@@ -29,3 +29,6 @@ typedef int32_t (*ZemExt_ModesRemove)(ZemPluginHandle* h, const char* id);
 // 侧栏 form; -1 for the whole text at the first bad group or item), also by
 // none; every sidebar reset. UI thread, capability sidebar.
 typedef int32_t (*ZemExt_SidebarSet)(ZemPluginHandle* h, const char* json);
+// plugins.setEnable: a plug-in switched on or off as the manager does,
+// answering {"ok","标识","名称","启用","错误","需重启生效"}. UI thread.
+typedef int32_t (*ZemExt_PluginsSetEnable)(ZemPluginHandle* h, const char* id, int32_t enable, char* buf, int32_t len);

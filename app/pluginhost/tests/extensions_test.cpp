@@ -116,6 +116,12 @@ TEST_F(Extensions, PlugInsAreListedAndLookedUpByExactId) {
   int32_t fromWorker = 0;
   std::thread([&] { fromWorker = list(h_, buf, sizeof buf); }).join();
   EXPECT_EQ(fromWorker, -3);
+  auto setEnable = Ext<ZemExt_PluginsSetEnable>(h_, "plugins.setEnable");
+  ASSERT_NE(setEnable, nullptr);
+  EXPECT_EQ(Answer(setEnable(h_, "b", 1, buf, sizeof buf), buf),
+            R"({"ok":true,"标识":"b","名称":"b name","启用":true,"错误":"","需重启生效":false})");
+  EXPECT_EQ(setEnable(h_, "B", 1, buf, sizeof buf), -5);
+  EXPECT_EQ(setEnable(h_, "", 1, buf, sizeof buf), -1);
   auto send = Ext<ZemExt_MsgSend>(h_, "msg.send");
   auto broadcast = Ext<ZemExt_MsgBroadcast>(h_, "msg.broadcast");
   ASSERT_TRUE(send && broadcast);

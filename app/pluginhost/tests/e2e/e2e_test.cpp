@@ -282,4 +282,77 @@ TEST(E2E, AConfigurationSetInInitIsThereAfterARestart) {
   EXPECT_EQ(p.Wait(20000), 0);
 }
 
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Opens a row's context menu and chooses the entry `ups` steps up from the end.
+bool ChooseFromRowMenu(HWND h, int ups) {
+  PostMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(500, 260));
+  PostMessageW(h, WM_RBUTTONUP, 0, MAKELPARAM(500, 260));
+  HWND popup = nullptr;
+  for (int i = 0; i < 100 && !popup; ++i) {
+    Sleep(50);
+    popup = FindWindowW(L"ZEM_PopupMenu", nullptr);
+    if (popup && !IsWindowVisible(popup)) popup = nullptr;
+  }
+  if (!popup) return false;
+  for (int i = 0; i < ups; ++i) PostMessageW(h, WM_KEYDOWN, VK_UP, 0);
+  PostMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
+  for (int i = 0; i < 100 && IsWindowVisible(popup); ++i) Sleep(50);
+  return true;
+}
+
+// One probe switches the other off from its menu command: the other gets
+// OnDisabled once and its items leave the menu; the first is told the list
+// changed (event 32).
+TEST(E2E, AProbeSwitchingTheOtherOffTakesItsItemsAwayAndTellsTheList) {
+  auto members = [](const std::string& item, int order) {
+    return ",\"能力\":[\"fileContextMenu\"],\"菜单\":[{\"标识\":\"" + item + "\",\"文字\":\"" + item +
+           "\",\"顺序\":" + std::to_string(order) + "}]";
+  };
+  InstallProbe("probe-a",
+               "{\"initCommands\":[\"sub\"],\"commands\":{\"sub\":{\"slot\":19,\"args\":[32]},"
+               "\"a-item\":{\"ext\":\"plugins.setEnable\",\"args\":[\"probe-b\",0,{\"buf\":512},512]}}}",
+               members("a-item", 0));
+  InstallProbe("probe-b", "", members("b-item", 1));
+  EnablePlugins({"probe-a", "probe-b"});
+  Program p;
+  ASSERT_TRUE(p.Start());
+  std::string log;
+  ASSERT_TRUE(WaitForLog("index-ready loaded", 60000, &log)) << log;
+  ASSERT_TRUE(WaitForLog("msg search-done count=", 20000, &log)) << log;
+  HWND h = FindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
+  Sleep(300);
+  // a-item, b's heading, b-item: two steps up from the end is a-item.
+  ASSERT_TRUE(ChooseFromRowMenu(h, 2)) << ReadAll(ZemE2eLogPath());
+  std::string a, b;
+  for (int i = 0; i < 100 && Count(a, "event=32") == 0; ++i) {
+    Sleep(50);
+    a = ReadAll(Plugin(L"probe-a") + L"\\calls.log");
+  }
+  b = ReadAll(Plugin(L"probe-b") + L"\\calls.log");
+  EXPECT_NE(a.find("Action a-item ext=plugins.setEnable thread=ui -> "), std::string::npos) << a;
+  EXPECT_NE(a.find("{\\\"ok\\\":true,\\\"标识\\\":\\\"probe-b\\\""), std::string::npos) << a;
+  EXPECT_EQ(Count(a, "OnEvent magic=5A455047 index=0 event=32"), 1) << a;
+  EXPECT_EQ(Count(b, "OnDisabled"), 1) << b;
+  // The menu now holds a's item alone: the last entry is a-item again.
+  ASSERT_TRUE(ChooseFromRowMenu(h, 1));
+  for (int i = 0; i < 100 && Count(a, "OnCommand") < 2; ++i) {
+    Sleep(50);
+    a = ReadAll(Plugin(L"probe-a") + L"\\calls.log");
+  }
+  EXPECT_EQ(Count(a, "command=\"a-item\""), 2) << a;
+  b = ReadAll(Plugin(L"probe-b") + L"\\calls.log");
+  EXPECT_EQ(Count(b, "BuildMenu"), 1) << b;
+  EXPECT_EQ(Count(b, "OnDisabled"), 1) << b;
+  EXPECT_EQ(Count(b, "OnCommand"), 0) << b;
+  PostMessageW(h, 0x8000 + 1, 8003, 0);
+  EXPECT_EQ(p.Wait(20000), 0);
+}
+
 }  // namespace
