@@ -1,6 +1,6 @@
 // The media views on the recording back end: time texts, the control row's
-// geometry and its seek bar, the pane's picture box and wanted size, the
-// full view's layout and input, and the pane's media clicks and seek drag.
+// geometry and its seek bar, the pane's picture box and wanted size, the frame's render image,
+// the full view's layout and input, and the pane's media clicks and seek drag.
 #include <wincodec.h>
 #include <windows.h>
 
@@ -15,6 +15,7 @@
 #include "app/preview/paint/pane_paint.h"
 #include "app/preview/tests/preview_fixture.h"
 #include "app/ui/render/device_resources.h"
+#include "app/ui/render/recording/recording_ops.h"
 
 namespace {
 
@@ -173,6 +174,57 @@ TEST_F(MediaView, PanePictureBoxAndWantedSize) {
   EXPECT_EQ(p->wantedHeight, 208);
   EXPECT_NEAR(P()->mediaPlayRect.top, 54 + 207.56 + 8 + 3, 0.01);
   EXPECT_FLOAT_EQ(P()->mediaExpandRect.right, 984);
+}
+
+TEST_F(MediaView, TheRenderImageIsRemadeOnlyForANewFrameOrANewTarget) {
+  ZemMediaPlayer* p = Player(200, 640, 360);
+  p->wantedWidth = 640, p->wantedHeight = 360;
+  p->frameWanted = true;
+  g_now += 40;
+  ZemMediaTick(w_);
+  ASSERT_FALSE(p->pixels.empty());
+  auto made = [] { return ZemRecordingCallsStartingWith("CreateBitmapFromWic(").size(); };
+  ZemRecordingReset();
+  ZemBitmap* first = ZemMediaFrameImage(p);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(made(), 1u);
+  // Paints of the same frame on the same target reuse it.
+  EXPECT_EQ(ZemMediaFrameImage(p), first);
+  EXPECT_EQ(ZemMediaFrameImage(p), first);
+  EXPECT_EQ(made(), 1u);
+  // A tick that brings no frame keeps it too.
+  g_now += 40;
+  ZemMediaTick(w_);
+  EXPECT_NE(ZemMediaFrameImage(p), nullptr);
+  EXPECT_EQ(made(), 1u);
+  // A new frame.
+  p->frameWanted = true;
+  g_now += 40;
+  ZemMediaTick(w_);
+  ASSERT_NE(ZemMediaFrameImage(p), nullptr);
+  EXPECT_EQ(made(), 2u);
+  EXPECT_EQ(ZemMediaFrameImage(p), ZemMediaFrameImage(p));
+  EXPECT_EQ(made(), 2u);
+  // A new render target (the old one still alive, so its address is not reused).
+  ZemDrawWindow dw;
+  ASSERT_TRUE(ZemCurrentDrawWindow(&dw));
+  ZemRenderTarget* old = dw.resources->drawingSurface;
+  ZemRenderTarget* other = nullptr;
+  ZemActiveOps->CreateTarget(dw.hwnd, 100, 100, &other);
+  ASSERT_NE(other, nullptr);
+  dw.resources->drawingSurface = other;
+  ZemBitmap* onOther = ZemMediaFrameImage(p);
+  EXPECT_NE(onOther, nullptr);
+  EXPECT_EQ(made(), 3u);
+  EXPECT_EQ(ZemMediaFrameImage(p), onOther);
+  EXPECT_EQ(made(), 3u);
+  const std::vector<std::string> creates = ZemRecordingCallsStartingWith("CreateBitmapFromWic(");
+  EXPECT_EQ(creates.back().find("CreateBitmapFromWic(#" + std::to_string(ZemRecordingId(other->native)) + ","), 0u)
+      << creates.back();
+  dw.resources->drawingSurface = old;
+  ZemMediaFrameImage(p);  // made again on the window's own target
+  EXPECT_EQ(made(), 4u);
+  ZemReleaseTarget(other);
 }
 
 TEST_F(MediaView, FullViewLayoutAndInput) {
