@@ -19,9 +19,9 @@ thread_local bool t_overflowed = false;
 std::wstring MemoKey(const char* tag, const char* column, const std::wstring& value) {
   std::wstring key;
   key.reserve(value.size() + 32);
-  key += ZemWidenAscii(tag);
+  for (const char* p = tag; p && *p; ++p) key.push_back(wchar_t((unsigned char)*p));
   key.push_back(wchar_t(1));
-  key += ZemWidenAscii(column);
+  for (const char* p = column; p && *p; ++p) key.push_back(wchar_t((unsigned char)*p));
   key.push_back(wchar_t(2));
   key += value;
   return key;

@@ -73,25 +73,37 @@ std::wstring ZemRegexEscape(const std::wstring& text) {
   return out;
 }
 
-bool ZemMatchAt(const std::wstring& s, size_t pos, const wchar_t* w, bool caseless) {
-  size_t n = ZemLen(w);
-  if (pos > s.size() || s.size() - pos < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (!ZemCharEq(s[pos + i], w[i], caseless)) return false;
+namespace {
+// w matches s from pos, running no further than s's end; stops at the first
+// unit that differs, so most misses cost one comparison.
+bool MatchFrom(const std::wstring& s, size_t pos, const wchar_t* w, bool caseless) {
+  if (pos > s.size()) return false;
+  const wchar_t* p = s.data() + pos;
+  const wchar_t* const end = s.data() + s.size();
+  if (caseless) {
+    for (; *w; ++w, ++p)
+      if (p == end || !ZemCharEq(*p, *w, true)) return false;
+  } else {
+    for (; *w; ++w, ++p)
+      if (p == end || *p != *w) return false;
+  }
   return true;
 }
+}  // namespace
 
-bool ZemStartsWith(const std::wstring& s, const wchar_t* w, bool caseless) {
-  return ZemMatchAt(s, 0, w, caseless);
+bool ZemMatchAt(const std::wstring& s, size_t pos, const wchar_t* w, bool caseless) {
+  return MatchFrom(s, pos, w, caseless);
 }
 
+bool ZemStartsWith(const std::wstring& s, const wchar_t* w, bool caseless) { return MatchFrom(s, 0, w, caseless); }
+
 bool ZemEndsWith(const std::wstring& s, const wchar_t* w, bool caseless) {
-  size_t n = ZemLen(w);
-  return n <= s.size() && ZemMatchAt(s, s.size() - n, w, caseless);
+  const size_t n = ZemLen(w);
+  return n <= s.size() && MatchFrom(s, s.size() - n, w, caseless);
 }
 
 bool ZemEquals(const std::wstring& s, const wchar_t* w, bool caseless) {
-  return ZemLen(w) == s.size() && ZemMatchAt(s, 0, w, caseless);
+  return ZemLen(w) == s.size() && MatchFrom(s, 0, w, caseless);
 }
 
 bool ZemContains(const std::wstring& s, const wchar_t* w) { return s.find(w) != std::wstring::npos; }
@@ -127,8 +139,8 @@ int ZemLongestPrefix(ZemWordList words, const std::wstring& s, bool caseless, bo
 int ZemFirstSuffix(ZemWordList words, const std::wstring& s, bool caseless, bool shorter) {
   for (size_t i = 0; i < words.size(); ++i) {
     size_t n = ZemLen(words[i]);
-    if (shorter && n >= s.size()) continue;
-    if (ZemEndsWith(s, words[i], caseless)) return int(i);
+    if (n > s.size() || (shorter && n == s.size())) continue;
+    if (MatchFrom(s, s.size() - n, words[i], caseless)) return int(i);
   }
   return -1;
 }
@@ -139,7 +151,7 @@ int ZemLongestSuffix(ZemWordList words, const std::wstring& s, bool caseless, bo
   for (size_t i = 0; i < words.size(); ++i) {
     size_t n = ZemLen(words[i]);
     if (shorter && n >= s.size()) continue;
-    if ((best < 0 || n > bestLen) && ZemEndsWith(s, words[i], caseless)) {
+    if ((best < 0 || n > bestLen) && n <= s.size() && MatchFrom(s, s.size() - n, words[i], caseless)) {
       best = int(i);
       bestLen = n;
     }

@@ -4,6 +4,10 @@
 // and only-word lists; read-only afterwards.
 #include "app/plainspeech/clauses/name_shapes.h"
 
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "app/plainspeech/phrases.h"
 
 namespace {
@@ -887,19 +891,48 @@ std::wstring ZemAnchorEnd(const std::wstring& pattern) {
   return !pattern.empty() && pattern.back() == L'$' ? pattern : pattern + L"$";
 }
 
+namespace {
+
+// The rules by key: the first rule of each ASCII-folded key, the exact keys,
+// and the lengths keys come in. Built once.
+struct ShapeKeyIndex {
+  std::unordered_map<std::wstring, const ZemNameShapeRule*> byFoldedKey;
+  std::unordered_set<std::wstring> keys;
+  std::vector<size_t> lengths;  // ascending
+  ShapeKeyIndex() {
+    std::set<size_t> seen;
+    for (const ZemNameShapeRule& r : ZemNameShapeRules()) {
+      byFoldedKey.emplace(ZemLowerAscii(r.key), &r);
+      keys.insert(r.key);
+      seen.insert(r.key.size());
+    }
+    lengths.assign(seen.begin(), seen.end());
+  }
+};
+
+const ShapeKeyIndex& ShapeKeys() {
+  static const ShapeKeyIndex index;
+  return index;
+}
+
+}  // namespace
+
 const ZemNameShapeRule* ZemFindNameShapeRule(const std::wstring& text) {
   if (text.empty()) return nullptr;
-  for (const ZemNameShapeRule& r : ZemNameShapeRules())
-    if (r.key.size() == text.size() && ZemEquals(text, r.key.c_str(), true)) return &r;
-  return nullptr;
+  const auto& map = ShapeKeys().byFoldedKey;
+  const auto it = map.find(ZemLowerAscii(text));
+  return it == map.end() ? nullptr : it->second;
 }
 
 bool ZemIsNameShapeKey(const std::wstring& text) { return ZemFindNameShapeRule(text) != nullptr; }
 
 bool ZemStartsWithShapeKey(const std::wstring& text) {
   if (text.empty()) return false;
-  for (const ZemNameShapeRule& r : ZemNameShapeRules())
-    if (r.key.size() <= text.size() && text.compare(0, r.key.size(), r.key) == 0) return true;
+  const ShapeKeyIndex& index = ShapeKeys();
+  for (size_t n : index.lengths) {
+    if (n > text.size()) break;
+    if (index.keys.count(text.substr(0, n))) return true;
+  }
   return false;
 }
 

@@ -110,6 +110,18 @@ bool ZemStripTriggerSuffixes(std::wstring& text, const std::vector<std::wstring>
   return true;
 }
 
+namespace {
+
+// A trigger that begins with a plain unit matches, whole or with its
+// suffixes stripped, only a text that begins with that unit (ASCII folded):
+// the cheap test before the full one.
+bool FirstUnitMayMatch(const std::wstring& text, size_t start, const std::wstring& trigger) {
+  if (trigger.empty() || trigger[0] == L'*' || trigger[0] == L'?') return true;
+  return start < text.size() && ZemFoldAscii(text[start]) == ZemFoldAscii(trigger[0]);
+}
+
+}  // namespace
+
 bool ZemTriggerMatches(const std::wstring& text, const std::wstring& trigger, const ZemTriggerEntry& entry) {
   if (ZemTriggerWildcardMatch(text, trigger)) return true;
   std::wstring a = text, b = trigger;
@@ -147,7 +159,7 @@ const ZemTriggerEntry* ZemFindDictionaryEntry(const std::wstring& text, const Di
       if (trigger.empty() || trigger.size() > text.size() + 4) continue;
       if (!MayMatchWithin(folded, trigger, e)) continue;
       for (size_t start = 0; start <= text.size(); ++start) {
-        if (!ZemMayCutAt(text, start)) continue;
+        if (!FirstUnitMayMatch(text, start, trigger) || !ZemMayCutAt(text, start)) continue;
         if (!ZemTriggerMatches(text.substr(start), trigger, e)) continue;
         const int score = int(std::count_if(trigger.begin(), trigger.end(), [](wchar_t c) { return c != L'*' && c != L'?'; }));
         if (score > bestScore) {
@@ -187,7 +199,9 @@ bool ZemApplyTriggerDictionary(const std::wstring& rawClause, const Dictionary* 
     for (const ZemTriggerEntry& e : *dictionary) {
       if (e.dimension != 1) continue;
       for (const std::wstring& t : e.triggers)
-        if (!t.empty() && Literal(t) && MayMatchWithin(folded, t, e) && ZemTriggerMatches(text, t, e)) return &e;
+        if (!t.empty() && Literal(t) && FirstUnitMayMatch(text, 0, t) && MayMatchWithin(folded, t, e) &&
+            ZemTriggerMatches(text, t, e))
+          return &e;
     }
     return nullptr;
   };
@@ -272,7 +286,8 @@ bool ZemDictionaryLeftQualifier(const std::wstring& text, const ZemTriggerEntry&
     if (!ZemMayCutAt(text, i)) continue;
     const std::wstring right = text.substr(i);
     bool matches = false;
-    for (const std::wstring& t : entry.triggers) matches = matches || (!t.empty() && ZemTriggerMatches(right, t, entry));
+    for (const std::wstring& t : entry.triggers)
+      matches = matches || (!t.empty() && FirstUnitMayMatch(right, 0, t) && ZemTriggerMatches(right, t, entry));
     if (!matches) continue;
     const std::wstring left = N(text.substr(0, i));
     std::wstring bare = left;
@@ -377,7 +392,8 @@ void ZemApplyDictionaryToNameChips(ZemChipList& list, size_t from, const Diction
     for (const ZemTriggerEntry& e : *dictionary) {
       if (e.dimension != 1 || e.regex.empty()) continue;
       const bool hit = std::any_of(e.triggers.begin(), e.triggers.end(), [&](const std::wstring& t) {
-        return !t.empty() && MayMatchWithin(folded, t, e) && ZemTriggerMatches(test, t, e);
+        return !t.empty() && FirstUnitMayMatch(test, 0, t) && MayMatchWithin(folded, t, e) &&
+               ZemTriggerMatches(test, t, e);
       });
       if (!hit) continue;
       c.dim = e.dimension;

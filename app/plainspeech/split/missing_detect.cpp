@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/extension.h"
@@ -229,9 +230,14 @@ bool ZemMentionsMissingColumn(const std::wstring& clause, std::wstring* column) 
     if (!cut) break;
   }
   if (gps == L"GPS" || gps == L"带GPS" || gps == L"有GPS") return report(L"拍摄地点");
-  for (const wchar_t* w : kZemMissingColumnWords) {
-    const std::wstring word = w;
-    if (IsVerbWord(word)) continue;
+  // The column words that are not action verbs, in table order.
+  static const std::vector<std::wstring> kWords = [] {
+    std::vector<std::wstring> words;
+    for (const wchar_t* w : kZemMissingColumnWords)
+      if (!IsVerbWord(w)) words.emplace_back(w);
+    return words;
+  }();
+  for (const std::wstring& word : kWords) {
     for (size_t p = clause.find(word); p != std::wstring::npos; p = clause.find(word, p + 1))
       if (OccurrenceCounts(clause, word, p)) return report(word);
   }
