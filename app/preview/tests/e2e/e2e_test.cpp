@@ -48,13 +48,18 @@ TEST(E2E, AMediaRowPlaysAndTheWheelOverThePaneSavesTheVolume) {
   EXPECT_NE(config.find("\"预览音量\": 95"), std::string::npos) << config;
 }
 
-// Starts the program, searches for a name and focuses the first row: the pane previews it.
-void Preview(ZemE2eProgram& p, HWND* h, const std::wstring& name, std::string* log) {
+// Starts the program and sizes its main window once the index is ready.
+void Launch(ZemE2eProgram& p, HWND* h, int width, std::string* log) {
   ASSERT_TRUE(p.Start(L""));
   ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, log)) << *log;
   *h = ZemE2eFindMain(p.Id());
   ASSERT_NE(*h, nullptr);
-  SetWindowPos(*h, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
+  SetWindowPos(*h, nullptr, 0, 0, width, 640, SWP_NOZORDER);
+}
+
+// Starts the program, searches for a name and focuses the first row: the pane previews it.
+void Preview(ZemE2eProgram& p, HWND* h, const std::wstring& name, std::string* log) {
+  ASSERT_NO_FATAL_FAILURE(Launch(p, h, 1000, log));
   ASSERT_GT(ZemE2eWaitSearchesDone(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
   ZemE2eType(*h, name);
   ASSERT_GE(ZemE2eWaitSearchesSettled(10000), 1) << ZemE2eReadAll(ZemE2eLogPath());
@@ -128,11 +133,8 @@ TEST(E2E, F4OpensThePane400WideAndItsDraggedWidthIsKept) {
   int left = 0, width = 0;
   {
     ZemE2eProgram p;
-    ASSERT_TRUE(p.Start(L""));
-    ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
-    HWND h = ZemE2eFindMain(p.Id());
-    ASSERT_NE(h, nullptr);
-    SetWindowPos(h, nullptr, 0, 0, kWide, 640, SWP_NOZORDER);
+    HWND h = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Launch(p, &h, kWide, &log));
     ASSERT_TRUE(ZemE2eWaitForLog("preview pane ", 10000, &log)) << log;  // open by default
     for (const char* state : {"preview closed", "preview open"}) {
       PostMessageW(h, WM_KEYDOWN, VK_F4, 0);
@@ -153,11 +155,8 @@ TEST(E2E, F4OpensThePane400WideAndItsDraggedWidthIsKept) {
   EXPECT_NE(config.find("\"预览宽度\": 520"), std::string::npos) << config;
   DeleteFileW(ZemE2eLogPath().c_str());
   ZemE2eProgram p;
-  ASSERT_TRUE(p.Start(L""));
-  ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
-  HWND h = ZemE2eFindMain(p.Id());
-  ASSERT_NE(h, nullptr);
-  SetWindowPos(h, nullptr, 0, 0, kWide, 640, SWP_NOZORDER);
+  HWND h = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Launch(p, &h, kWide, &log));
   EXPECT_TRUE(WaitForPaneWidth(520, "", &left, &width, &log)) << log;
   EXPECT_EQ(ZemE2eExit(p, h), 0);
 }
