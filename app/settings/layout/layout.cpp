@@ -8,6 +8,7 @@
 #include "app/settings/neighbours.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/shell/state.h"
+#include "app/shell/program_utils.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "app/ui/controls/caret.h"
@@ -234,8 +235,9 @@ void LogWhereControlsLie() {
       }
       for (size_t k = 0; k < r.galleryRects.size() && k < r.galleryValues.size(); ++k) {
         const ZemRect& t = r.galleryRects[k];
-        ZemDebugLog("settings-tile kind=%d value=%d x=%d y=%d", r.galleryKind, r.galleryValues[k],
-                    static_cast<int>((t.left + t.right) / 2), static_cast<int>(r.y + (t.top + t.bottom) / 2 - s.scrollY));
+        ZemDebugLog("settings-tile kind=%d value=%d x=%d y=%d label=%s", r.galleryKind, r.galleryValues[k],
+                    static_cast<int>((t.left + t.right) / 2), static_cast<int>(r.y + (t.top + t.bottom) / 2 - s.scrollY),
+                    k < r.galleryLabels.size() ? ZemWideToUtf8(r.galleryLabels[k]).c_str() : "");
       }
     }
 }

@@ -4,10 +4,12 @@
 // layout writes to the debug log, and what it saved is read back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/shell/win32.h"
 #include "app/testing/e2e_program.h"
+#include "app/testing/screenshot.h"
 
 namespace {
 
@@ -169,6 +171,61 @@ TEST(E2E, ACategoryAddedAndSavedOnTheTablesPageGoesToFilterJsonAndTheEngine) {
   ASSERT_FALSE(reloaded.empty()) << ZemE2eReadAll(ZemE2eLogPath());
   EXPECT_EQ(atoi(reloaded.c_str() + reloaded.find('=') + 1), before + 1) << ZemE2eReadAll(ZemE2eLogPath());
   EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
+}
+
+// Pixels of the picture whose red exceeds green and blue by 60 (the fixture
+// skin's colour; the built-in look has hardly any).
+int ReddishPixels(const ZemImage& image) {
+  int n = 0;
+  for (uint32_t p : image.pixels) {
+    const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    n += r > g + 60 && r > b + 60;
+  }
+  return n;
+}
+
+TEST(E2E, ASkinTileOnTheAppearancePageRecoloursTheMainWindowAndIsSaved) {
+  // A fixture skin whose backgrounds are a colour no built-in look has.
+  CreateDirectoryW((ZemE2eFolder() + L"\\skin").c_str(), nullptr);
+  ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\skin\\skin-e2e.css",
+                             ":root {\n  --bg1: #c03010;\n  --bg2: #c03010;\n  --panel: #c03010;\n  --panel-2: #c03010;\n}\n"));
+  Started s;
+  ASSERT_NO_FATAL_FAILURE(Start(&s));
+  const size_t from = LogSize();
+  HWND h = OpenSettings(s);
+  ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  // Side by side: the main window's picture holds none of the settings window.
+  SetWindowPos(s.main, nullptr, 0, 0, 600, 420, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(h, nullptr, 620, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ZemPumpMessages(300);
+  ZemImage before;
+  ASSERT_TRUE(ZemCaptureWindow(s.main, &before));
+  const int reddish = ReddishPixels(before);
+  const size_t page = ShowPage(h, from, 3);
+  ASSERT_NE(page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
+  const std::string tile = WaitForLine(page, "settings-tile kind=0 ", 10000);
+  ASSERT_NE(tile.find(" label=e2e"), std::string::npos) << ZemE2eReadAll(ZemE2eLogPath());
+  POINT p{};
+  ASSERT_TRUE(PointOf(tile, &p));
+  Click(h, p);
+  // Saved in the configuration at once; the main window repaints in the skin.
+  const std::wstring config = ZemE2eFolder() + L"\\Config\\zem_config.json";
+  const std::string saved = "\"\xE7\x9A\xAE\xE8\x82\xA4\": \"e2e\"";
+  std::string text;
+  for (int i = 0; i < 200 && (text = ZemE2eReadAll(config)).find(saved) == std::string::npos; ++i) Sleep(50);
+  EXPECT_NE(text.find(saved), std::string::npos) << text;
+  // At least the search box (about 220 x 30) takes the skin's colour.
+  int recoloured = 0;
+  for (int i = 0; i < 40 && recoloured < 3000; ++i) {
+    ZemPumpMessages(250);
+    ZemImage after;
+    ASSERT_TRUE(ZemCaptureWindow(s.main, &after));
+    recoloured = ReddishPixels(after) - reddish;
+  }
+  EXPECT_GE(recoloured, 3000);
+  EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
+  // Still saved after the shutdown.
+  EXPECT_NE(ZemE2eReadAll(config).find(saved), std::string::npos);
 }
 
 }  // namespace
