@@ -43,6 +43,8 @@ int ZemE2eWaitSearchesDone(int ms);
 int ZemE2eWaitSearchesSettled(int ms);
 // The program's main window.
 HWND ZemE2eFindMain(unsigned long pid);
+// The first top-level window of the process with that class (visible ones only when asked).
+HWND ZemE2eFindWindow(unsigned long pid, const wchar_t* className, bool visibleOnly = false);
 // Characters posted as WM_CHAR.
 void ZemE2eType(HWND hwnd, const std::wstring& text);
 // Ends the program through its tray menu's exit (the full shutdown); its exit code.

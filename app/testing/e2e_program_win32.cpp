@@ -117,18 +117,21 @@ int ZemE2eWaitSearchesSettled(int ms) {
   return -1;
 }
 
-HWND ZemE2eFindMain(unsigned long pid) {
+HWND ZemE2eFindWindow(unsigned long pid, const wchar_t* className, bool visibleOnly) {
   struct Search {
     DWORD pid;
+    const wchar_t* className;
+    bool visibleOnly;
     HWND found;
-  } s{pid, nullptr};
+  } s{pid, className, visibleOnly, nullptr};
   EnumWindows(
       [](HWND h, LPARAM l) -> BOOL {
         auto* s = reinterpret_cast<Search*>(l);
         wchar_t cls[64];
         DWORD owner = 0;
         GetWindowThreadProcessId(h, &owner);
-        if (owner == s->pid && GetClassNameW(h, cls, 64) && wcscmp(cls, L"TolvarWnd") == 0) {
+        if (owner == s->pid && GetClassNameW(h, cls, 64) && wcscmp(cls, s->className) == 0 &&
+            (!s->visibleOnly || IsWindowVisible(h))) {
           s->found = h;
           return FALSE;
         }
@@ -137,6 +140,8 @@ HWND ZemE2eFindMain(unsigned long pid) {
       reinterpret_cast<LPARAM>(&s));
   return s.found;
 }
+
+HWND ZemE2eFindMain(unsigned long pid) { return ZemE2eFindWindow(pid, L"TolvarWnd"); }
 
 void ZemE2eType(HWND hwnd, const std::wstring& text) {
   for (wchar_t c : text) PostMessageW(hwnd, WM_CHAR, c, 1);

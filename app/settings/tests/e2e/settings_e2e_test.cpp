@@ -16,27 +16,7 @@ namespace {
 constexpr int kStartMs = 30000;
 constexpr UINT kCommand = 0x8000 + 1;
 
-HWND FindSettings(DWORD pid) {
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } s{pid, nullptr};
-  EnumWindows(
-      [](HWND h, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        wchar_t cls[64];
-        DWORD owner = 0;
-        GetWindowThreadProcessId(h, &owner);
-        if (owner == s->pid && GetClassNameW(h, cls, 64) && wcscmp(cls, L"ZEM_SettingsWnd") == 0 &&
-            IsWindowVisible(h)) {
-          s->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
+HWND FindSettings(DWORD pid) { return ZemE2eFindWindow(pid, L"ZEM_SettingsWnd", true); }
 
 HWND WaitForSettings(DWORD pid) {
   HWND h = nullptr;
