@@ -124,6 +124,29 @@ TEST(E2E, TextAndMarkdownRowsLoadTheirLinesAndAPdfFailsCleanly) {
   EXPECT_EQ(ZemE2eExit(p, h), 0);
 }
 
+// The demo drive's pictures are filler bytes. A real 3 x 2 PNG goes onto Y: before the program
+// starts (and indexes it) and is removed at the end; the end-to-end cases run one at a time.
+TEST(E2E, APictureRowGetsItsNaturalSize) {
+  static const char kPng[] =
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00\x02\x08\x02"
+      "\x00\x00\x00\x12\x16\xf1\x4d\x00\x00\x00\x10\x49\x44\x41\x54\x78\xda\x63\x38\x21\x27\x07\x41\x0c\x70\x16"
+      "\x00\x41\x00\x06\x19\xd4\x44\xee\x19\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  const std::wstring picture = L"Y:\\e2e-swatch-3x2.png";
+  struct Remove {
+    std::wstring path;
+    ~Remove() { DeleteFileW(path.c_str()); }
+  } remove{picture};
+  ASSERT_TRUE(ZemE2eWriteAll(picture, std::string(kPng, sizeof kPng - 1)));
+  std::string log;
+  ZemE2eProgram p;
+  HWND h = nullptr;
+  Preview(p, &h, L"e2e-swatch-3x2.png", &log);
+  ASSERT_TRUE(ZemE2eWaitForLog("preview picture", 10000, &log)) << log;
+  EXPECT_NE(LastAfter(log, "preview picture ").find(" 3x2"), std::string::npos) << log;
+  EXPECT_EQ(ZemE2eExit(p, h), 0);
+}
+
 // F4 opens the pane 400 wide; its edge dragged to 520 is saved at button up and found again
 // after a restart.
 TEST(E2E, F4OpensThePane400WideAndItsDraggedWidthIsKept) {
