@@ -111,20 +111,22 @@ int main() {
     return 1;
   }
   zem_result* r = w->result;
+  // What the engine passes the callbacks: the user value they were registered with.
+  void* u = w->ResultToken();
   ZemBeginSearchId(1);
   w->shared->firstVisibleRow.store(0);
   w->shared->lastVisibleRow.store(40);
 
   // Snippet map filled to its cap: later snippets of new files are ignored.
-  for (int i = 0; i < kZemMaxSnippets; ++i) ZemOnSnippet(nullptr, engine, r, 1, i, "text", 4, 0, 1, 1);
+  for (int i = 0; i < kZemMaxSnippets; ++i) ZemOnSnippet(u, engine, r, 1, i, "text", 4, 0, 1, 1);
 
   const int kCalls = 1000000;
   for (int threads : {1, 8}) {
-    const double progress = PerCall(threads, kCalls, [&](int i) { ZemOnSearchProgress(nullptr, engine, r, 1, 1, i, i, kCalls); });
+    const double progress = PerCall(threads, kCalls, [&](int i) { ZemOnSearchProgress(u, engine, r, 1, 1, i, i, kCalls); });
     Pump();
     const double snippet =
-        PerCall(threads, kCalls, [&](int i) { ZemOnSnippet(nullptr, engine, r, 1, 100000 + i, "text", 4, 0, 1, 1); });
-    const double icon = PerCall(threads, kCalls, [&](int i) { ZemIsIconWanted(nullptr, engine, r, 1, i, i % 60, 16, "icon"); });
+        PerCall(threads, kCalls, [&](int i) { ZemOnSnippet(u, engine, r, 1, 100000 + i, "text", 4, 0, 1, 1); });
+    const double icon = PerCall(threads, kCalls, [&](int i) { ZemIsIconWanted(u, engine, r, 1, i, i % 60, 16, "icon"); });
     std::printf("%d thread(s): progress %.1f ns, snippet (map full) %.1f ns, icon question %.1f ns per call\n", threads,
                 progress, snippet, icon);
   }
@@ -147,8 +149,8 @@ int main() {
     for (int t = 0; t < 8; ++t)
       pool.emplace_back([&] {
         for (int i = 0; i < f.perThread; ++i) {
-          if (f.completions) ZemOnSearchDone(nullptr, engine, r, 2, "x", 0);
-          else ZemOnSearchProgress(nullptr, engine, r, 2, 1, i, i, f.perThread);
+          if (f.completions) ZemOnSearchDone(u, engine, r, 2, "x", 0);
+          else ZemOnSearchProgress(u, engine, r, 2, 1, i, i, f.perThread);
         }
         running.fetch_sub(1);
       });

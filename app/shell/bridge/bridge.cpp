@@ -29,6 +29,12 @@ ZemWindowShared* MainShared() {
   return m ? m->shared.get() : nullptr;
 }
 
+// The result callbacks carry the window's token as their user value, which
+// spares the engine's handle lookup; a caller without one names the result.
+ZemSharedRef WindowOf(void* user, zem_result* result) {
+  return user ? ZemSearchWindow::OfToken(user) : ZemSearchWindow::OfResult(result);
+}
+
 // Engine events: posted to the main window.
 void __stdcall OnDbLoaded(void*, zem_engine*, int32_t rowSlots) {
   ZemPostToWindow(MainShared(), kZemWmDbLoaded, static_cast<uintptr_t>(rowSlots), 0);
@@ -55,8 +61,8 @@ int32_t __stdcall OnFileChanged(void*, zem_engine*, const char*) {
   return 0;
 }
 
-int32_t __stdcall OnResultDirty(void*, zem_engine*, zem_result* result, int32_t) {
-  if (auto w = ZemSearchWindow::OfResult(result)) w->dirty.exchange(true);
+int32_t __stdcall OnResultDirty(void* user, zem_engine*, zem_result* result, int32_t) {
+  if (auto w = WindowOf(user, result)) w->dirty.exchange(true);
   else g_dbChanged.exchange(true);
   return 0;
 }
@@ -149,10 +155,10 @@ size_t ZemPendingTextCount() {
 
 // ---- Result callbacks (engine threads) ----
 
-int32_t ZemOnSearchDone(void*, zem_engine*, zem_result* result, int32_t fingerprint, const char*,
+int32_t ZemOnSearchDone(void* user, zem_engine*, zem_result* result, int32_t fingerprint, const char*,
                         int32_t superseded) {
   if (superseded) return 0;
-  auto w = ZemSearchWindow::OfResult(result);
+  auto w = WindowOf(user, result);
   if (!w || !w->hwnd.load()) return 0;
   int32_t count = ResultCount(result);
   // Stored before the post: when the post is dropped, the refresh timer delivers it.
@@ -163,8 +169,8 @@ int32_t ZemOnSearchDone(void*, zem_engine*, zem_result* result, int32_t fingerpr
   return 0;
 }
 
-int32_t ZemOnSearchFailed(void*, zem_engine*, zem_result* result, int32_t fingerprint, const char* errorJson) {
-  auto w = ZemSearchWindow::OfResult(result);
+int32_t ZemOnSearchFailed(void* user, zem_engine*, zem_result* result, int32_t fingerprint, const char* errorJson) {
+  auto w = WindowOf(user, result);
   HWND hwnd = w ? w->hwnd.load() : nullptr;
   if (!hwnd || !errorJson) return 0;
   auto* text = new std::string(errorJson);
@@ -184,9 +190,9 @@ int32_t ZemOnSearchFailed(void*, zem_engine*, zem_result* result, int32_t finger
   return 0;
 }
 
-int32_t ZemOnSearchProgress(void*, zem_engine*, zem_result* result, int32_t fingerprint, int32_t, int32_t found,
+int32_t ZemOnSearchProgress(void* user, zem_engine*, zem_result* result, int32_t fingerprint, int32_t, int32_t found,
                             int32_t processed, int32_t total) {
-  auto w = ZemSearchWindow::OfResult(result);
+  auto w = WindowOf(user, result);
   if (!w || fingerprint != w->searchId.load()) return 0;
   w->progressId.store(fingerprint, std::memory_order_relaxed);
   w->progressFound.store(found, std::memory_order_relaxed);
@@ -200,11 +206,13 @@ int32_t ZemOnSearchProgress(void*, zem_engine*, zem_result* result, int32_t fing
   return 0;
 }
 
-int32_t ZemOnSnippet(void*, zem_engine*, zem_result* result, int32_t fingerprint, int32_t fileId, const char* text,
+int32_t ZemOnSnippet(void* user, zem_engine*, zem_result* result, int32_t fingerprint, int32_t fileId, const char* text,
                      int32_t length, int32_t keywordOffset, int32_t keywordLength, int32_t line) {
   if (!text || length <= 0) return 0;
-  auto w = ZemSearchWindow::OfResult(result);
+  auto w = WindowOf(user, result);
   if (!w || fingerprint != w->searchId.load()) return 0;
+  // A full map ignores every further snippet: no need for the lock.
+  if (w->snippetCount.load(std::memory_order_relaxed) >= kZemMaxSnippets) return 0;
   {
     std::lock_guard<std::mutex> g(w->snippetLock);
     if (w->snippets.size() >= static_cast<size_t>(kZemMaxSnippets) || w->snippets.count(fileId)) return 0;
@@ -216,6 +224,7 @@ int32_t ZemOnSnippet(void*, zem_engine*, zem_result* result, int32_t fingerprint
   s->line = line;
   std::lock_guard<std::mutex> g(w->snippetLock);
   if (w->snippets.size() < static_cast<size_t>(kZemMaxSnippets)) w->snippets.emplace(fileId, std::move(s));
+  w->snippetCount.store(static_cast<int32_t>(w->snippets.size()), std::memory_order_relaxed);
   return 0;
 }
 
@@ -229,9 +238,9 @@ bool ZemIconSizeWanted(int32_t view, float dpiScale, int32_t zoomTenths, int32_t
   return pixelSize == l || pixelSize == s;
 }
 
-int32_t ZemIsIconWanted(void*, zem_engine*, zem_result* result, int32_t fingerprint, int32_t id, int32_t row,
+int32_t ZemIsIconWanted(void* user, zem_engine*, zem_result* result, int32_t fingerprint, int32_t id, int32_t row,
                         int32_t pixelSize, const char* kind) {
-  auto w = ZemSearchWindow::OfResult(result);
+  auto w = WindowOf(user, result);
   if (!w || fingerprint != w->searchId.load(std::memory_order_relaxed)) return 0;
   if (kind && std::strstr(kind, "preview"))
     return w->previewVisible.load(std::memory_order_relaxed) && id == w->previewFileId.load(std::memory_order_relaxed)
@@ -275,14 +284,15 @@ bool ZemEnsureResult(ZemSearchWindow* window) {
   zem_result* r = zem_result_Create(g_engine);
   if (!r) return false;
   window->result = r;
-  zem_result_SetUserValue(r, window->ResultToken());
-  zem_result_SetCallback(r, 4, reinterpret_cast<void*>(&DoneThunk), nullptr);
-  zem_result_SetCallback(r, 10, reinterpret_cast<void*>(&OnResultDirty), nullptr);
-  zem_result_SetCallback(r, 12, reinterpret_cast<void*>(&FailedThunk), nullptr);
-  zem_result_SetCallback(r, 11, reinterpret_cast<void*>(&OnResultRepaint), nullptr);
-  zem_result_SetCallback(r, 13, reinterpret_cast<void*>(&WantedThunk), nullptr);
-  zem_result_SetCallback(r, 14, reinterpret_cast<void*>(&ProgressThunk), nullptr);
-  zem_result_SetCallback(r, 15, reinterpret_cast<void*>(&SnippetThunk), nullptr);
+  void* token = window->ResultToken();
+  zem_result_SetUserValue(r, token);
+  zem_result_SetCallback(r, 4, reinterpret_cast<void*>(&DoneThunk), token);
+  zem_result_SetCallback(r, 10, reinterpret_cast<void*>(&OnResultDirty), token);
+  zem_result_SetCallback(r, 12, reinterpret_cast<void*>(&FailedThunk), token);
+  zem_result_SetCallback(r, 11, reinterpret_cast<void*>(&OnResultRepaint), token);
+  zem_result_SetCallback(r, 13, reinterpret_cast<void*>(&WantedThunk), token);
+  zem_result_SetCallback(r, 14, reinterpret_cast<void*>(&ProgressThunk), token);
+  zem_result_SetCallback(r, 15, reinterpret_cast<void*>(&SnippetThunk), token);
   ZemApplySearchSettings(window);
   return true;
 }

@@ -71,6 +71,7 @@ void ZemBeginSearchId(int fingerprint) {
   s.lostDone.store(false);
   std::lock_guard<std::mutex> g(s.snippetLock);
   s.snippets.clear();
+  s.snippetCount.store(0);
   s.lostFailed = false;
 }
 

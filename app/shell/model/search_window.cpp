@@ -1,6 +1,5 @@
 #include "app/shell/model/search_window.h"
 
-#include <unordered_map>
 
 #include "app/shell/localisation.h"
 #include "app/shell/scale.h"
@@ -27,38 +26,138 @@ LiveWindows& Live() {
 DWORD g_uiThread = 0;
 std::atomic<int> g_offThreadReported{0};
 
-// Tokens handed to the engine as result user values, resolved under the lock.
-struct TokenTable {
-  SRWLOCK lock = SRWLOCK_INIT;
-  uint64_t next = 1;
-  std::unordered_map<uint64_t, std::shared_ptr<ZemWindowShared>> blocks;
+// Tokens handed to the engine as result user values. A token names one of 16
+// slots and carries a generation, so a withdrawn token resolves to nothing.
+// Engine threads resolve it without a lock: a reader marks itself inside on
+// its own counter (odd while inside) before reading the slot, and a withdrawn
+// block is freed only once every reader inside at the withdrawal has left.
+constexpr int kReaders = 64;
+
+struct alignas(64) Reader {
+  std::atomic<uint64_t> seq{0};
+  std::atomic<bool> owned{false};
+  int depth = 0;  // the owning thread's nesting
 };
 
+struct TokenSlot {
+  std::atomic<uint64_t> token{0};
+  std::atomic<ZemWindowShared*> block{nullptr};
+};
+
+struct Retired {
+  std::shared_ptr<ZemWindowShared> block;
+  uint64_t inside[kReaders];  // odd counters seen at the withdrawal, else 0
+  bool overflowInside;
+};
+
+// Threads beyond kReaders (or without a fiber-local slot) share one counter.
+char g_overflowMarker;
+
+struct TokenTable {
+  Reader readers[kReaders];
+  alignas(64) std::atomic<int> overflow{0};
+  alignas(64) TokenSlot slots[kZemMaxWindows];
+  DWORD fls = FLS_OUT_OF_INDEXES;
+  std::mutex writer;
+  uint64_t generation = 0;
+  bool used[kZemMaxWindows] = {};
+  std::vector<Retired> retired;
+};
+
+void WINAPI ReleaseReader(void* value) {
+  if (value && value != &g_overflowMarker) static_cast<Reader*>(value)->owned.store(false);
+}
+
 TokenTable& Tokens() {
-  static TokenTable* t = new TokenTable;
+  static TokenTable* t = [] {
+    auto* table = new TokenTable;
+    table->fls = FlsAlloc(&ReleaseReader);
+    return table;
+  }();
   return *t;
+}
+
+void* ClaimReader(TokenTable& t) {
+  void* mine = &g_overflowMarker;
+  if (t.fls == FLS_OUT_OF_INDEXES) return mine;
+  for (Reader& r : t.readers) {
+    bool expected = false;
+    if (!r.owned.load(std::memory_order_relaxed) && r.owned.compare_exchange_strong(expected, true)) {
+      mine = &r;
+      break;
+    }
+  }
+  FlsSetValue(t.fls, mine);
+  return mine;
+}
+
+void* EnterReader(TokenTable& t) {
+  void* v = t.fls == FLS_OUT_OF_INDEXES ? nullptr : FlsGetValue(t.fls);
+  if (!v) v = ClaimReader(t);
+  if (v == &g_overflowMarker) {
+    t.overflow.fetch_add(1);
+    return v;
+  }
+  auto* r = static_cast<Reader*>(v);
+  if (r->depth++ == 0) r->seq.store(r->seq.load(std::memory_order_relaxed) + 1);
+  return r;
+}
+
+void LeaveReader(void* v) {
+  TokenTable& t = Tokens();
+  if (v == &g_overflowMarker) {
+    t.overflow.fetch_sub(1, std::memory_order_release);
+    return;
+  }
+  auto* r = static_cast<Reader*>(v);
+  if (--r->depth == 0) r->seq.store(r->seq.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+// Frees the withdrawn blocks no reader can still hold. Under the writer lock.
+void Reclaim(TokenTable& t) {
+  for (size_t i = 0; i < t.retired.size();) {
+    Retired& r = t.retired[i];
+    bool held = false;
+    for (int k = 0; k < kReaders && !held; ++k)
+      held = r.inside[k] && t.readers[k].seq.load() == r.inside[k];
+    if (r.overflowInside) r.overflowInside = t.overflow.load() > 0;
+    if (held || r.overflowInside) {
+      ++i;
+    } else {
+      t.retired[i] = std::move(t.retired.back());
+      t.retired.pop_back();
+    }
+  }
 }
 
 uint64_t IssueToken(const std::shared_ptr<ZemWindowShared>& block) {
   TokenTable& t = Tokens();
-  AcquireSRWLockExclusive(&t.lock);
-  uint64_t token = t.next++;
-  t.blocks[token] = block;
-  ReleaseSRWLockExclusive(&t.lock);
+  std::lock_guard<std::mutex> g(t.writer);
+  Reclaim(t);
+  int at = 0;
+  while (at < kZemMaxWindows - 1 && t.used[at]) ++at;
+  t.used[at] = true;
+  uint64_t token = ++t.generation * kZemMaxWindows + static_cast<uint64_t>(at);
+  t.slots[at].block.store(block.get());
+  t.slots[at].token.store(token);
   return token;
 }
 
-void DropToken(uint64_t token) {
+void DropToken(uint64_t token, const std::shared_ptr<ZemWindowShared>& block) {
   if (!token) return;
   TokenTable& t = Tokens();
-  std::shared_ptr<ZemWindowShared> keep;
-  AcquireSRWLockExclusive(&t.lock);
-  auto it = t.blocks.find(token);
-  if (it != t.blocks.end()) {
-    keep = std::move(it->second);
-    t.blocks.erase(it);
+  std::lock_guard<std::mutex> g(t.writer);
+  TokenSlot& s = t.slots[token % kZemMaxWindows];
+  if (s.token.load() != token) return;
+  s.token.store(0);
+  t.used[token % kZemMaxWindows] = false;
+  Retired r{block, {}, t.overflow.load() > 0};
+  for (int k = 0; k < kReaders; ++k) {
+    uint64_t seq = t.readers[k].seq.load();
+    r.inside[k] = (seq & 1) ? seq : 0;
   }
-  ReleaseSRWLockExclusive(&t.lock);
+  t.retired.push_back(std::move(r));
+  Reclaim(t);
 }
 
 void CheckUiThread() {
@@ -100,7 +199,7 @@ void InvalidateTrunc(HWND hwnd, const ZemRectF& r, int extraBottom) {
 struct ZemLiveWindowsAccess {
   static void Issue(ZemSearchWindow* w) { w->token_ = IssueToken(w->shared); }
   static void Drop(ZemSearchWindow* w) {
-    DropToken(w->token_);
+    DropToken(w->token_, w->shared);
     w->token_ = 0;
   }
 };
@@ -124,18 +223,26 @@ ZemSearchWindow* ZemSearchWindow::Cur() {
 
 ZemSearchWindow* ZemSearchWindow::Main() { return Live().main; }
 
-std::shared_ptr<ZemWindowShared> ZemSearchWindow::OfResult(zem_result* result) {
-  if (!result) return nullptr;
-  uint64_t token = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(zem_result_GetUserValue(result)));
-  if (!token) return nullptr;
-  TokenTable& t = Tokens();
-  std::shared_ptr<ZemWindowShared> block;
-  AcquireSRWLockShared(&t.lock);
-  auto it = t.blocks.find(token);
-  if (it != t.blocks.end()) block = it->second;
-  ReleaseSRWLockShared(&t.lock);
-  return block;
+ZemSharedRef ZemSearchWindow::OfResult(zem_result* result) {
+  return result ? OfToken(zem_result_GetUserValue(result)) : ZemSharedRef();
 }
+
+ZemSharedRef ZemSearchWindow::OfToken(const void* value) {
+  uint64_t token = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(value));
+  if (!token) return {};
+  TokenTable& t = Tokens();
+  TokenSlot& s = t.slots[token % kZemMaxWindows];
+  void* reader = EnterReader(t);
+  // The token read again after the block: a slot re-issued in between fails it.
+  if (s.token.load() == token) {
+    ZemWindowShared* block = s.block.load();
+    if (s.token.load() == token) return ZemSharedRef(reader, block);
+  }
+  LeaveReader(reader);
+  return {};
+}
+
+void ZemSharedRef::Release() { LeaveReader(reader_); }
 
 ZemSearchWindow* ZemSearchWindow::At(int index) {
   LiveWindows& l = Live();
@@ -279,6 +386,7 @@ void ZemSearchWindow::Destroy() {
   {
     std::lock_guard<std::mutex> g(shared->snippetLock);
     shared->snippets.clear();
+    shared->snippetCount.store(0);
   }
 }
 

@@ -3,10 +3,11 @@
 // "its" window. Everything here belongs to the UI thread except the shared
 // block (ZemWindowShared): engine threads reach a window only through
 // ZemSearchWindow::OfResult, which resolves the result's token to that block
-// under a lock and holds a reference for the length of the call, so a block
-// is never freed under a running engine callback.
+// without a lock and keeps the block from being freed while its answer lives,
+// so a block is never freed under a running engine callback.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,7 +38,7 @@ struct ZemSnippet {
 };
 
 // The fields engine threads read or write. Plain fields are UI-only.
-struct ZemWindowShared {
+struct ZemWindowShared : std::enable_shared_from_this<ZemWindowShared> {
   std::atomic<HWND> hwnd{nullptr};
   std::atomic<int32_t> searchId{-1};
   std::atomic<bool> searching{false};
@@ -64,9 +65,43 @@ struct ZemWindowShared {
   // Snippets of the current search, at most 4096; and a dropped failure text.
   std::mutex snippetLock;
   std::map<int32_t, std::shared_ptr<const ZemSnippet>> snippets;
+  // snippets.size() as the bridge last left it, for a check without the lock.
+  std::atomic<int32_t> snippetCount{0};
   bool lostFailed = false;
   int32_t lostFailedId = -1;
   std::string lostFailedText;
+};
+
+// The answer of ZemSearchWindow::OfResult: the window's shared block, kept
+// from being freed while this lives (one per call; not to be kept).
+class ZemSharedRef {
+ public:
+  ZemSharedRef() = default;
+  ZemSharedRef(ZemSharedRef&& o) noexcept : reader_(o.reader_), block_(o.block_) {
+    o.reader_ = nullptr;
+    o.block_ = nullptr;
+  }
+  ZemSharedRef& operator=(ZemSharedRef&&) = delete;
+  ZemSharedRef(const ZemSharedRef&) = delete;
+  ~ZemSharedRef() {
+    if (reader_) Release();
+  }
+  ZemWindowShared* get() const { return block_; }
+  ZemWindowShared* operator->() const { return block_; }
+  explicit operator bool() const { return block_ != nullptr; }
+  // A lasting reference, for callers that keep the block.
+  operator std::shared_ptr<ZemWindowShared>() const { return block_ ? block_->shared_from_this() : nullptr; }
+  friend bool operator==(const ZemSharedRef& a, std::nullptr_t) { return !a.block_; }
+  friend bool operator==(const ZemSharedRef& a, const std::shared_ptr<ZemWindowShared>& b) {
+    return a.block_ == b.get();
+  }
+
+ private:
+  friend struct ZemSearchWindow;
+  ZemSharedRef(void* reader, ZemWindowShared* block) : reader_(reader), block_(block) {}
+  void Release();
+  void* reader_ = nullptr;
+  ZemWindowShared* block_ = nullptr;
 };
 
 struct ZemRectF {
@@ -156,7 +191,9 @@ struct ZemSearchWindow : ZemWindowState {
   static ZemSearchWindow* Main();
   // The shared block of the result's window; null when the result has none
   // (or its window is gone). Any thread.
-  static std::shared_ptr<ZemWindowShared> OfResult(zem_result* result);
+  static ZemSharedRef OfResult(zem_result* result);
+  // The same from the token itself (the result callbacks' user value).
+  static ZemSharedRef OfToken(const void* token);
   static ZemSearchWindow* At(int index);
   static int Count();
   static bool IsAlive(const ZemSearchWindow* record);

@@ -86,8 +86,16 @@ TEST_F(Bridge, SnippetsAreCappedAndTheFirstOneOfAFileWins) {
     EXPECT_EQ(w->shared->snippets.at(1)->text, "abc");
   }
   for (int id = 10; id < 10 + kZemMaxSnippets + 5; ++id) ZemOnSnippet(nullptr, engine_, w->result, 4, id, "t", 1, 0, 1, 1);
+  {
+    std::lock_guard<std::mutex> g(w->shared->snippetLock);
+    EXPECT_EQ(w->shared->snippets.size(), static_cast<size_t>(kZemMaxSnippets));
+  }
+  // The next search starts with an empty map that takes snippets again.
+  ZemBeginSearchId(6);
+  ZemOnSnippet(w->ResultToken(), engine_, w->result, 6, 7, "new", 3, 0, 1, 1);
   std::lock_guard<std::mutex> g(w->shared->snippetLock);
-  EXPECT_EQ(w->shared->snippets.size(), static_cast<size_t>(kZemMaxSnippets));
+  ASSERT_EQ(w->shared->snippets.size(), 1u);
+  EXPECT_EQ(w->shared->snippets.at(7)->text, "new");
 }
 
 TEST_F(Bridge, IconSizes) {
@@ -148,13 +156,16 @@ TEST_F(Bridge, ARecordDestroyedUnderRunningCallbacksIsNeverReadFreed) {
     w->result = nullptr;
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
+    // Half the threads pass the token as the engine does, half only the result.
+    void* token = w->ResultToken();
     for (int t = 0; t < 8; ++t) {
       threads.emplace_back([&, t] {
+        void* u = t % 2 ? token : nullptr;
         while (!stop.load()) {
-          ZemOnSearchProgress(nullptr, engine_, r, -1, 1, t, t, 10);
-          ZemOnSnippet(nullptr, engine_, r, -1, t, "abc", 3, 0, 1, 1);
-          ZemIsIconWanted(nullptr, engine_, r, -1, 1, 0, 16, "icon");
-          ZemOnSearchDone(nullptr, engine_, r, -1, "", 0);
+          ZemOnSearchProgress(u, engine_, r, -1, 1, t, t, 10);
+          ZemOnSnippet(u, engine_, r, -1, t, "abc", 3, 0, 1, 1);
+          ZemIsIconWanted(u, engine_, r, -1, 1, 0, 16, "icon");
+          ZemOnSearchDone(u, engine_, r, -1, "", 0);
         }
       });
     }
@@ -164,6 +175,7 @@ TEST_F(Bridge, ARecordDestroyedUnderRunningCallbacksIsNeverReadFreed) {
     stop.store(true);
     for (auto& t : threads) t.join();
     EXPECT_EQ(ZemSearchWindow::OfResult(r), nullptr);
+    EXPECT_EQ(ZemSearchWindow::OfToken(token), nullptr);
     zem_result_Destroy(r);
     Drain(h, kZemWmSearchDone);
     Drain(h, kZemWmSearchProgress);

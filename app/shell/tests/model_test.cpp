@@ -1,4 +1,6 @@
+#include <atomic>
 #include <regex>
+#include <thread>
 
 #include "app/shell/program_utils.h"
 #include "app/shell/tests/shell_fixture.h"
@@ -81,6 +83,48 @@ TEST_F(Model, TheResultTokenResolvesOnlyWhileTheRecordLives) {
   EXPECT_EQ(ZemSearchWindow::OfResult(stray), nullptr);
   EXPECT_EQ(held->hwnd.load(), nullptr);
   zem_result_Destroy(stray);
+}
+
+TEST_F(Model, AWithdrawnBlockIsFreedOnlyAfterItsLastReaderLeaves) {
+  BoundRecord(true);
+  ZemSearchWindow* other = BoundRecord(false);
+  void* token = other->ResultToken();
+  std::weak_ptr<ZemWindowShared> watch = other->shared;
+  std::atomic<int> step{0};
+  std::thread reader([&] {
+    {
+      ZemSharedRef held = ZemSearchWindow::OfToken(token);
+      EXPECT_TRUE(held);
+      step.store(1);
+      while (step.load() != 2) Sleep(1);
+      // Still readable after the record went.
+      EXPECT_EQ(held->hwnd.load(), nullptr);
+    }
+    step.store(3);
+  });
+  while (step.load() != 1) Sleep(1);
+  other->Remove();
+  EXPECT_EQ(ZemSearchWindow::OfToken(token), nullptr);
+  // Another record's token in the freed slot: the old token stays withdrawn.
+  ZemSearchWindow* next = BoundRecord(false);
+  EXPECT_EQ(ZemSearchWindow::OfToken(token), nullptr);
+  EXPECT_EQ(ZemSearchWindow::OfToken(next->ResultToken()), next->shared);
+  EXPECT_FALSE(watch.expired());
+  step.store(2);
+  reader.join();
+  next->Remove();
+  EXPECT_TRUE(watch.expired());
+  // Nested references on one thread.
+  ZemSearchWindow* last = BoundRecord(false);
+  {
+    ZemSharedRef a = ZemSearchWindow::OfToken(last->ResultToken());
+    ZemSharedRef b = ZemSearchWindow::OfResult(last->result);
+    EXPECT_EQ(a.get(), b.get());
+  }
+  watch = last->shared;
+  last->Remove();
+  BoundRecord(false)->Remove();
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST_F(Model, InvalidateListWithAnEmptyListAreaInvalidatesTheWholeWindow) {
