@@ -13,6 +13,8 @@ bool g_broken = false;
 // could not be read) the path of the file that exists.
 bool g_brokenRead = false;
 std::string g_brokenBytes;
+// The file as read, while no write has replaced it.
+std::string g_readBytes;
 std::wstring g_brokenPath;
 
 const wchar_t kConfigName[] = L"zem_config.json";
@@ -125,6 +127,7 @@ void ZemClearConfigBrokenMark() { g_broken = false; }
 void ZemReadConfigFile() {
   g_root.clear();
   g_brokenBytes.clear();
+  g_readBytes.clear();
   g_brokenPath.clear();
   g_brokenRead = false;
   std::wstring newPath = ZemConfigDir(kConfigName);
@@ -147,6 +150,7 @@ void ZemReadConfigFile() {
     if (err.empty() && v.is<picojson::object>()) {
       g_root = std::move(v.get<picojson::object>());
       good = true;
+      if (readPath == newPath) g_readBytes = raw;
     }
   }
   bool newExists = ZemPathExists(newPath);
@@ -170,7 +174,16 @@ bool ZemKeepBrokenConfig() {
 }
 
 void ZemWriteConfigFile() {
+  g_readBytes.clear();
   ZemWriteFileAtomic(ZemConfigDir(kConfigName), ZemJsonPretty(g_root));
+}
+
+void ZemWriteConfigFileIfChanged() {
+  std::string bytes = ZemJsonPretty(g_root);
+  bool same = !g_readBytes.empty() && bytes == g_readBytes;
+  g_readBytes.clear();
+  g_readBytes.shrink_to_fit();
+  if (!same) ZemWriteFileAtomic(ZemConfigDir(kConfigName), bytes);
 }
 
 void ZemConfigSetBool(const char* key, bool value) { g_root[key] = picojson::value(value); }

@@ -540,10 +540,10 @@ void ZemLoadConfig() {
 
   for (const char* key : kRetiredKeys) root.erase(key);
 
-  // The cleaned document, in the current form, replaces the file at once,
-  // unless a broken file's content could not be kept.
+  // The cleaned document, in the current form, replaces the file at once
+  // (when it reads differently), unless a broken file's content could not be kept.
   ModelToDocument(false);
-  if (ZemKeepBrokenConfig()) ZemWriteConfigFile();
+  if (ZemKeepBrokenConfig()) ZemWriteConfigFileIfChanged();
 }
 
 void ZemProfileFromWindow(ZemWindowState* w, ZemWindowProfile* p) {

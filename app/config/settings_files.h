@@ -64,6 +64,8 @@ void ZemReadConfigFile();
 bool ZemKeepBrokenConfig();
 // Writes ZemConfigRoot to Config\zem_config.json; silent on failure.
 void ZemWriteConfigFile();
+// The same, unless the file read last already holds exactly that text.
+void ZemWriteConfigFileIfChanged();
 
 void ZemConfigSetBool(const char* key, bool value);
 void ZemConfigSetString(const char* key, const std::string& utf8);

@@ -6,6 +6,7 @@
 #include "app/config/user_data.h"
 #include "app/config/tests/config_test_support.h"
 #include "app/config/tests/fake_host.h"
+#include "app/shell/win32.h"
 
 namespace {
 
@@ -105,6 +106,50 @@ TEST_F(ConfigModel, GlobalSwitchesReadStrictly) {
   ZemConfigSetDrawingEngine(0);
   ZemSaveConfig();
   EXPECT_EQ(ZemJsonGetString(Saved(), "绘制引擎", L""), L"d2d");
+}
+
+// The file's write time, after setting it to a fixed old one.
+uint64_t WriteTime(const std::wstring& path, bool setOld) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  FILETIME t{};
+  if (setOld) {
+    t.dwHighDateTime = 0x01000000;
+    SetFileTime(h, nullptr, nullptr, &t);
+  }
+  GetFileTime(h, nullptr, nullptr, &t);
+  CloseHandle(h);
+  return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime;
+}
+
+TEST_F(ConfigModel, AStartRewritesTheFileOnlyWhenItsTextChanges) {
+  const std::wstring path = ConfigPath(L"zem_config.json");
+  ZemLoadConfig();
+  const std::string current = Get(path);
+  const struct {
+    const char* name;
+    std::string content;
+    bool rewritten;
+  } cases[] = {
+      {"the current form", current, false},
+      {"a retired key", R"({"uiWindows":1,)" + current.substr(1), true},
+      {"the current form behind a BOM", "\xEF\xBB\xBF" + current, true},
+      {"the current form without its last newline", current.substr(0, current.size() - 1), true},
+  };
+  for (const auto& c : cases) {
+    PutConfig(c.content);
+    const uint64_t old = WriteTime(path, true);
+    ZemLoadConfig();
+    EXPECT_EQ(WriteTime(path, false) != old, c.rewritten) << c.name;
+    EXPECT_EQ(Get(path), current) << c.name;
+  }
+  // A save after an unchanged start writes.
+  PutConfig(current);
+  ZemLoadConfig();
+  const uint64_t old = WriteTime(path, true);
+  ZemSaveConfig();
+  EXPECT_NE(WriteTime(path, false), old);
 }
 
 TEST_F(ConfigModel, LegacyZoomAndModeBecomeEveryWindowsDefault) {
