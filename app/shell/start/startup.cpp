@@ -228,6 +228,7 @@ int ZemRun(HINSTANCE instance, const std::wstring& commandLine, int show) {
   ZemSetActivityMarker(L"load-config");
   ZemSearchWindow::Create(true, 0);
   ZemInstallWindowConfigHost();
+  ZemDebugLog("step config-host");
   ZemLoadConfig();
   ZemSetActivityMarker(L"i18n-init");
   ZemLoadAllLanguages();

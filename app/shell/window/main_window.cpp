@@ -78,6 +78,7 @@ void OnCreate(HWND hwnd, ZemSearchWindow* w) {
       PostQuitMessage(0);
       return;
     }
+    ZemDebugLog("step engine-created");
     ZemSetEngine(engine);
     ZemSetConfigEngineFor(engine);
     zem_SetDefaultEngine(engine);
