@@ -125,6 +125,8 @@ uint64_t WriteTime(const std::wstring& path, bool setOld) {
 
 TEST_F(ConfigModel, AStartRewritesTheFileOnlyWhenItsTextChanges) {
   const std::wstring path = ConfigPath(L"zem_config.json");
+  // The fake host fills its column layouts at the first load: the form is fixed from the second.
+  ZemLoadConfig();
   ZemLoadConfig();
   const std::string current = Get(path);
   const struct {
