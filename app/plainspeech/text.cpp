@@ -3,25 +3,31 @@
 #include <cwchar>
 
 namespace {
-const wchar_t kBlanks[] = L" \t\r\n";
-}
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+}  // namespace
 
 std::wstring ZemTrimBlanks(const std::wstring& text) {
-  int64_t first = ZemFindFirstNotOf(text, kBlanks);
-  if (first < 0) return std::wstring();
-  int64_t last = ZemFindLastNotOf(text, kBlanks);
-  return text.substr(size_t(first), size_t(last - first + 1));
+  size_t first = 0, last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
 }
 
+// Full-width digits and Latin letters become ASCII, the ideographic space a
+// space; blanks at either end go. One copy of the kept part.
 std::wstring ZemNormalizeText(const std::wstring& text) {
-  std::wstring out = text;
+  auto blankAfterMapping = [](wchar_t c) { return IsBlank(c) || c == 0x3000; };
+  size_t first = 0, last = text.size();
+  while (first < last && blankAfterMapping(text[first])) ++first;
+  while (last > first && blankAfterMapping(text[last - 1])) --last;
+  std::wstring out = text.substr(first, last - first);
   for (wchar_t& c : out) {
     if ((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
       c = wchar_t(c - 0xFEE0);
     else if (c == 0x3000)
       c = L' ';
   }
-  return ZemTrimBlanks(out);
+  return out;
 }
 
 int ZemCompareAt(const std::wstring& s, size_t pos, size_t n, const wchar_t* w) {
@@ -74,20 +80,28 @@ std::wstring ZemRegexEscape(const std::wstring& text) {
 }
 
 namespace {
-// w matches s from pos, running no further than s's end; stops at the first
-// unit that differs, so most misses cost one comparison.
-bool MatchFrom(const std::wstring& s, size_t pos, const wchar_t* w, bool caseless) {
-  if (pos > s.size()) return false;
-  const wchar_t* p = s.data() + pos;
+constexpr size_t kNoMatch = std::wstring::npos;
+
+// The length of w when w matches s from pos (running no further than s's
+// end), else kNoMatch; stops at the first unit that differs, so most misses
+// cost one comparison and no length count.
+size_t MatchLength(const std::wstring& s, size_t pos, const wchar_t* w, bool caseless) {
+  if (pos > s.size()) return kNoMatch;
+  const wchar_t* const begin = s.data() + pos;
   const wchar_t* const end = s.data() + s.size();
+  const wchar_t* p = begin;
   if (caseless) {
     for (; *w; ++w, ++p)
-      if (p == end || !ZemCharEq(*p, *w, true)) return false;
+      if (p == end || !ZemCharEq(*p, *w, true)) return kNoMatch;
   } else {
     for (; *w; ++w, ++p)
-      if (p == end || *p != *w) return false;
+      if (p == end || *p != *w) return kNoMatch;
   }
-  return true;
+  return size_t(p - begin);
+}
+
+bool MatchFrom(const std::wstring& s, size_t pos, const wchar_t* w, bool caseless) {
+  return MatchLength(s, pos, w, caseless) != kNoMatch;
 }
 }  // namespace
 
@@ -103,7 +117,7 @@ bool ZemEndsWith(const std::wstring& s, const wchar_t* w, bool caseless) {
 }
 
 bool ZemEquals(const std::wstring& s, const wchar_t* w, bool caseless) {
-  return ZemLen(w) == s.size() && MatchFrom(s, 0, w, caseless);
+  return MatchLength(s, 0, w, caseless) == s.size();
 }
 
 bool ZemContains(const std::wstring& s, const wchar_t* w) { return s.find(w) != std::wstring::npos; }
@@ -115,9 +129,8 @@ std::wstring ZemLowerAscii(std::wstring s) {
 
 int ZemFirstPrefix(ZemWordList words, const std::wstring& s, bool caseless, bool shorter) {
   for (size_t i = 0; i < words.size(); ++i) {
-    size_t n = ZemLen(words[i]);
-    if (shorter && n >= s.size()) continue;
-    if (ZemMatchAt(s, 0, words[i], caseless)) return int(i);
+    const size_t n = MatchLength(s, 0, words[i], caseless);
+    if (n != kNoMatch && !(shorter && n >= s.size())) return int(i);
   }
   return -1;
 }
@@ -126,9 +139,9 @@ int ZemLongestPrefix(ZemWordList words, const std::wstring& s, bool caseless, bo
   int best = -1;
   size_t bestLen = 0;
   for (size_t i = 0; i < words.size(); ++i) {
-    size_t n = ZemLen(words[i]);
-    if (shorter && n >= s.size()) continue;
-    if ((best < 0 || n > bestLen) && ZemMatchAt(s, 0, words[i], caseless)) {
+    const size_t n = MatchLength(s, 0, words[i], caseless);
+    if (n == kNoMatch || (shorter && n >= s.size())) continue;
+    if (best < 0 || n > bestLen) {
       best = int(i);
       bestLen = n;
     }
@@ -175,8 +188,8 @@ int ZemLongestAt(ZemWordList words, const std::wstring& s, size_t pos, bool case
   int best = -1;
   size_t bestLen = 0;
   for (size_t i = 0; i < words.size(); ++i) {
-    size_t n = ZemLen(words[i]);
-    if ((best < 0 || n > bestLen) && ZemMatchAt(s, pos, words[i], caseless)) {
+    const size_t n = MatchLength(s, pos, words[i], caseless);
+    if (n != kNoMatch && (best < 0 || n > bestLen)) {
       best = int(i);
       bestLen = n;
     }

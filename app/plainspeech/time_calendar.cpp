@@ -148,10 +148,9 @@ void ZemMergeRanges(std::vector<ZemTimeRange>& ranges) {
 }
 
 bool ZemTimeCursor::PeekWord(const wchar_t* word) const {
-  size_t n = ZemLen(word);
-  if (end - pos < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (!ZemCharEq(text[pos + i], word[i], true)) return false;
+  const uint64_t room = end - pos;
+  for (uint64_t i = 0; word[i]; ++i)
+    if (i >= room || !ZemCharEq(text[pos + i], word[i], true)) return false;
   return true;
 }
 
