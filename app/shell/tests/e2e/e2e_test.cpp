@@ -219,6 +219,9 @@ TEST(E2E, ASecondStartHandsItsLinkOverOrActivatesTheFirst) {
   Program first;
   ASSERT_TRUE(first.Start(L""));
   ASSERT_TRUE(WaitForLog("marker message-loop", kStartMs, &log)) << log;
+  // The main window, before a link of an unknown command opens a new one.
+  const HWND main = FindMain(first.Id());
+  ASSERT_NE(main, nullptr);
   {
     Program second;
     ASSERT_TRUE(second.Start(L"tolvar://search?q=%E6%8A%A5"));
@@ -248,7 +251,7 @@ TEST(E2E, ASecondStartHandsItsLinkOverOrActivatesTheFirst) {
   Sleep(300);
   EXPECT_EQ(CountInLog("activate"), 2);
   EXPECT_EQ(CountInLog("copydata"), 2);
-  EXPECT_EQ(Exit(first, FindMain(first.Id())), 0);
+  EXPECT_EQ(Exit(first, main), 0);
 }
 
 TEST(E2E, AutostartHidesTheMainWindow) {
