@@ -16,6 +16,7 @@
 #include "app/settings/settings.h"
 #include "app/settings/shell/state.h"
 #include "app/shell/localisation.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/window/tray_hotkeys.h"
 #include "app/ui/controls/caret.h"
 #include "app/ui/controls/edit_box.h"
@@ -233,6 +234,7 @@ void OnWheel(HWND hwnd, int wheelDelta, POINT screen) {
   const float next = std::min(std::max(0.0f, content - c.height), std::max(0.0f, *offset + delta));
   if (next != *offset) {
     *offset = next;
+    ZemDebugLog("settings-scroll %s=%d", offset == &s.scrollY ? "page" : "sidebar", static_cast<int>(next));
     Repaint(hwnd);
   }
 }

@@ -208,4 +208,52 @@ TEST(E2E, ASkinTileOnTheAppearancePageRecoloursTheMainWindowAndIsSaved) {
   EXPECT_NE(ZemE2eReadAll(config).find(saved), std::string::npos);
 }
 
+TEST(E2E, TheSidebarSwitchOnTheWindowPageHidesTheMainWindowsSidebarAndIsSaved) {
+  Started s;
+  ASSERT_NO_FATAL_FAILURE(Start(&s));
+  const size_t from = LogSize();
+  HWND h = OpenSettings(s);
+  ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  SetWindowPos(s.main, nullptr, 0, 0, 600, 420, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(h, nullptr, 620, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const size_t page = ShowPage(h, from, 2);
+  ASSERT_NE(page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
+  POINT p{};
+  ASSERT_TRUE(PointOf(WaitForLine(page, "settings-control id=376 ", 10000), &p)) << ZemE2eReadAll(ZemE2eLogPath());
+  // Below the fold: the page scrolled by the wheel until the switch shows.
+  RECT client{};
+  GetClientRect(h, &client);
+  if (p.y >= client.bottom - 40) {
+    POINT at{client.right / 2, client.bottom / 2};
+    ClientToScreen(h, &at);
+    const size_t wheel = LogSize();
+    const int notches = (p.y - client.bottom / 2) / 102 + 1;
+    PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, -120 * notches), MAKELPARAM(at.x, at.y));
+    const std::string scrolled = WaitForLine(wheel, "settings-scroll page=", 10000);
+    ASSERT_FALSE(scrolled.empty()) << ZemE2eReadAll(ZemE2eLogPath());
+    p.y -= atoi(scrolled.c_str() + scrolled.find('=') + 1);
+  }
+  ASSERT_GT(p.y, 0);
+  ASSERT_LT(p.y, client.bottom);
+  ZemImage before;
+  ASSERT_TRUE(ZemCaptureWindow(s.main, &before));
+  Click(h, p);
+  // Saved off in the configuration; the main window's left part changes.
+  const std::wstring config = ZemE2eFolder() + L"\\Config\\zem_config.json";
+  const std::string off = "\"\xE6\x98\xBE\xE7\xA4\xBA\xE4\xBE\xA7\xE6\xA0\x8F\": false";
+  std::string text;
+  for (int i = 0; i < 200 && (text = ZemE2eReadAll(config)).find(off) == std::string::npos; ++i) Sleep(50);
+  EXPECT_NE(text.find(off), std::string::npos) << text;
+  int64_t changed = 0;
+  for (int i = 0; i < 40 && changed < 10000; ++i) {
+    ZemPumpMessages(250);
+    ZemImage after;
+    ASSERT_TRUE(ZemCaptureWindow(s.main, &after));
+    if (after.width == before.width && after.height == before.height)
+      changed = ZemCountDifferingPixels(before, after, 24);
+  }
+  EXPECT_GE(changed, 10000);
+  EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
+}
+
 }  // namespace
