@@ -103,6 +103,16 @@ HWND OpenSettings(Started& s) {
   return WaitForSettings(s.program.Id());
 }
 
+// Opened side by side with the main window, so that the main window's
+// picture holds none of the settings window.
+HWND OpenBesideMain(Started& s) {
+  HWND h = OpenSettings(s);
+  if (!h) return nullptr;
+  SetWindowPos(s.main, nullptr, 0, 0, 600, 420, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(h, nullptr, 620, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return h;
+}
+
 TEST(E2E, TheSettingsCommandOpensTheFirstPageAndEscapeClosesIt) {
   Started s;
   ASSERT_NO_FATAL_FAILURE(Start(&s));
@@ -153,6 +163,28 @@ TEST(E2E, ACategoryAddedAndSavedOnTheTablesPageGoesToFilterJsonAndTheEngine) {
   EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
 }
 
+// The configuration's text once it holds `text` (what it holds after 10 s otherwise).
+std::string WaitForConfig(const std::string& text) {
+  const std::wstring config = ZemE2eFolder() + L"\\Config\\zem_config.json";
+  std::string all;
+  for (int i = 0; i < 200 && (all = ZemE2eReadAll(config)).find(text) == std::string::npos; ++i) Sleep(50);
+  return all;
+}
+
+// The measure of the main window's picture once it reaches `least`, taken
+// again for at most 10 s; -1 when no picture could be taken.
+template <typename Measure>
+int64_t WaitForPicture(HWND main, int64_t least, Measure measure) {
+  int64_t got = 0;
+  for (int i = 0; i < 40 && got < least; ++i) {
+    ZemPumpMessages(250);
+    ZemImage after;
+    if (!ZemCaptureWindow(main, &after)) return -1;
+    got = measure(after);
+  }
+  return got;
+}
+
 // Pixels of the picture whose red exceeds green and blue by 60 (the fixture
 // skin's colour; the built-in look has hardly any).
 int ReddishPixels(const ZemImage& image) {
@@ -172,11 +204,8 @@ TEST(E2E, ASkinTileOnTheAppearancePageRecoloursTheMainWindowAndIsSaved) {
   Started s;
   ASSERT_NO_FATAL_FAILURE(Start(&s));
   const size_t from = LogSize();
-  HWND h = OpenSettings(s);
+  HWND h = OpenBesideMain(s);
   ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
-  // Side by side: the main window's picture holds none of the settings window.
-  SetWindowPos(s.main, nullptr, 0, 0, 600, 420, SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(h, nullptr, 620, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ZemPumpMessages(300);
   ZemImage before;
   ASSERT_TRUE(ZemCaptureWindow(s.main, &before));
@@ -189,33 +218,24 @@ TEST(E2E, ASkinTileOnTheAppearancePageRecoloursTheMainWindowAndIsSaved) {
   ASSERT_TRUE(PointOf(tile, &p));
   Click(h, p);
   // Saved in the configuration at once; the main window repaints in the skin.
-  const std::wstring config = ZemE2eFolder() + L"\\Config\\zem_config.json";
   const std::string saved = "\"\xE7\x9A\xAE\xE8\x82\xA4\": \"e2e\"";
-  std::string text;
-  for (int i = 0; i < 200 && (text = ZemE2eReadAll(config)).find(saved) == std::string::npos; ++i) Sleep(50);
+  const std::string text = WaitForConfig(saved);
   EXPECT_NE(text.find(saved), std::string::npos) << text;
   // At least the search box (about 220 x 30) takes the skin's colour.
-  int recoloured = 0;
-  for (int i = 0; i < 40 && recoloured < 3000; ++i) {
-    ZemPumpMessages(250);
-    ZemImage after;
-    ASSERT_TRUE(ZemCaptureWindow(s.main, &after));
-    recoloured = ReddishPixels(after) - reddish;
-  }
+  const int64_t recoloured =
+      WaitForPicture(s.main, 3000, [&](const ZemImage& after) { return ReddishPixels(after) - reddish; });
   EXPECT_GE(recoloured, 3000);
   EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
   // Still saved after the shutdown.
-  EXPECT_NE(ZemE2eReadAll(config).find(saved), std::string::npos);
+  EXPECT_NE(WaitForConfig(saved).find(saved), std::string::npos);
 }
 
 TEST(E2E, TheSidebarSwitchOnTheWindowPageHidesTheMainWindowsSidebarAndIsSaved) {
   Started s;
   ASSERT_NO_FATAL_FAILURE(Start(&s));
   const size_t from = LogSize();
-  HWND h = OpenSettings(s);
+  HWND h = OpenBesideMain(s);
   ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
-  SetWindowPos(s.main, nullptr, 0, 0, 600, 420, SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(h, nullptr, 620, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   const size_t page = ShowPage(h, from, 2);
   ASSERT_NE(page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
   POINT p{};
@@ -239,19 +259,13 @@ TEST(E2E, TheSidebarSwitchOnTheWindowPageHidesTheMainWindowsSidebarAndIsSaved) {
   ASSERT_TRUE(ZemCaptureWindow(s.main, &before));
   Click(h, p);
   // Saved off in the configuration; the main window's left part changes.
-  const std::wstring config = ZemE2eFolder() + L"\\Config\\zem_config.json";
   const std::string off = "\"\xE6\x98\xBE\xE7\xA4\xBA\xE4\xBE\xA7\xE6\xA0\x8F\": false";
-  std::string text;
-  for (int i = 0; i < 200 && (text = ZemE2eReadAll(config)).find(off) == std::string::npos; ++i) Sleep(50);
+  const std::string text = WaitForConfig(off);
   EXPECT_NE(text.find(off), std::string::npos) << text;
-  int64_t changed = 0;
-  for (int i = 0; i < 40 && changed < 10000; ++i) {
-    ZemPumpMessages(250);
-    ZemImage after;
-    ASSERT_TRUE(ZemCaptureWindow(s.main, &after));
-    if (after.width == before.width && after.height == before.height)
-      changed = ZemCountDifferingPixels(before, after, 24);
-  }
+  const int64_t changed = WaitForPicture(s.main, 10000, [&](const ZemImage& after) -> int64_t {
+    return after.width == before.width && after.height == before.height ? ZemCountDifferingPixels(before, after, 24)
+                                                                         : 0;
+  });
   EXPECT_GE(changed, 10000);
   EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
 }
