@@ -12,6 +12,7 @@
 #include "app/shell/tests/fake_neighbours.h"
 #include "app/shell/win32.h"
 #include "app/testing/screenshot.h"
+#include "app/testing/surface_image.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
@@ -69,12 +70,7 @@ class StripGdiPlus : public SearchBoxGdiPlusTest {
                 g_goldenRes.paletteBrushes[kZemBrushTextFaint], w_->searchBoxFocused && !ZemCapsuleCursorActive(), nullptr, nullptr);
     ops.EndDraw(t);
     ZemImage img;
-    int wd = 0, ht = 0;
-    const uint32_t* p = ZemGdiSurfacePixels(t, &wd, &ht);
-    if (!p) return img;
-    img.width = wd, img.height = ht;
-    img.pixels.assign(p, p + static_cast<size_t>(wd) * ht);
-    for (uint32_t& px : img.pixels) px |= 0xff000000u;
+    ZemSurfaceImage(t, &img);
     return img;
   }
   // Name, red size, hovered sort capsule (delete part hovered), an edited

@@ -12,7 +12,7 @@
 #include "app/ui/skin/palette.h"
 #include "app/views/tests/fake_result.h"
 #include "app/views/tests/fake_neighbours.h"
-#include "app/views/tests/surface_image.h"
+#include "app/testing/surface_image.h"
 #include "app/views/views.h"
 
 void ZemSetEngine(zem_engine* engine);

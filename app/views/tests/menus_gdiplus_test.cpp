@@ -12,7 +12,7 @@
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/tests/fake_result.h"
-#include "app/views/tests/surface_image.h"
+#include "app/testing/surface_image.h"
 #include "app/views/tests/views_fixture.h"
 
 void ZemSetEngine(zem_engine* engine);

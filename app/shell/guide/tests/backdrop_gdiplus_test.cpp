@@ -7,6 +7,7 @@
 #include "app/shell/win32.h"
 #include "app/shell/window/backdrop.h"
 #include "app/testing/screenshot.h"
+#include "app/testing/surface_image.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
@@ -78,12 +79,7 @@ TEST(BackdropGdiPlus, TheSnapshotIsBlurredStretchedAndDimmedUntilTheDialogGoes) 
   ZemBackdropPaint(t, 320, 200);
   ops.EndDraw(t);
   ZemImage img;
-  int wd = 0, ht = 0;
-  const uint32_t* p = ZemGdiSurfacePixels(t, &wd, &ht);
-  ASSERT_NE(p, nullptr);
-  img.width = wd, img.height = ht;
-  img.pixels.assign(p, p + static_cast<size_t>(wd) * ht);
-  for (uint32_t& px : img.pixels) px |= 0xff000000u;
+  ASSERT_TRUE(ZemSurfaceImage(t, &img));
   EXPECT_TRUE(ZemMatchesGoldenIn(GoldenDir(), img, "backdrop-bands"));
   // The dim over a band's middle: red 220 * 0.55 + 15 * 0.45 = 127.75.
   const uint32_t mid = img.At(40, 20);

@@ -18,7 +18,7 @@
 #include "app/views/frame/frame_draw.h"
 #include "app/views/frame/frame_state.h"
 #include "app/views/frame/tests/fake_neighbours.h"
-#include "app/views/tests/surface_image.h"
+#include "app/testing/surface_image.h"
 
 void FrameTestLayout(ZemSearchWindow* w, float width, float height);
 std::vector<ZemMenuItem> ZemSearchSourceMenuItems(int index);

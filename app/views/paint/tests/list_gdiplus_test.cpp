@@ -22,7 +22,7 @@
 #include "app/views/paint/list_mouse.h"
 #include "app/views/paint/list_paint.h"
 #include "app/views/tests/fake_result.h"
-#include "app/views/tests/surface_image.h"
+#include "app/testing/surface_image.h"
 #include "app/views/tests/views_fixture.h"
 
 void ZemSetEngine(zem_engine* engine);

@@ -1,4 +1,4 @@
-// The views' goldens read what a GDI+ surface holds: its pixels as an opaque
+// Goldens read what a GDI+ surface holds: its pixels as an opaque
 // image (the surface's alpha is not part of the picture).
 #pragma once
 #include <cstdint>
