@@ -16,6 +16,8 @@
 #include "app/config/config_model.h"
 #include "app/settings/settings.h"
 #include "app/shell/bridge/submission.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/start/startup.h"
 #include "app/shell/window/tray_hotkeys.h"
 #include "app/ui/controls/popup_menu.h"
@@ -202,11 +204,21 @@ void InstallUrlHost() {
   h.deleteMode = ZemDeleteSearchMode;
   h.addMode = ZemAddSearchMode;
   h.capsulesClear = ZemCapsulesClear;
-  h.setSearchText = ZemSetSearchText;
-  h.setSearchTextFromOutside = ZemSearchBoxInsertAndRun;
+  // What a link left in the box: the end-to-end tests read these lines.
+  h.setSearchText = [](const std::wstring& text) {
+    ZemSetSearchText(text);
+    ZemDebugLog("link box %s", ZemWideToUtf8(ZemSearchText()).c_str());
+  };
+  h.setSearchTextFromOutside = [](const std::wstring& text) {
+    ZemSearchBoxInsertAndRun(text);
+    ZemDebugLog("link box %s", ZemWideToUtf8(ZemSearchText()).c_str());
+  };
   h.applySearchMode = [](const std::wstring& name) { return ZemApplySearchMode(name, false); };
   h.applyChain = [](const std::vector<ZemChainStep>& steps, const std::wstring& text, int32_t mode) {
     ZemApplyChain(steps, text, mode, mode);
+    ZemSearchWindow* w = ZemSearchWindow::Cur();
+    ZemDebugLog("link chain steps=%d capsules=%d window=%s", static_cast<int>(steps.size()),
+                w ? static_cast<int>(w->chain.capsules.size()) : -1, w ? ZemWideToUtf8(w->name).c_str() : "");
   };
   h.startSearch = [] { ZemStartSearch(false); };
   h.explore = [](const std::wstring& path) {

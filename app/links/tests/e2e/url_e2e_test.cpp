@@ -1,0 +1,59 @@
+// End-to-end cases of tolvar:// links from outside (run through
+// app/shell/tests/e2e/run-e2e.sh): a first tolvar.exe with the fixture index,
+// then a real second instance or a shell client hands it a link; the first's
+// debug log is read back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/shell/win32.h"
+#include "app/testing/e2e_program.h"
+
+namespace {
+
+constexpr int kStartMs = 30000;
+
+// The log's text after the first occurrence of `from` (empty when absent).
+std::string After(const std::string& log, const std::string& from) {
+  const size_t at = log.find(from);
+  return at == std::string::npos ? std::string() : log.substr(at);
+}
+
+// Starts the first instance and waits until its index is loaded and its first search is done.
+void StartFirst(ZemE2eProgram* first, HWND* main) {
+  std::string log;
+  ASSERT_TRUE(first->Start(L""));
+  ASSERT_TRUE(ZemE2eWaitForLog("index-ready loaded", kStartMs, &log)) << log;
+  *main = ZemE2eFindMain(first->Id());
+  ASSERT_NE(*main, nullptr);
+  ASSERT_GT(ZemE2eWaitSearchesDone(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
+}
+
+// A second instance with a link forwards it and ends; the first puts the
+// decoded words in its box and searches them.
+TEST(E2E, ASecondInstanceForwardsASearchLinkAndTheFirstSearchesIt) {
+  ZemE2eProgram first;
+  HWND main = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartFirst(&first, &main));
+  const int everything = ZemE2eWaitSearchesSettled(10000);
+  const int submitted = ZemE2eCountInLog("search-submit");
+  {
+    ZemE2eProgram second;
+    ASSERT_TRUE(second.Start(L"tolvar://search?q=%E6%8A%A5%E5%91%8A"));
+    EXPECT_EQ(second.Wait(15000), 0);
+  }
+  std::string log;
+  ASSERT_TRUE(ZemE2eWaitForLog("copydata tolvar://search?q=%E6%8A%A5%E5%91%8A\n", 10000, &log)) << log;
+  ASSERT_TRUE(ZemE2eWaitForLog("link box \xE6\x8A\xA5\xE5\x91\x8A\n", 10000, &log)) << log;  // 报告
+  for (int i = 0; i < 200 && ZemE2eCountInLog("search-submit") == submitted; ++i) Sleep(50);
+  // The box's words were searched after the hand-off: the fixture's reports, not everything.
+  const int found = ZemE2eWaitSearchesSettled(10000);
+  log = ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_NE(After(log, "copydata ").find("search-submit"), std::string::npos) << log;
+  EXPECT_GT(found, 0) << log;
+  EXPECT_LT(found, everything) << log;
+  EXPECT_EQ(ZemE2eCountInLog("copydata"), 1);
+  EXPECT_EQ(ZemE2eExit(first, main), 0);
+}
+
+}  // namespace
