@@ -17,6 +17,7 @@
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/config/config_model.h"
+#include "app/config/settings_files.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
@@ -28,6 +29,9 @@
 void ZemSetEngine(zem_engine* engine);
 bool ZemEnsureResult(ZemSearchWindow* window);
 std::atomic<bool>& ZemIndexReady();
+// The plug-in host's registry (its header's types clash with the search box's view of them).
+void ZemPluginsScan();
+void ZemPluginListSet(const std::wstring& id, bool enabled);
 
 namespace {
 
@@ -56,6 +60,44 @@ void Time(const char* name, int runs, Setup setup, F f) {
 }
 
 void Nothing() {}
+
+// Five enabled plug-ins without a library, two search modes each, read by the
+// host's registry from manifests in a temporary folder of this run's own; the
+// program folder points back at the bench's own afterwards and the folder goes.
+void AddPluginModes() {
+  const std::wstring home = ZemProgramDir();
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring dir = std::wstring(temp) + L"bench-searchbox-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring plugins = dir + L"\\plugins";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  CreateDirectoryW(plugins.c_str(), nullptr);
+  std::vector<std::wstring> made;
+  for (int p = 0; p < 5; ++p) {
+    const std::string id = "benchmodes" + std::to_string(p);
+    const std::wstring folder = plugins + L"\\" + std::wstring(id.begin(), id.end());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::string m = "{\"标识\":\"" + id + "\",\"名称\":\"插件" + std::to_string(p) +
+                    "\",\"接口版本\":4,\"能力\":[\"searchModes\"],\"搜索模式\":[";
+    for (int k = 0; k < 2; ++k) {
+      const std::string n = std::to_string(p * 2 + k);
+      m += std::string(k ? "," : "") + "{\"标识\":\"mode" + n + "\",\"名称\":\"插件模式" + n +
+           "\",\"模板\":\"*" + n + "*\"}";
+    }
+    ZemWriteFileAtomic(folder + L"\\manifest.json", m + "]}");
+    ZemPluginListSet(std::wstring(id.begin(), id.end()), true);
+    made.push_back(folder);
+  }
+  ZemSetProgramDirForTests(dir);
+  ZemPluginsScan();
+  ZemSetProgramDirForTests(home);
+  for (const std::wstring& f : made) {
+    DeleteFileW((f + L"\\manifest.json").c_str());
+    RemoveDirectoryW(f.c_str());
+  }
+  RemoveDirectoryW(plugins.c_str());
+  RemoveDirectoryW(dir.c_str());
+}
 
 }  // namespace
 
@@ -173,11 +215,29 @@ int main() {
     m.templ = L"*";
     ZemSearchModes().push_back(m);
   }
+  // Five modes of this window only.
+  for (int i = 0; i < 5; ++i) {
+    ZemSearchMode m;
+    m.id = L"w" + std::to_wstring(i);
+    m.name = L"窗口模式" + std::to_wstring(i);
+    m.kind = L"wildcard";
+    m.templ = L"*";
+    m.privateFlag = 1;
+    m.owner = w->name;
+    ZemSearchModes().push_back(m);
+  }
+  AddPluginModes();
+  int pluginModes = 0;
+  for (const ZemCandidate& c : ZemSuggestBuild(L"插件模式", 0, -1, true)) pluginModes += c.kind == kZemCandNamedMode;
+  std::printf("plug-in search modes offered: %d\n", pluginModes);
   capsules(0);
   ZemSuggestMatcherCallsReset();
-  ZemSuggestBuild(L"m", 0, -1, true);
+  const std::vector<ZemCandidate> atM = ZemSuggestBuild(L"m", 0, -1, true);
   std::printf("matcher calls for \"@m\": %llu\n", static_cast<unsigned long long>(ZemSuggestMatcherCalls()));
-  Time("\"@\" and one letter, 19 dimensions, 100 custom modes", 500, Nothing,
+  int named = 0;
+  for (const ZemCandidate& c : atM) named += c.kind == kZemCandNamedMode;
+  std::printf("rows for \"@m\": %zu, named modes among them: %d\n", atM.size(), named);
+  Time("\"@\" and one letter, 19 dims, 5+100+10 modes", 500, Nothing,
        [] { ZemSuggestBuild(L"m", 0, -1, true); });
   Time("the value list of a time capsule while typing", 1000, Nothing,
        [] { ZemSuggestBuild(L"昨", kZemDimModTime, -1, true); });
