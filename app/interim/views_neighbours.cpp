@@ -1,6 +1,6 @@
-// Stand-ins for what the views ask of neighbours not built yet (the plug-in
-// host): nothing, or "none"; the status message is real already because it
-// is a few lines. (The ask dialog's stand-in is the frame's.)
+// What the views ask of the main window, in a few lines each: the content
+// search flag, the last scan progress, dismissing the window and the status
+// message. (The ask dialog's stand-in is the frame's.)
 #include "app/interim/neighbours.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/main_window.h"
@@ -24,5 +24,3 @@ void ZemSetStatusMessage(const std::wstring& text) {
   w->statusText = text;
   w->InvalidateStatusBar();
 }
-
-bool ZemPluginBatchRename(const std::vector<int32_t>&) { return false; }

@@ -53,6 +53,10 @@ void ZemPluginMenuAppend(std::vector<ZemMenuItem>* menu, std::vector<ZemPluginCo
                          const std::vector<uint32_t>& fileIds, int32_t targetKind);
 // A chosen menu id 10000 to 10199: OnCommand of its plug-in when still active.
 void ZemPluginMenuChosen(int32_t id);
+// The result list's batch rename: OnCommand(handle, "batchRename", token, ids
+// or null, count, 1) of the first active plug-in that declares batchRename and
+// exports OnCommand; false when there is none.
+bool ZemPluginRunBatchRename(uint64_t token, const std::vector<uint32_t>& fileIds);
 
 // ---- Search modes ----
 struct ZemPluginModeRef {

@@ -227,3 +227,14 @@ void ZemPluginMenuChosen(int32_t id) {
                       static_cast<int32_t>(c.fileIds.size()), c.targetKind);
   ZemSetActivityMarker(L"plugin-call:done");
 }
+
+bool ZemPluginRunBatchRename(uint64_t token, const std::vector<uint32_t>& fileIds) {
+  ZemPluginRecord* r = ZemPluginAt(ZemPluginBatchRenameTarget());
+  if (!r) return false;
+  static wchar_t marker[72];
+  ZemPluginMarker(L"plugin-call:", r->id, marker);
+  r->exports.OnCommand(r->handle, "batchRename", token, fileIds.empty() ? nullptr : fileIds.data(),
+                       static_cast<int32_t>(fileIds.size()), 1);
+  ZemSetActivityMarker(L"plugin-call:done");
+  return true;
+}

@@ -45,6 +45,14 @@ void ZemPluginAppendFileMenu(std::vector<ZemMenuItem>* items, const std::vector<
   Mirror();
 }
 
+bool ZemPluginBatchRename(const std::vector<int32_t>& fileIds) {
+  std::vector<uint32_t> ids;
+  for (int32_t id : fileIds) {
+    if (id >= 0) ids.push_back(static_cast<uint32_t>(id));
+  }
+  return ZemPluginRunBatchRename(ZemCurrentWindowToken(), ids);
+}
+
 // ---- The frame: status bar, sidebar, mode menu ----
 struct ZemStatusItem {
   std::wstring id, text, tip;

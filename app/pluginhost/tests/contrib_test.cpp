@@ -211,6 +211,30 @@ TEST_F(Contrib, AChosenEntryReachesOnCommandOnlyWhileItsPlugInIsActive) {
   EXPECT_TRUE(ZemPluginPending().empty());
 }
 
+TEST_F(Contrib, BatchRenameGoesToTheFirstActivePlugInThatDeclaresItAndTakesCommands) {
+  const std::string caps = "\"能力\":[\"batchRename\"]";
+  FakeModule commands;
+  commands.command = true;
+  AddFake("a", commands, true, "\"能力\":[\"fileContextMenu\"]");  // takes commands, no batchRename
+  AddFake("b", {}, true, caps);                                      // no OnCommand
+  AddFake("c", commands, false, caps);                               // disabled
+  AddFake("d", commands, true, caps);
+  AddFake("e", commands, true, caps);
+  Start();
+  EXPECT_TRUE(ZemPluginRunBatchRename(7, {3, 9}));
+  EXPECT_EQ(CallLogText(), "d:OnCommand batchRename t=7 ids=3,9 k=1");
+  EXPECT_EQ(U(FakeMarkers()[FakeMarkers().size() - 2]), "plugin-call:d");
+  CallLog().clear();
+  EXPECT_TRUE(ZemPluginRunBatchRename(7, {}));  // no ids
+  EXPECT_EQ(CallLogText(), "d:OnCommand batchRename t=7 ids= k=1");
+  std::wstring error;
+  ZemPluginSetEnabled(L"d", false, &error);
+  ZemPluginSetEnabled(L"e", false, &error);
+  CallLog().clear();
+  EXPECT_FALSE(ZemPluginRunBatchRename(7, {3}));
+  EXPECT_EQ(CallLogText(), "");
+}
+
 TEST_F(Contrib, SidebarAndCapsuleMenusAskTheirPlugIns) {
   FakeModule a, b;
   a.buildMenu = Reply(Items({{"s", 0}}));
