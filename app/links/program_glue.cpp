@@ -177,7 +177,10 @@ void InstallUrlHost() {
   h.forceForeground = ZemForceForeground;
   h.dismiss = ZemDismissWindow;
   h.saveConfig = ZemSaveConfig;
-  h.setView = [](int index) { ZemSetView(index); };
+  h.setView = [](int index) {
+    ZemSetView(index);
+    ZemDebugLog("link view %d", index);
+  };
   h.previewToggle = ZemPreviewToggle;
   h.setZoom = ZemSetZoom;
   h.skins = ZemListSkins;
@@ -254,6 +257,7 @@ void ZemInstallLinks(ZemInputRoutes* routes) {
   drops.deliver = Deliver;
   ZemSetDropHooks(drops);
   InstallUrlHost();
+  ZemSetCommandLineLinkRoute(ZemCmdLineLink);
   ZemWindowHooks hooks;
   hooks.created = Created;
   hooks.destroyed = Destroyed;

@@ -156,9 +156,17 @@ HWND ZemFindInstanceWindow() {
   return found;
 }
 
+static std::wstring (*g_commandLineLink)(const std::wstring&) = nullptr;
+
+static std::wstring CommandLineLink(const std::wstring& commandLine) {
+  return g_commandLineLink ? g_commandLineLink(commandLine) : ZemCommandLineToLink(commandLine);
+}
+
+void ZemSetCommandLineLinkRoute(std::wstring (*route)(const std::wstring&)) { g_commandLineLink = route; }
+
 int ZemHandOff(HWND window, const std::wstring& commandLine) {
   AllowSetForegroundWindow(ASFW_ANY);
-  std::wstring link = ZemCommandLineToLink(commandLine);
+  std::wstring link = CommandLineLink(commandLine);
   bool sent = false;
   if (!link.empty()) {
     std::string utf8 = ZemWideToUtf8(link);
@@ -187,7 +195,7 @@ int ZemProgramEntry(HINSTANCE instance, const wchar_t* cmd, int show) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, kZemMutexName);
     DWORD error = GetLastError();
     if (mutex && error != ERROR_ALREADY_EXISTS) {
-      if (!commandLine.empty()) g_pendingLink = ZemCommandLineToLink(commandLine);
+      if (!commandLine.empty()) g_pendingLink = CommandLineLink(commandLine);
       int code = ZemRun(instance, commandLine, show);
       CloseHandle(mutex);
       return code;
@@ -206,7 +214,7 @@ int ZemProgramEntry(HINSTANCE instance, const wchar_t* cmd, int show) {
     }
     if (owned) {
       // The other instance ended: this one is the first now.
-      if (!commandLine.empty()) g_pendingLink = ZemCommandLineToLink(commandLine);
+      if (!commandLine.empty()) g_pendingLink = CommandLineLink(commandLine);
       int code = ZemRun(instance, commandLine, show);
       ReleaseMutex(mutex);
       CloseHandle(mutex);
