@@ -1,6 +1,6 @@
 // What the views ask of the main window, in a few lines each: the content
 // search flag, the last scan progress, dismissing the window and the status
-// message. (The ask dialog's stand-in is the frame's.)
+// message.
 #include "app/interim/neighbours.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/main_window.h"
