@@ -21,6 +21,7 @@
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/ui/controls/clipboard.h"
 
 namespace {
@@ -463,6 +464,7 @@ void ZemClipboardSetFiles(const std::vector<std::wstring>& paths, bool cut) {
   if (!SetClipboardData(RegisterClipboardFormatW(L"Preferred DropEffect"), effect)) GlobalFree(effect);
   CloseClipboard();
   ZemClipboardNoteOwnChange();
+  ZemDebugLog("clipboard-files n=%zu cut=%d", paths.size(), cut ? 1 : 0);
 }
 
 void ZemClipboardSetFilesCopy() {

@@ -1,0 +1,172 @@
+// End-to-end cases of the file commands in tolvar.exe (run through the
+// shell's run-e2e.sh): rows of the walked drive Y: put on the clipboard with
+// real Ctrl keys and read back here, a second process, as another program
+// would read them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/shell/win32.h"
+#include "app/testing/e2e_program.h"
+
+namespace {
+
+constexpr int kStartMs = 30000;
+
+// The three files of Y: whose names hold "2023-001".
+const std::vector<std::wstring> kThree = {L"Y:\\Music\\2023\\Lisbon\\lisbon-2023-001.mp3",
+                                          L"Y:\\Photos\\2023\\杭州\\杭州-2023-001.png",
+                                          L"Y:\\Videos\\2023\\Kyoto\\kyoto-2023-001.mov"};
+
+struct FileList {
+  bool present = false;
+  std::vector<std::wstring> paths;
+  long effect = -1;  // -1: no "Preferred DropEffect"
+};
+
+// The clipboard's file list as another process reads it: the CF_HDROP block
+// taken apart by hand (offset of the names, wide names each with its NUL,
+// one more NUL at the end) and the preferred effect.
+FileList ReadFileList() {
+  FileList out;
+  bool open = false;
+  for (int i = 0; i < 100 && !(open = OpenClipboard(nullptr)); ++i) Sleep(50);
+  if (!open) return out;
+  if (HANDLE h = GetClipboardData(CF_HDROP)) {
+    const SIZE_T size = GlobalSize(h);
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) {
+      DWORD offset = 0, wide = 0;
+      if (size >= 20) {
+        std::memcpy(&offset, p, 4);
+        std::memcpy(&wide, p + 16, 4);
+      }
+      if (wide == 1 && offset >= 20 && offset < size) {
+        out.present = true;
+        const wchar_t* at = reinterpret_cast<const wchar_t*>(p + offset);
+        const wchar_t* end = reinterpret_cast<const wchar_t*>(p + size);
+        while (at < end && *at) {
+          const wchar_t* stop = std::find(at, end, L'\0');
+          out.paths.emplace_back(at, stop);
+          at = stop + 1;
+        }
+      }
+      GlobalUnlock(h);
+    }
+  }
+  if (HANDLE h = GetClipboardData(RegisterClipboardFormatW(L"Preferred DropEffect"))) {
+    if (GlobalSize(h) >= sizeof(DWORD)) {
+      if (const DWORD* e = static_cast<const DWORD*>(GlobalLock(h))) {
+        out.effect = static_cast<long>(*e);
+        GlobalUnlock(h);
+      }
+    }
+  }
+  CloseClipboard();
+  return out;
+}
+
+void ClearClipboard() {
+  for (int i = 0; i < 100; ++i) {
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+      return;
+    }
+    Sleep(50);
+  }
+}
+
+std::wstring Lower(std::wstring s) {
+  for (wchar_t& c : s) c = static_cast<wchar_t>(towlower(c));
+  return s;
+}
+
+std::vector<std::wstring> SortedLower(std::vector<std::wstring> v) {
+  for (std::wstring& s : v) s = Lower(s);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// The program started on the fixture drives with its index loaded, the
+// search "2023-001" shown (three rows) and the keyboard in the list.
+class LinksE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+    ASSERT_TRUE(program_.Start());
+    std::string log;
+    ASSERT_TRUE(ZemE2eWaitForLog("index-ready loaded", kStartMs, &log)) << log;
+    hwnd_ = ZemE2eFindMain(program_.Id());
+    ASSERT_NE(hwnd_, nullptr);
+    ASSERT_GE(ZemE2eWaitSearchesDone(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
+    SetWindowPos(hwnd_, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+    const int submitted = ZemE2eCountInLog("search-submit");
+    ZemE2eType(hwnd_, L"2023-001");
+    for (int i = 0; i < 200 && ZemE2eCountInLog("search-submit") == submitted; ++i) Sleep(50);
+    ASSERT_EQ(ZemE2eWaitSearchesSettled(10000), 3) << ZemE2eReadAll(ZemE2eLogPath());
+    // Tab hands the keyboard from the box to the list.
+    PostMessageW(hwnd_, WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(hwnd_, WM_KEYUP, VK_TAB, 0xC0000001);
+  }
+  void TearDown() override {
+    if (hwnd_) EXPECT_EQ(ZemE2eExit(program_, hwnd_), 0);
+  }
+  // Ctrl held over the letters, as real keyboard input (the program reads
+  // the Ctrl key's state), sent again while another window holds the
+  // foreground; true once `done` holds.
+  template <typename Done>
+  bool CtrlKeys(const std::vector<WORD>& letters, Done done) {
+    std::vector<INPUT> in;
+    auto key = [&](WORD vk, bool up) {
+      INPUT i = {};
+      i.type = INPUT_KEYBOARD;
+      i.ki.wVk = vk;
+      i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+      in.push_back(i);
+    };
+    key(VK_CONTROL, false);
+    for (WORD letter : letters) {
+      key(letter, false);
+      key(letter, true);
+    }
+    key(VK_CONTROL, true);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      SetForegroundWindow(hwnd_);
+      Sleep(200);
+      if (GetForegroundWindow() != hwnd_) continue;
+      if (SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT)) != in.size()) return false;
+      for (int i = 0; i < 100; ++i) {
+        if (done()) return true;
+        Sleep(50);
+      }
+    }
+    return false;
+  }
+  ZemE2eProgram program_;
+  HWND hwnd_ = nullptr;
+};
+
+// Ctrl+A, then Ctrl+C: the three paths as a file list with the copy effect;
+// Ctrl+X: the same list with the move effect.
+TEST_F(LinksE2E, CtrlCAndCtrlXPutTheRowsFilesOnTheClipboardForAnotherProcess) {
+  const std::vector<std::wstring> expected = SortedLower(kThree);
+  ClearClipboard();
+  FileList copied;
+  EXPECT_TRUE(CtrlKeys({'A', 'C'}, [&] { return (copied = ReadFileList()).present; }))
+      << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_EQ(SortedLower(copied.paths), expected);
+  EXPECT_EQ(copied.effect, 1);
+  EXPECT_EQ(ZemE2eCountInLog("clipboard-files n=3 cut=0"), 1) << ZemE2eReadAll(ZemE2eLogPath());
+  ClearClipboard();
+  FileList cut;
+  EXPECT_TRUE(CtrlKeys({'X'}, [&] { return (cut = ReadFileList()).present; })) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_EQ(SortedLower(cut.paths), expected);
+  EXPECT_EQ(cut.effect, 2);
+  EXPECT_EQ(ZemE2eCountInLog("clipboard-files n=3 cut=1"), 1) << ZemE2eReadAll(ZemE2eLogPath());
+}
+
+}  // namespace
