@@ -108,82 +108,102 @@ TEST(E2E, AProbeCrashingInInitLeavesItsLoadMarkerInTheCrashLog) {
   EXPECT_EQ(text.find(L"phase=plugin-load:probe-crash code=0xC0000005"), 0u) << ZemWideToUtf8(text);
 }
 
+// A probe script action per host slot with arguments that reach the slot's
+// work (a 1 MiB data file among them), once on the UI thread ("ui<n>") and
+// once on a thread of the probe's own ("own<n>").
+struct EverySlot {
+  std::wstring probe;
+  std::string big = std::string(1048576, 'x');
+  std::vector<std::pair<int, std::string>> slots;
+  std::string commands, order;  // the script's "commands" members; the names in order
+
+  explicit EverySlot(const std::wstring& folder) : probe(folder) {
+    const std::string f = Quoted(probe);
+    slots = {
+        {0, "[" + f + ",{\"buf\":4096},4096]"},
+        {1, "[" + Quoted(probe + L"\\manifest.json") + ",0,10,{\"buf\":16},16,{\"out\":0}]"},
+        {2, "[" + Quoted(probe + L"\\w.txt") + ",\"hello\",5]"},
+        {3, "[" + f + ",{\"buf\":8192},8192]"},
+        {4, "[\"[]\",{\"buf\":256},256]"},
+        {5, "[\"[]\"," + f + ",1,{\"buf\":256},256]"},
+        {6, "[" + Quoted(probe + L"\\w.txt") + "," + Quoted(probe + L"\\w2.txt") + ",{\"buf\":1024},1024]"},
+        {7, "[\"C:\\\\no\\\\such.exe\",\"[]\",null,1000,{\"buf\":256},256]"},
+        {8, "[{\"buf\":256},256]"},
+        {9, "[\"probe\"]"},
+        {10, "[\"open\",\"{}\",{\"buf\":256},256]"},
+        {11, "[0,\"报告\",null,1]"},
+        {12, "[0,2147483648,0]"},
+        {13, "[]"},
+        {14, "[0,\"probe\",0]"},
+        {15, "[0]"},
+        {16, "[{\"buf\":4096},4096]"},
+        {17, "[0,1,1,null,4]"},
+        {18, "[0,\"x\"]"},
+        {19, "[0]"},
+        {21, "[\"big\",\"" + big + "\",1048576]"},
+        {20, "[\"big\",{\"buf\":1048577},1048577]"},
+        {22, "[\"none\"]"},
+        {23, "[1,\"probe line\"]"},
+        {24, "[0]"},
+        {25, "[0]"},
+        {26, "[0,{\"out\":0},{\"out\":0},{\"out\":0},{\"out\":0}]"},
+        {27, "[0,0,1,1,null,4]"},
+        {28, "[0,1]"},
+        {29, "[0,1,1]"},
+        {30, "[0,{\"buf\":4096},4096]"},
+        {31, "[0,{\"out\":0},{\"out\":0},{\"out\":0},{\"out\":0},{\"out\":0}]"},
+    };
+    for (const char* thread : {"ui", "own"}) {
+      for (const auto& [slot, args] : slots) {
+        const std::string name = std::string(thread) + std::to_string(slot);
+        commands += (commands.empty() ? "" : ",") + ("\"" + name + "\":{\"slot\":" + std::to_string(slot) +
+                                                     ",\"args\":" + args +
+                                                     (thread[0] == 'o' ? ",\"thread\":\"own\"" : "") + "}");
+        order += (order.empty() ? "" : ",") + ("\"" + name + "\"");
+      }
+    }
+  }
+
+  // Each slot answered on both threads, the UI-only ones refused the other
+  // thread, and the 1 MiB data file round-tripped.
+  void ExpectLogged(const std::string& calls) const {
+    const std::set<int> uiOnly = {10, 11, 12, 13, 14, 15, 16, 17, 18, 24, 25, 28, 29, 30, 31};
+    for (const auto& [slot, args] : slots) {
+      SCOPED_TRACE(slot);
+      const std::string ui = ActionLine(calls, "ui" + std::to_string(slot));
+      const std::string own = ActionLine(calls, "own" + std::to_string(slot));
+      ASSERT_NE(ui.find(" thread=ui -> "), std::string::npos) << calls.substr(0, 4000);
+      ASSERT_NE(own.find(" thread=own -> "), std::string::npos) << calls.substr(0, 4000);
+      if (slot != 23) {
+        EXPECT_GE(ActionResult(ui), -8) << ui.substr(0, 200);
+      }
+      if (uiOnly.count(slot)) {
+        EXPECT_EQ(ActionResult(own), -3) << own.substr(0, 200);
+      }
+    }
+    EXPECT_EQ(ActionResult(ActionLine(calls, "ui11")), 0);
+    EXPECT_EQ(ActionResult(ActionLine(calls, "ui12")), -1);
+    EXPECT_EQ(ActionResult(ActionLine(calls, "ui10")), -1);
+    EXPECT_EQ(ActionResult(ActionLine(calls, "ui21")), 0);
+    const std::string read = ActionLine(calls, "ui20");
+    EXPECT_EQ(ActionResult(read), 1048576);
+    EXPECT_TRUE(read.substr(read.find("out=[")) == "out=[\"" + big + "\"]") << read.substr(0, 200);
+    EXPECT_TRUE(ReadAll(probe + L"\\data\\big") == big);
+  }
+};
+
 // Every slot from Init, on the UI thread and on a thread of the probe's own:
 // each answers, the UI-only ones refuse the other thread, a 1 MiB data file
 // round-trips, and the search text it sets is searched once the index is in.
 TEST(E2E, TheProbeCallsEverySlotFromInitAndItsSearchTextRuns) {
-  const std::wstring probe = Folder() + L"\\plugins\\probe-all";
-  const std::string folder = Quoted(probe), big(1048576, 'x');
-  const std::vector<std::pair<int, std::string>> slots = {
-      {0, "[" + folder + ",{\"buf\":4096},4096]"},
-      {1, "[" + Quoted(probe + L"\\manifest.json") + ",0,10,{\"buf\":16},16,{\"out\":0}]"},
-      {2, "[" + Quoted(probe + L"\\w.txt") + ",\"hello\",5]"},
-      {3, "[" + folder + ",{\"buf\":8192},8192]"},
-      {4, "[\"[]\",{\"buf\":256},256]"},
-      {5, "[\"[]\"," + folder + ",1,{\"buf\":256},256]"},
-      {6, "[" + Quoted(probe + L"\\w.txt") + "," + Quoted(probe + L"\\w2.txt") + ",{\"buf\":1024},1024]"},
-      {7, "[\"C:\\\\no\\\\such.exe\",\"[]\",null,1000,{\"buf\":256},256]"},
-      {8, "[{\"buf\":256},256]"},
-      {9, "[\"probe\"]"},
-      {10, "[\"open\",\"{}\",{\"buf\":256},256]"},
-      {11, "[0,\"报告\",null,1]"},
-      {12, "[0,2147483648,0]"},
-      {13, "[]"},
-      {14, "[0,\"probe\",0]"},
-      {15, "[0]"},
-      {16, "[{\"buf\":4096},4096]"},
-      {17, "[0,1,1,null,4]"},
-      {18, "[0,\"x\"]"},
-      {19, "[0]"},
-      {21, "[\"big\",\"" + big + "\",1048576]"},
-      {20, "[\"big\",{\"buf\":1048577},1048577]"},
-      {22, "[\"none\"]"},
-      {23, "[1,\"probe line\"]"},
-      {24, "[0]"},
-      {25, "[0]"},
-      {26, "[0,{\"out\":0},{\"out\":0},{\"out\":0},{\"out\":0}]"},
-      {27, "[0,0,1,1,null,4]"},
-      {28, "[0,1]"},
-      {29, "[0,1,1]"},
-      {30, "[0,{\"buf\":4096},4096]"},
-      {31, "[0,{\"out\":0},{\"out\":0},{\"out\":0},{\"out\":0},{\"out\":0}]"},
-  };
-  std::string commands, order;
-  for (const char* thread : {"ui", "own"}) {
-    for (const auto& [slot, args] : slots) {
-      // The second round does not set the search text again.
-      const std::string name = std::string(thread) + std::to_string(slot);
-      commands += (commands.empty() ? "" : ",") + ("\"" + name + "\":{\"slot\":" + std::to_string(slot) +
-                                                   ",\"args\":" + args +
-                                                   (thread[0] == 'o' ? ",\"thread\":\"own\"" : "") + "}");
-      order += (order.empty() ? "" : ",") + ("\"" + name + "\"");
-    }
-  }
-  InstallProbe("probe-all", "{\"initCommands\":[" + order + "],\"commands\":{" + commands + "}}");
+  const EverySlot every(Folder() + L"\\plugins\\probe-all");
+  InstallProbe("probe-all", "{\"initCommands\":[" + every.order + "],\"commands\":{" + every.commands + "}}");
   EnablePlugins({"probe-all"});
   Program p;
   ASSERT_TRUE(p.Start());
   std::string log;
   ASSERT_TRUE(WaitForLog("index-ready", 60000, &log)) << log;
-  const std::string calls = ReadAll(probe + L"\\calls.log");
-  const std::set<int> uiOnly = {10, 11, 12, 13, 14, 15, 16, 17, 18, 24, 25, 28, 29, 30, 31};
-  for (const auto& [slot, args] : slots) {
-    SCOPED_TRACE(slot);
-    const std::string ui = ActionLine(calls, "ui" + std::to_string(slot));
-    const std::string own = ActionLine(calls, "own" + std::to_string(slot));
-    ASSERT_NE(ui.find(" thread=ui -> "), std::string::npos) << calls.substr(0, 4000);
-    ASSERT_NE(own.find(" thread=own -> "), std::string::npos) << calls.substr(0, 4000);
-    if (slot != 23) EXPECT_GE(ActionResult(ui), -8) << ui.substr(0, 200);
-    if (uiOnly.count(slot)) EXPECT_EQ(ActionResult(own), -3) << own.substr(0, 200);
-  }
-  EXPECT_EQ(ActionResult(ActionLine(calls, "ui11")), 0);
-  EXPECT_EQ(ActionResult(ActionLine(calls, "ui12")), -1);
-  EXPECT_EQ(ActionResult(ActionLine(calls, "ui10")), -1);
-  EXPECT_EQ(ActionResult(ActionLine(calls, "ui21")), 0);
-  const std::string read = ActionLine(calls, "ui20");
-  EXPECT_EQ(ActionResult(read), 1048576);
-  EXPECT_TRUE(read.substr(read.find("out=[")) == "out=[\"" + big + "\"]") << read.substr(0, 200);
-  EXPECT_TRUE(ReadAll(probe + L"\\data\\big") == big);
+  every.ExpectLogged(ReadAll(every.probe + L"\\calls.log"));
   // The text set in Init is the box's: the search after the index load runs
   // it and finds some of the files, not all.
   ASSERT_TRUE(WaitForLog("index-ready loaded files=", 20000, &log)) << log;
@@ -193,6 +213,74 @@ TEST(E2E, TheProbeCallsEverySlotFromInitAndItsSearchTextRuns) {
   EXPECT_GT(found, 0) << log;
   EXPECT_LT(found, files) << log;
   PostMessageW(FindMain(p.Id()), 0x8000 + 1, 8003, 0);
+  EXPECT_EQ(p.Wait(20000), 0);
+}
+
+// A right click on a result row and a choice of the probe's item there:
+// its OnCommand reaches it with the row's file id.
+std::string ChooseTheLastRowMenuItem(const Program& p, const std::wstring& probe, HWND* main) {
+  std::string log;
+  if (!WaitForLog("index-ready loaded", 60000, &log) || !WaitForLog("msg search-done count=", 20000, &log)) {
+    ADD_FAILURE() << log;
+    return std::string();
+  }
+  HWND h = FindMain(p.Id());
+  *main = h;
+  if (!h) {
+    ADD_FAILURE() << "no main window";
+    return std::string();
+  }
+  SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
+  Sleep(300);
+  // A row well inside the list of every file.
+  PostMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(500, 260));
+  PostMessageW(h, WM_RBUTTONUP, 0, MAKELPARAM(500, 260));
+  HWND popup = nullptr;
+  for (int i = 0; i < 100 && !popup; ++i) {
+    Sleep(50);
+    popup = FindWindowW(L"ZEM_PopupMenu", nullptr);
+    if (popup && !IsWindowVisible(popup)) popup = nullptr;
+  }
+  if (!popup) {
+    ADD_FAILURE() << ReadAll(ZemE2eLogPath());
+    return std::string();
+  }
+  // The keys go through the program's message loop to the open menu: up from
+  // nothing highlighted is the last entry.
+  PostMessageW(h, WM_KEYDOWN, VK_UP, 0);
+  PostMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
+  std::string calls;
+  for (int i = 0; i < 100 && calls.find("OnCommand") == std::string::npos; ++i) {
+    Sleep(50);
+    calls = ReadAll(probe + L"\\calls.log");
+  }
+  return calls;
+}
+
+// The same run of every slot from a command of the probe's row menu item,
+// after the index is in: the log after the OnCommand line has each result.
+TEST(E2E, TheProbeCallsEverySlotAgainFromItsMenuCommand) {
+  const EverySlot every(Plugin(L"probe-cmd"));
+  InstallProbe("probe-cmd",
+               "{\"commandLists\":{\"all-item\":[" + every.order + "]},\"commands\":{" + every.commands + "}}",
+               ",\"能力\":[\"fileContextMenu\"],\"菜单\":[{\"标识\":\"all-item\",\"文字\":\"all-item\"}]");
+  EnablePlugins({"probe-cmd"});
+  Program p;
+  ASSERT_TRUE(p.Start());
+  HWND h = nullptr;
+  std::string calls = ChooseTheLastRowMenuItem(p, every.probe, &h);
+  const size_t at = calls.find("OnCommand ");
+  ASSERT_NE(at, std::string::npos) << calls;
+  EXPECT_NE(calls.find("command=\"all-item\"", at), std::string::npos) << calls.substr(at, 200);
+  // OnCommand returns once its last action has run.
+  const std::string last = "Action own31 ";
+  for (int i = 0; i < 400 && calls.find(last, at) == std::string::npos; ++i) {
+    Sleep(50);
+    calls = ReadAll(every.probe + L"\\calls.log");
+  }
+  EXPECT_EQ(calls.find("Action "), calls.find("Action ", at)) << "an action ran before the command";
+  every.ExpectLogged(calls.substr(at));
+  PostMessageW(h, 0x8000 + 1, 8003, 0);
   EXPECT_EQ(p.Wait(20000), 0);
 }
 
@@ -209,32 +297,8 @@ TEST(E2E, ARowsContextMenuShowsBothProbesItemsAndAChoiceReachesItsProbe) {
   EnablePlugins({"probe-a", "probe-b"});
   Program p;
   ASSERT_TRUE(p.Start());
-  std::string log;
-  ASSERT_TRUE(WaitForLog("index-ready loaded", 60000, &log)) << log;
-  ASSERT_TRUE(WaitForLog("msg search-done count=", 20000, &log)) << log;
-  HWND h = FindMain(p.Id());
-  ASSERT_NE(h, nullptr);
-  SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
-  Sleep(300);
-  // A row well inside the list of every file.
-  PostMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(500, 260));
-  PostMessageW(h, WM_RBUTTONUP, 0, MAKELPARAM(500, 260));
-  HWND popup = nullptr;
-  for (int i = 0; i < 100 && !popup; ++i) {
-    Sleep(50);
-    popup = FindWindowW(L"ZEM_PopupMenu", nullptr);
-    if (popup && !IsWindowVisible(popup)) popup = nullptr;
-  }
-  ASSERT_NE(popup, nullptr) << ReadAll(ZemE2eLogPath());
-  // The keys go through the program's message loop to the open menu: up from
-  // nothing highlighted is the last entry.
-  PostMessageW(h, WM_KEYDOWN, VK_UP, 0);
-  PostMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
-  std::string calls;
-  for (int i = 0; i < 100 && calls.find("OnCommand") == std::string::npos; ++i) {
-    Sleep(50);
-    calls = ReadAll(Plugin(L"probe-b") + L"\\calls.log");
-  }
+  HWND h = nullptr;
+  const std::string calls = ChooseTheLastRowMenuItem(p, Plugin(L"probe-b"), &h);
   const size_t at = calls.find("OnCommand ");
   ASSERT_NE(at, std::string::npos) << calls;
   const std::string line = calls.substr(at, calls.find('\n', at) - at);

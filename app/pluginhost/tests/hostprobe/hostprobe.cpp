@@ -6,7 +6,8 @@
 // at once; <folder>\script.json says what the exports answer.
 //
 // The script's "initCommands" (a list of command names) run at the end of
-// Init. The script's "commands" map an OnCommand command to an action:
+// Init; its "commandLists" map an OnCommand command to such a list, run in
+// the same way. The script's "commands" map an OnCommand command to an action:
 //   {"slot": 20, "args": [...]}      calls host table slot 20
 //   {"ext": "config.get", "args": [...]}  looks the extension function up
 //                                    through slot 32 and calls it
@@ -271,6 +272,14 @@ void Act(const char* command) {
   Log(a.line);
 }
 
+// Each command name of a list, in order, as OnCommand runs it.
+void ActAll(const picojson::value* list) {
+  if (!list || !list->is<picojson::array>()) return;
+  for (const picojson::value& c : list->get<picojson::array>()) {
+    if (c.is<std::string>()) Act(c.get<std::string>().c_str());
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -322,11 +331,7 @@ __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostAp
            api ? api->size : 0u, result);
   Log(buf);
   // The script's "initCommands" run here, in order, as OnCommand runs them.
-  if (const picojson::value* list = Script("initCommands"); list && list->is<picojson::array>()) {
-    for (const picojson::value& c : list->get<picojson::array>()) {
-      if (c.is<std::string>()) Act(c.get<std::string>().c_str());
-    }
-  }
+  ActAll(Script("initCommands"));
   return result;
 }
 
@@ -341,6 +346,11 @@ __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle* h, const char* c
   for (int32_t i = 0; fileIds && i < count; ++i) ids += (i ? "," : "") + std::to_string(fileIds[i]);
   Log("OnCommand " + Handle(h) + " command=" + Text(command) + " token=" + std::to_string(token) + " ids=[" + ids +
       "] kind=" + std::to_string(targetKind));
+  const picojson::value* lists = Script("commandLists");
+  if (command && lists && lists->is<picojson::object>()) {
+    auto it = lists->get<picojson::object>().find(command);
+    if (it != lists->get<picojson::object>().end()) ActAll(&it->second);
+  }
   Act(command);
 }
 
