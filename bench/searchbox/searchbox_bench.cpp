@@ -207,23 +207,16 @@ int main() {
        [] { ZemBoxUndoPush(); });
 
   // Suggestions, rebuilt on every keystroke of a token or a value.
-  for (int i = 0; i < 100; ++i) {
+  // 100 custom modes, and five of this window only.
+  for (int i = 0; i < 105; ++i) {
+    const bool windowOnly = i >= 100;
     ZemSearchMode m;
-    m.id = L"m" + std::to_wstring(i);
-    m.name = L"模式" + std::to_wstring(i);
+    m.id = (windowOnly ? L"w" : L"m") + std::to_wstring(i);
+    m.name = (windowOnly ? L"窗口模式" : L"模式") + std::to_wstring(i);
     m.kind = L"wildcard";
     m.templ = L"*";
-    ZemSearchModes().push_back(m);
-  }
-  // Five modes of this window only.
-  for (int i = 0; i < 5; ++i) {
-    ZemSearchMode m;
-    m.id = L"w" + std::to_wstring(i);
-    m.name = L"窗口模式" + std::to_wstring(i);
-    m.kind = L"wildcard";
-    m.templ = L"*";
-    m.privateFlag = 1;
-    m.owner = w->name;
+    m.privateFlag = windowOnly;
+    if (windowOnly) m.owner = w->name;
     ZemSearchModes().push_back(m);
   }
   AddPluginModes();
