@@ -99,8 +99,6 @@ int ZemUrlPluginDepth();
 // ---- Command lines ----
 std::wstring ZemCmdLineLink(const std::wstring& commandLine);
 std::wstring ZemCmdLineDirPath(const std::wstring& commandLine);
-// The quick window's link for a folder at the screen's DPI.
-std::wstring ZemDirLinkBuild(const std::string& folderUtf8, int dpi);
 
 // ---- Registration (HKCU\Software\Classes) ----
 struct ZemRegistryOps {

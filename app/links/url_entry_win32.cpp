@@ -7,7 +7,6 @@
 
 #include "app/shell/localisation.h"
 #include "app/shell/platform/system_info.h"
-#include "picojson.h"
 
 namespace {
 
@@ -81,20 +80,6 @@ std::wstring ZemCmdLineDirPath(const std::wstring& line) {
     return ZemUrlPathValue(line.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at));
   }
   return {};
-}
-
-std::wstring ZemDirLinkBuild(const std::string& folderUtf8, int dpi) {
-  picojson::object step;
-  step["路径"] = picojson::value(folderUtf8);
-  picojson::array ms{picojson::value(step)};
-  picojson::object cfg;
-  cfg["出现位置"] = picojson::value(static_cast<int64_t>(2));
-  cfg["失焦行为"] = picojson::value(static_cast<int64_t>(1));
-  if (dpi <= 0) dpi = 96;
-  const int width = 680 * dpi / 96, height = 460 * dpi / 96;
-  return L"tolvar://new?ms=" + ZemUrlPercentEncode(ZemUrlUtf8ToWide(picojson::value(ms).serialize())) +
-         L"&ql=1&view=details&size=" + std::to_wstring(width) + L"," + std::to_wstring(height) + L"&cfg=" +
-         ZemUrlPercentEncode(ZemUrlUtf8ToWide(picojson::value(cfg).serialize()));
 }
 
 std::wstring ZemCmdLineLink(const std::wstring& commandLine) {

@@ -118,6 +118,9 @@ void ZemUrlHotkeyParse(const std::wstring& text, ZemUrlCommand& out);
 int32_t ZemUrlKeyByName(const std::wstring& token);
 void ZemUrlForceParse(const std::wstring& value, ZemUrlCommand& out);
 
+// The quick window's link for a folder at the screen's DPI (the Explorer verb's).
+std::wstring ZemDirLinkBuild(const std::string& folderUtf8, int dpi);
+
 // Portable UTF-8 <-> UTF-16; what cannot be read becomes U+FFFD.
 std::wstring ZemUrlUtf8ToWide(const std::string& utf8);
 std::string ZemUrlWideToUtf8(const std::wstring& wide);
