@@ -11,6 +11,7 @@
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/popup_menu.h"
@@ -182,6 +183,7 @@ void ZemRenameCommit(bool apply) {
     if (ZemSearchWindow* w = ZemSearchWindow::Cur()) {
       w->statusText = ZemFormat(ZemTr(L"状态栏.已重命名"), newName);
       w->errorText.clear();
+      ZemDebugLog("rename-status %s", ZemWideToUtf8(w->statusText).c_str());
     }
     ZemClearRowCaches();
   }

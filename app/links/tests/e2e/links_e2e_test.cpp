@@ -1,7 +1,7 @@
 // End-to-end cases of the file commands in tolvar.exe (run through the
-// shell's run-e2e.sh): rows of the walked drive Y: put on the clipboard with
-// real Ctrl keys and read back here, a second process, as another program
-// would read them.
+// shell's run-e2e.sh) on rows of the walked drive Y:: put on the clipboard
+// with real Ctrl keys and read back here, a second process, as another
+// program would read them; renamed in place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,11 +90,20 @@ std::vector<std::wstring> SortedLower(std::vector<std::wstring> v) {
   return v;
 }
 
-// The program started on the fixture drives with its index loaded, the
-// search "2023-001" shown (three rows) and the keyboard in the list.
+// A file of the test's own on Y: (the drive is shared by the cases, which
+// run one at a time), removed at the end under either name.
+struct OwnFile {
+  std::wstring path, renamed;
+  ~OwnFile() {
+    DeleteFileW(path.c_str());
+    if (!renamed.empty()) DeleteFileW(renamed.c_str());
+  }
+};
+
+// The program started on the fixture drives with its index loaded.
 class LinksE2E : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void Start() {
     ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
     ASSERT_TRUE(program_.Start());
     std::string log;
@@ -104,13 +113,17 @@ class LinksE2E : public ::testing::Test {
     ASSERT_GE(ZemE2eWaitSearchesDone(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
     SetWindowPos(hwnd_, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+  }
+  // Searches the words; `rows` rows shown.
+  void Show(const std::wstring& words, int rows) {
     const int submitted = ZemE2eCountInLog("search-submit");
-    ZemE2eType(hwnd_, L"2023-001");
+    ZemE2eType(hwnd_, words);
     for (int i = 0; i < 200 && ZemE2eCountInLog("search-submit") == submitted; ++i) Sleep(50);
-    ASSERT_EQ(ZemE2eWaitSearchesSettled(10000), 3) << ZemE2eReadAll(ZemE2eLogPath());
-    // Tab hands the keyboard from the box to the list.
-    PostMessageW(hwnd_, WM_KEYDOWN, VK_TAB, 1);
-    PostMessageW(hwnd_, WM_KEYUP, VK_TAB, 0xC0000001);
+    ASSERT_EQ(ZemE2eWaitSearchesSettled(10000), rows) << ZemE2eReadAll(ZemE2eLogPath());
+  }
+  void Key(unsigned vk) {
+    PostMessageW(hwnd_, WM_KEYDOWN, vk, 1);
+    PostMessageW(hwnd_, WM_KEYUP, vk, 0xC0000001);
   }
   void TearDown() override {
     if (hwnd_) EXPECT_EQ(ZemE2eExit(program_, hwnd_), 0);
@@ -153,6 +166,10 @@ class LinksE2E : public ::testing::Test {
 // Ctrl+A, then Ctrl+C: the three paths as a file list with the copy effect;
 // Ctrl+X: the same list with the move effect.
 TEST_F(LinksE2E, CtrlCAndCtrlXPutTheRowsFilesOnTheClipboardForAnotherProcess) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Show(L"2023-001", 3));
+  // Tab hands the keyboard from the box to the list.
+  Key(VK_TAB);
   const std::vector<std::wstring> expected = SortedLower(kThree);
   ClearClipboard();
   FileList copied;
@@ -167,6 +184,24 @@ TEST_F(LinksE2E, CtrlCAndCtrlXPutTheRowsFilesOnTheClipboardForAnotherProcess) {
   EXPECT_EQ(SortedLower(cut.paths), expected);
   EXPECT_EQ(cut.effect, 2);
   EXPECT_EQ(ZemE2eCountInLog("clipboard-files n=3 cut=1"), 1) << ZemE2eReadAll(ZemE2eLogPath());
+}
+
+// F2 on the only row opens the box with the stem selected; the typed stem
+// replaces it and Enter renames the file on disk, the status bar saying so.
+TEST_F(LinksE2E, F2ANewStemAndEnterRenameTheFileOnDisk) {
+  OwnFile file{L"Y:\\links-e2e-rename-me.txt", L"Y:\\links-e2e-renamed.txt"};
+  ASSERT_TRUE(ZemE2eWriteAll(file.path, "x"));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Show(L"links-e2e-rename-me", 1));
+  // Down focuses the only row.
+  Key(VK_DOWN);
+  Key(VK_F2);
+  ZemE2eType(hwnd_, L"links-e2e-renamed");
+  Key(VK_RETURN);
+  std::string log;
+  EXPECT_TRUE(ZemE2eWaitForLog("rename-status Renamed to links-e2e-renamed.txt", 10000, &log)) << log;
+  EXPECT_EQ(GetFileAttributesW(file.path.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW(file.renamed.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
