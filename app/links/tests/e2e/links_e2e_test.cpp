@@ -204,4 +204,26 @@ TEST_F(LinksE2E, F2ANewStemAndEnterRenameTheFileOnDisk) {
   EXPECT_NE(GetFileAttributesW(file.renamed.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// Delete on the only row asks; the dialog's first button (delete, focused)
+// taken with Enter moves the file into the case's trash.
+TEST_F(LinksE2E, DeleteAndTheDialogsDeleteButtonMoveTheFileIntoTheTrash) {
+  // Process ids come round again: the time makes the name one the trash has not seen.
+  const std::wstring name = L"links-e2e-delete-" + std::to_wstring(GetTickCount64()) + L".txt";
+  OwnFile file{L"Y:\\" + name};
+  ASSERT_TRUE(ZemE2eWriteAll(file.path, "x"));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Show(name, 1));
+  Key(VK_DOWN);
+  Key(VK_DELETE);
+  HWND ask = nullptr;
+  for (int i = 0; i < 200 && !(ask = ZemE2eFindWindow(program_.Id(), L"ZEM_AskDialog", true)); ++i) Sleep(50);
+  ASSERT_NE(ask, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  PostMessageW(ask, WM_KEYDOWN, VK_RETURN, 1);
+  for (int i = 0; i < 200 && GetFileAttributesW(file.path.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+  EXPECT_EQ(GetFileAttributesW(file.path.c_str()), INVALID_FILE_ATTRIBUTES);
+  // run-e2e.sh gives each case a trash of its own in its folder.
+  const std::wstring trashed = ZemE2eDir() + L"\\trash\\Trash\\files\\" + name;
+  EXPECT_NE(GetFileAttributesW(trashed.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace

@@ -52,4 +52,7 @@ zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d floppy /f >/dev/
 # The goldens are GDI+ pictures. The first-run guide would take the typing.
 export ZEM_DEBUG_DRAWING=gdiplus ZEM_DEBUG_NO_GUIDE=1
 export ZEM_E2E_DIR="C:\\e2e\\$case_name"
+# A trash of the case's own (Wine's recycle bin), seen as its trash folder.
+export XDG_DATA_HOME="$dir/trash"
+mkdir -p "$XDG_DATA_HOME"
 zem_wine "C:\\e2e\\$case_name\\$(basename "$driver")" --gtest_filter="$filter"
