@@ -103,8 +103,13 @@ struct OwnFile {
 // The program started on the fixture drives with its index loaded.
 class LinksE2E : public ::testing::Test {
  protected:
-  void Start() {
+  // With `config` as the user's configuration when given.
+  void Start(const std::string& config = "") {
     ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+    if (!config.empty()) {
+      CreateDirectoryW((ZemE2eFolder() + L"\\Config").c_str(), nullptr);
+      ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\Config\\zem_config.json", config));
+    }
     ASSERT_TRUE(program_.Start());
     std::string log;
     ASSERT_TRUE(ZemE2eWaitForLog("index-ready loaded", kStartMs, &log)) << log;
@@ -224,6 +229,33 @@ TEST_F(LinksE2E, DeleteAndTheDialogsDeleteButtonMoveTheFileIntoTheTrash) {
   // run-e2e.sh gives each case a trash of its own in its folder.
   const std::wstring trashed = ZemE2eDir() + L"\\trash\\Trash\\files\\" + name;
   EXPECT_NE(GetFileAttributesW(trashed.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// True once the main window's visibility is `visible`.
+bool WaitVisible(HWND h, bool visible) {
+  for (int i = 0; i < 200; ++i) {
+    if ((IsWindowVisible(h) != FALSE) == visible) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+// With the default window as the target, Ctrl tapped twice (real input, seen
+// by the keyboard hook whichever window is in front) shows the hidden main
+// window again.
+TEST_F(LinksE2E, CtrlTappedTwiceBringsTheHiddenTargetWindowBack) {
+  ASSERT_NO_FATAL_FAILURE(Start("{\"双击Ctrl目标\":\"默认窗口\"}"));
+  // Esc with an empty box hides the main window.
+  Key(VK_ESCAPE);
+  ASSERT_TRUE(WaitVisible(hwnd_, false));
+  INPUT in[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    in[i].type = INPUT_KEYBOARD;
+    in[i].ki.wVk = VK_LCONTROL;  // what a keyboard's left Ctrl gives the hook
+    in[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  ASSERT_EQ(SendInput(4, in, sizeof(INPUT)), 4u);
+  EXPECT_TRUE(WaitVisible(hwnd_, true)) << ZemE2eReadAll(ZemE2eLogPath());
 }
 
 }  // namespace
