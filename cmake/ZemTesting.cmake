@@ -51,3 +51,20 @@ function(zem_add_gtest target)
     PROPERTIES ${_props}
     WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>)
 endfunction()
+
+# zem_add_e2e_cases(<driver> PREFIX <ctest prefix> SUITE <gtest suite> CASES <case>...
+#                   [LOCKS <lock>...] [FILES <file>...])
+# Registers <prefix><case> for each case: the driver's <suite>.<case> run by the
+# shell's end-to-end runner (a Wine prefix of its own and a copy of the installed
+# program folder, with FILES beside the driver), one tolvar instance at a time on
+# the shared display, plus any further LOCKS.
+function(zem_add_e2e_cases driver)
+  cmake_parse_arguments(ARG "" "PREFIX;SUITE" "CASES;LOCKS;FILES" ${ARGN})
+  set(locks app_shell_e2e screen ${ARG_LOCKS})
+  foreach(case ${ARG_CASES})
+    add_test(NAME ${ARG_PREFIX}${case}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/app/shell/tests/e2e/run-e2e.sh ${CMAKE_BINARY_DIR}
+                     $<TARGET_FILE:${driver}> ${ARG_SUITE}.${case} ${ARG_FILES})
+    set_tests_properties(${ARG_PREFIX}${case} PROPERTIES TIMEOUT 180 RESOURCE_LOCK "${locks}")
+  endforeach()
+endfunction()
