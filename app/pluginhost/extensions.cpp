@@ -7,6 +7,7 @@
 #include "app/pluginhost/config_store.h"
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/extensions.h"
+#include "app/pluginhost/ext_functions.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/registry_internal.h"
 #include "app/shell/program_utils.h"
@@ -225,10 +226,17 @@ struct Row {
 
 // The host's names in table order; the ones not offered yet hold null.
 const Row kTable[45] = {
-    {"settings.get", nullptr},        {"settings.set", nullptr},       {"settings.global.get", nullptr},
-    {"settings.global.set", nullptr}, {"windows.enum", nullptr},       {"window.state", nullptr},
-    {"window.cmd", nullptr},          {"window.create", nullptr},      {"window.ensure", nullptr},
-    {"window.move", nullptr},         {"modes.list", nullptr},
+    {"settings.get", reinterpret_cast<void*>(&ZemExtSettingsGet)},
+    {"settings.set", reinterpret_cast<void*>(&ZemExtSettingsSet)},
+    {"settings.global.get", reinterpret_cast<void*>(&ZemExtSettingsGlobalGet)},
+    {"settings.global.set", reinterpret_cast<void*>(&ZemExtSettingsGlobalSet)},
+    {"windows.enum", reinterpret_cast<void*>(&ZemExtWindowsEnum)},
+    {"window.state", reinterpret_cast<void*>(&ZemExtWindowState)},
+    {"window.cmd", reinterpret_cast<void*>(&ZemExtWindowCmd)},
+    {"window.create", reinterpret_cast<void*>(&ZemExtWindowCreate)},
+    {"window.ensure", reinterpret_cast<void*>(&ZemExtWindowEnsure)},
+    {"window.move", reinterpret_cast<void*>(&ZemExtWindowMove)},
+    {"modes.list", nullptr},
     {"modes.add", reinterpret_cast<void*>(&ModesAdd)},
     {"modes.remove", reinterpret_cast<void*>(&ModesRemove)},
     {"modes.apply", nullptr},
@@ -236,18 +244,33 @@ const Row kTable[45] = {
     {"plugins.state", reinterpret_cast<void*>(&PluginsState)},
     {"msg.send", reinterpret_cast<void*>(&MsgSend)},
     {"msg.broadcast", reinterpret_cast<void*>(&MsgBroadcast)},
-    {"skins.list", nullptr},          {"window.selection", nullptr},   {"langs.list", nullptr},
-    {"window.result", nullptr},       {"drag.lastPaths", nullptr},
+    {"skins.list", nullptr},
+    {"window.selection", nullptr},
+    {"langs.list", nullptr},
+    {"window.result", nullptr},
+    {"drag.lastPaths", nullptr},
     {"config.get", reinterpret_cast<void*>(&ConfigGet)},
     {"config.set", reinterpret_cast<void*>(&ConfigSet)},
     {"sidebar.set", reinterpret_cast<void*>(&SidebarSet)},
-    {"hosted.folders", nullptr},     {"hosted.toggle", nullptr},
-    {"hosted.chain", nullptr},        {"ui.input", nullptr},           {"url.run", nullptr},
-    {"window.capture", nullptr},      {"window.select", nullptr},      {"clipboard.files", nullptr},
-    {"search.chainSet", nullptr},     {"settings.window", nullptr},    {"settings.capture", nullptr},
-    {"window.snippet", nullptr},      {"ui.confirm", nullptr},         {"nl.sentence", nullptr},
-    {"plugins.setEnable", reinterpret_cast<void*>(&PluginsSetEnable)},   {"plugins.config", nullptr},     {"plugins.configSet", nullptr},
-    {"market.window", nullptr},       {"market.capture", nullptr},
+    {"hosted.folders", nullptr},
+    {"hosted.toggle", nullptr},
+    {"hosted.chain", nullptr},
+    {"ui.input", nullptr},
+    {"url.run", nullptr},
+    {"window.capture", nullptr},
+    {"window.select", reinterpret_cast<void*>(&ZemExtWindowSelect)},
+    {"clipboard.files", reinterpret_cast<void*>(&ZemExtClipboardFiles)},
+    {"search.chainSet", reinterpret_cast<void*>(&ZemExtSearchChainSet)},
+    {"settings.window", reinterpret_cast<void*>(&ZemExtSettingsWindow)},
+    {"settings.capture", reinterpret_cast<void*>(&ZemExtSettingsCapture)},
+    {"window.snippet", reinterpret_cast<void*>(&ZemExtWindowSnippet)},
+    {"ui.confirm", nullptr},
+    {"nl.sentence", reinterpret_cast<void*>(&ZemExtNlSentence)},
+    {"plugins.setEnable", reinterpret_cast<void*>(&PluginsSetEnable)},
+    {"plugins.config", nullptr},
+    {"plugins.configSet", nullptr},
+    {"market.window", reinterpret_cast<void*>(&ZemExtMarketWindow)},
+    {"market.capture", reinterpret_cast<void*>(&ZemExtMarketCapture)},
 };
 
 }  // namespace

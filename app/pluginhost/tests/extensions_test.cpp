@@ -41,7 +41,7 @@ TEST_F(Extensions, NamesMatchExactlyAndOnlyAHandleIsNeeded) {
   const ZemHostApi* api = ZemPluginHostApi();
   ASSERT_TRUE(ZEM_HOST_HAS_SLOT(api, 32));
   EXPECT_EQ(api->size, 272u);
-  for (const char* name : {"Config.Get", "config.get ", "config", "", "settings.get"})
+  for (const char* name : {"Config.Get", "config.get ", "config", "", "settings.get."})
     EXPECT_EQ(api->GetExtensionApi(h_, name), nullptr) << name;
   EXPECT_NE(api->GetExtensionApi(h_, "config.get"), api->GetExtensionApi(h_, "config.set"));
   EXPECT_EQ(api->GetExtensionApi(nullptr, "config.get"), nullptr);

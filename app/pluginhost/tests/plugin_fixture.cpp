@@ -43,8 +43,10 @@ int32_t FakeMessage(ZemPluginHandle* h, const char* sender, const char* payload,
   return 0;
 }
 
-void FakeEvent(ZemPluginHandle* h, int32_t event, uint64_t, uint64_t) {
+void FakeEvent(ZemPluginHandle* h, int32_t event, uint64_t a1, uint64_t) {
   Rec(h, ("OnEvent " + std::to_string(event)).c_str());
+  auto it = g_handleFake.find(h);
+  if (it != g_handleFake.end() && g_fakes[it->second].onEvent) g_fakes[it->second].onEvent(h, event, a1);
 }
 
 void FakePanelEvent(ZemPluginHandle* h, uint64_t token, const ZemPanelEvent* e) {

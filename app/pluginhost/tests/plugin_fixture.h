@@ -60,7 +60,8 @@ struct FakeModule {
   int32_t initResult = 0;
   bool noShutdown = false;
   bool noMessages = false;
-  bool events = false;  // exports OnEvent (logged as "<id>:OnEvent <n>")
+  bool events = false;  // exports OnEvent (logged as "<id>:OnEvent <n>"), then onEvent
+  std::function<void(ZemPluginHandle*, int32_t event, uint64_t a1)> onEvent;
   bool panel = false;   // exports OnPanelEvent ("<id>:OnPanelEvent <type> <surface> <w>x<h>")
   std::function<void(ZemPluginHandle*, uint64_t, const ZemPanelEvent*)> onPanel;
   std::function<int32_t(ZemPluginHandle*, const char*, const char*, char*, int32_t)> onMessage;
