@@ -6,6 +6,7 @@
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/shell/thread_object.h"
 
 namespace {
 
@@ -606,8 +607,8 @@ struct Splitter {
 };
 
 std::map<std::wstring, std::pair<bool, std::vector<ZemContainsTerm>>>& Cache() {
-  thread_local std::map<std::wstring, std::pair<bool, std::vector<ZemContainsTerm>>> cache;
-  return cache;
+  static ZemThreadObject<std::map<std::wstring, std::pair<bool, std::vector<ZemContainsTerm>>>> cache;
+  return cache.Get();
 }
 
 }  // namespace

@@ -3,14 +3,15 @@
 #include <map>
 
 #include "app/plainspeech/text.h"
+#include "app/shell/thread_object.h"
 
 namespace {
 
 constexpr size_t kMemoBound = 16384;
 
 std::map<std::wstring, std::string>& Memo() {
-  thread_local std::map<std::wstring, std::string> memo;
-  return memo;
+  static ZemThreadObject<std::map<std::wstring, std::string>> memo;
+  return memo.Get();
 }
 
 thread_local int t_nesting = 0;

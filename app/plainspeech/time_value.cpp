@@ -14,6 +14,7 @@
 #include "app/plainspeech/time_readers.h"
 #include "app/plainspeech/time_spans.h"
 #include "app/shell/program_utils.h"
+#include "app/shell/thread_object.h"
 
 namespace {
 
@@ -194,8 +195,8 @@ void ReplaceAll(std::wstring& s, const wchar_t* from, const wchar_t* to) {
 }
 
 std::map<std::wstring, std::wstring>& PhraseMemo() {
-  thread_local std::map<std::wstring, std::wstring> memo;
-  return memo;
+  static ZemThreadObject<std::map<std::wstring, std::wstring>> memo;
+  return memo.Get();
 }
 
 int ColumnClass(const char* column) {
@@ -592,18 +593,18 @@ std::string& ZemTimeValueToSql(std::string& out, const char* column, const std::
   // The tag changes with the local minute; within one minute of the program
   // clock it is reused (the zone offset does not change inside a minute).
   thread_local int64_t cachedMinute = INT64_MIN;
-  thread_local std::string tag;
+  thread_local char tag[32] = {};  // plain characters: nothing to destroy at thread exit
   int64_t minute = ZemNowUnixMs() / 60000;
   if (minute != cachedMinute) {
     ZemDateTime now = ZemLocalNow();
     int64_t stamp = ((int64_t(now.year) * 400 + now.month * 31 + now.day) * 24 + now.hour) * 60 + now.minute;
-    tag = std::to_string(stamp) + "time/";
+    std::snprintf(tag, sizeof tag, "%lldtime/", static_cast<long long>(stamp));
     cachedMinute = minute;
   }
-  if (ZemParseCacheGet(tag.c_str(), column, value, out)) return out;
+  if (ZemParseCacheGet(tag, column, value, out)) return out;
   t_future = false;
   out = ZemTimeValueSql(column, value);
-  ZemParseCachePut(tag.c_str(), column, value, out);
+  ZemParseCachePut(tag, column, value, out);
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include "app/plainspeech/size_value.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/missing.h"
+#include "app/shell/thread_object.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ struct BothMemo {
   std::map<std::pair<std::wstring, int64_t>, std::pair<bool, std::wstring>> answers;
 };
 BothMemo& Memo() {
-  thread_local BothMemo memo;
-  return memo;
+  static ZemThreadObject<BothMemo> memo;
+  return memo.Get();
 }
 
 bool BothContain(const std::wstring& text, std::wstring& value, const ZemSplitContext& context, bool bare) {

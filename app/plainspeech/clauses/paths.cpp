@@ -12,6 +12,7 @@
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/options.h"
+#include "app/shell/thread_object.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ struct CacheEntry {
 };
 using ProbeCache = std::map<ZemPathProbe, std::map<std::wstring, CacheEntry>>;
 ProbeCache& Cache() {
-  thread_local ProbeCache cache;
-  return cache;
+  static ZemThreadObject<ProbeCache> cache;
+  return cache.Get();
 }
 uint64_t (*g_clock)() = nullptr;
 uint64_t NowMs() {

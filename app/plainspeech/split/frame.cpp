@@ -7,6 +7,7 @@
 
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/options.h"
+#include "app/shell/thread_object.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ struct FrameState {
   uint64_t nestingRefusals = 0;
 };
 FrameState& State() {
-  thread_local FrameState state;
-  return state;
+  static ZemThreadObject<FrameState> state;
+  return state.Get();
 }
 
 ZemClauseInterpreter g_interpreter = nullptr;

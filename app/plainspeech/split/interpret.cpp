@@ -12,6 +12,7 @@
 #include "app/plainspeech/split/recognisers.h"
 #include "app/plainspeech/split/steps.h"
 #include "app/plainspeech/text.h"
+#include "app/shell/thread_object.h"
 
 using namespace zem_steps;
 
@@ -316,8 +317,8 @@ struct TraceState {
   std::vector<TraceFrame> open;
 };
 TraceState& Tracing() {
-  thread_local TraceState state;
-  return state;
+  static ZemThreadObject<TraceState> state;
+  return state.Get();
 }
 
 const char* StageName(ZemStage stage) {

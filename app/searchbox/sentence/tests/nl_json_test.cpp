@@ -1,6 +1,7 @@
 // The sentence-to-capsules JSON: the whole object for every input, and calls
 // from other threads that read only published snapshots.
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "app/searchbox/sentence/nl_json.h"
@@ -110,12 +111,17 @@ TEST_F(NlJson, OtherThreadsReadPublishedSnapshots) {
   ASSERT_NE(wild, regex);
   std::atomic<bool> stop{false};
   std::atomic<int> bad{0}, calls{0};
+  std::mutex firstBadLock;
+  std::string firstBad;
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&] {
       while (!stop.load()) {
         std::string a = ZemNlSentenceJson(sentence);
-        if (a != wild && a != regex) bad.fetch_add(1);
+        if (a != wild && a != regex && bad.fetch_add(1) == 0) {
+          std::lock_guard<std::mutex> g(firstBadLock);
+          firstBad = a;
+        }
         calls.fetch_add(1);
       }
     });
@@ -138,7 +144,7 @@ TEST_F(NlJson, OtherThreadsReadPublishedSnapshots) {
   }
   stop.store(true);
   for (auto& th : threads) th.join();
-  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(bad.load(), 0) << firstBad << "\nwildcard: " << wild << "\nregex: " << regex;
   EXPECT_GT(calls.load(), 0);
 }
 
