@@ -7,7 +7,10 @@
 //   pumps meanwhile: messages handled, dropped completions delivered later,
 //   memory held, and the time from the last event until the UI thread's
 //   queue is empty.
-// Prints its figures with the core count; run by hand under Wine.
+// Prints its figures with the core count; run by hand under Wine and note
+// the machine's load beside them. Per-call costs are given as wall time and
+// as processor time: on a machine shared with other work, the wall time of
+// 8 busy threads also counts the time they wait for a processor.
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -63,24 +66,43 @@ int Pump() {
   return n;
 }
 
+// The calling thread's processor time in seconds.
+double ThreadCpu() {
+  FILETIME c, e, k, u;
+  GetThreadTimes(GetCurrentThread(), &c, &e, &k, &u);
+  auto v = [](const FILETIME& f) { return static_cast<double>((uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime); };
+  return (v(k) + v(u)) * 1e-7;
+}
+
+struct Cost {
+  double wall;  // wall time per call of one thread (includes time-sharing with other load)
+  double cpu;   // processor time per call, averaged over the threads
+};
+
 // ns per call of f(i) on `threads` threads, each making `calls` calls.
 template <class F>
-double PerCall(int threads, int calls, F f) {
+Cost PerCall(int threads, int calls, F f) {
   std::atomic<int> ready{0};
   std::atomic<bool> go{false};
+  std::atomic<double> cpu{0};
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t)
     pool.emplace_back([&, t] {
       ready.fetch_add(1);
       while (!go.load()) std::this_thread::yield();
+      const double c0 = ThreadCpu();
       for (int i = 0; i < calls; ++i) f(t * calls + i);
+      const double used = ThreadCpu() - c0;
+      double seen = cpu.load();
+      while (!cpu.compare_exchange_weak(seen, seen + used)) {
+      }
     });
   while (ready.load() < threads) std::this_thread::yield();
   const double a = Now();
   go.store(true);
   for (std::thread& th : pool) th.join();
   const double b = Now();
-  return (b - a) * 1e9 / calls;  // wall time per call of one thread
+  return {(b - a) * 1e9 / calls, cpu.load() * 1e9 / calls / threads};
 }
 
 }  // namespace
@@ -120,15 +142,18 @@ int main() {
   // Snippet map filled to its cap: later snippets of new files are ignored.
   for (int i = 0; i < kZemMaxSnippets; ++i) ZemOnSnippet(u, engine, r, 1, i, "text", 4, 0, 1, 1);
 
-  const int kCalls = 1000000;
+  // Enough calls that the processor time (counted in 10 ms ticks under Wine) is exact to a few per cent.
+  const int kCalls = 4000000;
   for (int threads : {1, 8}) {
-    const double progress = PerCall(threads, kCalls, [&](int i) { ZemOnSearchProgress(u, engine, r, 1, 1, i, i, kCalls); });
+    const Cost progress = PerCall(threads, kCalls, [&](int i) { ZemOnSearchProgress(u, engine, r, 1, 1, i, i, kCalls); });
     Pump();
-    const double snippet =
+    const Cost snippet =
         PerCall(threads, kCalls, [&](int i) { ZemOnSnippet(u, engine, r, 1, 100000 + i, "text", 4, 0, 1, 1); });
-    const double icon = PerCall(threads, kCalls, [&](int i) { ZemIsIconWanted(u, engine, r, 1, i, i % 60, 16, "icon"); });
-    std::printf("%d thread(s): progress %.1f ns, snippet (map full) %.1f ns, icon question %.1f ns per call\n", threads,
-                progress, snippet, icon);
+    const Cost icon = PerCall(threads, kCalls, [&](int i) { ZemIsIconWanted(u, engine, r, 1, i, i % 60, 16, "icon"); });
+    std::printf(
+        "%d thread(s), ns per call, wall / processor: progress %.1f / %.1f, snippet (map full) %.1f / %.1f, "
+        "icon question %.1f / %.1f\n",
+        threads, progress.wall, progress.cpu, snippet.wall, snippet.cpu, icon.wall, icon.cpu);
   }
   Pump();
 
