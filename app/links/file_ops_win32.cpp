@@ -416,6 +416,21 @@ void ZemDeleteFiles() {
   const std::vector<std::wstring> paths = ZemSelectedPaths(true);
   if (paths.empty()) return;
   (g_recycle ? g_recycle : RealRecycle)(CurHwnd(), ZemDoubleNulList(paths));
+  // Drives that are walked rather than watched never report the deletion:
+  // what is gone from the disk leaves the index (and the lists) now. A
+  // watched drive's later report finds no row and changes nothing.
+  zem_engine* engine = ZemLinksEngineHandle();
+  if (!engine) return;
+  int removed = 0;
+  for (const std::wstring& path : paths) {
+    // Only a file the system says is not there: a path it cannot look at
+    // (too long, no access) stays.
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+    const DWORD why = GetLastError();
+    if (why != ERROR_FILE_NOT_FOUND && why != ERROR_PATH_NOT_FOUND) continue;
+    removed += g_engine.removePath(engine, ZemWideToUtf8(path).c_str(), 1, 1);
+  }
+  ZemDebugLog("delete-index removed=%d of %zu", removed, paths.size());
 }
 
 void ZemCopySelectionText(bool namesOnly) {

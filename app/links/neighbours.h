@@ -26,6 +26,7 @@ struct ZemLinksEngineCalls {
   decltype(&zem_db_IsFieldEnabled) isFieldEnabled = &zem_db_IsFieldEnabled;
   decltype(&zem_db_GetAlias) getAlias = &zem_db_GetAlias;
   decltype(&zem_db_GetFileIdByPath) getFileIdByPath = &zem_db_GetFileIdByPath;
+  decltype(&zem_db_RemovePathEx) removePath = &zem_db_RemovePathEx;
 };
 const ZemLinksEngineCalls& ZemLinksEngine();
 // Copies the table; null restores the exports.

@@ -124,6 +124,8 @@ bool Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return true;
     }
     case kDoubleCtrl:
+      ZemDebugLog("double-ctrl foreground=%d active=%d", GetForegroundWindow() == hwnd ? 1 : 0,
+                  GetActiveWindow() == hwnd ? 1 : 0);
       ZemToggleProfileWindow(ZemDoubleCtrlTargetIndex(), true);
       return true;
     default:

@@ -41,6 +41,11 @@ int ZEM_CALL IdByPath(zem_engine*, const char* path) {
   return -1;
 }
 
+int ZEM_CALL RemovePath(zem_engine*, const char* path, int updateOrders, int updateResults) {
+  Fakes().removedPaths.push_back(path + std::string(updateOrders && updateResults ? "" : " (not updated)"));
+  return 1;
+}
+
 }  // namespace
 
 LinksFakes& Fakes() {
@@ -69,6 +74,7 @@ void LinksTest::SetUp() {
   calls.isFieldEnabled = FieldEnabled;
   calls.getAlias = Alias;
   calls.getFileIdByPath = IdByPath;
+  calls.removePath = RemovePath;
   ZemSetLinksEngineForTests(&calls);
 }
 

@@ -42,6 +42,7 @@ struct LinksFakes {
   std::vector<Input> inputs;
   std::vector<std::wstring> openRequests;
   int searchBoxBlurs = 0;
+  std::vector<std::string> removedPaths;  // taken out of the index, with both update flags
 };
 LinksFakes& Fakes();
 

@@ -367,6 +367,32 @@ TEST_F(FileOpsTest, DeleteAsksWithQuotedLabelsAndRecyclesOnlyOnTheDeleteButton) 
   EXPECT_EQ(Fakes().asks.size(), 1u);
 }
 
+// The shell moved one of two files; the other stayed (in use, say). Only the
+// moved one leaves the index, with its lists updated; nothing leaves it when
+// the question is cancelled.
+int RecycleFirstOnly(HWND, const std::wstring& list) {
+  ++Recycled().calls;
+  DeleteFileW(list.c_str());
+  return 0x78;  // the shell's code for a partly done operation: not looked at
+}
+
+TEST_F(FileOpsTest, WhatTheRecycleTookLeavesTheIndexAndWhatStayedDoesNot) {
+  ZemSetRecycleForTests(RecycleFirstOnly);
+  Recycled() = RecycleRecord();
+  const std::wstring gone = MakeFile(folder_, L"gone 报告.txt");
+  const std::wstring kept = MakeFile(folder_, L"kept.txt");
+  Select({Add(1, ZemWideToUtf8(gone)), Add(2, ZemWideToUtf8(kept))});
+  Fakes().askAnswer = 1;
+  ZemDeleteFiles();
+  EXPECT_TRUE(Fakes().removedPaths.empty());
+  Fakes().askAnswer = 0;
+  ZemDeleteFiles();
+  EXPECT_EQ(Recycled().calls, 1);
+  EXPECT_FALSE(Exists(gone));
+  EXPECT_TRUE(Exists(kept));
+  EXPECT_EQ(Fakes().removedPaths, std::vector<std::string>{ZemWideToUtf8(gone)});
+}
+
 TEST_F(FileOpsTest, MoreThan30000SelectedRowsAreNoticedBeforeTheQuestion) {
   ZemSetRecycleForTests(RecordRecycle);
   for (int n : {30000, 30001}) {
@@ -399,6 +425,7 @@ TEST_F(FileOpsTest, DeleteMovesTheFileIntoTheTestsTrash) {
   Fakes().askAnswer = 0;
   ZemDeleteFiles();
   EXPECT_FALSE(Exists(file));
+  EXPECT_EQ(Fakes().removedPaths, std::vector<std::string>{ZemWideToUtf8(file)});
   // The trash folder of the build (drive T:), where Wine moved it.
   const std::wstring trashed = L"T:\\trash-home\\Trash\\files\\" + name;
   EXPECT_TRUE(Exists(trashed)) << ZemWideToUtf8(std::wstring(home));

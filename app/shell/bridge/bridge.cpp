@@ -390,6 +390,7 @@ void ZemRefreshTick() {
   if (changed) {
     w->lastCount = n;
     w->rowCount = n;
+    ZemDebugLog("list-refresh count=%d", n);
   }
   ZemRefreshAllLists();
 }

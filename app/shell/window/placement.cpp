@@ -179,12 +179,20 @@ void ZemApplyTaskbarIcon(ZemSearchWindow* w) {
   }
 }
 
+bool ZemWindowInFront(HWND hwnd) {
+  if (!hwnd) return false;
+  if (HWND front = GetForegroundWindow()) return front == hwnd;
+  // Wine without a window manager may report no foreground window at all;
+  // then the window this thread activated last is the one in front.
+  return GetActiveWindow() == hwnd;
+}
+
 void ZemToggleProfileWindow(int profile, bool toggle) {
   if (profile < 0) return;
   for (int i = 0; i < ZemSearchWindow::Count(); ++i) {
     ZemSearchWindow* w = ZemSearchWindow::At(i);
     if (!w || w->profileIndex != profile || !w->hwnd || !IsWindow(w->hwnd)) continue;
-    if (toggle && GetForegroundWindow() == w->hwnd && IsWindowVisible(w->hwnd)) ZemDismissWindow(w->hwnd);
+    if (toggle && ZemWindowInFront(w->hwnd) && IsWindowVisible(w->hwnd)) ZemDismissWindow(w->hwnd);
     else ZemForceForeground(w->hwnd);
     return;
   }

@@ -45,6 +45,9 @@ bool ZemAppearPoint(int value, const ZemPlaceRect& work, int width, int height, 
 void ZemApplyAppearPosition(ZemSearchWindow* w);
 void ZemApplyTaskbarIcon(ZemSearchWindow* w);
 
+// True when the window is the one in front (the foreground window; when the
+// system names none, this thread's active window).
+bool ZemWindowInFront(HWND hwnd);
 // The window of a profile: in front and toggled, it is dismissed; otherwise
 // it comes forward; a profile without a window gets a new one.
 void ZemToggleProfileWindow(int profile, bool toggle);

@@ -210,7 +210,7 @@ TEST_F(LinksE2E, F2ANewStemAndEnterRenameTheFileOnDisk) {
 }
 
 // Delete on the only row asks; the dialog's first button (delete, focused)
-// taken with Enter moves the file into the case's trash.
+// taken with Enter moves the file into the case's trash, and its row goes.
 TEST_F(LinksE2E, DeleteAndTheDialogsDeleteButtonMoveTheFileIntoTheTrash) {
   // Process ids come round again: the time makes the name one the trash has not seen.
   const std::wstring name = L"links-e2e-delete-" + std::to_wstring(GetTickCount64()) + L".txt";
@@ -229,6 +229,11 @@ TEST_F(LinksE2E, DeleteAndTheDialogsDeleteButtonMoveTheFileIntoTheTrash) {
   // run-e2e.sh gives each case a trash of its own in its folder.
   const std::wstring trashed = ZemE2eDir() + L"\\trash\\Trash\\files\\" + name;
   EXPECT_NE(GetFileAttributesW(trashed.c_str()), INVALID_FILE_ATTRIBUTES);
+  // Y: is walked, not watched: the row goes because the program takes the
+  // file out of the index itself.
+  std::string log;
+  EXPECT_TRUE(ZemE2eWaitForLog("delete-index removed=1 of 1", 10000, &log)) << log;
+  EXPECT_TRUE(ZemE2eWaitForLog("list-refresh count=0\n", 10000, &log)) << log;
 }
 
 // True once the main window's visibility is `visible`.
@@ -242,7 +247,7 @@ bool WaitVisible(HWND h, bool visible) {
 
 // With the default window as the target, Ctrl tapped twice (real input, seen
 // by the keyboard hook whichever window is in front) shows the hidden main
-// window again.
+// window again, and hides it once more when it is in front.
 TEST_F(LinksE2E, CtrlTappedTwiceBringsTheHiddenTargetWindowBack) {
   ASSERT_NO_FATAL_FAILURE(Start("{\"双击Ctrl目标\":\"默认窗口\"}"));
   // Esc with an empty box hides the main window.
@@ -255,7 +260,13 @@ TEST_F(LinksE2E, CtrlTappedTwiceBringsTheHiddenTargetWindowBack) {
     in[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
   }
   ASSERT_EQ(SendInput(4, in, sizeof(INPUT)), 4u);
-  EXPECT_TRUE(WaitVisible(hwnd_, true)) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_TRUE(WaitVisible(hwnd_, true)) << ZemE2eReadAll(ZemE2eLogPath());
+  // In front now: the gesture again hides it. Past the gesture's 500 ms, so
+  // the second pair is not read as a third tap of the first.
+  Sleep(700);
+  ASSERT_EQ(SendInput(4, in, sizeof(INPUT)), 4u);
+  EXPECT_TRUE(WaitVisible(hwnd_, false)) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_EQ(ZemE2eCountInLog("double-ctrl "), 2);
 }
 
 }  // namespace
