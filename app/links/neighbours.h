@@ -54,3 +54,6 @@ void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale);
 
 // ---- Plug-in host (its defaults: nobody takes an open, no group is droppable) ----
 bool ZemPluginOpenRequest(const std::wstring& path, int32_t fileId);
+// Raised around a plug-in's link: the plug-ins' input interception is then not asked.
+void ZemPluginLinkDepthRaise();
+void ZemPluginLinkDepthLower();

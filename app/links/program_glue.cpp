@@ -140,42 +140,10 @@ ZemSearchWindow* NewWindow(int profile) {
   return ZemSearchWindow::At(ZemSearchWindow::Count() - 1);
 }
 
-// A live window of that name comes forward; else the saved profile of that
-// name is opened; else a new window gets the name.
-ZemSearchWindow* OpenByName(const std::wstring& name, bool* existed) {
-  *existed = false;
-  if (name.empty()) return nullptr;
-  for (int i = 0; i < ZemSearchWindow::Count(); ++i) {
-    ZemSearchWindow* w = ZemSearchWindow::At(i);
-    if (w && w->name == name) {
-      ZemForceForeground(w->hwnd);
-      *existed = true;
-      return w;
-    }
-  }
-  for (int i = 1; i < ZemProfileCount(); ++i) {
-    ZemWindowProfile* p = ZemProfileAt(i);
-    if (!p || p->windowName != name) continue;
-    NewWindow(i);
-    if (ZemSearchWindow* w = ZemSearchWindow::FromProfile(i)) {
-      *existed = true;
-      return w;
-    }
-  }
-  ZemSearchWindow* w = NewWindow(-1);
-  if (w && name != L"默认窗口") {
-    w->name = name;
-    if (ZemWindowProfile* p = ZemProfileAt(w->profileIndex)) p->windowName = name;
-  }
-  ZemSaveConfig();
-  return w;
-}
-
 void InstallUrlHost() {
   ZemUrlHost h;
   h.scanning = ZemEngineIsScanning;
   h.newWindow = NewWindow;
-  h.openByName = OpenByName;
   h.forceForeground = ZemForceForeground;
   h.dismiss = ZemDismissWindow;
   h.saveConfig = ZemSaveConfig;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/config/config_model.h"
+#include "app/links/neighbours.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
@@ -14,7 +15,6 @@
 namespace {
 
 ZemUrlHost g_host;
-int g_pluginDepth = 0;
 
 struct PendingMode {
   bool pending = false;
@@ -200,7 +200,57 @@ ZemSearchWindow* WindowByNameOrMain(const std::wstring& name) {
 
 void ZemSetUrlHost(const ZemUrlHost& host) { g_host = host; }
 const ZemUrlHost& ZemUrlHostInstalled() { return g_host; }
-int ZemUrlPluginDepth() { return g_pluginDepth; }
+
+bool ZemIsWindowNameTaken(const std::wstring& name, const ZemSearchWindow* w) {
+  if (name.empty()) return false;
+  if (name == L"默认窗口") return true;
+  for (int i = 0; i < ZemSearchWindow::Count(); ++i) {
+    const ZemSearchWindow* other = ZemSearchWindow::At(i);
+    if (other && other != w && other->name == name) return true;
+  }
+  return false;
+}
+
+ZemSearchWindow* ZemOpenWindowByName(const std::wstring& name, ZemSearchWindow* context, bool* existed) {
+  bool unused = false;
+  if (!existed) existed = &unused;
+  *existed = false;
+  if (name.empty()) return nullptr;
+  for (int i = 0; i < ZemSearchWindow::Count(); ++i) {
+    ZemSearchWindow* w = ZemSearchWindow::At(i);
+    if (w && w->hwnd && w->name == name) {
+      Call(g_host.forceForeground, w->hwnd);
+      *existed = true;
+      return w;
+    }
+  }
+  for (int i = 1; i < ZemProfileCount(); ++i) {
+    ZemWindowProfile* p = ZemProfileAt(i);
+    if (!p || p->windowName != name) continue;
+    NewWindow(i);
+    ZemSearchWindow* w = ZemSearchWindow::FromProfile(i);
+    if (!w || !w->hwnd) return nullptr;
+    *existed = true;
+    return w;
+  }
+  ZemSearchWindow* w = nullptr;
+  if (context) {
+    CurScope scope(context);
+    w = NewWindow(-1);
+  } else {
+    w = NewWindow(-1);
+  }
+  if (!w) return nullptr;
+  if (!ZemIsWindowNameTaken(name, w)) {
+    const std::wstring old = w->name;
+    w->name = name;
+    if (ZemWindowProfile* p = ZemProfileAt(w->profileIndex)) p->windowName = name;
+    for (ZemSearchMode& m : ZemSearchModes())
+      if (m.privateFlag && m.owner == old) m.owner = name;
+  }
+  Save();
+  return w;
+}
 
 void ZemNoticeAppend(std::wstring* notice, const std::wstring& text) {
   if (!notice->empty()) *notice += L" · ";
@@ -267,7 +317,7 @@ ZemSearchWindow* ZemUrlPickWindow(const ZemUrlCommand& c, std::wstring* notice, 
   } else if (c.save != 1) {
     if ((w = NewWindow(-1))) w->transient = true;
   } else if (!c.windowName.empty()) {
-    w = g_host.openByName ? g_host.openByName(c.windowName, existed) : nullptr;
+    w = ZemOpenWindowByName(c.windowName, nullptr, existed);
   } else {
     w = NewWindow(-1);
   }
@@ -558,8 +608,9 @@ bool ZemUrlRunFromPlugin(const std::wstring& text, ZemSearchWindow* w, std::wstr
     *notice = L"插件调用不支持 run (要打开文件请走 open_item 或自己 ShellExecute)";
     return false;
   }
-  ++g_pluginDepth;
+  // The plug-ins' input interception is not asked about the text this link sets.
+  ZemPluginLinkDepthRaise();
   ZemUrlApply(c, notice, w, true);
-  --g_pluginDepth;
+  ZemPluginLinkDepthLower();
   return true;
 }

@@ -23,7 +23,6 @@ struct ZemUrlHost {
   bool (*scanning)() = nullptr;
   // ZemNewSearchWindow(profile): the newest window when the count grew, else null.
   ZemSearchWindow* (*newWindow)(int profile) = nullptr;
-  ZemSearchWindow* (*openByName)(const std::wstring& name, bool* existed) = nullptr;
   void (*forceForeground)(HWND hwnd) = nullptr;
   void (*dismiss)(HWND hwnd) = nullptr;
   void (*saveConfig)() = nullptr;
@@ -77,6 +76,16 @@ constexpr size_t kZemUrlMaxSteps = 64;
 // ---- Notices ----
 void ZemNoticeAppend(std::wstring* notice, const std::wstring& text);
 
+// ---- Windows by name ----
+// A live window of that name comes forward (existed); else the first saved
+// profile after the main one with that name is opened (existed); else a new
+// window is made with `context` current and given the name, unless the name
+// is taken, its private modes following it (existed false). Null for an
+// empty name or when no window could be made.
+ZemSearchWindow* ZemOpenWindowByName(const std::wstring& name, ZemSearchWindow* context, bool* existed);
+// "默认窗口", or the name of a live window other than `w`; never an empty name.
+bool ZemIsWindowNameTaken(const std::wstring& name, const ZemSearchWindow* w);
+
 // ---- Execution ----
 ZemSearchWindow* ZemUrlPickWindow(const ZemUrlCommand& c, std::wstring* notice, bool* existed);
 void ZemUrlApply(const ZemUrlCommand& c, std::wstring* notice, ZemSearchWindow* w, bool existed);
@@ -93,8 +102,6 @@ bool ZemFindModeForWindow(const std::wstring& name, const std::wstring& windowNa
 std::wstring ZemUrlClean(const std::wstring& text);
 bool ZemUrlExecute(const std::wstring& text, std::wstring* notice);
 bool ZemUrlRunFromPlugin(const std::wstring& text, ZemSearchWindow* w, std::wstring* notice);
-// Above 0 while a plug-in's link runs (plug-in input interception is then skipped).
-int ZemUrlPluginDepth();
 
 // ---- Command lines ----
 std::wstring ZemCmdLineLink(const std::wstring& commandLine);

@@ -121,6 +121,8 @@ void ZemShowInputDialog(HWND, const std::wstring& title, const std::wstring& pro
 }
 
 // ---- Plug-in host ----
+void ZemPluginLinkDepthRaise() { ++Fakes().linkDepth; }
+void ZemPluginLinkDepthLower() { --Fakes().linkDepth; }
 bool ZemPluginOpenRequest(const std::wstring& path, int32_t) {
   Fakes().openRequests.push_back(path);
   return Fakes().pluginTakesOpen;

@@ -42,6 +42,7 @@ struct LinksFakes {
   std::vector<Input> inputs;
   std::vector<std::wstring> openRequests;
   int searchBoxBlurs = 0;
+  int linkDepth = 0;  // the plug-in host's link depth
   std::vector<std::string> removedPaths;  // taken out of the index, with both update flags
 };
 LinksFakes& Fakes();

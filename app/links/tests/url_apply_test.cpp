@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/config/config_model.h"
+#include "app/links/tests/fake_neighbours.h"
 #include "app/links/url_apply.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
@@ -65,18 +66,6 @@ ZemUrlHost RecordingHost() {
     Rec("new " + std::to_string(profile));
     return Spawn(profile);
   };
-  h.openByName = [](const std::wstring& name, bool* existed) -> ZemSearchWindow* {
-    Rec("open " + ZemWideToUtf8(name));
-    for (int i = 0; i < ZemSearchWindow::Count(); ++i)
-      if (ZemSearchWindow::At(i)->name == name) {
-        *existed = true;
-        return ZemSearchWindow::At(i);
-      }
-    ZemSearchWindow* w = Spawn(-1);
-    w->name = name;
-    *existed = false;
-    return w;
-  };
   h.forceForeground = [](HWND) { Rec("front"); };
   h.dismiss = [](HWND hwnd) {
     ZemSearchWindow* w = ZemSearchWindow::FromHwnd(hwnd);
@@ -119,8 +108,15 @@ ZemUrlHost RecordingHost() {
     return true;
   };
   h.capsulesClear = [] { Rec("clear"); };
-  h.setSearchText = [](const std::wstring& t) { Rec("text " + ZemWideToUtf8(t)); };
-  h.setSearchTextFromOutside = [](const std::wstring& t) { Rec("run " + ZemWideToUtf8(t)); };
+  // The plug-in host's link depth as the text arrives, when raised.
+  h.setSearchText = [](const std::wstring& t) {
+    Rec("text " + ZemWideToUtf8(t));
+    if (Fakes().linkDepth) Rec("depth " + std::to_string(Fakes().linkDepth));
+  };
+  h.setSearchTextFromOutside = [](const std::wstring& t) {
+    Rec("run " + ZemWideToUtf8(t));
+    if (Fakes().linkDepth) Rec("depth " + std::to_string(Fakes().linkDepth));
+  };
   h.applySearchMode = [](const std::wstring& n) {
     Rec("mode " + ZemWideToUtf8(n));
     return true;
@@ -373,6 +369,15 @@ TEST_F(UrlApplyTest, PluginLinksAreRefusedOrAppliedToTheirWindow) {
   EXPECT_FALSE(Called("skin dark"));
   EXPECT_TRUE(ZemUrlRunFromPlugin(L"tolvar://search?skin=dark&force=skin", main_, &notice));
   EXPECT_TRUE(Called("skin dark"));
+  // The text a plug-in's link sets arrives with the host's link depth raised,
+  // so its input interception does not offer it back; lowered afterwards.
+  H().calls.clear();
+  EXPECT_TRUE(ZemUrlRunFromPlugin(L"tolvar://search?q=plug", main_, &notice));
+  EXPECT_TRUE(Called("depth 1")) << ::testing::PrintToString(H().calls);
+  EXPECT_EQ(Fakes().linkDepth, 0);
+  H().calls.clear();
+  Run(L"tolvar://search?q=outside");
+  EXPECT_FALSE(Called("depth 1"));
   EXPECT_FALSE(ZemUrlRunFromPlugin(L"", main_, &notice));
   EXPECT_EQ(notice, L"命令为空");
 }
@@ -395,6 +400,73 @@ TEST_F(UrlApplyTest, BadInputFromOutsideEndsInOneNotice) {
   Run(L"tolvar://search?q=%FF%FE%C3");
   for (int i = 0; i < 20; ++i) Run(L"tolvar://search?hotkey=ctrl+x&addmode=m&delmode=m");
   SUCCEED();
+}
+
+// ---- Windows by name ----
+
+TEST_F(UrlApplyTest, WindowsByNameComeForwardReopenOrAreMadeAndNamed) {
+  bool existed = true;
+  EXPECT_EQ(ZemOpenWindowByName(L"", main_, &existed), nullptr);
+  EXPECT_FALSE(existed);
+  // A live window of the name comes forward.
+  EXPECT_EQ(ZemOpenWindowByName(L"默认窗口", nullptr, &existed), main_);
+  EXPECT_TRUE(existed);
+  EXPECT_TRUE(Called("front"));
+  // A saved profile of the name (not the main one's) is opened.
+  const int saved = ZemProfileAdd(L"");
+  ZemProfileAt(saved)->windowName = L"存档";
+  H().calls.clear();
+  ZemSearchWindow* reopened = ZemOpenWindowByName(L"存档", nullptr, &existed);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_TRUE(existed);
+  EXPECT_EQ(reopened->profileIndex, saved);
+  EXPECT_TRUE(Called("new " + std::to_string(saved)));
+  // Otherwise a new window, made with the context window current, takes the
+  // name, and the modes private to its generated name follow it.
+  ZemSearchWindow* other = ZemSearchWindow::Create(false, ZemProfileAdd(L""));
+  other->hwnd = MakeHwnd();
+  ZemSearchWindow::SetCur(main_);
+  ZemSearchMode mine;
+  mine.name = L"私有";
+  mine.privateFlag = 1;
+  mine.owner = L"0A0B0C0D-0000-0000-0000-000000000001";  // the new window's generated name
+  ZemSearchModes().push_back(mine);
+  static ZemSearchWindow* seenCur;
+  seenCur = nullptr;
+  ZemUrlHost host = ZemUrlHostInstalled();
+  host.newWindow = [](int profile) {
+    seenCur = ZemSearchWindow::Cur();
+    ZemSearchWindow* w = Spawn(profile);
+    w->name = L"0A0B0C0D-0000-0000-0000-000000000001";
+    return w;
+  };
+  ZemSetUrlHost(host);
+  ZemSearchWindow* made = ZemOpenWindowByName(L"新窗", other, &existed);
+  ASSERT_NE(made, nullptr);
+  EXPECT_FALSE(existed);
+  EXPECT_EQ(seenCur, other);
+  EXPECT_EQ(ZemSearchWindow::Cur(), main_);  // restored
+  EXPECT_EQ(made->name, L"新窗");
+  EXPECT_EQ(ZemProfileAt(made->profileIndex)->windowName, L"新窗");
+  EXPECT_EQ(ZemSearchModes().back().owner, L"新窗");
+  // Asked again: the window made the first time comes forward.
+  EXPECT_EQ(ZemOpenWindowByName(L"新窗", nullptr, &existed), made);
+  EXPECT_TRUE(existed);
+  // "默认窗口" is never given to a new window.
+  ZemSearchWindow* unnamed = nullptr;
+  {
+    main_->name = L"主";
+    unnamed = ZemOpenWindowByName(L"默认窗口", nullptr, &existed);
+    main_->name = L"默认窗口";
+  }
+  ASSERT_NE(unnamed, nullptr);
+  EXPECT_FALSE(existed);
+  EXPECT_EQ(unnamed->name, L"0A0B0C0D-0000-0000-0000-000000000001");
+  // A taken name is not given again; the default window's name never.
+  EXPECT_TRUE(ZemIsWindowNameTaken(L"默认窗口", nullptr));
+  EXPECT_TRUE(ZemIsWindowNameTaken(L"新窗", other));
+  EXPECT_FALSE(ZemIsWindowNameTaken(L"新窗", made));
+  EXPECT_FALSE(ZemIsWindowNameTaken(L"", nullptr));
 }
 
 // ---- Command lines ----
