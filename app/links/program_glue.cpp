@@ -52,6 +52,7 @@ bool ZemEnsureResultCur();
 std::wstring ZemUrlExecute(const std::wstring& link) {
   std::wstring notice;
   ZemUrlExecute(link, &notice);
+  ZemDebugLog("link notice %s", ZemWideToUtf8(notice).c_str());
   return notice;
 }
 // The window chosen in the link's window menu (0-based).

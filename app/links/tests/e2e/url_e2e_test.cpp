@@ -6,6 +6,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "app/links/url_parse.h"
 #include "app/shell/win32.h"
@@ -83,7 +84,8 @@ TEST(E2E, ASecondInstanceForwardsASearchLinkAndTheFirstSearchesIt) {
 
 // The Explorer verb's command line while the program runs: the folder
 // becomes a quick window in the details view, sized by the screen's DPI,
-// searching in that folder (one path capsule).
+// searching in that folder (one path capsule), and closing when it loses
+// the focus.
 TEST(E2E, TheExplorerVerbsDirOpensAQuickWindowOnTheFolder) {
   const std::wstring folder = ZemE2eDir() + L"\\Two Words";
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
@@ -117,6 +119,103 @@ TEST(E2E, TheExplorerVerbsDirOpensAQuickWindowOnTheFolder) {
   ReleaseDC(nullptr, screen);
   EXPECT_EQ(rc.right - rc.left, 680 * dpi / 96);
   EXPECT_EQ(rc.bottom - rc.top, 460 * dpi / 96);
+  // It closes once another window takes the focus (this test's own).
+  SetForegroundWindow(quick);
+  for (int i = 0; i < 40 && GetForegroundWindow() != quick; ++i) Sleep(50);
+  HWND own = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 400, 200, 100,
+                             nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(own, nullptr);
+  bool closed = false;
+  for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+    SetForegroundWindow(own);
+    for (int i = 0; i < 60 && !(closed = !IsWindow(quick)); ++i) {
+      MSG m;
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      Sleep(50);
+    }
+  }
+  EXPECT_TRUE(closed) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_TRUE(IsWindowVisible(main)) << "only the quick window closes";
+  DestroyWindow(own);
+  EXPECT_EQ(ZemE2eExit(first, main), 0);
+}
+
+// A link handed over as a second instance does (WM_COPYDATA tagged TVRU),
+// from a thread of its own: the call returns once the program has carried
+// the link out, and a question it asks meanwhile is cancelled here.
+bool HandOver(HWND main, DWORD pid, const std::string& bytes) {
+  struct Job {
+    HWND main;
+    std::string bytes;
+    LRESULT result = 0;
+  } job{main, bytes};
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto* j = static_cast<Job*>(p);
+        COPYDATASTRUCT cds{0x54565255, static_cast<DWORD>(j->bytes.size()), j->bytes.data()};  // "TVRU"
+        DWORD_PTR answer = 0;
+        if (SendMessageTimeoutW(j->main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 60000,
+                                &answer))
+          j->result = static_cast<LRESULT>(answer);
+        return 0;
+      },
+      &job, 0, nullptr);
+  if (!thread) return false;
+  while (WaitForSingleObject(thread, 100) == WAIT_TIMEOUT)
+    if (HWND ask = ZemE2eFindWindow(pid, L"ZEM_AskDialog", true)) PostMessageW(ask, WM_KEYDOWN, VK_ESCAPE, 1);
+  CloseHandle(thread);
+  return job.result == 1;
+}
+
+// Malformed and hostile links in a burst, as outside programs could send
+// them: each is taken, ends in one notice, and the program keeps answering.
+TEST(E2E, ABurstOfBadLinksEndsInOneNoticeEachAndTheProgramAnswers) {
+  ZemE2eProgram first;
+  HWND main = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartFirst(&first, &main));
+  struct Case {
+    std::string link;
+    std::string notice;  // a text the notice holds; empty: any
+  };
+  // One byte over the hand-off's 32768 (with its zero byte): refused
+  // before anything runs, as the sender would never send it.
+  std::string over = "tolvar://search?q=";
+  over.resize(32769, 'a');
+  EXPECT_FALSE(HandOver(main, first.Id(), over));
+  std::vector<Case> cases;
+  std::string longest = "tolvar://search?q=";
+  longest.resize(32767, 'a');
+  cases.push_back({longest + '\0', ""});
+  cases.push_back({"tolvar://search?q=\xFF\xFE\xC3", ""});
+  cases.push_back({"tolvar://search?q=%FF%FE%C3", ""});
+  cases.push_back({"tolvar://run?run=C:\\e2e\\x.exe", "已拒绝打开"});
+  cases.push_back({"tolvar://run?run=C:\\e2e\\x.exe.%20.", "已拒绝打开"});
+  cases.push_back({"tolvar://run?run=C:\\e2e\\x.exe::$DATA", "已拒绝打开"});
+  cases.push_back({"tolvar://search?ms=" + std::string(16000, '['), "不是合法 JSON"});
+  cases.push_back({"tolvar://search?" + std::string(10000, '&'), ""});
+  std::string repeated = "tolvar://search?";
+  for (int i = 0; i < 5000; ++i) repeated += "q=a&";
+  cases.push_back({repeated, ""});
+  // Each asks twice (add, delete); both questions are cancelled here.
+  for (int i = 0; i < 3; ++i) cases.push_back({"tolvar://search?hotkey=ctrl+x&addmode=m&delmode=m", ""});
+  int handed = 0;
+  for (const Case& c : cases) {
+    const int before = ZemE2eCountInLog("link notice ");
+    EXPECT_TRUE(HandOver(main, first.Id(), c.link)) << c.link.substr(0, 60);
+    ++handed;
+    for (int i = 0; i < 100 && ZemE2eCountInLog("link notice ") == before; ++i) Sleep(50);
+    EXPECT_EQ(ZemE2eCountInLog("link notice "), before + 1) << c.link.substr(0, 60);
+    if (!c.notice.empty()) {
+      const std::string log = ZemE2eReadAll(ZemE2eLogPath());
+      const size_t at = log.rfind("link notice ");
+      const std::string last = at == std::string::npos ? std::string() : log.substr(at, 400);
+      EXPECT_NE(last.find(c.notice), std::string::npos) << c.link.substr(0, 60) << "\n" << last;
+    }
+  }
+  EXPECT_EQ(ZemE2eCountInLog("copydata "), handed);
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer));
   EXPECT_EQ(ZemE2eExit(first, main), 0);
 }
 
