@@ -4,6 +4,7 @@
 #include "app/pluginhost/ext_neighbours.h"
 #include "app/settings/settings.h"
 #include "app/settings/shell/state.h"
+#include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
 
 // The plug-in manager window.
@@ -12,9 +13,8 @@ HWND ZemMarketWindowHandle();
 std::wstring ZemMarketDetailPluginId();
 
 ZemSearchWindow* ZemExtOpenWindowByName(const std::wstring& name) {
-  const ZemUrlHost& host = ZemUrlHostInstalled();
   bool existed = false;
-  return host.openByName ? host.openByName(name, &existed) : nullptr;
+  return ZemOpenWindowByName(name, ZemSearchWindow::Cur(), &existed);
 }
 
 // ---- The settings window and the plug-in manager ----
