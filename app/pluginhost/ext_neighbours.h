@@ -92,7 +92,6 @@ void ZemExtNewWindow(int32_t profile);
 // else a new window gets the name (unless it is 默认窗口 or taken); null when
 // no window could be made.
 ZemSearchWindow* ZemExtOpenWindowByName(const std::wstring& name);
-int32_t ZemExtProfileCount();
 // Window commands: 0 show, 1 dismiss, 2 minimise, 3 maximise, 4 restore,
 // 5 hide, 6 the settings window for the current window, 7 the search again,
 // 8 back, 9 forward.

@@ -16,7 +16,6 @@ bool ZemExtIndexBuilding() { return false; }
 ZemSearchWindow* ZemExtWindowOfProfile(int32_t) { return nullptr; }
 void ZemExtNewWindow(int32_t) {}
 ZemSearchWindow* ZemExtOpenWindowByName(const std::wstring&) { return nullptr; }
-int32_t ZemExtProfileCount() { return 0; }
 void ZemExtWindowCommand(ZemSearchWindow*, int32_t) {}
 void ZemExtMoveWindow(HWND, int32_t, int32_t, int32_t, int32_t) {}
 bool ZemExtIsWindow(HWND) { return false; }

@@ -146,11 +146,11 @@ int32_t ZemExtWindowCreate(ZemPluginHandle* h, uint64_t token, const char* profi
     ZemExtCurrent current(w);
     ZemExtNewWindow(index);
   }
-  if (index < 0) {
-    if (ZemPluginWindowCount() <= before) return -4;
-    index = ZemExtProfileCount() - 1;
-  }
-  ZemSearchWindow* made = ZemExtWindowOfProfile(index);
+  // A new window is the last of the live array (its profile is made when
+  // the configuration is saved).
+  const int32_t after = ZemPluginWindowCount();
+  if (index < 0 && after <= before) return -4;
+  ZemSearchWindow* made = index < 0 ? ZemPluginWindowAt(after - 1) : ZemExtWindowOfProfile(index);
   if (!made) return -4;
   Store(created, ZemExtTokenOf(made));
   return 0;

@@ -201,7 +201,6 @@ std::string ZemExtSentenceJson(const std::wstring& sentence) { return ZemNlSente
 bool ZemExtIndexBuilding() { return ZemEngineIsScanning(); }
 ZemSearchWindow* ZemExtWindowOfProfile(int32_t profile) { return ZemSearchWindow::FromProfile(profile); }
 void ZemExtNewWindow(int32_t profile) { ZemNewSearchWindow(profile); }
-int32_t ZemExtProfileCount() { return ZemProfileCount(); }
 
 void ZemExtWindowCommand(ZemSearchWindow* w, int32_t command) {
   HWND hwnd = w->hwnd;

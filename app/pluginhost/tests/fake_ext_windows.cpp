@@ -119,7 +119,6 @@ ZemSearchWindow* ZemExtOpenWindowByName(const std::wstring& name) {
   if (FakeExtOf(made).facts.name.empty()) FakeExtOf(made).facts.name = name;
   return made;
 }
-int32_t ZemExtProfileCount() { return static_cast<int32_t>(g_program.profiles.size()); }
 
 void ZemExtWindowCommand(ZemSearchWindow* window, int32_t command) {
   Log("command " + Name(window) + " " + std::to_string(command) + " cur=" + Name(ZemPluginWindowCur()));

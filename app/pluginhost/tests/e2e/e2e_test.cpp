@@ -3,6 +3,9 @@
 // there by run-e2e.sh), the plug-in list in the configuration, the program
 // started as the shell's end-to-end tests start it.
 #include <gtest/gtest.h>
+#include <picojson.h>
+
+#include <algorithm>
 
 #include <set>
 #include <string>
@@ -417,6 +420,133 @@ TEST(E2E, AProbeSwitchingTheOtherOffTakesItsItemsAwayAndTellsTheList) {
   EXPECT_EQ(Count(b, "OnCommand"), 0) << b;
   PostMessageW(h, 0x8000 + 1, 8003, 0);
   EXPECT_EQ(p.Wait(20000), 0);
+}
+
+// The text as a JSON string literal (for texts inside the probe's script).
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+  return out + "\"";
+}
+
+// What an action left in its buffers: its out=[...] is a JSON array.
+picojson::value ActionOut(const std::string& line) {
+  picojson::value v;
+  const size_t at = line.find(" out=");
+  if (at != std::string::npos) picojson::parse(v, line.substr(at + 5));
+  return v.is<picojson::array>() && !v.get<picojson::array>().empty() ? v.get<picojson::array>()[0] : picojson::value();
+}
+picojson::value ActionJson(const std::string& line) {
+  picojson::value v;
+  const picojson::value text = ActionOut(line);
+  if (text.is<std::string>()) picojson::parse(v, text.get<std::string>());
+  return v;
+}
+
+// The file list on the clipboard, read by this process.
+std::vector<std::wstring> ClipboardFiles() {
+  std::vector<std::wstring> files;
+  if (!OpenClipboard(nullptr)) return files;
+  if (HDROP drop = static_cast<HDROP>(GetClipboardData(CF_HDROP))) {
+    const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < n; ++i) {
+      wchar_t path[MAX_PATH];
+      if (DragQueryFileW(drop, i, path, MAX_PATH)) files.push_back(path);
+    }
+  }
+  CloseClipboard();
+  return files;
+}
+
+// From a thread of its own the probe hands window calls to the UI thread,
+// as a server plug-in does: it lists the windows, makes one, reads and moves
+// it, switches the main window's view, selects two files by path and puts
+// them on the clipboard, replaces the search, and dismisses the new window.
+TEST(E2E, TheProbesOwnThreadDrivesTheWindowsThroughTheUiThread) {
+  const std::wstring a = L"Y:\\Music\\2023\\Lisbon\\lisbon-2023-001.mp3";
+  const std::wstring b = L"Y:\\Photos\\2023\\杭州\\杭州-2023-001.png";
+  const std::string paths = "[" + JsonText(ZemWideToUtf8(a)) + "," + JsonText(ZemWideToUtf8(b)) + "]";
+  const std::string buf = "{\"buf\":4096},4096";
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"enum1", "\"windows.enum\",\"args\":[" + buf + "]"},
+      {"create", "\"window.create\",\"args\":[0,null,{\"out\":0}]"},
+      {"state1", "\"window.state\",\"args\":[1," + buf + "]"},
+      {"move", "\"window.move\",\"args\":[1,50,60,700,500]"},
+      {"state2", "\"window.state\",\"args\":[1," + buf + "]"},
+      {"view", "\"settings.set\",\"args\":[0," + JsonText("{\"视图\":\"details\"}") + "]"},
+      {"get", "\"settings.get\",\"args\":[0," + buf + "]"},
+      {"select", "\"window.select\",\"args\":[0,{\"select\":{\"op\":\"替换\",\"paths\":" + JsonText(paths) + "}}," +
+                     buf + "]"},
+      {"clip", "\"clipboard.files\",\"args\":[0,0," + buf + "]"},
+      {"chain", "\"search.chainSet\",\"args\":[0,\"报告\",\"\",1]"},
+      {"enum2", "\"windows.enum\",\"args\":[" + buf + "]"},
+      {"dismiss", "\"window.cmd\",\"args\":[1,\"dismiss\"]"},
+      {"enum3", "\"windows.enum\",\"args\":[" + buf + "]"},
+  };
+  std::string commands, order;
+  for (const auto& [name, call] : steps) {
+    commands += "\"" + name + "\":{\"ext\":" + call + ",\"thread\":\"relay\"},";
+    order += "\"" + name + "\",";
+  }
+  // The same call made on the probe's thread itself is refused.
+  commands += "\"direct\":{\"ext\":\"window.state\",\"args\":[0," + buf + "],\"thread\":\"own\"}";
+  order += "\"direct\"";
+  InstallProbe("probe-win", "{\"commandLists\":{\"win-item\":[" + order + "]},\"commands\":{" + commands + "}}",
+               ",\"能力\":[\"fileContextMenu\"],\"菜单\":[{\"标识\":\"win-item\",\"文字\":\"win-item\"}]");
+  EnablePlugins({"probe-win"});
+  Program p;
+  ASSERT_TRUE(p.Start());
+  const int all = ZemE2eWaitSearchesSettled(60000);
+  HWND h = nullptr;
+  std::string calls = ChooseTheLastRowMenuItem(p, Plugin(L"probe-win"), &h);
+  ASSERT_NE(calls.find("OnCommand "), std::string::npos) << calls;
+  for (int i = 0; i < 200 && calls.find("Action direct ") == std::string::npos; ++i) {
+    Sleep(50);
+    calls = ReadAll(Plugin(L"probe-win") + L"\\calls.log");
+  }
+  auto line = [&](const std::string& name) { return ActionLine(calls, name); };
+  for (const auto& [name, call] : steps) {
+    EXPECT_NE(line(name).find(" via=own thread=ui -> "), std::string::npos) << name << ": " << line(name);
+  }
+  EXPECT_EQ(ActionResult(line("direct")), -3) << line("direct");
+  EXPECT_EQ(ActionOut(line("enum1")).to_str(), R"([{"令牌":0,"名称":"默认窗口","主窗":true,"档案槽":0}])");
+  // The new window is slot 1; its state, then its rectangle after the move.
+  EXPECT_EQ(ActionResult(line("create")), 0) << line("create");
+  EXPECT_NE(line("create").find("out=[1]"), std::string::npos) << line("create");
+  const picojson::value s1 = ActionJson(line("state1"));
+  ASSERT_TRUE(s1.is<picojson::object>()) << line("state1");
+  EXPECT_EQ(s1.get("令牌").get<int64_t>(), 1);
+  EXPECT_FALSE(s1.get("主窗").get<bool>());
+  EXPECT_TRUE(s1.get("可见").get<bool>());
+  EXPECT_EQ(ActionResult(line("move")), 0);
+  EXPECT_EQ(ActionJson(line("state2")).get("窗口矩形").serialize(), "[50,60,750,560]") << line("state2");
+  // The main window's view, in its settings and in the saved configuration.
+  EXPECT_EQ(ActionResult(line("view")), 0) << line("view");
+  EXPECT_EQ(ActionJson(line("get")).get("视图").to_str(), "details") << line("get");
+  // Two files by path, then on the clipboard for another process.
+  const picojson::value sel = ActionJson(line("select"));
+  EXPECT_EQ(sel.get("选中数").get<int64_t>(), 2) << line("select");
+  EXPECT_EQ(sel.get("未命中").get<int64_t>(), 0) << line("select");
+  EXPECT_EQ(sel.get("文件ID").get<picojson::array>().size(), 2u) << line("select");
+  EXPECT_EQ(ActionOut(line("clip")).to_str(), R"({"文件数":2,"剪切":false})");
+  std::vector<std::wstring> files = ClipboardFiles();
+  std::sort(files.begin(), files.end());
+  std::vector<std::wstring> expected = {a, b};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
+  // The search replaced: some files, not all.
+  EXPECT_EQ(ActionResult(line("chain")), 0);
+  const int found = ZemE2eWaitSearchesSettled(20000);
+  EXPECT_GT(found, 0);
+  EXPECT_LT(found, all);
+  EXPECT_EQ(ActionJson(line("enum2")).get<picojson::array>().size(), 2u) << line("enum2");
+  EXPECT_EQ(ActionResult(line("dismiss")), 0);
+  EXPECT_EQ(ActionJson(line("enum3")).get<picojson::array>().size(), 1u) << line("enum3");
+  EXPECT_EQ(ZemE2eExit(p, h), 0);
+  std::string saved = ReadAll(Folder() + L"\\Config\\zem_config.json");
+  saved.erase(std::remove_if(saved.begin(), saved.end(), [](char c) { return c == ' ' || c == '\n' || c == '\r'; }),
+              saved.end());
+  EXPECT_NE(saved.find("\"视图\":\"details\""), std::string::npos);
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 //                                    through slot 32 and calls it
 //   {"crash": true}                  raises an access violation
 // with "thread": "own" to run it on a thread of the probe's own (OnCommand
-// waits for it), and "handle": "null" or "copy" to pass a null handle or a
+// waits for it), "thread": "relay" to have that thread hand the call to the
+// UI thread and wait for it (as a server plug-in does), and "handle": "null" or "copy" to pass a null handle or a
 // copy of the probe's handle at another address. The arguments after the
 // handle: a number as a 64-bit integer, a text as its UTF-8 pointer, null,
 // {"buf": n} an n-byte output buffer (0: a null pointer) and {"out": 0} an
-// 8-byte output cell. Each action logs one line: its result (int32, or
+// 8-byte output cell, {"select": {"op","ids","paths","row","idCap"}} a
+// ZemSelectRequest of size 56. Each action logs one line: its result (int32, or
 // "ret": "u64") and what the buffers and cells hold afterwards.
 #include <picojson.h>
 
@@ -151,6 +153,7 @@ struct Action {
   std::vector<std::string> texts;
   std::vector<std::string> bufs;  // output buffers, one NUL beyond their size
   std::vector<uint64_t> cells;
+  std::vector<ZemSelectRequest> requests;
   std::vector<std::pair<char, size_t>> outs;  // 'b' buffer or 'c' cell, its index
   std::string line;
 };
@@ -182,6 +185,32 @@ DWORD WINAPI ActionThread(void* p) {
   return 0;
 }
 
+// The relay: a message-only window of the UI thread that runs the action a
+// thread of the probe's own sends it.
+constexpr UINT kRelayRun = WM_APP + 7;
+LRESULT CALLBACK RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kRelayRun) return DefWindowProcW(hwnd, message, wParam, lParam);
+  RunAction(reinterpret_cast<Action*>(lParam));
+  return 0;
+}
+
+HWND Relay() {
+  static HWND relay = nullptr;
+  if (relay) return relay;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = RelayProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ZemProbeRelay";
+  RegisterClassW(&wc);
+  relay = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  return relay;
+}
+
+DWORD WINAPI RelayThread(void* p) {
+  SendMessageW(Relay(), kRelayRun, 0, reinterpret_cast<LPARAM>(p));
+  return 0;
+}
+
 // Runs and logs the scripted action of a command, when the script has one.
 void Act(const char* command) {
   const picojson::value* commands = Script("commands");
@@ -198,7 +227,9 @@ void Act(const char* command) {
   a.command = command;
   ZemPluginHandle copy = g_handle ? *g_handle : ZemPluginHandle{};
   const picojson::value* thread = member("thread");
-  const bool own = thread && thread->is<std::string>() && thread->get<std::string>() == "own";
+  const std::string threadWord = thread && thread->is<std::string>() ? thread->get<std::string>() : "";
+  const bool own = threadWord == "own";
+  const bool relay = threadWord == "relay";
   const picojson::value* crash = member("crash");
   if (!(crash && crash->evaluate_as_boolean())) {
     const picojson::value* slot = member("slot");
@@ -232,9 +263,10 @@ void Act(const char* command) {
     const picojson::array none;
     const picojson::array& list = args && args->is<picojson::array>() ? args->get<picojson::array>() : none;
     // Storage first, so the pointers below stay put.
-    a.texts.reserve(8);
+    a.texts.reserve(32);
     a.bufs.reserve(8);
     a.cells.reserve(8);
+    a.requests.reserve(8);
     for (size_t i = 0; i < list.size() && i < 8; ++i) {
       const picojson::value& v = list[i];
       if (v.is<double>()) {
@@ -244,7 +276,30 @@ void Act(const char* command) {
         a.args[i] = reinterpret_cast<uintptr_t>(a.texts.back().c_str());
       } else if (v.is<picojson::object>()) {
         const picojson::object& out = v.get<picojson::object>();
-        if (out.count("buf")) {
+        if (out.count("select") && out.at("select").is<picojson::object>()) {
+          const picojson::object& q = out.at("select").get<picojson::object>();
+          ZemSelectRequest r{};
+          r.size = 56;
+          r.row = r.rowTo = -1;
+          r.idCap = 64;
+          auto text = [&](const char* k) -> const char* {
+            auto m = q.find(k);
+            if (m == q.end() || !m->second.is<std::string>()) return nullptr;
+            a.texts.push_back(m->second.get<std::string>());
+            return a.texts.back().c_str();
+          };
+          auto number = [&](const char* k, int32_t def) {
+            auto m = q.find(k);
+            return m != q.end() && m->second.is<double>() ? static_cast<int32_t>(m->second.get<double>()) : def;
+          };
+          r.op = text("op");
+          r.ids = text("ids");
+          r.paths = text("paths");
+          r.row = number("row", -1);
+          r.idCap = number("idCap", 64);
+          a.requests.push_back(r);
+          a.args[i] = reinterpret_cast<uintptr_t>(&a.requests.back());
+        } else if (out.count("buf")) {
           const picojson::value& n = out.at("buf");
           size_t size = n.is<double>() && n.get<double>() > 0 ? static_cast<size_t>(n.get<double>()) : 0;
           a.bufs.push_back(std::string(size + 1, '\0'));
@@ -261,7 +316,18 @@ void Act(const char* command) {
     a.name = "crash";
     if (!own) *static_cast<volatile int*>(nullptr) = 1;
   }
-  if (own) {
+  if (relay && a.fn) {
+    // The UI thread keeps dispatching (the relayed call among them) until the thread ends.
+    Relay();
+    a.name += " via=own";
+    HANDLE t = CreateThread(nullptr, 0, RelayThread, &a, 0, nullptr);
+    if (!t) return;
+    while (MsgWaitForMultipleObjects(1, &t, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+      MSG msg;
+      PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    }
+    CloseHandle(t);
+  } else if (own) {
     HANDLE t = CreateThread(nullptr, 0, ActionThread, &a, 0, nullptr);
     if (!t) return;
     WaitForSingleObject(t, INFINITE);
