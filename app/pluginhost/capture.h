@@ -1,6 +1,6 @@
-// A window's picture as PNG bytes: what the window paints (asked to print
-// its client area, which Wine's window printing leaves to the window),
-// encoded by the imaging component. A hidden window is shown for the
+// A window's picture as PNG bytes: what the window paints when it is
+// printed, or else what the screen shows of it (Wine prints only windows
+// that answer WM_PRINTCLIENT), encoded by the imaging component. A hidden window is shown for the
 // moment without activation and hidden again.
 #pragma once
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "app/shell/win32.h"
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,7 +38,9 @@ class ShownForTheMoment {
   bool minimised_ = false;
 };
 
-bool Print(HWND hwnd, int width, int height, std::vector<uint8_t>* pixels) {
+// The window printed into a bitmap; with copy, what the screen shows of it
+// instead (Wine prints only what a window paints for WM_PRINTCLIENT).
+bool Print(HWND hwnd, int width, int height, bool copy, std::vector<uint8_t>* pixels) {
   HDC window = GetWindowDC(hwnd);
   if (!window) return false;
   HDC mem = CreateCompatibleDC(window);
@@ -45,7 +48,8 @@ bool Print(HWND hwnd, int width, int height, std::vector<uint8_t>* pixels) {
   bool ok = false;
   if (bitmap) {
     HGDIOBJ old = SelectObject(mem, bitmap);
-    ok = PrintWindow(hwnd, mem, PW_RENDERFULLCONTENT) != FALSE;
+    ok = copy ? BitBlt(mem, 0, 0, width, height, window, 0, 0, SRCCOPY) != FALSE
+              : PrintWindow(hwnd, mem, PW_RENDERFULLCONTENT) != FALSE;
     SelectObject(mem, old);
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -121,7 +125,10 @@ int32_t ZemCaptureWindowPng(HWND hwnd, int32_t* width, int32_t* height, char* bu
   const int w = r.right - r.left, h = r.bottom - r.top;
   if (w < 1 || h < 1) return -4;
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-  if (!Print(hwnd, w, h, &pixels) || !Painted(pixels, w, h)) return -8;
+  if (!Print(hwnd, w, h, false, &pixels) || !Painted(pixels, w, h)) {
+    std::fill(pixels.begin(), pixels.end(), 0);
+    if (!Print(hwnd, w, h, true, &pixels) || !Painted(pixels, w, h)) return -8;
+  }
   for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
   std::string png;
   if (!Encode(pixels, w, h, &png)) return -8;

@@ -13,6 +13,8 @@
 #include "app/pluginhost/tests/fake_ext.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
 #include "app/shell/win32.h"
+#include <shlwapi.h>
+#include <wincodec.h>
 
 namespace {
 
@@ -397,6 +399,8 @@ LRESULT CALLBACK PaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case WM_PRINTCLIENT:
+      // A window of the second class paints only on the screen.
+      if (GetWindowLongPtrW(hwnd, 0)) return DefWindowProcW(hwnd, message, wParam, lParam);
       fill(reinterpret_cast<HDC>(wParam));
       return 0;
     default:
@@ -404,21 +408,56 @@ LRESULT CALLBACK PaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-HWND PaintedWindow(COLORREF colour, bool visible) {
+HWND PaintedWindow(COLORREF colour, bool visible, bool printable = true) {
   static bool registered = false;
   if (!registered) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = PaintProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"ZemCaptureTestWnd";
+    wc.cbWndExtra = sizeof(LONG_PTR);
     RegisterClassW(&wc);
     registered = true;
   }
-  HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"ZemCaptureTestWnd", L"", WS_POPUP, 40, 40, 130,
-                              70, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // On top, at a place of this process's own, so windows of tests beside it do not cover it.
+  const int at = static_cast<int>(GetCurrentProcessId() % 40) * 12;
+  HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST, L"ZemCaptureTestWnd", L"", WS_POPUP,
+                              40 + at, 40 + at, 130, 70, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
-  if (visible) ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  SetWindowLongPtrW(hwnd, 0, printable ? 0 : 1);
+  if (visible) {
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(hwnd);
+  }
   return hwnd;
+}
+
+// The PNG decoded by the imaging component: its size and the pixel at its centre (0xRRGGBB).
+bool Decode(const std::string& png, UINT* width, UINT* height, uint32_t* centre) {
+  IWICImagingFactory* factory = nullptr;
+  IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(png.data()), static_cast<UINT>(png.size()));
+  IWICBitmapDecoder* decoder = nullptr;
+  IWICBitmapFrameDecode* frame = nullptr;
+  IWICFormatConverter* converter = nullptr;
+  bool ok = stream &&
+            SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))) &&
+            SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+            SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(width, height)) &&
+            SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+            SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                            WICBitmapPaletteTypeCustom));
+  if (ok) {
+    WICRect one{static_cast<INT>(*width / 2), static_cast<INT>(*height / 2), 1, 1};
+    BYTE bgra[4] = {};
+    ok = SUCCEEDED(converter->CopyPixels(&one, 4, 4, bgra));
+    *centre = (static_cast<uint32_t>(bgra[2]) << 16) | (bgra[1] << 8) | bgra[0];
+  }
+  if (converter) converter->Release();
+  if (frame) frame->Release();
+  if (decoder) decoder->Release();
+  if (factory) factory->Release();
+  if (stream) stream->Release();
+  return ok;
 }
 
 TEST_F(ExtWindows, CapturesGiveAPngOfTheWindowsSizeOrTheirCodes) {
@@ -451,8 +490,23 @@ TEST_F(ExtWindows, CapturesGiveAPngOfTheWindowsSizeOrTheirCodes) {
   };
   EXPECT_EQ(be32(16), 130);
   EXPECT_EQ(be32(20), 70);
+  UINT dw = 0, dh = 0;
+  uint32_t centre = 0;
+  ASSERT_TRUE(Decode(png.substr(0, static_cast<size_t>(size)), &dw, &dh, &centre));
+  EXPECT_EQ(dw, 130u);
+  EXPECT_EQ(dh, 70u);
+  EXPECT_EQ(centre, 0xC8281Eu);
   EXPECT_FALSE(IsWindowVisible(hwnd));
   DestroyWindow(hwnd);
+  // A window that paints only on the screen: what the screen shows of it.
+  HWND onScreen = PaintedWindow(RGB(30, 160, 90), true, false);
+  FakeExt().settings = onScreen;
+  png.assign(65536, '#');
+  const int32_t shown = capture(h_, &w, &hgt, png.data(), static_cast<int32_t>(png.size()));
+  ASSERT_GT(shown, 8);
+  ASSERT_TRUE(Decode(png.substr(0, static_cast<size_t>(shown)), &dw, &dh, &centre));
+  EXPECT_EQ(centre, 0x1EA05Au);
+  DestroyWindow(onScreen);
   // A window that paints black all over.
   HWND black = PaintedWindow(RGB(0, 0, 0), true);
   FakeExt().market = black;

@@ -482,6 +482,11 @@ TEST(E2E, TheProbesOwnThreadDrivesTheWindowsThroughTheUiThread) {
       {"enum2", "\"windows.enum\",\"args\":[" + buf + "]"},
       {"dismiss", "\"window.cmd\",\"args\":[1,\"dismiss\"]"},
       {"enum3", "\"windows.enum\",\"args\":[" + buf + "]"},
+      {"page", "\"settings.window\",\"args\":[\"page\",\"外观\",{\"buf\":0},0]"},
+      {"pages", "\"settings.window\",\"args\":[\"state\",null," + buf + "]"},
+      {"shot", "\"settings.capture\",\"args\":[{\"out\":0},{\"out\":0},{\"buf\":0},0]"},
+      {"close", "\"settings.window\",\"args\":[\"close\",null,{\"buf\":0},0]"},
+      {"closed", "\"settings.window\",\"args\":[\"state\",null," + buf + "]"},
   };
   std::string commands, order;
   for (const auto& [name, call] : steps) {
@@ -542,6 +547,11 @@ TEST(E2E, TheProbesOwnThreadDrivesTheWindowsThroughTheUiThread) {
   EXPECT_EQ(ActionJson(line("enum2")).get<picojson::array>().size(), 2u) << line("enum2");
   EXPECT_EQ(ActionResult(line("dismiss")), 0);
   EXPECT_EQ(ActionJson(line("enum3")).get<picojson::array>().size(), 1u) << line("enum3");
+  // The settings window on a page by name, its picture, closed again.
+  EXPECT_EQ(ActionResult(line("page")), 0) << line("page");
+  EXPECT_EQ(ActionJson(line("pages")).get("页").to_str(), "外观") << line("pages");
+  EXPECT_GT(ActionResult(line("shot")), 100) << line("shot");
+  EXPECT_EQ(ActionOut(line("closed")).to_str(), R"({"打开":false})");
   EXPECT_EQ(ZemE2eExit(p, h), 0);
   std::string saved = ReadAll(Folder() + L"\\Config\\zem_config.json");
   saved.erase(std::remove_if(saved.begin(), saved.end(), [](char c) { return c == ' ' || c == '\n' || c == '\r'; }),
