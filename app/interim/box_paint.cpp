@@ -152,6 +152,8 @@ bool ZemDrawingStart() {
   for (const auto& c : light)
     ZemCurrentPalette[c.index] = ZemColor{((c.rgb >> 16) & 0xff) / 255.0f, ((c.rgb >> 8) & 0xff) / 255.0f,
                                           (c.rgb & 0xff) / 255.0f, c.alpha};
+  // A skin the configuration named replaces them.
+  if (ZemLoadedSkinName != L"default") ZemLoadSkin(ZemLoadedSkinName, &ZemCurrentPalette);
   // ZEM_DEBUG_DRAWING=gdiplus or d2d overrides the setting (the goldens are
   // GDI+); ZEM_DEBUG_NO_GDIPLUS makes GDI+ fail to start.
   const std::string forced = ZemDebugValue("ZEM_DEBUG_DRAWING");

@@ -23,10 +23,6 @@ namespace {
 
 constexpr wchar_t kMainName[] = L"默认窗口";
 
-void Notice(const std::wstring& text, int kind) {
-  if (HWND hwnd = ZemSettings().hwnd) ZemShowNotice(hwnd, text.c_str(), kind, ZemSetScale(1));
-}
-
 std::wstring TrimSpacesAndTabs(const std::wstring& text) {
   const size_t first = text.find_first_not_of(L" \t");
   if (first == std::wstring::npos) return {};
@@ -71,7 +67,7 @@ bool ZemRenameProfileCommit(int profile, const std::wstring& entered) {
       if (i != profile && ZemProfileAt(i) && ZemProfileAt(i)->windowName == name) refusal = L"错误.名称重复";
   }
   if (refusal) {
-    Notice(ZemTr(refusal), 2);
+    ZemSetNotice(ZemTr(refusal), 2);
     return false;
   }
   const std::wstring old = live ? live->name : p->windowName;
@@ -89,7 +85,7 @@ bool ZemRenameProfileCommit(int profile, const std::wstring& entered) {
   }
   s.layoutDirty = true;
   if (s.hwnd) InvalidateRect(s.hwnd, nullptr, FALSE);
-  Notice(ZemTr(L"状态栏.已重命名前缀") + name + L"」", 1);
+  ZemSetNotice(ZemTr(L"状态栏.已重命名前缀") + name + L"」", 1);
   return true;
 }
 

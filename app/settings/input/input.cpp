@@ -483,12 +483,9 @@ void OnRightPress(HWND hwnd, ZemPoint p) {
 
 // ---- Keys and the recorder ----
 
-void Notice(const std::wstring& text, int kind) {
-  if (HWND hwnd = ZemSettings().hwnd) ZemShowNotice(hwnd, text.c_str(), kind, ZemSetScale(1));
-}
-
 void OnRecorderKey(HWND hwnd, int vk) {
   ZemSettingsState& s = ZemSettings();
+  ZemDebugLog("settings-recorder key=%d modifiers=%d", vk, ZemSetHeldModifiers());
   if (vk == 16 || vk == 17 || vk == 18 || (vk >= 160 && vk <= 165) || vk == 91 || vk == 92) {
     s.layoutDirty = true;
   } else if (vk == VK_ESCAPE) {
@@ -502,22 +499,22 @@ void OnRecorderKey(HWND hwnd, int vk) {
       target->hotKeyModifiers = target->hotKeyVirtualKey = 0;
       target->hotKeyRegistered = false;
       ZemSaveConfig();
-      Notice(L"「" + target->name + ZemTr(L"提示.模式快捷键已清除"), 1);
+      ZemSetNotice(L"「" + target->name + ZemTr(L"提示.模式快捷键已清除"), 1);
     }
     s.recordingHotkey = false;
     s.layoutDirty = true;
   } else {
     const int modifiers = ZemSetHeldModifiers();
     if (modifiers == 0) {
-      Notice(ZemTr(L"提示.快捷键需修饰键"), 2);
+      ZemSetNotice(ZemTr(L"提示.快捷键需修饰键"), 2);
     } else {
       s.recordingHotkey = false;
       s.layoutDirty = true;
       if (ZemSearchWindow* target = ZemSettingsTargetWindow()) {
         if (ZemSetHotKey(target, modifiers, vk))
-          Notice(L"「" + target->name + ZemTr(L"提示.模式快捷键已更新") + ZemHotkeyText(modifiers, vk), 1);
+          ZemSetNotice(L"「" + target->name + ZemTr(L"提示.模式快捷键已更新") + ZemHotkeyText(modifiers, vk), 1);
         else
-          Notice(ZemTr(L"提示.快捷键被占用"), 2);
+          ZemSetNotice(ZemTr(L"提示.快捷键被占用"), 2);
       }
     }
   }

@@ -64,12 +64,21 @@ void ZemSetOpenLink(const wchar_t* target) {
 
 std::wstring ZemPickFolderDialog(HWND) { return {}; }
 
+// The window's own brushes are recoloured with it current: the painters take
+// the background and panels from those brushes, not from the palette.
 void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin) {
-  if (!window) return;
+  static int running = 0;
+  if (!window || skin.empty() || skin == window->skin || running) return;
+  ++running;
+  ZemSearchWindow* previous = ZemSwitchCur(window);
   window->skin = skin;
-  ZemSearchWindowApplySkin(window);
+  ZemLoadSkin(skin, &ZemCurrentPalette);
+  ZemLoadedSkinName = skin;
+  ZemRebuildBrushes();
   ZemSaveConfig();
   if (window->hwnd) InvalidateRect(window->hwnd, nullptr, FALSE);
+  ZemRestoreCur(previous);
+  --running;
 }
 
 void ZemProfileRemove(int index) {

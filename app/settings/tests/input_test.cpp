@@ -309,8 +309,10 @@ TEST_F(Recorder, RecordsAKeyWithModifiersRefusesOneWithoutAndClearsOnDelete) {
   Key('K', 0);
   EXPECT_TRUE(s.recordingHotkey);
   EXPECT_EQ(LastNotice(), L"需修饰键");
+  FakeReset();
   Key('K', 6);
   EXPECT_FALSE(s.recordingHotkey);
+  EXPECT_EQ(Saves(), 1) << "the new key is saved";
   EXPECT_EQ(main->hotKeyModifiers, 6);
   EXPECT_EQ(main->hotKeyVirtualKey, 'K');
   EXPECT_EQ(LastNotice(), L"「默认窗口」的快捷键已改为 Ctrl + Shift + K");

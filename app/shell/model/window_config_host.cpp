@@ -10,6 +10,7 @@
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/tray_hotkeys.h"
+#include "app/ui/skin/palette.h"
 
 namespace {
 
@@ -36,6 +37,11 @@ class WindowConfigHost : public ZemConfigHost {
     if (g_pluginModes) g_pluginModes->run(plugin, mode, text);
   }
   ZemWindowState* MainWindow() override { return ZemSearchWindow::Main(); }
+  void LoadSkin(const std::wstring& name) override {
+    ZemLoadSkin(name, &ZemCurrentPalette);
+    ZemLoadedSkinName = name;
+    ++ZemPaletteGeneration;
+  }
   ZemWindowState* CurrentWindow() override { return ZemSearchWindow::Cur(); }
   ZemWindowState* WindowOfProfile(int profileIndex) override {
     ZemSearchWindow* found = nullptr;

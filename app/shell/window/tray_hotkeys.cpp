@@ -133,6 +133,7 @@ bool ZemSetHotKey(ZemSearchWindow* w, int modifiers, int key) {
     w->hotKeyVirtualKey = 0;
     w->hotKeyRegistered = false;
   }
+  ZemSaveConfig();
   return true;
 }
 

@@ -4,8 +4,10 @@
 // layout writes to the debug log, and what it saved is read back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/shell/win32.h"
 #include "app/testing/e2e_program.h"
@@ -89,7 +91,8 @@ void Start(Started* s) {
   ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
   ASSERT_TRUE(s->program.Start(L""));
   ASSERT_TRUE(ZemE2eWaitForLog("index-ready loaded", kStartMs, &log)) << log;
-  s->main = ZemE2eFindMain(s->program.Id());
+  // A second start finds the first one's lines in the log: its own window counts.
+  for (int i = 0; i < kStartMs / 50 && !(s->main = ZemE2eFindMain(s->program.Id())); ++i) Sleep(50);
   ASSERT_NE(s->main, nullptr);
   // The pointer parked outside: a pointer over the window would hover it.
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
@@ -196,6 +199,39 @@ int ReddishPixels(const ZemImage& image) {
   return n;
 }
 
+// Whether the window's grounds show the fixture skin's colour: the sidebar,
+// the preview pane and the status strip (fractions of the picture, clear of
+// text), each within 24 of #c03010.
+bool GroundsInSkinColour(const ZemImage& image, std::string* why) {
+  const double points[3][2] = {{0.17, 0.30}, {0.77, 0.70}, {0.30, 0.97}};
+  bool all = true;
+  for (const auto& at : points) {
+    const int x = static_cast<int>(at[0] * image.width), y = static_cast<int>(at[1] * image.height);
+    if (x >= image.width || y >= image.height) return false;
+    const uint32_t p = image.pixels[static_cast<size_t>(y) * image.width + x];
+    const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    const bool inSkin = std::abs(r - 0xc0) <= 24 && std::abs(g - 0x30) <= 24 && std::abs(b - 0x10) <= 24;
+    if (!inSkin) *why += "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + std::to_string(r) + "," +
+                       std::to_string(g) + "," + std::to_string(b) + " ";
+    all = all && inSkin;
+  }
+  return all;
+}
+
+// The grounds of the main window's picture once they show the skin, taken
+// again for at most 10 s; the last failure's reasons otherwise.
+std::string WaitForGrounds(HWND main) {
+  std::string why;
+  for (int i = 0; i < 40; ++i) {
+    ZemPumpMessages(250);
+    ZemImage image;
+    why.clear();
+    if (!ZemCaptureWindow(main, &image)) return "no picture";
+    if (GroundsInSkinColour(image, &why)) return {};
+  }
+  return why;
+}
+
 TEST(E2E, ASkinTileOnTheAppearancePageRecoloursTheMainWindowAndIsSaved) {
   // A fixture skin whose backgrounds are a colour no built-in look has.
   CreateDirectoryW((ZemE2eFolder() + L"\\skin").c_str(), nullptr);
@@ -225,9 +261,16 @@ TEST(E2E, ASkinTileOnTheAppearancePageRecoloursTheMainWindowAndIsSaved) {
   const int64_t recoloured =
       WaitForPicture(s.main, 3000, [&](const ZemImage& after) { return ReddishPixels(after) - reddish; });
   EXPECT_GE(recoloured, 3000);
+  // The window's grounds too, not only the boxes that read the palette.
+  EXPECT_EQ(WaitForGrounds(s.main), "");
   EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
-  // Still saved after the shutdown.
+  // Still saved after the shutdown, and the next start shows it at once.
   EXPECT_NE(WaitForConfig(saved).find(saved), std::string::npos);
+  Started again;
+  ASSERT_NO_FATAL_FAILURE(Start(&again));
+  SetWindowPos(again.main, nullptr, 0, 0, 600, 420, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(WaitForGrounds(again.main), "");
+  EXPECT_EQ(ZemE2eExit(again.program, again.main), 0);
 }
 
 TEST(E2E, TheSidebarSwitchOnTheWindowPageHidesTheMainWindowsSidebarAndIsSaved) {
@@ -267,6 +310,73 @@ TEST(E2E, TheSidebarSwitchOnTheWindowPageHidesTheMainWindowsSidebarAndIsSaved) {
                                                                          : 0;
   });
   EXPECT_GE(changed, 10000);
+  EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
+}
+
+bool WaitVisible(HWND h, bool visible) {
+  for (int i = 0; i < 200; ++i) {
+    if ((IsWindowVisible(h) != FALSE) == visible) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+// Keys pressed in order and released in reverse order, as keyboard input
+// (the recorder reads the held modifiers from the key state).
+bool SendChord(const std::vector<WORD>& keys) {
+  std::vector<INPUT> in;
+  for (size_t i = 0; i < keys.size() * 2; ++i) {
+    INPUT k = {};
+    k.type = INPUT_KEYBOARD;
+    k.ki.wVk = i < keys.size() ? keys[i] : keys[keys.size() * 2 - 1 - i];
+    k.ki.dwFlags = i < keys.size() ? 0 : KEYEVENTF_KEYUP;
+    in.push_back(k);
+  }
+  return SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT)) == in.size();
+}
+
+// Brings the window to the front (another process may hold it a moment).
+bool Foreground(HWND h) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    SetForegroundWindow(h);
+    Sleep(100);
+    if (GetForegroundWindow() == h) return true;
+  }
+  return false;
+}
+
+// The hot-key button on the window page starts the recorder; Ctrl+Shift+K
+// typed on the keyboard into the settings window becomes the main window's
+// hot key (notice, configuration); with both windows hidden, the same keys
+// pressed anywhere show the main window again.
+TEST(E2E, CtrlShiftKRecordedOnTheWindowPageIsSavedAndThenShowsTheMainWindow) {
+  Started s;
+  ASSERT_NO_FATAL_FAILURE(Start(&s));
+  const size_t from = LogSize();
+  HWND h = OpenBesideMain(s);
+  ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  const size_t page = ShowPage(h, from, 2);
+  ASSERT_NE(page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
+  const size_t recording = LogSize();
+  ASSERT_TRUE(ClickLogged(h, page, "settings-control id=330 ")) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_FALSE(WaitForLine(recording, "settings-layout page=2\n", 10000).empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_TRUE(Foreground(h));
+  const size_t typed = LogSize();
+  ASSERT_TRUE(SendChord({VK_CONTROL, VK_SHIFT, 'K'}));
+  const std::string notice = WaitForLine(typed, "settings-notice kind=", 10000);
+  EXPECT_EQ(notice.rfind("settings-notice kind=1 ", 0), 0u) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_NE(notice.find("Ctrl + Shift + K"), std::string::npos) << notice;
+  const std::string saved = "\"\xE4\xBF\xAE\xE9\xA5\xB0\xE9\x94\xAE\": 6";  // 修饰键
+  const std::string config = WaitForConfig(saved);
+  EXPECT_NE(config.find(saved), std::string::npos) << config;
+  EXPECT_NE(config.find("\"\xE8\x99\x9A\xE6\x8B\x9F\xE9\x94\xAE\": 75"), std::string::npos) << config;  // 虚拟键
+  // Both windows away; the keys pressed with nothing of the program in front.
+  PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 1);
+  ASSERT_TRUE(WaitVisible(h, false));
+  ShowWindow(s.main, SW_HIDE);
+  ASSERT_TRUE(WaitVisible(s.main, false));
+  ASSERT_TRUE(SendChord({VK_CONTROL, VK_SHIFT, 'K'}));
+  EXPECT_TRUE(WaitVisible(s.main, true)) << ZemE2eReadAll(ZemE2eLogPath());
   EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
 }
 
