@@ -3,7 +3,9 @@
 // (重建记忆) and hands it to the rebuild.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cwctype>
+#include <string>
 
 #include <picojson.h>
 
@@ -15,6 +17,7 @@
 #include "app/settings/shell/state.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/index_file.h"
 #include "app/ui/draw_helpers.h"
@@ -62,6 +65,29 @@ bool HasLetter(const std::wstring& text, wchar_t letter) {
 
 void Repaint(HWND hwnd) {
   if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// With the debug log on: the centres of the dialog's boxes and buttons, each
+// time they move or a box changes (for driving the dialog from outside).
+void LogWhereRegionsLie(const ZemRebuildDialog& d) {
+  if (!ZemDebugLogEnabled()) return;
+  static std::string last;
+  std::string lines;
+  for (const ZemHitRegion& r : d.regions) {
+    const int32_t drive = r.id - 200;
+    const bool isDrive = drive >= 0 && drive < static_cast<int32_t>(d.drives.size());
+    const bool on = isDrive ? d.drives[drive].checked : r.id >= 100 && r.id <= 106 && d.fields[r.id - 100];
+    char line[96];
+    snprintf(line, sizeof line, "settings-rebuild id=%d x=%d y=%d on=%d", r.id, static_cast<int>((r.left + r.right) / 2),
+             static_cast<int>((r.top + r.bottom) / 2), on ? 1 : 0);
+    lines += line;
+    if (isDrive) lines += std::string(" drive=") + static_cast<char>(d.drives[drive].letter);
+    lines += '\n';
+  }
+  if (lines == last) return;
+  last = lines;
+  for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+    ZemDebugLog("%s", lines.substr(at, end - at).c_str());
 }
 
 }  // namespace
@@ -275,4 +301,5 @@ void ZemRebuildDialogPaint(float width, float height) {
   d.regions.push_back({cancel.left, cancel.top, cancel.right, cancel.bottom, 2, S(9)});
   d.regions.push_back({start.left, start.top, start.right, start.bottom, 3, S(9)});
   if (!d.hint.empty()) text(d.hint, s.fmtControl, s.brushWarn, {left + S(20), Y + S(4), right - S(220), Y + S(26)});
+  LogWhereRegionsLie(d);
 }

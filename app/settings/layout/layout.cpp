@@ -227,6 +227,13 @@ void LogWhereControlsLie() {
           r.kind != kZemSetTextField)
         ZemDebugLog("settings-control id=%d x=%d y=%d", r.id, static_cast<int>(right - r.controlWidth / 2),
                     static_cast<int>(middle));
+      for (int c = 0; r.kind == kZemSetTableEntry && r.entryIndex >= 0 && c < r.entryColumns; ++c) {
+        const ZemRect cell = ZemSetEntryCellRect(r, c, ZemSetContentLeft(), ZemSetContentRight(), r.y, r.y + r.height);
+        ZemDebugLog("settings-cell table=%d row=%d column=%d x=%d y=%d", r.entryColumns == 2 ? 1 : r.entryTable,
+                    r.entryIndex, c, static_cast<int>((cell.left + cell.right) / 2), static_cast<int>(middle));
+      }
+      if (r.kind == kZemSetTextField)
+        ZemDebugLog("settings-field x=%d y=%d", static_cast<int>(right - ZemSetScale(136)), static_cast<int>(middle));
       if (r.secondaryId != 0 && r.secondaryWidth > 0) {
         const bool stacked = r.stacked && r.kind == kZemSetNote;
         const float end = stacked ? right : right - r.controlWidth - ZemSetScale(10);

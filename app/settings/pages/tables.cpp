@@ -107,6 +107,7 @@ bool ZemSetLoadAliases() {
     AppendBox(boxes, p.key);
     AppendBox(boxes, p.text);
   }
+  ZemDebugLog("settings-aliases-loaded n=%d", static_cast<int>(pairs.size()));
   return true;
 }
 

@@ -81,6 +81,21 @@ size_t ShowPage(HWND h, size_t from, int page) {
   return WaitForLine(before, "settings-layout page=" + std::to_string(page) + "\n", 10000, &at).empty() ? 0 : at;
 }
 
+// Scrolls the page with the wheel until a logged point `y` (laid out at
+// scroll 0) is in the client; the page's scroll offset then.
+int ScrollToShow(HWND h, int y) {
+  RECT client{};
+  GetClientRect(h, &client);
+  if (y < client.bottom - 40) return 0;
+  POINT at{client.right / 2, client.bottom / 2};
+  ClientToScreen(h, &at);
+  const size_t wheel = LogSize();
+  const int notches = (y - client.bottom / 2) / 102 + 1;
+  PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, -120 * notches), MAKELPARAM(at.x, at.y));
+  const std::string scrolled = WaitForLine(wheel, "settings-scroll page=", 10000);
+  return scrolled.empty() ? 0 : atoi(scrolled.c_str() + scrolled.find('=') + 1);
+}
+
 struct Started {
   ZemE2eProgram program;
   HWND main = nullptr;
@@ -284,18 +299,9 @@ TEST(E2E, TheSidebarSwitchOnTheWindowPageHidesTheMainWindowsSidebarAndIsSaved) {
   POINT p{};
   ASSERT_TRUE(PointOf(WaitForLine(page, "settings-control id=376 ", 10000), &p)) << ZemE2eReadAll(ZemE2eLogPath());
   // Below the fold: the page scrolled by the wheel until the switch shows.
+  p.y -= ScrollToShow(h, p.y);
   RECT client{};
   GetClientRect(h, &client);
-  if (p.y >= client.bottom - 40) {
-    POINT at{client.right / 2, client.bottom / 2};
-    ClientToScreen(h, &at);
-    const size_t wheel = LogSize();
-    const int notches = (p.y - client.bottom / 2) / 102 + 1;
-    PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, -120 * notches), MAKELPARAM(at.x, at.y));
-    const std::string scrolled = WaitForLine(wheel, "settings-scroll page=", 10000);
-    ASSERT_FALSE(scrolled.empty()) << ZemE2eReadAll(ZemE2eLogPath());
-    p.y -= atoi(scrolled.c_str() + scrolled.find('=') + 1);
-  }
   ASSERT_GT(p.y, 0);
   ASSERT_LT(p.y, client.bottom);
   ZemImage before;
@@ -377,6 +383,142 @@ TEST(E2E, CtrlShiftKRecordedOnTheWindowPageIsSavedAndThenShowsTheMainWindow) {
   ASSERT_TRUE(WaitVisible(s.main, false));
   ASSERT_TRUE(SendChord({VK_CONTROL, VK_SHIFT, 'K'}));
   EXPECT_TRUE(WaitVisible(s.main, true)) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
+}
+
+// The number in `line` after `key` ("files=" gives N of "... files=N ..."); -1 without it.
+int NumberAfter(const std::string& line, const std::string& key) {
+  const size_t at = line.find(key);
+  return at == std::string::npos ? -1 : atoi(line.c_str() + at + key.size());
+}
+
+// The main window's rows for the words once its searches settle; Escape
+// first empties a box that holds words.
+int SearchMain(HWND main, const std::wstring& words, bool boxHoldsWords = false) {
+  if (boxHoldsWords) {
+    PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 1);
+    ZemE2eWaitSearchesSettled(10000);
+  }
+  const int submitted = ZemE2eCountInLog("search-submit");
+  ZemE2eType(main, words);
+  for (int i = 0; i < 200 && ZemE2eCountInLog("search-submit") == submitted; ++i) Sleep(50);
+  return ZemE2eWaitSearchesSettled(10000);
+}
+
+// A folder of Y: typed into the index page's path field (in quotes, with
+// spaces around) and Enter: the engine excludes it, the page lists it, and
+// a search no longer finds its files.
+TEST(E2E, EnterInThePathFieldExcludesAFolderOfYAndItsRowsLeaveTheResults) {
+  Started s;
+  ASSERT_NO_FATAL_FAILURE(Start(&s));
+  const int before = SearchMain(s.main, L"lisbon-2023");
+  ASSERT_GE(before, 17) << ZemE2eReadAll(ZemE2eLogPath());
+  const size_t from = LogSize();
+  HWND h = OpenBesideMain(s);
+  ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  const size_t page = ShowPage(h, from, 8);
+  ASSERT_NE(page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_TRUE(ClickLogged(h, page, "settings-field ")) << ZemE2eReadAll(ZemE2eLogPath());
+  ZemE2eType(h, L"  \"Y:\\Music\\2023\\Lisbon\"  ");
+  const size_t entered = LogSize();
+  PostMessageW(h, WM_KEYDOWN, VK_RETURN, 1);
+  const std::string notice = WaitForLine(entered, "settings-notice kind=1 ", 20000);
+  ASSERT_FALSE(notice.empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  // The page lists the folder with its remove button; the field is empty again.
+  EXPECT_FALSE(WaitForLine(entered, "settings-control id=400 ", 10000).empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  const int after = SearchMain(s.main, L"lisbon-2023", true);
+  EXPECT_EQ(after, before - 17) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_GT(SearchMain(s.main, L"2023", true), 0) << "the rest of Y: stays";
+  EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
+}
+
+// The rebuild dialog of the index page with only Y: checked: Start stores the
+// choice and builds a new index of Y: alone, without X:'s files.
+TEST(E2E, StartInTheRebuildDialogBuildsTheIndexOfTheCheckedDriveOnly) {
+  Started s;
+  ASSERT_NO_FATAL_FAILURE(Start(&s));
+  const std::string first = WaitForLine(0, "index-ready ", 1000);
+  const int files = NumberAfter(first, "files=");
+  ASSERT_GT(SearchMain(s.main, L"d17"), 0) << "a folder of X: " << ZemE2eReadAll(ZemE2eLogPath());
+  const size_t from = LogSize();
+  HWND h = OpenBesideMain(s);
+  ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  const size_t page = ShowPage(h, from, 8);
+  ASSERT_NE(page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_TRUE(ClickLogged(h, page, "settings-control id=3 ")) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_FALSE(WaitForLine(page, "settings-rebuild id=3 ", 10000).empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  // Every drive but Y: unchecked, Y: checked; each click logs the dialog again.
+  bool sawY = false;
+  for (int round = 0; round < 8; ++round) {
+    const std::string all = ZemE2eReadAll(ZemE2eLogPath());
+    const size_t last = all.rfind(" settings-rebuild id=2 ");
+    ASSERT_NE(last, std::string::npos);
+    size_t start = all.rfind(" settings-rebuild id=100 ", last);
+    std::string toClick;
+    for (size_t at = start; at != std::string::npos && at < last; at = all.find(" settings-rebuild id=2", at + 1)) {
+      const std::string line = all.substr(at + 1, all.find('\n', at) - at - 1);
+      const size_t d = line.find(" drive=");
+      if (d == std::string::npos) continue;
+      const bool isY = line[d + 7] == 'Y', on = line.find(" on=1") != std::string::npos;
+      sawY = sawY || isY;
+      if (isY != on) toClick = line;
+    }
+    if (toClick.empty()) break;
+    POINT p{};
+    ASSERT_TRUE(PointOf(toClick, &p));
+    const size_t clicked = LogSize();
+    Click(h, p);
+    ASSERT_FALSE(WaitForLine(clicked, "settings-rebuild id=3 ", 10000).empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  }
+  ASSERT_TRUE(sawY) << ZemE2eReadAll(ZemE2eLogPath());
+  const size_t started = LogSize();
+  ASSERT_TRUE(ClickLogged(h, page, "settings-rebuild id=3 ")) << ZemE2eReadAll(ZemE2eLogPath());
+  const std::string ready = WaitForLine(started, "index-ready scan files=", kStartMs);
+  ASSERT_FALSE(ready.empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_GT(NumberAfter(ready, "files="), 0) << ready;
+  EXPECT_LT(NumberAfter(ready, "files="), files) << first;
+  const std::string memory = "\"\xE9\xA9\xB1\xE5\x8A\xA8\xE5\x99\xA8\": \"Y\"";  // 驱动器
+  EXPECT_NE(WaitForConfig(memory).find(memory), std::string::npos) << WaitForConfig(memory);
+  EXPECT_EQ(SearchMain(s.main, L"d17", true), 0) << "X: is not in the new index";
+  EXPECT_GE(SearchMain(s.main, L"lisbon-2023", true), 17) << "Y: is";
+  EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
+}
+
+// An alias added on the tables page (path typed into the focused cell, the
+// alias into the next) and saved: Alias.json holds it and the engine's table
+// read back has one more entry.
+TEST(E2E, AnAliasAddedAndSavedOnTheTablesPageGoesToAliasJsonAndTheEngine) {
+  Started s;
+  ASSERT_NO_FATAL_FAILURE(Start(&s));
+  const size_t from = LogSize();
+  HWND h = OpenSettings(s);
+  ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  const size_t page = ShowPage(h, from, 10);
+  ASSERT_NE(page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
+  const std::string loaded = WaitForLine(from, "settings-aliases-loaded n=", 10000);
+  ASSERT_FALSE(loaded.empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  const int before = NumberAfter(loaded, "n=");
+  POINT add{};
+  ASSERT_TRUE(PointOf(WaitForLine(page, "settings-control id=3401 ", 10000), &add)) << ZemE2eReadAll(ZemE2eLogPath());
+  // Below the fold; the layout after the add logs points at the new offset.
+  add.y -= ScrollToShow(h, add.y + 120);
+  const size_t added = LogSize();
+  Click(h, add);
+  size_t relaid = 0;
+  ASSERT_FALSE(WaitForLine(added, "settings-layout page=10\n", 10000, &relaid).empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  ZemE2eType(h, L"Y:\\Music");
+  ASSERT_TRUE(ClickLogged(h, relaid, "settings-cell table=1 row=0 column=1 ")) << ZemE2eReadAll(ZemE2eLogPath());
+  ZemE2eType(h, L"\x97F3\x4E50\x5E93");  // 音乐库
+  const size_t saved = LogSize();
+  ASSERT_TRUE(ClickLogged(h, relaid, "settings-control id=3400 ")) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_FALSE(WaitForLine(saved, "settings-table-saved aliases code=0", 20000).empty())
+      << ZemE2eReadAll(ZemE2eLogPath());
+  const std::string file = ZemE2eReadAll(ZemE2eFolder() + L"\\Config\\Alias.json");
+  EXPECT_NE(file.find("\xE9\x9F\xB3\xE4\xB9\x90\xE5\xBA\x93"), std::string::npos) << file;
+  EXPECT_NE(file.find("Music"), std::string::npos) << file;
+  const std::string reloaded = WaitForLine(saved, "settings-aliases-loaded n=", 10000);
+  ASSERT_FALSE(reloaded.empty()) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_EQ(NumberAfter(reloaded, "n="), before + 1) << ZemE2eReadAll(ZemE2eLogPath());
   EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
 }
 
