@@ -126,4 +126,97 @@ struct SqlStatFields {
   }
 }
 
+// The statistics of a group whose members are all files, gathered in the
+// stored units with fewer tests a row (sentinels instead of first-member
+// tests, a time's range on its stored value), then written out as
+// AccumulateSqlStatValues would have made them: the same values for the
+// same rows in the same order.
+struct SqlFileStats {
+  // A time as stored, 0 for none; the stored value of the Unix epoch
+  // (0 ms) counts as none, as it does in milliseconds.
+  static constexpr uint64_t kEpochStored = 11644473600ull;
+  static uint64_t Stored(int64_t t) { return uint64_t(t) == kEpochStored ? 0 : uint64_t(t); }
+
+  int64_t count = 0, totalSize = 0, maxSize = -1, minSize = INT64_MAX, empty = 0, maxSizeId = -1;
+  // Per time: the latest and one less than the earliest (0 - 1 for none).
+  uint64_t maxModify = 0, minModifyLess = UINT64_MAX, maxCreate = 0, minCreateLess = UINT64_MAX;
+  uint64_t maxAccess = 0, minAccessLess = UINT64_MAX;
+  int64_t maxModifyId = -1;
+  int64_t maxRating = INT64_MIN, minRating = INT64_MAX, totalRating = 0, rated = 0;
+  int64_t hidden = 0, reparse = 0, compressed = 0;
+  int32_t ties[2] = {0, 0};  // as AccumulateSqlStatValues counts them
+
+  // 0 (none) wraps to the largest value and so never lowers the earliest.
+  static void Earliest(uint64_t t, uint64_t& minLess) { minLess = t - 1 < minLess ? t - 1 : minLess; }
+  static void Range(uint64_t t, uint64_t& max, uint64_t& minLess) {
+    max = t > max ? t : max;
+    Earliest(t, minLess);
+  }
+
+  [[gnu::always_inline]] void Add(const SqlStatRow& r, FileId id, bool countAttributes) {
+    count += 1;
+    const int64_t size = r.size;
+    totalSize += size;
+    if (size > maxSize) {
+      maxSize = size;
+      maxSizeId = id;
+      ties[0] = 1;
+    } else if (size == maxSize) {
+      ties[0] += 1;
+    }
+    minSize = size < minSize ? size : minSize;
+    empty += size == 0;
+    const uint64_t modify = Stored(r.modify);
+    if (modify > maxModify) {
+      maxModify = modify;
+      maxModifyId = id;
+      ties[1] = 1;
+    } else if (modify != 0 && modify == maxModify) {
+      ties[1] += 1;
+    }
+    Earliest(modify, minModifyLess);
+    Range(Stored(r.create), maxCreate, minCreateLess);
+    Range(Stored(r.access), maxAccess, minAccessLess);
+    const int64_t rating = r.rating;
+    maxRating = rating > maxRating ? rating : maxRating;
+    minRating = rating < minRating ? rating : minRating;
+    totalRating += rating;
+    rated += rating != 0;
+    if (countAttributes) {
+      const uint16_t w = r.attributes;
+      hidden += (w & stat_values::kHiddenOrSystem) != 0;
+      reparse += (w & stat_values::kReparse) != 0;
+      compressed += (w & stat_values::kCompressedOrEncrypted) != 0;
+    }
+  }
+
+  // The 22 statistics and the two tie counters (count > 0).
+  void Write(int64_t* s, int32_t* outTies) const {
+    auto ms = [](uint64_t stored) { return stat_values::UnixMs(int64_t(stored)); };
+    s[kStatItemCount] = s[kStatFileCount] = count;
+    s[kStatDirCount] = 0;
+    s[kStatTotalSize] = totalSize;
+    s[kStatMaxSize] = maxSize;
+    s[kStatMinSize] = minSize;
+    s[kStatEmptyFileCount] = empty;
+    s[kStatMaxSizeFileId] = maxSizeId;
+    s[kStatMinModTime] = ms(minModifyLess + 1);
+    s[kStatMaxModTime] = ms(maxModify);
+    s[kStatMaxModTimeFileId] = maxModifyId;
+    s[kStatMinCreateTime] = ms(minCreateLess + 1);
+    s[kStatMaxCreateTime] = ms(maxCreate);
+    s[kStatMinAccessTime] = ms(minAccessLess + 1);
+    s[kStatMaxAccessTime] = ms(maxAccess);
+    s[kStatMaxScore] = maxRating;
+    s[kStatMinScore] = minRating;
+    s[kStatTotalScore] = totalRating;
+    s[kStatRatedCount] = rated;
+    s[kStatHiddenOrSystemCount] = hidden;
+    s[kStatReparseCount] = reparse;
+    s[kStatCompressedOrEncryptedCount] = compressed;
+    outTies[0] = ties[0];
+    outTies[1] = ties[1];
+  }
+};
+
 }  // namespace rg_Zemlok_SQL

@@ -127,10 +127,15 @@ struct Part {
   Part() { InitSqlStats(stats); }
 };
 
+// What a group of files (GROUP BY Ext) gathers from its rows in any order.
+struct FilePart : SqlFileStats {
+  int64_t sum = 0, min = INT64_MAX, max = INT64_MIN;
+};
+
 // One chunk of rows: the parts of the groups it meets.
 struct ChunkParts {
   std::vector<int32_t> local;  // by group: index into parts, -1 not met
-  std::vector<Part> parts;
+  std::vector<FilePart> parts;
   uint64_t idSum = 0;          // of SqlMixInt(id) over the rows grouped
 };
 
@@ -192,20 +197,23 @@ struct Scan {
   // A WHERE over the name alone, decided first once per name slot in the
   // name store's order (root -1: none, or decided by passBits).
   int32_t root = -1;
-  bool readsExt = false;
-  int32_t dirConstant = -1;  // over Ext alone a folder's verdict (its Ext is empty): 1 passes, 0 fails; -1 by name
-  int32_t nameSlots = 0;
-  const uint64_t* fileVerdict = nullptr;  // a bit per name slot: 1 passes
-  const uint64_t* dirVerdict = nullptr;
-  const uint64_t* doubtVerdict = nullptr;  // null when a regular expression left no name undecided
+  // The name verdicts, copied into a loop's locals.
+  struct NameTest {
+    bool readsExt = false;
+    int32_t dirConstant = -1;  // over Ext alone a folder's verdict (its Ext is empty): 1 passes, 0 fails; -1 by name
+    int32_t nameSlots = 0, type = -1;
+    const uint64_t* fileVerdict = nullptr;  // a bit per name slot: 1 passes
+    const uint64_t* dirVerdict = nullptr;
+    const uint64_t* doubtVerdict = nullptr;  // null when a regular expression left no name undecided
+  } names;
 
-  bool NamePasses(FileId id, const uint8_t* row) const {
+  bool NamePasses(const NameTest& t, FileId id, const uint8_t* row) const {
     const int32_t k = rg_Zemlok_ShuJuKu::RowNameIndex(row);
-    if (k < 0 || k >= nameSlots || (doubtVerdict && ((doubtVerdict[size_t(k) >> 6] >> (k & 63)) & 1)))
+    if (uint32_t(k) >= uint32_t(t.nameSlots) || (t.doubtVerdict && ((t.doubtVerdict[size_t(k) >> 6] >> (k & 63)) & 1)))
       return EvaluateSqlNode(db, id, plan.whereNodes, root, rg_Zemlok_ShuJuKu::CurrentWorkerSlot(), host);
-    const bool dir = readsExt && row[fields.type] == rg_Zemlok_ShuJuKu::kDirectoryType;
-    if (dir && dirConstant >= 0) return dirConstant != 0;
-    return ((dir ? dirVerdict : fileVerdict)[size_t(k) >> 6] >> (k & 63)) & 1;
+    const bool dir = t.readsExt && row[t.type] == rg_Zemlok_ShuJuKu::kDirectoryType;
+    if (dir && t.dirConstant >= 0) return t.dirConstant != 0;
+    return ((dir ? t.dirVerdict : t.fileVerdict)[size_t(k) >> 6] >> (k & 63)) & 1;
   }
 
   // body(id, row) for each live qualifying row of [from, to) (from a
@@ -226,19 +234,28 @@ struct Scan {
       }
       return;
     }
-    // Page by page: the rows of a page lie at one stride.
+    // Page by page: the rows of a page lie at one stride. Without a scope
+    // the loop is made once with and once without the name test.
     const int32_t stride = db.RowStride();
+    const NameTest test = names;  // a local: the body's stores could otherwise change it
     to = std::min(to, db.RowCount());
-    for (FileId start = from; start < to;) {
-      const FileId end = std::min<FileId>(to, (start | rg_Zemlok_ShuJuKu::kRowSlotMask) + 1);
-      const uint8_t* row = db.GetRow(start);
-      for (FileId id = start; row && id < end; ++id, row += stride) {
-        if (id + kRowLead < end) ahead(row + kRowLead * stride);
-        if (rg_Zemlok_ShuJuKu::RowNameIndex(row) == rg_Zemlok_ShuJuKu::kFreeSlotMark) continue;
-        if ((!scope || host->IsInScope(db, id)) && (root < 0 || NamePasses(id, row))) body(id, row);
+    auto walk = [&](auto scopedC, auto testedC) __attribute__((always_inline)) {
+      constexpr bool scoped = decltype(scopedC)::value;  // with a scope the name test is decided per row
+      const bool tested = scoped ? root >= 0 : decltype(testedC)::value;
+      for (FileId start = from; start < to;) {
+        const FileId end = std::min<FileId>(to, (start | rg_Zemlok_ShuJuKu::kRowSlotMask) + 1);
+        const uint8_t* row = db.GetRow(start);
+        for (FileId id = start; row && id < end; ++id, row += stride) {
+          if (id + kRowLead < end) ahead(row + kRowLead * stride);
+          if (rg_Zemlok_ShuJuKu::RowNameIndex(row) == rg_Zemlok_ShuJuKu::kFreeSlotMark) continue;
+          if ((!scoped || host->IsInScope(db, id)) && (!tested || NamePasses(test, id, row))) body(id, row);
+        }
+        start = end;
       }
-      start = end;
-    }
+    };
+    if (scope) walk(std::true_type(), std::false_type());
+    else if (root >= 0) walk(std::false_type(), std::true_type());
+    else walk(std::false_type(), std::false_type());
   }
 
   // One more row; values: the aggregates of a query without GROUP BY, else
@@ -302,9 +319,24 @@ struct Scan {
     p.max = std::max(p.max, q.max);
   }
 
+  // One more row of a group of files, as Add (values: g.valuesNeeded).
+  [[gnu::always_inline]] void AddFile(FilePart& p, FileId id, const SqlStatRow& r, bool countAttributes,
+                                      bool values) const {
+    p.Add(r, id, countAttributes);
+    if (!values) return;
+    const int64_t v = SqlColumnIntValue(db, id, plan.firstAggregateColumn);
+    if (p.count == 1) {
+      p.sum = p.min = p.max = v;
+    } else {
+      p.sum = int64_t(uint64_t(p.sum) + uint64_t(v));
+      p.min = std::min(p.min, v);
+      p.max = std::max(p.max, v);
+    }
+  }
+
   // Merge in two steps, for when only some groups are made: the count and
   // values of another part of the same group, then its statistics.
-  void MergeCount(Part& p, const Part& q) const {
+  void MergeCount(Part& p, const FilePart& q) const {
     if (q.count == 0) return;
     const bool first = p.count == 0;
     p.count += q.count;
@@ -320,15 +352,16 @@ struct Scan {
     p.max = std::max(p.max, q.max);
   }
   // merged: parts whose statistics p holds already.
-  static void MergeStats(Part& p, int32_t& merged, const Part& q) {
+  static void MergeStats(Part& p, int32_t& merged, const FilePart& q) {
     if (q.count == 0) return;
     if (merged++ == 0) {
-      std::copy(q.stats, q.stats + kGroupStatCount, p.stats);
-      p.ties[0] = q.ties[0];
-      p.ties[1] = q.ties[1];
+      q.Write(p.stats, p.ties);
       return;
     }
-    MergeSqlStatsWithTies(p.stats, p.ties, q.stats, q.ties);
+    int64_t stats[kGroupStatCount];
+    int32_t ties[2];
+    q.Write(stats, ties);
+    MergeSqlStatsWithTies(p.stats, p.ties, stats, ties);
   }
 
   // Whether a member row holds the maximum size / the latest modification time.
@@ -404,9 +437,13 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
     uint64_t sum = 0;
     int32_t at[3] = {INT32_MAX, INT32_MAX, INT32_MAX};
     bool look[2] = {tied[0], tied[1]};
+    // Locals: read once, not again after each store.
+    const int32_t* list = ids;
+    const uint64_t* bits = counted.data();
+    const uint32_t idLimit = uint32_t(std::min<size_t>(counted.size() * 64, size_t(INT32_MAX)));
     for (int32_t i = from; i < to; ++i) {
-      const FileId id = ids[i];
-      if (!SqlPassBit(counted, id)) continue;
+      const FileId id = list[i];
+      if (uint32_t(id) >= idLimit || !((bits[uint32_t(id) >> 6] >> (id & 63)) & 1)) continue;  // a hole (-1) too
       sum += SqlMixInt(uint64_t(id));
       if (here++ == 0) at[0] = i;
       if (look[0] && s.HoldsMaxSize(id, st)) {
@@ -617,8 +654,9 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     const int16_t* groupOfName = nameGroup.data();
     int16_t* groupOfRow = rowGroup.data();
     int32_t* local = mine.local.data();
-    const bool complete = s.fields.Complete();
-    const int32_t nameCount = names, typeAt = typeOffset;  // locals: kept in registers
+    const SqlStatFields fields = s.fields;  // locals: kept in registers, not read again after each store
+    const bool complete = fields.Complete(), values = s.g.valuesNeeded;
+    const int32_t nameCount = names, typeAt = typeOffset;
     // The name's group of a row a few rows on (the name slots are in name
     // order, the rows in storage order: each lookup a miss of its own).
     auto ahead = [&](const uint8_t* row) __attribute__((always_inline)) {
@@ -647,7 +685,8 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
             at = int32_t(mine.parts.size());
             mine.parts.emplace_back();
           }
-          s.template Add<decltype(allFields)::value>(mine.parts[size_t(at)], nullptr, id, row);
+          s.AddFile(mine.parts[size_t(at)], id, fields.template Read<decltype(allFields)::value>(row),
+                    fields.countAttributes, values);
           idSum += SqlMixInt(uint64_t(id));
         }, ahead);
       };
@@ -912,15 +951,16 @@ int32_t RunSqlStorageGroupScan(const SqlRunHost* host, const rg_SQLXiangLiangZhi
       s.root = plan.whereNodes.count() - 1;
       SqlNameVerdicts verdicts;
       verdicts.Prepare(plan.whereNodes, s.root);
-      s.readsExt = verdicts.ReadsExt();
-      s.dirConstant = verdicts.FolderConstant();
-      s.nameSlots = db.NameStore().count();
+      s.names.readsExt = verdicts.ReadsExt();
+      s.names.dirConstant = verdicts.FolderConstant();
+      s.names.nameSlots = db.NameStore().count();
+      s.names.type = s.fields.type;
       verdictBits = SqlKeptOne<SqlStoreNameVerdicts>::Take();
       if (!verdictBits->Fill(context, host, plan.whereNodes, s.root, verdicts, db.NameStore(), s.workers))
         return CancelledRun(errorText);
-      s.fileVerdict = verdictBits->FileBits();
-      s.dirVerdict = verdictBits->DirBits();
-      s.doubtVerdict = verdictBits->DoubtBits();
+      s.names.fileVerdict = verdictBits->FileBits();
+      s.names.dirVerdict = verdictBits->DirBits();
+      s.names.doubtVerdict = verdictBits->DoubtBits();
     }
     return byExt ? ByExtension(s, *scratch, ids, n, groups, errorText, passStart)
                  : Ungrouped(s, *scratch, ids, n, groups, errorText, passStart);

@@ -37,9 +37,11 @@ using sqltest::Compiled;
 // Random rows over several blocks: names drawn from a small pool (repeats,
 // folders named like files, dotted and empty-extension names), sizes and
 // times from few values (shared maxima), ratings, attributes; some rows
-// freed and their names released after the default order was built.
+// freed and their names released after the default order was built. With
+// edges, some times lie at the Unix epoch (0 ms, which counts as no time)
+// or before it, and some sizes at the 48-bit maximum.
 struct RandomTable {
-  RandomTable(uint32_t seed, int32_t files, bool ratings) {
+  RandomTable(uint32_t seed, int32_t files, bool ratings, bool edges = false) {
     for (const wchar_t* f : {L"文件大小", L"修改时间", L"创建时间", L"访问时间", L"文件属性"}) db.AddField(f, L"");
     if (ratings) db.AddField(L"文件评分", L"");
     db.ResetFieldTable();
@@ -68,6 +70,18 @@ struct RandomTable {
       r.modifyTime = pick(5) == 0 ? 0 : 13380000000 + int64_t(pick(3)) * 86400;
       r.createTime = 13370000000 + pick(100);
       r.accessTime = pick(2) ? 0 : 13390000000 + pick(100);
+      if (edges && name == "c.h") {  // one group's times only the epoch, none, or a second either side
+        constexpr int64_t kEpoch = 11644473600;  // stored seconds of 1970-01-01
+        const int64_t times[] = {kEpoch, 0, kEpoch, kEpoch + 1, kEpoch - 1};
+        r.modifyTime = times[pick(5)];
+        r.createTime = times[pick(3)];
+        r.accessTime = times[pick(2)];
+      }
+      if (edges && name == "d.cpp") {  // another's only the epoch or none
+        r.modifyTime = pick(2) ? 11644473600 : 0;
+        r.createTime = r.accessTime = 0;
+      }
+      if (edges && pick(50) == 0) r.size = (int64_t(1) << 48) - 1;
       sqltest::AddFixtureRow(db, r, number++);
     }
     rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
@@ -223,13 +237,14 @@ void ChangeNames(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const std::vector<Fil
 
 }  // namespace
 
-// On tables with and without ratings (two kinds of default order), with and
+// On tables with and without ratings (two kinds of default order), one with
+// times at and before the Unix epoch and the largest sizes, with and
 // without a scope: the storage pass runs and gives the general scan's
 // groups, and whole queries give the same rows, cells and groups.
 TEST(SqlStorageGrouping, EqualsTheGeneralScan) {
   OddScopeHost scoped;
-  for (uint32_t seed : {1u, 2u}) {
-    RandomTable t(seed, 40000 + int32_t(seed) * 3000, seed == 1);
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    RandomTable t(seed, 40000 + int32_t(seed) * 3000, seed == 1, seed == 3);
     for (const sqltest::FakeHost* host : {static_cast<const sqltest::FakeHost*>(nullptr),
                                           static_cast<const sqltest::FakeHost*>(&scoped)}) {
       for (const char* sql : kTaken) {
