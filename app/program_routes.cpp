@@ -12,6 +12,7 @@
 #include "app/preview/media/media_view.h"
 #include "app/preview/media/player.h"
 #include "app/preview/loaders/text_reader.h"
+#include "app/preview/plugins/panel_host.h"
 #include "app/preview/preview.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/box/neighbours.h"
@@ -72,7 +73,7 @@ void OpenRow(int row, int how) {
   else ZemOpenFile(path);
 }
 
-// WM_APP+6 and +7: a result of the preview's page thread or text reader.
+// WM_APP+5: a plug-in panel's re-layout; +6 and +7: a result of the preview's page thread or text reader.
 bool PreviewMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kZemWmWebResult) {
     ZemWebResult(wParam, lParam);
@@ -80,6 +81,10 @@ bool PreviewMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (message == kZemWmPreviewPage) {
     ZemPageResultReceive(hwnd, static_cast<uint64_t>(lParam));
+    return true;
+  }
+  if (message == kZemWmPreviewLayout) {
+    ZemPanelLayoutMessage(hwnd);
     return true;
   }
   if (message == kZemWmPreviewText) {
@@ -247,6 +252,21 @@ void ZemInstallProgramRoutes() {
   r.mediaOverlayInput = [](HWND, UINT message, WPARAM wParam, LPARAM lParam) {
     return ZemMediaFullViewInput(message, wParam, lParam);
   };
+  r.panelOpen = ZemPanelIsOpen;
+  r.panelHasFocus = ZemPanelHasKeyboard;
+  r.panelAt = ZemPanelPointAt;
+  r.panelEvent = [](int type, int a1, int a2, int a3, int a4, int a5) {
+    ZemPanelEventSend(ZemSearchWindow::Cur(), type, a1, a2, a3, a4, a5);
+  };
+  r.panelBlur = ZemPanelBlur;
+  r.panelImePlace = [] { ZemPanelImePlace(ZemSearchWindow::Cur()); };
+  r.panelImeComposition = [](HWND hwnd, LPARAM lParam) { return ZemPanelImeResult(hwnd, static_cast<long>(lParam)); };
+  r.panelMouseMove = ZemPanelMouseMove;
+  r.panelDragging = [] {
+    ZemPreviewState* p = ZemPreviewCur();
+    return p && p->panelCapture;
+  };
+  r.activation = ZemPanelActivation;
   r.imageZoom = ZemPreviewZoomStep;
   r.scrollText = ZemPreviewScroll;
   ZemInstallLinks(&r);
@@ -282,5 +302,6 @@ void ZemInstallProgramRoutes() {
     if (main) ZemMediaFoundationShutdown();
   };
   ZemAddWindowHooks(preview);
+  ZemSetWindowRemovalLock(ZemPanelLock, ZemPanelUnlock);
   ZemPopupMenuRegisterClass();
 }

@@ -102,18 +102,4 @@ bool ZemPreviewAnswerBitmap(int32_t request, int32_t width, int32_t height, cons
 }
 bool ZemPreviewAnswerText(int32_t request, const char* utf8) { return ZemPluginAnswerText(request, utf8); }
 
-// ---- Panels ----
-// The program's preview pane holds no plug-in panel yet: every panel slot
-// answers -4.
-ZemPanelState* ZemPanelStateOf(ZemSearchWindow*) { return nullptr; }
-void ZemPanelLock() {}
-void ZemPanelUnlock() {}
-void ZemPanelClose(ZemSearchWindow*, bool) {}
-void ZemPanelOpenPrepare(ZemSearchWindow*) {}
-void ZemPanelShowPane(ZemSearchWindow*) {}
-void ZemPanelResizeNotify(ZemSearchWindow*, bool) {}
-void ZemPanelImePlace(ZemSearchWindow*) {}
-void ZemPanelRect(ZemSearchWindow*, float* left, float* top, float* right, float* bottom) {
-  *left = *top = *right = *bottom = 0;
-}
-void ZemPanelInvalidate(ZemSearchWindow*) {}
+// ---- Panels: the preview pane's (app/preview/plugins/panel_host.cpp) ----

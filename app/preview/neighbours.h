@@ -1,7 +1,6 @@
 // Entry points the preview pane calls that other subsystems have not built
 // yet: the plug-in host's preview offers and notifications, the result list's
-// box-selection flags, and this pane's own later pieces (plug-in answers and
-// panels, the media player). The program links the defaults in
+// box-selection flags, and the media player. The program links the defaults in
 // standins/neighbour_defaults.cpp; tests link recording fakes.
 #pragma once
 #include <cstdint>
@@ -21,23 +20,19 @@ void ZemPluginNotifyCurrent();
 bool ZemPluginPreviewRequest(int32_t fileId, int32_t requestNo, uint64_t windowToken);
 // The current window's token (slot low, generation high); 0 when none.
 uint64_t ZemCurrentWindowToken();
+// A panel event to the owner of the token's open panel; nothing for a stale token.
+void ZemPluginPanelEvent(uint64_t token, int32_t type, uint64_t surface, int32_t width, int32_t height, float scale,
+                         int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
 
 // ---- Result list ----
 // The left button is held in the list and a box selection is being dragged.
 bool ZemListBoxSelecting();
-
-// ---- Preview: plug-in panels ----
-// Closes the current window's panel without giving the pane back.
-void ZemPanelCloseCur();
 
 // ---- Preview: media player ----
 void ZemPreviewMediaOpen(ZemSearchWindow* window, int32_t fileId, const std::wstring& path);
 void ZemMediaStop();
 // The window's player holds this file.
 bool ZemMediaHolds(ZemSearchWindow* window, int32_t fileId);
-
-// The pane's body of a later piece: a plug-in panel.
-void ZemPanelPaint();
 
 // ---- Built elsewhere, declared here with their own signatures ----
 // (app/views) the row's file id through the group tree; -1 when none.

@@ -35,7 +35,8 @@ void ZemPluginNotifyCurrent() {}
 bool ZemPluginPreviewRequest(int32_t, int32_t, uint64_t) { return false; }
 uint64_t ZemCurrentWindowToken() { return 0; }
 bool ZemListBoxSelecting() { return false; }
-void ZemPanelCloseCur() {}
+void ZemPluginPanelEvent(uint64_t, int32_t, uint64_t, int32_t, int32_t, float, int32_t, int32_t, int32_t, int32_t,
+                         int32_t) {}
 void ZemPreviewMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) {}
 void ZemMediaStop() {}
 bool ZemMediaHolds(ZemSearchWindow*, int32_t) { return false; }
@@ -49,7 +50,6 @@ void ZemSaveConfig() {}
 ZemBitmap* ZemRowIcon(int32_t, int32_t, int32_t, const char*) { return nullptr; }
 ZemColor ZemUsageBarColor(int32_t) { return ZemColor{0.2f, 0.6f, 0.9f, 1}; }
 int ZemPreviewWidthMax(float) { return 600; }
-void ZemPanelPaint() {}
 void ZemAggChartBuild() {}
 bool ZemGroupIsExpanded(int32_t) { return false; }
 int32_t ZemGroupFirstRow(int32_t) { return -1; }

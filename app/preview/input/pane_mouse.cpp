@@ -15,6 +15,7 @@
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/neighbours.h"
 #include "app/preview/paint/pane_paint.h"
+#include "app/preview/plugins/panel_host.h"
 #include "app/preview/preview.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/shell/bridge/bridge.h"
@@ -173,7 +174,7 @@ void ZemPreviewMouseHover(int x, int y) {
   ZemPreviewState* p = ZemPreviewOf(w);
   if (!p) return;
   int32_t part = 0;
-  if (w->previewVisible && !p->previewDragging && !p->panelOpen && p->previewPainted && InPane(w, x, y))
+  if (w->previewVisible && !p->previewDragging && !p->panel.panelOpen && p->previewPainted && InPane(w, x, y))
     ZemPreviewHitTest(x, y, &part);
   if (part != ZemPreviewHot) {
     ZemPreviewHot = part;
@@ -201,6 +202,12 @@ bool ZemPreviewMouseDown(int x, int y) {
   ZemPreviewHitTest(x, y, &part);
   g_pressed = part;
   g_pressedWindow = part ? w->hwnd : nullptr;
+  int px = 0, py = 0;
+  if (ZemPanelPointAt(x, y, &px, &py)) {
+    p->panelCapture = true;
+    g_actions.capture(w->hwnd);
+    ZemPanelEventSend(w, 5, px, py, 0, ZemModifierBits(), 0);
+  }
   return true;
 }
 
@@ -239,7 +246,19 @@ bool ZemPreviewMouseUp(int x, int y) {
     p->previewDragging = false;
     g_actions.releaseCapture();
     ZemSaveConfig();
+    ZemPanelResizeNotify(w, true);
     Invalidate(w);
+    return true;
+  }
+  if (p && p->panelCapture) {
+    // The press held in the panel lets the mouse go here too.
+    p->panelCapture = false;
+    g_actions.releaseCapture();
+    int px = -1, py = -1;
+    if (p->panel.panelOpen) {
+      if (!ZemPanelPointAt(x, y, &px, &py)) px = py = -1;
+      ZemPanelEventSend(w, 6, px, py, 0, ZemModifierBits(), 0);
+    }
     return true;
   }
   const int32_t pressed = g_pressed;
@@ -258,7 +277,7 @@ void ZemPreviewClick(int32_t part) {
   if (!p) return;
   switch (part) {
     case kZemPartClose:
-      if (p->panelOpen) {
+      if (p->panel.panelOpen) {
         ZemPanelCloseCur();
         return;
       }
@@ -276,6 +295,7 @@ void ZemPreviewClick(int32_t part) {
       w->previewWidth = w->previewWidth < most ? most : 400;
       ZemSaveConfig();
       ZemLayoutWindow();
+      ZemPanelResizeNotify(w, true);
       break;
     }
     case kZemPartLock:

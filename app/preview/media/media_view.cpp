@@ -329,7 +329,7 @@ bool ZemMediaPictureHit(int x, int y) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   const ZemPreviewState* s = ZemPreviewOf(w);
   const ZemMediaPlayer* p = ZemMediaPlayerOf(w);
-  return s && p && w->previewVisible && !s->panelOpen && p->fileId >= 0 && p->fileId == s->previewTarget &&
+  return s && p && w->previewVisible && !s->panel.panelOpen && p->fileId >= 0 && p->fileId == s->previewTarget &&
          In(s->mediaPictureRect, x, y);
 }
 

@@ -11,6 +11,7 @@
 #include "app/preview/markdown/md_view.h"
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/neighbours.h"
+#include "app/preview/plugins/panel_host.h"
 #include "app/preview/plugins/answers.h"
 #include "app/preview/preview.h"
 #include "app/shell/bridge/bridge.h"
@@ -109,7 +110,7 @@ void ZemPreviewRequest() {
   // 2.
   ZemPluginNotifyCurrent();
   // 3.
-  if (p->panelOpen || (p->previewLocked && p->previewTarget >= 0)) return;
+  if (p->panel.panelOpen || (p->previewLocked && p->previewTarget >= 0)) return;
   // 4.
   int32_t id = -1;
   if (w->listFocusedRow >= 0 && w->result) id = ZemRowFileId(w->listFocusedRow);
@@ -181,7 +182,7 @@ void ZemPreviewToggle() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   ZemPreviewState* p = ZemPreviewOf(w);
   if (!p) return;
-  if (w->previewVisible && p->panelOpen) ZemPanelCloseCur();
+  if (w->previewVisible && p->panel.panelOpen) ZemPanelCloseCur();
   w->previewVisible = !w->previewVisible;
   w->shared->previewVisible.store(w->previewVisible);
   ZemDebugLog("preview %s", w->previewVisible ? "open" : "closed");

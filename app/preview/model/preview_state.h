@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pluginhost/neighbours.h"
 #include "app/ui/render/render_ops.h"
 
 struct ZemSearchWindow;
@@ -58,7 +59,16 @@ struct ZemPreviewState {
   int32_t pluginPictureWidth = 0, pluginPictureHeight = 0, pluginPictureStride = 0;
   ZemBitmap* pluginPictureBitmap = nullptr;
   ZemRenderTarget* pluginPictureBitmapTarget = nullptr;
-  bool panelOpen = false;
+
+  // ---- Plug-in panel: the host reads and writes `panel` (its locked part
+  // under the panel lock); the rest is the UI thread's ----
+  ZemPanelState panel;
+  bool previewOpenBeforePanel = false;
+  bool panelCapture = false;
+  bool panelRelayoutPending = false;
+  ZemBitmap* panelFrameBitmap = nullptr;
+  ZemRenderTarget* panelFrameBitmapTarget = nullptr;
+  uint64_t panelFrameBitmapGeneration = 0;
 
   // ---- Media player and its full view ----
   ZemMediaPlayer* mediaPlayer = nullptr;
@@ -108,9 +118,13 @@ struct ZemPreviewState {
   int32_t chartLegendRows = 0, chartSliceLimit = 0;
 };
 
-// The block of a record (made on first use); null for null.
+// The block of a record (made on first use, under the panel lock); null for null.
 ZemPreviewState* ZemPreviewOf(const ZemSearchWindow* w);
+// The block when it exists, never made: the one lookup other threads may do,
+// under the panel lock.
+ZemPreviewState* ZemPreviewFind(const ZemSearchWindow* w);
 // The current window's block; null without a current window.
 ZemPreviewState* ZemPreviewCur();
-// Frees a record's block with its page bitmaps and Markdown view.
+// Frees a record's block with its page bitmaps and Markdown view (removed
+// from the table under the panel lock).
 void ZemPreviewForget(const ZemSearchWindow* w);

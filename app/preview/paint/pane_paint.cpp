@@ -15,6 +15,7 @@
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/neighbours.h"
 #include "app/preview/plugins/answers.h"
+#include "app/preview/plugins/panel_host.h"
 #include "app/preview/preview.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/shell/bridge/bridge.h"
@@ -433,7 +434,7 @@ void PaintPane() {
     ZemDebugLog("preview pane %d %d", static_cast<int>(R.left), static_cast<int>(R.right - R.left - S(3) + 0.5f));
   }
   ResetHitRects(p);
-  if (p->panelOpen) {
+  if (p->panel.panelOpen) {
     p->closeButtonRect = p->widenButtonRect = p->lockButtonRect = ZemRect{};
     ZemPanelPaint();
     return;

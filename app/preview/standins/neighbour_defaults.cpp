@@ -1,14 +1,11 @@
 // The program's answers for the preview's neighbours until they land (the
-// plug-in host answers its own): no box selection, no plug-in answers or
-// panels. The window token comes from the program's own stand-ins; the pane's
-// media calls reach the current window's player.
+// plug-in host answers its own): no box selection. The pane's media calls
+// reach the current window's player.
 #include "app/preview/media/player.h"
 #include "app/preview/neighbours.h"
 #include "app/shell/model/search_window.h"
 
 bool ZemListBoxSelecting() { return false; }
-void ZemPanelCloseCur() {}
-void ZemPanelPaint() {}
 
 // ---- The media player of the current window ----
 void ZemPreviewMediaOpen(ZemSearchWindow* window, int32_t fileId, const std::wstring& path) {

@@ -33,11 +33,14 @@ uint64_t ZemCurrentWindowToken() { return Fakes().token; }
 bool ZemListBoxSelecting() { return Fakes().boxSelecting; }
 
 // ---- Later pieces of the pane ----
-void ZemPanelCloseCur() { Call("ZemPanelCloseCur"); }
 void ZemPreviewMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) { Call("ZemMediaOpen"); }
 void ZemMediaStop() { Call("ZemMediaStop"); }
 bool ZemMediaHolds(ZemSearchWindow*, int32_t) { return false; }
-void ZemPanelPaint() { Call("ZemPanelPaint"); }
+void ZemPluginPanelEvent(uint64_t token, int32_t type, uint64_t surface, int32_t width, int32_t height, float scale,
+                         int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
+  Call("panel-event " + std::to_string(type));
+  Fakes().panelEvents.push_back({token, type, surface, width, height, scale, {a1, a2, a3, a4, a5}});
+}
 
 // ---- Views, search box, configuration ----
 int32_t ZemRowFileId(int32_t row) {

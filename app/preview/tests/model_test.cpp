@@ -162,7 +162,7 @@ TEST_F(PreviewModel, LockHoldsATargetButNotNone) {
 
 TEST_F(PreviewModel, PanelInThePaneStopsAfterTheNotice) {
   AddFile(1, "a.txt");
-  P()->panelOpen = true;
+  P()->panel.panelOpen = true;
   EXPECT_EQ(RequestOn(1), std::vector<std::string>{"ZemPluginNotifyCurrent"});
   EXPECT_EQ(P()->previewTarget, -1);
 }
@@ -267,7 +267,7 @@ TEST_F(PreviewModel, ToggleClosesFreesAndReopensFromTheFocusedRow) {
   P()->markdownView = ZemMdViewCreate();
   P()->markdownTarget = 1;
   P()->lightboxOpen = true;
-  P()->panelOpen = true;
+  P()->panel.panelOpen = true;
   Fakes().calls.clear();
   ZemPreviewToggle();
   EXPECT_FALSE(w_->previewVisible);
@@ -275,10 +275,11 @@ TEST_F(PreviewModel, ToggleClosesFreesAndReopensFromTheFocusedRow) {
   EXPECT_EQ(P()->markdownView, nullptr);
   EXPECT_FALSE(P()->lightboxOpen);
   EXPECT_EQ(P()->previewTarget, 1);  // kept until the next request
-  const std::vector<std::string> closing = {"ZemPanelCloseCur", "ZemMediaStop", "ZemSaveConfig",
+  // The panel closes first, without giving the pane back.
+  const std::vector<std::string> closing = {"panel-event 2", "ZemListClampScroll", "ZemMediaStop", "ZemSaveConfig",
                                             "ZemListClampScroll"};
   EXPECT_EQ(Fakes().calls, closing);
-  P()->panelOpen = false;
+  P()->panel.panelOpen = false;
   Fakes().calls.clear();
   ZemPreviewToggle();
   EXPECT_TRUE(w_->previewVisible);

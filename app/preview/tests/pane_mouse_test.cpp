@@ -132,9 +132,10 @@ TEST_F(PaneMouse, WidenAlternatesBetweenTheMostAndFourHundred) {
 }
 
 TEST_F(PaneMouse, CloseWithAPanelClosesOnlyThePanel) {
-  P()->panelOpen = true;
+  P()->panel.panelOpen = true;
   ZemPreviewClick(kZemPartClose);
-  EXPECT_EQ(Fakes().Count("ZemPanelCloseCur"), 1);
+  EXPECT_EQ(Fakes().Count("panel-event 2"), 1);
+  EXPECT_FALSE(P()->panel.panelOpen);
   EXPECT_TRUE(w_->previewVisible);
 }
 
@@ -186,7 +187,7 @@ TEST_F(PaneMouse, HoverFollowsThePaintedParts) {
     EXPECT_EQ(ZemPreviewHot, c.hot) << c.x << "," << c.y;
   }
   ZemPreviewMouseHover(916, 20);
-  P()->panelOpen = true;
+  P()->panel.panelOpen = true;
   ZemPreviewMouseHover(916, 20);
   EXPECT_EQ(ZemPreviewHot, 0) << "a panel takes the pane";
 }

@@ -229,11 +229,11 @@ TEST_F(PanePaint, FileFactsAndGeometryAtOneAndAHalf) {
 }
 
 TEST_F(PanePaint, PanelAndGroupBodiesGoToTheirPainters) {
-  P()->panelOpen = true;
-  Paint();
-  EXPECT_EQ(Fakes().Count("ZemPanelPaint"), 1);
+  P()->panel.panelOpen = true;
+  const auto panel = Paint();
+  EXPECT_EQ(Count(panel, "DrawText"), 0) << "the panel takes the whole body and the header";
   EXPECT_EQ(Rect(P()->closeButtonRect), "0,0,0,0");
-  P()->panelOpen = false;
+  P()->panel.panelOpen = false;
 
   Fakes().aggregate = true;
   w_->listView.aggregate.groupCount = 3;

@@ -33,6 +33,15 @@ struct PreviewFakes {
   };
   std::vector<Offer> offers;
   uint64_t token = 0x100000001ull;
+  struct PanelEvent {
+    uint64_t token;
+    int32_t type;
+    uint64_t surface;
+    int32_t width, height;
+    float scale;
+    int32_t a[5];
+  };
+  std::vector<PanelEvent> panelEvents;
   bool boxSelecting = false;
   // Views.
   std::map<int32_t, int32_t> rowIds;

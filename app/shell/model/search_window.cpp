@@ -292,6 +292,16 @@ void ZemSearchWindow::ForEach(const std::function<void(ZemSearchWindow*)>& fn) {
     if (IsAlive(w)) fn(w);
 }
 
+namespace {
+void (*g_removalLock)() = nullptr;
+void (*g_removalUnlock)() = nullptr;
+}  // namespace
+
+void ZemSetWindowRemovalLock(void (*lock)(), void (*unlock)()) {
+  g_removalLock = lock && unlock ? lock : nullptr;
+  g_removalUnlock = lock && unlock ? unlock : nullptr;
+}
+
 ZemSearchWindow* ZemSearchWindow::Create(bool isMain, int profileIndex) {
   LiveWindows& l = Live();
   if (l.count >= kZemMaxWindows) return nullptr;
@@ -313,7 +323,10 @@ ZemSearchWindow* ZemSearchWindow::Create(bool isMain, int profileIndex) {
     w->name = buf;
   }
   ZemLiveWindowsAccess::Issue(w);
-  l.slots[l.count++] = w;
+  if (g_removalLock) g_removalLock();
+  l.slots[l.count] = w;
+  ++l.count;
+  if (g_removalUnlock) g_removalUnlock();
   l.pending = w;
   if (isMain) {
     l.mainHwnd = nullptr;
@@ -356,6 +369,7 @@ void ZemSearchWindow::Remove() {
   for (int i = 0; i < l.count; ++i)
     if (l.slots[i] == this) at = i;
   if (at < 0) return;
+  if (g_removalLock) g_removalLock();
   for (int i = at; i + 1 < l.count; ++i) l.slots[i] = l.slots[i + 1];
   l.slots[--l.count] = nullptr;
   for (int i = at; i < kZemSlotGenerations; ++i) ++l.generations[i];
@@ -364,6 +378,7 @@ void ZemSearchWindow::Remove() {
     l.main = nullptr;
     l.mainHwnd = nullptr;
   }
+  if (g_removalUnlock) g_removalUnlock();
   Destroy();
   delete this;
 }

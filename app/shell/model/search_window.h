@@ -233,5 +233,8 @@ unsigned long ZemUiThreadId();
 // The main HWND: owner of hot keys, tray icon and the engine-job timer.
 HWND ZemMainHwnd();
 uint64_t ZemWindowSlotGeneration(int slot);
+// Taken around a record's entry into and removal from the live table (the preview's panel
+// lock: plug-in threads resolve window tokens under it); none by default.
+void ZemSetWindowRemovalLock(void (*lock)(), void (*unlock)());
 // Test hook: removes every record (the main one included).
 void ZemResetWindowsForTests();

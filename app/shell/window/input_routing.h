@@ -20,6 +20,8 @@ struct ZemInputRoutes {
   bool (*keepOnFocusLoss)(HWND hwnd) = nullptr;
   // The window lost activation (WM_ACTIVATE with WA_INACTIVE).
   void (*deactivated)(HWND hwnd) = nullptr;
+  // Every WM_ACTIVATE, before the window's own handling.
+  void (*activation)(HWND hwnd, bool active) = nullptr;
   // Layers of the preview and the search box that take every input message
   // while active: the image viewer, the media overlay, the search-mode dialog
   // (which gets presses as client points, and places its edit box's IME window).

@@ -544,6 +544,8 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       }
       return 0;
     case WM_ACTIVATE:
+      if (const ZemInputRoutes& routes = ZemInputRoutesInstalled(); routes.activation)
+        routes.activation(hwnd, LOWORD(wParam) != WA_INACTIVE);
       if (LOWORD(wParam) == WA_INACTIVE) {
         const ZemInputRoutes& routes = ZemInputRoutesInstalled();
         if (routes.deactivated) routes.deactivated(hwnd);

@@ -338,6 +338,33 @@ void Act(const char* command) {
   Log(a.line);
 }
 
+// The script's "panelFrame" (a BGRA colour): after a panel event 1 or 3 a
+// thread of the probe's own reads the surface and presents one frame of that
+// colour with a white square in its top-left corner, logging both results.
+struct PanelFrame {
+  ZemWindowToken token;
+  uint32_t colour;
+};
+DWORD WINAPI PanelFrameThread(void* arg) {
+  PanelFrame* job = static_cast<PanelFrame*>(arg);
+  void* surface = nullptr;
+  int32_t width = 0, height = 0;
+  float scale = 0;
+  int32_t got = g_api->PanelGetSurface(g_handle, job->token, &surface, &width, &height, &scale);
+  int32_t shown = -99;
+  if (got == 0 && width > 0 && height > 0) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, job->colour);
+    for (int32_t y = 0; y < height && y < 40; ++y)
+      for (int32_t x = 0; x < width && x < 40; ++x) pixels[static_cast<size_t>(y) * width + x] = 0xFFFFFFFFu;
+    shown = g_api->PanelPresent(g_handle, job->token, surface, width, height, pixels.data(), width * 4);
+  }
+  char buf[160];
+  snprintf(buf, sizeof buf, "PanelFrame surface=%d size=%dx%d present=%d", got, width, height, shown);
+  Log(buf);
+  delete job;
+  return 0;
+}
+
 // Each command name of a list, in order, as OnCommand runs it.
 void ActAll(const picojson::value* list) {
   if (!list || !list->is<picojson::array>()) return;
@@ -464,6 +491,17 @@ __declspec(dllexport) void ZemPlugin_OnPanelEvent(ZemPluginHandle* h, ZemWindowT
            static_cast<unsigned long long>(e ? e->surface : 0), e ? e->width : 0, e ? e->height : 0, e ? e->a1 : 0,
            e ? e->a2 : 0, e ? e->a3 : 0, e ? e->a4 : 0, e ? e->a5 : 0);
   Log("OnPanelEvent " + Handle(h) + buf);
+  const picojson::value* frame = Script("panelFrame");
+  if (e && (e->type == ZEM_PANEL_OPENED || e->type == ZEM_PANEL_RESIZED) && frame && frame->is<double>() && g_api) {
+    auto* job = new PanelFrame{token, static_cast<uint32_t>(frame->get<double>())};
+    HANDLE t = CreateThread(nullptr, 0, PanelFrameThread, job, 0, nullptr);
+    if (t) {
+      WaitForSingleObject(t, INFINITE);
+      CloseHandle(t);
+    } else {
+      delete job;
+    }
+  }
 }
 
 __declspec(dllexport) int32_t ZemPlugin_OnPluginMessage(ZemPluginHandle* h, const char* sender, const char* payload,

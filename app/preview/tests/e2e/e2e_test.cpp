@@ -184,4 +184,102 @@ TEST(E2E, F4OpensThePane400WideAndItsDraggedWidthIsKept) {
   EXPECT_EQ(ZemE2eExit(p, h), 0);
 }
 
+// The probe plug-in in the program folder's plugins\<id>\ with its manifest and script.
+void InstallProbe(const std::string& id, const std::string& members, const std::string& script) {
+  const std::wstring folder = ZemE2eFolder() + L"\\plugins\\" + std::wstring(id.begin(), id.end());
+  CreateDirectoryW((ZemE2eFolder() + L"\\plugins").c_str(), nullptr);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring dll = folder + L"\\" + std::wstring(id.begin(), id.end()) + L".dll";
+  ASSERT_TRUE(CopyFileW((ZemE2eDir() + L"\\hostprobe.dll").c_str(), dll.c_str(), FALSE));
+  ASSERT_TRUE(ZemE2eWriteAll(folder + L"\\manifest.json", "{\"标识\":\"" + id + "\",\"名称\":\"" + id +
+                                                              "\",\"接口版本\":4,\"动态库\":\"" + id + ".dll\"" +
+                                                              members + "}"));
+  ASSERT_TRUE(ZemE2eWriteAll(folder + L"\\script.json", script));
+}
+
+std::string ProbeCalls(const std::string& id) {
+  return ZemE2eReadAll(ZemE2eFolder() + L"\\plugins\\" + std::wstring(id.begin(), id.end()) + L"\\calls.log");
+}
+
+// Waits until the probe's log holds `text` `times` times; its log then.
+std::string WaitForCalls(const std::string& id, const std::string& text, int times = 1) {
+  std::string calls;
+  for (int i = 0; i < 200; ++i) {
+    calls = ProbeCalls(id);
+    int n = 0;
+    for (size_t at = calls.find(text); at != std::string::npos; at = calls.find(text, at + 1)) ++n;
+    if (n >= times) break;
+    Sleep(50);
+  }
+  return calls;
+}
+
+// Opens a row's context menu and chooses the entry `ups` steps up from the end.
+bool ChooseFromRowMenu(HWND h, int ups) {
+  Post(h, WM_RBUTTONDOWN, 300, 260, MK_RBUTTON);
+  Post(h, WM_RBUTTONUP, 300, 260);
+  HWND popup = nullptr;
+  for (int i = 0; i < 100 && !popup; ++i) {
+    Sleep(50);
+    popup = FindWindowW(L"ZEM_PopupMenu", nullptr);
+    if (popup && !IsWindowVisible(popup)) popup = nullptr;
+  }
+  if (!popup) return false;
+  for (int i = 0; i < ups; ++i) PostMessageW(h, WM_KEYDOWN, VK_UP, 0);
+  PostMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
+  for (int i = 0; i < 100 && IsWindowVisible(popup); ++i) Sleep(50);
+  return true;
+}
+
+// A panel probe opens its panel from its row-menu item and presents a frame
+// from a thread of its own after every open and resize; a second probe
+// switches it off from its own item, and the panel goes with it.
+TEST(E2E, APluginPanelIsShownGetsItsEventsAndGoesWhenThePluginIsSwitchedOff) {
+  InstallProbe("probe-panel",
+               ",\"能力\":[\"preview-panel\",\"fileContextMenu\"],\"菜单\":[{\"标识\":\"open\",\"文字\":\"open\",\"顺序\":0}]",
+               "{\"commands\":{\"open\":{\"slot\":24,\"args\":[0]}},\"panelFrame\":4281558783}");
+  InstallProbe("probe-off",
+               ",\"能力\":[\"fileContextMenu\"],\"菜单\":[{\"标识\":\"off\",\"文字\":\"off\",\"顺序\":1}]",
+               "{\"commands\":{\"off\":{\"ext\":\"plugins.setEnable\",\"args\":[\"probe-panel\",0,{\"buf\":512},512]}}}");
+  CreateDirectoryW((ZemE2eFolder() + L"\\Config").c_str(), nullptr);
+  ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\Config\\zem_config.json",
+                             "{\"插件\":[{\"标识\":\"probe-panel\",\"启用\":true},{\"标识\":\"probe-off\",\"启用\":true}]}"));
+  ZemE2eProgram p;
+  std::string log;
+  HWND h = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Launch(p, &h, 1000, &log));
+  ASSERT_GT(ZemE2eWaitSearchesDone(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
+  Sleep(300);
+  // open, probe-off's heading, off: two steps up from the end is open (headings are skipped).
+  ASSERT_TRUE(ChooseFromRowMenu(h, 2)) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_TRUE(ZemE2eWaitForLog("preview panel open", 10000, &log)) << log << ProbeCalls("probe-panel");
+  std::string calls = WaitForCalls("probe-panel", "present=0");
+  EXPECT_NE(calls.find("Action open slot=24 thread=ui -> 0"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("type=1 "), std::string::npos) << calls;
+  const std::string size = LastAfter(calls, "PanelFrame surface=0 size=");
+  ASSERT_NE(size.find("present=0"), std::string::npos) << calls;
+  const std::string wh = size.substr(0, size.find(' '));
+  ASSERT_TRUE(ZemE2eWaitForLog("preview panel frame " + wh, 10000, &log)) << log;
+  int left = 0, width = 0;
+  ASSERT_TRUE(WaitForPaneWidth(400, "", &left, &width, &log)) << log;
+  EXPECT_EQ(wh.substr(0, wh.find('x')), std::to_string(width)) << wh;
+  // Wider: the pane's next paint asks for a re-layout; the panel hears its new size and presents again.
+  SetWindowPos(h, nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
+  calls = WaitForCalls("probe-panel", "type=3 ");
+  ASSERT_NE(calls.find("type=3 "), std::string::npos) << calls << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_NE(WaitForCalls("probe-panel", "present=0", 2).find("present=0"), std::string::npos);
+  // A click in the panel: events 5 and 6 at the point relative to its corner.
+  const int x = left + 3 + 50, y = 200;
+  Post(h, WM_MOUSEMOVE, x, y);
+  Post(h, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+  Post(h, WM_LBUTTONUP, x, y);
+  calls = WaitForCalls("probe-panel", "type=6 ");
+  EXPECT_NE(calls.find("type=5 "), std::string::npos) << calls;
+  EXPECT_NE(LastAfter(calls, "type=6 ").find(" a=50,"), std::string::npos) << calls;
+  // Switched off by the other probe: the panel closes and the pane is given back.
+  ASSERT_TRUE(ChooseFromRowMenu(h, 1)) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_TRUE(ZemE2eWaitForLog("preview panel closed", 10000, &log)) << log << ProbeCalls("probe-off");
+  EXPECT_NE(WaitForCalls("probe-panel", "OnDisabled").find("OnDisabled"), std::string::npos);
+  EXPECT_EQ(ZemE2eExit(p, h), 0);
+}
 }  // namespace
