@@ -18,7 +18,6 @@
 #include "app/shell/win32.h"
 #include "app/shell/start/startup.h"
 #include "app/shell/window/placement.h"
-#include "app/shell/window/tray_hotkeys.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/views.h"
 #include "zemlok.h"
@@ -68,20 +67,6 @@ void ZemExtWindowFactsOf(ZemSearchWindow* w, ZemExtWindowFacts* f) {
 
 namespace {
 
-// The window's language, every title in its window's language, and the
-// tray tip when the main window changed.
-void SetLanguage(ZemSearchWindow* w, int32_t language) {
-  w->language = language;
-  ZemSaveConfig();
-  ZemSearchWindow::ForEach([](ZemSearchWindow* each) {
-    ZemSearchWindow* saved = ZemPluginSwitchCur(each);
-    ZemSetWindowTitle(each);
-    each->Invalidate();
-    ZemPluginRestoreCur(saved);
-  });
-  if (w->isMain && w->hwnd) ZemTrayIconUpdate(w->hwnd);
-}
-
 void Relayout(ZemSearchWindow* w) {
   ZemSaveConfig();
   ZemLayoutWindow();
@@ -105,8 +90,6 @@ void ZemExtWindowApply(ZemSearchWindow* w, ZemExtSettingKey key, int32_t n, cons
       break;
     case kZemExtPreview:
       if (w->previewVisible != on) ZemPreviewToggle();
-      ZemListClampScroll();
-      w->Invalidate();
       break;
     case kZemExtPreviewWidth:
       w->previewWidth = n;
@@ -162,7 +145,7 @@ void ZemExtWindowApply(ZemSearchWindow* w, ZemExtSettingKey key, int32_t n, cons
       w->InvalidateList();
       break;
     case kZemExtLanguage:
-      SetLanguage(w, n);
+      ZemSetWindowLanguage(w, n);
       break;
     case kZemExtSearchMode:
       ZemSetSearchMode(n);

@@ -6,6 +6,7 @@
 #include "app/shell/program_utils.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
+#include "app/shell/window/tray_hotkeys.h"
 #include "zemlok.h"
 
 namespace {
@@ -87,6 +88,20 @@ void ZemSetWindowTitle(ZemSearchWindow* w) {
   if (!w || !w->hwnd) return;
   std::wstring title = w->boxText.empty() ? ZemTr(L"应用.名称") : w->boxText + L" - " + ZemTr(L"应用.名称");
   SetWindowTextW(w->hwnd, title.c_str());
+}
+
+void ZemSetWindowLanguage(ZemSearchWindow* w, int language) {
+  if (!w) return;
+  w->language = language;
+  ZemSaveConfig();
+  ZemSearchWindow* saved = ZemSearchWindow::Cur();
+  ZemSearchWindow::ForEach([](ZemSearchWindow* each) {
+    ZemSearchWindow::SetCur(each);
+    ZemSetWindowTitle(each);
+    each->Invalidate();
+  });
+  ZemSearchWindow::SetCur(ZemSearchWindow::IsAlive(saved) ? saved : nullptr);
+  if (w->isMain && w->hwnd) ZemTrayIconUpdate(w->hwnd);
 }
 
 void ZemStartSearch(bool recordInHistory) {

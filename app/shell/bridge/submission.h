@@ -22,6 +22,10 @@ void ZemSetSortField(zem_result* result, const char* field, bool ascending);
 void ZemBackForwardPush(ZemSearchWindow* w, const std::wstring& text);
 void ZemHistoryStep(int delta);
 void ZemSetWindowTitle(ZemSearchWindow* w);
+// A window's language (-1 the user's, 0-5 zh, zh-TW, en, ko, th, ms): stored
+// and saved, every window's title renewed in its own language, and the tray
+// tip when it is the main window. A null window does nothing.
+void ZemSetWindowLanguage(ZemSearchWindow* w, int language);
 
 std::vector<std::wstring>& ZemFilterNames();
 void ZemRefreshFilterNames();

@@ -479,6 +479,8 @@ TEST(E2E, TheProbesOwnThreadDrivesTheWindowsThroughTheUiThread) {
                      buf + "]"},
       {"clip", "\"clipboard.files\",\"args\":[0,0," + buf + "]"},
       {"chain", "\"search.chainSet\",\"args\":[0,\"报告\",\"\",1]"},
+      {"lang", "\"settings.set\",\"args\":[1," + JsonText("{\"语言\":\"en\",\"页面缩放\":150}") + "]"},
+      {"lang-get", "\"settings.get\",\"args\":[1," + buf + "]"},
       {"enum2", "\"windows.enum\",\"args\":[" + buf + "]"},
       {"dismiss", "\"window.cmd\",\"args\":[1,\"dismiss\"]"},
       {"enum3", "\"windows.enum\",\"args\":[" + buf + "]"},
@@ -544,6 +546,11 @@ TEST(E2E, TheProbesOwnThreadDrivesTheWindowsThroughTheUiThread) {
   const int found = ZemE2eWaitSearchesSettled(20000);
   EXPECT_GT(found, 0);
   EXPECT_LT(found, all);
+  // The new window's language and zoom.
+  EXPECT_EQ(ActionResult(line("lang")), 0) << line("lang");
+  const picojson::value second = ActionJson(line("lang-get"));
+  EXPECT_EQ(second.get("语言").to_str(), "en") << line("lang-get");
+  EXPECT_EQ(second.get("页面缩放").get<int64_t>(), 150) << line("lang-get");
   EXPECT_EQ(ActionJson(line("enum2")).get<picojson::array>().size(), 2u) << line("enum2");
   EXPECT_EQ(ActionResult(line("dismiss")), 0);
   EXPECT_EQ(ActionJson(line("enum3")).get<picojson::array>().size(), 1u) << line("enum3");
