@@ -17,6 +17,10 @@ std::string ZemExtLanguageCode(int32_t index);
 // The settings members of a window from its name on: all of settings.get's
 // (窗口名称 first), or window.state's shorter run (名称 first).
 std::string ZemExtSettingsMembers(const ZemExtWindowFacts& facts, bool all);
+// Handle and window checked in one step (-1, -2, -3, -5 in *code), then the
+// window's facts read with it current; null on a refusal.
+struct ZemSearchWindow;
+ZemSearchWindow* ZemExtFactsOfToken(ZemPluginHandle* h, uint64_t token, int32_t* code, ZemExtWindowFacts* facts);
 
 // ---- Settings and sentences ----
 int32_t ZemExtSettingsGet(ZemPluginHandle* h, uint64_t token, char* buf, int32_t len);

@@ -40,6 +40,8 @@ struct ZemExtWindowFacts {
 };
 // Any window (the search text is the box's own).
 void ZemExtWindowFactsOf(ZemSearchWindow* window, ZemExtWindowFacts* out);
+// Without the shell (ext_neighbours_none.cpp): who fills the facts (none: nobody).
+void ZemExtNoneSetFactsReader(void (*reader)(ZemSearchWindow*, ZemExtWindowFacts*));
 
 // The settable keys of a window, in the order settings.get writes them.
 enum ZemExtSettingKey : int32_t {

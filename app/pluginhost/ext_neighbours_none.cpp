@@ -1,9 +1,16 @@
 // The neighbours of the settings and window extension functions as no-ops
 // (no windows, nothing open), for programs that link the host without the
-// shell: the test host and bench/pluginhost.
+// shell: the test host and bench/pluginhost (which reads facts of windows of
+// its own through ZemExtNoneSetFactsReader).
 #include "app/pluginhost/ext_neighbours.h"
 
-void ZemExtWindowFactsOf(ZemSearchWindow*, ZemExtWindowFacts*) {}
+namespace {
+void (*g_facts)(ZemSearchWindow*, ZemExtWindowFacts*) = nullptr;
+}  // namespace
+void ZemExtNoneSetFactsReader(void (*reader)(ZemSearchWindow*, ZemExtWindowFacts*)) { g_facts = reader; }
+void ZemExtWindowFactsOf(ZemSearchWindow* w, ZemExtWindowFacts* f) {
+  if (g_facts) g_facts(w, f);
+}
 void ZemExtWindowApply(ZemSearchWindow*, ZemExtSettingKey, int32_t, const std::wstring&) {}
 bool ZemExtSkinListed(const std::wstring&) { return false; }
 std::wstring ZemExtDoubleCtrlTarget() { return {}; }

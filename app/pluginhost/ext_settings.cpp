@@ -146,15 +146,18 @@ std::string ZemExtSettingsMembers(const ZemExtWindowFacts& f, bool all) {
          ZemExtLanguageCode(f.language) + "\",\"搜索模式\":\"" + ZemExtModeName(f.searchMode) + "\"";
 }
 
+ZemSearchWindow* ZemExtFactsOfToken(ZemPluginHandle* h, uint64_t token, int32_t* code, ZemExtWindowFacts* f) {
+  ZemSearchWindow* w = ZemPluginCheckWindow(h, token, code);
+  if (!w) return nullptr;
+  ZemExtCurrent current(w);
+  ZemExtWindowFactsOf(w, f);
+  return w;
+}
+
 int32_t ZemExtSettingsGet(ZemPluginHandle* h, uint64_t token, char* buf, int32_t len) {
   int32_t code = 0;
-  ZemSearchWindow* w = ZemPluginCheckWindow(h, token, &code);
-  if (!w) return code;
   ZemExtWindowFacts f;
-  {
-    ZemExtCurrent current(w);
-    ZemExtWindowFactsOf(w, &f);
-  }
+  if (!ZemExtFactsOfToken(h, token, &code, &f)) return code;
   return ZemCopyOut(buf, len, "{" + ZemExtSettingsMembers(f, true) + "}");
 }
 

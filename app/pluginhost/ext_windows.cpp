@@ -95,13 +95,9 @@ int32_t ZemExtWindowsEnum(ZemPluginHandle* h, char* buf, int32_t len) {
 
 int32_t ZemExtWindowState(ZemPluginHandle* h, uint64_t token, char* buf, int32_t len) {
   int32_t code = 0;
-  ZemSearchWindow* w = ZemPluginCheckWindow(h, token, &code);
-  if (!w) return code;
   ZemExtWindowFacts f;
-  {
-    ZemExtCurrent current(w);
-    ZemExtWindowFactsOf(w, &f);
-  }
+  ZemSearchWindow* w = ZemExtFactsOfToken(h, token, &code, &f);
+  if (!w) return code;
   std::string out = "{\"令牌\":" + std::to_string(ZemExtTokenOf(w)) + "," + ZemExtSettingsMembers(f, false) +
                     ",\"搜索词\":" + ZemExtQuote(f.searchText) + ",\"结果数\":" + std::to_string(f.results) +
                     ",\"选中数\":" + std::to_string(f.selected) + ",\"可见\":" + ZemExtBool(f.visible) +

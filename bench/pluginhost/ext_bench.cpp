@@ -38,9 +38,10 @@ ZemSearchWindow* ZemPluginWindowCur() { return Fake(0); }
 ZemSearchWindow* ZemPluginWindowFromHwnd(HWND) { return nullptr; }
 uint64_t ZemPluginWindowGeneration(int) { return 0; }
 
-// The extension functions' neighbours: facts read as the program's binding
-// reads them; everything else does nothing.
-void ZemExtWindowFactsOf(ZemSearchWindow* w, ZemExtWindowFacts* f) {
+namespace {
+
+// The windows' facts, read as the program's binding reads them.
+void Facts(ZemSearchWindow* w, ZemExtWindowFacts* f) {
   const int i = Index(w);
   f->name = i == 0 ? L"默认窗口" : L"0F8C3D2A-6B1E-4F7A-9C55-2D3E4F5A6B7C";
   f->main = i == 0;
@@ -58,43 +59,6 @@ void ZemExtWindowFactsOf(ZemSearchWindow* w, ZemExtWindowFacts* f) {
   f->rect[2] = r.right;
   f->rect[3] = r.bottom;
 }
-void ZemExtWindowApply(ZemSearchWindow*, ZemExtSettingKey, int32_t, const std::wstring&) {}
-bool ZemExtSkinListed(const std::wstring&) { return false; }
-std::wstring ZemExtDoubleCtrlTarget() { return {}; }
-void ZemExtSetDoubleCtrlTarget(const std::wstring&) {}
-bool ZemExtDrawsWithGdiPlus() { return false; }
-void ZemExtSetDrawsWithGdiPlus(bool) {}
-int32_t ZemExtProfileNamed(const std::wstring&) { return -1; }
-std::string ZemExtSentenceJson(const std::wstring&) { return "{}"; }
-bool ZemExtIndexBuilding() { return false; }
-ZemSearchWindow* ZemExtWindowOfProfile(int32_t) { return nullptr; }
-void ZemExtNewWindow(int32_t) {}
-ZemSearchWindow* ZemExtOpenWindowByName(const std::wstring&) { return nullptr; }
-void ZemExtWindowCommand(ZemSearchWindow*, int32_t) {}
-void ZemExtMoveWindow(HWND, int32_t, int32_t, int32_t, int32_t) {}
-bool ZemExtIsWindow(HWND) { return false; }
-bool ZemExtSelect(const ZemExtSelection&, ZemExtSelectionReply*) { return false; }
-int32_t ZemExtFileIdOfPath(const std::wstring&) { return -1; }
-int32_t ZemExtRowFileId(int32_t) { return -1; }
-std::wstring ZemExtFileFullPath(int32_t) { return {}; }
-std::wstring ZemExtFileName(int32_t) { return {}; }
-int32_t ZemExtSelectedCount() { return 0; }
-void ZemExtPutSelectionOnClipboard(bool) {}
-void ZemExtClearCapsules() {}
-void ZemExtSetBoxText(const std::wstring&, bool) {}
-bool ZemExtWindowSnippet(ZemSearchWindow*, int32_t, ZemExtSnippet*) { return false; }
-bool ZemExtSettingsPage(const std::wstring&, int32_t*) { return false; }
-std::vector<std::wstring> ZemExtSettingsPageNames() { return {}; }
-void ZemExtSettingsOpen(int32_t) {}
-HWND ZemExtSettingsHwnd() { return nullptr; }
-int32_t ZemExtSettingsCurrentPage() { return 0; }
-void ZemExtSettingsClose() {}
-void ZemExtMarketOpen(const std::wstring&) {}
-void ZemExtMarketClose() {}
-HWND ZemExtMarketHwnd() { return nullptr; }
-std::wstring ZemExtMarketDetailId() { return {}; }
-
-namespace {
 
 // A gradient and a line of text, painted on the screen and when printed.
 void Paint(HWND hwnd, HDC dc) {
@@ -148,6 +112,7 @@ int main() {
   CreateDirectoryW(folder.c_str(), nullptr);
   ZemBenchWriteText(folder + L"\\manifest.json", "{\"标识\":\"server\",\"名称\":\"server\",\"接口版本\":4}");
   ZemPluginSwitchSet(L"server", true);
+  ZemExtNoneSetFactsReader(Facts);
   ZemPluginsStart();  // this thread is the UI thread
   if (ZemPluginCount() != 1) {
     printf("found %d plug-ins, not 1\n", ZemPluginCount());
