@@ -21,6 +21,10 @@ std::string ZemExtSettingsMembers(const ZemExtWindowFacts& facts, bool all);
 // window's facts read with it current; null on a refusal.
 struct ZemSearchWindow;
 ZemSearchWindow* ZemExtFactsOfToken(ZemPluginHandle* h, uint64_t token, int32_t* code, ZemExtWindowFacts* facts);
+// The same check, then an optional search-mode word: *wanted is its index,
+// -1 when none was given; an unknown word is refused with -1.
+ZemSearchWindow* ZemExtCheckWindowAndMode(ZemPluginHandle* h, uint64_t token, const char* mode, int32_t* wanted,
+                                          int32_t* code);
 
 // ---- Settings and sentences ----
 int32_t ZemExtSettingsGet(ZemPluginHandle* h, uint64_t token, char* buf, int32_t len);

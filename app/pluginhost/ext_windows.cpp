@@ -241,15 +241,21 @@ int32_t ZemExtClipboardFiles(ZemPluginHandle* h, uint64_t token, int32_t cut, ch
                     "{\"文件数\":" + std::to_string(count) + ",\"剪切\":" + ZemExtBool(cut != 0) + "}");
 }
 
+ZemSearchWindow* ZemExtCheckWindowAndMode(ZemPluginHandle* h, uint64_t token, const char* mode, int32_t* wanted,
+                                          int32_t* code) {
+  ZemSearchWindow* w = ZemPluginCheckWindow(h, token, code);
+  *wanted = -1;
+  if (!w || !mode || !*mode) return w;
+  *wanted = ZemExtModeIndex(mode);
+  if (*wanted >= 0) return w;
+  *code = -1;
+  return nullptr;
+}
+
 int32_t ZemExtSearchChainSet(ZemPluginHandle* h, uint64_t token, const char* text, const char* mode, int32_t run) {
-  int32_t code = 0;
-  ZemSearchWindow* w = ZemPluginCheckWindow(h, token, &code);
+  int32_t code = 0, wanted = -1;
+  ZemSearchWindow* w = ZemExtCheckWindowAndMode(h, token, mode, &wanted, &code);
   if (!w) return code;
-  int32_t wanted = -1;
-  if (mode && *mode) {
-    wanted = ZemExtModeIndex(mode);
-    if (wanted < 0) return -1;
-  }
   ZemExtCurrent current(w);
   if (wanted >= 0 && wanted != ZemPluginWindowSearchMode(w)) ZemPluginWindowSetSearchMode(w, wanted);
   ZemExtClearCapsules();

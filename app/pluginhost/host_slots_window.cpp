@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/pluginhost/ext_functions.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/shell/program_utils.h"
@@ -63,17 +64,9 @@ std::string ZemPluginThemeJson(const ZemPluginTheme& t) {
 }
 
 int32_t ZemHostSetSearchText(ZemPluginHandle* h, uint64_t window, const char* text, const char* mode, int32_t run) {
-  int32_t code = 0;
-  ZemSearchWindow* w = ZemPluginCheckWindow(h, window, &code);
+  int32_t code = 0, wanted = -1;
+  ZemSearchWindow* w = ZemExtCheckWindowAndMode(h, window, mode, &wanted, &code);
   if (!w) return code;
-  int32_t wanted = -1;
-  if (mode && *mode) {
-    static const char* const kModes[5] = {"wildcard", "regex", "sql", "lua", "lua-exec"};
-    for (int32_t i = 0; i < 5; ++i) {
-      if (strcmp(mode, kModes[i]) == 0) wanted = i;
-    }
-    if (wanted < 0) return -1;
-  }
   CurrentWindow current(w);
   if (wanted >= 0 && wanted != ZemPluginWindowSearchMode(w)) ZemPluginWindowSetSearchMode(w, wanted);
   if (text && *text) {
