@@ -135,6 +135,9 @@ TEST_F(ExtSettings, GetWritesEveryKeyInOrderAndFollowsTheCopyRule) {
 TEST_F(ExtSettings, SetChecksEveryMemberBeforeItAppliesAny) {
   std::string deep(1000, '[');
   deep += std::string(1000, ']');
+  std::string many = "{";
+  for (int i = 0; i < 10000; ++i) many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+  many += "}";
   const struct {
     std::string json;
     int32_t result;
@@ -172,6 +175,10 @@ TEST_F(ExtSettings, SetChecksEveryMemberBeforeItAppliesAny) {
       {"{", -1, ""},
       {"", -1, ""},
       {deep, -1, ""},
+      {many, -1, ""},
+      {"{\"视图\":\"li\xffst\"}", -1, ""},
+      {"{\"\xe8\xa7\x86\":\"list\"}", -1, ""},
+      {"{\"皮肤\":\"" + std::string(1 << 20, 'x') + "\"}", -5, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json.substr(0, 60));

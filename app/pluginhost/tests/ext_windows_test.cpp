@@ -144,6 +144,36 @@ TEST_F(ExtWindows, EveryFunctionRefusesAWorkerThreadAndAForeignHandle) {
   EXPECT_EQ(Calls(), "");
 }
 
+// Texts of 1 MB and texts that are not UTF-8 in every text argument: a
+// refusal or an answer, never a crash or a write beyond the buffer.
+TEST_F(ExtWindows, HugeAndMalformedTextsAreRefusedOrAnswered) {
+  const std::string huge(1 << 20, 'a');
+  const std::string bad = "\xff\xfe\xc3";
+  auto cmd = Fn<CmdFn>("window.cmd");
+  auto settings = Fn<ToolFn>("settings.window");
+  auto market = Fn<ToolFn>("market.window");
+  auto ensure = Fn<CreateFn>("window.ensure");
+  auto create = Fn<CreateFn>("window.create");
+  auto chain = Fn<ChainFn>("search.chainSet");
+  for (const std::string* text : {&huge, &bad}) {
+    SCOPED_TRACE(text->size());
+    char small[16];
+    memset(small, '#', sizeof small);
+    EXPECT_EQ(cmd(h_, 0, text->c_str()), -1);
+    EXPECT_EQ(settings(h_, text->c_str(), nullptr, small, 8), -1);
+    EXPECT_EQ(settings(h_, "page", text->c_str(), small, 8), -1);
+    EXPECT_EQ(market(h_, text->c_str(), nullptr, small, 8), -1);
+    EXPECT_EQ(market(h_, "open", text->c_str(), small, 8), -5);
+    EXPECT_EQ(create(h_, 0, text->c_str(), nullptr), -5);
+    EXPECT_EQ(chain(h_, 0, "x", text->c_str(), 0), -1);
+    EXPECT_EQ(chain(h_, 0, text->c_str(), nullptr, 0), 0);
+    EXPECT_EQ(ensure(h_, 0, text->c_str(), nullptr), 0);
+    EXPECT_EQ(std::string(small + 8, 8), std::string(8, '#'));
+  }
+  EXPECT_EQ(Fn<SnippetFn>("window.snippet")(h_, 0, 7, buf_, 1), 1);  // {} cut to one byte
+  EXPECT_EQ(buf_[0], '{');
+}
+
 TEST_F(ExtWindows, CommandsAreWholeCaseSensitiveWordsRunWithTheWindowCurrent) {
   auto cmd = Fn<CmdFn>("window.cmd");
   const struct {
@@ -292,6 +322,16 @@ TEST_F(ExtWindows, SelectReadsOnlyTheDeclaredRecordAndChecksWordsAndIdsFirst) {
     EXPECT_EQ(select(h_, 1, &q, buf_, sizeof buf_), c.result);
   }
   EXPECT_EQ(select(h_, 1, nullptr, buf_, sizeof buf_), -1);
+  // A caller that knows a longer record: the fields beyond 56 are not read.
+  std::vector<uint8_t> big(4096, 0xEE);
+  ZemSelectRequest head{};
+  head.size = 4096;
+  head.op = "clear";
+  head.idCap = 3;
+  memcpy(big.data(), &head, sizeof head);
+  EXPECT_GT(select(h_, 1, reinterpret_cast<const ZemSelectRequest*>(big.data()), buf_, sizeof buf_), 0);
+  EXPECT_EQ(s.idCap, 3);
+  EXPECT_EQ(s.operation, 3);
   ZemSelectRequest all{};
   all.size = 56;
   all.op = "全选";
