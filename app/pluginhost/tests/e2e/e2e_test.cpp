@@ -473,6 +473,12 @@ TEST(E2E, TheProbesOwnThreadDrivesTheWindowsThroughTheUiThread) {
       {"state1", "\"window.state\",\"args\":[1," + buf + "]"},
       {"move", "\"window.move\",\"args\":[1,50,60,700,500]"},
       {"state2", "\"window.state\",\"args\":[1," + buf + "]"},
+      {"narrow", "\"window.move\",\"args\":[1,-2147483647,-2147483647,50,0]"},
+      {"state3", "\"window.state\",\"args\":[1," + buf + "]"},
+      {"minimise", "\"window.cmd\",\"args\":[1,\"minimize\"]"},
+      {"state4", "\"window.state\",\"args\":[1," + buf + "]"},
+      {"keep", "\"window.move\",\"args\":[1,-2147483647,-2147483647,0,0]"},
+      {"state5", "\"window.state\",\"args\":[1," + buf + "]"},
       {"view", "\"settings.set\",\"args\":[0," + JsonText("{\"视图\":\"details\"}") + "]"},
       {"get", "\"settings.get\",\"args\":[0," + buf + "]"},
       {"select", "\"window.select\",\"args\":[0,{\"select\":{\"op\":\"替换\",\"paths\":" + JsonText(paths) + "}}," +
@@ -527,6 +533,21 @@ TEST(E2E, TheProbesOwnThreadDrivesTheWindowsThroughTheUiThread) {
   EXPECT_TRUE(s1.get("可见").get<bool>());
   EXPECT_EQ(ActionResult(line("move")), 0);
   EXPECT_EQ(ActionJson(line("state2")).get("窗口矩形").serialize(), "[50,60,750,560]") << line("state2");
+  // The keep markers and a width below the least: the place and height stay;
+  // the width is 160 or the window's own least width, whichever is more.
+  const picojson::value r3 = ActionJson(line("state3")).get("窗口矩形");
+  ASSERT_TRUE(r3.is<picojson::array>()) << line("state3");
+  const int64_t width3 = r3.get(2).get<int64_t>() - r3.get(0).get<int64_t>();
+  EXPECT_EQ(r3.get(0).get<int64_t>(), 50);
+  EXPECT_EQ(r3.get(1).get<int64_t>(), 60);
+  EXPECT_EQ(r3.get(3).get<int64_t>(), 560);
+  EXPECT_GE(width3, 160);
+  EXPECT_LT(width3, 700);
+  // A minimised window is restored by a move that keeps everything.
+  EXPECT_TRUE(ActionJson(line("state4")).get("最小化").get<bool>()) << line("state4");
+  const picojson::value s5 = ActionJson(line("state5"));
+  EXPECT_FALSE(s5.get("最小化").get<bool>()) << line("state5");
+  EXPECT_EQ(s5.get("窗口矩形").serialize(), r3.serialize()) << line("state5");
   // The main window's view, in its settings and in the saved configuration.
   EXPECT_EQ(ActionResult(line("view")), 0) << line("view");
   EXPECT_EQ(ActionJson(line("get")).get("视图").to_str(), "details") << line("get");
