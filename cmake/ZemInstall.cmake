@@ -1,5 +1,5 @@
 # The program folder, laid out as it ships:
-#   tolvar.exe, zemlok.dll, plugins\<id>\, languages\, skin\, Config\
+#   tolvar.exe, zemlok.dll, plugins\<id>\, languages\, skin\, Config\, docs\
 # `cmake --install <build>` fills <build>/Tolvar unless a prefix is given;
 # the run command and the program-level tests use that folder.
 foreach(dir plugins languages skin Config)
@@ -10,3 +10,5 @@ foreach(dir languages skin)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/app/${dir}/ DESTINATION ${dir})
   endif()
 endforeach()
+# The link protocol's demonstration page, opened from the settings window.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/app/docs/link-demo.html DESTINATION docs)

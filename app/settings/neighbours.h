@@ -77,5 +77,5 @@ void ZemSetView(int view);
 void ZemPreviewToggle();
 // Removes a profile and renumbers the windows of the profiles after it.
 void ZemProfileRemove(int index);
-// A folder chosen in the system's folder picker over the window; empty when none.
-std::wstring ZemPickFolderDialog(HWND owner);
+// The shell integration's folder picker over the window: true with a chosen folder.
+bool ZemPickFolderDialog(HWND owner, std::wstring* path);

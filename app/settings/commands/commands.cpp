@@ -25,6 +25,7 @@
 #include "app/shell/win32.h"
 #include "app/shell/window/placement.h"
 #include "app/shell/window/tray_hotkeys.h"
+#include "app/shell/web/web_client.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/ui/controls/notices.h"
 #include "app/ui/controls/popup_menu.h"
@@ -131,8 +132,8 @@ bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
 }
 
 void AddScopeFolder(ZemSearchWindow* w) {
-  const std::wstring path = ZemPickFolderDialog(ZemSettings().hwnd);
-  if (path.empty() || !ZemSearchWindow::IsAlive(w)) return;
+  std::wstring path;
+  if (!ZemPickFolderDialog(ZemSettings().hwnd, &path) || path.empty() || !ZemSearchWindow::IsAlive(w)) return;
   for (const ZemScopeEntry& e : w->scopeList)
     if (EqualNoCase(e.path, path)) {
       ZemSetNotice(ZemTr(L"提示.目录已在范围中"), 2);
@@ -305,7 +306,7 @@ bool RunId(const ZemSetRow* row, int32_t id, ZemSearchWindow* w) {
       return true;
     case 4:
     case 5:
-      ZemSetOpenLink(id == 4 ? kZemSourcePageUrl : kZemHomePageUrl);
+      ZemSetOpenLink(id == 4 ? kZemSourcePage : kZemHomePage);
       return true;
     case 8:
       ZemClipboardSetText(ZemAboutVersionText());

@@ -32,9 +32,6 @@ bool ZemRenameProfileCommit(int profile, const std::wstring& entered);
 
 // The About page's version text, in the order of its lines.
 std::wstring ZemAboutVersionText();
-// The program's web pages that commands 4 and 5 open.
-constexpr wchar_t kZemSourcePageUrl[] = L"https://tolvar.example.org/source";
-constexpr wchar_t kZemHomePageUrl[] = L"https://tolvar.example.org/";
 
 // Rule chips: a click, the context menu, deleting the context chip (or the
 // whole selection it belongs to, asked first) and deleting a set of chips.

@@ -129,8 +129,8 @@ void ZemAddExcludedDir(const std::wstring& text) {
 }
 
 void ZemPickExcludedDir() {
-  const std::wstring path = ZemPickFolderDialog(ZemSettings().hwnd);
-  if (!path.empty()) Queued(ZemSubmitEngineJob(path, kJobAddFolder));
+  std::wstring path;
+  if (ZemPickFolderDialog(ZemSettings().hwnd, &path) && !path.empty()) Queued(ZemSubmitEngineJob(path, kJobAddFolder));
   Relayout();
 }
 

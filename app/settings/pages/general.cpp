@@ -1,8 +1,18 @@
 // Page 0: the program's own switches.
+#include <set>
+#include <string>
+
 #include "app/config/config_model.h"
 #include "app/settings/neighbours.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/pages/rows.h"
+#include "app/shell/program_utils.h"
+
+const wchar_t* ZemLinkDemoPage() {
+  // Rows keep the pointer: every folder's text is kept, never replaced.
+  static std::set<std::wstring> pages;
+  return pages.insert(ZemExeDir() + L"\\docs\\link-demo.html").first->c_str();
+}
 
 void ZemSetBuildGeneralPage() {
   const ZemGlobalSettings& g = ZemGlobals();
@@ -14,7 +24,7 @@ void ZemSetBuildGeneralPage() {
   ZemPageSwitch(2, L"设置.通用.开机自启动", ZemAutostartQuery());
   if (ZemSetRow* r = ZemPageSwitch(323, L"设置.通用.URL协议", g.urlProtocol)) {
     r->linkWord = L"tolvar://";
-    r->linkTarget = kZemLinkDemoUrl;
+    r->linkTarget = ZemLinkDemoPage();
   }
   ZemPageSwitch(324, L"设置.通用.右键菜单", g.explorerVerbs);
 }

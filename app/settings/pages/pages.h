@@ -50,8 +50,9 @@ void ZemSetBuildFavoritesPage();    // 11
 void ZemSetBuildMemoryPage();       // 12
 void ZemSetBuildAboutPage();        // 14
 
-// The address the link word of the protocol row opens.
-constexpr wchar_t kZemLinkDemoUrl[] = L"https://tolvar.example.org/link-demo";
+// The link word of the protocol row opens the demonstration page of the
+// program folder (docs\link-demo.html); the text stays valid for the process.
+const wchar_t* ZemLinkDemoPage();
 
 // ---- Texts ----
 // An engine text: carriage returns removed, trailing line feeds and spaces stripped.

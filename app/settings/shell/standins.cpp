@@ -62,8 +62,6 @@ void ZemSetOpenLink(const wchar_t* target) {
   if (target) ShellExecuteW(nullptr, L"open", target, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-std::wstring ZemPickFolderDialog(HWND) { return {}; }
-
 // The window's own brushes are recoloured with it current: the painters take
 // the background and panels from those brushes, not from the palette.
 void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin) {

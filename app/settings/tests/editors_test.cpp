@@ -669,6 +669,32 @@ TEST_F(Editors, ExcludedFoldersGoThroughTheJobQueue) {
   EXPECT_EQ(g_jobs.calls.size(), 4u);
 }
 
+// The folder picker feeds the search scope (309) and the excluded folders (310).
+TEST_F(Editors, PickedFoldersGoToTheScopeOrTheExcludedFolders) {
+  FakePickedFolder().clear();  // the picker cancelled
+  ZemSetCommand(nullptr, 309);
+  ZemSetCommand(nullptr, 310);
+  EXPECT_TRUE(main->scopeList.empty());
+  EXPECT_TRUE(g_jobs.calls.empty());
+  FakePickedFolder() = L"D:\\Work";
+  ZemSetCommand(nullptr, 309);
+  ASSERT_EQ(main->scopeList.size(), 1u);
+  EXPECT_EQ(main->scopeList[0].path, L"D:\\Work");
+  EXPECT_TRUE(main->scopeEnabled);
+  FakePickedFolder() = L"d:\\work";
+  ZemSetCommand(nullptr, 309);
+  EXPECT_EQ(LastNotice(), L"提示.目录已在范围中");
+  for (int i = 1; i < 50; ++i) main->scopeList.push_back({L"E:\\" + std::to_wstring(i), true});
+  FakePickedFolder() = L"F:\\new";
+  ZemSetCommand(nullptr, 309);
+  EXPECT_EQ(LastNotice(), L"提示.搜索范围已满");
+  EXPECT_EQ(main->scopeList.size(), 50u);
+  ZemSetCommand(nullptr, 310);
+  ASSERT_EQ(g_jobs.calls.size(), 1u);
+  EXPECT_EQ(g_jobs.calls[0], (std::pair<int, std::wstring>{2, L"F:\\new"}));
+  FakePickedFolder().clear();
+}
+
 // ---- Favourites ----
 
 TEST_F(Editors, FavouriteChecksAndTheSave) {

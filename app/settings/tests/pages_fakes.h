@@ -58,3 +58,6 @@ void FillEditBoxes(std::vector<std::unique_ptr<ZemEditBox>>& boxes, const std::v
 FakePagesEngine& FakeEngine();
 void InstallFakePagesEngine();
 void RemoveFakePagesEngine();
+
+// What the fake folder picker answers (settings_fakes.cpp; empty: cancelled).
+std::wstring& FakePickedFolder();

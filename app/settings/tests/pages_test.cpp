@@ -3,7 +3,11 @@
 // Without language texts ZemTr answers the key, so values read as keys.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
+
 #include "app/config/config_model.h"
+#include "app/links/url_parse.h"
 #include "app/preview/markdown/md_view.h"
 #include "app/settings/layout/layout.h"
 #include "app/settings/input/input.h"
@@ -79,7 +83,7 @@ TEST_F(Pages, GeneralPageRowsAndTheProtocolLink) {
   EXPECT_EQ(rows[2].kind, kZemSetSwitch);
   EXPECT_EQ(rows[3].explanation, L"设置.通用.URL协议.说明");
   EXPECT_STREQ(rows[3].linkWord, L"tolvar://");
-  EXPECT_STREQ(rows[3].linkTarget, kZemLinkDemoUrl);
+  EXPECT_EQ(std::wstring(rows[3].linkTarget), ZemExeDir() + L"\\docs\\link-demo.html");
   // The untranslated explanation has no link word: no rectangles.
   EXPECT_TRUE(rows[3].linkRects.empty());
 
@@ -625,6 +629,47 @@ TEST_F(Gallery, SkinTilesKeepTheirOwnColoursAcrossASkinSwitch) {
   const std::string accent = "#" + std::to_string(ZemRecordingId(ZemSkinBrushSetAt(1)->accent->native));
   EXPECT_EQ(Count(calls, "FillRoundRect(", accent), 2);  // title mark and first icon
   EXPECT_TRUE(Paint(row, 0, {0, 0, 200, 150}).empty());  // no set: nothing
+}
+
+// Every link of the demonstration page is one the link parser takes as
+// written: its action, and each of its keys giving its field a value (a
+// misspelt action becomes "new" and an unknown key is dropped silently).
+TEST(LinkDemoPage, EveryLinkParsesWithEachOfItsKeysTaken) {
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(900), MAKEINTRESOURCEW(10));
+  ASSERT_NE(found, nullptr);
+  const std::string page(static_cast<const char*>(LockResource(LoadResource(module, found))), SizeofResource(module, found));
+  using Taken = bool (*)(const ZemUrlCommand&);
+  const std::map<std::string, Taken> keys = {
+      {"q", [](const ZemUrlCommand& c) { return !c.query.empty(); }},
+      {"view", [](const ZemUrlCommand& c) { return !c.view.empty(); }},
+      {"mode", [](const ZemUrlCommand& c) { return c.mode >= 0; }},
+      {"zoom", [](const ZemUrlCommand& c) { return c.zoom >= 0; }},
+      {"preview", [](const ZemUrlCommand& c) { return c.preview == 1; }},
+      {"win", [](const ZemUrlCommand& c) { return !c.windowName.empty(); }},
+      {"settings", [](const ZemUrlCommand& c) { return !c.settingsPage.empty(); }},
+  };
+  const std::regex href("href=\"(tolvar://[^\"]*)\"");
+  int links = 0;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), href); it != std::sregex_iterator(); ++it, ++links) {
+    std::string link = (*it)[1];
+    for (size_t at; (at = link.find("&amp;")) != std::string::npos;) link.replace(at, 5, "&");
+    SCOPED_TRACE(link);
+    ZemUrlCommand c;
+    ASSERT_TRUE(ZemUrlParse(ZemUrlUtf8ToWide(link), c));
+    EXPECT_TRUE(c.unreadParams.empty()) << ZemUrlWideToUtf8(c.unreadParams);
+    const size_t query = link.find('?');
+    EXPECT_EQ(ZemUrlWideToUtf8(c.action), link.substr(9, query - 9));
+    for (size_t at = query; at != std::string::npos; at = link.find('&', at + 1)) {
+      const std::string key = link.substr(at + 1, link.find('=', at) - at - 1);
+      const auto check = keys.find(key);
+      ASSERT_NE(check, keys.end()) << "a key this test does not know: " << key;
+      EXPECT_TRUE(check->second(c)) << key;
+    }
+    // The page shows each link's text under it.
+    EXPECT_NE(page.find("<code>" + std::string((*it)[1]) + "</code>"), std::string::npos);
+  }
+  EXPECT_GE(links, 5);
 }
 
 }  // namespace

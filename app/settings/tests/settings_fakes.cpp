@@ -29,3 +29,14 @@ bool ZemAutostartQuery() { return false; }
 bool ZemAutostartSet(bool) { return false; }
 void ZemUrlProtocolRegister(bool) {}
 void ZemExplorerVerbsRegister(bool) {}
+// The folder picker answers with the scripted folder (none when empty).
+std::wstring& FakePickedFolder() {
+  static std::wstring folder;
+  return folder;
+}
+bool ZemPickFolderDialog(HWND, std::wstring* path) {
+  FakeCalls().emplace_back("ZemPickFolderDialog");
+  if (FakePickedFolder().empty()) return false;
+  *path = FakePickedFolder();
+  return true;
+}

@@ -10,9 +10,10 @@
 struct HWND__;
 typedef HWND__* HWND;
 
-// The web service and the product home page.
+// The web service, the product home page and its source repository page.
 constexpr wchar_t kZemWebServiceHost[] = L"service.tolvar.app";
 constexpr wchar_t kZemHomePage[] = L"https://tolvar.app/";
+constexpr wchar_t kZemSourcePage[] = L"https://tolvar.app/source";
 
 struct ZemWebEndpoint {
   std::wstring host = kZemWebServiceHost;
