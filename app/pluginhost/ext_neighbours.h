@@ -68,6 +68,9 @@ enum ZemExtSettingKey : int32_t {
 // configuration: number for numbers, booleans (0/1) and indexes (view,
 // mode, zoom in tenths, language -1..5), text for the skin.
 void ZemExtWindowApply(ZemSearchWindow* window, ZemExtSettingKey key, int32_t number, const std::wstring& text);
+// The program's skin setter tells the plug-ins of a new skin (event 16);
+// true while it does, when a further change is dropped.
+bool ZemExtSkinChanging();
 // Whether the skin folder lists the name.
 bool ZemExtSkinListed(const std::wstring& name);
 

@@ -12,6 +12,7 @@ void ZemExtWindowFactsOf(ZemSearchWindow* w, ZemExtWindowFacts* f) {
   if (g_facts) g_facts(w, f);
 }
 void ZemExtWindowApply(ZemSearchWindow*, ZemExtSettingKey, int32_t, const std::wstring&) {}
+bool ZemExtSkinChanging() { return false; }
 bool ZemExtSkinListed(const std::wstring&) { return false; }
 std::wstring ZemExtDoubleCtrlTarget() { return {}; }
 void ZemExtSetDoubleCtrlTarget(const std::wstring&) {}

@@ -109,10 +109,6 @@ int32_t Check(const ZemJsonScalar& m, Change* out) {
   return -1;
 }
 
-// Set while a skin change tells the plug-ins: a change made from inside
-// their event is refused.
-bool g_skinChanging = false;
-
 }  // namespace
 
 int32_t ZemExtModeIndex(const std::string& word) {
@@ -176,17 +172,12 @@ int32_t ZemExtSettingsSet(ZemPluginHandle* h, uint64_t token, const char* json) 
     if (changes[i].id == kZemExtSkin && changes[i].text != f.skin) skinChange = true;
   }
   // A plug-in answering the skin event with another skin change.
-  if (skinChange && g_skinChanging) return -4;
+  if (skinChange && ZemExtSkinChanging()) return -4;
   ZemExtCurrent current(w);
   for (const Change& c : changes) {
     if (c.id == kZemExtSkin && c.text == f.skin) continue;
     if (c.id == kZemExtPreview && (c.number != 0) == f.preview) continue;
     ZemExtWindowApply(w, c.id, c.number, c.text);
-  }
-  if (skinChange) {
-    g_skinChanging = true;
-    ZemPluginSendEvent(ZEM_EVENT_SKIN_CHANGED, ZemExtTokenOf(w), 0);
-    g_skinChanging = false;
   }
   return 0;
 }

@@ -24,6 +24,8 @@
 
 void ZemPreviewToggle();
 void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin);
+bool ZemSkinChangeUnderWay();
+bool ZemExtSkinChanging() { return ZemSkinChangeUnderWay(); }
 void ZemSearchBoxInsertAndRun(const std::wstring& text);
 
 void ZemExtWindowFactsOf(ZemSearchWindow* w, ZemExtWindowFacts* f) {

@@ -70,8 +70,11 @@ void ZemSaveFavoriteTable();
 bool ZemRefuseWhileScanning();
 
 // ---- Window model and views ----
-// Gives the window the skin, loads it and saves the configuration.
+// Gives the window the skin, loads it, saves the configuration and tells the
+// plug-ins (event 16); nothing for the window's own skin, nothing either
+// while an earlier change is being told (ZemSkinChangeUnderWay).
 void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin);
+bool ZemSkinChangeUnderWay();
 // The current window's view (0 dense .. 4 large) and its preview pane.
 void ZemSetView(int view);
 void ZemPreviewToggle();

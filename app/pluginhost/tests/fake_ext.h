@@ -36,6 +36,8 @@ struct FakeExtProgram {
   std::wstring marketDetail;
 };
 FakeExtProgram& FakeExt();
+// Up while the fake skin setter tells the plug-ins.
+bool& FakeSkinChanging();
 // The facts of a fake window (made on first use: its profile, name and token slot).
 FakeExtWindow& FakeExtOf(ZemSearchWindow* window);
 // A live fake window at the end of the array (slot n = FakeWindow(n), handle 100 + n).

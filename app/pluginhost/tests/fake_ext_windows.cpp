@@ -45,6 +45,12 @@ void FakeExtAddWindow(int32_t profile) {
 
 void ZemExtWindowFactsOf(ZemSearchWindow* window, ZemExtWindowFacts* out) { *out = FakeExtOf(window).facts; }
 
+bool& FakeSkinChanging() {
+  static bool changing = false;
+  return changing;
+}
+bool ZemExtSkinChanging() { return FakeSkinChanging(); }
+
 void ZemExtWindowApply(ZemSearchWindow* window, ZemExtSettingKey key, int32_t number, const std::wstring& text) {
   Log("set " + Name(window) + " cur=" + Name(ZemPluginWindowCur()) + " " + kKeyNames[key] + " " +
       std::to_string(number) + (text.empty() ? "" : " " + ZemWideToUtf8(text)));
@@ -52,7 +58,15 @@ void ZemExtWindowApply(ZemSearchWindow* window, ZemExtSettingKey key, int32_t nu
   switch (key) {
     case kZemExtView: f.view = number; break;
     case kZemExtZoom: f.zoomTenths = number; break;
-    case kZemExtSkin: f.skin = text; break;
+    case kZemExtSkin: {
+      // As the program's skin setter: the subscribers told while the flag is up.
+      f.skin = text;
+      FakeSkinChanging() = true;
+      HWND hwnd = ZemPluginWindowHwnd(window);
+      ZemPluginSendEvent(ZEM_EVENT_SKIN_CHANGED, hwnd ? ZemWindowTokenOf(hwnd) : 0, 0);
+      FakeSkinChanging() = false;
+      break;
+    }
     case kZemExtPreview: f.preview = number != 0; break;
     case kZemExtPreviewWidth: f.previewWidth = number; break;
     case kZemExtSidebarWidth: f.sidebarWidth = number; break;

@@ -62,12 +62,21 @@ void ZemSetOpenLink(const wchar_t* target) {
   if (target) ShellExecuteW(nullptr, L"open", target, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+// The plug-ins that subscribed hear of a window's new skin (the plug-in host).
+void ZemPluginWindowEvent(int32_t event, HWND window, const void* result);
+
+namespace {
+int g_skinChanging = 0;  // UI thread
+}  // namespace
+
+bool ZemSkinChangeUnderWay() { return g_skinChanging > 0; }
+
 // The window's own brushes are recoloured with it current: the painters take
-// the background and panels from those brushes, not from the palette.
+// the background and panels from those brushes, not from the palette. A
+// change asked for while one is being told to the plug-ins is dropped.
 void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin) {
-  static int running = 0;
-  if (!window || skin.empty() || skin == window->skin || running) return;
-  ++running;
+  if (!window || skin.empty() || skin == window->skin || g_skinChanging) return;
+  ++g_skinChanging;
   ZemSearchWindow* previous = ZemSwitchCur(window);
   window->skin = skin;
   ZemLoadSkin(skin, &ZemCurrentPalette);
@@ -76,7 +85,8 @@ void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin) {
   ZemSaveConfig();
   if (window->hwnd) InvalidateRect(window->hwnd, nullptr, FALSE);
   ZemRestoreCur(previous);
-  --running;
+  ZemPluginWindowEvent(16, window->hwnd, nullptr);
+  --g_skinChanging;
 }
 
 void ZemProfileRemove(int index) {

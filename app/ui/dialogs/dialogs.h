@@ -55,6 +55,7 @@ void ZemInputDialogClose(bool ok);
 struct ZemInputDialogWaiter {
   std::wstring* result = nullptr;
   bool* done = nullptr;
+  bool* confirmed = nullptr;  // OK or Enter, as against a cancel
 };
 ZemInputDialogWaiter& ZemInputWaiter();
 HWND ZemInputDialogWindow();

@@ -337,8 +337,9 @@ void ZemInputDialogClose(bool ok) {
   Input& d = I();
   HWND hwnd = d.hwnd;
   if (!hwnd) return;
-  if (d.waiter.result || d.waiter.done) {
+  if (d.waiter.result || d.waiter.done || d.waiter.confirmed) {
     if (ok && d.waiter.result) *d.waiter.result = d.box.text;
+    if (d.waiter.confirmed) *d.waiter.confirmed = ok;
     if (d.waiter.done) *d.waiter.done = true;
     d.waiter = ZemInputDialogWaiter();
     d.hwnd = nullptr;
