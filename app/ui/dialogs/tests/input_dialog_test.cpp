@@ -90,12 +90,21 @@ TEST_F(InputDialog, ASecondDialogReplacesTheFirstSilently) {
 
 TEST_F(InputDialog, AWaiterGetsTheFlagAndTheTextOnlyOnOk) {
   std::wstring text = L"as left";
-  bool done = false;
+  bool done = false, confirmed = true;
   ZemShowInputDialog(owner_, L"T", L"", L"typed", 3, L"");
-  ZemInputWaiter() = ZemInputDialogWaiter{&text, &done};
+  ZemInputWaiter() = ZemInputDialogWaiter{&text, &done, &confirmed};
   SendMessageW(ZemInputDialogWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(done);
+  EXPECT_FALSE(confirmed);
   EXPECT_EQ(text, L"as left");
+  done = false;
+  // Confirmed empty: told apart from the cancel above.
+  ZemShowInputDialog(owner_, L"T", L"", L"", 3, L"");
+  ZemInputWaiter() = ZemInputDialogWaiter{&text, &done, &confirmed};
+  ZemInputDialogClose(true);
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(confirmed);
+  EXPECT_EQ(text, L"");
   done = false;
   ZemShowInputDialog(owner_, L"T", L"", L"typed", 3, L"");
   ZemInputWaiter() = ZemInputDialogWaiter{&text, &done};
