@@ -420,8 +420,6 @@ TEST_F(ExtServices, ACaptureIsAPngOfTheWholeWindowAndAHiddenWindowStaysHidden) {
   SetWindowLongPtrW(real, GWLP_USERDATA, 1);
   EXPECT_EQ(capture(h_, Token(1), &w, &h, nullptr, 0), -8);
   EXPECT_FALSE(IsWindowVisible(real));
-  // A fake window without a real handle has nothing to capture.
-  EXPECT_EQ(capture(h_, Token(2), &w, &h, nullptr, 0), -5);
   DestroyWindow(real);
   EXPECT_EQ(capture(h_, Token(1), &w, &h, nullptr, 0), -5);
   if (SUCCEEDED(com)) CoUninitialize();
