@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/foundation/threads/cache_registry.h"
-#include "engine/foundation/threads/memory_cache.h"
 #include "engine/foundation/threads/plain_mutex.h"
 #include "engine/foundation/win32.h"
 
@@ -36,9 +35,14 @@ struct Sweeper {
   HANDLE stop = nullptr;  // manual-reset, this sweeper's own
 };
 
+struct Registered {
+  rg_w_NeiCunHuanCunDuiXiang* cache;
+  CacheSweep sweep;
+};
+
 struct Registry {
   CriticalSection lock;
-  std::vector<rg_w_NeiCunHuanCunDuiXiang*> caches;
+  std::vector<Registered> caches;
   Sweeper sweeper;
   std::atomic<int32_t> started{0};
 };
@@ -56,16 +60,16 @@ DWORD WINAPI CacheSweeperMain(void* stopEvent) {
     if (WaitForSingleObject(static_cast<HANDLE>(stopEvent), 1000) != WAIT_TIMEOUT) return 0;
     CriticalSectionGuard g(r.lock);
     if (r.caches.empty()) return 0;
-    for (rg_w_NeiCunHuanCunDuiXiang* c : r.caches) c->SweepCache();
+    for (const Registered& c : r.caches) c.sweep(c.cache);
   }
 }
 
 }  // namespace
 
-void CacheRegistryAdd(rg_w_NeiCunHuanCunDuiXiang* cache) {
+void CacheRegistryAdd(rg_w_NeiCunHuanCunDuiXiang* cache, CacheSweep sweep) {
   Registry& r = TheRegistry();
   CriticalSectionGuard g(r.lock);
-  r.caches.push_back(cache);
+  r.caches.push_back(Registered{cache, sweep});
   if (r.caches.size() != 1 || r.sweeper.thread) return;
   HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE thread = stop ? CreateThread(nullptr, 0, CacheSweeperMain, stop, 0, nullptr) : nullptr;
@@ -83,7 +87,7 @@ void CacheRegistryRemove(rg_w_NeiCunHuanCunDuiXiang* cache) {
   Sweeper ending;
   {
     CriticalSectionGuard g(r.lock);
-    auto it = std::find(r.caches.begin(), r.caches.end(), cache);
+    auto it = std::find_if(r.caches.begin(), r.caches.end(), [&](const Registered& c) { return c.cache == cache; });
     if (it != r.caches.end()) r.caches.erase(it);
     if (r.caches.empty()) {
       ending = r.sweeper;

@@ -1,7 +1,6 @@
 // Memory cache logic: hashing, shard choice, put/get/expire and the sweep.
 #include "engine/foundation/threads/memory_cache.h"
 
-#include "engine/foundation/threads/cache_registry.h"
 #include "engine/foundation/text/text_utils.h"
 
 namespace zem {
@@ -118,7 +117,7 @@ rg_w_NeiCunHuanCunDuiXiang::rg_w_NeiCunHuanCunDuiXiang() {
   shards_.reserve(kDefaultShards);
   for (int32_t i = 0; i < kDefaultShards; ++i)
     shards_.push_back(std::make_unique<rg_HuanCunShuJu4>(*this, kDefaultLifetime));
-  CacheRegistryAdd(this);
+  CacheRegistryAdd(this, [](rg_w_NeiCunHuanCunDuiXiang* cache) { cache->SweepCache(); });
 }
 
 rg_w_NeiCunHuanCunDuiXiang::~rg_w_NeiCunHuanCunDuiXiang() {

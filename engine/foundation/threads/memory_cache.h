@@ -4,7 +4,8 @@
 // first cache and stopped (and waited for) by the destruction of the last,
 // drops expired items once a second. The engine's icon cache is the user.
 //
-// Times are on the cache clock: whole seconds since 2017-07-05 07:54:38 UTC.
+// Times are on the cache clock (cache_registry.h): whole seconds since
+// 2017-07-05 07:54:38 UTC.
 // Lock order: the registry lock (held by the sweeper for a whole pass)
 // before a shard lock. An ItemExpiredEvent handler runs with the shard lock
 // (and, from the sweeper, the registry lock) held; it must not create or
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/foundation/threads/cache_registry.h"
 #include "engine/foundation/threads/event_slot.h"
 #include "engine/foundation/threads/plain_mutex.h"
 #include "engine/foundation/types.h"
@@ -26,10 +28,6 @@ constexpr int32_t kCacheExpired = 0;    // lifetime ran out (sweeper)
 constexpr int32_t kCacheDestroyed = 1;  // the shard is being destroyed
 constexpr int32_t kCacheReplaced = 3;   // Put of the same key
 
-// Seconds on the cache clock; 0 before its start instant.
-int32_t CacheClockNow();
-// Test hook: a fixed clock value (0 returns to the system time).
-void SetCacheClockForTesting(int32_t seconds);
 // Σ unit·5^(n−i) in wrapping uint32, then OR 1, AND 0x7FFFFFFF; "" gives 0.
 int32_t CacheKeyHash(const Text& key);
 
@@ -109,11 +107,6 @@ class rg_w_NeiCunHuanCunDuiXiang {
   std::atomic<int32_t> lastSweepTime_{0};
   int32_t lifetimeSeconds_ = kDefaultLifetime;
 };
-
-// Whether the process-wide sweeper thread runs (for tests), and the number
-// of sweeper threads started so far.
-bool CacheSweeperRunning();
-int32_t CacheSweepersStarted();
 
 }  // namespace duo_xian_cheng
 }  // namespace zem
