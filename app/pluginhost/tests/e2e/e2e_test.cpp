@@ -588,3 +588,138 @@ TEST(E2E, TheProbesOwnThreadDrivesTheWindowsThroughTheUiThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// From its own thread, through the UI thread, the probe reads the languages
+// and skins, lists and applies modes, searches the main window in a folder
+// and by extension through hosted search, reads its selection and picture,
+// changes its skin by a link (told back as event 16), has a run link refused
+// and asks a question that Enter answers; the window's search shows it.
+TEST(E2E, TheProbeSearchesTheMainWindowThroughHostedSearchModesAndLinks) {
+  CreateDirectoryW((Folder() + L"\\skin").c_str(), nullptr);
+  ASSERT_TRUE(WriteAll(Folder() + L"\\skin\\skin-e2e.css", ":root {\n  --bg1: #203040;\n}\n"));
+  const std::string buf = "{\"buf\":4096},4096";
+  const std::string folders = "[" + JsonText("Y:\\Music") + "]";
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"langs", "\"langs.list\",\"args\":[" + buf + "]"},
+      {"skins", "\"skins.list\",\"args\":[" + buf + "]"},
+      {"modes", "\"modes.list\",\"args\":[0," + buf + "]"},
+      {"word", "\"modes.apply\",\"args\":[0,\"wildcard\",\"x\"]"},
+      {"own", "\"modes.apply\",\"args\":[0,\"p:probe-svc:0\",\"你好\"]"},
+      {"folders", "\"hosted.folders\",\"args\":[0," + JsonText(folders) + "]"},
+      {"toggle", "\"hosted.toggle\",\"args\":[0,\"ext\",\"mp3\",1," + buf + "]"},
+      {"query", "\"hosted.toggle\",\"args\":[0,\"扩展名\",null,4," + buf + "]"},
+      {"chain", "\"hosted.chain\",\"args\":[0," + buf + "]"},
+      {"sel", "\"window.selection\",\"args\":[0,0," + buf + "]"},
+      {"shot", "\"window.capture\",\"args\":[0,{\"out\":0},{\"out\":0},{\"buf\":0},0]"},
+      {"skin", "\"url.run\",\"args\":[0,\"tolvar://search?skin=e2e&force=skin\"," + buf + "]"},
+      {"run", "\"url.run\",\"args\":[0," + JsonText("tolvar://run?run=C:\\x.exe") + "," + buf + "]"},
+      {"ask", "\"ui.confirm\",\"args\":[0,\"问\",\"确定吗\"," +
+                  JsonText("[{\"text\":\"好\",\"style\":\"primary\"},{\"text\":\"不\"}]") + ",{\"out\":0}]"},
+  };
+  std::string commands = "\"sub\":{\"slot\":19,\"args\":[16]},", order;
+  for (const auto& [name, call] : steps) {
+    commands += "\"" + name + "\":{\"ext\":" + call + ",\"thread\":\"relay\"},";
+    order += (order.empty() ? "\"" : ",\"") + name + "\"";
+  }
+  commands.pop_back();
+  InstallProbe("probe-svc",
+               "{\"initCommands\":[\"sub\"],\"commandLists\":{\"svc-item\":[" + order + "]},\"commands\":{" + commands +
+                   "}}",
+               ",\"能力\":[\"fileContextMenu\",\"searchModes\",\"urlCommand\"],\"菜单\":[{\"标识\":\"svc-item\",\"文字\":"
+               "\"svc-item\"}],\"搜索模式\":[{\"标识\":\"own\",\"名称\":\"Own\"}]");
+  EnablePlugins({"probe-svc"});
+  Program p;
+  ASSERT_TRUE(p.Start());
+  const int all = ZemE2eWaitSearchesSettled(60000);
+  HWND h = nullptr;
+  std::string calls = ChooseTheLastRowMenuItem(p, Plugin(L"probe-svc"), &h);
+  ASSERT_NE(calls.find("OnCommand "), std::string::npos) << calls;
+  // The question waits for its answer: Enter on the dialog picks the first button.
+  HWND ask = nullptr;
+  for (int i = 0; i < 400 && !ask; ++i) {
+    Sleep(50);
+    ask = ZemE2eFindWindow(p.Id(), L"ZEM_AskDialog", true);
+  }
+  ASSERT_NE(ask, nullptr) << ReadAll(Plugin(L"probe-svc") + L"\\calls.log");
+  PostMessageW(ask, WM_KEYDOWN, VK_RETURN, 0);
+  for (int i = 0; i < 200 && calls.find("Action ask ") == std::string::npos; ++i) {
+    Sleep(50);
+    calls = ReadAll(Plugin(L"probe-svc") + L"\\calls.log");
+  }
+  auto line = [&](const std::string& name) { return ActionLine(calls, name); };
+  for (const auto& [name, call] : steps)
+    EXPECT_NE(line(name).find(" via=own thread=ui -> "), std::string::npos) << name << ": " << line(name);
+  const picojson::value langs = ActionJson(line("langs"));
+  ASSERT_TRUE(langs.is<picojson::array>()) << line("langs");
+  EXPECT_EQ(langs.get<picojson::array>().size(), 6u);
+  EXPECT_EQ(langs.get(0).get("代码").to_str(), "zh");
+  EXPECT_NE(ActionOut(line("skins")).to_str().find("\"e2e\""), std::string::npos) << line("skins");
+  EXPECT_NE(ActionOut(line("modes")).to_str().find(R"({"标识":"p:probe-svc:0","名称":"Own")"), std::string::npos)
+      << line("modes");
+  EXPECT_EQ(ActionResult(line("word")), -5);
+  // A mode without template runs in its plug-in, with the text and the window.
+  EXPECT_EQ(ActionResult(line("own")), 0);
+  EXPECT_NE(calls.find("OnSearchMode magic=5A455047 index=0 mode=\"own\" token=0 text=\"你好\""), std::string::npos)
+      << calls;
+  // The path capsule and the extension, read back as values and as the chain's line.
+  EXPECT_EQ(ActionResult(line("folders")), 0) << line("folders");
+  EXPECT_EQ(ActionOut(line("toggle")).to_str(), R"(["mp3"])");
+  EXPECT_EQ(ActionOut(line("query")).to_str(), R"(["mp3"])");
+  const std::string chain = ActionJson(line("chain")).get("文本").to_str();
+  EXPECT_NE(chain.find("Music"), std::string::npos) << line("chain");
+  EXPECT_NE(chain.find("mp3"), std::string::npos) << line("chain");
+  EXPECT_NE(ActionOut(line("sel")).to_str().find(R"({"窗口名称":)"), std::string::npos) << line("sel");
+  // The picture is the whole main window.
+  RECT r;
+  GetWindowRect(h, &r);
+  EXPECT_GT(ActionResult(line("shot")), 100) << line("shot");
+  EXPECT_NE(line("shot").find("out=[" + std::to_string(r.right - r.left) + "," + std::to_string(r.bottom - r.top) + ","),
+            std::string::npos)
+      << line("shot");
+  // The link's skin change comes back to the probe as event 16 for the main window.
+  EXPECT_EQ(ActionResult(line("skin")), 0) << line("skin");
+  EXPECT_NE(calls.find("OnEvent magic=5A455047 index=0 event=16 a1=0 a2=0"), std::string::npos) << calls;
+  EXPECT_EQ(ActionResult(line("run")), -1);
+  EXPECT_NE(line("run").find("插件调用不支持 run"), std::string::npos) << line("run");
+  EXPECT_EQ(ActionResult(line("ask")), 1);
+  EXPECT_NE(line("ask").find("out=[0]"), std::string::npos) << line("ask");
+  // The window searches the folder's mp3 files: some, not all.
+  const int found = ZemE2eWaitSearchesSettled(20000);
+  EXPECT_GT(found, 0);
+  EXPECT_LT(found, all);
+  EXPECT_EQ(ZemE2eExit(p, h), 0);
+  EXPECT_NE(ReadAll(Folder() + L"\\Config\\zem_config.json").find("\"e2e\""), std::string::npos);
+}
+
+// A probe's status item shows in the main window's status bar, right of the
+// toolbox; a click on it gives the probe OnCommand with the item's id.
+TEST(E2E, AClickOnAProbesStatusItemGivesItTheItemsCommand) {
+  InstallProbe("probe-st", "",
+               ",\"能力\":[\"statusBar\"],\"状态栏\":[{\"标识\":\"st-one\",\"文字\":\"状态项\"}]");
+  EnablePlugins({"probe-st"});
+  Program p;
+  ASSERT_TRUE(p.Start());
+  ASSERT_GE(ZemE2eWaitSearchesSettled(60000), 0);
+  HWND h = FindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
+  Sleep(300);
+  RECT c;
+  GetClientRect(h, &c);
+  // The first item ends 100 px left of the right edge, in the 36 px bar.
+  const LPARAM at = MAKELPARAM(c.right - 106, c.bottom - 18);
+  PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(h, WM_LBUTTONUP, 0, at);
+  std::string calls;
+  for (int i = 0; i < 100 && calls.find("OnCommand") == std::string::npos; ++i) {
+    Sleep(50);
+    calls = ReadAll(Plugin(L"probe-st") + L"\\calls.log");
+  }
+  EXPECT_NE(calls.find("OnCommand magic=5A455047 index=0 command=\"st-one\" token=0 ids=[] kind=0"), std::string::npos)
+      << calls;
+  EXPECT_EQ(ZemE2eExit(p, h), 0);
+}
+
+}  // namespace
