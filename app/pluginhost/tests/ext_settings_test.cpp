@@ -75,22 +75,30 @@ class ExtSettings : public PluginHostTest {
   int32_t nestedResult_ = 99;
 };
 
-TEST_F(ExtSettings, TheLookupGivesEachNameItsOwnFunction) {
+TEST_F(ExtSettings, TheLookupGivesEachOfTheFortyFiveNamesItsOwnFunction) {
   const ZemHostApi* api = ZemPluginHostApi();
-  const char* names[] = {"settings.get",    "settings.set",     "settings.global.get", "settings.global.set",
-                         "windows.enum",    "window.state",     "window.cmd",          "window.create",
-                         "window.ensure",   "window.move",      "window.select",       "clipboard.files",
-                         "search.chainSet", "settings.window",  "settings.capture",    "window.snippet",
-                         "nl.sentence",     "market.window",    "market.capture",      "config.get"};
+  const char* names[] = {
+      "settings.get",     "settings.set",     "settings.global.get", "settings.global.set", "windows.enum",
+      "window.state",     "window.cmd",       "window.create",       "window.ensure",       "window.move",
+      "modes.list",       "modes.add",        "modes.remove",        "modes.apply",         "plugins.list",
+      "plugins.state",    "msg.send",         "msg.broadcast",       "skins.list",          "window.selection",
+      "langs.list",       "window.result",    "drag.lastPaths",      "config.get",          "config.set",
+      "sidebar.set",      "hosted.folders",   "hosted.toggle",       "hosted.chain",        "ui.input",
+      "url.run",          "window.capture",   "window.select",       "clipboard.files",     "search.chainSet",
+      "settings.window",  "settings.capture", "window.snippet",      "ui.confirm",          "nl.sentence",
+      "plugins.setEnable", "plugins.config",  "plugins.configSet",   "market.window",       "market.capture"};
+  static_assert(std::size(names) == 45);
   std::set<void*> seen;
   for (const char* name : names) {
     void* fn = api->GetExtensionApi(h_, name);
     EXPECT_NE(fn, nullptr) << name;
     seen.insert(fn);
   }
-  EXPECT_EQ(seen.size(), std::size(names));
-  for (const char* name : {"Settings.Get", "settings.get ", "settings", "window.state\n"})
+  EXPECT_EQ(seen.size(), 45u);
+  for (const char* name : {"Settings.Get", "settings.get ", " settings.get", "settings", "window.state\n", "url",
+                           "market.capture2", ""})
     EXPECT_EQ(api->GetExtensionApi(h_, name), nullptr) << name;
+  EXPECT_EQ(api->GetExtensionApi(nullptr, "settings.get"), nullptr);
 }
 
 TEST_F(ExtSettings, GetWritesEveryKeyInOrderAndFollowsTheCopyRule) {
