@@ -41,6 +41,13 @@ struct ZemDoubleCtrlState {
 bool ZemDoubleCtrlKey(ZemDoubleCtrlState* s, unsigned vk, bool down, uint64_t now);
 // One mouse message (WM_LBUTTONDOWN .. WM_XBUTTONUP); buttons disturb the gesture.
 void ZemDoubleCtrlMouse(ZemDoubleCtrlState* s, unsigned message);
+// What the hook procedures do with an event besides passing it on: a
+// low-level keyboard message and its KBDLLHOOKSTRUCT, a mouse message. Hook
+// thread only; no allocation, no lock.
+void ZemDoubleCtrlOnKeyEvent(unsigned message, intptr_t event);
+void ZemDoubleCtrlOnMouseEvent(unsigned message);
+// Lets the two above act without a hook thread (the benchmark).
+void ZemDoubleCtrlSetActiveForBench(bool on);
 int ZemDoubleCtrlTargetIndex();
 void ZemDoubleCtrlHookStart();
 void ZemDoubleCtrlHookStop();

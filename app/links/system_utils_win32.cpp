@@ -25,18 +25,12 @@ HHOOK g_mouseHook = nullptr;
 ZemDoubleCtrlState g_gesture;  // hook thread only
 
 LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION && g_hookActive.load(std::memory_order_relaxed)) {
-    const auto* k = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    const bool down = wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN;
-    if (ZemDoubleCtrlKey(&g_gesture, k->vkCode, down, GetTickCount64()))
-      if (ZemSearchWindow* main = ZemSearchWindow::Main()) PostMessageW(main->hwnd, kZemWmDoubleCtrl, 0, 0);
-  }
+  if (code == HC_ACTION) ZemDoubleCtrlOnKeyEvent(static_cast<unsigned>(wParam), lParam);
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 LRESULT CALLBACK MouseProc(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION && g_hookActive.load(std::memory_order_relaxed))
-    ZemDoubleCtrlMouse(&g_gesture, static_cast<unsigned>(wParam));
+  if (code == HC_ACTION) ZemDoubleCtrlOnMouseEvent(static_cast<unsigned>(wParam));
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -71,6 +65,20 @@ bool WaitForHookThread(DWORD ms) {
 }
 
 }  // namespace
+
+void ZemDoubleCtrlOnKeyEvent(unsigned message, intptr_t event) {
+  if (!g_hookActive.load(std::memory_order_relaxed)) return;
+  const auto* k = reinterpret_cast<const KBDLLHOOKSTRUCT*>(event);
+  const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+  if (ZemDoubleCtrlKey(&g_gesture, k->vkCode, down, GetTickCount64()))
+    if (ZemSearchWindow* main = ZemSearchWindow::Main()) PostMessageW(main->hwnd, kZemWmDoubleCtrl, 0, 0);
+}
+
+void ZemDoubleCtrlOnMouseEvent(unsigned message) {
+  if (g_hookActive.load(std::memory_order_relaxed)) ZemDoubleCtrlMouse(&g_gesture, message);
+}
+
+void ZemDoubleCtrlSetActiveForBench(bool on) { g_hookActive.store(on); }
 
 // ---- Autostart ----
 

@@ -11,6 +11,7 @@
 
 #include "app/shell/win32.h"
 #include "app/testing/e2e_program.h"
+#include "app/testing/screenshot.h"
 
 namespace {
 
@@ -77,6 +78,46 @@ void ClearClipboard() {
     }
     Sleep(50);
   }
+}
+
+// Another program's text on the clipboard.
+void PutText(const wchar_t* text) {
+  const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+  for (int i = 0; i < 100; ++i) {
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        std::memcpy(GlobalLock(h), text, bytes);
+        GlobalUnlock(h);
+        if (!SetClipboardData(CF_UNICODETEXT, h)) GlobalFree(h);
+      }
+      CloseClipboard();
+      return;
+    }
+    Sleep(50);
+  }
+}
+
+// The window's picture once two captures 300 ms apart agree (at most 6 s).
+bool SettledShot(HWND h, ZemImage* out) {
+  ZemImage last;
+  for (int i = 0; i < 20; ++i) {
+    Sleep(300);
+    ZemImage shot;
+    if (!ZemCaptureWindow(h, &shot)) return false;
+    if (i && shot.width == last.width && shot.height == last.height && ZemCountDifferingPixels(shot, last, 24) == 0) {
+      *out = shot;
+      return true;
+    }
+    last = shot;
+  }
+  *out = last;
+  return !last.pixels.empty();
+}
+
+bool SamePicture(const ZemImage& a, const ZemImage& b) {
+  return a.width == b.width && a.height == b.height &&
+         ZemCountDifferingPixels(a, b, 24) <= static_cast<int64_t>(a.pixels.size() / 200);
 }
 
 std::wstring Lower(std::wstring s) {
@@ -169,7 +210,8 @@ class LinksE2E : public ::testing::Test {
 };
 
 // Ctrl+A, then Ctrl+C: the three paths as a file list with the copy effect;
-// Ctrl+X: the same list with the move effect.
+// Ctrl+X: the same list with the move effect, the rows greyed until another
+// program puts something on the clipboard.
 TEST_F(LinksE2E, CtrlCAndCtrlXPutTheRowsFilesOnTheClipboardForAnotherProcess) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(Show(L"2023-001", 3));
@@ -183,12 +225,26 @@ TEST_F(LinksE2E, CtrlCAndCtrlXPutTheRowsFilesOnTheClipboardForAnotherProcess) {
   EXPECT_EQ(SortedLower(copied.paths), expected);
   EXPECT_EQ(copied.effect, 1);
   EXPECT_EQ(ZemE2eCountInLog("clipboard-files n=3 cut=0"), 1) << ZemE2eReadAll(ZemE2eLogPath());
+  // The rows after a copy: nothing greyed.
+  ZemImage copiedShot, greyed;
+  if (ZemTestFontsReplaced()) ASSERT_TRUE(SettledShot(hwnd_, &copiedShot));
   ClearClipboard();
   FileList cut;
   EXPECT_TRUE(CtrlKeys({'X'}, [&] { return (cut = ReadFileList()).present; })) << ZemE2eReadAll(ZemE2eLogPath());
   EXPECT_EQ(SortedLower(cut.paths), expected);
   EXPECT_EQ(cut.effect, 2);
   EXPECT_EQ(ZemE2eCountInLog("clipboard-files n=3 cut=1"), 1) << ZemE2eReadAll(ZemE2eLogPath());
+  if (!ZemTestFontsReplaced()) return;
+  // The cut rows are drawn grey; another program's text on the clipboard
+  // brings back the picture from before the cut.
+  ASSERT_TRUE(SettledShot(hwnd_, &greyed));
+  EXPECT_FALSE(SamePicture(greyed, copiedShot));
+  EXPECT_TRUE(ZemMatchesGoldenIn(ZemE2eDir(), greyed, "links_cut_rows"));
+  PutText(L"from another program");
+  ZemImage cleared;
+  bool back = false;
+  for (int i = 0; i < 10 && !back; ++i) back = SettledShot(hwnd_, &cleared) && SamePicture(cleared, copiedShot);
+  EXPECT_TRUE(back) << ZemE2eReadAll(ZemE2eLogPath());
 }
 
 // F2 on the only row opens the box with the stem selected; the typed stem
@@ -202,6 +258,12 @@ TEST_F(LinksE2E, F2ANewStemAndEnterRenameTheFileOnDisk) {
   Key(VK_DOWN);
   Key(VK_F2);
   ZemE2eType(hwnd_, L"links-e2e-renamed");
+  if (ZemTestFontsReplaced()) {
+    // The box over the row with the typed stem and the kept extension.
+    ZemImage box;
+    ASSERT_TRUE(SettledShot(hwnd_, &box));
+    EXPECT_TRUE(ZemMatchesGoldenIn(ZemE2eDir(), box, "links_rename_box"));
+  }
   Key(VK_RETURN);
   std::string log;
   EXPECT_TRUE(ZemE2eWaitForLog("rename-status Renamed to links-e2e-renamed.txt", 10000, &log)) << log;

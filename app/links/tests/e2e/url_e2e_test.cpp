@@ -11,6 +11,7 @@
 #include "app/links/url_parse.h"
 #include "app/shell/win32.h"
 #include "app/testing/e2e_program.h"
+#include "app/testing/screenshot.h"
 
 namespace {
 
@@ -60,6 +61,9 @@ TEST(E2E, ASecondInstanceForwardsASearchLinkAndTheFirstSearchesIt) {
   ZemE2eProgram first;
   HWND main = nullptr;
   ASSERT_NO_FATAL_FAILURE(StartFirst(&first, &main));
+  // At the screen's origin with the pointer parked outside, for the picture.
+  SetWindowPos(main, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
   const int everything = ZemE2eWaitSearchesSettled(10000);
   const int submitted = ZemE2eCountInLog("search-submit");
   {
@@ -79,6 +83,19 @@ TEST(E2E, ASecondInstanceForwardsASearchLinkAndTheFirstSearchesIt) {
   EXPECT_GT(found, 0) << log;
   EXPECT_LT(found, everything) << log;
   EXPECT_EQ(ZemE2eCountInLog("copydata"), 1);
+  // The window as the user then sees it: 报告 in the box and the reports
+  // listed (the list takes the search at its next refresh: captured again
+  // until it settles on the picture, for at most 10 s).
+  if (ZemTestFontsReplaced()) {
+    bool matched = false;
+    for (int tries = 0; tries < 40 && !matched; ++tries) {
+      Sleep(250);
+      ZemImage shot;
+      ASSERT_TRUE(ZemCaptureWindow(main, &shot));
+      matched = ZemMatchesGoldenIn(ZemE2eDir(), shot, "links_forwarded_search");
+    }
+    EXPECT_TRUE(matched) << ZemE2eReadAll(ZemE2eLogPath());
+  }
   EXPECT_EQ(ZemE2eExit(first, main), 0);
 }
 
