@@ -2,6 +2,7 @@
 // only a plug-in's sidebar group whose plug-in takes drops accepts them.
 // UI thread only; OLE must be initialised on it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ typedef HWND__* HWND;
 struct IDataObject;
 struct IDropTarget;
 
+// More files than this are dragged as our own file list, without the shell's items.
+constexpr size_t kZemDragShellItemsMax = 2000;
 // Drags the files of these ids (drive roots left out); returns when the drag ends.
 void ZemStartFileDrag(const std::vector<int32_t>& fileIds);
 

@@ -259,9 +259,13 @@ void ZemStartFileDrag(const std::vector<int32_t>& fileIds) {
     if (!p.empty()) paths.push_back(std::move(p));
   }
   if (paths.empty()) return;
+  // The shell's item for a path costs a look at the disk (about 1.5 ms a
+  // path under Wine): a large selection goes as a plain file list instead,
+  // so the window is not held for minutes before the drag starts.
   std::vector<PIDLIST_ABSOLUTE> items;
-  for (const std::wstring& p : paths)
-    if (PIDLIST_ABSOLUTE item = ILCreateFromPathW(p.c_str())) items.push_back(item);
+  if (paths.size() <= kZemDragShellItemsMax)
+    for (const std::wstring& p : paths)
+      if (PIDLIST_ABSOLUTE item = ILCreateFromPathW(p.c_str())) items.push_back(item);
   IDataObject* data = ShellDataObject(items);
   if (!data) data = ZemFileDataObjectCreate(paths);
   if (data) {

@@ -12,7 +12,7 @@
 #include "app/settings/shell/state.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
-#include "app/shell/platform/system_info.h"
+#include "app/links/system_texts.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 #include "app/ui/controls/notices.h"

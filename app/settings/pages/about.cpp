@@ -2,7 +2,7 @@
 #include "app/settings/neighbours.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/pages/rows.h"
-#include "app/shell/platform/system_info.h"
+#include "app/links/system_texts.h"
 #include "app/shell/program_utils.h"
 #include "app/ui/render/render_ops.h"
 

@@ -16,7 +16,7 @@
 #include "app/settings/tests/pages_fakes.h"
 #include "app/settings/tests/settings_fixture.h"
 #include "app/shell/localisation.h"
-#include "app/shell/platform/system_info.h"
+#include "app/links/system_texts.h"
 #include "app/shell/program_utils.h"
 #include "app/ui/render/render_ops.h"
 #include "app/shell/tests/fake_neighbours.h"

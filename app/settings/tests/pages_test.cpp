@@ -18,7 +18,7 @@
 #include "app/settings/tests/pages_fakes.h"
 #include "app/settings/tests/settings_fixture.h"
 #include "app/shell/localisation.h"
-#include "app/shell/platform/system_info.h"
+#include "app/links/system_texts.h"
 #include "app/shell/program_utils.h"
 #include "app/ui/render/recording/recording_ops.h"
 #include "app/ui/skin/palette.h"

@@ -17,7 +17,7 @@
 #include "app/shell/message_box.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/model/window_config_host.h"
-#include "app/shell/platform/system_info.h"
+#include "app/links/system_texts.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
 #include "app/shell/start/activity.h"
