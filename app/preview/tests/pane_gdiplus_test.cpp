@@ -1,7 +1,10 @@
 // Goldens of the pane on GDI+ (400 wide): the empty pane with its hint, a
 // text file with its status line, a Markdown file, a picture at fit and a
-// drive at 37 %, and the text card at DPI 144 with zoom 1.2.
+// drive at 37 %, a PDF page through the scripted renderer and the failure
+// card of the real one, a plug-in's picture and a plug-in panel's frame, and
+// the text card at DPI 144 with zoom 1.2.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/preview/input/lightbox.h"
@@ -9,9 +12,13 @@
 #include "app/preview/media/backend/media_backend.h"
 #include "app/preview/media/media_view.h"
 #include "app/preview/media/player.h"
+#include "app/preview/loaders/page_loader.h"
 #include "app/preview/paint/pane_paint.h"
+#include "app/preview/pdf/pdf_renderer.h"
+#include "app/preview/plugins/panel_host.h"
 #include "app/preview/tests/preview_fixture.h"
 #include "app/shell/localisation.h"
+#include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/draw_helpers.h"
@@ -246,6 +253,143 @@ TEST_F(PaneGdiPlus, LightboxInPageMode) {
   const ZemImage img = Capture();
   ZemLightboxHot = 0;
   EXPECT_TRUE(ZemMatchesGolden(img, "lightbox-page"));
+}
+
+// Handles the page thread's answers until `count` came (or 10 s passed).
+int PumpPages(int count) {
+  int handled = 0;
+  const ULONGLONG end = GetTickCount64() + 10000;
+  while (handled < count && GetTickCount64() < end) {
+    MSG m;
+    if (!PeekMessageW(&m, nullptr, kZemWmPreviewPage, kZemWmPreviewPage, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      continue;
+    }
+    ++handled;
+    ZemPageResultReceive(m.hwnd, static_cast<uint64_t>(m.lParam));
+  }
+  return handled;
+}
+
+bool WriteFakePdf(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD wrote = 0;
+  const bool ok = WriteFile(f, "%PDF-1.4 not a real page", 24, &wrote, nullptr) && wrote == 24;
+  CloseHandle(f);
+  return ok;
+}
+
+// A PDF through the page thread: measured, then rendered at the drawn size by
+// the scripted renderer (a white page with its diagonal and corner mark); and
+// the real renderer under Wine, which fails: the file card with no picture box.
+TEST_F(PaneGdiPlus, PdfPageThroughTheScriptedRendererAndTheFailureCard) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  // The page thread tells a PDF by its path's extension.
+  const std::wstring pdf = std::wstring(dir) + L"zem-pane-" + std::to_wstring(GetCurrentProcessId()) + L".pdf";
+  ASSERT_TRUE(WriteFakePdf(pdf));
+  w_->hwnd = g_hwnd;
+  w_->shared->hwnd.store(g_hwnd);
+  ZemSetPdfRendererForTests(ZemPdfRendererScripted());
+  ZemPdfScript script;
+  script.pageWidth = 612.4;
+  script.pageHeight = 791.6;
+  ZemPdfScriptSet(pdf, script);
+  AddFile(5, "report.pdf", 48000, ZemWideToUtf8(pdf));
+  Fakes().files[5].modified = 1765000000000;
+  Focus(5);
+  ZemPreviewState* p = P();
+  p->previewTarget = 5;
+  Capture();  // measures the page
+  ASSERT_EQ(p->pageMeasureTarget, 5);
+  ASSERT_TRUE(p->pages[0].pending);
+  ASSERT_EQ(PumpPages(1), 1);
+  EXPECT_EQ(p->imageNaturalWidth, 612);
+  Capture();  // asks for the page at the drawn size
+  ASSERT_EQ(PumpPages(1), 1);
+  ASSERT_NE(p->pages[0].bitmap, nullptr);
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "pane-pdf-scripted"));
+
+  // The file's icon: a grey page with a red band, as PNG bytes from the index.
+  ZemImage icon;
+  icon.width = icon.height = 64;
+  icon.pixels.assign(64 * 64, 0u);
+  for (int y = 4; y < 60; ++y)
+    for (int x = 12; x < 52; ++x) icon.pixels[y * 64 + x] = y > 34 && y < 46 ? 0xffd03030u : 0xffe8e8e8u;
+  const std::wstring iconPath = pdf + L".png";
+  ASSERT_TRUE(ZemWritePng(iconPath, icon));
+  HANDLE f = CreateFileW(iconPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  Fakes().icon.resize(GetFileSize(f, nullptr));
+  DWORD got = 0;
+  ReadFile(f, Fakes().icon.data(), static_cast<DWORD>(Fakes().icon.size()), &got, nullptr);
+  CloseHandle(f);
+  DeleteFileW(iconPath.c_str());
+
+  ZemSetPdfRendererForTests(ZemPdfRendererWinRt());
+  ZemPreviewPagesClear(w_);
+  AddFile(6, "minutes.pdf", 52000, ZemWideToUtf8(pdf));
+  Fakes().files[6].modified = 1765000000000;
+  Focus(6);
+  p->previewTarget = 6;
+  p->imageNaturalWidth = p->imageNaturalHeight = 0;
+  p->pageMeasureTarget = -1;
+  Capture();
+  ASSERT_EQ(PumpPages(1), 1);
+  EXPECT_EQ(p->imageNaturalWidth, 0);
+  const ZemImage failed = Capture();
+  EXPECT_EQ(p->pictureRect.right - p->pictureRect.left, 0) << "no picture box";
+  EXPECT_TRUE(ZemMatchesGolden(failed, "pane-pdf-failed"));
+  ZemSetPdfRendererForTests(nullptr);
+  ZemPdfScriptsClear();
+  w_->hwnd = nullptr;
+  w_->shared->hwnd.store(nullptr);
+  DeleteFileW(pdf.c_str());
+}
+
+// A preview plug-in's picture answer at fit, and a plug-in panel's frame over the whole pane.
+TEST_F(PaneGdiPlus, PluginPictureAndPanelFrame) {
+  AddFile(7, "scan.raw", 800000);
+  Fakes().files[7].modified = 1765000000000;
+  Focus(7);
+  ZemPreviewState* p = P();
+  p->previewTarget = 7;
+  p->pluginPreviewTarget = 7;
+  const int pw = 160, ph = 100;
+  p->pluginPicture.resize(static_cast<size_t>(pw) * ph * 4);
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x) {
+      const uint32_t c = ((x / 20 + y / 20) % 2) ? 0xff3070d0u : 0xfff0c040u;
+      memcpy(&p->pluginPicture[(static_cast<size_t>(y) * pw + x) * 4], &c, 4);
+    }
+  p->pluginPictureWidth = pw;
+  p->pluginPictureHeight = ph;
+  p->pluginPictureStride = pw * 4;
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "pane-plugin-picture"));
+
+  p->pluginPreviewTarget = -1;
+  ZemPanelOpenPrepare(w_);
+  p->panel.panelOpen = true;
+  p->panel.panelPluginId = L"probe";
+  ZemPanelShowPane(w_);
+  ZemPanelResizeNotify(w_, false);
+  ZemPanelState& s = p->panel;
+  ASSERT_EQ(s.panelWidth, 397);
+  s.panelFrame.resize(static_cast<size_t>(s.panelWidth) * s.panelHeight * 4);
+  for (int y = 0; y < s.panelHeight; ++y)
+    for (int x = 0; x < s.panelWidth; ++x) {
+      uint32_t c = 0xff003040u | (static_cast<uint32_t>(255 * x / s.panelWidth) << 16);
+      if (x < 40 && y < 40) c = 0xffffffffu;
+      if (std::abs(x - y) < 2) c = 0xff00ff00u;
+      memcpy(&s.panelFrame[(static_cast<size_t>(y) * s.panelWidth + x) * 4], &c, 4);
+    }
+  s.panelFrameWidth = s.panelWidth;
+  s.panelFrameHeight = s.panelHeight;
+  s.panelFrameStride = s.panelWidth * 4;
+  ++s.panelFrameGeneration;
+  EXPECT_TRUE(ZemMatchesGolden(Capture(), "pane-panel-frame"));
+  ZemPanelBitmapRelease(w_);
 }
 
 // Media cards on the scripted engine with the clock pinned (the spinner's angle).
