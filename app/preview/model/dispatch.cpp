@@ -10,6 +10,7 @@
 #include "app/preview/loaders/text_reader.h"
 #include "app/preview/markdown/md_view.h"
 #include "app/preview/model/engine_calls.h"
+#include "app/preview/loaders/picture_header.h"
 #include "app/preview/neighbours.h"
 #include "app/preview/plugins/panel_host.h"
 #include "app/preview/plugins/answers.h"
@@ -35,8 +36,12 @@ constexpr int64_t kMarkdownMax = 1048576;
 
 std::wstring Wide(const char* utf8) { return ZemUtf8ToWide(utf8 ? utf8 : ""); }
 
-// Frame 0's size read from the file's header on the UI thread; 0 x 0 when WIC cannot.
+// Frame 0's size read from the file's header on the UI thread; 0 x 0 when
+// WIC cannot. JPEG, PNG, GIF and BMP headers are read directly: Wine's JPEG
+// decoder decodes the whole picture when it is made.
 void MeasurePicture(const std::wstring& path, int32_t* width, int32_t* height) {
+  *width = *height = 0;
+  if (ZemPictureHeaderSize(path, width, height)) return;
   *width = *height = 0;
   if (!ZemImagingFactory || path.empty()) return;
   IWICBitmapDecoder* decoder = nullptr;
