@@ -4,12 +4,17 @@
 #include <objbase.h>
 #include <wincodec.h>
 #include <windows.h>
+#include <algorithm>
+using std::max;
+using std::min;
+#include <gdiplus.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/preview/input/pane_mouse.h"
@@ -20,6 +25,7 @@
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/neighbours.h"
 #include "app/preview/paint/pane_paint.h"
+#include "app/preview/plugins/panel_host.h"
 #include "app/preview/preview.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/model/search_window.h"
@@ -144,6 +150,74 @@ bool Jpeg(const std::wstring& path, UINT w, UINT h) {
   return true;
 }
 
+// Where a paint's time goes: the drawing table wrapped, time and count per operation.
+struct OpTally {
+  double ms[64] = {};
+  int calls[64] = {};
+};
+const ZemRenderOps* g_realOps = nullptr;
+ZemRenderOps g_profOps;
+OpTally g_tally;
+template <int N, class R, class... A>
+struct Wrap;
+template <int N, class R, class... A>
+struct Wrap<N, R (*)(A...)> {
+  static R (*real)(A...);
+  static R Call(A... a) {
+    auto t0 = Clock::now();
+    if constexpr (std::is_void_v<R>) {
+      real(a...);
+      g_tally.ms[N] += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      ++g_tally.calls[N];
+    } else {
+      R r = real(a...);
+      g_tally.ms[N] += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      ++g_tally.calls[N];
+      return r;
+    }
+  }
+};
+template <int N, class R, class... A>
+R (*Wrap<N, R (*)(A...)>::real)(A...) = nullptr;
+#define ZEM_PROFILE_OP(field, n)                                              \
+  Wrap<n, decltype(g_profOps.field)>::real = g_realOps->field;                \
+  g_profOps.field = &Wrap<n, decltype(g_profOps.field)>::Call;                \
+  names[n] = #field;
+const char* g_opNames[64] = {};
+// Runs `paint` `times` times through the wrapped table and prints the share of each operation.
+template <class Paint>
+void Profile(const char* what, int times, Paint&& paint) {
+  g_realOps = ZemActiveOps;
+  g_profOps = *ZemActiveOps;
+  const char** names = g_opNames;
+  ZEM_PROFILE_OP(FillRect, 0)
+  ZEM_PROFILE_OP(FillRoundRect, 1)
+  ZEM_PROFILE_OP(DrawRoundRect, 2)
+  ZEM_PROFILE_OP(DrawText, 3)
+  ZEM_PROFILE_OP(DrawTextLayout, 4)
+  ZEM_PROFILE_OP(PushClip, 5)
+  ZEM_PROFILE_OP(PopClip, 6)
+  ZEM_PROFILE_OP(DrawBitmap, 7)
+  ZEM_PROFILE_OP(CreateBitmapFromWic, 8)
+  ZEM_PROFILE_OP(CreateBitmapFromPixels, 9)
+  ZEM_PROFILE_OP(DrawLine, 10)
+  ZEM_PROFILE_OP(FillEllipse, 11)
+  ZEM_PROFILE_OP(FillGeometry, 12)
+  ZEM_PROFILE_OP(CreateTextLayout, 13)
+  ZEM_PROFILE_OP(DrawRect, 14)
+  ZEM_PROFILE_OP(GetLayoutMetrics, 15)
+  g_tally = OpTally();
+  ZemActiveOps = &g_profOps;
+  const auto t0 = Clock::now();
+  for (int i = 0; i < times; ++i) paint(i);
+  const double total = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / times;
+  ZemActiveOps = g_realOps;
+  std::printf("  where the time of %s goes (%.2f ms a paint):\n", what, total);
+  for (int n = 0; n < 16; ++n)
+    if (g_tally.calls[n])
+      std::printf("    %-24s %6.1f calls %8.3f ms\n", g_opNames[n], g_tally.calls[n] / double(times), g_tally.ms[n] / times);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -200,13 +274,29 @@ int wmain(int argc, wchar_t** argv) {
          Drain();
        }),
        "median <= 0.2");
-  Line("ZemPreviewRequest, 4000 x 3000 JPEG (WIC header on the UI thread)", Time(std::min(runs, 50), [&](int i) {
+  Line("ZemPreviewRequest, 4000 x 3000 JPEG (its header read on the UI thread)", Time(std::min(runs, 50), [&](int i) {
          w->listFocusedRow = 2 + i % 2;
          ZemPreviewRequest();
        }),
        "<= 5, report it");
   std::printf("  natural size read: %d x %d\n", ZemPreviewOf(w)->imageNaturalWidth,
               ZemPreviewOf(w)->imageNaturalHeight);
+  // What the same size costs through WIC's decoder (the system's, not ours).
+  Line("  for comparison: WIC decoder made and frame 0's size read", Time(std::min(runs, 20), [&](int i) {
+         IWICBitmapDecoder* decoder = nullptr;
+         IWICBitmapFrameDecode* frame = nullptr;
+         UINT fw = 0, fh = 0;
+         if (SUCCEEDED(ZemImagingFactory->CreateDecoderFromFilename(i % 2 ? j1.c_str() : j2.c_str(), nullptr,
+                                                                    GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                                    &decoder))) {
+           if (SUCCEEDED(decoder->GetFrame(0, &frame))) {
+             frame->GetSize(&fw, &fh);
+             frame->Release();
+           }
+           decoder->Release();
+         }
+       }),
+       "the system's");
 
   // One 256 KiB chunk: Chinese text in UTF-8 and in code page 936.
   std::wstring chinese;
@@ -260,6 +350,10 @@ int wmain(int argc, wchar_t** argv) {
          ZemMdViewPaint(view, target, 0, top, 1, 0, 800);
        }),
        "<= 3");
+  Profile("the 800 px band", 20, [&](int i) {
+    const float top = -static_cast<float>((i * 7919) % static_cast<int>(std::max(height - 800, 1.0f)));
+    ZemMdViewPaint(view, target, 0, top, 1, 0, 800);
+  });
   ZemActiveOps->EndDraw(target);
   Line("  an empty frame of the same surface (BeginDraw, EndDraw)", Time(runs / 4 + 1, [&](int) {
          ZemActiveOps->BeginDraw(target);
@@ -268,6 +362,64 @@ int wmain(int argc, wchar_t** argv) {
        "for comparison");
   ZemMdViewDestroy(view);
   ZemReleaseTarget(target);
+
+  // The system's fills on a 400 x 820 DIB, for the figures above: GDI+ over
+  // the memory DC (what the back end uses), GDI+ over a bitmap on the same
+  // bits, and GDI's own rectangle fill.
+  {
+    using namespace Gdiplus;
+    using namespace Gdiplus::DllExports;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 400;
+    bi.bmiHeader.biHeight = -820;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, dib);
+    GpGraphics* onDc = nullptr;
+    GdipCreateFromHDC(dc, &onDc);
+    GdipSetSmoothingMode(onDc, SmoothingModeAntiAlias);
+    GdipSetPixelOffsetMode(onDc, PixelOffsetModeHalf);
+    GpBitmap* over = nullptr;
+    GdipCreateBitmapFromScan0(400, 820, 1600, PixelFormat32bppRGB, static_cast<BYTE*>(bits), &over);
+    GpGraphics* onBits = nullptr;
+    GdipGetImageGraphicsContext(over, &onBits);
+    GdipSetSmoothingMode(onBits, SmoothingModeAntiAlias);
+    GdipSetPixelOffsetMode(onBits, PixelOffsetModeHalf);
+    GpSolidFill* fill = nullptr;
+    GdipCreateSolidFill(0xff203040u, &fill);
+    GpPen* pen = nullptr;
+    GdipCreatePen1(0xff8090a0u, 1, UnitWorld, &pen);
+    Line("  system: GDI+ fill of 400 x 820 on the memory DC", Time(20, [&](int) {
+           GdipFillRectangle(onDc, fill, 0, 0, 400, 820);
+         }), "the system's");
+    Line("  system: GDI+ fill of 400 x 820 on a bitmap over the same bits", Time(20, [&](int) {
+           GdipFillRectangle(onBits, fill, 0, 0, 400, 820);
+         }), "the system's");
+    HBRUSH gdiBrush = CreateSolidBrush(RGB(0x20, 0x30, 0x40));
+    Line("  system: GDI fill of 400 x 820", Time(20, [&](int) {
+           RECT r{0, 0, 400, 820};
+           ::FillRect(dc, &r, gdiBrush);
+         }), "the system's");
+    Line("  system: GDI+ line of 360 px on the memory DC", Time(20, [&](int) {
+           GdipDrawLine(onDc, pen, 20, 100.5f, 380, 100.5f);
+         }), "the system's");
+    Line("  system: GDI+ line of 360 px on a bitmap over the same bits", Time(20, [&](int) {
+           GdipDrawLine(onBits, pen, 20, 100.5f, 380, 100.5f);
+         }), "the system's");
+    DeleteObject(gdiBrush);
+    GdipDeletePen(pen);
+    GdipDeleteBrush(fill);
+    GdipDeleteGraphics(onBits);
+    GdipDisposeImage(over);
+    GdipDeleteGraphics(onDc);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(dib);
+  }
 
   // The pane, 400 x 820 on GDI+: a text card showing 40 lines, and a mouse move over it.
   g_paneHwnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 820, nullptr, nullptr, nullptr, nullptr);
@@ -295,6 +447,12 @@ int wmain(int argc, wchar_t** argv) {
          ZemActiveOps->EndDraw(paneTarget);
        }),
        "<= 3");
+  Profile("the text card", 20, [&](int i) {
+    pane->textScroll = (i * 37) % 1900;
+    ZemActiveOps->BeginDraw(paneTarget);
+    ZemPreviewPaint();
+    ZemActiveOps->EndDraw(paneTarget);
+  });
   Line("mouse move over the pane (hover and hit test)", Time(runs * 10, [&](int i) {
          ZemPreviewMouseHover(20 + (i * 13) % 360, 10 + (i * 29) % 800);
        }),
@@ -323,11 +481,52 @@ int wmain(int argc, wchar_t** argv) {
          ZemActiveOps->EndDraw(paneTarget);
        }),
        "<= 3");
+  Profile("the group statistics", 20, [&](int) {
+    ZemActiveOps->BeginDraw(paneTarget);
+    ZemPreviewPaint();
+    ZemActiveOps->EndDraw(paneTarget);
+  });
   Line("mouse move over the pie (hover, hit test, slices)", Time(runs * 10, [&](int i) {
          ZemPreviewMouseHover(40 + (i * 13) % 140, 110 + (i * 29) % 160);
        }),
        "<= 0.05");
   g_aggregate = false;
+
+  // A plug-in panel's 1000 x 800 frame: the copy PanelPresent makes under the
+  // panel lock, then the pane's paint that makes its bitmap and draws it.
+  {
+    pane->previewTarget = -1;
+    w->layout.previewRect = ZemRectF{0, 0, 1003, 800};
+    ZemActiveOps->Resize(paneTarget, 1003, 800);
+    pane->panel.panelOpen = true;
+    pane->panel.panelPluginId = L"bench";
+    ZemPanelResizeNotify(w, false);
+    std::vector<uint8_t> frame(1000u * 800 * 4);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7);
+    Line("plug-in panel: a 1000 x 800 frame from present to painted, GDI+", Time(runs / 4 + 1, [&](int) {
+           ZemPanelLock();
+           ZemPanelState& ps = pane->panel;
+           ps.panelFrame.assign(frame.begin(), frame.end());
+           ps.panelFrameWidth = 1000, ps.panelFrameHeight = 800, ps.panelFrameStride = 4000;
+           ++ps.panelFrameGeneration;
+           ZemPanelUnlock();
+           ZemActiveOps->BeginDraw(paneTarget);
+           ZemPreviewPaint();
+           ZemActiveOps->EndDraw(paneTarget);
+         }),
+         "<= 5");
+    Profile("the panel frame", 5, [&](int) {
+      ZemPanelLock();
+      ++pane->panel.panelFrameGeneration;
+      ZemPanelUnlock();
+      ZemActiveOps->BeginDraw(paneTarget);
+      ZemPreviewPaint();
+      ZemActiveOps->EndDraw(paneTarget);
+    });
+    ZemPanelClose(w, false);
+    w->layout.previewRect = ZemRectF{0, 0, 400, 820};
+    ZemActiveOps->Resize(paneTarget, 400, 820);
+  }
 
   // The media player on the scripted engine: a 1280 x 720 video, paused.
   ZemSetMediaBackendMakerForTests(ZemMediaBackendFakeNew);
@@ -347,6 +546,11 @@ int wmain(int argc, wchar_t** argv) {
          ZemMediaFrameImage(player);
        }),
        "<= 5");
+  Profile("the 1280 x 720 frame", 10, [&](int i) {
+    ZemMediaSeek(w, (i % 10) / 10.0);
+    ZemMediaTick(w);
+    ZemMediaFrameImage(player);
+  });
   ZemActiveOps->EndDraw(paneTarget);
   Line("pane paint: the media card of that video, GDI+ (in one frame)", Time(runs, [&](int) {
          ZemActiveOps->BeginDraw(paneTarget);

@@ -42,6 +42,8 @@ struct Surface {
   uint32_t* pixels = nullptr;
   HDC dc = nullptr;
   HGDIOBJ previousBitmap = nullptr;
+  // GDI+ draws into the DIB's bits through a bitmap over them (null: through the DC).
+  GpBitmap* bitsBitmap = nullptr;
   GpGraphics* graphics = nullptr;
   std::vector<Layer> layers;
 };

@@ -2,6 +2,7 @@
 // GDI+ on the drawing target (the innermost layer, else the back buffer).
 #include <wincodec.h>
 
+#include <cmath>
 #include <new>
 
 #include "app/ui/render/gdiplus/gdiplus_internal.h"
@@ -98,10 +99,35 @@ void WithPath(F add) {
 
 }  // namespace
 
+namespace {
+
+bool Whole(float v) { return v == std::floor(v) && v > -1e8f && v < 1e8f; }
+
+// An opaque solid rectangle on whole pixels of the surface itself, unturned:
+// GDI fills the same pixels as GDI+ does (edges on pixel boundaries), about a
+// hundred times faster under Wine, whose GDI+ fills pixel by pixel.
+bool FillWithGdi(ZemRenderTarget* t, const DrawTarget& d, const ZemRect& r, const ZemBrush* b) {
+  ZemColor c;
+  const Surface* s = SurfaceOf(t);
+  if (!d.dc || !s || !s->layers.empty() || !SolidColor(b, &c) || c.a < 1 || GetGraphicsMode(d.dc) != GM_COMPATIBLE)
+    return false;
+  const float l = r.left - d.originX, tp = r.top - d.originY, rt = r.right - d.originX, bt = r.bottom - d.originY;
+  if (!Whole(l) || !Whole(tp) || !Whole(rt) || !Whole(bt)) return false;
+  if (!(l < rt) || !(tp < bt)) return true;
+  const RECT rc{static_cast<LONG>(l), static_cast<LONG>(tp), static_cast<LONG>(rt), static_cast<LONG>(bt)};
+  const COLORREF old = SetDCBrushColor(d.dc, ToColorRef(c));
+  ::FillRect(d.dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  SetDCBrushColor(d.dc, old);
+  return true;
+}
+
+}  // namespace
+
 void FillRect(ZemRenderTarget* t, const ZemRect* r, ZemBrush* b) {
   const DrawTarget d = TargetOf(t);
   GpBrush* brush = NativeBrush(b);
   if (!d.graphics || !brush || !r) return;
+  if (FillWithGdi(t, d, *r, b)) return;
   GdipFillRectangle(d.graphics, brush, r->left - d.originX, r->top - d.originY, r->right - r->left, r->bottom - r->top);
 }
 

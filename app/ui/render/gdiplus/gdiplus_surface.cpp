@@ -32,6 +32,8 @@ DrawTarget TargetOf(const ZemRenderTarget* target) {
   for (auto it = s->layers.rbegin(); it != s->layers.rend(); ++it) {
     if (!it->Empty()) return DrawTarget{it->dc, it->graphics, it->left, it->top};
   }
+  // GDI's pending work reaches the bits before GDI+ draws into them.
+  if (s->bitsBitmap) GdiFlush();
   return DrawTarget{s->dc, s->graphics, 0, 0};
 }
 
@@ -61,6 +63,8 @@ void ReleaseBuffer(Surface* s) {
   for (Layer& l : s->layers) ReleaseLayer(&l);
   s->layers.clear();
   if (s->graphics) GdipDeleteGraphics(s->graphics);
+  if (s->bitsBitmap) GdipDisposeImage(s->bitsBitmap);
+  s->bitsBitmap = nullptr;
   if (s->dc) {
     SelectObject(s->dc, s->previousBitmap);
     DeleteDC(s->dc);
@@ -81,7 +85,17 @@ void Refit(Surface* s, int w, int h) {
   s->width = w, s->height = h;
   s->dc = CreateCompatibleDC(nullptr);
   if (s->dc && s->bitmap) s->previousBitmap = SelectObject(s->dc, s->bitmap);
-  if (s->dc && GdipCreateFromHDC(s->dc, &s->graphics) == Ok) {
+  // A bitmap over the DIB's bits: GDI+ then writes them directly, where over
+  // the DC Wine's GDI+ blends every shape through a scratch bitmap of its own.
+  if (s->dc && s->pixels &&
+      GdipCreateBitmapFromScan0(w, h, w * 4, PixelFormat32bppRGB, reinterpret_cast<BYTE*>(s->pixels), &s->bitsBitmap) ==
+          Ok &&
+      GdipGetImageGraphicsContext(s->bitsBitmap, &s->graphics) == Ok) {
+    GdipSetSmoothingMode(s->graphics, SmoothingModeAntiAlias);
+    GdipSetPixelOffsetMode(s->graphics, PixelOffsetModeHalf);
+  } else if (s->dc && GdipCreateFromHDC(s->dc, &s->graphics) == Ok) {
+    if (s->bitsBitmap) GdipDisposeImage(s->bitsBitmap);
+    s->bitsBitmap = nullptr;
     GdipSetSmoothingMode(s->graphics, SmoothingModeAntiAlias);
     GdipSetPixelOffsetMode(s->graphics, PixelOffsetModeHalf);
   } else {
