@@ -13,6 +13,7 @@ void ZemPluginSendEvent(int32_t event, uint64_t a1, uint64_t a2) {
 void ZemPluginWindowEvent(int32_t event, HWND window, const void* result) {
   ZemPluginSendEvent(event, window ? ZemWindowTokenOf(window) : 0,
                      static_cast<uint64_t>(reinterpret_cast<uintptr_t>(result)));
+  if (event == ZEM_EVENT_SEARCH_DONE && window) ZemPluginDebugDropMaybe(window);
 }
 
 void ZemPluginNotifyListChanged() { ZemPluginSendEvent(ZEM_EVENT_PLUGINS_CHANGED, 0, 0); }

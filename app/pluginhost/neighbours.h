@@ -13,6 +13,8 @@ struct HWND__;
 typedef HWND__* HWND;
 
 void ZemPluginDimsRebuild();
+// The drop debug switch (ZEM_DEBUG_DROP), tried after each search of a window.
+void ZemPluginDebugDropMaybe(HWND window);
 // Capsules of a search mode that went away lose it (the search box's).
 void ZemCapsulesDropMode(const std::wstring& modeId);
 

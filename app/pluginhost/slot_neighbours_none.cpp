@@ -37,3 +37,4 @@ void ZemSearchBoxBlur() {}
 void ZemCapsulesDropMode(const std::wstring&) {}
 void* ZemPluginWindowResult(ZemSearchWindow*) { return nullptr; }
 bool ZemPluginCapsuleTagOf(const std::wstring&, ZemPluginTagTexts*) { return false; }
+void ZemPluginDebugDropMaybe(HWND) {}

@@ -31,6 +31,7 @@ void ZemSetActivityMarker(const wchar_t* marker) {
 }
 const wchar_t* ZemActivityMarker() { return g_marker; }
 void ZemPluginDimsRebuild() { ++g_rebuilds; }
+void ZemPluginDebugDropMaybe(HWND) {}
 
 int ZemPluginWindowCount() { return static_cast<int>(g_windows.slots.size()); }
 ZemSearchWindow* ZemPluginWindowAt(int slot) {

@@ -6,6 +6,10 @@
 //                          set; "thread:<marker>" raises it on a new thread.
 //   ZEM_DEBUG_SNAPSHOT=<file.png>  saves the main window's pixels once the
 //                          index is ready and the first search has finished.
+//   ZEM_DEBUG_DROP=<group>|<path>|...  drops the files once on the header of
+//                          that plug-in sidebar group through the main window's
+//                          own drop target, after a search once the index is in
+//                          (app/pluginhost/debug_drop_shell.cpp).
 //   ZEM_DEBUG_NO_DRAWING=1 makes the drawing back end fail to start.
 //   ZEM_DEBUG_NO_GUIDE=1   keeps the first-run guide from starting by itself
 //                          (end-to-end tests that type into the window).

@@ -722,4 +722,38 @@ TEST(E2E, AClickOnAProbesStatusItemGivesItTheItemsCommand) {
   EXPECT_EQ(ZemE2eExit(p, h), 0);
 }
 
+// Two files dropped on the header of a probe's sidebar group (the drop
+// debug switch calls the main window's own drop target there): the probe's
+// OnDrop gets the group's id and the files in its drop record.
+TEST(E2E, FilesDroppedOnAProbesSidebarGroupReachItsOnDrop) {
+  InstallProbe("probe-drop", "", ",\"能力\":[\"sidebar\"],\"侧栏\":[{\"标识\":\"fav\",\"分组\":\"收藏\"}]");
+  EnablePlugins({"probe-drop"});
+  const std::wstring a = L"Y:\\Music\\2023\\Lisbon\\lisbon-2023-001.mp3";
+  const std::wstring b = L"Y:\\Photos\\2023\\杭州\\杭州-2023-001.png";
+  Program p;
+  ASSERT_TRUE(p.Start(L"", {L"ZEM_DEBUG_DROP=0|" + a + L"|" + b}));
+  std::string log;
+  ASSERT_TRUE(WaitForLog("debug-drop group=0", 60000, &log)) << log;
+  std::string calls;
+  for (int i = 0; i < 100 && calls.find("OnDrop") == std::string::npos; ++i) {
+    Sleep(50);
+    calls = ReadAll(Plugin(L"probe-drop") + L"\\calls.log");
+  }
+  const size_t at = calls.find("OnDrop ");
+  ASSERT_NE(at, std::string::npos) << calls << log;
+  const std::string line = calls.substr(at, calls.find('\n', at) - at);
+  EXPECT_NE(line.find("target=\"sidebar\" token=0 group=\"fav\" drop="), std::string::npos) << line;
+  picojson::value drop;
+  const size_t json = line.find(" drop=\"") + 7;
+  ASSERT_TRUE(picojson::parse(drop, line.substr(json, line.size() - json - 1)).empty()) << line;
+  ASSERT_TRUE(drop.get("文件").is<picojson::array>()) << line;
+  const picojson::array& files = drop.get("文件").get<picojson::array>();
+  ASSERT_EQ(files.size(), 2u) << line;
+  EXPECT_EQ(files[0].to_str(), ZemWideToUtf8(a));
+  EXPECT_EQ(files[1].to_str(), ZemWideToUtf8(b));
+  EXPECT_EQ(drop.get("文本").to_str(), "");
+  EXPECT_NE(log.find("dropped=1"), std::string::npos) << log;  // a copy
+  EXPECT_EQ(ZemE2eExit(p, FindMain(p.Id())), 0);
+}
+
 }  // namespace
