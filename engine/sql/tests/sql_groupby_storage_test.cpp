@@ -39,10 +39,14 @@ using sqltest::Compiled;
 // times from few values (shared maxima), ratings, attributes; some rows
 // freed and their names released after the default order was built. With
 // edges, some times lie at the Unix epoch (0 ms, which counts as no time)
-// or before it, and some sizes at the 48-bit maximum.
+// or before it, and some sizes at the 48-bit maximum. Without sizes and
+// times the table has neither field (their statistics come from the 0 the
+// database gives).
 struct RandomTable {
-  RandomTable(uint32_t seed, int32_t files, bool ratings, bool edges = false) {
-    for (const wchar_t* f : {L"文件大小", L"修改时间", L"创建时间", L"访问时间", L"文件属性"}) db.AddField(f, L"");
+  RandomTable(uint32_t seed, int32_t files, bool ratings, bool edges = false, bool sizesAndTimes = true) {
+    for (const wchar_t* f : {L"文件大小", L"修改时间", L"创建时间", L"访问时间"})
+      if (sizesAndTimes) db.AddField(f, L"");
+    db.AddField(L"文件属性", L"");
     if (ratings) db.AddField(L"文件评分", L"");
     db.ResetFieldTable();
     std::mt19937 rng(seed);
@@ -83,6 +87,14 @@ struct RandomTable {
       }
       if (edges && pick(50) == 0) r.size = (int64_t(1) << 48) - 1;
       sqltest::AddFixtureRow(db, r, number++);
+    }
+    // Groups of one file: an empty one, one with no time, one at the epoch.
+    if (edges || !sizesAndTimes) {
+      const int64_t times[] = {0, 0, 11644473600};
+      for (int32_t i = 0; i < 3; ++i)
+        sqltest::AddFixtureRow(db, {"lone." + std::string(1, char('p' + i)) + "x", folders[0], false, i == 1 ? 7 : 0, 0,
+                                    0, times[i], times[i], times[i]},
+                               number++);
     }
     rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
     // Freed rows stay in the list as dead ids; a released name leaves its slot empty.
@@ -238,13 +250,14 @@ void ChangeNames(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const std::vector<Fil
 }  // namespace
 
 // On tables with and without ratings (two kinds of default order), one with
-// times at and before the Unix epoch and the largest sizes, with and
-// without a scope: the storage pass runs and gives the general scan's
-// groups, and whole queries give the same rows, cells and groups.
+// times at and before the Unix epoch and the largest sizes, one without
+// sizes and times, with and without a scope: the storage pass runs and
+// gives the general scan's groups, and whole queries give the same rows,
+// cells and groups.
 TEST(SqlStorageGrouping, EqualsTheGeneralScan) {
   OddScopeHost scoped;
-  for (uint32_t seed : {1u, 2u, 3u}) {
-    RandomTable t(seed, 40000 + int32_t(seed) * 3000, seed == 1, seed == 3);
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    RandomTable t(seed, 40000 + int32_t(seed) * 3000, seed == 1, seed == 3, seed != 4);
     for (const sqltest::FakeHost* host : {static_cast<const sqltest::FakeHost*>(nullptr),
                                           static_cast<const sqltest::FakeHost*>(&scoped)}) {
       for (const char* sql : kTaken) {
