@@ -222,7 +222,7 @@ struct Scan {
   // same page, for what the body will read of it.
   static constexpr int32_t kRowLead = 16;
   template <class Body, class Ahead = void (*)(const uint8_t*)>
-  void ForRows(FileId from, FileId to, Body&& body, Ahead&& ahead = [](const uint8_t*) {}) const {
+  [[gnu::always_inline]] void ForRows(FileId from, FileId to, Body&& body, Ahead&& ahead = [](const uint8_t*) {}) const {
     if (passBits) {
       const std::vector<uint64_t>& bits = *passBits;
       for (FileId word = from >> 6; word <= (to - 1) >> 6 && size_t(word) < bits.size(); ++word) {
