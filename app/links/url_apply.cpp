@@ -87,6 +87,15 @@ ZemSearchWindow* NewWindow(int profile) {
   return w && w->hwnd ? w : nullptr;
 }
 
+// The window and its profile take the name; modes private to the old name follow.
+void NameWindow(ZemSearchWindow* w, const std::wstring& name) {
+  const std::wstring old = w->name;
+  w->name = name;
+  if (ZemWindowProfile* p = ZemProfileAt(w->profileIndex)) p->windowName = name;
+  for (ZemSearchMode& m : ZemSearchModes())
+    if (m.privateFlag && m.owner == old) m.owner = name;
+}
+
 // Names a quick window 快速搜索; an older unmarked closed profile of that name becomes 快速搜索 (旧).
 void NameQuickWindow(ZemSearchWindow* w) {
   const std::wstring quick = L"快速搜索";
@@ -102,11 +111,7 @@ void NameQuickWindow(ZemSearchWindow* w) {
     p->windowName = quick + L" (旧)";
     break;
   }
-  const std::wstring old = w->name;
-  w->name = quick;
-  if (ZemWindowProfile* p = ZemProfileAt(w->profileIndex)) p->windowName = quick;
-  for (ZemSearchMode& m : ZemSearchModes())
-    if (m.privateFlag && m.owner == old) m.owner = quick;
+  NameWindow(w, quick);
   Save();
 }
 
@@ -241,13 +246,7 @@ ZemSearchWindow* ZemOpenWindowByName(const std::wstring& name, ZemSearchWindow* 
     w = NewWindow(-1);
   }
   if (!w) return nullptr;
-  if (!ZemIsWindowNameTaken(name, w)) {
-    const std::wstring old = w->name;
-    w->name = name;
-    if (ZemWindowProfile* p = ZemProfileAt(w->profileIndex)) p->windowName = name;
-    for (ZemSearchMode& m : ZemSearchModes())
-      if (m.privateFlag && m.owner == old) m.owner = name;
-  }
+  if (!ZemIsWindowNameTaken(name, w)) NameWindow(w, name);
   Save();
   return w;
 }
