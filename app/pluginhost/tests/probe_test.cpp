@@ -3,6 +3,7 @@
 // looked for.
 #include "app/pluginhost/tests/plugin_fixture.h"
 
+#include "app/config/settings_files.h"
 #include "app/pluginhost/config_store.h"
 #include "app/pluginhost/host_slots.h"
 #include "app/shell/program_utils.h"
@@ -170,6 +171,36 @@ TEST(Contract, LayoutsAndTheHostTable) {
   ZemHostApi older{4, 264};
   EXPECT_TRUE(ZEM_HOST_HAS_SLOT(&older, 31));
   EXPECT_FALSE(ZEM_HOST_HAS_SLOT(&older, 32));
+}
+
+// Uninstalling a plug-in whose library is loaded moves its folder through the
+// system's own move. Windows refuses to move a folder holding a loaded
+// library; Wine moves it. Either way the outcome is whole: moved, out of the
+// registry and still given its exit calls, or refused with the message and
+// left as it was.
+TEST_F(Probe, UninstallingALoadedLibraryMovesItsFolderOrLeavesItWhole) {
+  Install("busy", L"hostprobe");
+  StartOnThisThread();
+  ASSERT_TRUE(Record(L"busy")->loaded);
+  const std::wstring moved = ZemPluginTrashDir() + L"\\busy";
+  std::wstring error;
+  const bool ok = ZemPluginUninstall(0, &error);
+  ::testing::Test::RecordProperty("loaded_folder_moved", ok ? "yes" : "no");
+  if (ok) {
+    EXPECT_TRUE(ZemPathExists(moved + L"\\busy.dll"));
+    EXPECT_FALSE(ZemPathExists(Folder("busy")));
+    EXPECT_EQ(ZemPluginCount(), 0);
+    const std::string calls = ReadBytes(moved + L"\\calls.log");
+    EXPECT_NE(calls.find("OnDisabled"), std::string::npos) << calls;
+    // Still loaded: its exit calls come with the departed modules'.
+    ASSERT_EQ(ZemPluginsDeparted().size(), 1u);
+    EXPECT_EQ(ZemPluginsDeparted()[0].id, L"busy");
+    EXPECT_NE(ZemPluginsDeparted()[0].module, nullptr);
+  } else {
+    EXPECT_EQ(error, L"插件目录移动失败 (文件被其它程序占用?)");
+    EXPECT_TRUE(ZemPathExists(Folder("busy") + L"\\busy.dll"));
+    EXPECT_TRUE(Record(L"busy")->enabled);
+  }
 }
 
 }  // namespace
