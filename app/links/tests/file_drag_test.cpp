@@ -248,4 +248,29 @@ TEST_F(DropTargetTest, AFileDragOffersTheFilesWithoutDriveRoots) {
   DeleteFileW(file.c_str());
 }
 
+// More files than the shell's items are made for still go, all of them in
+// order, as the file list with the copy effect.
+TEST_F(DropTargetTest, ALargeFileDragOffersEveryFileInOrder) {
+  ZemSetDragDropHookForTests([](IDataObject* data, IDropSource*, unsigned long, unsigned long* effect) -> long {
+    ++Drag().calls;
+    ZemReadDropPayload(data, &Drag().payload);
+    Drag().effect = PreferredEffect(data);
+    *effect = DROPEFFECT_COPY;
+    return DRAGDROP_S_DROP;
+  });
+  Drag() = DragRecord();
+  std::vector<int32_t> ids;
+  for (int i = 0; i <= static_cast<int>(kZemDragShellItemsMax); ++i) {
+    Add(10 + i, "C:\\drag\\" + std::to_string(i) + ".txt");
+    ids.push_back(10 + i);
+  }
+  ZemStartFileDrag(ids);
+  ZemSetDragDropHookForTests(nullptr);
+  ASSERT_EQ(Drag().calls, 1);
+  ASSERT_EQ(Drag().payload.paths.size(), kZemDragShellItemsMax + 1);
+  EXPECT_EQ(Drag().payload.paths.front(), L"C:\\drag\\0.txt");
+  EXPECT_EQ(Drag().payload.paths.back(), L"C:\\drag\\" + std::to_wstring(kZemDragShellItemsMax) + L".txt");
+  EXPECT_EQ(Drag().effect, 1u);
+}
+
 }  // namespace
