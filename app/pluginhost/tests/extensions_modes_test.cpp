@@ -175,4 +175,38 @@ TEST_F(ExtModes, AnotherPlugInsConfigurationIsReadWithoutSecretsAndWrittenAllOrN
   EXPECT_EQ(read(), R"({"标识":"m","名称":"m name","配置":{"key":"","n":"9","on":"1"}})");
 }
 
+// Texts no caller should send: the right code every time, nothing written.
+TEST_F(ExtModes, MalformedTextsGetTheirCodes) {
+  auto apply = Ext<ZemExt_ModesApply>(h_, "modes.apply");
+  auto config = Ext<ZemExt_PluginsConfig>(h_, "plugins.config");
+  auto set = Ext<ZemExt_PluginsConfigSet>(h_, "plugins.configSet");
+  std::string wide = "{";
+  for (int i = 0; i < 10000; ++i) wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+  wide += "}";
+  const std::string big(1 << 20, 'a');
+  const std::string deep = std::string(1000, '[') + std::string(1000, ']');
+  const std::string badUtf8 = "\xC3\x28\xFF\xFE";
+  const struct {
+    const char* what;
+    const char* text;
+    int32_t apply, config, set;  // set: 1 for an answer that names the refused key
+  } cases[] = {
+      {"null", nullptr, -1, -1, -1},           {"empty", "", -1, -1, -1},
+      {"1 MB", big.c_str(), -5, -5, -1},       {"invalid UTF-8", badUtf8.c_str(), -5, -5, -1},
+      {"1,000 deep", deep.c_str(), -5, -5, -1}, {"10,000 members", wide.c_str(), -5, -5, 1},
+  };
+  char buf[512];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(apply(h_, 0, c.text, "x"), c.apply);
+    EXPECT_EQ(config(h_, c.text, buf, sizeof buf), c.config);
+    const int32_t n = set(h_, "m", c.text, buf, sizeof buf);
+    if (c.set == 1)
+      EXPECT_EQ(Answer(n, buf).find(R"({"ok":false,"错误键":"k0",)"), 0u) << Answer(n, buf);
+    else
+      EXPECT_EQ(n, c.set);
+  }
+  EXPECT_EQ(Answer(config(h_, "m", buf, sizeof buf), buf), R"({"标识":"m","名称":"m name","配置":{"key":"","n":"7","on":""}})");
+}
+
 }  // namespace

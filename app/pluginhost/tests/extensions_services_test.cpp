@@ -131,6 +131,33 @@ TEST_F(ExtServices, ChecksComeFirstInTheSharedOrder) {
   }
   EXPECT_EQ(paths, nullptr);
   EXPECT_EQ(a, 0);
+  // Token 0 without a main window.
+  Windows().main = nullptr;
+  for (const auto& c : cases) {
+    if (c.window) EXPECT_EQ(c.call(h_, 0), c.failed ? -5 : 0) << c.name;
+  }
+  EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(ExtServices, FolderListsThatAreNoListsAreRefused) {
+  auto folders = Ext<ZemExt_HostedFolders>(h_, "hosted.folders");
+  const std::string big = "[\"" + std::string(1 << 20, 'a') + "\"]";
+  const std::string deep = std::string(1000, '[') + std::string(1000, ']');
+  std::string wide = "{";
+  for (int i = 0; i < 10000; ++i) wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+  wide += "}";
+  const struct {
+    const char* what;
+    std::string json;
+    int32_t result;
+  } cases[] = {{"a missing 1 MB name", big, -5},   {"1,000 deep", deep, -1},    {"an object", wide, -1},
+               {"a number", "12", -1},             {"invalid UTF-8", "[\"\xC3\x28\xFF\"]", -5},
+               {"not JSON", "[\"C:\\\\\"", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(folders(h_, 0, c.json.c_str()), c.result);
+  }
+  EXPECT_EQ(Calls(), "");
 }
 
 TEST_F(ExtServices, SkinsAndLanguagesFollowTheBufferRule) {

@@ -607,6 +607,18 @@ TEST(E2E, TheProbeSearchesTheMainWindowThroughHostedSearchModesAndLinks) {
       {"modes", "\"modes.list\",\"args\":[0," + buf + "]"},
       {"word", "\"modes.apply\",\"args\":[0,\"wildcard\",\"x\"]"},
       {"own", "\"modes.apply\",\"args\":[0,\"p:probe-svc:0\",\"你好\"]"},
+      // The box's capsule rules for one dimension, answered as its values.
+      {"t-none", "\"hosted.toggle\",\"args\":[0,\"ext\",null,4," + buf + "]"},
+      {"t-on", "\"hosted.toggle\",\"args\":[0,\"ext\",\"txt\",0," + buf + "]"},
+      {"t-case", "\"hosted.toggle\",\"args\":[0,\" EXT \",\"TXT\",1," + buf + "]"},
+      {"t-add", "\"hosted.toggle\",\"args\":[0,\"ext\",\"md\",1," + buf + "]"},
+      {"t-off", "\"hosted.toggle\",\"args\":[0,\"ext\",\"md\",0," + buf + "]"},
+      {"t-empty", "\"hosted.toggle\",\"args\":[0,\"ext\",\"\",2," + buf + "]"},
+      {"t-op5", "\"hosted.toggle\",\"args\":[0,\"ext\",\"x\",5," + buf + "]"},
+      {"t-dim", "\"hosted.toggle\",\"args\":[0,\"nosuch\",\"x\",1," + buf + "]"},
+      {"t-set", "\"hosted.toggle\",\"args\":[0,\"ext\",\" a | b |A\",3," + buf + "]"},
+      {"t-clear", "\"hosted.toggle\",\"args\":[0,\"ext\",\"\",3," + buf + "]"},
+      {"t-chain", "\"hosted.chain\",\"args\":[0," + buf + "]"},
       {"folders", "\"hosted.folders\",\"args\":[0," + JsonText(folders) + "]"},
       {"toggle", "\"hosted.toggle\",\"args\":[0,\"ext\",\"mp3\",1," + buf + "]"},
       {"query", "\"hosted.toggle\",\"args\":[0,\"扩展名\",null,4," + buf + "]"},
@@ -663,6 +675,19 @@ TEST(E2E, TheProbeSearchesTheMainWindowThroughHostedSearchModesAndLinks) {
   EXPECT_EQ(ActionResult(line("own")), 0);
   EXPECT_NE(calls.find("OnSearchMode magic=5A455047 index=0 mode=\"own\" token=0 text=\"你好\""), std::string::npos)
       << calls;
+  const struct {
+    const char* step;
+    int result;
+    const char* values;
+  } toggles[] = {{"t-none", 2, "[]"},           {"t-on", 7, R"(["txt"])"},      {"t-case", 7, R"(["txt"])"},
+                 {"t-add", 12, R"(["txt","md"])"}, {"t-off", 7, R"(["txt"])"},     {"t-empty", -1, nullptr},
+                 {"t-op5", -1, nullptr},        {"t-dim", -1, nullptr},        {"t-set", 9, R"(["a","b"])"},
+                 {"t-clear", 2, "[]"}};
+  for (const auto& t : toggles) {
+    EXPECT_EQ(ActionResult(line(t.step)), t.result) << line(t.step);
+    if (t.values) EXPECT_EQ(ActionOut(line(t.step)).to_str(), t.values) << line(t.step);
+  }
+  EXPECT_EQ(ActionJson(line("t-chain")).get("文本").to_str().find("扩展名"), std::string::npos) << line("t-chain");
   // The path capsule and the extension, read back as values and as the chain's line.
   EXPECT_EQ(ActionResult(line("folders")), 0) << line("folders");
   EXPECT_EQ(ActionOut(line("toggle")).to_str(), R"(["mp3"])");
