@@ -205,7 +205,8 @@ size_t ZemSubjectPrefixLength(const wchar_t* chars, size_t count, size_t start) 
 std::wstring ZemStripRequestPrefix(const std::wstring& text) {
   std::wstring t = ZemNormalizeText(text);
   for (;;) {
-    int i = ZemLongestPrefix(kRequests, t, true, true);
+    static const ZemWordIndex kRequestIndex(kRequests);
+    int i = kRequestIndex.LongestPrefix(t, true, true);
     if (i >= 0) {
       t = ZemNormalizeText(t.substr(ZemLen(kRequests[i])));
       continue;

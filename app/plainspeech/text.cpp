@@ -197,6 +197,31 @@ int ZemLongestAt(ZemWordList words, const std::wstring& s, size_t pos, bool case
   return best;
 }
 
+ZemWordIndex::ZemWordIndex(ZemWordList words) : words_(words) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (!words[i][0]) {
+      hasEmpty_ = true;
+      continue;
+    }
+    buckets_[unsigned(ZemFoldAscii(words[i][0])) % 64].push_back(uint16_t(i));
+  }
+}
+
+int ZemWordIndex::LongestPrefix(const std::wstring& s, bool caseless, bool shorter) const {
+  if (s.empty() || hasEmpty_ || words_.size() > 0xFFFF) return ZemLongestPrefix(words_, s, caseless, shorter);
+  int best = -1;
+  size_t bestLen = 0;
+  for (uint16_t i : buckets_[unsigned(ZemFoldAscii(s[0])) % 64]) {
+    const size_t n = MatchLength(s, 0, words_[i], caseless);
+    if (n == kNoMatch || (shorter && n >= s.size())) continue;
+    if (best < 0 || n > bestLen) {
+      best = int(i);
+      bestLen = n;
+    }
+  }
+  return best;
+}
+
 int ZemFirstAt(ZemWordList words, const std::wstring& s, size_t pos, bool caseless) {
   for (size_t i = 0; i < words.size(); ++i)
     if (ZemMatchAt(s, pos, words[i], caseless)) return int(i);

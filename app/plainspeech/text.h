@@ -54,6 +54,21 @@ int ZemFirstSubstring(ZemWordList words, const std::wstring& s);
 int ZemLongestAt(ZemWordList words, const std::wstring& s, size_t pos, bool caseless);
 int ZemFirstAt(ZemWordList words, const std::wstring& s, size_t pos, bool caseless);
 
+// A long word list indexed by first unit (ASCII letters folded), for lists
+// searched at many places: a search visits only the words that can match,
+// in the list's order, so it answers as the plain search over the list.
+class ZemWordIndex {
+ public:
+  explicit ZemWordIndex(ZemWordList words);
+  ZemWordList Words() const { return words_; }
+  int LongestPrefix(const std::wstring& s, bool caseless, bool shorter) const;
+
+ private:
+  ZemWordList words_;
+  std::vector<uint16_t> buckets_[64];  // word indices by folded first unit modulo 64, ascending
+  bool hasEmpty_ = false;
+};
+
 // Removes every occurrence of w, searching again from the place of each removal.
 void ZemEraseAll(std::wstring& s, const wchar_t* w);
 // Narrow ASCII widened one byte to one unit.

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <map>
 
@@ -589,18 +590,34 @@ std::string ZemTimeValueSql(const char* column, const std::wstring& value) {
   return r + " AND IsDir = " + std::to_string(kind);
 }
 
-std::string& ZemTimeValueToSql(std::string& out, const char* column, const std::wstring& value) {
-  // The tag changes with the local minute; within one minute of the program
-  // clock it is reused (the zone offset does not change inside a minute).
-  thread_local int64_t cachedMinute = INT64_MIN;
-  thread_local char tag[32] = {};  // plain characters: nothing to destroy at thread exit
+namespace {
+
+// The memo tags of time answers and of their future flags: they change with
+// the local minute and are reused within one minute of the program clock
+// (the zone offset does not change inside a minute).
+struct MinuteTags {
+  int64_t minute = INT64_MIN;
+  char time[32] = {};  // plain characters: nothing to destroy at thread exit
+  char future[32] = {};
+};
+const MinuteTags& Tags() {
+  thread_local MinuteTags tags;
   int64_t minute = ZemNowUnixMs() / 60000;
-  if (minute != cachedMinute) {
+  if (minute != tags.minute) {
     ZemDateTime now = ZemLocalNow();
-    int64_t stamp = ((int64_t(now.year) * 400 + now.month * 31 + now.day) * 24 + now.hour) * 60 + now.minute;
-    std::snprintf(tag, sizeof tag, "%lldtime/", static_cast<long long>(stamp));
-    cachedMinute = minute;
+    int64_t local = ((int64_t(now.year) * 400 + now.month * 31 + now.day) * 24 + now.hour) * 60 + now.minute;
+    std::snprintf(tags.time, sizeof tags.time, "%lldtime/", static_cast<long long>(local));
+    std::snprintf(tags.future, sizeof tags.future, "%lldfuture/", static_cast<long long>(local));
+    tags.minute = minute;
   }
+  return tags;
+}
+
+}  // namespace
+
+std::string& ZemTimeValueToSql(std::string& out, const char* column, const std::wstring& value) {
+  char tag[sizeof MinuteTags::time];  // the minute the answer is made in
+  std::memcpy(tag, Tags().time, sizeof tag);
   if (ZemParseCacheGet(tag, column, value, out)) return out;
   t_future = false;
   out = ZemTimeValueSql(column, value);
@@ -610,7 +627,13 @@ std::string& ZemTimeValueToSql(std::string& out, const char* column, const std::
 
 bool ZemTimeValueIsFuture(const char* column, const std::wstring& value) {
   if (!column || value.empty()) return false;
+  char tag[sizeof MinuteTags::future];
+  std::memcpy(tag, Tags().future, sizeof tag);
+  std::string kept;
+  if (ZemParseCacheGet(tag, column, value, kept)) return kept == "1";
   t_future = false;
   ZemTimeValueSql(column, value);
-  return t_future;
+  const bool future = t_future;
+  ZemParseCachePut(tag, column, value, future ? "1" : "0");
+  return future;
 }
