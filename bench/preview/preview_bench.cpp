@@ -350,6 +350,10 @@ int wmain(int argc, wchar_t** argv) {
          ZemMdViewPaint(view, target, 0, top, 1, 0, 800);
        }),
        "<= 3");
+  Line("  the same band painted again (a repaint while it shows)", Time(runs / 4 + 1, [&](int) {
+         ZemMdViewPaint(view, target, 0, -400000, 1, 0, 800);
+       }),
+       "<= 3");
   Profile("the 800 px band", 20, [&](int i) {
     const float top = -static_cast<float>((i * 7919) % static_cast<int>(std::max(height - 800, 1.0f)));
     ZemMdViewPaint(view, target, 0, top, 1, 0, 800);

@@ -455,7 +455,14 @@ ZemBitmap* ZemMediaFrameImage(ZemMediaPlayer* p) {
   if (p->renderImage && p->renderImageTarget == target && p->renderImageFrame == p->frameCounter) return p->renderImage;
   ReleaseImage(p);
   if (p->pixels.size() < static_cast<size_t>(p->bitmapWidth) * p->bitmapHeight * 4) return nullptr;
-  p->renderImage = ZemBitmapFromPixels(p->pixels.data(), p->bitmapWidth, p->bitmapHeight, p->bitmapWidth * 4);
+  // Frames are opaque: straight from the pixels (one copy, drawn without blending), WIC only as a fallback.
+  ZemBitmap* image = nullptr;
+  if (ZemActiveOps && target &&
+      ZemActiveOps->CreateBitmapFromPixels(target, p->bitmapWidth, p->bitmapHeight,
+                                           static_cast<uint32_t>(p->bitmapWidth) * 4, p->pixels.data(), &image) == 0)
+    p->renderImage = image;
+  else
+    p->renderImage = ZemBitmapFromPixels(p->pixels.data(), p->bitmapWidth, p->bitmapHeight, p->bitmapWidth * 4);
   p->renderImageTarget = target;
   p->renderImageFrame = p->frameCounter;
   return p->renderImage;

@@ -183,7 +183,7 @@ TEST_F(MediaView, TheRenderImageIsRemadeOnlyForANewFrameOrANewTarget) {
   g_now += 40;
   ZemMediaTick(w_);
   ASSERT_FALSE(p->pixels.empty());
-  auto made = [] { return ZemRecordingCallsStartingWith("CreateBitmapFromWic(").size(); };
+  auto made = [] { return ZemRecordingCallsStartingWith("CreateBitmapFromPixels(").size(); };
   ZemRecordingReset();
   ZemBitmap* first = ZemMediaFrameImage(p);
   ASSERT_NE(first, nullptr);
@@ -218,8 +218,8 @@ TEST_F(MediaView, TheRenderImageIsRemadeOnlyForANewFrameOrANewTarget) {
   EXPECT_EQ(made(), 3u);
   EXPECT_EQ(ZemMediaFrameImage(p), onOther);
   EXPECT_EQ(made(), 3u);
-  const std::vector<std::string> creates = ZemRecordingCallsStartingWith("CreateBitmapFromWic(");
-  EXPECT_EQ(creates.back().find("CreateBitmapFromWic(#" + std::to_string(ZemRecordingId(other->native)) + ","), 0u)
+  const std::vector<std::string> creates = ZemRecordingCallsStartingWith("CreateBitmapFromPixels(");
+  EXPECT_EQ(creates.back().find("CreateBitmapFromPixels(#" + std::to_string(ZemRecordingId(other->native)) + ","), 0u)
       << creates.back();
   dw.resources->drawingSurface = old;
   ZemMediaFrameImage(p);  // made again on the window's own target

@@ -6,7 +6,8 @@
 // baseline. Lines come from the shared text model measured with
 // GetTextExtentPoint32W; text
 // is drawn with TextOutW on the drawing target (the innermost layer, else the
-// back buffer). Extents are not cached: every draw measures again.
+// back buffer). A layout keeps the wrapped lines of its last draw (for that
+// width and those fonts); other extents are measured at every draw.
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
@@ -115,6 +116,13 @@ struct GdiLayout {
   std::vector<std::unique_ptr<RunFonts>> runFonts;
   std::vector<StyleRun> styleRuns;
   bool runsValid = true;
+  // The wrapped lines of the last draw, for the width and fonts they were split with.
+  struct LineCache {
+    std::vector<ZemTextLine> lines;
+    float width = -1;
+    HFONT font = nullptr, cjkFont = nullptr;
+    size_t styleRuns = 0;
+  } drawn;
 };
 
 GdiFont* FontOf(const ZemHandle* h) { return h ? static_cast<GdiFont*>(h->native) : nullptr; }
@@ -376,7 +384,8 @@ float AlignedX(const GdiFont& f, float left, float right, float width) {
 
 // Text in a box (box already in drawing-target coordinates).
 void DrawInBox(HDC dc, const std::wstring& text, const ZemRect& box, COLORREF color, const GdiFont& f,
-               const std::vector<ColorRun>* runs, const std::vector<StyleRun>* styles) {
+               const std::vector<ColorRun>* runs, const std::vector<StyleRun>* styles,
+               GdiLayout::LineCache* cache = nullptr) {
   if (!f.font || text.empty() || !(box.left < box.right)) return;
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColor = SetTextColor(dc, color);
@@ -399,7 +408,22 @@ void DrawInBox(HDC dc, const std::wstring& text, const ZemRect& box, COLORREF co
     DrawLine(dc, f, m, text.data(), n, x, y, R, f.ellipsis, runs, 0);
     if (clip) RestoreDC(dc, -1);
   } else {
-    const auto lines = ZemSplitTextLines(text, R, m);
+    // A layout's lines are split once for its width and fonts, not at every draw.
+    const size_t styleCount = styles ? styles->size() : 0;
+    std::vector<ZemTextLine> split;
+    const std::vector<ZemTextLine>* use = nullptr;
+    if (cache && cache->width == R && cache->font == f.font && cache->cjkFont == f.cjkFont &&
+        cache->styleRuns == styleCount) {
+      use = &cache->lines;
+    } else {
+      split = ZemSplitTextLines(text, R, m);
+      if (cache) {
+        cache->lines = split;
+        cache->width = R, cache->font = f.font, cache->cjkFont = f.cjkFont, cache->styleRuns = styleCount;
+      }
+      use = &split;
+    }
+    const std::vector<ZemTextLine>& lines = *use;
     const float H = m.LineHeight();
     const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
     const float shift = f.lineSpacingMethod == kZemLineSpacingUniform ? f.baseline - m.Ascent() : 0;
@@ -508,7 +532,7 @@ void DrawTextLayout(ZemRenderTarget* t, ZemPoint origin, ZemTextLayout* lh, ZemB
   const COLORREF base = ToColorRef(c);
   const std::vector<ColorRun> runs = ColorRuns(*l, base);
   if (options & kZemTextClip) SaveDC(d.dc), ClipGrown(d.dc, r);
-  DrawInBox(d.dc, l->text, r, base, f, runs.empty() ? nullptr : &runs, &StyleRunsOf(*l));
+  DrawInBox(d.dc, l->text, r, base, f, runs.empty() ? nullptr : &runs, &StyleRunsOf(*l), &l->drawn);
   if (options & kZemTextClip) RestoreDC(d.dc, -1);
   DrawUnderlines(d.dc, *l, f, r);
 }
@@ -519,6 +543,7 @@ int32_t AddFontRange(ZemTextLayout* lh, FontRange r) {
   if (!l) return kZemEInvalidArg;
   l->fontRanges.push_back(std::move(r));
   l->runsValid = false;
+  l->drawn.width = -1;
   return 0;
 }
 }  // namespace

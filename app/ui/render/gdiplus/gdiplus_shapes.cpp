@@ -221,7 +221,8 @@ int32_t CreateBitmapFromWic(ZemRenderTarget*, IWICBitmapSource* source, ZemBitma
   if (FAILED(source->GetSize(&w, &h)) || w == 0 || h == 0 || w > 0x7fffffff / 4) return kZemEFail;
   const uint64_t bytes = static_cast<uint64_t>(w) * 4 * h;
   if (bytes > 0x7fffffffu) return kZemEFail;
-  uint8_t* pixels = new (std::nothrow) uint8_t[bytes]();
+  // CopyPixels writes every byte: no clearing first.
+  uint8_t* pixels = new (std::nothrow) uint8_t[bytes];
   if (!pixels) return kZemEFail;
   if (FAILED(source->CopyPixels(nullptr, w * 4, static_cast<UINT>(bytes), pixels))) {
     delete[] pixels;
