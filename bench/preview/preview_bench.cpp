@@ -556,12 +556,24 @@ int wmain(int argc, wchar_t** argv) {
     ZemMediaFrameImage(player);
   });
   ZemActiveOps->EndDraw(paneTarget);
+  // The painter asks for the frame at the size it draws it; the next frame comes at that size.
+  ZemActiveOps->BeginDraw(paneTarget);
+  ZemPreviewPaint();
+  ZemActiveOps->EndDraw(paneTarget);
+  ZemMediaSeek(w, 0.5);
+  for (int i = 0; i < 3; ++i) ZemMediaTick(w);
+  std::printf("  frame wanted at the drawn size: %d x %d\n", player->wantedWidth, player->wantedHeight);
   Line("pane paint: the media card of that video, GDI+ (in one frame)", Time(runs, [&](int) {
          ZemActiveOps->BeginDraw(paneTarget);
          ZemPreviewPaint();
          ZemActiveOps->EndDraw(paneTarget);
        }),
        "<= 2 for the media part");
+  Profile("the media card", 10, [&](int) {
+    ZemActiveOps->BeginDraw(paneTarget);
+    ZemPreviewPaint();
+    ZemActiveOps->EndDraw(paneTarget);
+  });
   ZemPreviewForget(w);
   ZemSetMediaBackendMakerForTests(nullptr);
 
