@@ -10,7 +10,6 @@
 #include "engine/sql/front/sql_catalog.h"
 #include "engine/sql/front/sql_clauses.h"
 #include "engine/sql/front/sql_compile.h"
-#include "engine/sql/conditions/sql_functions.h"
 #include "engine/sql/conditions/sql_time.h"
 #include "engine/sql/conditions/sql_where.h"
 #include "engine/foundation/text/text_utils.h"

@@ -1,6 +1,7 @@
-// The row evaluator. Subjects reach PCRE2 with the UTF check on: patterns
-// are compiled to accept invalid UTF-8 (file bytes, damaged names), which
-// then never matches a character.
+// The row evaluator, function, CASE and CAST values included: a CASE
+// condition is a node of the same program. Subjects reach PCRE2 with the
+// UTF check on: patterns are compiled to accept invalid UTF-8 (file bytes,
+// damaged names), which then never matches a character.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -10,8 +11,9 @@
 #include <vector>
 
 #include "engine/database/database.h"
+#include "engine/database/orders/row_scan.h"
 #include "engine/sql/front/sql_catalog.h"
-#include "engine/sql/conditions/sql_functions.h"
+#include "engine/sql/conditions/sql_time.h"
 #include "engine/sql/run/sql_run_host.h"
 #include "engine/sql/run/sql_snippets.h"
 #include "engine/sql/subqueries/sql_subquery.h"
@@ -419,6 +421,172 @@ bool EvaluateSqlNode(const rg_WenJianShuJuKu& db, FileId id, const SqlNodeArray&
     case kNodeAnyAll: return EvaluateSqlQuantified(db, id, nodes, index, slot, host);
     default: return true;
   }
+}
+
+// ---------------------------------------------------------------- function, CASE and CAST values
+
+namespace {
+
+// ASCII case of a function value (LOWER, UPPER); other bytes stay.
+std::string AsciiCase(std::string s, bool upper) {
+  for (char& c : s)
+    if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) c = char(upper ? c - 32 : c + 32);
+  return s;
+}
+
+
+// Text value of the node's column (FileContent copied and released).
+std::string ColumnText(const rg_WenJianShuJuKu& db, FileId id, int32_t column, const SqlRunHost* host, int slot) {
+  SqlTextValue v = SqlColumnTextValue(db, id, column, host, slot);
+  std::string s = v.str();
+  SqlReleaseColumnValue(v, column);
+  return s;
+}
+
+int64_t CharacterCount(std::string_view s) {
+  int64_t n = 0;
+  size_t i = 0;
+  while (i < s.size() && s[i] != 0) {
+    const uint8_t b = uint8_t(s[i]);
+    const size_t len = b >= 0xC0 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF7 ? 4 : 1;
+    if (i + len > s.size()) break;
+    ++n;
+    i += len;
+  }
+  return n;
+}
+
+int64_t LeadingNumber(std::string_view s) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && s[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  int64_t v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + (s[i] - '0');
+  return negative ? -v : v;
+}
+
+struct Result {
+  bool isInt = false;
+  int64_t number = 0;
+  std::string text;
+  bool valid = true;
+};
+
+Result Compute(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiaoDaShi& n, int32_t kind,
+               const SqlNodeArray& nodes, int32_t slot, const SqlRunHost* host, bool output) {
+  Result r;
+  const int32_t column = n.columnId;
+  switch (kind) {
+    case kFnLower:
+    case kFnUpper: {
+      std::string s = SqlColumnIsText(column) ? ColumnText(db, id, column, host, -1)
+                                              : std::to_string(SqlColumnIntValue(db, id, column));
+      r.text = AsciiCase(s, kind == kFnUpper);
+      return r;
+    }
+    case kFnLength:
+    case kFnOctetLength: {
+      const std::string s = SqlColumnIsText(column) ? ColumnText(db, id, column, host, -1)
+                                                    : std::to_string(SqlColumnIntValue(db, id, column));
+      r.isInt = true;
+      r.number = kind == kFnLength ? CharacterCount(s) : int64_t(s.size());
+      return r;
+    }
+    case kFnSubstring: {
+      const std::string s = SqlColumnIsText(column) ? ColumnText(db, id, column, host, -1)
+                                                    : std::to_string(SqlColumnIntValue(db, id, column));
+      const int64_t len = int64_t(s.size());
+      const int64_t start = n.intValue < 0 ? 0 : n.intValue > len ? len : n.intValue;
+      if (n.substrLength < 0) return r;
+      const int64_t piece = n.substrLength == 0 ? len - start : std::min(n.substrLength, len - start);
+      r.text = s.substr(size_t(start), size_t(piece));
+      return r;
+    }
+    case kFnCoalesce:
+    case kFnNullIf: {
+      // A name that is no column (id 0) reads as empty.
+      const std::string value = column == 0                ? std::string()
+                                : SqlColumnIsText(column) ? ColumnText(db, id, column, host, -1)
+                                                          : std::to_string(SqlColumnIntValue(db, id, column));
+      std::string second;
+      if (n.argColumnId != 0)
+        second = SqlColumnIsText(n.argColumnId) ? ColumnText(db, id, n.argColumnId, host, 1)
+                                                : std::to_string(SqlColumnIntValue(db, id, n.argColumnId));
+      else second = output ? n.textValue : n.argText;
+      if (kind == kFnCoalesce) {
+        r.text = !value.empty() ? value : second;
+      } else {
+        const bool equal = value == second && (n.argColumnId != 0 || !output || !second.empty());
+        if (equal) r.valid = false;
+        else r.text = value;
+      }
+      return r;
+    }
+    case kFnCase:
+      r.text = EvaluateSqlNode(db, id, nodes, n.conditionNode, slot, host) ? n.thenText : n.elseText;
+      return r;
+    case kFnCast:
+      if (n.castTarget == kColSize || SqlColumnIsInteger(n.castTarget)) {
+        r.isInt = true;
+        r.number = SqlColumnIsInteger(column) ? SqlColumnIntValue(db, id, column)
+                                              : LeadingNumber(ColumnText(db, id, column, host, -1));
+      } else {
+        r.text = SqlColumnIsInteger(column) ? std::to_string(SqlColumnIntValue(db, id, column))
+                                            : ColumnText(db, id, column, host, -1);
+      }
+      return r;
+    case kFnMd5:
+      if (column == kColFileContent) r.text = SqlFileContentMd5(db, id, host);
+      else {
+        const std::string s = SqlColumnIsText(column) ? ColumnText(db, id, column, host, -1)
+                                                      : std::to_string(SqlColumnIntValue(db, id, column));
+        r.text = SqlTextMd5({s.data(), int64_t(s.size()), false});
+      }
+      return r;
+    case kFnDateTrunc:
+      if (!output) r.valid = false;
+      else r.text = DateTruncLabel(TruncateTime(SqlColumnIntValue(db, id, column), int32_t(n.intValue)),
+                                   int32_t(n.intValue));
+      return r;
+    default:
+      r.valid = false;
+      return r;
+  }
+}
+
+}  // namespace
+
+bool EvaluateSqlFunctionCondition(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiaoDaShi& n,
+                                  const SqlNodeArray& nodes, int32_t slot, const SqlRunHost* host) {
+  const int32_t kind = n.exprKind != 0 ? n.exprKind : n.outerExprKind;
+  const Result r = Compute(db, id, n, kind, nodes, slot, host, false);
+  if (!r.valid) return false;
+  if (r.isInt) return CompareSqlInt(n.op, r.number, n.intValue);
+  if (n.op == kOpIsNull) return r.text.empty();
+  if (n.op == kOpIsNotNull) return !r.text.empty();
+  if (r.text.empty() && kind != kFnCase) return false;  // NULL makes the condition false
+  const bool holds = ApplySqlTextOperator(n.op, r.text, n, slot, host);
+  // A folded FileContent match shows the file's own bytes, found without case.
+  if (holds && (kind == kFnLower || kind == kFnUpper) && n.columnId == kColFileContent && host &&
+      host->WantsSnippets()) {
+    SqlTextValue v = SqlColumnTextValue(db, id, kColFileContent, host, -1);
+    EmitSqlItemSnippet(host, id, n, slot, {v.data ? v.data : "", size_t(v.length)}, n.op, n.textValue, true);
+    SqlReleaseColumnValue(v, kColFileContent);
+  }
+  return holds;
+}
+
+std::string SqlFunctionValueText(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiaoDaShi& n,
+                                 const SqlNodeArray& nodes, const SqlRunHost* host) {
+  // Output runs in parallel passes too: the calling worker's match blocks
+  // (slot 0 outside a pass).
+  const int32_t slot = rg_Zemlok_ShuJuKu::CurrentWorkerSlot();
+  const Result r = Compute(db, id, n, n.exprKind, nodes, slot < 0 ? 0 : slot, host, true);
+  if (!r.valid) return {};
+  return r.isInt ? std::to_string(r.number) : r.text;
 }
 
 }  // namespace rg_Zemlok_SQL

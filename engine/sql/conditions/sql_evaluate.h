@@ -3,6 +3,7 @@
 // readers and uses only the caller's worker slot of a node's match blocks.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/sql/front/sql_plan.h"
@@ -40,4 +41,11 @@ int32_t MatchSqlRegex(const rg_SQLBianYiBiaoDaShi& node, std::string_view text, 
 constexpr uint32_t kSqlRegexMatchLimit = 1000000;
 constexpr uint32_t kSqlRegexDepthLimit = 10000;
 
+// Function, CASE and CAST operands per row. A function leaf as a condition; kind is taken as exprKind (or outerExprKind
+// when exprKind is 0).
+bool EvaluateSqlFunctionCondition(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiaoDaShi& node,
+                                  const SqlNodeArray& nodes, int32_t workerSlot, const SqlRunHost* host);
+// The function's result as output text.
+std::string SqlFunctionValueText(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiaoDaShi& node,
+                                 const SqlNodeArray& nodes, const SqlRunHost* host);
 }  // namespace rg_Zemlok_SQL

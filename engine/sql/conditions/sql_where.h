@@ -30,10 +30,6 @@ bool CompileNullTest(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring
                      std::string* errorText);
 int32_t SqlOperatorCode(std::string_view text);
 int32_t MirrorSqlOperator(int32_t op);
-// The column name as written (UTF-8), "" when there is none or the
-// qualifier is refused (message set, position from errorPath).
-std::string ResolveColumnRef(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_view cref,
-                             std::wstring_view errorPath, std::string* errorText);
 bool ColumnPairOperatorAllowed(int32_t a, int32_t b, int32_t op);
 // Compiles the pattern into the leaf (one match block per worker); false
 // with a message on an empty or invalid pattern.
@@ -47,4 +43,20 @@ int32_t SqlRegexWorkerSlots();
 // Off, new patterns run in the PCRE2 interpreter (tests of the match blocks).
 void SetSqlRegexJitEnabled(bool enabled);
 
+// Function, CASE and CAST operands: comparisons of one function of a column
+// (LOWER, UPPER, LENGTH, OCTET_LENGTH, SUBSTRING, MD5, COALESCE, NULLIF as
+// calls), a one-WHEN CASE or a CAST with a constant; DATE_TRUNC equality as
+// a time range; the output operand builders.
+int32_t SqlFunctionCode(std::string_view name);
+// 1 compiled, 0 not this form (no message), -1 refused (message set: a
+// qualifier or a pattern).
+int CompileExpressionComparison(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_view path,
+                                SqlNodeArray& nodes, std::string* errorText);
+
+bool CompileDateTruncEquality(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_view path,
+                              SqlNodeArray& nodes);
+bool BuildFunctionOperand(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_view path, int32_t code,
+                          rg_SQLBianYiBiaoDaShi& node);
+bool BuildCaseOperand(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_view path,
+                      rg_SQLBianYiBiaoDaShi& node);
 }  // namespace rg_Zemlok_SQL

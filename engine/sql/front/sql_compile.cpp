@@ -299,6 +299,30 @@ int32_t SqlConstIntAtPath(rg_HaXiBiao7& tree, std::wstring_view path) {
   return Saturate(AtoiSaturated(t));
 }
 
+std::string ResolveColumnRef(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_view cref,
+                             std::wstring_view errorPath, std::string* errorText) {
+  const int32_t n = tree.CountAtPath(std::wstring(cref) + L".fields");
+  if (n < 1) return {};
+  const std::string name =
+      Utf8(tree.GetTextByPath(std::wstring(cref) + L".fields[" + std::to_wstring(n - 1) + L"].String.sval", L""));
+  if (n > 1) {
+    const std::string qualifier = Utf8(tree.GetTextByPath(std::wstring(cref) + L".fields[0].String.sval", L""));
+    bool isAlltable = qualifier.size() == 8;
+    for (size_t i = 0; isAlltable && i < 8; ++i) {
+      char c = qualifier[i];
+      if (c >= 'A' && c <= 'Z') c = char(c + 32);
+      isAlltable = c == "alltable"[i];
+    }
+    if (!isAlltable) {
+      ReportCompileError(plan, tree, errorPath, errorText,
+                         "未知表限定名 '" + qualifier + "." + name +
+                             "': 引擎只支持单表 alltable, 不支持表别名(如 FROM alltable t 后用 t.col)");
+      return {};
+    }
+  }
+  return name;
+}
+
 // ---------------------------------------------------------------- the driver
 
 int rg_SQLPGChaXunJiHua::SetError(const std::string& message) {

@@ -64,6 +64,12 @@ int32_t SqlNodeLocation(rg_HaXiBiao7& tree, std::wstring_view path);
 // beyond int32 saturate. -1 for anything else, an empty text included.
 int32_t SqlConstIntAtPath(rg_HaXiBiao7& tree, std::wstring_view path);
 
+// The column name a ColumnRef at cref names, as written (UTF-8); "" when
+// there is none or its qualifier is not the one table (message set,
+// position from errorPath).
+std::string ResolveColumnRef(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_view cref,
+                             std::wstring_view errorPath, std::string* errorText);
+
 // Byte offset of libpg_query's cursor (1-based, in characters) in the text;
 // -1 for a cursor of 0 or less.
 int32_t SqlCursorToByteOffset(std::string_view utf8, int32_t cursor);

@@ -6,7 +6,7 @@
 #include "engine/sql/front/sql_catalog.h"
 #include "engine/sql/front/sql_clauses.h"
 #include "engine/sql/conditions/sql_constants.h"
-#include "engine/sql/conditions/sql_functions.h"
+#include "engine/sql/conditions/sql_where.h"
 #include "engine/foundation/text/text_utils.h"
 
 namespace rg_Zemlok_SQL {

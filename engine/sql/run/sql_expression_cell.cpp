@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/database/database.h"
-#include "engine/sql/conditions/sql_functions.h"
+#include "engine/sql/conditions/sql_evaluate.h"
 #include "engine/sql/front/sql_catalog.h"
 #include "engine/sql/run/sql_readers.h"
 #include "engine/sql/run/sql_run.h"

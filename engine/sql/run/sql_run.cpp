@@ -23,7 +23,6 @@
 #include "engine/sql/aggregates/sql_aggregate_internal.h"
 #include "engine/sql/front/sql_catalog.h"
 #include "engine/sql/conditions/sql_evaluate.h"
-#include "engine/sql/conditions/sql_functions.h"
 #include "engine/sql/run/sql_id_pass.h"
 #include "engine/sql/run/sql_narrowing.h"
 #include "engine/sql/run/sql_parallel.h"

@@ -4,7 +4,7 @@
 #include "engine/database/database.h"
 #include "engine/sql/front/sql_compile.h"
 #include "engine/sql/conditions/sql_evaluate.h"
-#include "engine/sql/conditions/sql_functions.h"
+#include "engine/sql/conditions/sql_where.h"
 #include "engine/sql/tests/sql_fixture.h"
 
 namespace {
