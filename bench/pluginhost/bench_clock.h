@@ -1,6 +1,8 @@
 // The plug-in host benches' clock, fixture folder and fixture writer.
 #pragma once
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/shell/win32.h"
 
@@ -30,4 +32,17 @@ inline std::wstring ZemBenchProgramFolder(const wchar_t* name) {
   CreateDirectoryW(dir.c_str(), nullptr);
   CreateDirectoryW((dir + L"\\plugins").c_str(), nullptr);
   return dir;
+}
+
+// The median of `runs` runs of `calls` calls, in microseconds per call.
+template <typename F>
+double ZemBenchMedianUs(int runs, int calls, F f) {
+  std::vector<double> times;
+  for (int r = 0; r < runs; ++r) {
+    const double start = ZemBenchNowMs();
+    for (int i = 0; i < calls; ++i) f();
+    times.push_back((ZemBenchNowMs() - start) * 1000.0 / calls);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }

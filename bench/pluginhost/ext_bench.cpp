@@ -88,18 +88,6 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-template <typename F>
-double MedianUs(int runs, int calls, F f) {
-  std::vector<double> times;
-  for (int r = 0; r < runs; ++r) {
-    const double start = ZemBenchNowMs();
-    for (int i = 0; i < calls; ++i) f();
-    times.push_back((ZemBenchNowMs() - start) * 1000.0 / calls);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -142,12 +130,12 @@ int main() {
     return 1;
   }
   printf("processors: %lu\n", si.dwNumberOfProcessors);
-  printf("window.state: %.2f us\n", MedianUs(15, 2000, [&] { state(h, 0, buf, sizeof buf); }));
-  printf("windows.enum, %d windows: %.2f us\n", kWindows, MedianUs(15, 2000, [&] { list(h, buf, sizeof buf); }));
-  printf("settings.get: %.2f us\n", MedianUs(15, 2000, [&] { get(h, 0, buf, sizeof buf); }));
+  printf("window.state: %.2f us\n", ZemBenchMedianUs(15, 2000, [&] { state(h, 0, buf, sizeof buf); }));
+  printf("windows.enum, %d windows: %.2f us\n", kWindows, ZemBenchMedianUs(15, 2000, [&] { list(h, buf, sizeof buf); }));
+  printf("settings.get: %.2f us\n", ZemBenchMedianUs(15, 2000, [&] { get(h, 0, buf, sizeof buf); }));
   static std::vector<char> png(16 << 20);
   int32_t w = 0, hgt = 0, size = 0;
-  const double capture = MedianUs(9, 1, [&] {
+  const double capture = ZemBenchMedianUs(9, 1, [&] {
     size = ZemCaptureWindowPng(g_hwnds[0], &w, &hgt, png.data(), static_cast<int32_t>(png.size()));
   });
   printf("ZemCaptureWindowPng of %dx%d (PNG %d bytes, encoding included): %.1f ms\n", w, hgt, size, capture / 1000.0);

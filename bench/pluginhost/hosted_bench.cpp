@@ -21,22 +21,6 @@
 
 void ZemSetSearchText(const std::wstring& text);
 
-namespace {
-
-template <typename F>
-double MedianUs(int runs, int calls, F f) {
-  std::vector<double> times;
-  for (int r = 0; r < runs; ++r) {
-    const double start = ZemBenchNowMs();
-    for (int i = 0; i < calls; ++i) f();
-    times.push_back((ZemBenchNowMs() - start) * 1000.0 / calls);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-}  // namespace
-
 int main() {
   zem_engine* engine = zem_Create();
   if (!engine) return 1;
@@ -83,8 +67,8 @@ int main() {
   printf("processors: %lu\n", GetActiveProcessorCount(0xFFFF));
   printf("chain of %zu capsules: %.*s\n", w->chain.capsules.size(), static_cast<int>(std::min<int32_t>(n, 120)), buf);
   printf("hosted.chain, %zu capsules and 3 box words: %.2f us\n", w->chain.capsules.size(),
-         MedianUs(15, 2000, [&] { chain(h, 0, buf, sizeof buf); }));
+         ZemBenchMedianUs(15, 2000, [&] { chain(h, 0, buf, sizeof buf); }));
   printf("hosted.toggle query of one dimension: %.2f us\n",
-         MedianUs(15, 2000, [&] { toggle(h, 0, "ext", nullptr, 4, buf, sizeof buf); }));
+         ZemBenchMedianUs(15, 2000, [&] { toggle(h, 0, "ext", nullptr, 4, buf, sizeof buf); }));
   return 0;
 }

@@ -8,22 +8,12 @@
 
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/extensions.h"
+#include "app/pluginhost/tests/ext_test_support.h"
 #include "app/pluginhost/tests/fake_ext_services.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
 #include "app/shell/program_utils.h"
 
 namespace {
-
-template <typename F>
-F Ext(ZemPluginHandle* h, const char* name) {
-  F f = reinterpret_cast<F>(ZemPluginHostApi()->GetExtensionApi(h, name));
-  EXPECT_NE(f, nullptr) << name;
-  return f;
-}
-
-std::string Answer(int32_t n, const char* buf) { return n < 0 ? "code " + std::to_string(n) : std::string(buf, n); }
-
-uint64_t Token(int slot) { return static_cast<uint64_t>(slot) | (Windows().generations[slot] << 32); }
 
 class ExtServices : public PluginHostTest {
  protected:
@@ -35,22 +25,11 @@ class ExtServices : public PluginHostTest {
     StartOnThisThread();
     Record(L"off")->enabled = false;
     h_ = Record(L"a")->handle;
-    FakeWindows& w = Windows();
-    for (int i = 0; i < 3; ++i) {
-      w.slots.push_back(FakeWindow(i));
-      w.byHwnd[reinterpret_cast<HWND>(static_cast<uintptr_t>(100 + i))] = FakeWindow(i);
-    }
-    w.main = FakeWindow(0);
-    w.cur = FakeWindow(2);
+    ThreeFakeWindows();
     FakeSvc() = FakeSvcState();
     FakeWindowCalls().clear();
   }
-  static std::string Calls() {
-    std::string out;
-    for (const std::string& c : FakeWindowCalls()) out += (out.empty() ? "" : "; ") + c;
-    FakeWindowCalls().clear();
-    return out;
-  }
+  static std::string Calls() { return TakeWindowCalls(); }
   ZemPluginHandle* h_ = nullptr;
 };
 

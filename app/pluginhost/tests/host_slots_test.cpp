@@ -6,6 +6,7 @@
 
 #include "app/config/settings_files.h"
 #include "app/pluginhost/host_slots.h"
+#include "app/pluginhost/tests/ext_test_support.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
 
 #include "app/shell/program_utils.h"
@@ -235,13 +236,7 @@ class WindowSlots : public HostSlots {
  protected:
   void SetUp() override {
     HostSlots::SetUp();
-    FakeWindows& w = Windows();
-    for (int i = 0; i < 3; ++i) {
-      w.slots.push_back(FakeWindow(i));
-      w.byHwnd[reinterpret_cast<HWND>(static_cast<uintptr_t>(100 + i))] = FakeWindow(i);
-    }
-    w.main = FakeWindow(0);
-    w.cur = FakeWindow(2);
+    ThreeFakeWindows();
   }
   std::string Calls() {
     std::string out;
