@@ -4,6 +4,7 @@
 
 #include "app/interim/neighbours.h"
 #include "app/links/program_glue.h"
+#include "app/pluginhost/manager/manager.h"
 #include "app/preview/chart/group_stats.h"
 #include "app/preview/input/lightbox.h"
 #include "app/preview/input/pane_mouse.h"
@@ -141,7 +142,7 @@ void ZemInstallProgramRoutes() {
   };
   r.keepOnFocusLoss = [](HWND hwnd) {
     return ZemPopupMenuWindow() != nullptr || ZemAskDialogRunning() || ZemIsModalDialogWindow(hwnd) ||
-           ZemModeDlgIsOpen();
+           ZemModeDlgIsOpen() || ZemMarketWindowShownFor(hwnd);
   };
   r.modeDialogOpen = ZemModeDlgIsOpen;
   r.modeDialogMouseDown = [](int x, int y) { ZemModeDlgMouseDown(x, y); };

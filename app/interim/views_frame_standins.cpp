@@ -21,12 +21,6 @@ std::wstring ZemFeedbackServiceUrl() { return {}; }
 
 // The search box's key walk is the strip's.
 bool ZemCapsuleKeyWalk(unsigned vk) { return ZemCapsuleStripKey(vk); }
-// ---- Plug-in host (its contributions are app/pluginhost's) ----
-void ZemMarketWindowOpen(const std::wstring&) {}
-// No manager window yet: never open, no detail page.
-HWND ZemMarketWindowHandle() { return nullptr; }
-std::wstring ZemMarketDetailPluginId() { return {}; }
-
 // ---- Result list, preview, settings, shell ----
 std::vector<std::wstring> ZemCategoryNames() { return {}; }
 bool ZemEngineBusy() {

@@ -90,6 +90,8 @@ void ZemPluginInfoFree(ZemPluginInfo* info);
 // every enabled plug-in with a valid manifest, rebuilds the hosted-tag
 // dimensions.
 void ZemPluginsStart();
+// The start sequence ran (and no test reset it since).
+bool ZemPluginsStarted();
 // Rebuilds the registry from the plugins folder (UI thread).
 void ZemPluginsScan();
 // Loads one plug-in; clears the error first.

@@ -265,6 +265,8 @@ void ZemPluginsStart() {
   ZemPluginDimsRebuild();
 }
 
+bool ZemPluginsStarted() { return g_started; }
+
 void ZemPluginsShutdown() {
   if (!g_started) return;
   std::vector<ZemPluginRecord>& records = *g_records;

@@ -343,8 +343,13 @@ void ZemEditBox::RunCommand(int op) {
   }
 }
 
+std::wstring ZemEditBox::Shown() const {
+  if (!masked || multiLine) return text;
+  return std::wstring(text.size(), L'\u2022');
+}
+
 void ZemEditBox::Copy() {
-  if (!HasSelection()) return;
+  if (!HasSelection() || masked) return;
   const int32_t len = static_cast<int32_t>(text.size());
   const int32_t s = std::clamp(std::min(anchor, caret), 0, len);
   const int32_t e = std::clamp(std::max(anchor, caret), 0, len);
@@ -352,7 +357,7 @@ void ZemEditBox::Copy() {
 }
 
 void ZemEditBox::Cut() {
-  if (!HasSelection()) return;
+  if (!HasSelection() || masked) return;
   Copy();
   SaveUndo();
   DeleteSelection();
@@ -406,8 +411,8 @@ void ZemEditBox::BuildContextMenu(std::vector<ZemMenuItem>* items, int32_t base)
     items->push_back(std::move(item));
   };
   const bool noAnchor = anchor < 0;
-  add(base + 0, L"编辑菜单.剪切", L"Ctrl+X", 5, noAnchor);
-  add(base + 1, L"通用词.复制", L"Ctrl+C", 6, noAnchor);
+  add(base + 0, L"编辑菜单.剪切", L"Ctrl+X", 5, noAnchor || masked);
+  add(base + 1, L"通用词.复制", L"Ctrl+C", 6, noAnchor || masked);
   add(base + 2, L"编辑菜单.粘贴", L"Ctrl+V", 7, !ZemClipboardHasText());
   ZemMenuItem sep;
   sep.separator = true;
@@ -428,7 +433,8 @@ int32_t ZemEditBox::HitTest(ZemPoint point, const ZemRect& r, ZemTextFormat* fmt
     return l.start + std::min(layout.PositionAt(point.x - r.left + scrollX), l.length);
   }
   if (text.empty()) return 0;
-  const Layout layout(text.data(), static_cast<int32_t>(text.size()), fmt, r.bottom - r.top, 0);
+  const std::wstring shown = Shown();
+  const Layout layout(shown.data(), static_cast<int32_t>(shown.size()), fmt, r.bottom - r.top, 0);
   if (!layout) return caret;
   return std::min(layout.PositionAt(point.x - r.left + scrollX), static_cast<int32_t>(text.size()));
 }
@@ -500,7 +506,8 @@ void ZemEditBox::ScrollCaretIntoView(const ZemRect& r, ZemTextFormat* fmt) {
   const int32_t li = CaretLine(lines, caret);
   const float lh = LineHeight(fmt);
   if (!multiLine) {
-    const Layout l(text.data(), static_cast<int32_t>(text.size()), fmt, r.bottom - r.top, 0);
+    const std::wstring shown = Shown();
+    const Layout l(shown.data(), static_cast<int32_t>(shown.size()), fmt, r.bottom - r.top, 0);
     cx = l.X(caret);
     textW = l.Width();
   } else {
@@ -588,7 +595,8 @@ bool ZemEditBox::UpdateThumbHover(ZemPoint point) {
 // The caret point the IME windows and the system caret follow.
 ZemPoint ZemEditBoxCaretPoint(const ZemEditBox& box, const ZemRect& r, ZemTextFormat* fmt) {
   if (!box.multiLine) {
-    const Layout l(box.text.data(), static_cast<int32_t>(box.text.size()), fmt, r.bottom - r.top, 0);
+    const std::wstring shown = box.Shown();
+    const Layout l(shown.data(), static_cast<int32_t>(shown.size()), fmt, r.bottom - r.top, 0);
     return {static_cast<float>(static_cast<int>(r.left + l.X(box.caret) - box.scrollX)),
             static_cast<float>(static_cast<int>(r.top))};
   }
@@ -609,7 +617,8 @@ void ZemEditBox::Draw(ZemRenderTarget* target, const ZemRect& r, ZemTextFormat* 
   ops->PushClip(target, &r, 0);
   const int32_t selS = std::min(anchor, caret), selE = std::max(anchor, caret);
   if (!multiLine) {
-    const Layout l(text.data(), static_cast<int32_t>(text.size()), fmt, r.bottom - r.top, 0);
+    const std::wstring shown = Shown();
+    const Layout l(shown.data(), static_cast<int32_t>(shown.size()), fmt, r.bottom - r.top, 0);
     const float cx = l.X(caret);
     if (anchor >= 0 && selectionBrush) {
       const float x1 = l.X(selS) - scrollX, x2 = l.X(selE) - scrollX;

@@ -41,6 +41,9 @@ struct ZemEditBox {
   int32_t pressIndex = -1;
   bool changed = false;
   bool multiLine = false;
+  // Single-line: drawn, measured and hit-tested as one bullet per code unit;
+  // copy and cut do nothing (the plain text is what the box holds).
+  bool masked = false;
   std::wstring undoText;
   int32_t undoCaret = 0;
   bool undoValid = false;
@@ -94,6 +97,8 @@ struct ZemEditBox {
   // Undo snapshot, the selection deleted, the text inserted at the caret, the caret after it.
   void ReplaceSelection(const std::wstring& inserted);
   bool HasSelection() const { return anchor >= 0 && anchor != caret; }
+  // The text as laid out: bullets while masked.
+  std::wstring Shown() const;
   // Widest line of a multi-line text in the format (line widths are cached by
   // line text for the format last used, so a keystroke in a long text does not
   // lay out every line again).

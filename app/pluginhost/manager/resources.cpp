@@ -1,0 +1,332 @@
+// The manager's drawing resources (render target, 19 brushes, the round
+// stroke, the background gradient, ten text formats), the icon cache, the
+// placeholder glyphs, the two text routines and the scroll bars.
+#include <algorithm>
+#include <cmath>
+
+#include "app/config/settings_files.h"
+#include "app/pluginhost/manager/owner.h"
+#include "app/pluginhost/manager/state.h"
+#include "app/shell/win32.h"
+#include "app/ui/draw_helpers.h"
+#include "app/ui/render/device_resources.h"
+#include "app/ui/skin/palette.h"
+
+namespace {
+
+constexpr size_t kIconLimit = 262144;
+
+ZemColor Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1}; }
+
+ZemTextFormat* Format(float points, int32_t weight, bool body, float e) {
+  ZemTextFormat* f = nullptr;
+  if (ZemActiveOps->CreateTextFormat(L"Segoe UI", nullptr, weight, 0, 5, points * e, L"zh-cn", &f) < 0 || !f)
+    return nullptr;
+  ZemActiveOps->SetTextAlignment(f, kZemAlignLeading);
+  ZemActiveOps->SetParagraphAlignment(f, body ? kZemParagraphNear : kZemParagraphCentre);
+  ZemActiveOps->SetFormatWrapping(f, body ? kZemWrap : kZemNoWrap);
+  if (!body) ZemActiveOps->SetFormatEllipsis(f);
+  return f;
+}
+
+ZemTextLayout* Layout(const std::wstring& text, ZemTextFormat* f, float w, float h) {
+  ZemTextLayout* l = nullptr;
+  if (ZemActiveOps->CreateTextLayout(text.c_str(), static_cast<uint32_t>(text.size()), f, std::max(0.0f, w),
+                                     std::max(0.0f, h), &l) < 0)
+    return nullptr;
+  return l;
+}
+
+float LayoutHeight(const std::wstring& text, ZemTextFormat* f, float w) {
+  ZemTextLayout* l = Layout(text, f, w, 10000);
+  if (!l) return 1e9f;
+  ZemTextMetrics m{};
+  const float h = ZemActiveOps->GetLayoutMetrics(l, &m) >= 0 ? m.height : 1e9f;
+  ZemCachedLayoutFree(l);
+  return h;
+}
+
+void DrawLayoutClipped(ZemTextLayout* l, const ZemRect& r, ZemBrush* b) {
+  ZemMkState& s = ZemMk();
+  ZemActiveOps->PushClip(s.target, &r, 0);
+  ZemActiveOps->DrawTextLayout(s.target, {r.left, r.top}, l, b, 0);
+  ZemActiveOps->PopClip(s.target);
+}
+
+bool Drawable(const std::wstring& text, const ZemRect& r, int format, int brush) {
+  const ZemMkState& s = ZemMk();
+  return !text.empty() && s.target && ZemActiveOps && format >= 0 && format < kMkFormatCount &&
+         s.formats[format] && brush >= 0 && brush < kMkBrushCount && s.brushes[brush] && r.right > r.left &&
+         r.bottom > r.top;
+}
+
+}  // namespace
+
+void ZemMkEnsureResources() {
+  ZemMkState& s = ZemMk();
+  if (!ZemActiveOps || !s.hwnd) return;
+  const ZemMkOwnerFacts facts = ZemMkWindowFacts(ZemMkOwner());
+  const float e = s.dpiScale * facts.zoom;
+  if (s.target && s.builtGeneration == ZemPaletteGeneration && s.builtScale == e) return;
+  ZemMkReleaseResources();
+  RECT rc{0, 0, 1, 1};
+  GetClientRect(s.hwnd, &rc);
+  ZemRenderTarget* t = nullptr;
+  if (ZemActiveOps->CreateTarget(s.hwnd, std::max<LONG>(1, rc.right - rc.left), std::max<LONG>(1, rc.bottom - rc.top),
+                                 &t) < 0 ||
+      !t)
+    return;
+  s.target = t;
+  const ZemPalette& p = ZemCurrentPalette;
+  ZemColor bg1 = p[kZemBg1];
+  bg1.a = 1;
+  const ZemColor colours[kMkBrushCount] = {
+      bg1, p[kZemBorder], p[kZemBorderStrong], p[kZemText], p[kZemTextDim], p[kZemTextFaint], p[kZemAccent],
+      p[kZemAccent2], p[kZemAccentSoft], p[kZemPanel], p[kZemPanel2], p[kZemRowHover], p[kZemOk], p[kZemWarn],
+      {1, 1, 1, 1}, Rgb(224, 68, 46), Rgb(229, 112, 92), Rgb(232, 184, 74), Rgb(92, 168, 232)};
+  for (int i = 0; i < kMkBrushCount; ++i) {
+    ZemBrush* b = nullptr;
+    if (ZemActiveOps->CreateSolidBrush(t, &colours[i], &b) >= 0) s.brushes[i] = b;
+  }
+  s.gradientColor = p[kZemBg2];
+  s.gradientColor.a = 1;
+  ZemStrokeStyle* stroke = nullptr;
+  if (ZemActiveOps->CreateRoundStroke(&stroke) >= 0) s.stroke = stroke;
+  struct Spec {
+    float points;
+    int32_t weight;
+    bool body;
+  };
+  static const Spec specs[kMkFormatCount] = {{15, 600, false},  {11, 400, false}, {13, 600, false}, {10.5f, 400, false},
+                                             {11, 400, true},   {11.5f, 400, false}, {12, 400, false},
+                                             {10, 400, false},  {13, 400, false}, {12, 400, false}};
+  for (int i = 0; i < kMkFormatCount; ++i) s.formats[i] = Format(specs[i].points, specs[i].weight, specs[i].body, e);
+  s.builtGeneration = ZemPaletteGeneration;
+  s.builtScale = e;
+  s.darkTitle = ZemPaletteIsDark(p);
+  ZemApplyDwmDarkMode(s.hwnd);
+}
+
+void ZemMkReleaseResources() {
+  ZemMkState& s = ZemMk();
+  if (s.target && ZemActiveBackEndHooks.forgetTargetLayer) ZemActiveBackEndHooks.forgetTargetLayer(s.target);
+  ZemReleaseTarget(s.target);
+  s.target = nullptr;
+  for (ZemBrush*& b : s.brushes) {
+    ZemReleaseBrush(b);
+    b = nullptr;
+  }
+  ZemReleaseBrush(s.gradient);
+  s.gradient = nullptr;
+  s.gradientHeight = -1;
+  ZemReleaseStroke(s.stroke);
+  s.stroke = nullptr;
+  for (ZemMkIconEntry& icon : s.icons) ZemBitmapRelease(icon.bitmap);
+  s.icons.clear();
+  if (s.hwnd)
+    for (ZemEditBox* box : ZemEditBoxesOf(s.hwnd)) box->format = nullptr;
+  if (ZemActiveBackEndHooks.forgetAllTrimmingSigns) ZemActiveBackEndHooks.forgetAllTrimmingSigns();
+  for (ZemTextFormat*& f : s.formats) {
+    ZemReleaseTextFormat(f);
+    f = nullptr;
+  }
+  s.builtGeneration = -1;
+}
+
+ZemBitmap* ZemMkIcon(const std::wstring& path) {
+  ZemMkState& s = ZemMk();
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  uint64_t time = 0;
+  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+    time = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  auto it = std::find_if(s.icons.begin(), s.icons.end(), [&](const ZemMkIconEntry& e) { return e.path == path; });
+  if (it == s.icons.end()) {
+    s.icons.push_back({path, 0, nullptr});
+    it = s.icons.end() - 1;
+  }
+  if (time == it->time) return it->bitmap;
+  ZemBitmapRelease(it->bitmap);
+  it->bitmap = nullptr;
+  it->time = time;
+  // A folder has a time but no bytes to read.
+  const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (time != 0 && !folder && s.target) {
+    std::string bytes;
+    if (ZemReadFile(path, &bytes, kIconLimit) && !bytes.empty())
+      it->bitmap = ZemDecodeImage(s.target, bytes.data(), static_cast<int32_t>(bytes.size()));
+  }
+  return it->bitmap;
+}
+
+bool ZemMkDrawIcon(const std::wstring& path, const ZemRect& box) {
+  ZemMkState& s = ZemMk();
+  if (path.empty() || !s.target) return false;
+  ZemBitmap* bmp = ZemMkIcon(path);
+  if (!bmp) return false;
+  const ZemSize size = ZemActiveOps->GetBitmapSize(bmp);
+  if (size.width == 0 || size.height == 0) return false;
+  const float bw = box.right - box.left, bh = box.bottom - box.top;
+  const float k = std::min(bw / size.width, bh / size.height);
+  const float w = size.width * k, h = size.height * k;
+  const float x = box.left + (bw - w) / 2, y = box.top + (bh - h) / 2;
+  const ZemRect dest{x, y, x + w, y + h};
+  ZemActiveOps->DrawBitmap(s.target, bmp, &dest, 1.0f, 2, nullptr);
+  return true;
+}
+
+void ZemMkDrawGlyph(int32_t glyph, float cx, float cy) {
+  ZemMkState& s = ZemMk();
+  ZemBrush* accent = s.brushes[kMkAccent];
+  if (!s.target || !accent || !s.stroke) return;
+  const float u = 2.1f * ZemMkScale(1), w = ZemMkScale(2);
+  auto at = [&](float x, float y) { return ZemPoint{cx + u * (x - 8), cy + u * (y - 8)}; };
+  auto line = [&](float x1, float y1, float x2, float y2) {
+    ZemActiveOps->DrawLine(s.target, at(x1, y1), at(x2, y2), accent, w, s.stroke);
+  };
+  auto round = [&](float x1, float y1, float x2, float y2, float r) {
+    const ZemPoint a = at(x1, y1), b = at(x2, y2);
+    const ZemRoundRect rr{{a.x, a.y, b.x, b.y}, r * u, r * u};
+    ZemActiveOps->DrawRoundRect(s.target, &rr, accent, w, s.stroke);
+  };
+  switch (glyph) {
+    case 1:
+      round(1.6f, 3.4f, 14.4f, 12.6f, 1.8f);
+      line(4.3f, 10.3f, 4.3f, 5.7f);
+      line(4.3f, 5.7f, 6.7f, 8.1f);
+      line(6.7f, 8.1f, 9.1f, 5.7f);
+      line(9.1f, 5.7f, 9.1f, 10.3f);
+      line(11.9f, 5.7f, 11.9f, 10.5f);
+      line(10.2f, 8.8f, 11.9f, 10.5f);
+      line(11.9f, 10.5f, 13.6f, 8.8f);
+      break;
+    case 2: {
+      line(5.4f, 3.6f, 7.6f, 3.6f);
+      line(7.6f, 3.6f, 9.2f, 5.5f);
+      line(9.2f, 5.5f, 14, 5.5f);
+      round(2, 5.5f, 14, 12.6f, 1.6f);
+      const float xs[3] = {5.4f, 8, 10.6f};
+      const int dots[3] = {kMkCoral, kMkAmber, kMkBlue};
+      for (int i = 0; i < 3; ++i) {
+        if (!s.brushes[dots[i]]) continue;
+        const ZemEllipse e{at(xs[i], 9.1f), 1.25f * u, 1.25f * u};
+        ZemActiveOps->FillEllipse(s.target, &e, s.brushes[dots[i]]);
+      }
+      break;
+    }
+    case 3: {
+      round(2.4f, 2.6f, 10.6f, 12.2f, 1.6f);
+      line(4.8f, 5.8f, 8.2f, 5.8f);
+      line(4.8f, 8.2f, 7.2f, 8.2f);
+      const ZemEllipse e{at(10.7f, 10.7f), 2.7f * u, 2.7f * u};
+      ZemActiveOps->DrawEllipse(s.target, &e, accent, w, s.stroke);
+      line(12.8f, 12.8f, 14.4f, 14.4f);
+      break;
+    }
+    default:
+      line(8, 1.8f, 13.6f, 4.9f);
+      line(13.6f, 4.9f, 13.6f, 11.1f);
+      line(13.6f, 11.1f, 8, 14.2f);
+      line(8, 14.2f, 2.4f, 11.1f);
+      line(2.4f, 11.1f, 2.4f, 4.9f);
+      line(2.4f, 4.9f, 8, 1.8f);
+      line(2.4f, 4.9f, 8, 8);
+      line(8, 8, 13.6f, 4.9f);
+      line(8, 8, 8, 14.2f);
+      break;
+  }
+}
+
+void ZemMkDrawLine(const std::wstring& text, const ZemRect& r, int format, int brush) {
+  if (!Drawable(text, r, format, brush)) return;
+  ZemMkState& s = ZemMk();
+  ZemTextLayout* l = Layout(text, s.formats[format], r.right - r.left, r.bottom - r.top);
+  if (!l) return;
+  ZemActiveOps->SetLayoutWrapping(l, kZemNoWrap);
+  ZemActiveOps->SetLayoutEllipsis(l);
+  DrawLayoutClipped(l, r, s.brushes[brush]);
+  ZemCachedLayoutFree(l);
+}
+
+void ZemMkDrawBlock(const std::wstring& text, const ZemRect& r, int format, int brush) {
+  if (!Drawable(text, r, format, brush)) return;
+  ZemMkState& s = ZemMk();
+  ZemTextFormat* f = s.formats[format];
+  const float w = r.right - r.left, h = r.bottom - r.top;
+  std::wstring best = text;
+  if (LayoutHeight(text, f, w) > h) {
+    best = L"\u2026";
+    size_t low = 0, high = text.size();
+    while (low < high) {
+      const size_t probe = (low + high + 1) / 2;
+      std::wstring t = text.substr(0, probe);
+      if (!t.empty() && (t.back() == L' ' || t.back() == L'\t')) t.pop_back();
+      t += L"\u2026";
+      if (LayoutHeight(t, f, w) <= h) {
+        low = probe;
+        best = t;
+      } else {
+        high = probe - 1;
+      }
+    }
+  }
+  ZemTextLayout* l = Layout(best, f, w, h);
+  if (!l) return;
+  DrawLayoutClipped(l, r, s.brushes[brush]);
+  ZemCachedLayoutFree(l);
+}
+
+float ZemMkTextWidth(const std::wstring& text, int format, float fallback) {
+  ZemTextFormat* f = ZemMk().formats[format];
+  if (!f) return fallback;
+  return ZemMeasureTextWidth(text.c_str(), f);
+}
+
+void ZemMkFillRound(const ZemRect& r, float radius, int brush) {
+  ZemMkState& s = ZemMk();
+  if (!s.target || !s.brushes[brush]) return;
+  const ZemRoundRect rr{r, radius, radius};
+  ZemActiveOps->FillRoundRect(s.target, &rr, s.brushes[brush]);
+}
+
+void ZemMkStrokeRound(const ZemRect& r, float radius, int brush, float width) {
+  ZemMkState& s = ZemMk();
+  if (!s.target || !s.brushes[brush]) return;
+  const ZemRoundRect rr{r, radius, radius};
+  ZemActiveOps->DrawRoundRect(s.target, &rr, s.brushes[brush], width, nullptr);
+}
+
+void ZemMkStroke(ZemPoint a, ZemPoint b, int brush, float width) {
+  ZemMkState& s = ZemMk();
+  if (!s.target || !s.brushes[brush]) return;
+  ZemActiveOps->DrawLine(s.target, a, b, s.brushes[brush], width, s.stroke);
+}
+
+void ZemMkDrawCentred(const std::wstring& text, const ZemRect& r, int format, int brush) {
+  const float w = std::min(ZemMkTextWidth(text, format, 0), r.right - r.left);
+  const float x = (r.left + r.right - w) / 2;
+  // One pixel of room so the measured width does not trim the last glyph.
+  ZemMkDrawLine(text, {x, r.top, x + w + 1, r.bottom}, format, brush);
+}
+
+float& ZemMkPageOffset(int page) { return page == 0 ? ZemMk().listOffset : ZemMk().detailOffset; }
+float ZemMkPageContent(int page) { return page == 0 ? ZemMk().listContent : ZemMk().detailContent; }
+
+ZemMkBar ZemMkScrollBar(int page, float, float height) {
+  ZemMkBar bar;
+  const float c = ZemMkPageContent(page), y = ZemMkPageOffset(page), h = height;
+  const float m = c - h;
+  if (m <= 0 || h <= 8) return bar;
+  const float t = h - 8;
+  bar.shown = true;
+  bar.length = std::max(24.0f, static_cast<float>(static_cast<int>(t * h / c)));
+  bar.top = (t - bar.length) * y / m + 4;
+  return bar;
+}
+
+void ZemMkDrawScrollBar(int page, float width, float height) {
+  const ZemMkBar bar = ZemMkScrollBar(page, width, height);
+  if (!bar.shown) return;
+  const ZemMkState& s = ZemMk();
+  const bool lit = s.barHover || s.barDrag == page;
+  ZemMkFillRound({width - 7, bar.top, width - 3, bar.top + bar.length}, 2, lit ? kMkTextFaint : kMkBorderStrong);
+}
