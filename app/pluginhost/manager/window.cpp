@@ -13,6 +13,8 @@
 #include "app/pluginhost/manager/state.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/shell/localisation.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "app/ui/controls/caret.h"
 #include "app/ui/controls/menu_item.h"
@@ -282,9 +284,18 @@ LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_PRINTCLIENT:
+    case WM_PRINTCLIENT: {
+      // Wine's PrintWindow sends only WM_PRINTCLIENT: a frame on the window, then its pixels into the DC.
+      ZemMkApplySkin(ZemMkOwner());
       ZemMkPaint(hwnd);
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      if (HDC wdc = GetDC(hwnd)) {
+        BitBlt(reinterpret_cast<HDC>(wParam), 0, 0, rc.right, rc.bottom, wdc, 0, 0, SRCCOPY);
+        ReleaseDC(hwnd, wdc);
+      }
       return 0;
+    }
     case WM_ERASEBKGND:
       return 1;
     case WM_SETTINGCHANGE:
@@ -394,6 +405,54 @@ LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// With the debug log on: where the page's controls lie, once for every new
+// layout (the end-to-end cases click there).
+void LogLayout(float w, float h) {
+  if (!ZemDebugLogEnabled()) return;
+  ZemMkState& s = g_state;
+  static std::string last;
+  std::string lines;
+  char buf[256];
+  auto centre = [&](const char* what, const ZemRect& r) {
+    snprintf(buf, sizeof buf, "%s x=%d y=%d", what, static_cast<int>((r.left + r.right) / 2),
+             static_cast<int>((r.top + r.bottom) / 2));
+    lines += buf;
+  };
+  if (DetailShowing()) {
+    lines = "market-layout page=detail id=" + ZemWideToUtf8(s.detailId) + "\n";
+    centre("market-back", ZemMkBackRect());
+    lines += "\n";
+    for (size_t i = 0; i < s.rows.size(); ++i) {
+      const ZemConfigRow& r = s.rows[i];
+      if (r.hidden) continue;
+      snprintf(buf, sizeof buf, "market-row entry=%d kind=%d ", r.entry, r.kind);
+      lines += buf;
+      ZemRect c = ZemMkControlRect(r, w);
+      if (r.kind == 0) c = {w / 2, r.top - s.detailOffset, w / 2, r.top - s.detailOffset + r.height};
+      centre("control", c);
+      lines += "\n";
+    }
+  } else {
+    lines = "market-layout page=list\n";
+    const ZemMkListGeometry g = ZemMkListLayout(w, h);
+    for (size_t k = 0; k < s.visible.size(); ++k) {
+      const ZemMkEntry& e = s.entries[s.visible[k]];
+      if (!e.installed) continue;
+      const ZemRect card = ZemMkCardRect(g, static_cast<int>(k));
+      lines += "market-card id=" + ZemWideToUtf8(e.id) + " ";
+      centre("switch", ZemMkActionRect(e, card));
+      snprintf(buf, sizeof buf, " body x=%d y=%d enabled=%d\n", static_cast<int>(card.left + 30),
+               static_cast<int>(card.bottom - 12), e.enabled ? 1 : 0);
+      lines += buf;
+    }
+  }
+  if (lines == last) return;
+  last = lines;
+  size_t start = 0;
+  for (size_t end = lines.find('\n'); end != std::string::npos; start = end + 1, end = lines.find('\n', start))
+    ZemDebugLog("%s", lines.substr(start, end - start).c_str());
+}
+
 }  // namespace
 
 ZemMkState& ZemMk() { return g_state; }
@@ -476,6 +535,7 @@ void ZemMarketWindowOpen(const std::wstring& pluginId) {
     SetTimer(hwnd, kTimerRepaint, 100, RepaintOnce);
   }
   if (!pluginId.empty()) ZemMkOpenDetail(pluginId);
+  ZemDebugLog("market-open id=%s detail=%s", ZemWideToUtf8(pluginId).c_str(), ZemWideToUtf8(s.detailId).c_str());
   ZemMkRestoreCur(previous);
 }
 
@@ -547,6 +607,7 @@ void ZemMkPaint(HWND hwnd) {
   else
     ZemMkPaintList(w, h);
   ZemPaintNotices(hwnd, s.target, w, h, ZemMkScale(1));
+  LogLayout(w, h);
   if (ZemActiveOps->EndDraw(s.target) == kZemRecreateTarget) {
     ZemMkReleaseResources();
     InvalidateRect(hwnd, nullptr, FALSE);

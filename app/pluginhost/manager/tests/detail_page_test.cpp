@@ -261,4 +261,70 @@ TEST_F(Detail, AButtonOfAPlugInWithoutOnCommandHasNoAction) {
   EXPECT_EQ(Notices(), std::vector<std::string>{"0 商城.按钮无动作"});
 }
 
+TEST_F(Detail, APlugInUninstalledElsewhereLeavesThePageForTheList) {
+  OpenEveryKind();
+  const ZemRect c = Control(kZemCfgDropDown);
+  Click(c.left + 5, c.top + 5);  // its menu is open
+  std::wstring error;
+  ASSERT_TRUE(ZemPluginUninstall(ZemPluginIndexById(L"alpha"), &error)) << ZemWideToUtf8(error);
+  Send(0x8000 + 1, 16101);  // the late choice finds no plug-in
+  ZemMarketRefresh();
+  Paint();
+  EXPECT_EQ(ZemMarketDetailPluginId(), L"");
+  EXPECT_TRUE(ZemMk().rows.empty());
+  EXPECT_EQ(ZemMkCategoryCount(1), 0);
+}
+
+TEST_F(Detail, UninstallOnThePageAsksAndReturnsToTheList) {
+  OpenEveryKind();
+  const ZemMkHeader hd = ZemMkHeaderRects(1000);
+  MkOwner().askAnswer = 1;
+  Click(hd.uninstall.left + 4, hd.uninstall.top + 4);
+  EXPECT_EQ(ZemMarketDetailPluginId(), L"alpha");
+  MkOwner().askAnswer = 0;
+  Click(hd.uninstall.left + 4, hd.uninstall.top + 4);
+  EXPECT_EQ(ZemMarketDetailPluginId(), L"");
+  EXPECT_LT(ZemPluginIndexById(L"alpha"), 0);
+}
+
+TEST_F(Detail, FoldingAGroupTakesTheFocusFromItsFields) {
+  OpenEveryKind();
+  const ZemRect c = Control(kZemCfgText);
+  Click(c.left + 20, (c.top + c.bottom) / 2);
+  ASSERT_TRUE(Field(kZemCfgText)->focused);
+  const ZemConfigRow& g = ZemMk().rows[RowOf(kZemCfgGroup, 1)];
+  Click(100, g.top + 10);
+  EXPECT_FALSE(Field(kZemCfgText)->focused);
+  // A hidden field no longer takes the pointer.
+  Click(c.left + 20, (c.top + c.bottom) / 2);
+  EXPECT_FALSE(Field(kZemCfgText)->focused);
+}
+
+TEST_F(Detail, ExtremeSchemasAndLongTextsPaintInsideBalancedClips) {
+  std::string schema = "\"名称\":\"" + std::string(3000, 'N') + "\",\"配置\":[";
+  const std::string label(1000, 'L');
+  for (int i = 0; i < 40; ++i) {
+    static const char* kinds[] = {"整数", "滑条", "下拉", "分段", "开关"};
+    const std::string k = kinds[i % 5];
+    schema += std::string(i ? "," : "") + "{\"类型\":\"" + k + "\",\"名称\":\"" + label + "\",\"键\":\"k" +
+              std::to_string(i) + "\",\"说明\":\"" + std::string(2000, 'd') +
+              "\",\"最小\":-2147483648,\"最大\":2147483647,\"选项\":[";
+    for (int o = 0; o < 64; ++o) schema += std::string(o ? "," : "") + "\"" + label + std::to_string(o) + "\"";
+    schema += "]}";
+  }
+  schema += "]";
+  AddProbe("alpha", schema);
+  StartOnThisThread();
+  Open(L"alpha", 900, 600);
+  EXPECT_EQ(ZemMk().rows.size(), 40u);
+  for (int step = 0; step < 5; ++step) {
+    ZemRecordingReset();
+    ZemMk().detailOffset += 2000;
+    Paint();
+    EXPECT_EQ(ZemRecordingCallsStartingWith("PushClip(").size(), ZemRecordingCallsStartingWith("PopClip(").size());
+  }
+  for (const ZemConfigRow& r : ZemMk().rows)
+    if (r.kind == kZemCfgSlider) EXPECT_EQ(ZemMkSliderValue({0, 0, 300, 20}, 300, r), 2147483647LL);
+}
+
 }  // namespace

@@ -198,4 +198,24 @@ TEST_F(ListPage, RescanStartsThePlugInsWhenTheyNeverStartedAndFindsANewFolder) {
   EXPECT_NE(CallLogText().find("beta:Init"), std::string::npos) << CallLogText();
 }
 
+TEST_F(ListPage, TwoHundredPlugInsWithEndlessNamesPaintAndScroll) {
+  const std::string endless(10000, 'x');
+  for (int i = 0; i < 200; ++i)
+    AddFolder(L"p" + std::to_wstring(i),
+              ("{\"标识\":\"p" + std::to_string(i) + "\",\"名称\":\"" + endless + "\",\"作者\":\"" + endless +
+               "\",\"简介\":\"" + endless + "\",\"图标\":\"" + (i % 2 ? "." : "missing.png") + "\"}")
+                  .c_str());
+  StartOnThisThread();
+  Open(L"", 900, 600);
+  EXPECT_EQ(ZemMkCategoryCount(1), 200);
+  EXPECT_FLOAT_EQ(ZemMk().listContent, (100 + 14) * 102 + 102);
+  ZemMk().listOffset = 1e9f;
+  ZemRecordingReset();
+  Paint();
+  EXPECT_FLOAT_EQ(ZemMk().listOffset, ZemMk().listContent - 600);
+  // Only the cards in the band are drawn: about six of them.
+  EXPECT_LT(ZemRecordingCallsStartingWith("DrawRoundRect(").size(), 30u);
+  EXPECT_EQ(ZemRecordingCallsStartingWith("PushClip(").size(), ZemRecordingCallsStartingWith("PopClip(").size());
+}
+
 }  // namespace

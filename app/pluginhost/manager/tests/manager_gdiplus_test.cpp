@@ -3,7 +3,10 @@
 // of row, and the same at 150 %.
 #include <gtest/gtest.h>
 
+#include "app/config/config_model.h"
+#include "app/config/settings_files.h"
 #include "app/pluginhost/manager/tests/manager_fixture.h"
+#include "app/shell/win32.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
 #include "app/testing/surface_image.h"
@@ -52,6 +55,96 @@ TEST_F(ManagerGdiPlus, ListPageFilteredToNothing) {
   ZemMk().search.SetText(L"没有这种插件", false);
   ZemMkFilter();
   EXPECT_TRUE(ZemMatchesGolden(Picture(), "manager-list-empty-gdiplus"));
+}
+
+}  // namespace
+
+namespace {
+
+const char kGoldenSchema[] = R"("版本":"0.9","作者":"Tolvar","配置":[
+  {"类型":"分组","名称":"常规"},
+  {"类型":"开关","名称":"启用预览","键":"k1","默认":"1"},
+  {"类型":"下拉","名称":"主题","键":"k2","选项":[{"值":"a","标签":"浅色"},{"值":"b","标签":"深色"}]},
+  {"类型":"分段","名称":"模式","键":"k3","选项":["快速","均衡","仔细"],"默认":"均衡"},
+  {"类型":"整数","名称":"数量","键":"k4","最小":1,"最大":99},
+  {"类型":"滑条","名称":"音量","键":"k5","最小":0,"最大":100,"步进":5},
+  {"类型":"文本","名称":"名字","键":"k6","说明":"列表里显示的名字，详见帮助页","链接文字":"帮助页","链接地址":"https://example.com/help"},
+  {"类型":"路径","名称":"目录","键":"k8","默认":"C:\\数据"},
+  {"类型":"密钥","名称":"密钥","键":"k9","默认":"secret"},
+  {"类型":"信息","名称":"版本信息在关于页"},
+  {"类型":"按钮","名称":"测试连接","标识":"ping"},
+  {"类型":"分组","名称":"高级"},
+  {"类型":"多行","名称":"备注","键":"k7","行数":3}])";
+
+class DetailGdiPlus : public ManagerGdiPlus {
+ protected:
+  ZemImage EveryKind(float dpi) {
+    MkOwner().windows[MkWindow(0)].dpiScale = dpi;
+    AddProbe("probe-a", kGoldenSchema);
+    StartOnThisThread();
+    const std::vector<std::wstring> folded{std::wstring(L"probe-a") + L'\x1f' + L"高级"};
+    ZemManagerCollapsedSet(folded);
+    Open(L"probe-a", static_cast<int>(880 * dpi), static_cast<int>(860 * dpi));
+    for (size_t i = 0; i < ZemMk().rows.size(); ++i) {
+      ZemConfigRow& r = ZemMk().rows[i];
+      if (r.kind == kZemCfgInteger) ZemMk().fields[r.field]->SetText(L"", false);
+      if (r.kind == kZemCfgSlider) {
+        ZemMk().sliderRow = static_cast<int>(i);
+        ZemMk().sliderValue = 65;
+      }
+    }
+    return Picture();
+  }
+};
+
+TEST_F(DetailGdiPlus, EveryKindOfRow) { EXPECT_TRUE(ZemMatchesGolden(EveryKind(1.0f), "manager-detail-gdiplus")); }
+
+TEST_F(DetailGdiPlus, EveryKindOfRowAt150Percent) {
+  EXPECT_TRUE(ZemMatchesGolden(EveryKind(1.5f), "manager-detail-150-gdiplus"));
+}
+
+// A small PNG of one colour.
+std::string Png(uint32_t argb, int size) {
+  ZemImage img;
+  img.width = img.height = size;
+  img.pixels.assign(static_cast<size_t>(size) * size, argb);
+  const std::wstring path = ZemExeDir() + L"\\pluginhost-tmp\\icon-" + std::to_wstring(GetCurrentProcessId()) + L".png";
+  ZemWritePng(path, img);
+  std::string bytes;
+  ZemReadFile(path, &bytes, 0);
+  DeleteFileW(path.c_str());
+  return bytes;
+}
+
+TEST_F(ManagerGdiPlus, AReplacedIconShowsAtTheNextPaintAndAnOversizedOneShowsTheCube) {
+  AddProbe("probe-a", "\"图标\":\"icon.png\"");
+  const std::wstring icon = plugins_ + L"\\probe-a\\icon.png";
+  WriteBytes(icon, Png(0xffff0000u, 16));
+  StartOnThisThread();
+  Open(L"", 880, 640);
+  // The icon box of the first card is at {214, 114, 258, 158}.
+  EXPECT_EQ(Picture().At(236, 136) & 0xffffffu, 0xff0000u);
+  // A new write time: the new picture.
+  WriteBytes(icon, Png(0xff0000ffu, 16));
+  FILETIME later;
+  GetSystemTimeAsFileTime(&later);
+  reinterpret_cast<ULARGE_INTEGER*>(&later)->QuadPart += 10000000ull * 60;
+  HANDLE f = CreateFileW(icon.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetFileTime(f, nullptr, nullptr, &later);
+  CloseHandle(f);
+  EXPECT_EQ(Picture().At(236, 136) & 0xffffffu, 0x0000ffu);
+  // Above 256 KiB: not decoded, the glyph instead (its centre is background).
+  std::string big = Png(0xff00ff00u, 16);
+  big.resize(300 * 1024, '\0');
+  WriteBytes(icon, big);
+  reinterpret_cast<ULARGE_INTEGER*>(&later)->QuadPart += 10000000ull * 60;
+  f = CreateFileW(icon.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetFileTime(f, nullptr, nullptr, &later);
+  CloseHandle(f);
+  const ZemImage img = Picture();
+  EXPECT_NE(img.At(236, 136) & 0xffffffu, 0x00ff00u);
+  EXPECT_EQ(ZemMk().icons.size(), 1u);
+  EXPECT_EQ(ZemMk().icons[0].bitmap, nullptr);
 }
 
 }  // namespace

@@ -211,6 +211,36 @@ TEST_F(EditBox, MouseSelection) {
   EXPECT_EQ(box.caret, 7);
 }
 
+TEST_F(EditBox, AMaskedBoxShowsBulletsMeasuresOnThemAndKeepsItsTextOffTheClipboard) {
+  ZemEditBox box;
+  box.masked = true;
+  box.SetText(L"中文字", false);
+  const ZemRect r{10, 10, 210, 40};
+  // Bullets are half as wide as the wide characters they stand for.
+  box.OnMouseDown({10 + 13, 20}, r, format);
+  EXPECT_EQ(box.caret, 2);
+  ZemClipboardSetTextOwned(window, L"before");
+  box.anchor = 0;
+  box.caret = 3;
+  box.Copy();
+  box.Cut();
+  std::wstring got;
+  ASSERT_TRUE(ZemClipboardGetText(&got));
+  EXPECT_EQ(got, L"before");
+  EXPECT_EQ(box.text, L"中文字");
+  std::vector<ZemMenuItem> items;
+  box.BuildContextMenu(&items, kZemEditMenuBase);
+  EXPECT_TRUE(items[0].disabled);  // cut
+  EXPECT_TRUE(items[1].disabled);  // copy
+  ZemRenderTarget* target = nullptr;
+  ZemActiveOps->CreateTarget(nullptr, 300, 100, &target);
+  ZemRecordingReset();
+  box.Draw(target, r, format, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr, nullptr);
+  EXPECT_EQ(ZemRecordingCallsStartingWith("CreateTextLayout(\"\u2022\u2022\u2022\"").size(), 1u);
+  EXPECT_TRUE(ZemRecordingCallsStartingWith("CreateTextLayout(\"中").empty());
+  ZemReleaseTarget(target);
+}
+
 TEST_F(EditBox, MultiLineVerticalMovementKeepsItsColumn) {
   ZemEditBox box;
   box.multiLine = true;
