@@ -162,6 +162,18 @@ TEST_F(Detail, ASwitchOnIsStoredOffWhenClicked) {
   EXPECT_EQ(Stored(L"alpha", L"k1"), L"0");
 }
 
+TEST_F(Detail, ARefusedStoreLeavesTheSwitchOnAndSaysWhy) {
+  OpenEveryKind();
+  // The configuration file cannot be written: a folder stands in its place.
+  CreateDirectoryW((plugins_ + L"\\alpha\\data").c_str(), nullptr);
+  CreateDirectoryW((plugins_ + L"\\alpha\\data\\配置").c_str(), nullptr);
+  const ZemRect c = Control(kZemCfgSwitch);
+  Click((c.left + c.right) / 2, (c.top + c.bottom) / 2);
+  EXPECT_TRUE(R(kZemCfgSwitch).on);
+  ASSERT_EQ(Notices().size(), 1u);
+  EXPECT_EQ(Notices()[0].rfind("3 商城.保存失败前缀启用预览 — ", 0), 0u) << Notices()[0];
+}
+
 TEST_F(Detail, ASegmentClickStoresItsOption) {
   OpenEveryKind();
   const ZemRect seg = ZemMkSegmentRect(R(kZemCfgSegmented), Control(kZemCfgSegmented), 1);

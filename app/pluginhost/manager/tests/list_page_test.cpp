@@ -24,12 +24,15 @@ class ListPage : public ManagerTest {
       if (!c.empty()) return true;
     return false;
   }
-  // Centre of card k's switch.
-  ZemPoint SwitchOf(int k) {
+  // Card k of the visible entries as the window lays it out now.
+  ZemRect CardOf(int k) {
     float w = 0, h = 0;
     ZemMkTargetSize(&w, &h);
-    const ZemRect card = ZemMkCardRect(ZemMkListLayout(w, h), k);
-    const ZemRect a = ZemMkActionRect(ZemMk().entries[ZemMk().visible[k]], card);
+    return ZemMkCardRect(ZemMkListLayout(w, h), k);
+  }
+  // Centre of card k's switch.
+  ZemPoint SwitchOf(int k) {
+    const ZemRect a = ZemMkActionRect(ZemMk().entries[ZemMk().visible[k]], CardOf(k));
     return {(a.left + a.right) / 2, (a.top + a.bottom) / 2};
   }
 };
@@ -122,9 +125,7 @@ TEST_F(ListPage, ABodyWithoutSettingsAndASamplesButtonOnlyShowNotices) {
   AddProbe("alpha", "");
   StartOnThisThread();
   Open();
-  float w = 0, h = 0;
-  ZemMkTargetSize(&w, &h);
-  const ZemRect card = ZemMkCardRect(ZemMkListLayout(w, h), 0);
+  const ZemRect card = CardOf(0);
   Click(card.left + 30, card.bottom - 10);
   EXPECT_EQ(ZemMarketDetailPluginId(), L"");
   const ZemPoint install = SwitchOf(1);
@@ -136,9 +137,7 @@ TEST_F(ListPage, ACardWithSettingsOpensItsDetailPage) {
   AddProbe("alpha", kEveryKindSchema);
   StartOnThisThread();
   Open();
-  float w = 0, h = 0;
-  ZemMkTargetSize(&w, &h);
-  const ZemRect card = ZemMkCardRect(ZemMkListLayout(w, h), 0);
+  const ZemRect card = CardOf(0);
   Click(card.left + 30, card.bottom - 10);
   EXPECT_EQ(ZemMarketDetailPluginId(), L"alpha");
 }
@@ -158,9 +157,7 @@ TEST_F(ListPage, UninstallFromTheCardMenuAsksAndCancellingChangesNothing) {
   AddProbe("alpha", "");
   StartOnThisThread();
   Open();
-  float w = 0, h = 0;
-  ZemMkTargetSize(&w, &h);
-  const ZemRect card = ZemMkCardRect(ZemMkListLayout(w, h), 0);
+  const ZemRect card = CardOf(0);
   Send(WM_RBUTTONDOWN, 0, MAKELPARAM(static_cast<int>(card.left + 30), static_cast<int>(card.top + 30)));
   ASSERT_EQ(MkOwner().menus.size(), 1u);
   const MkFakeMenu& menu = MkOwner().menus[0];

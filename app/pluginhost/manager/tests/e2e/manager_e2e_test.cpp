@@ -122,18 +122,15 @@ TEST(E2E, TheMainMenuOpensTheManagerWhereAFieldAButtonAndTheSwitchReachTheProbe)
   PostMessageW(m, WM_CHAR, L'2', 0);
   PostMessageW(m, WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_TRUE(WaitForCall("OnConfigChanged")) << Calls();
-  EXPECT_NE(Calls().find("keys=[\"num\"]"), std::string::npos) << Calls();
+  EXPECT_NE(Calls().find("keys=\"[\"num\"]\""), std::string::npos) << Calls();
   const std::string stored = ZemE2eReadAll(Probe() + L"\\data\\配置");
   EXPECT_NE(stored.find("\"42\""), std::string::npos) << stored;
 
-  // The button: OnCommand with its id and the owner's window token.
+  // The button: OnCommand with its id and the owner's window token (the
+  // main window's is 0).
   ASSERT_TRUE(PointAfter(button, "control", &at)) << button;
   Click(m, at);
-  ASSERT_TRUE(WaitForCall("command=btn-ping")) << Calls();
-  const std::string calls = Calls();
-  const size_t token = calls.find("token=", calls.find("command=btn-ping"));
-  ASSERT_NE(token, std::string::npos);
-  EXPECT_NE(atoll(calls.c_str() + token + 6), 0) << calls;
+  EXPECT_TRUE(WaitForCall("command=\"btn-ping\" token=0 ")) << Calls();
 
   // Back on the list, the switch turns the probe off.
   from = LogSize();
@@ -144,16 +141,16 @@ TEST(E2E, TheMainMenuOpensTheManagerWhereAFieldAButtonAndTheSwitchReachTheProbe)
   EXPECT_TRUE(WaitForCall("OnDisabled")) << Calls();
   EXPECT_NE(WaitForLine(from, "enabled=0"), "");
   // Saved off in the configuration's plug-in list.
+  auto entryOf = [](const std::string& config) {
+    const size_t at = config.find("\"probe-cfg\"");
+    if (at == std::string::npos) return std::string();
+    const size_t open = config.rfind('{', at);
+    return config.substr(open, config.find('}', at) - open);
+  };
   std::string config;
-  for (int i = 0; i < 100; ++i, Sleep(50)) {
+  for (int i = 0; i < 100 && entryOf(config).find("false") == std::string::npos; ++i, Sleep(50))
     config = ZemE2eReadAll(ZemE2eFolder() + L"\\Config\\zem_config.json");
-    const size_t at = config.find("probe-cfg");
-    const size_t end = config.find('}', at);
-    if (at != std::string::npos && config.substr(at, end - at).find("false") != std::string::npos) break;
-  }
-  const size_t entry = config.find("probe-cfg");
-  ASSERT_NE(entry, std::string::npos) << config;
-  EXPECT_NE(config.substr(entry, config.find('}', entry) - entry).find("false"), std::string::npos) << config;
+  EXPECT_NE(entryOf(config).find("\"启用\": false"), std::string::npos) << config;
 
   PostMessageW(main, kCommand, 8003, 0);  // the tray menu's exit
   EXPECT_EQ(p.Wait(20000), 0);
