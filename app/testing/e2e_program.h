@@ -47,5 +47,8 @@ HWND ZemE2eFindMain(unsigned long pid);
 HWND ZemE2eFindWindow(unsigned long pid, const wchar_t* className, bool visibleOnly = false);
 // Characters posted as WM_CHAR.
 void ZemE2eType(HWND hwnd, const std::wstring& text);
+// Opens the context menu of the result row at (x, y) and chooses the entry
+// `ups` steps up from its end (headings are skipped); false when no menu showed.
+bool ZemE2eChooseFromRowMenu(HWND hwnd, int ups, int x = 500, int y = 260);
 // Ends the program through its tray menu's exit (the full shutdown); its exit code.
 int ZemE2eExit(ZemE2eProgram& program, HWND hwnd);

@@ -143,6 +143,22 @@ HWND ZemE2eFindWindow(unsigned long pid, const wchar_t* className, bool visibleO
 
 HWND ZemE2eFindMain(unsigned long pid) { return ZemE2eFindWindow(pid, L"TolvarWnd"); }
 
+bool ZemE2eChooseFromRowMenu(HWND hwnd, int ups, int x, int y) {
+  PostMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+  PostMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+  HWND popup = nullptr;
+  for (int i = 0; i < 100 && !popup; ++i) {
+    Sleep(50);
+    popup = FindWindowW(L"ZEM_PopupMenu", nullptr);
+    if (popup && !IsWindowVisible(popup)) popup = nullptr;
+  }
+  if (!popup) return false;
+  for (int i = 0; i < ups; ++i) PostMessageW(hwnd, WM_KEYDOWN, VK_UP, 0);
+  PostMessageW(hwnd, WM_KEYDOWN, VK_RETURN, 0);
+  for (int i = 0; i < 100 && IsWindowVisible(popup); ++i) Sleep(50);
+  return true;
+}
+
 void ZemE2eType(HWND hwnd, const std::wstring& text) {
   for (wchar_t c : text) PostMessageW(hwnd, WM_CHAR, c, 1);
 }

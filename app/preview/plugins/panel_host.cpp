@@ -13,6 +13,7 @@
 #include "app/shell/model/search_window.h"
 #include "app/shell/scale.h"
 #include "app/shell/start/debug_switches.h"
+#include "app/shell/window/input_routing.h"
 #include "app/ui/controls/caret.h"
 #include "app/ui/draw_helpers.h"
 #include "app/preview/paint/paint_kit.h"
@@ -64,20 +65,7 @@ ZemPreviewState* OpenCur() {
   return p && p->panel.panelOpen ? p : nullptr;
 }
 
-bool ReadImeString(HWND hwnd, std::wstring* text) {
-  HIMC imc = ImmGetContext(hwnd);
-  if (!imc) return false;
-  const LONG bytes = ImmGetCompositionStringW(imc, GCS_RESULTSTR, nullptr, 0);
-  bool ok = false;
-  if (bytes > 0) {
-    std::wstring buffer(static_cast<size_t>(bytes) / sizeof(wchar_t), L'\0');
-    ok = ImmGetCompositionStringW(imc, GCS_RESULTSTR, buffer.data(), static_cast<DWORD>(bytes)) > 0;
-    *text = buffer;
-  }
-  ImmReleaseContext(hwnd, imc);
-  return ok;
-}
-bool (*g_readIme)(HWND, std::wstring*) = ReadImeString;
+bool (*g_readIme)(HWND, std::wstring*) = ZemImeResultString;
 
 bool g_imePlacing = false;
 
@@ -396,4 +384,4 @@ void ZemPanelActivation(HWND window, bool active) {
   if (p && p->panel.panelOpen) ZemPanelEventSend(w, 13, 0, 0, active ? 1 : 0, 0, 0);
 }
 
-void ZemSetPanelImeReaderForTests(bool (*read)(HWND, std::wstring*)) { g_readIme = read ? read : ReadImeString; }
+void ZemSetPanelImeReaderForTests(bool (*read)(HWND, std::wstring*)) { g_readIme = read ? read : ZemImeResultString; }

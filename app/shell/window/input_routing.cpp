@@ -111,18 +111,7 @@ void PlaceIme() {
 
 bool ReadImeResult(HWND hwnd, std::wstring* text) {
   if (g_routes.imeResult) return g_routes.imeResult(hwnd, text);
-  HIMC imc = ImmGetContext(hwnd);
-  if (!imc) return false;
-  const LONG bytes = ImmGetCompositionStringW(imc, GCS_RESULTSTR, nullptr, 0);
-  bool ok = false;
-  if (bytes > 0) {
-    std::wstring buffer(static_cast<size_t>(bytes) / sizeof(wchar_t), L'\0');
-    ok = ImmGetCompositionStringW(imc, GCS_RESULTSTR, buffer.data(), static_cast<DWORD>(bytes)) > 0;
-    while (!buffer.empty() && buffer.back() == L'\0') buffer.pop_back();
-    *text = buffer;
-  }
-  ImmReleaseContext(hwnd, imc);
-  return ok;
+  return ZemImeResultString(hwnd, text);
 }
 
 // ---- Keys ----
@@ -607,4 +596,19 @@ bool ZemRouteSetCursor(HWND hwnd, WPARAM, LPARAM lParam) {
     default:
       return false;
   }
+}
+
+bool ZemImeResultString(HWND hwnd, std::wstring* text) {
+  HIMC imc = ImmGetContext(hwnd);
+  if (!imc) return false;
+  const LONG bytes = ImmGetCompositionStringW(imc, GCS_RESULTSTR, nullptr, 0);
+  bool ok = false;
+  if (bytes > 0) {
+    std::wstring buffer(static_cast<size_t>(bytes) / sizeof(wchar_t), L'\0');
+    ok = ImmGetCompositionStringW(imc, GCS_RESULTSTR, buffer.data(), static_cast<DWORD>(bytes)) > 0;
+    while (!buffer.empty() && buffer.back() == L'\0') buffer.pop_back();
+    *text = buffer;
+  }
+  ImmReleaseContext(hwnd, imc);
+  return ok;
 }

@@ -355,23 +355,6 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// Opens a row's context menu and chooses the entry `ups` steps up from the end.
-bool ChooseFromRowMenu(HWND h, int ups) {
-  PostMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(500, 260));
-  PostMessageW(h, WM_RBUTTONUP, 0, MAKELPARAM(500, 260));
-  HWND popup = nullptr;
-  for (int i = 0; i < 100 && !popup; ++i) {
-    Sleep(50);
-    popup = FindWindowW(L"ZEM_PopupMenu", nullptr);
-    if (popup && !IsWindowVisible(popup)) popup = nullptr;
-  }
-  if (!popup) return false;
-  for (int i = 0; i < ups; ++i) PostMessageW(h, WM_KEYDOWN, VK_UP, 0);
-  PostMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
-  for (int i = 0; i < 100 && IsWindowVisible(popup); ++i) Sleep(50);
-  return true;
-}
-
 // One probe switches the other off from its menu command: the other gets
 // OnDisabled once and its items leave the menu; the first is told the list
 // changed (event 32).
@@ -396,7 +379,7 @@ TEST(E2E, AProbeSwitchingTheOtherOffTakesItsItemsAwayAndTellsTheList) {
   SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
   Sleep(300);
   // a-item, b's heading, b-item: two steps up from the end is a-item.
-  ASSERT_TRUE(ChooseFromRowMenu(h, 2)) << ReadAll(ZemE2eLogPath());
+  ASSERT_TRUE(ZemE2eChooseFromRowMenu(h, 2)) << ReadAll(ZemE2eLogPath());
   std::string a, b;
   for (int i = 0; i < 100 && Count(a, "event=32") == 0; ++i) {
     Sleep(50);
@@ -408,7 +391,7 @@ TEST(E2E, AProbeSwitchingTheOtherOffTakesItsItemsAwayAndTellsTheList) {
   EXPECT_EQ(Count(a, "OnEvent magic=5A455047 index=0 event=32"), 1) << a;
   EXPECT_EQ(Count(b, "OnDisabled"), 1) << b;
   // The menu now holds a's item alone: the last entry is a-item again.
-  ASSERT_TRUE(ChooseFromRowMenu(h, 1));
+  ASSERT_TRUE(ZemE2eChooseFromRowMenu(h, 1));
   for (int i = 0; i < 100 && Count(a, "OnCommand") < 2; ++i) {
     Sleep(50);
     a = ReadAll(Plugin(L"probe-a") + L"\\calls.log");

@@ -214,23 +214,6 @@ std::string WaitForCalls(const std::string& id, const std::string& text, int tim
   return calls;
 }
 
-// Opens a row's context menu and chooses the entry `ups` steps up from the end.
-bool ChooseFromRowMenu(HWND h, int ups) {
-  Post(h, WM_RBUTTONDOWN, 300, 260, MK_RBUTTON);
-  Post(h, WM_RBUTTONUP, 300, 260);
-  HWND popup = nullptr;
-  for (int i = 0; i < 100 && !popup; ++i) {
-    Sleep(50);
-    popup = FindWindowW(L"ZEM_PopupMenu", nullptr);
-    if (popup && !IsWindowVisible(popup)) popup = nullptr;
-  }
-  if (!popup) return false;
-  for (int i = 0; i < ups; ++i) PostMessageW(h, WM_KEYDOWN, VK_UP, 0);
-  PostMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
-  for (int i = 0; i < 100 && IsWindowVisible(popup); ++i) Sleep(50);
-  return true;
-}
-
 // A panel probe opens its panel from its row-menu item and presents a frame
 // from a thread of its own after every open and resize; a second probe
 // switches it off from its own item, and the panel goes with it.
@@ -251,7 +234,7 @@ TEST(E2E, APluginPanelIsShownGetsItsEventsAndGoesWhenThePluginIsSwitchedOff) {
   ASSERT_GT(ZemE2eWaitSearchesDone(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
   Sleep(300);
   // open, probe-off's heading, off: two steps up from the end is open (headings are skipped).
-  ASSERT_TRUE(ChooseFromRowMenu(h, 2)) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_TRUE(ZemE2eChooseFromRowMenu(h, 2)) << ZemE2eReadAll(ZemE2eLogPath());
   ASSERT_TRUE(ZemE2eWaitForLog("preview panel open", 10000, &log)) << log << ProbeCalls("probe-panel");
   std::string calls = WaitForCalls("probe-panel", "present=0");
   EXPECT_NE(calls.find("Action open slot=24 thread=ui -> 0"), std::string::npos) << calls;
@@ -277,7 +260,7 @@ TEST(E2E, APluginPanelIsShownGetsItsEventsAndGoesWhenThePluginIsSwitchedOff) {
   EXPECT_NE(calls.find("type=5 "), std::string::npos) << calls;
   EXPECT_NE(LastAfter(calls, "type=6 ").find(" a=50,"), std::string::npos) << calls;
   // Switched off by the other probe: the panel closes and the pane is given back.
-  ASSERT_TRUE(ChooseFromRowMenu(h, 1)) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_TRUE(ZemE2eChooseFromRowMenu(h, 1)) << ZemE2eReadAll(ZemE2eLogPath());
   EXPECT_TRUE(ZemE2eWaitForLog("preview panel closed", 10000, &log)) << log << ProbeCalls("probe-off");
   EXPECT_NE(WaitForCalls("probe-panel", "OnDisabled").find("OnDisabled"), std::string::npos);
   EXPECT_EQ(ZemE2eExit(p, h), 0);
