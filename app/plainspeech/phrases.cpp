@@ -1,5 +1,7 @@
 #include "app/plainspeech/phrases.h"
 
+#include <array>
+#include <cstdint>
 #include <cwchar>
 
 #include "app/plainspeech/numerals.h"
@@ -184,7 +186,8 @@ const ZemWordList kZemTimeLeadIns(kTimeLeadIns);
 std::wstring ZemStripEmphasisPrefix(const std::wstring& text) {
   std::wstring t = ZemNormalizeText(text);
   for (;;) {
-    int i = ZemFirstPrefix(kEmphasis, t, true, true);
+    static const ZemWordIndex kEmphasisIndex(kEmphasis);
+    int i = kEmphasisIndex.FirstPrefix(t, true, true);
     if (i < 0) return t;
     t = ZemNormalizeText(t.substr(ZemLen(kEmphasis[i])));
   }
@@ -279,12 +282,15 @@ std::wstring ZemStripHedgePrefix(const std::wstring& text, const ZemWordList* le
 }
 
 std::wstring ZemStripSentenceTail(const std::wstring& text) {
+  static const ZemWordIndex kTailIndexes[] = {ZemWordIndex(kTails1), ZemWordIndex(kTails2)};
   std::wstring t = ZemNormalizeText(text);
   for (;;) {
+    if (t.empty()) return t;
     const wchar_t* best = nullptr;
     size_t bestLen = 0;
-    for (ZemWordList list : {ZemWordList(kTails1), ZemWordList(kTails2)}) {
-      for (const wchar_t* w : list) {
+    for (const ZemWordIndex& index : kTailIndexes) {
+      for (uint16_t k : index.Ending(t.back())) {
+        const wchar_t* w = index.Words()[k];
         size_t n = ZemLen(w);
         if (n >= t.size() || n <= bestLen) continue;
         if (!ZemEndsWith(t, w, true)) continue;
@@ -358,7 +364,29 @@ bool ZemSkipKindConnector(const std::wstring& s, size_t* pos) {
   return false;
 }
 
+namespace {
+
+// Whether kind words may start at c: a blank, a connector, or the first unit
+// of a connector word, a quantifier or a kind word. A set of 1,024 bits by
+// unit modulo 1,024: a unit it holds may still fail the parse.
+bool MayStartKindWords(wchar_t c) {
+  static const auto kBits = [] {
+    std::array<uint64_t, 16> bits{};
+    auto add = [&](wchar_t u) { bits[(unsigned(u) % 1024) / 64] |= uint64_t(1) << (unsigned(u) % 64); };
+    for (const wchar_t* p = kKindBlanks; *p; ++p) add(*p);
+    for (const wchar_t* p = kKindConnectorChars; *p; ++p) add(*p);
+    for (const wchar_t* w : kKindConnectorWords) add(w[0]);
+    for (const wchar_t* w : kKindQuantifiers) add(w[0]);
+    for (const KindWord& k : kKindWords) add(k.word[0]);
+    return bits;
+  }();
+  return (kBits[(unsigned(c) % 1024) / 64] >> (unsigned(c) % 64)) & 1;
+}
+
+}  // namespace
+
 bool ZemParseKindWords(const std::wstring& s, int* isDir) {
+  if (!s.empty() && !MayStartKindWords(s[0])) return false;
   size_t pos = 0;
   bool files = false, folders = false;
   auto skipBlanks = [&] {
@@ -397,6 +425,7 @@ bool ZemParseKindWordsNonEmpty(const std::wstring& s, int* isDir) {
 bool ZemFindKindSuffix(const std::wstring& s, size_t* position, int* isDir) {
   for (size_t p = 0; p < s.size(); ++p) {
     int dir = 0;
+    if (!MayStartKindWords(s[p])) continue;  // the parse would fail at once
     if (ZemParseKindWords(s.substr(p), &dir)) {
       if (position) *position = p;
       if (isDir) *isDir = dir;

@@ -198,20 +198,45 @@ int ZemLongestAt(ZemWordList words, const std::wstring& s, size_t pos, bool case
 }
 
 ZemWordIndex::ZemWordIndex(ZemWordList words) : words_(words) {
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (!words[i][0]) {
-      hasEmpty_ = true;
-      continue;
+  plain_ = words.size() > 0xFFFF;
+  for (size_t i = 0; i < words.size() && !plain_; ++i) {
+    all_.push_back(uint16_t(i));
+    const size_t n = ZemLen(words[i]);
+    if (n == 0) {
+      plain_ = true;
+      break;
     }
-    buckets_[unsigned(ZemFoldAscii(words[i][0])) % 64].push_back(uint16_t(i));
+    first_[unsigned(ZemFoldAscii(words[i][0])) % kBuckets].push_back(uint16_t(i));
+    last_[unsigned(ZemFoldAscii(words[i][n - 1])) % kBuckets].push_back(uint16_t(i));
+  }
+  if (plain_) {
+    all_.clear();
+    for (size_t i = 0; i < words.size() && i <= 0xFFFF; ++i) all_.push_back(uint16_t(i));
   }
 }
 
+std::span<const uint16_t> ZemWordIndex::Starting(wchar_t c) const {
+  return plain_ ? std::span<const uint16_t>(all_) : first_[unsigned(ZemFoldAscii(c)) % kBuckets];
+}
+
+std::span<const uint16_t> ZemWordIndex::Ending(wchar_t c) const {
+  return plain_ ? std::span<const uint16_t>(all_) : last_[unsigned(ZemFoldAscii(c)) % kBuckets];
+}
+
+int ZemWordIndex::FirstPrefix(const std::wstring& s, bool caseless, bool shorter) const {
+  if (s.empty() || plain_) return ZemFirstPrefix(words_, s, caseless, shorter);
+  for (uint16_t i : Starting(s[0])) {
+    const size_t n = MatchLength(s, 0, words_[i], caseless);
+    if (n != kNoMatch && !(shorter && n >= s.size())) return int(i);
+  }
+  return -1;
+}
+
 int ZemWordIndex::LongestPrefix(const std::wstring& s, bool caseless, bool shorter) const {
-  if (s.empty() || hasEmpty_ || words_.size() > 0xFFFF) return ZemLongestPrefix(words_, s, caseless, shorter);
+  if (s.empty() || plain_) return ZemLongestPrefix(words_, s, caseless, shorter);
   int best = -1;
   size_t bestLen = 0;
-  for (uint16_t i : buckets_[unsigned(ZemFoldAscii(s[0])) % 64]) {
+  for (uint16_t i : Starting(s[0])) {
     const size_t n = MatchLength(s, 0, words_[i], caseless);
     if (n == kNoMatch || (shorter && n >= s.size())) continue;
     if (best < 0 || n > bestLen) {
@@ -220,6 +245,13 @@ int ZemWordIndex::LongestPrefix(const std::wstring& s, bool caseless, bool short
     }
   }
   return best;
+}
+
+int ZemWordIndex::FirstEqual(const std::wstring& s, bool caseless) const {
+  if (s.empty() || plain_) return ZemFirstEqual(words_, s, caseless);
+  for (uint16_t i : Starting(s[0]))
+    if (ZemEquals(s, words_[i], caseless)) return int(i);
+  return -1;
 }
 
 int ZemFirstAt(ZemWordList words, const std::wstring& s, size_t pos, bool caseless) {

@@ -54,19 +54,27 @@ int ZemFirstSubstring(ZemWordList words, const std::wstring& s);
 int ZemLongestAt(ZemWordList words, const std::wstring& s, size_t pos, bool caseless);
 int ZemFirstAt(ZemWordList words, const std::wstring& s, size_t pos, bool caseless);
 
-// A long word list indexed by first unit (ASCII letters folded), for lists
-// searched at many places: a search visits only the words that can match,
-// in the list's order, so it answers as the plain search over the list.
+// A long word list indexed by first and by last unit (ASCII letters folded),
+// for lists searched at many places: a search visits only the words that can
+// match, in the list's order, so it answers as the plain search over the list.
 class ZemWordIndex {
  public:
   explicit ZemWordIndex(ZemWordList words);
   ZemWordList Words() const { return words_; }
+  // Ascending indices of the words that may start (end) with c; every word
+  // that does is among them.
+  std::span<const uint16_t> Starting(wchar_t c) const;
+  std::span<const uint16_t> Ending(wchar_t c) const;
+  int FirstPrefix(const std::wstring& s, bool caseless, bool shorter) const;
   int LongestPrefix(const std::wstring& s, bool caseless, bool shorter) const;
+  int FirstEqual(const std::wstring& s, bool caseless) const;
 
  private:
+  static constexpr unsigned kBuckets = 64;
   ZemWordList words_;
-  std::vector<uint16_t> buckets_[64];  // word indices by folded first unit modulo 64, ascending
-  bool hasEmpty_ = false;
+  std::vector<uint16_t> first_[kBuckets], last_[kBuckets];
+  std::vector<uint16_t> all_;  // every index, for a list holding an empty word
+  bool plain_ = false;         // empty word or too long a list: no buckets
 };
 
 // Removes every occurrence of w, searching again from the place of each removal.

@@ -139,7 +139,14 @@ bool ZemSplitAtAnd(const std::wstring& clause, ZemChipList& list, const ZemSplit
   return true;
 }
 
-bool ZemIsDocumentKindWord(const std::wstring& text) { return ZemFirstEqual(kDocumentKinds, text, false) >= 0; }
+namespace {
+const ZemWordIndex& DocumentKindIndex() {
+  static const ZemWordIndex index(kDocumentKinds);
+  return index;
+}
+}  // namespace
+
+bool ZemIsDocumentKindWord(const std::wstring& text) { return DocumentKindIndex().FirstEqual(text, false) >= 0; }
 
 bool ZemIsPlainNameLiteral(const std::wstring& t) {
   if (t.size() < 2 || t.size() > 16) return false;
@@ -169,7 +176,8 @@ bool ZemSplitNameAndExt(const std::wstring& text, std::wstring& literal) {
   }
   std::wstring taken;
   bool deForm = false;
-  for (const wchar_t* w : kDocumentKinds) {
+  for (uint16_t k : DocumentKindIndex().Ending(text.back())) {
+    const wchar_t* w = kDocumentKinds[k];
     const size_t n = ZemLen(w);
     if (!ZemEndsWith(text, w)) continue;
     const bool de = n + 1 < text.size() && text[text.size() - n - 1] == L'的';
