@@ -1,22 +1,10 @@
-// Rows of the real engine over the indexing tests' fixture drive X: (an NTFS
-// image of known folders, sizes and times): the details of a row, its cell
-// texts, the highlight runs from the engine's match words, the drive row and
-// the detail cache as the result's order changes.
-//
-// X:\ holds 7 files (empty1.txt, empty2, streams.txt, LongFileName.text,
-// 报告2024.docx, big.bin of 20,000 bytes, sparse.bin of 3 MiB) and the
-// folders a (linked.txt), b (linked-again.txt), 我的下载 (季度报表.xlsx),
-// emptydir, many (61 .bin files of 16 bytes) and deep; every time is
-// 2024-05-06.
-#include <zemlok.h>
-
-#include <chrono>
-#include <thread>
-
+// Rows of the real engine over the fixture drive X:: the details of a row,
+// its cell texts, the highlight runs from the engine's match words, the drive
+// row and the detail cache as the result's order changes.
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
-#include "app/views/tests/views_fixture.h"
+#include "app/views/tests/engine_fixture.h"
 
 namespace {
 
@@ -29,46 +17,7 @@ std::string Runs(const std::vector<ZemTextRun>& runs) {
   return s;
 }
 
-class EngineRows : public ViewsTest {
- protected:
-  static zem_engine* engine_;
-  static void SetUpTestSuite() {
-    engine_ = zem_Create();
-    ASSERT_NE(engine_, nullptr);
-    for (const char* field : {"文件大小", "修改时间", "创建时间", "文件属性", "别名"}) zem_db_AddField(engine_, field, nullptr);
-    ASSERT_EQ(zem_db_ScanPath(engine_, "[\"X:\\\\\"]", 0), 1);
-  }
-  static void TearDownTestSuite() {
-    zem_Destroy(engine_);
-    engine_ = nullptr;
-  }
-  void SetUp() override {
-    ViewsTest::SetUp();
-    ASSERT_GT(zem_db_GetFileCount(engine_), 190) << "the fixture drive X: is missing (setup-drives)";
-    ZemSetEngine(engine_);
-    w_->result = zem_result_Create(engine_);
-    ASSERT_NE(w_->result, nullptr);
-  }
-  void TearDown() override {
-    zem_result* r = w_ ? w_->result : nullptr;
-    ZemSetEngine(nullptr);
-    ViewsTest::TearDown();
-    if (r) zem_result_Destroy(r);
-  }
-  // Searches and waits for the engine (this thread may not wait inside the
-  // query); the caches start empty as after a new query.
-  void Search(const char* keyword, bool fresh = true) {
-    const int id = zem_result_Query(w_->result, keyword, 0, nullptr, 0);
-    ASSERT_GT(id, 0) << keyword;
-    for (int i = 0; i < 400 && !zem_result_IsCompleted(w_->result, id); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(zem_result_IsCompleted(w_->result, id)) << keyword;
-    if (fresh) ZemClearRowDetailsCache();
-  }
-  int Id(const char* path) { return zem_db_GetFileIdByPath(engine_, (std::string("X:\\") + path).c_str()); }
-  int Row(int id) { return zem_result_GetFileIdIndex(w_->result, id); }
-};
-zem_engine* EngineRows::engine_ = nullptr;
+class EngineRows : public ViewsEngineTest {};
 
 TEST_F(EngineRows, DetailsAndCellTextsOfKnownFiles) {
   w_->timeDisplay = 1;  // dates
