@@ -191,8 +191,9 @@ int64_t ZemGroupMemberCount(int32_t group);
 std::wstring ZemGroupCountText(int32_t group);
 std::wstring ZemGroupKeyText(int32_t group);
 int64_t ZemGroupSize(int32_t group);
-// The sizes of every group, in group order (their sources found once).
-std::vector<int64_t> ZemGroupSizes();
+// The sizes of every group, in group order: read once per result (their
+// sources found once), then kept until the next refresh.
+const std::vector<int64_t>& ZemGroupSizes();
 void ZemGroupRowTimes(int32_t group, int64_t* modified, int64_t* created, int64_t* accessed, int64_t* sumSize);
 int64_t ZemGroupMembersSize(zem_result* result, int32_t group);
 bool ZemParseKeyDate(const std::wstring& text, int64_t* ms);

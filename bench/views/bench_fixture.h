@@ -16,34 +16,62 @@
 
 namespace bench_views {
 
-inline std::map<std::string, int64_t> g_counts;
+// Calls counted by slot while a counting table is installed: a plain array
+// bump per call, so the counting costs the measured code next to nothing.
+constexpr int kMaxSlots = 128;
+inline const char* g_slotNames[kMaxSlots];
+inline int g_slotsUsed = 0;
+inline int64_t g_slotCounts[kMaxSlots];
 inline ZemViewsEngineCalls g_dll;
+
+inline int RegisterSlot(const char* name) {
+  for (int i = 0; i < g_slotsUsed; ++i)
+    if (std::string(g_slotNames[i]) == name) return i;
+  g_slotNames[g_slotsUsed] = name;
+  return g_slotsUsed++;
+}
 
 template <typename T, T ZemViewsEngineCalls::*M>
 struct Counted;
 template <typename R, typename... A, R (*ZemViewsEngineCalls::*M)(A...)>
 struct Counted<R (*)(A...), M> {
-  static inline const char* name = nullptr;
+  static inline int slot = 0;
   static R Call(A... a) {
-    ++g_counts[name];
+    ++g_slotCounts[slot];
     return (g_dll.*M)(a...);
   }
 };
 
-// The DLL's calls, each counted in g_counts under its slot's name.
+// The DLL's calls, each counted under its slot's name.
 inline ZemViewsEngineCalls CountingCalls() {
   ZemViewsEngineCalls t;
-#define ZEM_COUNTED(fn)                                          \
-  Counted<decltype(t.fn), &ZemViewsEngineCalls::fn>::name = #fn; \
+#define ZEM_COUNTED(fn)                                                         \
+  Counted<decltype(t.fn), &ZemViewsEngineCalls::fn>::slot = RegisterSlot(#fn); \
   t.fn = &Counted<decltype(t.fn), &ZemViewsEngineCalls::fn>::Call;
   ZEM_VIEWS_ENGINE_CALLS(ZEM_COUNTED)
 #undef ZEM_COUNTED
   return t;
 }
 
+// The counts so far by name (slots never called left out), and a reset.
+inline std::map<std::string, int64_t> Counts() {
+  std::map<std::string, int64_t> out;
+  for (int i = 0; i < g_slotsUsed; ++i)
+    if (g_slotCounts[i]) out[g_slotNames[i]] = g_slotCounts[i];
+  return out;
+}
+inline int64_t Count(const char* name) {
+  for (int i = 0; i < g_slotsUsed; ++i)
+    if (std::string(g_slotNames[i]) == name) return g_slotCounts[i];
+  return 0;
+}
+inline void ClearCounts() {
+  for (int64_t& c : g_slotCounts) c = 0;
+}
+
 inline int64_t TotalCalls() {
   int64_t n = 0;
-  for (const auto& [name, c] : g_counts) n += c;
+  for (int i = 0; i < g_slotsUsed; ++i) n += g_slotCounts[i];
   return n;
 }
 

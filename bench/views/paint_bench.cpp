@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,9 +33,12 @@ namespace {
 using namespace bench_views;
 using Clock = std::chrono::steady_clock;
 
-// Time spent inside engine calls and inside back-end slots, by name.
-std::map<std::string, double> g_engineMs, g_opsMs;
-std::map<std::string, int64_t> g_opsCalls;
+// Time spent inside engine calls and inside back-end slots, by slot: plain
+// array entries, so the bookkeeping adds little beside the clock reads.
+double g_engineSlotMs[kMaxSlots];
+double g_opsSlotMs[kZemRenderSlotCount];
+int64_t g_opsSlotCalls[kZemRenderSlotCount];
+const char* g_opsSlotNames[kZemRenderSlotCount];
 
 struct Stopwatch {
   double& into;
@@ -46,18 +50,18 @@ template <typename T, T ZemViewsEngineCalls::*M>
 struct TimedCall;
 template <typename R, typename... A, R (*ZemViewsEngineCalls::*M)(A...)>
 struct TimedCall<R (*)(A...), M> {
-  static inline const char* name = nullptr;
+  static inline int slot = 0;
   static R Call(A... a) {
-    ++g_counts[name];
-    Stopwatch s{g_engineMs[name]};
+    ++g_slotCounts[slot];
+    Stopwatch s{g_engineSlotMs[slot]};
     return (g_dll.*M)(a...);
   }
 };
 
 ZemViewsEngineCalls TimedCalls() {
   ZemViewsEngineCalls t;
-#define ZEM_TIMED(fn)                                              \
-  TimedCall<decltype(t.fn), &ZemViewsEngineCalls::fn>::name = #fn; \
+#define ZEM_TIMED(fn)                                                             \
+  TimedCall<decltype(t.fn), &ZemViewsEngineCalls::fn>::slot = RegisterSlot(#fn); \
   t.fn = &TimedCall<decltype(t.fn), &ZemViewsEngineCalls::fn>::Call;
   ZEM_VIEWS_ENGINE_CALLS(ZEM_TIMED)
 #undef ZEM_TIMED
@@ -66,37 +70,44 @@ ZemViewsEngineCalls TimedCalls() {
 
 ZemRenderOps g_realOps, g_timedOps;
 
-template <typename T, T ZemRenderOps::*M>
+template <int N, typename T, T ZemRenderOps::*M>
 struct TimedOp;
-template <typename R, typename... A, R (*ZemRenderOps::*M)(A...)>
-struct TimedOp<R (*)(A...), M> {
-  static inline const char* name = nullptr;
+template <int N, typename R, typename... A, R (*ZemRenderOps::*M)(A...)>
+struct TimedOp<N, R (*)(A...), M> {
   static R Call(A... a) {
-    ++g_opsCalls[name];
-    Stopwatch s{g_opsMs[name]};
+    ++g_opsSlotCalls[N];
+    Stopwatch s{g_opsSlotMs[N]};
     return (g_realOps.*M)(a...);
   }
 };
 
-// The slots a frame of the list uses; the others stay as they are.
-#define ZEM_PAINT_SLOTS(X)                                                                                   \
-  X(FillRect) X(FillRoundRect) X(DrawRect) X(DrawRoundRect) X(DrawLine) X(DrawEllipse) X(FillEllipse)        \
-  X(DrawText) X(DrawTextLayout) X(PushClip) X(PopClip) X(PushLayer) X(PopLayer) X(DrawBitmap)                \
-  X(CreateBitmapFromWic) X(CreateBitmapFromPixels) X(CreateSolidBrush) X(CreateLinearBrush)                  \
-  X(CreateRadialBrush) X(SetBrushColor) X(FreeBrush) X(SetLinearStart) X(SetLinearEnd) X(SetRangeWeight)     \
-  X(SetRangeBrush) X(SetRangeUnderline) X(HitTestRange) X(HitTestPosition) X(CreateTextLayout)               \
-  X(GetLayoutMetrics) X(FreeTextLayout) X(SetLayoutEllipsis) X(FillGeometry) X(CreateRoundRectGeometry)      \
-  X(CreatePolygonGeometry) X(FreeGeometry) X(BeginDraw) X(EndDraw)
+// Every slot of the table, in its order.
+#define ZEM_ALL_SLOTS(X)                                                                                            \
+  X(CreateTarget) X(FreeTarget) X(BeginDraw) X(EndDraw) X(Clear) X(Resize) X(GetPixelSize) X(FillRect)                \
+  X(FillRoundRect) X(DrawRect) X(DrawRoundRect) X(DrawLine) X(DrawEllipse) X(FillEllipse) X(DrawText)                 \
+  X(DrawTextLayout) X(PushClip) X(PopClip) X(SetRotation) X(ResetTransform) X(PushLayer) X(PopLayer)                  \
+  X(CreateBitmapFromWic) X(CreateBitmapFromPixels) X(DrawBitmap) X(GetBitmapSize) X(FreeBitmap) X(CreateSolidBrush)   \
+  X(CreateLinearBrush) X(CreateRadialBrush) X(SetBrushColor) X(GetBrushColor) X(FreeBrush) X(SetLinearStart)          \
+  X(SetLinearEnd) X(SetRangeWeight) X(SetRangeStyle) X(SetRangeFamily) X(SetRangeSize) X(SetRangeBrush)               \
+  X(SetRangeUnderline) X(HitTestRange) X(HitTestPoint) X(SetFormatEllipsis) X(SetLayoutEllipsis)                      \
+  X(CreateRoundStroke) X(FreeStroke) X(CreateRoundRectGeometry) X(CreateRingGeometry) X(CreatePolygonGeometry)        \
+  X(FillGeometry) X(FillGeometryClipped) X(FreeGeometry) X(CreateTextFormat) X(SetTextAlignment)                     \
+  X(SetParagraphAlignment) X(SetFormatWrapping) X(SetFormatLineSpacing) X(GetFontSize) X(FreeTextFormat)             \
+  X(CreateTextLayout) X(GetLayoutMetrics) X(SetLayoutWrapping) X(SetLayoutLineSpacing) X(HitTestPosition)           \
+  X(FreeTextLayout)
 
+// Every slot timed: nothing a frame does through the table goes unseen.
 void TimeTheBackEnd() {
   g_realOps = *ZemActiveOps;
   g_timedOps = g_realOps;
-#define ZEM_TIMED_SLOT(slot)                                                         \
-  if (g_realOps.slot) {                                                              \
-    TimedOp<decltype(g_timedOps.slot), &ZemRenderOps::slot>::name = #slot;           \
-    g_timedOps.slot = &TimedOp<decltype(g_timedOps.slot), &ZemRenderOps::slot>::Call; \
+#define ZEM_TIMED_SLOT(slot)                                                                      \
+  {                                                                                               \
+    constexpr int k = static_cast<int>(offsetof(ZemRenderOps, slot) / sizeof(void*));             \
+    g_opsSlotNames[k] = #slot;                                                                    \
+    if (g_realOps.slot)                                                                           \
+      g_timedOps.slot = &TimedOp<k, decltype(g_timedOps.slot), &ZemRenderOps::slot>::Call;       \
   }
-  ZEM_PAINT_SLOTS(ZEM_TIMED_SLOT)
+  ZEM_ALL_SLOTS(ZEM_TIMED_SLOT)
 #undef ZEM_TIMED_SLOT
   ZemActiveOps = &g_timedOps;
 }
@@ -117,21 +128,36 @@ double Frame() {
   return std::chrono::duration<double, std::milli>(Clock::now() - a).count();
 }
 
-double Sum(const std::map<std::string, double>& m) {
+// The slots' times (and call counts) by name, slots never called left out.
+std::map<std::string, std::pair<double, int64_t>> EngineTimes() {
+  std::map<std::string, std::pair<double, int64_t>> out;
+  for (int i = 0; i < g_slotsUsed; ++i)
+    if (g_slotCounts[i]) out[g_slotNames[i]] = {g_engineSlotMs[i], g_slotCounts[i]};
+  return out;
+}
+std::map<std::string, std::pair<double, int64_t>> OpsTimes() {
+  std::map<std::string, std::pair<double, int64_t>> out;
+  for (int i = 0; i < kZemRenderSlotCount; ++i)
+    if (g_opsSlotCalls[i]) out[g_opsSlotNames[i]] = {g_opsSlotMs[i], g_opsSlotCalls[i]};
+  return out;
+}
+
+double Sum(const std::map<std::string, std::pair<double, int64_t>>& m) {
   double n = 0;
-  for (const auto& [name, ms] : m) n += ms;
+  for (const auto& [name, t] : m) n += t.first;
   return n;
 }
 
-// The costliest entries of `m`, per frame.
-std::string Top(const std::map<std::string, double>& m, int frames, int most) {
-  std::vector<std::pair<double, std::string>> v;
-  for (const auto& [name, ms] : m) v.push_back({ms, name});
+// The costliest entries of `m`, per frame: milliseconds and calls.
+std::string Top(const std::map<std::string, std::pair<double, int64_t>>& m, int frames, int most) {
+  std::vector<std::pair<std::pair<double, int64_t>, std::string>> v;
+  for (const auto& [name, t] : m) v.push_back({t, name});
   std::sort(v.rbegin(), v.rend());
   std::string out;
-  char buf[96];
+  char buf[128];
   for (int i = 0; i < most && i < int(v.size()); ++i) {
-    std::snprintf(buf, sizeof buf, "%s%s %.2f", i ? ", " : "", v[i].second.c_str(), v[i].first / frames);
+    std::snprintf(buf, sizeof buf, "%s%s %.2f ms / %.1f calls", i ? ", " : "", v[i].second.c_str(),
+                  v[i].first.first / frames, static_cast<double>(v[i].first.second) / frames);
     out += buf;
   }
   return out;
@@ -142,10 +168,10 @@ std::string Top(const std::map<std::string, double>& m, int frames, int most) {
 template <class Move>
 void Scroll(const char* what, int frames, Move&& move) {
   Frame();  // warm-up
-  g_counts.clear();
-  g_engineMs.clear();
-  g_opsMs.clear();
-  g_opsCalls.clear();
+  ClearCounts();
+  std::fill(std::begin(g_engineSlotMs), std::end(g_engineSlotMs), 0.0);
+  std::fill(std::begin(g_opsSlotMs), std::end(g_opsSlotMs), 0.0);
+  std::fill(std::begin(g_opsSlotCalls), std::end(g_opsSlotCalls), 0);
   std::vector<double> t;
   int64_t painted = 0;
   for (int i = 0; i < frames; ++i) {
@@ -159,16 +185,16 @@ void Scroll(const char* what, int frames, Move&& move) {
   for (double ms : t) total += ms;
   std::sort(t.begin(), t.end());
   // A detail miss asks the engine for the row's name once, an icon miss for the icon.
-  const int64_t misses = g_counts["db_GetName"];
-  const int64_t iconMisses = g_counts["result_GetFileIco"];
+  const int64_t misses = Count("db_GetName");
+  const int64_t iconMisses = Count("result_GetFileIco");
   std::printf("%-40s %8.2f %8.2f ms  calls/frame %6.1f  hits: details %5.1f%%, icons %5.1f%%  (rows/frame %.1f)\n",
               what, t[t.size() / 2], t[std::min(t.size() - 1, t.size() * 95 / 100)],
               static_cast<double>(TotalCalls()) / frames, painted ? 100.0 * (painted - misses) / painted : 0.0,
               painted ? 100.0 * (painted - iconMisses) / painted : 0.0, static_cast<double>(painted) / frames);
-  const double ops = Sum(g_opsMs), engine = Sum(g_engineMs);
-  std::printf("    per frame: back end %.2f ms (%s), engine %.2f ms (%s), views %.2f ms\n", ops / frames,
-              Top(g_opsMs, frames, 4).c_str(), engine / frames, Top(g_engineMs, frames, 3).c_str(),
-              (total - ops - engine) / frames);
+  const auto ops = OpsTimes(), engine = EngineTimes();
+  std::printf("    per frame: back end %.2f ms (%s), engine %.2f ms (%s), views %.2f ms\n", Sum(ops) / frames,
+              Top(ops, frames, 5).c_str(), Sum(engine) / frames, Top(engine, frames, 3).c_str(),
+              (total - Sum(ops) - Sum(engine)) / frames);
 }
 
 }  // namespace

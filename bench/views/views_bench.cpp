@@ -22,15 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 using namespace bench_views;
 
-std::string Counts() {
-  std::string out;
-  for (const auto& [name, n] : g_counts) {
-    if (!out.empty()) out += ", ";
-    out += name + " " + std::to_string(n);
-  }
-  return out.empty() ? "none" : out;
-}
-
 struct Figure {
   double median = 0, best = 0;
 };
@@ -75,47 +66,47 @@ int main(int argc, char** argv) {
   ZemSetViewsEngine(&counting);
 
   size_t listed = 0;
-  g_counts.clear();
+  ClearCounts();
   Figure all = Time(runs, [&] {
     ZemSelectAll();
     listed = ZemSelectedRows().size() + ZemSelectedFileIds().size();
   });
   Line("select all, then the selected rows and file ids", all, "ms", 1,
-       std::to_string(listed) + " entries; calls per run: " + std::to_string(g_counts["result_SelectAll"] / (runs + 1)) +
-           " SelectAll, " + std::to_string(g_counts["result_CopySelectedFileId"] / (runs + 1)) + " CopySelectedFileId");
+       std::to_string(listed) + " entries; calls per run: " + std::to_string(Count("result_SelectAll") / (runs + 1)) +
+           " SelectAll, " + std::to_string(Count("result_CopySelectedFileId") / (runs + 1)) + " CopySelectedFileId");
 
   // One run: a million engine SelectAdd calls take minutes under Wine.
   ZemSelectSingle(1);
-  g_counts.clear();
+  ClearCounts();
   auto started = Clock::now();
   ZemListMoveFocus(1, true, true);
   double shiftMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
   Line("Shift+End from row 1 (one run)", {shiftMs, shiftMs}, "ms", 1,
-       std::to_string(g_counts["result_SelectAll"]) + " SelectAll, " + std::to_string(g_counts["result_SelectRemove"]) +
-           " SelectRemove, " + std::to_string(g_counts["result_SelectAdd"]) + " SelectAdd and " +
-           std::to_string(g_counts["result_GetFileId"]) + " GetFileId calls");
+       std::to_string(Count("result_SelectAll")) + " SelectAll, " + std::to_string(Count("result_SelectRemove")) +
+           " SelectRemove, " + std::to_string(Count("result_SelectAdd")) + " SelectAdd and " +
+           std::to_string(Count("result_GetFileId")) + " GetFileId calls");
 
   const int hits = 100000;
   ZemClearRowDetailsCache();
   for (int r = 0; r < 64; ++r) ZemGetRowDetails(r);
-  g_counts.clear();
+  ClearCounts();
   Figure hit = Time(runs, [&] {
     for (int i = 0; i < hits; ++i) ZemGetRowDetails(i & 63);
   });
   Line("detail-cache hit", hit, "us", 1000.0 / hits,
-       "engine calls per hit: " + std::to_string(static_cast<double>(g_counts["result_GetFileId"]) / ((runs + 1.0) * hits)) +
+       "engine calls per hit: " + std::to_string(static_cast<double>(Count("result_GetFileId")) / ((runs + 1.0) * hits)) +
            " GetFileId");
 
   const int misses = 4000;
   int base = 0;
-  g_counts.clear();
+  ClearCounts();
   Figure miss = Time(runs, [&] {
     ZemClearRowDetailsCache();
     for (int i = 0; i < misses; ++i) ZemGetRowDetails(base + i * 211 % std::max(w->rowCount, 1));
     base += 7;
   });
   std::string perRow;
-  for (const auto& [name, n] : g_counts) {
+  for (const auto& [name, n] : Counts()) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "%s%s %.2f", perRow.empty() ? "" : ", ", name.c_str(),
                   static_cast<double>(n) / ((runs + 1.0) * misses));
@@ -174,12 +165,29 @@ int main(int argc, char** argv) {
     Line("group tree: one row look-up", lookup, "us", 1000.0 / lookups, "");
     Figure toggle = Time(runs, [&] { ZemGroupToggle(ZemGroupFirstRow(groups / 2)); });
     Line("group tree: toggle of one group", toggle, "ms", 1, "");
-    bool ascending = false;
+    // The first size sort of a result reads every group's size; later ones
+    // (the other direction, after a count sort) reuse them.
+    std::vector<double> firstSorts;
+    for (int i = 0; i <= runs; ++i) {
+      ZemAggregateRefresh();
+      auto t0 = Clock::now();
+      ZemGroupSort(2, false);
+      if (i > 0) firstSorts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::sort(firstSorts.begin(), firstSorts.end());
+    Line("group tree: size sort, the first of a result", {firstSorts[firstSorts.size() / 2], firstSorts.front()}, "ms", 1,
+         "group sizes read once");
+    bool ascending = true;
     Figure sort = Time(runs, [&] {
       ZemGroupSort(2, ascending);
       ascending = !ascending;
     });
-    Line("group tree: size sort", sort, "ms", 1, "");
+    Line("group tree: size sort, again (either direction)", sort, "ms", 1, "");
+    Figure countSort = Time(runs, [&] {
+      ZemGroupSort(1, ascending);
+      ascending = !ascending;
+    });
+    Line("group tree: member-count sort", countSort, "ms", 1, "");
     Figure chart = Time(std::min(runs, 2), [&] { ZemAggChartBuild(); });
     Line("group tree: chart build", chart, "ms", 1, "");
     // The largest group's members, selected through the group menu.

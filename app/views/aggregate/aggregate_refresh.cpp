@@ -30,6 +30,7 @@ void ZemAggregateRefresh() {
   a.aggregate = w->result && ZemViewsEngine().result_IsSQLAggregate(w->result);
   a.groupCount = a.aggregate ? GroupCountOf(w->result) : 0;
   a.chart = ZemAggChartData();
+  a.groupSizes.clear();
   ZemPreviewChartReset();
   if (a.aggregate) {
     a.expandedGroupKeys.clear();

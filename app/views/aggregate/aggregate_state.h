@@ -64,5 +64,8 @@ struct ZemAggregateState {
   int32_t contextGroup = -1;
   int32_t groupSortKind = 0;  // 0 none, 1 member count, 2 size
   bool groupSortAscending = false;
+  // Every group's size, read on the first size sort of the result (empty
+  // until then); the result's refresh empties it.
+  std::vector<int64_t> groupSizes;
   ZemAggChartData chart;
 };

@@ -209,18 +209,23 @@ int64_t SizeOf(const GroupSizeSources& s, int32_t g) {
 int64_t ZemGroupSize(int32_t g) {
   ZemSearchWindow* w = Win();
   if (!w || !w->result) return 0;
+  const std::vector<int64_t>& known = w->listView.aggregate.groupSizes;
+  if (g >= 0 && static_cast<size_t>(g) < known.size()) return known[static_cast<size_t>(g)];
   return SizeOf(SizeSources(w), g);
 }
 
-std::vector<int64_t> ZemGroupSizes() {
-  std::vector<int64_t> out;
+const std::vector<int64_t>& ZemGroupSizes() {
+  static const std::vector<int64_t> none;
   ZemSearchWindow* w = Win();
-  if (!w || !w->result) return out;
-  const GroupSizeSources s = SizeSources(w);
-  const int32_t n = std::max(w->listView.aggregate.groupCount, 0);
-  out.resize(static_cast<size_t>(n));
-  for (int32_t g = 0; g < n; ++g) out[static_cast<size_t>(g)] = SizeOf(s, g);
-  return out;
+  if (!w || !w->result) return none;
+  ZemAggregateState& a = w->listView.aggregate;
+  const int32_t n = std::max(a.groupCount, 0);
+  if (static_cast<int32_t>(a.groupSizes.size()) != n) {
+    const GroupSizeSources s = SizeSources(w);
+    a.groupSizes.resize(static_cast<size_t>(n));
+    for (int32_t g = 0; g < n; ++g) a.groupSizes[static_cast<size_t>(g)] = SizeOf(s, g);
+  }
+  return a.groupSizes;
 }
 
 bool ZemParseKeyDate(const std::wstring& text, int64_t* ms) {

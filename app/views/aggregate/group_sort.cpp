@@ -1,7 +1,6 @@
 // The local sort of an aggregate result's groups (by member count or size)
 // and the commands of the group context menu.
 #include <algorithm>
-#include <numeric>
 
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
@@ -55,25 +54,26 @@ void ZemGroupSort(int32_t kind, bool ascending) {
   for (int32_t k : a.groupEntryIndex)
     if (k < 0) return;
   std::vector<std::pair<int32_t, int32_t>> kept = KeptSelection(w);
-  std::vector<int64_t> value;
-  if (kind == 2) {
-    value = ZemGroupSizes();
-  } else {
-    value.resize(static_cast<size_t>(a.groupCount));
-    for (int32_t g = 0; g < a.groupCount; ++g) value[static_cast<size_t>(g)] = ZemGroupMemberCount(g);
-  }
-  if (static_cast<int32_t>(value.size()) != a.groupCount) return;
-  std::vector<int32_t> order(static_cast<size_t>(a.groupCount));
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
-    return ascending ? value[static_cast<size_t>(x)] < value[static_cast<size_t>(y)]
-                     : value[static_cast<size_t>(x)] > value[static_cast<size_t>(y)];
+  // (value, group) pairs sorted in place; equal values keep the engine's
+  // group order.
+  struct Keyed {
+    int64_t value;
+    int32_t group;
+  };
+  std::vector<Keyed> keyed(static_cast<size_t>(a.groupCount));
+  const std::vector<int64_t>* sizes = kind == 2 ? &ZemGroupSizes() : nullptr;
+  if (sizes && static_cast<int32_t>(sizes->size()) != a.groupCount) return;
+  for (int32_t g = 0; g < a.groupCount; ++g)
+    keyed[static_cast<size_t>(g)] = {sizes ? (*sizes)[static_cast<size_t>(g)] : ZemGroupMemberCount(g), g};
+  std::sort(keyed.begin(), keyed.end(), [ascending](const Keyed& x, const Keyed& y) {
+    if (x.value != y.value) return ascending ? x.value < y.value : x.value > y.value;
+    return x.group < y.group;
   });
   std::vector<ZemGroupRow> old = a.groupRows;
   a.groupRows.clear();
   int64_t running = 0;
-  for (int32_t g : order) {
-    ZemGroupRow e = old[static_cast<size_t>(a.groupEntryIndex[static_cast<size_t>(g)])];
+  for (const Keyed& k : keyed) {
+    ZemGroupRow e = old[static_cast<size_t>(a.groupEntryIndex[static_cast<size_t>(k.group)])];
     e.firstRow = static_cast<int32_t>(running);
     a.groupRows.push_back(e);
     running += e.rows;

@@ -196,4 +196,5 @@ void ZemAggregateReset() {
   a.expandedGroupKeys.clear();
   w->listView.aggregateSelection.Clear();
   a.groupSortKind = 0;
+  a.groupSizes.clear();
 }

@@ -181,7 +181,8 @@ TEST_F(Aggregate, LocalSortIsStableAndKeepsTheSelection) {
 
 // A group's size: its SUM, else its fourth statistic, a positive SUM(Size)
 // cell over both, else its members' sizes. The size sort reads the same
-// sources and looks for the SUM(Size) column once, not once per group.
+// sources, looks for the SUM(Size) column once, not once per group, and
+// keeps the sizes until the next result.
 TEST_F(Aggregate, GroupSizesFromEachSourceAndTheSortFindsTheColumnOnce) {
   Groups({1, 1, 1, 2});
   fake_.groups[0].sum = 50;
@@ -194,15 +195,25 @@ TEST_F(Aggregate, GroupSizesFromEachSourceAndTheSortFindsTheColumnOnce) {
   fake_.sqlRows = 4;
   fake_.sizes[400] = 7;
   fake_.sizes[401] = 8;
-  const std::vector<int64_t> sizes = ZemGroupSizes();
-  EXPECT_EQ(sizes, (std::vector<int64_t>{50, 70, 500, 15}));
-  for (int32_t g = 0; g < 4; ++g) EXPECT_EQ(ZemGroupSize(g), sizes[static_cast<size_t>(g)]) << g;
+  const std::vector<int64_t> want = {50, 70, 500, 15};
+  for (int32_t g = 0; g < 4; ++g) EXPECT_EQ(ZemGroupSize(g), want[static_cast<size_t>(g)]) << g;
   EngineCallCounts().clear();
   ZemGroupSort(2, false);
   EXPECT_EQ(Calls("result_GetSQLFieldName"), 1);
+  EXPECT_EQ(ZemGroupSizes(), want);
+  // Kept for the result: sorting again or reading a size asks the engine nothing.
+  EngineCallCounts().clear();
+  ZemGroupSort(2, true);
+  EXPECT_EQ(ZemGroupSize(3), 15);
+  EXPECT_EQ(Calls("result_GetSQLGroupSum") + Calls("result_GetSQLFieldName") + Calls("result_GetSQLInt64Value"), 0);
+  // The next result reads them afresh.
+  fake_.groups[0].sum = 5;
+  Refresh();
+  EXPECT_EQ(ZemGroupSize(0), 5);
+  ZemGroupSort(2, false);
   std::vector<int32_t> order;
   for (const ZemGroupRow& e : w_->listView.aggregate.groupRows) order.push_back(e.group);
-  EXPECT_EQ(order, (std::vector<int32_t>{2, 1, 0, 3}));
+  EXPECT_EQ(order, (std::vector<int32_t>{2, 1, 3, 0}));
 }
 
 TEST_F(Aggregate, KeyDates) {
