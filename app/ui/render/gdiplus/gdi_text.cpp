@@ -7,7 +7,8 @@
 // GetTextExtentPoint32W; text
 // is drawn with TextOutW on the drawing target (the innermost layer, else the
 // back buffer). A layout keeps the wrapped lines of its last draw (for that
-// width and those fonts); other extents are measured at every draw.
+// width and those fonts); other extents are measured at every draw. A font
+// is selected only when the context does not hold it already.
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
@@ -74,6 +75,16 @@ struct StyleRun {
   uint32_t start, end;
   const RunFonts* fonts;
 };
+
+// Selects a font unless the context holds it already, and returns the one
+// it held. Every selection of a font reaches the display driver (under Wine
+// with X, one resource look-up per selection), and the text calls below
+// select the same font again and again.
+HGDIOBJ UseFont(HDC dc, HGDIOBJ font) {
+  HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
+  if (current == font) return current;
+  return SelectObject(dc, font);
+}
 
 // The format's rules for a face, weight, style and size: "Segoe UI" at 550..650
 // is "Segoe UI Semibold"; the CJK face is never lighter than the Latin one.
@@ -195,10 +206,10 @@ const std::vector<StyleRun>& StyleRunsOf(GdiLayout& l) {
 class GdiMeasurer : public ZemTextMeasurer {
  public:
   GdiMeasurer(HDC dc, const GdiFont& f) : dc_(dc), f_(f) {
-    previous_ = SelectObject(dc_, f_.font);
+    previous_ = UseFont(dc_, f_.font);
     GetTextMetricsW(dc_, &tm_);
   }
-  ~GdiMeasurer() override { SelectObject(dc_, previous_); }
+  ~GdiMeasurer() override { UseFont(dc_, previous_); }
   float Width(const wchar_t* s, uint32_t n) const override {
     int total = 0;
     // Pieces of the layout's own text follow its style runs.
@@ -215,13 +226,13 @@ class GdiMeasurer : public ZemTextMeasurer {
       }
       uint32_t j = i + 1;
       while (j < limit && ZemIsWideChar(s[j]) == wide) ++j;
-      SelectObject(dc_, FontFor(fonts, wide));
+      UseFont(dc_, FontFor(fonts, wide));
       SIZE sz{};
       GetTextExtentPoint32W(dc_, s + i, static_cast<int>(j - i), &sz);
       total += sz.cx;
       i = j;
     }
-    SelectObject(dc_, f_.font);
+    UseFont(dc_, f_.font);
     return static_cast<float>(total);
   }
   float LineHeight() const override {
@@ -248,10 +259,10 @@ class GdiMeasurer : public ZemTextMeasurer {
   // How far a run's text sits below the line's top so that it shares the format's baseline.
   int BaselineShift(const RunFonts* fonts) const {
     if (!fonts) return 0;
-    HGDIOBJ previous = SelectObject(dc_, fonts->font);
+    HGDIOBJ previous = UseFont(dc_, fonts->font);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc_, &tm);
-    SelectObject(dc_, previous);
+    UseFont(dc_, previous);
     return tm_.tmAscent - tm.tmAscent;
   }
 
@@ -325,7 +336,7 @@ std::vector<ColorRun> ColorRuns(const GdiLayout& l, COLORREF base) {
 void DrawLine(HDC dc, const GdiFont& f, const GdiMeasurer& m, const wchar_t* s, uint32_t n, float x, float y, float maxWidth,
               bool ellipsis, const std::vector<ColorRun>* runs, uint32_t offset) {
   if (n == 0) return;
-  HGDIOBJ oldFont = SelectObject(dc, f.font);
+  HGDIOBJ oldFont = UseFont(dc, f.font);
   const COLORREF oldColor = GetTextColor(dc);
   uint32_t drawn = n;
   if (ellipsis && maxWidth > 0 && m.Width(s, n) > maxWidth) {
@@ -358,19 +369,22 @@ void DrawLine(HDC dc, const GdiFont& f, const GdiMeasurer& m, const wchar_t* s, 
       if (styledEnd < limit && styledEnd > i) limit = styledEnd;
     }
     while (j < limit && ZemIsWideChar(s[j]) == wide) ++j;
-    SelectObject(dc, m.FontFor(fonts, wide));
+    UseFont(dc, m.FontFor(fonts, wide));
     const int shift = m.BaselineShift(fonts);
     TextOutW(dc, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)) + shift, s + i, static_cast<int>(j - i));
-    SIZE sz{};
-    GetTextExtentPoint32W(dc, s + i, static_cast<int>(j - i), &sz);
-    x += sz.cx;
+    // The pen moves on only when something follows (a piece or the ellipsis).
+    if (j < drawn || drawn < n) {
+      SIZE sz{};
+      GetTextExtentPoint32W(dc, s + i, static_cast<int>(j - i), &sz);
+      x += sz.cx;
+    }
     i = j;
   }
   if (drawn < n) {
-    SelectObject(dc, f.font);
+    UseFont(dc, f.font);
     TextOutW(dc, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), L"...", 3);
   }
-  SelectObject(dc, oldFont);
+  UseFont(dc, oldFont);
   if (runs) SetTextColor(dc, oldColor);
 }
 
@@ -389,7 +403,7 @@ void DrawInBox(HDC dc, const std::wstring& text, const ZemRect& box, COLORREF co
   if (!f.font || text.empty() || !(box.left < box.right)) return;
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColor = SetTextColor(dc, color);
-  HGDIOBJ oldFont = SelectObject(dc, f.font);
+  HGDIOBJ oldFont = UseFont(dc, f.font);
   GdiMeasurer m(dc, f);
   m.SetRuns(&text, styles);
   const float R = box.right - box.left, boxH = box.bottom - box.top;
@@ -435,7 +449,7 @@ void DrawInBox(HDC dc, const std::wstring& text, const ZemRect& box, COLORREF co
     }
     SetTextAlign(dc, oldAlign);
   }
-  SelectObject(dc, oldFont);
+  UseFont(dc, oldFont);
   SetTextColor(dc, oldColor);
   SetBkMode(dc, oldMode);
 }
@@ -444,7 +458,7 @@ void DrawUnderlines(HDC dc, GdiLayout& l, const GdiFont& f, const ZemRect& box) 
   bool any = false;
   for (const UnderlineRange& u : l.underlineRanges) any = any || (u.on && u.length > 0);
   if (!any || !f.font) return;
-  HGDIOBJ oldFont = SelectObject(dc, f.font);
+  HGDIOBJ oldFont = UseFont(dc, f.font);
   {
     GdiMeasurer m(dc, f);
     m.SetRuns(&l.text, &StyleRunsOf(l));
@@ -482,7 +496,7 @@ void DrawUnderlines(HDC dc, GdiLayout& l, const GdiFont& f, const ZemRect& box) 
     }
     RestoreDC(dc, -1);
   }
-  SelectObject(dc, oldFont);
+  UseFont(dc, oldFont);
 }
 
 ZemRect Shift(const ZemRect& r, const DrawTarget& d) {
