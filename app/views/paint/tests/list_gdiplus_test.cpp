@@ -354,19 +354,28 @@ TEST_F(ListGdiPlus, DetailsViewOnDirect2DDrawsTheSameLayout) {
   ZemFreeTextFormats();
   ZemShutdownGdiPlus();
   ASSERT_TRUE(ZemInitDirect2D());
-  ShowWindow(g_hwnd, SW_SHOWNOACTIVATE);
-  ZemPumpMessages(150);  // mapped before the first frame
+  // Above any window another test shows on the display, and mapped before the first frame.
+  SetWindowPos(g_hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  ZemPumpMessages(150);
   ZemCreateDeviceResources();
   ASSERT_NE(g_res.drawingSurface, nullptr);
-  ZemImage d2d;
-  for (int i = 0; i < 4; ++i) {  // a new window shows its first frames late under Wine
+  // A new window reaches the screen late under Wine, the later the busier the
+  // machine: frames are drawn until two captures in a row agree and show
+  // more than one colour (at most about 8 s).
+  ZemImage d2d, previous;
+  bool settled = false;
+  for (int i = 0; i < 100 && !settled; ++i) {
     ZemActiveOps->BeginDraw(g_res.drawingSurface);
     ZemActiveOps->Clear(g_res.drawingSurface, &ZemCurrentPalette[kZemBg1]);  // a flat ground: see above
     ZemListPaint();
     ZemActiveOps->EndDraw(g_res.drawingSurface);
     ZemPumpMessages(80);
+    ASSERT_TRUE(ZemCaptureWindowFromScreen(g_hwnd, &d2d));
+    const bool uniform = std::all_of(d2d.pixels.begin(), d2d.pixels.end(), [&](uint32_t p) { return p == d2d.pixels[0]; });
+    settled = i > 0 && !uniform && d2d.pixels == previous.pixels;
+    previous = d2d;
   }
-  ASSERT_TRUE(ZemCaptureWindowFromScreen(g_hwnd, &d2d));
+  EXPECT_TRUE(settled) << "the Direct2D frames never reached the screen unchanged twice";
   ZemWritePng(L"list-details-d2d.actual.png", d2d);  // for a person to look at
   ZemSearchWindowReleaseDeviceResources(&g_res);
   ZemFreeTextFormats();
