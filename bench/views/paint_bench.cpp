@@ -96,8 +96,28 @@ struct TimedOp<N, R (*)(A...), M> {
   X(CreateTextLayout) X(GetLayoutMetrics) X(SetLayoutWrapping) X(SetLayoutLineSpacing) X(HitTestPosition)           \
   X(FreeTextLayout)
 
+// The back end's text through its device context (colour fonts), which
+// goes around the table: timed as two more entries.
+ZemBackEndHooks g_realHooks;
+double g_hookMs[2];
+int64_t g_hookCalls[2];
+void TimedTextWithContext(void* c, const wchar_t* text, uint32_t n, ZemTextFormat* f, const ZemRect* box, ZemBrush* b,
+                          uint32_t options) {
+  ++g_hookCalls[0];
+  Stopwatch s{g_hookMs[0]};
+  g_realHooks.drawTextWithContext(c, text, n, f, box, b, options);
+}
+void TimedLayoutWithContext(void* c, ZemPoint origin, ZemTextLayout* l, ZemBrush* b, uint32_t options) {
+  ++g_hookCalls[1];
+  Stopwatch s{g_hookMs[1]};
+  g_realHooks.drawLayoutWithContext(c, origin, l, b, options);
+}
+
 // Every slot timed: nothing a frame does through the table goes unseen.
 void TimeTheBackEnd() {
+  g_realHooks = ZemActiveBackEndHooks;
+  if (g_realHooks.drawTextWithContext) ZemActiveBackEndHooks.drawTextWithContext = &TimedTextWithContext;
+  if (g_realHooks.drawLayoutWithContext) ZemActiveBackEndHooks.drawLayoutWithContext = &TimedLayoutWithContext;
   g_realOps = *ZemActiveOps;
   g_timedOps = g_realOps;
 #define ZEM_TIMED_SLOT(slot)                                                                      \
@@ -137,6 +157,8 @@ std::map<std::string, std::pair<double, int64_t>> EngineTimes() {
 }
 std::map<std::string, std::pair<double, int64_t>> OpsTimes() {
   std::map<std::string, std::pair<double, int64_t>> out;
+  if (g_hookCalls[0]) out["DrawText (context)"] = {g_hookMs[0], g_hookCalls[0]};
+  if (g_hookCalls[1]) out["DrawTextLayout (context)"] = {g_hookMs[1], g_hookCalls[1]};
   for (int i = 0; i < kZemRenderSlotCount; ++i)
     if (g_opsSlotCalls[i]) out[g_opsSlotNames[i]] = {g_opsSlotMs[i], g_opsSlotCalls[i]};
   return out;
@@ -172,6 +194,8 @@ void Scroll(const char* what, int frames, Move&& move) {
   std::fill(std::begin(g_engineSlotMs), std::end(g_engineSlotMs), 0.0);
   std::fill(std::begin(g_opsSlotMs), std::end(g_opsSlotMs), 0.0);
   std::fill(std::begin(g_opsSlotCalls), std::end(g_opsSlotCalls), 0);
+  std::fill(std::begin(g_hookMs), std::end(g_hookMs), 0.0);
+  std::fill(std::begin(g_hookCalls), std::end(g_hookCalls), 0);
   std::vector<double> t;
   int64_t painted = 0;
   for (int i = 0; i < frames; ++i) {
@@ -263,6 +287,17 @@ int main(int argc, char** argv) {
     std::snprintf(what, sizeof what, "%s: one row per frame, 1,000 rows", name);
     Scroll(what, std::min(frames, 900), [&](int) { w->listView.verticalOffset += row; });
     w->rowCount = all;
+  }
+  // Direct2D: the same list scroll with text through the render target's
+  // own DrawText, not the device context's colour-font path.
+  if (g_res.drawingContext) {
+    ZemHandle* context = g_res.drawingContext;
+    g_res.drawingContext = nullptr;
+    w->view = kZemViewList;
+    w->listView.verticalOffset = 0;
+    const double row = ZemRowHeight();
+    Scroll("list: one row per frame, no colour fonts", frames, [&](int) { w->listView.verticalOffset += row; });
+    g_res.drawingContext = context;
   }
   // Through 200,000 rows one row at a time: what the views keep.
   w->view = kZemViewList;
