@@ -155,3 +155,5 @@ void ZemExtMarketOpen(const std::wstring& pluginId);
 void ZemExtMarketClose();
 HWND ZemExtMarketHwnd();
 std::wstring ZemExtMarketDetailId();
+// The manager's list is rebuilt at its next paint (a plug-in changed another).
+void ZemExtMarketRefresh();

@@ -47,3 +47,4 @@ void ZemExtMarketOpen(const std::wstring&) {}
 void ZemExtMarketClose() {}
 HWND ZemExtMarketHwnd() { return nullptr; }
 std::wstring ZemExtMarketDetailId() { return {}; }
+void ZemExtMarketRefresh() {}

@@ -11,6 +11,7 @@
 void ZemMarketWindowOpen(const std::wstring& pluginId);
 HWND ZemMarketWindowHandle();
 std::wstring ZemMarketDetailPluginId();
+void ZemMarketRefresh();
 
 ZemSearchWindow* ZemExtOpenWindowByName(const std::wstring& name) {
   bool existed = false;
@@ -47,3 +48,4 @@ void ZemExtMarketOpen(const std::wstring& pluginId) { ZemMarketWindowOpen(plugin
 void ZemExtMarketClose() { DestroyWindow(ZemMarketWindowHandle()); }
 HWND ZemExtMarketHwnd() { return ZemMarketWindowHandle(); }
 std::wstring ZemExtMarketDetailId() { return ZemMarketDetailPluginId(); }
+void ZemExtMarketRefresh() { ZemMarketRefresh(); }

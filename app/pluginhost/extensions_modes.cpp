@@ -7,6 +7,7 @@
 #include "app/config/config_model.h"
 #include "app/pluginhost/config_store.h"
 #include "app/pluginhost/contrib.h"
+#include "app/pluginhost/ext_neighbours.h"
 #include "app/pluginhost/ext_common.h"
 #include "app/pluginhost/ext_service_neighbours.h"
 #include "app/pluginhost/extensions.h"
@@ -222,6 +223,7 @@ int32_t ZemExtPluginsSetEnable(ZemPluginHandle* h, const char* id, int32_t enabl
   if (!ZemPluginInfoAt(ZemPluginIndexById(wide), &before)) return -5;
   std::wstring error;
   const bool ok = ZemPluginSetEnabled(wide, enable != 0, &error);
+  if (ok) ZemExtMarketRefresh();
   ZemPluginInfo after;
   const bool read = ZemPluginInfoAt(ZemPluginIndexById(wide), &after);
   return ZemCopyOut(buf, len,
@@ -285,6 +287,7 @@ int32_t ZemExtPluginsConfigSet(ZemPluginHandle* h, const char* id, const char* j
   if (!ZemPluginConfigWrite(index, changes, &error))
     return ZemCopyOut(buf, len, "{\"ok\":false,\"原因\":" + Q(error) + "}");
   ZemPluginConfigNotify(index, keys);
+  ZemExtMarketRefresh();
   std::string written;
   for (const std::wstring& k : keys) written += (written.empty() ? "" : ",") + Q(k);
   return ZemCopyOut(buf, len, "{\"ok\":true,\"已写\":[" + written + "]}");

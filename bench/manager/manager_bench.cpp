@@ -55,7 +55,10 @@ Figure Measure(int runs, F&& body) {
 }
 
 void Print(const char* name, Figure f, double aim) {
-  std::printf("%-40s median %8.3f ms  best %8.3f ms  (aim <= %.1f ms)\n", name, f.median, f.best, aim);
+  if (aim < 0)
+    std::printf("%-40s median %8.3f ms  best %8.3f ms\n", name, f.median, f.best);
+  else
+    std::printf("%-40s median %8.3f ms  best %8.3f ms  (aim <= %.1f ms)\n", name, f.median, f.best, aim);
 }
 
 std::string Schema40() {
@@ -124,6 +127,10 @@ int main(int argc, char** argv) {
     ZemMk().listOffset = 0;
     Print(backEnd == 0 ? "list paint, 50 cards, GDI+" : "list paint, 50 cards, Direct2D",
           Measure(runs, [&] { ZemMkPaint(h); }), 10);
+    {
+      ZemMk().visible.clear();
+      Print("frame without cards", Measure(runs, [&] { ZemMkPaint(h); }), -1);
+    }
     if (backEnd == 0) {
       ZemMkFilter();
       bool odd = false;

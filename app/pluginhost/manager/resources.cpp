@@ -130,6 +130,7 @@ void ZemMkReleaseResources() {
     ZemReleaseTextFormat(f);
     f = nullptr;
   }
+  s.widths.clear();
   s.builtGeneration = -1;
 }
 
@@ -252,8 +253,16 @@ void ZemMkDrawBlock(const std::wstring& text, const ZemRect& r, int format, int 
   ZemMkState& s = ZemMk();
   ZemTextFormat* f = s.formats[format];
   const float w = r.right - r.left, h = r.bottom - r.top;
+  // Most texts fit: the measuring layout is the one drawn.
+  if (ZemTextLayout* whole = Layout(text, f, w, 10000)) {
+    ZemTextMetrics m{};
+    const bool fits = ZemActiveOps->GetLayoutMetrics(whole, &m) >= 0 && m.height <= h;
+    if (fits) DrawLayoutClipped(whole, r, s.brushes[brush]);
+    ZemCachedLayoutFree(whole);
+    if (fits) return;
+  }
   std::wstring best = text;
-  if (LayoutHeight(text, f, w) > h) {
+  {
     best = L"\u2026";
     size_t low = 0, high = text.size();
     while (low < high) {
@@ -276,9 +285,18 @@ void ZemMkDrawBlock(const std::wstring& text, const ZemRect& r, int format, int 
 }
 
 float ZemMkTextWidth(const std::wstring& text, int format, float fallback) {
-  ZemTextFormat* f = ZemMk().formats[format];
+  ZemMkState& s = ZemMk();
+  ZemTextFormat* f = s.formats[format];
   if (!f) return fallback;
-  return ZemMeasureTextWidth(text.c_str(), f);
+  // Labels are measured at every paint: kept until the formats go.
+  std::wstring key = text;
+  key += static_cast<wchar_t>(0xF000 + format);
+  auto it = s.widths.find(key);
+  if (it != s.widths.end()) return it->second;
+  const float w = ZemMeasureTextWidth(text.c_str(), f);
+  if (s.widths.size() > 512) s.widths.clear();
+  s.widths.emplace(std::move(key), w);
+  return w;
 }
 
 void ZemMkFillRound(const ZemRect& r, float radius, int brush) {

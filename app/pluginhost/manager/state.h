@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/shell/win32.h"
@@ -73,6 +74,7 @@ struct ZemMkState {
   float builtScale = 0;
   bool darkTitle = false;
   std::vector<ZemMkIconEntry> icons;
+  std::unordered_map<std::wstring, float> widths;  // measured labels: text + format
 
   bool tracking = false;
   int32_t barDrag = -1;  // -1 none, 0 list, 1 detail

@@ -207,3 +207,4 @@ void ZemExtMarketClose() {
 }
 HWND ZemExtMarketHwnd() { return g_program.market; }
 std::wstring ZemExtMarketDetailId() { return g_program.marketDetail; }
+void ZemExtMarketRefresh() { Log("market refresh"); }

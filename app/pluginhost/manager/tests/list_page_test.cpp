@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/pluginhost/manager/tests/manager_fixture.h"
+#include "app/pluginhost/extensions.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
@@ -213,6 +214,26 @@ TEST_F(ListPage, TwoHundredPlugInsWithEndlessNamesPaintAndScroll) {
   // Only the cards in the band are drawn: about six of them.
   EXPECT_LT(ZemRecordingCallsStartingWith("DrawRoundRect(").size(), 30u);
   EXPECT_EQ(ZemRecordingCallsStartingWith("PushClip(").size(), ZemRecordingCallsStartingWith("PopClip(").size());
+}
+
+}  // namespace
+
+namespace {
+
+class ListPageRefresh : public ManagerTest {};
+
+TEST_F(ListPageRefresh, APlugInSwitchingOrConfiguringAnotherRefreshesTheManager) {
+  AddProbe("alpha", "");
+  AddProbe("beta", "\"配置\":[{\"类型\":\"开关\",\"名称\":\"开\",\"键\":\"k\"}]");
+  StartOnThisThread();
+  ZemPluginHandle* alpha = ZemPluginAt(ZemPluginIndexById(L"alpha"))->handle;
+  ASSERT_NE(alpha, nullptr);
+  FakeWindowCalls().clear();
+  ZemExtPluginsSetEnable(alpha, "beta", 0, nullptr, 0);
+  ZemExtPluginsConfigSet(alpha, "beta", "{\"k\":\"1\"}", nullptr, 0);
+  int refreshes = 0;
+  for (const std::string& c : FakeWindowCalls()) refreshes += c == "market refresh";
+  EXPECT_EQ(refreshes, 2);
 }
 
 }  // namespace
