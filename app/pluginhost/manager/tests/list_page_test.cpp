@@ -220,9 +220,9 @@ TEST_F(ListPage, TwoHundredPlugInsWithEndlessNamesPaintAndScroll) {
 
 namespace {
 
-class ListPageRefresh : public ManagerTest {};
+class ListPageState : public ManagerTest {};
 
-TEST_F(ListPageRefresh, APlugInSwitchingOrConfiguringAnotherRefreshesTheManager) {
+TEST_F(ListPageState, APlugInSwitchingOrConfiguringAnotherRefreshesTheManager) {
   AddProbe("alpha", "");
   AddProbe("beta", "\"配置\":[{\"类型\":\"开关\",\"名称\":\"开\",\"键\":\"k\"}]");
   StartOnThisThread();
@@ -234,6 +234,48 @@ TEST_F(ListPageRefresh, APlugInSwitchingOrConfiguringAnotherRefreshesTheManager)
   int refreshes = 0;
   for (const std::string& c : FakeWindowCalls()) refreshes += c == "market refresh";
   EXPECT_EQ(refreshes, 2);
+}
+
+TEST_F(ListPageState, PointerMovesRepaintOnlyWhenAHoverChangesAndSetTheCursor) {
+  AddProbe("alpha", "");
+  StartOnThisThread();
+  Open();
+  float w = 0, h = 0;
+  ZemMkTargetSize(&w, &h);
+  const ZemRect card = ZemMkCardRect(ZemMkListLayout(w, h), 0);
+  struct Step {
+    float x, y;
+    bool changed;
+    int cursor;
+  } steps[] = {{card.left + 30, card.top + 70, true, 1},   // an installed card's body
+               {card.left + 31, card.top + 71, false, 1},  // the same card
+               {40, 102 + 10, true, 0},                    // a category row: the arrow
+               {40, h - 12 - 38 * 2 + 10, true, 1},        // a bottom button
+               {40, h - 12 - 38 * 2 + 12, false, 1}};
+  for (const Step& st : steps) {
+    EXPECT_EQ(ZemMkListMouseMove(st.x, st.y), st.changed) << st.x << "," << st.y;
+    EXPECT_EQ(ZemMk().cursor, st.cursor) << st.x << "," << st.y;
+  }
+}
+
+TEST_F(ListPageState, CategoryAndSearchOutliveADetailPageAndAreResetByANewWindow) {
+  AddProbe("alpha", kEveryKindSchema);
+  StartOnThisThread();
+  Open();
+  ZemMk().category = 1;
+  ZemMk().search.SetText(L"alp", false);
+  ZemMkFilter();
+  ZemMarketWindowOpen(L"alpha");
+  Key(VK_ESCAPE);  // back to the list
+  EXPECT_EQ(ZemMarketDetailPluginId(), L"");
+  EXPECT_EQ(ZemMk().category, 1);
+  EXPECT_EQ(ZemMk().search.text, L"alp");
+  DestroyWindow(hwnd);
+  EXPECT_EQ(ZemMarketWindowHandle(), nullptr);
+  EXPECT_EQ(ZemMk().hoverCard, -1);
+  Open();
+  EXPECT_EQ(ZemMk().category, 0);
+  EXPECT_EQ(ZemMk().search.text, L"");
 }
 
 }  // namespace
