@@ -1,6 +1,8 @@
 // The settings window on GDI+: laying out the fixture page, a full paint of
 // it, and a paint of a page of 1024 table entries scrolled to the middle;
-// beside them, the back end's empty frame and a frame of the background alone.
+// beside them, the back end's empty frame and a frame of the background alone
+// (a gradient, a bitmap, a solid fill), and where a frame of the fixture page
+// spends its time (the drawing table's calls timed, the rest is ours).
 // Then the program's pages: the user guide's largest document at 700 px
 // (first layout and cached), the performance page's refresh signature on a
 // fake engine, the appearance page with 20 skins, the tables page with 256
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -164,6 +167,73 @@ void ProgramPages(int runs, HWND hwnd) {
   ZemAliasEditBoxes().clear();
 }
 
+// ---- Where a frame's time goes: the drawing table's calls timed ----
+
+double g_opMs[16];
+int g_opCalls[16];
+const char* const kOpNames[16] = {"Clear",      "FillRect", "FillRoundRect", "DrawRect",   "DrawRoundRect",
+                                  "DrawLine",   "DrawText", "DrawTextLayout", "PushClip",  "PopClip",
+                                  "FillEllipse", "DrawEllipse", "FillGeometry", "DrawBitmap", "EndDraw",
+                                  "CreateTextLayout"};
+
+template <int Slot, typename R, typename... A>
+struct Timed {
+  static inline R (*original)(A...) = nullptr;
+  static R Call(A... a) {
+    struct Watch {
+      Clock::time_point t0 = Clock::now();
+      ~Watch() {
+        g_opMs[Slot] += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        ++g_opCalls[Slot];
+      }
+    } watch;
+    return original(a...);
+  }
+};
+template <int Slot, typename R, typename... A>
+auto Hook(R (*f)(A...)) {
+  Timed<Slot, R, A...>::original = f;
+  return &Timed<Slot, R, A...>::Call;
+}
+
+ZemRenderOps g_timedOps;
+
+void ProfileFrames(const char* name, int runs, const std::function<void()>& frame) {
+  const ZemRenderOps* real = ZemActiveOps;
+  g_timedOps = *real;
+  g_timedOps.Clear = Hook<0>(real->Clear);
+  g_timedOps.FillRect = Hook<1>(real->FillRect);
+  g_timedOps.FillRoundRect = Hook<2>(real->FillRoundRect);
+  g_timedOps.DrawRect = Hook<3>(real->DrawRect);
+  g_timedOps.DrawRoundRect = Hook<4>(real->DrawRoundRect);
+  g_timedOps.DrawLine = Hook<5>(real->DrawLine);
+  g_timedOps.DrawText = Hook<6>(real->DrawText);
+  g_timedOps.DrawTextLayout = Hook<7>(real->DrawTextLayout);
+  g_timedOps.PushClip = Hook<8>(real->PushClip);
+  g_timedOps.PopClip = Hook<9>(real->PopClip);
+  g_timedOps.FillEllipse = Hook<10>(real->FillEllipse);
+  g_timedOps.DrawEllipse = Hook<11>(real->DrawEllipse);
+  g_timedOps.FillGeometry = Hook<12>(real->FillGeometry);
+  g_timedOps.DrawBitmap = Hook<13>(real->DrawBitmap);
+  g_timedOps.EndDraw = Hook<14>(real->EndDraw);
+  g_timedOps.CreateTextLayout = Hook<15>(real->CreateTextLayout);
+  std::fill(std::begin(g_opMs), std::end(g_opMs), 0.0);
+  std::fill(std::begin(g_opCalls), std::end(g_opCalls), 0);
+  ZemActiveOps = &g_timedOps;
+  const auto t0 = Clock::now();
+  for (int i = 0; i < runs; ++i) frame();
+  const double all = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / runs;
+  ZemActiveOps = real;
+  std::printf("  %s: %.2f ms a frame, of which (ms a frame, calls a frame):\n", name, all);
+  double drawing = 0;
+  for (int i = 0; i < 16; ++i) {
+    drawing += g_opMs[i];
+    if (g_opCalls[i])
+      std::printf("    %-18s %7.2f ms %6.1f\n", kOpNames[i], g_opMs[i] / runs, static_cast<double>(g_opCalls[i]) / runs);
+  }
+  std::printf("    %-18s %7.2f ms\n", "the rest (ours)", all - drawing / runs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,6 +274,7 @@ int main(int argc, char** argv) {
         }),
         2);
   Print("full paint of the fixture page", Measure(runs, [&] { ZemSetPaint(hwnd); }), 8);
+  ProfileFrames("fixture page", runs, [&] { ZemSetPaint(hwnd); });
   // What the back end's frame costs alone, and with the background fill.
   Print("empty frame (BeginDraw, EndDraw)", Measure(runs, [&] {
           ZemActiveOps->BeginDraw(s.renderTarget);
@@ -217,6 +288,31 @@ int main(int argc, char** argv) {
           ZemActiveOps->EndDraw(s.renderTarget);
         }),
         -1);
+
+  {
+    std::vector<uint32_t> px(980 * 740, 0xff203040u);
+    ZemBitmap* bmp = nullptr;
+    ZemActiveOps->CreateBitmapFromPixels(s.renderTarget, 980, 740, 980 * 4, px.data(), &bmp);
+    Print("frame with a bitmap background", Measure(runs, [&] {
+            ZemActiveOps->BeginDraw(s.renderTarget);
+            const ZemRect all{0, 0, 980, 740};
+            ZemActiveOps->DrawBitmap(s.renderTarget, bmp, &all, 1, 0, nullptr);
+            ZemActiveOps->EndDraw(s.renderTarget);
+          }),
+          -1);
+    ZemBrush* solid = nullptr;
+    const ZemColor c{0.2f, 0.3f, 0.4f, 1};
+    ZemActiveOps->CreateSolidBrush(s.renderTarget, &c, &solid);
+    Print("frame with an opaque solid fill", Measure(runs, [&] {
+            ZemActiveOps->BeginDraw(s.renderTarget);
+            const ZemRect all{0, 0, 980, 740};
+            ZemActiveOps->FillRect(s.renderTarget, &all, solid);
+            ZemActiveOps->EndDraw(s.renderTarget);
+          }),
+          -1);
+    ZemReleaseBrush(solid);
+    ZemBitmapRelease(bmp);
+  }
 
   auto& boxes = ZemCategoryEditBoxes();
   boxes.clear();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "app/ui/render/gdiplus/gdiplus_internal.h"
 
@@ -121,20 +122,120 @@ bool FillWithGdi(ZemRenderTarget* t, const DrawTarget& d, const ZemRect& r, cons
   return true;
 }
 
+uint32_t OpaquePixel(float r, float g, float b) {
+  return 0xff000000u | Channel(r) << 16 | Channel(g) << 8 | Channel(b);
+}
+
+// An opaque two-colour gradient along x or y on whole pixels of the surface
+// itself, unturned, under at most a rectangular clip: its rows (or columns)
+// written straight into the back buffer. Wine's GDI+ computes it pixel by
+// pixel (a window of 980 x 740 took 20 ms, this 0.3 ms); the colours are GDI+'s
+// within rounding (sampled at the pixels' corners, the gradient tiled).
+bool FillGradientPixels(ZemRenderTarget* t, const DrawTarget& d, const ZemRect& r, const ZemBrush* handle) {
+  const auto* b = handle ? static_cast<const GdiBrush*>(handle->native) : nullptr;
+  Surface* s = SurfaceOf(t);
+  if (!b || b->kind != 1 || !b->linear || b->path || !d.dc || !s || !s->pixels || !s->layers.empty() ||
+      b->startColor.a < 1 || b->endColor.a < 1 || GetGraphicsMode(d.dc) != GM_COMPATIBLE)
+    return false;
+  const bool vertical = b->start.x == b->end.x && b->start.y != b->end.y;
+  const bool horizontal = b->start.y == b->end.y && b->start.x != b->end.x;
+  if (!vertical && !horizontal) return false;
+  if (!Whole(r.left) || !Whole(r.top) || !Whole(r.right) || !Whole(r.bottom)) return false;
+  RECT clip{};
+  const int region = GetClipBox(d.dc, &clip);
+  if (region == NULLREGION) return true;
+  if (region != SIMPLEREGION) return false;
+  const int left = std::max<int>({0, static_cast<int>(r.left), static_cast<int>(clip.left)});
+  const int top = std::max<int>({0, static_cast<int>(r.top), static_cast<int>(clip.top)});
+  const int right = std::min<int>({s->width, static_cast<int>(r.right), static_cast<int>(clip.right)});
+  const int bottom = std::min<int>({s->height, static_cast<int>(r.bottom), static_cast<int>(clip.bottom)});
+  if (left >= right || top >= bottom) return true;
+  auto at = [&](int pixel) {
+    const float from = vertical ? b->start.y : b->start.x, to = vertical ? b->end.y : b->end.x;
+    float f = (static_cast<float>(pixel) - from) / (to - from);
+    f -= std::floor(f);
+    const ZemColor& a = b->startColor;
+    const ZemColor& e = b->endColor;
+    return OpaquePixel(a.r + (e.r - a.r) * f, a.g + (e.g - a.g) * f, a.b + (e.b - a.b) * f);
+  };
+  std::vector<uint32_t> columns;
+  if (horizontal)
+    for (int x = left; x < right; ++x) columns.push_back(at(x));
+  GdiFlush();
+  for (int y = top; y < bottom; ++y) {
+    uint32_t* row = s->pixels + static_cast<size_t>(y) * s->width;
+    if (horizontal)
+      std::copy(columns.begin(), columns.end(), row + left);
+    else
+      std::fill(row + left, row + right, at(y));
+  }
+  return true;
+}
+
 }  // namespace
 
 void FillRect(ZemRenderTarget* t, const ZemRect* r, ZemBrush* b) {
   const DrawTarget d = TargetOf(t);
   GpBrush* brush = NativeBrush(b);
   if (!d.graphics || !brush || !r) return;
-  if (FillWithGdi(t, d, *r, b)) return;
+  if (FillWithGdi(t, d, *r, b) || FillGradientPixels(t, d, *r, b)) return;
   GdipFillRectangle(d.graphics, brush, r->left - d.originX, r->top - d.originY, r->right - r->left, r->bottom - r->top);
 }
+
+namespace {
+
+// An opaque solid rounded rectangle on whole pixels (radii too) of the
+// surface itself, unturned: outside its four corner squares GDI fills it, and
+// GDI+ draws each corner as a figure of its own (the corner square's part of
+// the whole figure, the same curve), so the pixels are the same while Wine's
+// GDI+ goes pixel by pixel over four small squares instead of the whole card.
+bool FillRoundRectWithGdi(ZemRenderTarget* t, const DrawTarget& d, const ZemRoundRect& r, const ZemBrush* b,
+                          GpBrush* brush) {
+  ZemColor c;
+  const Surface* s = SurfaceOf(t);
+  if (!d.dc || !s || !s->layers.empty() || !SolidColor(b, &c) || c.a < 1 || GetGraphicsMode(d.dc) != GM_COMPATIBLE)
+    return false;
+  const float l = r.rect.left, tp = r.rect.top, rt = r.rect.right, bt = r.rect.bottom;
+  const float rx = std::min(r.radiusX, (rt - l) / 2), ry = std::min(r.radiusY, (bt - tp) / 2);
+  if (!(rx > 0) || !(ry > 0) || !Whole(l) || !Whole(tp) || !Whole(rt) || !Whole(bt) || !Whole(rx) || !Whole(ry))
+    return false;
+  const COLORREF old = SetDCBrushColor(d.dc, ToColorRef(c));
+  auto fill = [&](float fl, float ft, float fr, float fb) {
+    if (fl >= fr || ft >= fb) return;
+    const RECT rc{static_cast<LONG>(fl), static_cast<LONG>(ft), static_cast<LONG>(fr), static_cast<LONG>(fb)};
+    ::FillRect(d.dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  };
+  fill(l + rx, tp, rt - rx, bt);
+  fill(l, tp + ry, l + rx, bt - ry);
+  fill(rt - rx, tp + ry, rt, bt - ry);
+  SetDCBrushColor(d.dc, old);
+  const float kx = rx * 0.5522848f, ky = ry * 0.5522848f;
+  // Each corner a path of its own (Wine's cost follows a path's bounds): from
+  // the square's inner corner to one end of the arc, the arc, back.
+  const float corners[4][10] = {
+      {l + rx, bt - ry, l + rx, bt, l + rx - kx, bt, l, bt - ry + ky, l, bt - ry},
+      {l + rx, tp + ry, l, tp + ry, l, tp + ry - ky, l + rx - kx, tp, l + rx, tp},
+      {rt - rx, tp + ry, rt - rx, tp, rt - rx + kx, tp, rt, tp + ry - ky, rt, tp + ry},
+      {rt - rx, bt - ry, rt, bt - ry, rt, bt - ry + ky, rt - rx + kx, bt, rt - rx, bt},
+  };
+  for (const float* k : corners)
+    WithPath([&](GpPath* p) {
+      GdipStartPathFigure(p);
+      GdipAddPathLine(p, k[0], k[1], k[2], k[3]);
+      GdipAddPathBezier(p, k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9]);
+      GdipClosePathFigure(p);
+      GdipFillPath(d.graphics, brush, p);
+    });
+  return true;
+}
+
+}  // namespace
 
 void FillRoundRect(ZemRenderTarget* t, const ZemRoundRect* r, ZemBrush* b) {
   const DrawTarget d = TargetOf(t);
   GpBrush* brush = NativeBrush(b);
   if (!d.graphics || !brush || !r) return;
+  if (FillRoundRectWithGdi(t, d, Shifted(*r, d), b, brush)) return;
   const ZemRoundRect s = Shifted(*r, d);
   WithPath([&](GpPath* p) {
     AddRoundRect(p, s.rect, s.radiusX, s.radiusY);

@@ -2,6 +2,8 @@
 // and bitmaps, and the GDI text engine's fonts, lines, metrics and hit tests.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/shell/win32.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
@@ -142,6 +144,80 @@ TEST_F(GdiPlus, LinearBrushOneStopAndTiling) {
   ZemBrush* none = nullptr;
   EXPECT_LT(ops().CreateLinearBrush(target, {0, 0}, {1, 0}, two, 0, &none), 0);
   EXPECT_EQ(none, nullptr);
+}
+
+// Opaque fills of whole pixels are written straight into the buffer; turned
+// by 0 degrees the same fill goes through GDI+. Both give the same colours
+// (within rounding), tiling, edges and a clip included.
+TEST_F(GdiPlus, DirectFillsMatchWhatGdiPlusDraws) {
+  Surface(64, 48);
+  const ZemGradientStop two[2] = {{0, {0.1f, 0.2f, 0.9f, 1}}, {1, {0.9f, 0.6f, 0.1f, 1}}};
+  ZemBrush* vertical = nullptr;
+  ZemBrush* horizontal = nullptr;
+  ops().CreateLinearBrush(target, {0, 4}, {0, 30}, two, 2, &vertical);
+  ops().CreateLinearBrush(target, {-8, 0}, {40, 0}, two, 2, &horizontal);
+  brushes.push_back(vertical);
+  brushes.push_back(horizontal);
+  const struct {
+    ZemBrush* brush;
+    ZemRect rect;
+  } cases[] = {
+      {Solid({0.3f, 0.5f, 0.7f, 1}), {3, 5, 41, 27}},
+      {vertical, {0, 0, 64, 48}},
+      {horizontal, {2, 1, 60, 40}},
+      {vertical, {-10, -10, 20, 90}},  // past the edges
+  };
+  for (const auto& c : cases) {
+    std::vector<uint32_t> direct, drawn;
+    for (bool turned : {false, true}) {
+      ops().Clear(target, new ZemColor{0, 0, 0, 1});
+      const ZemRect clip{1, 2, 60, 45};
+      ops().PushClip(target, &clip, 0);
+      if (turned) ops().SetRotation(target, 0, {0, 0});
+      Fill(c.rect, c.brush);
+      if (turned) ops().ResetTransform(target);
+      ops().PopClip(target);
+      int w = 0, h = 0;
+      const uint32_t* p = ZemGdiSurfacePixels(target, &w, &h);
+      (turned ? drawn : direct).assign(p, p + w * h);
+    }
+    int differing = 0;
+    for (size_t i = 0; i < direct.size(); ++i)
+      for (int shift : {0, 8, 16})
+        differing += std::abs(static_cast<int>((direct[i] >> shift) & 255) - static_cast<int>((drawn[i] >> shift) & 255)) > 2;
+    EXPECT_EQ(differing, 0) << c.rect.left << "," << c.rect.top;
+  }
+}
+
+// An opaque rounded rectangle on whole pixels is filled by GDI outside its
+// corners and by GDI+ in them; turned by 0 degrees it is one GDI+ figure.
+// Both give the same pixels: no seam, gap or overlap at the corner squares.
+TEST_F(GdiPlus, RoundRectanglesInPiecesMatchTheWholeFigure) {
+  Surface(80, 60);
+  ZemBrush* brush = Solid({0.9f, 0.4f, 0.2f, 1});
+  const ZemRoundRect cases[] = {
+      {{4, 3, 70, 50}, 12, 12},
+      {{10, 10, 30, 20}, 8, 8},     // radius cut to half the height
+      {{-5, -6, 90, 70}, 9, 4},     // past the edges, different radii
+      {{20, 20, 41, 33}, 3, 3},
+  };
+  for (const ZemRoundRect& r : cases) {
+    std::vector<uint32_t> pieces, whole;
+    for (bool turned : {false, true}) {
+      ops().Clear(target, new ZemColor{0.1f, 0.1f, 0.3f, 1});
+      if (turned) ops().SetRotation(target, 0, {0, 0});
+      ops().FillRoundRect(target, &r, brush);
+      if (turned) ops().ResetTransform(target);
+      int w = 0, h = 0;
+      const uint32_t* p = ZemGdiSurfacePixels(target, &w, &h);
+      (turned ? whole : pieces).assign(p, p + w * h);
+    }
+    int differing = 0;
+    for (size_t i = 0; i < pieces.size(); ++i)
+      for (int shift : {0, 8, 16})
+        differing += std::abs(static_cast<int>((pieces[i] >> shift) & 255) - static_cast<int>((whole[i] >> shift) & 255)) > 2;
+    EXPECT_EQ(differing, 0) << r.rect.left << "," << r.rect.top << " radius " << r.radiusX;
+  }
 }
 
 TEST_F(GdiPlus, LayersBlendAndStayPaired) {
