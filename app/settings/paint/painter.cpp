@@ -374,7 +374,10 @@ void Cards(Frame& f) {
     const float top = card.top - s.scrollY, bottom = top + card.height;
     if (bottom < 0 || top > f.H) continue;
     const ZemRect box{f.pageLeft, top, f.pageRight, bottom};
-    FillRound(f, box, ZemSetScale(12), s.brushPanel);
+    // The ground on whole pixels (the outline hides its edge): the back end
+    // fills such a card quickly, a fractional one pixel by pixel.
+    const ZemRect ground{std::round(box.left), std::round(box.top), std::round(box.right), std::round(box.bottom)};
+    FillRound(f, ground, std::round(ZemSetScale(12)), s.brushPanel);
     DrawRound(f, box, ZemSetScale(12), s.brushBorder, 1);
     Text(f, card.title, s.fmtTitle,
          {f.pageLeft + ZemSetScale(18), top + ZemSetScale(8), f.pageRight - ZemSetScale(18), top + ZemSetScale(34)},
