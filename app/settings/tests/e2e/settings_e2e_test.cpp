@@ -151,36 +151,6 @@ TEST(E2E, TheSettingsCommandOpensTheFirstPageAndEscapeClosesIt) {
   EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
 }
 
-TEST(E2E, ACategoryAddedAndSavedOnTheTablesPageGoesToFilterJsonAndTheEngine) {
-  Started s;
-  ASSERT_NO_FATAL_FAILURE(Start(&s));
-  const size_t from = LogSize();
-  HWND h = OpenSettings(s);
-  ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
-  const size_t page = ShowPage(h, from, 10);
-  ASSERT_NE(page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
-  const std::string loaded = WaitForLine(from, "settings-categories-loaded n=", 10000);
-  ASSERT_FALSE(loaded.empty()) << ZemE2eReadAll(ZemE2eLogPath());
-  const int before = atoi(loaded.c_str() + loaded.find('=') + 1);
-  // Add: a new row with a free type and its name cell focused; the name typed.
-  const size_t added = LogSize();
-  ASSERT_TRUE(ClickLogged(h, page, "settings-control id=2001 ")) << ZemE2eReadAll(ZemE2eLogPath());
-  size_t relaid = 0;
-  ASSERT_FALSE(WaitForLine(added, "settings-layout page=10\n", 10000, &relaid).empty()) << ZemE2eReadAll(ZemE2eLogPath());
-  ZemE2eType(h, L"端到端分类");
-  const size_t saved = LogSize();
-  ASSERT_TRUE(ClickLogged(h, relaid, "settings-control id=2000 ")) << ZemE2eReadAll(ZemE2eLogPath());
-  ASSERT_FALSE(WaitForLine(saved, "settings-table-saved categories code=0", 20000).empty())
-      << ZemE2eReadAll(ZemE2eLogPath());
-  const std::string file = ZemE2eReadAll(ZemE2eFolder() + L"\\Config\\Filter.json");
-  EXPECT_NE(file.find("\xE7\xAB\xAF\xE5\x88\xB0\xE7\xAB\xAF\xE5\x88\x86\xE7\xB1\xBB"), std::string::npos) << file;
-  // The table read back from the engine holds the new category.
-  const std::string reloaded = WaitForLine(saved, "settings-categories-loaded n=", 10000);
-  ASSERT_FALSE(reloaded.empty()) << ZemE2eReadAll(ZemE2eLogPath());
-  EXPECT_EQ(atoi(reloaded.c_str() + reloaded.find('=') + 1), before + 1) << ZemE2eReadAll(ZemE2eLogPath());
-  EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
-}
-
 // The configuration's text once it holds `text` (what it holds after 10 s otherwise).
 std::string WaitForConfig(const std::string& text) {
   const std::wstring config = ZemE2eFolder() + L"\\Config\\zem_config.json";
@@ -484,10 +454,19 @@ TEST(E2E, StartInTheRebuildDialogBuildsTheIndexOfTheCheckedDriveOnly) {
   EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
 }
 
-// An alias added on the tables page (path typed into the focused cell, the
-// alias into the next) and saved: Alias.json holds it and the engine's table
-// read back has one more entry.
-TEST(E2E, AnAliasAddedAndSavedOnTheTablesPageGoesToAliasJsonAndTheEngine) {
+// One table of the tables page end to end: a row added (its button scrolled
+// into view), its cells typed (the first one has the focus; a cell line
+// prefix clicks another first), the table saved; the table file holds the
+// texts and the engine's table read back has one more row.
+struct TableRoundTrip {
+  std::string table;  // "categories" or "aliases", as the log names them
+  int addId = 0, saveId = 0;
+  std::vector<std::pair<std::string, std::wstring>> cells;
+  std::wstring file;
+  std::vector<std::string> inFile;
+};
+
+void RunTableRoundTrip(const TableRoundTrip& t) {
   Started s;
   ASSERT_NO_FATAL_FAILURE(Start(&s));
   const size_t from = LogSize();
@@ -495,31 +474,45 @@ TEST(E2E, AnAliasAddedAndSavedOnTheTablesPageGoesToAliasJsonAndTheEngine) {
   ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
   const size_t page = ShowPage(h, from, 10);
   ASSERT_NE(page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
-  const std::string loaded = WaitForLine(from, "settings-aliases-loaded n=", 10000);
+  const std::string loaded = WaitForLine(from, "settings-" + t.table + "-loaded n=", 10000);
   ASSERT_FALSE(loaded.empty()) << ZemE2eReadAll(ZemE2eLogPath());
   const int before = NumberAfter(loaded, "n=");
   POINT add{};
-  ASSERT_TRUE(PointOf(WaitForLine(page, "settings-control id=3401 ", 10000), &add)) << ZemE2eReadAll(ZemE2eLogPath());
-  // Below the fold; the layout after the add logs points at the new offset.
+  ASSERT_TRUE(PointOf(WaitForLine(page, "settings-control id=" + std::to_string(t.addId) + " ", 10000), &add))
+      << ZemE2eReadAll(ZemE2eLogPath());
+  // The layout after the add logs its points at the new offset.
   add.y -= ScrollToShow(h, add.y + 120);
   const size_t added = LogSize();
   Click(h, add);
   size_t relaid = 0;
   ASSERT_FALSE(WaitForLine(added, "settings-layout page=10\n", 10000, &relaid).empty()) << ZemE2eReadAll(ZemE2eLogPath());
-  ZemE2eType(h, L"Y:\\Music");
-  ASSERT_TRUE(ClickLogged(h, relaid, "settings-cell table=1 row=0 column=1 ")) << ZemE2eReadAll(ZemE2eLogPath());
-  ZemE2eType(h, L"\x97F3\x4E50\x5E93");  // 音乐库
+  for (const auto& [cell, text] : t.cells) {
+    if (!cell.empty()) ASSERT_TRUE(ClickLogged(h, relaid, cell)) << ZemE2eReadAll(ZemE2eLogPath());
+    ZemE2eType(h, text);
+  }
   const size_t saved = LogSize();
-  ASSERT_TRUE(ClickLogged(h, relaid, "settings-control id=3400 ")) << ZemE2eReadAll(ZemE2eLogPath());
-  ASSERT_FALSE(WaitForLine(saved, "settings-table-saved aliases code=0", 20000).empty())
+  ASSERT_TRUE(ClickLogged(h, relaid, "settings-control id=" + std::to_string(t.saveId) + " ")) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_FALSE(WaitForLine(saved, "settings-table-saved " + t.table + " code=0", 20000).empty())
       << ZemE2eReadAll(ZemE2eLogPath());
-  const std::string file = ZemE2eReadAll(ZemE2eFolder() + L"\\Config\\Alias.json");
-  EXPECT_NE(file.find("\xE9\x9F\xB3\xE4\xB9\x90\xE5\xBA\x93"), std::string::npos) << file;
-  EXPECT_NE(file.find("Music"), std::string::npos) << file;
-  const std::string reloaded = WaitForLine(saved, "settings-aliases-loaded n=", 10000);
+  const std::string file = ZemE2eReadAll(ZemE2eFolder() + L"\\Config\\" + t.file);
+  for (const std::string& text : t.inFile) EXPECT_NE(file.find(text), std::string::npos) << file;
+  const std::string reloaded = WaitForLine(saved, "settings-" + t.table + "-loaded n=", 10000);
   ASSERT_FALSE(reloaded.empty()) << ZemE2eReadAll(ZemE2eLogPath());
   EXPECT_EQ(NumberAfter(reloaded, "n="), before + 1) << ZemE2eReadAll(ZemE2eLogPath());
   EXPECT_EQ(ZemE2eExit(s.program, s.main), 0);
+}
+
+// A category: a new row with a free type and its name cell focused.
+TEST(E2E, ACategoryAddedAndSavedOnTheTablesPageGoesToFilterJsonAndTheEngine) {
+  RunTableRoundTrip({"categories", 2001, 2000, {{"", L"端到端分类"}}, L"Filter.json",
+                     {"\xE7\xAB\xAF\xE5\x88\xB0\xE7\xAB\xAF\xE5\x88\x86\xE7\xB1\xBB"}});
+}
+
+// An alias: the path typed into the focused cell, the alias into the next.
+TEST(E2E, AnAliasAddedAndSavedOnTheTablesPageGoesToAliasJsonAndTheEngine) {
+  RunTableRoundTrip({"aliases", 3401, 3400,
+                     {{"", L"Y:\\Music"}, {"settings-cell table=1 row=0 column=1 ", L"\x97F3\x4E50\x5E93"}},  // 音乐库
+                     L"Alias.json", {"\xE9\x9F\xB3\xE4\xB9\x90\xE5\xBA\x93", "Music"}});
 }
 
 }  // namespace
