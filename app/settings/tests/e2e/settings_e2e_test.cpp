@@ -131,6 +131,24 @@ HWND OpenBesideMain(Started& s) {
   return h;
 }
 
+// The program started and its settings window opened on `page` (beside the
+// main window when asked); the log offsets where opening and the page's
+// layout start.
+struct OnPage {
+  Started s;
+  HWND h = nullptr;
+  size_t from = 0, page = 0;
+};
+
+void OpenOnPage(OnPage* o, int page, bool beside) {
+  ASSERT_NO_FATAL_FAILURE(Start(&o->s));
+  o->from = LogSize();
+  o->h = beside ? OpenBesideMain(o->s) : OpenSettings(o->s);
+  ASSERT_NE(o->h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  o->page = ShowPage(o->h, o->from, page);
+  ASSERT_NE(o->page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
+}
+
 TEST(E2E, TheSettingsCommandOpensTheFirstPageAndEscapeClosesIt) {
   Started s;
   ASSERT_NO_FATAL_FAILURE(Start(&s));
@@ -259,13 +277,11 @@ TEST(E2E, ASkinTileOnTheAppearancePageRecoloursTheMainWindowAndIsSaved) {
 }
 
 TEST(E2E, TheSidebarSwitchOnTheWindowPageHidesTheMainWindowsSidebarAndIsSaved) {
-  Started s;
-  ASSERT_NO_FATAL_FAILURE(Start(&s));
-  const size_t from = LogSize();
-  HWND h = OpenBesideMain(s);
-  ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
-  const size_t page = ShowPage(h, from, 2);
-  ASSERT_NE(page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
+  OnPage o;
+  ASSERT_NO_FATAL_FAILURE(OpenOnPage(&o, 2, true));
+  Started& s = o.s;
+  HWND h = o.h;
+  const size_t page = o.page;
   POINT p{};
   ASSERT_TRUE(PointOf(WaitForLine(page, "settings-control id=376 ", 10000), &p)) << ZemE2eReadAll(ZemE2eLogPath());
   // Below the fold: the page scrolled by the wheel until the switch shows.
@@ -326,13 +342,11 @@ bool Foreground(HWND h) {
 // hot key (notice, configuration); with both windows hidden, the same keys
 // pressed anywhere show the main window again.
 TEST(E2E, CtrlShiftKRecordedOnTheWindowPageIsSavedAndThenShowsTheMainWindow) {
-  Started s;
-  ASSERT_NO_FATAL_FAILURE(Start(&s));
-  const size_t from = LogSize();
-  HWND h = OpenBesideMain(s);
-  ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
-  const size_t page = ShowPage(h, from, 2);
-  ASSERT_NE(page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
+  OnPage o;
+  ASSERT_NO_FATAL_FAILURE(OpenOnPage(&o, 2, true));
+  Started& s = o.s;
+  HWND h = o.h;
+  const size_t page = o.page;
   const size_t recording = LogSize();
   ASSERT_TRUE(ClickLogged(h, page, "settings-control id=330 ")) << ZemE2eReadAll(ZemE2eLogPath());
   ASSERT_FALSE(WaitForLine(recording, "settings-layout page=2\n", 10000).empty()) << ZemE2eReadAll(ZemE2eLogPath());
@@ -467,13 +481,12 @@ struct TableRoundTrip {
 };
 
 void RunTableRoundTrip(const TableRoundTrip& t) {
-  Started s;
-  ASSERT_NO_FATAL_FAILURE(Start(&s));
-  const size_t from = LogSize();
-  HWND h = OpenSettings(s);
-  ASSERT_NE(h, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
-  const size_t page = ShowPage(h, from, 10);
-  ASSERT_NE(page, 0u) << ZemE2eReadAll(ZemE2eLogPath());
+  OnPage o;
+  ASSERT_NO_FATAL_FAILURE(OpenOnPage(&o, 10, false));
+  Started& s = o.s;
+  const size_t from = o.from;
+  HWND h = o.h;
+  const size_t page = o.page;
   const std::string loaded = WaitForLine(from, "settings-" + t.table + "-loaded n=", 10000);
   ASSERT_FALSE(loaded.empty()) << ZemE2eReadAll(ZemE2eLogPath());
   const int before = NumberAfter(loaded, "n=");
