@@ -5,6 +5,7 @@
 if(ZEM_HAVE_DEPS)
   zem_engine_library(zem_search
     engine.cpp
+    engine_events.cpp
     engine_threads.cpp
     engine_threads_win32.cpp
     rebuild.cpp

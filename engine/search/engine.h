@@ -3,10 +3,12 @@
 // search threads, the registry of result objects, the per-thread last
 // error, the last SQL error and the event callback slots.
 //
-// Files: engine.cpp (construction, start, shutdown, teardown, callbacks and
-// events, accessors), engine_threads.cpp (thread body, query hand-off),
-// rebuild.cpp (index load and rebuild driver), result_registry.cpp
-// (creating, registering and deleting results).
+// Files, each calling only those after it: engine.cpp (construction,
+// start, shutdown, teardown, index load, rebuild requests),
+// engine_threads.cpp (thread body, query hand-off), rebuild.cpp (rebuild
+// driver), result_registry.cpp (creating, registering and deleting
+// results), engine_events.cpp (callbacks and events, scan path queue,
+// accessors).
 //
 // Lock order: the engine lock, then registryMutex (re-entrant), the meta
 // document's lock or the sync queue's; sqlErrorMutex and the callback
@@ -211,7 +213,7 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // The search type a submission stores: unknown types become 0 (wildcard).
   static int32_t NormalizeSearchType(int32_t type);
 
-  // ---- Load and rebuild (rebuild.cpp) ----
+  // ---- Load and rebuild (engine.cpp: the load and the requests; rebuild.cpp) ----
   int32_t LoadDatabase(const Text& path);
   // 1 when the rebuild was started (asynchronous) or succeeded
   // (synchronous); 0 with errorText and the last error otherwise. Also the

@@ -1,7 +1,6 @@
-// Index load and rebuild driver: loading the index file and resuming change
-// tracking of its drives, requesting and running rebuilds drive by drive
-// under the write lock, relaying enumeration progress and refilling the
-// results afterwards.
+// Rebuild driver: running a rebuild drive by drive under the write lock,
+// relaying enumeration progress and refilling the results afterwards; the
+// drive facts for the hosts.
 #include "engine/search/rebuild.h"
 
 #include <cstring>
@@ -15,7 +14,6 @@
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/search/engine.h"
-#include "engine/search/engine_threads.h"
 #include "engine/textkit/files/drives.h"
 #include "engine/foundation/text/text_utils.h"
 #include "engine/foundation/time/perf_tree.h"
@@ -23,16 +21,10 @@
 
 namespace rg_Zemlok_WenJianSouSuo {
 
-// Platform half (rebuild_win32.cpp).
-bool IsProcessElevated();
-bool PathAttributesExist(const std::wstring& path);
-
 namespace {
 
 constexpr uint32_t kDriveRemovable = 2;
 constexpr uint32_t kDriveRemote = 4;
-
-bool Rooted(const Text& path) { return rg_Zemlok_ShuJuKu::DriveRootExists(path) != 0; }
 
 // Every live name of the store, keyed by its bytes.
 void FillNameMap(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, rg_Zemlok_WenJianMing::NameIndexMap& names) {
@@ -46,12 +38,12 @@ void FillNameMap(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, rg_Zemlok_WenJianMing
   }
 }
 
+}  // namespace
+
 int32_t RemoveDrivePath(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, wchar_t letter, int32_t updateResults) {
   const char path[3] = {char(letter), ':', 0};
   return rg_Zemlok_ShuJuKu::RemovePath(db, path, 2, 1, updateResults);
 }
-
-}  // namespace
 
 int IsIndexableDriveType(uint32_t type) { return type == 2 || type == 3 || type == 4 || type == 6; }
 
@@ -97,115 +89,7 @@ void rg_WenJianSouSuoLei::ResortResultsInTheirOrder() {
   for (EngineResult* r : results) r->SetSortField(r->SortField(), r->SortAscending());
 }
 
-int32_t rg_WenJianSouSuoLei::LoadDatabase(const Text& pathIn) {
-  ZEM_FUNCTION_TAG(L"{B3E8D1A4-7F62-4C09-95AE-2D4C6B8F1E37}");
-  StopTracking();
-  if (!lock.WriteLock(0, L"0D9F3B62-E8A1-4C75-B4D2-6A1E9C7F5B38", zem::LockPriority::Normal,
-                      zem::LockReport::RaiseEvent)) {
-    SetLastError(kErrorDatabaseBusy);
-    return -6;
-  }
-  scanDriveLetter.store(kScanPreparing);
-  state.store(kStateLoading);
-  FireLoadBegins();
-
-  Text path = pathIn;
-  if (path.size() > 3 && path.back() == L'\\') path.pop_back();
-  int32_t result = -3;
-  if (PathAttributesExist(path)) {
-    zem::dbfile::DatabaseIndexTables tables(database);
-    tables.getExcludedDirs = [this] { return rg_Zemlok_ShuJuKu::ExcludedDirTexts(excludedDirs); };
-    tables.setExcludedDirs = [this](const zem::TextArray& texts) {
-      rg_Zemlok_ShuJuKu::SetExcludedDirsFromTexts(excludedDirs, texts);
-    };
-    zem::dbfile::IndexFileEnv env;
-    result = zem::dbfile::LoadFromFile(tables, path, env);
-  }
-
-  std::vector<wchar_t> rescans;
-  if (result == 0) {
-    ResortResultsInTheirOrder();
-    for (const Text& drive : rg_Zemlok_ShuJuKu::GetDriveLetters(database)) {
-      if (drive.empty()) continue;
-      const wchar_t letter = DriveLetterOfEntry(drive.substr(0, 1));
-      const int64_t journal = rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(database, drive);
-      const int64_t usn = rg_Zemlok_ShuJuKu::GetDriveUsnNumber(database, drive);
-      // A drive recorded without a journal (walked and watched through the
-      // directory watcher) has no position to resume from: what changed
-      // while the engine was not running is found only by walking it again.
-      // Its rows stay until the rescan replaces them; the rescan watches it.
-      if (letter && journal == 0 && Rooted(Text(1, letter) + L":\\")) {
-        rescans.push_back(letter);
-        continue;
-      }
-      if (letter && syncUpdater_->AddPath(letter, journal, usn) == kWatchStarted) {
-        rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, drive, syncUpdater_->JournalId(letter));
-        continue;
-      }
-      // The drive cannot be watched from its saved position: rescan that
-      // drive alone when a rescan can be requested, keeping the others.
-      if (!letter || !Rooted(Text(1, letter) + L":\\") || !IsProcessElevated()) {
-        result = 8;
-        break;
-      }
-      RemoveDrivePath(database, letter, 1);
-      rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
-      rescans.push_back(letter);
-    }
-    if (result == 0) {
-      syncUpdater_->Start();
-      syncUpdater_->SetPaused(0);
-    }
-  }
-  if (result != 0) {
-    database.ResetFieldTable();
-    rg_Zemlok_ShuJuKu::ResetDefaultOrder(database);
-    for (const Text& drive : rg_Zemlok_ShuJuKu::GetDriveLetters(database))
-      rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
-    rescans.clear();
-    SetLastError(kErrorLoadFailed);
-  }
-  const int32_t rowSlots = database.RowCount();
-  lock.WriteUnlock();
-  state.store(kStateIdle);
-  scanDriveLetter.store(0);
-  if (result != 0) {
-    StopTracking();
-    return result;
-  }
-  FireDatabaseLoaded(rowSlots);
-  FireSyncStarted();
-  if (!rescans.empty()) {
-    for (wchar_t letter : rescans) PushScanPath(Text(1, letter) + L":");
-    Text error;
-    stopScanRequested.store(0);
-    RequestRebuild(&error, 0, 1);
-  }
-  return 0;
-}
-
 // ---- Rebuild ----
-
-int32_t rg_WenJianSouSuoLei::RequestRebuild(Text* errorText, int32_t full, int32_t async) {
-  ZEM_FUNCTION_TAG(L"{5E1A7C93-B4D0-4F28-8C6E-9A3F2D1B7E04}");
-  auto fail = [&](const wchar_t* text, int32_t code) {
-    if (errorText) *errorText = text;
-    SetLastError(code);
-    return 0;
-  };
-  if (ThreadLaunched(rebuildThread))
-    return fail(L"正在重建数据库,无需重复操作!", kErrorRebuildRunning);
-  if (!async && (lock.ReadDepth() > 0 || lock.WriteDepth() > 0))
-    return fail(L"当前线程持有读锁,不能同步重建数据库,这会导致死锁!", kErrorRebuildRunning);
-  syncUpdater_->SetPaused(1);
-  fullRebuild = full;
-  if (!async) return ThreadMain(rebuildThread, int64_t(reinterpret_cast<intptr_t>(this))) == 1 ? 1 : 0;
-  if (!rebuildThread.Start(&rg_WenJianSouSuoLei::ThreadMain, int64_t(reinterpret_cast<intptr_t>(this)))) {
-    syncUpdater_->SetPaused(0);
-    return fail(L"重建线程启动失败!", kErrorThreadStart);
-  }
-  return 1;
-}
 
 void rg_WenJianSouSuoLei::ClearResultsForRebuild() {
   std::lock_guard<std::recursive_mutex> g(registryMutex);

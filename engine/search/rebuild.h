@@ -108,5 +108,11 @@ const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& EngineDriveProbe();
 int IsIndexableDriveType(uint32_t type);
 // The upper-case drive letter of a queue entry ("X:\", "X:", "X"), else 0.
 wchar_t DriveLetterOfEntry(const zem::Text& entry);
+// Removes the rows of the drive (upper-case letter); the count removed.
+int32_t RemoveDrivePath(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, wchar_t letter, int32_t updateResults);
+
+// Platform half (rebuild_win32.cpp).
+bool IsProcessElevated();
+bool PathAttributesExist(const std::wstring& path);
 
 }  // namespace rg_Zemlok_WenJianSouSuo
