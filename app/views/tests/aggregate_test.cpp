@@ -289,6 +289,37 @@ TEST_F(Aggregate, StatusTexts) {
   EXPECT_EQ(ZemResultRowCount(), 3);
 }
 
+// The engine hands an aggregate without GROUP BY over as one group without a
+// key text or members: only that shape reads as a pure aggregate.
+TEST_F(Aggregate, OnlyAKeylessMemberlessSingleGroupIsAPureAggregate) {
+  struct Case {
+    std::vector<std::string> keys;
+    int32_t members;
+    int32_t groups;
+  } cases[] = {
+      {{""}, 0, 0},         // the engine's form of an ungrouped aggregate
+      {{""}, -3, 0},        // a negative member count is none
+      {{"20000"}, 0, 1},    // a key: a real group
+      {{""}, 2, 1},         // members: a real group
+      {{"", ""}, 0, 2},     // two groups
+  };
+  for (const Case& c : cases) {
+    fake_ = FakeResult();
+    for (const std::string& key : c.keys) {
+      FakeResult::Group g;
+      g.key = key;
+      g.memberCount = c.members;
+      for (int k = 0; k < c.members; ++k) g.members.push_back(100 + k);
+      fake_.groups.push_back(g);
+    }
+    fake_.sqlRows = 1;
+    fake_.columns = {{"count", 3, {7}, {}}};
+    Refresh();
+    EXPECT_EQ(w_->listView.aggregate.groupCount, c.groups) << c.keys.size() << " groups, " << c.members << " members";
+    EXPECT_EQ(ZemAggregateStatusText().empty(), c.groups > 0);
+  }
+}
+
 TEST_F(Aggregate, GroupCommandsAndRowDetails) {
   Groups({0, 2});
   // Select the members of a collapsed group without members: it expands, nothing is selected.
