@@ -610,6 +610,8 @@ TEST(E2E, TheProbeSearchesTheMainWindowThroughHostedSearchModesAndLinks) {
       {"shot", "\"window.capture\",\"args\":[0,{\"out\":0},{\"out\":0},{\"buf\":0},0]"},
       {"skin", "\"url.run\",\"args\":[0,\"tolvar://search?skin=e2e&force=skin\"," + buf + "]"},
       {"run", "\"url.run\",\"args\":[0," + JsonText("tolvar://run?run=C:\\x.exe") + "," + buf + "]"},
+      {"input", "\"ui.input\",\"args\":[0,\"名字\",\"新的名字\",\"旧\",\"\",{\"buf\":64},64]"},
+      {"input-esc", "\"ui.input\",\"args\":[0,\"名字\",\"\",\"旧\",\"\",{\"buf\":64},64]"},
       {"ask", "\"ui.confirm\",\"args\":[0,\"问\",\"确定吗\"," +
                   JsonText("[{\"text\":\"好\",\"style\":\"primary\"},{\"text\":\"不\"}]") + ",{\"out\":0}]"},
   };
@@ -631,6 +633,21 @@ TEST(E2E, TheProbeSearchesTheMainWindowThroughHostedSearchModesAndLinks) {
   HWND h = nullptr;
   std::string calls = ChooseTheLastRowMenuItem(p, Plugin(L"probe-svc"), &h);
   ASSERT_NE(calls.find("OnCommand "), std::string::npos) << calls;
+  // The input dialog waits for its answer: a text and Enter, then Esc on the second.
+  for (const bool confirm : {true, false}) {
+    HWND input = nullptr;
+    for (int i = 0; i < 400 && !input; ++i) {
+      Sleep(50);
+      input = ZemE2eFindWindow(p.Id(), L"ZEM_InputDialog", true);
+    }
+    ASSERT_NE(input, nullptr) << ReadAll(Plugin(L"probe-svc") + L"\\calls.log");
+    if (confirm) {
+      PostMessageW(input, WM_KEYDOWN, VK_END, 0);
+      ZemE2eType(input, L"名");
+    }
+    PostMessageW(input, WM_KEYDOWN, confirm ? VK_RETURN : VK_ESCAPE, 0);
+    for (int i = 0; i < 100 && IsWindow(input); ++i) Sleep(50);
+  }
   // The question waits for its answer: Enter on the dialog picks the first button.
   HWND ask = nullptr;
   for (int i = 0; i < 400 && !ask; ++i) {
@@ -691,6 +708,10 @@ TEST(E2E, TheProbeSearchesTheMainWindowThroughHostedSearchModesAndLinks) {
   EXPECT_NE(calls.find("OnEvent magic=5A455047 index=0 event=16 a1=0 a2=0"), std::string::npos) << calls;
   EXPECT_EQ(ActionResult(line("run")), -1);
   EXPECT_NE(line("run").find("插件调用不支持 run"), std::string::npos) << line("run");
+  EXPECT_EQ(ActionResult(line("input")), 1) << line("input");
+  EXPECT_NE(line("input").find("out=[\"旧名\"]"), std::string::npos) << line("input");
+  EXPECT_EQ(ActionResult(line("input-esc")), 0) << line("input-esc");  // a cancel, the buffer untouched
+  EXPECT_NE(line("input-esc").find("out=[\"\"]"), std::string::npos) << line("input-esc");
   EXPECT_EQ(ActionResult(line("ask")), 1);
   EXPECT_NE(line("ask").find("out=[0]"), std::string::npos) << line("ask");
   // The window searches the folder's mp3 files: some, not all.
