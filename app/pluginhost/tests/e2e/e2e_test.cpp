@@ -473,6 +473,12 @@ TEST(E2E, TheProbesOwnThreadDrivesTheWindowsThroughTheUiThread) {
       {"enum2", "\"windows.enum\",\"args\":[" + buf + "]"},
       {"dismiss", "\"window.cmd\",\"args\":[1,\"dismiss\"]"},
       {"enum3", "\"windows.enum\",\"args\":[" + buf + "]"},
+      {"mk-bad", "\"market.window\",\"args\":[\"open\",\"nobody\",{\"buf\":0},0]"},
+      {"mk-open", "\"market.window\",\"args\":[\"open\",\"probe-win\",{\"buf\":0},0]"},
+      {"mk-state", "\"market.window\",\"args\":[\"state\",null," + buf + "]"},
+      {"mk-shot", "\"market.capture\",\"args\":[{\"out\":0},{\"out\":0},{\"buf\":0},0]"},
+      {"mk-close", "\"market.window\",\"args\":[\"close\",null,{\"buf\":0},0]"},
+      {"mk-closed", "\"market.window\",\"args\":[\"state\",null," + buf + "]"},
       {"page", "\"settings.window\",\"args\":[\"page\",\"外观\",{\"buf\":0},0]"},
       {"pages", "\"settings.window\",\"args\":[\"state\",null," + buf + "]"},
       {"shot", "\"settings.capture\",\"args\":[{\"out\":0},{\"out\":0},{\"buf\":0},0]"},
@@ -558,6 +564,12 @@ TEST(E2E, TheProbesOwnThreadDrivesTheWindowsThroughTheUiThread) {
   EXPECT_EQ(ActionJson(line("enum2")).get<picojson::array>().size(), 2u) << line("enum2");
   EXPECT_EQ(ActionResult(line("dismiss")), 0);
   EXPECT_EQ(ActionJson(line("enum3")).get<picojson::array>().size(), 1u) << line("enum3");
+  // The manager on a plug-in's detail page, its picture, closed again; an unknown plug-in opens nothing.
+  EXPECT_EQ(ActionResult(line("mk-bad")), -5) << line("mk-bad");
+  EXPECT_EQ(ActionResult(line("mk-open")), 0) << line("mk-open");
+  EXPECT_EQ(ActionOut(line("mk-state")).to_str(), R"({"打开":true,"详情插件":"probe-win"})") << line("mk-state");
+  EXPECT_GT(ActionResult(line("mk-shot")), 100) << line("mk-shot");
+  EXPECT_EQ(ActionOut(line("mk-closed")).to_str(), R"({"打开":false,"详情插件":""})") << line("mk-closed");
   // The settings window on a page by name, its picture, closed again.
   EXPECT_EQ(ActionResult(line("page")), 0) << line("page");
   EXPECT_EQ(ActionJson(line("pages")).get("页").to_str(), "外观") << line("pages");
