@@ -16,6 +16,8 @@
 // The settings window's neighbours, which the window model will take over.
 HWND ZemCreateToolWindow(const wchar_t* windowClass, const wchar_t* title, int width, int height);
 void ZemSearchWindowApplySkin(ZemSearchWindow* window);
+ZemSearchWindow* ZemSwitchCur(ZemSearchWindow* window);
+void ZemRestoreCur(ZemSearchWindow* saved);
 
 ZemSearchWindow* ZemMkCurrentWindow() { return ZemSearchWindow::Cur(); }
 ZemSearchWindow* ZemMkMainWindow() { return ZemSearchWindow::Main(); }
@@ -32,15 +34,8 @@ ZemMkOwnerFacts ZemMkWindowFacts(ZemSearchWindow* window) {
 
 void ZemMkApplySkin(ZemSearchWindow* window) { ZemSearchWindowApplySkin(window); }
 
-ZemSearchWindow* ZemMkSwitchCur(ZemSearchWindow* window) {
-  ZemSearchWindow* previous = ZemSearchWindow::Cur();
-  ZemSearchWindow::SetCur(window);
-  return previous;
-}
-
-void ZemMkRestoreCur(ZemSearchWindow* saved) {
-  ZemSearchWindow::SetCur(saved && ZemSearchWindow::IsAlive(saved) ? saved : nullptr);
-}
+ZemSearchWindow* ZemMkSwitchCur(ZemSearchWindow* window) { return ZemSwitchCur(window); }
+void ZemMkRestoreCur(ZemSearchWindow* saved) { ZemRestoreCur(saved); }
 
 HWND ZemMkCreateToolWindow(const wchar_t* windowClass, const wchar_t* title, int maxWidth, int maxHeight) {
   return ZemCreateToolWindow(windowClass, title, maxWidth, maxHeight);
