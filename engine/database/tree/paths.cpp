@@ -20,17 +20,6 @@ uint64_t DriveSeparatorMask() {
 }
 }  // namespace
 
-int NameEqualsAsciiNoCase(const char* a, int32_t lengthA, const char* b, int32_t lengthB) {
-  if (!a || !b || lengthA != lengthB) return 0;
-  for (int32_t i = 0; i < lengthA; ++i) {
-    uint8_t x = uint8_t(a[i]), y = uint8_t(b[i]);
-    if (x >= 'A' && x <= 'Z') x = uint8_t(x + 32);
-    if (y >= 'A' && y <= 'Z') y = uint8_t(y + 32);
-    if (x != y) return 0;
-  }
-  return 1;
-}
-
 template <class Visit>
 void rg_WenJianShuJuKu::WalkChildren(FileId p, Visit&& visit) const {
   rg_FuMuLuZiLianSuoYin& index = children_;

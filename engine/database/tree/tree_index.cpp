@@ -627,3 +627,18 @@ int rg_HaXiBianHaoSuoYinLei::FindIds(uint64_t number, std::vector<FileId>& list)
 }
 
 }  // namespace rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi
+
+namespace rg_Zemlok_ShuJuKu {
+
+int NameEqualsAsciiNoCase(const char* a, int32_t lengthA, const char* b, int32_t lengthB) {
+  if (!a || !b || lengthA != lengthB) return 0;
+  for (int32_t i = 0; i < lengthA; ++i) {
+    uint8_t x = uint8_t(a[i]), y = uint8_t(b[i]);
+    if (x >= 'A' && x <= 'Z') x = uint8_t(x + 32);
+    if (y >= 'A' && y <= 'Z') y = uint8_t(y + 32);
+    if (x != y) return 0;
+  }
+  return 1;
+}
+
+}  // namespace rg_Zemlok_ShuJuKu

@@ -590,12 +590,6 @@ bool ScanBlocks(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLP
   return true;
 }
 
-}  // namespace
-
-int64_t SqlTimeToUnixMs(int64_t stored) { return stored == 0 ? 0 : (stored - 11644473600LL) * 1000; }
-
-namespace {
-
 // RunSqlFilterChunk; with top (only over a range as long as a sixteenth of
 // the table) the best top->keep passing rows by key instead.
 bool ScanChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host,

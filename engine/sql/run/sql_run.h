@@ -94,7 +94,7 @@ void WriteExpressionCell(const rg_SQLXiangLiangZhiHangShangXiaWen& context, cons
                          int32_t fileId, int32_t column, const rg_SQLBianYiBiaoDaShi& node,
                          rg_SQLShuChuLieBiaoLei& output);
 // A stored time (seconds since 1601) as Unix milliseconds; 0 stays 0.
-int64_t SqlTimeToUnixMs(int64_t stored);
+inline int64_t SqlTimeToUnixMs(int64_t stored) { return stored == 0 ? 0 : (stored - 11644473600LL) * 1000; }
 
 // One plain query from its compiled plan to ids and output cells: the scan
 // over the input, then the post-processing when the plan needs it. False
