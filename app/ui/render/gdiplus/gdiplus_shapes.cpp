@@ -104,21 +104,44 @@ namespace {
 
 bool Whole(float v) { return v == std::floor(v) && v > -1e8f && v < 1e8f; }
 
-// An opaque solid rectangle on whole pixels of the surface itself, unturned:
-// GDI fills the same pixels as GDI+ does (edges on pixel boundaries), about a
-// hundred times faster under Wine, whose GDI+ fills pixel by pixel.
-bool FillWithGdi(ZemRenderTarget* t, const DrawTarget& d, const ZemRect& r, const ZemBrush* b) {
+// A solid rectangle on whole pixels of the surface itself, unturned: an
+// opaque one is filled by GDI, a translucent one blended into the bits here
+// (inside a simple clip), each giving GDI+'s pixels (edges on pixel
+// boundaries) far faster than Wine's GDI+, which fills pixel by pixel.
+bool FillDirect(ZemRenderTarget* t, const DrawTarget& d, const ZemRect& r, const ZemBrush* b) {
   ZemColor c;
-  const Surface* s = SurfaceOf(t);
-  if (!d.dc || !s || !s->layers.empty() || !SolidColor(b, &c) || c.a < 1 || GetGraphicsMode(d.dc) != GM_COMPATIBLE)
+  Surface* s = SurfaceOf(t);
+  if (!d.dc || !s || !s->layers.empty() || d.dc != s->dc || !SolidColor(b, &c) || !(c.a > 0) ||
+      GetGraphicsMode(d.dc) != GM_COMPATIBLE)
     return false;
   const float l = r.left - d.originX, tp = r.top - d.originY, rt = r.right - d.originX, bt = r.bottom - d.originY;
   if (!Whole(l) || !Whole(tp) || !Whole(rt) || !Whole(bt)) return false;
   if (!(l < rt) || !(tp < bt)) return true;
-  const RECT rc{static_cast<LONG>(l), static_cast<LONG>(tp), static_cast<LONG>(rt), static_cast<LONG>(bt)};
-  const COLORREF old = SetDCBrushColor(d.dc, ToColorRef(c));
-  ::FillRect(d.dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-  SetDCBrushColor(d.dc, old);
+  RECT rc{static_cast<LONG>(l), static_cast<LONG>(tp), static_cast<LONG>(rt), static_cast<LONG>(bt)};
+  if (c.a >= 1) {
+    const COLORREF old = SetDCBrushColor(d.dc, ToColorRef(c));
+    ::FillRect(d.dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    SetDCBrushColor(d.dc, old);
+    return true;
+  }
+  RECT clip{};
+  const int kind = GetClipBox(d.dc, &clip);
+  if (kind == NULLREGION) return true;
+  if (kind != SIMPLEREGION || !s->pixels) return false;
+  const RECT bounds{0, 0, s->width, s->height};
+  if (!IntersectRect(&rc, &rc, &clip) || !IntersectRect(&rc, &rc, &bounds)) return true;
+  GdiFlush();
+  const uint32_t a = Channel(c.a), keep = 255 - a;
+  const uint32_t sb = Channel(c.b) * a, sg = Channel(c.g) * a, sr = Channel(c.r) * a;
+  for (LONG y = rc.top; y < rc.bottom; ++y) {
+    uint8_t* px = reinterpret_cast<uint8_t*>(s->pixels + static_cast<size_t>(y) * s->width + rc.left);
+    for (LONG x = rc.left; x < rc.right; ++x, px += 4) {
+      px[0] = static_cast<uint8_t>((sb + px[0] * keep + 127) / 255);
+      px[1] = static_cast<uint8_t>((sg + px[1] * keep + 127) / 255);
+      px[2] = static_cast<uint8_t>((sr + px[2] * keep + 127) / 255);
+      px[3] = 0xFF;
+    }
+  }
   return true;
 }
 
@@ -178,7 +201,7 @@ void FillRect(ZemRenderTarget* t, const ZemRect* r, ZemBrush* b) {
   const DrawTarget d = TargetOf(t);
   GpBrush* brush = NativeBrush(b);
   if (!d.graphics || !brush || !r) return;
-  if (FillWithGdi(t, d, *r, b) || FillGradientPixels(t, d, *r, b)) return;
+  if (FillDirect(t, d, *r, b) || FillGradientPixels(t, d, *r, b)) return;
   GdipFillRectangle(d.graphics, brush, r->left - d.originX, r->top - d.originY, r->right - r->left, r->bottom - r->top);
 }
 
