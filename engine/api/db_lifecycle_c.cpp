@@ -386,3 +386,40 @@ ZEM_API int ZEM_CALL zem_db_RemovePathEx(zem_engine* engine, const char* path, i
 ZEM_API int ZEM_CALL zem_db_RemovePath(zem_engine* engine, const char* path) {
   return zem_db_RemovePathEx(engine, path, 1, 1);
 }
+
+namespace {
+// A name a folder can hold: not empty, "." or "..", no separator, control
+// character or character the file system refuses.
+bool IsPlainName(const char* name) {
+  if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+  for (const char* c = name; *c; ++c)
+    if (static_cast<unsigned char>(*c) < 0x20 || std::strchr("\\/<>:\"|?*", *c)) return false;
+  return true;
+}
+}  // namespace
+
+ZEM_API int ZEM_CALL zem_db_RenamePath(zem_engine* engine, const char* path, const char* newName) {
+  return WithEngine(engine, 0, [&](Engine& e) {
+    ApiTag t(L"zem_db_RenamePath", "db");
+    if (!path || !IsPlainName(newName)) {
+      e.SetLastError(kErrorInvalidArgument);
+      return 0;
+    }
+    if (ZemFailIfBusy(e)) return 0;
+    if (!ZemIsDatabaseUsable(e)) {
+      e.SetLastError(kErrorDatabaseBusy);
+      return 0;
+    }
+    WriteScope w(e, kErrorDatabaseBusy, L"zem_db_RenamePath");
+    if (!w.ok()) return 0;
+    const std::string from = path;
+    const size_t cut = from.rfind('\\');
+    if (cut == std::string::npos || cut + 1 == from.size()) return 0;  // a drive root keeps its name
+    const std::string to = from.substr(0, cut + 1) + newName;
+    const zem::FileId id = e.database.FindIdByPath(from.c_str(), int32_t(from.size()));
+    if (id < 0) return 0;
+    const zem::FileId holder = e.database.FindIdByPath(to.c_str(), int32_t(to.size()));
+    if (holder >= 0 && holder != id) return 0;
+    return e.Tracker().ApplyRename(from, to) == id ? 1 : 0;
+  });
+}

@@ -198,6 +198,24 @@ FileId rg_WenJianTongBuGengXinQi::ApplyMove(std::string* reason, rg_WenJianTongB
   return id;
 }
 
+FileId rg_WenJianTongBuGengXinQi::ApplyPathRename(std::string* reason, const std::string& oldPath,
+                                                  const std::string& newPath) {
+  ZEM_FUNCTION_TAG(L"{6F0E3B27-94C1-4A5D-8E76-2D19B8C4F503}");
+  auto& db = engine_.Database();
+  rg_WenJianDuiLieChengYuan entry;
+  entry.source = rg_TolvarMoKuai_RongQiLei::kSourcePath;
+  entry.kind = rg_TolvarMoKuai_RongQiLei::kKindRenamed;
+  entry.path = newPath;
+  entry.oldPath = oldPath;
+  // The row's own kind, so the rename never reads as a file turning into a folder.
+  const FileId row = db.FindIdByPath(oldPath.c_str(), int32_t(oldPath.size()));
+  entry.attributes = row >= 0 && db.IsIdValid(row) && db.IsDir(row) ? kFolderBit : 0x80;
+  rg_WenJianTongBuXinXi side, oldSide;
+  side.Load(entry, 1, engine_);
+  oldSide.Load(entry, 0, engine_);
+  return ApplyMove(reason, side, oldSide);
+}
+
 FileId rg_WenJianTongBuGengXinQi::ApplyDelete(std::string* reason, rg_WenJianTongBuXinXi& side,
                                               std::vector<FileId>& deleted) {
   ZEM_FUNCTION_TAG(L"{D42B736D-BD3E-4320-8663-A406713E2B1F}");

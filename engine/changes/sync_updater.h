@@ -116,6 +116,9 @@ class rg_WenJianTongBuGengXinQi {
   FileId ApplyMove(std::string* reason, rg_WenJianTongBuXinXi& newSide, rg_WenJianTongBuXinXi& oldSide);
   int16_t RateAfterMove(FileId id, bool isFolder, rg_WenJianTongBuXinXi& oldSide, rg_WenJianTongBuXinXi& newSide);
   FileId ApplyDelete(std::string* reason, rg_WenJianTongBuXinXi& side, std::vector<FileId>& deleted);
+  // A rename made outside the watchers (zem_db_RenamePath): ApplyMove of a
+  // directory watcher's rename entry for the two UTF-8 paths.
+  FileId ApplyPathRename(std::string* reason, const std::string& oldPath, const std::string& newPath);
 
   // ---- The change record (change_json.cpp) ----
   std::string BuildChangeJson(int32_t kind, FileId id, rg_WenJianTongBuXinXi* oldSide, const std::string& path,

@@ -182,6 +182,8 @@ ZEM_API int ZEM_CALL zem_db_DelMeta(zem_engine* engine, const char* key);
 ZEM_API int ZEM_CALL zem_db_RemovePath(zem_engine* engine, const char* path);
 /* as zem_db_RemovePath (fails: 0) */
 ZEM_API int ZEM_CALL zem_db_RemovePathEx(zem_engine* engine, const char* path, int updateOrders, int updateResults);
+/* 1 when the row at the path (keeping its id, with its subtree) takes the new name in its folder, as a watched rename would; 0 when the path is not in the database, is a drive root, or another row holds the new path; code 30 for a null path or a name that is empty, "." or "..", or holds a separator, a control character or one of < > : " | ? * (fails: 0) */
+ZEM_API int ZEM_CALL zem_db_RenamePath(zem_engine* engine, const char* path, const char* newName);
 /* number of ids written, at most capacity (fails: 0) */
 ZEM_API int ZEM_CALL zem_db_GetChildrenIds(zem_engine* engine, int directoryId, int recursiveFlag, int* idBuffer, int capacity);
 /* number of callbacks made (fails: 0) */

@@ -39,6 +39,10 @@ class SyncChangeTracker final : public ChangeTracker {
   // StopAll raises event 15 itself when tracking ran.
   bool RaisesStopEvent() const override { return true; }
   int32_t PendingCount() override { return updater_.GetPendingCount(); }
+  zem::FileId ApplyRename(const std::string& oldPath, const std::string& newPath) override {
+    std::string reason;
+    return updater_.ApplyPathRename(&reason, oldPath, newPath);
+  }
 
  private:
   rg_Zemlok_WenJianGengXin::rg_WenJianTongBuGengXinQi updater_;

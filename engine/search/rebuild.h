@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/changes/sync_host.h"
 #include "engine/indexing/indexing_host.h"
@@ -52,6 +53,10 @@ class ChangeTracker {
   virtual bool RaisesStopEvent() const { return false; }
   // Changes queued and not applied yet.
   virtual int32_t PendingCount() { return 0; }
+  // A rename the caller made on disk (UTF-8 full paths), applied to the
+  // table as a directory watcher's rename is; the caller holds the engine
+  // write lock. The row's id, or -1 with nothing changed.
+  virtual zem::FileId ApplyRename(const std::string& /*oldPath*/, const std::string& /*newPath*/) { return -1; }
 };
 
 // The drive walkers and the drive facts the rebuild asks for.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -19,6 +20,11 @@ namespace {
 
 using apitest::ApiTree;
 using zem::FileId;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 struct Events {
   std::mutex mutex;
@@ -41,7 +47,10 @@ class LiveResultsApi : public ApiTree {
  protected:
   void SetUp() override {
     ApiTree::SetUp();
-    // Path lookups, name ranks and the default order, as after a scan.
+    Reindex();
+  }
+  // Path lookups, name ranks and the default order, as after a scan.
+  void Reindex() {
     ASSERT_EQ(engine().lock.WriteLock(), 1);
     engine().database.RebuildTreeIndexes();
     engine().database.NameStore().Sorted().Rebuild(true);
@@ -232,3 +241,93 @@ TEST_F(LiveResultsApi, RetypedFilesLeaveCategoriesAndResortByType) {
 }
 
 }  // namespace
+
+// A rename made on disk, told to the engine: the row keeps its id and takes
+// the new name (and type), a folder's rows below it answer to their new
+// paths, and results sorted by name or path hold it where a fresh search
+// puts it.
+TEST_F(LiveResultsApi, RenamedPathTakesItsNewNameInTablesOrdersAndResults) {
+  struct Case {
+    const char* path;
+    const char* newName;
+    std::vector<std::pair<std::string, std::string>> moved;  // old path, new path
+    const char* ext;                                         // of the renamed row
+  };
+  const Case cases[] = {
+      {"C:\\dir\\f1.txt", "zz.md", {{"C:\\dir\\f1.txt", "C:\\dir\\zz.md"}}, "md"},
+      {"C:\\README", "readme", {{"C:\\README", "C:\\readme"}}, ""},  // only the case changes
+      {"C:\\dir",
+       "aa",
+       {{"C:\\dir", "C:\\aa"}, {"C:\\dir\\sub", "C:\\aa\\sub"}, {"C:\\dir\\sub\\s1.txt", "C:\\aa\\sub\\s1.txt"}},
+       ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.path) + " -> " + k.newName);
+    Build(true);
+    Reindex();
+    zem_result* byName = NewResult("文件名", 1);
+    zem_result* byPath = NewResult("文件路径", 1);
+    zem_result* byDefault = NewResult(nullptr, 1);
+    for (zem_result* r : {byName, byPath, byDefault}) ASSERT_TRUE(Run(r, "*", 0));
+    const FileId id = Id(k.path);
+
+    ASSERT_EQ(zem_db_RenamePath(e, k.path, k.newName), 1);
+    EXPECT_STREQ(zem_db_GetName(e, id), k.newName);
+    EXPECT_STREQ(zem_db_GetFileExt(e, id), k.ext);
+    for (const auto& [from, to] : k.moved) {
+      EXPECT_STREQ(zem_db_GetPath(e, Id(from)), to.c_str());
+      EXPECT_EQ(zem_db_GetFileIdByPath(e, to.c_str()), Id(from));
+      if (Lower(from) != Lower(to)) EXPECT_EQ(zem_db_GetFileIdByPath(e, from.c_str()), -1) << from;
+    }
+    EXPECT_EQ(Ids(byName), Fresh("*", 0, "文件名", 1));
+    EXPECT_EQ(Ids(byPath), Fresh("*", 0, "文件路径", 1));
+    EXPECT_EQ(Ids(byDefault), Fresh("*", 0, nullptr, 1));
+    // The new name is searched for; the old one no longer finds the row.
+    EXPECT_TRUE(Has(Fresh(k.newName, 0, nullptr, 1), id));
+    if (Lower(k.path) != Lower(k.moved[0].second)) {
+      const std::string oldName = std::string(k.path).substr(std::string(k.path).rfind('\\') + 1);
+      EXPECT_FALSE(Has(Fresh(oldName.c_str(), 0, nullptr, 1), id));
+    }
+    for (zem_result* r : {byName, byPath, byDefault}) zem_result_Destroy(r);
+  }
+}
+
+// What cannot be a rename answers 0 and changes nothing: every row keeps its
+// path and the name-sorted result its order.
+TEST_F(LiveResultsApi, RenameRefusalsChangeNothing) {
+  struct Case {
+    const char* path;
+    const char* newName;
+    int code;  // -1: the last error is left as it was
+  };
+  const Case cases[] = {
+      {nullptr, "x.txt", 30},          {"C:\\file.txt", nullptr, 30},   {"C:\\file.txt", "", 30},
+      {"C:\\file.txt", ".", 30},       {"C:\\file.txt", "..", 30},      {"C:\\file.txt", "a\\b.txt", 30},
+      {"C:\\file.txt", "a/b.txt", 30}, {"C:\\file.txt", "a?b.txt", 30}, {"C:\\file.txt", "a\tb.txt", 30},
+      {"C:\\file.txt", "a:b", 30},     {"C:\\missing.txt", "x.txt", -1}, {"C:", "E:", 30},
+      {"C:\\", "x", -1},               {"D:", "x", -1},                 {"C:\\dir\\f1.txt", "f2.txt", -1},
+      {"C:\\dir\\f1.txt\\", "x.txt", -1},
+  };
+  zem_result* byName = NewResult("文件名", 1);
+  ASSERT_TRUE(Run(byName, "*", 0));
+  const std::vector<FileId> before = Ids(byName);
+  auto unchanged = [&] {
+    for (const auto& [path, id] : ids) EXPECT_EQ(zem_db_GetFileIdByPath(e, path.c_str()), id) << path;
+    EXPECT_EQ(Ids(byName), before);
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.path ? k.path : "(null)") + " -> " + (k.newName ? k.newName : "(null)"));
+    engine().SetLastError(7);
+    EXPECT_EQ(zem_db_RenamePath(e, k.path, k.newName), 0);
+    EXPECT_EQ(zem_GetLastError(e), k.code == -1 ? 7 : k.code);
+    unchanged();
+  }
+  // Under a read level of the caller's the write lock is not taken.
+  ASSERT_EQ(zem_Lock(e, 1), 1);
+  EXPECT_EQ(zem_db_RenamePath(e, "C:\\file.txt", "x.txt"), 0);
+  EXPECT_EQ(zem_GetLastError(e), 35);
+  zem_Unlock(e, 1);
+  unchanged();
+  EXPECT_EQ(zem_db_RenamePath(nullptr, "C:\\file.txt", "x.txt"), 0);
+  zem_result_Destroy(byName);
+}
