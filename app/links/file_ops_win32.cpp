@@ -447,7 +447,7 @@ void ZemCopySelectionText(bool namesOnly) {
 
 void ZemClipboardSetFiles(const std::vector<std::wstring>& paths, bool cut) {
   HWND owner = CurHwnd();
-  if (paths.empty() || !owner || !ZemOpenClipboardRetry(owner)) return;
+  if (paths.empty() || !owner || !ZemClipboardOpen(owner)) return;
   EmptyClipboard();
   const std::string block = ZemFileListBlock(paths);
   HGLOBAL list = GlobalAlloc(GMEM_MOVEABLE, block.size());

@@ -27,6 +27,8 @@ struct ZemLinksEngineCalls {
   decltype(&zem_db_GetAlias) getAlias = &zem_db_GetAlias;
   decltype(&zem_db_GetFileIdByPath) getFileIdByPath = &zem_db_GetFileIdByPath;
   decltype(&zem_db_RemovePathEx) removePath = &zem_db_RemovePathEx;
+  decltype(&zem_db_RenamePath) renamePath = &zem_db_RenamePath;
+  decltype(&zem_sync_GetMonitoredDrives) monitoredDrives = &zem_sync_GetMonitoredDrives;
 };
 const ZemLinksEngineCalls& ZemLinksEngine();
 // Copies the table; null restores the exports.

@@ -91,7 +91,37 @@ void Close(RenameState* s) {
   Repaint();
 }
 
+// A drive nobody watches never reports the rename: the index takes the new
+// name now, so the row shows it and searches find it. A watched drive's
+// watcher reports it itself.
+void IndexRename(const std::wstring& path, const std::wstring& newName) {
+  zem_engine* engine = ZemLinksEngineHandle();
+  if (!engine || path.size() < 3 || path[1] != L':') return;
+  const char* drives = ZemLinksEngine().monitoredDrives(engine);
+  if (ZemDriveListNames(drives ? drives : "", path[0])) return;
+  const int renamed =
+      ZemLinksEngine().renamePath(engine, ZemWideToUtf8(path).c_str(), ZemWideToUtf8(newName).c_str());
+  ZemDebugLog("rename-index renamed=%d", renamed);
+}
+
 }  // namespace
+
+bool ZemDriveListNames(const std::string& monitoredJson, wchar_t letter) {
+  std::string error;
+  const picojson::value list = ZemParseJson(monitoredJson, &error);
+  if (!error.empty() || !list.is<picojson::array>()) return false;
+  for (const picojson::value& text : list.get<picojson::array>()) {
+    if (!text.is<std::string>()) continue;
+    const picojson::value entry = ZemParseJson(text.get<std::string>(), &error);
+    if (!error.empty() || !entry.is<picojson::object>()) continue;
+    const picojson::object& o = entry.get<picojson::object>();
+    const auto drive = o.find("盘符");
+    if (drive == o.end() || !drive->second.is<std::string>()) continue;
+    const std::wstring name = ZemUtf8ToWide(drive->second.get<std::string>());
+    if (!name.empty() && towupper(name[0]) == towupper(letter)) return true;
+  }
+  return false;
+}
 
 std::wstring ZemRenameNameFault(const std::wstring& name) {
   if (name.empty()) return L"错误.文件名为空";
@@ -180,6 +210,7 @@ void ZemRenameCommit(bool apply) {
       SetError(ZemTr(L"状态栏.重命名失败"));
       return;
     }
+    IndexRename(s->path, newName);
     if (ZemSearchWindow* w = ZemSearchWindow::Cur()) {
       w->statusText = ZemFormat(ZemTr(L"状态栏.已重命名"), newName);
       w->errorText.clear();

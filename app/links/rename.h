@@ -34,6 +34,9 @@ ZemEditBox* ZemRenameEditBox();
 
 // The localisation key of the first fault of a new name, empty when it may be used.
 std::wstring ZemRenameNameFault(const std::wstring& name);
+// Whether the engine's list of watched drives (zem_sync_GetMonitoredDrives:
+// an array of entry texts such as {"盘符": "C:"}) names the drive letter.
+bool ZemDriveListNames(const std::string& monitoredJson, wchar_t letter);
 // The selection end of a name put into the box: before the extension of a file.
 int32_t ZemRenameSelectionEnd(const std::wstring& name, bool isFolder);
 

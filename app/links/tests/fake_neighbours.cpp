@@ -46,6 +46,12 @@ int ZEM_CALL RemovePath(zem_engine*, const char* path, int updateOrders, int upd
   return 1;
 }
 
+int ZEM_CALL RenamePath(zem_engine*, const char* path, const char* newName) {
+  Fakes().renamedPaths.push_back(std::string(path) + " -> " + newName);
+  return 1;
+}
+const char* ZEM_CALL MonitoredDrives(zem_engine*) { return Text(Fakes().monitoredDrives); }
+
 }  // namespace
 
 LinksFakes& Fakes() {
@@ -75,6 +81,8 @@ void LinksTest::SetUp() {
   calls.getAlias = Alias;
   calls.getFileIdByPath = IdByPath;
   calls.removePath = RemovePath;
+  calls.renamePath = RenamePath;
+  calls.monitoredDrives = MonitoredDrives;
   ZemSetLinksEngineForTests(&calls);
 }
 

@@ -44,6 +44,8 @@ struct LinksFakes {
   int searchBoxBlurs = 0;
   int linkDepth = 0;  // the plug-in host's link depth
   std::vector<std::string> removedPaths;  // taken out of the index, with both update flags
+  std::string monitoredDrives = "[]";      // the engine's list of watched drives
+  std::vector<std::string> renamedPaths;  // "path -> new name" told to the index
 };
 LinksFakes& Fakes();
 

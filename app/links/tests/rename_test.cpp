@@ -163,6 +163,60 @@ TEST_F(RenameTest, AnUnchangedNameTouchesNothingButACaseChangeRenames) {
   EXPECT_EQ(Moves().size(), 1u);
 }
 
+// A drive the engine does not watch never reports the rename: the index is
+// told the new name at once; a watched drive's watcher tells it, and a move
+// that failed or did not happen tells it nothing.
+TEST_F(RenameTest, TheIndexIsToldTheNewNameOnlyForAnUnwatchedDriveAfterAMove) {
+  struct Case {
+    const char* drives;
+    bool moves;
+    const wchar_t* typed;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"[]", true, L"b.txt", {"C:\\x\\a.txt -> b.txt"}},
+      {R"(["{\"盘符\": \"D:\"}"])", true, L"名字.txt", {"C:\\x\\a.txt -> 名字.txt"}},
+      {R"(["{\"盘符\": \"c:\"}"])", true, L"b.txt", {}},
+      {"[]", false, L"b.txt", {}},
+      {"[]", true, L"a.txt", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.drives) + " " + ZemWideToUtf8(c.typed));
+    Fakes().monitoredDrives = c.drives;
+    Fakes().renamedPaths.clear();
+    static bool moves;
+    moves = c.moves;
+    ZemSetRenameMoveForTests([](const std::wstring&, const std::wstring&) { return moves; });
+    Fakes().files.clear();
+    Fakes().rows.clear();
+    const int32_t row = Add(1, "C:\\x\\a.txt");
+    ASSERT_TRUE(ZemRenameStart(row));
+    Type(c.typed);
+    ZemRenameCommit(true);
+    ZemRenameCommit(false);
+    EXPECT_EQ(Fakes().renamedPaths, c.told);
+  }
+}
+
+TEST(DriveListNames, FindsTheLetterInTheEntriesOnly) {
+  struct Case {
+    const char* json;
+    wchar_t letter;
+    bool named;
+  };
+  const Case cases[] = {
+      {"[]", L'C', false},
+      {R"(["{\"盘符\": \"C:\"}", "{\"盘符\": \"Y:\"}"])", L'y', true},
+      {R"(["{\"盘符\": \"C:\", \"USN会话\": 5}"])", L'C', true},
+      {R"(["{\"盘符\": \"C:\"}"])", L'D', false},
+      {R"(["C:"])", L'C', false},
+      {R"([{"盘符": "C:"}])", L'C', false},
+      {"not json", L'C', false},
+      {"", L'C', false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ZemDriveListNames(c.json, c.letter), c.named) << c.json;
+}
+
 TEST_F(RenameTest, CharactersGoToTheBoxWhileItIsOpen) {
   const int32_t row = Add(1, "C:\\x\\a.txt");
   EXPECT_FALSE(ZemRenameOnChar(L'z'));

@@ -269,6 +269,21 @@ TEST_F(LinksE2E, F2ANewStemAndEnterRenameTheFileOnDisk) {
   EXPECT_TRUE(ZemE2eWaitForLog("rename-status Renamed to links-e2e-renamed.txt", 10000, &log)) << log;
   EXPECT_EQ(GetFileAttributesW(file.path.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_NE(GetFileAttributesW(file.renamed.c_str()), INVALID_FILE_ATTRIBUTES);
+  // Y: is walked, not watched: the program gives the index the new name
+  // itself, so the row's file is the renamed one.
+  ASSERT_TRUE(ZemE2eWaitForLog("rename-index renamed=1", 10000, &log)) << log;
+  // The old name's search lets the row go; the new name finds it, and the
+  // row's file is the renamed one.
+  EXPECT_TRUE(ZemE2eWaitForLog("list-refresh count=0\n", 10000, &log)) << log;
+  Key(VK_TAB);
+  for (size_t i = 0; i < std::wstring(L"links-e2e-rename-me").size(); ++i) Key(VK_BACK);
+  ASSERT_NO_FATAL_FAILURE(Show(L"links-e2e-renamed", 1));
+  Key(VK_TAB);
+  ClearClipboard();
+  FileList copied;
+  EXPECT_TRUE(CtrlKeys({'A', 'C'}, [&] { return (copied = ReadFileList()).present; }))
+      << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_EQ(SortedLower(copied.paths), SortedLower({file.renamed}));
 }
 
 // Delete on the only row asks; the dialog's first button (delete, focused)
