@@ -277,10 +277,3 @@ std::wstring ZemFormatAttributes(uint32_t a) {
   return out.empty() ? L"-" : out;
 }
 
-bool ZemOpenClipboardRetry(HWND hwnd) {
-  for (int i = 0; i < 10; ++i) {
-    if (OpenClipboard(hwnd)) return true;
-    if (i < 9) Sleep(20);
-  }
-  return false;
-}

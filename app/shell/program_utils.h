@@ -59,9 +59,6 @@ std::wstring ZemFormatRelativeTime(int64_t unixMs);
 // Directory, read-only, hidden, system, archive texts; "-" when none.
 std::wstring ZemFormatAttributes(uint32_t attributes);
 
-// OpenClipboard up to 10 times, 20 ms apart.
-bool ZemOpenClipboardRetry(HWND hwnd);
-
 // Clock hook for tests: when set, replaces GetSystemTimeAsFileTime (Unix ms).
 void ZemSetClockForTests(int64_t (*nowUnixMs)());
 int64_t ZemNowUnixMs();

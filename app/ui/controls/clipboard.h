@@ -8,6 +8,8 @@
 struct HWND__;
 typedef HWND__* HWND;
 
+// OpenClipboard with those tries; the caller closes it when true.
+bool ZemClipboardOpen(HWND owner);
 // CF_UNICODETEXT with its NUL, owned by the current search window's handle;
 // nothing when there is none. Records the clipboard's sequence number.
 void ZemClipboardSetText(const std::wstring& text);

@@ -11,15 +11,15 @@ namespace {
 
 unsigned long g_ownSequence = 0;
 
-bool OpenWithRetries(HWND owner) {
+}  // namespace
+
+bool ZemClipboardOpen(HWND owner) {
   for (int attempt = 0; attempt < 10; ++attempt) {
     if (OpenClipboard(owner)) return true;
     if (attempt < 9) Sleep(20);
   }
   return false;
 }
-
-}  // namespace
 
 std::wstring ZemClipboardTextFromBlock(const wchar_t* data, size_t bytes) {
   const size_t units = bytes / sizeof(wchar_t);
@@ -29,7 +29,7 @@ std::wstring ZemClipboardTextFromBlock(const wchar_t* data, size_t bytes) {
 }
 
 void ZemClipboardSetTextOwned(HWND owner, const std::wstring& text) {
-  if (!OpenWithRetries(owner)) return;
+  if (!ZemClipboardOpen(owner)) return;
   EmptyClipboard();
   const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
@@ -60,7 +60,7 @@ void ZemClipboardNoteOwnChange() { g_ownSequence = GetClipboardSequenceNumber();
 
 bool ZemClipboardGetText(std::wstring* out) {
   out->clear();
-  if (!OpenWithRetries(nullptr)) return false;
+  if (!ZemClipboardOpen(nullptr)) return false;
   bool ok = false;
   if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
     if (const void* p = GlobalLock(h)) {
