@@ -4,6 +4,7 @@
 #include "app/pluginhost/capture.h"
 
 #include "app/shell/win32.h"
+#include "app/ui/render/win32_objects.h"
 #include <wincodec.h>
 
 #include <algorithm>
@@ -51,13 +52,7 @@ bool Print(HWND hwnd, int width, int height, bool copy, std::vector<uint8_t>* pi
     ok = copy ? BitBlt(mem, 0, 0, width, height, window, 0, 0, SRCCOPY) != FALSE
               : PrintWindow(hwnd, mem, PW_RENDERFULLCONTENT) != FALSE;
     SelectObject(mem, old);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = ZemTopDownDibInfo(width, height);
     ok = ok && GetDIBits(mem, bitmap, 0, static_cast<UINT>(height), pixels->data(), &bi, DIB_RGB_COLORS) == height;
     DeleteObject(bitmap);
   }

@@ -4,6 +4,7 @@
 
 #include "app/shell/model/search_window.h"
 #include "app/ui/render/device_resources.h"
+#include "app/ui/render/win32_objects.h"
 
 namespace {
 
@@ -93,13 +94,7 @@ bool ZemBackdropCapture(HWND hwnd, const RECT& client) {
     ok = PrintWindow(hwnd, mem, PW_RENDERFULLCONTENT) != FALSE;
     g_capturing = false;
     SelectObject(mem, old);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = ZemTopDownDibInfo(w, h);
     ok = ok && GetDIBits(mem, bmp, 0, static_cast<UINT>(h), pixels.data(), &bi, DIB_RGB_COLORS) == h;
     DeleteObject(bmp);
   }

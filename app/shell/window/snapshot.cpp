@@ -9,6 +9,7 @@
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/main_window.h"
+#include "app/ui/render/win32_objects.h"
 
 namespace {
 bool g_taken = false;
@@ -18,13 +19,7 @@ bool ZemRenderWindowPixels(HWND hwnd, std::vector<uint32_t>* pixels, int* width,
   RECT rc;
   if (!GetClientRect(hwnd, &rc) || rc.right <= 0 || rc.bottom <= 0) return false;
   int w = rc.right, h = rc.bottom;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = ZemTopDownDibInfo(w, h);
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);

@@ -17,9 +17,8 @@ struct ZemComPtr {
   T* operator->() const { return p; }
 };
 
-// A top-down 32-bit BGRA DIB section made against `dc` (the screen for null);
-// null, and *bits null, when it cannot be made.
-inline HBITMAP ZemMakeTopDownDib(HDC dc, int width, int height, void** bits) {
+// The header of a 32-bit top-down device-independent bitmap.
+inline BITMAPINFO ZemTopDownDibInfo(int width, int height) {
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   bi.bmiHeader.biWidth = width;
@@ -27,6 +26,13 @@ inline HBITMAP ZemMakeTopDownDib(HDC dc, int width, int height, void** bits) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
+// A top-down 32-bit BGRA DIB section made against `dc` (the screen for null);
+// null, and *bits null, when it cannot be made.
+inline HBITMAP ZemMakeTopDownDib(HDC dc, int width, int height, void** bits) {
+  BITMAPINFO bi = ZemTopDownDibInfo(width, height);
   HDC screen = dc ? nullptr : GetDC(nullptr);
   *bits = nullptr;
   HBITMAP dib = CreateDIBSection(dc ? dc : screen, &bi, DIB_RGB_COLORS, bits, nullptr, 0);

@@ -15,6 +15,7 @@
 #include "app/views/frame/frame_draw.h"
 #include "app/views/frame/frame_state.h"
 #include "app/views/frame/neighbours.h"
+#include "app/ui/render/win32_objects.h"
 
 #include <shellapi.h>
 
@@ -235,13 +236,7 @@ bool ZemIconToPixels(HICON icon, std::vector<uint8_t>* pixels, int32_t* width, i
   if (source && GetObjectW(source, sizeof bm, &bm)) {
     const int w = bm.bmWidth, h = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
     if (w > 0 && h > 0) {
-      BITMAPINFO bi{};
-      bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-      bi.bmiHeader.biWidth = w;
-      bi.bmiHeader.biHeight = -h;
-      bi.bmiHeader.biPlanes = 1;
-      bi.bmiHeader.biBitCount = 32;
-      bi.bmiHeader.biCompression = BI_RGB;
+      BITMAPINFO bi = ZemTopDownDibInfo(w, h);
       std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
       HDC dc = GetDC(nullptr);
       if (info.hbmColor) {
