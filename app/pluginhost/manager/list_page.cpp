@@ -381,7 +381,7 @@ void ZemMkListRightClick(float x, float y) {
   items[1].id = 16001;
   items[1].label = ZemTr(L"商城.卸载");
   items[1].glyph = 9;
-  items[1].accentText = true;
+  items[1].danger = true;
   POINT pt{static_cast<LONG>(x), static_cast<LONG>(y)};
   ClientToScreen(s.hwnd, &pt);
   ZemMkShowMenu(s.hwnd, {static_cast<float>(pt.x), static_cast<float>(pt.y)}, items, S(168));

@@ -13,6 +13,7 @@ struct ZemMenuItem {
   bool separator = false;
   bool header = false;       // caption row, not selectable
   bool accentText = false;
+  bool danger = false;       // label and glyph in the skin's err colour (a destructive choice)
   bool disabled = false;
   int32_t glyph = 0;         // 1..16, 0 none
   bool editButton = false;   // posts id | 0x40000000

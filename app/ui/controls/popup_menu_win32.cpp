@@ -22,7 +22,7 @@ namespace {
 
 constexpr unsigned kRepaintTimerId = 20;
 enum { kBrushBg, kBrushBorder, kBrushHover, kBrushText, kBrushFaint, kBrushAccent, kBrushText70, kBrushRed,
-       kBrushWhite, kBrushCount };
+       kBrushWhite, kBrushErr, kBrushCount };
 
 struct MenuState {
   HWND popup = nullptr;
@@ -280,7 +280,7 @@ void MakeResources(HWND hwnd) {
     text70.a *= 0.7f;
     const ZemColor colors[kBrushCount] = {bg, p[kZemBorderStrong], p[kZemRowHover], p[kZemText], p[kZemTextFaint],
                                           p[kZemAccent], text70, {224 / 255.f, 68 / 255.f, 46 / 255.f, 1},
-                                          {1, 1, 1, 1}};
+                                          {1, 1, 1, 1}, p[kZemErr]};
     for (int i = 0; i < kBrushCount; ++i) ZemActiveOps->CreateSolidBrush(g.target, &colors[i], &g.brushes[i]);
     const float f = ZemScaleFactor();
     ZemMakeTextFormat(&g.labelFormat, 12, f, kZemWeightNormal, kZemAlignLeading, kZemParagraphCentre, kZemNoWrap, true);
@@ -331,8 +331,8 @@ void PaintItem(const ZemMenuItem& it, float x0, float x1, float right, float top
     Line({c - 0.2f * s, cy + 0.8f * s}, {c + 0.9f * s, cy - 0.7f * s}, B[kBrushAccent], 1.8f);
   }
   if (it.glyph)
-    ZemDrawMenuGlyph(g.target, it.glyph, x0 + ZemScale(18), cy, it.disabled ? B[kBrushFaint] : B[kBrushText70],
-                     g.stroke);
+    ZemDrawMenuGlyph(g.target, it.glyph, x0 + ZemScale(18), cy,
+                     it.disabled ? B[kBrushFaint] : it.danger ? B[kBrushErr] : B[kBrushText70], g.stroke);
   float labelRight = textRight;
   std::wstring key;
   if (!it.keyText.empty() && it.children.empty()) {
@@ -342,7 +342,7 @@ void PaintItem(const ZemMenuItem& it, float x0, float x1, float right, float top
     labelRight = textRight - (ZemScale(12) + kw);
   }
   Text(it.label, g.labelFormat, {textLeft, top, labelRight, bottom},
-       it.disabled ? B[kBrushFaint] : it.accentText ? B[kBrushAccent] : B[kBrushText]);
+       it.disabled ? B[kBrushFaint] : it.danger ? B[kBrushErr] : it.accentText ? B[kBrushAccent] : B[kBrushText]);
   Text(key, g.keyFormat, {textLeft, top, textRight, bottom}, B[kBrushFaint]);
   if (!it.children.empty()) {
     const float xr = x1 - ZemScale(12);

@@ -165,6 +165,8 @@ TEST_F(ListPage, UninstallFromTheCardMenuAsksAndCancellingChangesNothing) {
   ASSERT_EQ(menu.items.size(), 2u);
   EXPECT_EQ(menu.items[0].id, 16000);
   EXPECT_EQ(menu.items[1].id, 16001);
+  EXPECT_FALSE(menu.items[0].danger);
+  EXPECT_TRUE(menu.items[1].danger);
   EXPECT_FLOAT_EQ(menu.minWidth, 168);
   for (int answer : {-1, 1}) {
     MkOwner().askAnswer = answer;

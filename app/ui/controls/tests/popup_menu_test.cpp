@@ -2,6 +2,7 @@
 // and edit buttons, scrolling, and dismissal through the low-level mouse hook.
 #include "app/ui/controls/popup_menu.h"
 #include "app/ui/controls/tests/test_support.h"
+#include "app/ui/skin/palette.h"
 
 namespace {
 
@@ -254,6 +255,51 @@ TEST_F(PopupMenu, PlacementAndScrolling) {
   huge[4].glyph = 99;
   EXPECT_NE(ZemShowPopupMenu(window, {10, 10}, huge, 200), 0);
   UpdateWindow(ZemPopupMenuWindow());
+}
+
+TEST_F(PopupMenu, ADangerItemIsDrawnInTheSkinsErrorColourUnlessDisabled) {
+  const ZemPalette saved = ZemCurrentPalette;
+  ZemDefaultPalette(&ZemCurrentPalette);
+  ZemCurrentPalette[kZemErr] = {0.25f, 0.5f, 0.75f, 1};
+  // The id of the brush made in a colour, as the log writes it.
+  auto brushOf = [](const std::string& rgba) {
+    for (const std::string& c : ZemRecordingCallsStartingWith("CreateSolidBrush("))
+      if (c.find(rgba + ")") != std::string::npos) return c.substr(c.find(" -> ") + 4);
+    return std::string("none");
+  };
+  auto labelBrush = [](const std::string& label) {
+    for (const std::string& c : ZemRecordingCallsStartingWith("DrawText("))
+      if (c.find("\"" + label + "\"") != std::string::npos) return c;
+    return std::string();
+  };
+  struct Case {
+    bool danger, disabled, accent;
+    bool labelInErr;
+  } cases[] = {{true, false, false, true}, {true, false, true, true}, {true, true, false, false},
+               {false, false, false, false}, {false, false, true, false}};
+  for (const Case& c : cases) {
+    std::vector<ZemMenuItem> items{Item(1, L"Open"), Item(2, L"Remove")};
+    items[0].glyph = 2;
+    items[1].glyph = 9;
+    items[1].danger = c.danger;
+    items[1].disabled = c.disabled;
+    items[1].accentText = c.accent;
+    ZemRecordingReset();
+    ZemShowPopupMenu(window, {100, 100}, items, 200);
+    UpdateWindow(ZemPopupMenuWindow());
+    const std::string err = "," + brushOf("rgba(0.25,0.5,0.75,1") + ",";
+    ASSERT_NE(err, ",none,");
+    const std::string label = "danger " + std::to_string(c.danger) + " disabled " + std::to_string(c.disabled);
+    EXPECT_EQ(labelBrush("Remove").find(err) != std::string::npos, c.labelInErr) << label << labelBrush("Remove");
+    EXPECT_EQ(labelBrush("Open").find(err), std::string::npos) << label;
+    // Its glyph too: every other call in that brush is a stroke of the glyph.
+    int strokes = 0;
+    for (const std::string& call : ZemRecordingCalls())
+      if (call.find(err) != std::string::npos && call.rfind("DrawText(", 0) != 0) ++strokes;
+    EXPECT_EQ(strokes > 0, c.labelInErr) << label;
+    ZemPopupMenuClose();
+  }
+  ZemCurrentPalette = saved;
 }
 
 TEST_F(PopupMenu, GlyphsAndTrimming) {
