@@ -153,6 +153,46 @@ TEST_F(Detail, ADropDownMarksTheStoredOptionAndStoresAChoice) {
   EXPECT_FALSE(MkOwner().menus[1].items[0].marked || MkOwner().menus[1].items[1].marked);
 }
 
+TEST_F(Detail, ADropDownValueThatIsNoOptionIsShownRawWithNothingChecked) {
+  // A manifest default outside the options reaches the page as it is; a
+  // stored value outside them (a file of an older version) is dropped at load,
+  // so the default shows.
+  const std::string dropDown =
+      R"("配置":[{"类型":"下拉","名称":"主题","键":"k2","选项":[{"值":"a","标签":"浅色"},{"值":"b","标签":"深色"}],"默认":")";
+  AddProbe("alpha", dropDown + "zz\"}]");
+  AddProbe("beta", dropDown + "a\"}]");
+  CreateDirectoryW((plugins_ + L"\\beta\\data").c_str(), nullptr);
+  WriteBytes(plugins_ + L"\\beta\\data\\配置", "{\"k2\":\"old\"}");
+  StartOnThisThread();
+  struct Case {
+    const wchar_t* id;
+    const char* shown;
+    bool firstMarked;
+  } cases[] = {{L"alpha", "zz", false}, {L"beta", "浅色", true}};
+  for (const Case& c : cases) {
+    Open(c.id);
+    ZemRecordingReset();
+    Paint();
+    ASSERT_EQ(ZemMk().rows.size(), 1u);
+    EXPECT_EQ(ZemWideToUtf8(ZemMk().rows[0].display), c.shown);
+    EXPECT_FALSE(ZemRecordingCallsStartingWith("CreateTextLayout(\"" + std::string(c.shown) + "\"").empty()) << c.shown;
+    const ZemRect control = ZemMkControlRect(ZemMk().rows[0], 1000);
+    Click(control.left + 5, control.top + 5);
+    ASSERT_FALSE(MkOwner().menus.empty());
+    const MkFakeMenu& menu = MkOwner().menus.back();
+    ASSERT_EQ(menu.items.size(), 2u);
+    EXPECT_EQ(menu.items[0].marked, c.firstMarked) << c.shown;
+    EXPECT_FALSE(menu.items[1].marked) << c.shown;
+  }
+  // A choice from the menu replaces the raw value.
+  Open(L"alpha");
+  const ZemRect control = ZemMkControlRect(ZemMk().rows[0], 1000);
+  Click(control.left + 5, control.top + 5);
+  Send(0x8000 + 1, 16101);
+  EXPECT_EQ(ZemMk().rows[0].display, L"深色");
+  EXPECT_EQ(Stored(L"alpha", L"k2"), L"b");
+}
+
 TEST_F(Detail, ASwitchOnIsStoredOffWhenClicked) {
   OpenEveryKind();
   ASSERT_TRUE(R(kZemCfgSwitch).on);
