@@ -79,21 +79,132 @@ void MakePlugins(const std::wstring& dir, int count) {
     const std::string id = "bench-" + std::to_string(i);
     const std::wstring folder = dir + L"\\plugins\\" + ZemUtf8ToWide(id);
     CreateDirectoryW(folder.c_str(), nullptr);
+    // The icon file is written only for the icon figure: until then the cube is drawn.
     std::string m = "{\"标识\":\"" + id + "\",\"名称\":\"插件 " + std::to_string(i) +
-                    "\",\"版本\":\"1.0\",\"作者\":\"作者\",\"简介\":\"在结果列表里做一件小事。\",\"接口版本\":4";
+                    "\",\"版本\":\"1.0\",\"作者\":\"作者\",\"简介\":\"在结果列表里做一件小事。\",\"接口版本\":4," +
+                    "\"图标\":\"icon.bmp\"";
     if (i == 0) m += "," + Schema40();
     ZemBenchWriteText(folder + L"\\manifest.json", m + "}");
     ZemPluginListSet(ZemUtf8ToWide(id), true);
   }
 }
 
+// With "ops" on the command line: the time of one frame spent in each drawing
+// slot, through a copy of the active table whose slots time the real ones.
+struct SlotTime {
+  const char* name;
+  double ms = 0;
+  int calls = 0;
+};
+SlotTime g_slots[kZemRenderSlotCount];
+ZemRenderOps g_timed, g_real;
+
+template <int N, typename R, typename... A>
+R Timed(A... a) {
+  using F = R (*)(A...);
+  F real = reinterpret_cast<F*>(&g_real)[N];
+  const double t0 = ZemBenchNowMs();
+  struct Stop {
+    double t0;
+    ~Stop() {
+      g_slots[N].ms += ZemBenchNowMs() - t0;
+      ++g_slots[N].calls;
+    }
+  } stop{t0};
+  return real(a...);
+}
+
+template <int N, typename R, typename... A>
+void Wrap(R (*&slot)(A...), const char* name) {
+  g_slots[N].name = name;
+  slot = &Timed<N, R, A...>;
+}
+
+void TimeSlots() {
+  g_real = *ZemActiveOps;
+  g_timed = g_real;
+  ZemRenderOps& o = g_timed;
+  Wrap<4>(o.Clear, "Clear");
+  Wrap<7>(o.FillRect, "FillRect");
+  Wrap<8>(o.FillRoundRect, "FillRoundRect");
+  Wrap<10>(o.DrawRoundRect, "DrawRoundRect");
+  Wrap<11>(o.DrawLine, "DrawLine");
+  Wrap<12>(o.DrawEllipse, "DrawEllipse");
+  Wrap<13>(o.FillEllipse, "FillEllipse");
+  Wrap<14>(o.DrawText, "DrawText");
+  Wrap<15>(o.DrawTextLayout, "DrawTextLayout");
+  Wrap<16>(o.PushClip, "PushClip");
+  Wrap<17>(o.PopClip, "PopClip");
+  Wrap<24>(o.DrawBitmap, "DrawBitmap");
+  Wrap<60>(o.CreateTextLayout, "CreateTextLayout");
+  Wrap<61>(o.GetLayoutMetrics, "GetLayoutMetrics");
+  Wrap<3>(o.EndDraw, "EndDraw");
+  Wrap<2>(o.BeginDraw, "BeginDraw");
+  Wrap<41>(o.HitTestRange, "HitTestRange");
+  ZemActiveOps = &g_timed;
+}
+
+void PrintSlots(const char* what, int frames, double total) {
+  std::printf("  %s: %.2f ms a frame\n", what, total / frames);
+  for (SlotTime& t : g_slots) {
+    if (t.name && t.calls) std::printf("    %-18s %7.3f ms %6.1f calls\n", t.name, t.ms / frames, 1.0 * t.calls / frames);
+    t.ms = 0;
+    t.calls = 0;
+  }
+}
+
+template <typename F>
+void Profile(const char* what, int frames, F&& frame) {
+  TimeSlots();
+  for (SlotTime& t : g_slots) t.ms = 0, t.calls = 0;
+  const double t0 = ZemBenchNowMs();
+  for (int i = 0; i < frames; ++i) frame();
+  const double total = ZemBenchNowMs() - t0;
+  ZemActiveOps = &g_real;
+  PrintSlots(what, frames, total);
+}
+
+// A 128 x 128 32-bit bitmap file of a soft gradient, as each plug-in's icon.
+void WriteIcons(const std::wstring& dir, int count) {
+  const int n = 128;
+  std::string file(14 + 40 + n * n * 4, '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put(2, static_cast<uint32_t>(file.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, n, 4);
+  put(22, static_cast<uint32_t>(-n), 4);
+  put(26, 1, 2);
+  put(28, 32, 2);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) put(54 + (y * n + x) * 4, 0xff000000u | (x * 2) << 16 | (y * 2) << 8 | 0x80, 4);
+  for (int i = 0; i < count; ++i)
+    ZemBenchWriteText(dir + L"\\plugins\\bench-" + std::to_wstring(i) + L"\\icon.bmp", file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
+  const bool ops = argc > 2 && std::string(argv[2]) == "ops";
   SYSTEM_INFO si;
   GetSystemInfo(&si);
   std::printf("processors: %lu\n", si.dwNumberOfProcessors);
+  {
+    // A file of the proc file system has no size: read until it ends.
+    char load[128] = {};
+    DWORD n = 0;
+    HANDLE f = CreateFileW(L"Z:\\proc\\loadavg", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f != INVALID_HANDLE_VALUE) {
+      ReadFile(f, load, sizeof load - 1, &n, nullptr);
+      CloseHandle(f);
+    }
+    std::printf("load: %s", n ? load : "unknown\n");
+  }
   const std::wstring dir = ZemBenchProgramFolder(L"bench_manager");
   ZemSetProgramDirForTests(dir);
   MakePlugins(dir, 200);
@@ -127,6 +238,23 @@ int main(int argc, char** argv) {
     ZemMk().listOffset = 0;
     Print(backEnd == 0 ? "list paint, 50 cards, GDI+" : "list paint, 50 cards, Direct2D",
           Measure(runs, [&] { ZemMkPaint(h); }), 10);
+    if (ops) Profile("list frame", runs, [&] { ZemMkPaint(h); });
+    // Cold: as after a change of the data, nothing kept from the frame before.
+    Print(backEnd == 0 ? "list paint, 50 cards, cold, GDI+" : "list paint, 50 cards, cold, Direct2D",
+          Measure(runs, [&] {
+            ZemMkForgetLayouts();
+            ZemMkPaint(h);
+          }),
+          -1);
+    if (backEnd == 0) {
+      WriteIcons(dir, 200);
+      ZemMkPaint(h);
+      Print("list paint, 50 cards with icons, GDI+", Measure(runs, [&] { ZemMkPaint(h); }), -1);
+      if (ops) Profile("list frame with icons", runs, [&] { ZemMkPaint(h); });
+      for (int i = 0; i < 200; ++i)
+        DeleteFileW((dir + L"\\plugins\\bench-" + std::to_wstring(i) + L"\\icon.bmp").c_str());
+      ZemMkPaint(h);
+    }
     {
       ZemMk().visible.clear();
       Print("frame without cards", Measure(runs, [&] { ZemMkPaint(h); }), -1);
@@ -144,6 +272,12 @@ int main(int argc, char** argv) {
       ZemMarketWindowOpen(L"bench-0");
       ZemMkPaint(h);
       Print("detail paint, 40 rows, GDI+", Measure(runs, [&] { ZemMkPaint(h); }), 12);
+      if (ops) Profile("detail frame", runs, [&] { ZemMkPaint(h); });
+      Print("detail paint, 40 rows, cold, GDI+", Measure(runs, [&] {
+              ZemMkForgetLayouts();
+              ZemMkPaint(h);
+            }),
+            -1);
     }
     DestroyWindow(h);
     ZemMkReleaseResources();

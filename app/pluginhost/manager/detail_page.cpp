@@ -59,19 +59,26 @@ void MakeLinkRects(ZemConfigRow& row, float labelEnd) {
   const size_t p = row.description.find(row.linkText);
   const float width = labelEnd - S(42);
   if (p == std::wstring::npos || row.height <= S(32) || width <= 10) return;
-  ZemTextLayout* l = nullptr;
-  if (ZemActiveOps->CreateTextLayout(row.description.c_str(), static_cast<uint32_t>(row.description.size()), body,
-                                     width, row.height - S(32), &l) < 0 ||
-      !l)
-    return;
-  bool fits = true;
-  if (ZemGdiPlusActive) fits = ZemMeasureTextWidth(row.description.c_str(), body) <= width;
-  std::vector<ZemHitTestMetrics> runs;
-  if (fits && ZemHitTestRange(l, static_cast<uint32_t>(p), static_cast<uint32_t>(row.linkText.size()), &runs))
-    for (const ZemHitTestMetrics& m : runs)
-      row.linkRects.push_back({m.left + S(42), m.top + row.top + S(26), m.left + S(42) + m.width,
-                               m.top + row.top + S(26) + m.height});
-  ZemCachedLayoutFree(l);
+  // Measured once for a width and height: rows only move between paints.
+  if (row.linkWidth != width || row.linkHeight != row.height) {
+    row.linkRuns.clear();
+    row.linkWidth = width;
+    row.linkHeight = row.height;
+    ZemTextLayout* l = nullptr;
+    if (ZemActiveOps->CreateTextLayout(row.description.c_str(), static_cast<uint32_t>(row.description.size()), body,
+                                       width, row.height - S(32), &l) < 0 ||
+        !l)
+      return;
+    bool fits = true;
+    if (ZemGdiPlusActive) fits = ZemMeasureTextWidth(row.description.c_str(), body) <= width;
+    std::vector<ZemHitTestMetrics> runs;
+    if (fits && ZemHitTestRange(l, static_cast<uint32_t>(p), static_cast<uint32_t>(row.linkText.size()), &runs))
+      for (const ZemHitTestMetrics& m : runs)
+        row.linkRuns.push_back({m.left + S(42), m.top + S(26), m.left + S(42) + m.width, m.top + S(26) + m.height});
+    ZemCachedLayoutFree(l);
+  }
+  for (const ZemRect& r : row.linkRuns)
+    row.linkRects.push_back({r.left, r.top + row.top, r.right, r.bottom + row.top});
 }
 
 void DrawDescription(const ZemConfigRow& row, const ZemRect& box) {
@@ -79,21 +86,27 @@ void DrawDescription(const ZemConfigRow& row, const ZemRect& box) {
   ZemTextFormat* body = s.formats[kMkFmtBody];
   if (row.description.empty() || !body || !s.brushes[kMkTextDim] || box.right <= box.left || box.bottom <= box.top)
     return;
-  ZemTextLayout* l = nullptr;
-  if (ZemActiveOps->CreateTextLayout(row.description.c_str(), static_cast<uint32_t>(row.description.size()), body,
-                                     box.right - box.left, box.bottom - box.top, &l) < 0 ||
-      !l)
-    return;
-  if (!row.linkRects.empty()) {
-    const size_t p = row.description.find(row.linkText);
-    const ZemTextRange range{static_cast<uint32_t>(p), static_cast<uint32_t>(row.linkText.size())};
-    ZemActiveOps->SetRangeBrush(l, s.brushes[kMkAccent], range);
-    ZemActiveOps->SetRangeUnderline(l, true, range);
+  // Kept between paints; a linked description keeps a layout of its own.
+  const bool linked = !row.linkRects.empty();
+  std::wstring key = ZemMkLayoutKey(linked ? L'D' : L'd', linked ? row.description + L'\x1' + row.linkText : row.description,
+                                    kMkFmtBody, box.right - box.left, box.bottom - box.top);
+  ZemTextLayout* l = ZemMkKeptLayout(key);
+  if (!l) {
+    if (ZemActiveOps->CreateTextLayout(row.description.c_str(), static_cast<uint32_t>(row.description.size()), body,
+                                       box.right - box.left, box.bottom - box.top, &l) < 0 ||
+        !l)
+      return;
+    if (linked) {
+      const size_t p = row.description.find(row.linkText);
+      const ZemTextRange range{static_cast<uint32_t>(p), static_cast<uint32_t>(row.linkText.size())};
+      ZemActiveOps->SetRangeBrush(l, s.brushes[kMkAccent], range);
+      ZemActiveOps->SetRangeUnderline(l, true, range);
+    }
+    ZemMkKeepLayout(std::move(key), l);
   }
   ZemActiveOps->PushClip(s.target, &box, 0);
   ZemActiveOps->DrawTextLayout(s.target, {box.left, box.top}, l, s.brushes[kMkTextDim], 0);
   ZemActiveOps->PopClip(s.target);
-  ZemCachedLayoutFree(l);
 }
 
 int32_t PluginIndex() {
@@ -257,9 +270,7 @@ void ZemMkLayoutRows(float width, float height) {
     float h = S(46);
     if (!row.description.empty()) {
       const float labelWidth = labelEnd - S(42);
-      const float d = labelWidth <= 10 ? S(16)
-                                       : ZemMeasureTextHeight(row.description.c_str(), s.formats[kMkFmtBody],
-                                                              labelWidth, S(16));
+      const float d = labelWidth <= 10 ? S(16) : ZemMkTextHeight(row.description, kMkFmtBody, labelWidth, S(16));
       h = std::max(std::floor(S(36) + d), std::floor(S(64)));
     }
     row.height = std::max(std::floor(ZemMkControlHeight(row) + S(16)), std::floor(h));

@@ -84,6 +84,8 @@ const ZemMkEntry* VisibleEntry(int k) {
 
 void ZemMkRebuildEntries() {
   ZemMkState& s = ZemMk();
+  // New data: the texts kept for the old are made again when drawn.
+  ZemMkForgetLayouts();
   s.entries.clear();
   for (int32_t i = 0; i < ZemPluginCount(); ++i) {
     ZemPluginInfo info;

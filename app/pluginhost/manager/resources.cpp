@@ -1,15 +1,20 @@
 // The manager's drawing resources (render target, 19 brushes, the round
-// stroke, the background gradient, ten text formats), the icon cache, the
-// placeholder glyphs, the two text routines and the scroll bars.
+// stroke, the background gradient, ten text formats), the icon cache (each
+// icon also scaled once to the sizes it is drawn at), the placeholder glyphs,
+// the two text routines with the layouts they keep between paints, and the
+// scroll bars.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/config/settings_files.h"
 #include "app/pluginhost/manager/owner.h"
 #include "app/pluginhost/manager/state.h"
 #include "app/shell/win32.h"
+#include <wincodec.h>
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
+#include "app/ui/render/win32_objects.h"
 #include "app/ui/skin/palette.h"
 
 namespace {
@@ -46,12 +51,137 @@ float LayoutHeight(const std::wstring& text, ZemTextFormat* f, float w) {
   return h;
 }
 
+// The first frame of an image file as premultiplied BGRA rows; false for
+// anything WIC does not read or a picture above 2048 x 2048.
+bool DecodePixels(const std::string& bytes, std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) {
+  if (!ZemImagingFactory || bytes.empty()) return false;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (!block) return false;
+  if (void* dst = GlobalLock(block)) {
+    std::memcpy(dst, bytes.data(), bytes.size());
+    GlobalUnlock(block);
+  } else {
+    GlobalFree(block);
+    return false;
+  }
+  ZemComPtr<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream))) {
+    GlobalFree(block);
+    return false;
+  }
+  ZemComPtr<IWICBitmapDecoder> decoder;
+  ZemComPtr<IWICBitmapFrameDecode> frame;
+  ZemComPtr<IWICFormatConverter> converter;
+  UINT w = 0, h = 0;
+  if (FAILED(ZemImagingFactory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) ||
+      FAILED(decoder->GetFrame(0, &frame)) || FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 || w > 2048 ||
+      h > 2048 || FAILED(ZemImagingFactory->CreateFormatConverter(&converter)) ||
+      FAILED(converter->Initialize(frame.p, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                   WICBitmapPaletteTypeCustom)))
+    return false;
+  pixels->assign(static_cast<size_t>(w) * h, 0);
+  if (FAILED(converter->CopyPixels(nullptr, w * 4, w * h * 4, reinterpret_cast<BYTE*>(pixels->data())))) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
+// Premultiplied pixels to w x h: the mean of the covered source pixels when
+// shrinking, bilinear when growing.
+std::vector<uint32_t> ScalePixels(const std::vector<uint32_t>& src, uint32_t sw, uint32_t sh, int32_t w, int32_t h) {
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+  const double fx = static_cast<double>(sw) / w, fy = static_cast<double>(sh) / h;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      double sum[4] = {0, 0, 0, 0}, weight = 0;
+      auto add = [&](uint32_t px, double k) {
+        for (int c = 0; c < 4; ++c) sum[c] += k * ((px >> (8 * c)) & 0xff);
+        weight += k;
+      };
+      if (fx > 1 || fy > 1) {
+        const uint32_t x0 = static_cast<uint32_t>(x * fx), y0 = static_cast<uint32_t>(y * fy);
+        const uint32_t x1 = std::max(x0 + 1, std::min(sw, static_cast<uint32_t>(std::ceil((x + 1) * fx))));
+        const uint32_t y1 = std::max(y0 + 1, std::min(sh, static_cast<uint32_t>(std::ceil((y + 1) * fy))));
+        for (uint32_t v = y0; v < y1; ++v)
+          for (uint32_t u = x0; u < x1; ++u) add(src[static_cast<size_t>(v) * sw + u], 1);
+      } else {
+        const double u = std::clamp((x + 0.5) * fx - 0.5, 0.0, sw - 1.0), v = std::clamp((y + 0.5) * fy - 0.5, 0.0, sh - 1.0);
+        const uint32_t u0 = static_cast<uint32_t>(u), v0 = static_cast<uint32_t>(v);
+        const uint32_t u1 = std::min(u0 + 1, sw - 1), v1 = std::min(v0 + 1, sh - 1);
+        const double a = u - u0, b = v - v0;
+        add(src[static_cast<size_t>(v0) * sw + u0], (1 - a) * (1 - b));
+        add(src[static_cast<size_t>(v0) * sw + u1], a * (1 - b));
+        add(src[static_cast<size_t>(v1) * sw + u0], (1 - a) * b);
+        add(src[static_cast<size_t>(v1) * sw + u1], a * b);
+      }
+      uint32_t px = 0;
+      for (int c = 0; c < 4; ++c) px |= static_cast<uint32_t>(std::lround(sum[c] / weight)) << (8 * c);
+      out[static_cast<size_t>(y) * w + x] = px;
+    }
+  }
+  return out;
+}
+
+// The icon file scaled to w x h as a bitmap of the target; null on failure.
+ZemBitmap* FittedIcon(const std::wstring& path, int32_t w, int32_t h) {
+  ZemMkState& s = ZemMk();
+  std::string bytes;
+  std::vector<uint32_t> src;
+  uint32_t sw = 0, sh = 0;
+  if (!s.target || !ZemReadFile(path, &bytes, kIconLimit) || !DecodePixels(bytes, &src, &sw, &sh)) return nullptr;
+  std::vector<uint32_t> px = ScalePixels(src, sw, sh, w, h);
+  ZemComPtr<IWICBitmap> wic;
+  if (FAILED(ZemImagingFactory->CreateBitmapFromMemory(w, h, GUID_WICPixelFormat32bppPBGRA, w * 4,
+                                                       static_cast<UINT>(px.size() * 4),
+                                                       reinterpret_cast<BYTE*>(px.data()), &wic)))
+    return nullptr;
+  ZemBitmap* bmp = nullptr;
+  if (ZemActiveOps->CreateBitmapFromWic(s.target, wic.p, &bmp) < 0) return nullptr;
+  return bmp;
+}
+
+void ReleaseFitted(ZemMkIconEntry& icon) {
+  for (ZemMkIconEntry::Fitted& f : icon.fitted) ZemBitmapRelease(f.bitmap);
+  icon.fitted.clear();
+}
+
 void DrawLayoutClipped(ZemTextLayout* l, const ZemRect& r, ZemBrush* b) {
   ZemMkState& s = ZemMk();
   ZemActiveOps->PushClip(s.target, &r, 0);
   ZemActiveOps->DrawTextLayout(s.target, {r.left, r.top}, l, b, 0);
   ZemActiveOps->PopClip(s.target);
 }
+
+}  // namespace
+
+std::wstring ZemMkLayoutKey(wchar_t kind, const std::wstring& text, int format, float w, float h) {
+  std::wstring key = text;
+  key += kind;
+  key += static_cast<wchar_t>(0xF000 + format);
+  for (float v : {w, h}) {
+    uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof v);
+    std::memcpy(&bits, &v, sizeof bits);
+    key += static_cast<wchar_t>(bits >> 16);
+    key += static_cast<wchar_t>(bits & 0xFFFF);
+  }
+  return key;
+}
+
+ZemTextLayout* ZemMkKeptLayout(const std::wstring& key) {
+  const ZemMkState& s = ZemMk();
+  auto it = s.layouts.find(key);
+  return it == s.layouts.end() ? nullptr : it->second;
+}
+
+void ZemMkKeepLayout(std::wstring key, ZemTextLayout* l) {
+  ZemMkState& s = ZemMk();
+  // A bound for pages scrolled through many different texts.
+  if (s.layouts.size() >= 1024) ZemMkForgetLayouts();
+  s.layouts.emplace(std::move(key), l);
+}
+
+namespace {
 
 bool Drawable(const std::wstring& text, const ZemRect& r, int format, int brush) {
   const ZemMkState& s = ZemMk();
@@ -121,11 +251,15 @@ void ZemMkReleaseResources() {
   s.gradientHeight = -1;
   ZemReleaseStroke(s.stroke);
   s.stroke = nullptr;
-  for (ZemMkIconEntry& icon : s.icons) ZemBitmapRelease(icon.bitmap);
+  for (ZemMkIconEntry& icon : s.icons) {
+    ZemBitmapRelease(icon.bitmap);
+    ReleaseFitted(icon);
+  }
   s.icons.clear();
   if (s.hwnd)
     for (ZemEditBox* box : ZemEditBoxesOf(s.hwnd)) box->format = nullptr;
   if (ZemActiveBackEndHooks.forgetAllTrimmingSigns) ZemActiveBackEndHooks.forgetAllTrimmingSigns();
+  ZemMkForgetLayouts();
   for (ZemTextFormat*& f : s.formats) {
     ZemReleaseTextFormat(f);
     f = nullptr;
@@ -148,6 +282,7 @@ ZemBitmap* ZemMkIcon(const std::wstring& path) {
   if (time == it->time) return it->bitmap;
   ZemBitmapRelease(it->bitmap);
   it->bitmap = nullptr;
+  ReleaseFitted(*it);
   it->time = time;
   // A folder has a time but no bytes to read.
   const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -170,6 +305,25 @@ bool ZemMkDrawIcon(const std::wstring& path, const ZemRect& box) {
   const float k = std::min(bw / size.width, bh / size.height);
   const float w = size.width * k, h = size.height * k;
   const float x = box.left + (bw - w) / 2, y = box.top + (bh - h) / 2;
+  // Scaled once to its drawn pixels, then copied one to one at every paint.
+  const int32_t fw = std::max(1, static_cast<int32_t>(std::lround(w))), fh = std::max(1, static_cast<int32_t>(std::lround(h)));
+  auto icon = std::find_if(s.icons.begin(), s.icons.end(), [&](const ZemMkIconEntry& e) { return e.path == path; });
+  ZemBitmap* fitted = nullptr;
+  if (icon != s.icons.end()) {
+    auto f = std::find_if(icon->fitted.begin(), icon->fitted.end(),
+                          [&](const ZemMkIconEntry::Fitted& e) { return e.width == fw && e.height == fh; });
+    if (f == icon->fitted.end()) {
+      icon->fitted.push_back({fw, fh, FittedIcon(path, fw, fh)});
+      f = icon->fitted.end() - 1;
+    }
+    fitted = f->bitmap;
+  }
+  if (fitted) {
+    const float fx = std::round(x), fy = std::round(y);
+    const ZemRect dest{fx, fy, fx + fw, fy + fh};
+    ZemActiveOps->DrawBitmap(s.target, fitted, &dest, 1.0f, 0, nullptr);
+    return true;
+  }
   const ZemRect dest{x, y, x + w, y + h};
   ZemActiveOps->DrawBitmap(s.target, bmp, &dest, 1.0f, 2, nullptr);
   return true;
@@ -240,12 +394,17 @@ void ZemMkDrawGlyph(int32_t glyph, float cx, float cy) {
 void ZemMkDrawLine(const std::wstring& text, const ZemRect& r, int format, int brush) {
   if (!Drawable(text, r, format, brush)) return;
   ZemMkState& s = ZemMk();
-  ZemTextLayout* l = Layout(text, s.formats[format], r.right - r.left, r.bottom - r.top);
-  if (!l) return;
-  ZemActiveOps->SetLayoutWrapping(l, kZemNoWrap);
-  ZemActiveOps->SetLayoutEllipsis(l);
+  const float w = r.right - r.left, h = r.bottom - r.top;
+  std::wstring key = ZemMkLayoutKey(L'l', text, format, w, h);
+  ZemTextLayout* l = ZemMkKeptLayout(key);
+  if (!l) {
+    l = Layout(text, s.formats[format], w, h);
+    if (!l) return;
+    ZemActiveOps->SetLayoutWrapping(l, kZemNoWrap);
+    ZemActiveOps->SetLayoutEllipsis(l);
+    ZemMkKeepLayout(std::move(key), l);
+  }
   DrawLayoutClipped(l, r, s.brushes[brush]);
-  ZemCachedLayoutFree(l);
 }
 
 void ZemMkDrawBlock(const std::wstring& text, const ZemRect& r, int format, int brush) {
@@ -253,35 +412,59 @@ void ZemMkDrawBlock(const std::wstring& text, const ZemRect& r, int format, int 
   ZemMkState& s = ZemMk();
   ZemTextFormat* f = s.formats[format];
   const float w = r.right - r.left, h = r.bottom - r.top;
+  std::wstring key = ZemMkLayoutKey(L'b', text, format, w, h);
+  if (ZemTextLayout* kept = ZemMkKeptLayout(key)) {
+    DrawLayoutClipped(kept, r, s.brushes[brush]);
+    return;
+  }
   // Most texts fit: the measuring layout is the one drawn.
   if (ZemTextLayout* whole = Layout(text, f, w, 10000)) {
     ZemTextMetrics m{};
-    const bool fits = ZemActiveOps->GetLayoutMetrics(whole, &m) >= 0 && m.height <= h;
-    if (fits) DrawLayoutClipped(whole, r, s.brushes[brush]);
+    if (ZemActiveOps->GetLayoutMetrics(whole, &m) >= 0 && m.height <= h) {
+      ZemMkKeepLayout(std::move(key), whole);
+      DrawLayoutClipped(whole, r, s.brushes[brush]);
+      return;
+    }
     ZemCachedLayoutFree(whole);
-    if (fits) return;
   }
-  std::wstring best = text;
-  {
-    best = L"\u2026";
-    size_t low = 0, high = text.size();
-    while (low < high) {
-      const size_t probe = (low + high + 1) / 2;
-      std::wstring t = text.substr(0, probe);
-      if (!t.empty() && (t.back() == L' ' || t.back() == L'\t')) t.pop_back();
-      t += L"\u2026";
-      if (LayoutHeight(t, f, w) <= h) {
-        low = probe;
-        best = t;
-      } else {
-        high = probe - 1;
-      }
+  std::wstring best = L"\u2026";
+  size_t low = 0, high = text.size();
+  while (low < high) {
+    const size_t probe = (low + high + 1) / 2;
+    std::wstring t = text.substr(0, probe);
+    if (!t.empty() && (t.back() == L' ' || t.back() == L'\t')) t.pop_back();
+    t += L"\u2026";
+    if (LayoutHeight(t, f, w) <= h) {
+      low = probe;
+      best = t;
+    } else {
+      high = probe - 1;
     }
   }
   ZemTextLayout* l = Layout(best, f, w, h);
   if (!l) return;
+  ZemMkKeepLayout(std::move(key), l);
   DrawLayoutClipped(l, r, s.brushes[brush]);
-  ZemCachedLayoutFree(l);
+}
+
+void ZemMkForgetLayouts() {
+  ZemMkState& s = ZemMk();
+  for (auto& kept : s.layouts) ZemCachedLayoutFree(kept.second);
+  s.layouts.clear();
+  s.heights.clear();
+}
+
+float ZemMkTextHeight(const std::wstring& text, int format, float width, float fallback) {
+  ZemMkState& s = ZemMk();
+  ZemTextFormat* f = format >= 0 && format < kMkFormatCount ? s.formats[format] : nullptr;
+  if (!f) return fallback;
+  std::wstring key = ZemMkLayoutKey(L'h', text, format, width, fallback);
+  auto it = s.heights.find(key);
+  if (it != s.heights.end()) return it->second;
+  const float h = ZemMeasureTextHeight(text.c_str(), f, width, fallback);
+  if (s.heights.size() >= 1024) s.heights.clear();
+  s.heights.emplace(std::move(key), h);
+  return h;
 }
 
 float ZemMkTextWidth(const std::wstring& text, int format, float fallback) {

@@ -42,6 +42,9 @@ struct ZemConfigRow {
   bool collapsed = false, hidden = false;
   std::wstring name, description, linkText, linkUrl;
   std::vector<ZemRect> linkRects;  // content coordinates
+  // The link's runs from the row's top, measured for this label width and row height.
+  std::vector<ZemRect> linkRuns;
+  float linkWidth = -1, linkHeight = -1;
   std::wstring value, display, hint, buttonId;
   std::vector<std::pair<std::wstring, std::wstring>> options;  // value, label
   int64_t minimum = 0, maximum = 100, step = 1;
@@ -54,6 +57,12 @@ struct ZemMkIconEntry {
   std::wstring path;
   uint64_t time = 0;
   ZemBitmap* bitmap = nullptr;
+  // The picture scaled once to each size it is drawn at (null: it could not be).
+  struct Fitted {
+    int32_t width, height;
+    ZemBitmap* bitmap;
+  };
+  std::vector<Fitted> fitted;
 };
 
 struct ZemMkState {
@@ -75,6 +84,10 @@ struct ZemMkState {
   bool darkTitle = false;
   std::vector<ZemMkIconEntry> icons;
   std::unordered_map<std::wstring, float> widths;  // measured labels: text + format
+  // Layouts drawn at every paint, kept until their data or the formats change:
+  // key text + kind, format and box size.
+  std::unordered_map<std::wstring, ZemTextLayout*> layouts;
+  std::unordered_map<std::wstring, float> heights;  // measured descriptions: text + format and width
 
   bool tracking = false;
   int32_t barDrag = -1;  // -1 none, 0 list, 1 detail
@@ -133,8 +146,19 @@ void ZemMkEnsureResources();
 void ZemMkReleaseResources();
 ZemBitmap* ZemMkIcon(const std::wstring& path);
 void ZemMkDrawGlyph(int32_t glyph, float cx, float cy);
+// One line with an ellipsis, and a block trimmed to its box with an ellipsis;
+// both keep their layout for the next paint.
 void ZemMkDrawLine(const std::wstring& text, const ZemRect& r, int format, int brush);
 void ZemMkDrawBlock(const std::wstring& text, const ZemRect& r, int format, int brush);
+// Kept layouts and measured heights go (the page's data changed).
+void ZemMkForgetLayouts();
+// The key of a kept layout: text, kind, format and box size.
+std::wstring ZemMkLayoutKey(wchar_t kind, const std::wstring& text, int format, float width, float height);
+// The layout kept under the key (null when none); keeping one hands it to the state.
+ZemTextLayout* ZemMkKeptLayout(const std::wstring& key);
+void ZemMkKeepLayout(std::wstring key, ZemTextLayout* layout);
+// The height of wrapped text at a width, measured once.
+float ZemMkTextHeight(const std::wstring& text, int format, float width, float fallback);
 // Draws an icon file scaled to fit and centred in the box; false when there is no usable bitmap.
 bool ZemMkDrawIcon(const std::wstring& path, const ZemRect& box);
 float ZemMkTextWidth(const std::wstring& text, int format, float fallback);

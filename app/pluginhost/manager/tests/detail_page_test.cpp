@@ -175,7 +175,7 @@ TEST_F(Detail, ADropDownValueThatIsNoOptionIsShownRawWithNothingChecked) {
     Paint();
     ASSERT_EQ(ZemMk().rows.size(), 1u);
     EXPECT_EQ(ZemWideToUtf8(ZemMk().rows[0].display), c.shown);
-    EXPECT_FALSE(ZemRecordingCallsStartingWith("CreateTextLayout(\"" + std::string(c.shown) + "\"").empty()) << c.shown;
+    EXPECT_TRUE(DrewText(c.shown)) << c.shown;
     const ZemRect control = ZemMkControlRect(ZemMk().rows[0], 1000);
     Click(control.left + 5, control.top + 5);
     ASSERT_FALSE(MkOwner().menus.empty());

@@ -20,11 +20,7 @@ class ListPage : public ManagerTest {
     for (int i : ZemMk().visible) out.push_back(ZemWideToUtf8(ZemMk().entries[i].name));
     return out;
   }
-  bool Drew(const std::string& text) {
-    for (const std::string& c : ZemRecordingCallsStartingWith("CreateTextLayout(\"" + text + "\""))
-      if (!c.empty()) return true;
-    return false;
-  }
+  bool Drew(const std::string& text) { return DrewText(text); }
   // Card k of the visible entries as the window lays it out now.
   ZemRect CardOf(int k) {
     float w = 0, h = 0;

@@ -93,6 +93,20 @@ void ManagerTest::Type(const std::wstring& text) {
   for (wchar_t c : text) Send(WM_CHAR, c, 0);
 }
 
+bool ManagerTest::DrewText(const std::string& text) {
+  if (!ZemRecordingCallsStartingWith("CreateTextLayout(\"" + text + "\"").empty()) return true;
+  const std::wstring wide = ZemUtf8ToWide(text);
+  const std::vector<std::string> draws = ZemRecordingCallsStartingWith("DrawTextLayout(");
+  for (const auto& kept : ZemMk().layouts) {
+    // Keys are the text and six code units of kind, format and size.
+    if (kept.first.size() != wide.size() + 6 || kept.first.compare(0, wide.size(), wide) != 0) continue;
+    const std::string id = ",#" + std::to_string(ZemRecordingId(kept.second->native)) + ",";
+    for (const std::string& d : draws)
+      if (d.find(id) != std::string::npos) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> ManagerTest::Notices() {
   std::vector<std::string> out;
   if (ZemWindowNotices* n = ZemNoticesOf(hwnd))

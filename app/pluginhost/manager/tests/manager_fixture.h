@@ -24,6 +24,9 @@ class ManagerTest : public PluginHostTest {
   void Click(float x, float y);
   void Key(UINT vk);
   void Type(const std::wstring& text);
+  // The text was drawn since the recording was last reset: a layout made of
+  // it, or one kept from an earlier paint and drawn again.
+  bool DrewText(const std::string& text);
   // The manager's notices, oldest first.
   std::vector<std::string> Notices();
   // A plug-in with an in-process module and the manifest members given.
