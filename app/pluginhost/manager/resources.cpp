@@ -140,9 +140,110 @@ ZemBitmap* FittedIcon(const std::wstring& path, int32_t w, int32_t h) {
   return bmp;
 }
 
+// One stroke or dot of a placeholder glyph, in the glyph's 16-unit square:
+// 'l' a line, 'r' a rounded rectangle's outline, 'e' a circle's outline, 'f'
+// a filled circle (brush of its own).
+struct GlyphPart {
+  char kind;
+  float x1, y1, x2, y2, r;
+  int brush;
+};
+
+std::vector<GlyphPart> GlyphParts(int32_t glyph) {
+  auto l = [](float a, float b, float c, float d) { return GlyphPart{'l', a, b, c, d, 0, kMkAccent}; };
+  auto r = [](float a, float b, float c, float d, float k) { return GlyphPart{'r', a, b, c, d, k, kMkAccent}; };
+  switch (glyph) {
+    case 1:
+      return {r(1.6f, 3.4f, 14.4f, 12.6f, 1.8f), l(4.3f, 10.3f, 4.3f, 5.7f), l(4.3f, 5.7f, 6.7f, 8.1f),
+              l(6.7f, 8.1f, 9.1f, 5.7f),          l(9.1f, 5.7f, 9.1f, 10.3f),  l(11.9f, 5.7f, 11.9f, 10.5f),
+              l(10.2f, 8.8f, 11.9f, 10.5f),       l(11.9f, 10.5f, 13.6f, 8.8f)};
+    case 2:
+      return {l(5.4f, 3.6f, 7.6f, 3.6f),         l(7.6f, 3.6f, 9.2f, 5.5f), l(9.2f, 5.5f, 14, 5.5f),
+              r(2, 5.5f, 14, 12.6f, 1.6f),       {'f', 5.4f, 9.1f, 0, 0, 1.25f, kMkCoral},
+              {'f', 8, 9.1f, 0, 0, 1.25f, kMkAmber}, {'f', 10.6f, 9.1f, 0, 0, 1.25f, kMkBlue}};
+    case 3:
+      return {r(2.4f, 2.6f, 10.6f, 12.2f, 1.6f), l(4.8f, 5.8f, 8.2f, 5.8f), l(4.8f, 8.2f, 7.2f, 8.2f),
+              {'e', 10.7f, 10.7f, 0, 0, 2.7f, kMkAccent}, l(12.8f, 12.8f, 14.4f, 14.4f)};
+    default:
+      return {l(8, 1.8f, 13.6f, 4.9f), l(13.6f, 4.9f, 13.6f, 11.1f), l(13.6f, 11.1f, 8, 14.2f),
+              l(8, 14.2f, 2.4f, 11.1f), l(2.4f, 11.1f, 2.4f, 4.9f), l(2.4f, 4.9f, 8, 1.8f),
+              l(2.4f, 4.9f, 8, 8),      l(8, 8, 13.6f, 4.9f),      l(8, 8, 8, 14.2f)};
+  }
+}
+
+// Signed distance from p to a part's ink (negative inside), lengths in pixels.
+float PartDistance(const GlyphPart& g, float u, float w, float px, float py) {
+  const float x1 = u * (g.x1 - 8), y1 = u * (g.y1 - 8), x2 = u * (g.x2 - 8), y2 = u * (g.y2 - 8);
+  switch (g.kind) {
+    case 'l': {
+      const float dx = x2 - x1, dy = y2 - y1, len = dx * dx + dy * dy;
+      const float t = len > 0 ? std::clamp(((px - x1) * dx + (py - y1) * dy) / len, 0.0f, 1.0f) : 0;
+      return std::hypot(px - x1 - t * dx, py - y1 - t * dy) - w / 2;
+    }
+    case 'r': {
+      const float k = g.r * u, cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+      const float qx = std::fabs(px - cx) - (x2 - x1) / 2 + k, qy = std::fabs(py - cy) - (y2 - y1) / 2 + k;
+      const float d = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - k;
+      return std::fabs(d) - w / 2;
+    }
+    case 'e': return std::fabs(std::hypot(px - x1, py - y1) - g.r * u) - w / 2;
+    default: return std::hypot(px - x1, py - y1) - g.r * u;
+  }
+}
+
+// The glyph rasterised once at a scale and a quarter-pixel offset:
+// premultiplied pixels of a square of `size`, the glyph's centre at
+// size / 2 + (fx, fy). Null without an imaging factory.
+ZemBitmap* GlyphBitmap(int32_t glyph, float u, float w, float fx, float fy, int32_t size) {
+  ZemMkState& s = ZemMk();
+  if (!ZemImagingFactory || !s.target || !s.brushes[kMkAccent]) return nullptr;
+  const std::vector<GlyphPart> parts = GlyphParts(glyph);
+  ZemColor colours[kMkBrushCount] = {};
+  for (const GlyphPart& g : parts) {
+    if (!s.brushes[g.brush]) return nullptr;
+    colours[g.brush] = ZemActiveOps->GetBrushColor(s.brushes[g.brush]);
+  }
+  std::vector<uint32_t> px(static_cast<size_t>(size) * size);
+  const float c = size / 2.0f;
+  for (int32_t j = 0; j < size; ++j) {
+    for (int32_t i = 0; i < size; ++i) {
+      const float x = i + 0.5f - c - fx, y = j + 0.5f - c - fy;
+      // Strokes in the accent colour are one ink; dots go over them.
+      float ink = 0;
+      for (const GlyphPart& g : parts)
+        if (g.brush == kMkAccent) ink = std::max(ink, std::clamp(0.5f - PartDistance(g, u, w, x, y), 0.0f, 1.0f));
+      const ZemColor& a = colours[kMkAccent];
+      float out[4] = {a.b * a.a * ink, a.g * a.a * ink, a.r * a.a * ink, a.a * ink};
+      for (const GlyphPart& g : parts) {
+        if (g.brush == kMkAccent) continue;
+        const float k = std::clamp(0.5f - PartDistance(g, u, w, x, y), 0.0f, 1.0f) * colours[g.brush].a;
+        const ZemColor& d = colours[g.brush];
+        const float mine[4] = {d.b * k, d.g * k, d.r * k, k};
+        for (int n = 0; n < 4; ++n) out[n] = mine[n] + out[n] * (1 - k);
+      }
+      uint32_t v = 0;
+      for (int n = 0; n < 4; ++n) v |= static_cast<uint32_t>(std::lround(std::clamp(out[n], 0.0f, 1.0f) * 255)) << (8 * n);
+      px[static_cast<size_t>(j) * size + i] = v;
+    }
+  }
+  ZemComPtr<IWICBitmap> wic;
+  if (FAILED(ZemImagingFactory->CreateBitmapFromMemory(size, size, GUID_WICPixelFormat32bppPBGRA, size * 4,
+                                                       static_cast<UINT>(px.size() * 4),
+                                                       reinterpret_cast<BYTE*>(px.data()), &wic)))
+    return nullptr;
+  ZemBitmap* bmp = nullptr;
+  if (ZemActiveOps->CreateBitmapFromWic(s.target, wic.p, &bmp) < 0) return nullptr;
+  return bmp;
+}
+
 void ReleaseFitted(ZemMkIconEntry& icon) {
   for (ZemMkIconEntry::Fitted& f : icon.fitted) ZemBitmapRelease(f.bitmap);
   icon.fitted.clear();
+}
+
+void ReleaseGlyphs() {
+  for (ZemMkGlyphEntry& g : ZemMk().glyphs) ZemBitmapRelease(g.bitmap);
+  ZemMk().glyphs.clear();
 }
 
 void DrawLayoutClipped(ZemTextLayout* l, const ZemRect& r, ZemBrush* b) {
@@ -256,6 +357,7 @@ void ZemMkReleaseResources() {
     ReleaseFitted(icon);
   }
   s.icons.clear();
+  ReleaseGlyphs();
   if (s.hwnd)
     for (ZemEditBox* box : ZemEditBoxesOf(s.hwnd)) box->format = nullptr;
   if (ZemActiveBackEndHooks.forgetAllTrimmingSigns) ZemActiveBackEndHooks.forgetAllTrimmingSigns();
@@ -334,60 +436,42 @@ void ZemMkDrawGlyph(int32_t glyph, float cx, float cy) {
   ZemBrush* accent = s.brushes[kMkAccent];
   if (!s.target || !accent || !s.stroke) return;
   const float u = 2.1f * ZemMkScale(1), w = ZemMkScale(2);
+  // One bitmap copied at every paint; made again for a new scale or offset.
+  const int32_t g = glyph >= 1 && glyph <= 3 ? glyph : 0;
+  const float fx = std::floor((cx - std::floor(cx)) * 4) / 4, fy = std::floor((cy - std::floor(cy)) * 4) / 4;
+  const int32_t size = 2 * static_cast<int32_t>(std::ceil(6.6f * u + w)) + 2;
+  auto it = std::find_if(s.glyphs.begin(), s.glyphs.end(), [&](const ZemMkGlyphEntry& e) {
+    return e.glyph == g && e.unit == u && e.fx == fx && e.fy == fy;
+  });
+  if (it == s.glyphs.end()) {
+    if (s.glyphs.size() >= 64) ReleaseGlyphs();
+    s.glyphs.push_back({g, u, fx, fy, GlyphBitmap(g, u, w, fx, fy, size)});
+    it = s.glyphs.end() - 1;
+  }
+  if (it->bitmap) {
+    const float x = std::floor(cx) - size / 2, y = std::floor(cy) - size / 2;
+    const ZemRect dest{x, y, x + size, y + size};
+    ZemActiveOps->DrawBitmap(s.target, it->bitmap, &dest, 1.0f, 0, nullptr);
+    return;
+  }
   auto at = [&](float x, float y) { return ZemPoint{cx + u * (x - 8), cy + u * (y - 8)}; };
-  auto line = [&](float x1, float y1, float x2, float y2) {
-    ZemActiveOps->DrawLine(s.target, at(x1, y1), at(x2, y2), accent, w, s.stroke);
-  };
-  auto round = [&](float x1, float y1, float x2, float y2, float r) {
-    const ZemPoint a = at(x1, y1), b = at(x2, y2);
-    const ZemRoundRect rr{{a.x, a.y, b.x, b.y}, r * u, r * u};
-    ZemActiveOps->DrawRoundRect(s.target, &rr, accent, w, s.stroke);
-  };
-  switch (glyph) {
-    case 1:
-      round(1.6f, 3.4f, 14.4f, 12.6f, 1.8f);
-      line(4.3f, 10.3f, 4.3f, 5.7f);
-      line(4.3f, 5.7f, 6.7f, 8.1f);
-      line(6.7f, 8.1f, 9.1f, 5.7f);
-      line(9.1f, 5.7f, 9.1f, 10.3f);
-      line(11.9f, 5.7f, 11.9f, 10.5f);
-      line(10.2f, 8.8f, 11.9f, 10.5f);
-      line(11.9f, 10.5f, 13.6f, 8.8f);
-      break;
-    case 2: {
-      line(5.4f, 3.6f, 7.6f, 3.6f);
-      line(7.6f, 3.6f, 9.2f, 5.5f);
-      line(9.2f, 5.5f, 14, 5.5f);
-      round(2, 5.5f, 14, 12.6f, 1.6f);
-      const float xs[3] = {5.4f, 8, 10.6f};
-      const int dots[3] = {kMkCoral, kMkAmber, kMkBlue};
-      for (int i = 0; i < 3; ++i) {
-        if (!s.brushes[dots[i]]) continue;
-        const ZemEllipse e{at(xs[i], 9.1f), 1.25f * u, 1.25f * u};
-        ZemActiveOps->FillEllipse(s.target, &e, s.brushes[dots[i]]);
-      }
-      break;
+  for (const GlyphPart& p : GlyphParts(g)) {
+    ZemBrush* b = s.brushes[p.brush];
+    if (!b) continue;
+    const ZemPoint a = at(p.x1, p.y1);
+    if (p.kind == 'l') {
+      ZemActiveOps->DrawLine(s.target, a, at(p.x2, p.y2), b, w, s.stroke);
+    } else if (p.kind == 'r') {
+      const ZemPoint z = at(p.x2, p.y2);
+      const ZemRoundRect rr{{a.x, a.y, z.x, z.y}, p.r * u, p.r * u};
+      ZemActiveOps->DrawRoundRect(s.target, &rr, b, w, s.stroke);
+    } else {
+      const ZemEllipse e{a, p.r * u, p.r * u};
+      if (p.kind == 'e')
+        ZemActiveOps->DrawEllipse(s.target, &e, b, w, s.stroke);
+      else
+        ZemActiveOps->FillEllipse(s.target, &e, b);
     }
-    case 3: {
-      round(2.4f, 2.6f, 10.6f, 12.2f, 1.6f);
-      line(4.8f, 5.8f, 8.2f, 5.8f);
-      line(4.8f, 8.2f, 7.2f, 8.2f);
-      const ZemEllipse e{at(10.7f, 10.7f), 2.7f * u, 2.7f * u};
-      ZemActiveOps->DrawEllipse(s.target, &e, accent, w, s.stroke);
-      line(12.8f, 12.8f, 14.4f, 14.4f);
-      break;
-    }
-    default:
-      line(8, 1.8f, 13.6f, 4.9f);
-      line(13.6f, 4.9f, 13.6f, 11.1f);
-      line(13.6f, 11.1f, 8, 14.2f);
-      line(8, 14.2f, 2.4f, 11.1f);
-      line(2.4f, 11.1f, 2.4f, 4.9f);
-      line(2.4f, 4.9f, 8, 1.8f);
-      line(2.4f, 4.9f, 8, 8);
-      line(8, 8, 13.6f, 4.9f);
-      line(8, 8, 8, 14.2f);
-      break;
   }
 }
 

@@ -65,6 +65,13 @@ struct ZemMkIconEntry {
   std::vector<Fitted> fitted;
 };
 
+// A placeholder glyph rasterised once at a scale and a quarter-pixel offset.
+struct ZemMkGlyphEntry {
+  int32_t glyph;
+  float unit, fx, fy;
+  ZemBitmap* bitmap;
+};
+
 struct ZemMkState {
   HWND hwnd = nullptr;
   ZemSearchWindow* owner = nullptr;
@@ -83,6 +90,7 @@ struct ZemMkState {
   float builtScale = 0;
   bool darkTitle = false;
   std::vector<ZemMkIconEntry> icons;
+  std::vector<ZemMkGlyphEntry> glyphs;
   std::unordered_map<std::wstring, float> widths;  // measured labels: text + format
   // Layouts drawn at every paint, kept until their data or the formats change:
   // key text + kind, format and box size.

@@ -49,6 +49,31 @@ TEST_F(ManagerGdiPlus, ListPageWithTwoProbesOneBrokenAndTheSamples) {
   EXPECT_TRUE(ZemMatchesGolden(Picture(), "manager-list-gdiplus"));
 }
 
+TEST_F(ManagerGdiPlus, PlaceholderGlyphsAreRasterisedOnceAndDrawnInTheirColours) {
+  AddProbe("probe-a", "");
+  StartOnThisThread();
+  Open(L"", 880, 640);
+  auto inColour = [](uint32_t argb, ZemColor c) {
+    const int want[3] = {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
+                         static_cast<int>(c.b * 255 + 0.5f)};
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(static_cast<int>((argb >> (16 - 8 * i)) & 0xff) - want[i]) > 40) return false;
+    return true;
+  };
+  const ZemImage img = Picture();
+  // The first card's cube is centred on (236, 136), where its three inner edges meet.
+  EXPECT_TRUE(inColour(img.At(236, 136), ZemCurrentPalette[kZemAccent])) << std::hex << img.At(236, 136);
+  EXPECT_FALSE(inColour(img.At(226, 136), ZemCurrentPalette[kZemAccent])) << std::hex << img.At(226, 136);
+  // The third card (the coloured-folder sample, centre (236, 250)): its coral dot at (230.5, 252.3).
+  EXPECT_TRUE(inColour(img.At(230, 252), ZemColor{229 / 255.f, 112 / 255.f, 92 / 255.f, 1})) << std::hex << img.At(230, 252);
+  // The cube and the three samples' glyphs, each made once.
+  EXPECT_EQ(ZemMk().glyphs.size(), 4u);
+  Paint();
+  Paint();
+  EXPECT_EQ(ZemMk().glyphs.size(), 4u);
+  for (const ZemMkGlyphEntry& g : ZemMk().glyphs) EXPECT_NE(g.bitmap, nullptr) << g.glyph;
+}
+
 TEST_F(ManagerGdiPlus, ListPageFilteredToNothing) {
   StartOnThisThread();
   Open(L"", 880, 640);
