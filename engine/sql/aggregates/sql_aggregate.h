@@ -2,7 +2,9 @@
 // HAVING and the aggregate ORDER BY (sql_aggregate_compile.cpp); the GROUP
 // BY scan (sql_groupby.cpp); the 22 group statistics (sql_group_stats.cpp);
 // and the finishing that turns groups into rows, output cells and the
-// group array in output order (sql_aggregate_finish.cpp).
+// group array in output order (sql_aggregate_finish.cpp). The files call
+// one way: sql_groupby -> the storage-order and window paths and the
+// finishing -> the group shape and order, the statistics.
 //
 // Groups are built on the search thread only: the scan's parallel pass
 // writes per-row arrays, the sequential pass alone touches group items.
