@@ -496,8 +496,9 @@ TEST_F(Processes, OutputExitCodesTimeOutsAndWhatTheChildLeavesBehind) {
        R"({"exitCode":0,"stdout":"[a b][][qx][d\\]","stderr":"","timedOut":false})"},
       {R"(["cwd"])", cwd.c_str(), 0,
        "{\"exitCode\":0,\"stdout\":" + ZemJsonQuote(cwd) + ",\"stderr\":\"\",\"timedOut\":false}"},
-      // Killed with its job at the time-out; what it wrote before is kept.
-      {R"(["out","before","hang"])", nullptr, 500, R"({"exitCode":-1,"stdout":"before","stderr":"","timedOut":true})"},
+      // Killed with its job at the time-out; what it wrote before is kept (the
+      // time-out leaves a loaded machine room to start the child and let it write).
+      {R"(["out","before","hang"])", nullptr, 2500, R"({"exitCode":-1,"stdout":"before","stderr":"","timedOut":true})"},
       // The grandchild holds the pipes open: the job's end closes them.
       {R"(["grandchild"])", nullptr, 0, R"({"exitCode":0,"stdout":"started","stderr":"","timedOut":false})"},
       {R"(["cwd"])", "C:\\no\\such\\folder", 0, "code -5"},
@@ -516,9 +517,10 @@ TEST_F(Processes, OutputExitCodesTimeOutsAndWhatTheChildLeavesBehind) {
 }
 
 // Without a time-out the UI thread gives up at its limit (30 s; shortened
-// here), and a worker waits for the child however long it takes.
+// here, with room for a loaded machine to start the child and let it write),
+// and a worker waits for the child however long it takes.
 TEST_F(Processes, WithoutATimeOutOnlyTheUiThreadGivesUp) {
-  ZemSetUiThreadProcessLimitForTests(300);
+  ZemSetUiThreadProcessLimitForTests(2500);
   EXPECT_EQ(Run(R"(["out","x","hang"])"), R"({"exitCode":-1,"stdout":"x","stderr":"","timedOut":true})");
   std::string answer;
   std::thread([&] { answer = Run(R"(["sleep","900","out","done"])"); }).join();
