@@ -93,7 +93,7 @@ void MakePlugins(const std::wstring& dir, int count) {
 // slot, through a copy of the active table whose slots time the real ones.
 struct SlotTime {
   const char* name;
-  double ms = 0;
+  double ms = 0, longest = 0;
   int calls = 0;
 };
 SlotTime g_slots[kZemRenderSlotCount];
@@ -107,7 +107,9 @@ R Timed(A... a) {
   struct Stop {
     double t0;
     ~Stop() {
-      g_slots[N].ms += ZemBenchNowMs() - t0;
+      const double t = ZemBenchNowMs() - t0;
+      g_slots[N].ms += t;
+      g_slots[N].longest = std::max(g_slots[N].longest, t);
       ++g_slots[N].calls;
     }
   } stop{t0};
@@ -147,8 +149,11 @@ void TimeSlots() {
 void PrintSlots(const char* what, int frames, double total) {
   std::printf("  %s: %.2f ms a frame\n", what, total / frames);
   for (SlotTime& t : g_slots) {
-    if (t.name && t.calls) std::printf("    %-18s %7.3f ms %6.1f calls\n", t.name, t.ms / frames, 1.0 * t.calls / frames);
+    if (t.name && t.calls)
+      std::printf("    %-18s %7.3f ms %6.1f calls, longest %.3f ms\n", t.name, t.ms / frames, 1.0 * t.calls / frames,
+                  t.longest);
     t.ms = 0;
+    t.longest = 0;
     t.calls = 0;
   }
 }
@@ -156,7 +161,7 @@ void PrintSlots(const char* what, int frames, double total) {
 template <typename F>
 void Profile(const char* what, int frames, F&& frame) {
   TimeSlots();
-  for (SlotTime& t : g_slots) t.ms = 0, t.calls = 0;
+  for (SlotTime& t : g_slots) t.ms = 0, t.longest = 0, t.calls = 0;
   const double t0 = ZemBenchNowMs();
   for (int i = 0; i < frames; ++i) frame();
   const double total = ZemBenchNowMs() - t0;
@@ -251,6 +256,22 @@ int main(int argc, char** argv) {
       ZemMkPaint(h);
       Print("list paint, 50 cards with icons, GDI+", Measure(runs, [&] { ZemMkPaint(h); }), -1);
       if (ops) Profile("list frame with icons", runs, [&] { ZemMkPaint(h); });
+      if (ops && !ZemMk().icons.empty() && ZemMk().icons[0].bitmap && !ZemMk().icons[0].fitted.empty() &&
+          ZemMk().icons[0].fitted[0].bitmap) {
+        // One icon 100 times: the decoded picture scaled at every draw, and the one scaled once.
+        const ZemMkIconEntry& icon = ZemMk().icons[0];
+        const ZemRect box{300, 300, 344, 344};
+        for (int way = 0; way < 2; ++way) {
+          ZemActiveOps->BeginDraw(ZemMk().target);
+          const double t0 = ZemBenchNowMs();
+          for (int i = 0; i < 100; ++i)
+            ZemActiveOps->DrawBitmap(ZemMk().target, way ? icon.fitted[0].bitmap : icon.bitmap, &box, 1.0f, way ? 0 : 2,
+                                     nullptr);
+          const double t = ZemBenchNowMs() - t0;
+          ZemActiveOps->EndDraw(ZemMk().target);
+          std::printf("  icon drawn %s: %.3f ms each\n", way ? "from its fitted copy" : "scaled", t / 100);
+        }
+      }
       for (int i = 0; i < 200; ++i)
         DeleteFileW((dir + L"\\plugins\\bench-" + std::to_wstring(i) + L"\\icon.bmp").c_str());
       ZemMkPaint(h);

@@ -336,9 +336,15 @@ void ZemMkPaintDetail(float width, float height) {
   // The editor.
   const ZemRect clip{0, S(88) + 1, width, height};
   ZemActiveOps->PushClip(t, &clip, 0);
-  const ZemRect panel{S(24), S(104) - s.detailOffset, width - S(26), s.detailContent - s.detailOffset};
-  ZemMkFillRound(panel, S(10), kMkPanel);
-  ZemMkStrokeRound(panel, S(10), kMkBorder, S(1.2f));
+  // The panel cut to the band shown (its corners and edges beyond lie outside
+  // the clip): drawing a figure costs by its size, not by what the clip shows.
+  ZemRect panel{S(24), S(104) - s.detailOffset, width - S(26), s.detailContent - s.detailOffset};
+  panel.top = std::max(panel.top, S(88) - S(12));
+  panel.bottom = std::min(panel.bottom, height + S(12));
+  if (panel.bottom > panel.top) {
+    ZemMkFillRoundLarge(panel, S(10), kMkPanel);
+    ZemMkStrokeRoundLarge(panel, S(10), kMkBorder, S(1.2f));
+  }
   for (int i = 0; i < static_cast<int>(s.rows.size()); ++i) {
     ZemConfigRow& row = s.rows[i];
     if (row.hidden) continue;

@@ -580,6 +580,66 @@ void ZemMkStrokeRound(const ZemRect& r, float radius, int brush, float width) {
   ZemActiveOps->DrawRoundRect(s.target, &rr, s.brushes[brush], width, nullptr);
 }
 
+namespace {
+
+// Large (128 pixels or more each way) and on whole pixels: worth cutting up.
+bool CutUp(const ZemRect& r, float k) {
+  if (r.right - r.left < 128 || r.bottom - r.top < 128) return false;
+  for (float v : {r.left, r.top, r.right, r.bottom, k})
+    if (v != std::floor(v)) return false;
+  return true;
+}
+
+// Each corner of a large rounded rectangle: the same corner of a small one,
+// drawn inside the corner's square (grown outwards by `out`).
+template <typename F>
+void Corners(const ZemRect& r, float k, float out, F draw) {
+  ZemMkState& s = ZemMk();
+  const ZemRect squares[4] = {{r.left - out, r.top - out, r.left + k, r.top + k},
+                              {r.right - k, r.top - out, r.right + out, r.top + k},
+                              {r.left - out, r.bottom - k, r.left + k, r.bottom + out},
+                              {r.right - k, r.bottom - k, r.right + out, r.bottom + out}};
+  const ZemRect small[4] = {{r.left, r.top, r.left + 2 * k, r.top + 2 * k},
+                            {r.right - 2 * k, r.top, r.right, r.top + 2 * k},
+                            {r.left, r.bottom - 2 * k, r.left + 2 * k, r.bottom},
+                            {r.right - 2 * k, r.bottom - 2 * k, r.right, r.bottom}};
+  for (int i = 0; i < 4; ++i) {
+    ZemActiveOps->PushClip(s.target, &squares[i], 0);
+    draw(ZemRoundRect{small[i], k, k});
+    ZemActiveOps->PopClip(s.target);
+  }
+}
+
+}  // namespace
+
+void ZemMkFillRoundLarge(const ZemRect& r, float radius, int brush) {
+  ZemMkState& s = ZemMk();
+  const float k = std::min({radius, (r.right - r.left) / 2, (r.bottom - r.top) / 2});
+  if (!s.target || !s.brushes[brush] || !(k > 0) || !CutUp(r, k)) return ZemMkFillRound(r, radius, brush);
+  ZemBrush* b = s.brushes[brush];
+  const ZemRect parts[3] = {{r.left, r.top + k, r.right, r.bottom - k},
+                            {r.left + k, r.top, r.right - k, r.top + k},
+                            {r.left + k, r.bottom - k, r.right - k, r.bottom}};
+  for (const ZemRect& p : parts)
+    if (p.right > p.left && p.bottom > p.top) ZemActiveOps->FillRect(s.target, &p, b);
+  Corners(r, k, 0, [&](const ZemRoundRect& rr) { ZemActiveOps->FillRoundRect(s.target, &rr, b); });
+}
+
+void ZemMkStrokeRoundLarge(const ZemRect& r, float radius, int brush, float width) {
+  ZemMkState& s = ZemMk();
+  const float k = std::min({radius, (r.right - r.left) / 2, (r.bottom - r.top) / 2});
+  if (!s.target || !s.brushes[brush] || !(k > 0) || !CutUp(r, k))
+    return ZemMkStrokeRound(r, radius, brush, width);
+  ZemBrush* b = s.brushes[brush];
+  ZemActiveOps->DrawLine(s.target, {r.left + k, r.top}, {r.right - k, r.top}, b, width, nullptr);
+  ZemActiveOps->DrawLine(s.target, {r.left + k, r.bottom}, {r.right - k, r.bottom}, b, width, nullptr);
+  ZemActiveOps->DrawLine(s.target, {r.left, r.top + k}, {r.left, r.bottom - k}, b, width, nullptr);
+  ZemActiveOps->DrawLine(s.target, {r.right, r.top + k}, {r.right, r.bottom - k}, b, width, nullptr);
+  Corners(r, k, std::ceil(width), [&](const ZemRoundRect& rr) {
+    ZemActiveOps->DrawRoundRect(s.target, &rr, b, width, nullptr);
+  });
+}
+
 void ZemMkStroke(ZemPoint a, ZemPoint b, int brush, float width) {
   ZemMkState& s = ZemMk();
   if (!s.target || !s.brushes[brush]) return;

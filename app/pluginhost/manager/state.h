@@ -173,6 +173,11 @@ float ZemMkTextWidth(const std::wstring& text, int format, float fallback);
 void ZemMkFillRound(const ZemRect& r, float radius, int brush);
 void ZemMkStrokeRound(const ZemRect& r, float radius, int brush, float width);
 void ZemMkStroke(ZemPoint a, ZemPoint b, int brush, float width);
+// The same for a large figure on whole pixels: its straight parts as
+// rectangles or lines and each corner a small figure of its own (a figure
+// costs by its size on some back ends).
+void ZemMkFillRoundLarge(const ZemRect& r, float radius, int brush);
+void ZemMkStrokeRoundLarge(const ZemRect& r, float radius, int brush, float width);
 // Centred one-line text (measured, clamped to the box).
 void ZemMkDrawCentred(const std::wstring& text, const ZemRect& r, int format, int brush);
 struct ZemMkBar {

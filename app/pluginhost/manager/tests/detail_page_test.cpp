@@ -42,6 +42,39 @@ TEST_F(Detail, APlugInWithoutEntriesShowsItsHeaderAndAnEmptyPanel) {
   EXPECT_TRUE(panel);
 }
 
+TEST_F(Detail, TheEditorPanelIsDrawnInPiecesCutToTheBandShown) {
+  AddProbe("alpha", kEveryKindSchema);
+  StartOnThisThread();
+  Open(L"alpha", 1000, 500);
+  ASSERT_GT(ZemMk().detailContent, 700);
+  // The rectangle of a recorded call: the first "[l,t,r,b]".
+  auto rectOf = [](const std::string& call) {
+    ZemRect r{};
+    const size_t at = call.find('[');
+    sscanf(call.c_str() + at, "[%f,%f,%f,%f]", &r.left, &r.top, &r.right, &r.bottom);
+    return r;
+  };
+  for (float offset : {0.0f, 150.0f}) {
+    ZemMk().detailOffset = offset;
+    ZemRecordingReset();
+    Paint();
+    // No rounded figure as tall as the panel (the scroll bar's thumb aside, 4
+    // wide); the tallest control is the 3-line field (72).
+    for (const char* kind : {"FillRoundRect(", "DrawRoundRect("})
+      for (const std::string& c : ZemRecordingCallsStartingWith(kind)) {
+        const ZemRect r = rectOf(c);
+        if (r.right - r.left > 8) EXPECT_LE(r.bottom - r.top, 80) << offset << " " << c;
+      }
+    // The panel's body: one rectangle from side to side, ending within 12 of the window's bottom.
+    bool body = false;
+    for (const std::string& c : ZemRecordingCallsStartingWith("FillRect(")) {
+      const ZemRect r = rectOf(c);
+      body = body || (r.left == 24 && r.right == 974 && r.bottom <= 512 && r.bottom > 480);
+    }
+    EXPECT_TRUE(body) << offset;
+  }
+}
+
 TEST_F(Detail, FoldingAGroupHidesItsRowsAndIsSaved) {
   OpenEveryKind();
   const int advanced = RowOf(kZemCfgGroup, 1);
