@@ -6,12 +6,14 @@
 // each with the step that spent the most time on it. Then the whole driver
 // over the golden sentences and those of sentences.json: cold, typed key by
 // key, failing with their explanation, with a dictionary of 1,000 entries,
-// and the plain-text renderer of regex values.
+// and the plain-text renderer of regex values. With --typed N only the typed
+// replay through the driver runs, N times.
 #include <picojson.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -107,11 +109,13 @@ struct DriverFigures {
 // Each sentence on a fresh thread with an empty memo, error text and code
 // asked for as the search box does; then every prefix of every sentence in
 // order on one thread, the memo kept, as typed.
-DriverFigures RunDriver(const std::vector<std::wstring>& sentences, const std::vector<ZemTriggerEntry>* dictionary) {
+DriverFigures RunDriver(const std::vector<std::wstring>& sentences, const std::vector<ZemTriggerEntry>* dictionary,
+                        bool cold = true) {
   static const std::vector<std::wstring> kCategories = {L"工作文档", L"图片", L"音乐", L"视频"};
   static const ZemSplitOptions kOptions{true, false, false, nullptr};
   DriverFigures f;
   for (const std::wstring& s : sentences) {
+    if (!cold) break;
     std::thread([&] {
       ZemChipList chips;
       std::wstring error;
@@ -149,15 +153,54 @@ void PrintDriver(const char* title, const DriverFigures& f) {
   std::printf("  central runs, most for one sentence %llu\n", static_cast<unsigned long long>(f.mostRuns));
 }
 
+// The machine's load, for figures taken beside other work.
+std::string Load() {
+  std::string line;
+  for (const char* path : {"\\\\?\\unix\\proc\\loadavg", "Z:\\proc\\loadavg"}) {
+    std::ifstream in(path);
+    if (std::getline(in, line)) return line.substr(0, line.find(' ', line.find(' ', line.find(' ') + 1) + 1));
+  }
+  return "unknown";
+}
+
+// Only the typed replay through the driver, `rounds` times on fresh threads:
+// the per-keystroke median and worst of each round, then of all rounds.
+int TypedOnly(const std::vector<std::wstring>& sentences, int rounds) {
+  std::printf("cores %u, load %s\n", std::thread::hardware_concurrency(), Load().c_str());
+  std::vector<double> medians;
+  for (int r = 0; r < rounds; ++r) {
+    const DriverFigures f = RunDriver(sentences, nullptr, false);
+    medians.push_back(Percentile(f.keys, 0.5));
+    std::printf("  typed, per keystroke median / worst %.1f / %.1f us (%zu keystrokes)\n", medians.back(),
+                Percentile(f.keys, 1.0), f.keys.size());
+  }
+  std::printf("typed median of %d rounds %.1f us, best %.1f us, load %s\n", rounds, Percentile(medians, 0.5),
+              Percentile(medians, 0.0), Load().c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = argc > 1 ? argv[1] : "T:\\app\\plainspeech\\golden";
+  // [golden folder] [--typed rounds]
+  std::string folder = "T:\\app\\plainspeech\\golden";
+  int typedRounds = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--typed" && i + 1 < argc) typedRounds = std::max(1, std::atoi(argv[++i]));
+    else folder = argv[i];
+  }
   std::vector<std::wstring> sentences;
   for (const ZemGoldenRow& r : ZemReadGoldenRows(folder)) sentences.push_back(ZemUtf8ToWide(r.sentence));
   if (sentences.empty()) {
     std::fprintf(stderr, "no golden sentences in %s\n", folder.c_str());
     return 1;
+  }
+  if (typedRounds > 0) {
+    std::vector<std::wstring> all = sentences;
+    for (const std::wstring& s : JsonSentences(folder))
+      if (std::find(all.begin(), all.end(), s) == all.end()) all.push_back(s);
+    ZemRunGoldenSentence(L"预热");  // built-once tables
+    return TypedOnly(all, typedRounds);
   }
   const auto build0 = Clock::now();
   const size_t ruleCount = ZemNameShapeRules().size();
