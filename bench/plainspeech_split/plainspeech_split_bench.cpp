@@ -9,6 +9,7 @@
 // and the plain-text renderer of regex values. With --typed N only the typed
 // replay through the driver runs, N times.
 #include <picojson.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <chrono>
@@ -104,7 +105,17 @@ std::vector<std::wstring> JsonSentences(const std::string& folder) {
 struct DriverFigures {
   std::vector<double> cold, failing, keys;
   uint64_t mostRuns = 0;
+  double typedCpuUs = 0;  // the typed replay thread's processor time
 };
+
+// The calling thread's processor time in microseconds (10 ms ticks under
+// Wine: good for a whole replay, not for one keystroke).
+double ThreadCpuUs() {
+  FILETIME c, e, k, u;
+  GetThreadTimes(GetCurrentThread(), &c, &e, &k, &u);
+  auto v = [](const FILETIME& f) { return double((uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime); };
+  return (v(k) + v(u)) / 10.0;
+}
 
 // Each sentence on a fresh thread with an empty memo, error text and code
 // asked for as the search box does; then every prefix of every sentence in
@@ -129,6 +140,7 @@ DriverFigures RunDriver(const std::vector<std::wstring>& sentences, const std::v
     }).join();
   }
   std::thread([&] {
+    const double cpu0 = ThreadCpuUs();
     for (const std::wstring& s : sentences)
       for (size_t n = 1; n <= s.size(); ++n) {
         ZemChipList chips;
@@ -138,6 +150,7 @@ DriverFigures RunDriver(const std::vector<std::wstring>& sentences, const std::v
         ZemSplitSentence(s.substr(0, n), chips, &error, &code, &kCategories, dictionary, &kOptions);
         f.keys.push_back(Us(Clock::now() - t0));
       }
+    f.typedCpuUs = ThreadCpuUs() - cpu0;
   }).join();
   return f;
 }
@@ -167,15 +180,16 @@ std::string Load() {
 // the per-keystroke median and worst of each round, then of all rounds.
 int TypedOnly(const std::vector<std::wstring>& sentences, int rounds) {
   std::printf("cores %u, load %s\n", std::thread::hardware_concurrency(), Load().c_str());
-  std::vector<double> medians;
+  std::vector<double> medians, cpu;
   for (int r = 0; r < rounds; ++r) {
     const DriverFigures f = RunDriver(sentences, nullptr, false);
     medians.push_back(Percentile(f.keys, 0.5));
-    std::printf("  typed, per keystroke median / worst %.1f / %.1f us (%zu keystrokes)\n", medians.back(),
-                Percentile(f.keys, 1.0), f.keys.size());
+    cpu.push_back(f.typedCpuUs / double(std::max<size_t>(1, f.keys.size())));
+    std::printf("  typed, per keystroke median / worst %.1f / %.1f us, processor time per keystroke %.1f us (%zu keystrokes)\n",
+                medians.back(), Percentile(f.keys, 1.0), cpu.back(), f.keys.size());
   }
-  std::printf("typed median of %d rounds %.1f us, best %.1f us, load %s\n", rounds, Percentile(medians, 0.5),
-              Percentile(medians, 0.0), Load().c_str());
+  std::printf("typed median of %d rounds %.1f us, best %.1f us; processor time per keystroke %.1f us; load %s\n",
+              rounds, Percentile(medians, 0.5), Percentile(medians, 0.0), Percentile(cpu, 0.5), Load().c_str());
   return 0;
 }
 
