@@ -120,7 +120,22 @@ bool ZemEquals(const std::wstring& s, const wchar_t* w, bool caseless) {
   return MatchLength(s, 0, w, caseless) == s.size();
 }
 
-bool ZemContains(const std::wstring& s, const wchar_t* w) { return s.find(w) != std::wstring::npos; }
+size_t ZemFind(const std::wstring& s, const wchar_t* w, size_t from) {
+  const size_t size = s.size();
+  if (!*w) return from <= size ? from : std::wstring::npos;
+  const wchar_t* const data = s.data();
+  const wchar_t first = *w;
+  for (size_t i = from; i < size; ++i) {
+    if (data[i] != first) continue;
+    size_t k = 1;
+    while (w[k] && i + k < size && data[i + k] == w[k]) ++k;
+    if (!w[k]) return i;
+    if (i + k >= size) return std::wstring::npos;  // w runs past the end from here on
+  }
+  return std::wstring::npos;
+}
+
+bool ZemContains(const std::wstring& s, const wchar_t* w) { return ZemFind(s, w) != std::wstring::npos; }
 
 std::wstring ZemLowerAscii(std::wstring s) {
   for (wchar_t& c : s) c = ZemFoldAscii(c);
@@ -180,7 +195,7 @@ int ZemFirstEqual(ZemWordList words, const std::wstring& s, bool caseless) {
 
 int ZemFirstSubstring(ZemWordList words, const std::wstring& s) {
   for (size_t i = 0; i < words.size(); ++i)
-    if (s.find(words[i]) != std::wstring::npos) return int(i);
+    if (ZemFind(s, words[i]) != std::wstring::npos) return int(i);
   return -1;
 }
 

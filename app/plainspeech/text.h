@@ -30,7 +30,16 @@ inline wchar_t ZemFoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar
 inline bool ZemCharEq(wchar_t a, wchar_t b, bool caseless) {
   return caseless ? ZemFoldAscii(a) == ZemFoldAscii(b) : a == b;
 }
-inline size_t ZemLen(const wchar_t* w) { return std::char_traits<wchar_t>::length(w); }
+// Counted here: the C library's wcslen is a call into the run-time DLL, and
+// the word tables ask for lengths millions of times a second.
+inline size_t ZemLen(const wchar_t* w) {
+  size_t n = 0;
+  while (w[n]) ++n;
+  return n;
+}
+// The first place at or after `from` where w occurs in s (npos when none; an
+// empty w occurs at `from` when from <= size), as std::wstring::find does.
+size_t ZemFind(const std::wstring& s, const wchar_t* w, size_t from = 0);
 
 // w occurs at pos (the whole of w must fit).
 bool ZemMatchAt(const std::wstring& s, size_t pos, const wchar_t* w, bool caseless = false);
