@@ -1,7 +1,7 @@
 #include "app/plainspeech/contains.h"
 
 #include <cwchar>
-#include <map>
+#include <unordered_map>
 
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/numerals.h"
@@ -606,8 +606,8 @@ struct Splitter {
   }
 };
 
-std::map<std::wstring, std::pair<bool, std::vector<ZemContainsTerm>>>& Cache() {
-  static ZemThreadObject<std::map<std::wstring, std::pair<bool, std::vector<ZemContainsTerm>>>> cache;
+std::unordered_map<std::wstring, std::pair<bool, std::vector<ZemContainsTerm>>>& Cache() {
+  static ZemThreadObject<std::unordered_map<std::wstring, std::pair<bool, std::vector<ZemContainsTerm>>>> cache;
   return cache.Get();
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <map>
+#include <unordered_map>
 
 #include "app/plainspeech/memo.h"
 #include "app/plainspeech/numerals.h"
@@ -195,8 +195,8 @@ void ReplaceAll(std::wstring& s, const wchar_t* from, const wchar_t* to) {
   }
 }
 
-std::map<std::wstring, std::wstring>& PhraseMemo() {
-  static ZemThreadObject<std::map<std::wstring, std::wstring>> memo;
+std::unordered_map<std::wstring, std::wstring>& PhraseMemo() {
+  static ZemThreadObject<std::unordered_map<std::wstring, std::wstring>> memo;
   return memo.Get();
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "app/plainspeech/split/interpret.h"
@@ -43,7 +43,7 @@ struct MemoEntry {
 // Per thread: the memo and the probe answers seen so far. The counters only
 // grow, so a caller compares them before and after its interpretation.
 struct FrameState {
-  std::map<std::wstring, MemoEntry> memo;
+  std::unordered_map<std::wstring, MemoEntry> memo;  // hashed: asked at every cut of every clause
   uint64_t probeAsks = 0;
   uint64_t probeBusy = 0;
   size_t nesting = 0;        // ZemSplitFragment calls open on this thread
