@@ -114,8 +114,21 @@ struct CellWriter {
       return;
     }
     auto& cells = std::get<std::vector<std::string>>(output.columns[size_t(j)]);
-    for (int32_t r = 0; r < b; ++r) cells[size_t(first + r)] = value;
+    if (value.size() > kShortText) {
+      for (int32_t r = 0; r < b; ++r) cells[size_t(first + r)] = value;
+      return;
+    }
+    // A short text goes into each cell's own buffer by inline stores; an
+    // assignment calls the run-time's memcpy for every cell.
+    const char* bytes = value.data();
+    const size_t n = value.size();
+    for (int32_t r = 0; r < b; ++r) {
+      std::string& cell = cells[size_t(first + r)];
+      cell.clear();
+      for (size_t k = 0; k < n; ++k) cell.push_back(bytes[k]);
+    }
   }
+  static constexpr size_t kShortText = 15;  // within the short-string buffer
   void IntRows(int32_t j, int32_t first, int32_t b, int64_t value) {
     auto& cells = std::get<std::vector<int64_t>>(output.columns[size_t(j)]);
     std::fill(cells.begin() + first, cells.begin() + first + b, value);

@@ -63,6 +63,16 @@ static_assert(kKeySlots / 2 <= 32768, "group numbers fit 16 bits");
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
+// An id as the table's and the list's sums add it: a bijection (a multiply
+// by an odd number, then a rotation), so one id listed in place of another
+// always changes the sum; the rotation makes it no linear function of the
+// id, so pairs of ids moved one up, one down show too. Three instructions a
+// row or position, where SqlMixInt takes nine.
+inline uint64_t ListMix(uint64_t id) {
+  const uint64_t x = id * 0x9E3779B97F4A7C15ull;
+  return (x << 29) | (x >> 35);
+}
+
 // Keys numbered from many threads at once without a lock: open addressing
 // over a fixed number of slots; a slot is claimed (state 1), then its key
 // and group number written and published (state 2). Group numbers are
@@ -136,7 +146,7 @@ struct FilePart : SqlFileStats {
 struct ChunkParts {
   std::vector<int32_t> local;  // by group: index into parts, -1 not met
   std::vector<FilePart> parts;
-  uint64_t idSum = 0;          // of SqlMixInt(id) over the rows grouped
+  uint64_t idSum = 0;          // of ListMix(id) over the rows grouped
 };
 
 // Everything a run writes but the groups, kept between runs: fresh pages
@@ -384,7 +394,7 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
   const size_t aggregates = s.plan.aggregateKinds.size();
   std::vector<Part> parts(static_cast<size_t>(chunks));
   std::vector<int64_t> values(size_t(chunks + 1) * aggregates, 0);
-  // With the counts, the sums of SqlMixInt(id) over the table's rows and the
+  // With the counts, the sums of ListMix(id) over the table's rows and the
   // list's entries tell an id listed twice (and one missing) apart.
   std::vector<uint64_t> idSums(static_cast<size_t>(chunks), 0);
   // The rows counted, as bits by id: the WHERE's own when it has one.
@@ -403,7 +413,7 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
       if (!s.passBits) std::fill(liveBits.begin() + (from >> 6), liveBits.begin() + ((to + 63) >> 6), 0);
       s.ForRows(from, to, [&](FileId id, const uint8_t* row) {
         s.Add(mine, mineValues, id, row);
-        idSum += SqlMixInt(uint64_t(id));
+        idSum += ListMix(uint64_t(id));
         if (!s.passBits) liveBits[size_t(id) >> 6] |= uint64_t(1) << (id & 63);  // the block's own words
       });
     }
@@ -444,7 +454,7 @@ int32_t Ungrouped(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg_S
     for (int32_t i = from; i < to; ++i) {
       const FileId id = list[i];
       if (uint32_t(id) >= idLimit || !((bits[uint32_t(id) >> 6] >> (id & 63)) & 1)) continue;  // a hole (-1) too
-      sum += SqlMixInt(uint64_t(id));
+      sum += ListMix(uint64_t(id));
       if (here++ == 0) at[0] = i;
       if (look[0] && s.HoldsMaxSize(id, st)) {
         at[1] = i;
@@ -687,7 +697,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
           }
           s.AddFile(mine.parts[size_t(at)], id, fields.template Read<decltype(allFields)::value>(row),
                     fields.countAttributes, values);
-          idSum += SqlMixInt(uint64_t(id));
+          idSum += ListMix(uint64_t(id));
         }, ahead);
       };
       if (complete) groupRows(std::true_type());
@@ -754,7 +764,7 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
         const int32_t group = id >= 0 && id < rowCount ? groupOfRow[id] : -1;
         groupAt[i] = int16_t(group);
         if (group < 0) continue;
-        sum += SqlMixInt(uint64_t(id));
+        sum += ListMix(uint64_t(id));
         if (count[group]++ == 0) first[group] = i;
       }
     }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -345,27 +346,47 @@ TEST(SqlStorageGrouping, OtherShapesAndListsTakeTheGeneralScan) {
     const std::string general = FinishedByGeneralScan(t.db, plan, order, nullptr);
     EXPECT_EQ(Finished(t.db, plan, order, nullptr), general);
   }
-  // An id listed twice in place of another of the same Ext: every count
-  // still agrees, the ids do not.
-  RandomTable u(5, 40000, false);
-  auto& list = u.db.defaultOrderIds;
-  int32_t p1 = -1, p2 = -1;
-  for (int32_t i = 0; i < list.count() && p2 < 0; ++i) {
-    const FileId id = list[i];
-    if (id < 0 || !u.db.IsIdValid(id) || u.db.IsDir(id)) continue;
-    const auto name = u.db.GetNameView(id);
-    if (std::string(name.bytes, size_t(name.length)) != "a.txt") continue;
-    (p1 < 0 ? p1 : p2) = i;
-  }
-  ASSERT_GE(p2, 0);
-  list[p2] = list[p1];
-  for (const char* sql : {"SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext", "SELECT COUNT(*) FROM alltable",
-                          "SELECT COUNT(*) FROM alltable WHERE Ext = 'txt'"}) {
-    SCOPED_TRACE(std::string(sql) + " (an id listed twice)");
-    const rg_SQLPGChaXunJiHua plan = Compiled(sql);
-    EXPECT_EQ(StorageGroups(u.db, plan, u.Order(), nullptr, &got, &error), kStorageGroupNotUsed);
-    const std::string general = FinishedByGeneralScan(u.db, plan, u.Order(), nullptr);
-    EXPECT_EQ(Finished(u.db, plan, u.Order(), nullptr), general);
+  // Ids listed in place of others of the same Ext: every count still
+  // agrees, the ids do not. Once an id twice in place of another; once two
+  // ids twice in place of two whose plain sum is the same (x + y = z + w).
+  for (const bool pairs : {false, true}) {
+    RandomTable u(5, 40000, false);
+    auto& list = u.db.defaultOrderIds;
+    std::vector<int32_t> txt;  // positions of .txt files
+    for (int32_t i = 0; i < list.count() && txt.size() < 400; ++i) {
+      const FileId id = list[i];
+      if (id < 0 || !u.db.IsIdValid(id) || u.db.IsDir(id)) continue;
+      const auto name = u.db.GetNameView(id);
+      const std::string text(name.bytes, size_t(name.length));
+      if (text.size() > 4 && text.compare(text.size() - 4, 4, ".txt") == 0) txt.push_back(i);
+    }
+    ASSERT_GE(txt.size(), 2u);
+    if (!pairs) {
+      list[txt[1]] = list[txt[0]];
+    } else {
+      std::map<int64_t, std::pair<int32_t, int32_t>> bySum;  // the sum of two ids: their positions
+      bool done = false;
+      for (size_t a = 0; a < txt.size() && !done; ++a) {
+        for (size_t b = a + 1; b < txt.size() && !done; ++b) {
+          const int64_t sum = int64_t(list[txt[a]]) + list[txt[b]];
+          auto [it, fresh] = bySum.emplace(sum, std::make_pair(txt[a], txt[b]));
+          const auto [p, q] = it->second;
+          if (fresh || p == txt[a] || p == txt[b] || q == txt[a] || q == txt[b]) continue;
+          list[txt[a]] = list[p];  // x, y give way to z, w listed twice
+          list[txt[b]] = list[q];
+          done = true;
+        }
+      }
+      ASSERT_TRUE(done);
+    }
+    for (const char* sql : {"SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext", "SELECT COUNT(*) FROM alltable",
+                            "SELECT COUNT(*) FROM alltable WHERE Ext = 'txt'"}) {
+      SCOPED_TRACE(std::string(sql) + (pairs ? " (two ids twice, the same plain sum)" : " (an id listed twice)"));
+      const rg_SQLPGChaXunJiHua plan = Compiled(sql);
+      EXPECT_EQ(StorageGroups(u.db, plan, u.Order(), nullptr, &got, &error), kStorageGroupNotUsed);
+      const std::string general = FinishedByGeneralScan(u.db, plan, u.Order(), nullptr);
+      EXPECT_EQ(Finished(u.db, plan, u.Order(), nullptr), general);
+    }
   }
 }
 
