@@ -54,7 +54,7 @@ std::wstring Value(int32_t metric, int64_t v) {
   return ZemFormatThousands(v);
 }
 
-float Width(const std::wstring& text, ZemTextFormat* f) { return text.empty() ? 0 : ZemMeasureTextWidth(text.c_str(), f); }
+float Width(const std::wstring& text, ZemTextFormat* f) { return ZemPaneTextWidth(text, f); }
 
 // The highlight of a slice's group: the progress of the highlighted group, else 0.
 float HighlightOf(const ZemPreviewState* p, int32_t group) {

@@ -425,14 +425,23 @@ float ZemMdViewLayout(ZemMdView* view, float W, float s) {
   ZemTextFormat* const* f = view->formats;
 
   std::vector<float> indent;
-  for (const ZemMdBlock& b : view->blocks) {
+  // Each list item's marker width, measured here once for the layout and its paints.
+  std::vector<float> markerWidth(view->blocks.size(), 0);
+  float bulletWidth = -1;
+  for (size_t i = 0; i < view->blocks.size(); ++i) {
+    const ZemMdBlock& b = view->blocks[i];
     if (b.type != 4) continue;
     if (static_cast<size_t>(b.depth) >= indent.size()) indent.resize(b.depth + 1, 0);
     float& d = indent[b.depth];
     if (d <= 0) d = (14.0f * b.depth + 18) * s;
-    if (b.ordinal > 0 && f[kZemMdBody]) {
-      const float w = ZemMeasureTextWidth(MarkerText(b.ordinal).c_str(), f[kZemMdBody]) + 8 * s;
+    if (!f[kZemMdBody]) continue;
+    if (b.ordinal > 0) {
+      markerWidth[i] = ZemMeasureTextWidth(MarkerText(b.ordinal).c_str(), f[kZemMdBody]);
+      const float w = markerWidth[i] + 8 * s;
       if (w > d) d = w;
+    } else {
+      if (bulletWidth < 0) bulletWidth = ZemMeasureTextWidth(MarkerText(-1).c_str(), f[kZemMdBody]);
+      markerWidth[i] = bulletWidth;
     }
   }
 
@@ -445,6 +454,7 @@ float ZemMdViewLayout(ZemMdView* view, float W, float s) {
         item.top = y;
         item.indent = indent[b.depth];
         item.marker = b.ordinal > 0 ? b.ordinal : -1;
+        item.markerWidth = markerWidth[i];
         item.layout = ZemMdBuildRunLayout(view, b.runs, f[kZemMdBody], W - item.indent, s, &item.codeRects);
         item.height = LayoutHeight(item.layout);
         y += item.height + 4 * s;
@@ -574,7 +584,7 @@ void ZemMdViewPaint(ZemMdView* view, ZemRenderTarget* target, float L, float T, 
         }
         if (item.marker != 0 && view->formats[kZemMdBody]) {
           const std::wstring m = MarkerText(item.marker);
-          const float w = ZemMeasureTextWidth(m.c_str(), view->formats[kZemMdBody]);
+          const float w = item.markerWidth;
           const float right = L + item.indent - 7 * s;
           const ZemRect box{right - w, ty, right, ty + item.height};
           if (br[kZemMdAccent])

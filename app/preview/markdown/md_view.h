@@ -39,6 +39,7 @@ struct ZemMdLayoutItem {
   ZemTextLayout* layout = nullptr;
   float indent = 0;
   int32_t marker = 0;  // 0 none, -1 bullet, n > 0 the number
+  float markerWidth = 0;  // measured with the layout, not at every paint
   std::vector<ZemRect> codeRects;
   std::vector<ZemTextLayout*> lines;
   std::vector<float> lineHeights;

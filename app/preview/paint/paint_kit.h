@@ -24,6 +24,9 @@ void ZemPaneFillRound(const ZemRect& r, float radius, ZemBrush* b);
 void ZemPaneStrokeRect(const ZemRect& r, ZemBrush* b, float width);
 // Clipped text in a box; nothing for an empty text or box.
 void ZemPaneText(const std::wstring& text, ZemTextFormat* f, const ZemRect& r, ZemBrush* b);
+// The width of one line of text; for the shared formats it is measured once
+// per text and format build (the pane measures the same labels at every paint).
+float ZemPaneTextWidth(const std::wstring& text, ZemTextFormat* f);
 // One line ending in an ellipsis when it does not fit.
 void ZemPaneEllipsis(const std::wstring& text, ZemTextFormat* f, const ZemRect& r, ZemBrush* b);
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <map>
 
 #include "app/preview/chart/group_stats.h"
 #include "app/preview/loaders/page_loader.h"
@@ -151,7 +153,7 @@ float PaintDriveCard(const ZemRowDetails& d, float y) {
   const int32_t percent = std::clamp(d.usedPercent, 0, 100);
   const ZemColor usage = ZemUsageBarColor(percent);
   const std::wstring pct = ZemFormatThousands(percent) + L"%";
-  const float pw = ZemMeasureTextWidth(pct.c_str(), ZemFmtFigure);
+  const float pw = ZemPaneTextWidth(pct, ZemFmtFigure);
   Text(pct, ZemFmtFigure, ZemRect{R.right - S(16) - pw, y, R.right - S(16), y + S(34)}, ZemBrushForColor(usage));
   Ellipsis(d.volumeLabel, ZemFmtTitle, ZemRect{x0 + S(68), y + S(4), R.right - S(16) - pw - S(8), y + S(28)},
            Pal(kZemBrushText));
@@ -202,7 +204,7 @@ float PaintDriveCard(const ZemRowDetails& d, float y) {
   FillRound(p->copySerialRect, S(5), Pal(hot ? kZemBrushRowHover : kZemBrushPanel2));
   {
     const std::wstring copy = ZemTr(L"通用词.复制");
-    const float w = ZemMeasureTextWidth(copy.c_str(), ZemFmtSmall);
+    const float w = ZemPaneTextWidth(copy, ZemFmtSmall);
     const float cx = (p->copySerialRect.left + p->copySerialRect.right) / 2;
     Text(copy, ZemFmtSmall, ZemRect{cx - w / 2, p->copySerialRect.top, cx + w / 2 + 1, p->copySerialRect.bottom},
          Pal(hot ? kZemBrushText : kZemBrushTextDim));
@@ -402,6 +404,26 @@ void ZemPaneStrokeRect(const ZemRect& r, ZemBrush* b, float width) {
   if (b && g_pane.t) ZemActiveOps->DrawRect(g_pane.t, &r, b, width, nullptr);
 }
 void ZemPaneText(const std::wstring& text, ZemTextFormat* f, const ZemRect& r, ZemBrush* b) { Text(text, f, r, b); }
+
+float ZemPaneTextWidth(const std::wstring& text, ZemTextFormat* f) {
+  if (text.empty() || !f) return 0;
+  ZemTextFormat* const shared[] = {ZemFmtSmall, ZemFmtText, ZemFmtTitle, ZemFmtFigure, ZemFmtCenter};
+  if (std::find(std::begin(shared), std::end(shared), f) == std::end(shared))
+    return ZemMeasureTextWidth(text.c_str(), f);
+  // Widths per format of one build of the shared formats.
+  static int64_t build = -1;
+  static std::map<std::pair<ZemTextFormat*, std::wstring>, float> widths;
+  if (build != ZemTextFormatsBuildCount() || widths.size() > 4096) {
+    widths.clear();
+    build = ZemTextFormatsBuildCount();
+  }
+  auto key = std::make_pair(f, text);
+  auto it = widths.find(key);
+  if (it != widths.end()) return it->second;
+  const float w = ZemMeasureTextWidth(text.c_str(), f);
+  widths.emplace(std::move(key), w);
+  return w;
+}
 void ZemPaneEllipsis(const std::wstring& text, ZemTextFormat* f, const ZemRect& r, ZemBrush* b) {
   Ellipsis(text, f, r, b);
 }
@@ -507,7 +529,7 @@ float ZemDrawFactRow(float y, const std::wstring& label, const std::wstring& val
 void ZemDrawActionButton(const ZemRect& r, const std::wstring& text, int icon, bool hot) {
   FillRound(r, S(8), Pal(hot ? kZemBrushRowHover : kZemBrushPanel2));
   StrokeRound(r, S(8), Pal(hot ? kZemBrushAccent : kZemBrushBorder), 1);
-  const float tw = ZemMeasureTextWidth(text.c_str(), ZemFmtText);
+  const float tw = ZemPaneTextWidth(text, ZemFmtText);
   const float cx = (r.left + r.right) / 2 - tw / 2 - S(10);
   const float cy = (r.top + r.bottom) / 2;
   ZemBrush* dim = Pal(kZemBrushTextDim);
@@ -567,7 +589,7 @@ void ZemDrawIconButton(const ZemRect& r, int glyph, bool active, bool hot) {
 void ZemDrawTextButton(const ZemRect& r, const std::wstring& text, bool hot) {
   FillRound(r, S(5), Pal(hot ? kZemBrushRowHover : kZemBrushPanel2));
   StrokeRound(r, S(5), Pal(hot ? kZemBrushAccent : kZemBrushBorder), 1);
-  const float tw = ZemMeasureTextWidth(text.c_str(), ZemFmtSmall);
+  const float tw = ZemPaneTextWidth(text, ZemFmtSmall);
   const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   Text(text, ZemFmtSmall, ZemRect{cx - tw / 2, cy - S(9), cx + tw / 2 + 1, cy + S(9)},
        Pal(hot ? kZemBrushText : kZemBrushTextDim));

@@ -278,3 +278,15 @@ TEST_F(MdView, ScaledLayout) {
 }
 
 }  // namespace
+
+TEST_F(MdView, ListMarkersAreMeasuredWithTheLayoutNotAtEachPaint) {
+  Layout("1. first\n2. second\n\n- bullet\n");
+  ZemRecordingReset();
+  for (int i = 0; i < 2; ++i) ZemMdViewPaint(view_, target_, 100, 50, 1, 0, 600);
+  EXPECT_EQ(Count("CreateTextLayout("), 0);
+  EXPECT_EQ(Count("DrawText("), 6) << "three markers, twice";
+  // A new layout (another width) measures them again, the same way.
+  ZemMdViewMeasure(view_, target_, 300, 1);
+  EXPECT_EQ(Count("CreateTextLayout(\"1.\""), 1);
+  EXPECT_EQ(Count("CreateTextLayout(\"\xE2\x80\xA2\""), 1);
+}

@@ -9,6 +9,8 @@
 #include "app/preview/markdown/md_view.h"
 #include "app/preview/paint/pane_paint.h"
 #include "app/preview/tests/preview_fixture.h"
+#include "app/shell/localisation.h"
+#include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
@@ -252,3 +254,15 @@ TEST_F(PanePaint, SerialNumbersAreTwoGroupsOfFourHexDigits) {
 }
 
 }  // namespace
+
+TEST_F(PanePaint, LabelsAreMeasuredOncePerBuildOfTheTextFormats) {
+  AddFile(6, "report.bin", 2048);
+  Show(6);
+  const std::string measured = "CreateTextLayout(\"" + ZemWideToUtf8(ZemTr(L"预览.定位文件")) + "\"";
+  EXPECT_EQ(Count(Paint(), measured), 1) << "the action button centres its label";
+  EXPECT_EQ(Count(Paint(), measured), 0);
+  EXPECT_EQ(Count(Paint(), measured), 0);
+  SetScale(1.5f);  // the formats are made again: new widths
+  EXPECT_EQ(Count(Paint(), measured), 1);
+  EXPECT_EQ(Count(Paint(), measured), 0);
+}
