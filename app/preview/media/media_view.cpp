@@ -59,7 +59,7 @@ float Spin() { return 2 * kPi * static_cast<float>(ZemPreviewTicks() % 900) / 90
 
 // A line of text centred in a box.
 void Centred(const std::wstring& text, const ZemRect& r, ZemBrush* b) {
-  const float w = ZemMeasureTextWidth(text.c_str(), ZemFmtSmall);
+  const float w = ZemPaneTextWidth(text, ZemFmtSmall);
   const float cx = (r.left + r.right) / 2;
   ZemPaneText(text, ZemFmtSmall, ZemRect{std::max(r.left, cx - w / 2), r.top, std::min(r.right, cx + w / 2 + 1), r.bottom}, b);
 }
@@ -104,9 +104,15 @@ void PaintBody(ZemMediaPlayer* p, const ZemRect& box, bool pane) {
                 faint);
   } else if (p->hasVideo) {
     ZemPaneFill(box, ZemPaneColor(ZemColor{0, 0, 0, 1}, 0.45f));
-    ZemBitmap* image = ZemMediaFrameImage(p);
+    // The frame on whole pixels at its own size: scaled once per frame by our code, drawn 1:1.
+    const ZemRect dest{std::round(box.left), std::round(box.top), std::round(box.right), std::round(box.bottom)};
+    ZemBitmap* image = ZemMediaFrameImageAt(p, static_cast<int32_t>(dest.right - dest.left),
+                                            static_cast<int32_t>(dest.bottom - dest.top));
     if (image && ZemPaneTarget()) {
-      ZemActiveOps->DrawBitmap(ZemPaneTarget(), image, &box, 1, 1, nullptr);
+      const ZemSize size = ZemActiveOps->GetBitmapSize(image);
+      const bool whole = size.width == static_cast<uint32_t>(dest.right - dest.left) &&
+                         size.height == static_cast<uint32_t>(dest.bottom - dest.top);
+      ZemActiveOps->DrawBitmap(ZemPaneTarget(), image, whole ? &dest : &box, 1, whole ? 0 : 1, nullptr);
     } else if (p->loading) {
       ZemDrawSpinner(ZemPoint{cx, cy}, S(9), Spin());
       if (pane) Centred(ZemTr(L"预览.媒体载入"), ZemRect{box.left, cy + S(14), box.right, cy + S(32)}, faint);
@@ -200,7 +206,7 @@ void ZemDrawMediaControls(ZemMediaPlayer* p, float y, float x0, float x1, bool h
   ZemFormatMediaTime(p ? p->position : 0, pos);
   ZemFormatMediaTime(p ? p->duration : 0, dur);
   const std::wstring time = std::wstring(pos) + L" / " + dur;
-  const float tw = ZemMeasureTextWidth(time.c_str(), ZemFmtSmall);
+  const float tw = ZemPaneTextWidth(time, ZemFmtSmall);
   const float tl = mute->left - S(6) - tw;
   ZemPaneText(time, ZemFmtSmall, ZemRect{tl, y + S(11), mute->left - S(6), y + S(25)}, ZemPanePal(kZemBrushTextFaint));
 
@@ -223,7 +229,7 @@ void ZemDrawMediaControls(ZemMediaPlayer* p, float y, float x0, float x1, bool h
   if (p && ZemPreviewTicks() < p->volumeDisplayUntil) {
     wchar_t text[16];
     swprintf(text, 16, L"%d%%", p->muted ? 0 : static_cast<int>(p->volume * 100 + 0.5f));
-    const float w = ZemMeasureTextWidth(text, ZemFmtSmall);
+    const float w = ZemPaneTextWidth(text, ZemFmtSmall);
     const ZemRect bubble{mute->right - w - S(10), y - S(18), mute->right + S(10), y - S(2)};
     ZemPaneFillRound(bubble, S(4), ZemPanePal(kZemBrushPanel2));
     ZemPaneText(text, ZemFmtSmall, ZemRect{bubble.left + S(5), bubble.top + S(1), bubble.right - S(5), bubble.bottom - S(1)},

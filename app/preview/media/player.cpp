@@ -48,6 +48,16 @@ void ReleaseImage(ZemMediaPlayer* p) {
   p->renderImage = nullptr;
   p->renderImageTarget = nullptr;
   p->renderImageFrame = 0;
+  ZemBitmapRelease(p->sizedImage);
+  p->sizedImage = nullptr;
+  p->sizedImageTarget = nullptr;
+  p->sizedImageFrame = 0;
+  p->sizedWidth = p->sizedHeight = 0;
+}
+
+ZemRenderTarget* CurrentTarget() {
+  ZemDrawWindow dw;
+  return ZemCurrentDrawWindow(&dw) && dw.resources ? dw.resources->drawingSurface : nullptr;
 }
 
 void ReleaseEngine(ZemMediaPlayer* p) {
@@ -450,10 +460,10 @@ void ZemMediaTick(ZemSearchWindow* w) {
 
 ZemBitmap* ZemMediaFrameImage(ZemMediaPlayer* p) {
   if (!p || p->pixels.empty() || p->bitmapWidth <= 0 || p->bitmapHeight <= 0) return nullptr;
-  ZemDrawWindow dw;
-  ZemRenderTarget* target = ZemCurrentDrawWindow(&dw) && dw.resources ? dw.resources->drawingSurface : nullptr;
+  ZemRenderTarget* target = CurrentTarget();
   if (p->renderImage && p->renderImageTarget == target && p->renderImageFrame == p->frameCounter) return p->renderImage;
-  ReleaseImage(p);
+  ZemBitmapRelease(p->renderImage);
+  p->renderImage = nullptr;
   if (p->pixels.size() < static_cast<size_t>(p->bitmapWidth) * p->bitmapHeight * 4) return nullptr;
   // Frames are opaque: straight from the pixels (one copy, drawn without blending), WIC only as a fallback.
   ZemBitmap* image = nullptr;
@@ -466,6 +476,74 @@ ZemBitmap* ZemMediaFrameImage(ZemMediaPlayer* p) {
   p->renderImageTarget = target;
   p->renderImageFrame = p->frameCounter;
   return p->renderImage;
+}
+
+ZemBitmap* ZemMediaFrameImageAt(ZemMediaPlayer* p, int32_t width, int32_t height) {
+  if (!p || width <= 0 || height <= 0) return nullptr;
+  if (width == p->bitmapWidth && height == p->bitmapHeight) return ZemMediaFrameImage(p);
+  if (p->pixels.empty() || p->bitmapWidth <= 0 || p->bitmapHeight <= 0 ||
+      p->pixels.size() < static_cast<size_t>(p->bitmapWidth) * p->bitmapHeight * 4)
+    return nullptr;
+  // Past 4096 a side the system scales at the paint, as before.
+  if (width > 4096 || height > 4096) return ZemMediaFrameImage(p);
+  ZemRenderTarget* target = CurrentTarget();
+  if (p->sizedImage && p->sizedImageTarget == target && p->sizedImageFrame == p->frameCounter &&
+      p->sizedWidth == width && p->sizedHeight == height)
+    return p->sizedImage;
+  ZemBitmapRelease(p->sizedImage);
+  p->sizedImage = nullptr;
+  std::vector<uint8_t> scaled(static_cast<size_t>(width) * height * 4);
+  ZemScalePixels(p->pixels.data(), p->bitmapWidth, p->bitmapHeight, scaled.data(), width, height);
+  ZemBitmap* image = nullptr;
+  if (ZemActiveOps && target &&
+      ZemActiveOps->CreateBitmapFromPixels(target, width, height, static_cast<uint32_t>(width) * 4, scaled.data(),
+                                           &image) == 0)
+    p->sizedImage = image;
+  else
+    p->sizedImage = ZemBitmapFromPixels(scaled.data(), width, height, width * 4);
+  p->sizedImageTarget = target;
+  p->sizedImageFrame = p->frameCounter;
+  p->sizedWidth = width, p->sizedHeight = height;
+  return p->sizedImage;
+}
+
+void ZemScalePixels(const uint8_t* src, int32_t sw, int32_t sh, uint8_t* out, int32_t w, int32_t h) {
+  if (!src || !out || sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;
+  // Per output column: the two source columns and the weight of the right one (of 256).
+  struct Tap {
+    int32_t a, b;
+    uint32_t f;
+  };
+  auto taps = [](int32_t from, int32_t to) {
+    std::vector<Tap> t(static_cast<size_t>(to));
+    const double step = static_cast<double>(from) / to;
+    for (int32_t i = 0; i < to; ++i) {
+      const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, static_cast<double>(from - 1));
+      const int32_t a = static_cast<int32_t>(at);
+      t[static_cast<size_t>(i)] = Tap{a, std::min(a + 1, from - 1), static_cast<uint32_t>(std::lround((at - a) * 256))};
+    }
+    return t;
+  };
+  const std::vector<Tap> xs = taps(sw, w), ys = taps(sh, h);
+  const size_t srcRow = static_cast<size_t>(sw) * 4;
+  for (int32_t y = 0; y < h; ++y) {
+    const Tap& ty = ys[static_cast<size_t>(y)];
+    const uint8_t* r0 = src + srcRow * ty.a;
+    const uint8_t* r1 = src + srcRow * ty.b;
+    uint8_t* o = out + static_cast<size_t>(y) * w * 4;
+    for (int32_t x = 0; x < w; ++x) {
+      const Tap& tx = xs[static_cast<size_t>(x)];
+      const uint8_t* p00 = r0 + tx.a * 4;
+      const uint8_t* p01 = r0 + tx.b * 4;
+      const uint8_t* p10 = r1 + tx.a * 4;
+      const uint8_t* p11 = r1 + tx.b * 4;
+      for (int c = 0; c < 4; ++c) {
+        const uint32_t top = p00[c] * (256 - tx.f) + p01[c] * tx.f;
+        const uint32_t bottom = p10[c] * (256 - tx.f) + p11[c] * tx.f;
+        o[x * 4 + c] = static_cast<uint8_t>((top * (256 - ty.f) + bottom * ty.f + 32768) >> 16);
+      }
+    }
+  }
 }
 
 void ZemMediaPlayerFree(ZemMediaPlayer* p) {

@@ -50,6 +50,11 @@ struct ZemMediaPlayer {
   ZemBitmap* renderImage = nullptr;
   ZemRenderTarget* renderImageTarget = nullptr;
   uint64_t renderImageFrame = 0;
+  // The last frame scaled by our own code to the size it is drawn at.
+  ZemBitmap* sizedImage = nullptr;
+  ZemRenderTarget* sizedImageTarget = nullptr;
+  uint64_t sizedImageFrame = 0;
+  int32_t sizedWidth = 0, sizedHeight = 0;
   int32_t wantedWidth = 0, wantedHeight = 0;
   float volume = 1.0f;
   bool muted = false;
@@ -83,6 +88,13 @@ void ZemMediaResume(ZemSearchWindow* w);
 void ZemMediaTick(ZemSearchWindow* w);
 // The last frame as a bitmap of the current window's target (cached); null without one.
 ZemBitmap* ZemMediaFrameImage(ZemMediaPlayer* player);
+// The last frame at width x height (cached): the frame's own bitmap at its
+// size, else the frame scaled bilinearly by our code once per frame, size and
+// target, so that a paint draws it 1:1. Null without a frame.
+ZemBitmap* ZemMediaFrameImageAt(ZemMediaPlayer* player, int32_t width, int32_t height);
+// Bilinear scaling of 32-bit pixels (every channel, pixel centres aligned).
+void ZemScalePixels(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, uint8_t* out, int32_t width,
+                    int32_t height);
 void ZemMediaPlayerFree(ZemMediaPlayer* player);
 void ZemMediaInvalidate(ZemSearchWindow* w);
 // The rectangle ZemMediaInvalidate repaints: the pane's, or false for the whole client area.

@@ -4,6 +4,7 @@
 #include <wincodec.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -302,3 +303,73 @@ TEST_F(MediaView, PaneMediaClicksAndTheSeekDrag) {
 }
 
 }  // namespace
+
+TEST(MediaFrameScale, BilinearOnPixelCentres) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> from;  // one channel value per pixel, repeated into B, G, R and A
+    int32_t fromWidth, width;
+    std::vector<uint8_t> expected;
+  };
+  const Case cases[] = {
+      {"same size: unchanged", {0, 10, 200, 255}, 4, 4, {0, 10, 200, 255}},
+      {"up 2 to 4: quarters, edges held", {0, 255}, 2, 4, {0, 64, 191, 255}},
+      {"down 4 to 2: between the pairs' centres", {0, 0, 255, 255}, 4, 2, {0, 255}},
+      {"down 3 to 1: the middle one", {0, 100, 255}, 3, 1, {100}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> src;
+    for (uint8_t v : c.from) src.insert(src.end(), {v, v, v, v});
+    std::vector<uint8_t> out(static_cast<size_t>(c.width) * 4, 7);
+    ZemScalePixels(src.data(), c.fromWidth, 1, out.data(), c.width, 1);
+    std::vector<uint8_t> got;
+    for (size_t i = 0; i < out.size(); i += 4) {
+      EXPECT_TRUE(out[i] == out[i + 1] && out[i] == out[i + 2] && out[i] == out[i + 3]) << c.what;
+      got.push_back(out[i]);
+    }
+    EXPECT_EQ(got, c.expected) << c.what;
+  }
+  // One colour stays that colour at any size, in both directions.
+  const uint32_t colour = 0xff2a6f4du;
+  std::vector<uint32_t> frame(64u * 36, colour), scaled(23u * 13, 0);
+  ZemScalePixels(reinterpret_cast<const uint8_t*>(frame.data()), 64, 36, reinterpret_cast<uint8_t*>(scaled.data()), 23, 13);
+  EXPECT_EQ(std::count(scaled.begin(), scaled.end(), colour), 23 * 13);
+}
+
+TEST_F(MediaView, TheFrameIsScaledOncePerFrameAndDrawnOnWholePixels) {
+  ZemMediaPlayer* p = Player(200, 1920, 1080);
+  auto pane = [this](float width) {
+    g_x1 = width;
+    return Paint([] {
+      ZemDrawWindow dw;
+      ZemCurrentDrawWindow(&dw);
+      const ZemPaneCanvas before = ZemPaneBind(ZemPaneCanvas{dw.resources->drawingSurface, dw.resources});
+      ZemPaintMediaPreview(ZemSearchWindow::Cur(), 617, g_x1, 54, ZemRect{603, 54, 1000, 548});
+      ZemPaneBind(before);
+    });
+  };
+  pane(383);  // asks for 369 x 208
+  p->frameWanted = true;
+  g_now += 40;
+  ZemMediaTick(w_);
+  ASSERT_EQ(p->bitmapWidth, 369);
+  auto calls = pane(383);
+  EXPECT_EQ(Count(calls, "DrawBitmap("), 1);
+  EXPECT_EQ(Count(calls, ",[617,54,986,262],1,0,null)"), 1) << "the frame's own size, 1:1";
+  EXPECT_EQ(Count(calls, "CreateBitmapFromPixels("), 1);
+  // Two pixels narrower: the frame is kept (within 3 px) and scaled by our code, once.
+  calls = pane(381);
+  EXPECT_EQ(p->bitmapWidth, 369);
+  ZemDrawWindow dw;
+  ASSERT_TRUE(ZemCurrentDrawWindow(&dw));
+  const std::string target = std::to_string(ZemRecordingId(dw.resources->drawingSurface->native));
+  EXPECT_EQ(Count(calls, "CreateBitmapFromPixels(#" + target + ",367,206,"), 1);
+  EXPECT_EQ(Count(calls, ",[617,54,984,260],1,0,null)"), 1);
+  calls = pane(381);
+  EXPECT_EQ(Count(calls, "CreateBitmapFromPixels("), 0) << "the same frame at the same size";
+  EXPECT_EQ(Count(calls, ",[617,54,984,260],1,0,null)"), 1);
+  // A new frame is scaled again.
+  ++p->frameCounter;
+  calls = pane(381);
+  EXPECT_EQ(Count(calls, "CreateBitmapFromPixels("), 1);
+}
