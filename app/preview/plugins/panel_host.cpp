@@ -60,6 +60,31 @@ Rounded Round(const ZemRect& r) {
           std::max(1, trunc(r.bottom - r.top + 0.5f))};
 }
 
+// The frame as a bitmap of the target: an opaque frame straight from its
+// pixels (one copy, drawn without blending), else premultiplied through WIC.
+ZemBitmap* FrameBitmap(ZemRenderTarget* target, const ZemPanelState& s) {
+  const uint8_t* px = s.panelFrame.data();
+  const size_t row = static_cast<size_t>(std::max(0, s.panelFrameWidth)) * 4;
+  const size_t stride = static_cast<size_t>(std::max(0, s.panelFrameStride));
+  bool opaque = s.panelFrameHeight >= 1 && stride >= row &&
+                s.panelFrame.size() >= stride * static_cast<size_t>(s.panelFrameHeight - 1) + row;
+  for (int32_t y = 0; opaque && y < s.panelFrameHeight; ++y) {
+    const uint8_t* line = px + stride * static_cast<size_t>(y);
+    for (size_t x = 3; x < row; x += 4)
+      if (line[x] != 0xff) {
+        opaque = false;
+        break;
+      }
+  }
+  ZemBitmap* b = nullptr;
+  if (opaque && ZemActiveOps &&
+      ZemActiveOps->CreateBitmapFromPixels(target, s.panelFrameWidth, s.panelFrameHeight,
+                                           static_cast<uint32_t>(s.panelFrameStride), px, &b) == 0 && b)
+    return b;
+  delete b;
+  return ZemBitmapFromPixels(px, s.panelFrameWidth, s.panelFrameHeight, s.panelFrameStride);
+}
+
 ZemPreviewState* OpenCur() {
   ZemPreviewState* p = ZemPreviewCur();
   return p && p->panel.panelOpen ? p : nullptr;
@@ -299,8 +324,7 @@ void ZemPanelPaint() {
         (!p->panelFrameBitmap || p->panelFrameBitmapTarget != target ||
          p->panelFrameBitmapGeneration != s.panelFrameGeneration)) {
       ZemPanelBitmapRelease(w);
-      p->panelFrameBitmap = ZemBitmapFromPixels(s.panelFrame.data(), s.panelFrameWidth, s.panelFrameHeight,
-                                                s.panelFrameStride);
+      p->panelFrameBitmap = FrameBitmap(target, s);
       p->panelFrameBitmapTarget = p->panelFrameBitmap ? target : nullptr;
       p->panelFrameBitmapGeneration = s.panelFrameGeneration;
       if (p->panelFrameBitmap) ZemDebugLog("preview panel frame %dx%d", s.panelFrameWidth, s.panelFrameHeight);
@@ -314,7 +338,16 @@ void ZemPanelPaint() {
     p->panelRelayoutPending = true;
     if (w->hwnd) PostMessageW(w->hwnd, kZemWmPreviewLayout, 0, 0);
   }
-  if (p->panelFrameBitmap && ZemActiveOps) ZemActiveOps->DrawBitmap(target, p->panelFrameBitmap, &r, 1.0f, 1, nullptr);
+  if (!p->panelFrameBitmap || !ZemActiveOps) return;
+  // A frame of the panel's own size goes on whole pixels, 1:1.
+  const ZemSize size = ZemActiveOps->GetBitmapSize(p->panelFrameBitmap);
+  if (static_cast<int32_t>(size.width) == g.width && static_cast<int32_t>(size.height) == g.height) {
+    const ZemRect whole{static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.x + g.width),
+                        static_cast<float>(g.y + g.height)};
+    ZemActiveOps->DrawBitmap(target, p->panelFrameBitmap, &whole, 1.0f, 0, nullptr);
+  } else {
+    ZemActiveOps->DrawBitmap(target, p->panelFrameBitmap, &r, 1.0f, 1, nullptr);
+  }
 }
 
 bool ZemPanelMouseMove(int x, int y) {

@@ -335,3 +335,22 @@ TEST_F(Panel, FramesFromAnotherThreadWhileTheBlockGoesAreSafe) {
 }
 
 }  // namespace
+
+TEST_F(Panel, AnOpaqueFrameGoesStraightFromItsPixelsOnWholePixelsATranslucentOneThroughWic) {
+  Open();
+  const ZemPanelState& s = P()->panel;
+  const std::string whole = "[" + std::to_string(s.panelX) + "," + std::to_string(s.panelY) + "," +
+                            std::to_string(s.panelX + s.panelWidth) + "," + std::to_string(s.panelY + s.panelHeight) +
+                            "],1,0,null)";
+  Present(0xFF0000FFu);
+  auto calls = Paint();
+  EXPECT_EQ(Count(calls, "CreateBitmapFromPixels("), 1);
+  EXPECT_EQ(Count(calls, "CreateBitmapFromWic("), 0);
+  EXPECT_EQ(Count(calls, whole), 1) << "the frame is the panel's size: 1:1";
+  // Premultiplied pixels with alpha below 255 keep the blending path.
+  Present(0x80000080u);
+  calls = Paint();
+  EXPECT_EQ(Count(calls, "CreateBitmapFromPixels("), 0);
+  EXPECT_EQ(Count(calls, "CreateBitmapFromWic("), 1);
+  EXPECT_EQ(Count(calls, whole), 1);
+}
