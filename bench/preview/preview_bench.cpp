@@ -34,6 +34,7 @@ using std::min;
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/list/list_state.h"
+#include "app/preview/chart/group_stats.h"
 
 // ---- Neighbours: a plug-in host whose preview plug-in declines ----
 bool ZemPluginPreviewAvailable() { return true; }
@@ -103,6 +104,22 @@ Figure Time(int runs, Step&& step) {
 
 void Line(const char* what, Figure f, const char* aim) {
   std::printf("%-62s %9.3f %9.3f ms   aim %s\n", what, f.median, f.best, aim);
+}
+
+// The host's load averages, through Wine's Unix path prefix (or drive Z:).
+std::string Load() {
+  for (const char* path : {"\\\\?\\unix\\proc\\loadavg", "Z:\\proc\\loadavg"}) {
+    char text[128] = {};
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    DWORD got = 0;
+    ReadFile(h, text, sizeof text - 1, &got, nullptr);
+    CloseHandle(h);
+    std::string s(text, got);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+  }
+  return "unknown";
 }
 
 void Drain() {
@@ -224,8 +241,7 @@ int wmain(int argc, wchar_t** argv) {
   const int runs = argc > 1 ? _wtoi(argv[1]) : 200;
   SYSTEM_INFO si;
   GetSystemInfo(&si);
-  std::printf("bench_preview: %d runs, %lu cores (note the host's load beside these figures)\n", runs,
-              si.dwNumberOfProcessors);
+  std::printf("bench_preview: %d runs, %lu cores, load %s\n", runs, si.dwNumberOfProcessors, Load().c_str());
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (!ZemInitGdiPlus()) {
     std::printf("GDI+ did not start\n");
@@ -451,6 +467,19 @@ int wmain(int argc, wchar_t** argv) {
          ZemActiveOps->EndDraw(paneTarget);
        }),
        "<= 3");
+  Line("  the same text card painted again (repeated frame)", Time(runs, [&](int) {
+         ZemActiveOps->BeginDraw(paneTarget);
+         ZemPreviewPaint();
+         ZemActiveOps->EndDraw(paneTarget);
+       }),
+       "<= 3");
+  Line("  the text card scrolled by 3 lines (a wheel notch)", Time(runs, [&](int i) {
+         pane->textScroll = 100 + (i * 3) % 1500;
+         ZemActiveOps->BeginDraw(paneTarget);
+         ZemPreviewPaint();
+         ZemActiveOps->EndDraw(paneTarget);
+       }),
+       "<= 3");
   Profile("the text card", 20, [&](int i) {
     pane->textScroll = (i * 37) % 1900;
     ZemActiveOps->BeginDraw(paneTarget);
@@ -479,7 +508,23 @@ int wmain(int argc, wchar_t** argv) {
   agg.chart.topCount[0] = 10;
   for (int i = 0; i < 10; ++i) agg.chart.top[0][i] = ZemAggChartTop{i, agg.chart.values[0][i], L"group " + std::to_wstring(i)};
   w->layout.statusBarRect = ZemRectF{0, 820, 400, 844};
-  Line("pane paint: group statistics, GDI+ (in one frame)", Time(runs, [&](int) {
+  // Cold: the data changes at every paint (two value sets in turn).
+  Line("pane paint: group statistics, new data at each paint, GDI+", Time(runs / 4 + 1, [&](int i) {
+         for (int k = 0; k < 10; ++k) agg.chart.top[0][k].value = agg.chart.values[0][k] + (i % 2) * 300 * (k % 3);
+         agg.chart.total[0] = 0;
+         for (int k = 0; k < 10; ++k) agg.chart.total[0] += agg.chart.top[0][k].value;
+         agg.chart.total[0] += agg.chart.values[0][10] + agg.chart.values[0][11];
+         ZemGroupChartReset();
+         ZemActiveOps->BeginDraw(paneTarget);
+         ZemPreviewPaint();
+         ZemActiveOps->EndDraw(paneTarget);
+       }),
+       "<= 3");
+  for (int k = 0; k < 10; ++k) agg.chart.top[0][k].value = agg.chart.values[0][k];
+  agg.chart.total[0] = 0;
+  for (int k = 0; k < 12; ++k) agg.chart.total[0] += agg.chart.values[0][k];
+  ZemGroupChartReset();
+  Line("pane paint: group statistics, GDI+ (repeated frame)", Time(runs, [&](int) {
          ZemActiveOps->BeginDraw(paneTarget);
          ZemPreviewPaint();
          ZemActiveOps->EndDraw(paneTarget);
@@ -512,6 +557,25 @@ int wmain(int argc, wchar_t** argv) {
            ZemPanelState& ps = pane->panel;
            ps.panelFrame.assign(frame.begin(), frame.end());
            ps.panelFrameWidth = 1000, ps.panelFrameHeight = 800, ps.panelFrameStride = 4000;
+           ++ps.panelFrameGeneration;
+           ZemPanelUnlock();
+           ZemActiveOps->BeginDraw(paneTarget);
+           ZemPreviewPaint();
+           ZemActiveOps->EndDraw(paneTarget);
+         }),
+         "<= 5");
+    Line("  the same frame painted again (repeated frame)", Time(runs / 4 + 1, [&](int) {
+           ZemActiveOps->BeginDraw(paneTarget);
+           ZemPreviewPaint();
+           ZemActiveOps->EndDraw(paneTarget);
+         }),
+         "<= 5");
+    // A frame without transparency (an interactive surface), the same way.
+    for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 0xff;
+    Line("  an opaque 1000 x 800 frame from present to painted", Time(runs / 4 + 1, [&](int) {
+           ZemPanelLock();
+           ZemPanelState& ps = pane->panel;
+           ps.panelFrame.assign(frame.begin(), frame.end());
            ++ps.panelFrameGeneration;
            ZemPanelUnlock();
            ZemActiveOps->BeginDraw(paneTarget);
@@ -563,12 +627,22 @@ int wmain(int argc, wchar_t** argv) {
   ZemMediaSeek(w, 0.5);
   for (int i = 0; i < 3; ++i) ZemMediaTick(w);
   std::printf("  frame wanted at the drawn size: %d x %d\n", player->wantedWidth, player->wantedHeight);
-  Line("pane paint: the media card of that video, GDI+ (in one frame)", Time(runs, [&](int) {
+  Line("pane paint: the media card of that video, GDI+ (repeated frame)", Time(runs, [&](int) {
          ZemActiveOps->BeginDraw(paneTarget);
          ZemPreviewPaint();
          ZemActiveOps->EndDraw(paneTarget);
        }),
        "<= 2 for the media part");
+  Line("  the media card with a new video frame at each paint", Time(runs / 4 + 1, [&](int i) {
+         ZemMediaSeek(w, (i % 10) / 10.0);
+         ZemMediaTick(w);
+         ZemActiveOps->BeginDraw(paneTarget);
+         ZemPreviewPaint();
+         ZemActiveOps->EndDraw(paneTarget);
+       }),
+       "<= 2 for the media part");
+  ZemMediaSeek(w, 0.5);
+  for (int i = 0; i < 3; ++i) ZemMediaTick(w);
   Profile("the media card", 10, [&](int) {
     ZemActiveOps->BeginDraw(paneTarget);
     ZemPreviewPaint();
@@ -576,6 +650,7 @@ int wmain(int argc, wchar_t** argv) {
   });
   ZemPreviewForget(w);
   ZemSetMediaBackendMakerForTests(nullptr);
+  std::printf("load at the end: %s\n", Load().c_str());
 
   ZemSearchWindowReleaseDeviceResources(&g_paneResources);
   ZemFreeTextFormats();
