@@ -3,7 +3,6 @@
 #include "engine/sql/front/sql_compile.h"
 #include "engine/sql/front/sql_catalog.h"
 #include "engine/sql/conditions/sql_constants.h"
-#include "engine/sql/conditions/sql_where.h"
 #include "engine/sql/conditions/sql_where_lists.h"
 #include "engine/foundation/text/text_utils.h"
 
