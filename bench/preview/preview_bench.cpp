@@ -459,6 +459,8 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i < 2000; ++i) pane->textLines.push_back(L"line " + std::to_wstring(i) + L" of a log file read in chunks");
   pane->textMore = pane->textLoading = false;
   pane->renderAsMarkdown = false;
+  // The JPEG rows above left their natural size: a text row has none (else a picture box shows).
+  pane->imageNaturalWidth = pane->imageNaturalHeight = 0;
   ZemRenderTarget* paneTarget = g_paneResources.drawingSurface;
   Line("pane paint: text card with 40 visible lines, GDI+ (in one frame)", Time(runs, [&](int i) {
          pane->textScroll = (i * 37) % 1900;
