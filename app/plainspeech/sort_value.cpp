@@ -179,6 +179,7 @@ void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& t
 
 // 由 before a direction pair becomes 从.
 std::wstring FromForYou(std::wstring t) {
+  if (t.find(L'由') == std::wstring::npos) return t;
   for (const wchar_t* pair : kPairs) ReplaceAll(t, std::wstring(L"由") + pair, std::wstring(L"从") + pair);
   return t;
 }
@@ -215,7 +216,7 @@ bool ZemStripTrailingWord(std::wstring& text, const wchar_t* word) {
 
 bool ZemParseRankingPhrase(const std::wstring& text, std::wstring* field, bool* ascending) {
   std::wstring t = ZemNormalizeText(text);
-  ReplaceAll(t, L"排到", L"到");
+  if (t.find(L'排') != std::wstring::npos) ReplaceAll(t, L"排到", L"到");
   // 谁最大谁排前面 -> 最大排前面.
   size_t from = 0;
   for (;;) {
@@ -230,7 +231,7 @@ bool ZemParseRankingPhrase(const std::wstring& text, std::wstring* field, bool* 
     from = a + between.size();
   }
   for (const wchar_t* back : kBack) {
-    size_t p = t.find(back);
+    size_t p = ZemFind(t, back);
     if (p == std::wstring::npos || p == 0) continue;
     std::wstring before = t.substr(0, p);
     for (const wchar_t* front : kFront) {
@@ -248,7 +249,7 @@ bool ZemParseRankingPhrase(const std::wstring& text, std::wstring* field, bool* 
   for (bool cut = true; cut;) {
     cut = false;
     for (const wchar_t* w : kRankTails) {
-      if (ZemEquals(std::wstring(w), L"来") && t.size() >= 2 && ZemEndsWith(t, L"来") &&
+      if (w[0] == L'来' && !w[1] && t.size() >= 2 && ZemEndsWith(t, L"来") &&
           std::wstring(L"过回出起进向来将历").find(t[t.size() - 2]) != std::wstring::npos)
         continue;
       if (ZemStripTrailingWord(t, w)) {

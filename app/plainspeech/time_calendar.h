@@ -99,7 +99,8 @@ int ZemLongestTableMatch(const ZemTimeCursor& cursor, std::span<const Row> rows,
   size_t bestLen = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     const wchar_t* w = rows[i].*name;
-    size_t n = std::char_traits<wchar_t>::length(w);
+    size_t n = 0;  // counted here: wcslen is a call into the run-time DLL
+    while (w[n]) ++n;
     if (n > bestLen && cursor.PeekWord(w)) {
       best = int(i);
       bestLen = n;

@@ -63,9 +63,9 @@ bool ZemMatchContainsPhrase(const std::wstring& clause, ZemChip& chip, const Zem
     found = true;
   } else {
     for (const wchar_t* v : kZemContainsVerbs) {
+      if (vague && v[0] == L'有' && !v[1]) continue;
+      if (ZemLen(v) >= d.size() || !ZemStartsWith(d, v, true)) continue;
       const std::wstring verb = v;
-      if (vague && verb == L"有") continue;
-      if (verb.size() >= d.size() || !ZemStartsWith(d, v, true)) continue;
       if (verb == L"有" && ZemFirstPrefix(kYouWords, d, true, false) >= 0) continue;
       const std::wstring after = ZemNormalizeText(d.substr(verb.size()));
       if (verb == L"含" || verb == L"安装") {

@@ -347,7 +347,7 @@ int32_t ZemMatchGroupIntentPhrase(const std::wstring& clause, std::wstring* matc
   for (const ZemGroupIntentPhrase& p : kIntent) {
     const size_t n = ZemLen(p.phrase);
     if (n <= bestLen) continue;
-    const size_t pos = clause.find(p.phrase);
+    const size_t pos = ZemFind(clause, p.phrase);
     if (pos == std::wstring::npos) continue;
     best = &p;
     bestPos = pos;
@@ -358,7 +358,7 @@ int32_t ZemMatchGroupIntentPhrase(const std::wstring& clause, std::wstring* matc
   const std::wstring phrase = best->phrase;
   for (const wchar_t* name : kNames) {
     const size_t n = ZemLen(name);
-    for (size_t p = clause.find(name); p != std::wstring::npos; p = clause.find(name, p + 1)) {
+    for (size_t p = ZemFind(clause, name); p != std::wstring::npos; p = ZemFind(clause, name, p + 1)) {
       std::wstring after = ZemStripLeadingFillers(clause.substr(p + n));
       bool connector = false;
       for (int c = ZemFirstPrefix(kConnectors, after, false, false); c >= 0;

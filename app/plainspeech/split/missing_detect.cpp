@@ -59,9 +59,9 @@ bool AttributeLetter(const std::wstring& clause) {
 
 bool VerbWithDe(const std::wstring& clause) {
   for (const ZemActionVerb& v : kZemActionVerbs) {
-    const std::wstring verb = v.verb;
-    if (ZemEndsWith(verb, L"好")) continue;
-    if (clause.size() <= verb.size() || !ZemStartsWith(clause, v.verb) || clause[verb.size()] != L'的') continue;
+    const size_t n = ZemLen(v.verb);
+    if (n > 0 && v.verb[n - 1] == L'好') continue;
+    if (clause.size() <= n || !ZemStartsWith(clause, v.verb) || clause[n] != L'的') continue;
     ZemChip chip{0, std::wstring(), -1, -1, -2};
     std::wstring object;
     if (ZemAttributeClauseToChip(clause, chip, &object)) return false;
@@ -247,9 +247,9 @@ bool ZemMentionsMissingColumn(const std::wstring& clause, std::wstring* column) 
 bool ZemMentionsMediaColumn(const std::wstring& clause, std::wstring& column) {
   const std::wstring t = ZemLowerAscii(ZemNormalizeText(clause));
   for (const ZemMediaColumnPair& pair : kZemMediaColumnPairs) {
-    const std::wstring word = pair.word;
-    const size_t p = t.find(word);
+    const size_t p = ZemFind(t, pair.word);
     if (p == std::wstring::npos) continue;
+    const std::wstring word = pair.word;
     if (word == L"书名" && p + 2 < t.size() && t[p + 2] == L'号') continue;
     if (word == L"密码") {
       bool guarded = false;
