@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/ui/render/gdiplus/gdiplus_internal.h"
+#include "app/ui/render/gdiplus/gdiplus_memo.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/render/text_model.h"
 
@@ -332,9 +333,30 @@ std::vector<ColorRun> ColorRuns(const GdiLayout& l, COLORREF base) {
   return merged;
 }
 
+// Where one draw's text calls put their character cells (drawing-target
+// pixels): asked for only by the memo, whose region must hold them.
+struct Ink {
+  RECT box{};
+  bool any = false;
+  void Add(const RECT& r) {
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    if (!any) box = r, any = true;
+    else UnionRect(&box, &box, &r);
+  }
+  // A cell of the selected font at (x, y), width pixels wide.
+  void Cell(HDC dc, int x, int y, int width) {
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    Add(RECT{x, y, x + width, y + tm.tmHeight});
+  }
+  void Clip(const RECT& r) {
+    if (any && !IntersectRect(&box, &box, &r)) any = false;
+  }
+};
+
 // One line at (x, y) in drawing-target coordinates.
 void DrawLine(HDC dc, const GdiFont& f, const GdiMeasurer& m, const wchar_t* s, uint32_t n, float x, float y, float maxWidth,
-              bool ellipsis, const std::vector<ColorRun>* runs, uint32_t offset) {
+              bool ellipsis, const std::vector<ColorRun>* runs, uint32_t offset, Ink* ink) {
   if (n == 0) return;
   HGDIOBJ oldFont = UseFont(dc, f.font);
   const COLORREF oldColor = GetTextColor(dc);
@@ -371,18 +393,27 @@ void DrawLine(HDC dc, const GdiFont& f, const GdiMeasurer& m, const wchar_t* s, 
     while (j < limit && ZemIsWideChar(s[j]) == wide) ++j;
     UseFont(dc, m.FontFor(fonts, wide));
     const int shift = m.BaselineShift(fonts);
-    TextOutW(dc, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)) + shift, s + i, static_cast<int>(j - i));
+    const int px = static_cast<int>(std::floor(x)), py = static_cast<int>(std::floor(y)) + shift;
+    TextOutW(dc, px, py, s + i, static_cast<int>(j - i));
     // The pen moves on only when something follows (a piece or the ellipsis).
-    if (j < drawn || drawn < n) {
+    const bool moves = j < drawn || drawn < n;
+    if (moves || ink) {
       SIZE sz{};
       GetTextExtentPoint32W(dc, s + i, static_cast<int>(j - i), &sz);
-      x += sz.cx;
+      if (ink) ink->Cell(dc, px, py, sz.cx);
+      if (moves) x += sz.cx;
     }
     i = j;
   }
   if (drawn < n) {
     UseFont(dc, f.font);
-    TextOutW(dc, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), L"...", 3);
+    const int px = static_cast<int>(std::floor(x)), py = static_cast<int>(std::floor(y));
+    TextOutW(dc, px, py, L"...", 3);
+    if (ink) {
+      SIZE sz{};
+      GetTextExtentPoint32W(dc, L"...", 3, &sz);
+      ink->Cell(dc, px, py, sz.cx);
+    }
   }
   UseFont(dc, oldFont);
   if (runs) SetTextColor(dc, oldColor);
@@ -399,7 +430,7 @@ float AlignedX(const GdiFont& f, float left, float right, float width) {
 // Text in a box (box already in drawing-target coordinates).
 void DrawInBox(HDC dc, const std::wstring& text, const ZemRect& box, COLORREF color, const GdiFont& f,
                const std::vector<ColorRun>* runs, const std::vector<StyleRun>* styles,
-               GdiLayout::LineCache* cache = nullptr) {
+               GdiLayout::LineCache* cache = nullptr, Ink* ink = nullptr) {
   if (!f.font || text.empty() || !(box.left < box.right)) return;
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColor = SetTextColor(dc, color);
@@ -414,13 +445,17 @@ void DrawInBox(HDC dc, const std::wstring& text, const ZemRect& box, COLORREF co
     const float x = AlignedX(f, box.left, box.right, aligned);
     const float y = box.top + (boxH - (m.Ascent() + m.Descent())) * ParagraphFactor(f.paragraphAlignment);
     const bool clip = !f.ellipsis && T > R;
+    const RECT grown{static_cast<int>(box.left) - 1, static_cast<int>(box.top) - 1, static_cast<int>(box.right) + 1,
+                     static_cast<int>(box.bottom) + 1};
     if (clip) {
       SaveDC(dc);
-      IntersectClipRect(dc, static_cast<int>(box.left) - 1, static_cast<int>(box.top) - 1,
-                        static_cast<int>(box.right) + 1, static_cast<int>(box.bottom) + 1);
+      IntersectClipRect(dc, grown.left, grown.top, grown.right, grown.bottom);
     }
-    DrawLine(dc, f, m, text.data(), n, x, y, R, f.ellipsis, runs, 0);
+    Ink line;
+    DrawLine(dc, f, m, text.data(), n, x, y, R, f.ellipsis, runs, 0, ink ? &line : nullptr);
     if (clip) RestoreDC(dc, -1);
+    if (ink && clip) line.Clip(grown);
+    if (ink && line.any) ink->Add(line.box);
   } else {
     // A layout's lines are split once for its width and fonts, not at every draw.
     const size_t styleCount = styles ? styles->size() : 0;
@@ -444,7 +479,7 @@ void DrawInBox(HDC dc, const std::wstring& text, const ZemRect& box, COLORREF co
     float y = box.top + (boxH - lines.size() * H) * ParagraphFactor(f.paragraphAlignment) + shift;
     for (const ZemTextLine& line : lines) {
       const float x = AlignedX(f, box.left, box.right, line.width);
-      DrawLine(dc, f, m, text.data() + line.start, line.length, x, y, R, false, runs, line.start);
+      DrawLine(dc, f, m, text.data() + line.start, line.length, x, y, R, false, runs, line.start, ink);
       y += H;
     }
     SetTextAlign(dc, oldAlign);
@@ -520,20 +555,56 @@ bool WithMeasurer(GdiLayout* l, F f) {
   return true;
 }
 
+// Everything of a format that its text's pixels follow (the fonts are made from it).
+void PutFormat(MemoOp& memo, const GdiFont& f) {
+  memo.Text(f.family.data(), f.family.size())
+      .Put(f.size)
+      .Put(f.weight)
+      .Put(f.style)
+      .Put(f.textAlignment)
+      .Put(f.paragraphAlignment)
+      .Put(f.wrapping)
+      .Put(f.ellipsis)
+      .Put(f.lineSpacingMethod)
+      .Put(f.lineSpacing)
+      .Put(f.baseline)
+      .Put(f.font != nullptr)
+      .Put(f.cjkFont != nullptr);
+}
+
+// The region round a text box: overhangs of italic and wide glyphs; the ring
+// and the reported cells catch the rest.
+float TextMargin(float size) { return 2 + std::ceil(std::max(size, 0.0f) / 4); }
+
+void KeepText(MemoOp& memo, Ink& ink, uint32_t options, const ZemRect& box) {
+  if (options & kZemTextClip) {
+    ink.Clip(RECT{static_cast<int>(box.left) - 1, static_cast<int>(box.top) - 1, static_cast<int>(box.right) + 1,
+                  static_cast<int>(box.bottom) + 1});
+  }
+  memo.Keep(ink.any ? &ink.box : nullptr);
+}
+
 }  // namespace
 
 namespace zemgditext {
 
 void DrawText(ZemRenderTarget* t, const wchar_t* text, uint32_t length, ZemTextFormat* fmt, const ZemRect* box,
-              ZemBrush* b, uint32_t options, uint32_t) {
+              ZemBrush* b, uint32_t options, uint32_t measuringMode) {
   const DrawTarget d = TargetOf(t);
   GdiFont* f = FontOf(fmt);
   ZemColor c;
   if (!d.dc || !f || !box || !text || !SolidColor(b, &c)) return;
   const ZemRect r = Shift(*box, d);
+  MemoOp memo(t, d, kMemoDrawText);
+  memo.Text(text, length).Put(r).Put(c).Put(options).Put(measuringMode);
+  PutFormat(memo, *f);
+  if (memo.Replay(r.left, r.top, r.right, r.bottom, TextMargin(f->size))) return;
+  Ink ink;
   if (options & kZemTextClip) SaveDC(d.dc), ClipGrown(d.dc, r);
-  DrawInBox(d.dc, std::wstring(text, length), r, ToColorRef(c), *f, nullptr, nullptr);
+  DrawInBox(d.dc, std::wstring(text, length), r, ToColorRef(c), *f, nullptr, nullptr, nullptr,
+            memo.Armed() ? &ink : nullptr);
   if (options & kZemTextClip) RestoreDC(d.dc, -1);
+  KeepText(memo, ink, options, r);
 }
 
 void DrawTextLayout(ZemRenderTarget* t, ZemPoint origin, ZemTextLayout* lh, ZemBrush* b, uint32_t options) {
@@ -543,12 +614,33 @@ void DrawTextLayout(ZemRenderTarget* t, ZemPoint origin, ZemTextLayout* lh, ZemB
   if (!d.dc || !l || !l->format || !SolidColor(b, &c)) return;
   const GdiFont f = Effective(*l);
   const ZemRect r = Shift(ZemRect{origin.x, origin.y, origin.x + l->maxWidth, origin.y + l->maxHeight}, d);
+  MemoOp memo(t, d, kMemoDrawTextLayout);
+  memo.Text(l->text.data(), l->text.size()).Put(r).Put(c).Put(options);
+  PutFormat(memo, f);
+  // Ranges by value: a brush range by the colour its brush has now (as drawn).
+  float largest = f.size;
+  for (const BrushRange& range : l->brushRanges) {
+    ZemColor rc{};
+    const bool solid = SolidColor(range.brush, &rc);
+    memo.Put(uint8_t{'b'}).Put(range.start).Put(range.length).Put(solid).Put(solid ? rc : ZemColor{});
+  }
+  for (const UnderlineRange& range : l->underlineRanges) memo.Put(uint8_t{'u'}).Put(range.start).Put(range.length).Put(range.on);
+  for (const FontRange& range : l->fontRanges) {
+    memo.Put(uint8_t{'f'}).Put(range.start).Put(range.length).Put(range.kind).Put(range.value);
+    memo.Text(range.family.data(), range.family.size());
+    if (range.kind == kRangeSize) largest = std::max(largest, range.value);
+  }
+  if (memo.Replay(r.left, r.top, r.right, r.bottom, TextMargin(largest))) return;
+  Ink ink;
   const COLORREF base = ToColorRef(c);
   const std::vector<ColorRun> runs = ColorRuns(*l, base);
   if (options & kZemTextClip) SaveDC(d.dc), ClipGrown(d.dc, r);
-  DrawInBox(d.dc, l->text, r, base, f, runs.empty() ? nullptr : &runs, &StyleRunsOf(*l), &l->drawn);
+  DrawInBox(d.dc, l->text, r, base, f, runs.empty() ? nullptr : &runs, &StyleRunsOf(*l), &l->drawn,
+            memo.Armed() ? &ink : nullptr);
   if (options & kZemTextClip) RestoreDC(d.dc, -1);
+  // Underlines stay inside the box grown by a pixel (their own clip), inside the region.
   DrawUnderlines(d.dc, *l, f, r);
+  KeepText(memo, ink, options, r);
 }
 
 namespace {

@@ -21,6 +21,15 @@ uint8_t Channel(float c);
 ARGB ToArgb(const ZemColor& c);
 COLORREF ToColorRef(const ZemColor& c);
 
+// What the draw memo keys beyond an operation's arguments and cannot read
+// back from GDI: a turn, and the GDI+ clip (set by PushClip and PopClip).
+struct MemoState {
+  bool turned = false;     // SetRotation until ResetTransform
+  bool clipKnown = true;   // false once a clip changed under a turn
+  bool clipAll = true;     // no GDI+ clip
+  float clip[4] = {};      // the GDI+ clip when not all (left, top, right, bottom; empty when left >= right)
+};
+
 struct Layer {
   float left = 0, top = 0;  // whole pixels of the surface
   float opacity = 1;
@@ -30,6 +39,7 @@ struct Layer {
   HGDIOBJ previousBitmap = nullptr;
   uint32_t* pixels = nullptr;
   GpGraphics* graphics = nullptr;
+  MemoState memo;
   // Pushed for an empty rectangle or a failed bitmap, so pops stay paired.
   bool Empty() const { return dc == nullptr; }
 };
@@ -45,6 +55,7 @@ struct Surface {
   // GDI+ draws into the DIB's bits through a bitmap over them (null: through the DC).
   GpBitmap* bitsBitmap = nullptr;
   GpGraphics* graphics = nullptr;
+  MemoState memo;
   std::vector<Layer> layers;
 };
 
@@ -57,6 +68,15 @@ struct DrawTarget {
 };
 DrawTarget TargetOf(const ZemRenderTarget* target);
 Surface* SurfaceOf(const ZemRenderTarget* target);
+// The memo state of where an operation draws (as TargetOf); null without a surface.
+MemoState* MemoStateOf(const ZemRenderTarget* target);
+// The pixels where an operation draws (as TargetOf), rows of width pixels.
+struct TargetBits {
+  uint32_t* bits = nullptr;
+  int width = 0, height = 0;
+  bool layer = false;
+};
+TargetBits BitsOf(const ZemRenderTarget* target);
 
 struct GdiBrush {
   int kind = 0;  // 0 solid, 1 gradient
@@ -66,6 +86,9 @@ struct GdiBrush {
   GpPathGradient* path = nullptr;
   ZemColor startColor{}, endColor{};
   ZemPoint start{}, end{};
+  // A radial gradient's own figure (path set): offset of its centre and radii.
+  ZemPoint offset{};
+  float radiusX = 0, radiusY = 0;
 };
 // The GDI+ brush of a handle (made lazily); null when there is none.
 GpBrush* NativeBrush(const ZemBrush* brush);

@@ -26,3 +26,29 @@ struct ZemGdiFontInfo {
 bool ZemGdiFontInfoOf(ZemTextFormat* format, ZemGdiFontInfo* out);
 // The back buffer of a target (0xAARRGGBB rows; for tests). Null without one.
 const uint32_t* ZemGdiSurfacePixels(ZemRenderTarget* target, int* width, int* height);
+
+// The draw memo (gdiplus_memo.h): on unless the environment sets
+// ZEM_GDI_MEMO=0 (or "off"); ZEM_GDI_MEMO=cold empties it at every BeginDraw,
+// so benches see a first frame's cost with the memo's own work in it.
+struct ZemGdiMemoStats {
+  uint64_t hits = 0;     // stored results written instead of the call
+  uint64_t misses = 0;   // looked up, not found: the call ran
+  uint64_t refused = 0;  // misses whose call wrote outside its region (key not memoised again)
+  uint64_t skipped = 0;  // not looked up: turned target, clip not a rectangle, region empty or too large
+  uint64_t evicted = 0;  // least recently used results dropped for the bound
+  size_t entries = 0, bytes = 0, budget = 0;
+};
+void ZemGdiMemoEnable(bool on);
+bool ZemGdiMemoEnabled();
+// Drops every stored result (and the refused keys); the counts stay.
+void ZemGdiMemoClear();
+// The bound of stored results' memory (32 MiB unless set); evicts down to it.
+void ZemGdiMemoSetBudget(size_t bytes);
+ZemGdiMemoStats ZemGdiMemoStatistics();
+void ZemGdiMemoResetStatistics();
+// Tests: each looked-up region shrunk by this many pixels a side, standing in
+// for an operation that writes outside its region.
+void ZemGdiMemoShrinkRegionForTests(int pixels);
+// Tests: the ring watched round a region (3 pixels; negative: back to 3, 0:
+// none, leaving the text engine's report of its cells as the only watch).
+void ZemGdiMemoSetRingForTests(int pixels);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ui/render/gdiplus/gdiplus_internal.h"
+#include "app/ui/render/gdiplus/gdiplus_memo.h"
 
 namespace zemgdi {
 
@@ -202,7 +203,12 @@ void FillRect(ZemRenderTarget* t, const ZemRect* r, ZemBrush* b) {
   GpBrush* brush = NativeBrush(b);
   if (!d.graphics || !brush || !r) return;
   if (FillDirect(t, d, *r, b) || FillGradientPixels(t, d, *r, b)) return;
-  GdipFillRectangle(d.graphics, brush, r->left - d.originX, r->top - d.originY, r->right - r->left, r->bottom - r->top);
+  const float l = r->left - d.originX, tp = r->top - d.originY, rt = r->right - d.originX, bt = r->bottom - d.originY;
+  MemoOp memo(t, d, kMemoFillRect);
+  memo.Brush(b).Put(l).Put(tp).Put(rt).Put(bt);
+  if (memo.Replay(l, tp, rt, bt, 1)) return;
+  GdipFillRectangle(d.graphics, brush, l, tp, r->right - r->left, r->bottom - r->top);
+  memo.Keep();
 }
 
 namespace {
@@ -241,7 +247,16 @@ bool FillRoundRectWithGdi(ZemRenderTarget* t, const DrawTarget& d, const ZemRoun
       {rt - rx, tp + ry, rt - rx, tp, rt - rx + kx, tp, rt, tp + ry - ky, rt, tp + ry},
       {rt - rx, bt - ry, rt, bt - ry, rt, bt - ry + ky, rt - rx + kx, bt, rt - rx, bt},
   };
-  for (const float* k : corners)
+  for (const float* k : corners) {
+    // The figure lies in the box of its five points (a Bezier in its control points' hull).
+    MemoOp memo(t, d, kMemoRoundCorner);
+    memo.Brush(b);
+    float box[4] = {k[0], k[1], k[0], k[1]};
+    for (int i = 0; i < 10; i += 2) {
+      memo.Put(k[i]).Put(k[i + 1]);
+      box[0] = min(box[0], k[i]), box[1] = min(box[1], k[i + 1]), box[2] = max(box[2], k[i]), box[3] = max(box[3], k[i + 1]);
+    }
+    if (memo.Replay(box[0], box[1], box[2], box[3], 1)) continue;
     WithPath([&](GpPath* p) {
       GdipStartPathFigure(p);
       GdipAddPathLine(p, k[0], k[1], k[2], k[3]);
@@ -249,6 +264,8 @@ bool FillRoundRectWithGdi(ZemRenderTarget* t, const DrawTarget& d, const ZemRoun
       GdipClosePathFigure(p);
       GdipFillPath(d.graphics, brush, p);
     });
+    memo.Keep();
+  }
   return true;
 }
 
@@ -260,59 +277,97 @@ void FillRoundRect(ZemRenderTarget* t, const ZemRoundRect* r, ZemBrush* b) {
   if (!d.graphics || !brush || !r) return;
   if (FillRoundRectWithGdi(t, d, Shifted(*r, d), b, brush)) return;
   const ZemRoundRect s = Shifted(*r, d);
+  MemoOp memo(t, d, kMemoFillRoundRect);
+  memo.Brush(b).Put(s);
+  if (memo.Replay(s.rect.left, s.rect.top, s.rect.right, s.rect.bottom, 1)) return;
   WithPath([&](GpPath* p) {
     AddRoundRect(p, s.rect, s.radiusX, s.radiusY);
     GdipFillPath(d.graphics, brush, p);
   });
+  memo.Keep();
 }
+
+namespace {
+
+// How far a stroke's pixels reach beyond its figure: half the pen (at least
+// a pixel wide) and antialiasing.
+float StrokeMargin(float width) { return std::max(std::fabs(width), 1.0f) / 2 + 1; }
+
+MemoOp& PutPen(MemoOp& memo, const ZemBrush* b, float width, const ZemStrokeStyle* stroke) {
+  return memo.Brush(b).Put(width).Put(stroke && stroke->native);
+}
+
+}  // namespace
 
 void DrawRect(ZemRenderTarget* t, const ZemRect* r, ZemBrush* b, float width, ZemStrokeStyle* stroke) {
   const DrawTarget d = TargetOf(t);
   if (!d.graphics || !r) return;
+  const float l = r->left - d.originX, tp = r->top - d.originY, rt = r->right - d.originX, bt = r->bottom - d.originY;
+  MemoOp memo(t, d, kMemoDrawRect);
+  PutPen(memo, b, width, stroke).Put(l).Put(tp).Put(rt).Put(bt);
+  if (memo.Replay(l, tp, rt, bt, StrokeMargin(width))) return;
   if (GpPen* pen = MakePen(b, width, stroke)) {
-    GdipDrawRectangle(d.graphics, pen, r->left - d.originX, r->top - d.originY, r->right - r->left, r->bottom - r->top);
+    GdipDrawRectangle(d.graphics, pen, l, tp, r->right - r->left, r->bottom - r->top);
     GdipDeletePen(pen);
   }
+  memo.Keep();
 }
 
 void DrawRoundRect(ZemRenderTarget* t, const ZemRoundRect* r, ZemBrush* b, float width, ZemStrokeStyle* stroke) {
   const DrawTarget d = TargetOf(t);
   if (!d.graphics || !r) return;
+  const ZemRoundRect s = Shifted(*r, d);
+  MemoOp memo(t, d, kMemoDrawRoundRect);
+  PutPen(memo, b, width, stroke).Put(s);
+  if (memo.Replay(s.rect.left, s.rect.top, s.rect.right, s.rect.bottom, StrokeMargin(width))) return;
   GpPen* pen = MakePen(b, width, stroke);
   if (!pen) return;
-  const ZemRoundRect s = Shifted(*r, d);
   WithPath([&](GpPath* p) {
     AddRoundRect(p, s.rect, s.radiusX, s.radiusY);
     GdipDrawPath(d.graphics, pen, p);
   });
   GdipDeletePen(pen);
+  memo.Keep();
 }
 
 void DrawLine(ZemRenderTarget* t, ZemPoint a, ZemPoint z, ZemBrush* b, float width, ZemStrokeStyle* stroke) {
   const DrawTarget d = TargetOf(t);
   if (!d.graphics) return;
+  const ZemPoint from{a.x - d.originX, a.y - d.originY}, to{z.x - d.originX, z.y - d.originY};
+  MemoOp memo(t, d, kMemoDrawLine);
+  PutPen(memo, b, width, stroke).Put(from).Put(to);
+  if (memo.Replay(from.x, from.y, to.x, to.y, StrokeMargin(width))) return;
   if (GpPen* pen = MakePen(b, width, stroke)) {
-    GdipDrawLine(d.graphics, pen, a.x - d.originX, a.y - d.originY, z.x - d.originX, z.y - d.originY);
+    GdipDrawLine(d.graphics, pen, from.x, from.y, to.x, to.y);
     GdipDeletePen(pen);
   }
+  memo.Keep();
 }
 
 void DrawEllipse(ZemRenderTarget* t, const ZemEllipse* e, ZemBrush* b, float width, ZemStrokeStyle* stroke) {
   const DrawTarget d = TargetOf(t);
   if (!d.graphics || !e) return;
+  const float cx = e->centre.x - d.originX, cy = e->centre.y - d.originY, rx = e->radiusX, ry = e->radiusY;
+  MemoOp memo(t, d, kMemoDrawEllipse);
+  PutPen(memo, b, width, stroke).Put(cx).Put(cy).Put(rx).Put(ry);
+  if (memo.Replay(cx - rx, cy - ry, cx + rx, cy + ry, StrokeMargin(width))) return;
   if (GpPen* pen = MakePen(b, width, stroke)) {
-    GdipDrawEllipse(d.graphics, pen, e->centre.x - e->radiusX - d.originX, e->centre.y - e->radiusY - d.originY,
-                    2 * e->radiusX, 2 * e->radiusY);
+    GdipDrawEllipse(d.graphics, pen, cx - rx, cy - ry, 2 * rx, 2 * ry);
     GdipDeletePen(pen);
   }
+  memo.Keep();
 }
 
 void FillEllipse(ZemRenderTarget* t, const ZemEllipse* e, ZemBrush* b) {
   const DrawTarget d = TargetOf(t);
   GpBrush* brush = NativeBrush(b);
   if (!d.graphics || !brush || !e) return;
-  GdipFillEllipse(d.graphics, brush, e->centre.x - e->radiusX - d.originX, e->centre.y - e->radiusY - d.originY,
-                  2 * e->radiusX, 2 * e->radiusY);
+  const float cx = e->centre.x - d.originX, cy = e->centre.y - d.originY, rx = e->radiusX, ry = e->radiusY;
+  MemoOp memo(t, d, kMemoFillEllipse);
+  memo.Brush(b).Put(cx).Put(cy).Put(rx).Put(ry);
+  if (memo.Replay(cx - rx, cy - ry, cx + rx, cy + ry, 1)) return;
+  GdipFillEllipse(d.graphics, brush, cx - rx, cy - ry, 2 * rx, 2 * ry);
+  memo.Keep();
 }
 
 // Bitmaps: the record owns the pixel buffer GDI+ draws from.
@@ -320,6 +375,7 @@ struct GdiBitmap {
   GpBitmap* bitmap = nullptr;
   uint8_t* pixels = nullptr;
   uint32_t width = 0, height = 0;
+  uint64_t serial = MemoSerial();  // the pixels never change after creation
 };
 
 namespace {
@@ -366,17 +422,24 @@ int32_t CreateBitmapFromPixels(ZemRenderTarget*, int32_t w, int32_t h, uint32_t 
   return MakeBitmap(w, h, stride, pixels, PixelFormat32bppRGB, out);
 }
 
-void DrawBitmap(ZemRenderTarget* t, ZemBitmap* bmp, const ZemRect* dest, float, int32_t interpolation, const ZemRect* src) {
+void DrawBitmap(ZemRenderTarget* t, ZemBitmap* bmp, const ZemRect* dest, float opacity, int32_t interpolation,
+                const ZemRect* src) {
   const DrawTarget d = TargetOf(t);
   auto* rec = bmp ? static_cast<GdiBitmap*>(bmp->native) : nullptr;
   if (!d.graphics || !rec || !rec->bitmap || !dest) return;
-  GdipSetInterpolationMode(d.graphics, interpolation <= 0   ? InterpolationModeNearestNeighbor
-                                       : interpolation == 1 ? InterpolationModeBilinear
-                                                            : InterpolationModeHighQualityBicubic);
+  const InterpolationMode mode = interpolation <= 0   ? InterpolationModeNearestNeighbor
+                                 : interpolation == 1 ? InterpolationModeBilinear
+                                                      : InterpolationModeHighQualityBicubic;
   const ZemRect s = src ? *src : ZemRect{0, 0, static_cast<float>(rec->width), static_cast<float>(rec->height)};
-  GdipDrawImageRectRect(d.graphics, rec->bitmap, dest->left - d.originX, dest->top - d.originY,
-                        dest->right - dest->left, dest->bottom - dest->top, s.left, s.top, s.right - s.left,
-                        s.bottom - s.top, UnitPixel, nullptr, nullptr, nullptr);
+  const float l = dest->left - d.originX, tp = dest->top - d.originY, rt = dest->right - d.originX, bt = dest->bottom - d.originY;
+  MemoOp memo(t, d, kMemoDrawBitmap);
+  // Opacity is not used by this back end; keyed all the same.
+  memo.Put(rec->serial).Put(mode).Put(opacity).Put(s).Put(l).Put(tp).Put(rt).Put(bt);
+  if (memo.Replay(l, tp, rt, bt, 1)) return;
+  GdipSetInterpolationMode(d.graphics, mode);
+  GdipDrawImageRectRect(d.graphics, rec->bitmap, l, tp, dest->right - dest->left, dest->bottom - dest->top, s.left,
+                        s.top, s.right - s.left, s.bottom - s.top, UnitPixel, nullptr, nullptr, nullptr);
+  memo.Keep();
 }
 
 ZemSize GetBitmapSize(ZemBitmap* bmp) {
@@ -422,6 +485,7 @@ int32_t CreateRadialBrush(ZemRenderTarget*, ZemPoint centre, ZemPoint offset, fl
   b->kind = 1;
   b->startColor = stops[0].color, b->endColor = stops[count - 1].color;
   b->start = centre, b->end = centre;
+  b->offset = offset, b->radiusX = rx, b->radiusY = ry;
   WithPath([&](GpPath* p) {
     GdipAddPathEllipse(p, centre.x - rx, centre.y - ry, 2 * rx, 2 * ry);
     if (GdipCreatePathGradientFromPath(p, &b->path) != Ok) b->path = nullptr;
@@ -482,9 +546,19 @@ int32_t CreateRoundStroke(ZemStrokeStyle** out) {
 void FreeStroke(void* native) { delete static_cast<int*>(native); }
 
 namespace {
+// A geometry never changes after creation: its serial keys it in the memo.
+struct GdiGeometry {
+  GpPath* path = nullptr;
+  uint64_t serial = MemoSerial();
+  GpRectF bounds{};
+};
+
 int32_t StorePath(GpPath* path, ZemGeometry** out) {
   if (!path) return kZemEFail;
-  *out = new ZemHandle(path);
+  auto* g = new GdiGeometry;
+  g->path = path;
+  if (GdipGetPathWorldBounds(path, &g->bounds, nullptr, nullptr) != Ok) g->serial = 0;
+  *out = new ZemHandle(g);
   return 0;
 }
 }  // namespace
@@ -519,19 +593,37 @@ void CreatePolygonGeometry(const ZemPoint* pts, int32_t count, ZemGeometry** out
 void FillGeometryClipped(ZemRenderTarget* t, ZemGeometry* g, const ZemRect* clip, ZemBrush* b) {
   const DrawTarget d = TargetOf(t);
   GpBrush* brush = NativeBrush(b);
-  if (!d.graphics || !brush || !g || !g->native) return;
+  const auto* geometry = g ? static_cast<const GdiGeometry*>(g->native) : nullptr;
+  if (!d.graphics || !brush || !geometry || !geometry->path) return;
+  // Surface coordinates: the figure's box, cut by the clip.
+  const GpRectF& f = geometry->bounds;
+  ZemRect box{f.X, f.Y, f.X + f.Width, f.Y + f.Height};
+  if (clip) {
+    box.left = max(box.left, min(clip->left, clip->right)), box.top = max(box.top, min(clip->top, clip->bottom));
+    box.right = min(box.right, max(clip->left, clip->right)), box.bottom = min(box.bottom, max(clip->top, clip->bottom));
+    box.right = max(box.left, box.right), box.bottom = max(box.top, box.bottom);
+  }
+  MemoOp memo(t, d, geometry->serial ? kMemoFillGeometry : MemoSlot{});
+  memo.Brush(b).Put(geometry->serial).Put(clip != nullptr).Put(clip ? *clip : ZemRect{});
+  if (geometry->serial && memo.Replay(box.left - d.originX, box.top - d.originY, box.right - d.originX,
+                                      box.bottom - d.originY, 1))
+    return;
   GraphicsState state = 0;
   GdipSaveGraphics(d.graphics, &state);
   if (d.originX != 0 || d.originY != 0) GdipTranslateWorldTransform(d.graphics, -d.originX, -d.originY, MatrixOrderPrepend);
   if (clip) GdipSetClipRect(d.graphics, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top, CombineModeIntersect);
-  GdipFillPath(d.graphics, brush, static_cast<GpPath*>(g->native));
+  GdipFillPath(d.graphics, brush, geometry->path);
   GdipRestoreGraphics(d.graphics, state);
+  memo.Keep();
 }
 
 void FillGeometry(ZemRenderTarget* t, ZemGeometry* g, ZemBrush* b) { FillGeometryClipped(t, g, nullptr, b); }
 
 void FreeGeometry(void* native) {
-  if (native) GdipDeletePath(static_cast<GpPath*>(native));
+  auto* g = static_cast<GdiGeometry*>(native);
+  if (!g) return;
+  if (g->path) GdipDeletePath(g->path);
+  delete g;
 }
 
 }  // namespace zemgdishapes

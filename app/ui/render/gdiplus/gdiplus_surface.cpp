@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/ui/render/gdiplus/gdiplus_internal.h"
+#include "app/ui/render/gdiplus/gdiplus_memo.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/render/win32_objects.h"
 
@@ -35,6 +36,24 @@ DrawTarget TargetOf(const ZemRenderTarget* target) {
   // GDI's pending work reaches the bits before GDI+ draws into them.
   if (s->bitsBitmap) GdiFlush();
   return DrawTarget{s->dc, s->graphics, 0, 0};
+}
+
+TargetBits BitsOf(const ZemRenderTarget* target) {
+  Surface* s = SurfaceOf(target);
+  if (!s) return TargetBits{};
+  for (auto it = s->layers.rbegin(); it != s->layers.rend(); ++it) {
+    if (!it->Empty()) return TargetBits{it->pixels, it->width, it->height, true};
+  }
+  return TargetBits{s->pixels, s->width, s->height, false};
+}
+
+MemoState* MemoStateOf(const ZemRenderTarget* target) {
+  Surface* s = SurfaceOf(target);
+  if (!s) return nullptr;
+  for (auto it = s->layers.rbegin(); it != s->layers.rend(); ++it) {
+    if (!it->Empty()) return &it->memo;
+  }
+  return &s->memo;
 }
 
 namespace {
@@ -77,6 +96,7 @@ void Refit(Surface* s, int w, int h) {
   w = w < 1 ? 1 : w, h = h < 1 ? 1 : h;
   if (s->dc && s->bitmap && s->graphics && w == s->width && h == s->height) return;
   ReleaseBuffer(s);
+  s->memo = MemoState{};
   s->bitmap = MakeDib(s->window, w, h, &s->pixels);
   if (!s->bitmap) {
     w = h = 1;
@@ -144,6 +164,7 @@ void BeginDraw(ZemRenderTarget* t) {
   Refit(s, cw, ch);
   g_currentSurface = s;
   s->drawing = true;
+  MemoFrameStart();
   if (s->graphics) GdipResetWorldTransform(s->graphics);
   if (s->dc) SelectClipRgn(s->dc, nullptr);
 }
@@ -194,7 +215,18 @@ void PushClip(ZemRenderTarget* t, const ZemRect* r, int32_t) {
   const float l = r->left - d.originX, tp = r->top - d.originY, rt = r->right - d.originX, b = r->bottom - d.originY;
   SaveDC(d.dc);
   IntersectClipRect(d.dc, static_cast<int>(l), static_cast<int>(tp), static_cast<int>(rt), static_cast<int>(b));
-  if (d.graphics) GdipSetClipRect(d.graphics, l, tp, rt - l, b - tp, CombineModeIntersect);
+  if (!d.graphics) return;
+  GdipSetClipRect(d.graphics, l, tp, rt - l, b - tp, CombineModeIntersect);
+  // The memo's copy: the intersection, known while unturned and in order.
+  MemoState* m = MemoStateOf(t);
+  if (!m->clipKnown) return;
+  if (m->turned || !(l <= rt) || !(tp <= b)) {
+    m->clipKnown = false;
+    return;
+  }
+  const float box[4] = {l, tp, rt, b};
+  for (int i = 0; i < 4; ++i) m->clip[i] = m->clipAll ? box[i] : i < 2 ? max(m->clip[i], box[i]) : min(m->clip[i], box[i]);
+  m->clipAll = false;
 }
 
 void PopClip(ZemRenderTarget* t) {
@@ -203,15 +235,22 @@ void PopClip(ZemRenderTarget* t) {
   RestoreDC(d.dc, -1);
   if (!d.graphics) return;
   RECT box{};
+  MemoState* m = MemoStateOf(t);
+  m->clipKnown = !m->turned;
+  m->clipAll = false;
   switch (GetClipBox(d.dc, &box)) {
     case SIMPLEREGION:
       GdipSetClipRectI(d.graphics, box.left, box.top, box.right - box.left, box.bottom - box.top, CombineModeReplace);
+      m->clip[0] = static_cast<float>(box.left), m->clip[1] = static_cast<float>(box.top);
+      m->clip[2] = static_cast<float>(box.right), m->clip[3] = static_cast<float>(box.bottom);
       break;
     case NULLREGION:
       GdipSetClipRectI(d.graphics, 0, 0, 0, 0, CombineModeReplace);
+      m->clip[0] = m->clip[1] = m->clip[2] = m->clip[3] = 0;
       break;
     default:
       GdipResetClip(d.graphics);
+      m->clipAll = true;
   }
 }
 
@@ -222,6 +261,7 @@ void SetRotation(ZemRenderTarget* t, float degrees, ZemPoint centre) {
   if (!d.dc) return;
   const float cx = centre.x - d.originX, cy = centre.y - d.originY;
   const float c = std::cos(degrees * 3.1415927f / 180), s = std::sin(degrees * 3.1415927f / 180);
+  MemoStateOf(t)->turned = true;
   SetGraphicsMode(d.dc, GM_ADVANCED);
   XFORM x{c, s, -s, c, cx - c * cx + s * cy, cy - s * cx - c * cy};
   SetWorldTransform(d.dc, &x);
@@ -236,6 +276,7 @@ void SetRotation(ZemRenderTarget* t, float degrees, ZemPoint centre) {
 void ResetTransform(ZemRenderTarget* t) {
   const DrawTarget d = TargetOf(t);
   if (!d.dc) return;
+  MemoStateOf(t)->turned = false;
   ModifyWorldTransform(d.dc, nullptr, MWT_IDENTITY);
   SetGraphicsMode(d.dc, GM_COMPATIBLE);
   if (d.graphics) GdipResetWorldTransform(d.graphics);

@@ -94,6 +94,7 @@ bool ZemInitGdiPlus() {
 
 void ZemShutdownGdiPlus() {
   if (ZemActiveOps == &ZemGdiPlusRenderOps) ZemActiveOps = nullptr;
+  ZemGdiMemoClear();
   ZemGdiPlusActive = false;
   delete ZemTextFactory;
   ZemTextFactory = nullptr;
