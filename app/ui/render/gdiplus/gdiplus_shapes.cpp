@@ -374,7 +374,9 @@ void FillEllipse(ZemRenderTarget* t, const ZemEllipse* e, ZemBrush* b) {
 struct GdiBitmap {
   GpBitmap* bitmap = nullptr;
   uint8_t* pixels = nullptr;
-  uint32_t width = 0, height = 0;
+  uint32_t width = 0, height = 0, stride = 0;
+  // GDI+ draws the pixels as they are: alpha not used (from pixels) or all opaque (pictures).
+  bool opaque = false;
   uint64_t serial = MemoSerial();  // the pixels never change after creation
 };
 
@@ -382,7 +384,15 @@ namespace {
 
 int32_t MakeBitmap(uint32_t w, uint32_t h, uint32_t stride, uint8_t* pixels, PixelFormat format, ZemBitmap** out) {
   auto* rec = new GdiBitmap;
-  rec->pixels = pixels, rec->width = w, rec->height = h;
+  rec->pixels = pixels, rec->width = w, rec->height = h, rec->stride = stride;
+  rec->opaque = format == PixelFormat32bppRGB;
+  if (format == PixelFormat32bppPARGB) {
+    rec->opaque = true;
+    for (uint32_t y = 0; y < h && rec->opaque; ++y) {
+      const uint8_t* row = pixels + static_cast<size_t>(y) * stride;
+      for (uint32_t x = 0; x < w; ++x) rec->opaque = rec->opaque && row[x * 4 + 3] == 0xff;
+    }
+  }
   if (GdipCreateBitmapFromScan0(static_cast<INT>(w), static_cast<INT>(h), static_cast<INT>(stride), format, pixels,
                                 &rec->bitmap) != Ok) {
     delete[] pixels;
@@ -422,6 +432,56 @@ int32_t CreateBitmapFromPixels(ZemRenderTarget*, int32_t w, int32_t h, uint32_t 
   return MakeBitmap(w, h, stride, pixels, PixelFormat32bppRGB, out);
 }
 
+namespace {
+
+// A bitmap whose pixels GDI+ draws as they are, at 1:1 on whole pixels,
+// unturned, under a clip of whole pixels: its rows copied into the target,
+// alpha bytes 0 as Wine's GDI+ leaves them in a 32-bit RGB buffer (nothing
+// reads them: the window copy and PopLayer keep only colour). The same pixels as GDI+'s
+// (DirectBitmapsMatchWhatGdiPlusDraws); Wine's GDI+ takes about 5 ms for
+// 1000 x 800 pixels.
+bool DrawBitmapDirect(const ZemRenderTarget* t, const DrawTarget& d, const GdiBitmap& b, const ZemRect& dest,
+                      const ZemRect& src, float opacity) {
+  const TargetBits to = BitsOf(t);
+  const MemoState* m = MemoStateOf(t);
+  if (!b.opaque || !(opacity >= 1) || !d.dc || !to.bits || !m || m->turned || !m->clipKnown ||
+      GetGraphicsMode(d.dc) != GM_COMPATIBLE)
+    return false;
+  const float w = dest.right - dest.left, h = dest.bottom - dest.top;
+  if (!Whole(dest.left) || !Whole(dest.top) || !Whole(src.left) || !Whole(src.top) || !Whole(w) || !Whole(h) ||
+      !(w > 0) || !(h > 0) || w != src.right - src.left || h != src.bottom - src.top || src.left < 0 || src.top < 0 ||
+      src.right > b.width || src.bottom > b.height)
+    return false;
+  // GDI+'s clip, which must be GDI's too (both come from the same pushes).
+  RECT clip{0, 0, to.width, to.height}, gdi{};
+  if (!m->clipAll) {
+    if (!Whole(m->clip[0]) || !Whole(m->clip[1]) || !Whole(m->clip[2]) || !Whole(m->clip[3])) return false;
+    const RECT c{static_cast<LONG>(m->clip[0]), static_cast<LONG>(m->clip[1]), static_cast<LONG>(m->clip[2]),
+                 static_cast<LONG>(m->clip[3])};
+    if (!IntersectRect(&clip, &clip, &c)) clip = RECT{};
+  }
+  const int region = GetClipBox(d.dc, &gdi);
+  RECT all{0, 0, to.width, to.height};
+  if (region == NULLREGION) gdi = RECT{};
+  else if (region != SIMPLEREGION) return false;
+  else if (!IntersectRect(&gdi, &gdi, &all)) gdi = RECT{};
+  if (!EqualRect(&gdi, &clip) && !(IsRectEmpty(&gdi) && IsRectEmpty(&clip))) return false;
+  const RECT at{static_cast<LONG>(dest.left), static_cast<LONG>(dest.top), static_cast<LONG>(dest.right),
+                static_cast<LONG>(dest.bottom)};
+  RECT r{};
+  if (!IntersectRect(&r, &at, &clip)) return true;
+  GdiFlush();
+  const int sx = static_cast<int>(src.left) + (r.left - at.left), sy = static_cast<int>(src.top) + (r.top - at.top);
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    const auto* from = reinterpret_cast<const uint32_t*>(b.pixels + static_cast<size_t>(sy + (y - r.top)) * b.stride) + sx;
+    uint32_t* row = to.bits + static_cast<size_t>(y) * to.width + r.left;
+    for (LONG x = 0; x < r.right - r.left; ++x) row[x] = from[x] & 0xffffffu;
+  }
+  return true;
+}
+
+}  // namespace
+
 void DrawBitmap(ZemRenderTarget* t, ZemBitmap* bmp, const ZemRect* dest, float opacity, int32_t interpolation,
                 const ZemRect* src) {
   const DrawTarget d = TargetOf(t);
@@ -432,6 +492,7 @@ void DrawBitmap(ZemRenderTarget* t, ZemBitmap* bmp, const ZemRect* dest, float o
                                                       : InterpolationModeHighQualityBicubic;
   const ZemRect s = src ? *src : ZemRect{0, 0, static_cast<float>(rec->width), static_cast<float>(rec->height)};
   const float l = dest->left - d.originX, tp = dest->top - d.originY, rt = dest->right - d.originX, bt = dest->bottom - d.originY;
+  if (DrawBitmapDirect(t, d, *rec, ZemRect{l, tp, rt, bt}, s, opacity)) return;
   MemoOp memo(t, d, kMemoDrawBitmap);
   // Opacity is not used by this back end; keyed all the same.
   memo.Put(rec->serial).Put(mode).Put(opacity).Put(s).Put(l).Put(tp).Put(rt).Put(bt);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "app/shell/win32.h"
+#include <wincodec.h>
+
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 
@@ -187,6 +189,84 @@ TEST_F(GdiPlus, DirectFillsMatchWhatGdiPlusDraws) {
         differing += std::abs(static_cast<int>((direct[i] >> shift) & 255) - static_cast<int>((drawn[i] >> shift) & 255)) > 2;
     EXPECT_EQ(differing, 0) << c.rect.left << "," << c.rect.top;
   }
+}
+
+// A bitmap at 1:1 on whole pixels is copied row by row into the surface or
+// a layer; turned by 0 degrees it goes through GDI+. Both give the same
+// pixels, alpha bytes included: source alpha is not used for pixel bitmaps,
+// nor for an opaque picture; a picture with transparent pixels is blended.
+TEST_F(GdiPlus, DirectBitmapsMatchWhatGdiPlusDraws) {
+  Surface(96, 64);
+  const int bw = 24, bh = 16;
+  std::vector<uint32_t> px(bw * bh), opaque(bw * bh), seeThrough(bw * bh);
+  for (int i = 0; i < bw * bh; ++i) {
+    px[i] = static_cast<uint32_t>(i) * 2654435761u;  // alpha bytes of every value
+    opaque[i] = px[i] | 0xff000000u;
+    const uint32_t a = (i % 5) * 60;  // premultiplied
+    const uint32_t c = (px[i] & 0xff) * a / 255;
+    seeThrough[i] = a << 24 | c << 16 | c << 8 | c;
+  }
+  auto fromWic = [&](const std::vector<uint32_t>& p) {
+    IWICBitmap* wic = nullptr;
+    EXPECT_TRUE(SUCCEEDED(ZemImagingFactory->CreateBitmapFromMemory(
+        bw, bh, GUID_WICPixelFormat32bppPBGRA, bw * 4, bw * bh * 4, reinterpret_cast<BYTE*>(const_cast<uint32_t*>(p.data())),
+        &wic)));
+    ZemBitmap* b = nullptr;
+    ops().CreateBitmapFromWic(target, wic, &b);
+    wic->Release();
+    return b;
+  };
+  ZemBitmap* pixels = nullptr;
+  ops().CreateBitmapFromPixels(target, bw, bh, bw * 4, px.data(), &pixels);
+  ZemBitmap* picture = fromWic(opaque);
+  ZemBitmap* blended = fromWic(seeThrough);
+  ASSERT_TRUE(pixels && picture && blended);
+  const ZemRect none{-1, -1, -1, -1};
+  const struct {
+    const char* name;
+    ZemBitmap* bitmap;
+    ZemRect dest, source, clip;
+    int interpolation;
+    bool layer;
+  } cases[] = {
+      {"whole", pixels, {5, 7, 29, 23}, none, none, 0, false},
+      {"linear", pixels, {40, 30, 64, 46}, none, none, 1, false},
+      {"high quality", pixels, {40, 30, 64, 46}, none, none, 2, false},
+      {"a source part", pixels, {10, 10, 20, 18}, {3, 2, 13, 10}, none, 1, false},
+      {"past the edges", pixels, {-6, -5, 18, 11}, none, none, 0, false},
+      {"past the far edges", pixels, {80, 52, 104, 68}, none, none, 1, false},
+      {"clipped", pixels, {20, 20, 44, 36}, none, {25, 22, 40, 30}, 1, false},
+      {"an opaque picture", picture, {30, 5, 54, 21}, none, none, 1, false},
+      {"a see-through picture", blended, {30, 5, 54, 21}, none, none, 1, false},
+      {"in a layer", pixels, {33, 21, 57, 37}, none, none, 1, true},
+      {"a picture in a layer, clipped", picture, {33, 21, 57, 37}, none, {35, 25, 50, 60}, 0, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint32_t> direct, drawn;
+    for (bool turned : {false, true}) {
+      ops().Clear(target, new ZemColor{0.2f, 0.4f, 0.6f, 1});
+      const ZemRect layer{8, 4, 90, 60};
+      if (c.layer) ops().PushLayer(target, &layer, 1);
+      if (c.clip.left >= 0) ops().PushClip(target, &c.clip, 0);
+      if (turned) ops().SetRotation(target, 0, {0, 0});
+      ops().DrawBitmap(target, c.bitmap, &c.dest, 1, c.interpolation, c.source.left >= 0 ? &c.source : nullptr);
+      if (turned) ops().ResetTransform(target);
+      if (c.clip.left >= 0) ops().PopClip(target);
+      if (c.layer) ops().PopLayer(target);
+      int w = 0, h = 0;
+      const uint32_t* p = ZemGdiSurfacePixels(target, &w, &h);
+      (turned ? drawn : direct).assign(p, p + w * h);
+    }
+    int differing = 0, first = -1;
+    for (size_t i = 0; i < direct.size(); ++i) {
+      if (direct[i] != drawn[i] && first < 0) first = static_cast<int>(i);
+      differing += direct[i] != drawn[i];
+    }
+    EXPECT_EQ(differing, 0) << c.name << ": first at " << first % 96 << "," << first / 96 << " "
+                            << std::hex << (first >= 0 ? direct[first] : 0) << " against "
+                            << (first >= 0 ? drawn[first] : 0);
+  }
+  for (ZemBitmap* b : {pixels, picture, blended}) ZemBitmapRelease(b);
 }
 
 // An opaque rounded rectangle on whole pixels is filled by GDI outside its
