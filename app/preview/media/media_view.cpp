@@ -95,7 +95,14 @@ void Want(ZemMediaPlayer* p, const ZemRect& box) {
 
 // The box's frame and content; loadingText: the pane's texts under the spinner or note.
 void PaintBody(ZemMediaPlayer* p, const ZemRect& box, bool pane) {
-  ZemPaneFillRound(box, S(8), ZemPanePal(kZemBrushPanel2));
+  // The frame on whole pixels at its own size: scaled once per frame by our code, drawn 1:1.
+  const ZemRect dest{std::round(box.left), std::round(box.top), std::round(box.right), std::round(box.bottom)};
+  ZemBitmap* image = nullptr;
+  if (!p->failed && p->hasVideo && ZemPaneTarget())
+    image = ZemMediaFrameImageAt(p, static_cast<int32_t>(dest.right - dest.left),
+                                 static_cast<int32_t>(dest.bottom - dest.top));
+  // An opaque frame covers the box: no ground under it.
+  if (!image) ZemPaneFillRound(box, S(8), ZemPanePal(kZemBrushPanel2));
   OutlineRound(box, S(8), ZemPanePal(kZemBrushBorder));
   const float cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
   ZemBrush* faint = ZemPanePal(kZemBrushTextFaint);
@@ -103,19 +110,17 @@ void PaintBody(ZemMediaPlayer* p, const ZemRect& box, bool pane) {
     ZemPaneText(ZemTr(L"预览.媒体不支持"), ZemFmtSmall, ZemRect{box.left + S(12), cy - S(9), box.right - S(12), cy + S(9)},
                 faint);
   } else if (p->hasVideo) {
-    ZemPaneFill(box, ZemPaneColor(ZemColor{0, 0, 0, 1}, 0.45f));
-    // The frame on whole pixels at its own size: scaled once per frame by our code, drawn 1:1.
-    const ZemRect dest{std::round(box.left), std::round(box.top), std::round(box.right), std::round(box.bottom)};
-    ZemBitmap* image = ZemMediaFrameImageAt(p, static_cast<int32_t>(dest.right - dest.left),
-                                            static_cast<int32_t>(dest.bottom - dest.top));
-    if (image && ZemPaneTarget()) {
+    if (image) {
       const ZemSize size = ZemActiveOps->GetBitmapSize(image);
       const bool whole = size.width == static_cast<uint32_t>(dest.right - dest.left) &&
                          size.height == static_cast<uint32_t>(dest.bottom - dest.top);
       ZemActiveOps->DrawBitmap(ZemPaneTarget(), image, whole ? &dest : &box, 1, whole ? 0 : 1, nullptr);
-    } else if (p->loading) {
-      ZemDrawSpinner(ZemPoint{cx, cy}, S(9), Spin());
-      if (pane) Centred(ZemTr(L"预览.媒体载入"), ZemRect{box.left, cy + S(14), box.right, cy + S(32)}, faint);
+    } else {
+      ZemPaneFill(box, ZemPaneColor(ZemColor{0, 0, 0, 1}, 0.45f));
+      if (p->loading) {
+        ZemDrawSpinner(ZemPoint{cx, cy}, S(9), Spin());
+        if (pane) Centred(ZemTr(L"预览.媒体载入"), ZemRect{box.left, cy + S(14), box.right, cy + S(32)}, faint);
+      }
     }
   } else {
     Note(cx, cy);

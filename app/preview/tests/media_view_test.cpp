@@ -348,7 +348,15 @@ TEST_F(MediaView, TheFrameIsScaledOncePerFrameAndDrawnOnWholePixels) {
       ZemPaneBind(before);
     });
   };
-  pane(383);  // asks for 369 x 208
+  // The box's grounds: its rounded panel fill and the dark fill behind a video.
+  auto grounds = [](const std::vector<std::string>& calls) {
+    int n = 0;
+    for (const std::string& c : calls)
+      n += (c.rfind("FillRoundRect(", 0) == 0 || c.rfind("FillRect(", 0) == 0) &&
+           c.find(",[617,54,986,261.56]") != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(grounds(pane(383)), 2) << "no frame yet";  // asks for 369 x 208
   p->frameWanted = true;
   g_now += 40;
   ZemMediaTick(w_);
@@ -357,6 +365,7 @@ TEST_F(MediaView, TheFrameIsScaledOncePerFrameAndDrawnOnWholePixels) {
   EXPECT_EQ(Count(calls, "DrawBitmap("), 1);
   EXPECT_EQ(Count(calls, ",[617,54,986,262],1,0,null)"), 1) << "the frame's own size, 1:1";
   EXPECT_EQ(Count(calls, "CreateBitmapFromPixels("), 1);
+  EXPECT_EQ(grounds(calls), 0) << "the opaque frame covers the box";
   // Two pixels narrower: the frame is kept (within 3 px) and scaled by our code, once.
   calls = pane(381);
   EXPECT_EQ(p->bitmapWidth, 369);
