@@ -345,10 +345,19 @@ struct Ink {
   }
   // A cell of the selected font at (x, y), width pixels wide.
   void Cell(HDC dc, int x, int y, int width) {
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    Add(RECT{x, y, x + width, y + tm.tmHeight});
+    HGDIOBJ font = GetCurrentObject(dc, OBJ_FONT);
+    int i = 0;
+    while (i < 2 && fonts[i] != font && fonts[i]) ++i;
+    if (i == 2 || !fonts[i]) {
+      i = i == 2 ? 1 : i;
+      TEXTMETRICW tm{};
+      GetTextMetricsW(dc, &tm);
+      fonts[i] = font, heights[i] = tm.tmHeight;
+    }
+    Add(RECT{x, y, x + width, y + heights[i]});
   }
+  HGDIOBJ fonts[2] = {};  // the last two fonts' cell heights
+  int heights[2] = {};
   void Clip(const RECT& r) {
     if (any && !IntersectRect(&box, &box, &r)) any = false;
   }
@@ -576,12 +585,14 @@ void PutFormat(MemoOp& memo, const GdiFont& f) {
 // and the reported cells catch the rest.
 float TextMargin(float size) { return 2 + std::ceil(std::max(size, 0.0f) / 4); }
 
-void KeepText(MemoOp& memo, Ink& ink, uint32_t options, const ZemRect& box) {
+void KeepText(MemoOp& memo, Ink& ink, uint32_t options, const ZemRect& box, float size) {
   if (options & kZemTextClip) {
     ink.Clip(RECT{static_cast<int>(box.left) - 1, static_cast<int>(box.top) - 1, static_cast<int>(box.right) + 1,
                   static_cast<int>(box.bottom) + 1});
   }
-  memo.Keep(ink.any ? &ink.box : nullptr);
+  // Cells hold their glyphs from top to bottom; sideways italic and wide
+  // glyphs overhang them.
+  memo.Keep(ink.any ? &ink.box : nullptr, static_cast<int>(TextMargin(size)), 1);
 }
 
 }  // namespace
@@ -604,7 +615,7 @@ void DrawText(ZemRenderTarget* t, const wchar_t* text, uint32_t length, ZemTextF
   DrawInBox(d.dc, std::wstring(text, length), r, ToColorRef(c), *f, nullptr, nullptr, nullptr,
             memo.Armed() ? &ink : nullptr);
   if (options & kZemTextClip) RestoreDC(d.dc, -1);
-  KeepText(memo, ink, options, r);
+  KeepText(memo, ink, options, r, f->size);
 }
 
 void DrawTextLayout(ZemRenderTarget* t, ZemPoint origin, ZemTextLayout* lh, ZemBrush* b, uint32_t options) {
@@ -640,7 +651,7 @@ void DrawTextLayout(ZemRenderTarget* t, ZemPoint origin, ZemTextLayout* lh, ZemB
   if (options & kZemTextClip) RestoreDC(d.dc, -1);
   // Underlines stay inside the box grown by a pixel (their own clip), inside the region.
   DrawUnderlines(d.dc, *l, f, r);
-  KeepText(memo, ink, options, r);
+  KeepText(memo, ink, options, r, largest);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -26,12 +27,21 @@ constexpr int64_t kMaxArea = 1 << 19;
 // watched again at its next miss).
 constexpr size_t kMaxRefused = 1 << 14;
 
+// Results of one key over different pixels; a key's results past this many
+// are dropped oldest first (hover states and the like need two or three).
+constexpr int kPerKey = 6;
+
 struct Entry {
   std::string key;
-  uint64_t hash = 0;  // the key's and the before pixels'
-  RECT region{};
-  std::vector<uint32_t> before, after;
+  uint64_t hash = 0;  // the key's
+  RECT region{};      // where the call wrote: the looked-up region, or its text cells' part
+  // One block from the pool: before pixels, then after pixels.
+  std::unique_ptr<uint32_t[]> block;
+  int size = 0;  // the block's class: 1 << size words
+  uint32_t* before = nullptr;
+  uint32_t* after = nullptr;
   size_t bytes = 0;
+  uint64_t used = 0;  // the memo's tick when last stored or written back
 };
 
 struct Memo {
@@ -39,9 +49,16 @@ struct Memo {
   bool cold = false;
   int shrink = 0, ring = kRing;
   size_t budget = kDefaultBudget, bytes = 0;
+  uint64_t tick = 0;
   std::list<Entry> lru;  // most recently used first
   std::unordered_multimap<uint64_t, std::list<Entry>::iterator> index;
   std::unordered_set<uint64_t> refused;  // key hashes
+  // Blocks of dropped results by class, kept for the next (fresh pages cost
+  // a page fault each), up to an eighth of the bound.
+  std::vector<std::unique_ptr<uint32_t[]>> pool[40];
+  size_t pooled = 0;
+  std::unique_ptr<uint32_t[]> scratch;  // a miss's before pixels
+  size_t scratchWords = 0;
   ZemGdiMemoStats stats;
 };
 
@@ -83,21 +100,104 @@ uint64_t Hash(uint64_t seed, const void* data, size_t n) {
   return Mix(a ^ (b << 1 | b >> 63));
 }
 
-void Evict(Memo& m) {
-  while (m.bytes > m.budget && !m.lru.empty()) {
-    auto last = std::prev(m.lru.end());
-    auto range = m.index.equal_range(last->hash);
-    for (auto it = range.first; it != range.second; ++it) {
-      if (it->second == last) {
-        m.index.erase(it);
-        break;
-      }
-    }
-    m.bytes -= last->bytes;
-    m.lru.erase(last);
-    ++m.stats.evicted;
-  }
+int SizeClass(size_t words) {
+  int c = 0;
+  while ((size_t{1} << c) < words) ++c;
+  return c;
 }
+
+std::unique_ptr<uint32_t[]> Take(Memo& m, int c) {
+  if (!m.pool[c].empty()) {
+    std::unique_ptr<uint32_t[]> b = std::move(m.pool[c].back());
+    m.pool[c].pop_back();
+    m.pooled -= (size_t{4} << c);
+    return b;
+  }
+  return std::unique_ptr<uint32_t[]>(new uint32_t[size_t{1} << c]);
+}
+
+void GiveBack(Memo& m, Entry& e) {
+  if (!e.block) return;
+  const size_t bytes = size_t{4} << e.size;
+  if (m.pooled + bytes <= m.budget / 8) {
+    m.pool[e.size].push_back(std::move(e.block));
+    m.pooled += bytes;
+  }
+  e.block.reset();
+}
+
+void Drop(Memo& m, std::list<Entry>::iterator e) {
+  auto range = m.index.equal_range(e->hash);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == e) {
+      m.index.erase(it);
+      break;
+    }
+  }
+  m.bytes -= e->bytes;
+  GiveBack(m, *e);
+  m.lru.erase(e);
+  ++m.stats.evicted;
+}
+
+void Evict(Memo& m) {
+  while (m.bytes > m.budget && !m.lru.empty()) Drop(m, std::prev(m.lru.end()));
+}
+
+// Word loops of our own: the run-time's memcmp under Wine goes byte by byte
+// (a profile of first frames put 12 % of the time there), and the loops must
+// not be turned back into its calls.
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void Words(uint32_t* to, const uint32_t* from, size_t n) {
+  size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    uint64_t v;
+    std::memcpy(&v, from + i, 8);
+    std::memcpy(to + i, &v, 8);
+  }
+  if (i < n) to[i] = from[i];
+}
+bool SameBytes(const char* a, const char* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8), std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+bool SameWords(const uint32_t* a, const uint32_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t x0, x1, y0, y1;
+    std::memcpy(&x0, a + i, 8), std::memcpy(&x1, a + i + 2, 8);
+    std::memcpy(&y0, b + i, 8), std::memcpy(&y1, b + i + 2, 8);
+    if ((x0 ^ y0) | (x1 ^ y1)) return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// Pixel rows of a rectangle of the target, into and out of a packed copy.
+void CopyOut(const uint32_t* bits, size_t stride, const RECT& r, uint32_t* to) {
+  const size_t w = r.right - r.left;
+  for (LONG y = r.top; y < r.bottom; ++y, to += w) Words(to, bits + y * stride + r.left, w);
+}
+void CopyIn(uint32_t* bits, size_t stride, const RECT& r, const uint32_t* from) {
+  const size_t w = r.right - r.left;
+  for (LONG y = r.top; y < r.bottom; ++y, from += w) Words(bits + y * stride + r.left, from, w);
+}
+bool Same(const uint32_t* bits, size_t stride, const RECT& r, const uint32_t* saved) {
+  const size_t w = r.right - r.left;
+  for (LONG y = r.top; y < r.bottom; ++y, saved += w) {
+    if (!SameWords(bits + y * stride + r.left, saved, w)) return false;
+  }
+  return true;
+}
+size_t Area(const RECT& r) { return static_cast<size_t>(r.right - r.left) * (r.bottom - r.top); }
 
 bool Inside(const RECT& inner, const RECT& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
@@ -188,7 +288,7 @@ bool MemoOp::RingUnchanged() const {
   const uint32_t* saved = ring_.data();
   bool same = true;
   ForRing([&](const uint32_t* p, int n) {
-    if (same && n > 0) same = std::memcmp(p, saved, n * 4u) == 0;
+    if (same && n > 0) same = SameWords(p, saved, n);
     saved += n > 0 ? n : 0;
   });
   return same;
@@ -222,27 +322,31 @@ bool MemoOp::Replay(float left, float top, float right, float bottom, float marg
     return false;
   }
   region_ = r;
+  hash_ = keyHash_;
   GdiFlush();
+  // Candidates by key; each compared exactly over the region it wrote.
   const size_t stride = px_.width;
-  uint32_t* origin = px_.bits + static_cast<size_t>(r.top) * stride + r.left;
-  uint64_t pixels = 0;
-  for (int64_t y = 0; y < h; ++y) pixels = Hash(pixels, origin + y * stride, w * 4);
-  hash_ = keyHash_ ^ Mix(pixels + 0x632be59bd9b4e019ull);
   auto range = m.index.equal_range(hash_);
   for (auto it = range.first; it != range.second; ++it) {
     Entry& e = *it->second;
-    if (!EqualRect(&e.region, &r) || e.key != key_) continue;
-    bool same = true;
-    for (int64_t y = 0; y < h && same; ++y) same = std::memcmp(origin + y * stride, &e.before[y * w], w * 4) == 0;
-    if (!same) continue;
-    for (int64_t y = 0; y < h; ++y) std::memcpy(origin + y * stride, &e.after[y * w], w * 4);
+    if (e.key.size() != key_.size() || !SameBytes(e.key.data(), key_.data(), key_.size())) continue;
+    RECT inside{};
+    if (!EqualRect(&e.region, &r) && !(IntersectRect(&inside, &e.region, &r) && EqualRect(&inside, &e.region)))
+      continue;
+    if (!Same(px_.bits, stride, e.region, e.before)) continue;
+    CopyIn(px_.bits, stride, e.region, e.after);
     m.lru.splice(m.lru.begin(), m.lru, it->second);
+    e.used = ++m.tick;
     ++m.stats.hits;
     return true;
   }
   ++m.stats.misses;
-  before_.resize(static_cast<size_t>(w * h));
-  for (int64_t y = 0; y < h; ++y) std::memcpy(&before_[y * w], origin + y * stride, w * 4);
+  if (m.scratchWords < static_cast<size_t>(w * h)) {
+    m.scratchWords = static_cast<size_t>(w * h);
+    m.scratch.reset(new uint32_t[m.scratchWords]);
+  }
+  before_ = m.scratch.get();
+  CopyOut(px_.bits, stride, r, before_);
   ring_.clear();
   ForRing([&](const uint32_t* p, int n) {
     if (n > 0) ring_.insert(ring_.end(), p, p + n);
@@ -251,32 +355,69 @@ bool MemoOp::Replay(float left, float top, float right, float bottom, float marg
   return false;
 }
 
-void MemoOp::Keep(const RECT* ink) {
+void MemoOp::Keep(const RECT* ink, int overhangX, int overhangY) {
   if (!armed_) return;
   armed_ = false;
   Memo& m = TheMemo();
   GdiFlush();
   bool outside = !RingUnchanged();
   RECT drawn{};
-  if (!outside && ink && IntersectRect(&drawn, ink, &hull_)) outside = !Inside(drawn, region_);
+  const bool anyInk = ink && IntersectRect(&drawn, ink, &hull_);
+  if (!outside && anyInk) outside = !Inside(drawn, region_);
   if (outside) {
     if (m.refused.size() >= kMaxRefused) m.refused.clear();
     m.refused.insert(keyHash_);
     ++m.stats.refused;
     return;
   }
-  const RECT& r = region_;
-  const int64_t w = r.right - r.left, h = r.bottom - r.top;
+  // Text keeps only its cells and their overhang, when nothing round them changed.
+  const size_t stride = px_.width;
+  RECT kept = region_;
+  if (overhangX >= 0) {
+    RECT cells{};
+    if (anyInk) {
+      cells = drawn;
+      InflateRect(&cells, overhangX, overhangY);
+      if (!IntersectRect(&cells, &cells, &region_)) cells = RECT{};
+    }
+    const LONG w = region_.right - region_.left;
+    bool rest = true;
+    for (LONG y = region_.top; y < region_.bottom && rest; ++y) {
+      const uint32_t* now = px_.bits + y * stride;
+      const uint32_t* was = before_ + static_cast<size_t>(y - region_.top) * w - region_.left;
+      const bool crosses = y >= cells.top && y < cells.bottom;
+      for (LONG x = region_.left; x < region_.right && rest; ++x) {
+        if (crosses && x == cells.left) x = cells.right;
+        if (x < region_.right) rest = now[x] == was[x];
+      }
+    }
+    if (rest) kept = cells;
+  }
   Entry e;
   e.key = std::move(key_);
   e.hash = hash_;
-  e.region = r;
-  e.before = std::move(before_);
-  e.after.resize(static_cast<size_t>(w * h));
-  const size_t stride = px_.width;
-  const uint32_t* origin = px_.bits + static_cast<size_t>(r.top) * stride + r.left;
-  for (int64_t y = 0; y < h; ++y) std::memcpy(&e.after[y * w], origin + y * stride, w * 4);
-  e.bytes = sizeof(Entry) + e.key.capacity() + (e.before.capacity() + e.after.capacity()) * 4 + 64;
+  e.region = kept;
+  const size_t area = Area(kept);
+  e.size = SizeClass(area * 2 + 1);
+  e.block = Take(m, e.size);
+  e.before = e.block.get(), e.after = e.block.get() + area;
+  CopyOut(px_.bits, stride, kept, e.after);
+  const LONG w = region_.right - region_.left;
+  uint32_t* to = e.before;
+  for (LONG y = kept.top; y < kept.bottom; ++y, to += kept.right - kept.left)
+    Words(to, before_ + static_cast<size_t>(y - region_.top) * w + (kept.left - region_.left), kept.right - kept.left);
+  e.bytes = sizeof(Entry) + e.key.capacity() + (size_t{4} << e.size) + 96;
+  e.used = ++m.tick;
+  // A key's oldest results go past kPerKey.
+  int same = 0;
+  auto range = m.index.equal_range(hash_);
+  std::list<Entry>::iterator oldest = m.lru.end();
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second->key != e.key) continue;
+    ++same;
+    if (oldest == m.lru.end() || it->second->used < oldest->used) oldest = it->second;
+  }
+  if (same >= kPerKey && oldest != m.lru.end()) Drop(m, oldest);
   m.bytes += e.bytes;
   m.lru.push_front(std::move(e));
   m.index.emplace(hash_, m.lru.begin());
@@ -293,6 +434,7 @@ bool ZemGdiMemoEnabled() { return TheMemo().on; }
 void ZemGdiMemoClear() {
   auto& m = TheMemo();
   m.index.clear();
+  for (auto& e : m.lru) zemgdi::GiveBack(m, e);
   m.lru.clear();
   m.refused.clear();
   m.bytes = 0;

@@ -9,12 +9,14 @@
 // Keys hold every argument by value (colours, gradients, geometry, text,
 // fonts, ranges, bitmaps and geometries by a serial number given at creation,
 // never an address). A candidate's stored "before" pixels are compared
-// exactly; a hash only finds candidates. A miss also watches a ring of pixels
+// exactly over the region they were written in; the key's hash only finds
+// candidates. A miss also watches a ring of pixels
 // round the region: a call that changed it wrote outside its region, and its
 // key is not memoised again. Nothing is memoised on a turned target or under
 // a clip that is not a rectangle. UI thread only, like the table.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -74,8 +76,10 @@ class MemoOp {
   bool Replay(float left, float top, float right, float bottom, float margin);
   // After the call that followed a false Replay: stores the result unless the
   // call wrote outside its region, or ink (target pixels, where the call says
-  // it drew) reaches outside it.
-  void Keep(const RECT* ink = nullptr);
+  // it drew) reaches outside it. With overhangs (text), only the ink grown by
+  // them is kept when nothing else in the region changed: later lookups of
+  // the key compare and write that part alone.
+  void Keep(const RECT* ink = nullptr, int overhangX = -1, int overhangY = -1);
 
  private:
   struct Pixels {
@@ -92,7 +96,8 @@ class MemoOp {
   RECT region_{};  // the region looked up
   std::string key_;
   uint64_t keyHash_ = 0, hash_ = 0;
-  std::vector<uint32_t> before_, ring_;
+  uint32_t* before_ = nullptr;  // the memo's scratch: one miss at a time
+  std::vector<uint32_t> ring_;
 };
 
 // BeginDraw: with ZEM_GDI_MEMO=cold the memo is emptied for every frame.
