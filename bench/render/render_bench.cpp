@@ -2,8 +2,12 @@
 // A result-list frame at 1250 x 780 (40 rows of five text cells, selection,
 // hover, icons, header and status bar) drawn through each back end, timed
 // from BeginDraw to EndDraw; the same frame without its text gives the text's
-// share. Then the shared formats rebuilt and a skin loaded. Timings under Wine
-// on a shared machine vary; compare runs side by side.
+// share. On GDI+ the frame again with the draw memo off, emptied before every
+// frame (a first paint) and kept (a repeated paint), and the memo's break-even:
+// single operations over squares of growing size, native against a stored
+// result written back, beside a plain compare of the square's pixels. Then
+// the shared formats rebuilt and a skin loaded. Timings under Wine on a shared
+// machine vary; compare runs side by side.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -92,6 +96,117 @@ void Frame(ZemFakeDrawWindow& w, ZemBitmap* icon, bool text) {
   o.EndDraw(t);
 }
 
+// The thread's processor time in ms (Wine counts it in 10 ms ticks: read over many frames).
+double ThreadMs() {
+  FILETIME c, e, k, u;
+  GetThreadTimes(GetCurrentThread(), &c, &e, &k, &u);
+  auto ms = [](FILETIME f) { return (static_cast<uint64_t>(f.dwHighDateTime) << 32 | f.dwLowDateTime) / 1e4; };
+  return ms(k) + ms(u);
+}
+
+// The list frame with the draw memo off, emptied before each frame, and kept:
+// wall time, and processor time a frame over all frames (steadier under load).
+void MemoFrames(ZemFakeDrawWindow& w, ZemBitmap* icon, int frames) {
+  const bool was = ZemGdiMemoEnabled();
+  double cpu = 0;
+  auto run = [&](bool on, bool cold) {
+    ZemGdiMemoEnable(on);
+    ZemGdiMemoClear();
+    Frame(w, icon, true);
+    std::vector<double> t;
+    double spent = 0;
+    for (int i = 0; i < frames; ++i) {
+      if (cold) ZemGdiMemoClear();
+      const double c0 = ThreadMs(), a = Now();
+      Frame(w, icon, true);
+      t.push_back(Now() - a);
+      spent += ThreadMs() - c0;
+    }
+    cpu = spent / frames;
+    return Summarize(t);
+  };
+  const Stats off = run(false, false);
+  const double offCpu = cpu;
+  const Stats cold = run(true, true);
+  const double coldCpu = cpu;
+  ZemGdiMemoResetStatistics();
+  const Stats kept = run(true, false);
+  const ZemGdiMemoStats s = ZemGdiMemoStatistics();
+  printf("gdiplus  memo off %7.2f / %7.2f ms | first paint %7.2f / %7.2f ms | repeated %7.2f / %7.2f ms (median / fastest)\n",
+         off.median, off.fastest, cold.median, cold.fastest, kept.median, kept.fastest);
+  printf("gdiplus  processor time a frame: memo off %.2f ms, first paint %.2f ms, repeated %.2f ms\n", offCpu, coldCpu,
+         cpu);
+  printf("gdiplus  memo kept: %llu hits, %llu misses, %llu refused, %llu skipped, %zu entries, %.1f MiB\n",
+         static_cast<unsigned long long>(s.hits), static_cast<unsigned long long>(s.misses),
+         static_cast<unsigned long long>(s.refused), static_cast<unsigned long long>(s.skipped), s.entries,
+         s.bytes / 1048576.0);
+  ZemGdiMemoEnable(was);
+  ZemGdiMemoClear();
+}
+
+// One operation over a square of side n pixels, drawn on a cleared surface.
+void MemoBreakEven() {
+  ZemRenderTarget* t = nullptr;
+  ZemActiveOps->CreateTarget(nullptr, 1100, 1100, &t);
+  const ZemRenderOps& o = *ZemActiveOps;
+  const ZemColor ground{0.1f, 0.12f, 0.2f, 1}, ink{0.9f, 0.7f, 0.3f, 1};
+  ZemBrush* brush = nullptr;
+  o.CreateSolidBrush(t, &ink, &brush);
+  ZemTextFormat* format = nullptr;
+  o.CreateTextFormat(L"Segoe UI", nullptr, 400, 0, 5, 13, L"zh-cn", &format);
+  const std::wstring words = L"搜索结果 report final version 2024 季度报告 ";
+  struct Op {
+    const char* name;
+    void (*draw)(const ZemRenderOps&, ZemRenderTarget*, ZemBrush*, ZemTextFormat*, const std::wstring&, float);
+  } ops[] = {
+      {"FillEllipse", [](const ZemRenderOps& o, ZemRenderTarget* t, ZemBrush* b, ZemTextFormat*, const std::wstring&, float n) {
+         const ZemEllipse e{{4 + n / 2, 4 + n / 2}, n / 2, n / 2};
+         o.FillEllipse(t, &e, b);
+       }},
+      {"DrawText", [](const ZemRenderOps& o, ZemRenderTarget* t, ZemBrush* b, ZemTextFormat* f, const std::wstring& w, float n) {
+         std::wstring text;
+         while (text.size() * 7 < n * n / 17) text += w;  // about the square's lines, filled
+         const ZemRect box{4, 4, 4 + n, 4 + n};
+         o.DrawText(t, text.data(), static_cast<uint32_t>(text.size()), f, &box, b, kZemTextClip, 0);
+       }},
+  };
+  printf("memo break-even: median ms of one operation over an n x n square (native / memo hit / memo miss), compare of n x n\n");
+  for (int n : {16, 32, 64, 128, 256, 512, 720}) {
+    std::vector<uint32_t> a(static_cast<size_t>(n) * n, 1), b(a);
+    std::vector<double> cmp;
+    for (int i = 0; i < 21; ++i) {
+      b[b.size() - 1] = i;
+      const double s0 = Now();
+      volatile int r = memcmp(a.data(), b.data(), a.size() * 4);
+      (void)r;
+      cmp.push_back(Now() - s0);
+    }
+    printf("  n %4d  compare %8.4f", n, Summarize(cmp).median);
+    for (const Op& op : ops) {
+      auto time = [&](bool on, bool clear) {
+        ZemGdiMemoEnable(on);
+        ZemGdiMemoClear();
+        std::vector<double> v;
+        for (int i = 0; i < (n > 256 ? 5 : 15); ++i) {
+          o.Clear(t, &ground);
+          if (clear) ZemGdiMemoClear();
+          const double s0 = Now();
+          op.draw(o, t, brush, format, words, static_cast<float>(n));
+          v.push_back(Now() - s0);
+        }
+        return Summarize(v).median;
+      };
+      const double native = time(false, false), hit = time(true, false), miss = time(true, true);
+      printf("  | %s %8.3f / %7.3f / %8.3f", op.name, native, hit, miss);
+    }
+    printf("\n");
+  }
+  ZemGdiMemoEnable(true);
+  ZemReleaseTextFormat(format);
+  ZemReleaseBrush(brush);
+  ZemReleaseTarget(t);
+}
+
 void RunFrames(const char* name, int frames) {
   ZemDefaultPalette(&ZemCurrentPalette);
   ZemFakeDrawWindow w;
@@ -133,6 +248,7 @@ void RunFrames(const char* name, int frames) {
   }
   const Stats r = Summarize(rebuild);
   printf("%-8s 18 shared formats rebuilt: median %.3f ms  fastest %.3f ms\n", name, r.median, r.fastest);
+  if (ZemGdiPlusActive) MemoFrames(w, icon, frames);
   ZemBitmapRelease(icon);
   ZemSearchWindowReleaseDeviceResources(&w.res);
   ZemFreeTextFormats();
@@ -163,6 +279,14 @@ void SkinLoad() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  char load[64] = "?";
+  if (FILE* f = fopen("Z:\\proc\\loadavg", "r")) {
+    if (!fgets(load, sizeof load, f)) load[0] = 0;
+    fclose(f);
+  }
+  printf("processors %lu, load %s", si.dwNumberOfProcessors, load);
   int frames = 40;
   std::string backend = "both";
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -172,6 +296,7 @@ int main(int argc, char** argv) {
   if (backend != "d2d") {
     if (ZemInitGdiPlus()) {
       RunFrames("gdiplus", frames);
+      MemoBreakEven();
       ZemShutdownGdiPlus();
     } else {
       printf("gdiplus  did not start\n");
