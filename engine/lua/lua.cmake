@@ -5,6 +5,7 @@ if(ZEM_HAVE_DEPS)
   zem_engine_library(zem_lua
     lua_context.cpp
     lua_db_table.cpp
+    lua_errors.cpp
     lua_f_table.cpp
     lua_json.cpp
     lua_meta_win32.cpp

@@ -5,6 +5,7 @@
 #include <pcre2.h>
 
 #include "engine/foundation/threads/regex_text.h"
+#include "engine/lua/lua_errors.h"
 #include "engine/lua/lua_table_support.h"
 #include "engine/foundation/text/text_utils.h"
 

@@ -5,6 +5,7 @@
 
 #include "engine/database/rows/data_classes.h"
 #include "engine/database/content/file_content.h"
+#include "engine/lua/lua_errors.h"
 #include "engine/lua/lua_table_support.h"
 #include "engine/search/query/file_type_filter.h"
 #include "engine/foundation/text/text_utils.h"
@@ -26,6 +27,12 @@ int32_t LuaModeArg(lua_State* L, int index) {
   int ok = 0;
   const lua_Integer v = lua_tointegerx(L, index, &ok);
   return ok && v >= 1 && v <= 4 ? int32_t(v) : 0;
+}
+
+void LuaSetFunctionField(lua_State* L, lua_CFunction fn, const char* name) {
+  lua_pushstring(L, name);
+  lua_pushcfunction(L, fn);
+  lua_rawset(L, -3);
 }
 
 bool TextArg(lua_State* L, int index, std::string* out) {

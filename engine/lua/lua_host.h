@@ -462,7 +462,9 @@ void InstallSqlTable(lua_State* L);
 void InstallMetaTable(lua_State* L);
 int LuaPrint(lua_State* L);
 
-// Shared argument helpers of the tables.
+// Shared argument helpers of the tables, in lua_f_table.cpp (MapTextCase in
+// lua_text_win32.cpp): the other tables call them, the f table calls none
+// of the other tables.
 bool LuaIntegerArg(lua_State* L, int index, int64_t* value);  // an integer value only
 int32_t LuaModeArg(lua_State* L, int index);
 void LuaPushMappedText(lua_State* L, const char* bytes, size_t length, int32_t mode);
@@ -474,10 +476,6 @@ bool LuaContentBlackListed(const rg_WenJianShuJuKu& db, FileId id);
 int LuaPushTimeMs(lua_State* L, rg_LuaVMShangXiaWen* c, FileId id, rg_Zemlok_ShuJuKu::KnownField f);
 void LuaSetFunctionField(lua_State* L, lua_CFunction fn, const char* name);
 bool AsciiContainsNoCase(std::string_view text, std::string_view keyword);
-// Raises a script error whose message is exactly the formatted text
-// (luaL_error's formats, without its "chunk:line:" prefix): the tables'
-// messages reach the error texts word for word.
-[[noreturn]] int LuaRaise(lua_State* L, const char* format, ...);
 
 // The search side's interface over the parameters.
 std::unique_ptr<rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::LuaSearch> NewLuaSearch(

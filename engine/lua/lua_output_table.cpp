@@ -4,6 +4,7 @@
 // other during Prepare), so no column grows while workers write cells.
 #include <atomic>
 
+#include "engine/lua/lua_errors.h"
 #include "engine/lua/lua_table_support.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {

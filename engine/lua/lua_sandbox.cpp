@@ -1,9 +1,8 @@
 // The sandbox every new state gets before a script is loaded (reduced
 // libraries, nothing that loads code, the engine's tables, registered
-// functions, the count hook) and the lists of registered functions.
-#include <cstdarg>
-#include <cstdlib>
-
+// functions, the count hook) and the lists of registered functions. It calls
+// the table installers; the tables never call back into it.
+#include "engine/lua/lua_errors.h"
 #include "engine/lua/lua_host.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
@@ -33,21 +32,6 @@ LuaFunctionList& GlobalLuaFunctions() {
 }
 
 LuaResultLink* DefaultResolveLuaResult(EngineResult* result) { return dynamic_cast<LuaResultLink*>(result); }
-
-void LuaSetFunctionField(lua_State* L, lua_CFunction fn, const char* name) {
-  lua_pushstring(L, name);
-  lua_pushcfunction(L, fn);
-  lua_rawset(L, -3);
-}
-
-int LuaRaise(lua_State* L, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  lua_pushvfstring(L, format, args);
-  va_end(args);
-  lua_error(L);
-  std::abort();  // lua_error never returns
-}
 
 int LuaPrint(lua_State* L) {
   (void)L;
