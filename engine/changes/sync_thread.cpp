@@ -1,5 +1,5 @@
-// The file sync thread: takes the head change once it is old enough and
-// applies it. The order of one change is fixed: read lock; sides, path and
+// The file sync thread: its start, and its loop, which takes the head
+// change once it is old enough and applies it. The order of one change is fixed: read lock; sides, path and
 // before-values; read unlock; event 12/10/13/11 (no engine lock held);
 // attribute query; write lock; state 4; apply; write unlock; read lock;
 // event 16; read unlock; state back to 0 (only if still 4); the journal
@@ -10,6 +10,7 @@
 
 #include "engine/changes/sync_timing.h"
 #include "engine/changes/sync_updater.h"
+#include "engine/changes/thread_exit.h"
 #include "engine/database/changes/changes.h"
 #include "engine/database/database.h"
 #include "engine/database/changes/drive_entries.h"
@@ -40,6 +41,29 @@ bool Kept(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, rg_Zemlok_ShuJuKu::Kno
 }
 double WholeSeconds(double later, double earlier) { return std::floor((later - earlier) * 86400.0 + 1e-6); }
 }  // namespace
+
+// ---- Start ----
+
+int32_t rg_WenJianTongBuGengXinQi::SyncThreadEntry(zem::duo_xian_cheng::rg_w_XianChengLei&, int64_t self) {
+  auto* updater = reinterpret_cast<rg_WenJianTongBuGengXinQi*>(intptr_t(self));
+  WaitThreadGone(updater->syncThreadGone_.exchange(DuplicateCurrentThreadHandle()), 5000);
+  return updater->SyncThreadMain();
+}
+
+bool rg_WenJianTongBuGengXinQi::Start() {
+  ZEM_FUNCTION_TAG(L"{568D416B-B79C-427B-93B0-E5B22DC92931}");
+  if (syncThread_.threadHandle() != 0) return false;
+  stoppedFromSyncThread_.store(false);
+  notices_.Reset();
+  if (!syncThread_.Start(&rg_WenJianTongBuGengXinQi::SyncThreadEntry, reinterpret_cast<intptr_t>(this)))
+    return false;
+  // Folder drives may have started the directory watcher already.
+  std::lock_guard<std::mutex> g(folderDriveLock_);
+  if (dirWatcher_.State() == 0) return dirWatcher_.Start() != 0;
+  return dirWatcher_.State() == 1;
+}
+
+// ---- The loop ----
 
 int32_t rg_WenJianTongBuGengXinQi::SyncThreadMain() {
   ZEM_FUNCTION_TAG(L"{683B0703-1BFA-4F15-8A71-99AAB1FDD50E}");

@@ -1,5 +1,6 @@
 // The sync updater: drives to watchers, the watchers' handlers with their
-// back-pressure, start and stop, and removed drives.
+// back-pressure, stop, and removed drives. The sync thread (sync_thread.cpp,
+// which also starts it) calls into this file, never the other way round.
 #include "engine/changes/sync_updater.h"
 
 #include "engine/changes/sync_timing.h"
@@ -257,26 +258,7 @@ bool rg_WenJianTongBuGengXinQi::RemovePath(wchar_t letter) {
   return removed;
 }
 
-// ---- Start and stop ----
-
-int32_t rg_WenJianTongBuGengXinQi::SyncThreadEntry(zem::duo_xian_cheng::rg_w_XianChengLei&, int64_t self) {
-  auto* updater = reinterpret_cast<rg_WenJianTongBuGengXinQi*>(intptr_t(self));
-  WaitThreadGone(updater->syncThreadGone_.exchange(DuplicateCurrentThreadHandle()), 5000);
-  return updater->SyncThreadMain();
-}
-
-bool rg_WenJianTongBuGengXinQi::Start() {
-  ZEM_FUNCTION_TAG(L"{568D416B-B79C-427B-93B0-E5B22DC92931}");
-  if (syncThread_.threadHandle() != 0) return false;
-  stoppedFromSyncThread_.store(false);
-  notices_.Reset();
-  if (!syncThread_.Start(&rg_WenJianTongBuGengXinQi::SyncThreadEntry, reinterpret_cast<intptr_t>(this)))
-    return false;
-  // Folder drives may have started the directory watcher already.
-  std::lock_guard<std::mutex> g(folderDriveLock_);
-  if (dirWatcher_.State() == 0) return dirWatcher_.Start() != 0;
-  return dirWatcher_.State() == 1;
-}
+// ---- Stop ----
 
 bool rg_WenJianTongBuGengXinQi::IsRunning() {
   {

@@ -75,6 +75,7 @@ class rg_WenJianTongBuGengXinQi {
 
   zem::Text AddPath(wchar_t letter, int64_t journalId, int64_t startUsn, bool resume);
   bool RemovePath(wchar_t letter);
+  // Starts the sync thread and the directory watcher (sync_thread.cpp).
   bool Start();
   void StopAll();
   bool IsRunning();
