@@ -1,4 +1,6 @@
-// The search executor: one query of one result, from event 1 to event 4.
+// The search executor: one query of one result, from event 1 to event 4,
+// and the content pass. It hands stage lists to multi_stage.cpp and programs
+// to program_runs.cpp; the shared steps are in executor_steps.cpp.
 #include "engine/search/query/executor.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -6,82 +8,22 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
 
-#include "engine/database/orders/default_order.h"
-#include "engine/database/orders/id_filter.h"
+#include "engine/database/orders/row_scan.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/threads/engine_arena.h"
-#include "engine/search/query/row_matching.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun {
 
-using rg_Zemlok_ShuJuKu::ParallelFilterIdListWith;
-using rg_Zemlok_ShuJuKu::ParallelScanRows;
-
 int32_t SearchWorkerCount() { return std::max(1, int32_t(std::thread::hardware_concurrency()) - 1); }
-
-CandidateList ChooseCandidates(rg_WenJianSouSuoLei& engine, EngineResult& result) {
-  CandidateList c;
-  if (result.IsDatabaseDefaultOrder()) {
-    const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(engine.database);
-    c.paged = &order;
-    c.ids = order.data();
-    c.count = order.count();
-  } else {
-    const IdList& own = result.OwnOrder();
-    c.list = &own;
-    c.ids = own.data();
-    c.count = own.count();
-  }
-  return c;
-}
-
-FileTypeSet CopyTypeSet(const EngineResult& result) {
-  uint8_t bytes[32];
-  result.selectedTypes.CopyValues(bytes);
-  FileTypeSet set;
-  std::memcpy(set.words, bytes, sizeof set.words);
-  return set;
-}
-
-namespace {
-
-// Runs the id-list filter over a candidate list (the Lua flag chooses the
-// positions/bitmap strategies, as the database does).
-int32_t FilterIds(rg_WenJianSouSuoLei& engine, EngineResult& result, int32_t workers, const CandidateList& input,
-                  IdList& out, const rg_Zemlok_ShuJuKu::RowTest& test, int32_t luaFlag) {
-  out.SetCount(0);
-  if (input.count <= 0) return 0;
-  const auto strategy = rg_Zemlok_ShuJuKu::ChooseIdFilterStrategy(luaFlag, input.count, engine.database.RowCount());
-  return ParallelFilterIdListWith(strategy, engine.database, &zem::EngineArena(), &result.cancelContext, workers,
-                                  input.ids, input.count, &out, test);
-}
-
-}  // namespace
 
 SearchExecutor::SearchExecutor(SearchServices services)
     : workerCount(SearchWorkerCount()), services_(std::move(services)) {}
-
-void SearchExecutor::Publish(EngineResult& result, IdList& ids, int32_t fingerprint, SqlOutputList* output) {
-  result.PublishResults(ids, fingerprint, output);
-  result.input.completedFingerprint.store(fingerprint);
-}
-
-int32_t SearchExecutor::RunMatch(rg_WenJianSouSuoLei& engine, EngineResult& result, rg_BingHangSouSuoCanShu& params,
-                                 const CandidateList& input, const FileTypeSet& types, IdList& out) {
-  const bool lua = params.searchType == kSearchLuaFilter;
-  if (lua || params.fullPath) return FilterIds(engine, result, workerCount, input, out, MakeRowTest(params, types), lua);
-  out.SetCount(0);
-  if (input.paged) return ParallelScanRows(engine.database, workerCount, *input.paged, &out, params, types);
-  if (input.list) return ParallelScanRows(engine.database, workerCount, *input.list, &out, params, types);
-  return 0;
-}
 
 void SearchExecutor::RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result, const zem::Text& keyword,
                                int32_t fingerprint) {
@@ -131,7 +73,7 @@ void SearchExecutor::RunSearch(rg_WenJianSouSuoLei& engine, EngineResult& result
     result.searchKind.store(-3);
     result.queryOrdered.store(0);
     if (params.lua) params.lua->SetTotal(candidates.count);
-    FilterIds(engine, result, workerCount, candidates, found, MakeRowTest(params, types), 1);
+    RunMatch(engine, result, params, candidates, types, found);
     result.ApplyBoosts(found);
   } else if (params.sqlFlag) {
     result.searchKind.store(2);

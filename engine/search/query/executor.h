@@ -23,6 +23,10 @@ using rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei;
 // Ids the content pass tests per batch (one event 14 each).
 constexpr int32_t kContentBatch = 256;
 
+// Files, each calling only those after it: executor.cpp (RunSearch,
+// ShowAllFiles, the content pass), multi_stage.cpp, program_runs.cpp, then
+// executor_steps.cpp (candidates, types, the match, publishing).
+
 // The ids a search runs over: a paged array (the default order) or an id list.
 struct CandidateList {
   const int32_t* ids = nullptr;
@@ -67,7 +71,8 @@ class SearchExecutor : public rg_Zemlok_WenJianSouSuo::SearchRunner {
   rg_Zemlok_ShuJuKu::ContentFileSystem* contentFiles = nullptr;
 
  private:
-  // The name scan or the id-list filter of a prepared name/path search.
+  // The name scan or the id-list filter of a prepared name/path or Lua
+  // filter search (executor_steps.cpp, with Publish).
   int32_t RunMatch(rg_WenJianSouSuoLei& engine, EngineResult& result, rg_BingHangSouSuoCanShu& params,
                    const CandidateList& input, const FileTypeSet& types, IdList& out);
   void Publish(EngineResult& result, IdList& ids, int32_t fingerprint, SqlOutputList* output);

@@ -9,6 +9,7 @@ if(ZEM_HAVE_DEPS)
     ${CMAKE_CURRENT_LIST_DIR}/stage_list.cpp)
   zem_engine_library(zem_search_query
     ${CMAKE_CURRENT_LIST_DIR}/executor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/executor_steps.cpp
     ${CMAKE_CURRENT_LIST_DIR}/filter_conditions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/multi_stage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_runs.cpp
