@@ -322,9 +322,8 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   }
   // The desktop.ini display-name pass over a scan's new rows.
   rg_Zemlok_WenJianSouSuoGongJu::NewRowPasses* NewRowPassHooks() override { return &desktopIniPass_; }
-  const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& Drives() const override {
-    return driveProbe_ ? *driveProbe_ : EngineDriveProbe();
-  }
+  // The probe set by SetDriveProbe, else the system's (rebuild.cpp).
+  const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& Drives() const override;
   // Replaces the drive facts change tracking asks for (null: the system's),
   // before tracking starts (tests: a folder drive that claims FAT32).
   void SetDriveProbe(const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe* probe) { driveProbe_ = probe; }

@@ -78,6 +78,10 @@ const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& EngineDriveProbe() {
   return probe;
 }
 
+const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& rg_WenJianSouSuoLei::Drives() const {
+  return driveProbe_ ? *driveProbe_ : EngineDriveProbe();
+}
+
 uint32_t DriveIndexer::DriveType(wchar_t letter) { return tolvar_file::GetDriveTypeOfLetter(letter); }
 Text DriveIndexer::FileSystemName(wchar_t letter) { return tolvar_file::GetVolumeFileSystemName(letter); }
 zem::TextArray DriveIndexer::LogicalDriveLetters() { return tolvar_file::GetLogicalDriveLetters(); }
