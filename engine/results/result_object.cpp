@@ -1,6 +1,6 @@
 // The result object: construction and handles, callback slots, the events
-// of a search run, publishing, emptying and the host's replacement and
-// removal of ids.
+// of a search run, publishing and emptying. The id-list operations
+// (id_list.cpp) call into this file, not the other way round.
 #include "engine/results/result_object.h"
 
 #include <algorithm>
@@ -406,53 +406,6 @@ void rg_WenJianSouSuoJieGuo::SetSortColumns(const std::vector<std::string>& colu
   std::vector<int32_t> descending;
   for (size_t i = 0; i < columns.size(); ++i) descending.push_back(i < ascending.size() && ascending[i] == 0 ? 1 : 0);
   SqlOutput().SetSortColumnNames(columns, descending);
-}
-
-// ---- Host changes of the ids ----
-
-int32_t rg_WenJianSouSuoJieGuo::ResetIds(const zem::FileId* list, int32_t n) {
-  ZEM_FUNCTION_TAG(L"{5E0C7A2B-9D13-4F64-A8B5-2C7E1F9D3A80}");
-  if (!engine || !database) return 0;
-  if (!engine->lock.IsHeld()) zem::ShowErrorOfferUpdate(L"此处未加锁.", L"{0A7D3E9C-B5F1-4286-9C3A-E8B2D4F6A071}");
-  if (defaultOrderMode.load() != 0) defaultOrderMode.store(0);
-  if (!lock.WriteLock(60000, L"6C2A8F4D-1E7B-4093-B5D6-A9E3C1F7B284")) return 0;
-  ids.SetCount(0);
-  aggregate.store(0);
-  queryOrdered.store(1);
-  noAdditions.store(1);
-  ClearSqlLocked();
-  selection.Release();
-  const int32_t slots = database->RowCount();
-  if (ids.capacity() < slots) ids.Reserve(slots - ids.capacity());
-  std::vector<uint8_t> seen(size_t(slots > 0 ? slots : 0), 0);
-  for (int32_t i = 0; list && i < n; ++i) {
-    const zem::FileId id = list[i];
-    if (id < 0 || id >= slots || seen[size_t(id)] || !database->IsIdValid(id)) continue;
-    seen[size_t(id)] = 1;
-    ids.Push(id);
-  }
-  const int32_t stored = ids.count();
-  lock.WriteUnlock();
-  return stored;
-}
-
-int32_t rg_WenJianSouSuoJieGuo::RemoveIds(const zem::FileId* list, int32_t n) {
-  ZEM_FUNCTION_TAG(L"{B2F8D4A6-7C31-4E59-90D7-1A5C3E8B6F29}");
-  if (!list || n <= 0 || !database) return 0;
-  if (defaultOrderMode.load() != 0) LeaveDefaultOrderMode();
-  const int32_t slots = database->RowCount();
-  std::vector<zem::FileId> collected;
-  zem::FileId largest = -1;
-  for (int32_t i = 0; i < n; ++i) {
-    if (list[i] < 0 || list[i] >= slots) continue;
-    collected.push_back(list[i]);
-    largest = std::max(largest, list[i]);
-  }
-  if (collected.empty()) return 0;
-  zem::PageBitArray marks;
-  if (!marks.Resize(largest + 1)) return 0;
-  for (zem::FileId id : collected) marks.Set(id);
-  return RemoveMarkedIds(collected, marks);
 }
 
 }  // namespace rg_Zemlok_SouSuoJieGuo1

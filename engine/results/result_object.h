@@ -7,6 +7,10 @@
 // PublishResults or FireFailed), the database's mutations keep it current
 // through the ResultHooks calls, and the C interface reads it.
 //
+// Files, each calling only those after it: result_maintenance.cpp and
+// result_views.cpp, then id_list.cpp, then result_object.cpp (events,
+// publishing, emptying).
+//
 // Locks: the engine lock first, then the result's own `lock`, then
 // luaTextLock. No callback is ever raised while `lock` is held. Flags are
 // atomic and read without the lock. The engine's main thread is the
@@ -140,7 +144,7 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   // interface's SQL readers, and the executor's writers above).
   SqlOutputReaders SqlOutput();
 
-  // ---- Host changes of the ids ----
+  // ---- Host changes of the ids (id_list.cpp; the filter result_views.cpp) ----
   // Each valid live id once, in order; orderFixed and noAdditions set.
   int32_t ResetIds(const zem::FileId* ids, int32_t n);
   // Removes the listed ids from the ids, the selection and the SQL output.
@@ -150,7 +154,7 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   // when any was.
   int32_t ApplySelectedFilter();
 
-  // ---- Id-list operations ----
+  // ---- Id-list operations (id_list.cpp) ----
   int32_t GetCount();
   zem::FileId GetIdAt(int32_t position);
   // 1 outside default-order mode or when the default order was copied in.
