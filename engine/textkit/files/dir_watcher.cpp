@@ -1,5 +1,7 @@
-// Batch parsing of change notifications and the watcher's event slots; the
-// thread, the completion port and the reads are in dir_watcher_win32.cpp.
+// Batch parsing of change notifications and the calls into the owner's
+// handlers. The watcher's methods, the thread, the completion port and the
+// reads are in dir_watcher_win32.cpp, which calls into this file (never the
+// other way round).
 #include "engine/textkit/files/dir_watcher.h"
 
 #include <cstring>
@@ -61,31 +63,6 @@ CompletionOutcome ClassifyCompletion(bool ok, uint32_t error, uint32_t bytes) {
   return {false, false, true};
 }
 
-template <typename Fn>
-void rg_w_WenJianJianShiLei::SetSlot(Slot<Fn>& slot, Fn handler, void* receiver, int32_t userValue) {
-  const bool fromHandler = OnWatchThread();
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> g(slot.guard);
-      if (slot.inCall == 0 || fromHandler) {
-        slot.handler = handler;
-        slot.receiver = receiver;
-        slot.userValue = userValue;
-        return;
-      }
-    }
-    std::this_thread::yield();  // a call into the old receiver is running
-  }
-}
-
-void rg_w_WenJianJianShiLei::SetOnThreadStart(ThreadStartHandler handler, void* receiver, int32_t userValue) {
-  SetSlot(onThreadStart_, handler, receiver, userValue);
-}
-
-void rg_w_WenJianJianShiLei::SetOnChange(ChangeHandler handler, void* receiver, int32_t userValue) {
-  SetSlot(onChange_, handler, receiver, userValue);
-}
-
 void rg_w_WenJianJianShiLei::RaiseThreadStart() {
   ThreadStartHandler fn;
   void* receiver;
@@ -119,15 +96,6 @@ void rg_w_WenJianJianShiLei::RaiseChange(const rg__JianShiMuLuXinXi& entry, int3
   fn(receiver, this, user, entry.contextValue, kind, entry.directories, path, oldPath);
   std::lock_guard<std::mutex> g(onChange_.guard);
   --onChange_.inCall;
-}
-
-std::vector<rg_w_WenJianJianShiLei::EntryView> rg_w_WenJianJianShiLei::Entries() {
-  std::vector<EntryView> out;
-  std::unique_lock<std::mutex> g(lock_, std::defer_lock);
-  if (!OnWatchThread()) g.lock();  // a handler already holds the lock
-  for (const auto& e : entries_)
-    out.push_back({e->path, e->filter, e->directories, e->subtree, e->skipRecycleBin, e->buffer != nullptr});
-  return out;
 }
 
 }  // namespace tolvar_file

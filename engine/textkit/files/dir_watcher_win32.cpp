@@ -1,9 +1,10 @@
-// The watcher's system side: directory handles opened for backup semantics
-// and overlapped reads, ReadDirectoryChangesW, one I/O completion port and
-// the thread that waits on it. A read's blocks are freed only once the read
-// is seen to have ended (cancelled and waited for), so the system never
-// writes into freed memory; a read that will not end in time keeps its
-// blocks for the rest of the process.
+// The watcher's methods and its system side: the handler slots and the
+// entries, directory handles opened for backup semantics and overlapped
+// reads, ReadDirectoryChangesW, one I/O completion port and the thread that
+// waits on it. A read's blocks are freed only once the read is seen to have
+// ended (cancelled and waited for), so the system never writes into freed
+// memory; a read that will not end in time keeps its blocks for the rest of
+// the process. Parsing and the handler calls are in dir_watcher.cpp.
 #include "engine/foundation/win32.h"
 // <windows.h> maps RemoveDirectory to RemoveDirectoryW; the watcher has a
 // method of that name.
@@ -56,6 +57,40 @@ rg_w_WenJianJianShiLei::~rg_w_WenJianJianShiLei() {
 bool rg_w_WenJianJianShiLei::OnWatchThread() const {
   const uint32_t id = watchThreadId_.load();
   return id != 0 && id == GetCurrentThreadId();
+}
+
+template <typename Fn>
+void rg_w_WenJianJianShiLei::SetSlot(Slot<Fn>& slot, Fn handler, void* receiver, int32_t userValue) {
+  const bool fromHandler = OnWatchThread();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> g(slot.guard);
+      if (slot.inCall == 0 || fromHandler) {
+        slot.handler = handler;
+        slot.receiver = receiver;
+        slot.userValue = userValue;
+        return;
+      }
+    }
+    std::this_thread::yield();  // a call into the old receiver is running
+  }
+}
+
+void rg_w_WenJianJianShiLei::SetOnThreadStart(ThreadStartHandler handler, void* receiver, int32_t userValue) {
+  SetSlot(onThreadStart_, handler, receiver, userValue);
+}
+
+void rg_w_WenJianJianShiLei::SetOnChange(ChangeHandler handler, void* receiver, int32_t userValue) {
+  SetSlot(onChange_, handler, receiver, userValue);
+}
+
+std::vector<rg_w_WenJianJianShiLei::EntryView> rg_w_WenJianJianShiLei::Entries() {
+  std::vector<EntryView> out;
+  std::unique_lock<std::mutex> g(lock_, std::defer_lock);
+  if (!OnWatchThread()) g.lock();  // a handler already holds the lock
+  for (const auto& e : entries_)
+    out.push_back({e->path, e->filter, e->directories, e->subtree, e->skipRecycleBin, e->buffer != nullptr});
+  return out;
 }
 
 int rg_w_WenJianJianShiLei::AddDirectory(const Text& path, int directories) {
