@@ -199,14 +199,6 @@ int32_t ReadArrayInto(const uint8_t* b, int32_t n, JsonElements& elements, int32
   return p;
 }
 
-int32_t ReadObject(const uint8_t* bytes, int32_t count, rg_TolvarMoKuai_json::rg_HaXiBiao7& doc, int32_t position) {
-  return ReadObjectInto(bytes, count, doc.EnsureStorage(), position, 0);
-}
-
-int32_t ReadArray(const uint8_t* bytes, int32_t count, rg_TolvarMoKuai_json::rg_ShuZuLei3& doc, int32_t position) {
-  return ReadArrayInto(bytes, count, doc.EnsureStorage(), position, 0);
-}
-
 namespace {
 void FinishLength(ByteBuffer& out) {
   int64_t len = static_cast<int32_t>(out.size());  // the 32-bit length widened with its sign

@@ -1,6 +1,8 @@
 // JSON documents and views: ownership, typed setters and getters, nested
-// objects and arrays, parsing, printing, the binary form, INI loading and
-// key helpers (see json_document.h).
+// objects and arrays, printing, the binary form, INI loading and key
+// helpers (see json_document.h). It calls the printer and the binary form,
+// neither of which calls back; the parser (json_parser.cpp, with the
+// documents' Parse) calls into this file.
 #include "engine/foundation/json/json_document.h"
 
 #include <cstring>
@@ -333,19 +335,6 @@ rg_ShuZuLei3 rg_HaXiBiao7::SetArray(std::wstring_view key, const rg_ShuZuLei3* s
   JsonNode* n = ReplaceWithCopy(*this, key, source, JsonNode::NewArray());
   if (!n) return rg_ShuZuLei3();
   return rg_ShuZuLei3::MakeView(JsonNode::ArrayOf(n), lock);
-}
-
-int32_t rg_HaXiBiao7::Parse(std::wstring_view text, int32_t lenient, rg_HaXiBiao7* error) {
-  Clear();
-  Text t(text);
-  int32_t line = 1;
-  rg_JSONWenJianLiu feed;
-  feed.SetOmitted(true);
-  if (zem::JsonText::ParseObject(this, &feed, t, 0, *this, lenient, line, error) == -1) {
-    Clear();
-    return 0;
-  }
-  return 1;
 }
 
 int32_t rg_HaXiBiao7::LoadIni(std::wstring_view text) {
@@ -700,19 +689,6 @@ int32_t rg_ShuZuLei3::RemoveDuplicates(const wchar_t* name) {
   return removed;
 }
 
-int32_t rg_ShuZuLei3::Parse(std::wstring_view text, int32_t lenient, rg_HaXiBiao7* error) {
-  Clear();
-  Text t(text);
-  int32_t line = 1;
-  rg_JSONWenJianLiu feed;
-  feed.SetOmitted(true);
-  if (zem::JsonText::ParseArray(this, &feed, t, 0, *this, lenient, line, error) == -1) {
-    Clear();
-    return 0;
-  }
-  return 1;
-}
-
 Text rg_ShuZuLei3::ToText(int32_t pretty, int32_t noComma) {
   Text out;
   zem::JsonText::WriteArray(out, &EnsureStorage(), pretty ? 0 : -1, pretty ? noComma : 0);
@@ -743,6 +719,19 @@ int32_t rg_ShuZuLei3::LoadBinary(const ByteBuffer& buffer, int32_t keep) {
 }  // namespace rg_TolvarMoKuai_json
 
 namespace zem {
+
+// The binary readers of a whole document (the raw ones are in json_binary.cpp).
+namespace JsonBinary {
+
+int32_t ReadObject(const uint8_t* bytes, int32_t count, rg_TolvarMoKuai_json::rg_HaXiBiao7& doc, int32_t position) {
+  return ReadObjectInto(bytes, count, doc.EnsureStorage(), position, 0);
+}
+
+int32_t ReadArray(const uint8_t* bytes, int32_t count, rg_TolvarMoKuai_json::rg_ShuZuLei3& doc, int32_t position) {
+  return ReadArrayInto(bytes, count, doc.EnsureStorage(), position, 0);
+}
+
+}  // namespace JsonBinary
 
 // The node's path reader, filling a document array (so it lives here: the
 // node layer stays below the documents).

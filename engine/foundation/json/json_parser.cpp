@@ -451,3 +451,37 @@ int32_t ParseArray(rg_JSONJiChuLei* eventDoc, rg_JSONWenJianLiu* feed, const Tex
 
 }  // namespace JsonText
 }  // namespace zem
+
+namespace rg_TolvarMoKuai_json {
+
+using zem::Text;
+
+// The documents' Parse: the parser calls the documents, never the other way.
+
+int32_t rg_HaXiBiao7::Parse(std::wstring_view text, int32_t lenient, rg_HaXiBiao7* error) {
+  Clear();
+  Text t(text);
+  int32_t line = 1;
+  rg_JSONWenJianLiu feed;
+  feed.SetOmitted(true);
+  if (zem::JsonText::ParseObject(this, &feed, t, 0, *this, lenient, line, error) == -1) {
+    Clear();
+    return 0;
+  }
+  return 1;
+}
+
+int32_t rg_ShuZuLei3::Parse(std::wstring_view text, int32_t lenient, rg_HaXiBiao7* error) {
+  Clear();
+  Text t(text);
+  int32_t line = 1;
+  rg_JSONWenJianLiu feed;
+  feed.SetOmitted(true);
+  if (zem::JsonText::ParseArray(this, &feed, t, 0, *this, lenient, line, error) == -1) {
+    Clear();
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace rg_TolvarMoKuai_json
