@@ -1,6 +1,7 @@
-// The engine arena and its observer (oneTBB). The arena is replaced at every
-// start-up; the observer is bound to the arena it observes, so it is made
-// and dropped together with it.
+// The engine arena and its observer (oneTBB), with the two start-up calls
+// that drop the arena (EngineStartup, EngineShutdownArena). The arena is
+// replaced at every start-up; the observer is bound to the arena it
+// observes, so it is made and dropped together with it.
 #include "engine/foundation/threads/engine_arena.h"
 
 #include <atomic>
@@ -40,15 +41,22 @@ tbb::task_arena& EngineArena() {
   return *g_arena;
 }
 
+int32_t EngineStartup() {
+  startup_internal::RecordStartingThread();
+  {
+    std::lock_guard<std::mutex> g(g_arenaMutex);
+    DropLocked();  // the next EngineArena() makes a new one
+  }
+  startup_internal::MarkStarted();
+  return 1;
+}
+
+void EngineShutdownArena() {
+  std::lock_guard<std::mutex> g(g_arenaMutex);
+  DropLocked();
+}
+
 namespace startup_internal {
-void ResetArena() {
-  std::lock_guard<std::mutex> g(g_arenaMutex);
-  DropLocked();
-}
-void ShutdownArena() {
-  std::lock_guard<std::mutex> g(g_arenaMutex);
-  DropLocked();
-}
 int32_t ArenaState() {
   std::lock_guard<std::mutex> g(g_arenaMutex);
   if (!g_arena) return 0;

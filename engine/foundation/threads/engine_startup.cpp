@@ -1,4 +1,7 @@
-// Engine start-up values and the per-thread kind.
+// Engine start-up values and the per-thread kind. The arena side
+// (engine_arena.cpp, or engine_arena_none.cpp without oneTBB) calls into
+// this file, never the other way round: EngineStartup, which replaces the
+// arena, and EngineShutdownArena are written there.
 #include "engine/foundation/threads/engine_startup.h"
 
 #include <atomic>
@@ -19,14 +22,6 @@ thread_local int32_t t_kind = 0;
 extern std::atomic<int32_t> g_hardwareConcurrency;
 std::atomic<int32_t> g_hardwareConcurrency{0};
 
-int32_t EngineStartup() {
-  g_mainThreadId.store(CurrentThreadId());
-  g_pinTbbThreads.store(1);
-  startup_internal::ResetArena();
-  g_started.store(true);
-  return 1;
-}
-
 void RecordEngineLoad(int32_t threadId) {
   g_mainThreadId.store(threadId);
   g_pinTbbThreads.store(1);
@@ -35,12 +30,14 @@ void RecordEngineLoad(int32_t threadId) {
 
 void EnsureEngineStartup() {
   if (g_started.load()) return;
+  // EngineStartup without its arena replacement: before the first start-up
+  // no arena exists (EngineArena makes one only after this returns).
   std::call_once(g_startupOnce, [] {
-    if (!g_started.load()) EngineStartup();
+    if (g_started.load()) return;
+    startup_internal::RecordStartingThread();
+    startup_internal::MarkStarted();
   });
 }
-
-void EngineShutdownArena() { startup_internal::ShutdownArena(); }
 
 int32_t MainThreadId() {
   EnsureEngineStartup();
@@ -57,6 +54,11 @@ uint64_t ProcessorMaskForSlot(int32_t slot, int32_t hc) {
 }
 
 namespace startup_internal {
+void RecordStartingThread() {
+  g_mainThreadId.store(CurrentThreadId());
+  g_pinTbbThreads.store(1);
+}
+void MarkStarted() { g_started.store(true); }
 void SetThreadKind(int32_t kind) { t_kind = kind; }
 }  // namespace startup_internal
 
