@@ -28,6 +28,7 @@
 #include "app/preview/markdown/md_view.h"
 #include "app/settings/tests/pages_fakes.h"
 #include "app/settings/paint/paint.h"
+#include "app/settings/settings.h"
 #include "app/settings/shell/state.h"
 #include "app/settings/tests/fixture_page.h"
 #include "app/shell/model/search_window.h"
@@ -144,21 +145,42 @@ void ProgramPages(int runs, HWND hwnd) {
           ZemSetLayout();
         }),
         30);
-  ZemEditBox* cell = ZemAliasEditBoxes()[0].get();
+  // A cell on screen (a box scrolled out of view loses the focus): the first
+  // category's name at the top of the page.
+  s.scrollY = 0;
+  ZemSetPaint(hwnd);
+  ZemEditBox* cell = ZemCategoryEditBoxes()[0].get();
   ZemEditBox::SetFocused(cell, hwnd, true);
   LRESULT result = 0;
-  Print("keystroke in an alias cell to the next frame", Measure(runs, [&] {
+  // Each figure twice: a whole frame painted after the input (as before
+  // partial frames), then the window's own paint of what the input invalidated.
+  Print("keystroke in a table cell, whole frame", Measure(runs, [&] {
           ZemSetHandleInput(hwnd, WM_CHAR, L'a', 0, &result);
           ZemSetPaint(hwnd);
         }),
+        -1);
+  ValidateRect(hwnd, nullptr);
+  Print("keystroke in a table cell to the next frame", Measure(runs, [&] {
+          ZemSetHandleInput(hwnd, WM_CHAR, L'a', 0, &result);
+          UpdateWindow(hwnd);
+        }),
         10);
   ZemEditBox::SetFocused(cell, hwnd, false);
+  UpdateWindow(hwnd);
   bool down = true;
-  Print("wheel notch to the next frame", Measure(runs, [&] {
+  Print("wheel notch, whole frame", Measure(runs, [&] {
           ZemSetHandleInput(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, down ? -WHEEL_DELTA : WHEEL_DELTA), MAKELPARAM(500, 300),
                             &result);
           down = !down;
           ZemSetPaint(hwnd);
+        }),
+        -1);
+  ValidateRect(hwnd, nullptr);
+  Print("wheel notch to the next frame", Measure(runs, [&] {
+          ZemSetHandleInput(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, down ? -WHEEL_DELTA : WHEEL_DELTA), MAKELPARAM(500, 300),
+                            &result);
+          down = !down;
+          UpdateWindow(hwnd);
         }),
         10);
   ZemSetSkinSourceForTests(nullptr);
@@ -234,6 +256,13 @@ void ProfileFrames(const char* name, int runs, const std::function<void()>& fram
   std::printf("    %-18s %7.2f ms\n", "the rest (ours)", all - drawing / runs);
 }
 
+// The bench window paints as the settings window does.
+LRESULT CALLBACK BenchProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) return ZemSetWndProc(hwnd, message, wParam, lParam);
+  if (message == WM_ERASEBKGND) return 1;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,7 +275,7 @@ int main(int argc, char** argv) {
   ZemSearchWindow* main = ZemSearchWindow::Create(true, 0);
   ZemSearchWindow::SetCur(main);
   WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpfnWndProc = BenchProc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"ZemSettingsBench";
   RegisterClassW(&wc);
@@ -254,6 +283,9 @@ int main(int argc, char** argv) {
                               GetModuleHandleW(nullptr), nullptr);
   ZemSettingsState& s = ZemSettings();
   s.hwnd = hwnd;
+  // Shown, so that the window keeps an update region (Wine keeps none for a hidden one).
+  ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  ValidateRect(hwnd, nullptr);
   ZemSetClientSizeForTests(true, 980, 740);
   ZemSetRegisterPage(kFixturePage, &FixturePageBuilder);
   ZemSetRegisterPage(41, &ManyEntries);

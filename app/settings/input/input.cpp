@@ -13,6 +13,7 @@
 #include "app/settings/commands/commands.h"
 #include "app/settings/layout/layout.h"
 #include "app/settings/neighbours.h"
+#include "app/settings/paint/paint.h"
 #include "app/settings/settings.h"
 #include "app/settings/shell/state.h"
 #include "app/shell/localisation.h"
@@ -676,7 +677,16 @@ bool ZemSetHandleInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LR
       return true;
     case WM_CHAR:
     case WM_IME_CHAR:
-      if (!s.recordingHotkey) ZemEditBoxOnKey(hwnd, message, wParam);
+      if (!s.recordingHotkey) {
+        // A character changes its box alone: with nothing else waiting to be
+        // painted, only the box is drawn again.
+        const bool clean = !GetUpdateRect(hwnd, nullptr, FALSE);
+        ZemEditBox* box = ZemEditBoxFocused(hwnd);
+        if (ZemEditBoxOnKey(hwnd, message, wParam) && clean && box && ZemEditBoxFocused(hwnd) == box) {
+          ValidateRect(hwnd, nullptr);
+          ZemSetInvalidateEditBox(hwnd, box);
+        }
+      }
       return true;
     case WM_IME_STARTCOMPOSITION:
       ZemEditBoxUpdateIme(hwnd);

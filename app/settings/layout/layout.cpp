@@ -251,6 +251,12 @@ void LogWhereControlsLie() {
 
 }  // namespace
 
+namespace {
+int64_t g_layoutBuilds = 0;
+}  // namespace
+
+int64_t ZemSetLayoutBuilds() { return g_layoutBuilds; }
+
 bool ZemSetLayout() {
   ZemSettingsState& s = ZemSettings();
   ZemSearchWindow* target = ZemSettingsTargetWindow();
@@ -265,6 +271,7 @@ bool ZemSetLayout() {
   }
   s.layoutScale = scale;
   s.layoutDirty = false;
+  ++g_layoutBuilds;
   s.sections.clear();
   g_runningY = 0;
   if (ZemSetPageBuilder build = ZemSetPageBuilderOf(s.pageId)) {

@@ -15,6 +15,9 @@ typedef HWND__* HWND;
 
 // Rebuilds the cards of the current page when needed; true when it rebuilt.
 bool ZemSetLayout();
+// Rebuilds made since the program started (a frame drawn over an older
+// layout is stale).
+int64_t ZemSetLayoutBuilds();
 void ZemSetAddCard(float y, const std::wstring& title);
 
 struct ZemSetRowInit {

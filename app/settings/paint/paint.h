@@ -12,10 +12,20 @@
 
 struct HWND__;
 typedef HWND__* HWND;
+struct HRGN__;
+typedef HRGN__* HRGN;
 struct ZemFileReadRule;
+struct ZemEditBox;
 
 // One complete frame of the settings window.
 void ZemSetPaint(HWND hwnd);
+// The frame of WM_PAINT over the window's update region (null: all of it).
+// Where the back end keeps the last frame (GDI+) and nothing but that region
+// changed since, only the region is drawn again.
+void ZemSetPaintUpdate(HWND hwnd, HRGN update);
+// Invalidates what an edit box's own change repaints: its frame (for a
+// category's type cell also the extension cell, whose placeholder follows it).
+void ZemSetInvalidateEditBox(HWND hwnd, const ZemEditBox* box);
 
 void ZemSetPaintButton(float right, float centreY, const std::wstring& text, bool danger, bool chevron, bool hot);
 void ZemSetPaintHotkeyButton(float right, float centreY, const std::wstring& text, bool warning, bool hot);

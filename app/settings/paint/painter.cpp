@@ -5,6 +5,8 @@
 // did not draw.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "app/config/user_data.h"
 #include "app/preview/markdown/md_view.h"
@@ -19,6 +21,8 @@
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/notices.h"
 #include "app/ui/draw_helpers.h"
+#include "app/ui/render/gdiplus/gdiplus_ops.h"
+#include "app/ui/skin/palette.h"
 
 namespace {
 
@@ -35,9 +39,19 @@ struct Frame {
   HWND hwnd;
   float W, H, pageLeft, pageRight;
   Tooltip tip;
+  // What this pass draws: the whole client, or a part of it under a clip.
+  ZemRect clip{0, 0, 0, 0};
+  bool partial = false;
 };
 
 void Invalidate(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+
+// Whether r, grown by margin on every side, reaches into a partial pass's
+// area (a whole frame draws everything, as it always has).
+bool Meets(const Frame& f, const ZemRect& r, float margin) {
+  return !f.partial || (r.left - margin < f.clip.right && r.right + margin > f.clip.left &&
+                        r.top - margin < f.clip.bottom && r.bottom + margin > f.clip.top);
+}
 
 void Text(Frame& f, const std::wstring& text, ZemTextFormat* format, ZemRect box, ZemBrush* b) {
   if (text.empty() || !format || !b) return;
@@ -56,9 +70,10 @@ void DrawRound(Frame& f, ZemRect r, float radius, ZemBrush* b, float width) {
   ZemActiveOps->DrawRoundRect(f.t, &rr, b, width, nullptr);
 }
 
+// A blink repaints the box alone.
 void Attach(ZemEditBox* box, HWND hwnd) {
   if (box->caretState.window) return;
-  ZemEditBox::Attach(box, hwnd, [hwnd] { Invalidate(hwnd); });
+  ZemEditBox::Attach(box, hwnd, [hwnd, box] { ZemSetInvalidateEditBox(hwnd, box); });
 }
 
 void Background(Frame& f) {
@@ -84,6 +99,7 @@ void Sidebar(Frame& f, float sidebarWidth, const ZemSidebarRow* rows, int n) {
     if (y + h < 0 || y > f.H) continue;
     const float indent = c.inGroup ? ZemSetScale(24) : 0;
     const ZemRect box{ZemSetScale(10) + indent, y, sidebarWidth - ZemSetScale(10), y + h};
+    if (!Meets(f, {0, y, sidebarWidth, y + h}, 2)) continue;
     const float cy = y + ZemSetScale(17);
     const bool selected = c.pageId >= 0 && c.pageId == s.pageId;
     if (selected)
@@ -107,18 +123,40 @@ void Sidebar(Frame& f, float sidebarWidth, const ZemSidebarRow* rows, int n) {
     }
   }
   float top = 0, height = 0;
-  if (ZemSetSidebarScrollbar(f.H, &top, &height, nullptr))
+  if (ZemSetSidebarScrollbar(f.H, &top, &height, nullptr) &&
+      Meets(f, {sidebarWidth - ZemSetScale(6), top, sidebarWidth - ZemSetScale(3), top + height}, 2))
     FillRound(f, {sidebarWidth - ZemSetScale(6), top, sidebarWidth - ZemSetScale(3), top + height}, ZemSetScale(1.5f),
               s.hoverScrollbar == 2 ? s.brushTextFaint : s.brushBorderStrong);
 }
 
+ZemRect EditRectOf(const ZemRect& boxRect) {
+  return {boxRect.left + ZemSetScale(10), boxRect.top, boxRect.right - ZemSetScale(10), boxRect.bottom};
+}
+
+ZemRect TextFieldBox(float right, float cy) {
+  return {right - ZemSetScale(272), cy - ZemSetScale(15), right, cy + ZemSetScale(15)};
+}
+
+std::vector<std::unique_ptr<ZemEditBox>>& BoxesOf(const ZemSetRow& r) {
+  return r.entryTable == 2                           ? ZemFavoriteEditBoxes()
+         : r.entryTable == 1 || r.entryColumns == 2 ? ZemAliasEditBoxes()
+                                                    : ZemCategoryEditBoxes();
+}
+
+// The first box of an entry row's cells, or npos when the vector lacks them.
+size_t FirstCell(const ZemSetRow& r, size_t boxes) {
+  const size_t first = static_cast<size_t>(std::max(0, r.entryIndex)) * std::max(0, r.entryColumns);
+  return r.entryIndex >= 0 && r.entryColumns > 0 && first + r.entryColumns <= boxes ? first : std::wstring::npos;
+}
+
 void DrawEditBox(Frame& f, ZemEditBox* box, ZemRect boxRect, const std::wstring& placeholder) {
   ZemSettingsState& s = f.s;
-  FillRound(f, boxRect, ZemSetScale(8), s.brushPanel2);
-  DrawRound(f, boxRect, ZemSetScale(8), box->focused ? s.brushAccent : s.brushBorderStrong, 1);
-  const ZemRect edit{boxRect.left + ZemSetScale(10), boxRect.top, boxRect.right - ZemSetScale(10), boxRect.bottom};
+  const ZemRect edit = EditRectOf(boxRect);
   box->rect = edit;
   box->format = s.fmtLabel;
+  if (!Meets(f, boxRect, 2)) return;
+  FillRound(f, boxRect, ZemSetScale(8), s.brushPanel2);
+  DrawRound(f, boxRect, ZemSetScale(8), box->focused ? s.brushAccent : s.brushBorderStrong, 1);
   if (!s.fmtLabel) return;
   box->Draw(f.t, edit, s.fmtLabel, s.brushText, s.brushAccentSoft, s.brushText, placeholder.c_str(), s.brushTextFaint,
             box->focused && box->caretState.Shown(), nullptr, nullptr);
@@ -130,13 +168,11 @@ void TableEntry(Frame& f, const ZemSetRow& r, float ry, float rb) {
   static const wchar_t* const kCategories[3] = {L"设置.文件分类.占位.名称", L"设置.文件分类.占位.类型",
                                                 L"设置.文件分类.占位.后缀"};
   static const wchar_t* const kAliases[3] = {L"设置.别名.占位.路径", L"设置.别名.占位.别名", L""};
-  auto& boxes = r.entryTable == 2 ? ZemFavoriteEditBoxes()
-                : r.entryTable == 1 || r.entryColumns == 2 ? ZemAliasEditBoxes()
-                                                           : ZemCategoryEditBoxes();
+  auto& boxes = BoxesOf(r);
   const wchar_t* const* placeholders =
       r.entryTable == 2 ? kFavorites : r.entryColumns == 3 ? kCategories : kAliases;
-  const size_t first = static_cast<size_t>(std::max(0, r.entryIndex)) * std::max(0, r.entryColumns);
-  if (r.entryIndex >= 0 && r.entryColumns > 0 && first + r.entryColumns <= boxes.size()) {
+  const size_t first = FirstCell(r, boxes.size());
+  if (first != std::wstring::npos) {
     for (int c = 0; c < r.entryColumns; ++c) {
       ZemEditBox* box = boxes[first + c].get();
       if (!box) continue;
@@ -310,6 +346,8 @@ void Row(Frame& f, const ZemSetCard& card, int k, int index, float cardTop, floa
   const ZemSetRow& r = card.rows[index];
   const float ry = r.y - s.scrollY, rb = ry + r.height;
   if (rb < cardTop || ry > cardBottom || rb < 0 || ry > f.H) return;
+  // Rows draw from 8s inside the card (a gallery's selection 4s round its tiles).
+  if (!Meets(f, {f.pageLeft + ZemSetScale(8), ry, f.pageRight - ZemSetScale(8), rb}, ZemSetScale(6))) return;
   const float cy = (ry + rb) / 2, right = f.pageRight - ZemSetScale(18);
   const bool under = k * 1000 + index == s.hoverWidget;
   const bool hot = under && s.hoverPart == 1;
@@ -332,8 +370,7 @@ void Row(Frame& f, const ZemSetCard& card, int k, int index, float cardTop, floa
       break;
     case kZemSetTextField:
       Attach(&s.excludeEdit, f.hwnd);
-      DrawEditBox(f, &s.excludeEdit, {right - ZemSetScale(272), cy - ZemSetScale(15), right, cy + ZemSetScale(15)},
-                  ZemTr(L"设置.数据维护.路径占位"));
+      DrawEditBox(f, &s.excludeEdit, TextFieldBox(right, cy), ZemTr(L"设置.数据维护.路径占位"));
       break;
     case kZemSetTableEntry:
       TableEntry(f, r, ry, rb);
@@ -374,21 +411,32 @@ void Cards(Frame& f) {
     const float top = card.top - s.scrollY, bottom = top + card.height;
     if (bottom < 0 || top > f.H) continue;
     const ZemRect box{f.pageLeft, top, f.pageRight, bottom};
+    if (!Meets(f, box, 2)) continue;
     // The ground on whole pixels (the outline hides its edge): the back end
     // fills such a card quickly, a fractional one pixel by pixel.
-    const ZemRect ground{std::round(box.left), std::round(box.top), std::round(box.right), std::round(box.bottom)};
-    FillRound(f, ground, std::round(ZemSetScale(12)), s.brushPanel);
-    DrawRound(f, box, ZemSetScale(12), s.brushBorder, 1);
-    Text(f, card.title, s.fmtTitle,
-         {f.pageLeft + ZemSetScale(18), top + ZemSetScale(8), f.pageRight - ZemSetScale(18), top + ZemSetScale(34)},
-         s.brushTextFaint);
-    if (s.brushBorder) {
-      const ZemRect sep{f.pageLeft + ZemSetScale(18), top + ZemSetScale(38), f.pageRight - ZemSetScale(18),
-                        top + ZemSetScale(38) + 1};
-      ZemActiveOps->FillRect(f.t, &sep, s.brushBorder);
+    // A partial pass draws the card's figure cut a corner's height beyond
+    // its area: Wine's GDI+ strokes a tall figure whole, however clipped.
+    ZemRect figure = box;
+    if (f.partial) {
+      const float beyond = std::ceil(ZemSetScale(12)) + 4;
+      figure.top = std::max(box.top, std::floor(f.clip.top - beyond));
+      figure.bottom = std::min(box.bottom, std::ceil(f.clip.bottom + beyond));
     }
-    if (ZemSetDrawRowFrames(card, f.pageLeft, f.pageRight, top, bottom, false) > 1)
-      ZemSetDrawRowFrames(card, f.pageLeft, f.pageRight, top, bottom, true);
+    const ZemRect ground{std::round(figure.left), std::round(figure.top), std::round(figure.right),
+                         std::round(figure.bottom)};
+    FillRound(f, ground, std::round(ZemSetScale(12)), s.brushPanel);
+    DrawRound(f, figure, ZemSetScale(12), s.brushBorder, 1);
+    const ZemRect title{f.pageLeft + ZemSetScale(18), top + ZemSetScale(8), f.pageRight - ZemSetScale(18),
+                        top + ZemSetScale(34)};
+    if (Meets(f, title, 2)) Text(f, card.title, s.fmtTitle, title, s.brushTextFaint);
+    const ZemRect sep{f.pageLeft + ZemSetScale(18), top + ZemSetScale(38), f.pageRight - ZemSetScale(18),
+                      top + ZemSetScale(38) + 1};
+    if (s.brushBorder && Meets(f, sep, 2)) ZemActiveOps->FillRect(f.t, &sep, s.brushBorder);
+    // Row frames lie 10s inside the card.
+    if (Meets(f, {f.pageLeft + ZemSetScale(10), top, f.pageRight - ZemSetScale(10), bottom}, 2) &&
+        ZemSetDrawRowFrames(card, f.pageLeft, f.pageRight, top, bottom, false) > 1)
+      ZemSetDrawRowFrames(card, f.pageLeft, f.pageRight, f.partial ? std::max(top, f.clip.top - 2) : top,
+                          f.partial ? std::min(bottom, f.clip.bottom + 2) : bottom, true);
     for (size_t i = 0; i < card.rows.size(); ++i) Row(f, card, static_cast<int>(k), static_cast<int>(i), top, bottom);
   }
 }
@@ -402,6 +450,7 @@ void DrawTooltip(Frame& f) {
   const float x = std::clamp(f.tip.left, least, std::max(least, f.pageRight - ZemSetScale(6) - bw));
   float y = f.tip.top - bh - ZemSetScale(6);
   if (y < 0) y = f.tip.bottom + ZemSetScale(6);
+  if (!Meets(f, {x, y, x + bw + ZemSetScale(2), y + ZemSetScale(29)}, 2)) return;
   FillRound(f, {x + ZemSetScale(2), y + ZemSetScale(3), x + bw + ZemSetScale(2), y + ZemSetScale(29)}, ZemSetScale(7),
             s.brushShade);
   FillRound(f, {x, y, x + bw, y + bh}, ZemSetScale(7), s.brushMenuBg);
@@ -412,7 +461,9 @@ void DrawTooltip(Frame& f) {
 void PageThumb(Frame& f) {
   ZemSettingsState& s = f.s;
   float top = 0, height = 0;
-  if (!ZemSetPageScrollbar(f.H, &top, &height, nullptr)) return;
+  if (!ZemSetPageScrollbar(f.H, &top, &height, nullptr) ||
+      !Meets(f, {f.W - ZemSetScale(6), top, f.W - ZemSetScale(3), top + height}, 2))
+    return;
   FillRound(f, {f.W - ZemSetScale(6), top, f.W - ZemSetScale(3), top + height}, ZemSetScale(1.5f),
             s.hoverScrollbar == 1 ? s.brushTextFaint : s.brushBorderStrong);
 }
@@ -436,21 +487,119 @@ void DropFocusOfUndrawn(Frame& f) {
     for (auto& b : *boxes) drop(b.get());
 }
 
-}  // namespace
+// ---- What the back buffer holds ----
+// Everything a frame's pixels follow besides the layout's rows and the page
+// offset: a frame drawn under the same key may be drawn again in parts.
+struct PaintedKey {
+  ZemRenderTarget* target = nullptr;
+  float W = 0, H = 0, scale = 0, sidebarScrollY = 0;
+  int64_t palette = 0, layouts = 0;
+  int32_t page = 0, tab = 0, hoverWidget = 0, hoverCategory = 0, hoverListRow = 0, hoverPart = 0,
+          hoverScrollbar = 0;
+  bool hoverRowButton = false, tooltipShown = false, groupExpanded = false, recording = false, dialog = false;
+  ZemChipRef tooltipRow, armed;
+  std::vector<ZemChipRef> selected;
+  bool operator==(const PaintedKey&) const = default;
+};
 
-void ZemSetPaint(HWND hwnd) {
+struct Painted {
+  bool valid = false;
+  PaintedKey key;
+  float scrollY = 0;
+};
+Painted g_painted;
+
+PaintedKey KeyOf(const Frame& f) {
+  const ZemSettingsState& s = f.s;
+  PaintedKey k;
+  k.target = s.renderTarget, k.W = f.W, k.H = f.H, k.scale = s.scale * ZemZoomFactor();
+  k.sidebarScrollY = s.sidebarScrollY, k.palette = ZemPaletteGeneration, k.layouts = ZemSetLayoutBuilds();
+  k.page = s.pageId, k.tab = s.tabIndex, k.hoverWidget = s.hoverWidget, k.hoverCategory = s.hoverCategory;
+  k.hoverListRow = s.hoverListRow, k.hoverPart = s.hoverPart, k.hoverScrollbar = s.hoverScrollbar;
+  k.hoverRowButton = s.hoverRowButton, k.tooltipShown = s.tooltipShown, k.groupExpanded = s.windowGroupExpanded;
+  k.recording = s.recordingHotkey, k.dialog = s.rebuildDialog.open, k.tooltipRow = s.tooltipRow;
+  k.armed = s.armedDelete, k.selected = s.selectedRules;
+  return k;
+}
+
+// Parts of the back buffer can be kept only where the back end keeps it
+// between frames and the frame can be read.
+bool KeepsFrames(ZemRenderTarget* t, float W, float H) {
+  int w = 0, h = 0;
+  return ZemGdiPlusActive && ZemGdiSurfacePixels(t, &w, &h) && w == static_cast<int>(W) &&
+         h == static_cast<int>(H);
+}
+
+// The rectangles of a region (null: none, or too many to draw one by one).
+std::vector<RECT> RectsOf(HRGN region) {
+  std::vector<RECT> out;
+  if (!region) return out;
+  const DWORD bytes = GetRegionData(region, 0, nullptr);
+  if (bytes == 0) return out;
+  std::vector<char> data(bytes);
+  auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+  if (GetRegionData(region, bytes, rd) == 0) return out;
+  const RECT* r = reinterpret_cast<const RECT*>(rd->Buffer);
+  out.assign(r, r + rd->rdh.nCount);
+  return out;
+}
+
+// One pass of the frame, back to front, inside f.clip.
+void Draw(Frame& f, float sidebarWidth, const ZemSidebarRow* rows, int n) {
+  ZemSettingsState& s = f.s;
+  const ZemRect all{0, 0, f.W, f.H};
+  if (f.partial) ZemActiveOps->PushClip(f.t, &f.clip, 0);
+  const ZemRect& ground = f.partial ? f.clip : all;
+  if (s.backgroundBrush) {
+    ZemActiveOps->FillRect(f.t, &ground, s.backgroundBrush);
+  } else if (s.brushBg) {
+    const ZemColor c = ZemActiveOps->GetBrushColor(s.brushBg);
+    if (f.partial) {
+      ZemBrush* b = nullptr;
+      if (ZemActiveOps->CreateSolidBrush(f.t, &c, &b) >= 0 && b) ZemActiveOps->FillRect(f.t, &ground, b);
+      ZemReleaseBrush(b);
+    } else {
+      ZemActiveOps->Clear(f.t, &c);
+    }
+  }
+  const ZemRect divider{sidebarWidth, 0, sidebarWidth + 1, f.H};
+  if (s.brushBorder && Meets(f, divider, 1)) ZemActiveOps->FillRect(f.t, &divider, s.brushBorder);
+  Sidebar(f, sidebarWidth, rows, n);
+  if (!f.partial) {
+    s.excludeEdit.rect = ZemRect{0, 0, 0, 0};
+    for (auto* boxes : {&ZemCategoryEditBoxes(), &ZemAliasEditBoxes(), &ZemFavoriteEditBoxes()})
+      for (auto& b : *boxes)
+        if (b) b->rect = ZemRect{0, 0, 0, 0};
+  }
+  f.tip = Tooltip{};
+  Cards(f);
+  DrawTooltip(f);
+  PageThumb(f);
+  if (s.rebuildDialog.open) ZemRebuildDialogPaint(f.W, f.H);
+  if (!f.partial) DropFocusOfUndrawn(f);
+  ZemPaintNotices(f.hwnd, f.t, f.W, f.H, ZemSetScale(1));
+  if (f.partial) ZemActiveOps->PopClip(f.t);
+}
+
+enum class FrameKind { kFull, kParts };
+
+void Paint(HWND hwnd, HRGN update) {
   ZemSettingsState& s = ZemSettings();
   ZemSearchWindow* previous = ZemSwitchCur(ZemSettingsTargetWindow());
+  const bool hadTarget = s.renderTarget != nullptr;
   ZemSetCreateDeviceResources(hwnd);
   if (!s.renderTarget) {
+    g_painted.valid = false;
     ZemRestoreCur(previous);
     return;
   }
+  if (!hadTarget) g_painted.valid = false;
   if (!s.excludeEdit.caretState.window) Attach(&s.excludeEdit, hwnd);
   for (bool flag : s.documentNeedsLayout) s.layoutDirty = s.layoutDirty || flag;
   ZemSetLayout();
   const ZemSize size = ZemActiveOps->GetPixelSize(s.renderTarget);
   Frame f{s, s.renderTarget, hwnd, static_cast<float>(size.width), static_cast<float>(size.height), 0, 0, {}};
+  f.clip = ZemRect{0, 0, f.W, f.H};
   Background(f);
   s.scrollY = std::clamp(s.scrollY, 0.0f, std::max(0.0f, s.contentHeight - f.H));
   const float sidebarWidth = ZemSetSidebarWidth();
@@ -460,32 +609,64 @@ void ZemSetPaint(HWND hwnd) {
   f.pageLeft = sidebarWidth + ZemSetScale(24);
   f.pageRight = f.W - ZemSetScale(28);
 
+  // Which frame: parts of the last one where only those parts changed since.
+  const PaintedKey key = KeyOf(f);
+  FrameKind kind = FrameKind::kFull;
+  std::vector<RECT> parts = RectsOf(update);
+  if (update && g_painted.valid && g_painted.key == key && g_painted.scrollY == s.scrollY && !parts.empty() &&
+      parts.size() <= 24 && KeepsFrames(f.t, f.W, f.H) && !s.rebuildDialog.open && !s.tooltipShown &&
+      !s.armedDelete.Set())
+    kind = FrameKind::kParts;
+  if (kind != FrameKind::kFull) {
+    // All of the client asked for: one whole frame.
+    const RECT& r = parts.front();
+    if (parts.size() == 1 && r.left <= 0 && r.top <= 0 && r.right >= f.W && r.bottom >= f.H) kind = FrameKind::kFull;
+  }
+
   ZemActiveOps->BeginDraw(f.t);
-  const ZemRect all{0, 0, f.W, f.H};
-  if (s.backgroundBrush) {
-    ZemActiveOps->FillRect(f.t, &all, s.backgroundBrush);
-  } else if (s.brushBg) {
-    const ZemColor c = ZemActiveOps->GetBrushColor(s.brushBg);
-    ZemActiveOps->Clear(f.t, &c);
+  if (kind == FrameKind::kFull) {
+    f.partial = false;
+    Draw(f, sidebarWidth, rows, n);
+  } else {
+    f.partial = true;
+    for (const RECT& r : parts) {
+      f.clip = ZemRect{static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                       static_cast<float>(r.bottom)};
+      Draw(f, sidebarWidth, rows, n);
+    }
   }
-  if (s.brushBorder) {
-    const ZemRect divider{sidebarWidth, 0, sidebarWidth + 1, f.H};
-    ZemActiveOps->FillRect(f.t, &divider, s.brushBorder);
-  }
-  Sidebar(f, sidebarWidth, rows, n);
-  s.excludeEdit.rect = ZemRect{0, 0, 0, 0};
-  for (auto* boxes : {&ZemCategoryEditBoxes(), &ZemAliasEditBoxes(), &ZemFavoriteEditBoxes()})
-    for (auto& b : *boxes)
-      if (b) b->rect = ZemRect{0, 0, 0, 0};
-  Cards(f);
-  DrawTooltip(f);
-  PageThumb(f);
-  if (s.rebuildDialog.open) ZemRebuildDialogPaint(f.W, f.H);
-  DropFocusOfUndrawn(f);
-  ZemPaintNotices(hwnd, f.t, f.W, f.H, ZemSetScale(1));
   if (ZemActiveOps->EndDraw(f.t) == kZemRecreateTarget) {
+    g_painted.valid = false;
     ZemSetReleaseDeviceResources();
     if (hwnd) Invalidate(hwnd);
+  } else {
+    g_painted = Painted{true, key, s.scrollY};
   }
   ZemRestoreCur(previous);
+}
+
+}  // namespace
+
+void ZemSetPaint(HWND hwnd) { Paint(hwnd, nullptr); }
+
+void ZemSetPaintUpdate(HWND hwnd, HRGN update) { Paint(hwnd, update); }
+
+void ZemSetInvalidateEditBox(HWND hwnd, const ZemEditBox* box) {
+  if (!hwnd || !box) return;
+  ZemRect area = box->rect;
+  // A category's type decides its extension cell's placeholder.
+  const auto& categories = ZemCategoryEditBoxes();
+  for (size_t i = 1; i + 1 < categories.size(); i += 3)
+    if (categories[i].get() == box && categories[i + 1]) {
+      const ZemRect& next = categories[i + 1]->rect;
+      area = {std::min(area.left, next.left), std::min(area.top, next.top), std::max(area.right, next.right),
+              std::max(area.bottom, next.bottom)};
+      break;
+    }
+  if (!(area.left < area.right && area.top < area.bottom)) return;
+  // The frame round the edit rectangle, with its anti-aliased edge.
+  const float x = ZemSetScale(10) + 2;
+  const RECT r{static_cast<LONG>(std::floor(area.left - x)), static_cast<LONG>(std::floor(area.top - 2)),
+               static_cast<LONG>(std::ceil(area.right + x)), static_cast<LONG>(std::ceil(area.bottom + 2))};
+  InvalidateRect(hwnd, &r, FALSE);
 }

@@ -103,10 +103,13 @@ LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PAINT: {
       ZemSearchWindowApplySkin(ZemSettingsTargetWindow());
+      HRGN update = CreateRectRgn(0, 0, 0, 0);
+      const bool some = update && GetUpdateRgn(hwnd, update, FALSE) > NULLREGION;
       PAINTSTRUCT ps;
       BeginPaint(hwnd, &ps);
-      ZemSetPaint(hwnd);
+      ZemSetPaintUpdate(hwnd, some ? update : nullptr);
       EndPaint(hwnd, &ps);
+      if (update) DeleteObject(update);
       return 0;
     }
     case WM_ERASEBKGND:

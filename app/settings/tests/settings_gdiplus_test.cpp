@@ -4,7 +4,13 @@
 // focused text field with its caret.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "app/settings/paint/paint.h"
+#include "app/settings/settings.h"
 #include "app/settings/tests/settings_fixture.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
@@ -124,6 +130,133 @@ TEST_F(SettingsGdiPlus, FocusedTextFieldWithItsCaret) {
   s.excludeEdit.caretState.phaseOn = true;
   s.excludeEdit.caretState.windowFocused = true;
   EXPECT_TRUE(ZemMatchesGolden(RowShot(kRowTextField), "settings-text-field-gdiplus"));
+}
+
+
+// ---- Frames that draw part of the window ----
+
+// Drawing calls made through the table, counted.
+int g_drawCalls = 0;
+ZemRenderOps g_countingOps;
+template <typename F>
+struct Counted;
+template <typename R, typename... A>
+struct Counted<R (*)(A...)> {
+  static inline R (*real)(A...) = nullptr;
+  static R Call(A... a) {
+    ++g_drawCalls;
+    return real(a...);
+  }
+};
+template <typename F>
+F CountCalls(F real) {
+  Counted<F>::real = real;
+  return &Counted<F>::Call;
+}
+
+class SettingsPartialFrames : public SettingsGdiPlus {
+ protected:
+  // The window shown (Wine keeps no update region for a hidden one) with the
+  // settings procedure, so that input and WM_PAINT take the program's path.
+  void OpenShown() {
+    Open(980, 740);
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ZemSetWndProc));
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+    real_ = ZemActiveOps;
+    g_countingOps = *real_;
+    g_countingOps.FillRect = CountCalls(real_->FillRect);
+    g_countingOps.FillRoundRect = CountCalls(real_->FillRoundRect);
+    g_countingOps.DrawRoundRect = CountCalls(real_->DrawRoundRect);
+    g_countingOps.DrawLine = CountCalls(real_->DrawLine);
+    g_countingOps.DrawText = CountCalls(real_->DrawText);
+    g_countingOps.DrawTextLayout = CountCalls(real_->DrawTextLayout);
+    g_countingOps.DrawEllipse = CountCalls(real_->DrawEllipse);
+    ZemActiveOps = &g_countingOps;
+  }
+  void TearDown() override {
+    if (real_) ZemActiveOps = real_;
+    SettingsGdiPlus::TearDown();
+  }
+  // The frame the window's paint leaves, and its drawing calls.
+  ZemImage Painted(int* calls) {
+    g_drawCalls = 0;
+    UpdateWindow(window);
+    *calls = g_drawCalls;
+    return Pixels();
+  }
+  ZemImage Pixels() {
+    int width = 0, height = 0;
+    const uint32_t* p = ZemGdiSurfacePixels(ZemSettings().renderTarget, &width, &height);
+    ZemImage img;
+    img.width = width, img.height = height;
+    if (p) img.pixels.assign(p, p + static_cast<size_t>(width) * height);
+    return img;
+  }
+  // The frame a whole paint of the same state draws.
+  ZemImage Whole(int* calls) {
+    g_drawCalls = 0;
+    ZemSetPaint(window);
+    *calls = g_drawCalls;
+    return Pixels();
+  }
+  static std::string Differences(const ZemImage& a, const ZemImage& b) {
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return "sizes differ";
+    int n = 0, x = -1, y = -1;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+      if ((a.pixels[i] | 0xff000000u) != (b.pixels[i] | 0xff000000u) && n++ == 0)
+        x = static_cast<int>(i % static_cast<size_t>(a.width)), y = static_cast<int>(i / static_cast<size_t>(a.width));
+    return n == 0 ? std::string() : std::to_string(n) + " pixels differ, the first at " + std::to_string(x) + "," +
+                                        std::to_string(y);
+  }
+  const ZemRenderOps* real_ = nullptr;
+};
+
+// A character typed into a cell draws that cell (and, for a category's type,
+// the extension cell whose placeholder follows it) and nothing else, giving
+// the pixels a whole frame gives.
+TEST_F(SettingsPartialFrames, AKeystrokeDrawsItsCellAloneAsAWholeFrameWould) {
+  struct Case {
+    const char* name;
+    int table;  // 0 categories, 1 aliases, 2 favourites, 3 the path field
+    int box;
+    const wchar_t* before;
+    wchar_t typed;
+  };
+  const Case cases[] = {
+      {"alias path", 1, 0, nullptr, L'x'},
+      {"category name", 0, 0, nullptr, L'y'},
+      {"category type becoming 255 (the extension's placeholder changes)", 0, 1, L"25", L'5'},
+      {"favourite content", 2, 2, nullptr, L'z'},
+      {"path field", 3, 0, L"D:\\", L'a'},
+  };
+  OpenShown();
+  ZemSettingsState& s = ZemSettings();
+  ZemCategoryEditBoxes()[2]->SetText(L"", false);
+  s.scrollY = FixtureRowOf(kRowTextField).y - 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZemEditBox* box = c.table == 3 ? &s.excludeEdit
+                      : c.table == 0 ? ZemCategoryEditBoxes()[c.box].get()
+                      : c.table == 1 ? ZemAliasEditBoxes()[c.box].get()
+                                     : ZemFavoriteEditBoxes()[c.box].get();
+    if (c.before) box->SetText(c.before, false);
+    InvalidateRect(window, nullptr, FALSE);
+    int calls = 0;
+    Painted(&calls);
+    ZemEditBox::SetFocused(box, window, true);
+    box->caretState.phaseOn = true;
+    box->caretState.windowFocused = true;
+    Painted(&calls);
+    SendMessageW(window, WM_CHAR, c.typed, 0);
+    int partCalls = 0, wholeCalls = 0;
+    const ZemImage part = Painted(&partCalls);
+    const ZemImage whole = Whole(&wholeCalls);
+    EXPECT_EQ(Differences(part, whole), "");
+    EXPECT_GT(partCalls, 0);
+    EXPECT_LT(partCalls * 4, wholeCalls);
+    ZemEditBox::SetFocused(box, window, false);
+  }
 }
 
 }  // namespace
