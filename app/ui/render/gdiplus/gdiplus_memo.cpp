@@ -385,10 +385,11 @@ void MemoOp::Keep(const RECT* ink, int overhangX, int overhangY) {
     for (LONG y = region_.top; y < region_.bottom && rest; ++y) {
       const uint32_t* now = px_.bits + y * stride;
       const uint32_t* was = before_ + static_cast<size_t>(y - region_.top) * w - region_.left;
-      const bool crosses = y >= cells.top && y < cells.bottom;
-      for (LONG x = region_.left; x < region_.right && rest; ++x) {
-        if (crosses && x == cells.left) x = cells.right;
-        if (x < region_.right) rest = now[x] == was[x];
+      if (y < cells.top || y >= cells.bottom) {
+        rest = SameWords(now + region_.left, was + region_.left, w);
+      } else {
+        rest = SameWords(now + region_.left, was + region_.left, cells.left - region_.left) &&
+               SameWords(now + cells.right, was + cells.right, region_.right - cells.right);
       }
     }
     if (rest) kept = cells;
