@@ -23,6 +23,9 @@ namespace {
 
 constexpr int32_t kNameImportChunk = 16384;
 
+using Step = IndexFileStep;
+const DatabaseTimingNodes& Nodes() { return g_databaseTimingNodes; }
+
 inline int32_t I32(const uint8_t* p) { int32_t v; std::memcpy(&v, p, 4); return v; }
 inline uint32_t U32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
 
@@ -275,6 +278,138 @@ int64_t LoadNameSections(IndexTables& db, const uint8_t* data, size_t len) {
     const int64_t t3 = timing ? PerformanceStampNs() : 0;
     db.FinishNameLoad();
     if (timing) AddTiming(*timing, nodes.importSortMap, PerformanceStampNs() - t3);
+  }
+  return pos + 8 + 3 * n;
+}
+
+int NaturalCompareNames(const uint8_t* a, const uint8_t* b) {
+  if (!a) return b ? -1 : 0;
+  if (!b) return 1;
+  auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
+  while (*a && *b) {
+    if (digit(*a) && digit(*b)) {
+      const uint8_t* ra = a;
+      const uint8_t* rb = b;
+      while (*ra == '0') ++ra;
+      while (*rb == '0') ++rb;
+      const uint8_t* ea = ra;
+      const uint8_t* eb = rb;
+      while (digit(*ea)) ++ea;
+      while (digit(*eb)) ++eb;
+      if (ea - ra != eb - rb) return ea - ra < eb - rb ? -1 : 1;
+      for (; ra < ea; ++ra, ++rb)
+        if (*ra != *rb) return *ra < *rb ? -1 : 1;
+      if (ea - a != eb - b) return ea - a < eb - b ? -1 : 1;  // fewer leading zeros first
+      a = ea;
+      b = eb;
+      continue;
+    }
+    if (*a != *b) return *a < *b ? -1 : 1;
+    ++a;
+    ++b;
+  }
+  if (*a == *b) return 0;
+  return *a ? 1 : -1;
+}
+
+bool NameSectionsFrame(const uint8_t* data, size_t len, int64_t* blobLength, int64_t* slots) {
+  if (len < 8) return false;
+  const int64_t L = I32(data);
+  const int64_t n = I32(data + 4);
+  const int64_t left = static_cast<int64_t>(len);
+  if (n < 0 || n > left || L < 8 || L > left || left < L + 8 + 3 * n) return false;
+  if (U32(data + L) != kTagNames || I32(data + L + 4) != n) return false;
+  *blobLength = L;
+  *slots = n;
+  return true;
+}
+
+int64_t LoadNameSectionsOneByOne(IndexTables& db, const uint8_t* data, size_t len) {
+  int64_t L = 0, n = 0;
+  if (!NameSectionsFrame(data, len, &L, &n)) return -1;
+  const uint8_t* counts = data + L + 8;
+  Step parse(db, Nodes().importBlobParse);
+  db.BeginNameLoad(static_cast<int32_t>(n));
+  // Names are rebuilt from their prefix chains a batch at a time into one
+  // buffer, then appended, so the two steps can be timed per batch (three
+  // counter reads) while each name counts one call. The previous name stays
+  // at hand across batches: it is moved to the buffer's start.
+  constexpr size_t kBatchBytes = 64 * 1024;
+  constexpr size_t kBatchNames = 512;
+  struct Pending {
+    int32_t offset;  // -1: an empty slot
+    int32_t length;
+    uint32_t refs;
+  };
+  std::vector<uint8_t> buffer(kBatchBytes + 2 * (static_cast<size_t>(kMaxNameBytes) + 1));
+  std::vector<Pending> pending;
+  pending.reserve(kBatchNames);
+  TimingTable* timing = db.Timing();
+  int64_t chainTicks = 0, addTicks = 0, timedNames = 0, batchNames = 0;
+  int64_t batchStart = timing ? PerformanceTicks() : 0;
+  int32_t prevOffset = -1, prevLen = 0;
+  size_t used = 0;
+  auto flush = [&]() -> bool {
+    const int64_t t1 = timing ? PerformanceTicks() : 0;
+    for (const Pending& e : pending) {
+      const bool ok = e.offset < 0 ? db.AppendNameSlot(nullptr, 0, 0)
+                                   : db.AppendNameSlot(buffer.data() + e.offset, e.length, e.refs);
+      if (!ok) return false;
+    }
+    pending.clear();
+    if (prevOffset > 0) std::memmove(buffer.data(), buffer.data() + prevOffset, static_cast<size_t>(prevLen) + 1);
+    if (prevOffset >= 0) prevOffset = 0;
+    used = prevOffset >= 0 ? static_cast<size_t>(prevLen) + 1 : 0;
+    if (timing) {
+      const int64_t t2 = PerformanceTicks();
+      chainTicks += t1 - batchStart;
+      addTicks += t2 - t1;
+      timedNames += batchNames;
+      batchNames = 0;
+      batchStart = t2;
+    }
+    return true;
+  };
+  int64_t pos = 8;
+  for (int64_t slot = 0; slot < n; ++slot) {
+    if (pos + 2 > L) return -1;
+    uint16_t head;
+    std::memcpy(&head, data + pos, 2);
+    pos += 2;
+    if (!(head & 0x8000)) {
+      pending.push_back({-1, 0, 0});
+    } else {
+      if (pos + 1 > L) return -1;
+      const int32_t p = data[pos++];
+      const int32_t s = head & 0x7FFF;
+      if (p > prevLen || p + s > kMaxNameBytes || pos + s > L) return -1;
+      uint8_t* cur = buffer.data() + used;
+      if (p > 0) std::memcpy(cur, buffer.data() + prevOffset, static_cast<size_t>(p));
+      std::memcpy(cur + p, data + pos, static_cast<size_t>(s));
+      cur[p + s] = 0;
+      pos += s;
+      // The file holds the names in sorted (descending natural) order; a file
+      // whose names are out of order would break every binary search.
+      if (prevOffset >= 0 && NaturalCompareNames(buffer.data() + prevOffset, cur) < 0) return -1;
+      const uint8_t* c = counts + 3 * slot;
+      const uint32_t refs = c[0] | (uint32_t{c[1]} << 8) | (uint32_t{c[2]} << 16);
+      pending.push_back({static_cast<int32_t>(used), p + s, refs});
+      prevOffset = static_cast<int32_t>(used);
+      prevLen = p + s;
+      used += static_cast<size_t>(p + s) + 1;
+      ++batchNames;
+    }
+    if ((pending.size() >= kBatchNames || used >= kBatchBytes) && !flush()) return -1;
+  }
+  if (!flush()) return -1;
+  if (timing) {
+    AddTimingRuns(*timing, Nodes().importPrefixChain, PerformanceTicksToNs(chainTicks), timedNames);
+    AddTimingRuns(*timing, Nodes().importAddNames, PerformanceTicksToNs(addTicks), timedNames);
+  }
+  if (pos != L) return -1;  // section 6 must start where the entries end
+  {
+    Step sortMap(db, Nodes().importSortMap);
+    db.FinishNameLoad();
   }
   return pos + 8 + 3 * n;
 }

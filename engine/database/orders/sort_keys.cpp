@@ -5,7 +5,6 @@
 #include <cwchar>
 
 #include "engine/database/rows/db_support.h"
-#include "engine/database/orders/sort_keys_internal.h"
 
 namespace rg_Zemlok_ShuJuKu {
 

@@ -30,6 +30,19 @@ inline uint64_t MakeAliasSortKey(int32_t rank, uint8_t fileType, bool hasAlias, 
   return MakeNameTieKey(rank, fileType) | (flag ? (uint64_t(1) << 33) : 0);
 }
 
+// The drive root of a live row (no error boxes: worker threads call this);
+// -1 when the walk leaves the table.
+inline FileId SortRootOf(const rg_WenJianShuJuKu& db, FileId id) {
+  FileId a = id;
+  for (int step = 0; step < kMaxTreeDepth; ++step) {
+    if (!db.IsIdValid(a)) return -1;
+    const FileId p = db.GetParent(a);
+    if (p == -1 || p == a) return a;
+    a = p;
+  }
+  return a;
+}
+
 // Position of the row's own name index in the sorted name index; -1 for an
 // id outside the table, a deleted slot, an empty or missing name, or a name
 // the index does not hold. Equal names stored twice keep their own ranks.

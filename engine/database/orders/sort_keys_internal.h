@@ -43,19 +43,6 @@ inline SortKeyKind SortKeyKindOf(int32_t field) {
   }
 }
 
-// The drive root of a live row (no error boxes: worker threads call this);
-// -1 when the walk leaves the table.
-inline FileId SortRootOf(const rg_WenJianShuJuKu& db, FileId id) {
-  FileId a = id;
-  for (int step = 0; step < kMaxTreeDepth; ++step) {
-    if (!db.IsIdValid(a)) return -1;
-    const FileId p = db.GetParent(a);
-    if (p == -1 || p == a) return a;
-    a = p;
-  }
-  return a;
-}
-
 // The ordered primary key of a live row under a numeric field. rankOf(id)
 // gives the name rank of a live row.
 template <class RankOf>
