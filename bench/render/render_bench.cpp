@@ -42,7 +42,8 @@ Stats Summarize(std::vector<double> v) {
   return Stats{v[v.size() / 2], v.front()};
 }
 
-void Frame(ZemFakeDrawWindow& w, ZemBitmap* icon, bool text) {
+// first: the item shown in the first row (a scrolled list shows others).
+void Frame(ZemFakeDrawWindow& w, ZemBitmap* icon, bool text, int first = 0) {
   const ZemRenderOps& o = *ZemActiveOps;
   ZemWindowDeviceResources& r = w.res;
   ZemRenderTarget* t = r.drawingSurface;
@@ -59,8 +60,9 @@ void Frame(ZemFakeDrawWindow& w, ZemBitmap* icon, bool text) {
     o.DrawText(t, headers[c], static_cast<uint32_t>(wcslen(headers[c])), ZemFmtHeader, &cell,
                r.paletteBrushes[kZemBrushTextDim], kZemTextClip, 0);
   }
-  for (int i = 0; i < kRows; ++i) {
-    const float y = top + i * rowH;
+  for (int row_ = 0; row_ < kRows; ++row_) {
+    const float y = top + row_ * rowH;
+    const int i = row_ + first;
     const ZemRect row{0, y, kWidth, y + rowH};
     if (i == 3) o.FillRect(t, &row, r.paletteBrushes[kZemBrushAccentSoft]);
     if (i == 7) o.FillRect(t, &row, r.paletteBrushes[kZemBrushRowHover]);
@@ -76,7 +78,7 @@ void Frame(ZemFakeDrawWindow& w, ZemBitmap* icon, bool text) {
       o.DrawText(t, name.data(), static_cast<uint32_t>(name.size()), ZemFmtRow, &nameBox, r.paletteBrushes[kZemBrushText],
                  kZemTextClip, 0);
     }
-    const std::wstring cells[4] = {L"C:\\Users\\me\\Documents\\projects\\2024\\reports\\quarter",
+    const std::wstring cells[4] = {L"C:\\Users\\me\\Documents\\projects\\2024\\reports\\quarter-" + std::to_wstring(i % 4 ? i : 0),
                                    std::to_wstring(1024 * (i + 1)) + L" KB", L"2024-05-0" + std::to_wstring(i % 9 + 1) + L" 10:2" + std::to_wstring(i % 10),
                                    L"Microsoft Word 文档"};
     for (int c = 1; c < 5; ++c) {
@@ -131,7 +133,33 @@ void MemoFrames(ZemFakeDrawWindow& w, ZemBitmap* icon, int frames) {
   const double coldCpu = cpu;
   ZemGdiMemoResetStatistics();
   const Stats kept = run(true, false);
+  const double keptCpu = cpu;
   const ZemGdiMemoStats s = ZemGdiMemoStatistics();
+  // A list scrolled by one row a frame: every row shows another item.
+  auto scrolled = [&](bool on) {
+    ZemGdiMemoEnable(on);
+    ZemGdiMemoClear();
+    std::vector<double> t;
+    double spent = 0;
+    for (int i = 0; i < frames; ++i) {
+      const double c0 = ThreadMs(), a = Now();
+      Frame(w, icon, true, i + 1);
+      t.push_back(Now() - a);
+      spent += ThreadMs() - c0;
+    }
+    cpu = spent / frames;
+    return Summarize(t);
+  };
+  ZemGdiMemoResetStatistics();
+  const Stats scrollOff = scrolled(false);
+  const double scrollOffCpu = cpu;
+  const Stats scrollOn = scrolled(true);
+  const ZemGdiMemoStats ss = ZemGdiMemoStatistics();
+  printf("gdiplus  scrolled a row a frame: memo off %7.2f / %7.2f ms, on %7.2f / %7.2f ms; processor %.2f / %.2f ms "
+         "(%llu hits, %llu misses)\n",
+         scrollOff.median, scrollOff.fastest, scrollOn.median, scrollOn.fastest, scrollOffCpu, cpu,
+         static_cast<unsigned long long>(ss.hits), static_cast<unsigned long long>(ss.misses));
+  cpu = keptCpu;
   printf("gdiplus  memo off %7.2f / %7.2f ms | first paint %7.2f / %7.2f ms | repeated %7.2f / %7.2f ms (median / fastest)\n",
          off.median, off.fastest, cold.median, cold.fastest, kept.median, kept.fastest);
   printf("gdiplus  processor time a frame: memo off %.2f ms, first paint %.2f ms, repeated %.2f ms\n", offCpu, coldCpu,
@@ -281,10 +309,13 @@ void SkinLoad() {
 int main(int argc, char** argv) {
   SYSTEM_INFO si;
   GetSystemInfo(&si);
-  char load[64] = "?";
-  if (FILE* f = fopen("Z:\\proc\\loadavg", "r")) {
-    if (!fgets(load, sizeof load, f)) load[0] = 0;
-    fclose(f);
+  char load[64] = "?\n";
+  for (const char* path : {"\\\\?\\unix\\proc\\loadavg", "Z:\\proc\\loadavg"}) {
+    if (FILE* f = fopen(path, "r")) {
+      if (!fgets(load, sizeof load, f)) load[0] = 0;
+      fclose(f);
+      break;
+    }
   }
   printf("processors %lu, load %s", si.dwNumberOfProcessors, load);
   int frames = 40;
