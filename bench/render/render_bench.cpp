@@ -156,9 +156,10 @@ void MemoFrames(ZemFakeDrawWindow& w, ZemBitmap* icon, int frames) {
   const Stats scrollOn = scrolled(true);
   const ZemGdiMemoStats ss = ZemGdiMemoStatistics();
   printf("gdiplus  scrolled a row a frame: memo off %7.2f / %7.2f ms, on %7.2f / %7.2f ms; processor %.2f / %.2f ms "
-         "(%llu hits, %llu misses)\n",
+         "(%llu hits, %llu misses, %llu not stored)\n",
          scrollOff.median, scrollOff.fastest, scrollOn.median, scrollOn.fastest, scrollOffCpu, cpu,
-         static_cast<unsigned long long>(ss.hits), static_cast<unsigned long long>(ss.misses));
+         static_cast<unsigned long long>(ss.hits), static_cast<unsigned long long>(ss.misses),
+         static_cast<unsigned long long>(ss.unstored));
   cpu = keptCpu;
   printf("gdiplus  memo off %7.2f / %7.2f ms | first paint %7.2f / %7.2f ms | repeated %7.2f / %7.2f ms (median / fastest)\n",
          off.median, off.fastest, cold.median, cold.fastest, kept.median, kept.fastest);

@@ -30,6 +30,19 @@ struct MemoState {
   float clip[4] = {};      // the GDI+ clip when not all (left, top, right, bottom; empty when left >= right)
 };
 
+// How a surface's recent frames used the draw memo, by kind of operation. A
+// kind whose look-ups mostly missed in a frame (a scroll moves every row's
+// text) only looks up, not stores, for the next 1, 2, 4 then 8 frames while
+// that repeats, until a frame hits again: a store costs copies a miss does
+// not repay.
+struct MemoPace {
+  static constexpr int kKinds = 16;
+  uint32_t hits[kKinds] = {}, misses[kKinds] = {};  // this frame's look-ups
+  uint8_t rest[kKinds] = {};                        // frames left that only look up
+  uint8_t backoff[kKinds] = {};                     // the last rest given
+  bool resting[kKinds] = {};                        // this frame does not store this kind
+};
+
 struct Layer {
   float left = 0, top = 0;  // whole pixels of the surface
   float opacity = 1;
@@ -56,6 +69,7 @@ struct Surface {
   GpBitmap* bitsBitmap = nullptr;
   GpGraphics* graphics = nullptr;
   MemoState memo;
+  MemoPace pace;
   std::vector<Layer> layers;
 };
 

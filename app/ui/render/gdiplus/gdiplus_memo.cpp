@@ -30,6 +30,10 @@ constexpr size_t kMaxRefused = 1 << 14;
 // Results of one key over different pixels; a key's results past this many
 // are dropped oldest first (hover states and the like need two or three).
 constexpr int kPerKey = 6;
+// A kind is judged by a frame of at least kPaceLookups look-ups; it rests
+// from storing when under half of them hit, at most kPaceMaxRest frames.
+constexpr uint32_t kPaceLookups = 16;
+constexpr int kPaceMaxRest = 8;
 
 struct Entry {
   std::string key;
@@ -210,9 +214,25 @@ uint64_t MemoSerial() {
   return ++next;
 }
 
-void MemoFrameStart() {
+void MemoFrameStart(Surface* s) {
   Memo& m = TheMemo();
   if (m.cold) ZemGdiMemoClear();
+  MemoPace& p = s->pace;
+  for (int k = 0; k < MemoPace::kKinds; ++k) {
+    const uint32_t looked = p.hits[k] + p.misses[k];
+    if (looked >= kPaceLookups && p.hits[k] * 2 < looked) {
+      // Mostly misses: rest from storing, longer each time a storing frame misses again.
+      if (!p.resting[k]) {
+        p.backoff[k] = p.backoff[k] ? static_cast<uint8_t>(std::min(p.backoff[k] * 2, kPaceMaxRest)) : 1;
+        p.rest[k] = p.backoff[k];
+      }
+    } else if (looked >= kPaceLookups) {
+      p.backoff[k] = p.rest[k] = 0;
+    }
+    p.resting[k] = p.rest[k] > 0 && !m.cold;
+    if (p.rest[k]) --p.rest[k];
+    p.hits[k] = p.misses[k] = 0;
+  }
 }
 
 MemoOp::MemoOp(const ZemRenderTarget* target, const DrawTarget& d, MemoSlot slot) {
@@ -246,6 +266,8 @@ MemoOp::MemoOp(const ZemRenderTarget* target, const DrawTarget& d, MemoSlot slot
                      static_cast<LONG>(std::ceil(plus[2])), static_cast<LONG>(std::ceil(plus[3]))};
   if (!UnionRect(&hull_, &gdi, &plusBox)) hull_ = RECT{};
   key_.reserve(160);
+  pace_ = &s->pace;
+  kind_ = slot % MemoPace::kKinds;
   active_ = true;
   Put(slot).Put(kind).Put(px_.width).Put(px_.height).Put(d.originX).Put(d.originY).Put(gdi).Put(plus);
 }
@@ -338,9 +360,15 @@ bool MemoOp::Replay(float left, float top, float right, float bottom, float marg
     m.lru.splice(m.lru.begin(), m.lru, it->second);
     e.used = ++m.tick;
     ++m.stats.hits;
+    ++pace_->hits[kind_];
     return true;
   }
   ++m.stats.misses;
+  ++pace_->misses[kind_];
+  if (pace_->resting[kind_]) {
+    ++m.stats.unstored;
+    return false;
+  }
   if (m.scratchWords < static_cast<size_t>(w * h)) {
     m.scratchWords = static_cast<size_t>(w * h);
     m.scratch.reset(new uint32_t[m.scratchWords]);
@@ -460,3 +488,6 @@ void ZemGdiMemoResetStatistics() { TheMemo().stats = ZemGdiMemoStats{}; }
 
 void ZemGdiMemoShrinkRegionForTests(int pixels) { TheMemo().shrink = pixels; }
 void ZemGdiMemoSetRingForTests(int pixels) { TheMemo().ring = pixels < 0 ? zemgdi::kRing : pixels; }
+void ZemGdiMemoFrameStartForTests(ZemRenderTarget* target) {
+  if (zemgdi::Surface* s = zemgdi::SurfaceOf(target)) zemgdi::MemoFrameStart(s);
+}

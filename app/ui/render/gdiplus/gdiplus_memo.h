@@ -91,6 +91,8 @@ class MemoOp {
   bool RingUnchanged() const;
 
   bool active_ = false, armed_ = false;
+  MemoPace* pace_ = nullptr;
+  uint8_t kind_ = 0;
   Pixels px_;
   RECT hull_{};    // where the target's clips let anything be written
   RECT region_{};  // the region looked up
@@ -100,7 +102,8 @@ class MemoOp {
   std::vector<uint32_t> ring_;
 };
 
-// BeginDraw: with ZEM_GDI_MEMO=cold the memo is emptied for every frame.
-void MemoFrameStart();
+// BeginDraw: with ZEM_GDI_MEMO=cold the memo is emptied for every frame;
+// the surface's pace follows its last frame.
+void MemoFrameStart(Surface* s);
 
 }  // namespace zemgdi

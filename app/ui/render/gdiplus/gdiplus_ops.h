@@ -36,6 +36,7 @@ struct ZemGdiMemoStats {
   uint64_t refused = 0;  // misses whose call wrote outside its region (key not memoised again)
   uint64_t skipped = 0;  // not looked up: turned target, clip not a rectangle, region empty or too large
   uint64_t evicted = 0;  // least recently used results dropped for the bound
+  uint64_t unstored = 0;  // misses not kept: that kind mostly missed in the surface's last frames
   size_t entries = 0, bytes = 0, budget = 0;
 };
 void ZemGdiMemoEnable(bool on);
@@ -52,3 +53,5 @@ void ZemGdiMemoShrinkRegionForTests(int pixels);
 // Tests: the ring watched round a region (3 pixels; negative: back to 3, 0:
 // none, leaving the text engine's report of its cells as the only watch).
 void ZemGdiMemoSetRingForTests(int pixels);
+// Tests: what BeginDraw does to the memo for a target's surface (its pace follows the last frame).
+void ZemGdiMemoFrameStartForTests(ZemRenderTarget* target);

@@ -164,7 +164,7 @@ void BeginDraw(ZemRenderTarget* t) {
   Refit(s, cw, ch);
   g_currentSurface = s;
   s->drawing = true;
-  MemoFrameStart();
+  MemoFrameStart(s);
   if (s->graphics) GdipResetWorldTransform(s->graphics);
   if (s->dc) SelectClipRgn(s->dc, nullptr);
 }

@@ -1,7 +1,8 @@
 // The GDI+ back end's draw memo on offscreen surfaces: frames give the same
 // pixels with the memo on and off (first and repeated draw), a changed
 // argument gives the new picture, a call writing outside its region is not
-// memoised, and the stored results stay under their bound.
+// memoised, the stored results stay under their bound, and a kind of
+// operation that keeps missing (a scrolled list) rests from storing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -470,6 +471,47 @@ TEST_F(GdiPlusMemo, MemoryStaysUnderItsBound) {
   EXPECT_EQ(s.hits + s.misses + s.skipped, 0u);
   EXPECT_EQ(s.entries, 0u);
   EXPECT_FALSE(ZemGdiMemoEnabled());
+}
+
+// Frames whose texts are all new (a list scrolled a row a frame) stop storing
+// their texts after a frame or two, give the native pixels all the while, and
+// store again once the picture stands still: a still frame is drawn from the
+// memo within the longest rest.
+TEST_F(GdiPlusMemo, AKindThatKeepsMissingRestsFromStoringAndComesBack) {
+  ground = Solid({0.3f, 0.2f, 0.4f, 1});
+  ZemBrush* ink = Solid({0.95f, 0.9f, 0.8f, 1});
+  ZemTextFormat* f = Format(11);
+  auto frame = [&](int first) {
+    ZemGdiMemoFrameStartForTests(target);
+    Ground();
+    for (int row = 0; row < 20; ++row) {
+      const float y = 2.0f + row * 6;
+      Text(L"item " + std::to_wstring(first + row), f, {4, y, 150, y + 14}, ink);
+    }
+  };
+  auto offPicture = [&](int first) {
+    ZemGdiMemoEnable(false);
+    frame(first);
+    std::vector<uint32_t> p = Picture();
+    ZemGdiMemoEnable(true);
+    return p;
+  };
+  for (int first = 0; first < 12; ++first) {
+    const std::vector<uint32_t> off = offPicture(first);
+    frame(first);
+    ASSERT_EQ(Differing(Picture(), off), 0) << "scrolled frame " << first;
+  }
+  EXPECT_GT(ZemGdiMemoStatistics().unstored, 100u) << "texts of most scrolled frames are not stored";
+  const std::vector<uint32_t> still = offPicture(11);
+  int hitFrame = -1;
+  for (int i = 0; i < 12 && hitFrame < 0; ++i) {
+    ZemGdiMemoResetStatistics();
+    frame(11);
+    ASSERT_EQ(Differing(Picture(), still), 0) << "still frame " << i;
+    if (ZemGdiMemoStatistics().hits >= 20) hitFrame = i;
+  }
+  EXPECT_GE(hitFrame, 0) << "a still picture is stored and drawn from the memo again";
+  EXPECT_LE(hitFrame, 10);
 }
 
 }  // namespace
