@@ -31,10 +31,7 @@ float ZemZoomFactor() {
 }
 
 void ZemSearchWindowApplySkin(ZemSearchWindow* window) {
-  if (!window || window->skin == ZemLoadedSkinName) return;
-  ZemLoadSkin(window->skin, &ZemCurrentPalette);
-  ZemLoadedSkinName = window->skin;
-  ++ZemPaletteGeneration;
+  if (window) window->ApplySkin();
 }
 
 HWND ZemCreateToolWindow(const wchar_t* windowClass, const wchar_t* title, int width, int height) {

@@ -4,6 +4,7 @@
 #include "app/shell/localisation.h"
 #include "app/shell/scale.h"
 #include "app/shell/win32.h"
+#include "app/ui/skin/palette.h"
 #include "zemlok.h"
 
 namespace {
@@ -343,6 +344,7 @@ void ZemSearchWindow::BindHwnd(HWND hwnd) {
     ZemSearchWindow* w = l.slots[i];
     if (w->hwnd == hwnd && hwnd) {
       l.cur = w;
+      w->ApplySkin();
       return;
     }
     if (l.pending == w && !w->hwnd) {
@@ -351,10 +353,18 @@ void ZemSearchWindow::BindHwnd(HWND hwnd) {
       if (w->isMain) l.mainHwnd = hwnd;
       l.cur = w;
       l.pending = nullptr;
+      w->ApplySkin();
       return;
     }
   }
   l.cur = nullptr;
+}
+
+void ZemSearchWindow::ApplySkin() const {
+  if (skin.empty() || skin == ZemLoadedSkinName) return;
+  ZemLoadedSkinName = skin;
+  ZemLoadSkin(skin, &ZemCurrentPalette);
+  ++ZemPaletteGeneration;
 }
 
 void ZemSearchWindow::WithdrawToken() {

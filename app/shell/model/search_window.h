@@ -206,10 +206,14 @@ struct ZemSearchWindow : ZemWindowState {
   // ---- Records ----
   // Null with 16 live records.
   static ZemSearchWindow* Create(bool isMain, int profileIndex);
+  // Makes the record of this HWND current (or binds the pending record to it)
+  // and loads its skin; no record matching: none is current.
   static void BindHwnd(HWND hwnd);
   static void SetCur(ZemSearchWindow* record);
   void Remove();
   void Destroy();
+  // Loads this window's skin into the palette when another one is loaded.
+  void ApplySkin() const;
 
   // The result's user value: a token that OfResult resolves while the record lives.
   void* ResultToken() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(token_)); }

@@ -1,9 +1,11 @@
 #include <atomic>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "app/shell/program_utils.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "app/ui/skin/palette.h"
 
 zem_engine* ShellTest::engine_ = nullptr;
 
@@ -62,6 +64,38 @@ TEST_F(Model, BindTakesThePendingRecordThenFindsItByHwnd) {
   EXPECT_EQ(ZemSearchWindow::Cur(), nullptr);
   EXPECT_EQ(ZemSearchWindow::FromHwnd(b), other);
   EXPECT_EQ(ZemSearchWindow::FromProfile(1), other);
+}
+
+// Each bound window draws in its own skin: binding loads it when another
+// skin is loaded, and only then (the pending record on its first message too).
+TEST_F(Model, BindingAWindowLoadsItsSkinWhenAnotherIsLoaded) {
+  ZemSearchWindow* main = ZemSearchWindow::Create(true, 0);
+  HWND a = MessageWindow();
+  ZemSearchWindow::BindHwnd(a);
+  ZemSearchWindow* other = ZemSearchWindow::Create(false, 1);
+  other->skin = L"forest";
+  const int64_t before = ZemPaletteGeneration;
+  HWND b = MessageWindow();
+  ZemSearchWindow::BindHwnd(b);
+  EXPECT_EQ(ZemLoadedSkinName, L"forest");
+  EXPECT_EQ(ZemPaletteGeneration, before + 1);
+  // The same window again: nothing reloaded (a stale colour stays).
+  ZemCurrentPalette[kZemAccent] = ZemColor{1, 0, 1, 1};
+  ZemSearchWindow::BindHwnd(b);
+  EXPECT_EQ(ZemPaletteGeneration, before + 1);
+  EXPECT_EQ(ZemCurrentPalette[kZemAccent].r, 1);
+  EXPECT_EQ(ZemCurrentPalette[kZemAccent].g, 0);
+  ZemSearchWindow::BindHwnd(a);
+  EXPECT_EQ(ZemLoadedSkinName, main->skin);
+  EXPECT_EQ(ZemPaletteGeneration, before + 2);
+  ZemPalette builtIn;
+  ZemDefaultPalette(&builtIn);
+  const ZemColor& accent = ZemCurrentPalette[kZemAccent];
+  EXPECT_EQ((std::vector<float>{accent.r, accent.g, accent.b}),
+            (std::vector<float>{builtIn[kZemAccent].r, builtIn[kZemAccent].g, builtIn[kZemAccent].b}));
+  // A stranger's HWND loads nothing.
+  ZemSearchWindow::BindHwnd(MessageWindow());
+  EXPECT_EQ(ZemPaletteGeneration, before + 2);
 }
 
 TEST_F(Model, TheResultTokenResolvesOnlyWhileTheRecordLives) {
