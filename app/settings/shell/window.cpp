@@ -14,6 +14,7 @@
 #include "app/settings/shell/state.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
+#include "app/shell/window_class.h"
 #include "app/ui/controls/caret.h"
 #include "app/ui/controls/edit_box.h"
 
@@ -25,18 +26,6 @@ constexpr UINT_PTR kTimerNotices = 6, kTimerPerf = 10, kTimerTooltip = 16, kTime
 void ResetPerDocumentState() {
   ZemSettingsState& s = ZemSettings();
   for (bool& f : s.documentNeedsLayout) f = false;
-}
-
-bool EnsureClass() {
-  WNDCLASSEXW wc{sizeof wc};
-  if (GetClassInfoExW(GetModuleHandleW(nullptr), kClass, &wc)) return true;
-  wc = WNDCLASSEXW{sizeof wc};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = ZemSetWndProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClass;
-  return RegisterClassExW(&wc) != 0;
 }
 
 void SetTitle() {
@@ -177,7 +166,7 @@ void ZemSettingsOpen(int page) {
   s.pageId = page >= 0 ? page : 0;
   ResetPerDocumentState();
   s.scrollY = 0;
-  if (!EnsureClass()) return;
+  if (!ZemEnsureToolWindowClass(kClass, ZemSetWndProc)) return;
   wchar_t title[64];
   ZemSettingsTitle(title);
   ZemSearchWindow* previous = ZemSwitchCur(ZemSettingsTargetWindow());
