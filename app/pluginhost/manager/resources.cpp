@@ -122,6 +122,18 @@ std::vector<uint32_t> ScalePixels(const std::vector<uint32_t>& src, uint32_t sw,
   return out;
 }
 
+// Premultiplied BGRA rows of w x h as a bitmap of the target; null on failure.
+ZemBitmap* BitmapOfPixels(ZemRenderTarget* target, std::vector<uint32_t>& px, int32_t w, int32_t h) {
+  ZemComPtr<IWICBitmap> wic;
+  if (FAILED(ZemImagingFactory->CreateBitmapFromMemory(w, h, GUID_WICPixelFormat32bppPBGRA, w * 4,
+                                                       static_cast<UINT>(px.size() * 4),
+                                                       reinterpret_cast<BYTE*>(px.data()), &wic)))
+    return nullptr;
+  ZemBitmap* bmp = nullptr;
+  if (ZemActiveOps->CreateBitmapFromWic(target, wic.p, &bmp) < 0) return nullptr;
+  return bmp;
+}
+
 // The icon file scaled to w x h as a bitmap of the target; null on failure.
 ZemBitmap* FittedIcon(const std::wstring& path, int32_t w, int32_t h) {
   ZemMkState& s = ZemMk();
@@ -130,14 +142,7 @@ ZemBitmap* FittedIcon(const std::wstring& path, int32_t w, int32_t h) {
   uint32_t sw = 0, sh = 0;
   if (!s.target || !ZemReadFile(path, &bytes, kIconLimit) || !DecodePixels(bytes, &src, &sw, &sh)) return nullptr;
   std::vector<uint32_t> px = ScalePixels(src, sw, sh, w, h);
-  ZemComPtr<IWICBitmap> wic;
-  if (FAILED(ZemImagingFactory->CreateBitmapFromMemory(w, h, GUID_WICPixelFormat32bppPBGRA, w * 4,
-                                                       static_cast<UINT>(px.size() * 4),
-                                                       reinterpret_cast<BYTE*>(px.data()), &wic)))
-    return nullptr;
-  ZemBitmap* bmp = nullptr;
-  if (ZemActiveOps->CreateBitmapFromWic(s.target, wic.p, &bmp) < 0) return nullptr;
-  return bmp;
+  return BitmapOfPixels(s.target, px, w, h);
 }
 
 // One stroke or dot of a placeholder glyph, in the glyph's 16-unit square:
@@ -226,14 +231,7 @@ ZemBitmap* GlyphBitmap(int32_t glyph, float u, float w, float fx, float fy, int3
       px[static_cast<size_t>(j) * size + i] = v;
     }
   }
-  ZemComPtr<IWICBitmap> wic;
-  if (FAILED(ZemImagingFactory->CreateBitmapFromMemory(size, size, GUID_WICPixelFormat32bppPBGRA, size * 4,
-                                                       static_cast<UINT>(px.size() * 4),
-                                                       reinterpret_cast<BYTE*>(px.data()), &wic)))
-    return nullptr;
-  ZemBitmap* bmp = nullptr;
-  if (ZemActiveOps->CreateBitmapFromWic(s.target, wic.p, &bmp) < 0) return nullptr;
-  return bmp;
+  return BitmapOfPixels(s.target, px, size, size);
 }
 
 void ReleaseFitted(ZemMkIconEntry& icon) {

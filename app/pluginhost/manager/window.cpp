@@ -16,6 +16,7 @@
 #include "app/shell/program_utils.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
+#include "app/shell/window_class.h"
 #include "app/ui/controls/caret.h"
 #include "app/ui/controls/menu_item.h"
 #include "app/ui/controls/notices.h"
@@ -26,18 +27,6 @@ constexpr wchar_t kClass[] = L"ZEM_MarketWnd";
 constexpr UINT_PTR kTimerCaret = 4, kTimerNotices = 6, kTimerRepaint = 20;
 
 ZemMkState g_state;
-
-bool EnsureClass() {
-  WNDCLASSEXW wc{sizeof wc};
-  if (GetClassInfoExW(GetModuleHandleW(nullptr), kClass, &wc)) return true;
-  wc = WNDCLASSEXW{sizeof wc};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = ZemMkWndProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClass;
-  return RegisterClassExW(&wc) != 0;
-}
 
 void CALLBACK RepaintOnce(HWND hwnd, UINT, UINT_PTR id, DWORD) {
   KillTimer(hwnd, id);
@@ -519,7 +508,7 @@ void ZemMarketWindowOpen(const std::wstring& pluginId) {
     s.search.anchor = -1;
     s.search.caret = 0;
     HWND hwnd = nullptr;
-    if (EnsureClass())
+    if (ZemEnsureToolWindowClass(kClass, ZemMkWndProc))
       hwnd = ZemMkCreateToolWindow(kClass, title.c_str(), static_cast<int>(880 * s.dpiScale * s.zoom),
                                    static_cast<int>(640 * s.dpiScale * s.zoom));
     if (!hwnd) {
