@@ -1,10 +1,12 @@
-# Sourced by tools/test and tools/run (expects $root). Puts ccache in front of
+# Sourced by tools/test and tools/run (and by hand before configuring a build
+# folder of one's own; $root defaults to this clone). Puts ccache in front of
 # the compilers when it works, with its cache beside the dependency prefix, so a
 # second clean clone compiles only what changed. Paths are hashed relative to
 # the clone, so clones in other folders share the cache. A missing or broken
 # ccache leaves the compilers as they are: zem_launcher_args is then empty, and
 # a build folder configured with ccache before is set back.
 zem_launcher_args=()
+: "${root:=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 zem_ccache_dir=${TOLVAR_CACHE:-/var/cache/tolvar}/ccache
 if command -v ccache >/dev/null 2>&1 && ccache --version >/dev/null 2>&1 &&
   mkdir -p "$zem_ccache_dir" 2>/dev/null && [ -w "$zem_ccache_dir" ]; then
