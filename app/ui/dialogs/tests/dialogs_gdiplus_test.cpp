@@ -96,8 +96,17 @@ TEST_F(DialogGoldens, Input) {
   ASSERT_NE(d, nullptr);
   ZemShowAndSettle(d, 400);
   RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // On a loaded machine the shown dialog can take seconds to reach the screen.
   ZemImage image;
-  ASSERT_TRUE(ZemCaptureWindow(d, &image));
+  bool captured = ZemCaptureWindow(d, &image);
+  for (int i = 0; i < 50 && !captured; ++i) {
+    ZemPumpMessages(100);
+    RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    captured = ZemCaptureWindow(d, &image);
+  }
+  RECT rc{};
+  GetClientRect(d, &rc);
+  ASSERT_TRUE(captured) << "client " << rc.right << " x " << rc.bottom << ", visible " << IsWindowVisible(d);
   ZemInputDialogClose(false);
   EXPECT_TRUE(ZemMatchesGolden(image, "dialog-input"));
 }
