@@ -95,6 +95,8 @@ void Fill(std::vector<std::unique_ptr<ZemEditBox>>& boxes, int rows, int columns
   }
 }
 
+void ProfileFrames(const char* name, int runs, const std::function<void()>& frame);
+
 void ProgramPages(int runs, HWND hwnd) {
   ZemSettingsState& s = ZemSettings();
   ZemSetRegisterPage(kFixturePage, nullptr);
@@ -175,11 +177,32 @@ void ProgramPages(int runs, HWND hwnd) {
           ZemSetPaint(hwnd);
         }),
         -1);
+  ProfileFrames("wheel notch, whole frame", runs, [&] {
+    ZemSetHandleInput(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, down ? -WHEEL_DELTA : WHEEL_DELTA), MAKELPARAM(500, 300),
+                      &result);
+    down = !down;
+    ZemSetPaint(hwnd);
+  });
   ValidateRect(hwnd, nullptr);
   Print("wheel notch to the next frame", Measure(runs, [&] {
           ZemSetHandleInput(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, down ? -WHEEL_DELTA : WHEEL_DELTA), MAKELPARAM(500, 300),
                             &result);
           down = !down;
+          UpdateWindow(hwnd);
+        }),
+        10);
+  // Notches one way down the page: every frame shows rows not drawn before.
+  s.scrollY = 0;
+  ZemSetPaint(hwnd);
+  ValidateRect(hwnd, nullptr);
+  Print("wheel notches down the page, whole frame", Measure(runs, [&] {
+          ZemSetHandleInput(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(500, 300), &result);
+          ZemSetPaint(hwnd);
+        }),
+        -1);
+  ValidateRect(hwnd, nullptr);
+  Print("wheel notches down the page, to the next frame", Measure(runs, [&] {
+          ZemSetHandleInput(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(500, 300), &result);
           UpdateWindow(hwnd);
         }),
         10);
@@ -357,6 +380,7 @@ int main(int argc, char** argv) {
   ZemSetPaint(hwnd);
   s.scrollY = s.contentHeight / 2;
   Print("paint of 1024 table entries, middle", Measure(runs, [&] { ZemSetPaint(hwnd); }), 10);
+  ProfileFrames("1024 table entries", runs, [&] { ZemSetPaint(hwnd); });
 
   ProgramPages(runs, hwnd);
 

@@ -27,6 +27,12 @@ void ZemSetPaintUpdate(HWND hwnd, HRGN update);
 // category's type cell also the extension cell, whose placeholder follows it).
 void ZemSetInvalidateEditBox(HWND hwnd, const ZemEditBox* box);
 
+// A card's 1-pixel outline: the pixels of one DrawRoundRect of the figure,
+// drawn in pieces that cost little on GDI+. Pieces wholly outside area
+// (when given) are left out.
+void ZemSetPaintCardOutline(ZemRenderTarget* target, const ZemRect& figure, float radius, ZemBrush* brush,
+                            const ZemRect* area);
+
 void ZemSetPaintButton(float right, float centreY, const std::wstring& text, bool danger, bool chevron, bool hot);
 void ZemSetPaintHotkeyButton(float right, float centreY, const std::wstring& text, bool warning, bool hot);
 void ZemSetPaintCategoryIcon(ZemRenderTarget* target, int pageId, float cx, float cy, ZemBrush* brush,

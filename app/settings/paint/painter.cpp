@@ -414,18 +414,17 @@ void Cards(Frame& f) {
     if (!Meets(f, box, 2)) continue;
     // The ground on whole pixels (the outline hides its edge): the back end
     // fills such a card quickly, a fractional one pixel by pixel.
-    // A partial pass draws the card's figure cut a corner's height beyond
-    // its area: Wine's GDI+ strokes a tall figure whole, however clipped.
+    // The card's figure is cut a corner's height beyond the area drawn (the
+    // client, or a partial pass's part): Wine's GDI+ strokes a tall figure
+    // whole, however clipped, and a card of 1024 rows is 40,000 pixels tall.
     ZemRect figure = box;
-    if (f.partial) {
-      const float beyond = std::ceil(ZemSetScale(12)) + 4;
-      figure.top = std::max(box.top, std::floor(f.clip.top - beyond));
-      figure.bottom = std::min(box.bottom, std::ceil(f.clip.bottom + beyond));
-    }
+    const float beyond = std::ceil(ZemSetScale(12)) + 4;
+    figure.top = std::max(box.top, std::floor(f.clip.top - beyond));
+    figure.bottom = std::min(box.bottom, std::ceil(f.clip.bottom + beyond));
     const ZemRect ground{std::round(figure.left), std::round(figure.top), std::round(figure.right),
                          std::round(figure.bottom)};
     FillRound(f, ground, std::round(ZemSetScale(12)), s.brushPanel);
-    DrawRound(f, figure, ZemSetScale(12), s.brushBorder, 1);
+    ZemSetPaintCardOutline(f.t, figure, ZemSetScale(12), s.brushBorder, f.partial ? &f.clip : nullptr);
     const ZemRect title{f.pageLeft + ZemSetScale(18), top + ZemSetScale(8), f.pageRight - ZemSetScale(18),
                         top + ZemSetScale(34)};
     if (Meets(f, title, 2)) Text(f, card.title, s.fmtTitle, title, s.brushTextFaint);
@@ -648,6 +647,40 @@ void Paint(HWND hwnd, HRGN update) {
 }  // namespace
 
 void ZemSetPaint(HWND hwnd) { Paint(hwnd, nullptr); }
+
+// Four pieces, each the same figure narrowed to one side and clipped to that
+// side's pixels: Wine's GDI+ strokes a figure over its whole bounding box, so
+// a card's outline cost as much as a fill of the card (and was too large for
+// the draw memo), while four strips cost little.
+void ZemSetPaintCardOutline(ZemRenderTarget* t, const ZemRect& r, float radius, ZemBrush* b, const ZemRect* area) {
+  if (!t || !b) return;
+  // The corners lie within m of the figure's sides; a narrowed figure's own
+  // far side lies beyond its clip.
+  const float m = std::ceil(radius) + 2, narrow = 2 * m + 4;
+  if (r.right - r.left < 2 * narrow || r.bottom - r.top < 2 * narrow) {
+    const ZemRoundRect whole{r, radius, radius};
+    ZemActiveOps->DrawRoundRect(t, &whole, b, 1, nullptr);
+    return;
+  }
+  const float l = std::floor(r.left), tp = std::floor(r.top), rt = std::ceil(r.right), bt = std::ceil(r.bottom);
+  const struct {
+    ZemRect figure, clip;
+  } pieces[4] = {
+      {{r.left, r.top, r.right, r.top + narrow}, {l - 2, tp - 2, rt + 2, tp + m}},
+      {{r.left, r.bottom - narrow, r.right, r.bottom}, {l - 2, bt - m, rt + 2, bt + 2}},
+      {{r.left, r.top, r.left + narrow, r.bottom}, {l - 2, tp + m, l + m, bt - m}},
+      {{r.right - narrow, r.top, r.right, r.bottom}, {rt - m, tp + m, rt + 2, bt - m}},
+  };
+  for (const auto& p : pieces) {
+    if (area && !(p.clip.left < area->right && p.clip.right > area->left && p.clip.top < area->bottom &&
+                  p.clip.bottom > area->top))
+      continue;
+    const ZemRoundRect piece{p.figure, radius, radius};
+    ZemActiveOps->PushClip(t, &p.clip, 0);
+    ZemActiveOps->DrawRoundRect(t, &piece, b, 1, nullptr);
+    ZemActiveOps->PopClip(t);
+  }
+}
 
 void ZemSetPaintUpdate(HWND hwnd, HRGN update) { Paint(hwnd, update); }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -130,6 +131,50 @@ TEST_F(SettingsGdiPlus, FocusedTextFieldWithItsCaret) {
   s.excludeEdit.caretState.phaseOn = true;
   s.excludeEdit.caretState.windowFocused = true;
   EXPECT_TRUE(ZemMatchesGolden(RowShot(kRowTextField), "settings-text-field-gdiplus"));
+}
+
+// A card's outline drawn in pieces has every pixel of the one figure it
+// stands for: whole and fractional sides, radii of 100 %, 125 % and 150 %,
+// cards cut by the buffer's top edge, short and taller than the window.
+TEST_F(SettingsGdiPlus, ACardOutlineInPiecesHasThePixelsOfTheWholeFigure) {
+  Open(980, 740);
+  ZemSettingsState& s = ZemSettings();
+  ZemRenderTarget* t = s.renderTarget;
+  ZemGdiMemoEnable(false);
+  auto frame = [&](const ZemRect& card, float radius, bool pieces) {
+    ZemActiveOps->BeginDraw(t);
+    const ZemRect all{0, 0, 980, 740};
+    ZemActiveOps->FillRect(t, &all, s.brushBg);
+    const ZemRoundRect ground{{std::round(card.left), std::round(card.top), std::round(card.right),
+                               std::round(card.bottom)},
+                              std::round(radius), std::round(radius)};
+    ZemActiveOps->FillRoundRect(t, &ground, s.brushPanel);
+    if (pieces) {
+      ZemSetPaintCardOutline(t, card, radius, s.brushBorder, nullptr);
+    } else {
+      const ZemRoundRect whole{card, radius, radius};
+      ZemActiveOps->DrawRoundRect(t, &whole, s.brushBorder, 1, nullptr);
+    }
+    ZemActiveOps->EndDraw(t);
+    int w = 0, h = 0;
+    const uint32_t* p = ZemGdiSurfacePixels(t, &w, &h);
+    return std::vector<uint32_t>(p, p + static_cast<size_t>(w) * h);
+  };
+  int compared = 0;
+  for (float left : {200.0f, 200.25f, 200.5f, 213.4f})
+    for (float top : {-16.0f, 3.3f, 20.0f})
+      for (float radius : {12.0f, 15.0f, 18.0f})
+        for (float height : {60.0f, 500.0f, 800.0f}) {
+          const ZemRect card{left, top, left + 752, top + height};
+          const std::vector<uint32_t> whole = frame(card, radius, false), pieces = frame(card, radius, true);
+          size_t differing = 0;
+          for (size_t i = 0; i < whole.size(); ++i) differing += whole[i] != pieces[i];
+          EXPECT_EQ(differing, 0u) << "left " << left << ", top " << top << ", radius " << radius << ", height "
+                                   << height;
+          ++compared;
+        }
+  ZemGdiMemoEnable(true);
+  EXPECT_EQ(compared, 108);
 }
 
 
