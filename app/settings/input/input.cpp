@@ -234,9 +234,13 @@ void OnWheel(HWND hwnd, int wheelDelta, POINT screen) {
   }
   const float next = std::min(std::max(0.0f, content - c.height), std::max(0.0f, *offset + delta));
   if (next != *offset) {
+    const float from = *offset;
     *offset = next;
     ZemDebugLog("settings-scroll %s=%d", offset == &s.scrollY ? "page" : "sidebar", static_cast<int>(next));
-    Repaint(hwnd);
+    if (offset == &s.scrollY)
+      ZemSetPageScrolled(hwnd, from);
+    else
+      Repaint(hwnd);
   }
 }
 

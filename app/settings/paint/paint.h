@@ -23,6 +23,11 @@ void ZemSetPaint(HWND hwnd);
 // Where the back end keeps the last frame (GDI+) and nothing but that region
 // changed since, only the region is drawn again.
 void ZemSetPaintUpdate(HWND hwnd, HRGN update);
+// After the page offset changed from `from` (the wheel): where the last frame
+// was painted at `from` and nothing waits to be painted, invalidates only
+// what the scroll exposes, and the next paint moves the rest of the kept
+// back buffer (GDI+); otherwise the whole window.
+void ZemSetPageScrolled(HWND hwnd, float from);
 // Invalidates what an edit box's own change repaints: its frame (for a
 // category's type cell also the extension cell, whose placeholder follows it).
 void ZemSetInvalidateEditBox(HWND hwnd, const ZemEditBox* box);

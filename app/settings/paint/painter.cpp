@@ -5,6 +5,7 @@
 // did not draw.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -346,8 +347,12 @@ void Row(Frame& f, const ZemSetCard& card, int k, int index, float cardTop, floa
   const ZemSetRow& r = card.rows[index];
   const float ry = r.y - s.scrollY, rb = ry + r.height;
   if (rb < cardTop || ry > cardBottom || rb < 0 || ry > f.H) return;
-  // Rows draw from 8s inside the card (a gallery's selection 4s round its tiles).
-  if (!Meets(f, {f.pageLeft + ZemSetScale(8), ry, f.pageRight - ZemSetScale(8), rb}, ZemSetScale(6))) return;
+  // Rows draw from 8s inside the card (a gallery's selection reaches 4s
+  // above its tiles): nothing of them lies in the strips beside a card.
+  if (!Meets(f, {f.pageLeft + ZemSetScale(8) - 2, ry - ZemSetScale(6), f.pageRight - ZemSetScale(8) + 2,
+                 rb + ZemSetScale(6)},
+             0))
+    return;
   const float cy = (ry + rb) / 2, right = f.pageRight - ZemSetScale(18);
   const bool under = k * 1000 + index == s.hoverWidget;
   const bool hot = under && s.hoverPart == 1;
@@ -521,6 +526,63 @@ PaintedKey KeyOf(const Frame& f) {
   return k;
 }
 
+// A page scroll announced to the next frame: from the painted offset to `to`.
+struct PendingScroll {
+  bool pending = false;
+  float from = 0, to = 0;
+};
+PendingScroll g_scroll;
+
+bool NoticesShown(HWND hwnd) {
+  const ZemWindowNotices* n = ZemNoticesOf(hwnd);
+  return n && !n->notices.empty();
+}
+
+// Where a page scroll by d (new offset - old, whole pixels) keeps pixels:
+// inside each card's straight part, off its outline (the rows of a card do
+// not depend on where the card is). Each band is given at its new place; its
+// source rows (y + d) lie in the old frame, off the buffer's first and last
+// rows (GDI+ draws a figure cut by the buffer's edge a little differently
+// from the same figure moved).
+std::vector<RECT> KeptBands(float H, float pageLeft, float pageRight, float scrollY, int d) {
+  const ZemSettingsState& s = ZemSettings();
+  std::vector<RECT> bands;
+  const int left = static_cast<int>(std::ceil(pageLeft)) + 2, right = static_cast<int>(std::floor(pageRight)) - 2;
+  const float inset = std::ceil(ZemSetScale(12)) + 2;
+  if (left >= right) return bands;
+  const int height = static_cast<int>(H);
+  for (const ZemSetCard& card : s.sections) {
+    const float top = card.top - scrollY;
+    int y0 = static_cast<int>(std::ceil(top + inset)), y1 = static_cast<int>(std::floor(top + card.height - inset));
+    y0 = std::max({y0, 1, 1 - d}), y1 = std::min({y1, height - 1, height - 1 - d});
+    if (y0 < y1) bands.push_back(RECT{left, y0, right, y1});
+  }
+  return bands;
+}
+
+// The first column right of the divider's pixels (a page scroll moves neither).
+int PageStripLeft(float sidebarWidth) { return static_cast<int>(std::floor(sidebarWidth)) + 3; }
+
+// What a page scroll leaves to draw: the page area outside the kept bands
+// (the narrow strips beside the cards, the gaps between bands).
+std::vector<RECT> ScrollExposed(const std::vector<RECT>& bands, int pageX, int W, int H) {
+  std::vector<RECT> out;
+  if (bands.empty()) {
+    out.push_back(RECT{pageX, 0, W, H});
+    return out;
+  }
+  const int left = bands.front().left, right = bands.front().right;
+  out.push_back(RECT{pageX, 0, left, H});
+  out.push_back(RECT{right, 0, W, H});
+  int y = 0;
+  for (const RECT& b : bands) {
+    if (b.top > y) out.push_back(RECT{left, y, right, b.top});
+    y = std::max<int>(y, b.bottom);
+  }
+  if (y < H) out.push_back(RECT{left, y, right, H});
+  return out;
+}
+
 // Parts of the back buffer can be kept only where the back end keeps it
 // between frames and the frame can be read.
 bool KeepsFrames(ZemRenderTarget* t, float W, float H) {
@@ -541,6 +603,53 @@ std::vector<RECT> RectsOf(HRGN region) {
   const RECT* r = reinterpret_cast<const RECT*>(rd->Buffer);
   out.assign(r, r + rd->rdh.nCount);
   return out;
+}
+
+// The edit rectangles a whole frame would record, without drawing (the page
+// moved under the boxes).
+void RecordEditRects(Frame& f) {
+  ZemSettingsState& s = f.s;
+  s.excludeEdit.rect = ZemRect{0, 0, 0, 0};
+  for (auto* boxes : {&ZemCategoryEditBoxes(), &ZemAliasEditBoxes(), &ZemFavoriteEditBoxes()})
+    for (auto& b : *boxes)
+      if (b) b->rect = ZemRect{0, 0, 0, 0};
+  const float right = f.pageRight - ZemSetScale(18);
+  for (const ZemSetCard& card : s.sections) {
+    const float top = card.top - s.scrollY, bottom = top + card.height;
+    if (bottom < 0 || top > f.H) continue;
+    for (const ZemSetRow& r : card.rows) {
+      const float ry = r.y - s.scrollY, rb = ry + r.height, cy = (ry + rb) / 2;
+      if (rb < top || ry > bottom || rb < 0 || ry > f.H) continue;
+      if (r.kind == kZemSetTextField) s.excludeEdit.rect = EditRectOf(TextFieldBox(right, cy));
+      if (r.kind != kZemSetTableEntry) continue;
+      auto& boxes = BoxesOf(r);
+      const size_t first = FirstCell(r, boxes.size());
+      if (first == std::wstring::npos) continue;
+      for (int c = 0; c < r.entryColumns; ++c)
+        if (ZemEditBox* box = boxes[first + c].get())
+          box->rect = EditRectOf(ZemSetEntryCellRect(r, c, f.pageLeft, f.pageRight, ry, rb));
+    }
+  }
+}
+
+// Moves the kept bands by the scroll inside the back buffer (the DIB that
+// GDI and GDI+ draw into), row by row in the order that reads every row
+// before it is written: an exact copy, where a copy drawn as a bitmap blends
+// a corner pixel. False when nothing is kept.
+bool MoveKeptPixels(Frame& f, const std::vector<RECT>& bands, int d) {
+  int w = 0, h = 0;
+  auto* px = const_cast<uint32_t*>(ZemGdiSurfacePixels(f.t, &w, &h));
+  if (!px || bands.empty() || d == 0) return false;
+  std::vector<std::pair<int, const RECT*>> rows;
+  for (const RECT& b : bands)
+    for (int y = b.top; y < b.bottom; ++y)
+      if (y >= 0 && y < h && y + d >= 0 && y + d < h && b.left >= 0 && b.right <= w) rows.push_back({y, &b});
+  std::sort(rows.begin(), rows.end(),
+            [d](const auto& a, const auto& b) { return d > 0 ? a.first < b.first : a.first > b.first; });
+  for (const auto& [y, b] : rows)
+    std::memmove(px + static_cast<size_t>(y) * w + b->left, px + static_cast<size_t>(y + d) * w + b->left,
+                 static_cast<size_t>(b->right - b->left) * sizeof(uint32_t));
+  return true;
 }
 
 // One pass of the frame, back to front, inside f.clip.
@@ -580,7 +689,7 @@ void Draw(Frame& f, float sidebarWidth, const ZemSidebarRow* rows, int n) {
   if (f.partial) ZemActiveOps->PopClip(f.t);
 }
 
-enum class FrameKind { kFull, kParts };
+enum class FrameKind { kFull, kParts, kScrolled };
 
 void Paint(HWND hwnd, HRGN update) {
   ZemSettingsState& s = ZemSettings();
@@ -608,21 +717,59 @@ void Paint(HWND hwnd, HRGN update) {
   f.pageLeft = sidebarWidth + ZemSetScale(24);
   f.pageRight = f.W - ZemSetScale(28);
 
-  // Which frame: parts of the last one where only those parts changed since.
+  // Which frame: parts of the last one where only those parts (or the page
+  // offset, as announced) changed since.
   const PaintedKey key = KeyOf(f);
+  const PendingScroll scroll = g_scroll;
+  g_scroll = PendingScroll{};
   FrameKind kind = FrameKind::kFull;
   std::vector<RECT> parts = RectsOf(update);
-  if (update && g_painted.valid && g_painted.key == key && g_painted.scrollY == s.scrollY && !parts.empty() &&
-      parts.size() <= 24 && KeepsFrames(f.t, f.W, f.H) && !s.rebuildDialog.open && !s.tooltipShown &&
-      !s.armedDelete.Set())
-    kind = FrameKind::kParts;
+  const float d = s.scrollY - g_painted.scrollY;
+  if (update && g_painted.valid && g_painted.key == key && !parts.empty() && KeepsFrames(f.t, f.W, f.H) &&
+      !s.rebuildDialog.open && !s.tooltipShown && !s.armedDelete.Set()) {
+    // (A scroll's strips are drawn as they are, however the region cuts them.)
+    if (d == 0 && parts.size() <= 24)
+      kind = FrameKind::kParts;
+    else if (scroll.pending && scroll.from == g_painted.scrollY && scroll.to == s.scrollY && d == std::floor(d) &&
+             std::fabs(d) < f.H && !NoticesShown(hwnd))
+      kind = FrameKind::kScrolled;
+  }
   if (kind != FrameKind::kFull) {
     // All of the client asked for: one whole frame.
     const RECT& r = parts.front();
     if (parts.size() == 1 && r.left <= 0 && r.top <= 0 && r.right >= f.W && r.bottom >= f.H) kind = FrameKind::kFull;
   }
+  std::vector<RECT> bands;
+  if (kind == FrameKind::kScrolled) {
+    // The strips the scroll exposed, drawn as they are (the region would cut
+    // them into many bands), when nothing outside them was invalidated too.
+    bands = KeptBands(f.H, f.pageLeft, f.pageRight, s.scrollY, static_cast<int>(d));
+    const std::vector<RECT> exposed =
+        ScrollExposed(bands, PageStripLeft(sidebarWidth), static_cast<int>(f.W), static_cast<int>(f.H));
+    HRGN rest = CreateRectRgn(0, 0, 0, 0), strip = CreateRectRgn(0, 0, 0, 0);
+    bool inside = rest && strip && CombineRgn(rest, update, nullptr, RGN_COPY) != ERROR;
+    for (const RECT& e : exposed) {
+      if (!inside) break;
+      SetRectRgn(strip, e.left, e.top, e.right, e.bottom);
+      inside = CombineRgn(rest, rest, strip, RGN_DIFF) != ERROR;
+    }
+    RECT left{};
+    inside = inside && GetRgnBox(rest, &left) == NULLREGION;
+    if (rest) DeleteObject(rest);
+    if (strip) DeleteObject(strip);
+    if (inside)
+      parts = exposed;
+    else
+      kind = FrameKind::kFull;
+  }
 
   ZemActiveOps->BeginDraw(f.t);
+  if (kind == FrameKind::kScrolled) {
+    if (MoveKeptPixels(f, bands, static_cast<int>(d)))
+      RecordEditRects(f);
+    else
+      kind = FrameKind::kFull;
+  }
   if (kind == FrameKind::kFull) {
     f.partial = false;
     Draw(f, sidebarWidth, rows, n);
@@ -633,6 +780,7 @@ void Paint(HWND hwnd, HRGN update) {
                        static_cast<float>(r.bottom)};
       Draw(f, sidebarWidth, rows, n);
     }
+    if (kind == FrameKind::kScrolled) DropFocusOfUndrawn(f);
   }
   if (ZemActiveOps->EndDraw(f.t) == kZemRecreateTarget) {
     g_painted.valid = false;
@@ -683,6 +831,30 @@ void ZemSetPaintCardOutline(ZemRenderTarget* t, const ZemRect& r, float radius, 
 }
 
 void ZemSetPaintUpdate(HWND hwnd, HRGN update) { Paint(hwnd, update); }
+
+void ZemSetPageScrolled(HWND hwnd, float from) {
+  ZemSettingsState& s = ZemSettings();
+  float W = 0, H = 0;
+  const bool clean = hwnd && !GetUpdateRect(hwnd, nullptr, FALSE);
+  g_scroll = PendingScroll{};
+  if (!clean || !g_painted.valid || g_painted.scrollY != from || !s.renderTarget || !ZemSetClientSize(&W, &H) ||
+      W != g_painted.key.W || H != g_painted.key.H) {
+    if (hwnd) Invalidate(hwnd);
+    return;
+  }
+  // The offset the next frame clamps to.
+  const float to = std::clamp(s.scrollY, 0.0f, std::max(0.0f, s.contentHeight - H));
+  const float d = to - from;
+  if (d != std::floor(d) || std::fabs(d) >= H) {
+    Invalidate(hwnd);
+    return;
+  }
+  g_scroll = PendingScroll{true, from, to};
+  const float pageLeft = ZemSetSidebarWidth() + ZemSetScale(24), pageRight = W - ZemSetScale(28);
+  for (const RECT& r : ScrollExposed(KeptBands(H, pageLeft, pageRight, to, static_cast<int>(d)),
+                                     PageStripLeft(ZemSetSidebarWidth()), static_cast<int>(W), static_cast<int>(H)))
+    InvalidateRect(hwnd, &r, FALSE);
+}
 
 void ZemSetInvalidateEditBox(HWND hwnd, const ZemEditBox* box) {
   if (!hwnd || !box) return;

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/settings/layout/layout.h"
 #include "app/settings/paint/paint.h"
 #include "app/settings/settings.h"
 #include "app/settings/tests/settings_fixture.h"
@@ -302,6 +304,94 @@ TEST_F(SettingsPartialFrames, AKeystrokeDrawsItsCellAloneAsAWholeFrameWould) {
     EXPECT_LT(partCalls * 4, wholeCalls);
     ZemEditBox::SetFocused(box, window, false);
   }
+}
+
+// A page of one card taller than the window: 60 category entries.
+constexpr int kTallPage = 41;
+void TallPage() {
+  ZemSetAddCard(0, L"分类");
+  for (int i = 0; i < 60; ++i) {
+    ZemSetRowInit init;
+    init.id = 2100 + i;
+    init.kind = kZemSetTableEntry;
+    init.value = L"删除";
+    ZemSetRow* r = ZemSetAddRow(init);
+    r->entryIndex = i, r->entryColumns = 3, r->entryTable = 0;
+  }
+}
+
+// A wheel notch over the page moves what the last frame drew inside the
+// cards and draws only the strips it exposed: the pixels and edit rectangles
+// of a whole frame, with fewer drawing calls. Two notches before one paint,
+// or any other change, take a whole frame.
+TEST_F(SettingsPartialFrames, AWheelNotchMovesTheKeptPixelsAsAWholeFrameWould) {
+  OpenShown();
+  ZemSettingsState& s = ZemSettings();
+  ZemSetRegisterPage(kTallPage, &TallPage);
+  auto& categories = ZemCategoryEditBoxes();
+  while (categories.size() < 180) {
+    categories.push_back(std::make_unique<ZemEditBox>());
+    categories.back()->SetText(categories.size() % 3 == 2 ? std::to_wstring(categories.size() % 254) : L"文档 doc",
+                               false);
+  }
+  const struct {
+    const char* name;
+    int page;
+    float scale;
+    float from;     // negative: that far before the end
+    int notches;    // negative: towards the end
+  } cases[] = {
+      {"down", kFixturePage, 1, 0, -1},
+      {"up", kFixturePage, 1, 150, 1},
+      {"to the end (clamped)", kFixturePage, 1, -40, -1},
+      {"two down, then painted", kFixturePage, 1, 0, -2},
+      {"a card taller than the window, down", kTallPage, 1, 700, -1},
+      {"a card taller than the window, up", kTallPage, 1, 700, 1},
+      {"at 150 %, down", kFixturePage, 1.5f, 0, -1},
+      {"at 150 %, a card taller than the window, up", kTallPage, 1.5f, 900, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (s.pageId != c.page || s.scale != c.scale) {
+      s.pageId = c.page, s.scale = c.scale;
+      ZemSetReleaseDeviceResources();
+      s.layoutDirty = true;
+    }
+    int calls = 0;
+    InvalidateRect(window, nullptr, FALSE);
+    Painted(&calls);
+    const float end = std::max(0.0f, s.contentHeight - 740);
+    ASSERT_GT(end, 300);
+    s.scrollY = c.from < 0 ? end + c.from : c.from;
+    InvalidateRect(window, nullptr, FALSE);
+    Painted(&calls);
+    const float from = s.scrollY;
+    for (int i = 0; i < std::abs(c.notches); ++i)
+      SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, c.notches < 0 ? -WHEEL_DELTA : WHEEL_DELTA),
+                   MAKELPARAM(500, 300));
+    ASSERT_NE(s.scrollY, from);
+    int partCalls = 0, wholeCalls = 0;
+    const ZemImage part = Painted(&partCalls);
+    std::vector<ZemRect> rects;
+    for (auto* boxes : {&ZemCategoryEditBoxes(), &ZemAliasEditBoxes(), &ZemFavoriteEditBoxes()})
+      for (auto& b : *boxes) rects.push_back(b->rect);
+    rects.push_back(s.excludeEdit.rect);
+    const ZemImage whole = Whole(&wholeCalls);
+    EXPECT_EQ(Differences(part, whole), "");
+    size_t i = 0;
+    for (auto* boxes : {&ZemCategoryEditBoxes(), &ZemAliasEditBoxes(), &ZemFavoriteEditBoxes()})
+      for (auto& b : *boxes) {
+        EXPECT_EQ(rects[i].top, b->rect.top) << "box " << i;
+        EXPECT_EQ(rects[i].left, b->rect.left) << "box " << i;
+        ++i;
+      }
+    EXPECT_EQ(rects[i].top, s.excludeEdit.rect.top);
+    if (std::abs(c.notches) == 1)
+      EXPECT_LT(partCalls * 2, wholeCalls);
+    else
+      EXPECT_EQ(partCalls, wholeCalls);
+  }
+  ZemSetRegisterPage(kTallPage, nullptr);
 }
 
 }  // namespace
