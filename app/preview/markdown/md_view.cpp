@@ -613,8 +613,11 @@ void ZemMdViewPaint(ZemMdView* view, ZemRenderTarget* target, float L, float T, 
         break;
       }
       case 3: {
+        // Fills end on whole pixels (GDI fills those; the rules drawn after
+        // cover the pixel row a fractional end would part cover).
+        const float bottom = std::floor(ty + item.height);
         if (item.rowTops.size() >= 2 && br[kZemMdPanel2]) {
-          const ZemRect r{L, ty, L + lw, ty + item.rowTops[1]};
+          const ZemRect r{L, ty, L + lw, std::floor(ty + item.rowTops[1])};
           ops->FillRect(target, &r, br[kZemMdPanel2]);
         }
         for (const auto& row : item.cells)
@@ -624,7 +627,7 @@ void ZemMdViewPaint(ZemMdView* view, ZemRenderTarget* target, float L, float T, 
         const size_t n = item.columnX.size();
         for (size_t i = 0; i <= n; ++i) {
           const float x = std::floor(L + (i == n ? lw - 1 : item.columnX[i]));
-          const ZemRect r{x, ty, x + 1, ty + item.height};
+          const ZemRect r{x, ty, x + 1, bottom + 1};
           if (br[kZemMdBorder]) ops->FillRect(target, &r, br[kZemMdBorder]);
         }
         const size_t rows = item.rowTops.size();

@@ -1,6 +1,8 @@
 // The Markdown view on the recording back end: blocks and runs from md4c,
 // entities, the layout's tops, indents, code lines and column widths, the
 // measure cache, painting inside the band, and hostile documents.
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -189,6 +191,36 @@ TEST_F(MdView, TableColumnsFillTheWidth) {
   ZemMdViewPaint(view_, target_, 0, 0, 1, 0, 1000);
   // Header background, 3 column edges, 3 row edges.
   EXPECT_EQ(Count("FillRect("), 1 + 3 + 3);
+}
+
+// Rows of 12.5 px text are fractional tall; the table's fills still lie on
+// whole pixels (the fast fill), the header ground ends where the strong rule
+// starts and the column edges end with the bottom rule.
+TEST_F(MdView, TableFillsLieOnWholePixels) {
+  struct Case {
+    float scale, top;
+  } cases[] = {{1, 0}, {1, 10.25f}, {1.5f, 3.7f}, {1.25f, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " top " << c.top);
+    Layout("| a | b | c |\n|---|---|---|\n| one | two | three |\n| 4 | 5 | 6 |\n", 500, c.scale);
+    const ZemMdLayoutItem& t = view_->items[0];
+    ASSERT_EQ(t.rowTops.size(), 3u);
+    ASSERT_NE(t.rowTops[1], std::floor(t.rowTops[1])) << "the fixture wants a fractional row";
+    ZemRecordingReset();
+    ZemMdViewPaint(view_, target_, 0, c.top, c.scale, 0, 1000);
+    std::vector<ZemRect> fills;
+    for (const std::string& call : ZemRecordingCallsStartingWith("FillRect(")) {
+      ZemRect r{};
+      ASSERT_EQ(std::sscanf(call.c_str(), "FillRect(%*[^,],[%f,%f,%f,%f]", &r.left, &r.top, &r.right, &r.bottom), 4)
+          << call;
+      for (float v : {r.left, r.top, r.right, r.bottom}) EXPECT_EQ(v, std::floor(v)) << call;
+      fills.push_back(r);
+    }
+    // Header ground, 4 column edges, 4 row rules (top, strong, between rows, bottom).
+    ASSERT_EQ(fills.size(), 1u + 4 + 4);
+    EXPECT_EQ(fills[0].bottom, fills[6].top);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(fills[i].bottom, fills[8].bottom);
+  }
 }
 
 TEST_F(MdView, ShortTableColumnsStillFillTheWidth) {
