@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,25 +192,91 @@ void WriteIcons(const std::wstring& dir, int count) {
     ZemBenchWriteText(dir + L"\\plugins\\bench-" + std::to_wstring(i) + L"\\icon.bmp", file);
 }
 
+// With "calls" on the command line: the cost of one call of each kind, as
+// (frames of 100 such calls - empty frames) / 100, so work a back end queues
+// and finishes later (at the flush or the next frame) is counted.
+void TimeCalls(ZemRenderTarget* t, ZemBrush* solid, ZemBrush* translucent, ZemTextFormat* format, int frames) {
+  ZemTextLayout* layout = nullptr;
+  const std::wstring text = L"插件 12";
+  ZemActiveOps->CreateTextLayout(text.c_str(), static_cast<uint32_t>(text.size()), format, 300, 24, &layout);
+  std::vector<uint32_t> px(120 * 24, 0xff336699u);
+  ZemBitmap* bmp = nullptr;
+  ZemActiveOps->CreateBitmapFromPixels(t, 120, 24, 120 * 4, px.data(), &bmp);
+  const ZemRoundRect card{{0, 0, 381, 98}, 10, 10};
+  ZemGeometry* geometry = nullptr;
+  ZemActiveOps->CreateRoundRectGeometry(&card, &geometry);
+  auto at = [](int i) { return static_cast<float>(200 + (i % 4) * 10); };
+  std::vector<uint32_t> big(880 * 640, 0xff224466u);
+  ZemBitmap* window = nullptr;
+  ZemActiveOps->CreateBitmapFromPixels(t, 880, 640, 880 * 4, big.data(), &window);
+  const ZemSize size = ZemActiveOps->GetPixelSize(t);
+  const ZemRect all{0, 0, static_cast<float>(size.width), static_cast<float>(size.height)};
+  struct Kind {
+    const char* name;
+    std::function<void(int)> call;
+    int count = 100;
+  } kinds[] = {
+      {"nothing", [](int) {}},
+      {"FillRect 100x20", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 100, at(i) + 20}; ZemActiveOps->FillRect(t, &r, solid); }},
+      {"FillRect 381x98 translucent", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 381, at(i) + 98}; ZemActiveOps->FillRect(t, &r, translucent); }},
+      {"FillRoundRect 381x98 translucent", [&](int i) { const ZemRoundRect r{{at(i), at(i), at(i) + 381, at(i) + 98}, 10, 10}; ZemActiveOps->FillRoundRect(t, &r, translucent); }},
+      {"FillGeometry kept 381x98", [&](int) { ZemActiveOps->FillGeometry(t, geometry, translucent); }},
+      {"DrawRoundRect 381x98", [&](int i) { const ZemRoundRect r{{at(i), at(i), at(i) + 381, at(i) + 98}, 10, 10}; ZemActiveOps->DrawRoundRect(t, &r, solid, 1.2f, nullptr); }},
+      {"FillEllipse r 8", [&](int i) { const ZemEllipse e{{at(i), at(i)}, 8, 8}; ZemActiveOps->FillEllipse(t, &e, solid); }},
+      {"DrawTextLayout short line", [&](int i) { ZemActiveOps->DrawTextLayout(t, {at(i), at(i)}, layout, solid, 0); }},
+      {"DrawBitmap 120x24 1:1", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 120, at(i) + 24}; ZemActiveOps->DrawBitmap(t, bmp, &r, 1, 0, nullptr); }},
+      {"FillRect 381x98 opaque", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 381, at(i) + 98}; ZemActiveOps->FillRect(t, &r, solid); }},
+      {"FillRect 100x20, two brushes in turn", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 100, at(i) + 20}; ZemActiveOps->FillRect(t, &r, i % 2 ? solid : translucent); }},
+      {"FillRect whole target opaque", [&](int) { ZemActiveOps->FillRect(t, &all, solid); }, 10},
+      {"DrawBitmap whole target 1:1", [&](int) { ZemActiveOps->DrawBitmap(t, window, &all, 1, 0, nullptr); }, 10},
+      {"PushClip + PopClip", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 100, at(i) + 20}; ZemActiveOps->PushClip(t, &r, 0); ZemActiveOps->PopClip(t); }},
+  };
+  double empty = 0;
+  for (Kind& k : kinds) {
+    for (int warm = 0; warm < 2; ++warm) {
+      ZemActiveOps->BeginDraw(t);
+      for (int i = 0; i < k.count; ++i) k.call(i);
+      ZemActiveOps->EndDraw(t);
+    }
+    const Figure f = Measure(frames, [&] {
+      ZemActiveOps->BeginDraw(t);
+      for (int i = 0; i < k.count; ++i) k.call(i);
+      ZemActiveOps->EndDraw(t);
+    });
+    if (!empty) {
+      empty = f.median;
+      std::printf("  frame of nothing: median %.3f ms\n", empty);
+      continue;
+    }
+    std::printf("  %-34s %7.3f ms a call (median frame %.2f ms, best %.2f)\n", k.name, (f.median - empty) / k.count,
+                f.median, f.best);
+  }
+  ZemReleaseGeometry(geometry);
+  if (bmp) ZemBitmapRelease(bmp);
+  if (window) ZemBitmapRelease(window);
+  if (layout) ZemActiveOps->FreeTextLayout(layout->native);
+  delete layout;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
   const bool ops = argc > 2 && std::string(argv[2]) == "ops";
+  const bool calls = argc > 2 && std::string(argv[2]) == "calls";
   SYSTEM_INFO si;
   GetSystemInfo(&si);
   std::printf("processors: %lu\n", si.dwNumberOfProcessors);
-  {
-    // A file of the proc file system has no size: read until it ends.
-    char load[128] = {};
-    DWORD n = 0;
-    HANDLE f = CreateFileW(L"Z:\\proc\\loadavg", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f != INVALID_HANDLE_VALUE) {
-      ReadFile(f, load, sizeof load - 1, &n, nullptr);
-      CloseHandle(f);
+  // The load as Wine shows it: through the unix name space, or Z: where that drive exists.
+  char load[64] = "unknown\n";
+  for (const char* path : {"\\\\?\\unix\\proc\\loadavg", "Z:\\proc\\loadavg"}) {
+    if (FILE* f = std::fopen(path, "r")) {
+      if (!std::fgets(load, sizeof load, f)) std::snprintf(load, sizeof load, "unknown\n");
+      std::fclose(f);
+      break;
     }
-    std::printf("load: %s", n ? load : "unknown\n");
   }
+  std::printf("load: %s", load);
   const std::wstring dir = ZemBenchProgramFolder(L"bench_manager");
   ZemSetProgramDirForTests(dir);
   MakePlugins(dir, 200);
@@ -244,6 +311,14 @@ int main(int argc, char** argv) {
     Print(backEnd == 0 ? "list paint, 50 cards, GDI+" : "list paint, 50 cards, Direct2D",
           Measure(runs, [&] { ZemMkPaint(h); }), 10);
     if (ops) Profile("list frame", runs, [&] { ZemMkPaint(h); });
+    if (calls) {
+      const ZemColor see{0.2f, 0.3f, 0.5f, 0.35f};
+      ZemBrush* translucent = nullptr;
+      ZemActiveOps->CreateSolidBrush(ZemMk().target, &see, &translucent);
+      std::printf("  calls (%s):\n", backEnd == 0 ? "GDI+" : "Direct2D");
+      TimeCalls(ZemMk().target, ZemMk().brushes[kMkText], translucent, ZemMk().formats[kMkFmtCardName], runs);
+      ZemReleaseBrush(translucent);
+    }
     // Cold: as after a change of the data, nothing kept from the frame before.
     Print(backEnd == 0 ? "list paint, 50 cards, cold, GDI+" : "list paint, 50 cards, cold, Direct2D",
           Measure(runs, [&] {
