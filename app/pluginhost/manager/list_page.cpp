@@ -50,14 +50,13 @@ std::wstring MetaText(const std::wstring& version, const std::wstring& author) {
 
 void DrawCard(const ZemMkEntry& e, const ZemRect& card, bool hovered, bool actionHover, bool actionPressed) {
   ZemMkState& s = ZemMk();
-  ZemMkFillRound(card, S(10), hovered ? kMkPanel2 : kMkPanel);
-  ZemMkStrokeRound(card, S(10), hovered ? kMkBorderStrong : kMkBorder, S(1.2f));
+  ZemMkFillAndStrokeRound(card, S(10), hovered ? kMkPanel2 : kMkPanel, hovered ? kMkBorderStrong : kMkBorder, S(1.2f));
   const ZemRect icon{card.left + S(16), card.top + S(12), card.left + S(60), card.top + S(56)};
   if (e.iconPath.empty() || !ZemMkDrawIcon(e.iconPath, icon))
     ZemMkDrawGlyph(e.sampleGlyph, (icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
   const ZemRect action = ZemMkActionRect(e, card);
   if (e.sample) {
-    ZemMkFillRound(action, S(6), actionHover ? (actionPressed ? kMkAccent2 : kMkAccent) : kMkBorderStrong);
+    ZemMkFillAndStrokeRound(action, S(6), actionHover ? (actionPressed ? kMkAccent2 : kMkAccent) : kMkBorderStrong, -1, 0);
     ZemMkDrawCentred(ZemTr(L"商城.安装"), action, kMkFmtButton, kMkBg1);
   } else {
     const ZemToggleBrushes brushes{s.brushes[kMkAccent], s.brushes[kMkBorderStrong], s.brushes[kMkWhite], nullptr};
@@ -215,8 +214,7 @@ void ZemMkPaintList(float width, float height) {
   ZemMkDrawLine(ZemTr(L"商城.副标题"), {S(24), S(46), width - S(320), S(68)}, kMkFmtSubtitle, kMkTextDim);
   // Search frame, magnifier and box.
   const ZemRect f{width - S(304), S(16), width - S(24), S(52)};
-  ZemMkFillRound(f, S(8), kMkPanel2);
-  ZemMkStrokeRound(f, S(8), s.search.focused ? kMkAccent : kMkBorder, S(1.2f));
+  ZemMkFillAndStrokeRound(f, S(8), kMkPanel2, s.search.focused ? kMkAccent : kMkBorder, S(1.2f));
   if (s.brushes[kMkTextFaint]) {
     const ZemEllipse lens{{f.left + S(15), f.top + S(17)}, S(4.2f), S(4.2f)};
     ZemActiveOps->DrawEllipse(t, &lens, s.brushes[kMkTextFaint], S(1.3f), nullptr);
@@ -236,9 +234,9 @@ void ZemMkPaintList(float width, float height) {
     const ZemRect row{S(10), S(102 + 34 * i), S(166), S(136 + 34 * i)};
     const bool selected = s.category == i;
     if (selected)
-      ZemMkFillRound(row, S(8), kMkAccentSoft);
+      ZemMkFillAndStrokeRound(row, S(8), kMkAccentSoft, -1, 0);
     else if (s.hoverCategory == i)
-      ZemMkFillRound(row, S(8), kMkRowHover);
+      ZemMkFillAndStrokeRound(row, S(8), kMkRowHover, -1, 0);
     ZemMkDrawLine(ZemTr(kCategoryKeys[i]), {S(24), row.top, S(126), row.bottom}, kMkFmtLabel,
                   selected ? kMkAccent : kMkText);
     ZemMkDrawLine(std::to_wstring(ZemMkCategoryCount(i)), {S(128), row.top, S(154), row.bottom}, kMkFmtSmall,
@@ -247,8 +245,7 @@ void ZemMkPaintList(float width, float height) {
   for (int n = 0; n < 2; ++n) {
     const ZemRect b = ZemMkBottomButtonRect(n, height);
     const bool hover = s.hoverBottom == n;
-    ZemMkFillRound(b, S(8), hover ? kMkPanel2 : kMkPanel);
-    ZemMkStrokeRound(b, S(8), hover ? kMkAccent : kMkBorder, S(1.2f));
+    ZemMkFillAndStrokeRound(b, S(8), hover ? kMkPanel2 : kMkPanel, hover ? kMkAccent : kMkBorder, S(1.2f));
     ZemMkDrawCentred(ZemTr(kBottomKeys[n]), b, kMkFmtLabel, hover ? kMkText : kMkTextDim);
   }
   const ZemRect column{S(176), S(88), S(176) + 1, height};

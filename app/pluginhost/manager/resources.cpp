@@ -244,6 +244,40 @@ void ReleaseGlyphs() {
   ZemMk().glyphs.clear();
 }
 
+void ReleaseGrounds() {
+  for (ZemMkGroundEntry& g : ZemMk().grounds) ZemBitmapRelease(g.bitmap);
+  ZemMk().grounds.clear();
+}
+
+// Premultiplied pixels of a rounded rectangle of w x h at (m, m) filled, then
+// (edge not negative) outlined by a line of `line` centred on its edge, the two composed as the
+// target composes them; coverage is the signed distance to the edge, clamped.
+// Null without an imaging factory.
+ZemBitmap* GroundBitmap(int32_t w, int32_t h, float radius, float line, int fill, int edge, int32_t m) {
+  ZemMkState& s = ZemMk();
+  if (!ZemImagingFactory || !s.target || !s.brushes[fill] || (edge >= 0 && !s.brushes[edge])) return nullptr;
+  const ZemColor f = ZemActiveOps->GetBrushColor(s.brushes[fill]);
+  const ZemColor e = edge >= 0 ? ZemActiveOps->GetBrushColor(s.brushes[edge]) : ZemColor{0, 0, 0, 0};
+  const int32_t bw = w + 2 * m, bh = h + 2 * m;
+  const float k = std::min({radius, w / 2.0f, h / 2.0f});
+  std::vector<uint32_t> px(static_cast<size_t>(bw) * bh);
+  for (int32_t j = 0; j < bh; ++j) {
+    for (int32_t i = 0; i < bw; ++i) {
+      const float qx = std::fabs(i + 0.5f - m - w / 2.0f) - w / 2.0f + k;
+      const float qy = std::fabs(j + 0.5f - m - h / 2.0f) - h / 2.0f + k;
+      const float d = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - k;
+      const float a = std::clamp(0.5f - d, 0.0f, 1.0f) * f.a;
+      const float b = std::clamp(line / 2 + 0.5f - std::fabs(d), 0.0f, std::min(line, 1.0f)) * e.a;
+      const float out[4] = {e.b * b + f.b * a * (1 - b), e.g * b + f.g * a * (1 - b), e.r * b + f.r * a * (1 - b),
+                            b + a * (1 - b)};
+      uint32_t v = 0;
+      for (int n = 0; n < 4; ++n) v |= static_cast<uint32_t>(std::lround(std::clamp(out[n], 0.0f, 1.0f) * 255)) << (8 * n);
+      px[static_cast<size_t>(j) * bw + i] = v;
+    }
+  }
+  return BitmapOfPixels(s.target, px, bw, bh);
+}
+
 void DrawLayoutClipped(ZemTextLayout* l, const ZemRect& r, ZemBrush* b) {
   ZemMkState& s = ZemMk();
   ZemActiveOps->PushClip(s.target, &r, 0);
@@ -356,6 +390,7 @@ void ZemMkReleaseResources() {
   }
   s.icons.clear();
   ReleaseGlyphs();
+  ReleaseGrounds();
   if (s.hwnd)
     for (ZemEditBox* box : ZemEditBoxesOf(s.hwnd)) box->format = nullptr;
   if (ZemActiveBackEndHooks.forgetAllTrimmingSigns) ZemActiveBackEndHooks.forgetAllTrimmingSigns();
@@ -576,6 +611,62 @@ void ZemMkStrokeRound(const ZemRect& r, float radius, int brush, float width) {
   if (!s.target || !s.brushes[brush]) return;
   const ZemRoundRect rr{r, radius, radius};
   ZemActiveOps->DrawRoundRect(s.target, &rr, s.brushes[brush], width, nullptr);
+}
+
+void ZemMkFillAndStrokeRound(const ZemRect& r, float radius, int fill, int edge, float width) {
+  ZemMkState& s = ZemMk();
+  const float w = r.right - r.left, h = r.bottom - r.top;
+  if (edge < 0) width = 0;
+  bool whole = w > 0 && h > 0 && w * h <= 512 * 256;
+  for (float v : {r.left, r.top, r.right, r.bottom})
+    if (v != std::floor(v)) whole = false;
+  auto direct = [&] {
+    ZemMkFillRound(r, radius, fill);
+    if (edge >= 0) ZemMkStrokeRound(r, radius, edge, width);
+  };
+  if (!whole || !s.target) return direct();
+  const int32_t iw = static_cast<int32_t>(w), ih = static_cast<int32_t>(h);
+  const int32_t m = static_cast<int32_t>(std::ceil(width / 2)) + 1;
+  auto it = std::find_if(s.grounds.begin(), s.grounds.end(), [&](const ZemMkGroundEntry& g) {
+    return g.width == iw && g.height == ih && g.radius == radius && g.line == width && g.fill == fill && g.edge == edge;
+  });
+  if (it == s.grounds.end()) {
+    if (s.grounds.size() >= 32) ReleaseGrounds();
+    s.grounds.push_back({iw, ih, radius, width, fill, edge, GroundBitmap(iw, ih, radius, width, fill, edge, m)});
+    it = s.grounds.end() - 1;
+  }
+  if (!it->bitmap) return direct();
+  const ZemRect dest{r.left - m, r.top - m, r.right + m, r.bottom + m};
+  // GDI+ blends a bitmap with alpha per pixel at many times the cost of a
+  // translucent rectangle: there only the corners and edges come from the
+  // bitmap, the inside is filled. Elsewhere one call costs more than pixels.
+  const int32_t bw = iw + 2 * m, bh = ih + 2 * m;
+  const int32_t corner = m + static_cast<int32_t>(std::ceil(std::max(radius, width / 2 + 1))) + 1;
+  const int32_t band = m + static_cast<int32_t>(std::ceil(width / 2)) + 1;
+  if (!ZemGdiPlusActive || bw < 2 * corner + 1 || bh < 2 * corner + 1) {
+    ZemActiveOps->DrawBitmap(s.target, it->bitmap, &dest, 1.0f, 0, nullptr);
+    return;
+  }
+  auto piece = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const ZemRect from{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1)};
+    const ZemRect to{dest.left + x0, dest.top + y0, dest.left + x1, dest.top + y1};
+    ZemActiveOps->DrawBitmap(s.target, it->bitmap, &to, 1.0f, 0, &from);
+  };
+  auto inside = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const ZemRect to{dest.left + x0, dest.top + y0, dest.left + x1, dest.top + y1};
+    ZemActiveOps->FillRect(s.target, &to, s.brushes[fill]);
+  };
+  piece(0, 0, corner, corner);
+  piece(bw - corner, 0, bw, corner);
+  piece(0, bh - corner, corner, bh);
+  piece(bw - corner, bh - corner, bw, bh);
+  piece(corner, 0, bw - corner, band);
+  piece(corner, bh - band, bw - corner, bh);
+  piece(0, corner, band, bh - corner);
+  piece(bw - band, corner, bw, bh - corner);
+  inside(corner, band, bw - corner, corner);
+  inside(band, corner, bw - band, bh - corner);
+  inside(corner, bh - corner, bw - corner, bh - band);
 }
 
 namespace {

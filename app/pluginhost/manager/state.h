@@ -72,6 +72,14 @@ struct ZemMkGlyphEntry {
   ZemBitmap* bitmap;
 };
 
+// A rounded panel's fill and outline rasterised once per size and colours.
+struct ZemMkGroundEntry {
+  int32_t width, height;
+  float radius, line;
+  int fill, edge;
+  ZemBitmap* bitmap;
+};
+
 struct ZemMkState {
   HWND hwnd = nullptr;
   ZemSearchWindow* owner = nullptr;
@@ -91,6 +99,7 @@ struct ZemMkState {
   bool darkTitle = false;
   std::vector<ZemMkIconEntry> icons;
   std::vector<ZemMkGlyphEntry> glyphs;
+  std::vector<ZemMkGroundEntry> grounds;
   std::unordered_map<std::wstring, float> widths;  // measured labels: text + format
   // Layouts drawn at every paint, kept until their data or the formats change:
   // key text + kind, format and box size.
@@ -172,6 +181,10 @@ bool ZemMkDrawIcon(const std::wstring& path, const ZemRect& box);
 float ZemMkTextWidth(const std::wstring& text, int format, float fallback);
 void ZemMkFillRound(const ZemRect& r, float radius, int brush);
 void ZemMkStrokeRound(const ZemRect& r, float radius, int brush, float width);
+// A rounded panel filled and outlined: the same as ZemMkFillRound then
+// ZemMkStrokeRound (none for an edge below 0), drawn from one bitmap of both
+// when on whole pixels.
+void ZemMkFillAndStrokeRound(const ZemRect& r, float radius, int fill, int edge, float width);
 void ZemMkStroke(ZemPoint a, ZemPoint b, int brush, float width);
 // The same for a large figure on whole pixels: its straight parts as
 // rectangles or lines and each corner a small figure of its own (a figure

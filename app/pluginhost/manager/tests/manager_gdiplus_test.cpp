@@ -3,6 +3,8 @@
 // of row, and the same at 150 %.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/config/config_model.h"
 #include "app/config/settings_files.h"
 #include "app/pluginhost/manager/tests/manager_fixture.h"
@@ -72,6 +74,87 @@ TEST_F(ManagerGdiPlus, PlaceholderGlyphsAreRasterisedOnceAndDrawnInTheirColours)
   Paint();
   EXPECT_EQ(ZemMk().glyphs.size(), 4u);
   for (const ZemMkGlyphEntry& g : ZemMk().glyphs) EXPECT_NE(g.bitmap, nullptr) << g.glyph;
+}
+
+// A panel drawn from its rasterised bitmap (in pieces on GDI+) against the
+// same panel filled and outlined directly, over a plain ground: the same
+// inside, the outline's ink within a third (GDI+ under Wine does not
+// smooth edges), nothing outside, one bitmap for each panel kept, and the
+// pieces the same as that bitmap drawn whole.
+TEST_F(ManagerGdiPlus, PanelsDrawnFromTheirBitmapMatchTheDirectDrawing) {
+  StartOnThisThread();
+  Open(L"", 880, 640);
+  Paint();
+  struct Case {
+    const char* what;
+    ZemRect r;
+    float radius;
+    int fill, edge;
+    float line;
+    bool kept;
+  } cases[] = {
+      {"a card: corners and edges from the bitmap", {40, 40, 421, 138}, 10, kMkPanel, kMkBorder, 1.2f, true},
+      {"a button without outline", {40, 40, 104, 66}, 6, kMkBorderStrong, -1, 0, true},
+      {"too small to cut up: the whole bitmap", {40, 40, 62, 60}, 8, kMkPanel2, kMkAccent, 1.2f, true},
+      {"a light panel on a wide outline", {40, 40, 240, 120}, 12, kMkWhite, kMkAccent, 2.5f, true},
+      {"a translucent panel: each pixel covered once", {40, 40, 340, 120}, 10, kMkAccentSoft, kMkBorderStrong, 1.2f, true},
+      {"half a pixel off: drawn directly", {40.5f, 40, 200, 90}, 8, kMkPanel, kMkBorder, 1.2f, false},
+  };
+  const ZemColor ground{0.1f, 0.12f, 0.16f, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZemMk().grounds.clear();
+    ZemRenderTarget* t = ZemMk().target;
+    ASSERT_NE(t, nullptr);
+    ZemActiveOps->BeginDraw(t);
+    ZemActiveOps->Clear(t, &ground);
+    ZemMkFillAndStrokeRound(c.r, c.radius, c.fill, c.edge, c.line);
+    const ZemRect below{c.r.left, c.r.top + 200, c.r.right, c.r.bottom + 200};
+    ZemMkFillRound(below, c.radius, c.fill);
+    if (c.edge >= 0) ZemMkStrokeRound(below, c.radius, c.edge, c.line);
+    // The kept bitmap drawn whole to the right: the pieces must add up to it.
+    ZemBitmap* kept = ZemMk().grounds.empty() ? nullptr : ZemMk().grounds[0].bitmap;
+    const ZemSize size = kept ? ZemActiveOps->GetBitmapSize(kept) : ZemSize{0, 0};
+    const float m = (size.width - (c.r.right - c.r.left)) / 2;
+    const ZemRect whole{c.r.left + 430 - m, c.r.top - m, c.r.right + 430 + m, c.r.bottom + m};
+    if (kept) ZemActiveOps->DrawBitmap(t, kept, &whole, 1.0f, 0, nullptr);
+    ZemActiveOps->EndDraw(t);
+    EXPECT_EQ(ZemMk().grounds.size(), c.kept ? 1u : 0u);
+    EXPECT_EQ(kept != nullptr, c.kept);
+    ZemImage img;
+    ASSERT_TRUE(ZemSurfaceImage(t, &img));
+    const uint32_t plain = img.At(5, 5) & 0xffffff;
+    auto channel = [](uint32_t v, int k) { return static_cast<int>((v >> (8 * k)) & 0xff); };
+    double inkMine = 0, inkDirect = 0;
+    int insideOff = 0, outsideOff = 0, piecesOff = 0;
+    const int grow = static_cast<int>(std::ceil(c.line / 2)) + 2;
+    const int inset = static_cast<int>(std::ceil(c.radius + c.line)) + 1;
+    for (int y = static_cast<int>(c.r.top) - grow - 2; y < static_cast<int>(c.r.bottom) + grow + 2; ++y) {
+      for (int x = static_cast<int>(c.r.left) - grow - 2; x < static_cast<int>(c.r.right) + grow + 2; ++x) {
+        const uint32_t mine = img.At(x, y) & 0xffffff, direct = img.At(x, y + 200) & 0xffffff;
+        const bool in = x >= c.r.left + inset && x < c.r.right - inset && y >= c.r.top + inset && y < c.r.bottom - inset;
+        const bool out = x < c.r.left - grow || x >= c.r.right + grow || y < c.r.top - grow || y >= c.r.bottom + grow;
+        for (int k = 0; k < 3; ++k) {
+          const int d = std::abs(channel(mine, k) - channel(direct, k));
+          if (in && d > 2) ++insideOff;
+          if (!in && !out) {
+            inkMine += std::abs(channel(mine, k) - channel(plain, k));
+            inkDirect += std::abs(channel(direct, k) - channel(plain, k));
+          }
+        }
+        if (out && (mine != plain || direct != plain)) ++outsideOff;
+        if (kept && (img.At(x, y) & 0xffffff) != (img.At(x + 430, y) & 0xffffff)) {
+          for (int k = 0; k < 3; ++k)
+            if (std::abs(channel(mine, k) - channel(img.At(x + 430, y), k)) > 2) ++piecesOff;
+        }
+      }
+    }
+    EXPECT_EQ(insideOff, 0);
+    EXPECT_EQ(outsideOff, 0);
+    EXPECT_EQ(piecesOff, 0);
+    EXPECT_GT(inkDirect, 0);
+    EXPECT_NEAR(inkMine, inkDirect, inkDirect / 3);
+  }
 }
 
 TEST_F(ManagerGdiPlus, ListPageFilteredToNothing) {
