@@ -59,8 +59,7 @@ void DrawCard(const ZemMkEntry& e, const ZemRect& card, bool hovered, bool actio
     ZemMkFillAndStrokeRound(action, S(6), actionHover ? (actionPressed ? kMkAccent2 : kMkAccent) : kMkBorderStrong, -1, 0);
     ZemMkDrawCentred(ZemTr(L"商城.安装"), action, kMkFmtButton, kMkBg1);
   } else {
-    const ZemToggleBrushes brushes{s.brushes[kMkAccent], s.brushes[kMkBorderStrong], s.brushes[kMkWhite], nullptr};
-    ZemDrawToggle(s.target, s.dpiScale, &action, &brushes, e.enabled, false);
+    ZemMkDrawToggle(action, e.enabled);
   }
   ZemMkDrawLine(e.name, {card.left + S(72), card.top + S(12), action.left - S(10), card.top + S(34)}, kMkFmtCardName,
                 kMkText);

@@ -253,13 +253,16 @@ void ReleaseGrounds() {
 // (edge not negative) outlined by a line of `line` centred on its edge, the two composed as the
 // target composes them; coverage is the signed distance to the edge, clamped.
 // Null without an imaging factory.
-ZemBitmap* GroundBitmap(int32_t w, int32_t h, float radius, float line, int fill, int edge, int32_t m) {
+// With toggle 1 or 2: no outline, a knob of `edge` inset by `line` at the left or right end.
+ZemBitmap* GroundBitmap(int32_t w, int32_t h, float radius, float line, int fill, int edge, int32_t m,
+                        int toggle = 0) {
   ZemMkState& s = ZemMk();
   if (!ZemImagingFactory || !s.target || !s.brushes[fill] || (edge >= 0 && !s.brushes[edge])) return nullptr;
   const ZemColor f = ZemActiveOps->GetBrushColor(s.brushes[fill]);
   const ZemColor e = edge >= 0 ? ZemActiveOps->GetBrushColor(s.brushes[edge]) : ZemColor{0, 0, 0, 0};
   const int32_t bw = w + 2 * m, bh = h + 2 * m;
   const float k = std::min({radius, w / 2.0f, h / 2.0f});
+  const float knob = (h - 2 * line) / 2, knobX = m + (toggle == 2 ? w - line - knob : line + knob);
   std::vector<uint32_t> px(static_cast<size_t>(bw) * bh);
   for (int32_t j = 0; j < bh; ++j) {
     for (int32_t i = 0; i < bw; ++i) {
@@ -267,7 +270,10 @@ ZemBitmap* GroundBitmap(int32_t w, int32_t h, float radius, float line, int fill
       const float qy = std::fabs(j + 0.5f - m - h / 2.0f) - h / 2.0f + k;
       const float d = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - k;
       const float a = std::clamp(0.5f - d, 0.0f, 1.0f) * f.a;
-      const float b = std::clamp(line / 2 + 0.5f - std::fabs(d), 0.0f, std::min(line, 1.0f)) * e.a;
+      const float b =
+          (toggle ? std::clamp(0.5f - std::hypot(i + 0.5f - knobX, j + 0.5f - m - h / 2.0f) + knob, 0.0f, 1.0f)
+                  : std::clamp(line / 2 + 0.5f - std::fabs(d), 0.0f, std::min(line, 1.0f))) *
+          e.a;
       const float out[4] = {e.b * b + f.b * a * (1 - b), e.g * b + f.g * a * (1 - b), e.r * b + f.r * a * (1 - b),
                             b + a * (1 - b)};
       uint32_t v = 0;
@@ -613,6 +619,38 @@ void ZemMkStrokeRound(const ZemRect& r, float radius, int brush, float width) {
   ZemActiveOps->DrawRoundRect(s.target, &rr, s.brushes[brush], width, nullptr);
 }
 
+void ZemMkDrawToggle(const ZemRect& r, bool on) {
+  ZemMkState& s = ZemMk();
+  ZemDrawWindow owner;
+  const float zoom = ZemCurrentDrawWindow(&owner) ? owner.zoomTenths / 10.0f : 1.0f;
+  const float inset = zoom * s.dpiScale * 3, w = r.right - r.left, h = r.bottom - r.top;
+  bool whole = w > 0 && h > 0 && w * h <= 256 * 128 && h > 2 * inset;
+  for (float v : {r.left, r.top, r.right, r.bottom})
+    if (v != std::floor(v)) whole = false;
+  const int fill = on ? kMkAccent : kMkBorderStrong, toggle = on ? 2 : 1;
+  ZemMkGroundEntry* g = nullptr;
+  if (whole && s.target) {
+    const int32_t iw = static_cast<int32_t>(w), ih = static_cast<int32_t>(h);
+    auto it = std::find_if(s.grounds.begin(), s.grounds.end(), [&](const ZemMkGroundEntry& e) {
+      return e.toggle == toggle && e.width == iw && e.height == ih && e.line == inset;
+    });
+    if (it == s.grounds.end()) {
+      if (s.grounds.size() >= 32) ReleaseGrounds();
+      s.grounds.push_back({iw, ih, h / 2, inset, fill, kMkWhite,
+                           GroundBitmap(iw, ih, h / 2, inset, fill, kMkWhite, 1, toggle), toggle});
+      it = s.grounds.end() - 1;
+    }
+    g = &*it;
+  }
+  if (!g || !g->bitmap) {
+    const ZemToggleBrushes brushes{s.brushes[kMkAccent], s.brushes[kMkBorderStrong], s.brushes[kMkWhite], nullptr};
+    ZemDrawToggle(s.target, s.dpiScale, &r, &brushes, on, false);
+    return;
+  }
+  const ZemRect dest{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+  ZemActiveOps->DrawBitmap(s.target, g->bitmap, &dest, 1.0f, 0, nullptr);
+}
+
 void ZemMkFillAndStrokeRound(const ZemRect& r, float radius, int fill, int edge, float width) {
   ZemMkState& s = ZemMk();
   const float w = r.right - r.left, h = r.bottom - r.top;
@@ -628,7 +666,8 @@ void ZemMkFillAndStrokeRound(const ZemRect& r, float radius, int fill, int edge,
   const int32_t iw = static_cast<int32_t>(w), ih = static_cast<int32_t>(h);
   const int32_t m = static_cast<int32_t>(std::ceil(width / 2)) + 1;
   auto it = std::find_if(s.grounds.begin(), s.grounds.end(), [&](const ZemMkGroundEntry& g) {
-    return g.width == iw && g.height == ih && g.radius == radius && g.line == width && g.fill == fill && g.edge == edge;
+    return !g.toggle && g.width == iw && g.height == ih && g.radius == radius && g.line == width && g.fill == fill &&
+           g.edge == edge;
   });
   if (it == s.grounds.end()) {
     if (s.grounds.size() >= 32) ReleaseGrounds();

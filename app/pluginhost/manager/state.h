@@ -72,12 +72,14 @@ struct ZemMkGlyphEntry {
   ZemBitmap* bitmap;
 };
 
-// A rounded panel's fill and outline rasterised once per size and colours.
+// A rounded panel's fill and outline rasterised once per size and colours;
+// for a switch (toggle 1 off, 2 on) its track and knob, `line` the knob's inset.
 struct ZemMkGroundEntry {
   int32_t width, height;
   float radius, line;
   int fill, edge;
   ZemBitmap* bitmap;
+  int toggle = 0;
 };
 
 struct ZemMkState {
@@ -185,6 +187,9 @@ void ZemMkStrokeRound(const ZemRect& r, float radius, int brush, float width);
 // ZemMkStrokeRound (none for an edge below 0), drawn from one bitmap of both
 // when on whole pixels.
 void ZemMkFillAndStrokeRound(const ZemRect& r, float radius, int fill, int edge, float width);
+// ZemDrawToggle's switch in the manager's accent, border and white, from one
+// bitmap when on whole pixels.
+void ZemMkDrawToggle(const ZemRect& r, bool on);
 void ZemMkStroke(ZemPoint a, ZemPoint b, int brush, float width);
 // The same for a large figure on whole pixels: its straight parts as
 // rectangles or lines and each corner a small figure of its own (a figure

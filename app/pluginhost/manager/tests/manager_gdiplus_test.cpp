@@ -12,6 +12,7 @@
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
 #include "app/testing/surface_image.h"
+#include "app/ui/draw_helpers.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
 
@@ -80,7 +81,8 @@ TEST_F(ManagerGdiPlus, PlaceholderGlyphsAreRasterisedOnceAndDrawnInTheirColours)
 // same panel filled and outlined directly, over a plain ground: the same
 // inside, the outline's ink within a third (GDI+ under Wine does not
 // smooth edges), nothing outside, one bitmap for each panel kept, and the
-// pieces the same as that bitmap drawn whole.
+// pieces the same as that bitmap drawn whole. Switches the same against
+// ZemDrawToggle, the knob at the right end.
 TEST_F(ManagerGdiPlus, PanelsDrawnFromTheirBitmapMatchTheDirectDrawing) {
   StartOnThisThread();
   Open(L"", 880, 640);
@@ -92,6 +94,7 @@ TEST_F(ManagerGdiPlus, PanelsDrawnFromTheirBitmapMatchTheDirectDrawing) {
     int fill, edge;
     float line;
     bool kept;
+    int toggle = 0;  // 1 a switch off, 2 on (ZemDrawToggle directly)
   } cases[] = {
       {"a card: corners and edges from the bitmap", {40, 40, 421, 138}, 10, kMkPanel, kMkBorder, 1.2f, true},
       {"a button without outline", {40, 40, 104, 66}, 6, kMkBorderStrong, -1, 0, true},
@@ -99,6 +102,9 @@ TEST_F(ManagerGdiPlus, PanelsDrawnFromTheirBitmapMatchTheDirectDrawing) {
       {"a light panel on a wide outline", {40, 40, 240, 120}, 12, kMkWhite, kMkAccent, 2.5f, true},
       {"a translucent panel: each pixel covered once", {40, 40, 340, 120}, 10, kMkAccentSoft, kMkBorderStrong, 1.2f, true},
       {"half a pixel off: drawn directly", {40.5f, 40, 200, 90}, 8, kMkPanel, kMkBorder, 1.2f, false},
+      {"a switch off", {40, 40, 82, 64}, 12, kMkBorderStrong, kMkWhite, 0, true, 1},
+      {"a switch on", {40, 40, 82, 64}, 12, kMkAccent, kMkWhite, 0, true, 2},
+      {"a switch half a pixel off", {40, 40.5f, 82, 64.5f}, 12, kMkAccent, kMkWhite, 0, false, 2},
   };
   const ZemColor ground{0.1f, 0.12f, 0.16f, 1};
   for (const Case& c : cases) {
@@ -108,10 +114,17 @@ TEST_F(ManagerGdiPlus, PanelsDrawnFromTheirBitmapMatchTheDirectDrawing) {
     ASSERT_NE(t, nullptr);
     ZemActiveOps->BeginDraw(t);
     ZemActiveOps->Clear(t, &ground);
-    ZemMkFillAndStrokeRound(c.r, c.radius, c.fill, c.edge, c.line);
     const ZemRect below{c.r.left, c.r.top + 200, c.r.right, c.r.bottom + 200};
-    ZemMkFillRound(below, c.radius, c.fill);
-    if (c.edge >= 0) ZemMkStrokeRound(below, c.radius, c.edge, c.line);
+    if (c.toggle) {
+      ZemMkDrawToggle(c.r, c.toggle == 2);
+      const ZemToggleBrushes b{ZemMk().brushes[kMkAccent], ZemMk().brushes[kMkBorderStrong], ZemMk().brushes[kMkWhite],
+                               nullptr};
+      ZemDrawToggle(t, ZemMk().dpiScale, &below, &b, c.toggle == 2, false);
+    } else {
+      ZemMkFillAndStrokeRound(c.r, c.radius, c.fill, c.edge, c.line);
+      ZemMkFillRound(below, c.radius, c.fill);
+      if (c.edge >= 0) ZemMkStrokeRound(below, c.radius, c.edge, c.line);
+    }
     // The kept bitmap drawn whole to the right: the pieces must add up to it.
     ZemBitmap* kept = ZemMk().grounds.empty() ? nullptr : ZemMk().grounds[0].bitmap;
     const ZemSize size = kept ? ZemActiveOps->GetBitmapSize(kept) : ZemSize{0, 0};
@@ -154,6 +167,12 @@ TEST_F(ManagerGdiPlus, PanelsDrawnFromTheirBitmapMatchTheDirectDrawing) {
     EXPECT_EQ(piecesOff, 0);
     EXPECT_GT(inkDirect, 0);
     EXPECT_NEAR(inkMine, inkDirect, inkDirect / 3);
+    if (c.toggle) {
+      // The knob's centre, 3 + 9 pixels in from its end: white in both.
+      const int kx = static_cast<int>(c.toggle == 2 ? c.r.right - 12 : c.r.left + 12), ky = static_cast<int>(c.r.top) + 12;
+      EXPECT_EQ(img.At(kx, ky) & 0xffffff, 0xffffffu);
+      EXPECT_EQ(img.At(kx, ky + 200) & 0xffffff, 0xffffffu);
+    }
   }
 }
 
