@@ -628,6 +628,7 @@ std::span<const char* const> CoreStepNames() {
 
 void ZemResetWorkBudget() { t_runs = 0; }
 uint64_t ZemCentralRuns() { return t_runs; }
+void ZemChargeCentralRuns(uint64_t runs) { t_runs += runs; }
 
 bool ZemInterpretClauseCore(const std::wstring& text, ZemChipList& list, const ZemSplitContext& context) {
   if (++t_runs > kZemCentralRunBudget) return false;

@@ -18,6 +18,7 @@
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/missing.h"
 #include "app/plainspeech/time_value.h"
+#include "app/shell/program_utils.h"
 
 namespace {
 
@@ -45,27 +46,15 @@ struct Pending {
   bool set = false;
 };
 
-// One call's state.
-struct Driver {
+// One call's state; the pending values are inherited so that a sentence's
+// progress over its first clauses can be kept.
+struct Driver : ZemSentencePending {
   const std::wstring& sentence;
   ZemChipList& list;
   std::wstring* errorText;
   int32_t* code;
   ZemSplitContext context;
   const std::vector<ZemTriggerEntry>* dictionary;
-
-  int32_t target = -1;
-  std::wstring targetClause;
-  int32_t sortDirection = -2;
-  std::wstring sortField;
-  int32_t sortStatKind = -1;
-  std::wstring sortClause;
-  int32_t orderKey = -1;
-  bool orderAscending = false;
-  std::wstring orderClause;
-  std::wstring dateUnit, dateUnitClause;
-  std::wstring modifier, modifierClause;
-  bool noSortSeen = false, fillerSeen = false;
 
   bool HasDictionary() const { return dictionary && !dictionary->empty(); }
 
@@ -505,13 +494,50 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
     if (errorText) *errorText = sentence;
     return false;
   }
-  Driver d{sentence, list, errorText, errorCode, ZemSplitContext{}, dictionary};
+  Driver d{{}, sentence, list, errorText, errorCode, ZemSplitContext{}, dictionary};
   d.context.categories = categories;
   d.context.dictionary = dictionary;
   d.context.options = options;
   d.context.fingerprint = ZemSplitFingerprint(categories, dictionary);
-  for (const std::wstring& clause : clauses)
-    if (!d.Clause(clause)) return false;
+  // An outermost split keeps its progress after each clause, so the clauses
+  // before the one being typed are not interpreted again. The key holds
+  // everything the clause steps read besides the memos: the fingerprint, the
+  // option bits, the clock's minute (as time answers do) and the clauses.
+  const bool memo = depth == 1 && ZemOpenFragments() == 0 && !ZemClauseInterpreterReplaced() && !ZemStepsWatched();
+  std::wstring key;
+  std::vector<size_t> ends;
+  ZemPrefixMark mark;
+  size_t from = 0;
+  if (memo) {
+    auto put64 = [&key](uint64_t v) {
+      for (int i = 0; i < 4; ++i) key.push_back(wchar_t(uint16_t(v >> (16 * i))));
+    };
+    put64(d.context.fingerprint);
+    key.push_back(wchar_t(ZemSplitOptionBits(d.context)));
+    put64(uint64_t(ZemNowUnixMs() / 60000));
+    for (const std::wstring& clause : clauses) {
+      key.push_back(wchar_t(uint16_t(clause.size() >> 16)));
+      key.push_back(wchar_t(uint16_t(clause.size())));
+      key += clause;
+      ends.push_back(key.size());
+    }
+    mark = ZemPrefixMarkNow();
+    for (size_t k = clauses.size(); k > 0 && from == 0; --k) {
+      uint64_t runs = 0;
+      if (const ZemSentenceProgress* p = ZemPrefixMemoFind(key.substr(0, ends[k - 1]), mark, &runs)) {
+        list = p->chips;
+        static_cast<ZemSentencePending&>(d) = p->pending;
+        ZemChargeCentralRuns(runs);
+        from = k;
+      }
+    }
+  }
+  for (size_t i = from; i < clauses.size(); ++i) {
+    if (!d.Clause(clauses[i])) return false;
+    // An answer cut short by the work budget holds only this once.
+    if (memo && ZemCentralRuns() <= kZemCentralRunBudget)
+      ZemPrefixMemoStore(key.substr(0, ends[i]), ZemSentenceProgress{list, d}, ZemCentralRuns(), mark);
+  }
   return d.End();
 }
 

@@ -40,10 +40,18 @@ struct MemoEntry {
   ZemChipList chips;
 };
 
+struct PrefixEntry {
+  ZemSentenceProgress progress;
+  uint64_t runs = 0;
+  bool askedProbe = false;
+  uint64_t probeMs = 0;  // the oldest probe answer it depends on
+};
+
 // Per thread: the memo and the probe answers seen so far. The counters only
 // grow, so a caller compares them before and after its interpretation.
 struct FrameState {
   std::unordered_map<std::wstring, MemoEntry> memo;  // hashed: asked at every cut of every clause
+  std::unordered_map<std::wstring, PrefixEntry> prefixes;
   uint64_t probeAsks = 0;
   uint64_t probeBusy = 0;
   size_t nesting = 0;        // ZemSplitFragment calls open on this thread
@@ -184,7 +192,52 @@ ZemClauseInterpreter ZemSetClauseInterpreter(ZemClauseInterpreter interpreter) {
 }
 
 size_t ZemFragmentMemoSize() { return State().memo.size(); }
-void ZemClearFragmentMemo() { State().memo.clear(); }
+void ZemClearFragmentMemo() {
+  State().memo.clear();
+  State().prefixes.clear();
+}
+size_t ZemOpenFragments() { return State().nesting; }
+bool ZemClauseInterpreterReplaced() { return g_interpreter != nullptr; }
+
+ZemPrefixMark ZemPrefixMarkNow() {
+  const FrameState& s = State();
+  ZemPrefixMark m;
+  m.probeAsks = s.probeAsks;
+  m.probeBusy = s.probeBusy;
+  m.refusals = s.nestingRefusals;
+  m.startMs = NowMs();
+  return m;
+}
+
+const ZemSentenceProgress* ZemPrefixMemoFind(const std::wstring& key, ZemPrefixMark& mark, uint64_t* runs) {
+  FrameState& s = State();
+  auto it = s.prefixes.find(key);
+  if (it == s.prefixes.end()) return nullptr;
+  const PrefixEntry& e = it->second;
+  if (e.askedProbe) {
+    if (mark.startMs - e.probeMs >= kZemProbeAnswerLifeMs) return nullptr;
+    mark.probeSinceMs = std::min(mark.probeSinceMs, e.probeMs);
+  }
+  if (runs) *runs = e.runs;
+  return &e.progress;
+}
+
+void ZemPrefixMemoStore(const std::wstring& key, const ZemSentenceProgress& progress, uint64_t runs,
+                        const ZemPrefixMark& mark) {
+  FrameState& s = State();
+  // An engine that was busy, or a fragment refused for its nesting, gave an
+  // answer that holds only this once.
+  if (s.probeBusy != mark.probeBusy || s.nestingRefusals != mark.refusals) return;
+  if (s.prefixes.size() >= kZemPrefixMemoBound) s.prefixes.clear();
+  PrefixEntry& e = s.prefixes[key];
+  e.progress = progress;
+  e.runs = runs;
+  const bool asked = s.probeAsks != mark.probeAsks;
+  e.askedProbe = asked || mark.probeSinceMs != UINT64_MAX;
+  e.probeMs = std::min(mark.probeSinceMs, asked ? mark.startMs : UINT64_MAX);
+}
+
+size_t ZemPrefixMemoSize() { return State().prefixes.size(); }
 void ZemSetFrameClockForTests(uint64_t (*clock)()) { g_clock = clock; }
 size_t ZemDeepestFragmentNesting() { return State().deepestNesting; }
 void ZemResetDeepestFragmentNesting() { State().deepestNesting = State().nesting; }

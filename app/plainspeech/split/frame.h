@@ -1,6 +1,7 @@
 // The clause interpretation frame: the per-thread fragment memo in front of
-// the clause interpreter, the path probe every recogniser asks through, and
-// the question-tail stripper.
+// the clause interpreter, the memo of the driver's progress over a
+// sentence's first clauses, the path probe every recogniser asks through,
+// and the question-tail stripper.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -64,3 +65,46 @@ size_t ZemFragmentMemoSize();
 void ZemClearFragmentMemo();
 // Milliseconds for the memo's ages; null restores the steady clock.
 void ZemSetFrameClockForTests(uint64_t (*clock)());
+// ZemSplitFragment calls open on this thread now.
+size_t ZemOpenFragments();
+// A test installed its own clause interpreter.
+bool ZemClauseInterpreterReplaced();
+
+// What the sentence driver carries from one top-level clause to the next
+// besides the chips: the values pending for the end of the sentence.
+struct ZemSentencePending {
+  int32_t target = -1;
+  std::wstring targetClause;
+  int32_t sortDirection = -2;
+  std::wstring sortField;
+  int32_t sortStatKind = -1;
+  std::wstring sortClause;
+  int32_t orderKey = -1;
+  bool orderAscending = false;
+  std::wstring orderClause;
+  std::wstring dateUnit, dateUnitClause;
+  std::wstring modifier, modifierClause;
+  bool noSortSeen = false, fillerSeen = false;
+};
+struct ZemSentenceProgress {
+  ZemChipList chips;
+  ZemSentencePending pending;
+};
+
+// The per-thread memo of the driver's progress after the first clauses of
+// an outermost split, beside the fragment memo (cleared with it). A mark
+// taken when the clauses start tells a store whether they asked the path
+// probe (such an entry ages like a fragment's) or were cut short.
+struct ZemPrefixMark {
+  uint64_t probeAsks = 0, probeBusy = 0, refusals = 0;
+  uint64_t startMs = 0;
+  uint64_t probeSinceMs = UINT64_MAX;  // the oldest probe answer taken over from an entry
+};
+constexpr size_t kZemPrefixMemoBound = 2048;
+ZemPrefixMark ZemPrefixMarkNow();
+// The progress and the central runs it took; null when absent or aged. A
+// hit that depends on probe answers passes their age on to the mark.
+const ZemSentenceProgress* ZemPrefixMemoFind(const std::wstring& key, ZemPrefixMark& mark, uint64_t* runs);
+void ZemPrefixMemoStore(const std::wstring& key, const ZemSentenceProgress& progress, uint64_t runs,
+                        const ZemPrefixMark& mark);
+size_t ZemPrefixMemoSize();

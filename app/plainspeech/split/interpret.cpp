@@ -414,6 +414,7 @@ ZemStepTrace* ZemSetStepTrace(ZemStepTrace* trace) {
 std::string ZemStepLabel(ZemStage stage, const char* step) { return std::string(StageName(stage)) + ": " + step; }
 
 ZemStepHook ZemSetStepHookForTests(ZemStepHook hook) { return std::exchange(g_hook, hook); }
+bool ZemStepsWatched() { return g_hook != nullptr || Tracing().trace != nullptr; }
 
 bool ZemInterpretClause(const std::wstring& text, ZemChipList& list, const ZemSplitContext& context,
                         int32_t* targetCode, std::wstring* pendingText) {

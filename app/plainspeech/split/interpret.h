@@ -35,6 +35,8 @@ bool ZemMentionsFutureTime(const std::wstring& text);
 constexpr uint64_t kZemCentralRunBudget = 20000;
 void ZemResetWorkBudget();
 uint64_t ZemCentralRuns();
+// Counts runs done before, for work whose answer was taken from a memo.
+void ZemChargeCentralRuns(uint64_t runs);
 
 // The step names of each stage, in order.
 enum class ZemStage { kClause, kFragment, kCore };
@@ -47,6 +49,8 @@ enum class ZemStepAction { kRun, kClaim, kDecline, kFail };
 using ZemStepHook = ZemStepAction (*)(ZemStage stage, const char* step, const std::wstring& text,
                                       const ZemSplitContext& context, ZemChipList& list);
 ZemStepHook ZemSetStepHookForTests(ZemStepHook hook);
+// A step hook or a trace is set on this thread: the steps must really run.
+bool ZemStepsWatched();
 
 // Debugging: while a trace is set on this thread, every step records the
 // time it took itself (the steps it ran inside excluded) under "stage: step",

@@ -19,6 +19,7 @@
 #include "app/plainspeech/group/group_value.h"
 #include "app/plainspeech/split/driver.h"
 #include "app/plainspeech/split/frame.h"
+#include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/tests/golden_runner.h"
 #include "app/plainspeech/tests/fixed_drives.h"
 #include "app/shell/program_utils.h"
@@ -139,6 +140,41 @@ TEST_F(SentenceProperties, GoldenSentences) {
     EXPECT_TRUE(warm.back() == cold) << "cold and warm memo differ: " << U8(s);
   }
   SameOnAnotherThread(golden, warm);
+}
+
+// A pass-through hook: with the steps watched the driver keeps no progress
+// between calls, so the replay runs as it would without that memo.
+ZemStepAction RunEveryStep(ZemStage, const char*, const std::wstring&, const ZemSplitContext&, ZemChipList&) {
+  return ZemStepAction::kRun;
+}
+
+// Every prefix of every golden sentence in order on one thread, as typed:
+// the progress kept over the earlier clauses gives the answers the clauses
+// give when they are interpreted again at each keystroke.
+TEST_F(SentenceProperties, TypedReplaySameWithoutKeptProgress) {
+  const std::vector<std::wstring> golden = Golden();
+  ASSERT_FALSE(golden.empty());
+  auto replay = [&](size_t* kept) {
+    std::vector<Outcome> out;
+    std::thread([&] {
+      for (const std::wstring& s : golden)
+        for (size_t n = 1; n <= s.size(); ++n) out.push_back(Split(s.substr(0, n)));
+      *kept = ZemPrefixMemoSize();
+    }).join();
+    return out;
+  };
+  size_t keptWith = 0, keptWithout = 0;
+  const std::vector<Outcome> with = replay(&keptWith);
+  const ZemStepHook previous = ZemSetStepHookForTests(&RunEveryStep);
+  const std::vector<Outcome> without = replay(&keptWithout);
+  ZemSetStepHookForTests(previous);
+  EXPECT_GT(keptWith, 0u);
+  EXPECT_EQ(keptWithout, 0u);
+  ASSERT_EQ(with.size(), without.size());
+  size_t k = 0;
+  for (const std::wstring& s : golden)
+    for (size_t n = 1; n <= s.size(); ++n, ++k)
+      EXPECT_TRUE(with[k] == without[k]) << U8(s.substr(0, n));
 }
 
 // 100,000 random sentences in 50 cases of 2,000. A sentence is one to four

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/recognisers.h"
+#include "app/plainspeech/tests/fixed_drives.h"
 #include "app/plainspeech/tests/pinned_clock.h"
 #include "app/plainspeech/tests/table_check.h"
 #include "app/plainspeech/text.h"
@@ -137,6 +141,65 @@ TEST_F(SplitDriver, BracketedAlternatives) {
     if (c.ok) EXPECT_EQ(out, c.chips) << U8(c.clause);
   }
   EXPECT_FALSE(ZemBracketAlternatives(L"[pdf|doc]", nullptr, context));
+}
+
+int32_t g_probeAnswer = 1;
+uint64_t g_frameNow = 1000;
+// The drive is indexed; every other path answers g_probeAnswer (busy for all).
+int32_t DriveAndPathProbe(const wchar_t* path) {
+  return g_probeAnswer >= 0 && std::wstring(path) == L"D:\\" ? 1 : g_probeAnswer;
+}
+uint64_t FrameNow() { return g_frameNow; }
+
+// The progress kept over a sentence's first clauses depends on the probe's
+// answers as a fragment does: it ages from the oldest answer it holds, also
+// one taken over from the progress of fewer clauses. Each case types its
+// texts in order, the probe answering and the clocks moving on before each;
+// the last answer is the one an empty memo gives.
+TEST_F(SplitDriver, KeptProgressFollowsTheProbe) {
+  const ZemSplitOptions options{true, false, false, &DriveAndPathProbe};
+  const std::wstring a = L"D:\\没有\\报告", ab = a + L"，大于1MB", abc = ab + L"，pdf";
+  struct Step {
+    std::wstring text;
+    int32_t answer;
+    uint64_t laterMs;
+  };
+  struct Case {
+    std::vector<Step> steps;
+    bool lastOk;
+  };
+  const Case cases[] = {
+      {{{ab, 1, 0}, {ab, 0, kZemProbeAnswerLifeMs}}, false},
+      {{{a, 1, 0}, {ab, 1, kZemProbeAnswerLifeMs - 1}, {abc, 0, 1}}, false},
+  };
+  ZemFixedDrives drives;
+  ZemSetDriveSourceForTests(&drives);
+  ZemSetFrameClockForTests(&FrameNow);
+  ZemSetPathCacheClockForTests(&FrameNow);
+  for (const Case& c : cases) {
+    ZemClearFragmentMemo();
+    g_frameNow += kZemProbeAnswerLifeMs;  // the path cache keeps answers for as long
+    bool ok = false;
+    for (const Step& step : c.steps) {
+      g_probeAnswer = step.answer;
+      g_frameNow += step.laterMs;
+      ok = Split(step.text, options);
+    }
+    const ZemChipList chips = list_;
+    const std::wstring error = error_;
+    const int32_t code = code_;
+    ZemClearFragmentMemo();
+    g_frameNow += kZemProbeAnswerLifeMs;
+    const std::string last = U8(c.steps.back().text);
+    EXPECT_EQ(Split(c.steps.back().text, options), ok) << last;
+    EXPECT_EQ(ok, c.lastOk) << last;
+    EXPECT_EQ(list_, chips) << last;
+    EXPECT_EQ(error_, error) << last;
+    EXPECT_EQ(code_, code) << last;
+  }
+  ZemSetPathCacheClockForTests(nullptr);
+  ZemSetFrameClockForTests(nullptr);
+  ZemSetDriveSourceForTests(nullptr);
 }
 
 TEST_F(SplitDriver, BadInputStaysBounded) {
