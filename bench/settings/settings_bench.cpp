@@ -7,7 +7,10 @@
 // (first layout and cached), the performance page's refresh signature on a
 // fake engine, the appearance page with 20 skins, the tables page with 256
 // categories and 1024 aliases, a keystroke in an alias cell and a wheel notch
-// until the next frame.
+// until the next frame (a notch down and up again, and notches one way down
+// the page, where every frame shows rows not drawn before), with where a
+// frame of 1024 entries and of a notch spends its time.
+// ZEM_GDI_MEMO=cold gives first paints (the draw memo emptied every frame).
 //   bench_settings [runs]   (default runs: 50)
 // Prints the median and best of each figure and the processor count; read
 // the machine's load beside it (for instance /proc/loadavg) when running.
@@ -206,6 +209,10 @@ void ProgramPages(int runs, HWND hwnd) {
           UpdateWindow(hwnd);
         }),
         10);
+  ProfileFrames("wheel notches down the page, to the next frame", runs, [&] {
+    ZemSetHandleInput(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(500, 300), &result);
+    UpdateWindow(hwnd);
+  });
   ZemSetSkinSourceForTests(nullptr);
   RemoveFakePagesEngine();
   ZemCategoryEditBoxes().clear();

@@ -851,9 +851,21 @@ void ZemSetPageScrolled(HWND hwnd, float from) {
   }
   g_scroll = PendingScroll{true, from, to};
   const float pageLeft = ZemSetSidebarWidth() + ZemSetScale(24), pageRight = W - ZemSetScale(28);
+  // One region, invalidated at once (each call is a round trip to the window server).
+  HRGN exposed = CreateRectRgn(0, 0, 0, 0), strip = CreateRectRgn(0, 0, 0, 0);
+  bool made = exposed && strip;
   for (const RECT& r : ScrollExposed(KeptBands(H, pageLeft, pageRight, to, static_cast<int>(d)),
                                      PageStripLeft(ZemSetSidebarWidth()), static_cast<int>(W), static_cast<int>(H)))
-    InvalidateRect(hwnd, &r, FALSE);
+    made = made && SetRectRgn(strip, r.left, r.top, r.right, r.bottom) &&
+           CombineRgn(exposed, exposed, strip, RGN_OR) != ERROR;
+  if (made) {
+    InvalidateRgn(hwnd, exposed, FALSE);
+  } else {
+    g_scroll = PendingScroll{};
+    Invalidate(hwnd);
+  }
+  if (exposed) DeleteObject(exposed);
+  if (strip) DeleteObject(strip);
 }
 
 void ZemSetInvalidateEditBox(HWND hwnd, const ZemEditBox* box) {

@@ -334,11 +334,12 @@ TEST_F(SettingsPartialFrames, AWheelNotchMovesTheKeptPixelsAsAWholeFrameWould) {
     categories.back()->SetText(categories.size() % 3 == 2 ? std::to_wstring(categories.size() % 254) : L"文档 doc",
                                false);
   }
+  constexpr float kAcrossBottom = 1e6f, kAcrossTop = 2e6f;
   const struct {
     const char* name;
     int page;
     float scale;
-    float from;     // negative: that far before the end
+    float from;     // negative: that far before the end; or the document row across an edge
     int notches;    // negative: towards the end
   } cases[] = {
       {"down", kFixturePage, 1, 0, -1},
@@ -349,6 +350,8 @@ TEST_F(SettingsPartialFrames, AWheelNotchMovesTheKeptPixelsAsAWholeFrameWould) {
       {"a card taller than the window, up", kTallPage, 1, 700, 1},
       {"at 150 %, down", kFixturePage, 1.5f, 0, -1},
       {"at 150 %, a card taller than the window, up", kTallPage, 1.5f, 900, 1},
+      {"the document row across the bottom edge, down", kFixturePage, 1, kAcrossBottom, -1},
+      {"the document row across the top edge, up", kFixturePage, 1, kAcrossTop, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,7 +365,12 @@ TEST_F(SettingsPartialFrames, AWheelNotchMovesTheKeptPixelsAsAWholeFrameWould) {
     Painted(&calls);
     const float end = std::max(0.0f, s.contentHeight - 740);
     ASSERT_GT(end, 300);
-    s.scrollY = c.from < 0 ? end + c.from : c.from;
+    if (c.from >= kAcrossBottom) {
+      const ZemSetRow& document = FixtureRowOf(kRowDocument);
+      s.scrollY = document.y + document.height / 2 - (c.from == kAcrossBottom ? 740 : 0);
+    } else {
+      s.scrollY = c.from < 0 ? end + c.from : c.from;
+    }
     InvalidateRect(window, nullptr, FALSE);
     Painted(&calls);
     const float from = s.scrollY;
