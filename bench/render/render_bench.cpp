@@ -3,7 +3,8 @@
 // hover, icons, header and status bar) drawn through each back end, timed
 // from BeginDraw to EndDraw; the same frame without its text gives the text's
 // share. On GDI+ the frame again with the draw memo off, emptied before every
-// frame (a first paint) and kept (a repeated paint), and the memo's break-even:
+// frame (a first paint), emptied before every pair with the second timed (it
+// stores what the first saw) and kept (a repeated paint), and the memo's break-even:
 // single operations over squares of growing size, native against a stored
 // result written back, beside a plain compare of the square's pixels. Then
 // the shared formats rebuilt and a skin loaded. Timings under Wine on a shared
@@ -111,14 +112,17 @@ double ThreadMs() {
 void MemoFrames(ZemFakeDrawWindow& w, ZemBitmap* icon, int frames) {
   const bool was = ZemGdiMemoEnabled();
   double cpu = 0;
-  auto run = [&](bool on, bool cold) {
+  // cold: the memo emptied before each frame; second: before each pair of
+  // frames, the second measured (new content seen again is stored then).
+  auto run = [&](bool on, bool cold, bool second = false) {
     ZemGdiMemoEnable(on);
     ZemGdiMemoClear();
     Frame(w, icon, true);
     std::vector<double> t;
     double spent = 0;
     for (int i = 0; i < frames; ++i) {
-      if (cold) ZemGdiMemoClear();
+      if (cold || second) ZemGdiMemoClear();
+      if (second) Frame(w, icon, true);
       const double c0 = ThreadMs(), a = Now();
       Frame(w, icon, true);
       t.push_back(Now() - a);
@@ -131,6 +135,8 @@ void MemoFrames(ZemFakeDrawWindow& w, ZemBitmap* icon, int frames) {
   const double offCpu = cpu;
   const Stats cold = run(true, true);
   const double coldCpu = cpu;
+  const Stats second = run(true, false, true);
+  const double secondCpu = cpu;
   ZemGdiMemoResetStatistics();
   const Stats kept = run(true, false);
   const double keptCpu = cpu;
@@ -165,6 +171,8 @@ void MemoFrames(ZemFakeDrawWindow& w, ZemBitmap* icon, int frames) {
          off.median, off.fastest, cold.median, cold.fastest, kept.median, kept.fastest);
   printf("gdiplus  processor time a frame: memo off %.2f ms, first paint %.2f ms, repeated %.2f ms\n", offCpu, coldCpu,
          cpu);
+  printf("gdiplus  second paint of new content (stores what the first saw) %7.2f / %7.2f ms, processor %.2f ms\n",
+         second.median, second.fastest, secondCpu);
   printf("gdiplus  memo kept: %llu hits, %llu misses, %llu refused, %llu skipped, %zu entries, %.1f MiB\n",
          static_cast<unsigned long long>(s.hits), static_cast<unsigned long long>(s.misses),
          static_cast<unsigned long long>(s.refused), static_cast<unsigned long long>(s.skipped), s.entries,

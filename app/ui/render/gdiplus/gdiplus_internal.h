@@ -32,15 +32,21 @@ struct MemoState {
 
 // How a surface's recent frames used the draw memo, by kind of operation. A
 // kind whose look-ups mostly missed in a frame (a scroll moves every row's
-// text) only looks up, not stores, for the next 1, 2, 4 then 8 frames while
-// that repeats, until a frame hits again: a store costs copies a miss does
-// not repay.
+// text) rests for the next 1, 2, 4 then 8 frames while that repeats, until a
+// frame hits again: it stores a result only at its key's second sight (same
+// key, same pixels beneath; the first sight notes a fingerprint and costs no
+// copies), since a store costs copies a miss does not repay. So does every
+// kind in a surface's first frame and once most of a frame's look-ups so far
+// missed (new content). A surface drawn outside frames stores at first sight.
 struct MemoPace {
   static constexpr int kKinds = 16;
   uint32_t hits[kKinds] = {}, misses[kKinds] = {};  // this frame's look-ups
-  uint8_t rest[kKinds] = {};                        // frames left that only look up
+  uint8_t rest[kKinds] = {};                        // frames left resting
   uint8_t backoff[kKinds] = {};                     // the last rest given
-  bool resting[kKinds] = {};                        // this frame does not store this kind
+  bool resting[kKinds] = {};                        // this frame stores this kind at second sight
+  uint32_t frames = 0;                              // frames begun
+  uint32_t frameHits = 0, frameMisses = 0;          // this frame's look-ups, all kinds
+  bool firstFrame = false;                          // the surface's first frame is all new
 };
 
 struct Layer {

@@ -34,6 +34,9 @@ constexpr int kPerKey = 6;
 // from storing when under half of them hit, at most kPaceMaxRest frames.
 constexpr uint32_t kPaceLookups = 16;
 constexpr int kPaceMaxRest = 8;
+// Sightings remembered for a second sight, by a fingerprint's low bits (a
+// later one takes the slot).
+constexpr size_t kSeen = 1 << 13;
 
 struct Entry {
   std::string key;
@@ -61,8 +64,9 @@ struct Memo {
   // a page fault each), up to an eighth of the bound.
   std::vector<std::unique_ptr<uint32_t[]>> pool[40];
   size_t pooled = 0;
-  std::unique_ptr<uint32_t[]> scratch;  // a miss's before pixels
-  size_t scratchWords = 0;
+  uint64_t seen[kSeen] = {};  // fingerprints of keys seen once
+  uint64_t epoch = 0;         // ZemGdiMemoClear forgets every sighting
+  std::vector<uint32_t> ringPixels;  // the armed miss's ring
   ZemGdiMemoStats stats;
 };
 
@@ -120,15 +124,16 @@ std::unique_ptr<uint32_t[]> Take(Memo& m, int c) {
   return std::unique_ptr<uint32_t[]>(new uint32_t[size_t{1} << c]);
 }
 
-void GiveBack(Memo& m, Entry& e) {
-  if (!e.block) return;
-  const size_t bytes = size_t{4} << e.size;
+void GiveBack(Memo& m, std::unique_ptr<uint32_t[]>& block, int c) {
+  if (!block) return;
+  const size_t bytes = size_t{4} << c;
   if (m.pooled + bytes <= m.budget / 8) {
-    m.pool[e.size].push_back(std::move(e.block));
+    m.pool[c].push_back(std::move(block));
     m.pooled += bytes;
   }
-  e.block.reset();
+  block.reset();
 }
+void GiveBack(Memo& m, Entry& e) { GiveBack(m, e.block, e.size); }
 
 void Drop(Memo& m, std::list<Entry>::iterator e) {
   auto range = m.index.equal_range(e->hash);
@@ -201,6 +206,20 @@ bool Same(const uint32_t* bits, size_t stride, const RECT& r, const uint32_t* sa
   }
   return true;
 }
+// A sighting: the key, the region and nine pixels beneath (corners, edge
+// middles, centre); never 0, the empty slot.
+uint64_t Fingerprint(uint64_t key, uint64_t epoch, const RECT& r, const uint32_t* bits, size_t stride) {
+  uint64_t h = Mix(key ^ Mix(epoch + 1));
+  h = Mix(h ^ (static_cast<uint32_t>(r.left) | static_cast<uint64_t>(static_cast<uint32_t>(r.top)) << 32));
+  h = Mix(h ^ (static_cast<uint32_t>(r.right) | static_cast<uint64_t>(static_cast<uint32_t>(r.bottom)) << 32));
+  const LONG xs[3] = {r.left, (r.left + r.right) / 2, r.right - 1}, ys[3] = {r.top, (r.top + r.bottom) / 2, r.bottom - 1};
+  for (LONG y : ys) {
+    const uint32_t* row = bits + y * stride;
+    h = Mix(h ^ (row[xs[0]] | static_cast<uint64_t>(row[xs[1]]) << 32)) + row[xs[2]];
+  }
+  return Mix(h) | 1;
+}
+
 size_t Area(const RECT& r) { return static_cast<size_t>(r.right - r.left) * (r.bottom - r.top); }
 
 bool Inside(const RECT& inner, const RECT& outer) {
@@ -233,6 +252,13 @@ void MemoFrameStart(Surface* s) {
     if (p.rest[k]) --p.rest[k];
     p.hits[k] = p.misses[k] = 0;
   }
+  p.firstFrame = p.frames == 0;
+  ++p.frames;
+  p.frameHits = p.frameMisses = 0;
+}
+
+MemoOp::~MemoOp() {
+  if (block_) GiveBack(TheMemo(), block_, blockSize_);
 }
 
 MemoOp::MemoOp(const ZemRenderTarget* target, const DrawTarget& d, MemoSlot slot) {
@@ -307,7 +333,7 @@ void MemoOp::ForRing(F f) const {
 }
 
 bool MemoOp::RingUnchanged() const {
-  const uint32_t* saved = ring_.data();
+  const uint32_t* saved = TheMemo().ringPixels.data();
   bool same = true;
   ForRing([&](const uint32_t* p, int n) {
     if (same && n > 0) same = SameWords(p, saved, n);
@@ -361,23 +387,33 @@ bool MemoOp::Replay(float left, float top, float right, float bottom, float marg
     e.used = ++m.tick;
     ++m.stats.hits;
     ++pace_->hits[kind_];
+    ++pace_->frameHits;
     return true;
   }
   ++m.stats.misses;
   ++pace_->misses[kind_];
-  if (pace_->resting[kind_]) {
-    ++m.stats.unstored;
-    return false;
+  ++pace_->frameMisses;
+  // New content stores at a key's second sight: the first only notes it.
+  const MemoPace& p = *pace_;
+  const uint32_t looked = p.frameHits + p.frameMisses;
+  if (p.frames > 0 &&
+      (p.resting[kind_] || p.firstFrame || (looked >= kPaceLookups && p.frameHits * 2 < looked))) {
+    const uint64_t fp = Fingerprint(hash_, m.epoch, r, px_.bits, stride);
+    uint64_t& slot = m.seen[fp & (kSeen - 1)];
+    if (slot != fp) {
+      slot = fp;
+      ++(p.resting[kind_] ? m.stats.unstored : m.stats.noted);
+      return false;
+    }
+    slot = 0;
   }
-  if (m.scratchWords < static_cast<size_t>(w * h)) {
-    m.scratchWords = static_cast<size_t>(w * h);
-    m.scratch.reset(new uint32_t[m.scratchWords]);
-  }
-  before_ = m.scratch.get();
-  CopyOut(px_.bits, stride, r, before_);
-  ring_.clear();
-  ForRing([&](const uint32_t* p, int n) {
-    if (n > 0) ring_.insert(ring_.end(), p, p + n);
+  // The before pixels go straight into the block the result will be kept in.
+  blockSize_ = SizeClass(static_cast<size_t>(w * h) * 2 + 1);
+  block_ = Take(m, blockSize_);
+  CopyOut(px_.bits, stride, r, block_.get());
+  m.ringPixels.clear();
+  ForRing([&](const uint32_t* q, int n) {
+    if (n > 0) m.ringPixels.insert(m.ringPixels.end(), q, q + n);
   });
   armed_ = true;
   return false;
@@ -400,6 +436,8 @@ void MemoOp::Keep(const RECT* ink, int overhangX, int overhangY) {
   }
   // Text keeps only its cells and their overhang, when nothing round them changed.
   const size_t stride = px_.width;
+  const uint32_t* before = block_.get();
+  const LONG w = region_.right - region_.left;
   RECT kept = region_;
   if (overhangX >= 0) {
     RECT cells{};
@@ -408,11 +446,10 @@ void MemoOp::Keep(const RECT* ink, int overhangX, int overhangY) {
       InflateRect(&cells, overhangX, overhangY);
       if (!IntersectRect(&cells, &cells, &region_)) cells = RECT{};
     }
-    const LONG w = region_.right - region_.left;
     bool rest = true;
     for (LONG y = region_.top; y < region_.bottom && rest; ++y) {
       const uint32_t* now = px_.bits + y * stride;
-      const uint32_t* was = before_ + static_cast<size_t>(y - region_.top) * w - region_.left;
+      const uint32_t* was = before + static_cast<size_t>(y - region_.top) * w - region_.left;
       if (y < cells.top || y >= cells.bottom) {
         rest = SameWords(now + region_.left, was + region_.left, w);
       } else {
@@ -427,14 +464,25 @@ void MemoOp::Keep(const RECT* ink, int overhangX, int overhangY) {
   e.hash = hash_;
   e.region = kept;
   const size_t area = Area(kept);
-  e.size = SizeClass(area * 2 + 1);
-  e.block = Take(m, e.size);
+  if (!EqualRect(&kept, &region_)) {
+    // The kept part's before rows to the front: of a smaller block, or of
+    // this one (each row moves down, never over rows still to move).
+    const int c = SizeClass(area * 2 + 1);
+    std::unique_ptr<uint32_t[]> to = c < blockSize_ ? Take(m, c) : nullptr;
+    uint32_t* out = to ? to.get() : block_.get();
+    const LONG kw = kept.right - kept.left;
+    for (LONG y = kept.top; y < kept.bottom; ++y, out += kw)
+      Words(out, before + static_cast<size_t>(y - region_.top) * w + (kept.left - region_.left), kw);
+    if (to) {
+      GiveBack(m, block_, blockSize_);
+      block_ = std::move(to);
+      blockSize_ = c;
+    }
+  }
+  e.size = blockSize_;
+  e.block = std::move(block_);
   e.before = e.block.get(), e.after = e.block.get() + area;
   CopyOut(px_.bits, stride, kept, e.after);
-  const LONG w = region_.right - region_.left;
-  uint32_t* to = e.before;
-  for (LONG y = kept.top; y < kept.bottom; ++y, to += kept.right - kept.left)
-    Words(to, before_ + static_cast<size_t>(y - region_.top) * w + (kept.left - region_.left), kept.right - kept.left);
   e.bytes = sizeof(Entry) + e.key.capacity() + (size_t{4} << e.size) + 96;
   e.used = ++m.tick;
   // A key's oldest results go past kPerKey.
@@ -466,6 +514,7 @@ void ZemGdiMemoClear() {
   for (auto& e : m.lru) zemgdi::GiveBack(m, e);
   m.lru.clear();
   m.refused.clear();
+  ++m.epoch;
   m.bytes = 0;
 }
 

@@ -13,7 +13,9 @@
 // candidates. A miss also watches a ring of pixels
 // round the region: a call that changed it wrote outside its region, and its
 // key is not memoised again. Nothing is memoised on a turned target or under
-// a clip that is not a rectangle. UI thread only, like the table.
+// a clip that is not a rectangle. In frames of new content a result is
+// stored at its key's second sight (MemoPace), so a first paint costs the
+// native calls and a fingerprint each. UI thread only, like the table.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -53,6 +55,7 @@ class MemoOp {
  public:
   // Keys the target's state; inactive when the memo is off or the state cannot be keyed.
   MemoOp(const ZemRenderTarget* target, const DrawTarget& d, MemoSlot slot);
+  ~MemoOp();
   MemoOp(const MemoOp&) = delete;
   MemoOp& operator=(const MemoOp&) = delete;
 
@@ -98,8 +101,10 @@ class MemoOp {
   RECT region_{};  // the region looked up
   std::string key_;
   uint64_t keyHash_ = 0, hash_ = 0;
-  uint32_t* before_ = nullptr;  // the memo's scratch: one miss at a time
-  std::vector<uint32_t> ring_;
+  // An armed miss's block from the memo's pool (its class: 1 << blockSize_
+  // words), the region's before pixels first; kept as the result's.
+  std::unique_ptr<uint32_t[]> block_;
+  int blockSize_ = 0;
 };
 
 // BeginDraw: with ZEM_GDI_MEMO=cold the memo is emptied for every frame;

@@ -36,7 +36,8 @@ struct ZemGdiMemoStats {
   uint64_t refused = 0;  // misses whose call wrote outside its region (key not memoised again)
   uint64_t skipped = 0;  // not looked up: turned target, clip not a rectangle, region empty or too large
   uint64_t evicted = 0;  // least recently used results dropped for the bound
-  uint64_t unstored = 0;  // misses not kept: that kind mostly missed in the surface's last frames
+  uint64_t unstored = 0;  // misses not kept: that kind rests (it mostly missed in the surface's last frames)
+  uint64_t noted = 0;     // misses not kept: new content's first sight of a key (stored at its second)
   size_t entries = 0, bytes = 0, budget = 0;
 };
 void ZemGdiMemoEnable(bool on);

@@ -1,8 +1,9 @@
 // The GDI+ back end's draw memo on offscreen surfaces: frames give the same
 // pixels with the memo on and off (first and repeated draw), a changed
 // argument gives the new picture, a call writing outside its region is not
-// memoised, the stored results stay under their bound, and a kind of
-// operation that keeps missing (a scrolled list) rests from storing.
+// memoised, the stored results stay under their bound, a kind of operation
+// that keeps missing (a scrolled list) rests from storing, and new content in
+// frames is stored at its second sight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -512,6 +513,61 @@ TEST_F(GdiPlusMemo, AKindThatKeepsMissingRestsFromStoringAndComesBack) {
   }
   EXPECT_GE(hitFrame, 0) << "a still picture is stored and drawn from the memo again";
   EXPECT_LE(hitFrame, 10);
+}
+
+// Frames of a surface: its first frame and frames of mostly new content
+// store a result only at its key's second sight over the same pixels, with
+// no copies at the first; a frame of hits stores a new key at once. Every
+// frame gives the native pixels.
+TEST_F(GdiPlusMemo, NewContentIsStoredAtItsSecondSight) {
+  ZemBrush* ink = Solid({0.95f, 0.9f, 0.8f, 1});
+  ZemTextFormat* f = Format(9);
+  const ZemColor grounds[3] = {{0.1f, 0.2f, 0.3f, 1}, {0.3f, 0.1f, 0.2f, 1}, {0.2f, 0.3f, 0.1f, 1}};
+  // Twenty rows in two columns over a plain ground, and `extra` rows more at the foot.
+  auto draw = [&](int g, int extra) {
+    ops().Clear(target, &grounds[g]);
+    for (int i = 0; i < 20 + extra; ++i) {
+      const float x = i % 2 ? 80.0f : 2.0f, y = 2.0f + (i / 2) * 11.0f;
+      Text(L"item " + std::to_wstring(i), f, {x, y, x + 76, y + 12}, ink);
+    }
+  };
+  struct Step {
+    const char* name;
+    int ground, extra;
+    uint64_t hits, misses, notStored;  // notStored: noted or unstored; -1: some, not all
+    int stored;                        // new entries; -1: some, not all misses
+  } steps[] = {
+      {"the surface's first frame notes its keys", 0, 0, 0, 20, 20, 0},
+      {"the same keys over other pixels are seen anew", 1, 0, 0, 20, 20, 0},
+      {"their second sight stores them", 1, 0, 0, 20, 0, 20},
+      {"then they are drawn from the memo", 1, 0, 20, 0, 0, 0},
+      {"a frame of hits stores a new key at once", 1, 1, 20, 1, 0, 1},
+      {"which is then drawn from the memo", 1, 1, 21, 0, 0, 0},
+      {"a frame turning to new content stops storing at first sight", 2, 1, 0, 21, static_cast<uint64_t>(-1), -1},
+  };
+  for (const Step& st : steps) {
+    ZemGdiMemoEnable(false);
+    draw(st.ground, st.extra);
+    const std::vector<uint32_t> off = Picture();
+    ZemGdiMemoEnable(true);
+    const size_t entries = ZemGdiMemoStatistics().entries;
+    ZemGdiMemoResetStatistics();
+    ZemGdiMemoFrameStartForTests(target);
+    draw(st.ground, st.extra);
+    ASSERT_EQ(Differing(Picture(), off), 0) << st.name;
+    const ZemGdiMemoStats s = ZemGdiMemoStatistics();
+    const int stored = static_cast<int>(s.entries - entries);
+    EXPECT_EQ(s.hits, st.hits) << st.name;
+    EXPECT_EQ(s.misses, st.misses) << st.name;
+    if (st.notStored == static_cast<uint64_t>(-1)) {
+      EXPECT_GT(s.noted, 0u) << st.name;
+      EXPECT_GT(stored, 0) << st.name;
+      EXPECT_LT(stored, static_cast<int>(s.misses)) << st.name;
+    } else {
+      EXPECT_EQ(s.noted + s.unstored, st.notStored) << st.name;
+      EXPECT_EQ(stored, st.stored) << st.name;
+    }
+  }
 }
 
 }  // namespace
