@@ -306,8 +306,7 @@ void ZemMkPaintDetail(float width, float height) {
   ZemMkLayoutRows(width, height);
   // Back button.
   const ZemRect b = ZemMkBackRect();
-  ZemMkFillRound(b, S(8), s.hoverBack ? kMkPanel2 : kMkPanel);
-  ZemMkStrokeRound(b, S(8), s.hoverBack ? kMkAccent : kMkBorder, S(1.2f));
+  ZemMkFillAndStrokeRound(b, S(8), s.hoverBack ? kMkPanel2 : kMkPanel, s.hoverBack ? kMkAccent : kMkBorder, S(1.2f));
   const int arrow = s.hoverBack ? kMkText : kMkTextDim;
   const float cy = (b.top + b.bottom) / 2;
   ZemMkStroke({b.left + S(15), cy}, {b.left + S(24), cy}, arrow, S(1.4f));

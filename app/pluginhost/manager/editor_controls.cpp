@@ -136,8 +136,7 @@ void ZemMkDrawField(ZemConfigRow& row, const ZemRect& r, const wchar_t* placehol
     s.fieldAttached[row.field] = true;
   }
   const float p = multiLine ? S(6) : 0;
-  ZemMkFillRound(r, S(8), kMkPanel2);
-  ZemMkStrokeRound(r, S(8), box->focused ? kMkAccent : kMkBorderStrong, S(1.2f));
+  ZemMkFillAndStrokeRound(r, S(8), kMkPanel2, box->focused ? kMkAccent : kMkBorderStrong, S(1.2f));
   const ZemRect inner{r.left + S(10), r.top + p, r.right - S(10), r.bottom - p};
   box->rect = inner;
   box->format = s.formats[kMkFmtCardName];
@@ -150,14 +149,11 @@ void ZemMkDrawControl(ZemConfigRow& row, int index, const ZemRect& c, bool over)
   ZemMkState& s = ZemMk();
   const float cy = (c.top + c.bottom) / 2;
   switch (row.kind) {
-    case kZemCfgSwitch: {
-      const ZemToggleBrushes b{s.brushes[kMkAccent], s.brushes[kMkBorderStrong], s.brushes[kMkWhite], nullptr};
-      ZemDrawToggle(s.target, s.dpiScale, &c, &b, row.on, false);
+    case kZemCfgSwitch:
+      ZemMkDrawToggle(c, row.on);
       break;
-    }
     case kZemCfgDropDown: {
-      ZemMkFillRound(c, S(9), over ? kMkPanel : kMkPanel2);
-      ZemMkStrokeRound(c, S(9), over ? kMkAccent : kMkBorderStrong, S(1.2f));
+      ZemMkFillAndStrokeRound(c, S(9), over ? kMkPanel : kMkPanel2, over ? kMkAccent : kMkBorderStrong, S(1.2f));
       ZemMkDrawLine(row.display, {c.left + S(12), c.top, c.right - S(24), c.bottom}, kMkFmtButton, kMkText);
       const float x = c.right - S(13);
       ZemMkStroke({x - S(4), cy - S(2)}, {x, cy + S(2.5f)}, kMkTextDim, S(1.4f));
@@ -168,12 +164,10 @@ void ZemMkDrawControl(ZemConfigRow& row, int index, const ZemRect& c, bool over)
       for (int i = 0; i < static_cast<int>(row.options.size()); ++i) {
         const ZemRect r = ZemMkSegmentRect(row, c, i);
         const bool chosen = row.options[i].first == row.value;
-        if (chosen) {
-          ZemMkFillRound(r, S(7), kMkAccent);
-        } else {
-          ZemMkFillRound(r, S(7), over ? kMkPanel : kMkPanel2);
-          ZemMkStrokeRound(r, S(7), kMkBorderStrong, S(1.2f));
-        }
+        if (chosen)
+          ZemMkFillAndStrokeRound(r, S(7), kMkAccent, -1, 0);
+        else
+          ZemMkFillAndStrokeRound(r, S(7), over ? kMkPanel : kMkPanel2, kMkBorderStrong, S(1.2f));
         ZemMkDrawCentred(row.options[i].second, r, kMkFmtButton, chosen ? kMkBg1 : kMkText);
       }
       break;
@@ -190,7 +184,7 @@ void ZemMkDrawControl(ZemConfigRow& row, int index, const ZemRect& c, bool over)
     case kZemCfgPath: {
       ZemMkDrawField(row, {c.left, c.top, c.right - 66 - S(8), c.bottom}, nullptr, false);
       const ZemRect b{c.right - 66, c.top, c.right, c.bottom};
-      ZemMkFillRound(b, S(8), over ? kMkAccent : kMkPanel2);
+      ZemMkFillAndStrokeRound(b, S(8), over ? kMkAccent : kMkPanel2, -1, 0);
       ZemMkDrawCentred(ZemTr(L"商城.浏览"), b, kMkFmtButton, over ? kMkBg1 : kMkText);
       break;
     }
@@ -218,7 +212,7 @@ void ZemMkDrawControl(ZemConfigRow& row, int index, const ZemRect& c, bool over)
       break;
     }
     case kZemCfgButton:
-      ZemMkFillRound(c, S(9), over ? kMkAccent2 : kMkAccent);
+      ZemMkFillAndStrokeRound(c, S(9), over ? kMkAccent2 : kMkAccent, -1, 0);
       ZemMkDrawCentred(row.display, c, kMkFmtButton, kMkBg1);
       break;
     default:
