@@ -804,14 +804,6 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
   std::vector<std::pair<int32_t, int32_t>> cut;
   const bool presorted = s.window && groups.count == 0 && WindowCut(s, keys, all, ids, byFirst, cut);
   const std::vector<std::pair<int32_t, int32_t>>& made = presorted ? cut : byFirst;
-  ParallelPositions(s.context, s.workers, int32_t(made.size()), [&](int32_t x) {
-    const int32_t k = made[size_t(x)].second;
-    int32_t merged = 0;
-    for (int32_t c = 0; c < chunks; ++c) {
-      const ChunkParts& cp = chunkParts[size_t(c)];
-      if (cp.local[size_t(k)] >= 0) Scan::MergeStats(all[size_t(k)], merged, cp.parts[size_t(cp.local[size_t(k)])]);
-    }
-  });
   std::vector<std::unique_ptr<rg_SQLJuGeFenZuXiang>> items(static_cast<size_t>(G));
   std::vector<int32_t*> members(size_t(G), nullptr);
   std::vector<int32_t> freshLists;  // groups whose member list is new memory
@@ -826,7 +818,6 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
       item->min = p.min;
       item->max = p.max;
     }
-    std::copy(p.stats, p.stats + kGroupStatCount, item->GetStats());
     item->memberIds = TakeSqlMemberList(size_t(p.count));
     const bool fresh = !item->memberIds;
     std::vector<int32_t>& m = item->GetMemberIds();
@@ -835,21 +826,33 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     items[size_t(k)] = std::move(item);
     if (fresh) freshLists.push_back(k);
   }
-  // The fresh lists' pages first touched on the workers, a few pages a
-  // task (one group's block would leave its largest to one worker), then
-  // every list sized.
+  // The pages of big fresh lists first touched on the workers, a few pages
+  // a task (one group's block would leave its largest to one worker); a
+  // small one is left to its resize (a loop of its own costs more than it
+  // spreads).
   constexpr int32_t kTouchIds = 16384;
+  constexpr int32_t kTouchedIds = 4 * kTouchIds;
   std::vector<std::pair<int32_t, int32_t>> touches;  // group, first id of the part
   for (const int32_t k : freshLists)
-    for (int32_t from = 0; from < all[size_t(k)].count; from += kTouchIds) touches.emplace_back(k, from);
+    if (all[size_t(k)].count >= kTouchedIds)
+      for (int32_t from = 0; from < all[size_t(k)].count; from += kTouchIds) touches.emplace_back(k, from);
   ParallelPositions(s.context, s.workers, int32_t(touches.size()), [&](int32_t x) {
     const auto [k, from] = touches[size_t(x)];
     const int32_t to = int32_t(std::min<int64_t>(all[size_t(k)].count, int64_t(from) + kTouchIds));
     std::memset(members[size_t(k)] + from, 0, size_t(to - from) * sizeof(int32_t));  // within the room reserved
   });
+  // In one loop a group: its statistics merged and its list sized.
   ParallelPositions(s.context, s.workers, int32_t(made.size()), [&](int32_t x) {
     const int32_t k = made[size_t(x)].second;
-    items[size_t(k)]->memberIds->resize(size_t(all[size_t(k)].count));
+    Part& p = all[size_t(k)];
+    int32_t merged = 0;
+    for (int32_t c = 0; c < chunks; ++c) {
+      const ChunkParts& cp = chunkParts[size_t(c)];
+      if (cp.local[size_t(k)] >= 0) Scan::MergeStats(p, merged, cp.parts[size_t(cp.local[size_t(k)])]);
+    }
+    rg_SQLJuGeFenZuXiang& item = *items[size_t(k)];
+    std::copy(p.stats, p.stats + kGroupStatCount, item.GetStats());
+    item.memberIds->resize(size_t(p.count));
   });
   ParallelPositions(s.context, s.workers, listChunks, [&](int32_t c) {
     int32_t* offset = counts.data() + size_t(c) * size_t(G);
