@@ -98,7 +98,7 @@ TEST_F(ManagerGdiPlus, PanelsDrawnFromTheirBitmapMatchTheDirectDrawing) {
   } cases[] = {
       {"a card: corners and edges from the bitmap", {40, 40, 421, 138}, 10, kMkPanel, kMkBorder, 1.2f, true},
       {"a button without outline", {40, 40, 104, 66}, 6, kMkBorderStrong, -1, 0, true},
-      {"too small to cut up: the whole bitmap", {40, 40, 62, 60}, 8, kMkPanel2, kMkAccent, 1.2f, true},
+      {"too small to cut up: the whole bitmap", {40, 40, 56, 56}, 8, kMkPanel2, kMkAccent, 1.2f, true},
       {"a light panel on a wide outline", {40, 40, 240, 120}, 12, kMkWhite, kMkAccent, 2.5f, true},
       {"a translucent panel: each pixel covered once", {40, 40, 340, 120}, 10, kMkAccentSoft, kMkBorderStrong, 1.2f, true},
       {"half a pixel off: drawn directly", {40.5f, 40, 200, 90}, 8, kMkPanel, kMkBorder, 1.2f, false},
