@@ -20,6 +20,8 @@
 #include "app/pluginhost/pluginhost.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
+#include <wincodec.h>
+#include "app/ui/render/win32_objects.h"
 #include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
@@ -206,6 +208,19 @@ void TimeCalls(ZemRenderTarget* t, ZemBrush* solid, ZemBrush* translucent, ZemTe
   ZemGeometry* geometry = nullptr;
   ZemActiveOps->CreateRoundRectGeometry(&card, &geometry);
   auto at = [](int i) { return static_cast<float>(200 + (i % 4) * 10); };
+  // Premultiplied with alpha (blended, not copied): a card's size and a corner's.
+  auto withAlpha = [&](int32_t w, int32_t h) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0x80112233u);
+    ZemComPtr<IWICBitmap> wic;
+    ZemBitmap* b = nullptr;
+    if (ZemImagingFactory && SUCCEEDED(ZemImagingFactory->CreateBitmapFromMemory(
+                                 w, h, GUID_WICPixelFormat32bppPBGRA, w * 4, static_cast<UINT>(px.size() * 4),
+                                 reinterpret_cast<BYTE*>(px.data()), &wic)))
+      ZemActiveOps->CreateBitmapFromWic(t, wic.p, &b);
+    return b;
+  };
+  ZemBitmap* cardAlpha = withAlpha(385, 102);
+  ZemBitmap* cornerAlpha = withAlpha(13, 13);
   std::vector<uint32_t> big(880 * 640, 0xff224466u);
   ZemBitmap* window = nullptr;
   ZemActiveOps->CreateBitmapFromPixels(t, 880, 640, 880 * 4, big.data(), &window);
@@ -229,6 +244,9 @@ void TimeCalls(ZemRenderTarget* t, ZemBrush* solid, ZemBrush* translucent, ZemTe
       {"FillRect 100x20, two brushes in turn", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 100, at(i) + 20}; ZemActiveOps->FillRect(t, &r, i % 2 ? solid : translucent); }},
       {"FillRect whole target opaque", [&](int) { ZemActiveOps->FillRect(t, &all, solid); }, 10},
       {"DrawBitmap whole target 1:1", [&](int) { ZemActiveOps->DrawBitmap(t, window, &all, 1, 0, nullptr); }, 10},
+      {"DrawBitmap 385x102 alpha whole", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 385, at(i) + 102}; ZemActiveOps->DrawBitmap(t, cardAlpha, &r, 1, 0, nullptr); }},
+      {"DrawBitmap 13x13 alpha of 385x102", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 13, at(i) + 13}, from{0, 0, 13, 13}; ZemActiveOps->DrawBitmap(t, cardAlpha, &r, 1, 0, &from); }},
+      {"DrawBitmap 13x13 alpha whole", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 13, at(i) + 13}; ZemActiveOps->DrawBitmap(t, cornerAlpha, &r, 1, 0, nullptr); }},
       {"PushClip + PopClip", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 100, at(i) + 20}; ZemActiveOps->PushClip(t, &r, 0); ZemActiveOps->PopClip(t); }},
   };
   double empty = 0;
@@ -254,6 +272,8 @@ void TimeCalls(ZemRenderTarget* t, ZemBrush* solid, ZemBrush* translucent, ZemTe
   ZemReleaseGeometry(geometry);
   if (bmp) ZemBitmapRelease(bmp);
   if (window) ZemBitmapRelease(window);
+  if (cardAlpha) ZemBitmapRelease(cardAlpha);
+  if (cornerAlpha) ZemBitmapRelease(cornerAlpha);
   if (layout) ZemActiveOps->FreeTextLayout(layout->native);
   delete layout;
 }
