@@ -283,6 +283,13 @@ bool ZemParseDriveRange(const std::wstring& phrase, std::vector<wchar_t>& letter
 }
 
 bool ZemParseDriveAlternatives(const std::wstring& phrase, std::vector<wchar_t>& letters) {
+  // Asked of many substrings: without a separator's first unit there is one part.
+  static const std::wstring kFirstUnits = [] {
+    std::wstring units;
+    for (const wchar_t* w : kAlternativeSeparators) units.push_back(w[0]);
+    return units;
+  }();
+  if (phrase.find_first_of(kFirstUnits) == std::wstring::npos) return false;
   std::vector<std::wstring> parts(1);
   for (size_t i = 0; i < phrase.size();) {
     int w = ZemFirstAt(kAlternativeSeparators, phrase, i, false);

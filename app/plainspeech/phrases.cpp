@@ -134,6 +134,10 @@ const wchar_t* const kKindQuantifiers[] = {L"所有", L"全部", L"任何", L"�
 const wchar_t* const kMeasure[] = {L"个", L"首", L"部", L"件", L"条", L"张", L"份", L"台",
                                    L"本", L"支", L"只", L"袋", L"盒", L"堆", L"批", L"些",
                                    L"篇", L"叠", L"摞", L"场", L"集", L"期", L"节", L"段"};
+const ZemWordIndex& MeasureIndex() {
+  static const ZemWordIndex index(kMeasure);
+  return index;
+}
 
 // Each-words, caseless, first in list order.
 const wchar_t* const kEach[] = {L"每一种", L"每一个", L"每种", L"每个", L"各个", L"各种", L"一切",
@@ -438,7 +442,7 @@ bool ZemFindKindSuffix(const std::wstring& s, size_t* position, int* isDir) {
 bool ZemMatchQuantifierPrefix(const std::wstring& s, size_t* offset) {
   if (s.empty() || !offset) return false;
   if (s.size() > 2 && ZemStartsWith(s, L"若干", true)) {
-    int m = ZemFirstAt(kMeasure, s, 2, true);
+    int m = MeasureIndex().FirstAt(s, 2, true);
     size_t off = 2;
     if (m >= 0 && 2 + ZemLen(kMeasure[m]) < s.size()) off = 2 + ZemLen(kMeasure[m]);
     *offset = off;
@@ -462,7 +466,7 @@ bool ZemMatchQuantifierPrefix(const std::wstring& s, size_t* offset) {
     if (!ZemIsNumeralChar(c) && c != L'几' && c != L'数') break;
     ++q;
   }
-  int m = ZemFirstAt(kMeasure, s, q, true);
+  int m = MeasureIndex().FirstAt(s, q, true);
   if (m >= 0 && q + ZemLen(kMeasure[m]) < s.size()) {
     *offset = q + ZemLen(kMeasure[m]);
     return true;

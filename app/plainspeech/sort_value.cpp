@@ -386,10 +386,11 @@ bool ZemMatchSortPhrase(const std::wstring& text, std::wstring* field, bool* asc
   std::wstring low = ZemLowerAscii(work);
   bool cue = false;
   for (const wchar_t* w : kLeading) {
-    size_t p = low.find(w);
+    size_t p = ZemFind(low, w);
     if (p != std::wstring::npos && (ZemLen(w) > 1 || p == 0)) cue = true;
   }
-  if (ZemFirstSubstring(kTrailing, low) >= 0 || ZemFirstSubstring(kDirections, low) >= 0) cue = true;
+  static const ZemWordIndex kTrailingIndex(kTrailing), kDirectionIndex(kDirections);
+  if (!cue && (kTrailingIndex.FirstSubstring(low) >= 0 || kDirectionIndex.FirstSubstring(low) >= 0)) cue = true;
   if (!cue) return false;
   std::wstring t = text;
   for (;;) {

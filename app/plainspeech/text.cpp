@@ -85,7 +85,7 @@ constexpr size_t kNoMatch = std::wstring::npos;
 // The length of w when w matches s from pos (running no further than s's
 // end), else kNoMatch; stops at the first unit that differs, so most misses
 // cost one comparison and no length count.
-size_t MatchLength(const std::wstring& s, size_t pos, const wchar_t* w, bool caseless) {
+[[gnu::always_inline]] inline size_t MatchLength(const std::wstring& s, size_t pos, const wchar_t* w, bool caseless) {
   if (pos > s.size()) return kNoMatch;
   const wchar_t* const begin = s.data() + pos;
   const wchar_t* const end = s.data() + s.size();
@@ -266,6 +266,27 @@ int ZemWordIndex::FirstEqual(const std::wstring& s, bool caseless) const {
   if (s.empty() || plain_) return ZemFirstEqual(words_, s, caseless);
   for (uint16_t i : Starting(s[0]))
     if (ZemEquals(s, words_[i], caseless)) return int(i);
+  return -1;
+}
+
+int ZemWordIndex::FirstSubstring(const std::wstring& s) const {
+  if (plain_) return ZemFirstSubstring(words_, s);
+  int best = -1;
+  for (size_t i = 0; i < s.size(); ++i)
+    for (uint16_t k : Starting(s[i])) {
+      if (best >= 0 && int(k) >= best) break;  // the indices ascend
+      if (MatchLength(s, i, words_[k], false) != kNoMatch) {
+        best = int(k);
+        break;
+      }
+    }
+  return best;
+}
+
+int ZemWordIndex::FirstAt(const std::wstring& s, size_t pos, bool caseless) const {
+  if (pos >= s.size() || plain_) return ZemFirstAt(words_, s, pos, caseless);
+  for (uint16_t i : Starting(s[pos]))
+    if (MatchLength(s, pos, words_[i], caseless) != kNoMatch) return int(i);
   return -1;
 }
 

@@ -77,6 +77,10 @@ class ZemWordIndex {
   int FirstPrefix(const std::wstring& s, bool caseless, bool shorter) const;
   int LongestPrefix(const std::wstring& s, bool caseless, bool shorter) const;
   int FirstEqual(const std::wstring& s, bool caseless) const;
+  // As ZemFirstSubstring over the list: the first word (exact) that occurs anywhere in s.
+  int FirstSubstring(const std::wstring& s) const;
+  // As ZemFirstAt over the list.
+  int FirstAt(const std::wstring& s, size_t pos, bool caseless) const;
 
  private:
   static constexpr unsigned kBuckets = 64;

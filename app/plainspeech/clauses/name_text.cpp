@@ -109,6 +109,8 @@ bool ZemStripSourceWords(std::wstring& text) {
 bool ZemStripLeadingVerbOf(std::wstring& text) {
   bool removed = false;
   for (;;) {
+    // A verb of at least one unit, then 的.
+    if (text.find(L'的', 1) == std::wstring::npos) return removed;
     size_t best = 0;
     for (const ZemActionVerb& v : kZemActionVerbs) {
       const size_t n = ZemLen(v.verb);

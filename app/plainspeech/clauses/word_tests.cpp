@@ -104,7 +104,10 @@ bool ZemIsBareQuantity(const std::wstring& text) {
   return number && t.empty();
 }
 
-bool ZemHasComparatorWord(const std::wstring& text) { return ZemFirstSubstring(kCutComparators, text) >= 0; }
+bool ZemHasComparatorWord(const std::wstring& text) {
+  static const ZemWordIndex kIndex(kCutComparators);
+  return kIndex.FirstSubstring(text) >= 0;
+}
 
 bool ZemHasNumberOrSizeWord(const std::wstring& text) {
   for (wchar_t c : text)

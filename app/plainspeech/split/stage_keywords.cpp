@@ -48,9 +48,10 @@ const wchar_t kZemNegatedKeywordTimeChars[] = L"年月日周天号时分秒";
 
 bool ZemIsBareKeyword(const std::wstring& t) {
   if (t.size() < 2 || t.size() > 12) return false;
-  if (ZemFirstSubstring(kStopWords, t) >= 0) return false;
+  static const ZemWordIndex kStopIndex(kStopWords), kVagueIndex(kVague);
+  if (kStopIndex.FirstSubstring(t) >= 0) return false;
   if (ZemHasHowManyWord(t)) return false;
-  if (ZemFirstSubstring(kVague, t) >= 0) return false;
+  if (kVagueIndex.FirstSubstring(t) >= 0) return false;
   if (Has(kZemKeywordFinalParticles, t.back())) return false;
   if (ZemContains(t, L"出来")) return false;
   for (wchar_t c : t)
