@@ -201,6 +201,12 @@ void TimeCalls(ZemRenderTarget* t, ZemBrush* solid, ZemBrush* translucent, ZemTe
   ZemTextLayout* layout = nullptr;
   const std::wstring text = L"插件 12";
   ZemActiveOps->CreateTextLayout(text.c_str(), static_cast<uint32_t>(text.size()), format, 300, 24, &layout);
+  // One glyph and forty: what a call costs beside what its glyphs cost.
+  ZemTextLayout* one = nullptr;
+  ZemTextLayout* forty = nullptr;
+  const std::wstring longer = L"在结果列表里做一件小事。在结果列表里做一件小事。Plugin manager 12345";
+  ZemActiveOps->CreateTextLayout(L"插", 1, format, 300, 24, &one);
+  ZemActiveOps->CreateTextLayout(longer.c_str(), static_cast<uint32_t>(longer.size()), format, 800, 24, &forty);
   std::vector<uint32_t> px(120 * 24, 0xff336699u);
   ZemBitmap* bmp = nullptr;
   ZemActiveOps->CreateBitmapFromPixels(t, 120, 24, 120 * 4, px.data(), &bmp);
@@ -239,6 +245,8 @@ void TimeCalls(ZemRenderTarget* t, ZemBrush* solid, ZemBrush* translucent, ZemTe
       {"DrawRoundRect 381x98", [&](int i) { const ZemRoundRect r{{at(i), at(i), at(i) + 381, at(i) + 98}, 10, 10}; ZemActiveOps->DrawRoundRect(t, &r, solid, 1.2f, nullptr); }},
       {"FillEllipse r 8", [&](int i) { const ZemEllipse e{{at(i), at(i)}, 8, 8}; ZemActiveOps->FillEllipse(t, &e, solid); }},
       {"DrawTextLayout short line", [&](int i) { ZemActiveOps->DrawTextLayout(t, {at(i), at(i)}, layout, solid, 0); }},
+      {"DrawTextLayout one glyph", [&](int i) { ZemActiveOps->DrawTextLayout(t, {at(i), at(i)}, one, solid, 0); }},
+      {"DrawTextLayout forty glyphs", [&](int i) { ZemActiveOps->DrawTextLayout(t, {at(i), at(i)}, forty, solid, 0); }},
       {"DrawBitmap 120x24 1:1", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 120, at(i) + 24}; ZemActiveOps->DrawBitmap(t, bmp, &r, 1, 0, nullptr); }},
       {"FillRect 381x98 opaque", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 381, at(i) + 98}; ZemActiveOps->FillRect(t, &r, solid); }},
       {"FillRect 100x20, two brushes in turn", [&](int i) { const ZemRect r{at(i), at(i), at(i) + 100, at(i) + 20}; ZemActiveOps->FillRect(t, &r, i % 2 ? solid : translucent); }},
@@ -274,8 +282,10 @@ void TimeCalls(ZemRenderTarget* t, ZemBrush* solid, ZemBrush* translucent, ZemTe
   if (window) ZemBitmapRelease(window);
   if (cardAlpha) ZemBitmapRelease(cardAlpha);
   if (cornerAlpha) ZemBitmapRelease(cornerAlpha);
-  if (layout) ZemActiveOps->FreeTextLayout(layout->native);
-  delete layout;
+  for (ZemTextLayout* l : {layout, one, forty}) {
+    if (l) ZemActiveOps->FreeTextLayout(l->native);
+    delete l;
+  }
 }
 
 }  // namespace
