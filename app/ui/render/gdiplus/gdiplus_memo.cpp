@@ -66,6 +66,8 @@ struct Memo {
   size_t pooled = 0;
   uint64_t seen[kSeen] = {};  // fingerprints of keys seen once
   uint64_t epoch = 0;         // ZemGdiMemoClear forgets every sighting
+  std::unique_ptr<uint32_t[]> scratch;  // the armed miss's before pixels
+  size_t scratchWords = 0;
   std::vector<uint32_t> ringPixels;  // the armed miss's ring
   ZemGdiMemoStats stats;
 };
@@ -257,10 +259,6 @@ void MemoFrameStart(Surface* s) {
   p.frameHits = p.frameMisses = 0;
 }
 
-MemoOp::~MemoOp() {
-  if (block_) GiveBack(TheMemo(), block_, blockSize_);
-}
-
 MemoOp::MemoOp(const ZemRenderTarget* target, const DrawTarget& d, MemoSlot slot) {
   Memo& m = TheMemo();
   if (!m.on) return;
@@ -407,10 +405,15 @@ bool MemoOp::Replay(float left, float top, float right, float bottom, float marg
     }
     slot = 0;
   }
-  // The before pixels go straight into the block the result will be kept in.
-  blockSize_ = SizeClass(static_cast<size_t>(w * h) * 2 + 1);
-  block_ = Take(m, blockSize_);
-  CopyOut(px_.bits, stride, r, block_.get());
+  // One scratch buffer for the before pixels (a text's region can be far
+  // larger than the cells it keeps: a block of the region's size a miss
+  // would fault fresh pages in).
+  if (m.scratchWords < static_cast<size_t>(w * h)) {
+    m.scratchWords = static_cast<size_t>(w * h);
+    m.scratch.reset(new uint32_t[m.scratchWords]);
+  }
+  before_ = m.scratch.get();
+  CopyOut(px_.bits, stride, r, before_);
   m.ringPixels.clear();
   ForRing([&](const uint32_t* q, int n) {
     if (n > 0) m.ringPixels.insert(m.ringPixels.end(), q, q + n);
@@ -436,7 +439,7 @@ void MemoOp::Keep(const RECT* ink, int overhangX, int overhangY) {
   }
   // Text keeps only its cells and their overhang, when nothing round them changed.
   const size_t stride = px_.width;
-  const uint32_t* before = block_.get();
+  const uint32_t* before = before_;
   const LONG w = region_.right - region_.left;
   RECT kept = region_;
   if (overhangX >= 0) {
@@ -464,25 +467,13 @@ void MemoOp::Keep(const RECT* ink, int overhangX, int overhangY) {
   e.hash = hash_;
   e.region = kept;
   const size_t area = Area(kept);
-  if (!EqualRect(&kept, &region_)) {
-    // The kept part's before rows to the front: of a smaller block, or of
-    // this one (each row moves down, never over rows still to move).
-    const int c = SizeClass(area * 2 + 1);
-    std::unique_ptr<uint32_t[]> to = c < blockSize_ ? Take(m, c) : nullptr;
-    uint32_t* out = to ? to.get() : block_.get();
-    const LONG kw = kept.right - kept.left;
-    for (LONG y = kept.top; y < kept.bottom; ++y, out += kw)
-      Words(out, before + static_cast<size_t>(y - region_.top) * w + (kept.left - region_.left), kw);
-    if (to) {
-      GiveBack(m, block_, blockSize_);
-      block_ = std::move(to);
-      blockSize_ = c;
-    }
-  }
-  e.size = blockSize_;
-  e.block = std::move(block_);
+  e.size = SizeClass(area * 2 + 1);
+  e.block = Take(m, e.size);
   e.before = e.block.get(), e.after = e.block.get() + area;
   CopyOut(px_.bits, stride, kept, e.after);
+  uint32_t* to = e.before;
+  for (LONG y = kept.top; y < kept.bottom; ++y, to += kept.right - kept.left)
+    Words(to, before + static_cast<size_t>(y - region_.top) * w + (kept.left - region_.left), kept.right - kept.left);
   e.bytes = sizeof(Entry) + e.key.capacity() + (size_t{4} << e.size) + 96;
   e.used = ++m.tick;
   // A key's oldest results go past kPerKey.

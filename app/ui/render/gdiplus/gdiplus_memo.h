@@ -55,7 +55,6 @@ class MemoOp {
  public:
   // Keys the target's state; inactive when the memo is off or the state cannot be keyed.
   MemoOp(const ZemRenderTarget* target, const DrawTarget& d, MemoSlot slot);
-  ~MemoOp();
   MemoOp(const MemoOp&) = delete;
   MemoOp& operator=(const MemoOp&) = delete;
 
@@ -101,10 +100,7 @@ class MemoOp {
   RECT region_{};  // the region looked up
   std::string key_;
   uint64_t keyHash_ = 0, hash_ = 0;
-  // An armed miss's block from the memo's pool (its class: 1 << blockSize_
-  // words), the region's before pixels first; kept as the result's.
-  std::unique_ptr<uint32_t[]> block_;
-  int blockSize_ = 0;
+  uint32_t* before_ = nullptr;  // the memo's scratch: one miss at a time
 };
 
 // BeginDraw: with ZEM_GDI_MEMO=cold the memo is emptied for every frame;
