@@ -3,6 +3,9 @@
 // possessive triggers and time qualifiers, and regex name chips that name
 // an entry. The dictionary is only read.
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "app/config/sentence_data.h"
 #include "app/plainspeech/clauses/clauses.h"
@@ -147,13 +150,201 @@ bool MayMatchWithin(const std::wstring& foldedText, const std::wstring& trigger,
   return core.empty() || foldedText.find(Folded(core)) != std::wstring::npos;
 }
 
+// One non-empty trigger of the dictionary, in load order. `need` is the
+// trigger with its program and category words stripped, up to its first
+// wildcard, ASCII folded: a text the trigger matches from some position
+// holds `need` at that position (stripping only shortens from the end).
+struct IndexedTrigger {
+  uint32_t entry = 0, trigger = 0;
+  std::wstring need;
+};
+
+struct DictionaryIndex {
+  std::vector<IndexedTrigger> triggers;
+  // A trie over the needs: (node << 16 | unit) -> child; node 0 is the root.
+  std::unordered_map<uint64_t, uint32_t> edges;
+  std::vector<std::vector<uint32_t>> ends = std::vector<std::vector<uint32_t>>(1);  // node -> triggers whose need ends there
+  std::vector<uint32_t> always;                 // empty needs
+  std::unordered_map<wchar_t, std::vector<uint32_t>> byFirst;  // folded first unit, plain
+  std::vector<uint32_t> wildFirst;                              // first unit * or ?
+  std::vector<uint32_t> possessive;                             // literal, longer than 1, ending in 的
+};
+
+void BuildIndex(const Dictionary& d, DictionaryIndex& x) {
+  x = DictionaryIndex{};
+  for (uint32_t i = 0; i < d.size(); ++i) {
+    const ZemTriggerEntry& e = d[i];
+    for (uint32_t j = 0; j < e.triggers.size(); ++j) {
+      const std::wstring& t = e.triggers[j];
+      if (t.empty()) continue;
+      std::wstring core = t;
+      ZemStripTriggerSuffixes(core, e.categories);
+      const uint32_t k = uint32_t(x.triggers.size());
+      x.triggers.push_back({i, j, Folded(core.substr(0, core.find_first_of(L"*?")))});
+      const std::wstring& need = x.triggers.back().need;
+      uint32_t node = 0;
+      for (wchar_t c : need) {
+        const uint64_t key = uint64_t(node) << 16 | uint16_t(c);
+        auto it = x.edges.find(key);
+        if (it == x.edges.end()) {
+          it = x.edges.emplace(key, uint32_t(x.ends.size())).first;
+          x.ends.emplace_back();
+        }
+        node = it->second;
+      }
+      (need.empty() ? x.always : x.ends[node]).push_back(k);
+      if (t[0] == L'*' || t[0] == L'?') x.wildFirst.push_back(k);
+      else x.byFirst[ZemFoldAscii(t[0])].push_back(k);
+      if (t.size() > 1 && t.back() == L'的' && Literal(t)) x.possessive.push_back(k);
+    }
+  }
+}
+
+bool SameEntries(const Dictionary& a, const Dictionary& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const ZemTriggerEntry &x = a[i], &y = b[i];
+    if (x.name != y.name || x.regex != y.regex || x.dimension != y.dimension || x.matchMode != y.matchMode ||
+        x.matchTarget != y.matchTarget || x.triggers != y.triggers || x.categories != y.categories)
+      return false;
+  }
+  return true;
+}
+
+// A dictionary as indexed, with a copy of it to tell a changed one and a
+// number no other snapshot has. The last one is shared by every thread;
+// each thread also keeps the one it used last.
+struct Snapshot {
+  const Dictionary* address = nullptr;
+  Dictionary copy;
+  DictionaryIndex index;
+  uint64_t generation = 0;
+};
+using SnapshotPtr = std::shared_ptr<const Snapshot>;
+std::mutex g_lock;
+SnapshotPtr g_last;
+uint64_t g_generations = 0;
+thread_local SnapshotPtr t_last;
+thread_local const Dictionary* t_trusted = nullptr;
+thread_local int t_trustDepth = 0;
+thread_local bool t_useIndex = true;
+
+bool Matches(const SnapshotPtr& s, const Dictionary* d) {
+  return s && s->address == d && (!d || SameEntries(*d, s->copy));
+}
+
+SnapshotPtr Know(const Dictionary* d) {
+  if (t_last && t_last->address == d && t_trustDepth > 0 && d == t_trusted) return t_last;
+  if (Matches(t_last, d)) return t_last;
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (!Matches(g_last, d)) {
+    auto s = std::make_shared<Snapshot>();
+    s->address = d;
+    if (d) s->copy = *d;
+    BuildIndex(s->copy, s->index);
+    s->generation = ++g_generations;
+    g_last = std::move(s);
+  }
+  t_last = g_last;
+  return t_last;
+}
+
+void SortUnique(std::vector<uint32_t>& v) {
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+// Triggers whose need the folded text holds somewhere, in load order.
+std::vector<uint32_t> TriggersWithin(const DictionaryIndex& x, const std::wstring& folded) {
+  std::vector<uint32_t> out = x.always;
+  for (size_t p = 0; p < folded.size(); ++p) {
+    uint32_t node = 0;
+    for (size_t q = p; q < folded.size(); ++q) {
+      auto it = x.edges.find(uint64_t(node) << 16 | uint16_t(folded[q]));
+      if (it == x.edges.end()) break;
+      node = it->second;
+      out.insert(out.end(), x.ends[node].begin(), x.ends[node].end());
+    }
+  }
+  SortUnique(out);
+  return out;
+}
+
+// Triggers that may match a text from its first unit, in load order.
+std::vector<uint32_t> TriggersAtStart(const DictionaryIndex& x, const std::wstring& text, bool wild) {
+  std::vector<uint32_t> out;
+  if (wild) out = x.wildFirst;
+  if (!text.empty()) {
+    auto it = x.byFirst.find(ZemFoldAscii(text[0]));
+    if (it != x.byFirst.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+  }
+  if (wild) SortUnique(out);
+  return out;
+}
+
 }  // namespace
+
+void ZemUseDictionaryIndex(bool use) { t_useIndex = use; }
+
+ZemDictionaryScope::ZemDictionaryScope(const Dictionary* dictionary) {
+  if (t_trustDepth++ == 0) {
+    t_trusted = nullptr;
+    Know(dictionary);
+    t_trusted = dictionary;
+  }
+}
+
+ZemDictionaryScope::~ZemDictionaryScope() {
+  if (--t_trustDepth == 0) t_trusted = nullptr;
+}
+
+uint64_t ZemCachedSplitFingerprint(const std::vector<std::wstring>* categories, const Dictionary* dictionary) {
+  struct Kept {
+    bool hasCategories = false;
+    std::vector<std::wstring> categories;
+    uint64_t generation = 0, fingerprint = 0;
+  };
+  static std::mutex lock;
+  static Kept kept;
+  const SnapshotPtr s = Know(dictionary);
+  std::lock_guard<std::mutex> hold(lock);
+  if (kept.generation == s->generation && kept.hasCategories == (categories != nullptr) &&
+      (!categories || *categories == kept.categories))
+    return kept.fingerprint;
+  kept.hasCategories = categories != nullptr;
+  kept.categories = categories ? *categories : std::vector<std::wstring>{};
+  kept.generation = s->generation;
+  kept.fingerprint = ZemSplitFingerprint(categories, dictionary);
+  return kept.fingerprint;
+}
 
 const ZemTriggerEntry* ZemFindDictionaryEntry(const std::wstring& text, const Dictionary* dictionary) {
   if (Empty(dictionary)) return nullptr;
   const ZemTriggerEntry* best = nullptr;
   int bestScore = -1;
   const std::wstring folded = Folded(text);
+  if (t_useIndex) {
+    const SnapshotPtr snapshot = Know(dictionary);
+    const DictionaryIndex& x = snapshot->index;
+    for (uint32_t k : TriggersWithin(x, folded)) {
+      const IndexedTrigger& it = x.triggers[k];
+      const ZemTriggerEntry& e = (*dictionary)[it.entry];
+      const std::wstring& trigger = e.triggers[it.trigger];
+      if (trigger.size() > text.size() + 4) continue;
+      for (size_t start = 0; start <= text.size(); ++start) {
+        if (folded.compare(start, it.need.size(), it.need) != 0) continue;
+        if (!FirstUnitMayMatch(text, start, trigger) || !ZemMayCutAt(text, start)) continue;
+        if (!ZemTriggerMatches(text.substr(start), trigger, e)) continue;
+        const int score = int(std::count_if(trigger.begin(), trigger.end(), [](wchar_t c) { return c != L'*' && c != L'?'; }));
+        if (score > bestScore) {
+          bestScore = score;
+          best = &e;
+        }
+        break;
+      }
+    }
+    return best;
+  }
   for (const ZemTriggerEntry& e : *dictionary) {
     for (const std::wstring& trigger : e.triggers) {
       if (trigger.empty() || trigger.size() > text.size() + 4) continue;
@@ -196,6 +387,19 @@ bool ZemApplyTriggerDictionary(const std::wstring& rawClause, const Dictionary* 
   }
   auto literalMatch = [&](const std::wstring& text) -> const ZemTriggerEntry* {
     const std::wstring folded = Folded(text);
+    if (t_useIndex) {
+      const SnapshotPtr snapshot = Know(dictionary);
+    const DictionaryIndex& x = snapshot->index;
+      for (uint32_t k : TriggersAtStart(x, text, false)) {
+        const IndexedTrigger& it = x.triggers[k];
+        const ZemTriggerEntry& e = (*dictionary)[it.entry];
+        const std::wstring& t = e.triggers[it.trigger];
+        if (e.dimension == 1 && Literal(t) && (it.need.empty() || folded.find(it.need) != std::wstring::npos) &&
+            ZemTriggerMatches(text, t, e))
+          return &e;
+      }
+      return nullptr;
+    }
     for (const ZemTriggerEntry& e : *dictionary) {
       if (e.dimension != 1) continue;
       for (const std::wstring& t : e.triggers)
@@ -230,16 +434,24 @@ bool ZemDictionaryConflict(const std::wstring& clause, const Dictionary* diction
   const std::wstring f = ZemStripFillerParticles(t);
   if (f != t && f.size() >= 2) t = f;
   if (t.size() < 3 || t.size() > 12) return false;
-  for (const ZemTriggerEntry& e : *dictionary) {
-    if (e.dimension != 1) continue;
-    for (const std::wstring& trigger : e.triggers) {
-      if (trigger.size() <= 1 || !Literal(trigger)) continue;
-      if (t.size() <= trigger.size() || t.compare(0, trigger.size(), trigger) != 0) continue;
-      if (t[trigger.size()] == L'的' || ZemTriggerMatches(t, trigger, e)) continue;
-      if (t.find_first_of(kConflictSeparators, trigger.size()) != std::wstring::npos) continue;
-      return true;
+  auto conflicts = [&t](const ZemTriggerEntry& e, const std::wstring& trigger) {
+    if (e.dimension != 1 || trigger.size() <= 1 || !Literal(trigger)) return false;
+    if (t.size() <= trigger.size() || t.compare(0, trigger.size(), trigger) != 0) return false;
+    if (t[trigger.size()] == L'的' || ZemTriggerMatches(t, trigger, e)) return false;
+    return t.find_first_of(kConflictSeparators, trigger.size()) == std::wstring::npos;
+  };
+  if (t_useIndex) {
+    const SnapshotPtr snapshot = Know(dictionary);
+    const DictionaryIndex& x = snapshot->index;
+    for (uint32_t k : TriggersAtStart(x, t, false)) {
+      const ZemTriggerEntry& e = (*dictionary)[x.triggers[k].entry];
+      if (conflicts(e, e.triggers[x.triggers[k].trigger])) return true;
     }
+    return false;
   }
+  for (const ZemTriggerEntry& e : *dictionary)
+    for (const std::wstring& trigger : e.triggers)
+      if (conflicts(e, trigger)) return true;
   return false;
 }
 
@@ -311,8 +523,22 @@ const ZemTriggerEntry* ZemMatchPossessiveTrigger(const std::wstring& text, const
                                                  const ZemSplitContext& context, ZemChip& chip, ZemChipList& left,
                                                  ZemChipList& right) {
   if (Empty(dictionary)) return nullptr;
-  for (const ZemTriggerEntry& e : *dictionary) {
-    for (const std::wstring& trigger : e.triggers) {
+  std::vector<std::pair<const ZemTriggerEntry*, const std::wstring*>> candidates;
+  if (t_useIndex) {
+    const SnapshotPtr snapshot = Know(dictionary);
+    const DictionaryIndex& x = snapshot->index;
+    for (uint32_t k : x.possessive) {
+      const ZemTriggerEntry& e = (*dictionary)[x.triggers[k].entry];
+      candidates.emplace_back(&e, &e.triggers[x.triggers[k].trigger]);
+    }
+  } else {
+    for (const ZemTriggerEntry& e : *dictionary)
+      for (const std::wstring& trigger : e.triggers) candidates.emplace_back(&e, &trigger);
+  }
+  for (const auto& [entry, triggerText] : candidates) {
+    const ZemTriggerEntry& e = *entry;
+    {
+      const std::wstring& trigger = *triggerText;
       if (trigger.size() <= 1 || trigger.back() != L'的' || !Literal(trigger)) continue;
       for (size_t o = text.find(trigger); o != std::wstring::npos; o = text.find(trigger, o + 1)) {
         if (o + trigger.size() >= text.size()) continue;
@@ -389,6 +615,23 @@ void ZemApplyDictionaryToNameChips(ZemChipList& list, size_t from, const Diction
     if (i + 1 < list.size() && list[i + 1].dim == 12 && ZemFirstEqual(kProgramWords, list[i + 1].value, false) >= 0)
       test += list[i + 1].value;
     const std::wstring folded = Folded(test);
+    if (t_useIndex) {
+      const SnapshotPtr snapshot = Know(dictionary);
+    const DictionaryIndex& x = snapshot->index;
+      for (uint32_t k : TriggersAtStart(x, test, true)) {
+        const IndexedTrigger& it = x.triggers[k];
+        const ZemTriggerEntry& e = (*dictionary)[it.entry];
+        const std::wstring& t = e.triggers[it.trigger];
+        if (e.dimension != 1 || e.regex.empty() || !FirstUnitMayMatch(test, 0, t)) continue;
+        if (!(it.need.empty() || folded.find(it.need) != std::wstring::npos) || !ZemTriggerMatches(test, t, e)) continue;
+        c.dim = e.dimension;
+        c.value = e.regex;
+        c.mode = e.matchMode;
+        c.target = e.matchTarget;
+        break;
+      }
+      continue;
+    }
     for (const ZemTriggerEntry& e : *dictionary) {
       if (e.dimension != 1 || e.regex.empty()) continue;
       const bool hit = std::any_of(e.triggers.begin(), e.triggers.end(), [&](const std::wstring& t) {

@@ -477,6 +477,7 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
     }
     ~Nesting() { --d; }
   } nesting(depth);
+  ZemDictionaryScope dictionaryScope(dictionary);
 
   std::wstring text = sentence;
   for (const ZemNormPair& p : kNormPairs) ReplaceAll(text, p.from, p.to);
@@ -498,7 +499,7 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
   d.context.categories = categories;
   d.context.dictionary = dictionary;
   d.context.options = options;
-  d.context.fingerprint = ZemSplitFingerprint(categories, dictionary);
+  d.context.fingerprint = ZemCachedSplitFingerprint(categories, dictionary);
   // An outermost split keeps its progress after each clause, so the clauses
   // before the one being typed are not interpreted again. The key holds
   // everything the clause steps read besides the memos: the fingerprint, the

@@ -155,6 +155,23 @@ bool ZemApplyTriggerDictionary(const std::wstring& clause, const std::vector<Zem
 bool ZemDictionaryConflict(const std::wstring& clause, const std::vector<ZemTriggerEntry>* dictionary);
 void ZemApplyDictionaryToNameChips(ZemChipList& list, size_t from, const std::vector<ZemTriggerEntry>* dictionary);
 const ZemTriggerEntry* ZemFindDictionaryEntry(const std::wstring& text, const std::vector<ZemTriggerEntry>* dictionary);
+// The dictionary steps look only at the triggers that can match a text,
+// through an index built once per dictionary on each thread (a dictionary
+// equal to the one indexed keeps its index). Tests turn the index off to
+// compare with a scan of every entry.
+void ZemUseDictionaryIndex(bool use);
+// ZemSplitFingerprint, kept per thread for lists equal to the last ones.
+uint64_t ZemCachedSplitFingerprint(const std::vector<std::wstring>* categories,
+                                   const std::vector<ZemTriggerEntry>* dictionary);
+// While one lives on a thread, the dictionary it names is taken as
+// unchanged: the outermost split holds one.
+class ZemDictionaryScope {
+ public:
+  explicit ZemDictionaryScope(const std::vector<ZemTriggerEntry>* dictionary);
+  ~ZemDictionaryScope();
+  ZemDictionaryScope(const ZemDictionaryScope&) = delete;
+  ZemDictionaryScope& operator=(const ZemDictionaryScope&) = delete;
+};
 // Statistics sort phrases: order 0 or 1, the field, the statistics kind.
 bool ZemMatchSortField(const std::wstring& clause, int32_t& order, std::wstring& field, int32_t& statKind);
 bool ZemApplySortField(ZemChipList& list, int32_t order, const std::wstring& field, int32_t statKind);
