@@ -389,7 +389,7 @@ bool ZemApplyTriggerDictionary(const std::wstring& rawClause, const Dictionary* 
     const std::wstring folded = Folded(text);
     if (t_useIndex) {
       const SnapshotPtr snapshot = Know(dictionary);
-    const DictionaryIndex& x = snapshot->index;
+      const DictionaryIndex& x = snapshot->index;
       for (uint32_t k : TriggersAtStart(x, text, false)) {
         const IndexedTrigger& it = x.triggers[k];
         const ZemTriggerEntry& e = (*dictionary)[it.entry];
@@ -617,7 +617,7 @@ void ZemApplyDictionaryToNameChips(ZemChipList& list, size_t from, const Diction
     const std::wstring folded = Folded(test);
     if (t_useIndex) {
       const SnapshotPtr snapshot = Know(dictionary);
-    const DictionaryIndex& x = snapshot->index;
+      const DictionaryIndex& x = snapshot->index;
       for (uint32_t k : TriggersAtStart(x, test, true)) {
         const IndexedTrigger& it = x.triggers[k];
         const ZemTriggerEntry& e = (*dictionary)[it.entry];

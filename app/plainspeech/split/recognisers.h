@@ -156,9 +156,9 @@ bool ZemDictionaryConflict(const std::wstring& clause, const std::vector<ZemTrig
 void ZemApplyDictionaryToNameChips(ZemChipList& list, size_t from, const std::vector<ZemTriggerEntry>* dictionary);
 const ZemTriggerEntry* ZemFindDictionaryEntry(const std::wstring& text, const std::vector<ZemTriggerEntry>* dictionary);
 // The dictionary steps look only at the triggers that can match a text,
-// through an index built once per dictionary on each thread (a dictionary
-// equal to the one indexed keeps its index). Tests turn the index off to
-// compare with a scan of every entry.
+// through an index built once per dictionary and shared by threads (the
+// same list, still equal to the copy taken when it was indexed, keeps its
+// index). Tests turn the index off to compare with a scan of every entry.
 void ZemUseDictionaryIndex(bool use);
 // ZemSplitFingerprint, kept per thread for lists equal to the last ones.
 uint64_t ZemCachedSplitFingerprint(const std::vector<std::wstring>* categories,
