@@ -7,8 +7,9 @@
 // GetTextExtentPoint32W; text
 // is drawn with TextOutW on the drawing target (the innermost layer, else the
 // back buffer). A layout keeps the wrapped lines of its last draw (for that
-// width and those fonts); other extents are measured at every draw. A font
-// is selected only when the context does not hold it already.
+// width and those fonts) and where its underlines go; other extents are
+// measured at every draw. A font is selected only when the context does not
+// hold it already.
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
@@ -65,6 +66,7 @@ struct RunStyle {
 struct RunFonts {
   RunStyle style;
   HFONT font = nullptr, cjkFont = nullptr;
+  mutable int ascent = -1;  // the font's, read on first use
   ~RunFonts() {
     if (font) DeleteObject(font);
     if (cjkFont) DeleteObject(cjkFont);
@@ -135,6 +137,25 @@ struct GdiLayout {
     HFONT font = nullptr, cjkFont = nullptr;
     size_t styleRuns = 0;
   } drawn;
+  // Where the underlines go, relative to the box: found once for the width,
+  // fonts and spacing below, not at every draw.
+  struct UnderlineCache {
+    struct Piece {
+      size_t range, line;
+      float lineWidth, x, width;
+    };
+    std::vector<Piece> pieces;
+    size_t lines = 0;
+    float lineHeight = 0, shift = 0;
+    int ascent = 0;
+    bool valid = false;
+    float width = -1;
+    HFONT font = nullptr, cjkFont = nullptr;
+    size_t styleRuns = 0;
+    bool wrap = false;
+    int32_t lineSpacingMethod = 0;
+    float lineSpacing = 0, baseline = 0;
+  } underlined;
 };
 
 GdiFont* FontOf(const ZemHandle* h) { return h ? static_cast<GdiFont*>(h->native) : nullptr; }
@@ -260,11 +281,14 @@ class GdiMeasurer : public ZemTextMeasurer {
   // How far a run's text sits below the line's top so that it shares the format's baseline.
   int BaselineShift(const RunFonts* fonts) const {
     if (!fonts) return 0;
-    HGDIOBJ previous = UseFont(dc_, fonts->font);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc_, &tm);
-    UseFont(dc_, previous);
-    return tm_.tmAscent - tm.tmAscent;
+    if (fonts->ascent < 0) {
+      HGDIOBJ previous = UseFont(dc_, fonts->font);
+      TEXTMETRICW tm{};
+      GetTextMetricsW(dc_, &tm);
+      UseFont(dc_, previous);
+      fonts->ascent = tm.tmAscent;
+    }
+    return tm_.tmAscent - fonts->ascent;
   }
 
  private:
@@ -498,48 +522,72 @@ void DrawInBox(HDC dc, const std::wstring& text, const ZemRect& box, COLORREF co
   SetBkMode(dc, oldMode);
 }
 
+// The underline pieces of a layout, measured for its width, fonts and spacing.
+void FindUnderlines(HDC dc, GdiLayout& l, const GdiFont& f, GdiLayout::UnderlineCache& c) {
+  GdiMeasurer m(dc, f);
+  const std::vector<StyleRun>& styles = StyleRunsOf(l);
+  m.SetRuns(&l.text, &styles);
+  const bool wrap = Wraps(f);
+  const auto lines = wrap ? ZemSplitTextLines(l.text, l.maxWidth, m) : ZemSingleTextLine(l.text, m);
+  c.pieces.clear();
+  c.lines = lines.size();
+  c.lineHeight = wrap ? m.LineHeight() : static_cast<float>(m.Ascent() + m.Descent());
+  c.shift = wrap && f.lineSpacingMethod == kZemLineSpacingUniform ? f.baseline - m.Ascent() : 0;
+  c.ascent = m.Ascent();
+  for (size_t k = 0; k < l.underlineRanges.size(); ++k) {
+    const UnderlineRange& u = l.underlineRanges[k];
+    if (!u.on || u.length == 0) continue;
+    const uint64_t uEnd = static_cast<uint64_t>(u.start) + u.length;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const ZemTextLine& line = lines[i];
+      const uint32_t a = u.start > line.start ? u.start : line.start;
+      const uint64_t e = uEnd < line.start + line.length ? uEnd : line.start + line.length;
+      if (a >= e) continue;
+      c.pieces.push_back({k, i, line.width, m.Width(l.text.data() + line.start, a - line.start),
+                          m.Width(l.text.data() + a, static_cast<uint32_t>(e - a))});
+    }
+  }
+  c.valid = true;
+  c.width = l.maxWidth, c.font = f.font, c.cjkFont = f.cjkFont, c.styleRuns = styles.size(), c.wrap = wrap;
+  c.lineSpacingMethod = f.lineSpacingMethod, c.lineSpacing = f.lineSpacing, c.baseline = f.baseline;
+}
+
 void DrawUnderlines(HDC dc, GdiLayout& l, const GdiFont& f, const ZemRect& box) {
   bool any = false;
   for (const UnderlineRange& u : l.underlineRanges) any = any || (u.on && u.length > 0);
   if (!any || !f.font) return;
   HGDIOBJ oldFont = UseFont(dc, f.font);
-  {
-    GdiMeasurer m(dc, f);
-    m.SetRuns(&l.text, &StyleRunsOf(l));
-    const bool wrap = Wraps(f);
-    const auto lines = wrap ? ZemSplitTextLines(l.text, l.maxWidth, m) : ZemSingleTextLine(l.text, m);
-    const float H = wrap ? m.LineHeight() : static_cast<float>(m.Ascent() + m.Descent());
-    const float b = wrap && f.lineSpacingMethod == kZemLineSpacingUniform ? f.baseline - m.Ascent() : 0;
-    const float top = box.top + (box.bottom - box.top - lines.size() * H) * ParagraphFactor(f.paragraphAlignment);
-    SaveDC(dc);
-    IntersectClipRect(dc, static_cast<int>(box.left) - 1, static_cast<int>(box.top) - 1, static_cast<int>(box.right) + 1,
-                      static_cast<int>(box.bottom) + 1);
-    for (const UnderlineRange& u : l.underlineRanges) {
-      if (!u.on || u.length == 0) continue;
-      COLORREF color = RGB(255, 255, 255);
-      for (const BrushRange& r : l.brushRanges) {
-        ZemColor c;
-        if (u.start >= r.start && u.start - r.start < r.length && SolidColor(r.brush, &c)) color = ToColorRef(c);
-      }
-      HPEN pen = CreatePen(PS_SOLID, 1, color);
-      HGDIOBJ oldPen = SelectObject(dc, pen);
-      const uint64_t uEnd = static_cast<uint64_t>(u.start) + u.length;
-      for (size_t i = 0; i < lines.size(); ++i) {
-        const ZemTextLine& line = lines[i];
-        const uint32_t a = u.start > line.start ? u.start : line.start;
-        const uint64_t e = uEnd < line.start + line.length ? uEnd : line.start + line.length;
-        if (a >= e) continue;
-        const float x0 = AlignedX(f, box.left, box.right, line.width) + m.Width(l.text.data() + line.start, a - line.start);
-        const float w = m.Width(l.text.data() + a, static_cast<uint32_t>(e - a));
-        const int y = static_cast<int>(std::floor(top + i * H + b + m.Ascent() + 1));
-        MoveToEx(dc, static_cast<int>(std::floor(x0)), y, nullptr);
-        LineTo(dc, static_cast<int>(std::floor(x0 + w)), y);
-      }
-      SelectObject(dc, oldPen);
-      DeleteObject(pen);
+  GdiLayout::UnderlineCache& c = l.underlined;
+  if (!c.valid || c.width != l.maxWidth || c.font != f.font || c.cjkFont != f.cjkFont ||
+      c.styleRuns != StyleRunsOf(l).size() || c.wrap != Wraps(f) || c.lineSpacingMethod != f.lineSpacingMethod ||
+      c.lineSpacing != f.lineSpacing || c.baseline != f.baseline)
+    FindUnderlines(dc, l, f, c);
+  const float H = c.lineHeight;
+  const float top = box.top + (box.bottom - box.top - c.lines * H) * ParagraphFactor(f.paragraphAlignment);
+  SaveDC(dc);
+  IntersectClipRect(dc, static_cast<int>(box.left) - 1, static_cast<int>(box.top) - 1, static_cast<int>(box.right) + 1,
+                    static_cast<int>(box.bottom) + 1);
+  for (size_t p = 0; p < c.pieces.size();) {
+    const UnderlineRange& u = l.underlineRanges[c.pieces[p].range];
+    COLORREF color = RGB(255, 255, 255);
+    for (const BrushRange& r : l.brushRanges) {
+      ZemColor bc;
+      if (u.start >= r.start && u.start - r.start < r.length && SolidColor(r.brush, &bc)) color = ToColorRef(bc);
     }
-    RestoreDC(dc, -1);
+    HPEN pen = CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    const size_t range = c.pieces[p].range;
+    for (; p < c.pieces.size() && c.pieces[p].range == range; ++p) {
+      const GdiLayout::UnderlineCache::Piece& piece = c.pieces[p];
+      const float x0 = AlignedX(f, box.left, box.right, piece.lineWidth) + piece.x;
+      const int y = static_cast<int>(std::floor(top + piece.line * H + c.shift + c.ascent + 1));
+      MoveToEx(dc, static_cast<int>(std::floor(x0)), y, nullptr);
+      LineTo(dc, static_cast<int>(std::floor(x0 + piece.width)), y);
+    }
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
   }
+  RestoreDC(dc, -1);
   UseFont(dc, oldFont);
 }
 
@@ -661,6 +709,7 @@ int32_t AddFontRange(ZemTextLayout* lh, FontRange r) {
   l->fontRanges.push_back(std::move(r));
   l->runsValid = false;
   l->drawn.width = -1;
+  l->underlined.valid = false;
   return 0;
 }
 }  // namespace
@@ -691,6 +740,7 @@ int32_t SetRangeUnderline(ZemTextLayout* lh, bool on, ZemTextRange r) {
   GdiLayout* l = LayoutOf(lh);
   if (!l) return kZemEInvalidArg;
   l->underlineRanges.push_back({r.start, r.length, on});
+  l->underlined.valid = false;
   return 0;
 }
 

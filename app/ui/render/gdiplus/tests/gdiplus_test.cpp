@@ -11,6 +11,7 @@
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -596,6 +597,72 @@ TEST_F(GdiPlus, ColourRangesAndUnderlines) {
     whiteRun = n > whiteRun ? n : whiteRun;
   }
   EXPECT_GT(whiteRun, 10) << "a white underline row";
+}
+
+// A layout keeps where its underlines go from one draw to the next; a change
+// made after a draw puts them where a layout made with that change has them,
+// and a draw elsewhere moves them with the text.
+TEST_F(GdiPlus, UnderlinesKeptWithTheLayoutFollowItsChanges) {
+  Surface(240, 120);
+  const ZemColor black{0, 0, 0, 1};
+  ZemBrush* white = Solid({1, 1, 1, 1});
+  ZemBrush* blue = Solid({0, 0, 1, 1});
+  ZemTextFormat* f = Format(14);
+  const bool memo = ZemGdiMemoEnabled();
+  ZemGdiMemoEnable(false);
+  // Wraps at 150 px: the link runs over the break.
+  const std::wstring text = L"plain words then a long link here and more";
+  auto build = [&] {
+    ZemTextLayout* l = Layout(text, f, 150, 100);
+    ops().SetRangeWeight(l, 700, {0, 5});
+    ops().SetRangeBrush(l, blue, {17, 14});
+    ops().SetRangeUnderline(l, true, {17, 14});
+    return l;
+  };
+  auto draw = [&](ZemTextLayout* l, ZemPoint at) {
+    ops().Clear(target, &black);
+    ops().DrawTextLayout(target, at, l, white, 0);
+    int w = 0, h = 0;
+    const uint32_t* p = ZemGdiSurfacePixels(target, &w, &h);
+    return std::vector<uint32_t>(p, p + w * h);
+  };
+  struct Case {
+    const char* name;
+    void (*change)(const ZemRenderOps& o, ZemTextLayout* l);
+  } cases[] = {
+      {"no change", [](const ZemRenderOps&, ZemTextLayout*) {}},
+      {"another underline", [](const ZemRenderOps& o, ZemTextLayout* l) { o.SetRangeUnderline(l, true, {0, 5}); }},
+      {"a wider range before the link", [](const ZemRenderOps& o, ZemTextLayout* l) { o.SetRangeSize(l, 20, {6, 5}); }},
+      {"one line", [](const ZemRenderOps& o, ZemTextLayout* l) { o.SetLayoutWrapping(l, kZemNoWrap); }},
+      {"wider line spacing", [](const ZemRenderOps& o, ZemTextLayout* l) {
+         o.SetLayoutLineSpacing(l, kZemLineSpacingUniform, 30, 24);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZemTextLayout* kept = build();
+    const std::vector<uint32_t> before = draw(kept, {4, 4});
+    c.change(ops(), kept);
+    ZemTextLayout* fresh = build();
+    c.change(ops(), fresh);
+    const std::vector<uint32_t> expected = draw(fresh, {4, 4});
+    EXPECT_TRUE(draw(kept, {4, 4}) == expected);
+    EXPECT_TRUE(draw(kept, {4, 4}) == expected) << "drawn again";
+    // Seven pixels right and five down: the same picture, moved.
+    const std::vector<uint32_t> moved = draw(kept, {11, 9});
+    int differing = 0, underlined = 0;
+    for (int y = 0; y + 5 < 120; ++y)
+      for (int x = 0; x + 7 < 240; ++x) {
+        differing += moved[(y + 5) * 240 + x + 7] != expected[y * 240 + x];
+        underlined += (expected[y * 240 + x] & 0xffffffu) == 0x0000ffu;
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(underlined, 40) << "the blue underline";
+    if (std::string(c.name) == "no change") {
+      EXPECT_TRUE(before == expected);
+    }
+  }
+  ZemGdiMemoEnable(memo);
 }
 
 TEST_F(GdiPlus, FontRangesRestyleTheirCharactersOnly) {
