@@ -380,6 +380,21 @@ int wmain(int argc, wchar_t** argv) {
          ZemActiveOps->EndDraw(target);
        }),
        "for comparison");
+  // One listing of 3000 lines: a band inside it.
+  {
+    std::string listing = "```\n";
+    for (int i = 0; i < 3000; ++i) listing += "listing line " + std::to_string(i) + "\n";
+    listing += "```\n";
+    ZemMdViewParse(view, listing.data(), listing.size());
+    const float tall = ZemMdViewMeasure(view, target, 600, 1);
+    ZemActiveOps->BeginDraw(target);
+    Line("  a band of 800 px inside a listing of 3000 lines", Time(runs / 4 + 1, [&](int i) {
+           const float top = -static_cast<float>(800 + (i * 7919) % static_cast<int>(std::max(tall - 2400, 1.0f)));
+           ZemMdViewPaint(view, target, 0, top, 1, 0, 800);
+         }),
+         "<= 3");
+    ZemActiveOps->EndDraw(target);
+  }
   ZemMdViewDestroy(view);
   ZemReleaseTarget(target);
 

@@ -600,7 +600,15 @@ void ZemMdViewPaint(ZemMdView* view, ZemRenderTarget* target, float L, float T, 
         break;
       }
       case 2: {
-        const ZemRoundRect rr{{L, ty, L + lw, ty + std::ceil(item.height)}, 5 * s, 5 * s};
+        // The figure is cut a corner and a pixel beyond the band (the band's
+        // pixels stay): GDI+ strokes a figure over its whole bounds, however
+        // clipped, and a long listing is thousands of pixels tall.
+        // A cut figure stays at least two corners tall (its radii uncut).
+        const float beyond = std::ceil(5 * s) + 4;
+        const float fullBottom = ty + std::ceil(item.height);
+        const float top = std::max(ty, std::min(std::floor(clipTop - beyond), fullBottom - 2 * beyond));
+        const float bottom = std::min(fullBottom, std::max(std::ceil(clipBottom + beyond), top + 2 * beyond));
+        const ZemRoundRect rr{{L, top, L + lw, bottom}, 5 * s, 5 * s};
         if (br[kZemMdPanel2]) ops->FillRoundRect(target, &rr, br[kZemMdPanel2]);
         if (br[kZemMdBorder]) ops->DrawRoundRect(target, &rr, br[kZemMdBorder], 1, nullptr);
         float y = ty + 12 * s;

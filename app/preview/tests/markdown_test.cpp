@@ -175,6 +175,39 @@ TEST_F(MdView, CodeBlockLinesAndRule) {
   EXPECT_EQ(ZemRecordingCallsStartingWith("DrawTextLayout(")[1].find("(12,46)") != std::string::npos, true);
 }
 
+// A listing taller than the band is drawn as a figure cut a corner and a
+// pixel beyond the band; one the band holds whole keeps its own figure.
+TEST_F(MdView, ALongListingsFigureIsCutBeyondTheBand) {
+  std::string doc = "```\n";
+  for (int i = 0; i < 1000; ++i) doc += "line\n";
+  Layout(doc + "```\n");
+  const ZemMdLayoutItem& code = view_->items[0];
+  ASSERT_FLOAT_EQ(code.height, 12 + 1001 * 18 + 12);
+  auto figures = [&](float top, float bottom) {
+    ZemRecordingReset();
+    ZemMdViewPaint(view_, target_, 0, 0, 1, top, bottom);
+    std::vector<std::string> out = ZemRecordingCallsStartingWith("FillRoundRect(");
+    for (const std::string& d : ZemRecordingCallsStartingWith("DrawRoundRect(")) out.push_back(d);
+    return out;
+  };
+  struct Case {
+    float top, bottom;
+    const char* figure;
+  } cases[] = {
+      {5000, 5800, "[0,4991,600,5809] r5,5"},   // 5 + 4 beyond each side
+      {0, 800, "[0,16,600,809] r5,5"},          // the block's own top
+      {17500, 19000, "[0,17491,600,18058] r5,5"},  // its own bottom
+      {0, 20000, "[0,16,600,18058] r5,5"},
+      {18056, 19000, "[0,18040,600,18058] r5,5"},  // two corners tall at least
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.figure);
+    const std::vector<std::string> drawn = figures(c.top, c.bottom);
+    ASSERT_EQ(drawn.size(), 2u);
+    for (const std::string& call : drawn) EXPECT_NE(call.find(c.figure), std::string::npos) << call;
+  }
+}
+
 TEST_F(MdView, TableColumnsFillTheWidth) {
   const std::string longText(200, 'w');
   Layout("| " + longText + " | |\n|---|---|\n| a | |\n", 600);
