@@ -1,4 +1,4 @@
-// The drawing interface: one table of 66 operations that every painter calls
+// The drawing interface: one table of 67 operations that every painter calls
 // through `ZemActiveOps`, so no painter knows which back end draws. The table
 // exists for Direct2D/DirectWrite (d2d/), for GDI+ with a GDI text engine
 // (gdiplus/) and for tests (recording/). Coordinates are pixels of the
@@ -92,7 +92,7 @@ constexpr int32_t kZemRecreateTarget = static_cast<int32_t>(0x8899000Cu);
 constexpr int32_t kZemEFail = static_cast<int32_t>(0x80004005u);
 constexpr int32_t kZemEInvalidArg = static_cast<int32_t>(0x80070057u);
 
-// 66 slots, in this order. "code" results are 32-bit statuses, negative on failure.
+// 67 slots, in this order. "code" results are 32-bit statuses, negative on failure.
 struct ZemRenderOps {
   // Surface.
   int32_t (*CreateTarget)(HWND hwnd, int32_t width, int32_t height, ZemRenderTarget** out);  // 0
@@ -191,9 +191,14 @@ struct ZemRenderOps {
   bool (*HitTestPosition)(ZemTextLayout* l, uint32_t position, bool trailing, float* x, float* y,
                           ZemHitTestMetrics* m);                                               // 64
   void (*FreeTextLayout)(void* native);                                                        // 65
+  // New pixels for a bitmap, in place: the bitmap's own size and format (from
+  // pixels: alpha not used; from WIC: premultiplied). What is drawn after it
+  // shows the new pixels; the bitmap is unchanged on failure (another size).
+  int32_t (*UpdateBitmapPixels)(ZemBitmap* bmp, int32_t width, int32_t height, uint32_t stride,
+                                const void* pixels);                                           // 66
 };
-constexpr int kZemRenderSlotCount = 66;
-static_assert(sizeof(ZemRenderOps) == kZemRenderSlotCount * sizeof(void*), "66 slots");
+constexpr int kZemRenderSlotCount = 67;
+static_assert(sizeof(ZemRenderOps) == kZemRenderSlotCount * sizeof(void*), "67 slots");
 
 // The active table; null before start-up chooses a back end.
 extern const ZemRenderOps* ZemActiveOps;

@@ -243,6 +243,13 @@ ZemSize GetBitmapSize(ZemBitmap* bmp) {
 void FreeBitmap(void* native) {
   if (native) static_cast<ID2D1Bitmap*>(native)->Release();
 }
+int32_t UpdateBitmapPixels(ZemBitmap* bmp, int32_t w, int32_t h, uint32_t stride, const void* px) {
+  ID2D1Bitmap* b = BM(bmp);
+  if (!b || !px || w <= 0 || h <= 0 || stride < static_cast<uint64_t>(w) * 4) return Code(E_INVALIDARG);
+  const D2D1_SIZE_U s = b->GetPixelSize();
+  if (s.width != static_cast<uint32_t>(w) || s.height != static_cast<uint32_t>(h)) return Code(E_INVALIDARG);
+  return Code(b->CopyFromMemory(nullptr, px, stride));
+}
 
 // Brushes.
 int32_t CreateSolidBrush(ZemRenderTarget* t, const ZemColor* c, ZemBrush** out) {
@@ -571,7 +578,7 @@ const ZemRenderOps ZemD2DRenderOps = {
     FreeStroke, CreateRoundRectGeometry, CreateRingGeometry, CreatePolygonGeometry, FillGeometry,
     FillGeometryClipped, FreeGeometry, CreateTextFormat, SetTextAlignment, SetParagraphAlignment, SetWrapping,
     SetLineSpacing, GetFontSize, FreeTextFormat, CreateTextLayout, GetLayoutMetrics, SetWrapping, SetLineSpacing,
-    HitTestPosition, FreeTextLayout,
+    HitTestPosition, FreeTextLayout, UpdateBitmapPixels,
 };
 
 bool ZemInitDirect2D() {

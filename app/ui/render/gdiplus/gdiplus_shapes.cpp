@@ -377,7 +377,8 @@ struct GdiBitmap {
   uint32_t width = 0, height = 0, stride = 0;
   // GDI+ draws the pixels as they are: alpha not used (from pixels) or all opaque (pictures).
   bool opaque = false;
-  uint64_t serial = MemoSerial();  // the pixels never change after creation
+  bool premultiplied = false;  // from WIC
+  uint64_t serial = MemoSerial();  // a new one whenever the pixels change
 };
 
 namespace {
@@ -386,6 +387,7 @@ int32_t MakeBitmap(uint32_t w, uint32_t h, uint32_t stride, uint8_t* pixels, Pix
   auto* rec = new GdiBitmap;
   rec->pixels = pixels, rec->width = w, rec->height = h, rec->stride = stride;
   rec->opaque = format == PixelFormat32bppRGB;
+  rec->premultiplied = format == PixelFormat32bppPARGB;
   if (format == PixelFormat32bppPARGB) {
     rec->opaque = true;
     for (uint32_t y = 0; y < h && rec->opaque; ++y) {
@@ -434,18 +436,20 @@ int32_t CreateBitmapFromPixels(ZemRenderTarget*, int32_t w, int32_t h, uint32_t 
 
 namespace {
 
-// A bitmap whose pixels GDI+ draws as they are, at 1:1 on whole pixels,
-// unturned, under a clip of whole pixels: its rows copied into the target,
-// alpha bytes 0 as Wine's GDI+ leaves them in a 32-bit RGB buffer (nothing
-// reads them: the window copy and PopLayer keep only colour). The same pixels as GDI+'s
+// A bitmap at 1:1 on whole pixels, unturned, under a clip of whole pixels:
+// its rows copied into the target, alpha bytes 0 as Wine's GDI+ leaves them
+// in a 32-bit RGB buffer (nothing reads them: the window copy and PopLayer
+// keep only colour); premultiplied pixels with alpha are blended over the
+// surface (not a layer) as GDI+ does (c + d * (255 - a) / 255, cut to 8
+// bits; alpha 0 leaves the pixel). The same pixels as GDI+'s
 // (DirectBitmapsMatchWhatGdiPlusDraws); Wine's GDI+ takes about 5 ms for
-// 1000 x 800 pixels.
+// 1000 x 800 opaque pixels, 12 ms blended.
 bool DrawBitmapDirect(const ZemRenderTarget* t, const DrawTarget& d, const GdiBitmap& b, const ZemRect& dest,
                       const ZemRect& src, float opacity) {
   const TargetBits to = BitsOf(t);
   const MemoState* m = MemoStateOf(t);
-  if (!b.opaque || !(opacity >= 1) || !d.dc || !to.bits || !m || m->turned || !m->clipKnown ||
-      GetGraphicsMode(d.dc) != GM_COMPATIBLE)
+  if (!(b.opaque || (b.premultiplied && !to.layer)) || !(opacity >= 1) || !d.dc || !to.bits || !m || m->turned ||
+      !m->clipKnown || GetGraphicsMode(d.dc) != GM_COMPATIBLE)
     return false;
   const float w = dest.right - dest.left, h = dest.bottom - dest.top;
   if (!Whole(dest.left) || !Whole(dest.top) || !Whole(src.left) || !Whole(src.top) || !Whole(w) || !Whole(h) ||
@@ -475,7 +479,18 @@ bool DrawBitmapDirect(const ZemRenderTarget* t, const DrawTarget& d, const GdiBi
   for (LONG y = r.top; y < r.bottom; ++y) {
     const auto* from = reinterpret_cast<const uint32_t*>(b.pixels + static_cast<size_t>(sy + (y - r.top)) * b.stride) + sx;
     uint32_t* row = to.bits + static_cast<size_t>(y) * to.width + r.left;
-    for (LONG x = 0; x < r.right - r.left; ++x) row[x] = from[x] & 0xffffffu;
+    if (b.opaque) {
+      for (LONG x = 0; x < r.right - r.left; ++x) row[x] = from[x] & 0xffffffu;
+      continue;
+    }
+    for (LONG x = 0; x < r.right - r.left; ++x) {
+      const uint32_t s = from[x], a = s >> 24, k = 255 - a, t = row[x];
+      if (a == 0) continue;
+      uint32_t out = 0;
+      for (int shift : {0, 8, 16})
+        out |= ((((s >> shift) & 0xffu) + ((t >> shift) & 0xffu) * k / 255) & 0xffu) << shift;
+      row[x] = out;
+    }
   }
   return true;
 }
@@ -501,6 +516,26 @@ void DrawBitmap(ZemRenderTarget* t, ZemBitmap* bmp, const ZemRect* dest, float o
   GdipDrawImageRectRect(d.graphics, rec->bitmap, l, tp, dest->right - dest->left, dest->bottom - dest->top, s.left,
                         s.top, s.right - s.left, s.bottom - s.top, UnitPixel, nullptr, nullptr, nullptr);
   memo.Keep();
+}
+
+// GDI+ reads the pixels from the record's buffer at every draw: the rows are
+// written over, and the new serial keeps the memo from the old pixels.
+int32_t UpdateBitmapPixels(ZemBitmap* bmp, int32_t w, int32_t h, uint32_t stride, const void* px) {
+  auto* rec = bmp ? static_cast<GdiBitmap*>(bmp->native) : nullptr;
+  if (!rec || !rec->bitmap || !px || w <= 0 || h <= 0 || static_cast<uint32_t>(w) != rec->width ||
+      static_cast<uint32_t>(h) != rec->height || stride < static_cast<uint64_t>(w) * 4)
+    return kZemEInvalidArg;
+  const size_t row = static_cast<size_t>(w) * 4;
+  bool opaque = true;
+  for (int32_t y = 0; y < h; ++y) {
+    const auto* from = static_cast<const uint8_t*>(px) + static_cast<size_t>(y) * stride;
+    memcpy(rec->pixels + static_cast<size_t>(y) * rec->stride, from, row);
+    if (rec->premultiplied && opaque)
+      for (size_t x = 3; x < row; x += 4) opaque = opaque && from[x] == 0xff;
+  }
+  rec->opaque = !rec->premultiplied || opaque;
+  rec->serial = MemoSerial();
+  return 0;
 }
 
 ZemSize GetBitmapSize(ZemBitmap* bmp) {

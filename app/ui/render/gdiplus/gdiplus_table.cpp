@@ -33,6 +33,7 @@ int32_t CreateBitmapFromPixels(ZemRenderTarget*, int32_t, int32_t, uint32_t, con
 void DrawBitmap(ZemRenderTarget*, ZemBitmap*, const ZemRect*, float, int32_t, const ZemRect*);
 ZemSize GetBitmapSize(ZemBitmap*);
 void FreeBitmap(void*);
+int32_t UpdateBitmapPixels(ZemBitmap*, int32_t, int32_t, uint32_t, const void*);
 int32_t CreateSolidBrush(ZemRenderTarget*, const ZemColor*, ZemBrush**);
 int32_t CreateLinearBrush(ZemRenderTarget*, ZemPoint, ZemPoint, const ZemGradientStop*, uint32_t, ZemBrush**);
 int32_t CreateRadialBrush(ZemRenderTarget*, ZemPoint, ZemPoint, float, float, const ZemGradientStop*, uint32_t, ZemBrush**);
@@ -66,7 +67,7 @@ const ZemRenderOps ZemGdiPlusRenderOps = {
     CreateRingGeometry, CreatePolygonGeometry, FillGeometry, FillGeometryClipped, FreeGeometry,
     t::CreateTextFormat, t::SetTextAlignment, t::SetParagraphAlignment, t::SetFormatWrapping,
     t::SetFormatLineSpacing, t::GetFontSize, t::FreeTextFormat, t::CreateTextLayout, t::GetLayoutMetrics,
-    t::SetLayoutWrapping, t::SetLayoutLineSpacing, t::HitTestPosition, t::FreeTextLayout,
+    t::SetLayoutWrapping, t::SetLayoutLineSpacing, t::HitTestPosition, t::FreeTextLayout, UpdateBitmapPixels,
 };
 
 namespace {

@@ -205,6 +205,15 @@ ZemSize GetBitmapSize(ZemBitmap* b) {
   return x ? ZemSize{x->width, x->height} : ZemSize{0, 0};
 }
 void FreeBitmap(void* n) { Free("FreeBitmap", n); }
+int32_t UpdateBitmapPixels(ZemBitmap* b, int32_t w, int32_t h, uint32_t stride, const void* px) {
+  Log("UpdateBitmapPixels(" + H(b) + "," + std::to_string(w) + "," + std::to_string(h) + "," + std::to_string(stride) +
+      ")");
+  const Bitmap* x = As<Bitmap>(b);
+  if (!x || !px || w <= 0 || static_cast<uint32_t>(w) != x->width || static_cast<uint32_t>(h) != x->height ||
+      stride < static_cast<uint64_t>(w) * 4)
+    return kZemEInvalidArg;
+  return 0;
+}
 int32_t CreateSolidBrush(ZemRenderTarget* t, const ZemColor* c, ZemBrush** out) {
   const std::string call = "CreateSolidBrush(" + H(t) + "," + C(c) + ")";
   if (CreateFails()) return Failed(call);
@@ -397,7 +406,7 @@ const ZemRenderOps ZemRecordingRenderOps = {
     FreeStroke, CreateRoundRectGeometry, CreateRingGeometry, CreatePolygonGeometry, FillGeometry,
     FillGeometryClipped, FreeGeometry, CreateTextFormat, SetTextAlignment, SetParagraphAlignment,
     SetFormatWrapping, SetFormatLineSpacing, GetFontSize, FreeTextFormat, CreateTextLayout, GetLayoutMetrics,
-    SetLayoutWrapping, SetLayoutLineSpacing, HitTestPosition, FreeTextLayout,
+    SetLayoutWrapping, SetLayoutLineSpacing, HitTestPosition, FreeTextLayout, UpdateBitmapPixels,
 };
 
 void ZemUseRecordingBackEnd() {

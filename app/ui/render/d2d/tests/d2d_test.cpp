@@ -108,6 +108,34 @@ TEST_F(Direct2D, TargetsAndFills) {
   ZemBitmapRelease(bmp);
 }
 
+// New pixels in place, from a stride of their own: the next frame shows
+// them; another size or a short stride is refused and the pixels stay.
+TEST_F(Direct2D, BitmapPixelsUpdatedInPlace) {
+  const uint32_t green[4] = {0x0000ff00u, 0x0000ff00u, 0x0000ff00u, 0x0000ff00u};
+  const uint32_t red[6] = {0x00ff0000u, 0x00ff0000u, 0xff0000ffu, 0x00ff0000u, 0x00ff0000u, 0xff0000ffu};
+  const uint32_t blue[9] = {0xffu, 0xffu, 0xffu, 0xffu, 0xffu, 0xffu, 0xffu, 0xffu, 0xffu};
+  ZemBitmap* bmp = nullptr;
+  ASSERT_EQ(ops().CreateBitmapFromPixels(target, 2, 2, 8, green, &bmp), 0);
+  auto frame = [&] {
+    return Frame([&] {
+      const ZemColor white{1, 1, 1, 1};
+      ops().Clear(target, &white);
+      const ZemRect dest{40, 10, 60, 30};
+      ops().DrawBitmap(target, bmp, &dest, 1, 0, nullptr);
+    });
+  };
+  EXPECT_EQ(frame().At(50, 20), 0xff00ff00u);
+  EXPECT_EQ(ops().UpdateBitmapPixels(bmp, 2, 2, 12, red), 0);
+  EXPECT_LT(ops().UpdateBitmapPixels(bmp, 3, 3, 12, blue), 0);
+  EXPECT_LT(ops().UpdateBitmapPixels(bmp, 2, 2, 4, blue), 0);
+  EXPECT_LT(ops().UpdateBitmapPixels(bmp, 2, 2, 8, nullptr), 0);
+  const ZemImage img = frame();
+  EXPECT_EQ(img.At(45, 15), 0xffff0000u);
+  EXPECT_EQ(img.At(55, 25), 0xffff0000u);
+  EXPECT_EQ(ops().GetBitmapSize(bmp).width, 2u);
+  ZemBitmapRelease(bmp);
+}
+
 TEST_F(Direct2D, BitmapInterpolationModes) {
   const uint32_t px[1] = {0xff808080u};
   ZemBitmap* bmp = nullptr;

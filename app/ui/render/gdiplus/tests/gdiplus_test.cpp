@@ -195,7 +195,8 @@ TEST_F(GdiPlus, DirectFillsMatchWhatGdiPlusDraws) {
 // A bitmap at 1:1 on whole pixels is copied row by row into the surface or
 // a layer; turned by 0 degrees it goes through GDI+. Both give the same
 // pixels, alpha bytes included: source alpha is not used for pixel bitmaps,
-// nor for an opaque picture; a picture with transparent pixels is blended.
+// nor for an opaque picture; a picture with transparent pixels is blended,
+// also when its bytes are not valid premultiplied colours (above alpha).
 TEST_F(GdiPlus, DirectBitmapsMatchWhatGdiPlusDraws) {
   Surface(96, 64);
   const int bw = 24, bh = 16;
@@ -221,7 +222,8 @@ TEST_F(GdiPlus, DirectBitmapsMatchWhatGdiPlusDraws) {
   ops().CreateBitmapFromPixels(target, bw, bh, bw * 4, px.data(), &pixels);
   ZemBitmap* picture = fromWic(opaque);
   ZemBitmap* blended = fromWic(seeThrough);
-  ASSERT_TRUE(pixels && picture && blended);
+  ZemBitmap* anyBytes = fromWic(px);
+  ASSERT_TRUE(pixels && picture && blended && anyBytes);
   const ZemRect none{-1, -1, -1, -1};
   const struct {
     const char* name;
@@ -241,6 +243,12 @@ TEST_F(GdiPlus, DirectBitmapsMatchWhatGdiPlusDraws) {
       {"a see-through picture", blended, {30, 5, 54, 21}, none, none, 1, false},
       {"in a layer", pixels, {33, 21, 57, 37}, none, none, 1, true},
       {"a picture in a layer, clipped", picture, {33, 21, 57, 37}, none, {35, 25, 50, 60}, 0, true},
+      {"premultiplied bytes of every value", anyBytes, {5, 7, 29, 23}, none, none, 0, false},
+      {"every value past the edges", anyBytes, {-6, -5, 18, 11}, none, none, 1, false},
+      {"every value, high quality", anyBytes, {40, 30, 64, 46}, none, none, 2, false},
+      {"every value, a source part, clipped", anyBytes, {50, 30, 60, 38}, {3, 2, 13, 10}, {52, 31, 58, 40}, 0, false},
+      {"a see-through picture in a layer", blended, {33, 21, 57, 37}, none, none, 1, true},
+      {"every value in a layer, clipped", anyBytes, {33, 21, 57, 37}, none, {35, 25, 50, 60}, 0, true},
   };
   for (const auto& c : cases) {
     std::vector<uint32_t> direct, drawn;
@@ -267,7 +275,81 @@ TEST_F(GdiPlus, DirectBitmapsMatchWhatGdiPlusDraws) {
                             << std::hex << (first >= 0 ? direct[first] : 0) << " against "
                             << (first >= 0 ? drawn[first] : 0);
   }
-  for (ZemBitmap* b : {pixels, picture, blended}) ZemBitmapRelease(b);
+  for (ZemBitmap* b : {pixels, picture, blended, anyBytes}) ZemBitmapRelease(b);
+}
+
+// New pixels in place draw as a new bitmap made from them would, in the
+// bitmap's own format (alpha not used, or premultiplied: an opaque update
+// is copied, one with alpha blended again), from a stride of their own;
+// another size, a short stride or no pixels leave the bitmap as it was.
+TEST_F(GdiPlus, PixelsUpdatedInPlaceDrawAsANewBitmapOfThem) {
+  Surface(64, 48);
+  const int bw = 12, bh = 10;
+  auto bytes = [&](uint32_t seed, int alpha) {  // alpha -1: premultiplied of many alphas
+    std::vector<uint32_t> px(bw * bh);
+    for (int i = 0; i < bw * bh; ++i) {
+      const uint32_t v = (seed + static_cast<uint32_t>(i)) * 2654435761u;
+      const uint32_t a = alpha >= 0 ? static_cast<uint32_t>(alpha) : v >> 24;
+      px[i] = a << 24 | ((v >> 16 & 255) * a / 255) << 16 | ((v >> 8 & 255) * a / 255) << 8 | (v & 255) * a / 255;
+    }
+    return px;
+  };
+  auto make = [&](bool premultiplied, std::vector<uint32_t> px) {
+    ZemBitmap* b = nullptr;
+    if (!premultiplied) {
+      ops().CreateBitmapFromPixels(target, bw, bh, bw * 4, px.data(), &b);
+      return b;
+    }
+    IWICBitmap* wic = nullptr;
+    EXPECT_TRUE(SUCCEEDED(ZemImagingFactory->CreateBitmapFromMemory(
+        bw, bh, GUID_WICPixelFormat32bppPBGRA, bw * 4, bw * bh * 4, reinterpret_cast<BYTE*>(px.data()), &wic)));
+    ops().CreateBitmapFromWic(target, wic, &b);
+    wic->Release();
+    return b;
+  };
+  auto picture = [&](ZemBitmap* b, const ZemRect& dest) {
+    const ZemColor ground{0.2f, 0.4f, 0.6f, 1};
+    ops().Clear(target, &ground);
+    ops().DrawBitmap(target, b, &dest, 1, 1, nullptr);
+    int w = 0, h = 0;
+    const uint32_t* p = ZemGdiSurfacePixels(target, &w, &h);
+    return std::vector<uint32_t>(p, p + w * h);
+  };
+  const ZemRect whole{5, 6, 5 + bw, 6 + bh}, scaled{3, 2, 50, 40};
+  const struct {
+    const char* name;
+    bool premultiplied;
+    std::vector<uint32_t> first, then;
+    ZemRect dest;
+  } cases[] = {
+      {"pixels, 1:1", false, bytes(1, 255), bytes(2, 0), whole},
+      {"pixels, scaled", false, bytes(1, 255), bytes(2, 0), scaled},
+      {"premultiplied, 1:1", true, bytes(3, -1), bytes(4, -1), whole},
+      {"premultiplied, scaled", true, bytes(3, -1), bytes(4, -1), scaled},
+      {"premultiplied made opaque, 1:1", true, bytes(5, -1), bytes(6, 255), whole},
+      {"opaque premultiplied given alpha, 1:1", true, bytes(7, 255), bytes(8, -1), whole},
+      {"opaque premultiplied given alpha, scaled", true, bytes(7, 255), bytes(8, -1), scaled},
+  };
+  for (const auto& c : cases) {
+    ZemBitmap* b = make(c.premultiplied, c.first);
+    ZemBitmap* fresh = make(c.premultiplied, c.then);
+    ASSERT_TRUE(b && fresh) << c.name;
+    const std::vector<uint32_t> before = picture(b, c.dest), wanted = picture(fresh, c.dest);
+    std::vector<uint32_t> rows(static_cast<size_t>(bw + 3) * bh, 0x80ff00ffu);  // a stride of 15 pixels
+    for (int y = 0; y < bh; ++y) std::copy_n(c.then.begin() + y * bw, bw, rows.begin() + y * (bw + 3));
+    EXPECT_EQ(ops().UpdateBitmapPixels(b, bw, bh, (bw + 3) * 4, rows.data()), 0) << c.name;
+    EXPECT_TRUE(before != wanted) << c.name << ": the two pictures differ";
+    EXPECT_TRUE(picture(b, c.dest) == wanted) << c.name;
+    for (const auto& bad : {std::vector<int>{bw - 1, bh, bw * 4}, {bw, bh + 1, bw * 4}, {bw, bh, bw * 4 - 1}}) {
+      EXPECT_EQ(ops().UpdateBitmapPixels(b, bad[0], bad[1], static_cast<uint32_t>(bad[2]), before.data()),
+                kZemEInvalidArg) << c.name << " " << bad[0] << "x" << bad[1] << " stride " << bad[2];
+    }
+    EXPECT_EQ(ops().UpdateBitmapPixels(b, bw, bh, bw * 4, nullptr), kZemEInvalidArg) << c.name;
+    EXPECT_EQ(ops().GetBitmapSize(b).width, static_cast<uint32_t>(bw));
+    EXPECT_TRUE(picture(b, c.dest) == wanted) << c.name << ": refused updates change nothing";
+    ZemBitmapRelease(b);
+    ZemBitmapRelease(fresh);
+  }
 }
 
 // An opaque rounded rectangle on whole pixels is filled by GDI outside its

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/shell/win32.h"
+#include <wincodec.h>
+
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 
 namespace {
@@ -73,9 +75,33 @@ class GdiPlusMemo : public ::testing::Test {
     layouts.push_back(l);
     return l;
   }
-  ZemBitmap* Bitmap(int w, int h, uint32_t seed) {
+  static std::vector<uint32_t> Pixels(int w, int h, uint32_t seed) {
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     for (size_t i = 0; i < px.size(); ++i) px[i] = (seed * 2654435761u) ^ (static_cast<uint32_t>(i) * 40503u);
+    return px;
+  }
+  // Valid premultiplied pixels of many alphas (0 and 255 among them).
+  static std::vector<uint32_t> Premultiplied(int w, int h, uint32_t seed) {
+    std::vector<uint32_t> px = Pixels(w, h, seed);
+    for (uint32_t& p : px) {
+      const uint32_t a = p >> 24;
+      p = a << 24 | ((p >> 16 & 255) * a / 255) << 16 | ((p >> 8 & 255) * a / 255) << 8 | (p & 255) * a / 255;
+    }
+    return px;
+  }
+  ZemBitmap* WicBitmap(int w, int h, std::vector<uint32_t> px) {
+    IWICBitmap* wic = nullptr;
+    ZemBitmap* b = nullptr;
+    if (SUCCEEDED(ZemImagingFactory->CreateBitmapFromMemory(w, h, GUID_WICPixelFormat32bppPBGRA, w * 4, w * h * 4,
+                                                            reinterpret_cast<BYTE*>(px.data()), &wic))) {
+      ops().CreateBitmapFromWic(target, wic, &b);
+      wic->Release();
+    }
+    bitmaps.push_back(b);
+    return b;
+  }
+  ZemBitmap* Bitmap(int w, int h, uint32_t seed) {
+    std::vector<uint32_t> px = Pixels(w, h, seed);
     ZemBitmap* b = nullptr;
     ops().CreateBitmapFromPixels(target, w, h, w * 4, px.data(), &b);
     bitmaps.push_back(b);
@@ -297,6 +323,14 @@ TEST_F(GdiPlusMemo, AChangedArgumentGivesTheNewPicture) {
   int seed = 1;
   ZemBitmap* picture = Bitmap(6, 6, 1);
   void* firstBitmapRecord = picture->native;
+  ZemBitmap* updated = Bitmap(6, 6, 3);
+  ZemBitmap* translucent = WicBitmap(6, 6, Premultiplied(6, 6, 4));
+  // New pixels in place, given with a wider stride than the bitmap's own.
+  auto update = [&](ZemBitmap* b, std::vector<uint32_t> px) {
+    std::vector<uint32_t> rows(8 * 6, 0xdeadbeefu);
+    for (int y = 0; y < 6; ++y) std::copy_n(px.begin() + y * 6, 6, rows.begin() + y * 8);
+    EXPECT_EQ(ops().UpdateBitmapPixels(b, 6, 6, 8 * 4, rows.data()), 0);
+  };
   ZemTextLayout* layout = Layout(L"layout text", f, 140, 40);
   const auto& o = ops();
   auto draw = [&](const std::function<void()>& op) {
@@ -354,6 +388,18 @@ TEST_F(GdiPlusMemo, AChangedArgumentGivesTheNewPicture) {
          bitmaps.erase(std::find(bitmaps.begin(), bitmaps.end(), picture));
          picture = Bitmap(6, 6, ++seed);
        }},
+      {"bitmap pixels updated in place",
+       [&] {
+         const ZemRect r{4, 4, 64, 64};
+         o.DrawBitmap(target, updated, &r, 1, 0, nullptr);
+       },
+       [&] { update(updated, Pixels(6, 6, 5)); }},
+      {"premultiplied pixels updated in place",
+       [&] {
+         const ZemRect r{4, 4, 64, 64};
+         o.DrawBitmap(target, translucent, &r, 1, 1, nullptr);
+       },
+       [&] { update(translucent, Premultiplied(6, 6, 6)); }},
   };
   for (const Case& c : cases) {
     ZemGdiMemoClear();
