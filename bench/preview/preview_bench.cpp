@@ -223,6 +223,7 @@ void Profile(const char* what, int times, Paint&& paint) {
   ZEM_PROFILE_OP(CreateTextLayout, 13)
   ZEM_PROFILE_OP(DrawRect, 14)
   ZEM_PROFILE_OP(GetLayoutMetrics, 15)
+  ZEM_PROFILE_OP(UpdateBitmapPixels, 16)
   g_tally = OpTally();
   ZemActiveOps = &g_profOps;
   const auto t0 = Clock::now();
@@ -230,7 +231,7 @@ void Profile(const char* what, int times, Paint&& paint) {
   const double total = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / times;
   ZemActiveOps = g_realOps;
   std::printf("  where the time of %s goes (%.2f ms a paint):\n", what, total);
-  for (int n = 0; n < 16; ++n)
+  for (int n = 0; n < 17; ++n)
     if (g_tally.calls[n])
       std::printf("    %-24s %6.1f calls %8.3f ms\n", g_opNames[n], g_tally.calls[n] / double(times), g_tally.ms[n] / times);
 }

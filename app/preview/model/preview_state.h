@@ -69,6 +69,7 @@ struct ZemPreviewState {
   ZemBitmap* panelFrameBitmap = nullptr;
   ZemRenderTarget* panelFrameBitmapTarget = nullptr;
   uint64_t panelFrameBitmapGeneration = 0;
+  bool panelFrameBitmapPremultiplied = false;  // takes frames with alpha in place
 
   // ---- Media player and its full view ----
   ZemMediaPlayer* mediaPlayer = nullptr;

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 #include <imm.h>
+#include <wincodec.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/preview/input/pane_mouse.h"
 #include "app/preview/model/preview_state.h"
@@ -60,29 +62,90 @@ Rounded Round(const ZemRect& r) {
           std::max(1, trunc(r.bottom - r.top + 0.5f))};
 }
 
-// The frame as a bitmap of the target: an opaque frame straight from its
-// pixels (one copy, drawn without blending), else premultiplied through WIC.
-ZemBitmap* FrameBitmap(ZemRenderTarget* target, const ZemPanelState& s) {
-  const uint8_t* px = s.panelFrame.data();
+// The frame's premultiplied BGRA rows as a WIC source of our own: the back
+// end copies them straight into its bitmap, with no converter between. It
+// lives on the stack for one Create call.
+class FrameSource final : public IWICBitmapSource {
+ public:
+  FrameSource(const uint8_t* pixels, UINT width, UINT height, UINT stride)
+      : pixels_(pixels), width_(width), height_(height), stride_(stride) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapSource) ? this : nullptr;
+    return *out ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override {
+    if (!width || !height) return E_INVALIDARG;
+    *width = width_, *height = height_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override {
+    if (!format) return E_INVALIDARG;
+    *format = GUID_WICPixelFormat32bppPBGRA;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetResolution(double* x, double* y) override {
+    if (!x || !y) return E_INVALIDARG;
+    *x = *y = 96;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette*) override { return WINCODEC_ERR_PALETTEUNAVAILABLE; }
+  HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT size, BYTE* buffer) override {
+    const WICRect r = rect ? *rect : WICRect{0, 0, static_cast<INT>(width_), static_cast<INT>(height_)};
+    if (!buffer || r.X < 0 || r.Y < 0 || r.Width < 0 || r.Height < 0 || static_cast<UINT>(r.X) + r.Width > width_ ||
+        static_cast<UINT>(r.Y) + r.Height > height_)
+      return E_INVALIDARG;
+    if (r.Width == 0 || r.Height == 0) return S_OK;
+    const size_t row = static_cast<size_t>(r.Width) * 4;
+    if (stride < row || size < static_cast<size_t>(stride) * (r.Height - 1) + row) return WINCODEC_ERR_INSUFFICIENTBUFFER;
+    for (INT y = 0; y < r.Height; ++y)
+      memcpy(buffer + static_cast<size_t>(stride) * y, pixels_ + static_cast<size_t>(stride_) * (r.Y + y) + r.X * 4, row);
+    return S_OK;
+  }
+
+ private:
+  const uint8_t* pixels_;
+  UINT width_, height_, stride_;
+};
+
+// The stored frame holds every row its size and stride say.
+bool FrameWhole(const ZemPanelState& s) {
   const size_t row = static_cast<size_t>(std::max(0, s.panelFrameWidth)) * 4;
   const size_t stride = static_cast<size_t>(std::max(0, s.panelFrameStride));
-  bool opaque = s.panelFrameHeight >= 1 && stride >= row &&
-                s.panelFrame.size() >= stride * static_cast<size_t>(s.panelFrameHeight - 1) + row;
-  for (int32_t y = 0; opaque && y < s.panelFrameHeight; ++y) {
-    const uint8_t* line = px + stride * static_cast<size_t>(y);
+  return s.panelFrameWidth >= 1 && s.panelFrameHeight >= 1 && stride >= row &&
+         s.panelFrame.size() >= stride * static_cast<size_t>(s.panelFrameHeight - 1) + row;
+}
+
+bool FrameOpaque(const ZemPanelState& s) {
+  const size_t row = static_cast<size_t>(s.panelFrameWidth) * 4;
+  for (int32_t y = 0; y < s.panelFrameHeight; ++y) {
+    const uint8_t* line = s.panelFrame.data() + static_cast<size_t>(s.panelFrameStride) * y;
     for (size_t x = 3; x < row; x += 4)
-      if (line[x] != 0xff) {
-        opaque = false;
-        break;
-      }
+      if (line[x] != 0xff) return false;
   }
+  return true;
+}
+
+// The frame as a bitmap of the target: an opaque frame straight from its
+// pixels (drawn without blending), else its premultiplied pixels as they are.
+ZemBitmap* FrameBitmap(ZemRenderTarget* target, const ZemPanelState& s, bool opaque) {
+  const uint8_t* px = s.panelFrame.data();
   ZemBitmap* b = nullptr;
-  if (opaque && ZemActiveOps &&
-      ZemActiveOps->CreateBitmapFromPixels(target, s.panelFrameWidth, s.panelFrameHeight,
-                                           static_cast<uint32_t>(s.panelFrameStride), px, &b) == 0 && b)
-    return b;
-  delete b;
-  return ZemBitmapFromPixels(px, s.panelFrameWidth, s.panelFrameHeight, s.panelFrameStride);
+  if (opaque) {
+    ZemActiveOps->CreateBitmapFromPixels(target, s.panelFrameWidth, s.panelFrameHeight,
+                                         static_cast<uint32_t>(s.panelFrameStride), px, &b);
+  } else {
+    FrameSource source(px, static_cast<UINT>(s.panelFrameWidth), static_cast<UINT>(s.panelFrameHeight),
+                       static_cast<UINT>(s.panelFrameStride));
+    ZemActiveOps->CreateBitmapFromWic(target, &source, &b);
+  }
+  if (b && !b->native) {
+    delete b;
+    b = nullptr;
+  }
+  return b;
 }
 
 ZemPreviewState* OpenCur() {
@@ -309,6 +372,7 @@ void ZemPanelBitmapRelease(ZemSearchWindow* window) {
   p->panelFrameBitmap = nullptr;
   p->panelFrameBitmapTarget = nullptr;
   p->panelFrameBitmapGeneration = 0;
+  p->panelFrameBitmapPremultiplied = false;
 }
 
 void ZemPanelPaint() {
@@ -320,14 +384,26 @@ void ZemPanelPaint() {
   {
     Locked lock;
     const ZemPanelState& s = p->panel;
-    if (!s.panelFrame.empty() && s.panelFrameWidth >= 1 &&
+    if (ZemActiveOps && FrameWhole(s) &&
         (!p->panelFrameBitmap || p->panelFrameBitmapTarget != target ||
          p->panelFrameBitmapGeneration != s.panelFrameGeneration)) {
-      ZemPanelBitmapRelease(w);
-      p->panelFrameBitmap = FrameBitmap(target, s);
-      p->panelFrameBitmapTarget = p->panelFrameBitmap ? target : nullptr;
-      p->panelFrameBitmapGeneration = s.panelFrameGeneration;
-      if (p->panelFrameBitmap) ZemDebugLog("preview panel frame %dx%d", s.panelFrameWidth, s.panelFrameHeight);
+      const bool opaque = FrameOpaque(s);
+      // The held bitmap takes a frame of its size and format in place.
+      ZemBitmap* held = p->panelFrameBitmapTarget == target ? p->panelFrameBitmap : nullptr;
+      const ZemSize size = held ? ZemActiveOps->GetBitmapSize(held) : ZemSize{};
+      if (held && held->refCount == 1 && static_cast<int32_t>(size.width) == s.panelFrameWidth &&
+          static_cast<int32_t>(size.height) == s.panelFrameHeight && (opaque || p->panelFrameBitmapPremultiplied) &&
+          ZemActiveOps->UpdateBitmapPixels(held, s.panelFrameWidth, s.panelFrameHeight,
+                                           static_cast<uint32_t>(s.panelFrameStride), s.panelFrame.data()) == 0) {
+        p->panelFrameBitmapGeneration = s.panelFrameGeneration;
+      } else {
+        ZemPanelBitmapRelease(w);
+        p->panelFrameBitmap = FrameBitmap(target, s, opaque);
+        p->panelFrameBitmapTarget = p->panelFrameBitmap ? target : nullptr;
+        p->panelFrameBitmapGeneration = s.panelFrameGeneration;
+        p->panelFrameBitmapPremultiplied = p->panelFrameBitmap && !opaque;
+        if (p->panelFrameBitmap) ZemDebugLog("preview panel frame %dx%d", s.panelFrameWidth, s.panelFrameHeight);
+      }
     }
   }
   // The geometry changes only when WM_APP+5 is handled, never while painting.

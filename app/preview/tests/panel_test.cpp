@@ -17,6 +17,7 @@
 #include "app/preview/tests/preview_fixture.h"
 #include "app/shell/scale.h"
 #include "app/ui/render/device_resources.h"
+#include "app/ui/render/recording/recording_ops.h"
 
 namespace {
 
@@ -65,15 +66,16 @@ class Panel : public RecordingPaintTest {
     Fakes().panelEvents.clear();
     Fakes().calls.clear();
   }
-  // A frame of the panel's current size, as PanelPresent stores it.
-  void Present(uint32_t bgra) {
+  // A frame of the panel's current size (or of the one given), as PanelPresent stores it.
+  void Present(uint32_t bgra, int32_t width = 0, int32_t height = 0) {
     ZemPanelLock();
     ZemPanelState& s = P()->panel;
-    s.panelFrame.assign(static_cast<size_t>(s.panelWidth) * s.panelHeight * 4, 0);
+    const int32_t w = width ? width : s.panelWidth, h = height ? height : s.panelHeight;
+    s.panelFrame.assign(static_cast<size_t>(w) * h * 4, 0);
     for (size_t i = 0; i < s.panelFrame.size(); i += 4) memcpy(&s.panelFrame[i], &bgra, 4);
-    s.panelFrameWidth = s.panelWidth;
-    s.panelFrameHeight = s.panelHeight;
-    s.panelFrameStride = s.panelWidth * 4;
+    s.panelFrameWidth = w;
+    s.panelFrameHeight = h;
+    s.panelFrameStride = w * 4;
     ++s.panelFrameGeneration;
     ZemPanelUnlock();
   }
@@ -161,7 +163,11 @@ TEST_F(Panel, APaintAfterAResizePostsTheRelayoutAndItsHandlerSendsTheNewGeometry
 
 TEST_F(Panel, TheFrameBitmapIsMadeAgainOnlyForANewFrameOrTarget) {
   Open();
-  auto made = [&] { return Count(Paint(), "CreateBitmap"); };
+  // A new frame is made into a bitmap, or written into the held one in place.
+  auto made = [&] {
+    const auto calls = Paint();
+    return Count(calls, "CreateBitmap") + Count(calls, "UpdateBitmapPixels(");
+  };
   EXPECT_EQ(made(), 0) << "no frame yet: the area stays empty";
   Present(0xFF0000FFu);
   EXPECT_EQ(made(), 1);
@@ -172,6 +178,60 @@ TEST_F(Panel, TheFrameBitmapIsMadeAgainOnlyForANewFrameOrTarget) {
   EXPECT_EQ(made(), 1);
   P()->panelFrameBitmapTarget = nullptr;  // as if the render target had been made again
   EXPECT_EQ(made(), 1);
+}
+
+// The held bitmap takes a frame of its size and format in place: opaque
+// frames go into a bitmap made from pixels, any frame into a premultiplied
+// one; another size, a frame with alpha for an opaque bitmap, a new target
+// or a second holder of the bitmap make a new one.
+TEST_F(Panel, AFrameOfTheHeldBitmapsSizeAndFormatIsWrittenIntoItInPlace) {
+  Open();
+  const int32_t w = P()->panel.panelWidth, h = P()->panel.panelHeight;
+  const std::string update = "UpdateBitmapPixels(", pixels = "CreateBitmapFromPixels(", wic = "CreateBitmapFromWic(";
+  const struct {
+    const char* name;
+    uint32_t bgra;
+    int32_t width, height;
+    void (*before)(ZemPreviewState* p);
+    const std::string& made;
+  } steps[] = {
+      {"an opaque first frame", 0xFF0000FFu, w, h, nullptr, pixels},
+      {"another opaque frame", 0xFF00FF00u, w, h, nullptr, update},
+      {"a frame with alpha for the opaque bitmap", 0x80000080u, w, h, nullptr, wic},
+      {"another frame with alpha", 0x40004000u, w, h, nullptr, update},
+      {"an opaque frame for the premultiplied bitmap", 0xFF102030u, w, h, nullptr, update},
+      {"a frame of another size", 0xFF102030u, w - 10, h, nullptr, pixels},
+      {"a new render target", 0xFF203040u, w - 10, h, [](ZemPreviewState* p) { p->panelFrameBitmapTarget = nullptr; },
+       pixels},
+      {"the bitmap held twice", 0xFF304050u, w - 10, h, [](ZemPreviewState* p) { ZemBitmapAddRef(p->panelFrameBitmap); },
+       pixels},
+  };
+  ZemBitmap* second = nullptr;
+  for (const auto& step : steps) {
+    if (step.before) step.before(P());
+    if (P()->panelFrameBitmap && P()->panelFrameBitmap->refCount > 1) second = P()->panelFrameBitmap;
+    const int held = P()->panelFrameBitmap ? ZemRecordingId(P()->panelFrameBitmap->native) : 0;
+    Present(step.bgra, step.width, step.height);
+    const auto calls = Paint();
+    EXPECT_EQ(Count(calls, update) + Count(calls, pixels) + Count(calls, wic), 1) << step.name;
+    EXPECT_EQ(Count(calls, step.made), 1) << step.name;
+    ASSERT_NE(P()->panelFrameBitmap, nullptr) << step.name;
+    const std::string id = "#" + std::to_string(ZemRecordingId(P()->panelFrameBitmap->native));
+    EXPECT_EQ(ZemRecordingId(P()->panelFrameBitmap->native) == held, step.made == update) << step.name;
+    if (step.made == update)
+      EXPECT_EQ(Count(calls, update + id + "," + std::to_string(step.width) + "," + std::to_string(step.height) + "," +
+                                 std::to_string(step.width * 4) + ")"),
+                1)
+          << step.name;
+    int drawn = 0;
+    for (const std::string& c : calls) drawn += c.rfind("DrawBitmap(", 0) == 0 && c.find("," + id + ",") != std::string::npos;
+    EXPECT_EQ(drawn, 1) << step.name << ": the new picture is drawn";
+    const auto again = Paint();
+    EXPECT_EQ(Count(again, "CreateBitmap") + Count(again, update), 0) << step.name << ": a repaint only draws it";
+  }
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->refCount, 1) << "the other holder keeps its bitmap";
+  ZemBitmapRelease(second);
 }
 
 TEST_F(Panel, CloseWithGiveBackRestoresThePaneAndLoadsTheFocusedRow) {
