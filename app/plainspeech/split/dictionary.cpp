@@ -318,6 +318,28 @@ uint64_t ZemCachedSplitFingerprint(const std::vector<std::wstring>* categories, 
   return kept.fingerprint;
 }
 
+namespace {
+
+// The first place the trigger matches in text (where the folded text holds
+// need, when given); the entry becomes the best when its trigger has more
+// literal units than the best so far.
+void Consider(const std::wstring& text, const std::wstring& folded, const std::wstring* need,
+              const std::wstring& trigger, const ZemTriggerEntry& e, const ZemTriggerEntry*& best, int& bestScore) {
+  for (size_t start = 0; start <= text.size(); ++start) {
+    if (need && folded.compare(start, need->size(), *need) != 0) continue;
+    if (!FirstUnitMayMatch(text, start, trigger) || !ZemMayCutAt(text, start)) continue;
+    if (!ZemTriggerMatches(text.substr(start), trigger, e)) continue;
+    const int score = int(std::count_if(trigger.begin(), trigger.end(), [](wchar_t c) { return c != L'*' && c != L'?'; }));
+    if (score > bestScore) {
+      bestScore = score;
+      best = &e;
+    }
+    return;
+  }
+}
+
+}  // namespace
+
 const ZemTriggerEntry* ZemFindDictionaryEntry(const std::wstring& text, const Dictionary* dictionary) {
   if (Empty(dictionary)) return nullptr;
   const ZemTriggerEntry* best = nullptr;
@@ -331,17 +353,7 @@ const ZemTriggerEntry* ZemFindDictionaryEntry(const std::wstring& text, const Di
       const ZemTriggerEntry& e = (*dictionary)[it.entry];
       const std::wstring& trigger = e.triggers[it.trigger];
       if (trigger.size() > text.size() + 4) continue;
-      for (size_t start = 0; start <= text.size(); ++start) {
-        if (folded.compare(start, it.need.size(), it.need) != 0) continue;
-        if (!FirstUnitMayMatch(text, start, trigger) || !ZemMayCutAt(text, start)) continue;
-        if (!ZemTriggerMatches(text.substr(start), trigger, e)) continue;
-        const int score = int(std::count_if(trigger.begin(), trigger.end(), [](wchar_t c) { return c != L'*' && c != L'?'; }));
-        if (score > bestScore) {
-          bestScore = score;
-          best = &e;
-        }
-        break;
-      }
+      Consider(text, folded, &it.need, trigger, e, best, bestScore);
     }
     return best;
   }
@@ -349,16 +361,7 @@ const ZemTriggerEntry* ZemFindDictionaryEntry(const std::wstring& text, const Di
     for (const std::wstring& trigger : e.triggers) {
       if (trigger.empty() || trigger.size() > text.size() + 4) continue;
       if (!MayMatchWithin(folded, trigger, e)) continue;
-      for (size_t start = 0; start <= text.size(); ++start) {
-        if (!FirstUnitMayMatch(text, start, trigger) || !ZemMayCutAt(text, start)) continue;
-        if (!ZemTriggerMatches(text.substr(start), trigger, e)) continue;
-        const int score = int(std::count_if(trigger.begin(), trigger.end(), [](wchar_t c) { return c != L'*' && c != L'?'; }));
-        if (score > bestScore) {
-          bestScore = score;
-          best = &e;
-        }
-        break;
-      }
+      Consider(text, folded, nullptr, trigger, e, best, bestScore);
     }
   }
   return best;
