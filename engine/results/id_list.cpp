@@ -37,11 +37,15 @@ void rg_WenJianSouSuoJieGuo::WithdrawEntryLocked(int32_t pos, zem::FileId id) {
   if (pos < 0 || pos >= ids.count()) return;
   WithdrawnEntry entry;
   entry.position = pos;
+  sqlOutput.SpellOutRuns();
   for (auto& column : sqlOutput.columns) {
     std::visit(
         [&](auto& v) {
-          if (size_t(pos) < v.size()) entry.cells.emplace_back(std::move(v[size_t(pos)]));
-          else entry.cells.emplace_back(typename std::decay_t<decltype(v)>::value_type());
+          using T = typename std::decay_t<decltype(v)>::value_type;
+          if constexpr (rg_Zemlok_SQLShuJuLeiXing::IsSqlCellRuns<std::decay_t<decltype(v)>>::value)
+            entry.cells.emplace_back(size_t(pos) < v.size() ? v[size_t(pos)] : T());  // spelled out above
+          else if (size_t(pos) < v.size()) entry.cells.emplace_back(std::move(v[size_t(pos)]));
+          else entry.cells.emplace_back(T());
         },
         column);
   }
@@ -63,8 +67,10 @@ int32_t rg_WenJianSouSuoJieGuo::InsertEntryLocked(int32_t pos, zem::FileId id) {
         std::visit(
             [&](auto& v) {
               using T = typename std::decay_t<decltype(v)>::value_type;
-              if (auto* cell = std::get_if<T>(&kept->second.cells[c]); cell && size_t(pos) < v.size())
-                v[size_t(pos)] = std::move(*cell);
+              if constexpr (!rg_Zemlok_SQLShuJuLeiXing::IsSqlCellRuns<std::decay_t<decltype(v)>>::value) {
+                if (auto* cell = std::get_if<T>(&kept->second.cells[c]); cell && size_t(pos) < v.size())
+                  v[size_t(pos)] = std::move(*cell);
+              }
             },
             sqlOutput.columns[c]);
       }

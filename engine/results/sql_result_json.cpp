@@ -60,12 +60,12 @@ int32_t RowCountOf(const rg_SQLShuChuLieBiaoLei* out) {
   return out->GetColumnType(0) == 0 ? 0 : out->GetRowCount();
 }
 
+// The cell when the column holds cells of type T (one by one or in runs).
 template <class T>
-const std::vector<T>* ColumnOf(const rg_SQLShuChuLieBiaoLei* out, int32_t column, int32_t row) {
+const T* CellOf(const rg_SQLShuChuLieBiaoLei* out, int32_t column, int32_t row) {
   if (!out || column < 0 || column >= out->ColumnCount() || row < 0 || row >= RowCountOf(out)) return nullptr;
   if (size_t(column) >= out->columns.size()) return nullptr;
-  const auto* v = std::get_if<std::vector<T>>(&out->columns[size_t(column)]);
-  return v && size_t(row) < v->size() ? v : nullptr;
+  return out->CellOf<T>(column, row);
 }
 
 // Runs f(group) under the read level for a group in range; def otherwise.
@@ -154,14 +154,16 @@ void AppendRow(Text& out, const rg_SQLShuChuLieBiaoLei& output, int32_t row) {
   const int32_t columns = output.ColumnCount();
   for (int32_t c = 0; c < columns; ++c) {
     if (c) out += L',';
-    const auto& column = output.columns[size_t(c)];
-    if (const auto* t = std::get_if<std::vector<std::string>>(&column)) {
-      if (size_t(row) < t->size()) AppendUtf8Quoted(out, (*t)[size_t(row)]);
+    const int32_t type = output.GetColumnType(c);
+    if (type == rg_Zemlok_SQLShuJuLeiXing::kSqlFieldText) {
+      if (const std::string* t = output.CellOf<std::string>(c, row)) AppendUtf8Quoted(out, *t);
       else out += L"\"\"";
-    } else if (const auto* i32 = std::get_if<std::vector<int32_t>>(&column)) {
-      AppendInt(out, size_t(row) < i32->size() ? (*i32)[size_t(row)] : 0);
-    } else if (const auto* i64 = std::get_if<std::vector<int64_t>>(&column)) {
-      AppendInt(out, size_t(row) < i64->size() ? (*i64)[size_t(row)] : 0);
+    } else if (type == rg_Zemlok_SQLShuJuLeiXing::kSqlFieldInt32) {
+      const int32_t* v = output.CellOf<int32_t>(c, row);
+      AppendInt(out, v ? *v : 0);
+    } else if (type == rg_Zemlok_SQLShuJuLeiXing::kSqlFieldInt64) {
+      const int64_t* v = output.CellOf<int64_t>(c, row);
+      AppendInt(out, v ? *v : 0);
     } else {
       out += L"\"\"";
     }
@@ -213,22 +215,22 @@ int32_t SqlOutputReaders::GetColumnTypeLocked(int32_t column) const {
 std::string SqlOutputReaders::GetText(int32_t column, int32_t row) const {
   ReadLevel level(m_.lock);
   if (!level.ok()) return {};
-  const auto* v = ColumnOf<std::string>(m_.output, column, row);
-  return v ? (*v)[size_t(row)] : std::string();
+  const std::string* v = CellOf<std::string>(m_.output, column, row);
+  return v ? *v : std::string();
 }
 
 int64_t SqlOutputReaders::GetInt64(int32_t column, int32_t row) const {
   ReadLevel level(m_.lock);
   if (!level.ok()) return 0;
-  const auto* v = ColumnOf<int64_t>(m_.output, column, row);
-  return v ? (*v)[size_t(row)] : 0;
+  const int64_t* v = CellOf<int64_t>(m_.output, column, row);
+  return v ? *v : 0;
 }
 
 int32_t SqlOutputReaders::GetInt32(int32_t column, int32_t row) const {
   ReadLevel level(m_.lock);
   if (!level.ok()) return 0;
-  const auto* v = ColumnOf<int32_t>(m_.output, column, row);
-  return v ? (*v)[size_t(row)] : 0;
+  const int32_t* v = CellOf<int32_t>(m_.output, column, row);
+  return v ? *v : 0;
 }
 
 // ---- Groups ----

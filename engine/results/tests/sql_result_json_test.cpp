@@ -198,6 +198,41 @@ TEST(SqlResultReaders, EmptyValuesOutOfRangeAndOfOtherTypes) {
   EXPECT_EQ(none.WriteSqlResultJson(0, 0), L"{}");
 }
 
+// Columns of runs (an aggregate's cell kept once over its group's rows)
+// read through every reader and the JSON page of rows as the same cells
+// written out one by one, out-of-range rows and other types included.
+TEST(SqlResultReaders, CellRunsReadAsTheirCells) {
+  using rg_Zemlok_SQLShuJuLeiXing::SqlCellRuns;
+  SqlMembers runs, plain;
+  const SqlCellRuns<std::string> text{{"txt", "a \"long\" key past the short-string buffer", "报告"}, {2, 3, 5}};
+  const SqlCellRuns<int64_t> counts{{2, -1, INT64_MIN}, {2, 3, 5}};
+  for (SqlMembers* m : {&runs, &plain}) {
+    m->output.columnNames = {"Ext", "n", "Depth"};
+    if (m == &runs) {
+      m->output.columns.emplace_back(text);
+      m->output.columns.emplace_back(counts);
+    } else {
+      m->output.columns.emplace_back(text.Spelled());
+      m->output.columns.emplace_back(counts.Spelled());
+    }
+    m->output.columns.emplace_back(std::vector<int32_t>{1, 2, 3, 4, 5});
+  }
+  const SqlOutputReaders a = runs.Readers(), b = plain.Readers();
+  EXPECT_EQ(a.GetRowCountLocked(), 5);
+  for (int32_t c = -1; c <= 3; ++c) {
+    EXPECT_EQ(a.GetColumnTypeLocked(c), b.GetColumnTypeLocked(c)) << c;
+    for (int32_t row = -1; row <= 5; ++row) {
+      EXPECT_EQ(a.GetText(c, row), b.GetText(c, row)) << c << " " << row;
+      EXPECT_EQ(a.GetInt64(c, row), b.GetInt64(c, row)) << c << " " << row;
+      EXPECT_EQ(a.GetInt32(c, row), b.GetInt32(c, row)) << c << " " << row;
+    }
+  }
+  EXPECT_EQ(a.GetText(0, 4), "报告");
+  EXPECT_EQ(a.GetInt64(1, 2), -1);
+  for (int32_t start : {0, 1, 3, 4, 6}) EXPECT_EQ(a.WriteSqlResultJson(start, 3), b.WriteSqlResultJson(start, 3)) << start;
+  EXPECT_NE(a.WriteSqlResultJson(2, 2).find(L"\"类型\": [1,3,2]"), zem::Text::npos);
+}
+
 TEST(SqlResultReaders, SortColumnsAndErrorWriters) {
   SqlMembers m;
   const SqlOutputReaders r = m.Readers();

@@ -83,6 +83,30 @@ struct CellWriter {
   rg_SQLShuChuLieBiaoLei& output;
   std::atomic<bool> overBudget{false};
 
+  // How a column's cells stand over a group's rows: written row by row (an
+  // expression's cell, a content key the budget counts per row, a type
+  // without runs), or one cell for all of them, kept once per group in a
+  // column of runs: the key text, the aggregate value, or nothing ("" or 0).
+  enum Repeat { kPerRow, kKeyText, kAggregate, kEmpty };
+  std::vector<Repeat> repeats;  // by column
+
+  Repeat RepeatOf(size_t j, int32_t type) const {
+    if (type != kSqlFieldText && type != kSqlFieldInt64) return kPerRow;
+    const bool textColumn = type == kSqlFieldText;
+    const int32_t d = j < plan.outputGroupKeyIndex.size() ? plan.outputGroupKeyIndex[j] : -1;
+    const int32_t a = j < plan.outputAggregateIndex.size() ? plan.outputAggregateIndex[j] : -1;
+    const auto* node = plan.outputNodes.At(int32_t(j));
+    if (node && node->kind != 0) {
+      if (d < 0 || (node->exprKind != 0 && node->exprKind != kFnDateTrunc)) return kPerRow;
+      return textColumn && !KeyIsContent(d) ? kKeyText : kPerRow;
+    }
+    if (d < 0 && a < 0) return kEmpty;
+    if (d < 0) return textColumn ? kEmpty : kAggregate;
+    if (!textColumn) return kEmpty;
+    return KeyIsContent(d) ? kPerRow : kKeyText;
+  }
+  bool AnyPerRow() const { return std::find(repeats.begin(), repeats.end(), kPerRow) != repeats.end(); }
+
   const std::string& KeyCell(const rg_SQLJuGeFenZuXiang& g, int32_t d) const {
     static const std::string kEmpty;
     if (shape.keyCount >= 2) {
@@ -134,12 +158,24 @@ struct CellWriter {
     std::fill(cells.begin() + first, cells.begin() + first + b, value);
   }
 
-  // Writes the block of group g (rows [first, first + b)).
-  void Block(const rg_SQLJuGeFenZuXiang& g, int32_t first, int32_t b, int32_t representative) {
+  // Writes the block of group g, the p-th in output order (rows [first,
+  // first + b)); the cells of its runs with its first part.
+  void Block(const rg_SQLJuGeFenZuXiang& g, int32_t p, int32_t first, int32_t b, int32_t representative,
+             bool firstPart) {
     const size_t columns = output.columns.size();
     for (size_t j = 0; j < columns; ++j) {
       const int32_t d = j < plan.outputGroupKeyIndex.size() ? plan.outputGroupKeyIndex[j] : -1;
       const int32_t a = j < plan.outputAggregateIndex.size() ? plan.outputAggregateIndex[j] : -1;
+      const Repeat repeat = j < repeats.size() ? repeats[j] : kPerRow;
+      if (repeat == kEmpty) continue;
+      if (repeat == kKeyText) {
+        if (firstPart) std::get<SqlCellRuns<std::string>>(output.columns[j]).values[size_t(p)] = KeyCell(g, d);
+        continue;
+      }
+      if (repeat == kAggregate) {
+        if (firstPart) std::get<SqlCellRuns<int64_t>>(output.columns[j]).values[size_t(p)] = GroupAggregateValue(plan, g, a);
+        continue;
+      }
       const bool textColumn = std::holds_alternative<std::vector<std::string>>(output.columns[j]);
       const auto* node = plan.outputNodes.At(int32_t(j));
       if (node && node->kind != 0) {
@@ -314,10 +350,28 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
     if (!plan.outputNames.empty()) {
       output.columnNames.clear();
       output.columns.clear();
+      CellWriter writer{context, plan, shape, output};
+      // A cell repeated over each group's rows is kept once per group: its
+      // run ends where the group's rows do.
+      const std::vector<int32_t> ends(firstRow.begin() + 1, firstRow.end());
       for (size_t j = 0; j < plan.outputNames.size(); ++j) {
-        const int32_t type = j < plan.outputValueType.size() ? plan.outputValueType[j] : kSqlFieldText;
-        const int32_t at = output.AddSizedColumn(plan.outputNames[j], type, size_t(total));
-        if (at < 0) output.AddSizedColumn(plan.outputNames[j], kSqlFieldText, size_t(total));
+        int32_t type = j < plan.outputValueType.size() ? plan.outputValueType[j] : kSqlFieldText;
+        if (type != kSqlFieldText && type != kSqlFieldInt32 && type != kSqlFieldInt64) type = kSqlFieldText;
+        const CellWriter::Repeat repeat = writer.RepeatOf(j, type);
+        writer.repeats.push_back(repeat);
+        if (repeat == CellWriter::kPerRow) {
+          output.AddSizedColumn(plan.outputNames[j], type, size_t(total));
+          continue;
+        }
+        auto runs = [&](auto cells) {
+          cells.values.resize(repeat == CellWriter::kEmpty ? 1 : size_t(m));
+          if (repeat == CellWriter::kEmpty) cells.ends.assign(1, int32_t(total));
+          else cells.ends = ends;
+          output.columnNames.push_back(plan.outputNames[j]);
+          output.columns.emplace_back(std::move(cells));
+        };
+        if (type == kSqlFieldText) runs(SqlCellRuns<std::string>());
+        else runs(SqlCellRuns<int64_t>());
       }
       if (total > 0) {
         const auto outputStart = std::chrono::steady_clock::now();
@@ -329,7 +383,6 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
           }
         } outputClock{outputStart};
-        CellWriter writer{context, plan, shape, output};
         // A big group's block in parts, so a few big groups spread over the workers.
         constexpr int32_t kPartRows = 16384;
         struct Part {
@@ -342,16 +395,20 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
         // workers then only queue on the heap's lock, so one thread writes.
         bool longKeys = false;
         for (int32_t p = 0; p < m && !longKeys; ++p) longKeys = groups.items[order[size_t(p)]]->keyText.size() > 15;
-        if (longKeys) {
+        // Without cells row by row a group writes only its runs' cells: a
+        // few groups on this thread, no loop of their own.
+        constexpr int32_t kSerialGroups = 1024;
+        const bool perRow = writer.AnyPerRow();
+        if (longKeys || (!perRow && m <= kSerialGroups)) {
           for (int32_t p = 0; p < m && !writer.overBudget.load(); ++p)
-            writer.Block(*groups.items[order[size_t(p)]], firstRow[size_t(p)],
-                         firstRow[size_t(p) + 1] - firstRow[size_t(p)], rows[p]);
-        } else if (!big) {
-          // No block to split (many small groups): one task per group, no part list.
+            writer.Block(*groups.items[order[size_t(p)]], p, firstRow[size_t(p)],
+                         firstRow[size_t(p) + 1] - firstRow[size_t(p)], rows[p], true);
+        } else if (!big || !perRow) {
+          // No block to split (many small groups, or only runs): one task per group, no part list.
           ParallelPositions(context, WorkerCap(), m, [&](int32_t p) {
             if (writer.overBudget.load(std::memory_order_relaxed)) return;
             const rg_SQLJuGeFenZuXiang& g = *groups.items[order[size_t(p)]];
-            writer.Block(g, firstRow[size_t(p)], firstRow[size_t(p) + 1] - firstRow[size_t(p)], rows[p]);
+            writer.Block(g, p, firstRow[size_t(p)], firstRow[size_t(p) + 1] - firstRow[size_t(p)], rows[p], true);
           });
         } else {
           for (int32_t p = 0; p < m; ++p)
@@ -362,7 +419,8 @@ bool Finish(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGCha
           if (writer.overBudget.load(std::memory_order_relaxed)) return;
           const Part& part = parts[size_t(k)];
           const rg_SQLJuGeFenZuXiang& g = *groups.items[order[size_t(part.group)]];
-          writer.Block(g, part.first, part.rows, rows[part.group]);
+          writer.Block(g, part.group, part.first, part.rows, rows[part.group],
+                       part.first == firstRow[size_t(part.group)]);
         });
         if (writer.overBudget.load()) {
           output.columnNames.clear();

@@ -41,11 +41,18 @@ void EmptyTextCells(std::vector<std::string>& cells) {
   });
 }
 
-size_t ColumnBytes(const SqlOutputColumn& c) {
-  return std::visit([](const auto& v) { return v.capacity() * sizeof(v[0]); }, c);
-}
+// Columns of runs are small and never kept: 0.
 size_t ColumnCapacity(const SqlOutputColumn& c) {
-  return std::visit([](const auto& v) { return v.capacity(); }, c);
+  return std::visit(
+      [](const auto& v) -> size_t {
+        if constexpr (IsSqlCellRuns<std::decay_t<decltype(v)>>::value) return 0;
+        else return v.capacity();
+      },
+      c);
+}
+size_t ColumnBytes(const SqlOutputColumn& c) {
+  return std::visit(
+      [](const auto& v) { return ColumnCapacity(v) * sizeof(typename std::decay_t<decltype(v)>::value_type); }, c);
 }
 
 class ColumnPool {
@@ -59,7 +66,9 @@ class ColumnPool {
     const size_t bytes = ColumnBytes(column);
     if (bytes > kPoolBytes) return;
     if (auto* text = std::get_if<std::vector<std::string>>(&column)) EmptyTextCells(*text);
-    else std::visit([](auto& v) { v.clear(); }, column);
+    else std::visit([](auto& v) {
+      if constexpr (!IsSqlCellRuns<std::decay_t<decltype(v)>>::value) v.clear();
+    }, column);
     std::lock_guard<std::mutex> lock(mutex_);
     while (bytes_ + bytes > kPoolBytes && !free_.empty()) {
       auto smallest = std::min_element(free_.begin(), free_.end(), [](const auto& a, const auto& b) {
@@ -113,7 +122,9 @@ int32_t rg_SQLShuChuLieBiaoLei::AddSizedColumn(const std::string& name, int32_t 
   if (at < 0) return -1;
   SqlOutputColumn& column = columns[size_t(at)];
   if (rows >= kPooledCells) ColumnPool::Get().Take(column.index(), rows, column);
-  std::visit([&](auto& v) { v.resize(rows); }, column);
+  std::visit([&](auto& v) {
+    if constexpr (!IsSqlCellRuns<std::decay_t<decltype(v)>>::value) v.resize(rows);
+  }, column);
   return at;
 }
 
@@ -128,29 +139,41 @@ int32_t rg_SQLShuChuLieBiaoLei::AddColumn(const std::string& name, int32_t type)
   return int32_t(columns.size()) - 1;
 }
 
+void rg_SQLShuChuLieBiaoLei::SpellOutRuns() {
+  for (SqlOutputColumn& c : columns) {
+    if (auto* t = std::get_if<SqlCellRuns<std::string>>(&c)) c = t->Spelled();
+    else if (auto* i = std::get_if<SqlCellRuns<int64_t>>(&c)) c = i->Spelled();
+  }
+}
+
 void rg_SQLShuChuLieBiaoLei::AppendInt64(int32_t column, int64_t value) {
   if (column < 0 || column >= ColumnCount()) return;
+  SpellOutRuns();
   if (auto* v = std::get_if<std::vector<int64_t>>(&columns[size_t(column)])) v->push_back(value);
 }
 
 void rg_SQLShuChuLieBiaoLei::AppendText(int32_t column, std::string value) {
   if (column < 0 || column >= ColumnCount()) return;
+  SpellOutRuns();
   if (auto* v = std::get_if<std::vector<std::string>>(&columns[size_t(column)])) v->push_back(std::move(value));
 }
 
 void rg_SQLShuChuLieBiaoLei::EraseMarkedRows(const uint8_t* rowMask, int64_t bitCount) {
   if (!rowMask || bitCount <= 0) return;
+  SpellOutRuns();
   for (auto& column : columns) {
     std::visit(
         [&](auto& v) {
-          size_t w = 0;
-          for (size_t r = 0; r < v.size(); ++r) {
-            const bool marked = int64_t(r) < bitCount && (rowMask[r >> 3] >> (r & 7) & 1);
-            if (marked) continue;
-            if (w != r) v[w] = std::move(v[r]);
-            ++w;
+          if constexpr (!IsSqlCellRuns<std::decay_t<decltype(v)>>::value) {
+            size_t w = 0;
+            for (size_t r = 0; r < v.size(); ++r) {
+              const bool marked = int64_t(r) < bitCount && (rowMask[r >> 3] >> (r & 7) & 1);
+              if (marked) continue;
+              if (w != r) v[w] = std::move(v[r]);
+              ++w;
+            }
+            v.resize(w);
           }
-          v.resize(w);
         },
         column);
   }
@@ -175,22 +198,28 @@ void rg_SQLShuChuLieBiaoLei::EraseRows(const zem::rg_TolvarMoKuai_CShuZu::rg_DaY
 }
 
 void rg_SQLShuChuLieBiaoLei::InsertEmptyRow(int32_t position) {
+  SpellOutRuns();
   for (auto& column : columns) {
     std::visit(
         [&](auto& v) {
-          if (position < 0 || size_t(position) > v.size()) return;
-          v.insert(v.begin() + position, typename std::decay_t<decltype(v)>::value_type());
+          if constexpr (!IsSqlCellRuns<std::decay_t<decltype(v)>>::value) {
+            if (position < 0 || size_t(position) > v.size()) return;
+            v.insert(v.begin() + position, typename std::decay_t<decltype(v)>::value_type());
+          }
         },
         column);
   }
 }
 
 void rg_SQLShuChuLieBiaoLei::EraseRow(int32_t position) {
+  SpellOutRuns();
   for (auto& column : columns) {
     std::visit(
         [&](auto& v) {
-          if (position < 0 || size_t(position) >= v.size()) return;
-          v.erase(v.begin() + position);
+          if constexpr (!IsSqlCellRuns<std::decay_t<decltype(v)>>::value) {
+            if (position < 0 || size_t(position) >= v.size()) return;
+            v.erase(v.begin() + position);
+          }
         },
         column);
   }
@@ -207,22 +236,19 @@ int32_t rg_SQLShuChuLieBiaoLei::GetColumnType(int32_t column) const {
     case 0: return kSqlFieldText;
     case 1: return kSqlFieldInt32;
     case 2: return kSqlFieldInt64;
+    case 3: return kSqlFieldText;
+    case 4: return kSqlFieldInt64;
   }
   return kSqlFieldUnknown;
 }
 
 const std::string* rg_SQLShuChuLieBiaoLei::TextCell(int32_t column, int32_t row) const {
-  if (column < 0 || column >= ColumnCount() || row < 0) return nullptr;
-  const auto* v = std::get_if<std::vector<std::string>>(&columns[size_t(column)]);
-  return v && size_t(row) < v->size() ? &(*v)[size_t(row)] : nullptr;
+  return CellOf<std::string>(column, row);
 }
 
 int64_t rg_SQLShuChuLieBiaoLei::IntCell(int32_t column, int32_t row) const {
-  if (column < 0 || column >= ColumnCount() || row < 0) return 0;
-  if (const auto* v = std::get_if<std::vector<int64_t>>(&columns[size_t(column)]))
-    return size_t(row) < v->size() ? (*v)[size_t(row)] : 0;
-  if (const auto* v = std::get_if<std::vector<int32_t>>(&columns[size_t(column)]))
-    return size_t(row) < v->size() ? (*v)[size_t(row)] : 0;
+  if (const int64_t* v = CellOf<int64_t>(column, row)) return *v;
+  if (const int32_t* v = CellOf<int32_t>(column, row)) return *v;
   return 0;
 }
 

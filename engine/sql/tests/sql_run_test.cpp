@@ -162,6 +162,77 @@ TEST(SqlOutputList, SizedColumnsStartEmptyAfterReuse) {
   }
 }
 
+// Columns of runs (a group's cells kept once over its rows) read and edit
+// as the same cells one by one: a list with a text and an integer column of
+// runs (runs of one row, a long text, a last run) and a column of int32
+// cells, against the same cells written out, after each edit.
+TEST(SqlOutputList, CellRunsReadAndEditAsTheirCells) {
+  using namespace rg_Zemlok_SQLShuJuLeiXing;
+  auto make = [](bool runs) {
+    rg_SQLShuChuLieBiaoLei out;
+    SqlCellRuns<std::string> text{{"a", "", "a text longer than the short-string buffer", "z"}, {3, 4, 6, 9}};
+    SqlCellRuns<int64_t> ints{{5, -1, 0, INT64_MAX}, {1, 4, 8, 9}};
+    out.columnNames = {"t", "i", "w"};
+    if (runs) {
+      out.columns.emplace_back(text);
+      out.columns.emplace_back(ints);
+    } else {
+      out.columns.emplace_back(text.Spelled());
+      out.columns.emplace_back(ints.Spelled());
+    }
+    out.columns.emplace_back(std::vector<int32_t>{10, 11, 12, 13, 14, 15, 16, 17, 18});
+    return out;
+  };
+  auto cells = [](const rg_SQLShuChuLieBiaoLei& out) {
+    std::string s = std::to_string(out.GetRowCount()) + " rows, types";
+    for (int32_t c = 0; c < out.ColumnCount(); ++c) s += " " + std::to_string(out.GetColumnType(c));
+    for (int32_t r = -1; r <= out.GetRowCount(); ++r) {  // one past each end
+      const std::string* t = out.TextCell(0, r);
+      const int64_t* i = out.CellOf<int64_t>(1, r);
+      s += "\n" + (t ? "'" + *t + "'" : std::string("none")) + " " + (i ? std::to_string(*i) : "none") + " " +
+           std::to_string(out.IntCell(1, r)) + " " + std::to_string(out.IntCell(2, r)) + " " +
+           (out.TextCell(1, r) || out.CellOf<int64_t>(0, r) || out.CellOf<int32_t>(1, r) ? "other type" : "");
+    }
+    return s;
+  };
+  static const uint8_t kMask[2] = {0x8D, 0x01};  // rows 0, 2, 3, 7, 8
+  const struct {
+    const char* edit;
+    void (*apply)(rg_SQLShuChuLieBiaoLei&);
+  } edits[] = {
+      {"none", [](rg_SQLShuChuLieBiaoLei&) {}},
+      {"written out", [](rg_SQLShuChuLieBiaoLei& o) { o.SpellOutRuns(); }},
+      {"first row erased", [](rg_SQLShuChuLieBiaoLei& o) { o.EraseRow(0); }},
+      {"a run's last row erased", [](rg_SQLShuChuLieBiaoLei& o) { o.EraseRow(5); }},
+      {"a row past the end erased", [](rg_SQLShuChuLieBiaoLei& o) { o.EraseRow(9); }},
+      {"rows erased by list", [](rg_SQLShuChuLieBiaoLei& o) { o.EraseRows(Ids({8, 3, 3, -1, 40})); }},
+      {"rows erased by mask", [](rg_SQLShuChuLieBiaoLei& o) { o.EraseMarkedRows(kMask, 9); }},
+      {"an empty row inside a run", [](rg_SQLShuChuLieBiaoLei& o) { o.InsertEmptyRow(1); }},
+      {"an empty row between runs", [](rg_SQLShuChuLieBiaoLei& o) { o.InsertEmptyRow(3); }},
+      {"an empty row at the end", [](rg_SQLShuChuLieBiaoLei& o) { o.InsertEmptyRow(9); }},
+      {"cells appended", [](rg_SQLShuChuLieBiaoLei& o) {
+         o.AppendText(0, "more");
+         o.AppendInt64(1, 7);
+       }},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.edit);
+    rg_SQLShuChuLieBiaoLei runs = make(true), plain = make(false);
+    e.apply(runs);
+    e.apply(plain);
+    EXPECT_EQ(cells(runs), cells(plain));
+  }
+  // Moved between lists, a column of runs keeps its cells; an empty one has no rows.
+  rg_SQLShuChuLieBiaoLei moved = make(true);
+  rg_SQLShuChuLieBiaoLei to = std::move(moved);
+  EXPECT_EQ(cells(to), cells(make(false)));
+  rg_SQLShuChuLieBiaoLei none;
+  none.columnNames = {"t"};
+  none.columns.emplace_back(SqlCellRuns<std::string>());
+  EXPECT_EQ(none.GetRowCount(), 0);
+  EXPECT_EQ(none.TextCell(0, 0), nullptr);
+}
+
 // Member lists of large groups go back when their groups go and come out
 // empty for a later group that fits; small lists are not kept, nor lists
 // past the bound.
