@@ -21,6 +21,7 @@
 #include "engine/sql/conditions/sql_constants.h"
 #include "engine/sql/conditions/sql_time.h"
 #include "engine/sql/conditions/sql_where_lists.h"
+#include "engine/sql/run/sql_parallel.h"
 #include "engine/sql/subqueries/sql_subquery.h"
 #include "engine/foundation/text/text_utils.h"
 
@@ -69,7 +70,7 @@ void SetSqlRegexJitEnabled(bool enabled) { gRegexJit.store(enabled); }
 int32_t SqlRegexWorkerSlots() {
   // Every slot a worker may hold: oneTBB's own processor count sizes the
   // automatic engine arena and may exceed the one the C library reports.
-  const int32_t processors = int32_t(std::thread::hardware_concurrency());
+  const int32_t processors = parallel::Processors();
   return std::max({processors, int32_t(tbb::info::default_concurrency()),
                    int32_t(tbb::this_task_arena::max_concurrency()), 1});
 }

@@ -16,9 +16,15 @@
 
 namespace rg_Zemlok_SQL::parallel {
 
+// The machine's logical processors, asked once: under Wine each question
+// is a trip to the server, 0.1 ms and more on a loaded machine, and every
+// loop's cap asked it twice.
 inline int32_t Processors() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n > 0 ? int32_t(n) : 1;
+  static const int32_t processors = [] {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? int32_t(n) : 1;
+  }();
+  return processors;
 }
 
 // Keeps the best `keep` entries seen in a heap with the worst on top
