@@ -588,6 +588,100 @@ TEST(SqlStorageGrouping, WindowOfManyGroupsEqualsTheGeneralScan) {
     expectGeneral(sql, false);
 }
 
+// Each output row of a group repeats the group's cells, whether a column
+// keeps them once per group (key text, aggregate, a column that is
+// neither: "") or row by row (an expression on the group's first row), and
+// whichever way the rows were written (on this thread, a task per group, a
+// big group's block in parts); the same cells written out one by one and
+// the general scan's agree.
+TEST(SqlStorageGrouping, OutputRowsRepeatTheirGroupsCells) {
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+  for (const wchar_t* f : {L"文件大小", L"修改时间"}) db.AddField(f, L"");
+  db.ResetFieldTable();
+  const FileId root = sqltest::AddFixtureRow(db, {"C:", -1, true}, 1);
+  uint64_t number = 2;
+  // One group past a block part (16,384 rows), one of a long key, many small ones.
+  for (int32_t i = 0; i < 20000; ++i)
+    sqltest::AddFixtureRow(db, {"big" + std::to_string(i) + ".bin", root, false, i % 7}, number++);
+  for (int32_t i = 0; i < 300; ++i)
+    sqltest::AddFixtureRow(db, {"k" + std::to_string(i) + ".a-key-past-sixteen-bytes", root, false, 3}, number++);
+  for (int32_t i = 0; i < 3000; ++i)
+    sqltest::AddFixtureRow(db, {"s" + std::to_string(i) + ".e" + std::to_string(i % 1500), root, false, 1}, number++);
+  const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
+  const SqlIdView list(order);
+  const struct {
+    const char* sql;
+    std::vector<const char*> cells;  // per column: key, count, sum, length of the key, "" (neither)
+  } cases[] = {
+      // Without the long key: few groups on this thread, many a task each;
+      // with an expression a big group's block in parts, small ones a task each.
+      {"SELECT Ext, COUNT(*) AS n FROM alltable WHERE Ext <> 'a-key-past-sixteen-bytes' GROUP BY Ext "
+       "ORDER BY n DESC LIMIT 20",
+       {"key", "count"}},
+      {"SELECT Ext, COUNT(*) AS n FROM alltable WHERE Ext <> 'a-key-past-sixteen-bytes' GROUP BY Ext ORDER BY n DESC",
+       {"key", "count"}},
+      {"SELECT COUNT(*) AS n, Ext FROM alltable WHERE Ext <> 'a-key-past-sixteen-bytes' GROUP BY Ext "
+       "ORDER BY n DESC LIMIT 3",
+       {"count", "key"}},
+      {"SELECT Ext, LENGTH(Ext) AS l, COUNT(*) AS n FROM alltable WHERE Ext <> 'a-key-past-sixteen-bytes' "
+       "GROUP BY Ext ORDER BY n DESC LIMIT 4",
+       {"key", "length", "count"}},
+      {"SELECT Ext, LENGTH(Ext) AS l, COUNT(*) AS n FROM alltable WHERE Ext <> 'bin' "
+       "AND Ext <> 'a-key-past-sixteen-bytes' GROUP BY Ext ORDER BY n DESC",
+       {"key", "length", "count"}},
+      {"SELECT Ext, FName, COUNT(*) AS n FROM alltable WHERE Ext <> 'a-key-past-sixteen-bytes' GROUP BY Ext "
+       "ORDER BY n DESC LIMIT 4",
+       {"key", "", "count"}},
+      // With it: one thread writes.
+      {"SELECT Ext, SUM(Size) AS s FROM alltable GROUP BY Ext ORDER BY Ext LIMIT 5", {"key", "sum"}},
+      {"SELECT Ext, LENGTH(Ext) AS l, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC",
+       {"key", "length", "count"}},
+      {"SELECT COUNT(*) FROM alltable", {"count"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const rg_SQLPGChaXunJiHua plan = Compiled(c.sql);
+    rg_DaYeShuZu_int rows;
+    rg_SQLShuChuLieBiaoLei output;
+    std::string error;
+    ASSERT_TRUE(RunSqlQuery(nullptr, db, plan, list, rows, output, &error)) << error;
+    ASSERT_EQ(output.ColumnCount(), int32_t(c.cells.size()));
+    int32_t row = 0, wrong = 0;
+    for (int32_t k = 0; k < output.groups.count; ++k) {
+      const rg_SQLJuGeFenZuXiang& g = *output.groups.At(k);
+      const int32_t block = g.memberIds && !g.memberIds->empty() ? int32_t(g.memberIds->size()) : 1;
+      for (int32_t r = row; r < row + block; ++r) {
+        for (int32_t col = 0; col < output.ColumnCount(); ++col) {
+          const std::string what = c.cells[size_t(col)];
+          const std::string* text = output.TextCell(col, r);
+          if (what == "key" || what == "") {
+            if (!text || *text != (what == "key" ? g.keyText : "")) ++wrong;
+          } else {
+            const int64_t want = what == "count" ? g.count : what == "sum" ? g.sum : int64_t(g.keyText.size());
+            if (text || output.IntCell(col, r) != want) ++wrong;
+          }
+        }
+      }
+      row += block;
+    }
+    EXPECT_EQ(row, output.GetRowCount());
+    EXPECT_EQ(wrong, 0);
+    const std::string general = FinishedByGeneralScan(db, plan, list, nullptr);
+    EXPECT_EQ(Finished(db, plan, list, nullptr), general);
+    rg_DaYeShuZu_int rows2;
+    rg_SQLShuChuLieBiaoLei spelled;
+    ASSERT_TRUE(RunSqlQuery(nullptr, db, plan, list, rows2, spelled, &error)) << error;
+    spelled.SpellOutRuns();
+    for (int32_t r = 0; r < output.GetRowCount(); r += 97)
+      for (int32_t col = 0; col < output.ColumnCount(); ++col) {
+        const std::string* a = output.TextCell(col, r);
+        const std::string* b = spelled.TextCell(col, r);
+        EXPECT_EQ(a ? *a : std::to_string(output.IntCell(col, r)), b ? *b : std::to_string(spelled.IntCell(col, r)))
+            << "row " << r << " column " << col;
+      }
+  }
+}
+
 // A cancel at any of the pass's tests ends it with "任务已取消" and no
 // groups; the query publishes nothing.
 TEST(SqlStorageGrouping, CancelledPassLeavesNoGroups) {
