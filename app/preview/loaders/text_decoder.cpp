@@ -125,20 +125,19 @@ void ZemTextDecoder::Feed(const std::string& bytesRead, std::vector<std::wstring
   }
   std::wstring decoded;
   if (encoding == 0) {
-    if (chunk.empty() || Utf8Strict(chunk.data(), chunk.size(), &decoded)) {
+    // A valid chunk never ends inside a character, so cutting an incomplete
+    // tail first changes no verdict: one strict decode, the tail put back
+    // when the chunk turns out to be code page 936.
+    std::string held;
+    ZemUtf8CarryTail(&chunk, &held);
+    if (Utf8Strict(chunk.data(), chunk.size(), &decoded)) {
       encoding = 1;
+      carry = std::move(held);
     } else {
-      std::string held;
-      ZemUtf8CarryTail(&chunk, &held);
-      if (chunk.empty() || Utf8Strict(chunk.data(), chunk.size(), &decoded)) {
-        encoding = 1;
-        carry = held;
-      } else {
-        chunk += held;
-        encoding = 2;
-        Cp936CarryTail(&chunk, &carry);
-        decoded = Cp936(chunk.data(), chunk.size());
-      }
+      chunk += held;
+      encoding = 2;
+      Cp936CarryTail(&chunk, &carry);
+      decoded = Cp936(chunk.data(), chunk.size());
     }
   } else {
     switch (encoding) {
