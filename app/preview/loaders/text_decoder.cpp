@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "app/preview/loaders/text_reader.h"
 
@@ -11,23 +13,9 @@ namespace {
 
 bool IsCont(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Strict UTF-8; false when invalid. Empty input gives empty output.
-bool Utf8Strict(const char* bytes, size_t size, std::wstring* out) {
-  out->clear();
-  if (size == 0) return true;
-  // A UTF-8 byte never makes more than one UTF-16 unit: one pass into a buffer of that size.
-  out->resize(size);
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, static_cast<int>(size), out->data(),
-                                    static_cast<int>(size));
-  if (n <= 0) {
-    out->clear();
-    return false;
-  }
-  out->resize(n);
-  return true;
-}
-
-std::wstring Cp936(const char* bytes, size_t size) {
+// The system's conversion of code page 936, for byte patterns the table
+// below cannot mirror.
+std::wstring Cp936BySystem(const char* bytes, size_t size) {
   std::wstring out;
   if (size == 0) return out;
   out.resize(size);
@@ -35,6 +23,196 @@ std::wstring Cp936(const char* bytes, size_t size) {
   out.resize(n > 0 ? n : 0);
   return out;
 }
+
+// Code page 936 by look-up, built once from the system's own conversion of
+// every byte alone and every lead byte with every following byte, so it gives
+// what the system gives: also for pairs that map to nothing, a lead byte
+// alone at the end, and a lead byte the system does not join with the next
+// (Wine: a zero byte).
+struct Cp936Table {
+  // An entry: the unit, and how far it reaches.
+  static constexpr uint32_t kPair = 1u << 16;    // the unit takes two bytes
+  static constexpr uint32_t kSystem = 1u << 17;  // not mirrored: the system decodes the chunk
+  bool usable = false;
+  bool asciiSame = true;   // bytes below 0x80 give themselves
+  bool lead[256] = {};
+  uint32_t single[256];    // a byte alone (a lead byte: alone at the end)
+  // By a byte and the byte after it: a lead byte's pair, any other byte alone.
+  std::vector<uint32_t> next;
+};
+
+uint32_t AloneEntry(unsigned char b) {
+  const char c = static_cast<char>(b);
+  wchar_t out[4];
+  return MultiByteToWideChar(936, 0, &c, 1, out, 4) == 1 ? out[0] : Cp936Table::kSystem;
+}
+
+const Cp936Table* BuildCp936Table() {
+  auto* t = new Cp936Table;
+  CPINFO info;
+  if (!GetCPInfo(936, &info) || info.MaxCharSize != 2) return t;
+  for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i]; i += 2)
+    for (int b = info.LeadByte[i]; b <= info.LeadByte[i + 1]; ++b) t->lead[b] = true;
+  for (int b = 0; b < 256; ++b) {
+    t->single[b] = AloneEntry(static_cast<unsigned char>(b));
+    if (b < 0x80 && (t->lead[b] || t->single[b] != static_cast<uint32_t>(b))) t->asciiSame = false;
+  }
+  t->next.resize(65536);
+  for (int b = 0; b < 256; ++b)
+    if (!t->lead[b]) std::fill_n(&t->next[b << 8], 256, t->single[b]);
+  std::string run;
+  std::wstring out(1024, L'\0');
+  for (int lead = 0; lead < 256; ++lead) {
+    if (!t->lead[lead]) continue;
+    uint32_t* row = &t->next[lead << 8];
+    // One call for the whole row; a row whose count is not one unit a pair
+    // (the system splits some pair) is asked pair by pair.
+    run.clear();
+    for (int trail = 1; trail < 256; ++trail) {
+      run += static_cast<char>(lead);
+      run += static_cast<char>(trail);
+    }
+    const int n = MultiByteToWideChar(936, 0, run.data(), static_cast<int>(run.size()), out.data(),
+                                      static_cast<int>(out.size()));
+    const bool whole = n == 255;
+    for (int trail = 0; trail < 256; ++trail) {
+      if (whole && trail > 0) {
+        row[trail] = out[trail - 1] | Cp936Table::kPair;
+        continue;
+      }
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      wchar_t two[4];
+      const int m = MultiByteToWideChar(936, 0, pair, 2, two, 4);
+      if (m == 1) {
+        row[trail] = two[0] | Cp936Table::kPair;
+      } else if (m == 2 && !t->lead[trail] && !(t->single[trail] & ~0xFFFFu) && two[1] == t->single[trail]) {
+        row[trail] = two[0];  // the lead byte alone; the next byte starts afresh
+      } else {
+        row[trail] = Cp936Table::kSystem;
+      }
+    }
+  }
+  t->usable = true;
+  return t;
+}
+
+const Cp936Table& Cp936Lookup() {
+  static const Cp936Table* table = BuildCp936Table();
+  return *table;
+}
+
+constexpr size_t kFault = ~size_t(0);
+
+// One pass over strict UTF-8: counts the UTF-16 units, or writes them to d
+// too; kFault at the first fault.
+template <bool kWrite>
+size_t Utf8Walk(const unsigned char* s, const unsigned char* end, wchar_t* d) {
+  size_t units = 0;
+  while (s < end) {
+    const unsigned c = *s;
+    if (c < 0x80) {
+      while (end - s >= 8) {
+        uint64_t eight;
+        std::memcpy(&eight, s, 8);
+        if (eight & 0x8080808080808080ull) break;
+        if (kWrite)
+          for (int k = 0; k < 8; ++k) d[units + k] = s[k];
+        s += 8;
+        units += 8;
+      }
+      while (s < end && *s < 0x80) {
+        if (kWrite) d[units] = *s;
+        ++s;
+        ++units;
+      }
+      continue;
+    }
+    const size_t left = static_cast<size_t>(end - s);
+    if (c < 0xC2) return kFault;  // a continuation byte, or a two-byte form of ASCII
+    if (c < 0xE0) {
+      if (left < 2 || !IsCont(s[1])) return kFault;
+      if (kWrite) d[units] = static_cast<wchar_t>(((c & 0x1F) << 6) | (s[1] & 0x3F));
+      s += 2;
+      ++units;
+    } else if (c < 0xF0) {
+      if (left < 3) return kFault;
+      const unsigned c1 = s[1], c2 = s[2];
+      // E0 needs A0 and up (shorter forms exist); ED stops at 9F (surrogates).
+      if (c1 < (c == 0xE0 ? 0xA0u : 0x80u) || c1 > (c == 0xED ? 0x9Fu : 0xBFu) || !IsCont(c2)) return kFault;
+      if (kWrite) d[units] = static_cast<wchar_t>(((c & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
+      s += 3;
+      ++units;
+    } else if (c < 0xF5) {
+      if (left < 4) return kFault;
+      const unsigned c1 = s[1], c2 = s[2], c3 = s[3];
+      // F0 needs 90 and up (shorter forms exist); F4 stops at 8F (U+10FFFF).
+      if (c1 < (c == 0xF0 ? 0x90u : 0x80u) || c1 > (c == 0xF4 ? 0x8Fu : 0xBFu) || !IsCont(c2) || !IsCont(c3))
+        return kFault;
+      if (kWrite) {
+        const unsigned cp = ((c & 0x07) << 18) | ((c1 & 0x3F) << 12) | ((c2 & 0x3F) << 6) | (c3 & 0x3F);
+        d[units] = static_cast<wchar_t>(0xD800 | ((cp - 0x10000) >> 10));
+        d[units + 1] = static_cast<wchar_t>(0xDC00 | (cp & 0x3FF));
+      }
+      s += 4;
+      units += 2;
+    } else {
+      return kFault;  // beyond U+10FFFF
+    }
+  }
+  return units;
+}
+
+// One pass over code page 936 by the table: counts the units, or writes them
+// to d too; kFault where the table does not mirror the system.
+template <bool kWrite>
+size_t Cp936Walk(const Cp936Table& t, const unsigned char* s, const unsigned char* end, wchar_t* d) {
+  size_t units = 0;
+  while (s < end) {
+    const unsigned c = *s;
+    if (c < 0x80 && t.asciiSame) {
+      if (kWrite) d[units] = static_cast<wchar_t>(c);
+      ++s;
+      ++units;
+      continue;
+    }
+    const uint32_t e = end - s >= 2 ? t.next[c << 8 | s[1]] : t.single[c];
+    if (e & Cp936Table::kSystem) return kFault;
+    if (kWrite) d[units] = static_cast<wchar_t>(e);
+    ++units;
+    s += e & Cp936Table::kPair ? 2 : 1;
+  }
+  return units;
+}
+
+}  // namespace
+
+// Both decoders count first and then write into a string of the exact
+// length: a buffer of one unit a byte (512 KiB for a chunk) is above the
+// heap's large-block size under Wine, so each would be mapped and zeroed
+// afresh.
+bool ZemUtf8Strict(const char* bytes, size_t size, std::wstring* out) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes);
+  const size_t units = Utf8Walk<false>(s, s + size, nullptr);
+  if (units == kFault) {
+    out->clear();
+    return false;
+  }
+  out->resize(units);
+  Utf8Walk<true>(s, s + size, out->data());
+  return true;
+}
+
+std::wstring ZemCp936Decode(const char* bytes, size_t size) {
+  const Cp936Table& t = Cp936Lookup();
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(bytes);
+  const size_t units = t.usable ? Cp936Walk<false>(t, s, s + size, nullptr) : kFault;
+  if (units == kFault) return Cp936BySystem(bytes, size);
+  std::wstring out(units, L'\0');
+  Cp936Walk<true>(t, s, s + size, out.data());
+  return out;
+}
+
+namespace {
 
 // A lead byte of code page 936 at the very end goes to the carry.
 void Cp936CarryTail(std::string* chunk, std::string* carry) {
@@ -130,14 +308,14 @@ void ZemTextDecoder::Feed(const std::string& bytesRead, std::vector<std::wstring
     // when the chunk turns out to be code page 936.
     std::string held;
     ZemUtf8CarryTail(&chunk, &held);
-    if (Utf8Strict(chunk.data(), chunk.size(), &decoded)) {
+    if (ZemUtf8Strict(chunk.data(), chunk.size(), &decoded)) {
       encoding = 1;
       carry = std::move(held);
     } else {
       chunk += held;
       encoding = 2;
       Cp936CarryTail(&chunk, &carry);
-      decoded = Cp936(chunk.data(), chunk.size());
+      decoded = ZemCp936Decode(chunk.data(), chunk.size());
     }
   } else {
     switch (encoding) {
@@ -156,11 +334,13 @@ void ZemTextDecoder::Feed(const std::string& bytesRead, std::vector<std::wstring
         break;
       case 2:
         Cp936CarryTail(&chunk, &carry);
-        decoded = Cp936(chunk.data(), chunk.size());
+        decoded = ZemCp936Decode(chunk.data(), chunk.size());
         break;
       default:
         ZemUtf8CarryTail(&chunk, &carry);
-        if (!Utf8Strict(chunk.data(), chunk.size(), &decoded)) decoded = Cp936(chunk.data(), chunk.size());
+        if (!ZemUtf8Strict(chunk.data(), chunk.size(), &decoded)) {
+          decoded = ZemCp936Decode(chunk.data(), chunk.size());
+        }
         break;
     }
   }

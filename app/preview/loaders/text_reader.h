@@ -28,6 +28,12 @@ bool ZemTextRequestPending(int32_t fileId);
 
 // Moves an incomplete UTF-8 sequence at the end of bytes into carry.
 void ZemUtf8CarryTail(std::string* bytes, std::string* carry);
+// Strict UTF-8, refusing what the system's strict conversion refuses (stray
+// continuation bytes, overlong forms, surrogates, beyond U+10FFFF, a sequence
+// cut short); false at the first fault, with out emptied.
+bool ZemUtf8Strict(const char* bytes, size_t size, std::wstring* out);
+// Code page 936 as the system's MultiByteToWideChar(936, 0) gives it.
+std::wstring ZemCp936Decode(const char* bytes, size_t size);
 // Appends the lines of a text that ends with a line feed (one CR before each LF dropped).
 void ZemSplitLinesInto(const std::wstring& text, std::vector<std::wstring>* lines);
 
