@@ -35,6 +35,7 @@ struct Cp936Table {
   static constexpr uint32_t kSystem = 1u << 17;  // not mirrored: the system decodes the chunk
   bool usable = false;
   bool asciiSame = true;   // bytes below 0x80 give themselves
+  bool exact = false;      // no entry is kSystem
   bool lead[256] = {};
   uint32_t single[256];    // a byte alone (a lead byte: alone at the end)
   // By a byte and the byte after it: a lead byte's pair, any other byte alone.
@@ -93,6 +94,9 @@ const Cp936Table* BuildCp936Table() {
     }
   }
   t->usable = true;
+  auto mirrored = [](uint32_t e) { return !(e & Cp936Table::kSystem); };
+  t->exact = std::all_of(std::begin(t->single), std::end(t->single), mirrored) &&
+             std::all_of(t->next.begin(), t->next.end(), mirrored);
   return t;
 }
 
@@ -214,53 +218,163 @@ std::wstring ZemCp936Decode(const char* bytes, size_t size) {
 
 namespace {
 
-// A lead byte of code page 936 at the very end goes to the carry.
-void Cp936CarryTail(std::string* chunk, std::string* carry) {
-  size_t i = 0;
-  const size_t n = chunk->size();
-  while (i < n) {
-    const unsigned char c = static_cast<unsigned char>((*chunk)[i]);
-    if (c >= 0x81 && c <= 0xFE) {
-      if (i + 1 == n) {
-        carry->assign(1, static_cast<char>(c));
-        chunk->pop_back();
-        return;
-      }
-      i += 2;
+// How many bytes at the end start a UTF-8 sequence that the chunk cuts short.
+size_t Utf8TailLength(const unsigned char* b, size_t n) {
+  size_t conts = 0;
+  while (conts < n && IsCont(b[n - 1 - conts])) ++conts;
+  if (conts > 3 || conts == n) return 0;
+  const unsigned char lead = b[n - 1 - conts];
+  size_t need = 0;
+  if ((lead & 0xE0) == 0xC0) need = 1;
+  else if ((lead & 0xF0) == 0xE0) need = 2;
+  else if ((lead & 0xF8) == 0xF0) need = 3;
+  return conts >= need ? 0 : conts + 1;
+}
+
+// 1 when the last byte is a lead byte of code page 936 with no byte after it.
+// Pairs start afresh after any byte outside 0x81-0xFE, so only the last run
+// of such bytes counts: an odd run ends on a lead byte.
+size_t Cp936TailLength(const unsigned char* b, size_t n) {
+  size_t run = 0;
+  while (run < n && b[n - 1 - run] >= 0x81 && b[n - 1 - run] <= 0xFE) ++run;
+  return run % 2;
+}
+
+bool Binary(const unsigned char* b, size_t size, int encoding) {
+  const size_t n = std::min<size_t>(size, 4096);
+  if (encoding == 3 || encoding == 4) {
+    for (size_t i = 0; i + 1 < n; i += 2)
+      if (b[i] == 0 && b[i + 1] == 0) return true;
+    return false;
+  }
+  return std::memchr(b, 0, n) != nullptr;
+}
+
+// Validated UTF-8 straight into lines: the partial line goes before the
+// first, one CR before each LF is dropped, what follows the last LF becomes
+// the partial line. No buffer of the whole chunk: each line is counted, then
+// written once into a string of its own length (as a copied substring would
+// be).
+void Utf8LinesInto(const unsigned char* s, const unsigned char* end, std::wstring* partial,
+                   std::vector<std::wstring>* lines) {
+  const size_t feeds = static_cast<size_t>(std::count(s, end, '\n'));
+  if (lines->capacity() < lines->size() + feeds) lines->reserve(lines->size() + feeds);
+  bool first = true;
+  for (;;) {
+    const void* feed = std::memchr(s, '\n', static_cast<size_t>(end - s));
+    const unsigned char* const stop = feed ? static_cast<const unsigned char*>(feed) : end;
+    size_t units = 0;
+    for (const unsigned char* q = s; q < stop; ++q) units += !IsCont(*q) + (*q >= 0xF0);
+    const size_t kept = first ? partial->size() : 0;
+    if (!feed) {
+      partial->resize(kept + units);
+      Utf8Walk<true>(s, stop, partial->data() + kept);
+      break;
+    }
+    std::wstring line;
+    if (kept) {
+      line = std::move(*partial);
+      partial->clear();
+      line.resize(kept + units);
     } else {
-      ++i;
+      line = std::wstring(units, L'\0');
+    }
+    Utf8Walk<true>(s, stop, line.data() + kept);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    lines->push_back(std::move(line));
+    s = stop + 1;
+    first = false;
+  }
+  if (first && partial->size() > kZemPartialLineMax) {
+    lines->push_back(std::move(*partial));
+    partial->clear();
+  }
+}
+
+// The same for a text already decoded.
+void SplitDecodedInto(std::wstring decoded, std::wstring* partial, std::vector<std::wstring>* lines) {
+  std::wstring text;
+  if (partial->empty()) {
+    text = std::move(decoded);
+  } else {
+    text = std::move(*partial);
+    text += decoded;
+  }
+  partial->clear();
+  const size_t lastFeed = text.rfind(L'\n');
+  if (lastFeed != std::wstring::npos) {
+    partial->assign(text, lastFeed + 1, std::wstring::npos);
+    text.resize(lastFeed + 1);
+    ZemSplitLinesInto(text, lines);
+  } else {
+    *partial = std::move(text);
+    if (partial->size() > kZemPartialLineMax) {
+      lines->push_back(std::move(*partial));
+      partial->clear();
     }
   }
 }
 
-bool Binary(const std::string& chunk, int encoding) {
-  const size_t n = std::min<size_t>(chunk.size(), 4096);
-  if (encoding == 3 || encoding == 4) {
-    for (size_t i = 0; i + 1 < n; i += 2)
-      if (chunk[i] == 0 && chunk[i + 1] == 0) return true;
-    return false;
+// Code page 936 by the table straight into lines, as Utf8LinesInto does:
+// a line feed is a unit, not a byte (a lead byte joins a following 0x0A), so
+// each line is decoded once into scratch and then copied to its own string.
+void Cp936LinesInto(const unsigned char* s, size_t n, std::wstring* partial, std::vector<std::wstring>* lines) {
+  const Cp936Table& t = Cp936Lookup();
+  if (!t.exact) {
+    SplitDecodedInto(ZemCp936Decode(reinterpret_cast<const char*>(s), n), partial, lines);
+    return;
   }
-  for (size_t i = 0; i < n; ++i)
-    if (chunk[i] == 0) return true;
-  return false;
+  const unsigned char* const end = s + n;
+  const uint32_t* const next = t.next.data();
+  // As many lines as 0x0A bytes at most, unless some pair means a line feed.
+  const size_t feeds = static_cast<size_t>(std::count(s, end, '\n'));
+  if (lines->capacity() < lines->size() + feeds) lines->reserve(lines->size() + feeds);
+  std::wstring scratch(256, L'\0');
+  bool first = true;
+  for (;;) {
+    size_t units = 0;
+    bool feed = false;
+    while (s < end) {
+      const unsigned c = *s;
+      const uint32_t e = c < 0x80 && t.asciiSame ? c : end - s >= 2 ? next[c << 8 | s[1]] : t.single[c];
+      s += e & Cp936Table::kPair ? 2 : 1;
+      if (static_cast<wchar_t>(e) == L'\n') {
+        feed = true;
+        break;
+      }
+      if (units == scratch.size()) scratch.resize(2 * units);
+      scratch[units++] = static_cast<wchar_t>(e);
+    }
+    if (!feed) {
+      partial->append(scratch.data(), units);
+      break;
+    }
+    std::wstring line;
+    if (first) {
+      line = std::move(*partial);
+      partial->clear();
+    }
+    if (units ? scratch[units - 1] == L'\r' : !line.empty() && line.back() == L'\r') {
+      if (units) --units;
+      else line.pop_back();
+    }
+    if (line.empty()) line = std::wstring(scratch.data(), units);
+    else line.append(scratch.data(), units);
+    lines->push_back(std::move(line));
+    first = false;
+  }
+  if (first && partial->size() > kZemPartialLineMax) {
+    lines->push_back(std::move(*partial));
+    partial->clear();
+  }
 }
 
 }  // namespace
 
 void ZemUtf8CarryTail(std::string* bytes, std::string* carry) {
-  carry->clear();
-  const size_t n = bytes->size();
-  size_t conts = 0;
-  while (conts < n && IsCont(static_cast<unsigned char>((*bytes)[n - 1 - conts]))) ++conts;
-  if (conts > 3 || conts == n) return;
-  const unsigned char lead = static_cast<unsigned char>((*bytes)[n - 1 - conts]);
-  size_t need = 0;
-  if ((lead & 0xE0) == 0xC0) need = 1;
-  else if ((lead & 0xF0) == 0xE0) need = 2;
-  else if ((lead & 0xF8) == 0xF0) need = 3;
-  if (conts >= need) return;
-  carry->assign(*bytes, n - 1 - conts, conts + 1);
-  bytes->resize(n - 1 - conts);
+  const size_t tail = Utf8TailLength(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+  carry->assign(*bytes, bytes->size() - tail, tail);
+  bytes->resize(bytes->size() - tail);
 }
 
 void ZemSplitLinesInto(const std::wstring& text, std::vector<std::wstring>* lines) {
@@ -277,93 +391,70 @@ void ZemSplitLinesInto(const std::wstring& text, std::vector<std::wstring>* line
 
 void ZemTextDecoder::Feed(const std::string& bytesRead, std::vector<std::wstring>* lines) {
   if (binary) return;
-  std::string chunk;
-  chunk.reserve(carry.size() + bytesRead.size());
-  chunk = carry;
-  chunk += bytesRead;
+  // The bytes to decode: the carry and the bytes read, joined only when there is a carry.
+  std::string joined;
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(bytesRead.data());
+  size_t n = bytesRead.size();
+  if (!carry.empty()) {
+    joined.reserve(carry.size() + bytesRead.size());
+    joined = carry;
+    joined += bytesRead;
+    b = reinterpret_cast<const unsigned char*>(joined.data());
+    n = joined.size();
+  }
   carry.clear();
 
-  bool decided = encoding != 0;
+  const bool decided = encoding != 0;
   if (!decided) {
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(chunk.data());
-    if (chunk.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
       encoding = 3;
-      chunk.erase(0, 2);
-    } else if (chunk.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+      b += 2, n -= 2;
+    } else if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
       encoding = 4;
-      chunk.erase(0, 2);
-    } else if (chunk.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+      b += 2, n -= 2;
+    } else if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
       encoding = 1;
-      chunk.erase(0, 3);
+      b += 3, n -= 3;
     }
-    if (Binary(chunk, encoding)) {
+    if (Binary(b, n, encoding)) {
       binary = true;
       return;
     }
   }
-  std::wstring decoded;
-  if (encoding == 0) {
-    // A valid chunk never ends inside a character, so cutting an incomplete
-    // tail first changes no verdict: one strict decode, the tail put back
-    // when the chunk turns out to be code page 936.
-    std::string held;
-    ZemUtf8CarryTail(&chunk, &held);
-    if (ZemUtf8Strict(chunk.data(), chunk.size(), &decoded)) {
-      encoding = 1;
-      carry = std::move(held);
-    } else {
-      chunk += held;
-      encoding = 2;
-      Cp936CarryTail(&chunk, &carry);
-      decoded = ZemCp936Decode(chunk.data(), chunk.size());
+  const char* const bytes = reinterpret_cast<const char*>(b);
+  if (encoding == 3 || encoding == 4) {
+    if (n % 2) carry.assign(1, bytes[--n]);
+    std::wstring decoded(n / 2, L'\0');
+    for (size_t i = 0; i < decoded.size(); ++i) {
+      const unsigned char lo = b[2 * i], hi = b[2 * i + 1];
+      decoded[i] = static_cast<wchar_t>(encoding == 3 ? (lo | (hi << 8)) : ((lo << 8) | hi));
     }
-  } else {
-    switch (encoding) {
-      case 3:
-      case 4:
-        if (chunk.size() % 2) {
-          carry.assign(1, chunk.back());
-          chunk.pop_back();
-        }
-        decoded.resize(chunk.size() / 2);
-        for (size_t i = 0; i < decoded.size(); ++i) {
-          const unsigned char a = static_cast<unsigned char>(chunk[2 * i]);
-          const unsigned char c = static_cast<unsigned char>(chunk[2 * i + 1]);
-          decoded[i] = static_cast<wchar_t>(encoding == 3 ? (a | (c << 8)) : ((a << 8) | c));
-        }
-        break;
-      case 2:
-        Cp936CarryTail(&chunk, &carry);
-        decoded = ZemCp936Decode(chunk.data(), chunk.size());
-        break;
-      default:
-        ZemUtf8CarryTail(&chunk, &carry);
-        if (!ZemUtf8Strict(chunk.data(), chunk.size(), &decoded)) {
-          decoded = ZemCp936Decode(chunk.data(), chunk.size());
-        }
-        break;
-    }
+    SplitDecodedInto(std::move(decoded), &partial, lines);
+    return;
   }
-
-  std::wstring text;
-  if (partial.empty()) {
-    text = std::move(decoded);
-  } else {
-    text = std::move(partial);
-    text += decoded;
+  if (encoding == 2) {
+    const size_t tail = Cp936TailLength(b, n);
+    carry.assign(bytes + n - tail, tail);
+    Cp936LinesInto(b, n - tail, &partial, lines);
+    return;
   }
-  partial.clear();
-  const size_t lastFeed = text.rfind(L'\n');
-  if (lastFeed != std::wstring::npos) {
-    partial.assign(text, lastFeed + 1, std::wstring::npos);
-    text.resize(lastFeed + 1);
-    ZemSplitLinesInto(text, lines);
+  // Undecided or UTF-8: a valid chunk never ends inside a character, so
+  // cutting an incomplete tail first changes no verdict and one strict pass
+  // decides; the tail is put back when the chunk turns out to be code page
+  // 936 (the first chunk), kept as the carry otherwise.
+  const size_t tail = Utf8TailLength(b, n);
+  if (Utf8Walk<false>(b, b + n - tail, nullptr) != kFault) {
+    encoding = 1;
+    carry.assign(bytes + n - tail, tail);
+    Utf8LinesInto(b, b + n - tail, &partial, lines);
+  } else if (encoding == 0) {
+    encoding = 2;
+    const size_t tail936 = Cp936TailLength(b, n);
+    carry.assign(bytes + n - tail936, tail936);
+    Cp936LinesInto(b, n - tail936, &partial, lines);
   } else {
-    partial = std::move(text);
-    if (partial.size() > kZemPartialLineMax) {
-      lines->push_back(std::move(partial));
-      partial.clear();
-    }
+    carry.assign(bytes + n - tail, tail);
+    Cp936LinesInto(b, n - tail, &partial, lines);
   }
 }
 
