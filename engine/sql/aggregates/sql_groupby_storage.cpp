@@ -818,7 +818,8 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
       item->min = p.min;
       item->max = p.max;
     }
-    item->memberIds = TakeSqlMemberList(size_t(p.count));
+    // A kept list comes sized, its earlier ids left for the fill to overwrite.
+    item->memberIds = TakeSqlMemberListToFill(size_t(p.count));
     const bool fresh = !item->memberIds;
     std::vector<int32_t>& m = item->GetMemberIds();
     m.reserve(size_t(p.count));
@@ -841,8 +842,10 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     const int32_t to = int32_t(std::min<int64_t>(all[size_t(k)].count, int64_t(from) + kTouchIds));
     std::memset(members[size_t(k)] + from, 0, size_t(to - from) * sizeof(int32_t));  // within the room reserved
   });
-  // In one loop a group: its statistics merged and its list sized.
-  ParallelPositions(s.context, s.workers, int32_t(made.size()), [&](int32_t x) {
+  // A group: its statistics merged and its list sized. Big fresh lists are
+  // zeroed by that resize, spread in a loop; without them (kept lists come
+  // sized) a few groups' merges are left to this thread, no loop of their own.
+  auto mergeGroup = [&](int32_t x) {
     const int32_t k = made[size_t(x)].second;
     Part& p = all[size_t(k)];
     int32_t merged = 0;
@@ -853,7 +856,16 @@ int32_t ByExtension(Scan& s, Scratch& scratch, const int32_t* ids, int32_t n, rg
     rg_SQLJuGeFenZuXiang& item = *items[size_t(k)];
     std::copy(p.stats, p.stats + kGroupStatCount, item.GetStats());
     item.memberIds->resize(size_t(p.count));
-  });
+  };
+  constexpr size_t kSerialMerges = 4096;   // groups made times chunks
+  constexpr int64_t kSerialFreshIds = 1 << 18;  // ids of fresh lists zeroed here
+  int64_t freshIds = 0;
+  for (const int32_t k : freshLists) freshIds += all[size_t(k)].count;
+  if (freshIds <= kSerialFreshIds && made.size() * size_t(chunks) <= kSerialMerges) {
+    for (int32_t x = 0; x < int32_t(made.size()); ++x) mergeGroup(x);
+  } else {
+    ParallelPositions(s.context, s.workers, int32_t(made.size()), mergeGroup);
+  }
   ParallelPositions(s.context, s.workers, listChunks, [&](int32_t c) {
     int32_t* offset = counts.data() + size_t(c) * size_t(G);
     const int32_t from = ChunkStart(n, listChunks, c), to = ChunkStart(n, listChunks, c + 1);

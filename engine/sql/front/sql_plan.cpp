@@ -141,9 +141,9 @@ KeptMemberLists& MemberLists() {
   static KeptMemberLists* kept = new KeptMemberLists();  // never destroyed: no work at process exit
   return *kept;
 }
-}  // namespace
 
-std::unique_ptr<std::vector<int32_t>> TakeSqlMemberList(size_t count) {
+// The kept list with the least room for count ids, its ids as they were.
+std::unique_ptr<std::vector<int32_t>> TakeKeptMemberList(size_t count) {
   if (count < kSqlKeptMemberIds) return nullptr;
   KeptMemberLists& kept = MemberLists();
   std::lock_guard<std::mutex> hold(kept.lock);
@@ -159,11 +159,24 @@ std::unique_ptr<std::vector<int32_t>> TakeSqlMemberList(size_t count) {
   kept.bytes -= list->capacity() * sizeof(int32_t);
   return list;
 }
+}  // namespace
 
+std::unique_ptr<std::vector<int32_t>> TakeSqlMemberList(size_t count) {
+  std::unique_ptr<std::vector<int32_t>> list = TakeKeptMemberList(count);
+  if (list) list->clear();
+  return list;
+}
+
+std::unique_ptr<std::vector<int32_t>> TakeSqlMemberListToFill(size_t count) {
+  std::unique_ptr<std::vector<int32_t>> list = TakeKeptMemberList(count);
+  if (list) list->resize(count);  // zeroes only what lies past its earlier ids
+  return list;
+}
+
+// A list keeps its ids while kept (TakeSqlMemberList empties it).
 void GiveSqlMemberList(std::unique_ptr<std::vector<int32_t>> list) {
   if (!list || list->capacity() < kSqlKeptMemberIds) return;
   const size_t bytes = list->capacity() * sizeof(int32_t);
-  list->clear();
   KeptMemberLists& kept = MemberLists();
   std::lock_guard<std::mutex> hold(kept.lock);
   if (kept.bytes + bytes > kSqlKeptMemberBytes) return;  // dropped outside the lock

@@ -182,6 +182,10 @@ constexpr size_t kSqlKeptMemberIds = 16384;
 constexpr size_t kSqlKeptMemberBytes = size_t(32) << 20;
 // An empty list with room for count ids, or null when none is kept.
 std::unique_ptr<std::vector<int32_t>> TakeSqlMemberList(size_t count);
+// A list of count ids for a caller that writes every one, or null when none
+// is kept: a kept list keeps its earlier ids, so its pages are not zeroed
+// again before they are written.
+std::unique_ptr<std::vector<int32_t>> TakeSqlMemberListToFill(size_t count);
 void GiveSqlMemberList(std::unique_ptr<std::vector<int32_t>> list);
 
 // One group of an aggregate run. Its optional parts are made on first use.

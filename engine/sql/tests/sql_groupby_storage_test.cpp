@@ -637,6 +637,12 @@ TEST(SqlStorageGrouping, OutputRowsRepeatTheirGroupsCells) {
       {"SELECT Ext, LENGTH(Ext) AS l, COUNT(*) AS n FROM alltable GROUP BY Ext ORDER BY n DESC",
        {"key", "length", "count"}},
       {"SELECT COUNT(*) FROM alltable", {"count"}},
+      // The big group's kept member list again, for fewer members: its
+      // earlier ids must all be written over or cut off.
+      {"SELECT Ext, COUNT(*) AS n FROM alltable WHERE NOT FName LIKE 'big1%' GROUP BY Ext ORDER BY n DESC LIMIT 3",
+       {"key", "count"}},
+      {"SELECT Ext, COUNT(*) AS n FROM alltable WHERE FName <> 'big7.bin' GROUP BY Ext ORDER BY n DESC LIMIT 2",
+       {"key", "count"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);

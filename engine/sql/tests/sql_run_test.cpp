@@ -233,6 +233,37 @@ TEST(SqlOutputList, CellRunsReadAndEditAsTheirCells) {
   EXPECT_EQ(none.TextCell(0, 0), nullptr);
 }
 
+// A list taken to fill comes with exactly the ids asked for, from a kept
+// list with the room (shorter or longer than it was); one taken plainly
+// after it is empty again.
+TEST(SqlGroupMembers, ListsTakenToFillComeSized) {
+  using namespace rg_Zemlok_SQLShuJuLeiXing;
+  while (TakeSqlMemberList(kSqlKeptMemberIds)) {
+  }
+  auto give = [](size_t ids, size_t room) {
+    auto list = std::make_unique<std::vector<int32_t>>();
+    list->reserve(room);
+    list->assign(ids, 7);
+    GiveSqlMemberList(std::move(list));
+  };
+  give(20000, 20000);
+  EXPECT_EQ(TakeSqlMemberListToFill(100), nullptr) << "a small group takes fresh memory";
+  EXPECT_EQ(TakeSqlMemberListToFill(20001), nullptr) << "too small for that group";
+  std::unique_ptr<std::vector<int32_t>> shorter = TakeSqlMemberListToFill(18000);
+  ASSERT_NE(shorter, nullptr);
+  EXPECT_EQ(shorter->size(), 18000u);
+  GiveSqlMemberList(std::move(shorter));
+  std::unique_ptr<std::vector<int32_t>> plain = TakeSqlMemberList(17000);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(plain->empty());
+  EXPECT_GE(plain->capacity(), 17000u);
+  give(16384, 30000);
+  std::unique_ptr<std::vector<int32_t>> longer = TakeSqlMemberListToFill(25000);
+  ASSERT_NE(longer, nullptr);
+  EXPECT_EQ(longer->size(), 25000u);
+  EXPECT_EQ((*longer)[24999], 0) << "past the earlier ids: zeroed";
+}
+
 // Member lists of large groups go back when their groups go and come out
 // empty for a later group that fits; small lists are not kept, nor lists
 // past the bound.
