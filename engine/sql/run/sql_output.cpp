@@ -139,22 +139,26 @@ int32_t rg_SQLShuChuLieBiaoLei::AddColumn(const std::string& name, int32_t type)
   return int32_t(columns.size()) - 1;
 }
 
+namespace {
+void SpellOut(SqlOutputColumn& c) {
+  if (auto* t = std::get_if<SqlCellRuns<std::string>>(&c)) c = t->Spelled();
+  else if (auto* i = std::get_if<SqlCellRuns<int64_t>>(&c)) c = i->Spelled();
+}
+}  // namespace
+
 void rg_SQLShuChuLieBiaoLei::SpellOutRuns() {
-  for (SqlOutputColumn& c : columns) {
-    if (auto* t = std::get_if<SqlCellRuns<std::string>>(&c)) c = t->Spelled();
-    else if (auto* i = std::get_if<SqlCellRuns<int64_t>>(&c)) c = i->Spelled();
-  }
+  for (SqlOutputColumn& c : columns) SpellOut(c);
 }
 
 void rg_SQLShuChuLieBiaoLei::AppendInt64(int32_t column, int64_t value) {
   if (column < 0 || column >= ColumnCount()) return;
-  SpellOutRuns();
+  SpellOut(columns[size_t(column)]);  // the other columns keep their cells
   if (auto* v = std::get_if<std::vector<int64_t>>(&columns[size_t(column)])) v->push_back(value);
 }
 
 void rg_SQLShuChuLieBiaoLei::AppendText(int32_t column, std::string value) {
   if (column < 0 || column >= ColumnCount()) return;
-  SpellOutRuns();
+  SpellOut(columns[size_t(column)]);
   if (auto* v = std::get_if<std::vector<std::string>>(&columns[size_t(column)])) v->push_back(std::move(value));
 }
 

@@ -69,8 +69,8 @@ class rg_SQLShuChuLieBiaoLei {
   int32_t AddSizedColumn(const std::string& name, int32_t type, size_t rows);
   void AppendInt64(int32_t column, int64_t value);
   void AppendText(int32_t column, std::string value);
-  // Columns of runs written out cell by cell; every change of rows or cells
-  // below does it first.
+  // Columns of runs written out cell by cell; every change of rows below
+  // does it first (an append for its own column only).
   void SpellOutRuns();
   // Erases the rows whose bit is set (bit r of byte r / 8); rows at or past
   // bitCount stay.
