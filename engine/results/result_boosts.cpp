@@ -10,7 +10,6 @@
 #include <atomic>
 #include <iterator>
 #include <mutex>
-#include <thread>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -20,6 +19,7 @@
 #include "engine/database/rows/row_store.h"
 #include "engine/database/orders/sort_keys.h"
 #include "engine/foundation/threads/engine_arena.h"
+#include "engine/foundation/threads/processor_count.h"
 
 namespace rg_Zemlok_SouSuoJieGuo1 {
 
@@ -36,8 +36,7 @@ bool Cancelled(tbb::task_group_context* c) { return c && c->is_group_execution_c
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 int32_t ReorderWorkers() {
-  const int32_t n = int32_t(std::thread::hardware_concurrency());
-  return std::max(1, n / 2);
+  return std::max(1, zem::LogicalProcessorCount() / 2);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "engine/database/database_owner.h"
 #include "engine/database/rows/db_support.h"
 #include "engine/foundation/crash/function_stack.h"
+#include "engine/foundation/threads/processor_count.h"
 
 #ifdef ZEM_DB_HAVE_TBB
-#include <thread>
 
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_sort.h>
@@ -458,7 +458,7 @@ void rg_WenJianMingPaiXuSuoYinShuZu::Rebuild(bool sort) {
       return NaturalCompareUtf8(EntryBytes(names[a]), EntryBytes(names[b])) > 0;
     };
 #ifdef ZEM_DB_HAVE_TBB
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned processors = unsigned(zem::LogicalProcessorCount());
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::max(1u, processors / 2));
     tbb::parallel_sort(positions_.data(), positions_.data() + positions_.count(), before);
 #else

@@ -1,9 +1,9 @@
 #include "engine/database/orders/sort_parallelism.h"
 
 #include <atomic>
-#include <thread>
 
 #include "engine/foundation/memory/sysutil.h"
+#include "engine/foundation/threads/processor_count.h"
 
 namespace rg_Zemlok_ShuJuKu {
 
@@ -15,7 +15,7 @@ void SetSortParallelism(int32_t threads) { g_sortThreads.store(threads > 0 ? thr
 
 int32_t SortParallelism() {
   const int32_t set = g_sortThreads.load();
-  return set > 0 ? set : zem::HalfOfProcessorCount(int32_t(std::thread::hardware_concurrency()));
+  return set > 0 ? set : zem::HalfOfProcessorCount(zem::LogicalProcessorCount());
 }
 
 }  // namespace rg_Zemlok_ShuJuKu

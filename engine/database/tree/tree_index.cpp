@@ -7,11 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 
 #include "engine/database/database.h"
 #include "engine/database/rows/db_support.h"
 #include "engine/database/rows/each_chunk.h"
+#include "engine/foundation/threads/processor_count.h"
 
 #ifdef ZEM_DB_HAVE_TBB
 #include <oneapi/tbb/global_control.h>
@@ -552,7 +552,7 @@ bool rg_HaXiBianHaoSuoYinLei::Rebuild() {
   rg_Zemlok_ShuJuKu::DatabaseStepTiming timing(*database_, nodes.sortParallel);
 #ifdef ZEM_DB_HAVE_TBB
   {
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned processors = unsigned(zem::LogicalProcessorCount());
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::max(1u, processors / 2));
     tbb::parallel_sort(ids_.data(), ids_.data() + ids_.count(), less);
   }

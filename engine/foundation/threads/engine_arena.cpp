@@ -7,10 +7,10 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "engine/foundation/threads/engine_startup.h"
 #include "engine/foundation/threads/engine_startup_internal.h"
+#include "engine/foundation/threads/processor_count.h"
 
 namespace zem {
 
@@ -67,7 +67,7 @@ int32_t ArenaState() {
 namespace rg_TolvarMoKuai_BingHangJiSuan {
 
 rg_TBBXianChengTongZhi::rg_TBBXianChengTongZhi(tbb::task_arena& arena) : tbb::task_scheduler_observer(arena) {
-  g_hardwareConcurrency.store(int32_t(std::thread::hardware_concurrency()));
+  g_hardwareConcurrency.store(zem::LogicalProcessorCount());
   observe(true);
 }
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
@@ -17,10 +16,11 @@
 #include "engine/database/orders/row_scan.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/threads/engine_arena.h"
+#include "engine/foundation/threads/processor_count.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun {
 
-int32_t SearchWorkerCount() { return std::max(1, int32_t(std::thread::hardware_concurrency()) - 1); }
+int32_t SearchWorkerCount() { return std::max(1, zem::LogicalProcessorCount() - 1); }
 
 SearchExecutor::SearchExecutor(SearchServices services)
     : workerCount(SearchWorkerCount()), services_(std::move(services)) {}

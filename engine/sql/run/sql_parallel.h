@@ -3,7 +3,6 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include <oneapi/tbb/blocked_range.h>
@@ -12,20 +11,13 @@
 #include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
 
+#include "engine/foundation/threads/processor_count.h"
 #include "engine/sql/front/sql_plan.h"
 
 namespace rg_Zemlok_SQL::parallel {
 
-// The machine's logical processors, asked once: under Wine each question
-// is a trip to the server, 0.1 ms and more on a loaded machine, and every
-// loop's cap asked it twice.
-inline int32_t Processors() {
-  static const int32_t processors = [] {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n > 0 ? int32_t(n) : 1;
-  }();
-  return processors;
-}
+// The machine's logical processors (asked once per process).
+inline int32_t Processors() { return zem::LogicalProcessorCount(); }
 
 // Keeps the best `keep` entries seen in a heap with the worst on top
 // (`before(a, b)`: a ranks ahead of b); e replaces the worst when ahead of it.
