@@ -43,9 +43,12 @@ void CALLBACK CaptureTick(HWND, UINT, UINT_PTR id, DWORD) {
   if (!d) return;
   ++g_capture.ticks;
   if (g_capture.ticks == 1 && g_capture.before) g_capture.before(d);
-  if (g_capture.ticks == 8) {
+  // On a loaded machine the shown dialog can take seconds to reach the
+  // screen: from the 8th tick on, tried again at every tick for about 5 s.
+  if (g_capture.ticks >= 8) {
     RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     g_capture.taken = ZemCaptureWindow(d, &g_capture.image);
+    if (!g_capture.taken && g_capture.ticks < 8 + 125) return;
     KillTimer(nullptr, id);
     PostMessageW(d, WM_KEYDOWN, g_capture.closeKey, 0);
   }
