@@ -102,7 +102,7 @@ bool EvaluateLeaf(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiao
     }
     SqlTextValue lv = SqlColumnTextValue(db, id, a, host, -1);
     SqlTextValue rv = SqlColumnTextValue(db, id, b, host, 1);
-    const bool result = !ViewOf(lv).empty() && !ViewOf(rv).empty() && CompareSqlText(n.op, ViewOf(lv), ViewOf(rv));
+    const bool result = CompareSqlText(n.op, ViewOf(lv), ViewOf(rv));
     SqlReleaseColumnValue(lv, a);
     SqlReleaseColumnValue(rv, b);
     return result;
@@ -136,8 +136,7 @@ bool EvaluateLeaf(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYiBiao
     return CompareSqlInt(n.op, SqlColumnIntValue(db, id, n.columnId), n.intValue);
   }
   if (n.valueClass != kClassText) return false;  // a damaged node
-  if (n.constFeatureMask != 0 && (n.op == kOpEq || n.op == kOpNe || n.op == kOpLike || n.op == kOpNotLike) &&
-      !SqlMaskedColumnMayBeEmpty(n.columnId, n.op)) {
+  if (n.constFeatureMask != 0 && (n.op == kOpEq || n.op == kOpNe || n.op == kOpLike || n.op == kOpNotLike)) {
     if (Rejected(uint64_t(n.constFeatureMask), SqlColumnTextFeature(db, id, n.columnId)))
       return n.op == kOpNe || n.op == kOpNotLike;
   }
@@ -154,9 +153,7 @@ bool TextItemHolds(int32_t op, std::string_view value, const std::string& item, 
                    const SqlRunHost* host) {
   if (op == kOpIsNull) return value.empty();
   if (op == kOpIsNotNull) return !value.empty();
-  if (value.empty() || item.empty()) return false;  // NULL on either side
-  if (itemMask != 0 && (op == kOpEq || op == kOpNe || op == kOpLike || op == kOpNotLike) &&
-      !SqlMaskedColumnMayBeEmpty(column, op)) {
+  if (itemMask != 0 && (op == kOpEq || op == kOpNe || op == kOpLike || op == kOpNotLike)) {
     if (!maskRead) {
       columnMask = SqlColumnTextFeature(db, id, column);
       maskRead = true;
@@ -180,9 +177,7 @@ bool EvaluateItemList(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYi
     SqlTextValue v = SqlColumnTextValue(db, id, n.columnId, host, n.bufferSlot);
     const auto it = n.itemSet->texts.find(ViewOf(v));
     const bool found = it != n.itemSet->texts.end();
-    // NULL on either side of an item: IN skips it, NOT IN cannot hold.
-    const bool result =
-        !ViewOf(v).empty() && (every ? !found && !n.itemSet->texts.count(std::string_view()) : found);
+    const bool result = every ? !found : found;
     if (result && !every && n.columnId == kColFileContent && host && host->WantsSnippets())
       EmitSqlItemSnippet(host, id, n, -1, ViewOf(v), n.itemOps[size_t(it->second)], n.textList[size_t(it->second)],
                          false);
@@ -243,12 +238,6 @@ bool EvaluateItemList(const rg_WenJianShuJuKu& db, FileId id, const rg_SQLBianYi
 }
 
 }  // namespace
-
-bool SqlMaskedColumnMayBeEmpty(int32_t column, int32_t op) {
-  // Ext and FNameNoExt carry the whole name's mask: a rejected name may
-  // still have an empty (NULL) value, which no "<>" or NOT LIKE holds for.
-  return (op == kOpNe || op == kOpNotLike) && (column == kColExt || column == kColFNameNoExt);
-}
 
 bool SqlFeatureRejects(uint64_t constant, uint64_t column) {
   if (constant == 0 || column == 0) return false;
@@ -371,11 +360,6 @@ bool ApplySqlTextOperator(int32_t op, std::string_view text, const rg_SQLBianYiB
   switch (op) {
     case kOpIsNull: return text.empty();
     case kOpIsNotNull: return !text.empty();
-    default: break;
-  }
-  // The empty text is NULL: no comparison with it holds (IS NULL tests it).
-  if (text.empty() || n.textValue.empty()) return false;
-  switch (op) {
     case kOpRegex:
     case kOpRegexNoCase:
     case kOpNotRegex:
@@ -567,7 +551,6 @@ bool EvaluateSqlFunctionCondition(const rg_WenJianShuJuKu& db, FileId id, const 
   if (r.isInt) return CompareSqlInt(n.op, r.number, n.intValue);
   if (n.op == kOpIsNull) return r.text.empty();
   if (n.op == kOpIsNotNull) return !r.text.empty();
-  if (r.text.empty() && kind != kFnCase) return false;  // NULL makes the condition false
   const bool holds = ApplySqlTextOperator(n.op, r.text, n, slot, host);
   // A folded FileContent match shows the file's own bytes, found without case.
   if (holds && (kind == kFnLower || kind == kFnUpper) && n.columnId == kColFileContent && host &&

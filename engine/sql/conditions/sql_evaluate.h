@@ -18,9 +18,6 @@ bool EvaluateSqlNode(const rg_WenJianShuJuKu& db, FileId id, const SqlNodeArray&
 // True when a constant's feature mask proves a text of the column's mask
 // cannot equal or contain it.
 bool SqlFeatureRejects(uint64_t constant, uint64_t column);
-// True when a rejection by the column's mask does not decide op: "<>" and
-// NOT LIKE on a column whose value may be empty while its mask is not.
-bool SqlMaskedColumnMayBeEmpty(int32_t column, int32_t op);
 bool CompareSqlText(int32_t op, std::string_view left, std::string_view right);
 bool CompareSqlInt(int32_t op, int64_t left, int64_t right);
 // LIKE with "\\" as escape. Past kSqlLikeStepsPerByte steps per text and

@@ -123,7 +123,7 @@ bool SqlEvaluateOnName(const SqlNodeArray& nodes, int32_t index, SqlLazyName& na
       return n->children.count() > 0 ? !SqlEvaluateOnName(nodes, n->children[0], name, feature, dir, slot, undecided) : true;
     case kNodeLeaf: {
       if (n->constFeatureMask != 0 && (n->op == kOpEq || n->op == kOpNe || n->op == kOpLike || n->op == kOpNotLike) &&
-          !SqlMaskedColumnMayBeEmpty(n->columnId, n->op) && SqlFeatureRejects(uint64_t(n->constFeatureMask), feature))
+          SqlFeatureRejects(uint64_t(n->constFeatureMask), feature))
         return n->op == kOpNe || n->op == kOpNotLike;
       const std::string_view text =
           n->columnId == kColExt ? (dir ? std::string_view() : SqlExtensionOf(name.Get())) : name.Get();
@@ -188,19 +188,16 @@ void SqlNameVerdicts::Decide(const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei&
         const size_t length = e ? size_t(names::EntryLength(e)) : 0;
         const bool ends =
             length >= want && zem::db::SameBytes(names::EntryBytes(e) + length - want, dotted_.data(), int32_t(want));
-        // Ext <> text holds only for a name with an Ext (an empty one is NULL).
-        const bool holds = suffixNegated_ ? !ends && length > 0 &&
-                                                !SqlExtensionOf({names::EntryBytes(e), length}).empty()
-                                          : ends;
+        // An empty Ext is a text like any other: it is unequal to the text.
+        const bool holds = suffixNegated_ ? e && !ends : ends;
         file |= uint64_t(holds) << (k - word);
       }
     } else {
       const uint64_t rejected = maskLeaf_ && (maskLeaf_->op == kOpNe || maskLeaf_->op == kOpNotLike) ? 1 : 0;
-      const bool rejects = maskLeaf_ && !SqlMaskedColumnMayBeEmpty(maskLeaf_->columnId, maskLeaf_->op);
       for (int32_t k = word; k < end; ++k) {
         const uint64_t feature = store.Entry(k) ? store.GetTextFeature(k) : 0;
         if (regexMask_ && SqlFeatureRejects(regexMask_, feature)) continue;
-        if (rejects && SqlFeatureRejects(uint64_t(maskLeaf_->constFeatureMask), feature)) {
+        if (maskLeaf_ && SqlFeatureRejects(uint64_t(maskLeaf_->constFeatureMask), feature)) {
           file |= rejected << (k - word);
           dir |= rejected << (k - word);
           continue;

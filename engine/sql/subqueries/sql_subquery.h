@@ -36,9 +36,6 @@ struct SqlSubqueryValues {
   bool digests = false;  // texts are MD5 digests of file contents
   std::unordered_set<std::string, SqlTextHash, SqlTextEqual> texts;
   std::unordered_set<int64_t> ints;
-  // An empty text (NULL) among the inner values: kept out of texts and the
-  // extremes; no "<> ALL" or NOT IN holds beside it.
-  bool hasNull = false;
   // Order extremes of the values (unused while empty).
   bool any = false;
   std::string minText, maxText;

@@ -74,7 +74,6 @@ void OuterTexts(const rg_WenJianShuJuKu& db, FileId id, int32_t column, const Sq
 
 // One quantified item: outer value against one inner value.
 bool TextItemHolds(int32_t op, std::string_view outer, std::string_view inner, const SqlRunHost* host) {
-  if (outer.empty() || inner.empty()) return false;  // NULL on either side
   if (op >= kOpEq && op <= kOpGe) return CompareSqlText(op, outer, inner);
   if (op == kOpLike || op == kOpILike) return SqlLikeMatch(outer, inner, op == kOpILike, host);
   if (op == kOpNotLike || op == kOpNotILike) return !SqlLikeMatch(outer, inner, op == kOpNotILike, host);
@@ -107,10 +106,6 @@ bool WalkCandidates(const rg_WenJianShuJuKu& db, const rg_SQLBianYiBiaoDaShi& n,
 bool QuantifiedFromValues(const SqlSubqueryValues& v, int32_t op, bool all, std::string_view x, int64_t xi,
                           bool* decided, const SqlRunHost* host) {
   *decided = true;
-  if (v.text) {
-    if (v.texts.empty() && !v.hasNull) return all;  // no inner rows
-    if (x.empty() || (all && v.hasNull)) return false;
-  }
   const size_t distinct = v.text ? v.texts.size() : v.ints.size();
   auto contains = [&] { return v.text ? v.texts.find(x) != v.texts.end() : v.ints.count(xi) > 0; };
   auto compare = [&](bool useMax) {
@@ -184,10 +179,6 @@ bool PrecomputeSqlSubquery(const rg_WenJianShuJuKu& db, rg_SQLBianYiBiaoDaShi& n
       const FileId id = n.subqueryRows[i];
       if (values->text) {
         ReadText(db, id, n.subColumnId, host, raw);
-        if (raw.empty()) {
-          values->hasNull = true;
-          continue;
-        }
         if (values->digests) {
           key = SqlTextMd5({raw.data(), int64_t(raw.size()), false});
           values->texts.insert(key);
@@ -241,12 +232,9 @@ bool EvaluateSqlInSubquery(const rg_WenJianShuJuKu& db, FileId id, const SqlNode
   if (values && !digests && n->columnId != kColAnyParent) {
     // The common form: one probe with the reader's view.
     SqlTextValue v = SqlColumnTextValue(db, id, n->columnId, host, -1);
-    const std::string_view x(v.data ? v.data : "", size_t(v.length));
-    found = values->texts.find(x) != values->texts.end();
+    found = values->texts.find(std::string_view(v.data ? v.data : "", size_t(v.length))) != values->texts.end();
     SqlReleaseColumnValue(v, n->columnId);
-    // NULL IN (...) and x NOT IN (..., NULL) are not true.
-    if (x.empty()) return false;
-    return notIn ? !found && !values->hasNull : found;
+    return notIn ? !found : found;
   }
   static zem::ThreadScratch<OuterValues> tOuterSlot;
   OuterValues& outer = tOuterSlot.Get();
@@ -256,30 +244,22 @@ bool EvaluateSqlInSubquery(const rg_WenJianShuJuKu& db, FileId id, const SqlNode
   if (digests)
     for (size_t i = 0; i < outer.count; ++i)
       outer.texts[i] = SqlTextMd5({outer.texts[i].data(), int64_t(outer.texts[i].size()), false});
-  bool outerValue = false, innerNull = false;
-  for (const std::string& x : outer) outerValue = outerValue || !x.empty();
-  if (!outerValue) return false;  // NULL IN (...) is not true
   if (values) {
-    innerNull = values->hasNull;
     for (const std::string& x : outer)
-      if (!x.empty() && values->texts.find(x) != values->texts.end()) {
+      if (values->texts.find(x) != values->texts.end()) {
         found = true;
         break;
       }
   } else {
     const bool walked = WalkCandidates(db, *n, nodes, slot, host, [&](FileId c) {
       ReadKey(db, c, n->subColumnId, host, inner);
-      if (inner.empty()) {
-        innerNull = true;
-        return false;
-      }
       for (const std::string& x : outer)
         if (x == inner) return found = true;
       return false;
     });
     if (!walked) return false;
   }
-  return notIn ? !found && !innerNull : found;
+  return notIn ? !found : found;
 }
 
 bool EvaluateSqlQuantified(const rg_WenJianShuJuKu& db, FileId id, const SqlNodeArray& nodes, int32_t index,

@@ -159,8 +159,9 @@ def load_sqlite(table):
         row = table.derive(i)
         row["FileType"] = "目录" if row["IsDir"] else "全部"
         row["FileContent"] = ""
-        # The engine's empty text is NULL: SQLite's NULL rules then apply.
-        values = [None if c in TEXT and row[c] == "" else row[c] for c in COLUMNS]
+        # The engine's empty text is a value ('' here); IS NULL tests it
+        # (the cases write "= ''" for it in their SQLite form).
+        values = [row[c] for c in COLUMNS]
         db.execute(f"INSERT INTO alltable VALUES ({', '.join('?' * len(COLUMNS))})", values)
         db.executemany("INSERT INTO ancestors VALUES (?, ?)", [(i, n) for n in table.ancestors(i)])
     return db

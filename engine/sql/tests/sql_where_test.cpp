@@ -174,9 +174,10 @@ TEST(SqlWhere, LongItemListsProbeASet) {
     std::vector<int32_t> ids;
   } cases[] = {
       {"Ext", false, items({"txt", "docx"}, 198, true), {3, 8, 11, 13, 15, 24}},
-      // An empty Ext is NULL: no NOT IN holds for it.
-      {"Ext", true, items({"txt", "docx"}, 198, true), {4, 6, 14, 16, 18, 19}},
-      {"Ext", true, items({"txt", ""}, 30, true), {}},
+      // An empty Ext is a text: NOT IN holds for it unless the list has it.
+      {"Ext", true, items({"txt", "docx"}, 198, true), {0, 1, 2, 4, 5, 6, 7, 9, 10, 12, 14, 16, 17, 18, 19, 20, 21, 23}},
+      {"Ext", true, items({"txt", ""}, 30, true), {3, 4, 6, 14, 16, 18, 19}},
+      {"Ext", false, items({"txt", ""}, 30, true), {0, 1, 2, 5, 7, 8, 9, 10, 11, 12, 13, 15, 17, 20, 21, 23, 24}},
       {"FName", false, items({"README", "报告.txt", "a.txt"}, 30, true), {5, 8, 11, 13}},
       {"Size", false, items({"1", "257", "900"}, 197, false), {8, 11, 14}},
       {"ID", true, items({"0", "1", "2"}, 40, false),
