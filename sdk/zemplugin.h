@@ -113,6 +113,7 @@ typedef int32_t (*ZemHost_ListDirJson)(ZemPluginHandle* h, const char* folder, c
 typedef int32_t (*ZemHost_DeleteToRecycle)(ZemPluginHandle* h, const char* pathsJson, char* buf, int32_t len);
 typedef int32_t (*ZemHost_MoveCopyJson)(ZemPluginHandle* h, const char* pathsJson, const char* destination,
                                         int32_t copy, char* buf, int32_t len);
+/* RenameTo: {"ok":true}; -1 a null or empty path, -5 something exists at newPath, -6 the move failed. */
 typedef int32_t (*ZemHost_RenameTo)(ZemPluginHandle* h, const char* path, const char* newPath, char* buf,
                                     int32_t len);
 typedef int32_t (*ZemHost_RunProcess)(ZemPluginHandle* h, const char* program, const char* argsJson,
@@ -189,6 +190,128 @@ typedef struct ZemHostApi {
 
 /* Whether the table holds slot n. */
 #define ZEM_HOST_HAS_SLOT(api, n) ((api) != NULL && (api)->size >= 16u + 8u * (uint32_t)(n))
+
+/* ---- Extension functions (GetExtensionApi, slot 32) ----
+ * One type per name; cast the void* answer to the type of the name asked for.
+ * Each takes the caller's handle first. Shared rules: -1 bad handle or
+ * argument, -2 disabled or capability missing, -3 off the UI thread (all but
+ * config.get, config.set and nl.sentence are UI only), -5 a stale window
+ * token or a missing target (token 0 is the main window). A JSON answer is
+ * copied by the output rule: a null buf or len < 1 copies nothing and answers
+ * the full size, else min(len, size) bytes (a NUL when room is left) and that
+ * count. Comment form: number "name": arguments -> answer; thread, token,
+ * capability. */
+/* 0 "settings.get": token, buf, len -> the window's 21 settings as JSON (窗口名称 first); UI, token. */
+typedef int32_t (*ZemExt_SettingsGet_Fn)(ZemPluginHandle* h, ZemWindowToken token, char* buf, int32_t len);
+/* 1 "settings.set": token, JSON object of settable window keys -> 0 when all applied; UI, token. */
+typedef int32_t (*ZemExt_SettingsSet_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* json);
+/* 2 "settings.global.get": buf, len -> {"双击Ctrl目标","绘制引擎"}; UI. */
+typedef int32_t (*ZemExt_SettingsGlobalGet_Fn)(ZemPluginHandle* h, char* buf, int32_t len);
+/* 3 "settings.global.set": JSON with "双击Ctrl目标" and/or "绘制引擎" -> 0; UI. */
+typedef int32_t (*ZemExt_SettingsGlobalSet_Fn)(ZemPluginHandle* h, const char* json);
+/* 4 "windows.enum": buf, len -> [{"令牌","名称","主窗","档案槽"}] of every live window, main first; UI. */
+typedef int32_t (*ZemExt_WindowsEnum_Fn)(ZemPluginHandle* h, char* buf, int32_t len);
+/* 5 "window.state": token, buf, len -> {"令牌","名称",...,"窗口矩形"} of the window; UI, token. */
+typedef int32_t (*ZemExt_WindowState_Fn)(ZemPluginHandle* h, ZemWindowToken token, char* buf, int32_t len);
+/* 6 "window.cmd": token, command word ("show","dismiss","minimize",...; -1 unknown) -> 0; UI, token. */
+typedef int32_t (*ZemExt_WindowCmd_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* command);
+/* 7 "window.create": token, profile name (null or empty: a new window; checked first), new token out or null -> 0, -4 none made; UI, token. */
+typedef int32_t (*ZemExt_WindowCreate_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* profile,
+                                          ZemWindowToken* created);
+/* 8 "window.ensure": token, window name, its token out or null -> 0; UI, token. */
+typedef int32_t (*ZemExt_WindowEnsure_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* name,
+                                          ZemWindowToken* found);
+/* 9 "window.move": token, x, y (0x80000001 keeps), w, h (below 1 keeps) -> 0, -4 no native window; UI, token. */
+typedef int32_t (*ZemExt_WindowMove_Fn)(ZemPluginHandle* h, ZemWindowToken token, int32_t x, int32_t y, int32_t w,
+                                        int32_t height);
+/* 10 "modes.list": token, buf, len -> [{"标识","名称","简介","类型","模板","来源"}], the user's then the plug-ins'; UI, token. */
+typedef int32_t (*ZemExt_ModesList_Fn)(ZemPluginHandle* h, ZemWindowToken token, char* buf, int32_t len);
+/* 11 "modes.add": token (not read), {"名称","简介","类型","模板"}, buf, len -> {"标识":"p:<id>:<n>"}, -4 beyond 64; UI, searchModes. */
+typedef int32_t (*ZemExt_ModesAdd_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* json, char* buf,
+                                      int32_t len);
+/* 12 "modes.remove": one of the caller's added mode ids -> 0, -2 another's, -5 none; UI. */
+typedef int32_t (*ZemExt_ModesRemove_Fn)(ZemPluginHandle* h, const char* id);
+/* 13 "modes.apply": token, mode id, text (null or empty: the box's text) -> 0, -5 unknown mode; UI, token. */
+typedef int32_t (*ZemExt_ModesApply_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* id, const char* text);
+/* 14 "plugins.list": buf, len -> [{"标识","名称","版本","作者","简介","类型","启用","已加载"}] in registry order; UI. */
+typedef int32_t (*ZemExt_PluginsList_Fn)(ZemPluginHandle* h, char* buf, int32_t len);
+/* 15 "plugins.state": exact id, buf, len -> {"存在":true,"启用",...} or {"存在":false}; UI. */
+typedef int32_t (*ZemExt_PluginsState_Fn)(ZemPluginHandle* h, const char* id, char* buf, int32_t len);
+/* 16 "msg.send": target id, payload (at most 1 MiB), reply, reply len -> the target's answer, -4 nested beyond 16; UI. */
+typedef int32_t (*ZemExt_MsgSend_Fn)(ZemPluginHandle* h, const char* target, const char* payload, char* reply,
+                                     int32_t replyLen);
+/* 17 "msg.broadcast": payload (at most 1 MiB) -> 0; UI. */
+typedef int32_t (*ZemExt_MsgBroadcast_Fn)(ZemPluginHandle* h, const char* payload);
+/* 18 "skins.list": buf, len -> ["<skin name>",...]; UI. */
+typedef int32_t (*ZemExt_SkinsList_Fn)(ZemPluginHandle* h, char* buf, int32_t len);
+/* 19 "window.selection": token, most ids (0 or less: all), buf, len -> {"窗口名称","选中数","文件ID":[...]}; UI, token. */
+typedef int32_t (*ZemExt_WindowSelection_Fn)(ZemPluginHandle* h, ZemWindowToken token, int32_t maxIds, char* buf,
+                                             int32_t len);
+/* 20 "langs.list": buf, len -> [{"代码","名称"}] of the six languages; UI. */
+typedef int32_t (*ZemExt_LangsList_Fn)(ZemPluginHandle* h, char* buf, int32_t len);
+/* 21 "window.result": token -> the window's zem_result handle (the window keeps it), 0 for none or any failure; UI, token. */
+typedef uint64_t (*ZemExt_WindowResult_Fn)(ZemPluginHandle* h, ZemWindowToken token);
+/* 22 "drag.lastPaths": paths out, count out -> end tick of the last file drag, 0 before one or on a failed check; paths valid until the next call; UI. */
+typedef uint32_t (*ZemExt_DragLastPaths_Fn)(ZemPluginHandle* h, const wchar_t* const** paths, int32_t* count);
+/* 23 "config.get": buf, len -> the caller's own configuration as JSON, protected values in the clear; any thread. */
+typedef int32_t (*ZemExt_ConfigGet_Fn)(ZemPluginHandle* h, char* buf, int32_t len);
+/* 24 "config.set": JSON object of the caller's schema keys (strings, booleans, whole numbers), all checked first -> 0, -5 unknown key, -6 write failed; any thread. */
+typedef int32_t (*ZemExt_ConfigSet_Fn)(ZemPluginHandle* h, const char* json);
+/* 25 "sidebar.set": the caller's groups as a 侧栏 array (the whole text refused at a bad group or item) -> 0; UI, sidebar. */
+typedef int32_t (*ZemExt_SidebarSet_Fn)(ZemPluginHandle* h, const char* json);
+/* 26 "hosted.folders": token, JSON array of folders -> 0, the path capsule set and searched; -5 none exists; UI, token. */
+typedef int32_t (*ZemExt_HostedFolders_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* json);
+/* 27 "hosted.toggle": token, dimension, value, op (0 toggle, 1 add, 2 remove, 3 replace, 4 query), buf, len -> the values as a JSON array; UI, token. */
+typedef int32_t (*ZemExt_HostedToggle_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* dimension,
+                                          const char* value, int32_t op, char* buf, int32_t len);
+/* 28 "hosted.chain": token, buf, len -> {"文本":the capsule chain and box text as one line}; UI, token. */
+typedef int32_t (*ZemExt_HostedChain_Fn)(ZemPluginHandle* h, ZemWindowToken token, char* buf, int32_t len);
+/* 29 "ui.input": token, title, prompt, initial, placeholder, buf, len (buf required) -> 1 and the text, 0 not answered, -7 too long; UI, token. */
+typedef int32_t (*ZemExt_UiInput_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* title, const char* prompt,
+                                     const char* initial, const char* placeholder, char* buf, int32_t len);
+/* 30 "url.run": token, tolvar:// link, buf, len -> 0 ran, -1 refused, the notice in buf either way; UI, token, urlCommand. */
+typedef int32_t (*ZemExt_UrlRun_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* link, char* buf,
+                                    int32_t len);
+/* 31 "window.capture": token, width out, height out, buf, len -> PNG size, -4, -7 too small, -8 capture failed; UI, token. */
+typedef int32_t (*ZemExt_WindowCapture_Fn)(ZemPluginHandle* h, ZemWindowToken token, int32_t* width, int32_t* height,
+                                           char* buf, int32_t len);
+/* 32 "window.select": token, request (size below 52 refused), buf, len -> {"操作","行号","焦点行","选中数",...}; UI, token. */
+typedef int32_t (*ZemExt_WindowSelect_Fn)(ZemPluginHandle* h, ZemWindowToken token, const ZemSelectRequest* request,
+                                          char* buf, int32_t len);
+/* 33 "clipboard.files": token, cut, buf, len -> {"文件数","剪切"}, the selected files put on the clipboard; UI, token. */
+typedef int32_t (*ZemExt_ClipboardFiles_Fn)(ZemPluginHandle* h, ZemWindowToken token, int32_t cut, char* buf,
+                                            int32_t len);
+/* 34 "search.chainSet": token, text, mode (null or empty: keep), run -> 0; UI, token. */
+typedef int32_t (*ZemExt_SearchChainSet_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* text,
+                                            const char* mode, int32_t run);
+/* 35 "settings.window": action ("open","pages","close","state"), page, buf, len -> 0, or for "state" {"打开":false} when closed, else {"打开":true,"页","下标"}; UI. */
+typedef int32_t (*ZemExt_SettingsWindow_Fn)(ZemPluginHandle* h, const char* action, const char* page, char* buf,
+                                            int32_t len);
+/* 36 "settings.capture": width out, height out, buf, len -> as window.capture, -5 when closed; UI. */
+typedef int32_t (*ZemExt_SettingsCapture_Fn)(ZemPluginHandle* h, int32_t* width, int32_t* height, char* buf,
+                                             int32_t len);
+/* 37 "window.snippet": token, file id, buf, len -> {"文本","关键词偏移","关键词长度","行"}, {} for none; UI, token. */
+typedef int32_t (*ZemExt_WindowSnippet_Fn)(ZemPluginHandle* h, ZemWindowToken token, int32_t fileId, char* buf,
+                                           int32_t len);
+/* 38 "ui.confirm": token, title, text, buttons JSON, choice out (-1 none) -> 1 chosen, 0 not; UI, token. */
+typedef int32_t (*ZemExt_UiConfirm_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* title, const char* text,
+                                       const char* buttons, int32_t* choice);
+/* 39 "nl.sentence": UTF-8 sentence, buf, len -> the sentence read as search JSON; any thread. */
+typedef int32_t (*ZemExt_NlSentence_Fn)(ZemPluginHandle* h, const char* sentence, char* buf, int32_t len);
+/* 40 "plugins.setEnable": id, enable, buf, len -> {"ok","标识","名称","启用","错误","需重启生效"}; UI. */
+typedef int32_t (*ZemExt_PluginsSetEnable_Fn)(ZemPluginHandle* h, const char* id, int32_t enable, char* buf,
+                                              int32_t len);
+/* 41 "plugins.config": id, buf, len -> {"标识","名称","配置"}, protected values empty; UI. */
+typedef int32_t (*ZemExt_PluginsConfig_Fn)(ZemPluginHandle* h, const char* id, char* buf, int32_t len);
+/* 42 "plugins.configSet": id, JSON object, buf, len -> {"ok":true,"已写":[keys]} or {"ok":false,"错误键","原因"}, all checked first; UI. */
+typedef int32_t (*ZemExt_PluginsConfigSet_Fn)(ZemPluginHandle* h, const char* id, const char* json, char* buf,
+                                              int32_t len);
+/* 43 "market.window": action ("open","close","state"), id, buf, len -> 0, or for "state" {"打开":bool,"详情插件":id}, {"打开":false,"详情插件":""} when closed; UI. */
+typedef int32_t (*ZemExt_MarketWindow_Fn)(ZemPluginHandle* h, const char* action, const char* id, char* buf,
+                                          int32_t len);
+/* 44 "market.capture": width out, height out, buf, len -> as window.capture, -5 when closed; UI. */
+typedef int32_t (*ZemExt_MarketCapture_Fn)(ZemPluginHandle* h, int32_t* width, int32_t* height, char* buf,
+                                           int32_t len);
 
 /* ---- The exports (the first three are required) ---- */
 typedef const ZemPluginAbiInfo* (*ZemPlugin_GetInfo_Fn)(void);

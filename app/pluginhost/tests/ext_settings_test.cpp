@@ -15,11 +15,11 @@
 
 namespace {
 
-typedef int32_t (*GetFn)(ZemPluginHandle*, uint64_t, char*, int32_t);
-typedef int32_t (*SetFn)(ZemPluginHandle*, uint64_t, const char*);
-typedef int32_t (*GlobalGetFn)(ZemPluginHandle*, char*, int32_t);
-typedef int32_t (*GlobalSetFn)(ZemPluginHandle*, const char*);
-typedef int32_t (*SentenceFn)(ZemPluginHandle*, const char*, char*, int32_t);
+using GetFn = ZemExt_SettingsGet_Fn;
+using SetFn = ZemExt_SettingsSet_Fn;
+using GlobalGetFn = ZemExt_SettingsGlobalGet_Fn;
+using GlobalSetFn = ZemExt_SettingsGlobalSet_Fn;
+using SentenceFn = ZemExt_NlSentence_Fn;
 
 // Every call that changed something, without the current-window switches.
 std::string Changes() {

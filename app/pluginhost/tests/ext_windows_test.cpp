@@ -18,17 +18,17 @@
 
 namespace {
 
-typedef int32_t (*EnumFn)(ZemPluginHandle*, char*, int32_t);
-typedef int32_t (*StateFn)(ZemPluginHandle*, uint64_t, char*, int32_t);
-typedef int32_t (*CmdFn)(ZemPluginHandle*, uint64_t, const char*);
-typedef int32_t (*CreateFn)(ZemPluginHandle*, uint64_t, const char*, uint64_t*);
-typedef int32_t (*MoveFn)(ZemPluginHandle*, uint64_t, int32_t, int32_t, int32_t, int32_t);
-typedef int32_t (*SelectFn)(ZemPluginHandle*, uint64_t, const ZemSelectRequest*, char*, int32_t);
-typedef int32_t (*ClipboardFn)(ZemPluginHandle*, uint64_t, int32_t, char*, int32_t);
-typedef int32_t (*ChainFn)(ZemPluginHandle*, uint64_t, const char*, const char*, int32_t);
-typedef int32_t (*SnippetFn)(ZemPluginHandle*, uint64_t, int32_t, char*, int32_t);
-typedef int32_t (*ToolFn)(ZemPluginHandle*, const char*, const char*, char*, int32_t);
-typedef int32_t (*CaptureFn)(ZemPluginHandle*, int32_t*, int32_t*, char*, int32_t);
+using EnumFn = ZemExt_WindowsEnum_Fn;
+using StateFn = ZemExt_WindowState_Fn;
+using CmdFn = ZemExt_WindowCmd_Fn;
+using CreateFn = ZemExt_WindowCreate_Fn;
+using MoveFn = ZemExt_WindowMove_Fn;
+using SelectFn = ZemExt_WindowSelect_Fn;
+using ClipboardFn = ZemExt_ClipboardFiles_Fn;
+using ChainFn = ZemExt_SearchChainSet_Fn;
+using SnippetFn = ZemExt_WindowSnippet_Fn;
+using ToolFn = ZemExt_SettingsWindow_Fn;
+using CaptureFn = ZemExt_SettingsCapture_Fn;
 
 std::string Calls() {
   std::string out;

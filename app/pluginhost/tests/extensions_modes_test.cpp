@@ -54,13 +54,13 @@ class ExtModes : public PluginHostTest {
 };
 
 TEST_F(ExtModes, TheListHoldsTheUsersModesTheWindowMayUseThenThePlugInsModes) {
-  auto list = Ext<ZemExt_ModesList>(h_, "modes.list");
+  auto list = Ext<ZemExt_ModesList_Fn>(h_, "modes.list");
   char buf[2048];
   EXPECT_EQ(Answer(list(h_, 0, buf, sizeof buf), buf),
             R"([{"标识":"p:m:0","名称":"Own","简介":"","类型":"","模板":"","来源":"插件:m"}])");
   AddUserMode(L"u1", L"报告", L"report ", 0, L"");
   AddUserMode(L"u2", L"私有", L"p", 1, L"win1");
-  auto add = Ext<ZemExt_ModesAdd>(Record(L"m")->handle, "modes.add");
+  auto add = Ext<ZemExt_ModesAdd_Fn>(Record(L"m")->handle, "modes.add");
   ASSERT_GT(add(Record(L"m")->handle, 0, R"({"名称":"加","模板":"a\"b"})", buf, sizeof buf), 0);
   const std::string own = R"({"标识":"p:m:0","名称":"Own","简介":"","类型":"","模板":"","来源":"插件:m"})";
   const std::string added = R"({"标识":"p:m:10001","名称":"加","简介":"","类型":"wildcard","模板":"a\"b","来源":"插件:m"})";
@@ -77,7 +77,7 @@ TEST_F(ExtModes, TheListHoldsTheUsersModesTheWindowMayUseThenThePlugInsModes) {
 TEST_F(ExtModes, ApplyResolvesUserThenPlugInModesAndRunsTheTextInTheWindow) {
   AddUserMode(L"u1", L"报告", L"report ", 0, L"");
   AddUserMode(L"bare", L"Bare", L"", 0, L"");
-  auto apply = Ext<ZemExt_ModesApply>(h_, "modes.apply");
+  auto apply = Ext<ZemExt_ModesApply_Fn>(h_, "modes.apply");
   FakeSvc().boxText = L"box";
   const struct {
     uint64_t token;
@@ -115,8 +115,8 @@ TEST_F(ExtModes, ApplyResolvesUserThenPlugInModesAndRunsTheTextInTheWindow) {
 }
 
 TEST_F(ExtModes, AnotherPlugInsConfigurationIsReadWithoutSecretsAndWrittenAllOrNothing) {
-  auto config = Ext<ZemExt_PluginsConfig>(h_, "plugins.config");
-  auto set = Ext<ZemExt_PluginsConfigSet>(h_, "plugins.configSet");
+  auto config = Ext<ZemExt_PluginsConfig_Fn>(h_, "plugins.config");
+  auto set = Ext<ZemExt_PluginsConfigSet_Fn>(h_, "plugins.configSet");
   char buf[1024];
   auto read = [&] { return Answer(config(h_, "m", buf, sizeof buf), buf); };
   EXPECT_EQ(read(), R"({"标识":"m","名称":"m name","配置":{"key":"","n":"7","on":""}})");
@@ -156,9 +156,9 @@ TEST_F(ExtModes, AnotherPlugInsConfigurationIsReadWithoutSecretsAndWrittenAllOrN
 
 // Texts no caller should send: the right code every time, nothing written.
 TEST_F(ExtModes, MalformedTextsGetTheirCodes) {
-  auto apply = Ext<ZemExt_ModesApply>(h_, "modes.apply");
-  auto config = Ext<ZemExt_PluginsConfig>(h_, "plugins.config");
-  auto set = Ext<ZemExt_PluginsConfigSet>(h_, "plugins.configSet");
+  auto apply = Ext<ZemExt_ModesApply_Fn>(h_, "modes.apply");
+  auto config = Ext<ZemExt_PluginsConfig_Fn>(h_, "plugins.config");
+  auto set = Ext<ZemExt_PluginsConfigSet_Fn>(h_, "plugins.configSet");
   std::string wide = "{";
   for (int i = 0; i < 10000; ++i) wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
   wide += "}";

@@ -47,47 +47,47 @@ TEST_F(ExtServices, ChecksComeFirstInTheSharedOrder) {
     bool window;       // takes a token
     int64_t failed;    // what a failed check answers instead of its code (0), or 1 for the codes
   } cases[] = {
-      {"skins.list", [&](ZemPluginHandle* h, uint64_t) { return Ext<ZemExt_SkinsList>(h_, "skins.list")(h, buf, 64); }, false, 1},
-      {"langs.list", [&](ZemPluginHandle* h, uint64_t) { return Ext<ZemExt_LangsList>(h_, "langs.list")(h, buf, 64); }, false, 1},
+      {"skins.list", [&](ZemPluginHandle* h, uint64_t) { return Ext<ZemExt_SkinsList_Fn>(h_, "skins.list")(h, buf, 64); }, false, 1},
+      {"langs.list", [&](ZemPluginHandle* h, uint64_t) { return Ext<ZemExt_LangsList_Fn>(h_, "langs.list")(h, buf, 64); }, false, 1},
       {"window.selection",
-       [&](ZemPluginHandle* h, uint64_t t) { return Ext<ZemExt_WindowSelection>(h_, "window.selection")(h, t, 0, buf, 64); },
+       [&](ZemPluginHandle* h, uint64_t t) { return Ext<ZemExt_WindowSelection_Fn>(h_, "window.selection")(h, t, 0, buf, 64); },
        true, 1},
       {"window.result",
        [&](ZemPluginHandle* h, uint64_t t) {
-         return static_cast<int64_t>(Ext<ZemExt_WindowResult>(h_, "window.result")(h, t));
+         return static_cast<int64_t>(Ext<ZemExt_WindowResult_Fn>(h_, "window.result")(h, t));
        },
        true, 0},
       {"drag.lastPaths",
        [&](ZemPluginHandle* h, uint64_t) {
-         return static_cast<int64_t>(Ext<ZemExt_DragLastPaths>(h_, "drag.lastPaths")(h, &paths, &a));
+         return static_cast<int64_t>(Ext<ZemExt_DragLastPaths_Fn>(h_, "drag.lastPaths")(h, &paths, &a));
        },
        false, 0},
       {"hosted.folders",
-       [&](ZemPluginHandle* h, uint64_t t) { return Ext<ZemExt_HostedFolders>(h_, "hosted.folders")(h, t, "[\"C:\\\\\"]"); },
+       [&](ZemPluginHandle* h, uint64_t t) { return Ext<ZemExt_HostedFolders_Fn>(h_, "hosted.folders")(h, t, "[\"C:\\\\\"]"); },
        true, 1},
       {"hosted.toggle",
        [&](ZemPluginHandle* h, uint64_t t) {
-         return Ext<ZemExt_HostedToggle>(h_, "hosted.toggle")(h, t, "ext", "txt", 4, buf, 64);
+         return Ext<ZemExt_HostedToggle_Fn>(h_, "hosted.toggle")(h, t, "ext", "txt", 4, buf, 64);
        },
        true, 1},
       {"hosted.chain",
-       [&](ZemPluginHandle* h, uint64_t t) { return Ext<ZemExt_HostedChain>(h_, "hosted.chain")(h, t, buf, 64); }, true, 1},
+       [&](ZemPluginHandle* h, uint64_t t) { return Ext<ZemExt_HostedChain_Fn>(h_, "hosted.chain")(h, t, buf, 64); }, true, 1},
       {"ui.input",
        [&](ZemPluginHandle* h, uint64_t t) {
-         return Ext<ZemExt_UiInput>(h_, "ui.input")(h, t, "t", "p", "i", "ph", buf, 64);
+         return Ext<ZemExt_UiInput_Fn>(h_, "ui.input")(h, t, "t", "p", "i", "ph", buf, 64);
        },
        true, 1},
       {"ui.confirm",
-       [&](ZemPluginHandle* h, uint64_t t) { return Ext<ZemExt_UiConfirm>(h_, "ui.confirm")(h, t, "t", "x", "[]", &b); },
+       [&](ZemPluginHandle* h, uint64_t t) { return Ext<ZemExt_UiConfirm_Fn>(h_, "ui.confirm")(h, t, "t", "x", "[]", &b); },
        true, 1},
       {"url.run",
        [&](ZemPluginHandle* h, uint64_t t) {
-         return Ext<ZemExt_UrlRun>(h_, "url.run")(h, t, "tolvar://search?q=a", buf, 64);
+         return Ext<ZemExt_UrlRun_Fn>(h_, "url.run")(h, t, "tolvar://search?q=a", buf, 64);
        },
        true, 1},
       {"window.capture",
        [&](ZemPluginHandle* h, uint64_t t) {
-         return Ext<ZemExt_WindowCapture>(h_, "window.capture")(h, t, &a, &b, buf, 64);
+         return Ext<ZemExt_WindowCapture_Fn>(h_, "window.capture")(h, t, &a, &b, buf, 64);
        },
        true, 1},
   };
@@ -119,7 +119,7 @@ TEST_F(ExtServices, ChecksComeFirstInTheSharedOrder) {
 }
 
 TEST_F(ExtServices, FolderListsThatAreNoListsAreRefused) {
-  auto folders = Ext<ZemExt_HostedFolders>(h_, "hosted.folders");
+  auto folders = Ext<ZemExt_HostedFolders_Fn>(h_, "hosted.folders");
   const std::string big = "[\"" + std::string(1 << 20, 'a') + "\"]";
   const std::string deep = std::string(1000, '[') + std::string(1000, ']');
   std::string wide = "{";
@@ -141,8 +141,8 @@ TEST_F(ExtServices, FolderListsThatAreNoListsAreRefused) {
 
 TEST_F(ExtServices, SkinsAndLanguagesFollowTheBufferRule) {
   FakeSvc().skins = {L"default", L"暗\"夜"};
-  auto skins = Ext<ZemExt_SkinsList>(h_, "skins.list");
-  auto langs = Ext<ZemExt_LangsList>(h_, "langs.list");
+  auto skins = Ext<ZemExt_SkinsList_Fn>(h_, "skins.list");
+  auto langs = Ext<ZemExt_LangsList_Fn>(h_, "langs.list");
   const std::string want = R"(["default","暗\"夜"])";
   const int32_t n = static_cast<int32_t>(want.size());
   EXPECT_EQ(skins(h_, nullptr, 100), n);
@@ -159,8 +159,8 @@ TEST_F(ExtServices, SkinsAndLanguagesFollowTheBufferRule) {
 }
 
 TEST_F(ExtServices, TheSelectionHoldsTheFirstSelectedIdsInRowOrder) {
-  auto selection = Ext<ZemExt_WindowSelection>(h_, "window.selection");
-  auto result = Ext<ZemExt_WindowResult>(h_, "window.result");
+  auto selection = Ext<ZemExt_WindowSelection_Fn>(h_, "window.selection");
+  auto result = Ext<ZemExt_WindowResult_Fn>(h_, "window.result");
   FakeSvc().resultWindow = FakeWindow(1);
   FakeSvc().rows = {{10, false}, {11, true}, {12, true}, {13, false}, {14, true}, {15, true}, {16, true}, {17, false}};
   char buf[256];
@@ -188,7 +188,7 @@ TEST_F(ExtServices, TheSelectionHoldsTheFirstSelectedIdsInRowOrder) {
 }
 
 TEST_F(ExtServices, TheLastDragsPathsStayUntilTheNextCall) {
-  auto drag = Ext<ZemExt_DragLastPaths>(h_, "drag.lastPaths");
+  auto drag = Ext<ZemExt_DragLastPaths_Fn>(h_, "drag.lastPaths");
   const wchar_t* const* paths = reinterpret_cast<const wchar_t* const*>(1);
   int32_t count = 7;
   EXPECT_EQ(drag(h_, &paths, &count), 0u);
@@ -205,9 +205,9 @@ TEST_F(ExtServices, TheLastDragsPathsStayUntilTheNextCall) {
 }
 
 TEST_F(ExtServices, HostedSearchEditsTheWindowsCapsulesThroughTheSearchBox) {
-  auto folders = Ext<ZemExt_HostedFolders>(h_, "hosted.folders");
-  auto toggle = Ext<ZemExt_HostedToggle>(h_, "hosted.toggle");
-  auto chain = Ext<ZemExt_HostedChain>(h_, "hosted.chain");
+  auto folders = Ext<ZemExt_HostedFolders_Fn>(h_, "hosted.folders");
+  auto toggle = Ext<ZemExt_HostedToggle_Fn>(h_, "hosted.toggle");
+  auto chain = Ext<ZemExt_HostedChain_Fn>(h_, "hosted.chain");
   const std::wstring there = dir_ + L"\\there";
   CreateDirectoryW(there.c_str(), nullptr);
   WriteBytes(dir_ + L"\\file.txt", "x");
@@ -262,7 +262,7 @@ TEST_F(ExtServices, HostedSearchEditsTheWindowsCapsulesThroughTheSearchBox) {
 }
 
 TEST_F(ExtServices, TheInputDialogAnswersOnlyAConfirmedTextThatFits) {
-  auto input = Ext<ZemExt_UiInput>(h_, "ui.input");
+  auto input = Ext<ZemExt_UiInput_Fn>(h_, "ui.input");
   const struct {
     bool answered;
     std::wstring text;
@@ -305,7 +305,7 @@ TEST_F(ExtServices, TheInputDialogAnswersOnlyAConfirmedTextThatFits) {
 }
 
 TEST_F(ExtServices, TheQuestionDialogGivesTheChosenButtonOrMinusOne) {
-  auto confirm = Ext<ZemExt_UiConfirm>(h_, "ui.confirm");
+  auto confirm = Ext<ZemExt_UiConfirm_Fn>(h_, "ui.confirm");
   const struct {
     int32_t chosen;
     int32_t result;
@@ -325,7 +325,7 @@ TEST_F(ExtServices, TheQuestionDialogGivesTheChosenButtonOrMinusOne) {
 }
 
 TEST_F(ExtServices, ALinkRunsOnTheWindowAndItsNoticeIsTheAnswer) {
-  auto run = Ext<ZemExt_UrlRun>(h_, "url.run");
+  auto run = Ext<ZemExt_UrlRun_Fn>(h_, "url.run");
   char buf[64];
   memset(buf, '~', sizeof buf);
   EXPECT_EQ(run(h_, Token(1), "tolvar://search?q=a", buf, sizeof buf), 0);
@@ -340,7 +340,7 @@ TEST_F(ExtServices, ALinkRunsOnTheWindowAndItsNoticeIsTheAnswer) {
   EXPECT_EQ(run(h_, 0, "", buf, sizeof buf), -1);
   EXPECT_EQ(run(h_, 0, nullptr, buf, sizeof buf), -1);
   ZemPluginHandle* other = Record(L"i")->handle;
-  EXPECT_EQ(Ext<ZemExt_UrlRun>(other, "url.run")(other, 0, "tolvar://search?q=a", buf, sizeof buf), -2);
+  EXPECT_EQ(Ext<ZemExt_UrlRun_Fn>(other, "url.run")(other, 0, "tolvar://search?q=a", buf, sizeof buf), -2);
   Calls();
 }
 
@@ -399,7 +399,7 @@ TEST_F(ExtServices, ACaptureIsAPngOfTheWholeWindowAndAHiddenWindowStaysHidden) {
   ASSERT_NE(real, nullptr);
   Windows().byHwnd[real] = FakeWindow(1);
   Windows().byHwnd.erase(reinterpret_cast<HWND>(static_cast<uintptr_t>(101)));
-  auto capture = Ext<ZemExt_WindowCapture>(h_, "window.capture");
+  auto capture = Ext<ZemExt_WindowCapture_Fn>(h_, "window.capture");
   int32_t w = 0, h = 0;
   const int32_t n = capture(h_, Token(1), &w, &h, nullptr, 0);
   ASSERT_GT(n, 0);

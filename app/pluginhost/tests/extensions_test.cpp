@@ -19,8 +19,8 @@ class Extensions : public PluginHostTest {
             "{\"类型\":\"文本\",\"名称\":\"t\",\"键\":\"t\"}]");
     StartOnThisThread();
     h_ = Record(L"a")->handle;
-    get_ = reinterpret_cast<ZemExt_ConfigGet>(ZemPluginHostApi()->GetExtensionApi(h_, "config.get"));
-    set_ = reinterpret_cast<ZemExt_ConfigSet>(ZemPluginHostApi()->GetExtensionApi(h_, "config.set"));
+    get_ = reinterpret_cast<ZemExt_ConfigGet_Fn>(ZemPluginHostApi()->GetExtensionApi(h_, "config.get"));
+    set_ = reinterpret_cast<ZemExt_ConfigSet_Fn>(ZemPluginHostApi()->GetExtensionApi(h_, "config.set"));
     ASSERT_NE(get_, nullptr);
     ASSERT_NE(set_, nullptr);
   }
@@ -33,8 +33,8 @@ class Extensions : public PluginHostTest {
     return v.serialize();  // compact
   }
   ZemPluginHandle* h_ = nullptr;
-  ZemExt_ConfigGet get_ = nullptr;
-  ZemExt_ConfigSet set_ = nullptr;
+  ZemExt_ConfigGet_Fn get_ = nullptr;
+  ZemExt_ConfigSet_Fn set_ = nullptr;
 };
 
 TEST_F(Extensions, NamesMatchExactlyAndOnlyAHandleIsNeeded) {
@@ -101,8 +101,8 @@ std::string Answer(int32_t n, const char* buf) { return n < 0 ? "code " + std::t
 TEST_F(Extensions, PlugInsAreListedAndLookedUpByExactId) {
   AddFolder(L"b", Manifest("b", "", "\"类型\":\"app\",\"版本\":\"2.0\"").c_str());
   ZemPluginsScan();
-  auto list = Ext<ZemExt_PluginsList>(h_, "plugins.list");
-  auto state = Ext<ZemExt_PluginsState>(h_, "plugins.state");
+  auto list = Ext<ZemExt_PluginsList_Fn>(h_, "plugins.list");
+  auto state = Ext<ZemExt_PluginsState_Fn>(h_, "plugins.state");
   ASSERT_TRUE(list && state);
   char buf[1024];
   EXPECT_EQ(Answer(list(h_, buf, sizeof buf), buf),
@@ -116,14 +116,14 @@ TEST_F(Extensions, PlugInsAreListedAndLookedUpByExactId) {
   int32_t fromWorker = 0;
   std::thread([&] { fromWorker = list(h_, buf, sizeof buf); }).join();
   EXPECT_EQ(fromWorker, -3);
-  auto setEnable = Ext<ZemExt_PluginsSetEnable>(h_, "plugins.setEnable");
+  auto setEnable = Ext<ZemExt_PluginsSetEnable_Fn>(h_, "plugins.setEnable");
   ASSERT_NE(setEnable, nullptr);
   EXPECT_EQ(Answer(setEnable(h_, "b", 1, buf, sizeof buf), buf),
             R"({"ok":true,"标识":"b","名称":"b name","启用":true,"错误":"","需重启生效":false})");
   EXPECT_EQ(setEnable(h_, "B", 1, buf, sizeof buf), -5);
   EXPECT_EQ(setEnable(h_, "", 1, buf, sizeof buf), -1);
-  auto send = Ext<ZemExt_MsgSend>(h_, "msg.send");
-  auto broadcast = Ext<ZemExt_MsgBroadcast>(h_, "msg.broadcast");
+  auto send = Ext<ZemExt_MsgSend_Fn>(h_, "msg.send");
+  auto broadcast = Ext<ZemExt_MsgBroadcast_Fn>(h_, "msg.broadcast");
   ASSERT_TRUE(send && broadcast);
   EXPECT_EQ(send(h_, "zz", "x", nullptr, 0), -5);
   EXPECT_EQ(send(nullptr, "a", "x", nullptr, 0), -1);
@@ -141,8 +141,8 @@ TEST_F(Extensions, AddedModesBelongToTheirPlugInAndGoWhenRemoved) {
   ZemAddedPluginModes().clear();
   ZemPluginHandle* m = Record(L"m")->handle;
   ZemPluginHandle* o = Record(L"o")->handle;
-  auto add = Ext<ZemExt_ModesAdd>(m, "modes.add");
-  auto remove = Ext<ZemExt_ModesRemove>(m, "modes.remove");
+  auto add = Ext<ZemExt_ModesAdd_Fn>(m, "modes.add");
+  auto remove = Ext<ZemExt_ModesRemove_Fn>(m, "modes.remove");
   ASSERT_TRUE(add && remove);
   char buf[256];
   const char* good = R"({"名称":"报告","模板":"report ","类型":"regex","简介":"d","extra":null})";
@@ -181,7 +181,7 @@ TEST_F(Extensions, SidebarSetReplacesTheGroupsOrRefusesTheWholeText) {
   AddFake("t", {}, true);
   StartOnThisThread();
   ZemPluginHandle* sh = Record(L"s")->handle;
-  auto set = Ext<ZemExt_SidebarSet>(sh, "sidebar.set");
+  auto set = Ext<ZemExt_SidebarSet_Fn>(sh, "sidebar.set");
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(ZemPluginSidebarGroupCount(), 1);
   const int resets = FakeSidebarResets();
