@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -40,27 +41,49 @@ struct Memory : Source {
   }
 };
 
+// The file through a window of its bytes: the first read takes 64 KiB, which
+// holds most headers whole; a later read outside the window loads 4 KiB from
+// there (a segment skipped by its length).
 struct File : Source {
   HANDLE h;
+  std::vector<uint8_t> window;
+  uint64_t start = 0;
   explicit File(HANDLE handle) : h(handle) {}
   bool Read(uint64_t offset, uint8_t* out, size_t n) override {
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(offset);
-    DWORD got = 0;
-    return SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && ReadFile(h, out, static_cast<DWORD>(n), &got, nullptr) &&
-           got == n;
+    if (offset < start || offset - start > window.size() || window.size() - (offset - start) < n) {
+      window.resize(std::max<size_t>(n, offset == 0 ? 65536 : 4096));
+      LARGE_INTEGER at;
+      at.QuadPart = static_cast<LONGLONG>(offset);
+      DWORD got = 0;
+      if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) ||
+          !ReadFile(h, window.data(), static_cast<DWORD>(window.size()), &got, nullptr)) {
+        window.clear();
+        return false;
+      }
+      window.resize(got);
+      start = offset;
+      if (got < n) return false;
+    }
+    memcpy(out, window.data() + (offset - start), n);
+    return true;
   }
 };
+
+// Fill bytes before markers, over the whole walk: a few are usual, a long
+// run is no header worth reading (a file of FF bytes would take a read each).
+constexpr uint32_t kFillMax = 4096;
 
 // JPEG: the segments from offset 2, each FF marker and a 16-bit length, up
 // to the first start-of-frame (its height and width) or the scan.
 bool Jpeg(Source& s, int32_t* width, int32_t* height) {
   uint64_t at = 2;
+  uint32_t fill = 0;
   for (int segments = 0; segments < 1024; ++segments) {
     uint8_t m[4];
     if (!s.Read(at, m, 2) || m[0] != 0xFF) return false;
     // Fill bytes before a marker.
     while (m[1] == 0xFF) {
+      if (++fill > kFillMax) return false;
       ++at;
       if (!s.Read(at, m, 2)) return false;
     }

@@ -1,8 +1,9 @@
 // A picture's pixel size read from its file header (JPEG, PNG, GIF, BMP),
-// told by the file's first bytes, not its name: a few small reads instead of
-// a decoder (some decoders read the whole image when they are made). False
-// when the header is none of these, is cut short or names no size; the
-// caller then asks WIC. UI thread or any.
+// told by the file's first bytes, not its name: one 64 KiB read for most
+// headers instead of a decoder (some decoders read the whole image when they
+// are made). False when the header is none of these, is cut short, names no
+// size or has more than 4096 fill bytes before its markers; the caller then
+// asks WIC. UI thread or any.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -6,6 +6,7 @@
 #include <wincodec.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/preview/loaders/picture_header.h"
@@ -73,6 +74,59 @@ TEST(PictureHeader, SizesFromEachFormatAndRefusals) {
       EXPECT_EQ(w, c.width) << c.what;
       EXPECT_EQ(h, c.height) << c.what;
     }
+  }
+}
+
+std::wstring TempPath(const wchar_t* what) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  return std::wstring(dir) + L"zem-header-" + what + L"-" + std::to_wstring(GetCurrentProcessId()) + L".jpg";
+}
+
+bool WriteBytes(const std::wstring& path, const Bytes& b) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  const bool ok = WriteFile(h, b.data(), static_cast<DWORD>(b.size()), &put, nullptr) && put == b.size();
+  CloseHandle(h);
+  return ok;
+}
+
+// A run of fill bytes after SOI is walked a byte at a time; 10 MiB of them
+// (with a frame header behind them) is refused instead of walked, in memory
+// and from a file, while a few fill bytes and segments far past the first
+// 64 KiB of the file still give the size.
+TEST(PictureHeader, LongFillRunsRefusedAndSegmentsPastTheFirstWindowRead) {
+  Bytes fill = {0xFF, 0xD8};
+  fill.insert(fill.end(), 10u << 20, 0xFF);
+  fill.insert(fill.end(), {0xC0, 0, 17, 8, 0, 30, 0, 40, 3});
+  Bytes few = Jpeg(40, 30, 10);
+  few.insert(few.begin() + 2, 4000, 0xFF);  // 4,000 fill bytes before APP1
+  // Four APP1 segments of 60,000 bytes: the frame header lies at 240 KB.
+  Bytes distant = {0xFF, 0xD8};
+  for (int i = 0; i < 3; ++i) {
+    const size_t app = 60000;
+    distant.insert(distant.end(), {0xFF, 0xE1, static_cast<uint8_t>((app + 2) >> 8), static_cast<uint8_t>(app + 2)});
+    distant.insert(distant.end(), app, 0x11);
+  }
+  const Bytes tail = Jpeg(1234, 567, 60000);
+  distant.insert(distant.end(), tail.begin() + 2, tail.end());
+  struct Case {
+    const wchar_t* what;
+    const Bytes* bytes;
+    int32_t width, height;
+  };
+  const Case cases[] = {{L"fill", &fill, 0, 0}, {L"few", &few, 40, 30}, {L"distant", &distant, 1234, 567}};
+  for (const Case& c : cases) {
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(ZemPictureHeaderSizeOf(c.bytes->data(), c.bytes->size(), &w, &h), c.width > 0) << c.what;
+    if (c.width > 0) EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.width, c.height)) << c.what;
+    const std::wstring path = TempPath(c.what);
+    ASSERT_TRUE(WriteBytes(path, *c.bytes));
+    w = h = 0;
+    EXPECT_EQ(ZemPictureHeaderSize(path, &w, &h), c.width > 0) << c.what;
+    if (c.width > 0) EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.width, c.height)) << c.what;
+    DeleteFileW(path.c_str());
   }
 }
 
