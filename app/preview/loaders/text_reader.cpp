@@ -211,6 +211,9 @@ void ZemTextResultReceive(HWND hwnd, uint64_t sequence) {
   }
   p->textLines.insert(p->textLines.end(), std::make_move_iterator(r.lines.begin()),
                       std::make_move_iterator(r.lines.end()));
+  // The index's size chose Markdown; a file that is larger by now is shown
+  // as plain text, read in chunks as it scrolls, not read whole and parsed.
+  if (p->renderAsMarkdown && r.fileSize > kZemMarkdownMax) p->renderAsMarkdown = false;
   p->textMore = r.more;
   p->textFileSize = r.fileSize;
   p->textNextOffset = r.nextOffset;

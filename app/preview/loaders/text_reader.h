@@ -16,6 +16,9 @@ constexpr unsigned kZemWmPreviewText = 0x8000 + 7;
 constexpr size_t kZemTextChunk = 262144;
 constexpr int64_t kZemTextStop = 67108864;
 constexpr size_t kZemPartialLineMax = 524288;
+// Markdown is rendered for files of at most this size, the file's own size
+// as the reader finds it (the index may lag a growing file).
+constexpr int64_t kZemMarkdownMax = 1048576;
 
 // Queues a read for the current window (offset 0 when restarting).
 void ZemTextRequest(int32_t fileId, const std::wstring& path, int64_t fileSize, bool restart, int64_t offset);

@@ -32,8 +32,6 @@ uint64_t g_lastPassed = 0;
 bool g_anyPassed = false;
 std::atomic<int32_t> g_requestNo{0};
 
-constexpr int64_t kMarkdownMax = 1048576;
-
 std::wstring Wide(const char* utf8) { return ZemUtf8ToWide(utf8 ? utf8 : ""); }
 
 // Frame 0's size read from the file's header on the UI thread; 0 x 0 when
@@ -174,7 +172,7 @@ void ZemPreviewRequest() {
     ZemPageRequest(0, id, 0, 0, 0);
   } else if (ZemIsTextFile(name)) {
     const int64_t size = TextSize(engine, id, path);
-    p->renderAsMarkdown = size <= kMarkdownMax && ZemIsMarkdownExt(name);
+    p->renderAsMarkdown = size <= kZemMarkdownMax && ZemIsMarkdownExt(name);
     ZemTextRequest(id, path, size, true, 0);
   } else if (ZemIsMediaExt(name)) {
     ZemPreviewMediaOpen(w, id, path);

@@ -87,6 +87,30 @@ TEST_F(TextReader, TheFileSizeIsTheFilesNotTheIndexs) {
   EXPECT_EQ(P()->textFileSize, static_cast<int64_t>(file.size()));
 }
 
+// The index says 10 KiB for a Markdown file that has grown to 5 MiB: the
+// reader's own size wins, so the file is plain text read in chunks as asked,
+// not read to its end (up to 64 MiB) and parsed on the UI thread.
+TEST_F(TextReader, AMarkdownFileLargerThanTheIndexSaysIsShownAsPlainText) {
+  std::string md;
+  while (md.size() < (5u << 20)) md += "# heading\n\nsome *text* here\n\n";
+  Target(1, WriteFile(L"notes.md", md), 10240);
+  EXPECT_TRUE(P()->renderAsMarkdown);  // chosen from the index's size
+  ASSERT_EQ(Pump(1), 1);
+  EXPECT_FALSE(P()->renderAsMarkdown);
+  EXPECT_TRUE(P()->textMore);
+  EXPECT_EQ(P()->textNextOffset, static_cast<int64_t>(kZemTextChunk));
+  EXPECT_EQ(P()->textFileSize, static_cast<int64_t>(md.size()));
+  // The painter's call without force reads nothing more; scrolling asks for one chunk.
+  ZemTextPreviewLoad(false);
+  EXPECT_FALSE(P()->textLoading);
+  ZemTextPreviewLoad(true);
+  ASSERT_EQ(Pump(1), 1);
+  EXPECT_EQ(P()->textNextOffset, static_cast<int64_t>(2 * kZemTextChunk));
+  ZemTextPreviewLoad(false);
+  EXPECT_FALSE(P()->textLoading);
+  EXPECT_FALSE(ZemMarkdownPreviewShowing());
+}
+
 TEST_F(TextReader, UnreadableFilesGiveNothing) {
   const std::wstring locked = WriteFile(L"locked.txt", "secret\n");
   HANDLE h = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
