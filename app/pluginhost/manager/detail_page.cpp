@@ -33,8 +33,8 @@ std::wstring Trimmed(const std::wstring& t) {
   return t.substr(a, t.find_last_not_of(blanks) - a + 1);
 }
 
-void SaveFailed(const ZemConfigRow& row, const std::wstring& reason, bool fromDestroy) {
-  const std::wstring text = ZemTr(L"商城.保存失败前缀") + row.name + L" \u2014 " + reason;
+void SaveFailed(const std::wstring& name, const std::wstring& reason, bool fromDestroy) {
+  const std::wstring text = ZemTr(L"商城.保存失败前缀") + name + L" \u2014 " + reason;
   // At destruction the manager's own notices would never be seen.
   if (fromDestroy)
     ZemMkOwnerNotice(ZemMkOwner(), text, 3);
@@ -112,6 +112,18 @@ void DrawDescription(const ZemConfigRow& row, const ZemRect& box) {
 int32_t PluginIndex() {
   const std::wstring& id = ZemMk().detailId;
   return id.empty() ? -1 : ZemPluginIndexById(id);
+}
+
+// The row of a configuration entry while the detail page of that plug-in is
+// still open. Storing a value calls the plug-in, which may open another
+// page (market.window) or rebuild this one: rows held across the call may
+// be gone.
+ZemConfigRow* RowAgain(const std::wstring& id, int32_t entry) {
+  ZemMkState& s = ZemMk();
+  if (id.empty() || s.detailId != id) return nullptr;
+  for (ZemConfigRow& row : s.rows)
+    if (row.entry == entry) return &row;
+  return nullptr;
 }
 
 }  // namespace
@@ -381,17 +393,22 @@ void ZemMkPaintDetail(float width, float height) {
 bool ZemMkCommitValue(ZemConfigRow& row, const std::wstring& value) {
   const int32_t index = PluginIndex();
   if (index < 0) return false;
+  const std::wstring id = ZemMk().detailId, name = row.name, stored = value;
+  const int32_t entry = row.entry;
   std::wstring error;
-  if (!ZemPluginConfigSetFromUi(index, row.entry, value, &error)) {
-    SaveFailed(row, error, false);
+  const bool ok = ZemPluginConfigSetFromUi(index, entry, stored, &error);
+  if (!ok) {
+    SaveFailed(name, error, false);
     return false;
   }
-  row.value = value;
-  row.on = value == L"1";
-  if (row.kind == kZemCfgDropDown || row.kind == kZemCfgSegmented)
-    for (const auto& o : row.options)
-      if (o.first == value) {
-        row.display = o.second;
+  ZemConfigRow* again = RowAgain(id, entry);
+  if (!again) return true;
+  again->value = stored;
+  again->on = stored == L"1";
+  if (again->kind == kZemCfgDropDown || again->kind == kZemCfgSegmented)
+    for (const auto& o : again->options)
+      if (o.first == stored) {
+        again->display = o.second;
         break;
       }
   return true;
@@ -400,23 +417,35 @@ bool ZemMkCommitValue(ZemConfigRow& row, const std::wstring& value) {
 void ZemMkCommitEdits(bool fromDestroy) {
   ZemMkState& s = ZemMk();
   if (PluginIndex() < 0) return;
-  for (size_t i = 0; i < s.rows.size(); ++i) {
-    ZemConfigRow& row = s.rows[i];
+  // The changed fields first, each taken as committed: a plug-in told of one
+  // value may open another page, which commits this page's edits again, or
+  // rebuild this one.
+  struct Edit {
+    int32_t entry;
+    std::wstring name, text;
+  };
+  std::vector<Edit> edits;
+  for (const ZemConfigRow& row : s.rows) {
     if (row.field < 0 || row.field >= static_cast<int>(s.fields.size())) continue;
     ZemEditBox* box = s.fields[row.field].get();
     if (!box->changed) continue;
-    const int32_t index = PluginIndex();
+    box->changed = false;
+    edits.push_back({row.entry, row.name, Trimmed(box->text)});
+  }
+  const std::wstring id = s.detailId;
+  for (const Edit& e : edits) {
+    const int32_t index = ZemPluginIndexById(id);
     if (index < 0) return;
-    const std::wstring t = Trimmed(box->text);
     std::wstring error;
-    if (ZemPluginConfigSetFromUi(index, row.entry, t, &error)) {
-      // The call may have rebuilt nothing, but the plug-in may have changed the registry.
-      if (i < s.rows.size() && row.field < static_cast<int>(s.fields.size())) {
-        s.fields[row.field]->changed = false;
-        row.value = t;
-      }
+    const bool ok = ZemPluginConfigSetFromUi(index, e.entry, e.text, &error);
+    ZemConfigRow* row = RowAgain(id, e.entry);
+    if (ok) {
+      if (row) row->value = e.text;
     } else {
-      SaveFailed(row, error, fromDestroy);
+      // Still to be committed, when the field is still there.
+      if (row && row->field >= 0 && row->field < static_cast<int>(s.fields.size()))
+        s.fields[row->field]->changed = true;
+      SaveFailed(e.name, error, fromDestroy);
     }
   }
 }
@@ -666,15 +695,7 @@ void ZemMkDropDownChoice(int option) {
   if (index >= 0 && entry >= 0) {
     for (ZemConfigRow& row : s.rows) {
       if (row.kind != kZemCfgDropDown || row.entry != entry) continue;
-      if (option < 0 || option >= static_cast<int>(row.options.size())) break;
-      const auto chosen = row.options[option];
-      std::wstring error;
-      if (ZemPluginConfigSetFromUi(index, entry, chosen.first, &error)) {
-        row.value = chosen.first;
-        row.display = chosen.second;
-      } else {
-        SaveFailed(row, error, false);
-      }
+      if (option >= 0 && option < static_cast<int>(row.options.size())) ZemMkCommitValue(row, row.options[option].first);
       break;
     }
   }

@@ -106,6 +106,10 @@ int32_t FakeOnSearchMode(ZemPluginHandle* h, const char* mode, uint64_t, const c
   Rec(h, ("OnSearchMode " + Str(mode) + " " + Str(text)).c_str());
   return 0;
 }
+void FakeConfigChanged(ZemPluginHandle* h, const char* keys) {
+  Rec(h, ("OnConfigChanged " + Str(keys)).c_str());
+  if (const FakeModule* f = FakeOf(h); f && f->onConfigChanged) f->onConfigChanged(h, keys);
+}
 
 template <int N>
 std::map<std::string, void*> ExportsOf() {
@@ -127,6 +131,7 @@ std::map<std::string, void*> ExportsOf() {
   if (f.drop) e["ZemPlugin_OnDrop"] = reinterpret_cast<void*>(&FakeDrop);
   if (f.onTag) e["ZemPlugin_OnTagRequest"] = reinterpret_cast<void*>(&FakeTag);
   if (f.searchMode) e["ZemPlugin_OnSearchMode"] = reinterpret_cast<void*>(&FakeOnSearchMode);
+  if (f.onConfigChanged) e["ZemPlugin_OnConfigChanged"] = reinterpret_cast<void*>(&FakeConfigChanged);
   return e;
 }
 

@@ -76,6 +76,7 @@ struct FakeModule {
   bool drop = false;  // OnDrop ("<id>:OnDrop <target> <json>")
   std::function<int32_t(const char* request, char* out, int32_t size)> onTag;  // "<id>:OnTagRequest <size>"
   bool searchMode = false;  // OnSearchMode ("<id>:OnSearchMode <mode> <text>")
+  std::function<void(ZemPluginHandle*, const char* keys)> onConfigChanged;  // "<id>:OnConfigChanged <keys>"
 };
 std::vector<std::string>& CallLog();
 std::string CallLogText();

@@ -372,6 +372,87 @@ TEST_F(Detail, UninstallOnThePageAsksAndReturnsToTheList) {
   EXPECT_LT(ZemPluginIndexById(L"alpha"), 0);
 }
 
+// Every heap of the process is whole (a write through a freed row shows here
+// when it did not crash).
+bool HeapsWhole() {
+  HANDLE heaps[64];
+  const DWORD n = GetProcessHeaps(64, heaps);
+  for (DWORD i = 0; i < n && i < 64; ++i)
+    if (!HeapValidate(heaps[i], 0, nullptr)) return false;
+  return true;
+}
+
+// Storing a value calls the plug-in's OnConfigChanged at once; a plug-in that
+// opens another plug-in's page there (as market.window "open" does) frees the
+// rows the manager was writing to. With a second page of one entry its row
+// takes the old row's place, of 30 the rows move: the first plug-in gets its
+// value, the second page keeps its own.
+TEST_F(Detail, APlugInOpeningAnotherPageWhenToldOfAValueLeavesBothPagesWhole) {
+  const char alphaSchema[] = R"("配置":[{"类型":"开关","名称":"开","键":"s","默认":"0"},
+                                        {"类型":"文本","名称":"字","键":"t"}])";
+  auto schemaOf = [](int entries) {
+    std::string m = "\"配置\":[";
+    for (int i = 0; i < entries; ++i)
+      m += std::string(i ? "," : "") + "{\"类型\":\"文本\",\"名称\":\"n" + std::to_string(i) + "\",\"键\":\"k" +
+           std::to_string(i) + "\",\"默认\":\"b" + std::to_string(i) + "\"}";
+    return m + "]";
+  };
+  static std::wstring s_other;
+  static bool s_opened = false;
+  FakeModule opener;
+  opener.onConfigChanged = [](ZemPluginHandle*, const char*) {
+    if (s_opened) return;
+    s_opened = true;
+    ZemMarketWindowOpen(s_other);
+  };
+  AddProbe("one", alphaSchema, true, opener);
+  AddProbe("small", schemaOf(1));
+  AddProbe("two", alphaSchema, true, opener);
+  AddProbe("large", schemaOf(30));
+  StartOnThisThread();
+  struct Case {
+    const wchar_t* first;
+    const wchar_t* second;
+    size_t entries;
+  };
+  for (const Case& c : {Case{L"one", L"small", 1}, Case{L"two", L"large", 30}}) {
+    const std::string what = ZemWideToUtf8(c.second);
+    auto secondIntact = [&]() {
+      ASSERT_EQ(ZemMarketDetailPluginId(), c.second) << what;
+      ASSERT_EQ(ZemMk().rows.size(), c.entries) << what;
+      for (size_t i = 0; i < c.entries; ++i) {
+        EXPECT_EQ(ZemMk().rows[i].value, L"b" + std::to_wstring(i)) << what << " " << i;
+        EXPECT_FALSE(ZemMk().rows[i].on) << what << " " << i;
+        EXPECT_FALSE(ZemMk().fields[ZemMk().rows[i].field]->changed) << what << " " << i;
+      }
+      EXPECT_EQ(ConfigText(c.second), "") << what;  // nothing stored for it
+      EXPECT_TRUE(HeapsWhole()) << what;
+    };
+    s_other = c.second;
+    s_opened = false;
+    Open(c.first, 1000, 1400);
+    ASSERT_EQ(ZemMarketDetailPluginId(), c.first);
+    const ZemRect sw = Control(kZemCfgSwitch);
+    Click((sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2);
+    EXPECT_EQ(Stored(c.first, L"s"), L"1") << what;
+    secondIntact();
+
+    s_opened = false;
+    ZemMarketWindowOpen(c.first);
+    ASSERT_EQ(ZemMarketDetailPluginId(), c.first);
+    ZemEditBox* box = Field(kZemCfgText);
+    box->SetText(L"typed", false);
+    box->changed = true;
+    ZemMkCommitEdits(false);
+    EXPECT_EQ(Stored(c.first, L"t"), L"typed") << what;
+    secondIntact();
+    EXPECT_TRUE(Notices().empty()) << what;
+    ZemMarketWindowOpen(c.first);
+    EXPECT_EQ(R(kZemCfgText).value, L"typed") << what;
+    EXPECT_TRUE(R(kZemCfgSwitch).on) << what;
+  }
+}
+
 TEST_F(Detail, FoldingAGroupTakesTheFocusFromItsFields) {
   OpenEveryKind();
   const ZemRect c = Control(kZemCfgText);
