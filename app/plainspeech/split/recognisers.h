@@ -3,11 +3,6 @@
 // the group phrase recogniser and the driver's re-entry points. Each is
 // (clause, chip list, context) -> claimed unless noted; a recogniser that
 // declines leaves the list as it was on entry.
-//
-// Until a recogniser's real definition is linked in, recogniser_standins.cpp
-// defines it to answer "not recognised" (false, -1 or 0, nothing appended).
-// Whoever lands the real one deletes its stand-in line there: two
-// definitions fail the link, so a stand-in never hides a real recogniser.
 #pragma once
 #include <cstddef>
 #include <cstdint>
