@@ -345,7 +345,9 @@ bool SqlLikeMatch(std::string_view text, std::string_view pattern, bool ignoreCa
 }
 
 int32_t MatchSqlRegex(const rg_SQLBianYiBiaoDaShi& n, std::string_view text, int32_t slot) {
-  if (!n.regexCode || slot < 0 || size_t(slot) >= n.regexMatchData.size()) return 0;
+  if (!n.regexCode) return 0;
+  if (slot < 0 || size_t(slot) >= n.regexMatchData.size() || !n.regexMatchData[size_t(slot)])
+    return kSqlRegexNoSlot;
   if (!n.regexTexts.MayMatch(text.data(), text.size())) return 0;
   const int rc = pcre2_match_8(n.regexCode.get(), reinterpret_cast<PCRE2_SPTR8>(text.data()), text.size(), 0, 0,
                                n.regexMatchData[size_t(slot)], LimitedMatchContext());
@@ -368,7 +370,10 @@ bool ApplySqlTextOperator(int32_t op, std::string_view text, const rg_SQLBianYiB
       const int32_t verdict = MatchSqlRegex(n, text, slot);
       if (verdict < 0) {
         // Never "no match": the run fails (the host's record says why).
-        if (host && host->ReadDamage()) host->ReadDamage()->NoteRegexLimit(&n.textValue);
+        if (host && host->ReadDamage()) {
+          if (verdict == kSqlRegexNoSlot) host->ReadDamage()->NoteRegexSlotMissing(&n.textValue);
+          else host->ReadDamage()->NoteRegexLimit(&n.textValue);
+        }
         return false;
       }
       return positive ? verdict == 1 : verdict == 0;

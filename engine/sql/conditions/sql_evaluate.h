@@ -28,12 +28,15 @@ bool SqlLikeMatch(std::string_view text, std::string_view pattern, bool ignoreCa
 constexpr int64_t kSqlLikeStepsPerByte = 64;
 constexpr int64_t kSqlLikeBaseSteps = int64_t(1) << 22;
 constexpr int64_t kSqlLikePollSteps = int64_t(1) << 16;
-// A regular expression that reaches its backtracking or depth limit gives
-// false and notes kRegexLimitReached in the host's record.
+// A regular expression that reaches its backtracking or depth limit, or runs
+// on a worker slot without a match block, gives false and notes
+// kRegexLimitReached (with kRegexSlotMissing for the slot) in the host's record.
 bool ApplySqlTextOperator(int32_t op, std::string_view text, const rg_SQLBianYiBiaoDaShi& node, int32_t workerSlot,
                           const SqlRunHost* host = nullptr);
 // A regular expression leaf on a non-empty text with the worker slot's
-// match block: 1 matches, 0 not (no block: 0), -1 past its limits.
+// match block: 1 matches, 0 not, -1 past its limits, kSqlRegexNoSlot when the
+// slot has no block (never "no match").
+constexpr int32_t kSqlRegexNoSlot = -2;
 int32_t MatchSqlRegex(const rg_SQLBianYiBiaoDaShi& node, std::string_view text, int32_t workerSlot);
 constexpr uint32_t kSqlRegexMatchLimit = 1000000;
 constexpr uint32_t kSqlRegexDepthLimit = 10000;

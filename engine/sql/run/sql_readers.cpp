@@ -42,7 +42,10 @@ std::wstring SqlReadDamageMessage(const SqlReadDamage& damage) {
   if (kinds & kDamagePathTooLong) add(L"路径超出缓冲区, 已截断");
   if (kinds & kRegexLimitReached) {
     const std::string* pattern = damage.RegexPattern();
-    return ((kinds & kLikeLimitReached) ? L"LIKE匹配超出步数上限: " : L"正则匹配超出回溯上限: ") +
+    const wchar_t* head = (kinds & kLikeLimitReached)   ? L"LIKE匹配超出步数上限: "
+                          : (kinds & kRegexSlotMissing) ? L"正则匹配缺少工作线程的匹配块: "
+                                                        : L"正则匹配超出回溯上限: ";
+    return head +
            (pattern ? zem::Utf8ToUtf16(*pattern) : std::wstring());
   }
   return L"SQL读取列值时发现索引数据异常(" + what + L"), 首个编号: " + std::to_wstring(damage.FirstId());

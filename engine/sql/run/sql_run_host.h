@@ -28,6 +28,7 @@ enum SqlReadDamageKind : uint32_t {
   kDamageMissingName = 1u << 2,       // a row on a walk has no name entry
   kRegexLimitReached = 1u << 3,       // a regular expression (or a LIKE) hit its limit: the run fails
   kLikeLimitReached = 1u << 4,        // with kRegexLimitReached: the pattern was a LIKE's, over its steps
+  kRegexSlotMissing = 1u << 5,        // with kRegexLimitReached: a worker's slot had no match block
 };
 
 class SqlReadDamage {
@@ -43,6 +44,13 @@ class SqlReadDamage {
     const std::string* none = nullptr;
     regexPattern_.compare_exchange_strong(none, pattern);
     kinds_.fetch_or(kRegexLimitReached);
+  }
+  // A regular expression met on a worker slot the compile made no match
+  // block for: the run fails rather than answer "no match".
+  void NoteRegexSlotMissing(const std::string* pattern) {
+    const std::string* none = nullptr;
+    regexPattern_.compare_exchange_strong(none, pattern);
+    kinds_.fetch_or(kRegexLimitReached | kRegexSlotMissing);
   }
   // A LIKE over its step budget; the pattern (a row's value, in subqueries)
   // is copied by the first thread that notes it.
@@ -76,7 +84,8 @@ class SqlReadDamage {
 // The one message the search thread shows for a run's damage; empty when
 // there was none. A regular expression over its limit fails the run with
 // "正则匹配超出回溯上限: " + the pattern, a LIKE over its step budget with
-// "LIKE匹配超出步数上限: " + the pattern.
+// "LIKE匹配超出步数上限: " + the pattern, a worker slot without a match block
+// with "正则匹配缺少工作线程的匹配块: " + the pattern.
 std::wstring SqlReadDamageMessage(const SqlReadDamage& damage);
 
 class SqlRunHost : public tolvar_file::SearchStopQuery {

@@ -234,7 +234,11 @@ void EmitSqlItemSnippet(const SqlRunHost* host, int32_t fileId, const rg_SQLBian
     case kOpRegex:
     case kOpRegexNoCase:
       if (!forceIgnoreCase) {
-        if (slot < 0 || size_t(slot) >= node.regexMatchData.size() || !node.regexMatchData[size_t(slot)]) return;
+        if (slot < 0 || size_t(slot) >= node.regexMatchData.size() || !node.regexMatchData[size_t(slot)]) {
+          // The match itself failed the run on such a slot; never a quiet "no snippet".
+          if (host->ReadDamage()) host->ReadDamage()->NoteRegexSlotMissing(&node.textValue);
+          return;
+        }
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_8(node.regexMatchData[size_t(slot)]);
         if (pcre2_get_ovector_count_8(node.regexMatchData[size_t(slot)]) < 1) return;
         const PCRE2_SIZE s = ovector[0], e = ovector[1];

@@ -2,8 +2,11 @@
 // rewrite as tables, regular expressions on invalid UTF-8 and with runaway
 // backtracking, the nesting limit, and match blocks per worker.
 #include <gtest/gtest.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -79,8 +82,10 @@ TEST(SqlWhere, RegexOnInvalidUtf8) {
   EXPECT_TRUE(ApplySqlTextOperator(kOpRegex, std::string("xneedle"), dot.root(), 0));
   EXPECT_TRUE(ApplySqlTextOperator(kOpRegex, std::string("报needle"), dot.root(), 0));
   Compiled caseless("FName ~* 'README'");
-  EXPECT_TRUE(ApplySqlTextOperator(kOpRegexNoCase, "my readme.md", caseless.root(), 3));
-  EXPECT_FALSE(ApplySqlTextOperator(kOpNotRegexNoCase, "my readme.md", caseless.root(), 3));
+  // The last slot: one every machine has.
+  const int32_t last = SqlRegexWorkerSlots() - 1;
+  EXPECT_TRUE(ApplySqlTextOperator(kOpRegexNoCase, "my readme.md", caseless.root(), last));
+  EXPECT_FALSE(ApplySqlTextOperator(kOpNotRegexNoCase, "my readme.md", caseless.root(), last));
 }
 
 TEST(SqlWhere, RegexTextsTurnAwayOnlyWhatCannotMatch) {
@@ -225,6 +230,32 @@ TEST(SqlWhere, MatchBlocksPerWorker) {
   EXPECT_GE(SqlRegexWorkerSlots(), 1);
   // A slot outside the blocks never matches.
   EXPECT_FALSE(ApplySqlTextOperator(kOpRegex, "x", c.root(), SqlRegexWorkerSlots()));
+  // Nor answers "no match": both senses are false and the run fails with its message.
+  for (const int32_t slot : {SqlRegexWorkerSlots(), -2}) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(MatchSqlRegex(c.root(), "x", slot), kSqlRegexNoSlot);
+    sqltest::FakeHost host;
+    EXPECT_FALSE(ApplySqlTextOperator(kOpRegex, "x", c.root(), slot, &host));
+    EXPECT_FALSE(ApplySqlTextOperator(kOpNotRegex, "y", c.root(), slot, &host));
+    EXPECT_EQ(host.damage.Kinds(), uint32_t(kRegexLimitReached | kRegexSlotMissing));
+    EXPECT_EQ(SqlReadDamageMessage(host.damage), L"正则匹配缺少工作线程的匹配块: x");
+  }
+  // Every slot a thread holds in an arena of the machine's size has its block
+  // (the engine's arena reserves no slot for outside threads; the default does).
+  for (const unsigned reserved : {0u, 1u}) {
+    SCOPED_TRACE(reserved);
+    tbb::task_arena arena(tbb::task_arena::automatic, reserved);
+    std::atomic<int> matched{0}, outside{0};
+    arena.execute([&] {
+      tbb::parallel_for(0, 4096, [&](int) {
+        const int32_t slot = tbb::this_task_arena::current_thread_index();
+        if (slot < 0 || slot >= SqlRegexWorkerSlots()) outside.fetch_add(1);
+        if (MatchSqlRegex(c.root(), "x", slot) == 1) matched.fetch_add(1);
+      });
+    });
+    EXPECT_EQ(outside.load(), 0);
+    EXPECT_EQ(matched.load(), 4096);
+  }
 }
 
 TEST(SqlWhere, NestingLimit) {
