@@ -1,5 +1,14 @@
 # GoogleTest cross-built from Debian's sources, and test executables run under
 # Wine through a generated emulator script that owns this build's Wine prefix.
+
+# The end-to-end workers ctest hands out (resource "e2e"): the harness writes
+# the file at start for the processors it may use; this one serves until then.
+set(ZEM_E2E_RESOURCES ${CMAKE_BINARY_DIR}/e2e-resources.json)
+set(CTEST_RESOURCE_SPEC_FILE ${ZEM_E2E_RESOURCES})
+if(NOT EXISTS ${ZEM_E2E_RESOURCES})
+  file(WRITE ${ZEM_E2E_RESOURCES}
+       "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"e2e\": [{\"id\": \"0\", \"slots\": 1}]}]}\n")
+endif()
 include(CTest)
 include(GoogleTest)
 
@@ -55,16 +64,22 @@ endfunction()
 # zem_add_e2e_cases(<driver> PREFIX <ctest prefix> SUITE <gtest suite> CASES <case>...
 #                   [LOCKS <lock>...] [FILES <file>...])
 # Registers <prefix><case> for each case: the driver's <suite>.<case> run by the
-# shell's end-to-end runner (a Wine prefix of its own and a copy of the installed
-# program folder, with FILES beside the driver), one tolvar instance at a time on
-# the shared display, plus any further LOCKS.
+# shell's end-to-end runner (a copy of the installed program folder, with FILES
+# beside the driver). Each case holds one "e2e" worker: the worker's own Wine
+# prefix and drives, and a display of the case's own, so cases of different
+# workers run at the same time; a case that opens fixed ports takes them from
+# ZEM_E2E_WORKER (0..workers-1). LOCKS (e.g. clipboard) keep the cases that
+# hold one from running with each other.
 function(zem_add_e2e_cases driver)
   cmake_parse_arguments(ARG "" "PREFIX;SUITE" "CASES;LOCKS;FILES" ${ARGN})
-  set(locks app_shell_e2e screen ${ARG_LOCKS})
   foreach(case ${ARG_CASES})
     add_test(NAME ${ARG_PREFIX}${case}
              COMMAND bash ${PROJECT_SOURCE_DIR}/app/shell/tests/e2e/run-e2e.sh ${CMAKE_BINARY_DIR}
                      $<TARGET_FILE:${driver}> ${ARG_SUITE}.${case} ${ARG_FILES})
-    set_tests_properties(${ARG_PREFIX}${case} PROPERTIES TIMEOUT 180 RESOURCE_LOCK "${locks}")
+    set_tests_properties(${ARG_PREFIX}${case} PROPERTIES TIMEOUT 180 RESOURCE_GROUPS "e2e:1")
+    if(ARG_LOCKS)
+      set_tests_properties(${ARG_PREFIX}${case} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
+    endif()
   endforeach()
 endfunction()
+

@@ -236,6 +236,9 @@ TEST(E2E, APluginPanelIsShownGetsItsEventsAndGoesWhenThePluginIsSwitchedOff) {
   // open, probe-off's heading, off: two steps up from the end is open (headings are skipped).
   ASSERT_TRUE(ZemE2eChooseFromRowMenu(h, 2)) << ZemE2eReadAll(ZemE2eLogPath());
   ASSERT_TRUE(ZemE2eWaitForLog("preview panel open", 10000, &log)) << log << ProbeCalls("probe-panel");
+  // The action's line is written when the call returns, after the panel's
+  // thread may have presented: wait for both.
+  WaitForCalls("probe-panel", "Action open slot=24 thread=ui");
   std::string calls = WaitForCalls("probe-panel", "present=0");
   EXPECT_NE(calls.find("Action open slot=24 thread=ui -> 0"), std::string::npos) << calls;
   EXPECT_NE(calls.find("type=1 "), std::string::npos) << calls;
