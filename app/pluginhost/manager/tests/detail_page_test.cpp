@@ -433,7 +433,9 @@ TEST_F(Detail, APlugInOpeningAnotherPageWhenToldOfAValueLeavesBothPagesWhole) {
     Open(c.first, 1000, 1400);
     ASSERT_EQ(ZemMarketDetailPluginId(), c.first);
     const ZemRect sw = Control(kZemCfgSwitch);
-    Click((sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2);
+    // No paint in between: a paint may build the rows again from the store.
+    Press((sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2);
+    Release((sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2);
     EXPECT_EQ(Stored(c.first, L"s"), L"1") << what;
     secondIntact();
 
