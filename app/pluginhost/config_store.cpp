@@ -165,6 +165,13 @@ bool ZemPluginConfigWrite(int32_t index, const std::vector<ZemPluginConfigChange
     *error = L"插件不存在";
     return false;
   }
+  return ZemPluginConfigWriteOf(*r, changes, error);
+}
+
+bool ZemPluginConfigWriteOf(const ZemPluginRecord& record, const std::vector<ZemPluginConfigChange>& changes,
+                            std::wstring* error) {
+  error->clear();
+  const ZemPluginRecord* r = &record;
   const std::vector<ZemPluginConfigEntry>& schema = r->manifest.config;
   for (const ZemPluginConfigChange& c : changes) {
     if (c.entry < 0 || c.entry >= static_cast<int32_t>(schema.size())) {
@@ -229,11 +236,14 @@ void ZemPluginConfigNotify(int32_t index, const std::vector<std::wstring>& keys)
 
 std::string ZemPluginConfigJson(int32_t index) {
   ZemPluginRecord* r = ZemPluginAt(index);
-  if (!r) return "{}";
+  return r ? ZemPluginConfigJsonOf(*r) : "{}";
+}
+
+std::string ZemPluginConfigJsonOf(const ZemPluginRecord& record) {
   std::vector<ZemWStrPair> pairs;
-  ZemPluginConfigLoad(*r, &pairs);
+  ZemPluginConfigLoad(record, &pairs);
   std::vector<ZemWStrPair> out;
-  for (const ZemPluginConfigEntry& e : r->manifest.config) {
+  for (const ZemPluginConfigEntry& e : record.manifest.config) {
     if (StoresNothing(e.kind) || e.key.empty()) continue;
     const std::wstring* stored = Stored(pairs, e.key);
     std::wstring value = stored ? *stored : e.defaultValue;

@@ -22,6 +22,13 @@ int32_t ZemPluginConfigEntryIndex(int32_t index, const std::wstring& key);
 bool ZemPluginConfigCheckValue(const ZemPluginConfigEntry& entry, const std::wstring& value,
                                std::wstring* normalised, std::wstring* error);
 bool ZemPluginConfigWrite(int32_t index, const std::vector<ZemPluginConfigChange>& changes, std::wstring* error);
+// The same on a record the caller holds (its id, folder and schema): a
+// plug-in's own thread reads and writes its configuration through a copy of
+// its record, never through an index that a removal or a rescan may hand to
+// another plug-in meanwhile.
+bool ZemPluginConfigWriteOf(const ZemPluginRecord& record, const std::vector<ZemPluginConfigChange>& changes,
+                            std::wstring* error);
+std::string ZemPluginConfigJsonOf(const ZemPluginRecord& record);
 bool ZemPluginConfigSetFromUi(int32_t index, int32_t entry, const std::wstring& value, std::wstring* error);
 void ZemPluginConfigNotify(int32_t index, const std::vector<std::wstring>& keys);
 std::string ZemPluginConfigJson(int32_t index);

@@ -13,23 +13,30 @@
 
 namespace {
 
-// The caller's registry index, read from its record on any thread.
-int32_t CallerIndex(ZemPluginHandle* h, int32_t* index) {
+// The caller's id, folder and schema, copied from its record under the
+// registry's shared lock: config.get and config.set run on the plug-in's own
+// threads while the UI thread may remove or insert a record, after which an
+// index would name another plug-in (and hand out its secrets).
+int32_t CallerRecord(ZemPluginHandle* h, ZemPluginRecord* out) {
   ZemPluginRecord* r = nullptr;
   if (int32_t c = ZemPluginCheckRecord(h, false, &r)) return c;
-  *index = ZemPluginIndexById(r->id);
-  return *index < 0 ? -5 : 0;
+  ZemPluginRegistryLockShared();
+  out->id = r->id;
+  out->folder = r->folder;
+  out->manifest.config = r->manifest.config;
+  ZemPluginRegistryUnlockShared();
+  return out->id.empty() ? -5 : 0;
 }
 
 int32_t ConfigGet(ZemPluginHandle* h, char* buf, int32_t len) {
-  int32_t index = -1;
-  if (int32_t c = CallerIndex(h, &index)) return c;
-  return ZemCopyOut(buf, len, ZemPluginConfigJson(index));
+  ZemPluginRecord self;
+  if (int32_t c = CallerRecord(h, &self)) return c;
+  return ZemCopyOut(buf, len, ZemPluginConfigJsonOf(self));
 }
 
 int32_t ConfigSet(ZemPluginHandle* h, const char* json) {
-  int32_t index = -1;
-  if (int32_t c = CallerIndex(h, &index)) return c;
+  ZemPluginRecord self;
+  if (int32_t c = CallerRecord(h, &self)) return c;
   picojson::value v;
   if (!json || !picojson::parse(v, json).empty() || !v.is<picojson::object>()) return -1;
   std::vector<ZemPluginConfigChange> changes;
@@ -49,16 +56,19 @@ int32_t ConfigSet(ZemPluginHandle* h, const char* json) {
     } else {
       continue;  // null, arrays and objects are not values
     }
-    const int32_t entry = ZemPluginConfigEntryIndex(index, ZemUtf8ToWide(key));
-    const ZemPluginConfigEntry* schema = entry < 0 ? nullptr : ZemPluginConfigEntryAt(index, entry);
-    if (!schema) return -5;
+    const std::wstring wide = ZemUtf8ToWide(key);
+    int32_t entry = -1;
+    for (size_t i = 0; i < self.manifest.config.size() && entry < 0; ++i)
+      if (!wide.empty() && self.manifest.config[i].key == wide) entry = static_cast<int32_t>(i);
+    if (entry < 0) return -5;
+    const ZemPluginConfigEntry* schema = &self.manifest.config[entry];
     std::wstring normalised;
     if (!ZemPluginConfigCheckValue(*schema, text, &normalised, nullptr)) return -1;
     changes.push_back({entry, normalised});
   }
   if (changes.empty()) return -1;
   std::wstring error;
-  return ZemPluginConfigWrite(index, changes, &error) ? 0 : -6;
+  return ZemPluginConfigWriteOf(self, changes, &error) ? 0 : -6;
 }
 
 struct Row {

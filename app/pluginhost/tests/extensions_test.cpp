@@ -1,11 +1,13 @@
 // Slot 32's name lookup and the configuration functions it offers.
 #include <picojson.h>
 
+#include <atomic>
 #include <thread>
 
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/extensions.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
+#include "app/shell/program_utils.h"
 
 namespace {
 
@@ -89,6 +91,55 @@ TEST_F(Extensions, ConfigSetChecksEveryMemberBeforeAnyIsWritten) {
   std::wstring error;
   ZemPluginSetEnabled(L"a", false, &error);
   EXPECT_EQ(set_(h_, R"({"t":"x"})"), -2);
+}
+
+// config.get and config.set on a plug-in's own thread while the UI thread
+// removes and inserts the record before it (an uninstall through a mover that
+// succeeds without moving, then a scan that finds the folder again): the
+// caller's index changes under it, its answer and its writes stay its own.
+using ConfigRace = PluginHostTest;
+
+TEST_F(ConfigRace, AnotherThreadsConfigurationStaysItsOwnWhileRecordsComeAndGo) {
+  const std::string schema = "\"配置\":[{\"类型\":\"密钥\",\"名称\":\"令牌\",\"键\":\"令牌\"}]";
+  AddFake("a", {}, true, schema);
+  AddFake("b", {}, true, schema);
+  StartOnThisThread();
+  auto get = reinterpret_cast<ZemExt_ConfigGet_Fn>(ZemPluginHostApi()->GetExtensionApi(Record(L"b")->handle, "config.get"));
+  auto set = reinterpret_cast<ZemExt_ConfigSet_Fn>(ZemPluginHostApi()->GetExtensionApi(Record(L"b")->handle, "config.set"));
+  ZemPluginHandle* a = Record(L"a")->handle;
+  ZemPluginHandle* b = Record(L"b")->handle;
+  ASSERT_EQ(set(a, "{\"令牌\":\"a-secret\"}"), 0);
+  ASSERT_EQ(set(b, "{\"令牌\":\"b-secret\"}"), 0);
+  const std::wstring aFile = plugins_ + L"\\a\\data\\配置";
+  const std::string aBytes = ReadBytes(aFile);
+  ZemPluginSetFolderMoverForTests([](const std::wstring&, const std::wstring&) { return true; });
+  std::atomic<bool> stop{false};
+  std::atomic<int> calls{0}, foreign{0}, failed{0};
+  std::thread worker([&] {
+    char buf[256];
+    while (!stop.load()) {
+      const int32_t n = get(b, buf, sizeof buf - 1);
+      const std::string answer = n > 0 ? std::string(buf, n) : std::string();
+      if (answer.find("a-secret") != std::string::npos) ++foreign;
+      if (answer.find("b-secret") == std::string::npos) ++failed;
+      if (set(b, "{\"令牌\":\"b-secret\"}") != 0) ++failed;
+      ++calls;
+    }
+  });
+  std::wstring error;
+  for (int round = 0; round < 1000; ++round) {
+    ZemPluginsScan();
+    const int32_t index = ZemPluginIndexById(L"a");
+    ASSERT_EQ(index, 0) << round;
+    ASSERT_TRUE(ZemPluginUninstall(index, &error)) << round << " " << ZemWideToUtf8(error);
+  }
+  stop = true;
+  worker.join();
+  ZemPluginSetFolderMoverForTests(nullptr);
+  EXPECT_GT(calls.load(), 0);
+  EXPECT_EQ(foreign.load(), 0) << calls.load();
+  EXPECT_EQ(failed.load(), 0) << calls.load();
+  EXPECT_EQ(ReadBytes(aFile), aBytes);
 }
 
 template <typename F>
