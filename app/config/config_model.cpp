@@ -113,6 +113,12 @@ void ZemPluginSwitchSet(const std::wstring& id, bool enabled) {
   g_pluginSwitches.push_back({id, enabled});
 }
 
+void ZemPluginSwitchRemove(const std::wstring& id) {
+  g_pluginSwitches.erase(std::remove_if(g_pluginSwitches.begin(), g_pluginSwitches.end(),
+                                        [&](const PluginSwitch& s) { return s.id == id; }),
+                         g_pluginSwitches.end());
+}
+
 int ZemPluginSwitchCount() { return static_cast<int>(g_pluginSwitches.size()); }
 
 bool ZemPluginSwitchAt(int index, std::wstring* id, bool* enabled) {

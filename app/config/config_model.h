@@ -197,6 +197,7 @@ std::map<std::wstring, ZemDimSettingsRow>& ZemDimSettings();
 
 // The plain lists the plug-in host keeps (switches, orders, collapsed groups).
 void ZemPluginSwitchSet(const std::wstring& id, bool enabled);
+void ZemPluginSwitchRemove(const std::wstring& id);  // nothing for an id not listed
 int ZemPluginSwitchCount();
 bool ZemPluginSwitchAt(int index, std::wstring* id, bool* enabled);
 void ZemStatusBarOrderParse(const std::wstring& text);

@@ -74,6 +74,8 @@ bool ZemPluginSetEnabled(const std::wstring& id, bool enable, std::wstring* erro
   ZemPluginSetEnabledFlag(index, true);
   ZemPluginRecord* r = ZemPluginAt(index);
   ZemPluginListSync(*r);
+  // Switched on again after an uninstall that could not move it: it stays.
+  ZemPluginTrashUnmark(id);
   bool ok = ZemPluginLoad(r, error);
   r->loadError = ok ? std::wstring() : *error;
   Rebuilt();
@@ -87,7 +89,6 @@ bool ZemPluginUninstall(int32_t index, std::wstring* error) {
   error->clear();
   const std::wstring id = r->id;
   const std::wstring folder = r->folder;
-  const bool wasEnabled = r->enabled;
   ZemPluginDisable(index);
   const std::wstring trash = ZemPluginTrashDir();
   CreateDirectoryW(trash.c_str(), nullptr);
@@ -95,16 +96,16 @@ bool ZemPluginUninstall(int32_t index, std::wstring* error) {
   for (int n = 1; GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES; ++n)
     target = trash + L"\\" + id + L"_" + std::to_wstring(n);
   if (!g_mover(folder, target)) {
-    *error = L"插件目录移动失败 (文件被其它程序占用?)";
-    ZemPluginSetEnabledFlag(index, wasEnabled);
-    ZemPluginListSync(*ZemPluginAt(index));
-    ZemPluginNotifyListChanged();
+    // Windows keeps the folder of a library loaded in this session. The
+    // plug-in was told it is off and stays off (saved so); its folder goes
+    // at the next start, before the scan.
+    ZemPluginTrashMark(id);
+    *error = L"插件目录移动失败 (文件被其它程序占用?), 插件已停用, 目录将在下次启动时删除";
+    ZemSaveConfig();
     return false;
   }
   ZemPluginRegistryRemove(index);
-  // The plug-in list keeps the id, switched off (the configuration model has
-  // no removal yet); a folder installed again under it starts disabled, as a
-  // new one does.
+  ZemPluginSwitchRemove(id);
   ZemPluginConfigCacheClear();
   ZemAddedModesPrune();
   ZemPluginNotifyListChanged();

@@ -130,10 +130,16 @@ const std::vector<ZemDepartedPlugin>& ZemPluginsDeparted();
 void ZemPluginDisable(int32_t index);
 // On or off by id, saving the configuration; the error is required.
 bool ZemPluginSetEnabled(const std::wstring& id, bool enable, std::wstring* error);
-// Off, then its folder moves into the uninstall folder.
+// Off, then its folder moves into the uninstall folder. When the folder
+// cannot be moved the plug-in stays off and its folder is deleted at the
+// next start (false, the error says so).
 bool ZemPluginUninstall(int32_t index, std::wstring* error);
-// Empties and removes the uninstall folder (at start, before the scan).
+// Empties and removes the uninstall folder, deleting the marked plug-in
+// folders first (at start, before the scan).
 void ZemPluginTrashSweep();
+// A plug-in folder marked for deletion at the next start, and unmarked.
+void ZemPluginTrashMark(const std::wstring& id);
+void ZemPluginTrashUnmark(const std::wstring& id);
 void ZemPluginOpenFolder(int32_t index);
 std::wstring ZemPluginTrashDir();
 // Moves a folder; tests put a failing one in place.

@@ -419,10 +419,9 @@ bool ZemMkUninstall(const std::wstring& id) {
   const int32_t now = ZemPluginIndexById(id);
   const bool done = now >= 0 && ZemPluginUninstall(now, &error);
   ZemMkRestoreCur(previous);
-  if (done)
-    s.listRebuild = true;
-  else
-    ZemMkNotice(ZemTr(L"商城.卸载失败前缀") + (now < 0 ? L"没有这个插件: " + id : error), 3);
+  // A folder that could not be moved leaves the plug-in listed, switched off.
+  s.listRebuild = true;
+  if (!done) ZemMkNotice(ZemTr(L"商城.卸载失败前缀") + (now < 0 ? L"没有这个插件: " + id : error), 3);
   ZemMkInvalidate();
   return done;
 }

@@ -2,6 +2,7 @@
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
 
+#include "app/config/config_model.h"
 #include "app/config/settings_files.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
@@ -98,6 +99,11 @@ TEST_F(Lifecycle, UninstallMovesTheFolderAndTheOthersMoveUp) {
   EXPECT_EQ(z->index, 1);
   EXPECT_EQ(ZemPluginCheckAnyThread(z), 0);
   EXPECT_EQ(ZemPluginCheckAnyThread(x), -1);
+  // Its entry leaves the plug-in list, the others stay.
+  ZemSaveConfig();
+  const std::string saved = SavedList();
+  EXPECT_EQ(saved.find("\"x\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"z\""), std::string::npos) << saved;
   EXPECT_FALSE(ZemPluginUninstall(5, &error));
   EXPECT_FALSE(ZemPluginUninstall(0, nullptr));
   CallLog().clear();
@@ -105,19 +111,63 @@ TEST_F(Lifecycle, UninstallMovesTheFolderAndTheOthersMoveUp) {
   EXPECT_EQ(CallLogText(), "z:OnHostGone z:Shutdown a:OnHostGone a:Shutdown x:OnHostGone x:Shutdown");
 }
 
-TEST_F(Lifecycle, AFailedMoveRestoresTheFlag) {
-  AddFake("x", {});
+// Windows refuses to move the folder of a library loaded in this session, so
+// this is the usual uninstall: the plug-in was told it is off and stays off
+// (it was listed as on with its dimensions gone), and its folder goes at the
+// next start, before the scan; switched on again it stays.
+TEST_F(Lifecycle, AFailedMoveLeavesThePlugInOffAndItsFolderGoesAtTheNextStart) {
+  AddFake("w", {});
+  AddFake("x", {}, true, "\"能力\":[\"hostedSearch\"],\"托管标签\":[{\"标签\":\"t\"}]");
   AddFake("z", Listener());
   StartOnThisThread();
   ZemHostSubscribeEventsForTests(Record(L"z"), 32);
   ZemPluginSetFolderMoverForTests([](const std::wstring&, const std::wstring&) { return false; });
   CallLog().clear();
+  const int rebuilds = FakeDimsRebuilds();
   std::wstring error;
+  EXPECT_FALSE(ZemPluginUninstall(1, &error));
+  EXPECT_EQ(error, L"插件目录移动失败 (文件被其它程序占用?), 插件已停用, 目录将在下次启动时删除");
+  EXPECT_FALSE(Record(L"x")->enabled);
+  EXPECT_FALSE(ZemPluginIsActive(*Record(L"x")));
+  EXPECT_EQ(CallLogText(), "z:OnEvent 32 x:OnDisabled");
+  EXPECT_EQ(FakeDimsRebuilds(), rebuilds + 1);  // built once, without x
+  EXPECT_EQ(ZemPluginCount(), 3);
+  const std::string saved = SavedList();
+  EXPECT_NE(saved.find("\"x\""), std::string::npos) << saved;  // saved, switched off
+  bool on = true;
+  for (int i = 0; i < ZemPluginSwitchCount(); ++i) {
+    std::wstring id;
+    bool enabled = false;
+    if (ZemPluginSwitchAt(i, &id, &enabled) && id == L"x") on = enabled;
+  }
+  EXPECT_FALSE(on);
+  // Both marked; w is switched on again and stays.
+  EXPECT_TRUE(ZemPluginSetEnabled(L"w", false, &error));
   EXPECT_FALSE(ZemPluginUninstall(0, &error));
-  EXPECT_EQ(error, L"插件目录移动失败 (文件被其它程序占用?)");
-  EXPECT_TRUE(Record(L"x")->enabled);
-  EXPECT_EQ(CallLogText(), "z:OnEvent 32 x:OnDisabled z:OnEvent 32");
+  EXPECT_TRUE(ZemPluginSetEnabled(L"w", true, &error));
+
+  ZemPluginsShutdown();
+  ZemPluginsResetForTests();
+  StartOnThisThread();
+  EXPECT_FALSE(ZemPathExists(plugins_ + L"\\x"));
+  EXPECT_TRUE(ZemPathExists(plugins_ + L"\\w\\manifest.json"));
+  EXPECT_TRUE(ZemPathExists(plugins_ + L"\\z\\manifest.json"));
+  EXPECT_FALSE(ZemPathExists(ZemPluginTrashDir()));
   EXPECT_EQ(ZemPluginCount(), 2);
+  EXPECT_LT(ZemPluginIndexById(L"x"), 0);
+}
+
+// A line of the marks that names no plain folder of the plugins folder is
+// passed over: the sweep deletes nothing outside it.
+TEST_F(Lifecycle, TheSweepDeletesOnlyMarkedFoldersOfThePluginsFolder) {
+  AddFake("a", {});
+  WriteBytes(dir_ + L"\\keep\\file.txt", "outside the plugins folder");
+  WriteBytes(ZemPluginTrashDir() + L"\\待删插件.txt", "..\\keep\n..\n\nC:\\keep\na\n");
+  StartOnThisThread();
+  EXPECT_TRUE(ZemPathExists(dir_ + L"\\keep\\file.txt"));
+  EXPECT_FALSE(ZemPathExists(plugins_ + L"\\a"));
+  EXPECT_EQ(ZemPluginCount(), 0);
+  EXPECT_FALSE(ZemPathExists(ZemPluginTrashDir()));
 }
 
 TEST_F(Lifecycle, TheUninstallFolderIsGoneBeforeTheScan) {

@@ -177,7 +177,7 @@ TEST(Contract, LayoutsAndTheHostTable) {
 // system's own move. Windows refuses to move a folder holding a loaded
 // library; Wine moves it. Either way the outcome is whole: moved, out of the
 // registry and still given its exit calls, or refused with the message and
-// left as it was.
+// left switched off, its folder marked for the next start.
 TEST_F(Probe, UninstallingALoadedLibraryMovesItsFolderOrLeavesItWhole) {
   Install("busy", L"hostprobe");
   StartOnThisThread();
@@ -197,9 +197,9 @@ TEST_F(Probe, UninstallingALoadedLibraryMovesItsFolderOrLeavesItWhole) {
     EXPECT_EQ(ZemPluginsDeparted()[0].id, L"busy");
     EXPECT_NE(ZemPluginsDeparted()[0].module, nullptr);
   } else {
-    EXPECT_EQ(error, L"插件目录移动失败 (文件被其它程序占用?)");
+    EXPECT_EQ(error, L"插件目录移动失败 (文件被其它程序占用?), 插件已停用, 目录将在下次启动时删除");
     EXPECT_TRUE(ZemPathExists(Folder("busy") + L"\\busy.dll"));
-    EXPECT_TRUE(Record(L"busy")->enabled);
+    EXPECT_FALSE(Record(L"busy")->enabled);
   }
 }
 
