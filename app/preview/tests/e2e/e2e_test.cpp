@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/shell/win32.h"
 #include "app/testing/e2e_program.h"
@@ -144,6 +145,41 @@ TEST(E2E, APictureRowGetsItsNaturalSize) {
   Preview(p, &h, L"e2e-swatch-3x2.png", &log);
   ASSERT_TRUE(ZemE2eWaitForLog("preview picture", 10000, &log)) << log;
   EXPECT_NE(LastAfter(log, "preview picture ").find(" 3x2"), std::string::npos) << log;
+  EXPECT_EQ(ZemE2eExit(p, h), 0);
+}
+
+// Pictures whose header is SOI and 10 MiB of fill bytes: each row measured
+// as the arrow keys reach it, none holding the window (the header walk took
+// about 10 s a file on the UI thread).
+TEST(E2E, ArrowKeysOverPicturesOfFillBytesKeepTheWindowAnswering) {
+  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  std::string fill = "\xFF\xD8";
+  fill.append(10u << 20, '\xFF');
+  struct Remove {
+    std::vector<std::wstring> paths;
+    ~Remove() {
+      for (const std::wstring& p : paths) DeleteFileW(p.c_str());
+    }
+  } remove;
+  for (int i = 1; i <= 3; ++i) {
+    remove.paths.push_back(L"Y:\\e2e-fill-" + std::to_wstring(i) + L".jpg");
+    ASSERT_TRUE(ZemE2eWriteAll(remove.paths.back(), fill));
+  }
+  std::string log;
+  ZemE2eProgram p;
+  HWND h = nullptr;
+  Preview(p, &h, L"e2e-fill-", &log);
+  for (int row = 1; row <= 3; ++row) {
+    // Each measure comes well before a walk of the bytes would end.
+    int seen = 0;
+    for (int waited = 0; waited < 3000 && (seen = ZemE2eCountInLog("preview picture ")) < row; waited += 20) Sleep(20);
+    ASSERT_GE(seen, row) << ZemE2eReadAll(ZemE2eLogPath());
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_NORMAL, 3000, &answer), 0) << row;
+    PostMessageW(h, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(h, WM_KEYUP, VK_DOWN, 0);
+  }
+  EXPECT_NE(LastAfter(ZemE2eReadAll(ZemE2eLogPath()), "preview picture ").find(" 0x0"), std::string::npos);
   EXPECT_EQ(ZemE2eExit(p, h), 0);
 }
 
