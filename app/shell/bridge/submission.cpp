@@ -31,12 +31,15 @@ bool ZemContentSearchUsesPattern() {
   return w && w->contentSearch && (w->searchMode == 0 || w->searchMode == 1);
 }
 
+// The LIKE escape is "\": a typed "%" or "_" stays itself.
 std::wstring ZemWildcardToLike(const std::wstring& text, bool convert) {
   std::wstring out;
   out.reserve(text.size() + 8);
   for (wchar_t c : text) {
     if (c == L'\'') out += L"''";
     else if (c == L'\\') out += L"\\\\";
+    else if (c == L'%') out += L"\\%";
+    else if (c == L'_') out += L"\\_";
     else if (convert && c == L'*') out += L'%';
     else if (convert && c == L'?') out += L'_';
     else out += c;
@@ -52,9 +55,8 @@ std::string ZemBuildContentSql(const std::wstring& text, int mode, bool caseSens
     return std::string("SELECT * FROM alltable WHERE FileContent ") + (caseSensitive ? "~ '" : "~* '") + pattern +
            "'";
   }
-  std::string pattern = ZemWideToUtf8(ZemWildcardToLike(text, mode == 0));
-  if (pattern.find('%') == std::string::npos && pattern.find('_') == std::string::npos)
-    pattern = "%" + pattern + "%";
+  // Always a substring of the content, whatever wildcards the text holds.
+  const std::string pattern = "%" + ZemWideToUtf8(ZemWildcardToLike(text, mode == 0)) + "%";
   return std::string("SELECT * FROM alltable WHERE FileContent ") + (caseSensitive ? "LIKE '" : "ILIKE '") +
          pattern + "'";
 }

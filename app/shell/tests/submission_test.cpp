@@ -12,7 +12,12 @@ TEST(ContentSql, PatternsByModeAndCase) {
     bool caseOn;
     const char* sql;
   } cases[] = {
-      {L"a*b?c", 0, false, "SELECT * FROM alltable WHERE FileContent ILIKE 'a%b_c'"},
+      {L"a*b?c", 0, false, "SELECT * FROM alltable WHERE FileContent ILIKE '%a%b_c%'"},
+      // A typed "%" or "_" is itself, and the pattern is still a substring.
+      {L"my_var", 0, false, "SELECT * FROM alltable WHERE FileContent ILIKE '%my\\_var%'"},
+      {L"100%", 0, false, "SELECT * FROM alltable WHERE FileContent ILIKE '%100\\%%'"},
+      {L"a_*", 0, true, "SELECT * FROM alltable WHERE FileContent LIKE '%a\\_%%'"},
+      {L"a*b_", 2, false, "SELECT * FROM alltable WHERE FileContent ILIKE '%a*b\\_%'"},
       {L"report", 0, false, "SELECT * FROM alltable WHERE FileContent ILIKE '%report%'"},
       {L"report", 0, true, "SELECT * FROM alltable WHERE FileContent LIKE '%report%'"},
       {L"it's", 0, false, "SELECT * FROM alltable WHERE FileContent ILIKE '%it''s%'"},
