@@ -21,6 +21,11 @@ struct ZemCapsule {
   int32_t matchTarget = -1;          // -1 not given, else a ZemMatchTargets index
   int32_t sortAsc = -1;              // sort capsules: 1 ascending, 0 descending
   int32_t statSort = -1;             // statistics: -1 none, 0 more first, 1 fewer first
+  // What the query was compiled against: the match mode for a dimension
+  // whose query follows it, the clock minute (Unix ms / 60000) for one whose
+  // query reads the clock; -1 when it does not.
+  int32_t compiledMode = -1;
+  int64_t compiledMinute = -1;
   std::wstring layoutKey;
   float labelWidth = -1;
   float valueWidth = -1;

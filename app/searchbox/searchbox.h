@@ -326,8 +326,10 @@ int32_t ZemCapsuleEffectiveMode(const ZemCapsule& capsule);
 // (matchMode, matchTarget, statSort kept); sets key, query, queryType,
 // compiled and fieldOff.
 void ZemCapsuleCompile(ZemCapsule* capsule, int32_t dim, const std::wstring& value);
-// Recompiles the current window's capsules whose field state changed.
-void ZemCapsulesRefreshFieldState();
+// Recompiles the current window's capsules that went stale: the field state
+// changed, the window's mode changed under a capsule that follows it, or the
+// clock minute moved under a relative time.
+void ZemCapsulesRefresh();
 // Submits the current window's chain with the box words. False when nothing
 // was submitted (no engine, scanning, no result) or the engine refused.
 bool ZemRunSearch(const std::wstring& boxWords, bool recordHistory);

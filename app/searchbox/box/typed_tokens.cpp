@@ -97,7 +97,8 @@ bool ZemBoxParseCapsules() {
     if (edited >= 0 && edited < n) {
       ZemCapsule& c = chain[static_cast<size_t>(edited)];
       ZemCapsuleCompile(&c, c.dim, ZemTrimBlanks(p.prefix));
-      words = ZemJoinWords(p.between, p.tail);
+      // The words waiting aside come back in front of those typed after the token.
+      words = ZemJoinWords(w->chain.savedWords, ZemJoinWords(p.between, p.tail));
       w->chain.savedWords = words;
     }
     const int32_t last = p.lastCapsule;

@@ -37,6 +37,18 @@ bool FieldOff(const ZemDimInfo& info) {
   return engine && zem_db_IsFieldEnabled(engine, info.field.c_str()) == 0;
 }
 
+// Editors whose query follows the match mode, and those that read the clock
+// (time values; contains and statistics programs may hold a time chip).
+bool FollowsMode(const ZemDimInfo& info) {
+  return info.pluginId.empty() &&
+         (info.editor == kZemEditorName || info.editor == kZemEditorContent || info.editor == kZemEditorPath);
+}
+bool ReadsClock(const ZemDimInfo& info) {
+  return info.pluginId.empty() && (info.editor == kZemEditorTime || info.editor == kZemEditorContains ||
+                                   info.editor == kZemEditorStatistics);
+}
+int64_t ClockMinute() { return ZemNowUnixMs() / 60000; }
+
 
 // The plug-in dimension's query: the plug-in's answer, else a cached one.
 void CompilePlugin(ZemCapsule* c, const ZemDimInfo& info) {
@@ -104,6 +116,8 @@ void ZemCapsuleCompile(ZemCapsule* c, int32_t dim, const std::wstring& value) {
     return;
   }
   if (value.empty() || !exists) return;
+  if (FollowsMode(info)) c->compiledMode = mode;
+  if (ReadsClock(info)) c->compiledMinute = ClockMinute();
   if (!info.pluginId.empty()) {
     CompilePlugin(c, info);
     return;
@@ -167,14 +181,17 @@ void ZemCapsuleCompile(ZemCapsule* c, int32_t dim, const std::wstring& value) {
   }
 }
 
-void ZemCapsulesRefreshFieldState() {
+void ZemCapsulesRefresh() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   if (!w) return;
+  const int64_t minute = ClockMinute();
   for (ZemCapsule& c : w->chain.capsules) {
     if (c.dim == 0 || !c.compiled) continue;
     ZemDimInfo info;
     bool off = ZemDimInfoGet(c.dim, &info, false) && FieldOff(info);
-    if (off != c.fieldOff) {
+    const bool modeMoved = c.matchMode < 0 && c.compiledMode >= 0 && c.compiledMode != ZemCapsuleEffectiveMode(c);
+    const bool clockMoved = c.compiledMinute >= 0 && c.compiledMinute != minute;
+    if (off != c.fieldOff || modeMoved || clockMoved) {
       std::wstring value = c.value;
       ZemCapsuleCompile(&c, c.dim, value);
     }

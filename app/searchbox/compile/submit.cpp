@@ -142,7 +142,7 @@ bool ZemRunSearch(const std::wstring& boxWords, bool recordHistory) {
   if (!w || !engine || zem_IsScanning(engine) || !ZemEnsureResultCur()) return false;
   ZemSentenceSnapshotPublish();
   ZemModeTagsPrune();
-  ZemCapsulesRefreshFieldState();
+  ZemCapsulesRefresh();
   ZemOneSentenceSync();
   std::wstring words = ZemTrimBlanks(boxWords);
   if (recordHistory) ZemBackForwardPush(w, ZemChainToText(words));

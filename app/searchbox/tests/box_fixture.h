@@ -26,6 +26,7 @@
 // the menu command message).
 void BoxFixtureEngine(zem_engine* engine);
 bool BoxFixtureResult(ZemSearchWindow* w);
+void BoxFixtureReleaseResult(ZemSearchWindow* w);
 
 struct BoxKeys {
   std::set<unsigned> held;

@@ -8,3 +8,4 @@ void BoxFixtureEngine(zem_engine* engine) {
 }
 
 bool BoxFixtureResult(ZemSearchWindow* w) { return ZemEnsureResult(w); }
+void BoxFixtureReleaseResult(ZemSearchWindow* w) { ZemReleaseResult(w); }

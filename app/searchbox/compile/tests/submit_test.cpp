@@ -202,4 +202,29 @@ TEST_F(Submit, FortyCapsulesGoToTheEngineAsOneArray) {
   ZemRunSearch(L"", false);
 }
 
+// A capsule that follows the window is searched in the mode the window has
+// now, not in the one it was compiled in.
+TEST_F(Submit, CapsulesFollowingTheWindowSearchInItsCurrentMode) {
+  struct Case {
+    int before, after;
+    const wchar_t* chain;
+    const char* stage;  // part of the submitted query
+  } cases[] = {
+      {0, 1, L"@文件名:^a.*b$ @扩展名:pdf", R"({"搜索模式":"正则","搜索词":"^a.*b$"})"},
+      {1, 0, L"@文件名:a*b @扩展名:pdf", R"({"搜索模式":"通配符","搜索词":"a*b"})"},
+      {0, 1, L"@文件内容:^a.*b$", "FileContent ~* '^a.*b$'"},
+      {1, 0, L"@文件内容:a*b", "FileContent ILIKE '%a%b%'"},
+      // Its own mode stays.
+      {0, 1, L"@文件名[通配]:a*b @扩展名:pdf", R"({"搜索模式":"通配符","搜索词":"a*b"})"},
+  };
+  for (const Case& c : cases) {
+    window_->searchMode = c.before;
+    Chain(c.chain);
+    window_->searchMode = c.after;
+    Sent s = Run();
+    EXPECT_NE(s.query.find(c.stage), std::string::npos) << U8(c.chain) << " " << c.before << "->" << c.after
+                                                        << ": " << s.query;
+  }
+}
+
 }  // namespace
