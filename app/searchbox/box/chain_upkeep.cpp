@@ -9,12 +9,40 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/searchbox.h"
 #include "app/shell/bridge/submission.h"
+#include "app/shell/localisation.h"
+#include "app/shell/program_utils.h"
+#include "app/shell/scale.h"
 
 namespace {
 
 ZemSearchWindow* Cur() { return ZemSearchWindow::Cur(); }
 
 bool MoreThanBlanks(const std::wstring& text) { return !ZemTrimBlanks(text).empty(); }
+
+// Removes a mode tag's entries that drop() names, keeping the active entry by
+// id. When the active entry itself went and others remain, the tag falls back
+// to its first mode and a notice says so. True when an entry went.
+template <class Drop>
+bool DropTagEntries(ZemSearchWindow* w, ZemCapsule& c, Drop drop) {
+  const bool valid = c.modeIndex >= 0 && c.modeIndex < static_cast<int32_t>(c.modeIds.size());
+  const std::wstring active = valid ? c.modeIds[static_cast<size_t>(c.modeIndex)] : std::wstring();
+  const size_t before = c.modeIds.size();
+  for (int32_t i = static_cast<int32_t>(c.modeIds.size()) - 1; i >= 0; --i)
+    if (drop(c.modeIds[static_cast<size_t>(i)])) c.modeIds.erase(c.modeIds.begin() + i);
+  if (c.modeIds.size() == before) return false;
+  c.modeIndex = -1;
+  for (size_t i = 0; i < c.modeIds.size(); ++i)
+    if (c.modeIds[i] == active) c.modeIndex = static_cast<int32_t>(i);
+  if (c.modeIndex < 0) {
+    c.modeIndex = 0;
+    if (valid && !c.modeIds.empty()) {
+      ZemSearchMode first;
+      const std::wstring name = ZemResolveSearchMode(c.modeIds[0], &first) ? first.name : c.modeIds[0];
+      ZemShowNotice(w->hwnd, ZemFormat(ZemTr(L"搜索框.模式标签改用首个"), c.key, name), 2, ZemScale(1));
+    }
+  }
+  return true;
+}
 
 // After the chain emptied: search again only when something shows or is typed.
 void SearchEmptied(ZemSearchWindow* w) {
@@ -91,10 +119,7 @@ void ZemCapsulesDropMode(const std::wstring& modeId) {
   bool removed = false;
   for (int32_t i = static_cast<int32_t>(chain.size()) - 1; i >= 0; --i) {
     ZemCapsule& c = chain[static_cast<size_t>(i)];
-    const size_t before = c.modeIds.size();
-    c.modeIds.erase(std::remove(c.modeIds.begin(), c.modeIds.end(), modeId), c.modeIds.end());
-    if (c.modeIds.size() == before) continue;
-    if (c.modeIndex < 0 || c.modeIndex >= static_cast<int32_t>(c.modeIds.size())) c.modeIndex = 0;
+    if (!DropTagEntries(w, c, [&](const std::wstring& id) { return id == modeId; })) continue;
     removed = true;
     if (c.modeIds.empty()) {
       chain.erase(chain.begin() + i);
@@ -118,14 +143,10 @@ bool ZemModeTagsPrune() {
   if (!w) return false;
   bool removed = false;
   for (ZemCapsule& c : ZemBoxChain(w)) {
-    for (int32_t i = static_cast<int32_t>(c.modeIds.size()) - 1; i >= 0; --i) {
+    removed |= DropTagEntries(w, c, [&](const std::wstring& id) {
       ZemSearchMode m;
-      const bool resolves = ZemResolveSearchMode(c.modeIds[static_cast<size_t>(i)], &m);
-      if (!resolves || (m.privateFlag == 1 && m.owner != w->name)) {
-        c.modeIds.erase(c.modeIds.begin() + i);
-        removed = true;
-      }
-    }
+      return !ZemResolveSearchMode(id, &m) || (m.privateFlag == 1 && m.owner != w->name);
+    });
     if (c.modeIndex < 0 || c.modeIndex >= static_cast<int32_t>(c.modeIds.size())) c.modeIndex = 0;
   }
   return removed;

@@ -4,9 +4,13 @@
 // except the dimension look-up (ZemDimByAlias) and the folder-list probe of
 // path values (common places and the disk).
 #include <cwchar>
+#include <cwctype>
 
+#include "app/plainspeech/drive.h"
 #include "app/plainspeech/text.h"
 #include "app/searchbox/searchbox.h"
+#include "app/shell/model/search_window.h"
+#include "app/shell/win32.h"
 
 namespace {
 
@@ -186,6 +190,22 @@ int ZemCapsuleTokenParse(const std::wstring& word, int32_t* dim, std::wstring* v
   return result;
 }
 
+namespace {
+
+// A share or a network drive may answer a probe only after the redirector's
+// time-out: the UI thread never asks, and takes such a path for no folder.
+bool ProbeMayBlock(const std::wstring& path) {
+  if (ZemUiThreadId() == 0 || GetCurrentThreadId() != ZemUiThreadId()) return false;
+  if (path.size() >= 2 && (path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/')) return true;
+  if (path.size() < 2 || path[1] != L':') return false;
+  const wchar_t letter = static_cast<wchar_t>(std::towupper(path[0]));
+  for (const ZemDriveInfo& d : ZemDriveList())
+    if (d.letter == letter) return d.type == 4;
+  return false;
+}
+
+}  // namespace
+
 bool ZemIsFolderList(const std::wstring& text) {
   if (text.empty()) return false;
   const std::vector<std::wstring>& places = ZemCommonPlacePaths();
@@ -196,7 +216,7 @@ bool ZemIsFolderList(const std::wstring& text) {
     bool ok = false;
     for (const std::wstring& p : places)
       if (!p.empty() && ZemEqualsIgnoreCase(p, norm)) ok = true;
-    if (!ok && !ZemFolderExists(norm)) return false;
+    if (!ok && (ProbeMayBlock(norm) || !ZemFolderExists(norm))) return false;
   }
   return true;
 }

@@ -2,6 +2,10 @@
 // clipboard commands, undo, in-place editing and chain upkeep.
 #include "app/searchbox/tests/box_fixture.h"
 
+#include "app/plainspeech/drive.h"
+#include "app/plainspeech/time_calendar.h"
+#include "app/searchbox/model/places.h"
+#include "app/shell/bridge/submission.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/views/frame/neighbours.h"
 #include "app/views/neighbours.h"
@@ -65,6 +69,95 @@ TEST_F(BoxEditing, ASecondTokenWhileEditingGivesTheFirstItsValue) {
   ASSERT_EQ(Chain().size(), 2u);
   EXPECT_EQ(Chain()[0].value, L">1G");
   EXPECT_EQ(w_->chain.editIndex, 1);
+}
+
+// A token typed into a capsule being edited: the words that waited aside
+// come back in front of the words typed after the token.
+std::vector<std::string>& SubmittedQueries() {
+  static auto* q = new std::vector<std::string>;
+  return *q;
+}
+int RecordSubmit(const std::string& query, int32_t) {
+  SubmittedQueries().push_back(query);
+  return 1;
+}
+
+TEST_F(BoxEditing, ATokenTypedWhileEditingKeepsTheWordsAside) {
+  struct Case {
+    const wchar_t* typed;
+    const wchar_t* box;
+    int32_t edited;         // the capsule in editing afterwards
+    const char* wordStage;  // the box words' stage as submitted
+  } cases[] = {
+      {L"文档 @大小:1G x", L"报告 x", -1, R"("搜索词":"报告 x"})"},
+      {L"文档 @大小:1G", L"1G", 1, R"("搜索词":"报告"})"},
+  };
+  ZemSetSubmitHookForTests(RecordSubmit);
+  for (const Case& c : cases) {
+    ZemCapsulesClear();
+    ZemSetSearchText(L"");
+    ZemSetSearchTextAndRun(L"@分类:视频 报告");
+    ASSERT_EQ(Chain().size(), 1u);
+    ASSERT_EQ(Text(), L"报告");
+    ZemCapsuleBeginEdit(0);
+    ASSERT_EQ(w_->chain.savedWords, L"报告");
+    SubmittedQueries().clear();
+    ZemSetSearchTextAndRun(c.typed);
+    ASSERT_EQ(Chain().size(), 2u) << c.typed;
+    EXPECT_EQ(Chain()[0].value, L"文档") << c.typed;
+    EXPECT_EQ(Chain()[1].dim, kZemDimSize) << c.typed;
+    EXPECT_EQ(Chain()[1].value, L"1G") << c.typed;
+    EXPECT_EQ(Text(), c.box) << c.typed;
+    EXPECT_EQ(w_->chain.editIndex, c.edited) << c.typed;
+    if (c.edited >= 0) EXPECT_EQ(w_->chain.savedWords, L"报告") << c.typed;
+    ASSERT_FALSE(SubmittedQueries().empty()) << c.typed;
+    EXPECT_NE(SubmittedQueries().back().find(c.wordStage), std::string::npos)
+        << c.typed << ": " << SubmittedQueries().back();
+  }
+  ZemSetSubmitHookForTests(nullptr);
+}
+
+int64_t g_clockMs = 0;
+int64_t TestClock() { return g_clockMs; }
+
+// The program clock set to a local wall-clock minute.
+void SetLocalClock(const ZemDateTime& want) {
+  g_clockMs = 1800000000000LL;  // a whole minute
+  g_clockMs += ZemDateTimeDiff(want, ZemLocalNow()) / 10000;
+}
+
+// Relative times follow the clock: a capsule compiled before midnight
+// searches the new day after it.
+TEST_F(BoxEditing, RelativeTimesFollowTheClock) {
+  zem_engine* timed = zem_Create();
+  zem_db_AddField(timed, "修改时间", nullptr);
+  ASSERT_EQ(zem_db_ScanPath(timed, "[\"X:\\\\\"]", 0), 1);
+  BoxFixtureReleaseResult(w_);
+  BoxFixtureEngine(timed);
+  ASSERT_TRUE(BoxFixtureResult(w_));
+  ZemSetClockForTests(TestClock);
+  ZemSetSubmitHookForTests(RecordSubmit);
+  SetLocalClock({2026, 12, 16, 23, 59});
+  ZemSetSearchTextAndRun(L"x @修改时间:今天");
+  ZemCapsuleEditCommit(true, true);
+  ASSERT_EQ(Chain().size(), 1u);
+  ASSERT_EQ(Chain()[0].value, L"今天");
+  ASSERT_EQ(Text(), L"x");
+  ASSERT_FALSE(SubmittedQueries().empty());
+  EXPECT_NE(SubmittedQueries().back().find("'2026-12-16 00:00:00'"), std::string::npos) << SubmittedQueries().back();
+  SetLocalClock({2026, 12, 17, 0, 1});
+  SubmittedQueries().clear();
+  ZemStartSearch(false);
+  ASSERT_EQ(SubmittedQueries().size(), 1u);
+  const std::string q = SubmittedQueries().back();
+  EXPECT_NE(q.find("'2026-12-17 00:00:00'"), std::string::npos) << q;
+  EXPECT_NE(q.find("'2026-12-18 00:00:00'"), std::string::npos) << q;
+  EXPECT_EQ(q.find("2026-12-16"), std::string::npos) << q;
+  ZemSetSubmitHookForTests(nullptr);
+  ZemSetClockForTests(nullptr);
+  BoxFixtureReleaseResult(w_);
+  BoxFixtureEngine(engine_);
+  zem_Destroy(timed);
 }
 
 TEST_F(BoxEditing, SelectAllCopyDeleteAndTypeOver) {
@@ -308,6 +401,95 @@ TEST_F(BoxEditing, DroppingTheOnlyModeOfATagRemovesTheTag) {
   EXPECT_EQ(Chain()[0].key, L"两种");
   EXPECT_EQ(Chain()[1].dim, kZemDimName);
   EXPECT_EQ(w_->chain.cursor, 2);
+}
+
+// Losing an entry keeps a tag's active mode by id; when the active mode
+// itself went the tag falls back to its first mode and a notice says so.
+TEST_F(BoxEditing, ATagKeepsItsActiveModeWhenAnotherGoes) {
+  ZemSearchMode modes[3];
+  for (int i = 0; i < 3; ++i) {
+    modes[i].id = L"m" + std::to_wstring(i + 1);
+    modes[i].name = L"模式" + std::to_wstring(i + 1);
+    modes[i].kind = L"wildcard";
+    modes[i].templ = L"t";
+  }
+  struct Case {
+    const wchar_t* gone;
+    bool byPrune;  // else dropped
+    const wchar_t* active;
+    size_t notices;
+  } cases[] = {
+      {L"m1", false, L"m2", 0},
+      {L"m1", true, L"m2", 0},
+      {L"m2", false, L"m1", 1},
+      {L"m2", true, L"m1", 1},
+  };
+  for (const Case& c : cases) {
+    ZemCapsulesClear();
+    FakeReset();
+    ZemSearchModes().clear();
+    for (const ZemSearchMode& m : modes)
+      if (!c.byPrune || m.id != c.gone) ZemSearchModes().push_back(m);
+    ZemCapsule tag;
+    tag.key = L"三种";
+    tag.modeIds = {L"m1", L"m2", L"m3"};
+    tag.modeIndex = 1;
+    ZemCapsulePush(tag);
+    if (c.byPrune) EXPECT_TRUE(ZemModeTagsPrune());
+    else ZemCapsulesDropMode(c.gone);
+    ASSERT_EQ(Chain().size(), 1u) << c.gone << c.byPrune;
+    const ZemCapsule& t = Chain()[0];
+    ASSERT_EQ(t.modeIds.size(), 2u);
+    ASSERT_TRUE(t.modeIndex >= 0 && t.modeIndex < 2);
+    EXPECT_EQ(t.modeIds[static_cast<size_t>(t.modeIndex)], c.active) << c.gone << c.byPrune;
+    EXPECT_EQ(Count("ZemShowNotice"), c.notices) << c.gone << c.byPrune;
+  }
+  ZemSearchModes().clear();
+}
+
+// Network folders are never probed from the UI thread while a path is typed.
+class NetworkPlaces : public ZemPlaceSource {
+ public:
+  std::vector<std::wstring> probed;
+  bool KnownFolder(int, std::wstring*) override { return false; }
+  bool Environment(const wchar_t*, std::wstring*) override { return false; }
+  bool Exists(const std::wstring& path) override { return IsDirectory(path); }
+  bool IsDirectory(const std::wstring& path) override {
+    probed.push_back(path);
+    if (path.rfind(L"\\\\", 0) == 0 || path.rfind(L"N:", 0) == 0) Sleep(2000);  // a share that does not answer
+    return path == L"C:\\a b";
+  }
+};
+class NetworkDrives : public ZemDriveSource {
+ public:
+  uint32_t LogicalDrives() override { return (1u << 2) | (1u << 13); }
+  int32_t DriveType(wchar_t letter) override { return letter == L'N' ? 4 : 3; }
+  unsigned SystemDirectory(wchar_t* buffer, unsigned size) override {
+    const wchar_t dir[] = L"C:\\Windows\\system32";
+    if (size <= 19) return 20;
+    wcscpy(buffer, dir);
+    return 19;
+  }
+  uint64_t TickCount() override { return 1000; }
+};
+
+TEST_F(BoxEditing, TypingANetworkPathProbesNoShareOnTheUiThread) {
+  NetworkPlaces places;
+  NetworkDrives drives;
+  ZemSetPlaceSourceForTests(&places);
+  ZemSetDriveSourceForTests(&drives);
+  for (const wchar_t* typed : {L"@路径:\\\\nas\\a b c", L"@路径:N:\\a b c", L"@路径:C:\\a b c"}) {
+    ZemCapsulesClear();
+    ZemSetSearchText(L"");
+    places.probed.clear();
+    Type(typed);
+    for (const std::wstring& p : places.probed)
+      EXPECT_TRUE(p.rfind(L"\\\\", 0) != 0 && p.rfind(L"N:", 0) != 0) << ZemWideToUtf8(typed) << " probed " << ZemWideToUtf8(p);
+  }
+  // A local folder is still probed.
+  EXPECT_FALSE(places.probed.empty());
+  ZemSetPlaceSourceForTests(nullptr);
+  ZemSetDriveSourceForTests(nullptr);
 }
 
 TEST_F(BoxEditing, APasteOverABlockReplacesItAndLeavesNoCapsuleOpen) {
