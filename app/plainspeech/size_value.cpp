@@ -71,6 +71,32 @@ const char* TrailingOp(std::wstring& m) {
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
+bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+
+// The unit letters right after the leading number of a range's second side
+// ("2G" gives "G"); empty when there are none.
+std::wstring UnitAfterNumber(const std::wstring& side) {
+  const std::wstring s = ZemNormalizeText(side);
+  size_t i = 0;
+  while (i < s.size() && (IsDigit(s[i]) || s[i] == L'.')) ++i;
+  if (i == 0) return {};
+  size_t j = i;
+  while (j < s.size() && IsAsciiLetter(s[j])) ++j;
+  return s.substr(i, j - i);
+}
+
+// Digits with at most one decimal point and nothing else.
+bool IsBareNumber(const std::wstring& side) {
+  const std::wstring s = ZemNormalizeText(side);
+  bool digit = false, point = false;
+  for (wchar_t c : s) {
+    if (IsDigit(c)) digit = true;
+    else if (c == L'.' && !point) point = true;
+    else return false;
+  }
+  return digit;
+}
+
 std::string RangeRaised(const char* column, int64_t lo, int64_t hi, ZemItemKind kind) {
   if (hi <= lo) hi = lo + 1;
   return ZemSizeRangeSql(column, lo, hi, kind);
@@ -369,8 +395,12 @@ std::string ZemCompileSizeValue(const char* column, const std::wstring& value) {
     }
     if (p > 0) {
       ZemSizeTerm a, b;
-      if (ZemParseRangeSide(mm.substr(0, size_t(p)), false, &a) &&
-          ZemParseRangeSide(mm.substr(size_t(p) + len), true, &b)) {
+      std::wstring left = mm.substr(0, size_t(p));
+      const std::wstring right = mm.substr(size_t(p) + len);
+      // 1-2G is one to two gigabytes: a bare first number takes the second's unit.
+      const std::wstring unit = UnitAfterNumber(right);
+      if (!unit.empty() && IsBareNumber(left)) left = ZemNormalizeText(left) + unit;
+      if (ZemParseRangeSide(left, false, &a) && ZemParseRangeSide(right, true, &b)) {
         const ZemSizeTerm& lo = a.bytes <= b.bytes ? a : b;
         const ZemSizeTerm& hi = a.bytes <= b.bytes ? b : a;
         return BoundPair(col, lo.bytes, lo.explicitOp ? lo.op : nullptr, hi.bytes, hi.explicitOp ? hi.op : nullptr, k);

@@ -45,7 +45,12 @@ TEST(SizeValue, ExampleTable) {
       {L"0字节", "Size >= 0 AND Size < 1"},
       {L"1G到2G", "Size >= '1GB' AND Size <= '2GB'"},
       {L"2G到1G", "Size >= '1GB' AND Size <= '2GB'"},
-      {L"1-2G", "Size >= 1 AND Size <= '2GB'"},
+      // A bare first number takes the second's unit; one with a unit keeps it.
+      {L"1-2G", "Size >= '1GB' AND Size <= '2GB'"},
+      {L"500-800K", "Size >= '500KB' AND Size <= '800KB'"},
+      {L"1.5-2GB", "Size >= '1536MB' AND Size <= '2GB'"},
+      {L"1B-2G", "Size >= 1 AND Size <= '2GB'"},
+      {L"1-2", "Size >= 1 AND Size <= 2"},
       {L"1G以上2G以下", "Size >= '1GB' AND Size <= '2GB'"},
       {L"大于1G小于2G", ""},
       {L"1G左右", "Size >= 966367641 AND Size < 1181116006"},

@@ -71,7 +71,8 @@ std::wstring ZemLuaStringLiteral(const std::wstring& text) {
     // Line breaks and NUL would end or corrupt the literal: written as escapes.
     if (c == L'\n') { out += L"\\n"; continue; }
     if (c == L'\r') { out += L"\\r"; continue; }
-    if (c == 0) { out += L"\\0"; continue; }
+    // Three digits: a digit after a shorter escape would be read into it.
+    if (c == 0) { out += L"\\000"; continue; }
     out += c;
   }
   return out + L"'";

@@ -169,6 +169,9 @@ TEST_F(LuaProgram, ChildConditions) {
   EXPECT_EQ(ZemLuaTableKey(L"do"), L"['do']");
   EXPECT_EQ(ZemLuaTableKey(L"mp4"), L"mp4");
   EXPECT_EQ(ZemLuaStringLiteral(L"a'b\\c]]\nd"), L"'a\\'b\\\\c]]\\nd'");
+  // NUL is written with three digits: "\\0" before "12" would read as byte 12.
+  EXPECT_EQ(ZemLuaStringLiteral(std::wstring(L"a\0" L"12", 4)), L"'a\\00012'");
+  EXPECT_EQ(ZemLuaStringLiteral(std::wstring(L"\0", 1)), L"'\\000'");
 }
 
 }  // namespace
