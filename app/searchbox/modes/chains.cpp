@@ -221,17 +221,15 @@ bool ZemHostedToggle(const std::wstring& tagText, const std::wstring& valueText,
     ZemCapsuleCompile(&trial, dim, v);
     if (trial.query.empty()) return false;
   }
-  // 7.
+  // 7. An edit in place ends as a click elsewhere ends it: committed, and the
+  // words aside back in the box (a plug-in never erases what was typed).
   ZemCapsuleBlockSelClear();
   if (w->chain.editIndex >= 0) {
-    const int32_t e = w->chain.editIndex;
-    w->chain.editIndex = -1;
-    w->chain.savedWords.clear();
-    if (e < static_cast<int32_t>(chain.size()) && !chain[static_cast<size_t>(e)].query.empty()) {
-      const ZemCapsule& c = chain[static_cast<size_t>(e)];
-      ZemCapsuleHistoryAdd(c.dim, c.value, ZemCapsuleEffectiveMode(c));
-    }
-    ZemSetSearchText(L"");
+    ZemCapsuleEditCommit(true, true);
+    // The commit may have rebuilt the chain (a one-sentence capsule).
+    indexes.clear();
+    for (size_t i = 0; i < chain.size(); ++i)
+      if (chain[i].dim == dim) indexes.push_back(static_cast<int32_t>(i));
   }
   // 8.
   const int32_t keeper = indexes.empty() ? -1 : indexes[0];

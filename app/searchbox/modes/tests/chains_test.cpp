@@ -149,15 +149,20 @@ TEST_F(Chains, TogglingKeepsOneCapsulePerDimension) {
   EXPECT_EQ(Chain()[0].value, L"x|y");
 }
 
-TEST_F(Chains, AToggleEndsAnEditAndEmptiesTheWords) {
+// A toggle commits an edit in place, as a click elsewhere does: the edited
+// value is kept and the words that waited aside go back into the box.
+TEST_F(Chains, AToggleCommitsAnEditAndKeepsTheWordsAside) {
   AddCapsule(kZemDimSize, L">1M");
-  ZemSetSearchText(L"words");
+  ZemSetSearchText(L"报告");
   ZemCapsuleBeginEdit(0);
   ASSERT_EQ(w_->chain.editIndex, 0);
+  ZemSetSearchText(L">2M");
+  ASSERT_EQ(w_->chain.savedWords, L"报告");
   const std::wstring tag = ZemDimName(kZemDimName);
   ASSERT_TRUE(ZemHostedToggle(tag, L"a", 0, nullptr));
   EXPECT_EQ(w_->chain.editIndex, -1);
-  EXPECT_EQ(Text(), L"");
+  EXPECT_EQ(Text(), L"报告");
+  EXPECT_EQ(Chain()[0].value, L">2M");
   ASSERT_EQ(Chain().size(), 2u);
   EXPECT_EQ(Chain()[1].value, L"a");
 }
