@@ -1,8 +1,6 @@
 // Entry points of the search box's neighbours, by their own names: the
 // plug-in host, the sentence splitter and its clause recognisers, and the
-// box. The program links the real ones (the tag request still has a stand-in
-// in app/interim/ until the plug-in host serves it); tests link a recording
-// fake of each.
+// box. The program links the real ones; tests link a recording fake of each.
 #pragma once
 #include <cstdint>
 #include <string>

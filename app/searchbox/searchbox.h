@@ -333,6 +333,8 @@ void ZemCapsulesRefresh();
 // Submits the current window's chain with the box words. False when nothing
 // was submitted (no engine, scanning, no result) or the engine refused.
 bool ZemRunSearch(const std::wstring& boxWords, bool recordHistory);
+// A new search's list: no focus or anchor, scrolled to the top, no cut marks.
+void ZemListResetForSearch(ZemSearchWindow* window);
 // One query for the current window (search id, title, timer, preview).
 bool ZemSubmitQuery(const std::string& queryUtf8, int32_t engineType, const std::wstring& title);
 // Tests: the query and type instead of zem_result_Query; returns the search id (-1 refused).

@@ -331,7 +331,7 @@ void ZemSearchBoxTextChanged() {
     if (ZemPluginInputIntercept(e.text)) {
       if (ZemSearchWindow::IsAlive(w)) w->Invalidate();
     } else {
-      w->listTopRow = 0;
+      ZemListResetForSearch(w);
       ZemStartSearch(false);
       if (!ZemSearchWindow::IsAlive(w) || ZemSearchWindow::Cur() != w) return;
       if (pasted && !editingBefore && w->chain.editIndex >= 0) {
@@ -393,6 +393,16 @@ void ZemSearchBoxBlur() {
   ZemBoxMouseReset();
   e.caretState.active = false;
   ZemSearchBoxInvalidate();
+}
+
+void ZemListResetForSearch(ZemSearchWindow* w) {
+  if (!w) return;
+  w->listFocusedRow = -1;
+  w->listAnchorRow = -1;
+  // New rows: the list starts at the top, and the cut marks (row positions
+  // of the old rows) would grey other files.
+  w->listView.verticalOffset = 0;
+  ZemCutRowsClear();
 }
 
 void ZemSetSearchText(const std::wstring& text) {

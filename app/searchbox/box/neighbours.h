@@ -1,8 +1,9 @@
-// What the search box asks of neighbours not built yet, by their own names:
-// the suggestion dropdown, typed mode names, the plug-in host, the result
-// list's views and the capsule key walk, the rename box and the mode dialog.
-// The program links the stand-ins in app/interim/ ("none"); tests link a
-// recording fake. Each goes when its subsystem lands.
+// What the box asks of its neighbours, by their own names: the suggestion
+// dropdown, the mode dialog, the plug-in host, the result list's views and
+// the capsule key walk, the links (rename box, cut marks) and the one-sentence
+// capsule. The program links the real ones, except the aggregate's keyboard
+// and the capsule key walk, which still come from app/interim/; tests link a
+// recording fake.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -60,6 +61,8 @@ void ZemFramePaintEnd(const ZemRect& area);
 
 // ---- Links ----
 bool ZemRenameActive();
+// Forgets the current window's cut marks (row positions of the last search).
+void ZemCutRowsClear();
 
 // ---- The box's own mouse state (app/searchbox/layout) ----
 // Ends a pending window drag and the mouse selection.

@@ -53,6 +53,7 @@ ZemSubmitHook g_submitHook = nullptr;
 
 void ZemSetSubmitHookForTests(ZemSubmitHook hook) { g_submitHook = hook; }
 
+
 int32_t ZemModeEngineType(int32_t mode) {
   switch (mode) {
     case 1: return 1;
@@ -124,9 +125,7 @@ bool ZemSubmitQuery(const std::string& query, int32_t type, const std::wstring& 
   w->shared->searching.exchange(true);
   ZemBeginSearchId(id);
   w->errorText.clear();
-  w->listFocusedRow = -1;
-  w->listAnchorRow = -1;
-  w->listTopRow = 0;
+  ZemListResetForSearch(w);
   if (w->hwnd) {
     SetTimer(w->hwnd, kTimerSearchStatus, 200, nullptr);
     std::wstring app = ZemTr(L"应用.名称");

@@ -175,7 +175,6 @@ struct ZemSearchWindow : ZemWindowState {
   // ---- Search box and result list (their own state blocks) ----
   std::wstring boxText;
   int32_t boxCaret = 0;
-  int32_t listTopRow = 0;
   int32_t listFocusedRow = -1;
   int32_t listAnchorRow = -1;
   // The search box's capsule chain and its cursor, selection, edit and

@@ -227,4 +227,17 @@ TEST_F(Submit, CapsulesFollowingTheWindowSearchInItsCurrentMode) {
   }
 }
 
+// A capsule search starts its list at the top and forgets the cut marks.
+TEST_F(Submit, ACapsuleSearchMovesTheListToTheTopAndForgetsCutMarks) {
+  window_->rowCount = 5000;
+  window_->listView.verticalOffset = 3000 * 20.0;
+  window_->listFocusedRow = 3000;
+  FakeReset();
+  Chain(L"@文件名:报告");
+  Run();
+  EXPECT_EQ(window_->listView.verticalOffset, 0);
+  EXPECT_EQ(window_->listFocusedRow, -1);
+  EXPECT_EQ(Calls("ZemCutRowsClear"), 1);
+}
+
 }  // namespace
