@@ -4,6 +4,7 @@
 
 #include "app/interim/neighbours.h"
 #include "app/config/apply_settings.h"
+#include "app/links/shell_files.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/window_layout.h"

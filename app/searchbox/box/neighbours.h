@@ -1,8 +1,8 @@
 // What the box asks of its neighbours, by their own names: the suggestion
 // dropdown, the mode dialog, the plug-in host, the result list's views and
-// the capsule key walk, the links (rename box, cut marks) and the one-sentence
-// capsule. The program links the real ones, except the aggregate's keyboard
-// and the capsule key walk, which still come from app/interim/; tests link a
+// the capsule key walk, the rename box and the one-sentence capsule. The
+// program links the real ones, except the aggregate's keyboard and the
+// capsule key walk, which still come from app/interim/; tests link a
 // recording fake.
 #pragma once
 #include <cstdint>
@@ -61,8 +61,6 @@ void ZemFramePaintEnd(const ZemRect& area);
 
 // ---- Links ----
 bool ZemRenameActive();
-// Forgets the current window's cut marks (row positions of the last search).
-void ZemCutRowsClear();
 
 // ---- The box's own mouse state (app/searchbox/layout) ----
 // Ends a pending window drag and the mouse selection.

@@ -49,7 +49,7 @@ void ZemAggregateTakeKeyboard() { Call("ZemAggregateTakeKeyboard"); }
 int32_t ZemSelectedCount() { return Box().selectedCount; }
 bool ZemViewIsIcons() { return Box().iconView; }
 bool ZemRenameActive() { return Box().rename; }
-void ZemCutRowsClear() { Call("ZemCutRowsClear"); }
+void ZemCutRowsClear() { Call("ZemCutRowsClear"); }  // app/links/shell_files.h
 bool ZemFramePaintBegin() { return true; }
 void ZemFramePaintEnd(const ZemRect&) {}
 uint64_t ZemWindowTokenOf(HWND) { return Box().windowToken; }
