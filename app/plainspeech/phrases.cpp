@@ -387,37 +387,72 @@ bool MayStartKindWords(wchar_t c) {
   return (kBits[(unsigned(c) % 1024) / 64] >> (unsigned(c) % 64)) & 1;
 }
 
+// The kind-word parse as moves between three states: 0 a round's start
+// (blanks, then connectors), 1 among the connectors, 2 before a quantifier
+// and a kind word (blanks first). A move goes to the next state and
+// position, with the kind word's bit (1 files, 2 folders) when it read one,
+// or ends the parse: 0 at the end of the text, kKindFails when it fails.
+constexpr int kKindFails = -1;
+struct KindMove {
+  bool ends = false;
+  int mask = 0;  // when it ends
+  int state = 0;
+  size_t pos = 0;
+  int bit = 0;
+};
+
+KindMove NextKindMove(const std::wstring& s, int state, size_t pos) {
+  KindMove m;
+  if (pos >= s.size()) {
+    m.ends = true;
+    return m;
+  }
+  const bool blank = InSet(kKindBlanks, s[pos]);
+  m.state = state;
+  m.pos = pos + 1;
+  if (state == 0) {
+    if (!blank) m = KindMove{false, 0, 1, pos, 0};
+    return m;
+  }
+  if (state == 1) {
+    size_t q = pos;
+    m = ZemSkipKindConnector(s, &q) ? KindMove{false, 0, 1, q, 0} : KindMove{false, 0, 2, pos, 0};
+    return m;
+  }
+  if (blank) return m;
+  size_t q = pos;
+  const int quantifier = ZemFirstAt(kKindQuantifiers, s, q, false);
+  if (quantifier >= 0) {
+    q += ZemLen(kKindQuantifiers[quantifier]);
+    while (q < s.size() && InSet(kKindBlanks, s[q])) ++q;
+    if (q >= s.size()) return KindMove{true, kKindFails};
+  }
+  int dir = 0;
+  size_t len = 0;
+  if (!ZemMatchKindWordAt(s, q, &dir, &len)) return KindMove{true, kKindFails};
+  return KindMove{false, 0, 0, q + len, dir ? 2 : 1};
+}
+
+int KindCode(int mask) { return mask == 3 ? -1 : mask == 2 ? 1 : 0; }
+
 }  // namespace
 
 bool ZemParseKindWords(const std::wstring& s, int* isDir) {
   if (!s.empty() && !MayStartKindWords(s[0])) return false;
+  int state = 0, mask = 0;
   size_t pos = 0;
-  bool files = false, folders = false;
-  auto skipBlanks = [&] {
-    while (pos < s.size() && InSet(kKindBlanks, s[pos])) ++pos;
-  };
   for (;;) {
-    skipBlanks();
-    if (pos >= s.size()) break;
-    while (pos < s.size() && ZemSkipKindConnector(s, &pos)) {
+    const KindMove m = NextKindMove(s, state, pos);
+    if (m.ends) {
+      if (m.mask == kKindFails) return false;
+      break;
     }
-    if (pos >= s.size()) break;
-    skipBlanks();
-    if (pos >= s.size()) break;
-    int q = ZemFirstAt(kKindQuantifiers, s, pos, false);
-    if (q >= 0) {
-      pos += ZemLen(kKindQuantifiers[q]);
-      skipBlanks();
-      if (pos >= s.size()) return false;
-    }
-    int dir = 0;
-    size_t len = 0;
-    if (!ZemMatchKindWordAt(s, pos, &dir, &len)) return false;
-    (dir ? folders : files) = true;
-    pos += len;
+    mask |= m.bit;
+    state = m.state;
+    pos = m.pos;
   }
-  if (!files && !folders) return false;
-  if (isDir) *isDir = files && folders ? -1 : folders ? 1 : 0;
+  if (!mask) return false;
+  if (isDir) *isDir = KindCode(mask);
   return true;
 }
 
@@ -426,17 +461,66 @@ bool ZemParseKindWordsNonEmpty(const std::wstring& s, int* isDir) {
   return ZemParseKindWords(s, isDir);
 }
 
-bool ZemFindKindSuffix(const std::wstring& s, size_t* position, int* isDir) {
-  for (size_t p = 0; p < s.size(); ++p) {
-    int dir = 0;
-    if (!MayStartKindWords(s[p])) continue;  // the parse would fail at once
-    if (ZemParseKindWords(s.substr(p), &dir)) {
-      if (position) *position = p;
-      if (isDir) *isDir = dir;
-      return true;
+ZemKindSuffixes::ZemKindSuffixes(const std::wstring& s) : text_(s) {}
+
+int ZemKindSuffixes::MaskFrom(size_t start) {
+  // The parse from start runs to a state and position already known or to
+  // its end; every state and position on the way keeps its answer.
+  struct Visit {
+    size_t slot;
+    int bit;
+  };
+  std::vector<Visit> path;
+  const size_t width = text_.size() + 1;
+  int state = 0;
+  size_t pos = start;
+  int mask = 0;
+  for (;;) {
+    const size_t slot = size_t(state) * width + pos;
+    if (masks_[slot] != kUnknown) {
+      mask = masks_[slot];
+      break;
+    }
+    const KindMove m = NextKindMove(text_, state, pos);
+    if (m.ends) {
+      mask = m.mask;
+      masks_[slot] = int8_t(mask);
+      break;
+    }
+    path.push_back({slot, m.bit});
+    state = m.state;
+    pos = m.pos;
+  }
+  for (size_t k = path.size(); k-- > 0;) {
+    if (mask != kKindFails) mask |= path[k].bit;
+    masks_[path[k].slot] = int8_t(mask);
+  }
+  return mask;
+}
+
+bool ZemKindSuffixes::Find(size_t from, size_t* position, int* isDir) {
+  // Every position from lastFrom_ up to lastFound_ failed already.
+  if (!(from >= lastFrom_ && from <= lastFound_)) {
+    if (masks_.empty()) masks_.assign(3 * (text_.size() + 1), kUnknown);
+    lastFrom_ = from;
+    lastFound_ = std::wstring::npos;
+    for (size_t p = from; p < text_.size(); ++p) {
+      if (!MayStartKindWords(text_[p])) continue;  // the parse would fail at once
+      const int mask = MaskFrom(p);
+      if (mask != kKindFails && mask != 0) {
+        lastFound_ = p;
+        break;
+      }
     }
   }
-  return false;
+  if (lastFound_ == std::wstring::npos) return false;
+  if (position) *position = lastFound_;
+  if (isDir) *isDir = KindCode(masks_[lastFound_]);
+  return true;
+}
+
+bool ZemFindKindSuffix(const std::wstring& s, size_t* position, int* isDir) {
+  return ZemKindSuffixes(s).Find(0, position, isDir);
 }
 
 bool ZemMatchQuantifierPrefix(const std::wstring& s, size_t* offset) {

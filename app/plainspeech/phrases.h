@@ -6,6 +6,7 @@
 // removal, so blanks between stripped words vanish.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,24 @@ bool ZemSkipKindConnector(const std::wstring& s, size_t* pos);
 bool ZemParseKindWords(const std::wstring& s, int* isDir);
 bool ZemParseKindWordsNonEmpty(const std::wstring& s, int* isDir);
 bool ZemFindKindSuffix(const std::wstring& s, size_t* position, int* isDir);
+// The kind-word suffixes of one text, for many searches on it: each
+// position is parsed once, on the text itself (which must outlive this).
+// Find gives the first position at or after `from` from which kind words run
+// to the end, as ZemFindKindSuffix on the text from `from` would (the
+// position counts from the text's start).
+class ZemKindSuffixes {
+ public:
+  explicit ZemKindSuffixes(const std::wstring& text);
+  bool Find(size_t from, size_t* position, int* isDir);
+
+ private:
+  static constexpr int8_t kUnknown = -2;
+  // Bit 1 files, bit 2 folders; 0 the end without a kind word, -1 fails.
+  int MaskFrom(size_t pos);
+  const std::wstring& text_;
+  std::vector<int8_t> masks_;  // per parse state and position
+  size_t lastFrom_ = std::wstring::npos, lastFound_ = std::wstring::npos;
+};
 bool ZemMatchQuantifierPrefix(const std::wstring& s, size_t* offset);
 bool ZemStartsWithNegation(const std::wstring& text);
 bool ZemParseAttributeValue(const std::wstring& value, bool* excluded, wchar_t* letter,

@@ -3,7 +3,8 @@
 // the first argument): each sentence cold on a fresh thread (empty memos),
 // the same sentence again on that thread, clause cutting of every prefix as
 // typed, and the slowest sentence with 200- and 2,000-character sentences,
-// each with the step that spent the most time on it. Then the whole driver
+// each with the step that spent the most time on it, and runs of
+// conjunctions up to and past the sentence bound. Then the whole driver
 // over the golden sentences and those of sentences.json: cold, typed key by
 // key, failing with their explanation, with a dictionary of 1,000 entries,
 // and the plain-text renderer of regex values. With --typed N only the typed
@@ -25,6 +26,7 @@
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/clauses/name_keywords.h"
 #include "app/plainspeech/clauses/name_shapes.h"
+#include "app/plainspeech/split/driver.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/options.h"
@@ -338,6 +340,52 @@ int main(int argc, char** argv) {
     const std::wstring s = makeLong(length);
     std::printf("%-4zu characters (%zu), cold  %.1f us\n", length, s.size(), longSentence(s));
     std::printf("  costliest step               %s\n", CostliestStep(s).c_str());
+  }
+
+  // Runs of conjunctions, and golden sentences joined by conjunctions and
+  // commas up to the sentence bound: the clause cut alone, and the driver
+  // (which refuses a sentence above the bound before cutting it).
+  auto repeat = [](const wchar_t* piece, int times) {
+    std::wstring s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+  };
+  std::wstring mixed;
+  {
+    const wchar_t* const joiners[] = {L"还有", L"以及", L"，", L"并且", L"还有"};
+    for (size_t k = 0; mixed.size() < kZemMaxSentenceLength; ++k)
+      mixed += (k ? joiners[k % std::size(joiners)] : L"") + sentences[k % sentences.size()];
+    mixed.resize(kZemMaxSentenceLength);
+  }
+  // 16 clauses of the long sentence's kind, joined by 还有 and commas, cut
+  // to the bound.
+  std::wstring sixteen;
+  {
+    std::vector<std::wstring> parts;
+    ZemSplitClauses(makeLong(3000), parts);
+    for (size_t k = 0; k < parts.size() && sixteen.size() < kZemMaxSentenceLength; ++k)
+      sixteen += (k ? (k % 2 ? L"还有" : L"，") : L"") + parts[k].substr(0, 62);
+    if (sixteen.size() > kZemMaxSentenceLength) sixteen.resize(kZemMaxSentenceLength);
+  }
+  const std::pair<const char*, std::wstring> runs[] = {
+      {"还有 x 1,000", repeat(L"还有", 1000)},
+      {"文件还有 x 500", repeat(L"文件还有", 500)},
+      {"还有 x 512 (the bound)", repeat(L"还有", 512)},
+      {"文件还有 x 256 (the bound)", repeat(L"文件还有", 256)},
+      {"mixed clauses, 1,024", mixed},
+      {"16 long clauses", sixteen}};
+  for (const auto& [name, s] : runs) {
+    double cutUs = 0, driverUs = 0;
+    std::thread([&] {
+      std::vector<std::wstring> parts;
+      auto t0 = Clock::now();
+      ZemSplitClauses(ZemNormalizeText(s), parts);
+      cutUs = Us(Clock::now() - t0);
+      t0 = Clock::now();
+      ZemRunDriverSentence(s);
+      driverUs = Us(Clock::now() - t0);
+    }).join();
+    std::printf("%-26s cut %.1f us, driver %.1f us (%zu characters)\n", name, cutUs, driverUs, s.size());
   }
 
   std::vector<std::wstring> all = sentences;

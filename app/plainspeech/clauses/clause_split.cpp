@@ -46,6 +46,15 @@ bool EndsWithFolderAfterDe(const std::wstring& b) {
   return k >= 1 && dir == 1 && b[k - 1] == L'的';
 }
 
+// The same for the rest of the sentence from `from`, on the sentence's
+// suffixes (one parse per position however many conjunctions ask).
+bool RestEndsWithFolderAfterDe(ZemKindSuffixes& suffixes, const std::wstring& s, size_t from) {
+  size_t k = 0;
+  int dir = 0;
+  if (!suffixes.Find(from, &k, &dir)) return false;
+  return k >= from + 1 && dir == 1 && s[k - 1] == L'的';
+}
+
 // The pending clause names kind words, or 有/包含/含有 and then kind words.
 bool KeepsFolderTogether(const std::wstring& a) {
   if (a.empty()) return false;
@@ -111,6 +120,7 @@ bool ZemClauseJoinsExtList(const std::wstring& pending, const std::wstring& segm
 void ZemSplitClauses(const std::wstring& s, std::vector<std::wstring>& clauses) {
   clauses.clear();
   std::wstring pending;
+  ZemKindSuffixes suffixes(s);
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
@@ -144,14 +154,14 @@ void ZemSplitClauses(const std::wstring& s, std::vector<std::wstring>& clauses) 
     const size_t len = ZemLen(kConjunctions[g]);
     const bool haiyou = g == 2, yiji = g == 4;
     if ((haiyou || yiji) && KeepsFolderTogether(ZemNormalizeText(pending)) &&
-        EndsWithFolderAfterDe(s.substr(i + len))) {
+        RestEndsWithFolderAfterDe(suffixes, s, i + len)) {
       pending += yiji ? L"和" : L"有";
       i += len;
       continue;
     }
     if (!ZemNormalizeText(pending).empty())
       ZemPushClause(pending, clauses);
-    else if (haiyou && EndsWithFolderAfterDe(s.substr(i + len)))
+    else if (haiyou && RestEndsWithFolderAfterDe(suffixes, s, i + len))
       pending = L"有";
     i += len;
   }

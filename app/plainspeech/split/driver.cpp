@@ -478,6 +478,10 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
     ~Nesting() { --d; }
   } nesting(depth);
   ZemDictionaryScope dictionaryScope(dictionary);
+  if (sentence.size() > kZemMaxSentenceLength) {
+    if (errorText) *errorText = sentence;
+    return false;
+  }
 
   std::wstring text = sentence;
   for (const ZemNormPair& p : kNormPairs) ReplaceAll(text, p.from, p.to);

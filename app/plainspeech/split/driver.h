@@ -29,6 +29,9 @@ constexpr size_t kZemMaxClauses = 16;
 constexpr size_t kZemMaxChips = 24;
 // A longer clause is refused as not understood without being interpreted.
 constexpr size_t kZemMaxClauseLength = 256;
+// A longer sentence is refused as not understood before it is cut: nobody
+// types one, and its cut and clauses would hold the caller.
+constexpr size_t kZemMaxSentenceLength = 1024;
 
 extern const ZemWordList kZemProgramWords;
 extern const ZemWordList kZemDictionaryExclusionVerbs;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "app/plainspeech/tests/table_check.h"
 
 namespace {
@@ -184,6 +186,37 @@ TEST(Phrases, AttributeValues) {
   EXPECT_TRUE(ZemStartsWithNegation(L" 不要jpg"));
   EXPECT_TRUE(ZemStartsWithNegation(L"NOT"));
   EXPECT_FALSE(ZemStartsWithNegation(L"jpg"));
+}
+
+// The suffix search over one text answers, from every start, as the search
+// on the text cut there would: texts of kind words, connectors, quantifiers,
+// 的 and other words in any mix, the starts in order as the clause cut asks
+// and then out of order.
+TEST(Phrases, KindSuffixesAnswerAsEachRest) {
+  const wchar_t* const pieces[] = {L"文件", L"文件夹", L"子目录", L"的", L"和", L"、", L" ",  L"所有",
+                                   L"图片", L"还有", L"报告", L"有",  L"夹", L"或", L"资料", L"全部"};
+  std::mt19937 rng(108u);
+  for (int n = 0; n < 400; ++n) {
+    std::wstring s;
+    for (uint32_t k = rng() % 12; k > 0; --k) s += pieces[rng() % std::size(pieces)];
+    std::vector<size_t> starts;
+    for (size_t f = 0; f <= s.size(); ++f) starts.push_back(f);
+    starts.push_back(0);
+    starts.push_back(s.size() / 2);
+    ZemKindSuffixes suffixes(s);
+    for (size_t from : starts) {
+      size_t want = std::wstring::npos;
+      int wantDir = 0;
+      for (size_t p = from; p < s.size() && want == std::wstring::npos; ++p)
+        if (ZemParseKindWords(s.substr(p), &wantDir)) want = p;
+      size_t got = 77;
+      int gotDir = 9;
+      ASSERT_EQ(suffixes.Find(from, &got, &gotDir), want != std::wstring::npos) << U8(s) << " from " << from;
+      if (want == std::wstring::npos) continue;
+      EXPECT_EQ(got, want) << U8(s) << " from " << from;
+      EXPECT_EQ(gotDir, wantDir) << U8(s) << " from " << from;
+    }
+  }
 }
 
 }  // namespace

@@ -60,6 +60,24 @@ TEST(ClauseSplit, Sentences) {
   }
 }
 
+// Long runs of conjunctions: each rest's kind words are looked for on the
+// sentence itself, once per position, whatever the number of conjunctions.
+TEST(ClauseSplit, LongConjunctionRuns) {
+  auto repeat = [](const wchar_t* piece, int times) {
+    std::wstring s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+  };
+  std::vector<std::wstring> out;
+  ZemSplitClauses(repeat(L"还有", 2000), out);
+  EXPECT_TRUE(out.empty());
+  ZemSplitClauses(repeat(L"文件还有", 1000), out);
+  EXPECT_EQ(out, std::vector<std::wstring>(1000, L"文件"));
+  // Every 还有 keeps the folder phrase together: one clause.
+  ZemSplitClauses(L"有文件夹" + repeat(L"还有子文件夹", 300) + L"的文件夹", out);
+  EXPECT_EQ(out, std::vector<std::wstring>{L"有文件夹" + repeat(L"有子文件夹", 300) + L"的文件夹"});
+}
+
 TEST(ClauseSplit, JoinsExtList) {
   EXPECT_TRUE(ZemClauseJoinsExtList(L"后缀是jpg", L"png"));
   EXPECT_TRUE(ZemClauseJoinsExtList(L"格式是pdf", L"word的文件"));

@@ -225,4 +225,32 @@ TEST_F(SplitDriver, BadInputStaysBounded) {
   EXPECT_EQ(code_, 0);
 }
 
+// A sentence past the sentence bound is refused as not understood before it
+// is cut (its cut and clauses would hold the caller); one at the bound is
+// read. Runs of 还有 and 文件还有 cost the cut once per conjunction.
+TEST_F(SplitDriver, SentenceLengthBound) {
+  auto repeat = [](const wchar_t* piece, size_t length) {
+    std::wstring s;
+    while (s.size() < length) s += piece;
+    return s;
+  };
+  for (const std::wstring& s : {repeat(L"还有", kZemMaxSentenceLength + 1), repeat(L"文件还有", 2000),
+                                repeat(L"有文件夹还有", kZemMaxSentenceLength + 1) + L"的文件夹"}) {
+    EXPECT_FALSE(Split(s)) << s.size();
+    EXPECT_EQ(error_, s);
+    EXPECT_EQ(code_, 0);
+    EXPECT_TRUE(list_.empty());
+  }
+  const std::wstring atBound = L"pdf" + std::wstring(kZemMaxSentenceLength - 3, L' ');
+  EXPECT_TRUE(Split(atBound));
+  EXPECT_EQ(list_, (ZemChipList{{12, L"pdf", -1, -1, -2}}));
+  // Within the bound the runs are cut as before: nothing but conjunctions
+  // holds no clause, and 17 clauses or more are refused after the cut.
+  EXPECT_FALSE(Split(repeat(L"还有", kZemMaxSentenceLength)));
+  EXPECT_EQ(error_, L"");
+  const std::wstring many = repeat(L"文件还有", kZemMaxSentenceLength);
+  EXPECT_FALSE(Split(many));
+  EXPECT_EQ(error_, many);
+}
+
 }  // namespace
