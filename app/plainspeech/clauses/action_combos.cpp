@@ -97,6 +97,8 @@ bool ZemRecognizeActionTimeTarget(const std::wstring& clause, ZemChipList& list,
 bool ZemRecognizeTrailingActionTime(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context) {
   if (context.depth > 0 || clause.size() < 3 || ZemIsDurationPhrase(clause) || ZemIsEveryPeriodPhrase(clause))
     return false;
+  // Every front would begin with the denial, which covers the time too.
+  if (ZemDeniesAll(ZemNormalizeText(clause))) return false;
   for (size_t i = 1; i + 2 <= clause.size(); ++i) {
     if (!ZemMayCutAt(clause, i)) continue;
     std::wstring phrase = ZemNormalizeText(clause.substr(i));
@@ -114,7 +116,7 @@ bool ZemRecognizeTrailingActionTime(const std::wstring& clause, ZemChipList& lis
       ZemChipAddUnique(list, time);
       return true;
     }
-    if (ZemFirstSubstring(kFieldWords, front) >= 0 || !ZemIsBareKeyword(front)) continue;
+    if (ZemFirstSubstring(kFieldWords, front) >= 0 || ZemNegatesFront(front) || !ZemIsBareKeyword(front)) continue;
     ZemChipAddUnique(list, NameChip(front));
     ZemChipAddUnique(list, time);
     return true;

@@ -61,10 +61,11 @@ ZemChip Made(int32_t dim, const std::wstring& value) { return ZemChip{dim, value
 // says more than the number (报告2023 is no rating of 2023).
 bool FrontChips(const std::wstring& front, const std::wstring& value, ZemChipList& scratch,
                 const ZemSplitContext& context) {
+  if (ZemDeniesAll(front)) return false;  // the denial covers the value too
   if (ZemSplitFragment(front, scratch, ZemNestSplitContext(context)) && !scratch.empty()) return true;
   scratch.clear();
   if (std::none_of(value.begin(), value.end(), ZemIsNumeralChar) || AllAsciiDigits(value) ||
-      !ZemIsBareKeyword(front))
+      ZemNegatesFront(front) || !ZemIsBareKeyword(front))
     return false;
   scratch.push_back(ZemChip{1, ZemRegexEscape(front), 1, -1, -2});
   return true;

@@ -110,6 +110,12 @@ bool ZemQualityTailClause(const std::wstring& clause, ZemChipList& list, const Z
 // A short keyword (2 to 12 characters, no question, demonstrative or
 // particle word, no kind words, no extension).
 bool ZemIsBareKeyword(const std::wstring& text);
+// The text begins with a negation word (不, 不是, 不算, 非, 没, 没有, 别, 无):
+// in front of a time, size or score it is no bare keyword.
+bool ZemNegatesFront(const std::wstring& text);
+// The text begins with 不是 or 不算, which deny the whole clause: no front
+// of a time, size or score.
+bool ZemDeniesAll(const std::wstring& text);
 bool ZemRecognizeDepthPhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
 bool ZemRecognizeTopicPhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
 bool ZemRecognizeExtInside(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);

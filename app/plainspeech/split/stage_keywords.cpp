@@ -19,6 +19,12 @@ constexpr const wchar_t* kVague[] = {L"那些个", L"这些个", L"些许", L"�
 constexpr const wchar_t* kAttributeWords[] = {L"只读", L"隐藏", L"系统", L"目录", L"文件夹", L"存档", L"压缩",
                                               L"加密", L"临时", L"稀疏", L"离线", L"脱机", L"链接", L"普通"};
 constexpr const wchar_t* kConnectors[] = {L"但是", L"并且", L"或者", L"还是", L"而且", L"同时"};
+// A front beginning with one of these is no name keyword (不是, 不算 and 没有
+// begin with them): 不是今天修改的 asks for no name 不是.
+constexpr const wchar_t* kFrontNegations[] = {L"不", L"非", L"没", L"别", L"无"};
+// These deny all that follows them, not a name (不是最近一周 is no name
+// without 最近 modified in a week; 不包含草稿 is a name without 草稿).
+constexpr const wchar_t* kDenials[] = {L"不是", L"不算"};
 
 bool Has(std::wstring_view set, wchar_t c) { return set.find(c) != std::wstring_view::npos; }
 
@@ -45,6 +51,10 @@ const ZemWordList kZemNeverNegatedAttributeWords = kAttributeWords;
 const ZemWordList kZemNegatedKeywordConnectors = kConnectors;
 const wchar_t kZemKeywordFinalParticles[] = L"吧呢吗啊哈呗啦哦噢哟嘛咯呀";
 const wchar_t kZemNegatedKeywordTimeChars[] = L"年月日周天号时分秒";
+
+bool ZemNegatesFront(const std::wstring& t) { return ZemFirstPrefix(kFrontNegations, t, false, false) >= 0; }
+
+bool ZemDeniesAll(const std::wstring& t) { return ZemFirstPrefix(kDenials, t, false, false) >= 0; }
 
 bool ZemIsBareKeyword(const std::wstring& t) {
   if (t.size() < 2 || t.size() > 12) return false;
