@@ -1,0 +1,236 @@
+// agentgate's core: the plug-in-wide state and settings, the HTTP front door
+// (pre-routing, token, Host and Origin checks, error bodies), the job channel
+// to the host's UI thread, the operation table with its argument model, and
+// InvokeOp with its gates. The other agentgate folders use only this header.
+//
+// Threads: the exports, StartServer/StopServer and LoadSettings run on the
+// host's UI thread; everything else may run on any request thread. Settings
+// are published whole (Settings() hands out an immutable snapshot).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <picojson.h>
+
+#include "sdk/zemplugin.h"
+#include "zemlok.h"
+
+namespace agentgate {
+
+inline constexpr const char* kPluginId = "agentgate";
+inline constexpr const char* kPluginVersion = "2.5.0";
+inline constexpr int kDefaultPort = 17624;
+inline constexpr int kDefaultItemLimit = 500;
+inline constexpr size_t kBodyLimit = 8388608;  // 8 MiB
+
+// ---- Settings --------------------------------------------------------------
+
+struct PluginSettings {
+  std::string token;                     // 令牌; empty: no token needed
+  int port = kDefaultPort;               // 端口; the listener takes it at start only
+  bool allowUi = true;                   // 允许界面操作
+  bool allowDisk = false;                // 允许改磁盘
+  bool allowShotSave = false;            // 允许截图落盘
+  bool confirmDanger = true;             // 危险动作要确认
+  std::vector<std::wstring> allowedDirs;  // 允许操作的目录, absolute, each ending in '\'
+  int itemLimit = kDefaultItemLimit;     // 单次返回条数上限
+};
+
+// The settings in force (never null).
+std::shared_ptr<const PluginSettings> Settings();
+// Parses a configuration text over `previous` (whose port is kept when the
+// text gives none in range). Pure: the folder lines go through FullPathW.
+PluginSettings ParseSettings(const std::string& configText, const PluginSettings& previous);
+// Reads config.get and publishes the result.
+void LoadSettings();
+// The member's text: a string itself, any other value compactly serialised,
+// the empty text when missing.
+std::string ConfigValueText(const picojson::object& o, const char* key);
+// atoi rules: leading white space, an optional sign, the leading digits.
+long long LeadingInt(const std::string& text);
+
+// ---- Plug-in state ---------------------------------------------------------
+
+ZemPluginHandle* HostHandle();
+const ZemHostApi* HostApi();
+zem_engine* Engine();
+
+// The extension functions looked up at Init, in lookup order.
+enum class Ext : int {
+  kWindowSelect, kClipboardFiles, kSettingsGet, kSettingsSet, kSettingsGlobalGet, kSettingsGlobalSet,
+  kWindowsEnum, kWindowState, kWindowCmd, kWindowCreate, kWindowEnsure, kWindowMove,
+  kModesList, kModesAdd, kModesRemove, kModesApply,
+  kPluginsList, kPluginsState, kMsgSend, kMsgBroadcast, kSkinsList, kLangsList,
+  kWindowResult, kWindowSelection, kHostedFolders, kHostedToggle, kHostedChain, kUrlRun, kWindowCapture,
+  kSidebarSet, kSearchChainSet,
+  kSettingsWindow, kSettingsCapture, kWindowSnippet, kConfigGet, kConfigSet, kUiConfirm,
+  kPluginsSetEnable, kPluginsConfig, kPluginsConfigSet, kMarketWindow, kMarketCapture,
+  kCount
+};
+const char* ExtName(Ext e);
+void* ExtFn(Ext e);  // null when the host lacks it
+template <typename Fn>
+Fn ExtAs(Ext e) {
+  return reinterpret_cast<Fn>(ExtFn(e));
+}
+// What the host's GetExtensionApi gives for the name (null without a full table).
+void* FindExtension(const char* name);
+void ResolveHostApis();
+
+// The export bodies; the exports wrap them so that no exception reaches the host.
+int32_t PluginInit(ZemPluginHandle* handle, const ZemHostApi* api);
+void PluginConfigChanged(const char* changedKeys);
+void PluginStop();  // StopServer, then DropSharedResult
+
+// ---- Server lifecycle ------------------------------------------------------
+
+void StartServer();
+void StopServer();
+void DropSharedResult();
+// The port the listener holds; 0 while nothing listens.
+int BoundPort();
+// The port /ping reports and the Host and Origin rules compare with: the
+// bound one while listening, else the configured one.
+int PortInForce();
+
+// The engine result object of the search operations (made by them, dropped here).
+zem_result*& SharedResultSlot();
+
+// ---- HTTP front door -------------------------------------------------------
+
+// What the front door reads of a request, independent of the HTTP library.
+struct HttpRequestView {
+  std::string method;
+  std::string path;  // without the query string
+  std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
+  std::vector<std::pair<std::string, std::string>> params;   // query and form fields, in order
+  const std::string* body = nullptr;
+  // The first header of that name, ASCII case ignored.
+  const std::string* Header(const char* name) const;
+  // The first parameter of exactly that name.
+  const std::string* Param(const char* name) const;
+};
+
+struct HttpReply {
+  int status = 0;
+  std::string body;
+  std::string contentType;
+};
+
+inline constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+// True when the reply is final and no route runs.
+bool PreRoute(const HttpRequestView& req, HttpReply* res);
+bool CheckToken(const HttpRequestView& req, HttpReply* res);
+bool CheckHost(const HttpRequestView& req);
+bool CheckOrigin(const HttpRequestView& req);
+// Gives a body to an error reply that has none.
+void FillErrorBody(const HttpRequestView& req, HttpReply* res);
+std::string JsonErrorBody(const std::string& text);
+void SendJson(HttpReply* res, int status, std::string body);
+void SendRpcRefusal(HttpReply* res, int status, const std::string& text);
+std::string PingBody();
+std::string RootBody();
+
+// ---- UI job channel --------------------------------------------------------
+
+using UiWork = std::function<int(std::string* out, std::string* error)>;
+
+// Runs `work` on the UI thread and waits up to timeoutMs. True when it ran and
+// left no error; then *out gets its out text.
+bool RunOnUiThread(const std::string& name, UiWork work, uint32_t timeoutMs, std::string* out,
+                   std::string* error);
+uint32_t UiTimeoutMs(uint32_t kind);
+// Set while the channel is closing: long waits (a search) give up.
+bool UiChannelClosing();
+bool UiChannelAlive();
+// Called by StartServer/StopServer on the UI thread.
+bool UiChannelOpen();
+void UiChannelClose();     // new jobs fail, every waiter is released
+void UiChannelTearDown();  // the window goes now, or after the running job
+
+inline constexpr const char* kUiNoChannel = "界面通道不可用 (通知窗没建起来)";
+inline constexpr const char* kUiClosed = "界面通道已关 (插件正在停止)";
+
+// ---- Host calls and text helpers -------------------------------------------
+
+using FillFn = std::function<int32_t(char* buf, int32_t len)>;
+int32_t HostFillString(const FillFn& fill, std::string* text);
+int32_t HostFillOnce(const FillFn& fill, std::string* text);
+std::string HostCodeText(int code);
+void HostLog(int level, const std::string& text);
+std::string EngineLastError();
+std::string JsonEscape(const std::string& text);
+std::string JsonQuote(const std::string& text);
+std::wstring Utf8ToWide(const std::string& text);
+std::string WideToUtf8(const std::wstring& text);
+std::wstring FullPathW(const std::wstring& path);
+long long EpochSeconds(long long ms);
+std::string LocalTimeText(long long ms);
+
+// ---- Operation table and arguments -----------------------------------------
+
+using Args = std::map<std::string, picojson::value>;
+using OpFn = int (*)(const Args& args, std::string* out, std::string* err);
+
+inline constexpr uint32_t kOpWrite = 1;
+inline constexpr uint32_t kOpUiGate = 4;
+inline constexpr uint32_t kOpDiskGate = 8;
+
+struct OpSpec {
+  const char* name;
+  const char* path;
+  const char* title;
+  const char* group;
+  const char* description;
+  const char* inputSchema;
+  const char* example;
+  uint32_t flags;
+  OpFn handler;  // null until the operation's handler is built
+  const char* outputSchema;  // null for most rows
+};
+
+inline constexpr int kOpCount = 40;
+const OpSpec* Ops();  // kOpCount rows
+const OpSpec* FindOpByName(const std::string& name);
+const OpSpec* FindOpByPath(const std::string& path, bool isPost);
+
+std::vector<std::string> SchemaPropertyNames(const OpSpec* op);
+void ArgAliasesOf(const std::string& key, std::vector<std::string>* list);
+std::string ArgEnglishKey(const std::string& key);
+Args NormaliseArgs(const OpSpec* op, const std::map<std::string, picojson::value>& input, bool transportMode);
+Args ArgsFromRequest(const HttpRequestView& req, const OpSpec* op);
+
+bool ArgHas(const Args& a, const std::string& key);
+const picojson::value* ArgFind(const Args& a, const std::string& key);
+long long ArgIntOf(const Args& a, const std::string& key, long long def);
+std::string ArgStrOf(const Args& a, const std::string& key, const char* def);
+std::string ArgText(const Args& a, const std::string& key, const std::string& def);
+std::vector<std::string> ArgListOf(const Args& a, const std::string& key);
+bool ArgBool(const Args& a, const char* key, const char* alias, bool def);
+long long ArgInt(const Args& a, const char* key, const char* alias, long long def);
+std::string ArgStr(const Args& a, const char* key, const char* alias, const char* def);
+std::string ArgStrDef(const Args& a, const char* key, const char* alias, const std::string& def);
+std::vector<std::string> ArgStrList(const Args& a, const char* key, const char* alias);
+
+int ReplyOk(std::string* out, std::string reply);
+std::string JsonStrArray(const std::vector<std::string>& list);
+std::string JsonMerge(const std::string& base, const std::string& extra);
+std::string Base64Encode(const void* bytes, size_t length);
+std::string PercentDecode(const std::string& text);
+bool LooksLikeJsonContainer(const std::string& text);
+
+// ---- Invocation and gates --------------------------------------------------
+
+int InvokeOp(const OpSpec* op, const Args& args, std::string* out, std::string* err);
+std::vector<std::string> AllowedArgKeys(const OpSpec* op);
+bool CheckUnknownArgs(const Args& args, const std::vector<std::string>& allowed, std::string* err);
+std::string HostApiMissing(const OpSpec* op, const Args& args);
+std::string GatesJson();
+
+}  // namespace agentgate

@@ -1,0 +1,154 @@
+// What every request meets before routing: the two public paths, the access
+// token, the Host and Origin rules, the OPTIONS refusal, and the JSON body of
+// every error reply that has none.
+#include <cstring>
+
+#include "plugins/agentgate/core/core.h"
+
+namespace agentgate {
+namespace {
+
+bool EqualsAsciiNoCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+std::string LocalOnlyTail() { return "127.0.0.1/localhost:" + std::to_string(PortInForce()) + ")"; }
+
+void Refuse(const HttpRequestView& req, HttpReply* res, int status, const std::string& text) {
+  if (req.path == "/mcp") {
+    SendRpcRefusal(res, status, text);
+  } else {
+    SendJson(res, status, JsonErrorBody(text));
+  }
+}
+
+}  // namespace
+
+const std::string* HttpRequestView::Header(const char* name) const {
+  for (const auto& h : headers) {
+    if (EqualsAsciiNoCase(h.first, name)) return &h.second;
+  }
+  return nullptr;
+}
+
+const std::string* HttpRequestView::Param(const char* name) const {
+  for (const auto& p : params) {
+    if (p.first == name) return &p.second;
+  }
+  return nullptr;
+}
+
+std::string JsonErrorBody(const std::string& text) { return "{\"ok\":false,\"error\":" + JsonQuote(text) + "}"; }
+
+void SendJson(HttpReply* res, int status, std::string body) {
+  res->status = status;
+  res->body = std::move(body);
+  res->contentType = kJsonType;
+}
+
+void SendRpcRefusal(HttpReply* res, int status, const std::string& text) {
+  SendJson(res, status,
+           "{\"jsonrpc\":\"2.0\",\"id\":null,\"error\":{\"code\":-32600,\"message\":" + JsonQuote(text) + "}}");
+}
+
+std::string PingBody() {
+  return "{\"ok\":true,\"plugin\":\"agentgate\",\"version\":" + JsonQuote(kPluginVersion) +
+         ",\"端口\":" + std::to_string(PortInForce()) + ",\"MCP\":\"POST /mcp\",\"目录\":\"GET /api\"}";
+}
+
+std::string RootBody() {
+  return "{\"服务\":\"Tolvar MCP 服务\",\"看这里\":\"GET /api\",\"MCP\":\"POST /mcp\","
+         "\"说明\":\"GET /doc?篇=api|syntax|sql|lua|filter\",\"操作数\":" +
+         std::to_string(kOpCount) + "}";
+}
+
+bool CheckToken(const HttpRequestView& req, HttpReply* res) {
+  std::string token = Settings()->token;
+  if (token.empty()) return true;
+  const std::string* h = req.Header("X-Token");
+  if (h && *h == token) return true;
+  const std::string* p = req.Param("token");
+  if (p && *p == token) return true;
+  Refuse(req, res, 401, "令牌不正确或缺失 (X-Token 头或 ?token=)");
+  return false;
+}
+
+// A page whose name resolves to 127.0.0.1 sends its own name as Host (and no
+// Origin on a same-origin GET): only the loopback names are served.
+bool CheckHost(const HttpRequestView& req) {
+  const std::string* h = req.Header("Host");
+  if (!h) return true;
+  std::string name = *h;
+  size_t colon = name.find(':');
+  if (colon != std::string::npos) {
+    if (name.substr(colon + 1) != std::to_string(PortInForce())) return false;
+    name.resize(colon);
+  }
+  return name == "127.0.0.1" || EqualsAsciiNoCase(name, "localhost");
+}
+
+bool CheckOrigin(const HttpRequestView& req) {
+  const std::string* o = req.Header("Origin");
+  if (!o || o->empty()) return true;
+  static const char* const kPrefixes[] = {"http://127.0.0.1:", "https://127.0.0.1:", "http://localhost:",
+                                          "https://localhost:"};
+  for (const char* prefix : kPrefixes) {
+    size_t n = strlen(prefix);
+    if (o->compare(0, n, prefix) != 0) continue;
+    std::string rest = o->substr(n);
+    size_t slash = rest.find('/');
+    if (slash != std::string::npos) rest.resize(slash);
+    if (rest.empty()) return true;
+    if (LeadingInt(rest) == PortInForce()) return true;
+  }
+  return false;
+}
+
+bool PreRoute(const HttpRequestView& req, HttpReply* res) {
+  if (req.path == "/ping") {
+    SendJson(res, 200, PingBody());
+    return true;
+  }
+  if (req.path == "/") {
+    SendJson(res, 200, RootBody());
+    return true;
+  }
+  if (!CheckToken(req, res)) return true;
+  if (!CheckHost(req)) {
+    Refuse(req, res, 403, "Host 不是本机 (只服务 " + LocalOnlyTail());
+    return true;
+  }
+  if (!CheckOrigin(req)) {
+    Refuse(req, res, 403, "Origin 不是本机来源 (只服务 " + LocalOnlyTail());
+    return true;
+  }
+  if (req.method == "OPTIONS") {
+    res->status = 405;
+    res->body.clear();
+    res->contentType = "text/plain";
+    return true;
+  }
+  return false;
+}
+
+void FillErrorBody(const HttpRequestView& req, HttpReply* res) {
+  if (!res->body.empty()) return;
+  int status = res->status ? res->status : 404;
+  std::string text;
+  switch (status) {
+    case 413: text = "请求体超过 8 MiB (8388608 字节)"; break;
+    case 400: text = "请求不是合法的 HTTP"; break;
+    case 500: text = "插件内部错误"; break;
+    default: text = "没有这个端点: " + req.path; break;
+  }
+  SendJson(res, status, JsonErrorBody(text));
+}
+
+}  // namespace agentgate

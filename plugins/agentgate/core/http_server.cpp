@@ -1,0 +1,150 @@
+// The HTTP server: cpp-httplib, compiled in this file only. The socket is
+// bound on the UI thread at start (so the port reported is the one held) and
+// a listener thread runs the accept loop; the library's workers serve the
+// requests and pass each through the front door.
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
+
+#include "plugins/agentgate/core/core.h"
+
+namespace agentgate {
+namespace {
+
+httplib::Server* g_server = nullptr;
+std::thread* g_listener = nullptr;
+std::atomic<bool> g_listenerDone{false};
+std::atomic<int> g_boundPort{0};
+
+HttpRequestView ViewOf(const httplib::Request& req) {
+  HttpRequestView v;
+  v.method = req.method;
+  v.path = req.path;
+  v.headers.reserve(req.headers.size());
+  for (const auto& h : req.headers) v.headers.emplace_back(h.first, h.second);
+  for (const auto& p : req.params) v.params.emplace_back(p.first, p.second);
+  v.body = &req.body;
+  return v;
+}
+
+void Apply(const HttpReply& r, httplib::Response& res) {
+  res.status = r.status;
+  res.set_content(r.body, r.contentType.c_str());
+}
+
+void InternalError(httplib::Response& res) {
+  HttpReply r;
+  SendJson(&r, 500, JsonErrorBody("插件内部错误"));
+  Apply(r, res);
+}
+
+// Only this process may bind the port: with SO_REUSEADDR (the library's
+// default) another program could bind it too and take requests and tokens.
+void ExclusiveSocket(socket_t sock) {
+  int yes = 1;
+  setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof(yes));
+}
+
+void Configure(httplib::Server& s) {
+  s.set_payload_max_length(kBodyLimit);
+  s.set_socket_options(ExclusiveSocket);
+  s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    try {
+      HttpReply r;
+      if (!PreRoute(ViewOf(req), &r)) return httplib::Server::HandlerResponse::Unhandled;
+      Apply(r, res);
+    } catch (...) {
+      InternalError(res);
+    }
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
+    try {
+      HttpReply r;
+      r.status = res.status;
+      r.body = res.body;
+      r.contentType = res.get_header_value("Content-Type");
+      if (!r.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+      FillErrorBody(ViewOf(req), &r);
+      Apply(r, res);
+    } catch (...) {
+      InternalError(res);
+    }
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+  s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    InternalError(res);
+  });
+}
+
+}  // namespace
+
+int BoundPort() { return g_boundPort.load(); }
+
+int PortInForce() {
+  int bound = g_boundPort.load();
+  return bound ? bound : Settings()->port;
+}
+
+void StartServer() {
+  LoadSettings();
+  bool channel = UiChannelOpen();
+  auto s = Settings();
+  int port = s->port;
+  g_server = new httplib::Server();
+  Configure(*g_server);
+  if (g_server->bind_to_port("127.0.0.1", port)) {
+    g_boundPort = port;
+    g_listenerDone = false;
+    try {
+      httplib::Server* server = g_server;
+      g_listener = new std::thread([server] {
+        try {
+          server->listen_after_bind();
+        } catch (...) {
+        }
+        g_listenerDone = true;
+      });
+    } catch (...) {
+      g_listener = nullptr;
+      g_boundPort = 0;
+      HostLog(3, "agentgate: 监听线程没建起来, 服务没有起来");
+    }
+    if (g_listener) {
+      auto word = [](bool on) { return on ? "开" : "关"; };
+      char line[256];
+      snprintf(line, sizeof line,
+               "agentgate: 127.0.0.1:%d listening (%d 个操作 · MCP /mcp · 令牌 %s · 界面操作 %s · 改磁盘 %s · "
+               "截图落盘 %s · 危险确认 %s)",
+               port, kOpCount, word(!s->token.empty()), word(s->allowUi), word(s->allowDisk),
+               word(s->allowShotSave), word(s->confirmDanger));
+      HostLog(1, line);
+    }
+  } else {
+    HostLog(3, "agentgate: 127.0.0.1:" + std::to_string(port) + " 绑定失败 (端口被占用或被拒), 服务没有起来");
+  }
+  if (!channel) HostLog(3, "agentgate: 通知窗没建起来, 界面类操作会全部失败 (只读端点仍可用)");
+}
+
+void StopServer() {
+  // Waiters on UI jobs are released first, so no worker waits for this thread.
+  UiChannelClose();
+  if (g_server) {
+    if (g_listener) {
+      // The listener marks the server running as its first step; stop() before
+      // that would be lost and the join would never return.
+      while (!g_server->is_running() && !g_listenerDone) std::this_thread::yield();
+      if (g_server->is_running()) g_server->stop();
+      g_listener->join();
+      delete g_listener;
+      g_listener = nullptr;
+    }
+    delete g_server;
+    g_server = nullptr;
+  }
+  g_boundPort = 0;
+  UiChannelTearDown();
+}
+
+}  // namespace agentgate

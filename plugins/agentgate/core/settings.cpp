@@ -1,0 +1,107 @@
+// The plug-in's settings: parsed from config.get's JSON text into a whole new
+// record, then published in one swap, so a request sees the old settings or
+// the new, never a mix.
+#include <mutex>
+
+#include "plugins/agentgate/core/core.h"
+
+namespace agentgate {
+namespace {
+
+std::mutex g_settingsLock;
+std::shared_ptr<const PluginSettings> g_settings = std::make_shared<PluginSettings>();
+
+using ConfigGetFn = int32_t (*)(ZemPluginHandle*, char*, int32_t);
+
+bool GateOff(const std::string& t) { return t == "0" || t == "false"; }
+bool GateOn(const std::string& t) { return t == "1" || t == "true"; }
+
+void SplitFolders(const std::string& utf8, std::vector<std::wstring>* out) {
+  std::wstring all = Utf8ToWide(utf8);
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(L'\n', start);
+    if (end == std::wstring::npos) end = all.size();
+    std::wstring piece = all.substr(start, end - start);
+    start = end + 1;
+    while (!piece.empty() && (piece.back() == L'\r' || piece.back() == L' ' || piece.back() == L'\t')) piece.pop_back();
+    size_t lead = 0;
+    while (lead < piece.size() && (piece[lead] == L' ' || piece[lead] == L'\t')) ++lead;
+    piece.erase(0, lead);
+    if (piece.empty()) continue;
+    std::wstring full = FullPathW(piece);
+    if (full.empty()) continue;
+    if (full.back() != L'\\') full += L'\\';
+    out->push_back(std::move(full));
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const PluginSettings> Settings() {
+  std::lock_guard<std::mutex> hold(g_settingsLock);
+  return g_settings;
+}
+
+long long LeadingInt(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (v < 1000000000000LL) v = v * 10 + (text[i] - '0');  // far past every range checked here
+  }
+  return negative ? -v : v;
+}
+
+std::string ConfigValueText(const picojson::object& o, const char* key) {
+  auto it = o.find(key);
+  if (it == o.end()) return std::string();
+  if (it->second.is<std::string>()) return it->second.get<std::string>();
+  return it->second.serialize();
+}
+
+PluginSettings ParseSettings(const std::string& configText, const PluginSettings& previous) {
+  PluginSettings s;
+  s.port = previous.port;
+  if (configText.empty()) return s;
+  picojson::value v;
+  std::string error = picojson::parse(v, configText);
+  if (!error.empty() || !v.is<picojson::object>()) return s;
+  const picojson::object& o = v.get<picojson::object>();
+  s.token = ConfigValueText(o, "令牌");
+  s.allowUi = !GateOff(ConfigValueText(o, "允许界面操作"));
+  s.allowDisk = GateOn(ConfigValueText(o, "允许改磁盘"));
+  s.allowShotSave = GateOn(ConfigValueText(o, "允许截图落盘"));
+  s.confirmDanger = !GateOff(ConfigValueText(o, "危险动作要确认"));
+  SplitFolders(ConfigValueText(o, "允许操作的目录"), &s.allowedDirs);
+  std::string limit = ConfigValueText(o, "单次返回条数上限");
+  if (!limit.empty()) {
+    long long n = LeadingInt(limit);
+    if (n >= 1 && n <= 100000) s.itemLimit = static_cast<int>(n);
+  }
+  std::string port = ConfigValueText(o, "端口");
+  if (!port.empty()) {
+    long long n = LeadingInt(port);
+    if (n >= 1024 && n <= 65535) s.port = static_cast<int>(n);
+  }
+  return s;
+}
+
+void LoadSettings() {
+  std::string text;
+  if (auto get = ExtAs<ConfigGetFn>(Ext::kConfigGet)) {
+    int32_t size = get(HostHandle(), nullptr, 0);
+    if (size > 0) {
+      std::string buf(static_cast<size_t>(size) + 1, '\0');
+      int32_t rc = get(HostHandle(), buf.data(), size + 1);
+      if (rc > 0) text.assign(buf.data(), static_cast<size_t>(rc < size ? rc : size));
+    }
+  }
+  auto next = std::make_shared<PluginSettings>(ParseSettings(text, *Settings()));
+  std::lock_guard<std::mutex> hold(g_settingsLock);
+  g_settings = std::move(next);
+}
+
+}  // namespace agentgate

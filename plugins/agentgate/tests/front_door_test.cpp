@@ -1,0 +1,297 @@
+// The plug-in's start and stop, and the front door over real loopback
+// sockets: /ping and /, the token, the Host and Origin rules, OPTIONS and
+// the JSON bodies of the library's own refusals.
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "plugins/agentgate/tests/test_support.h"
+
+namespace agentgate {
+namespace {
+
+using testing::RunningPlugin;
+
+struct Reply {
+  int status = -1;
+  std::string body;
+  std::string type;
+};
+
+Reply Send(int port, const std::string& method, const std::string& path, httplib::Headers headers = {},
+           const std::string& body = "") {
+  httplib::Client c("127.0.0.1", port);
+  c.set_read_timeout(10, 0);
+  httplib::Request req;
+  req.method = method;
+  req.path = path;
+  req.headers = std::move(headers);
+  req.body = body;
+  if (!body.empty()) req.set_header("Content-Type", "application/octet-stream");
+  auto r = c.send(req);
+  Reply out;
+  if (r) {
+    out.status = r->status;
+    out.body = r->body;
+    out.type = r->get_header_value("Content-Type");
+  }
+  return out;
+}
+
+std::string Err(const std::string& text) { return "{\"ok\":false,\"error\":\"" + text + "\"}"; }
+std::string Rpc(const std::string& text) {
+  return "{\"jsonrpc\":\"2.0\",\"id\":null,\"error\":{\"code\":-32600,\"message\":\"" + text + "\"}}";
+}
+
+TEST(Lifecycle, ATableOf271BytesOrNoEngineRefusesInitAndStartsNothing) {
+  testing::FakeHost host;
+  testing::EnsureDefaultEngine();
+  EXPECT_EQ(ZemPlugin_Init(host.Handle(), host.Table(271)), -8);
+  EXPECT_EQ(HostHandle(), host.Handle());
+  EXPECT_EQ(HostApi(), host.Table(271));
+  EXPECT_EQ(BoundPort(), 0);
+  EXPECT_FALSE(UiChannelAlive());
+  EXPECT_TRUE(host.LogLines().empty());
+  EXPECT_EQ(ZemPlugin_Init(host.Handle(), nullptr), -8);
+
+  testing::ClearDefaultEngine();
+  EXPECT_EQ(ZemPlugin_Init(host.Handle(), host.Table(272)), -8);
+  EXPECT_EQ(BoundPort(), 0);
+  EXPECT_FALSE(UiChannelAlive());
+  // Every operation is refused while there is no engine.
+  OpSpec op = *FindOpByName("get_stats");
+  op.handler = [](const Args&, std::string* out, std::string*) { return ReplyOk(out, "{}"); };
+  std::string out, err;
+  EXPECT_EQ(InvokeOp(&op, {}, &out, &err), 503);
+  EXPECT_EQ(err, "引擎句柄不可用 (程序还没起完?)");
+  testing::EnsureDefaultEngine();
+  EXPECT_STREQ(ZemPlugin_GetInfo()->id, "agentgate");
+  EXPECT_STREQ(ZemPlugin_GetInfo()->version, "2.5.0");
+  EXPECT_EQ(ZemPlugin_GetInfo()->abi, 4u);
+  EXPECT_EQ(ZemPlugin_GetInfo()->size, 24u);
+}
+
+TEST(Lifecycle, InitListensOnLoopbackLogsTheGatesAndEachStopIsFinal) {
+  auto p = std::make_unique<RunningPlugin>(R"("令牌":"t","允许改磁盘":"1")");
+  ASSERT_EQ(p->initResult(), 0);
+  int port = p->port();
+  EXPECT_EQ(BoundPort(), port);
+  EXPECT_TRUE(UiChannelAlive());
+  auto logs = p->host().LogLines();
+  ASSERT_FALSE(logs.empty());
+  EXPECT_EQ(logs[0], "1 agentgate: 127.0.0.1:" + std::to_string(port) +
+                         " listening (40 个操作 · MCP /mcp · 令牌 开 · 界面操作 开 · 改磁盘 开 · 截图落盘 关 · 危险确认 开)");
+  // 42 names looked up, config.get among them; the three others are not.
+  int lookups = 0;
+  for (const auto& c : p->host().Calls()) {
+    if (c.name != "GetExtensionApi") continue;
+    ++lookups;
+    EXPECT_NE(c.args, "nl.sentence");
+  }
+  EXPECT_EQ(lookups, 42);
+  EXPECT_EQ(Send(port, "GET", "/ping").status, 200);
+  ZemPlugin_OnHostGone(p->host().Handle());
+  EXPECT_EQ(BoundPort(), 0);
+  EXPECT_FALSE(UiChannelAlive());
+  EXPECT_EQ(Send(port, "GET", "/ping").status, -1);
+  ZemPlugin_Shutdown(p->host().Handle());  // finds nothing to do
+  p.reset();
+}
+
+TEST(Lifecycle, APortTakenByAnotherProgramIsReportedAndInitStillSucceeds) {
+  testing::EnsureDefaultEngine();
+  int port = testing::FreePort();
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<u_short>(port));
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(s, 4), 0);
+  testing::FakeHost host;
+  host.SetConfig(testing::ConfigWithPort(port, ""));
+  EXPECT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
+  EXPECT_EQ(BoundPort(), 0);
+  auto logs = host.LogLines();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0], "3 agentgate: 127.0.0.1:" + std::to_string(port) + " 绑定失败 (端口被占用或被拒), 服务没有起来");
+  ZemPlugin_Shutdown(host.Handle());
+  closesocket(s);
+}
+
+TEST(Lifecycle, NoOtherSocketCanBindThePortWhileThePluginHoldsIt) {
+  RunningPlugin p;
+  ASSERT_EQ(p.initResult(), 0);
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  int yes = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<u_short>(p.port()));
+  EXPECT_NE(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  closesocket(s);
+  EXPECT_EQ(Send(p.port(), "GET", "/ping").status, 200);
+}
+
+TEST(FrontDoor, PingAndRootAnswerWithoutChecks) {
+  RunningPlugin p(R"("令牌":"sekret")");
+  ASSERT_EQ(p.initResult(), 0);
+  std::string ping = "{\"ok\":true,\"plugin\":\"agentgate\",\"version\":\"2.5.0\",\"端口\":" +
+                     std::to_string(p.port()) + ",\"MCP\":\"POST /mcp\",\"目录\":\"GET /api\"}";
+  for (const char* method : {"GET", "POST", "DELETE", "PUT", "OPTIONS"}) {
+    Reply r = Send(p.port(), method, "/ping", {{"Origin", "http://evil.example"}, {"Host", "evil.example"}});
+    EXPECT_EQ(r.status, 200) << method;
+    EXPECT_EQ(r.body, ping) << method;
+    EXPECT_EQ(r.type, kJsonType);
+  }
+  Reply root = Send(p.port(), "GET", "/");
+  EXPECT_EQ(root.status, 200);
+  EXPECT_EQ(root.body,
+            "{\"服务\":\"Tolvar MCP 服务\",\"看这里\":\"GET /api\",\"MCP\":\"POST /mcp\",\"说明\":\"GET "
+            "/doc?篇=api|syntax|sql|lua|filter\",\"操作数\":40}");
+}
+
+TEST(FrontDoor, TokenRules) {
+  RunningPlugin p(R"("令牌":"sekret")");
+  ASSERT_EQ(p.initResult(), 0);
+  const std::string refused = Err("令牌不正确或缺失 (X-Token 头或 ?token=)");
+  const std::string passed = Err("没有这个端点: /api");
+  struct Case {
+    const char* path;
+    httplib::Headers headers;
+    int status;
+    std::string body;
+  } cases[] = {
+      {"/api", {}, 401, refused},
+      {"/api", {{"x-token", "sekret"}}, 404, passed},
+      {"/api?TOKEN=sekret", {}, 401, refused},
+      {"/api?token=sekret", {{"X-Token", "wrong"}}, 404, passed},
+      {"/api", {{"X-Token", "sekre"}}, 401, refused},
+      {"/api", {{"X-Token", "bad"}, {"Origin", "http://evil.example"}}, 401, refused},
+      {"/ping/", {}, 401, refused},
+      {"/PING", {}, 401, refused},
+      {"/mcp", {}, 401, Rpc("令牌不正确或缺失 (X-Token 头或 ?token=)")},
+  };
+  for (const Case& c : cases) {
+    Reply r = Send(p.port(), "GET", c.path, c.headers);
+    EXPECT_EQ(r.status, c.status) << c.path;
+    EXPECT_EQ(r.body, c.body) << c.path;
+    EXPECT_EQ(r.type, kJsonType) << c.path;
+  }
+  // With no token set a wrong one passes.
+  p.Reconfigure("");
+  EXPECT_EQ(Send(p.port(), "GET", "/api", {{"X-Token", "wrong"}}).status, 404);
+}
+
+TEST(FrontDoor, OriginAndHostMustBeLocal) {
+  RunningPlugin p;
+  ASSERT_EQ(p.initResult(), 0);
+  std::string port = std::to_string(p.port());
+  std::string other = std::to_string(p.port() + 1);
+  const std::string origin = "Origin 不是本机来源 (只服务 127.0.0.1/localhost:" + port + ")";
+  const std::string host = "Host 不是本机 (只服务 127.0.0.1/localhost:" + port + ")";
+  struct Case {
+    const char* header;
+    std::string value;
+    std::string refusal;  // empty: passes
+  } cases[] = {
+      {"Origin", "http://localhost:" + port, ""},
+      {"Origin", "http://127.0.0.1:" + port + "/page", ""},
+      {"Origin", "https://localhost:" + port, ""},
+      {"Origin", "http://localhost:", ""},
+      {"Origin", "http://localhost", origin},
+      {"Origin", "null", origin},
+      {"Origin", "http://[::1]:" + port, origin},
+      {"Origin", "http://localhost:" + other, origin},
+      {"Origin", "http://LOCALHOST:" + port, origin},
+      {"Host", "127.0.0.1:" + port, ""},
+      {"Host", "LocalHost:" + port, ""},
+      {"Host", "localhost", ""},
+      {"Host", "127.0.0.1", ""},
+      {"Host", "evil.example", host},
+      {"Host", "evil.example:" + port, host},
+      {"Host", "localhost:" + other, host},
+      {"Host", "127.0.0.2:" + port, host},
+      {"Host", "localhost.evil.example", host},
+      {"Host", "127.0.0.1:", host},
+  };
+  for (const Case& c : cases) {
+    httplib::Headers h{{c.header, c.value}};
+    if (std::string(c.header) == "Origin") h.emplace("Host", "127.0.0.1:" + port);
+    Reply r = Send(p.port(), "GET", "/api", h);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(r.status, 404) << c.header << ": " << c.value;
+    } else {
+      EXPECT_EQ(r.status, 403) << c.header << ": " << c.value;
+      EXPECT_EQ(r.body, Err(c.refusal)) << c.header << ": " << c.value;
+      Reply rpc = Send(p.port(), "POST", "/mcp", h);
+      EXPECT_EQ(rpc.status, 403);
+      EXPECT_EQ(rpc.body, Rpc(c.refusal));
+    }
+  }
+}
+
+TEST(FrontDoor, OptionsAndTheLibrarysRefusalsGetJsonBodies) {
+  RunningPlugin p(R"("令牌":"t")");
+  ASSERT_EQ(p.initResult(), 0);
+  Reply opt = Send(p.port(), "OPTIONS", "/api", {{"X-Token", "t"}});
+  EXPECT_EQ(opt.status, 405);
+  EXPECT_EQ(opt.body, Err("没有这个端点: /api"));
+  EXPECT_EQ(opt.type, kJsonType);
+  Reply big = Send(p.port(), "POST", "/api?token=t", {}, std::string(kBodyLimit + 1, 'x'));
+  EXPECT_EQ(big.status, 413);
+  EXPECT_EQ(big.body, Err("请求体超过 8 MiB (8388608 字节)"));
+  Reply fits = Send(p.port(), "POST", "/api?token=t", {}, std::string(kBodyLimit, 'x'));
+  EXPECT_EQ(fits.status, 404);
+}
+
+TEST(FrontDoor, AReloadKeepsTheBoundPortForPingAndOrigin) {
+  RunningPlugin p;
+  ASSERT_EQ(p.initResult(), 0);
+  std::string port = std::to_string(p.port());
+  p.host().SetConfig(testing::ConfigWithPort(p.port() + 1, ""));
+  ZemPlugin_OnConfigChanged(p.host().Handle(), nullptr);
+  EXPECT_EQ(Settings()->port, p.port() + 1);
+  Reply r = Send(p.port(), "GET", "/ping");
+  EXPECT_NE(r.body.find("\"端口\":" + port + ","), std::string::npos) << r.body;
+  EXPECT_EQ(Send(p.port(), "GET", "/api", {{"Origin", "http://localhost:" + port}}).status, 404);
+}
+
+TEST(FrontDoor, RequestsDuringReloadsSeeTheOldTokenOrTheNew) {
+  RunningPlugin p(R"("令牌":"A")");
+  ASSERT_EQ(p.initResult(), 0);
+  std::atomic<int> bad{0}, passed{0}, refused{0}, done{0};
+  std::vector<std::thread> clients;
+  for (int t = 0; t < 8; ++t) {
+    clients.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        const char* token = (i + t) % 2 ? "A" : "B";
+        Reply r = Send(p.port(), "GET", "/api", {{"X-Token", token}});
+        if (r.status == 404) {
+          ++passed;
+        } else if (r.status == 401) {
+          ++refused;
+        } else {
+          ++bad;
+        }
+      }
+      ++done;
+    });
+  }
+  for (int i = 0; i < 100 && done < 8; ++i) {
+    p.host().SetConfig(testing::ConfigWithPort(p.port(), i % 2 ? R"("令牌":"A")" : R"("令牌":"B")"));
+    ZemPlugin_OnConfigChanged(p.host().Handle(), nullptr);
+    testing::PumpFor(2);
+  }
+  for (auto& c : clients) c.join();
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(passed + refused, 200);
+  EXPECT_GT(passed, 0);
+}
+
+}  // namespace
+}  // namespace agentgate

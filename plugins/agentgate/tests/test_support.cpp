@@ -1,0 +1,66 @@
+#include "plugins/agentgate/tests/test_support.h"
+
+namespace agentgate::testing {
+
+void EnsureDefaultEngine() {
+  static zem_engine* engine = zem_Create();
+  zem_SetDefaultEngine(engine);
+}
+
+void ClearDefaultEngine() { zem_SetDefaultEngine(nullptr); }
+
+int FreePort() {
+  static bool started = [] {
+    WSADATA d;
+    return WSAStartup(MAKEWORD(2, 2), &d) == 0;
+  }();
+  (void)started;
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  int len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  closesocket(s);
+  return ntohs(a.sin_port);
+}
+
+bool PumpUntil(const std::function<bool()>& pred, int ms) {
+  DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+  for (;;) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    if (pred()) return true;
+    if (static_cast<int>(end - GetTickCount()) <= 0) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+}
+
+void PumpFor(int ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+std::string ConfigWithPort(int port, const std::string& extra) {
+  return "{\"端口\":\"" + std::to_string(port) + "\"" + (extra.empty() ? "" : "," + extra) + "}";
+}
+
+RunningPlugin::RunningPlugin(const std::string& extraConfig) {
+  EnsureDefaultEngine();
+  port_ = FreePort();
+  host_.SetConfig(ConfigWithPort(port_, extraConfig));
+  init_ = ZemPlugin_Init(host_.Handle(), host_.Table());
+}
+
+RunningPlugin::~RunningPlugin() { ZemPlugin_Shutdown(host_.Handle()); }
+
+void RunningPlugin::Reconfigure(const std::string& extraConfig) {
+  host_.SetConfig(ConfigWithPort(port_, extraConfig));
+  ZemPlugin_OnConfigChanged(host_.Handle(), "[\"令牌\"]");
+}
+
+}  // namespace agentgate::testing
