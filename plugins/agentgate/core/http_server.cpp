@@ -17,6 +17,8 @@ std::thread* g_listener = nullptr;
 std::atomic<bool> g_listenerDone{false};
 std::atomic<int> g_boundPort{0};
 
+constexpr time_t kHeadTimeoutSeconds = 10;
+
 HttpRequestView ViewOf(const httplib::Request& req) {
   HttpRequestView v;
   v.method = req.method;
@@ -48,6 +50,9 @@ void ExclusiveSocket(socket_t sock) {
 
 void Configure(httplib::Server& s) {
   s.set_payload_max_length(kBodyLimit);
+  // A client that trickles its request head in would hold a worker for as
+  // long as it likes: the library's 5 s limit applies to each read.
+  s.set_request_head_timeout(kHeadTimeoutSeconds);
   s.set_socket_options(ExclusiveSocket);
   s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     try {
