@@ -1,0 +1,106 @@
+"""What the Linux-side cases share: the port and token of the running
+program, plain HTTP over http.client, raw sockets, and the program's memory."""
+import http.client
+import json
+import os
+import socket
+import sys
+import time
+
+PORT = int(os.environ["AG_PORT"])
+TOKEN = os.environ["AG_TOKEN"]
+PID = int(os.environ.get("AG_PID", "0"))
+
+failures = []
+passes = [0]
+
+
+def check(cond, what):
+    print(("ok   " if cond else "FAIL ") + what, flush=True)
+    if cond:
+        passes[0] += 1
+    else:
+        failures.append(what)
+
+
+def request(method, path, headers=None, body=None, timeout=10):
+    """(status, body text, content type); status -1 when the connection failed."""
+    c = http.client.HTTPConnection("127.0.0.1", PORT, timeout=timeout)
+    try:
+        c.request(method, path, body=body, headers=headers or {})
+        r = c.getresponse()
+        return r.status, r.read().decode("utf-8", "replace"), r.getheader("Content-Type", "")
+    except (OSError, http.client.HTTPException):
+        return -1, "", ""
+    finally:
+        c.close()
+
+
+def raw(data, timeout=10, shut=False):
+    """Sends bytes on a fresh connection; returns what came back until close or time-out."""
+    s = socket.create_connection(("127.0.0.1", PORT), timeout=timeout)
+    got = b""
+    try:
+        s.sendall(data)
+        if shut:
+            s.shutdown(socket.SHUT_WR)
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            got += chunk
+            if b"\r\n\r\n" in got and b"Content-Length" in got:
+                head, _, rest = got.partition(b"\r\n\r\n")
+                for line in head.split(b"\r\n"):
+                    if line.lower().startswith(b"content-length:"):
+                        if len(rest) >= int(line.split(b":")[1]):
+                            return got
+    except OSError:
+        pass
+    finally:
+        s.close()
+    return got
+
+
+def status_of(reply):
+    try:
+        return int(reply.split(b" ", 2)[1])
+    except (IndexError, ValueError):
+        return -1
+
+
+def body_of(reply):
+    return reply.partition(b"\r\n\r\n")[2].decode("utf-8", "replace")
+
+
+def ping_ok(timeout=10):
+    st, body, _ = request("GET", "/ping", timeout=timeout)
+    return st == 200 and json.loads(body).get("ok") is True
+
+
+def rss_kib():
+    if not PID:
+        return 0
+    try:
+        with open(f"/proc/{PID}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def err(text):
+    return json.dumps({"ok": False, "error": text}, ensure_ascii=False, separators=(",", ":"))
+
+
+def rpc(text):
+    return json.dumps({"jsonrpc": "2.0", "id": None, "error": {"code": -32600, "message": text}},
+                      ensure_ascii=False, separators=(",", ":"))
+
+
+def finish():
+    print(f"checks: {passes[0]} passed, {len(failures)} failed", flush=True)
+    if failures:
+        sys.exit(1)

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# run.sh <build> <case.py> [<config members>]: one Linux-side end-to-end case
+# of agentgate. The real tolvar.exe runs under Wine in the end-to-end prefix
+# of the case's worker, on a display of its own, with the plug-in enabled and configured (a port that is free on Linux, a
+# token, the gates); once /ping answers from Linux the case runs with
+# python3, as an agent's client would talk to the program. The program is
+# ended as a log-off does (wineboot --end-session), as tools/run does.
+#
+# The case gets AG_PORT, AG_TOKEN, AG_CASE_DIR (the program folder's copy)
+# and AG_PID (the Linux process of tolvar.exe). <config members> is the
+# inside of a JSON object merged into the plug-in's configuration.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+case_py=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+extra=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../../.." && pwd)
+export ZEM_BUILD_DIR="$build" WINEPREFIX="$build/wineprefix"
+. "$root/tools/testing/wine-env.sh"
+. "$root/tools/testing/e2e-prefix.sh"
+zem_e2e_prefix
+name=agentgate_$(basename "$case_py" .py)
+dir=$(zem_e2e_case_dir "$name")
+folder="$dir/Tolvar"
+[ -f "$folder/plugins/agentgate/agentgate.dll" ] || { echo "run.sh: agentgate is not installed in $build/Tolvar" >&2; exit 1; }
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+token=tok-$RANDOM$RANDOM
+printf '{"插件":[{"标识":"agentgate","启用":true}]}\n' >"$folder/Config/zem_config.json"
+mkdir -p "$folder/plugins/agentgate/data"
+printf '{"端口":"%s","令牌":"%s"%s}\n' "$port" "$token" "${extra:+,$extra}" >"$folder/plugins/agentgate/data/配置"
+
+program=
+end_program() {
+  if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
+    zem_wine wineboot --end-session >/dev/null 2>&1 || true
+    for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+    kill "$program" 2>/dev/null || true
+  fi
+  zem_wineserver -k 2>/dev/null || true
+  [ -z "$zem_e2e_xvfb" ] || kill "$zem_e2e_xvfb" 2>/dev/null || true
+}
+trap end_program EXIT
+zem_e2e_display "$dir"
+zem_wineserver -p </dev/null >/dev/null 2>&1 || true
+export ZEM_NOELEVATE=1 ZEM_DEBUG_NO_GUIDE=1 ZEM_DEBUG_DRAWING=gdiplus
+export ZEM_DEBUG_LOG="C:\\e2e\\$name\\Tolvar\\run.log"
+export XDG_DATA_HOME="$dir/trash"
+mkdir -p "$XDG_DATA_HOME"
+zem_wine "C:\\e2e\\$name\\Tolvar\\tolvar.exe" >"$dir/wine.out" 2>&1 &
+program=$!
+
+ready=
+for _ in $(seq 600); do
+  if curl -s -m 2 "http://127.0.0.1:$port/ping" >/dev/null 2>&1; then ready=1; break; fi
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$ready" ]; then
+  echo "run.sh: /ping did not answer on 127.0.0.1:$port" >&2
+  tail -20 "$folder/run.log" 2>/dev/null >&2 || true
+  exit 1
+fi
+# The Linux process that runs tolvar.exe (the one whose command line names it).
+pid=$(pgrep -f "e2e.$name.Tolvar.tolvar.exe" | tail -1 || true)
+export AG_PORT=$port AG_TOKEN=$token AG_CASE_DIR=$folder AG_PID=${pid:-0}
+python3 "$case_py"
