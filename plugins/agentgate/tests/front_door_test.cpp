@@ -137,6 +137,39 @@ TEST(Lifecycle, NoOtherSocketCanBindThePortWhileThePluginHoldsIt) {
   EXPECT_EQ(Send(p.port(), "GET", "/ping").status, 200);
 }
 
+SOCKET Connect(int port) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<u_short>(port));
+  connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  return s;
+}
+
+TEST(Lifecycle, StoppingDoesNotWaitOutIdleOrHalfSentConnections) {
+  auto p = std::make_unique<RunningPlugin>();
+  ASSERT_EQ(p->initResult(), 0);
+  // One connection idle after a reply (keep-alive), one in the middle of its
+  // head, one in the middle of its body.
+  SOCKET idle = Connect(p->port());
+  std::string ping = "GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  send(idle, ping.data(), static_cast<int>(ping.size()), 0);
+  char buf[512];
+  EXPECT_GT(recv(idle, buf, sizeof buf, 0), 0);
+  SOCKET head = Connect(p->port());
+  send(head, "GET /pi", 7, 0);
+  SOCKET body = Connect(p->port());
+  std::string post = "POST /api HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\nabc";
+  send(body, post.data(), static_cast<int>(post.size()), 0);
+  Sleep(300);
+  DWORD start = GetTickCount();
+  ZemPlugin_OnDisabled(p->host().Handle());
+  EXPECT_LT(GetTickCount() - start, 1000u);
+  for (SOCKET s : {idle, head, body}) closesocket(s);
+  p.reset();
+}
+
 TEST(FrontDoor, PingAndRootAnswerWithoutChecks) {
   RunningPlugin p(R"("令牌":"sekret")");
   ASSERT_EQ(p.initResult(), 0);
