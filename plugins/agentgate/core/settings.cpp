@@ -11,8 +11,6 @@ namespace {
 std::mutex g_settingsLock;
 std::shared_ptr<const PluginSettings> g_settings = std::make_shared<PluginSettings>();
 
-using ConfigGetFn = int32_t (*)(ZemPluginHandle*, char*, int32_t);
-
 bool GateOff(const std::string& t) { return t == "0" || t == "false"; }
 bool GateOn(const std::string& t) { return t == "1" || t == "true"; }
 
@@ -91,7 +89,7 @@ PluginSettings ParseSettings(const std::string& configText, const PluginSettings
 
 void LoadSettings() {
   std::string text;
-  if (auto get = ExtAs<ConfigGetFn>(Ext::kConfigGet)) {
+  if (auto get = ExtAs<ZemExt_ConfigGet_Fn>(Ext::kConfigGet)) {
     int32_t size = get(HostHandle(), nullptr, 0);
     if (size > 0) {
       std::string buf(static_cast<size_t>(size) + 1, '\0');

@@ -4,6 +4,7 @@
 #include "plugins/agentgate/testing/fake_host.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace agentgate::testing {
 namespace {
@@ -29,6 +30,7 @@ int32_t ConfigGet(ZemPluginHandle*, char* buf, int32_t len) {
   g_current->Record("config.get", std::to_string(len));
   return g_current->ConfigGet(buf, len);
 }
+static_assert(std::is_same_v<decltype(&ConfigGet), ZemExt_ConfigGet_Fn>);
 
 // One recorder per name: a template instance per index keeps them distinct.
 template <int N>
