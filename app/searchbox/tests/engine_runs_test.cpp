@@ -10,6 +10,8 @@
 // ..., d120 holding bottom.txt); every time is 2024-05-06.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "app/searchbox/sentence/lua_program.h"
@@ -190,6 +192,65 @@ TEST_F(EngineRuns, ChainsReachTheEngineAsSentAndFindTheirRows) {
   ASSERT_EQ(rows.size(), 63u) << Keyword();
   EXPECT_EQ(rows[0], "sparse.bin");
   EXPECT_EQ(rows[1], "big.bin");
+}
+
+// Content capsules over files written on the removable fixture drive Y:
+// (a walked folder): a typed "_" or "%" is matched as itself, "*" stays a
+// wildcard, and the pattern is a substring of the content.
+class ContentRuns : public SearchBoxTest {
+ protected:
+  void SetUp() override {
+    SearchBoxTest::SetUp();
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(fs::exists(L"Y:\\")) << "the fixture drive Y: is missing (setup-drives)";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(L"Y:\\", ec)) fs::remove_all(e.path(), ec);
+    const std::pair<const wchar_t*, const char*> files[] = {{L"Y:\\under.txt", "x my_var y"},
+                                                            {L"Y:\\other.txt", "x myXvar y"},
+                                                            {L"Y:\\percent.txt", "100% done"},
+                                                            {L"Y:\\thousand.txt", "1000 done"}};
+    for (const auto& f : files) std::ofstream(fs::path(f.first), std::ios::binary) << f.second;
+    engine_ = zem_Create();
+    ASSERT_NE(engine_, nullptr);
+    ASSERT_EQ(zem_db_ScanPath(engine_, "[\"Y:\\\\\"]", 0), 1);
+    ASSERT_GE(zem_db_GetFileIdByPath(engine_, "Y:\\under.txt"), 0) << zem_db_GetDrivesJson(engine_, 0);
+    ZemSetEngine(engine_);
+    ZemIndexReady().store(true);
+    ASSERT_TRUE(ZemEnsureResultCur());
+  }
+  void TearDown() override {
+    ZemReleaseResult(window_);
+    ZemIndexReady().store(false);
+    SearchBoxTest::TearDown();
+    if (engine_) zem_Destroy(engine_);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(L"Y:\\", ec)) std::filesystem::remove_all(e.path(), ec);
+  }
+  std::vector<std::string> Found(const std::wstring& text) {
+    EXPECT_TRUE(ZemRunSearch(ReadChain(text), false)) << U8(text);
+    const int id = window_->shared->searchId.load();
+    for (int i = 0; i < 400 && !zem_result_IsCompleted(window_->result, id); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<std::string> out;
+    const int n = zem_result_GetCount(window_->result);
+    for (int i = 0; i < n; ++i) out.push_back(zem_db_GetPath(engine_, zem_result_GetFileId(window_->result, i)));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  zem_engine* engine_ = nullptr;
+};
+
+TEST_F(ContentRuns, UnderscoreAndPercentAreMatchedAsThemselves) {
+  struct Case {
+    const wchar_t* chain;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {L"@文件内容:my_var", {"Y:\\under.txt"}},
+      {L"@文件内容:100%", {"Y:\\percent.txt"}},
+      {L"@文件内容:my*var", {"Y:\\other.txt", "Y:\\under.txt"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Found(c.chain), c.rows) << U8(c.chain) << "\n" << zem_result_GetKeyword(window_->result);
 }
 
 }  // namespace
