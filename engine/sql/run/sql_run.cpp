@@ -23,6 +23,7 @@
 #include "engine/sql/aggregates/sql_aggregate_internal.h"
 #include "engine/sql/front/sql_catalog.h"
 #include "engine/sql/conditions/sql_evaluate.h"
+#include "engine/sql/run/sql_distinct.h"
 #include "engine/sql/run/sql_id_pass.h"
 #include "engine/sql/run/sql_narrowing.h"
 #include "engine/sql/run/sql_parallel.h"
@@ -891,6 +892,10 @@ bool ApplyDistinct(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_S
   if (n < 2 || !context.database) return true;
   const rg_WenJianShuJuKu& db = *context.database;
   rg_DaYeShuZu_int kept;
+  if (DistinctBySmallKeys(context, plan, rows, kept)) {
+    rows.swap(kept);
+    return true;
+  }
   if (!kept.Reserve(n)) return true;
   kept.SetCountDiscard(0);
   const bool star = plan.outputNames.empty();

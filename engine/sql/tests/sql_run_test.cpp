@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/database/orders/default_order.h"
 #include "engine/sql/front/sql_compile.h"
 #include "engine/sql/conditions/sql_evaluate.h"
+#include "engine/sql/run/sql_readers.h"
 #include "engine/sql/run/sql_run.h"
 #include "engine/sql/conditions/sql_where.h"
 #include "engine/sql/tests/sql_fixture.h"
@@ -661,6 +663,69 @@ TEST(SqlContentBudget, RefusesBytesPastTheLimit) {
   EXPECT_TRUE(budget.Take(60));
   EXPECT_FALSE(budget.Take(41));
   EXPECT_TRUE(budget.Exceeded());
+}
+
+}  // namespace
+
+namespace {
+
+// DISTINCT of Ext and of the four identity columns keys each row by a small
+// number: the first row of each value (the Ext's text, the column's
+// identity) in list order stays, over any list order, and after names are
+// added to the table (the Ext numbers are kept between runs).
+TEST(SqlDistinct, SmallKeysKeepEachValuesFirstRow) {
+  std::mt19937 random(3);
+  const char* const tails[] = {"", ".txt", ".TXT", ".tar.gz", ".", ".so.1", ".报告", "."};
+  auto files = [&](int n) {
+    std::vector<std::pair<std::string, int64_t>> out;
+    for (int i = 0; i < n; ++i)
+      out.push_back({"f" + std::to_string(random() % 5000) + tails[random() % 8] + (random() % 9 ? "" : ".e" + std::to_string(random() % 300)),
+                     int64_t(random() % 100)});
+    return out;
+  };
+  SmallTable t(files(40000));
+  sqltest::Fixture& f = sqltest::SharedFixture();
+  auto check = [&](const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, std::vector<int32_t> input) {
+    for (int round = 0; round < 3; ++round) {
+      if (round > 0) std::shuffle(input.begin(), input.end(), random);
+      const struct {
+        const char* name;
+        int32_t id;
+      } columns[] = {{"Ext", kColExt}, {"FName", kColFName}, {"ParentName", kColParentName},
+                     {"ParentPath", kColParentPath}, {"RootDir", kColRootDir}};
+      for (const auto& c : columns) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> firsts;
+        std::set<std::string> seen;
+        for (int32_t id : input) {
+          if (!db.IsIdValid(id)) continue;
+          std::string key;
+          if (c.id == kColExt) {
+            SqlTextValue v = SqlColumnTextValue(db, id, kColExt, nullptr, -1);
+            key = v.str();
+          } else {
+            key = std::to_string(SqlColumnGroupKey(db, id, c.id));
+          }
+          if (seen.insert(key).second) firsts.push_back(id);
+        }
+        rg_DaYeShuZu_int rows;
+        rg_SQLShuChuLieBiaoLei out;
+        std::string error;
+        ASSERT_TRUE(RunSqlQuery(nullptr, db, Compiled(std::string("SELECT DISTINCT ") + c.name + " FROM alltable"),
+                                Ids(input), rows, out, &error))
+            << error;
+        EXPECT_EQ(Vec(rows), firsts);
+      }
+    }
+  };
+  std::vector<int32_t> fixture;
+  for (int32_t id = 0; id < f.db.RowCount(); ++id) fixture.push_back(id);
+  check(f.db, fixture);
+  check(t.db, t.ids);
+  uint64_t number = 100000;
+  for (const auto& [name, size] : files(3000))
+    t.ids.push_back(sqltest::AddFixtureRow(t.db, {name + ".new" + std::to_string(size % 7), t.root, false, size}, number++));
+  check(t.db, t.ids);
 }
 
 }  // namespace

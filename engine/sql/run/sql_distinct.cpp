@@ -1,0 +1,201 @@
+#include "engine/sql/run/sql_distinct.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <memory>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/database/database.h"
+#include "engine/database/names/name_extension.h"
+#include "engine/sql/front/sql_catalog.h"
+#include "engine/sql/run/sql_kept.h"
+#include "engine/sql/run/sql_parallel.h"
+#include "engine/sql/run/sql_prefetch.h"
+#include "engine/sql/run/sql_readers.h"
+
+namespace rg_Zemlok_SQL {
+
+namespace {
+
+using namespace rg_Zemlok_SQLShuJuLeiXing;
+using namespace parallel;
+using zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int;
+
+constexpr int32_t kBlock = 16384;
+
+// Each name slot's Ext as a number (0 the empty text), for the slots of one
+// store while none was rewritten; slots added since are numbered on the
+// next run.
+struct ExtNumbers {
+  const void* store = nullptr;
+  uint64_t rewrites = 0;
+  int32_t names = 0;
+  std::vector<int32_t> slotExt;
+  std::vector<uint64_t> hashes;  // scratch of one numbering
+  std::unordered_map<uint64_t, int32_t> byHash;
+  std::vector<std::string> texts;  // by number; texts[0] is ""
+
+  uint64_t Hash(std::string_view s) const {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h ^ (uint64_t(s.size()) << 56);
+  }
+
+  // False when two texts share a hash (the general DISTINCT then runs).
+  bool Update(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_Zemlok_WenJianMing::rg_WenJianMingGeJiLei& s) {
+    const int32_t count = s.count();
+    const uint64_t now = rg_Zemlok_WenJianMing::NameSlotRewrites();
+    if (store != &s || rewrites != now || names > count) {
+      store = nullptr;
+      names = 0;
+      byHash.clear();
+      texts.assign(1, std::string());
+    }
+    const int32_t from = names;
+    if (from == count && store) return true;
+    store = nullptr;  // set again once numbered
+    slotExt.resize(size_t(count));
+    hashes.resize(size_t(count));
+    // The hashes in parallel, the numbers in slot order.
+    const int32_t blocks = (count - from + kBlock - 1) / kBlock;
+    ParallelPositions(context, WorkerCap(), blocks, [&](int32_t b) {
+      const int32_t first = from + b * kBlock, last = std::min(count, first + kBlock);
+      for (int32_t k = first; k < last; ++k) {
+        const auto view = s.View(k);
+        const std::string_view ext =
+            view.bytes ? rg_Zemlok_ShuJuKu::NameExtension({view.bytes, size_t(view.length)}) : std::string_view();
+        hashes[size_t(k)] = ext.empty() ? 0 : Hash(ext) | 1;  // 0 is the empty text's
+      }
+    });
+    for (int32_t k = from; k < count; ++k) {
+      const uint64_t h = hashes[size_t(k)];
+      if (h == 0) {
+        slotExt[size_t(k)] = 0;
+        continue;
+      }
+      const auto view = s.View(k);
+      const std::string_view ext = rg_Zemlok_ShuJuKu::NameExtension({view.bytes, size_t(view.length)});
+      auto [at, added] = byHash.emplace(h, int32_t(texts.size()));
+      if (added) texts.emplace_back(ext);
+      else if (texts[size_t(at->second)] != ext) return false;
+      slotExt[size_t(k)] = at->second;
+    }
+    store = &s;
+    rewrites = now;
+    names = count;
+    return true;
+  }
+};
+
+}  // namespace
+
+bool DistinctBySmallKeys(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                         const rg_DaYeShuZu_int& rows, rg_DaYeShuZu_int& kept) {
+  if (!context.database) return false;
+  const rg_WenJianShuJuKu& db = *context.database;
+  const bool star = plan.outputNames.empty();
+  int32_t column = 0;
+  if (!star) {
+    if (plan.outputColumnCode.size() != 1) return false;
+    const auto* node = plan.outputNodes.At(0);
+    if (node && node->kind != 0) return false;
+    column = plan.outputColumnCode[0];
+    if (column != kColExt && column != kColFName && column != kColParentName && column != kColParentPath &&
+        column != kColRootDir)
+      return false;
+  }
+  const int32_t n = rows.count();
+  const auto& store = db.NameStore();
+  std::unique_ptr<ExtNumbers> numbers;
+  struct GiveBack {
+    std::unique_ptr<ExtNumbers>& n;
+    ~GiveBack() { SqlKeptOne<ExtNumbers>::Give(std::move(n)); }
+  } giveBack{numbers};
+  // Keys from 0 to limit - 1 (limit itself stands for -1, no value).
+  int64_t limit = 0;
+  try {
+    if (column == kColExt) {
+      numbers = SqlKeptOne<ExtNumbers>::Take();
+      if (!numbers->Update(context, store)) return false;
+      limit = int64_t(numbers->texts.size());
+    } else {
+      limit = std::max<int64_t>(db.RowCount(), column == kColFName ? store.count() : 0);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const int32_t names = store.count();
+  const int32_t* slotExt = numbers ? numbers->slotExt.data() : nullptr;
+  const int32_t typeAt = db.KnownFieldOffset(rg_Zemlok_ShuJuKu::kKnownFileType);
+  std::atomic<bool> odd{false};
+  auto keyOf = [&](int32_t id) -> int32_t {
+    if (column == kColExt) {
+      // The reader's rule: no Ext for a row that is not live, a folder or a row without a name.
+      const uint8_t* row = db.GetLiveRow(id);
+      if (!row || (typeAt >= 0 && row[typeAt] == rg_Zemlok_ShuJuKu::kDirectoryType)) return 0;
+      const int32_t q = rg_Zemlok_ShuJuKu::RowNameIndex(row);
+      if (q == -1) return 0;
+      if (q < 0 || q >= names) {
+        odd.store(true, std::memory_order_relaxed);
+        return 0;
+      }
+      return slotExt[q];
+    }
+    const int64_t key = star ? id : SqlColumnGroupKey(db, id, column);
+    if (key == -1 && !star) return int32_t(limit);
+    if (key < 0 || key >= limit) {
+      odd.store(true, std::memory_order_relaxed);  // not a small key: the general DISTINCT
+      return int32_t(limit);
+    }
+    return int32_t(key);
+  };
+  std::vector<std::atomic<int32_t>> first;
+  std::vector<int32_t> keys;
+  try {
+    first = std::vector<std::atomic<int32_t>>(size_t(limit) + 1);
+    keys.resize(size_t(n));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const int32_t blocks = (n + kBlock - 1) / kBlock;
+  const int32_t workers = WorkerCap();
+  rg_WenJianShuJuKu::ParallelPassGuard guard(db);
+  ParallelPositions(context, workers, int32_t((limit + kBlock) / kBlock), [&](int32_t b) {
+    const int64_t from = int64_t(b) * kBlock, to = std::min<int64_t>(limit + 1, from + kBlock);
+    for (int64_t k = from; k < to; ++k) first[size_t(k)].store(INT32_MAX, std::memory_order_relaxed);
+  });
+  // Each value's first position in the list.
+  ParallelPositions(context, workers, blocks, [&](int32_t b) {
+    const int32_t from = b * kBlock, to = std::min(n, from + kBlock);
+    for (int32_t i = from; i < to; ++i) {
+      PrefetchSqlRows(db, rows.data(), i, to, false);
+      const int32_t key = keyOf(rows[i]);
+      keys[size_t(i)] = key;
+      std::atomic<int32_t>& at = first[size_t(key)];
+      int32_t seen = at.load(std::memory_order_relaxed);
+      while (i < seen && !at.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+      }
+    }
+  });
+  if (odd.load()) return false;
+  // The rows at those positions, in list order.
+  std::vector<std::vector<int32_t>> found(static_cast<size_t>(blocks));
+  ParallelPositions(context, workers, blocks, [&](int32_t b) {
+    const int32_t from = b * kBlock, to = std::min(n, from + kBlock);
+    for (int32_t i = from; i < to; ++i)
+      if (first[size_t(keys[size_t(i)])].load(std::memory_order_relaxed) == i) found[size_t(b)].push_back(rows[i]);
+  });
+  size_t total = 0;
+  for (const auto& f : found) total += f.size();
+  if (!kept.Reserve(int32_t(total))) return false;
+  kept.SetCountDiscard(0);
+  for (const auto& f : found)
+    if (!f.empty()) kept.Append(f.data(), int32_t(f.size()));
+  return true;
+}
+
+}  // namespace rg_Zemlok_SQL
