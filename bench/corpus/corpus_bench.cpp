@@ -98,7 +98,8 @@ std::string MemorySplit(const rg_WenJianShuJuKu& db, int64_t rows) {
   } parts[] = {{"rows", m.table, m.tableFree},           {"names", m.namePool, m.namePoolFree},
                {"name arrays", m.nameArrays, m.nameArraysFree}, {"sorted names", m.sortedIndex, m.sortedIndexFree},
                {"child index", m.childIndex, m.childIndexFree}, {"folder numbers", m.dirNumbers, m.dirNumbersFree},
-               {"default order", m.defaultOrder, m.defaultOrderFree}, {"values", m.valuePool, m.valuePoolFree},
+               {"default order", m.defaultOrder, m.defaultOrderFree}, {"name rows", m.nameRows, m.nameRowsFree},
+               {"values", m.valuePool, m.valuePoolFree},
                {"aliases", m.alias, 0}};
   std::string out = "per row:";
   const double n = rows > 0 ? double(rows) : 1;
@@ -320,6 +321,16 @@ bool Bench::RunCorpus(const std::wstring& path, const std::vector<SearchCase>& c
       else m.count = db->defaultOrderIds.count();
       if (oracle) m.expected = oracle->entries;
     }
+  }
+  if (HaveSort() && db->defaultOrderBuilt) {
+    // Made by the first scan after a fill; here, so the memory line counts them.
+    Measure& m = Add("fill: name rows");
+    t0 = Clock::now();
+    const int64_t listed = BuildNameRows(*db);
+    m.seconds = Since(t0);
+    m.runs = 1;
+    if (listed < 0) m.status = "failed";
+    else m.count = listed;
   }
   f.rows = db->RowCount();
   f.names = db->NameStore().Names().LiveCount();

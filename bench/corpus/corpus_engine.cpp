@@ -14,6 +14,7 @@
 #include <oneapi/tbb/parallel_for.h>
 
 #include "engine/database/orders/default_order.h"
+#include "engine/database/orders/name_rows.h"
 #include "engine/database/orders/parallel_sort.h"
 #include "engine/foundation/threads/engine_arena.h"
 #endif
@@ -119,6 +120,11 @@ void FinishScan(rg_WenJianShuJuKu& db) {
 #if ZEM_BENCH_HAVE_SORT
 bool HaveSort() { return true; }
 bool BuildDefaultOrder(rg_WenJianShuJuKu& db) { return rg_Zemlok_ShuJuKu::BuildDefaultOrder(db) == 1; }
+int64_t BuildNameRows(const rg_WenJianShuJuKu& db) {
+  rg_Zemlok_ShuJuKu::NameRowsView rows;
+  if (!rg_Zemlok_ShuJuKu::CurrentNameRows(db, db.defaultOrderIds.data(), db.defaultOrderIds.count(), &rows)) return -1;
+  return rows.starts[rows.names];
+}
 bool SortAllIds(rg_WenJianShuJuKu& db, int32_t field, bool ascending, IdList* ids) {
   int32_t used = field;
   return SortAllIdsByField(db, *ids, used, ascending ? 1 : 0) == 1 && used == field;
@@ -127,6 +133,7 @@ void SetPathSortByTree(bool on) { rg_Zemlok_ShuJuKu::SetSortPathsByTree(on); }
 #else
 bool HaveSort() { return false; }
 bool BuildDefaultOrder(rg_WenJianShuJuKu&) { return false; }
+int64_t BuildNameRows(const rg_WenJianShuJuKu&) { return -1; }
 bool SortAllIds(rg_WenJianShuJuKu&, int32_t, bool, IdList*) { return false; }
 void SetPathSortByTree(bool) {}
 #endif

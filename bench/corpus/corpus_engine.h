@@ -58,6 +58,9 @@ void FinishScan(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db);
 bool HaveSort();
 // Builds the default order; false when it is not built or refused.
 bool BuildDefaultOrder(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db);
+// Each name's rows and each row's default-order place (what the first scan
+// after a fill makes): the rows listed, -1 when not made.
+int64_t BuildNameRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db);
 // Every live id sorted by field (ZemSortField code) and direction into ids;
 // false when refused.
 using IdList = zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int;

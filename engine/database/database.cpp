@@ -191,6 +191,8 @@ int64_t rg_WenJianShuJuKu::GetMemorySize() const {
            children_.DirectoryBits().StorageBytes() + children_.NameTables().Bytes();
   total += dirNumbers_.Ids().CapacityBytes();
   total += defaultOrderIds.CapacityBytes();
+  total += nameRows.ids.CapacityBytes() + nameRows.starts.CapacityBytes() +
+           nameRows.positions.CapacityBytes();
   if (owner_) total += owner_->ResultMemoryBytes();
   return total;
 }

@@ -186,6 +186,22 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   // ---- Default-order patches (engine/database/default_order.h) ----
   // Positions in defaultOrderIds set to -1 by removals and not yet compacted.
   std::vector<int32_t> defaultOrderHoles;
+  // Counts every change of the default order and of a row's name: the name
+  // rows below hold while it stands (written under the write level).
+  uint64_t rowOrderVersion = 0;
+  // Each name's rows and each row's place in the default order, made from
+  // the default order on first need after a change (orders/name_rows.h).
+  struct NameRows {
+    std::mutex lock;
+    bool built = false;
+    uint64_t version = 0;
+    const int32_t* order = nullptr;
+    int32_t orderCount = 0, names = 0, rows = 0;
+    zem::LargePageArray<int32_t> ids;        // live ids by name index
+    zem::LargePageArray<int32_t> starts;     // names + 1: where each name's ids begin
+    zem::LargePageArray<int32_t> positions;  // by id: its place in the default order, -1 none
+  };
+  mutable NameRows nameRows;
   // Content-read rules of ReadFileContent (built-in defaults until replaced).
   rg_XianZhiWenJianDouQu contentRules;
 

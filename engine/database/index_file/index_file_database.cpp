@@ -144,6 +144,7 @@ DefaultOrderState DatabaseIndexTables::DefaultOrder() const {
 }
 
 void DatabaseIndexTables::SetDefaultOrder(int32_t field, bool ascending, std::vector<int32_t> ids) {
+  ++db_.rowOrderVersion;
   auto& order = db_.defaultOrderIds;
   if (!order.SetCountDiscard(static_cast<int32_t>(ids.size()))) {
     ResetDefaultOrder();
@@ -157,11 +158,13 @@ void DatabaseIndexTables::SetDefaultOrder(int32_t field, bool ascending, std::ve
 }
 
 int32_t* DatabaseIndexTables::DefaultOrderRoom(int32_t count) {
+  ++db_.rowOrderVersion;
   auto& order = db_.defaultOrderIds;
   return count > 0 && order.SetCountDiscard(count) ? order.data() : nullptr;
 }
 
 void DatabaseIndexTables::TakeDefaultOrderRoom(int32_t field, bool ascending, int32_t count) {
+  ++db_.rowOrderVersion;
   db_.defaultOrderIds.SetCount(count);
   db_.defaultOrderHoles.clear();
   db_.defaultOrderField = field;

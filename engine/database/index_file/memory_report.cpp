@@ -101,6 +101,9 @@ MemoryFigures CollectDatabaseFigures(const rg_WenJianShuJuKu& db) {
             zem::dbfile::RowStoreAccess::AliasBits(db).StorageBytes();
   f.defaultOrder = db.defaultOrderIds.CapacityBytes();
   f.defaultOrderFree = SpareBytes(db.defaultOrderIds);
+  const auto& nameRows = db.nameRows;
+  f.nameRows = nameRows.ids.CapacityBytes() + nameRows.starts.CapacityBytes() + nameRows.positions.CapacityBytes();
+  f.nameRowsFree = SpareBytes(nameRows.ids) + SpareBytes(nameRows.starts) + SpareBytes(nameRows.positions);
   f.valuePool = db.ValuePool().ReservedBytes();
   f.valuePoolFree = db.ValuePool().FreeBytes();
   const auto& children = db.ChildIndex();

@@ -19,6 +19,7 @@ zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& GetDefaultOrder(rg_WenJianShuJuKu
 int32_t BuildDefaultOrder(rg_WenJianShuJuKu& db) {
   db.defaultOrderField = DefaultSortField(db);
   db.defaultOrderAscending = DefaultSortAscending(db);
+  ++db.rowOrderVersion;
   db.defaultOrderIds.Release();
   db.defaultOrderHoles.clear();
   int32_t field = db.defaultOrderField;

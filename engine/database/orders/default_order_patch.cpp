@@ -10,6 +10,7 @@
 namespace rg_Zemlok_ShuJuKu {
 
 void ResetDefaultOrder(rg_WenJianShuJuKu& db) {
+  ++db.rowOrderVersion;
   db.defaultOrderBuilt = 0;
   db.defaultOrderIds.Release();
   db.defaultOrderHoles.clear();
@@ -48,6 +49,7 @@ int32_t CompactDefaultOrder(rg_WenJianShuJuKu& db) {
     write += to - from;
   }
   const int32_t removed = int32_t(holes.size());
+  ++db.rowOrderVersion;
   ids.SetCount(write);
   holes.clear();
   return removed;
@@ -64,6 +66,7 @@ int32_t InsertIntoDefaultOrder(rg_WenJianShuJuKu& db, FileId id) {
   if (pos < 0) pos = 0;
   pos = std::min(pos, ids.count());
   if (pos < ids.count() && ids[pos] == id) return 1;
+  ++db.rowOrderVersion;
   if (holes.empty()) return ids.Insert(pos, id) ? 1 : 0;
   // The nearest hole on either side takes the insertion: only the entries
   // between it and the insertion point move, by one (no other hole lies
@@ -94,6 +97,7 @@ int32_t RemoveFromDefaultOrder(rg_WenJianShuJuKu& db, FileId id) {
     return 0;
   if (exact < 0 || exact >= ids.count() || ids[exact] != id) return 0;
   ids[exact] = -1;
+  ++db.rowOrderVersion;
   db.defaultOrderHoles.push_back(exact);
   return 1;
 }

@@ -11,6 +11,7 @@ if(ZEM_HAVE_DEPS)
   zem_engine_library(zem_database_sort
     ${CMAKE_CURRENT_LIST_DIR}/default_order.cpp
     ${CMAKE_CURRENT_LIST_DIR}/id_filter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/name_rows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/parallel_sort.cpp
     ${CMAKE_CURRENT_LIST_DIR}/path_order.cpp
     ${CMAKE_CURRENT_LIST_DIR}/row_scan.cpp

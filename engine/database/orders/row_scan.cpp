@@ -18,6 +18,7 @@
 
 #include <oneapi/tbb/task_arena.h>
 
+#include "engine/database/orders/name_rows.h"
 #include "engine/database/rows/db_support.h"
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/threads/engine_arena.h"
@@ -44,6 +45,10 @@ constexpr int32_t kSerialNames = 16384;
 constexpr int32_t kSerialRows = 65536;
 constexpr int32_t kSerialIds = 65536;
 constexpr int32_t kSerialList = 4096;
+// The matched names' rows are reached from the names, and put in order by
+// their places, while they are at most the table's rows / this share (0: never).
+std::atomic<int32_t> gReachShare{64};
+std::atomic<int64_t> gReached{0};
 static_assert(kRowsPerPage % kRowBlock == 0, "a row block never spans two pages");
 
 int64_t NowNs() {
@@ -93,6 +98,7 @@ struct ScanScratch {
   std::vector<uint32_t> nameBits;
   std::vector<uint32_t> rowBits;
   std::vector<int32_t> counts;
+  std::vector<uint64_t> reached;  // place << 32 | id
 };
 
 template <class V>
@@ -201,10 +207,20 @@ class Scan {
         requiredMask_(search.RequiredNameMask()) {}
 
   int32_t Run(const std::shared_ptr<Scan>& self);
-  // A member's part: every phase in turn.
+  // A member's part: every phase in turn (the calling thread reaches the
+  // rows from the names instead when few rows have a matched name).
   void Member();
 
  private:
+  // Whether the matched names' rows are few enough to reach (every member
+  // decides alike: the names phase has ended for all).
+  bool ReachDecided();
+  bool CountReachable() const;
+  // The rows and order phases, from the first chunk still unclaimed.
+  void RowsAndOrder(int32_t slot);
+  // The matched names' rows that pass, in input order; false (nothing
+  // written) when the name rows disagree with the table.
+  bool Reach(int32_t slot, int32_t* total);
   void MatchNames(int32_t chunk, int32_t slot, CandidateCache& cache);
   void TestRows(int32_t block, int32_t slot);
   void KeepInOrder(int32_t chunk, int32_t slot);
@@ -231,6 +247,10 @@ class Scan {
   RowTests tests_;
   const bool wildcard_;
   const uint64_t requiredMask_;
+  NameRowsView nameRows_;   // set when rows may be reached from the names
+  bool reachable_ = false;
+  int32_t reachShare_ = 0;
+  std::atomic<int32_t> reach_{-1};  // -1 undecided, -2 deciding, 0 pass over the rows, 1 reach them
   bool fullInput_ = false;  // rows in storage order, then the input order
   bool matchNames_ = false;  // the name phase runs
   int32_t* out_ = nullptr;
@@ -340,15 +360,39 @@ void Scan::KeepInOrder(int32_t chunk, int32_t slot) {
   scratch_.counts[size_t(chunk)] = w - begin;
 }
 
-void Scan::Member() {
-  const int32_t slot = CurrentWorkerSlot();
-  if (matchNames_) {
-    CandidateCache cache(search_);
-    namePhase_.Work(stop_, [&](int32_t c) { MatchNames(c, slot, cache); });
-    namePhase_.Wait();
-    Stamp(namesDoneAt_);
-    if (nameMatches_.load(std::memory_order_relaxed) == 0 && !tests_.aliases) return;
+bool Scan::ReachDecided() {
+  if (!reachable_) return false;
+  // One member decides; a helper that comes late reads only the decision.
+  int32_t d = reach_.load(std::memory_order_acquire);
+  if (d >= 0) return d == 1;
+  if (reach_.compare_exchange_strong(d, -2)) {
+    reach_.store(CountReachable() ? 1 : 0, std::memory_order_release);
+  } else {
+    for (int32_t spins = 0; (d = reach_.load(std::memory_order_acquire)) < 0; ++spins) {
+      if (spins < 256) __builtin_ia32_pause();
+      else std::this_thread::yield();
+    }
   }
+  return reach_.load(std::memory_order_acquire) == 1;
+}
+
+bool Scan::CountReachable() const {
+  const int64_t limit = rows_ / reachShare_;
+  if (nameMatches_.load(std::memory_order_relaxed) > limit) return false;
+  const uint32_t* bits = scratch_.nameBits.data();
+  const int32_t* starts = nameRows_.starts;
+  int64_t reached = 0;
+  for (int32_t w = 0; w < (names_ + 31) / 32; ++w) {
+    for (uint32_t word = bits[w]; word; word &= word - 1) {
+      const int32_t j = w * 32 + __builtin_ctz(word);
+      reached += starts[j + 1] - starts[j];
+    }
+    if (reached > limit) return false;
+  }
+  return true;
+}
+
+void Scan::RowsAndOrder(int32_t slot) {
   if (fullInput_) {
     rowPhase_.Work(stop_, [&](int32_t b) { TestRows(b, slot); });
     rowPhase_.Wait();
@@ -357,6 +401,43 @@ void Scan::Member() {
   }
   orderPhase_.Work(stop_, [&](int32_t c) { KeepInOrder(c, slot); });
   orderPhase_.Wait();
+}
+
+bool Scan::Reach(int32_t slot, int32_t* total) {
+  std::vector<uint64_t>& found = scratch_.reached;
+  found.clear();
+  const uint32_t* bits = scratch_.nameBits.data();
+  const NameRowsView& m = nameRows_;
+  for (int32_t w = 0; w < (names_ + 31) / 32; ++w) {
+    for (uint32_t word = bits[w]; word; word &= word - 1) {
+      const int32_t j = w * 32 + __builtin_ctz(word);
+      for (int32_t p = m.starts[j]; p < m.starts[j + 1]; ++p) {
+        const FileId id = m.ids[p];
+        const uint8_t* row = db_.GetLiveRow(id);
+        const int32_t at = uint32_t(id) < uint32_t(m.rows) ? m.positions[id] : -1;
+        if (!row || RowNameIndex(row) != j || at < 0 || at >= h_ || input_[at] != id) return false;
+        if (tests_.Passes(id, row, slot)) found.push_back(uint64_t(at) << 32 | uint32_t(id));
+      }
+    }
+  }
+  Stamp(rowsDoneAt_);
+  std::sort(found.begin(), found.end());
+  for (size_t k = 0; k < found.size(); ++k) out_[k] = int32_t(uint32_t(found[k]));
+  *total = int32_t(found.size());
+  return true;
+}
+
+void Scan::Member() {
+  const int32_t slot = CurrentWorkerSlot();
+  if (matchNames_) {
+    CandidateCache cache(search_);
+    namePhase_.Work(stop_, [&](int32_t c) { MatchNames(c, slot, cache); });
+    namePhase_.Wait();
+    Stamp(namesDoneAt_);
+    if (nameMatches_.load(std::memory_order_relaxed) == 0 && !tests_.aliases) return;
+    if (ReachDecided()) return;  // the calling thread reaches the rows
+  }
+  RowsAndOrder(slot);
 }
 
 int32_t Scan::Run(const std::shared_ptr<Scan>& self) {
@@ -372,6 +453,11 @@ int32_t Scan::Run(const std::shared_ptr<Scan>& self) {
   matchNames_ = names_ > 0 && (fullInput_ || h_ >= names_ / 2) &&
                 GrowTo(scratch_.nameBits, size_t(names_ + 31) / 32);
   if (matchNames_) tests_.nameBits = scratch_.nameBits.data();
+  // Rows reached from the names: over the table's whole default order,
+  // without aliases (a row may match by its alias alone).
+  reachShare_ = gReachShare.load(std::memory_order_relaxed);
+  reachable_ = matchNames_ && fullInput_ && !tests_.aliases && reachShare_ > 0 &&
+               CurrentNameRows(db_, input_, h_, &nameRows_) && nameRows_.names == names_ && nameRows_.rows == rows_;
   const int32_t blocks = fullInput_ ? (rows_ + kRowBlock - 1) / kRowBlock : 0;
   orderChunk_ = fullInput_ ? kIdChunk : kListChunk;
   const int32_t chunks = int32_t((int64_t(h_) + orderChunk_ - 1) / orderChunk_);
@@ -400,6 +486,9 @@ int32_t Scan::Run(const std::shared_ptr<Scan>& self) {
     loops = helpers > 0 ? 1 : 0;
   }
   Member();
+  int32_t reached = -1;
+  if (!stop_.load() && matchNames_ && nameMatches_.load() > 0 && ReachDecided() && !Reach(CurrentWorkerSlot(), &reached))
+    RowsAndOrder(CurrentWorkerSlot());  // the name rows disagree: the passes, on this thread alone
   if (steps_) {
     const int64_t end = NowNs();
     const int64_t names = namesDoneAt_.load() ? namesDoneAt_.load() : t0;
@@ -412,8 +501,13 @@ int32_t Scan::Run(const std::shared_ptr<Scan>& self) {
   }
   // A stop, or a phase that found nothing (the order phase did not run).
   if (stop_.load() || SearchStopped(search_)) return empty();
-  if ((matchNames_ && nameMatches_.load() == 0 && !tests_.aliases) || (fullInput_ && rowHits_.load() == 0))
-    return empty();
+  if (matchNames_ && nameMatches_.load() == 0 && !tests_.aliases) return empty();
+  if (reached >= 0) {
+    gReached.fetch_add(1, std::memory_order_relaxed);
+    output_.SetCountDiscard(reached);
+    return reached;
+  }
+  if (fullInput_ && rowHits_.load() == 0) return empty();
   // Close up the chunks.
   int32_t total = 0;
   const int32_t* counts = scratch_.counts.data();
@@ -457,6 +551,9 @@ int32_t ScanRows(const rg_WenJianShuJuKu& db, int32_t workers, const int32_t* in
 }
 
 }  // namespace
+
+void SetScanRowsReachShare(int32_t share) { gReachShare.store(std::max(share, 0)); }
+int64_t ScanRowsReachedFromNames() { return gReached.load(); }
 
 int32_t CurrentWorkerSlot() {
   const int slot = tbb::this_task_arena::current_thread_index();

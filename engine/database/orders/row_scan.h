@@ -58,6 +58,14 @@ class ScanSearchParams {
   virtual int IsInScope(const rg_WenJianShuJuKu& db, FileId id) const = 0;
 };
 
+// A scan over the table's whole default order reaches the matched names'
+// rows from the names while they are at most the table's rows / share
+// (64 unless set; 0: every scan passes over all rows and the whole order).
+// Tests and benchmarks compare both ways.
+void SetScanRowsReachShare(int32_t share);
+// Scans so far that reached their rows from the names.
+int64_t ScanRowsReachedFromNames();
+
 // The calling thread's slot in the current task arena, -2 outside one.
 int32_t CurrentWorkerSlot();
 

@@ -175,6 +175,7 @@ int rg_WenJianShuJuKu::SetNameIndex(FileId id, int32_t nameIndex) {
   if (id < 0 || id >= rowCount_ || !EnsurePage(id)) return 0;
   uint8_t* row = GetRow(id);
   if (RowNameIndex(row) == nameIndex) return 1;
+  ++rowOrderVersion;
   StoreField<int32_t>(row, nameIndex);
   children_.NoteRenamed(id);
   return 1;

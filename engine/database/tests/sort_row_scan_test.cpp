@@ -9,6 +9,7 @@
 
 #include "engine/database/rows/db_support.h"
 #include "engine/database/orders/default_order.h"
+#include "engine/database/orders/name_rows.h"
 #include "engine/database/orders/row_scan.h"
 #include "engine/database/tests/sort_scan_search.h"
 #include "engine/database/tests/sort_test_util.h"
@@ -276,6 +277,127 @@ TEST(RowScanLarge, SplitLoopsGiveThePlainResult) {
   EXPECT_EQ(ParallelScanRows(db, 7, GetDefaultOrder(db), &out, wide, FileTypeSet{}), int32_t(live.size()));
   ParallelScanRows(db, 7, GetDefaultOrder(db), &out, narrow, FileTypeSet{});
   EXPECT_EQ(ToVector(out), plain(ToVector(GetDefaultOrder(db)), narrow, FileTypeSet{}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace sorttest;
+using namespace rg_Zemlok_ShuJuKu;
+
+// Random tables (names repeated so rows share names and keys, with and
+// without ratings, patched after the order was built so it has holes,
+// moved rows and new rows) and keywords from no row to every row: the scan
+// that reaches the matched names' rows and sorts them by their places
+// gives the rows, in the order, that the pass over every row gives.
+TEST(RowScanReach, RowsReachedFromTheNamesComeAsThePassGivesThem) {
+  int64_t reachedBefore = ScanRowsReachedFromNames();
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    uint32_t state = seed * 2654435761u;
+    auto next = [&](uint32_t n) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 8) % n;
+    };
+    rg_WenJianShuJuKu db;
+    if (seed % 2) db.AddField(L"文件评分", L"");
+    db.ResetFieldTable();
+    const FileId root = AddRow(db, "C:", -1, true);
+    std::vector<FileId> folders{root};
+    const uint32_t vocabulary = 5 + next(60);
+    auto name = [&] { return "n" + std::to_string(next(vocabulary)) + (next(3) ? ".txt" : ""); };
+    const int rows = 200 + int(next(2500));
+    std::vector<FileId> made;
+    for (int i = 0; i < rows; ++i) {
+      const bool dir = next(8) == 0;
+      const FileId id = AddRow(db, name(), folders[next(uint32_t(folders.size()))], dir);
+      if (dir) folders.push_back(id);
+      if (seed % 2 && next(3) == 0) db.SetRatingRaw(id, uint16_t(next(4)));
+      made.push_back(id);
+    }
+    ASSERT_EQ(BuildDefaultOrder(db), 1);
+    // Patches: renames and rating changes (out, changed, back in), files
+    // deleted (out, freed), and new rows.
+    for (int k = 0, n = int(next(40)); k < n; ++k) {
+      const FileId id = made[next(uint32_t(made.size()))];
+      if (!db.IsIdValid(id) || db.IsDir(id) || RemoveFromDefaultOrder(db, id) != 1) continue;
+      if (next(4) == 0) {
+        db.NameStore().ReleaseIndexedName(db.GetNameIndex(id));
+        db.FreeRow(id);
+        continue;
+      }
+      if (next(2)) db.SetNameIndex(id, db.NameStore().FindOrAddName(View(name())));
+      else if (seed % 2) db.SetRatingRaw(id, uint16_t(next(4)));
+      ASSERT_EQ(InsertIntoDefaultOrder(db, id), 1);
+    }
+    for (int k = 0, n = int(next(20)); k < n; ++k) {
+      const FileId id = AddRow(db, name(), root, false);
+      ASSERT_EQ(InsertIntoDefaultOrder(db, id), 1);
+    }
+    const auto& order = GetDefaultOrder(db);
+    NameRowsView view;
+    EXPECT_TRUE(CurrentNameRows(db, order.data(), order.count(), &view));
+    const std::vector<std::string> keywords{"qqq", "n1.txt", "n2", "n1*", "n3*.txt", "*.txt", "n", "*"};
+    for (const std::string& keyword : keywords) {
+      SCOPED_TRACE(keyword);
+      for (int scoped = 0; scoped < 2; ++scoped) {
+        KeywordSearch search(keyword);
+        if (scoped) search.scope = {root, folders[next(uint32_t(folders.size()))]};
+        FileTypeSet types;
+        if (next(4) == 0) types.Set(rg_Zemlok_ShuJuKu::kDirectoryType);
+        rg_DaYeShuZu_int passed, reached, usual;
+        SetScanRowsReachShare(0);
+        ParallelScanRows(db, 4, order, &passed, search, types);
+        SetScanRowsReachShare(1);
+        ParallelScanRows(db, 4, order, &reached, search, types);
+        SetScanRowsReachShare(64);
+        ParallelScanRows(db, 4, order, &usual, search, types);
+        EXPECT_EQ(ToVector(reached), ToVector(passed));
+        EXPECT_EQ(ToVector(usual), ToVector(passed));
+      }
+    }
+  }
+  EXPECT_GT(ScanRowsReachedFromNames(), reachedBefore + 100) << "the scans reached their rows from the names";
+}
+
+// A change of the order or of a row's name after the name rows were made:
+// the next scan reaches the rows as they are now.
+TEST(RowScanReach, NameRowsFollowChangesOfTheOrder) {
+  rg_WenJianShuJuKu db;
+  db.ResetFieldTable();
+  const FileId root = AddRow(db, "C:", -1, true);
+  std::vector<FileId> rows;
+  for (int i = 0; i < 300; ++i) rows.push_back(AddRow(db, "f" + std::to_string(i % 30), root, false));
+  ASSERT_EQ(BuildDefaultOrder(db), 1);
+  SetScanRowsReachShare(1);
+  auto scan = [&](const std::string& keyword) {
+    KeywordSearch search(keyword);
+    rg_DaYeShuZu_int out;
+    ParallelScanRows(db, 4, GetDefaultOrder(db), &out, search, FileTypeSet{});
+    return ToVector(out);
+  };
+  auto expected = [&](const std::string& name) {
+    std::vector<int32_t> out;
+    for (int32_t id : ToVector(GetDefaultOrder(db)))
+      if (id >= 0 && NameOf(db, id) == name) out.push_back(id);
+    return out;
+  };
+  EXPECT_EQ(scan("f7"), expected("f7"));
+  // Renamed into f7, then a row of f7 deleted.
+  ASSERT_EQ(RemoveFromDefaultOrder(db, rows[8]), 1);
+  db.SetNameIndex(rows[8], db.NameStore().FindOrAddName(View("f7")));
+  ASSERT_EQ(InsertIntoDefaultOrder(db, rows[8]), 1);
+  EXPECT_EQ(scan("f7"), expected("f7"));
+  ASSERT_EQ(RemoveFromDefaultOrder(db, rows[7]), 1);
+  db.NameStore().ReleaseIndexedName(db.GetNameIndex(rows[7]));
+  db.FreeRow(rows[7]);
+  EXPECT_EQ(scan("f7"), expected("f7"));
+  EXPECT_EQ(int32_t(scan("f7").size()), 10);
+  // Rebuilt whole.
+  ASSERT_EQ(BuildDefaultOrder(db), 1);
+  EXPECT_EQ(scan("f7"), expected("f7"));
+  SetScanRowsReachShare(64);
 }
 
 }  // namespace
