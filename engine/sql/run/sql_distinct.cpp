@@ -79,9 +79,13 @@ struct ExtNumbers {
       }
       const auto view = s.View(k);
       const std::string_view ext = rg_Zemlok_ShuJuKu::NameExtension({view.bytes, size_t(view.length)});
-      auto [at, added] = byHash.emplace(h, int32_t(texts.size()));
-      if (added) texts.emplace_back(ext);
-      else if (texts[size_t(at->second)] != ext) return false;
+      auto at = byHash.find(h);
+      if (at == byHash.end()) {
+        at = byHash.emplace(h, int32_t(texts.size())).first;
+        texts.emplace_back(ext);
+      } else if (texts[size_t(at->second)] != ext) {
+        return false;
+      }
       slotExt[size_t(k)] = at->second;
     }
     store = &s;
@@ -89,6 +93,13 @@ struct ExtNumbers {
     names = count;
     return true;
   }
+};
+
+// The per-run arrays, kept for the next run (fresh pages cost more than the
+// pass under Wine).
+struct Places {
+  std::vector<int32_t> first, keys;
+  std::vector<std::vector<int32_t>> found;
 };
 
 }  // namespace
@@ -153,20 +164,28 @@ bool DistinctBySmallKeys(const rg_SQLXiangLiangZhiHangShangXiaWen& context, cons
     }
     return int32_t(key);
   };
-  std::vector<std::atomic<int32_t>> first;
-  std::vector<int32_t> keys;
+  std::unique_ptr<Places> places;
+  struct GivePlaces {
+    std::unique_ptr<Places>& p;
+    ~GivePlaces() { SqlKeptOne<Places>::Give(std::move(p)); }
+  } givePlaces{places};
+  const int32_t blocks = (n + kBlock - 1) / kBlock;
   try {
-    first = std::vector<std::atomic<int32_t>>(size_t(limit) + 1);
-    keys.resize(size_t(n));
+    places = SqlKeptOne<Places>::Take();
+    if (places->first.size() < size_t(limit) + 1) places->first.resize(size_t(limit) + 1);
+    if (places->keys.size() < size_t(n)) places->keys.resize(size_t(n));
+    if (places->found.size() < size_t(blocks)) places->found.resize(size_t(blocks));
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const int32_t blocks = (n + kBlock - 1) / kBlock;
+  int32_t* first = places->first.data();
+  int32_t* keys = places->keys.data();
+  std::vector<std::vector<int32_t>>& found = places->found;
   const int32_t workers = WorkerCap();
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
   ParallelPositions(context, workers, int32_t((limit + kBlock) / kBlock), [&](int32_t b) {
     const int64_t from = int64_t(b) * kBlock, to = std::min<int64_t>(limit + 1, from + kBlock);
-    for (int64_t k = from; k < to; ++k) first[size_t(k)].store(INT32_MAX, std::memory_order_relaxed);
+    std::fill(first + from, first + to, INT32_MAX);
   });
   // Each value's first position in the list.
   ParallelPositions(context, workers, blocks, [&](int32_t b) {
@@ -174,8 +193,8 @@ bool DistinctBySmallKeys(const rg_SQLXiangLiangZhiHangShangXiaWen& context, cons
     for (int32_t i = from; i < to; ++i) {
       PrefetchSqlRows(db, rows.data(), i, to, false);
       const int32_t key = keyOf(rows[i]);
-      keys[size_t(i)] = key;
-      std::atomic<int32_t>& at = first[size_t(key)];
+      keys[i] = key;
+      std::atomic_ref<int32_t> at(first[key]);
       int32_t seen = at.load(std::memory_order_relaxed);
       while (i < seen && !at.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
       }
@@ -183,18 +202,19 @@ bool DistinctBySmallKeys(const rg_SQLXiangLiangZhiHangShangXiaWen& context, cons
   });
   if (odd.load()) return false;
   // The rows at those positions, in list order.
-  std::vector<std::vector<int32_t>> found(static_cast<size_t>(blocks));
   ParallelPositions(context, workers, blocks, [&](int32_t b) {
     const int32_t from = b * kBlock, to = std::min(n, from + kBlock);
+    std::vector<int32_t>& mine = found[size_t(b)];
+    mine.clear();
     for (int32_t i = from; i < to; ++i)
-      if (first[size_t(keys[size_t(i)])].load(std::memory_order_relaxed) == i) found[size_t(b)].push_back(rows[i]);
+      if (first[keys[i]] == i) mine.push_back(rows[i]);
   });
   size_t total = 0;
-  for (const auto& f : found) total += f.size();
+  for (int32_t b = 0; b < blocks; ++b) total += found[size_t(b)].size();
   if (!kept.Reserve(int32_t(total))) return false;
   kept.SetCountDiscard(0);
-  for (const auto& f : found)
-    if (!f.empty()) kept.Append(f.data(), int32_t(f.size()));
+  for (int32_t b = 0; b < blocks; ++b)
+    if (!found[size_t(b)].empty()) kept.Append(found[size_t(b)].data(), int32_t(found[size_t(b)].size()));
   return true;
 }
 
