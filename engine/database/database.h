@@ -200,6 +200,7 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
     zem::LargePageArray<int32_t> ids;        // live ids by name index
     zem::LargePageArray<int32_t> starts;     // names + 1: where each name's ids begin
     zem::LargePageArray<int32_t> positions;  // by id: its place in the default order, -1 none
+    std::vector<int32_t> next;               // scratch of a build, kept for the next
   };
   mutable NameRows nameRows;
   // Content-read rules of ReadFileContent (built-in defaults until replaced).

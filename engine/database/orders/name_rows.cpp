@@ -59,7 +59,8 @@ bool Build(const rg_WenJianShuJuKu& db, rg_WenJianShuJuKu::NameRows& m, const in
   if (!m.ids.SetCountDiscard(starts[names])) return false;
   int32_t* ids = m.ids.data();
   // Each name's ids in any order: their places give the order.
-  std::vector<int32_t> next(starts, starts + names);
+  std::vector<int32_t>& next = m.next;
+  next.assign(starts, starts + names);
   ForBlocks(rows, [&](int32_t a, int32_t b) {
     for (int32_t id = a; id < b; ++id) {
       if (positions[id] < 0) continue;
