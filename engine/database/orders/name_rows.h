@@ -20,7 +20,8 @@ struct NameRowsView {
 
 // The name rows for the table's current default order (which `order` must
 // be, with `count` entries), made first when they are stale; false (view
-// empty) when the order is not built or memory ran out.
+// empty) when the order is not built, memory ran out, or the order lists a
+// dead or nameless row (not tried again until the order or a name changes).
 bool CurrentNameRows(const rg_WenJianShuJuKu& db, const int32_t* order, int32_t count, NameRowsView* view);
 
 }  // namespace rg_Zemlok_ShuJuKu

@@ -215,7 +215,7 @@ class Scan {
   // Whether the matched names' rows are few enough to reach (every member
   // decides alike: the names phase has ended for all).
   bool ReachDecided();
-  bool CountReachable();
+  bool CountReachable() const;
   // The rows and order phases, from the first chunk still unclaimed.
   void RowsAndOrder(int32_t slot);
   // The matched names' rows that pass, in input order; false (nothing
@@ -376,12 +376,9 @@ bool Scan::ReachDecided() {
   return reach_.load(std::memory_order_acquire) == 1;
 }
 
-bool Scan::CountReachable() {
+bool Scan::CountReachable() const {
   const int64_t limit = rows_ / reachShare_;
   if (nameMatches_.load(std::memory_order_relaxed) > limit) return false;
-  // The name rows, made now when the order or a name changed since.
-  if (!CurrentNameRows(db_, input_, h_, &nameRows_) || nameRows_.names != names_ || nameRows_.rows != rows_)
-    return false;
   const uint32_t* bits = scratch_.nameBits.data();
   const int32_t* starts = nameRows_.starts;
   int64_t reached = 0;
@@ -459,7 +456,8 @@ int32_t Scan::Run(const std::shared_ptr<Scan>& self) {
   // Rows reached from the names: over the table's whole default order,
   // without aliases (a row may match by its alias alone).
   reachShare_ = gReachShare.load(std::memory_order_relaxed);
-  reachable_ = matchNames_ && fullInput_ && !tests_.aliases && reachShare_ > 0;
+  reachable_ = matchNames_ && fullInput_ && !tests_.aliases && reachShare_ > 0 &&
+               CurrentNameRows(db_, input_, h_, &nameRows_) && nameRows_.names == names_ && nameRows_.rows == rows_;
   const int32_t blocks = fullInput_ ? (rows_ + kRowBlock - 1) / kRowBlock : 0;
   orderChunk_ = fullInput_ ? kIdChunk : kListChunk;
   const int32_t chunks = int32_t((int64_t(h_) + orderChunk_ - 1) / orderChunk_);
