@@ -42,13 +42,14 @@ bool AllAsciiDigits(const std::wstring& s) {
   return true;
 }
 bool DigitOrNumeral(wchar_t c) { return ZemIsDigitChar(c) || ZemIsNumeralChar(c); }
-// A cut at a dot between two digits, or inside an ASCII token.
+// A cut at a dot, hyphen or slash between two digits (1.5, 2023-10-01,
+// 2023/10/01), or inside an ASCII token.
 bool BadCut(const std::wstring& t, size_t i) {
   if (!ZemMayCutAt(t, i) || ZemCutsInsideToken(t, i)) return true;
-  auto dotBetweenDigits = [&](size_t d) {
-    return d > 0 && d + 1 < t.size() && t[d] == L'.' && IsAsciiDigit(t[d - 1]) && IsAsciiDigit(t[d + 1]);
+  auto markBetweenDigits = [&](size_t d) {
+    return d > 0 && d + 1 < t.size() && ZemInSet(L".-/", t[d]) && IsAsciiDigit(t[d - 1]) && IsAsciiDigit(t[d + 1]);
   };
-  return dotBetweenDigits(i) || (i > 0 && dotBetweenDigits(i - 1));
+  return markBetweenDigits(i) || (i > 0 && markBetweenDigits(i - 1));
 }
 bool EndsWithDateChar(const std::wstring& s) { return !s.empty() && ZemInSet(kDateChars, s.back()); }
 
