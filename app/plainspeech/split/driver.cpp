@@ -483,7 +483,12 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
     return false;
   }
 
-  std::wstring text = sentence;
+  // The invisible characters a paste brings along (byte-order mark, zero
+  // widths, word joiner) would stand as name conditions that match nothing.
+  std::wstring text;
+  text.reserve(sentence.size());
+  for (wchar_t c : sentence)
+    if (c != 0xFEFF && !(c >= 0x200B && c <= 0x200D) && c != 0x2060) text.push_back(c);
   for (const ZemNormPair& p : kNormPairs) ReplaceAll(text, p.from, p.to);
   if (text.size() >= 2 && text.substr(0, text.size() - 1).find_first_of(L",\uFF0C、;\uFF1B") != std::wstring::npos) {
     size_t i = 0;
