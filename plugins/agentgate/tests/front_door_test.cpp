@@ -24,7 +24,9 @@ struct Reply {
 Reply Send(int port, const std::string& method, const std::string& path, httplib::Headers headers = {},
            const std::string& body = "") {
   httplib::Client c("127.0.0.1", port);
-  c.set_read_timeout(10, 0);
+  // Generous: an 8 MiB body under Wine on a loaded machine takes its time.
+  c.set_read_timeout(60, 0);
+  c.set_write_timeout(60, 0);
   httplib::Request req;
   req.method = method;
   req.path = path;
