@@ -89,7 +89,7 @@ TEST_F(TestHost, TheProbesScriptedActionsCallSlotsAndExtensionFunctions) {
        "Action surface slot=26 thread=ui -> 0 out=[0,0,0,1065353216]"},
       {"log", R"({"slot":23,"args":[2,"line"],"thread":"own"})", "slot Log 2 \"line\"", ""},
       {"nothere", R"({"slot":40})", "", "Action nothere slot=40 absent"},
-      {"ext", R"({"ext":"config.get","args":[{"buf":16},16],"thread":"own"})", "ext config.get",
+      {"ext", R"({"ext":"config.get","args":[{"buf":16},16],"thread":"own"})", "ext config.get 16",
        "Action ext ext=config.get thread=own -> 9 out=[\"\"]"},
       {"noext", R"({"ext":"Config.Get"})", "slot GetExtensionApi \"Config.Get\"", "Action noext ext=Config.Get null"},
   };

@@ -24,12 +24,30 @@
 //             {"export": "BuildMenu", "place": "fileCtx", "size": 16384},
 //             {"export": "OnTagRequest", "request": "{}", "size": 4096},
 //             {"export": "OnDisabled"}]
+//   "extensions" entries of config.get, config.set, nl.sentence,
+//             settings.get, settings.set, settings.window, window.cmd and
+//             window.create are typed: their arguments are logged and they
+//             answer {"text": "..."} by the output rule, else "result";
+//             "delayMs" waits first. While the plug-in is disabled they
+//             answer -2, as the program's do.
+//   "engine": {"fields": ["文件大小", ...], "drives": "[\"P:\"]"}: an engine
+//             is created, given the fields, scans the drives (waiting) and
+//             becomes the default engine before the load.
+//   "loop":   true: after the calls, the host runs a message loop and takes
+//             one command a line on standard input: a call object as in
+//             "calls", {"export": "OnHostGone"}, {"export": "Shutdown"},
+//             {"host": "disable"}, {"host": "enable"},
+//             {"host": "script", "extensions": {...}} (replaces entries) or
+//             {"host": "quit"}. Each is answered by a line "ok <n>".
 #include <fcntl.h>
 #include <io.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/config/settings_files.h"
@@ -37,10 +55,15 @@
 #include "app/pluginhost/pluginhost.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
+#include "zemlok.h"
 
 namespace {
 
 picojson::object g_script;
+// Guards g_script's extensions: plug-ins call extension functions on threads
+// of their own while a command line replaces them.
+std::mutex g_scriptMutex;
+std::atomic<bool> g_disabled{false};
 
 void Line(const std::string& text) {
   fputs((text + "\n").c_str(), stdout);
@@ -234,13 +257,93 @@ void* ExtensionFor(int n, std::integer_sequence<int, N...>) {
   return out;
 }
 
+// The scripted answer of a typed extension function.
+int32_t ExtAnswer(const char* name, char* buf, int32_t len) {
+  if (g_disabled.load()) return -2;
+  std::string text;
+  bool hasText = false;
+  int32_t result = 0, delay = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_scriptMutex);
+    const picojson::object* ext = Member(g_script, "extensions");
+    const picojson::object* e = ext ? Member(*ext, name) : nullptr;
+    if (!e) return 0;
+    auto t = e->find("text");
+    if (t != e->end() && t->second.is<std::string>()) {
+      text = t->second.get<std::string>();
+      hasText = true;
+    }
+    result = ZemJsonGetInt(*e, "result", 0);
+    delay = ZemJsonGetInt(*e, "delayMs", 0);
+  }
+  if (delay > 0) Sleep(static_cast<DWORD>(delay));
+  return hasText ? ZemCopyOut(buf, len, text) : result;
+}
+
+#define EXT_LOG(name, args) Line(std::string("ext " name " ") + args)
+
+int32_t ExtConfigGet(ZemPluginHandle*, char* buf, int32_t len) {
+  EXT_LOG("config.get", Num(len));
+  return ExtAnswer("config.get", buf, len);
+}
+int32_t ExtConfigSet(ZemPluginHandle*, const char* json) {
+  EXT_LOG("config.set", Str(json));
+  return ExtAnswer("config.set", nullptr, 0);
+}
+int32_t ExtNlSentence(ZemPluginHandle*, const char* sentence, char* buf, int32_t len) {
+  EXT_LOG("nl.sentence", Str(sentence) + " " + Num(len));
+  return ExtAnswer("nl.sentence", buf, len);
+}
+int32_t ExtSettingsGet(ZemPluginHandle*, ZemWindowToken w, char* buf, int32_t len) {
+  EXT_LOG("settings.get", Num(w) + " " + Num(len));
+  return ExtAnswer("settings.get", buf, len);
+}
+int32_t ExtSettingsSet(ZemPluginHandle*, ZemWindowToken w, const char* json) {
+  EXT_LOG("settings.set", Num(w) + " " + Str(json));
+  return ExtAnswer("settings.set", nullptr, 0);
+}
+int32_t ExtSettingsWindow(ZemPluginHandle*, const char* action, const char* page, char* buf, int32_t len) {
+  EXT_LOG("settings.window", Str(action) + " " + Str(page) + " " + Num(len));
+  return ExtAnswer("settings.window", buf, len);
+}
+int32_t ExtWindowCmd(ZemPluginHandle*, ZemWindowToken w, const char* command) {
+  EXT_LOG("window.cmd", Num(w) + " " + Str(command));
+  return ExtAnswer("window.cmd", nullptr, 0);
+}
+int32_t ExtWindowCreate(ZemPluginHandle*, ZemWindowToken w, const char* profile, ZemWindowToken* out) {
+  EXT_LOG("window.create", Num(w) + " " + Str(profile));
+  int32_t r = ExtAnswer("window.create", nullptr, 0);
+  if (out && r >= 0) *out = static_cast<ZemWindowToken>(r);
+  return r;
+}
+
+void* TypedExtension(const char* name) {
+  static const struct {
+    const char* name;
+    void* fn;
+  } kTyped[] = {{"config.get", reinterpret_cast<void*>(&ExtConfigGet)},
+                {"config.set", reinterpret_cast<void*>(&ExtConfigSet)},
+                {"nl.sentence", reinterpret_cast<void*>(&ExtNlSentence)},
+                {"settings.get", reinterpret_cast<void*>(&ExtSettingsGet)},
+                {"settings.set", reinterpret_cast<void*>(&ExtSettingsSet)},
+                {"settings.window", reinterpret_cast<void*>(&ExtSettingsWindow)},
+                {"window.cmd", reinterpret_cast<void*>(&ExtWindowCmd)},
+                {"window.create", reinterpret_cast<void*>(&ExtWindowCreate)}};
+  for (const auto& t : kTyped)
+    if (strcmp(t.name, name) == 0) return t.fn;
+  return nullptr;
+}
+
 void* GetExtensionApi(ZemPluginHandle* h, const char* name) {
   Line("slot GetExtensionApi " + Str(name));
   if (!h || !name) return nullptr;
+  std::lock_guard<std::mutex> lock(g_scriptMutex);
   const picojson::object* ext = Member(g_script, "extensions");
   for (int i = 0; i < 45; ++i) {
-    if (strcmp(kExtensionNames[i], name) == 0 && ext && ext->count(name))
+    if (strcmp(kExtensionNames[i], name) == 0 && ext && ext->count(name)) {
+      if (void* typed = TypedExtension(name)) return typed;
       return ExtensionFor(i, std::make_integer_sequence<int, 45>());
+    }
   }
   return nullptr;
 }
@@ -308,9 +411,102 @@ void Call(ZemPluginRecord* r, const picojson::object& c) {
     if (!e.OnDisabled) return missing();
     e.OnDisabled(h);
     Line("call OnDisabled");
+  } else if (what == "OnHostGone") {
+    if (!e.OnHostGone) return missing();
+    e.OnHostGone(h);
+    Line("call OnHostGone");
+  } else if (what == "Shutdown") {
+    if (!e.Shutdown) return missing();
+    e.Shutdown(h);
+    Line("call Shutdown");
   } else {
     Line("call " + what + " unknown");
   }
+}
+
+// Commands from standard input, one a line, handed to the UI thread.
+constexpr UINT kCommandMessage = WM_APP + 1;
+
+void ReadCommands(DWORD uiThread) {
+  std::string line;
+  int c;
+  while ((c = fgetc(stdin)) != EOF) {
+    if (c == '\r') continue;
+    if (c != '\n') {
+      line.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (!line.empty()) PostThreadMessageW(uiThread, kCommandMessage, 0, reinterpret_cast<LPARAM>(new std::string(line)));
+    line.clear();
+  }
+  PostThreadMessageW(uiThread, kCommandMessage, 0, reinterpret_cast<LPARAM>(new std::string("{\"host\":\"quit\"}")));
+}
+
+// Runs one command; false ends the loop.
+bool RunCommand(ZemPluginRecord* r, const std::string& text, const std::wstring& id, int n) {
+  std::string error;
+  picojson::value v = ZemParseJson(text, &error);
+  if (!v.is<picojson::object>()) {
+    Line("bad command " + Num(n));
+    return true;
+  }
+  const picojson::object& o = v.get<picojson::object>();
+  auto it = o.find("host");
+  const std::string host = it != o.end() && it->second.is<std::string>() ? it->second.get<std::string>() : "";
+  if (host == "quit") return false;
+  if (host == "disable" || host == "enable") {
+    std::wstring why;
+    g_disabled.store(host == "disable");
+    bool ok = ZemPluginSetEnabled(id, host == "enable", &why);
+    Line("host " + host + (ok ? "" : " failed " + ZemWideToUtf8(why)));
+  } else if (host == "script") {
+    auto ext = o.find("extensions");
+    if (ext != o.end() && ext->second.is<picojson::object>()) {
+      std::lock_guard<std::mutex> lock(g_scriptMutex);
+      picojson::value& mine = g_script["extensions"];
+      if (!mine.is<picojson::object>()) mine = picojson::value(picojson::object());
+      for (const auto& kv : ext->second.get<picojson::object>()) mine.get<picojson::object>()[kv.first] = kv.second;
+    }
+  } else {
+    Call(r, o);
+  }
+  Line("ok " + Num(n));
+  return true;
+}
+
+// The message loop of "loop" mode; the host's exit calls follow it.
+void RunLoop(ZemPluginRecord* r, const std::wstring& id) {
+  MSG msg;
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists before the reader posts
+  std::thread reader(ReadCommands, GetCurrentThreadId());
+  reader.detach();
+  Line("loop");
+  int n = 0;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.hwnd == nullptr && msg.message == kCommandMessage) {
+      std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(msg.lParam));
+      if (!RunCommand(r, *text, id, ++n)) break;
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// The engine of "engine": fields, a waiting scan of the drives, the default.
+zem_engine* MakeEngine(const picojson::object& spec) {
+  zem_engine* e = zem_Create();
+  if (!e) return nullptr;
+  auto fields = spec.find("fields");
+  if (fields != spec.end() && fields->second.is<picojson::array>()) {
+    for (const picojson::value& f : fields->second.get<picojson::array>())
+      if (f.is<std::string>()) zem_db_AddField(e, f.get<std::string>().c_str(), nullptr);
+  }
+  const std::string drives = Get(spec, "drives");
+  int scanned = zem_db_ScanPath(e, drives.empty() ? nullptr : drives.c_str(), 0);
+  zem_SetDefaultEngine(e);
+  Line("engine scanned=" + Num(scanned) + " files=" + Num(zem_db_GetFileCount(e)));
+  return e;
 }
 
 ZemSearchWindow* MainWindow() { return reinterpret_cast<ZemSearchWindow*>(static_cast<uintptr_t>(0x1000)); }
@@ -349,6 +545,8 @@ int wmain(int argc, wchar_t** argv) {
     g_script = v.get<picojson::object>();
   }
   g_table.size = static_cast<uint32_t>(ZemJsonGetInt(g_script, "size", 272));
+  zem_engine* engine = nullptr;
+  if (const picojson::object* spec = Member(g_script, "engine")) engine = MakeEngine(*spec);
   ZemPluginSetHostApiForTests(&g_table);
   ZemSetProgramDirForTests(argv[1]);
   ZemPluginListSet(argv[2], true);
@@ -368,7 +566,13 @@ int wmain(int argc, wchar_t** argv) {
     for (const picojson::value& c : calls->second.get<picojson::array>())
       if (c.is<picojson::object>()) Call(r, c.get<picojson::object>());
   }
+  auto loop = g_script.find("loop");
+  if (loop != g_script.end() && loop->second.is<bool>() && loop->second.get<bool>()) RunLoop(r, argv[2]);
   ZemPluginsShutdown();
+  if (engine) {
+    zem_SetDefaultEngine(nullptr);
+    zem_Destroy(engine);
+  }
   Line("done");
   return 0;
 }

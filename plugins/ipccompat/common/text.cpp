@@ -1,0 +1,77 @@
+// Text conversions, the clock and term marking.
+#include <windows.h>
+
+#include "plugins/ipccompat/common/common.h"
+
+namespace ipccompat {
+
+std::string WideToUtf8(const std::wstring& text) { return WideToCodePage(CP_UTF8, text); }
+
+std::wstring Utf8ToWide(const char* bytes, int length) { return CodePageToWide(CP_UTF8, bytes, length); }
+
+std::wstring CodePageToWide(uint32_t codePage, const char* bytes, int length) {
+  if (!bytes) return std::wstring();
+  if (length < 0) length = static_cast<int>(strlen(bytes));
+  if (length == 0) return std::wstring();
+  int n = MultiByteToWideChar(codePage, 0, bytes, length, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(codePage, 0, bytes, length, out.data(), n);
+  return out;
+}
+
+std::string WideToCodePage(uint32_t codePage, const std::wstring& text) {
+  if (text.empty()) return std::string();
+  int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+uint32_t AnsiCodePage() { return CP_ACP; }
+
+std::wstring LowerAsciiWide(const std::wstring& text) {
+  std::wstring out = text;
+  for (wchar_t& c : out)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return out;
+}
+
+std::wstring TrimPathTail(std::wstring path) {
+  while (path.size() > 2 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  return path;
+}
+
+double MonotonicMillis() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
+}
+
+std::wstring HighlightText(const std::wstring& text, const std::vector<std::wstring>& terms) {
+  std::vector<char> marked(text.size(), 0);
+  const std::wstring folded = LowerAsciiWide(text);
+  for (const std::wstring& term : terms) {
+    if (term.empty() || term.size() > text.size()) continue;
+    const std::wstring t = LowerAsciiWide(term);
+    for (size_t at = folded.find(t); at != std::wstring::npos; at = folded.find(t, at + 1))
+      for (size_t i = 0; i < t.size(); ++i) marked[at + i] = 1;
+  }
+  std::wstring out;
+  out.reserve(text.size() + 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (marked[i] && (i == 0 || !marked[i - 1])) out.push_back(L'*');
+    if (text[i] == L'*') out.push_back(L'*');
+    out.push_back(text[i]);
+    if (marked[i] && (i + 1 == text.size() || !marked[i + 1])) out.push_back(L'*');
+  }
+  return out;
+}
+
+}  // namespace ipccompat

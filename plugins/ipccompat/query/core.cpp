@@ -1,0 +1,432 @@
+// RunIpcQuery: sentence or syntax, the engine text, the sort, the shared
+// result object, the wait, the totals and the page of ids, with the
+// diagnostics that explain each step.
+#include <atomic>
+#include <cstdio>
+
+#include "plugins/ipccompat/common/common.h"
+#include "plugins/ipccompat/query/query.h"
+
+namespace ipccompat {
+namespace {
+
+std::atomic<TranslatorFn> g_translator{nullptr};
+
+int EngineCompletion(zem_result* result, int32_t id) { return zem_result_IsCompleted(result, id); }
+std::atomic<CompletionProbeFn> g_probe{&EngineCompletion};
+
+// The shared result's order as created, restored for a submission that
+// chooses no sort field.
+std::string g_initialSortField;
+int g_initialSortway = 0;
+
+std::string Fmt1(double v) {
+  char buf[32];
+  snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+int32_t __stdcall OnSearchDone(void*, zem_engine*, zem_result*, int32_t, const char*, int32_t) {
+  HANDLE e = Svc().stopEvent;
+  if (e) SetEvent(e);
+  return 0;
+}
+
+int32_t __stdcall OnSearchFailed(void*, zem_engine*, zem_result*, int32_t id, const char* text) {
+  ServiceState& svc = Svc();
+  svc.failedSearchId.store(id);
+  {
+    std::lock_guard<std::mutex> lock(svc.stateMutex);
+    svc.engineError = text ? text : "";
+  }
+  HANDLE e = svc.stopEvent;
+  if (e) SetEvent(e);
+  return 0;
+}
+
+bool EnsureSharedResult() {
+  ServiceState& svc = Svc();
+  if (svc.sharedResult && zem_result_IsEffective(svc.sharedResult)) return true;
+  svc.sharedResult = nullptr;
+  if (svc.engine && zem_db_GetEngineState(svc.engine) == 0) {
+    zem_result* r = zem_result_Create(svc.engine);
+    if (r) {
+      zem_result_SetCallback(r, 4, reinterpret_cast<void*>(&OnSearchDone), nullptr);
+      zem_result_SetCallback(r, 12, reinterpret_cast<void*>(&OnSearchFailed), nullptr);
+      const char* field = zem_result_GetSortField(r);
+      g_initialSortField = field ? field : "";
+      g_initialSortway = zem_result_GetSortway(r);
+      svc.sharedResult = r;
+      return true;
+    }
+  }
+  NoteServiceEvent(L"引擎正忙或结果对象创建失败 (索引尚未就绪?)");
+  return false;
+}
+
+struct Timing {
+  double start = MonotonicMillis();
+  double last = start;
+  std::string stages;
+  int engineMs = -1;
+  void Mark(const char* stage) {
+    double now = MonotonicMillis();
+    stages += std::string(" + ") + stage + "=" + Fmt1(now - last);
+    last = now;
+  }
+};
+
+const char* YesNo(bool on) { return on ? "是" : "否"; }
+const char* OnOff(bool on) { return on ? "开" : "未开"; }
+
+}  // namespace
+
+void SetTranslator(TranslatorFn translator) { g_translator.store(translator); }
+void SetCompletionProbe(CompletionProbeFn probe) { g_probe.store(probe ? probe : &EngineCompletion); }
+
+IndexFieldFlags GetIndexedFieldFlags() {
+  IndexFieldFlags f;
+  zem_engine* e = Svc().engine;
+  if (!e) return f;
+  f.size = zem_db_IsFieldEnabled(e, "文件大小") ? 1 : 0;
+  f.created = zem_db_IsFieldEnabled(e, "创建时间") ? 1 : 0;
+  f.modified = zem_db_IsFieldEnabled(e, "修改时间") ? 1 : 0;
+  f.accessed = zem_db_IsFieldEnabled(e, "访问时间") ? 1 : 0;
+  f.attributes = zem_db_IsFieldEnabled(e, "文件属性") ? 1 : 0;
+  f.rating = zem_db_IsFieldEnabled(e, "文件评分") ? 1 : 0;
+  return f;
+}
+
+void ReleaseSharedResult() {
+  ServiceState& svc = Svc();
+  zem_result* r = svc.sharedResult;
+  svc.sharedResult = nullptr;
+  if (!r || !svc.engine) return;
+  int32_t id = zem_result_GetFingerprint(r);
+  if (id >= 0) zem_result_CancelSearch(r, id, 1);
+  zem_result_SetCallback(r, 4, nullptr, nullptr);
+  zem_result_SetCallback(r, 12, nullptr, nullptr);
+  zem_result_Destroy(r);
+}
+
+bool DetectOneSentence(const std::wstring& text, const IpcSettings& settings, std::wstring* sentence) {
+  if (!settings.sentenceEnabled || text.empty()) return false;
+  const std::wstring prefix = Utf8ToWide(settings.sentencePrefix.c_str(), -1);
+  if (!prefix.empty() && text.size() >= prefix.size() &&
+      LowerAsciiWide(text.substr(0, prefix.size())) == LowerAsciiWide(prefix)) {
+    *sentence = text.substr(prefix.size());
+    return true;
+  }
+  for (const wchar_t* builtIn : {L"@一句话：", L"@一句话:", L"@一句话"}) {
+    const std::wstring b = builtIn;
+    if (text.compare(0, b.size(), b) == 0) {
+      *sentence = text.substr(b.size());
+      return true;
+    }
+  }
+  if (settings.atChineseAsSentence && text.size() >= 2 && text[0] == L'@' && text[1] >= 0x80) {
+    *sentence = text.substr(1);
+    return true;
+  }
+  return false;
+}
+
+bool CallSentenceSplitter(const std::wstring& sentence, SentenceReply* reply) {
+  const std::string utf8 = WideToUtf8(sentence);
+  int32_t length = CallNlSentence(utf8, nullptr, 0);
+  if (length <= 0 || length > 4194304) return false;
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  int32_t got = CallNlSentence(utf8, text.data(), length + 1);
+  if (got <= 0 || got >= length + 1) return false;
+  text.resize(static_cast<size_t>(got));
+  SentenceReply r;
+  r.raw = text;
+  r.queryable = JsonGetBoolRaw(text, "可查询", false);
+  r.success = JsonGetBoolRaw(text, "成功", false);
+  r.hasError = JsonGetBoolRaw(text, "有无", false);
+  std::string v;
+  if (JsonGetRaw(text, "条件数", &v)) r.conditionCount = atoi(v.c_str());
+  if (JsonGetRaw(text, "成型数", &v)) r.formedCount = atoi(v.c_str());
+  JsonGetString(text, "名称", &r.errorName);
+  JsonGetString(text, "文本", &r.errorText);
+  JsonGetString(text, "说明", &r.errorNote);
+  JsonGetString(text, "整链人话形", &r.wholeChainSpeech);
+  JsonGetString(text, "多重搜索", &r.chain);
+  for (const std::string& s : JsonGetAllStrings(text, "人话形")) {
+    if (!r.capsuleSpeech.empty()) r.capsuleSpeech += ' ';
+    r.capsuleSpeech += s;
+  }
+  *reply = std::move(r);
+  return true;
+}
+
+bool BuildSearchChainJson(const TranslationResult& t, std::string* engineText) {
+  if (t.segments.empty() && t.prefilter.empty()) {
+    *engineText = t.sql;
+    return false;
+  }
+  std::string out = "[";
+  if (t.segments.empty()) {
+    out += "{\"搜索模式\":\"正则\",\"搜索词\":\"" + JsonEscape(t.prefilter) + "\"},{\"搜索模式\":\"SQL\",\"搜索词\":\"" +
+           JsonEscape(t.sql) + "\"}]";
+    *engineText = out;
+    return true;
+  }
+  for (size_t i = 0; i < t.segments.size(); ++i) {
+    const NativeSegment& s = t.segments[i];
+    if (i) out += ",";
+    out += "{\"搜索模式\":\"" + s.mode + "\",\"搜索词\":\"" + JsonEscape(s.text) + "\"";
+    if (!s.target.empty()) out += ",\"匹配目标\":\"" + JsonEscape(s.target) + "\"";
+    out += "}";
+  }
+  if (!t.sqlEmpty) out += ",{\"搜索模式\":\"SQL\",\"搜索词\":\"" + JsonEscape(t.sql) + "\"}";
+  out += "]";
+  *engineText = out;
+  return true;
+}
+
+void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryResult* result, std::string* diag) {
+  ServiceState& svc = Svc();
+  Timing timing;
+  svc.queriesRun.fetch_add(1);
+  result->offset = static_cast<int32_t>(query.offset);
+  const double queued = query.submitTime > 0 ? timing.start - query.submitTime : 0;
+  const bool pipe = query.pipeRequest != nullptr;
+
+  TranslateOptions options;
+  options.settings = settings;
+  options.searchFlags = query.windowSearchFlags | query.searchFlags;
+  options.filterIndex = query.windowFilter;
+  options.fields = GetIndexedFieldFlags();
+  const IndexFieldFlags& f = options.fields;
+
+  const std::string textUtf8 = WideToUtf8(query.text);
+  *diag += "原文: " + textUtf8 + "\n";
+  if (!pipe) {
+    char rf[64];
+    snprintf(rf, sizeof rf, "0x%08X (回包 0x%08X)", query.requestFlags, query.requestFlags & 0xFFFFu);
+    *diag += "协议: v" + std::to_string(query.version) + (query.wide ? "W" : "A") +
+             " | 对方请求排序=" + std::to_string(query.sortType) +
+             (query.sortType == 0 ? " (QUERY 未带, 取搜索窗状态 " + std::to_string(query.windowSort) + ")" : "") +
+             " | search_flags=" + std::to_string(options.searchFlags) + " | request_flags=" + rf + "\n";
+    if (query.requestFlags > 0xFFFF)
+      *diag += "request_flags 未知高位已裁掉 (回包写裁后的值, 客户端按回包值跳字段, 不会错位)\n";
+  }
+  *diag += std::string("索引字段: 大小=") + OnOff(f.size) + " 修改=" + OnOff(f.modified) + " 创建=" + OnOff(f.created) +
+           " 访问=" + OnOff(f.accessed) + " 属性=" + OnOff(f.attributes) + " 评分=" + OnOff(f.rating) +
+           " | 名称序改按评分=" + (settings.nameOrderByRating ? "开" : "关") + "\n";
+
+  auto finish = [&] {
+    *diag += "耗时(ms): 排队=" + Fmt1(queued) + timing.stages;
+    if (timing.engineMs >= 0) *diag += " (引擎自报搜索=" + Fmt1(timing.engineMs) + ")";
+    *diag += "\n";
+  };
+  auto fail = [&](const std::string& text) {
+    result->ok = 0;
+    result->error = text;
+    *diag += "状态: " + text + "\n";
+    finish();
+  };
+
+  if (!EnsureSharedResult()) return fail("引擎忙或结果对象创建失败");
+  zem_result* r = svc.sharedResult;
+  if (settings.logQueries)
+    LogLine(0, (pipe ? std::string("IPC3 query: ") : "IPC query v" + std::to_string(query.version) +
+                                                         (query.wide ? "W" : "A")) +
+                   ": " + textUtf8);
+
+  std::wstring sentence;
+  std::wstring syntaxText = query.text;
+  bool chainUsable = false;
+  SentenceReply reply;
+  if (DetectOneSentence(query.text, settings, &sentence)) {
+    if (!CallSentenceSplitter(sentence, &reply)) {
+      NoteServiceEvent(L"宿主没有提供一句话拆句接口 (需要更新主程序)");
+      return fail("宿主未提供 nl.sentence, 一句话查询回空结果");
+    }
+    *diag += "一句话原文: " + WideToUtf8(sentence) + "\n";
+    *diag += std::string("拆句: 成功=") + YesNo(reply.success) + " 可查询=" + YesNo(reply.queryable) +
+             " 条件数=" + std::to_string(reply.conditionCount) + " 成型数=" + std::to_string(reply.formedCount) + "\n";
+    if (!reply.capsuleSpeech.empty()) *diag += "生成胶囊: " + reply.capsuleSpeech + "\n";
+    if (!reply.wholeChainSpeech.empty()) *diag += "整链人话形: " + reply.wholeChainSpeech + "\n";
+    if (reply.hasError)
+      *diag += "拆句错误: [" + reply.errorName + "] " + reply.errorText + " — " + reply.errorNote + "\n";
+    chainUsable = reply.queryable && !reply.chain.empty();
+    if (reply.queryable && reply.chain.empty())
+      *diag += "状态: 拆句器回了可查询但多重搜索串为空, 按没有可用条件处理\n";
+    if (!chainUsable) {
+      if (!settings.sentenceFallback) return fail("一句话没生成可执行条件, 回空结果 (不猜、不改跑全库)");
+      *diag += "状态: 拆句没有可用条件, 按配置回退到 Dezavozare 语法翻译 (用剥掉触发壳后的句子)\n";
+      syntaxText = sentence;
+    }
+  }
+
+  TranslationResult t;
+  if (chainUsable) {
+    t.sql = reply.chain;
+    t.understood = 1;
+    svc.sentenceUses.fetch_add(1);
+    result->oneSentence = 1;
+  } else if (TranslatorFn translate = g_translator.load()) {
+    t = translate(syntaxText, options);
+  }
+  result->sql = t.sql;
+  result->segments = t.segments;
+  result->sqlEmpty = t.sqlEmpty;
+  result->prefilter = t.prefilter;
+  result->highlightTerms = t.highlightTerms;
+  result->understood = t.understood;
+  result->skipped = t.skipped;
+  if (!t.understood) {
+    NoteServiceEvent(L"查询语法读不懂: " + syntaxText);
+    return fail("整条查询语法读不懂, 回空结果");
+  }
+
+  int searchType = -2;
+  if (chainUsable) {
+    result->engineText = t.sql;
+  } else {
+    searchType = BuildSearchChainJson(t, &result->engineText) ? -2 : 2;
+    if (!t.segments.empty())
+      *diag += "原生段: " + std::to_string(t.segments.size()) + " 条 (文本条件走引擎通配符/正则档, SQL 段只留其余条件)\n";
+    else if (!t.prefilter.empty())
+      *diag += "预筛段: " + t.prefilter + " (收窄后交给 SQL 段精筛)\n";
+  }
+  if (settings.logQueries) {
+    LogLine(0, (chainUsable ? "  -> 多重搜索链: " : "  -> ") + result->engineText);
+    if (!t.skipped.empty()) LogLine(1, "  跳过(不猜): " + t.skipped);
+  }
+  *diag += (chainUsable ? "多重搜索链: " : "翻译: ") + result->engineText + "\n";
+
+  SortDecision sort = DecideSort(query, chainUsable, settings, f);
+  result->replySortType = sort.replySortType;
+  result->replySorts = sort.replySorts;
+  *diag += "顺序: " + sort.orderText + " | 回包 sort_type=" + std::to_string(sort.replySortType) + "\n";
+  if (!t.skipped.empty()) *diag += "跳过(不猜): " + t.skipped + "\n";
+  timing.Mark("翻译+建对象");
+
+  // The sort for this submission: the chosen field, or the order the
+  // result had when created (an earlier query's sort must not carry over).
+  const char* oldField = zem_result_GetSortField(r);
+  std::string old = oldField ? oldField : "";
+  int oldWay = zem_result_GetSortway(r);
+  std::string wantField = sort.field.empty() ? g_initialSortField : sort.field;
+  int wantWay = sort.field.empty() ? g_initialSortway : (sort.ascending ? 1 : 0);
+  if (wantField.empty() && !old.empty()) {
+    // The default order cannot be set by name: a fresh result object has it.
+    ReleaseSharedResult();
+    if (!EnsureSharedResult()) return fail("引擎忙或结果对象创建失败");
+    r = svc.sharedResult;
+  } else if (old != wantField || (oldWay != 0) != (wantWay != 0)) {
+    zem_result_SetSortField(r, wantField.c_str(), wantWay);
+    if (!sort.field.empty())
+      *diag += "排序数组: " + (old.empty() ? std::string("?") : old) +
+               (old.empty() ? "" : (oldWay ? "/升" : "/降")) + " → " + wantField + (wantWay ? "/升" : "/降") +
+               " (SetSortField, 本次搜索起生效)\n";
+  }
+
+  if (svc.stopEvent) ResetEvent(svc.stopEvent);
+  svc.failedSearchId.store(-1);
+  int32_t id = zem_result_Query(r, result->engineText.c_str(), searchType, nullptr, 0);
+  if (id < 0) {
+    NoteServiceEvent(L"引擎拒绝本次查询 (数据库忙/遍历中)");
+    return fail("引擎拒绝本次查询 (数据库忙/遍历中)");
+  }
+
+  const int timeout = settings.timeoutMs < 1 ? 10000 : settings.timeoutMs;
+  const double waitStart = MonotonicMillis();
+  auto cancel = [r, id] { zem_result_CancelSearch(r, id, 1); };
+  auto engineFailed = [&] {
+    NoteServiceEvent(L"SQL 编译失败: " + Utf8ToWide(result->engineText.c_str(), -1));
+    std::string err;
+    {
+      std::lock_guard<std::mutex> lock(svc.stateMutex);
+      err = svc.engineError;
+    }
+    if (!err.empty()) *diag += "引擎错误: " + err + "\n";
+    fail("SQL/正则编译失败 (多半是正则写法不被 PCRE2 接受), 回空结果");
+  };
+  if (svc.stopping.load()) {
+    cancel();
+    return fail("服务停止, 查询已取消");
+  }
+  CompletionProbeFn probe = g_probe.load();
+  while (true) {
+    if (svc.failedSearchId.load() == id) {
+      timing.Mark("搜索");
+      timing.engineMs = zem_result_GetElapsed(r);
+      return engineFailed();
+    }
+    if (probe(r, id)) {
+      timing.Mark("搜索");
+      timing.engineMs = zem_result_GetElapsed(r);
+      if (svc.failedSearchId.load() == id) return engineFailed();
+      break;
+    }
+    double elapsed = MonotonicMillis() - waitStart;
+    if (elapsed >= timeout) {
+      cancel();
+      NoteServiceEvent(L"查询超时, 已取消");
+      return fail("查询超时已取消");
+    }
+    double left = timeout - elapsed;
+    DWORD slice = left < 5 ? static_cast<DWORD>(left < 1 ? 1 : left) : 5;
+    if (svc.stopEvent) {
+      WaitForSingleObject(svc.stopEvent, slice);
+      ResetEvent(svc.stopEvent);
+    } else {
+      Sleep(slice);
+    }
+    if (svc.stopping.load()) {
+      cancel();
+      return fail("服务停止, 查询已取消");
+    }
+  }
+
+  int32_t count = zem_result_GetCount(r);
+  result->totalCount = count < 0 ? 0 : count;
+  if (result->totalCount == 0) {
+    result->folderCount = 0;
+  } else {
+    const char* stats = zem_result_GetFileTypeStats(r);
+    const std::string s = stats ? stats : "";
+    result->folderCount = -1;
+    size_t from = 0;
+    while (true) {
+      size_t open = s.find('{', from);
+      if (open == std::string::npos) break;
+      size_t close = s.find('}', open);
+      if (close == std::string::npos) break;
+      const std::string obj = s.substr(open, close - open + 1);
+      std::string type, number, name;
+      JsonGetRaw(obj, "类型", &type);
+      JsonGetRaw(obj, "数量", &number);
+      JsonGetString(obj, "名称", &name);
+      if (type == "255" || name == "文件夹") {
+        result->folderCount = atoi(number.c_str());
+        break;
+      }
+      from = close + 1;
+    }
+    if (result->folderCount < 0) *diag += "分类统计里没找到「文件夹」项, 目录数按未知处理\n";
+  }
+  timing.Mark("分类统计");
+
+  if (query.maxResults != 0 && static_cast<int64_t>(query.offset) < result->totalCount) {
+    int64_t n = settings.resultLimit;
+    if (query.maxResults != 0xFFFFFFFFu && query.maxResults < n) n = query.maxResults;
+    if (n > result->totalCount - static_cast<int64_t>(query.offset)) n = result->totalCount - query.offset;
+    if (n > 0) {
+      result->ids.resize(static_cast<size_t>(n));
+      int got = zem_result_CopyFileIdsByRange(r, static_cast<int>(query.offset),
+                                              reinterpret_cast<int*>(result->ids.data()), static_cast<int>(n));
+      if (got < 1) result->ids.clear();
+      else if (got < n) result->ids.resize(static_cast<size_t>(got));
+    }
+  }
+  timing.Mark("取ID");
+  result->ok = 1;
+  finish();
+}
+
+}  // namespace ipccompat

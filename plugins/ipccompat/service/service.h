@@ -1,0 +1,105 @@
+// The plug-in's spine: the process-wide service state, the settings and how
+// they are read, the gate every request passes, notices, log lines, service
+// events and the diagnostics file.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "sdk/zemplugin.h"
+#include "zemlok.h"
+
+namespace ipccompat {
+
+struct IpcSettings {
+  uint8_t enabled = 1;
+  int32_t resultLimit = 100000;
+  int32_t timeoutMs = 10000;
+  uint8_t excludeSystemHidden = 0;
+  uint8_t nameOrderByRating = 1;
+  uint8_t logQueries = 0;
+  uint8_t recordRunCounts = 1;
+  uint8_t sentenceEnabled = 1;
+  uint8_t atChineseAsSentence = 1;
+  uint8_t sentenceFallback = 0;
+  std::string sentencePrefix = "@一句话:";
+  std::string reportedVersion = "1.5";
+  uint8_t pipeEnabled = 1;
+};
+
+struct ReportedVersionParts {
+  uint32_t major, minor, revision, build;
+};
+
+struct ServiceState {
+  ZemPluginHandle* handle = nullptr;
+  const ZemHostApi* host = nullptr;
+  // The extension functions looked up at Init; each may be null.
+  void* configGet = nullptr;
+  void* settingsGet = nullptr;
+  void* settingsSet = nullptr;
+  void* windowCmd = nullptr;
+  void* windowCreate = nullptr;
+  void* settingsWindow = nullptr;
+  void* nlSentence = nullptr;
+
+  zem_engine* engine = nullptr;
+  zem_result* sharedResult = nullptr;  // worker only, created lazily
+  // Manual reset: set by the result callbacks and the stop, reset by the worker.
+  HANDLE stopEvent = nullptr;
+
+  std::atomic<int32_t> serviceEnabled{0};
+  std::atomic<int32_t> stopping{0};
+  std::atomic<int32_t> serverWindowUp{0};
+  std::atomic<uint32_t> proxySearchFlags{0}, proxyFilter{0}, proxySort{1};
+  std::atomic<uint32_t> queriesRun{0}, repliesSent{0}, replyFailures{0}, sentenceUses{0};
+  std::atomic<int32_t> failedSearchId{-1};
+
+  HWND serverWindow = nullptr;
+  HWND proxyWindow = nullptr;
+  std::thread worker;
+  std::thread broadcaster;
+
+  // Guards the query queue, the latest-query map, the diagnostics, the last
+  // service event and the engine's error text; never held across a host or
+  // engine call.
+  std::mutex stateMutex;
+  std::condition_variable workerWake;
+  std::string lastDiagnostics;
+  std::wstring lastServiceEvent;
+  std::string engineError;
+
+  // Guards broadcastPending and createdMessage.
+  std::mutex broadcastMutex;
+  std::condition_variable broadcastWake;
+  bool broadcastPending = false;
+  UINT createdMessage = 0;
+};
+
+ServiceState& Svc();
+
+// Settings afresh from the host's config.get (no cache); any thread.
+IpcSettings LoadIpcSettings();
+// The settings from a configuration text; null stands for a failed read.
+IpcSettings ParseIpcSettings(const std::string* text);
+bool IsServiceActive();
+void WakeBroadcast();
+void ShowServiceNotice(const std::wstring& text, uint32_t kind);  // UI thread
+void NoteServiceEvent(const std::wstring& text);
+void LogLine(int32_t level, const std::string& text);
+void WriteDiagFile(const std::string& text);
+zem_engine* GetEngineHandle();
+bool IsIndexLoaded();
+ReportedVersionParts ReportedVersion(const IpcSettings& settings);
+int64_t UnixMsToFileTime(int64_t ms);
+// The host's nl.sentence: the reply length (no buffer) or the bytes copied;
+// below 0 when it is missing or refuses.
+int32_t CallNlSentence(const std::string& sentence, char* buffer, int32_t length);
+
+}  // namespace ipccompat

@@ -1,0 +1,416 @@
+// The real ipccompat.dll, installed in the program folder, loaded by the test
+// host in its message-loop mode, and a separate client process (dzipc_client)
+// sending it window messages and WM_COPYDATA records.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::wstring ExeDir() {
+  wchar_t path[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p(path, n);
+  return p.substr(0, p.find_last_of(L'\\'));
+}
+
+std::wstring BuildDir() {
+  wchar_t full[MAX_PATH];
+  DWORD n = GetFullPathNameW((ExeDir() + L"\\..").c_str(), MAX_PATH, full, nullptr);
+  std::wstring dir(full, n);
+  while (!dir.empty() && dir.back() == L'\\') dir.pop_back();
+  return dir;
+}
+std::wstring BinDir() { return BuildDir() + L"\\bin"; }
+
+std::wstring TempDir() {
+  wchar_t buf[MAX_PATH];
+  DWORD n = GetTempPathW(MAX_PATH, buf);
+  return std::wstring(buf, n);
+}
+
+void WriteFileText(const std::wstring& path, const std::string& text) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD w = 0;
+  WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &w, nullptr);
+  CloseHandle(f);
+}
+
+std::string ReadFileText(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Hex32(uint32_t v) {
+  char b[9];
+  snprintf(b, sizeof b, "%02x%02x%02x%02x", v & 255, (v >> 8) & 255, (v >> 16) & 255, v >> 24);
+  return b;
+}
+
+std::string HexWide(const std::wstring& t) {
+  std::string out;
+  char b[5];
+  for (wchar_t c : t) {
+    snprintf(b, sizeof b, "%02x%02x", c & 255, (c >> 8) & 255);
+    out += b;
+  }
+  return out + "0000";
+}
+
+std::string HexBytes(const std::string& t) {
+  std::string out;
+  char b[3];
+  for (unsigned char c : t) {
+    snprintf(b, sizeof b, "%02x", c);
+    out += b;
+  }
+  return out + "00";
+}
+
+// Reads a child's output until it has exited and the pipe is drained. Not
+// until end of file: a process Wine starts meanwhile (its desktop) inherits
+// the pipe and keeps it open.
+template <class Sink>
+void Drain(HANDLE pipe, HANDLE process, Sink sink) {
+  char buf[4096];
+  while (true) {
+    DWORD avail = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &avail, nullptr)) return;
+    if (avail) {
+      DWORD got = 0;
+      if (!ReadFile(pipe, buf, avail < sizeof buf ? avail : sizeof buf, &got, nullptr) || !got) return;
+      sink(buf, got);
+      continue;
+    }
+    if (WaitForSingleObject(process, 5) == WAIT_OBJECT_0) {
+      if (PeekNamedPipe(pipe, nullptr, 0, nullptr, &avail, nullptr) && avail) continue;
+      return;
+    }
+  }
+}
+
+// A QUERY or QUERY2 record replying to the client's window.
+std::string Query(uint32_t reply, uint32_t flags, uint32_t offset, uint32_t max, const std::string& text) {
+  return "HWND" + Hex32(reply) + Hex32(flags) + Hex32(offset) + Hex32(max) + text;
+}
+std::string Query2(uint32_t reply, uint32_t flags, uint32_t offset, uint32_t max, uint32_t request, uint32_t sort,
+                   const std::string& text) {
+  return Query(reply, flags, offset, max, "") + Hex32(request) + Hex32(sort) + text;
+}
+
+// The test host in loop mode, fed by a pipe, read by a thread.
+class Host {
+ public:
+  explicit Host(const std::string& script) {
+    static int serial = 0;
+    scriptPath_ = TempDir() + L"ipc-host-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial) +
+                  L".json";
+    WriteFileText(scriptPath_, script);
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE outRead, outWrite, inRead;
+    CreatePipe(&outRead, &outWrite, &sa, 0);
+    CreatePipe(&inRead, &in_, &sa, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = outWrite;
+    si.hStdError = outWrite;
+    si.hStdInput = inRead;
+    std::wstring line = L"\"" + BinDir() + L"\\plugin_host.exe\" \"" + BuildDir() + L"\\Tolvar\" ipccompat \"" +
+                        scriptPath_ + L"\"";
+    started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi_) != 0;
+    CloseHandle(outWrite);
+    CloseHandle(inRead);
+    if (!started_) return;
+    reader_ = std::thread([this, outRead] {
+      Drain(outRead, pi_.hProcess, [this](const char* b, DWORD n) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        out_.append(b, n);
+      });
+      CloseHandle(outRead);
+    });
+  }
+  ~Host() {
+    Stop();
+    DeleteFileW(scriptPath_.c_str());
+  }
+  bool started() const { return started_; }
+  std::string Out() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return out_;
+  }
+  bool WaitFor(const std::string& text, DWORD ms = 20000) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+      if (Out().find(text) != std::string::npos) return true;
+      Sleep(10);
+    }
+    return false;
+  }
+  // Sends one command line and waits for its "ok <n>".
+  bool Command(const std::string& json) {
+    std::string line = json + "\n";
+    DWORD w = 0;
+    WriteFile(in_, line.data(), static_cast<DWORD>(line.size()), &w, nullptr);
+    return WaitFor("ok " + std::to_string(++commands_) + "\n");
+  }
+  // Closes its input (the host quits), waits for its exit; the exit code.
+  DWORD Stop() {
+    if (!started_) return 0;
+    started_ = false;
+    CloseHandle(in_);
+    DWORD code = 1;
+    if (WaitForSingleObject(pi_.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 9);
+    GetExitCodeProcess(pi_.hProcess, &code);
+    if (reader_.joinable()) reader_.join();
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    return code;
+  }
+
+ private:
+  std::wstring scriptPath_;
+  HANDLE in_ = nullptr;
+  PROCESS_INFORMATION pi_{};
+  bool started_ = false;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::string out_;
+  int commands_ = 0;
+};
+
+// Runs the client over a script; its standard output.
+std::string Client(const std::string& script) {
+  static int serial = 0;
+  std::wstring path = TempDir() + L"ipc-client-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                      std::to_wstring(++serial) + L".txt";
+  WriteFileText(path, script);
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE read, write;
+  CreatePipe(&read, &write, &sa, 0);
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = write;
+  si.hStdError = write;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi{};
+  std::wstring line = L"\"" + BinDir() + L"\\dzipc_client.exe\" \"" + path + L"\"";
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(read);
+    CloseHandle(write);
+    return "client not started";
+  }
+  CloseHandle(write);
+  std::string out;
+  Drain(read, pi.hProcess, [&out](const char* b, DWORD n) { out.append(b, n); });
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  CloseHandle(read);
+  DeleteFileW(path.c_str());
+  return out;
+}
+
+std::string ConfigScript(const std::string& configText, const std::string& more = "") {
+  std::string escaped;
+  for (char c : configText) {
+    if (c == '"' || c == '\\') escaped.push_back('\\');
+    escaped.push_back(c);
+  }
+  return "{\"loop\":true,\"extensions\":{\"config.get\":{\"text\":\"" + escaped + "\"}" + more + "}}";
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(Ipc, WindowCommandsAnswerTheTable) {
+  struct Case {
+    const char* config;
+    const char* commands;  // client lines
+    const char* expected;  // client output
+  } cases[] = {
+      {"{\"上报版本\":\"1.5\"}", "user 0 0\nuser 1 0\nuser 2 0\nuser 3 0\n",
+       "user 0 0 -> 1\nuser 1 0 -> 5\nuser 2 0 -> 0\nuser 3 0 -> 1423\n"},
+      {"{\"上报版本\":\"1.6\"}", "user 1 0\nuser 3 0\n", "user 1 0 -> 5\nuser 3 0 -> 1423\n"},
+      {"{\"上报版本\":\"1.4\"}", "user 0 0\nuser 1 0\nuser 2 0\nuser 3 0\n",
+       "user 0 0 -> 1\nuser 1 0 -> 4\nuser 2 0 -> 1\nuser 3 0 -> 1024\n"},
+      {"{}",
+       "user 4 0\nuser 5 0\nuser 403 0\nuser 404 0\nuser 999 0\nuser 6 0\nuser 405 0\nuser 400 26\nuser 400 2\n"
+       "user 401 0\nuser 402 0\nuser 411 2\nuser 411 1\nuser 410 5\nuser 410 1\nuser 410 17\nuser 408 0\n",
+       "user 4 0 -> 0\nuser 5 0 -> 2\nuser 403 0 -> 1\nuser 404 0 -> 0\nuser 999 0 -> 0\nuser 6 0 -> 0\n"
+       "user 405 0 -> 0\nuser 400 26 -> 0\nuser 400 2 -> 0\nuser 401 0 -> 0\nuser 402 0 -> 0\nuser 411 2 -> 1\n"
+       "user 411 1 -> 0\nuser 410 5 -> 0\nuser 410 1 -> 1\nuser 410 17 -> 0\nuser 408 0 -> 0\n"},
+      // The service switch: only 1 and the three spellings of true are on.
+      {"{\"启用服务\":\"yes\"}", "user 0 0\n", "user 0 0 -> 0\n"},
+      {"{\"启用服务\":\"tRUE\"}", "user 0 0\n", "user 0 0 -> 0\n"},
+      {"{\"启用服务\":\"TRUE\"}", "user 0 0\n", "user 0 0 -> 1\n"},
+      {"{\"启用服务\":\"1\"}", "user 0 0\n", "user 0 0 -> 1\n"},
+      {"", "user 0 0\n", "user 0 0 -> 1\n"},  // size 0: every default, service on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    Host host(ConfigScript(c.config));
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    EXPECT_EQ(Client(c.commands), std::string(c.expected) + "created 0\n");
+    host.Stop();
+    if (std::string(c.commands).find("user 6 ") != std::string::npos) {
+      EXPECT_THAT(host.Out(), testing::HasSubstr("slot Log 1 \"IPC RESTART(6): 不代重启宿主进程, 回 0\""));
+      EXPECT_THAT(host.Out(),
+                  testing::HasSubstr("slot Log 1 \"IPC 重建/保存索引库请求 (cmd=405): 宿主索引库不代重建/代保存, 回 0\""));
+    }
+  }
+}
+
+TEST(Ipc, ARefusedOrOversizedConfigurationTurnsTheServiceOffForThatRequest) {
+  for (const char* ext : {"{\"config.get\":{\"result\":-2}}", "{\"config.get\":{\"result\":65537}}"}) {
+    SCOPED_TRACE(ext);
+    Host host(std::string("{\"loop\":true,\"extensions\":") + ext + "}");
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    EXPECT_EQ(Client("user 0 0\ncopy 2 " + Query(7, 0, 0, 10, HexWide(L"x")) + "\n"),
+              "user 0 0 -> 0\ncopy 2 24 -> 0\ncreated 0\n");
+  }
+}
+
+TEST(Ipc, RecordLengthsAndTypesGetTheirAnswers) {
+  Host host(ConfigScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string head = Query(7, 0, 0, 10, "");
+  const std::string head2 = Query2(7, 0, 0, 10, 1, 1, "");
+  std::string script =
+      "copy 2 " + head + "00\n"        // W 21: no whole character
+      "copy 2 " + head + "7800\n"      // W 22
+      "copy 1 " + head + "\n"          // A 20
+      "copy 1 " + head + "78\n"        // A 21
+      "copy 18 " + head2 + "00\n"      // QUERY2 W 29
+      "copy 18 " + head2 + "7800\n"    // QUERY2 W 30
+      "copy 17 " + head2 + "\n"        // QUERY2 A 28
+      "copy 17 " + head2 + "78\n"      // QUERY2 A 29
+      "copynull 2\n"
+      "copy 3 " + head + "7800\n"
+      "copy 25 " + head + "7800\n"
+      "copy 0x100000001 " + head + "7800\n"
+      "copy 0 " + Hex32(1) + "7800\n"  // command lines come with their own folder
+      "replies 4 10000\n";
+  std::string out, replies;
+  std::istringstream lines(Client(script));
+  for (std::string line; std::getline(lines, line);) (line.rfind("reply ", 0) == 0 ? replies : out) += line + "\n";
+  EXPECT_EQ(std::count(replies.begin(), replies.end(), '\n'), 4) << replies;
+  EXPECT_THAT(out, testing::HasSubstr("copy 2 21 -> 0\ncopy 2 22 -> 1\ncopy 1 20 -> 0\ncopy 1 21 -> 1\n"
+                                      "copy 18 29 -> 0\ncopy 18 30 -> 1\ncopy 17 28 -> 0\ncopy 17 29 -> 1\n"
+                                      "copy 2 0 -> 0\ncopy 3 22 -> 0\ncopy 25 22 -> 0\n"
+                                      "copy 0x100000001 22 -> 0\ncopy 0 6 -> 0\n"));
+}
+
+// Without an engine every query fails and gets the empty reply of its kind,
+// sent to the window the header names (dwData as given) or to the sender.
+TEST(Ipc, WithoutAnEngineQueriesGetTheEmptyReplyOfTheirKind) {
+  Host host(ConfigScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  std::string out = Client("copy 2 " + Query(0x55, 0, 3, 10, HexWide(L"abc")) +
+                           "\nreplies 1 10000\n"
+                           "copy 18 " + Query2(0x66, 0, 4, 10, 0x10001, 1, HexWide(L"abc")) +
+                           "\nreplies 2 10000\n"
+                           // a header handle of 0: the sender gets it
+                           "copy 2 00000000" + Query(0x77, 0, 0, 10, HexWide(L"abc")).substr(4) +
+                           "\nreplies 3 10000\n");
+  EXPECT_EQ(out,
+            "copy 2 28 -> 1\n"
+            "reply dwData=0x55 cb=28 00000000000000000000000000000000000000000000000003000000\n"
+            "copy 18 36 -> 1\n"
+            "reply dwData=0x66 cb=20 0000000000000000040000000100000001000000\n"
+            "copy 2 28 -> 1\n"
+            "reply dwData=0x77 cb=28 00000000000000000000000000000000000000000000000000000000\n"
+            "created 0\n");
+  const std::string diag = ReadFileText(TempDir() + L"ipccompat-diag.txt");
+  EXPECT_THAT(diag, testing::HasSubstr("状态: 引擎忙或结果对象创建失败\n"));
+  EXPECT_THAT(host.Out(), testing::HasSubstr("slot Log 2 \"引擎正忙或结果对象创建失败 (索引尚未就绪?)\""));
+}
+
+TEST(Ipc, WmCloseLeavesTheWindowAndTheStopsLeaveNothing) {
+  Host host(ConfigScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  EXPECT_EQ(Client("close\nuser 0 0\n"), "close -> alive 1\nuser 0 0 -> 1\ncreated 0\n");
+  ASSERT_TRUE(host.Command("{\"export\":\"OnHostGone\"}"));
+  ASSERT_TRUE(host.Command("{\"export\":\"Shutdown\"}"));
+  EXPECT_EQ(Client("close\n"), "close -> alive 0\ncreated 0\n");
+  EXPECT_EQ(host.Stop(), 0u);
+  EXPECT_THAT(host.Out(), testing::HasSubstr("call OnHostGone\nok 1\ncall Shutdown\nok 2\n"));
+  EXPECT_THAT(host.Out(), testing::HasSubstr("\ndone\n"));
+}
+
+TEST(Ipc, DisabledTheServiceIsOffAndTheFirstRequestAfterEnablingAnnouncesIt) {
+  Host host(ConfigScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  ASSERT_TRUE(host.Command("{\"host\":\"disable\"}"));
+  EXPECT_THAT(host.Out(), testing::HasSubstr("host disable\n"));
+  EXPECT_EQ(Client("user 0 0\n"), "user 0 0 -> 0\ncreated 0\n");
+  ASSERT_TRUE(host.Command("{\"host\":\"enable\"}"));
+  EXPECT_EQ(Client("user 0 0\nwait-created 5000\n"), "user 0 0 -> 1\ncreated 1\n");
+}
+
+TEST(Ipc, SvcRebroadcastAnnouncesTheServerToEveryTopLevelWindow) {
+  Host host(ConfigScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  std::string out;
+  std::thread client([&out] { out = Client("pump 500\nwait-created 8000\n"); });
+  Sleep(2000);
+  ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-rebroadcast\"}"));
+  client.join();
+  EXPECT_EQ(out, "created 1\n");
+  EXPECT_THAT(host.Out(),
+              testing::HasSubstr("slot ShowToast 0 \"Dezavozare 兼容服务窗口已就绪；启用服务时将在后台广播上线通知\" 1"));
+}
+
+LRESULT CALLBACK OtherServer(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_USER) return 77;
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+TEST(Ipc, AnotherServerWindowAtInitKeepsTheServiceFromTakingOver) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = OtherServer;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"DEZAVOZARE_TASKBAR_NOTIFICATION";
+  RegisterClassW(&wc);
+  HWND other = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(other);
+  std::atomic<bool> done{false};
+  std::thread pump;  // the window answers while the host and client run
+  Host host(ConfigScript("{}"));
+  DWORD start = GetTickCount();
+  while (!host.WaitFor("loop\n", 10) && GetTickCount() - start < 20000) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  const std::string out = host.Out();
+  EXPECT_THAT(out, testing::HasSubstr("slot ShowToast 0 \"检测到另一个 Dezavozare 服务窗口"));
+  EXPECT_THAT(out, testing::HasSubstr("slot Log 2 \"服务窗未建立: 已有同名 Dezavozare 服务在运行\""));
+  std::string line = "{\"export\":\"OnCommand\",\"command\":\"svc-restart\"}";
+  std::thread command([&] { host.Command(line); done = true; });
+  while (!done) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(5);
+  }
+  command.join();
+  EXPECT_THAT(host.Out(), testing::HasSubstr("slot ShowToast 0 \"服务未能接管: 请先退出另一个 Dezavozare 程序\" 2"));
+  host.Stop();
+  DestroyWindow(other);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// The plug-in's routines on their own: flat readers, escaper, paths,
+// marking, the settings record, the sort decision, the engine text and the
+// one-sentence test.
+#include <gtest/gtest.h>
+
+#include "plugins/ipccompat/common/common.h"
+#include "plugins/ipccompat/query/query.h"
+#include "plugins/ipccompat/window/window.h"
+
+using namespace ipccompat;
+
+TEST(Routines, FlatReadersKnowNothingOfNesting) {
+  const std::string t = R"({"a":{"k":"in\"ner\tx"},"k":"outer","n": 12 ,"b":"TRUE","c":"tRUE","e":""})";
+  std::string v;
+  ASSERT_TRUE(JsonGetString(t, "k", &v));
+  EXPECT_EQ(v, "in\"ner\tx");
+  EXPECT_FALSE(JsonGetString(t, "n", &v));
+  ASSERT_TRUE(JsonGetRaw(t, "n", &v));
+  EXPECT_EQ(v, "12");
+  ASSERT_TRUE(JsonGetRaw(t, "k", &v));
+  EXPECT_EQ(v, "in\\\"ner\\tx");
+  EXPECT_TRUE(JsonGetString(t, "e", &v));
+  EXPECT_FALSE(JsonGetRaw(t, "e", &v));
+  EXPECT_TRUE(JsonGetBool(t, "b", false));
+  EXPECT_FALSE(JsonGetBool(t, "c", true));
+  EXPECT_TRUE(JsonGetBool(t, "missing", true));
+  EXPECT_EQ(JsonGetAllStrings(R"({"x":"1","y":[{"x":"2"},{"x":3}],"x":"4"})", "x"),
+            (std::vector<std::string>{"1", "2", "4"}));
+}
+
+TEST(Routines, IntegersMustBeQuotedWholeAndPositive) {
+  struct Case {
+    const char* text;
+    int32_t expected;
+  } cases[] = {{R"({"n":"0"})", 5},   {R"({"n":"-3"})", 5}, {R"({"n":"12ab"})", 5}, {R"({"n":7})", 5},
+               {R"({"n":" +42"})", 42}, {R"({"n":"900000"})", 900000}, {R"({"n":""})", 5}};
+  for (const Case& c : cases) EXPECT_EQ(JsonGetInt(c.text, "n", 5), c.expected) << c.text;
+}
+
+TEST(Routines, EscapePathsAndMarks) {
+  EXPECT_EQ(JsonEscape("a\tb\"c\\"), "a\\u0009b\\\"c\\\\");
+  EXPECT_EQ(TrimPathTail(L"C:\\"), L"C:");
+  EXPECT_EQ(TrimPathTail(L"D:\\a\\\\"), L"D:\\a");
+  EXPECT_EQ(TrimPathTail(L"\\"), L"\\");
+  EXPECT_EQ(HighlightText(L"Report.txt", {L"rep", L"port"}), L"*Report*.txt");
+  EXPECT_EQ(HighlightText(L"Report.txt", {L"report"}), L"*Report*.txt");
+  EXPECT_EQ(HighlightText(L"a*b", {}), L"a**b");
+  EXPECT_EQ(HighlightText(L"x a*b y", {L"a*b", L""}), L"x *a**b* y");
+  EXPECT_EQ(HighlightText(L"", {L"a"}), L"");
+}
+
+TEST(Routines, SettingsFollowTheirRules) {
+  const std::string empty;
+  IpcSettings d = ParseIpcSettings(&empty);
+  EXPECT_EQ(d.enabled, 1);
+  EXPECT_EQ(d.resultLimit, 100000);
+  EXPECT_EQ(d.timeoutMs, 10000);
+  EXPECT_EQ(d.sentencePrefix, "@一句话:");
+  EXPECT_EQ(ParseIpcSettings(nullptr).enabled, 0);
+  struct Case {
+    const char* text;
+    int32_t limit, timeout;
+    const char* version;
+    const char* prefix;
+  } cases[] = {
+      {R"({"单次返回上限":"0","查询超时毫秒":"300000"})", 100000, 120000, "1.5", "@一句话:"},
+      {R"({"单次返回上限":"900000","上报版本":"1.4"})", 500000, 10000, "1.4", "@一句话:"},
+      {R"({"单次返回上限":7,"上报版本":"1.6","一句话触发前缀":""})", 100000, 10000, "1.5", "@一句话:"},
+      {R"({"单次返回上限":"-3","一句话触发前缀":"#q"})", 100000, 10000, "1.5", "#q"},
+  };
+  for (const Case& c : cases) {
+    const std::string t = c.text;
+    IpcSettings s = ParseIpcSettings(&t);
+    EXPECT_EQ(s.resultLimit, c.limit) << c.text;
+    EXPECT_EQ(s.timeoutMs, c.timeout) << c.text;
+    EXPECT_EQ(s.reportedVersion, c.version) << c.text;
+    EXPECT_EQ(s.sentencePrefix, c.prefix) << c.text;
+  }
+  const std::string long65 = std::string(R"({"一句话触发前缀":")") + std::string(65, 'x') + "\"}";
+  EXPECT_EQ(ParseIpcSettings(&long65).sentencePrefix, "@一句话:");
+  EXPECT_EQ(UnixMsToFileTime(0), 0);
+  EXPECT_EQ(UnixMsToFileTime(-5), 0);
+  EXPECT_EQ(UnixMsToFileTime(1), 116444736000010000);
+  EXPECT_EQ(UnixMsToFileTime(INT64_MAX / 1000), 0);
+}
+
+TEST(Routines, TheSortDecision) {
+  IndexFieldFlags none, rated;
+  rated.rating = 1;
+  IpcSettings on, off;
+  off.nameOrderByRating = 0;
+  struct Case {
+    uint32_t sortType, windowSort;
+    const IpcSettings* settings;
+    const IndexFieldFlags* flags;
+    const char* field;
+    bool ascending;
+    uint32_t reply;
+  } cases[] = {
+      {1, 1, &on, &rated, "文件评分", false, 1},  {2, 1, &off, &none, "文件名", false, 2},
+      {5, 1, &on, &none, "", true, 1},           {17, 1, &on, &none, "", true, 1},
+      {22, 1, &on, &none, "", true, 1},          {25, 1, &on, &none, "", true, 1},
+      {26, 1, &on, &none, "", true, 1},          {0, 4, &on, &none, "文件路径", false, 4},
+      {0, 0, &off, &none, "文件名", true, 1},    {3, 1, &on, &none, "文件路径", true, 3},
+  };
+  for (const Case& c : cases) {
+    IpcQuery q;
+    q.sortType = c.sortType;
+    q.windowSort = c.windowSort;
+    SortDecision d = DecideSort(q, false, *c.settings, *c.flags);
+    EXPECT_EQ(d.field, c.field) << c.sortType;
+    if (*c.field) EXPECT_EQ(d.ascending, c.ascending) << c.sortType;
+    EXPECT_EQ(d.replySortType, c.reply) << c.sortType;
+  }
+  IpcQuery q;
+  EXPECT_EQ(DecideSort(q, true, on, rated).field, "");
+}
+
+TEST(Routines, EngineTextOfATranslation) {
+  TranslationResult t;
+  t.sql = "S";
+  t.segments = {{"通配符", "abc", ""}, {"正则", "x", "路径"}};
+  std::string text;
+  EXPECT_TRUE(BuildSearchChainJson(t, &text));
+  EXPECT_EQ(text,
+            R"([{"搜索模式":"通配符","搜索词":"abc"},{"搜索模式":"正则","搜索词":"x","匹配目标":"路径"},)"
+            R"({"搜索模式":"SQL","搜索词":"S"}])");
+  t.segments.clear();
+  t.prefilter = "p";
+  EXPECT_TRUE(BuildSearchChainJson(t, &text));
+  EXPECT_EQ(text, R"([{"搜索模式":"正则","搜索词":"p"},{"搜索模式":"SQL","搜索词":"S"}])");
+  t.prefilter.clear();
+  EXPECT_FALSE(BuildSearchChainJson(t, &text));
+  EXPECT_EQ(text, "S");
+}
+
+TEST(Routines, OneSentenceTexts) {
+  IpcSettings s;
+  s.sentencePrefix = "#Q";
+  IpcSettings noAt = s;
+  noAt.atChineseAsSentence = 0;
+  struct Case {
+    const wchar_t* text;
+    const IpcSettings* settings;
+    bool sentence;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"@一句话：x", &s, true, L"x"}, {L"@一句话:x", &s, true, L"x"},   {L"@一句话x", &s, true, L"x"},
+      {L"#qabc", &s, true, L"abc"},    {L"@报告", &noAt, false, L""},   {L"@报告", &s, true, L"报告"},
+      {L"@a", &s, false, L""},        {L"", &s, false, L""},
+  };
+  for (const Case& c : cases) {
+    std::wstring got;
+    EXPECT_EQ(DetectOneSentence(c.text, *c.settings, &got), c.sentence) << WideToUtf8(c.text);
+    if (c.sentence) EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST(Routines, ReplyTextsInBothEncodings) {
+  std::vector<uint8_t> r;
+  AppendReplyText(&r, L"报告.txt", true, true);
+  EXPECT_EQ(r.size(), 4u + 6 * 2 + 2);
+  EXPECT_EQ(r[0], 6);
+  r.clear();
+  // Characters outside the code page arrive as its default character.
+  const std::string latin = WideToCodePage(1252, L"报告.txt");
+  EXPECT_EQ(latin, "??.txt");
+  const std::string gbk = WideToCodePage(936, L"报告.txt");
+  EXPECT_EQ(gbk, "\xB1\xA8\xB8\xE6.txt");
+}
