@@ -4,24 +4,17 @@
 #include "plugins/ipccompat/service/service.h"
 
 namespace ipccompat {
-namespace {
-
-using ConfigGetFn = int32_t (*)(ZemPluginHandle*, char*, int32_t);
-using SettingsGetFn = int32_t (*)(ZemPluginHandle*, ZemWindowToken, char*, int32_t);
-using SentenceFn = int32_t (*)(ZemPluginHandle*, const char*, char*, int32_t);
-
-}  // namespace
 
 int32_t HostConfigGet(char* buffer, int32_t length) {
   ServiceState& svc = Svc();
   if (!svc.configGet || !svc.handle) return -1;
-  return reinterpret_cast<ConfigGetFn>(svc.configGet)(svc.handle, buffer, length);
+  return reinterpret_cast<ZemExt_ConfigGet_Fn>(svc.configGet)(svc.handle, buffer, length);
 }
 
 std::string ReadMainWindowSettings() {
   ServiceState& svc = Svc();
   if (!svc.settingsGet || !svc.handle) return std::string();
-  auto get = reinterpret_cast<SettingsGetFn>(svc.settingsGet);
+  auto get = reinterpret_cast<ZemExt_SettingsGet_Fn>(svc.settingsGet);
   int32_t size = get(svc.handle, 0, nullptr, 0);
   if (size < 1 || size > 65536) return std::string();
   std::string text(static_cast<size_t>(size) + 1, '\0');
@@ -36,7 +29,7 @@ std::string ReadMainWindowSettings() {
 int32_t CallNlSentence(const std::string& sentence, char* buffer, int32_t length) {
   ServiceState& svc = Svc();
   if (!svc.nlSentence || !svc.handle) return -1;
-  return reinterpret_cast<SentenceFn>(svc.nlSentence)(svc.handle, sentence.c_str(), buffer, length);
+  return reinterpret_cast<ZemExt_NlSentence_Fn>(svc.nlSentence)(svc.handle, sentence.c_str(), buffer, length);
 }
 
 }  // namespace ipccompat

@@ -318,17 +318,26 @@ int32_t ExtWindowCreate(ZemPluginHandle*, ZemWindowToken w, const char* profile,
 }
 
 void* TypedExtension(const char* name) {
+  // The contract's types: a recorder of another shape fails to compile.
+  static const ZemExt_ConfigGet_Fn configGet = &ExtConfigGet;
+  static const ZemExt_ConfigSet_Fn configSet = &ExtConfigSet;
+  static const ZemExt_NlSentence_Fn nlSentence = &ExtNlSentence;
+  static const ZemExt_SettingsGet_Fn settingsGet = &ExtSettingsGet;
+  static const ZemExt_SettingsSet_Fn settingsSet = &ExtSettingsSet;
+  static const ZemExt_SettingsWindow_Fn settingsWindow = &ExtSettingsWindow;
+  static const ZemExt_WindowCmd_Fn windowCmd = &ExtWindowCmd;
+  static const ZemExt_WindowCreate_Fn windowCreate = &ExtWindowCreate;
   static const struct {
     const char* name;
     void* fn;
-  } kTyped[] = {{"config.get", reinterpret_cast<void*>(&ExtConfigGet)},
-                {"config.set", reinterpret_cast<void*>(&ExtConfigSet)},
-                {"nl.sentence", reinterpret_cast<void*>(&ExtNlSentence)},
-                {"settings.get", reinterpret_cast<void*>(&ExtSettingsGet)},
-                {"settings.set", reinterpret_cast<void*>(&ExtSettingsSet)},
-                {"settings.window", reinterpret_cast<void*>(&ExtSettingsWindow)},
-                {"window.cmd", reinterpret_cast<void*>(&ExtWindowCmd)},
-                {"window.create", reinterpret_cast<void*>(&ExtWindowCreate)}};
+  } kTyped[] = {{"config.get", reinterpret_cast<void*>(configGet)},
+                {"config.set", reinterpret_cast<void*>(configSet)},
+                {"nl.sentence", reinterpret_cast<void*>(nlSentence)},
+                {"settings.get", reinterpret_cast<void*>(settingsGet)},
+                {"settings.set", reinterpret_cast<void*>(settingsSet)},
+                {"settings.window", reinterpret_cast<void*>(settingsWindow)},
+                {"window.cmd", reinterpret_cast<void*>(windowCmd)},
+                {"window.create", reinterpret_cast<void*>(windowCreate)}};
   for (const auto& t : kTyped)
     if (strcmp(t.name, name) == 0) return t.fn;
   return nullptr;
