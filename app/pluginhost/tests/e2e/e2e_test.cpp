@@ -27,9 +27,33 @@ using Program = ZemE2eProgram;
 bool WaitForLog(const std::string& text, int ms, std::string* log) { return ZemE2eWaitForLog(text, ms, log); }
 HWND FindMain(DWORD pid) { return ZemE2eFindMain(pid); }
 
-// plugins\<id>\ with the probe as <id>.dll, a manifest and a script.
+// Removes a folder and everything in it.
+void RemoveTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW fd;
+  HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = fd.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = dir + L"\\" + name;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
+      else DeleteFileW(path.c_str());
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+  }
+  RemoveDirectoryW(dir.c_str());
+}
+
+// plugins\<id>\ with the probe as <id>.dll, a manifest and a script. The
+// probes are the only plug-ins of these tests: the program folder's own
+// plug-ins are taken out first (they would take registry places).
 void InstallProbe(const std::string& id, const std::string& script, const std::string& members = "") {
   std::wstring wid = ZemUtf8ToWide(id);
+  static bool cleared = false;
+  if (!cleared) {
+    cleared = true;
+    RemoveTree(Folder() + L"\\plugins");
+  }
   CreateDirectoryW((Folder() + L"\\plugins").c_str(), nullptr);
   CreateDirectoryW(Plugin(wid).c_str(), nullptr);
   ASSERT_TRUE(CopyFileW((Dir() + L"\\hostprobe.dll").c_str(), (Plugin(wid) + L"\\" + wid + L".dll").c_str(), FALSE));
