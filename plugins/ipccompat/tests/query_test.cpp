@@ -1,0 +1,144 @@
+// Queries end to end: the test host with an engine over the fixture drive P:
+// and a scripted sentence splitter, the client sending QUERY and QUERY2
+// records, the replies compared byte for byte with goldens.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "plugins/ipccompat/tests/ipc_driver.h"
+
+namespace {
+
+using namespace ipctest;
+
+// The contents of a JSON string literal.
+std::string Esc(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The splitter's reply for a chain of stages.
+std::string SentenceReply(const std::string& chain) {
+  return "{\"成功\":true,\"可查询\":true,\"条件数\":1,\"成型数\":1,\"人话形\":\"文件名 x\",\"多重搜索\":\"" + Esc(chain) +
+         "\"}";
+}
+
+// The host with the fixture's engine (size, modification time and
+// attributes stored), a configuration and, when given, a splitter reply.
+std::string EngineScript(const std::string& config, const std::string* sentence, const std::string& more = "") {
+  std::string s = "{\"loop\":true,\"engine\":{\"fields\":[\"文件大小\",\"修改时间\",\"文件属性\"],\"drives\":\"[\\\"P:\\\"]\"},"
+                  "\"extensions\":{\"config.get\":{\"text\":\"" + Esc(config) + "\"}";
+  if (sentence) s += ",\"nl.sentence\":{\"text\":\"" + Esc(*sentence) + "\"" + more + "}";
+  return s + "}}";
+}
+
+const std::string kTxtChain = R"([{"搜索模式":"通配符","搜索词":"*.txt"}])";
+
+std::wstring GoldenPath(const char* name) {
+  return BinDir() + L"\\ipccompat-goldens\\" + std::wstring(name, name + strlen(name)) + L".txt";
+}
+
+// The client's output against its golden; IPC_WRITE_GOLDENS=1 writes it.
+void ExpectGolden(const char* name, const std::string& out) {
+  char flag[8] = {};
+  if (GetEnvironmentVariableA("IPC_WRITE_GOLDENS", flag, sizeof flag) && flag[0] == '1') {
+    WriteFileText(GoldenPath(name), out);
+    return;
+  }
+  EXPECT_EQ(out, ReadFileText(GoldenPath(name))) << name;
+}
+
+std::string Diag() { return ReadFileText(TempDir() + L"ipccompat-diag.txt"); }
+
+TEST(Query, SentenceQueriesOnTheFixtureGetTheirRepliesByteForByte) {
+  const std::string reply = SentenceReply(kTxtChain);
+  Host host(EngineScript("{\"名称序改按评分\":\"0\"}", &reply));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  EXPECT_THAT(host.Out(), testing::HasSubstr("engine scanned=1"));
+  struct Case {
+    const char* golden;
+    std::string record;
+  } cases[] = {
+      {"query-w", "copy 2 " + Query(0x10, 0, 0, 100, HexWide(L"@一句话:txt"))},
+      {"query-a", "copy 1 " + Query(0x11, 0, 0, 100, HexBytes("@\xD2\xBB\xBE\xE4\xBB\xB0:txt"))},
+      {"query2-w-ffff", "copy 18 " + Query2(0x12, 0, 0, 100, 0xFFFF, 1, HexWide(L"@一句话:txt"))},
+      {"query2-w-offset-past-end", "copy 18 " + Query2(0x13, 0, 5, 100, 0x1, 1, HexWide(L"@一句话:txt"))},
+      // A sentence chain keeps the engine order whatever sort is asked.
+      {"query2-w-sentence-sort-6", "copy 18 " + Query2(0x14, 0, 0, 100, 0x11, 6, HexWide(L"@一句话:txt"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    ExpectGolden(c.golden, Client(c.record + "\nreplies 1 20000\n"));
+  }
+  EXPECT_THAT(Diag(), testing::HasSubstr("多重搜索链: " + kTxtChain + "\n"));
+  host.Stop();
+  EXPECT_THAT(host.Out(), testing::HasSubstr("ext nl.sentence \"txt\" 0\n"));
+}
+
+TEST(Query, TwoQueriesFromOneReplyWindowAnswerTheFirstEmpty) {
+  const std::string reply = SentenceReply(kTxtChain);
+  Host host(EngineScript("{}", &reply, ",\"delayMs\":300"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string record = Query2(0x21, 0, 0, 100, 0x1, 1, HexWide(L"@一句话:txt"));
+  std::string out = Client("copy 18 " + record + "\ncopy 18 " + record + "\nreplies 2 20000\n");
+  std::istringstream lines(out);
+  std::vector<std::string> replies;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("reply ", 0) == 0) replies.push_back(line);
+  ASSERT_EQ(replies.size(), 2u) << out;
+  EXPECT_EQ(replies[0], "reply dwData=0x21 cb=20 0000000000000000000000000100000001000000");
+  EXPECT_THAT(replies[1], testing::StartsWith("reply dwData=0x21 cb=")) << out;
+  EXPECT_NE(replies[1], replies[0]);
+}
+
+TEST(Query, FailedQueriesGetTheEmptyReplyAndSayWhy) {
+  const std::string emptyChain = "{\"可查询\":true,\"多重搜索\":\"\"}";
+  const std::string badRegex = SentenceReply(R"([{"搜索模式":"正则","搜索词":"(("}])");
+  struct Case {
+    const char* what;
+    std::string script;
+    std::wstring text;
+    const char* diagLine;
+  } cases[] = {
+      {"no splitter", EngineScript("{}", nullptr), L"@一句话:x", "状态: 宿主未提供 nl.sentence, 一句话查询回空结果\n"},
+      {"empty chain", EngineScript("{}", &emptyChain), L"@一句话:x",
+       "状态: 拆句器回了可查询但多重搜索串为空, 按没有可用条件处理\n"
+       "状态: 一句话没生成可执行条件, 回空结果 (不猜、不改跑全库)\n"},
+      {"syntax", EngineScript("{}", nullptr), L"abc", "状态: 整条查询语法读不懂, 回空结果\n"},
+      {"regex", EngineScript("{}", &badRegex),
+       L"@一句话:x", "状态: SQL/正则编译失败 (多半是正则写法不被 PCRE2 接受), 回空结果\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Host host(c.script);
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    std::string out = Client("copy 2 " + Query(0x30, 0, 2, 100, HexWide(c.text)) + "\nreplies 1 20000\n");
+    EXPECT_THAT(out, testing::HasSubstr("reply dwData=0x30 cb=28 00000000000000000000000000000000000000000000000002000000\n"));
+    EXPECT_THAT(Diag(), testing::HasSubstr(c.diagLine));
+    if (std::string(c.what) == "regex") EXPECT_THAT(Diag(), testing::HasSubstr("引擎错误: "));
+  }
+}
+
+TEST(Query, SvcDiagAndSvcStatusTellTheLastQueryAndTheService) {
+  const std::string reply = SentenceReply(kTxtChain);
+  Host host(EngineScript("{}", &reply));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-diag\"}"));
+  EXPECT_THAT(host.Out(), testing::HasSubstr("slot ShowToast 0 \"还没有收到过查询：请先在对方程序里搜一次，再点这里。\" 0\n"));
+  Client("copy 2 " + Query(0x40, 0, 0, 100, HexWide(L"@一句话:txt")) + "\nreplies 1 20000\n");
+  ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-diag\"}"));
+  EXPECT_THAT(host.Out(), testing::HasSubstr("slot ClipboardSetText \"原文: @一句话:txt\\n"));
+  EXPECT_THAT(host.Out(), testing::HasSubstr("slot ShowToast 0 \"最近一次查询的诊断已复制到剪贴板\" 1\n"));
+  ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-status\"}"));
+  EXPECT_THAT(host.Out(),
+              testing::HasSubstr("slot ShowToast 0 \"服务: 已启用 | 窗口: 已接管 | 搜索窗: 未接管 | 已处理 1 次查询 / 回包 1 次 / "
+                                 "失败 0 次 | 引擎状态 0 | 索引字段: 大小/修改/创建(未开)/访问(未开)/属性 | "
+                                 "名称序改按评分: 开·评分字段未开 | 一句话: 开·拆句接口就绪·已用 1 次\" 0\n"));
+}
+
+}  // namespace
