@@ -43,9 +43,13 @@ void InternalError(httplib::Response& res) {
 
 // Only this process may bind the port: with SO_REUSEADDR (the library's
 // default) another program could bind it too and take requests and tokens.
-void ExclusiveSocket(socket_t sock) {
+// No Nagle delay: the library writes a reply's head and body apart, and the
+// client's delayed acknowledgement held each keep-alive reply about 40 ms.
+// Accepted sockets inherit the option.
+void ListenerOptions(socket_t sock) {
   int yes = 1;
   setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof(yes));
+  setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof(yes));
 }
 
 void Configure(httplib::Server& s) {
@@ -53,7 +57,7 @@ void Configure(httplib::Server& s) {
   // A client that trickles its request head in would hold a worker for as
   // long as it likes: the library's 5 s limit applies to each read.
   s.set_request_head_timeout(kHeadTimeoutSeconds);
-  s.set_socket_options(ExclusiveSocket);
+  s.set_socket_options(ListenerOptions);
   s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     try {
       HttpReply r;
