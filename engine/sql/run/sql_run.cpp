@@ -203,11 +203,13 @@ struct ItemLess {
         if (x != y) return it.descending ? x > y : x < y;
       }
     }
-    return false;
+    return a < b;
   }
 };
 
 // Orders the positions (keep < n: only the first keep of them, the rest dropped).
+// `less` is a total order: rows of equal keys go by position, so a LIMIT's
+// rows are always the first rows of the full sort.
 template <class Less>
 void OrderPositions(const rg_SQLXiangLiangZhiHangShangXiaWen& context, std::vector<int32_t>& positions, int32_t keep,
                     Less less) {
@@ -279,7 +281,10 @@ bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGC
       const int32_t slices = std::max(1, std::min(cap * 4, n / std::max(keep * 4, 1024)));
       using Entry = std::pair<int64_t, int32_t>;  // key, position
       const bool desc = it.descending;
-      auto before = [desc](const Entry& a, const Entry& b) { return desc ? a.first > b.first : a.first < b.first; };
+      auto before = [desc](const Entry& a, const Entry& b) {
+        if (a.first != b.first) return desc ? a.first > b.first : a.first < b.first;
+        return a.second < b.second;
+      };
       std::vector<std::vector<Entry>> picked(static_cast<size_t>(slices));
       ParallelPositions(context, cap, slices, [&](int32_t sl) {
         const int32_t from = int32_t(int64_t(n) * sl / slices), to = int32_t(int64_t(n) * (sl + 1) / slices);
@@ -310,7 +315,11 @@ bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGC
         const int c = CompareText(a, b);
         return desc ? c > 0 : c < 0;
       };
-      auto before = [&ahead](const Entry& a, const Entry& b) { return ahead(a.key, b.key); };
+      auto before = [desc](const Entry& a, const Entry& b) {
+        const int c = CompareText(a.key, b.key);
+        if (c != 0) return desc ? c > 0 : c < 0;
+        return a.position < b.position;
+      };
       std::vector<std::vector<Entry>> picked(static_cast<size_t>(slices));
       ParallelPositions(context, cap, slices, [&](int32_t sl) {
         const int32_t from = int32_t(int64_t(n) * sl / slices), to = int32_t(int64_t(n) * (sl + 1) / slices);
@@ -364,14 +373,24 @@ bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGC
     for (int32_t i = 0; i < n; ++i) positions[size_t(i)] = i;
     if (k == 1 && !items[0].text) {
       const int64_t* key = items[0].ints.data();
-      if (items[0].descending) OrderPositions(context, positions, keep, [key](int32_t a, int32_t b) { return key[a] > key[b]; });
-      else OrderPositions(context, positions, keep, [key](int32_t a, int32_t b) { return key[a] < key[b]; });
+      if (items[0].descending)
+        OrderPositions(context, positions, keep,
+                       [key](int32_t a, int32_t b) { return key[a] > key[b] || (key[a] == key[b] && a < b); });
+      else
+        OrderPositions(context, positions, keep,
+                       [key](int32_t a, int32_t b) { return key[a] < key[b] || (key[a] == key[b] && a < b); });
     } else if (k == 1) {
       const std::string_view* key = items[0].views.data();
       if (items[0].descending)
-        OrderPositions(context, positions, keep, [key](int32_t a, int32_t b) { return CompareText(key[a], key[b]) > 0; });
+        OrderPositions(context, positions, keep, [key](int32_t a, int32_t b) {
+          const int c = CompareText(key[a], key[b]);
+          return c > 0 || (c == 0 && a < b);
+        });
       else
-        OrderPositions(context, positions, keep, [key](int32_t a, int32_t b) { return CompareText(key[a], key[b]) < 0; });
+        OrderPositions(context, positions, keep, [key](int32_t a, int32_t b) {
+          const int c = CompareText(key[a], key[b]);
+          return c < 0 || (c == 0 && a < b);
+        });
     } else {
       OrderPositions(context, positions, keep, ItemLess{&items});
     }
@@ -522,7 +541,8 @@ bool ScanBlocks(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLP
       int32_t count = 0;
       std::vector<KeyEntry>* heap = top ? &best[size_t(b)] : nullptr;
       auto worse = [desc = top && top->descending](const KeyEntry& a, const KeyEntry& c) {
-        return desc ? a.first > c.first : a.first < c.first;
+        if (a.first != c.first) return desc ? a.first > c.first : a.first < c.first;
+        return a.second < c.second;
       };
       if (heap) heap->reserve(size_t(top->keep) + 1);
       const std::vector<uint64_t>* bits = state.passBits;  // its pass made the cancel tests
@@ -561,7 +581,8 @@ bool ScanBlocks(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLP
     const size_t m = std::min(all.size(), size_t(top->keep));
     const bool desc = top->descending;
     std::partial_sort(all.begin(), all.begin() + m, all.end(), [desc](const KeyEntry& a, const KeyEntry& c) {
-      return desc ? a.first > c.first : a.first < c.first;
+      if (a.first != c.first) return desc ? a.first > c.first : a.first < c.first;
+      return a.second < c.second;  // equal keys in list order, as the full sort gives them
     });
     if (m == 0) return true;
     const int32_t at = output.count();

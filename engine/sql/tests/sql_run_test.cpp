@@ -613,6 +613,71 @@ TEST(SqlSort, TopRowsUnderLimitMatchTheFullSort) {
   }
 }
 
+// A LIMIT takes exactly the rows the full sort puts in its window, ties
+// included (equal keys go in list order), whichever way the best rows are
+// kept: the storage-order pass, the scan's heaps, the sort's own heaps or
+// the selection over slices. Random tables with many equal sizes, names,
+// paths and empty extensions; N from 0 past the row count; ASC and DESC;
+// with OFFSET; over the whole table, a shuffled list and a WHERE.
+TEST(SqlSort, LimitGivesTheFullSortsRowsTiesIncluded) {
+  const char* names[] = {"a", "a.txt", "B.txt", "b.dat", "c", "c.TXT", "d.tar.gz", "e.", ".f", "\xe5\xad\xb8.doc"};
+  for (const uint32_t seed : {3u, 17u}) {
+    std::mt19937 random(seed);
+    rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+    db.AddField(L"文件大小", L"");
+    db.ResetFieldTable();
+    uint64_t number = 1;
+    const FileId root = sqltest::AddFixtureRow(db, {"C:", -1, true}, number++);
+    std::vector<FileId> folders{root};
+    for (int f = 0; f < 6; ++f)
+      folders.push_back(sqltest::AddFixtureRow(db, {names[random() % 10], folders[random() % folders.size()], true}, number++));
+    std::vector<int32_t> all(folders.begin(), folders.end());
+    const int rows = seed == 3 ? 36000 : 3000;
+    for (int i = 0; i < rows; ++i)
+      all.push_back(sqltest::AddFixtureRow(
+          db, {names[random() % 10], folders[random() % folders.size()], false, int64_t(random() % 40)}, number++));
+    std::vector<int32_t> shuffled = all;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    const int32_t n = int32_t(all.size());
+    for (const std::vector<int32_t>* input : {&all, &shuffled}) {
+      for (const char* where : {"", " WHERE Size < 30"}) {
+        for (const char* order : {"Size DESC", "Size", "Ext", "Ext DESC", "FName", "Path DESC", "Path", "Size, Ext DESC"}) {
+          const std::string base = std::string("SELECT * FROM alltable") + where + " ORDER BY " + order;
+          SCOPED_TRACE(base + (input == &all ? " (table order)" : " (shuffled)") + " seed " + std::to_string(seed));
+          rg_DaYeShuZu_int full;
+          rg_SQLShuChuLieBiaoLei out;
+          std::string error;
+          ASSERT_TRUE(RunSqlQuery(nullptr, db, Compiled(base), Ids(*input), full, out, &error)) << error;
+          const std::vector<int32_t> sorted = Vec(full);
+          for (const int32_t limit : {0, 1, 7, 100, n / 5, n - 3, n, n + 9}) {
+            for (const int32_t offset : {0, 5}) {
+              rg_DaYeShuZu_int top;
+              const std::string query =
+                  base + " LIMIT " + std::to_string(limit) + (offset ? " OFFSET " + std::to_string(offset) : "");
+              ASSERT_TRUE(RunSqlQuery(nullptr, db, Compiled(query), Ids(*input), top, out, &error)) << query << error;
+              const size_t from = std::min(sorted.size(), size_t(offset));
+              const size_t to = std::min(sorted.size(), from + size_t(limit));
+              ASSERT_EQ(Vec(top), std::vector<int32_t>(sorted.begin() + std::ptrdiff_t(from), sorted.begin() + std::ptrdiff_t(to)))
+                  << query;
+            }
+          }
+          // The full sort itself: keys in order, equal keys in list order.
+          std::vector<int32_t> place(size_t(db.RowCount()) + 1, -1);
+          for (int32_t i = 0; i < int32_t(input->size()); ++i) place[size_t((*input)[size_t(i)])] = i;
+          if (std::string(order) == "Size" || std::string(order) == "Size DESC") {
+            const bool desc = std::string(order) == "Size DESC";
+            for (size_t i = 1; i < sorted.size(); ++i) {
+              const int64_t a = db.GetSize(sorted[i - 1]), b = db.GetSize(sorted[i]);
+              ASSERT_TRUE(desc ? a >= b : a <= b) << i;
+              if (a == b) ASSERT_LT(place[size_t(sorted[i - 1])], place[size_t(sorted[i])]) << i;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- post-processing
 
 TEST(SqlPostProcessing, RefusesAFailedPlan) {
