@@ -1,0 +1,97 @@
+// ipccompat in tolvar.exe (run through the shell's run-e2e.sh): the program
+// indexes the fixture drives, and the client process sends a QUERY2 whose
+// one-sentence text runs through the program's own sentence splitter; the
+// LIST2 reply comes from the real index.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/testing/e2e_program.h"
+
+namespace {
+
+constexpr int kStartMs = 60000;
+
+std::string Hex32(uint32_t v) {
+  char b[9];
+  snprintf(b, sizeof b, "%02x%02x%02x%02x", v & 255, (v >> 8) & 255, (v >> 16) & 255, v >> 24);
+  return b;
+}
+
+std::string HexWide(const std::wstring& t) {
+  std::string out;
+  char b[5];
+  for (wchar_t c : t) {
+    snprintf(b, sizeof b, "%02x%02x", c & 255, (c >> 8) & 255);
+    out += b;
+  }
+  return out + "0000";
+}
+
+// Runs the client beside the driver over a script; its standard output.
+std::string Client(const std::string& script) {
+  const std::wstring dir = ZemE2eDir();
+  const std::wstring path = dir + L"\\client-script.txt";
+  if (!ZemE2eWriteAll(path, script)) return "no script";
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE read, write;
+  CreatePipe(&read, &write, &sa, 0);
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = write;
+  si.hStdError = write;
+  PROCESS_INFORMATION pi{};
+  std::wstring line = L"\"" + dir + L"\\dzipc_client.exe\" \"" + path + L"\"";
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return "no client";
+  CloseHandle(write);
+  std::string out;
+  char buf[4096];
+  while (true) {
+    DWORD avail = 0;
+    if (!PeekNamedPipe(read, nullptr, 0, nullptr, &avail, nullptr)) break;
+    if (avail) {
+      DWORD got = 0;
+      if (!ReadFile(read, buf, avail < sizeof buf ? avail : sizeof buf, &got, nullptr) || !got) break;
+      out.append(buf, got);
+    } else if (WaitForSingleObject(pi.hProcess, 5) == WAIT_OBJECT_0 &&
+               !(PeekNamedPipe(read, nullptr, 0, nullptr, &avail, nullptr) && avail)) {
+      break;
+    }
+  }
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  CloseHandle(read);
+  return out;
+}
+
+TEST(E2E, AQuery2SentenceGetsItsList2FromTheRealIndex) {
+  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  CreateDirectoryW((ZemE2eFolder() + L"\\Config").c_str(), nullptr);
+  ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\Config\\zem_config.json",
+                             "{\"插件\":[{\"标识\":\"ipccompat\",\"启用\":true}]}"));
+  ZemE2eProgram program;
+  ASSERT_TRUE(program.Start());
+  std::string log;
+  ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
+  HWND main = ZemE2eFindMain(program.Id());
+  ASSERT_NE(main, nullptr);
+  const std::string header = "HWND" + Hex32(0x5151) + Hex32(0) + Hex32(0) + Hex32(100) + Hex32(0x5) + Hex32(1);
+  std::string out = Client("user 0 0\nuser 401 0\ncopy 18 " + header + HexWide(L"@一句话:名称包含LongFileName") +
+                           "\nreplies 1 30000\n");
+  wchar_t temp[MAX_PATH];
+  DWORD n = GetTempPathW(MAX_PATH, temp);
+  const std::string diag = ZemE2eReadAll(std::wstring(temp, n) + L"ipccompat-diag.txt");
+  SCOPED_TRACE(diag);
+  EXPECT_NE(out.find("user 0 0 -> 1\nuser 401 0 -> 1\n"), std::string::npos) << out;
+  // name (bit 0x1) and full path (0x4) of X:\LongFileName.text in UTF-16
+  EXPECT_NE(out.find("reply dwData=0x5151 "), std::string::npos) << out;
+  EXPECT_NE(out.find(HexWide(L"LongFileName.text").substr(0, 64)), std::string::npos) << out;
+  EXPECT_NE(out.find(HexWide(L"X:\\LongFileName.text").substr(0, 80)), std::string::npos) << out;
+  EXPECT_EQ(ZemE2eExit(program, main), 0);
+}
+
+}  // namespace
