@@ -1,0 +1,83 @@
+// The space map inside tolvar.exe: the installed plug-in, switched on in the
+// configuration, opened from a folder row's context menu.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/shell/win32.h"
+#include "app/testing/e2e_program.h"
+#include "app/testing/screenshot.h"
+
+namespace {
+
+constexpr int kStartMs = 60000;
+
+void EnableTheMap() {
+  CreateDirectoryW((ZemE2eFolder() + L"\\Config").c_str(), nullptr);
+  ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\Config\\zem_config.json",
+                             "{\"插件\":[{\"标识\":\"diskatlas\",\"启用\":true}]}"));
+  // The goldens are taken with the side bar collapsed.
+  CreateDirectoryW((ZemE2eFolder() + L"\\plugins\\diskatlas\\data").c_str(), nullptr);
+  ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\plugins\\diskatlas\\data\\配置",
+                             "{\"排序\":\"0\",\"侧栏收起\":\"1\"}"));
+}
+
+HWND WaitForMap(unsigned long pid, int ms) {
+  for (int waited = 0; waited < ms; waited += 100) {
+    if (HWND h = ZemE2eFindWindow(pid, L"ZemSpaceMapWnd", true)) return h;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+TEST(E2E, OpenDirFromAFolderRowsMenuOpensThatFoldersMap) {
+  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  ASSERT_NO_FATAL_FAILURE(EnableTheMap());
+  ZemE2eProgram p;
+  ASSERT_TRUE(p.Start());
+  std::string log;
+  ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:diskatlas", kStartMs, &log)) << log;
+  ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
+  HWND h = ZemE2eFindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
+  ASSERT_GT(ZemE2eWaitSearchesDone(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
+  ZemE2eType(h, L"Videos");
+  ASSERT_EQ(ZemE2eWaitSearchesSettled(10000), 1) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_EQ(ZemE2eFindWindow(p.Id(), L"ZemSpaceMapWnd"), nullptr);
+  // The plug-in's one folder item is the last entry of the only row's menu.
+  Sleep(300);
+  ASSERT_TRUE(ZemE2eChooseFromRowMenu(h, 1, 400, 84)) << ZemE2eReadAll(ZemE2eLogPath());
+  HWND map = WaitForMap(p.Id(), 10000);
+  ASSERT_NE(map, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  wchar_t title[64] = {0};
+  GetWindowTextW(map, title, 64);
+  EXPECT_STREQ(title, L"Tolvar · 空间地图");
+  RECT rc;
+  GetClientRect(map, &rc);
+  EXPECT_EQ(rc.right, 1148);
+  EXPECT_EQ(rc.bottom, 798);
+  // Y:\Videos below its drive root: the back band, 2023 and Kyoto nested in it.
+  if (ZemTestFontsReplaced()) {
+    // The pointer away from the tiles: no hover mark.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+    PostMessageW(map, WM_MOUSEMOVE, 0, MAKELPARAM(600, 20));
+    Sleep(1500);  // the listing runs 30 ms after the progress text is shown
+    bool matched = false;
+    for (int tries = 0; tries < 40 && !matched; ++tries) {
+      Sleep(250);
+      ZemImage shot;
+      ASSERT_TRUE(ZemCaptureWindow(map, &shot));
+      matched = ZemMatchesGoldenIn(ZemE2eDir(), shot, "diskatlas_videos");
+    }
+    EXPECT_TRUE(matched);
+  }
+  // Its close button ends the window; the program goes on.
+  PostMessageW(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1148 - 25, 20));
+  PostMessageW(map, WM_LBUTTONUP, 0, MAKELPARAM(1148 - 25, 20));
+  for (int i = 0; i < 50 && IsWindow(map); ++i) Sleep(100);
+  EXPECT_FALSE(IsWindow(map));
+  EXPECT_EQ(ZemE2eExit(p, h), 0);
+}
+
+}  // namespace

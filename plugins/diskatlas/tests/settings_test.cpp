@@ -1,0 +1,173 @@
+// Settings, theme and the JSON field reader, with a host table of the test's own.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "plugins/diskatlas/plugin/plugin.h"
+
+namespace diskatlas {
+namespace {
+
+TEST(JsonField, FirstOccurrenceEscapesAndLiterals) {
+  struct Case {
+    const char* json;
+    const char* key;
+    const wchar_t* want;
+  } const cases[] = {
+      {"{\"排序\":\"3\",\"侧栏收起\":\"1\"}", "排序", L"3"},
+      {"{\"排序\":\"3\",\"侧栏收起\":\"1\"}", "侧栏收起", L"1"},
+      {"{\"排序\" :\"3\"}", "排序", L""},  // a blank before the colon is not the key
+      {"{\"a\": \t\"x\\\"y\\\\z\\/\"}", "a", L"x\"y\\z/"},
+      {"{\"a\":\"\\u4e2d\\ud83d\\ude00\\n\"}", "a", L"中\xD83D\xDE00\n"},
+      {"{\"a\":\"\\q\"}", "a", L"q"},
+      {"{\"a\":12,\"b\":true}", "a", L"12"},
+      {"{\"b\":true}", "b", L"true"},
+      {"{\"a\":\"unterminated", "a", L"unterminated"},
+      {"{\"x\":{\"a\":\"deep\"},\"a\":\"top\"}", "a", L"deep"},
+      {"{\"a\":", "a", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JsonFieldText(c.json, c.key), c.want) << c.json;
+}
+
+TEST(StoredValues, SortModeWidthAndTheme) {
+  EXPECT_EQ(SortModeFromText(L"3"), 3);
+  EXPECT_EQ(SortModeFromText(L""), 0);
+  EXPECT_EQ(SortModeFromText(L" +2x"), 2);
+  EXPECT_EQ(SortModeFromText(L"4"), -1);
+  EXPECT_EQ(SortModeFromText(L"-1"), -1);
+  EXPECT_EQ(SideBarWidthFromText(L"640"), 640);
+  EXPECT_EQ(SideBarWidthFromText(L"641"), -1);
+  EXPECT_EQ(SideBarWidthFromText(L"179"), -1);
+  EXPECT_EQ(SideBarWidthFromText(L"300ab"), 300);
+
+  ThemeColours c;
+  ApplyThemeJson("{\"dim\":\"#abcdef\",\"text\":\"#12345\",\"accent\":\"#12G456\",\"bg1\":\"#FFFFFF\"}", &c);
+  EXPECT_EQ(c.dim.r, 0xAB);
+  EXPECT_EQ(c.dim.b, 0xEF);
+  EXPECT_EQ(c.text.r, 0xE8) << "six characters: kept";
+  EXPECT_EQ(c.accent.r, 0x7C) << "a G among the digits: kept";
+  EXPECT_EQ(c.bg1.g, 0xFF);
+}
+
+// A host table with DataRead/DataWrite over a map, the theme slots and config.get/set.
+std::map<std::string, std::string> g_data;
+std::string g_config;
+std::string g_configWritten;
+int g_themeCalls = 0, g_themeOfCalls = 0;
+
+int32_t CopyOut(const std::string& text, char* buf, int32_t len) {
+  if (!buf || len < 1) return static_cast<int32_t>(text.size());
+  int32_t n = std::min<int32_t>(len, static_cast<int32_t>(text.size()));
+  memcpy(buf, text.data(), n);
+  if (n < len) buf[n] = 0;
+  return n;
+}
+int32_t DataRead(ZemPluginHandle*, const char* name, char* buf, int32_t len) {
+  auto it = g_data.find(name);
+  return it == g_data.end() ? -5 : CopyOut(it->second, buf, len);
+}
+int32_t DataWrite(ZemPluginHandle*, const char* name, const void* data, int32_t length) {
+  g_data[name] = std::string(static_cast<const char*>(data), length);
+  return 0;
+}
+int32_t ThemeJson(ZemPluginHandle*, char* buf, int32_t len) {
+  ++g_themeCalls;
+  return CopyOut("{\"dim\":\"#010203\"}", buf, len);
+}
+int32_t ThemeJsonOf(ZemPluginHandle*, ZemWindowToken, char* buf, int32_t len) {
+  ++g_themeOfCalls;
+  return CopyOut("{\"dim\":\"#040506\"}", buf, len);
+}
+int32_t ConfigGet(ZemPluginHandle*, char* buf, int32_t len) { return CopyOut(g_config, buf, len); }
+int32_t ConfigSet(ZemPluginHandle*, const char* json) {
+  g_configWritten = json;
+  return 0;
+}
+
+class HostSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    api.abi = 4;
+    api.size = 272;
+    api.DataRead = DataRead;
+    api.DataWrite = DataWrite;
+    api.ThemeJson = ThemeJson;
+    api.ThemeJsonOf = ThemeJsonOf;
+    State() = PluginState();
+    State().api = &api;
+    State().configGet = ConfigGet;
+    State().configSet = ConfigSet;
+    g_data.clear();
+    g_config.clear();
+    g_configWritten.clear();
+  }
+  void TearDown() override { State() = PluginState(); }
+  ZemHostApi api{};
+};
+
+TEST_F(HostSettings, TheFourSettingsAreReadWhenAWindowIsMade) {
+  g_config = "{\"排序\":\"3\",\"侧栏收起\":\"1\"}";
+  g_data["侧栏宽度"] = "300ab";
+  g_data["已同意隐私条款"] = "1\n";
+  ReadWindowSettings();
+  EXPECT_EQ(State().sortMode, 3);
+  EXPECT_TRUE(State().sideBarCollapsed);
+  EXPECT_EQ(State().sideBarWidth, 300);
+  EXPECT_FALSE(State().privacyConsented) << "only the exact text 1";
+
+  // Out-of-range values leave what is there.
+  g_config = "{\"排序\" :\"2\",\"侧栏收起\":\"0\"}";
+  for (const char* width : {"641", "179"}) {
+    g_data["侧栏宽度"] = width;
+    ReadWindowSettings();
+    EXPECT_EQ(State().sideBarWidth, 300) << width;
+  }
+  EXPECT_EQ(State().sortMode, 0) << "a blank before the colon reads as no value, which is 0";
+  EXPECT_FALSE(State().sideBarCollapsed);
+  g_data["侧栏宽度"] = "640";
+  g_data["已同意隐私条款"] = "1";
+  ReadWindowSettings();
+  EXPECT_EQ(State().sideBarWidth, 640);
+  EXPECT_TRUE(State().privacyConsented);
+}
+
+TEST_F(HostSettings, WritesAndTheSortModeOfAChangedConfiguration) {
+  WriteConfigValue("侧栏收起", L"1");
+  EXPECT_EQ(g_configWritten, "{\"侧栏收起\":\"1\"}");
+  WriteDataText("侧栏宽度", L"640");
+  EXPECT_EQ(g_data["侧栏宽度"], "640");
+
+  g_config = "{\"排序\":\"2\"}";
+  EXPECT_EQ(ChangedSortMode("[\"排序\"]"), 2);
+  State().sortMode = 2;
+  EXPECT_EQ(ChangedSortMode("[\"排序\"]"), -1) << "the same again";
+  EXPECT_EQ(ChangedSortMode("[\"侧栏收起\"]"), -1);
+  EXPECT_EQ(ChangedSortMode(nullptr), -1);
+}
+
+TEST_F(HostSettings, TheThemeComesFromThemeJsonOfOrFromAnOldTablesThemeJson) {
+  ReadTheme();
+  EXPECT_EQ(g_themeOfCalls, 1);
+  EXPECT_EQ(State().theme.dim.b, 0x06);
+  api.size = 248;
+  ReadTheme();
+  EXPECT_EQ(g_themeCalls, 1);
+  EXPECT_EQ(State().theme.dim.b, 0x03);
+}
+
+TEST_F(HostSettings, WithoutTheHostEverythingReadsAsDefaults) {
+  State().api = nullptr;
+  State().configGet = nullptr;
+  State().configSet = nullptr;
+  ReadWindowSettings();
+  ReadTheme();
+  WriteConfigValue("排序", L"1");
+  EXPECT_EQ(State().sortMode, 0);
+  EXPECT_EQ(State().sideBarWidth, 280);
+  EXPECT_EQ(State().theme.dim.r, 0x8A);
+  EXPECT_TRUE(g_configWritten.empty());
+}
+
+}  // namespace
+}  // namespace diskatlas
