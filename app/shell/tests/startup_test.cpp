@@ -12,6 +12,7 @@
 #include "app/shell/start/activity.h"
 #include "app/shell/start/startup.h"
 #include "app/shell/win32.h"
+#include "app/config/settings_files.h"
 #include "app/shell/window/index_file.h"
 #include "app/shell/window/main_window.h"
 #include "app/shell/tests/shell_fixture.h"
@@ -244,7 +245,7 @@ struct SaveScript {
     static SaveScript s;
     return s;
   }
-  bool scanning = false;
+  bool loading = false, scanning = false;
   int failures = 0, saves = 0, pauses = 0;
   std::string stops;
 };
@@ -263,6 +264,7 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
     CloseHandle(h);
   };
   ZemIndexSaveOps ops;
+  ops.loading = [] { return SaveScript::Get().loading; };
   ops.scanning = [] { return SaveScript::Get().scanning; };
   ops.stop = [](bool scan) { SaveScript::Get().stops += scan ? "scan+sync " : "sync "; };
   // Each failed try leaves a partial .tmp behind; a good one writes it whole.
@@ -290,17 +292,21 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
     const char* stops;
     bool datAfter, tmpAfter;
     size_t boxes;
+    bool loading;
   } cases[] = {
       {"two failures, then success", false, 2, true, true, 3, 200, "sync ", true, false, 0},
       {"during a scan", true, 0, true, false, 0, 0, "scan+sync ", false, false, 0},
       {"ten failures, box asked", false, 10, true, false, 10, 1000, "sync ", true, false, 1},
       {"ten failures, no box", false, 10, false, false, 10, 1000, "sync ", true, false, 0},
+      // The engine reports a load as scanning: the file being read stays as it is.
+      {"while the index file loads", true, 0, true, false, 0, 0, "", true, false, 0, true},
   };
   for (const Case& c : cases) {
     put(path, "old index");
     DeleteFileW((path + L".tmp").c_str());
     SaveScript::Get() = SaveScript();
     SaveScript::Get().scanning = c.scanning;
+    SaveScript::Get().loading = c.loading;
     SaveScript::Get().failures = c.failures;
     EXPECT_EQ(ZemSaveIndexFile(path, ops, c.showError), c.saved) << c.what;
     EXPECT_EQ(SaveScript::Get().saves, c.saves) << c.what;
@@ -322,6 +328,10 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
       ReadFile(h, buf, sizeof buf - 1, &n, nullptr);
       CloseHandle(h);
       EXPECT_STREQ(buf, "new index") << c.what;
+    } else if (c.datAfter) {
+      std::string kept;
+      ASSERT_TRUE(ZemReadFile(path, &kept, 0)) << c.what;
+      EXPECT_EQ(kept, "old index") << c.what;
     }
   }
   ZemMessageBoxSetRecording(false);

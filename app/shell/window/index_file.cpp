@@ -19,6 +19,11 @@ std::wstring ZemIndexPath() { return ZemExeDir() + L"\\zem_db.dat"; }
 void ZemResetSaveOnceForTests() { g_saved = false; }
 
 bool ZemSaveIndexFile(const std::wstring& path, const ZemIndexSaveOps& ops, bool showError) {
+  // The engine reports a load as scanning too; the file it reads is kept.
+  if (ops.loading && ops.loading()) {
+    ZemDebugLog("index-save skipped: loading");
+    return false;
+  }
   if (ops.scanning && ops.scanning()) {
     // An index still being built is never saved.
     if (ops.stop) ops.stop(true);
@@ -52,6 +57,7 @@ void ZemSaveDatabase(bool showError) {
   if (!ZemEngine() || g_saved) return;
   g_saved = true;
   ZemIndexSaveOps ops;
+  ops.loading = [] { return zem_db_GetEngineState(ZemEngine()) == 1; };
   ops.scanning = [] { return zem_IsScanning(ZemEngine()) != 0; };
   ops.stop = [](bool scanRunning) {
     if (scanRunning) zem_db_StopScan(ZemEngine());

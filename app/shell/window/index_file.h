@@ -5,11 +5,13 @@
 
 std::wstring ZemIndexPath();
 void ZemSaveDatabase(bool showError);
-// One save of the index to path: never while a scan runs (the scan stops and
+// One save of the index to path: nothing at all while the file is being
+// loaded (it is the good index); never while a scan runs (the scan stops and
 // the file is deleted); up to 10 tries of writing path.tmp, 100 ms apart,
 // each success moved over path; after the last failure the .tmp goes and,
 // when asked, a warning box. The engine calls and the pause are the ops'.
 struct ZemIndexSaveOps {
+  bool (*loading)() = nullptr;  // the index file is being read in
   bool (*scanning)() = nullptr;
   void (*stop)(bool scanRunning) = nullptr;  // stops the scan (when running) and the change sync
   bool (*save)(const std::string& tempPathUtf8) = nullptr;
