@@ -48,7 +48,7 @@ using TableSetter = bool (ZemConfigEngine::*)(const std::string&, bool, bool, in
 // One table file at start. A file the engine refuses as unreadable is kept
 // as <name>.bad, so that a later save of the edited table cannot lose it.
 void SendTableFile(ZemConfigEngine* engine, const wchar_t* fileName, TableSetter set,
-                   bool* legacyMark) {
+                   bool* legacyMark, std::string (*repair)(const std::string&) = nullptr) {
   std::wstring path = ZemConfigDir(fileName);
   std::string raw;
   std::string text;
@@ -57,6 +57,11 @@ void SendTableFile(ZemConfigEngine* engine, const wchar_t* fileName, TableSetter
   if (text.empty()) {
     *legacyMark = false;
     return;
+  }
+  // A file written the wrong way round is read as written and written back once.
+  if (repair) {
+    std::string repaired = repair(text);
+    if (!repaired.empty() && ZemWriteFileAtomic(path, repaired)) raw = text = std::move(repaired);
   }
   int error = 0;
   if (!(engine->*set)(text, false, false, &error)) {
@@ -97,7 +102,7 @@ std::string ZemTypeGroupsToJson(const std::vector<ZemTypeGroup>& groups) {
 
 std::string ZemAliasesToJson(const std::vector<ZemAliasEntry>& aliases) {
   object o;
-  for (const ZemAliasEntry& a : aliases) o[ZemWideToUtf8(a.alias)] = ZemJsonText(a.path);
+  for (const ZemAliasEntry& a : aliases) o[ZemWideToUtf8(a.path)] = ZemJsonText(a.alias);
   return ZemJsonPretty(value(std::move(o)));
 }
 
@@ -118,12 +123,41 @@ bool ZemParseAliases(const char* utf8, std::vector<ZemAliasEntry>* out) {
   out->clear();
   value v;
   if (!ParseGuarded(utf8, &v) || !v.is<object>()) return false;
-  for (const auto& [name, path] : v.get<object>()) {
-    if (path.is<std::string>()) {
-      out->push_back({ZemUtf8ToWide(name), ZemUtf8ToWide(path.get<std::string>())});
+  for (const auto& [path, alias] : v.get<object>()) {
+    if (alias.is<std::string>()) {
+      out->push_back({ZemUtf8ToWide(alias.get<std::string>()), ZemUtf8ToWide(path)});
     }
   }
   return true;
+}
+
+namespace {
+
+// What the engine matches an alias key against: a drive, a folder
+// separator, or a placeholder such as <系统盘>.
+bool LooksLikePathPattern(const std::string& text) {
+  if (text.find_first_of("\\/:") != std::string::npos) return true;
+  return text.size() > 2 && text[0] == '<' && text.find('>') != std::string::npos;
+}
+
+}  // namespace
+
+std::string ZemAliasTextTheRightWayRound(const std::string& text) {
+  value v;
+  if (!ParseGuarded(text.c_str(), &v) || !v.is<object>()) return {};
+  object fixed;
+  bool turned = false;
+  for (const auto& [key, member] : v.get<object>()) {
+    if (member.is<std::string>() && !LooksLikePathPattern(key) && LooksLikePathPattern(member.get<std::string>())) {
+      fixed[member.get<std::string>()] = value(key);
+      turned = true;
+    }
+  }
+  if (!turned) return {};
+  for (const auto& [key, member] : v.get<object>())
+    if (!(member.is<std::string>() && !LooksLikePathPattern(key) && LooksLikePathPattern(member.get<std::string>())))
+      fixed.emplace(key, member);
+  return ZemJsonPretty(value(std::move(fixed)));
 }
 
 int ZemSaveTypeGroups(const std::vector<ZemTypeGroup>& groups) {
@@ -236,5 +270,5 @@ void ZemLoadUserData() {
   ZemApplyReadLimitRules();
   ZemApplyPerfSwitches();
   SendTableFile(engine, L"Filter.json", &ZemConfigEngine::SetFilterJson, &g_legacyFilter);
-  SendTableFile(engine, L"Alias.json", &ZemConfigEngine::SetAliasJson, &g_legacyAlias);
+  SendTableFile(engine, L"Alias.json", &ZemConfigEngine::SetAliasJson, &g_legacyAlias, ZemAliasTextTheRightWayRound);
 }

@@ -45,7 +45,13 @@ bool& ZemLegacyAliasMark();
 std::string ZemTypeGroupsToJson(const std::vector<ZemTypeGroup>& groups);
 std::string ZemAliasesToJson(const std::vector<ZemAliasEntry>& aliases);
 bool ZemParseTypeGroups(const char* utf8, std::vector<ZemTypeGroup>* out);
+// Alias.json maps each path pattern to its alias (an empty alias allowed),
+// as the engine's alias table does.
 bool ZemParseAliases(const char* utf8, std::vector<ZemAliasEntry>* out);
+// An alias text written the wrong way round ({alias: path}) turned back: each
+// member whose name is no path pattern and whose value is one is turned,
+// the rest kept. Empty when nothing needs turning.
+std::string ZemAliasTextTheRightWayRound(const std::string& text);
 // Writes the file, then hands the table to the engine through the job queue.
 // 2 when the file could not be written, else what the submission returned.
 int ZemSaveTypeGroups(const std::vector<ZemTypeGroup>& groups);

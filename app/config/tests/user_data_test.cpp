@@ -116,15 +116,38 @@ TEST_F(UserData, AnEngineRuleTextThatDoesNotParseChangesNothing) {
   EXPECT_FALSE(ZemSendReadRules());
 }
 
-TEST_F(UserData, AliasesWrittenOncePerNameTheLaterPathWinning) {
-  std::string json = ZemAliasesToJson({{L"b", L"1"}, {L"a", L"2"}, {L"b", L"3"}});
-  EXPECT_EQ(json, "{\n  \"a\": \"2\",\n  \"b\": \"3\"\n}\n");
+// Alias.json maps each path to its alias, as the engine's table does: rows
+// sharing an alias, or with no alias at all, each keep their path.
+TEST_F(UserData, AliasesWrittenOncePerPathTheLaterAliasWinning) {
+  std::string json = ZemAliasesToJson({{L"b", L"1"}, {L"a", L"2"}, {L"b", L"1"}, {L"c", L"1"}});
+  EXPECT_EQ(json, "{\n  \"1\": \"c\",\n  \"2\": \"a\"\n}\n");
+  EXPECT_EQ(ZemAliasesToJson({{L"", L"C:\\a"}, {L"", L"D:\\b"}, {L"工作", L"E:\\c"}}),
+            "{\n  \"C:\\\\a\": \"\",\n  \"D:\\\\b\": \"\",\n  \"E:\\\\c\": \"工作\"\n}\n");
   std::vector<ZemAliasEntry> parsed;
   EXPECT_TRUE(ZemParseAliases(R"({"x":"p","y":1,"z":null})", &parsed));
   ASSERT_EQ(parsed.size(), 1u);
-  EXPECT_EQ(parsed[0].path, L"p");
+  EXPECT_EQ(parsed[0].path, L"x");
+  EXPECT_EQ(parsed[0].alias, L"p");
   EXPECT_FALSE(ZemParseAliases("[]", &parsed));
   EXPECT_FALSE(ZemParseAliases("{", &parsed));
+}
+
+// A file an earlier save wrote the wrong way round ({alias: path}) is read as
+// written at start, written back the right way once and sent that way.
+TEST_F(UserData, AnAliasFileWrittenBackwardsIsTurnedOnceAtStart) {
+  Put(ConfigPath(L"Alias.json"), "{\"工作\":\"C:\\\\work\",\"D:\\\\ok\":\"好\",\"桌面\":\"<系统盘>\\\\Desktop\"}");
+  ZemLoadUserData();
+  const std::string right = "{\n  \"<系统盘>\\\\Desktop\": \"桌面\",\n  \"C:\\\\work\": \"工作\",\n  \"D:\\\\ok\": \"好\"\n}\n";
+  EXPECT_EQ(Get(ConfigPath(L"Alias.json")), right);
+  ASSERT_EQ(CallsStarting("alias").size(), 1u);
+  EXPECT_EQ(CallsStarting("alias")[0], "alias 00 " + right);
+  // The next start finds nothing to turn: the file stays as it is.
+  engine_.calls.clear();
+  ZemLoadUserData();
+  EXPECT_EQ(Get(ConfigPath(L"Alias.json")), right);
+  EXPECT_EQ(ZemAliasTextTheRightWayRound(right), "");
+  EXPECT_EQ(ZemAliasTextTheRightWayRound("{\"C:\\\\a\":\"\"}"), "");
+  EXPECT_EQ(ZemAliasTextTheRightWayRound("[1]"), "");
 }
 
 TEST_F(UserData, TypeGroupsRoundTrip) {

@@ -29,6 +29,7 @@
 #include "app/shell/tests/fake_neighbours.h"
 #include "app/ui/controls/notices.h"
 #include "app/ui/render/recording/recording_ops.h"
+#include "zemlok.h"
 
 namespace {
 
@@ -608,7 +609,7 @@ TEST_F(Editors, AliasSaveChecks) {
       EXPECT_EQ(saved.size(), 2u);
     }
   }
-  // 1024 rows of 32,000-character paths save whole.
+  // 1024 rows of 32,000-character paths sharing one alias save whole.
   std::vector<std::wstring> cells;
   for (int i = 0; i < 1024; ++i) {
     cells.push_back(std::wstring(32000, L'p') + std::to_wstring(i));
@@ -618,8 +619,39 @@ TEST_F(Editors, AliasSaveChecks) {
   host.jobs.clear();
   ZemSaveAliasTable();
   ASSERT_EQ(host.jobs.size(), 1u);
+  std::vector<ZemAliasEntry> saved;
+  ASSERT_TRUE(ZemParseAliases(host.jobs[0].second.c_str(), &saved));
+  EXPECT_EQ(saved.size(), 1024u);
   ZemSetCommand(nullptr, 3401);
   EXPECT_EQ(ZemSetAliasCount(), 1024);
+}
+
+// The saved table is the one the engine takes and answers: each path mapped
+// to its alias, rows without an alias each reaching it.
+TEST_F(Editors, TheSavedAliasTableIsTheEnginesWayRound) {
+  zem_engine* engine = zem_Create();
+  ASSERT_NE(engine, nullptr);
+  const struct {
+    std::vector<std::wstring> cells;
+    const char* engineAnswers;
+  } cases[] = {
+      {{L"C:\\work", L"工作"}, R"({"C:\\work":"工作"})"},
+      {{L"C:\\a", L"", L"D:\\b", L""}, R"({"C:\\a":"","D:\\b":""})"},
+      {{L"C:\\a", L"同", L"D:\\b", L"同"}, R"({"C:\\a":"同","D:\\b":"同"})"},
+  };
+  for (const auto& c : cases) {
+    Fill(ZemAliasEditBoxes(), c.cells);
+    host.jobs.clear();
+    ZemSaveAliasTable();
+    ASSERT_EQ(host.jobs.size(), 1u);
+    ASSERT_EQ(host.jobs[0].first, 5);
+    ASSERT_NE(zem_alias_SetAliasJSON(engine, host.jobs[0].second.c_str(), 1, 1), 0) << host.jobs[0].second;
+    picojson::value got, want;
+    ASSERT_EQ(picojson::parse(got, zem_alias_GetAliasJSON(engine)), "");
+    ASSERT_EQ(picojson::parse(want, c.engineAnswers), "");
+    EXPECT_EQ(got, want) << zem_alias_GetAliasJSON(engine);
+  }
+  zem_Destroy(engine);
 }
 
 TEST_F(Editors, RowLimitsAndTheFirstFreeType) {
