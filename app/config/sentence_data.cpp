@@ -16,6 +16,9 @@ std::vector<ZemTriggerEntry> g_dictionary;
 std::vector<ZemFavorite> g_favorites;
 bool g_dictionaryLoaded = false;
 bool g_favoritesLoaded = false;
+// The favourites file exists but its entries were not read (held open, a
+// failed read): it is read again, or set aside, before anything replaces it.
+bool g_favoritesUnread = false;
 
 const wchar_t kFavoritesFile[] = L"一句话收藏.json";
 const wchar_t* const kPlaceholders[] = {L"路径", L"父目录", L"文件名", L"主文件名", L"扩展名"};
@@ -128,6 +131,7 @@ void ZemResetSentenceDataForTests() {
   g_favorites.clear();
   g_dictionaryLoaded = false;
   g_favoritesLoaded = false;
+  g_favoritesUnread = false;
 }
 
 std::string ZemStripJsonComments(const std::string& in) {
@@ -190,14 +194,22 @@ void ZemLoadFavorites() {
   if (g_favoritesLoaded) return;
   g_favoritesLoaded = true;
   g_favorites.clear();
+  g_favoritesUnread = false;
   std::wstring path = ZemConfigDir(kFavoritesFile);
   std::string raw;
   array entries;
   bool unparsable = false;
-  if (!ZemReadFile(path, &raw, 0)) return;
+  if (!ZemReadFile(path, &raw, 0)) {
+    g_favoritesUnread = ZemPathExists(path);
+    return;
+  }
   if (!ReadEntries(raw, &entries, &unparsable)) {
-    // Kept before the next added favourite replaces the file.
-    if (unparsable) ZemWriteFileAtomic(path + L".bad", raw);
+    // Text that gives no list is kept before the next added favourite
+    // replaces the file; when it cannot be kept, the file is not replaced.
+    std::string text = raw;
+    ZemStripBom(&text);
+    if (text.find_first_not_of(" \t\r\n") != std::string::npos && !ZemWriteFileAtomic(path + L".bad", raw))
+      g_favoritesUnread = true;
     return;
   }
   for (const value& e : entries) {
@@ -213,8 +225,31 @@ void ZemLoadFavorites() {
   }
 }
 
+namespace {
+
+// Before a save over a file whose entries were not read: read it again (its
+// favourites go in front of the list in memory), else move it aside as .bad.
+// False when it can be neither read nor moved: nothing may replace it.
+bool ReadUnreadBeforeSave() {
+  if (!g_favoritesUnread) return true;
+  std::vector<ZemFavorite> pending = std::move(g_favorites);
+  g_favoritesLoaded = false;
+  ZemLoadFavorites();
+  if (!g_favoritesUnread) {
+    g_favorites.insert(g_favorites.end(), pending.begin(), pending.end());
+    return true;
+  }
+  g_favorites = std::move(pending);
+  const std::wstring path = ZemConfigDir(kFavoritesFile);
+  if (!ZemMoveFileReplace(path, path + L".bad")) return false;
+  g_favoritesUnread = false;
+  return true;
+}
+
+}  // namespace
+
 bool ZemSaveFavorites() {
-  return ZemWriteFileAtomic(ZemConfigDir(kFavoritesFile), FavoritesToJson(g_favorites));
+  return ReadUnreadBeforeSave() && ZemWriteFileAtomic(ZemConfigDir(kFavoritesFile), FavoritesToJson(g_favorites));
 }
 
 bool ZemReplaceFavorites(const std::vector<ZemFavorite>& favorites) {

@@ -128,6 +128,57 @@ TEST_F(SentenceData, AFavouritesFileThatDoesNotParseIsKept) {
   EXPECT_EQ(Get(ConfigPath(L"一句话收藏.json.bad")), "[{\"内容\":");
 }
 
+// A favourites file that exists but could not be read at the load is never
+// replaced by the next favourite: it is read again first (held open only
+// during the load), kept as .bad when it stays unreadable but can be moved,
+// and left alone when it can be neither. JSON of another shape is kept as .bad.
+TEST_F(SentenceData, AFavouritesFileThatCouldNotBeReadIsNotReplaced) {
+  const std::string two = R"([{"内容":"一"},{"内容":"二"}])";
+  const std::wstring file = ConfigPath(L"一句话收藏.json");
+  auto holdOpen = [&] {
+    return CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  };
+
+  // Held during the load, released before the add: all three are saved.
+  Put(file, two);
+  ZemResetSentenceDataForTests();
+  HANDLE h = holdOpen();
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ZemLoadFavorites();
+  EXPECT_TRUE(ZemFavorites().empty());
+  CloseHandle(h);
+  ASSERT_TRUE(ZemAddFavorite({L"", L"", L"三"}));
+  ASSERT_EQ(ZemFavorites().size(), 3u);
+  EXPECT_EQ(ZemFavorites()[0].content, L"一");
+  EXPECT_EQ(ZemFavorites()[2].content, L"三");
+  EXPECT_NE(Get(file).find("二"), std::string::npos);
+  EXPECT_NE(Get(file).find("三"), std::string::npos);
+
+  // Held during the load and the add: the add fails and the file stays whole.
+  Put(file, two);
+  ZemResetSentenceDataForTests();
+  h = holdOpen();
+  ZemLoadFavorites();
+  EXPECT_FALSE(ZemAddFavorite({L"", L"", L"三"}));
+  EXPECT_FALSE(ZemReplaceFavorites({{L"", L"", L"三"}}));
+  EXPECT_TRUE(ZemFavorites().empty());
+  CloseHandle(h);
+  EXPECT_EQ(Get(file), two);
+  // Released before the settings list is saved: the old ones stay in front.
+  ASSERT_TRUE(ZemReplaceFavorites({{L"", L"", L"四"}}));
+  ASSERT_EQ(ZemFavorites().size(), 3u);
+  EXPECT_EQ(ZemFavorites()[2].content, L"四");
+
+  // JSON of another shape is kept as .bad before the first add.
+  DeleteFileW((file + L".bad").c_str());
+  Put(file, "42");
+  ZemResetSentenceDataForTests();
+  ZemLoadFavorites();
+  EXPECT_EQ(Get(file + L".bad"), "42");
+  ASSERT_TRUE(ZemAddFavorite({L"", L"", L"五"}));
+  EXPECT_EQ(Get(file + L".bad"), "42");
+}
+
 TEST_F(SentenceData, FavouritesSaveAndReplace) {
   LoadFavs(R"([{"内容":"a"}])");
   EXPECT_FALSE(ZemReplaceFavorites({{L"x", L"", L"b"}, {L"y", L"", L""}}));
