@@ -369,15 +369,18 @@ void ZemOpenFile(const std::wstring& path) {
   if (w && w->hideAfterOpen && w->hwnd) ShowWindow(w->hwnd, SW_HIDE);
 }
 
-void ZemExploreFile(const std::wstring& path) {
-  if (path.empty()) return;
+bool ZemExploreFileSelected(const std::wstring& path) {
+  if (path.empty()) return false;
   std::wstring p = path;
   for (wchar_t& c : p)
     if (c == L'/') c = L'\\';
-  if (Op(g_ops.revealItem, RealRevealItem)(p)) return;
+  if (Op(g_ops.revealItem, RealRevealItem)(p)) return true;
   const size_t slash = p.rfind(L'\\');
   if (slash != std::wstring::npos && slash != 0) Op(g_ops.exploreFolder, RealExploreFolder)(p.substr(0, slash));
+  return false;
 }
+
+void ZemExploreFile(const std::wstring& path) { ZemExploreFileSelected(path); }
 
 void ZemShowFileProperties(const std::wstring& path) {
   if (path.empty()) return;

@@ -195,10 +195,7 @@ void InstallUrlHost() {
                 w ? static_cast<int>(w->chain.capsules.size()) : -1, w ? ZemWideToUtf8(w->name).c_str() : "");
   };
   h.startSearch = [] { ZemStartSearch(false); };
-  h.explore = [](const std::wstring& path) {
-    ZemExploreFile(path);
-    return true;
-  };
+  h.explore = ZemExploreFileSelected;
   h.properties = ZemShowFileProperties;
   h.openFile = ZemOpenFile;
   h.ask = ZemShowAskDialog;

@@ -36,7 +36,10 @@ void ZemOpenFile(const std::wstring& path);
 void ZemRunOpenJob(const ZemOpenJob& job);
 bool ZemLaunchWithShellToken(const std::wstring& path);
 bool ZemShellDispatchOpen(const std::wstring& path);
-// Shows the item selected in its folder; without an item list, explores the folder.
+// Shows the item selected in its folder; without an item list, explores the
+// folder. True only when the item was shown selected.
+bool ZemExploreFileSelected(const std::wstring& path);
+// The same where the result does not matter.
 void ZemExploreFile(const std::wstring& path);
 void ZemShowFileProperties(const std::wstring& path);
 

@@ -75,6 +75,15 @@ std::wstring HotkeyText(int32_t modifiers, int32_t key) {
   return g_host.hotkeyText ? g_host.hotkeyText(modifiers, key) : std::wstring();
 }
 
+// The window a link works on, found again after each dialog: a link
+// forwarded while the dialog waits may have closed it.
+struct Watched {
+  explicit Watched(ZemSearchWindow* w) : record(w), hwnd(w ? w->hwnd : nullptr) {}
+  bool Alive() const { return hwnd && ZemSearchWindow::FromHwnd(hwnd) == record; }
+  ZemSearchWindow* record;
+  HWND hwnd;
+};
+
 // The previous current window back when it still lives.
 struct CurScope {
   explicit CurScope(ZemSearchWindow* w) : previous(ZemSearchWindow::Cur()) { ZemSearchWindow::SetCur(w); }
@@ -155,7 +164,8 @@ void ChooseWindowMenu(ZemSearchWindow* w) {
        ZemPoint{(r.left + r.right) / 2.0f - 120 * unit, (r.top + r.bottom) / 2.0f}, items, 260 * unit);
 }
 
-void AddModeDialog(const ZemUrlCommand& c, ZemSearchWindow* w, std::wstring* notice) {
+// False when the window went while the dialog was open.
+bool AddModeDialog(const ZemUrlCommand& c, ZemSearchWindow* w, std::wstring* notice) {
   PendingMode m{false, c.addMode, c.addModeDesc, c.addModeType.empty() ? L"wildcard" : c.addModeType,
                 c.addModeTemplate, c.query};
   const std::wstring body = ZemFormat(ZemTr(L"URL协议.添加模式确认.说明"), c.addMode, m.type,
@@ -166,7 +176,12 @@ void AddModeDialog(const ZemUrlCommand& c, ZemSearchWindow* w, std::wstring* not
                         Button(ZemTr(L"模式对话框.全局共享"), "default") + ",";
   if (several) buttons += Button(ZemTr(L"URL协议.选其它窗口"), "default") + ",";
   buttons += Button(ZemTr(L"通用词.取消"), "default") + "]";
+  const Watched watched(w);
   const int answer = Ask(w, ZemTr(L"URL协议.添加模式确认"), body, buttons);
+  if (!watched.Alive()) {
+    ZemNoticeAppend(notice, ZemTr(L"URL协议.已取消"));
+    return false;
+  }
   if (answer == 0 || answer == 1) {
     AddMode(w, m, answer == 0, notice);
   } else if (answer == 2 && several) {
@@ -176,6 +191,7 @@ void AddModeDialog(const ZemUrlCommand& c, ZemSearchWindow* w, std::wstring* not
   } else {
     ZemNoticeAppend(notice, ZemTr(L"URL协议.已取消"));
   }
+  return watched.Alive();
 }
 
 bool Exists(const std::wstring& path) {
@@ -346,6 +362,7 @@ void ZemUrlApply(const ZemUrlCommand& link, std::wstring* notice, ZemSearchWindo
     ZemNoticeAppend(notice, L"filter 只取前 64 个分类");
   }
   CurScope scope(w);
+  const Watched watched(w);
   auto gate = [&](uint32_t bit) { return ZemUrlGate(c, existed, bit); };
   bool modeSet = false, scopeChanged = false;
   // 4. Mode.
@@ -386,16 +403,19 @@ void ZemUrlApply(const ZemUrlCommand& link, std::wstring* notice, ZemSearchWindo
     ZemNoticeAppend(notice,
                     L"临时窗口不保存快捷键, 已忽略 hotkey=" + c.hotkeyText + L" (要持久请用 save=1&win=窗口名)");
   } else if (c.hotkeyState == 2 && gate(0x800)) {
-    if (Confirm(w, L"URL协议.热键确认", ZemFormat(ZemTr(L"URL协议.热键确认.清除说明"), ZemWindowShortName(w->name)),
-                L"通用词.删除", notice) &&
-        !(g_host.setHotKey && g_host.setHotKey(0, 0)))
+    const bool yes = Confirm(w, L"URL协议.热键确认",
+                             ZemFormat(ZemTr(L"URL协议.热键确认.清除说明"), ZemWindowShortName(w->name)),
+                             L"通用词.删除", notice);
+    if (!watched.Alive()) return;
+    if (yes && !(g_host.setHotKey && g_host.setHotKey(0, 0)))
       ZemNoticeAppend(notice, L"快捷键清除失败 (窗口或主窗不可用)");
   } else if (c.hotkeyState == 1 && gate(0x800)) {
     const std::wstring key = HotkeyText(c.hotkeyModifiers, c.hotkeyKey);
-    if (Confirm(w, L"URL协议.热键确认",
-                ZemFormat(ZemTr(L"URL协议.热键确认.说明"), key, ZemWindowShortName(w->name)), L"通用词.保存",
-                notice) &&
-        !(g_host.setHotKey && g_host.setHotKey(c.hotkeyModifiers, c.hotkeyKey)))
+    const bool yes = Confirm(w, L"URL协议.热键确认",
+                             ZemFormat(ZemTr(L"URL协议.热键确认.说明"), key, ZemWindowShortName(w->name)),
+                             L"通用词.保存", notice);
+    if (!watched.Alive()) return;
+    if (yes && !(g_host.setHotKey && g_host.setHotKey(c.hotkeyModifiers, c.hotkeyKey)))
       ZemNoticeAppend(notice, L"快捷键注册失败 (已被其它程序占用): " + key);
   }
   // 13. Sort (descending unless order=asc).
@@ -441,11 +461,12 @@ void ZemUrlApply(const ZemUrlCommand& link, std::wstring* notice, ZemSearchWindo
   if (!c.delMode.empty()) {
     ZemSearchMode m;
     if (ZemFindModeForWindow(c.delMode, w->name, &m) && !m.id.empty()) {
-      if (Confirm(w, L"URL协议.删除模式确认",
-                  ZemFormat(ZemTr(L"URL协议.删除模式确认.说明"), c.delMode, m.kind,
-                            ZemModeScopeLabel(m.privateFlag != 0, m.owner)),
-                  L"通用词.删除", notice))
-        Call(g_host.deleteMode, m.id);
+      const bool yes = Confirm(w, L"URL协议.删除模式确认",
+                               ZemFormat(ZemTr(L"URL协议.删除模式确认.说明"), c.delMode, m.kind,
+                                         ZemModeScopeLabel(m.privateFlag != 0, m.owner)),
+                               L"通用词.删除", notice);
+      if (!watched.Alive()) return;
+      if (yes) Call(g_host.deleteMode, m.id);
     } else {
       SetIfEmpty(notice, L"搜索模式不存在 (本窗可见范围): " + c.delMode);
     }
@@ -453,7 +474,7 @@ void ZemUrlApply(const ZemUrlCommand& link, std::wstring* notice, ZemSearchWindo
   // 18-20. Capsules and the search.
   if (c.clearTags) Call(g_host.capsulesClear);
   if (!c.addMode.empty()) {
-    AddModeDialog(c, w, notice);
+    if (!AddModeDialog(c, w, notice)) return;
   } else if (!c.modeName.empty()) {
     ZemSearchMode m;
     if (ZemFindModeForWindow(c.modeName, w->name, &m)) {
@@ -487,9 +508,11 @@ void ZemUrlApply(const ZemUrlCommand& link, std::wstring* notice, ZemSearchWindo
   if (!c.runPath.empty()) {
     if (ZemUrlRunRefused(c.runPath)) {
       SetIfEmpty(notice, L"已拒绝打开: 该文件属可执行/脚本类, URL 协议不运行任何程序");
-    } else if (Confirm(w, L"URL协议.打开确认", ZemFormat(ZemTr(L"URL协议.打开确认.说明"), c.runPath),
-                       L"通用词.打开", notice)) {
-      Call(g_host.openFile, c.runPath);
+    } else {
+      const bool yes = Confirm(w, L"URL协议.打开确认", ZemFormat(ZemTr(L"URL协议.打开确认.说明"), c.runPath),
+                               L"通用词.打开", notice);
+      if (!watched.Alive()) return;
+      if (yes) Call(g_host.openFile, c.runPath);
     }
   }
   // 24. The settings window.

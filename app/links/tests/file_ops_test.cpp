@@ -293,13 +293,15 @@ TEST_F(FileOpsTest, AMissingPathAsksNobodyAndSaysWhichPath) {
   EXPECT_TRUE(Rec().calls.empty());
 }
 
+// Only an item shown selected counts as revealed: a link reports the rest.
 TEST_F(FileOpsTest, RevealTurnsSlashesAndFallsBackToTheFolder) {
-  ZemExploreFile(L"C:/a/b.txt");
+  EXPECT_TRUE(ZemExploreFileSelected(L"C:/a/b.txt"));
   EXPECT_EQ(Rec().revealed, L"C:\\a\\b.txt");
   EXPECT_EQ(Rec().explored, L"");
   Rec().revealWorks = false;
-  ZemExploreFile(L"C:/a/b.txt");
+  EXPECT_FALSE(ZemExploreFileSelected(L"C:/a/b.txt"));
   EXPECT_EQ(Rec().explored, L"C:\\a");
+  EXPECT_FALSE(ZemExploreFileSelected(L""));
   // No folder before the name (or only a leading backslash): nothing explored.
   Rec().explored.clear();
   ZemExploreFile(L"\\b.txt");

@@ -6,6 +6,7 @@
 #include "app/shell/win32.h"
 
 #include <map>
+#include <utility>
 
 #include "app/config/config_model.h"
 #include "app/links/tests/fake_neighbours.h"
@@ -31,6 +32,11 @@ struct HostRecord {
   std::vector<ZemMenuItem> menu;
   std::vector<std::wstring> notices;
   std::vector<int32_t> moved;
+  bool revealWorks = true;
+  // A link that arrives while a question is open, and a dismissal that really closes.
+  std::wstring linkDuringAsk;
+  bool dismissCloses = false;
+  std::vector<const ZemSearchWindow*> repainted, removed;
 };
 HostRecord& H() {
   static HostRecord h;
@@ -70,6 +76,10 @@ ZemUrlHost RecordingHost() {
   h.dismiss = [](HWND hwnd) {
     ZemSearchWindow* w = ZemSearchWindow::FromHwnd(hwnd);
     Rec("dismiss " + (w ? ZemWideToUtf8(w->name) : std::string("?")));
+    if (w && H().dismissCloses && !w->isMain) {
+      H().removed.push_back(w);
+      w->Remove();
+    }
   };
   h.saveConfig = [] {};
   h.setView = [](int v) { Rec("view " + std::to_string(v)); };
@@ -127,7 +137,7 @@ ZemUrlHost RecordingHost() {
   h.startSearch = [] { Rec("search"); };
   h.explore = [](const std::wstring& p) {
     H().explored.push_back(p);
-    return true;
+    return H().revealWorks;
   };
   h.properties = [](const std::wstring& p) { H().properties.push_back(p); };
   h.openFile = [](const std::wstring& p) { H().opened.push_back(p); };
@@ -135,6 +145,7 @@ ZemUrlHost RecordingHost() {
   h.ask = [](HWND, const std::wstring& title, const std::wstring&, const std::string& buttons) {
     H().asked.push_back(title);
     H().buttons.push_back(buttons);
+    if (!H().linkDuringAsk.empty()) ZemUrlExecute(std::exchange(H().linkDuringAsk, L""), nullptr);
     if (H().askAnswers.empty()) return -1;
     const int a = H().askAnswers.front();
     H().askAnswers.erase(H().askAnswers.begin());
@@ -144,7 +155,7 @@ ZemUrlHost RecordingHost() {
   h.settingsPageNames = [] { return std::wstring(L"通用/外观/快捷键"); };
   h.settingsOpen = [](int page) { Rec("settings " + std::to_string(page)); };
   h.showMenu = [](HWND, ZemPoint, const std::vector<ZemMenuItem>& items, float) { H().menu = items; };
-  h.repaint = [](ZemSearchWindow*) {};
+  h.repaint = [](ZemSearchWindow* w) { H().repainted.push_back(w); };
   h.showNotice = [](HWND, const std::wstring& t) { H().notices.push_back(t); };
   return h;
 }
@@ -261,6 +272,51 @@ TEST_F(UrlApplyTest, FileActionsFollowTheirRules) {
   EXPECT_EQ(H().properties, std::vector<std::wstring>{});
   Run(L"tolvar://search?props=C:\\here.txt");
   EXPECT_EQ(H().properties, std::vector<std::wstring>{L"C:\\here.txt"});
+}
+
+// A failed reveal is reported with its path, not taken for success.
+TEST_F(UrlApplyTest, ARevealThatFailsEndsInItsNotice) {
+  H().revealWorks = false;
+  EXPECT_EQ(Run(L"tolvar://search?reveal=C:\\here.txt"), L"定位失败 (取不到该路径的位置): C:\\here.txt");
+  EXPECT_EQ(H().explored, std::vector<std::wstring>{L"C:\\here.txt"});
+  H().revealWorks = true;
+  EXPECT_EQ(Run(L"tolvar://search?reveal=C:\\here.txt"), L"");
+}
+
+// A link forwarded while a question is open (the dialog's loop dispatches it)
+// may close the window the question is about: what follows the dialog finds
+// the window gone and stops, and nothing reaches the removed record.
+TEST_F(UrlApplyTest, AWindowClosedWhileItsQuestionIsOpenIsNotTouchedAfterwards) {
+  struct Case {
+    const wchar_t* link;
+    int answer;
+  } cases[] = {
+      {L"tolvar://new?run=C:\\a.pdf", 1},
+      {L"tolvar://new?run=C:\\a.pdf", 0},
+      {L"tolvar://new?save=1&win=工作&hotkey=ctrl+alt+f12", 0},
+      {L"tolvar://new?addmode=图片&addmodetpl=ext:jpg&q=x", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ZemWideToUtf8(c.link));
+    ZemResetWindowsForTests();
+    while (ZemProfileCount() > 1) ZemProfileErase(ZemProfileCount() - 1);
+    main_ = ZemSearchWindow::Create(true, 0);
+    main_->hwnd = MakeHwnd();
+    ZemSearchWindow::SetCur(main_);
+    H() = HostRecord();
+    H().dismissCloses = true;
+    H().askAnswers = {c.answer};
+    const bool lasting = std::wstring(c.link).find(L"save=1") != std::wstring::npos;
+    H().linkDuringAsk = lasting ? L"tolvar://close?win=工作" : L"tolvar://close";
+    const std::wstring notice = Run(c.link);
+    ASSERT_EQ(H().removed.size(), 1u);
+    EXPECT_EQ(ZemSearchWindow::Count(), 1);
+    for (const ZemSearchWindow* w : H().repainted) EXPECT_NE(w, H().removed[0]);
+    EXPECT_TRUE(H().opened.empty());
+    EXPECT_FALSE(Called("hotkey 3+123"));
+    for (const std::string& call : H().calls) EXPECT_NE(call.rfind("addmode", 0), 0u) << call;
+    if (c.answer == 1) EXPECT_EQ(notice, ZemTr(L"URL协议.已取消"));
+  }
 }
 
 TEST_F(UrlApplyTest, HotKeysOnTemporaryAndLastingWindows) {

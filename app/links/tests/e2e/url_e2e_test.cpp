@@ -236,6 +236,60 @@ TEST(E2E, ABurstOfBadLinksEndsInOneNoticeEachAndTheProgramAnswers) {
   EXPECT_EQ(ZemE2eExit(first, main), 0);
 }
 
+// A link that closes the window a question is about, arriving while the
+// question is open (the dialog's loop dispatches it): the question ends,
+// the first link stops with its cancel notice and touches nothing of the
+// closed window, and the program goes on answering.
+TEST(E2E, ALinkThatClosesTheAskingWindowEndsTheFirstLinkCancelled) {
+  ZemE2eProgram first;
+  HWND main = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartFirst(&first, &main));
+  struct Job {
+    HWND main;
+    std::string bytes;
+    LRESULT result = 0;
+  } job{main, "tolvar://new?run=C:\\e2e\\a.pdf"};
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void *p) -> DWORD {
+        auto *j = static_cast<Job *>(p);
+        COPYDATASTRUCT cds{0x54565255, static_cast<DWORD>(j->bytes.size() + 1), j->bytes.data()};  // "TVRU"
+        DWORD_PTR answer = 0;
+        if (SendMessageTimeoutW(j->main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 60000,
+                                &answer))
+          j->result = static_cast<LRESULT>(answer);
+        return 0;
+      },
+      &job, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  HWND ask = nullptr;
+  for (int i = 0; i < 200 && !ask; ++i, Sleep(50)) ask = ZemE2eFindWindow(first.Id(), L"ZEM_AskDialog", true);
+  ASSERT_NE(ask, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  HWND temporary = OtherSearchWindow(first.Id(), main);
+  ASSERT_NE(temporary, nullptr);
+  // A second instance closes the newest temporary window: the one asking.
+  {
+    ZemE2eProgram second;
+    ASSERT_TRUE(second.Start(L"tolvar://close"));
+    EXPECT_EQ(second.Wait(15000), 0);
+  }
+  // The first link ends with its question (the owner's end closes it).
+  if (WaitForSingleObject(thread, 15000) == WAIT_TIMEOUT)
+    if (HWND still = ZemE2eFindWindow(first.Id(), L"ZEM_AskDialog", true))
+      PostMessageW(still, WM_KEYDOWN, VK_ESCAPE, 1);
+  ASSERT_EQ(WaitForSingleObject(thread, 15000), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  EXPECT_EQ(job.result, 1);
+  EXPECT_FALSE(IsWindow(temporary));
+  std::string log;
+  // URL协议.已取消 in the prefix's English.
+  EXPECT_TRUE(ZemE2eWaitForLog("link notice Cancelled\n", 5000, &log)) << log;
+  EXPECT_EQ(first.Wait(0), -1) << "the program ended";
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer));
+  EXPECT_EQ(ZemE2eExit(first, main), 0);
+}
+
 // As a browser or the Run box hands a link on: with the protocol's
 // registration on (copied to the machine's classes, which Wine reads for
 // the shell), ShellExecute of a folder's quick-window link starts
