@@ -94,25 +94,6 @@ void ZemApplySearchSettings(ZemWindowState* w) {
   if (result && engine) engine->SetSearchSettings(result, json);
 }
 
-std::string ZemScopeToJson(const std::vector<ZemScopeEntry>& scope) {
-  if (scope.empty()) return {};
-  array list;
-  for (const ZemScopeEntry& s : scope) {
-    object o;
-    o["路径"] = ZemJsonText(s.path);
-    o["递归子目录"] = value(s.recursive);
-    list.emplace_back(std::move(o));
-  }
-  object root;
-  root["搜索范围"] = value(std::move(list));
-  return value(std::move(root)).serialize();
-}
-
-void ZemApplySearchScope(ZemWindowState* w) {
-  if (!w) return;
-  w->scopeJson = w->scopeEnabled ? ZemScopeToJson(w->scopeList) : std::string();
-}
-
 void ZemScheduleHistoryCommit(const std::wstring& text) {
   ZemWindowState* w = CurrentWithHwnd();
   if (!w) return;
@@ -345,17 +326,6 @@ bool ZemDeleteSearchMode(const std::wstring& id) {
   ZemSaveConfig();
   ZemHost().CapsuleValidateAll();
   return true;
-}
-
-int ZemRemoveWindowModes(const std::wstring& windowName) {
-  std::vector<ZemSearchMode>& modes = ZemSearchModes();
-  size_t before = modes.size();
-  modes.erase(std::remove_if(modes.begin(), modes.end(),
-                             [&](const ZemSearchMode& m) {
-                               return m.privateFlag == 1 && m.owner == windowName;
-                             }),
-              modes.end());
-  return static_cast<int>(before - modes.size());
 }
 
 int ZemPrivateModeCount(const std::wstring& windowName) {

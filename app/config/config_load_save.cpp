@@ -583,11 +583,12 @@ void ModelToDocument(bool refresh) {
     ZemWindowProfile* p = ZemProfileAt(i);
     WrittenWindow& cache = g_written[static_cast<size_t>(i)];
     if (ZemWindowState* w = refresh ? host.WindowOfProfile(i) : nullptr) {
-      ZemProfileFromWindow(w, p);
+      // A temporary window's profile is neither refreshed nor written.
       if (w->transient) {
         cache.position = -1;
         continue;
       }
+      ZemProfileFromWindow(w, p);
     }
     if (cache.position >= 0 && static_cast<size_t>(cache.position) < previous.size() &&
         cache.profile == *p) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/config/apply_settings.h"
 #include "app/config/config_host.h"
 #include "app/config/settings_files.h"
 #include "app/config/user_data.h"
@@ -188,6 +189,58 @@ int ZemProfileAdd(const wchar_t* name) {
 
 void ZemProfileErase(int index) {
   if (index >= 0 && index < ZemProfileCount()) g_profiles.erase(g_profiles.begin() + index);
+}
+
+// Kept beside the profile list: the window model reaches them without the
+// configuration file's reader and writer.
+std::string ZemScopeToJson(const std::vector<ZemScopeEntry>& scope) {
+  if (scope.empty()) return {};
+  picojson::array list;
+  for (const ZemScopeEntry& s : scope) {
+    picojson::object o;
+    o["路径"] = ZemJsonText(s.path);
+    o["递归子目录"] = picojson::value(s.recursive);
+    list.emplace_back(std::move(o));
+  }
+  picojson::object root;
+  root["搜索范围"] = picojson::value(std::move(list));
+  return picojson::value(std::move(root)).serialize();
+}
+
+void ZemApplySearchScope(ZemWindowState* w) {
+  if (!w) return;
+  w->scopeJson = w->scopeEnabled ? ZemScopeToJson(w->scopeList) : std::string();
+}
+
+int ZemRemoveWindowModes(const std::wstring& windowName) {
+  std::vector<ZemSearchMode>& modes = ZemSearchModes();
+  size_t before = modes.size();
+  modes.erase(std::remove_if(modes.begin(), modes.end(),
+                             [&](const ZemSearchMode& m) {
+                               return m.privateFlag == 1 && m.owner == windowName;
+                             }),
+              modes.end());
+  return static_cast<int>(before - modes.size());
+}
+
+void ZemLoadWindowProfile(ZemWindowState* w) {
+  if (!w || w->isMain) return;
+  const ZemWindowProfile* p = ZemProfileAt(w->profileIndex);
+  if (p && p->detailsColumns.count > 0 && p->listColumns.count > 0) {
+    static_cast<ZemWindowSettings&>(*w) = *p;
+    w->quickLaunch = p->quickLaunch;
+    w->previewVolume = static_cast<float>(p->previewVolume) / 100.0f;
+    if (!p->windowName.empty()) w->name = p->windowName;
+  } else if (ZemWindowState* main = ZemHost().MainWindow(); main && main != w) {
+    static_cast<ZemWindowSettings&>(*w) = *main;
+    w->quickLaunch = main->quickLaunch;
+    w->previewVolume = main->previewVolume;
+    w->hotKeyModifiers = 0;
+    w->hotKeyVirtualKey = 0;
+    for (std::vector<std::wstring>& history : w->searchHistory) history.clear();
+    w->topmost = false;
+  }
+  ZemApplySearchScope(w);
 }
 
 int ZemSnapOpenRating(int value) {

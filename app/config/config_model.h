@@ -222,6 +222,10 @@ void ZemLoadConfig();
 // Refreshes profiles from live windows and writes the whole document.
 void ZemSaveConfig();
 void ZemProfileFromWindow(ZemWindowState* window, ZemWindowProfile* profile);
+// A further window's settings from its profile; a profile without columns
+// gives the main window's instead, without hot key, histories or topmost.
+// The scope text is rebuilt either way.
+void ZemLoadWindowProfile(ZemWindowState* window);
 
 void ZemLoadColumnLayout(ZemColumnLayout* layout, const picojson::object& obj,
                          const char* orderKey, const char* widthKey, const char* stretchKey,

@@ -78,7 +78,5 @@ bool ZemSkinChangeUnderWay();
 // The current window's view (0 dense .. 4 large) and its preview pane.
 void ZemSetView(int view);
 void ZemPreviewToggle();
-// Removes a profile and renumbers the windows of the profiles after it.
-void ZemProfileRemove(int index);
 // The shell integration's folder picker over the window: true with a chosen folder.
 bool ZemPickFolderDialog(HWND owner, std::wstring* path);

@@ -451,16 +451,20 @@ TEST_F(ConfigModel, SaveAndLoadGiveTheSameProfile) {
   EXPECT_EQ(host_.skinsLoaded.back(), L"default");
 }
 
-TEST_F(ConfigModel, ATransientWindowIsRefreshedButNotWritten) {
+// A temporary window's profile is neither copied from the window nor
+// written: a window bound to the wrong profile could otherwise put its name
+// and settings over a saved one at the next save.
+TEST_F(ConfigModel, ATransientWindowIsNeitherRefreshedNorWritten) {
   Load(R"({"窗口":[{"窗口名称":"默认窗口"},{"窗口名称":"链接"},{"窗口名称":"后面"}]})");
   FakeWindow linked;
   linked.profileIndex = 1;
   linked.transient = true;
-  linked.name = L"链接";
+  linked.name = L"临时";
   linked.view = 3;
   host_.windows.push_back(&linked);
   ZemSaveConfig();
-  EXPECT_EQ(ZemProfileAt(1)->view, 3);
+  EXPECT_EQ(ZemProfileAt(1)->view, 1);
+  EXPECT_EQ(ZemProfileAt(1)->windowName, L"链接");
   object doc = Saved();
   const array& saved = Arr(doc, "窗口");
   ASSERT_EQ(saved.size(), 2u);

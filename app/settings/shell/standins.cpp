@@ -86,13 +86,6 @@ void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin) {
   --g_skinChanging;
 }
 
-void ZemProfileRemove(int index) {
-  if (index < 1 || index >= ZemProfileCount()) return;
-  ZemProfileErase(index);
-  ZemSearchWindow::ForEach([index](ZemSearchWindow* w) {
-    if (!w->isMain && w->profileIndex > index) --w->profileIndex;
-  });
-}
 void ZemSetLanguage(ZemSearchWindow* window, int language) {
   if (!window) return;
   window->language = language;

@@ -650,7 +650,6 @@ TEST_F(Commands, DeletingAProfileAsksWithWhatItTakesAndOnlyTheDeleteButtonDelete
   EXPECT_EQ(ZemProfileAt(1)->windowName, L"甲");
   EXPECT_EQ(ZemGlobals().doubleCtrlTarget, L"");
   EXPECT_EQ(Count("ZemDoubleCtrlHookStart"), 1);
-  EXPECT_EQ(Count("ZemRemoveWindowModes 乙"), 1);
   EXPECT_TRUE(ZemSearchModes().empty());
   EXPECT_GE(Saves(), 1);
   // 1700 (the main window), 1440, and 315 on the main window do nothing.

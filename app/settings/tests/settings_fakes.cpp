@@ -10,19 +10,6 @@
 
 void ZemSetView(int view) { FakeCalls().push_back("ZemSetView " + std::to_string(view)); }
 void ZemPreviewToggle() { FakeCalls().emplace_back("ZemPreviewToggle"); }
-// The configuration's own (app/config/apply_settings.cpp) would bring its
-// loader and saver in beside the shell fake's recorders.
-void ZemApplySearchScope(ZemWindowState* window) {
-  FakeCalls().emplace_back("ZemApplySearchScope");
-  if (window) window->scopeJson = window->scopeEnabled ? "scope" : "";
-}
-int ZemRemoveWindowModes(const std::wstring& windowName) {
-  FakeCalls().push_back("ZemRemoveWindowModes " + ZemWideToUtf8(windowName));
-  auto& modes = ZemSearchModes();
-  const auto before = modes.size();
-  std::erase_if(modes, [&](const ZemSearchMode& m) { return m.privateFlag == 1 && m.owner == windowName; });
-  return static_cast<int>(before - modes.size());
-}
 std::wstring ZemOsNameText() { return L"Windows 10 (19045)"; }
 std::wstring ZemBuildTimeText() { return L"2026-01-11 21:06:40"; }
 bool ZemAutostartQuery() { return false; }

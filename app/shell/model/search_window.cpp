@@ -1,9 +1,12 @@
 #include "app/shell/model/search_window.h"
 
 
+#include "app/config/apply_settings.h"
+#include "app/config/config_model.h"
 #include "app/shell/localisation.h"
 #include "app/shell/scale.h"
 #include "app/shell/win32.h"
+#include "app/shell/window/tray_hotkeys.h"
 #include "app/ui/skin/palette.h"
 #include "zemlok.h"
 
@@ -323,6 +326,7 @@ ZemSearchWindow* ZemSearchWindow::Create(bool isMain, int profileIndex) {
     buf[63] = 0;
     w->name = buf;
   }
+  while (w->profileIndex >= ZemProfileCount()) ZemProfileAdd(L"");
   ZemLiveWindowsAccess::Issue(w);
   if (g_removalLock) g_removalLock();
   l.slots[l.count] = w;
@@ -389,8 +393,32 @@ void ZemSearchWindow::Remove() {
     l.mainHwnd = nullptr;
   }
   if (g_removalUnlock) g_removalUnlock();
+  if (transient && profileIndex > 0) {
+    ZemRemoveWindowModes(name);
+    ZemProfileRemove(profileIndex);
+  }
   Destroy();
   delete this;
+}
+
+bool ZemSearchWindow::LoadProfile() {
+  ZemLoadWindowProfile(this);
+  ApplySkin();
+  return ZemRegisterHotKeys();
+}
+
+void ZemProfileRemove(int index) {
+  const int before = ZemProfileCount();
+  if (index < 1 || index >= before) return;
+  ZemProfileErase(index);
+  ZemSearchWindow::ForEach([index](ZemSearchWindow* w) {
+    if (!w->isMain && w->profileIndex > index) --w->profileIndex;
+  });
+  // Hot key ids follow profile indices: the highest one is no longer in use.
+  if (HWND main = ZemMainHwnd()) {
+    UnregisterHotKey(main, before);
+    ZemRegisterHotKeys();
+  }
 }
 
 void ZemSearchWindow::Destroy() {

@@ -209,8 +209,13 @@ struct ZemSearchWindow : ZemWindowState {
   // and loads its skin; no record matching: none is current.
   static void BindHwnd(HWND hwnd);
   static void SetCur(ZemSearchWindow* record);
+  // Out of the live table; a temporary window's private modes and profile go with it.
   void Remove();
   void Destroy();
+  // At window creation: the profile's settings (the main window's when the
+  // profile has no columns), the skin and the hot keys; false when the main
+  // window's hot key could not be registered.
+  bool LoadProfile();
   // Loads this window's skin into the palette when another one is loaded.
   void ApplySkin() const;
 
@@ -230,6 +235,9 @@ struct ZemSearchWindow : ZemWindowState {
 };
 
 void ZemInvalidateAllLists();
+// Removes a saved window profile (never profile 0): the windows of later
+// profiles move down one and the hot keys follow their new ids.
+void ZemProfileRemove(int index);
 // The UI thread id (recorded at program entry) and the test hook to set it.
 void ZemSetUiThreadId(unsigned long id);
 unsigned long ZemUiThreadId();

@@ -6,6 +6,9 @@
 #include <shellapi.h>
 
 
+#include <algorithm>
+
+#include "app/config/config_model.h"
 #include "app/interim/neighbours.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/localisation.h"
@@ -352,12 +355,81 @@ int ZemStartDrawingBackEnd(int setting, const ZemBackEndStarters& s) {
   return s.direct2d && s.direct2d() ? 2 : 0;
 }
 
+ZemStartRect ZemFurtherWindowStartRect(const ZemFurtherWindowFacts& f) {
+  const double scale = f.screenDpi / 96.0;
+  int originX = CW_USEDEFAULT, originY = CW_USEDEFAULT;
+  if (f.mainKnown) {
+    originX = f.main.left + 28 * f.records;
+    originY = f.main.top + 28 * f.records;
+  }
+  int x = originX, y = originY;
+  int width = ScaledOrDefault(1250 * scale), height = ScaledOrDefault(780 * scale);
+  if (!f.newProfile && f.saved && f.width >= 400 && f.height >= 300) {
+    x = f.left;
+    y = f.top;
+    width = f.width;
+    height = f.height;
+    if (f.savedDpi > 0 && f.savedDpi != f.screenDpi) {
+      const double k = static_cast<double>(f.screenDpi) / f.savedDpi;
+      x = ScaledOrDefault(x * k);
+      y = ScaledOrDefault(y * k);
+      width = ScaledOrDefault(width * k);
+      height = ScaledOrDefault(height * k);
+    }
+  } else if (f.currentKnown) {
+    width = std::max(f.currentWidth, ScaledOrDefault(400 * scale));
+    height = std::max(f.currentHeight, ScaledOrDefault(300 * scale));
+  }
+  if (x == CW_USEDEFAULT || y == CW_USEDEFAULT) return ZemStartRect{x, y, width, height};
+  RECT area{};
+  if (f.workArea && f.workArea(x + width / 2, y + height / 2, &area)) {
+    if (f.newProfile && f.mainKnown && (x + width > area.right - 8 || y + height > area.bottom - 8)) {
+      x = f.main.left;
+      y = f.main.top;
+    }
+  } else if (!f.newProfile) {
+    x = originX;
+    y = originY;
+  }
+  return ZemStartRect{x, y, width, height};
+}
+
 void ZemNewSearchWindow(int profileIndex) {
   ZemSearchWindow* cur = ZemSearchWindow::Cur();
   if (ZemEngineIsScanning()) {
     if (cur && cur->hwnd) ZemShowNotice(cur->hwnd, ZemTr(L"提示.扫描中禁止新建窗口"), 2, ZemScale(1));
     return;
   }
+  ZemFurtherWindowFacts f;
+  f.screenDpi = ZemGetDpi(nullptr);
+  f.records = ZemSearchWindow::Count();
+  ZemSearchWindow* main = ZemSearchWindow::Main();
+  f.mainKnown = main && main->hwnd && GetWindowRect(main->hwnd, &f.main);
+  const ZemWindowProfile* p = profileIndex >= 0 ? ZemProfileAt(profileIndex) : nullptr;
+  f.newProfile = !p;
+  if (p && p->hasRect) {
+    f.saved = true;
+    f.left = p->rectX;
+    f.top = p->rectY;
+    f.width = p->rectWidth;
+    f.height = p->rectHeight;
+    f.savedDpi = p->rectDpi;
+  }
+  RECT cr;
+  if (cur && cur->hwnd && !IsZoomed(cur->hwnd) && !IsIconic(cur->hwnd) && GetWindowRect(cur->hwnd, &cr)) {
+    f.currentKnown = true;
+    f.currentWidth = cr.right - cr.left;
+    f.currentHeight = cr.bottom - cr.top;
+  }
+  f.workArea = [](int x, int y, RECT* area) {
+    HMONITOR m = MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONULL);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!m || !GetMonitorInfoW(m, &info)) return false;
+    *area = info.rcWork;
+    return true;
+  };
+  const ZemStartRect r = ZemFurtherWindowStartRect(f);
   for (int i = ZemSearchWindow::Count() - 1; i >= 1; --i) {
     ZemSearchWindow* w = ZemSearchWindow::At(i);
     if (w && !w->hwnd) w->Remove();
@@ -366,21 +438,18 @@ void ZemNewSearchWindow(int profileIndex) {
     if (cur && cur->hwnd) ZemShowNotice(cur->hwnd, ZemTr(L"提示.窗口数上限"), 2, ZemScale(1));
     return;
   }
-  double scale = ZemGetDpi(nullptr) / 96.0;
-  int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-  ZemSearchWindow* main = ZemSearchWindow::Main();
-  RECT mr;
-  if (main && main->hwnd && GetWindowRect(main->hwnd, &mr)) {
-    x = mr.left + 28 * ZemSearchWindow::Count();
-    y = mr.top + 28 * ZemSearchWindow::Count();
-  }
-  int index = profileIndex < 0 ? ZemSearchWindow::Count() : profileIndex;
+  // A new window gets a profile of its own, appended to the list.
+  const int index = p ? profileIndex : ZemProfileCount();
   ZemSearchWindow::Create(false, index);
-  HWND hwnd = CreateWindowExW(0, kZemWindowClass, ZemTr(L"应用.名称").c_str(), kWindowStyle, x, y,
-                              ScaledOrDefault(1250 * scale), ScaledOrDefault(780 * scale), nullptr, nullptr,
-                              g_instance, nullptr);
+  HWND hwnd = CreateWindowExW(0, kZemWindowClass, ZemTr(L"应用.名称").c_str(), kWindowStyle, r.x, r.y, r.width,
+                              r.height, nullptr, nullptr, g_instance, nullptr);
   if (hwnd) {
+    const DWORD self = GetCurrentThreadId();
+    HWND fg = GetForegroundWindow();
+    const DWORD other = fg ? GetWindowThreadProcessId(fg, nullptr) : 0;
+    const bool attach = other && other != self && AttachThreadInput(self, other, TRUE);
     ShowWindow(hwnd, SW_SHOW);
     SetForegroundWindow(hwnd);
+    if (attach) AttachThreadInput(self, other, FALSE);
   }
 }

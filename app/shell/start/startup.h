@@ -41,6 +41,28 @@ struct ZemStartRect {
 ZemStartRect ZemMainWindowStartRect(bool saved, int left, int top, int width, int height, int savedDpi,
                                     int screenDpi, bool (*onMonitor)(int x, int y));
 
+// Where a further window opens. The profile's saved rectangle (at least
+// 400 x 300, scaled from its DPI) when the window has a saved profile; else
+// the current window's size (at least 400 x 300 scaled, 1250 x 780 without
+// one) at the cascade origin, the main window's corner moved 28 pixels per
+// record. A new profile's window that would pass its monitor's work area
+// (less 8) opens at the main window's corner; a saved profile's window whose
+// centre is on no monitor opens at the cascade origin.
+struct ZemFurtherWindowFacts {
+  bool mainKnown = false;
+  RECT main{};
+  int records = 0;
+  bool newProfile = true;
+  bool saved = false;
+  int left = 0, top = 0, width = 0, height = 0, savedDpi = 96;
+  bool currentKnown = false;  // a current window neither maximised nor minimised
+  int currentWidth = 0, currentHeight = 0;
+  int screenDpi = 96;
+  // The work area of the monitor holding the point; false when none does.
+  bool (*workArea)(int x, int y, RECT* area) = nullptr;
+};
+ZemStartRect ZemFurtherWindowStartRect(const ZemFurtherWindowFacts& facts);
+
 // The arguments after the program token of a whole command line.
 std::wstring ZemArgumentsAfterProgram(const std::wstring& commandLine);
 // The command line without the relaunch marker; *had tells whether it was there.

@@ -58,6 +58,8 @@ std::vector<ZemWindowHooks>& WindowHooks();
 
 void OnCreate(HWND hwnd, ZemSearchWindow* w) {
   ZemSetActivityMarker(L"wm-create:init");
+  // A further window's profile first: the zoom, view and skin below are its own.
+  if (!w->isMain) w->LoadProfile();
   int dpi = ZemGetDpi(hwnd);
   w->dpiScale = static_cast<float>(dpi) / 96.0f;
   w->shared->dpiScale.store(w->dpiScale);

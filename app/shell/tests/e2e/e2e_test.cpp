@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <picojson.h>
 
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
@@ -252,6 +255,81 @@ TEST(E2E, ASecondStartHandsItsLinkOverOrActivatesTheFirst) {
   EXPECT_EQ(CountInLog("activate"), 2);
   EXPECT_EQ(CountInLog("copydata"), 2);
   EXPECT_EQ(Exit(first, main), 0);
+}
+
+// The program's search windows other than `main`, visible or not.
+std::vector<HWND> OtherSearchWindows(DWORD pid, HWND main) {
+  struct Search {
+    DWORD pid;
+    HWND main;
+    std::vector<HWND> found;
+  } s{pid, main, {}};
+  EnumWindows(
+      [](HWND h, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(h, &owner);
+        wchar_t name[32] = {};
+        GetClassNameW(h, name, 32);
+        if (owner == s->pid && h != s->main && wcscmp(name, L"TolvarWnd") == 0) s->found.push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// A saved window opened by name twice: one window, on its own profile, that
+// comes forward the second time; the saved profile keeps its name and hot
+// key through the exit (the window once got a profile index of its own
+// choosing and wrote a generated name and defaults over the saved one).
+TEST(E2E, ASavedWindowOpenedByNameTwiceKeepsItsProfile) {
+  // 工作 with Alt+W and a scope of its own.
+  const std::string config =
+      "{\"窗口\":[{\"窗口名称\":\"\xE9\xBB\x98\xE8\xAE\xA4\xE7\xAA\x97\xE5\x8F\xA3\"},"
+      "{\"窗口名称\":\"\xE5\xB7\xA5\xE4\xBD\x9C\",\"快捷键\":{\"修饰键\":1,\"虚拟键\":87},"
+      "\"搜索范围启用\":true,\"搜索范围\":[{\"路径\":\"Y:\\\\\",\"递归子目录\":true}]}]}";
+  CreateDirectoryW((Folder() + L"\\Config").c_str(), nullptr);
+  ASSERT_TRUE(ZemE2eWriteAll(Folder() + L"\\Config\\zem_config.json", config));
+  std::string log;
+  Program p;
+  ASSERT_TRUE(p.Start(L""));
+  ASSERT_TRUE(WaitForLog("index-ready loaded", kStartMs, &log)) << log;
+  HWND main = FindMain(p.Id());
+  ASSERT_NE(main, nullptr);
+  ASSERT_GT(WaitSearchesDone(10000), 0) << ReadAll(LogPath());
+  const std::wstring link = L"tolvar://new?save=1&win=%E5%B7%A5%E4%BD%9C";  // 工作
+  auto send = [&](int nth) {
+    Program second;
+    ASSERT_TRUE(second.Start(link));
+    EXPECT_EQ(second.Wait(15000), 0);
+    for (int i = 0; i < 200 && CountInLog("copydata tolvar://new?save=1") < nth; ++i) Sleep(50);
+    ASSERT_EQ(CountInLog("copydata tolvar://new?save=1"), nth) << ReadAll(LogPath());
+  };
+  ASSERT_NO_FATAL_FAILURE(send(1));
+  std::vector<HWND> others;
+  for (int i = 0; i < 200 && others.empty(); ++i, Sleep(50)) others = OtherSearchWindows(p.Id(), main);
+  ASSERT_EQ(others.size(), 1u) << ReadAll(LogPath());
+  const HWND work = others[0];
+  ShowWindow(work, SW_MINIMIZE);
+  for (int i = 0; i < 100 && !IsIconic(work); ++i) Sleep(50);
+  ASSERT_TRUE(IsIconic(work));
+  ASSERT_NO_FATAL_FAILURE(send(2));
+  for (int i = 0; i < 100 && IsIconic(work); ++i) Sleep(50);
+  EXPECT_FALSE(IsIconic(work)) << "the second link brings the window forward";
+  EXPECT_TRUE(IsWindowVisible(work));
+  EXPECT_EQ(OtherSearchWindows(p.Id(), main), std::vector<HWND>{work});
+  EXPECT_EQ(Exit(p, main), 0);
+  const std::string saved = ReadAll(Folder() + L"\\Config\\zem_config.json");
+  picojson::value root;
+  ASSERT_EQ(picojson::parse(root, saved), "") << saved;
+  ASSERT_TRUE(root.get("窗口").is<picojson::array>()) << saved;
+  const picojson::array& windows = root.get("窗口").get<picojson::array>();
+  ASSERT_EQ(windows.size(), 2u) << saved;
+  const picojson::value& kept = windows[1];
+  EXPECT_EQ(kept.get("窗口名称").to_str(), "\xE5\xB7\xA5\xE4\xBD\x9C") << saved;
+  EXPECT_EQ(kept.get("快捷键").get("修饰键").to_str(), "1") << saved;
+  EXPECT_EQ(kept.get("快捷键").get("虚拟键").to_str(), "87") << saved;
+  EXPECT_TRUE(kept.get("搜索范围启用").evaluate_as_boolean()) << saved;
 }
 
 TEST(E2E, AutostartHidesTheMainWindow) {
