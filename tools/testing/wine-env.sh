@@ -79,3 +79,15 @@ zem_wine_prepare_prefix() {
 if [ -z "${DISPLAY:-}" ] && [ -f "$ZEM_BUILD_DIR/harness.env" ]; then
   . "$ZEM_BUILD_DIR/harness.env"
 fi
+
+# Starts the prefix's wineserver and background services again, as the harness
+# starts them (persistent, detached from the caller's output). Wine's mount
+# manager reads a drive's link and its removable mark only when its service
+# starts: a fixture drive mapped under a running server stays fixed. Only a
+# test that runs alone may call this.
+zem_wine_restart_server() {
+  zem_wineserver -k </dev/null >/dev/null 2>&1 || true
+  zem_wineserver -w </dev/null >/dev/null 2>&1 || true
+  zem_wineserver -p </dev/null >/dev/null 2>&1
+  zem_wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
