@@ -442,7 +442,9 @@ ToolbarTexts MeasureToolbarTexts(float s, const std::wstring& chipText, uint64_t
   Bitmap surface(1, 1, PixelFormat32bppPARGB);
   Graphics g(&surface);
   g.SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
-  t.chip = MeasureTextWidth(&g, chipText, GetUiFont(10.9f * s, true), false, 0);
+  // Whole pixels up: drawn in exactly its measured width, the label's
+  // ellipsis dropped the colon of "Y:".
+  t.chip = std::ceil(MeasureTextWidth(&g, chipText, GetUiFont(10.9f * s, true), false, 0)) + 1;
   t.sortLabel = MeasureTextWidth(&g, L"按子文件夹数", GetUiFont(10.9f * s, false), false, 0);
   t.totalSize = MeasureTextWidth(&g, FormatByteSize(totalBytes), GetUiFont(13.6f * s, true), false, 0);
   t.totalCaption = MeasureTextWidth(&g, L"总占用", GetUiFont(9 * s, false), false, 0);

@@ -60,7 +60,9 @@ TEST(E2E, OpenDirFromAFolderRowsMenuOpensThatFoldersMap) {
   // Y:\Videos below its drive root: the back band, 2023 and Kyoto nested in it.
   if (ZemTestFontsReplaced()) {
     // The pointer away from the tiles: no hover mark.
-    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+    POINT title{600, 20};
+    ClientToScreen(map, &title);
+    SetCursorPos(title.x, title.y);
     PostMessageW(map, WM_MOUSEMOVE, 0, MAKELPARAM(600, 20));
     Sleep(1500);  // the listing runs 30 ms after the progress text is shown
     bool matched = false;
