@@ -286,8 +286,11 @@ void ZemInstallProgramRoutes() {
   lightbox.timer = [](HWND hwnd, UINT_PTR id) { return ZemGroupChartTimer(hwnd, id) || ZemMediaTimer(hwnd, id); };
   ZemAddWindowHooks(lightbox);
   // Timer 9: the source menu of the hovered capsule.
+  // A destroyed window's frame block goes with it (sidebar icons, hover and
+  // button state): a window made later at the same address starts clean.
   ZemWindowHooks frame;
   frame.timer = ZemFrameTimer;
+  frame.destroyed = [](HWND) { ZemFrameForget(ZemSearchWindow::Cur()); };
   ZemAddWindowHooks(frame);
   ZemWindowHooks fullView;
   fullView.paintOver = ZemMediaFullViewPaintOver;

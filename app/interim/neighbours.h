@@ -117,8 +117,6 @@ bool ZemConfigMainRect(int* left, int* top, int* width, int* height, int* dpi);
 // ---- Controls ----
 void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale);
 bool ZemPopupMenuPreTranslate(void* msg);
-// The tray menu: items 8001, 8002, 8004, 8003 with their separators.
-void ZemShowTrayMenu(HWND owner);
 
 // ---- Drawing (until the drawing layer lands: plain GDI into a frame DC) ----
 bool ZemDrawingStart();

@@ -1,5 +1,4 @@
-// Stand-ins for neighbours not built yet: no-ops, a few log lines, and the
-// tray menu as a native popup menu until the program's own menu lands.
+// Stand-ins for neighbours not built yet: no-ops and a few log lines.
 #include "app/interim/interim_paint.h"
 #include "app/interim/neighbours.h"
 #include "app/shell/commands/commands.h"
@@ -31,23 +30,6 @@ void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale) {
 }
 
 bool ZemPopupMenuPreTranslate(void* msg) { return ZemPopupMenuPreTranslate(static_cast<const MSG*>(msg)); }
-
-void ZemShowTrayMenu(HWND owner) {
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return;
-  AppendMenuW(menu, MF_STRING, 8001, ZemTr(L"托盘.恢复窗口").c_str());
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, 8002, ZemTr(L"通用词.设置").c_str());
-  AppendMenuW(menu, MF_STRING, 8004, ZemTr(L"菜单.检查更新").c_str());
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, 8003, ZemTr(L"托盘.退出程序").c_str());
-  POINT pt;
-  GetCursorPos(&pt);
-  SetForegroundWindow(owner);
-  int id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, owner, nullptr);
-  DestroyMenu(menu);
-  if (id) PostMessageW(owner, kZemWmMenuCommand, static_cast<WPARAM>(id), 0);
-}
 
 // ---- Drawing ----
 HDC ZemFrameDc() { return g_frameDc; }

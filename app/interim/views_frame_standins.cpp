@@ -22,7 +22,6 @@ std::wstring ZemFeedbackServiceUrl() { return {}; }
 // The search box's key walk is the strip's.
 bool ZemCapsuleKeyWalk(unsigned vk) { return ZemCapsuleStripKey(vk); }
 // ---- Result list, preview, settings, shell ----
-std::vector<std::wstring> ZemCategoryNames() { return {}; }
 bool ZemEngineBusy() {
   zem_engine* e = ZemEngine();
   return e && zem_db_GetEngineState(e) != 0;

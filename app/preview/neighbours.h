@@ -1,7 +1,6 @@
 // Entry points the preview pane calls that other subsystems have not built
-// yet: the plug-in host's preview offers and notifications, the result list's
-// box-selection flags, and the media player. The program links the defaults in
-// standins/neighbour_defaults.cpp; tests link recording fakes.
+// yet: the plug-in host's preview offers and notifications, and the
+// media player; tests link recording fakes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,10 +23,6 @@ uint64_t ZemCurrentWindowToken();
 void ZemPluginPanelEvent(uint64_t token, int32_t type, uint64_t surface, int32_t width, int32_t height, float scale,
                          int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
 
-// ---- Result list ----
-// The left button is held in the list and a box selection is being dragged.
-bool ZemListBoxSelecting();
-
 // ---- Preview: media player ----
 void ZemPreviewMediaOpen(ZemSearchWindow* window, int32_t fileId, const std::wstring& path);
 void ZemMediaStop();
@@ -35,6 +30,8 @@ void ZemMediaStop();
 bool ZemMediaHolds(ZemSearchWindow* window, int32_t fileId);
 
 // ---- Built elsewhere, declared here with their own signatures ----
+// (app/views) the left button is held in the list and a box selection is being dragged.
+bool ZemListBoxSelecting();
 // (app/views) the row's file id through the group tree; -1 when none.
 int32_t ZemRowFileId(int32_t row);
 struct ZemRowDetails;

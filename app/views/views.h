@@ -187,6 +187,10 @@ void ZemGroupTreeRebuild();
 void ZemGroupIndexMap(ZemSearchWindow* window);
 bool ZemGroupRowDetails(ZemRowDetails& details, int32_t group);
 bool ZemResultIsAggregate();
+// The search box's questions: the window shows a group tree; the group tree
+// (the list's keys over group rows) takes the keyboard.
+bool ZemAggregateShown();
+void ZemAggregateTakeKeyboard();
 int64_t ZemGroupMemberCount(int32_t group);
 std::wstring ZemGroupCountText(int32_t group);
 std::wstring ZemGroupKeyText(int32_t group);

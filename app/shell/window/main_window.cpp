@@ -27,6 +27,7 @@
 #include "app/shell/window/placement.h"
 #include "app/shell/window/snapshot.h"
 #include "app/shell/window/tray_hotkeys.h"
+#include "app/shell/window/tray_menu.h"
 #include "zemlok.h"
 
 namespace {

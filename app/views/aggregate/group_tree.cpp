@@ -27,6 +27,15 @@ bool ZemResultIsAggregate() {
   return w && w->listView.aggregate.aggregate;
 }
 
+bool ZemAggregateShown() { return ZemResultIsAggregate(); }
+
+void ZemAggregateTakeKeyboard() {
+  ZemSearchWindow* w = Win();
+  if (!w || !w->listView.aggregate.aggregate) return;
+  w->listFocused = true;
+  w->Invalidate();
+}
+
 void ZemGroupIndexMap(ZemSearchWindow* w) {
   ZemAggregateState& a = w->listView.aggregate;
   a.groupEntryIndex.assign(static_cast<size_t>(std::max(a.groupCount, 0)), -1);

@@ -72,7 +72,7 @@ std::wstring ModeTitle(int mode) {
 
 std::vector<ZemMenuItem> FilterItems(const ZemSearchWindow* w) {
   std::vector<ZemMenuItem> items;
-  const std::vector<std::wstring> names = ZemCategoryNames();
+  const std::vector<std::wstring>& names = ZemFilterNames();
   for (size_t i = 0; i < names.size(); ++i) {
     ZemMenuItem m = Item(4000 + static_cast<int>(i), names[i]);
     m.marked = w && static_cast<int>(i) == w->selectedFilter;
@@ -335,7 +335,7 @@ bool ZemFrameMenuCommand(uint32_t idWithFlags) {
       if (id == 3998 || m == mode) w->searchHistory[m].clear();
     ZemSaveConfig();
   } else if (id >= 4000 && id < 4000 + 1000) {
-    const std::vector<std::wstring> names = ZemCategoryNames();
+    const std::vector<std::wstring>& names = ZemFilterNames();
     const size_t i = static_cast<size_t>(id - 4000);
     if (!w->result || i >= names.size()) return true;
     w->selectedFilter = static_cast<int32_t>(i);

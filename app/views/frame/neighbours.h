@@ -148,8 +148,6 @@ int ZemPluginModeCount();
 bool ZemPluginModeEntry(int j, std::wstring* key, std::wstring* name, std::wstring* hint);
 
 // ---- Result list, preview, settings, shell ----
-// Names of the engine's type filters, in its order.
-std::vector<std::wstring> ZemCategoryNames();
 // The engine's state is not idle (polled by the shell).
 bool ZemEngineBusy();
 int32_t ZemSelectedCount();

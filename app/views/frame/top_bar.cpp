@@ -3,6 +3,7 @@
 // area with its placeholder hint and capsule example.
 #include <cmath>
 
+#include "app/shell/bridge/submission.h"
 #include "app/shell/localisation.h"
 #include "app/shell/scale.h"
 #include "app/shell/win32.h"
@@ -196,7 +197,7 @@ void PaintWindowButtons(const ZemFrameDraw& d, const ZemSearchWindow* w, const Z
 // The selected type filter's name; "全部" without filters. An index out of
 // the list reads as the first.
 std::wstring ZemFrameFilterLabel(const ZemSearchWindow* w) {
-  const std::vector<std::wstring> names = ZemCategoryNames();
+  const std::vector<std::wstring>& names = ZemFilterNames();
   if (names.empty()) return L"全部";
   int i = w->selectedFilter;
   if (i < 0 || i >= static_cast<int>(names.size())) i = 0;

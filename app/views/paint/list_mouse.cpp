@@ -338,6 +338,11 @@ bool ZemListMouseDown(int32_t xi, int32_t yi, uint32_t flags) {
   return true;
 }
 
+bool ZemListBoxSelecting() {
+  const ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w && w->listView.boxArmed && w->listView.boxMoved;
+}
+
 bool ZemListMouseMove(int32_t xi, int32_t yi) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   if (!w) return false;

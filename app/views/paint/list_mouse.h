@@ -15,6 +15,9 @@ constexpr uint32_t kZemMouseCtrl = 8;
 bool ZemListMouseDown(int32_t x, int32_t y, uint32_t keyFlags);
 bool ZemListMouseMove(int32_t x, int32_t y);
 bool ZemListMouseUp(int32_t x, int32_t y);
+// The left button is held in the current window's list and the rubber band
+// has moved (the preview throttles its requests meanwhile).
+bool ZemListBoxSelecting();
 bool ZemScrollBarPress(int32_t x, int32_t y);
 bool ZemScrollBarHit(int32_t x, int32_t y);
 // Timer 11: false when paging has ended (the caller kills the timer).

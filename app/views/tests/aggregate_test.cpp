@@ -57,6 +57,21 @@ class Aggregate : public ViewsTest {
   FakeResult fake_;
 };
 
+// Enter or Down in the box hands the keyboard to the group tree, not to row 0
+// of a file list: the box asks the views.
+TEST_F(Aggregate, TheBoxAsksWhetherAGroupTreeIsShown) {
+  w_->listFocused = false;
+  EXPECT_FALSE(ZemAggregateShown());
+  ZemAggregateTakeKeyboard();  // no group tree: nothing to take
+  EXPECT_FALSE(w_->listFocused);
+  Groups({2, 3});
+  EXPECT_TRUE(ZemAggregateShown());
+  ZemAggregateTakeKeyboard();
+  EXPECT_TRUE(w_->listFocused);
+  ZemAggregateReset();
+  EXPECT_FALSE(ZemAggregateShown());
+}
+
 TEST_F(Aggregate, RowTableAndLookUps) {
   Groups({3, 1});
   EXPECT_EQ(ZemResultRowCount(), 2);

@@ -6,6 +6,7 @@
 // window with posted messages and reads its debug log.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -392,3 +393,56 @@ TEST(E2E, WithoutGdiPlusTheProgramDrawsWithDirect2D) {
 }
 
 }  // namespace
+
+// The right button on the tray icon opens the program's own popup menu, 180 px
+// wide at 96 DPI, at the cursor.
+TEST(E2E, TheTrayIconOpensTheProgramsMenu) {
+  std::string log;
+  Program p;
+  ASSERT_TRUE(p.Start(L""));
+  ASSERT_TRUE(WaitForLog("index-ready", kStartMs, &log)) << log;
+  HWND h = FindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  SetCursorPos(300, 200);
+  PostMessageW(h, 0x400 + 106, 2, WM_RBUTTONUP);
+  HWND menu = nullptr;
+  for (int i = 0; i < 100 && !menu; ++i) {
+    Sleep(50);
+    menu = ZemE2eFindWindow(p.Id(), L"ZEM_PopupMenu", true);
+  }
+  ASSERT_NE(menu, nullptr) << ReadAll(LogPath());
+  RECT r{};
+  GetWindowRect(menu, &r);
+  EXPECT_EQ(r.right - r.left, 180);
+  EXPECT_LE(std::abs(r.left - 300), 20) << r.left;
+  // No system menu beside it.
+  EXPECT_EQ(FindWindowExW(nullptr, nullptr, L"#32768", nullptr), nullptr);
+  EXPECT_EQ(Exit(p, h), 0);
+}
+
+// The type filters are the engine's: 4000 + i chooses the i-th of its list
+// (全部, 文件夹, 快捷方式, 程序, 音频, 视频, 图片, ...); 图片 narrows, 全部 gives all back.
+TEST(E2E, TheTypeFilterMenuChoosesTheEnginesCategories) {
+  std::string log;
+  Program p;
+  ASSERT_TRUE(p.Start(L""));
+  ASSERT_TRUE(WaitForLog("index-ready", kStartMs, &log)) << log;
+  HWND h = FindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  const int all = WaitSearchesSettled(10000);
+  ASSERT_GT(all, 0) << ReadAll(LogPath());
+  struct Case {
+    int id;
+    bool narrows;
+  };
+  for (const Case& c : {Case{4006, true}, Case{4000, false}}) {
+    const int submitted = CountInLog("search-submit");
+    PostMessageW(h, 0x8000 + 1, static_cast<WPARAM>(c.id), 0);
+    for (int i = 0; i < 200 && CountInLog("search-submit") == submitted; ++i) Sleep(50);
+    ASSERT_GT(CountInLog("search-submit"), submitted) << c.id << "\n" << ReadAll(LogPath());
+    const int shown = WaitSearchesSettled(10000);
+    if (c.narrows) EXPECT_LT(shown, all) << c.id;
+    else EXPECT_EQ(shown, all) << c.id;
+  }
+  EXPECT_EQ(Exit(p, h), 0);
+}

@@ -1,3 +1,4 @@
+#include "app/shell/bridge/submission.h"
 #include "app/views/frame/tests/fake_neighbours.h"
 
 #include <algorithm>
@@ -26,7 +27,10 @@ FakeFrameWorld& Fake() {
   static auto* world = new FakeFrameWorld;
   return *world;
 }
-void FakeFrameReset() { Fake() = FakeFrameWorld(); }
+void FakeFrameReset() {
+  Fake() = FakeFrameWorld();
+  ZemFilterNames().clear();
+}
 bool FakeCalled(const std::string& call) {
   return std::find(Fake().calls.begin(), Fake().calls.end(), call) != Fake().calls.end();
 }
@@ -213,7 +217,6 @@ uint64_t ZemCurrentWindowToken() { return 7; }
 int ZemPluginModeCount() { return 0; }
 bool ZemPluginModeEntry(int, std::wstring*, std::wstring*, std::wstring*) { return false; }
 
-std::vector<std::wstring> ZemCategoryNames() { return Fake().categories; }
 bool ZemEngineBusy() { return Fake().busy; }
 int32_t ZemSelectedCount() { return Fake().selected; }
 int ZemRowAtPoint(int, int) { return Fake().rowAt; }

@@ -26,7 +26,6 @@ struct FakeFrameWorld {
   std::vector<std::wstring> pluginIds{L"demo"};
   std::vector<std::wstring> pluginNames{L"Demo"};
   std::vector<ZemMenuItem> itemMenu;
-  std::vector<std::wstring> categories;
   int selected = 0;
   bool busy = false;
   int rowAt = -1;

@@ -3,6 +3,7 @@
 // window's menus in the program's Chinese texts.
 #include <gtest/gtest.h>
 
+#include "app/shell/bridge/submission.h"
 #include "app/config/config_model.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
@@ -125,7 +126,7 @@ TEST_F(FrameGdiPlus, WideWindowWithSidebarAndStatusItems) {
   w->statusText = L"共 1,234 项";
   w->topmost = true;
   Fake().selected = 1234;
-  Fake().categories = {L"文档", L"图片"};
+  ZemFilterNames() = {L"文档", L"图片"};
   TwoStatusItems();
   ZemSidebarGroup drives;
   drives.id = L"drives";
@@ -275,7 +276,7 @@ TEST_F(FrameGdiPlus, MenusOfTheWindow) {
   ZemSetPopupMenuWorkAreaForTests(&area);
   w->searchMode = 0;
   w->searchHistory[0] = {L"报告 *.docx", L"季度报表", L"合同 2024"};
-  Fake().categories = {L"全部", L"文档", L"图片", L"视频"};
+  ZemFilterNames() = {L"全部", L"文档", L"图片", L"视频"};
   ZemCapsuleView size;
   size.laidOut = true;
   size.rect = ZemRect{200, 8, 300, 32};

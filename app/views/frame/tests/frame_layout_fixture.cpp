@@ -2,6 +2,7 @@
 // box's layout places them, from the client size and the profile settings.
 #include <algorithm>
 
+#include "app/shell/bridge/submission.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/scale.h"
@@ -16,7 +17,7 @@ ZemRectF F(const ZemRect& r) { return ZemRectF{r.left, r.top, r.right, r.bottom}
 float U(float v) { return ZemScaleF(v); }
 
 std::wstring FilterLabel(const ZemSearchWindow* w) {
-  const std::vector<std::wstring> names = ZemCategoryNames();
+  const std::vector<std::wstring>& names = ZemFilterNames();
   if (names.empty()) return L"全部";
   int i = w->selectedFilter;
   if (i < 0 || i >= static_cast<int>(names.size())) i = 0;

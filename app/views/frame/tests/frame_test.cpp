@@ -1,5 +1,6 @@
 // The top bar, its buttons, the status bar and the hover dispatcher, on the
 // recording back end with the record's fields set directly.
+#include "app/shell/bridge/submission.h"
 #include "app/views/frame/tests/frame_support.h"
 
 #include "app/config/config_model.h"
@@ -156,10 +157,10 @@ TEST_F(TopBar, ProgressInsideTheBoxWhileTheStatusBarIsHidden) {
 }
 
 TEST_F(TopBar, FilterLabelReadsAllOrTheFirstForABadIndex) {
-  Fake().categories = {};
+  ZemFilterNames() = {};
   ZemTopBarPaint();
   EXPECT_EQ(Calls("DrawText(", {"\"全部\""}).size(), 1u);
-  Fake().categories = {L"图片", L"文档"};
+  ZemFilterNames() = {L"图片", L"文档"};
   for (int bad : {-1, 2, 99}) {
     w->selectedFilter = bad;
     Layout();

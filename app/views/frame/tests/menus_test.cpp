@@ -1,4 +1,5 @@
 // The search window's menus: items, ids, hints and flags, and their commands.
+#include "app/shell/bridge/submission.h"
 #include "app/views/frame/tests/frame_support.h"
 
 #include "app/config/config_model.h"
@@ -189,7 +190,7 @@ TEST_F(Menus, CommandsAcrossTheirWholeRanges) {
 }
 
 TEST_F(Menus, MoreMenuAndTheFilterMenu) {
-  Fake().categories = {L"图片", L"文档"};
+  ZemFilterNames() = {L"图片", L"文档"};
   w->selectedFilter = 1;
   w->showFilterBox = false;
   auto items = ZemMoreMenuItems();

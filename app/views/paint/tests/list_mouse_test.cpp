@@ -162,6 +162,28 @@ TEST_F(ListMouse, TheRubberBandSelectsAndRepaintsOnlyItsBand) {
   EXPECT_FALSE(w_->listView.boxArmed);
 }
 
+// The preview throttles its requests while the band is dragged: the list
+// answers from its band, not from the button alone.
+TEST_F(ListMouse, TheBandReportsItsSweepToThePreview) {
+  fake_ = FakeResult::Rows(300);
+  fake_.Install();
+  w_->rowCount = 300;
+  EXPECT_FALSE(ZemListBoxSelecting());
+  Down(100, RowY(0));
+  EXPECT_FALSE(ZemListBoxSelecting());  // pressed, not moved
+  for (int y = RowY(0) + 6; y < RowY(16); y += 17) {
+    EXPECT_TRUE(Move(100, y));
+    EXPECT_TRUE(ZemListBoxSelecting()) << y;
+  }
+  EXPECT_TRUE(Up(100, RowY(16)));
+  EXPECT_FALSE(ZemListBoxSelecting());
+  // A drag of a selection is no band.
+  Down(100, RowY(3));
+  EXPECT_TRUE(Move(100, RowY(3) + 20));
+  EXPECT_FALSE(ZemListBoxSelecting());
+  Up(100, RowY(3) + 20);
+}
+
 TEST_F(ListMouse, ResizingCarriesFractionsAndClamps) {
   w_->zoomTenths = 15;
   const std::vector<float> xs = Xs(), ws = Ws();

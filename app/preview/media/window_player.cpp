@@ -1,13 +1,9 @@
-// The program's answers for the preview's neighbours until they land (the
-// plug-in host answers its own): no box selection. The pane's media calls
-// reach the current window's player.
+// The pane's media calls reach the given (or the current) window's player.
+// Alone in its file: the preview's tests answer these three themselves.
 #include "app/preview/media/player.h"
 #include "app/preview/neighbours.h"
 #include "app/shell/model/search_window.h"
 
-bool ZemListBoxSelecting() { return false; }
-
-// ---- The media player of the current window ----
 void ZemPreviewMediaOpen(ZemSearchWindow* window, int32_t fileId, const std::wstring& path) {
   ZemMediaOpen(window, fileId, path);
 }
