@@ -31,7 +31,7 @@ if(BUILD_TESTING)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/setup-drives ${CMAKE_BINARY_DIR}
                    ${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures)
   set_tests_properties(engine.indexing.SetupDrives PROPERTIES FIXTURES_SETUP zem_indexing_drives
-                       RESOURCE_LOCK zem_indexing_drives)
+                       RESOURCE_LOCK zem_indexing_drives RUN_SERIAL TRUE)
   add_executable(engine_indexing_volume_drive_tests
     tests/ntfs_images_test.cpp
     tests/removable_walker_test.cpp
