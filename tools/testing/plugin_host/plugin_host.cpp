@@ -503,15 +503,15 @@ void RunLoop(ZemPluginRecord* r, const std::wstring& id) {
 }
 
 // The engine of "engine": fields, a waiting scan of the drives, the default.
-zem_engine* MakeEngine(const picojson::object& spec) {
+zem_engine* MakeEngine(const picojson::object& wanted) {
   zem_engine* e = zem_Create();
   if (!e) return nullptr;
-  auto fields = spec.find("fields");
-  if (fields != spec.end() && fields->second.is<picojson::array>()) {
+  auto fields = wanted.find("fields");
+  if (fields != wanted.end() && fields->second.is<picojson::array>()) {
     for (const picojson::value& f : fields->second.get<picojson::array>())
       if (f.is<std::string>()) zem_db_AddField(e, f.get<std::string>().c_str(), nullptr);
   }
-  const std::string drives = Get(spec, "drives");
+  const std::string drives = Get(wanted, "drives");
   int scanned = zem_db_ScanPath(e, drives.empty() ? nullptr : drives.c_str(), 0);
   zem_SetDefaultEngine(e);
   Line("engine scanned=" + Num(scanned) + " files=" + Num(zem_db_GetFileCount(e)));
@@ -555,7 +555,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   g_table.size = static_cast<uint32_t>(ZemJsonGetInt(g_script, "size", 272));
   zem_engine* engine = nullptr;
-  if (const picojson::object* spec = Member(g_script, "engine")) engine = MakeEngine(*spec);
+  if (const picojson::object* wanted = Member(g_script, "engine")) engine = MakeEngine(*wanted);
   ZemPluginSetHostApiForTests(&g_table);
   ZemSetProgramDirForTests(argv[1]);
   ZemPluginListSet(argv[2], true);
