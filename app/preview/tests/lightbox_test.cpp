@@ -89,7 +89,8 @@ TEST_F(Lightbox, FitsTheViewAndAsksForThePageAtTheDrawnSize) {
   EXPECT_NEAR(p->lightboxFitScale, 562.0f / 300, 1e-5);
   EXPECT_EQ(Rect(p->lightboxImageRect), "125,24,874.333,586");
   EXPECT_FALSE(p->lightboxPannable);
-  EXPECT_TRUE(ZemPageRequestPending(1, 1));
+  // The request's record; the page thread may already have finished with it.
+  EXPECT_EQ(p->pages[1].file, 1);
   EXPECT_EQ(p->pages[1].width, 749);
   EXPECT_EQ(p->pages[1].height, 562);
   // Page mode: two turns, then 1:1 and fit, the info text after them.
@@ -121,13 +122,16 @@ TEST_F(Lightbox, PanIsClampedToWhatOverhangs) {
   EXPECT_FLOAT_EQ(p->lightboxPanX, 300);
   EXPECT_FLOAT_EQ(p->lightboxPanY, -295);
   EXPECT_EQ(Rect(p->lightboxImageRect), "0,-590,1600,610");
-  EXPECT_TRUE(ZemPageRequestPending(1, 1)) << "1600 x 1200";
+  EXPECT_EQ(p->pages[1].file, 1);
+  EXPECT_EQ(p->pages[1].width, 1600);
+  EXPECT_EQ(p->pages[1].height, 1200);
 
   // Sides above 4096 are never asked for.
   Picture(2, 1100, 1000);
   P()->lightboxZoom = 4;
   PaintBox();
   EXPECT_FALSE(ZemPageRequestPending(1, 2));
+  EXPECT_NE(P()->pages[1].file, 2);
 }
 
 TEST_F(Lightbox, WheelZoomStepsFromTheFitAndStopsAtItsLimits) {
