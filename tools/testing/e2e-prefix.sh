@@ -6,6 +6,22 @@
 # id:N), 0 when run by hand: cases of different workers share no prefix,
 # drives or display, so they run at the same time.
 
+# zem_e2e_copy_prefix <from> <to>: a copy of a Wine prefix in which the
+# Windows folder's programs and fonts (DLLs, EXEs, fonts: most of its size,
+# rewritten only when wineboot updates the prefix) are hard links to the
+# original's; every other file is a copy of its own, since Wine writes some
+# (the registry, ini files) in place.
+zem_e2e_copy_prefix() {
+  local from=$1 to=$2
+  cp -al "$from" "$to"
+  find "$to" -type f ! \( -path "$to/drive_c/windows/*" -a \( -iname '*.dll' -o -iname '*.exe' \
+    -o -iname '*.drv' -o -iname '*.sys' -o -iname '*.ocx' -o -iname '*.cpl' -o -iname '*.acm' \
+    -o -iname '*.ttf' -o -iname '*.ttc' -o -iname '*.otf' \) \) -print0 |
+    while IFS= read -r -d '' file; do
+      cp -p "$file" "$file.zem-copy" && mv -f "$file.zem-copy" "$file"
+    done
+}
+
 # zem_e2e_prefix: leaves WINEPREFIX at build/e2eprefix-<worker>, made once
 # from a copy of the tests' prefix: no Z: and no T:, X: the indexing tests'
 # NTFS fixture image, Y: a small removable folder. Exports ZEM_E2E_WORKER.
@@ -20,7 +36,7 @@ zem_e2e_prefix() {
     flock 9
     if [ ! -f "$e2e/.zem-e2e-ready" ]; then
       rm -rf "$e2e" "$drives"
-      cp -a "$WINEPREFIX" "$e2e"
+      zem_e2e_copy_prefix "$WINEPREFIX" "$e2e"
       find "$e2e/dosdevices" -mindepth 1 -maxdepth 1 ! -name 'c:' -exec rm -f {} +
       mkdir -p "$drives/y"
       xz -dc "$root/engine/indexing/tests/fixtures/ntfs-c4096.img.xz" >"$drives/x.img"

@@ -405,7 +405,9 @@ TEST(E2E, AProbeSwitchingTheOtherOffTakesItsItemsAwayAndTellsTheList) {
   // a-item, b's heading, b-item: two steps up from the end is a-item.
   ASSERT_TRUE(ZemE2eChooseFromRowMenu(h, 2)) << ReadAll(ZemE2eLogPath());
   std::string a, b;
-  for (int i = 0; i < 100 && Count(a, "event=32") == 0; ++i) {
+  // The list-changed event comes during the switch-off call, its Action line
+  // when the call has returned: wait for both.
+  for (int i = 0; i < 100 && (Count(a, "event=32") == 0 || Count(a, "Action a-item ") == 0); ++i) {
     Sleep(50);
     a = ReadAll(Plugin(L"probe-a") + L"\\calls.log");
   }

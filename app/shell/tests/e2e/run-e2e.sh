@@ -24,8 +24,12 @@ cp "$driver" "$dir/"
 for extra in "${@:4}"; do cp "$extra" "$dir/"; done
 ln -sfn "$here/goldens" "$dir/goldens"
 stop_case() {
+  local rc=$?
   zem_wineserver -k 2>/dev/null || true
   [ -z "$zem_e2e_xvfb" ] || kill "$zem_e2e_xvfb" 2>/dev/null || true
+  # A passed case leaves no copy of the program folder behind (a failed one
+  # keeps it to be looked at).
+  if [ "$rc" = 0 ]; then rm -rf "$dir" "$dir.display" "$WINEPREFIX/drive_c/e2e/$case_name"; fi
 }
 trap stop_case EXIT
 zem_e2e_display "$dir"
