@@ -27,6 +27,13 @@ configure_file(${CMAKE_SOURCE_DIR}/tools/testing/wine-exec.in ${CMAKE_BINARY_DIR
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-exec)
 
+# The MCP client (node and the official SDK) that tools/setup installs beside
+# the dependency prefix, in a folder named by its lock file's hash.
+file(SHA256 ${CMAKE_SOURCE_DIR}/tools/testing/mcp-client/package-lock.json _zem_mcp_lock)
+string(SUBSTRING ${_zem_mcp_lock} 0 16 _zem_mcp_lock)
+get_filename_component(_zem_deps_cache ${ZEM_DEPS_PREFIX} DIRECTORY)
+set(ZEM_MCP_CLIENT_DIR ${_zem_deps_cache}/mcp-client-${_zem_mcp_lock})
+
 # zem_add_gtest(<target> PREFIX <dotted.folder.name.>)
 # Links GoogleTest (with gtest_main unless NO_MAIN) and registers every test case
 # with ctest as <prefix><Suite>.<Case>. RESOURCE_LOCK names a shared resource

@@ -388,6 +388,47 @@ def case_bad_input():
     eq(srv.records[0].body, big)
 
 
+def case_sdk_cancel():
+    """The official client aborts a request the server holds: its
+    notifications/cancelled is posted at once, before the held answer."""
+    client_dir = os.environ.get("ZEM_MCP_CLIENT_DIR", "")
+    check(os.path.isfile(os.path.join(client_dir, ".complete")),
+          "the MCP client is not installed in %r: run tools/setup" % client_dir)
+
+    def script(rec):
+        msg = json.loads(rec.body)
+        method = msg.get("method")
+        if method == "initialize":
+            result = {"protocolVersion": msg["params"]["protocolVersion"],
+                      "capabilities": {"tools": {}},
+                      "serverInfo": {"name": "scripted", "version": "0"}}
+            return Answer(200, json.dumps({"jsonrpc": "2.0", "id": msg["id"], "result": result}))
+        if "id" not in msg:
+            return Answer(202, b"")
+        if method == "tools/call":
+            return Answer(200, json.dumps({"jsonrpc": "2.0", "id": msg["id"],
+                                           "result": {"content": []}}), delay=3.0)
+        return Answer(200, json.dumps({"jsonrpc": "2.0", "id": msg["id"], "result": {}}))
+
+    srv = ScriptedServer(script)
+    run = subprocess.run(["node", os.path.join(os.path.dirname(os.path.abspath(__file__)), "sdk_client.js"),
+                          client_dir, "cancel", WINE_EXEC, EXE, "--port", str(srv.port)],
+                         capture_output=True, timeout=120)
+    check(run.returncode == 0, "sdk_client failed: %s" % run.stderr.decode("utf-8", "replace"))
+    steps = [json.loads(line) for line in run.stdout.splitlines()]
+    eq([s["step"] for s in steps], ["connected", "aborted"], "the client's steps")
+    eq(steps[0]["value"]["name"], "scripted")
+    check(steps[1]["value"]["ms"] < 2500, "the abort waited for the held answer")
+    recs = srv.wait_for(4)
+    by_method = {json.loads(r.body).get("method"): r for r in recs}
+    held, cancel = by_method["tools/call"], by_method["notifications/cancelled"]
+    eq(json.loads(cancel.body)["params"]["requestId"], json.loads(held.body)["id"],
+       "the cancellation names the held request")
+    check(held.answered is None or cancel.arrived < held.answered,
+          "the cancellation waited for the held request")
+    check("notifications/initialized" in by_method, "notifications/initialized was posted")
+
+
 if __name__ == "__main__":
     case = sys.argv[3]
     fn = globals()["case_" + case]
