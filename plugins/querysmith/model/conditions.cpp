@@ -1,0 +1,430 @@
+// Condition rows: the fifteen field kinds with their operator tables, the SQL
+// of one row, and the engine's file-type categories that FileType rows and
+// the computed templates name. Every user-typed value reaches the SQL only
+// inside QuoteSqlText, except the kinds whose value is SQL by design (Score,
+// FileNumber and Custom take an expression as typed).
+#include <picojson.h>
+
+#include <algorithm>
+#include <climits>
+#include <cwctype>
+
+#include "plugins/querysmith/model/model.h"
+
+namespace querysmith {
+
+namespace {
+
+const SqlOperator kFileTypeOps[] = {
+    {L"=", nullptr, L"=", 0},
+    {L"!=", nullptr, L"!=", 0},
+    {L"IN", "IsOneOf", L"是其一", 1},
+    {L"NOT IN", "Exclude", L"排除", 1},
+};
+const SqlOperator kSizeOps[] = {
+    {L">", nullptr, L">", 0},   {L">=", nullptr, L">=", 0}, {L"<", nullptr, L"<", 0},
+    {L"<=", nullptr, L"<=", 0}, {L"=", nullptr, L"=", 0},   {L"!=", nullptr, L"!=", 0},
+    {L"<>", nullptr, L"<>", 0}, {L"BETWEEN", nullptr, L"BETWEEN", 0},
+};
+const SqlOperator kPathOps[] = {
+    {L"LIKE", "Contains", L"包含", 1},       {L"NOT LIKE", "NotContains", L"不含", 1},
+    {L"ILIKE", "IgnoreCase", L"忽略大小写", 1}, {L"=", "Exact", L"精确", 1},
+    {L"!=", "Exclude", L"排除", 1},
+};
+const SqlOperator kExtOps[] = {
+    {L"IN", "IsOneOf", L"是其一", 1},
+    {L"NOT IN", "Exclude", L"排除", 1},
+    {L"=", nullptr, L"=", 0},
+    {L"!=", nullptr, L"!=", 0},
+};
+const SqlOperator kFNameOps[] = {
+    {L"LIKE", "Contains", L"包含", 1},
+    {L"NOT LIKE", "NotContains", L"不含", 1},
+    {L"ILIKE", "IgnoreCase", L"忽略大小写", 1},
+    {L"NOT ILIKE", "NotIgnoreCase", L"不区分大小写不含", 1},
+    {L"~", "Regex", L"正则", 1},
+    {L"~*", "RegexIgnoreCase", L"正则忽略大小写", 1},
+    {L"=", "Exact", L"精确", 1},
+    {L"!=", "Exclude", L"排除", 1},
+};
+const SqlOperator kModTimeOps[] = {
+    {L"preset", "TimePreset", L"预设区间", 2},
+    {L"after", "TimeAfter", L"指定日期之后", 2},
+    {L"before", "TimeBefore", L"指定日期之前", 2},
+    {L"between", "TimeBetween", L"指定日期之间", 2},
+};
+const SqlOperator kContentOps[] = {
+    {L"~", "Regex", L"正则", 1},          {L"~*", "RegexIgnoreCase", L"正则忽略大小写", 1},
+    {L"LIKE", "Contains", L"包含", 1},     {L"NOT LIKE", "NotContains", L"不含", 1},
+    {L"ILIKE", "IgnoreCase", L"忽略大小写", 1},
+};
+const SqlOperator kAttrOps[] = {
+    {L"!~", "AttrExclude", L"排除 [!~]", 2},
+    {L"~", "AttrMatch", L"匹配 [~]", 2},
+    {L"!~*", "AttrExcludeIgnore", L"排除忽略大小写", 2},
+    {L"~*", "AttrMatchIgnore", L"匹配忽略大小写", 2},
+    {L"=", "Exact", L"精确", 2},
+    {L"!=", "Exclude", L"排除", 2},
+};
+const SqlOperator kIsDirOps[] = {
+    {L"1", "IsDir1", L"目录 (IsDir = 1)", 2},
+    {L"0", "IsDir0", L"文件 (IsDir = 0)", 2},
+};
+const SqlOperator kScoreOps[] = {
+    {L">=", nullptr, L">=", 0}, {L">", nullptr, L">", 0},   {L"<", nullptr, L"<", 0},  {L"<=", nullptr, L"<=", 0},
+    {L"=", nullptr, L"=", 0},   {L"!=", nullptr, L"!=", 0}, {L"<>", nullptr, L"<>", 0},
+};
+const SqlOperator kFileNumberOps[] = {
+    {L"=", nullptr, L"=", 0}, {L"!=", nullptr, L"!=", 0}, {L">", nullptr, L">", 0},
+    {L"<", nullptr, L"<", 0}, {L">=", nullptr, L">=", 0}, {L"<=", nullptr, L"<=", 0},
+};
+
+template <size_t N>
+SqlOperatorTable Table(const SqlOperator (&ops)[N]) {
+  return {ops, static_cast<int32_t>(N)};
+}
+
+struct FieldKindInfo {
+  const char* key;
+  const wchar_t* label;
+  const wchar_t* column;
+  const char* placeholderKey;
+  const wchar_t* placeholder;
+};
+
+const FieldKindInfo kKinds[kFieldKindCount] = {
+    {"WTFileType", L"文件类型", L"FileType", nullptr, nullptr},
+    {"WTSize", L"大小", L"Size", nullptr, nullptr},
+    {"WTPath", L"路径", L"Path", "PhPath", L"如 D:\\Work"},
+    {"WTExt", L"扩展名", L"Ext", "PhExt", L"如 mp4,mkv,avi"},
+    {"WTFName", L"文件名", L"FName", "PhKw", L"关键词或正则"},
+    {"WTModTime", L"修改时间", L"ModTime", nullptr, nullptr},
+    {"WTContent", L"文件内容", L"FileContent", "PhContent", L"正则表达式 (对文件内容匹配)"},
+    {"WTAttr", L"属性", L"FAttr", nullptr, nullptr},
+    {"WTIsDir", L"目录标记", L"IsDir", nullptr, nullptr},
+    {"WTParentName", L"父目录名称", L"ParentName", "PhParentName", L"如 纪录片"},
+    {"WTParentPath", L"父目录路径", L"ParentPath", "PhParentPath", L"如 D:\\Work\\视频"},
+    {"WTAnyParent", L"任意父目录", L"AnyParent", "PhAnyParent", L"如 电影"},
+    {"WTScore", L"评分", L"Score", nullptr, nullptr},
+    {"WTFileNumber", L"文件编号", L"FileNumber", "PhFileNumber", L"如 100"},
+    {"WTCustom", L"自定义", L"", "PhCustom", L"直接写表达式, 如 Size > 100 AND Ext = 'txt'"},
+};
+
+int32_t KindOf(int32_t field) { return field >= 0 && field < kFieldKindCount ? field : kFieldCustom; }
+
+const wchar_t* const kUnitSuffix[4] = {L"", L"K", L"M", L"G"};
+
+std::wstring UnitSuffix(int32_t unit) { return unit >= 0 && unit < 4 ? kUnitSuffix[unit] : L""; }
+
+bool IsLikeFamily(int32_t field, const std::wstring& op) {
+  if (op == L"LIKE" || op == L"NOT LIKE" || op == L"ILIKE") return true;
+  return field == kFieldFName && op == L"NOT ILIKE";
+}
+
+std::wstring LikeContains(const std::wstring& value) { return QuoteSqlText(L"%" + EscapeBackslashes(value) + L"%"); }
+
+// The IN list of an Ext row: tokens cut at blanks and commas (also the
+// full-width one), leading dots dropped, each quoted.
+std::wstring ExtList(const std::wstring& value) {
+  std::wstring list, token;
+  auto complete = [&] {
+    size_t dots = token.find_first_not_of(L'.');
+    std::wstring t = dots == std::wstring::npos ? std::wstring() : token.substr(dots);
+    token.clear();
+    if (t.empty()) return;
+    if (!list.empty()) list += L", ";
+    list += QuoteSqlText(t);
+  };
+  for (wchar_t c : value) {
+    if (c == L'\t' || c == L' ' || c == L',' || c == L'\xFF0C')
+      complete();
+    else
+      token += c;
+  }
+  complete();
+  return list;
+}
+
+std::wstring Fold(const std::wstring& s) {
+  std::wstring out(s);
+  for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(c));
+  return out;
+}
+
+}  // namespace
+
+const LabelledItem kTimePresets[6] = {
+    {"TPToday", L"今天", L"ModTime >= CURRENT_DATE"},
+    {"TP7d", L"最近 7 天", L"ModTime >= CURRENT_DATE - INTERVAL '7 days'"},
+    {"TP30d", L"最近 30 天", L"ModTime >= CURRENT_DATE - INTERVAL '30 days'"},
+    {"TP90d", L"最近 90 天", L"ModTime >= CURRENT_DATE - INTERVAL '90 days'"},
+    {"TP180d", L"最近 180 天", L"ModTime >= CURRENT_DATE - INTERVAL '180 days'"},
+    {"TP1y", L"最近 1 年", L"ModTime >= CURRENT_DATE - INTERVAL '365 days'"},
+};
+
+const wchar_t* const kSizeUnitTexts[4] = {L"B", L"KB", L"MB", L"GB"};
+
+SqlOperatorTable OperatorsOf(int32_t field) {
+  switch (KindOf(field)) {
+    case kFieldFileType: return Table(kFileTypeOps);
+    case kFieldSize: return Table(kSizeOps);
+    case kFieldPath:
+    case kFieldParentName:
+    case kFieldParentPath:
+    case kFieldAnyParent: return Table(kPathOps);
+    case kFieldExt: return Table(kExtOps);
+    case kFieldFName: return Table(kFNameOps);
+    case kFieldModTime: return Table(kModTimeOps);
+    case kFieldFileContent: return Table(kContentOps);
+    case kFieldFAttr: return Table(kAttrOps);
+    case kFieldIsDir: return Table(kIsDirOps);
+    case kFieldScore: return Table(kScoreOps);
+    case kFieldFileNumber: return Table(kFileNumberOps);
+    default: return {nullptr, 0};
+  }
+}
+
+std::wstring FieldKindLabel(int32_t field) {
+  const FieldKindInfo& k = kKinds[KindOf(field)];
+  return SgText(k.key, k.label);
+}
+
+const wchar_t* FieldColumn(int32_t field) { return kKinds[KindOf(field)].column; }
+
+std::wstring OperatorSql(int32_t field, int32_t op) {
+  SqlOperatorTable t = OperatorsOf(field);
+  return op >= 0 && op < t.count ? t.ops[op].sql : L"";
+}
+
+std::wstring OperatorLabel(int32_t field, int32_t op) {
+  SqlOperatorTable t = OperatorsOf(field);
+  if (op < 0 || op >= t.count) return L"";
+  const SqlOperator& o = t.ops[op];
+  if (o.style == 0) return o.label;
+  std::wstring local = o.key ? SgText(o.key, o.label) : std::wstring(o.label);
+  return o.style == 1 ? std::wstring(o.sql) + L" " + local : local;
+}
+
+std::wstring PresetLabel(int32_t preset) {
+  if (preset < 0 || preset >= 6) return L"";
+  return SgText(kTimePresets[preset].key, kTimePresets[preset].label);
+}
+
+std::wstring PlaceholderText(int32_t field) {
+  const FieldKindInfo& k = kKinds[KindOf(field)];
+  return k.placeholderKey ? SgText(k.placeholderKey, k.placeholder) : std::wstring();
+}
+
+const wchar_t* DefaultValueText(int32_t field) {
+  switch (field) {
+    case kFieldSize: return L"100";
+    case kFieldFAttr: return L"[SH]";
+    case kFieldScore: return L"80";
+    default: return L"";
+  }
+}
+
+std::wstring QuoteSqlText(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size() + 2);
+  out += L'\'';
+  for (wchar_t c : text) {
+    if (c == L'\'') out += L'\'';
+    out += c;
+  }
+  out += L'\'';
+  return out;
+}
+
+std::wstring EscapeBackslashes(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (wchar_t c : text) {
+    if (c == L'\\') out += L'\\';
+    out += c;
+  }
+  return out;
+}
+
+std::wstring ConditionToSql(const SqlCondition& row) {
+  const int32_t kind = KindOf(row.field);
+  const std::wstring op = OperatorSql(kind, row.op);
+  const std::wstring column = FieldColumn(kind);
+  const bool like = IsLikeFamily(kind, op);
+  switch (kind) {
+    case kFieldFileType:
+      if (row.value.empty()) return L"";
+      if (op == L"IN" || op == L"NOT IN") return L"FileType " + op + L" (" + QuoteSqlText(row.value) + L")";
+      return L"FileType " + op + L" " + QuoteSqlText(row.value);
+    case kFieldSize:
+      if (op == L"BETWEEN") {
+        if (row.value.empty() || row.value2.empty()) return L"";
+        return L"Size BETWEEN " + QuoteSqlText(row.value + UnitSuffix(row.unit)) + L" AND " +
+               QuoteSqlText(row.value2 + UnitSuffix(row.unit2));
+      }
+      if (row.value.empty()) return L"";
+      return L"Size " + op + L" " + QuoteSqlText(row.value + UnitSuffix(row.unit));
+    case kFieldPath: {
+      if (row.value.empty()) return L"";
+      std::wstring v = row.value;
+      if (like) {
+        size_t end = v.find_last_not_of(L"\\/");
+        v = end == std::wstring::npos ? std::wstring() : v.substr(0, end + 1);
+        v = EscapeBackslashes(v);
+        if (row.includeSubfolders) v += L"\\\\%";
+      }
+      return L"Path " + op + L" " + QuoteSqlText(v);
+    }
+    case kFieldExt:
+      if (row.value.empty()) return L"";
+      if (op == L"IN" || op == L"NOT IN") return L"Ext " + op + L" (" + ExtList(row.value) + L")";
+      {
+        size_t dots = row.value.find_first_not_of(L'.');
+        return L"Ext " + op + L" " + QuoteSqlText(dots == std::wstring::npos ? L"" : row.value.substr(dots));
+      }
+    case kFieldFName:
+    case kFieldFileContent:
+    case kFieldParentName:
+    case kFieldParentPath:
+    case kFieldAnyParent:
+      if (row.value.empty()) return L"";
+      return column + L" " + op + L" " + (like ? LikeContains(row.value) : QuoteSqlText(row.value));
+    case kFieldModTime:
+      switch (row.op) {
+        case 0: return row.preset >= 0 && row.preset < 6 ? kTimePresets[row.preset].sql : L"";
+        // The engine compares a date text as local time; a cast of it to int
+        // is refused on either side of >= and <=.
+        case 1:
+        case 2:
+          if (row.value2.empty()) return L"";
+          return std::wstring(L"ModTime ") + (row.op == 1 ? L">= " : L"<= ") + QuoteSqlText(row.value2);
+        case 3:
+          if (row.value2.empty() || row.value3.empty()) return L"";
+          return L"ModTime BETWEEN CAST(" + QuoteSqlText(row.value2) + L" AS int) AND CAST(" +
+                 QuoteSqlText(row.value3) + L" AS int)";
+        default: return L"";
+      }
+    case kFieldFAttr:
+      if (row.value.empty()) return L"";
+      return L"FAttr " + op + L" " + QuoteSqlText(row.value);
+    case kFieldIsDir: return L"IsDir = " + op;
+    case kFieldScore:
+    case kFieldFileNumber:
+      if (row.value.empty()) return L"";
+      return column + L" " + op + L" " + row.value;
+    default: return row.value;
+  }
+}
+
+int32_t MatchKeywordRank(const std::wstring& name, const std::vector<std::wstring>& keywords) {
+  const std::wstring folded = Fold(name);
+  for (size_t i = 0; i < keywords.size(); ++i) {
+    const std::wstring k = Fold(keywords[i]);
+    if (folded == k) return static_cast<int32_t>(2 * i);
+    if (folded.find(k) != std::wstring::npos) return static_cast<int32_t>(2 * i + 1);
+  }
+  return -1;
+}
+
+const std::vector<std::wstring>& VideoKeywords() {
+  static const std::vector<std::wstring> k = {L"视频", L"影片", L"동영상", L"วิดีโอ", L"video"};
+  return k;
+}
+
+const std::vector<std::wstring>& DocumentKeywords() {
+  static const std::vector<std::wstring> k = {L"文档",     L"办公",  L"document", L"office",
+                                              L"문서", L"오피스", L"เอกสาร",   L"ออฟฟิศ"};
+  return k;
+}
+
+std::wstring PickVideoTypeName(const std::vector<FileTypeEntry>& types) {
+  int32_t best = -1;
+  const FileTypeEntry* pick = nullptr;
+  for (const FileTypeEntry& t : types) {
+    int32_t r = MatchKeywordRank(t.name, VideoKeywords());
+    if (r >= 0 && (best < 0 || r < best)) best = r, pick = &t;
+  }
+  return pick ? pick->name : std::wstring();
+}
+
+std::vector<std::wstring> DocumentTypeNames(const std::vector<FileTypeEntry>& types) {
+  std::vector<std::pair<int32_t, size_t>> hits;
+  for (size_t i = 0; i < types.size(); ++i) {
+    int32_t r = MatchKeywordRank(types[i].name, DocumentKeywords());
+    if (r >= 0) hits.push_back({r, i});
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::wstring> names;
+  for (const auto& h : hits) names.push_back(types[h.second].name);
+  return names;
+}
+
+std::wstring DefaultFileTypeValue(const std::vector<FileTypeEntry>& types) {
+  std::wstring video = PickVideoTypeName(types);
+  if (!video.empty()) return video;
+  for (const FileTypeEntry& t : types)
+    if (t.typeCode != 0 && t.typeCode != 255) return t.name;
+  return types.empty() ? std::wstring() : types.front().name;
+}
+
+bool ParseFileTypeList(const std::string& json, std::vector<FileTypeEntry>* out) {
+  if (json.empty()) return false;
+  picojson::value root;
+  std::string err = picojson::parse(root, json);
+  if (!err.empty() || !root.is<picojson::array>()) return false;
+  std::vector<FileTypeEntry> found;
+  for (const picojson::value& v : root.get<picojson::array>()) {
+    if (!v.is<picojson::object>()) continue;
+    const picojson::object& o = v.get<picojson::object>();
+    auto name = o.find("名称");
+    if (name == o.end() || !name->second.is<std::string>()) continue;
+    FileTypeEntry e;
+    e.name = Utf8ToWide(name->second.get<std::string>());
+    auto code = o.find("类型");
+    if (code != o.end() && code->second.is<double>()) {
+      double d = code->second.get<double>();
+      e.typeCode = d >= 2147483647.0 ? 2147483647 : d <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(d);
+    }
+    if (!e.name.empty()) found.push_back(std::move(e));
+  }
+  if (found.empty()) return false;
+  *out = std::move(found);
+  return true;
+}
+
+void LoadFileTypeList(SqlBuilder* b) {
+  if (!b->platform) return;
+  ParseFileTypeList(b->platform->FilterListJson(), &b->state.fileTypes);
+}
+
+SqlCondition NewConditionRow(const std::vector<FileTypeEntry>& types) {
+  SqlCondition row;
+  row.value = DefaultFileTypeValue(types);
+  return row;
+}
+
+void AddConditionRow(SqlBuilder* b) {
+  b->state.conditions.push_back(NewConditionRow(b->state.fileTypes));
+  RegenerateSql(b);
+}
+
+bool ChangeConditionField(SqlBuilder* b, int32_t index, int32_t field) {
+  if (index < 0 || index >= static_cast<int32_t>(b->state.conditions.size())) return false;
+  SqlCondition& row = b->state.conditions[index];
+  if (row.field == field) return false;
+  const int32_t join = row.joinOr;
+  row = SqlCondition();
+  row.joinOr = join;
+  row.field = field;
+  if (field == kFieldSize) row.value = L"100";
+  if (field == kFieldFAttr) row.value = L"[SH]";
+  if (field == kFieldScore) row.value = L"80";
+  if (field == kFieldFileType) {
+    LoadFileTypeList(b);
+    b->state.conditions[index].value = DefaultFileTypeValue(b->state.fileTypes);
+  }
+  RegenerateSql(b);
+  return true;
+}
+
+}  // namespace querysmith
