@@ -1,5 +1,6 @@
 // The plug-in's exports. Each catches everything: no exception reaches the host.
 #include "plugins/agentgate/core/core.h"
+#include "plugins/agentgate/http/http.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ __declspec(dllexport) const ZemPluginAbiInfo* ZemPlugin_GetInfo(void) { return &
 
 __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostApi* api) {
   try {
+    agentgate::SetRouter(&agentgate::Route);
     return agentgate::PluginInit(h, api);
   } catch (...) {
     StopQuietly();

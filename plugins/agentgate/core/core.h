@@ -7,6 +7,7 @@
 // host's UI thread; everything else may run on any request thread. Settings
 // are published whole (Settings() hands out an immutable snapshot).
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -120,6 +121,7 @@ struct HttpReply {
   int status = 0;
   std::string body;
   std::string contentType;
+  std::vector<std::pair<std::string, std::string>> headers;  // extra reply headers
 };
 
 inline constexpr const char* kJsonType = "application/json; charset=utf-8";
@@ -136,6 +138,12 @@ void SendJson(HttpReply* res, int status, std::string body);
 void SendRpcRefusal(HttpReply* res, int status, const std::string& text);
 std::string PingBody();
 std::string RootBody();
+
+// The front ends' routes: every request that passes the front door goes to
+// the router set here (before the server starts). Without one, such a request
+// gets FillErrorBody's 404.
+using RouteFn = void (*)(const HttpRequestView& req, HttpReply* res);
+void SetRouter(RouteFn route);
 
 // ---- UI job channel --------------------------------------------------------
 
@@ -228,6 +236,10 @@ bool LooksLikeJsonContainer(const std::string& text);
 // ---- Invocation and gates --------------------------------------------------
 
 int InvokeOp(const OpSpec* op, const Args& args, std::string* out, std::string* err);
+// The cancel flag of the MCP tool call that runs on this thread, null when
+// none does. A long wait (the search) polls it. A plain pointer: nothing to
+// destroy at thread exit.
+std::atomic<bool>*& CurrentCallCancelFlag();
 std::vector<std::string> AllowedArgKeys(const OpSpec* op);
 bool CheckUnknownArgs(const Args& args, const std::vector<std::string>& allowed, std::string* err);
 std::string HostApiMissing(const OpSpec* op, const Args& args);

@@ -16,6 +16,7 @@ httplib::Server* g_server = nullptr;
 std::thread* g_listener = nullptr;
 std::atomic<bool> g_listenerDone{false};
 std::atomic<int> g_boundPort{0};
+std::atomic<RouteFn> g_router{nullptr};
 
 constexpr time_t kHeadTimeoutSeconds = 10;
 
@@ -32,6 +33,7 @@ HttpRequestView ViewOf(const httplib::Request& req) {
 
 void Apply(const HttpReply& r, httplib::Response& res) {
   res.status = r.status;
+  for (const auto& h : r.headers) res.set_header(h.first.c_str(), h.second);
   res.set_content(r.body, r.contentType.c_str());
 }
 
@@ -82,6 +84,19 @@ void Configure(httplib::Server& s) {
     }
     return httplib::Server::HandlerResponse::Handled;
   }));
+  // Every method the routes know goes to the router; the library answers the
+  // others (and HEAD goes to the GET handler with its method left as is).
+  auto route = [](const httplib::Request& req, httplib::Response& res) {
+    RouteFn router = g_router.load();
+    HttpReply r;
+    if (router) router(ViewOf(req), &r);
+    if (r.status == 0) r.status = 404;
+    if (r.contentType.empty()) r.contentType = "text/plain";
+    Apply(r, res);
+  };
+  s.Get(".*", route);
+  s.Post(".*", route);
+  s.Delete(".*", route);
   s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     InternalError(res);
   });
@@ -90,6 +105,8 @@ void Configure(httplib::Server& s) {
 }  // namespace
 
 int BoundPort() { return g_boundPort.load(); }
+
+void SetRouter(RouteFn route) { g_router = route; }
 
 int PortInForce() {
   int bound = g_boundPort.load();

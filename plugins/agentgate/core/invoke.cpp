@@ -153,6 +153,11 @@ int InvokeOp(const OpSpec* op, const Args& args, std::string* out, std::string* 
   }
 }
 
+std::atomic<bool>*& CurrentCallCancelFlag() {
+  static thread_local std::atomic<bool>* flag = nullptr;
+  return flag;
+}
+
 std::string GatesJson() {
   auto s = Settings();
   std::string dirs = "[";

@@ -194,19 +194,19 @@ TEST(FrontDoor, TokenRules) {
   RunningPlugin p(R"("令牌":"sekret")");
   ASSERT_EQ(p.initResult(), 0);
   const std::string refused = Err("令牌不正确或缺失 (X-Token 头或 ?token=)");
-  const std::string passed = Err("没有这个端点: /api");
+  const std::string passed = Err("没有这个端点: /nothing —— 全清单见 GET /api");
   struct Case {
     const char* path;
     httplib::Headers headers;
     int status;
     std::string body;
   } cases[] = {
-      {"/api", {}, 401, refused},
-      {"/api", {{"x-token", "sekret"}}, 404, passed},
-      {"/api?TOKEN=sekret", {}, 401, refused},
-      {"/api?token=sekret", {{"X-Token", "wrong"}}, 404, passed},
-      {"/api", {{"X-Token", "sekre"}}, 401, refused},
-      {"/api", {{"X-Token", "bad"}, {"Origin", "http://evil.example"}}, 401, refused},
+      {"/nothing", {}, 401, refused},
+      {"/nothing", {{"x-token", "sekret"}}, 404, passed},
+      {"/nothing?TOKEN=sekret", {}, 401, refused},
+      {"/nothing?token=sekret", {{"X-Token", "wrong"}}, 404, passed},
+      {"/nothing", {{"X-Token", "sekre"}}, 401, refused},
+      {"/nothing", {{"X-Token", "bad"}, {"Origin", "http://evil.example"}}, 401, refused},
       {"/ping/", {}, 401, refused},
       {"/PING", {}, 401, refused},
       {"/mcp", {}, 401, Rpc("令牌不正确或缺失 (X-Token 头或 ?token=)")},
@@ -219,7 +219,7 @@ TEST(FrontDoor, TokenRules) {
   }
   // With no token set a wrong one passes.
   p.Reconfigure("");
-  EXPECT_EQ(Send(p.port(), "GET", "/api", {{"X-Token", "wrong"}}).status, 404);
+  EXPECT_EQ(Send(p.port(), "GET", "/nothing", {{"X-Token", "wrong"}}).status, 404);
 }
 
 TEST(FrontDoor, OriginAndHostMustBeLocal) {
@@ -257,7 +257,7 @@ TEST(FrontDoor, OriginAndHostMustBeLocal) {
   for (const Case& c : cases) {
     httplib::Headers h{{c.header, c.value}};
     if (std::string(c.header) == "Origin") h.emplace("Host", "127.0.0.1:" + port);
-    Reply r = Send(p.port(), "GET", "/api", h);
+    Reply r = Send(p.port(), "GET", "/nothing", h);
     if (c.refusal.empty()) {
       EXPECT_EQ(r.status, 404) << c.header << ": " << c.value;
     } else {
@@ -277,10 +277,10 @@ TEST(FrontDoor, OptionsAndTheLibrarysRefusalsGetJsonBodies) {
   EXPECT_EQ(opt.status, 405);
   EXPECT_EQ(opt.body, Err("没有这个端点: /api"));
   EXPECT_EQ(opt.type, kJsonType);
-  Reply big = Send(p.port(), "POST", "/api?token=t", {}, std::string(kBodyLimit + 1, 'x'));
+  Reply big = Send(p.port(), "POST", "/nothing?token=t", {}, std::string(kBodyLimit + 1, 'x'));
   EXPECT_EQ(big.status, 413);
   EXPECT_EQ(big.body, Err("请求体超过 8 MiB (8388608 字节)"));
-  Reply fits = Send(p.port(), "POST", "/api?token=t", {}, std::string(kBodyLimit, 'x'));
+  Reply fits = Send(p.port(), "POST", "/nothing?token=t", {}, std::string(kBodyLimit, 'x'));
   EXPECT_EQ(fits.status, 404);
 }
 
@@ -293,7 +293,7 @@ TEST(FrontDoor, AReloadKeepsTheBoundPortForPingAndOrigin) {
   EXPECT_EQ(Settings()->port, p.port() + 1);
   Reply r = Send(p.port(), "GET", "/ping");
   EXPECT_NE(r.body.find("\"端口\":" + port + ","), std::string::npos) << r.body;
-  EXPECT_EQ(Send(p.port(), "GET", "/api", {{"Origin", "http://localhost:" + port}}).status, 404);
+  EXPECT_EQ(Send(p.port(), "GET", "/nothing", {{"Origin", "http://localhost:" + port}}).status, 404);
 }
 
 TEST(FrontDoor, RequestsDuringReloadsSeeTheOldTokenOrTheNew) {
@@ -305,7 +305,7 @@ TEST(FrontDoor, RequestsDuringReloadsSeeTheOldTokenOrTheNew) {
     clients.emplace_back([&, t] {
       for (int i = 0; i < 25; ++i) {
         const char* token = (i + t) % 2 ? "A" : "B";
-        Reply r = Send(p.port(), "GET", "/api", {{"X-Token", token}});
+        Reply r = Send(p.port(), "GET", "/nothing", {{"X-Token", token}});
         if (r.status == 404) {
           ++passed;
         } else if (r.status == 401) {

@@ -7,17 +7,18 @@ from agclient import PORT, TOKEN, check, err, finish, raw, request, rpc, status_
 local = f"127.0.0.1/localhost:{PORT})"
 origin = "Origin 不是本机来源 (只服务 " + local
 host = "Host 不是本机 (只服务 " + local
+nothing = "没有这个端点: /nothing —— 全清单见 GET /api"
 cases = [
     # path, headers, status, body
-    ("/api", {"X-Token": TOKEN}, 404, err("没有这个端点: /api")),
-    (f"/api?token={TOKEN}", {"X-Token": "wrong"}, 404, err("没有这个端点: /api")),
-    ("/api?TOKEN=" + TOKEN, {}, 401, err("令牌不正确或缺失 (X-Token 头或 ?token=)")),
-    ("/api", {"X-Token": "bad", "Origin": "http://evil.example"}, 401, err("令牌不正确或缺失 (X-Token 头或 ?token=)")),
-    ("/api", {"X-Token": TOKEN, "Origin": f"http://localhost:{PORT}"}, 404, err("没有这个端点: /api")),
-    ("/api", {"X-Token": TOKEN, "Origin": "null"}, 403, err(origin)),
-    ("/api", {"X-Token": TOKEN, "Origin": f"http://localhost:{PORT + 1}"}, 403, err(origin)),
-    ("/api", {"X-Token": TOKEN, "Host": "evil.example"}, 403, err(host)),
-    ("/api", {"X-Token": TOKEN, "Host": f"LOCALHOST:{PORT}"}, 404, err("没有这个端点: /api")),
+    ("/nothing", {"X-Token": TOKEN}, 404, err(nothing)),
+    (f"/nothing?token={TOKEN}", {"X-Token": "wrong"}, 404, err(nothing)),
+    ("/nothing?TOKEN=" + TOKEN, {}, 401, err("令牌不正确或缺失 (X-Token 头或 ?token=)")),
+    ("/nothing", {"X-Token": "bad", "Origin": "http://evil.example"}, 401, err("令牌不正确或缺失 (X-Token 头或 ?token=)")),
+    ("/nothing", {"X-Token": TOKEN, "Origin": f"http://localhost:{PORT}"}, 404, err(nothing)),
+    ("/nothing", {"X-Token": TOKEN, "Origin": "null"}, 403, err(origin)),
+    ("/nothing", {"X-Token": TOKEN, "Origin": f"http://localhost:{PORT + 1}"}, 403, err(origin)),
+    ("/nothing", {"X-Token": TOKEN, "Host": "evil.example"}, 403, err(host)),
+    ("/nothing", {"X-Token": TOKEN, "Host": f"LOCALHOST:{PORT}"}, 404, err(nothing)),
     ("/mcp", {}, 401, rpc("令牌不正确或缺失 (X-Token 头或 ?token=)")),
     ("/mcp", {"X-Token": TOKEN, "Host": "rebound.example:" + str(PORT)}, 403, rpc(host)),
 ]
@@ -33,9 +34,9 @@ check(st == 405 and got == err("没有这个端点: /api"), f"OPTIONS /api: {st}
 # The Host values of real clients pass: curl and Python name 127.0.0.1:<port>,
 # a request without Host passes too (HTTP/1.0).
 curl = subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-H", f"X-Token: {TOKEN}",
-                       f"http://localhost:{PORT}/api"], capture_output=True, text=True).stdout
+                       f"http://localhost:{PORT}/nothing"], capture_output=True, text=True).stdout
 check(curl == "404", f"curl http://localhost:{PORT}/api passes the Host rule: {curl}")
-reply = raw(f"GET /api HTTP/1.0\r\nX-Token: {TOKEN}\r\n\r\n".encode())
+reply = raw(f"GET /nothing HTTP/1.0\r\nX-Token: {TOKEN}\r\n\r\n".encode())
 check(status_of(reply) == 404, "no Host header passes: " + body_of(reply))
 reply = raw(f"GET /api HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nHost: evil.example\r\nX-Token: {TOKEN}\r\n\r\n".encode())
 print("two Host headers:", status_of(reply), body_of(reply))

@@ -26,6 +26,6 @@ for table in ("/proc/net/tcp", "/proc/net/tcp6"):
 check(listeners == ["0100007F"], f"only 127.0.0.1 listens on {PORT}: {listeners}")
 st, body, _ = request("GET", "/api")
 check(st == 401 and body == err("令牌不正确或缺失 (X-Token 头或 ?token=)"), "the token is asked for")
-st, _, _ = request("GET", "/api", {"X-Token": TOKEN})
-check(st == 404, "with the token the request reaches the routes")
+st, body, _ = request("GET", "/api", {"X-Token": TOKEN})
+check(st == 200 and json.loads(body)["名称"] == "Tolvar MCP 服务", "with the token the request reaches the routes")
 finish()
