@@ -1,0 +1,75 @@
+// The plug-in itself: its one state, the host calls it makes, the companion
+// window and the fill, shared by the exports, the control window and the hook.
+#pragma once
+#include <windows.h>
+
+#include "plugins/dialoghook/dialog/dialog.h"
+#include "plugins/dialoghook/logic/logic.h"
+#include "sdk/zemplugin.h"
+#include "zemlok.h"
+
+namespace dialoghook {
+
+constexpr UINT_PTR kTimerFlush = 1, kTimerFill = 2, kTimerForward = 3, kTimerTypeFilter = 4, kTimerPoll = 5;
+extern const char kCompanionName[];  // "文件对话框跳转"
+
+struct DialogHookState {
+  HINSTANCE instance = nullptr;
+  ZemPluginHandle* handle = nullptr;
+  const ZemHostApi* api = nullptr;
+  zem_engine* engine = nullptr;
+  ZemExt_WindowEnsure_Fn windowEnsure = nullptr;
+  ZemExt_WindowCreate_Fn windowCreate = nullptr;
+  ZemExt_WindowCmd_Fn windowCmd = nullptr;
+  ZemExt_WindowResult_Fn windowResult = nullptr;
+  ZemExt_WindowState_Fn windowState = nullptr;
+  ZemExt_WindowMove_Fn windowMove = nullptr;
+  ZemExt_SettingsSet_Fn settingsSet = nullptr;
+  ZemExt_HostedToggle_Fn hostedToggle = nullptr;
+  HWND control = nullptr;
+  HHOOK keyboardHook = nullptr;
+  // The companion.
+  ZemWindowToken companion = 0;
+  HWND companionWindow = nullptr;
+  ZemWindowToken configuredToken = 0;
+  bool companionShown = false;
+  bool hiddenByUs = false;
+  int forwardRetries = 0;
+  // The current dialog.
+  bool haveDialog = false;
+  DialogRecord dialog;
+  DialogHookConfig config;
+  int language = 2;
+  bool enabledCache = false;
+  uint32_t probeTick = 0;
+  KeyGate keys;
+  FillState fill;
+  RepeatGuard openRepeat;
+  // The type filter.
+  std::wstring lastTypeSelection, appliedExtensions;
+  bool stopFollowing = false;
+};
+DialogHookState& State();
+
+// Host side.
+bool ProbePluginEnabled();
+void LoadDialogHookConfig();
+void PickPluginLanguage();
+void ShowPluginMessage(int index);
+void WindowCmd(const char* verb);
+
+// The companion.
+void ShowDialogCompanion(const DialogRecord& record, wchar_t first);
+void DockCompanion();
+void BringCompanionForward();
+void FlushTypedText();
+void RefreshTypeFilter();
+void ResetCompanionSession();
+void OnDialogEvent();
+
+// The fill.
+void FillDialogFromSelection(bool pressOk);
+void AdvanceFill();
+int HandleOpenRequest(ZemWindowToken token, const char* request);
+
+}  // namespace dialoghook

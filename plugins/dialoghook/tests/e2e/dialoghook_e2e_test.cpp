@@ -1,0 +1,168 @@
+// The installed plug-in in tolvar.exe beside another program's real Save
+// dialog: typed keys open the companion with the dialog's type filter, Enter on
+// a result fills the dialog and confirms it, and the companion follows the
+// dialog in front, behind and closed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell/win32.h"
+#include "app/testing/e2e_program.h"
+#include "plugins/dialoghook/tests/fixture_process.h"
+
+namespace dialoghook {
+namespace {
+
+constexpr int kStartMs = 60000;
+
+void EnablePlugin() {
+  CreateDirectoryW((ZemE2eFolder() + L"\\Config").c_str(), nullptr);
+  ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\Config\\zem_config.json",
+                             "{\"插件\":[{\"标识\":\"dialoghook\",\"启用\":true}]}"));
+  // The companion opens on the first typed key only.
+  CreateDirectoryW((ZemE2eFolder() + L"\\plugins\\dialoghook\\data").c_str(), nullptr);
+  ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\plugins\\dialoghook\\data\\配置", "{\"自动弹出\":\"0\"}"));
+}
+
+// The program's visible search windows other than its main window.
+HWND FindCompanion(unsigned long pid, HWND main) {
+  struct Find {
+    unsigned long pid;
+    HWND main, found;
+  } f{pid, main, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(lp);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        wchar_t cls[32] = {0};
+        GetClassNameW(w, cls, 32);
+        if (pid != f->pid || w == f->main || !IsWindowVisible(w) || wcscmp(cls, L"TolvarWnd") != 0) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+HWND WaitForCompanion(unsigned long pid, HWND main, bool shown, int ms) {
+  for (int waited = 0; waited < ms; waited += 100) {
+    HWND c = FindCompanion(pid, main);
+    if ((c != nullptr) == shown) return c;
+    Sleep(100);
+  }
+  return FindCompanion(pid, main);
+}
+
+void Keys(std::initializer_list<WORD> vks) {
+  std::vector<INPUT> in;
+  for (WORD vk : vks) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = vk;
+    INPUT up = down;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    in.push_back(down);
+    in.push_back(up);
+  }
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+bool Beside(const RECT& c, const RECT& d) {
+  return c.top == d.bottom || c.bottom == d.top || c.left == d.right || c.right == d.left;
+}
+
+TEST(E2E, TypingIntoASaveDialogOpensTheCompanionAndEnterFillsTheDialog) {
+  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  ASSERT_NO_FATAL_FAILURE(EnablePlugin());
+  ZemE2eProgram p;
+  ASSERT_TRUE(p.Start(L"", {L"ZEM_DIALOGHOOK_POLL=1"}));
+  std::string log;
+  ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:dialoghook", kStartMs, &log)) << log;
+  ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
+  HWND main = ZemE2eFindMain(p.Id());
+  ASSERT_NE(main, nullptr);
+
+  // The other program's Save dialog at "Text Documents (*.txt)", its focus in the file list.
+  Fixture save(L"save-list", 1, ZemE2eDir());
+  HWND dialog = save.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  SetForegroundWindow(dialog);
+  Sleep(800);
+  EXPECT_EQ(FindCompanion(p.Id(), main), nullptr) << "no companion before a key";
+
+  Keys({'D', 'R'});
+  HWND companion = WaitForCompanion(p.Id(), main, true, 15000);
+  ASSERT_NE(companion, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_NE(GetWindowLongW(companion, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  RECT c{}, d{};
+  GetWindowRect(dialog, &d);
+  for (int i = 0; i < 30; ++i) {
+    GetWindowRect(companion, &c);
+    if (Beside(c, d)) break;
+    Sleep(100);
+  }
+  EXPECT_TRUE(Beside(c, d)) << c.left << "," << c.top << "," << c.right << "," << c.bottom << " dialog " << d.left
+                            << "," << d.top << "," << d.right << "," << d.bottom;
+  ASSERT_GT(ZemE2eWaitSearchesSettled(15000), 0) << ZemE2eReadAll(ZemE2eLogPath());
+
+  // Enter on the search's first row: an open request the plug-in takes over.
+  SetForegroundWindow(companion);
+  std::string result;
+  for (int attempt = 0; attempt < 3 && result.empty(); ++attempt) {
+    Keys({VK_RETURN});
+    result = save.Result(3000);
+  }
+  ASSERT_EQ(result.rfind("path=", 0), 0u) << result;
+  std::string path = result.substr(5);
+  std::string lower = path;
+  for (char& ch : lower) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(lower.substr(lower.size() - 4), ".txt") << path;
+  EXPECT_NE(lower.substr(lower.find_last_of('\\') + 1).find("dr"), std::string::npos) << path;
+  EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << path;
+  // The dialog closed: the companion is dismissed.
+  EXPECT_EQ(WaitForCompanion(p.Id(), main, false, 5000), nullptr);
+
+  // A second dialog: another program in front hides the companion, the dialog
+  // in front again shows and docks it, closing the dialog dismisses it.
+  Fixture again(L"save", 1, ZemE2eDir());
+  HWND dialog2 = again.Dialog();
+  ASSERT_NE(dialog2, nullptr);
+  SetForegroundWindow(dialog2);
+  Sleep(800);
+  HWND edit = FindWindowExW(FindWindowExW(FindWindowExW(dialog2, nullptr, L"ComboBoxEx32", nullptr), nullptr,
+                                          L"ComboBox", nullptr), nullptr, L"Edit", nullptr);
+  // The focus is in the file-name box: typing goes to the dialog.
+  Keys({'Q'});
+  Sleep(1500);
+  EXPECT_EQ(FindCompanion(p.Id(), main), nullptr);
+  if (edit) {
+    wchar_t text[64] = {0};
+    SendMessageTimeoutW(edit, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000, nullptr);
+    EXPECT_STREQ(text, L"q");
+  }
+  // Focus off the text box (the OK button), then a key opens the companion.
+  PostMessageW(dialog2, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog2, IDOK)), 1);
+  Sleep(300);
+  Keys({'D'});
+  companion = WaitForCompanion(p.Id(), main, true, 15000);
+  ASSERT_NE(companion, nullptr);
+  {
+    Fixture other(L"window", 1, ZemE2eDir());
+    EXPECT_EQ(WaitForCompanion(p.Id(), main, false, 5000), nullptr) << "hidden behind another program";
+    SetForegroundWindow(dialog2);
+    companion = WaitForCompanion(p.Id(), main, true, 5000);
+    ASSERT_NE(companion, nullptr) << "shown with the dialog in front again";
+    GetWindowRect(dialog2, &d);
+    GetWindowRect(companion, &c);
+    EXPECT_TRUE(Beside(c, d));
+  }
+  PostMessageW(dialog2, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(again.Result(), "cancel");
+  EXPECT_EQ(WaitForCompanion(p.Id(), main, false, 5000), nullptr) << "dismissed with the dialog";
+  EXPECT_EQ(ZemE2eExit(p, main), 0);
+}
+
+}  // namespace
+}  // namespace dialoghook
