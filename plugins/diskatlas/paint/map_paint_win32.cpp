@@ -37,6 +37,36 @@ struct Painter {
     return MeasureTextWidth(g, text, GetUiFont(size * s, bold), false, 0);
   }
 
+  // The small triangles of the back band, the header and the back button
+  // are drawn as paths: the UI font has no glyph for them under every
+  // system (a box was drawn instead). A down (0) or left (1) triangle of a
+  // text of `size`, centred in box.
+  void Triangle(int dir, float size, const Gdiplus::RectF& box, Colour c, uint8_t a) {
+    float f = size * s, cx = box.X + box.Width / 2, cy = box.Y + box.Height / 2;
+    float half = 0.3f * f, depth = 0.34f * f;
+    PointF down[] = {PointF(cx - half, cy - depth / 2), PointF(cx + half, cy - depth / 2), PointF(cx, cy + depth / 2)};
+    PointF left[] = {PointF(cx + depth / 2, cy - half), PointF(cx + depth / 2, cy + half), PointF(cx - depth / 2, cy)};
+    g->FillPolygon(SolidBrushFor(c, a), dir == 0 ? down : left, 3);
+  }
+  // Width of a triangle and its gap before the text.
+  float TriangleAdvance(float size) const { return 0.95f * size * s; }
+  float TriangleLabelWidth(const std::wstring& text, float size, bool bold) {
+    return TriangleAdvance(size) + Width(text, size, bold);
+  }
+  // A triangle, a gap and a text, aligned as a whole in r (0 near, 2 far,
+  // else centre); returns the width drawn.
+  float TriangleLabel(int dir, const std::wstring& text, float size, bool bold, const Gdiplus::RectF& r, Colour c,
+                      uint8_t a, int ha) {
+    float total = TriangleLabelWidth(text, size, bold);
+    float x = ha == 0 ? r.X : ha == 2 ? r.X + r.Width - total : r.X + (r.Width - total) / 2;
+    Triangle(dir, size, Gdiplus::RectF(x, r.Y, 0.6f * size * s, r.Height), c, a);
+    float adv = TriangleAdvance(size);
+    // Two pixels over its measured width: in exactly that width the label's
+    // trimming drops the last character.
+    Label(text, size, bold, Gdiplus::RectF(x + adv, r.Y, std::ceil(total - adv) + 2, r.Height), c, a, 0, 1);
+    return total;
+  }
+
   void Glyph(int kind, const Gdiplus::RectF& box, const Gdiplus::RectF& button, Colour c) {
     Pen pen(ToArgb(c, 255), 1.5f * s);
     pen.SetStartCap(LineCapRound);
@@ -165,8 +195,9 @@ struct Painter {
     }
     // Total block.
     Gdiplus::RectF tbk = G(geo.totalBlock);
-    Label(FormatByteSize(sc->totals.bytes), 13.6f, true, Gdiplus::RectF(tbk.X, tbk.Y, tbk.Width, tbk.Height / 2 + 3 * s),
-          C(th.accent), 255, 2, 0);
+    // Far aligned in a box a little wider than measured (see the chip).
+    Label(FormatByteSize(sc->totals.bytes), 13.6f, true,
+          Gdiplus::RectF(tbk.X - 4 * s, tbk.Y, tbk.Width + 4 * s, tbk.Height / 2 + 3 * s), C(th.accent), 255, 2, 0);
     Label(L"总占用", 9, false, Gdiplus::RectF(tbk.X, tbk.Y + tbk.Height / 2, tbk.Width, tbk.Height / 2), C(th.dim), 170, 2,
           0);
     // Side-bar open button.
@@ -208,8 +239,7 @@ struct Painter {
         float w1 = Width(right, 9, true);
         g->SetClip(Gdiplus::RectF(r.X + 1, r.Y, r.Width - 2, t.headerHeight));
         Label(right, 9, true, Gdiplus::RectF(r.X + r.Width - 15 * s - w1, r.Y, w1, t.headerHeight), Hex(0xFFFFFF), 217, 2, 1);
-        Label(L"▾", 9.6f, false, Gdiplus::RectF(r.X + r.Width - 15 * s, r.Y, 10 * s, t.headerHeight), Hex(0xFFFFFF), 178, 1,
-              1, false, false);
+        Triangle(0, 9.6f, Gdiplus::RectF(r.X + r.Width - 15 * s, r.Y, 10 * s, t.headerHeight), Hex(0xFFFFFF), 178);
         Label(n.name, 9.9f, true, Gdiplus::RectF(r.X + 5 * s, r.Y, std::max(8.0f, r.Width - 26 * s - w1), t.headerHeight),
               Hex(0xFFFFFF), 255, 0, 1);
         g->ResetClip();
@@ -265,7 +295,12 @@ struct Painter {
         Gdiplus::RectF box(r.X + 2 * s, r.Y + 2 * s, 14 * s, 14 * s);
         g->FillRectangle(SolidBrushFor(C(th.accent), 255), box);
         g->DrawRectangle(PenFor(Hex(0xFFFFFF), 230, 2 * s), box);
-        Label(L"✓", 10, true, box, Hex(0xFFFFFF), 255, 1, 1, false, false);
+        Pen check(ToArgb(Hex(0xFFFFFF), 255), 2 * s);
+        check.SetLineJoin(LineJoinRound);
+        float u = box.Width / 14;
+        PointF tick[] = {PointF(box.X + 3.5f * u, box.Y + 7.2f * u), PointF(box.X + 6 * u, box.Y + 9.8f * u),
+                         PointF(box.X + 10.5f * u, box.Y + 4.5f * u)};
+        g->DrawLines(&check, tick, 3);
       }
       if (static_cast<int32_t>(i) == sc->hoveredTile) {
         g->FillRectangle(SolidBrushFor(Hex(0xFFFFFF), 26), r);
@@ -290,15 +325,13 @@ struct Painter {
                        static_cast<float>(mw), 24 * s);
       std::wstring leaf = LeafName(sc->navStack->back());
       if (leaf.empty()) leaf = TrimTrailingSeparators(sc->navStack->back());
-      std::wstring title = L"▾ " + leaf;
-      Label(title, 11.2f, true, Gdiplus::RectF(left + 10 * s, static_cast<float>(top), mw - 20 * s, 24 * s), Hex(0xFFFFFF), 255,
-            0, 1);
-      float tw = Width(title, 11.2f, true);
+      float tw = TriangleLabel(0, leaf, 11.2f, true, Gdiplus::RectF(left + 10 * s, static_cast<float>(top), mw - 20 * s, 24 * s),
+                               Hex(0xFFFFFF), 255, 0);
       Label(FormatByteSize(sc->totals.bytes), 9.6f, true,
             Gdiplus::RectF(left + 10 * s + tw + 10 * s, static_cast<float>(top), mw - tw - 40 * s, 24 * s), Hex(0xFFFFFF), 217,
             0, 1);
-      Label(L"◂ 返回上级", 9.9f, false, Gdiplus::RectF(left + mw - 110 * s, static_cast<float>(top), 100 * s, 24 * s),
-            Hex(0xFFFFFF), 204, 2, 1);
+      TriangleLabel(1, L"返回上级", 9.9f, false, Gdiplus::RectF(left + mw - 110 * s, static_cast<float>(top), 100 * s, 24 * s),
+                    Hex(0xFFFFFF), 204, 2);
     }
     float cx = left + mw / 2.0f;
     if (sc->loading) {
@@ -317,13 +350,13 @@ struct Painter {
       Label(message, 13.6f, false, Gdiplus::RectF(static_cast<float>(left), cy + 12 * s, static_cast<float>(mw), 22 * s),
             C(th.dim), 128, 1, 1);
       if (below) {
-        float bw = 40 * s + Width(L"◂ 返回上级", 12.5f, true);
+        float bw = 40 * s + TriangleLabelWidth(L"返回上级", 12.5f, true);
         geo.back = diskatlas::Rect4{cx - bw / 2, cy + 42 * s, bw, 32 * s};
         Gdiplus::RectF br = G(geo.back);
         Colour fill = sc->hoveredControl == kBackButton ? BlendColor(C(th.accent), Hex(0xFFFFFF), 0.15) : C(th.accent);
         FillRounded(g, br, SolidBrushFor(fill, 255), 8 * s);
         Outline(br, C(th.accent), 255, 8 * s);
-        Label(L"◂ 返回上级", 12.5f, true, br, Hex(0xFFFFFF), 255, 1, 1);
+        TriangleLabel(1, L"返回上级", 12.5f, true, br, Hex(0xFFFFFF), 255, 1);
       }
     }
     if (sc->bandActive) {
@@ -376,23 +409,38 @@ struct Painter {
                        {true, L"Ctrl"},  {false, L"多选"},          {true, L"Shift"},    {false, L"框选·按住拖出"},
                        {true, L"Esc"},   {true, L"/"},              {true, L"侧键←"},    {false, L"返回"},
                        {true, L"选择磁盘"}, {true, L"/"},           {true, L"输入盘符回车"}, {false, L"换盘"}};
-    g->SetClip(Gdiplus::RectF(bar.X + 150 * s, bar.Y, bar.Width - 150 * s - 330 * s, bar.Height));
+    const float right = bar.X + bar.Width - 330 * s;
+    g->SetClip(Gdiplus::RectF(bar.X + 150 * s, bar.Y, right - bar.X - 150 * s, bar.Height));
     float x = bar.X + 150 * s;
     Colour panel = C(th.panel);
     auto bright = [](uint32_t v) { return static_cast<uint32_t>(std::trunc(v * 0.94 + 15.3 + 0.5)) & 0xFF; };
     Colour chip = bright(panel & 0xFF) | (bright((panel >> 8) & 0xFF) << 8) | (bright((panel >> 16) & 0xFF) << 16);
-    for (const Hint& hint : hints) {
-      float tw = Width(hint.text, 9.9f, false);
-      if (hint.key) {
-        Gdiplus::RectF r(x, cy - 9 * s, tw + 10 * s, 18 * s);
-        FillRounded(g, r, SolidBrushFor(chip, 255), 4 * s);
-        Outline(r, Hex(0xFFFFFF), 26, 4 * s);
-        Label(hint.text, 9.9f, false, r, C(th.text), 255, 1, 1);
-        x += tw + 10 * s + 4 * s;
-      } else {
-        Label(hint.text, 9.9f, false, Gdiplus::RectF(x, cy - 9 * s, tw + 4 * s, 18 * s), C(th.dim), 255, 0, 1);
-        x += tw + 10 * s;
+    auto advance = [&](const Hint& hint) { return Width(hint.text, 9.9f, false) + (hint.key ? 14 * s : 10 * s); };
+    // A hint is its keys and the plain text after them; one that does not fit
+    // whole is left out with the rest (a key cut in half reads wrong).
+    const size_t count = sizeof hints / sizeof hints[0];
+    for (size_t first = 0; first < count;) {
+      size_t end = first;
+      float need = 0;
+      while (end < count) {
+        need += advance(hints[end]);
+        if (!hints[end++].key) break;
       }
+      if (x + need - 6 * s > right) break;
+      for (size_t i = first; i < end; ++i) {
+        const Hint& hint = hints[i];
+        float tw = Width(hint.text, 9.9f, false);
+        if (hint.key) {
+          Gdiplus::RectF r(x, cy - 9 * s, tw + 10 * s, 18 * s);
+          FillRounded(g, r, SolidBrushFor(chip, 255), 4 * s);
+          Outline(r, Hex(0xFFFFFF), 26, 4 * s);
+          Label(hint.text, 9.9f, false, r, C(th.text), 255, 1, 1);
+        } else {
+          Label(hint.text, 9.9f, false, Gdiplus::RectF(x, cy - 9 * s, tw + 4 * s, 18 * s), C(th.dim), 255, 0, 1);
+        }
+        x += advance(hint);
+      }
+      first = end;
     }
     g->ResetClip();
     Label(sc->statusText, 10.2f, false, Gdiplus::RectF(bar.X + bar.Width - 334 * s, cy - 9 * s, 320 * s, 18 * s), C(th.dim),

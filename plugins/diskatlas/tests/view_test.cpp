@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/testing/screenshot.h"
+#include "plugins/diskatlas/tests/drive_fixture.h"
 #include "plugins/diskatlas/data/folders.h"
 #include "plugins/diskatlas/paint/paint.h"
 #include "zemlok.h"
@@ -14,26 +15,10 @@
 namespace diskatlas {
 namespace {
 
-// The goldens folder, reached through the build folder's drive T:.
-const std::wstring kGoldens = L"T:\\plugins\\diskatlas\\tests\\goldens";
-
 class View : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
-    engine_ = zem_Create();
-    ASSERT_NE(engine_, nullptr);
-    zem_db_AddField(engine_, "文件大小", nullptr);
-    ASSERT_EQ(zem_db_ScanPath(engine_, "[\"M:\\\\\"]", 0), 1);
-    zem_SetDefaultEngine(engine_);
-  }
-  static void TearDownTestSuite() {
-    zem_SetDefaultEngine(nullptr);
-    zem_Destroy(engine_);
-    ClearFontCache();
-    Gdiplus::GdiplusShutdown(token_);
-  }
+  static void SetUpTestSuite() { ASSERT_NE(engine_ = StartDriveEngine(), nullptr); }
+  static void TearDownTestSuite() { StopDriveEngine(engine_); }
   void Lay(int32_t mode) {
     State().sortMode = mode;
     State().sideBarCollapsed = true;
@@ -47,10 +32,8 @@ class View : public ::testing::Test {
   ViewGeometry geometry_;
   std::vector<MapTile> tiles_;
   static zem_engine* engine_;
-  static ULONG_PTR token_;
 };
 zem_engine* View::engine_ = nullptr;
-ULONG_PTR View::token_ = 0;
 
 TEST_F(View, TheRootsTileListEqualsTheLayoutGolden) {
   Lay(0);
@@ -90,25 +73,63 @@ TEST_F(View, TheRootPaintsAsItsGoldensInSortModes0And2) {
     scene.statusText = L"磁盘 M:";
     float scroll = 0;
     scene.scrollX = &scroll;
-    Gdiplus::Bitmap bitmap(1150, 800, PixelFormat32bppARGB);
-    {
-      Gdiplus::Graphics g(&bitmap);
-      PaintLayers(&g, 1150, 800, &scene);
-    }
-    ZemImage image;
-    image.width = 1150;
-    image.height = 800;
-    image.pixels.resize(1150 * 800);
-    for (int y = 0; y < 800; ++y)
-      for (int x = 0; x < 1150; ++x) {
-        Gdiplus::Color c;
-        bitmap.GetPixel(x, y, &c);
-        image.pixels[y * 1150 + x] = 0xFF000000u | (c.GetR() << 16) | (c.GetG() << 8) | c.GetB();
-      }
+    ZemImage image = PaintedImage(&scene, 1150, 800);
     if (ZemTestFontsReplaced())
       EXPECT_TRUE(ZemMatchesGoldenIn(kGoldens, image, "root_mode" + std::to_string(mode))) << mode;
   }
   State().sortMode = 0;
+}
+
+// Single tiles placed by hand: a 29 px file tile (colour and outline only),
+// 40 x 20 (the name alone), a 100 x 70 folder (name, badge, count line),
+// 100 x 40 (no count line), depths 3 and 5 (one colour), and one tile with
+// all four marks.
+TEST_F(View, SingleTilesPaintAsTheirGolden) {
+  State().sortMode = 0;
+  State().sideBarCollapsed = true;
+  ComputeGeometry(1150, 800, 1, true, 280, MeasureToolbarTexts(1, L"M:", 0), &geometry_);
+  auto node = [](const wchar_t* name, bool dir, uint64_t size, uint64_t items) {
+    N n;
+    n.path = std::wstring(L"M:\\t\\") + name;
+    n.name = name;
+    n.isDir = dir;
+    n.size = size;
+    n.items = items;
+    return n;
+  };
+  list_ = {node(L"small.bin", false, 10, 0),     node(L"name.bin", false, 20, 0), node(L"folder", true, 3000, 12),
+           node(L"one line", true, 2000, 3),     node(L"depth3", true, 100, 1),   node(L"depth5", true, 100, 1),
+           node(L"marks.bin", false, 500, 0)};
+  const struct {
+    float x, y, w, h;
+    int32_t depth;
+  } at[] = {{20, 120, 29, 29}, {60, 120, 40, 20}, {110, 120, 100, 70}, {220, 120, 100, 40},
+            {330, 120, 60, 40}, {400, 120, 60, 40}, {470, 120, 120, 90}};
+  tiles_.clear();
+  for (size_t i = 0; i < list_.size(); ++i) {
+    MapTile t;
+    t.node = &list_[i];
+    t.rect = Rect4{at[i].x, at[i].y, at[i].w, at[i].h};
+    t.depth = at[i].depth;
+    tiles_.push_back(t);
+  }
+  tiles_[4].depth = 3;
+  tiles_[5].depth = 5;
+  std::set<std::wstring> selected = {L"M:\\t\\marks.bin"};
+  std::vector<std::wstring> stack = {L"M:\\"};
+  PaintScene scene;
+  scene.geometry = &geometry_;
+  scene.tiles = &tiles_;
+  scene.currentList = &list_;
+  scene.navStack = &stack;
+  scene.selectedSet = &selected;
+  scene.focusKey = L"m:\\t\\marks.bin";
+  scene.markedFilePath = L"M:\\t\\marks.bin";
+  scene.hoveredTile = 6;
+  float scroll = 0;
+  scene.scrollX = &scroll;
+  ZemImage image = PaintedImage(&scene, 1150, 800, 12, 104, 600, 120);
+  if (ZemTestFontsReplaced()) EXPECT_TRUE(ZemMatchesGoldenIn(kGoldens, image, "single_tiles"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "plugins/diskatlas/data/folders.h"
 #include "plugins/diskatlas/layout/layout.h"
+#include "plugins/diskatlas/paint/scene.h"
 
 namespace diskatlas {
 
@@ -96,6 +97,8 @@ void ToggleSelect(const std::wstring& path);
 void SelectRange(const N* n);
 void SaveExpandedPaths();
 void Repaint();
+// What a paint of the window draws now.
+void FillPaintScene(PaintScene* scene);
 // The sort mode changed (OnConfigChanged).
 void ApplySortMode();
 

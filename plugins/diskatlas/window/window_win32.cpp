@@ -57,41 +57,6 @@ void SetSideBarCollapsed(bool collapsed) {
   Repaint();
 }
 
-void FillScene(PaintScene* sc) {
-  MapWindowState& w = Win();
-  ViewData& v = View();
-  sc->geometry = &v.geometry;
-  sc->tiles = &v.tiles;
-  sc->currentList = v.currentList;
-  sc->totals = v.currentTotals;
-  sc->loading = v.loading;
-  sc->progressText = v.progressText;
-  sc->statusText = v.statusText;
-  sc->markedFilePath = w.markedFilePath;
-  sc->focusKey = w.focusKey;
-  sc->selectedSet = &w.selectedSet;
-  sc->navStack = &w.navStack;
-  sc->hoveredControl = w.hoveredControl;
-  sc->hoveredTile = w.hoveredTile;
-  sc->splitterDragging = w.splitterDragging;
-  sc->bandActive = w.bandActive;
-  sc->bandStartX = w.bandStart.x;
-  sc->bandStartY = w.bandStart.y;
-  sc->bandEndX = w.bandEnd.x;
-  sc->bandEndY = w.bandEnd.y;
-  sc->toastShown = w.toastShown;
-  sc->toastText = w.toastText;
-  sc->pathText = w.pathText;
-  sc->editing = w.editing;
-  sc->caretOn = w.caretOn;
-  sc->caret = w.caret;
-  sc->anchor = w.anchor;
-  sc->scrollX = &w.scrollX;
-  sc->topmost = w.hwnd && (GetWindowLongPtrW(w.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-  sc->maximized = w.hwnd && IsZoomed(w.hwnd);
-  sc->tick = w.tick;
-}
-
 void OnLButtonDown(HWND hwnd, WPARAM keys, int x, int y) {
   MapWindowState& w = Win();
   SetFocus(hwnd);
@@ -483,7 +448,7 @@ LRESULT CALLBACK SpaceMapWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       GetClientRect(hwnd, &rc);
       PaintScene scene;
-      FillScene(&scene);
+      FillPaintScene(&scene);
       PaintSpaceMap(dc, rc.right, rc.bottom, &scene);
       EndPaint(hwnd, &ps);
       return 0;
@@ -549,6 +514,41 @@ MapWindowState& Win() {
 ViewData& View() {
   static ViewData data;
   return data;
+}
+
+void FillPaintScene(PaintScene* sc) {
+  MapWindowState& w = Win();
+  ViewData& v = View();
+  sc->geometry = &v.geometry;
+  sc->tiles = &v.tiles;
+  sc->currentList = v.currentList;
+  sc->totals = v.currentTotals;
+  sc->loading = v.loading;
+  sc->progressText = v.progressText;
+  sc->statusText = v.statusText;
+  sc->markedFilePath = w.markedFilePath;
+  sc->focusKey = w.focusKey;
+  sc->selectedSet = &w.selectedSet;
+  sc->navStack = &w.navStack;
+  sc->hoveredControl = w.hoveredControl;
+  sc->hoveredTile = w.hoveredTile;
+  sc->splitterDragging = w.splitterDragging;
+  sc->bandActive = w.bandActive;
+  sc->bandStartX = w.bandStart.x;
+  sc->bandStartY = w.bandStart.y;
+  sc->bandEndX = w.bandEnd.x;
+  sc->bandEndY = w.bandEnd.y;
+  sc->toastShown = w.toastShown;
+  sc->toastText = w.toastText;
+  sc->pathText = w.pathText;
+  sc->editing = w.editing;
+  sc->caretOn = w.caretOn;
+  sc->caret = w.caret;
+  sc->anchor = w.anchor;
+  sc->scrollX = &w.scrollX;
+  sc->topmost = w.hwnd && (GetWindowLongPtrW(w.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  sc->maximized = w.hwnd && IsZoomed(w.hwnd);
+  sc->tick = w.tick;
 }
 
 bool ShiftHeld(WPARAM keys) { return (keys & MK_SHIFT) != 0; }

@@ -1,0 +1,360 @@
+// The space map window in this process over the fixture drive M:: the
+// mouse, keys and timers sent as messages (the timers never left to fire),
+// the state read back, and the window's own scene painted for the goldens.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "plugins/diskatlas/data/folders.h"
+#include "plugins/diskatlas/paint/paint.h"
+#include "plugins/diskatlas/plugin/plugin.h"
+#include "plugins/diskatlas/tests/drive_fixture.h"
+#include "plugins/diskatlas/window/window.h"
+#include "zemlok.h"
+
+namespace diskatlas {
+namespace {
+
+std::map<std::string, std::string> g_data;
+int32_t DataWrite(ZemPluginHandle*, const char* name, const void* data, int32_t length) {
+  g_data[name] = std::string(static_cast<const char*>(data), length);
+  return 0;
+}
+
+class MapWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_NE(engine_ = StartDriveEngine(), nullptr); }
+  static void TearDownTestSuite() { StopDriveEngine(engine_); }
+  void SetUp() override {
+    State() = PluginState();
+    api_.abi = 4;
+    api_.size = 272;
+    api_.DataWrite = DataWrite;
+    State().api = &api_;
+    State().sideBarCollapsed = true;
+    g_data.clear();
+  }
+  void TearDown() override {
+    DestroySpaceMapWindow();
+    Pump();
+    PinEngineState(-1);
+    zem_SetDefaultEngine(engine_);
+    State() = PluginState();
+  }
+  // Posted messages dispatched; timers are the test's to send.
+  static void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+      if (m.message != WM_TIMER) DispatchMessageW(&m);
+  }
+  static HWND Hwnd() { return Win().hwnd; }
+  static void Timer(UINT_PTR id) { SendMessageW(Hwnd(), WM_TIMER, id, 0); }
+  // The load timer until the view is shown.
+  static void Load() {
+    for (int i = 0; i < 4 && View().loading; ++i) Timer(7);
+  }
+  static void Open(const std::wstring& path) {
+    ASSERT_TRUE(CreateSpaceMapWindow(path));
+    Pump();
+    Load();
+  }
+  static void Send(UINT msg, int x, int y, WPARAM keys = 0) { SendMessageW(Hwnd(), msg, keys, MAKELPARAM(x, y)); }
+  static void Click(int x, int y, WPARAM keys = 0) {
+    Send(WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
+    Send(WM_LBUTTONUP, x, y, keys);
+  }
+  static void XButton(int button) {
+    SendMessageW(Hwnd(), WM_XBUTTONUP, MAKEWPARAM(0, button), 0);
+    Load();
+  }
+  static const MapTile* Tile(const std::wstring& path) {
+    for (const MapTile& t : View().tiles)
+      if (t.node->path == path) return &t;
+    return nullptr;
+  }
+  static POINT Centre(const MapTile* t) {
+    return POINT{static_cast<LONG>(t->rect.x + t->rect.w / 2), static_cast<LONG>(t->rect.y + t->rect.h / 2)};
+  }
+  static float TopOfTiles() {
+    float top = 1e9f;
+    for (const MapTile& t : View().tiles) top = std::min(top, t.rect.y);
+    return top;
+  }
+  // The window as it paints now, against a golden.
+  static void ExpectPicture(const char* golden) {
+    ComputeViewGeometry();
+    RECT rc;
+    GetClientRect(Hwnd(), &rc);
+    PaintScene scene;
+    FillPaintScene(&scene);
+    ZemImage image = PaintedImage(&scene, rc.right, rc.bottom);
+    if (ZemTestFontsReplaced()) EXPECT_TRUE(ZemMatchesGoldenIn(kGoldens, image, golden)) << golden;
+  }
+  static zem_engine* engine_;
+  ZemHostApi api_{};
+};
+zem_engine* MapWindow::engine_ = nullptr;
+
+TEST_F(MapWindow, OpeningAPathSetsTheStackTheBandAndTheMarkedFile) {
+  const struct {
+    const wchar_t* path;
+    std::vector<std::wstring> stack;
+    const wchar_t* marked;
+  } cases[] = {
+      {L"", {L"C:\\"}, L""},
+      {L"M:", {L"M:\\"}, L""},
+      {L"M:\\nested\\top.bin", {L"M:\\", L"M:\\nested\\"}, L"M:\\nested\\top.bin"},
+      {L"M:\\nested\\a\\b\\c", {L"M:\\", L"M:\\nested\\a\\b\\c\\"}, L""},
+  };
+  for (const auto& c : cases) {
+    Open(c.path);
+    EXPECT_EQ(Win().navStack, c.stack) << c.path;
+    EXPECT_EQ(Win().markedFilePath, c.marked) << c.path;
+    EXPECT_FALSE(View().loading) << c.path;
+    const Rect4& map = View().geometry.map;
+    if (c.stack.size() >= 2 && !View().tiles.empty()) {
+      EXPECT_GE(TopOfTiles(), map.y + 24) << "the back band above the tiles of " << c.path;
+    } else if (!View().tiles.empty()) {
+      EXPECT_EQ(TopOfTiles(), map.y) << c.path;
+    }
+    if (c.stack.size() >= 2) {
+      // The band goes to the root.
+      Click(static_cast<int>(map.x + 200), static_cast<int>(map.y + 10));
+      Load();
+      EXPECT_EQ(Win().navStack, std::vector<std::wstring>{c.stack.front()}) << c.path;
+    }
+    DestroySpaceMapWindow();
+    Pump();
+  }
+}
+
+TEST_F(MapWindow, RequestsBackForwardAndBackDuringALoad) {
+  Open(L"M:\\nested\\a\\b\\c");
+  const std::vector<std::wstring> deep = {L"M:\\", L"M:\\nested\\a\\b\\c\\"};
+  NavigateTo(L"M:\\nested\\a\\b\\c");
+  EXPECT_EQ(Win().navStack, deep) << "the same request twice";
+  XButton(1);
+  EXPECT_EQ(Win().navStack, std::vector<std::wstring>{L"M:\\"});
+  EXPECT_EQ(Win().forwardStack, std::vector<std::wstring>{L"M:\\nested\\a\\b\\c\\"});
+  XButton(2);
+  EXPECT_EQ(Win().navStack, deep) << "back then forward";
+  EXPECT_EQ(View().currentPath, L"M:\\nested\\a\\b\\c\\");
+  // Back while a folder loads: up, and nothing to go forward to.
+  NavigateTo(L"M:\\nested");
+  ASSERT_TRUE(View().loading);
+  XButton(1);
+  EXPECT_EQ(Win().navStack, deep);
+  EXPECT_TRUE(Win().forwardStack.empty());
+  // At the root the back button closes the deepest expanded folder, then
+  // does nothing.
+  XButton(1);
+  ASSERT_EQ(Win().navStack.size(), 1u);
+  size_t expanded = ExpandedPaths(*View().currentList).size();
+  ASSERT_GT(expanded, 0u);
+  while (expanded > 0) {
+    XButton(1);
+    ASSERT_EQ(ExpandedPaths(*View().currentList).size(), expanded - 1);
+    expanded = ExpandedPaths(*View().currentList).size();
+  }
+  size_t tiles = View().tiles.size();
+  XButton(1);
+  EXPECT_EQ(Win().navStack.size(), 1u);
+  EXPECT_EQ(View().tiles.size(), tiles);
+}
+
+TEST_F(MapWindow, ASmallFolderTileAsksForADoubleClickAndTheTitleButtonsNeedPressAndReleaseOnOne) {
+  Open(L"M:\\click");
+  const MapTile* small = nullptr;
+  for (const MapTile& t : View().tiles)
+    if (t.depth == 0 && t.node->isDir && (t.rect.w < 52 || t.rect.h < 34)) small = &t;
+  ASSERT_NE(small, nullptr);
+  const std::wstring path = small->node->path, name = small->node->name;
+  POINT p = Centre(small);
+  Click(p.x, p.y);
+  EXPECT_TRUE(Win().toastShown);
+  EXPECT_EQ(Win().toastText, L"双击放大查看");
+  EXPECT_EQ(View().statusText, L"双击放大进入 " + name);
+  Timer(5);
+  EXPECT_FALSE(Win().toastShown);
+  Send(WM_LBUTTONDBLCLK, p.x, p.y, MK_LBUTTON);
+  Load();
+  EXPECT_EQ(Win().navStack.back(), path + L"\\");
+  // Pressed on minimise, released over maximise: nothing.
+  const ViewGeometry& g = View().geometry;
+  Send(WM_LBUTTONDOWN, static_cast<int>(g.minimize.x + 5), static_cast<int>(g.minimize.y + 5), MK_LBUTTON);
+  Send(WM_LBUTTONUP, static_cast<int>(g.maximize.x + 5), static_cast<int>(g.maximize.y + 5));
+  EXPECT_FALSE(IsIconic(Hwnd()));
+  EXPECT_FALSE(IsZoomed(Hwnd()));
+}
+
+TEST_F(MapWindow, SelectionByClickCtrlShiftTheBandAndTheDragThreshold) {
+  Open(L"M:\\many");
+  const std::wstring a = L"M:\\many\\f250", b = L"M:\\many\\f249", c = L"M:\\many\\f248";
+  ASSERT_TRUE(Tile(a) && Tile(b) && Tile(c));
+  POINT pa = Centre(Tile(a)), pb = Centre(Tile(b)), pc = Centre(Tile(c));
+  Click(pa.x, pa.y);
+  EXPECT_EQ(Win().selectedList, std::vector<std::wstring>{a});
+  EXPECT_EQ(Win().pathText, a);
+  Click(pc.x, pc.y, MK_CONTROL);
+  EXPECT_EQ(Win().selectedList, (std::vector<std::wstring>{a, c}));
+  EXPECT_NE(View().statusText.find(L"已选 2 项"), std::wstring::npos) << WideToUtf8(View().statusText);
+  Click(pa.x, pa.y, MK_CONTROL);
+  EXPECT_EQ(Win().selectedList, std::vector<std::wstring>{c});
+  // Shift held at the release (a press with Shift is a band): from the
+  // anchor, the first such tile, to the released one.
+  auto shiftRelease = [](POINT p) {
+    Send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+    Send(WM_LBUTTONUP, p.x, p.y, MK_SHIFT);
+  };
+  shiftRelease(pa);
+  shiftRelease(pc);
+  EXPECT_EQ(Win().selectedList, (std::vector<std::wstring>{a, b, c}));
+  // A Shift click without movement is an empty band: nothing selected.
+  Click(pa.x, pa.y, MK_SHIFT);
+  EXPECT_TRUE(Win().selectedList.empty());
+  Send(WM_LBUTTONDOWN, pb.x, pb.y, MK_LBUTTON | MK_SHIFT);
+  Send(WM_MOUSEMOVE, pb.x + 2, pb.y + 2, MK_LBUTTON | MK_SHIFT);
+  EXPECT_TRUE(Win().bandActive);
+  Send(WM_LBUTTONUP, pb.x + 2, pb.y + 2, MK_SHIFT);
+  EXPECT_FALSE(Win().bandActive);
+  EXPECT_EQ(Win().selectedList, std::vector<std::wstring>{b}) << "the band picks the tiles it touches";
+  // Beyond 35 square pixels a press becomes a drag and no click.
+  const struct {
+    int dx, dy;
+    bool click;
+  } moves[] = {{5, 0, true}, {4, 4, true}, {6, 0, false}, {5, 4, false}};
+  for (const auto& m : moves) {
+    Click(pb.x, pb.y);
+    ASSERT_EQ(Win().selectedList, std::vector<std::wstring>{b});
+    Send(WM_LBUTTONDOWN, pa.x, pa.y, MK_LBUTTON);
+    Send(WM_MOUSEMOVE, pa.x + m.dx, pa.y + m.dy, MK_LBUTTON);
+    Send(WM_LBUTTONUP, pa.x + m.dx, pa.y + m.dy);
+    EXPECT_EQ(Win().selectedList, std::vector<std::wstring>{m.click ? a : b}) << m.dx << "," << m.dy;
+  }
+}
+
+TEST_F(MapWindow, TheSplitterStopsAt55PercentAnd640AndNeverBelow180AndTheWheelScrollsTheSideBar) {
+  State().sideBarCollapsed = false;
+  Open(L"M:\\nested");
+  auto drag = [](int toX) {
+    const Rect4& sp = View().geometry.splitter;
+    int x = static_cast<int>(sp.x + 1), y = static_cast<int>(sp.y + 100);
+    Send(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    EXPECT_TRUE(Win().splitterDragging);
+    Send(WM_MOUSEMOVE, toX, y, MK_LBUTTON);
+    Send(WM_LBUTTONUP, toX, y);
+  };
+  const float toolbar = View().geometry.toolbar.w;
+  drag(100);
+  EXPECT_FLOAT_EQ(State().sideBarWidth, 0.55f * toolbar);
+  EXPECT_EQ(g_data["侧栏宽度"], std::to_string(static_cast<int>(0.55f * toolbar))) << "in 1/96 inch, truncated";
+  drag(1140);
+  EXPECT_EQ(State().sideBarWidth, 180);
+  EXPECT_EQ(g_data["侧栏宽度"], "180");
+  // On a wide window the drag stops at 640.
+  SetWindowPos(Hwnd(), nullptr, 0, 0, 1600, 800, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  drag(0);
+  EXPECT_EQ(State().sideBarWidth, 640);
+  EXPECT_EQ(g_data["侧栏宽度"], "640");
+  // 48 per notch, never below 0.
+  Win().sideScrollMax = 500;
+  const Rect4& body = View().geometry.sideBody;
+  POINT at{static_cast<LONG>(body.x + 20), static_cast<LONG>(body.y + 20)};
+  ClientToScreen(Hwnd(), &at);
+  SendMessageW(Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(Win().sideScroll, 48);
+  SendMessageW(Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 240), MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(Win().sideScroll, 0);
+}
+
+TEST_F(MapWindow, TheHoverCardsTimersAndTheLoadTimerWaitingForTheEngine) {
+  Open(L"M:\\nested");
+  const MapTile* t = Tile(L"M:\\nested\\top.bin");
+  ASSERT_NE(t, nullptr);
+  POINT p = Centre(t);
+  Send(WM_MOUSEMOVE, p.x, p.y);
+  EXPECT_TRUE(Win().hoverPending);
+  EXPECT_FALSE(Win().hoverShown);
+  EXPECT_EQ(Win().hoverNode, t->node);
+  Timer(1);
+  EXPECT_TRUE(Win().hoverShown);
+  Timer(2);
+  EXPECT_FALSE(Win().hoverShown);
+  DestroySpaceMapWindow();
+  Pump();
+
+  PinEngineState(3);
+  Open(L"M:\\nested");
+  EXPECT_TRUE(View().loading);
+  EXPECT_EQ(View().progressText, L"正在等待索引就绪…");
+  PinEngineState(-1);
+  Timer(7);
+  EXPECT_FALSE(View().loading);
+  EXPECT_NE(Tile(L"M:\\nested\\top.bin"), nullptr);
+  DestroySpaceMapWindow();
+  Pump();
+
+  zem_SetDefaultEngine(nullptr);
+  Open(L"M:\\nested");
+  EXPECT_TRUE(View().loading);
+  EXPECT_EQ(View().progressText, L"引擎不可用 (默认引擎未注册)");
+}
+
+// Below the root: the back band; the folder left by going back located,
+// two tiles selected, one hovered, the opened file marked.
+TEST_F(MapWindow, BelowTheRootWithItsMarksPaintsAsItsGolden) {
+  Open(L"M:\\nested");
+  NavigateTo(L"M:\\nested\\a");
+  Load();
+  ASSERT_EQ(Win().navStack.back(), L"M:\\nested\\a\\");
+  Click(static_cast<int>(View().geometry.map.x + 200), static_cast<int>(View().geometry.map.y + 10));
+  Load();
+  ASSERT_EQ(View().currentPath, L"M:\\nested\\");
+  EXPECT_EQ(Win().focusKey, L"m:\\nested\\a");
+  for (const wchar_t* path : {L"M:\\nested\\same1", L"M:\\nested\\same2"}) {
+    ASSERT_NE(Tile(path), nullptr) << WideToUtf8(path);
+    POINT p = Centre(Tile(path));
+    Click(p.x, p.y, MK_CONTROL);
+  }
+  NavigateTo(L"M:\\nested\\top.bin");
+  EXPECT_EQ(Win().markedFilePath, L"M:\\nested\\top.bin");
+  POINT p = Centre(Tile(L"M:\\nested\\same2"));
+  Send(WM_MOUSEMOVE, p.x, p.y + 10);
+  ExpectPicture("below_marks");
+}
+
+TEST_F(MapWindow, LoadingAndAnEmptyFolderBelowTheRootPaintAsTheirGoldens) {
+  PinEngineState(3);
+  Open(L"M:\\nested");
+  ExpectPicture("loading");
+  DestroySpaceMapWindow();
+  Pump();
+  PinEngineState(-1);
+  Open(L"M:\\nested\\empty");
+  ASSERT_TRUE(View().tiles.empty());
+  ExpectPicture("empty_folder");
+  // Its back button goes up.
+  const Rect4 back = View().geometry.back;
+  ASSERT_GT(back.w, 0);
+  Click(static_cast<int>(back.x + back.w / 2), static_cast<int>(back.y + back.h / 2));
+  Load();
+  EXPECT_EQ(Win().navStack, std::vector<std::wstring>{L"M:\\"});
+}
+
+TEST_F(MapWindow, At144DpiTheWindowPaintsAsItsGolden) {
+  Open(L"M:\\nested");
+  RECT r;
+  GetWindowRect(Hwnd(), &r);
+  // 920 x 640 at 1.5: a window that fits the test screen.
+  RECT to{r.left, r.top, r.left + 1380, r.top + 960};
+  SendMessageW(Hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(View().geometry.s, 1.5f);
+  RECT rc;
+  GetClientRect(Hwnd(), &rc);
+  EXPECT_EQ(rc.right, 1378);
+  EXPECT_EQ(View().geometry.map.x, 18);
+  ExpectPicture("dpi144");
+}
+
+}  // namespace
+}  // namespace diskatlas
