@@ -57,6 +57,7 @@ struct Options {
   int runs = 5;
   int32_t workers = 0;  // of the scans; 0: SearchWorkers()
   std::wstring index = L"bench_corpus_index.dat";
+  bool keepIndex = false;  // --keep-index: the index file stays for other benchmarks
   std::vector<std::wstring> corpora;
 };
 
@@ -163,9 +164,11 @@ std::string Grouped(int64_t v) {
   return v < 0 ? "-" + out : out;
 }
 
-zem::dbfile::IndexFileEnv IndexEnv() {
+// A kept index carries this machine's id (empty: read from the system), so
+// the engine's own load accepts it.
+zem::dbfile::IndexFileEnv IndexEnv(bool kept) {
   zem::dbfile::IndexFileEnv env;
-  env.machineGuid = L"bench-corpus";
+  env.machineGuid = kept ? L"" : L"bench-corpus";
   env.showErrorBoxes = false;
   return env;
 }
@@ -584,7 +587,7 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
     Measure& m = Add("index file: save");
     zem::dbfile::DatabaseIndexTables tables(db);
     TimedIndexFileSystem timedFs(zem::dbfile::WindowsIndexFileSystem());
-    zem::dbfile::IndexFileEnv env = IndexEnv();
+    zem::dbfile::IndexFileEnv env = IndexEnv(options_.keepIndex);
     env.fs = &timedFs;
     int saves = 0;
     m.runs = options_.runs;
@@ -622,7 +625,7 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
         [&]() -> int64_t {
           loaded = std::make_unique<rg_WenJianShuJuKu>();
           zem::dbfile::DatabaseIndexTables tables(*loaded);
-          code = zem::dbfile::LoadFromFile(tables, options_.index, IndexEnv());
+          code = zem::dbfile::LoadFromFile(tables, options_.index, IndexEnv(options_.keepIndex));
           return code == zem::dbfile::kLoadOk ? loaded->RowCount() : -1;
         },
         &m.count, &m.best,
@@ -646,7 +649,7 @@ void Bench::RunIndexFile(rg_WenJianShuJuKu& db, const CorpusPlan& plan, const st
     m.note = MemoryNote(*loaded);
   }
   std::error_code ec;
-  std::filesystem::remove(file, ec);
+  if (!options_.keepIndex) std::filesystem::remove(file, ec);
   if (oracle && loaded && loaded->RowCount() > 0) {
     CheckTable(*loaded, plan, "reloaded table");
     if (!options_.onlyStore) RunScans(*loaded, cases, oracle, " (reloaded)");
@@ -855,6 +858,7 @@ int Usage() {
                "  --runs N        timed runs per measure after the warm-up (default 5)\n"
                "  --workers N     worker count of the scans (default: logical processors - 1)\n"
                "  --index FILE    where the index file is saved and loaded (removed after)\n"
+               "  --keep-index    leave the index file in place (bench_diskatlas reads it)\n"
                "  --steps         print the index file's save and load steps (timing tree) on stderr\n"
                "  --only-scans    fill the tables and run the scans only\n"
                "  --only-engine   fill the tables and run the searches through the engine object only\n"
@@ -877,6 +881,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--only-scans") o.onlyScans = true;
     else if (a == L"--only-engine") o.onlyEngine = true;
     else if (a == L"--only-store") o.onlyStore = true;
+    else if (a == L"--keep-index") o.keepIndex = true;
     else if (a == L"--only-sql") o.onlySql = true;
     else if (a == L"--only-lookups") o.onlyLookups = true;
     else if (a == L"--json") o.json = true;
