@@ -1,6 +1,8 @@
 """Cases for agentpipe.exe: run under Wine against the scripted server.
 
 usage: agentpipe_cases.py <wine-exec> <agentpipe.exe> <case>
+The real-server case runs from real_server.py inside agentgate's end-to-end
+runner, which gives the program's port and token and its folder's copy.
 """
 import json
 import os
@@ -13,7 +15,11 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scripted_server import Answer, ScriptedServer, free_port  # noqa: E402
 
-WINE_EXEC, EXE = sys.argv[1], sys.argv[2]
+if len(sys.argv) > 3:
+    WINE_EXEC, EXE = sys.argv[1], sys.argv[2]
+else:
+    WINE_EXEC = os.path.join(os.environ.get("ZEM_BUILD_DIR", ""), "wine-exec")
+    EXE = os.path.join(os.environ.get("AG_CASE_DIR", ""), "agentpipe.exe")
 HELP = ("agentpipe — Tolvar MCP stdio 桥\n"
         "  agentpipe [--port 17624 | --url http://127.0.0.1:17624/mcp] [--token 令牌]\n"
         "  环境变量 TOLVAR_MCP_TOKEN 也可给令牌; 标准输入收换行分隔 JSON-RPC, 输出同格式。\n")
@@ -391,10 +397,6 @@ def case_bad_input():
 def case_sdk_cancel():
     """The official client aborts a request the server holds: its
     notifications/cancelled is posted at once, before the held answer."""
-    client_dir = os.environ.get("ZEM_MCP_CLIENT_DIR", "")
-    check(os.path.isfile(os.path.join(client_dir, ".complete")),
-          "the MCP client is not installed in %r: run tools/setup" % client_dir)
-
     def script(rec):
         msg = json.loads(rec.body)
         method = msg.get("method")
@@ -411,14 +413,10 @@ def case_sdk_cancel():
         return Answer(200, json.dumps({"jsonrpc": "2.0", "id": msg["id"], "result": {}}))
 
     srv = ScriptedServer(script)
-    run = subprocess.run(["node", os.path.join(os.path.dirname(os.path.abspath(__file__)), "sdk_client.js"),
-                          client_dir, "cancel", WINE_EXEC, EXE, "--port", str(srv.port)],
-                         capture_output=True, timeout=120)
-    check(run.returncode == 0, "sdk_client failed: %s" % run.stderr.decode("utf-8", "replace"))
-    steps = [json.loads(line) for line in run.stdout.splitlines()]
-    eq([s["step"] for s in steps], ["connected", "aborted"], "the client's steps")
-    eq(steps[0]["value"]["name"], "scripted")
-    check(steps[1]["value"]["ms"] < 2500, "the abort waited for the held answer")
+    steps = sdk_client("cancel", "--port", str(srv.port))
+    eq([s for s, _ in steps], ["connected", "aborted"], "the client's steps")
+    eq(steps[0][1]["name"], "scripted")
+    check(steps[1][1]["ms"] < 2500, "the abort waited for the held answer")
     recs = srv.wait_for(4)
     by_method = {json.loads(r.body).get("method"): r for r in recs}
     held, cancel = by_method["tools/call"], by_method["notifications/cancelled"]
@@ -427,6 +425,66 @@ def case_sdk_cancel():
     check(held.answered is None or cancel.arrived < held.answered,
           "the cancellation waited for the held request")
     check("notifications/initialized" in by_method, "notifications/initialized was posted")
+
+
+def sdk_client(mode, *pipe_args, env=None):
+    """The official client's steps over agentpipe.exe, as (step, value) pairs."""
+    client_dir = os.environ.get("ZEM_MCP_CLIENT_DIR", "")
+    check(os.path.isfile(os.path.join(client_dir, ".complete")),
+          "the MCP client is not installed in %r: run tools/setup" % client_dir)
+    e = dict(os.environ)
+    e.pop("TOLVAR_MCP_TOKEN", None)
+    e.update(env or {})
+    run = subprocess.run(["node", os.path.join(os.path.dirname(os.path.abspath(__file__)), "sdk_client.js"),
+                          client_dir, mode, WINE_EXEC, EXE, *pipe_args],
+                         capture_output=True, timeout=120, env=e)
+    check(run.returncode == 0, "sdk_client failed: %s" % run.stderr.decode("utf-8", "replace"))
+    return [(s["step"], s["value"]) for s in map(json.loads, run.stdout.splitlines())]
+
+
+def curl_post(port, body, token):
+    run = subprocess.run(["curl", "-s", "-m", "30", "-X", "POST", "-H", "Content-Type: application/json",
+                          "-H", "Accept: application/json", "-H", "X-Token: " + token,
+                          "--data-binary", "@-", "http://127.0.0.1:%d/mcp" % port],
+                         input=body, capture_output=True, timeout=60)
+    eq(run.returncode, 0, "curl")
+    return run.stdout
+
+
+def case_real_server():
+    """agentpipe.exe in front of the running program's agentgate: the official
+    client's session; each reply line equals the body of the same POST made
+    with curl; a wrong token's 401 body comes through unchanged."""
+    port, token = int(os.environ["AG_PORT"]), os.environ["AG_TOKEN"]
+    steps = sdk_client("session", "--port", str(port), "--token", token)
+    eq([s for s, _ in steps], ["connected", "ping", "tools"], "the client's steps")
+    eq(steps[0][1]["name"], "tolvar-agentgate", "server name")
+    names = steps[2][1]
+    eq(len(names), 40, "tools listed")
+    check("search_files" in names and "get_stats" in names, "search_files and get_stats are listed")
+
+    requests = [
+        b'{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",'
+        b'"capabilities":{},"clientInfo":{"name":"driver","version":"1"}}}',
+        b'{"jsonrpc":"2.0","id":"two","method":"ping"}',
+        b'{"jsonrpc":"2.0","id":3,"method":"tools/list"}',
+        b'{"jsonrpc":"2.0","id":4,"method":"resources/list"}',
+        b'[{"jsonrpc":"2.0","id":5,"method":"ping"},{"jsonrpc":"2.0","id":6,"method":"tools/list"}]',
+        b'{"jsonrpc":"2.0","id":7,"method":"no/such"}',
+    ]
+    p = Pipe("--port", str(port), "--token", token)
+    p.write(b'{"jsonrpc":"2.0","method":"notifications/initialized"}\n')
+    for body in requests:
+        p.write(body + b"\n")
+        got = p.line()
+        want = curl_post(port, body, token)
+        eq(got, want.rstrip(b"\r\n"), "reply to %s" % body[:60])
+    eq(p.finish(), (0, []), "nothing more on stdout")
+
+    bad = Pipe("--port", str(port), "--token", "wrong-" + token)
+    bad.write(b'{"jsonrpc":"2.0","id":1,"method":"ping"}\n')
+    eq(bad.line(), TOKEN_401, "the 401 body of a wrong token")
+    eq(bad.finish(), (0, []))
 
 
 if __name__ == "__main__":

@@ -36,11 +36,6 @@ async function main() {
     say('ping', true);
     const tools = await client.listTools();
     say('tools', tools.tools.map((t) => t.name));
-    const name = process.env.ZEM_SDK_SEARCH;
-    if (name) {
-      const r = await client.callTool({ name: 'search_files', arguments: { query: name } });
-      say('search', r);
-    }
   } else {
     throw new Error('unknown mode ' + mode);
   }
