@@ -176,6 +176,8 @@ void AddTypes(HWND d) {
   HWND c = Make(d, L"ComboBox", L"", 1136, 110, 110, 300, 200, CBS_DROPDOWNLIST | WS_TABSTOP);
   SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Text Documents (*.txt)"));
   SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"All files (*.*)"));
+  SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Images (*.png;*.jpg)"));
+  SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Pictures (*.JPG;*.png)"));
   SendMessageW(c, CB_SETCURSEL, 0, 0);
 }
 

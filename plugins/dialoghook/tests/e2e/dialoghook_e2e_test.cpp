@@ -108,13 +108,15 @@ TEST(E2E, TypingIntoASaveDialogOpensTheCompanionAndEnterFillsTheDialog) {
   ASSERT_GT(ZemE2eWaitSearchesSettled(15000), 0) << ZemE2eReadAll(ZemE2eLogPath());
 
   // Enter on the search's first row: an open request the plug-in takes over.
-  SetForegroundWindow(companion);
+  // The first Enter may only hand the box's focus to row 0; the next opens it.
   std::string result;
-  for (int attempt = 0; attempt < 3 && result.empty(); ++attempt) {
+  for (int attempt = 0; attempt < 6 && result.empty(); ++attempt) {
+    SetForegroundWindow(companion);
+    Sleep(200);
     Keys({VK_RETURN});
     result = save.Result(3000);
   }
-  ASSERT_EQ(result.rfind("path=", 0), 0u) << result;
+  ASSERT_EQ(result.rfind("path=", 0), 0u) << result << ZemE2eReadAll(ZemE2eLogPath());
   std::string path = result.substr(5);
   std::string lower = path;
   for (char& ch : lower) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));

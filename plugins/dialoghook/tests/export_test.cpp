@@ -1,0 +1,350 @@
+// dialoghook.dll's exports under a recording host table, beside the fixture's
+// dialogs in a process of their own: the menu item, typed keys becoming the
+// companion's search, the type filter followed, open requests, disabling.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plugins/dialoghook/tests/fixture_process.h"
+#include "sdk/zemplugin.h"
+
+namespace dialoghook {
+namespace {
+
+// ---- The recording host ----
+struct Host {
+  std::vector<std::string> calls;
+  bool disabled = false;
+  std::string config = "{}";
+  std::string settings = "{\"语言\":\"zh\"}";
+  std::string extensions = "[]";  // the companion's 扩展名 values as the host holds them
+  ZemWindowToken token = 7;
+};
+Host g_host;
+
+void Record(const std::string& s) { g_host.calls.push_back(s); }
+
+int32_t Reply(const std::string& text, char* buf, int32_t len) {
+  int n = static_cast<int>(text.size());
+  if (!buf || len < 1) return n;
+  int copy = n < len ? n : len;
+  std::memcpy(buf, text.data(), copy);
+  if (copy < len) buf[copy] = 0;
+  return copy;
+}
+
+int32_t ThemeJson(ZemPluginHandle*, char* buf, int32_t len) {
+  return g_host.disabled ? -2 : Reply("{\"dpi\":96}", buf, len);
+}
+int32_t ShowToast(ZemPluginHandle*, ZemWindowToken t, const char* text, uint32_t kind) {
+  Record("toast " + std::to_string(t) + " " + text + " " + std::to_string(kind));
+  return 0;
+}
+// The capsule a "@扩展名:" text becomes, as the host holds it.
+void SetExtensions(const std::string& csv);
+
+int32_t SetSearchText(ZemPluginHandle*, ZemWindowToken t, const char* text, const char* mode, int32_t run) {
+  const std::string prefix = "@扩展名:";
+  std::string s = text;
+  if (s.rfind(prefix, 0) == 0) SetExtensions(s.substr(prefix.size(), s.find(' ') - prefix.size()));
+  Record("search " + std::to_string(t) + " " + text + " " + (mode ? mode : "null") + " " + std::to_string(run));
+  return 0;
+}
+int32_t WindowEnsure(ZemPluginHandle*, ZemWindowToken, const char* name, ZemWindowToken* out) {
+  Record(std::string("ensure ") + name);
+  if (out) *out = g_host.token;
+  return 0;
+}
+int32_t WindowCmd(ZemPluginHandle*, ZemWindowToken t, const char* verb) {
+  Record("cmd " + std::to_string(t) + " " + verb);
+  return 0;
+}
+int32_t WindowState(ZemPluginHandle*, ZemWindowToken, char* buf, int32_t len) {
+  return Reply("{\"搜索词\":\"\",\"窗口矩形\":[0,0,700,300]}", buf, len);
+}
+int32_t WindowMove(ZemPluginHandle*, ZemWindowToken t, int32_t x, int32_t y, int32_t w, int32_t h) {
+  Record("move " + std::to_string(t) + " " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) +
+         "," + std::to_string(h));
+  return 0;
+}
+int32_t SettingsSet(ZemPluginHandle*, ZemWindowToken t, const char* json) {
+  Record("settings " + std::to_string(t) + " " + json);
+  return 0;
+}
+int32_t SettingsGet(ZemPluginHandle*, ZemWindowToken, char* buf, int32_t len) { return Reply(g_host.settings, buf, len); }
+int32_t ConfigGet(ZemPluginHandle*, char* buf, int32_t len) {
+  return g_host.disabled ? -2 : Reply(g_host.config, buf, len);
+}
+int32_t HostedToggle(ZemPluginHandle*, ZemWindowToken, const char* dim, const char* value, int32_t op, char* buf,
+                     int32_t len) {
+  if (op != 4) {
+    Record(std::string("toggle ") + dim + " " + (value ? value : "") + " " + std::to_string(op));
+    SetExtensions(value ? value : "");
+  }
+  return Reply(g_host.extensions, buf, len);
+}
+
+void SetExtensions(const std::string& csv) {
+  std::string list = "[";
+  for (size_t p = 0; p < csv.size();) {
+    size_t e = csv.find(',', p);
+    if (e == std::string::npos) e = csv.size();
+    list += (list.size() > 1 ? ",\"" : "\"") + csv.substr(p, e - p) + "\"";
+    p = e + 1;
+  }
+  g_host.extensions = list + "]";
+}
+uint64_t WindowResult(ZemPluginHandle*, ZemWindowToken) { return 0; }
+
+void* GetExtensionApi(ZemPluginHandle*, const char* name) {
+  struct Row {
+    const char* name;
+    void* fn;
+  } rows[] = {{"window.ensure", reinterpret_cast<void*>(WindowEnsure)},
+              {"window.cmd", reinterpret_cast<void*>(WindowCmd)},
+              {"window.state", reinterpret_cast<void*>(WindowState)},
+              {"window.move", reinterpret_cast<void*>(WindowMove)},
+              {"window.result", reinterpret_cast<void*>(WindowResult)},
+              {"settings.set", reinterpret_cast<void*>(SettingsSet)},
+              {"settings.get", reinterpret_cast<void*>(SettingsGet)},
+              {"config.get", reinterpret_cast<void*>(ConfigGet)},
+              {"hosted.toggle", reinterpret_cast<void*>(HostedToggle)}};
+  for (const Row& r : rows) {
+    if (std::strcmp(r.name, name) == 0) return r.fn;
+  }
+  return nullptr;
+}
+
+// ---- The plug-in ----
+struct Plugin {
+  HMODULE dll = nullptr;
+  ZemPlugin_Init_Fn init = nullptr;
+  ZemPlugin_Shutdown_Fn shutdown = nullptr;
+  ZemPlugin_BuildMenu_Fn buildMenu = nullptr;
+  ZemPlugin_OnDisabled_Fn onDisabled = nullptr;
+  ZemPlugin_OnOpenRequest_Fn onOpenRequest = nullptr;
+  ZemPlugin_OnConfigChanged_Fn onConfigChanged = nullptr;
+  ZemPluginHandle handle{ZEM_PLUGIN_HANDLE_MAGIC, 0};
+  ZemHostApi api{};
+};
+
+void Pump(int ms) {
+  DWORD end = GetTickCount() + ms;
+  while (static_cast<int>(end - GetTickCount()) > 0) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+bool Has(const std::string& call) {
+  for (const auto& c : g_host.calls) {
+    if (c == call) return true;
+  }
+  return false;
+}
+
+int CountPrefix(const std::string& prefix) {
+  int n = 0;
+  for (const auto& c : g_host.calls) n += c.rfind(prefix, 0) == 0;
+  return n;
+}
+
+// Pumps until the call is recorded.
+bool WaitFor(const std::string& call, int ms) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    if (Has(call)) return true;
+    Pump(50);
+  }
+  return Has(call);
+}
+
+void Keys(std::initializer_list<WORD> vks) {
+  std::vector<INPUT> in;
+  for (WORD vk : vks) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = vk;
+    INPUT up = down;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    in.push_back(down);
+    in.push_back(up);
+  }
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+class Exports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_host = Host();
+    SetEnvironmentVariableW(L"ZEM_DIALOGHOOK_POLL", L"1");
+    // The installed program folder of the case (its zemlok.dll beside tolvar.exe).
+    wchar_t dir[MAX_PATH] = {0};
+    ASSERT_GT(GetEnvironmentVariableW(L"ZEM_E2E_DIR", dir, MAX_PATH), 0u) << "run through run-e2e.sh";
+    const std::wstring program = std::wstring(dir) + L"\\Tolvar";
+    SetDllDirectoryW(program.c_str());
+    p_.dll = LoadLibraryW((program + L"\\plugins\\dialoghook\\dialoghook.dll").c_str());
+    ASSERT_NE(p_.dll, nullptr);
+    p_.init = reinterpret_cast<ZemPlugin_Init_Fn>(GetProcAddress(p_.dll, "ZemPlugin_Init"));
+    p_.shutdown = reinterpret_cast<ZemPlugin_Shutdown_Fn>(GetProcAddress(p_.dll, "ZemPlugin_Shutdown"));
+    p_.buildMenu = reinterpret_cast<ZemPlugin_BuildMenu_Fn>(GetProcAddress(p_.dll, "ZemPlugin_BuildMenu"));
+    p_.onDisabled = reinterpret_cast<ZemPlugin_OnDisabled_Fn>(GetProcAddress(p_.dll, "ZemPlugin_OnDisabled"));
+    p_.onOpenRequest = reinterpret_cast<ZemPlugin_OnOpenRequest_Fn>(GetProcAddress(p_.dll, "ZemPlugin_OnOpenRequest"));
+    p_.onConfigChanged =
+        reinterpret_cast<ZemPlugin_OnConfigChanged_Fn>(GetProcAddress(p_.dll, "ZemPlugin_OnConfigChanged"));
+    ASSERT_TRUE(p_.init && p_.shutdown && p_.buildMenu && p_.onDisabled && p_.onOpenRequest && p_.onConfigChanged);
+    p_.api.abi = 4;
+    p_.api.size = sizeof(ZemHostApi);
+    p_.api.ThemeJson = ThemeJson;
+    p_.api.ShowToast = ShowToast;
+    p_.api.SetSearchText = SetSearchText;
+    p_.api.GetExtensionApi = GetExtensionApi;
+  }
+  void TearDown() override {
+    if (started_) p_.shutdown(&p_.handle);
+    if (p_.dll) FreeLibrary(p_.dll);
+  }
+  void Start(const std::string& config = "{\"自动弹出\":\"0\"}") {
+    g_host.config = config;
+    ASSERT_EQ(p_.init(&p_.handle, &p_.api), 0);
+    started_ = true;
+  }
+  // The fixture's dialog in front with its focus on OK, then tracked.
+  HWND Front(Fixture& f) {
+    HWND d = f.Dialog();
+    if (!d) return nullptr;
+    SetForegroundWindow(d);
+    PostMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, IDOK)), 1);
+    Pump(600);
+    return d;
+  }
+  int Menu(const char* place, ZemWindowToken token, char* out, int len) {
+    return p_.buildMenu(&p_.handle, place, token, nullptr, 0, "", out, len);
+  }
+  Plugin p_;
+  bool started_ = false;
+};
+
+TEST_F(Exports, RefusedWithoutTheWindowFunctionsOrASmallTable) {
+  p_.api.size = 264;
+  EXPECT_EQ(p_.init(&p_.handle, &p_.api), -8);
+  p_.api.size = sizeof(ZemHostApi);
+  p_.api.GetExtensionApi = [](ZemPluginHandle*, const char*) -> void* { return nullptr; };
+  EXPECT_EQ(p_.init(&p_.handle, &p_.api), -8);
+}
+
+TEST_F(Exports, TypedKeysBecomeTheCompanionsSearchAndTheMenuItemAppears) {
+  Start();
+  char out[512];
+  EXPECT_EQ(Menu("fileCtx", 7, out, 512), 0) << "no companion yet";
+  Fixture f(L"address", 1);
+  HWND d = Front(f);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(CountPrefix("ensure"), 0) << "no companion before a key";
+  Keys({'R', 'E'});
+  ASSERT_TRUE(WaitFor("search 7 @扩展名:txt re null 1", 5000)) << ::testing::PrintToString(g_host.calls);
+  EXPECT_TRUE(Has("ensure 文件对话框跳转"));
+  EXPECT_TRUE(Has("cmd 7 show"));
+  EXPECT_TRUE(Has("settings 7 {\"置顶\":true}"));
+  EXPECT_TRUE(Has("settings 7 {\"显示控制按钮\":false,\"显示筛选框\":false}"));
+  // Docked beside the 640 x 360 dialog at (100, 100): below it as wide as the
+  // dialog, or right of it as tall, whichever gives the larger area here.
+  const bool roomRight = GetSystemMetrics(SM_CXSCREEN) >= 740 + 700;
+  EXPECT_TRUE(Has(roomRight ? "move 7 740,100,700,360" : "move 7 100,460,640,300"))
+      << ::testing::PrintToString(g_host.calls);
+
+  // The menu item, for the companion's result list only.
+  const std::string item = "[{\"标识\":\"fill-dialog\",\"文字\":\"填入文件对话框\",\"顺序\":0}]";
+  EXPECT_EQ(Menu("fileCtx", 7, out, 512), static_cast<int>(item.size()));
+  EXPECT_EQ(std::string(out), item);
+  EXPECT_EQ(Menu("searchBox", 7, out, 512), 0);
+  EXPECT_EQ(Menu("fileCtx", 0, out, 512), 0);
+  char small[10] = {0};
+  EXPECT_EQ(Menu("fileCtx", 7, small, 10), static_cast<int>(item.size()) + 1);
+  EXPECT_EQ(small[0], 0);
+
+  // The dialog's filter followed: another set replaces the condition, the same set sends nothing.
+  g_host.calls.clear();
+  SendMessageTimeoutW(GetDlgItem(d, 1136), CB_SETCURSEL, 2, 0, SMTO_ABORTIFHUNG, 1000, nullptr);
+  ASSERT_TRUE(WaitFor("toggle 扩展名 png,jpg 3", 3000)) << ::testing::PrintToString(g_host.calls);
+  SendMessageTimeoutW(GetDlgItem(d, 1136), CB_SETCURSEL, 3, 0, SMTO_ABORTIFHUNG, 1000, nullptr);
+  Pump(1600);
+  EXPECT_EQ(CountPrefix("toggle"), 1) << ::testing::PrintToString(g_host.calls);
+  // The user changes the condition: the plug-in stops following.
+  g_host.extensions = "[\"doc\"]";
+  SendMessageTimeoutW(GetDlgItem(d, 1136), CB_SETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 1000, nullptr);
+  Pump(1600);
+  EXPECT_EQ(CountPrefix("toggle"), 1) << ::testing::PrintToString(g_host.calls);
+
+  // An open request of the companion fills the dialog and presses OK.
+  const std::string req = "{\"路径\":\"C:\\\\windows\\\\a.txt\",\"FileId\":-1}";
+  EXPECT_EQ(p_.onOpenRequest(&p_.handle, 8, req.c_str()), 0) << "another window's request";
+  EXPECT_EQ(p_.onOpenRequest(&p_.handle, 7, req.c_str()), 1);
+  EXPECT_EQ(p_.onOpenRequest(&p_.handle, 7, req.c_str()), 1) << "a running fill takes it";
+  for (int i = 0; i < 40 && f.Result(0).empty(); ++i) Pump(100);
+  EXPECT_EQ(f.Result(), "folder=C:\\windows name=a.txt");
+  ASSERT_TRUE(WaitFor("cmd 7 dismiss", 3000)) << "dismissed when the dialog closed";
+}
+
+TEST_F(Exports, TheTypedTextAloneOrTheFolderCondition) {
+  struct Case {
+    const wchar_t* mode;
+    std::string config;
+    std::string search;
+    bool typeFilterTimer;
+  } cases[] = {
+      {L"address", "{\"自动弹出\":\"0\",\"类型转扩展名\":\"0\"}", "search 7 re null 1", true},
+      {L"selectfolder", "{\"自动弹出\":\"0\"}", "search 7 @扩展名:文件夹 re null 1", false},
+  };
+  for (const Case& c : cases) {
+    Start(c.config);
+    Fixture f(c.mode, 1);
+    HWND d = Front(f);
+    ASSERT_NE(d, nullptr);
+    Keys({'R', 'E'});
+    EXPECT_TRUE(WaitFor(c.search, 5000)) << ::testing::PrintToString(g_host.calls);
+    p_.shutdown(&p_.handle);
+    started_ = false;
+    g_host.calls.clear();
+  }
+}
+
+TEST_F(Exports, DisabledNothingHappensEnabledAgainBothWork) {
+  Start();
+  Fixture f(L"address", 1);
+  HWND d = Front(f);
+  ASSERT_NE(d, nullptr);
+  p_.onDisabled(&p_.handle);
+  g_host.disabled = true;
+  Keys({'R'});
+  Pump(1500);
+  EXPECT_EQ(CountPrefix("ensure"), 0) << ::testing::PrintToString(g_host.calls);
+  EXPECT_EQ(CountPrefix("search"), 0);
+  // The key reached the dialog: OK had the focus, so 'r' went nowhere visible;
+  // a text box shows it.
+  PostMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, 1148)), 1);
+  Pump(300);
+  Keys({'Z'});
+  Pump(500);
+  wchar_t text[16] = {0};
+  SendMessageTimeoutW(GetDlgItem(d, 1148), WM_GETTEXT, 16, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000,
+                      nullptr);
+  EXPECT_STREQ(text, L"z");
+  // Enabled again, without a new Init: within about a second.
+  g_host.disabled = false;
+  PostMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, IDOK)), 1);
+  SetForegroundWindow(d);
+  Pump(1100);
+  Keys({'E'});
+  EXPECT_TRUE(WaitFor("search 7 @扩展名:txt e null 1", 5000)) << ::testing::PrintToString(g_host.calls);
+}
+
+}  // namespace
+}  // namespace dialoghook
