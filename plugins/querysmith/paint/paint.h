@@ -1,0 +1,48 @@
+// Painting the builder page with GDI+: the font cache, text measuring, the
+// rounded shapes and the page itself. The Graphics objects never leave
+// paint/; callers hand in a device context or a bitmap.
+#pragma once
+#include "plugins/querysmith/paint/layout.h"
+#include "plugins/querysmith/paint/theme.h"
+
+namespace Gdiplus {
+class Graphics;
+class Font;
+class GraphicsPath;
+}  // namespace Gdiplus
+
+namespace querysmith {
+
+// Fonts by family, quarter-pixel size and weight; emptied on a DPI change.
+Gdiplus::Font* GetUiFont(float size, bool bold);
+Gdiplus::Font* GetCodeFont(float size);
+void ClearFontCache();
+
+Gdiplus::GraphicsPath* RoundedRectPath(float x, float y, float w, float h, float r);
+
+// Measures with GDI+ on a small bitmap of its own.
+class GdiplusMeasure : public TextMeasure {
+ public:
+  GdiplusMeasure();
+  ~GdiplusMeasure() override;
+  float Width(const std::wstring& text, const FontSpec& font) override;
+  float WrappedHeight(const std::wstring& text, const FontSpec& font, float width) override;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+// Everything painting reads.
+struct PageScene {
+  const SqlBuilderState* state = nullptr;
+  const BuilderLayout* layout = nullptr;
+  BuilderUiState* ui = nullptr;  // fieldScroll is adjusted while painting
+  const BuilderTheme* theme = nullptr;
+  TextMeasure* measure = nullptr;
+};
+
+// Paints the whole page (its layout already computed) into a graphics object.
+void PaintSqlBuilderPage(Gdiplus::Graphics* g, float width, float height, PageScene* scene);
+
+}  // namespace querysmith

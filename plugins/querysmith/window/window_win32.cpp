@@ -1,0 +1,409 @@
+// The builder window: opening, frame, sizing, DPI, and the routing of window
+// messages to the page's controls. The HWND never leaves window/ except as
+// an opaque pointer.
+#include <windows.h>
+#include <dwmapi.h>
+#include <gdiplus.h>
+#include <imm.h>
+#include <windowsx.h>
+
+#include "plugins/querysmith/paint/paint.h"
+#include "plugins/querysmith/window/window.h"
+
+namespace querysmith {
+
+namespace {
+
+const wchar_t kClassName[] = L"ZemSqlGenWnd";
+bool g_classRegistered = false;
+unsigned g_dpiOverride = 0;
+std::wstring (*g_imeReader)(void*) = nullptr;
+bool g_compositionPlaced = false;
+float g_compositionX = 0, g_compositionY = 0;
+
+HWND Hwnd() { return static_cast<HWND>(Plugin().window); }
+
+unsigned DpiOf(HWND hwnd) {
+  if (g_dpiOverride) return g_dpiOverride;
+  const unsigned dpi = hwnd ? GetDpiForWindow(hwnd) : 0;
+  return dpi ? dpi : 96;
+}
+
+HMODULE OwnModule() {
+  HMODULE m = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&OwnModule), &m);
+  return m;
+}
+
+GdiplusMeasure& Measure() {
+  static GdiplusMeasure* m = new GdiplusMeasure();  // lives with the process: GDI+ objects outlive no shutdown
+  return *m;
+}
+
+class WindowHost : public ControlsHost, public BuilderView {
+ public:
+  void Repaint() override {
+    if (Hwnd()) InvalidateRect(Hwnd(), nullptr, FALSE);
+  }
+  void ResetInteraction() override { ResetPageInteraction(&Page()); }
+  float ClientWidth() override {
+    RECT rc{};
+    if (Hwnd()) GetClientRect(Hwnd(), &rc);
+    return static_cast<float>(rc.right);
+  }
+  float ClientHeight() override {
+    RECT rc{};
+    if (Hwnd()) GetClientRect(Hwnd(), &rc);
+    return static_cast<float>(rc.bottom);
+  }
+  bool ReadClipboard(std::wstring* text) override {
+    if (!OpenClipboard(Hwnd())) return false;
+    bool ok = false;
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+      if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+        const size_t cap = GlobalSize(h) / sizeof(wchar_t);
+        size_t n = 0;
+        while (n < cap && p[n]) ++n;
+        text->assign(p, n);
+        GlobalUnlock(h);
+        ok = true;
+      }
+    }
+    CloseClipboard();
+    return ok;
+  }
+  bool WriteClipboard(const std::wstring& text) override {
+    if (!Plugin().platform) return false;
+    Plugin().platform->SetClipboardOwner(Hwnd());
+    return Plugin().platform->WriteClipboard(text);
+  }
+  void PlaceComposition(float x, float y) override {
+    g_compositionPlaced = true;
+    g_compositionX = x;
+    g_compositionY = y;
+    HWND hwnd = Hwnd();
+    if (!hwnd) return;
+    if (HIMC imc = ImmGetContext(hwnd)) {
+      COMPOSITIONFORM cf{};
+      cf.dwStyle = CFS_POINT;
+      cf.ptCurrentPos = {static_cast<LONG>(x), static_cast<LONG>(y)};
+      ImmSetCompositionWindow(imc, &cf);
+      ImmReleaseContext(hwnd, imc);
+    }
+  }
+  void CloseWindow() override {
+    if (Hwnd()) DestroyWindow(Hwnd());
+  }
+};
+
+WindowHost& Host() {
+  static WindowHost host;
+  return host;
+}
+
+std::wstring ReadImeResult(void* hwnd) {
+  HIMC imc = ImmGetContext(static_cast<HWND>(hwnd));
+  if (!imc) return std::wstring();
+  std::wstring out;
+  const LONG bytes = ImmGetCompositionStringW(imc, GCS_RESULTSTR, nullptr, 0);
+  if (bytes > 0) {
+    out.resize(static_cast<size_t>(bytes) / sizeof(wchar_t));
+    ImmGetCompositionStringW(imc, GCS_RESULTSTR, &out[0], static_cast<DWORD>(bytes));
+  }
+  ImmReleaseContext(static_cast<HWND>(hwnd), imc);
+  return out;
+}
+
+void Paint(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  if (rc.right > 0 && rc.bottom > 0) {
+    BuilderPage& p = Page();
+    Gdiplus::Bitmap bitmap(rc.right, rc.bottom, PixelFormat32bppPARGB);
+    if (bitmap.GetLastStatus() == Gdiplus::Ok) {
+      {
+        Gdiplus::Graphics g(&bitmap);
+        Relayout(&p);
+        PageScene scene{&p.S(), &p.layout, &p.ui, &Plugin().theme, p.measure};
+        PaintSqlBuilderPage(&g, static_cast<float>(rc.right), static_cast<float>(rc.bottom), &scene);
+      }
+      Gdiplus::Graphics screen(dc);
+      screen.DrawImage(&bitmap, 0, 0, rc.right, rc.bottom);
+    }
+  }
+  EndPaint(hwnd, &ps);
+}
+
+LRESULT HitTestFrame(HWND hwnd, LPARAM lp) {
+  POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  const float scale = Page().layout.scale;
+  if (!IsZoomed(hwnd)) {
+    const int band = static_cast<int>(8 * scale);
+    const bool left = pt.x < wr.left + band, right = pt.x >= wr.right - band;
+    const bool top = pt.y < wr.top + band, bottom = pt.y >= wr.bottom - band;
+    if (top && left) return HTTOPLEFT;
+    if (top && right) return HTTOPRIGHT;
+    if (bottom && left) return HTBOTTOMLEFT;
+    if (bottom && right) return HTBOTTOMRIGHT;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    if (top) return HTTOP;
+    if (bottom) return HTBOTTOM;
+  }
+  ScreenToClient(hwnd, &pt);
+  if (const BuilderHitRegion* close = Page().layout.Find(kCloseButton, -1))
+    if (close->rect.Contains(static_cast<float>(pt.x), static_cast<float>(pt.y))) return HTCLIENT;
+  return pt.y < 40 * scale ? HTCAPTION : HTCLIENT;
+}
+
+bool Ctrl() { return GetKeyState(VK_CONTROL) < 0; }
+bool Shift() { return GetKeyState(VK_SHIFT) < 0; }
+
+void TrackLeave(HWND hwnd) {
+  TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, hwnd, 0};
+  TrackMouseEvent(&tme);
+}
+
+LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  BuilderPage& p = Page();
+  const float x = static_cast<float>(GET_X_LPARAM(lp)), y = static_cast<float>(GET_Y_LPARAM(lp));
+  switch (msg) {
+    case WM_CREATE: SetTimer(hwnd, 1, 530, nullptr); return 0;
+    case WM_DESTROY:
+      KillTimer(hwnd, 1);
+      if (hwnd == Hwnd()) {
+        Plugin().window = nullptr;
+        Plugin().builder.view = nullptr;
+        p.host = nullptr;
+      }
+      return 0;
+    case WM_NCCALCSIZE:
+      if (wp) {
+        auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lp);
+        if (!IsZoomed(hwnd)) InflateRect(&params->rgrc[0], -1, -1);
+        return 0;
+      }
+      break;
+    case WM_NCPAINT: return 0;
+    case WM_NCACTIVATE: return DefWindowProcW(hwnd, msg, wp, -1);
+    case WM_NCHITTEST: return HitTestFrame(hwnd, lp);
+    case WM_GETMINMAXINFO: {
+      DefWindowProcW(hwnd, msg, wp, lp);
+      auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
+      const unsigned dpi = DpiOf(hwnd);
+      mmi->ptMinTrackSize.x = static_cast<LONG>(780 * dpi / 96.0f);
+      mmi->ptMinTrackSize.y = static_cast<LONG>(520 * dpi / 96.0f);
+      MONITORINFO mi{sizeof mi};
+      if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) {
+        mmi->ptMaxPosition = {mi.rcWork.left - mi.rcMonitor.left, mi.rcWork.top - mi.rcMonitor.top};
+        mmi->ptMaxSize = {mi.rcWork.right - mi.rcWork.left, mi.rcWork.bottom - mi.rcWork.top};
+      }
+      return 0;
+    }
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) == SC_KEYMENU) return 0;
+      break;
+    case WM_DPICHANGED: {
+      p.layout.scale = HIWORD(wp) / 96.0f;
+      if (p.layout.scale <= 0) p.layout.scale = 1;
+      ClearFontCache();
+      const RECT* r = reinterpret_cast<const RECT*>(lp);
+      if (r && r->right > r->left && r->bottom > r->top)
+        SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      Relayout(&p);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    }
+    case WM_SIZE:
+      Relayout(&p);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_PAINT: Paint(hwnd); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_TIMER:
+      if (wp == 1 && PageCaretTick(&p)) InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      SetFocus(hwnd);
+      const bool listOpen = p.ui.dropdownOpen;
+      PagePress(&p, x, y);
+      if (!listOpen && (p.ui.pressedKind != kHitNone || p.ui.fieldDragging || p.ui.previewDragging)) SetCapture(hwnd);
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      if (GetCapture() == hwnd) ReleaseCapture();
+      PageRelease(&p, x, y);
+      return 0;
+    case WM_MOUSEMOVE: {
+      const BuilderHitKind before = p.ui.hoverKind;
+      const int32_t beforeIndex = p.ui.hoverIndex;
+      const bool repaint = PageMove(&p, x, y);
+      if (!p.ui.dropdownOpen && !p.ui.previewDragging && !p.ui.fieldDragging) {
+        const BuilderHitRegion* hit = p.layout.HitTest(x, y);
+        const bool beam = hit && (hit->kind == kPreviewBox ||
+                                  (hit->kind == p.ui.focusedFieldKind && hit->index == p.ui.focusedRow &&
+                                   FieldText(&p, hit->kind, hit->index)));
+        SetCursor(LoadCursorW(nullptr, beam ? IDC_IBEAM : IDC_ARROW));
+        if (before != p.ui.hoverKind || beforeIndex != p.ui.hoverIndex) TrackLeave(hwnd);
+      }
+      if (repaint) InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      ScreenToClient(hwnd, &pt);
+      PageWheel(&p, static_cast<float>(pt.x), static_cast<float>(pt.y),
+                GET_WHEEL_DELTA_WPARAM(wp) / 120.0f);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      p.ui.previewDragging = p.ui.fieldDragging = false;
+      p.ui.pressedKind = kHitNone;
+      return 0;
+    case WM_MOUSELEAVE:
+      if (p.ui.hoverKind != kHitNone) {
+        p.ui.hoverKind = kHitNone;
+        p.ui.hoverIndex = -1;
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return 0;
+    case WM_KEYDOWN: PageKeyDown(&p, static_cast<int32_t>(wp), Ctrl(), Shift()); return 0;
+    case WM_CHAR: PageChar(&p, static_cast<wchar_t>(wp)); return 0;
+    case WM_IME_COMPOSITION:
+      if (lp & GCS_RESULTSTR) {
+        PageImeResult(&p, (g_imeReader ? g_imeReader : ReadImeResult)(hwnd));
+        return 0;
+      }
+      break;
+    default: break;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+PluginState& Plugin() {
+  static PluginState state;
+  return state;
+}
+
+BuilderPage& Page() {
+  static BuilderPage page;
+  if (!page.builder) page.builder = &Plugin().builder;
+  return page;
+}
+
+void BindHost(ZemPluginHandle* handle, const ZemHostApi* api) {
+  PluginState& st = Plugin();
+  st.handle = handle;
+  st.api = api;
+  st.platform = std::make_unique<HostPlatform>(handle, api);
+  st.builder.platform = st.platform.get();
+}
+
+void SetBuilderDpiOverride(unsigned dpi) { g_dpiOverride = dpi; }
+void SetImeResultReader(std::wstring (*reader)(void*)) { g_imeReader = reader; }
+bool LastCompositionPoint(float* x, float* y) {
+  *x = g_compositionX;
+  *y = g_compositionY;
+  return g_compositionPlaced;
+}
+
+void LoadSqlBuilderTheme(ZemWindowToken token) {
+  PluginState& st = Plugin();
+  const ZemHostApi* api = st.api;
+  if (api) {
+    char buf[512] = {};
+    int32_t r = 0;
+    if (api->size < 256) {
+      if (api->ThemeJson) r = api->ThemeJson(st.handle, buf, sizeof buf);
+    } else {
+      if (api->ThemeJsonOf) r = api->ThemeJsonOf(st.handle, token, buf, sizeof buf);
+      if (r <= 0 && api->ThemeJson) r = api->ThemeJson(st.handle, buf, sizeof buf);
+    }
+    if (r > 0) {
+      const size_t n = std::min<size_t>(static_cast<size_t>(r), sizeof buf);
+      ApplyThemeJson(std::string(buf, strnlen(buf, n)), &st.theme);
+    }
+  }
+  DeriveThemeColours(&st.theme);
+}
+
+void RepaintBuilderWindow() {
+  if (Hwnd()) InvalidateRect(Hwnd(), nullptr, FALSE);
+}
+
+void DestroySqlBuilderWindow() {
+  if (Hwnd() && IsWindow(Hwnd())) DestroyWindow(Hwnd());
+  Plugin().window = nullptr;
+}
+
+void OpenSqlBuilderWindow(ZemWindowToken token) {
+  PluginState& st = Plugin();
+  BuilderPage& p = Page();
+  st.builder.state.windowToken = token;
+  if (!st.builder.platform) BindHost(st.handle, st.api);
+  ChooseStringTable(st.builder.platform, token);
+  LoadSqlBuilderTheme(token);
+  HWND hwnd = Hwnd();
+  if (hwnd && IsWindow(hwnd)) {
+    if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+    ResetSqlBuilder(&st.builder);
+    InvalidateRect(hwnd, nullptr, FALSE);
+  } else {
+    HMODULE module = OwnModule();
+    if (!module) return;
+    if (!g_classRegistered) {
+      WNDCLASSEXW wc{sizeof wc};
+      wc.lpfnWndProc = SqlBuilderWndProc;
+      wc.hInstance = module;
+      wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+      wc.lpszClassName = kClassName;
+      if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return;
+      g_classRegistered = true;
+    }
+    hwnd = CreateWindowExW(0, kClassName, L"SQL 生成器",
+                           WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, CW_USEDEFAULT,
+                           CW_USEDEFAULT, 1100, 680, nullptr, nullptr, module, nullptr);
+    if (!hwnd) {
+      if (st.api && ZEM_HOST_HAS_SLOT(st.api, 14) && st.api->ShowToast)
+        st.api->ShowToast(st.handle, token, "SQL 生成器窗口创建失败", 3);
+      return;
+    }
+    const float scale = DpiOf(hwnd) / 96.0f;
+    const int w = static_cast<int>(1100 * scale), h = static_cast<int>(680 * scale);
+    RECT work{0, 0, 1024, 768};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2,
+                 w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Under Wine both calls fail; the window draws its own frame either way.
+    const DWORD corner = 2;  // rounded
+    DwmSetWindowAttribute(hwnd, 33 /* corner preference */, &corner, sizeof corner);
+    const MARGINS margins{0, 0, 1, 0};
+    DwmExtendFrameIntoClientArea(hwnd, &margins);
+    if (st.api) {
+      HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(32512));
+      if (icon) {
+        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+      }
+    }
+    st.window = hwnd;
+    p.host = &Host();
+    p.measure = &Measure();
+    p.layout.scale = scale;
+    st.builder.view = &Host();
+    ResetSqlBuilder(&st.builder);
+    Relayout(&p);
+    ShowWindow(hwnd, SW_SHOW);
+  }
+  if (st.api && ZEM_HOST_HAS_SLOT(st.api, 15) && st.api->ActivateWindow) st.api->ActivateWindow(st.handle, hwnd);
+}
+
+}  // namespace querysmith
