@@ -183,9 +183,10 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_NCCALCSIZE:
-      if (wp) {
-        auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lp);
-        if (!IsZoomed(hwnd)) InflateRect(&params->rgrc[0], -1, -1);
+      // Both forms carry the proposed window rectangle first.
+      if (lp) {
+        RECT* r = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
+        if (!IsZoomed(hwnd)) InflateRect(r, -1, -1);
         return 0;
       }
       break;
@@ -381,7 +382,7 @@ void OpenSqlBuilderWindow(ZemWindowToken token) {
     RECT work{0, 0, 1024, 768};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2,
-                 w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+                 w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     // Under Wine both calls fail; the window draws its own frame either way.
     const DWORD corner = 2;  // rounded
     DwmSetWindowAttribute(hwnd, 33 /* corner preference */, &corner, sizeof corner);

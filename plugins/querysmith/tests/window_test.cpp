@@ -1,0 +1,292 @@
+// The builder window in-process over a recording host table: opening, frame,
+// sizing and DPI, the skin event, kw-sql while open, and the page's goldens
+// (GDI+, 96 DPI, the default skin and a dark one).
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <zemlok.h>
+
+#include <algorithm>
+
+#include "app/testing/screenshot.h"
+#include "plugins/querysmith/plugin/entry.h"
+#include "plugins/querysmith/tests/fake_host_table.h"
+#include "plugins/querysmith/window/window.h"
+
+namespace querysmith {
+namespace {
+
+using testing::Record;
+
+const std::wstring kGoldens = L"T:\\plugins\\querysmith\\tests\\goldens";
+const char kDarkTheme[] =
+    "{\"bg1\":\"#1B1E26\",\"bg2\":\"#12141A\",\"panel\":\"#232733\",\"text\":\"#E6E8EE\",\"dim\":\"#9AA0AE\","
+    "\"accent\":\"#6C8CFF\",\"line\":\"#343947\"}";
+
+HWND Window() { return static_cast<HWND>(Plugin().window); }
+
+class Win : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    engine_ = zem_Create();
+    zem_SetDefaultEngine(engine_);
+  }
+  static void TearDownTestSuite() {
+    zem_SetDefaultEngine(nullptr);
+    zem_Destroy(engine_);
+  }
+  void SetUp() override {
+    Record() = testing::HostRecord();
+    Plugin().theme = BuilderTheme();
+    api_ = testing::MakeHostTable();
+    ASSERT_EQ(PluginInit(&handle_, &api_), 0);
+  }
+  void TearDown() override {
+    PluginShutdown();
+    SetBuilderDpiOverride(0);
+  }
+  void Open(ZemWindowToken token = 3) {
+    PluginOnCommand("open-sqlgen", token);
+    ASSERT_NE(Window(), nullptr);
+    ZemPumpMessages(50);
+  }
+  BuilderPage& P() { return Page(); }
+  SqlBuilderState& S() { return Plugin().builder.state; }
+  void Relay() {
+    Relayout(&P());
+    RegenerateSql(&Plugin().builder);
+  }
+  void Golden(const std::string& name) {
+    P().ui.caretPhase = true;
+    Relayout(&P());
+    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ZemImage image;
+    ASSERT_TRUE(ZemCaptureWindow(Window(), &image));
+    ASSERT_EQ(image.width, 1098);
+    ASSERT_EQ(image.height, 678);
+    if (ZemTestFontsReplaced()) EXPECT_TRUE(ZemMatchesGoldenIn(kGoldens, image, name)) << name;
+  }
+  static inline zem_engine* engine_ = nullptr;
+  ZemPluginHandle handle_{0x5A454D50, 2};
+  ZemHostApi api_{};
+};
+
+TEST_F(Win, OpensCentredAtItsSizeAndDpi) {
+  struct Case {
+    unsigned dpi;
+    int w, h, minW, minH;
+  } cases[] = {{96, 1100, 680, 780, 520}, {144, 1650, 1020, 1170, 780}};
+  for (const Case& c : cases) {
+    SetBuilderDpiOverride(c.dpi);
+    Open();
+    RECT wr, cr, work;
+    GetWindowRect(Window(), &wr);
+    GetClientRect(Window(), &cr);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // The test screen is 1600 x 1000: a larger window is cut to the
+    // system's largest tracking size.
+    const int w = std::min(c.w, GetSystemMetrics(SM_CXMAXTRACK));
+    const int h = std::min(c.h, GetSystemMetrics(SM_CYMAXTRACK));
+    EXPECT_EQ(wr.right - wr.left, w);
+    EXPECT_EQ(wr.bottom - wr.top, h);
+    if (w == c.w) EXPECT_EQ(wr.left, work.left + (work.right - work.left - c.w) / 2);
+    if (h == c.h) EXPECT_EQ(wr.top, work.top + (work.bottom - work.top - c.h) / 2);
+    EXPECT_EQ(cr.right, w - 2);
+    EXPECT_EQ(cr.bottom, h - 2);
+    EXPECT_FLOAT_EQ(Page().layout.scale, c.dpi / 96.0f);
+    MINMAXINFO mmi{};
+    SendMessageW(Window(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    EXPECT_EQ(mmi.ptMinTrackSize.x, c.minW);
+    EXPECT_EQ(mmi.ptMinTrackSize.y, c.minH);
+    PluginOnDisabled();
+    EXPECT_EQ(Window(), nullptr);
+  }
+}
+
+TEST_F(Win, FrameHitTesting) {
+  Open();
+  RECT wr;
+  GetWindowRect(Window(), &wr);
+  auto hit = [&](int x, int y) {
+    return SendMessageW(Window(), WM_NCHITTEST, 0, MAKELPARAM(wr.left + x, wr.top + y));
+  };
+  EXPECT_EQ(hit(3, 3), HTTOPLEFT);
+  EXPECT_EQ(hit(1096, 3), HTTOPRIGHT);
+  EXPECT_EQ(hit(3, 400), HTLEFT);
+  EXPECT_EQ(hit(500, 676), HTBOTTOM);
+  // Client x of the close button: 1098 - 38 + 16, y 20; the window is 1 px
+  // wider on each side.
+  EXPECT_EQ(hit(1 + 1098 - 22, 1 + 20), HTCLIENT);
+  EXPECT_EQ(hit(1 + 1098 - 60, 1 + 20), HTCAPTION);
+  EXPECT_EQ(hit(500, 300), HTCLIENT);
+  ShowWindow(Window(), SW_MAXIMIZE);
+  ZemPumpMessages(50);
+  GetWindowRect(Window(), &wr);
+  EXPECT_EQ(hit(3, 3), HTCAPTION);
+  // The key menu (Alt alone, F10) is swallowed: a system menu loop would
+  // not return here.
+  EXPECT_EQ(SendMessageW(Window(), WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
+  EXPECT_EQ(SendMessageW(Window(), WM_SYSCOMMAND, SC_KEYMENU, VK_F10), 0);
+}
+
+TEST_F(Win, ReopeningRestoresResetsAndActivates) {
+  Open(3);
+  HWND first = Window();
+  S().limit = L"9";
+  ShowWindow(first, SW_MINIMIZE);
+  Record().activated.clear();
+  Open(4);
+  EXPECT_EQ(Window(), first);
+  EXPECT_FALSE(IsIconic(first));
+  EXPECT_EQ(S().limit, L"");
+  EXPECT_EQ(S().windowToken, 4u);
+  ASSERT_EQ(Record().activated.size(), 1u);
+  EXPECT_EQ(Record().activated[0], first);
+  int windows = 0;
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND h, LPARAM n) {
+    wchar_t cls[32];
+    GetClassNameW(h, cls, 32);
+    if (wcscmp(cls, L"ZemSqlGenWnd") == 0) ++*reinterpret_cast<int*>(n);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&windows));
+  EXPECT_EQ(windows, 1);
+  // Disabled, then opened again: a fresh window.
+  PluginOnDisabled();
+  EXPECT_FALSE(IsWindow(first));
+  Open(4);
+  EXPECT_TRUE(IsWindow(Window()));
+}
+
+TEST_F(Win, SkinEventsOfItsOwnWindow) {
+  Open(3);
+  Record().themeTokens.clear();
+  PluginOnEvent(16, 8);
+  EXPECT_TRUE(Record().themeTokens.empty());
+  Record().theme = kDarkTheme;
+  PluginOnEvent(16, 0);
+  ASSERT_EQ(Record().themeTokens.size(), 1u);
+  EXPECT_EQ(Record().themeTokens[0], 3u);
+  EXPECT_EQ(Plugin().theme.panel, 0x232733u);
+  PluginOnEvent(16, 3);
+  EXPECT_EQ(Record().themeTokens.size(), 2u);
+}
+
+TEST_F(Win, KeywordWhileOpenShowsInThePreview) {
+  Open(3);
+  SetPreviewSql(&Plugin().builder, L"a\nb");
+  S().preview.caretLine = 1;
+  S().preview.selecting = true;
+  EXPECT_EQ(PluginOnSearchMode("kw-sql", 7, "报告"), 1);
+  EXPECT_EQ(S().windowToken, 7u);
+  EXPECT_EQ(S().sqlText,
+            L"SELECT * FROM alltable WHERE FileType = '视频' AND FName LIKE '%报告%' AND FAttr !~ '[SH]' ORDER BY Size DESC");
+  EXPECT_EQ(S().preview.caretLine, 0);
+  EXPECT_EQ(S().preview.caretCol, 0);
+  EXPECT_FALSE(S().preview.selecting);
+  EXPECT_EQ(S().statusText, L"已填入主窗口搜索框并执行 (Tolvar自动识别 SQL)");
+  ASSERT_EQ(Record().searchTexts.size(), 1u);
+  EXPECT_EQ(Record().searchTexts[0].window, 7u);
+}
+
+TEST_F(Win, DpiChangesAndBadInput) {
+  Open(3);
+  RECT empty{0, 0, 0, 0};
+  SendMessageW(Window(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&empty));
+  EXPECT_FLOAT_EQ(P().layout.scale, 1.5f);
+  RECT r{100, 100, 1750, 1120};
+  SendMessageW(Window(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&r));
+  EXPECT_FLOAT_EQ(P().layout.scale, 1.0f);
+  RECT wr;
+  GetWindowRect(Window(), &wr);
+  EXPECT_EQ(wr.right - wr.left, std::min(1650, GetSystemMetrics(SM_CXMAXTRACK)));
+  // A theme reply cut short and one that is no JSON keep the colours.
+  Record().theme = "{\"panel\":\"#0102";
+  PluginOnEvent(16, 0);
+  EXPECT_EQ(Plugin().theme.panel, 0xFFFFFFu);
+  Record().theme = std::string(4000, '{');
+  PluginOnEvent(16, 0);
+  EXPECT_EQ(Plugin().theme.panel, 0xFFFFFFu);
+  // The input method's result string goes into the focused field.
+  SetImeResultReader([](void*) { return std::wstring(L"视频剪辑"); });
+  Relayout(&P());
+  const BuilderHitRegion* value = P().layout.Find(kValueBox, 0);
+  ASSERT_NE(value, nullptr);
+  S().conditions[0].field = kFieldFName;
+  S().conditions[0].value.clear();
+  Relayout(&P());
+  const RectF v = P().layout.WindowRect(*P().layout.Find(kValueBox, 0));
+  PagePress(&P(), v.x + 10, v.y + 10);
+  PageRelease(&P(), v.x + 10, v.y + 10);
+  SendMessageW(Window(), WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
+  EXPECT_EQ(S().conditions[0].value, L"视频剪辑");
+  SetImeResultReader(nullptr);
+}
+
+TEST_F(Win, Goldens) {
+  Open(3);
+  Golden("default_form");
+  // Mode 1 with three columns.
+  S().selectMode = 1;
+  S().columns[0] = S().columns[3] = S().columns[5] = true;
+  Relay();
+  Golden("mode_columns");
+  // A Size BETWEEN row beside a Path row.
+  S().selectMode = 0;
+  S().conditions[0] = SqlCondition{0, kFieldSize, 7, 2, L"1", L"2", L"", 3, 3, true};
+  SqlCondition path;
+  path.field = kFieldPath;
+  path.value = L"D:\\Work\\";
+  S().conditions.push_back(path);
+  Relay();
+  Golden("size_between_and_path");
+  // An open operator list with a hot item.
+  ActivateRegion(&P(), *P().layout.Find(kOperatorDropdown, 1));
+  ASSERT_TRUE(P().ui.dropdownOpen);
+  P().ui.dropdownHot = 2;
+  Golden("operator_list_open");
+  CloseDropdown(&P());
+  // The preview with a two-line selection and the caret.
+  const RectF b = P().layout.previewBox;
+  PagePress(&P(), b.x + 14 + 40, b.y + 12 + 5);
+  PageMove(&P(), b.x + 14 + 60, b.y + 12 + kPreviewLineHeight + 5);
+  PageRelease(&P(), b.x + 14 + 60, b.y + 12 + kPreviewLineHeight + 5);
+  ASSERT_TRUE(PreviewHasSelection(S()));
+  Golden("preview_selection");
+  // The status line after a template.
+  ClearFocus(&P());
+  ApplySqlTemplate(&Plugin().builder, 0);
+  Golden("status_after_template");
+}
+
+TEST_F(Win, GoldensNarrowAggregateAndDark) {
+  Open(3);
+  // Mode 2 on a narrow pane: the client is 650 px wide.
+  SetWindowPos(Window(), nullptr, 0, 0, 652, 680, SWP_NOMOVE | SWP_NOZORDER);
+  ZemPumpMessages(50);
+  S().selectMode = 2;
+  S().aggregates[1] = S().aggregates[4] = true;
+  S().groupBy = 2;
+  S().having = L"COUNT(*) > 10";
+  Relay();
+  P().ui.caretPhase = true;
+  RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ZemImage image;
+  ASSERT_TRUE(ZemCaptureWindow(Window(), &image));
+  float firstTop = -1, lastTop = -1;
+  for (const auto& r : P().layout.regions)
+    if (r.kind == kAggregateChip) {
+      if (firstTop < 0) firstTop = r.rect.y;
+      lastTop = r.rect.y;
+    }
+  EXPECT_FLOAT_EQ(lastTop - firstTop, 26);  // two lines
+  if (ZemTestFontsReplaced()) EXPECT_TRUE(ZemMatchesGoldenIn(kGoldens, image, "aggregate_narrow"));
+  // The default form in a dark skin.
+  Record().theme = kDarkTheme;
+  SetWindowPos(Window(), nullptr, 0, 0, 1100, 680, SWP_NOMOVE | SWP_NOZORDER);
+  Open(3);
+  Golden("default_form_dark");
+  Record().theme.clear();
+  Plugin().theme = BuilderTheme();
+}
+
+}  // namespace
+}  // namespace querysmith
