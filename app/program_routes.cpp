@@ -2,7 +2,7 @@
 // box, capsule strip, frame, list, notices) by their entry points.
 #include "app/program_routes.h"
 
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/links/program_glue.h"
 #include "app/pluginhost/manager/manager.h"
 #include "app/preview/chart/group_stats.h"
@@ -292,6 +292,13 @@ void ZemInstallProgramRoutes() {
   frame.timer = ZemFrameTimer;
   frame.destroyed = [](HWND) { ZemFrameForget(ZemSearchWindow::Cur()); };
   ZemAddWindowHooks(frame);
+  // What the painters made on a surface goes with it (a lost device, a
+  // window's end): the list's icons and row contents, the sidebar's icons.
+  ZemAddReleaseAllDeviceResourcesHook([] {
+    ZemClearIconCache();
+    ZemClearRowDetailsCache();
+    ZemFrameReleaseDeviceObjects(ZemSearchWindow::Cur());
+  });
   ZemWindowHooks fullView;
   fullView.paintOver = ZemMediaFullViewPaintOver;
   ZemAddWindowHooks(fullView);

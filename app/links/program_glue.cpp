@@ -25,6 +25,7 @@
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
 #include "app/shell/model/search_window.h"
+#include "app/shell/window/appearance.h"
 #include "app/shell/window/input_routing.h"
 #include "app/shell/window/main_window.h"
 #include "app/shell/window/placement.h"
@@ -42,7 +43,6 @@ void ZemApplyChain(const std::vector<ZemChainStep>& steps, const std::wstring& b
 void ZemSearchBoxInsertAndRun(const std::wstring& text);
 bool ZemApplySearchMode(const std::wstring& name, bool clearText);
 void ZemPreviewToggle();
-void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin);
 void ZemSetView(int32_t view);
 void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale);
 bool ZemEngineIsScanning();

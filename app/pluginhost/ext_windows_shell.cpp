@@ -17,14 +17,13 @@
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 #include "app/shell/start/startup.h"
+#include "app/shell/window/appearance.h"
 #include "app/shell/window/placement.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/views.h"
 #include "zemlok.h"
 
 void ZemPreviewToggle();
-void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin);
-bool ZemSkinChangeUnderWay();
 bool ZemExtSkinChanging() { return ZemSkinChangeUnderWay(); }
 void ZemSearchBoxInsertAndRun(const std::wstring& text);
 

@@ -26,15 +26,9 @@ uint64_t ZemPluginWindowGeneration(int slot) { return ZemWindowSlotGeneration(sl
 // The program's notice (app/ui/controls through the program's neighbours).
 void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale);
 
-ZemSearchWindow* ZemPluginSwitchCur(ZemSearchWindow* window) {
-  ZemSearchWindow* previous = ZemSearchWindow::Cur();
-  ZemSearchWindow::SetCur(window);
-  return previous;
-}
+ZemSearchWindow* ZemPluginSwitchCur(ZemSearchWindow* window) { return ZemSwitchCur(window); }
 
-void ZemPluginRestoreCur(ZemSearchWindow* saved) {
-  ZemSearchWindow::SetCur(saved && ZemSearchWindow::IsAlive(saved) ? saved : nullptr);
-}
+void ZemPluginRestoreCur(ZemSearchWindow* saved) { ZemRestoreCur(saved); }
 
 HWND ZemPluginWindowHwnd(ZemSearchWindow* window) { return window ? window->hwnd : nullptr; }
 

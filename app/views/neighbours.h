@@ -1,8 +1,7 @@
-// Entry points of subsystems the views call that are not built yet: the
-// search box (statistics labels),
-// the preview pane, shell integration and the plug-in host. The program links
-// the defaults in app/interim/views_neighbours.cpp (nothing, or "none"); tests
-// link recording fakes; each subsystem replaces its defaults when it lands.
+// Entry points of other subsystems the views call, by their own names: the
+// search box (statistics labels), the preview pane, the window (shell),
+// shell integration and the plug-in host. The program links the owners';
+// tests link recording fakes.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/capsule_strip.h"
@@ -21,6 +21,7 @@
 #include "app/shell/bridge/submission.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
+#include "app/shell/window/drawing_surface.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/render_ops.h"
 #include "zemlok.h"
@@ -126,13 +127,14 @@ int main() {
   w->hwnd = hwnd;
   ZemEnsureResult(w);
   // Makes the surface and the text formats (the top bar's first paint).
-  HDC screen = GetDC(hwnd);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, 1200, 700);
-  SelectObject(mem, bmp);
-  ZemSetFrameDc(mem);
+  ZemEnsureDrawingSurface();
   ZemLayoutWindow();
-  ZemTopBarPaint();
+  ZemDrawWindow first;
+  if (ZemCurrentDrawWindow(&first) && first.resources->drawingSurface) {
+    ZemActiveOps->BeginDraw(first.resources->drawingSurface);
+    ZemTopBarPaint();
+    ZemActiveOps->EndDraw(first.resources->drawingSurface);
+  }
 
   auto capsules = [&](int n) {
     ZemCapsulesClear();
@@ -251,10 +253,6 @@ int main() {
   ZemSuggestState* s = ZemSuggestCur();
   std::printf("visible rows painted: %d\n", s ? static_cast<int>(s->rowRects.size()) : 0);
 
-  ZemSetFrameDc(nullptr);
-  DeleteDC(mem);
-  DeleteObject(bmp);
-  ReleaseDC(hwnd, screen);
   ZemDrawingStop();
   return 0;
 }

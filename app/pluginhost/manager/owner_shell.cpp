@@ -7,17 +7,14 @@
 #include "app/pluginhost/manager/owner.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
+#include "app/shell/window/appearance.h"
+#include "app/shell/window/placement.h"
 #include "app/shell/win32.h"
 #include "app/ui/controls/notices.h"
 #include "app/ui/controls/popup_menu.h"
 #include "app/ui/dialogs/dialogs.h"
 #include "app/ui/skin/palette.h"
 
-// The settings window's neighbours, which the window model will take over.
-HWND ZemCreateToolWindow(const wchar_t* windowClass, const wchar_t* title, int width, int height);
-void ZemSearchWindowApplySkin(ZemSearchWindow* window);
-ZemSearchWindow* ZemSwitchCur(ZemSearchWindow* window);
-void ZemRestoreCur(ZemSearchWindow* saved);
 
 ZemSearchWindow* ZemMkCurrentWindow() { return ZemSearchWindow::Cur(); }
 ZemSearchWindow* ZemMkMainWindow() { return ZemSearchWindow::Main(); }

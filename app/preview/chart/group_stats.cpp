@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/neighbours.h"
 #include "app/preview/paint/paint_kit.h"

@@ -1,10 +1,10 @@
-// The shell's neighbour entry points (app/interim/neighbours.h) that the
+// The shell's neighbour entry points (app/shell/neighbours.h) that the
 // shell's window procedure and search submission name, as no-ops: the
 // preview's tests and bench link the shell's model and bridge but drive no
 // window procedure.
 #include <string>
 
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/shell/win32.h"
 
 void ZemTopBarButtonsPaint() {}

@@ -2,7 +2,7 @@
 // the text-changed reaction, focus and the hand-off to the result list.
 #include <algorithm>
 
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/config/apply_settings.h"
 #include "app/links/shell_files.h"
 #include "app/searchbox/box/box_state.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/config/apply_settings.h"
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"

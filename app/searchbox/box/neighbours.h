@@ -1,9 +1,7 @@
 // What the box asks of its neighbours, by their own names: the suggestion
 // dropdown, the mode dialog, the plug-in host, the result list's views and
 // the capsule key walk, the rename box and the one-sentence capsule. The
-// program links the real ones, except the aggregate's keyboard and the
-// capsule key walk, which still come from app/interim/; tests link a
-// recording fake.
+// program links the real ones; tests link a recording fake.
 #pragma once
 #include <cstdint>
 #include <string>

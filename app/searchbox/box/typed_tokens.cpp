@@ -1,7 +1,7 @@
 // Completed "@" tokens of the box text becoming capsules, and typed text
 // routed into a capsule edited in place.
 #include "app/config/apply_settings.h"
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"

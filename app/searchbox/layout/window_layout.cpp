@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cwchar>
 
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/layout/capsule_strip.h"
 #include "app/searchbox/box/neighbours.h"

@@ -3,7 +3,7 @@
 // save and load the real configuration file in a folder of their own.
 #include "app/shell/tests/fake_neighbours.h"
 
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/config/config_model.h"
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/settings/commands/commands.h"
 #include "app/settings/layout/layout.h"
 #include "app/settings/settings.h"

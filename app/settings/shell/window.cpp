@@ -12,11 +12,19 @@
 #include "app/settings/pages/pages.h"
 #include "app/settings/settings.h"
 #include "app/settings/shell/state.h"
+#include "app/shell/program_utils.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "app/shell/window_class.h"
 #include "app/ui/controls/caret.h"
 #include "app/ui/controls/edit_box.h"
+
+namespace {
+int (*g_dpiSource)(HWND) = nullptr;
+}  // namespace
+
+int ZemSettingsWindowDpi(HWND hwnd) { return g_dpiSource ? g_dpiSource(hwnd) : ZemGetDpi(hwnd); }
+void ZemSetSettingsDpiSourceForTests(int (*source)(HWND hwnd)) { g_dpiSource = source; }
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/shell/bridge/submission.h"
 
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"

@@ -1,6 +1,6 @@
 // Status texts of a search: the count after it (the aggregate forms from the
 // views) and its progress while it runs.
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
@@ -17,7 +17,7 @@ void ZemStatusCountText(int count) {
     w->statusText = ZemAggregateStatusCountText();
     return;
   }
-  w->statusText = ZemFormat(ZemTr(L"状态栏.共N项"), ZemFormatLargeCount(count));
+  ZemSetStatusKey(w, L"状态栏.共N项", ZemFormatLargeCount(count));
 }
 
 std::wstring ZemStatusSearchText(ZemSearchWindow* w) {

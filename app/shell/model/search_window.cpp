@@ -4,6 +4,7 @@
 #include "app/config/apply_settings.h"
 #include "app/config/config_model.h"
 #include "app/shell/localisation.h"
+#include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/tray_hotkeys.h"
@@ -455,6 +456,34 @@ void ZemInvalidateAllLists() {
   ZemSearchWindow::ForEach([](ZemSearchWindow* w) {
     if (w->hwnd) w->InvalidateList();
   });
+}
+
+ZemSearchWindow* ZemSwitchCur(ZemSearchWindow* window) {
+  ZemSearchWindow* previous = ZemSearchWindow::Cur();
+  ZemSearchWindow::SetCur(window);
+  return previous;
+}
+
+void ZemRestoreCur(ZemSearchWindow* saved) {
+  ZemSearchWindow::SetCur(saved && ZemSearchWindow::IsAlive(saved) ? saved : nullptr);
+}
+
+void ZemSetStatusKey(ZemSearchWindow* w, const wchar_t* key, const std::wstring& a, const std::wstring& b) {
+  if (!w) return;
+  w->statusKey = key;
+  w->statusArgs[0] = a;
+  w->statusArgs[1] = b;
+  ZemSearchWindow* saved = ZemSearchWindow::Cur();
+  ZemSearchWindow::SetCur(w);
+  w->statusText = ZemFormat(ZemTr(key), a, b);
+  ZemSearchWindow::SetCur(ZemSearchWindow::IsAlive(saved) ? saved : nullptr);
+  w->statusMade = w->statusText;
+}
+
+void ZemRelocaliseStatus(ZemSearchWindow* w) {
+  if (!w || w->statusKey.empty() || w->statusText != w->statusMade) return;
+  const std::wstring key = w->statusKey;
+  ZemSetStatusKey(w, key.c_str(), w->statusArgs[0], w->statusArgs[1]);
 }
 
 void ZemResetWindowsForTests() {

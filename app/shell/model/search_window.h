@@ -18,6 +18,7 @@
 
 #include "app/config/config_model.h"
 #include "app/searchbox/capsule.h"
+#include "app/ui/render/device_resources.h"
 #include "app/views/list/list_state.h"
 
 struct HWND__;
@@ -152,6 +153,8 @@ struct ZemSearchWindow : ZemWindowState {
   HWND hwnd = nullptr;
   HFONT font = nullptr;
   int32_t failedFrames = 0;
+  // The window's drawing surface and what was made on it; the paint makes them when there are none.
+  ZemWindowDeviceResources deviceResources;
   ZemWindowLayout layout;
   std::shared_ptr<ZemSearchBoxState> searchBox;
   ZemGuideState guide;
@@ -168,6 +171,9 @@ struct ZemSearchWindow : ZemWindowState {
   int32_t rowCacheCount = 0;
   std::wstring statusText = L"正在初始化Tolvar引擎…";
   std::wstring errorText;
+  // The key and arguments statusText was made from (ZemSetStatusKey), so a
+  // language change can make it again; statusMade is the text they gave.
+  std::wstring statusKey, statusArgs[2], statusMade;
   int32_t selectedFilter = 0;
   bool searchBoxFocused = true;
   bool listFocused = false;
@@ -235,6 +241,14 @@ struct ZemSearchWindow : ZemWindowState {
 };
 
 void ZemInvalidateAllLists();
+// Makes the window current (null: none) and returns the window current before.
+ZemSearchWindow* ZemSwitchCur(ZemSearchWindow* window);
+// The saved window becomes current again when it is still live; else none is.
+void ZemRestoreCur(ZemSearchWindow* saved);
+// statusText = ZemFormat(ZemTr(key), a, b), remembered so ZemRelocaliseStatus can make it again.
+void ZemSetStatusKey(ZemSearchWindow* w, const wchar_t* key, const std::wstring& a = {}, const std::wstring& b = {});
+// Makes the window's status text again in its current language when it is still the one ZemSetStatusKey made.
+void ZemRelocaliseStatus(ZemSearchWindow* w);
 // Removes a saved window profile (never profile 0): the windows of later
 // profiles move down one and the hot keys follow their new ids.
 void ZemProfileRemove(int index);

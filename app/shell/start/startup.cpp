@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "app/config/config_model.h"
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/localisation.h"
 #include "app/shell/message_box.h"
@@ -276,14 +276,14 @@ int ZemRun(HINSTANCE instance, const std::wstring& commandLine, int show) {
   ZemSetLoadResultMarker(loaded);
   ZemSearchWindow* cur = ZemSearchWindow::Cur() ? ZemSearchWindow::Cur() : main;
   if (loaded == 0) {
-    cur->statusText = ZemTr(L"状态栏.正在加载数据库");
+    ZemSetStatusKey(cur, L"状态栏.正在加载数据库");
   } else {
     ZemSetActivityMarker(L"post-create:add-fields");
     for (const char* field : {"文件大小", "修改时间", "文件评分", "别名"}) zem_db_AddField(engine, field, nullptr);
     ZemLoadUserData();
     ZemSetActivityMarker(L"post-create:scan-start");
     zem_db_ScanPath(engine, nullptr, 1);
-    cur->statusText = ZemTr(L"状态栏.正在建立索引");
+    ZemSetStatusKey(cur, L"状态栏.正在建立索引");
   }
   ZemDebugLog("status %s", ZemWideToUtf8(cur->statusText).c_str());
   cur->Invalidate();

@@ -1,12 +1,11 @@
 #include "app/shell/tests/fake_neighbours.h"
 
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
 
 namespace {
 void Call(const char* name) { FakeCalls().emplace_back(name); }
-HDC g_dc = nullptr;
 }  // namespace
 
 std::vector<std::string>& FakeCalls() {
@@ -130,7 +129,7 @@ void ZemSaveConfig() { Call("ZemSaveConfig"); }
 void ZemShowNotice(HWND, const std::wstring&, int, float) { Call("ZemShowNotice"); }
 bool ZemPopupMenuPreTranslate(void*) { return false; }
 void ZemShowTrayMenu(HWND) { Call("ZemShowTrayMenu"); }
+#ifndef ZEM_FAKES_WITHOUT_DRAWING
 bool ZemDrawingStart() { return true; }
 void ZemDrawingStop() {}
-HDC ZemFrameDc() { return g_dc; }
-void ZemSetFrameDc(HDC dc) { g_dc = dc; }
+#endif

@@ -1,4 +1,4 @@
-// A recording fake of the neighbours' entry points (app/interim/neighbours.h).
+// A recording fake of the neighbours' entry points (app/shell/neighbours.h).
 #pragma once
 #include <string>
 #include <vector>

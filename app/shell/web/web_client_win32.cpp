@@ -9,7 +9,7 @@
 #include <shellapi.h>
 #include <winhttp.h>
 
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 #include "app/links/system_texts.h"
@@ -196,9 +196,10 @@ void ZemFeedbackWorker(ZemFeedbackJob* job) {
   const bool ok = ZemHttpsRequest(true, L"/api/feedback", job->body, &status, &response) && status == 200;
   auto* reply = new ZemFeedbackReply{job->hwnd, ok};
   const HWND target = job->resultWindow;
-  if (!target || !PostMessageW(target, kZemWmWebResult, 2, reinterpret_cast<LPARAM>(reply))) delete reply;
-  g_uploading.store(false);
   delete job;
+  // Free before the reply is posted: a report made when its notice shows is sent.
+  g_uploading.store(false);
+  if (!target || !PostMessageW(target, kZemWmWebResult, 2, reinterpret_cast<LPARAM>(reply))) delete reply;
 }
 
 bool ZemFeedbackStart(HWND window, const std::string& body) {

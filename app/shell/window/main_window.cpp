@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/bridge/job_queue.h"
 #include "app/shell/bridge/submission.h"
@@ -28,6 +28,7 @@
 #include "app/shell/window/snapshot.h"
 #include "app/shell/window/tray_hotkeys.h"
 #include "app/shell/window/tray_menu.h"
+#include "app/ui/render/device_resources.h"
 #include "zemlok.h"
 
 namespace {
@@ -72,7 +73,7 @@ void OnCreate(HWND hwnd, ZemSearchWindow* w) {
   ZemSetActivityMarker(L"wm-create:layout");
   ZemLayoutWindow();
   if (!w->isMain) {
-    w->statusText = ZemTr(L"状态栏.就绪");
+    ZemSetStatusKey(w, L"状态栏.就绪");
   } else {
     ZemSetActivityMarker(L"wm-create:engine");
     zem_engine* engine = ZemDebugSwitch("ZEM_DEBUG_NO_ENGINE") ? nullptr : zem_Create();
@@ -192,44 +193,41 @@ void OnDestroy(HWND hwnd, ZemSearchWindow* w) {
 
 ZemFrameSurfaceHooks g_surface;
 
+// One frame on the window's surface around every painter: success resets the
+// failure count; a lost device (or a second failure) releases the window's
+// drawing resources and asks for a full repaint, which makes them again. With
+// a DC, the frame's pixels are copied into it (WM_PRINTCLIENT, snapshots).
+// Without a surface nothing is drawn and the next paint tries again.
+int32_t PaintFrame(HWND hwnd, ZemSearchWindow* w, HDC copyTo) {
+  int32_t code = -1;
+  if (g_surface.presents && g_surface.presents()) {
+    if (g_surface.begin && !g_surface.begin(hwnd)) return -1;
+    ZemPaintAreas(hwnd);
+    code = g_surface.end ? g_surface.end(hwnd) : 0;
+    if (code == 0 && copyTo && g_surface.copy) g_surface.copy(hwnd, copyTo);
+  } else {
+    // No surface hooks (tests of the window procedure): the painters run, nothing presents.
+    ZemPaintAreas(hwnd);
+    code = 0;
+  }
+  if (code != 0) ZemBackdropRelease();
+  if (ZemFrameEndNeedsRecreate(w, code)) {
+    if (g_surface.recreate) g_surface.recreate(hwnd);
+    InvalidateRect(hwnd, nullptr, FALSE);
+  }
+  return code;
+}
+
 void OnPaint(HWND hwnd, ZemSearchWindow* w) {
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
+  BeginPaint(hwnd, &ps);
   ZemSetActivityMarker(L"paint:device");
   ZemSyncWindowDpi(hwnd);
   ZemSetActivityMarker(L"paint:layout");
   ZemLayoutWindow();
   ZemSetActivityMarker(L"paint:draw");
   ZemBackdropDecide(hwnd);
-  RECT rc;
-  GetClientRect(hwnd, &rc);
-  int32_t code = -1;
-  bool ran = true;
-  if (g_surface.presents && g_surface.presents()) {
-    // The back end draws on the window and presents the frame itself. Without
-    // a surface nothing is drawn and the next paint tries again.
-    ran = !g_surface.begin || g_surface.begin(hwnd);
-    if (ran) {
-      ZemPaintWindow(hwnd, dc);
-      code = g_surface.end ? g_surface.end(hwnd) : 0;
-    }
-  } else {
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, rc.right > 0 ? rc.right : 1, rc.bottom > 0 ? rc.bottom : 1) : nullptr;
-    if (bmp) {
-      HGDIOBJ old = SelectObject(mem, bmp);
-      code = ZemPaintWindow(hwnd, mem) ? 0 : -1;
-      BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-      SelectObject(mem, old);
-      DeleteObject(bmp);
-    }
-    if (mem) DeleteDC(mem);
-  }
-  if (ran && code != 0) ZemBackdropRelease();
-  if (ran && ZemFrameEndNeedsRecreate(w, code)) {
-    if (g_surface.recreate) g_surface.recreate(hwnd);
-    InvalidateRect(hwnd, nullptr, FALSE);
-  }
+  const int32_t code = PaintFrame(hwnd, w, nullptr);
   ZemDebugLog("frame %s", code == 0 ? "ok" : "failed");
   EndPaint(hwnd, &ps);
   ZemSnapshotMaybe(hwnd);
@@ -244,15 +242,14 @@ void OnScanProgress(ZemSearchWindow* w, const ZemScanProgressMsg& m) {
   int64_t percent = m.total <= 0 ? 0 : static_cast<int64_t>(m.processed) * 100 / m.total;
   if (percent > 100) percent = 100;
   if (percent < 0) percent = 0;
-  w->statusText = ZemFormat(ZemTr(L"状态栏.正在扫描"), g_scanLabel, ZemFormatThousands(percent));
+  ZemSetStatusKey(w, L"状态栏.正在扫描", g_scanLabel, ZemFormatThousands(percent));
   g_indexStatus = w->statusText;
 }
 
 void OnScanDone(ZemSearchWindow* w, const ZemScanDoneMsg& m) {
   ZemIndexReady().store(true);
   ZemEnsureResultAll();
-  w->statusText = ZemFormat(ZemTr(L"状态栏.索引完成"), ZemFormatLargeCount(m.fileCount),
-                            ZemFormatThousands(m.elapsedMs) + L" ms");
+  ZemSetStatusKey(w, L"状态栏.索引完成", ZemFormatLargeCount(m.fileCount), ZemFormatThousands(m.elapsedMs) + L" ms");
   g_indexStatus = w->statusText;
   ZemDebugLog("index-ready scan files=%d ms=%d", m.fileCount, m.elapsedMs);
   ZemRefreshFilterNames();
@@ -264,7 +261,7 @@ void OnDbLoaded(ZemSearchWindow* w) {
   ZemEnsureResultAll();
   ZemLoadUserData();
   int files = ZemEngine() ? zem_db_GetFileCount(ZemEngine()) : 0;
-  w->statusText = ZemFormat(ZemTr(L"状态栏.就绪索引"), ZemFormatLargeCount(files));
+  ZemSetStatusKey(w, L"状态栏.就绪索引", ZemFormatLargeCount(files));
   // After a scan the engine reports the loaded index too: the scan's text stays.
   if (g_indexStatus.empty()) g_indexStatus = w->statusText;
   ZemDebugLog("index-ready loaded files=%d", files);
@@ -477,12 +474,14 @@ void ZemHandleSearchFailed(ZemSearchWindow* w, const std::string& text, int32_t 
   w->Invalidate();
 }
 
-bool ZemPaintWindow(HWND hwnd, HDC dc) {
+void ZemPaintAreas(HWND hwnd) {
   RECT rc;
   GetClientRect(hwnd, &rc);
-  ZemSetFrameDc(dc);
-  IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
   ZemSearchWindow* w = ZemSearchWindow::Cur();
+  ZemDrawWindow dw;
+  ZemRenderTarget* target = ZemCurrentDrawWindow(&dw) && ZemActiveOps ? dw.resources->drawingSurface : nullptr;
+  const ZemRect client{0, 0, static_cast<float>(rc.right), static_cast<float>(rc.bottom)};
+  if (target) ZemActiveOps->PushClip(target, &client, 0);
   float bar = ZemScale(40);
   if (bar > 0) {
     ZemTopBarButtonsPaint();
@@ -493,11 +492,14 @@ bool ZemPaintWindow(HWND hwnd, HDC dc) {
   if (w && !w->layout.previewRect.Empty()) ZemPreviewPaint();
   ZemStatusBarPaint();
   ZemSuggestPaint();
+  if (target) ZemActiveOps->PopClip(target);
   for (const ZemWindowHooks& h : WindowHooks())
     if (h.paintOver) h.paintOver(hwnd);
-  SelectClipRgn(dc, nullptr);
-  ZemSetFrameDc(nullptr);
-  return true;
+}
+
+bool ZemPaintWindow(HWND hwnd, HDC dc) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w && PaintFrame(hwnd, w, dc) == 0;
 }
 
 LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -562,25 +564,9 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       OnPaint(hwnd, w);
       return 0;
     case WM_PRINTCLIENT:
-      // Wine's PrintWindow sends only WM_PRINT(CLIENT): paint the frame into the given DC.
+      // Wine's PrintWindow sends only WM_PRINT(CLIENT): a frame, then its pixels into the given DC.
       ZemLayoutWindow();
-      if (g_surface.presents && g_surface.presents()) {
-        // The back end presents on the window: paint a frame there, then copy the window's pixels.
-        if (!g_surface.begin || g_surface.begin(hwnd)) {
-          HDC print = reinterpret_cast<HDC>(wParam);
-          ZemPaintWindow(hwnd, print);
-          const int32_t code = g_surface.end ? g_surface.end(hwnd) : 0;
-          if (ZemFrameEndNeedsRecreate(w, code) && g_surface.recreate) g_surface.recreate(hwnd);
-          RECT rc;
-          GetClientRect(hwnd, &rc);
-          if (HDC wdc = GetDC(hwnd)) {
-            BitBlt(print, 0, 0, rc.right, rc.bottom, wdc, 0, 0, SRCCOPY);
-            ReleaseDC(hwnd, wdc);
-          }
-        }
-      } else {
-        ZemPaintWindow(hwnd, reinterpret_cast<HDC>(wParam));
-      }
+      ZemPaintWindow(hwnd, reinterpret_cast<HDC>(wParam));
       return 0;
     case WM_ERASEBKGND:
       return 1;

@@ -20,8 +20,11 @@ const std::wstring& ZemIndexStatusText();
 
 LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void ZemApplyStartupSearch(ZemSearchWindow* w);
-// Paints the current window into a DC (WM_PAINT and WM_PRINTCLIENT); false when the frame failed.
+// One frame of the current window on its drawing surface, its pixels then
+// copied into the DC (WM_PRINTCLIENT, snapshots); false when the frame failed.
 bool ZemPaintWindow(HWND hwnd, HDC dc);
+// Every painter of the current window in order, inside an open frame.
+void ZemPaintAreas(HWND hwnd);
 // The link of a WM_COPYDATA record: false when it is not taken (wrong tag, no data, size).
 bool ZemLinkFromCopyData(const COPYDATASTRUCT* cds, std::wstring* link);
 // What the program adds to every search window: a painter drawn over the
@@ -42,17 +45,18 @@ struct ZemWindowHooks {
 void ZemAddWindowHooks(const ZemWindowHooks& hooks);
 void ZemClearWindowHooksForTests();
 
-// The drawing surface's frame around the painters. A back end that presents
-// the frame itself (Direct2D on the window) begins it before the first
-// painter and ends it after the last, with the back end's code; without
-// these hooks the painters copy what they drew into the paint's device
-// context and every frame ends with 0. recreate releases and makes again
-// the current window's drawing resources.
+// The drawing surface's frame around the painters (installed by the drawing
+// start-up): begin makes the current window's surface when it has none and
+// begins a frame on it, end ends and presents it with the back end's code,
+// copy puts the last frame's pixels into a DC, recreate releases the
+// window's drawing resources (the next paint makes them again). Without
+// presents the painters run without a frame and every frame ends with 0.
 struct ZemFrameSurfaceHooks {
   bool (*presents)() = nullptr;
   bool (*begin)(HWND hwnd) = nullptr;
   int32_t (*end)(HWND hwnd) = nullptr;
   void (*recreate)(HWND hwnd) = nullptr;
+  void (*copy)(HWND hwnd, HDC dc) = nullptr;
 };
 void ZemSetFrameSurfaceHooks(const ZemFrameSurfaceHooks& hooks);
 

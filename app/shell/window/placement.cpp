@@ -1,11 +1,15 @@
 #include "app/shell/window/placement.h"
+#include <algorithm>
 
-#include "app/interim/neighbours.h"
+
+#include "app/shell/neighbours.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
 #include "app/shell/start/startup.h"
 #include "app/shell/win32.h"
+#include "app/links/system_texts.h"
+#include "app/ui/skin/palette.h"
 
 namespace {
 
@@ -197,4 +201,32 @@ void ZemToggleProfileWindow(int profile, bool toggle) {
     return;
   }
   ZemNewSearchWindow(profile);
+}
+
+float ZemZoomFactor() {
+  const ZemSearchWindow* w = ZemSearchWindow::Cur();
+  return w ? std::clamp(w->zoomTenths, 5, 20) / 10.0f : 1.0f;
+}
+
+HWND ZemCreateToolWindow(const wchar_t* windowClass, const wchar_t* title, int maxWidth, int maxHeight) {
+  const ZemSearchWindow* cur = ZemSearchWindow::Cur();
+  HWND owner = cur ? cur->hwnd : nullptr;
+  RECT around{};
+  if (owner) GetWindowRect(owner, &around);
+  const int width = std::min(GetSystemMetrics(SM_CXSCREEN) - 40, maxWidth);
+  const int height = std::min(GetSystemMetrics(SM_CYSCREEN) - 100, maxHeight);
+  const int left = std::max(8, static_cast<int>(around.left + (around.right - width - around.left) / 2));
+  const int top = std::max(8, static_cast<int>(around.top + (around.bottom - height - around.top) / 2));
+  HWND hwnd = CreateWindowExW(0, windowClass, title, WS_OVERLAPPEDWINDOW, left, top, width, height, owner, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd) return nullptr;
+  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ZemAppIconLarge()));
+  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ZemAppIconSmall()));
+  ZemApplyDwmDarkMode(hwnd);
+  return hwnd;
+}
+
+void __stdcall ZemRepaintTimerProc(HWND hwnd, unsigned, uintptr_t id, unsigned long) {
+  KillTimer(hwnd, id);
+  InvalidateRect(hwnd, nullptr, FALSE);
 }

@@ -3,6 +3,7 @@
 // position and the taskbar icon, and showing, hiding, closing and switching
 // windows for menus, hot keys, focus loss and links. UI thread only.
 #pragma once
+#include <cstdint>
 
 struct HWND__;
 typedef HWND__* HWND;
@@ -20,6 +21,8 @@ bool ZemSyncWindowDpi(HWND hwnd);
 
 // The current window's zoom, clamped to 5..20; an unchanged value does nothing.
 void ZemSetZoom(int tenths);
+// The current window's zoom (tenths, 5..20) / 10; 1 without a current window.
+float ZemZoomFactor();
 // Recreates the current window's GDI font (the old one stays when that fails).
 void ZemRebuildWindowFont();
 // The shared drawing objects a zoom or DPI change rebuilds (text formats,
@@ -51,3 +54,10 @@ bool ZemWindowInFront(HWND hwnd);
 // The window of a profile: in front and toggled, it is dismissed; otherwise
 // it comes forward; a profile without a window gets a new one.
 void ZemToggleProfileWindow(int profile, bool toggle);
+
+// An overlapped window of the class owned by the current window, centred on
+// it, at most the screen less 40 x 100 pixels and never left of or above
+// (8, 8), with the program icons and the dark-mode rule; null on failure.
+HWND ZemCreateToolWindow(const wchar_t* windowClass, const wchar_t* title, int maxWidth, int maxHeight);
+// A timer procedure that stops its timer and repaints its whole window.
+void __stdcall ZemRepaintTimerProc(HWND hwnd, unsigned message, uintptr_t id, unsigned long tick);

@@ -45,6 +45,8 @@ struct ZemNoticeLayout {
 
 void ZemShowNotice(HWND window, const wchar_t* text, int32_t kind, float scale, void* reserved = nullptr,
                    float duration = 0);
+// The same for a text held as a string, noted in the debug log (the program's callers).
+void ZemShowNotice(HWND window, const std::wstring& text, int kind, float scale);
 void ZemPaintNotices(HWND window, ZemRenderTarget* target, float clientWidth, float clientHeight, float scale);
 bool ZemNoticeHover(HWND window, float scale, float clientWidth, float clientHeight, ZemPoint point);
 bool ZemNoticeHitTest(HWND window, float scale, float clientWidth, float clientHeight, ZemPoint point);

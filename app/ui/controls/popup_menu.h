@@ -17,6 +17,8 @@ struct tagMSG;
 // Non-zero when shown, 0 when the window could not be made.
 int ZemShowPopupMenu(HWND owner, ZemPoint screen, const std::vector<ZemMenuItem>& items, float width);
 bool ZemPopupMenuPreTranslate(const tagMSG* message);
+// The same for a message loop that holds its MSG without the window headers.
+bool ZemPopupMenuPreTranslate(void* message);
 void ZemPopupMenuKey(unsigned vk, bool keyUp);
 void ZemPopupMenuFreeResources();
 // The menu window, null when none is open.

@@ -6,7 +6,7 @@
 
 #include "app/config/apply_settings.h"
 #include "app/config/config_model.h"
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/shell/localisation.h"
 #include "app/shell/scale.h"
 #include "app/shell/win32.h"

@@ -1,15 +1,13 @@
 // The capsule menu: the dimension's switches, clearing its history, copying
 // the compiled query, deleting the capsule, plug-in tag items, and for a
 // plain sentence adding it to the favourites or reporting that it was not
-// understood. The report goes to the feedback service on a short-lived
-// thread (WinHTTP); one upload at a time, its outcome posted to the window.
-#include <atomic>
-#include <thread>
-
-#include "app/interim/neighbours.h"
+// understood. The report goes to the feedback service through the web
+// client (one upload at a time; its reply reaches the main window).
+#include "app/shell/neighbours.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
+#include "app/shell/web/web_client.h"
 #include "app/shell/win32.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/ui/controls/menu_item.h"
@@ -20,8 +18,6 @@
 #include "app/views/frame/frame_draw.h"
 #include "app/views/frame/frame_state.h"
 #include "app/views/frame/neighbours.h"
-
-#include <winhttp.h>
 
 void ZemFrameShowMenu(const std::vector<ZemMenuItem>& items, ZemPoint at, float width);
 
@@ -34,9 +30,6 @@ struct MenuTarget {
   int index = -1;
 };
 MenuTarget g_target;
-
-std::atomic<int> g_uploading{0};
-bool g_threadFailsForTests = false;
 
 ZemMenuItem Item(int id, const std::wstring& text, const std::wstring& hint = L"") {
   ZemMenuItem m;
@@ -77,75 +70,7 @@ void Repaint() {
   if (w && w->hwnd) InvalidateRect(w->hwnd, nullptr, FALSE);
 }
 
-// POST of the body to <service>/api/feedback; true for a completed request with status 200.
-bool Post(const std::wstring& service, const std::string& body) {
-  if (service.empty()) return false;
-  URL_COMPONENTS parts{};
-  parts.dwStructSize = sizeof parts;
-  wchar_t host[256] = {};
-  parts.lpszHostName = host;
-  parts.dwHostNameLength = 255;
-  parts.dwSchemeLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(service.c_str(), 0, 0, &parts)) return false;
-  bool ok = false;
-  HINTERNET session = WinHttpOpen(L"Tolvar", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                  WINHTTP_NO_PROXY_BYPASS, 0);
-  if (!session) return false;
-  WinHttpSetTimeouts(session, 5000, 5000, 10000, 10000);
-  HINTERNET connection = WinHttpConnect(session, host, parts.nPort, 0);
-  HINTERNET request =
-      connection ? WinHttpOpenRequest(connection, L"POST", L"/api/feedback", nullptr, WINHTTP_NO_REFERER,
-                                      WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                      parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0)
-                 : nullptr;
-  const wchar_t* type = L"Content-Type: application/json; charset=utf-8";
-  if (request &&
-      WinHttpSendRequest(request, type, static_cast<DWORD>(-1), const_cast<char*>(body.data()),
-                         static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()), 0) &&
-      WinHttpReceiveResponse(request, nullptr)) {
-    DWORD status = 0, size = sizeof status;
-    ok = WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                             &status, &size, WINHTTP_NO_HEADER_INDEX) &&
-         status == 200;
-  }
-  if (request) WinHttpCloseHandle(request);
-  if (connection) WinHttpCloseHandle(connection);
-  WinHttpCloseHandle(session);
-  return ok;
-}
-
-void UploadThread(HWND hwnd, std::wstring service, std::string body) {
-  const bool ok = Post(service, body);
-  auto* outcome = new ZemFeedbackOutcome{hwnd, ok};
-  g_uploading.store(0);
-  if (!hwnd || !PostMessageW(hwnd, kZemWmFeedback, 2, reinterpret_cast<LPARAM>(outcome))) delete outcome;
-}
-
-void StartUpload(HWND hwnd, const std::string& body) {
-  int idle = 0;
-  if (!g_uploading.compare_exchange_strong(idle, 1)) return;
-  try {
-    if (g_threadFailsForTests) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    std::thread(UploadThread, hwnd, ZemFeedbackServiceUrl(), body).detach();
-  } catch (const std::exception&) {
-    // No thread: the flag is cleared here, or every later report would be dropped.
-    g_uploading.store(0);
-    if (hwnd) ZemShowNotice(hwnd, ZemTr(L"反馈.提交失败"), 3, ZemScale(1));
-  }
-}
-
 }  // namespace
-
-bool ZemFeedbackUploadRunning() { return g_uploading.load() != 0; }
-void ZemSetFeedbackThreadFailsForTests(bool fails) { g_threadFailsForTests = fails; }
-
-void ZemFeedbackOutcomeShow(ZemFeedbackOutcome* outcome) {
-  if (!outcome) return;
-  if (outcome->hwnd && IsWindow(outcome->hwnd))
-    ZemShowNotice(outcome->hwnd, ZemTr(outcome->success ? L"反馈.已提交" : L"反馈.提交失败"), outcome->success ? 1 : 3,
-                  ZemScale(1));
-  delete outcome;
-}
 
 std::string ZemFeedbackButtonsJson() {
   return "[{\"text\":" + JsonString(ZemTr(L"通用词.确定")) + ",\"style\":\"primary\"},{\"text\":" +
@@ -275,7 +200,7 @@ bool ZemCapsuleMenuCommand(int id) {
       const std::wstring message = ZemFormat(ZemTr(L"反馈.确认说明"), ZemFileVersionText(), v.value);
       if (ZemShowAskDialog(w ? w->hwnd : nullptr, ZemTr(L"反馈.确认标题"), message, ZemFeedbackButtonsJson()) != 0)
         return true;
-      StartUpload(w ? w->hwnd : nullptr, ZemFeedbackBody(v.value));
+      ZemFeedbackStart(w ? w->hwnd : nullptr, ZemFeedbackBody(v.value));
       return true;
     }
   }

@@ -12,6 +12,8 @@ typedef HWND__* HWND;
 
 // The keyboard walk over the capsules; true when the key was consumed.
 bool ZemCapsuleStripKey(unsigned vk);
+// The same, under the name the search box calls.
+bool ZemCapsuleKeyWalk(unsigned vk);
 void ZemCapsuleEnterEdit(int index, bool keepCaret);
 void ZemCapsuleStepInto(int index, bool forward);
 
@@ -39,15 +41,3 @@ bool ZemCapsuleMenuCommand(int id);
 std::string ZemFeedbackBody(const std::wstring& sentence);
 // The ask dialog's buttons, texts escaped as JSON strings.
 std::string ZemFeedbackButtonsJson();
-// The outcome of an upload posted to a window (WM_APP + 8, first parameter 2).
-struct ZemFeedbackOutcome {
-  HWND hwnd;
-  bool success;
-};
-constexpr unsigned kZemWmFeedback = 0x8000 + 8;
-// Shows the outcome's notice and frees it (the window procedure's WM_APP+8).
-void ZemFeedbackOutcomeShow(ZemFeedbackOutcome* outcome);
-// Whether an upload runs (the program-wide flag).
-bool ZemFeedbackUploadRunning();
-// Test seam: starting the upload thread fails.
-void ZemSetFeedbackThreadFailsForTests(bool fails);

@@ -1,9 +1,9 @@
 // The window frame of a search window: background, top bar with its buttons
 // and menus, status bar with plug-in items, the hover dispatcher and the
 // sidebar. The shell's paint and mouse handlers call these for the current
-// window (ZemSearchWindow::Cur). Painters draw through the drawing layer of
-// the current window; without a render target they hand the frame to the
-// GDI fallback the program installs (the interim painters). UI thread only.
+// window (ZemSearchWindow::Cur). Painters draw through the drawing layer on
+// the current window's surface, inside the one frame the shell opens per
+// paint. UI thread only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,6 +17,8 @@ struct ZemMenuItem;
 struct ZemSearchWindow;
 
 // ---- Painting ----
+// The shell's first painter: the window background.
+void ZemTopBarButtonsPaint();
 void ZemWindowBackgroundPaint();
 void ZemTopBarPaint();
 void ZemTopBarLogoPaint();
@@ -25,9 +27,9 @@ std::wstring ZemSearchBoxHint();
 void ZemStatusBarPaint();
 void ZemSidebarPaint();
 
-// While the shell paints without one frame-wide draw (the interim program),
-// each painter asks the bracket to begin drawing on the window's target and
-// hands back the area it drew; without a bracket the caller has begun.
+// A painter run outside the shell's frame (a bench timing one painter) asks
+// the bracket to begin drawing on the window's target and hands back the
+// area it drew; without a bracket (the program) the caller has begun.
 struct ZemFramePaintBracket {
   bool (*begin)() = nullptr;
   void (*end)(const ZemRect& area) = nullptr;

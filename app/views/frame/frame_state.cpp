@@ -41,6 +41,11 @@ void ZemFrameForget(const ZemSearchWindow* w) {
   Blocks().erase(it);
 }
 
+void ZemFrameReleaseDeviceObjects(const ZemSearchWindow* w) {
+  auto it = Blocks().find(w);
+  if (it != Blocks().end()) ReleaseIcons(it->second.get());
+}
+
 ZemTopBarPress& ZemTopBarPressState() {
   static ZemTopBarPress press;
   return press;

@@ -101,6 +101,8 @@ ZemFrameState* ZemFrameOf(const ZemSearchWindow* w);
 ZemFrameState* ZemFrameCur();
 // Drops a record's block (its icons released).
 void ZemFrameForget(const ZemSearchWindow* w);
+// Releases the sidebar icons a record's block holds (its drawing surface went); the block stays.
+void ZemFrameReleaseDeviceObjects(const ZemSearchWindow* w);
 
 // Program-wide press state of the top bar (one mouse).
 // (A press on a capsule is the search box's press record.)

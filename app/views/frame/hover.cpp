@@ -1,7 +1,7 @@
 // The hover dispatcher: on every mouse move, which top-bar button, status
 // element, sidebar part or list row lies under the pointer; it repaints only
 // when one of them changed. Also the top bar's hit test and click on release.
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/placement.h"

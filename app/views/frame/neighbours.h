@@ -1,8 +1,7 @@
-// What the window frame asks of subsystems not built yet: the search box's
-// capsule chain, the plug-in host's status items and sidebar groups, and a
-// few entry points of the result list, preview, settings and shell. The
-// program links the stand-ins of app/interim/views_frame_standins.cpp (no
-// capsules, no plug-ins); tests link a fake. UI thread only.
+// What the window frame asks of its neighbours, by their own names: the
+// search box's capsule chain, the plug-in host's status items and sidebar
+// groups, and a few entry points of the result list, preview, settings and
+// shell. The program links the owners'; tests link a fake. UI thread only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -95,8 +94,6 @@ void ZemShowInputDialog(HWND owner, const std::wstring& title, const std::wstrin
                         int requestId, const std::wstring& placeholder);
 // The pressed button's index, -1 when closed.
 int ZemShowAskDialog(HWND owner, const std::wstring& title, const std::wstring& message, const std::string& buttons);
-// The address the feedback report goes to ("http://host:port"); empty: none.
-std::wstring ZemFeedbackServiceUrl();
 std::wstring ZemOsNameText();
 std::wstring ZemFileVersionText();
 // The window's last plain-sentence error: false when it holds none.

@@ -3,7 +3,7 @@
 // menu; the drop feedback of an OLE drag; and the reset after groups change.
 #include <cstdlib>
 
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"

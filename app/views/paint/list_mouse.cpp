@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/localisation.h"
 #include "app/shell/scale.h"

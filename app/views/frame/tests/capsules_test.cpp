@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/config/config_model.h"
+#include "app/shell/web/web_client.h"
 #include "app/ui/controls/menu_item.h"
 #include "app/views/frame/capsules.h"
 
@@ -280,14 +281,21 @@ class Feedback : public Capsules {
     Chain({Capsule(0, true, L"看不懂的一句话")});
     Fake().chain[0].dim = 13;
     ZemSetShowMenuHookForTests([](const std::vector<ZemMenuItem>&, ZemPoint, float) {});
+    // The program's web client; its replies come to the test window.
+    ZemWebHooks hooks;
+    hooks.resultWindow = [] { return TestHwnd(); };
+    ZemSetWebHooksForTests(hooks);
   }
   void TearDown() override {
     if (server) {
       server->stop();
       thread.join();
     }
+    ZemSetWebHooksForTests(ZemWebHooks());
+    ZemWebServiceEndpoint() = ZemWebEndpoint();
     Capsules::TearDown();
   }
+  void PointAt(int port) { ZemWebServiceEndpoint() = ZemWebEndpoint{L"127.0.0.1", port, false}; }
   // A server on 127.0.0.1 answering /api/feedback with the status; its port.
   int Serve(int status) {
     server = std::make_unique<httplib::Server>();
@@ -308,8 +316,9 @@ class Feedback : public Capsules {
   bool Outcome() {
     for (int i = 0; i < 2000; ++i) {
       MSG m;
-      while (PeekMessageW(&m, TestHwnd(), kZemWmFeedback, kZemWmFeedback, PM_REMOVE)) {
-        ZemFeedbackOutcomeShow(reinterpret_cast<ZemFeedbackOutcome*>(m.lParam));
+      while (PeekMessageW(&m, TestHwnd(), kZemWmWebResult, kZemWmWebResult, PM_REMOVE)) {
+        EXPECT_EQ(m.wParam, 2u) << "not a feedback reply";
+        ZemWebResult(m.wParam, m.lParam);
         return true;
       }
       Sleep(10);
@@ -323,22 +332,23 @@ class Feedback : public Capsules {
 };
 
 TEST_F(Feedback, OnePostAtATimeAndTheSuccessNotice) {
-  Fake().feedbackUrl = L"http://127.0.0.1:" + std::to_wstring(Serve(200));
+  PointAt(Serve(200));
   Report();
   Report();  // while the first upload runs: the ask shows, nothing is sent
   ASSERT_TRUE(Outcome());
   EXPECT_EQ(posts.load(), 1);
-  EXPECT_NE(lastBody.find("看不懂的一句话"), std::string::npos);
+  EXPECT_EQ(lastBody.rfind("{\"类型\":\"一句话\",\"软件版本\":", 0), 0u) << lastBody;
+  EXPECT_NE(lastBody.find("\"一句话\":\"看不懂的一句话\""), std::string::npos) << lastBody;
   EXPECT_TRUE(FakeCalled("notice 1 " + ZemWideToUtf8(ZemTr(L"反馈.已提交"))));
-  EXPECT_FALSE(ZemFeedbackUploadRunning());
+  EXPECT_FALSE(ZemWebFeedbackRunning());
   // Declined confirmation: nothing sent.
   Fake().askAnswer = 1;
   Report();
-  EXPECT_FALSE(ZemFeedbackUploadRunning());
+  EXPECT_FALSE(ZemWebFeedbackRunning());
 }
 
 TEST_F(Feedback, StatusFiveHundredNothingListeningOrNoThread) {
-  Fake().feedbackUrl = L"http://127.0.0.1:" + std::to_wstring(Serve(500));
+  PointAt(Serve(500));
   Report();
   ASSERT_TRUE(Outcome());
   EXPECT_TRUE(FakeCalled("notice 3 " + ZemWideToUtf8(ZemTr(L"反馈.提交失败"))));
@@ -351,10 +361,12 @@ TEST_F(Feedback, StatusFiveHundredNothingListeningOrNoThread) {
   EXPECT_TRUE(FakeCalled("notice 3 " + ZemWideToUtf8(ZemTr(L"反馈.提交失败"))));
   // A thread that cannot start clears the flag and says so.
   Fake().calls.clear();
-  ZemSetFeedbackThreadFailsForTests(true);
+  ZemWebHooks failing;
+  failing.resultWindow = [] { return TestHwnd(); };
+  failing.threadFails = true;
+  ZemSetWebHooksForTests(failing);
   Report();
-  ZemSetFeedbackThreadFailsForTests(false);
-  EXPECT_FALSE(ZemFeedbackUploadRunning());
+  EXPECT_FALSE(ZemWebFeedbackRunning());
   EXPECT_TRUE(FakeCalled("notice 3 " + ZemWideToUtf8(ZemTr(L"反馈.提交失败"))));
 }
 

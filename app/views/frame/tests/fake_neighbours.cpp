@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/config/config_model.h"
-#include "app/interim/neighbours.h"
+#include "app/shell/neighbours.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
@@ -35,7 +35,7 @@ bool FakeCalled(const std::string& call) {
   return std::find(Fake().calls.begin(), Fake().calls.end(), call) != Fake().calls.end();
 }
 
-// ---- The shell's other neighbours (app/interim/neighbours.h) ----
+// ---- The shell's other neighbours (app/shell/neighbours.h) ----
 void ZemTopBarButtonsPaint() { Call("ZemTopBarButtonsPaint"); }
 void ZemListPaint() { Call("ZemListPaint"); }
 void ZemListClampScroll() { Call("ZemListClampScroll"); }
@@ -308,7 +308,6 @@ int ZemShowAskDialog(HWND, const std::wstring&, const std::wstring&, const std::
   Call("ask " + buttons);
   return Fake().askAnswer;
 }
-std::wstring ZemFeedbackServiceUrl() { return Fake().feedbackUrl; }
 std::wstring ZemOsNameText() { return L"Windows 10 (Build 19045)"; }
 bool ZemSentenceError(std::wstring* text, int* code) {
   if (Fake().sentenceErrorCode < 0) return false;

@@ -45,7 +45,6 @@ struct FakeFrameWorld {
   bool keepsHistory = true, declaresCache = false;
   // Dialogs and the feedback service.
   int askAnswer = 0;
-  std::wstring feedbackUrl;
   std::wstring sentenceError;
   int sentenceErrorCode = -1;
   std::vector<std::string> calls;

@@ -1,12 +1,11 @@
-// What the views ask of the main window, in a few lines each: the content
-// search flag, the last scan progress, dismissing the window and the status
-// message.
-#include "app/interim/neighbours.h"
+// What the result list asks of the window: the content-search flag, the last
+// scan progress, dismissing the window and the status message. Alone in its
+// file, so a test program that answers them itself does not link this one.
+#include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/main_window.h"
 #include "app/shell/window/placement.h"
 #include "app/views/neighbours.h"
-#include "app/views/views.h"
 
 bool ZemIsContentSearch() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
@@ -18,6 +17,7 @@ void ZemScanProgress(std::wstring* drive, int32_t* done, int32_t* total) { ZemLa
 void ZemDismissCurrentWindow() {
   if (ZemSearchWindow* w = ZemSearchWindow::Cur()) ZemDismissWindow(w->hwnd);
 }
+
 void ZemSetStatusMessage(const std::wstring& text) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   if (!w) return;

@@ -1,17 +1,13 @@
 // Entry points of the program's neighbouring subsystems (views, search box,
 // preview, settings, links, plug-in host, commands, configuration, controls)
-// that the shell calls, by their own names. Until each subsystem lands, the
-// stand-ins in app/interim/ answer them (no-ops, except the minimum that
-// makes the program usable: layout, a search box, a list, a status strip);
-// tests link a recording fake instead.
+// that the shell calls, by their own names; the program links each owner's,
+// tests a recording fake.
 #pragma once
 #include <cstdint>
 #include <string>
 
 struct HWND__;
 typedef HWND__* HWND;
-struct HDC__;
-typedef HDC__* HDC;
 struct ZemSearchWindow;
 
 // ---- Views ----
@@ -118,9 +114,6 @@ bool ZemConfigMainRect(int* left, int* top, int* width, int* height, int* dpi);
 void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale);
 bool ZemPopupMenuPreTranslate(void* msg);
 
-// ---- Drawing (until the drawing layer lands: plain GDI into a frame DC) ----
+// ---- Drawing (app/shell/window/drawing_surface.h, which the program links as objects) ----
 bool ZemDrawingStart();
 void ZemDrawingStop();
-// The DC of the frame being painted (null outside a frame).
-HDC ZemFrameDc();
-void ZemSetFrameDc(HDC dc);
