@@ -180,6 +180,7 @@ class KeyGate {
     typedInto_ = 0;
   }
   void ClearSwallowed();
+  bool swallowed(unsigned vk) const { return vk < 256 && swallowed_[vk]; }
   bool collecting() const { return collecting_; }
   uintptr_t typedInto() const { return typedInto_; }
   std::wstring& pending() { return pending_; }

@@ -52,6 +52,7 @@ struct DialogHookState {
 DialogHookState& State();
 
 // Host side.
+void* HostExtension(const char* name);
 bool ProbePluginEnabled();
 void LoadDialogHookConfig();
 void PickPluginLanguage();
@@ -66,6 +67,9 @@ void FlushTypedText();
 void RefreshTypeFilter();
 void ResetCompanionSession();
 void OnDialogEvent();
+
+// The keyboard hook.
+LRESULT CALLBACK DialogKeyboardHookProc(int code, WPARAM wp, LPARAM lp);
 
 // The fill.
 void FillDialogFromSelection(bool pressOk);

@@ -316,6 +316,23 @@ TEST_F(Exports, TheTypedTextAloneOrTheFolderCondition) {
   }
 }
 
+TEST_F(Exports, AKeyTypedIntoTheNameBoxAfterRecognitionReachesIt) {
+  Start();
+  Fixture f(L"address", 1);
+  HWND d = Front(f);  // recognised with the focus on OK
+  ASSERT_NE(d, nullptr);
+  // The user clicks into the name box, then types: the dialog's focus now counts.
+  PostMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, 1148)), 1);
+  Pump(300);
+  Keys({'Z'});
+  Pump(800);
+  wchar_t text[16] = {0};
+  SendMessageTimeoutW(GetDlgItem(d, 1148), WM_GETTEXT, 16, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000,
+                      nullptr);
+  EXPECT_STREQ(text, L"z");
+  EXPECT_EQ(CountPrefix("ensure"), 0);
+}
+
 TEST_F(Exports, DisabledNothingHappensEnabledAgainBothWork) {
   Start();
   Fixture f(L"address", 1);

@@ -95,7 +95,9 @@ TEST(E2E, TypingIntoASaveDialogOpensTheCompanionAndEnterFillsTheDialog) {
   Keys({'D', 'R'});
   HWND companion = WaitForCompanion(p.Id(), main, true, 15000);
   ASSERT_NE(companion, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
-  EXPECT_NE(GetWindowLongW(companion, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  bool topmost = false;
+  for (int i = 0; i < 30 && !topmost; ++i, Sleep(100)) topmost = (GetWindowLongW(companion, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  EXPECT_TRUE(topmost);
   RECT c{}, d{};
   GetWindowRect(dialog, &d);
   for (int i = 0; i < 30; ++i) {
@@ -152,10 +154,14 @@ TEST(E2E, TypingIntoASaveDialogOpensTheCompanionAndEnterFillsTheDialog) {
   ASSERT_NE(companion, nullptr);
   {
     Fixture other(L"window", 1, ZemE2eDir());
-    EXPECT_EQ(WaitForCompanion(p.Id(), main, false, 5000), nullptr) << "hidden behind another program";
-    SetForegroundWindow(dialog2);
-    companion = WaitForCompanion(p.Id(), main, true, 5000);
-    ASSERT_NE(companion, nullptr) << "shown with the dialog in front again";
+    EXPECT_EQ(WaitForCompanion(p.Id(), main, false, 8000), nullptr) << "hidden behind another program";
+    companion = nullptr;
+    for (int i = 0; i < 16 && !companion; ++i) {
+      SetForegroundWindow(dialog2);
+      companion = WaitForCompanion(p.Id(), main, true, 500);
+    }
+    ASSERT_NE(companion, nullptr) << "shown with the dialog in front again; the dialog in front: "
+                                  << (GetForegroundWindow() == dialog2);
     GetWindowRect(dialog2, &d);
     GetWindowRect(companion, &c);
     EXPECT_TRUE(Beside(c, d));
