@@ -12,7 +12,10 @@
 //   "size":   the table's size field (default 272, every slot present)
 //   "slots":  {"<slot name>": {"result": n, "text": "..."}}: a slot answers
 //             text by the output rule into its buffer (when it has one), else
-//             the result (default 0)
+//             the result (default 0); "answers": [{...}, ...] are taken in
+//             order first, one per call. DataRead and DataWrite go through
+//             the host's own over the plug-in's data folder unless scripted;
+//             a write logs its bytes.
 //   "extensions": {"<name>": {"result": n}}: GetExtensionApi hands out a
 //             recorder for the listed names only (null for the others)
 //   "calls":  [{"export": "OnCommand", "command": "x", "token": 0, "ids": [1],
@@ -23,13 +26,22 @@
 //             {"export": "OnConfigChanged", "keys": "[\"k\"]"},
 //             {"export": "BuildMenu", "place": "fileCtx", "size": 16384},
 //             {"export": "OnTagRequest", "request": "{}", "size": 4096},
-//             {"export": "OnDisabled"}]
+//             {"export": "OnDisabled"}, {"export": "OnDrop", "target":
+//             "sidebar", "group": "g", "drop": "{...}"}, {"export": "Pump",
+//             "ms": 100} (dispatches messages: timers, posts from workers)]
+//             BuildMenu and OnTagRequest with "null": true pass no buffer.
 //   "extensions" entries of config.get, config.set, nl.sentence,
 //             settings.get, settings.set, settings.window, window.cmd and
 //             window.create are typed: their arguments are logged and they
 //             answer {"text": "..."} by the output rule, else "result";
-//             "delayMs" waits first. While the plug-in is disabled they
-//             answer -2, as the program's do.
+//             "delayMs" waits first; "answers" as for slots. While the
+//             plug-in is disabled they answer -2, as the program's do. So are
+//             the sidebar plug-ins' hosted.folders, hosted.toggle,
+//             hosted.chain, ui.input (its text is also the answer's text),
+//             plugins.state and window.state, which answer -3 off the host's
+//             thread. sidebar.set runs the host's own check and conversion
+//             unless it has "result" or "answers"; the groups it keeps are
+//             logged, one "group" line and one "item" line each.
 //   "engine": {"fields": ["文件大小", ...], "drives": "[\"P:\"]"}: an engine
 //             is created, given the fields, scans the drives (waiting) and
 //             becomes the default engine before the load.
@@ -42,7 +54,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -51,6 +65,8 @@
 #include <vector>
 
 #include "app/config/settings_files.h"
+#include "app/pluginhost/extensions.h"
+#include "app/pluginhost/host_slots.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/shell/program_utils.h"
@@ -75,11 +91,28 @@ const picojson::object* Member(const picojson::object& o, const char* key) {
   return it != o.end() && it->second.is<picojson::object>() ? &it->second.get<picojson::object>() : nullptr;
 }
 
+// The next of an entry's "answers" (one per call, in order), else the entry.
+const picojson::object* Next(const std::string& key, const picojson::object* entry) {
+  static std::map<std::string, size_t> taken;
+  auto answers = entry->find("answers");
+  if (answers == entry->end() || !answers->second.is<picojson::array>()) return entry;
+  const picojson::array& list = answers->second.get<picojson::array>();
+  size_t& n = taken[key];
+  if (n >= list.size() || !list[n].is<picojson::object>()) return entry;
+  return &list[n++].get<picojson::object>();
+}
+
+bool Scripted(const char* slot) {
+  const picojson::object* slots = Member(g_script, "slots");
+  return slots && Member(*slots, slot);
+}
+
 // The slot's answer: a text (by the output rule) or a plain result.
 int32_t Answer(const char* slot, char* buf, int32_t len) {
   const picojson::object* slots = Member(g_script, "slots");
   const picojson::object* s = slots ? Member(*slots, slot) : nullptr;
   if (!s) return 0;
+  s = Next(std::string("slot ") + slot, s);
   auto text = s->find("text");
   if (text != s->end() && text->second.is<std::string>()) return ZemCopyOut(buf, len, text->second.get<std::string>());
   return ZemJsonGetInt(*s, "result", 0);
@@ -173,13 +206,20 @@ int32_t SubscribeEvents(ZemPluginHandle*, int32_t mask) {
   SLOT_LOG("SubscribeEvents", Num(mask));
   return Answer("SubscribeEvents", nullptr, 0);
 }
-int32_t DataRead(ZemPluginHandle*, const char* name, char* buf, int32_t len) {
+int32_t DataRead(ZemPluginHandle* h, const char* name, char* buf, int32_t len) {
   SLOT_LOG("DataRead", Str(name) + " " + Num(len));
-  return Answer("DataRead", buf, len);
+  if (Scripted("DataRead")) return Answer("DataRead", buf, len);
+  const int32_t r = ZemHostDataRead(h, name, buf, len);
+  Line("slot DataRead -> " + Num(r));
+  return r;
 }
-int32_t DataWrite(ZemPluginHandle*, const char* name, const void*, int32_t length) {
-  SLOT_LOG("DataWrite", Str(name) + " " + Num(length));
-  return Answer("DataWrite", nullptr, 0);
+int32_t DataWrite(ZemPluginHandle* h, const char* name, const void* data, int32_t length) {
+  const std::string bytes = data && length > 0 ? std::string(static_cast<const char*>(data), length) : std::string();
+  SLOT_LOG("DataWrite", Str(name) + " " + Num(length) + " " + ZemJsonQuote(bytes));
+  if (Scripted("DataWrite")) return Answer("DataWrite", nullptr, 0);
+  const int32_t r = ZemHostDataWrite(h, name, data, length);
+  Line("slot DataWrite -> " + Num(r));
+  return r;
 }
 int32_t DataDelete(ZemPluginHandle*, const char* name) {
   SLOT_LOG("DataDelete", Str(name));
@@ -268,6 +308,7 @@ int32_t ExtAnswer(const char* name, char* buf, int32_t len) {
     const picojson::object* ext = Member(g_script, "extensions");
     const picojson::object* e = ext ? Member(*ext, name) : nullptr;
     if (!e) return 0;
+    e = Next(std::string("ext ") + name, e);
     auto t = e->find("text");
     if (t != e->end() && t->second.is<std::string>()) {
       text = t->second.get<std::string>();
@@ -317,6 +358,85 @@ int32_t ExtWindowCreate(ZemPluginHandle*, ZemWindowToken w, const char* profile,
   return r;
 }
 
+std::string Get(const picojson::object& o, const char* key);
+
+// The sidebar plug-ins' UI-only functions: -3 off the host's thread.
+bool OffUiThread() { return !ZemIsUiThread(); }
+
+int32_t ExtHostedFolders(ZemPluginHandle*, ZemWindowToken w, const char* json) {
+  EXT_LOG("hosted.folders", Num(w) + " " + Str(json));
+  return OffUiThread() ? -3 : ExtAnswer("hosted.folders", nullptr, 0);
+}
+int32_t ExtHostedToggle(ZemPluginHandle*, ZemWindowToken w, const char* dimension, const char* value, int32_t op,
+                        char* buf, int32_t len) {
+  EXT_LOG("hosted.toggle", Num(w) + " " + Str(dimension) + " " + Str(value) + " " + Num(op) + " " + Num(len));
+  return OffUiThread() ? -3 : ExtAnswer("hosted.toggle", buf, len);
+}
+int32_t ExtHostedChain(ZemPluginHandle*, ZemWindowToken w, char* buf, int32_t len) {
+  EXT_LOG("hosted.chain", Num(w) + " " + Num(len) + (buf ? "" : " null"));
+  return OffUiThread() ? -3 : ExtAnswer("hosted.chain", buf, len);
+}
+int32_t ExtUiInput(ZemPluginHandle*, ZemWindowToken w, const char* title, const char* prompt, const char* initial,
+                   const char* placeholder, char* buf, int32_t len) {
+  EXT_LOG("ui.input", Num(w) + " " + Str(title) + " " + Str(prompt) + " " + Str(initial) + " " + Str(placeholder) +
+                          " " + Num(len));
+  if (OffUiThread()) return -3;
+  // The text goes into the buffer; the result is the dialog's answer.
+  std::string text;
+  int32_t result = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_scriptMutex);
+    const picojson::object* ext = Member(g_script, "extensions");
+    const picojson::object* e = ext ? Member(*ext, "ui.input") : nullptr;
+    if (!e) return 0;
+    e = Next("ext ui.input", e);
+    text = Get(*e, "text");
+    result = ZemJsonGetInt(*e, "result", 1);
+  }
+  if (buf && len > 0) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(len - 1));
+    memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+  }
+  return result;
+}
+int32_t ExtPluginsState(ZemPluginHandle*, const char* id, char* buf, int32_t len) {
+  EXT_LOG("plugins.state", Str(id) + " " + Num(len));
+  return OffUiThread() ? -3 : ExtAnswer("plugins.state", buf, len);
+}
+int32_t ExtWindowState(ZemPluginHandle*, ZemWindowToken w, char* buf, int32_t len) {
+  EXT_LOG("window.state", Num(w) + " " + Num(len));
+  return OffUiThread() ? -3 : ExtAnswer("window.state", buf, len);
+}
+
+std::string W8(const std::wstring& w) { return ZemJsonQuote(ZemWideToUtf8(w)); }
+
+// The host's own check and conversion; the groups kept, one line each.
+int32_t ExtSidebarSet(ZemPluginHandle* h, const char* json) {
+  EXT_LOG("sidebar.set", Str(json));
+  {
+    std::lock_guard<std::mutex> lock(g_scriptMutex);
+    const picojson::object* ext = Member(g_script, "extensions");
+    const picojson::object* e = ext ? Member(*ext, "sidebar.set") : nullptr;
+    if (e && (e->count("result") || e->count("answers"))) {
+      e = Next("ext sidebar.set", e);
+      return ZemJsonGetInt(*e, "result", 0);
+    }
+  }
+  const int32_t r = ZemExtSidebarSet(h, json);
+  Line("sidebar.set -> " + Num(r));
+  ZemPluginRecord* rec = h ? ZemPluginAt(h->index) : nullptr;
+  if (r != 0 || !rec) return r;
+  for (const ZemSidebarGroup& g : rec->runtimeGroups) {
+    Line("group " + W8(g.id) + " " + W8(g.title) + " items=" + Num(static_cast<long long>(g.items.size())));
+    for (const ZemSidebarItem& i : g.items)
+      Line("item " + W8(i.id) + " " + W8(i.title) + " icon=" + W8(i.glyph) + " colour=" + W8(i.glyphColor) +
+           " path=" + W8(i.iconPath) + " badge=" + W8(i.badge) + " capacity=" + Num(i.capacity) +
+           " selected=" + Num(i.selected ? 1 : 0));
+  }
+  return r;
+}
+
 void* TypedExtension(const char* name) {
   // The contract's types: a recorder of another shape fails to compile.
   static const ZemExt_ConfigGet_Fn configGet = &ExtConfigGet;
@@ -327,6 +447,13 @@ void* TypedExtension(const char* name) {
   static const ZemExt_SettingsWindow_Fn settingsWindow = &ExtSettingsWindow;
   static const ZemExt_WindowCmd_Fn windowCmd = &ExtWindowCmd;
   static const ZemExt_WindowCreate_Fn windowCreate = &ExtWindowCreate;
+  static const ZemExt_SidebarSet_Fn sidebarSet = &ExtSidebarSet;
+  static const ZemExt_HostedFolders_Fn hostedFolders = &ExtHostedFolders;
+  static const ZemExt_HostedToggle_Fn hostedToggle = &ExtHostedToggle;
+  static const ZemExt_HostedChain_Fn hostedChain = &ExtHostedChain;
+  static const ZemExt_UiInput_Fn uiInput = &ExtUiInput;
+  static const ZemExt_PluginsState_Fn pluginsState = &ExtPluginsState;
+  static const ZemExt_WindowState_Fn windowState = &ExtWindowState;
   static const struct {
     const char* name;
     void* fn;
@@ -337,7 +464,14 @@ void* TypedExtension(const char* name) {
                 {"settings.set", reinterpret_cast<void*>(settingsSet)},
                 {"settings.window", reinterpret_cast<void*>(settingsWindow)},
                 {"window.cmd", reinterpret_cast<void*>(windowCmd)},
-                {"window.create", reinterpret_cast<void*>(windowCreate)}};
+                {"window.create", reinterpret_cast<void*>(windowCreate)},
+                {"sidebar.set", reinterpret_cast<void*>(sidebarSet)},
+                {"hosted.folders", reinterpret_cast<void*>(hostedFolders)},
+                {"hosted.toggle", reinterpret_cast<void*>(hostedToggle)},
+                {"hosted.chain", reinterpret_cast<void*>(hostedChain)},
+                {"ui.input", reinterpret_cast<void*>(uiInput)},
+                {"plugins.state", reinterpret_cast<void*>(pluginsState)},
+                {"window.state", reinterpret_cast<void*>(windowState)}};
   for (const auto& t : kTyped)
     if (strcmp(t.name, name) == 0) return t.fn;
   return nullptr;
@@ -382,6 +516,9 @@ void Call(ZemPluginRecord* r, const picojson::object& c) {
   }
   std::string reply(static_cast<size_t>(std::max(0, ZemJsonGetInt(c, "size", ZemJsonGetInt(c, "reply", 0)))) + 1, '\0');
   int32_t size = static_cast<int32_t>(reply.size()) - 1;
+  auto nullBuffer = c.find("null");
+  char* out = nullBuffer != c.end() && nullBuffer->second.is<bool>() && nullBuffer->second.get<bool>() ? nullptr
+                                                                                                      : reply.data();
   auto missing = [&what] { Line("call " + what + " not exported"); };
   if (what == "OnCommand") {
     if (!e.OnCommand) return missing();
@@ -410,12 +547,29 @@ void Call(ZemPluginRecord* r, const picojson::object& c) {
   } else if (what == "BuildMenu") {
     if (!e.BuildMenu) return missing();
     int32_t n = e.BuildMenu(h, Get(c, "place").c_str(), token, ids.empty() ? nullptr : ids.data(),
-                            static_cast<int32_t>(ids.size()), Get(c, "text").c_str(), reply.data(), size);
+                            static_cast<int32_t>(ids.size()), c.count("text") ? Get(c, "text").c_str() : nullptr,
+                            out, size);
     Line("call BuildMenu -> " + Num(n) + " " + ZemJsonQuote(std::string(reply.c_str())));
   } else if (what == "OnTagRequest") {
     if (!e.OnTagRequest) return missing();
-    int32_t n = e.OnTagRequest(h, Get(c, "request").c_str(), size ? reply.data() : nullptr, size);
+    int32_t n = e.OnTagRequest(h, Get(c, "request").c_str(), size ? out : nullptr, size);
     Line("call OnTagRequest -> " + Num(n) + " " + ZemJsonQuote(std::string(reply.c_str())));
+  } else if (what == "OnDrop") {
+    if (!e.OnDrop) return missing();
+    e.OnDrop(h, Get(c, "target").c_str(), token, Get(c, "group").c_str(),
+             c.count("drop") ? Get(c, "drop").c_str() : nullptr);
+    Line("call OnDrop");
+  } else if (what == "Pump") {
+    const DWORD until = GetTickCount() + static_cast<DWORD>(std::max(0, ZemJsonGetInt(c, "ms", 0)));
+    MSG msg;
+    do {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      Sleep(5);
+    } while (static_cast<int32_t>(until - GetTickCount()) > 0);
+    Line("call Pump");
   } else if (what == "OnDisabled") {
     if (!e.OnDisabled) return missing();
     e.OnDisabled(h);

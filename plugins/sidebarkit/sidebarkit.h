@@ -1,0 +1,114 @@
+// The support layer of the sidebar plug-ins: the plug-in's context (handle,
+// host table, resolved extension functions), data files and configuration
+// through the host, notices, UTF-8 conversion, JSON string escaping, command
+// ids, the shared entry-list rules and short count texts. Linked statically
+// into each plug-in, so every plug-in has a context of its own.
+#pragma once
+#include <picojson.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sdk/zemplugin.h"
+
+struct SidebarKitContext {
+  ZemPluginHandle* handle = nullptr;
+  const ZemHostApi* host = nullptr;
+  ZemExt_SidebarSet_Fn sidebarSet = nullptr;
+  ZemExt_HostedFolders_Fn hostedFolders = nullptr;
+  ZemExt_PluginsState_Fn pluginsState = nullptr;
+  ZemExt_ConfigGet_Fn configGet = nullptr;
+  ZemExt_HostedToggle_Fn hostedToggle = nullptr;
+  ZemExt_HostedChain_Fn hostedChain = nullptr;
+  ZemExt_UiInput_Fn uiInput = nullptr;
+  ZemExt_WindowState_Fn windowState = nullptr;
+};
+
+// The plug-in's one context.
+SidebarKitContext& SidebarKit();
+// Stores the handle and table: -1 for a null one, -8 for a table smaller than
+// 272 bytes or without sidebar.set; resolves the optional extensions (those a
+// host lacks stay null). 0 when bound.
+int32_t SidebarKitBind(ZemPluginHandle* handle, const ZemHostApi* host);
+// Clears every field: later members do nothing or report failure.
+void SidebarKitClear();
+
+// Entry lists: at most this many entries, ids 1..kSidebarMaxCommandNumber.
+constexpr size_t kSidebarMaxEntries = 60;
+constexpr int64_t kSidebarMaxCommandNumber = 1000000000;
+
+template <class Entry>
+int FindEntryIndex(const std::vector<Entry>& list, int64_t id) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
+// The id an entry read from a data file keeps: its own when positive, not
+// taken and small enough for a command id, else the counter's next value.
+// The counter ends above every id kept.
+template <class Entry>
+int64_t SidebarLoadedId(const std::vector<Entry>& list, int64_t read, int64_t* counter) {
+  if (read < 1 || read > kSidebarMaxCommandNumber || FindEntryIndex(list, read) >= 0) return (*counter)++;
+  if (read >= *counter) *counter = read + 1;
+  return read;
+}
+// A JSON member "ID" as a whole number toward zero; 0 when not a number.
+int64_t SidebarJsonId(const picojson::object& o);
+
+// Between the quotes of a JSON string: quote and backslash escaped, bytes
+// below 0x20 as \u00XX, everything else unchanged.
+std::string EscapeJsonString(const std::string& utf8);
+// True when command is exactly prefix + verb + ":" + 1 or more digits with a
+// value of at most 1000000000; the value goes to out only then.
+bool ParseCommandNumber(const char* command, const char* prefix, const char* verb, int64_t* out);
+
+std::wstring DecodeUtf8(const char* utf8);
+std::wstring DecodeUtf8(const std::string& utf8);
+std::string EncodeUtf8(const std::wstring& text);
+// A string member as UTF-16; empty when missing or not a string.
+std::wstring GetJsonStringW(const picojson::object& o, const char* key);
+// Parses at most 100 levels deep; false for anything that does not parse.
+bool SidebarParseJson(const std::string& text, picojson::value* out);
+
+// The data file's bytes; false (out unchanged) when missing or empty, false
+// (out emptied) when the second read fails.
+bool ReadDataFile(const std::wstring& name, std::string* out);
+// Replaces the data file (the host's result is not examined).
+void WriteDataFile(const std::wstring& name, const std::string& content);
+// Keeps bytes that could not be read as a list as "<name>.bak".
+void BackupDataFile(const std::wstring& name, const std::string& content);
+// The configuration JSON through config.get; empty when there is none.
+std::string ReadPluginConfig();
+// True when plugins.state says the plug-in is present and enabled; the
+// reply is read whole, however long.
+bool IsPluginEnabled(const std::wstring& id);
+// A notice in that window: 0 information, 1 success, 2 warning, 3 error.
+void ShowHostNotice(ZemWindowToken window, const std::wstring& message, uint32_t kind);
+// Hands the group text to sidebar.set; its result.
+int32_t PushSidebarGroups(const std::string& json);
+
+// Badge text: below 10000 as it is, else tens of thousands with one
+// truncated decimal ("1.2w", "1w").
+std::wstring FormatCountW(int64_t n);
+// The first `units` UTF-16 units, one fewer when the cut would split a pair.
+std::wstring CutUnits(const std::wstring& text, size_t units);
+std::wstring SidebarNumber(int64_t n);
+std::string SidebarNumberA(int64_t n);
+
+// The shell: open with the verb "open"; open a folder with the item
+// selected. ZEM_DEBUG_SHELL_LOG=<file> appends "open <path>" or
+// "select <path>" lines there instead.
+void ShellOpen(const std::wstring& path);
+// False when no item id list can be made from the path.
+bool ShellOpenSelected(const std::wstring& path);
+
+// Writes a menu or reply text by the plug-ins' rule: a null buffer or a size
+// below 1 answers the length; the text and a NUL when it fits; else -7.
+int32_t SidebarCopyMenu(const std::string& text, char* out, int32_t size);
+
+// "\"" + EscapeJsonString of the UTF-8 form + "\"".
+std::string JsonQuotedW(const std::wstring& text);
+// Equal when only ASCII letters differ in case.
+bool SameIgnoringAsciiCase(const std::wstring& a, const std::wstring& b);

@@ -1,0 +1,38 @@
+// Runs a sidebar plug-in in the test host (bin\plugin_host.exe): a program
+// folder of the test's own with the built plug-in in plugins\<id>\, data
+// files put in its data folder, a host script, and the host's output lines
+// read back.
+#pragma once
+#include <string>
+#include <vector>
+
+class SidebarHostRun {
+ public:
+  explicit SidebarHostRun(const std::wstring& id);
+  ~SidebarHostRun();
+  // A file in the plug-in's data folder.
+  void PutData(const std::wstring& name, const std::string& bytes);
+  bool ReadData(const std::wstring& name, std::string* bytes) const;
+  // A folder of the test's own for real paths.
+  const std::wstring& Scratch() const { return scratch_; }
+  // Runs the host with the script; its standard output.
+  std::string Run(const std::string& script);
+
+ private:
+  std::wstring id_, program_, scratch_;
+};
+
+// Lines of the output that begin with the prefix, less the prefix.
+std::vector<std::string> OutputLines(const std::string& out, const std::string& prefix);
+// The JSON string at the start of the text, unquoted ("" when none).
+std::string Unquote(const std::string& text, size_t* end = nullptr);
+// Every text the plug-in handed to sidebar.set, in order.
+std::vector<std::string> SidebarPushes(const std::string& out);
+// Every write of the data file: its bytes, in order.
+std::vector<std::string> DataWrites(const std::string& out, const std::string& name);
+// Every notice: its text and kind as "text|kind".
+std::vector<std::string> Notices(const std::string& out);
+// A JSON string literal of the UTF-8 text, for scripts.
+std::string JsonText(const std::string& text);
+std::wstring Wide(const std::string& utf8);
+std::string Utf8(const std::wstring& wide);

@@ -1,0 +1,80 @@
+// SidebarKit's text rules: JSON escaping, command ids, count texts, UTF-8
+// and the cut that never splits a pair.
+#include <gtest/gtest.h>
+
+#include "plugins/sidebarkit/sidebarkit.h"
+
+namespace {
+
+TEST(Kit, EscapeJsonStringEscapesQuotesBackslashesAndControlBytesOnly) {
+  struct Case {
+    std::string in, out;
+  } const cases[] = {{"\"", "\\\""},       {"\\", "\\\\"},   {"\x01", "\\u0001"}, {"\n", "\\u000a"},
+                     {"\t", "\\u0009"},    {"/", "/"},       {"中", "中"},         {"\x7f", "\x7f"},
+                     {"a\"b\\c", "a\\\"b\\\\c"}, {"", ""},   {std::string("\x1f", 1), "\\u001f"}};
+  for (const Case& c : cases) EXPECT_EQ(EscapeJsonString(c.in), c.out) << c.in;
+}
+
+TEST(Kit, ParseCommandNumberTakesOnlyPrefixVerbColonAndDigitsUpToAMilliard) {
+  struct Case {
+    const char* command;
+    bool ok;
+    int64_t value;
+  } const cases[] = {{"cp:go:7", true, 7},
+                     {"cp:go:007", true, 7},
+                     {"cp:go:0", true, 0},
+                     {"cp:go:1000000000", true, 1000000000},
+                     {"cp:go:1000000001", false, 0},
+                     {"cp:go:", false, 0},
+                     {"cp:go:-1", false, 0},
+                     {"cp:go:7a", false, 0},
+                     {"cp:go7", false, 0},
+                     {"qf:go:7", false, 0},
+                     {"cp:gone:7", false, 0},
+                     {nullptr, false, 0}};
+  for (const Case& c : cases) {
+    int64_t out = -99;
+    EXPECT_EQ(ParseCommandNumber(c.command, "cp:", "go", &out), c.ok) << (c.command ? c.command : "null");
+    EXPECT_EQ(out, c.ok ? c.value : -99) << (c.command ? c.command : "null");
+  }
+  // A thousand digits stop at the bound, not at an overflow.
+  int64_t out = -99;
+  EXPECT_FALSE(ParseCommandNumber(("cp:go:" + std::string(1000, '9')).c_str(), "cp:", "go", &out));
+  EXPECT_TRUE(ParseCommandNumber(("cp:go:" + std::string(1000, '0') + "5").c_str(), "cp:", "go", &out));
+  EXPECT_EQ(out, 5);
+}
+
+TEST(Kit, FormatCountWWritesTensOfThousandsWithOneTruncatedDecimal) {
+  struct Case {
+    int64_t n;
+    const wchar_t* text;
+  } const cases[] = {{0, L"0"},          {9999, L"9999"},      {10000, L"1w"},       {10999, L"1w"},
+                     {12345, L"1.2w"},   {19999, L"1.9w"},     {1234567, L"123.4w"}, {-5, L"-5"},
+                     {15000, L"1.5w"},   {100000, L"10w"},     {109999, L"10.9w"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatCountW(c.n), c.text) << c.n;
+}
+
+TEST(Kit, Utf8ConversionsAndCuts) {
+  EXPECT_EQ(DecodeUtf8(static_cast<const char*>(nullptr)), L"");
+  EXPECT_EQ(DecodeUtf8(""), L"");
+  EXPECT_EQ(EncodeUtf8(L""), "");
+  EXPECT_EQ(DecodeUtf8("中🕐"), L"中\U0001F550");
+  EXPECT_EQ(EncodeUtf8(L"中\U0001F550"), "中🕐");
+  const std::wstring pair = L"abc\U0001F550";  // the pair at units 4 and 5
+  EXPECT_EQ(CutUnits(pair, 4), L"abc");
+  EXPECT_EQ(CutUnits(pair, 5), pair);
+  EXPECT_EQ(CutUnits(pair, 3), L"abc");
+  EXPECT_TRUE(SameIgnoringAsciiCase(L"@扩展名:PDF", L"@扩展名:pdf"));
+  EXPECT_FALSE(SameIgnoringAsciiCase(L"Ä", L"ä"));
+}
+
+TEST(Kit, DeeplyNestedOrBrokenJsonIsAbsentData) {
+  picojson::value v;
+  EXPECT_FALSE(SidebarParseJson(std::string(10000, '['), &v));
+  EXPECT_FALSE(SidebarParseJson("{\"a\":", &v));
+  SidebarParseJson(std::string("[\"\xff\0\"]", 6), &v);  // invalid UTF-8 and a NUL: no crash
+  EXPECT_TRUE(SidebarParseJson("[{\"ID\":2.9}]", &v));
+  EXPECT_EQ(SidebarJsonId(v.get<picojson::array>()[0].get<picojson::object>()), 2);
+}
+
+}  // namespace
