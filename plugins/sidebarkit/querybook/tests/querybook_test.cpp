@@ -1,0 +1,176 @@
+// querybook in the test host: its file, group, menu and commands, and its
+// text rules on their own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugins/sidebarkit/querybook/querybook.h"
+#include "plugins/sidebarkit/testing/host_run.h"
+
+namespace {
+
+const char kEmptyGroup[] =
+    "[{\"标识\":\"saved\",\"分组\":\"保存的搜索\",\"项\":[{\"标识\":\"ss:save\",\"标题\":\"保存当前搜索…\",\"图标\":\"＋\","
+    "\"图标色\":\"#66bb6a\"}]}]";
+
+std::string Chain(const std::string& text) {
+  return "\"hosted.chain\":{\"text\":" + JsonText("{\"文本\":" + JsonText(text) + "}") + "}";
+}
+std::string Script(const std::string& calls, const std::string& chain, const std::string& extra = "") {
+  return "{\"extensions\":{\"sidebar.set\":{}," + chain + extra + "},\"calls\":[" + calls + "]}";
+}
+std::string Command(const std::string& c) { return "{\"export\":\"OnCommand\",\"command\":\"" + c + "\",\"token\":5}"; }
+std::string Entry(const std::string& id, const std::string& name, const std::string& query) {
+  return "{\"ID\":" + id + ",\"名字\":" + JsonText(name) + ",\"查询\":" + JsonText(query) + "}";
+}
+std::string LastPush(const std::string& out) {
+  std::vector<std::string> p = SidebarPushes(out);
+  return p.empty() ? std::string() : p.back();
+}
+
+TEST(Querybook, AFirstStartShowsOnlyTheSaveItemAndTheFirstSaveGetsIdOne) {
+  SidebarHostRun host(L"querybook");
+  const std::string out = host.Run(Script(Command("ss:save"), Chain("  report *.pdf  ")));
+  const std::vector<std::string> pushes = SidebarPushes(out);
+  ASSERT_EQ(pushes.size(), 2u) << out;
+  EXPECT_EQ(pushes[0], kEmptyGroup);
+  EXPECT_EQ(pushes[1],
+            "[{\"标识\":\"saved\",\"分组\":\"保存的搜索\",\"项\":[{\"标识\":\"ss:go:1\",\"标题\":\"report *.pdf\",\"图标\":\"🔖\","
+            "\"图标色\":\"#5aa2ff\"},{\"标识\":\"ss:save\",\"标题\":\"保存当前搜索…\",\"图标\":\"＋\",\"图标色\":\"#66bb6a\"}]}]");
+  EXPECT_EQ(DataWrites(out, "保存的搜索").at(0), "[{\"ID\":1,\"名字\":\"report *.pdf\",\"查询\":\"report *.pdf\"}]");
+  EXPECT_EQ(Notices(out).at(0), "已保存「report *.pdf」|1");
+  // Write, publish, tell.
+  EXPECT_LT(out.find("slot DataWrite"), out.rfind("ext sidebar.set"));
+  EXPECT_LT(out.rfind("ext sidebar.set"), out.find("slot ShowToast"));
+}
+
+TEST(Querybook, SavingAnEqualSearchMovesItToTheTopEvenInAFullList) {
+  std::string file = "[" + Entry("1", "a", "q1") + "," + Entry("2", "b", "q2") + "," + Entry("3", "n", "q3");
+  for (int i = 4; i <= 60; ++i) file += "," + Entry(std::to_string(i), "e", "x" + std::to_string(i));
+  file += "]";
+  struct Case {
+    std::string chain, notice;
+    bool changed;
+  } const cases[] = {{" \tq3\r\n", "「n」已经在保存的搜索里了|0", true},
+                     {"new one", "保存的搜索最多 60 条, 先删几条|2", false},
+                     {"   ", "搜索框是空的, 没什么可保存|0", false}};
+  for (const Case& c : cases) {
+    SidebarHostRun host(L"querybook");
+    host.PutData(L"保存的搜索", file);
+    const std::string out = host.Run(Script(Command("ss:save"), Chain(c.chain)));
+    EXPECT_EQ(Notices(out).at(0), c.notice);
+    const std::vector<std::string> writes = DataWrites(out, "保存的搜索");
+    ASSERT_EQ(writes.size(), c.changed ? 1u : 0u) << out;
+    if (c.changed) EXPECT_EQ(writes[0].find("[{\"ID\":3,\"名字\":\"n\",\"查询\":\"q3\"},{\"ID\":1,"), 0u) << writes[0];
+  }
+}
+
+TEST(Querybook, LoadingRenumbersRepeatsAndHugeIdsAndDropsEmptyQueries) {
+  SidebarHostRun host(L"querybook");
+  host.PutData(L"保存的搜索", "[" + Entry("5", "a", "q") + "," + Entry("5", "b", "q") + "," + Entry("\"7\"", "c", "q") +
+                                   "," + Entry("2.9", "", "derived") + "," + Entry("9", "gone", "") + "," +
+                                   Entry("2000000000", "big", "q") + "]");
+  const std::string out = host.Run(Script(Command("ss:save"), Chain("fresh")));
+  const std::vector<std::string> writes = DataWrites(out, "保存的搜索");
+  ASSERT_EQ(writes.size(), 1u) << out;
+  EXPECT_EQ(writes[0],
+            "[{\"ID\":5,\"名字\":\"a\",\"查询\":\"q\"},{\"ID\":6,\"名字\":\"b\",\"查询\":\"q\"},{\"ID\":7,\"名字\":\"c\","
+            "\"查询\":\"q\"},{\"ID\":2,\"名字\":\"derived\",\"查询\":\"derived\"},{\"ID\":8,\"名字\":\"big\",\"查询\":\"q\"},"
+            "{\"ID\":9,\"名字\":\"fresh\",\"查询\":\"fresh\"}]");
+}
+
+TEST(Querybook, AFileThatIsNotAListIsKeptAsBakAtTheFirstChange) {
+  for (const std::string bad : {std::string("{\"x\":1}"), std::string(10000, '['), std::string("\xff\xfe\0x", 4)}) {
+    SidebarHostRun host(L"querybook");
+    host.PutData(L"保存的搜索", bad);
+    const std::string out = host.Run(Script(Command("ss:save"), Chain("q")));
+    EXPECT_EQ(SidebarPushes(out).at(0), kEmptyGroup);
+    ASSERT_EQ(DataWrites(out, "保存的搜索.bak").size(), 1u) << out;
+    EXPECT_EQ(DataWrites(out, "保存的搜索.bak")[0], bad);
+    EXPECT_LT(out.find("保存的搜索.bak"), out.find("slot DataWrite \"保存的搜索\""));
+  }
+}
+
+TEST(Querybook, NamesWithQuotesBackslashesAndLineBreaksAreEscapedAndReadBackEqual) {
+  SidebarHostRun host(L"querybook");
+  const std::string name = "a\"b\\c\nd\te";
+  host.PutData(L"保存的搜索", "[" + Entry("1", name, "q") + "]");
+  const std::string out = host.Run(Script(Command("ss:over:1"), Chain("r")));
+  EXPECT_EQ(DataWrites(out, "保存的搜索").at(0), "[{\"ID\":1,\"名字\":\"a\\\"b\\\\c\\nd\\te\",\"查询\":\"r\"}]");
+  EXPECT_EQ(Notices(out).at(0), "已用当前搜索更新「" + name + "」|1");
+  // The host read the name back whole.
+  EXPECT_NE(out.find("item \"ss:go:1\" \"a\\\"b\\\\c\\nd\\te\" "), std::string::npos) << out;
+}
+
+TEST(Querybook, CommandsApplyMoveDeleteAndRenameByTheEntrysId) {
+  const std::string file = "[" + Entry("4", "a", "qa") + "," + Entry("8", "b", "qb") + "]";
+  struct Case {
+    std::string calls, extra, notice, write;
+  } const cases[] = {
+      {Command("ss:go:8"), "", "", ""},
+      {Command("ss:up:8"), "", "「b」已上移|0", "[{\"ID\":8,"},
+      {Command("ss:up:4") + "," + Command("ss:down:8"), "", "", ""},
+      {Command("ss:del:4"), "", "已删除「a」|0", "[{\"ID\":8,"},
+      {Command("ss:ren:4"), "", "名字已按查询重算: 「qa」|0", "[{\"ID\":4,\"名字\":\"qa\""},
+      {Command("ss:ren:4"), ",\"ui.input\":{\"text\":\"  \",\"result\":1}", "名字不能为空|2", ""},
+      {Command("ss:ren:4"), ",\"ui.input\":{\"text\":\" new \",\"result\":1}", "已改名为「new」|1",
+       "[{\"ID\":4,\"名字\":\"new\""},
+      {Command("ss:ren:4"), ",\"ui.input\":{\"text\":\"x\",\"result\":0}", "", ""},
+      {Command("ss:go:4x") + "," + Command("ss:go:") + "," + Command("ss:del:99"), "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SidebarHostRun host(L"querybook");
+    host.PutData(L"保存的搜索", file);
+    const std::string out = host.Run(Script(c.calls, Chain("cur"), c.extra));
+    const std::vector<std::string> notices = Notices(out);
+    EXPECT_EQ(notices.empty() ? "" : notices[0], c.notice) << c.calls;
+    const std::vector<std::string> writes = DataWrites(out, "保存的搜索");
+    EXPECT_EQ(writes.empty() ? "" : writes[0].substr(0, c.write.size()), c.write) << c.calls;
+    if (c.calls == Command("ss:go:8")) {
+      EXPECT_EQ(OutputLines(out, "slot SetSearchText ").at(0), "5 \"qb\" null 1");
+    }
+    if (!c.extra.empty())
+      EXPECT_NE(out.find("ext ui.input 5 \"重命名保存的搜索\" \"qa\" \"a\" \"给这条搜索起个名字\" 2048"), std::string::npos)
+          << out;
+  }
+}
+
+TEST(Querybook, TheEntryMenuLeavesOutMovesPastEitherEnd) {
+  SidebarHostRun host(L"querybook");
+  host.PutData(L"保存的搜索", "[" + Entry("1", "a", "qa") + "," + Entry("2", "b", "qb") + "]");
+  auto menu = [](const std::string& text, const std::string& size) {
+    return "{\"export\":\"BuildMenu\",\"place\":\"sidebar\",\"text\":\"" + text + "\",\"size\":" + size + "}";
+  };
+  const std::string first =
+      "[{\"标识\":\"ss:go:1\",\"文字\":\"应用这条搜索\",\"顺序\":10},{\"标识\":\"ss:over:1\",\"文字\":\"用当前搜索覆盖\","
+      "\"顺序\":20},{\"标识\":\"ss:ren:1\",\"文字\":\"重命名…\",\"顺序\":30},{\"标识\":\"ss:down:1\",\"文字\":\"下移\",\"顺序\":"
+      "50},{\"标识\":\"ss:del:1\",\"文字\":\"删除\",\"顺序\":60}]";
+  const std::string out = host.Run(Script(menu("ss:go:1", "4096") + "," + menu("ss:go:2", "4096") + "," +
+                                              menu("ss:go:1", std::to_string(first.size())) + "," +
+                                              menu("ss:save", "4096"),
+                                          Chain("")));
+  const std::vector<std::string> menus = OutputLines(out, "call BuildMenu -> ");
+  ASSERT_EQ(menus.size(), 4u) << out;
+  EXPECT_EQ(menus[0], std::to_string(first.size()) + " " + JsonText(first));
+  EXPECT_NE(menus[1].find("ss:up:2"), std::string::npos);
+  EXPECT_EQ(menus[1].find("ss:down:2"), std::string::npos);
+  EXPECT_EQ(menus[2], "-7 \"\"");
+  EXPECT_EQ(menus[3], "0 \"\"");
+}
+
+TEST(Querybook, DeriveSearchName) {
+  struct Case {
+    std::wstring query, name;
+  } const cases[] = {{std::wstring(24, L'x'), std::wstring(24, L'x') + L"…"},
+                     {std::wstring(23, L'x'), std::wstring(23, L'x')},
+                     {L"a\tb", L"a b"},
+                     {L" \r\n\t", L"未命名"},
+                     {std::wstring(23, L'x') + L"\U0001F516z", std::wstring(23, L'x') + L"…"},
+                     {L"\u3000q", L"\u3000q"}};
+  for (const Case& c : cases) EXPECT_EQ(DeriveSearchName(c.query), c.name);
+  EXPECT_TRUE(SameSearchText(L" a\n", L"a"));
+  EXPECT_FALSE(SameSearchText(L"A", L"a"));
+}
+
+}  // namespace
