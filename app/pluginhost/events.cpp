@@ -11,9 +11,11 @@ void ZemPluginSendEvent(int32_t event, uint64_t a1, uint64_t a2) {
 }
 
 void ZemPluginWindowEvent(int32_t event, HWND window, const void* result) {
+  // The drop first: a plug-in pushing its groups on the event clears the
+  // laid-out headers until the next paint.
+  if (event == ZEM_EVENT_SEARCH_DONE && window) ZemPluginDebugDropMaybe(window);
   ZemPluginSendEvent(event, window ? ZemWindowTokenOf(window) : 0,
                      static_cast<uint64_t>(reinterpret_cast<uintptr_t>(result)));
-  if (event == ZEM_EVENT_SEARCH_DONE && window) ZemPluginDebugDropMaybe(window);
 }
 
 void ZemPluginNotifyListChanged() { ZemPluginSendEvent(ZEM_EVENT_PLUGINS_CHANGED, 0, 0); }

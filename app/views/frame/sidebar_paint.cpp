@@ -373,6 +373,7 @@ void ZemSidebarPaint() {
     }
   }
   if (groups == 0) PaintEmpty(d, f);
+  ZemPluginDebugSidebarItems(w->hwnd);
   ZemActiveOps->PopClip(d.target);
   const ZemRect headClip{L, T + 4 * u, R, B};
   ZemActiveOps->PushClip(d.target, &headClip, 0);

@@ -1,0 +1,176 @@
+// The sidebar plug-ins inside tolvar.exe: landmarks, presetbar and querybook
+// installed and switched on in the configuration, their groups in the main
+// window's sidebar, clicked where the program logs each item's rectangle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/shell/win32.h"
+#include "app/testing/e2e_program.h"
+#include "app/testing/screenshot.h"
+
+namespace {
+
+constexpr int kStartMs = 60000;
+
+void EnableTheSidebarPlugins() {
+  CreateDirectoryW((ZemE2eFolder() + L"\\Config").c_str(), nullptr);
+  ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\Config\\zem_config.json",
+                             "{\"插件\":[{\"标识\":\"landmarks\",\"启用\":true},{\"标识\":\"presetbar\",\"启用\":true},"
+                             "{\"标识\":\"querybook\",\"启用\":true}]}"));
+}
+
+// The client rectangle of an item as last logged; false when not logged.
+bool ItemRect(const std::string& id, RECT* out) {
+  const std::string log = ZemE2eReadAll(ZemE2eLogPath());
+  const size_t at = log.rfind("sidebar-item " + id + " ");
+  if (at == std::string::npos) return false;
+  long l = 0, t = 0, r = 0, b = 0;
+  if (sscanf(log.c_str() + at + 14 + id.size(), "%ld,%ld,%ld,%ld", &l, &t, &r, &b) != 4) return false;
+  *out = RECT{l, t, r, b};
+  return true;
+}
+
+bool WaitItem(const std::string& id, int ms, RECT* out) {
+  for (int waited = 0; waited <= ms; waited += 100) {
+    if (ItemRect(id, out)) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+// A press and release at the item's centre: the real mouse path.
+void Click(HWND h, const RECT& r) {
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  PostMessageW(h, WM_MOUSEMOVE, 0, at);
+  PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(h, WM_LBUTTONUP, 0, at);
+}
+
+class SidebarE2e : public ::testing::Test {
+ protected:
+  void StartProgram(const std::vector<std::wstring>& env = {}) {
+    ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+    ASSERT_NO_FATAL_FAILURE(EnableTheSidebarPlugins());
+    ASSERT_TRUE(p_.Start(L"", env));
+    std::string log;
+    ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:querybook", kStartMs, &log)) << log;
+    ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
+    h_ = ZemE2eFindMain(p_.Id());
+    ASSERT_NE(h_, nullptr);
+    SetWindowPos(h_, nullptr, 0, 0, 1000, 760, SWP_NOZORDER);
+    ASSERT_GE(ZemE2eWaitSearchesSettled(20000), 0) << ZemE2eReadAll(ZemE2eLogPath());
+  }
+  // A search, so the laid-out items are logged again.
+  void Search(const std::wstring& text) {
+    ZemE2eType(h_, text);
+    ASSERT_GE(ZemE2eWaitSearchesSettled(20000), 0) << ZemE2eReadAll(ZemE2eLogPath());
+  }
+  // The sidebar's strip of the window, from the top bar to the saved
+  // searches' last item, compared with the golden.
+  void ExpectSidebar(const std::string& golden) {
+    if (!ZemTestFontsReplaced()) return;
+    RECT item{};
+    ASSERT_TRUE(ItemRect("ss:save", &item)) << ZemE2eReadAll(ZemE2eLogPath());
+    PostMessageW(h_, WM_MOUSEMOVE, 0, MAKELPARAM(900, 700));
+    bool matched = false;
+    for (int tries = 0; tries < 20 && !matched; ++tries) {
+      Sleep(250);
+      ZemImage shot;
+      ASSERT_TRUE(ZemCaptureWindow(h_, &shot));
+      ZemImage strip;
+      strip.width = std::min<int>(item.right + 10, shot.width);
+      // Down to the last group's end: the status bar's count below it depends on the day.
+      strip.height = std::min<int>(item.bottom + 12, shot.height);
+      for (int y = 0; y < strip.height; ++y)
+        for (int x = 0; x < strip.width; ++x) strip.pixels.push_back(shot.At(x, y));
+      matched = ZemMatchesGoldenIn(ZemE2eDir(), strip, golden);
+    }
+    EXPECT_TRUE(matched) << golden;
+  }
+  ZemE2eProgram p_;
+  HWND h_ = nullptr;
+};
+
+TEST_F(SidebarE2e, AFirstStartShowsThePlacesTheQuickFiltersAndTheSavedSearches) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  RECT r{};
+  for (const char* id : {"cp:go:1", "cp:add", "qf:go:1", "qf:go:9", "ss:save"})
+    EXPECT_TRUE(WaitItem(id, 10000, &r)) << id << ZemE2eReadAll(ZemE2eLogPath());
+  ExpectSidebar("sidebar_first_start");
+  EXPECT_EQ(ZemE2eExit(p_, h_), 0);
+}
+
+TEST_F(SidebarE2e, AFolderDroppedOnThePlacesIsAddedToTheGroup) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram({L"ZEM_DEBUG_DROP=0|Y:\\Photos"}));
+  std::string log;
+  ASSERT_TRUE(ZemE2eWaitForLog("debug-drop group=0", 30000, &log)) << log;
+  Search(L"a");
+  RECT r{};
+  ASSERT_TRUE(WaitItem("cp:go:4", 10000, &r)) << ZemE2eReadAll(ZemE2eLogPath());
+  ExpectSidebar("sidebar_place_dropped");
+  const std::string places = ZemE2eReadAll(ZemE2eFolder() + L"\\plugins\\landmarks\\data\\常用位置");
+  EXPECT_NE(places.find("{\"ID\":4,\"路径\":\"Y:\\\\Photos\",\"标题\":\"Photos\",\"图标\":\"📁\""), std::string::npos)
+      << places;
+  EXPECT_EQ(ZemE2eExit(p_, h_), 0);
+}
+
+TEST_F(SidebarE2e, AClickOnTodayAddsItsCapsuleAndTheGroupMarksIt) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  RECT today{};
+  ASSERT_TRUE(WaitItem("qf:go:1", 10000, &today)) << ZemE2eReadAll(ZemE2eLogPath());
+  const int chains = ZemE2eCountInLog("search-chain");
+  Click(h_, today);
+  ASSERT_GE(ZemE2eWaitSearchesSettled(20000), 0);
+  EXPECT_GT(ZemE2eCountInLog("search-chain"), chains);
+  ExpectSidebar("sidebar_today_marked");
+  EXPECT_EQ(ZemE2eExit(p_, h_), 0);
+}
+
+// Each default filter the host knows (修改时间, 大小, 属性, 扩展名) becomes a
+// capsule: every click changes the compiled query.
+TEST_F(SidebarE2e, EveryDefaultQuickFilterAddsItsCapsule) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  std::string previous;
+  for (int id = 1; id <= 9; ++id) {
+    RECT r{};
+    const std::string item = "qf:go:" + std::to_string(id);
+    if (!WaitItem(item, 5000, &r)) continue;  // a filter whose field is off is not shown
+    const std::string before = ZemE2eReadAll(ZemE2eLogPath());
+    Click(h_, r);
+    ASSERT_GE(ZemE2eWaitSearchesSettled(20000), 0);
+    const std::string after = ZemE2eReadAll(ZemE2eLogPath());
+    const size_t at = after.rfind("search-chain ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GT(at, before.size() - 1) << item << " ran no search";
+    const std::string chain = after.substr(at, after.find('\n', at) - at);
+    EXPECT_NE(chain, previous) << item;
+    previous = chain;
+    Click(h_, r);  // off again
+    ASSERT_GE(ZemE2eWaitSearchesSettled(20000), 0);
+  }
+  EXPECT_EQ(ZemE2eExit(p_, h_), 0);
+}
+
+TEST_F(SidebarE2e, ASavedSearchJoinsItsGroup) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  Search(L"Videos");
+  RECT save{};
+  ASSERT_TRUE(WaitItem("ss:save", 10000, &save)) << ZemE2eReadAll(ZemE2eLogPath());
+  Click(h_, save);
+  std::string book;
+  for (int i = 0; i < 100 && book.empty(); ++i) {
+    Sleep(100);
+    book = ZemE2eReadAll(ZemE2eFolder() + L"\\plugins\\querybook\\data\\保存的搜索");
+  }
+  EXPECT_EQ(book, "[{\"ID\":1,\"名字\":\"Videos\",\"查询\":\"Videos\"}]");
+  Search(L" ");
+  RECT entry{};
+  ASSERT_TRUE(WaitItem("ss:go:1", 10000, &entry)) << ZemE2eReadAll(ZemE2eLogPath());
+  ExpectSidebar("sidebar_search_saved");
+  EXPECT_EQ(ZemE2eExit(p_, h_), 0);
+}
+
+}  // namespace
