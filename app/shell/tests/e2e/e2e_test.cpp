@@ -446,3 +446,66 @@ TEST(E2E, TheTypeFilterMenuChoosesTheEnginesCategories) {
   }
   EXPECT_EQ(Exit(p, h), 0);
 }
+
+// With no skin setting the window and its menus use the built-in palette:
+// light text on the dark menu ground. The main menu, the type-filter menu
+// and a hovered row, each against a golden.
+TEST(E2E, TheMenusAndAHoveredRowOfTheDefaultSkin) {
+  std::string log;
+  Program p;
+  ASSERT_TRUE(p.Start(L""));
+  ASSERT_TRUE(WaitForLog("index-ready", kStartMs, &log)) << log;
+  HWND h = FindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  ASSERT_GT(WaitSearchesSettled(10000), 0) << ReadAll(LogPath());
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+  RECT client{};
+  GetClientRect(h, &client);
+  struct Menu {
+    int x, y;
+    const char* golden;
+  };
+  for (const Menu& m : {Menu{72, 20, "menu_main_default_skin"}, Menu{client.right - 196, 20, "menu_filter_default_skin"}}) {
+    PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(m.x, m.y));
+    PostMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(m.x, m.y));
+    HWND menu = nullptr;
+    for (int i = 0; i < 100 && !menu; ++i) {
+      Sleep(50);
+      menu = ZemE2eFindWindow(p.Id(), L"ZEM_PopupMenu", true);
+    }
+    ASSERT_NE(menu, nullptr) << m.golden << "\n" << ReadAll(LogPath());
+    if (ZemTestFontsReplaced()) {
+      bool matched = false;
+      for (int tries = 0; tries < 20 && !matched; ++tries) {
+        ZemPumpMessages(tries ? 250 : 400);
+        ZemImage shot;
+        ASSERT_TRUE(ZemCaptureWindow(menu, &shot)) << m.golden;
+        matched = ZemMatchesGoldenIn(Dir() + L"\\goldens", shot, m.golden);
+      }
+      EXPECT_TRUE(matched) << m.golden;
+    }
+    PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 0);
+    for (int i = 0; i < 100 && IsWindowVisible(menu); ++i) Sleep(50);
+    EXPECT_FALSE(IsWindowVisible(menu)) << m.golden;
+  }
+  // The pointer over the third row of a search (no drive rows: their bars show the host's disks).
+  const int submitted = CountInLog("search-submit");
+  Type(h, L"报告");
+  for (int i = 0; i < 200 && CountInLog("search-submit") == submitted; ++i) Sleep(50);
+  ASSERT_GT(WaitSearchesSettled(10000), 2) << ReadAll(LogPath());
+  POINT row{400, 152};
+  ClientToScreen(h, &row);
+  SetCursorPos(row.x, row.y);
+  PostMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(400, 152));
+  if (ZemTestFontsReplaced()) {
+    bool matched = false;
+    for (int tries = 0; tries < 20 && !matched; ++tries) {
+      ZemPumpMessages(tries ? 250 : 600);
+      ZemImage shot;
+      ASSERT_TRUE(ZemCaptureWindow(h, &shot));
+      matched = ZemMatchesGoldenIn(Dir() + L"\\goldens", shot, "main_window_hovered_row");
+    }
+    EXPECT_TRUE(matched);
+  }
+  EXPECT_EQ(Exit(p, h), 0);
+}
