@@ -47,7 +47,10 @@ bool Fail(rg_SQLPGChaXunJiHua& plan, rg_HaXiBiao7& tree, std::wstring_view posit
 }
 
 bool LikeFamily(int32_t op) { return op == kOpLike || op == kOpNotLike || op == kOpILike || op == kOpNotILike; }
-bool RegexFamily(int32_t op) { return op >= kOpRegex && op <= kOpNotRegexNoCase; }
+// ILIKE's codes sit between the regular-expression codes; its pattern is no regular expression.
+bool RegexFamily(int32_t op) {
+  return op == kOpRegex || op == kOpNotRegex || op == kOpRegexNoCase || op == kOpNotRegexNoCase;
+}
 
 // Compact JSON of the object at path, "" when it is no object.
 std::string NodeContent(rg_HaXiBiao7& tree, std::wstring_view path) {
