@@ -32,6 +32,14 @@ std::wstring LowerAsciiWide(const std::wstring& text);
 // Trailing '\' and '/' removed one at a time while longer than 2 characters.
 std::wstring TrimPathTail(std::wstring path);
 double MonotonicMillis();
+
+// The system clock as 100 ns ticks since 1601-01-01 UTC, and such an
+// instant in the local time of the system's time zone.
+int64_t UtcNowTicks();
+struct LocalTimeParts {
+  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+bool UtcTicksToLocal(int64_t ticks, LocalTimeParts* out);
 // Each maximal run of characters covered by a term between two '*', each
 // '*' of the text itself doubled.
 std::wstring HighlightText(const std::wstring& text, const std::vector<std::wstring>& terms);

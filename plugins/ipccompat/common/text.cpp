@@ -54,6 +54,28 @@ double MonotonicMillis() {
   return static_cast<double>(now.QuadPart) * 1000.0 / frequency;
 }
 
+int64_t UtcNowTicks() {
+  FILETIME ft;
+  GetSystemTimeAsFileTime(&ft);
+  return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+
+bool UtcTicksToLocal(int64_t ticks, LocalTimeParts* out) {
+  if (ticks < 0) return false;
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks) & 0xFFFFFFFFu);
+  ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks) >> 32);
+  SYSTEMTIME utc, local;
+  if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return false;
+  out->year = local.wYear;
+  out->month = local.wMonth;
+  out->day = local.wDay;
+  out->hour = local.wHour;
+  out->minute = local.wMinute;
+  out->second = local.wSecond;
+  return true;
+}
+
 std::wstring HighlightText(const std::wstring& text, const std::vector<std::wstring>& terms) {
   std::vector<char> marked(text.size(), 0);
   const std::wstring folded = LowerAsciiWide(text);

@@ -6,11 +6,11 @@
 
 #include "plugins/ipccompat/common/common.h"
 #include "plugins/ipccompat/query/query.h"
+#include "plugins/ipccompat/syntax/syntax.h"
 
 namespace ipccompat {
 namespace {
 
-std::atomic<TranslatorFn> g_translator{nullptr};
 
 int EngineCompletion(zem_result* result, int32_t id) { return zem_result_IsCompleted(result, id); }
 std::atomic<CompletionProbeFn> g_probe{&EngineCompletion};
@@ -81,7 +81,6 @@ const char* OnOff(bool on) { return on ? "开" : "未开"; }
 
 }  // namespace
 
-void SetTranslator(TranslatorFn translator) { g_translator.store(translator); }
 void SetCompletionProbe(CompletionProbeFn probe) { g_probe.store(probe ? probe : &EngineCompletion); }
 
 IndexFieldFlags GetIndexedFieldFlags() {
@@ -267,8 +266,8 @@ void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryRes
     t.understood = 1;
     svc.sentenceUses.fetch_add(1);
     result->oneSentence = 1;
-  } else if (TranslatorFn translate = g_translator.load()) {
-    t = translate(syntaxText, options);
+  } else {
+    t = TranslateDezavozareQuery(syntaxText, options);
   }
   result->sql = t.sql;
   result->segments = t.segments;

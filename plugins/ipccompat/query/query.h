@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/ipccompat/query/translation.h"
 #include "plugins/ipccompat/service/service.h"
 
 namespace ipccompat {
@@ -29,31 +30,6 @@ struct IpcQuery {
   std::wstring text;
   uint32_t windowSearchFlags = 0, windowFilter = 0, windowSort = 1;
   std::shared_ptr<PipeRequest> pipeRequest;
-};
-
-struct NativeSegment {
-  std::string mode, text, target;
-};
-
-struct TranslationResult {
-  std::string sql;
-  std::vector<NativeSegment> segments;
-  uint8_t sqlEmpty = 0;
-  std::string prefilter;
-  std::vector<std::wstring> highlightTerms;
-  uint8_t understood = 0;
-  std::string skipped;
-};
-
-struct IndexFieldFlags {
-  uint8_t size = 0, created = 0, modified = 0, accessed = 0, attributes = 0, rating = 0;
-};
-
-struct TranslateOptions {
-  IpcSettings settings;
-  uint32_t searchFlags = 0;
-  uint32_t filterIndex = 0;
-  IndexFieldFlags fields;
 };
 
 struct ReplySort {
@@ -87,11 +63,6 @@ struct SentenceReply {
   int32_t conditionCount = 0, formedCount = 0;
   std::string raw;
 };
-
-// The Dezavozare syntax translator: absent until its folder is built; while
-// absent every query that is not a sentence is not understood.
-using TranslatorFn = TranslationResult (*)(const std::wstring& text, const TranslateOptions& options);
-void SetTranslator(TranslatorFn translator);
 
 // The engine's completion probe: done (1), not yet (0); a test may hold it.
 using CompletionProbeFn = int (*)(zem_result* result, int32_t searchId);

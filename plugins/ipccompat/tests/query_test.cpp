@@ -109,7 +109,7 @@ TEST(Query, FailedQueriesGetTheEmptyReplyAndSayWhy) {
       {"empty chain", EngineScript("{}", &emptyChain), L"@一句话:x",
        "状态: 拆句器回了可查询但多重搜索串为空, 按没有可用条件处理\n"
        "状态: 一句话没生成可执行条件, 回空结果 (不猜、不改跑全库)\n"},
-      {"syntax", EngineScript("{}", nullptr), L"abc", "状态: 整条查询语法读不懂, 回空结果\n"},
+      {"syntax", EngineScript("{}", nullptr), L"(abc", "状态: 整条查询语法读不懂, 回空结果\n"},
       {"regex", EngineScript("{}", &badRegex),
        L"@一句话:x", "状态: SQL/正则编译失败 (多半是正则写法不被 PCRE2 接受), 回空结果\n"},
   };

@@ -1,7 +1,8 @@
 // ipccompat in tolvar.exe (run through the shell's run-e2e.sh): the program
-// indexes the fixture drives, and the client process sends a QUERY2 whose
-// one-sentence text runs through the program's own sentence splitter; the
-// LIST2 reply comes from the real index.
+// indexes the fixture drives, and the client process sends QUERY2 records:
+// a one-sentence text runs through the program's own sentence splitter,
+// Dezavozare syntax through the translator; the LIST2 replies come from the
+// real index.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,70 @@ TEST(E2E, AQuery2SentenceGetsItsList2FromTheRealIndex) {
   EXPECT_NE(out.find(HexWide(L"LongFileName.text").substr(0, 64)), std::string::npos) << out;
   EXPECT_NE(out.find(HexWide(L"X:\\LongFileName.text").substr(0, 80)), std::string::npos) << out;
   EXPECT_EQ(ZemE2eExit(program, main), 0);
+}
+
+// Starts the program with the plug-in enabled and waits for its index.
+struct ProgramWithPlugin {
+  ZemE2eProgram program;
+  HWND main = nullptr;
+  bool Start(std::string* log) {
+    CreateDirectoryW((ZemE2eFolder() + L"\\Config").c_str(), nullptr);
+    if (!ZemE2eWriteAll(ZemE2eFolder() + L"\\Config\\zem_config.json",
+                        "{\"插件\":[{\"标识\":\"ipccompat\",\"启用\":true}]}"))
+      return false;
+    if (!program.Start() || !ZemE2eWaitForLog("index-ready", kStartMs, log)) return false;
+    main = ZemE2eFindMain(program.Id());
+    return main != nullptr;
+  }
+};
+
+// The reply to one dwData: its line of the client's output.
+std::string ReplyLine(const std::string& out, uint32_t dwData) {
+  char key[40];
+  snprintf(key, sizeof key, "reply dwData=0x%x ", dwData);
+  const size_t at = out.find(key);
+  if (at == std::string::npos) return std::string();
+  return out.substr(at, out.find('\n', at) - at);
+}
+
+TEST(E2E, DezavozareSyntaxQueriesGetTheirList2FromTheRealIndex) {
+  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  ProgramWithPlugin p;
+  std::string log;
+  ASSERT_TRUE(p.Start(&log)) << log;
+  // One record at a time from the one reply window (a newer record from the
+  // same window would supersede a waiting one); name and full path asked.
+  struct Query {
+    uint32_t dwData;
+    const wchar_t* text;
+  } queries[] = {
+      {0x6001, L"longfile"},                      // a native segment
+      {0x6002, L"ext:docx|ext:xlsx"},             // SQL behind a pre-filter
+      {0x6003, L"child:linked.txt"},              // a subquery
+      {0x6004, L"\"x' OR '1'='1\"|zzz"},           // hostile text, escaped: no hit
+  };
+  std::string script = "user 0 0\n";
+  int n = 0;
+  for (const Query& q : queries) {
+    const std::string header = "HWND" + Hex32(q.dwData) + Hex32(0) + Hex32(0) + Hex32(100) + Hex32(0x5) + Hex32(1);
+    script += "copy 18 " + header + HexWide(q.text) + "\nreplies " + std::to_string(++n) + " 30000\n";
+  }
+  const std::string out = Client(script);
+  wchar_t temp[MAX_PATH];
+  DWORD len = GetTempPathW(MAX_PATH, temp);
+  SCOPED_TRACE(ZemE2eReadAll(std::wstring(temp, len) + L"ipccompat-diag.txt"));
+  SCOPED_TRACE(out);
+  const std::string a = ReplyLine(out, 0x6001), b = ReplyLine(out, 0x6002), c = ReplyLine(out, 0x6003),
+                    d = ReplyLine(out, 0x6004);
+  EXPECT_NE(a.find(HexWide(L"X:\\LongFileName.text")), std::string::npos);
+  EXPECT_NE(b.find(HexWide(L"X:\\报告2024.docx")), std::string::npos);
+  EXPECT_NE(b.find(HexWide(L"X:\\我的下载\\季度报表.xlsx")), std::string::npos);
+  EXPECT_EQ(b.find(HexWide(L"X:\\LongFileName.text")), std::string::npos);
+  EXPECT_NE(c.find(HexWide(L"X:\\a")), std::string::npos);
+  EXPECT_EQ(c.find(HexWide(L"X:\\b")), std::string::npos);
+  // The 20-byte LIST2 of no hits.
+  EXPECT_NE(d.find(" cb=20 "), std::string::npos);
+  EXPECT_EQ(ZemE2eExit(p.program, p.main), 0);
 }
 
 }  // namespace
