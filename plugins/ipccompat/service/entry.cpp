@@ -11,6 +11,17 @@ const ZemPluginAbiInfo kInfo = {ZEM_PLUGIN_ABI_VERSION, sizeof(ZemPluginAbiInfo)
 
 bool Alive(HWND w) { return w && IsWindow(w); }
 
+int NeverComplete(zem_result*, int32_t) { return 0; }
+
+// Debug switch: ZEM_IPCCOMPAT_HOLD_COMPLETION=1 in the environment holds
+// every search as not yet complete, so a query's time-out, a stop while it
+// waits and the queue's bound can be watched from outside.
+void ApplyDebugSwitches() {
+  wchar_t value[4] = {};
+  const DWORD n = GetEnvironmentVariableW(L"ZEM_IPCCOMPAT_HOLD_COMPLETION", value, 4);
+  SetCompletionProbe(n == 1 && value[0] == L'1' ? &NeverComplete : nullptr);
+}
+
 void StopIpcService() {
   ServiceState& svc = Svc();
   {
@@ -114,6 +125,7 @@ __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostAp
   svc.engine = zem_GetDefaultEngine();
   svc.stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!svc.stopEvent) return -8;
+  ApplyDebugSwitches();
   if (api->size >= 272 && api->GetExtensionApi) {
     svc.configGet = api->GetExtensionApi(h, "config.get");
     svc.settingsGet = api->GetExtensionApi(h, "settings.get");

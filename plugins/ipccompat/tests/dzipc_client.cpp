@@ -9,7 +9,8 @@
 //   user <wParam> <lParam>   WM_USER; prints "user W L -> R"
 //   copy <dwData> <hex>      WM_COPYDATA with those bytes; "HWND" in the hex
 //                            stands for the reply window's 32-bit handle
-//                            (8 hex digits, little-endian); prints
+//                            (8 hex digits, little-endian), "SRVW" for the
+//                            server window's own handle; prints
 //                            "copy D <cbData> -> R"
 //   copynull <dwData>        WM_COPYDATA with no data
 //   copyfrom-none <dwData> <hex>  the same record with wParam 0 (no sender)
@@ -81,20 +82,24 @@ void Pump(DWORD ms, int wantReplies, bool wantCreated) {
 
 unsigned long long Number(const std::string& s) { return std::stoull(s, nullptr, 0); }
 
-std::vector<uint8_t> Bytes(std::string hex) {
-  char handle[9];
-  snprintf(handle, sizeof handle, "%08x", 0u);
-  uint32_t h = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_window));
+HWND Server() { return FindWindowW(L"DEZAVOZARE_TASKBAR_NOTIFICATION", nullptr); }
+
+// A window's 32-bit handle as 8 hex digits, little-endian.
+std::string HandleHex(HWND window) {
+  uint32_t h = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
   uint8_t le[4] = {static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h >> 16),
                    static_cast<uint8_t>(h >> 24)};
-  const std::string mine = Hex(le, 4);
+  return Hex(le, 4);
+}
+
+std::vector<uint8_t> Bytes(std::string hex) {
+  const std::string mine = HandleHex(g_window), server = HandleHex(Server());
   for (size_t at = hex.find("HWND"); at != std::string::npos; at = hex.find("HWND")) hex.replace(at, 4, mine);
+  for (size_t at = hex.find("SRVW"); at != std::string::npos; at = hex.find("SRVW")) hex.replace(at, 4, server);
   std::vector<uint8_t> out;
   for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
-
-HWND Server() { return FindWindowW(L"DEZAVOZARE_TASKBAR_NOTIFICATION", nullptr); }
 
 }  // namespace
 

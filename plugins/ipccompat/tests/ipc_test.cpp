@@ -108,7 +108,13 @@ TEST(Ipc, WithoutAnEngineQueriesGetTheEmptyReplyOfTheirKind) {
                            "\nreplies 2 10000\n"
                            // a header handle of 0: the sender gets it
                            "copy 2 00000000" + Query(0x77, 0, 0, 10, HexWide(L"abc")).substr(4) +
-                           "\nreplies 3 10000\n");
+                           "\nreplies 3 10000\n"
+                           // the server's own window named: refused, the sender gets it
+                           "copy 2 SRVW" + Query(0x88, 0, 0, 10, HexWide(L"abc")).substr(4) +
+                           "\nreplies 4 10000\n"
+                           // ... and without a sender nobody does
+                           "copyfrom-none 2 SRVW" + Query(0x99, 0, 0, 10, HexWide(L"abc")).substr(4) +
+                           "\npump 300\n");
   EXPECT_EQ(out,
             "copy 2 28 -> 1\n"
             "reply dwData=0x55 cb=28 00000000000000000000000000000000000000000000000003000000\n"
@@ -116,6 +122,9 @@ TEST(Ipc, WithoutAnEngineQueriesGetTheEmptyReplyOfTheirKind) {
             "reply dwData=0x66 cb=20 0000000000000000040000000100000001000000\n"
             "copy 2 28 -> 1\n"
             "reply dwData=0x77 cb=28 00000000000000000000000000000000000000000000000000000000\n"
+            "copy 2 28 -> 1\n"
+            "reply dwData=0x88 cb=28 00000000000000000000000000000000000000000000000000000000\n"
+            "copy 2 28 -> 0\n"
             "created 0\n");
   const std::string diag = ReadFileText(TempDir() + L"ipccompat-diag.txt");
   EXPECT_THAT(diag, testing::HasSubstr("状态: 引擎忙或结果对象创建失败\n"));

@@ -124,6 +124,47 @@ TEST(Query, FailedQueriesGetTheEmptyReplyAndSayWhy) {
   }
 }
 
+// A held search (the plug-in's debug switch keeps every search unfinished):
+// it times out, it ends with a stop, and while it waits the queue takes 256
+// more records and refuses the next.
+class HeldSearch : public testing::Test {
+ protected:
+  void SetUp() override { SetEnvironmentVariableW(L"ZEM_IPCCOMPAT_HOLD_COMPLETION", L"1"); }
+  void TearDown() override { SetEnvironmentVariableW(L"ZEM_IPCCOMPAT_HOLD_COMPLETION", nullptr); }
+};
+
+TEST_F(HeldSearch, TimesOutAndIsCancelled) {
+  Host host(EngineScript("{\"查询超时毫秒\":\"50\"}", nullptr));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string out = Client("copy 2 " + Query(0x50, 0, 0, 100, HexWide(L"report")) + "\nreplies 1 20000\n");
+  EXPECT_THAT(out, testing::HasSubstr("reply dwData=0x50 cb=28 00000000000000000000000000000000000000000000000000000000\n"));
+  EXPECT_THAT(Diag(), testing::HasSubstr("状态: 查询超时已取消\n"));
+}
+
+TEST_F(HeldSearch, AStopEndsTheWaitAndTheQueueHoldsAtMost256) {
+  Host host(EngineScript("{\"查询超时毫秒\":\"4000\"}", nullptr));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  // The first record is taken by the worker and held; 256 more wait (each
+  // superseded by the next from the same window) and the 258th is refused.
+  std::string script = "copy 2 " + Query(0x1000, 0, 0, 100, HexWide(L"report")) + "\npump 500\n";
+  for (int i = 1; i <= 257; ++i) script += "copy 2 " + Query(0x1000 + i, 0, 0, 100, HexWide(L"report")) + "\n";
+  script += "replies 257 30000\n";
+  const std::string out = Client(script);
+  size_t accepted = 0, refused = 0;
+  for (size_t at = out.find("copy 2 34 -> 1\n"); at != std::string::npos; at = out.find("copy 2 34 -> 1\n", at + 1)) ++accepted;
+  for (size_t at = out.find("copy 2 34 -> 0\n"); at != std::string::npos; at = out.find("copy 2 34 -> 0\n", at + 1)) ++refused;
+  EXPECT_EQ(accepted, 257u) << out.substr(0, 2000);
+  EXPECT_EQ(refused, 1u);
+  EXPECT_THAT(Diag(), testing::HasSubstr("状态: 查询超时已取消\n"));
+
+  // Held again, then the service stops: the wait ends with the stop.
+  Client("copy 2 " + Query(0x2000, 0, 0, 100, HexWide(L"report")) + "\npump 300\n");
+  ASSERT_TRUE(host.Command("{\"export\":\"OnHostGone\"}"));
+  EXPECT_THAT(Diag(), testing::HasSubstr("状态: 服务停止, 查询已取消\n"));
+  ASSERT_TRUE(host.Command("{\"export\":\"Shutdown\"}"));
+  EXPECT_EQ(host.Stop(), 0u);
+}
+
 TEST(Query, SvcDiagAndSvcStatusTellTheLastQueryAndTheService) {
   const std::string reply = SentenceReply(kTxtChain);
   Host host(EngineScript("{}", &reply));
