@@ -128,6 +128,7 @@ struct Plugin {
   ZemPlugin_OnDisabled_Fn onDisabled = nullptr;
   ZemPlugin_OnOpenRequest_Fn onOpenRequest = nullptr;
   ZemPlugin_OnConfigChanged_Fn onConfigChanged = nullptr;
+  ZemPlugin_OnCommand_Fn onCommand = nullptr;
   ZemPluginHandle handle{ZEM_PLUGIN_HANDLE_MAGIC, 0};
   ZemHostApi api{};
 };
@@ -199,7 +200,8 @@ class Exports : public ::testing::Test {
     p_.onOpenRequest = reinterpret_cast<ZemPlugin_OnOpenRequest_Fn>(GetProcAddress(p_.dll, "ZemPlugin_OnOpenRequest"));
     p_.onConfigChanged =
         reinterpret_cast<ZemPlugin_OnConfigChanged_Fn>(GetProcAddress(p_.dll, "ZemPlugin_OnConfigChanged"));
-    ASSERT_TRUE(p_.init && p_.shutdown && p_.buildMenu && p_.onDisabled && p_.onOpenRequest && p_.onConfigChanged);
+    p_.onCommand = reinterpret_cast<ZemPlugin_OnCommand_Fn>(GetProcAddress(p_.dll, "ZemPlugin_OnCommand"));
+    ASSERT_TRUE(p_.onCommand && p_.init && p_.shutdown && p_.buildMenu && p_.onDisabled && p_.onOpenRequest && p_.onConfigChanged);
     p_.api.abi = 4;
     p_.api.size = sizeof(ZemHostApi);
     p_.api.ThemeJson = ThemeJson;
@@ -270,6 +272,10 @@ TEST_F(Exports, TypedKeysBecomeTheCompanionsSearchAndTheMenuItemAppears) {
   EXPECT_EQ(Menu("fileCtx", 7, small, 10), static_cast<int>(item.size()) + 1);
   EXPECT_EQ(small[0], 0);
 
+  // "fill-dialog" with nothing selected in the companion: the hint, in the companion.
+  p_.onCommand(&p_.handle, "fill-dialog", 7, nullptr, 0, 0);
+  EXPECT_TRUE(Has("toast 7 先用 ↑↓ 选中一项，再双击或回车填入 0")) << ::testing::PrintToString(g_host.calls);
+
   // The dialog's filter followed: another set replaces the condition, the same set sends nothing.
   g_host.calls.clear();
   SendMessageTimeoutW(GetDlgItem(d, 1136), CB_SETCURSEL, 2, 0, SMTO_ABORTIFHUNG, 1000, nullptr);
@@ -331,6 +337,22 @@ TEST_F(Exports, AKeyTypedIntoTheNameBoxAfterRecognitionReachesIt) {
                       nullptr);
   EXPECT_STREQ(text, L"z");
   EXPECT_EQ(CountPrefix("ensure"), 0);
+}
+
+TEST_F(Exports, MessageBoxesAndToolbarEditsAreNeverTracked) {
+  for (const wchar_t* mode : {L"message", L"toolbar"}) {
+    Start();
+    Fixture f(mode, 1);
+    HWND d = f.Dialog();
+    ASSERT_NE(d, nullptr);
+    SetForegroundWindow(d);
+    Pump(600);
+    Keys({'R'});
+    Pump(1000);
+    EXPECT_EQ(CountPrefix("ensure"), 0) << ::testing::PrintToString(g_host.calls);
+    p_.shutdown(&p_.handle);
+    started_ = false;
+  }
 }
 
 TEST_F(Exports, DisabledNothingHappensEnabledAgainBothWork) {
