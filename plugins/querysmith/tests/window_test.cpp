@@ -156,6 +156,29 @@ TEST_F(Win, ReopeningRestoresResetsAndActivates) {
   EXPECT_TRUE(IsWindow(Window()));
 }
 
+// Real mouse messages: the capture taken on the press and released on the
+// release must not lose the press (Run, then the close button).
+TEST_F(Win, ButtonsActThroughTheWindowsMouseMessages) {
+  Open(3);
+  const RectF run = P().layout.runRect;
+  const LPARAM at = MAKELPARAM(static_cast<int>(run.x + 10), static_cast<int>(run.y + 10));
+  SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  EXPECT_EQ(GetCapture(), Window());
+  SendMessageW(Window(), WM_LBUTTONUP, 0, at);
+  ASSERT_EQ(Record().searchTexts.size(), 1u);
+  EXPECT_EQ(Record().searchTexts[0].window, 3u);
+  EXPECT_EQ(Record().searchTexts[0].text, "SELECT * FROM alltable\nWHERE FileType = '视频' AND FAttr !~ '[SH]'");
+  EXPECT_EQ(S().statusText, L"已填入主窗口搜索框并执行 (Tolvar自动识别 SQL)");
+  const BuilderHitRegion* close = P().layout.Find(kCloseButton, -1);
+  ASSERT_NE(close, nullptr);
+  HWND hwnd = Window();
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<int>(close->rect.x + 5), 10));
+  SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 300));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 300));
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(Window(), nullptr);
+}
+
 TEST_F(Win, SkinEventsOfItsOwnWindow) {
   Open(3);
   Record().themeTokens.clear();

@@ -237,10 +237,17 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (!listOpen && (p.ui.pressedKind != kHitNone || p.ui.fieldDragging || p.ui.previewDragging)) SetCapture(hwnd);
       return 0;
     }
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
+      // Releasing the capture sends WM_CAPTURECHANGED, which forgets the
+      // press: the release acts on the press taken before.
+      const BuilderHitKind kind = p.ui.pressedKind;
+      const int32_t index = p.ui.pressedIndex;
       if (GetCapture() == hwnd) ReleaseCapture();
+      p.ui.pressedKind = kind;
+      p.ui.pressedIndex = index;
       PageRelease(&p, x, y);
       return 0;
+    }
     case WM_MOUSEMOVE: {
       const BuilderHitKind before = p.ui.hoverKind;
       const int32_t beforeIndex = p.ui.hoverIndex;
