@@ -98,10 +98,6 @@ std::wstring ZemPluginStatusOrderText();
 // ---- Sidebar groups ----
 int32_t ZemPluginSidebarGroupCount();
 bool ZemPluginSidebarGroupAt(int32_t flat, int32_t* plugin, const ZemSidebarGroup** out);
-// With the debug log on: the window's plug-in sidebar items as laid out,
-// each logged when new or moved ("sidebar-item <id> l,t,r,b"), so drivers
-// click an item where a user would. The sidebar's painter calls it.
-void ZemPluginDebugSidebarItems(HWND window);
 bool ZemPluginSidebarGroupDroppable(int32_t flat);
 std::vector<std::wstring> ZemSidebarGroupKeys();
 std::wstring ZemSidebarGroupKey(int32_t flat);

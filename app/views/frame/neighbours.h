@@ -128,8 +128,6 @@ struct ZemSidebarGroup {
 int ZemPluginSidebarGroupCount();
 // The record stays valid until the groups change.
 bool ZemPluginSidebarGroupAt(int group, int* plugin, const ZemSidebarGroup** out);
-// The debug log's item rectangles, after each layout of the rows.
-void ZemPluginDebugSidebarItems(HWND window);
 bool ZemPluginSidebarGroupDroppable(int group);
 void ZemPluginSidebarItemClick(int group, int item, uint64_t windowToken);
 std::vector<ZemMenuItem> ZemPluginSidebarItemMenu(int group, int item, uint64_t windowToken);

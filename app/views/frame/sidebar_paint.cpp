@@ -8,7 +8,9 @@
 
 #include "app/config/settings_files.h"
 #include "app/shell/localisation.h"
+#include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "app/ui/draw_helpers.h"
 #include "app/views/frame/frame.h"
@@ -20,6 +22,28 @@
 #include <shellapi.h>
 
 namespace {
+
+// With the debug log on (beside ZEM_DEBUG_DROP): each plug-in item's client
+// rectangle as laid out, logged when new or moved ("sidebar-item <id>
+// l,t,r,b"), so drivers click an item where a user would.
+void LogItemRects(const ZemFrameState* f) {
+  if (!ZemDebugLogEnabled()) return;
+  static std::map<std::wstring, std::string> logged;
+  for (const ZemSidebarRowRect& row : f->sidebarRows) {
+    const ZemSidebarGroup* g = nullptr;
+    if (!ZemPluginSidebarGroupAt(row.group, nullptr, &g) || !g || row.item < 0 ||
+        row.item >= static_cast<int32_t>(g->items.size()))
+      continue;
+    char rect[96];
+    snprintf(rect, sizeof rect, "%d,%d,%d,%d", static_cast<int>(row.rect.left), static_cast<int>(row.rect.top),
+             static_cast<int>(row.rect.right), static_cast<int>(row.rect.bottom));
+    const std::wstring& id = g->items[static_cast<size_t>(row.item)].id;
+    std::string& last = logged[id];
+    if (last == rect) continue;
+    last = rect;
+    ZemDebugLog("sidebar-item %s %s", ZemWideToUtf8(id).c_str(), rect);
+  }
+}
 
 constexpr size_t kWindowIconLimit = 511;
 constexpr size_t kProcessCacheLimit = 255;
@@ -373,7 +397,7 @@ void ZemSidebarPaint() {
     }
   }
   if (groups == 0) PaintEmpty(d, f);
-  ZemPluginDebugSidebarItems(w->hwnd);
+  if (w->isMain) LogItemRects(f);
   ZemActiveOps->PopClip(d.target);
   const ZemRect headClip{L, T + 4 * u, R, B};
   ZemActiveOps->PushClip(d.target, &headClip, 0);

@@ -178,7 +178,6 @@ bool ZemPluginStatusItemAt(int i, ZemStatusItem* out) {
 void ZemPluginStatusItemClick(int i, uint64_t) { Call("status click " + std::to_string(i)); }
 void ZemPluginStatusItemMove(int from, int to) { Call("status move " + std::to_string(from) + " " + std::to_string(to)); }
 int ZemPluginSidebarGroupCount() { return static_cast<int>(Fake().groups.size()); }
-void ZemPluginDebugSidebarItems(HWND) {}
 bool ZemPluginSidebarGroupAt(int g, int* plugin, const ZemSidebarGroup** out) {
   if (g < 0 || g >= ZemPluginSidebarGroupCount()) return false;
   if (plugin) *plugin = 0;
