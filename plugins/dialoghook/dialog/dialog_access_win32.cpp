@@ -330,7 +330,14 @@ class Win32Snapshot : public DialogSnapshot {
     EnumChildWindows(dialog, Collect, reinterpret_cast<LPARAM>(this));
     std::unordered_map<HWND, int> index;
     index.reserve(windows_.size());
+    // Each read of a foreign window is a round trip: the listing is bounded
+    // in time as the texts are.
+    const uint32_t listStart = DialogHookTick();
     for (size_t i = 0; i < windows_.size(); ++i) {
+      if ((i & 63) == 0 && DialogHookTick() - listStart > kRecognitionBudgetMs) {
+        windows_.resize(i);
+        break;
+      }
       HWND w = windows_[i];
       WindowNode n;
       n.cls = ClassOf(w);

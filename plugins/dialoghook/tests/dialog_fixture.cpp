@@ -231,9 +231,9 @@ void BuildTemplate(HWND d) {
     std::wstring huge = L"Huge (*.txt;" + std::wstring(9000, L'x') + L")";
     for (int i = 0; i < 3; ++i) SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(huge.c_str()));
     SendMessageW(c, CB_SETCURSEL, 0, 0);
+    Make(d, L"Button", L"&Open", IDOK, 420, 78, 80, 24, BS_DEFPUSHBUTTON);
     HWND holder = Make(d, L"Static", L"", 77, 0, 200, 10, 10);
     for (int i = 0; i < 5000; ++i) Make(holder, L"Static", L"", 2000 + i, 0, 0, 1, 1);
-    Make(d, L"Button", L"&Open", IDOK, 420, 78, 80, 24, BS_DEFPUSHBUTTON);
   }
 }
 

@@ -79,6 +79,8 @@ TEST(Dialogs, HostileControlsCostBoundedTime) {
     DWORD t0 = GetTickCount();
     ASSERT_TRUE(IsOpenSaveDialog(d, &r));
     DWORD spent = GetTickCount() - t0;
+    // The listing and the texts are each bounded by 2 s; room for a busy machine.
+    EXPECT_LT(spent, 2 * 2000u + 2 * kTextTimeoutMs + 5000u);
     std::printf("recognising 5,000 descendants: %lu ms\n", static_cast<unsigned long>(spent));
     // The 0x7FFFFFFF length is capped; the 9,000-character entries are not read.
     EXPECT_EQ(ReadWindowText(GetDlgItem(d, 1090)), L"File name:");
