@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "plugins/diskatlas/paint/paint.h"
+#include "plugins/diskatlas/popup/popup.h"
 
 using namespace Gdiplus;
 
@@ -148,6 +149,8 @@ struct Painter {
     FillRounded(g, chip, SolidBrushFor(BlendColor(C(th.panel), hot ? C(th.accent) : Hex(0xFFFFFF), hot ? 0.14 : 0.05), 255),
                 7 * s);
     Outline(chip, hot ? C(th.accent) : C(th.line), hot ? 200 : 70, 7 * s);
+    DrawMenuIcon(g, 1, Gdiplus::RectF(chip.X + 10 * s, chip.Y + 7.5f * s, 11 * s, 11 * s), hot ? C(th.accent) : C(th.dim),
+                 255, s);
     Label(ChipText(sc->navStack), 10.9f, true, Gdiplus::RectF(chip.X + 26 * s, chip.Y, chip.Width - 36 * s, 26 * s),
           C(th.accent), 255, 0, 1);
     // Path box.
@@ -516,6 +519,8 @@ void PaintLayers(Graphics* g, int w, int h, PaintScene* scene) {
   p.Overlay();
   p.Splitter();
   p.StatusBar();
+  PaintPopupList(g, *scene, w, h);
+  DrawDetailPanel(g, *scene, w, h);
   p.Toast();
 }
 

@@ -10,6 +10,29 @@
 
 namespace diskatlas {
 
+// One row of the window's drop-down list.
+struct PopupEntry {
+  std::wstring label;
+  std::wstring detail;
+  int32_t icon = 0;  // 0 none, 1 drive, 2 folder, 3 file, 4 to 8 action glyphs
+  bool disabled = false;
+  bool current = false;
+  bool separator = false;
+  uint64_t value = 0;
+};
+
+// The window's one drop-down list: the tile menu (kind 1), the drive list
+// (2) or the sort list (3), with the tile menu's target.
+struct PopupList {
+  std::vector<PopupEntry> rows;
+  int32_t kind = 0;
+  bool open = false;
+  Rect4 rect;
+  int32_t hoverRow = -1;
+  std::wstring itemPath;
+  bool itemIsFolder = false;
+};
+
 struct PaintScene {
   ViewGeometry* geometry = nullptr;
   const std::vector<MapTile>* tiles = nullptr;
@@ -39,6 +62,12 @@ struct PaintScene {
   bool topmost = false;
   bool maximized = false;
   int32_t tick = 0;
+  const PopupList* popup = nullptr;
+  // The hover card.
+  bool hoverShown = false;
+  const N* hoverNode = nullptr;
+  int hoverX = 0, hoverY = 0;
+  uint64_t hoverTotal = 0;
 };
 
 }  // namespace diskatlas

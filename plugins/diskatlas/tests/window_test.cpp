@@ -1,99 +1,17 @@
 // The space map window in this process over the fixture drive M:: the
 // mouse, keys and timers sent as messages (the timers never left to fire),
 // the state read back, and the window's own scene painted for the goldens.
-#include <gtest/gtest.h>
-
-#include <map>
-
-#include "plugins/diskatlas/data/folders.h"
-#include "plugins/diskatlas/paint/paint.h"
-#include "plugins/diskatlas/plugin/plugin.h"
-#include "plugins/diskatlas/tests/drive_fixture.h"
-#include "plugins/diskatlas/window/window.h"
-#include "zemlok.h"
+#include "plugins/diskatlas/tests/map_window.h"
 
 namespace diskatlas {
-namespace {
 
-std::map<std::string, std::string> g_data;
-int32_t DataWrite(ZemPluginHandle*, const char* name, const void* data, int32_t length) {
-  g_data[name] = std::string(static_cast<const char*>(data), length);
-  return 0;
+HostCalls& Host() {
+  static HostCalls calls;
+  return calls;
 }
-
-class MapWindow : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { ASSERT_NE(engine_ = StartDriveEngine(), nullptr); }
-  static void TearDownTestSuite() { StopDriveEngine(engine_); }
-  void SetUp() override {
-    State() = PluginState();
-    api_.abi = 4;
-    api_.size = 272;
-    api_.DataWrite = DataWrite;
-    State().api = &api_;
-    State().sideBarCollapsed = true;
-    g_data.clear();
-  }
-  void TearDown() override {
-    DestroySpaceMapWindow();
-    Pump();
-    PinEngineState(-1);
-    zem_SetDefaultEngine(engine_);
-    State() = PluginState();
-  }
-  // Posted messages dispatched; timers are the test's to send.
-  static void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
-      if (m.message != WM_TIMER) DispatchMessageW(&m);
-  }
-  static HWND Hwnd() { return Win().hwnd; }
-  static void Timer(UINT_PTR id) { SendMessageW(Hwnd(), WM_TIMER, id, 0); }
-  // The load timer until the view is shown.
-  static void Load() {
-    for (int i = 0; i < 4 && View().loading; ++i) Timer(7);
-  }
-  static void Open(const std::wstring& path) {
-    ASSERT_TRUE(CreateSpaceMapWindow(path));
-    Pump();
-    Load();
-  }
-  static void Send(UINT msg, int x, int y, WPARAM keys = 0) { SendMessageW(Hwnd(), msg, keys, MAKELPARAM(x, y)); }
-  static void Click(int x, int y, WPARAM keys = 0) {
-    Send(WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
-    Send(WM_LBUTTONUP, x, y, keys);
-  }
-  static void XButton(int button) {
-    SendMessageW(Hwnd(), WM_XBUTTONUP, MAKEWPARAM(0, button), 0);
-    Load();
-  }
-  static const MapTile* Tile(const std::wstring& path) {
-    for (const MapTile& t : View().tiles)
-      if (t.node->path == path) return &t;
-    return nullptr;
-  }
-  static POINT Centre(const MapTile* t) {
-    return POINT{static_cast<LONG>(t->rect.x + t->rect.w / 2), static_cast<LONG>(t->rect.y + t->rect.h / 2)};
-  }
-  static float TopOfTiles() {
-    float top = 1e9f;
-    for (const MapTile& t : View().tiles) top = std::min(top, t.rect.y);
-    return top;
-  }
-  // The window as it paints now, against a golden.
-  static void ExpectPicture(const char* golden) {
-    ComputeViewGeometry();
-    RECT rc;
-    GetClientRect(Hwnd(), &rc);
-    PaintScene scene;
-    FillPaintScene(&scene);
-    ZemImage image = PaintedImage(&scene, rc.right, rc.bottom);
-    if (ZemTestFontsReplaced()) EXPECT_TRUE(ZemMatchesGoldenIn(kGoldens, image, golden)) << golden;
-  }
-  static zem_engine* engine_;
-  ZemHostApi api_{};
-};
 zem_engine* MapWindow::engine_ = nullptr;
+
+namespace {
 
 TEST_F(MapWindow, OpeningAPathSetsTheStackTheBandAndTheMarkedFile) {
   const struct {
@@ -247,15 +165,15 @@ TEST_F(MapWindow, TheSplitterStopsAt55PercentAnd640AndNeverBelow180AndTheWheelSc
   const float toolbar = View().geometry.toolbar.w;
   drag(100);
   EXPECT_FLOAT_EQ(State().sideBarWidth, 0.55f * toolbar);
-  EXPECT_EQ(g_data["侧栏宽度"], std::to_string(static_cast<int>(0.55f * toolbar))) << "in 1/96 inch, truncated";
+  EXPECT_EQ(Host().data["侧栏宽度"], std::to_string(static_cast<int>(0.55f * toolbar))) << "in 1/96 inch, truncated";
   drag(1140);
   EXPECT_EQ(State().sideBarWidth, 180);
-  EXPECT_EQ(g_data["侧栏宽度"], "180");
+  EXPECT_EQ(Host().data["侧栏宽度"], "180");
   // On a wide window the drag stops at 640.
   SetWindowPos(Hwnd(), nullptr, 0, 0, 1600, 800, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   drag(0);
   EXPECT_EQ(State().sideBarWidth, 640);
-  EXPECT_EQ(g_data["侧栏宽度"], "640");
+  EXPECT_EQ(Host().data["侧栏宽度"], "640");
   // 48 per notch, never below 0.
   Win().sideScrollMax = 500;
   const Rect4& body = View().geometry.sideBody;

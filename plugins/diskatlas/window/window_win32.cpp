@@ -1,5 +1,7 @@
 // The space map's window procedure: frame, messages, timers and mouse.
+#include <windows.h>
 #include <dwmapi.h>
+#include <imm.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include <cwctype>
 
 #include "plugins/diskatlas/paint/paint.h"
+#include "plugins/diskatlas/pathbox/pathbox.h"
+#include "plugins/diskatlas/popup/popup.h"
 #include "plugins/diskatlas/plugin/plugin.h"
 #include "plugins/diskatlas/window/window.h"
 
@@ -60,6 +64,13 @@ void SetSideBarCollapsed(bool collapsed) {
 void OnLButtonDown(HWND hwnd, WPARAM keys, int x, int y) {
   MapWindowState& w = Win();
   SetFocus(hwnd);
+  if (Popup().open) {
+    if (!Contains(Popup().rect, x, y)) {
+      ClosePopupList();
+      Repaint();
+    }
+    return;
+  }
   const ViewGeometry& g = View().geometry;
   if (SideOpen() && g.splitter.w > 0) {
     Rect4 wide{g.splitter.x - 2 * w.s, g.splitter.y, g.splitter.w + 4 * w.s, g.splitter.h};
@@ -71,7 +82,23 @@ void OnLButtonDown(HWND hwnd, WPARAM keys, int x, int y) {
   }
   int32_t c = ControlAt(x, y);
   if (c == kPathBox) {
-    // Editing the path box comes with the box's keys and characters.
+    // The caret at the character boundary nearest the click.
+    w.editing = w.caretOn = true;
+    const float o = x - g.pathBox.x - 8 * w.s + w.scrollX;
+    const int32_t length = static_cast<int32_t>(w.pathText.size());
+    int32_t caret = length;
+    float left = 0;
+    for (int32_t i = 0; i < length; ++i) {
+      float right = MeasurePathPrefix(w.pathText, i + 1, w.s);
+      if (o <= (left + right) / 2) {
+        caret = i;
+        break;
+      }
+      left = right;
+    }
+    w.caret = caret;
+    w.anchor = -1;
+    Repaint();
     return;
   }
   if (c >= 1 && c != kSplitter) {
@@ -96,14 +123,26 @@ void OnLButtonDown(HWND hwnd, WPARAM keys, int x, int y) {
 
 void OnMouseMove(HWND hwnd, int x, int y) {
   MapWindowState& w = Win();
+  if (Popup().open) {
+    int32_t row = PopupRowAt(x, y);
+    if (row != Popup().hoverRow) {
+      Popup().hoverRow = row;
+      Repaint();
+    }
+    return;
+  }
   if (w.dragArmed && w.dragTile >= 0) {
     int dx = x - w.pressPoint.x, dy = y - w.pressPoint.y;
     if (dx * dx + dy * dy > 35) {
-      // A drag-out starts here once the shell data object exists; until then
-      // the press ends as no click.
       w.dragArmed = false;
-      if (GetCapture() == hwnd) ReleaseCapture();
-      w.dragDone = true;
+      const std::vector<MapTile>& tiles = View().tiles;
+      int32_t t = HitTestTile(tiles, w.pressPoint.x, w.pressPoint.y);
+      if (t >= 0 && tiles[static_cast<size_t>(t)].node && View().currentList) {
+        const std::wstring path = tiles[static_cast<size_t>(t)].node->path;
+        if (GetCapture() == hwnd) ReleaseCapture();
+        w.dragDone = true;
+        StartDragOut(path);
+      }
     }
     return;
   }
@@ -155,7 +194,8 @@ void OnMouseMove(HWND hwnd, int x, int y) {
       Repaint();
     }
   }
-  SetCursor(LoadCursorW(nullptr, c == kPathBox ? IDC_IBEAM : c == kSplitter ? IDC_SIZEWE : IDC_ARROW));
+  bool beam = c == kPathBox || (w.editing && c == kNoControl && y < View().geometry.toolbar.y + View().geometry.toolbar.h);
+  SetCursor(LoadCursorW(nullptr, beam ? IDC_IBEAM : c == kSplitter ? IDC_SIZEWE : IDC_ARROW));
 }
 
 void OnControlReleased(HWND hwnd, int32_t code) {
@@ -171,6 +211,8 @@ void OnControlReleased(HWND hwnd, int32_t code) {
     case kClose: DestroyWindow(hwnd); break;
     case kSideOpen:
     case kSideClose: SetSideBarCollapsed(!State().sideBarCollapsed); break;
+    case kDriveChip: OpenDriveList(); break;
+    case kSortButton: OpenSortList(); break;
     case kBackButton: GoUp(); break;
     case kDecline: SetSideBarCollapsed(true); break;
     default: break;  // the lists and the side bar's cards come with their own parts
@@ -180,6 +222,17 @@ void OnControlReleased(HWND hwnd, int32_t code) {
 void OnLButtonUp(HWND hwnd, WPARAM keys, int x, int y) {
   MapWindowState& w = Win();
   if (GetCapture() == hwnd) ReleaseCapture();
+  if (Popup().open) {
+    int32_t row = PopupRowAt(x, y);
+    if (row >= 0) {
+      Popup().hoverRow = row;
+      HandleMapCommand(Popup().rows[static_cast<size_t>(row)].value);
+    } else {
+      ClosePopupList();
+    }
+    Repaint();
+    return;
+  }
   if (w.bandActive) {
     w.bandActive = false;
     RECT band{std::min<LONG>(w.bandStart.x, x), std::min<LONG>(w.bandStart.y, y), std::max<LONG>(w.bandStart.x, x),
@@ -339,6 +392,8 @@ void OnTimer(HWND hwnd, UINT_PTR id) {
 void OnDestroy(HWND hwnd) {
   for (UINT_PTR id = 1; id <= 7; ++id) KillTimer(hwnd, id);
   CancelHover();
+  ClosePopupList();
+  Popup().itemPath.clear();
   MapWindowState& w = Win();
   w.toastShown = false;
   w.toastText.clear();
@@ -454,10 +509,43 @@ LRESULT CALLBACK SpaceMapWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_KEYDOWN:
-      if (wp == VK_ESCAPE && !w.editing) CollapseDeepest();
+      if (w.editing) {
+        if (wp == VK_RETURN) {
+          CommitPathBox();
+        } else if (wp == VK_ESCAPE) {
+          w.editing = false;
+          Repaint();
+        } else {
+          HandlePathBoxKey(static_cast<UINT>(wp), GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0);
+        }
+      } else if (wp == VK_ESCAPE) {
+        ClosePopupList();
+        CollapseDeepest();
+        Repaint();
+      }
       return 0;
     case WM_CHAR:
+      if (w.editing && wp > 31 && wp != 127) InsertPathBoxText(std::wstring(1, static_cast<wchar_t>(wp)));
       return 0;
+    case WM_IME_COMPOSITION:
+      if (w.editing && (lp & GCS_RESULTSTR)) {
+        InsertPathBoxText(ReadImeResult(hwnd));
+        return 0;
+      }
+      break;
+    case WM_CONTEXTMENU: {
+      if (lp == -1) return 0;
+      POINT screen{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      POINT pt = screen;
+      ScreenToClient(hwnd, &pt);
+      if (!InMap(pt.x, pt.y)) return 0;
+      int32_t t = HitTestTile(View().tiles, pt.x, pt.y);
+      if (t >= 0 && View().tiles[static_cast<size_t>(t)].node) {
+        const N* n = View().tiles[static_cast<size_t>(t)].node;
+        ShowMapContextMenu(n->path, n->isDir, screen);
+      }
+      return 0;
+    }
     case WM_TIMER:
       OnTimer(hwnd, wp);
       return 0;
@@ -549,6 +637,12 @@ void FillPaintScene(PaintScene* sc) {
   sc->topmost = w.hwnd && (GetWindowLongPtrW(w.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   sc->maximized = w.hwnd && IsZoomed(w.hwnd);
   sc->tick = w.tick;
+  sc->popup = &Popup();
+  sc->hoverShown = w.hoverShown;
+  sc->hoverNode = w.hoverNode;
+  sc->hoverX = w.hoverPoint.x;
+  sc->hoverY = w.hoverPoint.y;
+  sc->hoverTotal = w.hoverTotal;
 }
 
 bool ShiftHeld(WPARAM keys) { return (keys & MK_SHIFT) != 0; }
