@@ -82,4 +82,91 @@ TEST(E2E, OpenDirFromAFolderRowsMenuOpensThatFoldersMap) {
   EXPECT_EQ(ZemE2eExit(p, h), 0);
 }
 
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(h))) text = p;
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+void ClickAt(HWND map, int x, int y) {
+  PostMessageW(map, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  PostMessageW(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageW(map, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  Sleep(400);
+}
+
+// The map of Y:\Videos opened from its row, as the case above does.
+HWND OpenVideosMap(ZemE2eProgram& p, HWND* main) {
+  std::string log;
+  if (!ZemE2eWaitForLog("index-ready", kStartMs, &log)) return nullptr;
+  HWND h = ZemE2eFindMain(p.Id());
+  if (!h) return nullptr;
+  *main = h;
+  SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
+  if (ZemE2eWaitSearchesDone(10000) <= 0) return nullptr;
+  ZemE2eType(h, L"Videos");
+  if (ZemE2eWaitSearchesSettled(10000) != 1) return nullptr;
+  Sleep(300);
+  if (!ZemE2eChooseFromRowMenu(h, 1, 400, 84)) return nullptr;
+  HWND map = WaitForMap(p.Id(), 10000);
+  Sleep(1500);  // the listing runs 30 ms after the progress text is shown
+  return map;
+}
+
+// The tile menu's 复制路径 on the folder 2023 puts its path on the real
+// clipboard through the host; the sort list's choice is kept in the
+// plug-in's configuration over a restart.
+TEST(E2E, TheTileMenuCopiesAPathAndTheSortChoiceOutlivesARestart) {
+  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  ASSERT_NO_FATAL_FAILURE(EnableTheMap());
+  {
+    ZemE2eProgram p;
+    ASSERT_TRUE(p.Start());
+    HWND h = nullptr;
+    HWND map = OpenVideosMap(p, &h);
+    ASSERT_NE(map, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+    // The header band of 2023 lies below the back band (client y 128 to 150).
+    POINT at{100, 139};
+    POINT screen = at;
+    ClientToScreen(map, &screen);
+    PostMessageW(map, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(map), MAKELPARAM(screen.x, screen.y));
+    Sleep(400);
+    // 复制路径, the fifth row: 5 + 3 rows of 32 + a separator of 9 below the menu's top.
+    ClickAt(map, at.x + 40, at.y + 5 + 96 + 9 + 16);
+    std::wstring copied;
+    for (int i = 0; i < 30 && copied != L"Y:\\Videos\\2023"; ++i) {
+      Sleep(100);
+      copied = ClipboardText();
+    }
+    EXPECT_EQ(copied, L"Y:\\Videos\\2023");
+    // The sort button, then its third row (按子文件数).
+    ClickAt(map, 950, 72);
+    ClickAt(map, 960, 59 + 26 + 2 + 5 + 64 + 16);
+    ASSERT_EQ(ZemE2eExit(p, h), 0);
+  }
+  const std::wstring stored = ZemE2eFolder() + L"\\plugins\\diskatlas\\data\\配置";
+  auto compact = [&] {
+    std::string text = ZemE2eReadAll(stored), out;
+    for (char c : text)
+      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') out += c;
+    return out;
+  };
+  EXPECT_NE(compact().find("\"排序\":\"2\""), std::string::npos) << compact();
+  {
+    ZemE2eProgram p;
+    ASSERT_TRUE(p.Start());
+    HWND h = nullptr;
+    for (int waited = 0; waited < kStartMs && !(h = ZemE2eFindMain(p.Id())); waited += 100) Sleep(100);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:diskatlas", kStartMs));
+    ASSERT_EQ(ZemE2eExit(p, h), 0);
+  }
+  EXPECT_NE(compact().find("\"排序\":\"2\""), std::string::npos) << compact();
+}
+
 }  // namespace
