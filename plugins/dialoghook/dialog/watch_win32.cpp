@@ -189,29 +189,29 @@ void CheckForegroundDialog() {
 
 void PollDialogWatch() {
   if (!Enabled()) return;
-  HWND fg = GetForegroundWindow();
+  static HWND lastForeground = nullptr;
+  static bool hiddenNoted = false;
   if (g.tracked.dialog) {
+    // What EVENT_OBJECT_DESTROY, EVENT_OBJECT_HIDE and EVENT_OBJECT_LOCATIONCHANGE would report.
     if (!IsWindow(g.tracked.dialog)) {
       StopTrackingDialog();
       return;
     }
     if (!IsWindowVisible(g.tracked.dialog)) {
-      if (g.tracked.event != kAway) {
+      if (!hiddenNoted) {
+        hiddenNoted = true;
         g.tracked.event = kAway;
         PostWatchEvent();
       }
       return;
     }
-    if (fg == g.tracked.dialog) {
-      // Back in front after another window: found again.
-      if (g.tracked.event == kAway) CheckForegroundDialog();
-      NoteDialogMoved();
-      return;
-    }
+    hiddenNoted = false;
+    NoteDialogMoved();
   }
-  static HWND last = nullptr;
-  if (fg == last && !g.pending) return;
-  last = fg;
+  // What EVENT_SYSTEM_FOREGROUND would report.
+  HWND fg = GetForegroundWindow();
+  if (fg == lastForeground && !g.pending) return;
+  lastForeground = fg;
   CheckForegroundDialog();
 }
 

@@ -166,6 +166,15 @@ TEST(E2E, TypingIntoASaveDialogOpensTheCompanionAndEnterFillsTheDialog) {
     GetWindowRect(companion, &c);
     EXPECT_TRUE(Beside(c, d));
   }
+  // The program moves its dialog: the companion follows.
+  SetWindowPos(dialog2, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetWindowRect(dialog2, &d);
+  bool followed = false;
+  for (int i = 0; i < 50 && !followed; ++i, Sleep(100)) {
+    GetWindowRect(companion, &c);
+    followed = Beside(c, d);
+  }
+  EXPECT_TRUE(followed) << c.left << "," << c.top << " dialog " << d.left << "," << d.top;
   PostMessageW(dialog2, WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(again.Result(), "cancel");
   EXPECT_EQ(WaitForCompanion(p.Id(), main, false, 5000), nullptr) << "dismissed with the dialog";
