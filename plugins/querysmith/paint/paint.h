@@ -17,6 +17,8 @@ namespace querysmith {
 Gdiplus::Font* GetUiFont(float size, bool bold);
 Gdiplus::Font* GetCodeFont(float size);
 void ClearFontCache();
+// Every cached GDI+ object (fonts, string formats), before GDI+ shuts down.
+void ReleasePaintObjects();
 
 Gdiplus::GraphicsPath* RoundedRectPath(float x, float y, float w, float h, float r);
 
@@ -27,6 +29,8 @@ class GdiplusMeasure : public TextMeasure {
   ~GdiplusMeasure() override;
   float Width(const std::wstring& text, const FontSpec& font) override;
   float WrappedHeight(const std::wstring& text, const FontSpec& font, float width) override;
+  // Forgets the measured widths (the fonts changed).
+  void Clear();
 
  private:
   struct Impl;

@@ -36,11 +36,29 @@ Font* CachedFont(int family, float size, bool bold) {
 
 Font* FontOf(const FontSpec& f) { return f.code ? GetCodeFont(f.size) : GetUiFont(f.size, f.bold); }
 
+enum Align { kNear, kCenter, kFar };
+
+// The string formats the page draws with, made once: alignment 3 x 3, wrap
+// and ellipsis.
+StringFormat* g_formats[36] = {};
+
+StringFormat* Format(Align h, Align v, bool wrap, bool ellipsis) {
+  StringFormat** formats = g_formats;
+  const int i = ((h * 3 + v) * 2 + (wrap ? 1 : 0)) * 2 + (ellipsis ? 1 : 0);
+  if (!formats[i]) {
+    auto* fmt = StringFormat::GenericTypographic()->Clone();
+    fmt->SetFormatFlags((wrap ? 0 : StringFormatFlagsNoWrap) | StringFormatFlagsMeasureTrailingSpaces);
+    fmt->SetAlignment(h == kNear ? StringAlignmentNear : h == kCenter ? StringAlignmentCenter : StringAlignmentFar);
+    fmt->SetLineAlignment(v == kNear ? StringAlignmentNear : v == kCenter ? StringAlignmentCenter : StringAlignmentFar);
+    fmt->SetTrimming(ellipsis ? StringTrimmingEllipsisWord : StringTrimmingNone);
+    formats[i] = fmt;
+  }
+  return formats[i];
+}
+
 Color C(uint32_t rgb, BYTE alpha = 255) {
   return Color(alpha, static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb));
 }
-
-enum Align { kNear, kCenter, kFar };
 
 struct Painter {
   Graphics* g;
@@ -68,13 +86,9 @@ struct Painter {
     if (text.empty() || r.w < 1 || r.h < 1) return;
     Font* f = FontOf(font);
     if (!f) return;
-    StringFormat fmt(StringFormat::GenericTypographic());
-    fmt.SetFormatFlags((wrap ? 0 : StringFormatFlagsNoWrap) | StringFormatFlagsMeasureTrailingSpaces);
-    fmt.SetAlignment(h == kNear ? StringAlignmentNear : h == kCenter ? StringAlignmentCenter : StringAlignmentFar);
-    fmt.SetLineAlignment(v == kNear ? StringAlignmentNear : v == kCenter ? StringAlignmentCenter : StringAlignmentFar);
-    fmt.SetTrimming(ellipsis ? StringTrimmingEllipsisWord : StringTrimmingNone);
     Gdiplus::RectF box(std::floor(r.x), std::floor(r.y), r.w, r.h);
-    g->DrawString(text.c_str(), static_cast<INT>(text.size()), f, box, &fmt, B(colour, alpha));
+    g->DrawString(text.c_str(), static_cast<INT>(text.size()), f, box, Format(h, v, wrap, ellipsis),
+                  B(colour, alpha));
   }
   void Fill(RectF r, float radius, uint32_t colour, BYTE a = 255) {
     if (r.w < 0.5f || r.h < 0.5f) return;
@@ -387,6 +401,14 @@ Font* GetUiFont(float size, bool bold) { return CachedFont(0, size, bold); }
 Font* GetCodeFont(float size) { return CachedFont(1, size, false); }
 void ClearFontCache() { Fonts().clear(); }
 
+void ReleasePaintObjects() {
+  ClearFontCache();
+  for (StringFormat*& f : g_formats) {
+    delete f;
+    f = nullptr;
+  }
+}
+
 GraphicsPath* RoundedRectPath(float x, float y, float w, float h, float r) {
   auto* path = new GraphicsPath();
   if (r <= 0.5f) {
@@ -405,6 +427,9 @@ GraphicsPath* RoundedRectPath(float x, float y, float w, float h, float r) {
 struct GdiplusMeasure::Impl {
   Bitmap bitmap{4, 4, PixelFormat32bppPARGB};
   Graphics g{&bitmap};
+  // Widths by font and text: layout and painting measure the same labels
+  // and prefixes on every pass. Emptied when it grows past its bound.
+  std::map<std::tuple<int, int, int, std::wstring>, float> widths;
   Impl() { g.SetTextRenderingHint(TextRenderingHintClearTypeGridFit); }
 };
 
@@ -413,23 +438,33 @@ GdiplusMeasure::~GdiplusMeasure() { delete impl_; }
 
 float GdiplusMeasure::Width(const std::wstring& text, const FontSpec& font) {
   if (text.empty()) return 0;
+  const bool cacheable = text.size() <= 256;
+  auto key = std::make_tuple(font.code ? 1 : 0, static_cast<int>(std::lround(font.size * 4)), font.bold ? 1 : 0,
+                             cacheable ? text : std::wstring());
+  if (cacheable) {
+    auto it = impl_->widths.find(key);
+    if (it != impl_->widths.end()) return it->second;
+  }
   Font* f = FontOf(font);
   if (!f) return 0;
-  StringFormat fmt(StringFormat::GenericTypographic());
-  fmt.SetFormatFlags(StringFormatFlagsNoWrap | StringFormatFlagsMeasureTrailingSpaces);
   Gdiplus::RectF box(0, 0, 10000, 10000), out;
-  impl_->g.MeasureString(text.c_str(), static_cast<INT>(text.size()), f, box, &fmt, &out);
+  impl_->g.MeasureString(text.c_str(), static_cast<INT>(text.size()), f, box, Format(kNear, kNear, false, false),
+                         &out);
+  if (cacheable) {
+    if (impl_->widths.size() > 8192) impl_->widths.clear();
+    impl_->widths[key] = out.Width;
+  }
   return out.Width;
 }
+
+void GdiplusMeasure::Clear() { impl_->widths.clear(); }
 
 float GdiplusMeasure::WrappedHeight(const std::wstring& text, const FontSpec& font, float width) {
   if (text.empty()) return 0;
   Font* f = FontOf(font);
   if (!f) return 0;
-  StringFormat fmt(StringFormat::GenericTypographic());
-  fmt.SetFormatFlags(StringFormatFlagsMeasureTrailingSpaces);
   Gdiplus::RectF box(0, 0, width > 0 ? width : 10000, 10000), out;
-  impl_->g.MeasureString(text.c_str(), static_cast<INT>(text.size()), f, box, &fmt, &out);
+  impl_->g.MeasureString(text.c_str(), static_cast<INT>(text.size()), f, box, Format(kNear, kNear, true, false), &out);
   return out.Height;
 }
 

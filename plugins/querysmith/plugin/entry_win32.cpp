@@ -67,7 +67,7 @@ void PluginShutdown() {
   DestroySqlBuilderWindow();
   PluginState& st = Plugin();
   if (st.gdiplusToken) {
-    ClearFontCache();
+    ReleaseWindowResources();
     Gdiplus::GdiplusShutdown(st.gdiplusToken);
     st.gdiplusToken = 0;
   }

@@ -31,6 +31,8 @@ void BindHost(ZemPluginHandle* handle, const ZemHostApi* api);
 void LoadSqlBuilderTheme(ZemWindowToken token);
 void OpenSqlBuilderWindow(ZemWindowToken token);
 void DestroySqlBuilderWindow();
+// Frees every GDI+ object the window cached; called before GDI+ shuts down.
+void ReleaseWindowResources();
 void RepaintBuilderWindow();
 
 // Seams for tests: the DPI the window reads (0 = ask the system), the result

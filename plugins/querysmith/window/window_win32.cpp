@@ -36,10 +36,60 @@ HMODULE OwnModule() {
   return m;
 }
 
+GdiplusMeasure* g_measure = nullptr;
+
 GdiplusMeasure& Measure() {
-  static GdiplusMeasure* m = new GdiplusMeasure();  // lives with the process: GDI+ objects outlive no shutdown
-  return *m;
+  if (!g_measure) g_measure = new GdiplusMeasure();
+  return *g_measure;
 }
+
+// The off-screen frame: a top-down 32-bit DIB section that GDI+ paints
+// through a bitmap over its bits and that goes to the window in one BitBlt.
+struct BackBuffer {
+  HDC dc = nullptr;
+  HBITMAP dib = nullptr;
+  HGDIOBJ old = nullptr;
+  void* bits = nullptr;
+  int w = 0, h = 0;
+  Gdiplus::Bitmap* bitmap = nullptr;
+  void Release() {
+    delete bitmap;
+    bitmap = nullptr;
+    if (dc) {
+      SelectObject(dc, old);
+      DeleteDC(dc);
+    }
+    if (dib) DeleteObject(dib);
+    dc = nullptr;
+    dib = nullptr;
+    w = h = 0;
+  }
+  bool Ensure(HDC screen, int width, int height) {
+    if (bitmap && width == w && height == h) return true;
+    Release();
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dib) return false;
+    dc = CreateCompatibleDC(screen);
+    old = SelectObject(dc, dib);
+    w = width;
+    h = height;
+    bitmap = new Gdiplus::Bitmap(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
+    if (bitmap->GetLastStatus() != Gdiplus::Ok) {
+      Release();
+      return false;
+    }
+    return true;
+  }
+};
+
+BackBuffer g_back;
 
 class WindowHost : public ControlsHost, public BuilderView {
  public:
@@ -120,19 +170,15 @@ void Paint(HWND hwnd) {
   HDC dc = BeginPaint(hwnd, &ps);
   RECT rc;
   GetClientRect(hwnd, &rc);
-  if (rc.right > 0 && rc.bottom > 0) {
+  if (rc.right > 0 && rc.bottom > 0 && g_back.Ensure(dc, rc.right, rc.bottom)) {
     BuilderPage& p = Page();
-    Gdiplus::Bitmap bitmap(rc.right, rc.bottom, PixelFormat32bppPARGB);
-    if (bitmap.GetLastStatus() == Gdiplus::Ok) {
-      {
-        Gdiplus::Graphics g(&bitmap);
-        Relayout(&p);
-        PageScene scene{&p.S(), &p.layout, &p.ui, &Plugin().theme, p.measure};
-        PaintSqlBuilderPage(&g, static_cast<float>(rc.right), static_cast<float>(rc.bottom), &scene);
-      }
-      Gdiplus::Graphics screen(dc);
-      screen.DrawImage(&bitmap, 0, 0, rc.right, rc.bottom);
+    {
+      Gdiplus::Graphics g(g_back.bitmap);
+      Relayout(&p);
+      PageScene scene{&p.S(), &p.layout, &p.ui, &Plugin().theme, p.measure};
+      PaintSqlBuilderPage(&g, static_cast<float>(rc.right), static_cast<float>(rc.bottom), &scene);
     }
+    BitBlt(dc, 0, 0, rc.right, rc.bottom, g_back.dc, 0, 0, SRCCOPY);
   }
   EndPaint(hwnd, &ps);
 }
@@ -177,6 +223,7 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       KillTimer(hwnd, 1);
       if (hwnd == Hwnd()) {
+        g_back.Release();
         Plugin().window = nullptr;
         Plugin().builder.view = nullptr;
         p.host = nullptr;
@@ -213,6 +260,7 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       p.layout.scale = HIWORD(wp) / 96.0f;
       if (p.layout.scale <= 0) p.layout.scale = 1;
       ClearFontCache();
+      Measure().Clear();
       const RECT* r = reinterpret_cast<const RECT*>(lp);
       if (r && r->right > r->left && r->bottom > r->top)
         SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
@@ -345,6 +393,14 @@ void LoadSqlBuilderTheme(ZemWindowToken token) {
 
 void RepaintBuilderWindow() {
   if (Hwnd()) InvalidateRect(Hwnd(), nullptr, FALSE);
+}
+
+void ReleaseWindowResources() {
+  g_back.Release();
+  delete g_measure;
+  g_measure = nullptr;
+  Page().measure = nullptr;
+  ReleasePaintObjects();
 }
 
 void DestroySqlBuilderWindow() {

@@ -1,0 +1,74 @@
+// The builder window's paint path: a character typed into a value field
+// (regeneration, layout, the full paint through the off-screen bitmap), a
+// layout pass alone, and a caret blink's repaint. Medians of many runs.
+#include <windows.h>
+#include <zemlok.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "plugins/querysmith/plugin/entry.h"
+#include "plugins/querysmith/window/window.h"
+
+using namespace querysmith;
+
+namespace {
+
+double MedianMs(int runs, const std::function<void()>& f) {
+  LARGE_INTEGER freq, a, b;
+  QueryPerformanceFrequency(&freq);
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    QueryPerformanceCounter(&a);
+    f();
+    QueryPerformanceCounter(&b);
+    ms.push_back(1e3 * double(b.QuadPart - a.QuadPart) / double(freq.QuadPart));
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  zem_engine* engine = zem_Create();
+  zem_SetDefaultEngine(engine);
+  ZemPluginHandle handle{0x5A454D50, 0};
+  if (PluginInit(&handle, nullptr) != 0) return 1;
+  PluginOnCommand("open-sqlgen", 0);
+  HWND hwnd = static_cast<HWND>(Plugin().window);
+  if (!hwnd) return 2;
+  BuilderPage& p = Page();
+  for (int i = 0; i < 9; ++i) AddConditionRowOnPage(&p);
+  for (int i = 0; i < 10; ++i) ChangeConditionField(p.builder, i, i % kFieldKindCount);
+  ChangeConditionField(p.builder, 4, kFieldFName);
+  Relayout(&p);
+  const BuilderHitRegion* field = p.layout.Find(kValueBox, 4);
+  if (!field) return 3;
+  const RectF r = p.layout.WindowRect(*field);
+  PagePress(&p, r.x + 10, r.y + 10);
+  PageRelease(&p, r.x + 10, r.y + 10);
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  auto paint = [&] { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
+  paint();
+  int n = 0;
+  const double key = MedianMs(200, [&] {
+    PageChar(&p, (n++ % 2) ? L'a' : L'b');
+    paint();
+  });
+  const double layout = MedianMs(2000, [&] { Relayout(&p); });
+  const double blink = MedianMs(200, [&] {
+    PageCaretTick(&p);
+    paint();
+  });
+  printf("client %ld x %ld, %zu rows\n", rc.right, rc.bottom, p.S().conditions.size());
+  printf("keystroke in a value field to its painted frame: median %.2f ms\n", key);
+  printf("layout pass: median %.3f ms\n", layout);
+  printf("caret blink repaint: median %.2f ms\n", blink);
+  PluginShutdown();
+  zem_Destroy(engine);
+  return 0;
+}
