@@ -15,6 +15,8 @@
 //                          (end-to-end tests that type into the window).
 //   ZEM_DEBUG_BUILD_TIME=<text>  the build time the About page shows
 //                          (goldens that must not change with every build).
+//   ZEM_DEBUG_WEB_SERVICE=<port>  the update check and the feedback upload go
+//                          to 127.0.0.1:<port> in plain HTTP (end-to-end tests).
 //   ZEM_GDI_MEMO=0         turns the GDI+ back end's draw memo off; "cold" empties
 //                          it at every frame (read by the back end itself:
 //                          app/ui/render/gdiplus/gdiplus_ops.h).

@@ -15,6 +15,7 @@
 #include "app/links/system_texts.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
+#include "app/shell/start/debug_switches.h"
 
 int ZemShowAskDialog(HWND owner, const std::wstring& title, const std::wstring& message,
                      const std::string& buttonsJson);
@@ -65,8 +66,16 @@ void UpdateWorker(HWND asking, HWND target) {
 
 }  // namespace
 
+// ZEM_DEBUG_WEB_SERVICE=<port> sends the requests to 127.0.0.1:<port> in
+// plain HTTP (end-to-end tests); nothing else is taken from it.
 ZemWebEndpoint& ZemWebServiceEndpoint() {
-  static ZemWebEndpoint* e = new ZemWebEndpoint;
+  static ZemWebEndpoint* e = [] {
+    auto* endpoint = new ZemWebEndpoint;
+    const std::string port = ZemDebugValue("ZEM_DEBUG_WEB_SERVICE");
+    const bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
+    if (digits && std::stoi(port) > 0 && std::stoi(port) < 65536) *endpoint = ZemWebEndpoint{L"127.0.0.1", std::stoi(port), false};
+    return endpoint;
+  }();
   return *e;
 }
 

@@ -5,8 +5,12 @@
 // with X: the indexing fixture image and Y: a small folder), drives its
 // window with posted messages and reads its debug log.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -507,5 +511,71 @@ TEST(E2E, TheMenusAndAHoveredRowOfTheDefaultSkin) {
     }
     EXPECT_TRUE(matched);
   }
+  EXPECT_EQ(Exit(p, h), 0);
+}
+
+// A sentence the plain-speech parser did not understand, reported from its
+// capsule's menu (反馈读不懂, the last item) and confirmed: one POST of the
+// report to the feedback service, and the notice that it was sent.
+TEST(E2E, AReportOfASentenceFromItsCapsuleReachesTheFeedbackService) {
+  httplib::Server server;
+  std::atomic<int> posts{0};
+  std::mutex lock;
+  std::string body;
+  server.Post("/api/feedback", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> hold(lock);
+    ++posts;
+    body = req.body;
+    res.status = 200;
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { server.listen_after_bind(); });
+  struct Stop {
+    httplib::Server& s;
+    std::thread& t;
+    ~Stop() {
+      s.stop();
+      t.join();
+    }
+  } stop{server, serving};
+  std::string log;
+  Program p;
+  ASSERT_TRUE(p.Start(L"", {L"ZEM_DEBUG_WEB_SERVICE=" + std::to_wstring(port)}));
+  ASSERT_TRUE(WaitForLog("index-ready", kStartMs, &log)) << log;
+  HWND h = FindMain(p.Id());
+  ASSERT_NE(h, nullptr);
+  ASSERT_GE(WaitSearchesSettled(10000), 0) << ReadAll(LogPath());
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+  Type(h, L"@一句话:咕噜咕噜哇啦 x");
+  ASSERT_TRUE(WaitForLog("box-capsules 1", 10000, &log)) << log;
+  ZemPumpMessages(500);  // the capsule is laid out by the next paint
+  // The capsule sits at the start of the box, after the search glyph.
+  HWND menu = nullptr;
+  for (int x = 170; x <= 260 && !menu; x += 30) {
+    PostMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, 20));
+    PostMessageW(h, WM_RBUTTONUP, 0, MAKELPARAM(x, 20));
+    for (int i = 0; i < 20 && !menu; ++i) {
+      Sleep(50);
+      menu = ZemE2eFindWindow(p.Id(), L"ZEM_PopupMenu", true);
+    }
+  }
+  ASSERT_NE(menu, nullptr) << ReadAll(LogPath());
+  PostMessageW(h, WM_KEYDOWN, VK_UP, 0);
+  PostMessageW(h, WM_KEYDOWN, VK_RETURN, 0);
+  HWND ask = nullptr;
+  for (int i = 0; i < 200 && !(ask = ZemE2eFindWindow(p.Id(), L"ZEM_AskDialog", true)); ++i) Sleep(50);
+  ASSERT_NE(ask, nullptr) << ReadAll(LogPath());
+  PostMessageW(ask, WM_KEYDOWN, VK_RETURN, 1);
+  for (int i = 0; i < 200 && posts.load() == 0; ++i) Sleep(50);
+  ASSERT_EQ(posts.load(), 1) << ReadAll(LogPath());
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(body.rfind("{\"类型\":\"一句话\",\"软件版本\":", 0), 0u) << body;
+    // The sentence capsule takes the rest of the line.
+    EXPECT_NE(body.find("\"一句话\":\"咕噜咕噜哇啦 x\",\"胶囊链\":\"@一句话:咕噜咕噜哇啦 x\""), std::string::npos) << body;
+  }
+  EXPECT_TRUE(WaitForLog("notice 1 ", 10000, &log)) << log;
+  EXPECT_EQ(posts.load(), 1);
   EXPECT_EQ(Exit(p, h), 0);
 }
