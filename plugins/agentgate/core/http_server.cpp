@@ -2,6 +2,14 @@
 // bound on the UI thread at start (so the port reported is the one held) and
 // a listener thread runs the accept loop; the library's workers serve the
 // requests and pass each through the front door.
+//
+// Bodies are read (and an over-long one skipped) 64 KiB at a time: under Wine
+// every read is a wineserver round trip, and at the library's 4 KiB a refused
+// 100 MB upload took half a minute to discard.
+#define CPPHTTPLIB_RECV_BUFSIZ size_t(65536u)
+// A burst of connections waits in the accept queue instead of having its
+// SYNs dropped (the library's 5 made each one past it retry a second later).
+#define CPPHTTPLIB_LISTEN_BACKLOG SOMAXCONN
 #include <httplib.h>
 
 #include <atomic>
@@ -54,6 +62,17 @@ void ListenerOptions(socket_t sock) {
   setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof(yes));
 }
 
+// A request without Content-Length or chunked Transfer-Encoding has no body
+// (HTTP/1.1), but the library reads a POST or DELETE body to the connection's
+// close: `curl -X POST` without data waited out the 5 s read limit and got a
+// 400. This runs before the body is read; the request object is the worker's
+// own (the handler only sees it const).
+void NoLengthMeansNoBody(const httplib::Request& req) {
+  if (req.method != "POST" && req.method != "DELETE" && req.method != "PUT" && req.method != "PATCH") return;
+  if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) return;
+  const_cast<httplib::Request&>(req).headers.emplace("Content-Length", "0");
+}
+
 void Configure(httplib::Server& s) {
   s.set_payload_max_length(kBodyLimit);
   // A client that trickles its request head in would hold a worker for as
@@ -62,6 +81,7 @@ void Configure(httplib::Server& s) {
   s.set_socket_options(ListenerOptions);
   s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     try {
+      NoLengthMeansNoBody(req);
       HttpReply r;
       if (!PreRoute(ViewOf(req), &r)) return httplib::Server::HandlerResponse::Unhandled;
       Apply(r, res);

@@ -1,0 +1,37 @@
+"""The official MCP client (its Streamable HTTP transport, under node)
+against tolvar.exe: it connects, negotiates its version, lists the 40 tools
+with its schema checks, calls a tool, lists the resources, reads the table
+of contents and pings."""
+import json
+import os
+import subprocess
+
+from agclient import PORT, TOKEN, check, finish
+
+here = os.path.dirname(os.path.abspath(__file__))
+client = os.environ.get("ZEM_MCP_CLIENT_DIR", "")
+check(os.path.isdir(os.path.join(client, "node_modules", "@modelcontextprotocol")), f"the MCP client is installed in {client!r}")
+run = subprocess.run(["node", os.path.join(here, "sdk_session.js"), client, f"http://127.0.0.1:{PORT}/mcp", TOKEN],
+                     capture_output=True, text=True, timeout=120)
+print(run.stderr[-2000:])
+steps = {}
+for line in run.stdout.splitlines():
+    s = json.loads(line)
+    steps[s["step"]] = s["value"]
+check(run.returncode == 0, f"the client's session ends without an error (exit {run.returncode})")
+conn = steps.get("connected", {})
+print("the client chose protocol version", conn.get("version"))
+check(conn.get("server") == {"name": "tolvar-agentgate", "title": "Tolvar MCP 服务", "version": "2.5.0"}, f"server info: {conn.get('server')}")
+check(conn.get("capabilities") == {"tools": {"listChanged": False}, "resources": {"subscribe": False, "listChanged": False}},
+      "capabilities")
+check(conn.get("instructions", "").startswith("Tolvar本机索引与界面接口"), "instructions")
+tools = steps.get("tools", [])
+check(len(tools) == 40 and [t["name"] for t in tools if t["output"]] == ["get_stats", "search_files", "list_windows", "get_settings"],
+      f"40 tools, four with an outputSchema: {len(tools)}")
+stats = steps.get("get_stats", {})
+check(stats.get("isError") is True and stats["content"][0]["text"] == "没有这个操作", f"get_stats without a handler: {stats}")
+check(steps.get("resources", [])[:1] == ["tolvar://doc/api"] and len(steps.get("resources", [])) == 7, "seven resources")
+toc = steps.get("toc", {})
+check(toc.get("mimeType") == "text/markdown" and toc.get("text", "").startswith("# 说明小节目录"), "the table of contents")
+check(steps.get("ping") == {}, f"ping: {steps.get('ping')}")
+finish()
