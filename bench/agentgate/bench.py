@@ -27,6 +27,26 @@ def ping_times(n):
 t = sorted(ping_times(2000))
 print(f"/ping, one keep-alive client (2000): median {statistics.median(t):.2f} ms, p95 {t[int(len(t) * .95)]:.2f} ms")
 
+
+
+def mcp_times(n, body):
+    c = http.client.HTTPConnection("127.0.0.1", PORT, timeout=30)
+    out = []
+    for _ in range(n):
+        t = time.perf_counter()
+        c.request("POST", "/mcp", body=body, headers={"X-Token": TOKEN, "Content-Type": "application/json"})
+        c.getresponse().read()
+        out.append((time.perf_counter() - t) * 1000)
+    c.close()
+    return sorted(out)
+
+
+for what, body in (("MCP ping", b'{"jsonrpc":"2.0","id":1,"method":"ping"}'),
+                   ("MCP tools/list", b'{"jsonrpc":"2.0","id":1,"method":"tools/list"}'),
+                   ("MCP resources/list", b'{"jsonrpc":"2.0","id":1,"method":"resources/list"}')):
+    t = mcp_times(300, body)
+    print(f"{what} over HTTP, one keep-alive client (300): median {statistics.median(t):.2f} ms, p95 {t[int(len(t) * .95)]:.2f} ms")
+
 count = [0]
 lock = threading.Lock()
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -14,6 +15,33 @@
 #include "sdk/zemplugin.h"
 
 namespace agentgate::testing {
+
+// What one extension function answers: the text by the host's output rule
+// (the full size for a null buffer, else the bytes that fit and their count)
+// when hasText, else code; after delayMs. out and out2 fill the out
+// parameters (created or found token, width and height, the choice, the
+// result handle).
+struct FakeAnswer {
+  int32_t code = 0;
+  std::string text;
+  bool hasText = false;
+  int delayMs = 0;
+  int64_t out = 0;
+  int64_t out2 = 0;
+  static FakeAnswer Text(std::string t, int delay = 0) {
+    FakeAnswer a;
+    a.text = std::move(t);
+    a.hasText = true;
+    a.delayMs = delay;
+    return a;
+  }
+  static FakeAnswer Code(int32_t c, int delay = 0) {
+    FakeAnswer a;
+    a.code = c;
+    a.delayMs = delay;
+    return a;
+  }
+};
 
 struct FakeCall {
   std::string name;  // slot or extension name
@@ -36,6 +64,9 @@ class FakeHost {
   void SetConfigCode(int32_t code);
   // GetExtensionApi gives null for the name.
   void Remove(const std::string& extension);
+  // The answer of an extension function; without one it records
+  // "unscripted" and answers -4, so an unplanned call fails visibly.
+  void Script(const std::string& extension, FakeAnswer answer);
   // The extension names the fake knows (the host's 45).
   static const std::vector<std::string>& ExtensionNames();
 
@@ -48,6 +79,8 @@ class FakeHost {
   void Record(const std::string& name, const std::string& args);
   int32_t ConfigGet(char* buf, int32_t len);
   bool Has(const std::string& extension);
+  // Records the call, waits the scripted delay; false when unscripted.
+  bool Answer(const std::string& name, const std::string& args, FakeAnswer* answer);
 
  private:
   ZemHostApi api_{};
@@ -58,6 +91,7 @@ class FakeHost {
   int32_t configCode_ = 0;
   bool configIsCode_ = false;
   std::set<std::string> removed_;
+  std::map<std::string, FakeAnswer> scripts_;
 };
 
 }  // namespace agentgate::testing

@@ -2,6 +2,7 @@
 operation a path reaches, the method and X-Action rules of write
 operations, the catalogue in both forms and every document."""
 import json
+import os
 import subprocess
 
 from agclient import PORT, TOKEN, check, err, finish
@@ -56,6 +57,13 @@ check(st == 405, f"HEAD /stats: {st}")
 st, md, headers = curl("/api?format=md")
 check(st == 200 and md.startswith("# Tolvar MCP 服务 (插件 v2.5.0)") and headers["content-type"] == "text/markdown; charset=utf-8",
       "/api?format=md is the API guide in Markdown")
+# The guide at the default settings, the port masked, against its golden.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "golden", "api_guide.md"), encoding="utf-8") as f:
+    golden = f.read()
+check(md.replace(str(PORT), "<端口>") == golden, "the API guide matches golden/api_guide.md")
+if md.replace(str(PORT), "<端口>") != golden:
+    with open("api_guide.actual.md", "w", encoding="utf-8") as f:
+        f.write(md.replace(str(PORT), "<端口>"))
 st, body, headers = curl("/api?format=MD")
 cat = json.loads(body)
 check(st == 200 and list(cat) == ["名称", "版本", "协议", "闸门", "单次返回条数上限", "参数键名", "操作"], f"catalogue members: {list(cat)}")
