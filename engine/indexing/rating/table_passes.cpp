@@ -2,6 +2,7 @@
 // it to the total once per range.
 #include "engine/indexing/rating/table_passes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string_view>
@@ -10,7 +11,6 @@
 #include "engine/foundation/memory/sysutil.h"
 
 #ifdef ZEM_RATING_HAVE_TBB
-#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
 
@@ -25,17 +25,22 @@ using rg_Zemlok_ShuJuKu::kDirectoryType;
 using rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu;
 using zem::FileId;
 
-// body(begin, end) over [0, count), grain 1, in the engine arena on half the
-// processors; the sum of what the ranges return.
+// body(begin, end) over [0, count), in the engine arena on half the
+// processors; the sum of what the ranges return. The rows go out as one slice
+// per thread allowed: a parallelism cap does not stop a worker already in the
+// arena from taking a task, so only the count of tasks bounds the threads.
 template <class Body>
 int32_t ForAllRows(FileId count, Body&& body) {
   if (count <= 0) return 0;
   std::atomic<int32_t> total{0};
 #ifdef ZEM_RATING_HAVE_TBB
+  const int32_t slices = std::min<int32_t>(zem::HalfProcessorCount(), count);
   zem::EngineArena().execute([&] {
-    tbb::global_control cap(tbb::global_control::max_allowed_parallelism, size_t(zem::HalfProcessorCount()));
-    tbb::parallel_for(tbb::blocked_range<FileId>(0, count, 1), [&](const tbb::blocked_range<FileId>& r) {
-      const int32_t local = body(r.begin(), r.end());
+    tbb::global_control cap(tbb::global_control::max_allowed_parallelism, size_t(slices));
+    tbb::parallel_for(0, slices, [&](int32_t slice) {
+      const FileId begin = FileId(int64_t(count) * slice / slices);
+      const FileId end = FileId(int64_t(count) * (slice + 1) / slices);
+      const int32_t local = body(begin, end);
       if (local) total.fetch_add(local);
     });
   });

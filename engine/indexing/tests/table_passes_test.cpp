@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "engine/database/tests/db_test_util.h"
+#include "engine/foundation/memory/sysutil.h"
 #include "engine/indexing/rating/display_names.h"
+#include "engine/foundation/memory/sysutil.h"
 #include "engine/indexing/rating/table_passes.h"
 
 namespace rg_Zemlok_MeiJuWenJian_PingFen {
@@ -166,9 +168,9 @@ TEST_F(TablePasses, RetypeFollowsTheTypeTable) {
       ASSERT_EQ(db.GetFileType(id), 255) << id;
     }
   EXPECT_GT(dirs, 40);
-  // Half the processors at most.
-  const unsigned half = std::max(1u, std::thread::hardware_concurrency() / 2);
-  EXPECT_LE(unsigned(types.peak.load()), half);
+  // Half the processors at most, counted as the engine counts them (the
+  // thread library's count follows the affinity mask, the engine's does not).
+  EXPECT_LE(types.peak.load(), zem::HalfProcessorCount());
   EXPECT_GE(types.threads.size(), 1u);
 }
 
