@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -201,6 +202,48 @@ TEST(Ipc, AnotherServerWindowAtInitKeepsTheServiceFromTakingOver) {
   EXPECT_THAT(host.Out(), testing::HasSubstr("slot ShowToast 0 \"服务未能接管: 请先退出另一个 Dezavozare 程序\" 2"));
   host.Stop();
   DestroyWindow(other);
+}
+
+}  // namespace
+
+namespace {
+
+// Ten thousand records of every type and length, bytes at random (a third
+// naming the client's window), between random window commands.
+TEST(Ipc, TenThousandRandomRecordsNeitherCrashNorHang) {
+  Host host(ConfigScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  std::mt19937 rng(117);
+  const unsigned long long types[] = {0, 1, 2, 3, 17, 18, 19, 20, 21, 22, 23, 24, 25, 0x100000002ull, 0xFFFFFFFFull};
+  std::ostringstream script;
+  char byte[3];
+  for (int i = 0; i < 10000; ++i) {
+    const unsigned kind = rng() % 16;
+    if (kind == 0) {
+      script << "user " << rng() % 1000 << " " << static_cast<int32_t>(rng()) << "\n";
+      continue;
+    }
+    const unsigned long long type = kind == 1 ? rng() : types[rng() % (sizeof types / sizeof types[0])];
+    if (kind == 2) {
+      script << "copynull " << type << "\n";
+      continue;
+    }
+    const size_t length = rng() % 8 == 0 ? rng() % 4000 : rng() % 64;
+    std::string hex = rng() % 3 == 0 ? "HWND" : "";
+    for (size_t n = hex.empty() ? 0 : 4; n < length; ++n) {
+      snprintf(byte, sizeof byte, "%02x", static_cast<unsigned>(rng() & 0xFF));
+      hex += byte;
+    }
+    if (hex.empty()) hex = "00";
+    script << (kind == 3 ? "copyfrom-none " : "copy ") << type << " " << hex << "\n";
+  }
+  script << "pump 500\nuser 0 0\n";
+  const std::string out = Client(script.str());
+  EXPECT_THAT(out, testing::HasSubstr("\nuser 0 0 -> 1\ncreated 0\n")) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+  EXPECT_EQ(out.find("timeout"), std::string::npos);
+  ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-status\"}")) << host.Out();
+  ASSERT_TRUE(host.Command("{\"export\":\"Shutdown\"}"));
+  EXPECT_EQ(host.Stop(), 0u);
 }
 
 }  // namespace
