@@ -124,6 +124,24 @@ TEST(Query, FailedQueriesGetTheEmptyReplyAndSayWhy) {
   }
 }
 
+// A query with no sort field of its own, after one that sorted the shared
+// result by size, comes back in the order of a fresh result, not by size.
+TEST(Query, ASortOfOneQueryDoesNotLeakIntoTheNext) {
+  Host host(EngineScript("{}", nullptr));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  auto ask = [](uint32_t sort) {
+    const std::string out = Client("copy 18 " + Query2(0x70, 0, 0, 100, 0x1, sort, HexWide(L"files:")) + "\nreplies 1 20000\n");
+    const size_t at = out.find("reply dwData=0x70 ");
+    return at == std::string::npos ? std::string("no reply") : out.substr(at, out.find('\n', at) - at);
+  };
+  const std::string fresh = ask(17);  // no engine field: the created order
+  const std::string bySize = ask(6);  // size, descending
+  const std::string after = ask(17);
+  EXPECT_NE(fresh, "no reply");
+  EXPECT_NE(bySize, fresh) << "the fixture's created order is already by size";
+  EXPECT_EQ(after, fresh);
+}
+
 // A held search (the plug-in's debug switch keeps every search unfinished):
 // it times out, it ends with a stop, and while it waits the queue takes 256
 // more records and refuses the next.
