@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plugins/diskatlas/evaluation/evaluation.h"
 #include "plugins/diskatlas/paint/paint.h"
 #include "plugins/diskatlas/popup/popup.h"
 
@@ -518,6 +519,7 @@ void PaintLayers(Graphics* g, int w, int h, PaintScene* scene) {
   }
   p.Overlay();
   p.Splitter();
+  DrawEvaluationPanel(g, scene, w, h);
   p.StatusBar();
   PaintPopupList(g, *scene, w, h);
   DrawDetailPanel(g, *scene, w, h);

@@ -68,6 +68,9 @@ struct PaintScene {
   const N* hoverNode = nullptr;
   int hoverX = 0, hoverY = 0;
   uint64_t hoverTotal = 0;
+  // The side bar's scroll offset and the maximum the panel sets.
+  float* sideScroll = nullptr;
+  float* sideScrollMax = nullptr;
 };
 
 }  // namespace diskatlas

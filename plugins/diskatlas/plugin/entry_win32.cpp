@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "plugins/diskatlas/evaluation/evaluation.h"
 #include "plugins/diskatlas/plugin/plugin.h"
 #include "plugins/diskatlas/window/window.h"
 #include "zemlok.h"
@@ -101,6 +102,8 @@ __declspec(dllexport) void ZemPlugin_OnDisabled(ZemPluginHandle*) {
 __declspec(dllexport) void ZemPlugin_OnHostGone(ZemPluginHandle*) {}
 
 __declspec(dllexport) void ZemPlugin_Shutdown(ZemPluginHandle*) {
+  // A request in flight ends at once; its reply is not waited for.
+  ShutdownEvaluation();
   DestroySpaceMapWindow();
   State().window = nullptr;
   if (State().gdiplusToken) {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "plugins/diskatlas/plugin/debug_switches.h"
 #include "plugins/diskatlas/plugin/plugin.h"
 
 namespace diskatlas {
@@ -287,6 +288,11 @@ int32_t ChangedSortMode(const char* changedKeys) {
   int32_t mode = SortModeFromText(ReadConfigValue("排序"));
   if (mode < 0 || mode == State().sortMode) return -1;
   return mode;
+}
+
+std::string DebugSwitchValue(const char* name) {
+  const char* v = getenv(name);
+  return v ? std::string(v) : std::string();
 }
 
 }  // namespace diskatlas

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cwctype>
 
+#include "plugins/diskatlas/evaluation/evaluation.h"
 #include "plugins/diskatlas/paint/paint.h"
 #include "plugins/diskatlas/pathbox/pathbox.h"
 #include "plugins/diskatlas/popup/popup.h"
@@ -214,7 +215,15 @@ void OnControlReleased(HWND hwnd, int32_t code) {
     case kDriveChip: OpenDriveList(); break;
     case kSortButton: OpenSortList(); break;
     case kBackButton: GoUp(); break;
+    case kAgree:
+      WriteDataText("已同意隐私条款", L"1");
+      State().privacyConsented = true;
+      Evaluation().state = kIdle;
+      Win().sideScroll = 0;
+      Repaint();
+      break;
     case kDecline: SetSideBarCollapsed(true); break;
+    case kLink: OpenEvaluationWebsite(); break;
     default: break;  // the lists and the side bar's cards come with their own parts
   }
 }
@@ -310,6 +319,7 @@ void OnLButtonUp(HWND hwnd, WPARAM keys, int x, int y) {
     } else {
       SelectOnly(n->path);
     }
+    if (Evaluation().state != kConsent) StartPathEvaluation(n->path, n->isDir);
   }
 }
 
@@ -365,6 +375,10 @@ void OnTimer(HWND hwnd, UINT_PTR id) {
     case 2:
       KillTimer(hwnd, 2);
       w.hoverShown = w.hoverPending = false;
+      Repaint();
+      break;
+    case 3:
+      ++Evaluation().spinnerFrame;
       Repaint();
       break;
     case 5:
@@ -585,6 +599,7 @@ LRESULT CALLBACK SpaceMapWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case kEvaluationReply:
+      OnEvaluationReply(lp);
       return 0;
     default:
       break;
@@ -643,6 +658,8 @@ void FillPaintScene(PaintScene* sc) {
   sc->hoverX = w.hoverPoint.x;
   sc->hoverY = w.hoverPoint.y;
   sc->hoverTotal = w.hoverTotal;
+  sc->sideScroll = &w.sideScroll;
+  sc->sideScrollMax = &w.sideScrollMax;
 }
 
 bool ShiftHeld(WPARAM keys) { return (keys & MK_SHIFT) != 0; }
@@ -707,6 +724,7 @@ bool CreateSpaceMapWindow(const std::wstring& pendingPath) {
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   }
   w.pendingOpenPath = pendingPath;
+  ResetEvaluationForWindow(State().privacyConsented);
   ComputeViewGeometry();
   ShowWindow(hwnd, SW_SHOW);
   if (State().api && ZEM_HOST_HAS_SLOT(State().api, 15) && State().api->ActivateWindow)

@@ -1,0 +1,80 @@
+// The path evaluation of the side bar: consent, the request to the
+// evaluation service on a worker thread, the reply cache, the reading of a
+// reply and the cards the side bar shows.
+#pragma once
+#include <windows.h>
+#include <gdiplus.h>
+#include <winhttp.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "plugins/diskatlas/paint/scene.h"
+
+namespace diskatlas {
+
+enum : int32_t { kConsent = 0, kIdle = 1, kEvaluating = 2, kResult = 3, kFailed = 4, kServiceError = 5 };
+
+struct EvaluationResult {
+  std::wstring error, name, category, product, vendor, description, website, note, action, reliability;
+  int32_t deletableScore = -1;
+  int32_t rebuiltAfterDelete = -1;
+};
+
+struct EvaluationPanel {
+  int32_t state = kConsent;
+  std::wstring evaluatedPath;
+  std::atomic<bool> busy{false};
+  int32_t spinnerFrame = 0;
+  EvaluationResult result;
+};
+EvaluationPanel& Evaluation();
+
+// The service's two hosts and its port (the debug switch replaces all three).
+struct EvaluationService {
+  std::wstring primary, fallback;
+  INTERNET_PORT port = 8096;
+};
+EvaluationService ServiceSettings();
+
+// The request body: one compact JSON object, the path escaped as a JSON string.
+std::string EvaluationBody(const std::wstring& path, bool isFolder);
+// A reply read into the displayed result; the state becomes 3 or 5.
+void ParseEvaluationReply(const std::string& body);
+// The state a new window starts in.
+void ResetEvaluationForWindow(bool consented);
+// A plain click on a tile.
+void StartPathEvaluation(const std::wstring& path, bool isFolder);
+// WM_APP+4: lParam is the worker's reply record (freed here).
+void OnEvaluationReply(LPARAM record);
+// Closes the worker's open connection (its calls end at once) and joins it.
+void ShutdownEvaluation();
+
+// The cache: at most kMaxCachedReplies, the oldest dropped first.
+constexpr size_t kMaxCachedReplies = 1000;
+size_t CachedReplies();
+void ClearEvaluationCache();
+
+// Replies above this size count as a failure.
+constexpr size_t kMaxReplyBytes = 1 << 20;
+// One POST to host:port; ok only for a 2xx status with a body of at most
+// kMaxReplyBytes.
+bool PostEvaluationRequest(const std::wstring& host, INTERNET_PORT port, const std::string& body, std::string* reply);
+// Shutdown: the open request's handles closed (its calls fail at once) and
+// no new request opened until allowed again.
+void CloseEvaluationRequests();
+void AllowEvaluationRequests();
+
+// Seams: the tick count (the five-minute rule) and the shell's "open".
+using TickSource = uint64_t (*)();
+void SetTickSource(TickSource source);
+using OpenUrlFn = void (*)(const std::wstring& url);
+void SetOpenUrl(OpenUrlFn fn);
+// Code 14: the result's web address, opened only when it is http(s).
+void OpenEvaluationWebsite();
+
+// The side bar's panel (a layer of the map's paint).
+void DrawEvaluationPanel(Gdiplus::Graphics* g, PaintScene* scene, int w, int h);
+
+}  // namespace diskatlas

@@ -1,0 +1,72 @@
+// The evaluation's request body and the reading of replies, without a
+// window or a service.
+#include <gtest/gtest.h>
+
+#include "plugins/diskatlas/evaluation/evaluation.h"
+
+namespace diskatlas {
+namespace {
+
+TEST(EvaluationBody, IsCompactJsonWithThePathEscaped) {
+  EXPECT_EQ(EvaluationBody(L"P:\\Windows", true),
+            "{\"路径\":\"P:\\\\Windows\",\"文件夹\":true,\"操作系统\":\"windows\",\"语言\":\"zh\"}");
+  EXPECT_EQ(EvaluationBody(L"C:\\a.txt", false),
+            "{\"路径\":\"C:\\\\a.txt\",\"文件夹\":false,\"操作系统\":\"windows\",\"语言\":\"zh\"}");
+  // A quote or a control character stays inside the string.
+  EXPECT_EQ(EvaluationBody(L"C:\\x\",\"文件夹\":false\x01", true),
+            "{\"路径\":\"C:\\\\x\\\",\\\"文件夹\\\":false\\u0001\",\"文件夹\":true,\"操作系统\":\"windows\",\"语言\":\"zh\"}");
+  const std::string lone = "{\"路径\":\"C:\\\\报告\xEF\xBF\xBD\"";
+  EXPECT_EQ(EvaluationBody(L"C:\\报告\xD800", true).substr(0, lone.size()), lone) << "a lone surrogate";
+}
+
+TEST(EvaluationReply, FieldsScoreRebuiltFlagAndReliability) {
+  const struct {
+    const char* body;
+    const wchar_t* reliability;
+    int32_t score, rebuilt;
+    int32_t state;
+  } cases[] = {
+      {"{\"可靠性\":\"85\"}", L"85%", -1, -1, kResult},
+      {"{\"可靠性\":\"85%\"}", L"85%", -1, -1, kResult},
+      {"{\"可删除评分\":0}", L"", 0, -1, kResult},
+      {"{\"可删除评分\":\" +5x\"}", L"", 5, -1, kResult},
+      {"{\"可删除评分\":99999999999999}", L"", 2147483647, -1, kResult},
+      {"{\"删除后重建\":true}", L"", -1, 1, kResult},
+      {"{\"删除后重建\":  false}", L"", -1, 0, kResult},
+      {"{\"删除后重建\" :true}", L"", -1, -1, kResult},
+      {"{\"错误\":\"x\"}", L"", -1, -1, kServiceError},
+      {"not json", L"", -1, -1, kResult},
+      {"{", L"", -1, -1, kResult},
+      {"{\"名称\":\"never closed", L"", -1, -1, kResult},
+      {"{\"名称\":\"\xff\xfe\x80\"}", L"", -1, -1, kResult},
+  };
+  for (const auto& c : cases) {
+    ParseEvaluationReply(c.body);
+    const EvaluationResult& r = Evaluation().result;
+    EXPECT_EQ(r.reliability, c.reliability) << c.body;
+    EXPECT_EQ(r.deletableScore, c.score) << c.body;
+    EXPECT_EQ(r.rebuiltAfterDelete, c.rebuilt) << c.body;
+    EXPECT_EQ(Evaluation().state, c.state) << c.body;
+  }
+  std::string digits = "{\"可靠性\":\"" + std::string(10000, '9') + "\"}";
+  ParseEvaluationReply(digits);
+  EXPECT_EQ(Evaluation().result.reliability.size(), 10001u);
+  ParseEvaluationReply("{\"名称\":\"Windows\",\"类别\":\"系统\",\"官网\":\"www.x.com\"}");
+  EXPECT_EQ(Evaluation().result.name, L"Windows");
+  EXPECT_EQ(Evaluation().result.category, L"系统");
+}
+
+std::vector<std::wstring> g_opened;
+
+TEST(EvaluationReply, OnlyHttpAndHttpsAddressesAreOpened) {
+  SetOpenUrl([](const std::wstring& url) { g_opened.push_back(url); });
+  for (const char* site : {"www.x.com", "ftp://x", "HTTPS://x", "http://y"}) {
+    ParseEvaluationReply(std::string("{\"官网\":\"") + site + "\"}");
+    OpenEvaluationWebsite();
+  }
+  EXPECT_EQ(g_opened, (std::vector<std::wstring>{L"HTTPS://x", L"http://y"}));
+  SetOpenUrl(nullptr);
+}
+
+}  // namespace
+}  // namespace diskatlas
