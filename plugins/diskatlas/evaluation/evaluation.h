@@ -48,7 +48,8 @@ void ResetEvaluationForWindow(bool consented);
 void StartPathEvaluation(const std::wstring& path, bool isFolder);
 // WM_APP+4: lParam is the worker's reply record (freed here).
 void OnEvaluationReply(LPARAM record);
-// Closes the worker's open connection (its calls end at once) and joins it.
+// Closes the worker's open request and joins it; one still waiting after
+// half a second (Wine does not end its receive) is left to end on its own.
 void ShutdownEvaluation();
 
 // The cache: at most kMaxCachedReplies, the oldest dropped first.

@@ -200,6 +200,7 @@ void StartPathEvaluation(const std::wstring& path, bool isFolder) {
   e.busy = true;
   std::string body = EvaluationBody(path, isFolder);
   if (g_worker.joinable()) g_worker.join();
+  AllowEvaluationRequests();
   g_worker = std::thread(EvaluationThread, path, body, window, ServiceSettings());
 }
 
@@ -220,8 +221,19 @@ void OnEvaluationReply(LPARAM lp) {
 
 void ShutdownEvaluation() {
   CloseEvaluationRequests();
-  if (g_worker.joinable()) g_worker.join();
-  AllowEvaluationRequests();
+  if (!g_worker.joinable()) return;
+  // Under Wine a closed handle does not end a receive that waits: after half
+  // a second the worker is left to end on its own, with this DLL pinned so
+  // its code stays mapped (it touches nothing but its copies and the flag).
+  for (int i = 0; i < 50 && Evaluation().busy; ++i) Sleep(10);
+  if (Evaluation().busy) {
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&ShutdownEvaluation), &self);
+    g_worker.detach();
+  } else {
+    g_worker.join();
+  }
 }
 
 size_t CachedReplies() { return g_cache.size(); }

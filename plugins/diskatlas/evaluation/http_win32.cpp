@@ -9,7 +9,9 @@ namespace diskatlas {
 namespace {
 
 std::mutex g_lock;
-HINTERNET g_open = nullptr;  // the session of the request in flight
+// The handles of the request in flight; shutdown closes them (under Wine a
+// closed session alone does not end a receive that waits).
+HINTERNET g_open = nullptr, g_openRequest = nullptr, g_openConnection = nullptr;
 bool g_closed = false;
 
 struct Handles {
@@ -19,12 +21,13 @@ struct Handles {
     {
       std::lock_guard<std::mutex> hold(g_lock);
       mine = g_open == session;
-      if (mine) g_open = nullptr;
+      if (mine) g_open = g_openRequest = g_openConnection = nullptr;
     }
+    // Handles closed by shutdown are not closed twice.
+    if (!mine) return;
     if (request) WinHttpCloseHandle(request);
     if (connection) WinHttpCloseHandle(connection);
-    // A session closed by shutdown is not closed twice.
-    if (session && mine) WinHttpCloseHandle(session);
+    if (session) WinHttpCloseHandle(session);
   }
 };
 
@@ -33,9 +36,10 @@ struct Handles {
 void CloseEvaluationRequests() {
   std::lock_guard<std::mutex> hold(g_lock);
   g_closed = true;
-  // Closing the session ends the calls on its connection and request.
+  if (g_openRequest) WinHttpCloseHandle(g_openRequest);
+  if (g_openConnection) WinHttpCloseHandle(g_openConnection);
   if (g_open) WinHttpCloseHandle(g_open);
-  g_open = nullptr;
+  g_open = g_openRequest = g_openConnection = nullptr;
 }
 
 void AllowEvaluationRequests() {
@@ -55,11 +59,17 @@ bool PostEvaluationRequest(const std::wstring& host, INTERNET_PORT port, const s
     g_open = h.session;
   }
   WinHttpSetTimeouts(h.session, 10000, 10000, 10000, 10000);
-  h.connection = WinHttpConnect(h.session, host.c_str(), port, 0);
-  if (!h.connection) return false;
-  h.request = WinHttpOpenRequest(h.connection, L"POST", L"/Evaluation", nullptr, WINHTTP_NO_REFERER,
-                                 WINHTTP_DEFAULT_ACCEPT_TYPES, 0);
-  if (!h.request) return false;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (g_open != h.session) return false;
+    h.connection = WinHttpConnect(h.session, host.c_str(), port, 0);
+    if (!h.connection) return false;
+    h.request = WinHttpOpenRequest(h.connection, L"POST", L"/Evaluation", nullptr, WINHTTP_NO_REFERER,
+                                   WINHTTP_DEFAULT_ACCEPT_TYPES, 0);
+    g_openConnection = h.connection;
+    g_openRequest = h.request;
+    if (!h.request) return false;
+  }
   const DWORD length = static_cast<DWORD>(body.size());
   if (!WinHttpSendRequest(h.request, L"Content-Type: application/json\r\n", static_cast<DWORD>(-1L),
                           const_cast<char*>(body.data()), length, length, 0) ||
