@@ -12,7 +12,9 @@
 
 #include "plugins/diskatlas/data/folders.h"
 #include "plugins/diskatlas/paint/paint.h"
+#include "plugins/diskatlas/pathbox/pathbox.h"
 #include "plugins/diskatlas/plugin/plugin.h"
+#include "plugins/diskatlas/popup/popup.h"
 #include "plugins/diskatlas/window/window.h"
 #include "zemlok.h"
 
@@ -37,6 +39,17 @@ void Time(const char* what, int runs, const std::function<void()>& body, const c
   std::sort(ms.begin(), ms.end());
   std::printf("| %s | %.3f ms | %.3f ms | %d | %s |\n", what, ms[ms.size() / 2], ms.front(), runs, target);
 }
+
+// Eight drives of known space, for the drive list.
+class BenchDrives : public diskatlas::DriveSource {
+ public:
+  uint32_t LogicalDrives() override { return 0xFF << 2; }
+  bool Space(const std::wstring& root, uint64_t* freeBytes, uint64_t* totalBytes) override {
+    *totalBytes = 500ULL << 30;
+    *freeBytes = static_cast<uint64_t>(root[0] - L'A') << 30;
+    return true;
+  }
+};
 
 size_t NodeBytes(const std::vector<N>& list, size_t* nodes) {
   size_t bytes = list.capacity() * sizeof(N);
@@ -129,6 +142,27 @@ int main(int argc, char** argv) {
          },
          "<= 16 ms");
   }
+  BenchDrives drives;
+  diskatlas::SetDriveSource(&drives);
+  Time("opening the drive list (eight fake drives)", runs * 4,
+       [&] {
+         diskatlas::OpenDriveList();
+         diskatlas::ClosePopupList();
+       },
+       "<= 20 ms");
+  diskatlas::SetDriveSource(nullptr);
+  diskatlas::Win().editing = true;
+  diskatlas::Win().pathText = L"C:\\bin";
+  diskatlas::Win().caret = 6;
+  Time("a path-box keystroke to the repainted window", runs * 4,
+       [&] {
+         SendMessageW(hwnd, WM_CHAR, L'x', 0);
+         UpdateWindow(hwnd);
+         SendMessageW(hwnd, WM_KEYDOWN, VK_BACK, 0);
+         UpdateWindow(hwnd);
+       },
+       "<= 40 ms (two keystrokes per run)");
+  diskatlas::Win().editing = false;
   size_t nodes = 0;
   size_t bytes = diskatlas::View().currentList ? NodeBytes(*diskatlas::View().currentList, &nodes) : 0;
   std::printf("| memory of the cached view of C:\\ | %zu bytes | %zu nodes | | report |\n", bytes, nodes);
