@@ -39,12 +39,11 @@ ItemInfo GetItemInfo(uint32_t fileId, uint32_t flags, bool withRunInfo) {
   zem_engine* e = Svc().engine;
   if (!e) return info;
   const int id = static_cast<int>(fileId);
-  if (flags & 0xFC0Fu) {
-    info.name = EngineText(zem_db_GetName(e, id));
-    info.path = TrimPathTail(EngineText(zem_db_GetParentDirectory(e, id)));
-    info.fullPath = EngineText(zem_db_GetPath(e, id));
-    info.extension = EngineText(zem_db_GetFileExt(e, id));
-  }
+  // Only the texts the requested fields (plain or highlighted) show.
+  if (flags & 0x2001u) info.name = EngineText(zem_db_GetName(e, id));
+  if (flags & 0x4002u) info.path = TrimPathTail(EngineText(zem_db_GetParentDirectory(e, id)));
+  if (flags & 0x8004u) info.fullPath = EngineText(zem_db_GetPath(e, id));
+  if (flags & 0x0008u) info.extension = EngineText(zem_db_GetFileExt(e, id));
   const bool dir = zem_db_IsDir(e, id) != 0;
   info.flags = (dir ? 1u : 0u) | (zem_db_GetDriveRootId(e, id) == id ? 2u : 0u);
   if (flags & 0x0010) info.size = zem_db_GetFileSize(e, id);
@@ -77,7 +76,7 @@ std::vector<uint8_t> BuildListReply(const IpcQuery& query, const std::vector<uin
   r.assign(28 + 12 * n, 0);
   uint32_t folders = 0, files = 0;
   for (size_t i = 0; i < n; ++i) {
-    ItemInfo info = GetItemInfo(ids[i], 1, false);
+    ItemInfo info = GetItemInfo(ids[i], 0x3, false);  // name and folder
     uint32_t nameAt = static_cast<uint32_t>(r.size());
     AppendReplyText(&r, info.name, query.wide != 0, false);
     uint32_t pathAt = static_cast<uint32_t>(r.size());
