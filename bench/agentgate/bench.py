@@ -24,6 +24,26 @@ def ping_times(n):
     return out
 
 
+
+
+def cpu_ticks():
+    with open(f"/proc/{PID}/stat") as f:
+        x = f.read().split(")")[1].split()
+    return int(x[11]) + int(x[12])
+
+
+# The program indexes its drives after it starts: wait (at most 60 s) until a
+# second passes with it using under a tenth of a core, so the figures are the
+# server's and not the start-up's.
+if PID:
+    t0 = time.time()
+    while time.time() - t0 < 60:
+        a = cpu_ticks()
+        time.sleep(1)
+        if cpu_ticks() - a < os.sysconf("SC_CLK_TCK") / 10:
+            break
+    print(f"the program settled after {time.time() - t0:.0f} s")
+
 t = sorted(ping_times(2000))
 print(f"/ping, one keep-alive client (2000): median {statistics.median(t):.2f} ms, p95 {t[int(len(t) * .95)]:.2f} ms")
 
