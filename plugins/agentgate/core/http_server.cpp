@@ -85,6 +85,12 @@ void Configure(httplib::Server& s) {
       HttpReply r;
       if (!PreRoute(ViewOf(req), &r)) return httplib::Server::HandlerResponse::Unhandled;
       Apply(r, res);
+      // Answered before the body was read: what is left of it must not be
+      // taken for the next request on this connection.
+      bool bodyLeft = req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0";
+      if (bodyLeft || req.has_header("Transfer-Encoding")) {
+        res.set_header("Connection", "close");
+      }
     } catch (...) {
       InternalError(res);
     }

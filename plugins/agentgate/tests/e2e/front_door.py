@@ -40,4 +40,27 @@ reply = raw(f"GET /nothing HTTP/1.0\r\nX-Token: {TOKEN}\r\n\r\n".encode())
 check(status_of(reply) == 404, "no Host header passes: " + body_of(reply))
 reply = raw(f"GET /api HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nHost: evil.example\r\nX-Token: {TOKEN}\r\n\r\n".encode())
 print("two Host headers:", status_of(reply), body_of(reply))
+
+# A refusal answered before the body was read closes the connection: the rest
+# of that body is not read as the next request (a client retrying on a
+# keep-alive connection got a 400 for its own body).
+import socket
+s = socket.create_connection(("127.0.0.1", PORT), timeout=10)
+body = b'{"jsonrpc":"2.0","id":1,"method":"ping"}'
+s.sendall(b"POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nContent-Type: application/json\r\nContent-Length: %d\r\n\r\n%s"
+          % (PORT, len(body), body) + b"GET /ping HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % PORT)
+got = b""
+try:
+    while True:
+        chunk = s.recv(65536)
+        if not chunk:
+            break
+        got += chunk
+except OSError:
+    pass
+s.close()
+check(got.count(b"HTTP/1.1 ") == 1 and b" 401 " in got.split(b"\r\n")[0] and b"Connection: close" in got,
+      "a 401 before the body closes the connection: " + got[:300].decode("utf-8", "replace"))
+st, got, _ = request("GET", "/ping")
+check(st == 200, "keep-alive /ping still works")
 finish()
