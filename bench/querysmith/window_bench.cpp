@@ -61,8 +61,8 @@ int main() {
   });
   const double layout = MedianMs(2000, [&] { Relayout(&p); });
   const double blink = MedianMs(200, [&] {
-    PageCaretTick(&p);
-    paint();
+    SendMessageW(hwnd, WM_TIMER, 1, 0);
+    UpdateWindow(hwnd);
   });
   printf("client %ld x %ld, %zu rows\n", rc.right, rc.bottom, p.S().conditions.size());
   printf("keystroke in a value field to its painted frame: median %.2f ms\n", key);

@@ -105,5 +105,8 @@ void PageChar(BuilderPage* p, wchar_t c);
 void PageImeResult(BuilderPage* p, const std::wstring& text);
 // Timer tick: flips the caret; true when something focused shows a caret.
 bool PageCaretTick(BuilderPage* p);
+// The window area a caret flip changes: the focused field, or the preview
+// pane when the preview has the focus; empty when nothing shows a caret.
+RectF CaretArea(const BuilderPage* p);
 
 }  // namespace querysmith

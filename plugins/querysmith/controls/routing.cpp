@@ -216,4 +216,14 @@ bool PageCaretTick(BuilderPage* p) {
   return p->ui.previewFocused || p->ui.focusedFieldKind != kHitNone;
 }
 
+RectF CaretArea(const BuilderPage* p) {
+  if (p->ui.previewFocused) return p->layout.previewPane;
+  if (p->ui.focusedFieldKind == kHitNone) return RectF();
+  const BuilderHitRegion* reg = p->layout.Find(p->ui.focusedFieldKind, p->ui.focusedRow);
+  if (!reg) return RectF();
+  const RectF r = p->layout.WindowRect(*reg);
+  const float pad = 2 * p->layout.scale;
+  return {r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad};
+}
+
 }  // namespace querysmith

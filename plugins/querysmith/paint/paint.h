@@ -44,7 +44,15 @@ struct PageScene {
   BuilderUiState* ui = nullptr;  // fieldScroll is adjusted while painting
   const BuilderTheme* theme = nullptr;
   TextMeasure* measure = nullptr;
+  bool backgroundLaid = false;  // the target already holds the page's background
+  // Only this window area is painted (the graphics clip holds it too); what
+  // lies wholly outside is skipped. Empty: the whole page.
+  RectF dirty;
 };
+
+// The page's background alone (its vertical gradient). Filling it is a third
+// of a frame under Wine, so the window lays a kept copy under each frame.
+void PaintPageBackground(Gdiplus::Graphics* g, float width, float height, const BuilderTheme& theme);
 
 // Paints the whole page (its layout already computed) into a graphics object.
 void PaintSqlBuilderPage(Gdiplus::Graphics* g, float width, float height, PageScene* scene);

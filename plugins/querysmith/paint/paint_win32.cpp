@@ -232,8 +232,15 @@ struct Painter {
   }
 
   RectF ToWindow(RectF r) const { return {r.x, r.y + l.formPane.y - l.formScroll, r.w, r.h}; }
+  // True when nothing painted within w (and a few pixels round it) can show.
+  bool Misses(RectF w) const {
+    const RectF& d = sc->dirty;
+    if (d.w <= 0 || d.h <= 0) return false;
+    const float m = px(4);
+    return w.Right() + m < d.x || w.x - m > d.Right() || w.Bottom() + m < d.y || w.y - m > d.Bottom();
+  }
   bool Outside(RectF w) const {
-    return w.Bottom() < l.formPane.y - px(4) || w.y > l.formPane.Bottom() + px(4);
+    return w.Bottom() < l.formPane.y - px(4) || w.y > l.formPane.Bottom() + px(4) || Misses(w);
   }
 
   void FormPane() {
@@ -468,19 +475,28 @@ float GdiplusMeasure::WrappedHeight(const std::wstring& text, const FontSpec& fo
   return out.Height;
 }
 
+void PaintPageBackground(Graphics* g, float width, float height, const BuilderTheme& theme) {
+  if (width <= 0 || height <= 0) return;
+  g->SetSmoothingMode(SmoothingModeAntiAlias);
+  g->SetPixelOffsetMode(PixelOffsetModeHighQuality);
+  LinearGradientBrush bg(PointF(0, 0), PointF(0, height), C(theme.bg1), C(theme.bg2));
+  g->FillRectangle(&bg, 0.0f, 0.0f, width, height);
+}
+
 void PaintSqlBuilderPage(Graphics* g, float width, float height, PageScene* sc) {
   if (width <= 0 || height <= 0) return;
+  if (!sc->backgroundLaid) PaintPageBackground(g, width, height, *sc->theme);
   g->SetSmoothingMode(SmoothingModeAntiAlias);
   g->SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
   g->SetPixelOffsetMode(PixelOffsetModeHighQuality);
-  LinearGradientBrush bg(PointF(0, 0), PointF(0, height), C(sc->theme->bg1), C(sc->theme->bg2));
-  g->FillRectangle(&bg, 0.0f, 0.0f, width, height);
   Painter p{g, sc, *sc->theme, *sc->layout, *sc->state, *sc->ui, sc->layout->scale};
-  p.TitleBar();
-  p.FormPane();
-  p.PreviewPane();
-  p.Footer();
-  p.List();
+  const BuilderLayout& l = *sc->layout;
+  if (!p.Misses(l.titleBar)) p.TitleBar();
+  if (!p.Misses(l.formPane)) p.FormPane();
+  if (!p.Misses(l.previewPane)) p.PreviewPane();
+  if (!p.Misses(l.footer)) p.Footer();
+  const RectF& list = sc->ui->dropdownRect;
+  if (!p.Misses({list.x, list.y, list.w + p.px(4), list.h + p.px(6)})) p.List();
 }
 
 }  // namespace querysmith

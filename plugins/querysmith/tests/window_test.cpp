@@ -311,5 +311,62 @@ TEST_F(Win, GoldensNarrowAggregateAndDark) {
   Plugin().theme = BuilderTheme();
 }
 
+// A caret flip repaints only what shows the caret, over the frame kept from
+// before; the result must be the frame a whole repaint gives, and nothing
+// outside the caret's area may change.
+TEST_F(Win, CaretBlinkRepaintsOnlyTheCaretsArea) {
+  enum Focus { kValueField, kPreview };
+  for (const Focus focus : {kValueField, kPreview}) {
+    SCOPED_TRACE(focus == kValueField ? "value field" : "preview");
+    Open();
+    S().conditions[0].field = kFieldFName;
+    S().conditions[0].value = L"report";
+    Relay();
+    if (focus == kValueField) {
+      const RectF v = P().layout.WindowRect(*P().layout.Find(kValueBox, 0));
+      PagePress(&P(), v.x + 10, v.y + 10);
+      PageRelease(&P(), v.x + 10, v.y + 10);
+    } else {
+      const RectF b = P().layout.previewBox;
+      PagePress(&P(), b.x + 30, b.y + 17);
+      PageRelease(&P(), b.x + 30, b.y + 17);
+    }
+    auto whole = [&](bool phase) {
+      P().ui.caretPhase = phase;
+      RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      ZemImage image;
+      EXPECT_TRUE(ZemCaptureWindow(Window(), &image));
+      return image;
+    };
+    auto blink = [&] {
+      SendMessageW(Window(), WM_TIMER, 1, 0);
+      UpdateWindow(Window());
+      ZemImage image;
+      EXPECT_TRUE(ZemCaptureWindow(Window(), &image));
+      return image;
+    };
+    const ZemImage on = whole(true);
+    const ZemImage off = blink();
+    ASSERT_FALSE(P().ui.caretPhase);
+    const ZemImage onAgain = blink();
+    ASSERT_EQ(on.pixels.size(), off.pixels.size());
+    EXPECT_TRUE(onAgain.pixels == on.pixels);
+    EXPECT_TRUE(whole(false).pixels == off.pixels);
+    const RectF a = CaretArea(&P());
+    ASSERT_GT(a.w, 0);
+    int changed = 0, outside = 0;
+    for (int y = 0; y < on.height; ++y)
+      for (int x = 0; x < on.width; ++x)
+        if (on.At(x, y) != off.At(x, y)) {
+          ++changed;
+          if (!a.Contains(static_cast<float>(x), static_cast<float>(y))) ++outside;
+        }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(outside, 0);
+    PluginShutdown();
+    ASSERT_EQ(PluginInit(&handle_, &api_), 0);
+  }
+}
+
 }  // namespace
 }  // namespace querysmith

@@ -7,6 +7,11 @@
 #include <imm.h>
 #include <windowsx.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "plugins/querysmith/paint/paint.h"
 #include "plugins/querysmith/window/window.h"
 
@@ -52,7 +57,11 @@ struct BackBuffer {
   void* bits = nullptr;
   int w = 0, h = 0;
   Gdiplus::Bitmap* bitmap = nullptr;
+  // The background painted once at this size and in these colours.
+  std::vector<uint32_t> background;
+  uint32_t backgroundTop = 0, backgroundBottom = 0;
   void Release() {
+    background.clear();
     delete bitmap;
     bitmap = nullptr;
     if (dc) {
@@ -86,6 +95,27 @@ struct BackBuffer {
       return false;
     }
     return true;
+  }
+  // Lays the kept background into the frame within `area`, painting it
+  // first (whole) if the size or the colours changed.
+  void LayBackground(const BuilderTheme& theme, const RECT& area) {
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (background.size() != n || backgroundTop != theme.bg1 || backgroundBottom != theme.bg2) {
+      {
+        Gdiplus::Graphics g(bitmap);
+        PaintPageBackground(&g, static_cast<float>(w), static_cast<float>(h), theme);
+      }
+      const uint32_t* px = static_cast<const uint32_t*>(bits);
+      background.assign(px, px + n);
+      backgroundTop = theme.bg1;
+      backgroundBottom = theme.bg2;
+      return;
+    }
+    const size_t span = static_cast<size_t>(area.right - area.left) * sizeof(uint32_t);
+    for (LONG y = area.top; y < area.bottom; ++y) {
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(area.left);
+      memcpy(static_cast<uint32_t*>(bits) + at, background.data() + at, span);
+    }
   }
 };
 
@@ -170,15 +200,30 @@ void Paint(HWND hwnd) {
   HDC dc = BeginPaint(hwnd, &ps);
   RECT rc;
   GetClientRect(hwnd, &rc);
-  if (rc.right > 0 && rc.bottom > 0 && g_back.Ensure(dc, rc.right, rc.bottom)) {
-    BuilderPage& p = Page();
-    {
-      Gdiplus::Graphics g(g_back.bitmap);
-      Relayout(&p);
-      PageScene scene{&p.S(), &p.layout, &p.ui, &Plugin().theme, p.measure};
-      PaintSqlBuilderPage(&g, static_cast<float>(rc.right), static_cast<float>(rc.bottom), &scene);
+  if (rc.right > 0 && rc.bottom > 0) {
+    // A frame painted before holds everything outside the update area; a new
+    // or resized buffer is painted whole.
+    const bool fresh = !g_back.bitmap || g_back.w != rc.right || g_back.h != rc.bottom;
+    RECT area = rc;
+    if (!fresh && !IntersectRect(&area, &ps.rcPaint, &rc)) area = RECT{};
+    if (area.right > area.left && area.bottom > area.top && g_back.Ensure(dc, rc.right, rc.bottom)) {
+      BuilderPage& p = Page();
+      g_back.LayBackground(Plugin().theme, area);
+      {
+        Gdiplus::Graphics g(g_back.bitmap);
+        Relayout(&p);
+        PageScene scene{&p.S(), &p.layout, &p.ui, &Plugin().theme, p.measure};
+        scene.backgroundLaid = true;
+        if (!EqualRect(&area, &rc)) {
+          scene.dirty = {static_cast<float>(area.left), static_cast<float>(area.top),
+                         static_cast<float>(area.right - area.left), static_cast<float>(area.bottom - area.top)};
+          g.SetClip(Gdiplus::Rect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+        }
+        PaintSqlBuilderPage(&g, static_cast<float>(rc.right), static_cast<float>(rc.bottom), &scene);
+      }
+      BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, g_back.dc, area.left, area.top,
+             SRCCOPY);
     }
-    BitBlt(dc, 0, 0, rc.right, rc.bottom, g_back.dc, 0, 0, SRCCOPY);
   }
   EndPaint(hwnd, &ps);
 }
@@ -276,7 +321,12 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_TIMER:
-      if (wp == 1 && PageCaretTick(&p)) InvalidateRect(hwnd, nullptr, FALSE);
+      if (wp == 1 && PageCaretTick(&p)) {
+        const RectF a = CaretArea(&p);
+        const RECT r{static_cast<LONG>(std::floor(a.x)), static_cast<LONG>(std::floor(a.y)),
+                     static_cast<LONG>(std::ceil(a.Right())), static_cast<LONG>(std::ceil(a.Bottom()))};
+        InvalidateRect(hwnd, a.w > 0 && a.h > 0 ? &r : nullptr, FALSE);
+      }
       return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd);
