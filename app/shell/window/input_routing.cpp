@@ -1,3 +1,4 @@
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/window/input_routing.h"
 
 #include <windowsx.h>
@@ -492,6 +493,7 @@ bool ZemRouteInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
       return false;
     case WM_CHAR:
     case WM_IME_CHAR:
+      ZemDebugLog("key-char %u", static_cast<unsigned>(wParam));
       if (Renaming()) {
         if (g_routes.renameChar) g_routes.renameChar(static_cast<wchar_t>(wParam));
       } else if (PanelFocused()) {

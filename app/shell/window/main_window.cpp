@@ -191,6 +191,31 @@ void OnDestroy(HWND hwnd, ZemSearchWindow* w) {
 
 // ---- Painting ----
 
+// Milliseconds each part of the last frame took (kept only with the debug log on).
+struct FrameTimes {
+  double top = 0, sidebar = 0, list = 0, preview = 0, status = 0, suggest = 0, over = 0;
+};
+FrameTimes g_frameTimes;
+
+double Now() {
+  static const double perMs = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart) / 1000.0;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / perMs;
+}
+
+// Runs one painter, adding its time to the slot when the log is on.
+template <typename F>
+void Timed(bool timing, double* slot, F paint) {
+  const double start = timing ? Now() : 0;
+  paint();
+  if (timing) *slot += Now() - start;
+}
+
 ZemFrameSurfaceHooks g_surface;
 
 // One frame on the window's surface around every painter: success resets the
@@ -199,6 +224,7 @@ ZemFrameSurfaceHooks g_surface;
 // a DC, the frame's pixels are copied into it (WM_PRINTCLIENT, snapshots).
 // Without a surface nothing is drawn and the next paint tries again.
 int32_t PaintFrame(HWND hwnd, ZemSearchWindow* w, HDC copyTo) {
+  const double started = ZemDebugLogEnabled() ? Now() : 0;
   int32_t code = -1;
   if (g_surface.presents && g_surface.presents()) {
     if (g_surface.begin && !g_surface.begin(hwnd)) return -1;
@@ -214,6 +240,11 @@ int32_t PaintFrame(HWND hwnd, ZemSearchWindow* w, HDC copyTo) {
   if (ZemFrameEndNeedsRecreate(w, code)) {
     if (g_surface.recreate) g_surface.recreate(hwnd);
     InvalidateRect(hwnd, nullptr, FALSE);
+  }
+  if (ZemDebugLogEnabled()) {
+    const FrameTimes& t = g_frameTimes;
+    ZemDebugLog("frame-time %.2f ms top %.2f sidebar %.2f list %.2f preview %.2f status %.2f suggest %.2f over %.2f",
+                Now() - started, t.top, t.sidebar, t.list, t.preview, t.status, t.suggest, t.over);
   }
   return code;
 }
@@ -474,6 +505,7 @@ void ZemHandleSearchFailed(ZemSearchWindow* w, const std::string& text, int32_t 
   w->Invalidate();
 }
 
+
 void ZemPaintAreas(HWND hwnd) {
   RECT rc;
   GetClientRect(hwnd, &rc);
@@ -481,20 +513,27 @@ void ZemPaintAreas(HWND hwnd) {
   ZemDrawWindow dw;
   ZemRenderTarget* target = ZemCurrentDrawWindow(&dw) && ZemActiveOps ? dw.resources->drawingSurface : nullptr;
   const ZemRect client{0, 0, static_cast<float>(rc.right), static_cast<float>(rc.bottom)};
+  const bool timing = ZemDebugLogEnabled();
+  g_frameTimes = FrameTimes{};
+  FrameTimes& t = g_frameTimes;
   if (target) ZemActiveOps->PushClip(target, &client, 0);
   float bar = ZemScale(40);
   if (bar > 0) {
-    ZemTopBarButtonsPaint();
-    ZemTopBarPaint();
+    Timed(timing, &t.top, [] {
+      ZemTopBarButtonsPaint();
+      ZemTopBarPaint();
+    });
   }
-  ZemSidebarPaint();
-  ZemListPaint();
-  if (w && !w->layout.previewRect.Empty()) ZemPreviewPaint();
-  ZemStatusBarPaint();
-  ZemSuggestPaint();
+  Timed(timing, &t.sidebar, [] { ZemSidebarPaint(); });
+  Timed(timing, &t.list, [] { ZemListPaint(); });
+  if (w && !w->layout.previewRect.Empty()) Timed(timing, &t.preview, [] { ZemPreviewPaint(); });
+  Timed(timing, &t.status, [] { ZemStatusBarPaint(); });
+  Timed(timing, &t.suggest, [] { ZemSuggestPaint(); });
   if (target) ZemActiveOps->PopClip(target);
-  for (const ZemWindowHooks& h : WindowHooks())
-    if (h.paintOver) h.paintOver(hwnd);
+  Timed(timing, &t.over, [hwnd] {
+    for (const ZemWindowHooks& h : WindowHooks())
+      if (h.paintOver) h.paintOver(hwnd);
+  });
 }
 
 bool ZemPaintWindow(HWND hwnd, HDC dc) {
