@@ -428,3 +428,56 @@ TEST_F(MapWindow, ADragOutHandsTheShellTheDraggedTileOrTheSelectionInOrder) {
 
 }  // namespace
 }  // namespace diskatlas
+
+namespace diskatlas {
+namespace {
+
+HRESULT g_realResult = E_FAIL;
+HRESULT RealDrag(IDataObject* data, IDropSource* source, DWORD effects, DWORD* effect) {
+  // Escape arrives once the drag loop runs (posted before it starts, and
+  // again from a timer in case the first one was read too early).
+  PostMessageW(Win().hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  SetTimer(Win().hwnd, 99, 300, [](HWND hwnd, UINT, UINT_PTR, DWORD) { PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0); });
+  g_realResult = ::DoDragDrop(data, source, effects, effect);
+  KillTimer(Win().hwnd, 99);
+  return g_realResult;
+}
+
+TEST_F(MapWindow, ARealDragUnderWineIsCancelledByEscapeAndChangesNothing) {
+  OleInitialize(nullptr);
+  SetDoDragDrop(RealDrag);
+  Open(L"M:\\many");
+  POINT p = Centre(Tile(L"M:\\many\\f250"));
+  Click(p.x, p.y);
+  const std::vector<std::wstring> before = Win().selectedList;
+  const size_t tiles = View().tiles.size();
+  Send(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);
+  Send(WM_MOUSEMOVE, p.x + 8, p.y, MK_LBUTTON);
+  Send(WM_LBUTTONUP, p.x + 8, p.y);
+  EXPECT_EQ(g_realResult, DRAGDROP_S_CANCEL);
+  EXPECT_EQ(Win().selectedList, before);
+  EXPECT_EQ(View().tiles.size(), tiles);
+  OleUninitialize();
+}
+
+}  // namespace
+}  // namespace diskatlas
+
+namespace diskatlas {
+namespace {
+
+// The system's drives under Wine: C: is there with its space, and the
+// removable M: of the fixture is asked without a system box.
+TEST(Popup, TheRealDrivesIncludeC) {
+  SetDriveSource(nullptr);
+  bool c = false;
+  for (const DriveInfo& d : EnumerateDrives()) {
+    EXPECT_GT(d.total, 0u) << WideToUtf8(d.label);
+    EXPECT_EQ(d.root, d.label + L"\\");
+    c = c || d.label == L"C:";
+  }
+  EXPECT_TRUE(c);
+}
+
+}  // namespace
+}  // namespace diskatlas
