@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -118,11 +119,25 @@ std::string SidebarHostRun::Run(const std::string& script) {
     return "not started";
   }
   CloseHandle(write);
+  // Read until the host has ended and the pipe is drained: a Wine service
+  // started by the host's first call may hold the pipe's other end open.
   std::string out;
   char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(read, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-  WaitForSingleObject(pi.hProcess, 60000);
+  const DWORD deadline = GetTickCount() + 60000;
+  for (;;) {
+    DWORD avail = 0, got = 0;
+    if (!PeekNamedPipe(read, nullptr, 0, nullptr, &avail, nullptr)) break;
+    if (avail > 0) {
+      if (!ReadFile(read, buf, std::min<DWORD>(avail, sizeof buf), &got, nullptr) || got == 0) break;
+      out.append(buf, got);
+      continue;
+    }
+    if (WaitForSingleObject(pi.hProcess, 10) == WAIT_OBJECT_0) {
+      if (PeekNamedPipe(read, nullptr, 0, nullptr, &avail, nullptr) && avail > 0) continue;
+      break;
+    }
+    if (static_cast<int32_t>(deadline - GetTickCount()) < 0) break;
+  }
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   CloseHandle(read);
