@@ -293,11 +293,13 @@ void ZemInstallProgramRoutes() {
   frame.destroyed = [](HWND) { ZemFrameForget(ZemSearchWindow::Cur()); };
   ZemAddWindowHooks(frame);
   // What the painters made on a surface goes with it (a lost device, a
-  // window's end): the list's icons and row contents, the sidebar's icons.
+  // window's end): the list's icons and row contents, the sidebar's icons,
+  // the preview's page bitmaps (the pane asks for its pages again).
   ZemAddReleaseAllDeviceResourcesHook([] {
     ZemClearIconCache();
     ZemClearRowDetailsCache();
     ZemFrameReleaseDeviceObjects(ZemSearchWindow::Cur());
+    ZemPreviewPagesClear(ZemSearchWindow::Cur());
   });
   ZemWindowHooks fullView;
   fullView.paintOver = ZemMediaFullViewPaintOver;
