@@ -124,6 +124,31 @@ TEST(Query, FailedQueriesGetTheEmptyReplyAndSayWhy) {
   }
 }
 
+// "@" followed by Chinese is a sentence while 把@中文也当一句话 is on; off,
+// the text goes to the syntax translator (a segment that finds nothing).
+TEST(Query, AtChineseIsASentenceOnlyWhileTheSwitchIsOn) {
+  const std::string reply = SentenceReply(kTxtChain);
+  struct Case {
+    const char* config;
+    bool sentence;
+  } cases[] = {{"{}", true}, {"{\"把@中文也当一句话\":\"0\"}", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    Host host(EngineScript(c.config, &reply));
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    const std::string out = Client("copy 2 " + Query(0x16, 0, 0, 100, HexWide(L"@报告")) + "\nreplies 1 20000\n");
+    host.Stop();
+    if (c.sentence) {
+      EXPECT_THAT(host.Out(), testing::HasSubstr("ext nl.sentence \"报告\" 0\n"));
+      EXPECT_THAT(out, testing::HasSubstr(HexWide(L"Report.txt")));
+    } else {
+      EXPECT_THAT(host.Out(), testing::Not(testing::HasSubstr("ext nl.sentence")));
+      EXPECT_THAT(Diag(), testing::HasSubstr("原生段: 1 条"));
+      EXPECT_THAT(out, testing::HasSubstr("reply dwData=0x16 cb=28 "));
+    }
+  }
+}
+
 // A query with no sort field of its own, after one that sorted the shared
 // result by size, comes back in the order of a fresh result, not by size.
 TEST(Query, ASortOfOneQueryDoesNotLeakIntoTheNext) {
