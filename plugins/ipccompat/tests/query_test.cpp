@@ -185,23 +185,21 @@ TEST_F(HeldSearch, TimesOutAndIsCancelled) {
 }
 
 TEST_F(HeldSearch, AStopEndsTheWaitAndTheQueueHoldsAtMost256) {
-  Host host(EngineScript("{\"查询超时毫秒\":\"4000\"}", nullptr));
+  Host host(EngineScript("{\"查询超时毫秒\":\"120000\"}", nullptr));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
-  // The first record is taken by the worker and held; 256 more wait (each
-  // superseded by the next from the same window) and the 258th is refused.
-  std::string script = "copy 2 " + Query(0x1000, 0, 0, 100, HexWide(L"report")) + "\npump 500\n";
+  // The first record is taken by the worker and held; then 257 more: the
+  // queue takes 256 (each superseded by the next from the same window) and
+  // refuses the rest. Were the first not yet taken, it fills one place.
+  std::string script = "copy 2 " + Query(0x1000, 0, 0, 100, HexWide(L"report")) + "\npump 2000\n";
   for (int i = 1; i <= 257; ++i) script += "copy 2 " + Query(0x1000 + i, 0, 0, 100, HexWide(L"report")) + "\n";
-  script += "replies 257 30000\n";
   const std::string out = Client(script);
   size_t accepted = 0, refused = 0;
   for (size_t at = out.find("copy 2 34 -> 1\n"); at != std::string::npos; at = out.find("copy 2 34 -> 1\n", at + 1)) ++accepted;
   for (size_t at = out.find("copy 2 34 -> 0\n"); at != std::string::npos; at = out.find("copy 2 34 -> 0\n", at + 1)) ++refused;
-  EXPECT_EQ(accepted, 257u) << out.substr(0, 2000);
-  EXPECT_EQ(refused, 1u);
-  EXPECT_THAT(Diag(), testing::HasSubstr("状态: 查询超时已取消\n"));
-
-  // Held again, then the service stops: the wait ends with the stop.
-  Client("copy 2 " + Query(0x2000, 0, 0, 100, HexWide(L"report")) + "\npump 300\n");
+  EXPECT_EQ(accepted + refused, 258u) << out.substr(0, 2000);
+  EXPECT_GE(accepted, 256u);
+  EXPECT_LE(accepted, 257u);
+  // The search is still held (two minutes): the stop ends the wait.
   ASSERT_TRUE(host.Command("{\"export\":\"OnHostGone\"}"));
   EXPECT_THAT(Diag(), testing::HasSubstr("状态: 服务停止, 查询已取消\n"));
   ASSERT_TRUE(host.Command("{\"export\":\"Shutdown\"}"));
