@@ -34,6 +34,74 @@ string(SUBSTRING ${_zem_mcp_lock} 0 16 _zem_mcp_lock)
 get_filename_component(_zem_deps_cache ${ZEM_DEPS_PREFIX} DIRECTORY)
 set(ZEM_MCP_CLIENT_DIR ${_zem_deps_cache}/mcp-client-${_zem_mcp_lock})
 
+# Test executables compile in batches (one translation unit for several test
+# files: the GoogleTest and Windows headers are read once a batch) and at
+# ZEM_TEST_OPTIMIZATION instead of the build type's -O2: GoogleTest's macros
+# make large functions that -O2 takes much longer over. Libraries, and so the
+# code under test, keep the program's own options.
+set(ZEM_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together (0: each alone)")
+set(ZEM_TEST_OPTIMIZATION -O1 CACHE STRING "Optimization of test executables (empty: the build type's)")
+
+# Test files compiled alone, since a name of theirs (file-local helpers, or
+# two headers they include) collides with another file of their executable;
+# and executables whose files each define the same file-local helpers.
+set(ZEM_TEST_FILES_ALONE
+  engine/foundation/threads/tests/regex_literals_test.cpp
+  engine/foundation/threads/tests/thread_object_test.cpp
+  engine/database/tests/dbfile_file_content_test.cpp
+  engine/database/tests/dbfile_bulk_load_test.cpp
+  engine/sql/tests/sql_aggregate_test.cpp
+  engine/sql/tests/sql_groupby_storage_test.cpp
+  engine/lua/tests/lua_tables_test.cpp
+  app/shell/guide/tests/backdrop_gdiplus_test.cpp
+  app/ui/dialogs/tests/rule_dialog_test.cpp
+  app/views/tests/fake_neighbours.cpp
+  app/views/tests/commands_test.cpp
+  app/views/tests/menus_gdiplus_test.cpp
+  app/views/tests/engine_rows_test.cpp
+  app/views/tests/row_data_test.cpp
+  app/views/paint/tests/list_paint_test.cpp
+  app/searchbox/modes/tests/chains_test.cpp
+  app/searchbox/tests/fake_host.cpp
+  app/searchbox/tests/shell_fake.cpp
+  app/searchbox/tests/box_fixture_engine.cpp
+  app/searchbox/model/tests/capsule_text_test.cpp
+  app/searchbox/tests/strip_test.cpp
+  app/searchbox/tests/box_test.cpp
+  app/searchbox/modes/tests/apply_mode_test.cpp
+  app/preview/tests/lightbox_test.cpp
+  app/preview/tests/group_stats_test.cpp
+  app/preview/tests/media_player_test.cpp
+  app/preview/tests/media_view_test.cpp
+  app/settings/tests/pages_test.cpp
+  app/settings/tests/editors_test.cpp
+  app/pluginhost/tests/extensions_services_test.cpp
+  app/pluginhost/tests/extensions_test.cpp
+  app/pluginhost/tests/fake_ext_windows.cpp
+  app/pluginhost/tests/fake_ext_services.cpp)
+set(ZEM_TEST_TARGETS_ALONE
+  app_plainspeech_tests app_plainspeech_split_tests app_plainspeech_group_tests app_plainspeech_clauses_tests)
+
+# zem_test_executable_options(<target>): the options above for a test executable.
+function(zem_test_executable_options target)
+  if(ZEM_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE ${ZEM_TEST_OPTIMIZATION})
+  endif()
+  if(NOT ZEM_TEST_UNITY_BATCH OR target IN_LIST ZEM_TEST_TARGETS_ALONE)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEM_TEST_UNITY_BATCH})
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source ${sources})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE full)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${full})
+    if(relative IN_LIST ZEM_TEST_FILES_ALONE)
+      set_source_files_properties(${full} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # zem_add_gtest(<target> PREFIX <dotted.folder.name.>)
 # Links GoogleTest (with gtest_main unless NO_MAIN) and registers every test case
 # with ctest as <prefix><Suite>.<Case>. RESOURCE_LOCK names a shared resource
@@ -45,6 +113,7 @@ function(zem_add_gtest target)
   if(NOT ARG_PREFIX)
     message(FATAL_ERROR "zem_add_gtest(${target}) needs PREFIX, named after the folder it tests")
   endif()
+  zem_test_executable_options(${target})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -79,6 +148,7 @@ endfunction()
 # hold one from running with each other.
 function(zem_add_e2e_cases driver)
   cmake_parse_arguments(ARG "" "PREFIX;SUITE" "CASES;LOCKS;FILES" ${ARGN})
+  zem_test_executable_options(${driver})
   foreach(case ${ARG_CASES})
     add_test(NAME ${ARG_PREFIX}${case}
              COMMAND bash ${PROJECT_SOURCE_DIR}/app/shell/tests/e2e/run-e2e.sh ${CMAKE_BINARY_DIR}
