@@ -55,6 +55,9 @@ void ShutdownEvaluation();
 // The cache: at most kMaxCachedReplies, the oldest dropped first.
 constexpr size_t kMaxCachedReplies = 1000;
 size_t CachedReplies();
+// A 2xx reply stored under its path (as its arrival does); whether one is held.
+void StoreEvaluationReply(const std::wstring& path, const std::string& reply);
+bool HasCachedReply(const std::wstring& path);
 void ClearEvaluationCache();
 
 // Replies above this size count as a failure.

@@ -238,6 +238,10 @@ void ShutdownEvaluation() {
 
 size_t CachedReplies() { return g_cache.size(); }
 
+void StoreEvaluationReply(const std::wstring& path, const std::string& reply) { Store(path, reply); }
+
+bool HasCachedReply(const std::wstring& path) { return g_cache.count(path) != 0; }
+
 void ClearEvaluationCache() {
   g_cache.clear();
   g_cacheOrder.clear();

@@ -353,6 +353,18 @@ TEST_F(MapWindow, CopyCutAndPasteThroughTheClipboard) {
   setClipboard(L"a\r\nb");
   HandlePathBoxKey('V', true, false);
   EXPECT_EQ(Win().pathText, L"C:\\a  b\\cd");
+  // A paste of 1 MiB stops at the longest path; Enter on it answers.
+  setClipboard(std::wstring(1 << 20, L'z'));
+  Win().anchor = -1;
+  HandlePathBoxKey('V', true, false);
+  EXPECT_EQ(Win().pathText.size(), kMaxPathBoxText);
+  Win().editing = true;
+  SendMessageW(Hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+  Load();
+  UpdateWindow(Hwnd());
+  EXPECT_FALSE(Win().editing);
+  Win().pathText = L"C:\\a  b\\cd";
+  Win().caret = static_cast<int32_t>(Win().pathText.size());
   // A cut while another window holds the clipboard open keeps the text.
   Win().anchor = 0;
   HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr), done = CreateEventW(nullptr, TRUE, FALSE, nullptr);

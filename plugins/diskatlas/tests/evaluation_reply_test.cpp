@@ -56,6 +56,21 @@ TEST(EvaluationReply, FieldsScoreRebuiltFlagAndReliability) {
   EXPECT_EQ(Evaluation().result.category, L"系统");
 }
 
+TEST(EvaluationReply, TheCacheKeepsTheNewestThousandReplies) {
+  ClearEvaluationCache();
+  for (int i = 0; i <= 1000; ++i) StoreEvaluationReply(L"C:\\f" + std::to_wstring(i), "{}");
+  EXPECT_EQ(CachedReplies(), kMaxCachedReplies);
+  EXPECT_FALSE(HasCachedReply(L"C:\\f0")) << "the oldest goes first";
+  EXPECT_TRUE(HasCachedReply(L"C:\\f1"));
+  // A reply stored again is the newest: it outlives those stored after it once.
+  StoreEvaluationReply(L"C:\\f1", "{}");
+  StoreEvaluationReply(L"C:\\g", "{}");
+  EXPECT_TRUE(HasCachedReply(L"C:\\f1"));
+  EXPECT_FALSE(HasCachedReply(L"C:\\f2"));
+  EXPECT_EQ(CachedReplies(), kMaxCachedReplies);
+  ClearEvaluationCache();
+}
+
 std::vector<std::wstring> g_opened;
 
 TEST(EvaluationReply, OnlyHttpAndHttpsAddressesAreOpened) {
