@@ -56,8 +56,8 @@ int main() {
   paint();
   int n = 0;
   const double key = MedianMs(200, [&] {
-    PageChar(&p, (n++ % 2) ? L'a' : L'b');
-    paint();
+    SendMessageW(hwnd, WM_CHAR, (n++ % 2) ? L'a' : L'b', 0);
+    UpdateWindow(hwnd);
   });
   const double layout = MedianMs(2000, [&] { Relayout(&p); });
   const double blink = MedianMs(200, [&] {

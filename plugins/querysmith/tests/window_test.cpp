@@ -368,5 +368,47 @@ TEST_F(Win, CaretBlinkRepaintsOnlyTheCaretsArea) {
   }
 }
 
+
+// A character typed into a text field repaints that field and the preview
+// over the kept frame; the frame must be the one a whole repaint gives, with
+// the new SQL in the preview. In the preview the whole page is painted.
+TEST_F(Win, TypingRepaintsWhatItChanges) {
+  const struct {
+    const char* name;
+    BuilderHitKind kind;
+    int32_t row;
+    wchar_t ch;
+    const wchar_t* sqlHolds;
+  } cases[] = {
+      {"value field", kValueBox, 0, L'q', L"FName LIKE '%reportq%'"},
+      {"limit field", kLimitField, -1, L'7', L"LIMIT 7"},
+      {"quote in the value field", kValueBox, 0, L'\'', L"FName LIKE '%report''%'"},
+      {"preview", kPreviewBox, -1, L'x', L"x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    S().conditions[0].field = kFieldFName;
+    S().conditions[0].value = L"report";
+    Relay();
+    const RectF r = c.kind == kPreviewBox ? P().layout.previewBox
+                                          : P().layout.WindowRect(*P().layout.Find(c.kind, c.row));
+    PagePress(&P(), r.x + r.w - 4, r.y + 10);
+    PageRelease(&P(), r.x + r.w - 4, r.y + 10);
+    P().ui.caretPhase = true;
+    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    SendMessageW(Window(), WM_CHAR, c.ch, 0);
+    UpdateWindow(Window());
+    EXPECT_NE(S().sqlText.find(c.sqlHolds), std::wstring::npos) << WideToUtf8(S().sqlText);
+    ZemImage typed, whole;
+    ASSERT_TRUE(ZemCaptureWindow(Window(), &typed));
+    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_TRUE(ZemCaptureWindow(Window(), &whole));
+    EXPECT_TRUE(typed.pixels == whole.pixels);
+    PluginShutdown();
+    ASSERT_EQ(PluginInit(&handle_, &api_), 0);
+  }
+}
+
 }  // namespace
 }  // namespace querysmith

@@ -96,11 +96,15 @@ struct BackBuffer {
     }
     return true;
   }
+  bool BackgroundCurrent(const BuilderTheme& theme) const {
+    return background.size() == static_cast<size_t>(w) * static_cast<size_t>(h) && backgroundTop == theme.bg1 &&
+           backgroundBottom == theme.bg2;
+  }
   // Lays the kept background into the frame within `area`, painting it
   // first (whole) if the size or the colours changed.
   void LayBackground(const BuilderTheme& theme, const RECT& area) {
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (background.size() != n || backgroundTop != theme.bg1 || backgroundBottom != theme.bg2) {
+    if (!BackgroundCurrent(theme)) {
       {
         Gdiplus::Graphics g(bitmap);
         PaintPageBackground(&g, static_cast<float>(w), static_cast<float>(h), theme);
@@ -121,9 +125,17 @@ struct BackBuffer {
 
 BackBuffer g_back;
 
+// While a typed character is handled, the repaints it asks for are only noted.
+bool g_gatherRepaints = false;
+bool g_repaintAsked = false;
+
 class WindowHost : public ControlsHost, public BuilderView {
  public:
   void Repaint() override {
+    if (g_gatherRepaints) {
+      g_repaintAsked = true;
+      return;
+    }
     if (Hwnd()) InvalidateRect(Hwnd(), nullptr, FALSE);
   }
   void ResetInteraction() override { ResetPageInteraction(&Page()); }
@@ -195,23 +207,103 @@ std::wstring ReadImeResult(void* hwnd) {
   return out;
 }
 
+void InvalidateArea(HWND hwnd, const RectF& a) {
+  const RECT r{static_cast<LONG>(std::floor(a.x)), static_cast<LONG>(std::floor(a.y)),
+               static_cast<LONG>(std::ceil(a.Right())), static_cast<LONG>(std::ceil(a.Bottom()))};
+  InvalidateRect(hwnd, a.w > 0 && a.h > 0 ? &r : nullptr, FALSE);
+}
+
+// A character typed into a text field changes that field, the SQL preview
+// and its status line: only those are painted again. When the character
+// moved the focus, opened a list, scrolled the form or changed the layout,
+// the whole page is.
+void TypeCharacter(HWND hwnd, BuilderPage* p, wchar_t ch) {
+  const BuilderUiState& ui = p->ui;
+  const bool inField = ch >= 0x20 && ch != 0x7F && ui.focusedFieldKind != kHitNone && !ui.previewFocused &&
+                       !ui.dropdownOpen;
+  if (!inField) {
+    PageChar(p, ch);
+    return;
+  }
+  const BuilderHitKind kind = ui.focusedFieldKind;
+  const int32_t row = ui.focusedRow;
+  const float scroll = p->layout.formScroll;
+  const size_t regions = p->layout.regions.size();
+  const RectF field = CaretArea(p);
+  g_gatherRepaints = true;
+  g_repaintAsked = false;
+  PageChar(p, ch);
+  g_gatherRepaints = false;
+  if (!g_repaintAsked) return;
+  Relayout(p);
+  const bool same = ui.focusedFieldKind == kind && ui.focusedRow == row && !ui.dropdownOpen &&
+                    p->layout.formScroll == scroll && p->layout.regions.size() == regions;
+  if (!same) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return;
+  }
+  InvalidateArea(hwnd, field);
+  InvalidateArea(hwnd, p->layout.previewPane);
+}
+
+// The rectangles of the window's update region (clipped to the client), at
+// most a few; a region of many bands is painted as its bounding box. The
+// region comes in horizontal bands: a rectangle that another one beside it
+// cuts into bands is joined again, so each is painted once.
+std::vector<RECT> UpdateAreas(HWND hwnd, const RECT& client) {
+  std::vector<RECT> out;
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  const int kind = rgn ? GetUpdateRgn(hwnd, rgn, FALSE) : ERROR;
+  if (kind == SIMPLEREGION || kind == COMPLEXREGION) {
+    const DWORD bytes = GetRegionData(rgn, 0, nullptr);
+    std::vector<char> data(bytes);
+    if (bytes && GetRegionData(rgn, bytes, reinterpret_cast<RGNDATA*>(data.data())) == bytes) {
+      const RGNDATA* rd = reinterpret_cast<const RGNDATA*>(data.data());
+      const RECT* r = reinterpret_cast<const RECT*>(rd->Buffer);
+      if (rd->rdh.nCount <= 8) {
+        for (DWORD i = 0; i < rd->rdh.nCount; ++i) {
+          RECT in;
+          if (IntersectRect(&in, &r[i], &client)) out.push_back(in);
+        }
+      } else {
+        RECT in;
+        if (IntersectRect(&in, &rd->rdh.rcBound, &client)) out.push_back(in);
+      }
+    }
+  }
+  if (rgn) DeleteObject(rgn);
+  if (kind == ERROR) out.push_back(client);
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < out.size() && !joined; ++i)
+      for (size_t j = 0; j < out.size() && !joined; ++j)
+        if (i != j && out[i].left == out[j].left && out[i].right == out[j].right && out[i].bottom == out[j].top) {
+          out[i].bottom = out[j].bottom;
+          out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+        }
+  }
+  return out;
+}
+
 void Paint(HWND hwnd) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
   RECT rc;
   GetClientRect(hwnd, &rc);
-  if (rc.right > 0 && rc.bottom > 0) {
-    // A frame painted before holds everything outside the update area; a new
-    // or resized buffer is painted whole.
-    const bool fresh = !g_back.bitmap || g_back.w != rc.right || g_back.h != rc.bottom;
-    RECT area = rc;
-    if (!fresh && !IntersectRect(&area, &ps.rcPaint, &rc)) area = RECT{};
-    if (area.right > area.left && area.bottom > area.top && g_back.Ensure(dc, rc.right, rc.bottom)) {
-      BuilderPage& p = Page();
+  // A frame painted before holds everything outside the update region; a new
+  // or resized buffer is painted whole.
+  const bool fresh = !g_back.bitmap || g_back.w != rc.right || g_back.h != rc.bottom ||
+                     !g_back.BackgroundCurrent(Plugin().theme);
+  std::vector<RECT> areas = fresh ? std::vector<RECT>{rc} : UpdateAreas(hwnd, rc);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  if (rc.right > 0 && rc.bottom > 0 && !areas.empty() && g_back.Ensure(dc, rc.right, rc.bottom)) {
+    BuilderPage& p = Page();
+    Relayout(&p);
+    for (const RECT& area : areas) {
+      if (area.right <= area.left || area.bottom <= area.top) continue;
       g_back.LayBackground(Plugin().theme, area);
       {
         Gdiplus::Graphics g(g_back.bitmap);
-        Relayout(&p);
         PageScene scene{&p.S(), &p.layout, &p.ui, &Plugin().theme, p.measure};
         scene.backgroundLaid = true;
         if (!EqualRect(&area, &rc)) {
@@ -321,12 +413,7 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_TIMER:
-      if (wp == 1 && PageCaretTick(&p)) {
-        const RectF a = CaretArea(&p);
-        const RECT r{static_cast<LONG>(std::floor(a.x)), static_cast<LONG>(std::floor(a.y)),
-                     static_cast<LONG>(std::ceil(a.Right())), static_cast<LONG>(std::ceil(a.Bottom()))};
-        InvalidateRect(hwnd, a.w > 0 && a.h > 0 ? &r : nullptr, FALSE);
-      }
+      if (wp == 1 && PageCaretTick(&p)) InvalidateArea(hwnd, CaretArea(&p));
       return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd);
@@ -380,7 +467,7 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_KEYDOWN: PageKeyDown(&p, static_cast<int32_t>(wp), Ctrl(), Shift()); return 0;
-    case WM_CHAR: PageChar(&p, static_cast<wchar_t>(wp)); return 0;
+    case WM_CHAR: TypeCharacter(hwnd, &p, static_cast<wchar_t>(wp)); return 0;
     case WM_IME_COMPOSITION:
       if (lp & GCS_RESULTSTR) {
         PageImeResult(&p, (g_imeReader ? g_imeReader : ReadImeResult)(hwnd));
