@@ -19,7 +19,8 @@ if len(sys.argv) > 3:
     WINE_EXEC, EXE = sys.argv[1], sys.argv[2]
 else:
     WINE_EXEC = os.path.join(os.environ.get("ZEM_BUILD_DIR", ""), "wine-exec")
-    EXE = os.path.join(os.environ.get("AG_CASE_DIR", ""), "agentpipe.exe")
+    # Where the plug-in's guide tells stdio clients to find it.
+    EXE = os.path.join(os.environ.get("AG_CASE_DIR", ""), "plugins", "agentgate", "agentpipe.exe")
 HELP = ("agentpipe — Tolvar MCP stdio 桥\n"
         "  agentpipe [--port 17624 | --url http://127.0.0.1:17624/mcp] [--token 令牌]\n"
         "  环境变量 TOLVAR_MCP_TOKEN 也可给令牌; 标准输入收换行分隔 JSON-RPC, 输出同格式。\n")
