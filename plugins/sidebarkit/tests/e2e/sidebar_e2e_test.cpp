@@ -15,12 +15,12 @@ namespace {
 
 constexpr int kStartMs = 60000;
 
-void EnableTheSidebarPlugins() {
+void EnablePlugins(const std::string& list) {
   CreateDirectoryW((ZemE2eFolder() + L"\\Config").c_str(), nullptr);
-  ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\Config\\zem_config.json",
-                             "{\"插件\":[{\"标识\":\"landmarks\",\"启用\":true},{\"标识\":\"presetbar\",\"启用\":true},"
-                             "{\"标识\":\"querybook\",\"启用\":true}]}"));
+  ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\Config\\zem_config.json", "{\"插件\":[" + list + "]}"));
 }
+const char kThree[] =
+    "{\"标识\":\"landmarks\",\"启用\":true},{\"标识\":\"presetbar\",\"启用\":true},{\"标识\":\"querybook\",\"启用\":true}";
 
 // The client rectangle of an item as last logged; false when not logged.
 bool ItemRect(const std::string& id, RECT* out) {
@@ -51,12 +51,13 @@ void Click(HWND h, const RECT& r) {
 
 class SidebarE2e : public ::testing::Test {
  protected:
-  void StartProgram(const std::vector<std::wstring>& env = {}) {
+  void StartProgram(const std::vector<std::wstring>& env = {}, const std::string& plugins = kThree,
+                    const std::string& last = "querybook") {
     ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
-    ASSERT_NO_FATAL_FAILURE(EnableTheSidebarPlugins());
+    ASSERT_NO_FATAL_FAILURE(EnablePlugins(plugins));
     ASSERT_TRUE(p_.Start(L"", env));
     std::string log;
-    ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:querybook", kStartMs, &log)) << log;
+    ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:" + last, kStartMs, &log)) << log;
     ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
     h_ = ZemE2eFindMain(p_.Id());
     ASSERT_NE(h_, nullptr);
@@ -70,10 +71,10 @@ class SidebarE2e : public ::testing::Test {
   }
   // The sidebar's strip of the window, from the top bar to the saved
   // searches' last item, compared with the golden.
-  void ExpectSidebar(const std::string& golden) {
+  void ExpectSidebar(const std::string& golden, const std::string& lastItem = "ss:save") {
     if (!ZemTestFontsReplaced()) return;
     RECT item{};
-    ASSERT_TRUE(ItemRect("ss:save", &item)) << ZemE2eReadAll(ZemE2eLogPath());
+    ASSERT_TRUE(ItemRect(lastItem, &item)) << ZemE2eReadAll(ZemE2eLogPath());
     PostMessageW(h_, WM_MOUSEMOVE, 0, MAKELPARAM(900, 700));
     bool matched = false;
     for (int tries = 0; tries < 20 && !matched; ++tries) {
@@ -170,6 +171,29 @@ TEST_F(SidebarE2e, ASavedSearchJoinsItsGroup) {
   RECT entry{};
   ASSERT_TRUE(WaitItem("ss:go:1", 10000, &entry)) << ZemE2eReadAll(ZemE2eLogPath());
   ExpectSidebar("sidebar_search_saved");
+  EXPECT_EQ(ZemE2eExit(p_, h_), 0);
+}
+
+// extcensus on the real engine: the counts of a search over X: and Y: as
+// the group 文件类型; a click on 图片 adds the category to the search and a
+// second click takes it out again.
+TEST_F(SidebarE2e, TheFileTypesOfASearchAreCountedAndACategoryClickFiltersByIt) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram({}, "{\"标识\":\"extcensus\",\"启用\":true}", "extcensus"));
+  Search(L"2023");
+  RECT other{}, pictures{};
+  ASSERT_TRUE(WaitItem("ts:other", 10000, &other)) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_TRUE(WaitItem("ts:c:图片", 10000, &pictures)) << ZemE2eReadAll(ZemE2eLogPath());
+  ExpectSidebar("sidebar_file_types", "ts:other");
+  const int all = ZemE2eWaitSearchesSettled(20000);
+  Click(h_, pictures);
+  const int onlyPictures = ZemE2eWaitSearchesSettled(20000);
+  EXPECT_GT(all, 0);
+  EXPECT_GT(onlyPictures, 0);
+  EXPECT_LT(onlyPictures, all);
+  const std::string log = ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_NE(log.rfind("search-chain"), std::string::npos);
+  Click(h_, pictures);
+  EXPECT_EQ(ZemE2eWaitSearchesSettled(20000), all);
   EXPECT_EQ(ZemE2eExit(p_, h_), 0);
 }
 
