@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <new>
 #include <vector>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_reduce.h>
 #include <oneapi/tbb/parallel_sort.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include "engine/database/orders/sort_parallelism.h"
 #include "engine/database/orders/sort_keys.h"
@@ -249,7 +254,262 @@ PathOrderOutcome PathOrderRun::Walk(int32_t* out) {
   return written == live_ ? PathOrderOutcome::kOrdered : PathOrderOutcome::kUnsuited;
 }
 
+// ---------------------------------------------------------------- first rows by path
+
+uint64_t Mix(uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// Isolated: a caller inside a task of the engine arena takes no other task
+// while it waits here.
+template <class Body>
+void ForRows(int32_t rows, Body&& body) {
+  zem::EngineArena().execute([&] {
+    tbb::this_task_arena::isolate([&] {
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, rows, kRowGrain),
+                        [&](const tbb::blocked_range<int32_t>& r) { body(r.begin(), r.end()); });
+    });
+  });
+}
+
+// A print of what reaching the rows from the roots depends on: the live
+// rows, their parents and types, and the root list.
+uint64_t TreePrint(const rg_WenJianShuJuKu& db) {
+  const int32_t rows = db.RowCount();
+  std::atomic<uint64_t> sum{0};
+  ForRows(rows, [&](int32_t a, int32_t b) {
+    uint64_t part = 0;
+    for (FileId id = a; id < b; ++id) {
+      if (!db.GetLiveRow(id)) continue;
+      const uint64_t key = uint64_t(uint32_t(id)) << 32 | uint32_t(db.GetParent(id));
+      part += Mix(key ^ (db.IsDir(id) ? 0x9E3779B97F4A7C15ull : 0));
+    }
+    sum.fetch_add(part, std::memory_order_relaxed);
+  });
+  uint64_t h = Mix(sum.load() ^ uint64_t(uint32_t(rows)));
+  for (FileId r : db.RootList()) h = Mix(h ^ uint32_t(r));
+  return h;
+}
+
+// Whether a walk from the root list through the child chains, descending
+// into folders only, reaches every live row exactly once.
+bool WholeTreeReached(const rg_WenJianShuJuKu& db) {
+  const auto& index = db.ChildIndex();
+  const int32_t rows = db.RowCount();
+  const int64_t limit = int64_t(rows) + 1;
+  std::vector<uint8_t> seen(size_t(rows), 0);
+  std::vector<FileId> stack;
+  int64_t reached = 0;
+  auto reach = [&](FileId c) {
+    if (seen[size_t(c)]) return false;
+    seen[size_t(c)] = 1;
+    ++reached;
+    if (db.IsDir(c)) stack.push_back(c);
+    return true;
+  };
+  for (FileId r : db.RootList())
+    if (r >= 0 && r < rows && db.GetLiveRow(r) && db.GetParent(r) == -1 && !reach(r)) return false;
+  while (!stack.empty()) {
+    const FileId p = stack.back();
+    stack.pop_back();
+    int64_t steps = 0;
+    for (FileId c = index.GetFirstChild(p); c != -1 && steps < limit; c = index.NextSibling(c), ++steps)
+      if (c >= 0 && c < rows && db.GetLiveRow(c) && db.GetParent(c) == p && !reach(c)) return false;
+  }
+  std::atomic<int64_t> live{0};
+  ForRows(rows, [&](int32_t a, int32_t b) {
+    int64_t part = 0;
+    for (FileId id = a; id < b; ++id) part += db.GetLiveRow(id) ? 1 : 0;
+    live.fetch_add(part, std::memory_order_relaxed);
+  });
+  return reached == live.load();
+}
+
+// The verdict is a function of the print alone, so the last one is kept
+// for whichever table shows the same print.
+bool TreeWhollyReached(const rg_WenJianShuJuKu& db) {
+  static std::mutex lock;
+  static bool known = false, whole = false;
+  static uint64_t lastPrint = 0;
+  const uint64_t print = TreePrint(db);
+  std::lock_guard<std::mutex> hold(lock);
+  if (!known || lastPrint != print) {
+    known = false;
+    whole = WholeTreeReached(db);
+    lastPrint = print;
+    known = true;
+  }
+  return whole;
+}
+
+class FirstByPathWalk {
+ public:
+  FirstByPathWalk(const rg_WenJianShuJuKu& db, const int32_t* rows, int32_t count, int32_t keep, bool up,
+                  const std::function<bool()>& cancelled, std::vector<int32_t>& best)
+      : db_(db), rows_(rows), count_(count), keep_(keep), step_(up ? 1 : -1), cancelled_(cancelled), best_(best),
+        budget_(2 * int64_t(count) + 4096) {}
+
+  PathOrderOutcome Run() {
+    best_.clear();
+    if (keep_ <= 0 || count_ <= 0) return PathOrderOutcome::kOrdered;
+    if (db_.KnownFieldOffset(kKnownParent) < 0) return PathOrderOutcome::kUnsuited;
+    if (!MarkInput()) return PathOrderOutcome::kUnsuited;
+    if (!TreeWhollyReached(db_)) return PathOrderOutcome::kUnsuited;
+    return Walk();
+  }
+
+ private:
+  struct Frame {
+    std::vector<PathItem> items;
+    int32_t at = 0, stop = 0;
+    int64_t prefix = 0;  // length of the folder's path and '\' (0 for the roots)
+  };
+
+  // The input as a bitmap; false for an id twice or not live.
+  bool MarkInput() {
+    const int32_t rows = db_.RowCount();
+    in_.assign(size_t(rows + 63) / 64, 0);
+    std::atomic<bool> odd{false};
+    uint64_t* bits = in_.data();
+    ForRows(count_, [&](int32_t a, int32_t b) {
+      for (int32_t i = a; i < b; ++i) {
+        const FileId id = rows_[i];
+        if (id < 0 || id >= rows || !db_.GetLiveRow(id)) {
+          odd.store(true, std::memory_order_relaxed);
+          return;
+        }
+        const uint64_t bit = uint64_t(1) << (id & 63);
+        if (__atomic_fetch_or(&bits[id >> 6], bit, __ATOMIC_RELAXED) & bit) {
+          odd.store(true, std::memory_order_relaxed);
+          return;
+        }
+      }
+    });
+    return !odd.load();
+  }
+  bool InInput(FileId id) const { return (in_[size_t(id) >> 6] >> (id & 63)) & 1; }
+
+  // The children of folder p (-1: the roots) sorted as their paths go, in a
+  // new frame; false for a shape the walk cannot order.
+  bool Enter(FileId p, int64_t prefix) {
+    if (depth_ >= size_t(kMaxTreeDepth)) return false;
+    if (frames_.size() <= depth_) frames_.emplace_back();
+    Frame& f = frames_[depth_];
+    f.items.clear();
+    f.prefix = prefix;
+    const auto& index = db_.ChildIndex();
+    bool fine = true;
+    auto add = [&](FileId c) {
+      const rg_Zemlok_WenJianMing::NameEntry* e = db_.NameStore().Entry(db_.GetNameIndex(c));
+      const NameView name = e ? rg_Zemlok_WenJianMing::EntryView(e) : NameView{};
+      if (!e || name.length > 0xFFFF || (name.length > 0 && std::memchr(name.bytes, kSeparator, size_t(name.length)))) {
+        fine = false;
+        return;
+      }
+      f.items.push_back(PathItem{name.bytes, c, uint16_t(name.length), 0, 0});
+      if (db_.IsDir(c) && index.GetFirstChild(c) != -1) f.items.push_back(PathItem{name.bytes, c, uint16_t(name.length), 1, 0});
+    };
+    if (p == -1) {
+      for (FileId r : db_.RootList())
+        if (fine && db_.GetLiveRow(r) && db_.GetParent(r) == -1) add(r);
+    } else {
+      const int64_t limit = int64_t(db_.RowCount()) + 1;
+      int64_t steps = 0;
+      for (FileId c = index.GetFirstChild(p); fine && c != -1 && steps < limit; c = index.NextSibling(c), ++steps)
+        if (db_.GetLiveRow(c) && db_.GetParent(c) == p) add(c);
+    }
+    if (!fine) return false;
+    visited_ += int64_t(f.items.size());
+    if (visited_ > budget_) return false;
+    auto noTie = [](FileId) { return uint64_t(0); };
+    std::sort(f.items.begin(), f.items.end(), ItemLess<decltype(noTie)>{true, noTie});
+    // Two sibling folders of one name, both with contents, interleave.
+    for (size_t i = 1; i < f.items.size(); ++i)
+      if (f.items[i].block && f.items[i - 1].block && SameName(f.items[i], f.items[i - 1])) return false;
+    const int32_t n = int32_t(f.items.size());
+    f.at = step_ > 0 ? 0 : n - 1;
+    f.stop = step_ > 0 ? n : -1;
+    ++depth_;
+    return true;
+  }
+
+  // Rows of one full path in their order in the input.
+  void OrderTies(std::vector<FileId>& run) {
+    if (where_.empty()) {
+      where_.assign(size_t(db_.RowCount()), -1);
+      for (int32_t i = 0; i < count_; ++i) where_[size_t(rows_[i])] = i;
+    }
+    std::sort(run.begin(), run.end(), [&](FileId a, FileId b) { return where_[size_t(a)] < where_[size_t(b)]; });
+  }
+
+  PathOrderOutcome Walk() {
+    if (!Enter(-1, 0)) return PathOrderOutcome::kUnsuited;
+    std::vector<FileId> run;
+    int64_t checks = 0;
+    const int32_t want = std::min(keep_, count_);
+    while (depth_ > 0) {
+      if ((++checks & 0xFFF) == 0 && cancelled_ && cancelled_()) return PathOrderOutcome::kFailed;
+      Frame& f = frames_[depth_ - 1];
+      if (f.at == f.stop) {
+        --depth_;
+        continue;
+      }
+      const PathItem item = f.items[size_t(f.at)];
+      if (item.block) {
+        f.at += step_;
+        if (!Enter(item.id, f.prefix + item.length + 1)) return PathOrderOutcome::kUnsuited;
+        continue;
+      }
+      run.clear();
+      int32_t at = f.at;
+      for (; at != f.stop && !f.items[size_t(at)].block && SameName(f.items[size_t(at)], item); at += step_)
+        if (InInput(f.items[size_t(at)].id)) run.push_back(f.items[size_t(at)].id);
+      f.at = at;
+      if (run.empty()) continue;
+      // A path BuildPath would cut short.
+      if (f.prefix + item.length > kMaxPathLength) return PathOrderOutcome::kUnsuited;
+      if (run.size() > 1) OrderTies(run);
+      for (FileId id : run) {
+        best_.push_back(id);
+        if (int32_t(best_.size()) == want) return PathOrderOutcome::kOrdered;
+      }
+    }
+    // Every live row is reached, so this is only a list of fewer rows.
+    return int32_t(best_.size()) == want ? PathOrderOutcome::kOrdered : PathOrderOutcome::kUnsuited;
+  }
+
+  const rg_WenJianShuJuKu& db_;
+  const int32_t* rows_;
+  const int32_t count_, keep_, step_;
+  const std::function<bool()>& cancelled_;
+  std::vector<int32_t>& best_;
+  const int64_t budget_;
+  int64_t visited_ = 0;
+  size_t depth_ = 0;
+  std::vector<Frame> frames_;
+  std::vector<uint64_t> in_;
+  std::vector<int32_t> where_;
+};
+
 }  // namespace
+
+PathOrderOutcome FirstRowsByPath(const rg_WenJianShuJuKu& db, const int32_t* rows, int32_t count, int32_t keep,
+                                 int32_t ascending, const std::function<bool()>& cancelled,
+                                 std::vector<int32_t>& best) {
+  try {
+    FirstByPathWalk walk(db, rows, count, keep, ascending != 0, cancelled, best);
+    const PathOrderOutcome o = walk.Run();
+    if (o != PathOrderOutcome::kOrdered) best.clear();
+    return o;
+  } catch (const std::bad_alloc&) {
+    best.clear();
+    return PathOrderOutcome::kFailed;
+  }
+}
 
 PathOrderOutcome OrderLiveRowsByPath(const rg_WenJianShuJuKu& db, int32_t ascending,
                                      const LargePageArray<int32_t>& pageOffsets, tbb::task_group_context& context,

@@ -7,6 +7,8 @@
 // run, placed among its siblings where the text "name\" falls.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include <oneapi/tbb/task_group.h>
 
@@ -33,5 +35,19 @@ enum class PathOrderOutcome : uint8_t {
 PathOrderOutcome OrderLiveRowsByPath(const rg_WenJianShuJuKu& db, int32_t ascending,
                                      const zem::LargePageArray<int32_t>& pageOffsets, tbb::task_group_context& context,
                                      zem::LargePageArray<int32_t>& order);
+
+// The first `keep` of `rows` (count ids) by full path (ascending non-zero:
+// smaller first), rows of equal paths in their order in `rows`, into `best`;
+// the same rows a sort of the built paths gives. A walk from the roots in
+// path order that sorts only the folders it enters and stops once `keep`
+// rows of the list are out. kUnsuited where the walk could differ from the
+// built paths (the shapes OrderLiveRowsByPath lists, an id twice or not
+// live in `rows`) or would visit more than about twice `count` rows: the
+// caller then sorts the built paths. kFailed when cancelled or out of memory.
+// Reads the table only (one pass over its rows; after a change also one walk
+// of the whole tree).
+PathOrderOutcome FirstRowsByPath(const rg_WenJianShuJuKu& db, const int32_t* rows, int32_t count, int32_t keep,
+                                 int32_t ascending, const std::function<bool()>& cancelled,
+                                 std::vector<int32_t>& best);
 
 }  // namespace rg_Zemlok_ShuJuKu

@@ -1,7 +1,9 @@
 #include "engine/sql/run/sql_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -18,6 +20,7 @@
 
 #include "engine/database/database.h"
 #include "engine/database/orders/id_filter.h"
+#include "engine/database/orders/path_order.h"
 #include "engine/database/orders/result_order_compare.h"
 #include "engine/database/orders/row_scan.h"
 #include "engine/sql/aggregates/sql_aggregate_internal.h"
@@ -47,6 +50,7 @@ using namespace rg_Zemlok_SQLShuJuLeiXing;
 using namespace parallel;
 
 constexpr int32_t kCancelStride = 16384;
+std::atomic<int64_t> gWalkedByPath{0};
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
@@ -295,6 +299,31 @@ bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGC
         }
       });
       return KeepBestOfSlices(host, picked, keep, before, [](const Entry& e) { return e.second; }, rows, errorText);
+    }
+    // Path and a short LIMIT over much of the table: a walk of the tree in
+    // path order that stops after keep rows (no path is built); where the
+    // walk cannot be exact, the selection below.
+    if (k == 1 && items[0].text && items[0].function == 0 && items[0].column == kColPath && keep >= 0 &&
+        keep <= 4096 && int64_t(keep) * 4 <= n && int64_t(n) * 8 >= context.database->RowCount()) {
+      std::vector<int32_t> best;
+      const std::function<bool()> cancelled = [host] { return Cancelled(host); };
+      const rg_Zemlok_ShuJuKu::PathOrderOutcome o = rg_Zemlok_ShuJuKu::FirstRowsByPath(*context.database, rows.data(), n, keep,
+                                                 items[0].descending ? 0 : 1, cancelled, best);
+      if (o == rg_Zemlok_ShuJuKu::PathOrderOutcome::kOrdered) {
+        gWalkedByPath.fetch_add(1, std::memory_order_relaxed);
+        rg_DaYeShuZu_int fresh;
+        if (!fresh.SetCountDiscard(int32_t(best.size())) && !best.empty()) {
+          if (errorText) *errorText = kSqlSortNoMemory;
+          return false;
+        }
+        std::copy(best.begin(), best.end(), fresh.data());
+        rows.swap(fresh);
+        return true;
+      }
+      if (Cancelled(host)) {
+        if (errorText) *errorText = kSqlCancelled;
+        return false;
+      }
     }
     // One plain text key and a short LIMIT: the same per-slice selection,
     // copying a row's text only when it enters a slice's best rows (a copy
@@ -1095,6 +1124,8 @@ bool PostProcess(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQL
 }  // namespace
 
 int64_t SqlTopRowsPlacedInDefaultOrder() { return gPlacedInDefaultOrder.load(); }
+
+int64_t SqlTopRowsWalkedByPath() { return gWalkedByPath.load(); }
 
 bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_SQLPGChaXunJiHua& plan,
                  SqlIdView input, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output, std::string* errorText) {

@@ -106,4 +106,8 @@ bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_S
 // runs whose best rows were placed by searches of the order so far.
 int64_t SqlTopRowsPlacedInDefaultOrder();
 
+// ORDER BY Path with a short LIMIT: the runs whose rows came from a walk of
+// the tree in path order, so far.
+int64_t SqlTopRowsWalkedByPath();
+
 }  // namespace rg_Zemlok_SQL

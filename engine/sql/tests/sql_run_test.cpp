@@ -678,6 +678,93 @@ TEST(SqlSort, LimitGivesTheFullSortsRowsTiesIncluded) {
   }
 }
 
+// ORDER BY Path with a short LIMIT walks the tree in path order when the
+// input is much of the table: names around the separator's byte ('!' before,
+// ']' after it), a file and a folder of one name, files of one name (equal
+// paths go in list order), empty folders, two roots. Shapes whose built paths
+// the walk cannot match, and a small share of the rows, are sorted by the
+// built paths instead; every case gives the full sort's window.
+TEST(SqlSort, PathLimitWalksTheTreeWhereItOrdersAsTheBuiltPaths) {
+  enum Shape { kClean, kSeparatorInName, kOrphans, kSameNamedFolders };
+  for (const Shape shape : {kClean, kSeparatorInName, kOrphans, kSameNamedFolders}) {
+    std::mt19937 random(11 + int(shape));
+    rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+    db.AddField(L"文件大小", L"");
+    db.ResetFieldTable();
+    uint64_t number = 1;
+    auto add = [&](const std::string& name, FileId parent, bool dir, int64_t size = 0) {
+      return sqltest::AddFixtureRow(db, {name, parent, dir, size}, number++);
+    };
+    const FileId d = add("D:", -1, true);
+    const FileId c = add("C:", -1, true);
+    std::vector<FileId> folders{c, d};
+    const char* folderNames[] = {"a", "a!", "a]", "A", "\xe4\xb8\xad", "b.d", "zz"};
+    for (int f = 0; f < 14; ++f) {
+      const FileId parent = folders[random() % folders.size()];
+      std::string name = std::string(folderNames[f % 7]) + (f >= 7 ? std::to_string(f) : "");
+      folders.push_back(add(name, parent, true));
+    }
+    add("empty", c, true);
+    const char* fileNames[] = {"a", "a!", "a]", "a.txt", "A", "b", "\xe4\xb8\xad.doc", "zz", ""};
+    std::vector<int32_t> all;
+    for (int i = 0; i < 3000; ++i)
+      all.push_back(add(fileNames[random() % 9], folders[random() % folders.size()], false, int64_t(random() % 40)));
+    // The odd shapes sit first under C: and last under D:, where the walk
+    // meets them at once in either direction (past the first row, "C:").
+    const std::string last = "\xf0\x9f\x98\x80";
+    if (shape == kSeparatorInName) {
+      all.push_back(add("!a\\b", c, false, 1));
+      all.push_back(add(last + "\\b", d, false, 1));
+    }
+    if (shape == kOrphans) {
+      const FileId gone = add("gone", c, true);
+      for (int i = 0; i < 3; ++i) all.push_back(add("orphan", gone, false, 2));
+      ASSERT_EQ(db.FreeRow(gone), 1);
+    }
+    if (shape == kSameNamedFolders) {
+      for (const auto& [parent, name] : {std::pair{c, std::string("!twin")}, {d, last + "twin"}}) {
+        const FileId x = add(name, parent, true), y = add(name, parent, true);
+        all.push_back(add("in-x", x, false, 3));
+        all.push_back(add("in-y", y, false, 3));
+        all.push_back(x);
+        all.push_back(y);
+      }
+    }
+    all.insert(all.end(), folders.begin(), folders.end());
+    std::vector<int32_t> shuffled = all;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (const std::vector<int32_t>* input : {&all, &shuffled}) {
+      for (const char* where : {"", " WHERE Size < 35", " WHERE Size < 2"}) {
+        for (const char* order : {"Path", "Path DESC"}) {
+          const std::string base = std::string("SELECT * FROM alltable") + where + " ORDER BY " + order;
+          SCOPED_TRACE(base + (input == &all ? " (table order)" : " (shuffled)") + " shape " + std::to_string(shape));
+          rg_DaYeShuZu_int full;
+          rg_SQLShuChuLieBiaoLei out;
+          std::string error;
+          ASSERT_TRUE(RunSqlQuery(nullptr, db, Compiled(base), Ids(*input), full, out, &error)) << error;
+          const std::vector<int32_t> sorted = Vec(full);
+          const bool share = std::string(where) != " WHERE Size < 2";
+          for (const auto& [limit, offset] : {std::pair{100, 0}, {100, 5}, {1, 0}, {7, 5}, {600, 3}}) {
+            // Orphans are never reached from a root; the other shapes are
+            // met at once except by the first row ascending.
+            const bool walks = share && (shape == kClean || (shape != kOrphans && std::string(order) == "Path" &&
+                                                              limit + offset == 1));
+            const std::string query = base + " LIMIT " + std::to_string(limit) + " OFFSET " + std::to_string(offset);
+            const int64_t before = SqlTopRowsWalkedByPath();
+            rg_DaYeShuZu_int top;
+            ASSERT_TRUE(RunSqlQuery(nullptr, db, Compiled(query), Ids(*input), top, out, &error)) << query << error;
+            EXPECT_EQ(SqlTopRowsWalkedByPath() - before, walks ? 1 : 0) << query;
+            const size_t from = std::min(sorted.size(), size_t(offset));
+            const size_t to = std::min(sorted.size(), from + size_t(limit));
+            ASSERT_EQ(Vec(top), std::vector<int32_t>(sorted.begin() + std::ptrdiff_t(from), sorted.begin() + std::ptrdiff_t(to)))
+                << query;
+          }
+        }
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- post-processing
 
 TEST(SqlPostProcessing, RefusesAFailedPlan) {
