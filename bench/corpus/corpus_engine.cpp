@@ -270,11 +270,16 @@ const std::vector<SqlCase>& SqlCases() {
       {"SQL: SELECT * ... WHERE Ext = 'so'", "SELECT * FROM alltable WHERE Ext = 'so'", "rows"},
       {"SQL: SELECT * ... WHERE FName LIKE '%config%'", "SELECT * FROM alltable WHERE FName LIKE '%config%'", "rows"},
       {"SQL: SELECT * ... ORDER BY Size DESC", "SELECT * FROM alltable ORDER BY Size DESC", "rows"},
-      {"SQL: SELECT Path ... ORDER BY Path LIMIT 100", "SELECT Path FROM alltable ORDER BY Path LIMIT 100", "rows"},
+      {"SQL: SELECT Path ... ORDER BY Path LIMIT 100", "SELECT Path FROM alltable ORDER BY Path LIMIT 100",
+       "a print of the rows"},
       {"SQL: SELECT DISTINCT Ext", "SELECT DISTINCT Ext FROM alltable", "rows"},
       {"SQL: SELECT * FROM alltable (the scan's fixed cost)", "SELECT * FROM alltable", "rows"},
       {"SQL: SELECT COUNT(*) ... WHERE FName ~ '\\.so\\.[0-9]+$'",
        "SELECT COUNT(*) FROM alltable WHERE FName ~ '\\.so\\.[0-9]+$'", "the count"},
+      {"SQL: SELECT Path ... ORDER BY Path DESC LIMIT 100", "SELECT Path FROM alltable ORDER BY Path DESC LIMIT 100",
+       "a print of the rows"},
+      {"SQL: SELECT Path ... WHERE IsDir = 0 ORDER BY Path LIMIT 100",
+       "SELECT Path FROM alltable WHERE IsDir = 0 ORDER BY Path LIMIT 100", "a print of the rows"},
   };
   return cases;
 }
@@ -323,6 +328,13 @@ std::string TakeSqlPhaseNote(size_t index) {
   return note + " ms medians)";
 }
 
+// The ids in their order, folded into one number.
+int64_t RowsPrint(const int32_t* ids, int32_t count) {
+  uint64_t h = 1469598103934665603ull;
+  for (int32_t i = 0; i < count; ++i) h = (h ^ uint32_t(ids[i])) * 1099511628211ull;
+  return int64_t(h >> 1);
+}
+
 int64_t RunSqlCase(const rg_WenJianShuJuKu& db, size_t index, std::string* error) {
   static std::map<size_t, std::unique_ptr<rg_SQLPGChaXunJiHua>> plans;
   std::unique_ptr<rg_SQLPGChaXunJiHua>& plan = plans[index];
@@ -352,8 +364,27 @@ int64_t RunSqlCase(const rg_WenJianShuJuKu& db, size_t index, std::string* error
     case 11:
       return output.groups.count > 0 ? GroupAggregateValue(*plan, *output.groups.At(0), 0) : -1;
     case 4: return ids.count() > 0 ? int64_t(db.GetSize(ids[0])) : -1;
+    case 8:
+    case 12:
+    case 13: return RowsPrint(ids.data(), ids.count());
     default: return ids.count();
   }
+}
+
+// The first 100 rows by built path over the default order (a stable sort:
+// equal paths in that order), as RowsPrint gives them.
+int64_t ExpectedFirstByPath(const rg_WenJianShuJuKu& db, bool descending, bool filesOnly) {
+  std::vector<std::pair<std::string, FileId>> all;
+  for (int32_t i = 0; i < db.defaultOrderIds.count(); ++i) {
+    const FileId id = db.defaultOrderIds[i];
+    if (!db.IsIdValid(id) || (filesOnly && db.IsDir(id))) continue;
+    all.push_back({SqlColumnTextValue(db, id, kColPath, nullptr, -1).str(), id});
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [descending](const auto& a, const auto& b) { return descending ? a.first > b.first : a.first < b.first; });
+  std::vector<int32_t> first;
+  for (size_t i = 0; i < all.size() && i < 100; ++i) first.push_back(all[i].second);
+  return RowsPrint(first.data(), int32_t(first.size()));
 }
 
 int64_t ExpectedSqlCase(const rg_WenJianShuJuKu& db, size_t index) {
@@ -389,6 +420,7 @@ int64_t ExpectedSqlCase(const rg_WenJianShuJuKu& db, size_t index) {
       default: ++count; break;
     }
   }
+  if (index == 8 || index == 12 || index == 13) return ExpectedFirstByPath(db, index == 12, index == 13);
   if (index == 3)
     for (const auto& [parent, total] : perParent) best = std::max(best, total);
   if (index == 9) return int64_t(exts.size());
