@@ -267,29 +267,36 @@ uint64_t Mix(uint64_t x) {
 // Isolated: a caller inside a task of the engine arena takes no other task
 // while it waits here.
 template <class Body>
-void ForRows(int32_t rows, Body&& body) {
+void ForRows(int32_t rows, Body&& body, int32_t grain = kRowGrain) {
   zem::EngineArena().execute([&] {
     tbb::this_task_arena::isolate([&] {
-      tbb::parallel_for(tbb::blocked_range<int32_t>(0, rows, kRowGrain),
+      tbb::parallel_for(tbb::blocked_range<int32_t>(0, rows, grain),
                         [&](const tbb::blocked_range<int32_t>& r) { body(r.begin(), r.end()); });
     });
   });
 }
 
 // A print of what reaching the rows from the roots depends on: the live
-// rows, their parents and types, and the root list.
-uint64_t TreePrint(const rg_WenJianShuJuKu& db) {
+// rows, their parents and types, and the root list. `live` gets a bit per
+// live row (the workers take whole words).
+uint64_t TreePrint(const rg_WenJianShuJuKu& db, uint64_t* live) {
   const int32_t rows = db.RowCount();
   std::atomic<uint64_t> sum{0};
-  ForRows(rows, [&](int32_t a, int32_t b) {
+  ForRows((rows + 63) / 64, [&](int32_t a, int32_t b) {
     uint64_t part = 0;
-    for (FileId id = a; id < b; ++id) {
-      if (!db.GetLiveRow(id)) continue;
-      const uint64_t key = uint64_t(uint32_t(id)) << 32 | uint32_t(db.GetParent(id));
-      part += Mix(key ^ (db.IsDir(id) ? 0x9E3779B97F4A7C15ull : 0));
+    for (int32_t w = a; w < b; ++w) {
+      uint64_t word = 0;
+      const FileId last = std::min(rows, (w + 1) << 6);
+      for (FileId id = w << 6; id < last; ++id) {
+        if (!db.GetLiveRow(id)) continue;
+        word |= uint64_t(1) << (id & 63);
+        const uint64_t key = uint64_t(uint32_t(id)) << 32 | uint32_t(db.GetParent(id));
+        part += Mix(key ^ (db.IsDir(id) ? 0x9E3779B97F4A7C15ull : 0));
+      }
+      live[w] = word;
     }
     sum.fetch_add(part, std::memory_order_relaxed);
-  });
+  }, kRowGrain / 64);
   uint64_t h = Mix(sum.load() ^ uint64_t(uint32_t(rows)));
   for (FileId r : db.RootList()) h = Mix(h ^ uint32_t(r));
   return h;
@@ -331,11 +338,10 @@ bool WholeTreeReached(const rg_WenJianShuJuKu& db) {
 
 // The verdict is a function of the print alone, so the last one is kept
 // for whichever table shows the same print.
-bool TreeWhollyReached(const rg_WenJianShuJuKu& db) {
+bool TreeWhollyReached(const rg_WenJianShuJuKu& db, uint64_t print) {
   static std::mutex lock;
   static bool known = false, whole = false;
   static uint64_t lastPrint = 0;
-  const uint64_t print = TreePrint(db);
   std::lock_guard<std::mutex> hold(lock);
   if (!known || lastPrint != print) {
     known = false;
@@ -357,8 +363,12 @@ class FirstByPathWalk {
     best_.clear();
     if (keep_ <= 0 || count_ <= 0) return PathOrderOutcome::kOrdered;
     if (db_.KnownFieldOffset(kKnownParent) < 0) return PathOrderOutcome::kUnsuited;
-    if (!MarkInput()) return PathOrderOutcome::kUnsuited;
-    if (!TreeWhollyReached(db_)) return PathOrderOutcome::kUnsuited;
+    // The live rows as bits, kept for the thread's next run.
+    static thread_local std::vector<uint64_t> live;
+    live.resize(size_t(db_.RowCount() + 63) / 64);
+    const uint64_t print = TreePrint(db_, live.data());
+    if (!MarkInput(live.data())) return PathOrderOutcome::kUnsuited;
+    if (!TreeWhollyReached(db_, print)) return PathOrderOutcome::kUnsuited;
     return Walk();
   }
 
@@ -369,26 +379,58 @@ class FirstByPathWalk {
     int64_t prefix = 0;  // length of the folder's path and '\' (0 for the roots)
   };
 
-  // The input as a bitmap; false for an id twice or not live.
-  bool MarkInput() {
+  // The input as a bitmap; false for an id twice or not live (not in
+  // `live`, a bit per live row). Each slice of the list marks a bitmap of
+  // its own (no lines shared between workers), then the bitmaps are joined:
+  // an id in two of them is one twice. The slices' bitmaps are kept for the
+  // thread's next run (fresh pages cost more).
+  bool MarkInput(const uint64_t* live) {
     const int32_t rows = db_.RowCount();
-    in_.assign(size_t(rows + 63) / 64, 0);
+    const size_t words = size_t(rows + 63) / 64;
+    const int32_t slices = std::max<int32_t>(1, std::min<int32_t>(8, count_ / 65536));
+    static thread_local std::vector<uint64_t> kept;
+    kept.assign(words * size_t(slices), 0);
+    const uint64_t* parts = kept.data();  // the workers see this thread's array
+    uint64_t* partsOut = kept.data();
     std::atomic<bool> odd{false};
-    uint64_t* bits = in_.data();
-    ForRows(count_, [&](int32_t a, int32_t b) {
-      for (int32_t i = a; i < b; ++i) {
-        const FileId id = rows_[i];
-        if (id < 0 || id >= rows || !db_.GetLiveRow(id)) {
-          odd.store(true, std::memory_order_relaxed);
-          return;
-        }
-        const uint64_t bit = uint64_t(1) << (id & 63);
-        if (__atomic_fetch_or(&bits[id >> 6], bit, __ATOMIC_RELAXED) & bit) {
-          odd.store(true, std::memory_order_relaxed);
-          return;
-        }
-      }
+    zem::EngineArena().execute([&] {
+      tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(tbb::blocked_range<int32_t>(0, slices, 1), [&](const tbb::blocked_range<int32_t>& r) {
+          for (int32_t sl = r.begin(); sl < r.end(); ++sl) {
+            uint64_t* bits = partsOut + words * size_t(sl);
+            const int32_t from = int32_t(int64_t(count_) * sl / slices), to = int32_t(int64_t(count_) * (sl + 1) / slices);
+            for (int32_t i = from; i < to; ++i) {
+              const FileId id = rows_[i];
+              if (id < 0 || id >= rows) {
+                odd.store(true, std::memory_order_relaxed);
+                return;
+              }
+              const uint64_t bit = uint64_t(1) << (id & 63);
+              if (bits[id >> 6] & bit) {
+                odd.store(true, std::memory_order_relaxed);
+                return;
+              }
+              bits[id >> 6] |= bit;
+            }
+          }
+        });
+      });
     });
+    if (odd.load()) return false;
+    in_.resize(words);
+    uint64_t* in = in_.data();
+    ForRows(int32_t(words), [&](int32_t a, int32_t b) {
+      for (int32_t w = a; w < b; ++w) {
+        uint64_t all = 0;
+        for (int32_t sl = 0; sl < slices; ++sl) {
+          const uint64_t x = parts[words * size_t(sl) + size_t(w)];
+          if (all & x) odd.store(true, std::memory_order_relaxed);
+          all |= x;
+        }
+        if (all & ~live[w]) odd.store(true, std::memory_order_relaxed);
+        in[w] = all;
+      }
+    }, kRowGrain / 64);
     return !odd.load();
   }
   bool InInput(FileId id) const { return (in_[size_t(id) >> 6] >> (id & 63)) & 1; }
