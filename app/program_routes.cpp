@@ -294,12 +294,13 @@ void ZemInstallProgramRoutes() {
   ZemAddWindowHooks(frame);
   // What the painters made on a surface goes with it (a lost device, a
   // window's end): the list's icons and row contents, the sidebar's icons,
-  // the preview's page bitmaps (the pane asks for its pages again).
+  // the preview's page bitmaps, plug-in picture and panel frame (the pane
+  // asks for its pages again and makes the others from what it holds).
   ZemAddReleaseAllDeviceResourcesHook([] {
     ZemClearIconCache();
     ZemClearRowDetailsCache();
     ZemFrameReleaseDeviceObjects(ZemSearchWindow::Cur());
-    ZemPreviewPagesClear(ZemSearchWindow::Cur());
+    ZemPreviewReleaseDeviceObjects(ZemSearchWindow::Cur());
   });
   ZemWindowHooks fullView;
   fullView.paintOver = ZemMediaFullViewPaintOver;

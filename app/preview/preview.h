@@ -34,6 +34,10 @@ bool ZemMarkdownPreviewShowing();
 void ZemMarkdownPreviewBuild();
 void ZemMarkdownPreviewFree(ZemSearchWindow* w);
 void ZemPreviewPagesClear(ZemSearchWindow* w);
+// Releases what the pane made on a drawing surface (its page bitmaps, a
+// plug-in's picture, a panel's frame); the next paint makes them again from
+// what the pane still holds.
+void ZemPreviewReleaseDeviceObjects(ZemSearchWindow* w);
 
 void ZemPreviewZoomStep(int direction);
 void ZemPreviewScroll(int direction);

@@ -92,6 +92,13 @@ void ZemPreviewPagesClear(ZemSearchWindow* w) {
   }
 }
 
+void ZemPreviewReleaseDeviceObjects(ZemSearchWindow* w) {
+  if (!ZemPreviewFind(w)) return;
+  ZemPreviewPagesClear(w);
+  ZemPluginPictureRelease(w);
+  ZemPanelBitmapRelease(w);
+}
+
 void ZemMarkdownPreviewFree(ZemSearchWindow* w) {
   ZemPreviewState* p = ZemPreviewOf(w);
   if (!p) return;

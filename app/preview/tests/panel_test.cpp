@@ -7,12 +7,14 @@
 #include <wincodec.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/preview/input/pane_mouse.h"
 #include "app/preview/paint/pane_paint.h"
+#include "app/preview/plugins/answers.h"
 #include "app/preview/plugins/panel_host.h"
 #include "app/preview/tests/preview_fixture.h"
 #include "app/shell/scale.h"
@@ -413,4 +415,59 @@ TEST_F(Panel, AnOpaqueFrameGoesStraightFromItsPixelsOnWholePixelsATranslucentOne
   EXPECT_EQ(Count(calls, "CreateBitmapFromPixels("), 0);
   EXPECT_EQ(Count(calls, "CreateBitmapFromWic("), 1);
   EXPECT_EQ(Count(calls, whole), 1);
+}
+
+// A lost surface takes the plug-in's picture and the panel's frame with it:
+// releasing the pane's device objects frees them, and the next paint makes
+// each again from the pixels the pane still holds, on the same number of
+// live objects.
+TEST_F(Panel, ALostSurfaceFreesThePluginPictureAndThePanelFrameAndTheNextPaintMakesThemAgain) {
+  AddFile(7, "scan.raw", 800000);
+  Focus(7);
+  const struct {
+    const char* name;
+    std::function<void()> show;
+    ZemBitmap* ZemPreviewState::*held;
+  } cases[] = {
+      {"a plug-in's picture",
+       [this] {
+         ZemPreviewState* p = P();
+         p->previewTarget = p->pluginPreviewTarget = 7;
+         p->pluginPicture.assign(static_cast<size_t>(40) * 30 * 4, 0xC0);
+         p->pluginPictureWidth = 40;
+         p->pluginPictureHeight = 30;
+         p->pluginPictureStride = 40 * 4;
+       },
+       &ZemPreviewState::pluginPictureBitmap},
+      {"a panel's frame",
+       [this] {
+         P()->pluginPreviewTarget = -1;
+         P()->pluginPicture.clear();
+         ZemPluginPictureRelease(w_);
+         Open();
+         Present(0xFF336699u);
+       },
+       &ZemPreviewState::panelFrameBitmap},
+  };
+  for (const auto& c : cases) {
+    c.show();
+    Paint();
+    ZemBitmap* const first = P()->*c.held;
+    ASSERT_NE(first, nullptr) << c.name << ": the paint made no bitmap";
+    const int firstId = ZemRecordingId(first->native);
+    const int live = ZemRecordingLiveObjects();
+    ZemPreviewReleaseDeviceObjects(w_);
+    EXPECT_EQ(P()->*c.held, nullptr) << c.name << ": kept after the surface went";
+    EXPECT_LT(ZemRecordingLiveObjects(), live) << c.name << ": nothing was freed";
+    const std::vector<std::string> calls = Paint();
+    ZemBitmap* const again = P()->*c.held;
+    ASSERT_NE(again, nullptr) << c.name << ": the next paint did not make it again";
+    const std::string id = "#" + std::to_string(ZemRecordingId(again->native));
+    EXPECT_NE(ZemRecordingId(again->native), firstId) << c.name;
+    int drawn = 0;
+    for (const std::string& call : calls)
+      drawn += call.rfind("DrawBitmap(", 0) == 0 && call.find("," + id + ",") != std::string::npos;
+    EXPECT_EQ(drawn, 1) << c.name << ": the new bitmap is drawn";
+    EXPECT_EQ(ZemRecordingLiveObjects(), live) << c.name;
+  }
 }

@@ -1,0 +1,142 @@
+// The routes tolvar.exe installs, over the program's own folders on the
+// recording back end: releasing a window's surface frees what the painters
+// made on it, and a closed window's frame block goes with the window.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <wincodec.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/config/settings_files.h"
+#include "app/preview/preview.h"
+#include "app/program_routes.h"
+#include "app/shell/bridge/bridge.h"
+#include "app/shell/model/search_window.h"
+#include "app/shell/window/drawing_surface.h"
+#include "app/shell/window/main_window.h"
+#include "app/ui/draw_helpers.h"
+#include "app/ui/render/device_resources.h"
+#include "app/ui/render/recording/recording_ops.h"
+#include "app/views/frame/frame_state.h"
+#include "zemlok.h"
+
+namespace {
+
+class ProgramRoutes : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // A closed window saves the settings: into a folder of the test's own.
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    dir_ = std::wstring(temp) + L"zem_program_routes_" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(dir_.c_str(), nullptr);
+    ZemSetProgramDirForTests(dir_);
+    engine_ = zem_Create();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&ZemImagingFactory));
+    ZemUseRecordingBackEnd();
+    ZemInstallDrawingSurface();
+    ZemInstallProgramRoutes();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ZemMainWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZemProgramRoutesTest";
+    RegisterClassW(&wc);
+  }
+  static void TearDownTestSuite() {
+    zem_Destroy(engine_);
+    engine_ = nullptr;
+    if (ZemImagingFactory) ZemImagingFactory->Release();
+    ZemImagingFactory = nullptr;
+    ZemSetProgramDirForTests(L"");
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((dir_ + L"\\Config\\*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+      do DeleteFileW((dir_ + L"\\Config\\" + found.cFileName).c_str());
+      while (FindNextFileW(h, &found));
+      FindClose(h);
+    }
+    RemoveDirectoryW((dir_ + L"\\Config").c_str());
+    RemoveDirectoryW(dir_.c_str());
+  }
+  void SetUp() override {
+    ZemResetWindowsForTests();
+    ZemSetUiThreadId(GetCurrentThreadId());
+    ZemSetEngine(engine_);
+    record_ = ZemSearchWindow::Create(false, 1);
+    ASSERT_NE(record_, nullptr);
+    hwnd_ = CreateWindowExW(0, L"ZemProgramRoutesTest", L"", WS_POPUP, 0, 0, 640, 400, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(hwnd_, nullptr);
+    ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+    UpdateWindow(hwnd_);
+    ASSERT_NE(record_->deviceResources.drawingSurface, nullptr) << "the first paint made no surface";
+    ZemSearchWindow::SetCur(record_);
+  }
+  void TearDown() override {
+    if (hwnd_) DestroyWindow(hwnd_);
+    ZemResetWindowsForTests();
+    ZemSetEngine(nullptr);
+  }
+  // A 2 x 2 bitmap on the window's surface.
+  static ZemBitmap* Made() {
+    static const uint32_t px[4] = {0xFF102030u, 0xFF102030u, 0xFF102030u, 0xFF102030u};
+    ZemBitmap* b = ZemBitmapFromPixels(px, 2, 2, 8);
+    EXPECT_NE(b, nullptr);
+    return b;
+  }
+  static zem_engine* engine_;
+  static std::wstring dir_;
+  ZemSearchWindow* record_ = nullptr;
+  HWND hwnd_ = nullptr;
+};
+
+zem_engine* ProgramRoutes::engine_ = nullptr;
+std::wstring ProgramRoutes::dir_;
+
+TEST_F(ProgramRoutes, ReleasingAWindowsSurfaceFreesWhatThePreviewAndTheSidebarMadeOnIt) {
+  const int before = ZemRecordingLiveObjects();
+  ZemPreviewState* p = ZemPreviewOf(record_);
+  p->pages[0].bitmap = Made();
+  p->pages[0].file = 3;
+  p->pluginPictureBitmap = Made();
+  p->panelFrameBitmap = Made();
+  ZemFrameOf(record_)->sidebarIconCache[L"probe"] = Made();
+  ASSERT_EQ(ZemRecordingLiveObjects(), before + 4);
+  ZemSearchWindowReleaseDeviceResources(&record_->deviceResources);
+  EXPECT_EQ(p->pages[0].bitmap, nullptr);
+  EXPECT_EQ(p->pages[0].file, -1) << "the pane would not ask for its page again";
+  EXPECT_EQ(p->pluginPictureBitmap, nullptr);
+  EXPECT_EQ(p->panelFrameBitmap, nullptr);
+  EXPECT_TRUE(ZemFrameOf(record_)->sidebarIconCache.empty());
+  EXPECT_LT(ZemRecordingLiveObjects(), before) << "the window's own surface stayed";
+  // The repaint makes the surface again.
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  UpdateWindow(hwnd_);
+  EXPECT_NE(record_->deviceResources.drawingSurface, nullptr);
+}
+
+// A closed window takes its frame block with it: its sidebar icons are
+// released, and a window made later at the same address starts clean.
+TEST_F(ProgramRoutes, AClosedWindowsFrameBlockGoesWithIt) {
+  ZemFrameState* f = ZemFrameOf(record_);
+  ZemBitmap* icon = Made();
+  ASSERT_NE(icon, nullptr);
+  f->sidebarIconCache[L"probe"] = icon;
+  f->sidebarMenuPlugin = L"probe";
+  const std::string freed = "FreeBitmap(#" + std::to_string(ZemRecordingId(icon->native)) + ")";
+  const int held = ZemRecordingLiveObjects();
+  const ZemSearchWindow* gone = record_;
+  ZemRecordingTakeCalls();
+  DestroyWindow(hwnd_);
+  hwnd_ = nullptr;
+  EXPECT_LT(ZemRecordingLiveObjects(), held);
+  EXPECT_EQ(ZemRecordingCallsStartingWith(freed).size(), 1u) << "the sidebar icon was not released once";
+  ZemFrameState* fresh = ZemFrameOf(gone);  // the address only, as a new record would have it
+  EXPECT_TRUE(fresh->sidebarIconCache.empty());
+  EXPECT_TRUE(fresh->sidebarMenuPlugin.empty()) << "the block outlived its window";
+  ZemFrameForget(gone);
+}
+
+}  // namespace
