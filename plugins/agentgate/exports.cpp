@@ -1,6 +1,7 @@
 // The plug-in's exports. Each catches everything: no exception reaches the host.
 #include "plugins/agentgate/core/core.h"
 #include "plugins/agentgate/http/http.h"
+#include "plugins/agentgate/ops/ops.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ __declspec(dllexport) const ZemPluginAbiInfo* ZemPlugin_GetInfo(void) { return &
 __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostApi* api) {
   try {
     agentgate::SetRouter(&agentgate::Route);
+    agentgate::InstallEngineOps();
     return agentgate::PluginInit(h, api);
   } catch (...) {
     StopQuietly();

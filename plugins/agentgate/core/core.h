@@ -207,6 +207,8 @@ inline constexpr int kOpCount = 40;
 const OpSpec* Ops();  // kOpCount rows
 const OpSpec* FindOpByName(const std::string& name);
 const OpSpec* FindOpByPath(const std::string& path, bool isPost);
+// Gives the named row its handler; called before the server starts.
+void SetOpHandler(const char* name, OpFn handler);
 
 std::vector<std::string> SchemaPropertyNames(const OpSpec* op);
 void ArgAliasesOf(const std::string& key, std::vector<std::string>* list);

@@ -23,7 +23,7 @@ const char* const kSettingsOut =
 const char* const kNoArgs = R"J({"type":"object","properties":{}})J";
 const char* const kWindowOnly = R"J({"type":"object","properties":{"窗口":{"type":"integer","description":"窗口令牌, 0 = 主窗 (缺省)"}}})J";
 
-const OpSpec kOps[kOpCount] = {
+OpSpec kOps[kOpCount] = {
     {"get_stats", "/stats", "索引与引擎实况", "数据检索",
      "本机索引的实况: 文件总数, 内存占用, 引擎状态, 扫描进度, 已开启的字段, 盘符, 排除目录和当前闸门开关。被问到本机有多少文件时先调它。",
      kNoArgs, "", kRead, nullptr, kStatsOut},
@@ -209,6 +209,12 @@ const OpSpec* FindOpByName(const std::string& name) {
     if (name == op.name) return &op;
   }
   return nullptr;
+}
+
+void SetOpHandler(const char* name, OpFn handler) {
+  for (OpSpec& op : kOps) {
+    if (strcmp(op.name, name) == 0) op.handler = handler;
+  }
 }
 
 const OpSpec* FindOpByPath(const std::string& path, bool isPost) {

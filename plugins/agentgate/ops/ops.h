@@ -1,0 +1,68 @@
+// agentgate's engine operations: the entry record and its field vocabulary,
+// the search arguments (scope, category, type, item count), search_files on
+// the plug-in's shared result object, and the index and file-record
+// operations. Everything here reads the engine on the request thread.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plugins/agentgate/core/core.h"
+
+namespace agentgate {
+
+// Puts the handlers of this folder into the operation table (before the
+// server starts).
+void InstallEngineOps();
+
+// ---- Entry records ---------------------------------------------------------
+
+inline constexpr size_t kMaxFieldNames = 64;
+
+// The field list of 字段/fields, or of `def` when the argument is absent.
+std::vector<std::string> ParseFieldList(const Args& args, const char* def);
+std::vector<std::string> ParseFieldText(const std::string& text);
+// Appends ,"key":value for one field of one id; names switched off in the
+// index go to *disabled, unknown names to *unknown (each once).
+void EntryFieldJson(std::string* out, int id, const std::string& name, std::vector<std::string>* disabled,
+                    std::vector<std::string>* unknown);
+std::string EntryJson(int id, const std::vector<std::string>& fields, std::vector<std::string>* disabled,
+                      std::vector<std::string>* unknown);
+std::string AttrLetters(uint32_t attributes);
+bool IndexFieldOn(const char* chineseName);
+
+// ---- Search arguments ------------------------------------------------------
+
+// ZemSearchType values; kNoType for a word that is none.
+inline constexpr int kTypeWildcard = 0, kTypeRegex = 1, kTypeSql = 2, kTypeMulti = -2, kTypeLua = -3,
+                     kTypeLuaExec = -4, kNoType = -99;
+int SearchTypeOf(const std::string& text);
+
+// True with the engine's scope object and the echo array, else false with
+// *error set (outputs untouched).
+bool ParseScope(const std::string& text, std::string* engineScope, std::string* echo, std::string* error);
+// The category text as the engine's JSON array.
+std::string CategoryJson(const std::string& text);
+
+struct LimitRecord {
+  int applied = 0;
+  bool clamped = false;
+  long long requested = 0;
+};
+LimitRecord LimitArg(const Args& args);
+LimitRecord LimitOf(long long requested, int itemLimit);
+std::string LimitClampedJson(const LimitRecord& limit);
+
+// Whether SQL text holds the keyword DISTINCT outside literals and comments.
+bool HasDistinct(const std::string& sql);
+// The time-out of a search: a negative or too large value is held at the cap.
+inline constexpr long long kMaxSearchTimeoutMs = 600000;
+uint32_t SearchTimeoutMs(long long requested);
+
+// ---- Operations ------------------------------------------------------------
+
+// True when the shared result object is usable, else false with *error set.
+bool EnsureResult(std::string* error);
+int OpSearchFiles(const Args& args, std::string* out, std::string* err);
+
+}  // namespace agentgate

@@ -1,0 +1,216 @@
+// The engine operations' pure parts: the field list, attribute letters,
+// DISTINCT detection, search types, categories, the item count and time-out,
+// and the scope check against real folders of the test's own.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "plugins/agentgate/ops/ops.h"
+
+namespace agentgate {
+namespace {
+
+std::string Joined(const std::vector<std::string>& list) {
+  std::string s;
+  for (const std::string& x : list) s += (s.empty() ? "" : "|") + x;
+  return s;
+}
+
+TEST(EngineOps, FieldListsAreCutFoldedAndDeduplicated) {
+  struct Case {
+    const char* text;
+    const char* list;
+  } cases[] = {
+      {"MTIME_EPOCH, mtime ,Path", "mtime|path"},
+      {"path name", "path name"},
+      {",; \t;,", "path"},
+      {"", "path"},
+      {"大小,size", "size"},
+      {"路径;文件名;子项;存在", "path|name|children|exists"},
+      {"ctime_epoch,atime_epoch,CTIME", "ctime|atime"},
+      {"bytes,fullpath,subtree", "bytes|fullpath|subtree"},
+      {"  name  ,\text\t", "name|ext"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Joined(ParseFieldText(c.text)), c.list) << c.text;
+}
+
+TEST(EngineOps, AttributeLettersFollowTheFiveBits) {
+  struct Case {
+    uint32_t word;
+    const char* letters;
+  } cases[] = {{0x23, "RHA"}, {0x80, "N"}, {0, "N"}, {0x37, "RHSDA"}, {0x10, "D"}, {0x800, "N"}};
+  for (const Case& c : cases) EXPECT_EQ(AttrLetters(c.word), c.letters) << c.word;
+}
+
+TEST(EngineOps, DistinctCountsOnlyOutsideLiteralsAndComments) {
+  struct Case {
+    const char* sql;
+    bool found;
+  } cases[] = {
+      {"SELECT * FROM alltable WHERE Name = 'distinct'", false},
+      {"SELECT * FROM alltable -- distinct\nWHERE 1=1", false},
+      {"SELECT /* distinct */ Name FROM alltable", false},
+      {"SELECT * FROM alltable WHERE Name = 'it''s distinct'", false},
+      {"select distinct Ext from alltable", true},
+      {"SELECT DiStInCt Ext FROM alltable", true},
+      {"SELECT distincts, distinct_x FROM alltable", false},
+      {"SELECT \"distinct\" FROM alltable", true},
+      {"SELECT Name FROM alltable /* unclosed distinct", false},
+      {"SELECT 'unclosed distinct", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HasDistinct(c.sql), c.found) << c.sql;
+}
+
+TEST(EngineOps, SearchTypeWords) {
+  struct Case {
+    const char* word;
+    int type;
+  } cases[] = {{"", 0},        {"wildcard", 0}, {"通配符", 0}, {"REGEX", 1}, {"re", 1},    {"正则", 1},
+               {"SQL", 2},     {"multi", -2},   {"链", -2},    {"chain", -2}, {"lua", -3},  {"过滤", -3},
+               {"lua_exec", -4}, {"执行", -4},   {"glob", -99}, {"wildcard ", -99}};
+  for (const Case& c : cases) EXPECT_EQ(SearchTypeOf(c.word), c.type) << c.word;
+}
+
+TEST(EngineOps, CategoryTextBecomesTheEngineArray) {
+  struct Case {
+    const char* text;
+    const char* json;
+  } cases[] = {
+      {"", R"(["全部"])"},
+      {"文档、图片", R"(["文档","图片"])"},
+      {R"(["视频", "x"])", R"(["视频", "x"])"},
+      {"视频, 音乐;;文档 ", R"(["视频","音乐","文档"])"},
+      {"视频,视频", R"(["视频","视频"])"},
+      {",;", "[]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CategoryJson(c.text), c.json) << c.text;
+}
+
+TEST(EngineOps, ItemCountIsHeldToOneAndTheLimit) {
+  struct Case {
+    long long requested;
+    int limit;
+    int applied;
+    bool clamped;
+  } cases[] = {{0, 500, 1, true},      {-5, 500, 1, true},  {600, 500, 500, true}, {50, 20, 20, true},
+               {50, 500, 50, false},   {1, 500, 1, false},  {500, 500, 500, false},
+               {1LL << 40, 500, 500, true}};
+  for (const Case& c : cases) {
+    LimitRecord r = LimitOf(c.requested, c.limit);
+    EXPECT_EQ(r.applied, c.applied) << c.requested;
+    EXPECT_EQ(r.clamped, c.clamped) << c.requested;
+    EXPECT_EQ(r.requested, c.requested);
+  }
+  EXPECT_EQ(LimitClampedJson(LimitOf(5, 500)), "");
+  EXPECT_EQ(LimitClampedJson(LimitOf(0, 500)).rfind(R"(,"limit_clamped":{"requested":0,"applied":1,"max":)", 0), 0u);
+}
+
+TEST(EngineOps, SearchTimeOutIsBounded) {
+  EXPECT_EQ(SearchTimeoutMs(0), 0u);
+  EXPECT_EQ(SearchTimeoutMs(1500), 1500u);
+  EXPECT_EQ(SearchTimeoutMs(600000), 600000u);
+  EXPECT_EQ(SearchTimeoutMs(600001), 600000u);
+  EXPECT_EQ(SearchTimeoutMs(-1), 600000u);
+  EXPECT_EQ(SearchTimeoutMs(1LL << 40), 600000u);
+}
+
+// Without an engine every optional field counts as switched off.
+TEST(EngineOps, UnknownAndSwitchedOffFieldsAreNullAndListedOnce) {
+  std::vector<std::string> disabled, unknown;
+  std::string first, second;
+  for (std::string* out : {&first, &second}) {
+    for (const char* f : {"content", "bytes", "mtime", "x\"y"}) EntryFieldJson(out, 7, f, &disabled, &unknown);
+  }
+  EXPECT_EQ(first, R"(,"content":null,"bytes":null,"mtime":null,"x\"y":null)");
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(Joined(disabled), "文件大小|修改时间");
+  EXPECT_EQ(Joined(unknown), "content|x\"y");
+  EXPECT_EQ(EntryJson(3, {"id", "fileid", "content"}, nullptr, nullptr), R"({"id":3,"id":3,"content":null})");
+}
+
+class Scope : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    root_ = std::wstring(tmp) + L"agentgate_scope_" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(root_.c_str(), nullptr);
+    CreateDirectoryW((root_ + L"\\a").c_str(), nullptr);
+    CreateDirectoryW((root_ + L"\\b").c_str(), nullptr);
+    HANDLE f = CreateFileW((root_ + L"\\file.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(f);
+  }
+  void TearDown() override {
+    DeleteFileW((root_ + L"\\file.txt").c_str());
+    RemoveDirectoryW((root_ + L"\\a").c_str());
+    RemoveDirectoryW((root_ + L"\\b").c_str());
+    RemoveDirectoryW(root_.c_str());
+  }
+  std::string Root() const { return WideToUtf8(root_); }
+  std::wstring root_;
+};
+
+std::string Quoted(const std::string& s) { return JsonQuote(s); }
+
+TEST_F(Scope, EntriesAreCheckedFolderByFolder) {
+  std::string a = Root() + "\\a", b = Root() + "\\b";
+  std::string slashed = Root() + "/b/../a";
+  for (char& c : slashed) c = c == '\\' ? '/' : c;
+  struct Case {
+    std::string text;
+    std::string echo;
+  } cases[] = {
+      {a, "[{\"路径\":" + Quoted(a) + ",\"递归子目录\":true}]"},
+      {"[" + Quoted(a) + "," + Quoted(b) + "]",
+       "[{\"路径\":" + Quoted(a) + ",\"递归子目录\":true},{\"路径\":" + Quoted(b) + ",\"递归子目录\":true}]"},
+      {"[{\"path\":" + Quoted(a) + ",\"recursive\":0}]", "[{\"路径\":" + Quoted(a) + ",\"递归子目录\":false}]"},
+      {"[{\"路径\":" + Quoted(a) + ",\"递归\":\"否\"}]", "[{\"路径\":" + Quoted(a) + ",\"递归子目录\":false}]"},
+      {"[{\"路径\":" + Quoted(a) + ",\"递归子目录\":\"no\"}]", "[{\"路径\":" + Quoted(a) + ",\"递归子目录\":true}]"},
+      {"[{\"路径\":" + Quoted(a) + ",\"递归子目录\":null}]", "[{\"路径\":" + Quoted(a) + ",\"递归子目录\":true}]"},
+      {"{\"搜索范围\":[{\"路径\":" + Quoted(b) + ",\"递归子目录\":false}]}",
+       "[{\"路径\":" + Quoted(b) + ",\"递归子目录\":false}]"},
+      {slashed, "[{\"路径\":" + Quoted(a) + ",\"递归子目录\":true}]"},
+  };
+  for (const Case& c : cases) {
+    std::string engine, echo, error;
+    ASSERT_TRUE(ParseScope(c.text, &engine, &echo, &error)) << c.text << ": " << error;
+    EXPECT_EQ(echo, c.echo) << c.text;
+    EXPECT_EQ(engine, "{\"搜索范围\":" + c.echo + "}");
+  }
+}
+
+TEST_F(Scope, BadEntriesRefuseTheWholeScope) {
+  std::string a = Root() + "\\a", file = Root() + "\\file.txt";
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"{\"x\":1}", "范围 要给路径数组, 或引擎形状 {\"搜索范围\":[{\"路径\":\"D:\\\\x\",\"递归子目录\":true}]}"},
+      {"{\"搜索范围\":3}", "范围 要给路径数组, 或引擎形状 {\"搜索范围\":[{\"路径\":\"D:\\\\x\",\"递归子目录\":true}]}"},
+      {"[]", "范围 是空数组 = 没有范围; 不限范围就别给这个参数"},
+      {"[" + Quoted(a) + "," + Quoted(file) + "]", "范围 的目录不存在 (引擎会静默忽略它回全库, 所以这里直接拒): " + file},
+      {"[" + Quoted(a) + ",{\"递归\":true}]", "范围 第 2 条没有路径 (要 路径/path 键或纯字符串)"},
+      {"[3]", "范围 第 1 条没有路径 (要 路径/path 键或纯字符串)"},
+      {"\\\\server\\share\\x", "范围 的路径要是绝对路径: \\\\server\\share\\x"},
+      {"\\\\?\\C:\\x", "范围 的路径要是绝对路径: \\\\?\\C:\\x"},
+      {"NUL", "范围 的路径要是绝对路径: NUL"},
+      {"a", "范围 的路径要是绝对路径: a"},
+      {".\\a", "范围 的路径要是绝对路径: .\\a"},
+      {Root() + "\\missing", "范围 的目录不存在 (引擎会静默忽略它回全库, 所以这里直接拒): " + Root() + "\\missing"},
+      {"C:\\" + std::string(40000, 'x'),
+       "范围 的目录不存在 (引擎会静默忽略它回全库, 所以这里直接拒): C:\\" + std::string(40000, 'x')},
+  };
+  for (const Case& c : cases) {
+    std::string engine = "kept", echo = "kept", error;
+    EXPECT_FALSE(ParseScope(c.text, &engine, &echo, &error)) << c.text.substr(0, 80);
+    EXPECT_EQ(error, c.error) << c.text.substr(0, 80);
+    EXPECT_EQ(engine, "kept");
+    EXPECT_EQ(echo, "kept");
+  }
+  std::string engine, echo, error;
+  ASSERT_TRUE(ParseScope("C:\\windows\\..\\..", &engine, &echo, &error)) << error;
+  EXPECT_EQ(echo, "[{\"路径\":\"C:\\\\\",\"递归子目录\":true}]");
+}
+
+}  // namespace
+}  // namespace agentgate
