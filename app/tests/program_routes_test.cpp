@@ -1,6 +1,7 @@
 // The routes tolvar.exe installs, over the program's own folders on the
 // recording back end: releasing a window's surface frees what the painters
-// made on it, and a closed window's frame block goes with the window.
+// made on it, a closed window's frame block goes with the window, and Enter
+// in the box over a group tree hands the keyboard to the tree.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wincodec.h>
@@ -11,6 +12,7 @@
 #include "app/config/settings_files.h"
 #include "app/preview/preview.h"
 #include "app/program_routes.h"
+#include "app/searchbox/box/search_box.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/window/drawing_surface.h"
@@ -19,9 +21,33 @@
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/recording/recording_ops.h"
 #include "app/views/frame/frame_state.h"
+#include "app/views/list/engine_calls.h"
+#include "app/views/views.h"
 #include "zemlok.h"
 
 namespace {
+
+// A zero answer for any engine call of the views.
+template <typename T, T ZemViewsEngineCalls::*M>
+struct Zero;
+template <typename R, typename... A, R (*ZemViewsEngineCalls::*M)(A...)>
+struct Zero<R (*)(A...), M> {
+  static R Call(A...) { return R(); }
+};
+
+// Two groups of two members (ids 100 * (g + 1) + k).
+ZemViewsEngineCalls TwoGroups() {
+  ZemViewsEngineCalls t;
+#define ZEM_ZERO(fn) t.fn = &Zero<decltype(t.fn), &ZemViewsEngineCalls::fn>::Call;
+  ZEM_VIEWS_ENGINE_CALLS(ZEM_ZERO)
+#undef ZEM_ZERO
+  t.result_IsSQLAggregate = [](zem_result*) { return 1; };
+  t.result_GetSQLGroupCount = [](zem_result*) { return 2; };
+  t.result_GetSQLGroupKeyText = [](zem_result*, int g) { return g == 0 ? "k0" : "k1"; };
+  t.result_GetSQLGroupMemberCount = [](zem_result*, int) { return 2; };
+  t.result_GetSQLGroupMemberId = [](zem_result*, int g, int k) { return 100 * (g + 1) + k; };
+  return t;
+}
 
 class ProgramRoutes : public ::testing::Test {
  protected:
@@ -137,6 +163,29 @@ TEST_F(ProgramRoutes, AClosedWindowsFrameBlockGoesWithIt) {
   EXPECT_TRUE(fresh->sidebarIconCache.empty());
   EXPECT_TRUE(fresh->sidebarMenuPlugin.empty()) << "the block outlived its window";
   ZemFrameForget(gone);
+}
+
+// With 默认选中 on and a member row selected, Enter in the box neither opens
+// the member nor toggles a group: the group tree takes the keyboard.
+TEST_F(ProgramRoutes, EnterInTheBoxOverAGroupTreeHandsTheTreeTheKeyboard) {
+  const ZemViewsEngineCalls calls = TwoGroups();
+  ZemSetViewsEngine(&calls);
+  record_->result = reinterpret_cast<zem_result*>(static_cast<uintptr_t>(0x1000));
+  ZemAggregateRefresh();
+  ASSERT_TRUE(ZemAggregateShown());
+  ASSERT_TRUE(ZemGroupToggle(0));
+  const int32_t rows = ZemResultRowCount();
+  ASSERT_EQ(rows, 4);
+  ZemListSelectOnly(2);  // member 101
+  ASSERT_EQ(ZemSelectedCount(), 1);
+  record_->defaultSelect = 1;
+  record_->listFocused = false;
+  EXPECT_TRUE(ZemSearchBoxKeyDown(VK_RETURN));
+  EXPECT_TRUE(record_->listFocused) << "the group tree did not get the keyboard";
+  EXPECT_EQ(ZemResultRowCount(), rows) << "a group was toggled";
+  ZemAggregateReset();
+  record_->result = nullptr;
+  ZemSetViewsEngine(nullptr);
 }
 
 }  // namespace
