@@ -7,6 +7,7 @@ runner, which gives the program's port and token and its folder's copy.
 import json
 import os
 import queue
+import re
 import subprocess
 import sys
 import threading
@@ -457,8 +458,18 @@ def case_real_server():
     client's session; each reply line equals the body of the same POST made
     with curl; a wrong token's 401 body comes through unchanged."""
     port, token = int(os.environ["AG_PORT"]), os.environ["AG_TOKEN"]
+    search = (b'{"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"search_files",'
+              b'"arguments":{"q":"LongFileName","fields":"path"}}}')
+    # The program indexes its drives at start-up: wait until X: is searchable.
+    deadline = time.time() + 120
+    while b"X:\\\\LongFileName.text" not in curl_post(port, search, token) and time.time() < deadline:
+        time.sleep(0.5)
     steps = sdk_client("session", "--port", str(port), "--token", token)
-    eq([s for s, _ in steps], ["connected", "ping", "tools"], "the client's steps")
+    eq([s for s, _ in steps], ["connected", "ping", "tools", "search"], "the client's steps")
+    found = steps[3][1]
+    sc = found.get("structuredContent") or json.loads(found["content"][0]["text"])
+    check(not found.get("isError") and sc["total"] == 1 and sc["items"][0]["path"] == "X:\\LongFileName.text",
+          "search_files through the client: %s" % json.dumps(found)[:300])
     eq(steps[0][1]["name"], "tolvar-agentgate", "server name")
     names = steps[2][1]
     eq(len(names), 40, "tools listed")
@@ -472,14 +483,17 @@ def case_real_server():
         b'{"jsonrpc":"2.0","id":4,"method":"resources/list"}',
         b'[{"jsonrpc":"2.0","id":5,"method":"ping"},{"jsonrpc":"2.0","id":6,"method":"tools/list"}]',
         b'{"jsonrpc":"2.0","id":7,"method":"no/such"}',
+        search,
     ]
+    # The engine's own time of a search differs between two runs of it.
+    timing = re.compile(rb'(\\?"elapsed\\?":)-?[0-9]+')
     p = Pipe("--port", str(port), "--token", token)
     p.write(b'{"jsonrpc":"2.0","method":"notifications/initialized"}\n')
     for body in requests:
         p.write(body + b"\n")
         got = p.line()
         want = curl_post(port, body, token)
-        eq(got, want.rstrip(b"\r\n"), "reply to %s" % body[:60])
+        eq(timing.sub(rb"\1 0", got), timing.sub(rb"\1 0", want.rstrip(b"\r\n")), "reply to %s" % body[:60])
     eq(p.finish(), (0, []), "nothing more on stdout")
 
     bad = Pipe("--port", str(port), "--token", "wrong-" + token)

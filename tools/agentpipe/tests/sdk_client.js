@@ -36,6 +36,8 @@ async function main() {
     say('ping', true);
     const tools = await client.listTools();
     say('tools', tools.tools.map((t) => t.name));
+    const found = await client.callTool({ name: 'search_files', arguments: { q: 'LongFileName', fields: 'path' } });
+    say('search', found);
   } else {
     throw new Error('unknown mode ' + mode);
   }
