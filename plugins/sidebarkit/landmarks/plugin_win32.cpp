@@ -62,7 +62,10 @@ void LoadOrFillPlaces() {
 }
 
 int AddOnePlace(const std::wstring& raw, std::wstring* title) {
-  const std::wstring path = TrimTrailingSlashes(raw);
+  std::wstring path = TrimTrailingSlashes(raw);
+  // The engine names a drive's own record "P:": keep it as the root, not
+  // the drive's current folder.
+  if (path.size() == 2 && path[1] == L':') path += L'\\';
   const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return 2;
   if (FindPlaceByPath(path) >= 0) return 1;

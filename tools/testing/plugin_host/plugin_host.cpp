@@ -37,7 +37,8 @@
 //             "delayMs" waits first; "answers" as for slots. While the
 //             plug-in is disabled they answer -2, as the program's do. So are
 //             the sidebar plug-ins' hosted.folders, hosted.toggle,
-//             hosted.chain, ui.input (its text is also the answer's text),
+//             hosted.chain, ui.input (its text is also the answer's text;
+//             its "during" calls run while the dialog is open),
 //             plugins.state and window.state, which answer -3 off the host's
 //             thread. sidebar.set runs the host's own check and conversion
 //             unless it has "result" or "answers"; the groups it keeps are
@@ -376,7 +377,9 @@ int32_t ExtHostedChain(ZemPluginHandle*, ZemWindowToken w, char* buf, int32_t le
   EXT_LOG("hosted.chain", Num(w) + " " + Num(len) + (buf ? "" : " null"));
   return OffUiThread() ? -3 : ExtAnswer("hosted.chain", buf, len);
 }
-int32_t ExtUiInput(ZemPluginHandle*, ZemWindowToken w, const char* title, const char* prompt, const char* initial,
+void Call(ZemPluginRecord* r, const picojson::object& c);
+
+int32_t ExtUiInput(ZemPluginHandle* h, ZemWindowToken w, const char* title, const char* prompt, const char* initial,
                    const char* placeholder, char* buf, int32_t len) {
   EXT_LOG("ui.input", Num(w) + " " + Str(title) + " " + Str(prompt) + " " + Str(initial) + " " + Str(placeholder) +
                           " " + Num(len));
@@ -384,6 +387,7 @@ int32_t ExtUiInput(ZemPluginHandle*, ZemWindowToken w, const char* title, const 
   // The text goes into the buffer; the result is the dialog's answer.
   std::string text;
   int32_t result = 0;
+  picojson::array during;
   {
     std::lock_guard<std::mutex> lock(g_scriptMutex);
     const picojson::object* ext = Member(g_script, "extensions");
@@ -392,7 +396,13 @@ int32_t ExtUiInput(ZemPluginHandle*, ZemWindowToken w, const char* title, const 
     e = Next("ext ui.input", e);
     text = Get(*e, "text");
     result = ZemJsonGetInt(*e, "result", 1);
+    auto d = e->find("during");
+    if (d != e->end() && d->second.is<picojson::array>()) during = d->second.get<picojson::array>();
   }
+  // Calls made while the dialog is open, as a user's clicks would be.
+  ZemPluginRecord* rec = h ? ZemPluginAt(h->index) : nullptr;
+  for (const picojson::value& c : during)
+    if (rec && c.is<picojson::object>()) Call(rec, c.get<picojson::object>());
   if (buf && len > 0) {
     const size_t n = std::min(text.size(), static_cast<size_t>(len - 1));
     memcpy(buf, text.data(), n);

@@ -199,6 +199,32 @@ TEST(Presetbar, RenamesTrimCutAndReportWhatWentWrong) {
   }
 }
 
+TEST(Presetbar, ARenameFindsItsFilterByIdAfterADeleteWhileTheDialogIsOpen) {
+  struct Case {
+    const char *renamed, *deleted, *notice, *write;
+  } const cases[] = {
+      {"1", "1", "这项在改名期间被删掉了|2", "\"文本\":\"q2\",\"标题\":\"t2\""},
+      {"2", "1", "", "\"文本\":\"q2\",\"标题\":\"new\""},
+  };
+  for (const Case& c : cases) {
+    SidebarHostRun host(L"presetbar");
+    host.PutData(L"快捷条件", "{\"条目\":[{\"ID\":1,\"文本\":\"q1\",\"标题\":\"t1\"},{\"ID\":2,\"文本\":\"q2\",\"标题\":\"t2\"}]}");
+    const std::string out = host.Run(Script(Command(std::string("qf:ren:") + c.renamed),
+                                            ",\"ui.input\":{\"text\":\"new\",\"result\":1,\"during\":[" +
+                                                Command(std::string("qf:del:") + c.deleted) + "]}"));
+    const std::vector<std::string> notices = Notices(out);
+    ASSERT_GE(notices.size(), 1u) << out;
+    EXPECT_EQ(notices[0], "已移除「t1」|0");
+    EXPECT_EQ(notices.size() > 1 ? notices[1] : "", c.notice) << out;
+    const std::vector<std::string> writes = DataWrites(out, "快捷条件");
+    ASSERT_FALSE(writes.empty()) << out;
+    EXPECT_EQ(writes.back().find("{\"条目\":[{\"ID\":2,"), 0u) << writes.back();
+    EXPECT_NE(writes.back().find(c.write), std::string::npos) << writes.back();
+    EXPECT_EQ(writes.back().find("\"ID\":1,"), std::string::npos) << writes.back();
+    EXPECT_EQ(LastPush(out).find("qf:go:1\""), std::string::npos) << LastPush(out);
+  }
+}
+
 TEST(Presetbar, TheLastFilterRemovedLeavesAnEmptyGroupOnScreen) {
   SidebarHostRun host(L"presetbar");
   host.PutData(L"快捷条件", "{\"条目\":[" + Entry(4, "x") + "]}");
@@ -254,6 +280,44 @@ TEST(Presetbar, ItemMenusFollowTheVisibleNeighbours) {
   EXPECT_NE(menus[5].find("上移"), std::string::npos);
   EXPECT_NE(LastPush(out).find("\"qf:go:7\",\"标题\":\"b\",\"图标\":\"📌\",\"图标色\":\"#5aa2ff\"},{\"标识\":\"qf:go:6\""),
             std::string::npos);
+}
+
+// The ids of the pushed items, in order: "1,2,3".
+std::string ItemOrder(const std::string& push) {
+  std::string order;
+  for (size_t at = push.find("\"qf:go:"); at != std::string::npos; at = push.find("\"qf:go:", at + 1)) {
+    const size_t from = at + 7;
+    order += (order.empty() ? "" : ",") + push.substr(from, push.find('"', from) - from);
+  }
+  return order;
+}
+
+TEST(Presetbar, FiltersOfAFieldTheEngineLacksAreHiddenAndMovesStepOverThem) {
+  struct Case {
+    const char *fields, *shown, *moved;
+  } const cases[] = {
+      {"[\"修改时间\",\"文件大小\",\"文件属性\"]", "1,2,3,4,5,6,7,8,9", "1,2,4,3,5,6,7,8,9"},
+      {"[\"修改时间\",\"文件属性\"]", "1,2,3,6,7,8,9", "1,2,6,3,7,8,9"},
+      {"[\"修改时间\"]", "1,2,3,8,9", "1,2,8,3,9"},
+  };
+  for (const Case& c : cases) {
+    SidebarHostRun host(L"presetbar");
+    std::string script = Script("{\"export\":\"BuildMenu\",\"place\":\"sidebar\",\"text\":\"qf:go:3\",\"size\":4096}," +
+                                Command("qf:down:3"));
+    script.insert(1, "\"engine\":{\"fields\":" + std::string(c.fields) + ",\"drives\":\"[\\\"Q:\\\"]\"},");
+    const std::string out = host.Run(script);
+    const std::vector<std::string> pushes = SidebarPushes(out);
+    ASSERT_EQ(pushes.size(), 2u) << out;
+    EXPECT_EQ(ItemOrder(pushes[0]), c.shown) << c.fields;
+    EXPECT_EQ(ItemOrder(pushes[1]), c.moved) << c.fields;
+    const std::vector<std::string> menus = OutputLines(out, "call BuildMenu -> ");
+    ASSERT_EQ(menus.size(), 1u) << out;
+    EXPECT_NE(menus[0].find("qf:down:3"), std::string::npos) << menus[0];
+    // The hidden ones keep their places in the file.
+    const std::vector<std::string> writes = DataWrites(out, "快捷条件");
+    ASSERT_EQ(writes.size(), 2u) << out;
+    EXPECT_NE(writes[1].find("\"标题\":\"大于 1GB\""), std::string::npos);
+  }
 }
 
 TEST(Presetbar, DroppedFilesPointToThePlacesWhenThoseAreOn) {

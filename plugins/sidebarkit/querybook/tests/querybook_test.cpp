@@ -117,6 +117,11 @@ TEST(Querybook, CommandsApplyMoveDeleteAndRenameByTheEntrysId) {
       {Command("ss:ren:4"), ",\"ui.input\":{\"text\":\" new \",\"result\":1}", "已改名为「new」|1",
        "[{\"ID\":4,\"名字\":\"new\""},
       {Command("ss:ren:4"), ",\"ui.input\":{\"text\":\"x\",\"result\":0}", "", ""},
+      // Deleted while its dialog is open: it stays deleted; the other is found by its id.
+      {Command("ss:ren:4"), ",\"ui.input\":{\"text\":\"x\",\"result\":1,\"during\":[" + Command("ss:del:4") + "]}",
+       "这条在改名期间被删掉了|2", "[{\"ID\":8,\"名字\":\"b\""},
+      {Command("ss:ren:8"), ",\"ui.input\":{\"text\":\"x\",\"result\":1,\"during\":[" + Command("ss:del:4") + "]}",
+       "已改名为「x」|1", "[{\"ID\":8,\"名字\":\"x\""},
       {Command("ss:go:4x") + "," + Command("ss:go:") + "," + Command("ss:del:99"), "", "", ""},
   };
   for (const Case& c : cases) {
@@ -124,14 +129,17 @@ TEST(Querybook, CommandsApplyMoveDeleteAndRenameByTheEntrysId) {
     host.PutData(L"保存的搜索", file);
     const std::string out = host.Run(Script(c.calls, Chain("cur"), c.extra));
     const std::vector<std::string> notices = Notices(out);
-    EXPECT_EQ(notices.empty() ? "" : notices[0], c.notice) << c.calls;
+    EXPECT_EQ(notices.empty() ? "" : notices.back(), c.notice) << c.calls << c.extra;
     const std::vector<std::string> writes = DataWrites(out, "保存的搜索");
-    EXPECT_EQ(writes.empty() ? "" : writes[0].substr(0, c.write.size()), c.write) << c.calls;
+    EXPECT_EQ(writes.empty() ? "" : writes.back().substr(0, c.write.size()), c.write) << c.calls << c.extra;
     if (c.calls == Command("ss:go:8")) {
       EXPECT_EQ(OutputLines(out, "slot SetSearchText ").at(0), "5 \"qb\" null 1");
     }
     if (!c.extra.empty())
-      EXPECT_NE(out.find("ext ui.input 5 \"重命名保存的搜索\" \"qa\" \"a\" \"给这条搜索起个名字\" 2048"), std::string::npos)
+      EXPECT_NE(out.find(c.calls == Command("ss:ren:8")
+                             ? "ext ui.input 5 \"重命名保存的搜索\" \"qb\" \"b\" \"给这条搜索起个名字\" 2048"
+                             : "ext ui.input 5 \"重命名保存的搜索\" \"qa\" \"a\" \"给这条搜索起个名字\" 2048"),
+                std::string::npos)
           << out;
   }
 }
