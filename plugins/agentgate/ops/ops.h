@@ -64,5 +64,8 @@ uint32_t SearchTimeoutMs(long long requested);
 // True when the shared result object is usable, else false with *error set.
 bool EnsureResult(std::string* error);
 int OpSearchFiles(const Args& args, std::string* out, std::string* err);
+int OpGetStats(const Args& args, std::string* out, std::string* err);
+int OpListFields(const Args& args, std::string* out, std::string* err);
+int OpGetDoc(const Args& args, std::string* out, std::string* err);
 
 }  // namespace agentgate

@@ -353,6 +353,11 @@ int OpSearchFiles(const Args& args, std::string* out, std::string* err) {
   return ReplyOk(out, o);
 }
 
-void InstallEngineOps() { SetOpHandler("search_files", &OpSearchFiles); }
+void InstallEngineOps() {
+  SetOpHandler("search_files", &OpSearchFiles);
+  SetOpHandler("get_stats", &OpGetStats);
+  SetOpHandler("list_fields", &OpListFields);
+  SetOpHandler("get_doc", &OpGetDoc);
+}
 
 }  // namespace agentgate

@@ -270,12 +270,17 @@ TEST(McpResources, ListAndReads) {
   EXPECT_EQ(McpResourcesRead("tolvar://doc/API", &mime), "");
   EXPECT_EQ(McpResourcesRead("tolvar://doc/api/", &mime), "");
   EXPECT_EQ(mime, "text/plain");
-  // get_stats has no handler here: the live state has {} under 索引 and no 窗口.
-  EXPECT_EQ(McpResourcesRead("tolvar://state/live", &mime),
-            R"({"索引":{},"闸门":{"界面操作":true,"改磁盘":false,"截图落盘":false,"危险动作确认":true}})");
+  // The live state carries get_stats' reply of this (empty) engine under 索引, and no 窗口.
+  std::string live = McpResourcesRead("tolvar://state/live", &mime);
+  EXPECT_EQ(live.rfind(R"({"索引":{"文件总数":0,"文件总数含目录":0,"内存":")", 0), 0u) << live;
+  EXPECT_NE(live.find(R"("扫描进度":-1.000000,)"), std::string::npos) << live;
+  const std::string tail = R"(全清单 GET /api"},"闸门":{"界面操作":true,"改磁盘":false,"截图落盘":false,"危险动作确认":true}})";
+  ASSERT_GT(live.size(), tail.size());
+  EXPECT_EQ(live.substr(live.size() - tail.size()), tail);
   EXPECT_EQ(mime, "application/json");
   McpReply r = McpHandleBody(R"({"jsonrpc":"2.0","id":1,"method":"resources/read","params":{"uri":"tolvar://state/live"}})", "");
-  EXPECT_NE(r.body.find(R"(\"index\":{},\"gates\":{\"allow_ui_ops\":true)"), std::string::npos) << r.body;
+  EXPECT_NE(r.body.find(R"(\"index\":{\"total_files\":0,\"total_files_including_dirs\":0,)"), std::string::npos) << r.body;
+  EXPECT_NE(r.body.find(R"(},\"gates\":{\"allow_ui_ops\":true,\"allow_disk_write\":false,\"allow_screenshot_save\":false,\"confirm_dangerous\":true}})"), std::string::npos) << r.body;
   r = McpHandleBody(R"({"id":2,"method":"resources/read","params":{"uri":"tolvar://doc/api?section=toc"}})", "");
   EXPECT_EQ(Parse(r.body).get("result").get("contents").get<picojson::array>()[0].get("text").to_str(), toc);
   EXPECT_NE(r.body.find(R"("uri":"tolvar://doc/api?section=toc")"), std::string::npos);

@@ -29,7 +29,9 @@ tools = steps.get("tools", [])
 check(len(tools) == 40 and [t["name"] for t in tools if t["output"]] == ["get_stats", "search_files", "list_windows", "get_settings"],
       f"40 tools, four with an outputSchema: {len(tools)}")
 stats = steps.get("get_stats", {})
-check(stats.get("isError") is True and stats["content"][0]["text"] == "没有这个操作", f"get_stats without a handler: {stats}")
+sc = stats.get("structuredContent") or {}
+check(not stats.get("isError") and sc.get("total_files", 0) > 0 and sc.get("usage", "").startswith("机器实况看这里"),
+      f"get_stats answers from the index: {str(stats)[:300]}")
 check(steps.get("resources", [])[:1] == ["tolvar://doc/api"] and len(steps.get("resources", [])) == 7, "seven resources")
 toc = steps.get("toc", {})
 check(toc.get("mimeType") == "text/markdown" and toc.get("text", "").startswith("# 说明小节目录"), "the table of contents")

@@ -216,4 +216,31 @@ check(st == 200 and r["result"].get("isError") is True and "查询已被客户�
 st, r = curl_search({"条件": "LongFileName"})
 check(st == 200 and r["total"] == 1, "a search after the cancellation")
 
+# ---- the index information operations
+def get(path):
+    st, body, _ = request("GET", path, {"X-Token": TOKEN})
+    return st, (json.loads(body) if body else None)
+
+
+st, r = get("/stats")
+check(st == 200 and list(r)[:5] == ["文件总数", "文件总数含目录", "内存", "内存字节", "引擎状态"] and r["文件总数"] > 60 and
+      r["文件总数"] <= r["文件总数含目录"] and r["引擎状态"] == 0 and r["正在扫描"] is False and
+      isinstance(r["闸门"], dict) and r["用法"].startswith("机器实况看这里"), f"get_stats: {show(r)}")
+st, body, _ = request("GET", "/stats", {"X-Token": TOKEN})
+check('"扫描进度":-1.000000' in body or '"扫描进度":' in body, f"scan progress as %f: {body[:300]}")
+st, r = get("/fields")
+check(st == 200 and r["可选字段"] == ["文件大小", "修改时间", "文件评分", "别名", "文件属性", "创建时间", "访问时间"] and
+      list(r["字段开关"]) == r["可选字段"] and r["字段开关"]["创建时间"] is False and isinstance(r["筛选分类"], list) and
+      len(r["筛选分类"]) > 0 and isinstance(r["搜索设置"], dict), f"list_fields: {show(r)}")
+for doc, code in (("api", 200), ("api/toc", 200), ("syntax", 200), ("sql", 200), ("lua", 200), ("filter", 200),
+                  ("API", 400), ("", 400)):
+    st, body, _ = request("POST", "/text", {"X-Token": TOKEN, "Content-Type": "application/json"},
+                          json.dumps({"篇": doc}).encode())
+    r = json.loads(body)
+    ok = (st == code and (r.get("篇") == doc and r["字节"] == len(r["内容"].encode()) and len(r["内容"]) > 0
+                          if code == 200 else r["error"] == "篇 只认 api|api/toc|syntax|sql|lua|filter"))
+    check(ok, f"get_doc {doc!r}: {st} {body[:200]}")
+st, r = get("/text")
+check(st == 200 and r["篇"] == "api" and r["内容"].startswith("#"), f"get_doc without 篇: {show(r)}")
+
 finish()
