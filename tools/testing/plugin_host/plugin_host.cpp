@@ -28,7 +28,9 @@
 //             {"export": "OnTagRequest", "request": "{}", "size": 4096},
 //             {"export": "OnDisabled"}, {"export": "OnDrop", "target":
 //             "sidebar", "group": "g", "drop": "{...}"}, {"export": "Pump",
-//             "ms": 100} (dispatches messages: timers, posts from workers)]
+//             "ms": 100} (dispatches messages: timers, posts from workers),
+//             {"export": "sidebar.set", "json": "[...]"} (a push as if the
+//             plug-in made it)]
 //             BuildMenu and OnTagRequest with "null": true pass no buffer.
 //   "extensions" entries of config.get, config.set, nl.sentence,
 //             settings.get, settings.set, settings.window, window.cmd and
@@ -569,6 +571,9 @@ void Call(ZemPluginRecord* r, const picojson::object& c) {
     e.OnDrop(h, Get(c, "target").c_str(), token, Get(c, "group").c_str(),
              c.count("drop") ? Get(c, "drop").c_str() : nullptr);
     Line("call OnDrop");
+  } else if (what == "sidebar.set") {
+    // A push made as the plug-in: the host's check and conversion of "json".
+    ExtSidebarSet(h, Get(c, "json").c_str());
   } else if (what == "Pump") {
     const DWORD until = GetTickCount() + static_cast<DWORD>(std::max(0, ZemJsonGetInt(c, "ms", 0)));
     MSG msg;
