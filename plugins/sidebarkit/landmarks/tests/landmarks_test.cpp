@@ -241,6 +241,39 @@ TEST(Landmarks, TextDroppedOnThePlacesPointsToTheQuickFiltersWhenTheyAreOn) {
   }
 }
 
+TEST(Landmarks, HugeDropsAndAMegabyteListKeepSixtyPlacesAndLoseNothing) {
+  SidebarHostRun drop(L"landmarks");
+  drop.PutData(L"常用位置", "[]");
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < 10000; ++i) {
+    paths.push_back(drop.Scratch() + L"\\d" + std::to_wstring(i));
+    if (i < 70) CreateDirectoryW(paths.back().c_str(), nullptr);
+  }
+  const std::string out = drop.Run(Script(Drop(paths) + "," + Drop({}, std::string(1 << 20, 'x'))));
+  const std::vector<std::string> notices = Notices(out);
+  ASSERT_EQ(notices.size(), 2u) << out.substr(0, 2000);
+  EXPECT_EQ(notices[0], "已添加 60 项，清单最多 60 项, 先移除几项再加|1");
+  EXPECT_EQ(notices[1], "常用位置收的是文件与文件夹, 不收文字|0");
+  const std::vector<std::string> writes = DataWrites(out, "常用位置");
+  ASSERT_EQ(writes.size(), 1u);
+  std::string file = writes[0];
+  size_t places = 0;
+  for (size_t at = file.find("{\"ID\""); at != std::string::npos; at = file.find("{\"ID\"", at + 1)) ++places;
+  EXPECT_EQ(places, 60u);
+
+  // A list of about 1 MB: read, shown up to sixty, not rewritten.
+  SidebarHostRun big(L"landmarks");
+  file = "[";
+  for (int i = 0; i < 70; ++i) file += (i ? "," : "") + Place(i + 1, L"C:\\b" + std::to_wstring(i), std::string(15000, 'a'));
+  big.PutData(L"常用位置", file + "]");
+  const std::string loaded = big.Run(Script(""));
+  EXPECT_TRUE(DataWrites(loaded, "常用位置").empty());
+  const std::string push = LastPush(loaded);
+  size_t items = 0;
+  for (size_t at = push.find("\"cp:go:"); at != std::string::npos; at = push.find("\"cp:go:", at + 1)) ++items;
+  EXPECT_EQ(items, 60u);
+}
+
 TEST(Landmarks, PathRules) {
   EXPECT_EQ(PlaceColour(L"C:\\Data"), L"#e8a33d");
   EXPECT_EQ(PlaceColour(L"D:\\Work"), L"#5aa2ff");
