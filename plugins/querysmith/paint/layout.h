@@ -63,7 +63,7 @@ struct BuilderLabel {
 
 // UI fonts are "Microsoft YaHei UI" regular or bold; the code font "Consolas".
 struct FontSpec {
-  float size = 12;  // 96-DPI pixels, scaled by the user of the spec
+  float size = 12;  // 96-DPI pixels; whoever draws with it scales it
   bool bold = false;
   bool code = false;
 };
