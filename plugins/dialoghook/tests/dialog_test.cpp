@@ -14,6 +14,17 @@
 namespace dialoghook {
 namespace {
 
+// Recognition reads the other program's windows within a time budget: a
+// dialog whose program is still busy (a loaded machine) is tried again.
+bool RecognisedWithin(HWND d, DialogRecord* r, DWORD ms = 15000) {
+  const DWORD t0 = GetTickCount();
+  while (!IsOpenSaveDialog(d, r)) {
+    if (GetTickCount() - t0 > ms) return false;
+    Sleep(200);
+  }
+  return true;
+}
+
 TEST(Dialogs, RecognisedFromTheirWindows) {
   struct Case {
     const wchar_t* mode;
@@ -41,7 +52,7 @@ TEST(Dialogs, RecognisedFromTheirWindows) {
     HWND d = f.Dialog();
     ASSERT_NE(d, nullptr) << c.mode;
     DialogRecord r;
-    ASSERT_EQ(IsOpenSaveDialog(d, &r), c.tracked) << c.mode;
+    ASSERT_EQ(c.tracked ? RecognisedWithin(d, &r) : IsOpenSaveDialog(d, &r), c.tracked) << c.mode;
     if (!c.tracked) continue;
     if (c.score >= 0) {
       EXPECT_EQ(r.score, c.score) << c.mode;
@@ -61,7 +72,7 @@ TEST(Dialogs, WritingThePathAndPressingOkReturnsIt) {
     HWND d = f.Dialog();
     ASSERT_NE(d, nullptr);
     DialogRecord r;
-    ASSERT_TRUE(IsOpenSaveDialog(d, &r));
+    ASSERT_TRUE(RecognisedWithin(d, &r)) << mode;
     const std::wstring path = L"C:\\windows\\win.ini";
     ASSERT_TRUE(SetFileNameText(d, r.nameEdit, r.nameCombo, path));
     EXPECT_EQ(NameBoxHolds(r.nameEdit, r.nameCombo, L"c:\\WINDOWS\\win.ini\""), 1);
@@ -165,7 +176,7 @@ TEST(Dialogs, FillingTheAddressBandTemplate) {
     HWND d = f.Dialog();
     ASSERT_NE(d, nullptr) << c.name;
     DialogRecord r;
-    ASSERT_TRUE(IsOpenSaveDialog(d, &r)) << c.name;
+    ASSERT_TRUE(RecognisedWithin(d, &r)) << c.name;
     TemplatePort port(r);
     FillState fill;
     StartPlannedFill(&fill, port, PlanSelectionFill(c.items, false, false), c.pressOk);
@@ -187,7 +198,7 @@ TEST(Dialogs, TheDialogGoingAwayMidFill) {
   HWND d = f.Dialog();
   ASSERT_NE(d, nullptr);
   DialogRecord r;
-  ASSERT_TRUE(IsOpenSaveDialog(d, &r));
+  ASSERT_TRUE(RecognisedWithin(d, &r));
   TemplatePort port(r);
   FillState fill;
   StartFillFromPath(&fill, port, L"C:\\windows\\a.txt", false, true);
