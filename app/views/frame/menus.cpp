@@ -307,8 +307,11 @@ bool ZemFrameMenuCommand(uint32_t idWithFlags) {
     if (k >= keys.size()) return true;  // a mode removed meanwhile
     const std::wstring key = keys[k];
     if (key.rfind(L"p:", 0) == 0) {
+      // A mode with a template is applied by its name; one without runs in
+      // its plug-in with the current text.
       ZemSearchMode mode;
-      if (ZemResolveSearchMode(key, &mode)) ZemApplySearchMode(mode.name, 0);
+      if (ZemResolveSearchMode(key, &mode) && !mode.templ.empty()) ZemApplySearchMode(mode.name, 0);
+      else ZemApplyCustomMode(key, ZemSearchText());
     } else if (del) {
       if (ZemDeleteSearchMode(key) && w->hwnd) ZemShowNotice(w->hwnd, ZemTr(L"模式对话框.已删除"), 1, ZemScale(1));
     } else if (edit) {

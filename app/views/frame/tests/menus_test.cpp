@@ -98,6 +98,22 @@ TEST_F(Menus, PrivateModeOnlyInItsWindowWithEditAndDelete) {
   EXPECT_TRUE(ZemFrameMenuCommand(2501));
 }
 
+TEST_F(Menus, APluginModeWithATemplateIsAppliedByNameOneWithoutRunsInItsPlugin) {
+  ZemSearchMode templ, own;
+  templ.id = L"p:probe:0";
+  templ.name = L"带模板";
+  templ.templ = L"ext:txt $1";
+  own.id = L"p:probe:1";
+  own.name = L"插件自己";
+  ZemSearchModes() = {templ, own};
+  ZemSearchModeMenuItems();
+  ASSERT_EQ(ZemModeMenuKeys().size(), 2u);
+  EXPECT_TRUE(ZemFrameMenuCommand(2500));
+  EXPECT_TRUE(FakeCalled("ZemApplySearchMode 带模板"));
+  EXPECT_TRUE(ZemFrameMenuCommand(2501));
+  EXPECT_FALSE(FakeCalled("ZemApplySearchMode 插件自己"));
+}
+
 TEST_F(Menus, NewWindowSubmenuListsSixtyThreeProfiles) {
   while (ZemProfileCount() < 70) ZemProfileAdd((L"窗口" + std::to_wstring(ZemProfileCount())).c_str());
   ZemProfileAt(5)->hotKeyVirtualKey = 'K';

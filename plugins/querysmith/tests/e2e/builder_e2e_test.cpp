@@ -79,4 +79,26 @@ TEST_F(BuilderE2E, TheSearchBoxMenuOpensTheBuilderAndRunSearchesInThatWindow) {
   EXPECT_FALSE(IsWindow(builder));
 }
 
+TEST_F(BuilderE2E, TheKeywordModeChosenFromTheModeMenuRunsItsSqlInTheWindow) {
+  ZemE2eType(main_, L"readme");
+  ASSERT_GE(ZemE2eWaitSearchesSettled(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
+  const size_t from = ZemE2eReadAll(ZemE2eLogPath()).size();
+  // F3 opens the mode menu at the marked wildcard mode; seven steps down pass
+  // the other four modes and the two search-in entries to the plug-in's mode.
+  PostMessageW(main_, WM_KEYDOWN, VK_F3, 0);
+  PostMessageW(main_, WM_KEYUP, VK_F3, 0xC0000001);
+  HWND popup = nullptr;
+  for (int i = 0; i < 100 && !popup; ++i, Sleep(50)) {
+    popup = FindWindowW(L"ZEM_PopupMenu", nullptr);
+    if (popup && !IsWindowVisible(popup)) popup = nullptr;
+  }
+  ASSERT_NE(popup, nullptr) << LogSince(from);
+  for (int i = 0; i < 7; ++i) PostMessageW(main_, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(main_, WM_KEYDOWN, VK_RETURN, 0);
+  // The plug-in hands its SQL to the window, which runs it.
+  ASSERT_TRUE(WaitInLog(from, "search-submit", 10000)) << LogSince(from);
+  EXPECT_GE(ZemE2eWaitSearchesDone(10000), 0) << LogSince(from);
+  EXPECT_NE(LogSince(from).find("msg search-done"), std::string::npos) << LogSince(from);
+}
+
 }  // namespace
