@@ -378,13 +378,18 @@ def case_bad_input():
     p.write(b'{"id":"huge","method":"m"}\n')
     eq(p.line(120), huge, "50 MiB reply")
     print("50 MiB reply read", flush=True)
-    p.write(b'{"id":"reset","method":"m"}\n{"id":"after","method":"m"}\n')
+    p.write(b'{"id":"reset","method":"m"}\n{"id":"after","method":"m"}\n{"id":"again","method":"m"}\n')
     # The reset may discard the answer in the client's receive buffer: then the
     # request gets the no-answer line with its id, never silence.
     got = p.line()
     check(got in (b'{"reset":1}', error_line('"reset"', NO_ANSWER)), "reset: %r" % got)
     print("answered then reset:", got.decode(), flush=True)
-    eq(p.line(), b'{"len":27}', "the next request after the reset")
+    # The next request may have gone out on that connection before the reset
+    # reached the client (never resent: it gets its no-answer line); the one
+    # after it goes out on a new connection.
+    got = p.line()
+    check(got in (b'{"len":27}', error_line('"after"', NO_ANSWER)), "after the reset: %r" % got)
+    eq(p.line(), b'{"len":27}', "the second request after the reset")
     print("reset survived", flush=True)
     t = time.monotonic()
     p.write(b"".join(b'{"id":%d,"method":"ping"}\n' % i for i in range(10000)))
@@ -392,7 +397,8 @@ def case_bad_input():
         p.line(60)
     print("10000 requests: %.1f s" % (time.monotonic() - t))
     eq(p.finish(), (0, []))
-    eq(len(srv.records), 10004)
+    # 16 MiB, 50 MiB, reset, again, 10,000 pings, and "after" when it reached the server
+    check(len(srv.records) in (10004, 10005), "records: %d" % len(srv.records))
     eq(srv.records[0].body, big)
 
 
