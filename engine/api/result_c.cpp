@@ -215,6 +215,9 @@ ZEM_API int ZEM_CALL zem_result_CancelSearch(zem_result* result, int fingerprint
     ZEM_FUNCTION_TAG(L"zem_result_CancelSearch");
     if (r.searching.load() != 0 && r.effective.load() != 0 && fingerprint == r.input.fingerprint.load() &&
         fingerprint != r.input.completedFingerprint.load()) {
+      // Kept for the search thread, which resets the context just after it
+      // raises the flag.
+      r.cancelledFingerprint.store(fingerprint);
       r.cancelContext.cancel_group_execution();
       if (wait != 0 && !e.IsSearchThread())
         while (r.searching.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -37,5 +37,13 @@ if(ZEM_HAVE_DEPS)
       $<TARGET_OBJECTS:zem_engine_resources>)
     target_link_libraries(engine_api_lua_tests PRIVATE zem_api zem_lua zem_search_testing)
     zem_add_gtest(engine_api_lua_tests PREFIX engine.api.)
+
+    # Lua searches on a running engine: stopping scripts that never end.
+    add_executable(engine_lua_search_tests
+      tests/lua_search_stop_test.cpp
+      $<TARGET_OBJECTS:zem_icon_resources>)
+    target_link_libraries(engine_lua_search_tests PRIVATE zem_api zem_lua zem_search_testing zem_search_wired
+      zem_changes)
+    zem_add_gtest(engine_lua_search_tests PREFIX engine.lua.)
   endif()
 endif()

@@ -182,6 +182,11 @@ int32_t rg_LuaVMShangXiaWen::CollectSubtree(FileId id) {
 }
 
 bool rg_LuaVMShangXiaWen::Cancelled() const {
+  // The parallel loops reset the context before they start: the cancelled
+  // fingerprint keeps a cancel that came earlier.
+  if (cancel && (cancel->is_group_execution_cancelled() ||
+                 (result && result->cancelledFingerprint.load(std::memory_order_relaxed) == fingerprint)))
+    return true;
   return result && (result->effective.load(std::memory_order_relaxed) == 0 ||
                     result->input.fingerprint.load(std::memory_order_relaxed) != fingerprint);
 }

@@ -310,6 +310,7 @@ class rg_LuaVMShangXiaWen {
   EngineResult* result = nullptr;
   LuaResultLink* link = nullptr;
   int32_t fingerprint = 0;
+  tbb::task_group_context* cancel = nullptr;  // the search's cancel, or null
   const int32_t* scanIds = nullptr;
   int32_t scanCount = 0;
   int32_t idsCursor = 0;
@@ -409,6 +410,10 @@ class rg_LuaSouSuoCanShu {
   // Memory limit of the search's states and pool texts together, in bytes
   // (tests lower it; 0: the default 5120 MB).
   size_t memoryLimitBytes = 0;
+  // The search's cancel: stops the top level, every filter call and the
+  // program at the hook's next look (null: a newer query or the result's
+  // end only).
+  tbb::task_group_context* cancel = nullptr;
   LuaSearchMemory& Memory() { return memory_; }
 
  private:

@@ -270,6 +270,7 @@ int32_t rg_LuaSouSuoCanShu::Prepare(rg_Zemlok_WenJianSouSuo::rg_WenJianSouSuoLei
     c->result = result;
     c->link = link;
     c->fingerprint = fingerprint;
+    c->cancel = cancel;
     c->scanIds = ids;
     c->scanCount = ids ? idCount : 0;
     contexts_.push_back(std::move(c));
@@ -371,6 +372,12 @@ void rg_LuaSouSuoCanShu::BindFile(int32_t worker, FileId id, const uint8_t* row,
 
 int32_t rg_LuaSouSuoCanShu::CallFilter(int32_t worker) {
   if (!prepared_ || mode_ != 0 || worker < 0 || worker >= int32_t(states_.size())) return 0;
+  // A cancelled search calls no more filters: each call would run up to a
+  // hook period before the hook looks.
+  if (contexts_[size_t(worker)]->Cancelled()) {
+    KeepFirstError(kMsgCancelled);
+    return 0;
+  }
   lua_State* L = states_[size_t(worker)];
   lua_pushvalue(L, 1);
   lua_pushvalue(L, 2);

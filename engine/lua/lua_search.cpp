@@ -16,6 +16,7 @@ class LuaSearchHost : public LuaSearch {
 
   int32_t Prepare(const LuaPrepareArgs& a, rg_HaXiBiao7* error) override {
     result_ = a.result;
+    params_.cancel = a.cancel;
     return params_.Prepare(a.engine, a.database, a.script, a.mode, a.workerCount, a.ids, a.idCount, a.result,
                            a.fingerprint, error, a.raise, a.budgetMs);
   }

@@ -54,6 +54,7 @@ void RunSearchPass(rg_WenJianSouSuoLei& engine) {
       const int32_t fingerprint = input.fingerprint.load();
       const Text keyword = input.GetKeyword();
       r->cancelContext.reset();
+      if (r->cancelledFingerprint.load() == fingerprint) r->cancelContext.cancel_group_execution();
       if (keyword.empty()) engine.Runner().ShowAllFiles(engine, *r, fingerprint);
       else engine.Runner().RunSearch(engine, *r, keyword, fingerprint);
       engine.ReleaseSearchWorkers();  // a run that ended before any parallel work

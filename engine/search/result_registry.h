@@ -110,6 +110,10 @@ class EngineResult : public rg_Zemlok_ShuJuKu::ResultHooks {
   std::atomic<int32_t> searching{0};
   // Cancelled on destruction and on each new query, reset before each run.
   tbb::task_group_context cancelContext;
+  // The fingerprint zem_result_CancelSearch last stopped. The context is
+  // reset before each run and each parallel loop, so a cancel that came
+  // before a reset would be lost: the run's checks read this too.
+  std::atomic<int32_t> cancelledFingerprint{0};
   rg_Zemlok_WenJianSouSuoGongJu_SouSuoChaXun::rg_SouSuoShuRuGuanLiQi input;
   std::atomic<int32_t> searchKind{0};
   // The ids keep an order of the query's own (Lua program, SQL ORDER BY or

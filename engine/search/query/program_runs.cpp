@@ -36,6 +36,7 @@ void SearchExecutor::RunLuaExec(rg_WenJianSouSuoLei& engine, EngineResult& resul
     args.fingerprint = fingerprint;
     args.raise = 1;
     args.budgetMs = result.input.GetLuaBudget();
+    args.cancel = &result.cancelContext;
     args.ids = order.data();
     args.idCount = order.count();
     ok = lua->Prepare(args, &error) && lua->RunExec(ids);

@@ -268,6 +268,7 @@ int rg_BingHangSouSuoCanShu::IsCancelled() const {
   if (!result) return 0;
   if (result->effective.load() == 0) return 1;
   if (result->cancelContext.is_group_execution_cancelled()) return 1;
+  if (result->cancelledFingerprint.load(std::memory_order_relaxed) == fingerprint) return 1;
   return fingerprint != result->input.fingerprint.load() ? 1 : 0;
 }
 
@@ -357,6 +358,7 @@ int32_t rg_BingHangSouSuoCanShu::Prepare(rg_Zemlok_WenJianSouSuo::rg_WenJianSouS
       args.fingerprint = fp;
       args.raise = parallel;
       args.budgetMs = owner ? owner->input.GetLuaBudget() : 0;
+      args.cancel = ResultContext();
       if (lua->Prepare(args, errorObject)) return 1;
       // The host gave no error object: the run still reports why.
       if (errorObject && errorObject->Count() == 0) {

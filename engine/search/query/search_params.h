@@ -136,6 +136,10 @@ struct LuaPrepareArgs {
   int32_t fingerprint = 0;
   int32_t raise = 1;  // at least as many states as the engine arena's concurrency
   int64_t budgetMs = 0;
+  // The search's cancel (zem_result_CancelSearch, a newer query): the
+  // script's hook and each filter call look at it. Null: only a newer query
+  // or the result's end stops the script.
+  tbb::task_group_context* cancel = nullptr;
 };
 
 class LuaSearch {
