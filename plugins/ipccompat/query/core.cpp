@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "plugins/ipccompat/common/common.h"
+#include "plugins/ipccompat/pipe/pipe.h"
 #include "plugins/ipccompat/query/query.h"
 #include "plugins/ipccompat/syntax/syntax.h"
 
@@ -75,6 +76,38 @@ struct Timing {
     last = now;
   }
 };
+
+// The last completed search on the shared result (worker only).
+struct LastSearchState {
+  bool valid = false;
+  std::string engineText;
+  int32_t searchType = 0;
+  int32_t fingerprint = -1;
+  std::string sortKey;
+  int32_t totalCount = 0;
+  int32_t folderCount = 0;
+};
+LastSearchState g_last;
+
+std::string PipeProtocolLine(const PipeRequest& p) {
+  char flags[16];
+  snprintf(flags, sizeof flags, "0x%08X", p.searchFlags);
+  const char* label = p.command == 22   ? "GET_RESULTS (对方期望: 不再搜索、不再排序, 只取视口)"
+                      : p.command == 23 ? "SORT (对方期望: 不重新搜索, 只重排上次那批)"
+                                        : "SEARCH (新搜索)";
+  auto name = [](uint32_t id) {
+    const Ipc3Property* row = FindIpc3Property(id);
+    return std::string("[") + (row ? row->name : "?") + "]";
+  };
+  std::string line = std::string("协议: IPC3 (命名管道, Dezavozare 1.5) 命令=") + label + " | search_flags=" + flags +
+                     " | 视口 offset=" + std::to_string(p.offset) + " count=" + std::to_string(p.count) + "\n";
+  line += "  请求属性 " + std::to_string(p.properties.size()) + " 列:";
+  for (const PipeProperty& e : p.properties)
+    line += " " + std::to_string(e.id) + name(e.id) + (e.flags ? "/" + std::to_string(e.flags) : "");
+  line += "\n  对方请求排序 " + std::to_string(p.sorts.size()) + " 项:";
+  for (const PipeSort& e : p.sorts) line += " " + std::to_string(e.id) + name(e.id) + (e.ascending ? "升" : "降");
+  return line + " (点名的排序, 处置见下方「顺序」行)\n";
+}
 
 const char* YesNo(bool on) { return on ? "是" : "否"; }
 const char* OnOff(bool on) { return on ? "开" : "未开"; }
@@ -201,6 +234,7 @@ void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryRes
 
   const std::string textUtf8 = WideToUtf8(query.text);
   *diag += "原文: " + textUtf8 + "\n";
+  if (pipe) *diag += PipeProtocolLine(*query.pipeRequest);
   if (!pipe) {
     char rf[64];
     snprintf(rf, sizeof rf, "0x%08X (回包 0x%08X)", query.requestFlags, query.requestFlags & 0xFFFFu);
@@ -303,6 +337,46 @@ void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryRes
   *diag += "顺序: " + sort.orderText + " | 回包 sort_type=" + std::to_string(sort.replySortType) + "\n";
   if (!t.skipped.empty()) *diag += "跳过(不猜): " + t.skipped + "\n";
   timing.Mark("翻译+建对象");
+
+  const std::string sortKey = sort.field.empty() ? "-" : sort.field + (sort.ascending ? "/升" : "/降");
+  auto copyIds = [&] {
+    if (query.maxResults != 0 && static_cast<int64_t>(query.offset) < result->totalCount) {
+      int64_t n = settings.resultLimit;
+      if (query.maxResults != 0xFFFFFFFFu && query.maxResults < n) n = query.maxResults;
+      if (n > result->totalCount - static_cast<int64_t>(query.offset)) n = result->totalCount - query.offset;
+      if (n > 0) {
+        result->ids.resize(static_cast<size_t>(n));
+        int got = zem_result_CopyFileIdsByRange(r, static_cast<int>(query.offset),
+                                                reinterpret_cast<int*>(result->ids.data()), static_cast<int>(n));
+        if (got < 1) result->ids.clear();
+        else if (got < n) result->ids.resize(static_cast<size_t>(got));
+      }
+    }
+    timing.Mark("取ID");
+    result->ok = 1;
+    finish();
+  };
+  // Paging or re-sorting the last pipe search reuses its materialised result.
+  if (pipe && query.pipeRequest->command != 7 && g_last.valid && g_last.searchType == searchType &&
+      g_last.engineText == result->engineText && zem_result_IsEffective(r) &&
+      zem_result_GetFingerprint(r) == g_last.fingerprint) {
+    const int32_t now = zem_result_GetCount(r);
+    if (sortKey != "-" && sortKey != g_last.sortKey) {
+      auto shown = [](const std::string& k) { return k == "-" ? std::string("引擎返回序") : k; };
+      *diag += "状态: 目标序与上一轮物化时不同 (" + shown(g_last.sortKey) + " → " + shown(sortKey) +
+               "), 不能复用, 这一轮重新搜索\n";
+    } else if (now != g_last.totalCount) {
+      *diag += "状态: 期间结果集条数漂了 (" + std::to_string(g_last.totalCount) + " → " + std::to_string(now) +
+               "), 这一轮重新搜索\n";
+    } else {
+      result->totalCount = now < 0 ? 0 : now;
+      result->folderCount = g_last.folderCount;
+      *diag += "状态: 命令 " + std::to_string(query.pipeRequest->command) +
+               " 与上一轮是同一条查询且顺序处置一致, 直接复用已物化的结果集 (未再提交引擎)\n";
+      timing.Mark("复用上一轮");
+      return copyIds();
+    }
+  }
 
   // The sort for this submission: the chosen field, or the order the
   // result had when created (an earlier query's sort must not carry over).
@@ -410,22 +484,14 @@ void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryRes
     if (result->folderCount < 0) *diag += "分类统计里没找到「文件夹」项, 目录数按未知处理\n";
   }
   timing.Mark("分类统计");
-
-  if (query.maxResults != 0 && static_cast<int64_t>(query.offset) < result->totalCount) {
-    int64_t n = settings.resultLimit;
-    if (query.maxResults != 0xFFFFFFFFu && query.maxResults < n) n = query.maxResults;
-    if (n > result->totalCount - static_cast<int64_t>(query.offset)) n = result->totalCount - query.offset;
-    if (n > 0) {
-      result->ids.resize(static_cast<size_t>(n));
-      int got = zem_result_CopyFileIdsByRange(r, static_cast<int>(query.offset),
-                                              reinterpret_cast<int*>(result->ids.data()), static_cast<int>(n));
-      if (got < 1) result->ids.clear();
-      else if (got < n) result->ids.resize(static_cast<size_t>(got));
-    }
-  }
-  timing.Mark("取ID");
-  result->ok = 1;
-  finish();
+  g_last.valid = true;
+  g_last.engineText = result->engineText;
+  g_last.searchType = searchType;
+  g_last.fingerprint = id;
+  g_last.sortKey = sortKey;
+  g_last.totalCount = result->totalCount;
+  g_last.folderCount = result->folderCount;
+  copyIds();
 }
 
 }  // namespace ipccompat

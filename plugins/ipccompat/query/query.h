@@ -93,6 +93,7 @@ struct SortRow {
   int need;           // 0 none, 1 size, 2 created, 3 modified, 4 accessed, 5 attributes
 };
 const SortRow* FindWindowSortRow(uint32_t sortType);
+const SortRow* FindIpc3SortRow(uint32_t property);
 bool IsIndexFieldOn(const SortRow& row, const IndexFieldFlags& flags);
 
 struct SortDecision {

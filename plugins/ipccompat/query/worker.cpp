@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "plugins/ipccompat/common/common.h"
+#include "plugins/ipccompat/pipe/pipe.h"
 #include "plugins/ipccompat/query/query.h"
 #include "plugins/ipccompat/window/window.h"
 
@@ -114,7 +115,10 @@ void QueryWorkerThread() {
       query = std::move(g_queue.front());
       g_queue.pop_front();
     }
-    if (query.pipeRequest) continue;  // pipe searches arrive with the pipe server
+    if (query.pipeRequest) {
+      RunPipeSearchJob(query);
+      continue;
+    }
     auto answerEmpty = [&query] {
       SendIpcReply(query, BuildEmptyReply(query));
     };

@@ -1,6 +1,8 @@
 // The exports, the service's start and stop, and the four service commands.
 #include "plugins/ipccompat/common/common.h"
+#include "plugins/ipccompat/pipe/pipe.h"
 #include "plugins/ipccompat/query/query.h"
+#include "plugins/ipccompat/runcount/runcount.h"
 #include "plugins/ipccompat/service/service.h"
 #include "plugins/ipccompat/window/window.h"
 
@@ -13,13 +15,35 @@ bool Alive(HWND w) { return w && IsWindow(w); }
 
 int NeverComplete(zem_result*, int32_t) { return 0; }
 
-// Debug switch: ZEM_IPCCOMPAT_HOLD_COMPLETION=1 in the environment holds
-// every search as not yet complete, so a query's time-out, a stop while it
-// waits and the queue's bound can be watched from outside.
+uint64_t EnvNumber(const wchar_t* name, uint64_t fallback) {
+  wchar_t value[32] = {};
+  const DWORD n = GetEnvironmentVariableW(name, value, 32);
+  if (n == 0 || n >= 32) return fallback;
+  return wcstoull(value, nullptr, 10);
+}
+
+// Debug switches, read from the environment at Init:
+//   ZEM_IPCCOMPAT_HOLD_COMPLETION=1  every search stays "not yet complete", so
+//                                    time-outs, stops and the queue's bound
+//                                    can be watched from outside;
+//   ZEM_IPCCOMPAT_NO_SESSION=1       the logon session id is unavailable;
+//   ZEM_IPCCOMPAT_PIPE_DACL_ONLY=1   the pipe's descriptor without its label;
+//   ZEM_IPCCOMPAT_PIPE_FAIL=1 / 2    CreateNamedPipeW / ConnectNamedPipe fail;
+//   ZEM_IPCCOMPAT_HALF_SENT_MS=n     the limit for a message held half-sent;
+//   ZEM_IPCCOMPAT_WAIT_CLOCK_RATE=n  the pipe's job wait runs n times faster;
+//   ZEM_IPCCOMPAT_NOW_MS=n           "now" of the run-count stamps.
 void ApplyDebugSwitches() {
-  wchar_t value[4] = {};
-  const DWORD n = GetEnvironmentVariableW(L"ZEM_IPCCOMPAT_HOLD_COMPLETION", value, 4);
-  SetCompletionProbe(n == 1 && value[0] == L'1' ? &NeverComplete : nullptr);
+  SetCompletionProbe(EnvNumber(L"ZEM_IPCCOMPAT_HOLD_COMPLETION", 0) == 1 ? &NeverComplete : nullptr);
+  PipeTestSwitches p;
+  p.noSessionId = EnvNumber(L"ZEM_IPCCOMPAT_NO_SESSION", 0) == 1;
+  p.daclOnly = EnvNumber(L"ZEM_IPCCOMPAT_PIPE_DACL_ONLY", 0) == 1;
+  const uint64_t fail = EnvNumber(L"ZEM_IPCCOMPAT_PIPE_FAIL", 0);
+  p.failCreate = fail == 1;
+  p.failConnect = fail == 2;
+  p.halfSentMs = static_cast<uint32_t>(EnvNumber(L"ZEM_IPCCOMPAT_HALF_SENT_MS", 10000));
+  p.clockRate = static_cast<uint32_t>(EnvNumber(L"ZEM_IPCCOMPAT_WAIT_CLOCK_RATE", 1));
+  SetPipeTestSwitches(p);
+  SetRunCountClock(static_cast<int64_t>(EnvNumber(L"ZEM_IPCCOMPAT_NOW_MS", 0)));
 }
 
 void StopIpcService() {
@@ -37,6 +61,7 @@ void StopIpcService() {
   svc.broadcastWake.notify_all();
   svc.workerWake.notify_all();
   if (svc.stopEvent) SetEvent(svc.stopEvent);
+  StopPipeServer();
   if (svc.worker.joinable() && svc.worker.get_id() != std::this_thread::get_id()) svc.worker.join();
   if (svc.broadcaster.joinable() && svc.broadcaster.get_id() != std::this_thread::get_id()) svc.broadcaster.join();
   if (svc.proxyWindow) DestroyWindow(svc.proxyWindow);
@@ -76,6 +101,7 @@ void ShowStatus() {
   line += std::wstring(L" | 一句话: ") + (s.sentenceEnabled ? L"开" : L"关") +
           (svc.nlSentence ? L"·拆句接口就绪" : L"·宿主无拆句接口(需更新主程序)") + L"·已用 " +
           Num(svc.sentenceUses.load()) + L" 次";
+  line += PipeStatusText();
   if (!lastEvent.empty()) line += L" | 最近: " + lastEvent;
   ShowServiceNotice(line, svc.serverWindow ? 0 : 2);
 }
@@ -84,7 +110,11 @@ void Restart() {
   ServiceState& svc = Svc();
   if (!svc.serviceEnabled.load()) svc.serviceEnabled.store(1);
   const bool ok = CreateIpcServerWindow(true);
-  if (ok) WakeBroadcast();
+  if (ok) {
+    StartPipeServer();
+    WakePipeServer();
+    WakeBroadcast();
+  }
   if (ok)
     ShowServiceNotice(L"Dezavozare 兼容服务窗口已就绪；启用服务时将在后台广播上线通知", 1);
   else
@@ -147,6 +177,7 @@ __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostAp
     return -8;
   }
   if (!CreateIpcServerWindow(false)) NoteServiceEvent(L"服务窗未建立: 已有同名 Dezavozare 服务在运行");
+  StartPipeServer();
   WakeBroadcast();
   return 0;
 }
@@ -160,7 +191,10 @@ __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle*, const char* com
   else if (id == "svc-status") ShowStatus();
 }
 
-__declspec(dllexport) void ZemPlugin_OnDisabled(ZemPluginHandle*) { Svc().serviceEnabled.store(0); }
+__declspec(dllexport) void ZemPlugin_OnDisabled(ZemPluginHandle*) {
+  Svc().serviceEnabled.store(0);
+  WakePipeServer();
+}
 
 __declspec(dllexport) void ZemPlugin_OnHostGone(ZemPluginHandle*) { StopIpcService(); }
 

@@ -32,7 +32,7 @@ TEST(Ipc, WindowCommandsAnswerTheTable) {
        "user 401 0\nuser 402 0\nuser 411 2\nuser 411 1\nuser 410 5\nuser 410 1\nuser 410 17\nuser 408 0\n",
        "user 4 0 -> 0\nuser 5 0 -> 2\nuser 403 0 -> 1\nuser 404 0 -> 0\nuser 999 0 -> 0\nuser 6 0 -> 0\n"
        "user 405 0 -> 0\nuser 400 26 -> 0\nuser 400 2 -> 0\nuser 401 0 -> 0\nuser 402 0 -> 0\nuser 411 2 -> 1\n"
-       "user 411 1 -> 0\nuser 410 5 -> 0\nuser 410 1 -> 1\nuser 410 17 -> 0\nuser 408 0 -> 0\n"},
+       "user 411 1 -> 0\nuser 410 5 -> 0\nuser 410 1 -> 1\nuser 410 17 -> 0\nuser 408 0 -> 1\n"},
       // The service switch: only 1 and the three spellings of true are on.
       {"{\"启用服务\":\"yes\"}", "user 0 0\n", "user 0 0 -> 0\n"},
       {"{\"启用服务\":\"tRUE\"}", "user 0 0\n", "user 0 0 -> 0\n"},

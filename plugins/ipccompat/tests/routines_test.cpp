@@ -3,7 +3,12 @@
 // one-sentence test.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+// After windows.h.
+#include <sddl.h>
+
 #include "plugins/ipccompat/common/common.h"
+#include "plugins/ipccompat/pipe/pipe.h"
 #include "plugins/ipccompat/query/query.h"
 #include "plugins/ipccompat/window/window.h"
 
@@ -167,4 +172,120 @@ TEST(Routines, ReplyTextsInBothEncodings) {
   EXPECT_EQ(latin, "??.txt");
   const std::string gbk = WideToCodePage(936, L"报告.txt");
   EXPECT_EQ(gbk, "\xB1\xA8\xB8\xE6.txt");
+}
+
+TEST(Routines, PackedLengthsTakeTheShortestRowAndAShortReaderFails) {
+  struct Case {
+    uint64_t value;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {0, {0x00}},
+      {254, {0xFE}},
+      {255, {0xFF, 0x00, 0x00}},
+      {65789, {0xFF, 0xFE, 0xFF}},
+      {65790, {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}},
+      {4295033084ull, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF}},
+      {4295033085ull, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {4295033085ull + 0x0102, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x01, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::vector<uint8_t> out;
+    WritePackedLength(&out, c.value);
+    EXPECT_EQ(out, c.bytes);
+    PipeRequestReader r{out.data(), out.size()};
+    EXPECT_EQ(ReadPackedLength(&r), c.value);
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.Left(), 0u);
+  }
+  // Cut after each part: the partial value and the reader failed.
+  const std::vector<uint8_t> all(15, 0xFF);
+  for (auto [n, partial] : std::vector<std::pair<size_t, uint64_t>>{{0, 0}, {1, 255}, {2, 255}, {3, 65790}, {6, 65790},
+                                                                    {7, 4295033085ull}, {14, 4295033085ull}}) {
+    SCOPED_TRACE(n);
+    PipeRequestReader r{all.data(), n};
+    EXPECT_EQ(ReadPackedLength(&r), partial);
+    EXPECT_TRUE(r.failed);
+  }
+  // A failed reader stays failed and yields 0.
+  const uint8_t two[2] = {1, 2};
+  PipeRequestReader r{two, 2};
+  EXPECT_EQ(r.U32(), 0u);
+  EXPECT_EQ(r.U8(), 0u);
+  EXPECT_EQ(r.position, 0u);
+  EXPECT_TRUE(r.failed);
+}
+
+TEST(Routines, TheReplyBudgetRefusesTheByteThatWouldPassIt) {
+  std::vector<uint8_t> body;
+  EXPECT_THROW(AppendBytes(&body, "x", kMaxPipeReplyBody + 1), PipeBudgetError);
+  EXPECT_NO_THROW(CheckPipeBudget(kMaxPipeReplyBody));
+  EXPECT_THROW(CheckPipeBudget(kMaxPipeReplyBody + 1), PipeBudgetError);
+}
+
+TEST(Routines, ThePipeDescriptorNamesTheUserAndSystemAndTheLowLabel) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  ASSERT_TRUE(BuildPipeSecurity(&sd));
+  wchar_t* text = nullptr;
+  ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                                   &text, nullptr));
+  const std::string dacl = WideToUtf8(text);
+  LocalFree(text);
+  EXPECT_EQ(dacl.rfind("D:P(A;;GA;;;S-1-5-", 0), 0u) << dacl;
+  EXPECT_EQ(dacl.substr(dacl.size() - 13), ")(A;;GA;;;SY)") << dacl;
+  EXPECT_EQ(dacl.find(";WD)"), std::string::npos) << dacl;
+  // The label: one mandatory-label ACE, low (S-1-16-4096), no write-up.
+  // (Wine's SDDL writer leaves labels out, so the ACE is read directly.)
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL sacl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorSacl(sd, &present, &sacl, &defaulted));
+  ASSERT_TRUE(present && sacl);
+  ASSERT_EQ(sacl->AceCount, 1);
+  void* ace = nullptr;
+  ASSERT_TRUE(GetAce(sacl, 0, &ace));
+  auto* label = static_cast<SYSTEM_MANDATORY_LABEL_ACE*>(ace);
+  EXPECT_EQ(label->Header.AceType, SYSTEM_MANDATORY_LABEL_ACE_TYPE);
+  EXPECT_EQ(label->Mask, static_cast<DWORD>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP));
+  wchar_t* sid = nullptr;
+  ASSERT_TRUE(ConvertSidToStringSidW(&label->SidStart, &sid));
+  EXPECT_EQ(WideToUtf8(sid), "S-1-16-4096");
+  LocalFree(sid);
+  LocalFree(sd);
+}
+
+TEST(Routines, APipeSortAppliesItsFirstEntryAndReportsIt) {
+  IndexFieldFlags f;
+  f.size = 1;
+  f.rating = 1;
+  IpcSettings s;
+  auto pipeQuery = [](std::vector<PipeSort> sorts) {
+    IpcQuery q;
+    q.pipeRequest = std::make_shared<PipeRequest>();
+    q.pipeRequest->sorts = std::move(sorts);
+    return q;
+  };
+  SortDecision d = DecideSort(pipeQuery({{2, false}, {0, true}}), false, s, f);
+  EXPECT_EQ(d.field, "文件大小");
+  EXPECT_FALSE(d.ascending);
+  ASSERT_EQ(d.replySorts.size(), 1u);
+  EXPECT_EQ(d.replySorts[0].property, 2u);
+  EXPECT_EQ(d.replySorts[0].ascending, 0);
+  d = DecideSort(pipeQuery({}), false, s, f);
+  EXPECT_EQ(d.field, "");
+  EXPECT_EQ(d.orderText, "对方没点名排序, 引擎返回序");
+  EXPECT_TRUE(d.replySorts.empty());
+  // A name sort runs as rating descending and is reported as asked.
+  d = DecideSort(pipeQuery({{0, true}}), false, s, f);
+  EXPECT_EQ(d.field, "文件评分");
+  ASSERT_EQ(d.replySorts.size(), 1u);
+  EXPECT_EQ(d.replySorts[0].property, 0u);
+  EXPECT_EQ(d.replySorts[0].ascending, 1);
+  // Date Modified needs its field; Name Length has no engine sort.
+  d = DecideSort(pipeQuery({{5, true}}), false, s, f);
+  EXPECT_EQ(d.orderText, "依赖的索引字段未开, 不排序, 引擎返回序");
+  d = DecideSort(pipeQuery({{48, true}}), false, s, f);
+  EXPECT_EQ(d.orderText, "引擎没有这一档的排序字段, 不排序, 引擎返回序");
+  EXPECT_EQ(FindIpc3SortRow(48), nullptr);
+  ASSERT_NE(FindIpc3SortRow(322), nullptr);
+  EXPECT_STREQ(FindIpc3SortRow(322)->field, "父路径");
 }

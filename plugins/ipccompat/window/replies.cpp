@@ -1,5 +1,6 @@
 // LIST and LIST2 replies and their delivery.
 #include "plugins/ipccompat/common/common.h"
+#include "plugins/ipccompat/runcount/runcount.h"
 #include "plugins/ipccompat/window/window.h"
 
 namespace ipccompat {
@@ -51,7 +52,11 @@ ItemInfo GetItemInfo(uint32_t fileId, uint32_t flags, bool withRunInfo) {
   if (flags & 0x0040) info.modified = UnixMsToFileTime(zem_db_GetModifyTime(e, id));
   if (flags & 0x0080) info.accessed = UnixMsToFileTime(zem_db_GetAccessTime(e, id));
   if (flags & 0x0100) info.attributes = zem_db_GetFileAttributes(e, id) | (dir ? FILE_ATTRIBUTE_DIRECTORY : 0);
-  (void)withRunInfo;  // run counts come with the run-count table: 0 until then
+  if (withRunInfo) {
+    const RunCountEntry run = GetRunCount(EngineText(zem_db_GetPath(e, id)));
+    info.runCount = run.count;
+    info.lastRun = UnixMsToFileTime(run.lastRun);
+  }
   return info;
 }
 

@@ -1,5 +1,6 @@
 // The hidden server window, its messages and the broadcast thread.
 #include "plugins/ipccompat/common/common.h"
+#include "plugins/ipccompat/runcount/runcount.h"
 #include "plugins/ipccompat/window/window.h"
 
 namespace ipccompat {
@@ -141,7 +142,9 @@ LRESULT HandleIpcCommand(WPARAM command, LPARAM argument) {
         default: return 0;
       }
     }
-    default: return 0;  // 408 and 409 come with the run-count table
+    case 408: return WriteRunCountsCommand();
+    case 409: return ClearRunCountsCommand();
+    default: return 0;
   }
 }
 
@@ -154,7 +157,10 @@ LRESULT HandleCopyData(HWND sender, const COPYDATASTRUCT* data) {
       bool read = data->dwData <= 2 ? ReadQueryV1(data, sender, wide, &query) : ReadQuery2(data, sender, wide, &query);
       return read && SubmitWindowQuery(std::move(query)) ? 1 : 0;
     }
-    default: return 0;  // command lines and run counts come with their own folders
+    case 19: case 20: return HandleRunCount(data, data->dwData == 20, RunCountOp::Get);
+    case 21: case 22: return HandleRunCount(data, data->dwData == 22, RunCountOp::Set);
+    case 23: case 24: return HandleRunCount(data, data->dwData == 24, RunCountOp::Increment);
+    default: return 0;  // command lines come with the search-window proxy
   }
 }
 

@@ -1,0 +1,125 @@
+// The named-pipe IPC3 server: the listening instances on the two pipe names,
+// one thread per connection, the message framing and packed lengths, the
+// search requests handed to the query worker and their replies, the other
+// commands and the pipe's part of the status line.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plugins/ipccompat/query/query.h"
+
+namespace ipccompat {
+
+constexpr uint32_t kMaxPipePayload = 1048576;
+constexpr size_t kMaxPipeReplyBody = 134217720;  // 8 less than 128 MiB
+constexpr uint32_t kMaxPipeSearchText = 1048576;
+constexpr uint64_t kMaxPipeSorts = 64;
+constexpr uint64_t kMaxPipeProperties = 4096;
+constexpr uint32_t kPipe64BitCounts = 0x4000;
+
+// Raised by a writer whose bytes would pass the reply byte budget.
+struct PipeBudgetError {};
+
+struct PipeProperty {
+  uint32_t id = 0, flags = 0;  // flags: bit 0 format, bit 1 highlight
+};
+struct PipeSort {
+  uint32_t id = 0;
+  bool ascending = true;
+};
+
+// One search in flight, shared by the connection, the queued query and the
+// worker. The connection and the worker meet only under `mutex`.
+struct PipeRequest {
+  uint32_t searchFlags = 0, command = 7;
+  uint64_t offset = 0, count = 0;
+  std::vector<PipeProperty> properties;
+  std::vector<PipeSort> sorts;
+
+  std::mutex mutex;
+  std::vector<uint8_t> reply;  // header and body, written by CompletePipeJob
+  bool done = false, abandoned = false;
+  HANDLE completion = nullptr;  // auto-reset, owned by the connection
+};
+
+// Little-endian reads over a payload; a read past the end sets `failed` and
+// yields 0 without moving.
+struct PipeRequestReader {
+  const uint8_t* data = nullptr;
+  size_t size = 0, position = 0;
+  bool failed = false;
+  uint64_t Read(int width);
+  uint8_t U8() { return static_cast<uint8_t>(Read(1)); }
+  uint16_t U16() { return static_cast<uint16_t>(Read(2)); }
+  uint32_t U32() { return static_cast<uint32_t>(Read(4)); }
+  uint64_t U64() { return Read(8); }
+  size_t Left() const { return size - position; }
+};
+
+// A u64 in 1, 3, 7 or 15 bytes; a short payload fails with the partial value.
+uint64_t ReadPackedLength(PipeRequestReader* reader);
+void WritePackedLength(std::vector<uint8_t>* body, uint64_t value);
+// Appends within the reply byte budget (PipeBudgetError otherwise).
+void AppendBytes(std::vector<uint8_t>* body, const void* bytes, size_t n);
+void AppendU8(std::vector<uint8_t>* body, uint8_t v);
+void AppendU32(std::vector<uint8_t>* body, uint32_t v);
+void AppendU64(std::vector<uint8_t>* body, uint64_t v);
+void AppendPackedText(std::vector<uint8_t>* body, const std::string& utf8);
+void CheckPipeBudget(size_t bodySize);
+
+struct Ipc3Property {
+  uint32_t id;
+  const char* name;
+  uint32_t type;   // 3, 5, 10, 11, 14, 15
+  uint32_t field;  // index field needed: 0 none, 1 size ... 5 attributes
+};
+const Ipc3Property* FindIpc3Property(uint32_t id);
+const std::vector<Ipc3Property>& Ipc3Properties();
+
+// Server.
+void StartPipeServer();
+void StopPipeServer();
+void WakePipeServer();
+bool PipeGateOpen();
+std::wstring PipeStatusText();
+// Test switches read at Init from the host's environment (see entry.cpp).
+struct PipeTestSwitches {
+  bool noSessionId = false;      // the per-logon id is unavailable
+  bool daclOnly = false;         // the descriptor without its integrity label
+  bool failCreate = false;       // CreateNamedPipeW fails
+  bool failConnect = false;      // ConnectNamedPipe fails
+  uint32_t halfSentMs = 10000;   // a started message's payload must arrive within this
+  uint32_t clockRate = 1;        // WaitPipeJob's clock runs this many times faster
+};
+void SetPipeTestSwitches(const PipeTestSwitches& switches);
+// The instances' descriptor: the current user and SYSTEM, and the low
+// mandatory label with no-write-up. Freed with LocalFree.
+bool BuildPipeSecurity(PSECURITY_DESCRIPTOR* out);
+
+// Searches (commands 7, 22, 23): parsed on the connection thread, run on the
+// query worker.
+bool ParsePipeSearchRequest(uint32_t command, PipeRequestReader* reader, IpcQuery* query, std::string* refusal);
+void RunPipeSearchJob(IpcQuery& query);
+void CompletePipeJob(const std::shared_ptr<PipeRequest>& job, uint32_t code, const std::vector<uint8_t>& body);
+
+// Other commands, answered on the connection thread.
+struct PipeCommandState {
+  bool hasChangeState = false;
+  uint64_t lastChangeState = 0;
+};
+uint32_t HandlePipeCommand(PipeCommandState* connection, uint32_t command, PipeRequestReader* reader,
+                           std::vector<uint8_t>* body);
+
+// Counters shown by the status line; the pipe's own log line.
+void CountPipeRefusal();
+void CountPipeSearch();
+void PipeLog(const std::wstring& text);
+bool PipeServerStopping();
+
+}  // namespace ipccompat

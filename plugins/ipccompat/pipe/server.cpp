@@ -1,0 +1,571 @@
+// The pipe server thread and its listening instances, the connection threads,
+// byte transfers with their cancellation and limits, the message loop, the
+// hand-off of searches to the worker and the wait for their answers.
+#include <windows.h>
+// After windows.h.
+#include <sddl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "plugins/ipccompat/common/common.h"
+#include "plugins/ipccompat/pipe/pipe.h"
+#include "plugins/ipccompat/window/window.h"
+
+namespace ipccompat {
+namespace {
+
+const wchar_t kPlainName[] = L"\\\\.\\PIPE\\Dezavozare IPC";
+
+struct Slot {
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  HANDLE event = nullptr;
+  OVERLAPPED overlapped{};
+  bool pending = false, connected = false;
+  std::wstring name;
+};
+
+struct Connection {
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  HANDLE io = nullptr, cancel = nullptr;
+  OVERLAPPED overlapped{};
+  PipeCommandState commands;
+  std::vector<uint8_t> payload;
+  bool timedOut = false;
+};
+
+struct ConnectionThread {
+  std::thread thread;
+  std::shared_ptr<std::atomic<int>> done;
+};
+
+struct PipeServer {
+  std::atomic<int32_t> stop{0}, running{0}, gateClosed{0};
+  HANDLE wake = nullptr, stopEvent = nullptr;
+  std::thread thread;
+  std::vector<ConnectionThread> threads;  // server thread only
+
+  std::mutex mutex;  // guards live, names, lastMessage
+  std::vector<Connection*> live;
+  std::wstring names, lastMessage;
+
+  std::atomic<int32_t> liveCount{0}, connections{0}, searches{0}, otherCommands{0}, refusals{0};
+  PipeTestSwitches switches;
+};
+
+PipeServer& Server() {
+  static PipeServer server;
+  return server;
+}
+
+bool Signalled(HANDLE h) { return h && WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }
+
+// The logon session of this process; false when it cannot be had.
+bool OwnSessionId(DWORD* id) {
+  if (Server().switches.noSessionId) return false;
+  return ProcessIdToSessionId(GetCurrentProcessId(), id) != 0;
+}
+
+// The current user's SID as text, or "".
+std::wstring CurrentUserSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return L"";
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<uint8_t> buf(size ? size : 1);
+  std::wstring out;
+  if (size && GetTokenInformation(token, TokenUser, buf.data(), size, &size)) {
+    wchar_t* text = nullptr;
+    if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid, &text)) {
+      out = text;
+      LocalFree(text);
+    }
+  }
+  CloseHandle(token);
+  return out;
+}
+
+HANDLE CreateInstance(const std::wstring& name, SECURITY_ATTRIBUTES* sa) {
+  if (Server().switches.failCreate) {
+    SetLastError(ERROR_PIPE_BUSY);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                          PIPE_UNLIMITED_INSTANCES, 65536, 65536, 0, sa);
+}
+
+BOOL StartConnect(Slot* slot) {
+  if (Server().switches.failConnect) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return ConnectNamedPipe(slot->pipe, &slot->overlapped);
+}
+
+void CloseSlot(Slot* slot) {
+  if (slot->pipe != INVALID_HANDLE_VALUE) {
+    if (slot->pending) {
+      CancelIoEx(slot->pipe, &slot->overlapped);
+      DWORD n = 0;
+      GetOverlappedResult(slot->pipe, &slot->overlapped, &n, TRUE);
+    }
+    DisconnectNamedPipe(slot->pipe);
+    CloseHandle(slot->pipe);
+  }
+  if (slot->event) CloseHandle(slot->event);
+  slot->pipe = INVALID_HANDLE_VALUE;
+  slot->event = nullptr;
+  slot->pending = slot->connected = false;
+}
+
+void CancelAllPipeConnections() {
+  PipeServer& s = Server();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (Connection* c : s.live) {
+    SetEvent(c->cancel);
+    CancelIoEx(c->pipe, nullptr);
+  }
+}
+
+// The monotonic clock of the job wait, sped up by a test switch.
+double WaitClockMillis() { return MonotonicMillis() * Server().switches.clockRate; }
+
+bool Alive(const Connection& c) {
+  PipeServer& s = Server();
+  return !s.stop.load() && !Signalled(c.cancel) && !Signalled(s.stopEvent);
+}
+
+// Moves exactly n bytes. limitMs > 0: each chunk must move within that
+// time, counted from the first byte moved when startLimitAtFirstByte.
+bool PipeTransfer(Connection* c, bool write, uint8_t* buffer, size_t n, DWORD limitMs, bool startLimitAtFirstByte) {
+  PipeServer& s = Server();
+  size_t done = 0;
+  while (Alive(*c)) {
+    if (done == n) return true;
+    ResetEvent(c->io);
+    c->overlapped = OVERLAPPED{};
+    c->overlapped.hEvent = c->io;
+    const DWORD chunk = static_cast<DWORD>(n - done < 65536 ? n - done : 65536);
+    DWORD moved = 0;
+    BOOL ok = write ? WriteFile(c->pipe, buffer + done, chunk, &moved, &c->overlapped)
+                    : ReadFile(c->pipe, buffer + done, chunk, &moved, &c->overlapped);
+    if (!ok) {
+      if (GetLastError() != ERROR_IO_PENDING) return false;
+      const bool limited = limitMs > 0 && (!startLimitAtFirstByte || done > 0);
+      HANDLE waits[3] = {c->io, c->cancel, s.stopEvent};
+      const DWORD r = WaitForMultipleObjects(3, waits, FALSE, limited ? limitMs : INFINITE);
+      if (r != WAIT_OBJECT_0 || s.stop.load() || Signalled(c->cancel) || Signalled(s.stopEvent)) {
+        if (r == WAIT_TIMEOUT) c->timedOut = true;
+        CancelIoEx(c->pipe, &c->overlapped);
+        GetOverlappedResult(c->pipe, &c->overlapped, &moved, TRUE);
+        return false;
+      }
+      if (!GetOverlappedResult(c->pipe, &c->overlapped, &moved, TRUE)) return false;
+    }
+    if (!Alive(*c) || moved == 0 || moved > chunk) return false;
+    done += moved;
+  }
+  return false;
+}
+
+bool WritePipeReply(Connection* c, uint32_t code, const std::vector<uint8_t>& body) {
+  CheckPipeBudget(body.size());
+  std::vector<uint8_t> head;
+  AppendU32(&head, code);
+  AppendU32(&head, static_cast<uint32_t>(body.size()));
+  const DWORD limit = Server().switches.halfSentMs;
+  if (!PipeTransfer(c, true, head.data(), head.size(), limit, false)) return false;
+  return body.empty() || PipeTransfer(c, true, const_cast<uint8_t*>(body.data()), body.size(), limit, false);
+}
+
+const std::vector<uint8_t> kFourZeros(4, 0);
+
+bool WaitPipeJob(Connection* c, PipeRequest* job, double timeoutMs) {
+  PipeServer& s = Server();
+  const double start = WaitClockMillis();
+  while (Alive(*c) && PipeGateOpen()) {
+    {
+      std::lock_guard<std::mutex> lock(job->mutex);
+      if (job->done) return true;
+    }
+    const double remaining = timeoutMs - (WaitClockMillis() - start);
+    if (remaining <= 0) return false;
+    DWORD slice = static_cast<DWORD>(remaining / s.switches.clockRate) + 1;
+    if (slice > 25) slice = 25;
+    HANDLE waits[3] = {job->completion, c->cancel, s.stopEvent};
+    const DWORD r = WaitForMultipleObjects(3, waits, FALSE, slice);
+    if (r != WAIT_OBJECT_0 && r != WAIT_TIMEOUT) return false;
+  }
+  return false;
+}
+
+// One search: parse, queue, wait, answer. False ends the connection.
+bool ServeSearch(Connection* c, uint32_t command) {
+  PipeServer& s = Server();
+  IpcQuery query;
+  PipeRequestReader reader{c->payload.data(), c->payload.size()};
+  std::string refusal;
+  if (!ParsePipeSearchRequest(command, &reader, &query, &refusal)) {
+    PipeLog(L"IPC3 搜索请求读不懂: " + Utf8ToWide(refusal.c_str(), static_cast<int>(refusal.size())));
+    s.refusals.fetch_add(1);
+    return WritePipeReply(c, 400, kFourZeros);
+  }
+  if (!Alive(*c) || !PipeGateOpen()) return false;
+  std::shared_ptr<PipeRequest> job = query.pipeRequest;
+  {
+    std::lock_guard<std::mutex> lock(job->mutex);
+    job->reply.reserve(8);
+    job->completion = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!job->completion) {
+      job->abandoned = true;
+      WritePipeReply(c, 500, kFourZeros);
+      return false;
+    }
+  }
+  const IpcSettings settings = LoadIpcSettings();
+  const double timeout = (settings.timeoutMs < 1 ? 10000 : settings.timeoutMs) + 5000.0;
+  const bool queued = SubmitWindowQuery(std::move(query));
+  const bool waited = queued && WaitPipeJob(c, job.get(), timeout);
+  std::vector<uint8_t> reply;
+  {
+    std::lock_guard<std::mutex> lock(job->mutex);
+    if (waited) reply = std::move(job->reply);
+    job->abandoned = true;
+    CloseHandle(job->completion);
+    job->completion = nullptr;
+  }
+  if (!Alive(*c)) return false;
+  if (reply.empty()) {
+    PipeLog(L"IPC3 搜索等待工作线程超时 (回 401 已取消)");
+    return WritePipeReply(c, 401, kFourZeros);
+  }
+  const DWORD limit = s.switches.halfSentMs;
+  return PipeTransfer(c, true, reply.data(), reply.size(), limit, false);
+}
+
+void PipeSessionLoop(Connection* c) {
+  PipeServer& s = Server();
+  while (Alive(*c) && PipeGateOpen()) {
+    uint8_t head[8];
+    // An idle connection between messages is kept; a started message must
+    // arrive whole within the limit.
+    if (!PipeTransfer(c, false, head, 8, s.switches.halfSentMs, true)) break;
+    PipeRequestReader h{head, 8};
+    const uint32_t command = h.U32();
+    const uint32_t size = h.U32();
+    if (size > kMaxPipePayload) {
+      s.refusals.fetch_add(1);
+      WritePipeReply(c, 400, kFourZeros);
+      break;
+    }
+    c->payload.assign(size, 0);
+    if (size && !PipeTransfer(c, false, c->payload.data(), size, s.switches.halfSentMs, false)) break;
+    if (!Alive(*c) || !PipeGateOpen()) break;
+    if (command == 7 || command == 22 || command == 23) {
+      if (!ServeSearch(c, command)) break;
+      continue;
+    }
+    PipeRequestReader reader{c->payload.data(), c->payload.size()};
+    std::vector<uint8_t> body;
+    const uint32_t code = HandlePipeCommand(&c->commands, command, &reader, &body);
+    s.otherCommands.fetch_add(1);
+    if (code == 404 || code == 501) s.refusals.fetch_add(1);
+    if (!WritePipeReply(c, code, body)) break;
+  }
+  if (c->timedOut) s.refusals.fetch_add(1);
+}
+
+void ServePipeConnection(HANDLE pipe) {
+  PipeServer& s = Server();
+  Connection c;
+  c.pipe = pipe;
+  c.io = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  c.cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (c.io && c.cancel) {
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      s.live.push_back(&c);
+      if (s.stop.load() || s.gateClosed.load()) {
+        SetEvent(c.cancel);
+        CancelIoEx(c.pipe, nullptr);
+      }
+    }
+    s.connections.fetch_add(1);
+    try {
+      PipeSessionLoop(&c);
+    } catch (const PipeBudgetError&) {
+      s.refusals.fetch_add(1);
+    } catch (const std::bad_alloc&) {
+      s.refusals.fetch_add(1);
+    }
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.live.erase(std::remove(s.live.begin(), s.live.end(), &c), s.live.end());
+  }
+  if (c.io) CloseHandle(c.io);
+  if (c.cancel) CloseHandle(c.cancel);
+  DisconnectNamedPipe(pipe);
+  CloseHandle(pipe);
+  s.liveCount.fetch_sub(1);
+}
+
+void JoinFinishedThreads(bool all) {
+  std::vector<ConnectionThread>& list = Server().threads;
+  for (size_t i = 0; i < list.size();) {
+    if (all || list[i].done->load()) {
+      if (list[i].thread.joinable()) list[i].thread.join();
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+void SetNames(const std::wstring& names) {
+  std::lock_guard<std::mutex> lock(Server().mutex);
+  Server().names = names;
+}
+
+void PipeServerThread() {
+  PipeServer& s = Server();
+  std::vector<Slot> slots;
+  DWORD session = 0;
+  const bool two = OwnSessionId(&session);
+  std::wstring names;
+  if (two) {
+    wchar_t own[64];
+    _snwprintf(own, 64, L"%ls Session %lu", kPlainName, static_cast<unsigned long>(session));
+    own[63] = 0;
+    slots.resize(8);
+    for (int i = 0; i < 8; ++i) slots[i].name = i < 4 ? own : kPlainName;
+    names = std::wstring(own) + L" / " + kPlainName;
+  } else {
+    slots.resize(4);
+    for (Slot& slot : slots) slot.name = kPlainName;
+    names = kPlainName;
+  }
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (!BuildPipeSecurity(&sd)) {
+    PipeLog(L"IPC3: 管道安全描述符建不起来 ( GetLastError=" + std::to_wstring(GetLastError()) +
+            L" ), 命名管道服务未启动");
+    return;
+  }
+  SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
+  SetNames(names);
+  bool outageReported = false;
+  while (!s.stop.load()) {
+    ResetEvent(s.wake);
+    JoinFinishedThreads(false);
+    DWORD error = 0;
+    std::wstring errorName;
+    std::vector<HANDLE> waits;
+    std::vector<Slot*> waitSlots;
+    if (PipeGateOpen()) {
+      for (Slot& slot : slots) {
+        if (!slot.pending && !slot.connected) {
+          bool ok = true;
+          if (!slot.event) slot.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+          if (!slot.event) ok = false;
+          if (ok && slot.pipe == INVALID_HANDLE_VALUE) slot.pipe = CreateInstance(slot.name, &sa);
+          if (ok && slot.pipe == INVALID_HANDLE_VALUE) ok = false;
+          if (ok) {
+            ResetEvent(slot.event);
+            slot.overlapped = OVERLAPPED{};
+            slot.overlapped.hEvent = slot.event;
+            if (StartConnect(&slot) || GetLastError() == ERROR_PIPE_CONNECTED) {
+              slot.connected = true;
+              SetEvent(slot.event);
+            } else if (GetLastError() == ERROR_IO_PENDING) {
+              slot.pending = true;
+            } else {
+              ok = false;
+            }
+          }
+          if (!ok) {
+            error = GetLastError();
+            errorName = slot.name;
+            CloseSlot(&slot);
+            continue;
+          }
+        }
+        waits.push_back(slot.event);
+        waitSlots.push_back(&slot);
+      }
+    } else {
+      for (Slot& slot : slots) CloseSlot(&slot);
+    }
+    const size_t slotCount = waits.size();
+    waits.push_back(s.wake);
+    waits.push_back(s.stopEvent);
+    if (slotCount) {
+      outageReported = false;
+    } else if (error && !outageReported) {
+      outageReported = true;
+      PipeLog(L"IPC3: 管道实例建不起来 ( 名字 " + errorName + L", GetLastError=" + std::to_wstring(error) +
+              L" ) —— 多半是另一个 Dezavozare 正在运行");
+    }
+    const DWORD r = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, 2000);
+    if (s.stop.load()) break;
+    if (r >= WAIT_OBJECT_0 + slotCount || !PipeGateOpen()) continue;
+    Slot& slot = *waitSlots[r - WAIT_OBJECT_0];
+    if (slot.pending) {
+      DWORD n = 0;
+      if (!GetOverlappedResult(slot.pipe, &slot.overlapped, &n, FALSE)) {
+        CloseSlot(&slot);
+        continue;
+      }
+      slot.pending = false;
+      slot.connected = true;
+    }
+    if (s.liveCount.load() > 15) {
+      CloseSlot(&slot);  // the client is dropped
+      continue;
+    }
+    s.liveCount.fetch_add(1);
+    ConnectionThread t;
+    t.done = std::make_shared<std::atomic<int>>(0);
+    HANDLE pipe = slot.pipe;
+    try {
+      std::shared_ptr<std::atomic<int>> done = t.done;
+      t.thread = std::thread([pipe, done] {
+        ServePipeConnection(pipe);
+        done->store(1);
+      });
+      s.threads.push_back(std::move(t));
+      slot.pipe = INVALID_HANDLE_VALUE;
+      slot.connected = false;
+    } catch (...) {
+      s.liveCount.fetch_sub(1);
+      CloseSlot(&slot);
+      PipeLog(L"IPC3: 连接线程起不来 (资源不足?)");
+    }
+  }
+  s.stop.store(1);
+  SetEvent(s.stopEvent);
+  CancelAllPipeConnections();
+  for (Slot& slot : slots) CloseSlot(&slot);
+  JoinFinishedThreads(true);
+  LocalFree(sd);
+  SetNames(L"");
+}
+
+}  // namespace
+
+// The pipe's descriptor: full access for the current user and SYSTEM, and
+// the low mandatory label with no-write-up so the same user's sandboxed
+// tools get in. Freed with LocalFree.
+bool BuildPipeSecurity(PSECURITY_DESCRIPTOR* out) {
+  const std::wstring sid = CurrentUserSid();
+  if (sid.empty()) return false;
+  std::wstring sddl = L"D:P(A;;GA;;;" + sid + L")(A;;GA;;;SY)";
+  if (!Server().switches.daclOnly) sddl += L"S:(ML;;NW;;;LW)";
+  return ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, out, nullptr) != 0;
+}
+
+void SetPipeTestSwitches(const PipeTestSwitches& switches) {
+  Server().switches = switches;
+  if (Server().switches.clockRate < 1) Server().switches.clockRate = 1;
+}
+
+void PipeLog(const std::wstring& text) {
+  {
+    std::lock_guard<std::mutex> lock(Server().mutex);
+    Server().lastMessage = text;
+  }
+  LogLine(2, WideToUtf8(text));
+}
+
+void CountPipeRefusal() { Server().refusals.fetch_add(1); }
+void CountPipeSearch() { Server().searches.fetch_add(1); }
+bool PipeServerStopping() { return Server().stop.load() != 0; }
+
+bool PipeGateOpen() {
+  PipeServer& s = Server();
+  const bool open = !s.stop.load() && IsServiceActive() && LoadIpcSettings().pipeEnabled;
+  s.gateClosed.store(open ? 0 : 1);
+  if (!open) CancelAllPipeConnections();
+  return open;
+}
+
+void StartPipeServer() {
+  PipeServer& s = Server();
+  if (s.running.load()) return;
+  s.stop.store(0);
+  if (!s.wake) s.wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!s.stopEvent) s.stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!s.wake || !s.stopEvent) {
+    s.stop.store(1);
+    if (s.wake) CloseHandle(s.wake);
+    if (s.stopEvent) CloseHandle(s.stopEvent);
+    s.wake = s.stopEvent = nullptr;
+    PipeLog(L"IPC3: 唤醒或停止事件创建失败");
+    return;
+  }
+  ResetEvent(s.stopEvent);
+  s.running.store(1);
+  try {
+    s.thread = std::thread(PipeServerThread);
+  } catch (...) {
+    s.stop.store(1);
+    s.running.store(0);
+    CloseHandle(s.wake);
+    CloseHandle(s.stopEvent);
+    s.wake = s.stopEvent = nullptr;
+    PipeLog(L"IPC3: 接收线程起不来");
+  }
+}
+
+void StopPipeServer() {
+  PipeServer& s = Server();
+  s.stop.store(1);
+  if (s.stopEvent) SetEvent(s.stopEvent);
+  if (s.wake) SetEvent(s.wake);
+  CancelAllPipeConnections();
+  if (s.thread.joinable()) s.thread.join();
+  JoinFinishedThreads(true);
+  if (s.wake) CloseHandle(s.wake);
+  if (s.stopEvent) CloseHandle(s.stopEvent);
+  s.wake = s.stopEvent = nullptr;
+  s.running.store(0);
+}
+
+void WakePipeServer() {
+  PipeServer& s = Server();
+  if (s.running.load() && s.wake) SetEvent(s.wake);
+}
+
+void CompletePipeJob(const std::shared_ptr<PipeRequest>& job, uint32_t code, const std::vector<uint8_t>& body) {
+  std::lock_guard<std::mutex> lock(job->mutex);
+  if (job->abandoned) return;
+  CheckPipeBudget(body.size());
+  std::vector<uint8_t> reply;
+  reply.reserve(8 + body.size());
+  AppendU32(&reply, code);
+  AppendU32(&reply, static_cast<uint32_t>(body.size()));
+  reply.insert(reply.end(), body.begin(), body.end());
+  job->reply = std::move(reply);
+  job->done = true;
+  if (job->completion) SetEvent(job->completion);
+}
+
+std::wstring PipeStatusText() {
+  PipeServer& s = Server();
+  std::wstring names, last;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    names = s.names;
+    last = s.lastMessage;
+  }
+  std::wstring t = L" | 管道 IPC3: ";
+  t += !s.running.load() ? L"未启动" : s.gateClosed.load() ? L"闸门关(禁用或开关未启)" : L"监听中";
+  if (!names.empty()) t += L"\u00B7" + names;
+  t += L" | 连接 " + std::to_wstring(s.connections.load()) + L" 次 / 搜索 " + std::to_wstring(s.searches.load()) +
+       L" 次 / 其他命令 " + std::to_wstring(s.otherCommands.load()) + L" 次 / 明确拒绝 " +
+       std::to_wstring(s.refusals.load()) + L" 次";
+  if (s.liveCount.load() > 0) t += L" (当前 " + std::to_wstring(s.liveCount.load()) + L" 条在连)";
+  if (!last.empty()) t += L" | 管道最近: " + last;
+  return t;
+}
+
+}  // namespace ipccompat

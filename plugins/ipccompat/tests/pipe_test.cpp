@@ -1,0 +1,455 @@
+// The named-pipe server of the real ipccompat.dll in the test host, spoken
+// to by a separate client process (dzipc_client in its pipe mode) over the
+// real pipes: commands, framing, searches, limits, the switch and the run
+// counts kept in the plug-in's data folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "plugins/ipccompat/tests/ipc_driver.h"
+
+namespace {
+
+using namespace ipctest;
+using testing::HasSubstr;
+using testing::Not;
+
+std::string Esc(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The host with the fixture's engine over P: (size, modification time and
+// attributes stored) and a configuration.
+std::string EngineScript(const std::string& config, const std::string& more = "") {
+  return "{\"loop\":true,\"engine\":{\"fields\":[\"文件大小\",\"修改时间\",\"文件属性\"],\"drives\":\"[\\\"P:\\\"]\"},"
+         "\"extensions\":{\"config.get\":{\"text\":\"" + Esc(config) + "\"}" + more + "}}";
+}
+
+std::string ConfigCommand(const std::string& config) {
+  return "{\"host\":\"script\",\"extensions\":{\"config.get\":{\"text\":\"" + Esc(config) + "\"}}}";
+}
+
+std::string Le32(uint32_t v) { return Hex32(v); }
+
+std::vector<std::string> Lines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::wstring GoldenPath(const char* name) {
+  return BinDir() + L"\\ipccompat-goldens\\" + std::wstring(name, name + strlen(name)) + L".txt";
+}
+
+void ExpectGolden(const char* name, const std::string& out) {
+  char flag[8] = {};
+  if (GetEnvironmentVariableA("IPC_WRITE_GOLDENS", flag, sizeof flag) && flag[0] == '1') {
+    WriteFileText(GoldenPath(name), out);
+    return;
+  }
+  EXPECT_EQ(out, ReadFileText(GoldenPath(name))) << name;
+}
+
+std::string Diag() { return ReadFileText(TempDir() + L"ipccompat-diag.txt"); }
+
+std::wstring DataFolder() { return BuildDir() + L"\\Tolvar\\plugins\\ipccompat\\data"; }
+std::wstring RunCountFile() { return DataFolder() + L"\\运行次数"; }
+
+// An environment switch of the plug-in for one test.
+class Switch {
+ public:
+  Switch(const wchar_t* name, const wchar_t* value) : name_(name) { SetEnvironmentVariableW(name, value); }
+  ~Switch() { SetEnvironmentVariableW(name_, nullptr); }
+
+ private:
+  const wchar_t* name_;
+};
+
+TEST(Pipe, CommandsAnswerTheirTable) {
+  DeleteFileW(RunCountFile().c_str());
+  Host host(EngineScript("{\"上报版本\":\"1.4\"}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  struct Case {
+    std::string request;  // client line after "pipe-…" on connection 1
+    const char* answer;   // "code size hex"
+  } cases[] = {
+      {"pipe-msg 1 0 -", "200 4 01000000"},
+      {"pipe-msg 1 1 -", "200 4 01000000"},
+      {"pipe-msg 1 2 -", "200 4 04000000"},
+      {"pipe-msg 1 3 -", "200 4 01000000"},
+      {"pipe-msg 1 4 -", "200 4 00040000"},
+      {"pipe-msg 1 5 -", "200 4 02000000"},
+      {"pipe-text 1 6 Size", "200 4 02000000"},
+      {"pipe-text 1 6 size ", "200 4 02000000"},
+      {"pipe-text 1 6 date_modified", "200 4 05000000"},
+      {"pipe-text 1 6 Date-Modified", "200 4 05000000"},
+      {"pipe-text 1 6 ", "404 0 "},
+      {"pipe-msg 1 8 -", "200 4 01000000"},
+      {"pipe-msg 1 9 " + Le32(0), "200 4 01000000"},
+      {"pipe-msg 1 9 " + Le32(2), "200 4 01000000"},   // size stored
+      {"pipe-msg 1 9 " + Le32(6), "200 4 00000000"},   // creation time not stored
+      {"pipe-msg 1 9 " + Le32(13), "200 4 00000000"},  // unknown
+      {"pipe-msg 1 10 " + Le32(48), "200 4 00000000"},
+      {"pipe-msg 1 10 " + Le32(5), "200 4 01000000"},
+      {"pipe-msg 1 10 " + Le32(7), "200 4 00000000"},  // access time not stored
+      {"pipe-msg 1 9 000000", "400 0 "},
+      {"pipe-msg 1 11 " + Le32(5), "200 13 44617465204d6f646966696564"},
+      {"pipe-msg 1 12 " + Le32(240) + "ffff", "200 8 46696c656e616d65"},
+      {"pipe-msg 1 11 " + Le32(999), "404 0 "},
+      {"pipe-msg 1 13 " + Le32(5), "200 4 02000000"},
+      {"pipe-msg 1 13 " + Le32(999), "404 0 "},
+      {"pipe-msg 1 25 " + Le32(8), "200 4 01000000"},
+      {"pipe-msg 1 25 " + Le32(0), "200 4 00000000"},
+      {"pipe-msg 1 26 " + Le32(6), "200 4 01000000"},
+      {"pipe-msg 1 26 " + Le32(8), "200 4 00000000"},
+      {"pipe-msg 1 27 " + Le32(999), "200 4 00000000"},
+      {"pipe-msg 1 27 " + Le32(12), "200 4 60000000"},
+      {"pipe-msg 1 27 " + Le32(240), "200 4 a4010000"},
+      {"pipe-msg 1 27 " + Le32(0), "200 4 40010000"},
+      {"pipe-msg 1 14 -", "200 4 00000000"},
+      {"pipe-msg 1 14 -", "200 4 00000000"},
+      {"pipe-msg 1 16 000000", "400 0 "},
+      {"pipe-text 1 17 x", "200 4 01000000"},
+      {"pipe-text 1 17 X", "200 4 02000000"},
+      {"pipe-text 1 15 x", "200 4 02000000"},
+      {"pipe-text 1 15 y", "200 4 00000000"},
+      {"pipe-msg 1 16 " + HexBytes("y").substr(0, 2) + Le32(7), "200 0 "},
+      {"pipe-text 1 15 y", "200 4 07000000"},
+      {"pipe-msg 1 18 -", "501 0 "},
+      {"pipe-msg 1 24 -", "501 0 "},
+      {"pipe-msg 1 28 -", "501 0 "},
+      {"pipe-msg 1 7 -", "400 4 00000000"},  // an empty search request
+      {"pipe-msg 1 0 -", "200 4 01000000"},
+  };
+  std::string script = "pipe-open 1\n";
+  std::string expected = "pipe-open 1 ok\n";
+  for (const Case& c : cases) {
+    std::string request = c.request;
+    if (request.size() > 2 && request.compare(request.size() - 2, 2, " -") == 0) request.resize(request.size() - 1);
+    script += request + "\npipe-read 1\n";
+    expected += std::string("pipe 1 -> ") + c.answer + "\n";
+  }
+  const std::vector<std::string> got = Lines(Client(script));
+  const std::vector<std::string> want = Lines(expected + "created 0\n");
+  ASSERT_EQ(got.size(), want.size()) << testing::PrintToString(got);
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << (i ? cases[i - 1].request : "open");
+  // Without 记录运行次数 the run-count commands answer 0 and change nothing.
+  ASSERT_TRUE(host.Command(ConfigCommand("{\"记录运行次数\":\"0\"}")));
+  EXPECT_EQ(Client("pipe-open 1\npipe-text 1 15 x\npipe-read 1\npipe-text 1 17 x\npipe-read 1\n"),
+            "pipe-open 1 ok\npipe 1 -> 200 4 00000000\npipe 1 -> 200 4 00000000\ncreated 0\n");
+}
+
+TEST(Pipe, HostileFramesAreAnsweredAndOnlyAnOversizedPayloadClosesTheConnection) {
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string mib(2 * 1048576, '0');
+  EXPECT_EQ(Client("pipe-open 1\npipe-raw 1 0000000000000000\npipe-read 1\n"
+                   "pipe-msg 1 0 " + mib + "\npipe-read 1\n"
+                   "pipe-raw 1 0000000001001000\npipe-read 1\npipe-read 1 2000\n"),
+            "pipe-open 1 ok\npipe 1 -> 200 4 01000000\npipe 1 -> 200 4 01000000\n"
+            "pipe 1 -> 400 4 00000000\npipe 1 closed\ncreated 0\n");
+
+  // Malformed searches: 400 with four zero bytes, the reason logged, and the
+  // same connection answers the next command.
+  const std::string head = Le32(0) + "01" + "61";  // flags 0, text "a"
+  const std::string counts = Le32(0) + Le32(10);
+  std::string sorts65 = "41", sorts64 = "40";
+  for (int i = 0; i < 65; ++i) sorts65 += Le32(0) + Le32(0);
+  for (int i = 0; i < 64; ++i) sorts64 += Le32(0) + Le32(0);
+  std::string props4097 = "ff020f";  // packed 4097: FF, then 3842
+  for (int i = 0; i < 4097; ++i) props4097 += Le32(0) + Le32(0);
+  struct Case {
+    std::string payload;
+    const char* reason;  // null: accepted
+  } cases[] = {
+      {Le32(0) + "ff", "搜索串长度越界"},
+      {Le32(0) + "05" + "6162", "搜索串超出请求边界"},
+      {head + counts + sorts65 + "00", "排序项数量越界"},
+      {head + counts + sorts64 + "00", nullptr},
+      {head + counts + "02" + Le32(0) + Le32(0), "属性请求数量越界"},  // a truncated sort list
+      {head + counts + "00" + props4097, "属性请求数量越界"},
+      {head + counts + "00" + "02" + Le32(0) + Le32(0) + Le32(1), "请求在边界内读不完"},
+      {head + counts + "00" + "00" + "00", "请求尾部有多余字节"},
+      {head + counts + "00" + "01" + Le32(13) + Le32(0), "不支持的属性号 13"},
+      {head + counts + "01" + Le32(13) + Le32(0) + "00", "不支持的排序属性 13"},
+      {head + counts + "01" + Le32(48) + Le32(0) + "00", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason ? c.reason : "accepted");
+    const std::vector<std::string> out =
+        Lines(Client("pipe-open 1\npipe-msg 1 7 " + c.payload + "\npipe-read 1\npipe-msg 1 0\npipe-read 1\n"));
+    ASSERT_EQ(out.size(), 4u);
+    if (c.reason) {
+      EXPECT_EQ(out[1], "pipe 1 -> 400 4 00000000");
+      EXPECT_TRUE(host.WaitFor(std::string("IPC3 搜索请求读不懂: ") + c.reason + "\"")) << c.reason;
+    } else {
+      EXPECT_THAT(out[1], testing::StartsWith("pipe 1 -> 200 "));
+    }
+    EXPECT_EQ(out[2], "pipe 1 -> 200 4 01000000");
+  }
+}
+
+// The searches, byte for byte: the fixture P: holds 文档\报告.txt (12+ bytes),
+// Docs\Report.txt and Docs\notes.md with pinned times.
+TEST(Pipe, SearchRepliesByteForByte) {
+  Host host(EngineScript("{\"名称序改按评分\":\"0\"}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string props = "0:0,2:1,5:1,8:0,267:0,322:0,280:0,160:0,10:0";
+  struct Case {
+    const char* golden;
+    std::string request;
+  } cases[] = {
+      // Name sort, nine properties; reply flags lose 0x200/0x400/0x800, gain 0x2000.
+      {"pipe-search-properties", "pipe-search 1 7 0x0E00 0 100 0:0 " + props + " report"},
+      // No property asked: Name, Path and Filename; a 32-bit count of all ones.
+      {"pipe-search-default-properties", "pipe-search 1 7 0 0 0xFFFFFFFF 0:1 - *.txt"},
+      // 64-bit counts, offset 1, a count of all ones, sort by size descending.
+      {"pipe-search-64-bit", "pipe-search 1 7 0x4000 1 0xFFFFFFFFFFFFFFFF 2:1 48:0,154:0,348:0,2:0 *.txt|*.md"},
+      // Highlight and format bits: texts.
+      {"pipe-search-highlight", "pipe-search 1 7 0 0 10 - 0:2,1:3,240:2,8:1,48:1 notes"},
+      // A query the engine refuses: the empty list with its properties.
+      {"pipe-search-failed", "pipe-search 1 7 0 3 10 - 0:0 regex:(("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    ExpectGolden(c.golden, Client("pipe-open 1\n" + c.request + "\npipe-read 1\n"));
+  }
+}
+
+TEST(Pipe, GetResultsAndSortAfterASearchReuseItsResult) {
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string out = Client(
+      "pipe-open 1\npipe-search 1 7 0 0 1 - 0:0 *.txt\npipe-read 1\n"
+      "pipe-search 1 22 0 1 1 - 0:0 *.txt\npipe-read 1\n");
+  const std::vector<std::string> lines = Lines(out);
+  ASSERT_EQ(lines.size(), 4u) << out;
+  EXPECT_THAT(Diag(), HasSubstr("状态: 命令 22 与上一轮是同一条查询且顺序处置一致, 直接复用已物化的结果集 (未再提交引擎)\n"));
+  EXPECT_THAT(Diag(), HasSubstr("复用上一轮="));
+  EXPECT_THAT(Diag(), Not(HasSubstr(" + 搜索=")));
+  // Page 2 is the other .txt.
+  EXPECT_NE(lines[1], lines[2]);
+  // A window query in between runs another search: the next page searches again.
+  Client("copy 18 " + Query2(0x31, 0, 0, 10, 1, 1, HexWide(L"notes")) + "\nreplies 1 20000\n");
+  Client("pipe-open 1\npipe-search 1 22 0 1 1 - 0:0 *.txt\npipe-read 1\n");
+  EXPECT_THAT(Diag(), Not(HasSubstr("直接复用已物化的结果集")));
+  EXPECT_THAT(Diag(), HasSubstr(" + 搜索="));
+  // A sort on another field cannot reuse the size-ordered set.
+  const std::string sorted =
+      Client("pipe-open 1\npipe-search 1 7 0 0 1 2:0 0:0 *.txt\npipe-read 1\npipe-search 1 23 0 0 1 0:0 0:0 *.txt\npipe-read 1\n");
+  EXPECT_EQ(Lines(sorted).size(), 4u) << sorted;
+  EXPECT_THAT(Diag(), HasSubstr("状态: 目标序与上一轮物化时不同 (文件大小/升 → 文件名/升), 不能复用, 这一轮重新搜索\n"));
+}
+
+TEST(Pipe, SixteenClientsAreServedTheSeventeenthIsDroppedAndTheSwitchClosesAndReopens) {
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  std::string script;
+  for (int i = 1; i <= 17; ++i) script += "pipe-open " + std::to_string(i) + "\n";
+  for (int i = 1; i <= 17; ++i) script += "pipe-msg " + std::to_string(i) + " 0\npipe-read " + std::to_string(i) + " 3000\n";
+  for (int i = 1; i <= 17; ++i) script += "pipe-close " + std::to_string(i) + "\n";
+  const std::string out = Client(script + "pump 500\npipe-open 18\npipe-msg 18 0\npipe-read 18\n");
+  size_t served = 0;
+  for (int i = 1; i <= 16; ++i)
+    if (out.find("pipe " + std::to_string(i) + " -> 200 4 01000000\n") != std::string::npos) ++served;
+  EXPECT_EQ(served, 16u) << out;
+  EXPECT_THAT(out, HasSubstr("pipe-open 17 ok\n"));
+  EXPECT_THAT(out, Not(HasSubstr("pipe 17 -> "))) << out;
+  // Once the sixteen are gone a new client is served again.
+  EXPECT_THAT(out, HasSubstr("pipe 18 -> 200 4 01000000\n"));
+
+  // The switch: live connections end, no instance listens; on again with
+  // svc-restart it listens at once.
+  ASSERT_TRUE(host.Command(ConfigCommand("{}")));
+  const std::string held = "pipe-open 1\npipe-msg 1 0\npipe-read 1\n";
+  std::thread off([&host] {
+    Sleep(1000);
+    host.Command(ConfigCommand("{\"启用命名管道服务\":\"0\"}"));
+  });
+  EXPECT_EQ(Client(held + "pipe-read 1 8000\n"), "pipe-open 1 ok\npipe 1 -> 200 4 01000000\npipe 1 closed\ncreated 0\n");
+  off.join();
+  EXPECT_THAT(Client("pipe-open 1\n"), testing::StartsWith("pipe-open 1 failed 2\n"));
+  ASSERT_TRUE(host.Command(ConfigCommand("{\"启用命名管道服务\":\"1\"}")));
+  ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-restart\"}"));
+  EXPECT_EQ(Client(held), "pipe-open 1 ok\npipe 1 -> 200 4 01000000\ncreated 0\n");
+}
+
+TEST(Pipe, BothNamesListenAndWithoutASessionIdOnlyThePlainOne) {
+  {
+    Host host(EngineScript("{}"));
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    EXPECT_EQ(Client("pipe-open 1 session\npipe-msg 1 0\npipe-read 1\npipe-open 2\npipe-msg 2 0\npipe-read 2\n"),
+              "pipe-open 1 ok\npipe 1 -> 200 4 01000000\npipe-open 2 ok\npipe 2 -> 200 4 01000000\ncreated 0\n");
+    ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-status\"}"));
+    EXPECT_THAT(host.Out(), HasSubstr(" | 管道 IPC3: 监听中·\\\\\\\\.\\\\PIPE\\\\Dezavozare IPC Session "));
+    EXPECT_THAT(host.Out(), HasSubstr(" / \\\\\\\\.\\\\PIPE\\\\Dezavozare IPC | 连接 2 次 / 搜索 0 次 / 其他命令 2 次 / 明确拒绝 0 次"));
+  }
+  Switch s(L"ZEM_IPCCOMPAT_NO_SESSION", L"1");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  std::string script = "pipe-open 9 session\n";
+  for (int i = 1; i <= 4; ++i) script += "pipe-open " + std::to_string(i) + "\n";
+  EXPECT_EQ(Client(script), "pipe-open 9 failed 2\npipe-open 1 ok\npipe-open 2 ok\npipe-open 3 ok\npipe-open 4 ok\ncreated 0\n");
+  ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-status\"}"));
+  EXPECT_THAT(host.Out(), HasSubstr(" | 管道 IPC3: 监听中·\\\\\\\\.\\\\PIPE\\\\Dezavozare IPC | 连接 "));
+}
+
+TEST(Pipe, AWorkerHeldPastTheWaitGets401AndTheConnectionGoesOn) {
+  // The splitter holds its answer 3 s; the wait is the time-out (50 ms) plus
+  // 5000 ms on a clock ten times fast.
+  Switch s(L"ZEM_IPCCOMPAT_WAIT_CLOCK_RATE", L"10");
+  const std::string reply = "{\"成功\":true,\"可查询\":true,\"多重搜索\":\"[{\\\"搜索模式\\\":\\\"通配符\\\",\\\"搜索词\\\":\\\"*.txt\\\"}]\"}";
+  Host host(EngineScript("{\"查询超时毫秒\":\"50\"}", ",\"nl.sentence\":{\"text\":\"" + Esc(reply) + "\",\"delayMs\":3000}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(Client("pipe-open 1\npipe-search 1 7 0 0 10 - - @一句话:txt\npipe-read 1\npipe-msg 1 0\npipe-read 1\n"),
+            "pipe-open 1 ok\npipe 1 -> 401 4 00000000\npipe 1 -> 200 4 01000000\ncreated 0\n");
+  EXPECT_LT(GetTickCount() - start, 3000u);
+  EXPECT_TRUE(host.WaitFor("IPC3 搜索等待工作线程超时 (回 401 已取消)"));
+  // The worker is still held (two splitter calls of 3 s); a long time-out
+  // lets the next search wait for it.
+  ASSERT_TRUE(host.Command(ConfigCommand("{\"查询超时毫秒\":\"120000\"}")));
+  // The late answer is dropped; the next search gets its own.
+  const std::vector<std::string> next = Lines(Client("pipe-open 1\npipe-search 1 7 0 0 10 - 0:0 notes\npipe-read 1 20000\n"));
+  ASSERT_EQ(next.size(), 3u);
+  EXPECT_THAT(next[1], testing::StartsWith("pipe 1 -> 200 "));
+  EXPECT_THAT(next[1], HasSubstr(HexBytes("notes.md").substr(0, 16)));
+}
+
+TEST(Pipe, AMessageHeldHalfSentEndsAtTheLimitWhileOthersAreServed) {
+  Switch s(L"ZEM_IPCCOMPAT_HALF_SENT_MS", L"500");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  // Connection 1 sends a header promising 8 bytes and stops; 2 is served
+  // meanwhile; 1 is closed at the limit. An idle connection (3) is kept.
+  EXPECT_EQ(Client("pipe-open 3\npipe-open 1\npipe-raw 1 0000000008000000\npipe-open 2\npipe-msg 2 0\npipe-read 2\n"
+                   "pipe-read 1 5000\npump 1000\npipe-msg 3 0\npipe-read 3\n"),
+            "pipe-open 3 ok\npipe-open 1 ok\npipe-open 2 ok\npipe 2 -> 200 4 01000000\npipe 1 closed\n"
+            "pipe 3 -> 200 4 01000000\ncreated 0\n");
+  ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-status\"}"));
+  EXPECT_THAT(host.Out(), HasSubstr("明确拒绝 1 次"));
+}
+
+TEST(Pipe, AnInstanceThatCannotBeMadeIsLoggedOnce) {
+  Switch s(L"ZEM_IPCCOMPAT_PIPE_FAIL", L"1");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  // The slot that failed last in the pass names the outage: one of the plain name's.
+  ASSERT_TRUE(host.WaitFor("IPC3: 管道实例建不起来 ( 名字 \\\\\\\\.\\\\PIPE\\\\Dezavozare IPC, GetLastError=231 )"));
+  Sleep(4500);  // two more passes of the server
+  const std::string out = host.Out();
+  const std::string line = "IPC3: 管道实例建不起来";
+  EXPECT_EQ(out.find(line), out.rfind(line)) << out;
+  EXPECT_THAT(out, HasSubstr(", GetLastError=231 ) —— 多半是另一个 Dezavozare 正在运行\""));
+}
+
+TEST(Pipe, TheDescriptorGrantsTheUserAndSystemWithTheLowLabel) {
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string out = Client("pipe-open 1\npipe-sddl 1\n");
+  // Wine keeps no label on the pipe object (it reads back the DACL only);
+  // the label of the descriptor built is checked in the unit tests.
+  EXPECT_THAT(out, testing::StartsWith("pipe-open 1 ok\npipe 1 sddl D:P(A;;GA;;;S-1-5-")) << out;
+  EXPECT_THAT(out, testing::EndsWith(")(A;;GA;;;SY)\ncreated 0\n")) << out;
+  EXPECT_THAT(out, Not(HasSubstr(";;;WD)"))) << out;
+}
+
+TEST(Pipe, RandomMessagesOverSixteenConnectionsNeitherCrashNorHang) {
+  Switch s(L"ZEM_IPCCOMPAT_HALF_SENT_MS", L"200");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string out = Client("pipe-random 16 10000 7\npipe-open 1\npipe-msg 1 0\npipe-read 1\n");
+  EXPECT_THAT(out, HasSubstr(" timeouts 0 ")) << out;
+  EXPECT_THAT(out, HasSubstr("pipe 1 -> 200 4 01000000\n")) << out;
+  ASSERT_TRUE(host.Command("{\"export\":\"Shutdown\"}"));
+  EXPECT_EQ(host.Stop(), 0u);
+}
+
+TEST(Pipe, RunCountsLiveInTheDataFileAndSurviveARestart) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  DeleteFileW(RunCountFile().c_str());
+  {
+    Host host(EngineScript("{}"));
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    EXPECT_EQ(Client("pipe-open 1\n"
+                     "pipe-text 1 17 C:\\A\npipe-read 1\npipe-text 1 17 c:\\a\npipe-read 1\n"
+                     "pipe-text 1 17 É\npipe-read 1\npipe-text 1 17 é\npipe-read 1\n"
+                     "pipe-msg 1 16 " + HexBytes("big").substr(0, 6) + "ffffffff\npipe-read 1\n"
+                     "pipe-text 1 17 big\npipe-read 1\n"
+                     "pipe-msg 1 16 " + HexBytes("t\tab").substr(0, 8) + Le32(3) + "\npipe-read 1\n"
+                     // window records: 19/20 get, 21/22 set, 23/24 increment
+                     "copy 24 " + HexWide(L"W") + "\ncopy 22 " + Le32(9) + HexWide(L"w2") + "\ncopy 22 " + Le32(9) +
+                     "\ncopy 20 " + HexWide(L"nobody") + "\ncopy 19 " + HexBytes("W") + "\n"),
+              "pipe-open 1 ok\npipe 1 -> 200 4 01000000\npipe 1 -> 200 4 02000000\npipe 1 -> 200 4 01000000\n"
+              "pipe 1 -> 200 4 01000000\npipe 1 -> 200 0 \npipe 1 -> 200 4 ffffffff\npipe 1 -> 200 0 \n"
+              "copy 24 4 -> 1\ncopy 22 10 -> 1\ncopy 22 4 -> 0\ncopy 20 14 -> 0\ncopy 19 2 -> 1\ncreated 0\n");
+    ASSERT_TRUE(host.Command("{\"export\":\"Shutdown\"}"));
+  }
+  // Key order, folded ASCII, the TAB name left out, stamped "now".
+  EXPECT_EQ(ReadFileText(RunCountFile()),
+            "4294967295\t1700000000000\tbig\n2\t1700000000000\tc:\\a\n1\t1700000000000\tw\n"
+            "9\t1700000000000\tw2\n1\t1700000000000\t\xC3\x89\n1\t1700000000000\t\xC3\xA9\n");
+  // A line ending in CR LF keys "x" + CR.
+  WriteFileText(RunCountFile(), ReadFileText(RunCountFile()) + "3\t5\tx\r\n");
+  {
+    Host host(EngineScript("{}"));
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    EXPECT_EQ(Client("pipe-open 1\npipe-text 1 15 C:\\a\npipe-read 1\npipe-text 1 15 x\npipe-read 1\n"
+                     "pipe-msg 1 15 " + HexBytes("x").substr(0, 2) + "0d\npipe-read 1\n"
+                     "user 408 0\n"),
+              "pipe-open 1 ok\npipe 1 -> 200 4 02000000\npipe 1 -> 200 4 00000000\npipe 1 -> 200 4 03000000\n"
+              "user 408 0 -> 1\ncreated 0\n");
+    EXPECT_THAT(ReadFileText(RunCountFile()), HasSubstr("3\t5\tx\r\n"));
+    EXPECT_EQ(Client("user 409 0\n"), "user 409 0 -> 1\ncreated 0\n");
+    EXPECT_EQ(ReadFileText(RunCountFile()), "");
+  }
+}
+
+TEST(Pipe, TheRunCountFileStaysWithinTheLoadersBound) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  // Just under 4 MiB of entries run at 1000 + i; one more run pushes it past:
+  // the entry run longest ago is left out, the file stays within 4 MiB.
+  std::string text;
+  const std::string pad(200, 'p');
+  for (int i = 0; text.size() < 4194304 - 300; ++i) {
+    char key[32];
+    snprintf(key, sizeof key, "k%06d", i);
+    text += "1\t" + std::to_string(1000 + i) + "\t" + key + pad + "\n";
+  }
+  CreateDirectoryW(DataFolder().c_str(), nullptr);
+  WriteFileText(RunCountFile(), text);
+  {
+    Host host(EngineScript("{}"));
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    EXPECT_EQ(Client("pipe-open 1\npipe-text 1 17 " + std::string(400, 'n') + "\npipe-read 1\n"),
+              "pipe-open 1 ok\npipe 1 -> 200 4 01000000\ncreated 0\n");
+    host.Stop();
+  }
+  const std::string after = ReadFileText(RunCountFile());
+  EXPECT_LE(after.size(), 4194304u);
+  EXPECT_THAT(after, Not(HasSubstr("\tk000000" + pad)));
+  EXPECT_THAT(after, HasSubstr("\tk000002" + pad));
+  EXPECT_THAT(after, HasSubstr(std::string(400, 'n') + "\n"));
+  // A file past the bound is not loaded and not replaced in that run.
+  WriteFileText(RunCountFile(), after + std::string(5000, 'z') + "\n");
+  const std::string big = ReadFileText(RunCountFile());
+  {
+    Host host(EngineScript("{}"));
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    EXPECT_EQ(Client("pipe-open 1\npipe-text 1 17 q\npipe-read 1\npipe-text 1 17 q\npipe-read 1\n"),
+              "pipe-open 1 ok\npipe 1 -> 200 4 01000000\npipe 1 -> 200 4 02000000\ncreated 0\n");
+    host.Stop();
+    EXPECT_THAT(host.Out(), HasSubstr("运行次数文件超过 4 MiB, 未载入; 本次运行不覆盖它, 改动只留在内存"));
+  }
+  EXPECT_EQ(ReadFileText(RunCountFile()), big);
+  DeleteFileW(RunCountFile().c_str());
+}
+
+}  // namespace
