@@ -110,6 +110,8 @@ int main(int argc, char** argv) {
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 1150, 800);
   SelectObject(dc, bitmap);
+  // The whole window with the layers kept from the paint before (any
+  // repaint of the whole window that leaves the tiles as they are).
   Time("PaintSpaceMap at 1150 x 800", runs * 2,
        [&] {
          diskatlas::PaintScene scene;
@@ -117,15 +119,33 @@ int main(int argc, char** argv) {
          diskatlas::PaintSpaceMap(dc, 1150, 800, &scene);
        },
        "<= 40 ms");
+  Time("PaintSpaceMap at 1150 x 800, the tiles laid out again", runs * 2,
+       [&] {
+         ++diskatlas::View().tilesGeneration;
+         diskatlas::PaintScene scene;
+         diskatlas::FillPaintScene(&scene);
+         diskatlas::PaintSpaceMap(dc, 1150, 800, &scene);
+       },
+       "report");
+  Time("PaintSpaceMap at 1150 x 800, nothing kept (the first paint)", runs * 2,
+       [&] {
+         diskatlas::ClearPaintCache();
+         diskatlas::PaintScene scene;
+         diskatlas::FillPaintScene(&scene);
+         diskatlas::PaintSpaceMap(dc, 1150, 800, &scene);
+       },
+       "report");
 
-  Time("PaintSpaceMap at 1150 x 800, the frame without tiles", runs * 2,
+  Time("PaintSpaceMap at 1150 x 800, nothing kept, the frame without tiles", runs * 2,
        [&] {
          diskatlas::PaintScene scene;
          diskatlas::FillPaintScene(&scene);
          scene.tiles = nullptr;
+         diskatlas::ClearPaintCache();
          diskatlas::PaintSpaceMap(dc, 1150, 800, &scene);
        },
        "part of the above");
+  diskatlas::ClearPaintCache();
   const std::vector<diskatlas::MapTile>& tiles = diskatlas::View().tiles;
   if (tiles.size() >= 2) {
     auto centre = [&](size_t i) {

@@ -227,9 +227,9 @@ void DrawEvaluationPanel(Graphics* g, PaintScene* scene, int, int) {
     LinearGradientBrush grad(RectF(bar.X, bar.Y, 0.72f * bar.Width, 40 * s), ToArgb(Pack(th.accent), 40),
                              ToArgb(Pack(th.accent), 0), 0.0f);
     GraphicsPath* path = RoundedRectPath(header, 14 * s);
-    g->SetClip(header);
+    GraphicsState clip = ClipTo(g, header);
     g->FillPath(&grad, path);
-    g->ResetClip();
+    g->Restore(clip);
     delete path;
   }
   g->FillRectangle(SolidBrushFor(Pack(th.line), 30), bar.X, bar.Y + 40 * s - 1, bar.Width, 1.0f);
@@ -255,7 +255,7 @@ void DrawEvaluationPanel(Graphics* g, PaintScene* scene, int, int) {
   const Rect4& body = geo.sideBody;
   float* scroll = scene->sideScroll;
   const float offset = scroll ? *scroll : 0;
-  g->SetClip(RectF(body.x, body.y, body.w, body.h));
+  GraphicsState bodyClip = ClipTo(g, RectF(body.x, body.y, body.w, body.h));
   const float x = body.x + 12 * s, y = body.y + 6 * s - offset, w = body.w - 24 * s;
   geo.agree = geo.decline = geo.link = Rect4();
   EvaluationPanel& e = Evaluation();
@@ -280,7 +280,7 @@ void DrawEvaluationPanel(Graphics* g, PaintScene* scene, int, int) {
       break;
     }
   }
-  g->ResetClip();
+  g->Restore(bodyClip);
   const float content = 12 * s + c;
   const float maxScroll = std::max(0.0f, content - body.h);
   if (scene->sideScrollMax) *scene->sideScrollMax = maxScroll;

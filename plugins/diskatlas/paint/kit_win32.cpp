@@ -70,6 +70,12 @@ GraphicsPath* RoundedRectPath(const RectF& r, float radius) {
   return path;
 }
 
+GraphicsState ClipTo(Graphics* g, const RectF& r) {
+  GraphicsState saved = g->Save();
+  g->SetClip(r, CombineModeIntersect);
+  return saved;
+}
+
 void FillRounded(Graphics* g, const RectF& r, const Brush* brush, float radius) {
   if (r.Width < 0.5f || r.Height < 0.5f) return;
   if (radius <= 0.5f) {

@@ -1,6 +1,10 @@
 // The space map's layers, drawn off screen and copied in one step.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "plugins/diskatlas/evaluation/evaluation.h"
 #include "plugins/diskatlas/paint/paint.h"
@@ -23,8 +27,14 @@ struct Painter {
   float s;
   const ThemeColours& th;
   int w, h;
+  // What is drawn again; tiles and marks wholly outside it are skipped.
+  RECT dirty{0, 0, w, h};
 
   Colour C(const Rgb& c) const { return Pack(c); }
+  bool Touches(const Gdiplus::RectF& r, float margin) const {
+    return r.X - margin < dirty.right && r.X + r.Width + margin > dirty.left && r.Y - margin < dirty.bottom &&
+           r.Y + r.Height + margin > dirty.top;
+  }
 
   std::wstring Lower(std::wstring t) const {
     for (wchar_t& c : t) c = static_cast<wchar_t>(towlower(c));
@@ -173,12 +183,12 @@ struct Painter {
       float whole = MeasurePathPrefix(sc->pathText, static_cast<int32_t>(sc->pathText.size()), s);
       if (o > whole) o = whole;
       if (sc->scrollX) *sc->scrollX = o;
-      g->SetClip(area);
+      GraphicsState clip = ClipTo(g, area);
       DrawLabel(g, sc->pathText, GetUiFont(10.9f * s, false), Gdiplus::RectF(area.X - o, area.Y, 10000, area.Height),
                 SolidBrushFor(C(th.text), 255), 0, 1, false, false);
       if (sc->editing && sc->caretOn)
         g->FillRectangle(SolidBrushFor(C(th.accent), 255), area.X + c - o, area.Y + 6 * s, 1.2f * s, area.Height - 12 * s);
-      g->ResetClip();
+      g->Restore(clip);
     } else {
       Label(L"点击/双击显示路径, 输入路径或盘符回车查看", 10.9f, false, area, C(th.dim), 150, 0, 1);
     }
@@ -229,6 +239,7 @@ struct Painter {
     for (const MapTile& t : *sc->tiles) {
       const N& n = *t.node;
       Gdiplus::RectF r = G(t.rect);
+      if (!Touches(r, 2)) continue;
       Colour c = n.isDir ? FolderColour(t.depth) : FileColour();
       g->FillRectangle(SolidBrushFor(c, 255), r);
       if (t.hasHeader) {
@@ -241,15 +252,16 @@ struct Painter {
         std::wstring count = CountText(n);
         if (!count.empty()) right += L" · " + count;
         float w1 = Width(right, 9, true);
-        g->SetClip(Gdiplus::RectF(r.X + 1, r.Y, r.Width - 2, t.headerHeight));
+        GraphicsState clip = ClipTo(g, Gdiplus::RectF(r.X + 1, r.Y, r.Width - 2, t.headerHeight));
         Label(right, 9, true, Gdiplus::RectF(r.X + r.Width - 15 * s - w1, r.Y, w1, t.headerHeight), Hex(0xFFFFFF), 217, 2, 1);
         Triangle(0, 9.6f, Gdiplus::RectF(r.X + r.Width - 15 * s, r.Y, 10 * s, t.headerHeight), Hex(0xFFFFFF), 178);
         Label(n.name, 9.9f, true, Gdiplus::RectF(r.X + 5 * s, r.Y, std::max(8.0f, r.Width - 26 * s - w1), t.headerHeight),
               Hex(0xFFFFFF), 255, 0, 1);
-        g->ResetClip();
+        g->Restore(clip);
       } else if (r.Width >= 30 * s && r.Height >= 18 * s) {
         Colour lc = n.isDir ? Hex(0x4A3A12) : Hex(0xFFFFFF);
-        g->SetClip(Gdiplus::RectF(r.X + 1, r.Y + 1, r.Width - 2, r.Height - 2));
+        const Gdiplus::RectF inside(r.X + 1, r.Y + 1, r.Width - 2, r.Height - 2);
+        GraphicsState clip = ClipTo(g, inside);
         if (r.Width < 60 * s || r.Height < 34 * s) {
           Label(n.name, 9.6f, true, Gdiplus::RectF(r.X + 2 * s, r.Y, r.Width - 4 * s, r.Height), lc, 255, 1, 1, true, true);
         } else {
@@ -264,10 +276,13 @@ struct Painter {
             k = 2 * s + nh + 15 * s;
           }
           float top = r.Y + (r.Height - (r.Height < k ? std::min(r.Height, nh) : k)) / 2;
-          g->SetClip(Gdiplus::RectF(r.X + 2 * s, top, r.Width - 4 * s, nh + 2));
+          // The name's own clip replaces the tile's (it may reach the outline).
+          g->Restore(clip);
+          GraphicsState nameClip = ClipTo(g, Gdiplus::RectF(r.X + 2 * s, top, r.Width - 4 * s, nh + 2));
           DrawLabel(g, n.name, nameFont, Gdiplus::RectF(r.X + 0.025f * r.Width, top - s, 0.95f * r.Width, nh + 4),
                     SolidBrushFor(lc, 255), 1, 0, true, true);
-          g->SetClip(Gdiplus::RectF(r.X + 1, r.Y + 1, r.Width - 2, r.Height - 2));
+          g->Restore(nameClip);
+          clip = ClipTo(g, inside);
           if (r.Height >= k) {
             Gdiplus::RectF badge(r.X + (r.Width - b) / 2, top + nh + 2 * s, b, 15 * s);
             g->FillRectangle(SolidBrushFor(Hex(0x000000), 64), badge);
@@ -276,7 +291,7 @@ struct Painter {
               Label(count, 8.6f, false, Gdiplus::RectF(r.X, top + nh + 18 * s, r.Width, 11 * s), lc, 204, 1, 0);
           }
         }
-        g->ResetClip();
+        g->Restore(clip);
       }
       g->DrawRectangle(PenFor(Hex(0x000000), 140, 1), r.X, r.Y, r.Width - 1, r.Height - 1);
     }
@@ -286,6 +301,8 @@ struct Painter {
     for (size_t i = 0; i < sc->tiles->size(); ++i) {
       const MapTile& t = (*sc->tiles)[i];
       Gdiplus::RectF r = G(t.rect), r1(r.X + 1, r.Y + 1, r.Width - 2, r.Height - 2);
+      // The widest mark, the located glow, reaches 2 + 3s outside.
+      if (!Touches(r, 4 + 4 * s)) continue;
       std::wstring trimmed = TrimTrailingSeparators(t.node->path);
       if (!sc->focusKey.empty() && Lower(trimmed) == sc->focusKey) {
         g->DrawRectangle(PenFor(Hex(0xFF3B30), 255, 2 * s), r1);
@@ -414,7 +431,7 @@ struct Painter {
                        {true, L"Esc"},   {true, L"/"},              {true, L"侧键←"},    {false, L"返回"},
                        {true, L"选择磁盘"}, {true, L"/"},           {true, L"输入盘符回车"}, {false, L"换盘"}};
     const float right = bar.X + bar.Width - 330 * s;
-    g->SetClip(Gdiplus::RectF(bar.X + 150 * s, bar.Y, right - bar.X - 150 * s, bar.Height));
+    GraphicsState clip = ClipTo(g, Gdiplus::RectF(bar.X + 150 * s, bar.Y, right - bar.X - 150 * s, bar.Height));
     float x = bar.X + 150 * s;
     Colour panel = C(th.panel);
     auto bright = [](uint32_t v) { return static_cast<uint32_t>(std::trunc(v * 0.94 + 15.3 + 0.5)) & 0xFF; };
@@ -446,7 +463,7 @@ struct Painter {
       }
       first = end;
     }
-    g->ResetClip();
+    g->Restore(clip);
     Label(sc->statusText, 10.2f, false, Gdiplus::RectF(bar.X + bar.Width - 334 * s, cy - 9 * s, 320 * s, 18 * s), C(th.dim),
           140, 2, 1);
   }
@@ -490,6 +507,12 @@ float MeasurePathPrefix(const std::wstring& text, int32_t i, float s) {
 }
 
 ToolbarTexts MeasureToolbarTexts(float s, const std::wstring& chipText, uint64_t totalBytes) {
+  // Every paint asks again; the texts rarely change.
+  static float lastS = 0;
+  static std::wstring lastChip;
+  static uint64_t lastBytes = 0;
+  static ToolbarTexts last;
+  if (lastS == s && lastChip == chipText && lastBytes == totalBytes) return last;
   ToolbarTexts t;
   Bitmap surface(1, 1, PixelFormat32bppPARGB);
   Graphics g(&surface);
@@ -500,17 +523,101 @@ ToolbarTexts MeasureToolbarTexts(float s, const std::wstring& chipText, uint64_t
   t.sortLabel = MeasureTextWidth(&g, L"按子文件夹数", GetUiFont(10.9f * s, false), false, 0);
   t.totalSize = MeasureTextWidth(&g, FormatByteSize(totalBytes), GetUiFont(13.6f * s, true), false, 0);
   t.totalCaption = MeasureTextWidth(&g, L"总占用", GetUiFont(9 * s, false), false, 0);
+  lastS = s;
+  lastChip = chipText;
+  lastBytes = totalBytes;
+  last = t;
   return t;
 }
 
-void PaintLayers(Graphics* g, int w, int h, PaintScene* scene) {
-  Painter p{g, scene, *scene->geometry, scene->geometry->s, State().theme, w, h};
+namespace {
+
+void PrepareSurface(Graphics* g) {
   g->SetSmoothingMode(SmoothingModeAntiAlias);
   g->SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
   g->SetPixelOffsetMode(PixelOffsetModeHalf);
+}
+
+void FillBackground(Graphics* g, int w, int h) {
   Gdiplus::RectF all(0, 0, static_cast<float>(w), static_cast<float>(h));
   LinearGradientBrush bg(all, ToArgb(Pack(State().theme.bg1), 255), ToArgb(Pack(State().theme.bg2), 255), 160.0f);
   g->FillRectangle(&bg, all);
+}
+
+// The bytes of everything a kept layer shows.
+class Key {
+ public:
+  template <typename T>
+  Key& Add(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return *this;
+  }
+  Key& Add(const std::wstring& t) {
+    Add(t.size());
+    bytes_.append(reinterpret_cast<const char*>(t.data()), t.size() * sizeof(wchar_t));
+    return *this;
+  }
+  // The panels' rectangles (not those the painters write) and the colours.
+  Key& Frame(const ViewGeometry& g) {
+    bytes_.append(reinterpret_cast<const char*>(&g.s), offsetof(ViewGeometry, back) - offsetof(ViewGeometry, s));
+    const ThemeColours& th = State().theme;
+    for (const Rgb* c : {&th.bg1, &th.bg2, &th.panel, &th.text, &th.dim, &th.accent, &th.line}) Add(*c);
+    return *this;
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// A layer drawn once over the background and copied back while its key holds.
+struct KeptLayer {
+  RECT rect{};
+  std::string key;
+  bool valid = false;
+};
+
+struct PaintCache {
+  Surface back, background, layers;
+  std::string backgroundKey;
+  bool backValid = false;
+  KeptLayer title, toolbar, tiles, status;
+  KeptLayer* All(int i) { return i == 0 ? &title : i == 1 ? &toolbar : i == 2 ? &tiles : &status; }
+};
+
+PaintCache& Cache() {
+  static PaintCache cache;
+  return cache;
+}
+
+// r in whole pixels, m more on each side.
+RECT Outset(const diskatlas::Rect4& r, int m) {
+  return RECT{static_cast<LONG>(std::floor(r.x)) - m, static_cast<LONG>(std::floor(r.y)) - m,
+              static_cast<LONG>(std::ceil(r.x + r.w)) + m, static_cast<LONG>(std::ceil(r.y + r.h)) + m};
+}
+
+bool Meets(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+RECT Join(const RECT& a, const RECT& b) {
+  if (a.right <= a.left || a.bottom <= a.top) return b;
+  if (b.right <= b.left || b.bottom <= b.top) return a;
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+Gdiplus::RectF AsRectF(const RECT& r) {
+  return Gdiplus::RectF(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right - r.left),
+                        static_cast<float>(r.bottom - r.top));
+}
+
+}  // namespace
+
+void PaintLayers(Graphics* g, int w, int h, PaintScene* scene) {
+  Painter p{g, scene, *scene->geometry, scene->geometry->s, State().theme, w, h};
+  PrepareSurface(g);
+  FillBackground(g, w, h);
   p.TitleBar();
   p.Toolbar();
   if (scene->tiles) {
@@ -526,16 +633,147 @@ void PaintLayers(Graphics* g, int w, int h, PaintScene* scene) {
   p.Toast();
 }
 
-void PaintSpaceMap(HDC dc, int w, int h, PaintScene* scene) {
-  if (w <= 0 || h <= 0) return;
-  Bitmap bitmap(w, h, PixelFormat32bppPARGB);
-  if (bitmap.GetLastStatus() != Ok) return;
-  {
-    Graphics g(&bitmap);
-    PaintLayers(&g, w, h, scene);
+void PaintSpaceMap(HDC dc, int w, int h, PaintScene* scene, const RECT* dirty, int count) {
+  if (w <= 0 || h <= 0 || !scene->geometry) return;
+  PaintCache& c = Cache();
+  const RECT whole{0, 0, w, h};
+  if (c.back.Resize(w, h)) c.backValid = false;
+  c.background.Resize(w, h);
+  c.layers.Resize(w, h);
+  if (!c.back.Bitmap() || !c.background.Bitmap() || !c.layers.Bitmap()) return;
+  const ViewGeometry& geo = *scene->geometry;
+  const ThemeColours& th = State().theme;
+  std::string backgroundKey = Key().Add(w).Add(h).Add(th.bg1).Add(th.bg2).Bytes();
+  if (backgroundKey != c.backgroundKey) {
+    Graphics g(c.background.Bitmap());
+    PrepareSurface(&g);
+    FillBackground(&g, w, h);
+    c.backgroundKey = backgroundKey;
+    c.backValid = false;
   }
-  Graphics screen(dc);
-  screen.DrawImage(&bitmap, 0, 0, w, h);
+  if (!c.backValid)
+    for (int i = 0; i < 4; ++i) c.All(i)->valid = false;
+
+  // What each kept layer shows and where it lies; they are kept only while
+  // they lie apart (each is drawn over the background alone).
+  const int32_t hot = scene->hoveredControl;
+  std::string keys[4];
+  keys[0] = Key().Frame(geo).Add(hot >= kPin && hot <= kClose ? hot : 0).Add(scene->topmost).Add(scene->maximized).Bytes();
+  keys[1] = Key()
+                .Frame(geo)
+                .Add(hot == kDriveChip || hot == kSortButton || hot == kSideOpen ? hot : 0)
+                .Add(ChipText(scene->navStack))
+                .Add(scene->pathText)
+                .Add(scene->editing)
+                .Add(scene->editing && scene->caretOn)
+                .Add(scene->caret)
+                .Add(scene->anchor)
+                .Add(scene->scrollX ? *scene->scrollX : 0.0f)
+                .Add(State().sortMode)
+                .Add(State().sideBarCollapsed)
+                .Add(scene->totals.bytes)
+                .Bytes();
+  keys[2] = Key()
+                .Frame(geo)
+                .Add(scene->tilesGeneration)
+                .Add(scene->tiles ? scene->tiles->data() : nullptr)
+                .Add(scene->tiles ? scene->tiles->size() : 0)
+                .Add(State().sortMode)
+                .Bytes();
+  keys[3] = Key().Frame(geo).Add(scene->statusText).Bytes();
+  const RECT rects[4] = {Outset(geo.title, 2), Outset(geo.toolbar, 2), Outset(geo.map, 2), Outset(geo.status, 2)};
+  bool kept[4] = {true, true, scene->tiles && scene->tilesGeneration != 0, true};
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j)
+      if (Meets(rects[i], rects[j])) kept[i] = kept[j] = false;
+
+  // The rectangles to draw: the dirty ones, or all of the window; a kept
+  // layer that changed is drawn whole, with everything above it.
+  std::vector<RECT> areas;
+  if (c.backValid && count > 0) {
+    for (int i = 0; i < count; ++i) areas.push_back(c.back.Bound(dirty[i]));
+  } else {
+    areas.push_back(whole);
+  }
+  RECT grown{};
+  bool changed = false;
+  for (int i = 0; i < 4; ++i) {
+    KeptLayer& layer = *c.All(i);
+    if (!kept[i]) {
+      layer.valid = false;
+      continue;
+    }
+    if (layer.valid && layer.key == keys[i] && EqualRect(&layer.rect, &rects[i])) continue;
+    layer.valid = false;
+    layer.key = keys[i];
+    layer.rect = rects[i];
+    grown = Join(grown, c.back.Bound(rects[i]));
+    changed = true;
+  }
+  if (changed) {
+    for (const RECT& a : areas) grown = Join(grown, a);
+    areas.assign(1, grown);
+  }
+
+  Painter p{nullptr, scene, *scene->geometry, geo.s, th, w, h};
+  // A kept layer: drawn over the background when it changed, then copied.
+  auto layer = [&](int i, void (Painter::*draw)()) {
+    KeptLayer& l = *c.All(i);
+    if (kept[i]) {
+      if (!l.valid) {
+        c.layers.CopyFrom(c.background, l.rect);
+        Graphics g(c.layers.Bitmap());
+        PrepareSurface(&g);
+        g.SetClip(AsRectF(c.layers.Bound(l.rect)));
+        Painter q{&g, scene, *scene->geometry, geo.s, th, w, h};
+        (q.*draw)();
+        l.valid = true;
+      }
+      c.back.CopyFrom(c.layers, RECT{std::max(l.rect.left, p.dirty.left), std::max(l.rect.top, p.dirty.top),
+                                      std::min(l.rect.right, p.dirty.right), std::min(l.rect.bottom, p.dirty.bottom)});
+    } else if (Meets(rects[i], p.dirty)) {
+      (p.*draw)();
+    }
+  };
+  for (const RECT& area : areas) {
+    if (area.right <= area.left || area.bottom <= area.top) continue;
+    c.back.CopyFrom(c.background, area);
+    {
+      Graphics g(c.back.Bitmap());
+      PrepareSurface(&g);
+      g.SetClip(AsRectF(area));
+      p.g = &g;
+      p.dirty = area;
+      layer(0, &Painter::TitleBar);
+      layer(1, &Painter::Toolbar);
+      if (scene->tiles) {
+        layer(2, &Painter::Tiles);
+        p.Marks();
+      }
+      p.Overlay();
+      p.Splitter();
+      if (Meets(Outset(geo.sideBar, 2), area)) DrawEvaluationPanel(&g, scene, w, h);
+      layer(3, &Painter::StatusBar);
+      PaintPopupList(&g, *scene, w, h);
+      DrawDetailPanel(&g, *scene, w, h);
+      p.Toast();
+      p.g = nullptr;
+    }
+    c.back.Blit(dc, area);
+  }
+  c.backValid = true;
 }
+
+void ClearPaintCache() {
+  PaintCache& c = Cache();
+  c.back.Free();
+  c.background.Free();
+  c.layers.Free();
+  c.backgroundKey.clear();
+  c.backValid = false;
+  for (int i = 0; i < 4; ++i) *c.All(i) = KeptLayer();
+}
+
+const Surface& PaintedSurface() { return Cache().back; }
 
 }  // namespace diskatlas

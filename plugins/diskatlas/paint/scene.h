@@ -36,6 +36,8 @@ struct PopupList {
 struct PaintScene {
   ViewGeometry* geometry = nullptr;
   const std::vector<MapTile>* tiles = nullptr;
+  // Changes whenever the tiles are laid out again; 0: the tiles are not kept.
+  uint64_t tilesGeneration = 0;
   const std::vector<N>* currentList = nullptr;
   FolderTotals totals;
   bool loading = false;

@@ -55,7 +55,7 @@ void InsertPathBoxText(const std::wstring& text) {
   w.pathText = w.pathText.substr(0, static_cast<size_t>(lo)) + piece + w.pathText.substr(static_cast<size_t>(hi));
   w.caret = lo + static_cast<int32_t>(piece.size());
   w.anchor = -1;
-  Repaint();
+  RepaintPathBox();
 }
 
 bool CopyPathBoxSelection() {
@@ -106,14 +106,14 @@ void HandlePathBoxKey(UINT key, bool ctrl, bool shift) {
       case 'A':
         w.anchor = 0;
         w.caret = static_cast<int32_t>(w.pathText.size());
-        Repaint();
+        RepaintPathBox();
         return;
       case 'C': CopyPathBoxSelection(); return;
       case 'X':
         // Only what reached the clipboard is cut: a failed copy keeps the text.
         if (CopyPathBoxSelection()) {
           DeleteSelection(w);
-          Repaint();
+          RepaintPathBox();
         }
         return;
       case 'V': PastePathBox(); return;
@@ -130,7 +130,7 @@ void HandlePathBoxKey(UINT key, bool ctrl, bool shift) {
         w.pathText.erase(static_cast<size_t>(w.caret - 1), 1);
         --w.caret;
       }
-      Repaint();
+      RepaintPathBox();
       return;
     case VK_DELETE:
       if (HasSelection(w)) {
@@ -138,7 +138,7 @@ void HandlePathBoxKey(UINT key, bool ctrl, bool shift) {
       } else if (w.caret < length) {
         w.pathText.erase(static_cast<size_t>(w.caret), 1);
       }
-      Repaint();
+      RepaintPathBox();
       return;
     case VK_HOME: w.caret = 0; break;
     case VK_END: w.caret = length; break;
@@ -165,7 +165,7 @@ void HandlePathBoxKey(UINT key, bool ctrl, bool shift) {
   } else if (w.anchor < 0) {
     w.anchor = before;
   }
-  Repaint();
+  RepaintPathBox();
 }
 
 void CommitPathBox() {

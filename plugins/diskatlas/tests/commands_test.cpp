@@ -204,6 +204,49 @@ TEST_F(MapWindow, TheTileMenuOfAFolderAndOfAFileAndItsCommands) {
   EXPECT_FALSE(Popup().open);
 }
 
+// 刷新当前视图 reads the folder from the engine again: a file added on disk
+// (and read by the engine) appears, where the kept listing did not show it.
+TEST_F(MapWindow, RefreshShowsAFileAddedOnDisk) {
+  const wchar_t* const added = L"M:\\nested\\a\\added.bin";
+  struct Restore {
+    const wchar_t* path;
+    zem_engine* engine;
+    ~Restore() {
+      DeleteFileW(path);
+      zem_db_ScanPath(engine, "[\"M:\\\\\"]", 0);
+    }
+  } restore{added, engine_};
+  Open(L"M:\\nested\\a");
+  ASSERT_EQ(Tile(added), nullptr);
+  EXPECT_EQ(View().currentTotals.bytes, 1800u);
+  HANDLE f = CreateFileW(added, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  std::string bytes(2000, 'x');
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), 2000, &written, nullptr);
+  CloseHandle(f);
+  ASSERT_EQ(written, 2000u);
+  ASSERT_EQ(zem_db_ScanPath(engine_, "[\"M:\\\\\"]", 0), 1);
+  ShowFolder(L"M:\\nested\\a\\");
+  Load();
+  EXPECT_EQ(Tile(added), nullptr) << "shown from the kept listing";
+  const MapTile* b = Tile(L"M:\\nested\\a\\b");
+  ASSERT_NE(b, nullptr);
+  POINT bp = Centre(b);
+  ClientToScreen(Hwnd(), &bp);
+  SendMessageW(Hwnd(), WM_CONTEXTMENU, 0, MAKELPARAM(bp.x, bp.y));
+  ASSERT_EQ(Popup().rows.size(), 8u);
+  EXPECT_EQ(Popup().rows[7].label, L"刷新当前视图");
+  ChooseRow(7);
+  Load();
+  const MapTile* file = Tile(added);
+  ASSERT_NE(file, nullptr) << "refreshed";
+  EXPECT_EQ(file->node->size, 2000u);
+  EXPECT_FALSE(file->node->isDir);
+  EXPECT_EQ(View().currentTotals.bytes, 3800u);
+  EXPECT_NE(Tile(L"M:\\nested\\a\\b"), nullptr);
+}
+
 TEST_F(MapWindow, TheTileMenuNearTheCornerStaysInsideTheClientArea) {
   Open(L"M:\\nested");
   RECT rc;

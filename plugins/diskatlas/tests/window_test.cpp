@@ -274,5 +274,94 @@ TEST_F(MapWindow, At144DpiTheWindowPaintsAsItsGolden) {
   ExpectPicture("dpi144");
 }
 
+// The window keeps its picture between paints and draws again only what a
+// message changed: after each step the kept picture equals every layer
+// drawn anew, and the steps that change little repaint only part of it.
+TEST_F(MapWindow, WhatTheWindowKeepsBetweenPaintsEqualsAWholeNewPicture) {
+  Open(L"M:\\nested");
+  RECT client;
+  GetClientRect(Hwnd(), &client);
+  const LONG whole = client.right * client.bottom;
+  auto expectKeptPicture = [&](const char* step) {
+    UpdateWindow(Hwnd());
+    const Surface& kept = PaintedSurface();
+    ASSERT_EQ(kept.Width(), client.right) << step;
+    ASSERT_EQ(kept.Height(), client.bottom) << step;
+    ComputeViewGeometry();
+    PaintScene scene;
+    FillPaintScene(&scene);
+    Gdiplus::Bitmap fresh(client.right, client.bottom, PixelFormat32bppPARGB);
+    {
+      Gdiplus::Graphics g(&fresh);
+      PaintLayers(&g, client.right, client.bottom, &scene);
+    }
+    Gdiplus::BitmapData data;
+    Gdiplus::Rect all(0, 0, client.right, client.bottom);
+    ASSERT_EQ(fresh.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data), Gdiplus::Ok);
+    int wrong = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < client.bottom; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+      for (int x = 0; x < client.right; ++x)
+        if (row[x] != kept.Pixels()[static_cast<size_t>(y) * client.right + x] && wrong++ == 0) {
+          firstX = x;
+          firstY = y;
+        }
+    }
+    fresh.UnlockBits(&data);
+    EXPECT_EQ(wrong, 0) << step << ": first at (" << firstX << ", " << firstY << ")";
+  };
+  // The part a message left to repaint, as a share of the client area.
+  auto repaintedShare = [&]() {
+    RECT u{};
+    GetUpdateRect(Hwnd(), &u, FALSE);
+    return static_cast<double>((u.right - u.left) * (u.bottom - u.top)) / whole;
+  };
+  expectKeptPicture("opened");
+  const MapTile* a = Tile(L"M:\\nested\\same1");
+  const MapTile* b = Tile(L"M:\\nested\\top.bin");
+  ASSERT_TRUE(a && b);
+  const POINT pa = Centre(a), pb = Centre(b);
+  Send(WM_MOUSEMOVE, pa.x, pa.y);
+  EXPECT_LT(repaintedShare(), 0.5) << "a move onto a tile repaints that tile";
+  expectKeptPicture("onto a tile");
+  Send(WM_MOUSEMOVE, pb.x, pb.y);
+  expectKeptPicture("onto another tile");
+  Click(pa.x, pa.y, MK_CONTROL);
+  expectKeptPicture("a tile selected");
+  Timer(1);
+  ASSERT_TRUE(Win().hoverShown);
+  expectKeptPicture("the hover card");
+  Send(WM_MOUSEMOVE, pa.x, pa.y);
+  expectKeptPicture("the card gone with the move");
+  // The path box: a click to edit, characters, a selection, the caret's blink.
+  const Rect4 box = View().geometry.pathBox;
+  Click(static_cast<int>(box.x + box.w - 4), static_cast<int>(box.y + box.h / 2));
+  expectKeptPicture("the path box edited");
+  SendMessageW(Hwnd(), WM_CHAR, L'x', 0);
+  EXPECT_LT(repaintedShare(), 0.1) << "a character repaints the path box";
+  expectKeptPicture("a character typed");
+  SendMessageW(Hwnd(), WM_KEYDOWN, VK_LEFT, 0);
+  SendMessageW(Hwnd(), WM_CHAR, L'y', 0);
+  expectKeptPicture("a character before the last");
+  Timer(6);
+  expectKeptPicture("the caret hidden");
+  SendMessageW(Hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+  expectKeptPicture("editing ended");
+  // A folder opened below the tiles (laid out again), the toast, the status.
+  const MapTile* folder = Tile(L"M:\\nested\\a");
+  ASSERT_NE(folder, nullptr);
+  const POINT pf{static_cast<LONG>(folder->rect.x + folder->rect.w / 2), static_cast<LONG>(folder->rect.y + 30)};
+  Click(pf.x, pf.y);
+  expectKeptPicture("a folder expanded or collapsed");
+  Send(WM_MOUSEMOVE, client.right / 2, 70);
+  expectKeptPicture("over the toolbar");
+  const Rect4 sort = View().geometry.sortButton;
+  Send(WM_MOUSEMOVE, static_cast<int>(sort.x + 4), static_cast<int>(sort.y + 4));
+  expectKeptPicture("over the sort button");
+  NavigateTo(L"M:\\nested\\a");
+  Load();
+  expectKeptPicture("another folder shown");
+}
+
 }  // namespace
 }  // namespace diskatlas

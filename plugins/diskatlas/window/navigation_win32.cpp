@@ -1,5 +1,6 @@
 // Navigation between folders, the view's loading and the selection.
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 
 #include "plugins/diskatlas/plugin/plugin.h"
@@ -69,6 +70,16 @@ void BeginFolderView(const std::wstring& m, const std::wstring& g) {
 void Repaint() {
   if (Win().hwnd) InvalidateRect(Win().hwnd, nullptr, FALSE);
 }
+
+void RepaintRect(const Rect4& r) {
+  if (!Win().hwnd) return;
+  // Two pixels more for the anti-aliased edges of what lies on it.
+  RECT box{static_cast<LONG>(std::floor(r.x)) - 2, static_cast<LONG>(std::floor(r.y)) - 2,
+           static_cast<LONG>(std::ceil(r.x + r.w)) + 2, static_cast<LONG>(std::ceil(r.y + r.h)) + 2};
+  InvalidateRect(Win().hwnd, &box, FALSE);
+}
+
+void RepaintPathBox() { RepaintRect(View().geometry.pathBox); }
 
 void UpdateStatusText() {
   View().statusText = View().breadcrumb;

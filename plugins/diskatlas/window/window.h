@@ -71,6 +71,8 @@ struct ViewData {
   std::wstring openNotice;
   ViewGeometry geometry;
   std::vector<MapTile> tiles;
+  // Counts the layouts of `tiles`, so a paint knows its kept tiles are stale.
+  uint64_t tilesGeneration = 0;
 };
 
 MapWindowState& Win();
@@ -97,6 +99,9 @@ void ToggleSelect(const std::wstring& path);
 void SelectRange(const N* n);
 void SaveExpandedPaths();
 void Repaint();
+// Repaints only r (the rest of the picture is kept): the path box, a tile.
+void RepaintRect(const Rect4& r);
+void RepaintPathBox();
 // What a paint of the window draws now.
 void FillPaintScene(PaintScene* scene);
 // The sort mode changed (OnConfigChanged).

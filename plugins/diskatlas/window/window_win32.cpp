@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cwctype>
+#include <vector>
 
 #include "plugins/diskatlas/evaluation/evaluation.h"
 #include "plugins/diskatlas/paint/paint.h"
@@ -171,6 +173,14 @@ void OnMouseMove(HWND hwnd, int x, int y) {
     Repaint();
   }
   if (t != w.hoveredTile) {
+    // Only the two tiles change, unless the card was up.
+    const std::vector<MapTile>& tiles = View().tiles;
+    if (w.hoverShown || w.hoveredTile >= static_cast<int32_t>(tiles.size())) {
+      Repaint();
+    } else {
+      if (w.hoveredTile >= 0) RepaintRect(tiles[static_cast<size_t>(w.hoveredTile)].rect);
+      if (t >= 0) RepaintRect(tiles[static_cast<size_t>(t)].rect);
+    }
     w.hoveredTile = t;
     w.hoverShown = w.hoverPending = false;
     KillTimer(hwnd, 1);
@@ -183,16 +193,16 @@ void OnMouseMove(HWND hwnd, int x, int y) {
       w.hoverPending = true;
       SetTimer(hwnd, 1, 450, nullptr);
     }
-    Repaint();
   } else if (w.hoverShown || w.hoverPending) {
     int dx = x - w.hoverPoint.x, dy = y - w.hoverPoint.y;
     if (dx * dx + dy * dy > 15) {
+      const bool cardShown = w.hoverShown;
       w.hoverShown = false;
       w.hoverPending = true;
       w.hoverPoint = POINT{x, y};
       KillTimer(hwnd, 2);
       SetTimer(hwnd, 1, 450, nullptr);
-      Repaint();
+      if (cardShown) Repaint();
     }
   }
   bool beam = c == kPathBox || (w.editing && c == kNoControl && y < View().geometry.toolbar.y + View().geometry.toolbar.h);
@@ -388,12 +398,7 @@ void OnTimer(HWND hwnd, UINT_PTR id) {
       break;
     case 6:
       w.caretOn = !w.caretOn;
-      if (w.editing) {
-        const Rect4& r = View().geometry.pathBox;
-        RECT box{static_cast<LONG>(r.x), static_cast<LONG>(r.y), static_cast<LONG>(r.x + r.w) + 1,
-                 static_cast<LONG>(r.y + r.h) + 1};
-        InvalidateRect(hwnd, &box, FALSE);
-      }
+      if (w.editing) RepaintPathBox();
       break;
     case 7:
       KillTimer(hwnd, 7);
@@ -424,6 +429,7 @@ void OnDestroy(HWND hwnd) {
   v.tiles.clear();
   v.loading = false;
   v.pendingLoadPath.clear();
+  ClearPaintCache();
   ClearFontCache();
 }
 
@@ -511,14 +517,32 @@ LRESULT CALLBACK SpaceMapWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       Repaint();
       return 0;
     case WM_PAINT: {
+      // The rectangles of the update region, when they are few.
+      RECT parts[8];
+      int count = 0;
+      HRGN region = CreateRectRgn(0, 0, 0, 0);
+      if (region && GetUpdateRgn(hwnd, region, FALSE) > NULLREGION) {
+        DWORD size = GetRegionData(region, 0, nullptr);
+        std::vector<BYTE> data(size);
+        RGNDATA* rd = reinterpret_cast<RGNDATA*>(data.data());
+        if (size >= sizeof(RGNDATAHEADER) && GetRegionData(region, size, rd) == size && rd->rdh.nCount <= 8) {
+          count = static_cast<int>(rd->rdh.nCount);
+          std::memcpy(parts, rd->Buffer, count * sizeof(RECT));
+        }
+      }
+      if (region) DeleteObject(region);
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
+      if (count == 0) {
+        parts[0] = ps.rcPaint;
+        count = 1;
+      }
       ComputeViewGeometry();
       RECT rc;
       GetClientRect(hwnd, &rc);
       PaintScene scene;
       FillPaintScene(&scene);
-      PaintSpaceMap(dc, rc.right, rc.bottom, &scene);
+      PaintSpaceMap(dc, rc.right, rc.bottom, &scene, parts, count);
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -624,6 +648,7 @@ void FillPaintScene(PaintScene* sc) {
   ViewData& v = View();
   sc->geometry = &v.geometry;
   sc->tiles = &v.tiles;
+  sc->tilesGeneration = v.tilesGeneration;
   sc->currentList = v.currentList;
   sc->totals = v.currentTotals;
   sc->loading = v.loading;
@@ -678,6 +703,7 @@ void ComputeViewGeometry() {
 void RebuildTreemap() {
   MapWindowState& w = Win();
   View().tiles.clear();
+  ++View().tilesGeneration;
   w.hoveredTile = -1;
   CancelHover();
   if (!w.hwnd || !View().currentList) return;
