@@ -81,6 +81,10 @@ void WriteDataFile(const std::wstring& name, const std::string& content);
 void BackupDataFile(const std::wstring& name, const std::string& content);
 // The configuration JSON through config.get; empty when there is none.
 std::string ReadPluginConfig();
+// A value of that configuration by a text scan: the text between the first
+// two double quotes after the first ":" that follows "key" (quoted); empty
+// when a part is missing.
+std::string GetConfigValue(const std::string& config, const char* key);
 // True when plugins.state says the plug-in is present and enabled; the
 // reply is read whole, however long.
 bool IsPluginEnabled(const std::wstring& id);

@@ -83,21 +83,8 @@ std::vector<std::string> ParseCategoryList(const std::string& text) {
   return names;
 }
 
-std::string ReadConfigString(const std::string& config, const char* key) {
-  const std::string needle = std::string("\"") + key + "\"";
-  size_t at = config.find(needle);
-  if (at == std::string::npos) return std::string();
-  at = config.find(':', at + needle.size());
-  if (at == std::string::npos) return std::string();
-  const size_t open = config.find('"', at + 1);
-  if (open == std::string::npos) return std::string();
-  const size_t close = config.find('"', open + 1);
-  if (close == std::string::npos) return std::string();
-  return config.substr(open + 1, close - open - 1);
-}
-
 int CategoryLimit(const std::string& config) {
-  const std::string value = ReadConfigString(config, "类型数上限");
+  const std::string value = GetConfigValue(config, "类型数上限");
   if (value.empty()) return 30;
   const long n = strtol(value.c_str(), nullptr, 10);
   return n >= 5 && n <= 64 ? static_cast<int>(n) : 30;

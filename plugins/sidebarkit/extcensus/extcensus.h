@@ -21,8 +21,6 @@ int ParseCategoryCounts(const std::string& stats, std::vector<TypeStatEntry>* ou
 void ParseFilterCategories(const std::string& table, std::vector<TypeStatEntry>* out);
 // Category names of a JSON string or array, 全部 left out.
 std::vector<std::string> ParseCategoryList(const std::string& text);
-// The string value of "key" found by a text scan; empty when none.
-std::string ReadConfigString(const std::string& config, const char* key);
 // 类型数上限 of the configuration: 5..64, else 30.
 int CategoryLimit(const std::string& config);
 // A category name a command may carry.

@@ -135,3 +135,16 @@ bool SameIgnoringAsciiCase(const std::wstring& a, const std::wstring& b) {
   }
   return true;
 }
+
+std::string GetConfigValue(const std::string& config, const char* key) {
+  const std::string needle = std::string("\"") + key + "\"";
+  size_t at = config.find(needle);
+  if (at == std::string::npos) return std::string();
+  at = config.find(':', at + needle.size());
+  if (at == std::string::npos) return std::string();
+  const size_t open = config.find('"', at + 1);
+  if (open == std::string::npos) return std::string();
+  const size_t close = config.find('"', open + 1);
+  if (close == std::string::npos) return std::string();
+  return config.substr(open + 1, close - open - 1);
+}

@@ -77,4 +77,23 @@ TEST(Kit, DeeplyNestedOrBrokenJsonIsAbsentData) {
   EXPECT_EQ(SidebarJsonId(v.get<picojson::array>()[0].get<picojson::object>()), 2);
 }
 
+// The configuration values are found by a text scan, not parsed: the first
+// quoted text after the key's colon, whatever lies between.
+TEST(Kit, GetConfigValueTakesTheFirstQuotedTextAfterTheKeysColon) {
+  struct Case {
+    const char* config;
+    const char* value;
+  } const cases[] = {
+      {"{\"显示条数\":\"30\"}", "30"},
+      {"{\"显示条数\" : \" 7 \",\"b\":\"x\"}", " 7 "},
+      {"{\"显示条数\":12,\"b\":\"x\"}", "b"},  // a number: the next quoted text, a key
+      {"{\"a\":\"显示条数\",\"b\":\"9\"}", "9"},  // the key's text as a value counts too
+      {"{\"显示条数\":\"open", ""},
+      {"{\"显示条数\"}", ""},
+      {"{\"其他\":\"1\"}", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetConfigValue(c.config, "显示条数"), c.value) << c.config;
+}
+
 }  // namespace

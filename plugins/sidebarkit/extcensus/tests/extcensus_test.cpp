@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugins/sidebarkit/extcensus/extcensus.h"
+#include "plugins/sidebarkit/sidebarkit.h"
 #include "plugins/sidebarkit/testing/host_run.h"
 
 namespace {
@@ -111,8 +112,8 @@ TEST(Extcensus, CommandNamesAndListsFollowTheRules) {
   EXPECT_EQ(ParseCategoryList("[\"图片\",\"全部\",3,\"视频\"]"), (std::vector<std::string>{"图片", "视频"}));
   EXPECT_EQ(ParseCategoryList("\"图片\""), std::vector<std::string>{"图片"});
   EXPECT_TRUE(ParseCategoryList(std::string(200, '[')).empty());
-  EXPECT_EQ(ReadConfigString("{\"类型数上限\":\"30\"}", "类型数上限"), "30");
-  EXPECT_EQ(ReadConfigString("{\"a\":1}", "类型数上限"), "");
+  EXPECT_EQ(GetConfigValue("{\"类型数上限\":\"30\"}", "类型数上限"), "30");
+  EXPECT_EQ(GetConfigValue("{\"a\":1}", "类型数上限"), "");
 }
 
 std::string Script(const std::string& calls, const std::string& extensions) {
