@@ -47,7 +47,14 @@
 //             logged, one "group" line and one "item" line each.
 //   "engine": {"fields": ["文件大小", ...], "drives": "[\"P:\"]"}: an engine
 //             is created, given the fields, scans the drives (waiting) and
-//             becomes the default engine before the load.
+//             becomes the default engine before the load. Over it, OnEvent
+//             with "query": "text" ("type": 0 keywords, 2 SQL) makes a new
+//             result, runs the query to its end and passes the result as
+//             the second value (line "result <n> count=<c>", numbered from
+//             1); "result": n passes result n again, and {"export":
+//             "CloseResult", "result": n} destroys it (the handle is then
+//             dead; "result": n still passes it). Results left are
+//             destroyed after the plug-in's shutdown.
 //   "loop":   true: after the calls, the host runs a message loop and takes
 //             one command a line on standard input: a call object as in
 //             "calls", {"export": "OnHostGone"}, {"export": "Shutdown"},
@@ -515,6 +522,36 @@ std::string Get(const picojson::object& o, const char* key) {
   return it != o.end() && it->second.is<std::string>() ? it->second.get<std::string>() : std::string();
 }
 
+// The results OnEvent's "query" made, numbered from 1; destroyed ones stay
+// listed (their handles are dead).
+std::vector<zem_result*> g_results;
+std::vector<bool> g_resultLive;
+
+// A result over the default engine with the query run to its end; null
+// without an engine. This thread may not wait inside the query; another does.
+zem_result* QueryResult(const std::string& text, int type) {
+  zem_engine* engine = zem_GetDefaultEngine();
+  zem_result* r = engine ? zem_result_Create(engine) : nullptr;
+  if (!r) return nullptr;
+  std::thread([&] { zem_result_Query(r, text.c_str(), type, nullptr, 1); }).join();
+  g_results.push_back(r);
+  g_resultLive.push_back(true);
+  Line("result " + Num(static_cast<int64_t>(g_results.size())) + " count=" + Num(zem_result_GetCount(r)));
+  return r;
+}
+
+zem_result* ResultNumbered(const picojson::object& c) {
+  const int n = ZemJsonGetInt(c, "result", 0);
+  return n >= 1 && n <= static_cast<int>(g_results.size()) ? g_results[static_cast<size_t>(n - 1)] : nullptr;
+}
+
+void CloseResults() {
+  for (size_t i = 0; i < g_results.size(); ++i)
+    if (g_resultLive[i]) zem_result_Destroy(g_results[i]);
+  g_results.clear();
+  g_resultLive.clear();
+}
+
 void Call(ZemPluginRecord* r, const picojson::object& c) {
   const ZemPluginExports& e = r->exports;
   const std::string what = Get(c, "export");
@@ -539,8 +576,18 @@ void Call(ZemPluginRecord* r, const picojson::object& c) {
     Line("call OnCommand");
   } else if (what == "OnEvent") {
     if (!e.OnEvent) return missing();
-    e.OnEvent(h, ZemJsonGetInt(c, "event", 0), ZemJsonGetInt(c, "a1", 0), ZemJsonGetInt(c, "a2", 0));
+    uint64_t second = static_cast<uint64_t>(ZemJsonGetInt(c, "a2", 0));
+    if (c.count("query")) second = reinterpret_cast<uintptr_t>(QueryResult(Get(c, "query"), ZemJsonGetInt(c, "type", 0)));
+    if (c.count("result")) second = reinterpret_cast<uintptr_t>(ResultNumbered(c));
+    e.OnEvent(h, ZemJsonGetInt(c, "event", 0), ZemJsonGetInt(c, "a1", 0), second);
     Line("call OnEvent");
+  } else if (what == "CloseResult") {
+    const int n = ZemJsonGetInt(c, "result", 0);
+    if (n >= 1 && n <= static_cast<int>(g_results.size()) && g_resultLive[static_cast<size_t>(n - 1)]) {
+      zem_result_Destroy(g_results[static_cast<size_t>(n - 1)]);
+      g_resultLive[static_cast<size_t>(n - 1)] = false;
+    }
+    Line("call CloseResult");
   } else if (what == "OnPluginMessage") {
     if (!e.OnPluginMessage) return missing();
     int32_t n = e.OnPluginMessage(h, Get(c, "from").c_str(), Get(c, "payload").c_str(), size ? reply.data() : nullptr,
@@ -747,6 +794,7 @@ int wmain(int argc, wchar_t** argv) {
   auto loop = g_script.find("loop");
   if (loop != g_script.end() && loop->second.is<bool>() && loop->second.get<bool>()) RunLoop(r, argv[2]);
   ZemPluginsShutdown();
+  CloseResults();
   if (engine) {
     zem_SetDefaultEngine(nullptr);
     zem_Destroy(engine);
