@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/include/zemlok.h"
+
 struct FolderCount {
   std::wstring path;  // as the engine gave it, trailing backslash included
   int64_t count = 0;
@@ -65,3 +67,10 @@ std::string FolderMenuJson(const char* itemId);
 // rest (0 when there is none); -1 when the command is another or n is
 // negative or not below shown.
 int64_t FolderCommandIndex(const char* command, const char* verb, size_t shown);
+
+// The group text of a finished result, walked through the engine: "[]" for
+// a null, dead or empty result or one without an engine; "" when abandoned
+// (asked before the first position and every 1024). The configuration is
+// read once the result has results.
+std::string CountResultFolders(zem_result* r, const std::function<std::string()>& config,
+                               const std::function<bool()>& abandoned, std::vector<std::wstring>* paths);

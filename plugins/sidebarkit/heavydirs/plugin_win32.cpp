@@ -42,30 +42,6 @@ struct Locked {
 
 bool Stopping(FolderCountState* s) { return WaitForSingleObject(s->stopEvent, 0) == WAIT_OBJECT_0; }
 
-// The group text of result r for request g ("" when abandoned).
-std::string CountResultFolders(FolderCountState* s, zem_result* r, uint32_t g, std::vector<std::wstring>* paths) {
-  paths->clear();
-  if (!r || !zem_result_IsEffective(r)) return "[]";
-  const int total = zem_result_GetCount(r);
-  if (total <= 0) return "[]";
-  const FolderLimits limits = ReadFolderLimits(ReadPluginConfig());
-  zem_engine* engine = zem_result_GetZemEngine(r);
-  if (!engine) return "[]";
-  FolderWalk walk;
-  walk.total = total;
-  walk.cap = limits.cap;
-  walk.folderAt = [r, engine](int64_t i) -> const char* {
-    const int id = zem_result_GetFileId(r, static_cast<int>(i));
-    return id < 0 ? nullptr : zem_db_GetParentDirectory(engine, id);
-  };
-  walk.abandoned = [s, r, g] {
-    return Stopping(s) || s->requestGeneration.load() != g || !zem_result_IsEffective(r);
-  };
-  FolderTally tally;
-  if (!WalkFolders(walk, &tally)) return std::string();
-  return FolderGroupJson(tally.Sorted(), limits.shown, std::min<int64_t>(total, limits.cap), total, paths);
-}
-
 DWORD WINAPI ResultFoldersThread(void* param) {
   FolderCountState* s = static_cast<FolderCountState*>(param);
   const HANDLE events[2] = {s->stopEvent, s->workEvent};
@@ -79,7 +55,9 @@ DWORD WINAPI ResultFoldersThread(void* param) {
       g = s->requestGeneration.load();
     }
     std::vector<std::wstring> paths;
-    std::string group = CountResultFolders(s, r, g, &paths);
+    std::string group = CountResultFolders(r, ReadPluginConfig, [s, r, g] {
+      return Stopping(s) || s->requestGeneration.load() != g || !zem_result_IsEffective(r);
+    }, &paths);
     if (s->holdMs) Sleep(s->holdMs);
     if (Stopping(s)) break;
     if (s->requestGeneration.load() != g) continue;  // a newer search: workEvent is set again

@@ -243,13 +243,22 @@ TEST(Heavydirs, EmptyDeadOrClosedResultsRemoveTheGroup) {
   EXPECT_TRUE(SidebarPushes(out).empty()) << out;
 }
 
-// The second search's group only, however the worker and the pump meet.
+// A search finishing while the count of an earlier one runs (the worker
+// held after each count): the earlier count is dropped, only the later one
+// is shown. Without the hold, both finish early and the later is shown last.
 TEST(Heavydirs, OnlyTheLastOfTwoSearchesIsShown) {
-  SidebarHostRun host(L"heavydirs");
-  const std::string out = host.Run(Script(Event("bin") + "," + Event("linked") + "," + Pump()));
-  const std::vector<std::string> pushes = SidebarPushes(out);
-  ASSERT_EQ(pushes.size(), 1u) << out;
-  EXPECT_EQ(pushes[0], Group(Item(0, "a", "1") + "," + Item(1, "b", "1")));
+  const std::string linkedGroup = Group(Item(0, "a", "1") + "," + Item(1, "b", "1"));
+  for (const bool held : {true, false}) {
+    SidebarHostRun host(L"heavydirs");
+    if (held) SetEnvironmentVariableW(L"ZEM_DEBUG_HEAVYDIRS_HOLD_MS", L"1000");
+    const std::string out = host.Run(Script("{\"export\":\"OnEvent\",\"event\":2,\"query\":\"linked\"}," + Event("bin") +
+                                            ",{\"export\":\"OnEvent\",\"event\":1,\"result\":1}," + Pump(held ? 3500 : 2000)));
+    SetEnvironmentVariableW(L"ZEM_DEBUG_HEAVYDIRS_HOLD_MS", nullptr);
+    const std::vector<std::string> pushes = SidebarPushes(out);
+    ASSERT_FALSE(pushes.empty()) << out;
+    EXPECT_EQ(pushes.back(), linkedGroup) << out;
+    if (held) EXPECT_EQ(pushes.size(), 1u) << out;
+  }
 }
 
 TEST(Heavydirs, WithoutHostedFoldersAClickWarnsAndTheConfigurationIsReadAtEveryCount) {

@@ -197,4 +197,30 @@ TEST_F(SidebarE2e, TheFileTypesOfASearchAreCountedAndACategoryClickFiltersByIt) 
   EXPECT_EQ(ZemE2eExit(p_, h_), 0);
 }
 
+// heavydirs on the real engine: the folders that hold most results of a
+// search over X: and Y: as the group 结果目录 (badges the counts); a click on
+// the first folder restricts the search to it.
+TEST_F(SidebarE2e, TheFoldersOfASearchAreCountedAndAFolderClickRestrictsTheSearch) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram({}, "{\"标识\":\"heavydirs\",\"启用\":true}", "heavydirs"));
+  Search(L"2023");
+  // The search at start laid out 20 folders (items are logged when new or
+  // moved); this search's group has 11, drawn once the worker's count is in.
+  RECT first{};
+  ASSERT_TRUE(WaitItem("tf:go:0", 10000, &first)) << ZemE2eReadAll(ZemE2eLogPath());
+  ExpectSidebar("sidebar_result_folders", "tf:go:10");
+  const int all = ZemE2eWaitSearchesSettled(20000);
+  const size_t before = ZemE2eReadAll(ZemE2eLogPath()).size();
+  Click(h_, first);
+  const int inFolder = ZemE2eWaitSearchesSettled(20000);
+  const std::string log = ZemE2eReadAll(ZemE2eLogPath());
+  const size_t chain = log.rfind("search-chain ");
+  ASSERT_NE(chain, std::string::npos);
+  EXPECT_GT(chain, before) << "the click ran no search";
+  // The first folder, Y:\Videos\2023\Kyoto\ with 23 results, is the search's scope.
+  EXPECT_NE(log.find("\"搜索词\":\"Y:\\\\Videos\\\\2023\\\\Kyoto\\\\*\"", chain), std::string::npos);
+  EXPECT_EQ(inFolder, 23);
+  EXPECT_LT(inFolder, all);
+  EXPECT_EQ(ZemE2eExit(p_, h_), 0);
+}
+
 }  // namespace
