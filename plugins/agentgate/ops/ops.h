@@ -67,5 +67,8 @@ int OpSearchFiles(const Args& args, std::string* out, std::string* err);
 int OpGetStats(const Args& args, std::string* out, std::string* err);
 int OpListFields(const Args& args, std::string* out, std::string* err);
 int OpGetDoc(const Args& args, std::string* out, std::string* err);
+int OpGetFile(const Args& args, std::string* out, std::string* err);
+int OpListChildren(const Args& args, std::string* out, std::string* err);
+int OpSetAlias(const Args& args, std::string* out, std::string* err);
 
 }  // namespace agentgate

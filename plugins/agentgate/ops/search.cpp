@@ -358,6 +358,9 @@ void InstallEngineOps() {
   SetOpHandler("get_stats", &OpGetStats);
   SetOpHandler("list_fields", &OpListFields);
   SetOpHandler("get_doc", &OpGetDoc);
+  SetOpHandler("get_file", &OpGetFile);
+  SetOpHandler("list_children", &OpListChildren);
+  SetOpHandler("set_alias", &OpSetAlias);
 }
 
 }  // namespace agentgate
