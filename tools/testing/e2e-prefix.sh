@@ -24,7 +24,9 @@ zem_e2e_copy_prefix() {
 
 # zem_e2e_prefix: leaves WINEPREFIX at build/e2eprefix-<worker>, made once
 # from a copy of the tests' prefix: no Z: and no T:, X: the indexing tests'
-# NTFS fixture image, Y: a small removable folder. Exports ZEM_E2E_WORKER.
+# NTFS fixture image, Y: a small removable folder. W: is marked removable too
+# but linked only by a runner that wants it (agentgate's content folder), so
+# every other case meets the same drives. Exports ZEM_E2E_WORKER.
 zem_e2e_prefix() {
   zem_wine_prepare_prefix
   local worker=0
@@ -34,7 +36,7 @@ zem_e2e_prefix() {
   local drives="$build/e2e-drives-$worker"
   (
     flock 9
-    if [ ! -f "$e2e/.zem-e2e-ready" ]; then
+    if [ ! -f "$e2e/.zem-e2e-ready-2" ]; then
       rm -rf "$e2e" "$drives"
       zem_e2e_copy_prefix "$WINEPREFIX" "$e2e"
       find "$e2e/dosdevices" -mindepth 1 -maxdepth 1 ! -name 'c:' -exec rm -f {} +
@@ -44,16 +46,19 @@ zem_e2e_prefix() {
       python3 "$root/tools/demo/fill-tree" "$root/tools/demo/y-drive.manifest" "$drives/y"
       # Y: removable from the first case on: set by a case itself, the key
       # could come after the mount manager of the case's new wineserver read it.
-      WINEPREFIX="$e2e" DISPLAY= zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d floppy /f \
-        >/dev/null 2>&1
+      for letter in y w; do
+        WINEPREFIX="$e2e" DISPLAY= zem_wine reg add 'HKLM\Software\Wine\Drives' /v $letter: /t REG_SZ /d floppy \
+          /f >/dev/null 2>&1
+      done
       WINEPREFIX="$e2e" zem_wineserver -w
-      touch "$e2e/.zem-e2e-ready"
+      touch "$e2e/.zem-e2e-ready-2"
     fi
   ) 9>"$e2e.lock"
   export WINEPREFIX="$e2e"
   ln -sfn "$drives/x.img" "$e2e/dosdevices/x::"
   ln -sfn "$drives/x" "$e2e/dosdevices/x:"
   ln -sfn "$drives/y" "$e2e/dosdevices/y:"
+  rm -f "$e2e/dosdevices/w:"
 }
 
 # zem_e2e_case_dir <case name>: a fresh build/e2e/<name> holding a copy of the

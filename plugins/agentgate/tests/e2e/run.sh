@@ -6,6 +6,7 @@
 # python3, as an agent's client would talk to the program. The program is
 # ended as a log-off does (wineboot --end-session), as tools/run does.
 #
+# W: is the content drive (tests/e2e/content plus a text over the read limit).
 # The case gets AG_PORT, AG_TOKEN, AG_CASE_DIR (the program folder's copy)
 # and AG_PID (the Linux process of tolvar.exe). <config members> is the
 # inside of a JSON object merged into the plug-in's configuration.
@@ -26,7 +27,22 @@ folder="$dir/Tolvar"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 token=tok-$RANDOM$RANDOM
-printf '{"插件":[{"标识":"agentgate","启用":true}]}\n' >"$folder/Config/zem_config.json"
+# Content reading: up to 1 MiB, never a *.secret file (the content drive holds
+# one of each with the search word).
+printf '{"插件":[{"标识":"agentgate","启用":true}],"文件内容读取限制":{"读取大小限制":1,"黑名单":[{"通配符":"*.secret","说明":"agentgate 测试"}]}}\n' \
+  >"$folder/Config/zem_config.json"
+# W: the content drive: known texts (content/), one over the read limit, one
+# black-listed; linked for this case only (beside the case folder, which C: sees).
+content="$dir.content"
+rm -rf "$content"
+cp -r "$here/content" "$content"
+python3 - "$content" <<'PY'
+import os, sys
+os.makedirs(sys.argv[1] + "/big", exist_ok=True)
+with open(sys.argv[1] + "/big/large.txt", "w") as f:
+    f.write(("padding line without the word\n" * 38000) + "zephyrword at the end\n")
+PY
+ln -sfn "$content" "$WINEPREFIX/dosdevices/w:"
 mkdir -p "$folder/plugins/agentgate/data"
 printf '{"端口":"%s","令牌":"%s"%s}\n' "$port" "$token" "${extra:+,$extra}" >"$folder/plugins/agentgate/data/配置"
 
@@ -64,4 +80,4 @@ fi
 # The Linux process that runs tolvar.exe (the one whose command line names it).
 pid=$(pgrep -f "e2e.$name.Tolvar.tolvar.exe" | tail -1 || true)
 export AG_PORT=$port AG_TOKEN=$token AG_CASE_DIR=$folder AG_PID=${pid:-0}
-python3 "$case_py"
+python3 -u "$case_py"

@@ -1,0 +1,158 @@
+"""search_files against the content drive W: and hostile queries, over REST
+(curl): content search honours the read limit and the black list, snippets,
+and the engine's bounds on Lua, regular expressions, SQL and scopes hold end
+to end with the program still answering after each."""
+import json
+import os
+import subprocess
+import time
+
+from agclient import PID, PORT, TOKEN, check, finish
+
+URL = f"http://127.0.0.1:{PORT}"
+
+
+def search(args, timeout=120):
+    """POST /search with a JSON body through curl: (status, reply object or None, seconds)."""
+    cmd = ["curl", "-s", "-m", str(timeout), "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}",
+           "-H", "Content-Type: application/json", "--data-binary", "@-", f"{URL}/search"]
+    t0 = time.time()
+    p = subprocess.run(cmd, input=json.dumps(args, ensure_ascii=False).encode(), capture_output=True)
+    took = time.time() - t0
+    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
+    try:
+        return int(code), json.loads(text), took
+    except ValueError:
+        return int(code or -1), None, took
+
+
+def error_of(reply):
+    return (reply or {}).get("error", "")
+
+
+def show(r):
+    return json.dumps(r, ensure_ascii=False)[:500]
+
+
+def still_answers(what):
+    st, r, _ = search({"条件": "alpha.txt"})
+    check(st == 200 and r["total"] == 1, f"a search after {what}")
+
+
+def peak_kib():
+    try:
+        with open(f"/proc/{PID}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+deadline = time.time() + 120
+while True:
+    st, r, _ = search({"条件": "alpha.txt"})
+    if st == 200 and r["total"] == 1:
+        break
+    if time.time() > deadline:
+        check(False, f"W: was never indexed: {st} {show(r)}")
+        finish()
+    time.sleep(0.5)
+
+# ---- content search: the file over the read limit and the black-listed one hold the word too
+content_sql = "SELECT * FROM alltable WHERE FileContent ~ 'zephyrword'"
+st, r, took = search({"条件": content_sql, "类型": "sql", "字段": "path", "范围": "W:\\", "表格": False,
+                      "超时毫秒": 60000})
+paths = sorted(i["path"] for i in (r or {}).get("items", []))
+print(f"content search in {took:.2f} s: {paths}")
+check(st == 200 and paths == ["W:\\notes\\alpha.txt", "W:\\notes\\beta.md"],
+      f"FileContent ~ finds neither the file over the limit nor the black-listed one: {st} {show(r)}")
+st, r, _ = search({"条件": content_sql, "类型": "sql", "字段": "path", "表格": False, "超时毫秒": 60000})
+paths = sorted(i["path"] for i in (r or {}).get("items", []))
+check(st == 200 and "W:\\big\\large.txt" not in paths and "W:\\private\\keys.secret" not in paths and
+      "W:\\notes\\alpha.txt" in paths, f"the same over every drive: {show(r)}")
+
+# Snippets come with the engine's snippet events; where an item has one it is whole.
+st, r, _ = search({"条件": content_sql, "类型": "sql", "字段": "path", "范围": "W:\\", "表格": False, "片段": True,
+                   "超时毫秒": 60000})
+with_snippet = [i for i in (r or {}).get("items", []) if "snippet" in i]
+print(f"items with a snippet: {len(with_snippet)} of {len((r or {}).get('items', []))}")
+check(st == 200 and all(i.get("snippet_hit") == "zephyrword" and "zephyrword" in i["snippet"] and
+                        isinstance(i["snippet_line"], int) for i in with_snippet), f"片段 true: {show(r)}")
+
+# ---- Lua: over-long scripts and one whose table grows without end
+st, r, _ = search({"条件": "return function(f) return true end --" + "x" * 70000, "类型": "lua"})
+print("70 KB script:", st, error_of(r))
+check(st == 503 and error_of(r).startswith("搜索失败: ") and "Lua脚本过长(上限 64KB)" in error_of(r),
+      f"70 KB Lua: {st} {error_of(r)[:200]}")
+marker = os.path.join(os.environ.get("WINEPREFIX", ""), "drive_c", "agentgate-touched.txt")
+for script in ('return function(f) io.open("C:\\\\agentgate-touched.txt", "w") return true end',
+               'return function(f) os.execute("cmd /c echo > C:\\\\agentgate-touched.txt") return true end',
+               'return function(f) return require("io") ~= nil end'):
+    st, r, _ = search({"条件": script, "类型": "lua", "范围": "W:\\notes"})
+    print(f"lua {script[:60]}: {st} {error_of(r)[:200] or r['total']}")
+    check(st in (200, 503) and (st == 200 or error_of(r).startswith("搜索失败: ")), f"lua {script[:50]}: {st}")
+check(not os.path.exists(marker), "no Lua script touched C:\\agentgate-touched.txt")
+
+# ---- regular expressions that backtrack badly, over every name
+for pattern in ("(a+)+$", "(.*)*x"):
+    st, r, took = search({"条件": pattern, "类型": "regex", "超时毫秒": 60000})
+    print(f"regex {pattern}: {st} in {took:.2f} s, total {(r or {}).get('total')} {error_of(r)[:120]}")
+    check(st in (200, 503) and took < 60, f"regex {pattern} finishes: {st} {took:.1f} s")
+still_answers("the regular expressions")
+
+# ---- SQL: near the body limit, deep nesting, a syntax error
+huge = "SELECT * FROM alltable WHERE FName = '" + "a" * (8 * 1024 * 1024 - 4096) + "'"
+st, r, took = search({"条件": huge, "类型": "sql"})
+print(f"8 MiB SQL: {st} in {took:.2f} s: {error_of(r)[:200] or (r or {}).get('total')}")
+check(st in (200, 503) and (st == 200 and r["total"] == 0 or error_of(r).startswith("搜索失败: ")),
+      f"8 MiB SQL: {st} {error_of(r)[:200]}")
+nested = "SELECT * FROM alltable WHERE " + "(" * 10000 + "1=1" + ")" * 10000
+st, r, _ = search({"条件": nested, "类型": "sql"})
+print("10000 parentheses:", st, error_of(r)[:200])
+check(st == 503 and error_of(r).startswith("搜索失败: "), f"10000 nested parentheses: {st} {error_of(r)[:200]}")
+still_answers("the hostile SQL")
+
+# ---- scopes
+for scope, text in [("NUL", "范围 的路径要是绝对路径: NUL"),
+                    ("C:\\" + "a" * 40000, None),
+                    ("\\\\?\\C:\\x", "范围 的路径要是绝对路径: \\\\?\\C:\\x"),
+                    ("\\\\127.0.0.1\\share\\x", "范围 的路径要是绝对路径: \\\\127.0.0.1\\share\\x")]:
+    st, r, took = search({"条件": "alpha", "范围": scope})
+    check(st == 400 and (text is None or error_of(r) == text) and took < 5,
+          f"scope {scope[:30]} refused: {st} {error_of(r)[:120]} in {took:.2f} s")
+st, r, _ = search({"条件": "alpha.txt", "范围": "W:\\notes\\..\\..\\.."})
+check(st == 200 and r["scope_applied"] == [{"路径": "W:\\", "递归子目录": True}] and r["total"] == 1,
+      f"W:\\notes\\..\\..\\.. is W:\\: {show(r)}")
+
+# ---- last: a Lua filter whose table grows without end. The reply comes at the
+# time-out; the engine goes on until its memory bound stops the script, and the
+# next search waits for that.
+def available_kib():
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemAvailable:"):
+                return int(line.split()[1])
+    return 0
+
+
+# The engine's Lua memory bound is 5 GiB: without room for it the case is left out.
+if available_kib() < 8 * 1024 * 1024:
+    print(f"growing table left out: {available_kib()} KiB available")
+    finish()
+before = peak_kib()
+st, r, took = search({"条件": "return function(f) local t = {} while true do t[#t + 1] = {#t} end end",
+                      "类型": "lua", "超时毫秒": 20000})
+print(f"growing table: {st} {error_of(r)[:300]} in {took:.1f} s")
+check(st == 503 and (error_of(r).startswith("搜索失败: ") or error_of(r).startswith("查询超过 20 秒已取消")),
+      f"a table that grows without end: {st} {error_of(r)[:200]}")
+t0 = time.time()
+while True:
+    st, r, _ = search({"条件": "alpha.txt", "超时毫秒": 5000})
+    if st == 200 or time.time() - t0 > 120:
+        break
+print(f"the next search answered after {time.time() - t0:.1f} s; peak memory {before} -> {peak_kib()} KiB")
+check(st == 200 and r["total"] == 1, "a search after the growing table")
+
+finish()
