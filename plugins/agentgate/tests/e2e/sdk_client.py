@@ -5,10 +5,18 @@ of contents and pings."""
 import json
 import os
 import subprocess
+import time
 
-from agclient import PORT, TOKEN, check, finish
+from agclient import PORT, TOKEN, check, finish, request
 
 here = os.path.dirname(os.path.abspath(__file__))
+# The session's get_stats reads the index: wait until the start-up scan filled it.
+deadline = time.time() + 120
+while time.time() < deadline:
+    st, body, _ = request("GET", "/stats", {"X-Token": TOKEN})
+    if st == 200 and json.loads(body).get("文件总数", 0) > 0:
+        break
+    time.sleep(0.5)
 client = os.environ.get("ZEM_MCP_CLIENT_DIR", "")
 check(os.path.isdir(os.path.join(client, "node_modules", "@modelcontextprotocol")), f"the MCP client is installed in {client!r}")
 run = subprocess.run(["node", os.path.join(here, "sdk_session.js"), client, f"http://127.0.0.1:{PORT}/mcp", TOKEN],
