@@ -127,6 +127,20 @@ int main(int argc, char** argv) {
          diskatlas::PaintSpaceMap(dc, 1150, 800, &scene);
        },
        "report");
+  // With the side bar open: its card is drawn again at every paint.
+  diskatlas::State().sideBarCollapsed = false;
+  diskatlas::ComputeViewGeometry();
+  diskatlas::RebuildTreemap();
+  Time("PaintSpaceMap at 1150 x 800, the side bar open (the consent card)", runs * 2,
+       [&] {
+         diskatlas::PaintScene scene;
+         diskatlas::FillPaintScene(&scene);
+         diskatlas::PaintSpaceMap(dc, 1150, 800, &scene);
+       },
+       "report");
+  diskatlas::State().sideBarCollapsed = true;
+  diskatlas::ComputeViewGeometry();
+  diskatlas::RebuildTreemap();
   Time("PaintSpaceMap at 1150 x 800, nothing kept (the first paint)", runs * 2,
        [&] {
          diskatlas::ClearPaintCache();

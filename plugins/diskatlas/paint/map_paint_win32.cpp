@@ -580,7 +580,7 @@ struct KeptLayer {
 
 struct PaintCache {
   Surface back, background, layers;
-  std::string backgroundKey;
+  std::string backgroundKey, restKey;
   bool backValid = false;
   KeptLayer title, toolbar, tiles, status;
   KeptLayer* All(int i) { return i == 0 ? &title : i == 1 ? &toolbar : i == 2 ? &tiles : &status; }
@@ -687,10 +687,52 @@ void PaintSpaceMap(HDC dc, int w, int h, PaintScene* scene, const RECT* dirty, i
     for (int j = i + 1; j < 4; ++j)
       if (Meets(rects[i], rects[j])) kept[i] = kept[j] = false;
 
+  // Everything else the picture shows but the hovered tile and the path box
+  // (their messages repaint them): when it changed without a repaint of all,
+  // all is drawn anyway.
+  Key rest;
+  rest.Frame(geo)
+      .Add(scene->currentList)
+      .Add(scene->totals)
+      .Add(scene->loading)
+      .Add(scene->progressText)
+      .Add(scene->markedFilePath)
+      .Add(scene->focusKey)
+      .Add(hot)
+      .Add(scene->splitterDragging)
+      .Add(scene->bandActive)
+      .Add(scene->toastShown)
+      .Add(scene->toastText)
+      .Add(scene->topmost)
+      .Add(scene->maximized)
+      .Add(scene->tick)
+      .Add(scene->hoverShown)
+      .Add(scene->hoverShown ? scene->hoverNode : nullptr)
+      .Add(scene->hoverShown ? scene->hoverX : 0)
+      .Add(scene->hoverShown ? scene->hoverY : 0)
+      .Add(scene->hoverTotal)
+      .Add(scene->sideScroll ? *scene->sideScroll : 0.0f)
+      .Add(State().sortMode)
+      .Add(State().privacyConsented)
+      .Add(Evaluation().state)
+      .Add(Evaluation().spinnerFrame)
+      .Add(Evaluation().evaluatedPath);
+  if (scene->bandActive) rest.Add(scene->bandStartX).Add(scene->bandStartY).Add(scene->bandEndX).Add(scene->bandEndY);
+  if (scene->selectedSet)
+    for (const std::wstring& path : *scene->selectedSet) rest.Add(path);
+  if (scene->navStack)
+    for (const std::wstring& path : *scene->navStack) rest.Add(path);
+  if (scene->popup) {
+    const PopupList& list = *scene->popup;
+    rest.Add(list.open).Add(list.kind).Add(list.hoverRow).Add(list.rect).Add(list.rows.size()).Add(list.itemPath);
+  }
+  const bool restChanged = rest.Bytes() != c.restKey;
+  c.restKey = rest.Bytes();
+
   // The rectangles to draw: the dirty ones, or all of the window; a kept
   // layer that changed is drawn whole, with everything above it.
   std::vector<RECT> areas;
-  if (c.backValid && count > 0) {
+  if (c.backValid && count > 0 && !restChanged) {
     for (int i = 0; i < count; ++i) areas.push_back(c.back.Bound(dirty[i]));
   } else {
     areas.push_back(whole);
@@ -770,6 +812,7 @@ void ClearPaintCache() {
   c.background.Free();
   c.layers.Free();
   c.backgroundKey.clear();
+  c.restKey.clear();
   c.backValid = false;
   for (int i = 0; i < 4; ++i) *c.All(i) = KeptLayer();
 }
