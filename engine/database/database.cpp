@@ -163,6 +163,7 @@ int rg_WenJianShuJuKu::CheckCoreFields() const {
 }
 
 void rg_WenJianShuJuKu::ResolveFieldOffsets() {
+  NoteTreeChanged();
   for (int i = 0; i < kKnownFieldCount; ++i) {
     const int32_t index = FieldIndex(kKnownFieldNames[i]);
     knownIndex_[i] = index;

@@ -163,7 +163,10 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   const rg_Zemlok_WenJianTongBu_WenJianBianHaoHaXi::rg_HaXiBianHaoSuoYinLei& DirNumberIndex() const {
     return dirNumbers_;
   }
-  std::vector<FileId>& MutableRootList() { return rootList_; }
+  std::vector<FileId>& MutableRootList() {
+    NoteTreeChanged();
+    return rootList_;
+  }
 
   int changeTiming = 1;
   int scanTiming = 1;

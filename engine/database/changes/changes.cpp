@@ -230,6 +230,7 @@ int WithdrawScanRow(rg_WenJianShuJuKu& db, FileId id, NameIndexMap& names) {
   const int32_t nameIndex = db.GetNameIndex(id);
   db.RemoveDirNumber(db.GetFileNumber(id), id);
   const FileId p = db.GetParent(id);
+  db.NoteTreeChanged();
   if (p >= 0)
     db.ChildIndex().RemoveChild(p, id);
   else if (p == -1)

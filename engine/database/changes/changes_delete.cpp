@@ -88,6 +88,7 @@ int RemoveChangedFile(rg_WenJianShuJuKu& db, FileId id, uint64_t fileNumber) {
     kept.push_back({r, r->NeedsReevaluation() ? -2 : r->FindIdPosition(id)});
   }
 
+  db.NoteTreeChanged();
   if (parent >= 0)
     db.ChildIndex().RemoveChild(parent, id);
   else if (parent == -1)

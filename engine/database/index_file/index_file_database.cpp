@@ -45,6 +45,7 @@ bool DatabaseIndexTables::CreateRows(int32_t count, int32_t stride) {
   // Pages come zero-filled and in order, all of them before the first row.
   if (count > 0 && !db_.EnsurePage(count - 1)) return false;
   RowStoreAccess::RowCount(db_) = count;
+  db_.NoteTreeChanged();
   db_.SetModified(1);
   return true;
 }
@@ -217,10 +218,12 @@ ChainIndexView DatabaseIndexTables::ChainIndex() const {
 void DatabaseIndexTables::SetChainIndex(ChainIndexData) {
   // The checked section is not taken over: the chains are built from the
   // rows in one pass once the load has succeeded (FinishLoad).
+  db_.NoteTreeChanged();
   db_.ChildIndex().Clear();
 }
 
 void DatabaseIndexTables::ClearTreeIndexes() {
+  db_.NoteTreeChanged();
   db_.DirNumberIndex().Clear();
   db_.ChildIndex().Clear();
   db_.MutableRootList().clear();

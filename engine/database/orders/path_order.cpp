@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -256,14 +257,6 @@ PathOrderOutcome PathOrderRun::Walk(int32_t* out) {
 
 // ---------------------------------------------------------------- first rows by path
 
-uint64_t Mix(uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xBF58476D1CE4E5B9ull;
-  x ^= x >> 27;
-  x *= 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
 // Isolated: a caller inside a task of the engine arena takes no other task
 // while it waits here.
 template <class Body>
@@ -276,30 +269,18 @@ void ForRows(int32_t rows, Body&& body, int32_t grain = kRowGrain) {
   });
 }
 
-// A print of what reaching the rows from the roots depends on: the live
-// rows, their parents and types, and the root list. `live` gets a bit per
-// live row (the workers take whole words).
-uint64_t TreePrint(const rg_WenJianShuJuKu& db, uint64_t* live) {
+// A bit per live row in `live` (the workers take whole words).
+void LiveBits(const rg_WenJianShuJuKu& db, uint64_t* live) {
   const int32_t rows = db.RowCount();
-  std::atomic<uint64_t> sum{0};
   ForRows((rows + 63) / 64, [&](int32_t a, int32_t b) {
-    uint64_t part = 0;
     for (int32_t w = a; w < b; ++w) {
       uint64_t word = 0;
       const FileId last = std::min(rows, (w + 1) << 6);
-      for (FileId id = w << 6; id < last; ++id) {
-        if (!db.GetLiveRow(id)) continue;
-        word |= uint64_t(1) << (id & 63);
-        const uint64_t key = uint64_t(uint32_t(id)) << 32 | uint32_t(db.GetParent(id));
-        part += Mix(key ^ (db.IsDir(id) ? 0x9E3779B97F4A7C15ull : 0));
-      }
+      for (FileId id = w << 6; id < last; ++id)
+        if (db.GetLiveRow(id)) word |= uint64_t(1) << (id & 63);
       live[w] = word;
     }
-    sum.fetch_add(part, std::memory_order_relaxed);
   }, kRowGrain / 64);
-  uint64_t h = Mix(sum.load() ^ uint64_t(uint32_t(rows)));
-  for (FileId r : db.RootList()) h = Mix(h ^ uint32_t(r));
-  return h;
 }
 
 // Whether a walk from the root list through the child chains, descending
@@ -336,20 +317,34 @@ bool WholeTreeReached(const rg_WenJianShuJuKu& db) {
   return reached == live.load();
 }
 
-// The verdict is a function of the print alone, so the last one is kept
-// for whichever table shows the same print.
-bool TreeWhollyReached(const rg_WenJianShuJuKu& db, uint64_t print) {
+// What the walk needs of the whole tree: the live rows as bits and whether
+// every live row is reached from a root. Both follow from the tree alone,
+// so the last facts are kept while the table's tree version stands (one
+// pass over every row, and a walk of the whole tree, after each change).
+struct TreeFacts {
+  const rg_WenJianShuJuKu* db = nullptr;
+  uint64_t version = 0;
+  int32_t rows = 0;
+  std::vector<uint64_t> live;
+  bool whole = false;
+};
+
+std::shared_ptr<const TreeFacts> FactsOf(const rg_WenJianShuJuKu& db) {
   static std::mutex lock;
-  static bool known = false, whole = false;
-  static uint64_t lastPrint = 0;
+  static std::shared_ptr<const TreeFacts> kept;
   std::lock_guard<std::mutex> hold(lock);
-  if (!known || lastPrint != print) {
-    known = false;
-    whole = WholeTreeReached(db);
-    lastPrint = print;
-    known = true;
-  }
-  return whole;
+  const uint64_t version = db.TreeVersion();
+  if (kept && kept->db == &db && kept->version == version && kept->rows == db.RowCount()) return kept;
+  kept.reset();
+  auto facts = std::make_shared<TreeFacts>();
+  facts->db = &db;
+  facts->version = version;
+  facts->rows = db.RowCount();
+  facts->live.resize(size_t(facts->rows + 63) / 64);
+  LiveBits(db, facts->live.data());
+  facts->whole = WholeTreeReached(db);
+  kept = std::move(facts);
+  return kept;
 }
 
 class FirstByPathWalk {
@@ -363,12 +358,9 @@ class FirstByPathWalk {
     best_.clear();
     if (keep_ <= 0 || count_ <= 0) return PathOrderOutcome::kOrdered;
     if (db_.KnownFieldOffset(kKnownParent) < 0) return PathOrderOutcome::kUnsuited;
-    // The live rows as bits, kept for the thread's next run.
-    static thread_local std::vector<uint64_t> live;
-    live.resize(size_t(db_.RowCount() + 63) / 64);
-    const uint64_t print = TreePrint(db_, live.data());
-    if (!MarkInput(live.data())) return PathOrderOutcome::kUnsuited;
-    if (!TreeWhollyReached(db_, print)) return PathOrderOutcome::kUnsuited;
+    const std::shared_ptr<const TreeFacts> facts = FactsOf(db_);
+    if (!facts->whole) return PathOrderOutcome::kUnsuited;
+    if (!MarkInput(facts->live.data())) return PathOrderOutcome::kUnsuited;
     return Walk();
   }
 

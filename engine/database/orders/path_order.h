@@ -44,8 +44,8 @@ PathOrderOutcome OrderLiveRowsByPath(const rg_WenJianShuJuKu& db, int32_t ascend
 // built paths (the shapes OrderLiveRowsByPath lists, an id twice or not
 // live in `rows`) or would visit more than about twice `count` rows: the
 // caller then sorts the built paths. kFailed when cancelled or out of memory.
-// Reads the table only (one pass over its rows; after a change also one walk
-// of the whole tree).
+// Reads the table only: a pass over the input; after a change of the tree
+// (TreeVersion) also one pass over every row and one walk of the whole tree.
 PathOrderOutcome FirstRowsByPath(const rg_WenJianShuJuKu& db, const int32_t* rows, int32_t count, int32_t keep,
                                  int32_t ascending, const std::function<bool()>& cancelled,
                                  std::vector<int32_t>& best);

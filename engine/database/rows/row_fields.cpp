@@ -176,6 +176,7 @@ int rg_WenJianShuJuKu::SetNameIndex(FileId id, int32_t nameIndex) {
   uint8_t* row = GetRow(id);
   if (RowNameIndex(row) == nameIndex) return 1;
   ++rowOrderVersion;
+  NoteTreeChanged();
   StoreField<int32_t>(row, nameIndex);
   children_.NoteRenamed(id);
   return 1;
@@ -186,6 +187,7 @@ int rg_WenJianShuJuKu::SetParent(FileId id, FileId parent) {
   const int32_t off = knownOffset_[kKnownParent];
   if (!row || off < 0) return 0;
   const FileId old = LoadField<int32_t>(row + off);
+  NoteTreeChanged();
   StoreField<int32_t>(row + off, parent);
   if (old >= 0) children_.RemoveChild(old, id);
   if (parent >= 0) children_.LinkChild(parent, id);
@@ -195,6 +197,7 @@ int rg_WenJianShuJuKu::SetParent(FileId id, FileId parent) {
 }
 
 int rg_WenJianShuJuKu::RemoveRootId(FileId id) {
+  NoteTreeChanged();
   auto it = std::find(rootList_.begin(), rootList_.end(), id);
   if (it != rootList_.end()) rootList_.erase(it);
   return 1;
@@ -204,6 +207,7 @@ int rg_WenJianShuJuKu::SetFileType(FileId id, uint8_t type) {
   uint8_t* row = GetLiveRow(id);
   const int32_t off = knownOffset_[kKnownFileType];
   if (!row || off < 0) return 0;
+  if (row[off] != type) NoteTreeChanged();
   row[off] = type;
   return 1;
 }
@@ -393,6 +397,7 @@ int rg_WenJianShuJuKu::ComputeDirectorySizes(FileId startId) {
 void rg_WenJianShuJuKu::RemapNameIndexes() {
   std::vector<int32_t> mapping;
   if (!names_.RenumberSorted(mapping) || mapping.empty()) return;
+  NoteTreeChanged();
   const int32_t n = int32_t(mapping.size());
   for (FileId id = 0; id < rowCount_; ++id) {
     const uint8_t* row = GetLiveRow(id);

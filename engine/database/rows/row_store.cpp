@@ -9,6 +9,14 @@
 
 namespace rg_Zemlok_ShuJuKu {
 
+namespace {
+std::atomic<uint64_t> g_treeClock{0};  // one sequence for every table
+}  // namespace
+
+void rg_NeiCunShuJu::NoteTreeChanged() {
+  treeVersion_.store(g_treeClock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
 const wchar_t* const kKnownFieldNames[kKnownFieldCount] = {
     kFieldNameIndex, kFieldParent,     kFieldFileType,   kFieldFileNumber, kFieldSize,
     kFieldModifyTime, kFieldRating,    kFieldAttributes, kFieldCreateTime, kFieldAccessTime,
@@ -108,6 +116,7 @@ void rg_NeiCunShuJu::DropPreparedPage() {
 
 FileId rg_NeiCunShuJu::AllocRow(int reuse, zem::Text* errorText) {
   modified_ = 1;
+  NoteTreeChanged();
   FileId id;
   if (reuse == 1 && !freeSlots_.empty()) {
     id = freeSlots_.front();
@@ -127,6 +136,7 @@ int rg_NeiCunShuJu::FreeRow(FileId id) {
   uint8_t* row = GetLiveRow(id);
   if (!row) return 0;
   modified_ = 1;
+  NoteTreeChanged();
   for (const rg_ShuJuKuZiDuan& f : fields_) {
     if (f.type == kFieldPooled7 || f.type == kFieldPooled8 || f.type == kFieldPooled10 || f.type == kFieldPooled11) {
       void* value = LoadField<void*>(row + f.offset);
@@ -140,6 +150,7 @@ int rg_NeiCunShuJu::FreeRow(FileId id) {
 }
 
 int rg_NeiCunShuJu::Clear() {
+  NoteTreeChanged();
   const int32_t locked = meta_.Lock();
   meta_.Clear();
   if (locked) meta_.Unlock();

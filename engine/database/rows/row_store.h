@@ -5,6 +5,7 @@
 // the name index; -2 there marks a free slot. No lock is taken here: callers
 // hold the engine lock (read level for reads, write level for changes).
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -145,6 +146,12 @@ class rg_NeiCunShuJu {
   int32_t ComputeRowStride() const;
 
   int32_t RowCount() const { return rowCount_; }
+  // Changes with every change of which rows are live, of a row's parent,
+  // type or name, of the root list, the child chains or the field table
+  // (made under the write level). No two states of any tables share a
+  // value, so what is derived from the tree alone holds while it stands.
+  uint64_t TreeVersion() const { return treeVersion_.load(std::memory_order_acquire); }
+  void NoteTreeChanged();
   int32_t RowStride() const { return rowStride_; }
   int32_t PageCount() const { return int32_t(pages_.size()); }
   const std::vector<rg_ShuJuKuZiDuan>& Fields() const { return fields_; }
@@ -178,6 +185,7 @@ class rg_NeiCunShuJu {
 
   rg_TolvarMoKuai_json::rg_HaXiBiao7 meta_;
   int32_t rowCount_ = 0;
+  std::atomic<uint64_t> treeVersion_{0};
   std::unordered_map<zem::Text, int32_t> fieldIndex_;
   int32_t rowStride_ = 0;
   std::deque<int32_t> freeSlots_;

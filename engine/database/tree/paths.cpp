@@ -408,6 +408,7 @@ int rg_WenJianShuJuKu::RebuildTreeIndexes() {
 int rg_WenJianShuJuKu::RebuildChildChains() {
   ZEM_FUNCTION_TAG(L"{0B7C61D9-5E1A-4F0C-9A63-2D8E4C7B15A2}");
   DatabaseStepTiming timing(*this, zem::g_databaseTimingNodes.sortRebuildChildChains);
+  NoteTreeChanged();
   const bool built = children_.RebuildFromRows(&rootList_);
   if (!built) {
     // The roots all the same (the walks from them still work on a cleared index).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -761,6 +762,67 @@ TEST(SqlSort, PathLimitWalksTheTreeWhereItOrdersAsTheBuiltPaths) {
           }
         }
       }
+    }
+  }
+}
+
+// The walk keeps what it knows of the whole tree (the live rows, whether
+// every row is reached from a root) between queries: each change of the
+// tree, one after another on one table, is seen by the next query.
+TEST(SqlSort, PathLimitFollowsChangesOfTheTree) {
+  std::mt19937 random(5);
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+  db.AddField(L"文件大小", L"");
+  db.ResetFieldTable();
+  uint64_t number = 1;
+  auto add = [&](const std::string& name, FileId parent, bool dir) {
+    return sqltest::AddFixtureRow(db, {name, parent, dir, 0}, number++);
+  };
+  const FileId c = add("C:", -1, true);
+  const FileId d = add("D:", -1, true);
+  std::vector<FileId> folders{c, d};
+  for (int f = 0; f < 10; ++f) folders.push_back(add("f" + std::to_string(f), folders[random() % folders.size()], true));
+  for (int i = 0; i < 800; ++i) add("n" + std::to_string(i), folders[random() % folders.size()], false);
+  // Sorts first under C: with its contents.
+  const FileId early = add("!early", c, true);
+  std::vector<FileId> inEarly;
+  for (int i = 0; i < 5; ++i) inEarly.push_back(add("e" + std::to_string(i), early, false));
+  const FileId box = add("!box", c, true);
+  for (int i = 0; i < 3; ++i) add("b" + std::to_string(i), box, false);
+  FileId added = -1;
+  const struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool walks;
+  } steps[] = {
+      {"the clean tree", [] {}, true},
+      {"a folder freed: its rows are reached from no root", [&] { ASSERT_EQ(db.FreeRow(early), 1); }, false},
+      {"its rows moved to D:", [&] { for (FileId id : inEarly) db.SetParent(id, d); }, true},
+      {"a row added first under C:", [&] { added = add("!added", c, false); }, true},
+      {"a folder made a file: its rows are under a file", [&] { db.SetFileType(box, 1); }, false},
+      {"and a folder again", [&] { db.SetFileType(box, rg_Zemlok_ShuJuKu::kDirectoryType); }, true},
+      {"a row renamed to sort first", [&] { db.SetNameIndex(inEarly[4], db.GetNameIndex(added)); }, true},
+      {"the added row freed", [&] { ASSERT_EQ(db.FreeRow(added), 1); }, true},
+      {"a root taken off the root list", [&] { db.RemoveRootId(c); }, false},
+      {"and put back", [&] { db.MutableRootList().push_back(c); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    std::vector<int32_t> live;
+    for (FileId id = 0; id < db.RowCount(); ++id)
+      if (db.GetLiveRow(id)) live.push_back(id);
+    for (const char* order : {"Path", "Path DESC"}) {
+      const std::string base = std::string("SELECT * FROM alltable ORDER BY ") + order;
+      rg_DaYeShuZu_int full, top;
+      rg_SQLShuChuLieBiaoLei out;
+      std::string error;
+      ASSERT_TRUE(RunSqlQuery(nullptr, db, Compiled(base), Ids(live), full, out, &error)) << error;
+      const std::vector<int32_t> sorted = Vec(full);
+      const int64_t before = SqlTopRowsWalkedByPath();
+      ASSERT_TRUE(RunSqlQuery(nullptr, db, Compiled(base + " LIMIT 40"), Ids(live), top, out, &error)) << error;
+      EXPECT_EQ(SqlTopRowsWalkedByPath() - before, step.walks ? 1 : 0) << order;
+      ASSERT_EQ(Vec(top), std::vector<int32_t>(sorted.begin(), sorted.begin() + 40)) << order;
     }
   }
 }
