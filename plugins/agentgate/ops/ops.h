@@ -1,7 +1,8 @@
-// agentgate's engine operations: the entry record and its field vocabulary,
-// the search arguments (scope, category, type, item count), search_files on
-// the plug-in's shared result object, and the index and file-record
-// operations. Everything here reads the engine on the request thread.
+// agentgate's operations: the entry record and its field vocabulary, the
+// search arguments (scope, category, type, item count), search_files on the
+// plug-in's shared result object, the index and file-record operations (all
+// reading the engine on the request thread), and the window inspection
+// operations (host reads as UI jobs).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -70,5 +71,15 @@ int OpGetDoc(const Args& args, std::string* out, std::string* err);
 int OpGetFile(const Args& args, std::string* out, std::string* err);
 int OpListChildren(const Args& args, std::string* out, std::string* err);
 int OpSetAlias(const Args& args, std::string* out, std::string* err);
+
+// ---- Window inspection (host reads as UI jobs) -----------------------------
+
+// The window token of 窗口/window, all 64 bits as given (0 = the main window).
+ZemWindowToken ArgWindow(const Args& args);
+int OpWindows(const Args& args, std::string* out, std::string* err);
+int OpWindowState(const Args& args, std::string* out, std::string* err);
+int OpWindowResult(const Args& args, std::string* out, std::string* err);
+int OpSelection(const Args& args, std::string* out, std::string* err);
+int OpChain(const Args& args, std::string* out, std::string* err);
 
 }  // namespace agentgate

@@ -361,6 +361,11 @@ void InstallEngineOps() {
   SetOpHandler("get_file", &OpGetFile);
   SetOpHandler("list_children", &OpListChildren);
   SetOpHandler("set_alias", &OpSetAlias);
+  SetOpHandler("list_windows", &OpWindows);
+  SetOpHandler("get_window_state", &OpWindowState);
+  SetOpHandler("get_window_result", &OpWindowResult);
+  SetOpHandler("get_selection", &OpSelection);
+  SetOpHandler("get_chain", &OpChain);
 }
 
 }  // namespace agentgate

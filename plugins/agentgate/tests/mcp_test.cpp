@@ -3,6 +3,9 @@
 // URIs and the resource list.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "plugins/agentgate/mcp/mcp.h"
 #include "plugins/agentgate/tests/test_support.h"
 
@@ -270,15 +273,30 @@ TEST(McpResources, ListAndReads) {
   EXPECT_EQ(McpResourcesRead("tolvar://doc/API", &mime), "");
   EXPECT_EQ(McpResourcesRead("tolvar://doc/api/", &mime), "");
   EXPECT_EQ(mime, "text/plain");
-  // The live state carries get_stats' reply of this (empty) engine under 索引, and no 窗口.
-  std::string live = McpResourcesRead("tolvar://state/live", &mime);
+  // The live state carries get_stats' reply of this (empty) engine under 索引, and no 窗口
+  // (the fake host's windows.enum is unscripted). Its window read is a UI job:
+  // it runs on a request thread while this one pumps.
+  auto onRequestThread = [](const std::function<void()>& fn) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+      fn();
+      done = true;
+    });
+    testing::PumpUntil([&] { return done.load(); }, 30000);
+    t.join();
+  };
+  std::string live;
+  onRequestThread([&] { live = McpResourcesRead("tolvar://state/live", &mime); });
   EXPECT_EQ(live.rfind(R"({"索引":{"文件总数":0,"文件总数含目录":0,"内存":")", 0), 0u) << live;
   EXPECT_NE(live.find(R"("扫描进度":-1.000000,)"), std::string::npos) << live;
   const std::string tail = R"(全清单 GET /api"},"闸门":{"界面操作":true,"改磁盘":false,"截图落盘":false,"危险动作确认":true}})";
   ASSERT_GT(live.size(), tail.size());
   EXPECT_EQ(live.substr(live.size() - tail.size()), tail);
   EXPECT_EQ(mime, "application/json");
-  McpReply r = McpHandleBody(R"({"jsonrpc":"2.0","id":1,"method":"resources/read","params":{"uri":"tolvar://state/live"}})", "");
+  McpReply r;
+  onRequestThread([&] {
+    r = McpHandleBody(R"({"jsonrpc":"2.0","id":1,"method":"resources/read","params":{"uri":"tolvar://state/live"}})", "");
+  });
   EXPECT_NE(r.body.find(R"(\"index\":{\"total_files\":0,\"total_files_including_dirs\":0,)"), std::string::npos) << r.body;
   EXPECT_NE(r.body.find(R"(},\"gates\":{\"allow_ui_ops\":true,\"allow_disk_write\":false,\"allow_screenshot_save\":false,\"confirm_dangerous\":true}})"), std::string::npos) << r.body;
   r = McpHandleBody(R"({"id":2,"method":"resources/read","params":{"uri":"tolvar://doc/api?section=toc"}})", "");

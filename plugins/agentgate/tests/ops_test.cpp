@@ -254,7 +254,7 @@ int Invoke::ran = 0;
 
 TEST_F(Invoke, ARowWithoutAHandlerIsNoOperation) {
   std::string out, err;
-  EXPECT_EQ(InvokeOp(FindOpByName("list_windows"), {}, &out, &err), 404);
+  EXPECT_EQ(InvokeOp(FindOpByName("list_plugins"), {}, &out, &err), 404);
   EXPECT_EQ(err, "没有这个操作");
   EXPECT_EQ(InvokeOp(nullptr, {}, &out, &err), 404);
 }

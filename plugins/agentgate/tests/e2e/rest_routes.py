@@ -29,15 +29,15 @@ write_405 = err("show_toast 是写操作: 请用 POST 并带请求头 X-Action: 
 write_403 = err('show_toast 需要请求头 X-Action: 1 (curl 加 -H "X-Action: 1")')
 cases = [
     # path, curl arguments, method, status, body
-    ("/windows", [], None, 404, no_handler),
-    ("/windows", ["-d", ""], "POST", 404, no_handler),
-    ("/windows.json", [], None, 404, no_handler),
-    ("/windows/x", [], None, 404, no_handler),
+    ("/plugins", [], None, 404, no_handler),
+    ("/plugins", ["-d", ""], "POST", 404, no_handler),
+    ("/plugins.json", [], None, 404, no_handler),
+    ("/plugins/x", [], None, 404, no_handler),
     ("/toast", [], None, 405, write_405),
     ("/toast", [], "POST", 403, write_403),
     ("/toast", ["-H", "X-Action: 0"], "POST", 404, no_handler),
     ("/toast", ["-H", "x-action: 1"], "POST", 404, no_handler),
-    ("/call?op=list_windows", [], None, 404, no_handler),
+    ("/call?op=list_plugins", [], None, 404, no_handler),
     ("/call?op=show_toast", [], None, 405, write_405),
     ("/call", [], None, 404, err("没有这个操作:  —— 全清单见 GET /api")),
     ("/nothing", [], None, 404, err("没有这个端点: /nothing —— 全清单见 GET /api")),
