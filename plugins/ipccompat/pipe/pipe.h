@@ -106,6 +106,11 @@ bool BuildPipeSecurity(PSECURITY_DESCRIPTOR* out);
 // query worker.
 bool ParsePipeSearchRequest(uint32_t command, PipeRequestReader* reader, IpcQuery* query, std::string* refusal);
 void RunPipeSearchJob(IpcQuery& query);
+// Value texts: the stem of a name, the last part of a parent path, and a
+// FILETIME as local "YYYY-MM-DD hh:mm:ss" ("" for none).
+std::wstring StemOfName(const std::wstring& name, bool folder);
+std::wstring ParentNameOf(const std::wstring& parentPath);
+std::string PipeDateText(uint64_t filetime);
 void CompletePipeJob(const std::shared_ptr<PipeRequest>& job, uint32_t code, const std::vector<uint8_t>& body);
 
 // Other commands, answered on the connection thread.

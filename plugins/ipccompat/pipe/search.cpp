@@ -22,16 +22,8 @@ bool IsTextType(uint32_t type) { return type == 8 || type == 10 || type == 14 ||
 
 std::wstring ParentPath(zem_engine* e, int id) { return TrimPathTail(EngineText(zem_db_GetParentDirectory(e, id))); }
 
-std::wstring AfterLastSlash(const std::wstring& path) {
-  const size_t at = path.find_last_of(L"\\/");
-  return at == std::wstring::npos ? path : path.substr(at + 1);
-}
-
 std::wstring Stem(zem_engine* e, int id) {
-  const std::wstring name = EngineText(zem_db_GetName(e, id));
-  if (zem_db_IsDir(e, id)) return name;
-  const size_t dot = name.rfind(L'.');
-  return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
+  return StemOfName(EngineText(zem_db_GetName(e, id)), zem_db_IsDir(e, id) != 0);
 }
 
 int64_t Children(zem_engine* e, int id, int mode) {
@@ -102,7 +94,7 @@ Value ValueOf(uint32_t property, int id, bool runCounts) {
     }
     case 240: text(EngineText(zem_db_GetPath(e, id))); break;
     case 267: text(Stem(e, id)); break;
-    case 280: text(AfterLastSlash(ParentPath(e, id))); break;
+    case 280: text(ParentNameOf(ParentPath(e, id))); break;
     case 282: v.n = static_cast<uint64_t>(Children(e, id, 2)); break;
     case 283: v.n = static_cast<uint64_t>(Children(e, id, 1)); break;
     case 284: v.n = static_cast<uint64_t>(Children(e, id, 0)); break;
@@ -116,7 +108,20 @@ Value ValueOf(uint32_t property, int id, bool runCounts) {
   return v;
 }
 
-std::string DateText(uint64_t filetime) {
+}  // namespace
+
+std::wstring StemOfName(const std::wstring& name, bool folder) {
+  if (folder) return name;
+  const size_t dot = name.rfind(L'.');
+  return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::wstring ParentNameOf(const std::wstring& parentPath) {
+  const size_t at = parentPath.find_last_of(L"\\/");
+  return at == std::wstring::npos ? parentPath : parentPath.substr(at + 1);
+}
+
+std::string PipeDateText(uint64_t filetime) {
   if (filetime == 0 || filetime > 0x7FFFFFFFFFFFFFFFull) return "";
   LocalTimeParts t;
   if (!UtcTicksToLocal(static_cast<int64_t>(filetime), &t)) {
@@ -131,6 +136,8 @@ std::string DateText(uint64_t filetime) {
   return b;
 }
 
+namespace {
+
 void EncodePropertyValue(std::vector<uint8_t>* body, const PipeProperty& entry, int id,
                          const std::vector<std::wstring>& terms, bool wide64, bool runCounts) {
   const Ipc3Property& p = *FindIpc3Property(entry.id);
@@ -143,7 +150,7 @@ void EncodePropertyValue(std::vector<uint8_t>* body, const PipeProperty& entry, 
     }
   }
   if (entry.flags & 3) {
-    if (IsDate(p)) return AppendPackedText(body, DateText(v.n));
+    if (IsDate(p)) return AppendPackedText(body, PipeDateText(v.n));
     char b[32];
     if (p.type == 3) {
       snprintf(b, sizeof b, "%lu", static_cast<unsigned long>(v.n));

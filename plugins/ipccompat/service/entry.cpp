@@ -1,6 +1,7 @@
 // The exports, the service's start and stop, and the four service commands.
 #include "plugins/ipccompat/common/common.h"
 #include "plugins/ipccompat/pipe/pipe.h"
+#include "plugins/ipccompat/proxy/proxy.h"
 #include "plugins/ipccompat/query/query.h"
 #include "plugins/ipccompat/runcount/runcount.h"
 #include "plugins/ipccompat/service/service.h"
@@ -64,8 +65,8 @@ void StopIpcService() {
   StopPipeServer();
   if (svc.worker.joinable() && svc.worker.get_id() != std::this_thread::get_id()) svc.worker.join();
   if (svc.broadcaster.joinable() && svc.broadcaster.get_id() != std::this_thread::get_id()) svc.broadcaster.join();
-  if (svc.proxyWindow) DestroyWindow(svc.proxyWindow);
-  svc.proxyWindow = nullptr;
+  ClearCommandLines();
+  DestroySearchProxyWindow();
   DestroyIpcServerWindow();
   ReleaseSharedResult();
   if (svc.stopEvent) CloseHandle(svc.stopEvent);
@@ -110,6 +111,7 @@ void Restart() {
   ServiceState& svc = Svc();
   if (!svc.serviceEnabled.load()) svc.serviceEnabled.store(1);
   const bool ok = CreateIpcServerWindow(true);
+  CreateSearchProxyWindow();
   if (ok) {
     StartPipeServer();
     WakePipeServer();
@@ -177,6 +179,7 @@ __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostAp
     return -8;
   }
   if (!CreateIpcServerWindow(false)) NoteServiceEvent(L"服务窗未建立: 已有同名 Dezavozare 服务在运行");
+  if (!CreateSearchProxyWindow()) NoteServiceEvent(L"搜索窗代理未建立 (仅影响菜单/状态命令)");
   StartPipeServer();
   WakeBroadcast();
   return 0;
@@ -193,6 +196,7 @@ __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle*, const char* com
 
 __declspec(dllexport) void ZemPlugin_OnDisabled(ZemPluginHandle*) {
   Svc().serviceEnabled.store(0);
+  ClearCommandLines();
   WakePipeServer();
 }
 

@@ -26,6 +26,51 @@ std::string ReadMainWindowSettings() {
   return text;
 }
 
+bool HostSettingsSet(const char* json) {
+  ServiceState& svc = Svc();
+  if (!svc.settingsSet || !svc.handle) return false;
+  reinterpret_cast<ZemExt_SettingsSet_Fn>(svc.settingsSet)(svc.handle, 0, json);
+  return true;
+}
+
+bool HostWindowCmd(const char* command) {
+  ServiceState& svc = Svc();
+  if (!svc.windowCmd || !svc.handle) return false;
+  reinterpret_cast<ZemExt_WindowCmd_Fn>(svc.windowCmd)(svc.handle, 0, command);
+  return true;
+}
+
+bool HostWindowCreate(int64_t* token) {
+  ServiceState& svc = Svc();
+  if (!svc.windowCreate || !svc.handle) return false;
+  ZemWindowToken created = 0;
+  if (reinterpret_cast<ZemExt_WindowCreate_Fn>(svc.windowCreate)(svc.handle, 0, nullptr, &created) < 0) created = 0;
+  *token = static_cast<int64_t>(created);
+  return true;
+}
+
+bool HostSettingsWindowOpen() {
+  ServiceState& svc = Svc();
+  if (!svc.settingsWindow || !svc.handle) return false;
+  char answer[64] = {};
+  reinterpret_cast<ZemExt_SettingsWindow_Fn>(svc.settingsWindow)(svc.handle, "open", nullptr, answer, sizeof answer);
+  return true;
+}
+
+bool HostSetSearchText(int64_t token, const std::string& text) {
+  ServiceState& svc = Svc();
+  if (!svc.host || !svc.handle || !ZEM_HOST_HAS_SLOT(svc.host, 11) || !svc.host->SetSearchText) return false;
+  svc.host->SetSearchText(svc.handle, static_cast<ZemWindowToken>(token), text.c_str(), nullptr, 1);
+  return true;
+}
+
+bool HostShowMainWindow() {
+  ServiceState& svc = Svc();
+  if (!svc.host || !svc.handle || !ZEM_HOST_HAS_SLOT(svc.host, 13) || !svc.host->ShowMainWindow) return false;
+  svc.host->ShowMainWindow(svc.handle);
+  return true;
+}
+
 int32_t CallNlSentence(const std::string& sentence, char* buffer, int32_t length) {
   ServiceState& svc = Svc();
   if (!svc.nlSentence || !svc.handle) return -1;

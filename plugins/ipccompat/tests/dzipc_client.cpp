@@ -15,6 +15,9 @@
 //   copynull <dwData>        WM_COPYDATA with no data
 //   copyfrom-none <dwData> <hex>  the same record with wParam 0 (no sender)
 //   close                    WM_CLOSE; prints "close -> alive 0|1"
+//   menu <id>                WM_COMMAND to the "DEZAVOZARE" window; "menu I -> R"
+//   state <wParam>           WM_USER to it; "state W -> R"
+//   proxy-close              WM_CLOSE to it; "proxy-close -> alive 0|1"
 //   replies <n> <ms>         pump until n replies arrived in all
 //   pump <ms>                pump for that long
 //
@@ -478,6 +481,19 @@ int wmain(int argc, wchar_t** argv) {
       DWORD_PTR answer = 0;
       SendMessageTimeoutW(Server(), WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
       Print(std::string("close -> alive ") + (Server() ? "1" : "0"));
+    } else if (op == "menu" || op == "state") {
+      std::string w;
+      in >> w;
+      DWORD_PTR answer = 0;
+      HWND proxy = FindWindowW(L"DEZAVOZARE", nullptr);
+      LRESULT ok = proxy ? SendMessageTimeoutW(proxy, op == "menu" ? WM_COMMAND : WM_USER, static_cast<WPARAM>(Number(w)),
+                                               0, SMTO_ABORTIFHUNG, 5000, &answer)
+                         : 0;
+      Print(op + " " + w + " -> " + (proxy ? ok ? std::to_string(static_cast<long long>(answer)) : "timeout" : "none"));
+    } else if (op == "proxy-close") {
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutW(FindWindowW(L"DEZAVOZARE", nullptr), WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+      Print(std::string("proxy-close -> alive ") + (FindWindowW(L"DEZAVOZARE", nullptr) ? "1" : "0"));
     } else if (op == "replies") {
       std::string n, ms;
       in >> n >> ms;

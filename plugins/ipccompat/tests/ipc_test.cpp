@@ -82,7 +82,7 @@ TEST(Ipc, RecordLengthsAndTypesGetTheirAnswers) {
       "copy 3 " + head + "7800\n"
       "copy 25 " + head + "7800\n"
       "copy 0x100000001 " + head + "7800\n"
-      "copy 0 " + Hex32(1) + "7800\n"  // command lines come with their own folder
+      "copy 0 " + Hex32(1) + "7800\n"  // a command line: show 1, "x"
       // text data of exactly 1 MiB after the header is read; one byte more is refused
       "copy 1 " + head + std::string(2 * (1 << 20), '7') + "\n"
       "copy 1 " + head + std::string(2 * ((1 << 20) + 1), '7') + "\n"
@@ -94,7 +94,7 @@ TEST(Ipc, RecordLengthsAndTypesGetTheirAnswers) {
   EXPECT_THAT(out, testing::HasSubstr("copy 2 21 -> 0\ncopy 2 22 -> 1\ncopy 1 20 -> 0\ncopy 1 21 -> 1\n"
                                       "copy 18 29 -> 0\ncopy 18 30 -> 1\ncopy 17 28 -> 0\ncopy 17 29 -> 1\n"
                                       "copy 2 0 -> 0\ncopy 3 22 -> 0\ncopy 25 22 -> 0\n"
-                                      "copy 0x100000001 22 -> 0\ncopy 0 6 -> 0\n"
+                                      "copy 0x100000001 22 -> 0\ncopy 0 6 -> 1\n"
                                       "copy 1 1048596 -> 1\ncopy 1 1048597 -> 0\n"));
 }
 

@@ -218,7 +218,7 @@ TEST(Query, SvcDiagAndSvcStatusTellTheLastQueryAndTheService) {
   EXPECT_THAT(host.Out(), testing::HasSubstr("slot ShowToast 0 \"最近一次查询的诊断已复制到剪贴板\" 1\n"));
   ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-status\"}"));
   EXPECT_THAT(host.Out(),
-              testing::HasSubstr("slot ShowToast 0 \"服务: 已启用 | 窗口: 已接管 | 搜索窗: 未接管 | 已处理 1 次查询 / 回包 1 次 / "
+              testing::HasSubstr("slot ShowToast 0 \"服务: 已启用 | 窗口: 已接管 | 搜索窗: 已接管 | 已处理 1 次查询 / 回包 1 次 / "
                                  "失败 0 次 | 引擎状态 0 | 索引字段: 大小/修改/创建(未开)/访问(未开)/属性 | "
                                  "名称序改按评分: 开·评分字段未开 | 一句话: 开·拆句接口就绪·已用 1 次 | 管道 IPC3: 监听中·"
                                  "\\\\\\\\.\\\\PIPE\\\\Dezavozare IPC Session 1 / \\\\\\\\.\\\\PIPE\\\\Dezavozare IPC | "

@@ -289,3 +289,19 @@ TEST(Routines, APipeSortAppliesItsFirstEntryAndReportsIt) {
   ASSERT_NE(FindIpc3SortRow(322), nullptr);
   EXPECT_STREQ(FindIpc3SortRow(322)->field, "父路径");
 }
+
+TEST(Routines, PipeValueTextsOfStemsParentsAndDates) {
+  struct Case {
+    const wchar_t* name;
+    bool folder;
+    const wchar_t* stem;
+  } stems[] = {{L".gitignore", false, L".gitignore"}, {L"a.tar.gz", false, L"a.tar"}, {L"x.y", true, L"x.y"},
+               {L"noext", false, L"noext"},         {L"a.", false, L"a"}};
+  for (const Case& c : stems) EXPECT_EQ(StemOfName(c.name, c.folder), c.stem) << WideToUtf8(c.name);
+  // A file in a drive root: its parent path and parent name are both "C:".
+  EXPECT_EQ(TrimPathTail(L"C:\\"), L"C:");
+  EXPECT_EQ(ParentNameOf(TrimPathTail(L"C:\\")), L"C:");
+  EXPECT_EQ(ParentNameOf(L"C:\\a/b"), L"b");
+  EXPECT_EQ(PipeDateText(0), "");  // no time
+  EXPECT_EQ(PipeDateText(UnixMsToFileTime(86400000)).substr(0, 8), "1970-01-");
+}

@@ -1,5 +1,6 @@
 // The hidden server window, its messages and the broadcast thread.
 #include "plugins/ipccompat/common/common.h"
+#include "plugins/ipccompat/proxy/proxy.h"
 #include "plugins/ipccompat/runcount/runcount.h"
 #include "plugins/ipccompat/window/window.h"
 
@@ -160,7 +161,19 @@ LRESULT HandleCopyData(HWND sender, const COPYDATASTRUCT* data) {
     case 19: case 20: return HandleRunCount(data, data->dwData == 20, RunCountOp::Get);
     case 21: case 22: return HandleRunCount(data, data->dwData == 22, RunCountOp::Set);
     case 23: case 24: return HandleRunCount(data, data->dwData == 24, RunCountOp::Increment);
-    default: return 0;  // command lines come with the search-window proxy
+    case 0: {
+      if (!data->lpData || data->cbData <= 4) return 0;
+      const uint8_t* p = static_cast<const uint8_t*>(data->lpData);
+      const uint32_t show = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+      const char* text = reinterpret_cast<const char*>(p + 4);
+      size_t n = 0;
+      while (n < data->cbData - 4 && text[n]) ++n;
+      QueueCommandLine(show, Utf8ToWide(text, static_cast<int>(n)));
+      if (PostMessageW(Svc().serverWindow, kCommandLinesMessage, 0, 0)) return 1;
+      DropLastCommandLine();
+      return 0;
+    }
+    default: return 0;
   }
 }
 
@@ -171,6 +184,7 @@ LRESULT CALLBACK IpcServerWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_USER:
       return HandleIpcCommand(wParam, lParam);
     case kCommandLinesMessage:
+      RunQueuedCommandLines();
       return 0;
     case WM_CLOSE:
       return 0;

@@ -159,4 +159,37 @@ TEST(E2E, DezavozareSyntaxQueriesGetTheirList2FromTheRealIndex) {
   EXPECT_EQ(ZemE2eExit(p.program, p.main), 0);
 }
 
+TEST(E2E, PipeSearchesAndACommandLineReachTheRealProgram) {
+  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  ProgramWithPlugin p;
+  std::string log;
+  ASSERT_TRUE(p.Start(&log)) << log;
+  ZemE2eWaitSearchesSettled(20000);
+  // A pipe SEARCH for the full path (240) and the size (2) from the real index.
+  const std::string out = Client("pipe-open 1 session\npipe-search 1 7 0 0 10 - 240:0,2:0 longfile\npipe-read 1 30000\n"
+                                 "pipe-msg 1 8\npipe-read 1\n");
+  SCOPED_TRACE(out);
+  std::string path;
+  char b[3];
+  for (unsigned char c : std::string("X:\\LongFileName.text")) {
+    snprintf(b, sizeof b, "%02x", c);
+    path += b;
+  }
+  EXPECT_NE(out.find("pipe-open 1 ok\npipe 1 -> 200 "), std::string::npos);
+  EXPECT_NE(out.find("14" + path), std::string::npos);  // packed length 20, then the UTF-8 path
+  EXPECT_NE(out.find("pipe 1 -> 200 4 01000000\n"), std::string::npos);  // an index is loaded
+  // A command line: its text lands in the main window's search box and runs.
+  const int before = ZemE2eCountInLog("search-submit");
+  std::string record = "copy 0 " + Hex32(0);
+  for (unsigned char c : std::string("-s LongFileName.text -sort size")) {
+    snprintf(b, sizeof b, "%02x", c);
+    record += b;
+  }
+  EXPECT_EQ(Client(record + "\nstate 510\n"), "copy 0 35 -> 1\nstate 510 -> 6\ncreated 0\n");
+  for (int i = 0; i < 200 && ZemE2eCountInLog("search-submit") == before; ++i) Sleep(50);
+  EXPECT_GT(ZemE2eCountInLog("search-submit"), before);
+  EXPECT_EQ(ZemE2eWaitSearchesSettled(20000), 1);
+  EXPECT_EQ(ZemE2eExit(p.program, p.main), 0);
+}
+
 }  // namespace
