@@ -1,6 +1,7 @@
 #include "engine/database/orders/path_order.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -326,6 +327,7 @@ struct TreeFacts {
   uint64_t version = 0;
   int32_t rows = 0;
   std::vector<uint64_t> live;
+  int64_t liveCount = 0;
   bool whole = false;
 };
 
@@ -342,6 +344,7 @@ std::shared_ptr<const TreeFacts> FactsOf(const rg_WenJianShuJuKu& db) {
   facts->rows = db.RowCount();
   facts->live.resize(size_t(facts->rows + 63) / 64);
   LiveBits(db, facts->live.data());
+  for (uint64_t w : facts->live) facts->liveCount += std::popcount(w);
   facts->whole = WholeTreeReached(db);
   kept = std::move(facts);
   return kept;
@@ -350,17 +353,22 @@ std::shared_ptr<const TreeFacts> FactsOf(const rg_WenJianShuJuKu& db) {
 class FirstByPathWalk {
  public:
   FirstByPathWalk(const rg_WenJianShuJuKu& db, const int32_t* rows, int32_t count, int32_t keep, bool up,
-                  const std::function<bool()>& cancelled, std::vector<int32_t>& best)
+                  const std::function<bool()>& cancelled, std::vector<int32_t>& best, bool allLive)
       : db_(db), rows_(rows), count_(count), keep_(keep), step_(up ? 1 : -1), cancelled_(cancelled), best_(best),
-        budget_(2 * int64_t(count) + 4096) {}
+        budget_(2 * int64_t(count) + 4096), allLive_(allLive) {}
 
   PathOrderOutcome Run() {
     best_.clear();
     if (keep_ <= 0 || count_ <= 0) return PathOrderOutcome::kOrdered;
     if (db_.KnownFieldOffset(kKnownParent) < 0) return PathOrderOutcome::kUnsuited;
-    const std::shared_ptr<const TreeFacts> facts = FactsOf(db_);
-    if (!facts->whole) return PathOrderOutcome::kUnsuited;
-    if (!MarkInput(facts->live.data())) return PathOrderOutcome::kUnsuited;
+    facts_ = FactsOf(db_);
+    if (!facts_->whole) return PathOrderOutcome::kUnsuited;
+    if (allLive_ && count_ == facts_->liveCount) {
+      inBits_ = facts_->live.data();
+    } else {
+      if (!MarkInput(facts_->live.data())) return PathOrderOutcome::kUnsuited;
+      inBits_ = in_.data();
+    }
     return Walk();
   }
 
@@ -425,7 +433,7 @@ class FirstByPathWalk {
     }, kRowGrain / 64);
     return !odd.load();
   }
-  bool InInput(FileId id) const { return (in_[size_t(id) >> 6] >> (id & 63)) & 1; }
+  bool InInput(FileId id) const { return (inBits_[size_t(id) >> 6] >> (id & 63)) & 1; }
 
   // The children of folder p (-1: the roots) sorted as their paths go, in a
   // new frame; false for a shape the walk cannot order.
@@ -522,6 +530,9 @@ class FirstByPathWalk {
   const std::function<bool()>& cancelled_;
   std::vector<int32_t>& best_;
   const int64_t budget_;
+  const bool allLive_;
+  std::shared_ptr<const TreeFacts> facts_;  // kept for the walk
+  const uint64_t* inBits_ = nullptr;        // the input as bits
   int64_t visited_ = 0;
   size_t depth_ = 0;
   std::vector<Frame> frames_;
@@ -533,9 +544,9 @@ class FirstByPathWalk {
 
 PathOrderOutcome FirstRowsByPath(const rg_WenJianShuJuKu& db, const int32_t* rows, int32_t count, int32_t keep,
                                  int32_t ascending, const std::function<bool()>& cancelled,
-                                 std::vector<int32_t>& best) {
+                                 std::vector<int32_t>& best, bool allLive) {
   try {
-    FirstByPathWalk walk(db, rows, count, keep, ascending != 0, cancelled, best);
+    FirstByPathWalk walk(db, rows, count, keep, ascending != 0, cancelled, best, allLive);
     const PathOrderOutcome o = walk.Run();
     if (o != PathOrderOutcome::kOrdered) best.clear();
     return o;

@@ -46,8 +46,10 @@ PathOrderOutcome OrderLiveRowsByPath(const rg_WenJianShuJuKu& db, int32_t ascend
 // caller then sorts the built paths. kFailed when cancelled or out of memory.
 // Reads the table only: a pass over the input; after a change of the tree
 // (TreeVersion) also one pass over every row and one walk of the whole tree.
+// allLive: the caller knows `rows` holds every live row once (the default
+// order, nothing left out); when the count agrees the input is not read.
 PathOrderOutcome FirstRowsByPath(const rg_WenJianShuJuKu& db, const int32_t* rows, int32_t count, int32_t keep,
                                  int32_t ascending, const std::function<bool()>& cancelled,
-                                 std::vector<int32_t>& best);
+                                 std::vector<int32_t>& best, bool allLive = false);
 
 }  // namespace rg_Zemlok_ShuJuKu

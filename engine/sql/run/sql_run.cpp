@@ -307,8 +307,10 @@ bool SortRows(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGC
         keep <= 4096 && int64_t(keep) * 4 <= n && int64_t(n) * 8 >= context.database->RowCount()) {
       std::vector<int32_t> best;
       const std::function<bool()> cancelled = [host] { return Cancelled(host); };
+      // The whole default order with no WHERE: every live row once.
+      const bool allLive = context.inputIsDefaultOrder && !plan.hasWhere;
       const rg_Zemlok_ShuJuKu::PathOrderOutcome o = rg_Zemlok_ShuJuKu::FirstRowsByPath(*context.database, rows.data(), n, keep,
-                                                 items[0].descending ? 0 : 1, cancelled, best);
+                                                 items[0].descending ? 0 : 1, cancelled, best, allLive);
       if (o == rg_Zemlok_ShuJuKu::PathOrderOutcome::kOrdered) {
         gWalkedByPath.fetch_add(1, std::memory_order_relaxed);
         rg_DaYeShuZu_int fresh;

@@ -823,6 +823,16 @@ TEST(SqlSort, PathLimitFollowsChangesOfTheTree) {
       ASSERT_TRUE(RunSqlQuery(nullptr, db, Compiled(base + " LIMIT 40"), Ids(live), top, out, &error)) << error;
       EXPECT_EQ(SqlTopRowsWalkedByPath() - before, step.walks ? 1 : 0) << order;
       ASSERT_EQ(Vec(top), std::vector<int32_t>(sorted.begin(), sorted.begin() + 40)) << order;
+      // The whole default order without WHERE: every live row, not marked.
+      rg_Zemlok_ShuJuKu::ResetDefaultOrder(db);
+      const auto& defaultOrder = rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
+      ASSERT_EQ(defaultOrder.count(), int32_t(live.size()));
+      const int64_t walked = SqlTopRowsWalkedByPath();
+      ASSERT_TRUE(RunSqlQuery(nullptr, db, Compiled(base + " LIMIT 40 OFFSET 3"), SqlIdView(defaultOrder), top, out,
+                              &error))
+          << error;
+      EXPECT_EQ(SqlTopRowsWalkedByPath() - walked, step.walks ? 1 : 0) << order << " (default order)";
+      ASSERT_EQ(Vec(top), std::vector<int32_t>(sorted.begin() + 3, sorted.begin() + 43)) << order << " (default order)";
     }
   }
 }
