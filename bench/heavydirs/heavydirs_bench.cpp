@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/include/zemlok.h"
@@ -59,16 +61,25 @@ int main(int argc, char** argv) {
   std::printf("result of %d ids\n", count);
 
   // The folders the default cap walks, counted once untimed.
-  FolderWalk walk;
-  walk.total = count;
-  walk.folderAt = [r, e](int64_t i) -> const char* {
-    const int id = zem_result_GetFileId(r, static_cast<int>(i));
-    return id < 0 ? nullptr : zem_db_GetParentDirectory(e, id);
-  };
-  FolderTally tally;
-  WalkFolders(walk, &tally);
-  std::printf("first %lld results lie in %zu folders\n", static_cast<long long>(std::min<int64_t>(count, walk.cap)),
-              tally.Sorted().size());
+  const int walked = std::min(count, 300000);
+  std::unordered_set<int> folders;
+  for (int i = 0; i < walked; ++i) folders.insert(zem_db_GetParentDirectoryId(e, zem_result_GetFileId(r, i)));
+  std::printf("first %d results lie in %zu folders\n", walked, folders.size());
+  // The engine reads a count makes, alone: ids, parent ids, parent paths.
+  {
+    std::vector<int> ids(static_cast<size_t>(walked));
+    auto a = Clock::now();
+    for (int i = 0; i < walked; ++i) ids[static_cast<size_t>(i)] = zem_result_GetFileId(r, i);
+    auto b = Clock::now();
+    int64_t sink = 0;
+    for (int id : ids) sink += zem_db_GetParentDirectoryId(e, id);
+    auto c = Clock::now();
+    size_t bytes = 0;
+    for (size_t i = 0; i < folders.size(); ++i) bytes += strlen(zem_db_GetParentDirectory(e, ids[i]));
+    auto d = Clock::now();
+    std::printf("  alone: %d GetFileId %.1f ms, %d GetParentDirectoryId %.1f ms, %zu GetParentDirectory %.1f ms [%lld %zu]\n",
+                walked, Ms(a, b), walked, Ms(b, c), folders.size(), Ms(c, d), static_cast<long long>(sink % 10), bytes % 10);
+  }
 
   auto never = [] { return false; };
   auto noConfig = [] { return std::string(); };

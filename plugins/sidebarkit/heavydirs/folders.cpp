@@ -26,10 +26,14 @@ bool WholeNumber(const std::string& text, int64_t* out) {
 
 wchar_t Fold(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c; }
 
-std::wstring Folded(const std::wstring& s) {
-  std::wstring out(s);
-  for (wchar_t& c : out) c = Fold(c);
-  return out;
+// a < b with ASCII letters folded to lower case.
+bool FoldedLess(const std::wstring& a, const std::wstring& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const wchar_t x = Fold(a[i]), y = Fold(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
 }
 
 bool SameTitle(const std::wstring& a, const std::wstring& b) { return SameIgnoringAsciiCase(a, b); }
@@ -51,14 +55,14 @@ FolderLimits ReadFolderLimits(const std::string& config) {
   return limits;
 }
 
-void FolderTally::Add(const char* folder) {
+void FolderTally::Add(const char* folder, int64_t count) {
   if (!folder || !*folder) return;
   key_.assign(folder);
   for (char& c : key_)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);  // UTF-8 holds ASCII letters only as themselves
   auto found = index_.find(key_);
   if (found != index_.end()) {
-    if (found->second != SIZE_MAX) ++folders_[found->second].count;
+    if (found->second != SIZE_MAX) folders_[found->second].count += count;
     return;
   }
   std::wstring path = DecodeUtf8(folder);
@@ -67,30 +71,74 @@ void FolderTally::Add(const char* folder) {
     return;
   }
   index_.emplace(key_, folders_.size());
-  folders_.push_back(FolderCount{std::move(path), 1});
+  folders_.push_back(FolderCount{std::move(path), count});
 }
 
-std::vector<FolderCount> FolderTally::Sorted() const {
-  std::vector<std::wstring> keys;
-  keys.reserve(folders_.size());
-  for (const FolderCount& f : folders_) keys.push_back(Folded(f.path));
+std::vector<FolderCount> FolderTally::Sorted(size_t most) const {
   std::vector<size_t> order(folders_.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    if (folders_[a].count != folders_[b].count) return folders_[a].count > folders_[b].count;
-    return keys[a] < keys[b];
-  });
+  const size_t kept = std::min(most, order.size());
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(),
+                    [this](size_t a, size_t b) {
+                      if (folders_[a].count != folders_[b].count) return folders_[a].count > folders_[b].count;
+                      return FoldedLess(folders_[a].path, folders_[b].path);
+                    });
   std::vector<FolderCount> out;
-  out.reserve(order.size());
-  for (size_t i : order) out.push_back(folders_[i]);
+  out.reserve(kept);
+  for (size_t i = 0; i < kept; ++i) out.push_back(folders_[order[i]]);
   return out;
 }
 
+void FolderTally::Reserve(size_t folders) {
+  index_.reserve(folders);
+  folders_.reserve(folders);
+}
+
 bool WalkFolders(const FolderWalk& walk, FolderTally* tally) {
+  struct Parent {
+    int64_t id = -1;  // -1: a free slot
+    int64_t first = 0;  // the first position in it
+    int64_t count = 0;
+  };
+  // Open addressing by parent id, doubled when half full: no allocation per
+  // folder, and room for the folders rather than for the results.
+  std::vector<Parent> table(1024);
+  size_t used = 0;
+  auto slotOf = [&table](int64_t id) {
+    const size_t mask = table.size() - 1;
+    size_t slot = static_cast<size_t>(static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    while (table[slot].id != -1 && table[slot].id != id) slot = (slot + 1) & mask;
+    return slot;
+  };
   const int64_t n = std::min(walk.total, walk.cap);
   for (int64_t i = 0; i < n; ++i) {
     if (i % 1024 == 0 && walk.abandoned && walk.abandoned()) return false;
-    tally->Add(walk.folderAt(i));
+    const int64_t parent = walk.parentAt(i);
+    if (parent < 0) continue;
+    size_t slot = slotOf(parent);
+    if (table[slot].id == -1) {
+      if ((used + 1) * 2 > table.size()) {
+        std::vector<Parent> old(table.size() * 2);
+        old.swap(table);
+        for (const Parent& p : old)
+          if (p.id != -1) table[slotOf(p.id)] = p;
+        slot = slotOf(parent);
+      }
+      table[slot] = Parent{parent, i, 0};
+      ++used;
+    }
+    ++table[slot].count;
+  }
+  // In the order first seen, so equal paths keep the first one's spelling.
+  std::vector<const Parent*> seen;
+  seen.reserve(used);
+  for (const Parent& p : table)
+    if (p.id != -1) seen.push_back(&p);
+  std::sort(seen.begin(), seen.end(), [](const Parent* a, const Parent* b) { return a->first < b->first; });
+  tally->Reserve(seen.size());
+  for (size_t k = 0; k < seen.size(); ++k) {
+    if (k % 1024 == 0 && walk.abandoned && walk.abandoned()) return false;
+    tally->Add(walk.folderAt(seen[k]->first), seen[k]->count);
   }
   return true;
 }

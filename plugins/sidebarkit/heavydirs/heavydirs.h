@@ -4,6 +4,7 @@
 // worker, its hand-over and the exports in plugin_win32.cpp.
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -27,10 +28,13 @@ FolderLimits ReadFolderLimits(const std::string& config);
 // case are one folder, kept as first seen.
 class FolderTally {
  public:
-  // The engine's UTF-8 parent folder of one result; null or empty is skipped.
-  void Add(const char* folder);
-  // The folders, more results first, equal counts by path ignoring ASCII case.
-  std::vector<FolderCount> Sorted() const;
+  // The engine's UTF-8 parent folder of `count` results; null or empty is
+  // skipped.
+  void Add(const char* folder, int64_t count = 1);
+  // The first `most` folders, more results first, equal counts by path
+  // ignoring ASCII case.
+  std::vector<FolderCount> Sorted(size_t most = SIZE_MAX) const;
+  void Reserve(size_t folders);
 
  private:
   std::string key_;  // reused: the folded bytes of the folder being added
@@ -38,12 +42,15 @@ class FolderTally {
   std::vector<FolderCount> folders_;
 };
 
-// What a count walks: the result's size, the parent folder of position i
-// (engine text, valid until the next call) and whether to give up, asked
-// before position 0 and every 1024 positions.
+// What a count walks: the result's size, the parent folder's id of position
+// i (negative: none), the parent folder's path of position i (engine text,
+// valid until the next call) and whether to give up, asked before position
+// 0 and every 1024 steps. Positions are grouped by parent id first, so the
+// path is read once per folder.
 struct FolderWalk {
   int64_t total = 0;
   int64_t cap = 300000;
+  std::function<int64_t(int64_t)> parentAt;
   std::function<const char*(int64_t)> folderAt;
   std::function<bool()> abandoned;
 };

@@ -1,5 +1,6 @@
 // heavydirs' walk of a result through the engine (the worker's count).
 #include <algorithm>
+#include <vector>
 
 #include "plugins/sidebarkit/heavydirs/heavydirs.h"
 
@@ -15,6 +16,18 @@ std::string CountResultFolders(zem_result* r, const std::function<std::string()>
   FolderWalk walk;
   walk.total = total;
   walk.cap = limits.cap;
+  // The ids come a block at a time (the walk asks in order).
+  std::vector<int> block(1024);
+  int64_t blockStart = -1, blockSize = 0;
+  walk.parentAt = [&, r, engine](int64_t i) -> int64_t {
+    if (blockStart < 0 || i < blockStart || i >= blockStart + blockSize) {
+      blockStart = i - i % 1024;
+      blockSize = std::max(0, zem_result_CopyFileIdsByRange(r, static_cast<int>(blockStart), block.data(), 1024));
+    }
+    if (i >= blockStart + blockSize) return -1;
+    const int id = block[static_cast<size_t>(i - blockStart)];
+    return id < 0 ? -1 : zem_db_GetParentDirectoryId(engine, id);
+  };
   walk.folderAt = [r, engine](int64_t i) -> const char* {
     const int id = zem_result_GetFileId(r, static_cast<int>(i));
     return id < 0 ? nullptr : zem_db_GetParentDirectory(engine, id);
@@ -22,5 +35,5 @@ std::string CountResultFolders(zem_result* r, const std::function<std::string()>
   walk.abandoned = abandoned;
   FolderTally tally;
   if (!WalkFolders(walk, &tally)) return std::string();
-  return FolderGroupJson(tally.Sorted(), limits.shown, std::min<int64_t>(total, limits.cap), total, paths);
+  return FolderGroupJson(tally.Sorted(static_cast<size_t>(limits.shown)), limits.shown, std::min<int64_t>(total, limits.cap), total, paths);
 }

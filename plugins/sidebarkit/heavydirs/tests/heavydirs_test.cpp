@@ -32,10 +32,11 @@ std::string GroupOf(const std::vector<std::string>& folders, int64_t total, cons
   walk.total = total;
   walk.cap = limits.cap;
   int64_t calls = 0;
-  walk.folderAt = [&](int64_t i) {
+  walk.parentAt = [&](int64_t i) {
     ++calls;
-    return folders[static_cast<size_t>(i) % folders.size()].c_str();
+    return i % static_cast<int64_t>(folders.size());
   };
+  walk.folderAt = [&](int64_t i) { return folders[static_cast<size_t>(i) % folders.size()].c_str(); };
   FolderTally tally;
   EXPECT_TRUE(WalkFolders(walk, &tally));
   if (walked) *walked = calls;
@@ -99,6 +100,21 @@ TEST(Heavydirs, FoldersAreSortedByCountThenPathAndTheWalkStopsAtTheCap) {
   EXPECT_EQ(paths[19], L"E:\\f19\\");
   GroupOf(folders, 25, "{\"显示条数\":\"6\"}", &paths);
   EXPECT_EQ(paths.size(), 6u);
+  // 3000 folders (the table grows past its first size) with two results
+  // each; a second id of F:\2999\ adds two more to it.
+  folders.clear();
+  char name[16];
+  for (int i = 0; i < 3000; ++i) {
+    snprintf(name, sizeof name, "F:\\%04d\\", i);
+    folders.push_back(name);
+  }
+  folders.push_back("F:\\2999\\");
+  const std::string many = GroupOf(folders, 6002, "", &paths);
+  ASSERT_EQ(paths.size(), 20u);
+  EXPECT_EQ(paths[0], L"F:\\2999\\");
+  EXPECT_EQ(paths[1], L"F:\\0000\\");
+  EXPECT_EQ(paths[19], L"F:\\0018\\");
+  EXPECT_NE(many.find(Item(0, "2999", "4") + "," + Item(1, "0000", "2")), std::string::npos) << many;
   EXPECT_EQ(GroupOf({""}, 5, "", &paths), "[]");
   EXPECT_TRUE(paths.empty());
 }
@@ -113,6 +129,14 @@ TEST(Heavydirs, TheTallyFoldsAsciiCaseOnlyAndSkipsMissingFolders) {
   EXPECT_EQ(sorted[0].count, 3);
   EXPECT_EQ(sorted[1].path, L"C:\\Ä\\");
   EXPECT_EQ(sorted[2].path, L"C:\\ä\\");
+  // The first two alone, in the same order.
+  const std::vector<FolderCount> two = tally.Sorted(2);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[1].path, sorted[1].path);
+  // Two folder ids whose paths differ in case only are one folder.
+  std::vector<std::wstring> paths;
+  EXPECT_EQ(GroupOf({"C:\\Data\\", "c:\\DATA\\", "C:\\x\\"}, 5, "", &paths),
+            Group(Item(0, "Data", "4") + "," + Item(1, "x", "1")));
 }
 
 TEST(Heavydirs, ANewerSearchAbandonsTheWalkWithinOneBlock) {
@@ -120,10 +144,11 @@ TEST(Heavydirs, ANewerSearchAbandonsTheWalkWithinOneBlock) {
   int64_t calls = 0;
   FolderWalk walk;
   walk.total = 300000;
-  walk.folderAt = [&](int64_t i) {
+  walk.parentAt = [&](int64_t i) {
     if (++calls == 3000) newer = true;
-    return i % 2 ? "C:\\a\\" : "C:\\b\\";
+    return i % 2;
   };
+  walk.folderAt = [&](int64_t i) { return i % 2 ? "C:\\a\\" : "C:\\b\\"; };
   walk.abandoned = [&] { return newer; };
   FolderTally tally;
   EXPECT_FALSE(WalkFolders(walk, &tally));
@@ -257,7 +282,9 @@ TEST(Heavydirs, OnlyTheLastOfTwoSearchesIsShown) {
     const std::vector<std::string> pushes = SidebarPushes(out);
     ASSERT_FALSE(pushes.empty()) << out;
     EXPECT_EQ(pushes.back(), linkedGroup) << out;
-    if (held) EXPECT_EQ(pushes.size(), 1u) << out;
+    if (held) {
+      EXPECT_EQ(pushes.size(), 1u) << out;
+    }
   }
 }
 
