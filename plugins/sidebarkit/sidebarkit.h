@@ -7,6 +7,7 @@
 #include <picojson.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,3 +117,52 @@ int32_t SidebarCopyMenu(const std::string& text, char* out, int32_t size);
 std::string JsonQuotedW(const std::wstring& text);
 // Equal when only ASCII letters differ in case.
 bool SameIgnoringAsciiCase(const std::wstring& a, const std::wstring& b);
+
+// One worker thread and its hand-over to the UI thread: a lock for the
+// plug-in's slot, an auto-reset work event, a manual-reset stop event and a
+// message-only window whose WM_APP+1 runs onPublish on the thread that
+// called Start. The worker keeps a reference to the plug-in's DLL until its
+// body returned. An object whose Stop did not see the thread end must stay
+// alive (never destroyed): the thread still uses it.
+class SidebarWorker {
+ public:
+  SidebarWorker() = default;
+  SidebarWorker(const SidebarWorker&) = delete;
+  SidebarWorker& operator=(const SidebarWorker&) = delete;
+  // Only once Stop returned true, or when Start failed or never ran.
+  ~SidebarWorker();
+  // The events, the window of that class (registered once per module) and
+  // the thread running body; false when a part cannot be made (what was
+  // made is released again).
+  bool Start(const wchar_t* windowClass, std::function<void()> body, std::function<void()> onPublish);
+  // Blocks until work is asked for (true) or the worker must end (false).
+  bool WaitForWork();
+  bool Stopping() const;
+  void RequestWork();
+  // Posts WM_APP+1 (both parameters 0) to the window unless it is gone; the
+  // window is read under the lock, the post made after it.
+  void Publish();
+  void Lock();
+  void Unlock();
+  // Signals the stop and waits at most ms for the thread; the window goes
+  // (its handle taken under the lock) either way. True once the thread
+  // ended; a later call waits for it again.
+  bool Stop(uint32_t ms);
+
+  struct State;  // the kit's own
+
+ private:
+  State* s_ = nullptr;
+};
+
+// Holds the worker's lock for a scope.
+class SidebarLocked {
+ public:
+  explicit SidebarLocked(SidebarWorker& w) : w_(w) { w_.Lock(); }
+  ~SidebarLocked() { w_.Unlock(); }
+  SidebarLocked(const SidebarLocked&) = delete;
+  SidebarLocked& operator=(const SidebarLocked&) = delete;
+
+ private:
+  SidebarWorker& w_;
+};

@@ -1,5 +1,5 @@
-// extcensus' worker, its message-only window and the exports. The worker
-// reads the engine; the UI thread calls the host. One slot under a lock
+// extcensus' worker, its hand-over and the exports. The worker reads the
+// engine; the UI thread calls the host. One slot under the worker's lock
 // carries the finished group from the one to the other (WM_APP+1).
 #include <windows.h>
 
@@ -11,30 +11,18 @@
 
 namespace {
 
-constexpr UINT kPublish = WM_APP + 1;
-
 struct CategoryCountState {
-  CRITICAL_SECTION lock;
-  bool lockMade = false;
+  SidebarWorker worker;
   zem_result* currentResult = nullptr;
   std::vector<std::string> remembered;
   std::string pendingGroup;
-  HWND window = nullptr;
-  HANDLE workEvent = nullptr, stopEvent = nullptr, worker = nullptr;
 };
 
-// Never freed: a worker that outlived the shutdown wait still uses it.
+// Never freed while its worker may run: one that outlived the shutdown wait
+// still uses it.
 CategoryCountState* g_state = nullptr;
 
-struct Locked {
-  explicit Locked(CategoryCountState* s) : s_(s) { EnterCriticalSection(&s_->lock); }
-  ~Locked() { LeaveCriticalSection(&s_->lock); }
-  CategoryCountState* s_;
-};
-
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
-
-bool Stopping(CategoryCountState* s) { return WaitForSingleObject(s->stopEvent, 0) == WAIT_OBJECT_0; }
 
 std::string ComputeCategoryCounts(CategoryCountState* s, zem_result* result) {
   if (!result || !zem_result_IsEffective(result)) return "[]";
@@ -42,47 +30,40 @@ std::string ComputeCategoryCounts(CategoryCountState* s, zem_result* result) {
   source.resultCount = zem_result_GetCount(result);
   source.stats = Text(zem_result_GetFileTypeStats(result));
   source.selected = Text(zem_result_GetSelectedFilter(result));
-  if (Stopping(s) || !zem_result_IsEffective(result)) return std::string();
+  if (s->worker.Stopping() || !zem_result_IsEffective(result)) return std::string();
   source.filterTable = [result] { return Text(zem_result_GetAllFilter(result)); };
   {
-    Locked l(s);
+    SidebarLocked l(s->worker);
     source.remembered = s->remembered;
   }
   source.config = ReadPluginConfig();
   return CategoryGroupJson(source);
 }
 
-DWORD WINAPI CategoryCountThread(void* param) {
-  CategoryCountState* s = static_cast<CategoryCountState*>(param);
-  const HANDLE events[2] = {s->stopEvent, s->workEvent};
-  for (;;) {
-    if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return 0;
+void CategoryCountThread(CategoryCountState* s) {
+  while (s->worker.WaitForWork()) {
     zem_result* result = nullptr;
     {
-      Locked l(s);
+      SidebarLocked l(s->worker);
       result = s->currentResult;
     }
     std::string group = ComputeCategoryCounts(s, result);
-    if (Stopping(s)) return 0;
-    HWND window = nullptr;
+    if (s->worker.Stopping()) return;
     {
-      Locked l(s);
+      SidebarLocked l(s->worker);
       s->pendingGroup.swap(group);
-      window = s->window;
     }
-    if (window) PostMessageW(window, kPublish, 0, 0);
+    s->worker.Publish();
   }
 }
 
-LRESULT CALLBACK CategoryCountWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg != kPublish || !g_state) return DefWindowProcW(hwnd, msg, wp, lp);
+void CategoryCountsPublished(CategoryCountState* s) {
   std::string group;
   {
-    Locked l(g_state);
-    group.swap(g_state->pendingGroup);
+    SidebarLocked l(s->worker);
+    group.swap(s->pendingGroup);
   }
   if (!group.empty()) PushSidebarGroups(group);
-  return 0;
 }
 
 // A UTF-8 reply of a host text function: the length, then the text.
@@ -118,28 +99,8 @@ bool Toggle(ZemWindowToken window, const char* value, int32_t op, std::vector<st
 }
 
 void Remember(const std::vector<std::string>& values) {
-  Locked l(g_state);
+  SidebarLocked l(g_state->worker);
   g_state->remembered = values;
-}
-
-// Releases what Init made; the window, events and lock stay when the worker
-// may still run.
-void Release(bool workerGone) {
-  CategoryCountState* s = g_state;
-  if (!s) return;
-  HWND window = nullptr;
-  if (s->lockMade) {
-    Locked l(s);
-    window = s->window;
-    s->window = nullptr;
-  }
-  if (window) DestroyWindow(window);
-  if (!workerGone) return;
-  if (s->workEvent) CloseHandle(s->workEvent);
-  if (s->stopEvent) CloseHandle(s->stopEvent);
-  if (s->lockMade) DeleteCriticalSection(&s->lock);
-  delete s;
-  g_state = nullptr;
 }
 
 const ZemPluginAbiInfo kInfo = {ZEM_PLUGIN_ABI_VERSION, sizeof(ZemPluginAbiInfo), "extcensus", "1.4.0"};
@@ -155,35 +116,12 @@ __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostAp
   if (!ZEM_HOST_HAS_SLOT(api, 19) || !api->SubscribeEvents || api->SubscribeEvents(h, ZEM_EVENT_SEARCH_DONE) != 0)
     return -8;
   if (g_state) return -8;  // an earlier worker never ended
-  g_state = new CategoryCountState;
-  CategoryCountState* s = g_state;
-  InitializeCriticalSection(&s->lock);
-  s->lockMade = true;
-  s->workEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  s->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!s->workEvent || !s->stopEvent) {
-    Release(true);
+  CategoryCountState* s = new CategoryCountState;
+  if (!s->worker.Start(L"ZemExtcensusMsg", [s] { CategoryCountThread(s); }, [s] { CategoryCountsPublished(s); })) {
+    delete s;
     return -8;
   }
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSW wc{};
-  if (!GetClassInfoW(instance, L"ZemExtcensusMsg", &wc)) {
-    wc = WNDCLASSW{};
-    wc.lpfnWndProc = CategoryCountWndProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = L"ZemExtcensusMsg";
-    RegisterClassW(&wc);
-  }
-  s->window = CreateWindowExW(0, L"ZemExtcensusMsg", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
-  if (!s->window) {
-    Release(true);
-    return -8;
-  }
-  s->worker = CreateThread(nullptr, 0, CategoryCountThread, s, 0, nullptr);
-  if (!s->worker) {
-    Release(true);
-    return -8;
-  }
+  g_state = s;
   if (ZEM_HOST_HAS_SLOT(api, 23) && api->Log)
     api->Log(h, 1,
              "extcensus 1.4.0 initialized (sidebar hidden on that window = skip stats; search complete -> filter "
@@ -199,10 +137,10 @@ __declspec(dllexport) void ZemPlugin_OnEvent(ZemPluginHandle*, int32_t event, ui
   std::vector<std::string> values;
   if (Toggle(token, nullptr, 4, &values)) Remember(values);
   {
-    Locked l(g_state);
+    SidebarLocked l(g_state->worker);
     g_state->currentResult = reinterpret_cast<zem_result*>(static_cast<uintptr_t>(result));
   }
-  SetEvent(g_state->workEvent);
+  g_state->worker.RequestWork();
 }
 
 __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle*, const char* command, ZemWindowToken window,
@@ -226,17 +164,10 @@ __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle*, const char* com
 }
 
 __declspec(dllexport) void ZemPlugin_Shutdown(ZemPluginHandle*) {
-  CategoryCountState* s = g_state;
-  if (s) {
-    if (s->stopEvent) SetEvent(s->stopEvent);
-    bool gone = true;
-    if (s->worker) {
-      gone = WaitForSingleObject(s->worker, 8000) == WAIT_OBJECT_0;
-      CloseHandle(s->worker);
-      s->worker = nullptr;
-    }
-    // A worker still running keeps its lock, events and slot.
-    Release(gone);
+  // A worker still running keeps its state; a later Shutdown waits again.
+  if (g_state && g_state->worker.Stop(8000)) {
+    delete g_state;
+    g_state = nullptr;
   }
   SidebarKitClear();
 }

@@ -1,6 +1,12 @@
-// SidebarKit's text rules: JSON escaping, command ids, count texts, UTF-8
-// and the cut that never splits a pair.
+// SidebarKit's text rules (JSON escaping, command ids, count texts, UTF-8
+// and the cut that never splits a pair), the configuration scan and the
+// worker with its hand-over.
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
 
 #include "plugins/sidebarkit/sidebarkit.h"
 
@@ -94,6 +100,69 @@ TEST(Kit, GetConfigValueTakesTheFirstQuotedTextAfterTheKeysColon) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(GetConfigValue(c.config, "显示条数"), c.value) << c.config;
+}
+
+// Dispatches this thread's messages until done() or about ms passed.
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  for (int waited = 0; waited < ms && !done(); waited += 5) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(5);
+  }
+  return done();
+}
+
+TEST(Kit, AWorkersPublicationRunsOnTheStartingThreadAndStopEndsIt) {
+  SidebarWorker w;
+  std::atomic<int> counted{0};
+  int published = 0;
+  DWORD publishedOn = 0;
+  ASSERT_TRUE(w.Start(
+      L"ZemKitTestMsg",
+      [&] {
+        while (w.WaitForWork()) {
+          ++counted;
+          w.Publish();
+        }
+      },
+      [&] {
+        ++published;
+        publishedOn = GetCurrentThreadId();
+      }));
+  EXPECT_FALSE(w.Start(L"ZemKitTestMsg", [] {}, [] {}));
+  w.RequestWork();
+  EXPECT_TRUE(PumpUntil([&] { return published == 1; }, 5000));
+  EXPECT_EQ(publishedOn, GetCurrentThreadId());
+  EXPECT_FALSE(w.Stopping());
+  EXPECT_TRUE(w.Stop(5000));
+  EXPECT_TRUE(w.Stopping());
+  w.Publish();  // the window is gone: nothing arrives
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(published, 1);
+  EXPECT_EQ(counted.load(), 1);
+}
+
+// A body that does not look at the stop: Stop gives up, the worker keeps
+// its lock and events, and a later Stop sees it end.
+TEST(Kit, AWorkerThatOutlivesStopKeepsItsState) {
+  SidebarWorker w;
+  std::atomic<bool> release{false}, stoppedSeen{false};
+  ASSERT_TRUE(w.Start(
+      L"ZemKitTestMsg",
+      [&] {
+        while (!release.load()) Sleep(5);
+        stoppedSeen = w.Stopping();
+        SidebarLocked l(w);
+      },
+      [] {}));
+  EXPECT_FALSE(w.Stop(50));
+  { SidebarLocked l(w); }
+  release = true;
+  EXPECT_TRUE(w.Stop(5000));
+  EXPECT_TRUE(stoppedSeen.load());
+  SidebarWorker never;
+  EXPECT_TRUE(never.Stop(0));
+  EXPECT_TRUE(never.Stopping());
 }
 
 }  // namespace

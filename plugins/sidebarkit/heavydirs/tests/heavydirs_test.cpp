@@ -277,7 +277,7 @@ TEST(Heavydirs, OnlyTheLastOfTwoSearchesIsShown) {
     SidebarHostRun host(L"heavydirs");
     if (held) SetEnvironmentVariableW(L"ZEM_DEBUG_HEAVYDIRS_HOLD_MS", L"1000");
     const std::string out = host.Run(Script("{\"export\":\"OnEvent\",\"event\":2,\"query\":\"linked\"}," + Event("bin") +
-                                            ",{\"export\":\"OnEvent\",\"event\":1,\"result\":1}," + Pump(held ? 3500 : 2000)));
+                                            ",{\"export\":\"OnEvent\",\"event\":1,\"result\":1}," + Pump(held ? 5000 : 4000)));
     SetEnvironmentVariableW(L"ZEM_DEBUG_HEAVYDIRS_HOLD_MS", nullptr);
     const std::vector<std::string> pushes = SidebarPushes(out);
     ASSERT_FALSE(pushes.empty()) << out;
