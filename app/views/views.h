@@ -121,6 +121,13 @@ ZemRowDetails* ZemGetRowDetails(int32_t row);
 ZemRowDetails* ZemGetRowDetailsFor(int32_t row, int32_t fileId);
 // The caller gets one reference (ZemBitmapRelease after drawing); null when none.
 ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t pixelSize, const char* tag);
+// Rows' facts read from the engine and icons fetched and decoded since the
+// last take, with their milliseconds (counted while the debug log is on).
+struct ZemRowDataTimes {
+  int32_t details = 0, icons = 0, pendingIcons = 0;
+  double detailsMs = 0, iconsMs = 0, iconFetchMs = 0;  // iconsMs holds the engine's fetch
+};
+ZemRowDataTimes ZemRowDataTimesTake();
 ZemMatchKeywords ZemParseMatchKeywords(const char* text);
 std::vector<ZemTextRun> ZemHighlightRuns(const std::wstring& text, const std::vector<std::wstring>& words);
 int32_t ZemUtf8OffsetToUtf16(const std::string& text, int32_t bytes);

@@ -4,9 +4,15 @@
 // search's submission, to the last search's result and to the first frame
 // painted after it, the searches submitted; per frame its time and each
 // painter's. Medians and worst cases at the end. Times are the log's (ms
-// since the program started; frame times measured inside the frame).
+// since the program started; frame times measured inside the frame). With
+// ZEM_DEBUG_DRAW_CALLS set the program also logs each frame's drawing calls
+// by slot: the totals by slot and the slowest frames' calls are printed.
+// Then the walk (entries a second, frames painted during it) and the frames
+// of an idle window, shown and hidden.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -54,6 +60,68 @@ double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_el
 
 const char* kParts[8] = {"frame", "top bar", "sidebar", "list", "preview", "status bar", "suggestions", "over"};
 
+// "frame-calls 3.20 41 | FillRect 12 0.500 | DrawText 20 2.1" -> total ms, calls and slots.
+struct Calls {
+  double ms = 0;
+  long calls = 0;
+  std::vector<std::pair<std::string, std::pair<long, double>>> slots;
+};
+bool CallFigures(const std::string& s, Calls* out) {
+  if (std::sscanf(s.c_str(), "frame-calls %lf %ld", &out->ms, &out->calls) != 2) return false;
+  size_t at = s.find(" | ");
+  while (at != std::string::npos) {
+    const size_t next = s.find(" | ", at + 3);
+    const std::string part = s.substr(at + 3, next == std::string::npos ? std::string::npos : next - at - 3);
+    char name[64] = {};
+    long n = 0;
+    double ms = 0;
+    if (std::sscanf(part.c_str(), "%63s %ld %lf", name, &n, &ms) == 3) out->slots.push_back({name, {n, ms}});
+    at = next;
+  }
+  return true;
+}
+
+// "list-rows 0..31 details 32 4.10 ms icons 32 20.00 ms".
+struct ListRows {
+  int details = 0, icons = 0, pending = 0;
+  double detailsMs = 0, iconsMs = 0, fetchMs = 0;
+};
+bool ListFigures(const std::string& s, ListRows* out) {
+  int a = 0, b = 0;
+  return std::sscanf(s.c_str(), "list-rows %d..%d details %d %lf ms icons %d %lf ms fetch %lf ms pending %d", &a, &b,
+                     &out->details, &out->detailsMs, &out->icons, &out->iconsMs, &out->fetchMs, &out->pending) >= 6;
+}
+
+// One frame as the log tells it: the painters, the list's row data and the calls.
+struct Frame {
+  double f[8] = {};
+  ListRows rows;
+  Calls calls;
+  bool hasCalls = false;
+  std::string area;
+};
+
+// The frames of a run of lines: a frame's list-rows and frame-calls lines come
+// around its frame-time line (list-rows before, frame-calls after).
+std::vector<Frame> FramesOf(const std::vector<Line>& lines) {
+  std::vector<Frame> out;
+  ListRows pendingRows;
+  for (const Line& x : lines) {
+    if (Starts(x.text, "list-rows")) ListFigures(x.text, &pendingRows);
+    Frame fr;
+    if (Starts(x.text, "frame-time") && FrameFigures(x.text, fr.f)) {
+      fr.rows = pendingRows;
+      pendingRows = ListRows{};
+      const size_t area = x.text.find(" area ");
+      if (area != std::string::npos) fr.area = x.text.substr(area + 6);
+      out.push_back(fr);
+    }
+    if (Starts(x.text, "frame-calls") && !out.empty() && !out.back().hasCalls)
+      out.back().hasCalls = CallFigures(x.text, &out.back().calls);
+  }
+  return out;
+}
+
 struct Letter {
   std::string query;
   wchar_t c;
@@ -61,10 +129,45 @@ struct Letter {
   int searches = 0;
 };
 
+// Entries of a tree enumerated as the walker does (FindFirstFileExW with the
+// basic information, FindNextFileW), nothing else: the system's part of a walk.
+long long Enumerate(const std::wstring& folder) {
+  long long n = 0;
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (data.cFileName[0] == L'.' && (!data.cFileName[1] || (data.cFileName[1] == L'.' && !data.cFileName[2])))
+      continue;
+    ++n;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      n += Enumerate(folder + data.cFileName + L"\\");
+  } while (FindNextFileW(h, &data));
+  FindClose(h);
+  return n;
+}
+
+double NowMs() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
+
 }  // namespace
 
 int main() {
   std::printf("hardware threads seen: %u\n", std::thread::hardware_concurrency());
+  {
+    // The enumeration alone, twice (the second with the host's caches warm).
+    for (int pass = 0; pass < 2; ++pass) {
+      const double start = NowMs();
+      const long long n = Enumerate(L"Y:\\");
+      const double ms = NowMs() - start;
+      std::printf("enumeration of Y: alone (pass %d): %lld entries in %.0f ms, %.0f entries a second\n", pass + 1, n, ms,
+                  ms > 0 ? n * 1000.0 / ms : 0.0);
+    }
+  }
   ZemE2eProgram program;
   if (!program.Start(L"")) {
     std::fprintf(stderr, "tolvar.exe did not start\n");
@@ -79,8 +182,26 @@ int main() {
     // The walk's pace, from the log's first marker to "index-ready".
     size_t end = 0;
     const std::vector<Line> all = LogFrom(0, &end);
+    long long readyAt = -1;
+    for (const Line& l : all) {
+      if (!Starts(l.text, "index-ready")) continue;
+      std::printf("index ready %lld ms after start: %s\n", l.ms, l.text.c_str());
+      int files = 0, ms = 0;
+      if (std::sscanf(l.text.c_str(), "index-ready scan files=%d ms=%d", &files, &ms) == 2 && ms > 0)
+        std::printf("walk: %d entries in %d ms, %.0f entries a second\n", files, ms, files * 1000.0 / ms);
+      if (readyAt < 0) readyAt = l.ms;
+    }
+    std::vector<Line> walk;
     for (const Line& l : all)
-      if (Starts(l.text, "index-ready")) std::printf("index ready %lld ms after start: %s\n", l.ms, l.text.c_str());
+      if (l.ms <= readyAt) walk.push_back(l);
+    const std::vector<Frame> walkFrames = FramesOf(walk);
+    std::vector<double> ms;
+    double sum = 0;
+    for (const Frame& fr : walkFrames) ms.push_back(fr.f[0]), sum += fr.f[0];
+    std::printf("frames painted during the walk: %zu, %.0f ms in all (median %.2f, worst %.2f ms)\n", walkFrames.size(),
+                sum, Median(ms), Worst(ms));
+    const size_t perf = log.find("scan-performance");
+    if (perf != std::string::npos) std::printf("%s\n", log.substr(perf, log.find('\n', perf) - perf).c_str());
   }
   HWND h = ZemE2eFindMain(program.Id());
   if (!h) return 1;
@@ -91,6 +212,7 @@ int main() {
   } queries[] = {{L"wireguard", "wireguard"}, {L"lib", "lib"}, {L"报告", "报告"}, {L"@大小:>1M ", "@大小:>1M"}};
   std::vector<Letter> letters;
   std::vector<std::vector<double>> frames(8);
+  std::vector<Frame> typed;
   bool first = true;
   for (const auto& q : queries) {
     // The words of the last query out of the box (Esc on an empty box would hide the window).
@@ -132,10 +254,9 @@ int main() {
       }
       if (keyAt >= 0 && doneAt >= 0) l.result = static_cast<double>(doneAt - keyAt);
       if (keyAt >= 0 && lastFrameEnd >= 0) l.painted = static_cast<double>(lastFrameEnd - keyAt);
-      for (const Line& x : lines) {
-        double f[8];
-        if (Starts(x.text, "frame-time") && FrameFigures(x.text, f))
-          for (int k = 0; k < 8; ++k) frames[k].push_back(f[k]);
+      for (const Frame& fr : FramesOf(lines)) {
+        for (int k = 0; k < 8; ++k) frames[k].push_back(fr.f[k]);
+        typed.push_back(fr);
       }
       char key[8] = {};
       WideCharToMultiByte(CP_UTF8, 0, &c, 1, key, sizeof key - 1, nullptr, nullptr);
@@ -159,6 +280,79 @@ int main() {
   std::printf("searches per letter         %7.1f  %7.1f\n", Median(searches), Worst(searches));
   std::printf("\nframes while typing: %zu     median    worst\n", frames[0].size());
   for (int k = 0; k < 8; ++k) std::printf("%-26s %7.2f  %7.2f ms\n", kParts[k], Median(frames[k]), Worst(frames[k]));
+  {
+    std::vector<double> details, icons, detailsMs, iconsMs, fetchMs, pending;
+    for (const Frame& fr : typed) {
+      details.push_back(fr.rows.details), icons.push_back(fr.rows.icons);
+      detailsMs.push_back(fr.rows.detailsMs), iconsMs.push_back(fr.rows.iconsMs);
+      fetchMs.push_back(fr.rows.fetchMs), pending.push_back(fr.rows.pending);
+    }
+    std::printf("list: rows' facts read        %7.1f  %7.1f rows, %6.2f  %6.2f ms\n", Median(details), Worst(details),
+                Median(detailsMs), Worst(detailsMs));
+    std::printf("list: icons fetched, decoded  %7.1f  %7.1f icons, %6.2f  %6.2f ms\n", Median(icons), Worst(icons),
+                Median(iconsMs), Worst(iconsMs));
+    std::printf("list: of it the engine's fetch            %6.2f  %6.2f ms; pending icons %4.1f %4.1f\n",
+                Median(fetchMs), Worst(fetchMs), Median(pending), Worst(pending));
+  }
+  // The drawing calls by slot over the typed frames.
+  std::map<std::string, std::pair<long, double>> bySlot;
+  std::vector<double> callsPerFrame, callMs;
+  for (const Frame& fr : typed) {
+    if (!fr.hasCalls) continue;
+    callsPerFrame.push_back(static_cast<double>(fr.calls.calls));
+    callMs.push_back(fr.calls.ms);
+    for (const auto& sl : fr.calls.slots) {
+      bySlot[sl.first].first += sl.second.first;
+      bySlot[sl.first].second += sl.second.second;
+    }
+  }
+  if (!callsPerFrame.empty()) {
+    std::printf("\ndrawing calls a frame        %7.0f  %7.0f, in them %6.2f  %6.2f ms\n", Median(callsPerFrame),
+                Worst(callsPerFrame), Median(callMs), Worst(callMs));
+    std::vector<std::pair<std::string, std::pair<long, double>>> order(bySlot.begin(), bySlot.end());
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
+    const double n = static_cast<double>(callsPerFrame.size());
+    std::printf("slot                      calls/frame   ms/frame   us/call\n");
+    for (const auto& o : order)
+      std::printf("%-24s %11.1f %10.3f %9.1f\n", o.first.c_str(), o.second.first / n, o.second.second / n,
+                  o.second.first ? 1000.0 * o.second.second / o.second.first : 0.0);
+  }
+  // The slowest frames, part by part.
+  std::vector<const Frame*> slow;
+  for (const Frame& fr : typed) slow.push_back(&fr);
+  std::sort(slow.begin(), slow.end(), [](const Frame* a, const Frame* b) { return a->f[0] > b->f[0]; });
+  std::printf("\nslowest frames: ms (top, list, suggestions) | list rows' facts, icons | calls\n");
+  for (size_t i = 0; i < slow.size() && i < 6; ++i) {
+    const Frame& fr = *slow[i];
+    std::printf("%7.2f (%.2f, %.2f, %.2f) area %s | facts %d %.2f ms, icons %d %.2f ms (fetch %.2f, pending %d) |",
+                fr.f[0], fr.f[1], fr.f[3], fr.f[6], fr.area.empty() ? "-" : fr.area.c_str(), fr.rows.details,
+                fr.rows.detailsMs, fr.rows.icons, fr.rows.iconsMs, fr.rows.fetchMs, fr.rows.pending);
+    if (fr.hasCalls) {
+      std::printf(" %ld calls %.2f ms:", fr.calls.calls, fr.calls.ms);
+      for (size_t k = 0; k < fr.calls.slots.size() && k < 4; ++k)
+        std::printf(" %s %ld %.2f", fr.calls.slots[k].first.c_str(), fr.calls.slots[k].second.first,
+                    fr.calls.slots[k].second.second);
+    }
+    std::printf("\n");
+  }
+  // Idle: no search, no pointer; then hidden (Esc on the emptied box hides the window).
+  PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 1);
+  ZemE2eWaitSearchesSettled(10000);
+  Sleep(1000);
+  for (int hidden = 0; hidden < 2; ++hidden) {
+    if (hidden) {
+      PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 1);
+      Sleep(1000);
+    }
+    size_t from = 0, end = 0;
+    LogFrom(0, &from);
+    Sleep(3000);
+    const std::vector<Frame> idle = FramesOf(LogFrom(from, &end));
+    std::printf("\nidle 3 s, window %s: %zu frames%s", hidden ? (IsWindowVisible(h) ? "still shown" : "hidden") : "shown",
+                idle.size(), idle.empty() ? "\n" : ", areas:");
+    for (size_t i = 0; i < idle.size() && i < 8; ++i) std::printf(" [%s]", idle[i].area.c_str());
+    if (!idle.empty()) std::printf("\n");
+  }
   PostMessageW(h, 0x8000 + 1, 8003, 0);
   program.Wait(20000);
   return 0;

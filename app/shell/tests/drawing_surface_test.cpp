@@ -3,9 +3,11 @@
 // releasing what was made on it, and the palette the program starts with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/shell/bridge/submission.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "app/shell/window/drawing_surface.h"
 #include "app/shell/window/main_window.h"
@@ -135,6 +137,70 @@ TEST_F(DrawingSurface, AWindowsEndReleasesItsSurface) {
   ZemFreeTextFormats();
   EXPECT_EQ(ZemRecordingLiveObjects(), 0);
   EXPECT_NE(Count(ZemRecordingCalls(), "FreeTarget(" + target), 0);
+}
+
+// The frame held at the gate: it submits a search, as a typed letter would
+// just before the frame, then holds until the engine's answer is posted to
+// the window, reading the result meanwhile as the list painter does.
+struct Gate {
+  ZemSearchWindow* w = nullptr;
+  bool armed = false, posted = false;
+};
+Gate g_gate;
+
+void HeldFrame() {
+  if (!g_gate.armed) return;
+  g_gate.armed = false;
+  ZemSearchWindow* w = g_gate.w;
+  w->boxText = L"x";
+  ZemStartSearch(false);
+  MSG m;
+  for (int i = 0; i < 2000 && !g_gate.posted; ++i) {
+    zem_result_GetCount(w->result);
+    g_gate.posted = PeekMessageW(&m, w->hwnd, kZemWmSearchDone, kZemWmSearchDone, PM_NOREMOVE) &&
+                    m.lParam == w->shared->searchId.load();
+    if (!g_gate.posted) Sleep(5);
+  }
+}
+
+// A frame in progress holds back neither the search nor its answer: the
+// engine posts the answer while the frame is still held, the window handles
+// it before it paints again, and the submission and its answer are painted
+// in one frame.
+TEST_F(DrawingSurface, AFrameHeldAtAGateHoldsBackNeitherTheSearchNorItsAnswer) {
+  ASSERT_TRUE(ZemEnsureResult(record_));
+  // The window's first search (made at its creation) answered and painted.
+  MSG m;
+  for (int i = 0; i < 200 && record_->shared->searching.load(); ++i) {
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    Sleep(5);
+  }
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  ASSERT_FALSE(record_->shared->searching.load());
+  g_gate = Gate{record_, true, false};
+  FakeSetListPaintHook(HeldFrame);
+  const std::vector<std::string> held = Paint();
+  FakeSetListPaintHook(nullptr);
+  EXPECT_EQ(Count(held, "BeginDraw("), 1);
+  ASSERT_TRUE(g_gate.posted) << "the answer waited for the frame to end";
+  ASSERT_TRUE(record_->shared->searching.load());
+  // Until the answer is handled: nothing paints.
+  int framesBefore = 0, messages = 0;
+  while (record_->shared->searching.load() && messages < 100 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    ++messages;
+    framesBefore += m.message == WM_PAINT;
+    DispatchMessageW(&m);
+  }
+  EXPECT_FALSE(record_->shared->searching.load()) << "the answer was not handled";
+  EXPECT_EQ(framesBefore, 0);
+  // What is left to handle paints the answer once.
+  FakeReset();
+  while (messages < 200 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    ++messages;
+    DispatchMessageW(&m);
+  }
+  EXPECT_EQ(Count(ZemRecordingTakeCalls(), "BeginDraw("), 1);
+  EXPECT_EQ(std::count(FakeCalls().begin(), FakeCalls().end(), "ZemListPaint"), 1);
 }
 
 TEST(DrawingPalette, TheProgramStartsWithTheBuiltInColours) {

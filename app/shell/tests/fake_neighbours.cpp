@@ -6,7 +6,10 @@
 
 namespace {
 void Call(const char* name) { FakeCalls().emplace_back(name); }
+void (*g_listPaintHook)() = nullptr;
 }  // namespace
+
+void FakeSetListPaintHook(void (*hook)()) { g_listPaintHook = hook; }
 
 std::vector<std::string>& FakeCalls() {
   static auto* calls = new std::vector<std::string>;
@@ -18,7 +21,10 @@ void ZemTopBarButtonsPaint() { Call("ZemTopBarButtonsPaint"); }
 void ZemTopBarPaint() { Call("ZemTopBarPaint"); }
 void ZemSidebarPaint() { Call("ZemSidebarPaint"); }
 #ifndef ZEM_FAKES_WITHOUT_LIST_PAINT
-void ZemListPaint() { Call("ZemListPaint"); }
+void ZemListPaint() {
+  Call("ZemListPaint");
+  if (g_listPaintHook) g_listPaintHook();
+}
 #endif
 void ZemStatusBarPaint() { Call("ZemStatusBarPaint"); }
 void ZemMouseMoveHover(int, int) { Call("ZemMouseMoveHover"); }

@@ -6,3 +6,5 @@
 // Names of the entry points called, in order.
 std::vector<std::string>& FakeCalls();
 void FakeReset();
+// Run by the fake list painter inside every frame (null: none).
+void FakeSetListPaintHook(void (*hook)());

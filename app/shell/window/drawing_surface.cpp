@@ -8,6 +8,7 @@
 #include "app/shell/start/startup.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/main_window.h"
+#include "app/ui/render/call_timing.h"
 #include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
@@ -84,6 +85,16 @@ void FrameCopy(HWND hwnd, HDC dc) {
   }
 }
 
+// Only GDI+ keeps its buffer from frame to frame; Direct2D's is not kept after
+// a present. ZEM_DEBUG_WHOLE_FRAMES paints every frame whole (benches' "before").
+bool PresentOnly(HWND, const RECT& area) {
+  static const bool whole = ZemDebugSwitch("ZEM_DEBUG_WHOLE_FRAMES");
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (whole) return false;
+  ZemRenderTarget* t = w ? w->deviceResources.drawingSurface : nullptr;
+  return g_backEnd == 1 && t && ZemGdiSurfacePresentOnly(t, area);
+}
+
 void Release(HWND) {
   if (ZemSearchWindow* w = ZemSearchWindow::Cur()) ZemSearchWindowReleaseDeviceResources(&w->deviceResources);
 }
@@ -103,6 +114,7 @@ void ZemInstallDrawingSurface() {
   frame.end = FrameEnd;
   frame.copy = FrameCopy;
   frame.recreate = Release;
+  frame.presentOnly = PresentOnly;
   ZemSetFrameSurfaceHooks(frame);
   // A window's end releases what was made on its surface (the shell makes
   // the destroyed window current while its hooks run).
@@ -131,6 +143,8 @@ bool ZemDrawingStart() {
   g_backEnd = ZemStartDrawingBackEnd(setting, starters);
   ZemDebugLog("drawing %s", g_backEnd == 1 ? "gdiplus" : g_backEnd == 2 ? "d2d" : "none");
   if (!g_backEnd) return false;
+  // ZEM_DEBUG_DRAW_CALLS with the debug log: each frame's calls by slot (count and time).
+  if (ZemDebugLogEnabled() && ZemDebugSwitch("ZEM_DEBUG_DRAW_CALLS")) ZemDrawCallTimingInstall();
   ZemInstallDrawingSurface();
   return true;
 }
@@ -144,6 +158,7 @@ void ZemDrawingStop() {
   ZemSearchWindow::SetCur(ZemSearchWindow::IsAlive(saved) ? saved : nullptr);
   ZemFreeTextFormats();
   ZemSetFrameSurfaceHooks(ZemFrameSurfaceHooks());
+  ZemDrawCallTimingRemove();
   if (g_backEnd == 1) ZemShutdownGdiPlus();
   if (g_backEnd == 2) ZemShutdownDirect2D();
   g_backEnd = 0;

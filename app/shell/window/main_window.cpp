@@ -6,6 +6,8 @@
 #include <windowsx.h>
 
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "app/shell/window/snapshot.h"
 #include "app/shell/window/tray_hotkeys.h"
 #include "app/shell/window/tray_menu.h"
+#include "app/ui/render/call_timing.h"
 #include "app/ui/render/device_resources.h"
 #include "zemlok.h"
 
@@ -89,6 +92,8 @@ void OnCreate(HWND hwnd, ZemSearchWindow* w) {
     zem_db_SetParentSizeSync(engine, 1);
     ZemApplyReadLimitRules();
     ZemApplyPerfSwitches();
+    // ZEM_DEBUG_SCAN_TIMING with the debug log: the walk's step times are logged at its end.
+    if (ZemDebugLogEnabled() && ZemDebugSwitch("ZEM_DEBUG_SCAN_TIMING")) zem_db_SetScanPerformanceSwitch(engine, 1);
     ZemRegisterEngineCallbacks(engine);
     ZemRefreshFilterNames();
   }
@@ -222,18 +227,26 @@ ZemFrameSurfaceHooks g_surface;
 // failure count; a lost device (or a second failure) releases the window's
 // drawing resources and asks for a full repaint, which makes them again. With
 // a DC, the frame's pixels are copied into it (WM_PRINTCLIENT, snapshots).
-// Without a surface nothing is drawn and the next paint tries again.
-int32_t PaintFrame(HWND hwnd, ZemSearchWindow* w, HDC copyTo) {
+// With an area (the update region's box) and a surface that holds the last
+// frame, only that area is painted and presented. Without a surface nothing
+// is drawn and the next paint tries again.
+int32_t PaintFrame(HWND hwnd, ZemSearchWindow* w, HDC copyTo, const RECT* area = nullptr) {
   const double started = ZemDebugLogEnabled() ? Now() : 0;
+  if (ZemDrawCallTimingInstalled()) ZemDrawCallTimingTake();
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  RECT part{};
+  if (area && (copyTo || !IntersectRect(&part, area, &client) || EqualRect(&part, &client))) area = nullptr;
   int32_t code = -1;
   if (g_surface.presents && g_surface.presents()) {
     if (g_surface.begin && !g_surface.begin(hwnd)) return -1;
-    ZemPaintAreas(hwnd);
+    if (area && !(g_surface.presentOnly && g_surface.presentOnly(hwnd, part))) area = nullptr;
+    ZemPaintAreas(hwnd, area ? &part : nullptr);
     code = g_surface.end ? g_surface.end(hwnd) : 0;
     if (code == 0 && copyTo && g_surface.copy) g_surface.copy(hwnd, copyTo);
   } else {
     // No surface hooks (tests of the window procedure): the painters run, nothing presents.
-    ZemPaintAreas(hwnd);
+    ZemPaintAreas(hwnd, area ? &part : nullptr);
     code = 0;
   }
   if (code != 0) ZemBackdropRelease();
@@ -243,8 +256,12 @@ int32_t PaintFrame(HWND hwnd, ZemSearchWindow* w, HDC copyTo) {
   }
   if (ZemDebugLogEnabled()) {
     const FrameTimes& t = g_frameTimes;
-    ZemDebugLog("frame-time %.2f ms top %.2f sidebar %.2f list %.2f preview %.2f status %.2f suggest %.2f over %.2f",
-                Now() - started, t.top, t.sidebar, t.list, t.preview, t.status, t.suggest, t.over);
+    const RECT& a = area ? part : client;
+    ZemDebugLog("frame-time %.2f ms top %.2f sidebar %.2f list %.2f preview %.2f status %.2f suggest %.2f over %.2f"
+                " area %ld %ld %ld %ld",
+                Now() - started, t.top, t.sidebar, t.list, t.preview, t.status, t.suggest, t.over, a.left, a.top,
+                a.right, a.bottom);
+    if (ZemDrawCallTimingInstalled()) ZemDebugLog("frame-calls %s", ZemDrawCallTimingTake().c_str());
   }
   return code;
 }
@@ -258,7 +275,7 @@ void OnPaint(HWND hwnd, ZemSearchWindow* w) {
   ZemLayoutWindow();
   ZemSetActivityMarker(L"paint:draw");
   ZemBackdropDecide(hwnd);
-  const int32_t code = PaintFrame(hwnd, w, nullptr);
+  const int32_t code = PaintFrame(hwnd, w, nullptr, &ps.rcPaint);
   ZemDebugLog("frame %s", code == 0 ? "ok" : "failed");
   EndPaint(hwnd, &ps);
   ZemSnapshotMaybe(hwnd);
@@ -282,6 +299,12 @@ void OnScanDone(ZemSearchWindow* w, const ZemScanDoneMsg& m) {
   ZemEnsureResultAll();
   ZemSetStatusKey(w, L"状态栏.索引完成", ZemFormatLargeCount(m.fileCount), ZemFormatThousands(m.elapsedMs) + L" ms");
   g_indexStatus = w->statusText;
+  if (zem_engine* e = ZemEngine(); e && ZemDebugLogEnabled() && zem_db_IsScanPerformanceSwitch(e) == 1) {
+    std::string text = zem_db_GetScanPerformanceText(e);
+    for (char& c : text)
+      if (c == '\n' || c == '\r') c = ' ';
+    ZemDebugLog("scan-performance %s", text.c_str());
+  }
   ZemDebugLog("index-ready scan files=%d ms=%d", m.fileCount, m.elapsedMs);
   ZemRefreshFilterNames();
   ZemRequeryAll();
@@ -373,8 +396,9 @@ void OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
       break;
     }
     case kTimerBusy:
-      if (ZemEngineIsScanning() && !ZemEngineIsLoading() && w->rowCount == 0) w->Invalidate();
-      else w->InvalidateStatusBar();
+      // A progress tick: the status strip, and the empty list's scan progress while the walk has no rows.
+      if (ZemEngineIsScanning() && !ZemEngineIsLoading() && w->rowCount == 0) w->InvalidateList();
+      w->InvalidateStatusBar();
       break;
     case kTimerSearchStatus:
       KillTimer(hwnd, kTimerSearchStatus);
@@ -506,34 +530,64 @@ void ZemHandleSearchFailed(ZemSearchWindow* w, const std::string& text, int32_t 
 }
 
 
-void ZemPaintAreas(HWND hwnd) {
+namespace {
+
+// Whether a painter's part of the window meets the frame's area (each
+// painter keeps to its part); every part meets a whole frame.
+bool Meets(const RECT* area, std::initializer_list<ZemRectF> parts) {
+  if (!area) return true;
+  for (const ZemRectF& r : parts) {
+    if (!(r.right > r.left) || !(r.bottom > r.top)) continue;
+    if (r.left < area->right && r.right > area->left && r.top < area->bottom && r.bottom > area->top) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ZemPaintAreas(HWND hwnd, const RECT* area) {
   RECT rc;
   GetClientRect(hwnd, &rc);
+  if (area) rc = *area;
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   ZemDrawWindow dw;
   ZemRenderTarget* target = ZemCurrentDrawWindow(&dw) && ZemActiveOps ? dw.resources->drawingSurface : nullptr;
-  const ZemRect client{0, 0, static_cast<float>(rc.right), static_cast<float>(rc.bottom)};
+  const ZemRect clip{static_cast<float>(rc.left), static_cast<float>(rc.top), static_cast<float>(rc.right),
+                     static_cast<float>(rc.bottom)};
   const bool timing = ZemDebugLogEnabled();
   g_frameTimes = FrameTimes{};
   FrameTimes& t = g_frameTimes;
-  if (target) ZemActiveOps->PushClip(target, &client, 0);
+  if (!w) area = nullptr;
+  const ZemWindowLayout* l = w ? &w->layout : nullptr;
+  if (target) ZemActiveOps->PushClip(target, &clip, 0);
   float bar = ZemScale(40);
   if (bar > 0) {
-    Timed(timing, &t.top, [] {
+    Timed(timing, &t.top, [area, l] {
+      // The window's background first, wherever the frame paints.
       ZemTopBarButtonsPaint();
-      ZemTopBarPaint();
+      if (Meets(area, {l ? l->titleBarRect : ZemRectF{}})) ZemTopBarPaint();
     });
   }
-  Timed(timing, &t.sidebar, [] { ZemSidebarPaint(); });
-  Timed(timing, &t.list, [] { ZemListPaint(); });
-  if (w && !w->layout.previewRect.Empty()) Timed(timing, &t.preview, [] { ZemPreviewPaint(); });
-  Timed(timing, &t.status, [] { ZemStatusBarPaint(); });
+  if (Meets(area, {l ? l->sidebarRect : ZemRectF{}, l ? l->sidebarButtonRect : ZemRectF{}}))
+    Timed(timing, &t.sidebar, [] { ZemSidebarPaint(); });
+  if (Meets(area, {l ? l->listHeaderRect : ZemRectF{}, l ? l->listRect : ZemRectF{},
+                   l ? l->listScrollBarRect : ZemRectF{}}))
+    Timed(timing, &t.list, [] { ZemListPaint(); });
+  if (w && !w->layout.previewRect.Empty()) {
+    ZemRectF pane = w->layout.previewRect;
+    pane.left = std::min(pane.left, w->layout.listRect.right);
+    if (Meets(area, {pane})) Timed(timing, &t.preview, [] { ZemPreviewPaint(); });
+  }
+  if (Meets(area, {l ? l->statusBarRect : ZemRectF{}})) Timed(timing, &t.status, [] { ZemStatusBarPaint(); });
   Timed(timing, &t.suggest, [] { ZemSuggestPaint(); });
   if (target) ZemActiveOps->PopClip(target);
+  // Over everything, under the area's clip too (outside it the last frame already has them).
+  if (target && area) ZemActiveOps->PushClip(target, &clip, 0);
   Timed(timing, &t.over, [hwnd] {
     for (const ZemWindowHooks& h : WindowHooks())
       if (h.paintOver) h.paintOver(hwnd);
   });
+  if (target && area) ZemActiveOps->PopClip(target);
 }
 
 bool ZemPaintWindow(HWND hwnd, HDC dc) {

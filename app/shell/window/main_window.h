@@ -23,8 +23,10 @@ void ZemApplyStartupSearch(ZemSearchWindow* w);
 // One frame of the current window on its drawing surface, its pixels then
 // copied into the DC (WM_PRINTCLIENT, snapshots); false when the frame failed.
 bool ZemPaintWindow(HWND hwnd, HDC dc);
-// Every painter of the current window in order, inside an open frame.
-void ZemPaintAreas(HWND hwnd);
+// Every painter of the current window in order, inside an open frame; with
+// an area, under its clip, and only the painters whose part of the window it
+// meets (the others' pixels are the last frame's).
+void ZemPaintAreas(HWND hwnd, const RECT* area = nullptr);
 // The link of a WM_COPYDATA record: false when it is not taken (wrong tag, no data, size).
 bool ZemLinkFromCopyData(const COPYDATASTRUCT* cds, std::wstring* link);
 // What the program adds to every search window: a painter drawn over the
@@ -57,6 +59,9 @@ struct ZemFrameSurfaceHooks {
   int32_t (*end)(HWND hwnd) = nullptr;
   void (*recreate)(HWND hwnd) = nullptr;
   void (*copy)(HWND hwnd, HDC dc) = nullptr;
+  // In a frame begun: only that area of it goes to the window; false when the
+  // surface does not hold the last frame (or cannot keep one): the frame is whole.
+  bool (*presentOnly)(HWND hwnd, const RECT& area) = nullptr;
 };
 void ZemSetFrameSurfaceHooks(const ZemFrameSurfaceHooks& hooks);
 

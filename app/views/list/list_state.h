@@ -102,6 +102,14 @@ class ZemIconCacheRef {
 constexpr size_t kZemRowDetailsCacheMax = 4096;
 constexpr size_t kZemIconCacheMax = 511;
 
+// Icon bytes the engine handed over and the icon cache entry that holds
+// their decoded bitmap (found again only while that entry holds it).
+struct ZemDecodedIcon {
+  std::string bytes;
+  int64_t holder = 0;
+  const ZemImageRef* bitmap = nullptr;
+};
+
 struct ZemListViewState {
   // Content pixels scrolled down (whole rows after ZemListSetScroll) and left.
   double verticalOffset = 0;
@@ -113,6 +121,9 @@ struct ZemListViewState {
   std::unordered_map<int32_t, ZemRowDetails> rowDetailsCache;
   // file id * 65536 + (pixel size & 0xFFFF) -> bitmap; the cache holds one reference each.
   std::unordered_map<int64_t, ZemIconCacheRef> iconCache;
+  // The bytes of the icons in iconCache by their hash: rows whose icon has
+  // the same bytes (a page of one type's files) share one decoded bitmap.
+  std::unordered_map<uint64_t, std::vector<ZemDecodedIcon>> decodedIcons;
   // Member rows selected in a group tree.
   ZemRowRangeSet aggregateSelection;
   ZemAggregateState aggregate;

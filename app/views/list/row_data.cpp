@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "app/shell/model/search_window.h"
+#include "app/shell/win32.h"
 #include "app/shell/program_utils.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/ui/draw_helpers.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/neighbours.h"
@@ -20,6 +22,49 @@ ZemImageRef* DefaultDecode(const void* bytes, int32_t count) { return ZemDecodeI
 ZemImageRef* (*g_decode)(const void*, int32_t) = DefaultDecode;
 
 void ReleaseIcon(ZemImageRef* image) { ZemBitmapRelease(image); }
+
+ZemRowDataTimes g_times;
+
+// A bitmap the icon cache already holds for these bytes (one more reference),
+// or null: decoding costs a millisecond or two under Wine, and a page of
+// one type's rows shows one icon.
+ZemImageRef* KnownIcon(ZemListViewState* s, uint64_t hash, const char* bytes, int32_t length) {
+  auto same = s->decodedIcons.find(hash);
+  if (same == s->decodedIcons.end()) return nullptr;
+  for (const ZemDecodedIcon& d : same->second) {
+    if (d.bytes.size() != static_cast<size_t>(length) || d.bytes.compare(0, d.bytes.size(), bytes, length) != 0)
+      continue;
+    auto held = s->iconCache.find(d.holder);
+    if (held != s->iconCache.end() && held->second.get() == d.bitmap) return ZemBitmapAddRef(held->second.get());
+  }
+  return nullptr;
+}
+
+uint64_t BytesHash(const char* bytes, int32_t length) {
+  uint64_t hash = 1469598103934665603ull;
+  for (int32_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+  return hash;
+}
+
+double NowMs() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
+
+// Adds the time of one miss to its count while the debug log is on.
+struct MissTimer {
+  MissTimer(int32_t* count, double* ms) : count(count), ms(ms), start(ZemDebugLogEnabled() ? NowMs() : -1) {}
+  ~MissTimer() {
+    if (start < 0) return;
+    ++*count;
+    *ms += NowMs() - start;
+  }
+  int32_t* count;
+  double* ms;
+  double start;
+};
 
 std::vector<std::wstring> StringArray(const picojson::object& o, const char* key) {
   std::vector<std::wstring> out;
@@ -221,6 +266,7 @@ ZemRowDetails* ZemGetRowDetailsFor(int32_t row, int32_t fileId) {
   }
   zem_engine* engine = ZemViewsEngineHandle();
   if (!w->result || !engine || fileId < 0) return nullptr;
+  const MissTimer timed(&g_times.details, &g_times.detailsMs);
   const ZemViewsEngineCalls& e = E();
   ZemRowDetails d;
   d.fileId = fileId;
@@ -268,17 +314,39 @@ ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t size, const char* t
   int64_t key = static_cast<int64_t>(fileId) * 65536 + (size & 0xFFFF);
   auto hit = s.iconCache.find(key);
   if (hit != s.iconCache.end()) return ZemBitmapAddRef(hit->second.get());
+  const MissTimer timed(&g_times.icons, &g_times.iconsMs);
   char tagText[24];
   std::snprintf(tagText, sizeof tagText, "%s:%d", tag ? tag : "row", size);
   int32_t length = 0;
+  const double fetch = timed.start >= 0 ? NowMs() : 0;
   const char* bytes = E().result_GetFileIco(w->result, fileId, row, size, &length, tagText);
+  if (timed.start >= 0) g_times.iconFetchMs += NowMs() - fetch;
   if (!bytes || length <= 0) return nullptr;
-  if (E().result_IsIconPending(w->result, w->shared->searchId.load(), fileId)) return g_decode(bytes, length);
-  ZemImageRef* image = g_decode(bytes, length);
+  if (E().result_IsIconPending(w->result, w->shared->searchId.load(), fileId)) {
+    if (timed.start >= 0) ++g_times.pendingIcons;
+    return g_decode(bytes, length);
+  }
+  // A full cache is emptied first: what the new entry holds is decoded again.
+  if (s.iconCache.size() >= kZemIconCacheMax) {
+    s.iconCache.clear();
+    s.decodedIcons.clear();
+  }
+  const uint64_t hash = BytesHash(bytes, length);
+  ZemImageRef* image = KnownIcon(&s, hash, bytes, length);
+  const bool decoded = !image;
+  if (decoded) image = g_decode(bytes, length);
   if (!image) return nullptr;
-  if (s.iconCache.size() >= kZemIconCacheMax) s.iconCache.clear();
   s.iconCache.emplace(key, ZemIconCacheRef(ZemBitmapAddRef(image), ReleaseIcon));
+  // The entry just made holds the bitmap for whichever row shows these bytes next.
+  if (decoded)
+    s.decodedIcons[hash].push_back(ZemDecodedIcon{std::string(bytes, static_cast<size_t>(length)), key, image});
   return image;
+}
+
+ZemRowDataTimes ZemRowDataTimesTake() {
+  const ZemRowDataTimes out = g_times;
+  g_times = ZemRowDataTimes{};
+  return out;
 }
 
 void ZemClearRowDetailsCache() {
@@ -286,5 +354,8 @@ void ZemClearRowDetailsCache() {
 }
 
 void ZemClearIconCache() {
-  if (ZemListViewState* s = ZemListState()) s->iconCache.clear();
+  if (ZemListViewState* s = ZemListState()) {
+    s->iconCache.clear();
+    s->decodedIcons.clear();
+  }
 }

@@ -5,6 +5,7 @@
 
 #include "app/shell/localisation.h"
 #include "app/shell/scale.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
@@ -259,7 +260,9 @@ int ZemNameColumnIndex(const std::vector<ZemColumnDef*>& columns) {
   return 0;
 }
 
-void ZemListPaint() {
+namespace {
+
+void PaintList() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   ZemListViewState* s = ZemListState();
   if (!w || !s || !ZemFramePaintBegin()) return;
@@ -386,4 +389,16 @@ void ZemListPaint() {
   ZemPaintListOverlays();
   ZemRenameBoxPaint();
   ZemFramePaintEnd(area);
+}
+
+}  // namespace
+
+void ZemListPaint() {
+  const bool timing = ZemDebugLogEnabled();
+  if (timing) ZemRowDataTimesTake();
+  PaintList();
+  if (!timing) return;
+  const ZemRowDataTimes t = ZemRowDataTimesTake();
+  ZemDebugLog("list-rows %d..%d details %d %.2f ms icons %d %.2f ms fetch %.2f ms pending %d", g_first, g_last,
+              t.details, t.detailsMs, t.icons, t.iconsMs, t.iconFetchMs, t.pendingIcons);
 }

@@ -205,6 +205,32 @@ TEST_F(RowData, IconsAreCountedAndTheCacheHoldsAtMost511) {
   ZemBitmapRelease(next);
 }
 
+// Icons of the same bytes (one type's files) share one decoded bitmap while
+// an entry of the cache holds it; other bytes decode apart.
+TEST_F(RowData, RowsWhoseIconsHaveTheSameBytesShareOneDecode) {
+  ZemImageRef* a = ZemRowIcon(0, 100, 16, nullptr);
+  ZemImageRef* b = ZemRowIcon(1, 101, 16, nullptr);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(decoded_, 1);
+  EXPECT_EQ(a->refCount, 4);  // two cache entries, two callers
+  fake_.iconBytes = "icon of another type";
+  ZemImageRef* c = ZemRowIcon(2, 102, 16, nullptr);
+  EXPECT_NE(c, a);
+  EXPECT_EQ(decoded_, 2);
+  fake_.iconBytes = "icon";
+  ZemImageRef* d = ZemRowIcon(3, 103, 16, nullptr);
+  EXPECT_EQ(d, a);
+  EXPECT_EQ(decoded_, 2);
+  // Held by no entry of the cache, the bytes are decoded again.
+  ZemClearIconCache();
+  EXPECT_EQ(a->refCount, 3);  // the callers' a, b and d
+  ZemImageRef* e = ZemRowIcon(4, 104, 16, nullptr);
+  EXPECT_NE(e, a);
+  EXPECT_EQ(decoded_, 3);
+  for (ZemImageRef* i : {a, b, c, d, e}) ZemBitmapRelease(i);
+}
+
 TEST_F(RowData, PendingIconsAreDecodedEachTimeAndNeverCached) {
   fake_.pendingIcons = {100};
   for (int k = 0; k < 3; ++k) {

@@ -77,6 +77,10 @@ struct Surface {
   MemoState memo;
   MemoPace pace;
   std::vector<Layer> layers;
+  // The buffer holds the last frame presented (false after a refit).
+  bool holdsFrame = false;
+  // The part of the frame in progress the window gets (right < left: all of it).
+  RECT present{0, 0, -1, -1};
 };
 
 // Where an operation draws: the innermost open layer, else the surface;

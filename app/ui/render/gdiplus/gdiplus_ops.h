@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 
+#include "app/shell/win32.h"
 #include "app/ui/render/render_ops.h"
 
 extern const ZemRenderOps ZemGdiPlusRenderOps;
@@ -24,6 +25,10 @@ struct ZemGdiFontInfo {
   bool italic = false;
 };
 bool ZemGdiFontInfoOf(ZemTextFormat* format, ZemGdiFontInfo* out);
+// In a frame begun on a buffer that holds the last frame presented: only
+// that area of the frame goes to the window (the caller draws only there).
+// False when the buffer holds no such frame (new, resized): the frame is whole.
+bool ZemGdiSurfacePresentOnly(ZemRenderTarget* target, const RECT& area);
 // The back buffer of a target (0xAARRGGBB rows; for tests). Null without one.
 const uint32_t* ZemGdiSurfacePixels(ZemRenderTarget* target, int* width, int* height);
 

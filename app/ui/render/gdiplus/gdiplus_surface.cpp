@@ -96,6 +96,7 @@ void Refit(Surface* s, int w, int h) {
   w = w < 1 ? 1 : w, h = h < 1 ? 1 : h;
   if (s->dc && s->bitmap && s->graphics && w == s->width && h == s->height) return;
   ReleaseBuffer(s);
+  s->holdsFrame = false;
   s->memo = MemoState{};
   s->bitmap = MakeDib(s->window, w, h, &s->pixels);
   if (!s->bitmap) {
@@ -175,10 +176,15 @@ int32_t EndDraw(ZemRenderTarget* t) {
   if (s->graphics) GdipFlush(s->graphics, FlushIntentionSync);
   GdiFlush();
   if (s->window && s->dc) {
+    RECT r{0, 0, s->width, s->height};
+    if (s->present.right >= s->present.left) IntersectRect(&r, &r, &s->present);
     HDC wdc = GetDC(s->window);
-    BitBlt(wdc, 0, 0, s->width, s->height, s->dc, 0, 0, SRCCOPY);
+    if (r.right > r.left && r.bottom > r.top)
+      BitBlt(wdc, r.left, r.top, r.right - r.left, r.bottom - r.top, s->dc, r.left, r.top, SRCCOPY);
     ReleaseDC(s->window, wdc);
   }
+  s->present = RECT{0, 0, -1, -1};
+  s->holdsFrame = s->dc != nullptr;
   s->drawing = false;
   if (g_currentSurface == s) g_currentSurface = nullptr;
   return 0;
@@ -329,12 +335,15 @@ void PopLayer(ZemRenderTarget* t) {
   GdiFlush();
   const int ox = static_cast<int>(l.left), oy = static_cast<int>(l.top);
   const float op = l.opacity;
+  // A frame of one area blends the layer there only: elsewhere the buffer has it already.
+  RECT in{0, 0, s->width, s->height};
+  if (s->present.right >= s->present.left) IntersectRect(&in, &in, &s->present);
   for (int y = 0; y < l.height && s->pixels; ++y) {
     const int sy = oy + y;
-    if (sy < 0 || sy >= s->height) continue;
+    if (sy < in.top || sy >= in.bottom) continue;
     for (int x = 0; x < l.width; ++x) {
       const int sx = ox + x;
-      if (sx < 0 || sx >= s->width) continue;
+      if (sx < in.left || sx >= in.right) continue;
       uint32_t& dst = s->pixels[static_cast<size_t>(sy) * s->width + sx];
       const uint32_t src = l.pixels[static_cast<size_t>(y) * l.width + x];
       uint32_t out = dst & 0xff000000u;
@@ -349,6 +358,13 @@ void PopLayer(ZemRenderTarget* t) {
 }
 
 }  // namespace zemgdisurface
+
+bool ZemGdiSurfacePresentOnly(ZemRenderTarget* target, const RECT& area) {
+  Surface* s = SurfaceOf(target);
+  if (!s || !s->drawing || !s->holdsFrame || !s->layers.empty()) return false;
+  s->present = area;
+  return true;
+}
 
 const uint32_t* ZemGdiSurfacePixels(ZemRenderTarget* target, int* width, int* height) {
   Surface* s = SurfaceOf(target);
