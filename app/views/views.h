@@ -121,6 +121,11 @@ ZemRowDetails* ZemGetRowDetails(int32_t row);
 ZemRowDetails* ZemGetRowDetailsFor(int32_t row, int32_t fileId);
 // The caller gets one reference (ZemBitmapRelease after drawing); null when none.
 ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t pixelSize, const char* tag);
+// Around one frame of the list: a pending icon (the engine's stand-in until
+// a file's own icon is made) is never kept past a frame, but the rows of one
+// frame share one decode of the same bytes.
+void ZemRowIconsFrameBegin();
+void ZemRowIconsFrameEnd();
 // Rows' facts read from the engine and icons fetched and decoded since the
 // last take, with their milliseconds (counted while the debug log is on).
 struct ZemRowDataTimes {

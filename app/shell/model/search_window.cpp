@@ -1,6 +1,5 @@
 #include "app/shell/model/search_window.h"
 
-#include <cmath>
 
 #include "app/config/apply_settings.h"
 #include "app/config/config_model.h"
@@ -190,9 +189,8 @@ float CurScale() {
 
 void InvalidateTrunc(HWND hwnd, const ZemRectF& r, int extraBottom) {
   if (!hwnd) return;
-  // Whole pixels that cover the area (a frame of that area repaints all of it).
-  RECT rc{static_cast<LONG>(std::floor(r.left)), static_cast<LONG>(std::floor(r.top)),
-          static_cast<LONG>(std::ceil(r.right)), static_cast<LONG>(std::ceil(r.bottom))};
+  RECT rc{static_cast<LONG>(r.left), static_cast<LONG>(r.top), static_cast<LONG>(r.right),
+          static_cast<LONG>(r.bottom)};
   if (rc.top >= rc.bottom) {
     InvalidateRect(hwnd, nullptr, FALSE);
     return;

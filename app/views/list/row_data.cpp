@@ -25,6 +25,33 @@ void ReleaseIcon(ZemImageRef* image) { ZemBitmapRelease(image); }
 
 ZemRowDataTimes g_times;
 
+// The pending icon decoded in the frame in progress (one reference).
+struct PendingInFrame {
+  bool open = false;
+  std::string bytes;
+  ZemImageRef* bitmap = nullptr;
+};
+PendingInFrame g_pending;
+
+void ForgetPending() {
+  if (g_pending.bitmap) ZemBitmapRelease(g_pending.bitmap);
+  g_pending.bitmap = nullptr;
+  g_pending.bytes.clear();
+}
+
+ZemImageRef* PendingIcon(const char* bytes, int32_t length) {
+  if (!g_pending.open) return g_decode(bytes, length);
+  if (g_pending.bitmap && g_pending.bytes.size() == static_cast<size_t>(length) &&
+      g_pending.bytes.compare(0, g_pending.bytes.size(), bytes, length) == 0)
+    return ZemBitmapAddRef(g_pending.bitmap);
+  ZemImageRef* image = g_decode(bytes, length);
+  if (!image) return nullptr;
+  ForgetPending();
+  g_pending.bytes.assign(bytes, static_cast<size_t>(length));
+  g_pending.bitmap = ZemBitmapAddRef(image);
+  return image;
+}
+
 // A bitmap the icon cache already holds for these bytes (one more reference),
 // or null: decoding costs a millisecond or two under Wine, and a page of
 // one type's rows shows one icon.
@@ -324,7 +351,7 @@ ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t size, const char* t
   if (!bytes || length <= 0) return nullptr;
   if (E().result_IsIconPending(w->result, w->shared->searchId.load(), fileId)) {
     if (timed.start >= 0) ++g_times.pendingIcons;
-    return g_decode(bytes, length);
+    return PendingIcon(bytes, length);
   }
   // A full cache is emptied first: what the new entry holds is decoded again.
   if (s.iconCache.size() >= kZemIconCacheMax) {
@@ -341,6 +368,16 @@ ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t size, const char* t
   if (decoded)
     s.decodedIcons[hash].push_back(ZemDecodedIcon{std::string(bytes, static_cast<size_t>(length)), key, image});
   return image;
+}
+
+void ZemRowIconsFrameBegin() {
+  ForgetPending();
+  g_pending.open = true;
+}
+
+void ZemRowIconsFrameEnd() {
+  ForgetPending();
+  g_pending.open = false;
 }
 
 ZemRowDataTimes ZemRowDataTimesTake() {

@@ -396,7 +396,9 @@ void PaintList() {
 void ZemListPaint() {
   const bool timing = ZemDebugLogEnabled();
   if (timing) ZemRowDataTimesTake();
+  ZemRowIconsFrameBegin();
   PaintList();
+  ZemRowIconsFrameEnd();
   if (!timing) return;
   const ZemRowDataTimes t = ZemRowDataTimesTake();
   ZemDebugLog("list-rows %d..%d details %d %.2f ms icons %d %.2f ms fetch %.2f ms pending %d", g_first, g_last,

@@ -247,6 +247,28 @@ TEST_F(RowData, PendingIconsAreDecodedEachTimeAndNeverCached) {
   EXPECT_EQ(ZemRowIcon(0, 100, 16, nullptr), nullptr);
 }
 
+// Pending icons of one frame share one decode of the same bytes; the next frame decodes again.
+TEST_F(RowData, PendingIconsOfOneFrameShareOneDecode) {
+  fake_.pendingIcons = {100, 101};
+  ZemRowIconsFrameBegin();
+  ZemImageRef* a = ZemRowIcon(0, 100, 16, nullptr);
+  ZemImageRef* b = ZemRowIcon(1, 101, 16, nullptr);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(decoded_, 1);
+  ZemRowIconsFrameEnd();
+  EXPECT_EQ(a->refCount, 2);  // the callers' only
+  ZemBitmapRelease(a);
+  ZemBitmapRelease(b);
+  ZemRowIconsFrameBegin();
+  ZemImageRef* c = ZemRowIcon(0, 100, 16, nullptr);
+  EXPECT_EQ(decoded_, 2);
+  ZemRowIconsFrameEnd();
+  EXPECT_EQ(c->refCount, 1);
+  ZemBitmapRelease(c);
+  EXPECT_TRUE(w_->listView.iconCache.empty());
+}
+
 TEST_F(RowData, WithoutResultOrEngineThereAreNoRecords) {
   ZemSetEngine(nullptr);
   EXPECT_EQ(ZemGetRowDetails(1), nullptr);
