@@ -95,6 +95,16 @@ for script in ('return function(f) io.open("C:\\\\agentgate-touched.txt", "w") r
     check(st in (200, 503) and (st == 200 or error_of(r).startswith("搜索失败: ")), f"lua {script[:50]}: {st}")
 check(not os.path.exists(marker), "no Lua script touched C:\\agentgate-touched.txt")
 
+# ---- endless loops at the script's top level end at the time-out, and the next search runs
+for kind in ("lua", "lua_exec"):
+    st, r, took = search({"条件": "while true do end", "类型": kind, "超时毫秒": 1500}, timeout=60)
+    print(f"top-level endless loop ({kind}): {st} {error_of(r)[:120]} in {took:.2f} s")
+    check(st == 503 and error_of(r) == "查询超过 1 秒已取消 (内容搜索很慢: 缩小 范围/条件, 或加大 超时毫秒)" and took < 10,
+          f"top-level endless loop ({kind}): {st} {error_of(r)[:120]} in {took:.2f} s")
+    t0 = time.time()
+    still_answers(f"a top-level endless loop ({kind})")
+    print(f"the next search answered in {time.time() - t0:.2f} s")
+
 # ---- regular expressions that backtrack badly, over every name
 for pattern in ("(a+)+$", "(.*)*x"):
     st, r, took = search({"条件": pattern, "类型": "regex", "超时毫秒": 60000})
@@ -126,31 +136,18 @@ st, r, _ = search({"条件": "alpha.txt", "范围": "W:\\notes\\..\\..\\.."})
 check(st == 200 and r["scope_applied"] == [{"路径": "W:\\", "递归子目录": True}] and r["total"] == 1,
       f"W:\\notes\\..\\..\\.. is W:\\: {show(r)}")
 
-# ---- last: a Lua filter whose table grows without end. The reply comes at the
-# time-out; the engine goes on until its memory bound stops the script, and the
-# next search waits for that.
-def available_kib():
-    with open("/proc/meminfo") as f:
-        for line in f:
-            if line.startswith("MemAvailable:"):
-                return int(line.split()[1])
-    return 0
-
-
-# The engine's Lua memory bound is 5 GiB: without room for it the case is left out.
-if available_kib() < 8 * 1024 * 1024:
-    print(f"growing table left out: {available_kib()} KiB available")
-    finish()
+# ---- last: a Lua filter whose table grows without end stops at the time-out
+# (or the engine's memory bound), and the next search runs.
 before = peak_kib()
 st, r, took = search({"条件": "return function(f) local t = {} while true do t[#t + 1] = {#t} end end",
-                      "类型": "lua", "超时毫秒": 20000})
+                      "类型": "lua", "超时毫秒": 1500})
 print(f"growing table: {st} {error_of(r)[:300]} in {took:.1f} s")
-check(st == 503 and (error_of(r).startswith("搜索失败: ") or error_of(r).startswith("查询超过 20 秒已取消")),
+check(st == 503 and (error_of(r).startswith("搜索失败: ") or error_of(r).startswith("查询超过 1 秒已取消")),
       f"a table that grows without end: {st} {error_of(r)[:200]}")
 t0 = time.time()
 while True:
     st, r, _ = search({"条件": "alpha.txt", "超时毫秒": 5000})
-    if st == 200 or time.time() - t0 > 120:
+    if st == 200 or time.time() - t0 > 60:
         break
 print(f"the next search answered after {time.time() - t0:.1f} s; peak memory {before} -> {peak_kib()} KiB")
 check(st == 200 and r["total"] == 1, "a search after the growing table")
