@@ -366,6 +366,10 @@ void InstallEngineOps() {
   SetOpHandler("get_window_result", &OpWindowResult);
   SetOpHandler("get_selection", &OpSelection);
   SetOpHandler("get_chain", &OpChain);
+  SetOpHandler("select_items", &OpSelect);
+  SetOpHandler("set_preview", &OpPreview);
+  SetOpHandler("window_command", &OpWindowCmd);
+  SetOpHandler("sort_view", &OpSortView);
 }
 
 }  // namespace agentgate

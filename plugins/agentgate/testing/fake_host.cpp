@@ -169,9 +169,35 @@ int32_t MarketCapture(H, int32_t* w, int32_t* h, char* buf, int32_t len) {
   return Capture("market.capture", "", w, h, buf, len);
 }
 
+// The request read byte by byte at the offsets of the host's record (size 56:
+// op at 8, ids at 16, paths at 24, row 32, rowTo 36, step 40, jump 44, flags 48,
+// idCap 52).
+std::string SelectRequestText(const ZemSelectRequest* request) {
+  if (!request) return "(null)";
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(request);
+  auto u32 = [p](size_t at) {
+    uint32_t v;
+    memcpy(&v, p + at, 4);
+    return v;
+  };
+  auto i32 = [p](size_t at) {
+    int32_t v;
+    memcpy(&v, p + at, 4);
+    return v;
+  };
+  auto text = [p](size_t at) {
+    const char* s;
+    memcpy(&s, p + at, sizeof s);
+    return Str(s);
+  };
+  return "size=" + Num(u32(0)) + " op=" + text(8) + " ids=" + text(16) + " paths=" + text(24) + " row=" + Num(i32(32)) +
+         " rowTo=" + Num(i32(36)) + " step=" + Num(i32(40)) + " jump=" + Num(i32(44)) + " flags=" + Num(u32(48)) +
+         " idCap=" + Num(i32(52));
+}
+
 int32_t WindowSelect(H, Tok t, const ZemSelectRequest* request, char* buf, int32_t len) {
   FakeAnswer a;
-  std::string args = Num(t) + (request ? " request" : " (null)");
+  std::string args = Num(t) + " " + SelectRequestText(request);
   if (!g_current || !g_current->Answer("window.select", args, &a)) return -4;
   return Fill(a, buf, len);
 }

@@ -142,5 +142,120 @@ TEST_F(WindowOps, SelectionEntriesAreWrittenAfterTheJobAndTheLimitIsReported) {
   EXPECT_EQ(out.rfind("{\"limit_clamped\"", 0), 0u) << out;
 }
 
+TEST_F(WindowOps, SelectItemsFillsTheHostsRequestRecordByteForByte) {
+  testing::FakeHost& h = plugin_.host();
+  h.Script("window.select", FakeAnswer::Text(R"({"操作":"追加","选中数":2})"));
+  std::string out, err;
+  ASSERT_EQ(Call("select_items",
+                 {{"窗口", WinJson("4294967299")}, {"操作", WinJson("\"追加\"")}, {"文件ID", WinJson("[5,7]")},
+                  {"行", WinJson("3")}, {"步长", WinJson("-2")}, {"跳到", WinJson("\"top\"")},
+                  {"滚动", WinJson("false")}, {"扩选", WinJson("true")}, {"聚焦列表", WinJson("false")},
+                  {"ID上限", WinJson("10")}},
+                 &out, &err),
+            200)
+      << err;
+  EXPECT_EQ(out, R"({"操作":"追加","选中数":2})");
+  EXPECT_EQ(ArgsOf("window.select"),
+            std::vector<std::string>{"4294967299 size=56 op=追加 ids=[\"5\",\"7\"] paths=(null) row=3 rowTo=-1 "
+                                     "step=-2 jump=1 flags=7 idCap=10"});
+  h.ClearCalls();
+  h.Script("window.select", FakeAnswer::Text(""));
+  ASSERT_EQ(Call("select_items", {{"操作", WinJson("\"全选\"")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"ok":true})");
+  EXPECT_EQ(ArgsOf("window.select"), std::vector<std::string>{"0 size=56 op=全选 ids=(null) paths=(null) row=-1 "
+                                                              "rowTo=-1 step=0 jump=0 flags=0 idCap=64"});
+  struct Case {
+    Args args;
+    int status;
+    const char* text;
+  } cases[] = {
+      {{{"操作", WinJson("\"replace\"")}, {"文件ID", WinJson("[1]")}}, 400, "操作 只认 替换|追加|移除|清空|全选|区间|移动|展开"},
+      {{{"操作", WinJson("\"替换\"")}}, 400,
+       "这个操作要给 文件ID 或 路径 (先 search_files 拿到身份; 行号只在当下这次结果里有效)"},
+      {{{"路径", WinJson("[\"D:\\\\没有.txt\"]")}}, 503, "window.select: 参数非法"},
+  };
+  h.Script("window.select", FakeAnswer::Code(-1));
+  for (const Case& c : cases) {
+    EXPECT_EQ(Call("select_items", c.args, &out, &err), c.status);
+    EXPECT_EQ(err, c.text);
+  }
+}
+
+TEST_F(WindowOps, SetPreviewReadsItsWordsAndRetargetsThroughTheSelection) {
+  testing::FakeHost& h = plugin_.host();
+  h.Script("settings.set", FakeAnswer::Code(0));
+  h.Script("window.select", FakeAnswer::Text("{}"));
+  std::string out, err;
+  ASSERT_EQ(Call("set_preview", {{"打开", WinJson("\"关\"")}, {"宽度", WinJson("\"420px\"")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"ok":true,"做了":"已改预览开合/宽度; ","说明":"预览面板内容 = 当前选中项; 图片/文本/md/媒体/PDF 由宿主内置预览或接管插件负责"})");
+  ASSERT_EQ(Call("set_preview", {{"窗口", WinJson("9")}, {"打开", WinJson("\"no\"")}, {"文件ID", WinJson("0")}}, &out, &err),
+            200)
+      << err;
+  EXPECT_EQ(ArgsOf("settings.set"), (std::vector<std::string>{R"(0 {"预览":false,"预览宽度":420})", R"(9 {"预览":true})"}));
+  EXPECT_EQ(ArgsOf("window.select"), std::vector<std::string>{"9 size=56 op=替换 ids=[\"0\"] paths=(null) row=-1 "
+                                                              "rowTo=-1 step=0 jump=0 flags=0 idCap=64"});
+  EXPECT_NE(out.find("已改预览开合/宽度; 预览目标已换成选中项; "), std::string::npos) << out;
+  EXPECT_EQ(Call("set_preview", {}, &out, &err), 400);
+  EXPECT_EQ(err, "要给 打开 / 宽度 / 路径|文件ID 之一");
+  h.Script("window.select", FakeAnswer::Code(-5));
+  EXPECT_EQ(Call("set_preview", {{"路径", WinJson("\"D:\\\\x\"")}}, &out, &err), 400);
+  EXPECT_EQ(err, "预览目标没选中: window.select: 目标不存在 (窗口已关/名字没找到)");
+}
+
+TEST_F(WindowOps, WindowCommandsMapTheirWordsAndCarryTheHostsTokens) {
+  testing::FakeHost& h = plugin_.host();
+  h.Script("window.cmd", FakeAnswer::Code(0));
+  std::string out, err;
+  ASSERT_EQ(Call("window_command", {{"操作", WinJson("\"关闭\"")}, {"窗口", WinJson("3")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"ok":true,"窗口操作":"dismiss"})");
+  EXPECT_EQ(ArgsOf("window.cmd"), std::vector<std::string>{"3 dismiss"});
+  EXPECT_EQ(Call("window_command", {{"操作", WinJson("\"Show\"")}}, &out, &err), 400);
+  EXPECT_EQ(err, "操作 只认 show|dismiss|hide|openSettings|refresh|back|forward|create|ensure|move");
+  EXPECT_EQ(Call("window_command", {{"操作", WinJson("\"ensure\"")}}, &out, &err), 400);
+  EXPECT_EQ(err, "取窗(ensure) 要给 名称 (按名复用存活窗 / 建持久档案窗)");
+  FakeAnswer made = FakeAnswer::Code(0);
+  made.out = 0x500000001LL;
+  h.Script("window.ensure", made);
+  ASSERT_EQ(Call("window_command", {{"操作", WinJson("\"取窗\"")}, {"名称", WinJson("\"AI 专用窗\"")}}, &out, &err), 200)
+      << err;
+  EXPECT_EQ(out.rfind(R"({"ok":true,"令牌":21474836481,"名称":"AI 专用窗","说明":)", 0), 0u) << out;
+  h.Script("window.create", FakeAnswer::Code(-5));
+  EXPECT_EQ(Call("window_command", {{"操作", WinJson("\"create\"")}, {"名称", WinJson("\"nope\"")}}, &out, &err), 503);
+  EXPECT_EQ(err, "建窗: create 的 名称 只认已存在的档案名 (按档案开已有窗); 要新建命名持久窗请用 ensure + 名称, 不带名称的 "
+                 "create = 新建空白窗");
+  h.Script("window.create", FakeAnswer::Code(-4));
+  EXPECT_EQ(Call("window_command", {{"操作", WinJson("\"新建\"")}}, &out, &err), 503);
+  EXPECT_EQ(err, "建窗: 当前状态不允许 (索引扫描中不让建窗, 或已达 16 窗上限)");
+  EXPECT_EQ(ArgsOf("window.create"), (std::vector<std::string>{"0 nope", "0 (null)"}));
+  h.Script("window.move", FakeAnswer::Code(0));
+  ASSERT_EQ(Call("window_command", {{"操作", WinJson("\"move\"")}, {"x", WinJson("40")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out.rfind(R"({"ok":true,"屏幕像素":{"x":40,"y":-2147483647,"w":-1,"h":-1},)", 0), 0u) << out;
+  EXPECT_EQ(ArgsOf("window.move"), std::vector<std::string>{"0 40 -2147483647 -1 -1"});
+}
+
+TEST_F(WindowOps, SortViewChecksTheColumnAndSortsThroughALink) {
+  testing::FakeHost& h = plugin_.host();
+  h.Script("url.run", FakeAnswer::Text(""));
+  h.Script("settings.set", FakeAnswer::Code(0));
+  std::string out, err;
+  EXPECT_EQ(Call("sort_view", {{"排序", WinJson("\"Size\"")}}, &out, &err), 400);
+  EXPECT_EQ(err, "排序列不存在: Size (合法值现取 list_fields 的 可排序列, 如 文件名/文件大小/修改时间; 不收 SQL 英文列名)");
+  // (this engine has no optional columns: 文件名 is sortable, 文件大小 not)
+  ASSERT_EQ(Call("sort_view", {{"排序", WinJson("\"文件名\"")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"ok":true,"视图":"","排序":"文件名","方向":"","可排序列":"名字看 list_fields 的 可排序列"})");
+  EXPECT_EQ(ArgsOf("url.run"), std::vector<std::string>{"0 tolvar://search?sort=文件名&order=desc&force=all"});
+  ASSERT_EQ(Call("sort_view", {{"视图", WinJson("\"large\"")}, {"窗口", WinJson("2")}}, &out, &err), 200) << err;
+  EXPECT_EQ(ArgsOf("settings.set"), std::vector<std::string>{R"(2 {"视图":"large"})"});
+  EXPECT_EQ(ArgsOf("url.run").size(), 1u);
+  EXPECT_EQ(Call("sort_view", {{"视图", WinJson("\"list\"")}, {"方向", WinJson("\"up\"")}}, &out, &err), 400);
+  EXPECT_EQ(err, "方向 只认 asc|desc|升|降 (缺省 desc)");
+  EXPECT_EQ(Call("sort_view", {}, &out, &err), 400);
+  EXPECT_EQ(err, "要给 视图 (dense|list|details|medium|large) 或 排序 (列名)");
+  h.Script("url.run", FakeAnswer::Code(-1));
+  EXPECT_EQ(Call("sort_view", {{"排序", WinJson("\"文件名\"")}, {"方向", WinJson("\"升\"")}}, &out, &err), 503);
+  EXPECT_EQ(err, "排序失败: 参数非法");
+  EXPECT_EQ(ArgsOf("url.run").back(), "0 tolvar://search?sort=文件名&order=asc&force=all");
+}
+
 }  // namespace
 }  // namespace agentgate
