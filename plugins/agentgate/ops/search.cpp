@@ -24,6 +24,7 @@ std::mutex& CreateLock() {
 }
 
 struct Snippet {
+  int32_t fingerprint = 0;
   std::string text;
   int32_t hitOffset = 0;
   int32_t hitLength = 0;
@@ -37,21 +38,24 @@ struct SnippetTable {
   std::map<int32_t, Snippet> map;
   bool collect = false;
   bool cut = false;
-  std::string lastError;
+  // Failure texts by fingerprint: a cancelled query's failure can arrive
+  // after the next query started, and must not be taken for its failure.
+  std::map<int32_t, std::string> failures;
 };
 SnippetTable& Snippets() {
   static SnippetTable t;
   return t;
 }
 
-int32_t __stdcall OnSearchFailed(void*, void*, void*, int32_t, const char* text) {
+int32_t __stdcall OnSearchFailed(void*, void*, void*, int32_t fingerprint, const char* text) {
   SnippetTable& t = Snippets();
   std::lock_guard<std::mutex> g(t.mutex);
-  t.lastError = text ? text : "";
+  if (t.failures.size() >= 64) t.failures.clear();
+  t.failures[fingerprint] = text ? text : "";
   return 0;
 }
 
-int32_t __stdcall OnSnippet(void*, void*, void*, int32_t, int32_t id, const char* text, int32_t length,
+int32_t __stdcall OnSnippet(void*, void*, void*, int32_t fingerprint, int32_t id, const char* text, int32_t length,
                             int32_t hitOffset, int32_t hitLength, int32_t line) {
   if (!text || length <= 0) return 0;
   SnippetTable& t = Snippets();
@@ -62,6 +66,7 @@ int32_t __stdcall OnSnippet(void*, void*, void*, int32_t, int32_t id, const char
     return 0;
   }
   Snippet& s = t.map[id];
+  s.fingerprint = fingerprint;
   s.text.assign(text, static_cast<size_t>(length));
   s.hitOffset = hitOffset;
   s.hitLength = hitLength;
@@ -80,7 +85,7 @@ bool CancelRequested() {
 
 // Runs the query with SearchLock held by the caller.
 bool RunQueryAndWait(zem_result* r, const std::string& query, int type, const std::string& scope,
-                     uint32_t timeoutMs, bool snippets, std::string* error) {
+                     uint32_t timeoutMs, bool snippets, int* fingerprint, std::string* error) {
   if (query.empty()) {
     *error = "查询条件为空";
     return false;
@@ -93,7 +98,7 @@ bool RunQueryAndWait(zem_result* r, const std::string& query, int type, const st
   {
     std::lock_guard<std::mutex> g(t.mutex);
     t.map.clear();
-    t.lastError.clear();
+    t.failures.clear();
     t.cut = false;
     t.collect = snippets;
   }
@@ -102,13 +107,15 @@ bool RunQueryAndWait(zem_result* r, const std::string& query, int type, const st
     *error = "查询发起失败: " + EngineLastError();
     return false;
   }
+  *fingerprint = fp;
   DWORD start = GetTickCount();
   while (true) {
     if (zem_result_IsCompleted(r, fp)) {
       std::string failed;
       {
         std::lock_guard<std::mutex> g(t.mutex);
-        failed = t.lastError;
+        auto it = t.failures.find(fp);
+        if (it != t.failures.end()) failed = it->second;
       }
       if (!failed.empty()) {
         *error = "搜索失败: " + failed;
@@ -269,7 +276,8 @@ int OpSearchFiles(const Args& args, std::string* out, std::string* err) {
     *err = "引擎忙, 分类没设上, 稍后再试";
     return 503;
   }
-  if (!RunQueryAndWait(r, query, type, scope, timeoutMs, snippets, err)) return 503;
+  int fingerprint = 0;
+  if (!RunQueryAndWait(r, query, type, scope, timeoutMs, snippets, &fingerprint, err)) return 503;
 
   bool aggregate = zem_result_IsSQLAggregate(r) != 0;
   long long total = aggregate ? 0 : zem_result_GetCount(r);
@@ -304,7 +312,7 @@ int OpSearchFiles(const Args& args, std::string* out, std::string* err) {
     if (snippets) {
       std::lock_guard<std::mutex> g(st.mutex);
       auto it = st.map.find(id);
-      if (it != st.map.end()) {
+      if (it != st.map.end() && it->second.fingerprint == fingerprint) {
         const Snippet& s = it->second;
         item += ",\"snippet\":" + JsonQuote(s.text);
         if (s.hitLength > 0 && s.hitOffset >= 0 &&
@@ -370,6 +378,9 @@ void InstallEngineOps() {
   SetOpHandler("set_preview", &OpPreview);
   SetOpHandler("window_command", &OpWindowCmd);
   SetOpHandler("sort_view", &OpSortView);
+  SetOpHandler("set_search", &OpSetSearch);
+  SetOpHandler("toggle_chip", &OpToggleChip);
+  SetOpHandler("set_scope", &OpSetScope);
 }
 
 }  // namespace agentgate

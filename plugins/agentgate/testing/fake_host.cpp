@@ -202,6 +202,14 @@ int32_t WindowSelect(H, Tok t, const ZemSelectRequest* request, char* buf, int32
   return Fill(a, buf, len);
 }
 
+// Slot 11, answered from the script under its slot name "SetSearchText".
+int32_t SetSearchTextSlot(H, Tok t, const char* text, const char* mode, int32_t run) {
+  FakeAnswer a;
+  std::string args = Num(t) + " " + Str(text) + " " + Str(mode) + " " + Num(run);
+  if (!g_current || !g_current->Answer("SetSearchText", args, &a)) return -4;
+  return Code(a);
+}
+
 int32_t UiConfirm(H, Tok t, const char* title, const char* text, const char* buttons, int32_t* choice) {
   FakeAnswer a;
   std::string args = Num(t) + " " + Str(title) + " " + Str(text) + " " + Str(buttons);
@@ -283,6 +291,7 @@ FakeHost::FakeHost() {
   api_.abi = ZEM_PLUGIN_ABI_VERSION;
   api_.Log = &Log;
   api_.GetExtensionApi = &GetExtensionApi;
+  api_.SetSearchText = &SetSearchTextSlot;
 }
 
 FakeHost::~FakeHost() {

@@ -257,5 +257,83 @@ TEST_F(WindowOps, SortViewChecksTheColumnAndSortsThroughALink) {
   EXPECT_EQ(ArgsOf("url.run").back(), "0 tolvar://search?sort=文件名&order=asc&force=all");
 }
 
+TEST_F(WindowOps, SetSearchReplacesOrAppendsAndSaysWhatItDid) {
+  testing::FakeHost& h = plugin_.host();
+  h.Script("search.chainSet", FakeAnswer::Code(0));
+  h.Script("SetSearchText", FakeAnswer::Code(0));
+  std::string out, err;
+  ASSERT_EQ(Call("set_search", {{"窗口", WinJson("4294967299")}, {"文字", WinJson("\"@分类:视频 报告\"")}}, &out, &err),
+            200)
+      << err;
+  EXPECT_EQ(out.rfind(R"({"ok":true,"语义":"整链替换","文字":"@分类:视频 报告","模式":"","已执行":true,"说明":"链上旧胶囊已全部摘除;)", 0),
+            0u)
+      << out;
+  // Only a mode: the chain is cleared and searched (an empty text is no text).
+  ASSERT_EQ(Call("set_search", {{"模式", WinJson("\"regex\"")}}, &out, &err), 200) << err;
+  EXPECT_NE(out.find("空搜索词 = 已取消之前的搜索"), std::string::npos) << out;
+  ASSERT_EQ(Call("set_search", {{"文字", WinJson("\"\"")}, {"执行", WinJson("false")}}, &out, &err), 200) << err;
+  EXPECT_NE(out.find(R"("已执行":false,"说明":"搜索框已清空, 但 执行=false 没有重搜 —— 要取消之前的搜索请补 执行:true")"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(ArgsOf("search.chainSet"),
+            (std::vector<std::string>{"4294967299 @分类:视频 报告 (null) 1", "0 (null) regex 1", "0 (null) (null) 0"}));
+  ASSERT_EQ(Call("set_search", {{"文字", WinJson("\"报告\"")}, {"追加", WinJson("true")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out.rfind(R"({"ok":true,"语义":"追加","文字":"报告",)", 0), 0u) << out;
+  EXPECT_EQ(ArgsOf("SetSearchText"), std::vector<std::string>{"0 报告 (null) 1"});
+  struct Case {
+    Args args;
+    int status;
+    const char* text;
+  } cases[] = {
+      {{{"追加", WinJson("true")}, {"模式", WinJson("\"regex\"")}}, 400,
+       "追加模式要给非空 文字 (追加 = 往现链上打字; 清空/换一条用缺省的整链替换)"},
+      {{{"追加", WinJson("true")}}, 400, "要给 文字 或 模式 (文字给空串 = 清空整链并重搜)"},
+      {{}, 400, "要给 文字 或 模式 (文字给空串 = 清空整链并重搜)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Call("set_search", c.args, &out, &err), c.status);
+    EXPECT_EQ(err, c.text);
+  }
+  h.Script("search.chainSet", FakeAnswer::Code(-1));
+  EXPECT_EQ(Call("set_search", {{"文字", WinJson("\"x\"")}, {"模式", WinJson("\"nope\"")}}, &out, &err), 503);
+  EXPECT_EQ(err, "置链失败: 参数非法");
+  h.Script("SetSearchText", FakeAnswer::Code(-5));
+  EXPECT_EQ(Call("set_search", {{"文字", WinJson("\"x\"")}, {"追加", WinJson("true")}}, &out, &err), 503);
+  EXPECT_EQ(err, "置词失败: 目标不存在 (窗口已关/名字没找到)");
+}
+
+TEST_F(WindowOps, ToggleChipAndSetScopeReportTheHostsAnswer) {
+  testing::FakeHost& h = plugin_.host();
+  h.Script("hosted.toggle", FakeAnswer::Text(R"(["文档","视频"])"));
+  std::string out, err;
+  ASSERT_EQ(Call("toggle_chip", {{"档", WinJson("\"分类\"")}, {"值", WinJson("\"视频\"")}, {"增删", WinJson("\"加\"")}},
+                 &out, &err),
+            200)
+      << err;
+  EXPECT_EQ(out.rfind(R"({"ok":true,"档":"分类","增删":"加","现在的值":["文档","视频"],"说明":)", 0), 0u) << out;
+  ASSERT_EQ(Call("toggle_chip", {{"档", WinJson("\"分类\"")}, {"增删", WinJson("\"查\"")}}, &out, &err), 200) << err;
+  EXPECT_EQ(ArgsOf("hosted.toggle"), (std::vector<std::string>{"0 分类 视频 1", "0 分类  4"}));
+  h.Script("hosted.toggle", FakeAnswer::Text(""));
+  ASSERT_EQ(Call("toggle_chip", {{"档", WinJson("\"分类\"")}}, &out, &err), 200) << err;
+  EXPECT_NE(out.find(R"("现在的值":[],)"), std::string::npos) << out;
+  EXPECT_EQ(Call("toggle_chip", {{"增删", WinJson("\"Add\"")}}, &out, &err), 400);
+  EXPECT_EQ(err, "增删 只认 切换|加|去|替换|查");
+  EXPECT_EQ(Call("toggle_chip", {}, &out, &err), 400);
+  EXPECT_EQ(err, "要给 档 (如 分类/扩展名/路径/修改时间/大小/属性/排序)");
+  h.Script("hosted.toggle", FakeAnswer::Code(-1));
+  EXPECT_EQ(Call("toggle_chip", {{"档", WinJson("\"没有\"")}}, &out, &err), 503);
+  EXPECT_EQ(err, "hosted.toggle: 参数非法 —— 这个档不存在 或 这个值在该档读不懂 (档与有效值见 list_fields)");
+
+  h.Script("hosted.folders", FakeAnswer::Code(0));
+  ASSERT_EQ(Call("set_scope", {{"目录", WinJson(R"(["C:\\a","C:\\b","C:\\c"])")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out.rfind(R"({"ok":true,"目录数":3,"说明":)", 0), 0u) << out;
+  EXPECT_EQ(ArgsOf("hosted.folders"), std::vector<std::string>{R"(0 ["C:\\a","C:\\b","C:\\c"])"});
+  h.Script("hosted.folders", FakeAnswer::Code(-5));
+  EXPECT_EQ(Call("set_scope", {{"目录", WinJson(R"(["C:\\none"])")}}, &out, &err), 503);
+  EXPECT_EQ(err, "hosted.folders: 目标不存在 (窗口已关/名字没找到) (一个都不存在的目录 = 不动链)");
+  EXPECT_EQ(Call("set_scope", {{"目录", WinJson("[]")}}, &out, &err), 400);
+  EXPECT_EQ(err, "要给 目录 (一组绝对路径)");
+}
+
 }  // namespace
 }  // namespace agentgate

@@ -36,7 +36,7 @@ def show(r):
 
 def still_answers(what):
     st, r, _ = search({"条件": "alpha.txt"})
-    check(st == 200 and r["total"] == 1, f"a search after {what}")
+    check(st == 200 and r["total"] == 1, f"a search after {what}: {st} {show(r)[:300]}")
 
 
 def peak_kib():

@@ -1,0 +1,146 @@
+// set_search, toggle_chip and set_scope: the query chain in a search
+// window's box, set through the host on its UI thread as typing and capsule
+// clicks would set it.
+#include "plugins/agentgate/ops/ops.h"
+
+namespace agentgate {
+namespace {
+
+const uint32_t kUiWait = 2;  // a normal UI call (20 s)
+
+bool RunCode(const std::string& job, std::function<int32_t()> call, std::function<std::string(int32_t)> failText,
+             std::string* err) {
+  std::string ignored;
+  return RunOnUiThread(
+      job,
+      [call, failText](std::string*, std::string* error) {
+        int32_t rc = call();
+        if (rc != 0) {
+          *error = failText(rc);
+          return rc;
+        }
+        return 0;
+      },
+      UiTimeoutMs(kUiWait), &ignored, err);
+}
+
+}  // namespace
+
+int OpSetSearch(const Args& args, std::string* out, std::string* err) {
+  ZemWindowToken token = ArgWindow(args);
+  bool textGiven = ArgHas(args, "文字") || ArgHas(args, "text");
+  std::string text = ArgStr(args, "文字", "text", "");
+  std::string mode = ArgStr(args, "模式", "mode", "");
+  bool run = ArgBool(args, "执行", "execute", true);
+  bool append = ArgBool(args, "追加", "append", false);
+  if (!textGiven && mode.empty()) {
+    *err = "要给 文字 或 模式 (文字给空串 = 清空整链并重搜)";
+    return 400;
+  }
+  const char* modeArg = mode.empty() ? nullptr : mode.c_str();
+  const char* ran = run ? "true" : "false";
+  if (append) {
+    if (text.empty()) {
+      *err = "追加模式要给非空 文字 (追加 = 往现链上打字; 清空/换一条用缺省的整链替换)";
+      return 400;
+    }
+    const ZemHostApi* api = HostApi();
+    if (!ZEM_HOST_HAS_SLOT(api, 11) || !api->SetSearchText) {
+      *err = "宿主没有搜索框置词口";
+      return 400;
+    }
+    auto set = api->SetSearchText;
+    if (!RunCode(
+            "SearchSetText", [&] { return set(HostHandle(), token, text.c_str(), modeArg, run ? 1 : 0); },
+            [](int32_t rc) { return "置词失败: " + HostCodeText(rc); }, err))
+      return 503;
+    return ReplyOk(out, "{\"ok\":true,\"语义\":\"追加\",\"文字\":" + JsonQuote(text) + ",\"模式\":" + JsonQuote(mode) +
+                            ",\"已执行\":" + ran +
+                            ",\"说明\":\"链上旧胶囊全保留 —— 连续两次追加不同条件会 AND 成恒空, 要换一条请用缺省的替换\"}");
+  }
+  auto chainSet = ExtAs<ZemExt_SearchChainSet_Fn>(Ext::kSearchChainSet);
+  if (!chainSet) {
+    *err = "search.chainSet 需要更新的宿主";
+    return 503;
+  }
+  if (!RunCode(
+          "search.chainSet",
+          [&] { return chainSet(HostHandle(), token, text.empty() ? nullptr : text.c_str(), modeArg, run ? 1 : 0); },
+          [](int32_t rc) { return "置链失败: " + HostCodeText(rc); }, err))
+    return 503;
+  const char* note = !text.empty()
+                         ? "链上旧胶囊已全部摘除; 文字可写整条链 (@分类:视频 @修改时间:昨天 报告); 想取消搜索就把 文字 设为空串"
+                     : run ? "空搜索词 = 已取消之前的搜索 (整链清空并按空词重搜); 想中止慢查询就传空串, 不必等超时"
+                           : "搜索框已清空, 但 执行=false 没有重搜 —— 要取消之前的搜索请补 执行:true";
+  return ReplyOk(out, "{\"ok\":true,\"语义\":\"整链替换\",\"文字\":" + JsonQuote(text) + ",\"模式\":" + JsonQuote(mode) +
+                          ",\"已执行\":" + ran + ",\"说明\":" + JsonQuote(note) + "}");
+}
+
+int OpToggleChip(const Args& args, std::string* out, std::string* err) {
+  static const char* const kOps[][2] = {{"切换", "toggle"}, {"加", "add"}, {"去", "remove"}, {"替换", "set"},
+                                        {"查", "query"}};
+  auto toggle = ExtAs<ZemExt_HostedToggle_Fn>(Ext::kHostedToggle);
+  if (!toggle) {
+    *err = "hosted.toggle 需要更新的宿主";
+    return 503;
+  }
+  ZemWindowToken token = ArgWindow(args);
+  std::string dim = ArgStr(args, "档", "dim", "");
+  std::string value = ArgStr(args, "值", "value", "");
+  std::string given = ArgStr(args, "增删", "op", "切换");
+  int32_t code = -1;
+  for (int32_t i = 0; i < 5; ++i) {
+    if (given == kOps[i][0] || given == kOps[i][1]) code = i;
+  }
+  if (code < 0) {
+    *err = "增删 只认 切换|加|去|替换|查";
+    return 400;
+  }
+  if (dim.empty()) {
+    *err = "要给 档 (如 分类/扩展名/路径/修改时间/大小/属性/排序)";
+    return 400;
+  }
+  std::string values;
+  bool ok = RunOnUiThread(
+      "hosted.toggle",
+      [&](std::string* text, std::string* error) {
+        int32_t rc = HostFillOnce(
+            [&](char* b, int32_t n) { return toggle(HostHandle(), token, dim.c_str(), value.c_str(), code, b, n); },
+            text);
+        if (rc < 0) {
+          *error = "hosted.toggle: " + HostCodeText(rc) + " —— 这个档不存在 或 这个值在该档读不懂 (档与有效值见 list_fields)";
+          return rc;
+        }
+        return 0;
+      },
+      UiTimeoutMs(kUiWait), &values, err);
+  if (!ok) return 503;
+  return ReplyOk(out, "{\"ok\":true,\"档\":" + JsonQuote(dim) + ",\"增删\":" + JsonQuote(given) +
+                          ",\"现在的值\":" + (values.empty() ? std::string("[]") : values) +
+                          ",\"说明\":\"一颗胶囊内 | = 或 (同档多值合并成一颗, 不会变成两颗 AND 恒空); 改了链就即时重跑并记历史\"}");
+}
+
+int OpSetScope(const Args& args, std::string* out, std::string* err) {
+  auto folders = ExtAs<ZemExt_HostedFolders_Fn>(Ext::kHostedFolders);
+  if (!folders) {
+    *err = "hosted.folders 需要更新的宿主";
+    return 503;
+  }
+  ZemWindowToken token = ArgWindow(args);
+  std::vector<std::string> list = ArgStrList(args, "目录", "folders");
+  if (list.empty()) {
+    *err = "要给 目录 (一组绝对路径)";
+    return 400;
+  }
+  std::string json = JsonStrArray(list);
+  if (!RunCode(
+          "hosted.folders", [&] { return folders(HostHandle(), token, json.c_str()); },
+          [](int32_t rc) { return "hosted.folders: " + HostCodeText(rc) + " (一个都不存在的目录 = 不动链)"; }, err))
+    return 503;
+  return ReplyOk(out, "{\"ok\":true,\"目录数\":" + std::to_string(list.size()) +
+                          ",\"说明\":\"并成一颗 @路径: 胶囊 = 用户右键「搜索此文件夹」/Shift+Enter 的同一落点, 已重搜; "
+                          "这是搜索框临时标签, 不改用户的搜索范围设置, 但随查询链存活 (此后该窗搜索都限定在这些目录直到改链/清空) "
+                          "—— 临时限定用完记得还原\"}");
+}
+
+}  // namespace agentgate

@@ -1,0 +1,151 @@
+"""The search box operations against tolvar.exe's windows, over REST (curl,
+POST with X-Action) and MCP: set_search replacing and appending, a capsule
+added with toggle_chip, a chain copied to a second window through get_chain,
+a folder scope, an endless Lua filter cancelled by an empty text, and bad
+tokens and sizes."""
+import json
+import subprocess
+import time
+
+from agclient import PORT, TOKEN, check, finish, request
+
+URL = f"http://127.0.0.1:{PORT}"
+
+
+def call(path, args, write=True, timeout=60):
+    cmd = ["curl", "-s", "-m", str(timeout), "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}",
+           "-H", "Content-Type: application/json", "--data-binary", "@-"]
+    if write:
+        cmd += ["-H", "X-Action: 1"]
+    t0 = time.time()
+    p = subprocess.run(cmd + [URL + path], input=json.dumps(args, ensure_ascii=False).encode(), capture_output=True)
+    call.took = time.time() - t0
+    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
+    try:
+        return int(code), json.loads(text)
+    except ValueError:
+        return int(code or -1), None
+
+
+def error_of(reply):
+    return (reply or {}).get("error", "")
+
+
+def show(r):
+    return json.dumps(r, ensure_ascii=False)[:500]
+
+
+def state(token):
+    return call("/state", {"窗口": token}, write=False)
+
+
+def wait_state(token, pred, seconds=20):
+    t0 = time.time()
+    while True:
+        st, s = state(token)
+        if st == 200 and pred(s):
+            return s
+        if time.time() - t0 > seconds:
+            return s
+        time.sleep(0.2)
+
+
+deadline = time.time() + 120
+while True:
+    st, r = call("/search", {"条件": "alpha.txt"}, write=False)
+    if st == 200 and r["total"] == 1:
+        break
+    if time.time() > deadline:
+        check(False, f"the index never answered: {st} {show(r)}")
+        finish()
+    time.sleep(0.5)
+st, r = call("/search", {"条件": "报告", "条数": 1}, write=False)
+report_total = r["total"]
+
+st, r = call("/window", {"操作": "ensure", "名称": "AI 专用窗"})
+token = (r or {}).get("令牌")
+check(st == 200 and isinstance(token, int), f"ensure: {show(r)}")
+
+# ---- set_search replaces the chain; the window's words and count follow
+st, r = call("/query", {"窗口": token, "文字": "报告"})
+check(st == 200 and r["语义"] == "整链替换" and r["已执行"] is True, f"set_search 报告: {show(r)}")
+s = wait_state(token, lambda s: s.get("搜索词") == "报告" and s.get("结果数") == report_total)
+check(s.get("搜索词") == "报告" and s.get("结果数") == report_total,
+      f"the window's 搜索词 and 结果数 follow ({report_total}): {show(s)}")
+
+# ---- toggle_chip adds 分类 视频
+st, r = call("/chip", {"窗口": token, "档": "分类", "值": "视频", "增删": "加"})
+print("toggle_chip:", st, show(r))
+check(st == 200 and "视频" in r["现在的值"], f"toggle_chip adds 视频: {show(r)}")
+st, r = call("/chip", {"窗口": token, "档": "分类", "增删": "查"})
+check(st == 200 and "视频" in r["现在的值"], f"toggle_chip 查: {show(r)}")
+st, chain = call("/chain", {"窗口": token}, write=False)
+print("chain:", show(chain))
+check(st == 200 and "视频" in chain["文本"] and "报告" in chain["文本"], f"get_chain: {show(chain)}")
+
+# ---- the chain's text rebuilds the same chain in a second window
+st, r = call("/window", {"操作": "ensure", "名称": "AI 第二窗"})
+second = (r or {}).get("令牌")
+check(st == 200 and isinstance(second, int) and second != token, f"a second window: {show(r)}")
+st, r = call("/query", {"窗口": second, "文字": chain["文本"]})
+st2, chain2 = call("/chain", {"窗口": second}, write=False)
+check(st == 200 and st2 == 200 and chain2["文本"] == chain["文本"], f"the chain copied: {show(chain2)}")
+
+# ---- append keeps the capsules
+st, r = call("/query", {"窗口": second, "文字": "季度", "追加": True})
+st2, chain3 = call("/chain", {"窗口": second}, write=False)
+print("appended:", show(r), show(chain3))
+check(st == 200 and r["语义"] == "追加" and "视频" in chain3["文本"], f"追加 keeps 视频: {show(chain3)}")
+
+# ---- set_scope
+st, r = call("/scope", {"窗口": token, "目录": ["W:\\notes", "W:\\no-such-1", "W:\\no-such-2"]})
+st2, c = call("/chain", {"窗口": token}, write=False)
+print("scope:", show(r), show(c))
+check(st == 200 and r["目录数"] == 3 and "W:\\notes" in c["文本"] and "no-such" not in c["文本"],
+      f"set_scope with one existing folder: {show(r)} {show(c)}")
+st, r = call("/scope", {"窗口": token, "目录": ["W:\\no-such-3"]})
+st2, c2 = call("/chain", {"窗口": token}, write=False)
+check(st == 503 and error_of(r) == "hosted.folders: 目标不存在 (窗口已关/名字没找到) (一个都不存在的目录 = 不动链)" and
+      c2["文本"] == c["文本"], f"set_scope with none existing: {st} {show(r)}")
+
+# ---- refusals and bad input
+st, r = call("/query", {"窗口": token, "文字": "x", "模式": "no-such-mode"})
+check(st == 503 and error_of(r) == "置链失败: 参数非法", f"an unknown mode: {st} {show(r)}")
+for bad in (987654321987, -1, 0x7fffffff):
+    st, r = call("/query", {"窗口": bad, "文字": "x"})
+    check(st == 503 and error_of(r) == "置链失败: 目标不存在 (窗口已关/名字没找到)", f"set_search on {bad}: {st} {show(r)}")
+    st, r = call("/chip", {"窗口": bad, "档": "分类", "值": "视频"})
+    check(st == 503 and error_of(r).startswith("hosted.toggle: 目标不存在"), f"toggle_chip on {bad}: {st} {show(r)}")
+st, r = call("/query", {"窗口": token, "文字": "y" * (1024 * 1024)}, timeout=60)
+print(f"1 MiB text: {st} {error_of(r)[:120]} in {call.took:.2f} s")
+check(st in (200, 400, 503) and call.took < 30, f"a 1 MiB text: {st} in {call.took:.2f} s")
+st, r = state(token)
+check(st == 200, "the window answers after the 1 MiB text")
+
+# ---- an endless Lua filter in the window, cancelled by an empty text
+st, r = call("/query", {"窗口": token, "文字": "return function(f) while true do end end", "模式": "lua"})
+check(st == 200, f"a Lua filter that never ends: {st} {show(r)}")
+time.sleep(1)
+st, s = state(token)
+check(st == 200 and call.took < 5, f"the window answers while the filter runs: {st} in {call.took:.2f} s")
+st, r = call("/query", {"窗口": token, "文字": "", "执行": True})
+check(st == 200 and r["说明"].startswith("空搜索词 = 已取消之前的搜索"), f"an empty text: {show(r)}")
+st, r = call("/query", {"窗口": token, "文字": "alpha.txt", "模式": "wildcard"})
+s = wait_state(token, lambda s: s.get("结果数") == 1 and s.get("搜索词") == "alpha.txt")
+check(s.get("结果数") == 1, f"the window searches again after the cancel: {show(s)}")
+
+# ---- MCP
+st, body, _ = request("POST", "/mcp", {"X-Token": TOKEN, "Content-Type": "application/json",
+                                       "Accept": "application/json, text/event-stream"},
+                      json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call",
+                                  "params": {"name": "set_search", "arguments": {"window": token, "text": "报告"}}},
+                                 ensure_ascii=False).encode(), timeout=60)
+r = json.loads(body)
+check(st == 200 and not r["result"].get("isError"), f"MCP set_search: {show(r)}")
+
+for t in (token, second):
+    call("/window", {"操作": "关闭", "窗口": t})
+st, r = state(0)
+check(st == 200, "the main window still answers")
+
+finish()
