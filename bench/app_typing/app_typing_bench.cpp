@@ -200,8 +200,9 @@ int main() {
     for (const Frame& fr : walkFrames) ms.push_back(fr.f[0]), sum += fr.f[0];
     std::printf("frames painted during the walk: %zu, %.0f ms in all (median %.2f, worst %.2f ms)\n", walkFrames.size(),
                 sum, Median(ms), Worst(ms));
-    const size_t perf = log.find("scan-performance");
-    if (perf != std::string::npos) std::printf("%s\n", log.substr(perf, log.find('\n', perf) - perf).c_str());
+    // The engine's step times of the walk (ZEM_DEBUG_SCAN_TIMING), a line a step.
+    for (const Line& l : walk)
+      if (Starts(l.text, "scan-performance ")) std::printf("%s\n", l.text.c_str());
   }
   HWND h = ZemE2eFindMain(program.Id());
   if (!h) return 1;

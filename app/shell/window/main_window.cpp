@@ -300,10 +300,16 @@ void OnScanDone(ZemSearchWindow* w, const ZemScanDoneMsg& m) {
   ZemSetStatusKey(w, L"状态栏.索引完成", ZemFormatLargeCount(m.fileCount), ZemFormatThousands(m.elapsedMs) + L" ms");
   g_indexStatus = w->statusText;
   if (zem_engine* e = ZemEngine(); e && ZemDebugLogEnabled() && zem_db_IsScanPerformanceSwitch(e) == 1) {
-    std::string text = zem_db_GetScanPerformanceText(e);
-    for (char& c : text)
-      if (c == '\n' || c == '\r') c = ' ';
-    ZemDebugLog("scan-performance %s", text.c_str());
+    // A line of the log for each step of the tree (a whole tree is longer than a log line).
+    const std::string text = zem_db_GetScanPerformanceText(e);
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) ZemDebugLog("scan-performance %s", line.c_str());
+      at = end + 1;
+    }
   }
   ZemDebugLog("index-ready scan files=%d ms=%d", m.fileCount, m.elapsedMs);
   ZemRefreshFilterNames();
