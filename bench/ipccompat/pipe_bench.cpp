@@ -151,6 +151,22 @@ int main(int argc, char** argv) {
     const int engineMs = zem_result_GetElapsed(svc.sharedResult);
     beyond.push_back(total - (engineMs > 0 ? engineMs : 0));
   }
+  {
+    // The last search's own account: its stages and the packing of the items.
+    HANDLE f = CreateFileW((std::wstring(temp, GetTempPathW(MAX_PATH, temp)) + L"ipccompat-diag.txt").c_str(),
+                           GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::string diag(1 << 16, '\0');
+    DWORD got = 0;
+    if (f != INVALID_HANDLE_VALUE) {
+      ReadFile(f, diag.data(), static_cast<DWORD>(diag.size()), &got, nullptr);
+      CloseHandle(f);
+    }
+    diag.resize(got);
+    for (const char* key : {"耗时(ms)", "打包="}) {
+      const size_t at = diag.find(key);
+      if (at != std::string::npos) printf("last search: %s", diag.substr(at, diag.find('\n', at) + 1 - at).c_str());
+    }
+  }
   printf("SEARCH \"%s\", 1,000 hits x 4 properties: median %.2f ms round trip beyond the engine's elapsed (%zu bytes, "
          "21 runs)\n",
          text.c_str(), Median(beyond), body.size());

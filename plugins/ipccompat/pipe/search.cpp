@@ -138,9 +138,35 @@ std::string PipeDateText(uint64_t filetime) {
 
 namespace {
 
+// The engine's own UTF-8 of a plain text value, without a trip through
+// UTF-16; false for the values that need one.
+bool EngineUtf8(uint32_t property, int id, std::string* out) {
+  zem_engine* e = Svc().engine;
+  if (!e) return false;
+  const char* s = nullptr;
+  switch (property) {
+    case 0: s = zem_db_GetName(e, id); break;
+    case 240: s = zem_db_GetPath(e, id); break;
+    case 3: s = zem_db_GetFileExt(e, id); break;
+    case 4: s = zem_db_GetFileTypeStr(e, id); break;
+    case 1: case 322: {
+      s = zem_db_GetParentDirectory(e, id);
+      *out = s ? s : "";
+      // Past 8 bytes the text is surely longer than 2 characters.
+      while (out->size() > 8 && (out->back() == '\\' || out->back() == '/')) out->pop_back();
+      return out->size() > 8;
+    }
+    default: return false;
+  }
+  *out = s ? s : "";
+  return true;
+}
+
 void EncodePropertyValue(std::vector<uint8_t>* body, const PipeProperty& entry, int id,
                          const std::vector<std::wstring>& terms, bool wide64, bool runCounts) {
   const Ipc3Property& p = *FindIpc3Property(entry.id);
+  std::string utf8;
+  if (!(entry.flags & 3) && EngineUtf8(entry.id, id, &utf8)) return AppendPackedText(body, utf8);
   const Value v = ValueOf(entry.id, id, runCounts);
   if (entry.flags & 2) {
     switch (entry.id) {

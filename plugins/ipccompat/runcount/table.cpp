@@ -1,6 +1,7 @@
 // The run-count table, its data file and the requests that reach it.
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -22,7 +23,11 @@ struct Table {
   // during this run, so its entries are not lost to a table that started
   // empty.
   bool fileRefused = false;
-  std::map<std::wstring, RunCountEntry> entries;
+  struct Stored {
+    RunCountEntry entry;
+    std::string utf8Key;  // empty: not written
+  };
+  std::map<std::wstring, Stored> entries;
 };
 
 Table& T() {
@@ -39,6 +44,18 @@ int64_t NowMs() {
 }
 
 std::wstring Fold(const std::wstring& name) { return LowerAsciiWide(name); }
+
+// The entry of a folded key, made when missing; keys holding a TAB or an LF
+// stay in memory only.
+RunCountEntry& Entry(Table& t, const std::wstring& key) {
+  auto it = t.entries.find(key);
+  if (it == t.entries.end()) {
+    Table::Stored s;
+    if (key.find_first_of(L"\t\n") == std::wstring::npos) s.utf8Key = WideToUtf8(key);
+    it = t.entries.emplace(key, std::move(s)).first;
+  }
+  return it->second.entry;
+}
 
 // With the table's mutex held.
 void Load(Table& t) {
@@ -71,7 +88,7 @@ void Load(Table& t) {
     e.count = static_cast<uint32_t>(strtoul(line.substr(0, tab1).c_str(), nullptr, 10));
     e.lastRun = strtoll(line.substr(tab1 + 1, tab2 - tab1 - 1).c_str(), nullptr, 10);
     const std::wstring key = Fold(Utf8ToWide(name.data(), static_cast<int>(name.size())));
-    if (!key.empty()) t.entries[key] = e;
+    if (!key.empty()) Entry(t, key) = e;
   }
 }
 
@@ -82,37 +99,47 @@ void Save(Table& t) {
   if (t.fileRefused) return;
   if (!svc.host || !svc.handle || !ZEM_HOST_HAS_SLOT(svc.host, 21) || !svc.host->DataWrite) return;
   struct Line {
-    const std::wstring* key;
-    int64_t lastRun;
-    std::string text;
+    const std::string* key;
+    RunCountEntry e;
+    size_t size;
   };
   std::vector<Line> lines;
+  lines.reserve(t.entries.size());
   size_t total = 0;
-  for (const auto& [key, e] : t.entries) {
-    if (key.find_first_of(L"\t\n") != std::wstring::npos) continue;
-    Line l{&key, e.lastRun,
-           std::to_string(e.count) + "\t" + std::to_string(e.lastRun) + "\t" + WideToUtf8(key) + "\n"};
-    total += l.text.size();
-    lines.push_back(std::move(l));
+  char numbers[48];
+  for (const auto& kv : t.entries) {
+    const Table::Stored& s = kv.second;
+    if (s.utf8Key.empty()) continue;
+    const int n = snprintf(numbers, sizeof numbers, "%lu\t%lld\t", static_cast<unsigned long>(s.entry.count),
+                           static_cast<long long>(s.entry.lastRun));
+    Line l{&s.utf8Key, s.entry, static_cast<size_t>(n) + s.utf8Key.size() + 1};
+    total += l.size;
+    lines.push_back(l);
   }
   if (total > kMaxRunCountFile) {
     std::vector<size_t> order(lines.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
-                     [&lines](size_t a, size_t b) { return lines[a].lastRun < lines[b].lastRun; });
+                     [&lines](size_t a, size_t b) { return lines[a].e.lastRun < lines[b].e.lastRun; });
     std::vector<char> drop(lines.size(), 0);
     for (size_t i = 0; i < order.size() && total > kMaxRunCountFile; ++i) {
       drop[order[i]] = 1;
-      total -= lines[order[i]].text.size();
+      total -= lines[order[i]].size;
     }
     std::vector<Line> kept;
     for (size_t i = 0; i < lines.size(); ++i)
-      if (!drop[i]) kept.push_back(std::move(lines[i]));
+      if (!drop[i]) kept.push_back(lines[i]);
     lines = std::move(kept);
   }
   std::string text;
   text.reserve(total);
-  for (const Line& l : lines) text += l.text;
+  for (const Line& l : lines) {
+    const int n = snprintf(numbers, sizeof numbers, "%lu\t%lld\t", static_cast<unsigned long>(l.e.count),
+                           static_cast<long long>(l.e.lastRun));
+    text.append(numbers, static_cast<size_t>(n));
+    text += *l.key;
+    text += '\n';
+  }
   svc.host->DataWrite(svc.handle, kFileName, text.data(), static_cast<int32_t>(text.size()));
 }
 
@@ -136,7 +163,7 @@ RunCountEntry GetRunCount(const std::wstring& name) {
   Table& t = T();
   auto lock = Loaded(t);
   auto it = t.entries.find(Fold(name));
-  return it == t.entries.end() ? RunCountEntry() : it->second;
+  return it == t.entries.end() ? RunCountEntry() : it->second.entry;
 }
 
 int64_t GetLastRunTime(const std::wstring& name) { return GetRunCount(name).lastRun; }
@@ -144,7 +171,7 @@ int64_t GetLastRunTime(const std::wstring& name) { return GetRunCount(name).last
 void SetRunCount(const std::wstring& name, uint32_t count, bool stamp) {
   Table& t = T();
   auto lock = Loaded(t);
-  RunCountEntry& e = t.entries[Fold(name)];
+  RunCountEntry& e = Entry(t, Fold(name));
   e.count = count;
   if (stamp) e.lastRun = NowMs();
   Save(t);
@@ -153,7 +180,7 @@ void SetRunCount(const std::wstring& name, uint32_t count, bool stamp) {
 uint32_t IncrementRunCount(const std::wstring& name) {
   Table& t = T();
   auto lock = Loaded(t);
-  RunCountEntry& e = t.entries[Fold(name)];
+  RunCountEntry& e = Entry(t, Fold(name));
   if (e.count != 0xFFFFFFFFu) ++e.count;
   e.lastRun = NowMs();
   const uint32_t count = e.count;
