@@ -16,16 +16,9 @@ std::string Reduced(const std::string& name) {
   return out;
 }
 
+// The index field a property needs (0 none) is stored.
 bool FieldOn(uint32_t field, const IndexFieldFlags& f) {
-  switch (field) {
-    case 0: return true;
-    case 1: return f.size != 0;
-    case 2: return f.created != 0;
-    case 3: return f.modified != 0;
-    case 4: return f.accessed != 0;
-    case 5: return f.attributes != 0;
-    default: return false;
-  }
+  return field <= 5 && IsIndexFieldOn(SortRow{nullptr, static_cast<int>(field)}, f);
 }
 
 uint32_t Number(std::vector<uint8_t>* body, uint32_t v) {

@@ -151,16 +151,7 @@ bool CreateSearchProxyWindow() {
   ServiceState& svc = Svc();
   if (svc.proxyWindow && IsWindow(svc.proxyWindow)) return true;
   if (FindWindowW(kProxyClass, nullptr)) return false;
-  HINSTANCE module = GetModuleHandleW(nullptr);
-  WNDCLASSW existing{};
-  if (!GetClassInfoW(module, kProxyClass, &existing)) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = SearchProxyWndProc;
-    wc.hInstance = module;
-    wc.lpszClassName = kProxyClass;
-    if (!RegisterClassW(&wc)) return false;
-  }
-  HWND w = CreateWindowExW(WS_EX_TOOLWINDOW, kProxyClass, L"", 0, 0, 0, 0, 0, nullptr, nullptr, module, nullptr);
+  HWND w = CreateHiddenIpcWindow(kProxyClass, SearchProxyWndProc);
   if (!w) return false;
   svc.proxyWindow = w;
   AllowIpcMessages(w);

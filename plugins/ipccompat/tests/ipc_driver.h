@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -225,6 +227,33 @@ inline std::string Client(const std::string& script) {
   DeleteFileW(path.c_str());
   return out;
 }
+
+// The contents of a JSON string literal.
+inline std::string Esc(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+inline std::wstring GoldenPath(const char* name) {
+  return BinDir() + L"\\ipccompat-goldens\\" + std::wstring(name, name + strlen(name)) + L".txt";
+}
+
+// The client's output against its golden; IPC_WRITE_GOLDENS=1 writes it.
+inline void ExpectGolden(const char* name, const std::string& out) {
+  char flag[8] = {};
+  if (GetEnvironmentVariableA("IPC_WRITE_GOLDENS", flag, sizeof flag) && flag[0] == '1') {
+    WriteFileText(GoldenPath(name), out);
+    return;
+  }
+  EXPECT_EQ(out, ReadFileText(GoldenPath(name))) << name;
+}
+
+// The last query's diagnostics file.
+inline std::string Diag() { return ReadFileText(TempDir() + L"ipccompat-diag.txt"); }
 
 inline std::string ConfigScript(const std::string& configText, const std::string& more = "") {
   std::string escaped;

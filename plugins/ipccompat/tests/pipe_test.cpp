@@ -15,15 +15,6 @@ using namespace ipctest;
 using testing::HasSubstr;
 using testing::Not;
 
-std::string Esc(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '"' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  return out;
-}
-
 // The host with the fixture's engine over P: (size, modification time and
 // attributes stored) and a configuration.
 std::string EngineScript(const std::string& config, const std::string& more = "") {
@@ -43,21 +34,6 @@ std::vector<std::string> Lines(const std::string& out) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
-
-std::wstring GoldenPath(const char* name) {
-  return BinDir() + L"\\ipccompat-goldens\\" + std::wstring(name, name + strlen(name)) + L".txt";
-}
-
-void ExpectGolden(const char* name, const std::string& out) {
-  char flag[8] = {};
-  if (GetEnvironmentVariableA("IPC_WRITE_GOLDENS", flag, sizeof flag) && flag[0] == '1') {
-    WriteFileText(GoldenPath(name), out);
-    return;
-  }
-  EXPECT_EQ(out, ReadFileText(GoldenPath(name))) << name;
-}
-
-std::string Diag() { return ReadFileText(TempDir() + L"ipccompat-diag.txt"); }
 
 std::wstring DataFolder() { return BuildDir() + L"\\Tolvar\\plugins\\ipccompat\\data"; }
 std::wstring RunCountFile() { return DataFolder() + L"\\运行次数"; }
@@ -251,9 +227,13 @@ TEST(Pipe, GetResultsAndSortAfterASearchReuseItsResult) {
 TEST(Pipe, SixteenClientsAreServedTheSeventeenthIsDroppedAndTheSwitchClosesAndReopens) {
   Host host(EngineScript("{}"));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  // Sixteen connect and are answered (so all sixteen are live); the 17th is
+  // connected and dropped.
   std::string script;
-  for (int i = 1; i <= 17; ++i) script += "pipe-open " + std::to_string(i) + "\n";
-  for (int i = 1; i <= 17; ++i) script += "pipe-msg " + std::to_string(i) + " 0\npipe-read " + std::to_string(i) + " 3000\n";
+  for (int i = 1; i <= 16; ++i)
+    script += "pipe-open " + std::to_string(i) + "\npipe-msg " + std::to_string(i) + " 0\npipe-read " + std::to_string(i) +
+              " 3000\n";
+  script += "pipe-open 17\npipe-msg 17 0\npipe-read 17 3000\n";
   for (int i = 1; i <= 17; ++i) script += "pipe-close " + std::to_string(i) + "\n";
   const std::string out = Client(script + "pump 500\npipe-open 18\npipe-msg 18 0\npipe-read 18\n");
   size_t served = 0;
@@ -261,7 +241,7 @@ TEST(Pipe, SixteenClientsAreServedTheSeventeenthIsDroppedAndTheSwitchClosesAndRe
     if (out.find("pipe " + std::to_string(i) + " -> 200 4 01000000\n") != std::string::npos) ++served;
   EXPECT_EQ(served, 16u) << out;
   EXPECT_THAT(out, HasSubstr("pipe-open 17 ok\n"));
-  EXPECT_THAT(out, Not(HasSubstr("pipe 17 -> "))) << out;
+  EXPECT_THAT(out, HasSubstr("pipe 17 closed\n")) << out;
   // Once the sixteen are gone a new client is served again.
   EXPECT_THAT(out, HasSubstr("pipe 18 -> 200 4 01000000\n"));
 

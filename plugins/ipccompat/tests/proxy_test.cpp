@@ -12,15 +12,6 @@ using namespace ipctest;
 using testing::HasSubstr;
 using testing::Not;
 
-std::string Esc(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '"' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  return out;
-}
-
 // The host's main-window functions recorded; settings.get answers `settings`.
 std::string ProxyScript(const std::string& settings, bool settingsWindow = true, int createdToken = 7) {
   std::string s = "{\"loop\":true,\"extensions\":{\"config.get\":{\"text\":\"{}\"},\"settings.get\":{\"text\":\"" +

@@ -12,16 +12,6 @@ namespace {
 
 using namespace ipctest;
 
-// The contents of a JSON string literal.
-std::string Esc(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '"' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  return out;
-}
-
 // The splitter's reply for a chain of stages.
 std::string SentenceReply(const std::string& chain) {
   return "{\"成功\":true,\"可查询\":true,\"条件数\":1,\"成型数\":1,\"人话形\":\"文件名 x\",\"多重搜索\":\"" + Esc(chain) +
@@ -38,22 +28,6 @@ std::string EngineScript(const std::string& config, const std::string* sentence,
 }
 
 const std::string kTxtChain = R"([{"搜索模式":"通配符","搜索词":"*.txt"}])";
-
-std::wstring GoldenPath(const char* name) {
-  return BinDir() + L"\\ipccompat-goldens\\" + std::wstring(name, name + strlen(name)) + L".txt";
-}
-
-// The client's output against its golden; IPC_WRITE_GOLDENS=1 writes it.
-void ExpectGolden(const char* name, const std::string& out) {
-  char flag[8] = {};
-  if (GetEnvironmentVariableA("IPC_WRITE_GOLDENS", flag, sizeof flag) && flag[0] == '1') {
-    WriteFileText(GoldenPath(name), out);
-    return;
-  }
-  EXPECT_EQ(out, ReadFileText(GoldenPath(name))) << name;
-}
-
-std::string Diag() { return ReadFileText(TempDir() + L"ipccompat-diag.txt"); }
 
 TEST(Query, SentenceQueriesOnTheFixtureGetTheirRepliesByteForByte) {
   const std::string reply = SentenceReply(kTxtChain);

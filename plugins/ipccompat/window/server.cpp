@@ -26,6 +26,19 @@ void AllowIpcMessages(HWND window) {
     ChangeWindowMessageFilterEx(window, m, MSGFLT_ALLOW, nullptr);
 }
 
+HWND CreateHiddenIpcWindow(const wchar_t* className, WNDPROC procedure) {
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  WNDCLASSW existing{};
+  if (!GetClassInfoW(module, className, &existing)) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = module;
+    wc.lpszClassName = className;
+    if (!RegisterClassW(&wc)) return nullptr;
+  }
+  return CreateWindowExW(WS_EX_TOOLWINDOW, className, L"", 0, 0, 0, 0, 0, nullptr, nullptr, module, nullptr);
+}
+
 bool CreateIpcServerWindow(bool quiet) {
   ServiceState& svc = Svc();
   if (svc.serverWindow && IsWindow(svc.serverWindow)) return true;
@@ -36,16 +49,7 @@ bool CreateIpcServerWindow(bool quiet) {
                         2);
     return false;
   }
-  HINSTANCE module = GetModuleHandleW(nullptr);
-  WNDCLASSW existing{};
-  if (!GetClassInfoW(module, kServerClass, &existing)) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = IpcServerWndProc;
-    wc.hInstance = module;
-    wc.lpszClassName = kServerClass;
-    if (!RegisterClassW(&wc)) return false;
-  }
-  HWND w = CreateWindowExW(WS_EX_TOOLWINDOW, kServerClass, L"", 0, 0, 0, 0, 0, nullptr, nullptr, module, nullptr);
+  HWND w = CreateHiddenIpcWindow(kServerClass, IpcServerWndProc);
   if (!w) {
     NoteServiceEvent(L"服务窗创建失败");
     return false;

@@ -17,6 +17,9 @@ namespace ipccompat {
 bool CreateIpcServerWindow(bool quiet);
 void DestroyIpcServerWindow();
 void AllowIpcMessages(HWND window);
+// A hidden top-level tool window of a class registered on the program's
+// module when missing; null when that fails.
+HWND CreateHiddenIpcWindow(const wchar_t* className, WNDPROC procedure);
 void BroadcastThread();
 LRESULT CALLBACK IpcServerWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT HandleCopyData(HWND sender, const COPYDATASTRUCT* data);
