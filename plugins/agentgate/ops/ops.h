@@ -1,8 +1,8 @@
 // agentgate's operations: the entry record and its field vocabulary, the
 // search arguments (scope, category, type, item count), search_files on the
 // plug-in's shared result object, the index and file-record operations (all
-// reading the engine on the request thread), and the window inspection,
-// result view and search box operations (host reads and changes as UI jobs).
+// reading the engine on the request thread), and the window, search box and
+// catalogue operations (host reads and changes as UI jobs).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -94,5 +94,10 @@ int OpSortView(const Args& args, std::string* out, std::string* err);
 int OpSetSearch(const Args& args, std::string* out, std::string* err);
 int OpToggleChip(const Args& args, std::string* out, std::string* err);
 int OpSetScope(const Args& args, std::string* out, std::string* err);
+
+// ---- Plug-in catalogue operations ------------------------------------------
+
+int OpCatalog(const Args& args, std::string* out, std::string* err);
+int OpMarketWindow(const Args& args, std::string* out, std::string* err);
 
 }  // namespace agentgate

@@ -381,6 +381,8 @@ void InstallEngineOps() {
   SetOpHandler("set_search", &OpSetSearch);
   SetOpHandler("toggle_chip", &OpToggleChip);
   SetOpHandler("set_scope", &OpSetScope);
+  SetOpHandler("list_catalog", &OpCatalog);
+  SetOpHandler("market_window", &OpMarketWindow);
 }
 
 }  // namespace agentgate

@@ -335,5 +335,30 @@ TEST_F(WindowOps, ToggleChipAndSetScopeReportTheHostsAnswer) {
   EXPECT_EQ(err, "要给 目录 (一组绝对路径)");
 }
 
+TEST_F(WindowOps, CatalogueListsAndTheManagerWindow) {
+  testing::FakeHost& h = plugin_.host();
+  h.Script("skins.list", FakeAnswer::Text(R"(["default","dark"])"));
+  h.Script("langs.list", FakeAnswer::Code(-3));
+  std::string out, err;
+  ASSERT_EQ(Call("list_catalog", {}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"皮肤":["default","dark"],"语言":[],"说明":"换肤/换语言用 set_settings (键 皮肤/语言), 名字必须取自这里"})");
+  h.Script("market.window", FakeAnswer::Text(R"({"打开":false,"详情插件":""})"));
+  ASSERT_EQ(Call("market_window", {{"操作", WinJson("\"查\"")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out.rfind(R"({"打开":false,"详情插件":"","说明":"打开并带 标识)", 0), 0u) << out;
+  h.Script("market.window", FakeAnswer::Text(""));
+  ASSERT_EQ(Call("market_window", {}, &out, &err), 200) << err;
+  EXPECT_EQ(out.rfind(R"({"ok":true,"操作":"open","说明":)", 0), 0u) << out;
+  ASSERT_EQ(Call("market_window", {{"操作", WinJson("\"关闭\"")}, {"标识", WinJson("\"x\"")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out.find("直达详情"), std::string::npos) << out;
+  EXPECT_EQ(ArgsOf("market.window"), (std::vector<std::string>{"state (null)", "open (null)", "close x"}));
+  EXPECT_EQ(Call("market_window", {{"操作", WinJson("\"Close\"")}}, &out, &err), 400);
+  EXPECT_EQ(err, "操作 只认 打开(open)|关闭(close)|查(state)");
+  h.Script("market.window", FakeAnswer::Code(-5));
+  EXPECT_EQ(Call("market_window", {{"标识", WinJson("\"nope\"")}}, &out, &err), 503);
+  EXPECT_EQ(err, "没有这个插件: nope —— 先 list_plugins 现取, 别猜");
+  EXPECT_EQ(Call("market_window", {{"操作", WinJson("\"state\"")}}, &out, &err), 503);
+  EXPECT_EQ(err, "market.window: 目标不存在 (窗口已关/名字没找到)");
+}
+
 }  // namespace
 }  // namespace agentgate

@@ -118,4 +118,35 @@ st, r = mcp({"jsonrpc": "2.0", "id": 2, "method": "tools/call", "params": {"name
                                                                            "arguments": {"window": 987654321987}}})
 check(st == 200 and r["result"].get("isError") is True and "目标不存在" in show(r), f"MCP get_window_state: {show(r)}")
 
+# ---- the catalogue and the plug-in manager window
+st, r = get("/catalog")
+print("list_catalog:", show(r))
+# (the installed program folder holds no skins under Wine: the host lists none)
+check(st == 200 and isinstance(r["皮肤"], list) and len(r["语言"]) == 6 and all(set(l) == {"代码", "名称"} for l in r["语言"]),
+      f"list_catalog: {show(r)}")
+
+
+def post(path, args):
+    p = subprocess.run(["curl", "-s", "-m", "60", "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}",
+                        "-H", "X-Action: 1", "-H", "Content-Type: application/json", "--data-binary", "@-", URL + path],
+                       input=json.dumps(args, ensure_ascii=False).encode(), capture_output=True)
+    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
+    return int(code or -1), (json.loads(text) if text else None)
+
+
+st, r = post("/market-win", {"操作": "查"})
+check(st == 200 and r["打开"] is False and r["说明"].startswith("打开并带 标识"), f"market_window 查 closed: {show(r)}")
+st, r = post("/market-win", {"操作": "打开", "标识": "agentgate"})
+check(st == 200 and r.get("ok") is True and r.get("直达详情") == "agentgate", f"market_window 打开 agentgate: {st} {show(r)}")
+st, r = get("/windows", {"详细": "false"})
+market = [w for w in r["窗口"] if w.get("类型") == "商城窗"]
+check(market and market[0]["打开"] is True and market[0]["详情插件"] == "agentgate", f"the market window open: {market}")
+st, r = post("/market-win", {"操作": "打开", "标识": "no-such-plugin"})
+check(st == 503 and error_of(r) == "没有这个插件: no-such-plugin —— 先 list_plugins 现取, 别猜", f"an unknown plug-in: {show(r)}")
+st, r = post("/market-win", {"操作": "Close"})
+check(st == 400, f"Close: {show(r)}")
+st, r = post("/market-win", {"操作": "关闭"})
+st2, r2 = post("/market-win", {"操作": "查"})
+check(st == 200 and r2["打开"] is False, f"market_window 关闭: {show(r)} {show(r2)}")
+
 finish()
