@@ -51,6 +51,7 @@ using namespace parallel;
 
 constexpr int32_t kCancelStride = 16384;
 std::atomic<int64_t> gWalkedByPath{0};
+std::atomic<int64_t> gWholeTableByPath{0};  // of those, by the scan over the whole table
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
@@ -847,6 +848,35 @@ bool RunSqlFilterChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const 
 
 namespace {
 
+// The rows of ORDER BY Path with a short LIMIT over the whole default order
+// with no WHERE and no scope: every live row passes, so the Path walk's
+// first offset + limit rows are the rows the sort would keep, and no row is
+// listed. Nothing reads the count before LIMIT (the scan's output goes to
+// the sort and LIMIT only). True with them in `output`; false (nothing
+// written) where the walk cannot answer; *failed when cancelled or out of memory.
+bool WholeTableByPath(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host,
+                      const rg_SQLPGChaXunJiHua& plan, SqlIdView input, rg_DaYeShuZu_int& output, bool* failed) {
+  *failed = false;
+  if (plan.hasWhere || !context.inputIsDefaultOrder || plan.isAggregate || !plan.needsPostProcessing ||
+      plan.distinct || plan.limit < 0 || plan.sortColumns.size() != 1 || plan.sortColumns[0] != kColPath ||
+      (!plan.sortFunctions.empty() && plan.sortFunctions[0] != 0) || (host && host->HasScope()))
+    return false;
+  const int64_t keep = int64_t(std::max(plan.offset, 0)) + plan.limit;
+  const int32_t n = input.count;
+  if (keep > 4096 || keep * 4 > n || int64_t(n) * 8 < context.database->RowCount()) return false;
+  const bool descending = !plan.sortDescending.empty() && plan.sortDescending[0] != 0;
+  std::vector<int32_t> best;
+  const std::function<bool()> cancelled = [host] { return Cancelled(host); };
+  const rg_Zemlok_ShuJuKu::PathOrderOutcome o = rg_Zemlok_ShuJuKu::FirstRowsByPath(
+      *context.database, input.data, n, int32_t(keep), descending ? 0 : 1, cancelled, best, true);
+  if (o == rg_Zemlok_ShuJuKu::PathOrderOutcome::kFailed) *failed = Cancelled(host);
+  if (o != rg_Zemlok_ShuJuKu::PathOrderOutcome::kOrdered) return false;
+  if (!best.empty() && !output.Assign(best.data(), int32_t(best.size()))) return false;
+  gWalkedByPath.fetch_add(1, std::memory_order_relaxed);
+  gWholeTableByPath.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
 // RunSqlFilterScan; with top, *topDone tells whether the scan kept only the
 // best rows (a narrowed or short range is scanned whole).
 bool FilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost* host,
@@ -863,6 +893,13 @@ bool FilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost
   // Subqueries also sit in CASE output conditions of a plan without WHERE.
   if (HasSqlSubqueries(plan.whereNodes)) PrecomputeSqlSubqueries(*context.database, plan.whereNodes, host);
   if (Cancelled(host)) return false;
+  bool walkFailed = false;
+  if (WholeTableByPath(context, host, plan, input, output, &walkFailed)) {
+    // The rows are ordered; a caller that sorts them again keeps them as they are.
+    if (topDone) *topDone = true;
+    return true;
+  }
+  if (walkFailed) return false;
   rg_DaYeShuZu_int candidates;
   SqlIdView scanned = input;
   if (plan.hasWhere && NarrowSqlCandidates(*context.database, host, plan, input, candidates) == kNarrowed) {
@@ -1128,6 +1165,8 @@ bool PostProcess(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQL
 int64_t SqlTopRowsPlacedInDefaultOrder() { return gPlacedInDefaultOrder.load(); }
 
 int64_t SqlTopRowsWalkedByPath() { return gWalkedByPath.load(); }
+
+int64_t SqlWholeTablesWalkedByPath() { return gWholeTableByPath.load(); }
 
 bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_SQLPGChaXunJiHua& plan,
                  SqlIdView input, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output, std::string* errorText) {

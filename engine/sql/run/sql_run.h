@@ -110,4 +110,8 @@ int64_t SqlTopRowsPlacedInDefaultOrder();
 // the tree in path order, so far.
 int64_t SqlTopRowsWalkedByPath();
 
+// Of those, the runs over the whole table without WHERE whose scan listed
+// no row (the walk gave the result's rows directly), so far.
+int64_t SqlWholeTablesWalkedByPath();
+
 }  // namespace rg_Zemlok_SQL

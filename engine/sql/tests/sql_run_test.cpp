@@ -768,7 +768,8 @@ TEST(SqlSort, PathLimitWalksTheTreeWhereItOrdersAsTheBuiltPaths) {
 
 // The walk keeps what it knows of the whole tree (the live rows, whether
 // every row is reached from a root) between queries: each change of the
-// tree, one after another on one table, is seen by the next query.
+// tree, one after another on one table, is seen by the next query, also
+// where the walk gives a whole table's window without listing its rows.
 TEST(SqlSort, PathLimitFollowsChangesOfTheTree) {
   std::mt19937 random(5);
   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
@@ -833,6 +834,27 @@ TEST(SqlSort, PathLimitFollowsChangesOfTheTree) {
           << error;
       EXPECT_EQ(SqlTopRowsWalkedByPath() - walked, step.walks ? 1 : 0) << order << " (default order)";
       ASSERT_EQ(Vec(top), std::vector<int32_t>(sorted.begin() + 3, sorted.begin() + 43)) << order << " (default order)";
+      // The search's way: the scan, then the sort and LIMIT of its rows.
+      // Without a scope the scan lists no row (the walk gives the window);
+      // with one, every row is tested and the window is of the rows in scope.
+      const auto limited = Compiled(base + " LIMIT 40 OFFSET 3");
+      for (const bool scope : {false, true}) {
+        CountingHost host;
+        host.evenOnly = scope;
+        rg_SQLXiangLiangZhiHangJiHua vectorPlan;
+        vectorPlan.planCompiled = vectorPlan.enabled = vectorPlan.runnable = 1;
+        auto context = ContextOf(db, &host);
+        const int64_t whole = SqlWholeTablesWalkedByPath();
+        rg_DaYeShuZu_int rows;
+        ASSERT_TRUE(RunSqlFilterScan(vectorPlan, &host, context, limited, SqlIdView(defaultOrder), rows));
+        EXPECT_EQ(SqlWholeTablesWalkedByPath() - whole, step.walks && !scope ? 1 : 0) << order << " scope " << scope;
+        ASSERT_TRUE(RunSqlPostProcessing(context, limited, out.groups, rows, out, &error)) << error;
+        std::vector<int32_t> window;
+        for (const int32_t id : sorted)
+          if (!scope || id % 2 == 0) window.push_back(id);
+        window = std::vector<int32_t>(window.begin() + 3, window.begin() + 43);
+        ASSERT_EQ(Vec(rows), window) << order << " scope " << scope;
+      }
     }
   }
 }
