@@ -15,6 +15,8 @@ class SidebarHostRun {
   bool ReadData(const std::wstring& name, std::string* bytes) const;
   // A folder of the test's own for real paths.
   const std::wstring& Scratch() const { return scratch_; }
+  // The program folder the host is started with.
+  const std::wstring& Program() const { return program_; }
   // Runs the host with the script; its standard output.
   std::string Run(const std::string& script);
 

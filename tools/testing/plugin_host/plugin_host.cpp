@@ -29,6 +29,8 @@
 //             {"export": "OnDisabled"}, {"export": "OnDrop", "target":
 //             "sidebar", "group": "g", "drop": "{...}"}, {"export": "Pump",
 //             "ms": 100} (dispatches messages: timers, posts from workers),
+//             {"export": "Sleep", "ms": 100} (the UI thread busy: nothing
+//             dispatched meanwhile),
 //             {"export": "sidebar.set", "json": "[...]"} (a push as if the
 //             plug-in made it)]
 //             BuildMenu and OnTagRequest with "null": true pass no buffer.
@@ -632,6 +634,9 @@ void Call(ZemPluginRecord* r, const picojson::object& c) {
       Sleep(5);
     } while (static_cast<int32_t>(until - GetTickCount()) > 0);
     Line("call Pump");
+  } else if (what == "Sleep") {
+    Sleep(static_cast<DWORD>(std::max(0, ZemJsonGetInt(c, "ms", 0))));
+    Line("call Sleep");
   } else if (what == "OnDisabled") {
     if (!e.OnDisabled) return missing();
     e.OnDisabled(h);

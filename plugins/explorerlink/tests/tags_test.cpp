@@ -1,0 +1,109 @@
+// explorerlink's tag replies, byte for byte: candidates and values.
+#include <gtest/gtest.h>
+
+#include "plugins/explorerlink/explorerlink.h"
+#include "plugins/explorerlink/tests/explorer_fixture.h"
+
+namespace {
+
+using explorertest::JsonEscaped;
+using explorertest::TempTree;
+
+const char kSeparator[] = "{\"类型\":\"分割线\",\"值\":\"可转入的文件夹\"}";
+
+std::string Row(const std::string& value, const std::string& label, const std::string& hint) {
+  return ",{\"类型\":\"输入值\",\"值\":\"" + value + "\",\"显示\":\"" + label + "\",\"提示\":\"" + hint + "\"}";
+}
+
+TEST(ExplorerTags, CandidatesCarryTheNameOrTheFullPathWhenNamesRepeat) {
+  EXPECT_EQ(BuildTagCandidates({}), "");
+  FolderList list{MakeFolderEntry(L"C:\\a\\docs", L"docs"), MakeFolderEntry(L"C:\\Music", L""),
+                  MakeFolderEntry(L"D:\\b\\Docs", L""), MakeFolderEntry(L"D:\\q\"x", L"")};
+  list.push_back(OpenFolderEntry{L"E:\\p", L" 空白 \t", L"", L"E:\\p\\*"});
+  EXPECT_EQ(BuildTagCandidates(list),
+            std::string("{\"可选输入\":[") + kSeparator + Row("C:\\\\a\\\\docs", "docs", "C:\\\\a\\\\docs") +
+                Row("Music", "Music", "C:\\\\Music") + Row("D:\\\\b\\\\Docs", "Docs", "D:\\\\b\\\\Docs") +
+                Row("q\\\"x", "q\\\"x", "D:\\\\q\\\"x") + Row("空白", "空白", "E:\\\\p") + "]}");
+
+  FolderList many;
+  for (int i = 0; i < 100; ++i) {
+    wchar_t name[16];
+    swprintf(name, 16, L"f%03d", i);
+    many.push_back(MakeFolderEntry(std::wstring(L"C:\\") + name, L""));
+  }
+  const std::string reply = BuildTagCandidates(many);
+  size_t rows = 0;
+  for (size_t at = reply.find("输入值"); at != std::string::npos; at = reply.find("输入值", at + 1)) ++rows;
+  EXPECT_EQ(rows, 80u);
+  EXPECT_NE(reply.find(Row("f079", "f079", "C:\\\\f079") + "]}"), std::string::npos);
+  EXPECT_EQ(reply.find("f080"), std::string::npos);
+}
+
+TEST(ExplorerTags, AValueResolvesByPathNameOrTitle) {
+  TempTree t;
+  const std::wstring docs = t.Folder(L"a\\docs"), files = t.Folder(L"My Files"), desk = t.Folder(L"Users\\Ann\\Desktop");
+  const std::wstring d1 = t.Folder(L"p\\dup"), d2 = t.Folder(L"q\\DUP");
+  FolderList list{MakeFolderEntry(docs, L"Docs window"), MakeFolderEntry(desk, L"桌面"),
+                  MakeFolderEntry(d1, L""),           MakeFolderEntry(d2, L""),
+                  MakeFolderEntry(t.Root() + L"\\long", std::wstring(65, L'长')),
+                  MakeFolderEntry(t.Root() + L"\\colon", L"a:b"), MakeFolderEntry(t.Root() + L"\\slash", L"a/b"),
+                  MakeFolderEntry(t.Root() + L"\\blank", L"   ")};
+  SortFolders(&list);
+  const std::string titlesOff = "{\"窗口标题也作词\":\"0\"}";
+  auto query = [](const std::wstring& path) {
+    return "{\"类型\":\"wildcard\",\"查询\":\"" + JsonEscaped(FolderWildcardQuery(path)) + "\"}";
+  };
+  struct Case {
+    std::string request, config, reply;
+  } const cases[] = {
+      {"{\"请求\":\"取值\",\"值\":\" docs \"}", "", query(docs)},
+      {"{\"请求\":\"取值\",\"值\":\"do\\u0041cs\"}", "", query(docs)},  // the \u escape is dropped
+      {"{\"请求\":\"取值\",\"值\":\"" + JsonEscaped(files) + "\"}", "", query(files)},
+      {"{\"请求\":\"取值\",\"值\":\"" + JsonEscaped(files + L"\\") + "\"}", "", query(files)},
+      {"{\"请求\":\"取值\",\"值\":\"桌面\"}", "", query(desk)},
+      {"{\"请求\":\"取值\",\"值\":\"桌面\"}", titlesOff, ""},
+      {"{\"请求\":\"取值\",\"值\":\"docs window\"}", "", query(docs)},
+      {"{\"请求\":\"取值\",\"值\":\"dup\"}", "", ""},  // two folders of that name
+      {"{\"请求\":\"取值\",\"值\":\"" + JsonEscaped(d2) + "\"}", "", query(d2)},
+      {"{\"请求\":\"取值\",\"值\":\"" + explorertest::U8(std::wstring(65, L'长')) + "\"}", "", ""},
+      {"{\"请求\":\"取值\",\"值\":\"a:b\"}", "", ""},
+      {"{\"请求\":\"取值\",\"值\":\"a/b\"}", "", ""},
+      {"{\"请求\":\"取值\",\"值\":\"X:\\\\nowhere\"}", "", ""},
+      {"{\"请求\":\"取值\",\"值\":\"   \"}", "", ""},
+      {"{\"请求\":\"取值\",\"值\":\"nothing\"}", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string reply = "stale";
+    EXPECT_EQ(TagRequestReply(list, c.request.c_str(), [&c] { return c.config; }, &reply), 0) << c.request;
+    EXPECT_EQ(reply, c.reply) << c.request;
+  }
+  // The configuration is read only when names give no answer.
+  int reads = 0;
+  std::string reply;
+  TagRequestReply(list, "{\"请求\":\"取值\",\"值\":\"docs\"}", [&reads] {
+    ++reads;
+    return std::string();
+  }, &reply);
+  EXPECT_EQ(reads, 0);
+}
+
+TEST(ExplorerTags, MalformedRequestsAreRefused) {
+  const FolderList list{MakeFolderEntry(L"C:\\a", L"")};
+  for (const char* bad : {"", "{}", "{\"请求\":\"取值\"}", "{\"请求\":\"其他\"}", "{\"请求\":\"候选", "{\"请求\":\"候选\\",
+                          "{\"请求\"}", "{\"请求\":\"取值\",\"值\":\"a\\u00\"}", "{\"请求\":5}"}) {
+    std::string reply;
+    EXPECT_EQ(TagRequestReply(list, bad, nullptr, &reply), -1) << bad;
+    EXPECT_EQ(reply, "") << bad;
+  }
+  std::string reply;
+  EXPECT_EQ(TagRequestReply(list, nullptr, nullptr, &reply), -1);
+  // Other keys are ignored; the escapes \n \t and \/ decode.
+  EXPECT_EQ(TagRequestReply(list, "{\"标识\":\"x\",\"请求\":\"\\u5019选\"}", nullptr, &reply), -1);
+  EXPECT_EQ(TagRequestReply(list, "{\"标识\":\"x\",\"请求\" : \"候选\"}", nullptr, &reply), 0);
+  EXPECT_EQ(reply, std::string("{\"可选输入\":[") + kSeparator + Row("a", "a", "C:\\\\a") + "]}");
+  std::string v;
+  ASSERT_TRUE(ReadJsonStringValue("{\"值\":\"a\\nb\\tc\\/d\\\"e\\\\\"}", "值", &v));
+  EXPECT_EQ(v, "a\nb\tc/d\"e\\");
+}
+
+}  // namespace
