@@ -310,7 +310,10 @@ TEST(ExplorerHost, AScanHeldPastTheShutdownWaitLeavesItsStateAlive) {
   host.Send("{\"export\":\"OnConfigChanged\",\"keys\":\"[]\"}");
   Sleep(800);  // the scan is inside the source now
   EXPECT_FALSE(host.Send("{\"export\":\"Shutdown\"}", 20000).empty());
-  EXPECT_FALSE(host.Send("{\"export\":\"Pump\",\"ms\":2500}").empty());
+  // The scan ends after the wait and its thread runs one more cycle with
+  // what it uses still there (the configuration read through the host).
+  const std::string after = host.Send("{\"export\":\"Pump\",\"ms\":2500}");
+  EXPECT_NE(after.find("ext config.get"), std::string::npos) << after;
   EXPECT_EQ(host.Tag("{\"请求\":\"候选\"}", nullptr), 0);
   EXPECT_EQ(host.Finish(), 0);
   EXPECT_NE(host.Output().find("\ndone"), std::string::npos) << host.Output();
