@@ -32,10 +32,8 @@ std::wstring FolderWildcardQuery(const std::wstring& path);
 std::wstring StripTrailingBackslashes(const std::wstring& path);
 bool IsExistingFolder(const std::wstring& path);
 
-// The configuration: the text between the two quotes after "key": (not
-// decoded); empty when missing. A flag is on exactly for "1", its default
-// when empty.
-std::string GetConfigValue(const std::string& config, const char* key);
+// A flag of the configuration (the kit's GetConfigValue): on exactly for
+// "1", its default when empty.
 bool GetConfigFlag(const std::string& config, const char* key, bool fallback);
 // The leading decimal number (0 without one; saturates).
 int64_t LeadingNumber(const std::string& text);

@@ -76,19 +76,6 @@ bool IsExistingFolder(const std::wstring& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string GetConfigValue(const std::string& config, const char* key) {
-  const std::string quoted = std::string("\"") + key + "\"";
-  const size_t at = config.find(quoted);
-  if (at == std::string::npos) return std::string();
-  const size_t colon = config.find(':', at + quoted.size());
-  if (colon == std::string::npos) return std::string();
-  const size_t open = config.find('"', colon + 1);
-  if (open == std::string::npos) return std::string();
-  const size_t close = config.find('"', open + 1);
-  if (close == std::string::npos) return std::string();
-  return config.substr(open + 1, close - open - 1);
-}
-
 bool GetConfigFlag(const std::string& config, const char* key, bool fallback) {
   const std::string v = GetConfigValue(config, key);
   return v.empty() ? fallback : v == "1";
