@@ -342,7 +342,7 @@ TEST(Pipe, TheDescriptorGrantsTheUserAndSystemWithTheLowLabel) {
 }
 
 TEST(Pipe, RandomMessagesOverSixteenConnectionsNeitherCrashNorHang) {
-  Switch s(L"ZEM_IPCCOMPAT_HALF_SENT_MS", L"200");
+  Switch s(L"ZEM_IPCCOMPAT_HALF_SENT_MS", L"50");  // a lying size costs 50 ms
   Host host(EngineScript("{}"));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
   const std::string out = Client("pipe-random 16 10000 7\npipe-open 1\npipe-msg 1 0\npipe-read 1\n");
