@@ -31,7 +31,7 @@ const KeyPair kKeyMap[] = {
     {"单次返回条数上限", "max_limit"}, {"危险动作确认", "confirm_dangerous"}, {"参数", "params"},
     {"参数键名", "param_keys"}, {"双击Ctrl目标", "double_ctrl_target"}, {"取到", "fetched"},
     {"变化类型", "change_type"}, {"可排序列", "sortable_columns"}, {"可见", "visible"},
-    {"可选字段", "optional_fields"}, {"名称", "name"}, {"启用", "enabled"}, {"命令", "command"}, {"回复", "reply"},
+    {"可选字段", "optional_fields"}, {"名称", "name"}, {"启用", "enabled"}, {"命令", "command"}, {"回复", "reply"}, {"回复截断", "reply_truncated"}, {"文字截断", "text_truncated"},
     {"回执", "receipt"}, {"图标32_png_base64", "icon32_png_base64"}, {"增删", "chip_op"},
     {"失焦行为", "deactivate_behavior"}, {"字段", "fields"}, {"字段开关", "field_switches"},
     {"字段数量", "column_count"}, {"字段未开启", "disabled_fields"}, {"字段不认识", "unknown_fields"}, {"字节", "bytes"},

@@ -1,8 +1,9 @@
 // agentgate's operations: the entry record and its field vocabulary, the
 // search arguments (scope, category, type, item count), search_files on the
 // plug-in's shared result object, the index and file-record operations (all
-// reading the engine on the request thread), and the window, search box and
-// catalogue operations (host reads and changes as UI jobs).
+// reading the engine on the request thread), and the window, search box,
+// catalogue, notice, sidebar, message and link operations (host reads and
+// changes as UI jobs).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -99,5 +100,12 @@ int OpSetScope(const Args& args, std::string* out, std::string* err);
 
 int OpCatalog(const Args& args, std::string* out, std::string* err);
 int OpMarketWindow(const Args& args, std::string* out, std::string* err);
+
+// ---- Notice, sidebar, message and link operations --------------------------
+
+int OpToast(const Args& args, std::string* out, std::string* err);
+int OpSidebar(const Args& args, std::string* out, std::string* err);
+int OpPluginMessage(const Args& args, std::string* out, std::string* err);
+int OpRunUrl(const Args& args, std::string* out, std::string* err);
 
 }  // namespace agentgate

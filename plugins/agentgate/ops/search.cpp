@@ -383,6 +383,10 @@ void InstallEngineOps() {
   SetOpHandler("set_scope", &OpSetScope);
   SetOpHandler("list_catalog", &OpCatalog);
   SetOpHandler("market_window", &OpMarketWindow);
+  SetOpHandler("show_toast", &OpToast);
+  SetOpHandler("set_sidebar", &OpSidebar);
+  SetOpHandler("plugin_message", &OpPluginMessage);
+  SetOpHandler("run_url", &OpRunUrl);
 }
 
 }  // namespace agentgate

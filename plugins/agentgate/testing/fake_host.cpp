@@ -97,7 +97,14 @@ FAKE_TEXT(UiInput, "ui.input",
           (H, Tok t, const char* title, const char* prompt, const char* initial, const char* placeholder, char* buf,
            int32_t len),
           Num(t) + " " + Str(title) + " " + Str(prompt) + " " + Str(initial) + " " + Str(placeholder))
-FAKE_TEXT(UrlRun, "url.run", (H, Tok t, const char* link, char* buf, int32_t len), Num(t) + " " + Str(link))
+// url.run answers its code (0 ran, -1 refused) and writes its notice, cut to
+// the buffer, either way.
+int32_t UrlRun(H, Tok t, const char* link, char* buf, int32_t len) {
+  FakeAnswer a;
+  if (!g_current || !g_current->Answer("url.run", Num(t) + " " + Str(link), &a)) return -4;
+  if (a.hasText && buf && len > 0) Fill(a, buf, len);
+  return a.code;
+}
 FAKE_TEXT(ClipboardFiles, "clipboard.files", (H, Tok t, int32_t cut, char* buf, int32_t len), Num(t) + " " + Num(cut))
 FAKE_CODE(SearchChainSet, "search.chainSet", (H, Tok t, const char* text, const char* mode, int32_t run),
           Num(t) + " " + Str(text) + " " + Str(mode) + " " + Num(run))
@@ -210,6 +217,14 @@ int32_t SetSearchTextSlot(H, Tok t, const char* text, const char* mode, int32_t 
   return Code(a);
 }
 
+// Slot 14, answered from the script under its slot name "ShowToast".
+int32_t ShowToastSlot(H, Tok t, const char* text, uint32_t kind) {
+  FakeAnswer a;
+  std::string args = Num(t) + " " + Str(text) + " " + Num(kind);
+  if (!g_current || !g_current->Answer("ShowToast", args, &a)) return -4;
+  return Code(a);
+}
+
 int32_t UiConfirm(H, Tok t, const char* title, const char* text, const char* buttons, int32_t* choice) {
   FakeAnswer a;
   std::string args = Num(t) + " " + Str(title) + " " + Str(text) + " " + Str(buttons);
@@ -292,6 +307,7 @@ FakeHost::FakeHost() {
   api_.Log = &Log;
   api_.GetExtensionApi = &GetExtensionApi;
   api_.SetSearchText = &SetSearchTextSlot;
+  api_.ShowToast = &ShowToastSlot;
 }
 
 FakeHost::~FakeHost() {

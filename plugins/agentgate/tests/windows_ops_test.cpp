@@ -255,6 +255,11 @@ TEST_F(WindowOps, SortViewChecksTheColumnAndSortsThroughALink) {
   EXPECT_EQ(Call("sort_view", {{"排序", WinJson("\"文件名\"")}, {"方向", WinJson("\"升\"")}}, &out, &err), 503);
   EXPECT_EQ(err, "排序失败: 参数非法");
   EXPECT_EQ(ArgsOf("url.run").back(), "0 tolvar://search?sort=文件名&order=asc&force=all");
+  FakeAnswer refused = FakeAnswer::Text("排序被拒");
+  refused.code = -1;
+  h.Script("url.run", refused);
+  EXPECT_EQ(Call("sort_view", {{"排序", WinJson("\"文件名\"")}}, &out, &err), 503);
+  EXPECT_EQ(err, "排序被拒");
 }
 
 TEST_F(WindowOps, SetSearchReplacesOrAppendsAndSaysWhatItDid) {
@@ -358,6 +363,90 @@ TEST_F(WindowOps, CatalogueListsAndTheManagerWindow) {
   EXPECT_EQ(err, "没有这个插件: nope —— 先 list_plugins 现取, 别猜");
   EXPECT_EQ(Call("market_window", {{"操作", WinJson("\"state\"")}}, &out, &err), 503);
   EXPECT_EQ(err, "market.window: 目标不存在 (窗口已关/名字没找到)");
+}
+
+TEST_F(WindowOps, ToastSidebarMessagesAndLinks) {
+  testing::FakeHost& h = plugin_.host();
+  h.Script("ShowToast", FakeAnswer::Code(0));
+  std::string out, err;
+  ASSERT_EQ(Call("show_toast", {{"文字", WinJson("\"完成\"")}, {"类型", WinJson("\"WARNING\"")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"ok":true,"类型":"warning","说明":"宿主右下角自绘那一条, 不抢焦点"})");
+  ASSERT_EQ(Call("show_toast", {{"文字", WinJson("\"x\"")}, {"类型", WinJson("\"警告\"")}}, &out, &err), 200) << err;
+  ASSERT_EQ(Call("show_toast", {{"文字", WinJson("\"y\"")}, {"窗口", WinJson("4294967299")}}, &out, &err), 200) << err;
+  EXPECT_NE(out.find(R"("类型":"info")"), std::string::npos) << out;
+  EXPECT_EQ(ArgsOf("ShowToast"), (std::vector<std::string>{"0 完成 2", "0 x 2", "4294967299 y 0"}));
+  EXPECT_EQ(Call("show_toast", {}, &out, &err), 400);
+  EXPECT_EQ(err, "要给 文字");
+  // A long notice is clipped at a character boundary before the host lays it out.
+  h.ClearCalls();
+  std::string longText;
+  for (int i = 0; i < 400000; ++i) longText += "长";
+  ASSERT_EQ(Call("show_toast", {{"文字", picojson::value(longText)}}, &out, &err), 200) << err;
+  EXPECT_NE(out.find(R"("文字截断":true)"), std::string::npos) << out;
+  ASSERT_EQ(ArgsOf("ShowToast").size(), 1u);
+  std::string sent = ArgsOf("ShowToast")[0];
+  EXPECT_EQ(sent, "0 " + longText.substr(0, 4095) + "… 0");
+
+  h.Script("sidebar.set", FakeAnswer::Code(0));
+  ASSERT_EQ(Call("set_sidebar", {}, &out, &err), 200) << err;
+  ASSERT_EQ(Call("set_sidebar", {{"分组", WinJson(R"("[{\"标题\":\"a\"}]")")}}, &out, &err), 200) << err;
+  EXPECT_EQ(ArgsOf("sidebar.set"), (std::vector<std::string>{"[]", R"([{"标题":"a"}])"}));
+  h.Script("sidebar.set", FakeAnswer::Code(-1));
+  EXPECT_EQ(Call("set_sidebar", {{"分组", WinJson("[1]")}}, &out, &err), 503);
+  EXPECT_EQ(err.rfind("sidebar.set: 参数非法 (语法错/形状不对", 0), 0u) << err;
+
+  // A reply goes in as a value only when it is one JSON value.
+  struct Reply {
+    FakeAnswer answer;
+    const char* body;
+  } replies[] = {
+      {FakeAnswer::Text(R"({"echo":{}})"), R"({"ok":true,"回复":{"echo":{}}})"},
+      {FakeAnswer::Text("hello"), R"({"ok":true,"回复":"hello"})"},
+      {FakeAnswer::Text("{} trailing"), R"({"ok":true,"回复":"{} trailing"})"},
+      {FakeAnswer::Text(""), R"({"ok":true,"回复":null})"},
+      {FakeAnswer::Text("[" + std::string(1048576, '1')), nullptr},
+  };
+  for (const Reply& r : replies) {
+    h.Script("msg.send", r.answer);
+    ASSERT_EQ(Call("plugin_message", {{"目标", WinJson("\"echo\"")}, {"载荷", WinJson("{}")}}, &out, &err), 200) << err;
+    if (r.body) {
+      EXPECT_EQ(out, r.body);
+    } else {
+      picojson::value v = WinJson(out.c_str());
+      ASSERT_TRUE(v.is<picojson::object>()) << out.substr(0, 80);
+      EXPECT_TRUE(v.get("回复截断").get<bool>());
+      EXPECT_EQ(v.get("回复").get<std::string>().size(), 1048576u);
+    }
+  }
+  EXPECT_EQ(ArgsOf("msg.send")[0], "echo {}");
+  h.Script("msg.broadcast", FakeAnswer::Code(0));
+  ASSERT_EQ(Call("plugin_message", {{"目标", WinJson("\"\"")}, {"载荷", WinJson("\"hi\"")}}, &out, &err), 200) << err;
+  EXPECT_EQ(ArgsOf("msg.broadcast"), std::vector<std::string>{"hi"});
+  EXPECT_EQ(Call("plugin_message", {{"目标", WinJson("\"echo\"")}}, &out, &err), 400);
+  EXPECT_EQ(err, "给 目标 就要给 载荷");
+  EXPECT_EQ(Call("plugin_message", {}, &out, &err), 400);
+  EXPECT_EQ(err, "要给 载荷");
+  h.Script("msg.send", FakeAnswer::Code(-1));
+  EXPECT_EQ(Call("plugin_message", {{"目标", WinJson("\"x\"")}, {"载荷", WinJson("\"p\"")}}, &out, &err), 503);
+  EXPECT_EQ(err, "msg.send: 参数非法 (对方未启用/未加载/没导出收信口)");
+
+  h.Script("url.run", FakeAnswer::Text("ok"));
+  ASSERT_EQ(Call("run_url", {{"命令", WinJson("\"search?q=*.log\"")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out.rfind(R"({"ok":true,"命令":"tolvar://search?q=*.log","回执":"ok",)", 0), 0u) << out;
+  h.Script("url.run", FakeAnswer::Text(std::string(1500, 'r')));
+  ASSERT_EQ(Call("run_url", {{"命令", WinJson("\"tolvar:/x\"")}}, &out, &err), 200) << err;
+  EXPECT_NE(out.find("\"回执\":\"" + std::string(1024, 'r') + "\""), std::string::npos);
+  EXPECT_NE(ArgsOf("url.run").back().find("tolvar:/x"), std::string::npos);
+  EXPECT_EQ(Call("run_url", {}, &out, &err), 400);
+  EXPECT_EQ(err, "要给 命令 (形如 tolvar://search?q=…)");
+  FakeAnswer refused = FakeAnswer::Text("插件调用不支持 run (要打开文件请走 open_item 或自己 ShellExecute)");
+  refused.code = -1;
+  h.Script("url.run", refused);
+  EXPECT_EQ(Call("run_url", {{"命令", WinJson("\"tolvar://run?x\"")}}, &out, &err), 503);
+  EXPECT_EQ(err, "插件调用不支持 run (要打开文件请走 open_item 或自己 ShellExecute)");
+  h.Script("url.run", FakeAnswer::Code(-1));
+  EXPECT_EQ(Call("run_url", {{"命令", WinJson("\"x\"")}}, &out, &err), 503);
+  EXPECT_EQ(err, "url.run: 参数非法");
 }
 
 }  // namespace

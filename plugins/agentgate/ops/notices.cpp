@@ -1,0 +1,192 @@
+// show_toast, set_sidebar, plugin_message and run_url: a notice, this
+// plug-in's sidebar groups, messages to other plug-ins and tolvar:// links,
+// through the host on its UI thread.
+#include <cstring>
+
+#include "plugins/agentgate/ops/ops.h"
+
+namespace agentgate {
+namespace {
+
+const uint32_t kUiWait = 2;       // a normal UI call (20 s)
+const uint32_t kMessageWait = 0x12;  // plug-in messages (300 s)
+constexpr int32_t kOnceBytes = 1048576;  // HostFillOnce's buffer
+// A notice longer than this is clipped: the host lays the whole text out on
+// its UI thread, and a megabyte held it for over 20 s.
+constexpr size_t kMaxToastBytes = 4096;
+
+bool RunCode(const std::string& job, std::function<int32_t()> call, std::function<std::string(int32_t)> failText,
+             uint32_t wait, std::string* err) {
+  std::string ignored;
+  return RunOnUiThread(
+      job,
+      [call, failText](std::string*, std::string* error) {
+        int32_t rc = call();
+        if (rc != 0) {
+          *error = failText(rc);
+          return rc;
+        }
+        return 0;
+      },
+      UiTimeoutMs(wait), &ignored, err);
+}
+
+// True when the whole text is one JSON value (white space around it allowed).
+bool OneJsonValue(const std::string& text) {
+  picojson::value v;
+  std::string error;
+  auto end = picojson::parse(v, text.begin(), text.end(), &error);
+  if (!error.empty()) return false;
+  for (; end != text.end(); ++end) {
+    if (*end != ' ' && *end != '\t' && *end != '\r' && *end != '\n') return false;
+  }
+  return true;
+}
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+}  // namespace
+
+int OpToast(const Args& args, std::string* out, std::string* err) {
+  const ZemHostApi* api = HostApi();
+  if (!ZEM_HOST_HAS_SLOT(api, 14) || !api->ShowToast) {
+    *err = "宿主没有 Toast 口";
+    return 400;
+  }
+  ZemWindowToken token = ArgWindow(args);
+  std::string text = ArgStr(args, "文字", "text", "");
+  if (text.empty()) {
+    *err = "要给 文字";
+    return 400;
+  }
+  bool clipped = text.size() > kMaxToastBytes;
+  if (clipped) {
+    size_t cut = kMaxToastBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut) + "…";
+  }
+  std::string kindText = LowerAscii(ArgStr(args, "类型", "type", "info"));
+  uint32_t kind = 0;
+  if (kindText == "ok" || kindText == "success" || kindText == "成功") kind = 1;
+  if (kindText == "warn" || kindText == "warning" || kindText == "警告") kind = 2;
+  if (kindText == "error" || kindText == "err" || kindText == "错误") kind = 3;
+  auto toast = api->ShowToast;
+  if (!RunCode(
+          "Toast", [&] { return toast(HostHandle(), token, text.c_str(), kind); },
+          [](int32_t rc) { return "Toast: " + HostCodeText(rc); }, kUiWait, err))
+    return 503;
+  return ReplyOk(out, "{\"ok\":true,\"类型\":" + JsonQuote(kindText) + (clipped ? ",\"文字截断\":true" : "") +
+                          ",\"说明\":\"宿主右下角自绘那一条, 不抢焦点\"}");
+}
+
+int OpSidebar(const Args& args, std::string* out, std::string* err) {
+  auto set = ExtAs<ZemExt_SidebarSet_Fn>(Ext::kSidebarSet);
+  if (!set) {
+    *err = "sidebar.set 需要更新的宿主";
+    return 503;
+  }
+  std::string groups = ArgText(args, ArgHas(args, "分组") ? "分组" : "groups", "");
+  if (groups.empty()) groups = "[]";
+  if (!RunCode(
+          "sidebar.set", [&] { return set(HostHandle(), groups.c_str()); },
+          [](int32_t rc) {
+            return "sidebar.set: " + HostCodeText(rc) +
+                   " (语法错/形状不对 = 整批拒绝, 不落半套: 条目须是对象, 项 里每项要有非空 标题)";
+          },
+          kUiWait, err))
+    return 503;
+  return ReplyOk(out, "{\"ok\":true,\"说明\":\"全量替换本插件的侧栏分组; 推 [] = 清空; 点击项回到本插件 OnCommand(标识)\"}");
+}
+
+int OpPluginMessage(const Args& args, std::string* out, std::string* err) {
+  std::string target = ArgStr(args, "目标", "target", "");
+  std::string payload = ArgText(args, ArgHas(args, "载荷") ? "载荷" : "payload", "");
+  if (!target.empty()) {
+    if (payload.empty()) {
+      *err = "给 目标 就要给 载荷";
+      return 400;
+    }
+    auto send = ExtAs<ZemExt_MsgSend_Fn>(Ext::kMsgSend);
+    if (!send) {
+      *err = "msg.send 需要更新的宿主";
+      return 503;
+    }
+    std::string reply;
+    int32_t size = 0;
+    bool ok = RunOnUiThread(
+        "msg.send",
+        [&](std::string* text, std::string* error) {
+          int32_t rc = HostFillOnce(
+              [&](char* b, int32_t n) { return send(HostHandle(), target.c_str(), payload.c_str(), b, n); }, text);
+          if (rc < 0) {
+            *error = "msg.send: " + HostCodeText(rc) + " (对方未启用/未加载/没导出收信口)";
+            return rc;
+          }
+          size = rc;
+          return 0;
+        },
+        UiTimeoutMs(kMessageWait), &reply, err);
+    if (!ok) return 503;
+    // The reply goes in as a JSON value only when it is one; any other text,
+    // or a reply cut at the buffer, as a string.
+    bool cut = size >= kOnceBytes;
+    std::string value = reply.empty() ? "null" : (!cut && OneJsonValue(reply)) ? reply : JsonQuote(reply);
+    return ReplyOk(out, "{\"ok\":true,\"回复\":" + value + (cut ? ",\"回复截断\":true" : "") + "}");
+  }
+  if (payload.empty()) {
+    *err = "要给 载荷";
+    return 400;
+  }
+  auto broadcast = ExtAs<ZemExt_MsgBroadcast_Fn>(Ext::kMsgBroadcast);
+  if (!broadcast) {
+    *err = "msg.broadcast 需要更新的宿主";
+    return 503;
+  }
+  if (!RunCode(
+          "msg.broadcast", [&] { return broadcast(HostHandle(), payload.c_str()); },
+          [](int32_t rc) { return "msg.broadcast: " + HostCodeText(rc); }, kMessageWait, err))
+    return 503;
+  return ReplyOk(out, "{\"ok\":true,\"说明\":\"广播不收集回复, 也不达自己\"}");
+}
+
+int OpRunUrl(const Args& args, std::string* out, std::string* err) {
+  auto run = ExtAs<ZemExt_UrlRun_Fn>(Ext::kUrlRun);
+  if (!run) {
+    *err = "url.run 需要更新的宿主";
+    return 503;
+  }
+  ZemWindowToken token = ArgWindow(args);
+  std::string command = ArgStr(args, "命令", "command", "");
+  if (command.empty()) {
+    *err = "要给 命令 (形如 tolvar://search?q=…)";
+    return 400;
+  }
+  if (command.compare(0, 8, "tolvar:/") != 0) command = "tolvar://" + command;
+  std::string receipt;
+  bool ok = RunOnUiThread(
+      "url.run",
+      [&](std::string* text, std::string* error) {
+        std::vector<char> buf(1024, '\0');
+        int32_t rc = run(HostHandle(), token, command.c_str(), buf.data(), static_cast<int32_t>(buf.size()));
+        size_t n = 0;
+        while (n < buf.size() && buf[n]) ++n;
+        std::string got(buf.data(), n);
+        if (rc != 0) {
+          *error = !got.empty() ? got : "url.run: " + HostCodeText(rc);
+          return rc;
+        }
+        *text = got;
+        return 0;
+      },
+      UiTimeoutMs(kUiWait), &receipt, err);
+  if (!ok) return 503;
+  return ReplyOk(out, "{\"ok\":true,\"命令\":" + JsonQuote(command) + ",\"回执\":" + JsonQuote(receipt) +
+                          ",\"说明\":\"配置类参数要自己写 force=… 才对已存在的窗生效; hotkey/addmode/delmode/run 一律拒\"}");
+}
+
+}  // namespace agentgate
