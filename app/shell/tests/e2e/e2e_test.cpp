@@ -41,14 +41,28 @@ int Exit(Program& p, HWND h) { return ZemE2eExit(p, h); }
 
 constexpr int kStartMs = 30000;
 
-TEST(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) {
-  ASSERT_FALSE(Dir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+// A case's program: Launch starts it, waits until its log shows `ready` and
+// finds its main window.
+class E2E : public ::testing::Test {
+ protected:
+  void Launch(const std::wstring& args = L"", const std::vector<std::wstring>& env = {},
+              const char* ready = "index-ready") {
+    ASSERT_TRUE(p.Start(args, env));
+    ASSERT_TRUE(WaitForLog(ready, kStartMs, &log)) << log;
+    h = FindMain(p.Id());
+    ASSERT_NE(h, nullptr);
+  }
+
   std::string log;
+  Program p;
+  HWND h = nullptr;
+};
+
+TEST_F(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) {
+  ASSERT_FALSE(Dir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
   int files = 0;
   {
-    Program p;
-    ASSERT_TRUE(p.Start(L""));
-    ASSERT_TRUE(WaitForLog("index-ready scan", kStartMs, &log)) << log;
+    ASSERT_NO_FATAL_FAILURE(Launch(L"", {}, "index-ready scan"));
     // The phases in order, the scan path taken.
     size_t at = 0;
     for (const char* step : {"marker elevate-check", "marker load-config", "marker i18n-init", "marker gfx-init",
@@ -62,8 +76,6 @@ TEST(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) {
     }
     sscanf(log.c_str() + log.find("index-ready scan files=") + 23, "%d", &files);
     EXPECT_GT(files, 20);
-    HWND h = FindMain(p.Id());
-    ASSERT_NE(h, nullptr);
     // The scan's end also reports the index as loaded; both requery.
     ASSERT_TRUE(WaitForLog("index-ready loaded", 10000, &log)) << log;
     ASSERT_EQ(WaitSearchesDone(10000), files) << ReadAll(LogPath());
@@ -101,25 +113,20 @@ TEST(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) {
   }
   DeleteFileW(LogPath().c_str());
   {
-    Program p;
-    ASSERT_TRUE(p.Start(L""));
+    Program again;
+    ASSERT_TRUE(again.Start(L""));
     ASSERT_TRUE(WaitForLog("index-ready loaded", kStartMs, &log)) << log;
     EXPECT_NE(log.find("status Loading the index"), std::string::npos) << log;
     EXPECT_EQ(log.find("marker post-create:scan-start"), std::string::npos) << log;
     int loaded = 0;
     sscanf(log.c_str() + log.rfind("index-ready loaded files=") + 25, "%d", &loaded);
     EXPECT_EQ(loaded, files);
-    EXPECT_EQ(Exit(p, FindMain(p.Id())), 0);
+    EXPECT_EQ(Exit(again, FindMain(again.Id())), 0);
   }
 }
 
-TEST(E2E, TheBoxMakesCapsulesOfTypedTokensAndEscEmptiesThenHides) {
-  std::string log;
-  Program p;
-  ASSERT_TRUE(p.Start(L""));
-  ASSERT_TRUE(WaitForLog("index-ready loaded", kStartMs, &log)) << log;
-  HWND h = FindMain(p.Id());
-  ASSERT_NE(h, nullptr);
+TEST_F(E2E, TheBoxMakesCapsulesOfTypedTokensAndEscEmptiesThenHides) {
+  ASSERT_NO_FATAL_FAILURE(Launch(L"", {}, "index-ready loaded"));
   ASSERT_GT(WaitSearchesDone(10000), 0) << ReadAll(LogPath());
   // A completed token becomes a capsule; the words stay in the box.
   Type(h, L"报告 @大小:>1M x");
@@ -138,7 +145,7 @@ TEST(E2E, TheBoxMakesCapsulesOfTypedTokensAndEscEmptiesThenHides) {
   EXPECT_EQ(Exit(p, h), 0);
 }
 
-TEST(E2E, AtAndACustomModesNameTypedIntoTheBoxSearchesWithItsTemplate) {
+TEST_F(E2E, AtAndACustomModesNameTypedIntoTheBoxSearchesWithItsTemplate) {
   // A shared custom mode in the configuration the program starts with.
   const std::string config =
       "{\"共享搜索模式\":[{\"标识\":\"mt1\",\"名称\":\"大文件\",\"简介\":\"\",\"类型\":\"sql\","
@@ -151,12 +158,7 @@ TEST(E2E, AtAndACustomModesNameTypedIntoTheBoxSearchesWithItsTemplate) {
   WriteFile(f, config.data(), static_cast<DWORD>(config.size()), &wrote, nullptr);
   CloseHandle(f);
   ASSERT_EQ(wrote, config.size());
-  std::string log;
-  Program p;
-  ASSERT_TRUE(p.Start(L""));
-  ASSERT_TRUE(WaitForLog("index-ready loaded", kStartMs, &log)) << log;
-  HWND h = FindMain(p.Id());
-  ASSERT_NE(h, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Launch(L"", {}, "index-ready loaded"));
   ASSERT_GT(WaitSearchesDone(10000), 0) << ReadAll(LogPath());
   Type(h, L"@大文件");
   // The mode becomes a tag and the chain goes with its template.
@@ -167,13 +169,8 @@ TEST(E2E, AtAndACustomModesNameTypedIntoTheBoxSearchesWithItsTemplate) {
 
 // Closing the main window hides it; the tray's exit shuts the program down
 // in its order and saves the index once.
-TEST(E2E, ClosingHidesTheMainWindowAndTheTrayExitShutsDownInOrder) {
-  std::string log;
-  Program p;
-  ASSERT_TRUE(p.Start(L""));
-  ASSERT_TRUE(WaitForLog("index-ready", kStartMs, &log)) << log;
-  HWND h = FindMain(p.Id());
-  ASSERT_NE(h, nullptr);
+TEST_F(E2E, ClosingHidesTheMainWindowAndTheTrayExitShutsDownInOrder) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
   ASSERT_GT(WaitSearchesDone(10000), 0) << ReadAll(LogPath());
   PostMessageW(h, WM_CLOSE, 0, 0);
   for (int i = 0; i < 100 && IsWindowVisible(h); ++i) Sleep(50);
@@ -196,13 +193,8 @@ TEST(E2E, ClosingHidesTheMainWindowAndTheTrayExitShutsDownInOrder) {
 
 // On a first start the guide comes up by itself and takes the typing until
 // Escape ends it; Escape does not store the dismissal.
-TEST(E2E, TheFirstRunGuideTakesTheKeysUntilEscape) {
-  std::string log;
-  Program p;
-  ASSERT_TRUE(p.Start(L"", {L"ZEM_DEBUG_NO_GUIDE="}));
-  ASSERT_TRUE(WaitForLog("index-ready", kStartMs, &log)) << log;
-  HWND h = FindMain(p.Id());
-  ASSERT_NE(h, nullptr);
+TEST_F(E2E, TheFirstRunGuideTakesTheKeysUntilEscape) {
+  ASSERT_NO_FATAL_FAILURE(Launch(L"", {L"ZEM_DEBUG_NO_GUIDE="}));
   ASSERT_GT(WaitSearchesDone(10000), 0) << ReadAll(LogPath());
   ASSERT_TRUE(WaitForLog("guide start steps=", 10000, &log)) << log;
   const int submitted = CountInLog("search-submit");
@@ -222,14 +214,9 @@ TEST(E2E, TheFirstRunGuideTakesTheKeysUntilEscape) {
       << config;  // "新手引导不再提示": false
 }
 
-TEST(E2E, ASecondStartHandsItsLinkOverOrActivatesTheFirst) {
-  std::string log;
-  Program first;
-  ASSERT_TRUE(first.Start(L""));
-  ASSERT_TRUE(WaitForLog("marker message-loop", kStartMs, &log)) << log;
+TEST_F(E2E, ASecondStartHandsItsLinkOverOrActivatesTheFirst) {
   // The main window, before a link of an unknown command opens a new one.
-  const HWND main = FindMain(first.Id());
-  ASSERT_NE(main, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Launch(L"", {}, "marker message-loop"));
   {
     Program second;
     ASSERT_TRUE(second.Start(L"tolvar://search?q=%E6%8A%A5"));
@@ -259,7 +246,7 @@ TEST(E2E, ASecondStartHandsItsLinkOverOrActivatesTheFirst) {
   Sleep(300);
   EXPECT_EQ(CountInLog("activate"), 2);
   EXPECT_EQ(CountInLog("copydata"), 2);
-  EXPECT_EQ(Exit(first, main), 0);
+  EXPECT_EQ(Exit(p, h), 0);
 }
 
 // The program's search windows other than `main`, visible or not.
@@ -287,7 +274,7 @@ std::vector<HWND> OtherSearchWindows(DWORD pid, HWND main) {
 // comes forward the second time; the saved profile keeps its name and hot
 // key through the exit (the window once got a profile index of its own
 // choosing and wrote a generated name and defaults over the saved one).
-TEST(E2E, ASavedWindowOpenedByNameTwiceKeepsItsProfile) {
+TEST_F(E2E, ASavedWindowOpenedByNameTwiceKeepsItsProfile) {
   // 工作 with Alt+W and a scope of its own.
   const std::string config =
       "{\"窗口\":[{\"窗口名称\":\"\xE9\xBB\x98\xE8\xAE\xA4\xE7\xAA\x97\xE5\x8F\xA3\"},"
@@ -295,12 +282,8 @@ TEST(E2E, ASavedWindowOpenedByNameTwiceKeepsItsProfile) {
       "\"搜索范围启用\":true,\"搜索范围\":[{\"路径\":\"Y:\\\\\",\"递归子目录\":true}]}]}";
   CreateDirectoryW((Folder() + L"\\Config").c_str(), nullptr);
   ASSERT_TRUE(ZemE2eWriteAll(Folder() + L"\\Config\\zem_config.json", config));
-  std::string log;
-  Program p;
-  ASSERT_TRUE(p.Start(L""));
-  ASSERT_TRUE(WaitForLog("index-ready loaded", kStartMs, &log)) << log;
-  HWND main = FindMain(p.Id());
-  ASSERT_NE(main, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Launch(L"", {}, "index-ready loaded"));
+  const HWND main = h;
   ASSERT_GT(WaitSearchesDone(10000), 0) << ReadAll(LogPath());
   const std::wstring link = L"tolvar://new?save=1&win=%E5%B7%A5%E4%BD%9C";  // 工作
   auto send = [&](int nth) {
@@ -337,23 +320,18 @@ TEST(E2E, ASavedWindowOpenedByNameTwiceKeepsItsProfile) {
   EXPECT_TRUE(kept.get("搜索范围启用").evaluate_as_boolean()) << saved;
 }
 
-TEST(E2E, AutostartHidesTheMainWindow) {
-  std::string log;
-  Program p;
-  ASSERT_TRUE(p.Start(L"x --autostart"));
-  ASSERT_TRUE(WaitForLog("marker message-loop", kStartMs, &log)) << log;
-  HWND h = FindMain(p.Id());
-  ASSERT_NE(h, nullptr);
+TEST_F(E2E, AutostartHidesTheMainWindow) {
+  ASSERT_NO_FATAL_FAILURE(Launch(L"x --autostart", {}, "marker message-loop"));
   EXPECT_FALSE(IsWindowVisible(h));
   EXPECT_EQ(Exit(p, h), 0);
 }
 
-TEST(E2E, AFaultWritesTheCrashLog) {
+TEST_F(E2E, AFaultWritesTheCrashLog) {
   for (const wchar_t* fault : {L"post-create:scan-start", L"thread:wm-create:timer"}) {
     DeleteFileW((Folder() + L"\\startup_stack.txt").c_str());
-    Program p;
-    ASSERT_TRUE(p.Start(L"", {std::wstring(L"ZEM_DEBUG_FAULT=") + fault}));
-    EXPECT_NE(p.Wait(30000), 0);
+    Program run;
+    ASSERT_TRUE(run.Start(L"", {std::wstring(L"ZEM_DEBUG_FAULT=") + fault}));
+    EXPECT_NE(run.Wait(30000), 0);
     std::string bytes = ReadAll(Folder() + L"\\startup_stack.txt");
     std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
     std::wstring phase = std::wstring(fault).substr(std::wstring(fault).find(L':') == 6 ? 7 : 0);
@@ -362,17 +340,17 @@ TEST(E2E, AFaultWritesTheCrashLog) {
   }
 }
 
-TEST(E2E, FailingEngineOrDrawingEndsWithABox) {
+TEST_F(E2E, FailingEngineOrDrawingEndsWithABox) {
   const struct {
     const wchar_t* env;
     const char* box;
   } cases[] = {{L"ZEM_DEBUG_NO_ENGINE=1", "box 0x10 Error | The search engine"}, {L"ZEM_DEBUG_NO_DRAWING=1", "box 0x10 Error | Drawing"}};
   for (const auto& c : cases) {
     DeleteFileW(LogPath().c_str());
-    Program p;
-    ASSERT_TRUE(p.Start(L"", {c.env}));
-    EXPECT_EQ(p.Wait(30000), 0);
-    std::string log = ReadAll(LogPath());
+    Program run;
+    ASSERT_TRUE(run.Start(L"", {c.env}));
+    EXPECT_EQ(run.Wait(30000), 0);
+    const std::string log = ReadAll(LogPath());
     EXPECT_NE(log.find(c.box), std::string::npos) << log;
     EXPECT_EQ(log.find("marker message-loop"), std::string::npos) << log;
   }
@@ -380,15 +358,10 @@ TEST(E2E, FailingEngineOrDrawingEndsWithABox) {
 
 // GDI+ failing to start: the program draws its frames with Direct2D, and the
 // configuration saved at exit names Direct2D.
-TEST(E2E, WithoutGdiPlusTheProgramDrawsWithDirect2D) {
+TEST_F(E2E, WithoutGdiPlusTheProgramDrawsWithDirect2D) {
   DeleteFileW(LogPath().c_str());
-  Program p;
-  ASSERT_TRUE(p.Start(L"", {L"ZEM_DEBUG_NO_GDIPLUS=1"}));
-  std::string log;
-  ASSERT_TRUE(WaitForLog("frame ok", kStartMs, &log)) << log;
+  ASSERT_NO_FATAL_FAILURE(Launch(L"", {L"ZEM_DEBUG_NO_GDIPLUS=1"}, "frame ok"));
   EXPECT_NE(log.find("drawing d2d"), std::string::npos) << log;
-  HWND h = FindMain(p.Id());
-  ASSERT_NE(h, nullptr);
   EXPECT_EQ(Exit(p, h), 0);
   const std::string config = ReadAll(Folder() + L"\\Config\\zem_config.json");
   const size_t key = config.find("\"\xE7\xBB\x98\xE5\x88\xB6\xE5\xBC\x95\xE6\x93\x8E\"");  // "绘制引擎"
@@ -396,17 +369,11 @@ TEST(E2E, WithoutGdiPlusTheProgramDrawsWithDirect2D) {
   EXPECT_EQ(config.compare(config.find('"', config.find(':', key)), 5, "\"d2d\""), 0) << config.substr(key, 40);
 }
 
-}  // namespace
 
 // The right button on the tray icon opens the program's own popup menu, 180 px
 // wide at 96 DPI, at the cursor.
-TEST(E2E, TheTrayIconOpensTheProgramsMenu) {
-  std::string log;
-  Program p;
-  ASSERT_TRUE(p.Start(L""));
-  ASSERT_TRUE(WaitForLog("index-ready", kStartMs, &log)) << log;
-  HWND h = FindMain(p.Id());
-  ASSERT_NE(h, nullptr);
+TEST_F(E2E, TheTrayIconOpensTheProgramsMenu) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
   SetCursorPos(300, 200);
   PostMessageW(h, 0x400 + 106, 2, WM_RBUTTONUP);
   HWND menu = nullptr;
@@ -426,13 +393,8 @@ TEST(E2E, TheTrayIconOpensTheProgramsMenu) {
 
 // The type filters are the engine's: 4000 + i chooses the i-th of its list
 // (全部, 文件夹, 快捷方式, 程序, 音频, 视频, 图片, ...); 图片 narrows, 全部 gives all back.
-TEST(E2E, TheTypeFilterMenuChoosesTheEnginesCategories) {
-  std::string log;
-  Program p;
-  ASSERT_TRUE(p.Start(L""));
-  ASSERT_TRUE(WaitForLog("index-ready", kStartMs, &log)) << log;
-  HWND h = FindMain(p.Id());
-  ASSERT_NE(h, nullptr);
+TEST_F(E2E, TheTypeFilterMenuChoosesTheEnginesCategories) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
   const int all = WaitSearchesSettled(10000);
   ASSERT_GT(all, 0) << ReadAll(LogPath());
   struct Case {
@@ -454,13 +416,8 @@ TEST(E2E, TheTypeFilterMenuChoosesTheEnginesCategories) {
 // With no skin setting the window and its menus use the built-in palette:
 // light text on the dark menu ground. The main menu, the type-filter menu
 // and a hovered row, each against a golden.
-TEST(E2E, TheMenusAndAHoveredRowOfTheDefaultSkin) {
-  std::string log;
-  Program p;
-  ASSERT_TRUE(p.Start(L""));
-  ASSERT_TRUE(WaitForLog("index-ready", kStartMs, &log)) << log;
-  HWND h = FindMain(p.Id());
-  ASSERT_NE(h, nullptr);
+TEST_F(E2E, TheMenusAndAHoveredRowOfTheDefaultSkin) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
   ASSERT_GT(WaitSearchesSettled(10000), 0) << ReadAll(LogPath());
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
   RECT client{};
@@ -517,7 +474,7 @@ TEST(E2E, TheMenusAndAHoveredRowOfTheDefaultSkin) {
 // A sentence the plain-speech parser did not understand, reported from its
 // capsule's menu (反馈读不懂, the last item) and confirmed: one POST of the
 // report to the feedback service, and the notice that it was sent.
-TEST(E2E, AReportOfASentenceFromItsCapsuleReachesTheFeedbackService) {
+TEST_F(E2E, AReportOfASentenceFromItsCapsuleReachesTheFeedbackService) {
   httplib::Server server;
   std::atomic<int> posts{0};
   std::mutex lock;
@@ -539,12 +496,7 @@ TEST(E2E, AReportOfASentenceFromItsCapsuleReachesTheFeedbackService) {
       t.join();
     }
   } stop{server, serving};
-  std::string log;
-  Program p;
-  ASSERT_TRUE(p.Start(L"", {L"ZEM_DEBUG_WEB_SERVICE=" + std::to_wstring(port)}));
-  ASSERT_TRUE(WaitForLog("index-ready", kStartMs, &log)) << log;
-  HWND h = FindMain(p.Id());
-  ASSERT_NE(h, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Launch(L"", {L"ZEM_DEBUG_WEB_SERVICE=" + std::to_wstring(port)}));
   ASSERT_GE(WaitSearchesSettled(10000), 0) << ReadAll(LogPath());
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
   Type(h, L"@一句话:咕噜咕噜哇啦 x");
@@ -579,3 +531,5 @@ TEST(E2E, AReportOfASentenceFromItsCapsuleReachesTheFeedbackService) {
   EXPECT_EQ(posts.load(), 1);
   EXPECT_EQ(Exit(p, h), 0);
 }
+
+}  // namespace
