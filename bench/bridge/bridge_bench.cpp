@@ -20,6 +20,7 @@
 #include "app/shell/bridge/submission.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
+#include "bench/bench_timing.h"
 #include "zemlok.h"
 
 #include <psapi.h>
@@ -37,16 +38,8 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(h, m, wp, lp);
 }
 
-double Now() {
-  static LARGE_INTEGER f = [] {
-    LARGE_INTEGER x;
-    QueryPerformanceFrequency(&x);
-    return x;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
+// Seconds.
+double Now() { return zem::bench::NowMs() / 1000; }
 
 // The process's working set (Wine leaves the private-bytes counter at 0).
 size_t PrivateBytes() {

@@ -13,24 +13,12 @@
 #include "app/config/user_data.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
+#include "bench/bench_timing.h"
 
 namespace {
 
-double NowMs() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using zem::bench::Median;
+using zem::bench::NowMs;
 
 void Fill() {
   ZemResetConfigForTests();

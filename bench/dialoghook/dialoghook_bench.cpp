@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "plugins/dialoghook/plugin/plugin.h"
 #include "plugins/dialoghook/tests/fixture_process.h"
 
@@ -17,15 +18,9 @@ using namespace dialoghook;
 
 // Median and fastest time of one call, each run timing `batch` calls.
 void Time(const char* what, int runs, int batch, const std::function<void()>& body, const char* target) {
-  std::vector<double> us;
   body();
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (int k = 0; k < batch; ++k) body();
-    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / batch);
-  }
-  std::sort(us.begin(), us.end());
-  std::printf("| %s | %.3f us | %.3f us | %d x %d | %s |\n", what, us[us.size() / 2], us.front(), runs, batch, target);
+  const zem::bench::Figure us = zem::bench::MedianAndBest(zem::bench::TimeBatchesUs(runs, batch, body));
+  std::printf("| %s | %.3f us | %.3f us | %d x %d | %s |\n", what, us.median, us.best, runs, batch, target);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // Medians and fastest of the runs; the processor count and the load average
 // are printed beside them, since figures under Wine on a shared machine vary.
 #include "app/shell/win32.h"
+#include "bench/bench_timing.h"
 #include <ole2.h>
 #include <shellapi.h>
 
@@ -85,15 +86,7 @@ int main(int argc, char** argv) {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
   std::printf("bench_links: %d runs, %lu processors\n", runs, info.dwNumberOfProcessors);
-  // The host's load through Wine's Unix path prefix (or drive Z: where there is one).
-  std::string line;
-  for (const char* path : {"\\\\?\\unix\\proc\\loadavg", "Z:\\proc\\loadavg"}) {
-    std::ifstream load(path);
-    if (std::getline(load, line)) {
-      std::printf("load average: %s\n", line.c_str());
-      break;
-    }
-  }
+  std::printf("load average: %s\n", zem::bench::LoadAverage().c_str());
 
   // ---- The hook procedures ----
   {

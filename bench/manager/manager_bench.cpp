@@ -25,6 +25,7 @@
 #include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
+#include "bench/bench_timing.h"
 #include "bench/pluginhost/bench_clock.h"
 
 // The window model as the host sees it: one window, nothing current.
@@ -41,21 +42,8 @@ bool ZemPluginFilePath(uint32_t, std::wstring*) { return false; }
 
 namespace {
 
-struct Figure {
-  double median = 0, best = 0;
-};
-
-template <typename F>
-Figure Measure(int runs, F&& body) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    const double t0 = ZemBenchNowMs();
-    body();
-    ms.push_back(ZemBenchNowMs() - t0);
-  }
-  std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms.front()};
-}
+using zem::bench::Figure;
+using zem::bench::Measure;
 
 void Print(const char* name, Figure f, double aim) {
   if (aim < 0)
@@ -297,16 +285,7 @@ int main(int argc, char** argv) {
   SYSTEM_INFO si;
   GetSystemInfo(&si);
   std::printf("processors: %lu\n", si.dwNumberOfProcessors);
-  // The load as Wine shows it: through the unix name space, or Z: where that drive exists.
-  char load[64] = "unknown\n";
-  for (const char* path : {"\\\\?\\unix\\proc\\loadavg", "Z:\\proc\\loadavg"}) {
-    if (FILE* f = std::fopen(path, "r")) {
-      if (!std::fgets(load, sizeof load, f)) std::snprintf(load, sizeof load, "unknown\n");
-      std::fclose(f);
-      break;
-    }
-  }
-  std::printf("load: %s", load);
+  std::printf("load: %s\n", zem::bench::LoadAverage().c_str());
   const std::wstring dir = ZemBenchProgramFolder(L"bench_manager");
   ZemSetProgramDirForTests(dir);
   MakePlugins(dir, 200);

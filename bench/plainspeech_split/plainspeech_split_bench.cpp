@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/config/sentence_data.h"
+#include "bench/bench_timing.h"
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/clauses/name_keywords.h"
 #include "app/plainspeech/clauses/name_shapes.h"
@@ -52,23 +53,12 @@ int32_t FreeProbe(const wchar_t* path) {
   return 0;
 }
 
+using zem::bench::Percentile;
+
 // Median of 201 runs of f, in microseconds.
 template <class F>
 double Median(F f) {
-  std::vector<double> t;
-  for (int i = 0; i < 201; ++i) {
-    const auto t0 = Clock::now();
-    f();
-    t.push_back(Us(Clock::now() - t0));
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+  return zem::bench::Median(zem::bench::TimeBatchesUs(201, 1, f));
 }
 
 // The sentence on a fresh thread with the step trace on: the step whose own
@@ -169,19 +159,12 @@ void PrintDriver(const char* title, const DriverFigures& f) {
 }
 
 // The machine's load, for figures taken beside other work.
-std::string Load() {
-  std::string line;
-  for (const char* path : {"\\\\?\\unix\\proc\\loadavg", "Z:\\proc\\loadavg"}) {
-    std::ifstream in(path);
-    if (std::getline(in, line)) return line.substr(0, line.find(' ', line.find(' ', line.find(' ') + 1) + 1));
-  }
-  return "unknown";
-}
+using zem::bench::LoadAverage;
 
 // Only the typed replay through the driver, `rounds` times on fresh threads:
 // the per-keystroke median and worst of each round, then of all rounds.
 int TypedOnly(const std::vector<std::wstring>& sentences, int rounds) {
-  std::printf("cores %u, load %s\n", std::thread::hardware_concurrency(), Load().c_str());
+  std::printf("cores %u, load %s\n", std::thread::hardware_concurrency(), LoadAverage().c_str());
   std::vector<double> medians, cpu;
   for (int r = 0; r < rounds; ++r) {
     const DriverFigures f = RunDriver(sentences, nullptr, false);
@@ -191,7 +174,7 @@ int TypedOnly(const std::vector<std::wstring>& sentences, int rounds) {
                 medians.back(), Percentile(f.keys, 1.0), cpu.back(), f.keys.size());
   }
   std::printf("typed median of %d rounds %.1f us, best %.1f us; processor time per keystroke %.1f us; load %s\n",
-              rounds, Percentile(medians, 0.5), Percentile(medians, 0.0), Percentile(cpu, 0.5), Load().c_str());
+              rounds, Percentile(medians, 0.5), Percentile(medians, 0.0), Percentile(cpu, 0.5), LoadAverage().c_str());
   return 0;
 }
 

@@ -5,17 +5,9 @@
 #include <vector>
 
 #include "app/shell/win32.h"
+#include "bench/bench_timing.h"
 
-inline double ZemBenchNowMs() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
-}
+inline double ZemBenchNowMs() { return zem::bench::NowMs(); }
 
 inline void ZemBenchWriteText(const std::wstring& path, const std::string& text) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -37,12 +29,5 @@ inline std::wstring ZemBenchProgramFolder(const wchar_t* name) {
 // The median of `runs` runs of `calls` calls, in microseconds per call.
 template <typename F>
 double ZemBenchMedianUs(int runs, int calls, F f) {
-  std::vector<double> times;
-  for (int r = 0; r < runs; ++r) {
-    const double start = ZemBenchNowMs();
-    for (int i = 0; i < calls; ++i) f();
-    times.push_back((ZemBenchNowMs() - start) * 1000.0 / calls);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return zem::bench::Median(zem::bench::TimeBatchesUs(runs, calls, f));
 }

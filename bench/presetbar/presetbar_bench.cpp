@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "plugins/sidebarkit/presetbar/presetbar.h"
 #include "plugins/sidebarkit/sidebarkit.h"
 
@@ -59,14 +60,9 @@ int main(int argc, char** argv) {
   static ZemPluginHandle handle{ZEM_PLUGIN_HANDLE_MAGIC, 0};
   if (SidebarKitBind(&handle, &api) != 0) return 1;
   LoadQuickFilterList();  // no file: the nine defaults
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    PushQuickFilterGroup(0);
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(ms.begin(), ms.end());
+  const std::vector<double> ms = zem::bench::TimeRunsMs(runs, [] { PushQuickFilterGroup(0); });
   printf("presetbar push, 9 filters, %d runs: median %.4f ms, p95 %.4f ms, max %.4f ms (%zu bytes pushed)\n", runs,
-         ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back(), g_pushed / static_cast<size_t>(runs));
+         zem::bench::Median(ms), zem::bench::Percentile(ms, 0.95), zem::bench::Worst(ms),
+         g_pushed / static_cast<size_t>(runs));
   return 0;
 }

@@ -18,6 +18,7 @@ using std::min;
 #include <vector>
 
 #include "app/preview/input/pane_mouse.h"
+#include "bench/bench_timing.h"
 #include "app/preview/media/backend/media_backend.h"
 #include "app/preview/media/player.h"
 #include "app/preview/loaders/text_reader.h"
@@ -85,42 +86,20 @@ std::map<int, std::pair<std::string, std::string>> g_files;  // id -> name, path
 HWND g_paneHwnd = nullptr;
 ZemWindowDeviceResources g_paneResources;
 
-struct Figure {
-  double median = 0, best = 0;
-};
+using zem::bench::Figure;
 
+// Median and fastest milliseconds of runs after one warm-up run; step gets the run's number (0: the warm-up).
 template <class Step>
 Figure Time(int runs, Step&& step) {
-  std::vector<double> t;
-  for (int i = 0; i <= runs; ++i) {
-    auto a = Clock::now();
-    step(i);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - a).count();
-    if (i > 0) t.push_back(ms);
-  }
-  std::sort(t.begin(), t.end());
-  return {t[t.size() / 2], t.front()};
+  int i = 0;
+  return zem::bench::Measure(runs, [&] { step(i++); }, 1);
 }
 
 void Line(const char* what, Figure f, const char* aim) {
   std::printf("%-62s %9.3f %9.3f ms   aim %s\n", what, f.median, f.best, aim);
 }
 
-// The host's load averages, through Wine's Unix path prefix (or drive Z:).
-std::string Load() {
-  for (const char* path : {"\\\\?\\unix\\proc\\loadavg", "Z:\\proc\\loadavg"}) {
-    char text[128] = {};
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) continue;
-    DWORD got = 0;
-    ReadFile(h, text, sizeof text - 1, &got, nullptr);
-    CloseHandle(h);
-    std::string s(text, got);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
-  }
-  return "unknown";
-}
+using zem::bench::LoadAverage;
 
 void Drain() {
   MSG m;
@@ -242,7 +221,7 @@ int wmain(int argc, wchar_t** argv) {
   const int runs = argc > 1 ? _wtoi(argv[1]) : 200;
   SYSTEM_INFO si;
   GetSystemInfo(&si);
-  std::printf("bench_preview: %d runs, %lu cores, load %s\n", runs, si.dwNumberOfProcessors, Load().c_str());
+  std::printf("bench_preview: %d runs, %lu cores, load %s\n", runs, si.dwNumberOfProcessors, LoadAverage().c_str());
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (!ZemInitGdiPlus()) {
     std::printf("GDI+ did not start\n");
@@ -668,7 +647,7 @@ int wmain(int argc, wchar_t** argv) {
   });
   ZemPreviewForget(w);
   ZemSetMediaBackendMakerForTests(nullptr);
-  std::printf("load at the end: %s\n", Load().c_str());
+  std::printf("load at the end: %s\n", LoadAverage().c_str());
 
   ZemSearchWindowReleaseDeviceResources(&g_paneResources);
   ZemFreeTextFormats();

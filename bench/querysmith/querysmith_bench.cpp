@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "plugins/querysmith/platform/platform.h"
 
 using namespace querysmith;
@@ -17,17 +18,7 @@ using namespace querysmith;
 namespace {
 
 double MedianUs(int runs, const std::function<void()>& f) {
-  LARGE_INTEGER freq, a, b;
-  QueryPerformanceFrequency(&freq);
-  std::vector<double> us;
-  for (int i = 0; i < runs; ++i) {
-    QueryPerformanceCounter(&a);
-    f();
-    QueryPerformanceCounter(&b);
-    us.push_back(1e6 * double(b.QuadPart - a.QuadPart) / double(freq.QuadPart));
-  }
-  std::sort(us.begin(), us.end());
-  return us[us.size() / 2];
+  return zem::bench::Median(zem::bench::TimeRunsMs(runs, f)) * 1000;
 }
 
 }  // namespace

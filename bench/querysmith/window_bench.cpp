@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "plugins/querysmith/plugin/entry.h"
 #include "plugins/querysmith/window/window.h"
 
@@ -17,17 +18,7 @@ using namespace querysmith;
 namespace {
 
 double MedianMs(int runs, const std::function<void()>& f) {
-  LARGE_INTEGER freq, a, b;
-  QueryPerformanceFrequency(&freq);
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    QueryPerformanceCounter(&a);
-    f();
-    QueryPerformanceCounter(&b);
-    ms.push_back(1e3 * double(b.QuadPart - a.QuadPart) / double(freq.QuadPart));
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return zem::bench::Median(zem::bench::TimeRunsMs(runs, f));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
+#include "bench/bench_timing.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
@@ -28,20 +29,12 @@ namespace {
 
 constexpr int kWidth = 1250, kHeight = 780, kRows = 40;
 
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return c.QuadPart * 1000.0 / f.QuadPart;
-}
+double Now() { return zem::bench::NowMs(); }
 
 struct Stats {
   double median = 0, fastest = 0;
 };
-Stats Summarize(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return Stats{v[v.size() / 2], v.front()};
-}
+Stats Summarize(const std::vector<double>& v) { return Stats{zem::bench::Median(v), zem::bench::Best(v)}; }
 
 // first: the item shown in the first row (a scrolled list shows others).
 void Frame(ZemFakeDrawWindow& w, ZemBitmap* icon, bool text, int first = 0) {
@@ -318,15 +311,7 @@ void SkinLoad() {
 int main(int argc, char** argv) {
   SYSTEM_INFO si;
   GetSystemInfo(&si);
-  char load[64] = "?\n";
-  for (const char* path : {"\\\\?\\unix\\proc\\loadavg", "Z:\\proc\\loadavg"}) {
-    if (FILE* f = fopen(path, "r")) {
-      if (!fgets(load, sizeof load, f)) load[0] = 0;
-      fclose(f);
-      break;
-    }
-  }
-  printf("processors %lu, load %s", si.dwNumberOfProcessors, load);
+  printf("processors %lu, load %s\n", si.dwNumberOfProcessors, zem::bench::LoadAverage().c_str());
   int frames = 40;
   std::string backend = "both";
   for (int i = 1; i + 1 < argc; i += 2) {

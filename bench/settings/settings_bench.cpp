@@ -36,28 +36,15 @@
 #include "app/settings/tests/fixture_page.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
+#include "bench/bench_timing.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Figure {
-  double median = 0, best = 0;
-};
-
-template <typename F>
-Figure Measure(int runs, F&& body) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = Clock::now();
-    body();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms.front()};
-}
+using zem::bench::Figure;
+using zem::bench::Clock;
+using zem::bench::Measure;
 
 void Print(const char* name, Figure f, double aim) {
   if (aim < 0)
@@ -325,10 +312,7 @@ int main(int argc, char** argv) {
   SYSTEM_INFO info;
   GetSystemInfo(&info);
   std::printf("bench_settings: GDI+, 980 x 740, %d runs, %lu processors\n", runs, info.dwNumberOfProcessors);
-  // Under Wine the host's load is readable through drive Z:.
-  std::ifstream load("Z:\\proc\\loadavg");
-  std::string line;
-  if (std::getline(load, line)) std::printf("load average: %s\n", line.c_str());
+  std::printf("load average: %s\n", zem::bench::LoadAverage().c_str());
 
   Print("layout of the fixture page", Measure(runs, [&] {
           s.layoutDirty = true;

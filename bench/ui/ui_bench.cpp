@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/win32.h"
+#include "bench/bench_timing.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/notices.h"
 #include "app/ui/render/device_resources.h"
@@ -25,25 +26,10 @@ bool Source(ZemDrawWindow* out) {
   return true;
 }
 
-double Ms(LARGE_INTEGER a, LARGE_INTEGER b) {
-  LARGE_INTEGER f;
-  QueryPerformanceFrequency(&f);
-  return (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart;
-}
-
 template <class F>
 void Time(const char* name, int runs, F f) {
-  std::vector<double> t;
-  f();  // warm-up
-  for (int i = 0; i < runs; ++i) {
-    LARGE_INTEGER a, b;
-    QueryPerformanceCounter(&a);
-    f();
-    QueryPerformanceCounter(&b);
-    t.push_back(Ms(a, b));
-  }
-  std::sort(t.begin(), t.end());
-  std::printf("%-40s median %8.3f ms  fastest %8.3f ms  (%d runs)\n", name, t[t.size() / 2], t[0], runs);
+  const zem::bench::Figure t = zem::bench::Measure(runs, f, 1);
+  std::printf("%-40s median %8.3f ms  fastest %8.3f ms  (%d runs)\n", name, t.median, t.best, runs);
 }
 
 }  // namespace

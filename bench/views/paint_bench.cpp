@@ -26,6 +26,7 @@
 #include "app/ui/skin/palette.h"
 #include "app/views/paint/list_paint.h"
 #include "app/views/views.h"
+#include "bench/bench_timing.h"
 #include "bench/views/bench_fixture.h"
 
 namespace {
@@ -207,12 +208,11 @@ void Scroll(const char* what, int frames, Move&& move) {
   }
   double total = 0;
   for (double ms : t) total += ms;
-  std::sort(t.begin(), t.end());
   // A detail miss asks the engine for the row's name once, an icon miss for the icon.
   const int64_t misses = Count("db_GetName");
   const int64_t iconMisses = Count("result_GetFileIco");
   std::printf("%-40s %8.2f %8.2f ms  calls/frame %6.1f  hits: details %5.1f%%, icons %5.1f%%  (rows/frame %.1f)\n",
-              what, t[t.size() / 2], t[std::min(t.size() - 1, t.size() * 95 / 100)],
+              what, zem::bench::Median(t), zem::bench::Percentile(t, 0.95),
               static_cast<double>(TotalCalls()) / frames, painted ? 100.0 * (painted - misses) / painted : 0.0,
               painted ? 100.0 * (painted - iconMisses) / painted : 0.0, static_cast<double>(painted) / frames);
   const auto ops = OpsTimes(), engine = EngineTimes();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/views/views.h"
+#include "bench/bench_timing.h"
 #include "bench/views/bench_fixture.h"
 
 namespace {
@@ -22,22 +23,12 @@ using Clock = std::chrono::steady_clock;
 
 using namespace bench_views;
 
-struct Figure {
-  double median = 0, best = 0;
-};
+using zem::bench::Figure;
 
 // Median and fastest milliseconds of runs after one warm-up run.
 template <class Step>
 Figure Time(int runs, Step&& step) {
-  std::vector<double> t;
-  for (int i = 0; i <= runs; ++i) {
-    auto a = Clock::now();
-    step();
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - a).count();
-    if (i > 0) t.push_back(ms);
-  }
-  std::sort(t.begin(), t.end());
-  return {t[t.size() / 2], t.front()};
+  return zem::bench::Measure(runs, step, 1);
 }
 
 void Line(const char* what, Figure f, const char* unit, double scale, const std::string& note) {
