@@ -9,8 +9,9 @@ namespace {
 
 using TestHost = PluginHostTest;
 
-// Runs bin\plugin_host.exe and returns its standard output.
-std::string RunHost(const std::wstring& args) {
+// Runs bin\plugin_host.exe and returns its standard output; with input, that
+// text is its standard input (then closed).
+std::string RunHost(const std::wstring& args, const std::string* input = nullptr) {
   std::wstring exe = TestExeDir() + L"\\..\\..\\bin\\plugin_host.exe";
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE read = nullptr, write = nullptr;
@@ -22,14 +23,30 @@ std::string RunHost(const std::wstring& args) {
   si.hStdOutput = write;
   si.hStdError = write;
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE inRead = nullptr, inWrite = nullptr;
+  if (input) {
+    if (!CreatePipe(&inRead, &inWrite, &sa, 0)) return "no pipe";
+    SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    si.hStdInput = inRead;
+  }
   PROCESS_INFORMATION pi{};
   std::wstring line = L"\"" + exe + L"\" " + args;
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
     CloseHandle(read);
     CloseHandle(write);
+    if (input) {
+      CloseHandle(inRead);
+      CloseHandle(inWrite);
+    }
     return "not started";
   }
   CloseHandle(write);
+  if (input) {
+    CloseHandle(inRead);
+    DWORD wrote = 0;
+    WriteFile(inWrite, input->data(), static_cast<DWORD>(input->size()), &wrote, nullptr);
+    CloseHandle(inWrite);  // the end of the commands quits the loop
+  }
   std::string out;
   char buf[4096];
   DWORD got = 0;
@@ -119,6 +136,47 @@ TEST_F(TestHost, TheProbesScriptedActionsCallSlotsAndExtensionFunctions) {
   // The lookup comes before the call.
   EXPECT_LT(out.find("slot GetExtensionApi \"config.get\""), out.find("ext config.get")) << out;
   EXPECT_NE(out.find("\ndone\n"), std::string::npos) << out;
+}
+
+// Open requests, the companion-window functions (a token handed out, a move,
+// a 64-bit result) and every slot answering -2 while the plug-in is disabled,
+// the commands coming one a line in loop mode.
+TEST_F(TestHost, OpenRequestsWindowFunctionsAndSlotsOfADisabledPlugin) {
+  AddFolder(L"probe", Manifest("probe", "probe.dll").c_str());
+  ASSERT_TRUE(CopyFileW((TestExeDir() + L"\\probes\\hostprobe.dll").c_str(),
+                        (plugins_ + L"\\probe\\probe.dll").c_str(), FALSE));
+  WriteBytes(plugins_ + L"\\probe\\script.json",
+             R"({"open":3,"commands":{)"
+             R"("ensure":{"ext":"window.ensure","args":[5,"companion",{"out":0}]},)"
+             R"("move":{"ext":"window.move","args":[5,10,-20,300,200]},)"
+             R"("result":{"ext":"window.result","args":[5],"ret":"u64"},)"
+             R"("theme":{"slot":16,"args":[{"buf":8},8]},)"
+             R"("themeOff":{"slot":16,"args":[{"buf":8},8]},)"
+             R"("ensureOff":{"ext":"window.ensure","args":[5,"companion",{"out":0}]},)"
+             R"("themeOn":{"slot":16,"args":[{"buf":8},8]}}})");
+  WriteBytes(dir_ + L"\\host.json",
+             R"({"slots":{"ThemeJson":{"text":"{}"}},"extensions":{"window.ensure":{"found":9},)"
+             R"("window.move":{"result":0},"window.result":{"result":1234567890123}},"loop":true})");
+  std::string commands;
+  for (const char* c : {"ensure", "move", "result", "theme", "-disable", "themeOff", "ensureOff", "-enable", "themeOn"})
+    commands += *c == '-' ? std::string("{\"host\":\"") + (c + 1) + "\"}\n"
+                          : std::string("{\"export\":\"OnCommand\",\"command\":\"") + c + "\"}\n";
+  commands = "{\"export\":\"OnOpenRequest\",\"token\":7,\"request\":\"{\\\"路径\\\":\\\"C:\\\\\\\\a\\\"}\"}\n" + commands;
+  std::string out = RunHost(L"\"" + dir_ + L"\" probe \"" + dir_ + L"\\host.json\"", &commands);
+  std::string log = ReadBytes(plugins_ + L"\\probe\\calls.log");
+  for (const char* line : {"call OnOpenRequest -> 3\n", "ext window.ensure 5 \"companion\"\n",
+                           "ext window.move 5 10 -20 300 200\n", "ext window.result 5\n", "host disable\n",
+                           "host enable\n", "ok 10\n", "\ndone\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  for (const char* line : {R"(OnOpenRequest magic=5A455047 index=0 token=7 request="{"路径":"C:\\a"}" -> 3)",
+                           "Action ensure ext=window.ensure thread=ui -> 0 out=[9]",
+                           "Action move ext=window.move thread=ui -> 0 out=[]",
+                           "Action result ext=window.result thread=ui -> 1234567890123 out=[]",
+                           R"(Action theme slot=16 thread=ui -> 2 out=["{}"])",
+                           R"(Action themeOff slot=16 thread=ui -> -2 out=[""])",
+                           "Action ensureOff ext=window.ensure thread=ui -> -2 out=[0]",
+                           R"(Action themeOn slot=16 thread=ui -> 2 out=["{}"])"})
+    EXPECT_NE(log.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << log;
 }
 
 TEST_F(TestHost, AScriptedCrashEndsTheHostProcessInTheCommand) {

@@ -15,7 +15,8 @@
 //             the result (default 0); "answers": [{...}, ...] are taken in
 //             order first, one per call. DataRead and DataWrite go through
 //             the host's own over the plug-in's data folder unless scripted;
-//             a write logs its bytes.
+//             a write logs its bytes. While the plug-in is disabled every
+//             slot answers -2, as the program's do.
 //   "extensions": {"<name>": {"result": n}}: GetExtensionApi hands out a
 //             recorder for the listed names only (null for the others)
 //   "calls":  [{"export": "OnCommand", "command": "x", "token": 0, "ids": [1],
@@ -26,6 +27,7 @@
 //             {"export": "OnConfigChanged", "keys": "[\"k\"]"},
 //             {"export": "BuildMenu", "place": "fileCtx", "size": 16384},
 //             {"export": "OnTagRequest", "request": "{}", "size": 4096},
+//             {"export": "OnOpenRequest", "token": 7, "request": "{...}"},
 //             {"export": "OnDisabled"}, {"export": "OnDrop", "target":
 //             "sidebar", "group": "g", "drop": "{...}"}, {"export": "Pump",
 //             "ms": 100} (dispatches messages: timers, posts from workers),
@@ -35,8 +37,10 @@
 //             plug-in made it)]
 //             BuildMenu and OnTagRequest with "null": true pass no buffer.
 //   "extensions" entries of config.get, config.set, nl.sentence,
-//             settings.get, settings.set, settings.window, window.cmd and
-//             window.create are typed: their arguments are logged and they
+//             settings.get, settings.set, settings.window, window.cmd,
+//             window.create, window.ensure (its "found" is the token handed
+//             out), window.move and window.result (its "result" is the
+//             64-bit result) are typed: their arguments are logged and they
 //             answer {"text": "..."} by the output rule, else "result";
 //             "delayMs" waits first; "answers" as for slots. While the
 //             plug-in is disabled they answer -2, as the program's do. So are
@@ -122,6 +126,7 @@ bool Scripted(const char* slot) {
 // The slot's answer: a text (by the output rule) or a plain result.
 int32_t Answer(const char* slot, char* buf, int32_t len) {
   const picojson::object* slots = Member(g_script, "slots");
+  if (g_disabled.load()) return -2;
   const picojson::object* s = slots ? Member(*slots, slot) : nullptr;
   if (!s) return 0;
   s = Next(std::string("slot ") + slot, s);
@@ -220,7 +225,7 @@ int32_t SubscribeEvents(ZemPluginHandle*, int32_t mask) {
 }
 int32_t DataRead(ZemPluginHandle* h, const char* name, char* buf, int32_t len) {
   SLOT_LOG("DataRead", Str(name) + " " + Num(len));
-  if (Scripted("DataRead")) return Answer("DataRead", buf, len);
+  if (Scripted("DataRead") || g_disabled.load()) return Answer("DataRead", buf, len);
   const int32_t r = ZemHostDataRead(h, name, buf, len);
   Line("slot DataRead -> " + Num(r));
   return r;
@@ -228,7 +233,7 @@ int32_t DataRead(ZemPluginHandle* h, const char* name, char* buf, int32_t len) {
 int32_t DataWrite(ZemPluginHandle* h, const char* name, const void* data, int32_t length) {
   const std::string bytes = data && length > 0 ? std::string(static_cast<const char*>(data), length) : std::string();
   SLOT_LOG("DataWrite", Str(name) + " " + Num(length) + " " + ZemJsonQuote(bytes));
-  if (Scripted("DataWrite")) return Answer("DataWrite", nullptr, 0);
+  if (Scripted("DataWrite") || g_disabled.load()) return Answer("DataWrite", nullptr, 0);
   const int32_t r = ZemHostDataWrite(h, name, data, length);
   Line("slot DataWrite -> " + Num(r));
   return r;
@@ -370,6 +375,32 @@ int32_t ExtWindowCreate(ZemPluginHandle*, ZemWindowToken w, const char* profile,
   return r;
 }
 
+int32_t ExtWindowEnsure(ZemPluginHandle*, ZemWindowToken w, const char* name, ZemWindowToken* found) {
+  EXT_LOG("window.ensure", Num(w) + " " + Str(name));
+  int32_t r = ExtAnswer("window.ensure", nullptr, 0);
+  if (found && r == 0) {
+    std::lock_guard<std::mutex> lock(g_scriptMutex);
+    const picojson::object* ext = Member(g_script, "extensions");
+    const picojson::object* e = ext ? Member(*ext, "window.ensure") : nullptr;
+    *found = e ? static_cast<ZemWindowToken>(ZemJsonGetInt(*e, "found", 0)) : 0;
+  }
+  return r;
+}
+int32_t ExtWindowMove(ZemPluginHandle*, ZemWindowToken w, int32_t x, int32_t y, int32_t width, int32_t height) {
+  EXT_LOG("window.move", Num(w) + " " + Num(x) + " " + Num(y) + " " + Num(width) + " " + Num(height));
+  return ExtAnswer("window.move", nullptr, 0);
+}
+uint64_t ExtWindowResult(ZemPluginHandle*, ZemWindowToken w) {
+  EXT_LOG("window.result", Num(w));
+  if (g_disabled.load()) return 0;
+  std::lock_guard<std::mutex> lock(g_scriptMutex);
+  const picojson::object* ext = Member(g_script, "extensions");
+  const picojson::object* e = ext ? Member(*ext, "window.result") : nullptr;
+  if (!e) return 0;
+  auto it = e->find("result");
+  return it != e->end() && it->second.is<double>() ? static_cast<uint64_t>(it->second.get<double>()) : 0;
+}
+
 std::string Get(const picojson::object& o, const char* key);
 
 // The sidebar plug-ins' UI-only functions: -3 off the host's thread.
@@ -468,6 +499,9 @@ void* TypedExtension(const char* name) {
   static const ZemExt_SettingsWindow_Fn settingsWindow = &ExtSettingsWindow;
   static const ZemExt_WindowCmd_Fn windowCmd = &ExtWindowCmd;
   static const ZemExt_WindowCreate_Fn windowCreate = &ExtWindowCreate;
+  static const ZemExt_WindowEnsure_Fn windowEnsure = &ExtWindowEnsure;
+  static const ZemExt_WindowMove_Fn windowMove = &ExtWindowMove;
+  static const ZemExt_WindowResult_Fn windowResult = &ExtWindowResult;
   static const ZemExt_SidebarSet_Fn sidebarSet = &ExtSidebarSet;
   static const ZemExt_HostedFolders_Fn hostedFolders = &ExtHostedFolders;
   static const ZemExt_HostedToggle_Fn hostedToggle = &ExtHostedToggle;
@@ -486,6 +520,9 @@ void* TypedExtension(const char* name) {
                 {"settings.window", reinterpret_cast<void*>(settingsWindow)},
                 {"window.cmd", reinterpret_cast<void*>(windowCmd)},
                 {"window.create", reinterpret_cast<void*>(windowCreate)},
+                {"window.ensure", reinterpret_cast<void*>(windowEnsure)},
+                {"window.move", reinterpret_cast<void*>(windowMove)},
+                {"window.result", reinterpret_cast<void*>(windowResult)},
                 {"sidebar.set", reinterpret_cast<void*>(sidebarSet)},
                 {"hosted.folders", reinterpret_cast<void*>(hostedFolders)},
                 {"hosted.toggle", reinterpret_cast<void*>(hostedToggle)},
@@ -637,6 +674,9 @@ void Call(ZemPluginRecord* r, const picojson::object& c) {
   } else if (what == "Sleep") {
     Sleep(static_cast<DWORD>(std::max(0, ZemJsonGetInt(c, "ms", 0))));
     Line("call Sleep");
+  } else if (what == "OnOpenRequest") {
+    if (!e.OnOpenRequest) return missing();
+    Line("call OnOpenRequest -> " + Num(e.OnOpenRequest(h, token, Get(c, "request").c_str())));
   } else if (what == "OnDisabled") {
     if (!e.OnDisabled) return missing();
     e.OnDisabled(h);
