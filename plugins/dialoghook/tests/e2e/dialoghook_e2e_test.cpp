@@ -4,6 +4,7 @@
 // dialog in front, behind and closed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,95 @@ TEST(E2E, TypingIntoASaveDialogOpensTheCompanionAndEnterFillsTheDialog) {
   EXPECT_TRUE(followed) << c.left << "," << c.top << " dialog " << d.left << "," << d.top;
   PostMessageW(dialog2, WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(again.Result(), "cancel");
+  EXPECT_EQ(WaitForCompanion(p.Id(), main, false, 5000), nullptr) << "dismissed with the dialog";
+  EXPECT_EQ(ZemE2eExit(p, main), 0);
+}
+
+size_t LogSize() { return ZemE2eReadAll(ZemE2eLogPath()).size(); }
+
+// The first log line after `from` holding `text`, waited for up to 10 s.
+std::string WaitForLine(size_t from, const std::string& text) {
+  for (int waited = 0; waited <= 10000; waited += 50) {
+    const std::string all = ZemE2eReadAll(ZemE2eLogPath());
+    const size_t at = all.find(text, from);
+    if (at != std::string::npos) {
+      const size_t end = all.find('\n', at);
+      if (end != std::string::npos) return all.substr(at, end - at);
+    }
+    Sleep(50);
+  }
+  return {};
+}
+
+// The plug-in manager opened from the main window, the plug-in's switch
+// clicked at the point its card's layout logged, the manager closed; the
+// card's state after the click.
+std::string FlipInTheManager(unsigned long pid, HWND main) {
+  constexpr UINT kCommand = 0x8000 + 1;
+  size_t from = LogSize();
+  PostMessageW(main, kCommand, 5052, 0);
+  HWND m = nullptr;
+  for (int i = 0; i < 200 && !(m = ZemE2eFindWindow(pid, L"ZEM_MarketWnd", true)); ++i) Sleep(50);
+  if (!m) return "no manager";
+  // The card is logged when the list's layout changes: a second opening of
+  // an unchanged list logs nothing, so the last card line counts.
+  std::string card = WaitForLine(from, "market-card id=dialoghook ");
+  if (card.empty()) card = WaitForLine(ZemE2eReadAll(ZemE2eLogPath()).rfind("market-card id=dialoghook "),
+                                       "market-card id=dialoghook ");
+  const size_t at = card.find("switch x=");
+  if (at == std::string::npos) return "no switch: " + card;
+  const LPARAM point = MAKELPARAM(atoi(card.c_str() + at + 9), atoi(card.c_str() + card.find(" y=", at) + 3));
+  from = LogSize();
+  PostMessageW(m, WM_MOUSEMOVE, 0, point);
+  PostMessageW(m, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  PostMessageW(m, WM_LBUTTONUP, 0, point);
+  const std::string after = WaitForLine(from, "market-card id=dialoghook ");
+  PostMessageW(m, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && ZemE2eFindWindow(pid, L"ZEM_MarketWnd", true); ++i) Sleep(50);
+  return after;
+}
+
+// The dialog in front with its focus on OK, a key typed: whether the
+// companion opens within the time.
+bool KeyOpensTheCompanion(unsigned long pid, HWND main, HWND dialog, WORD key, int ms) {
+  // Not always at once under load.
+  for (int i = 0; i < 40 && GetForegroundWindow() != dialog; ++i, Sleep(100)) SetForegroundWindow(dialog);
+  if (GetForegroundWindow() != dialog) ADD_FAILURE() << "the dialog is not in front";
+  PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDOK)), 1);
+  Sleep(1100);
+  Keys({key});
+  return WaitForCompanion(pid, main, true, ms) != nullptr;
+}
+
+// Switched off in the program's plug-in manager, the plug-in leaves the dialog
+// it tracks alone; switched on again it reacts to it, without being loaded
+// again.
+TEST(E2E, TheManagersSwitchTurnsTheCompanionOffAndOnAgain) {
+  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  ASSERT_NO_FATAL_FAILURE(EnablePlugin());
+  ZemE2eProgram p;
+  ASSERT_TRUE(p.Start(L"", {L"ZEM_DIALOGHOOK_POLL=1"}));
+  std::string log;
+  ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:dialoghook", kStartMs, &log)) << log;
+  ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
+  HWND main = ZemE2eFindMain(p.Id());
+  ASSERT_NE(main, nullptr);
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+
+  Fixture save(L"save", 1, ZemE2eDir());
+  HWND dialog = save.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  for (int i = 0; i < 40 && GetForegroundWindow() != dialog; ++i, Sleep(100)) SetForegroundWindow(dialog);
+  Sleep(800);
+  const std::string off = FlipInTheManager(p.Id(), main);
+  EXPECT_NE(off.find("enabled=0"), std::string::npos) << off << ZemE2eReadAll(ZemE2eLogPath());
+  EXPECT_FALSE(KeyOpensTheCompanion(p.Id(), main, dialog, 'D', 3000)) << "switched off";
+
+  const std::string on = FlipInTheManager(p.Id(), main);
+  EXPECT_NE(on.find("enabled=1"), std::string::npos) << on;
+  EXPECT_TRUE(KeyOpensTheCompanion(p.Id(), main, dialog, 'R', 15000)) << ZemE2eReadAll(ZemE2eLogPath());
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(save.Result(), "cancel");
   EXPECT_EQ(WaitForCompanion(p.Id(), main, false, 5000), nullptr) << "dismissed with the dialog";
   EXPECT_EQ(ZemE2eExit(p, main), 0);
 }
