@@ -11,6 +11,7 @@
 
 #include "engine/database/database.h"
 #include "engine/database/names/name_extension.h"
+#include "engine/database/orders/name_rows.h"
 #include "engine/sql/front/sql_catalog.h"
 #include "engine/sql/run/sql_kept.h"
 #include "engine/sql/run/sql_parallel.h"
@@ -104,8 +105,12 @@ struct Places {
 
 }  // namespace
 
-bool DistinctBySmallKeys(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
-                         const rg_DaYeShuZu_int& rows, rg_DaYeShuZu_int& kept) {
+namespace {
+
+// wholeOrderOnly: only where the list is the whole default order (the pass
+// in storage order), else false.
+bool SmallKeys(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+               const int32_t* rows, int32_t n, rg_DaYeShuZu_int& kept, bool wholeOrderOnly) {
   if (!context.database) return false;
   const rg_WenJianShuJuKu& db = *context.database;
   const bool star = plan.outputNames.empty();
@@ -119,7 +124,6 @@ bool DistinctBySmallKeys(const rg_SQLXiangLiangZhiHangShangXiaWen& context, cons
         column != kColRootDir)
       return false;
   }
-  const int32_t n = rows.count();
   const auto& store = db.NameStore();
   std::unique_ptr<ExtNumbers> numbers;
   struct GiveBack {
@@ -180,18 +184,64 @@ bool DistinctBySmallKeys(const rg_SQLXiangLiangZhiHangShangXiaWen& context, cons
   }
   int32_t* first = places->first.data();
   int32_t* keys = places->keys.data();
-  std::vector<std::vector<int32_t>>& found = places->found;
   const int32_t workers = WorkerCap();
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
   ParallelPositions(context, workers, int32_t((limit + kBlock) / kBlock), [&](int32_t b) {
     const int64_t from = int64_t(b) * kBlock, to = std::min<int64_t>(limit + 1, from + kBlock);
     std::fill(first + from, first + to, INT32_MAX);
   });
+  // The list is the whole default order: the rows are read in storage order
+  // (one pass as they lie, not a jump per row) and each value's first place
+  // is the least of its rows' places in the order.
+  const auto& order = db.defaultOrderIds;
+  rg_Zemlok_ShuJuKu::NameRowsView nameRows;
+  if (context.inputIsDefaultOrder && plan.sortColumns.empty() && db.defaultOrderBuilt && n == order.count() &&
+      n >= kBlock && (rows == order.data() || std::equal(rows, rows + n, order.data())) &&
+      rg_Zemlok_ShuJuKu::CurrentNameRows(db, order.data(), n, &nameRows) && nameRows.positions) {
+    const int32_t total = db.RowCount();
+    const int32_t* place = nameRows.positions;
+    std::atomic<int64_t> reached{0};
+    ParallelPositions(context, workers, (total + kBlock - 1) / kBlock, [&](int32_t b) {
+      const int32_t from = b * kBlock, to = std::min(total, from + kBlock);
+      int64_t mine = 0;
+      for (int32_t id = from; id < to; ++id) {
+        if (!db.GetLiveRow(id)) continue;
+        const int32_t at = place[id];
+        if (at < 0 || at >= n) {
+          odd.store(true, std::memory_order_relaxed);
+          return;
+        }
+        ++mine;
+        std::atomic_ref<int32_t> best(first[keyOf(id)]);
+        int32_t seen = best.load(std::memory_order_relaxed);
+        while (at < seen && !best.compare_exchange_weak(seen, at, std::memory_order_relaxed)) {
+        }
+      }
+      reached.fetch_add(mine, std::memory_order_relaxed);
+    });
+    if (odd.load()) return false;
+    if (reached.load() == n) {
+      std::vector<int32_t> firsts;
+      for (int64_t key = 0; key <= limit; ++key)
+        if (first[key] != INT32_MAX) firsts.push_back(first[key]);
+      std::sort(firsts.begin(), firsts.end());
+      if (!kept.Reserve(int32_t(firsts.size()))) return false;
+      kept.SetCountDiscard(0);
+      for (const int32_t at : firsts) kept.Append(order.data() + at, 1);
+      return true;
+    }
+    ParallelPositions(context, workers, int32_t((limit + kBlock) / kBlock), [&](int32_t b) {
+      const int64_t from = int64_t(b) * kBlock, to = std::min<int64_t>(limit + 1, from + kBlock);
+      std::fill(first + from, first + to, INT32_MAX);
+    });
+  }
+  if (wholeOrderOnly) return false;
+  std::vector<std::vector<int32_t>>& found = places->found;
   // Each value's first position in the list.
   ParallelPositions(context, workers, blocks, [&](int32_t b) {
     const int32_t from = b * kBlock, to = std::min(n, from + kBlock);
     for (int32_t i = from; i < to; ++i) {
-      PrefetchSqlRows(db, rows.data(), i, to, false);
+      PrefetchSqlRows(db, rows, i, to, false);
       const int32_t key = keyOf(rows[i]);
       keys[i] = key;
       std::atomic_ref<int32_t> at(first[key]);
@@ -216,6 +266,18 @@ bool DistinctBySmallKeys(const rg_SQLXiangLiangZhiHangShangXiaWen& context, cons
   for (int32_t b = 0; b < blocks; ++b)
     if (!found[size_t(b)].empty()) kept.Append(found[size_t(b)].data(), int32_t(found[size_t(b)].size()));
   return true;
+}
+
+}  // namespace
+
+bool DistinctBySmallKeys(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                         const rg_DaYeShuZu_int& rows, rg_DaYeShuZu_int& kept) {
+  return SmallKeys(context, plan, rows.data(), rows.count(), kept, false);
+}
+
+bool DistinctOfWholeOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                          const int32_t* order, int32_t count, rg_DaYeShuZu_int& kept) {
+  return SmallKeys(context, plan, order, count, kept, true);
 }
 
 }  // namespace rg_Zemlok_SQL

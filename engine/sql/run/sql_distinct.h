@@ -15,4 +15,10 @@ bool DistinctBySmallKeys(const rg_SQLXiangLiangZhiHangShangXiaWen& context, cons
                          const zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& rows,
                          zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& kept);
 
+// The same over the table's whole default order (`order`, count entries,
+// every live row once), reading the rows in storage order; false, kept
+// untouched, where that is not so or the kind does not fit.
+bool DistinctOfWholeOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
+                          const int32_t* order, int32_t count, zem::rg_TolvarMoKuai_CShuZu::rg_DaYeShuZu_int& kept);
+
 }  // namespace rg_Zemlok_SQL

@@ -900,6 +900,12 @@ bool FilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost
     return true;
   }
   if (walkFailed) return false;
+  // DISTINCT of a small key over the whole default order, no WHERE, no
+  // ORDER BY and no scope: every live row passes, so the rows are not
+  // listed; the DISTINCT after the scan keeps these rows as they are.
+  if (plan.distinct && !plan.hasWhere && !plan.isAggregate && plan.sortColumns.empty() && context.inputIsDefaultOrder &&
+      !(host && host->HasScope()) && DistinctOfWholeOrder(context, plan, input.data, input.count, output))
+    return true;
   rg_DaYeShuZu_int candidates;
   SqlIdView scanned = input;
   if (plan.hasWhere && NarrowSqlCandidates(*context.database, host, plan, input, candidates) == kNarrowed) {

@@ -931,8 +931,12 @@ TEST(SqlDistinct, SmallKeysKeepEachValuesFirstRow) {
   };
   SmallTable t(files(40000));
   sqltest::Fixture& f = sqltest::SharedFixture();
-  auto check = [&](const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, std::vector<int32_t> input) {
-    for (int round = 0; round < 3; ++round) {
+  // wholeOrder: the input is the table's default order itself (the rows are
+  // then read in storage order and placed by their place in the order).
+  auto check = [&](rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, std::vector<int32_t> input, bool wholeOrder = false) {
+    const auto* order = wholeOrder ? &rg_Zemlok_ShuJuKu::GetDefaultOrder(db) : nullptr;
+    if (order) input.assign(order->data(), order->data() + order->count());
+    for (int round = 0; round < (order ? 1 : 3); ++round) {
       if (round > 0) std::shuffle(input.begin(), input.end(), random);
       const struct {
         const char* name;
@@ -957,10 +961,32 @@ TEST(SqlDistinct, SmallKeysKeepEachValuesFirstRow) {
         rg_DaYeShuZu_int rows;
         rg_SQLShuChuLieBiaoLei out;
         std::string error;
+        const rg_DaYeShuZu_int listed = Ids(input);
         ASSERT_TRUE(RunSqlQuery(nullptr, db, Compiled(std::string("SELECT DISTINCT ") + c.name + " FROM alltable"),
-                                Ids(input), rows, out, &error))
+                                order ? SqlIdView(*order) : SqlIdView(listed), rows, out, &error))
             << error;
         EXPECT_EQ(Vec(rows), firsts);
+        if (!order) continue;
+        // The search's way (the scan, then DISTINCT), with and without a scope.
+        const auto plan = Compiled(std::string("SELECT DISTINCT ") + c.name + " FROM alltable");
+        for (const bool scope : {false, true}) {
+          CountingHost host;
+          host.evenOnly = scope;
+          rg_SQLXiangLiangZhiHangJiHua vectorPlan;
+          vectorPlan.planCompiled = vectorPlan.enabled = vectorPlan.runnable = 1;
+          auto context = ContextOf(db, &host);
+          ASSERT_TRUE(RunSqlFilterScan(vectorPlan, &host, context, plan, SqlIdView(*order), rows));
+          ASSERT_TRUE(RunSqlPostProcessing(context, plan, out.groups, rows, out, &error)) << error;
+          std::vector<int32_t> inScope;
+          std::set<std::string> met;
+          for (int32_t id : input) {
+            if (!db.IsIdValid(id) || (scope && id % 2 != 0)) continue;
+            const std::string key = c.id == kColExt ? SqlColumnTextValue(db, id, kColExt, nullptr, -1).str()
+                                                    : std::to_string(SqlColumnGroupKey(db, id, c.id));
+            if (met.insert(key).second) inScope.push_back(id);
+          }
+          EXPECT_EQ(Vec(rows), inScope) << "scope " << scope;
+        }
       }
     }
   };
@@ -972,6 +998,12 @@ TEST(SqlDistinct, SmallKeysKeepEachValuesFirstRow) {
   for (const auto& [name, size] : files(3000))
     t.ids.push_back(sqltest::AddFixtureRow(t.db, {name + ".new" + std::to_string(size % 7), t.root, false, size}, number++));
   check(t.db, t.ids);
+  check(t.db, {}, true);
+  // A row renamed and one freed: the order and its places are made again.
+  t.db.SetNameIndex(t.ids[39000], t.db.GetNameIndex(t.ids[41000]));
+  ASSERT_EQ(t.db.FreeRow(t.ids[2]), 1);
+  rg_Zemlok_ShuJuKu::ResetDefaultOrder(t.db);
+  check(t.db, {}, true);
 }
 
 }  // namespace
