@@ -7,8 +7,6 @@
 namespace agentgate {
 namespace {
 
-const uint32_t kUiWait = 2;  // a normal UI call (20 s)
-
 // The host's list text, or "[]" when the host lacks the function or fails.
 std::string HostList(Ext ext, const char* job) {
   auto fn = ExtAs<ZemExt_SkinsList_Fn>(ext);  // skins.list and langs.list share the shape
@@ -24,7 +22,7 @@ std::string HostList(Ext ext, const char* job) {
         }
         return 0;
       },
-      UiTimeoutMs(kUiWait), &text, &err);
+      UiTimeoutMs(kUiWaitNormal), &text, &err);
   return ok && !text.empty() ? text : "[]";
 }
 
@@ -67,7 +65,7 @@ int OpMarketWindow(const Args& args, std::string* out, std::string* err) {
         }
         return 0;
       },
-      UiTimeoutMs(kUiWait), &text, err);
+      UiTimeoutMs(kUiWaitNormal), &text, err);
   if (!ok) return 503;
   std::string base = !text.empty() ? text
                                    : "{\"ok\":true,\"操作\":" + JsonQuote(action) +

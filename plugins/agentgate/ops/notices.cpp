@@ -8,28 +8,10 @@
 namespace agentgate {
 namespace {
 
-const uint32_t kUiWait = 2;       // a normal UI call (20 s)
-const uint32_t kMessageWait = 0x12;  // plug-in messages (300 s)
 constexpr int32_t kOnceBytes = 1048576;  // HostFillOnce's buffer
 // A notice longer than this is clipped: the host lays the whole text out on
 // its UI thread, and a megabyte held it for over 20 s.
 constexpr size_t kMaxToastBytes = 4096;
-
-bool RunCode(const std::string& job, std::function<int32_t()> call, std::function<std::string(int32_t)> failText,
-             uint32_t wait, std::string* err) {
-  std::string ignored;
-  return RunOnUiThread(
-      job,
-      [call, failText](std::string*, std::string* error) {
-        int32_t rc = call();
-        if (rc != 0) {
-          *error = failText(rc);
-          return rc;
-        }
-        return 0;
-      },
-      UiTimeoutMs(wait), &ignored, err);
-}
 
 // True when the whole text is one JSON value (white space around it allowed).
 bool OneJsonValue(const std::string& text) {
@@ -76,9 +58,9 @@ int OpToast(const Args& args, std::string* out, std::string* err) {
   if (kindText == "warn" || kindText == "warning" || kindText == "警告") kind = 2;
   if (kindText == "error" || kindText == "err" || kindText == "错误") kind = 3;
   auto toast = api->ShowToast;
-  if (!RunCode(
+  if (!UiHostCall(
           "Toast", [&] { return toast(HostHandle(), token, text.c_str(), kind); },
-          [](int32_t rc) { return "Toast: " + HostCodeText(rc); }, kUiWait, err))
+          [](int32_t rc) { return "Toast: " + HostCodeText(rc); }, kUiWaitNormal, err))
     return 503;
   return ReplyOk(out, "{\"ok\":true,\"类型\":" + JsonQuote(kindText) + (clipped ? ",\"文字截断\":true" : "") +
                           ",\"说明\":\"宿主右下角自绘那一条, 不抢焦点\"}");
@@ -92,13 +74,13 @@ int OpSidebar(const Args& args, std::string* out, std::string* err) {
   }
   std::string groups = ArgText(args, ArgHas(args, "分组") ? "分组" : "groups", "");
   if (groups.empty()) groups = "[]";
-  if (!RunCode(
+  if (!UiHostCall(
           "sidebar.set", [&] { return set(HostHandle(), groups.c_str()); },
           [](int32_t rc) {
             return "sidebar.set: " + HostCodeText(rc) +
                    " (语法错/形状不对 = 整批拒绝, 不落半套: 条目须是对象, 项 里每项要有非空 标题)";
           },
-          kUiWait, err))
+          kUiWaitNormal, err))
     return 503;
   return ReplyOk(out, "{\"ok\":true,\"说明\":\"全量替换本插件的侧栏分组; 推 [] = 清空; 点击项回到本插件 OnCommand(标识)\"}");
 }
@@ -130,7 +112,7 @@ int OpPluginMessage(const Args& args, std::string* out, std::string* err) {
           size = rc;
           return 0;
         },
-        UiTimeoutMs(kMessageWait), &reply, err);
+        UiTimeoutMs(kUiWaitMessage), &reply, err);
     if (!ok) return 503;
     // The reply goes in as a JSON value only when it is one; any other text,
     // or a reply cut at the buffer, as a string.
@@ -147,9 +129,9 @@ int OpPluginMessage(const Args& args, std::string* out, std::string* err) {
     *err = "msg.broadcast 需要更新的宿主";
     return 503;
   }
-  if (!RunCode(
+  if (!UiHostCall(
           "msg.broadcast", [&] { return broadcast(HostHandle(), payload.c_str()); },
-          [](int32_t rc) { return "msg.broadcast: " + HostCodeText(rc); }, kMessageWait, err))
+          [](int32_t rc) { return "msg.broadcast: " + HostCodeText(rc); }, kUiWaitMessage, err))
     return 503;
   return ReplyOk(out, "{\"ok\":true,\"说明\":\"广播不收集回复, 也不达自己\"}");
 }
@@ -183,7 +165,7 @@ int OpRunUrl(const Args& args, std::string* out, std::string* err) {
         *text = got;
         return 0;
       },
-      UiTimeoutMs(kUiWait), &receipt, err);
+      UiTimeoutMs(kUiWaitNormal), &receipt, err);
   if (!ok) return 503;
   return ReplyOk(out, "{\"ok\":true,\"命令\":" + JsonQuote(command) + ",\"回执\":" + JsonQuote(receipt) +
                           ",\"说明\":\"配置类参数要自己写 force=… 才对已存在的窗生效; hotkey/addmode/delmode/run 一律拒\"}");

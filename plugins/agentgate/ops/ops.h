@@ -75,6 +75,15 @@ int OpSetAlias(const Args& args, std::string* out, std::string* err);
 
 // ---- Window inspection (host reads as UI jobs) -----------------------------
 
+// The UI job wait of a normal host call (UiTimeoutMs kind: 20 s) and of a
+// plug-in message (300 s).
+inline constexpr uint32_t kUiWaitNormal = 2;
+inline constexpr uint32_t kUiWaitMessage = 0x12;
+// One host call as a UI job: a result other than 0 fails the job with
+// failText(result).
+bool UiHostCall(const std::string& job, std::function<int32_t()> call, std::function<std::string(int32_t)> failText,
+                uint32_t waitKind, std::string* err);
+
 // The window token of 窗口/window, all 64 bits as given (0 = the main window).
 ZemWindowToken ArgWindow(const Args& args);
 int OpWindows(const Args& args, std::string* out, std::string* err);

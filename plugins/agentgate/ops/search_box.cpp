@@ -6,23 +6,6 @@
 namespace agentgate {
 namespace {
 
-const uint32_t kUiWait = 2;  // a normal UI call (20 s)
-
-bool RunCode(const std::string& job, std::function<int32_t()> call, std::function<std::string(int32_t)> failText,
-             std::string* err) {
-  std::string ignored;
-  return RunOnUiThread(
-      job,
-      [call, failText](std::string*, std::string* error) {
-        int32_t rc = call();
-        if (rc != 0) {
-          *error = failText(rc);
-          return rc;
-        }
-        return 0;
-      },
-      UiTimeoutMs(kUiWait), &ignored, err);
-}
 
 }  // namespace
 
@@ -50,9 +33,9 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
       return 400;
     }
     auto set = api->SetSearchText;
-    if (!RunCode(
+    if (!UiHostCall(
             "SearchSetText", [&] { return set(HostHandle(), token, text.c_str(), modeArg, run ? 1 : 0); },
-            [](int32_t rc) { return "置词失败: " + HostCodeText(rc); }, err))
+            [](int32_t rc) { return "置词失败: " + HostCodeText(rc); }, kUiWaitNormal, err))
       return 503;
     return ReplyOk(out, "{\"ok\":true,\"语义\":\"追加\",\"文字\":" + JsonQuote(text) + ",\"模式\":" + JsonQuote(mode) +
                             ",\"已执行\":" + ran +
@@ -63,10 +46,10 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
     *err = "search.chainSet 需要更新的宿主";
     return 503;
   }
-  if (!RunCode(
+  if (!UiHostCall(
           "search.chainSet",
           [&] { return chainSet(HostHandle(), token, text.empty() ? nullptr : text.c_str(), modeArg, run ? 1 : 0); },
-          [](int32_t rc) { return "置链失败: " + HostCodeText(rc); }, err))
+          [](int32_t rc) { return "置链失败: " + HostCodeText(rc); }, kUiWaitNormal, err))
     return 503;
   const char* note = !text.empty()
                          ? "链上旧胶囊已全部摘除; 文字可写整条链 (@分类:视频 @修改时间:昨天 报告); 想取消搜索就把 文字 设为空串"
@@ -113,7 +96,7 @@ int OpToggleChip(const Args& args, std::string* out, std::string* err) {
         }
         return 0;
       },
-      UiTimeoutMs(kUiWait), &values, err);
+      UiTimeoutMs(kUiWaitNormal), &values, err);
   if (!ok) return 503;
   return ReplyOk(out, "{\"ok\":true,\"档\":" + JsonQuote(dim) + ",\"增删\":" + JsonQuote(given) +
                           ",\"现在的值\":" + (values.empty() ? std::string("[]") : values) +
@@ -133,9 +116,9 @@ int OpSetScope(const Args& args, std::string* out, std::string* err) {
     return 400;
   }
   std::string json = JsonStrArray(list);
-  if (!RunCode(
+  if (!UiHostCall(
           "hosted.folders", [&] { return folders(HostHandle(), token, json.c_str()); },
-          [](int32_t rc) { return "hosted.folders: " + HostCodeText(rc) + " (一个都不存在的目录 = 不动链)"; }, err))
+          [](int32_t rc) { return "hosted.folders: " + HostCodeText(rc) + " (一个都不存在的目录 = 不动链)"; }, kUiWaitNormal, err))
     return 503;
   return ReplyOk(out, "{\"ok\":true,\"目录数\":" + std::to_string(list.size()) +
                           ",\"说明\":\"并成一颗 @路径: 胶囊 = 用户右键「搜索此文件夹」/Shift+Enter 的同一落点, 已重搜; "

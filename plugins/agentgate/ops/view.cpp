@@ -8,26 +8,7 @@
 namespace agentgate {
 namespace {
 
-const uint32_t kUiWait = 2;  // a normal UI call (20 s)
 constexpr int32_t kKeep = -2147483647;
-
-// One host call as a UI job: a result other than 0 fails the job with
-// prefix + the code's text (a negative text length counts as a failure only).
-bool UiCall(const std::string& job, std::function<int32_t()> call, std::function<std::string(int32_t)> failText,
-            std::string* err) {
-  std::string ignored;
-  return RunOnUiThread(
-      job,
-      [call, failText](std::string*, std::string* error) {
-        int32_t rc = call();
-        if (rc != 0) {
-          *error = failText(rc);
-          return rc;
-        }
-        return 0;
-      },
-      UiTimeoutMs(kUiWait), &ignored, err);
-}
 
 const char* const kSelectWords[] = {"替换", "追加", "移除", "清空", "全选", "区间", "移动", "展开"};
 
@@ -86,7 +67,7 @@ int OpSelect(const Args& args, std::string* out, std::string* err) {
         }
         return 0;
       },
-      UiTimeoutMs(kUiWait), &reply, err);
+      UiTimeoutMs(kUiWaitNormal), &reply, err);
   if (!ok) return 503;
   return ReplyOk(out, reply.empty() ? "{\"ok\":true}" : reply);
 }
@@ -110,9 +91,9 @@ int OpPreview(const Args& args, std::string* out, std::string* err) {
       return 400;
     }
     std::string json = "{" + members + "}";
-    if (!UiCall(
+    if (!UiHostCall(
             "settings.set 预览", [set, token, json] { return set(HostHandle(), token, json.c_str()); },
-            [](int32_t rc) { return "预览设置失败: " + HostCodeText(rc); }, err))
+            [](int32_t rc) { return "预览设置失败: " + HostCodeText(rc); }, kUiWaitNormal, err))
       return 503;
     done += "已改预览开合/宽度; ";
   }
@@ -176,7 +157,7 @@ int OpWindowCmd(const Args& args, std::string* out, std::string* err) {
       return 400;
     }
     ZemWindowToken made = 0;
-    bool ok = UiCall(
+    bool ok = UiHostCall(
         ensure ? "window.ensure" : "window.create",
         [&] {
           return ensure ? ensureFn(HostHandle(), 0, name.c_str(), &made)
@@ -189,7 +170,7 @@ int OpWindowCmd(const Args& args, std::string* out, std::string* err) {
           if (rc == -4) return std::string("建窗: 当前状态不允许 (索引扫描中不让建窗, 或已达 16 窗上限)");
           return "建窗: " + HostCodeText(rc);
         },
-        err);
+        kUiWaitNormal, err);
     if (!ok) return 503;
     return ReplyOk(out, "{\"ok\":true,\"令牌\":" + std::to_string(made) + ",\"名称\":" + JsonQuote(name) +
                             ",\"说明\":\"拿这个令牌去碰新建的窗 (窗口参数都收令牌; 令牌只在本次会话内有效)\"}");
@@ -205,9 +186,9 @@ int OpWindowCmd(const Args& args, std::string* out, std::string* err) {
     };
     int32_t x = clamp32(ArgInt(args, "x", nullptr, kKeep)), y = clamp32(ArgInt(args, "y", nullptr, kKeep));
     int32_t w = clamp32(ArgInt(args, "宽", "w", -1)), h = clamp32(ArgInt(args, "高", "h", -1));
-    if (!UiCall(
+    if (!UiHostCall(
             "window.move", [&] { return fn(HostHandle(), token, x, y, w, h); },
-            [](int32_t rc) { return "window.move: " + HostCodeText(rc); }, err))
+            [](int32_t rc) { return "window.move: " + HostCodeText(rc); }, kUiWaitNormal, err))
       return 503;
     return ReplyOk(out, "{\"ok\":true,\"屏幕像素\":{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) +
                             ",\"w\":" + std::to_string(w) + ",\"h\":" + std::to_string(h) +
@@ -218,9 +199,9 @@ int OpWindowCmd(const Args& args, std::string* out, std::string* err) {
     *err = "这条要宿主的 window.cmd 扩展 API, 当前宿主太旧";
     return 400;
   }
-  if (!UiCall(
+  if (!UiHostCall(
           "window.cmd", [&] { return fn(HostHandle(), token, command.c_str()); },
-          [command](int32_t rc) { return "window.cmd " + command + ": " + HostCodeText(rc); }, err))
+          [command](int32_t rc) { return "window.cmd " + command + ": " + HostCodeText(rc); }, kUiWaitNormal, err))
     return 503;
   return ReplyOk(out, "{\"ok\":true,\"窗口操作\":" + JsonQuote(command) + "}");
 }
@@ -258,9 +239,9 @@ int OpSortView(const Args& args, std::string* out, std::string* err) {
       return 400;
     }
     std::string json = "{\"视图\":" + JsonQuote(view) + "}";
-    if (!UiCall(
+    if (!UiHostCall(
             "settings.set 视图", [set, token, json] { return set(HostHandle(), token, json.c_str()); },
-            [](int32_t rc) { return "视图切换失败: " + HostCodeText(rc); }, err))
+            [](int32_t rc) { return "视图切换失败: " + HostCodeText(rc); }, kUiWaitNormal, err))
       return 503;
   }
   if (!sort.empty()) {
@@ -284,7 +265,7 @@ int OpSortView(const Args& args, std::string* out, std::string* err) {
           }
           return 0;
         },
-        UiTimeoutMs(kUiWait), &ignored, err);
+        UiTimeoutMs(kUiWaitNormal), &ignored, err);
     if (!ok) return 503;
   }
   return ReplyOk(out, "{\"ok\":true,\"视图\":" + JsonQuote(view) + ",\"排序\":" + JsonQuote(sort) +

@@ -9,8 +9,6 @@
 namespace agentgate {
 namespace {
 
-const uint32_t kUiWait = 2;  // a normal UI call (20 s)
-
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
 // One host read as a UI job: the job fails with prefix + the code's text when
@@ -26,7 +24,7 @@ bool UiRead(const std::string& job, const std::string& prefix, FillFn fill, std:
         }
         return 0;
       },
-      UiTimeoutMs(kUiWait), out, err);
+      UiTimeoutMs(kUiWaitNormal), out, err);
 }
 
 bool UiWinStateJson(ZemWindowToken token, std::string* out, std::string* err) {
@@ -72,7 +70,7 @@ bool UiReadOnce(const std::string& job, const std::string& prefix, FillFn fill, 
         }
         return 0;
       },
-      UiTimeoutMs(kUiWait), out, &err);
+      UiTimeoutMs(kUiWaitNormal), out, &err);
 }
 
 std::string Members(const std::string& key, const std::string& json) {
@@ -100,6 +98,22 @@ std::string SortStateJson(zem_result* r) {
 }
 
 }  // namespace
+
+bool UiHostCall(const std::string& job, std::function<int32_t()> call, std::function<std::string(int32_t)> failText,
+                uint32_t waitKind, std::string* err) {
+  std::string ignored;
+  return RunOnUiThread(
+      job,
+      [call, failText](std::string*, std::string* error) {
+        int32_t rc = call();
+        if (rc != 0) {
+          *error = failText(rc);
+          return rc;
+        }
+        return 0;
+      },
+      UiTimeoutMs(waitKind), &ignored, err);
+}
 
 ZemWindowToken ArgWindow(const Args& args) { return static_cast<ZemWindowToken>(ArgInt(args, "窗口", "window", 0)); }
 
@@ -288,7 +302,7 @@ int OpWindowResult(const Args& args, std::string* out, std::string* err) {
         page.table = Text(zem_result_GetSQLJson(r, start, limit.applied));
         return 0;
       },
-      UiTimeoutMs(kUiWait), &ignored, err);
+      UiTimeoutMs(kUiWaitNormal), &ignored, err);
   if (!ok) return 503;
 
   std::vector<std::string> disabled, unknown;
