@@ -290,3 +290,23 @@ TEST_F(Host, DisabledNothingHappensEnabledAgainItWorksWithoutANewInit) {
 
 }  // namespace
 }  // namespace dialoghook
+
+namespace dialoghook {
+namespace {
+
+TEST_F(Host, ADialogOpenedWhileDisabledIsTakenUpOnceEnabled) {
+  LoopHost host(Script(kNoAutoShow, R"(,"loop":true)"));
+  ASSERT_TRUE(host.WaitFor("\nloop\n")) << host.Out();
+  ASSERT_TRUE(host.Command(R"({"host":"disable"})"));
+  Fixture f(L"address", 1);
+  HWND d = Front(f);
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(host.Command(R"({"export":"Pump","ms":1000})"));
+  ASSERT_TRUE(host.Command(R"({"host":"enable"})"));
+  Sleep(1100);
+  Keys({'E'});
+  EXPECT_TRUE(host.WaitFor("slot SetSearchText 7 \"@扩展名:txt e\" null 1\n", 5000)) << host.Out();
+}
+
+}  // namespace
+}  // namespace dialoghook
