@@ -14,7 +14,7 @@
 
 #include "engine/database/index_file/index_file.h"
 #include "engine/database/index_file/index_file_database.h"
-#include "engine/database/index_file/index_file_memory.h"
+#include "engine/database/index_file/testing/memory_tables.h"
 
 using namespace zem;
 using namespace zem::dbfile;

@@ -5,8 +5,6 @@ zem_engine_library(zem_database_file
   ${CMAKE_CURRENT_LIST_DIR}/index_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index_file_load.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index_file_save.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/index_file_meta.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/index_file_memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index_file_io_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_report.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index_file_database.cpp
@@ -15,6 +13,14 @@ target_link_libraries(zem_database_file PUBLIC zem_database zem_foundation_json 
 if(ZEM_HAVE_DEPS)
   target_compile_definitions(zem_database_file PRIVATE ZEM_DB_HAVE_TBB)
 endif()
+
+# The plain-memory tables and meta document the tests and the benchmark run the
+# save and load over: not part of the engine.
+add_library(zem_database_file_testing STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/testing/memory_tables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testing/meta_block.cpp)
+target_compile_definitions(zem_database_file_testing PRIVATE ZEM_BUILDING_ENGINE)
+target_link_libraries(zem_database_file_testing PUBLIC zem_database_file)
 
 if(BUILD_TESTING)
   add_executable(engine_database_file_tests
@@ -26,6 +32,6 @@ if(BUILD_TESTING)
     tests/dbfile_database_file_test.cpp
     tests/dbfile_bulk_load_test.cpp
   )
-  target_link_libraries(engine_database_file_tests PRIVATE zem_database_file)
+  target_link_libraries(engine_database_file_tests PRIVATE zem_database_file_testing)
   zem_add_gtest(engine_database_file_tests PREFIX engine.database.)
 endif()

@@ -21,8 +21,8 @@
 //
 // The database is reached through IndexTables, the narrow view of the row
 // store, name store, default order, tree indexes and aliases that these
-// procedures need; MemoryIndexTables (index_file_memory.h) is a plain-memory
-// implementation.
+// procedures need; the tests' MemoryIndexTables (testing/memory_tables.h) is a
+// plain-memory implementation.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -4,13 +4,8 @@
 // "硬件码").
 //
 // JsonMetaDocument (index_file_meta_json.h) is the engine JSON tree's
-// document behind this interface. MetaBlockDocument is a small stand-in with
-// no dependency: it reads and writes the same binary form (leading int64 length,
-// object body with kind byte 1, member count, members in key order), keeps the
-// top-level members as their encoded value bytes so that members it does not
-// interpret travel unchanged, and interprets texts, doubles and arrays of
-// texts. Its reader checks every length against the bytes given and bounds the
-// nesting depth, so a damaged block is refused, never over-read.
+// document behind this interface; the tests' MetaBlockDocument
+// (testing/meta_block.h) is another.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -57,26 +52,5 @@ class MetaDocument {
   virtual MetaLock& Mutex() = 0;
 };
 
-class MetaBlockDocument : public MetaDocument {
- public:
-  void Clear() override { members_.clear(); }
-  ByteBuffer ToBinary() const override;
-  int64_t FromBinary(const uint8_t* bytes, int64_t count, int64_t start) override;
-  Text GetText(const Text& key) const override;
-  bool SetText(const Text& key, const Text& value) override;
-  bool SetDouble(const Text& key, double value) override;
-  MetaLock& Mutex() override { return mutex_; }
-
-  bool SetTextArray(const Text& key, const TextArray& values) override;
-  TextArray GetTextArray(const Text& key) const override;
-  bool GetDouble(const Text& key, double& out) const;
-  bool Has(const Text& key) const { return members_.count(key) != 0; }
-  size_t MemberCount() const { return members_.size(); }
-
- private:
-  // Encoded value (kind byte and payload) per member, in key order.
-  std::map<Text, ByteBuffer> members_;
-  StdMetaLock mutex_;
-};
 
 }  // namespace zem::dbfile

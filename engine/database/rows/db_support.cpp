@@ -1,4 +1,4 @@
-// Stand-ins for neighbouring services (see db_support.h).
+// Thin forms of neighbouring services for the file database (see db_support.h).
 #include "engine/database/rows/db_support.h"
 
 #include <new>

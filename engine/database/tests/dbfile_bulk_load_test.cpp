@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/database/index_file/index_file_database.h"
-#include "engine/database/index_file/index_file_memory.h"
+#include "engine/database/index_file/testing/memory_tables.h"
 #include "engine/foundation/message_box.h"
 
 using namespace zem;

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "engine/database/index_file/index_file.h"
-#include "engine/database/index_file/index_file_memory.h"
+#include "engine/database/index_file/testing/memory_tables.h"
 #include "engine/database/index_file/index_file_meta_json.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/win32.h"

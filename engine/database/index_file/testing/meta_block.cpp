@@ -1,6 +1,5 @@
-// Stand-in meta document in the engine JSON tree's binary form. See
-// index_file_meta.h.
-#include "engine/database/index_file/index_file_meta.h"
+// The tests' meta document in the engine JSON tree's binary form.
+#include "engine/database/index_file/testing/meta_block.h"
 
 #include <cstring>
 

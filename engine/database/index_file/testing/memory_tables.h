@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/database/index_file/index_file.h"
+#include "engine/database/index_file/testing/meta_block.h"
 
 namespace zem::dbfile {
 

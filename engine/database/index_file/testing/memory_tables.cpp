@@ -1,6 +1,6 @@
 // Plain-memory database behind the index file's IndexTables view. See
 // index_file_memory.h.
-#include "engine/database/index_file/index_file_memory.h"
+#include "engine/database/index_file/testing/memory_tables.h"
 
 #include <algorithm>
 #include <cstdlib>
