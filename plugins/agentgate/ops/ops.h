@@ -2,8 +2,8 @@
 // search arguments (scope, category, type, item count), search_files on the
 // plug-in's shared result object, the index and file-record operations (all
 // reading the engine on the request thread), and the window, search box,
-// catalogue, notice, sidebar, message and link operations (host reads and
-// changes as UI jobs).
+// settings, catalogue, notice, sidebar, message and link operations (host
+// reads and changes as UI jobs).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -104,6 +104,12 @@ int OpSortView(const Args& args, std::string* out, std::string* err);
 int OpSetSearch(const Args& args, std::string* out, std::string* err);
 int OpToggleChip(const Args& args, std::string* out, std::string* err);
 int OpSetScope(const Args& args, std::string* out, std::string* err);
+
+// ---- Settings operations ---------------------------------------------------
+
+int OpGetSettings(const Args& args, std::string* out, std::string* err);
+int OpSetSettings(const Args& args, std::string* out, std::string* err);
+int OpSettingsWindow(const Args& args, std::string* out, std::string* err);
 
 // ---- Plug-in catalogue operations ------------------------------------------
 

@@ -381,6 +381,9 @@ void InstallEngineOps() {
   SetOpHandler("set_search", &OpSetSearch);
   SetOpHandler("toggle_chip", &OpToggleChip);
   SetOpHandler("set_scope", &OpSetScope);
+  SetOpHandler("get_settings", &OpGetSettings);
+  SetOpHandler("set_settings", &OpSetSettings);
+  SetOpHandler("settings_window", &OpSettingsWindow);
   SetOpHandler("list_catalog", &OpCatalog);
   SetOpHandler("market_window", &OpMarketWindow);
   SetOpHandler("show_toast", &OpToast);

@@ -449,5 +449,45 @@ TEST_F(WindowOps, ToastSidebarMessagesAndLinks) {
   EXPECT_EQ(err, "url.run: 参数非法");
 }
 
+TEST_F(WindowOps, SettingsReadWriteAndTheSettingsWindow) {
+  testing::FakeHost& h = plugin_.host();
+  h.Script("settings.get", FakeAnswer::Text(R"({"窗口名称":"主窗口","视图":"list"})"));
+  h.Script("settings.global.get", FakeAnswer::Code(-4));
+  std::string out, err;
+  ASSERT_EQ(Call("get_settings", {}, &out, &err), 200) << err;
+  EXPECT_EQ(out.rfind(R"({"每窗设置":{"窗口名称":"主窗口","视图":"list"},"闸门":{"界面操作":true,)", 0), 0u) << out;
+  h.Script("settings.global.get", FakeAnswer::Text(R"({"双击Ctrl目标":"主窗"})"));
+  ASSERT_EQ(Call("get_settings", {{"窗口", WinJson("7")}}, &out, &err), 200) << err;
+  EXPECT_NE(out.find(R"(,"全局设置":{"双击Ctrl目标":"主窗"},"闸门":)"), std::string::npos) << out;
+  h.Script("settings.get", FakeAnswer::Code(-5));
+  EXPECT_EQ(Call("get_settings", {{"窗口", WinJson("9")}}, &out, &err), 503);
+  EXPECT_EQ(err, "settings.get: 目标不存在 (窗口已关/名字没找到)");
+
+  h.Script("settings.set", FakeAnswer::Code(-1));
+  EXPECT_EQ(Call("set_settings", {{"设置", WinJson("{}")}}, &out, &err), 503);
+  EXPECT_EQ(err, "settings.set: 参数非法 (一个未知键 = 整批拒绝, 不落半套)");
+  h.Script("settings.global.set", FakeAnswer::Code(0));
+  ASSERT_EQ(Call("set_settings", {{"全局", WinJson(R"({"绘制引擎":"gdi"})")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out.rfind(R"({"ok":true,"设置":{},"全局":{"绘制引擎":"gdi"},"说明":)", 0), 0u) << out;
+  EXPECT_EQ(ArgsOf("settings.set"), std::vector<std::string>{"0 {}"});
+  EXPECT_EQ(Call("set_settings", {}, &out, &err), 400);
+  EXPECT_EQ(err, "要给 设置 (每窗) 或 全局");
+
+  h.Script("settings.window", FakeAnswer::Text(""));
+  ASSERT_EQ(Call("settings_window", {{"操作", WinJson("\"切页\"")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"ok":true,"操作":"page","页":""})");
+  ASSERT_EQ(Call("settings_window", {{"操作", WinJson("\"关闭\"")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"ok":true,"操作":"close"})");
+  EXPECT_EQ(ArgsOf("settings.window"), (std::vector<std::string>{"page (null)", "close (null)"}));
+  h.Script("settings.window", FakeAnswer::Text(R"({"打开":true,"页":"外观","下标":2})"));
+  ASSERT_EQ(Call("settings_window", {{"操作", WinJson("\"查\"")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"打开":true,"页":"外观","下标":2})");
+  EXPECT_EQ(Call("settings_window", {{"操作", WinJson("\"Open\"")}}, &out, &err), 400);
+  EXPECT_EQ(err, "操作 只认 打开(open)|切页(page)|关闭(close)|查(state)|页名(pages)");
+  h.Script("settings.window", FakeAnswer::Code(-1));
+  EXPECT_EQ(Call("settings_window", {{"页", WinJson("\"没有\"")}}, &out, &err), 503);
+  EXPECT_EQ(err, "设置页名未识别: 没有 —— 先调 操作=页名 现取可用名, 别猜");
+}
+
 }  // namespace
 }  // namespace agentgate
