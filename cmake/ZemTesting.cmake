@@ -84,6 +84,7 @@ set(ZEM_TEST_TARGETS_ALONE
 
 # zem_test_executable_options(<target>): the options above for a test executable.
 function(zem_test_executable_options target)
+  set_property(TARGET ${target} PROPERTY ZEM_TEST_EXECUTABLE ON)
   if(ZEM_TEST_OPTIMIZATION)
     target_compile_options(${target} PRIVATE ${ZEM_TEST_OPTIMIZATION})
   endif()
