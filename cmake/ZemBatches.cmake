@@ -166,6 +166,7 @@ set(ZEM_LIBRARY_FILES_ALONE
   engine/sql/subqueries/sql_cte.cpp
   plugins/agentgate/ops/entry.cpp
   plugins/agentgate/ops/index_info.cpp
+  plugins/agentgate/ops/search.cpp
   plugins/diskatlas/data/folders.cpp
   plugins/diskatlas/evaluation/panel_win32.cpp
   plugins/diskatlas/tests/commands_test.cpp
@@ -176,9 +177,11 @@ set(ZEM_LIBRARY_FILES_ALONE
   plugins/ipccompat/syntax/functions.cpp
   plugins/querysmith/controls/dropdowns.cpp
 )
-# Files with functions that test doubles define as well (a test executable
-# links its double, and the library's file only when it needs another function
-# of that file): in a batch, the batch's object would bring the function twice.
+# Files with functions that test doubles (or another plug-in's library, in a
+# bench that links two) define as well: an executable links its own
+# definition, and the library's file only when it needs another function of
+# that file; in a batch, the batch's object would bring the function twice.
+# Also the files whose batch would drag such a file in.
 set(ZEM_LIBRARY_FILES_REPLACED
   app/config/apply_settings.cpp
   app/config/config_load_save.cpp
@@ -210,6 +213,10 @@ set(ZEM_LIBRARY_FILES_REPLACED
   app/views/frame/status_bar.cpp
   app/views/frame/top_bar.cpp
   app/views/paint/list_paint.cpp
+  plugins/sidebarkit/extcensus/plugin_win32.cpp
+  plugins/sidebarkit/heavydirs/plugin_win32.cpp
+  plugins/sidebarkit/landmarks/plugin_win32.cpp
+  plugins/sidebarkit/presetbar/plugin.cpp
 )
 # Targets whose files all compile alone.
 set(ZEM_LIBRARY_TARGETS_ALONE
