@@ -164,9 +164,13 @@ set(ZEM_LIBRARY_FILES_ALONE
   engine/sql/run/sql_run.cpp
   engine/sql/run/sql_snippets.cpp
   engine/sql/subqueries/sql_cte.cpp
+  plugins/agentgate/ops/catalogue.cpp
   plugins/agentgate/ops/entry.cpp
   plugins/agentgate/ops/index_info.cpp
+  plugins/agentgate/ops/notices.cpp
   plugins/agentgate/ops/search.cpp
+  plugins/agentgate/ops/search_box.cpp
+  plugins/agentgate/ops/view.cpp
   plugins/diskatlas/data/folders.cpp
   plugins/diskatlas/evaluation/panel_win32.cpp
   plugins/diskatlas/tests/commands_test.cpp
@@ -174,6 +178,7 @@ set(ZEM_LIBRARY_FILES_ALONE
   plugins/diskatlas/tests/evaluation_test.cpp
   plugins/diskatlas/tests/view_test.cpp
   plugins/diskatlas/window/navigation_win32.cpp
+  plugins/explorerlink/folders.cpp
   plugins/ipccompat/syntax/functions.cpp
   plugins/querysmith/controls/dropdowns.cpp
 )
