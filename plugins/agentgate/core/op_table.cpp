@@ -160,7 +160,7 @@ OpSpec kOps[kOpCount] = {
      R"J( -H 'X-Action: 1' -d '{"目标":"querysmith","载荷":{"问":"你在哪个窗"}}')J", kUiWrite, nullptr, nullptr},
     {"modes_manage", "/modes", "搜索模式增删用", "查询与胶囊",
      "增加本插件拥有的搜索模式 (名称, 类型, 模板), 删除它, 或在某一窗里像用户选中那样运行一个模式。",
-     R"J({"type":"object","properties":{"窗口":{"type":"integer"},"操作":{"type":"string","enum":["add","remove","apply"]},"标识":{"type":"string","description":"remove/apply 吃的模式 id (看 list_modes)"},"名称":{"type":"string"},"类型":{"type":"string"},"模板":{"type":"string","description":"原样执行的查询"},"输入":{"type":"string","description":"apply 时预填的词"}},"required":["操作"]})J",
+     R"J({"type":"object","properties":{"窗口":{"type":"integer"},"操作":{"type":"string","enum":["add","remove","apply"]},"标识":{"type":"string","description":"remove/apply 吃的模式 id (看 list_modes)"},"名称":{"type":"string"},"类型":{"type":"string"},"模板":{"type":"string","description":"原样执行的查询"},"输入":{"type":"string","description":"apply 时预填的词"},"定义":{"type":["object","string"],"description":"add 的整条定义 JSON ({名称,简介,类型,模板}); 给了就不必给 名称/模板"}},"required":["操作"]})J",
      R"J( -H 'X-Action: 1' -d '{"操作":"apply","标识":"m1"}')J", kUiWrite, nullptr, nullptr},
     {"run_url", "/url", "执行一条 URL 协议命令", "查询与胶囊",
      "在某一窗上执行一条 tolvar:// 链接 (程序自己的链接协议), 回宿主的回执。",

@@ -105,11 +105,13 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err);
 int OpToggleChip(const Args& args, std::string* out, std::string* err);
 int OpSetScope(const Args& args, std::string* out, std::string* err);
 
-// ---- Settings operations ---------------------------------------------------
+// ---- Settings and mode operations ------------------------------------------
 
 int OpGetSettings(const Args& args, std::string* out, std::string* err);
 int OpSetSettings(const Args& args, std::string* out, std::string* err);
 int OpSettingsWindow(const Args& args, std::string* out, std::string* err);
+int OpModes(const Args& args, std::string* out, std::string* err);
+int OpModesManage(const Args& args, std::string* out, std::string* err);
 
 // ---- Plug-in catalogue operations ------------------------------------------
 

@@ -384,6 +384,8 @@ void InstallEngineOps() {
   SetOpHandler("get_settings", &OpGetSettings);
   SetOpHandler("set_settings", &OpSetSettings);
   SetOpHandler("settings_window", &OpSettingsWindow);
+  SetOpHandler("list_modes", &OpModes);
+  SetOpHandler("modes_manage", &OpModesManage);
   SetOpHandler("list_catalog", &OpCatalog);
   SetOpHandler("market_window", &OpMarketWindow);
   SetOpHandler("show_toast", &OpToast);

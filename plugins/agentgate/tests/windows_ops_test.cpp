@@ -489,5 +489,40 @@ TEST_F(WindowOps, SettingsReadWriteAndTheSettingsWindow) {
   EXPECT_EQ(err, "设置页名未识别: 没有 —— 先调 操作=页名 现取可用名, 别猜");
 }
 
+TEST_F(WindowOps, ModesAreListedAddedAppliedAndRemoved) {
+  testing::FakeHost& h = plugin_.host();
+  h.Script("modes.list", FakeAnswer::Text(""));
+  std::string out, err;
+  ASSERT_EQ(Call("list_modes", {}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"模式":[],"说明":"标识 = modes_manage 的 标识 参数; 来源 用户|插件:<id>"})");
+  h.Script("modes.add", FakeAnswer::Text(R"({"标识":"p:agentgate:1"})"));
+  ASSERT_EQ(Call("modes_manage", {{"操作", WinJson("\"添加\"")}, {"名称", WinJson("\"大文件\"")}, {"模板", WinJson("\"size:>1g\"")}},
+                 &out, &err),
+            200)
+      << err;
+  EXPECT_EQ(out, R"({"ok":true,"标识":"p:agentgate:1"})");
+  ASSERT_EQ(Call("modes_manage", {{"操作", WinJson("\"add\"")}, {"定义", WinJson(R"({"名称":"x","类型":"sql","模板":"SELECT 1"})")}},
+                 &out, &err),
+            200)
+      << err;
+  EXPECT_EQ(ArgsOf("modes.add"), (std::vector<std::string>{R"(0 {"名称":"大文件","类型":"wildcard","模板":"size:>1g"})",
+                                                           R"(0 {"名称":"x","模板":"SELECT 1","类型":"sql"})"}));
+  EXPECT_EQ(Call("modes_manage", {{"操作", WinJson("\"add\"")}, {"名称", WinJson("\"x\"")}}, &out, &err), 400);
+  EXPECT_EQ(err, "加模式要给 名称 与 模板 (或直接给 定义 JSON)");
+  h.Script("modes.apply", FakeAnswer::Code(0));
+  ASSERT_EQ(Call("modes_manage", {{"操作", WinJson("\"执行\"")}, {"标识", WinJson("\"p:agentgate:1\"")}, {"窗口", WinJson("3")}},
+                 &out, &err),
+            200)
+      << err;
+  EXPECT_EQ(ArgsOf("modes.apply"), std::vector<std::string>{"3 p:agentgate:1 (null)"});
+  EXPECT_EQ(Call("modes_manage", {{"操作", WinJson("\"apply\"")}}, &out, &err), 400);
+  EXPECT_EQ(err, "执行模式要给 标识 (看 list_modes)");
+  h.Script("modes.remove", FakeAnswer::Code(-5));
+  EXPECT_EQ(Call("modes_manage", {{"操作", WinJson("\"删除\"")}, {"标识", WinJson("\"u:1\"")}}, &out, &err), 503);
+  EXPECT_EQ(err, "modes.remove: 目标不存在 (窗口已关/名字没找到) (只能删本插件自己 add 的运行时模式)");
+  EXPECT_EQ(Call("modes_manage", {{"操作", WinJson("\"列出\"")}}, &out, &err), 400);
+  EXPECT_EQ(err, "操作 只认 add|remove|apply");
+}
+
 }  // namespace
 }  // namespace agentgate

@@ -74,6 +74,28 @@ check(st == 400, f"Open: {st}")
 st, r = call("/settings-win", {"操作": "关闭"})
 st2, r2 = call("/settings-win", {"操作": "查"})
 check(st == 200 and r2["打开"] is False, f"settings_window 关闭: {show(r)} {show(r2)}")
+
+# ---- search modes: the list, and a runtime mode of this plug-in
+p = subprocess.run(["curl", "-s", "-H", f"X-Token: {TOKEN}", URL + "/modes"], capture_output=True)
+r = json.loads(p.stdout.decode())
+print("list_modes:", show(r))
+check(isinstance(r.get("模式"), list) and r["说明"].startswith("标识 = modes_manage"), f"list_modes: {show(r)}")
+st, r = call("/modes", {"操作": "添加", "名称": "代理大文件", "模板": "*.log"})
+print("modes_manage add:", st, show(r))
+if st == 200:
+    mode_id = r["标识"]
+    p = subprocess.run(["curl", "-s", "-H", f"X-Token: {TOKEN}", URL + "/modes"], capture_output=True)
+    listed = json.loads(p.stdout.decode())["模式"]
+    check(any(m.get("标识") == mode_id for m in listed), f"the added mode is listed: {mode_id}")
+    st, r = call("/modes", {"操作": "apply", "标识": mode_id})
+    check(st == 200, f"modes_manage apply: {st} {show(r)}")
+    st, r = call("/modes", {"操作": "remove", "标识": mode_id})
+    check(st == 200 and r == {"ok": True}, f"modes_manage remove: {st} {show(r)}")
+else:
+    # A host whose manifest gate for search modes is closed refuses the add.
+    check(st in (400, 503), f"modes_manage add refused: {st} {show(r)}")
+st, r = call("/modes", {"操作": "remove", "标识": "u:no-such"})
+check(st == 503 and error_of(r).endswith(" (只能删本插件自己 add 的运行时模式)"), f"remove of another's mode: {st} {show(r)}")
 st, r = call("/state", {}, write=False)
 check(st == 200, "the main window still answers")
 finish()
