@@ -1,6 +1,7 @@
 // The routes: /mcp, /api, /doc, /call, then every other path as an
 // operation's REST path. Write operations need POST and an X-Action header,
 // which a web page cannot send across sites.
+#include "plugins/agentgate/capture/capture.h"
 #include "plugins/agentgate/docs/docs.h"
 #include "plugins/agentgate/http/http.h"
 #include "plugins/agentgate/mcp/mcp.h"
@@ -132,10 +133,21 @@ void DispatchRest(const HttpRequestView& req, HttpReply* res, const OpSpec* op) 
     return;
   }
   Args args = ArgsFromRequest(req, op);
+  bool fileSave = req.Header("X-File-Save") != nullptr;
   std::string reply, error;
-  int status = InvokeOp(op, args, &reply, &error);
+  int status;
+  {
+    FileSaveScope scope(fileSave);
+    status = InvokeOp(op, args, &reply, &error);
+  }
   if (status < 400) {
-    SendJson(res, 200, reply.empty() ? "{}" : reply);
+    if (reply.empty()) reply = "{}";
+    // Any other operation's reply may carry a screenshot; its outcome stays inside the reply.
+    if (ArgHas(args, "shot") && std::string(op->name) != "take_screenshot") {
+      std::string shotError;
+      AttachShot(args, &reply, &shotError, fileSave);
+    }
+    SendJson(res, 200, std::move(reply));
   } else {
     SendError(res, status, error.empty() ? "失败" : error);
   }

@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "plugins/agentgate/capture/capture.h"
 #include "plugins/agentgate/mcp/mcp.h"
 
 namespace agentgate {
@@ -160,7 +161,11 @@ std::string McpToolsCall(const OpSpec* op, const picojson::object& arguments, in
   std::map<std::string, picojson::value> input(arguments.begin(), arguments.end());
   Args args = NormaliseArgs(op, input, false);
   std::string reply, error;
-  int st = InvokeOp(op, args, &reply, &error);
+  int st;
+  {
+    FileSaveScope scope(true);  // MCP requests are JSON posts, which a web page cannot send across sites
+    st = InvokeOp(op, args, &reply, &error);
+  }
   if (status) *status = st;
   return McpPackToolResult(st, reply, error);
 }

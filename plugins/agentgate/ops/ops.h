@@ -125,4 +125,10 @@ int OpSidebar(const Args& args, std::string* out, std::string* err);
 int OpPluginMessage(const Args& args, std::string* out, std::string* err);
 int OpRunUrl(const Args& args, std::string* out, std::string* err);
 
+// ---- Screen and clipboard --------------------------------------------------
+
+int OpTakeScreenshot(const Args& args, std::string* out, std::string* err);
+int OpReadClipboard(const Args& args, std::string* out, std::string* err);
+int OpWriteClipboard(const Args& args, std::string* out, std::string* err);
+
 }  // namespace agentgate

@@ -392,6 +392,9 @@ void InstallEngineOps() {
   SetOpHandler("set_sidebar", &OpSidebar);
   SetOpHandler("plugin_message", &OpPluginMessage);
   SetOpHandler("run_url", &OpRunUrl);
+  SetOpHandler("take_screenshot", &OpTakeScreenshot);
+  SetOpHandler("read_clipboard", &OpReadClipboard);
+  SetOpHandler("write_clipboard", &OpWriteClipboard);
 }
 
 }  // namespace agentgate

@@ -234,6 +234,18 @@ int32_t UiConfirm(H, Tok t, const char* title, const char* text, const char* but
   return Code(a);
 }
 
+// Slots 8 and 9, answered from the script under their slot names.
+int32_t ClipboardGetTextSlot(H, char* buf, int32_t len) {
+  FakeAnswer a;
+  if (!g_current || !g_current->Answer("ClipboardGetText", Num(len), &a)) return -4;
+  return Fill(a, buf, len);
+}
+int32_t ClipboardSetTextSlot(H, const char* text) {
+  FakeAnswer a;
+  if (!g_current || !g_current->Answer("ClipboardSetText", Str(text), &a)) return -4;
+  return Code(a);
+}
+
 template <typename Fn>
 void* Ptr(Fn fn) {
   return reinterpret_cast<void*>(fn);
@@ -308,6 +320,8 @@ FakeHost::FakeHost() {
   api_.GetExtensionApi = &GetExtensionApi;
   api_.SetSearchText = &SetSearchTextSlot;
   api_.ShowToast = &ShowToastSlot;
+  api_.ClipboardGetText = &ClipboardGetTextSlot;
+  api_.ClipboardSetText = &ClipboardSetTextSlot;
 }
 
 FakeHost::~FakeHost() {
@@ -345,6 +359,11 @@ void FakeHost::Script(const std::string& extension, FakeAnswer answer) {
   scripts_[extension] = std::move(answer);
 }
 
+void FakeHost::ScriptOnce(const std::string& extension, std::vector<FakeAnswer> answers) {
+  std::lock_guard<std::mutex> hold(lock_);
+  once_[extension] = std::move(answers);
+}
+
 bool FakeHost::Answer(const std::string& name, const std::string& args, FakeAnswer* answer) {
   bool scripted;
   {
@@ -352,6 +371,12 @@ bool FakeHost::Answer(const std::string& name, const std::string& args, FakeAnsw
     auto it = scripts_.find(name);
     scripted = it != scripts_.end();
     if (scripted) *answer = it->second;
+    auto queued = once_.find(name);
+    if (queued != once_.end() && !queued->second.empty()) {
+      scripted = true;
+      *answer = queued->second.front();
+      queued->second.erase(queued->second.begin());
+    }
     calls_.push_back({name, scripted ? args : args + " unscripted", GetCurrentThreadId()});
   }
   if (scripted && answer->delayMs > 0) Sleep(static_cast<DWORD>(answer->delayMs));

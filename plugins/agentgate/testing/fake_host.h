@@ -67,6 +67,8 @@ class FakeHost {
   // The answer of an extension function; without one it records
   // "unscripted" and answers -4, so an unplanned call fails visibly.
   void Script(const std::string& extension, FakeAnswer answer);
+  // Answers given once each, in order, before the script.
+  void ScriptOnce(const std::string& extension, std::vector<FakeAnswer> answers);
   // The extension names the fake knows (the host's 45).
   static const std::vector<std::string>& ExtensionNames();
 
@@ -92,6 +94,7 @@ class FakeHost {
   bool configIsCode_ = false;
   std::set<std::string> removed_;
   std::map<std::string, FakeAnswer> scripts_;
+  std::map<std::string, std::vector<FakeAnswer>> once_;
 };
 
 }  // namespace agentgate::testing

@@ -1,0 +1,340 @@
+// The window capture over the fake host: the capture job's attempts, the shot
+// attachment of replies (inline, file, refusals), take_screenshot's status,
+// the plug-in's own PrintWindow capture of a real window in this process, and
+// the clipboard's text operations through the host's slots.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "plugins/agentgate/capture/capture.h"
+#include "plugins/agentgate/ops/ops.h"
+#include "plugins/agentgate/tests/test_support.h"
+
+namespace agentgate {
+namespace {
+
+using testing::FakeAnswer;
+
+picojson::value S(const char* text) { return picojson::value(std::string(text)); }
+
+FakeAnswer Png(const std::string& bytes, int w = 640, int h = 480) {
+  FakeAnswer a = FakeAnswer::Text(bytes);
+  a.out = w;
+  a.out2 = h;
+  return a;
+}
+
+std::wstring ScratchDir() {
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  std::wstring dir = std::wstring(tmp) + L"agcap" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                     std::to_wstring(GetTickCount()) + L"\\";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  return dir;
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return "(missing)";
+  char buf[4096];
+  DWORD n = 0;
+  std::string all;
+  while (ReadFile(f, buf, sizeof buf, &n, nullptr) && n > 0) all.append(buf, n);
+  CloseHandle(f);
+  return all;
+}
+
+class Capture : public ::testing::Test {
+ protected:
+  explicit Capture(const std::string& config = "\"允许截图落盘\":\"1\"") : plugin_(config) {}
+  // Runs fn on a request thread while this thread runs the UI jobs.
+  void OnRequestThread(const std::function<void()>& fn, bool fileSave) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+      FileSaveScope scope(fileSave);
+      fn();
+      done = true;
+    });
+    testing::PumpUntil([&] { return done.load(); }, 30000);
+    t.join();
+  }
+  int Shot(const Args& args, std::string* out, std::string* err, bool fileSave = true) {
+    int status = -1;
+    out->clear();
+    err->clear();
+    OnRequestThread([&] { status = InvokeOp(FindOpByName("take_screenshot"), args, out, err); }, fileSave);
+    return status;
+  }
+  std::string Attach(const Args& args, std::string reply, std::string* err, bool fileSave = true) {
+    err->clear();
+    OnRequestThread([&] { AttachShot(args, &reply, err, fileSave); }, fileSave);
+    return reply;
+  }
+  std::vector<std::string> ArgsOf(const char* name) {
+    std::vector<std::string> list;
+    for (const testing::FakeCall& c : plugin_.host().Calls()) {
+      if (c.name == name) list.push_back(c.args);
+    }
+    return list;
+  }
+  testing::RunningPlugin plugin_;
+};
+
+TEST_F(Capture, TakeScreenshotRepliesTheShotAloneOrNothingOrTheHostsFailure) {
+  ASSERT_EQ(plugin_.initResult(), 0);
+  plugin_.host().Script("window.capture", Png("PNGDATA"));
+  plugin_.host().Script("settings.capture", FakeAnswer::Code(-5));
+  std::string out, err;
+  ASSERT_EQ(Shot({}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"shot":{"mime":"image/png","w":640,"h":480,"bytes":7,"base64":"UE5HREFUQQ=="}})");
+  EXPECT_EQ(Shot({{"shot", S("0")}}, &out, &err), 200);
+  EXPECT_EQ(out, "{}");
+  EXPECT_EQ(Shot({{"目标", S("设置窗")}}, &out, &err), 503);
+  EXPECT_EQ(err, "截图失败: " + HostCodeText(-5));
+  // The comparison is exact: "Settings" is a search window; a reused slot's token reaches the host whole.
+  plugin_.host().ClearCalls();
+  EXPECT_EQ(Shot({{"目标", S("Settings")}, {"窗口", picojson::value(4294967299.0)}}, &out, &err), 200) << err;
+  EXPECT_EQ(ArgsOf("window.capture"), (std::vector<std::string>{"4294967299", "4294967299"}));
+  EXPECT_TRUE(ArgsOf("settings.capture").empty());
+}
+
+TEST_F(Capture, AnImageThatKeepsGrowingIsRetriedThreeTimesInOneJob) {
+  ASSERT_EQ(plugin_.initResult(), 0);
+  testing::FakeHost& h = plugin_.host();
+  h.Script("window.capture", Png("third"));
+  h.ScriptOnce("window.capture", {Png("first"), FakeAnswer::Code(-7), Png("second"), FakeAnswer::Code(-7)});
+  std::string out, err;
+  ASSERT_EQ(Shot({}, &out, &err), 200) << err;
+  EXPECT_NE(out.find("\"base64\":\"dGhpcmQ=\""), std::string::npos) << out;
+  h.ScriptOnce("window.capture", {Png("a"), FakeAnswer::Code(-7), Png("b"), FakeAnswer::Code(-7), Png("c"),
+                                  FakeAnswer::Code(-7)});
+  EXPECT_EQ(Shot({}, &out, &err), 503);
+  EXPECT_EQ(err, "截图画面持续在变 (动画中?), 稍后重试");
+  h.ScriptOnce("window.capture", {FakeAnswer::Code(0)});
+  EXPECT_EQ(Shot({}, &out, &err), 503);
+  EXPECT_EQ(err, "截图失败: " + HostCodeText(0));
+}
+
+TEST_F(Capture, TheAttachmentGoesInsideJsonObjectRepliesOnly) {
+  ASSERT_EQ(plugin_.initResult(), 0);
+  plugin_.host().Script("window.capture", Png("xy", 3, 2));
+  const std::string member = R"("shot":{"mime":"image/png","w":3,"h":2,"bytes":2,"base64":"eHk="})";
+  struct Row {
+    const char* shot;
+    const char* reply;
+    std::string expected;
+    const char* error;
+  } rows[] = {
+      {"1", R"({"a":1})", R"({"a":1,)" + member + "}", ""},
+      {"TRUE", "{}", "{" + member + "}", ""},
+      {"On", R"({"a":[1]})", R"({"a":[1],)" + member + "}", ""},
+      {"false", R"({"a":1})", R"({"a":1})", ""},
+      {"2", R"({"a":1})", R"({"a":1})", ""},
+      {"1", "[1]", "[1]", "shot 只能附在 JSON 对象响应后面"},
+      {"1", "", "", "shot 只能附在 JSON 对象响应后面"},
+  };
+  for (const Row& r : rows) {
+    std::string err;
+    EXPECT_EQ(Attach({{"shot", S(r.shot)}}, r.reply, &err), r.expected) << r.shot << " " << r.reply;
+    EXPECT_EQ(err, r.error) << r.shot << " " << r.reply;
+  }
+  std::string err;
+  EXPECT_EQ(Attach({{"shot", picojson::value(true)}}, "{}", &err), "{" + member + "}");
+}
+
+TEST_F(Capture, FileModeWritesANewPngAndNeverOverwritesOne) {
+  ASSERT_EQ(plugin_.initResult(), 0);
+  plugin_.host().Script("window.capture", Png("PNG1", 5, 4));
+  std::wstring dir = ScratchDir();
+  std::string base = WideToUtf8(dir);
+  struct Row {
+    std::string given;
+    std::wstring written;
+  } rows[] = {
+      {base + "pic\\a.jpg", dir + L"pic\\a.png"},
+      {base + "pic\\b", dir + L"pic\\b.png"},
+      {base + "ver.2\\a", dir + L"ver.2\\a.png"},
+      {base + "deep\\er\\C.PNG", dir + L"deep\\er\\C.PNG"},
+  };
+  for (const Row& r : rows) {
+    std::string err, out = Attach({{"shot", S("file")}, {"shot_path", S(r.given.c_str())}}, "{}", &err);
+    EXPECT_EQ(err, "") << r.given;
+    EXPECT_EQ(out, R"({"shot":{"mode":"file","mime":"image/png","w":5,"h":4,"bytes":4,"path":)" +
+                       JsonQuote(WideToUtf8(r.written)) + "}}");
+    EXPECT_EQ(ReadFileBytes(r.written), "PNG1") << r.given;
+  }
+  plugin_.host().Script("window.capture", Png("PNG2", 5, 4));
+  std::string err, out = Attach({{"shot", S("file")}, {"shot_path", S((base + "pic\\a.jpg").c_str())}}, "{}", &err);
+  std::string again = "shot_path 已存在, 不覆盖别人的文件: " + WideToUtf8(dir + L"pic\\a.png") + " (换个文件名)";
+  EXPECT_EQ(err, again);
+  EXPECT_EQ(out, R"({"shot":null,"shot_error":)" + JsonQuote(again) + "}");
+  EXPECT_EQ(ReadFileBytes(dir + L"pic\\a.png"), "PNG1");
+  // take_screenshot turns the failure into 503.
+  EXPECT_EQ(Shot({{"shot", S("FILE")}, {"shot_path", S((base + "pic\\a").c_str())}}, &out, &err), 503);
+  EXPECT_EQ(err, again);
+}
+
+TEST_F(Capture, FileModeRefusalsComeInTheirOrderAndTouchNothing) {
+  ASSERT_EQ(plugin_.initResult(), 0);
+  plugin_.host().Script("window.capture", Png("PNG1"));
+  std::wstring dir = ScratchDir();
+  std::string base = WideToUtf8(dir);
+  const std::string header = "shot=file 需要请求头 X-File-Save: 1 (防网页跨站驱动写入; curl 加 -H \"X-File-Save: 1\")";
+  struct Row {
+    std::string path;
+    bool header;
+    std::string error;  // prefix
+  } rows[] = {
+      {"", true, "shot=file 需要 shot_path 参数 (保存路径)"},
+      {base + "h.png", false, header},
+      {base + "sub\\", true, "shot_path 要给文件名, 不是目录: " + base + "sub\\"},
+      {"\\\\127.0.0.1\\c$\\x.png", true, "shot_path 要给本机盘符路径"},
+      {"\\\\.\\pipe\\x", true, "shot_path 要给本机盘符路径"},
+      {"\\\\?\\" + base + "q.png", true, "shot_path 要给本机盘符路径"},
+  };
+  for (const Row& r : rows) {
+    std::string err, out;
+    EXPECT_EQ(Shot({{"shot", S("file")}, {"shot_path", S(r.path.c_str())}}, &out, &err, r.header), 503) << r.path;
+    EXPECT_EQ(err.substr(0, r.error.size()), r.error) << r.path;
+  }
+  EXPECT_EQ(GetFileAttributesW((dir + L"h.png").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW((dir + L"sub").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW((dir + L"q.png").c_str()), INVALID_FILE_ATTRIBUTES);
+  plugin_.Reconfigure("");  // the gate is off by default
+  std::string err, out;
+  EXPECT_EQ(Shot({{"shot", S("file")}, {"shot_path", S((base + "g.png").c_str())}}, &out, &err), 503);
+  EXPECT_EQ(err, "截图落盘要在 设置-插件-MCP 服务 打开「允许截图落盘」(默认关; 与「允许改磁盘」是两把闸)");
+}
+
+// A borderless window of the host's main class that paints one colour.
+COLORREF g_paint = RGB(40, 120, 200);
+
+LRESULT CALLBACK PaintProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PRINTCLIENT || msg == WM_PAINT) {
+    PAINTSTRUCT ps{};
+    HDC dc = msg == WM_PAINT ? BeginPaint(w, &ps) : reinterpret_cast<HDC>(wp);
+    RECT r;
+    GetClientRect(w, &r);
+    HBRUSH b = CreateSolidBrush(g_paint);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    if (msg == WM_PAINT) EndPaint(w, &ps);
+    return 0;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+HWND MainLikeWindow(int w, int h) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &PaintProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TolvarWnd";
+    RegisterClassW(&wc);
+    registered = true;
+  }
+  HWND win = CreateWindowExW(0, L"TolvarWnd", L"main", WS_POPUP | WS_VISIBLE, 10, 10, w, h, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  UpdateWindow(win);
+  testing::PumpFor(100);
+  return win;
+}
+
+class FallbackCapture : public Capture {
+ protected:
+  FallbackCapture() {
+    plugin_.host().Remove("window.capture");
+    ResolveHostApis();
+  }
+};
+
+TEST_F(FallbackCapture, WithoutTheHostsCaptureTheMainWindowIsPrintedAndEncoded) {
+  ASSERT_EQ(plugin_.initResult(), 0);
+  std::string out, err;
+  EXPECT_EQ(Shot({}, &out, &err), 503);
+  EXPECT_EQ(err, "主窗口不可见 (可能在托盘或已关闭); 升级宿主后可走 window.capture 抓隐藏窗");
+
+  g_paint = RGB(40, 120, 200);
+  HWND small = MainLikeWindow(120, 90);
+  HWND large = MainLikeWindow(300, 200);
+  std::string png;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PrintWindowCapture(&png, &w, &h, &err)) << err;
+  EXPECT_EQ(w, 300);  // the larger of the two
+  EXPECT_EQ(h, 200);
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  auto be32 = [&](size_t at) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(png.data()) + at;
+    return (p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+  };
+  EXPECT_EQ(be32(16), 300);  // IHDR width and height
+  EXPECT_EQ(be32(20), 200);
+  EXPECT_EQ(Shot({}, &out, &err), 200) << err;
+  EXPECT_NE(out.find(R"("w":300,"h":200)"), std::string::npos);
+  ShowWindow(large, SW_MINIMIZE);  // a minimised window is not the main window
+  testing::PumpFor(50);
+  ASSERT_TRUE(PrintWindowCapture(&png, &w, &h, &err)) << err;
+  EXPECT_EQ(w, 120);
+
+  g_paint = RGB(3, 4, 5);  // below the black threshold
+  InvalidateRect(small, nullptr, TRUE);
+  testing::PumpFor(50);
+  err.clear();
+  EXPECT_FALSE(PrintWindowCapture(&png, &w, &h, &err));
+  EXPECT_EQ(err, "截到全黑画面 (窗口被虚拟化), 已拒绝返回");
+  DestroyWindow(small);
+  DestroyWindow(large);
+}
+
+class Clipboard : public Capture {
+ protected:
+  int Call(const char* name, const Args& args, std::string* out, std::string* err) {
+    int status = -1;
+    out->clear();
+    err->clear();
+    OnRequestThread([&] { status = InvokeOp(FindOpByName(name), args, out, err); }, false);
+    return status;
+  }
+};
+
+TEST_F(Clipboard, TextIsReadAndWrittenThroughTheHostsSlotsOnTheUiThread) {
+  ASSERT_EQ(plugin_.initResult(), 0);
+  testing::FakeHost& h = plugin_.host();
+  h.Script("ClipboardGetText", FakeAnswer::Text(""));
+  h.Script("ClipboardSetText", FakeAnswer::Code(0));
+  std::string out, err;
+  ASSERT_EQ(Call("read_clipboard", {}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"文本":""})");
+  h.Script("ClipboardGetText", FakeAnswer::Text("D:\\a \"b\".pdf"));
+  ASSERT_EQ(Call("read_clipboard", {}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"文本":"D:\\a \"b\".pdf"})");
+  h.Script("ClipboardGetText", FakeAnswer::Code(-4));
+  EXPECT_EQ(Call("read_clipboard", {}, &out, &err), 503);
+  EXPECT_EQ(err, "剪贴板读取失败: " + HostCodeText(-4));
+
+  h.ClearCalls();
+  ASSERT_EQ(Call("write_clipboard", {{"文本", S("中文")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"ok":true,"字节":6,"说明":"覆盖了用户剪贴板上的东西"})");
+  ASSERT_EQ(Call("write_clipboard", {}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"ok":true,"字节":0,"说明":"覆盖了用户剪贴板上的东西"})");
+  EXPECT_EQ(ArgsOf("ClipboardSetText"), (std::vector<std::string>{"中文", ""}));
+  for (const testing::FakeCall& c : h.Calls()) {
+    if (c.name == "ClipboardSetText") EXPECT_EQ(c.thread, GetCurrentThreadId());
+  }
+  h.Script("ClipboardSetText", FakeAnswer::Code(-2));
+  EXPECT_EQ(Call("write_clipboard", {{"text", S("x")}}, &out, &err), 503);
+  EXPECT_EQ(err, "剪贴板写入失败: " + HostCodeText(-2));
+
+  h.Table(72);  // an older host: the table ends before slot 8
+  EXPECT_EQ(Call("read_clipboard", {}, &out, &err), 400);
+  EXPECT_EQ(err, "宿主没有剪贴板读取口");
+  EXPECT_EQ(Call("write_clipboard", {{"文本", S("x")}}, &out, &err), 400);
+  EXPECT_EQ(err, "宿主没有剪贴板写入口");
+  h.Table(272);
+}
+
+}  // namespace
+}  // namespace agentgate
