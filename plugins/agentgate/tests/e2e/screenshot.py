@@ -1,6 +1,6 @@
 """take_screenshot and the shot attachment against tolvar.exe's main window,
 over REST (curl) and MCP: an inline PNG that decodes to the host's size and
-is not black, shot=0, a closed settings window, shot=file with and without
+is not black, shot=0, the settings window closed and open, shot=file with and without
 X-File-Save, a file never overwritten, and shot= on another operation's reply.
 The case runs with 允许截图落盘 on."""
 import base64
@@ -108,6 +108,21 @@ st, r = curl("/shot", {"shot": "0"})
 check(st == 200 and r == {}, f"shot=0: {st} {show(r)}")
 st, r = curl("/shot", {"目标": "设置窗"})
 check(st == 503 and r.get("error") == "截图失败: 目标不存在 (窗口已关/名字没找到)", f"settings window closed: {st} {show(r)}")
+
+# ---- the settings window, once open (settings.capture)
+p = subprocess.run(["curl", "-s", "-m", "60", "-X", "POST", "-H", f"X-Token: {TOKEN}", "-H", "X-Action: 1",
+                    "-H", "Content-Type: application/json", "--data-binary", '{"操作":"打开"}', URL + "/settings-win"],
+                   capture_output=True)
+check(b'"open"' in p.stdout, f"settings window opened: {p.stdout[:200]!r}")
+time.sleep(1)
+st, r = curl("/shot", {"目标": "设置窗"})
+shot = (r or {}).get("shot") or {}
+check(st == 200 and shot.get("mime") == "image/png", f"settings window shot: {st} {show(r)}")
+if shot.get("base64"):
+    check_image(shot, shot["base64"], "settings window")
+subprocess.run(["curl", "-s", "-m", "60", "-X", "POST", "-H", f"X-Token: {TOKEN}", "-H", "X-Action: 1",
+                "-H", "Content-Type: application/json", "--data-binary", '{"操作":"关闭"}', URL + "/settings-win"],
+               capture_output=True)
 
 # ---- file mode over REST
 header_text = 'shot=file 需要请求头 X-File-Save: 1 (防网页跨站驱动写入; curl 加 -H "X-File-Save: 1")'
