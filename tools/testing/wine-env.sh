@@ -13,6 +13,40 @@ export ZEM_MESSAGEBOX=record
 # never the Linux user's own.
 export XDG_DATA_HOME="$ZEM_BUILD_DIR/trash-home"
 
+# zem_test_locale_build <name>: compiles glibc's locale <name> (e.g.
+# zh_CN.UTF-8) once into $ZEM_BUILD_DIR/locales, without installing it.
+# Wine takes the ANSI code page from the locale's name, but reads Unix file
+# names in the locale's character set: a locale glibc does not know garbles
+# every non-ASCII name on the mapped drives.
+zem_test_locale_build() {
+  local name=$1 dir="$ZEM_BUILD_DIR/locales"
+  local source=${name%%.*} charmap=${name#*.}
+  [ -f "$dir/$name/LC_CTYPE" ] && return 0
+  if ! command -v localedef >/dev/null 2>&1 || [ ! -f "/usr/share/i18n/locales/$source" ]; then
+    echo "wine-env: the test locale $name needs glibc's localedef and /usr/share/i18n/locales/$source" \
+      "(Debian package \`locales\`), missing on this machine" >&2
+    return 1
+  fi
+  mkdir -p "$dir"
+  (
+    flock 9
+    [ -f "$dir/$name/LC_CTYPE" ] && exit 0
+    rm -rf "$dir/$name.tmp"
+    localedef -c -i "$source" -f "$charmap" "$dir/$name.tmp" >/dev/null 2>&1 || true
+    [ -f "$dir/$name.tmp/LC_CTYPE" ] || { echo "wine-env: localedef could not compile $name" >&2; exit 1; }
+    rm -rf "$dir/$name" && mv "$dir/$name.tmp" "$dir/$name"
+  ) 9>"$dir/.lock"
+}
+
+# A test that runs under another locale (its ANSI code page, its file-name
+# character set) names it in ZEM_TEST_LOCALE; the locale is compiled into the
+# build folder when first asked for. The end-to-end runners source this file
+# too, so their own wineserver and program get the same environment.
+if [ -n "${ZEM_TEST_LOCALE:-}" ]; then
+  zem_test_locale_build "$ZEM_TEST_LOCALE" || return 1
+  export LOCPATH="$ZEM_BUILD_DIR/locales" LC_ALL="$ZEM_TEST_LOCALE" LANG="$ZEM_TEST_LOCALE"
+fi
+
 zem_wine() {
   if [ -x /usr/lib/wine/wine64 ]; then
     /usr/lib/wine/wine64 "$@"

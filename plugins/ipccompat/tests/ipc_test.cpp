@@ -21,6 +21,7 @@ TEST(Ipc, WindowCommandsAnswerTheTable) {
     const char* config;
     const char* commands;  // client lines
     const char* expected;  // client output
+    bool engine = false;   // the fixture's engine: size, modification time and attributes stored
   } cases[] = {
       {"{\"上报版本\":\"1.5\"}", "user 0 0\nuser 1 0\nuser 2 0\nuser 3 0\n",
        "user 0 0 -> 1\nuser 1 0 -> 5\nuser 2 0 -> 0\nuser 3 0 -> 1423\n"},
@@ -33,6 +34,14 @@ TEST(Ipc, WindowCommandsAnswerTheTable) {
        "user 4 0 -> 0\nuser 5 0 -> 2\nuser 403 0 -> 1\nuser 404 0 -> 0\nuser 999 0 -> 0\nuser 6 0 -> 0\n"
        "user 405 0 -> 0\nuser 400 26 -> 0\nuser 400 2 -> 0\nuser 401 0 -> 0\nuser 402 0 -> 0\nuser 411 2 -> 1\n"
        "user 411 1 -> 0\nuser 410 5 -> 0\nuser 410 1 -> 1\nuser 410 17 -> 0\nuser 408 0 -> 1\n"},
+      // With an engine: the drive list holds "盘符":"C:" (every drive of the
+      // machine) and P: (indexed); a sort is offered when its field is stored.
+      {"{}",
+       "user 400 2\nuser 400 15\nuser 400 26\nuser 401 0\nuser 410 5\nuser 410 6\nuser 410 11\nuser 410 13\n"
+       "user 411 1\nuser 411 3\nuser 411 4\nuser 411 6\n",
+       "user 400 2 -> 1\nuser 400 15 -> 1\nuser 400 26 -> 0\nuser 401 0 -> 1\nuser 410 5 -> 1\nuser 410 6 -> 1\n"
+       "user 410 11 -> 0\nuser 410 13 -> 1\nuser 411 1 -> 1\nuser 411 3 -> 0\nuser 411 4 -> 1\nuser 411 6 -> 1\n",
+       true},
       // The service switch: only 1 and the three spellings of true are on.
       {"{\"启用服务\":\"yes\"}", "user 0 0\n", "user 0 0 -> 0\n"},
       {"{\"启用服务\":\"tRUE\"}", "user 0 0\n", "user 0 0 -> 0\n"},
@@ -42,7 +51,9 @@ TEST(Ipc, WindowCommandsAnswerTheTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config);
-    Host host(ConfigScript(c.config));
+    Host host(c.engine ? "{\"loop\":true,\"engine\":{\"fields\":[\"文件大小\",\"修改时间\",\"文件属性\"],"
+                         "\"drives\":\"[\\\"P:\\\"]\"},\"extensions\":{\"config.get\":{\"text\":\"" + Esc(c.config) + "\"}}}"
+                       : ConfigScript(c.config));
     ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
     EXPECT_EQ(Client(c.commands), std::string(c.expected) + "created 0\n");
     host.Stop();

@@ -29,29 +29,49 @@ std::string EngineScript(const std::string& config, const std::string* sentence,
 
 const std::string kTxtChain = R"([{"搜索模式":"通配符","搜索词":"*.txt"}])";
 
+// The ANSI records (query text and reply names in the system's code page)
+// have goldens per code page: 1252 under the tests' usual locale, 936 in the
+// entry that runs this case under zh_CN.UTF-8 (ZEM_TEST_LOCALE).
 TEST(Query, SentenceQueriesOnTheFixtureGetTheirRepliesByteForByte) {
+  char locale[64] = {};
+  if (GetEnvironmentVariableA("ZEM_TEST_LOCALE", locale, sizeof locale) && std::string(locale) == "zh_CN.UTF-8")
+    ASSERT_EQ(GetACP(), 936u) << "the locale did not reach the test's Wine process";
+  ASSERT_TRUE(GetACP() == 1252 || GetACP() == 936) << "no goldens for code page " << GetACP();
+  const std::string ansi = GetACP() == 936 ? "-936" : "";
   const std::string reply = SentenceReply(kTxtChain);
   Host host(EngineScript("{\"名称序改按评分\":\"0\"}", &reply));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
   EXPECT_THAT(host.Out(), testing::HasSubstr("engine scanned=1"));
+  const std::string noSort = "对方请求排序=0 (QUERY 未带, 取搜索窗状态 1) |";
   struct Case {
-    const char* golden;
+    std::string golden;
     std::string record;
+    std::string diag;  // a line part of the query's diagnostics
   } cases[] = {
-      {"query-w", "copy 2 " + Query(0x10, 0, 0, 100, HexWide(L"@一句话:txt"))},
-      {"query-a", "copy 1 " + Query(0x11, 0, 0, 100, HexBytes("@\xD2\xBB\xBE\xE4\xBB\xB0:txt"))},
-      {"query2-w-ffff", "copy 18 " + Query2(0x12, 0, 0, 100, 0xFFFF, 1, HexWide(L"@一句话:txt"))},
-      {"query2-w-offset-past-end", "copy 18 " + Query2(0x13, 0, 5, 100, 0x1, 1, HexWide(L"@一句话:txt"))},
+      {"query-w", "copy 2 " + Query(0x10, 0, 0, 100, HexWide(L"@一句话:txt")), "协议: v1W | " + noSort},
+      // "@一句话:txt" in GBK: the sentence "txt" under 936
+      {"query-a" + ansi, "copy 1 " + Query(0x11, 0, 0, 100, HexBytes("@\xD2\xBB\xBE\xE4\xBB\xB0:txt")),
+       "协议: v1A | " + noSort},
+      // "报告" in GBK, a plain term: finds 报告.txt under 936, nothing under 1252
+      {"query-a-term" + ansi, "copy 1 " + Query(0x15, 0, 0, 100, HexBytes("\xB1\xA8\xB8\xE6")),
+       GetACP() == 936 ? "原文: 报告\n" : "原文: \xC2\xB1\xC2\xA8\xC2\xB8\xC3\xA6\n"},
+      {"query2-w-ffff", "copy 18 " + Query2(0x12, 0, 0, 100, 0xFFFF, 1, HexWide(L"@一句话:txt")), "对方请求排序=1 |"},
+      {"query2-w-offset-past-end", "copy 18 " + Query2(0x13, 0, 5, 100, 0x1, 1, HexWide(L"@一句话:txt")), ""},
       // A sentence chain keeps the engine order whatever sort is asked.
-      {"query2-w-sentence-sort-6", "copy 18 " + Query2(0x14, 0, 0, 100, 0x11, 6, HexWide(L"@一句话:txt"))},
+      {"query2-w-sentence-sort-6", "copy 18 " + Query2(0x14, 0, 0, 100, 0x11, 6, HexWide(L"@一句话:txt")), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
-    ExpectGolden(c.golden, Client(c.record + "\nreplies 1 20000\n"));
+    ExpectGolden(c.golden.c_str(), Client(c.record + "\nreplies 1 20000\n"));
+    EXPECT_THAT(Diag(), testing::HasSubstr(c.diag));
   }
   EXPECT_THAT(Diag(), testing::HasSubstr("多重搜索链: " + kTxtChain + "\n"));
   host.Stop();
-  EXPECT_THAT(host.Out(), testing::HasSubstr("ext nl.sentence \"txt\" 0\n"));
+  // Every sentence record asks for "txt"; the ANSI one only when its GBK prefix was read.
+  const std::string out = host.Out(), asked = "ext nl.sentence \"txt\" 0\n";
+  size_t n = 0;
+  for (size_t at = out.find(asked); at != std::string::npos; at = out.find(asked, at + 1)) ++n;
+  EXPECT_EQ(n, GetACP() == 936 ? 5u : 4u) << out;
 }
 
 TEST(Query, TwoQueriesFromOneReplyWindowAnswerTheFirstEmpty) {
