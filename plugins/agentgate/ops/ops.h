@@ -130,5 +130,6 @@ int OpRunUrl(const Args& args, std::string* out, std::string* err);
 int OpTakeScreenshot(const Args& args, std::string* out, std::string* err);
 int OpReadClipboard(const Args& args, std::string* out, std::string* err);
 int OpWriteClipboard(const Args& args, std::string* out, std::string* err);
+int OpClipboardFiles(const Args& args, std::string* out, std::string* err);
 
 }  // namespace agentgate

@@ -1,5 +1,6 @@
-// take_screenshot (a capture as the operation's whole reply) and the
-// clipboard's text through the host's slots, inside UI jobs.
+// take_screenshot (a capture as the operation's whole reply), the
+// clipboard's text through the host's slots, and files put on the clipboard
+// as the Explorer's copy and cut do; every host call inside a UI job.
 #include "plugins/agentgate/capture/capture.h"
 #include "plugins/agentgate/ops/ops.h"
 
@@ -53,6 +54,44 @@ int OpWriteClipboard(const Args& args, std::string* out, std::string* err) {
       [](int32_t rc) { return "剪贴板写入失败: " + HostCodeText(rc); }, kUiWaitNormal, err);
   if (!ok) return 503;
   return ReplyOk(out, "{\"ok\":true,\"字节\":" + std::to_string(text.size()) + ",\"说明\":\"覆盖了用户剪贴板上的东西\"}");
+}
+
+int OpClipboardFiles(const Args& args, std::string* out, std::string* err) {
+  ZemWindowToken token = ArgWindow(args);
+  std::string action = ArgStr(args, "操作", "action", "复制");
+  int32_t cut = action == "剪切" || action == "cut" ? 1 : 0;
+  std::vector<std::string> ids = ArgStrList(args, "文件ID", "ids");
+  std::vector<std::string> paths = ArgStrList(args, "路径", "paths");
+  if (!ids.empty() || !paths.empty()) {
+    // The named records become the window's selection first.
+    Args select;
+    select["窗口"] = picojson::value(std::to_string(static_cast<long long>(token)));  // whole, as text
+    select["操作"] = picojson::value(std::string("替换"));
+    if (!ids.empty()) select["文件ID"] = picojson::value(ArgText(args, ArgHas(args, "文件ID") ? "文件ID" : "ids", ""));
+    if (!paths.empty()) select["路径"] = picojson::value(ArgText(args, ArgHas(args, "路径") ? "路径" : "paths", ""));
+    select["滚动"] = picojson::value(std::string("false"));
+    std::string ignored, selectErr;
+    if (OpSelect(select, &ignored, &selectErr) > 399) {
+      *err = "选中失败: " + selectErr;
+      return 400;
+    }
+  }
+  auto files = ExtAs<ZemExt_ClipboardFiles_Fn>(Ext::kClipboardFiles);
+  std::string reply;
+  bool ok = RunOnUiThread(
+      "clipboard.files",
+      [files, token, cut](std::string* text, std::string* error) {
+        int32_t rc = HostFillOnce([&](char* buf, int32_t len) { return files(HostHandle(), token, cut, buf, len); }, text);
+        if (rc < 0) {
+          *error = "clipboard.files: " + HostCodeText(rc);
+          return rc;
+        }
+        return 0;
+      },
+      UiTimeoutMs(kUiWaitNormal), &reply, err);
+  if (!ok) return 503;
+  return ReplyOk(out, JsonMerge(reply.empty() ? "{}" : reply,
+                                "{\"说明\":\"CF_HDROP 上剪贴板 = 用户按 Ctrl+C/Ctrl+X; 粘贴进资源管理器即复制/移动, 目标目录归用户\"}"));
 }
 
 }  // namespace agentgate

@@ -395,6 +395,7 @@ void InstallEngineOps() {
   SetOpHandler("take_screenshot", &OpTakeScreenshot);
   SetOpHandler("read_clipboard", &OpReadClipboard);
   SetOpHandler("write_clipboard", &OpWriteClipboard);
+  SetOpHandler("clipboard_files", &OpClipboardFiles);
 }
 
 }  // namespace agentgate

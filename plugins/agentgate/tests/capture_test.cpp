@@ -291,6 +291,7 @@ TEST_F(FallbackCapture, WithoutTheHostsCaptureTheMainWindowIsPrintedAndEncoded) 
 
 class Clipboard : public Capture {
  protected:
+  Clipboard() : Capture("\"允许改磁盘\":\"1\"") {}
   int Call(const char* name, const Args& args, std::string* out, std::string* err) {
     int status = -1;
     out->clear();
@@ -334,6 +335,43 @@ TEST_F(Clipboard, TextIsReadAndWrittenThroughTheHostsSlotsOnTheUiThread) {
   EXPECT_EQ(Call("write_clipboard", {{"文本", S("x")}}, &out, &err), 400);
   EXPECT_EQ(err, "宿主没有剪贴板写入口");
   h.Table(272);
+}
+
+TEST_F(Clipboard, FilesAreSelectedInTheNamedWindowThenPutOnTheClipboard) {
+  ASSERT_EQ(plugin_.initResult(), 0);
+  testing::FakeHost& h = plugin_.host();
+  h.Script("window.select", FakeAnswer::Text(R"({"选中数":1})"));
+  h.Script("clipboard.files", FakeAnswer::Text(R"({"文件数":1,"剪切":true})"));
+  // As the JSON serialiser writes it ("/" as "\/").
+  const std::string note = "CF_HDROP 上剪贴板 = 用户按 Ctrl+C\\/Ctrl+X; 粘贴进资源管理器即复制\\/移动, 目标目录归用户";
+  std::string out, err;
+  picojson::value paths;
+  picojson::parse(paths, R"(["D:\\a.pdf"])");
+  ASSERT_EQ(Call("clipboard_files", {{"操作", S("剪切")}, {"路径", paths}, {"窗口", S("4294967299")}}, &out, &err), 200)
+      << err;
+  EXPECT_EQ(out, R"({"剪切":true,"文件数":1,"说明":")" + note + R"("})");
+  std::vector<std::string> select = ArgsOf("window.select");
+  ASSERT_EQ(select.size(), 1u);
+  EXPECT_EQ(select[0].substr(0, select[0].find(" idCap")),
+            R"(4294967299 size=56 op=替换 ids=(null) paths=["D:\\a.pdf"] row=-1 rowTo=-1 step=0 jump=0 flags=1)");
+  EXPECT_EQ(ArgsOf("clipboard.files"), (std::vector<std::string>{"4294967299 1"}));
+
+  // Without ids or paths the window's own selection goes, nothing is selected first; any other word copies.
+  h.ClearCalls();
+  h.Script("clipboard.files", FakeAnswer::Text(""));
+  ASSERT_EQ(Call("clipboard_files", {{"action", S("Cut")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"说明":")" + note + R"("})");
+  EXPECT_TRUE(ArgsOf("window.select").empty());
+  EXPECT_EQ(ArgsOf("clipboard.files"), (std::vector<std::string>{"0 0"}));
+
+  h.Script("clipboard.files", FakeAnswer::Code(-4));
+  EXPECT_EQ(Call("clipboard_files", {}, &out, &err), 503);
+  EXPECT_EQ(err, "clipboard.files: " + HostCodeText(-4));
+  h.Script("window.select", FakeAnswer::Code(-5));
+  h.ClearCalls();
+  EXPECT_EQ(Call("clipboard_files", {{"文件ID", S("[7]")}}, &out, &err), 400);
+  EXPECT_EQ(err.substr(0, std::string("选中失败: ").size()), "选中失败: ") << err;
+  EXPECT_TRUE(ArgsOf("clipboard.files").empty());
 }
 
 }  // namespace
