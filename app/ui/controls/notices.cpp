@@ -199,12 +199,25 @@ bool ZemNoticeDirtyRect(const ZemWindowNotices& st, float w, float h, float scal
   return true;
 }
 
+std::wstring ZemNoticeClip(const wchar_t* text) {
+  std::wstring t = text ? text : L"";
+  if (t.size() <= kZemNoticeMaxChars) return t;
+  size_t keep = kZemNoticeMaxChars;
+  if (t[keep - 1] >= 0xD800 && t[keep - 1] <= 0xDBFF) --keep;  // not half a pair
+  t.resize(keep);
+  t += L'\u2026';
+  return t;
+}
+
 void ZemShowNotice(HWND window, const wchar_t* text, int32_t kind, float scale, void*, float duration) {
   if (!window || !text || !*text) return;
-  if (ZemNoticeWindowHidden(window) && ZemShowToast(text, kind != 0)) return;
+  // A card shows a few lines; laying out a megabyte of text at every frame
+  // would hold the window for seconds.
+  const std::wstring shown = ZemNoticeClip(text);
+  if (ZemNoticeWindowHidden(window) && ZemShowToast(shown.c_str(), kind != 0)) return;
   ZemWindowNotices& st = g_windows[window];
   ZemNotice n;
-  n.text = text;
+  n.text = shown;
   n.kind = kind;
   n.start = ZemNoticeNow();
   n.duration = duration > 0 ? duration : (kind == 3 ? 6.0f : 4.0f);

@@ -43,6 +43,9 @@ struct ZemNoticeLayout {
   ZemRect card, copy, close;
 };
 
+// The longest notice text kept; a longer one is cut there and ends in "…".
+constexpr size_t kZemNoticeMaxChars = 1024;
+std::wstring ZemNoticeClip(const wchar_t* text);
 void ZemShowNotice(HWND window, const wchar_t* text, int32_t kind, float scale, void* reserved = nullptr,
                    float duration = 0);
 // The same for a text held as a string, noted in the debug log (the program's callers).

@@ -113,6 +113,11 @@ TEST_F(Notices, BadInput) {
   ASSERT_EQ(List().size(), 1u);
   const auto layout = ZemLayoutNotices(*ZemNoticesOf(window), 1000, 640, 1);
   EXPECT_FLOAT_EQ(layout[0].card.right - layout[0].card.left, 360);
+  // A megabyte of text is cut to what a card can show, never inside a pair.
+  EXPECT_EQ(List()[0].text, std::wstring(kZemNoticeMaxChars, L'字') + L"\u2026");
+  const std::wstring pairs = std::wstring(kZemNoticeMaxChars - 1, L'a') + L"\U0001F600" + std::wstring(1 << 20, L'b');
+  EXPECT_EQ(ZemNoticeClip(pairs.c_str()), std::wstring(kZemNoticeMaxChars - 1, L'a') + L"\u2026");
+  EXPECT_EQ(ZemNoticeClip(L"short"), L"short");
 }
 
 TEST_F(Notices, LayoutOfTwoCards) {
