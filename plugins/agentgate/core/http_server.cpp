@@ -27,6 +27,11 @@ std::atomic<int> g_boundPort{0};
 std::atomic<RouteFn> g_router{nullptr};
 
 constexpr time_t kHeadTimeoutSeconds = 10;
+// Requests served on one connection before it is closed. The library's 5
+// made a keep-alive client reconnect every fifth request (accept, socket
+// options, a hand-off to a worker, close), each step a wineserver round
+// trip; an idle connection still goes after the keep-alive time-out.
+constexpr size_t kKeepAliveRequests = 1000;
 
 HttpRequestView ViewOf(const httplib::Request& req) {
   HttpRequestView v;
@@ -78,6 +83,7 @@ void Configure(httplib::Server& s) {
   // A client that trickles its request head in would hold a worker for as
   // long as it likes: the library's 5 s limit applies to each read.
   s.set_request_head_timeout(kHeadTimeoutSeconds);
+  s.set_keep_alive_max_count(kKeepAliveRequests);
   s.set_socket_options(ListenerOptions);
   s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     try {
