@@ -64,6 +64,10 @@ constexpr int kMaxDescendants = 16384;
 void StartForegroundWatch(HWND control, bool (*enabled)());
 void StopDialogWatch();
 void CheckForegroundDialog();
+// Switched on again: the window in front is looked at now, as if it had just
+// come to the front (no foreground event comes for a dialog that is already
+// there).
+void RecheckForegroundDialog();
 // With a window: that window recognised now (event Found); without: the
 // tracked record, or an empty one with event Closed once it is gone or hidden.
 bool GetDialogInfo(HWND window, DialogRecord* out);
@@ -74,5 +78,7 @@ HWND TrackedDialog();
 void PollDialogWatch();
 constexpr UINT kMsgTypedKey = WM_APP + 0x51;
 constexpr UINT kMsgDialogEvent = WM_APP + 0x53;
+// Posted by the enabled probe when it finds the plug-in on after off.
+constexpr UINT kMsgEnabledAgain = WM_APP + 0x54;
 
 }  // namespace dialoghook

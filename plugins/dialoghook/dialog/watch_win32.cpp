@@ -20,6 +20,10 @@ struct Watch {
   HWND pending = nullptr;
   uint32_t pendingTick = 0;
   bool moving = false;
+  // The poll's view: the window in front at its last look, and whether the
+  // tracked dialog's hiding was reported.
+  HWND lastForeground = nullptr;
+  bool hiddenNoted = false;
 };
 Watch g;
 
@@ -162,6 +166,8 @@ void StopDialogWatch() {
   g.tracked = DialogRecord();
   g.pending = nullptr;
   g.moving = false;
+  g.lastForeground = nullptr;
+  g.hiddenNoted = false;
   g.control = nullptr;
 }
 
@@ -189,8 +195,6 @@ void CheckForegroundDialog() {
 
 void PollDialogWatch() {
   if (!Enabled()) return;
-  static HWND lastForeground = nullptr;
-  static bool hiddenNoted = false;
   if (g.tracked.dialog) {
     // What EVENT_OBJECT_DESTROY, EVENT_OBJECT_HIDE and EVENT_OBJECT_LOCATIONCHANGE would report.
     if (!IsWindow(g.tracked.dialog)) {
@@ -198,20 +202,26 @@ void PollDialogWatch() {
       return;
     }
     if (!IsWindowVisible(g.tracked.dialog)) {
-      if (!hiddenNoted) {
-        hiddenNoted = true;
+      if (!g.hiddenNoted) {
+        g.hiddenNoted = true;
         g.tracked.event = kAway;
         PostWatchEvent();
       }
       return;
     }
-    hiddenNoted = false;
+    g.hiddenNoted = false;
     NoteDialogMoved();
   }
   // What EVENT_SYSTEM_FOREGROUND would report.
   HWND fg = GetForegroundWindow();
-  if (fg == lastForeground && !g.pending) return;
-  lastForeground = fg;
+  if (fg == g.lastForeground && !g.pending) return;
+  g.lastForeground = fg;
+  CheckForegroundDialog();
+}
+
+void RecheckForegroundDialog() {
+  if (!Enabled()) return;
+  g.lastForeground = GetForegroundWindow();
   CheckForegroundDialog();
 }
 

@@ -40,6 +40,12 @@ LRESULT CALLBACK DialogControlWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         case kTimerPoll:
           PollDialogWatch();
           return 0;
+        case kTimerReenable:
+          // Off: the host calls nothing when it is switched on again, so the
+          // probe is asked twice a second (its finding posts kMsgEnabledAgain).
+          s.probeTick = 0;
+          if (ProbePluginEnabled()) KillTimer(w, kTimerReenable);
+          return 0;
         default:
           return 0;
       }
@@ -51,6 +57,9 @@ LRESULT CALLBACK DialogControlWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case kMsgDialogEvent:
       if (ProbePluginEnabled()) OnDialogEvent();
+      return 0;
+    case kMsgEnabledAgain:
+      RecheckForegroundDialog();
       return 0;
     default:
       break;
@@ -155,7 +164,10 @@ __declspec(dllexport) void ZemPlugin_OnDisabled(ZemPluginHandle*) {
   s.haveDialog = false;
   s.hiddenByUs = false;
   ResetCompanionSession();
-  if (s.control) KillTimer(s.control, kTimerFlush);
+  if (s.control) {
+    KillTimer(s.control, kTimerFlush);
+    SetTimer(s.control, kTimerReenable, 500, nullptr);
+  }
   if (wasShown) WindowCmd("dismiss");
 }
 

@@ -25,7 +25,11 @@ bool ProbePluginEnabled() {
   if (s.probeTick != 0 && now - s.probeTick <= 1000) return s.enabledCache;
   if (!s.api->ThemeJson) return false;
   std::vector<char> buf(4096, 0);
+  const bool was = s.enabledCache;
   s.enabledCache = s.api->ThemeJson(s.handle, buf.data(), 4096) >= 0;
+  // On again: the host calls nothing, so the watcher looks at the window in
+  // front once (the probe may run inside the keyboard hook: posted, not here).
+  if (!was && s.enabledCache && s.control) PostMessageW(s.control, kMsgEnabledAgain, 0, 0);
   s.probeTick = now ? now : 1;
   return s.enabledCache;
 }

@@ -10,7 +10,8 @@
 
 namespace dialoghook {
 
-constexpr UINT_PTR kTimerFlush = 1, kTimerFill = 2, kTimerForward = 3, kTimerTypeFilter = 4, kTimerPoll = 5;
+constexpr UINT_PTR kTimerFlush = 1, kTimerFill = 2, kTimerForward = 3, kTimerTypeFilter = 4, kTimerPoll = 5,
+                         kTimerReenable = 6;
 extern const char kCompanionName[];  // "文件对话框跳转"
 
 struct DialogHookState {

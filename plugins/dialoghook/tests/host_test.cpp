@@ -294,18 +294,24 @@ TEST_F(Host, DisabledNothingHappensEnabledAgainItWorksWithoutANewInit) {
 namespace dialoghook {
 namespace {
 
+// With the poll, and with the hooks alone (no foreground event comes for a
+// dialog that is already in front when the plug-in is switched on again).
 TEST_F(Host, ADialogOpenedWhileDisabledIsTakenUpOnceEnabled) {
-  LoopHost host(Script(kNoAutoShow, R"(,"loop":true)"));
-  ASSERT_TRUE(host.WaitFor("\nloop\n")) << host.Out();
-  ASSERT_TRUE(host.Command(R"({"host":"disable"})"));
-  Fixture f(L"address", 1);
-  HWND d = Front(f);
-  ASSERT_NE(d, nullptr);
-  ASSERT_TRUE(host.Command(R"({"export":"Pump","ms":1000})"));
-  ASSERT_TRUE(host.Command(R"({"host":"enable"})"));
-  Sleep(1100);
-  Keys({'E'});
-  EXPECT_TRUE(host.WaitFor("slot SetSearchText 7 \"@扩展名:txt e\" null 1\n", 5000)) << host.Out();
+  for (const wchar_t* poll : {L"1", L"0"}) {
+    SCOPED_TRACE(poll[0] == L'1' ? "poll" : "hooks alone");
+    SetEnvironmentVariableW(L"ZEM_DIALOGHOOK_POLL", poll);
+    LoopHost host(Script(kNoAutoShow, R"(,"loop":true)"));
+    ASSERT_TRUE(host.WaitFor("\nloop\n")) << host.Out();
+    ASSERT_TRUE(host.Command(R"({"host":"disable"})"));
+    Fixture f(L"address", 1);
+    HWND d = Front(f);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(host.Command(R"({"export":"Pump","ms":1000})"));
+    ASSERT_TRUE(host.Command(R"({"host":"enable"})"));
+    Sleep(1100);
+    Keys({'E'});
+    EXPECT_TRUE(host.WaitFor("slot SetSearchText 7 \"@扩展名:txt e\" null 1\n", 5000)) << host.Out();
+  }
 }
 
 }  // namespace

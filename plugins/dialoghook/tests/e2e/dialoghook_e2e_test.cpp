@@ -223,6 +223,10 @@ std::string FlipInTheManager(unsigned long pid, HWND main) {
   const std::string after = WaitForLine(from, "market-card id=dialoghook ");
   PostMessageW(m, WM_CLOSE, 0, 0);
   for (int i = 0; i < 100 && ZemE2eFindWindow(pid, L"ZEM_MarketWnd", true); ++i) Sleep(50);
+  // Without a window manager Wine holds the program's thread about 2 s while
+  // the closed window is withdrawn; a key typed then reaches the plug-in late.
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
   return after;
 }
 
@@ -265,6 +269,37 @@ TEST(E2E, TheManagersSwitchTurnsTheCompanionOffAndOnAgain) {
   const std::string on = FlipInTheManager(p.Id(), main);
   EXPECT_NE(on.find("enabled=1"), std::string::npos) << on;
   EXPECT_TRUE(KeyOpensTheCompanion(p.Id(), main, dialog, 'R', 15000)) << ZemE2eReadAll(ZemE2eLogPath());
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(save.Result(), "cancel");
+  EXPECT_EQ(WaitForCompanion(p.Id(), main, false, 5000), nullptr) << "dismissed with the dialog";
+  EXPECT_EQ(ZemE2eExit(p, main), 0);
+}
+
+// A dialog that came up and to the front while the plug-in was off: switched
+// on again, the first key typed into it already opens the companion (no other
+// window comes to the front in between to tell the plug-in about it).
+TEST(E2E, ADialogThatCameWhileSwitchedOffIsTakenUpOnceOn) {
+  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  ASSERT_NO_FATAL_FAILURE(EnablePlugin());
+  ZemE2eProgram p;
+  ASSERT_TRUE(p.Start(L"", {L"ZEM_DIALOGHOOK_POLL=1"}));
+  std::string log;
+  ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:dialoghook", kStartMs, &log)) << log;
+  ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
+  HWND main = ZemE2eFindMain(p.Id());
+  ASSERT_NE(main, nullptr);
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+
+  const std::string off = FlipInTheManager(p.Id(), main);
+  ASSERT_NE(off.find("enabled=0"), std::string::npos) << off << ZemE2eReadAll(ZemE2eLogPath());
+  Fixture save(L"save", 1, ZemE2eDir());
+  HWND dialog = save.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  for (int i = 0; i < 40 && GetForegroundWindow() != dialog; ++i, Sleep(100)) SetForegroundWindow(dialog);
+  Sleep(800);
+  const std::string on = FlipInTheManager(p.Id(), main);
+  EXPECT_NE(on.find("enabled=1"), std::string::npos) << on;
+  EXPECT_TRUE(KeyOpensTheCompanion(p.Id(), main, dialog, 'R', 5000)) << ZemE2eReadAll(ZemE2eLogPath());
   PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(save.Result(), "cancel");
   EXPECT_EQ(WaitForCompanion(p.Id(), main, false, 5000), nullptr) << "dismissed with the dialog";
