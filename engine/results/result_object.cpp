@@ -26,6 +26,9 @@ using Ev4 = int32_t(__stdcall*)(void*, void*, void*, int32_t, const char*, int32
 using Ev10 = int32_t(__stdcall*)(void*, void*, void*, int32_t);
 using Ev12 = int32_t(__stdcall*)(void*, void*, void*, int32_t, const char*);
 using Ev14 = int32_t(__stdcall*)(void*, void*, void*, int32_t, int32_t, int32_t, int32_t, int32_t);
+// (user, engine, result, fingerprint, file id, text, byte length, keyword offset, keyword length, line)
+using Ev15 = int32_t(__stdcall*)(void*, void*, void*, int32_t, int32_t, const char*, int32_t, int32_t, int32_t,
+                                 int32_t);
 
 struct HandleSets {
   std::mutex mutex;
@@ -321,6 +324,22 @@ void rg_WenJianSouSuoJieGuo::FireFailed(int32_t fingerprint, const std::string& 
   if (!s.callback) return;
   ZEM_FUNCTION_TAG(L"{C8F2A6D4-1E93-4B07-A5C8-6B2D0F9E3A71}");
   reinterpret_cast<Ev12>(s.callback)(s.userData, EngineHandle(), Handle(), fingerprint, OrNull(errorJson));
+}
+
+bool rg_WenJianSouSuoJieGuo::HasSnippetHandler() const {
+  return effective.load() != 0 && GetCallback(kEventSnippet).callback != nullptr;
+}
+
+void rg_WenJianSouSuoJieGuo::FireSnippet(int32_t fingerprint, int32_t fileId, std::string_view utf8,
+                                         int32_t keywordOffset, int32_t keywordLength, int32_t line) {
+  if (utf8.empty() || effective.load() == 0 || fingerprint != input.fingerprint.load()) return;
+  const rg_HuiDiaoXinXi2 s = GetCallback(kEventSnippet);
+  if (!s.callback) return;
+  ZEM_FUNCTION_TAG(L"{5B3E9D17-C4A2-4F68-9E0B-7D1A3C6F2E84}");
+  // The host gets a terminated copy: the content buffer is not.
+  const std::string text(utf8);
+  reinterpret_cast<Ev15>(s.callback)(s.userData, EngineHandle(), Handle(), fingerprint, fileId, text.c_str(),
+                                     int32_t(text.size()), keywordOffset, keywordLength, line);
 }
 
 void rg_WenJianSouSuoJieGuo::FireChanged(int32_t kind) {

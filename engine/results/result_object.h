@@ -129,6 +129,13 @@ class rg_WenJianSouSuoJieGuo : public EngineResult {
   int32_t AppendFound(const int32_t* ids, int32_t count, int32_t fingerprint, int32_t scanned,
                       int32_t toScan) override;
   void FireFailed(int32_t fingerprint, const std::string& errorJson) override;
+  // Result event 15: the handler set through SetCallback, the limit of
+  // zem_result_SetSnippetLimit; fired only while the result is live and the
+  // fingerprint is its current one.
+  bool HasSnippetHandler() const override;
+  int32_t SnippetLimitBytes() const override { return snippetLimit.load(); }
+  void FireSnippet(int32_t fingerprint, int32_t fileId, std::string_view utf8, int32_t keywordOffset,
+                   int32_t keywordLength, int32_t line) override;
   void Clear(bool freeMemory) override { ClearResult(freeMemory ? 1 : 0); }
   // false when the write lock could not be taken.
   bool ClearResult(int32_t freeStorage);

@@ -30,6 +30,13 @@ if(ZEM_HAVE_DEPS AND BUILD_TESTING)
   zem_add_gtest(engine_results_api_tests PREFIX engine.api.)
 endif()
 
+# Content snippets of the real result object through the C functions, over real files.
+if(ZEM_HAVE_DEPS AND BUILD_TESTING)
+  add_executable(engine_results_snippet_tests tests/result_snippet_test.cpp $<TARGET_OBJECTS:zem_icon_resources>)
+  target_link_libraries(engine_results_snippet_tests PRIVATE zem_api zem_search_testing zem_search_wired zem_changes)
+  zem_add_gtest(engine_results_snippet_tests PREFIX engine.results.)
+endif()
+
 # Test support: the result object logging its events (engine/results/testing).
 if(ZEM_HAVE_DEPS AND BUILD_TESTING)
   add_library(zem_results_testing STATIC testing/logging_result.cpp)
