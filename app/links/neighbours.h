@@ -1,13 +1,20 @@
 // What shell integration asks of its neighbours: the engine's file facts
-// (one table, the DLL's exports unless a test installs another), the views'
-// selection of the current window, the dialogs and notices, and the plug-in
-// host's answers about opens and drops. The program links the real ones;
-// tests link recording fakes. UI thread only.
+// (one table, the DLL's exports unless a test installs another), declared
+// here; the views' selection of the current window, the row caches, the
+// search box's focus, the dialogs and notices, and the plug-in host's answers
+// about opens, each from its owner's header (included below). The program
+// links the real ones; tests link recording fakes. UI thread only.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/pluginhost/contrib.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/shell/bridge/bridge.h"
+#include "app/ui/controls/notices.h"
+#include "app/ui/dialogs/dialogs.h"
+#include "app/views/views.h"
 #include "zemlok.h"
 
 struct HWND__;
@@ -34,28 +41,3 @@ const ZemLinksEngineCalls& ZemLinksEngine();
 // Copies the table; null restores the exports.
 void ZemSetLinksEngineForTests(const ZemLinksEngineCalls* calls);
 zem_engine* ZemLinksEngineHandle();
-
-// ---- Views (the current window's list) ----
-int32_t ZemSelectedCount();
-std::vector<int32_t> ZemSelectedFileIds();
-std::vector<int32_t> ZemSelectedRows();
-int32_t ZemRowFileId(int32_t row);
-bool ZemIsDriveRoot(int32_t row);
-bool ZemIsDriveRootId(int32_t fileId);
-// Left, top, right, bottom of the rename box over ZemRenameRow(); false when empty.
-bool ZemRenameBoxRect(float* rect);
-void ZemSearchBoxFocus(bool on);
-void ZemClearRowCaches();
-
-// ---- Dialogs and notices ----
-int ZemShowAskDialog(HWND owner, const std::wstring& title, const std::wstring& message,
-                     const std::string& buttonsJson);
-void ZemShowInputDialog(HWND owner, const std::wstring& title, const std::wstring& prompt, const std::wstring& text,
-                        int request, const std::wstring& placeholder);
-void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale);
-
-// ---- Plug-in host (its defaults: nobody takes an open, no group is droppable) ----
-bool ZemPluginOpenRequest(const std::wstring& path, int32_t fileId);
-// Raised around a plug-in's link: the plug-ins' input interception is then not asked.
-void ZemPluginLinkDepthRaise();
-void ZemPluginLinkDepthLower();

@@ -11,6 +11,7 @@
 #include "app/plainspeech/split/chips.h"
 #include "app/plainspeech/split/options.h"
 #include "app/plainspeech/split/recognisers.h"
+#include "app/plainspeech/split/regex_plain.h"
 
 // ---- Plug-in host ----
 
@@ -25,10 +26,8 @@ bool ZemPluginTagRequest(const std::wstring& pluginId, const std::string& reques
 // ---- Sentence splitter driver and grouping ----
 // Group values (ZemGroupValueToSql, ZemGroupDimTimeColumnDim,
 // ZemGroupDimRequiredField) come from app/plainspeech/group, the split
-// (ZemSplitSentence) from app/plainspeech/split/recognisers.h.
-
-// The plain wording of a regex value of a name or content capsule.
-bool ZemRegexToPlainText(int32_t dim, const std::wstring& regex, std::wstring* out);
+// (ZemSplitSentence) from app/plainspeech/split/recognisers.h, the plain
+// wording of a regex value (ZemRegexToPlainText) from split/regex_plain.h.
 
 // ---- Clause recognisers ----
 // A contains or statistics term's subject as chips (sentence/contains_chips.cpp

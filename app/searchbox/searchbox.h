@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/config/config_model.h"
+#include "app/plainspeech/text.h"  // ZemTrimBlanks: the trim set
 #include "app/searchbox/capsule.h"
 
 struct ZemSearchWindow;
@@ -215,7 +216,6 @@ int32_t ZemMatchTargetWord(const std::wstring& word);
 
 bool ZemIsBlank(wchar_t c);       // space, tab, CR, LF, U+3000
 bool ZemIsTrimBlank(wchar_t c);   // space, tab, CR, LF
-std::wstring ZemTrimBlanks(const std::wstring& text);  // the trim set (app/plainspeech/text.h)
 bool ZemHasBlank(const std::wstring& text);
 std::wstring ZemJoinWords(const std::wstring& a, const std::wstring& b);
 std::vector<std::wstring> ZemSplitAlternatives(const std::wstring& text);

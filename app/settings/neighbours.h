@@ -1,20 +1,27 @@
 // Entry points the settings window calls in other subsystems. The window
 // model's current-window switch, zoom, tool window, repaint timer, skin and
-// language are the shell's (included below); the Markdown view is the
-// preview's (app/preview/markdown/md_view.h); the rest are declared here by
-// their owners' names.
+// language are the shell's; autostart, registration, system texts and the
+// folder picker are shell integration's; the view switch is the views' and the
+// pane toggle the preview's (all included below); the Markdown view is the
+// preview's (app/preview/markdown/md_view.h). Declared here: the settings
+// window's own entry points that other files of this folder call.
 #pragma once
 #include "app/links/open_link.h"
+#include "app/links/system_texts.h"
+#include "app/links/system_utils.h"
+#include "app/links/url_apply.h"
+#include "app/preview/preview.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/window/appearance.h"
 #include "app/shell/window/placement.h"
 #include "app/ui/render/render_ops.h"
+#include "app/views/views.h"
 
 // DPI of a window (the shell's ZemGetDpi unless a test replaces the source).
 int ZemSettingsWindowDpi(HWND hwnd);
 void ZemSetSettingsDpiSourceForTests(int (*source)(HWND hwnd));
 
-// ---- Pages and editors not built yet ----
+// ---- Pages and editors ----
 // The rebuild-index dialog: closing it, and acting on a region id (2 Cancel,
 // 3 Start, 100..106 field flags, 200 + i drive i).
 void ZemRebuildDialogClose();
@@ -24,16 +31,6 @@ void ZemAddExcludedDir(const std::wstring& path);
 // The performance page's refresh signature (timer 10).
 std::wstring ZemPerfSignature();
 
-// ---- Shell integration ----
-// Whether the program's autostart task exists; creating or deleting it.
-bool ZemAutostartQuery();
-bool ZemAutostartSet(bool on);
-// Registers or removes the link protocol and the Explorer verbs.
-void ZemUrlProtocolRegister(bool on);
-void ZemExplorerVerbsRegister(bool on);
-// The program's build time, and the operating system's name and version.
-std::wstring ZemBuildTimeText();
-std::wstring ZemOsNameText();
 // Opens the rebuild-index dialog over the page.
 void ZemRebuildDialogOpen();
 // Copies a timing text of the performance page (0 load and save, 1 scan, 2 sync).
@@ -52,9 +49,3 @@ void ZemSaveAliasTable();
 void ZemSaveFavoriteTable();
 bool ZemRefuseWhileScanning();
 
-// ---- Window model and views ----
-// The current window's view (0 dense .. 4 large) and its preview pane.
-void ZemSetView(int view);
-void ZemPreviewToggle();
-// The shell integration's folder picker over the window: true with a chosen folder.
-bool ZemPickFolderDialog(HWND owner, std::wstring* path);

@@ -244,10 +244,10 @@ std::vector<std::wstring> ZemSelectionFolders();
 void ZemSearchRowFolder();
 void ZemRunFavoriteOnSelection(int32_t favorite);
 // Modifier keys at the time of a key (default: the keyboard state).
-struct ZemKeyModifiers {
+struct ZemViewsKeyModifiers {
   bool ctrl = false, shift = false, alt = false;
 };
-void ZemSetViewsKeyModifiers(ZemKeyModifiers (*modifiers)());
+void ZemSetViewsKeyModifiers(ZemViewsKeyModifiers (*modifiers)());
 
 // ---- Context menus ----
 // The group menu for a group row of an aggregate, else the file menu (row -1: none under the pointer).

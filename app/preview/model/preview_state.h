@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pluginhost/neighbours.h"
+#include "app/preview/model/panel_state.h"
 #include "app/ui/render/render_ops.h"
 
 struct ZemSearchWindow;

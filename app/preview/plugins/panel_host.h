@@ -2,14 +2,14 @@
 // and surface token, the frames it presents (any thread, under the panel
 // lock) and their cached bitmap, and the mouse, keyboard, IME and activation
 // input forwarded to it as panel events. The host's panel slots reach the
-// state through the functions of app/pluginhost/neighbours.h, defined here.
+// state through the functions of app/preview/model/panel_state.h, defined here.
 // Everything but the panel lock, the state lookup and the invalidation is
 // UI-thread only and acts on the current window unless a window is named.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "app/pluginhost/neighbours.h"
+#include "app/preview/model/panel_state.h"
 #include "app/ui/render/render_ops.h"
 
 constexpr unsigned kZemWmPreviewLayout = 0x8000 + 5;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/shell/model/search_window.h"
+#include "app/ui/controls/menu_item.h"
 
 typedef struct zem_engine zem_engine;
 
@@ -24,7 +25,7 @@ constexpr unsigned kZemWmSearchFailed = 0x400 + 107;
 constexpr unsigned kZemWmInputResult = 0x400 + 108;
 constexpr unsigned kZemWmSearchProgress = 0x400 + 109;
 // Program messages (WM_APP = 0x8000).
-constexpr unsigned kZemWmMenuCommand = 0x8000 + 1;
+// kZemWmMenuCommand (WM_APP + 1) is the popup menus' (app/ui/controls/menu_item.h).
 constexpr unsigned kZemWmDoubleCtrl = 0x8000 + 2;
 constexpr unsigned kZemWmHotkeyFailed = 0x8000 + 3;
 constexpr unsigned kZemWmActivate = 0x8000 + 4;

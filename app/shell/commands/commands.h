@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/links/rename.h"  // ZemRenameBoxCommand: the rename box's edit commands
+
 struct HWND__;
 typedef HWND__* HWND;
 struct ZemPluginHandle;
@@ -57,5 +59,3 @@ bool ZemPluginCommandTarget(const std::wstring& pluginId, ZemPluginOnCommandFn* 
 void ZemUrlTargetChosen(int index);
 // The first-run guide.
 void ZemGuideStart();
-// An edit command (0 cut .. 4 delete) on the open rename box; false when none is open.
-bool ZemRenameBoxCommand(int op);

@@ -17,10 +17,10 @@ namespace {
 ZemSearchWindow* Win() { return ZemSearchWindow::Cur(); }
 const ZemViewsEngineCalls& E() { return ZemViewsEngine(); }
 
-ZemKeyModifiers DefaultModifiers() {
+ZemViewsKeyModifiers DefaultModifiers() {
   return {GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_MENU) < 0};
 }
-ZemKeyModifiers (*g_modifiers)() = DefaultModifiers;
+ZemViewsKeyModifiers (*g_modifiers)() = DefaultModifiers;
 
 void Move(ZemSearchWindow* w, int32_t delta, bool edge, bool shift) {
   if (ZemResultRowCount() > 0) {
@@ -30,7 +30,7 @@ void Move(ZemSearchWindow* w, int32_t delta, bool edge, bool shift) {
   w->listFocused = true;
 }
 
-void Enter(ZemSearchWindow* w, ZemKeyModifiers m) {
+void Enter(ZemSearchWindow* w, ZemViewsKeyModifiers m) {
   if (w->listView.aggregate.aggregate && ZemGroupToggle(w->listFocusedRow)) return;
   std::vector<int32_t> ids = ZemSelectedFileIds();
   if (ids.empty()) {
@@ -91,12 +91,12 @@ void Rename(ZemSearchWindow* w) {
 
 }  // namespace
 
-void ZemSetViewsKeyModifiers(ZemKeyModifiers (*modifiers)()) { g_modifiers = modifiers ? modifiers : DefaultModifiers; }
+void ZemSetViewsKeyModifiers(ZemViewsKeyModifiers (*modifiers)()) { g_modifiers = modifiers ? modifiers : DefaultModifiers; }
 
 bool ZemListKeyDown(uint32_t key) {
   ZemSearchWindow* w = Win();
   if (!w) return false;
-  ZemKeyModifiers m = g_modifiers();
+  ZemViewsKeyModifiers m = g_modifiers();
   switch (key) {
     case VK_RETURN: Enter(w, m); return true;
     case VK_ESCAPE:

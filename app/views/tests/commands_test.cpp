@@ -11,8 +11,8 @@ void ZemSetEngine(zem_engine* engine);
 
 namespace {
 
-ZemKeyModifiers g_mods;
-ZemKeyModifiers Mods() { return g_mods; }
+ZemViewsKeyModifiers g_mods;
+ZemViewsKeyModifiers Mods() { return g_mods; }
 std::vector<ZemMenuItem> g_menu;
 float g_menuX = 0, g_menuY = 0;
 int RecordMenu(HWND, float x, float y, const std::vector<ZemMenuItem>& items, float) {
