@@ -4,6 +4,7 @@ import http.client
 import json
 import os
 import socket
+import subprocess
 import sys
 import time
 
@@ -104,3 +105,52 @@ def finish():
     print(f"checks: {passes[0]} passed, {len(failures)} failed", flush=True)
     if failures:
         sys.exit(1)
+
+
+def _curl(cmd, url, data=None):
+    p = subprocess.run(cmd + [url], input=data, capture_output=True)
+    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
+    try:
+        return int(code), json.loads(text)
+    except ValueError:
+        return int(code or -1), None
+
+
+def curl_post(path, args, write=False, timeout=60):
+    """POST <path> with a JSON body through curl, X-Action: 1 when it writes:
+    (status, reply object or None)."""
+    cmd = ["curl", "-s", "-m", str(timeout), "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}",
+           "-H", "Content-Type: application/json", "--data-binary", "@-"]
+    if write:
+        cmd += ["-H", "X-Action: 1"]
+    return _curl(cmd, f"http://127.0.0.1:{PORT}{path}", json.dumps(args, ensure_ascii=False).encode())
+
+
+def curl_get(path, args=None, timeout=60):
+    """GET <path> with query arguments through curl: (status, reply object or None)."""
+    cmd = ["curl", "-s", "-G", "-m", str(timeout), "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}"]
+    for k, v in (args or {}).items():
+        cmd += ["--data-urlencode", f"{k}={v}"]
+    return _curl(cmd, f"http://127.0.0.1:{PORT}{path}")
+
+
+def error_of(reply):
+    return (reply or {}).get("error", "")
+
+
+def show(r):
+    return json.dumps(r, ensure_ascii=False)[:600]
+
+
+def wait_until(fetch, ok, what, seconds=120):
+    """Calls fetch() -> (status, reply) every half second until ok(status,
+    reply); after `seconds` the case fails with `what` and ends."""
+    deadline = time.time() + seconds
+    while True:
+        st, r = fetch()
+        if ok(st, r):
+            return r
+        if time.time() > deadline:
+            check(False, f"{what}: {st} {show(r)}")
+            finish()
+        time.sleep(0.5)

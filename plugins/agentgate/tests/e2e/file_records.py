@@ -4,46 +4,20 @@ by id and path, the full field list, folder pages and their ends, and an
 alias that search_files then finds."""
 import base64
 import json
-import subprocess
-import time
 
-from agclient import PORT, TOKEN, check, finish, request
+from agclient import PORT, TOKEN, check, finish, request, curl_post, error_of, show, wait_until
 
 URL = f"http://127.0.0.1:{PORT}"
 
 
 def call(path, args, write=False, timeout=60):
-    """POST <path> with a JSON body through curl: (status, reply object or None)."""
-    cmd = ["curl", "-s", "-m", str(timeout), "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}",
-           "-H", "Content-Type: application/json", "--data-binary", "@-"]
-    if write:
-        cmd += ["-H", "X-Action: 1"]
-    p = subprocess.run(cmd + [URL + path], input=json.dumps(args, ensure_ascii=False).encode(), capture_output=True)
-    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
-    try:
-        return int(code), json.loads(text)
-    except ValueError:
-        return int(code or -1), None
-
-
-def error_of(reply):
-    return (reply or {}).get("error", "")
-
-
-def show(r):
-    return json.dumps(r, ensure_ascii=False)[:600]
+    return curl_post(path, args, write, timeout)
 
 
 # The program indexes W: at start-up.
-deadline = time.time() + 120
-while True:
-    st, r = call("/file", {"路径": "W:\\notes\\alpha.txt"})
-    if st == 200:
-        break
-    if time.time() > deadline:
-        check(False, f"W: was never indexed: {st} {show(r)}")
-        finish()
-    time.sleep(0.5)
+r = wait_until(lambda: call("/file", {"路径": "W:\\notes\\alpha.txt"}),
+               lambda st, r: st == 200,
+               "W: was never indexed")
 
 # ---- get_file: the full field list, in order; fields switched off are null
 f = r["文件"]

@@ -1,41 +1,21 @@
 """show_toast, set_sidebar, plugin_message and run_url against tolvar.exe,
 over REST (curl, POST with X-Action): what the host answers to each, bad
 sizes, and the window still answering afterwards."""
-import json
-import subprocess
 import time
 
-from agclient import PORT, TOKEN, check, finish
+from agclient import PORT, check, finish, curl_post, error_of, show, wait_until
 
 URL = f"http://127.0.0.1:{PORT}"
 
 
 def call(path, args, write=True, timeout=60):
-    cmd = ["curl", "-s", "-m", str(timeout), "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}",
-           "-H", "Content-Type: application/json", "--data-binary", "@-"]
-    if write:
-        cmd += ["-H", "X-Action: 1"]
     t0 = time.time()
-    p = subprocess.run(cmd + [URL + path], input=json.dumps(args, ensure_ascii=False).encode(), capture_output=True)
+    reply = curl_post(path, args, write, timeout)
     call.took = time.time() - t0
-    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
-    try:
-        return int(code), json.loads(text)
-    except ValueError:
-        return int(code or -1), None
+    return reply
 
 
-def error_of(reply):
-    return (reply or {}).get("error", "")
-
-
-def show(r):
-    return json.dumps(r, ensure_ascii=False)[:400]
-
-
-deadline = time.time() + 120
-while call("/state", {}, write=False)[0] != 200 and time.time() < deadline:
-    time.sleep(0.5)
+wait_until(lambda: call("/state", {}, write=False), lambda st, r: st == 200, "the program never answered")
 
 for kind, echoed in (("WARNING", "warning"), ("警告", "警告"), (None, "info")):
     args = {"文字": "agentgate 测试通知"}

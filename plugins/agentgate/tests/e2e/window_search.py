@@ -4,35 +4,18 @@ added with toggle_chip, a chain copied to a second window through get_chain,
 a folder scope, an endless Lua filter cancelled by an empty text, and bad
 tokens and sizes."""
 import json
-import subprocess
 import time
 
-from agclient import PORT, TOKEN, check, finish, request
+from agclient import PORT, TOKEN, check, finish, request, curl_post, error_of, show, wait_until
 
 URL = f"http://127.0.0.1:{PORT}"
 
 
 def call(path, args, write=True, timeout=60):
-    cmd = ["curl", "-s", "-m", str(timeout), "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}",
-           "-H", "Content-Type: application/json", "--data-binary", "@-"]
-    if write:
-        cmd += ["-H", "X-Action: 1"]
     t0 = time.time()
-    p = subprocess.run(cmd + [URL + path], input=json.dumps(args, ensure_ascii=False).encode(), capture_output=True)
+    reply = curl_post(path, args, write, timeout)
     call.took = time.time() - t0
-    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
-    try:
-        return int(code), json.loads(text)
-    except ValueError:
-        return int(code or -1), None
-
-
-def error_of(reply):
-    return (reply or {}).get("error", "")
-
-
-def show(r):
-    return json.dumps(r, ensure_ascii=False)[:500]
+    return reply
 
 
 def state(token):
@@ -50,15 +33,9 @@ def wait_state(token, pred, seconds=20):
         time.sleep(0.2)
 
 
-deadline = time.time() + 120
-while True:
-    st, r = call("/search", {"条件": "alpha.txt"}, write=False)
-    if st == 200 and r["total"] == 1:
-        break
-    if time.time() > deadline:
-        check(False, f"the index never answered: {st} {show(r)}")
-        finish()
-    time.sleep(0.5)
+r = wait_until(lambda: call("/search", {"条件": "alpha.txt"}, write=False),
+               lambda st, r: st == 200 and r["total"] == 1,
+               "the index never answered")
 st, r = call("/search", {"条件": "报告", "条数": 1}, write=False)
 report_total = r["total"]
 

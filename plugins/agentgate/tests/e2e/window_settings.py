@@ -4,37 +4,17 @@ back, a batch with an unknown key refused whole, and the settings window
 opened, on a page, in list_windows, and closed."""
 import json
 import subprocess
-import time
 
-from agclient import PORT, TOKEN, check, finish
+from agclient import PORT, TOKEN, check, finish, curl_post, error_of, show, wait_until
 
 URL = f"http://127.0.0.1:{PORT}"
 
 
 def call(path, args, write=True, timeout=60):
-    cmd = ["curl", "-s", "-m", str(timeout), "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}",
-           "-H", "Content-Type: application/json", "--data-binary", "@-"]
-    if write:
-        cmd += ["-H", "X-Action: 1"]
-    p = subprocess.run(cmd + [URL + path], input=json.dumps(args, ensure_ascii=False).encode(), capture_output=True)
-    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
-    try:
-        return int(code), json.loads(text)
-    except ValueError:
-        return int(code or -1), None
+    return curl_post(path, args, write, timeout)
 
 
-def error_of(reply):
-    return (reply or {}).get("error", "")
-
-
-def show(r):
-    return json.dumps(r, ensure_ascii=False)[:500]
-
-
-deadline = time.time() + 120
-while call("/state", {}, write=False)[0] != 200 and time.time() < deadline:
-    time.sleep(0.5)
+wait_until(lambda: call("/state", {}, write=False), lambda st, r: st == 200, "the program never answered")
 
 # GET /settings is get_settings; POST /settings is set_settings.
 p = subprocess.run(["curl", "-s", "-H", f"X-Token: {TOKEN}", URL + "/settings"], capture_output=True)

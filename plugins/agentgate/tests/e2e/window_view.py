@@ -3,44 +3,21 @@
 selection by path, a sort and a view level read back with get_window_result
 and get_window_state, the preview switch, a move and a close."""
 import json
-import subprocess
 import time
 
-from agclient import PORT, TOKEN, check, finish, request
+from agclient import PORT, TOKEN, check, finish, request, curl_post, error_of, show, wait_until
 
 URL = f"http://127.0.0.1:{PORT}"
 
 
 def call(path, args, write=True, timeout=60):
-    cmd = ["curl", "-s", "-m", str(timeout), "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}",
-           "-H", "Content-Type: application/json", "--data-binary", "@-"]
-    if write:
-        cmd += ["-H", "X-Action: 1"]
-    p = subprocess.run(cmd + [URL + path], input=json.dumps(args, ensure_ascii=False).encode(), capture_output=True)
-    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
-    try:
-        return int(code), json.loads(text)
-    except ValueError:
-        return int(code or -1), None
-
-
-def error_of(reply):
-    return (reply or {}).get("error", "")
-
-
-def show(r):
-    return json.dumps(r, ensure_ascii=False)[:600]
+    return curl_post(path, args, write, timeout)
 
 
 deadline = time.time() + 120
-while True:
-    st, r = call("/result", {"条数": 1}, write=False)
-    if st == 200 and r["结果数"] > 0:
-        break
-    if time.time() > deadline:
-        check(False, f"the main window never had results: {st} {show(r)}")
-        finish()
-    time.sleep(0.5)
+r = wait_until(lambda: call("/result", {"条数": 1}, write=False),
+               lambda st, r: st == 200 and r["结果数"] > 0,
+               "the main window never had results")
 # Until W: is in the main window's list.
 st, f = call("/file", {"路径": "W:\\notes\\alpha.txt", "字段": "path"}, write=False)
 while st != 200 and time.time() < deadline:

@@ -4,44 +4,19 @@ state, result rows, selection and chain, and refusals for tokens that name no
 window."""
 import json
 import subprocess
-import time
 
-from agclient import PORT, TOKEN, check, finish, request
+from agclient import PORT, TOKEN, check, finish, request, curl_get, error_of, show, wait_until
 
 URL = f"http://127.0.0.1:{PORT}"
 
 
-def get(path, args=None, timeout=60):
-    """GET <path> with query arguments through curl: (status, reply object or None)."""
-    cmd = ["curl", "-s", "-G", "-m", str(timeout), "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}"]
-    for k, v in (args or {}).items():
-        cmd += ["--data-urlencode", f"{k}={v}"]
-    p = subprocess.run(cmd + [URL + path], capture_output=True)
-    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
-    try:
-        return int(code), json.loads(text)
-    except ValueError:
-        return int(code or -1), None
-
-
-def error_of(reply):
-    return (reply or {}).get("error", "")
-
-
-def show(r):
-    return json.dumps(r, ensure_ascii=False)[:700]
+get = curl_get
 
 
 # The main window exists once the program runs; its result once the index is loaded.
-deadline = time.time() + 120
-while True:
-    st, r = get("/result", {"条数": 5})
-    if st == 200:
-        break
-    if time.time() > deadline:
-        check(False, f"the main window never had a result: {st} {show(r)}")
-        finish()
-    time.sleep(0.5)
+r = wait_until(lambda: get("/result", {"条数": 5}),
+               lambda st, r: st == 200,
+               "the main window never had a result")
 print("main window result:", show(r))
 check(list(r)[:9] == ["结果数", "选中数", "elapsed", "取到", "偏移", "还有更多", "ID已失效跳过", "字段未开启", "字段不认识"] and
       list(r)[-3:] in (["分类", "表格", "items"], ["表格", "limit_clamped", "items"]) and "排序来源" in r and
