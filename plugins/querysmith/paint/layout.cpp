@@ -388,4 +388,10 @@ void LayoutSqlBuilderPage(SqlBuilderState* s, float W, float H, float scale, Tex
   fixed(kPreviewBox, o->previewBox);
 }
 
+RectF PreviewLineRect(const BuilderLayout& l, const PreviewState& e, size_t line) {
+  const float lineH = kPreviewLineHeight * l.scale;
+  return {l.previewBox.x, l.previewBox.y + 12 * l.scale - e.scrollY + static_cast<float>(line) * lineH, l.previewBox.w,
+          lineH};
+}
+
 }  // namespace querysmith

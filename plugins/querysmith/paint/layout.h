@@ -99,6 +99,10 @@ struct BuilderLayout {
 
 constexpr float kPreviewLineHeight = 20.4f;
 
+// The band preview line `line` takes in the window, across the preview box
+// (not clipped to it).
+RectF PreviewLineRect(const BuilderLayout& l, const PreviewState& e, size_t line);
+
 // The layout pass. Keeps formScroll and previewScrollX of `out` (clamped) and
 // clamps the model's preview scroll.
 void LayoutSqlBuilderPage(SqlBuilderState* state, float clientWidth, float clientHeight, float scale,

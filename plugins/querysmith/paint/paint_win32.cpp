@@ -239,6 +239,14 @@ struct Painter {
     const float m = px(4);
     return w.Right() + m < d.x || w.x - m > d.Right() || w.Bottom() + m < d.y || w.y - m > d.Bottom();
   }
+  // Strict overlap of w, grown by `margin`, with the dirty area (no dirty
+  // area: everything is painted).
+  bool Touches(RectF w, float margin) const {
+    const RectF& d = sc->dirty;
+    if (d.w <= 0 || d.h <= 0) return true;
+    return w.Right() + margin > d.x && w.x - margin < d.Right() && w.Bottom() + margin > d.y &&
+           w.y - margin < d.Bottom();
+  }
   bool Outside(RectF w) const {
     return w.Bottom() < l.formPane.y - px(4) || w.y > l.formPane.Bottom() + px(4) || Misses(w);
   }
@@ -325,8 +333,9 @@ struct Painter {
     Fill(pane, 0, t.panel);
     g->FillRectangle(B(t.line), pane.x, pane.y, px(1), pane.h);
     HLine(pane.x, l.previewHeader.Bottom() - px(1), pane.w);
-    Text(SgText("PreviewTitle", L"SQL 预览 (可编辑)"), Ui(12, true),
-         {l.previewHeader.x + px(12), l.previewHeader.y, l.previewHeader.w - px(24), l.previewHeader.h}, t.dim);
+    if (!Misses(l.previewHeader))
+      Text(SgText("PreviewTitle", L"SQL 预览 (可编辑)"), Ui(12, true),
+           {l.previewHeader.x + px(12), l.previewHeader.y, l.previewHeader.w - px(24), l.previewHeader.h}, t.dim);
     const RectF& box = l.previewBox;
     const PreviewState& e = s.preview;
     const float lineH = kPreviewLineHeight * scale;
@@ -340,6 +349,10 @@ struct Painter {
     for (size_t i = 0; i < e.lines.size(); ++i) {
       const float y = y0 + static_cast<float>(i) * lineH;
       if (y + lineH < box.y || y > box.Bottom()) continue;
+      // A line repainted alone: its neighbours' glyphs stay inside their own
+      // bands, but a selection fills the whole band.
+      const RectF band = PreviewLineRect(l, e, i);
+      if (!Touches(band, 0)) continue;
       const int32_t li = static_cast<int32_t>(i);
       if (sel && li >= al && li <= bl) {
         const std::wstring& line = e.lines[i];
@@ -348,7 +361,8 @@ struct Painter {
                                   : sc->measure->Width(line, code);
         g->FillRectangle(B(t.accent, 64), x0 + xa, y, std::max(xb - xa, scale), lineH);
       }
-      Text(e.lines[i], code, {x0, y, box.w - px(28) + l.previewScrollX, lineH}, t.text, kNear, kCenter, false, false);
+      if (Touches({band.x, band.y + px(2), band.w, band.h - px(4)}, 0))
+        Text(e.lines[i], code, {x0, y, box.w - px(28) + l.previewScrollX, lineH}, t.text, kNear, kCenter, false, false);
     }
     if (ui.previewFocused && ui.caretPhase && e.caretLine >= 0 && e.caretLine < static_cast<int32_t>(e.lines.size())) {
       const std::wstring& line = e.lines[e.caretLine];
@@ -364,11 +378,12 @@ struct Painter {
     }
     HLine(l.templateStrip.x, l.templateStrip.y, l.templateStrip.w);
     if (const BuilderHitRegion* tpl = l.Find(kTemplateDropdown, -1))
-      Dropdown(tpl->rect, SgText("TplPlaceholder", L"-- 常用模板 --"));
+      if (!Misses(tpl->rect)) Dropdown(tpl->rect, SgText("TplPlaceholder", L"-- 常用模板 --"));
     HLine(l.statusLine.x, l.statusLine.y, l.statusLine.w);
-    Text(s.statusText, Ui(11),
-         {l.statusLine.x + px(14), l.statusLine.y + px(6), l.statusLine.w - px(28), l.statusLine.h - px(6)},
-         t.mutedText);
+    if (!Misses(l.statusLine))
+      Text(s.statusText, Ui(11),
+           {l.statusLine.x + px(14), l.statusLine.y + px(6), l.statusLine.w - px(28), l.statusLine.h - px(6)},
+           t.mutedText);
   }
 
   void Footer() {

@@ -213,10 +213,12 @@ void InvalidateArea(HWND hwnd, const RectF& a) {
   InvalidateRect(hwnd, a.w > 0 && a.h > 0 ? &r : nullptr, FALSE);
 }
 
-// A character typed into a text field changes that field, the SQL preview
-// and its status line: only those are painted again. When the character
-// moved the focus, opened a list, scrolled the form or changed the layout,
-// the whole page is.
+// A character typed into a text field changes that field and the SQL
+// preview: only the field and the preview lines whose text changed are
+// painted again (the status line too if it changed). When the preview gained
+// or lost lines, scrolled or holds a different selection, its whole pane is;
+// when the character moved the focus, opened a list, scrolled the form or
+// changed the layout, the whole page is.
 void TypeCharacter(HWND hwnd, BuilderPage* p, wchar_t ch) {
   const BuilderUiState& ui = p->ui;
   const bool inField = ch >= 0x20 && ch != 0x7F && ui.focusedFieldKind != kHitNone && !ui.previewFocused &&
@@ -230,6 +232,9 @@ void TypeCharacter(HWND hwnd, BuilderPage* p, wchar_t ch) {
   const float scroll = p->layout.formScroll;
   const size_t regions = p->layout.regions.size();
   const RectF field = CaretArea(p);
+  const PreviewState before = p->S().preview;
+  const std::wstring status = p->S().statusText;
+  const float scrollX = p->layout.previewScrollX;
   g_gatherRepaints = true;
   g_repaintAsked = false;
   PageChar(p, ch);
@@ -243,7 +248,23 @@ void TypeCharacter(HWND hwnd, BuilderPage* p, wchar_t ch) {
     return;
   }
   InvalidateArea(hwnd, field);
-  InvalidateArea(hwnd, p->layout.previewPane);
+  const PreviewState& e = p->S().preview;
+  const bool linesOnly = e.lines.size() == before.lines.size() && e.scrollY == before.scrollY &&
+                         p->layout.previewScrollX == scrollX && e.selecting == before.selecting &&
+                         e.anchorLine == before.anchorLine && e.anchorCol == before.anchorCol &&
+                         e.caretLine == before.caretLine && e.caretCol == before.caretCol;
+  if (!linesOnly) {
+    InvalidateArea(hwnd, p->layout.previewPane);
+    return;
+  }
+  const RectF& box = p->layout.previewBox;
+  for (size_t i = 0; i < e.lines.size(); ++i) {
+    if (e.lines[i] == before.lines[i]) continue;
+    const RectF band = PreviewLineRect(p->layout, e, i);
+    const float top = std::max(band.y, box.y), bottom = std::min(band.Bottom(), box.Bottom());
+    if (bottom > top) InvalidateArea(hwnd, {band.x, top, band.w, bottom - top});
+  }
+  if (p->S().statusText != status) InvalidateArea(hwnd, p->layout.statusLine);
 }
 
 // The rectangles of the window's update region (clipped to the client), at
