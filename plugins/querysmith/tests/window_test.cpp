@@ -410,5 +410,86 @@ TEST_F(Win, TypingRepaintsWhatItChanges) {
   }
 }
 
+// Typing into a value field repaints the preview only on the lines whose
+// text changed: the update region holds the changed line and no other line,
+// nor the preview's title or status line, and the frame equals a whole
+// repaint, also with the preview scrolled sideways over a long line and with
+// a selection over the line and its neighbour.
+TEST_F(Win, TypingRepaintsOnlyThePreviewLinesItChanges) {
+  const struct {
+    const char* name;
+    int rows;
+    bool sideways;
+    bool selection;
+  } cases[] = {
+      {"one row", 1, false, false},
+      {"preview scrolled sideways over a long line", 40, true, false},
+      {"selection over the line and the one above", 1, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    for (int i = 1; i < c.rows; ++i) AddConditionRowOnPage(&P());
+    for (size_t i = 1; i < S().conditions.size(); ++i) {
+      S().conditions[i].field = kFieldFName;
+      S().conditions[i].value = L"r" + std::to_wstring(i);
+    }
+    ASSERT_EQ(S().conditions.size(), static_cast<size_t>(c.rows));
+    S().conditions[0].field = kFieldFName;
+    S().conditions[0].value = L"report";
+    Relay();
+    const RectF r = P().layout.WindowRect(*P().layout.Find(kValueBox, 0));
+    PagePress(&P(), r.x + r.w - 4, r.y + 10);
+    PageRelease(&P(), r.x + r.w - 4, r.y + 10);
+    const std::vector<std::wstring>& lines = S().preview.lines;
+    size_t changed = 0;
+    while (changed < lines.size() && lines[changed].find(L"'%report%'") == std::wstring::npos) ++changed;
+    ASSERT_LT(changed, lines.size());
+    ASSERT_GT(changed, 0u);
+    const RectF& box = P().layout.previewBox;
+    const float scale = P().layout.scale;
+    if (c.sideways) {
+      P().layout.previewScrollX = 157 * scale;
+      Relayout(&P());
+      ASSERT_FLOAT_EQ(P().layout.previewScrollX, 157 * scale);
+    }
+    if (c.selection) {
+      PreviewState& e = S().preview;
+      e.selecting = true;
+      e.anchorLine = static_cast<int32_t>(changed) - 1;
+      e.anchorCol = 0;
+      e.caretLine = static_cast<int32_t>(changed);
+      e.caretCol = 3;
+    }
+    P().ui.caretPhase = true;
+    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    SendMessageW(Window(), WM_CHAR, L'q', 0);
+    ASSERT_NE(S().sqlText.find(L"'%reportq%'"), std::wstring::npos);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(Window(), rgn, FALSE);
+    auto holds = [&](const RectF& a) {
+      const float top = std::max(a.y, box.y), bottom = std::min(a.Bottom(), box.Bottom());
+      return PtInRegion(rgn, static_cast<int>(a.x + a.w / 2), static_cast<int>((top + bottom) / 2)) != 0;
+    };
+    EXPECT_TRUE(holds(PreviewLineRect(P().layout, S().preview, changed)));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const RectF band = PreviewLineRect(P().layout, S().preview, i);
+      if (i != changed && band.Bottom() > box.y && band.y < box.Bottom()) EXPECT_FALSE(holds(band)) << i;
+    }
+    EXPECT_FALSE(holds(P().layout.statusLine));
+    EXPECT_FALSE(holds(P().layout.previewHeader));
+    EXPECT_TRUE(holds(r));
+    DeleteObject(rgn);
+    UpdateWindow(Window());
+    ZemImage typed, whole;
+    ASSERT_TRUE(ZemCaptureWindow(Window(), &typed));
+    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_TRUE(ZemCaptureWindow(Window(), &whole));
+    EXPECT_TRUE(typed.pixels == whole.pixels);
+    PluginShutdown();
+    ASSERT_EQ(PluginInit(&handle_, &api_), 0);
+  }
+}
+
 }  // namespace
 }  // namespace querysmith
