@@ -155,10 +155,11 @@ class Host {
     std::lock_guard<std::mutex> lock(mutex_);
     return out_;
   }
-  bool WaitFor(const std::string& text, DWORD ms = 20000) {
+  // Waits until `text` shows in the output at or after byte `from`.
+  bool WaitFor(const std::string& text, DWORD ms = 20000, size_t from = 0) {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {
-      if (Out().find(text) != std::string::npos) return true;
+      if (Out().find(text, from) != std::string::npos) return true;
       Sleep(10);
     }
     return false;

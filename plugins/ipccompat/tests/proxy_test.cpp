@@ -56,7 +56,8 @@ TEST(Proxy, MenuCommandsReachTheHostAndChangeTheState) {
     SCOPED_TRACE(c.id);
     const size_t before = host.Out().size();
     EXPECT_EQ(Client("menu " + std::to_string(c.id) + "\n"), "menu " + std::to_string(c.id) + " -> 1\ncreated 0\n");
-    EXPECT_TRUE(host.WaitFor(c.hostLine, 3000));
+    // Two commands write the same line: only what came after this one counts.
+    EXPECT_TRUE(host.WaitFor(c.hostLine, 3000, before));
     EXPECT_THAT(host.Out().substr(before), HasSubstr(c.hostLine));
   }
   // Filters, sorts and flags, read back through the state questions.
@@ -119,7 +120,8 @@ TEST(Proxy, CommandLinesSetTheStateAndRunTheirText) {
     const size_t before = host.Out().size();
     EXPECT_EQ(Client(CommandLine(c.show, c.line) + c.states),
               "copy 0 " + std::to_string(4 + c.line.size()) + " -> 1\n" + c.answers + "created 0\n");
-    EXPECT_TRUE(host.WaitFor(c.hostLine, 3000));
+    // Two commands write the same line: only what came after this one counts.
+    EXPECT_TRUE(host.WaitFor(c.hostLine, 3000, before));
     EXPECT_THAT(host.Out().substr(before), HasSubstr(c.hostLine));
   }
   host.Stop();
