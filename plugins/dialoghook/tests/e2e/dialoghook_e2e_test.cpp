@@ -74,16 +74,23 @@ bool Beside(const RECT& c, const RECT& d) {
   return c.top == d.bottom || c.bottom == d.top || c.left == d.right || c.right == d.left;
 }
 
-TEST(E2E, TypingIntoASaveDialogOpensTheCompanionAndEnterFillsTheDialog) {
+// tolvar.exe with the plug-in enabled (its poll on), once it loaded the
+// plug-in and its index; the main window in *main.
+void StartWithThePlugin(ZemE2eProgram& p, HWND* main) {
   ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
   ASSERT_NO_FATAL_FAILURE(EnablePlugin());
-  ZemE2eProgram p;
   ASSERT_TRUE(p.Start(L"", {L"ZEM_DIALOGHOOK_POLL=1"}));
   std::string log;
   ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:dialoghook", kStartMs, &log)) << log;
   ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
-  HWND main = ZemE2eFindMain(p.Id());
-  ASSERT_NE(main, nullptr);
+  *main = ZemE2eFindMain(p.Id());
+  ASSERT_NE(*main, nullptr);
+}
+
+TEST(E2E, TypingIntoASaveDialogOpensTheCompanionAndEnterFillsTheDialog) {
+  ZemE2eProgram p;
+  HWND main = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithThePlugin(p, &main));
 
   // The other program's Save dialog at "Text Documents (*.txt)", its focus in the file list.
   Fixture save(L"save-list", 1, ZemE2eDir());
@@ -246,15 +253,9 @@ bool KeyOpensTheCompanion(unsigned long pid, HWND main, HWND dialog, WORD key, i
 // it tracks alone; switched on again it reacts to it, without being loaded
 // again.
 TEST(E2E, TheManagersSwitchTurnsTheCompanionOffAndOnAgain) {
-  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
-  ASSERT_NO_FATAL_FAILURE(EnablePlugin());
   ZemE2eProgram p;
-  ASSERT_TRUE(p.Start(L"", {L"ZEM_DIALOGHOOK_POLL=1"}));
-  std::string log;
-  ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:dialoghook", kStartMs, &log)) << log;
-  ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
-  HWND main = ZemE2eFindMain(p.Id());
-  ASSERT_NE(main, nullptr);
+  HWND main = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithThePlugin(p, &main));
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
 
   Fixture save(L"save", 1, ZemE2eDir());
@@ -279,15 +280,9 @@ TEST(E2E, TheManagersSwitchTurnsTheCompanionOffAndOnAgain) {
 // on again, the first key typed into it already opens the companion (no other
 // window comes to the front in between to tell the plug-in about it).
 TEST(E2E, ADialogThatCameWhileSwitchedOffIsTakenUpOnceOn) {
-  ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
-  ASSERT_NO_FATAL_FAILURE(EnablePlugin());
   ZemE2eProgram p;
-  ASSERT_TRUE(p.Start(L"", {L"ZEM_DIALOGHOOK_POLL=1"}));
-  std::string log;
-  ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:dialoghook", kStartMs, &log)) << log;
-  ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
-  HWND main = ZemE2eFindMain(p.Id());
-  ASSERT_NE(main, nullptr);
+  HWND main = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithThePlugin(p, &main));
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
 
   const std::string off = FlipInTheManager(p.Id(), main);
