@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/lua/tests/lua_fixture.h"
+#include "engine/lua/tests/watchdog.h"
 #include "engine/foundation/text/text_utils.h"
 #include "engine/foundation/time/timers.h"
 
@@ -146,37 +147,6 @@ TEST_F(LuaPrepare, PatternMatcherHonoursBudgetAndCancellation) {
   cancel.join();
   EXPECT_EQ(params.FirstError(), kMsgCancelled);
 }
-
-// Ends the test process when a script outlives its limits: a loop that
-// nothing stops would otherwise hang the run instead of failing it.
-class Watchdog {
- public:
-  Watchdog(const std::string& what, int ms) : what_(what) {
-    thread_ = std::thread([this, ms] {
-      std::unique_lock<std::mutex> g(lock_);
-      if (!wake_.wait_for(g, std::chrono::milliseconds(ms), [this] { return done_; })) {
-        std::fprintf(stderr, "script not stopped: %s\n", what_.c_str());
-        std::fflush(stderr);
-        std::_Exit(3);
-      }
-    });
-  }
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> g(lock_);
-      done_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::string what_;
-  std::mutex lock_;
-  std::condition_variable wake_;
-  bool done_ = false;
-  std::thread thread_;
-};
 
 // A script that catches the limit's error (pcall, xpcall, a C function
 // called protected) is stopped at its next instruction all the same.

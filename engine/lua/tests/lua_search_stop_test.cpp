@@ -14,6 +14,7 @@
 
 #include "engine/api/tests/api_fixture.h"
 #include "engine/foundation/time/timers.h"
+#include "engine/lua/tests/watchdog.h"
 
 namespace {
 
@@ -21,37 +22,6 @@ using apitest::ApiTree;
 
 constexpr int kLuaFilter = -3;
 constexpr int kLuaProgram = -4;
-
-// Ends the test process when a step outlives its time: a search that
-// nothing stops would otherwise hang the run instead of failing it.
-class Deadline {
- public:
-  Deadline(std::string what, int ms) : what_(std::move(what)) {
-    thread_ = std::thread([this, ms] {
-      std::unique_lock<std::mutex> g(lock_);
-      if (!wake_.wait_for(g, std::chrono::milliseconds(ms), [this] { return done_; })) {
-        std::fprintf(stderr, "not stopped in time: %s\n", what_.c_str());
-        std::fflush(stderr);
-        std::_Exit(3);
-      }
-    });
-  }
-  ~Deadline() {
-    {
-      std::lock_guard<std::mutex> g(lock_);
-      done_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::string what_;
-  std::mutex lock_;
-  std::condition_variable wake_;
-  bool done_ = false;
-  std::thread thread_;
-};
 
 struct Endless {
   const char* name;
@@ -114,7 +84,7 @@ class LuaSearchStops : public ApiTree {
     return fp;
   }
   void ExpectWordSearchRuns(const std::string& what) {
-    Deadline d("the search after " + what, 20000);
+    Watchdog d("the search after " + what, 20000);
     ASSERT_TRUE(Run(r, "txt", 0)) << what;
     EXPECT_EQ(Ids(r), words) << what;
   }
@@ -125,7 +95,7 @@ class LuaSearchStops : public ApiTree {
 TEST_F(LuaSearchStops, AWaitingCancelReturnsOnceTheScriptStopped) {
   for (const Endless& c : kEndless) {
     {
-      Deadline d(std::string("waiting cancel: ") + c.name, 20000);
+      Watchdog d(std::string("waiting cancel: ") + c.name, 20000);
       const int fp = SubmitAndCancel(c, 1);
       // Returned: the search has ended, its fingerprint is completed.
       EXPECT_EQ(zem_result_IsCompleted(r, fp), 1) << c.name;
@@ -138,7 +108,7 @@ TEST_F(LuaSearchStops, AWaitingCancelReturnsOnceTheScriptStopped) {
 TEST_F(LuaSearchStops, ACancelWithoutWaitingEndsTheSearch) {
   for (const Endless& c : kEndless) {
     {
-      Deadline d(std::string("cancel: ") + c.name, 20000);
+      Watchdog d(std::string("cancel: ") + c.name, 20000);
       const int fp = SubmitAndCancel(c, 0);
       while (zem_result_IsCompleted(r, fp) != 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -150,7 +120,7 @@ TEST_F(LuaSearchStops, ACancelWithoutWaitingEndsTheSearch) {
 // thread reads it and cancels; the waiting call returns.
 TEST_F(LuaSearchStops, AQueryWaitingForAnEndlessScriptReturnsWhenCancelled) {
   for (const Endless& c : kEndless) {
-    Deadline d(std::string("waiting query: ") + c.name, 20000);
+    Watchdog d(std::string("waiting query: ") + c.name, 20000);
     const int before = zem_result_GetFingerprint(r);
     int returned = 0;
     std::thread caller([&] { returned = zem_result_Query(r, c.script, c.type, nullptr, 1); });
@@ -171,7 +141,7 @@ TEST_F(LuaSearchStops, TheBudgetEndsAnEndlessScriptWithItsMessage) {
     ClearFailure();
     const int64_t start = zem::TickCountMs();
     {
-      Deadline d(std::string("budget: ") + c.name, 20000);
+      Watchdog d(std::string("budget: ") + c.name, 20000);
       const int fp = zem_result_Query(r, c.script, c.type, "{\"Lua时间预算毫秒\": 100}", 0);
       ASSERT_GT(fp, 0) << c.name;
       while (zem_result_IsCompleted(r, fp) != 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
