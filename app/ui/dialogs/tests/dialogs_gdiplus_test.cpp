@@ -44,11 +44,12 @@ void CALLBACK CaptureTick(HWND, UINT, UINT_PTR id, DWORD) {
   ++g_capture.ticks;
   if (g_capture.ticks == 1 && g_capture.before) g_capture.before(d);
   // On a loaded machine the shown dialog can take seconds to reach the
-  // screen: from the 8th tick on, tried again at every tick for about 5 s.
+  // screen (the rule dialog needs about 4 s even on a quiet one): from the
+  // 8th tick on, tried again at every tick for about 15 s.
   if (g_capture.ticks >= 8) {
     RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     g_capture.taken = ZemCaptureWindow(d, &g_capture.image);
-    if (!g_capture.taken && g_capture.ticks < 8 + 125) return;
+    if (!g_capture.taken && g_capture.ticks < 8 + 375) return;
     KillTimer(nullptr, id);
     PostMessageW(d, WM_KEYDOWN, g_capture.closeKey, 0);
   }
