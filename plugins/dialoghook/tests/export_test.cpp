@@ -167,20 +167,6 @@ bool WaitFor(const std::string& call, int ms) {
   return Has(call);
 }
 
-void Keys(std::initializer_list<WORD> vks) {
-  std::vector<INPUT> in;
-  for (WORD vk : vks) {
-    INPUT down{};
-    down.type = INPUT_KEYBOARD;
-    down.ki.wVk = vk;
-    INPUT up = down;
-    up.ki.dwFlags = KEYEVENTF_KEYUP;
-    in.push_back(down);
-    in.push_back(up);
-  }
-  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-}
-
 class Exports : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,9 +1,12 @@
 // dialog_fixture.exe as a process of its own: started with a mode, its dialog
-// found, its report read back, ended when still running.
+// found, its report read back, ended when still running; and the keys the tests
+// press in it.
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace dialoghook {
 
@@ -90,5 +93,20 @@ class Fixture {
   PROCESS_INFORMATION pi_{};
   bool started_ = false;
 };
+
+// Presses and releases each key in turn, to whatever window has the focus.
+inline void Keys(std::initializer_list<WORD> vks) {
+  std::vector<INPUT> in;
+  for (WORD vk : vks) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = vk;
+    INPUT up = down;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    in.push_back(down);
+    in.push_back(up);
+  }
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
 
 }  // namespace dialoghook

@@ -140,20 +140,6 @@ std::string Script(const std::string& config, const std::string& more = "") {
 }
 const char kNoAutoShow[] = R"("{\"自动弹出\":\"0\"}")";
 
-void Keys(std::initializer_list<WORD> vks) {
-  std::vector<INPUT> in;
-  for (WORD vk : vks) {
-    INPUT down{};
-    down.type = INPUT_KEYBOARD;
-    down.ki.wVk = vk;
-    INPUT up = down;
-    up.ki.dwFlags = KEYEVENTF_KEYUP;
-    in.push_back(down);
-    in.push_back(up);
-  }
-  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-}
-
 // The fixture's dialog in front with its focus on OK, then given time to be tracked.
 HWND Front(Fixture& f) {
   HWND d = f.Dialog();

@@ -56,20 +56,6 @@ HWND WaitForCompanion(unsigned long pid, HWND main, bool shown, int ms) {
   return FindCompanion(pid, main);
 }
 
-void Keys(std::initializer_list<WORD> vks) {
-  std::vector<INPUT> in;
-  for (WORD vk : vks) {
-    INPUT down{};
-    down.type = INPUT_KEYBOARD;
-    down.ki.wVk = vk;
-    INPUT up = down;
-    up.ki.dwFlags = KEYEVENTF_KEYUP;
-    in.push_back(down);
-    in.push_back(up);
-  }
-  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-}
-
 bool Beside(const RECT& c, const RECT& d) {
   return c.top == d.bottom || c.bottom == d.top || c.left == d.right || c.right == d.left;
 }
