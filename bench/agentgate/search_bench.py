@@ -111,5 +111,14 @@ report("the same over MCP", "/mcp", mcp_body("list_children", {"path": "Y:\\", "
 # Window reads: each is a UI job on the program's UI thread, which is idle here.
 report("get_window_state, UI idle, over REST", "/state", b"{}", 300)
 report("list_windows with detail (one window), over REST", "/windows", b"{}", 300)
+# Three more search windows (window_command ensure, a UI write).
+for n in range(1, 4):
+    c = http.client.HTTPConnection("127.0.0.1", PORT, timeout=60)
+    c.request("POST", "/window", body=rest_body({"操作": "ensure", "名称": f"测量窗 {n}"}),
+              headers=dict(HEADERS, **{"X-Action": "1"}))
+    print(f"  ensure 测量窗 {n}:", c.getresponse().read()[:80].decode("utf-8", "replace"))
+    c.close()
+last = report("list_windows with detail (four windows), over REST", "/windows", b"{}", 300)
+print("  windows:", sum(1 for w in json.loads(last).get("窗口", []) if w.get("类型") == "搜索窗"))
 last = report("get_window_result 500 rows, default fields, over REST", "/result", rest_body({"条数": 500}), 100)
 print("  rows:", json.loads(last).get("取到"))

@@ -132,4 +132,11 @@ int OpReadClipboard(const Args& args, std::string* out, std::string* err);
 int OpWriteClipboard(const Args& args, std::string* out, std::string* err);
 int OpClipboardFiles(const Args& args, std::string* out, std::string* err);
 
+// ---- Plug-in list, switch and configuration (host calls as UI jobs) --------
+
+int OpPlugins(const Args& args, std::string* out, std::string* err);
+int OpPluginEnable(const Args& args, std::string* out, std::string* err);
+int OpPluginCfgGet(const Args& args, std::string* out, std::string* err);
+int OpPluginCfgSet(const Args& args, std::string* out, std::string* err);
+
 }  // namespace agentgate

@@ -396,6 +396,10 @@ void InstallEngineOps() {
   SetOpHandler("read_clipboard", &OpReadClipboard);
   SetOpHandler("write_clipboard", &OpWriteClipboard);
   SetOpHandler("clipboard_files", &OpClipboardFiles);
+  SetOpHandler("list_plugins", &OpPlugins);
+  SetOpHandler("plugin_enable", &OpPluginEnable);
+  SetOpHandler("get_plugin_config", &OpPluginCfgGet);
+  SetOpHandler("set_plugin_config", &OpPluginCfgSet);
 }
 
 }  // namespace agentgate

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "plugins/agentgate/ops/ops.h"
 #include "plugins/agentgate/tests/test_support.h"
 
 namespace agentgate {
@@ -45,6 +46,16 @@ TEST(OpTable, FortyRowsWithUniqueNamesAndWellFormedSchemas) {
   EXPECT_EQ(FindOpByName("get_plugin_config")->flags & (kOpWrite | kOpUiGate), kOpUiGate);
   EXPECT_EQ(FindOpByName(""), nullptr);
   EXPECT_EQ(FindOpByName("Get_stats"), nullptr);
+}
+
+TEST(OpTable, EveryRowHasItsHandlerOnceTheOperationsAreInstalled) {
+  // Rows whose operations are still being built elsewhere.
+  const std::set<std::string> notYet = {"open_item", "file_op"};
+  InstallEngineOps();
+  for (int i = 0; i < kOpCount; ++i) {
+    const OpSpec& op = Ops()[i];
+    if (!notYet.count(op.name)) EXPECT_NE(op.handler, nullptr) << op.name;
+  }
 }
 
 TEST(OpTable, FindOpByPath) {
@@ -254,7 +265,9 @@ int Invoke::ran = 0;
 
 TEST_F(Invoke, ARowWithoutAHandlerIsNoOperation) {
   std::string out, err;
-  EXPECT_EQ(InvokeOp(FindOpByName("list_plugins"), {}, &out, &err), 404);
+  OpSpec bare = *FindOpByName("list_plugins");
+  bare.handler = nullptr;
+  EXPECT_EQ(InvokeOp(&bare, {}, &out, &err), 404);
   EXPECT_EQ(err, "没有这个操作");
   EXPECT_EQ(InvokeOp(nullptr, {}, &out, &err), 404);
 }

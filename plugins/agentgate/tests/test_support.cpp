@@ -1,5 +1,8 @@
 #include "plugins/agentgate/tests/test_support.h"
 
+#include <atomic>
+#include <thread>
+
 namespace agentgate::testing {
 
 void EnsureDefaultEngine() {
@@ -43,6 +46,20 @@ bool PumpUntil(const std::function<bool()>& pred, int ms) {
 
 void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
+}
+
+int InvokePumping(const char* name, const Args& args, std::string* out, std::string* err) {
+  std::atomic<bool> done{false};
+  int status = -1;
+  out->clear();
+  err->clear();
+  std::thread t([&] {
+    status = InvokeOp(FindOpByName(name), args, out, err);
+    done = true;
+  });
+  PumpUntil([&] { return done.load(); }, 30000);
+  t.join();
+  return status;
 }
 
 std::string ConfigWithPort(int port, const std::string& extra) {

@@ -30,6 +30,9 @@ int FreePort();
 // Pumps the test thread's messages until pred holds or ms pass; true when it held.
 bool PumpUntil(const std::function<bool()>& pred, int ms);
 void PumpFor(int ms);
+// InvokeOp of the named operation on a request thread while this thread runs
+// the UI jobs (up to 30 s); the status.
+int InvokePumping(const char* name, const Args& args, std::string* out, std::string* err);
 
 // A running plug-in on a free port with the given extra configuration
 // members (a JSON object's inside, e.g. "\"令牌\":\"t\"").

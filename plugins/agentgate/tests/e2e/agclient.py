@@ -154,3 +154,35 @@ def wait_until(fetch, ok, what, seconds=120):
             check(False, f"{what}: {st} {show(r)}")
             finish()
         time.sleep(0.5)
+
+
+def restart_program(seconds=120):
+    """Ends tolvar.exe as a log-off does (wineboot --end-session), starts it
+    again under the same prefix and display and waits for /ping; the new
+    Linux process id, 0 when /ping never answered."""
+    global PID
+    wine, exe = os.environ["AG_WINE"], os.environ["AG_EXE"]
+    subprocess.run([wine, "wineboot", "--end-session"], capture_output=True, timeout=60)
+    deadline = time.time() + 30
+    while PID and os.path.exists(f"/proc/{PID}") and time.time() < deadline:
+        time.sleep(0.1)
+    with open(os.environ["AG_WINE_OUT"], "ab") as out:
+        subprocess.Popen([wine, exe], stdout=out, stderr=out, stdin=subprocess.DEVNULL)
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if ping_ok(timeout=2):
+            found = subprocess.run(["pgrep", "-n", "-f", exe.replace("\\", ".")], capture_output=True, text=True)
+            PID = int(found.stdout.split()[0]) if found.stdout.split() else 0
+            return PID or 1
+        time.sleep(0.2)
+    return 0
+
+
+def deskprobe(what):
+    """deskprobe.exe <what> under the case's wineserver (testing/deskprobe):
+    its JSON line as an object, None when it gave none."""
+    p = subprocess.run([os.environ["AG_WINE"], os.environ["AG_PROBE"], what], capture_output=True, timeout=60)
+    try:
+        return json.loads(p.stdout.decode("utf-8").strip().splitlines()[-1])
+    except (ValueError, IndexError):
+        return None

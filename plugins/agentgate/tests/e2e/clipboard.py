@@ -7,7 +7,7 @@ import json
 import subprocess
 import time
 
-from agclient import PORT, TOKEN, check, finish
+from agclient import PORT, TOKEN, check, deskprobe, finish
 
 URL = f"http://127.0.0.1:{PORT}"
 
@@ -62,6 +62,15 @@ st, r = curl("GET", "/selection")
 print("selection:", show(r)[:300])
 check(st == 200 and sorted(e.get("path", "") for e in r.get("条目", [])) == files,
       f"the window's selection is those files: {show(r)[:300]}")
+# What a pasting program finds on the clipboard (deskprobe under this wineserver).
+board = deskprobe("clipboard")
+print("the clipboard's formats:", board)
+check(board and "CF_HDROP" in board["formats"] and sorted(board["files"]) == files and board["effect"] == 1,
+      f"CF_HDROP holds exactly the two files, Preferred DropEffect copy: {board}")
+st, r = curl("POST", "/clipboard-files", {"操作": "剪切", "路径": files[:1]}, ["X-Action: 1"])
+board = deskprobe("clipboard")
+check(st == 200 and board and board["files"] == files[:1] and board["effect"] == 2,
+      f"剪切 of one file: CF_HDROP holds it alone, Preferred DropEffect move: {st} {board}")
 st, r = curl("POST", "/clipboard-files", {"路径": ["W:\\no-such.txt"]}, ["X-Action: 1"])
 check(st == 400 and r.get("error", "").startswith("选中失败: "), f"an unknown path: {st} {show(r)}")
 finish()

@@ -138,9 +138,9 @@ for version in VERSIONS + [None]:
     st, reply = call("tools/list", {}, 2, version)
     tools = reply["result"]["tools"]
     check(len(tools) == 40 and tools[0]["name"] == "get_stats", f"{name}: tools/list has 40 tools")
-    st, reply = call("tools/call", {"name": "list_plugins", "arguments": {}}, 3, version)
-    check(reply["result"]["isError"] is True and reply["result"]["content"][0]["text"] == "没有这个操作",
-          f"{name}: tools/call of an operation without a handler is a tool error")
+    st, reply = call("tools/call", {"name": "list_plugins", "arguments": {"x": 1}}, 3, version)
+    check(reply["result"]["isError"] is True and reply["result"]["content"][0]["text"].startswith("unknown argument(s): x"),
+          f"{name}: tools/call refused by the operation is a tool error")
     st, reply = call("resources/list", {}, 4, version)
     check([r["uri"] for r in reply["result"]["resources"]][:2] == ["tolvar://doc/api", "tolvar://doc/api/toc"],
           f"{name}: resources/list")

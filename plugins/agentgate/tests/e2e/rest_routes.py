@@ -7,7 +7,10 @@ import subprocess
 
 from agclient import PORT, TOKEN, check, err, finish
 
-no_handler = err("没有这个操作")  # InvokeOp's answer: the operation was reached
+
+def plugin_list(got):
+    """list_plugins' reply: the route reached that operation."""
+    return got.startswith('{"插件":[{"') and got.endswith(',"说明":"启用/已加载 两列都真才收 msg.send"}')
 
 
 def curl(path, *args, method=None):
@@ -29,15 +32,15 @@ write_405 = err("show_toast 是写操作: 请用 POST 并带请求头 X-Action: 
 write_403 = err('show_toast 需要请求头 X-Action: 1 (curl 加 -H "X-Action: 1")')
 cases = [
     # path, curl arguments, method, status, body
-    ("/plugins", [], None, 404, no_handler),
-    ("/plugins", ["-d", ""], "POST", 404, no_handler),
-    ("/plugins.json", [], None, 404, no_handler),
-    ("/plugins/x", [], None, 404, no_handler),
+    ("/plugins", [], None, 200, plugin_list),
+    ("/plugins", ["-d", ""], "POST", 200, plugin_list),
+    ("/plugins.json", [], None, 200, plugin_list),
+    ("/plugins/x", [], None, 200, plugin_list),
     ("/toast", [], None, 405, write_405),
     ("/toast", [], "POST", 403, write_403),
     ("/toast", ["-H", "X-Action: 0"], "POST", 400, err("要给 文字")),
     ("/toast", ["-H", "x-action: 1"], "POST", 400, err("要给 文字")),
-    ("/call?op=list_plugins", [], None, 404, no_handler),
+    ("/call?op=list_plugins", [], None, 200, plugin_list),
     ("/call?op=show_toast", [], None, 405, write_405),
     ("/call", [], None, 404, err("没有这个操作:  —— 全清单见 GET /api")),
     ("/nothing", [], None, 404, err("没有这个端点: /nothing —— 全清单见 GET /api")),
@@ -48,7 +51,7 @@ cases = [
 ]
 for path, args, method, status, body in cases:
     st, got, headers = curl(path, *args, method=method)
-    check(st == status and got == body, f"{method or 'GET'} {path} {args}: {st} {got}")
+    check(st == status and (body(got) if callable(body) else got == body), f"{method or 'GET'} {path} {args}: {st} {got}")
     check(headers.get("content-type") == "application/json; charset=utf-8", f"{path}: JSON content type")
 st, _, _ = curl("/stats", method="HEAD")
 check(st == 405, f"HEAD /stats: {st}")

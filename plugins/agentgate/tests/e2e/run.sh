@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run.sh <build> <case.py> [<config members>]: one Linux-side end-to-end case
+# run.sh <build> <case.py> [<config members>] [echo]: one Linux-side end-to-end case
 # of agentgate. The real tolvar.exe runs under Wine in the end-to-end prefix
 # of the case's worker, on a display of its own, with the plug-in enabled and configured (a port that is free on Linux, a
 # token, the gates); once /ping answers from Linux the case runs with
@@ -9,11 +9,17 @@
 # W: is the content drive (tests/e2e/content plus a text over the read limit).
 # The case gets AG_PORT, AG_TOKEN, AG_CASE_DIR (the program folder's copy)
 # and AG_PID (the Linux process of tolvar.exe). <config members> is the
-# inside of a JSON object merged into the plug-in's configuration.
+# inside of a JSON object merged into the plug-in's configuration. With echo
+# the echo test plug-in is enabled in the case's program folder twice:
+# plugins\echo (with configuration items) and plugins\echo-bare (none).
+# AG_WINE and AG_EXE let a case end the program as a log-off does and start
+# it again (agclient.restart_program); AG_PROBE is deskprobe.exe in the case
+# folder (agclient.deskprobe).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 case_py=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 extra=${3:-}
+with_plugins=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../../.." && pwd)
 export ZEM_BUILD_DIR="$build" WINEPREFIX="$build/wineprefix"
@@ -29,8 +35,18 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); pr
 token=tok-$RANDOM$RANDOM
 # Content reading: up to 1 MiB, never a *.secret file (the content drive holds
 # one of each with the search word).
-printf '{"插件":[{"标识":"agentgate","启用":true}],"文件内容读取限制":{"读取大小限制":1,"黑名单":[{"通配符":"*.secret","说明":"agentgate 测试"}]}}\n' \
-  >"$folder/Config/zem_config.json"
+plugins='{"标识":"agentgate","启用":true}'
+if [ "$with_plugins" = echo ]; then
+  echo_build="$build/testing/agentgate"
+  [ -f "$echo_build/echo.dll" ] || { echo "run.sh: the echo test plug-in is not built ($echo_build)" >&2; exit 1; }
+  mkdir -p "$folder/plugins/echo" "$folder/plugins/echo-bare"
+  cp "$echo_build/echo.dll" "$echo_build/manifest.json" "$folder/plugins/echo/"
+  cp "$echo_build/echo.dll" "$folder/plugins/echo-bare/"
+  cp "$echo_build/manifest-bare.json" "$folder/plugins/echo-bare/manifest.json"
+  plugins+=',{"标识":"echo","启用":true},{"标识":"echo-bare","启用":true}'
+fi
+printf '{"插件":[%s],"文件内容读取限制":{"读取大小限制":1,"黑名单":[{"通配符":"*.secret","说明":"agentgate 测试"}]}}\n' \
+  "$plugins" >"$folder/Config/zem_config.json"
 # W: the content drive: known texts (content/), one over the read limit, one
 # black-listed; linked for this case only (beside the case folder, which C: sees).
 content="$dir.content"
@@ -43,6 +59,8 @@ with open(sys.argv[1] + "/big/large.txt", "w") as f:
     f.write(("padding line without the word\n" * 38000) + "zephyrword at the end\n")
 PY
 ln -sfn "$content" "$WINEPREFIX/dosdevices/w:"
+# deskprobe (testing/deskprobe), run by a case under this wineserver.
+[ -f "$build/testing/agentgate/deskprobe.exe" ] && cp "$build/testing/agentgate/deskprobe.exe" "$dir/"
 mkdir -p "$folder/plugins/agentgate/data"
 printf '{"端口":"%s","令牌":"%s"%s}\n' "$port" "$token" "${extra:+,$extra}" >"$folder/plugins/agentgate/data/配置"
 
@@ -79,5 +97,9 @@ if [ -z "$ready" ]; then
 fi
 # The Linux process that runs tolvar.exe (the one whose command line names it).
 pid=$(pgrep -f "e2e.$name.Tolvar.tolvar.exe" | tail -1 || true)
+wine_binary=wine
+[ -x /usr/lib/wine/wine64 ] && wine_binary=/usr/lib/wine/wine64
 export AG_PORT=$port AG_TOKEN=$token AG_CASE_DIR=$folder AG_PID=${pid:-0}
+export AG_WINE=$wine_binary AG_EXE="C:\\e2e\\$name\\Tolvar\\tolvar.exe" AG_WINE_OUT="$dir/wine.out" \
+  AG_PROBE="C:\\e2e\\$name\\deskprobe.exe"
 python3 -u "$case_py"
