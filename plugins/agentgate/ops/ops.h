@@ -2,8 +2,8 @@
 // search arguments (scope, category, type, item count), search_files on the
 // plug-in's shared result object, the index and file-record operations (all
 // reading the engine on the request thread), and the window, search box,
-// settings, catalogue, notice, sidebar, message and link operations (host
-// reads and changes as UI jobs).
+// settings, catalogue, notice, sidebar, message, link, screen, clipboard and
+// plug-in operations (host reads and changes as UI jobs).
 #pragma once
 #include <cstdint>
 #include <string>
