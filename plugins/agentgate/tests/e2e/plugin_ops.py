@@ -143,6 +143,23 @@ lc = (r or {}).get("limit_clamped", {})
 check(st == 200 and lc.get("max") == 200 and lc.get("applied") == 200 and lc.get("requested") == 300,
       f"the next search uses the new limit: {st} {show(lc)}")
 
+# A changed port is stored; the listener stays where it was until the next load.
+import socket  # noqa: E402
+with socket.socket() as free:
+    free.bind(("127.0.0.1", 0))
+    other = free.getsockname()[1]
+st, r = curl_post("/plugin-config", {"标识": "agentgate", "设置": {"端口": str(other)}}, write=True)
+check(st == 200 and r.get("ok") is True, f"agentgate 端口 {other}: {st} {show(r)}")
+time.sleep(0.5)
+with socket.socket() as probe:
+    probe.settimeout(2)
+    moved = probe.connect_ex(("127.0.0.1", other)) == 0
+check(ping_ok() and not moved, f"the listener stays on its port after 端口 changed (new port answers: {moved})")
+st, r = mcp({"jsonrpc": "2.0", "id": 2, "method": "tools/call",
+             "params": {"name": "get_plugin_config", "arguments": {"id": "echo"}}})
+check(st == 200 and not r["result"].get("isError") and "早上好" in json.dumps(r, ensure_ascii=False),
+      f"MCP get_plugin_config: {show(r)}")
+
 # ---- a UI job that times out: the echo plug-in holds the UI thread for 24 s
 held = {}
 
