@@ -170,7 +170,10 @@ def hold():
 
 holder = threading.Thread(target=hold)
 holder.start()
-time.sleep(1.5)
+# The echo logs the message before it sleeps: from then on the UI thread is held.
+deadline = time.time() + 30
+while time.time() < deadline and not any("睡" in line for line in log_lines(ECHO_LOG)):
+    time.sleep(0.05)
 t0 = time.time()
 pinged = ping_ok(timeout=5)
 check(pinged, "/ping answers while the UI thread is held")
