@@ -1,6 +1,9 @@
 // get_stats, list_fields and get_doc: what the index holds and how to query
 // it, read from the engine on the request thread.
+#include <windows.h>
+
 #include <cstdio>
+#include <mutex>
 
 #include "plugins/agentgate/docs/docs.h"
 #include "plugins/agentgate/mcp/mcp.h"
@@ -18,6 +21,28 @@ std::string Fixed(double d) {
 }
 const char* Bool(int v) { return v ? "true" : "false"; }
 
+// zem_db_GetDrivesJson asks the system for the type of every logical drive:
+// under Wine about a millisecond a drive (a round trip to the mount manager
+// each), ten times the rest of get_stats. The text in hand serves calls for
+// up to a second; an empty one (the engine was busy) is never kept.
+constexpr DWORD kDrivesMaxAgeMs = 1000;
+
+std::string DrivesJson(zem_engine* e) {
+  static std::mutex m;
+  static std::string text;
+  static DWORD takenAt = 0;
+  static zem_engine* of = nullptr;
+  std::lock_guard<std::mutex> g(m);
+  DWORD now = GetTickCount();
+  if (of != e || text.empty() || now - takenAt >= kDrivesMaxAgeMs) {
+    const char* fresh = zem_db_GetDrivesJson(e, 0);
+    text = (fresh && *fresh) ? fresh : "";
+    takenAt = now;
+    of = e;
+  }
+  return text.empty() ? std::string("[]") : text;
+}
+
 const char* const kOptionalFields[] = {"文件大小", "修改时间", "文件评分", "别名", "文件属性", "创建时间", "访问时间"};
 
 }  // namespace
@@ -26,7 +51,7 @@ int OpGetStats(const Args&, std::string* out, std::string*) {
   zem_engine* e = Engine();
   std::string gates = GatesJson();
   std::string excluded = ArrayOr(zem_db_GetExcludedDirs(e));
-  std::string drives = ArrayOr(zem_db_GetDrivesJson(e, 0));
+  std::string drives = DrivesJson(e);
   std::string fields = ArrayOr(zem_db_GetEnabledFields(e));
   long long icons = zem_icon_GetPendingCount(e);
   long long sync = zem_sync_GetPendingCount(e);
