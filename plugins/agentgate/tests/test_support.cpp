@@ -66,8 +66,11 @@ std::string ConfigWithPort(int port, const std::string& extra) {
   return "{\"端口\":\"" + std::to_string(port) + "\"" + (extra.empty() ? "" : "," + extra) + "}";
 }
 
-RunningPlugin::RunningPlugin(const std::string& extraConfig) {
-  EnsureDefaultEngine();
+RunningPlugin::RunningPlugin(const std::string& extraConfig, zem_engine* engine) {
+  if (engine)
+    zem_SetDefaultEngine(engine);
+  else
+    EnsureDefaultEngine();
   port_ = FreePort();
   host_.SetConfig(ConfigWithPort(port_, extraConfig));
   init_ = ZemPlugin_Init(host_.Handle(), host_.Table());

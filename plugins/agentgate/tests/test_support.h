@@ -35,10 +35,11 @@ void PumpFor(int ms);
 int InvokePumping(const char* name, const Args& args, std::string* out, std::string* err);
 
 // A running plug-in on a free port with the given extra configuration
-// members (a JSON object's inside, e.g. "\"令牌\":\"t\"").
+// members (a JSON object's inside, e.g. "\"令牌\":\"t\""), over the given
+// engine (made the default) or the process's empty one.
 class RunningPlugin {
  public:
-  explicit RunningPlugin(const std::string& extraConfig = "");
+  explicit RunningPlugin(const std::string& extraConfig = "", zem_engine* engine = nullptr);
   ~RunningPlugin();
   int port() const { return port_; }
   FakeHost& host() { return host_; }
