@@ -67,6 +67,12 @@ check(md.replace(str(PORT), "<端口>") == golden, "the API guide matches golden
 if md.replace(str(PORT), "<端口>") != golden:
     with open("api_guide.actual.md", "w", encoding="utf-8") as f:
         f.write(md.replace(str(PORT), "<端口>"))
+# The stdio bridge the guide names is where the program folder has it.
+commands = [json.loads(line)["mcpServers"]["Tolvar"]["command"] for line in md.splitlines()
+            if line.startswith('{"mcpServers"') and '"command"' in line]
+check(len(commands) == 1 and commands[0].startswith("C:\\...\\"), f"the guide names one bridge command: {commands}")
+bridge = os.path.join(os.environ["AG_CASE_DIR"], *commands[0].split("\\")[2:]) if commands else ""
+check(commands and os.path.isfile(bridge), f"the guide's bridge {commands} is in the program folder ({bridge})")
 st, body, headers = curl("/api?format=MD")
 cat = json.loads(body)
 check(st == 200 and list(cat) == ["名称", "版本", "协议", "闸门", "单次返回条数上限", "参数键名", "操作"], f"catalogue members: {list(cat)}")

@@ -10,6 +10,10 @@ import time
 from agclient import PID, PORT, TOKEN, check, finish
 
 URL = f"http://127.0.0.1:{PORT}"
+NOTES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "content", "notes")
+# The line (from 1) of the first "zephyrword" in each content hit.
+LINE_OF = {name: next(n for n, line in enumerate(open(os.path.join(NOTES, name), encoding="utf-8"), 1)
+                      if "zephyrword" in line) for name in ("alpha.txt", "beta.md")}
 
 
 def search(args, timeout=120):
@@ -73,13 +77,22 @@ paths = sorted(i["path"] for i in (r or {}).get("items", []))
 check(st == 200 and "W:\\big\\large.txt" not in paths and "W:\\private\\keys.secret" not in paths and
       "W:\\notes\\alpha.txt" in paths, f"the same over every drive: {show(r)}")
 
-# Snippets come with the engine's snippet events; where an item has one it is whole.
+# Snippets come with the engine's snippet events: every content hit carries one,
+# cut around the word, with the line it is on (alpha.txt: line 2, beta.md: line 3).
 st, r, _ = search({"条件": content_sql, "类型": "sql", "字段": "path", "范围": "W:\\", "表格": False, "片段": True,
                    "超时毫秒": 60000})
-with_snippet = [i for i in (r or {}).get("items", []) if "snippet" in i]
-print(f"items with a snippet: {len(with_snippet)} of {len((r or {}).get('items', []))}")
-check(st == 200 and all(i.get("snippet_hit") == "zephyrword" and "zephyrword" in i["snippet"] and
-                        isinstance(i["snippet_line"], int) for i in with_snippet), f"片段 true: {show(r)}")
+items = (r or {}).get("items", [])
+print("snippets:", [(i.get("path"), i.get("snippet_line"), i.get("snippet")) for i in items])
+check(st == 200 and len(items) == 2 and
+      all(i.get("snippet_hit") == "zephyrword" and "zephyrword" in i.get("snippet", "") for i in items),
+      f"片段 true: every item has its snippet and hit: {show(r)}")
+lines = {i.get("path"): i.get("snippet_line") for i in items}
+check(lines == {"W:\\notes\\alpha.txt": LINE_OF["alpha.txt"], "W:\\notes\\beta.md": LINE_OF["beta.md"]},
+      f"snippet_line is the word's line: {lines}")
+st, r, _ = search({"条件": content_sql, "类型": "sql", "字段": "path", "范围": "W:\\", "表格": False,
+                   "超时毫秒": 60000})
+check(st == 200 and not any("snippet" in i for i in (r or {}).get("items", [])),
+      f"片段 absent: no snippet members: {show(r)}")
 
 # ---- Lua: over-long scripts and one whose table grows without end
 st, r, _ = search({"条件": "return function(f) return true end --" + "x" * 70000, "类型": "lua"})
