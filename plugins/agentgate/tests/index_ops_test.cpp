@@ -217,9 +217,13 @@ TEST_F(EngineBusy, ASearchWhileADriveIsScannedIsRefusedAndGetStatsStillAnswers) 
     EXPECT_EQ(Num(r.json, "引擎状态"), 3);
     EXPECT_TRUE(At(r.json, "正在扫描").get<bool>());
     EXPECT_GE(At(r.json, "扫描进度").get<double>(), 0.0);
+    EXPECT_EQ(At(r.json, "盘符").serialize(), "[]") << "the engine gives no drive list while it scans";
     gate.Release();
     ASSERT_TRUE(WaitIdle(e));
   }
+  // The empty list of the busy engine was not kept: the drives come at once.
+  Reply stats = Post(port(), "/stats", "{}");
+  EXPECT_NE(At(stats.json, "盘符").serialize().find("\"X:\""), std::string::npos) << stats.body.substr(0, 400);
   Reply r = Post(port(), "/search", R"({"条件":"LongFileName","字段":"path,size"})");
   ASSERT_EQ(r.status, 200) << r.body.substr(0, 400);
   EXPECT_EQ(Num(r.json, "total"), 1);
