@@ -1,11 +1,13 @@
 // The builder window's paint path: a character typed into a value field
-// (regeneration, layout, the full paint through the off-screen bitmap), a
-// layout pass alone, and a caret blink's repaint. Medians of many runs.
+// (regeneration, layout, the full paint through the off-screen bitmap),
+// Backspace, Delete and a paste there, a layout pass alone, and a caret
+// blink's repaint. Medians of many runs.
 #include <windows.h>
 #include <zemlok.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -46,19 +48,49 @@ int main() {
   auto paint = [&] { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
   paint();
   int n = 0;
-  const double key = MedianMs(200, [&] {
+  const double typed = MedianMs(200, [&] {
     SendMessageW(hwnd, WM_CHAR, (n++ % 2) ? L'a' : L'b', 0);
     UpdateWindow(hwnd);
   });
+  // The edits through the window's key messages, Ctrl as the thread's key
+  // state; the 200 typed characters give Backspace and Delete their text.
+  auto key = [&](WPARAM vk) {
+    SendMessageW(hwnd, WM_KEYDOWN, vk, 0);
+    UpdateWindow(hwnd);
+  };
+  const double back = MedianMs(100, [&] { key(VK_BACK); });
+  key(VK_HOME);
+  const double del = MedianMs(50, [&] { key(VK_DELETE); });
+  if (OpenClipboard(hwnd)) {
+    EmptyClipboard();
+    if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 3 * sizeof(wchar_t))) {
+      memcpy(GlobalLock(h), L"ab", 3 * sizeof(wchar_t));
+      GlobalUnlock(h);
+      if (!SetClipboardData(CF_UNICODETEXT, h)) GlobalFree(h);
+    }
+    CloseClipboard();
+  }
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  const size_t before = p.S().conditions[4].value.size();
+  const double paste = MedianMs(50, [&] { key('V'); });
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  const bool pasted = p.S().conditions[4].value.size() == before + 100;
   const double layout = MedianMs(2000, [&] { Relayout(&p); });
   const double blink = MedianMs(200, [&] {
     SendMessageW(hwnd, WM_TIMER, 1, 0);
     UpdateWindow(hwnd);
   });
   printf("client %ld x %ld, %zu rows\n", rc.right, rc.bottom, p.S().conditions.size());
-  printf("keystroke in a value field to its painted frame: median %.2f ms\n", key);
+  printf("keystroke in a value field to its painted frame: median %.2f ms\n", typed);
+  printf("Backspace there: median %.2f ms; Delete: median %.2f ms\n", back, del);
+  printf("paste of two characters there: median %.2f ms%s\n", paste, pasted ? "" : " (the clipboard was not read)");
   printf("layout pass: median %.3f ms\n", layout);
   printf("caret blink repaint: median %.2f ms\n", blink);
+  printf("load average: %s\n", zem::bench::LoadAverage().c_str());
   PluginShutdown();
   zem_Destroy(engine);
   return 0;

@@ -75,6 +75,10 @@ void EnsurePreviewCaretVisible(BuilderPage* p) {
   if (x - sx > w - 20 * s) sx = x - w + 20 * s;
   if (x - sx < 8 * s) sx = x - 8 * s;
   sx = std::max(0.0f, sx);
+  // The layout keeps the scroll within the widest line, which can take back
+  // the margin past a caret at that line's end: the composition window goes
+  // where the caret will be painted.
+  Relayout(p);
   if (p->host) {
     p->host->PlaceComposition(l.previewBox.x + 14 * s - sx + x,
                               l.previewBox.y + 12 * s - e.scrollY + e.caretLine * lineH + lineH / 2);

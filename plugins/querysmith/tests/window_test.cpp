@@ -2,10 +2,12 @@
 // sizing and DPI, the skin event, kw-sql while open, and the page's goldens
 // (GDI+, 96 DPI, the default skin and a dark one).
 #include <windows.h>
+#include <imm.h>
 #include <gtest/gtest.h>
 #include <zemlok.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/testing/screenshot.h"
 #include "plugins/querysmith/plugin/entry.h"
@@ -311,6 +313,139 @@ TEST_F(Win, GoldensNarrowAggregateAndDark) {
   Plugin().theme = BuilderTheme();
 }
 
+// The hover cursor through the window's messages: the I-beam over the
+// preview and over the focused text field, the arrow over another row's
+// field and a button; a move sets it, and so does WM_SETCURSOR, which would
+// otherwise put the class's arrow back before every move.
+TEST_F(Win, HoverCursorIsTheIBeamOverThePreviewAndTheFocusedField) {
+  Open();
+  S().conditions[0].field = kFieldFName;
+  S().conditions[0].value = L"report";
+  SqlCondition second;
+  second.field = kFieldFName;
+  second.value = L"b";
+  S().conditions.push_back(second);
+  Relay();
+  auto centre = [](const RectF& r) { return POINT{static_cast<LONG>(r.x + r.w / 2), static_cast<LONG>(r.y + r.h / 2)}; };
+  const POINT focused = centre(P().layout.WindowRect(*P().layout.Find(kValueBox, 0)));
+  const POINT other = centre(P().layout.WindowRect(*P().layout.Find(kValueBox, 1)));
+  PagePress(&P(), static_cast<float>(focused.x), static_cast<float>(focused.y));
+  PageRelease(&P(), static_cast<float>(focused.x), static_cast<float>(focused.y));
+  ASSERT_EQ(P().ui.focusedFieldKind, kValueBox);
+  const HCURSOR beam = LoadCursorW(nullptr, IDC_IBEAM), arrow = LoadCursorW(nullptr, IDC_ARROW);
+  const struct {
+    const char* name;
+    POINT at;
+    HCURSOR cursor;
+  } cases[] = {
+      {"preview", centre(P().layout.previewBox), beam},
+      {"focused value field", focused, beam},
+      {"another row's value field", other, arrow},
+      {"Run", centre(P().layout.runRect), arrow},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HCURSOR opposite = c.cursor == beam ? arrow : beam;
+    SetCursor(opposite);
+    SendMessageW(Window(), WM_MOUSEMOVE, 0, MAKELPARAM(c.at.x, c.at.y));
+    EXPECT_EQ(GetCursor(), c.cursor);
+    POINT screen = c.at;
+    ClientToScreen(Window(), &screen);
+    ASSERT_TRUE(SetCursorPos(screen.x, screen.y));
+    SetCursor(opposite);
+    EXPECT_TRUE(SendMessageW(Window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(Window()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(GetCursor(), c.cursor);
+  }
+  // A list open: a move picks its hot item and leaves the cursor alone.
+  ActivateRegion(&P(), *P().layout.Find(kOperatorDropdown, 0));
+  ASSERT_TRUE(P().ui.dropdownOpen);
+  SetCursor(beam);
+  SendMessageW(Window(), WM_MOUSEMOVE, 0, MAKELPARAM(cases[0].at.x, cases[0].at.y));
+  EXPECT_EQ(GetCursor(), beam);
+  CloseDropdown(&P());
+}
+
+// The preview places the input method's composition window on its caret
+// (client coordinates, what a CFS_POINT form takes) whenever a key makes
+// the caret visible, also scrolled sideways and down: the point lies where
+// flipping the caret off changes the frame. Typing in a text field leaves it.
+TEST_F(Win, CompositionWindowSitsOnThePreviewCaret) {
+  std::wstring sql = L"SELECT *\nFROM alltable\nWHERE " + std::wstring(150, L'x');
+  for (int i = 0; i < 40; ++i) sql += L"\nAND Size > " + std::to_wstring(i);
+  const struct {
+    const char* name;
+    std::vector<WPARAM> keys;
+    bool sideways, down;
+  } cases[] = {
+      {"second line, fourth column", {VK_DOWN, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT}, false, false},
+      {"the end of a long line", {VK_DOWN, VK_DOWN, VK_END}, true, false},
+      {"a line below the view", std::vector<WPARAM>(38, VK_DOWN), false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    SetPreviewSql(&Plugin().builder, sql);
+    Relayout(&P());
+    const RectF& box = P().layout.previewBox;
+    PagePress(&P(), box.x + 15, box.y + 15);
+    PageRelease(&P(), box.x + 15, box.y + 15);
+    ASSERT_TRUE(P().ui.previewFocused);
+    for (WPARAM key : c.keys) SendMessageW(Window(), WM_KEYDOWN, key, 0);
+    EXPECT_EQ(P().layout.previewScrollX > 0, c.sideways);
+    EXPECT_EQ(S().preview.scrollY > 0, c.down);
+    float x = 0, y = 0;
+    ASSERT_TRUE(LastCompositionPoint(&x, &y));
+    auto frame = [&](bool caret) {
+      P().ui.caretPhase = caret;
+      RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      ZemImage image;
+      EXPECT_TRUE(ZemCaptureWindow(Window(), &image));
+      return image;
+    };
+    const ZemImage on = frame(true), off = frame(false);
+    ASSERT_EQ(on.pixels.size(), off.pixels.size());
+    int left = on.width, right = -1, top = on.height, bottom = -1;
+    for (int py = 0; py < on.height; ++py)
+      for (int px = 0; px < on.width; ++px)
+        if (on.At(px, py) != off.At(px, py)) {
+          left = std::min(left, px);
+          right = std::max(right, px);
+          top = std::min(top, py);
+          bottom = std::max(bottom, py);
+        }
+    ASSERT_GE(right, 0);
+    EXPECT_LE(right - left, 2);
+    EXPECT_GE(x, left - 1.0f);
+    EXPECT_LE(x, right + 1.0f);
+    EXPECT_GT(y, static_cast<float>(top));
+    EXPECT_LT(y, static_cast<float>(bottom));
+    // The input context holds the same point where Wine keeps one.
+    if (HIMC imc = ImmGetContext(Window())) {
+      COMPOSITIONFORM cf{};
+      if (ImmGetCompositionWindow(imc, &cf)) {
+        EXPECT_EQ(cf.dwStyle, static_cast<DWORD>(CFS_POINT));
+        EXPECT_EQ(cf.ptCurrentPos.x, static_cast<LONG>(x));
+        EXPECT_EQ(cf.ptCurrentPos.y, static_cast<LONG>(y));
+      }
+      ImmReleaseContext(Window(), imc);
+    }
+    // Typing in a text field leaves the composition window where it is.
+    S().conditions[0].field = kFieldFName;
+    Relayout(&P());
+    const RectF v = P().layout.WindowRect(*P().layout.Find(kValueBox, 0));
+    PagePress(&P(), v.x + 10, v.y + 10);
+    PageRelease(&P(), v.x + 10, v.y + 10);
+    SendMessageW(Window(), WM_CHAR, L'q', 0);
+    SendMessageW(Window(), WM_KEYDOWN, VK_LEFT, 0);
+    float fx = 0, fy = 0;
+    LastCompositionPoint(&fx, &fy);
+    EXPECT_EQ(fx, x);
+    EXPECT_EQ(fy, y);
+    PluginShutdown();
+    ASSERT_EQ(PluginInit(&handle_, &api_), 0);
+  }
+}
+
 // A caret flip repaints only what shows the caret, over the frame kept from
 // before; the result must be the frame a whole repaint gives, and nothing
 // outside the caret's area may change.
@@ -410,11 +545,45 @@ TEST_F(Win, TypingRepaintsWhatItChanges) {
   }
 }
 
-// Typing into a value field repaints the preview only on the lines whose
-// text changed: the update region holds the changed line and no other line,
-// nor the preview's title or status line, and the frame equals a whole
-// repaint, also with the preview scrolled sideways over a long line and with
-// a selection over the line and its neighbour.
+// The thread's Ctrl key as GetKeyState reads it.
+void HoldCtrl(bool down) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+// The window's own host with a clipboard of the test's: the system's is
+// shared with other tests.
+class OwnClipboard : public ControlsHost {
+ public:
+  explicit OwnClipboard(ControlsHost* window) : window_(window) {}
+  void Repaint() override { window_->Repaint(); }
+  float ClientWidth() override { return window_->ClientWidth(); }
+  float ClientHeight() override { return window_->ClientHeight(); }
+  bool ReadClipboard(std::wstring* text) override {
+    *text = text_;
+    return true;
+  }
+  bool WriteClipboard(const std::wstring& text) override {
+    text_ = text;
+    return true;
+  }
+  void PlaceComposition(float x, float y) override { window_->PlaceComposition(x, y); }
+  void CloseWindow() override { window_->CloseWindow(); }
+  ControlsHost* Window() const { return window_; }
+  std::wstring text_;
+
+ private:
+  ControlsHost* window_;
+};
+
+// An edit in a value field (a typed character, Backspace, Delete, a paste, a
+// cut) repaints the preview only on the lines whose text changed: the update
+// region holds the field and the changed line and no other line, nor the
+// preview's title or status line, and the frame equals a whole repaint, also
+// with the preview scrolled sideways over a long line and with a selection
+// over the line and its neighbour.
 TEST_F(Win, TypingRepaintsOnlyThePreviewLinesItChanges) {
   const struct {
     const char* name;
@@ -426,68 +595,96 @@ TEST_F(Win, TypingRepaintsOnlyThePreviewLinesItChanges) {
       {"preview scrolled sideways over a long line", 40, true, false},
       {"selection over the line and the one above", 1, false, true},
   };
+  // Each edit of the value "report", caret at the end unless `caret` moves
+  // it, `anchor` (when not -1) selecting from there to the caret.
+  const struct {
+    const char* name;
+    UINT msg;
+    WPARAM key;
+    bool ctrl;
+    int32_t caret, anchor;
+    const wchar_t* value;
+  } edits[] = {
+      {"a character", WM_CHAR, L'q', false, -1, -1, L"'%reportq%'"},
+      {"Backspace", WM_KEYDOWN, VK_BACK, false, -1, -1, L"'%repor%'"},
+      {"Backspace over a selection", WM_KEYDOWN, VK_BACK, false, -1, 3, L"'%rep%'"},
+      {"Delete at the start", WM_KEYDOWN, VK_DELETE, false, 0, -1, L"'%eport%'"},
+      {"Ctrl+V", WM_KEYDOWN, 'V', true, -1, -1, L"'%reportq7%'"},
+      {"Ctrl+X of the last three letters", WM_KEYDOWN, 'X', true, -1, 3, L"'%rep%'"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Open();
-    for (int i = 1; i < c.rows; ++i) AddConditionRowOnPage(&P());
-    for (size_t i = 1; i < S().conditions.size(); ++i) {
-      S().conditions[i].field = kFieldFName;
-      S().conditions[i].value = L"r" + std::to_wstring(i);
+    for (const auto& edit : edits) {
+      SCOPED_TRACE(std::string(c.name) + ", " + edit.name);
+      Open();
+      for (int i = 1; i < c.rows; ++i) AddConditionRowOnPage(&P());
+      for (size_t i = 1; i < S().conditions.size(); ++i) {
+        S().conditions[i].field = kFieldFName;
+        S().conditions[i].value = L"r" + std::to_wstring(i);
+      }
+      ASSERT_EQ(S().conditions.size(), static_cast<size_t>(c.rows));
+      S().conditions[0].field = kFieldFName;
+      S().conditions[0].value = L"report";
+      Relay();
+      const RectF r = P().layout.WindowRect(*P().layout.Find(kValueBox, 0));
+      PagePress(&P(), r.x + r.w - 4, r.y + 10);
+      PageRelease(&P(), r.x + r.w - 4, r.y + 10);
+      const std::vector<std::wstring>& lines = S().preview.lines;
+      size_t changed = 0;
+      while (changed < lines.size() && lines[changed].find(L"'%report%'") == std::wstring::npos) ++changed;
+      ASSERT_LT(changed, lines.size());
+      ASSERT_GT(changed, 0u);
+      const RectF& box = P().layout.previewBox;
+      const float scale = P().layout.scale;
+      if (c.sideways) {
+        P().layout.previewScrollX = 157 * scale;
+        Relayout(&P());
+        ASSERT_FLOAT_EQ(P().layout.previewScrollX, 157 * scale);
+      }
+      if (c.selection) {
+        PreviewState& e = S().preview;
+        e.selecting = true;
+        e.anchorLine = static_cast<int32_t>(changed) - 1;
+        e.anchorCol = 0;
+        e.caretLine = static_cast<int32_t>(changed);
+        e.caretCol = 3;
+      }
+      if (edit.caret >= 0) P().ui.fieldCaret = edit.caret;
+      P().ui.fieldAnchor = edit.anchor;
+      OwnClipboard clipboard(P().host);
+      clipboard.text_ = L"q7";
+      P().host = &clipboard;
+      P().ui.caretPhase = true;
+      RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      HoldCtrl(edit.ctrl);
+      SendMessageW(Window(), edit.msg, edit.key, 0);
+      HoldCtrl(false);
+      P().host = clipboard.Window();
+      ASSERT_NE(S().sqlText.find(edit.value), std::wstring::npos) << WideToUtf8(S().sqlText);
+      if (edit.key == 'X') EXPECT_EQ(clipboard.text_, L"ort");
+      HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+      GetUpdateRgn(Window(), rgn, FALSE);
+      auto holds = [&](const RectF& a) {
+        const float top = std::max(a.y, box.y), bottom = std::min(a.Bottom(), box.Bottom());
+        return PtInRegion(rgn, static_cast<int>(a.x + a.w / 2), static_cast<int>((top + bottom) / 2)) != 0;
+      };
+      EXPECT_TRUE(holds(PreviewLineRect(P().layout, S().preview, changed)));
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const RectF band = PreviewLineRect(P().layout, S().preview, i);
+        if (i != changed && band.Bottom() > box.y && band.y < box.Bottom()) EXPECT_FALSE(holds(band)) << i;
+      }
+      EXPECT_FALSE(holds(P().layout.statusLine));
+      EXPECT_FALSE(holds(P().layout.previewHeader));
+      EXPECT_TRUE(holds(r));
+      DeleteObject(rgn);
+      UpdateWindow(Window());
+      ZemImage typed, whole;
+      ASSERT_TRUE(ZemCaptureWindow(Window(), &typed));
+      RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      ASSERT_TRUE(ZemCaptureWindow(Window(), &whole));
+      EXPECT_TRUE(typed.pixels == whole.pixels);
+      PluginShutdown();
+      ASSERT_EQ(PluginInit(&handle_, &api_), 0);
     }
-    ASSERT_EQ(S().conditions.size(), static_cast<size_t>(c.rows));
-    S().conditions[0].field = kFieldFName;
-    S().conditions[0].value = L"report";
-    Relay();
-    const RectF r = P().layout.WindowRect(*P().layout.Find(kValueBox, 0));
-    PagePress(&P(), r.x + r.w - 4, r.y + 10);
-    PageRelease(&P(), r.x + r.w - 4, r.y + 10);
-    const std::vector<std::wstring>& lines = S().preview.lines;
-    size_t changed = 0;
-    while (changed < lines.size() && lines[changed].find(L"'%report%'") == std::wstring::npos) ++changed;
-    ASSERT_LT(changed, lines.size());
-    ASSERT_GT(changed, 0u);
-    const RectF& box = P().layout.previewBox;
-    const float scale = P().layout.scale;
-    if (c.sideways) {
-      P().layout.previewScrollX = 157 * scale;
-      Relayout(&P());
-      ASSERT_FLOAT_EQ(P().layout.previewScrollX, 157 * scale);
-    }
-    if (c.selection) {
-      PreviewState& e = S().preview;
-      e.selecting = true;
-      e.anchorLine = static_cast<int32_t>(changed) - 1;
-      e.anchorCol = 0;
-      e.caretLine = static_cast<int32_t>(changed);
-      e.caretCol = 3;
-    }
-    P().ui.caretPhase = true;
-    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    SendMessageW(Window(), WM_CHAR, L'q', 0);
-    ASSERT_NE(S().sqlText.find(L"'%reportq%'"), std::wstring::npos);
-    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-    GetUpdateRgn(Window(), rgn, FALSE);
-    auto holds = [&](const RectF& a) {
-      const float top = std::max(a.y, box.y), bottom = std::min(a.Bottom(), box.Bottom());
-      return PtInRegion(rgn, static_cast<int>(a.x + a.w / 2), static_cast<int>((top + bottom) / 2)) != 0;
-    };
-    EXPECT_TRUE(holds(PreviewLineRect(P().layout, S().preview, changed)));
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const RectF band = PreviewLineRect(P().layout, S().preview, i);
-      if (i != changed && band.Bottom() > box.y && band.y < box.Bottom()) EXPECT_FALSE(holds(band)) << i;
-    }
-    EXPECT_FALSE(holds(P().layout.statusLine));
-    EXPECT_FALSE(holds(P().layout.previewHeader));
-    EXPECT_TRUE(holds(r));
-    DeleteObject(rgn);
-    UpdateWindow(Window());
-    ZemImage typed, whole;
-    ASSERT_TRUE(ZemCaptureWindow(Window(), &typed));
-    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    ASSERT_TRUE(ZemCaptureWindow(Window(), &whole));
-    EXPECT_TRUE(typed.pixels == whole.pixels);
-    PluginShutdown();
-    ASSERT_EQ(PluginInit(&handle_, &api_), 0);
   }
 }
 

@@ -213,18 +213,23 @@ void InvalidateArea(HWND hwnd, const RectF& a) {
   InvalidateRect(hwnd, a.w > 0 && a.h > 0 ? &r : nullptr, FALSE);
 }
 
-// A character typed into a text field changes that field and the SQL
-// preview: only the field and the preview lines whose text changed are
-// painted again (the status line too if it changed). When the preview gained
-// or lost lines, scrolled or holds a different selection, its whole pane is;
-// when the character moved the focus, opened a list, scrolled the form or
-// changed the layout, the whole page is.
-void TypeCharacter(HWND hwnd, BuilderPage* p, wchar_t ch) {
+// True when keys and characters go to a focused text field.
+bool FieldTakesInput(const BuilderUiState& ui) {
+  return ui.focusedFieldKind != kHitNone && !ui.previewFocused && !ui.dropdownOpen;
+}
+
+// An edit in the focused text field (a typed character, Backspace, Delete, a
+// paste or cut, the caret keys, an input method's result) changes that field
+// and the SQL preview: only the field and the preview lines whose text
+// changed are painted again (the status line too if it changed). When the
+// preview gained or lost lines, scrolled or holds a different selection, its
+// whole pane is; when the edit moved the focus, opened a list, scrolled the
+// form or changed the layout, the whole page is.
+template <typename Edit>
+void EditFocusedField(HWND hwnd, BuilderPage* p, Edit edit) {
   const BuilderUiState& ui = p->ui;
-  const bool inField = ch >= 0x20 && ch != 0x7F && ui.focusedFieldKind != kHitNone && !ui.previewFocused &&
-                       !ui.dropdownOpen;
-  if (!inField) {
-    PageChar(p, ch);
+  if (!FieldTakesInput(ui)) {
+    edit();
     return;
   }
   const BuilderHitKind kind = ui.focusedFieldKind;
@@ -237,7 +242,7 @@ void TypeCharacter(HWND hwnd, BuilderPage* p, wchar_t ch) {
   const float scrollX = p->layout.previewScrollX;
   g_gatherRepaints = true;
   g_repaintAsked = false;
-  PageChar(p, ch);
+  edit();
   g_gatherRepaints = false;
   if (!g_repaintAsked) return;
   Relayout(p);
@@ -373,6 +378,18 @@ void TrackLeave(HWND hwnd) {
   TrackMouseEvent(&tme);
 }
 
+// Neither a list open nor a drag: the pointer only hovers.
+bool Hovering(const BuilderPage& p) { return !p.ui.dropdownOpen && !p.ui.previewDragging && !p.ui.fieldDragging; }
+
+// The I-beam over the preview and over the focused text field, else the arrow.
+void SetHoverCursor(BuilderPage* p, float x, float y) {
+  const BuilderHitRegion* hit = p->layout.HitTest(x, y);
+  const bool beam = hit && (hit->kind == kPreviewBox || (hit->kind == p->ui.focusedFieldKind &&
+                                                          hit->index == p->ui.focusedRow &&
+                                                          FieldText(p, hit->kind, hit->index)));
+  SetCursor(LoadCursorW(nullptr, beam ? IDC_IBEAM : IDC_ARROW));
+}
+
 LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   BuilderPage& p = Page();
   const float x = static_cast<float>(GET_X_LPARAM(lp)), y = static_cast<float>(GET_Y_LPARAM(lp));
@@ -411,6 +428,16 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
+    case WM_SETCURSOR:
+      // The class cursor would replace the hover cursor before every move.
+      if (LOWORD(lp) == HTCLIENT && Hovering(p)) {
+        POINT pt;
+        GetCursorPos(&pt);
+        ScreenToClient(hwnd, &pt);
+        SetHoverCursor(&p, static_cast<float>(pt.x), static_cast<float>(pt.y));
+        return TRUE;
+      }
+      break;
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == SC_KEYMENU) return 0;
       break;
@@ -458,12 +485,8 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       const BuilderHitKind before = p.ui.hoverKind;
       const int32_t beforeIndex = p.ui.hoverIndex;
       const bool repaint = PageMove(&p, x, y);
-      if (!p.ui.dropdownOpen && !p.ui.previewDragging && !p.ui.fieldDragging) {
-        const BuilderHitRegion* hit = p.layout.HitTest(x, y);
-        const bool beam = hit && (hit->kind == kPreviewBox ||
-                                  (hit->kind == p.ui.focusedFieldKind && hit->index == p.ui.focusedRow &&
-                                   FieldText(&p, hit->kind, hit->index)));
-        SetCursor(LoadCursorW(nullptr, beam ? IDC_IBEAM : IDC_ARROW));
+      if (Hovering(p)) {
+        SetHoverCursor(&p, x, y);
         if (before != p.ui.hoverKind || beforeIndex != p.ui.hoverIndex) TrackLeave(hwnd);
       }
       if (repaint) InvalidateRect(hwnd, nullptr, FALSE);
@@ -487,11 +510,23 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         InvalidateRect(hwnd, nullptr, FALSE);
       }
       return 0;
-    case WM_KEYDOWN: PageKeyDown(&p, static_cast<int32_t>(wp), Ctrl(), Shift()); return 0;
-    case WM_CHAR: TypeCharacter(hwnd, &p, static_cast<wchar_t>(wp)); return 0;
+    case WM_KEYDOWN: {
+      const bool ctrl = Ctrl(), shift = Shift();
+      EditFocusedField(hwnd, &p, [&] { PageKeyDown(&p, static_cast<int32_t>(wp), ctrl, shift); });
+      return 0;
+    }
+    case WM_CHAR: {
+      const wchar_t ch = static_cast<wchar_t>(wp);
+      if (ch >= 0x20 && ch != 0x7F)
+        EditFocusedField(hwnd, &p, [&] { PageChar(&p, ch); });
+      else
+        PageChar(&p, ch);
+      return 0;
+    }
     case WM_IME_COMPOSITION:
       if (lp & GCS_RESULTSTR) {
-        PageImeResult(&p, (g_imeReader ? g_imeReader : ReadImeResult)(hwnd));
+        const std::wstring text = (g_imeReader ? g_imeReader : ReadImeResult)(hwnd);
+        EditFocusedField(hwnd, &p, [&] { PageImeResult(&p, text); });
         return 0;
       }
       break;
