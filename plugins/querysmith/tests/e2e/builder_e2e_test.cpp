@@ -3,6 +3,8 @@
 // SQL to the search window.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <memory>
 #include <string>
 
 #include "app/shell/win32.h"
@@ -13,24 +15,71 @@ namespace {
 
 constexpr int kStartMs = 60000;
 
+// A visible search window of the process other than its main one.
+HWND OtherSearchWindow(DWORD pid, HWND main) {
+  struct Search {
+    DWORD pid;
+    HWND main, found;
+  } s{pid, main, nullptr};
+  EnumWindows(
+      [](HWND h, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(h, &owner);
+        wchar_t name[32] = {};
+        GetClassNameW(h, name, 32);
+        if (owner != s->pid || h == s->main || !IsWindowVisible(h) || wcscmp(name, L"TolvarWnd") != 0) return TRUE;
+        s->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// The bottom band of a menu's picture, 140 px wide (the label and some room
+// past it; the menu is 150): its last item, whatever the items above it are.
+bool LastItemOf(const ZemImage& menu, ZemImage* item) {
+  constexpr int kWidth = 140, kHeight = 40;
+  if (menu.width < kWidth || menu.height < kHeight) return false;
+  item->width = kWidth;
+  item->height = kHeight;
+  item->pixels.clear();
+  for (int y = menu.height - kHeight; y < menu.height; ++y)
+    for (int x = 0; x < kWidth; ++x) item->pixels.push_back(menu.At(x, y));
+  return true;
+}
+
 class BuilderE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
-    CreateDirectoryW((ZemE2eFolder() + L"\\Config").c_str(), nullptr);
-    ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\Config\\zem_config.json",
-                               "{\"插件\":[{\"标识\":\"querysmith\",\"启用\":true}]}"));
-    ASSERT_TRUE(program_.Start());
-    std::string log;
-    ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:querysmith", kStartMs, &log)) << log;
-    ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
-    main_ = ZemE2eFindMain(program_.Id());
-    ASSERT_NE(main_, nullptr);
-    SetWindowPos(main_, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
-    ASSERT_GE(ZemE2eWaitSearchesDone(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
   }
   void TearDown() override {
-    if (main_) EXPECT_EQ(ZemE2eExit(program_, main_), 0);
+    if (main_ && program_) EXPECT_EQ(ZemE2eExit(*program_, main_), 0);
+  }
+  // The program with the plug-in switched on, its window in `language` when
+  // one is given (the window's 语言), the index in and the first search done.
+  void Launch(const std::string& language = "") {
+    CreateDirectoryW((ZemE2eFolder() + L"\\Config").c_str(), nullptr);
+    const std::string lang =
+        language.empty() ? "" : "\"窗口\":[{\"窗口名称\":\"默认窗口\",\"语言\":\"" + language + "\"}],";
+    ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\Config\\zem_config.json",
+                               "{" + lang + "\"插件\":[{\"标识\":\"querysmith\",\"启用\":true}]}"));
+    // The log goes on across starts: this start's part is after `from`.
+    const size_t from = ZemE2eReadAll(ZemE2eLogPath()).size();
+    program_ = std::make_unique<ZemE2eProgram>();
+    ASSERT_TRUE(program_->Start());
+    ASSERT_TRUE(WaitInLog(from, "marker plugin-load:querysmith", kStartMs)) << LogSince(from);
+    ASSERT_TRUE(WaitInLog(from, "index-ready", kStartMs)) << LogSince(from);
+    main_ = ZemE2eFindMain(program_->Id());
+    ASSERT_NE(main_, nullptr);
+    SetWindowPos(main_, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
+    ASSERT_TRUE(WaitInLog(from, "search-submit", 10000)) << LogSince(from);
+    ASSERT_GE(ZemE2eWaitSearchesDone(10000), 0) << LogSince(from);
+  }
+  void Exit() {
+    EXPECT_EQ(ZemE2eExit(*program_, main_), 0);
+    main_ = nullptr;
   }
   // The log written after `from` bytes.
   std::string LogSince(size_t from) {
@@ -42,15 +91,26 @@ class BuilderE2E : public ::testing::Test {
       if (LogSince(from).find(text) != std::string::npos) return true;
     return false;
   }
-  ZemE2eProgram program_;
+  HWND WaitForBuilder() {
+    HWND builder = nullptr;
+    for (int i = 0; i < 100 && !builder; ++i, Sleep(100))
+      builder = ZemE2eFindWindow(program_->Id(), L"ZemSqlGenWnd", true);
+    return builder;
+  }
+  // A press and release on the builder's Run (the footer's first button).
+  static void PressRun(HWND builder) {
+    PostMessageW(builder, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 678 - 24));
+    PostMessageW(builder, WM_LBUTTONUP, 0, MAKELPARAM(40, 678 - 24));
+  }
+  std::unique_ptr<ZemE2eProgram> program_;
   HWND main_ = nullptr;
 };
 
 TEST_F(BuilderE2E, TheSearchBoxMenuOpensTheBuilderAndRunSearchesInThatWindow) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
   // The plug-in's item is the last entry of the search box's menu.
   ASSERT_TRUE(ZemE2eChooseFromRowMenu(main_, 1, 400, 20)) << ZemE2eReadAll(ZemE2eLogPath());
-  HWND builder = nullptr;
-  for (int i = 0; i < 100 && !builder; ++i, Sleep(100)) builder = ZemE2eFindWindow(program_.Id(), L"ZemSqlGenWnd", true);
+  HWND builder = WaitForBuilder();
   ASSERT_NE(builder, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
   RECT wr, work;
   GetWindowRect(builder, &wr);
@@ -59,11 +119,10 @@ TEST_F(BuilderE2E, TheSearchBoxMenuOpensTheBuilderAndRunSearchesInThatWindow) {
   EXPECT_EQ(wr.bottom - wr.top, 680);
   EXPECT_EQ(wr.left, work.left + (work.right - work.left - 1100) / 2);
   EXPECT_EQ(wr.top, work.top + (work.bottom - work.top - 680) / 2);
-  EXPECT_EQ(ZemE2eFindWindow(program_.Id(), L"ZemSqlGenWnd"), builder);
+  EXPECT_EQ(ZemE2eFindWindow(program_->Id(), L"ZemSqlGenWnd"), builder);
   // Run (the footer's first button): the default SQL into the main window's box.
   const size_t from = ZemE2eReadAll(ZemE2eLogPath()).size();
-  PostMessageW(builder, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 678 - 24));
-  PostMessageW(builder, WM_LBUTTONUP, 0, MAKELPARAM(40, 678 - 24));
+  PressRun(builder);
   const bool submitted = WaitInLog(from, "search-submit", 10000);
   if (!submitted) {
     ZemImage shot;
@@ -80,6 +139,7 @@ TEST_F(BuilderE2E, TheSearchBoxMenuOpensTheBuilderAndRunSearchesInThatWindow) {
 }
 
 TEST_F(BuilderE2E, TheKeywordModeChosenFromTheModeMenuRunsItsSqlInTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
   ZemE2eType(main_, L"readme");
   ASSERT_GE(ZemE2eWaitSearchesSettled(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
   const size_t from = ZemE2eReadAll(ZemE2eLogPath()).size();
@@ -99,6 +159,71 @@ TEST_F(BuilderE2E, TheKeywordModeChosenFromTheModeMenuRunsItsSqlInTheWindow) {
   ASSERT_TRUE(WaitInLog(from, "search-submit", 10000)) << LogSince(from);
   EXPECT_GE(ZemE2eWaitSearchesDone(10000), 0) << LogSince(from);
   EXPECT_NE(LogSince(from).find("msg search-done"), std::string::npos) << LogSince(from);
+}
+
+// The search box's menu names the builder in the window's language: its
+// last item against a picture of it, in a zh and in an en window.
+TEST_F(BuilderE2E, TheSearchBoxMenuNamesTheBuilderInTheWindowsLanguage) {
+  for (const char* language : {"zh", "en"}) {
+    SCOPED_TRACE(language);
+    ASSERT_NO_FATAL_FAILURE(Launch(language));
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+    PostMessageW(main_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(400, 20));
+    PostMessageW(main_, WM_RBUTTONUP, 0, MAKELPARAM(400, 20));
+    HWND menu = nullptr;
+    for (int i = 0; i < 100 && !menu; ++i, Sleep(50)) menu = ZemE2eFindWindow(program_->Id(), L"ZEM_PopupMenu", true);
+    ASSERT_NE(menu, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+    if (ZemTestFontsReplaced()) {
+      const std::string golden = std::string("querysmith_menu_item_") + language;
+      bool matched = false;
+      for (int tries = 0; tries < 20 && !matched; ++tries) {
+        Sleep(tries ? 250 : 400);
+        ZemImage shot;
+        ASSERT_TRUE(ZemCaptureWindow(menu, &shot));
+        ZemImage item;
+        ASSERT_TRUE(LastItemOf(shot, &item)) << shot.width << " x " << shot.height;
+        matched = ZemMatchesGoldenIn(ZemE2eDir(), item, golden);
+      }
+      EXPECT_TRUE(matched) << golden;
+    }
+    // The item opens the builder.
+    PostMessageW(main_, WM_KEYDOWN, VK_UP, 0);
+    PostMessageW(main_, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_NE(WaitForBuilder(), nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+    Exit();
+  }
+}
+
+// Run after the search window that opened the builder has closed: the SQL
+// goes to the main window, which searches it.
+TEST_F(BuilderE2E, RunGoesToTheMainWindowAfterTheBuildersSearchWindowCloses) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  const int everything = ZemE2eWaitSearchesSettled(10000);
+  ASSERT_GT(everything, 0) << ZemE2eReadAll(ZemE2eLogPath());
+  // A second search window (the main menu's new-window command).
+  PostMessageW(main_, 0x8000 + 1, 5046, 0);
+  HWND second = nullptr;
+  for (int i = 0; i < 200 && !second; ++i, Sleep(50)) second = OtherSearchWindow(program_->Id(), main_);
+  ASSERT_NE(second, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  SetWindowPos(second, nullptr, 100, 100, 1000, 640, SWP_NOZORDER);
+  ASSERT_GE(ZemE2eWaitSearchesSettled(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_TRUE(ZemE2eChooseFromRowMenu(second, 1, 400, 20)) << ZemE2eReadAll(ZemE2eLogPath());
+  HWND builder = WaitForBuilder();
+  ASSERT_NE(builder, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  PostMessageW(second, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 100 && IsWindow(second); ++i) Sleep(50);
+  ASSERT_FALSE(IsWindow(second));
+  ASSERT_TRUE(IsWindow(builder));
+  const size_t from = ZemE2eReadAll(ZemE2eLogPath()).size();
+  PressRun(builder);
+  ASSERT_TRUE(WaitInLog(from, "search-submit", 10000)) << LogSince(from);
+  // The only search window left ran the default SQL (videos, no system or
+  // hidden files): fewer rows than everything.
+  const int found = ZemE2eWaitSearchesSettled(10000);
+  EXPECT_GE(found, 0) << LogSince(from);
+  EXPECT_LT(found, everything) << LogSince(from);
+  EXPECT_NE(LogSince(from).find("msg search-done"), std::string::npos) << LogSince(from);
+  EXPECT_EQ(OtherSearchWindow(program_->Id(), main_), nullptr);
 }
 
 }  // namespace
