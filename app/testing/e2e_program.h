@@ -45,6 +45,8 @@ int ZemE2eWaitSearchesSettled(int ms);
 HWND ZemE2eFindMain(unsigned long pid);
 // The first top-level window of the process with that class (visible ones only when asked).
 HWND ZemE2eFindWindow(unsigned long pid, const wchar_t* className, bool visibleOnly = false);
+// A visible search window of the process other than `main` (null when none).
+HWND ZemE2eFindOtherSearchWindow(unsigned long pid, HWND main);
 // Characters posted as WM_CHAR.
 void ZemE2eType(HWND hwnd, const std::wstring& text);
 // Opens the context menu of the result row at (x, y) and chooses the entry

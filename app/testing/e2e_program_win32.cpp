@@ -143,6 +143,26 @@ HWND ZemE2eFindWindow(unsigned long pid, const wchar_t* className, bool visibleO
 
 HWND ZemE2eFindMain(unsigned long pid) { return ZemE2eFindWindow(pid, L"TolvarWnd"); }
 
+HWND ZemE2eFindOtherSearchWindow(unsigned long pid, HWND main) {
+  struct Search {
+    DWORD pid;
+    HWND main, found;
+  } s{pid, main, nullptr};
+  EnumWindows(
+      [](HWND h, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(h, &owner);
+        wchar_t name[32] = {};
+        GetClassNameW(h, name, 32);
+        if (owner != s->pid || h == s->main || !IsWindowVisible(h) || wcscmp(name, L"TolvarWnd") != 0) return TRUE;
+        s->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
 bool ZemE2eChooseFromRowMenu(HWND hwnd, int ups, int x, int y) {
   PostMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
   PostMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(x, y));

@@ -34,27 +34,6 @@ void StartFirst(ZemE2eProgram *first, HWND *main) {
   ASSERT_GT(ZemE2eWaitSearchesDone(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
 }
 
-// A visible search window of the process other than `main` (null when none).
-HWND OtherSearchWindow(DWORD pid, HWND main) {
-  struct Search {
-    DWORD pid;
-    HWND main, found;
-  } s{pid, main, nullptr};
-  EnumWindows(
-      [](HWND h, LPARAM l) -> BOOL {
-        auto *s = reinterpret_cast<Search *>(l);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(h, &owner);
-        wchar_t name[32] = {};
-        GetClassNameW(h, name, 32);
-        if (owner != s->pid || h == s->main || !IsWindowVisible(h) || wcscmp(name, L"TolvarWnd") != 0) return TRUE;
-        s->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
 // A second instance with a link forwards it and ends; the first puts the
 // decoded words in its box and searches them.
 TEST(E2E, ASecondInstanceForwardsASearchLinkAndTheFirstSearchesIt) {
@@ -127,7 +106,7 @@ TEST(E2E, TheExplorerVerbsDirOpensAQuickWindowOnTheFolder) {
   EXPECT_NE(handed.find("Two%20Words"), std::string::npos) << handed;
   EXPECT_NE(handed.find("link view 2\n"), std::string::npos) << handed;  // details
   HWND quick = nullptr;
-  for (int i = 0; i < 200 && !quick; ++i, Sleep(50)) quick = OtherSearchWindow(first.Id(), main);
+  for (int i = 0; i < 200 && !quick; ++i, Sleep(50)) quick = ZemE2eFindOtherSearchWindow(first.Id(), main);
   ASSERT_NE(quick, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
   RECT rc{};
   GetWindowRect(quick, &rc);
@@ -265,7 +244,7 @@ TEST(E2E, ALinkThatClosesTheAskingWindowEndsTheFirstLinkCancelled) {
   HWND ask = nullptr;
   for (int i = 0; i < 200 && !ask; ++i, Sleep(50)) ask = ZemE2eFindWindow(first.Id(), L"ZEM_AskDialog", true);
   ASSERT_NE(ask, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
-  HWND temporary = OtherSearchWindow(first.Id(), main);
+  HWND temporary = ZemE2eFindOtherSearchWindow(first.Id(), main);
   ASSERT_NE(temporary, nullptr);
   // A second instance closes the newest temporary window: the one asking.
   {
@@ -355,7 +334,7 @@ TEST(E2E, ShellExecuteOfARegisteredLinkReachesTheRunningProgram) {
                                10000, &log))
       << log;
   HWND quick = nullptr;
-  for (int i = 0; i < 200 && !quick; ++i, Sleep(50)) quick = OtherSearchWindow(first.Id(), main);
+  for (int i = 0; i < 200 && !quick; ++i, Sleep(50)) quick = ZemE2eFindOtherSearchWindow(first.Id(), main);
   EXPECT_NE(quick, nullptr) << log;
   EXPECT_EQ(ZemE2eExit(first, main), 0);
 }

@@ -26,34 +26,13 @@ void EnablePlugin() {
   ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\plugins\\dialoghook\\data\\配置", "{\"自动弹出\":\"0\"}"));
 }
 
-// The program's visible search windows other than its main window.
-HWND FindCompanion(unsigned long pid, HWND main) {
-  struct Find {
-    unsigned long pid;
-    HWND main, found;
-  } f{pid, main, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* f = reinterpret_cast<Find*>(lp);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        wchar_t cls[32] = {0};
-        GetClassNameW(w, cls, 32);
-        if (pid != f->pid || w == f->main || !IsWindowVisible(w) || wcscmp(cls, L"TolvarWnd") != 0) return TRUE;
-        f->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&f));
-  return f.found;
-}
-
 HWND WaitForCompanion(unsigned long pid, HWND main, bool shown, int ms) {
   for (int waited = 0; waited < ms; waited += 100) {
-    HWND c = FindCompanion(pid, main);
+    HWND c = ZemE2eFindOtherSearchWindow(pid, main);
     if ((c != nullptr) == shown) return c;
     Sleep(100);
   }
-  return FindCompanion(pid, main);
+  return ZemE2eFindOtherSearchWindow(pid, main);
 }
 
 bool Beside(const RECT& c, const RECT& d) {
@@ -84,7 +63,7 @@ TEST(E2E, TypingIntoASaveDialogOpensTheCompanionAndEnterFillsTheDialog) {
   ASSERT_NE(dialog, nullptr);
   SetForegroundWindow(dialog);
   Sleep(800);
-  EXPECT_EQ(FindCompanion(p.Id(), main), nullptr) << "no companion before a key";
+  EXPECT_EQ(ZemE2eFindOtherSearchWindow(p.Id(), main), nullptr) << "no companion before a key";
 
   Keys({'D', 'R'});
   HWND companion = WaitForCompanion(p.Id(), main, true, 15000);
@@ -134,7 +113,7 @@ TEST(E2E, TypingIntoASaveDialogOpensTheCompanionAndEnterFillsTheDialog) {
   // The focus is in the file-name box: typing goes to the dialog.
   Keys({'Q'});
   Sleep(1500);
-  EXPECT_EQ(FindCompanion(p.Id(), main), nullptr);
+  EXPECT_EQ(ZemE2eFindOtherSearchWindow(p.Id(), main), nullptr);
   if (edit) {
     wchar_t text[64] = {0};
     SendMessageTimeoutW(edit, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000, nullptr);

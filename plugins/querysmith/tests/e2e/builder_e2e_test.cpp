@@ -3,7 +3,6 @@
 // SQL to the search window.
 #include <gtest/gtest.h>
 
-#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -14,27 +13,6 @@
 namespace {
 
 constexpr int kStartMs = 60000;
-
-// A visible search window of the process other than its main one.
-HWND OtherSearchWindow(DWORD pid, HWND main) {
-  struct Search {
-    DWORD pid;
-    HWND main, found;
-  } s{pid, main, nullptr};
-  EnumWindows(
-      [](HWND h, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(h, &owner);
-        wchar_t name[32] = {};
-        GetClassNameW(h, name, 32);
-        if (owner != s->pid || h == s->main || !IsWindowVisible(h) || wcscmp(name, L"TolvarWnd") != 0) return TRUE;
-        s->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
 
 // The bottom band of a menu's picture, 140 px wide (the label and some room
 // past it; the menu is 150): its last item, whatever the items above it are.
@@ -203,7 +181,7 @@ TEST_F(BuilderE2E, RunGoesToTheMainWindowAfterTheBuildersSearchWindowCloses) {
   // A second search window (the main menu's new-window command).
   PostMessageW(main_, 0x8000 + 1, 5046, 0);
   HWND second = nullptr;
-  for (int i = 0; i < 200 && !second; ++i, Sleep(50)) second = OtherSearchWindow(program_->Id(), main_);
+  for (int i = 0; i < 200 && !second; ++i, Sleep(50)) second = ZemE2eFindOtherSearchWindow(program_->Id(), main_);
   ASSERT_NE(second, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
   SetWindowPos(second, nullptr, 100, 100, 1000, 640, SWP_NOZORDER);
   ASSERT_GE(ZemE2eWaitSearchesSettled(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
@@ -223,7 +201,7 @@ TEST_F(BuilderE2E, RunGoesToTheMainWindowAfterTheBuildersSearchWindowCloses) {
   EXPECT_GE(found, 0) << LogSince(from);
   EXPECT_LT(found, everything) << LogSince(from);
   EXPECT_NE(LogSince(from).find("msg search-done"), std::string::npos) << LogSince(from);
-  EXPECT_EQ(OtherSearchWindow(program_->Id(), main_), nullptr);
+  EXPECT_EQ(ZemE2eFindOtherSearchWindow(program_->Id(), main_), nullptr);
 }
 
 }  // namespace
