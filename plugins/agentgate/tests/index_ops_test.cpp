@@ -144,6 +144,64 @@ TEST_F(IndexOps, PagesOfAFolderCoverItsChildrenOnceAndSayWhenMoreFollow) {
   EXPECT_FALSE(At(r.json, "还有更多").get<bool>());
 }
 
+// Files of the manifest by extension (the text after the last dot of the name).
+struct ExtensionTotals {
+  long long files = 0;
+  long long bytes = 0;
+};
+std::map<std::string, ExtensionTotals> FilesByExtension(const std::vector<testing::ManifestEntry>& manifest) {
+  std::map<std::string, ExtensionTotals> n;
+  for (const testing::ManifestEntry& m : manifest) {
+    if (m.dir) continue;
+    std::string name = m.path.substr(m.path.rfind('\\') + 1);
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos) continue;
+    ExtensionTotals& t = n[name.substr(dot + 1)];
+    ++t.files;
+    t.bytes += m.size;
+  }
+  return n;
+}
+
+TEST_F(IndexOps, SearchPagesAndAGroupedCountAgreeWithTheManifest) {
+  std::map<std::string, ExtensionTotals> byExt = FilesByExtension(manifest_);
+  ASSERT_EQ(byExt["bin"].files, 63);
+  // Pages of 25 over the .bin files: each once, the last page short, then nothing.
+  std::set<std::string> seen;
+  for (int offset = 0; offset <= 75; offset += 25) {
+    Reply r = Post(port(), "/search",
+                   R"({"条件":"*.bin","条数":25,"字段":"path","偏移":)" + std::to_string(offset) + "}");
+    ASSERT_EQ(r.status, 200) << r.body.substr(0, 400);
+    EXPECT_EQ(Num(r.json, "total"), 63);
+    long long expect = offset >= 63 ? 0 : std::min(25, 63 - offset);
+    EXPECT_EQ(Num(r.json, "count"), expect) << offset;
+    EXPECT_EQ(At(r.json, "还有更多").get<bool>(), offset + 25 < 63) << offset;
+    EXPECT_EQ(Num(r.json, "ID已失效跳过"), 0);
+    for (const picojson::value& item : At(r.json, "items").get<picojson::array>())
+      EXPECT_TRUE(seen.insert(Str(item, "path")).second) << "on two pages: " << Str(item, "path");
+  }
+  EXPECT_EQ(seen.size(), 63u);
+
+  Reply r = Post(port(), "/search", R"({"条件":"SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext","类型":"sql","表格":false})");
+  ASSERT_EQ(r.status, 200) << r.body.substr(0, 400);
+  EXPECT_TRUE(At(r.json, "total").is<picojson::null>());
+  EXPECT_EQ(Str(r.json, "结果形态"), "SQL聚合");
+  EXPECT_TRUE(At(r.json, "items").get<picojson::array>().empty());
+  // Every extension's group counts its files and their bytes as the manifest does.
+  std::map<std::string, const picojson::value*> groups;
+  for (const picojson::value& g : At(At(r.json, "表格"), "分组").get<picojson::array>()) groups[Str(g, "键文本")] = &g;
+  EXPECT_EQ(Num(r.json, "分组数"), static_cast<long long>(groups.size()));
+  for (const auto& [ext, totals] : byExt) {
+    auto it = groups.find(ext);
+    if (it == groups.end()) {
+      ADD_FAILURE() << "no group for ." << ext;
+      continue;
+    }
+    EXPECT_EQ(Num(*it->second, "计数"), totals.files) << ext;
+    EXPECT_EQ(Num(At(*it->second, "统计"), "totalSize"), totals.bytes) << ext;
+  }
+}
+
 TEST_F(IndexOps, GetStatsCountsTheIndexAndNamesItsDrive) {
   Reply r = Post(port(), "/stats", "{}");
   ASSERT_EQ(r.status, 200) << r.body.substr(0, 400);
