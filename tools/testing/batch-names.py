@@ -28,6 +28,11 @@ thread_local throw true try typedef typeid typename union unsigned using virtual
 void volatile wchar_t while final override
 """.split())
 
+# GoogleTest's declaring macros: each names a class of its own (suite and case).
+TEST_MACROS = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "TYPED_TEST_P", "TYPED_TEST_SUITE",
+               "TYPED_TEST_SUITE_P", "REGISTER_TYPED_TEST_SUITE_P", "INSTANTIATE_TEST_SUITE_P",
+               "INSTANTIATE_TYPED_TEST_SUITE_P", "GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST"}
+
 TOKEN = re.compile(r"[A-Za-z_]\w*|\d[\w.']*|::|->|\S")
 
 
@@ -157,6 +162,7 @@ def declared(tokens, i, local, names, usings, ns=None, path=()):
         candidates = []
         class_key = None
         defines = []  # types with a body, variables with a value, aliases
+        bases_end = -1
         while j < n:
             u = tokens[j]
             if u == "static" and j == i or (u == "static" and tokens[i] in ("template", "[", "inline", "constexpr")):
@@ -175,6 +181,11 @@ def declared(tokens, i, local, names, usings, ns=None, path=()):
                 if j + 1 < n and re.match(r"[A-Za-z_]", tokens[j + 1]) and tokens[j + 1] not in KEYWORDS:
                     candidates.append(tokens[j + 1])
                 j += 1
+                continue
+            if u == ":" and class_key in ("struct", "class", "union") and candidates:
+                while j < n and tokens[j] not in ("{", ";"):  # base classes: names of others
+                    j += 1
+                bases_end = j
                 continue
             if u == "<" and j > i and re.match(r"[A-Za-z_]\w*$", tokens[j - 1]) and tokens[j - 1] != "operator":
                 j = skip_group(tokens, j, "<", ">")
@@ -196,7 +207,7 @@ def declared(tokens, i, local, names, usings, ns=None, path=()):
                     candidates.append(tokens[j - 1])
                 j = skip_group(tokens, j, "[", "]")
                 continue
-            if u in ("=", ";", ",", "{", ":") and j > i and re.match(r"[A-Za-z_]\w*$", tokens[j - 1]) \
+            if u in ("=", ";", ",", "{", ":") and j > i and j != bases_end and re.match(r"[A-Za-z_]\w*$", tokens[j - 1]) \
                     and tokens[j - 1] not in KEYWORDS:
                 candidates.append(tokens[j - 1])
             if u == "=":  # initializer: skip to the end of the declaration
@@ -234,7 +245,8 @@ def declared(tokens, i, local, names, usings, ns=None, path=()):
                 break
             j += 1
         if decl_local:
-            names.update(c for c in candidates if not c.startswith("operator") and not c.endswith("_t"))
+            names.update(c for c in candidates
+                         if not c.startswith("operator") and not c.endswith("_t") and c not in TEST_MACROS)
         if ns is not None and path:
             ns.setdefault(path[-1], set()).update(candidates)
         if ns is not None and not local and not decl_local:

@@ -48,6 +48,32 @@ grep -q "c.cpp: LIMIT also in .*b.cpp" <<<"$out" || fail "c's macro in b not fou
 # With the clashing files apart the tool is content.
 printf '#include "%s"\n' "$t/src/a.cpp" "$t/src/d.cpp" >"$unit/unity_0_cxx.cxx"
 python3 "$tool" "$t/build" --quiet || fail "a.cpp and d.cpp share nothing file-local"
+# Test files: a case in an anonymous namespace (TEST names a class of its own)
+# and a fixture's base class are no file-local names of theirs; a helper both
+# files keep to themselves is.
+cat >"$t/src/e_test.cpp" <<'CPP'
+namespace {
+class Fixture : public Base {};
+std::string U8(const std::wstring& s) { return Narrow(s); }
+TEST(Suite, One) { EXPECT_EQ(U8(L"a"), "a"); }
+TEST_F(Fixture, Two) {}
+}  // namespace
+CPP
+cat >"$t/src/f_test.cpp" <<'CPP'
+namespace {
+class Other : public Base {};
+std::string U8(const std::wstring& s) { return Narrow(s); }
+TEST(Suite, Three) { EXPECT_EQ(U8(L"b"), "b"); }
+TEST_F(Other, Four) {}
+}  // namespace
+CPP
+printf '#include "%s"\n' "$t/src/e_test.cpp" "$t/src/f_test.cpp" >"$unit/unity_0_cxx.cxx"
+set +e
+out=$(python3 "$tool" "$t/build")
+set -e
+echo "$out"
+grep -qE "e_test.cpp: (.*, )?U8(,.*)? also in .*f_test.cpp" <<<"$out" || fail "the copied helper U8 not found"
+! grep -qE "TEST|Base" <<<"$out" || fail "a test macro or a base class taken for a file-local name"
 # The build folder this test belongs to.
 python3 "$tool" "$1" || fail "this build's batches share file-local names: see above"
 echo ok
