@@ -78,9 +78,17 @@ set(ZEM_TEST_FILES_ALONE
   app/pluginhost/tests/extensions_services_test.cpp
   app/pluginhost/tests/extensions_test.cpp
   app/pluginhost/tests/fake_ext_windows.cpp
-  app/pluginhost/tests/fake_ext_services.cpp)
+  app/pluginhost/tests/fake_ext_services.cpp
+  app/plainspeech/clauses/tests/contains_around_test.cpp
+  app/plainspeech/clauses/tests/name_text_test.cpp
+  app/plainspeech/split/tests/chips_test.cpp
+  app/plainspeech/split/tests/frame_test.cpp
+  app/plainspeech/tests/golden_test.cpp
+  app/plainspeech/tests/time_dates_test.cpp
+  app/plainspeech/tests/time_days_test.cpp
+  app/plainspeech/tests/time_spans_test.cpp)
 set(ZEM_TEST_TARGETS_ALONE
-  app_plainspeech_tests app_plainspeech_split_tests app_plainspeech_group_tests app_plainspeech_clauses_tests)
+)
 
 # zem_test_executable_options(<target>): the options above for a test executable.
 function(zem_test_executable_options target)

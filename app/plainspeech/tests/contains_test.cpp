@@ -7,10 +7,9 @@
 #include <thread>
 
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 struct T {
   std::wstring subject;

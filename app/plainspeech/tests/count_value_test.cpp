@@ -5,11 +5,10 @@
 #include <thread>
 
 #include "app/plainspeech/memo.h"
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
-
-const std::string P = kZemSqlPrefix;
 
 TEST(CountValue, DepthAndDirectoryCountTable) {
   struct Case {

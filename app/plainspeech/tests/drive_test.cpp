@@ -5,11 +5,10 @@
 #include <atomic>
 #include <thread>
 
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 // C and D fixed, E removable, no optical or network drive, Windows on C.
 class FakeDrives : public ZemDriveSource {

@@ -9,11 +9,10 @@
 
 #include "app/plainspeech/memo.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
 
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
-const std::string P = kZemSqlPrefix;
 const std::string kPictures =
     "('jpg', 'jpeg', 'png', 'gif', 'bmp', 'webp', 'tiff', 'tif', 'svg', 'ico', 'heic', 'heif', 'psd', 'apng', "
     "'raw', 'cr2', 'cr3', 'nef', 'arw', 'dng', 'orf', 'rw2')";

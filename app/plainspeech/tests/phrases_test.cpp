@@ -5,10 +5,9 @@
 #include <random>
 
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 TEST(Phrases, TableLengths) {
   EXPECT_TABLE(kZemEmphasisWords, 32);

@@ -8,11 +8,9 @@
 #include "app/plainspeech/rating.h"
 #include "app/plainspeech/sort_value.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
-const std::string P = kZemSqlPrefix;
 
 TEST(RatingValue, WordLists) {
   const auto& lists = ZemScoreWordLists();

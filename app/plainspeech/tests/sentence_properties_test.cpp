@@ -20,13 +20,12 @@
 #include "app/plainspeech/split/driver.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/interpret.h"
-#include "app/plainspeech/tests/golden_runner.h"
 #include "app/plainspeech/tests/fixed_drives.h"
+#include "app/plainspeech/tests/golden_runner.h"
+#include "app/plainspeech/tests/test_util.h"
 #include "app/shell/program_utils.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 struct Outcome {
   bool ok = false;

@@ -12,9 +12,6 @@
 
 namespace {
 
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
-const std::string P = kZemSqlPrefix;
-
 TEST(SizeValue, TableLengths) {
   EXPECT_EQ(kZemSizeUnits.size(), 75u);
   EXPECT_TABLE(kZemApproxWords, 18);

@@ -1,19 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "app/plainspeech/tests/pinned_clock.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/time_calendar.h"
 #include "app/plainspeech/time_holidays.h"
-#include "app/plainspeech/tests/pinned_clock.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 constexpr int64_t kHarvestMoon = 1790332200000LL;  // 2026-09-25 10:30 UTC
 
 using TimeClock = ZemPinnedClock;
-
-ZemDateTime D(int y, int m, int d, int h = 0, int mi = 0) { return ZemDateTime{y, m, d, h, mi}; }
 
 TEST(TimeCalendar, Arithmetic) {
   EXPECT_EQ(ZemAddMonths(D(2024, 1, 31), 1), D(2024, 2, 29));

@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 #include "app/plainspeech/tests/pinned_clock.h"
 
 namespace {
 
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
-
 using TimeDates = ZemPinnedClock;
 
-ZemDateTime D(int y, int m, int d, int h = 0, int mi = 0) { return ZemDateTime{y, m, d, h, mi}; }
 const ZemDateTime kOpen{};
 
 struct Case {

@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/plainspeech/text.h"
 #include "app/plainspeech/tests/pinned_clock.h"
+#include "app/plainspeech/tests/test_util.h"
+#include "app/plainspeech/text.h"
 
 namespace {
 
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
-
 using TimeDays = ZemPinnedClock;
-
-ZemDateTime D(int y, int m, int d) { return ZemDateTime{y, m, d, 0, 0}; }
 
 using Reader = bool (*)(ZemTimeCursor&, ZemTimeRange*);
 struct Case {

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
-ZemDateTime D(int y, int m, int d, int h = 0, int mi = 0) { return ZemDateTime{y, m, d, h, mi}; }
 
 TEST(TimeOfDay, WithinTheAnchorDay) {
   struct Case {

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 TEST(TimeReaders, Tables) {
   EXPECT_EQ(kZemDayPeriods.size(), 83u);

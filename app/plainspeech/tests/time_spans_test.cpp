@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/plainspeech/tests/pinned_clock.h"
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 #include "app/plainspeech/time_dates.h"
 
 namespace {
 
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
-ZemDateTime D(int y, int m, int d, int h = 0, int mi = 0) { return ZemDateTime{y, m, d, h, mi}; }
 using TimeSpans = ZemPinnedClock;
 
 struct Case {

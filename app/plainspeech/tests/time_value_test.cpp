@@ -7,12 +7,11 @@
 
 #include "app/plainspeech/memo.h"
 #include "app/plainspeech/tests/pinned_clock.h"
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
 
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
-const std::string P = kZemSqlPrefix;
 using TimeValue = ZemPinnedClock;
 
 std::string Range(const char* col, const char* from, const char* to) {

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/plainspeech/clauses/clauses.h"
-#include "app/plainspeech/tests/table_check.h"
 #include "app/plainspeech/testing/frame_fake.h"
+#include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 TEST(Attributes, TablesAreComplete) {
   EXPECT_TABLE(kZemAttrLeadPhrases, 11);

@@ -4,10 +4,9 @@
 #include "app/plainspeech/phrases.h"
 #include "app/plainspeech/tests/pinned_clock.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 TEST(CountShapes, TablesAreComplete) {
   EXPECT_TABLE(kZemVagueQuantityWords, 20);

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/plainspeech/clauses/clauses.h"
+#include "app/plainspeech/testing/frame_fake.h"
 #include "app/plainspeech/tests/fixed_drives.h"
 #include "app/plainspeech/tests/table_check.h"
-#include "app/plainspeech/testing/frame_fake.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 class DrivePlaces : public ZemPinnedClockAndDrives {
  protected:

@@ -4,12 +4,12 @@
 
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/split/frame.h"
-#include "app/plainspeech/tests/table_check.h"
 #include "app/plainspeech/testing/frame_fake.h"
+#include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
 
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 constexpr char kWhere[] = "SELECT * FROM alltable WHERE ";
 
 TEST(Exclusion, TablesAreComplete) {

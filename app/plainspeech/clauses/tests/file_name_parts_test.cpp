@@ -5,12 +5,11 @@
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/clauses/file_name_parts.h"
 #include "app/plainspeech/clauses/name_shapes.h"
-#include "app/plainspeech/tests/table_check.h"
 #include "app/plainspeech/testing/frame_fake.h"
+#include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 TEST(FileNameParts, TablesAreComplete) {
   EXPECT_TABLE(kZemExtPartWords, 4);

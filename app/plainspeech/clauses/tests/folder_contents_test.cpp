@@ -3,13 +3,13 @@
 #include <thread>
 
 #include "app/plainspeech/clauses/clauses.h"
+#include "app/plainspeech/testing/frame_fake.h"
 #include "app/plainspeech/tests/pinned_clock.h"
 #include "app/plainspeech/tests/table_check.h"
-#include "app/plainspeech/testing/frame_fake.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
 
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 constexpr wchar_t kA[] = L"有文件和没有子文件夹";
 constexpr wchar_t kB[] = L"有目录和没有文件";
 

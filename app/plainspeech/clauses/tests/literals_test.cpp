@@ -3,10 +3,9 @@
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/clauses/name_shapes.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 TEST(Literals, TablesAreComplete) {
   // Both mention lists hold a few words twice, as transcribed; a repeat

@@ -8,10 +8,10 @@
 #include "app/plainspeech/clauses/name_shapes.h"
 #include "app/plainspeech/tests/pinned_clock.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
 
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 ZemChip Name(const std::wstring& v) { return ZemChip{1, v, 1, -1, -2}; }
 ZemChip Content(const std::wstring& v) { return ZemChip{2, v, 1, -1, -2}; }
 ZemChip Ext(const std::wstring& v) { return ZemChip{12, v, -1, -1, -2}; }

@@ -7,10 +7,9 @@
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/clauses/name_shapes.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 // Compiles as the engine's regex mode does: 8-bit, UTF-8, PCRE2_UTF, with or
 // without PCRE2_CASELESS. Empty when it compiles, else the error text.

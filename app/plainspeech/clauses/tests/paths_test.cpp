@@ -6,13 +6,12 @@
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/phrases.h"
 #include "app/plainspeech/split/frame.h"
+#include "app/plainspeech/testing/frame_fake.h"
 #include "app/plainspeech/tests/fixed_drives.h"
 #include "app/plainspeech/tests/table_check.h"
-#include "app/plainspeech/testing/frame_fake.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 // A fake index: folders and files by exact path; counts its calls.
 std::map<std::wstring, int32_t> g_index;

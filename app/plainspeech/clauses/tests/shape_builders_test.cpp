@@ -2,10 +2,9 @@
 
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/clauses/name_shapes.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 TEST(ShapeBuilders, AnchoredLiterals) {
   std::wstring p;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "app/plainspeech/clauses/clauses.h"
+#include "app/plainspeech/testing/frame_fake.h"
 #include "app/plainspeech/tests/pinned_clock.h"
 #include "app/plainspeech/tests/table_check.h"
-#include "app/plainspeech/testing/frame_fake.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
 
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 ZemChip Size(const std::wstring& v) { return ZemTestChip(6, v); }
 
 TEST(SizeScore, TablesAreComplete) {

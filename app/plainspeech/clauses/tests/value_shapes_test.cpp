@@ -2,10 +2,9 @@
 
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 TEST(ValueShapes, TablesAreComplete) {
   EXPECT_TABLE(kZemSizeUnitWords, 12);

@@ -3,10 +3,9 @@
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/tests/pinned_clock.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 TEST(WordTests, TablesAreComplete) {
   EXPECT_TABLE(kZemNumberLeadWords, 37);

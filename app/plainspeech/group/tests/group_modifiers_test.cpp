@@ -4,11 +4,10 @@
 
 #include "app/plainspeech/group/filler.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 ZemChip Group(const std::wstring& value) { return ZemChip{17, value, -1, -1, -2}; }
 

@@ -7,11 +7,10 @@
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/options.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 TEST(GroupDimension, Tables) {
   EXPECT_EQ(kZemGroupIntentPhrases.size(), 80u);

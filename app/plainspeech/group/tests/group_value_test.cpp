@@ -6,11 +6,10 @@
 #include <string>
 
 #include "app/plainspeech/group/tests/group_values.h"
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 TEST(GroupValue, TablesInFullAndInOrder) {
   EXPECT_EQ(kZemGroupDims.size(), 18u);

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <set>
 
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 ZemChip Chip(int dim, const std::wstring& value, int mode = -1, int target = -1, int statSort = -2) {
   ZemChip c;

@@ -11,11 +11,10 @@
 #include "app/plainspeech/tests/fixed_drives.h"
 #include "app/plainspeech/tests/pinned_clock.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 class SplitDriver : public ZemPinnedClock {
  protected:

@@ -10,11 +10,10 @@
 #include "app/plainspeech/split/missing.h"
 #include "app/plainspeech/split/options.h"
 #include "app/plainspeech/tests/pinned_clock.h"
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 // The core understands exactly the texts of this set.
 thread_local std::set<std::wstring>* t_understood = nullptr;

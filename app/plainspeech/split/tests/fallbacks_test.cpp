@@ -10,11 +10,10 @@
 #include "app/plainspeech/split/recognisers.h"
 #include "app/plainspeech/tests/pinned_clock.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 TEST(SplitFallbackWords, Tables) {
   EXPECT_EQ(kZemNormPairs.size(), 6u);

@@ -9,10 +9,9 @@
 
 #include "app/plainspeech/split/options.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 ZemChip Chip(int dim, const std::wstring& value) {
   ZemChip c;

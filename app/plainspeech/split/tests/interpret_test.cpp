@@ -12,11 +12,10 @@
 
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/tests/pinned_clock.h"
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 // A recording fake of every step: each call is noted (stage, step, text,
 // depth); a scripted (stage, step, text) claims with its chips, declines or

@@ -6,10 +6,9 @@
 
 #include "app/plainspeech/split/options.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 TEST(SplitMissing, TableCounts) {
   EXPECT_TABLE(kZemMissingColumnWords, 161);

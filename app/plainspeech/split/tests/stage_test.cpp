@@ -11,11 +11,10 @@
 #include "app/plainspeech/split/options.h"
 #include "app/plainspeech/tests/pinned_clock.h"
 #include "app/plainspeech/tests/table_check.h"
+#include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
 
 namespace {
-
-std::string U8(const std::wstring& s) { return ZemWStringToUtf8(s); }
 
 // C and D fixed.
 class TwoFixedDrives : public ZemDriveSource {
