@@ -15,54 +15,9 @@ set(ZEM_LIBRARY_FILES_ALONE
   app/links/file_ops_win32.cpp
   app/links/system_utils_win32.cpp
   app/links/tests/fake_neighbours.cpp
-  app/plainspeech/clauses/action_combos.cpp
-  app/plainspeech/clauses/action_verbs.cpp
-  app/plainspeech/clauses/attributes.cpp
-  app/plainspeech/clauses/clause_split.cpp
-  app/plainspeech/clauses/contains_phrases.cpp
-  app/plainspeech/clauses/count_shapes.cpp
-  app/plainspeech/clauses/drive_places.cpp
-  app/plainspeech/clauses/exclusion.cpp
-  app/plainspeech/clauses/ext_heads.cpp
-  app/plainspeech/clauses/folder_contents.cpp
-  app/plainspeech/clauses/literals.cpp
-  app/plainspeech/clauses/name_keyword_shapes.cpp
-  app/plainspeech/clauses/name_shapes.cpp
-  app/plainspeech/clauses/name_text.cpp
-  app/plainspeech/clauses/size_score.cpp
-  app/plainspeech/clauses/statistics.cpp
-  app/plainspeech/clauses/value_shapes.cpp
-  app/plainspeech/contains.cpp
-  app/plainspeech/drive.cpp
-  app/plainspeech/ext_tokens.cpp
-  app/plainspeech/ext_value.cpp
-  app/plainspeech/group/group_dimension.cpp
-  app/plainspeech/group/group_modifiers.cpp
-  app/plainspeech/group/group_phrase.cpp
-  app/plainspeech/phrases.cpp
-  app/plainspeech/rating.cpp
-  app/plainspeech/size_terms.cpp
-  app/plainspeech/sort_value.cpp
-  app/plainspeech/split/clause_ops.cpp
-  app/plainspeech/split/core.cpp
-  app/plainspeech/split/dictionary.cpp
-  app/plainspeech/split/driver.cpp
-  app/plainspeech/split/fallbacks.cpp
-  app/plainspeech/split/missing_detect.cpp
-  app/plainspeech/split/stage_folders.cpp
-  app/plainspeech/split/stage_keywords.cpp
-  app/plainspeech/split/stage_topics.cpp
-  app/plainspeech/time_anchor.cpp
-  app/plainspeech/time_days.cpp
-  app/plainspeech/time_holidays.cpp
   app/pluginhost/capsule_menu_shell.cpp
-  app/pluginhost/contrib_menus.cpp
-  app/pluginhost/contrib_modes.cpp
-  app/pluginhost/contrib_offers.cpp
   app/pluginhost/ext_settings.cpp
   app/pluginhost/ext_tool_windows_shell.cpp
-  app/pluginhost/extensions_modes.cpp
-  app/pluginhost/host_slots_panel.cpp
   app/pluginhost/manager/detail_page.cpp
   app/pluginhost/manager/editor_controls.cpp
   app/pluginhost/views_bridge_shell.cpp
@@ -100,8 +55,6 @@ set(ZEM_LIBRARY_FILES_ALONE
   app/searchbox/suggest/dropdown_paint.cpp
   app/searchbox/tests/box_fakes.cpp
   app/settings/commands/commands.cpp
-  app/settings/pages/engine_calls.cpp
-  app/settings/paint/painter.cpp
   app/shell/guide/guide.cpp
   app/shell/tests/fake_neighbours.cpp
   app/shell/window/main_window.cpp
@@ -112,16 +65,8 @@ set(ZEM_LIBRARY_FILES_ALONE
   app/ui/dialogs/dialog_window_win32.cpp
   app/ui/dialogs/input_dialog_win32.cpp
   app/ui/render/gdiplus/gdi_text.cpp
-  app/views/aggregate/chart_data.cpp
-  app/views/aggregate/group_details.cpp
-  app/views/aggregate/group_sort.cpp
-  app/views/aggregate/group_tree.cpp
   app/views/frame/menus.cpp
   app/views/list/columns.cpp
-  app/views/list/context_menus.cpp
-  app/views/list/geometry.cpp
-  app/views/list/row_commands.cpp
-  app/views/list/row_data.cpp
   app/views/paint/cell_painters.cpp
   app/views/tests/aggregate_engine_test.cpp
   app/views/tests/fake_neighbours.cpp
@@ -191,6 +136,7 @@ set(ZEM_LIBRARY_FILES_REPLACED
   app/config/apply_settings.cpp
   app/config/config_load_save.cpp
   app/links/system_texts_win32.cpp
+  app/plainspeech/split/driver.cpp
   app/plainspeech/split/regex_plain.cpp
   app/pluginhost/testing/file_path_none.cpp
   app/preview/media/player.cpp

@@ -6,6 +6,7 @@
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/shell/thread_object.h"
 
 namespace {
@@ -86,10 +87,8 @@ std::vector<const wchar_t*> Words(const Coded (&t)[N]) {
   return v;
 }
 
-bool In(const wchar_t* set, wchar_t c) { return c != 0 && std::wcschr(set, c) != nullptr; }
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
-std::wstring N(const std::wstring& s) { return ZemNormalizeText(s); }
 
 size_t RunLength(const std::wstring& s, size_t from) {
   size_t e = from;

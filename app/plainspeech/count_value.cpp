@@ -5,6 +5,7 @@
 #include "app/plainspeech/memo.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/size_terms.h"
 #include "app/plainspeech/text.h"
 
@@ -18,10 +19,8 @@ const ZemDirCountColumn kColumns[] = {
     {L"直接子文件数", "ChildFileCount"}, {L"直接文件数", "ChildFileCount"}, {L"子文件夹数", "ChildDirCount"},
     {L"子目录数", "ChildDirCount"},      {L"子文件数", "ChildFileCount"},   {L"文件夹数", "ChildDirCount"},
     {L"目录数", "ChildDirCount"},        {L"文件数", "ChildFileCount"},     {L"总条目数", "TreeItemCount"}};
-const wchar_t kMeasure[] = L"个条项层级位";
+const wchar_t kCountMeasure[] = L"个条项层级位";
 const wchar_t* const kExactness[] = {L"恰好", L"正好", L"刚好", L"只有", L"仅有"};
-
-bool In(const wchar_t* set, wchar_t c) { return c != 0 && std::wcschr(set, c) != nullptr; }
 
 }  // namespace
 
@@ -41,7 +40,7 @@ bool ZemParseCountTerm(std::wstring t, int64_t* count, const char** op) {
     o = trail;
     t.erase(t.size() - n);
   }
-  while (!t.empty() && In(kMeasure, t.back())) t.pop_back();
+  while (!t.empty() && In(kCountMeasure, t.back())) t.pop_back();
   while (!t.empty() && (t[0] == L'第' || t[0] == L'共')) t.erase(0, 1);
   int e = ZemFirstPrefix(kExactness, t, false, false);
   if (e >= 0) {

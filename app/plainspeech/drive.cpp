@@ -8,6 +8,7 @@
 
 #include "app/plainspeech/memo.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/text.h"
 
 namespace {
@@ -84,10 +85,8 @@ const KnownFolder kKnownFolders[] = {
     {L"临时目录", L"临时目录,临时文件夹,temp"},
     {L"onedrive", L"onedrive,onedrive目录,onedrive文件夹"}};
 
-bool In(const wchar_t* set, wchar_t c) { return c != 0 && std::wcschr(set, c) != nullptr; }
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 wchar_t Upper(wchar_t c) { return (c >= L'a' && c <= L'z') ? wchar_t(c - 32) : c; }
-std::wstring N(const std::wstring& s) { return ZemNormalizeText(s); }
 
 bool ListHas(const wchar_t* list, wchar_t sep, const std::wstring& s, bool caseless) {
   const wchar_t* p = list;

@@ -1,6 +1,7 @@
 #include <cwchar>
 
 #include "app/plainspeech/extension.h"
+#include "app/plainspeech/shorthands.h"
 
 namespace {
 
@@ -16,13 +17,12 @@ const wchar_t* const kNormalizeTails[] = {L"就行", L"就好", L"都行", L"呗
 const wchar_t kOpenQuotes[] = L"\"'\u2018\u201C\u300C\u300E";
 const wchar_t kCloseQuotes[] = L"\"'\u2019\u201D\u300D\u300F";
 const wchar_t* const kJoinerWords[] = {L"or", L"and", L"plus", L"also", L"和", L"及", L"或", L"与", L"跟", L"同"};
-const wchar_t* const kSeparatorWords[] = {L"或者", L"或是", L"还是", L"还有", L"以及", L"及其",
+const wchar_t* const kExtSeparatorWords[] = {L"或者", L"或是", L"还是", L"还有", L"以及", L"及其",
                                           L"加上", L"并且", L"然后", L"而且", L"但是"};
 const wchar_t kBlankChars[] = L" \t";
 const wchar_t kHardChars[] = L"\n\r;|\u3002";
 const wchar_t kJoinerChars[] = L"&+,/:\\~\u3001\u00B7\u2013\u2014\uFE51和及或与跟同但而且也又还并";
 
-bool In(const wchar_t* set, wchar_t c) { return c != 0 && std::wcschr(set, c) != nullptr; }
 bool IsAlnum(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9'); }
 
 void ReplaceAll(std::wstring& s, const wchar_t* from, const wchar_t* to) {
@@ -192,9 +192,9 @@ std::vector<ZemExtToken> ZemSplitExtTokens(const std::wstring& text) {
   std::vector<ZemExtToken> out;
   size_t pos = 0;
   auto separatorAt = [&](size_t p, size_t* len, int* cls) {
-    int w = ZemFirstAt(kSeparatorWords, text, p, false);
+    int w = ZemFirstAt(kExtSeparatorWords, text, p, false);
     if (w >= 0) {
-      *len = ZemLen(kSeparatorWords[w]);
+      *len = ZemLen(kExtSeparatorWords[w]);
       *cls = 2;
       return true;
     }

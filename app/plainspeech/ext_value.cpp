@@ -59,7 +59,7 @@ const wchar_t* const kRequestPrefixes[] = {
     L"看看", L"看", L"打开", L"筛选"};
 const wchar_t* const kEachPrefixes[] = {L"每一种", L"每一个", L"每种", L"每个", L"各个", L"各种", L"一切",
                                         L"全部",   L"所有",   L"任何", L"任意", L"全都", L"每"};
-const wchar_t* const kExceptTails[] = {
+const wchar_t* const kExtExceptTails[] = {
     L"以外都行", L"之外都行", L"外都行", L"除外都行", L"以外都可以", L"之外都可以", L"外都可以", L"除外都可以",
     L"以外全都要", L"之外全都要", L"外全都要", L"除外全都要", L"以外都要", L"之外都要", L"外都要", L"除外都要",
     L"以外", L"之外", L"除外", L"外"};
@@ -187,7 +187,7 @@ std::vector<ZemExtVocabulary> ZemExtVocabularies() {
           {"only prefixes", kOnlyPrefixes},
           {"request prefixes", kRequestPrefixes},
           {"each prefixes", kEachPrefixes},
-          {"except tails", kExceptTails},
+          {"except tails", kExtExceptTails},
           {"politeness tails", kPolitenessTails},
           {"negation tails", kNegationTails},
           {"keep tails", kKeepTails},
@@ -340,7 +340,7 @@ bool ZemApplyExtToken(ZemExtParseState& st, const ZemExtToken& token) {
       trimmed = true;
       continue;
     }
-    if (CutEnd(t, kExceptTails)) {
+    if (CutEnd(t, kExtExceptTails)) {
       except = true;
       continue;
     }

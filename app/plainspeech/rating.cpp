@@ -31,8 +31,8 @@ const wchar_t* const kMiddle[] = {
     L"一般般", L"中档", L"中评分", L"评分中等", L"评分一般", L"评分普通", L"三星", L"四星", L"3星", L"4星",
     L"三星级", L"四星级"};
 
-const wchar_t* const kOrWords[] = {L"或者", L"或是", L"还是", L"或"};
-const wchar_t* const kRangeWords[] = {L"之间", L"范围内", L"区间", L"范围"};
+const wchar_t* const kRatingOrWords[] = {L"或者", L"或是", L"还是", L"或"};
+const wchar_t* const kRatingRangeWords[] = {L"之间", L"范围内", L"区间", L"范围"};
 const wchar_t* const kBoundWords[] = {L"及以上", L"及以下", L"或以上", L"或以下", L"以上", L"以下", L"之上",
                                       L"之下",   L"往上",   L"往下",   L"以内",   L"以里", L"不到", L"开外"};
 const wchar_t* const kConnectors[] = {L"并且", L"而且", L"同时", L"以及", L"且", L"和", L"及", L"、", L",", L"，"};
@@ -224,7 +224,7 @@ std::string ZemCompileScoreValue(const char* column, const std::wstring& value) 
   const std::string col = column;
   const std::string prefix = kZemSqlPrefix;
   std::wstring n = ZemNormalizeText(value);
-  for (const wchar_t* w : kOrWords) {
+  for (const wchar_t* w : kRatingOrWords) {
     size_t len = ZemLen(w);
     for (size_t p = n.find(w); p != std::wstring::npos; p = n.find(w, p + 1)) {
       if (p == 0) continue;
@@ -239,8 +239,8 @@ std::string ZemCompileScoreValue(const char* column, const std::wstring& value) 
   }
   std::wstring t = ZemStripSentenceTail(
       ZemStripHedgePrefix(ZemStripRequestPrefix(ZemStripEmphasisPrefix(value)), &kZemRatingLeadIns));
-  int rw = ZemFirstSuffix(kRangeWords, t, true, true);
-  if (rw >= 0) t.erase(t.size() - ZemLen(kRangeWords[rw]));
+  int rw = ZemFirstSuffix(kRatingRangeWords, t, true, true);
+  if (rw >= 0) t.erase(t.size() - ZemLen(kRatingRangeWords[rw]));
   t = ZemNormalizeText(t);
   if (t.empty()) return std::string();
   std::vector<ZemRatingCondition> words;

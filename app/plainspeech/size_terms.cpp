@@ -75,9 +75,9 @@ const ZemQualitativeSize kQualitative[] = {
     {1073741824, -1, kQualHuge}};
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsTens(wchar_t c) { return c == L'廿' || c == L'卅'; }
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
-bool IsChineseRunChar(wchar_t c) { return ZemDigitValue(c) >= 0 || ZemNumeralUnitValue(c) > 0 || IsTens(c); }
+bool IsTensChar(wchar_t c) { return c == L'廿' || c == L'卅'; }
+bool IsSizeBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+bool IsChineseRunChar(wchar_t c) { return ZemDigitValue(c) >= 0 || ZemNumeralUnitValue(c) > 0 || IsTensChar(c); }
 
 int FractionDigit(wchar_t c) { return c == L'俩' ? -1 : ZemSimpleDigitValue(c); }
 
@@ -101,7 +101,7 @@ std::wstring ZemCompactMapping(const std::wstring& text) {
     if (c >= 0xFF01 && c <= 0xFF5E) c = wchar_t(c - 0xFEE0);
     else if (c == 0x2013 || c == 0x2014) c = L'-';
     else if (c == 0x301C) c = L'~';
-    if (c == 0x3000 || IsBlank(c)) continue;
+    if (c == 0x3000 || IsSizeBlank(c)) continue;
     out.push_back(ZemFoldAscii(c));
   }
   return out;
@@ -189,7 +189,7 @@ bool ZemReadSizeNumber(const std::wstring& text, size_t* pos, double* value) {
   std::wstring run = text.substr(p, e - p);
   bool hasUnit = false;
   for (wchar_t c : run)
-    if (ZemNumeralUnitValue(c) > 0 || IsTens(c)) hasUnit = true;
+    if (ZemNumeralUnitValue(c) > 0 || IsTensChar(c)) hasUnit = true;
   double v = 0;
   if (hasUnit) {
     int64_t n = 0;

@@ -45,7 +45,7 @@ const wchar_t* const kNouns[] = {L"文件大小", L"文件体积", L"文件尺�
                                  L"占地方",   L"占地面积", L"占地",     L"磁盘占用", L"磁盘空间", L"占用",
                                  L"空间",     L"体积",     L"尺寸",     L"大小"};
 const wchar_t* const kDegreeAdverbs[] = {L"稍稍", L"稍微", L"略略", L"略微", L"略", L"远远", L"远"};
-const wchar_t* const kSubjects[] = {L"文件大小", L"占用空间", L"所占空间", L"大小", L"体积", L"尺寸", L"占用", L"空间"};
+const wchar_t* const kSizeSubjects[] = {L"文件大小", L"占用空间", L"所占空间", L"大小", L"体积", L"尺寸", L"占用", L"空间"};
 const wchar_t* const kDegreeTails[] = {L"得多", L"一点", L"一些", L"点儿", L"点", L"些", L"不少", L"多", L"少"};
 const ZemComparatorPair kTrailingOps[] = {
     {L"及以上", ">="}, {L"或以上", ">="}, {L"以上", ">="}, {L"及以下", "<="}, {L"或以下", "<="}, {L"以下", "<="},
@@ -56,7 +56,7 @@ const wchar_t* const kBoundWords[] = {L"及以上", L"及以下", L"以上", L"�
 const wchar_t* const kRangeTails[] = {L"之间", L"范围内", L"区间", L"范围"};
 const wchar_t* const kOrWords[] = {L"或者", L"或"};
 
-const int64_t kUnits[] = {int64_t(1) << 40, int64_t(1) << 30, int64_t(1) << 20, int64_t(1) << 10};
+const int64_t kSizeUnits[] = {int64_t(1) << 40, int64_t(1) << 30, int64_t(1) << 20, int64_t(1) << 10};
 const char* const kUnitNames[] = {"TB", "GB", "MB", "KB"};
 
 const char* TrailingOp(std::wstring& m) {
@@ -69,7 +69,7 @@ const char* TrailingOp(std::wstring& m) {
   return nullptr;
 }
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsSizeDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 
@@ -78,7 +78,7 @@ bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' &&
 std::wstring UnitAfterNumber(const std::wstring& side) {
   const std::wstring s = ZemNormalizeText(side);
   size_t i = 0;
-  while (i < s.size() && (IsDigit(s[i]) || s[i] == L'.')) ++i;
+  while (i < s.size() && (IsSizeDigit(s[i]) || s[i] == L'.')) ++i;
   if (i == 0) return {};
   size_t j = i;
   while (j < s.size() && IsAsciiLetter(s[j])) ++j;
@@ -90,7 +90,7 @@ bool IsBareNumber(const std::wstring& side) {
   const std::wstring s = ZemNormalizeText(side);
   bool digit = false, point = false;
   for (wchar_t c : s) {
-    if (IsDigit(c)) digit = true;
+    if (IsSizeDigit(c)) digit = true;
     else if (c == L'.' && !point) point = true;
     else return false;
   }
@@ -125,8 +125,8 @@ const ZemWordList kZemSizeLeadingFillers(kLeadingFillers);
 std::string ZemSizeLiteral(int64_t bytes) {
   if (bytes < 0) return "0";
   for (int i = 0; i < 4; ++i)
-    if (bytes >= kUnits[i] && bytes % kUnits[i] == 0)
-      return "'" + std::to_string(bytes / kUnits[i]) + kUnitNames[i] + "'";
+    if (bytes >= kSizeUnits[i] && bytes % kSizeUnits[i] == 0)
+      return "'" + std::to_string(bytes / kSizeUnits[i]) + kUnitNames[i] + "'";
   return std::to_string(bytes);
 }
 
@@ -211,7 +211,7 @@ std::string ZemCompileSizeValue(const char* column, const std::wstring& value) {
       }
     }
   }
-  for (const wchar_t* s : kSubjects) {
+  for (const wchar_t* s : kSizeSubjects) {
     size_t n = ZemLen(s);
     if (n < q.size() && ZemStartsWith(q, s) && q[n] == L'比') {
       q = q.substr(n);
@@ -222,7 +222,7 @@ std::string ZemCompileSizeValue(const char* column, const std::wstring& value) {
   if (gd != std::wstring::npos && gd > 0) {
     bool numeric = true;
     for (size_t i = 0; i < gd; ++i)
-      if (!IsDigit(q[i]) && !ZemIsNumeralChar(q[i])) numeric = false;
+      if (!IsSizeDigit(q[i]) && !ZemIsNumeralChar(q[i])) numeric = false;
     std::wstring after = q.substr(gd + 2);
     if (numeric && (after.empty() || ZemSizeUnitFactor(after) > 0)) q.erase(gd, 1);
   }
@@ -240,7 +240,7 @@ std::string ZemCompileSizeValue(const char* column, const std::wstring& value) {
   ZemEraseAll(v, L"的");
   if (v.empty()) return std::string();
   if (v.size() > 1 && v[0] == L'好' &&
-      (IsDigit(v[1]) || v[1] == L'几' || v[1] == L'成' || ZemDigitValue(v[1]) > 0))
+      (IsSizeDigit(v[1]) || v[1] == L'几' || v[1] == L'成' || ZemDigitValue(v[1]) > 0))
     v = ZemTrimBlanks(v.substr(1));
   ZemByteRange range;
   if (ZemSizeQualitativeRange(v, &range)) return ZemSizeRangeSql(col, range.lower, range.upper, -1);

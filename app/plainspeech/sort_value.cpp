@@ -169,7 +169,7 @@ int CutDirection(std::wstring& t) {
   return -1;
 }
 
-void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
+void ReplaceAllIn(std::wstring& s, const std::wstring& from, const std::wstring& to) {
   size_t p = 0;
   while ((p = s.find(from, p)) != std::wstring::npos) {
     s.replace(p, from.size(), to);
@@ -180,7 +180,7 @@ void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& t
 // 由 before a direction pair becomes 从.
 std::wstring FromForYou(std::wstring t) {
   if (t.find(L'由') == std::wstring::npos) return t;
-  for (const wchar_t* pair : kPairs) ReplaceAll(t, std::wstring(L"由") + pair, std::wstring(L"从") + pair);
+  for (const wchar_t* pair : kPairs) ReplaceAllIn(t, std::wstring(L"由") + pair, std::wstring(L"从") + pair);
   return t;
 }
 
@@ -216,7 +216,7 @@ bool ZemStripTrailingWord(std::wstring& text, const wchar_t* word) {
 
 bool ZemParseRankingPhrase(const std::wstring& text, std::wstring* field, bool* ascending) {
   std::wstring t = ZemNormalizeText(text);
-  if (t.find(L'排') != std::wstring::npos) ReplaceAll(t, L"排到", L"到");
+  if (t.find(L'排') != std::wstring::npos) ReplaceAllIn(t, L"排到", L"到");
   // 谁最大谁排前面 -> 最大排前面.
   size_t from = 0;
   for (;;) {

@@ -41,7 +41,7 @@ const Named* LongestNamed(ZemTimeCursor& c, const Named (&t)[N]) {
   return &t[i];
 }
 
-ZemDateTime AddDays(const ZemDateTime& d, int64_t n) { return ZemDateTimeAddTicks(d, n * kZemTicksDay); }
+ZemDateTime AddEnglishDays(const ZemDateTime& d, int64_t n) { return ZemDateTimeAddTicks(d, n * kZemTicksDay); }
 
 
 bool ReadYear(ZemTimeCursor& c, int lo, int64_t* y) {
@@ -68,7 +68,7 @@ bool MonthDay(ZemTimeCursor& c, int month, int64_t day, int64_t year, ZemTimeRan
   if (day) {
     if (day > ZemDaysInMonth(y, month)) return false;
     ZemDateTime d{y, month, int32_t(day), 0, 0};
-    r = ZemMakeRange(d, AddDays(d, 1));
+    r = ZemMakeRange(d, AddEnglishDays(d, 1));
   } else {
     ZemDateTime d{y, month, 1, 0, 0};
     r = ZemMakeRange(d, ZemAddMonths(d, 1));
@@ -91,23 +91,23 @@ bool ZemParseEnglishTime(ZemTimeCursor& c, ZemTimeRange* range) {
   c.SkipFillers();
   const ZemDateTime today = ZemToday();
   const ZemDateTime now = ZemLocalNow();
-  const ZemDateTime monday = AddDays(today, -((ZemWeekdayOf(today) + 6) % 7));
+  const ZemDateTime monday = AddEnglishDays(today, -((ZemWeekdayOf(today) + 6) % 7));
   {
     uint64_t mark = c.pos;
     c.MatchWord(L"the ");
     if (c.MatchWord(L"day before yesterday")) {
-      if (range) *range = ZemMakeRange(AddDays(today, -2), AddDays(today, -1));
+      if (range) *range = ZemMakeRange(AddEnglishDays(today, -2), AddEnglishDays(today, -1));
       return true;
     }
     if (c.MatchWord(L"day after tomorrow")) {
-      if (range) *range = ZemMakeRange(AddDays(today, 2), AddDays(today, 3));
+      if (range) *range = ZemMakeRange(AddEnglishDays(today, 2), AddEnglishDays(today, 3));
       return true;
     }
     c.pos = mark;
   }
   for (const DayPart& p : kDayParts) {
     if (c.MatchWord(p.phrase)) {
-      ZemDateTime d = AddDays(today, p.day);
+      ZemDateTime d = AddEnglishDays(today, p.day);
       if (range) *range = ZemMakeRange(ZemSetClock(d, p.startHour, 0), ZemSetClock(d, p.endHour, 0));
       return true;
     }
@@ -147,8 +147,8 @@ bool ZemParseEnglishTime(ZemTimeCursor& c, ZemTimeRange* range) {
       ZemDateTime ref = clock ? now : today;
       ZemDateTime fwd, back;
       switch (unit) {
-        case kDays: fwd = AddDays(ref, count); back = AddDays(ref, -count); break;
-        case kWeeks: fwd = AddDays(ref, 7 * count); back = AddDays(ref, -7 * count); break;
+        case kDays: fwd = AddEnglishDays(ref, count); back = AddEnglishDays(ref, -count); break;
+        case kWeeks: fwd = AddEnglishDays(ref, 7 * count); back = AddEnglishDays(ref, -7 * count); break;
         case kMonthsUnit: fwd = ZemAddMonths(ref, int(count)); back = ZemAddMonths(ref, -int(count)); break;
         case kYears: fwd = ZemAddMonths(ref, int(12 * count)); back = ZemAddMonths(ref, -int(12 * count)); break;
         case kHours:
@@ -168,7 +168,7 @@ bool ZemParseEnglishTime(ZemTimeCursor& c, ZemTimeRange* range) {
         uint64_t mark = c.pos;
         c.SkipFillers();
         auto slot = [&](const ZemDateTime& at) {
-          if (unit == kDays || unit == kWeeks) return ZemMakeRange(at, AddDays(at, 1));
+          if (unit == kDays || unit == kWeeks) return ZemMakeRange(at, AddEnglishDays(at, 1));
           if (unit == kMonthsUnit || unit == kYears) return ZemMakeRange(at, ZemAddMonths(at, 1));
           return ZemMakeRange(at, ZemDateTimeAddTicks(at, ZemDateTimeDiff(fwd, ref)));
         };
@@ -190,21 +190,21 @@ bool ZemParseEnglishTime(ZemTimeCursor& c, ZemTimeRange* range) {
     int offset = 0;
     if (const Named* rel = LongestNamed(c, kRelWords)) offset = rel->value;
     c.SkipFillers();
-    ZemDateTime ws = AddDays(monday, 7LL * offset);
+    ZemDateTime ws = AddEnglishDays(monday, 7LL * offset);
     if (c.MatchWord(L"weekends") || c.MatchWord(L"weekend")) {
-      if (range) *range = ZemMakeRange(AddDays(ws, 5), AddDays(ws, 7));
+      if (range) *range = ZemMakeRange(AddEnglishDays(ws, 5), AddEnglishDays(ws, 7));
       return true;
     }
     if (c.MatchWord(L"weeks") || c.MatchWord(L"week")) {
       uint64_t mark = c.pos;
       c.SkipFillers();
       if (const Named* w = LongestNamed(c, kWeekdays)) {
-        ZemDateTime d = AddDays(ws, (w->value + 6) % 7);
-        if (range) *range = ZemMakeRange(d, AddDays(d, 1));
+        ZemDateTime d = AddEnglishDays(ws, (w->value + 6) % 7);
+        if (range) *range = ZemMakeRange(d, AddEnglishDays(d, 1));
         return true;
       }
       c.pos = mark;
-      if (range) *range = ZemMakeRange(ws, AddDays(ws, 7));
+      if (range) *range = ZemMakeRange(ws, AddEnglishDays(ws, 7));
       return true;
     }
     if (c.MatchWord(L"months") || c.MatchWord(L"month")) {
@@ -219,8 +219,8 @@ bool ZemParseEnglishTime(ZemTimeCursor& c, ZemTimeRange* range) {
       return true;
     }
     if (const Named* w = LongestNamed(c, kWeekdays)) {
-      ZemDateTime d = AddDays(ws, (w->value + 6) % 7);
-      if (range) *range = ZemMakeRange(d, AddDays(d, 1));
+      ZemDateTime d = AddEnglishDays(ws, (w->value + 6) % 7);
+      if (range) *range = ZemMakeRange(d, AddEnglishDays(d, 1));
       return true;
     }
   }

@@ -55,7 +55,7 @@ const ZemTimeVerb kVerbs[] = {
 const wchar_t kOneCharParticles[] = L"的了过完出进回上起来";
 const wchar_t* const kDevices[] = {L"相机", L"摄像机", L"手机相册", L"微信",   L"QQ",     L"网盘",  L"云端",
                                    L"邮箱", L"邮件",   L"聊天记录", L"浏览器", L"剪贴板", L"备忘录"};
-const wchar_t* const kPrefixes[] = {L"重新", L"新", L"刚", L"重", L"补", L"预", L"曾", L"才"};
+const wchar_t* const kReaderPrefixes[] = {L"重新", L"新", L"刚", L"重", L"补", L"预", L"曾", L"才"};
 
 // Reads 一刻 / 三刻 / 两刻 / 二刻 with an optional 钟: the minutes, or 0.
 int QuarterWord(ZemTimeCursor& c, bool allowHalfHour) {
@@ -100,7 +100,7 @@ void Normalise(int& hour, int& minute) {
 const std::span<const ZemDayPeriod> kZemDayPeriods(kPeriods);
 const std::span<const ZemTimeVerb> kZemTimeVerbs(kVerbs);
 const std::span<const wchar_t* const> kZemDeviceWords(kDevices);
-const std::span<const wchar_t* const> kZemVerbPrefixes(kPrefixes);
+const std::span<const wchar_t* const> kZemVerbPrefixes(kReaderPrefixes);
 
 bool ZemMatchDayPeriod(ZemTimeCursor& c, int* startHour, int* endHour, int* pmFlag) {
   int i = ZemLongestTableMatch(c, kZemDayPeriods, &ZemDayPeriod::phrase);
@@ -265,7 +265,7 @@ int ZemParseVerbTail(ZemTimeCursor& c, int column) {
     }
   }
   if (!cls) {
-    for (const wchar_t* p : kPrefixes) {
+    for (const wchar_t* p : kReaderPrefixes) {
       size_t n = ZemLen(p);
       if (!c.PeekWord(p) || c.pos + n >= c.end) continue;
       cls = ZemMatchTimeVerb(c.text, size_t(c.end), size_t(c.pos + n), &len);

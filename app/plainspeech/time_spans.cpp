@@ -28,7 +28,7 @@ const wchar_t* const kDormancyVerbs[] = {L"修改过", L"动过", L"改过", L"�
                                          L"动",     L"改",   L"打开", L"用",     L"看",   L"碰"};
 constexpr int64_t kSecond = 10000000LL;
 
-int MatchFirst(ZemTimeCursor& c, std::span<const wchar_t* const> words) {
+int MatchFirstSpan(ZemTimeCursor& c, std::span<const wchar_t* const> words) {
   for (size_t i = 0; i < words.size(); ++i)
     if (c.MatchWord(words[i])) return int(i);
   return -1;
@@ -64,13 +64,13 @@ bool ZemParseRelativeSpan(ZemTimeCursor& c, ZemTimeRange* range) {
   bool vague = false, recent = false, bare = false, future = false;
   int cmpMode = -1;
   const uint64_t leadPos = c.pos;
-  if (MatchFirst(c, kVaguePast) >= 0) vague = true;
-  else if (MatchFirst(c, kBareRecent) >= 0) recent = bare = true;
-  else if (MatchFirst(c, kRecent) >= 0) recent = true;
+  if (MatchFirstSpan(c, kVaguePast) >= 0) vague = true;
+  else if (MatchFirstSpan(c, kBareRecent) >= 0) recent = bare = true;
+  else if (MatchFirstSpan(c, kRecent) >= 0) recent = true;
   if (!vague && !recent) {
-    if (MatchFirst(c, kFuture) >= 0) future = true;
-    else if (MatchFirst(c, kMoreThan) >= 0) cmpMode = 5;
-    else if (MatchFirst(c, kLessThan) >= 0) cmpMode = 2;
+    if (MatchFirstSpan(c, kFuture) >= 0) future = true;
+    else if (MatchFirstSpan(c, kMoreThan) >= 0) cmpMode = 5;
+    else if (MatchFirstSpan(c, kLessThan) >= 0) cmpMode = 2;
   }
   const bool zheOrQian = recent && (c.text[leadPos] == L'这' || c.text[leadPos] == L'前') && c.pos == leadPos + 1;
   double count = 0;
@@ -193,7 +193,7 @@ bool ZemParseRelativeSpan(ZemTimeCursor& c, ZemTimeRange* range) {
     unitTicks = ticks;
     unitMonths = months;
   }
-  if (vague) MatchFirst(c, kVagueTails);
+  if (vague) MatchFirstSpan(c, kVagueTails);
   if (base == kMonthBase && !recent && !future && count >= 100) return fail();
   const ZemDateTime today = ZemToday();
   const ZemDateTime baseTime = base == kClock ? ZemLocalNow() : today;
@@ -248,14 +248,14 @@ bool ZemParseDormancy(ZemTimeCursor& c, ZemTimeRange* range) {
     c.pos = start;
     return false;
   };
-  MatchFirst(c, kDormancyLeads);
-  bool stored = MatchFirst(c, kStorageVerbs) >= 0;
+  MatchFirstSpan(c, kDormancyLeads);
+  bool stored = MatchFirstSpan(c, kStorageVerbs) >= 0;
   bool half = false;
   int64_t count = 0;
   if (c.MatchWord(L"大半") || c.MatchWord(L"半")) {
     half = true;
     count = 1;
-  } else if (MatchFirst(c, kDormancyCounts) >= 0) {
+  } else if (MatchFirstSpan(c, kDormancyCounts) >= 0) {
     count = 3;
   } else {
     uint64_t mark = c.pos;
@@ -265,13 +265,13 @@ bool ZemParseDormancy(ZemTimeCursor& c, ZemTimeRange* range) {
     }
   }
   c.MatchWord(L"个");
-  int unit = MatchFirst(c, kDormancyUnits);
+  int unit = MatchFirstSpan(c, kDormancyUnits);
   if (unit < 0) return fail();
-  bool complete = stored && MatchFirst(c, kMoreTails) >= 0;
+  bool complete = stored && MatchFirstSpan(c, kMoreTails) >= 0;
   if (!complete) {
     c.MatchWord(L"都");
     c.MatchWord(L"已经");
-    if (MatchFirst(c, kNegations) < 0 || MatchFirst(c, kDormancyVerbs) < 0) return fail();
+    if (MatchFirstSpan(c, kNegations) < 0 || MatchFirstSpan(c, kDormancyVerbs) < 0) return fail();
   }
   const ZemDateTime today = ZemToday();
   const ZemDateTime now = ZemLocalNow();

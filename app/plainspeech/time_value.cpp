@@ -343,14 +343,14 @@ int ZemParseTimeConnector(ZemTimeCursor& c) {
 }
 
 int ZemParseTimeSuffix(ZemTimeCursor& c) {
-  static const Coded kSuffixes[] = {
+  static const Coded kValueSuffixes[] = {
       {L"为止", 4}, {L"截止", 4}, {L"至今", 6}, {L"到现在", 6}, {L"到今天", 6}, {L"迄今为止", 6}, {L"迄今", 6},
       {L"以前", 3}, {L"之前", 3}, {L"以来", 2}, {L"开始", 2}, {L"起", 2}, {L"之后", 1}, {L"以后", 1},
       {L"以内", 5}, {L"之内", 5}, {L"以里", 5}, {L"内", 5}, {L"前", 3}, {L"后", 1}, {L"之间", 7}, {L"期间", 7},
       {L"中间", 7}, {L"里", 7}, {L"中", 7}, {L"那一天", 7}, {L"那天", 7}, {L"当天", 7}, {L"当日", 7},
       {L"左右", 7}, {L"大约", 7}, {L"大概", 7}, {L"前后", 7}, {L"约", 7}, {L"上下", 7}, {L"多", 7},
       {L"差不多", 7}, {L"将近", 7}};
-  return ReadCoded(c, kSuffixes);
+  return ReadCoded(c, kValueSuffixes);
 }
 
 std::string ZemRangeToSql(const char* column, const ZemTimeRange& r) {

@@ -12,8 +12,6 @@ namespace {
 
 constexpr int32_t kMenuGlyph = 14;
 
-std::vector<ZemPluginRecord>& Records() { return ZemPluginRecordsUnlocked(); }
-
 void CollectReply(int32_t plugin, const std::string& reply, std::vector<ZemPluginCollectedItem>* out) {
   picojson::value v;
   if (!picojson::parse(v, reply).empty()) return;
@@ -106,13 +104,13 @@ bool ZemPluginMenuItemMatches(const ZemPluginMenuItem& item, const std::vector<u
 
 void ZemPluginMenuItems(std::vector<ZemMenuItem>* menu, const std::vector<uint32_t>& fileIds, bool folder,
                         bool drive, bool boxMenu, uint64_t token, const std::wstring& text) {
-  if (Records().empty() || (!boxMenu && fileIds.empty())) return;
+  if (ZemPluginRecordsUnlocked().empty() || (!boxMenu && fileIds.empty())) return;
   const uint32_t cap = boxMenu ? ZEM_CAP_SEARCH_BOX_MENU : ZEM_CAP_FILE_CONTEXT_MENU;
   const std::string utf8 = ZemWideToUtf8(text);
   std::vector<ZemPluginCollectedItem> items;
   SelectionExtensions selection;
   // A rescan inside an export retires this vector but keeps it readable.
-  const std::vector<ZemPluginRecord>& records = Records();
+  const std::vector<ZemPluginRecord>& records = ZemPluginRecordsUnlocked();
   for (size_t i = 0; i < records.size(); ++i) {
     const ZemPluginRecord& r = records[i];
     if (!ZemPluginIsActive(r) || !(r.manifest.caps & cap)) continue;
@@ -143,7 +141,7 @@ void ZemPluginSidebarItemMenu(std::vector<ZemMenuItem>* menu, int32_t group, int
   const ZemSidebarGroup* g = nullptr;
   if (!ZemPluginSidebarGroupAt(group, &plugin, &g) || item < 0 || item >= static_cast<int32_t>(g->items.size()))
     return;
-  const ZemPluginRecord& r = Records()[static_cast<size_t>(plugin)];
+  const ZemPluginRecord& r = ZemPluginRecordsUnlocked()[static_cast<size_t>(plugin)];
   const std::string id = ZemWideToUtf8(g->items[static_cast<size_t>(item)].id);
   std::string reply;
   if (!ZemPluginBuildMenu(r.exports.BuildMenu, r.handle, "sidebar", token, nullptr, 0, id.c_str(), &reply)) return;
@@ -160,11 +158,11 @@ std::string ZemPluginTagJson(const ZemPluginTagTexts& t) {
 
 void ZemPluginTagMenu(std::vector<ZemMenuItem>* menu, const ZemPluginTagTexts& tag) {
   ZemPluginPending().clear();
-  if (Records().empty()) return;
+  if (ZemPluginRecordsUnlocked().empty()) return;
   const std::string json = ZemPluginTagJson(tag);
   const uint64_t token = ZemCurrentWindowToken();
   std::vector<ZemPluginCollectedItem> items;
-  const std::vector<ZemPluginRecord>& records = Records();
+  const std::vector<ZemPluginRecord>& records = ZemPluginRecordsUnlocked();
   for (size_t i = 0; i < records.size(); ++i) {
     const ZemPluginRecord& r = records[i];
     if (!ZemPluginIsActive(r) || !(r.manifest.caps & ZEM_CAP_TAG_MENU) || !r.exports.BuildMenu) continue;
@@ -176,7 +174,7 @@ void ZemPluginTagMenu(std::vector<ZemMenuItem>* menu, const ZemPluginTagTexts& t
 }
 
 bool ZemAnyPluginHasCaps(uint32_t caps) {
-  for (const ZemPluginRecord& r : Records()) {
+  for (const ZemPluginRecord& r : ZemPluginRecordsUnlocked()) {
     if (ZemPluginIsActive(r) && (r.manifest.caps & caps)) return true;
   }
   return false;

@@ -16,8 +16,6 @@ constexpr int32_t kTagReplyLimit = 65536;
 int g_interceptDepth = 0;
 int g_linkDepth = 0;
 
-std::vector<ZemPluginRecord>& Records() { return ZemPluginRecordsUnlocked(); }
-
 bool Offers(const ZemPluginRecord& r, uint32_t cap) { return ZemPluginIsActive(r) && (r.manifest.caps & cap); }
 
 bool OnUiThread() { return ZemPluginUiThreadId() != 0 && ZemIsUiThread(); }
@@ -38,7 +36,7 @@ std::vector<std::wstring> SavedStatusOrder() {
 
 // The record and item behind a status key among the active statusBar plug-ins.
 bool FindStatus(const std::wstring& key, const ZemPluginRecord** record, const ZemPluginStatusItem** item) {
-  for (const ZemPluginRecord& r : Records()) {
+  for (const ZemPluginRecord& r : ZemPluginRecordsUnlocked()) {
     if (!Offers(r, ZEM_CAP_STATUS_BAR)) continue;
     for (const ZemPluginStatusItem& i : r.manifest.statusItems) {
       if (ZemPluginStatusKey(r, i) == key) {
@@ -76,7 +74,7 @@ void ZemAddedModesPrune() {
 
 int ZemPluginModeCount() {
   int n = 0;
-  for (const ZemPluginRecord& r : Records()) {
+  for (const ZemPluginRecord& r : ZemPluginRecordsUnlocked()) {
     if (!Offers(r, ZEM_CAP_SEARCH_MODES)) continue;
     n += static_cast<int>(r.manifest.modes.size());
     for (const ZemAddedPluginMode& m : ZemAddedPluginModes()) n += m.owner == r.id;
@@ -86,7 +84,7 @@ int ZemPluginModeCount() {
 
 bool ZemPluginModeAt(int32_t flat, ZemPluginModeRef* out) {
   if (flat < 0) return false;
-  const std::vector<ZemPluginRecord>& records = Records();
+  const std::vector<ZemPluginRecord>& records = ZemPluginRecordsUnlocked();
   for (size_t i = 0; i < records.size(); ++i) {
     const ZemPluginRecord& r = records[i];
     if (!Offers(r, ZEM_CAP_SEARCH_MODES)) continue;
@@ -109,8 +107,8 @@ bool ZemPluginModeAt(int32_t flat, ZemPluginModeRef* out) {
 }
 
 bool ZemPluginModeGet(const ZemPluginModeRef& ref, ZemPluginMode* out) {
-  if (ref.plugin < 0 || ref.plugin >= static_cast<int32_t>(Records().size()) || ref.mode < 0) return false;
-  const ZemPluginRecord& r = Records()[static_cast<size_t>(ref.plugin)];
+  if (ref.plugin < 0 || ref.plugin >= static_cast<int32_t>(ZemPluginRecordsUnlocked().size()) || ref.mode < 0) return false;
+  const ZemPluginRecord& r = ZemPluginRecordsUnlocked()[static_cast<size_t>(ref.plugin)];
   if (!Offers(r, ZEM_CAP_SEARCH_MODES)) return false;
   if (ref.mode < static_cast<int32_t>(r.manifest.modes.size())) {
     *out = r.manifest.modes[static_cast<size_t>(ref.mode)];
@@ -129,7 +127,7 @@ bool ZemPluginModeGet(const ZemPluginModeRef& ref, ZemPluginMode* out) {
 void ZemPluginSearchMode(const ZemPluginModeRef& ref, uint64_t token, const std::wstring& text) {
   ZemPluginMode mode;
   if (!ZemPluginModeGet(ref, &mode)) return;
-  const ZemPluginRecord& r = Records()[static_cast<size_t>(ref.plugin)];
+  const ZemPluginRecord& r = ZemPluginRecordsUnlocked()[static_cast<size_t>(ref.plugin)];
   if (!r.exports.OnSearchMode) return;
   static wchar_t marker[72];
   ZemPluginMarker(L"plugin-call:", r.id, marker);
@@ -145,10 +143,10 @@ void ZemPluginLinkDepthLower() {
 }
 
 bool ZemPluginInputIntercept(const std::wstring& text) {
-  if (Records().empty() || !OnUiThread() || g_interceptDepth > 0 || g_linkDepth > 0) return false;
+  if (ZemPluginRecordsUnlocked().empty() || !OnUiThread() || g_interceptDepth > 0 || g_linkDepth > 0) return false;
   const std::string utf8 = ZemWideToUtf8(text);
   const uint64_t token = ZemCurrentWindowToken();
-  const std::vector<ZemPluginRecord>& records = Records();
+  const std::vector<ZemPluginRecord>& records = ZemPluginRecordsUnlocked();
   for (const ZemPluginRecord& r : records) {
     if (!Offers(r, ZEM_CAP_SEARCH_INPUT_INTERCEPT) || !r.exports.OnInput) continue;
     ++g_interceptDepth;
@@ -160,7 +158,7 @@ bool ZemPluginInputIntercept(const std::wstring& text) {
 }
 
 ZemPluginRecord* ZemPluginFindById(const std::wstring& id) {
-  for (ZemPluginRecord& r : Records()) {
+  for (ZemPluginRecord& r : ZemPluginRecordsUnlocked()) {
     if (r.id == id) return &r;
   }
   return nullptr;
@@ -192,7 +190,7 @@ std::wstring ZemPluginStatusKey(const ZemPluginRecord& record, const ZemPluginSt
 
 std::vector<std::wstring> ZemPluginStatusOrder() {
   std::vector<std::wstring> all;
-  for (const ZemPluginRecord& r : Records()) {
+  for (const ZemPluginRecord& r : ZemPluginRecordsUnlocked()) {
     if (!Offers(r, ZEM_CAP_STATUS_BAR)) continue;
     for (const ZemPluginStatusItem& i : r.manifest.statusItems) all.push_back(ZemPluginStatusKey(r, i));
   }

@@ -8,9 +8,7 @@
 
 namespace {
 
-std::vector<ZemPluginRecord>& Records() { return ZemPluginRecordsUnlocked(); }
-
-bool OnUiThread() { return ZemPluginUiThreadId() != 0 && ZemIsUiThread(); }
+bool OnPluginUiThread() { return ZemPluginUiThreadId() != 0 && ZemIsUiThread(); }
 
 // The lower-cased text after the last dot of the file's name; empty without one.
 std::wstring PreviewExtension(int32_t fileId) {
@@ -28,14 +26,14 @@ std::wstring PreviewExtension(int32_t fileId) {
 }  // namespace
 
 bool ZemPluginOpenRequest(const std::wstring& path, int32_t fileId) {
-  if (!OnUiThread()) return false;
+  if (!OnPluginUiThread()) return false;
   struct Target {
     ZemPluginHandle* handle;
     ZemPlugin_OnOpenRequest_Fn fn;
   };
   std::vector<Target> targets;
   ZemPluginRegistryLockShared();
-  for (const ZemPluginRecord& r : Records()) {
+  for (const ZemPluginRecord& r : ZemPluginRecordsUnlocked()) {
     if (ZemPluginIsActive(r) && r.exports.OnOpenRequest && r.handle) targets.push_back({r.handle, r.exports.OnOpenRequest});
   }
   ZemPluginRegistryUnlockShared();
@@ -52,16 +50,16 @@ bool ZemPluginOpenRequest(const std::wstring& path, int32_t fileId) {
 }
 
 bool ZemPluginPreviewAvailable() {
-  for (const ZemPluginRecord& r : Records()) {
+  for (const ZemPluginRecord& r : ZemPluginRecordsUnlocked()) {
     if (ZemPluginIsActive(r) && (r.manifest.caps & ZEM_CAP_PREVIEW)) return true;
   }
   return false;
 }
 
 bool ZemPluginPreviewRequest(int32_t fileId, int32_t request, uint64_t token) {
-  if (Records().empty() || !OnUiThread()) return false;
+  if (ZemPluginRecordsUnlocked().empty() || !OnPluginUiThread()) return false;
   const std::wstring ext = PreviewExtension(fileId);
-  const std::vector<ZemPluginRecord>& records = Records();
+  const std::vector<ZemPluginRecord>& records = ZemPluginRecordsUnlocked();
   for (const ZemPluginRecord& r : records) {
     if (!ZemPluginIsActive(r) || !(r.manifest.caps & ZEM_CAP_PREVIEW) || !r.exports.OnPreview) continue;
     const std::vector<std::wstring>& list = r.manifest.previewExtensions;
@@ -78,7 +76,7 @@ bool ZemPluginPreviewRequest(int32_t fileId, int32_t request, uint64_t token) {
 void ZemPluginEventTargets(int32_t event, std::vector<ZemPluginEventTarget>* out) {
   out->clear();
   ZemPluginRegistryLockShared();
-  for (const ZemPluginRecord& r : Records()) {
+  for (const ZemPluginRecord& r : ZemPluginRecordsUnlocked()) {
     if (ZemPluginIsActive(r) && r.exports.OnEvent && (r.eventMask & static_cast<uint32_t>(event)) && r.handle)
       out->push_back({r.handle, r.exports.OnEvent});
   }
@@ -88,7 +86,7 @@ void ZemPluginEventTargets(int32_t event, std::vector<ZemPluginEventTarget>* out
 void ZemPluginNotifyCurrent() {
   bool any = false;
   ZemPluginRegistryLockShared();
-  for (const ZemPluginRecord& r : Records()) any = any || (ZemPluginIsActive(r) && (r.eventMask & ZEM_EVENT_PREVIEW_TARGET));
+  for (const ZemPluginRecord& r : ZemPluginRecordsUnlocked()) any = any || (ZemPluginIsActive(r) && (r.eventMask & ZEM_EVENT_PREVIEW_TARGET));
   ZemPluginRegistryUnlockShared();
   if (!any) return;
   ZemSearchWindow* w = ZemPluginWindowCur();
@@ -102,7 +100,7 @@ void ZemPluginPanelSweep() {
     ZemPanelState* p = w ? ZemPanelStateOf(w) : nullptr;
     if (!p || !p->panelOpen) continue;
     bool owned = false;
-    for (const ZemPluginRecord& r : Records()) {
+    for (const ZemPluginRecord& r : ZemPluginRecordsUnlocked()) {
       owned = owned || (r.id == p->panelPluginId && ZemPluginIsActive(r) && (r.manifest.caps & ZEM_CAP_PREVIEW_PANEL));
     }
     if (owned) continue;

@@ -15,8 +15,6 @@ namespace {
 
 constexpr DWORD kMaxIconPath = 1040;
 
-std::vector<ZemPluginRecord>& Records() { return ZemPluginRecordsUnlocked(); }
-
 const std::vector<ZemSidebarGroup>& GroupsOf(const ZemPluginRecord& r) {
   return r.runtimeGroupsSet ? r.runtimeGroups : r.manifest.sidebarGroups;
 }
@@ -26,7 +24,7 @@ bool Contributes(const ZemPluginRecord& r) { return ZemPluginIsActive(r) && (r.m
 // The record and the group's position in its list behind a flat index.
 const ZemPluginRecord* Locate(int32_t flat, int32_t* plugin, int32_t* position) {
   if (flat < 0) return nullptr;
-  const std::vector<ZemPluginRecord>& records = Records();
+  const std::vector<ZemPluginRecord>& records = ZemPluginRecordsUnlocked();
   for (size_t i = 0; i < records.size(); ++i) {
     if (!Contributes(records[i])) continue;
     const int32_t n = static_cast<int32_t>(GroupsOf(records[i]).size());
@@ -54,7 +52,7 @@ bool StartsFolder(const std::wstring& full, const std::wstring& folder) {
 
 int32_t ZemPluginSidebarGroupCount() {
   int32_t n = 0;
-  for (const ZemPluginRecord& r : Records()) {
+  for (const ZemPluginRecord& r : ZemPluginRecordsUnlocked()) {
     if (Contributes(r)) n += static_cast<int32_t>(GroupsOf(r).size());
   }
   return n;
@@ -76,7 +74,7 @@ bool ZemPluginSidebarGroupDroppable(int32_t flat) {
 
 std::vector<std::wstring> ZemSidebarGroupKeys() {
   std::vector<std::wstring> keys;
-  for (const ZemPluginRecord& r : Records()) {
+  for (const ZemPluginRecord& r : ZemPluginRecordsUnlocked()) {
     if (!Contributes(r)) continue;
     const std::vector<ZemSidebarGroup>& groups = GroupsOf(r);
     for (size_t i = 0; i < groups.size(); ++i) keys.push_back(KeyOf(r, groups[i], i));
@@ -113,7 +111,7 @@ bool KeyNames(const std::wstring& key, const ZemPluginRecord& r, const ZemSideba
 }  // namespace
 
 std::vector<int32_t> ZemSidebarDisplayOrder() {
-  const std::vector<ZemPluginRecord>& records = Records();
+  const std::vector<ZemPluginRecord>& records = ZemPluginRecordsUnlocked();
   const int32_t count = ZemPluginSidebarGroupCount();
   std::vector<bool> placed(static_cast<size_t>(count), false);
   std::vector<int32_t> order;

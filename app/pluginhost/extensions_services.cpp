@@ -16,11 +16,11 @@
 
 namespace {
 
-std::string Q(const std::wstring& s) { return ZemJsonQuote(ZemWideToUtf8(s)); }
+std::string QuoteJson(const std::wstring& s) { return ZemJsonQuote(ZemWideToUtf8(s)); }
 
 std::string StringArray(const std::vector<std::wstring>& items) {
   std::string out = "[";
-  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + Q(items[i]);
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + QuoteJson(items[i]);
   return out + "]";
 }
 
@@ -66,7 +66,7 @@ int32_t ZemExtWindowSelection(ZemPluginHandle* h, uint64_t token, int32_t max, c
   std::string list;
   for (int64_t id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
   return ZemCopyOut(buf, len,
-                    "{\"窗口名称\":" + Q(ZemExtWindowName(w)) + ",\"选中数\":" + std::to_string(selected) +
+                    "{\"窗口名称\":" + QuoteJson(ZemExtWindowName(w)) + ",\"选中数\":" + std::to_string(selected) +
                         ",\"文件ID\":[" + list + "]}");
 }
 
@@ -173,7 +173,7 @@ int32_t ZemExtHostedChain(ZemPluginHandle* h, uint64_t token, char* buf, int32_t
   ZemSearchWindow* w = ZemPluginCheckWindow(h, token, &code);
   if (code) return code;
   ZemExtCurrent current(w);
-  return ZemCopyOut(buf, len, "{\"文本\":" + Q(ZemExtChainText()) + "}");
+  return ZemCopyOut(buf, len, "{\"文本\":" + QuoteJson(ZemExtChainText()) + "}");
 }
 
 // ---- Dialogs ----

@@ -17,12 +17,12 @@
 namespace {
 
 // Makes the window current for the life of the object.
-class CurrentWindow {
+class CurrentWindowScope {
  public:
-  explicit CurrentWindow(ZemSearchWindow* w) : saved_(ZemPluginSwitchCur(w)) {}
-  ~CurrentWindow() { ZemPluginRestoreCur(saved_); }
-  CurrentWindow(const CurrentWindow&) = delete;
-  CurrentWindow& operator=(const CurrentWindow&) = delete;
+  explicit CurrentWindowScope(ZemSearchWindow* w) : saved_(ZemPluginSwitchCur(w)) {}
+  ~CurrentWindowScope() { ZemPluginRestoreCur(saved_); }
+  CurrentWindowScope(const CurrentWindowScope&) = delete;
+  CurrentWindowScope& operator=(const CurrentWindowScope&) = delete;
 
  private:
   ZemSearchWindow* saved_;
@@ -67,7 +67,7 @@ int32_t ZemHostSetSearchText(ZemPluginHandle* h, uint64_t window, const char* te
   int32_t code = 0, wanted = -1;
   ZemSearchWindow* w = ZemExtCheckWindowAndMode(h, window, mode, &wanted, &code);
   if (!w) return code;
-  CurrentWindow current(w);
+  CurrentWindowScope current(w);
   if (wanted >= 0 && wanted != ZemPluginWindowSearchMode(w)) ZemPluginWindowSetSearchMode(w, wanted);
   if (text && *text) {
     if (run)
@@ -86,7 +86,7 @@ int32_t ZemHostOpenFile(ZemPluginHandle* h, uint64_t window, uint32_t fileId, in
   int32_t code = 0;
   ZemSearchWindow* w = ZemPluginCheckWindow(h, window, &code);
   if (!w) return code;
-  CurrentWindow current(w);
+  CurrentWindowScope current(w);
   std::wstring path;
   if (!ZemPluginFilePath(fileId, &path) || path.empty()) return -5;
   if (locate)
@@ -112,7 +112,7 @@ int32_t ZemHostShowToast(ZemPluginHandle* h, uint64_t window, const char* text, 
   int32_t code = 0;
   ZemSearchWindow* w = ZemPluginCheckWindow(h, window, &code);
   if (!w) return code;
-  CurrentWindow current(w);
+  CurrentWindowScope current(w);
   ZemPluginShowNotice(w, ZemUtf8ToWide(text), kind <= 3 ? static_cast<int>(kind) : 0);
   return 0;
 }
@@ -139,7 +139,7 @@ int32_t ZemHostThemeJsonOf(ZemPluginHandle* h, uint64_t window, char* buf, int32
   int32_t code = 0;
   ZemSearchWindow* w = ZemPluginCheckWindow(h, window, &code);
   if (!w) return code;
-  CurrentWindow current(w);
+  CurrentWindowScope current(w);
   ZemPluginTheme theme;
   ZemPluginWindowTheme(w, &theme);
   return ZemCopyOut(buf, len, ZemPluginThemeJson(theme));

@@ -3,6 +3,7 @@
 // a target (大于1M的昨天下载的pdf), and conditions or a keyword before the
 // phrase (合同昨天下载的). The phrase itself is ZemActionTimeChip's.
 #include "app/plainspeech/clauses/clauses.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/frame.h"
 
 namespace {
@@ -25,12 +26,6 @@ bool DateBeforeDigits(const std::wstring& front, const std::wstring& target) {
   return !front.empty() && ZemInSet(kDateChars, front.back()) && AllAsciiDigits(target);
 }
 bool EndsWithFlaggedSortWord(const std::wstring& t) { return ZemEndsWithSortWord(t); }
-bool HasDim(const ZemChipList& list, std::initializer_list<int32_t> dims) {
-  for (const ZemChip& c : list)
-    for (int32_t d : dims)
-      if (c.dim == d) return true;
-  return false;
-}
 ZemChip NameChip(const std::wstring& literal) { return ZemChip{1, ZemRegexEscape(literal), 1, -1, -2}; }
 ZemChip ExtChip(const std::wstring& ext) { return ZemChip{12, ext, -1, -1, -2}; }
 

@@ -7,6 +7,7 @@
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/size_terms.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/time_value.h"
@@ -180,11 +181,6 @@ bool SingleVerbOccurs(const std::wstring& t, wchar_t verb) {
     return true;
   }
   return false;
-}
-
-bool IsKindWords(const std::wstring& s) {
-  int d = 0;
-  return !s.empty() && ZemParseKindWords(s, &d);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // or an extension text) for the caller to add as an extension chip.
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ const wchar_t* const kConnectors[] = {L"以及", L"并且", L"而且", L"同时"
                                       L"，",   L",",    L" ",    L"的",   L"也", L"既", L"又"};
 const wchar_t* const kStrictWords[] = {L"隐藏", L"只读", L"系统", L"加密", L"已加密", L"存档",
                                        L"稀疏", L"脱机", L"离线", L"不被索引", L"校验流"};
-
-bool IsKindWords(const std::wstring& s) {
-  int d = 0;
-  return ZemParseKindWords(s, &d);
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 
 namespace {
 
@@ -30,13 +31,6 @@ constexpr wchar_t kSeparators[] = L",，;；?？!！。\n\r";
 
 bool IsSeparator(wchar_t c) { return ZemInSet(kSeparators, c); }
 bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
-bool IsKindWords(const std::wstring& s, int* dir = nullptr) {
-  int d = 0;
-  if (!ZemParseKindWords(s, &d)) return false;
-  if (dir) *dir = d;
-  return true;
-}
 
 // b ends with folder kind words that follow a 的 (有图片还有子文件夹的文件夹).
 bool EndsWithFolderAfterDe(const std::wstring& b) {

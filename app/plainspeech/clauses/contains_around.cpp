@@ -5,6 +5,7 @@
 #include "app/plainspeech/contains.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/frame.h"
 
 namespace {
@@ -12,12 +13,6 @@ namespace {
 bool NumberChar(wchar_t c) {
   return (c >= L'0' && c <= L'9') || ZemDigitValue(c) >= 0 || ZemNumeralUnitValue(c) > 0 || c == L'廿' ||
          c == L'卅';
-}
-bool HasDim(const ZemChipList& list, std::initializer_list<int32_t> dims) {
-  for (const ZemChip& c : list)
-    for (int32_t d : dims)
-      if (c.dim == d) return true;
-  return false;
 }
 bool Split(const std::wstring& text, ZemChipList& out, const ZemSplitContext& context) {
   return ZemSplitFragment(text, out, ZemNestSplitContext(context)) && !out.empty();

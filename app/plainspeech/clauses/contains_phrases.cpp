@@ -7,6 +7,7 @@
 #include "app/plainspeech/contains.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/frame.h"
 
 namespace {
@@ -25,13 +26,6 @@ const wchar_t* const kMentionEndings[] = {L"字样", L"字眼"};
 const wchar_t* const kAboutFilesEndings[] = {L"的文件", L"的文档",   L"的视频", L"的图片", L"的音乐", L"的音频",
                                              L"的压缩包", L"的程序", L"的表格", L"的日志", L"的电子书"};
 constexpr wchar_t kEmptyValue[] = L"没有文件和子文件夹";
-
-bool IsKindWords(const std::wstring& s, int* dir = nullptr) {
-  int d = 0;
-  if (!ZemParseKindWords(s, &d)) return false;
-  if (dir) *dir = d;
-  return true;
-}
 
 bool InnerChipsAllowed(const ZemChipList& chips) {
   for (const ZemChip& c : chips)

@@ -5,6 +5,7 @@
 #include "app/plainspeech/contains.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ const wchar_t* const kItemWords[] = {L"文件", L"文件夹", L"目录", L"东�
 const wchar_t* const kMany[] = {L"很多", L"许多", L"大量", L"不少", L"若干", L"好几", L"好些", L"一堆",
                                 L"一叠", L"一摞", L"一批", L"一帮", L"一串", L"成堆", L"大堆"};
 constexpr wchar_t kCountChars[] = L"三四五六七八九十百千万亿几数堆批些叠摞";
-
-bool IsNumeral(wchar_t c) {
-  return (c >= L'0' && c <= L'9') || ZemDigitValue(c) >= 0 || ZemNumeralUnitValue(c) > 0 || c == L'廿' ||
-         c == L'卅';
-}
 
 size_t MeasureAt(const std::wstring& text, size_t pos) {
   for (const wchar_t* m : kZemMeasureWords) {

@@ -17,7 +17,7 @@ const wchar_t* const kEmphasis[] = {L"通通", L"一律", L"全都", L"全部", 
 const wchar_t* const kWhichWords[] = {L"哪些是", L"哪个是", L"哪些个", L"哪些", L"哪个"};
 constexpr wchar_t kBefore[] = L"的是都全有只仅光着了的里中内面和与及或、，,";
 constexpr wchar_t kAfter[] = L"的目文和与及或、，,";
-constexpr wchar_t kEmptyValue[] = L"没有文件和子文件夹";
+constexpr wchar_t kEmptyFolderValue[] = L"没有文件和子文件夹";
 
 bool FolderKindsFrom(const std::wstring& t, size_t& at) {
   int dir = 0;
@@ -62,7 +62,7 @@ bool ZemIsEmptyFolderWords(const std::wstring& clause) {
 }
 
 void ZemAddEmptyFolderChips(ZemChipList& list, const std::wstring& kinds) {
-  ZemChipAddUnique(list, ZemChip{15, kEmptyValue, -1, -1, -2});
+  ZemChipAddUnique(list, ZemChip{15, kEmptyFolderValue, -1, -1, -2});
   ZemChipAddUnique(list, ZemChip{12, kinds, -1, -1, -2});
 }
 

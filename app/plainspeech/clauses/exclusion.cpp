@@ -9,6 +9,7 @@
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/phrases.h"
 #include "app/plainspeech/rating.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/size_value.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/interpret.h"
@@ -45,11 +46,6 @@ std::string SqlOf(int32_t dim, const std::wstring& value) {
   if (dim == 6) ZemSizeValueToSql(sql, "Size", value);
   if (dim == 9) ZemScoreValueToSql(sql, "Score", value);
   return sql;
-}
-
-bool IsKindWords(const std::wstring& s) {
-  int d = 0;
-  return ZemParseKindWords(s, &d);
 }
 
 // Strips a leading word of the list (longer than it) and reports it.

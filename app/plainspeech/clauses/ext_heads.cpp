@@ -7,6 +7,7 @@
 #include "app/plainspeech/contains.h"
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/missing.h"
 
@@ -20,21 +21,9 @@ const wchar_t* const kYouWords[] = {L"有限", L"有效", L"有序", L"有关", 
 const wchar_t* const kLabelWords[] = {L"扩展名", L"后缀名", L"后缀", L"文件格式", L"格式", L"副档名"};
 
 bool IsCjk(wchar_t c) { return c >= 0x3400 && c <= 0x9FFF; }
-bool IsKindWords(const std::wstring& s, int* dir = nullptr) {
-  int d = 0;
-  if (!ZemParseKindWords(s, &d)) return false;
-  if (dir) *dir = d;
-  return true;
-}
 bool ExtOk(const std::wstring& t) {
   const std::string sql = ZemExtSqlOf(t);
   return !sql.empty() && !ZemExtSqlIsVacuous(t, sql);
-}
-bool HasDim(const ZemChipList& list, std::initializer_list<int32_t> dims) {
-  for (const ZemChip& c : list)
-    for (int32_t d : dims)
-      if (c.dim == d) return true;
-  return false;
 }
 
 }  // namespace

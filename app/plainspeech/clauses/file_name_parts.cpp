@@ -23,7 +23,7 @@ const wchar_t* const kIgnoreWords[] = {
 const wchar_t* const kIgnoreTails[] = {
     L"不算", L"不计", L"除外", L"不考虑", L"不参与", L"另算", L"不算数", L"排除在外"
 };
-const wchar_t* const kOnlyWords[] = {
+const wchar_t* const kNamePartOnlyWords[] = {
     L"只看", L"只比", L"只算", L"仅看", L"仅比", L"单看", L"光看", L"只比较", L"按", L"比", L"单独看"
 };
 const wchar_t* const kPieceWords[] = {
@@ -59,13 +59,13 @@ struct Table {
   std::unordered_map<wchar_t, std::vector<uint32_t>> byFirst;
 };
 
-Table Build() {
+Table BuildNamePart() {
   std::vector<ZemFileNamePartEntry> t;
   auto add = [&](const std::wstring& phrase, int32_t part, int32_t role) {
     if (!phrase.empty()) t.push_back({phrase, part, role});
   };
   auto withOnly = [&](const std::wstring& w, int32_t part) {
-    for (const wchar_t* o : kOnlyWords) {
+    for (const wchar_t* o : kNamePartOnlyWords) {
       add(o + w, part, 1);
       add(w + o, part, 1);
       if (ZemEquals(std::wstring(o), L"按")) add(L"按" + w + L"比", part, 1);
@@ -113,7 +113,7 @@ Table Build() {
 }
 
 const Table& TheTable() {
-  static const Table table = Build();
+  static const Table table = BuildNamePart();
   return table;
 }
 
@@ -130,7 +130,7 @@ bool FileNameWordBefore(const std::wstring& w, size_t end) {
 const ZemWordList kZemExtPartWords = kExtPartWords;
 const ZemWordList kZemPartIgnoreWords = kIgnoreWords;
 const ZemWordList kZemPartIgnoreTails = kIgnoreTails;
-const ZemWordList kZemPartOnlyWords = kOnlyWords;
+const ZemWordList kZemPartOnlyWords = kNamePartOnlyWords;
 const ZemWordList kZemPartPieceWords = kPieceWords;
 const ZemWordList kZemPartConsiderWords = kConsiderWords;
 const ZemWordList kZemStemWords = kStemWords;

@@ -7,6 +7,7 @@
 #include "app/plainspeech/contains.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/size_value.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/missing.h"
@@ -54,12 +55,6 @@ struct NoEntry {
 constexpr wchar_t kOnlyFiles[] = L"有文件和没有子文件夹";
 constexpr wchar_t kOnlyFolders[] = L"有目录和没有文件";
 
-bool IsKindWords(const std::wstring& s, int* dir = nullptr) {
-  int d = 0;
-  if (!ZemParseKindWords(s, &d)) return false;
-  if (dir) *dir = d;
-  return true;
-}
 std::wstring DropLe(std::wstring t) {
   while (!t.empty() && (t[0] == L'了' || t[0] == L'着')) t = ZemNormalizeText(t.substr(1));
   return t;

@@ -5,10 +5,11 @@
 #include "app/plainspeech/clauses/name_shapes.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 
 namespace {
 
-const wchar_t* const kConnectors[] = {L"并且", L"而且", L"同时", L"以及", L"还有", L"也",
+const wchar_t* const kLiteralConnectors[] = {L"并且", L"而且", L"同时", L"以及", L"还有", L"也",
                                       L"又",   L"并",   L"还",   L"且",   L"和"};
 const wchar_t* const kMentions[] = {
     L"文件里写着", L"文件里提到", L"文件里讲的是", L"文件里说的是", L"里面写着", L"里写着", L"中写着", L"内写着", L"里面提到", L"里提到", L"中提到",
@@ -68,11 +69,6 @@ const wchar_t* const kExcludeVerbs[] = {L"排除", L"剔除", L"去掉", L"去�
 const wchar_t* const kEdgeWords[] = {L"结尾", L"开头"};
 constexpr wchar_t kQuotes[] = L"\"'“”‘’「」『』";
 
-bool IsNumeral(wchar_t c) {
-  return (c >= L'0' && c <= L'9') || ZemDigitValue(c) >= 0 || ZemNumeralUnitValue(c) > 0 || c == L'廿' ||
-         c == L'卅';
-}
-
 // The first measure word at pos that leaves at least one character after it.
 size_t MeasureAt(const std::wstring& text, size_t pos) {
   for (const wchar_t* m : kZemMeasureWords) {
@@ -98,16 +94,9 @@ size_t QuantityCut(const std::wstring& l) {
   return m ? p + m : 0;
 }
 
-bool IsKindWords(const std::wstring& s, int* dir = nullptr) {
-  int d = 0;
-  if (!ZemParseKindWords(s, &d)) return false;
-  if (dir) *dir = d;
-  return true;
-}
-
 }  // namespace
 
-const ZemWordList kZemLiteralConnectorWords = kConnectors;
+const ZemWordList kZemLiteralConnectorWords = kLiteralConnectors;
 const ZemWordList kZemMentionWords = kMentions;
 const ZemWordList kZemContainsMentionWords = kContainsMentions;
 const ZemWordList kZemContentMentionWords = kContentMentions;
@@ -139,9 +128,9 @@ std::wstring ZemCleanNameLiteral(const std::wstring& text, const ZemWordList* su
   if (mentionWord) mentionWord->clear();
   if (!protectedKey) {
     for (;;) {
-      const int c = ZemFirstPrefix(kConnectors, l, true, true);
+      const int c = ZemFirstPrefix(kLiteralConnectors, l, true, true);
       if (c < 0) break;
-      l = ZemNormalizeText(l.substr(ZemLen(kConnectors[c])));
+      l = ZemNormalizeText(l.substr(ZemLen(kLiteralConnectors[c])));
     }
   }
   if (subjectWords) {

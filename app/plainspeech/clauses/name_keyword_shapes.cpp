@@ -10,6 +10,7 @@
 #include "app/plainspeech/clauses/name_keywords.h"
 #include "app/plainspeech/clauses/name_shapes.h"
 #include "app/plainspeech/numerals.h"
+#include "app/plainspeech/shorthands.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ const std::unordered_map<wchar_t, std::vector<uint32_t>>& ShapeIndex() {
     return m;
   }();
   return index;
-}
-
-bool IsNumeral(wchar_t c) {
-  return (c >= L'0' && c <= L'9') || ZemDigitValue(c) >= 0 || ZemNumeralUnitValue(c) > 0 || c == L'廿' ||
-         c == L'卅';
 }
 
 struct Shape {

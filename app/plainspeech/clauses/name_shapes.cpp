@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 
 namespace {
 
@@ -860,11 +861,6 @@ std::vector<ZemNameShapeRule> Build() {
   for (const ZemShapeSourceRow& r : kShapeTableE)
     for (const wchar_t* o : kOnlyWords) add(o + std::wstring(r.key), r.pattern);
   return rules;
-}
-
-bool IsKindWords(const std::wstring& s) {
-  int d = 0;
-  return ZemParseKindWords(s, &d);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 
 namespace {
 
@@ -41,11 +42,6 @@ bool StartsWithActionVerb(const std::wstring& t) {
   for (const ZemActionVerb& v : kZemActionVerbs)
     if (ZemStartsWith(t, v.verb)) return true;
   return false;
-}
-
-bool IsKindWords(const std::wstring& s) {
-  int d = 0;
-  return ZemParseKindWords(s, &d);
 }
 
 }  // namespace

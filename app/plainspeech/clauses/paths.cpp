@@ -9,6 +9,7 @@
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/drive.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/options.h"
@@ -50,12 +51,8 @@ std::wstring TrimChipValue(std::wstring v) {
   while (!v.empty() && ZemInSet(L" \t\u3000.", v.back())) v.pop_back();
   return v;
 }
-ZemChip PathChip(const std::wstring& value) { return ZemChip{11, value, -1, -1, -2}; }
-bool IsKindWords(const std::wstring& s) {
-  int d = 0;
-  return ZemParseKindWords(s, &d);
-}
-bool IsDrivePhrase(const std::wstring& s) {
+ZemChip MakePathChip(const std::wstring& value) { return ZemChip{11, value, -1, -1, -2}; }
+bool IsPathDrivePhrase(const std::wstring& s) {
   std::vector<std::wstring> roots;
   return ZemParseDrivePhrase(s, &roots);
 }
@@ -136,11 +133,11 @@ bool ZemLocationPathChip(const std::wstring& clause, ZemChip& chip) {
   std::wstring a = ZemCleanPathClause(clause);
   if (a.empty()) return false;
   std::wstring value;
-  if (IsDrivePhrase(a)) {
+  if (IsPathDrivePhrase(a)) {
     for (size_t i = 1; i < a.size(); ++i) {
       if (!IsKindWords(a.substr(i))) continue;
-      if (a[i - 1] == L'的' && (IsDrivePhrase(ZemNormalizeText(a.substr(0, i))) ||
-                                IsDrivePhrase(ZemNormalizeText(a.substr(0, i - 1)))))
+      if (a[i - 1] == L'的' && (IsPathDrivePhrase(ZemNormalizeText(a.substr(0, i))) ||
+                                IsPathDrivePhrase(ZemNormalizeText(a.substr(0, i - 1)))))
         return false;
       break;
     }
@@ -255,7 +252,7 @@ int32_t ZemSplitAtPathBoundary(const std::wstring& clause, ZemChipList& list, co
   if (whole) {
     const std::wstring value = TrimChipValue(path);
     if (value.empty()) return 0;
-    ZemChipAddUnique(list, PathChip(value));
+    ZemChipAddUnique(list, MakePathChip(value));
     return 1;
   }
   if (known <= ZemPathRootLength(path)) return -1;
@@ -268,13 +265,13 @@ int32_t ZemSplitAtPathBoundary(const std::wstring& clause, ZemChipList& list, co
     ZemStripLeadingLocation(rest);
   }
   if (rest.empty()) {
-    ZemChipAddUnique(list, PathChip(value));
+    ZemChipAddUnique(list, MakePathChip(value));
     return 1;
   }
   auto interpret = [&](const std::wstring& text) {
     ZemChipList scratch;
     if (!ZemInterpretFragment(text, scratch, ZemNestSplitContext(context)) || scratch.empty()) return false;
-    ZemChipAddUnique(list, PathChip(value));
+    ZemChipAddUnique(list, MakePathChip(value));
     for (const ZemChip& c : scratch) ZemChipAddUnique(list, c);
     return true;
   };
@@ -282,7 +279,7 @@ int32_t ZemSplitAtPathBoundary(const std::wstring& clause, ZemChipList& list, co
   std::wstring remainder;
   if (!ZemStripDeterminer(rest, remainder)) return -1;
   if (remainder.empty()) {
-    ZemChipAddUnique(list, PathChip(value));
+    ZemChipAddUnique(list, MakePathChip(value));
     return 1;
   }
   return interpret(remainder) ? 1 : -1;
@@ -293,7 +290,7 @@ bool ZemSplitAfterLiteralPath(const std::wstring& clause, ZemChipList& list, con
     ZemChipList scratch;
     if (!rest.empty() && (!ZemSplitFragment(rest, scratch, ZemNestSplitContext(context)) || scratch.empty()))
       return false;
-    ZemChipAddUnique(list, PathChip(path));
+    ZemChipAddUnique(list, MakePathChip(path));
     for (const ZemChip& c : scratch) ZemChipAddUnique(list, c);
     return true;
   };

@@ -6,6 +6,7 @@
 #include "app/plainspeech/clauses/clauses.h"
 #include "app/plainspeech/clauses/name_shapes.h"
 #include "app/plainspeech/numerals.h"
+#include "app/plainspeech/shorthands.h"
 
 namespace {
 
@@ -31,11 +32,6 @@ const CodedWord kDigitComparators[] = {
     {L"不超过", 4}, {L"不多于", 4}, {L"至多", 4}, {L"最多", 4}, {L"不到", 3}, {L"不足", 3}, {L"少于", 3},
     {L"小于", 3},   {L"正好", 0},   {L"恰好", 0}, {L"刚好", 0}, {L"只有", 0}, {L"仅有", 0}};
 const wchar_t* const kLetterWords[] = {L"首字母是", L"首字母为", L"首字母"};
-
-bool IsNumeral(wchar_t c) {
-  return (c >= L'0' && c <= L'9') || ZemDigitValue(c) >= 0 || ZemNumeralUnitValue(c) > 0 || c == L'廿' ||
-         c == L'卅';
-}
 
 // Removes the first word of the list that begins the text and is strictly
 // shorter (ASCII letters without case) and normalises; true when one went.

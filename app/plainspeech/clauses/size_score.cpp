@@ -8,6 +8,7 @@
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
 #include "app/plainspeech/rating.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/size_value.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/recognisers.h"
@@ -70,18 +71,6 @@ bool FrontChips(const std::wstring& front, const std::wstring& value, ZemChipLis
     return false;
   scratch.push_back(ZemChip{1, ZemRegexEscape(front), 1, -1, -2});
   return true;
-}
-
-bool HasDim(const ZemChipList& list, std::initializer_list<int32_t> dims) {
-  for (const ZemChip& c : list)
-    for (int32_t d : dims)
-      if (c.dim == d) return true;
-  return false;
-}
-
-bool IsKindWords(const std::wstring& s) {
-  int d = 0;
-  return ZemParseKindWords(s, &d);
 }
 
 bool IsExtTarget(const std::wstring& t) {

@@ -6,6 +6,7 @@
 #include "app/plainspeech/contains.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/size_value.h"
 #include "app/plainspeech/split/frame.h"
 
@@ -37,19 +38,7 @@ const wchar_t* const kHowManyWords[] = {L"有多少个", L"有多少"};
 const wchar_t* const kHowManyPlaces[] = {L"里面", L"之中", L"里头", L"里边", L"里", L"中", L"内"};
 constexpr wchar_t kSubjectMeasures[] = L"个份张部首集篇本条款";
 
-bool IsKindWords(const std::wstring& s, int* dir = nullptr) {
-  int d = 0;
-  if (!ZemParseKindWords(s, &d)) return false;
-  if (dir) *dir = d;
-  return true;
-}
-bool NumberChar(wchar_t c) { return ZemDigitValue(c) >= 0 || ZemNumeralUnitValue(c) > 0 || c == L'廿' || c == L'卅'; }
-bool HasDim(const ZemChipList& list, std::initializer_list<int32_t> dims) {
-  for (const ZemChip& c : list)
-    for (int32_t d : dims)
-      if (c.dim == d) return true;
-  return false;
-}
+bool IsStatisticsNumberChar(wchar_t c) { return ZemDigitValue(c) >= 0 || ZemNumeralUnitValue(c) > 0 || c == L'廿' || c == L'卅'; }
 ZemChip Chip(int32_t dim, const std::wstring& v, int32_t statSort = -2) { return ZemChip{dim, v, -1, -1, statSort}; }
 
 }  // namespace
@@ -91,7 +80,7 @@ int32_t ZemStripLeadingOrderWord(std::wstring& text) {
     if (n >= text.size() || !ZemStartsWith(text, o.word)) continue;
     std::wstring rest = ZemNormalizeText(text.substr(n));
     if (ZemStartsWith(rest, L"的")) rest = ZemNormalizeText(rest.substr(1));
-    if (rest.empty() || NumberChar(rest[0])) return -2;
+    if (rest.empty() || IsStatisticsNumberChar(rest[0])) return -2;
     text = rest;
     return o.order;
   }

@@ -29,9 +29,9 @@ const wchar_t* const kPeriods[] = {L"星期", L"礼拜", L"周", L"月", L"年",
 const wchar_t* const kEveryFillers[] = {L"一个", L"一", L"个"};
 const wchar_t* const kBounds[] = {L"以下", L"以上", L"以内", L"之内", L"左右", L"之间", L"的"};
 
-bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsValueDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool IsAsciiAlnum(wchar_t c) {
-  return IsAsciiDigit(c) || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+  return IsValueDigit(c) || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
 }
 bool IsWideDigit(wchar_t c) { return ZemLibraryCharClass(c).digit; }
 
@@ -43,7 +43,7 @@ std::wstring DropTrailingDe(std::wstring t) {
 
 size_t LeadingDigits(const std::wstring& t) {
   size_t n = 0;
-  while (n < t.size() && IsAsciiDigit(t[n])) ++n;
+  while (n < t.size() && IsValueDigit(t[n])) ++n;
   return n;
 }
 
@@ -91,7 +91,7 @@ bool ZemSqlMentionsSize(const std::string& sql) { return sql.size() > 3 && sql.f
 bool ZemIsSizeUnitAt(const std::wstring& text, size_t i) {
   if (i == 0 || i >= text.size()) return false;
   const wchar_t before = text[i - 1];
-  if (!IsAsciiDigit(before) && !ZemIsNumeralChar(before) && !ZemInSet(L"余几多", before)) return false;
+  if (!IsValueDigit(before) && !ZemIsNumeralChar(before) && !ZemInSet(L"余几多", before)) return false;
   if (ZemFirstAt(kSizeUnits, text, i, false) >= 0) return true;
   if (!ZemInSet(L"BGKMPTbgkmpt", text[i])) return false;
   return i + 1 == text.size() || !ZemLibraryCharClass(text[i + 1]).alpha;
@@ -198,7 +198,7 @@ bool ZemIsBareDecimal(const std::wstring& text) {
   if (t.empty() || t.find(L'.') == std::wstring::npos) return false;
   bool digit = false;
   for (wchar_t c : t) {
-    if (IsAsciiDigit(c))
+    if (IsValueDigit(c))
       digit = true;
     else if (c != L'.')
       return false;
@@ -219,19 +219,19 @@ bool ZemMentionsResolution(const std::wstring& text) {
   const bool media = ZemFirstSubstring(kMediaMentions, text) >= 0;
   size_t i = 0;
   while (i < text.size()) {
-    if (!IsAsciiDigit(text[i])) {
+    if (!IsValueDigit(text[i])) {
       ++i;
       continue;
     }
     const size_t s = i;
-    while (i < text.size() && IsAsciiDigit(text[i])) ++i;
+    while (i < text.size() && IsValueDigit(text[i])) ++i;
     const size_t e = i;
     if (e >= text.size()) break;
     const wchar_t c = text[e];
     const std::wstring run = text.substr(s, e - s);
     if (run.size() >= 3) {
       if (c == L'P' || c == L'p') return true;
-      if ((c == L'X' || c == L'x' || c == L'×') && e + 1 < text.size() && IsAsciiDigit(text[e + 1])) return true;
+      if ((c == L'X' || c == L'x' || c == L'×') && e + 1 < text.size() && IsValueDigit(text[e + 1])) return true;
     } else if ((run == L"2" || run == L"4" || run == L"8" || run == L"16") && (c == L'k' || c == L'K')) {
       const std::wstring tail = ZemNormalizeText(text.substr(e + 1));
       if (media || tail.empty() || ZemIsBoundWordTail(tail)) return true;

@@ -9,6 +9,7 @@
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
 #include "app/plainspeech/rating.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/size_value.h"
 #include "app/plainspeech/time_value.h"
 
@@ -32,11 +33,6 @@ const wchar_t* const kWeekdays[] = {L"周", L"星期", L"礼拜"};
 const wchar_t* const kExtLabelWords[] = {L"文件扩展名", L"扩展名", L"后缀名", L"后缀",    L"文件格式",
                                          L"格式",       L"副档名", L"文件类型", L"类型"};
 const wchar_t* const kQualityLists[] = {L"以及", L"和", L"与", L"及", L"、"};
-
-bool IsKindWords(const std::wstring& s) {
-  int d = 0;
-  return ZemParseKindWords(s, &d);
-}
 
 bool IsDigitOrNumeral(wchar_t c) { return ZemIsDigitChar(c) || ZemIsNumeralChar(c); }
 

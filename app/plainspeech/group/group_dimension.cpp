@@ -6,6 +6,7 @@
 #include "app/plainspeech/clauses/name_shapes.h"
 #include "app/plainspeech/group/group_value.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/options.h"
 
 namespace {
@@ -145,7 +146,6 @@ constexpr const wchar_t* kAcceptTails[] = {L"一下儿", L"一下", L"一把", L
 constexpr const wchar_t* kWholeTails[] = {L"后", L"之后", L"以后", L"不", L"行不行", L"支持不", L"可不可以", L"好不好", L"可以吗"};
 constexpr const wchar_t* kSkipTails[] = {L"地", L"后", L"之后", L"以后"};
 
-std::wstring N(const std::wstring& s) { return ZemNormalizeText(s); }
 bool Any(ZemWordList words, const std::wstring& s) { return ZemFirstSubstring(words, s) >= 0; }
 
 struct Candidate {

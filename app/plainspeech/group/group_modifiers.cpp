@@ -2,6 +2,7 @@
 
 #include "app/plainspeech/group/group_value.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/recognisers.h"
 
 namespace {
@@ -29,10 +30,6 @@ const ZemGroupComparatorWord kComparators[] = {
     {L"少于", L"<"},    {L"低于", L"<"},    {L"以下", L"<="}, {L"以内", L"<="},   {L"之内", L"<="}, {L"只有", L"="},
     {L"仅有", L"="},    {L"正好", L"="},    {L"恰好", L"="},  {L"等于", L"="},
 };
-
-bool Has(std::wstring_view set, wchar_t c) { return set.find(c) != std::wstring_view::npos; }
-
-std::wstring N(const std::wstring& s) { return ZemNormalizeText(s); }
 
 // The longest word of `words` that begins `s` (a later word replaces an
 // earlier only when strictly longer); -1 for none.

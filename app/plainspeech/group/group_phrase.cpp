@@ -3,6 +3,7 @@
 #include "app/plainspeech/group/filler.h"
 #include "app/plainspeech/group/group_dimension.h"
 #include "app/plainspeech/group/group_value.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/options.h"
 #include "app/plainspeech/split/recognisers.h"
@@ -20,8 +21,6 @@ constexpr const wchar_t* kResidueFillers[] = {
 
 constexpr wchar_t kFolderMark = L'\x0001';
 constexpr wchar_t kDirMark = L'\x0002';
-
-std::wstring N(const std::wstring& s) { return ZemNormalizeText(s); }
 
 void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
   for (size_t p = s.find(from); p != std::wstring::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);

@@ -102,9 +102,9 @@ const wchar_t* const kSingleCopy[] = {L"唯一", L"只有一份", L"孤本", L"�
 
 const wchar_t* const kOrderExpr[] = {L"COUNT(*)", L"SUM(Size)", L"AVG(Size)", L"MAX(ModTime)"};
 
-bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsGroupDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-bool InList(std::span<const wchar_t* const> list, const std::wstring& s) {
+bool InWordList(std::span<const wchar_t* const> list, const std::wstring& s) {
   for (const wchar_t* w : list)
     if (s == w) return true;
   return false;
@@ -165,15 +165,15 @@ const char* ZemGroupDateUnit(const std::wstring& unitWord) {
 
 bool ZemParseCountAt(const std::wstring& text, size_t start, size_t* length, int64_t* value) {
   if (start >= text.size()) return false;
-  if (!IsAsciiDigit(text[start]) && !ZemIsNumeralChar(text[start])) return false;
+  if (!IsGroupDigit(text[start]) && !ZemIsNumeralChar(text[start])) return false;
   size_t end = start;
-  while (end < text.size() && (IsAsciiDigit(text[end]) || ZemIsNumeralChar(text[end]))) ++end;
+  while (end < text.size() && (IsGroupDigit(text[end]) || ZemIsNumeralChar(text[end]))) ++end;
   int64_t v = 0;
-  if (IsAsciiDigit(text[start])) {
+  if (IsGroupDigit(text[start])) {
     // A decimal run; one that mixes in Chinese numerals (3十) or does not fit
     // in 64 bits is no count.
     for (size_t i = start; i < end; ++i) {
-      if (!IsAsciiDigit(text[i])) return false;
+      if (!IsGroupDigit(text[i])) return false;
       const int d = text[i] - L'0';
       if (v > (INT64_MAX - d) / 10) return false;
       v = v * 10 + d;
@@ -203,7 +203,7 @@ bool EndsWithCopyUnit(const std::wstring& s) {
 }  // namespace
 
 bool ZemMatchGroupThreshold(const std::wstring& text, std::wstring& op, std::wstring& count) {
-  if (InList(kSingleCopy, text)) {
+  if (InWordList(kSingleCopy, text)) {
     op = L"=";
     count = L"1";
     return true;
@@ -250,12 +250,12 @@ std::wstring ZemGroupThresholdText(const std::wstring& op, const std::wstring& c
 }
 
 bool ZemParseGroupOrderModifier(const std::wstring& text, int32_t& kind, bool& ascending) {
-  if (InList(kAscending, text)) {
+  if (InWordList(kAscending, text)) {
     kind = kZemGroupOrderCount;
     ascending = true;
     return true;
   }
-  if (InList(kDescending, text)) {
+  if (InWordList(kDescending, text)) {
     kind = kZemGroupOrderCount;
     ascending = false;
     return true;
@@ -265,8 +265,8 @@ bool ZemParseGroupOrderModifier(const std::wstring& text, int32_t& kind, bool& a
     std::wstring rest = ZemNormalizeText(text.substr(ZemLen(p.prefix)));
     if (!rest.empty() && rest[0] == L'的') rest = ZemNormalizeText(rest.substr(1));
     if (rest.empty()) ascending = ZemGroupOrderDefaultAscending(p.kind);
-    else if (InList(kAscending, rest)) ascending = true;
-    else if (InList(kDescending, rest)) ascending = false;
+    else if (InWordList(kAscending, rest)) ascending = true;
+    else if (InWordList(kDescending, rest)) ascending = false;
     else return false;
     kind = p.kind;
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/sort_value.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/driver.h"
@@ -16,8 +17,6 @@ constexpr const wchar_t* kNoSortPhrases[] = {L"不用排序", L"不需要排序"
                                              L"别排了",   L"不分先后",   L"不按顺序"};
 constexpr const wchar_t* kSortNegations[] = {L"不需要", L"不用", L"不要", L"不必", L"无需", L"不会", L"别", L"不"};
 constexpr const wchar_t* kAfterNegation[] = {L"按照", L"依照", L"根据", L"按", L"照"};
-
-std::wstring N(const std::wstring& s) { return ZemNormalizeText(s); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/size_value.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/interpret.h"
@@ -60,11 +61,6 @@ bool AnyWord(const std::wstring& s, std::span<const wchar_t* const> words) {
   for (const wchar_t* w : words)
     if (ZemContains(s, w)) return true;
   return false;
-}
-
-bool IsKindWords(const std::wstring& s) {
-  int dir = 0;
-  return ZemParseKindWordsNonEmpty(s, &dir);
 }
 
 bool IsExtValueText(const std::wstring& s) { return ZemIsExtValue(s); }

@@ -12,6 +12,7 @@
 #include "app/plainspeech/clauses/name_shapes.h"
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/driver.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/recognisers.h"
@@ -32,7 +33,6 @@ constexpr const wchar_t* kUnwantedWords[] = {
 constexpr wchar_t kConflictSeparators[] = L"的，,、；;是";
 
 using Dictionary = std::vector<ZemTriggerEntry>;
-std::wstring N(const std::wstring& s) { return ZemNormalizeText(s); }
 bool Empty(const Dictionary* d) { return !d || d->empty(); }
 bool Literal(const std::wstring& t) { return t.find_first_of(L"*?") == std::wstring::npos; }
 
@@ -42,9 +42,9 @@ ZemChip EntryChip(const ZemTriggerEntry& e) { return ZemChip{e.dimension, e.rege
 // parts call back in); past the bound a call answers false.
 constexpr int kNestingBound = 32;
 thread_local int t_nesting = 0;
-struct Nesting {
-  Nesting() { ++t_nesting; }
-  ~Nesting() { --t_nesting; }
+struct DictionaryNesting {
+  DictionaryNesting() { ++t_nesting; }
+  ~DictionaryNesting() { --t_nesting; }
   bool Over() const { return t_nesting > kNestingBound; }
 };
 
@@ -576,7 +576,7 @@ const ZemTriggerEntry* ZemMatchPossessiveTrigger(const std::wstring& text, const
 bool ZemDictionaryChips(const std::wstring& text, ZemChipList& list, const Dictionary* dictionary,
                         const ZemSplitContext& context) {
   if (Empty(dictionary)) return false;
-  Nesting nesting;
+  DictionaryNesting nesting;
   if (nesting.Over()) return false;
   std::wstring rest = text;
   const int count = ZemStripExclusionWords(rest);

@@ -12,6 +12,7 @@
 #include "app/plainspeech/memo.h"
 #include "app/plainspeech/phrases.h"
 #include "app/plainspeech/rating.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/size_terms.h"
 #include "app/plainspeech/split/explain.h"
 #include "app/plainspeech/split/frame.h"
@@ -30,9 +31,7 @@ constexpr const wchar_t* kRatingWords[] = {L"<=",   L">=",   L"<",    L">",    L
 constexpr const wchar_t* kOccurrenceWords[] = {L"有过", L"出现过", L"存在", L"出现", L"重复", L"有"};
 constexpr const char* kTimeColumns[] = {nullptr, nullptr, nullptr, "CreateTime", "ModTime", "AccessTime"};
 
-std::wstring N(const std::wstring& s) { return ZemNormalizeText(s); }
-
-void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
+void ReplaceEvery(std::wstring& s, const std::wstring& from, const std::wstring& to) {
   for (size_t p = s.find(from); p != std::wstring::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
 }
 
@@ -489,7 +488,7 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
   text.reserve(sentence.size());
   for (wchar_t c : sentence)
     if (c != 0xFEFF && !(c >= 0x200B && c <= 0x200D) && c != 0x2060) text.push_back(c);
-  for (const ZemNormPair& p : kNormPairs) ReplaceAll(text, p.from, p.to);
+  for (const ZemNormPair& p : kNormPairs) ReplaceEvery(text, p.from, p.to);
   if (text.size() >= 2 && text.substr(0, text.size() - 1).find_first_of(L",\uFF0C、;\uFF1B") != std::wstring::npos) {
     size_t i = 0;
     while (i < text.size() && std::wstring_view(L",\uFF0C\uFF01\uFF1B\uFF1F、。;? \t\r\n\u3000").find(text[i]) !=

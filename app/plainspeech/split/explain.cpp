@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const wchar_t* kContentWords[] = {
+constexpr const wchar_t* kExplainContentWords[] = {
     L"文件里面的内容", L"文件内的内容", L"文件中的内容", L"文件里的内容", L"文件里面的正文", L"文件内的正文",
     L"文件中的正文",   L"文件里的正文", L"文件内容",     L"正文",         L"内容"};
 constexpr const wchar_t* kToolVerbs[] = {L"使用", L"借助", L"通过", L"来自", L"用", L"由", L"拿", L"靠", L"从"};
@@ -69,7 +69,7 @@ std::wstring ZemDescribeClauseError(const std::wstring& clause, int32_t* code, c
   std::wstring noVerb = bare;
   if (ZemStripStatVerb(noVerb) && ZemIsCountedSubjectPhrase(noVerb)) return clause;
   if (ZemIsCountedSubjectPhrase(clause) || ZemIsBareOrderRequest(clause) || ZemHasClockRange(clause)) return clause;
-  const int w = ZemFirstPrefix(kContentWords, bare, false, true);
+  const int w = ZemFirstPrefix(kExplainContentWords, bare, false, true);
   if (w >= 0) {
     size_t pos = 0;
     int dir = 0;

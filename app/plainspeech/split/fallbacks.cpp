@@ -7,6 +7,7 @@
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/group/group_value.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/driver.h"
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/recognisers.h"
@@ -34,8 +35,6 @@ constexpr const wchar_t* kLeadingTimeWords[] = {
     L"下个月", L"下月",   L"下季度", L"下半年", L"未来",   L"接下来", L"今后",   L"往后",   L"将来"};
 constexpr const wchar_t* kVagueQuantifiers[] = {L"那些个", L"这些个", L"些许", L"某个", L"某些"};
 constexpr wchar_t kFinalParticles[] = L"吧呢吗啊哈呗啦哦噢哟嘛咯呀";
-
-std::wstring N(const std::wstring& s) { return ZemNormalizeText(s); }
 
 void ReplaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
   for (size_t p = s.find(from); p != std::wstring::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);

@@ -18,12 +18,12 @@ namespace {
 
 constexpr const wchar_t* kRankUnits = L"份名位条张篇封集期行笔件批页";
 constexpr const wchar_t* kExceptWords[] = {L"但是不包含", L"但不包含", L"但是不含", L"但不含", L"但是不包括", L"但不包括"};
-constexpr const wchar_t* kEdgeWords[] = {L"开头", L"起始", L"起头", L"收尾", L"结尾", L"末尾"};
+constexpr const wchar_t* kMissingEdgeWords[] = {L"开头", L"起始", L"起头", L"收尾", L"结尾", L"末尾"};
 constexpr const wchar_t* kPasswordGuards[] = {L"内容", L"正文", L"文件名", L"名字", L"名称",
                                               L"包含", L"含有", L"带有", L"不含", L"不包含"};
 constexpr const wchar_t* kEncodingHints[] = {L"编码", L"格式", L"字符集", L"charset", L"转码", L"保存", L"存储"};
 constexpr const wchar_t* kDurationUnits[] = {L"秒钟", L"秒", L"分钟", L"刻", L"小时", L"钟头"};
-constexpr const wchar_t* kRequestTails[] = {
+constexpr const wchar_t* kMissingRequestTails[] = {
     L"调出来", L"翻出来", L"找出来", L"捞出来", L"挑出来", L"列出来", L"拎出来", L"拽出来", L"归置出来", L"拣出来",
     L"拾掇出来", L"拿出来", L"弄出来", L"整出来", L"显示出来", L"调出", L"给我", L"看看", L"瞧瞧", L"呗",
     L"吧",     L"哦",     L"哈",     L"呢",     L"啦",     L"嘛",     L"呀",     L"啊",     L"哟",     L"咯"};
@@ -37,13 +37,13 @@ constexpr const wchar_t* kNameOnlySubjects[] = {L"文件名", L"主文件名", L
 constexpr const wchar_t* kCompareFollowers[] = {L"超过", L"大于", L"低于", L"小于", L"不低", L"不高", L"不止",
                                                 L"不足", L"是空", L"为空", L"有空", L"缺失", L"是",   L"为"};
 
-bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+bool IsLatinLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsAsciiAlnum(wchar_t c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
+bool IsAsciiAlnum(wchar_t c) { return IsLatinLetter(c) || IsAsciiDigit(c); }
 
-bool IsNumeral(wchar_t c) { return IsAsciiDigit(c) || ZemIsNumeralChar(c); }
+bool IsDigitOrNumeral(wchar_t c) { return IsAsciiDigit(c) || ZemIsNumeralChar(c); }
 
-std::string ExtSql(const std::wstring& s) {
+std::string MissingExtSql(const std::wstring& s) {
   std::string sql;
   ZemExtValueToSql(sql, "Ext", s, false);
   return sql;
@@ -51,7 +51,7 @@ std::string ExtSql(const std::wstring& s) {
 
 bool AttributeLetter(const std::wstring& clause) {
   for (size_t p = clause.find(L"属性"); p != std::wstring::npos; p = clause.find(L"属性", p + 1)) {
-    if (p == 0 || !IsAsciiLetter(clause[p - 1])) continue;
+    if (p == 0 || !IsLatinLetter(clause[p - 1])) continue;
     if (p == 1 || !IsAsciiAlnum(clause[p - 2])) return true;
   }
   return false;
@@ -73,7 +73,7 @@ bool VerbWithDe(const std::wstring& clause) {
 bool LeadingRank(const std::wstring& clause) {
   if (clause.size() <= 2 || (clause[0] != L'前' && clause[0] != L'头')) return false;
   size_t i = 1;
-  while (i < clause.size() && IsNumeral(clause[i])) ++i;
+  while (i < clause.size() && IsDigitOrNumeral(clause[i])) ++i;
   return i > 1 && i < clause.size() && std::wstring_view(kRankUnits).find(clause[i]) != std::wstring_view::npos;
 }
 
@@ -84,13 +84,13 @@ bool WithoutXButY(const std::wstring& clause) {
   const std::wstring x = ZemNormalizeText(clause.substr(2, p - 2));
   const std::wstring y = ZemNormalizeText(clause.substr(p + 3));
   if (x.empty() || y.empty() || ZemContains(y, L"文件夹") || ZemContains(y, L"目录")) return false;
-  return !ExtSql(x).empty() && !ExtSql(y).empty();
+  return !MissingExtSql(x).empty() && !MissingExtSql(y).empty();
 }
 
 bool BeginsOrEndsWith(const std::wstring& clause) {
   if (!ZemStartsWith(clause, L"以")) return false;
   size_t best = std::wstring::npos;
-  for (const wchar_t* w : kEdgeWords) {
+  for (const wchar_t* w : kMissingEdgeWords) {
     const size_t p = clause.find(w);
     if (p != std::wstring::npos) {
       best = p;
@@ -141,9 +141,9 @@ bool OccurrenceCounts(const std::wstring& clause, const std::wstring& word, size
     std::wstring after = ZemNormalizeText(clause.substr(end));
     for (bool again = true; again && !after.empty();) {
       again = false;
-      const int t = ZemFirstPrefix(kRequestTails, after, false, false);
+      const int t = ZemFirstPrefix(kMissingRequestTails, after, false, false);
       if (t >= 0) {
-        after = ZemNormalizeText(after.substr(ZemLen(kRequestTails[t])));
+        after = ZemNormalizeText(after.substr(ZemLen(kMissingRequestTails[t])));
         again = true;
       }
     }
@@ -275,7 +275,7 @@ bool ZemMentionsMediaColumn(const std::wstring& clause, std::wstring& column) {
     return true;
   }
   size_t run = 0;
-  while (run < t.size() && (IsNumeral(t[run]) || std::wstring_view(L"几半多个").find(t[run]) != std::wstring_view::npos))
+  while (run < t.size() && (IsDigitOrNumeral(t[run]) || std::wstring_view(L"几半多个").find(t[run]) != std::wstring_view::npos))
     ++run;
   if (run > 0 && run < t.size()) {
     const std::wstring after = t.substr(run);

@@ -1,6 +1,7 @@
 // Category phrases (分类是工作文档的, 音乐分类的文件, 不是视频类别的): one of
 // the user's categories as a type chip between the chips of its sides.
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/missing.h"
 #include "app/plainspeech/split/stage_recognisers.h"
@@ -14,9 +15,7 @@ constexpr const wchar_t* kInnerNegations[] = {L"不属于", L"不是", L"不含"
 constexpr wchar_t kLeadSeparators[] = L" 的，,、";
 constexpr wchar_t kListConnectors[] = L"和与及或、|,，";
 
-std::wstring N(const std::wstring& s) { return ZemNormalizeText(s); }
-
-bool Split(const std::wstring& text, const ZemSplitContext& context, ZemChipList& out) {
+bool SplitCategory(const std::wstring& text, const ZemSplitContext& context, ZemChipList& out) {
   out.clear();
   if (ZemSplitFragment(text, out, ZemNestSplitContext(context)) && !out.empty()) return true;
   out.clear();
@@ -81,8 +80,8 @@ bool ZemRecognizeCategoryPhrase(const std::wstring& clause, ZemChipList& list, c
   std::wstring value;
   if (!ZemMatchCategoryList(category, context.categories, value, negated)) return false;
   ZemChipList restChips, leadChips;
-  if (!rest.empty() && !Split(rest, context, restChips)) return false;
-  if (!lead.empty() && !Split(lead, context, leadChips)) return false;
+  if (!rest.empty() && !SplitCategory(rest, context, restChips)) return false;
+  if (!lead.empty() && !SplitCategory(lead, context, leadChips)) return false;
   for (const ZemChip& c : leadChips) ZemChipAddUnique(list, c);
   ZemChipAddUnique(list, ZemChip{7, value, -1, -1, -2});
   for (const ZemChip& c : restChips) ZemChipAddUnique(list, c);

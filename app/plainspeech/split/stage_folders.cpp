@@ -8,6 +8,7 @@
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/stage_recognisers.h"
 
@@ -31,9 +32,6 @@ constexpr const wchar_t* kKindTailStopWords[] = {
     L"体积", L"尺寸", L"长度", L"升序", L"降序", L"排序", L"过",   L"了"};
 constexpr wchar_t kForbiddenChars[] = L"、，,;；或/";
 constexpr wchar_t kUnitLetters[] = L"MGKTgkmt";
-
-bool Has(std::wstring_view set, wchar_t c) { return set.find(c) != std::wstring_view::npos; }
-std::wstring N(const std::wstring& s) { return ZemNormalizeText(s); }
 
 bool Split(const std::wstring& text, const ZemSplitContext& context, ZemChipList& out, bool needChip) {
   out.clear();

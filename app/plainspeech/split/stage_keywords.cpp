@@ -6,6 +6,7 @@
 #include "app/plainspeech/drive.h"
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/stage_recognisers.h"
 
 namespace {
@@ -26,9 +27,7 @@ constexpr const wchar_t* kFrontNegations[] = {L"不", L"非", L"没", L"别", L"
 // without 最近 modified in a week; 不包含草稿 is a name without 草稿).
 constexpr const wchar_t* kDenials[] = {L"不是", L"不算"};
 
-bool Has(std::wstring_view set, wchar_t c) { return set.find(c) != std::wstring_view::npos; }
-
-bool PlainChar(wchar_t c) {
+bool IsKeywordPlainChar(wchar_t c) {
   return c >= 128 || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L' ' ||
          c == L'+' || c == L'-' || c == L'_';
 }
@@ -65,7 +64,7 @@ bool ZemIsBareKeyword(const std::wstring& t) {
   if (Has(kZemKeywordFinalParticles, t.back())) return false;
   if (ZemContains(t, L"出来")) return false;
   for (wchar_t c : t)
-    if (!PlainChar(c)) return false;
+    if (!IsKeywordPlainChar(c)) return false;
   int dir = 0;
   if (ZemParseKindWords(t, &dir)) return false;
   std::string sql;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/plainspeech/clauses/clauses.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/chips.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/stage_recognisers.h"
@@ -12,10 +13,8 @@ namespace {
 constexpr wchar_t kPlaceSuffixes[] = L"头边面";
 constexpr const wchar_t* kNameParts[] = {L"文件名", L"文件夹名", L"目录名", L"名字",   L"名称",   L"标题",
                                          L"题目",   L"内容",     L"正文",   L"属性",   L"扩展名", L"后缀"};
-constexpr wchar_t kSeparators[] = L"、｜|，,";
+constexpr wchar_t kKeywordSeparators[] = L"、｜|，,";
 constexpr const wchar_t* kPurposeOpenings[] = {L"用来", L"用于", L"可以", L"能够"};
-
-bool Has(std::wstring_view set, wchar_t c) { return set.find(c) != std::wstring_view::npos; }
 
 ZemChip KeywordChip(const std::wstring& keyword) { return ZemChip{1, ZemRegexEscape(keyword), 1, -1, -2}; }
 
@@ -78,7 +77,7 @@ bool WithoutDe(const std::wstring& t, ZemChipList& list, const ZemSplitContext& 
       continue;
     if (!std::all_of(scratch.begin(), scratch.end(), [](const ZemChip& c) { return c.dim == 11; })) continue;
     bool separator = false;
-    for (wchar_t c : rest) separator = separator || Has(kSeparators, c);
+    for (wchar_t c : rest) separator = separator || Has(kKeywordSeparators, c);
     if (separator || (rest.size() >= 2 && ZemFirstPrefix(kPurposeOpenings, rest, false, false) >= 0)) continue;
     for (const ZemChip& c : scratch) ZemChipAddUnique(list, c);
     ZemChipAddUnique(list, KeywordChip(rest));

@@ -6,6 +6,7 @@
 #include "app/plainspeech/clauses/name_shapes.h"
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/phrases.h"
+#include "app/plainspeech/shorthands.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/stage_recognisers.h"
 
@@ -24,9 +25,6 @@ constexpr const wchar_t* kNegations[] = {L"或者", L"或",   L"没有", L"不�
 constexpr const wchar_t* kEdgeWords[] = {L"结尾", L"开头"};
 constexpr const wchar_t* kArchiveWords[] = {L"压缩包", L"压缩文件", L"归档", L"备份包", L"压缩档"};
 constexpr const wchar_t* kNeverExtension[] = {L"文件夹", L"目录", L"子文件夹", L"子目录", L"桌面", L"回收站"};
-
-bool Has(std::wstring_view set, wchar_t c) { return set.find(c) != std::wstring_view::npos; }
-std::wstring N(const std::wstring& s) { return ZemNormalizeText(s); }
 
 
 bool ForbiddenSentenceChip(const ZemChip& c) { return c.dim == 10 || c.dim == 15 || c.dim == 16; }

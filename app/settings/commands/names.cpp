@@ -30,7 +30,7 @@ std::wstring TrimSpacesAndTabs(const std::wstring& text) {
 }
 
 // The live window of the profile, null when it is not open.
-ZemSearchWindow* LiveWindowOf(int profile) {
+ZemSearchWindow* LiveWindowOfProfile(int profile) {
   ZemSearchWindow* found = nullptr;
   ZemSearchWindow::ForEach([&](ZemSearchWindow* w) {
     if (!found && !w->isMain && !w->transient && w->profileIndex == profile) found = w;
@@ -52,7 +52,7 @@ bool ZemRenameProfileCommit(int profile, const std::wstring& entered) {
   ZemWindowProfile* p = profile > 0 ? ZemProfileAt(profile) : nullptr;
   if (!p) return false;
   const std::wstring name = TrimSpacesAndTabs(entered);
-  ZemSearchWindow* live = LiveWindowOf(profile);
+  ZemSearchWindow* live = LiveWindowOfProfile(profile);
   const wchar_t* refusal = nullptr;
   if (name.empty()) {
     refusal = L"错误.窗口名称为空";

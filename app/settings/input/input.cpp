@@ -31,7 +31,7 @@ constexpr UINT kInputDialogResult = WM_USER + 108;
 int (*g_modifierSource)() = nullptr;
 std::wstring (*g_keyNameSource)(int) = nullptr;
 
-void Repaint(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+void RepaintWindow(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
 struct Client {
   float width = 0, height = 0;
@@ -116,7 +116,7 @@ void OnMouseMove(HWND hwnd, ZemPoint p) {
       float& target = page ? s.scrollY : s.sidebarScrollY;
       if (offset != target) {
         target = offset;
-        Repaint(hwnd);
+        RepaintWindow(hwnd);
       }
     }
     return;
@@ -132,7 +132,7 @@ void OnMouseMove(HWND hwnd, ZemPoint p) {
       }
     if (id != s.rebuildDialog.hoveredId) {
       s.rebuildDialog.hoveredId = id;
-      Repaint(hwnd);
+      RepaintWindow(hwnd);
     }
     return;
   }
@@ -193,7 +193,7 @@ void OnMouseMove(HWND hwnd, ZemPoint p) {
       StopTooltip(hwnd);
       if (listRow >= 0) SetTimer(hwnd, kTimerTooltip, 450, nullptr);
     }
-    Repaint(hwnd);
+    RepaintWindow(hwnd);
   }
   if (!s.trackingMouseLeave) {
     TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
@@ -212,7 +212,7 @@ void OnMouseLeave(HWND hwnd) {
     s.armedDelete = ZemChipRef{};
     s.hoverRowButton = false;
     s.hoverScrollbar = s.hoverPart = 0;
-    Repaint(hwnd);
+    RepaintWindow(hwnd);
   }
 }
 
@@ -240,7 +240,7 @@ void OnWheel(HWND hwnd, int wheelDelta, POINT screen) {
     if (offset == &s.scrollY)
       ZemSetPageScrolled(hwnd, from);
     else
-      Repaint(hwnd);
+      RepaintWindow(hwnd);
   }
 }
 
@@ -271,18 +271,18 @@ void OnPress(HWND hwnd, ZemPoint p) {
   if (!s.selectedRules.empty() && !ChipsModifierHeld()) {
     s.selectedRules.clear();
     s.selectionAnchor = ZemChipRef{};
-    Repaint(hwnd);
+    RepaintWindow(hwnd);
   }
   if (s.rebuildDialog.open) {
     for (const ZemHitRegion& r : s.rebuildDialog.regions)
       if (r.id != 0 && r.Contains(p.x, p.y)) {
         s.rebuildDialog.pressedId = r.id;
-        Repaint(hwnd);
+        RepaintWindow(hwnd);
         return;
       }
     const ZemRect& card = s.rebuildDialog.card;
     if (!(card.left <= p.x && p.x <= card.right && card.top <= p.y && p.y <= card.bottom)) ZemRebuildDialogClose();
-    Repaint(hwnd);
+    RepaintWindow(hwnd);
     return;
   }
   ZemSetLayout();
@@ -447,7 +447,7 @@ void OnRelease(HWND hwnd, ZemPoint p) {
     const int32_t pressed = s.rebuildDialog.pressedId;
     s.rebuildDialog.pressedId = 0;
     if (pressed != 0 && pressed == under) ZemRebuildDialogAct(pressed);
-    Repaint(hwnd);
+    RepaintWindow(hwnd);
     return;
   }
   const float sidebarWidth = ZemSetSidebarWidth();
@@ -463,7 +463,7 @@ void OnRelease(HWND hwnd, ZemPoint p) {
       const ZemSettingsCategory& cat = ZemSettingsCategories()[pressed];
       if (cat.groupHeader) {
         s.windowGroupExpanded = !s.windowGroupExpanded;
-        Repaint(hwnd);
+        RepaintWindow(hwnd);
       } else if (cat.pageId != s.pageId) {
         ZemSetSwitchPage(hwnd, cat.pageId);
       }
@@ -523,7 +523,7 @@ void OnRecorderKey(HWND hwnd, int vk) {
       }
     }
   }
-  Repaint(hwnd);
+  RepaintWindow(hwnd);
 }
 
 bool OnKeyDown(HWND hwnd, UINT message, WPARAM wParam) {
@@ -540,7 +540,7 @@ bool OnKeyDown(HWND hwnd, UINT message, WPARAM wParam) {
     }
     if (vk == VK_RETURN || vk == VK_ESCAPE) {
       ZemEditBox::SetFocused(box, hwnd, false);
-      Repaint(hwnd);
+      RepaintWindow(hwnd);
       return true;
     }
     return ZemEditBoxOnKey(hwnd, message, wParam);
@@ -548,7 +548,7 @@ bool OnKeyDown(HWND hwnd, UINT message, WPARAM wParam) {
   if (vk == VK_ESCAPE) {
     if (s.rebuildDialog.open) {
       ZemRebuildDialogClose();
-      Repaint(hwnd);
+      RepaintWindow(hwnd);
     } else {
       DestroyWindow(hwnd);
     }
@@ -574,7 +574,7 @@ void OnTimer(HWND hwnd, UINT_PTR id) {
         if (signature != s.perfSignature) {
           s.perfSignature = std::move(signature);
           s.layoutDirty = true;
-          Repaint(hwnd);
+          RepaintWindow(hwnd);
         }
       }
       break;
@@ -582,7 +582,7 @@ void OnTimer(HWND hwnd, UINT_PTR id) {
       KillTimer(hwnd, kTimerTooltip);
       if (s.hoverListRow >= 0 && s.hoverListRow == s.tooltipRow.chip && s.tooltipRow.list >= 0) {
         s.tooltipShown = true;
-        Repaint(hwnd);
+        RepaintWindow(hwnd);
       }
       break;
     default:
@@ -677,7 +677,7 @@ bool ZemSetHandleInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LR
     case WM_SYSKEYUP:
       if (!s.recordingHotkey) return false;
       s.layoutDirty = true;
-      Repaint(hwnd);
+      RepaintWindow(hwnd);
       return true;
     case WM_CHAR:
     case WM_IME_CHAR:
@@ -697,7 +697,7 @@ bool ZemSetHandleInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LR
       return false;
     case WM_IME_COMPOSITION:
       if (ZemEditBoxOnChar(hwnd, static_cast<uint32_t>(lParam))) {
-        Repaint(hwnd);
+        RepaintWindow(hwnd);
         return true;
       }
       return false;

@@ -12,7 +12,7 @@
 
 namespace {
 
-void Text(const std::wstring& text, ZemTextFormat* f, ZemRect box, ZemBrush* b) {
+void PaintText(const std::wstring& text, ZemTextFormat* f, ZemRect box, ZemBrush* b) {
   ZemSettingsState& s = ZemSettings();
   if (text.empty() || !f || !b) return;
   ZemActiveOps->DrawText(s.renderTarget, text.c_str(), static_cast<uint32_t>(text.size()), f, &box, b, kZemTextClip,
@@ -42,7 +42,7 @@ void ZemSetPaintButton(float x, float y, const std::wstring& text, bool danger, 
     }
   }
   if (text.empty() || !s.fmtControl || !textBrush) return;
-  Text(text, s.fmtControl, {box.left + ZemSetScale(18), y - ZemSetScale(15), box.left + ZemSetScale(18) + tw,
+  PaintText(text, s.fmtControl, {box.left + ZemSetScale(18), y - ZemSetScale(15), box.left + ZemSetScale(18) + tw,
                             y + ZemSetScale(15)},
        textBrush);
   if (!chevron) return;
@@ -70,7 +70,7 @@ void ZemSetPaintHotkeyButton(float x, float y, const std::wstring& text, bool wa
   ZemBrush* tb = warning ? s.brushWarn : hot ? s.brushText : s.brushTextDim;
   const float m = std::min(w, tw);
   const float left = x - w + (w - m) / 2;
-  Text(text, s.fmtControl, {left, y - ZemSetScale(15), left + m, y + ZemSetScale(15)}, tb);
+  PaintText(text, s.fmtControl, {left, y - ZemSetScale(15), left + m, y + ZemSetScale(15)}, tb);
 }
 
 void ZemSetPaintCategoryIcon(ZemRenderTarget* t, int pageId, float cx, float cy, ZemBrush* brush,
@@ -209,14 +209,14 @@ float ZemGalleryPaintHeader(const ZemSetRow& row, float left, float right, float
   float y = top;
   if (!row.label.empty()) {
     if (paint && s.renderTarget)
-      Text(row.label, s.fmtLabel, {left, y, right, y + ZemSetScale(20)},
+      PaintText(row.label, s.fmtLabel, {left, y, right, y + ZemSetScale(20)},
            row.disabled ? s.brushTextFaint : s.brushText);
     y += ZemSetScale(20);
   }
   if (!withExplanation) return y - top;
   y += ZemSetScale(2);
   if (paint && s.renderTarget)
-    Text(explanation, s.fmtHint, {left, y, right, y + row.galleryTextHeight}, s.brushTextDim);
+    PaintText(explanation, s.fmtHint, {left, y, right, y + row.galleryTextHeight}, s.brushTextDim);
   y += row.galleryTextHeight + ZemSetScale(6);
   return y - top;
 }

@@ -166,12 +166,12 @@ void DrawEditBox(Frame& f, ZemEditBox* box, ZemRect boxRect, const std::wstring&
 void TableEntry(Frame& f, const ZemSetRow& r, float ry, float rb) {
   static const wchar_t* const kFavorites[3] = {L"设置.一句话收藏.占位.名称", L"设置.一句话收藏.占位.目标",
                                                L"设置.一句话收藏.占位.内容"};
-  static const wchar_t* const kCategories[3] = {L"设置.文件分类.占位.名称", L"设置.文件分类.占位.类型",
+  static const wchar_t* const kCategoryPlaceholders[3] = {L"设置.文件分类.占位.名称", L"设置.文件分类.占位.类型",
                                                 L"设置.文件分类.占位.后缀"};
   static const wchar_t* const kAliases[3] = {L"设置.别名.占位.路径", L"设置.别名.占位.别名", L""};
   auto& boxes = BoxesOf(r);
   const wchar_t* const* placeholders =
-      r.entryTable == 2 ? kFavorites : r.entryColumns == 3 ? kCategories : kAliases;
+      r.entryTable == 2 ? kFavorites : r.entryColumns == 3 ? kCategoryPlaceholders : kAliases;
   const size_t first = FirstCell(r, boxes.size());
   if (first != std::wstring::npos) {
     for (int c = 0; c < r.entryColumns; ++c) {

@@ -8,12 +8,10 @@
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
 #include "app/views/list/engine_calls.h"
+#include "app/views/list/shorthands.h"
 #include "app/views/views.h"
 
 namespace {
-
-ZemSearchWindow* Win() { return ZemSearchWindow::Cur(); }
-const ZemViewsEngineCalls& E() { return ZemViewsEngine(); }
 
 constexpr int32_t kStatOfMetric[kZemChartMetrics] = {1, 2, 3, 6};
 const char* const kSourceWord[4] = {"stat", "projection", "slot", "members"};

@@ -9,12 +9,10 @@
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
 #include "app/views/list/engine_calls.h"
+#include "app/views/list/shorthands.h"
 #include "app/views/views.h"
 
 namespace {
-
-ZemSearchWindow* Win() { return ZemSearchWindow::Cur(); }
-const ZemViewsEngineCalls& E() { return ZemViewsEngine(); }
 
 std::wstring Decimal(int64_t v) {
   // Our own digits (msvcrt's printf is not trusted with 64-bit values).

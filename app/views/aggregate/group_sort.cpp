@@ -6,12 +6,11 @@
 #include "app/shell/model/search_window.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/views/list/engine_calls.h"
+#include "app/views/list/shorthands.h"
 #include "app/views/neighbours.h"
 #include "app/views/views.h"
 
 namespace {
-
-ZemSearchWindow* Win() { return ZemSearchWindow::Cur(); }
 
 // Selected member rows as (group, offset), walked range by range.
 std::vector<std::pair<int32_t, int32_t>> KeptSelection(ZemSearchWindow* w) {

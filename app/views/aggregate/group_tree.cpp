@@ -6,13 +6,11 @@
 
 #include "app/shell/model/search_window.h"
 #include "app/views/list/engine_calls.h"
+#include "app/views/list/shorthands.h"
 #include "app/views/neighbours.h"
 #include "app/views/views.h"
 
 namespace {
-
-ZemSearchWindow* Win() { return ZemSearchWindow::Cur(); }
-const ZemViewsEngineCalls& E() { return ZemViewsEngine(); }
 
 bool KeyLess(const std::wstring& a, const std::wstring& b) {
   // UTF-16 code units, a prefix first ("10" before "2").

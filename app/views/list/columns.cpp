@@ -13,12 +13,11 @@
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/views/list/engine_calls.h"
+#include "app/views/list/shorthands.h"
 #include "app/views/neighbours.h"
 #include "app/views/views.h"
 
 namespace {
-
-ZemSearchWindow* Win() { return ZemSearchWindow::Cur(); }
 
 int DefaultMenuShow(HWND owner, float x, float y, const std::vector<ZemMenuItem>& items, float width) {
   return ZemShowPopupMenu(owner, ZemPoint{x, y}, items, width);

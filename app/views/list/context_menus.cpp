@@ -11,13 +11,12 @@
 #include "app/shell/scale.h"
 #include "app/ui/controls/menu_item.h"
 #include "app/views/list/engine_calls.h"
+#include "app/views/list/shorthands.h"
 #include "app/views/neighbours.h"
 #include "app/views/views.h"
 
 namespace {
 
-ZemSearchWindow* Win() { return ZemSearchWindow::Cur(); }
-const ZemViewsEngineCalls& E() { return ZemViewsEngine(); }
 constexpr int32_t kMaxFavorites = 200;
 
 ZemMenuItem Item(int32_t id, const wchar_t* key, int32_t glyph, const wchar_t* hint = L"", bool disabled = false) {

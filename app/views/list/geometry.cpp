@@ -9,6 +9,7 @@
 #include "app/shell/model/search_window.h"
 #include "app/shell/scale.h"
 #include "app/views/list/engine_calls.h"
+#include "app/views/list/shorthands.h"
 #include "app/views/neighbours.h"
 #include "app/views/views.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 constexpr ZemViewMetrics kViews[kZemViewCount] = {
     {20, 0, 16, 16}, {34, 0, 16, 16}, {54, 0, 32, 32}, {116, 100, 48, 64}, {142, 140, 72, 128}};
-
-ZemSearchWindow* Win() { return ZemSearchWindow::Cur(); }
 
 int32_t ViewOf(const ZemSearchWindow* w) { return w->view >= 0 && w->view < kZemViewCount ? w->view : 1; }
 

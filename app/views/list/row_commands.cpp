@@ -9,13 +9,11 @@
 #include "app/shell/scale.h"
 #include "app/shell/win32.h"
 #include "app/views/list/engine_calls.h"
+#include "app/views/list/shorthands.h"
 #include "app/views/neighbours.h"
 #include "app/views/views.h"
 
 namespace {
-
-ZemSearchWindow* Win() { return ZemSearchWindow::Cur(); }
-const ZemViewsEngineCalls& E() { return ZemViewsEngine(); }
 
 ZemViewsKeyModifiers DefaultModifiers() {
   return {GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_MENU) < 0};

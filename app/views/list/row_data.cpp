@@ -10,13 +10,11 @@
 #include "app/shell/start/debug_switches.h"
 #include "app/ui/draw_helpers.h"
 #include "app/views/list/engine_calls.h"
+#include "app/views/list/shorthands.h"
 #include "app/views/neighbours.h"
 #include "app/views/views.h"
 
 namespace {
-
-ZemSearchWindow* Win() { return ZemSearchWindow::Cur(); }
-const ZemViewsEngineCalls& E() { return ZemViewsEngine(); }
 
 ZemImageRef* DefaultDecode(const void* bytes, int32_t count) { return ZemDecodeImageCur(bytes, count); }
 ZemImageRef* (*g_decode)(const void*, int32_t) = DefaultDecode;

@@ -9,13 +9,12 @@
 #include "app/shell/model/search_window.h"
 #include "app/shell/scale.h"
 #include "app/views/list/engine_calls.h"
+#include "app/views/list/shorthands.h"
 #include "app/views/neighbours.h"
 #include "app/views/views.h"
 
 namespace {
 
-ZemSearchWindow* Win() { return ZemSearchWindow::Cur(); }
-const ZemViewsEngineCalls& E() { return ZemViewsEngine(); }
 bool Aggregate(const ZemSearchWindow* w) { return w->listView.aggregate.aggregate; }
 
 void Changed(ZemSearchWindow* w) {
