@@ -139,4 +139,31 @@ int OpPluginEnable(const Args& args, std::string* out, std::string* err);
 int OpPluginCfgGet(const Args& args, std::string* out, std::string* err);
 int OpPluginCfgSet(const Args& args, std::string* out, std::string* err);
 
+// ---- Opening, the user's confirmation and file actions ---------------------
+
+// The user's answer in the host's question box (执行 / 取消) on that window:
+// 200 go ahead; 403 declined (or no box while confirmations are on); 503 the
+// box failed or the wait ran out. *err gets the reason. Returns 200 at once
+// when 危险动作要确认 is off.
+int ConfirmDanger(ZemWindowToken window, const std::string& title, const std::string& text, std::string* err);
+// Whether Windows runs the file as code: its extension, taken as Windows
+// opens the name (trailing dots and spaces dropped), is one of kDangerExts.
+bool IsDangerousExt(const std::wstring& path);
+// Whether the path is a local drive path (a letter, a colon, a backslash or
+// slash), the only kind open_item's properties take.
+bool IsLocalDrivePath(const std::wstring& path);
+int OpOpen(const Args& args, std::string* out, std::string* err);
+
+// The path with junctions and links followed, as the file system names it;
+// for a path not there yet its nearest existing parent's and the rest. Empty
+// when it cannot be told.
+std::wstring RealPathW(const std::wstring& path);
+// True when 允许操作的目录 is empty or the path, both as given (made absolute)
+// and as RealPathW gives it, lies inside one of its folders; otherwise false
+// with the refusal in *err. *real gets the real path when one was found.
+bool CheckAllowedDir(const std::wstring& path, std::string* err, std::wstring* real = nullptr);
+// The dialog's text for the paths: 12 lines at most, then the count.
+std::string PathListing(const std::vector<std::string>& paths);
+int OpFileOp(const Args& args, std::string* out, std::string* err);
+
 }  // namespace agentgate

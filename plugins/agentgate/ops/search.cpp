@@ -400,6 +400,8 @@ void InstallEngineOps() {
   SetOpHandler("plugin_enable", &OpPluginEnable);
   SetOpHandler("get_plugin_config", &OpPluginCfgGet);
   SetOpHandler("set_plugin_config", &OpPluginCfgSet);
+  SetOpHandler("open_item", &OpOpen);
+  SetOpHandler("file_op", &OpFileOp);
 }
 
 }  // namespace agentgate

@@ -246,6 +246,29 @@ int32_t ClipboardSetTextSlot(H, const char* text) {
   return Code(a);
 }
 
+// Slots 4, 5, 6 and 12, answered from the script under their slot names.
+int32_t DeleteToRecycleSlot(H, const char* paths, char* buf, int32_t len) {
+  FakeAnswer a;
+  if (!g_current || !g_current->Answer("DeleteToRecycle", Str(paths), &a)) return -4;
+  return Fill(a, buf, len);
+}
+int32_t MoveCopyJsonSlot(H, const char* paths, const char* destination, int32_t copy, char* buf, int32_t len) {
+  FakeAnswer a;
+  std::string args = Str(paths) + " " + Str(destination) + " " + Num(copy);
+  if (!g_current || !g_current->Answer("MoveCopyJson", args, &a)) return -4;
+  return Fill(a, buf, len);
+}
+int32_t RenameToSlot(H, const char* path, const char* newPath, char* buf, int32_t len) {
+  FakeAnswer a;
+  if (!g_current || !g_current->Answer("RenameTo", Str(path) + " " + Str(newPath), &a)) return -4;
+  return Fill(a, buf, len);
+}
+int32_t OpenFileSlot(H, Tok t, uint32_t fileId, int32_t locate) {
+  FakeAnswer a;
+  if (!g_current || !g_current->Answer("OpenFile", Num(t) + " " + Num(fileId) + " " + Num(locate), &a)) return -4;
+  return Code(a);
+}
+
 template <typename Fn>
 void* Ptr(Fn fn) {
   return reinterpret_cast<void*>(fn);
@@ -322,6 +345,10 @@ FakeHost::FakeHost() {
   api_.ShowToast = &ShowToastSlot;
   api_.ClipboardGetText = &ClipboardGetTextSlot;
   api_.ClipboardSetText = &ClipboardSetTextSlot;
+  api_.DeleteToRecycle = &DeleteToRecycleSlot;
+  api_.MoveCopyJson = &MoveCopyJsonSlot;
+  api_.RenameTo = &RenameToSlot;
+  api_.OpenFile = &OpenFileSlot;
 }
 
 FakeHost::~FakeHost() {

@@ -186,3 +186,42 @@ def deskprobe(what):
         return json.loads(p.stdout.decode("utf-8").strip().splitlines()[-1])
     except (ValueError, IndexError):
         return None
+
+
+def helper(*args, timeout=60):
+    """Runs the Windows helper (e2e_helper_win32.cpp) under the case's
+    wineserver: (exit code, its output)."""
+    p = subprocess.run([os.environ["AG_WINE"], os.environ["AG_HELPER"], *args], capture_output=True, timeout=timeout)
+    return p.returncode, p.stdout.decode("utf-8", "replace").strip()
+
+
+def while_answering(call, how, wait_ms=30000):
+    """Runs call() (a request that waits for the question box) on a thread and
+    answers the box with the helper: (call's result, helper's exit code)."""
+    import threading
+    result = []
+    t = threading.Thread(target=lambda: result.append(call()))
+    t.start()
+    rc, _ = helper("answer", how, str(wait_ms))
+    t.join(120)
+    return (result[0] if result else (-1, None)), rc
+
+
+def mcp_call(name, arguments, timeout=60):
+    """tools/call over /mcp: (status, the JSON-RPC result object)."""
+    msg = {"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": name, "arguments": arguments}}
+    st, body, _ = request("POST", "/mcp", {"X-Token": TOKEN, "Content-Type": "application/json",
+                                           "Accept": "application/json, text/event-stream"},
+                          json.dumps(msg, ensure_ascii=False).encode(), timeout=timeout)
+    try:
+        return st, (json.loads(body).get("result", {}) if body else {})
+    except ValueError:
+        return st, {}
+
+
+def mcp_text(result):
+    """The text of an MCP tool result's first text block."""
+    for block in (result or {}).get("content", []):
+        if block.get("type") == "text":
+            return block.get("text", "")
+    return ""

@@ -8,13 +8,15 @@
 #
 # W: is the content drive (tests/e2e/content plus a text over the read limit).
 # The case gets AG_PORT, AG_TOKEN, AG_CASE_DIR (the program folder's copy)
-# and AG_PID (the Linux process of tolvar.exe). <config members> is the
+# AG_PID (the Linux process of tolvar.exe) and AG_CONTENT (the W: folder).
+# <config members> is the
 # inside of a JSON object merged into the plug-in's configuration. With echo
 # the echo test plug-in is enabled in the case's program folder twice:
 # plugins\echo (with configuration items) and plugins\echo-bare (none).
 # AG_WINE and AG_EXE let a case end the program as a log-off does and start
 # it again (agclient.restart_program); AG_PROBE is deskprobe.exe in the case
 # folder (agclient.deskprobe).
+# AG_HELPER is e2e_helper.exe in the case folder (agclient.helper).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 case_py=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -61,6 +63,11 @@ PY
 ln -sfn "$content" "$WINEPREFIX/dosdevices/w:"
 # deskprobe (testing/deskprobe), run by a case under this wineserver.
 [ -f "$build/testing/agentgate/deskprobe.exe" ] && cp "$build/testing/agentgate/deskprobe.exe" "$dir/"
+# The cases' Windows helper beside the program folder (C:\e2e\<name>\e2e_helper.exe),
+# then the case's own fixture (<case>.setup.sh, sourced with content, dir and build set).
+cp "$build/plugins/agentgate/tests/e2e/agentgate_e2e_helper.exe" "$dir/e2e_helper.exe"
+setup=${case_py%.py}.setup.sh
+[ ! -f "$setup" ] || . "$setup"
 mkdir -p "$folder/plugins/agentgate/data"
 printf '{"端口":"%s","令牌":"%s"%s}\n' "$port" "$token" "${extra:+,$extra}" >"$folder/plugins/agentgate/data/配置"
 
@@ -99,7 +106,7 @@ fi
 pid=$(pgrep -f "e2e.$name.Tolvar.tolvar.exe" | tail -1 || true)
 wine_binary=wine
 [ -x /usr/lib/wine/wine64 ] && wine_binary=/usr/lib/wine/wine64
-export AG_PORT=$port AG_TOKEN=$token AG_CASE_DIR=$folder AG_PID=${pid:-0}
+export AG_PORT=$port AG_TOKEN=$token AG_CASE_DIR=$folder AG_PID=${pid:-0} AG_CONTENT=$content
 export AG_WINE=$wine_binary AG_EXE="C:\\e2e\\$name\\Tolvar\\tolvar.exe" AG_WINE_OUT="$dir/wine.out" \
-  AG_PROBE="C:\\e2e\\$name\\deskprobe.exe"
+  AG_PROBE="C:\\e2e\\$name\\deskprobe.exe" AG_HELPER="C:\\e2e\\$name\\e2e_helper.exe"
 python3 -u "$case_py"

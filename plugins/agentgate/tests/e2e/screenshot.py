@@ -11,7 +11,7 @@ import subprocess
 import time
 import zlib
 
-from agclient import PORT, TOKEN, check, finish, request
+from agclient import PORT, TOKEN, check, finish, mcp_call
 
 URL = f"http://127.0.0.1:{PORT}"
 CONTENT = os.path.dirname(os.environ["AG_CASE_DIR"]) + ".content"  # the W: drive
@@ -30,14 +30,6 @@ def curl(path, args=None, headers=(), timeout=60):
         return int(code), json.loads(text)
     except ValueError:
         return int(code or -1), None
-
-
-def mcp_call(name, arguments, timeout=60):
-    msg = {"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": name, "arguments": arguments}}
-    st, body, _ = request("POST", "/mcp", {"X-Token": TOKEN, "Content-Type": "application/json",
-                                           "Accept": "application/json, text/event-stream"},
-                          json.dumps(msg, ensure_ascii=False).encode(), timeout=timeout)
-    return st, (json.loads(body).get("result", {}) if body else {})
 
 
 def decode_png(data):
