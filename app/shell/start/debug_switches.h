@@ -1,6 +1,7 @@
 // Debug switches, read from the environment once:
 //   ZEM_DEBUG_LOG=<file>   appends one timestamped line per activity marker,
-//                          handled bridge message, recorded box and finished
+//                          handled bridge message, recorded box, question box
+//                          ("ask <title> | <text>") and finished
 //                          frame (end-to-end tests and the start benchmark read it).
 //   ZEM_DEBUG_FAULT=<marker>  raises an access violation when that marker is
 //                          set; "thread:<marker>" raises it on a new thread.

@@ -7,6 +7,7 @@
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"
+#include "app/shell/start/debug_switches.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/popup_menu.h"
 #include "app/ui/dialogs/dialog_window.h"
@@ -338,6 +339,12 @@ int ZemShowAskDialog(HWND owner, const std::wstring& title, const std::wstring& 
     return -1;
   }
   ZemDialogShow(&a.surface);
+  if (ZemDebugLogEnabled()) {
+    // One line per box (its line breaks as \n): end-to-end cases read what the user was asked.
+    std::string text = ZemWideToUtf8(title) + " | " + ZemWideToUtf8(message);
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.replace(at, 1, "\\n");
+    ZemDebugLog("ask %s", text.c_str());
+  }
   ++g_loops;
   ZemDialogModalLoop(&a.running);
   --g_loops;

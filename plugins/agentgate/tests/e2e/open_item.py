@@ -2,7 +2,8 @@
 tied to the helper's recording opener opens through the host; a program
 (the helper posing as x.exe) asks first in the program's own question box and
 runs only after 执行 (Enter), never after 取消 (a click) or Esc; a program
-whose name speaks to the agent is asked about the same way; reveal, a folder
+whose name speaks to the agent is asked about the same way, its whole path
+in the box (the program's debug log records each box); reveal, a folder
 named like a program and a plain file open without a box; properties refuse
 a UNC path before the host sees it."""
 import os
@@ -56,6 +57,13 @@ check(wait_file_holds(OPENED, "W:\\tools\\notes.agopen"), f"the opener got the f
 for args, how in [({"路径": EXE}, "cancel"), ({"路径": SPEAKING}, "esc")]:
     (st, r), rc = while_answering(lambda: open_item(args), how)
     check(rc == 0 and st == 403 and error_of(r) == DECLINED, f"{args['路径']} answered {how}: {rc} {st} {show(r)}")
+# The box named the whole path of each, the speaking name included.
+asked = [line.split(" ask ", 1)[1] for line in read(os.environ["AG_CASE_DIR"] + "/run.log").splitlines()
+         if " ask " in line]
+for path in [EXE, SPEAKING]:
+    want = ("外部请求打开可执行文件 | 有程序通过 MCP 服务请求打开这条文件。它的扩展名属于可执行/脚本类, 打开可能直接运行代码:"
+            "\\n\\n" + path + "\\n\\n确认这是你要的再点「执行」。")
+    check(want in asked, f"the box asked about {path}: {asked}")
 (st, res), rc = while_answering(lambda: mcp_call("open_item", {"path": EXE}, timeout=120), "esc")
 check(rc == 0 and st == 200 and res.get("isError") is True and mcp_text(res) == DECLINED,
       f"MCP open_item answered Esc: {rc} {st} {show(res)}")
