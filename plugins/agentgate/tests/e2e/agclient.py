@@ -189,15 +189,15 @@ def deskprobe(what):
 
 
 def helper(*args, timeout=60):
-    """Runs the Windows helper (e2e_helper_win32.cpp) under the case's
-    wineserver: (exit code, its output)."""
-    p = subprocess.run([os.environ["AG_WINE"], os.environ["AG_HELPER"], *args], capture_output=True, timeout=timeout)
+    """deskprobe.exe with these arguments under the case's wineserver (its
+    question-box and file-type modes): (exit code, its output)."""
+    p = subprocess.run([os.environ["AG_WINE"], os.environ["AG_PROBE"], *args], capture_output=True, timeout=timeout)
     return p.returncode, p.stdout.decode("utf-8", "replace").strip()
 
 
 def while_answering(call, how, wait_ms=30000):
     """Runs call() (a request that waits for the question box) on a thread and
-    answers the box with the helper: (call's result, helper's exit code)."""
+    answers the box with deskprobe: (call's result, deskprobe's exit code)."""
     import threading
     result = []
     t = threading.Thread(target=lambda: result.append(call()))

@@ -1,5 +1,5 @@
-# confirm_wait's fixture on W: (sourced by run.sh): the helper posing as a
+# confirm_wait's fixture on W: (sourced by run.sh): deskprobe posing as a
 # program and a file to delete.
 mkdir -p "$content/tools" "$content/gone"
-cp "$dir/e2e_helper.exe" "$content/tools/x.exe"
+cp "$dir/deskprobe.exe" "$content/tools/x.exe"
 printf 'keep me\n' >"$content/gone/a.txt"

@@ -1,6 +1,6 @@
 """open_item against tolvar.exe over REST (curl) and MCP: a file of a type
-tied to the helper's recording opener opens through the host; a program
-(the helper posing as x.exe) asks first in the program's own question box and
+tied to deskprobe's recording opener opens through the host; a program
+(deskprobe posing as x.exe) asks first in the program's own question box and
 runs only after 执行 (Enter), never after 取消 (a click) or Esc; a program
 whose name speaks to the agent is asked about the same way, its whole path
 in the box (the program's debug log records each box); reveal, a folder

@@ -15,8 +15,7 @@
 # plugins\echo (with configuration items) and plugins\echo-bare (none).
 # AG_WINE and AG_EXE let a case end the program as a log-off does and start
 # it again (agclient.restart_program); AG_PROBE is deskprobe.exe in the case
-# folder (agclient.deskprobe).
-# AG_HELPER is e2e_helper.exe in the case folder (agclient.helper).
+# folder (agclient.deskprobe, agclient.helper).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 case_py=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -63,9 +62,7 @@ PY
 ln -sfn "$content" "$WINEPREFIX/dosdevices/w:"
 # deskprobe (testing/deskprobe), run by a case under this wineserver.
 [ -f "$build/testing/agentgate/deskprobe.exe" ] && cp "$build/testing/agentgate/deskprobe.exe" "$dir/"
-# The cases' Windows helper beside the program folder (C:\e2e\<name>\e2e_helper.exe),
-# then the case's own fixture (<case>.setup.sh, sourced with content, dir and build set).
-cp "$build/plugins/agentgate/tests/e2e/agentgate_e2e_helper.exe" "$dir/e2e_helper.exe"
+# The case's own fixture (<case>.setup.sh, sourced with content, dir and build set).
 setup=${case_py%.py}.setup.sh
 [ ! -f "$setup" ] || . "$setup"
 mkdir -p "$folder/plugins/agentgate/data"
@@ -108,5 +105,5 @@ wine_binary=wine
 [ -x /usr/lib/wine/wine64 ] && wine_binary=/usr/lib/wine/wine64
 export AG_PORT=$port AG_TOKEN=$token AG_CASE_DIR=$folder AG_PID=${pid:-0} AG_CONTENT=$content
 export AG_WINE=$wine_binary AG_EXE="C:\\e2e\\$name\\Tolvar\\tolvar.exe" AG_WINE_OUT="$dir/wine.out" \
-  AG_PROBE="C:\\e2e\\$name\\deskprobe.exe" AG_HELPER="C:\\e2e\\$name\\e2e_helper.exe"
+  AG_PROBE="C:\\e2e\\$name\\deskprobe.exe"
 python3 -u "$case_py"
