@@ -197,14 +197,31 @@ def helper(*args, timeout=60):
 
 def while_answering(call, how, wait_ms=30000):
     """Runs call() (a request that waits for the question box) on a thread and
-    answers the box with deskprobe: (call's result, deskprobe's exit code)."""
+    answers the box with deskprobe: (call's result, deskprobe's exit code).
+    The box closes as declined when another window takes the focus before
+    deskprobe finds it (the program's own start-up, a program it started):
+    then the call is made again, twice at most."""
     import threading
-    result = []
-    t = threading.Thread(target=lambda: result.append(call()))
-    t.start()
-    rc, _ = helper("answer", how, str(wait_ms))
-    t.join(120)
-    return (result[0] if result else (-1, None)), rc
+    for attempt in range(3):
+        result = []
+        t = threading.Thread(target=lambda: result.append(call()))
+        t.start()
+        probe = subprocess.Popen([os.environ["AG_WINE"], os.environ["AG_PROBE"], "answer", how, str(wait_ms)],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A call that ended without an answer ends deskprobe's wait too.
+        ended = None
+        while probe.poll() is None:
+            if not t.is_alive():
+                ended = ended or time.time()
+                if time.time() - ended > 3:
+                    probe.kill()
+            time.sleep(0.1)
+        rc = probe.wait() if probe.returncode >= 0 else 3
+        t.join(120)
+        got = result[0] if result else (-1, None)
+        if rc != 3 or attempt == 2:
+            return got, rc
+        print(f"note: the box closed before it was answered ({got[0]}), asking again", flush=True)
 
 
 def mcp_call(name, arguments, timeout=60):

@@ -14,6 +14,7 @@ CONTENT = os.environ["AG_CONTENT"]
 TIMED_OUT = "等宿主 UI 线程执行超时 (ui.confirm)"
 
 wait_until(lambda: curl_get("/file", {"路径": "W:\\tools\\x.exe"}), lambda st, r: st == 200, "x.exe is in the index")
+time.sleep(2)  # the program's start-up has settled (a box that loses the focus closes)
 for op, path, args in [("open_item", "/open", {"路径": "W:\\tools\\x.exe"}),
                        ("file_op", "/file-op", {"操作": "delete", "路径": ["W:\\gone\\a.txt"]})]:
     started = time.time()

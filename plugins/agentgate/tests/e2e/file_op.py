@@ -42,6 +42,10 @@ def answered(args, how):
     return st, r
 
 
+# A box loses its answer when another window takes the focus (it closes as
+# declined): the program's start-up has settled before the first one.
+time.sleep(2)
+
 # ---- 执行: each action does what it says
 st, r = answered({"操作": "delete", "路径": [w("work/del1.txt"), w("work/del2.txt")]}, "enter")
 check(st == 200 and r.get("条数") == 2 and r.get("回执") == {"ok": 2, "fail": 0}, f"delete: {st} {show(r)}")

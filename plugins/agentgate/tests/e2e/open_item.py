@@ -47,11 +47,9 @@ rc, out = helper("register", "agopen", OPENED_WIN)
 check(rc == 0, f"the recording opener is registered: {rc} {out}")
 wait_until(lambda: curl_get("/file", {"路径": SPEAKING}), lambda st, r: st == 200, "the fixture is in the index")
 
-# A plain file opens through the host's own path, without a box.
-st, r = open_item({"路径": "W:\\tools\\notes.agopen"})
-check(st == 200 and r.get("ok") is True and r.get("动作") == "打开" and r.get("路径") == "W:\\tools\\notes.agopen",
-      f"open of a plain file: {st} {show(r)}")
-check(wait_file_holds(OPENED, "W:\\tools\\notes.agopen"), f"the opener got the file: {read(OPENED)!r}")
+# A box loses its answer when another window takes the focus (it closes as
+# declined): the program's start-up has settled before the first one.
+time.sleep(2)
 
 # A program: 取消 (a click on its button), Esc, and Esc over MCP open nothing.
 for args, how in [({"路径": EXE}, "cancel"), ({"路径": SPEAKING}, "esc")]:
@@ -75,7 +73,13 @@ check(read(RAN) == "", f"no program ran after the refusals: {read(RAN)!r}")
 check(rc == 0 and st == 200 and r.get("路径") == EXE, f"x.exe answered Enter: {rc} {st} {show(r)}")
 check(wait_file_holds(RAN, EXE), f"x.exe ran once the user agreed: {read(RAN)!r}")
 
-# No box: reveal of the program, a folder named like a program (they answer at once).
+# No box: a plain file opens through the host's own path (here the recording
+# opener); reveal of the program and a folder named like a program (Wine's
+# explorer) answer at once. They start other programs, so they come last.
+st, r = open_item({"路径": "W:\\tools\\notes.agopen"})
+check(st == 200 and r.get("ok") is True and r.get("动作") == "打开" and r.get("路径") == "W:\\tools\\notes.agopen",
+      f"open of a plain file: {st} {show(r)}")
+check(wait_file_holds(OPENED, "W:\\tools\\notes.agopen"), f"the opener got the file: {read(OPENED)!r}")
 for args in [{"路径": EXE, "动作": "定位"}, {"路径": "W:\\tools.exe"}]:
     st, r = open_item(args, timeout=30)
     check(st == 200 and r.get("ok") is True, f"no box for {args}: {st} {show(r)}")
