@@ -1,0 +1,111 @@
+// open_item and file_op with items named by id, over an engine of the fixture
+// drive X:: the records' paths reach the host (OpenFile's id, the properties
+// link, the file slots' path list), also for the window's selection. The host
+// is the fake one: nothing on the drive is opened or changed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "plugins/agentgate/ops/ops.h"
+#include "plugins/agentgate/testing/index_engine.h"
+#include "plugins/agentgate/tests/test_support.h"
+
+namespace agentgate {
+namespace {
+
+using testing::FakeAnswer;
+
+class GuardedIndex : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { engine_ = testing::ScanFixtureDrive({}); }
+  static void TearDownTestSuite() {
+    zem_SetDefaultEngine(nullptr);
+    if (engine_) zem_Destroy(engine_);
+    engine_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(engine_, nullptr) << "the fixture drive X: is missing (engine.indexing.SetupDrives)";
+    plugin_ = std::make_unique<testing::RunningPlugin>("\"允许改磁盘\":\"1\",\"危险动作要确认\":\"0\"", engine_);
+    ASSERT_EQ(plugin_->initResult(), 0);
+  }
+  void TearDown() override { plugin_.reset(); }
+
+  // InvokeOp on a request thread while this thread runs the UI jobs.
+  int Call(const char* name, const std::string& json, std::string* out, std::string* err) {
+    picojson::value v;
+    picojson::parse(v, json);
+    Args args;
+    for (const auto& m : v.get<picojson::object>()) args[m.first] = m.second;
+    std::atomic<bool> done{false};
+    int status = -1;
+    std::thread t([&] {
+      status = InvokeOp(FindOpByName(name), args, out, err);
+      done = true;
+    });
+    testing::PumpUntil([&] { return done.load(); }, 30000);
+    t.join();
+    return status;
+  }
+  std::vector<std::string> ArgsOf(const char* name) {
+    std::vector<std::string> list;
+    for (const testing::FakeCall& c : plugin_->host().Calls()) {
+      if (c.name == name) list.push_back(c.args);
+    }
+    return list;
+  }
+  static int IdOf(const char* path) { return zem_db_GetFileIdByPathIgnoreCase(engine_, path); }
+
+  static inline zem_engine* engine_ = nullptr;
+  std::unique_ptr<testing::RunningPlugin> plugin_;
+};
+
+TEST_F(GuardedIndex, AnIdOrAPathInTheIndexNamesTheRecordForOpenAndProperties) {
+  const int file = IdOf("X:\\LongFileName.text"), folder = IdOf("X:\\deep");
+  ASSERT_GE(file, 0);
+  ASSERT_GE(folder, 0);
+  testing::FakeHost& h = plugin_->host();
+  h.Script("OpenFile", FakeAnswer::Code(0));
+  h.Script("url.run", FakeAnswer::Code(0));
+  std::string out, err;
+  ASSERT_EQ(Call("open_item", "{\"文件ID\":" + std::to_string(file) + "}", &out, &err), 200) << err;
+  EXPECT_EQ(out, "{\"ok\":true,\"动作\":\"打开\",\"文件ID\":" + std::to_string(file) +
+                     ",\"路径\":\"X:\\\\LongFileName.text\",\"说明\":\"打开走宿主那条路 (降权/异步/打开后隐藏与用户双击完全一致); "
+                     "定位 = 资源管理器选中它\"}");
+  // A path is looked up without regard to case; a folder opens like a file.
+  ASSERT_EQ(Call("open_item", R"({"路径":"x:\\LONGFILENAME.TEXT","动作":"定位"})", &out, &err), 200) << err;
+  ASSERT_EQ(Call("open_item", "{\"文件ID\":" + std::to_string(folder) + "}", &out, &err), 200) << err;
+  EXPECT_EQ(ArgsOf("OpenFile"), (std::vector<std::string>{"0 " + std::to_string(file) + " 0", "0 " + std::to_string(file) + " 1",
+                                                         "0 " + std::to_string(folder) + " 0"}));
+  // Properties of an id alone: the record's path in the link, 路径 echoing the empty argument.
+  ASSERT_EQ(Call("open_item", "{\"文件ID\":" + std::to_string(file) + ",\"动作\":\"属性\"}", &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"ok":true,"动作":"属性","路径":""})");
+  EXPECT_EQ(ArgsOf("url.run"), std::vector<std::string>{"0 tolvar://focus?props=X%3A%5CLongFileName.text"});
+  EXPECT_TRUE(ArgsOf("ui.confirm").empty());
+}
+
+TEST_F(GuardedIndex, IdsAndTheSelectionGiveFileActionsTheirRecordsPaths) {
+  const int file = IdOf("X:\\LongFileName.text"), folder = IdOf("X:\\deep");
+  ASSERT_GE(file, 0);
+  ASSERT_GE(folder, 0);
+  testing::FakeHost& h = plugin_->host();
+  h.Script("DeleteToRecycle", FakeAnswer::Text(R"({"ok":1,"fail":0})"));
+  std::string out, err;
+  // 路径 first, then the ids' paths; an id without a record is dropped.
+  ASSERT_EQ(Call("file_op", "{\"操作\":\"delete\",\"路径\":[\"X:\\\\a\"],\"文件ID\":[" + std::to_string(file) +
+                                ",99999999]}",
+                 &out, &err),
+            200)
+      << err;
+  EXPECT_EQ(out.find(R"({"ok":true,"操作":"删除到回收站","条数":2,)"), 0u) << out;
+  // Without sources the window's selection: its numbers as ids, other entries skipped.
+  h.Script("window.selection",
+           FakeAnswer::Text("{\"选中数\":3,\"文件ID\":[" + std::to_string(folder) + ",\"7\",-1,4294967296]}"));
+  ASSERT_EQ(Call("file_op", R"({"操作":"delete","窗口":4294967299})", &out, &err), 200) << err;
+  EXPECT_EQ(ArgsOf("DeleteToRecycle"),
+            (std::vector<std::string>{R"(["X:\\a","X:\\LongFileName.text"])", R"(["X:\\deep"])"}));
+  EXPECT_EQ(ArgsOf("window.selection").back(), "4294967299 20000");
+}
+
+}  // namespace
+}  // namespace agentgate
