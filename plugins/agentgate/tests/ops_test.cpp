@@ -49,13 +49,8 @@ TEST(OpTable, FortyRowsWithUniqueNamesAndWellFormedSchemas) {
 }
 
 TEST(OpTable, EveryRowHasItsHandlerOnceTheOperationsAreInstalled) {
-  // Rows whose operations are still being built elsewhere.
-  const std::set<std::string> notYet = {"open_item", "file_op"};
   InstallEngineOps();
-  for (int i = 0; i < kOpCount; ++i) {
-    const OpSpec& op = Ops()[i];
-    if (!notYet.count(op.name)) EXPECT_NE(op.handler, nullptr) << op.name;
-  }
+  for (int i = 0; i < kOpCount; ++i) EXPECT_NE(Ops()[i].handler, nullptr) << Ops()[i].name;
 }
 
 TEST(OpTable, FindOpByPath) {
