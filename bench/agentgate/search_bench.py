@@ -123,7 +123,7 @@ print("  windows:", sum(1 for w in json.loads(last).get("窗口", []) if w.get("
 last = report("get_window_result 500 rows, default fields, over REST", "/result", rest_body({"条数": 500}), 100)
 print("  rows:", json.loads(last).get("取到"))
 # The entry fields are read on the request thread after the UI job; reading
-# them inside the job (as the Part had it) would hold the UI thread for the
+# them inside the job instead would hold the UI thread for the
 # difference between these rows and the id-only one.
 report("get_window_result 500 rows, id only, over REST", "/result", rest_body({"条数": 500, "字段": "id"}), 100)
 report("get_window_result 500 rows, ten fields, over REST", "/result",
