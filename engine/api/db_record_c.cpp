@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/api/api_frame.h"
@@ -57,6 +58,56 @@ int64_t Time40ToUnixMs(int64_t seconds1601) {
 
 bool IsLiveDirectory(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, FileId id) {
   return db.IsIdValid(id) && db.IsDir(id);
+}
+
+// The texts zem_db_GetTexts reads, by field number.
+enum TextField { kTextName = 0, kTextParentDirectory = 1, kTextPath = 2, kTextExtension = 3 };
+
+// The extension without its dot (none for folders); a view into the name store.
+NameView ExtensionView(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, FileId id) {
+  if (db.IsDir(id)) return {};
+  const NameView name = db.GetNameView(id);
+  if (!name.bytes) return {};
+  const char* end = name.bytes + name.length;
+  const char* dot = nullptr;
+  for (const char* p = name.bytes; p < end; ++p)
+    if (*p == '.') dot = p;
+  if (!dot || dot + 1 >= end) return {};
+  return {dot + 1, int32_t(end - dot - 1)};
+}
+
+// The full path, built in the thread's path slot.
+NameView PathView(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, FileId id) {
+  int32_t size = 0;
+  char* buffer = rg_XianChengLuJingHuanChongGuanLi::GetRotatingBuffer(kPathSlotBytes - 1, &size, false, kPathSlot);
+  if (!buffer) return {};
+  int32_t length = 0;
+  const char* p = db.BuildPath(id, buffer, size, &length, nullptr);
+  return {p, length};
+}
+
+// The parent's path with a trailing "\" in the path slot; none for a drive
+// root and when the whole parent path does not fit the slot.
+NameView ParentDirectoryView(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, FileId id) {
+  const FileId parent = db.GetParent(id);
+  if (parent < 0 || !db.IsIdValid(parent)) return {};
+  int32_t size = 0;
+  char* buffer = rg_XianChengLuJingHuanChongGuanLi::GetRotatingBuffer(kPathSlotBytes - 1, &size, false, kPathSlot);
+  if (!buffer) return {};
+  // The whole parent path must fit, with its "\" and the zero.
+  int64_t need = 2;
+  FileId a = parent;
+  for (int step = 0; a >= 0; ++step) {
+    if (step >= rg_Zemlok_ShuJuKu::kMaxTreeDepth || !db.IsIdValid(a)) return {};
+    need += db.GetNameView(a).length + 1;
+    a = db.GetParent(a);
+  }
+  if (need > size) return {};
+  int32_t length = 0;
+  const char* p = db.BuildPath(parent, buffer, size - 1, &length, nullptr);
+  buffer[size - 2] = '\\';
+  buffer[size - 1] = 0;
+  return {p, length + 1};
 }
 
 // The change functions' frame: H; B; U and the write permission (35); the
@@ -251,15 +302,8 @@ ZEM_API int64_t ZEM_CALL zem_db_GetFileNumber(zem_engine* engine, int id) {
 ZEM_API const char* ZEM_CALL zem_db_GetFileExt(zem_engine* engine, int id) {
   return RecordRead<const char*>(engine, kEmptyText, L"zem_db_GetFileExt", id, true,
                                  [&](Engine&, auto& db) -> const char* {
-                                   if (db.IsDir(id)) return kEmptyText;
-                                   const NameView name = db.GetNameView(id);
-                                   if (!name.bytes) return kEmptyText;
-                                   const char* end = name.bytes + name.length;
-                                   const char* dot = nullptr;
-                                   for (const char* p = name.bytes; p < end; ++p)
-                                     if (*p == '.') dot = p;
-                                   if (!dot || dot + 1 >= end) return kEmptyText;
-                                   return CopyView({dot + 1, int32_t(end - dot - 1)});
+                                   const NameView ext = ExtensionView(db, id);
+                                   return ext.length > 0 ? CopyView(ext) : kEmptyText;
                                  });
 }
 
@@ -341,40 +385,79 @@ ZEM_API const char* ZEM_CALL zem_db_GetName(zem_engine* engine, int id) {
 ZEM_API const char* ZEM_CALL zem_db_GetPath(zem_engine* engine, int id) {
   return RecordRead<const char*>(engine, kEmptyText, L"zem_db_GetPath", id, true,
                                  [&](Engine&, auto& db) -> const char* {
-                                   int32_t size = 0;
-                                   char* buffer = rg_XianChengLuJingHuanChongGuanLi::GetRotatingBuffer(
-                                       kPathSlotBytes - 1, &size, false, kPathSlot);
-                                   if (!buffer) return kEmptyText;
-                                   int32_t length = 0;
-                                   return db.BuildPath(id, buffer, size, &length, nullptr);
+                                   const NameView v = PathView(db, id);
+                                   return v.bytes ? v.bytes : kEmptyText;
                                  });
 }
 
 ZEM_API const char* ZEM_CALL zem_db_GetParentDirectory(zem_engine* engine, int id) {
   return RecordRead<const char*>(engine, kEmptyText, L"zem_db_GetParentDirectory", id, true,
                                  [&](Engine&, auto& db) -> const char* {
-                                   const FileId parent = db.GetParent(id);
-                                   if (parent < 0 || !db.IsIdValid(parent)) return kEmptyText;
-                                   int32_t size = 0;
-                                   char* buffer = rg_XianChengLuJingHuanChongGuanLi::GetRotatingBuffer(
-                                       kPathSlotBytes - 1, &size, false, kPathSlot);
-                                   if (!buffer) return kEmptyText;
-                                   // The whole parent path must fit, with its "\" and the zero.
-                                   int64_t need = 2;
-                                   FileId a = parent;
-                                   for (int step = 0; a >= 0; ++step) {
-                                     if (step >= rg_Zemlok_ShuJuKu::kMaxTreeDepth || !db.IsIdValid(a))
-                                       return kEmptyText;
-                                     need += db.GetNameView(a).length + 1;
-                                     a = db.GetParent(a);
-                                   }
-                                   if (need > size) return kEmptyText;
-                                   int32_t length = 0;
-                                   const char* p = db.BuildPath(parent, buffer, size - 1, &length, nullptr);
-                                   buffer[size - 2] = '\\';
-                                   buffer[size - 1] = 0;
-                                   return p;
+                                   const NameView v = ParentDirectoryView(db, id);
+                                   return v.bytes ? v.bytes : kEmptyText;
                                  });
+}
+
+ZEM_API int ZEM_CALL zem_db_GetTexts(zem_engine* engine, int field, const int* ids, int count, char* buffer,
+                                     int capacity, int* lengths) {
+  return WithEngine(engine, -1, [&](Engine& e) {
+    ApiTag t(L"zem_db_GetTexts", "db");
+    if (field < kTextName || field > kTextExtension || count < 0 || capacity < 0 || (count > 0 && (!ids || !lengths)) ||
+        (capacity > 0 && !buffer)) {
+      e.SetLastError(kErrorInvalidArgument);
+      return -1;
+    }
+    if (!ReadChecks(e, kErrorDatabaseBusy)) return -1;
+    ReadScope r(e, L"zem_db_GetTexts");
+    if (!r.ok()) {
+      e.SetLastError(kErrorDatabaseBusy);
+      return -1;
+    }
+    const auto& db = e.database;
+    // A folder's path is built once per call: the items of a result page
+    // share few folders. A child's path is its folder's text and its name.
+    std::unordered_map<FileId, std::string> folders;
+    std::string path;
+    int64_t used = 0;
+    for (int i = 0; i < count; ++i) {
+      const FileId id = ids[i];
+      NameView v;
+      if (!db.IsIdValid(id)) {
+      } else if (field == kTextParentDirectory || field == kTextPath) {
+        const FileId parent = db.GetParent(id);
+        const std::string* folder = nullptr;
+        if (parent >= 0) {
+          auto it = folders.find(parent);
+          if (it == folders.end()) {
+            const NameView d = ParentDirectoryView(db, id);
+            it = folders.emplace(parent, d.bytes ? std::string(d.bytes, size_t(d.length)) : std::string()).first;
+          }
+          folder = &it->second;
+        }
+        if (field == kTextParentDirectory) {
+          if (folder) v = {folder->data(), int32_t(folder->size())};
+        } else if (parent < 0) {
+          v = db.GetNameView(id);
+        } else if (folder->empty()) {
+          v = PathView(db, id);  // a folder the slot cannot hold: as zem_db_GetPath has it
+        } else {
+          const NameView name = db.GetNameView(id);
+          path.assign(*folder);
+          if (name.bytes) path.append(name.bytes, size_t(name.length));
+          v = {path.data(), int32_t(path.size())};
+        }
+      } else {
+        v = field == kTextName ? db.GetNameView(id) : ExtensionView(db, id);
+      }
+      const int32_t length = v.bytes && v.length > 0 ? v.length : 0;
+      lengths[i] = length;
+      if (used + length + 1 > capacity) return i;
+      if (length) std::memcpy(buffer + used, v.bytes, size_t(length));
+      buffer[used + length] = 0;
+      used += length + 1;
+    }
+    return count;
+  });
 }
 
 ZEM_API int ZEM_CALL zem_db_SetAlias(zem_engine* engine, int id, const char* aliasOrNull) {

@@ -236,6 +236,8 @@ ZEM_API const char* ZEM_CALL zem_db_GetName(zem_engine* engine, int id);
 ZEM_API const char* ZEM_CALL zem_db_GetParentDirectory(zem_engine* engine, int id);
 /* full path (slot 0) (fails: "") */
 ZEM_API const char* ZEM_CALL zem_db_GetPath(zem_engine* engine, int id);
+/* the texts of one field for ids[0..count-1] under one read level, one after another in the buffer, each ending in a zero (field 0 name, 1 parent directory with a trailing "\" as zem_db_GetParentDirectory, 2 full path, 3 extension without the dot; "" for an invalid id); lengths[i] the bytes of text i without its zero; stops before the first text that does not fit with its zero, whose lengths entry then holds the bytes it needs; the number of texts written (fails: -1 (field not 0-3, a negative count or capacity, null ids or lengths for a count, a null buffer for a capacity: code 30)) */
+ZEM_API int ZEM_CALL zem_db_GetTexts(zem_engine* engine, int field, const int* ids, int count, char* buffer, int capacity, int* lengths);
 /* 1 or 0 (fails: 0) */
 ZEM_API int ZEM_CALL zem_db_SetAlias(zem_engine* engine, int id, const char* aliasOrNull);
 /* id of the drive root above it (itself for a root) (fails: -1) */

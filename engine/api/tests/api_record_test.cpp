@@ -82,6 +82,95 @@ TEST_F(ApiTree, NamesExtensionsAndPaths) {
   EXPECT_EQ(zem_GetLastError(e), 0) << "invalid ids set no code";
 }
 
+// zem_db_GetTexts: every field of many ids in one call, the same texts as
+// the one-id functions, packed one after another with their zeros.
+TEST_F(ApiTree, TextsOfManyIdsAtOnce) {
+  std::vector<int> list;
+  for (const auto& [key, id] : ids) list.push_back(id);
+  list.push_back(-1);
+  list.push_back(9999);
+  using One = const char* (*)(zem_engine*, int);
+  const One single[] = {zem_db_GetName, zem_db_GetParentDirectory, zem_db_GetPath, zem_db_GetFileExt};
+  for (int field = 0; field < 4; ++field) {
+    std::string expected;
+    for (int id : list) expected += std::string(single[field](e, id)) + '\0';
+    std::vector<char> buffer(expected.size() + 8, '#');
+    std::vector<int> lengths(list.size(), -7);
+    EXPECT_EQ(zem_db_GetTexts(e, field, list.data(), int(list.size()), buffer.data(), int(buffer.size()),
+                              lengths.data()),
+              int(list.size()))
+        << field;
+    EXPECT_EQ(std::string(buffer.data(), expected.size()), expected) << field;
+    EXPECT_EQ(buffer[expected.size()], '#') << "nothing written past the texts";
+    for (size_t i = 0; i < list.size(); ++i)
+      EXPECT_EQ(lengths[i], int(std::strlen(single[field](e, list[i])))) << field << " " << list[i];
+  }
+  EXPECT_EQ(zem_GetLastError(e), 0);
+}
+
+TEST_F(ApiTree, TextsStopBeforeTheFirstThatDoesNotFit) {
+  const int list[] = {Id("C:\\dir\\f1.txt"), Id("C:\\dir\\sub\\s1.txt"), Id("C:\\README")};
+  // The three paths take 14, 18 and 10 bytes with their zeros.
+  struct Case {
+    int capacity;
+    int written;
+    int nextNeeds;  // lengths[written]: the bytes the first text left out needs
+  };
+  const Case cases[] = {{0, 0, 13}, {13, 0, 13}, {14, 1, 17}, {31, 1, 17}, {32, 2, 9}, {41, 2, 9}, {42, 3, -1}};
+  for (const Case& c : cases) {
+    std::vector<char> buffer(64, '#');
+    int lengths[3] = {-1, -1, -1};
+    EXPECT_EQ(zem_db_GetTexts(e, 2, list, 3, c.capacity ? buffer.data() : nullptr, c.capacity, lengths), c.written)
+        << c.capacity;
+    if (c.written < 3) {
+      EXPECT_EQ(lengths[c.written], c.nextNeeds) << c.capacity;
+    }
+    if (c.written + 1 < 3) {
+      EXPECT_EQ(lengths[c.written + 1], -1) << "nothing read past the one left out";
+    }
+    EXPECT_EQ(buffer[size_t(c.capacity)], '#') << "the bound is kept: " << c.capacity;
+  }
+  // The caller goes on where the call stopped.
+  char small[20];
+  int lengths[3] = {};
+  std::string all;
+  for (int done = 0; done < 3;) {
+    const int n = zem_db_GetTexts(e, 2, list + done, 3 - done, small, sizeof small, lengths + done);
+    ASSERT_GT(n, 0);
+    for (int i = 0, at = 0; i < n; at += lengths[done + i] + 1, ++i) all += std::string(small + at) + "|";
+    done += n;
+  }
+  EXPECT_EQ(all, "C:\\dir\\f1.txt|C:\\dir\\sub\\s1.txt|C:\\README|");
+}
+
+TEST_F(ApiTree, TextsRefuseBadArguments) {
+  const int list[] = {Id("C:")};
+  char buffer[16];
+  int lengths[1];
+  struct Case {
+    int field;
+    const int* ids;
+    int count;
+    char* buffer;
+    int capacity;
+    int* lengths;
+    int expect;
+  };
+  const Case cases[] = {
+      {4, list, 1, buffer, 16, lengths, -1},       {-1, list, 1, buffer, 16, lengths, -1},
+      {0, list, -1, buffer, 16, lengths, -1},      {0, nullptr, 1, buffer, 16, lengths, -1},
+      {0, list, 1, buffer, 16, nullptr, -1},       {0, list, 1, nullptr, 16, lengths, -1},
+      {0, list, 1, buffer, -1, lengths, -1},       {0, nullptr, 0, nullptr, 0, nullptr, 0},
+      {3, list, 1, buffer, 16, lengths, 1},
+  };
+  for (const Case& c : cases) {
+    engine().SetLastError(0);
+    EXPECT_EQ(zem_db_GetTexts(e, c.field, c.ids, c.count, c.buffer, c.capacity, c.lengths), c.expect)
+        << c.field << " " << c.count << " " << c.capacity;
+    EXPECT_EQ(zem_GetLastError(e), c.expect < 0 ? 30 : 0) << c.field << " " << c.count;
+  }
+}
+
 TEST_F(ApiTree, ParentDirectoryTooLongForTheSlotIsEmpty) {
   auto& en = engine();
   ASSERT_EQ(en.lock.WriteLock(), 1);
@@ -91,6 +180,16 @@ TEST_F(ApiTree, ParentDirectoryTooLongForTheSlotIsEmpty) {
   const FileId leaf = dbtest::AddRow(en.database, "leaf", parent, false);
   en.lock.WriteUnlock();
   EXPECT_STREQ(zem_db_GetParentDirectory(e, leaf), "");
+  char buffer[8] = {'#', '#'};
+  int length = -1;
+  EXPECT_EQ(zem_db_GetTexts(e, 1, &leaf, 1, buffer, sizeof buffer, &length), 1);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(buffer[0], 0);
+  // Its full path comes as zem_db_GetPath builds it, not from the empty folder text.
+  const std::string single = zem_db_GetPath(e, leaf);
+  std::vector<char> path(200000);
+  EXPECT_EQ(zem_db_GetTexts(e, 2, &leaf, 1, path.data(), int(path.size()), &length), 1);
+  EXPECT_EQ(std::string(path.data(), size_t(length)), single);
   zem::TakeRecordedMessageBoxes();
 }
 
@@ -370,6 +469,10 @@ TEST_F(ApiTree, HeldLocksAndBusyScans) {
 TEST_F(ApiTree, InjectedFaultsGiveFailureValues) {
   rg_Zemlok_API::SetInjectedFault("db");
   EXPECT_STREQ(zem_db_GetName(e, Id("C:")), "");
+  const int root = Id("C:");
+  int length = 0;
+  char text[8];
+  EXPECT_EQ(zem_db_GetTexts(e, 0, &root, 1, text, sizeof text, &length), -1);
   EXPECT_EQ(zem_db_GetFileSize(e, Id("C:\\file.txt")), -1);
   EXPECT_EQ(zem_db_GetFileIdByPath(e, "C:"), -1);
   EXPECT_STREQ(zem_db_GetEnabledFields(e), "[]");

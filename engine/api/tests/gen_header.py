@@ -11,7 +11,7 @@ TABLE = os.path.join(HERE, "..", "functions.tsv")
 HEADER = os.path.join(HERE, "..", "..", "include", "zemlok.h")
 
 FAMILY_COUNTS = collections.OrderedDict([
-    ("engine", 20), ("util", 4), ("query", 1), ("db", 70), ("sync", 12), ("icon", 1),
+    ("engine", 20), ("util", 4), ("query", 1), ("db", 71), ("sync", 12), ("icon", 1),
     ("alias", 2), ("filter", 2), ("lua", 15), ("result", 90)])
 FAMILY_TITLES = {
     "engine": "Engine level", "util": "Utilities", "query": "Query guides", "db": "File database",
@@ -137,8 +137,8 @@ def check_table(rows):
         counts["db" if f == "engine_db" else f] += 1
         if r["state"] not in ("built", "pending"):
             errors.append(f"{r['name']}: state {r['state']}")
-    if len(rows) != 217:
-        errors.append(f"{len(rows)} rows, not 217")
+    if len(rows) != 218:
+        errors.append(f"{len(rows)} rows, not 218")
     for f, n in FAMILY_COUNTS.items():
         if counts[f] != n:
             errors.append(f"family {f}: {counts[f]} rows, not {n}")
