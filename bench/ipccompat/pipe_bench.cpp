@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
   {
     // The last search's own account: its stages and the packing of the items.
     HANDLE f = CreateFileW((std::wstring(temp, GetTempPathW(MAX_PATH, temp)) + L"ipccompat-diag.txt").c_str(),
-                           GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                           GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     std::string diag(1 << 16, '\0');
     DWORD got = 0;
     if (f != INVALID_HANDLE_VALUE) {

@@ -1,12 +1,16 @@
 // Small routines shared by every folder of the plug-in: flat readers of the
 // JSON texts the host and the engine hand over, the escaper of the engine's
-// search chains, text conversions, the monotonic clock and the marking of
-// search terms in names and paths. None keeps state; any thread may call.
+// search chains, text conversions, the monotonic clock, the marking of
+// search terms in names and paths, and the texts of many ids read from the
+// engine at once. None keeps state; any thread may call.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "zemlok.h"
 
 namespace ipccompat {
 
@@ -49,5 +53,46 @@ std::wstring HighlightText(const std::wstring& text, const std::vector<std::wstr
 uint32_t AnsiCodePage();
 std::wstring CodePageToWide(uint32_t codePage, const char* bytes, int length);
 std::string WideToCodePage(uint32_t codePage, const std::wstring& text);
+
+// Texts one after another, each followed by a zero: text i starts at at[i],
+// and at[Count()] is chars.size().
+template <class C>
+struct TextList {
+  std::basic_string<C> chars;
+  std::vector<size_t> at{0};
+  size_t Count() const { return at.size() - 1; }
+  std::basic_string_view<C> Text(size_t i) const { return {chars.data() + at[i], at[i + 1] - at[i] - 1}; }
+};
+// The engine's texts of one field (zem_db_GetTexts: 0 name, 1 parent
+// directory with its "\", 2 full path, 3 extension) for every id, read a
+// few thousand ids per call; "" for an id the engine cannot read.
+TextList<char> ReadEngineTexts(zem_engine* engine, int field, const uint32_t* ids, size_t count);
+// One read level of the engine held while a reply makes many one-id calls
+// (each call then takes none of its own); Renew() gives it up and takes it
+// again between blocks of items. Without an engine, or when the level is
+// refused, the calls take their own.
+class EngineReadLevel {
+ public:
+  explicit EngineReadLevel(zem_engine* engine) : engine_(engine) { Take(); }
+  ~EngineReadLevel() { Drop(); }
+  EngineReadLevel(const EngineReadLevel&) = delete;
+  EngineReadLevel& operator=(const EngineReadLevel&) = delete;
+  void Renew() {
+    Drop();
+    Take();
+  }
+
+ private:
+  void Take() { held_ = engine_ && zem_Lock(engine_, 1) == 1; }
+  void Drop() {
+    if (held_) zem_Unlock(engine_, 1);
+    held_ = false;
+  }
+  zem_engine* engine_;
+  bool held_ = false;
+};
+// Every text converted at once (UTF-8 to UTF-16; UTF-16 to a code page).
+TextList<wchar_t> Utf8TextsToWide(const TextList<char>& texts);
+TextList<char> WideTextsToCodePage(uint32_t codePage, const TextList<wchar_t>& texts);
 
 }  // namespace ipccompat

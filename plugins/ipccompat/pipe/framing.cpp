@@ -67,7 +67,7 @@ void WritePackedLength(std::vector<uint8_t>* body, uint64_t v) {
   AppendU64(body, v - 4295033085ull);
 }
 
-void AppendPackedText(std::vector<uint8_t>* body, const std::string& utf8) {
+void AppendPackedText(std::vector<uint8_t>* body, std::string_view utf8) {
   WritePackedLength(body, utf8.size());
   AppendBytes(body, utf8.data(), utf8.size());
 }

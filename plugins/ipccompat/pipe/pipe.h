@@ -7,9 +7,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plugins/ipccompat/query/query.h"
@@ -70,7 +72,7 @@ void AppendBytes(std::vector<uint8_t>* body, const void* bytes, size_t n);
 void AppendU8(std::vector<uint8_t>* body, uint8_t v);
 void AppendU32(std::vector<uint8_t>* body, uint32_t v);
 void AppendU64(std::vector<uint8_t>* body, uint64_t v);
-void AppendPackedText(std::vector<uint8_t>* body, const std::string& utf8);
+void AppendPackedText(std::vector<uint8_t>* body, std::string_view utf8);
 void CheckPipeBudget(size_t bodySize);
 
 struct Ipc3Property {
@@ -106,6 +108,13 @@ bool BuildPipeSecurity(PSECURITY_DESCRIPTOR* out);
 // query worker.
 bool ParsePipeSearchRequest(uint32_t command, PipeRequestReader* reader, IpcQuery* query, std::string* refusal);
 void RunPipeSearchJob(IpcQuery& query);
+// The items of a search reply (flags byte, then each property's value), a
+// block at a time; before every block but the first goOn is asked, and a
+// no stops the packing. The number of items packed.
+constexpr size_t kPipeItemBlock = 256;
+size_t PackPipeItems(std::vector<uint8_t>* body, const std::vector<uint32_t>& ids,
+                     const std::vector<PipeProperty>& props, const std::vector<std::wstring>& terms, bool wide64,
+                     bool runCounts, const std::function<bool()>& goOn);
 // Value texts: the stem of a name, the last part of a parent path, and a
 // FILETIME as local "YYYY-MM-DD hh:mm:ss" ("" for none).
 std::wstring StemOfName(const std::wstring& name, bool folder);

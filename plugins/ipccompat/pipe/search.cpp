@@ -1,5 +1,6 @@
 // IPC3 search requests (SEARCH, GET_RESULTS, SORT): the parser on the
 // connection thread, and on the worker the query, the reply and its values.
+#include <algorithm>
 #include <cstdio>
 
 #include "plugins/ipccompat/common/common.h"
@@ -138,35 +139,55 @@ std::string PipeDateText(uint64_t filetime) {
 
 namespace {
 
+// The engine field (zem_db_GetTexts) behind a property's plain text; -1 for
+// a value the engine does not hand over as one text.
+int EngineTextField(uint32_t property) {
+  switch (property) {
+    case 0: return 0;
+    case 1: case 322: return 1;
+    case 240: return 2;
+    case 3: return 3;
+    default: return -1;
+  }
+}
+
 // The engine's own UTF-8 of a plain text value, without a trip through
-// UTF-16; false for the values that need one.
-bool EngineUtf8(uint32_t property, int id, std::string* out) {
+// UTF-16; false for the values that need one. texts: that property's field
+// read for every item of the reply (item index), or null.
+bool EngineUtf8(uint32_t property, int id, const TextList<char>* texts, size_t index, std::string_view* out,
+                std::string* scratch) {
   zem_engine* e = Svc().engine;
   if (!e) return false;
-  const char* s = nullptr;
-  switch (property) {
-    case 0: s = zem_db_GetName(e, id); break;
-    case 240: s = zem_db_GetPath(e, id); break;
-    case 3: s = zem_db_GetFileExt(e, id); break;
-    case 4: s = zem_db_GetFileTypeStr(e, id); break;
-    case 1: case 322: {
-      s = zem_db_GetParentDirectory(e, id);
-      *out = s ? s : "";
-      // Past 8 bytes the text is surely longer than 2 characters.
-      while (out->size() > 8 && (out->back() == '\\' || out->back() == '/')) out->pop_back();
-      return out->size() > 8;
+  if (texts) {
+    *out = texts->Text(index);
+  } else {
+    const char* s = nullptr;
+    switch (property) {
+      case 0: s = zem_db_GetName(e, id); break;
+      case 240: s = zem_db_GetPath(e, id); break;
+      case 3: s = zem_db_GetFileExt(e, id); break;
+      case 4: s = zem_db_GetFileTypeStr(e, id); break;
+      case 1: case 322: s = zem_db_GetParentDirectory(e, id); break;
+      default: return false;
     }
-    default: return false;
+    *scratch = s ? s : "";
+    *out = *scratch;
   }
-  *out = s ? s : "";
+  if (property == 1 || property == 322) {
+    // Past 8 bytes the text is surely longer than 2 characters.
+    while (out->size() > 8 && (out->back() == '\\' || out->back() == '/')) out->remove_suffix(1);
+    return out->size() > 8;
+  }
   return true;
 }
 
-void EncodePropertyValue(std::vector<uint8_t>* body, const PipeProperty& entry, int id,
-                         const std::vector<std::wstring>& terms, bool wide64, bool runCounts) {
+void EncodePropertyValue(std::vector<uint8_t>* body, const PipeProperty& entry, int id, const TextList<char>* texts,
+                         size_t index, const std::vector<std::wstring>& terms, bool wide64, bool runCounts) {
   const Ipc3Property& p = *FindIpc3Property(entry.id);
-  std::string utf8;
-  if (!(entry.flags & 3) && EngineUtf8(entry.id, id, &utf8)) return AppendPackedText(body, utf8);
+  std::string_view utf8;
+  std::string scratch;
+  if (!(entry.flags & 3) && EngineUtf8(entry.id, id, texts, index, &utf8, &scratch))
+    return AppendPackedText(body, utf8);
   const Value v = ValueOf(entry.id, id, runCounts);
   if (entry.flags & 2) {
     switch (entry.id) {
@@ -256,22 +277,14 @@ void BuildPipeSearchReply(IpcQuery& query, const IpcSettings& settings) {
   }
   if (result.ok) {
     const double start = MonotonicMillis();
-    zem_engine* e = Svc().engine;
-    const bool runCounts = settings.recordRunCounts != 0;
-    for (size_t i = 0; i < result.ids.size(); ++i) {
-      // Nobody waits for a reply its connection gave up on.
-      if (i % 256 == 255) {
-        if (PipeServerStopping() || Svc().stopping.load()) return;
-        std::lock_guard<std::mutex> lock(job->mutex);
-        if (job->abandoned) return;
-      }
-      const int id = static_cast<int>(result.ids[i]);
-      uint8_t flags = 0;
-      if (e && zem_db_IsDir(e, id)) flags |= 1;
-      if (e && zem_db_GetDriveRootId(e, id) == id) flags |= 2;
-      AppendU8(&body, flags);
-      for (const PipeProperty& p : props) EncodePropertyValue(&body, p, id, result.highlightTerms, wide64, runCounts);
-    }
+    const size_t packed = PackPipeItems(&body, result.ids, props, result.highlightTerms, wide64,
+                                        settings.recordRunCounts != 0, [&job] {
+                                          // Nobody waits for a reply its connection gave up on.
+                                          if (PipeServerStopping() || Svc().stopping.load()) return false;
+                                          std::lock_guard<std::mutex> lock(job->mutex);
+                                          return !job->abandoned;
+                                        });
+    if (packed < result.ids.size()) return;
     diag += "打包=" + Fmt1(MonotonicMillis() - start) + " ms (" + std::to_string(result.ids.size()) + " 条 x " +
             std::to_string(props.size()) + " 列)\n";
     diag += "状态(IPC3): 命中 " + std::to_string(result.totalCount) + " (目录 " + std::to_string(result.folderCount) +
@@ -282,6 +295,38 @@ void BuildPipeSearchReply(IpcQuery& query, const IpcSettings& settings) {
 }
 
 }  // namespace
+
+size_t PackPipeItems(std::vector<uint8_t>* body, const std::vector<uint32_t>& ids,
+                     const std::vector<PipeProperty>& props, const std::vector<std::wstring>& terms, bool wide64,
+                     bool runCounts, const std::function<bool()>& goOn) {
+  zem_engine* e = Svc().engine;
+  // The plain texts of the requested properties: each field read once per block.
+  TextList<char> fieldTexts[4];
+  std::vector<const TextList<char>*> propertyTexts(props.size(), nullptr);
+  for (size_t b = 0; b < ids.size(); b += kPipeItemBlock) {
+    if (b > 0 && !goOn()) return b;
+    const size_t n = std::min(kPipeItemBlock, ids.size() - b);
+    EngineReadLevel level(e);
+    bool read[4] = {};
+    for (size_t k = 0; k < props.size() && e; ++k) {
+      const int field = EngineTextField(props[k].id);
+      if (field < 0 || (props[k].flags & 3)) continue;
+      if (!read[field]) fieldTexts[field] = ReadEngineTexts(e, field, ids.data() + b, n);
+      read[field] = true;
+      propertyTexts[k] = &fieldTexts[field];
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const int id = static_cast<int>(ids[b + i]);
+      uint8_t flags = 0;
+      if (e && zem_db_IsDir(e, id)) flags |= 1;
+      if (e && zem_db_GetDriveRootId(e, id) == id) flags |= 2;
+      AppendU8(body, flags);
+      for (size_t k = 0; k < props.size(); ++k)
+        EncodePropertyValue(body, props[k], id, propertyTexts[k], i, terms, wide64, runCounts);
+    }
+  }
+  return ids.size();
+}
 
 bool ParsePipeSearchRequest(uint32_t command, PipeRequestReader* r, IpcQuery* query, std::string* refusal) {
   auto job = std::make_shared<PipeRequest>();

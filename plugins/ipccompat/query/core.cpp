@@ -13,7 +13,12 @@ namespace ipccompat {
 namespace {
 
 
-int EngineCompletion(zem_result* result, int32_t id) { return zem_result_IsCompleted(result, id); }
+// The engine calls the completion callback before zem_result_IsCompleted
+// answers 1 for that search: the callback's own word counts too, or the wait
+// would sleep another slice after being woken.
+int EngineCompletion(zem_result* result, int32_t id) {
+  return Svc().completedSearchId.load() == id || zem_result_IsCompleted(result, id);
+}
 std::atomic<CompletionProbeFn> g_probe{&EngineCompletion};
 
 // The shared result's order as created, restored for a submission that
@@ -27,7 +32,8 @@ std::string Fmt1(double v) {
   return buf;
 }
 
-int32_t __stdcall OnSearchDone(void*, zem_engine*, zem_result*, int32_t, const char*, int32_t) {
+int32_t __stdcall OnSearchDone(void*, zem_engine*, zem_result*, int32_t id, const char*, int32_t) {
+  Svc().completedSearchId.store(id);
   HANDLE e = Svc().stopEvent;
   if (e) SetEvent(e);
   return 0;
@@ -400,6 +406,7 @@ void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryRes
 
   if (svc.stopEvent) ResetEvent(svc.stopEvent);
   svc.failedSearchId.store(-1);
+  svc.completedSearchId.store(-1);
   int32_t id = zem_result_Query(r, result->engineText.c_str(), searchType, nullptr, 0);
   if (id < 0) {
     NoteServiceEvent(L"引擎拒绝本次查询 (数据库忙/遍历中)");

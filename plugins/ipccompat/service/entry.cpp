@@ -65,6 +65,7 @@ void StopIpcService() {
   StopPipeServer();
   if (svc.worker.joinable() && svc.worker.get_id() != std::this_thread::get_id()) svc.worker.join();
   if (svc.broadcaster.joinable() && svc.broadcaster.get_id() != std::this_thread::get_id()) svc.broadcaster.join();
+  CloseDiagFile();
   ClearCommandLines();
   DestroySearchProxyWindow();
   DestroyIpcServerWindow();

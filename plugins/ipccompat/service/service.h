@@ -45,6 +45,7 @@ struct ServiceState {
   std::atomic<uint32_t> proxySearchFlags{0}, proxyFilter{0}, proxySort{1};
   std::atomic<uint32_t> queriesRun{0}, repliesSent{0}, replyFailures{0}, sentenceUses{0};
   std::atomic<int32_t> failedSearchId{-1};
+  std::atomic<int32_t> completedSearchId{-1};  // the last search the completion callback reported
 
   HWND serverWindow = nullptr;
   HWND proxyWindow = nullptr;
@@ -78,7 +79,10 @@ void WakeBroadcast();
 void ShowServiceNotice(const std::wstring& text, uint32_t kind);  // UI thread
 void NoteServiceEvent(const std::wstring& text);
 void LogLine(int32_t level, const std::string& text);
+// The last query's diagnostics in the TMP folder's ipccompat-diag.txt
+// (kept open until CloseDiagFile).
 void WriteDiagFile(const std::string& text);
+void CloseDiagFile();
 zem_engine* GetEngineHandle();
 bool IsIndexLoaded();
 ReportedVersionParts ReportedVersion(const IpcSettings& settings);

@@ -50,17 +50,44 @@ void NoteServiceEvent(const std::wstring& text) {
   LogLine(2, WideToUtf8(text));
 }
 
+namespace {
+
+// The diagnostics file stays open between queries (opening and closing a
+// file costs a query milliseconds under load); StopIpcService closes it.
+std::mutex g_diagMutex;
+HANDLE g_diagFile = INVALID_HANDLE_VALUE;
+std::wstring g_diagPath;
+
+void CloseDiagFileLocked() {
+  if (g_diagFile != INVALID_HANDLE_VALUE) CloseHandle(g_diagFile);
+  g_diagFile = INVALID_HANDLE_VALUE;
+  g_diagPath.clear();
+}
+
+}  // namespace
+
 void WriteDiagFile(const std::string& text) {
   wchar_t folder[MAX_PATH + 1] = {};
   DWORD n = GetTempPathW(MAX_PATH + 1, folder);
   if (n == 0 || n > MAX_PATH) return;
-  std::wstring path = std::wstring(folder, n) + L"ipccompat-diag.txt";
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  const std::wstring path = std::wstring(folder, n) + L"ipccompat-diag.txt";
+  std::lock_guard<std::mutex> lock(g_diagMutex);
+  if (g_diagFile == INVALID_HANDLE_VALUE || path != g_diagPath) {
+    CloseDiagFileLocked();
+    g_diagFile = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (g_diagFile == INVALID_HANDLE_VALUE) return;
+    g_diagPath = path;
+  }
   DWORD wrote = 0;
-  if (!text.empty()) WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr);
-  CloseHandle(file);
+  SetFilePointer(g_diagFile, 0, nullptr, FILE_BEGIN);
+  if (!text.empty()) WriteFile(g_diagFile, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr);
+  SetEndOfFile(g_diagFile);
+}
+
+void CloseDiagFile() {
+  std::lock_guard<std::mutex> lock(g_diagMutex);
+  CloseDiagFileLocked();
 }
 
 zem_engine* GetEngineHandle() { return Svc().engine; }

@@ -199,6 +199,25 @@ TEST(Pipe, SearchRepliesByteForByte) {
   }
 }
 
+// A file-type table without the folder entry: the category counts cannot
+// tell how many hits are folders, so a search with hits gets 500 and an
+// empty body rather than a made-up count; the connection goes on, and a
+// search without hits (nothing to count) is answered.
+TEST(Pipe, CategoryCountsWithoutTheFolderEntryAnswer500) {
+  const std::string filters = "[{\"名称\":\"全部\",\"类型\":0},{\"名称\":\"文本\",\"类型\":1,\"后缀\":\"txt,md\"}]";
+  Host host("{\"loop\":true,\"engine\":{\"fields\":[\"文件大小\"],\"drives\":\"[\\\"P:\\\"]\",\"filters\":\"" +
+            Esc(filters) + "\"},\"extensions\":{\"config.get\":{\"text\":\"{}\"}}}");
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  ASSERT_THAT(host.Out(), HasSubstr("engine filters=1"));
+  EXPECT_EQ(Client("pipe-open 1\npipe-search 1 7 0 0 10 - 0:0 *.txt\npipe-read 1\npipe-msg 1 0\npipe-read 1\n"),
+            "pipe-open 1 ok\npipe 1 -> 500 0 \npipe 1 -> 200 4 01000000\ncreated 0\n");
+  EXPECT_TRUE(host.WaitFor("IPC3: 分类统计缺少「文件夹」项, 本次搜索回 500"));
+  EXPECT_THAT(Diag(), HasSubstr("状态(IPC3): 分类统计没给出目录数, 拒绝回一个假装正确的计数\n"));
+  const std::vector<std::string> none = Lines(Client("pipe-open 1\npipe-search 1 7 0 0 10 - 0:0 nothing-is-named-so\npipe-read 1\n"));
+  ASSERT_EQ(none.size(), 3u);
+  EXPECT_THAT(none[1], testing::StartsWith("pipe 1 -> 200 "));
+}
+
 TEST(Pipe, GetResultsAndSortAfterASearchReuseItsResult) {
   Host host(EngineScript("{}"));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();

@@ -223,6 +223,30 @@ TEST(Routines, TheReplyBudgetRefusesTheByteThatWouldPassIt) {
   EXPECT_THROW(CheckPipeBudget(kMaxPipeReplyBody + 1), PipeBudgetError);
 }
 
+// A reply whose connection gave up stops within a block: packing asks before
+// every block of 256 items but the first and stops at the first no (here no
+// engine: each item is its flags byte and an empty name, 2 bytes).
+TEST(Routines, PipeReplyPackingAsksBeforeEachBlockAndStopsAtNo) {
+  struct Case {
+    size_t items;
+    int noAtAsk;  // 0: never
+    size_t packed;
+    int asks;
+  };
+  const Case cases[] = {{1000, 0, 1000, 3}, {1000, 1, 256, 1}, {1000, 3, 768, 3}, {256, 1, 256, 0}, {257, 1, 256, 1},
+                        {0, 1, 0, 0}};
+  for (const Case& c : cases) {
+    std::vector<uint32_t> ids(c.items);
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<uint32_t>(i);
+    std::vector<uint8_t> body;
+    int asks = 0;
+    const size_t packed = PackPipeItems(&body, ids, {{0, 0}}, {}, false, false, [&] { return ++asks != c.noAtAsk; });
+    EXPECT_EQ(packed, c.packed) << c.items << " " << c.noAtAsk;
+    EXPECT_EQ(asks, c.asks) << c.items << " " << c.noAtAsk;
+    EXPECT_EQ(body.size(), 2 * c.packed) << c.items << " " << c.noAtAsk;
+  }
+}
+
 TEST(Routines, ThePipeDescriptorNamesTheUserAndSystemAndTheLowLabel) {
   PSECURITY_DESCRIPTOR sd = nullptr;
   ASSERT_TRUE(BuildPipeSecurity(&sd));

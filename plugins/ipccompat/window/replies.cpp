@@ -1,4 +1,6 @@
 // LIST and LIST2 replies and their delivery.
+#include <algorithm>
+
 #include "plugins/ipccompat/common/common.h"
 #include "plugins/ipccompat/runcount/runcount.h"
 #include "plugins/ipccompat/window/window.h"
@@ -33,6 +35,67 @@ void Append64(std::vector<uint8_t>* r, uint64_t v) {
 
 std::wstring EngineText(const char* utf8) { return Utf8ToWide(utf8, -1); }
 
+// One text field of every id of a reply, read and converted at once: UTF-16
+// always (marking, run counts), and the ANSI bytes for an ANSI reply.
+struct FieldTexts {
+  TextList<wchar_t> wide;
+  TextList<char> ansi;
+};
+
+// Items built under one held read level of the engine.
+constexpr size_t kItemsPerReadLevel = 4096;
+
+// Engine field numbers of zem_db_GetTexts.
+enum : int { kNameField = 0, kParentField = 1, kPathField = 2, kExtensionField = 3 };
+
+FieldTexts ReadField(int field, const std::vector<uint32_t>& ids, bool wideReply) {
+  FieldTexts t;
+  t.wide = Utf8TextsToWide(ReadEngineTexts(Svc().engine, field, ids.data(), ids.size()));
+  if (field == kParentField) {
+    // The folder of an item is shown without its trailing separators.
+    TextList<wchar_t> trimmed;
+    trimmed.chars.reserve(t.wide.chars.size());
+    trimmed.at.reserve(t.wide.at.size());
+    for (size_t i = 0; i < t.wide.Count(); ++i) {
+      std::wstring_view v = t.wide.Text(i);
+      while (v.size() > 2 && (v.back() == L'\\' || v.back() == L'/')) v.remove_suffix(1);
+      trimmed.chars.append(v);
+      trimmed.chars.push_back(L'\0');
+      trimmed.at.push_back(trimmed.chars.size());
+    }
+    t.wide = std::move(trimmed);
+  }
+  if (!wideReply) t.ansi = WideTextsToCodePage(AnsiCodePage(), t.wide);
+  return t;
+}
+
+void AppendFieldText(std::vector<uint8_t>* r, const FieldTexts& t, size_t i, bool wide, bool withLength) {
+  if (wide) {
+    const std::wstring_view v = t.wide.Text(i);
+    if (withLength) Append32(r, static_cast<uint32_t>(v.size()));
+    Append(r, v.data(), (v.size() + 1) * 2);  // with its zero
+  } else {
+    const std::string_view v = t.ansi.Text(i);
+    if (withLength) Append32(r, static_cast<uint32_t>(v.size()));
+    Append(r, v.data(), v.size() + 1);
+  }
+}
+
+void AppendMarkedText(std::vector<uint8_t>* r, const FieldTexts& t, size_t i, bool wide,
+                      const std::vector<std::wstring>& terms) {
+  const std::wstring_view v = t.wide.Text(i);
+  // Without terms only a '*' of the text itself changes it.
+  if (terms.empty() && v.find(L'*') == std::wstring_view::npos) return AppendFieldText(r, t, i, wide, true);
+  AppendReplyText(r, HighlightText(std::wstring(v), terms), wide, true);
+}
+
+size_t TextBytes(const FieldTexts& t, bool wide) { return wide ? t.wide.chars.size() * 2 : t.ansi.chars.size(); }
+
+// Bit 0 a folder, bit 1 a drive root.
+uint32_t ItemFlags(zem_engine* e, int id) {
+  return (zem_db_IsDir(e, id) ? 1u : 0u) | (zem_db_GetDriveRootId(e, id) == id ? 2u : 0u);
+}
+
 }  // namespace
 
 ItemInfo GetItemInfo(uint32_t fileId, uint32_t flags, bool withRunInfo) {
@@ -46,7 +109,7 @@ ItemInfo GetItemInfo(uint32_t fileId, uint32_t flags, bool withRunInfo) {
   if (flags & 0x8004u) info.fullPath = EngineText(zem_db_GetPath(e, id));
   if (flags & 0x0008u) info.extension = EngineText(zem_db_GetFileExt(e, id));
   const bool dir = zem_db_IsDir(e, id) != 0;
-  info.flags = (dir ? 1u : 0u) | (zem_db_GetDriveRootId(e, id) == id ? 2u : 0u);
+  info.flags = ItemFlags(e, id);
   if (flags & 0x0010) info.size = zem_db_GetFileSize(e, id);
   if (flags & 0x0020) info.created = UnixMsToFileTime(zem_db_GetCreateTime(e, id));
   if (flags & 0x0040) info.modified = UnixMsToFileTime(zem_db_GetModifyTime(e, id));
@@ -76,33 +139,51 @@ void AppendReplyText(std::vector<uint8_t>* reply, const std::wstring& text, bool
 std::vector<uint8_t> BuildListReply(const IpcQuery& query, const std::vector<uint32_t>& ids, int32_t total,
                                     int32_t folderTotal) {
   const size_t n = ids.size();
+  const bool wide = query.wide != 0;
+  zem_engine* e = Svc().engine;
   std::vector<uint8_t> r;
   Grow(&r, 28 + 12 * n);
+  FieldTexts names, folders;
+  if (e && n) {
+    names = ReadField(kNameField, ids, wide);
+    folders = ReadField(kParentField, ids, wide);
+  }
+  r.reserve(std::min(kMaxReplyBytes, 28 + 12 * n + TextBytes(names, wide) + TextBytes(folders, wide)));
   r.assign(28 + 12 * n, 0);
-  uint32_t folders = 0, files = 0;
+  uint32_t folderCount = 0, files = 0;
+  EngineReadLevel level(e);
   for (size_t i = 0; i < n; ++i) {
-    ItemInfo info = GetItemInfo(ids[i], 0x3, false);  // name and folder
-    uint32_t nameAt = static_cast<uint32_t>(r.size());
-    AppendReplyText(&r, info.name, query.wide != 0, false);
-    uint32_t pathAt = static_cast<uint32_t>(r.size());
-    AppendReplyText(&r, info.path, query.wide != 0, false);
-    Put32(&r, 28 + 12 * i, info.flags);
+    if (i && i % kItemsPerReadLevel == 0) level.Renew();
+    const uint32_t flags = e ? ItemFlags(e, static_cast<int>(ids[i])) : 0;
+    const uint32_t nameAt = static_cast<uint32_t>(r.size());
+    if (e) {
+      AppendFieldText(&r, names, i, wide, false);
+    } else {
+      AppendReplyText(&r, std::wstring(), wide, false);
+    }
+    const uint32_t pathAt = static_cast<uint32_t>(r.size());
+    if (e) {
+      AppendFieldText(&r, folders, i, wide, false);
+    } else {
+      AppendReplyText(&r, std::wstring(), wide, false);
+    }
+    Put32(&r, 28 + 12 * i, flags);
     Put32(&r, 32 + 12 * i, nameAt);
     Put32(&r, 36 + 12 * i, pathAt);
-    (info.flags & 1) ? ++folders : ++files;
+    (flags & 1) ? ++folderCount : ++files;
   }
   uint32_t totalFolders = 0, totalFiles = 0;
   if (folderTotal >= 0) {
     totalFolders = static_cast<uint32_t>(folderTotal < total ? folderTotal : total);
     totalFiles = static_cast<uint32_t>(total) - totalFolders;
   } else if (static_cast<size_t>(total) == n) {
-    totalFolders = folders;
+    totalFolders = folderCount;
     totalFiles = files;
   }
   Put32(&r, 0, totalFolders);
   Put32(&r, 4, totalFiles);
   Put32(&r, 8, static_cast<uint32_t>(total));
-  Put32(&r, 12, folders);
+  Put32(&r, 12, folderCount);
   Put32(&r, 16, files);
   Put32(&r, 20, static_cast<uint32_t>(n));
   Put32(&r, 24, query.offset);
@@ -115,29 +196,65 @@ std::vector<uint8_t> BuildList2Reply(const IpcQuery& query, const std::vector<ui
   const size_t n = ids.size();
   const bool wide = query.wide != 0;
   const bool run = withRunInfo && (R & 0x1C00u);
+  zem_engine* e = Svc().engine;
   std::vector<uint8_t> r;
   Grow(&r, 20 + 8 * n);
+  // Only the texts the requested fields (plain or highlighted) show.
+  FieldTexts name, folder, path, extension;
+  size_t estimate = 20 + 8 * n;
+  if (e && n) {
+    if (R & 0x2001u) name = ReadField(kNameField, ids, wide);
+    if (R & 0x4002u) folder = ReadField(kParentField, ids, wide);
+    if ((R & 0x8004u) || run) path = ReadField(kPathField, ids, wide);
+    if (R & 0x0008u) extension = ReadField(kExtensionField, ids, wide);
+    for (uint32_t bit = 1; bit <= 0x8000u; bit <<= 1)
+      if (R & bit) estimate += 8 * n;
+    estimate += TextBytes(name, wide) * (((R & 1) ? 1 : 0) + ((R & 0x2000) ? 1 : 0)) +
+                TextBytes(folder, wide) * (((R & 2) ? 1 : 0) + ((R & 0x4000) ? 1 : 0)) +
+                TextBytes(path, wide) * (((R & 4) ? 1 : 0) + ((R & 0x8000) ? 1 : 0)) + TextBytes(extension, wide);
+  }
+  r.reserve(std::min(kMaxReplyBytes, estimate));
   r.assign(20 + 8 * n, 0);
+  const std::vector<std::wstring>& terms = result.highlightTerms;
+  EngineReadLevel level(e);
   for (size_t i = 0; i < n; ++i) {
-    ItemInfo info = GetItemInfo(ids[i], R, run);
-    Put32(&r, 20 + 8 * i, info.flags);
+    if (i && i % kItemsPerReadLevel == 0) level.Renew();
+    const int id = static_cast<int>(ids[i]);
     Put32(&r, 24 + 8 * i, static_cast<uint32_t>(r.size()));
-    if (R & 0x0001) AppendReplyText(&r, info.name, wide, true);
-    if (R & 0x0002) AppendReplyText(&r, info.path, wide, true);
-    if (R & 0x0004) AppendReplyText(&r, info.fullPath, wide, true);
-    if (R & 0x0008) AppendReplyText(&r, info.extension, wide, true);
-    if (R & 0x0010) Append64(&r, static_cast<uint64_t>(info.size < 0 ? 0 : info.size));
-    if (R & 0x0020) Append64(&r, static_cast<uint64_t>(info.created));
-    if (R & 0x0040) Append64(&r, static_cast<uint64_t>(info.modified));
-    if (R & 0x0080) Append64(&r, static_cast<uint64_t>(info.accessed));
-    if (R & 0x0100) Append32(&r, info.attributes);
+    if (!e) {
+      // No engine: every field empty or zero, as the engine's failures give.
+      for (uint32_t bit = 1; bit <= 0x8000u; bit <<= 1) {
+        if (!(R & bit)) continue;
+        if (bit & 0xE20Fu) AppendReplyText(&r, std::wstring(), wide, true);
+        else if (bit & 0x0500u) Append32(&r, 0);
+        else Append64(&r, 0);
+      }
+      continue;
+    }
+    const bool dir = zem_db_IsDir(e, id) != 0;
+    Put32(&r, 20 + 8 * i, (dir ? 1u : 0u) | (zem_db_GetDriveRootId(e, id) == id ? 2u : 0u));
+    if (R & 0x0001) AppendFieldText(&r, name, i, wide, true);
+    if (R & 0x0002) AppendFieldText(&r, folder, i, wide, true);
+    if (R & 0x0004) AppendFieldText(&r, path, i, wide, true);
+    if (R & 0x0008) AppendFieldText(&r, extension, i, wide, true);
+    if (R & 0x0010) {
+      const int64_t size = zem_db_GetFileSize(e, id);
+      Append64(&r, static_cast<uint64_t>(size < 0 ? 0 : size));
+    }
+    if (R & 0x0020) Append64(&r, static_cast<uint64_t>(UnixMsToFileTime(zem_db_GetCreateTime(e, id))));
+    if (R & 0x0040) Append64(&r, static_cast<uint64_t>(UnixMsToFileTime(zem_db_GetModifyTime(e, id))));
+    if (R & 0x0080) Append64(&r, static_cast<uint64_t>(UnixMsToFileTime(zem_db_GetAccessTime(e, id))));
+    if (R & 0x0100) Append32(&r, zem_db_GetFileAttributes(e, id) | (dir ? FILE_ATTRIBUTE_DIRECTORY : 0));
     if (R & 0x0200) AppendReplyText(&r, std::wstring(), wide, true);
-    if (R & 0x0400) Append32(&r, info.runCount);
-    if (R & 0x0800) Append64(&r, static_cast<uint64_t>(info.lastRun));
-    if (R & 0x1000) Append64(&r, static_cast<uint64_t>(info.lastRun));
-    if (R & 0x2000) AppendReplyText(&r, HighlightText(info.name, result.highlightTerms), wide, true);
-    if (R & 0x4000) AppendReplyText(&r, HighlightText(info.path, result.highlightTerms), wide, true);
-    if (R & 0x8000) AppendReplyText(&r, HighlightText(info.fullPath, result.highlightTerms), wide, true);
+    RunCountEntry runEntry;
+    if (run) runEntry = GetRunCount(std::wstring(path.wide.Text(i)));
+    const int64_t lastRun = UnixMsToFileTime(runEntry.lastRun);
+    if (R & 0x0400) Append32(&r, runEntry.count);
+    if (R & 0x0800) Append64(&r, static_cast<uint64_t>(lastRun));
+    if (R & 0x1000) Append64(&r, static_cast<uint64_t>(lastRun));
+    if (R & 0x2000) AppendMarkedText(&r, name, i, wide, terms);
+    if (R & 0x4000) AppendMarkedText(&r, folder, i, wide, terms);
+    if (R & 0x8000) AppendMarkedText(&r, path, i, wide, terms);
   }
   Put32(&r, 0, static_cast<uint32_t>(total));
   Put32(&r, 4, static_cast<uint32_t>(n));

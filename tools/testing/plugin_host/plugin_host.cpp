@@ -52,7 +52,8 @@
 //             unless it has "result" or "answers"; the groups it keeps are
 //             logged, one "group" line and one "item" line each.
 //   "engine": {"fields": ["文件大小", ...], "drives": "[\"P:\"]"}: an engine
-//             is created, given the fields, scans the drives (waiting) and
+//             is created, given the fields (and "filters", a file-type table
+//             as JSON text, when present), scans the drives (waiting) and
 //             becomes the default engine before the load. Over it, OnEvent
 //             with "query": "text" ("type": 0 keywords, 2 SQL) makes a new
 //             result, runs the query to its end and passes the result as
@@ -772,6 +773,8 @@ zem_engine* MakeEngine(const picojson::object& wanted) {
     for (const picojson::value& f : fields->second.get<picojson::array>())
       if (f.is<std::string>()) zem_db_AddField(e, f.get<std::string>().c_str(), nullptr);
   }
+  const std::string filters = Get(wanted, "filters");
+  if (!filters.empty()) Line("engine filters=" + Num(zem_filter_SetFilterJSON(e, filters.c_str(), 1, 0)));
   const std::string drives = Get(wanted, "drives");
   int scanned = zem_db_ScanPath(e, drives.empty() ? nullptr : drives.c_str(), 0);
   zem_SetDefaultEngine(e);
