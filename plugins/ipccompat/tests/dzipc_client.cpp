@@ -68,6 +68,20 @@ void Print(const std::string& line) {
   fflush(stdout);
 }
 
+// A reply can come in while this thread's own WM_COPYDATA is still being
+// sent (a sending thread takes sent messages): it is printed after that
+// record's answer, so the output is in the order things were asked.
+bool g_sending = false;
+std::vector<std::string> g_heldReplies;
+
+void PrintReply(const std::string& line) {
+  if (g_sending) {
+    g_heldReplies.push_back(line);
+  } else {
+    Print(line);
+  }
+}
+
 std::string Hex(const void* data, size_t n) {
   static const char* d = "0123456789abcdef";
   std::string out;
@@ -85,7 +99,7 @@ LRESULT CALLBACK ReplyProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     char head[96];
     snprintf(head, sizeof head, "reply dwData=0x%llx cb=%lu ", static_cast<unsigned long long>(c->dwData),
              static_cast<unsigned long>(c->cbData));
-    Print(head + (c->lpData ? Hex(c->lpData, c->cbData) : std::string("null")));
+    PrintReply(head + (c->lpData ? Hex(c->lpData, c->cbData) : std::string("null")));
     ++g_replies;
     return 1;
   }
@@ -473,10 +487,14 @@ int wmain(int argc, wchar_t** argv) {
       c.lpData = bytes.empty() ? nullptr : bytes.data();
       DWORD_PTR answer = 0;
       WPARAM from = op == "copyfrom-none" ? 0 : reinterpret_cast<WPARAM>(g_window);
+      g_sending = true;
       LRESULT ok = SendMessageTimeoutW(Server(), WM_COPYDATA, from, reinterpret_cast<LPARAM>(&c), SMTO_ABORTIFHUNG,
                                        5000, &answer);
+      g_sending = false;
       Print("copy " + d + " " + std::to_string(bytes.size()) + " -> " +
             (ok ? std::to_string(static_cast<long long>(answer)) : "timeout"));
+      for (const std::string& line : g_heldReplies) Print(line);
+      g_heldReplies.clear();
     } else if (op == "close") {
       DWORD_PTR answer = 0;
       SendMessageTimeoutW(Server(), WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
