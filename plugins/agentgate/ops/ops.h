@@ -3,7 +3,8 @@
 // plug-in's shared result object, the index and file-record operations (all
 // reading the engine on the request thread), and the window, search box,
 // settings, catalogue, notice, sidebar, message, link, screen, clipboard and
-// plug-in operations (host reads and changes as UI jobs).
+// plug-in operations (host reads and changes as UI jobs), and opening and the
+// file actions behind the user's confirmation and the allowed folders.
 #pragma once
 #include <cstdint>
 #include <string>
