@@ -1,7 +1,8 @@
 // The builder window's paint path: a character typed into a value field
 // (regeneration, layout, the full paint through the off-screen bitmap),
-// Backspace, Delete and a paste there, a layout pass alone, and a caret
-// blink's repaint. Medians of many runs.
+// Backspace, Delete and a paste there, a keystroke and Backspace in the
+// preview, a layout pass alone, and a caret blink's repaint in the field and
+// in the preview. Medians of many runs.
 #include <windows.h>
 #include <zemlok.h>
 
@@ -84,12 +85,27 @@ int main() {
     SendMessageW(hwnd, WM_TIMER, 1, 0);
     UpdateWindow(hwnd);
   });
+  // The same keystroke in the preview, at the end of its first line.
+  const RectF& box = p.layout.previewBox;
+  PagePress(&p, box.x + box.w - 4, box.y + 17);
+  PageRelease(&p, box.x + box.w - 4, box.y + 17);
+  paint();
+  const double previewTyped = MedianMs(100, [&] {
+    SendMessageW(hwnd, WM_CHAR, (n++ % 2) ? L'a' : L'b', 0);
+    UpdateWindow(hwnd);
+  });
+  const double previewBack = MedianMs(50, [&] { key(VK_BACK); });
+  const double previewBlink = MedianMs(200, [&] {
+    SendMessageW(hwnd, WM_TIMER, 1, 0);
+    UpdateWindow(hwnd);
+  });
   printf("client %ld x %ld, %zu rows\n", rc.right, rc.bottom, p.S().conditions.size());
   printf("keystroke in a value field to its painted frame: median %.2f ms\n", typed);
   printf("Backspace there: median %.2f ms; Delete: median %.2f ms\n", back, del);
   printf("paste of two characters there: median %.2f ms%s\n", paste, pasted ? "" : " (the clipboard was not read)");
+  printf("keystroke in the preview: median %.2f ms; Backspace there: median %.2f ms\n", previewTyped, previewBack);
   printf("layout pass: median %.3f ms\n", layout);
-  printf("caret blink repaint: median %.2f ms\n", blink);
+  printf("caret blink repaint: median %.2f ms in the value field, %.2f ms in the preview\n", blink, previewBlink);
   printf("load average: %s\n", zem::bench::LoadAverage().c_str());
   PluginShutdown();
   zem_Destroy(engine);

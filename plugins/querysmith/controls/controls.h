@@ -105,8 +105,9 @@ void PageChar(BuilderPage* p, wchar_t c);
 void PageImeResult(BuilderPage* p, const std::wstring& text);
 // Timer tick: flips the caret; true when something focused shows a caret.
 bool PageCaretTick(BuilderPage* p);
-// The window area a caret flip changes: the focused field, or the preview
-// pane when the preview has the focus; empty when nothing shows a caret.
+// The window area a caret flip changes: the focused field, or the caret's
+// line within the preview box when the preview has the focus; empty when
+// nothing shows a caret or the caret's line is scrolled out of the box.
 RectF CaretArea(const BuilderPage* p);
 
 }  // namespace querysmith

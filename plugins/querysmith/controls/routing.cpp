@@ -217,7 +217,14 @@ bool PageCaretTick(BuilderPage* p) {
 }
 
 RectF CaretArea(const BuilderPage* p) {
-  if (p->ui.previewFocused) return p->layout.previewPane;
+  if (p->ui.previewFocused) {
+    const PreviewState& e = p->builder->state.preview;
+    if (e.caretLine < 0 || e.caretLine >= static_cast<int32_t>(e.lines.size())) return RectF();
+    const RectF band = PreviewLineRect(p->layout, e, static_cast<size_t>(e.caretLine));
+    const RectF& box = p->layout.previewBox;
+    const float top = std::max(band.y, box.y), bottom = std::min(band.Bottom(), box.Bottom());
+    return bottom > top ? RectF{band.x, top, band.w, bottom - top} : RectF();
+  }
   if (p->ui.focusedFieldKind == kHitNone) return RectF();
   const BuilderHitRegion* reg = p->layout.Find(p->ui.focusedFieldKind, p->ui.focusedRow);
   if (!reg) return RectF();

@@ -446,9 +446,10 @@ TEST_F(Win, CompositionWindowSitsOnThePreviewCaret) {
   }
 }
 
-// A caret flip repaints only what shows the caret, over the frame kept from
-// before; the result must be the frame a whole repaint gives, and nothing
-// outside the caret's area may change.
+// A caret flip repaints only what shows the caret (the focused field, the
+// preview's caret line), over the frame kept from before; the result must be
+// the frame a whole repaint gives, and nothing outside the caret's area may
+// change. A caret scrolled out of the preview box repaints nothing.
 TEST_F(Win, CaretBlinkRepaintsOnlyTheCaretsArea) {
   enum Focus { kValueField, kPreview };
   for (const Focus focus : {kValueField, kPreview}) {
@@ -501,49 +502,24 @@ TEST_F(Win, CaretBlinkRepaintsOnlyTheCaretsArea) {
     PluginShutdown();
     ASSERT_EQ(PluginInit(&handle_, &api_), 0);
   }
+  // The preview's caret line scrolled out of the box: a flip paints nothing.
+  Open();
+  std::wstring sql = L"SELECT *";
+  for (int i = 0; i < 60; ++i) sql += L"\nAND Size > " + std::to_wstring(i);
+  SetPreviewSql(&Plugin().builder, sql);
+  Relayout(&P());
+  const RectF b = P().layout.previewBox;
+  PagePress(&P(), b.x + 30, b.y + 17);
+  PageRelease(&P(), b.x + 30, b.y + 17);
+  ASSERT_EQ(S().preview.caretLine, 0);
+  PageWheel(&P(), b.x + 30, b.y + 30, -10);
+  ASSERT_GT(S().preview.scrollY, 2 * kPreviewLineHeight);
+  RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  SendMessageW(Window(), WM_TIMER, 1, 0);
+  RECT dirty;
+  EXPECT_FALSE(GetUpdateRect(Window(), &dirty, FALSE));
 }
 
-
-// A character typed into a text field repaints that field and the preview
-// over the kept frame; the frame must be the one a whole repaint gives, with
-// the new SQL in the preview. In the preview the whole page is painted.
-TEST_F(Win, TypingRepaintsWhatItChanges) {
-  const struct {
-    const char* name;
-    BuilderHitKind kind;
-    int32_t row;
-    wchar_t ch;
-    const wchar_t* sqlHolds;
-  } cases[] = {
-      {"value field", kValueBox, 0, L'q', L"FName LIKE '%reportq%'"},
-      {"limit field", kLimitField, -1, L'7', L"LIMIT 7"},
-      {"quote in the value field", kValueBox, 0, L'\'', L"FName LIKE '%report''%'"},
-      {"preview", kPreviewBox, -1, L'x', L"x"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Open();
-    S().conditions[0].field = kFieldFName;
-    S().conditions[0].value = L"report";
-    Relay();
-    const RectF r = c.kind == kPreviewBox ? P().layout.previewBox
-                                          : P().layout.WindowRect(*P().layout.Find(c.kind, c.row));
-    PagePress(&P(), r.x + r.w - 4, r.y + 10);
-    PageRelease(&P(), r.x + r.w - 4, r.y + 10);
-    P().ui.caretPhase = true;
-    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    SendMessageW(Window(), WM_CHAR, c.ch, 0);
-    UpdateWindow(Window());
-    EXPECT_NE(S().sqlText.find(c.sqlHolds), std::wstring::npos) << WideToUtf8(S().sqlText);
-    ZemImage typed, whole;
-    ASSERT_TRUE(ZemCaptureWindow(Window(), &typed));
-    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    ASSERT_TRUE(ZemCaptureWindow(Window(), &whole));
-    EXPECT_TRUE(typed.pixels == whole.pixels);
-    PluginShutdown();
-    ASSERT_EQ(PluginInit(&handle_, &api_), 0);
-  }
-}
 
 // The thread's Ctrl key as GetKeyState reads it.
 void HoldCtrl(bool down) {
@@ -577,6 +553,83 @@ class OwnClipboard : public ControlsHost {
  private:
   ControlsHost* window_;
 };
+
+// A character typed into a text field repaints that field and the preview
+// over the kept frame; a key in the preview (a character, Enter, Backspace,
+// a paste, a caret move) only the preview pane, and of it only the lines it
+// changed when it added no line. The frame must be the one a whole repaint
+// gives, with the new SQL in the preview, and neither the title bar nor the
+// footer (nor, for the preview, the form) is painted.
+TEST_F(Win, TypingRepaintsWhatItChanges) {
+  const struct {
+    const char* name;
+    BuilderHitKind kind;
+    int32_t row;
+    UINT msg;
+    WPARAM key;
+    bool ctrl;
+    const wchar_t* sqlHolds;
+    // In the preview: the caret hidden before the key; the count of its
+    // first lines the update region holds (none of the others, nor the
+    // preview's title or status line), -1 for any.
+    bool caretHidden;
+    int lines;
+  } cases[] = {
+      {"value field", kValueBox, 0, WM_CHAR, L'q', false, L"FName LIKE '%reportq%'", false, -1},
+      {"limit field", kLimitField, -1, WM_CHAR, L'7', false, L"LIMIT 7", false, -1},
+      {"quote in the value field", kValueBox, 0, WM_CHAR, L'\'', false, L"FName LIKE '%report''%'", false, -1},
+      {"preview", kPreviewBox, -1, WM_CHAR, L'x', false, L"alltablex\n", false, 1},
+      {"Enter in the preview", kPreviewBox, -1, WM_CHAR, 13, false, L"alltable\n\nWHERE", false, -1},
+      {"Backspace in the preview", kPreviewBox, -1, WM_KEYDOWN, VK_BACK, false, L"alltabl\nWHERE", false, 1},
+      {"Ctrl+V in the preview", kPreviewBox, -1, WM_KEYDOWN, 'V', true, L"alltableq7\n", false, 1},
+      {"Down in the preview", kPreviewBox, -1, WM_KEYDOWN, VK_DOWN, false, L"alltable\nWHERE", false, 2},
+      {"End in the preview, the caret hidden", kPreviewBox, -1, WM_KEYDOWN, VK_END, false, L"alltable\n", true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    S().conditions[0].field = kFieldFName;
+    S().conditions[0].value = L"report";
+    Relay();
+    const RectF r = c.kind == kPreviewBox ? P().layout.previewBox
+                                          : P().layout.WindowRect(*P().layout.Find(c.kind, c.row));
+    PagePress(&P(), r.x + r.w - 4, r.y + 10);
+    PageRelease(&P(), r.x + r.w - 4, r.y + 10);
+    OwnClipboard clipboard(P().host);
+    clipboard.text_ = L"q7";
+    P().host = &clipboard;
+    P().ui.caretPhase = !c.caretHidden;
+    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HoldCtrl(c.ctrl);
+    SendMessageW(Window(), c.msg, c.key, 0);
+    HoldCtrl(false);
+    P().host = clipboard.Window();
+    EXPECT_NE(S().sqlText.find(c.sqlHolds), std::wstring::npos) << WideToUtf8(S().sqlText);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(GetUpdateRgn(Window(), rgn, FALSE), NULLREGION);
+    auto holds = [&](const RectF& a) {
+      return PtInRegion(rgn, static_cast<int>(a.x + a.w / 2), static_cast<int>(a.y + a.h / 2)) != 0;
+    };
+    EXPECT_FALSE(holds(P().layout.titleBar));
+    EXPECT_FALSE(holds(P().layout.footer));
+    if (c.kind == kPreviewBox) EXPECT_FALSE(holds(P().layout.formPane));
+    if (c.lines >= 0) {
+      for (size_t i = 0; i < S().preview.lines.size(); ++i)
+        EXPECT_EQ(holds(PreviewLineRect(P().layout, S().preview, i)), i < static_cast<size_t>(c.lines)) << i;
+      EXPECT_FALSE(holds(P().layout.previewHeader));
+      EXPECT_FALSE(holds(P().layout.statusLine));
+    }
+    DeleteObject(rgn);
+    UpdateWindow(Window());
+    ZemImage typed, whole;
+    ASSERT_TRUE(ZemCaptureWindow(Window(), &typed));
+    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_TRUE(ZemCaptureWindow(Window(), &whole));
+    EXPECT_TRUE(typed.pixels == whole.pixels);
+    PluginShutdown();
+    ASSERT_EQ(PluginInit(&handle_, &api_), 0);
+  }
+}
 
 // An edit in a value field (a typed character, Backspace, Delete, a paste, a
 // cut) repaints the preview only on the lines whose text changed: the update

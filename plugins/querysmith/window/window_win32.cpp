@@ -218,16 +218,79 @@ bool FieldTakesInput(const BuilderUiState& ui) {
   return ui.focusedFieldKind != kHitNone && !ui.previewFocused && !ui.dropdownOpen;
 }
 
-// An edit in the focused text field (a typed character, Backspace, Delete, a
-// paste or cut, the caret keys, an input method's result) changes that field
+// The preview lines whose text changed or that gained or lost the caret
+// (the caret's line also when `caretFlipped`), painted again (each clipped
+// to the box), and the status line if its text changed; false when
+// the preview gained or lost lines, scrolled, or holds a different
+// selection, for which its whole pane is.
+bool InvalidatePreviewLines(HWND hwnd, BuilderPage* p, const PreviewState& before, float scrollX,
+                            const std::wstring& status, bool caretFlipped) {
+  const PreviewState& e = p->S().preview;
+  const bool hadSelection =
+      before.selecting && !(before.anchorLine == before.caretLine && before.anchorCol == before.caretCol);
+  const bool hasSelection = PreviewHasSelection(p->S());
+  const bool selectionKept = hadSelection == hasSelection &&
+                             (!hasSelection || (e.anchorLine == before.anchorLine && e.anchorCol == before.anchorCol &&
+                                                e.caretLine == before.caretLine && e.caretCol == before.caretCol));
+  if (e.lines.size() != before.lines.size() || e.scrollY != before.scrollY || p->layout.previewScrollX != scrollX ||
+      !selectionKept)
+    return false;
+  const RectF& box = p->layout.previewBox;
+  for (size_t i = 0; i < e.lines.size(); ++i) {
+    const int32_t line = static_cast<int32_t>(i);
+    const bool caret = (line == e.caretLine) != (line == before.caretLine) ||
+                       (line == e.caretLine && (e.caretCol != before.caretCol || caretFlipped));
+    if (e.lines[i] == before.lines[i] && !caret) continue;
+    const RectF band = PreviewLineRect(p->layout, e, i);
+    const float top = std::max(band.y, box.y), bottom = std::min(band.Bottom(), box.Bottom());
+    if (bottom > top) InvalidateArea(hwnd, {band.x, top, band.w, bottom - top});
+  }
+  if (p->S().statusText != status) InvalidateArea(hwnd, p->layout.statusLine);
+  return true;
+}
+
+// A key, character or input-method result for the focused preview changes
+// only the preview pane (its text, caret, selection, scroll and the status
+// line below it): the lines it changed are painted again, or the whole pane
+// (see above), or the whole page when the edit moved the focus, opened a
+// list, scrolled the form or changed the layout.
+template <typename Edit>
+void EditPreview(HWND hwnd, BuilderPage* p, Edit edit) {
+  const float scroll = p->layout.formScroll;
+  const size_t regions = p->layout.regions.size();
+  const PreviewState before = p->S().preview;
+  const std::wstring status = p->S().statusText;
+  const float scrollX = p->layout.previewScrollX;
+  const bool phase = p->ui.caretPhase;
+  g_gatherRepaints = true;
+  g_repaintAsked = false;
+  edit();
+  g_gatherRepaints = false;
+  if (!g_repaintAsked) return;
+  Relayout(p);
+  const bool same = p->ui.previewFocused && p->ui.focusedFieldKind == kHitNone && !p->ui.dropdownOpen &&
+                    p->layout.formScroll == scroll && p->layout.regions.size() == regions;
+  if (!same)
+    InvalidateRect(hwnd, nullptr, FALSE);
+  else if (!InvalidatePreviewLines(hwnd, p, before, scrollX, status, p->ui.caretPhase != phase))
+    InvalidateArea(hwnd, p->layout.previewPane);
+}
+
+// Keys, characters and input-method results for the focused control. An
+// edit in a text field (a typed character, Backspace, Delete, a paste or
+// cut, the caret keys, an input method's result) changes that field
 // and the SQL preview: only the field and the preview lines whose text
 // changed are painted again (the status line too if it changed). When the
 // preview gained or lost lines, scrolled or holds a different selection, its
 // whole pane is; when the edit moved the focus, opened a list, scrolled the
 // form or changed the layout, the whole page is.
 template <typename Edit>
-void EditFocusedField(HWND hwnd, BuilderPage* p, Edit edit) {
+void EditFocusedControl(HWND hwnd, BuilderPage* p, Edit edit) {
   const BuilderUiState& ui = p->ui;
+  if (ui.previewFocused && !ui.dropdownOpen) {
+    EditPreview(hwnd, p, edit);
+    return;
+  }
   if (!FieldTakesInput(ui)) {
     edit();
     return;
@@ -253,23 +316,7 @@ void EditFocusedField(HWND hwnd, BuilderPage* p, Edit edit) {
     return;
   }
   InvalidateArea(hwnd, field);
-  const PreviewState& e = p->S().preview;
-  const bool linesOnly = e.lines.size() == before.lines.size() && e.scrollY == before.scrollY &&
-                         p->layout.previewScrollX == scrollX && e.selecting == before.selecting &&
-                         e.anchorLine == before.anchorLine && e.anchorCol == before.anchorCol &&
-                         e.caretLine == before.caretLine && e.caretCol == before.caretCol;
-  if (!linesOnly) {
-    InvalidateArea(hwnd, p->layout.previewPane);
-    return;
-  }
-  const RectF& box = p->layout.previewBox;
-  for (size_t i = 0; i < e.lines.size(); ++i) {
-    if (e.lines[i] == before.lines[i]) continue;
-    const RectF band = PreviewLineRect(p->layout, e, i);
-    const float top = std::max(band.y, box.y), bottom = std::min(band.Bottom(), box.Bottom());
-    if (bottom > top) InvalidateArea(hwnd, {band.x, top, band.w, bottom - top});
-  }
-  if (p->S().statusText != status) InvalidateArea(hwnd, p->layout.statusLine);
+  if (!InvalidatePreviewLines(hwnd, p, before, scrollX, status, false)) InvalidateArea(hwnd, p->layout.previewPane);
 }
 
 // The rectangles of the window's update region (clipped to the client), at
@@ -461,7 +508,10 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_TIMER:
-      if (wp == 1 && PageCaretTick(&p)) InvalidateArea(hwnd, CaretArea(&p));
+      if (wp == 1 && PageCaretTick(&p)) {
+        const RectF area = CaretArea(&p);
+        if (area.w > 0 && area.h > 0) InvalidateArea(hwnd, area);
+      }
       return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd);
@@ -512,21 +562,18 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_KEYDOWN: {
       const bool ctrl = Ctrl(), shift = Shift();
-      EditFocusedField(hwnd, &p, [&] { PageKeyDown(&p, static_cast<int32_t>(wp), ctrl, shift); });
+      EditFocusedControl(hwnd, &p, [&] { PageKeyDown(&p, static_cast<int32_t>(wp), ctrl, shift); });
       return 0;
     }
     case WM_CHAR: {
       const wchar_t ch = static_cast<wchar_t>(wp);
-      if (ch >= 0x20 && ch != 0x7F)
-        EditFocusedField(hwnd, &p, [&] { PageChar(&p, ch); });
-      else
-        PageChar(&p, ch);
+      EditFocusedControl(hwnd, &p, [&] { PageChar(&p, ch); });
       return 0;
     }
     case WM_IME_COMPOSITION:
       if (lp & GCS_RESULTSTR) {
         const std::wstring text = (g_imeReader ? g_imeReader : ReadImeResult)(hwnd);
-        EditFocusedField(hwnd, &p, [&] { PageImeResult(&p, text); });
+        EditFocusedControl(hwnd, &p, [&] { PageImeResult(&p, text); });
         return 0;
       }
       break;
