@@ -1,5 +1,6 @@
 // The program's input routes and scaling hooks: the window's areas (search
-// box, capsule strip, frame, list, notices) by their entry points.
+// box, capsule strip, frame, list, notices) by their entry points; and the
+// tables through which lower folders reach the ones above them.
 #include "app/program_routes.h"
 
 #include "app/shell/neighbours.h"
@@ -272,6 +273,7 @@ void ZemInstallProgramRoutes() {
   r.scrollText = ZemPreviewScroll;
   ZemInstallLinks(&r);
   ZemSetInputRoutes(r);
+  ZemInstallPluginRoutes();
 
   ZemScaleHooks s;
   s.rebuildTextFormats = [] {

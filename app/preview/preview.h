@@ -16,6 +16,25 @@ struct ZemSearchWindow;
 void ZemPreviewRequest();
 void ZemPreviewToggle();
 
+// What the pane asks of the plug-in host, which sits above it: the program
+// installs the table at start (tests install recorders). An empty slot is a
+// host that offers no preview plug-ins and hears of nothing.
+struct ZemPreviewPluginRoutes {
+  // A preview plug-in is enabled, loaded and declares the preview capability.
+  bool (*previewAvailable)() = nullptr;
+  // The current row changed: plug-in event 2 to its subscribers.
+  void (*notifyCurrent)() = nullptr;
+  // Offers a file to the preview plug-ins in registry order; true when one took it.
+  bool (*previewRequest)(int32_t fileId, int32_t requestNo, uint64_t windowToken) = nullptr;
+  // The current window's token (slot low, generation high); 0 when none.
+  uint64_t (*currentWindowToken)() = nullptr;
+  // A panel event to the owner of the token's open panel.
+  void (*panelEvent)(uint64_t token, int32_t type, uint64_t surface, int32_t width, int32_t height, float scale,
+                     int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) = nullptr;
+};
+void ZemSetPreviewPluginRoutes(const ZemPreviewPluginRoutes& routes);
+const ZemPreviewPluginRoutes& ZemPreviewPluginRoutesInstalled();
+
 // File-type tables over a file name (not a path); false for an empty name.
 bool ZemIsImageExt(const std::wstring& name);
 bool ZemIsPdfExt(const std::wstring& name);

@@ -24,7 +24,6 @@ using std::min;
 #include "app/preview/loaders/text_reader.h"
 #include "app/preview/markdown/md_view.h"
 #include "app/preview/model/engine_calls.h"
-#include "app/preview/neighbours.h"
 #include "app/preview/paint/pane_paint.h"
 #include "app/preview/plugins/panel_host.h"
 #include "app/preview/preview.h"
@@ -38,13 +37,17 @@ using std::min;
 #include "app/preview/chart/group_stats.h"
 
 // ---- Neighbours: a plug-in host whose preview plug-in declines ----
-bool ZemPluginPreviewAvailable() { return true; }
-void ZemPluginNotifyCurrent() {}
-bool ZemPluginPreviewRequest(int32_t, int32_t, uint64_t) { return false; }
-uint64_t ZemCurrentWindowToken() { return 0; }
+static void InstallDecliningPlugin() {
+  ZemPreviewPluginRoutes r;
+  r.previewAvailable = [] { return true; };
+  r.notifyCurrent = [] {};
+  r.previewRequest = [](int32_t, int32_t, uint64_t) { return false; };
+  r.currentWindowToken = []() -> uint64_t { return 0; };
+  r.panelEvent = [](uint64_t, int32_t, uint64_t, int32_t, int32_t, float, int32_t, int32_t, int32_t, int32_t,
+                    int32_t) {};
+  ZemSetPreviewPluginRoutes(r);
+}
 bool ZemListBoxSelecting() { return false; }
-void ZemPluginPanelEvent(uint64_t, int32_t, uint64_t, int32_t, int32_t, float, int32_t, int32_t, int32_t, int32_t,
-                         int32_t) {}
 void ZemPreviewMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) {}
 void ZemMediaStop() {}
 bool ZemMediaHolds(ZemSearchWindow*, int32_t) { return false; }
@@ -257,6 +260,7 @@ int wmain(int argc, wchar_t** argv) {
   };
   calls.util_FormatFileSize = [](int64_t) { return "4 KB"; };
   ZemSetPreviewEngine(&calls);
+  InstallDecliningPlugin();
   ZemSetEngine(reinterpret_cast<zem_engine*>(static_cast<uintptr_t>(0x1000)));
   ZemSearchWindow* w = ZemSearchWindow::Create(true, 0);
   ZemSearchWindow::SetCur(w);

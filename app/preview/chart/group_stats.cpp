@@ -9,7 +9,8 @@
 
 #include "app/shell/neighbours.h"
 #include "app/preview/model/engine_calls.h"
-#include "app/preview/neighbours.h"
+#include "app/plainspeech/group/group_value.h"
+#include "app/views/views.h"
 #include "app/preview/paint/paint_kit.h"
 #include "app/preview/paint/pane_paint.h"
 #include "app/preview/preview.h"

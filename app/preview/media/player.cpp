@@ -10,7 +10,7 @@
 
 #include "app/preview/media/backend/media_backend.h"
 #include "app/preview/model/preview_state.h"
-#include "app/preview/neighbours.h"
+#include "app/config/config_model.h"
 #include "app/preview/preview.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/start/debug_switches.h"

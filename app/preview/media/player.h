@@ -104,3 +104,8 @@ void ZemMediaTransferSize(int32_t wantedWidth, int32_t wantedHeight, int32_t* wi
 int32_t ZemMediaStateBitsOf(const ZemMediaPlayer* p);
 // The window's timer hook: timer 12 of a search window.
 bool ZemMediaTimer(HWND hwnd, uintptr_t id);
+// The current window's player (app/preview/media/window_player.cpp): open a
+// file, stop, and whether the window's player holds this file.
+void ZemPreviewMediaOpen(ZemSearchWindow* window, int32_t fileId, const std::wstring& path);
+void ZemMediaStop();
+bool ZemMediaHolds(ZemSearchWindow* window, int32_t fileId);

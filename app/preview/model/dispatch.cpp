@@ -11,7 +11,11 @@
 #include "app/preview/markdown/md_view.h"
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/loaders/picture_header.h"
-#include "app/preview/neighbours.h"
+#include "app/config/config_model.h"
+#include "app/preview/media/player.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/views/paint/list_mouse.h"
+#include "app/views/views.h"
 #include "app/preview/plugins/panel_host.h"
 #include "app/preview/plugins/answers.h"
 #include "app/preview/preview.h"
@@ -31,6 +35,7 @@ uint64_t (*g_ticks)() = DefaultTicks;
 uint64_t g_lastPassed = 0;
 bool g_anyPassed = false;
 std::atomic<int32_t> g_requestNo{0};
+ZemPreviewPluginRoutes g_pluginRoutes;
 
 std::wstring Wide(const char* utf8) { return ZemUtf8ToWide(utf8 ? utf8 : ""); }
 
@@ -108,6 +113,9 @@ void ZemMarkdownPreviewFree(ZemSearchWindow* w) {
   p->markdownScroll = 0;
 }
 
+void ZemSetPreviewPluginRoutes(const ZemPreviewPluginRoutes& routes) { g_pluginRoutes = routes; }
+const ZemPreviewPluginRoutes& ZemPreviewPluginRoutesInstalled() { return g_pluginRoutes; }
+
 void ZemPreviewRequest() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   ZemPreviewState* p = ZemPreviewOf(w);
@@ -118,7 +126,8 @@ void ZemPreviewRequest() {
   g_lastPassed = now;
   g_anyPassed = true;
   // 2.
-  ZemPluginNotifyCurrent();
+  const ZemPreviewPluginRoutes& plugins = g_pluginRoutes;
+  if (plugins.notifyCurrent) plugins.notifyCurrent();
   // 3.
   if (p->panel.panelOpen || (p->previewLocked && p->previewTarget >= 0)) return;
   // 4.
@@ -154,10 +163,11 @@ void ZemPreviewRequest() {
   const std::wstring name = Wide(e.db_GetName(engine, id));
   const std::wstring path = Wide(e.db_GetPath(engine, id));
   // 8. Preview plug-ins first.
-  if (ZemPluginPreviewAvailable()) {
+  if (plugins.previewAvailable && plugins.previewRequest && plugins.previewAvailable()) {
     p->previewRequestNo = ZemPreviewNextRequestNo();
     p->pluginPreviewTarget = -1;
-    if (ZemPluginPreviewRequest(id, p->previewRequestNo, ZemCurrentWindowToken())) {
+    const uint64_t token = plugins.currentWindowToken ? plugins.currentWindowToken() : 0;
+    if (plugins.previewRequest(id, p->previewRequestNo, token)) {
       p->pluginPreviewTarget = id;
       w->Invalidate();
       return;

@@ -9,7 +9,9 @@
 
 #include "app/preview/input/pane_mouse.h"
 #include "app/preview/model/preview_state.h"
-#include "app/preview/neighbours.h"
+#include "app/config/config_model.h"
+#include "app/preview/media/player.h"
+#include "app/views/views.h"
 #include "app/preview/preview.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/shell/model/search_window.h"
@@ -355,7 +357,10 @@ void ZemPanelEventSend(ZemSearchWindow* window, int32_t type, int32_t a1, int32_
     height = p->panel.panelHeight;
     scale = p->panel.panelScale;
   }
-  ZemPluginPanelEvent(ZemCurrentWindowToken(), type, surface, width, height, scale, a1, a2, a3, a4, a5);
+  const ZemPreviewPluginRoutes& plugins = ZemPreviewPluginRoutesInstalled();
+  if (!plugins.panelEvent) return;
+  const uint64_t token = plugins.currentWindowToken ? plugins.currentWindowToken() : 0;
+  plugins.panelEvent(token, type, surface, width, height, scale, a1, a2, a3, a4, a5);
 }
 
 int32_t ZemModifierBits() {

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
-#include "app/preview/neighbours.h"
+#include "app/config/config_model.h"
+#include "app/plainspeech/group/group_value.h"
+#include "app/preview/media/player.h"
+#include "app/preview/preview.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/views/paint/list_mouse.h"
+#include "app/views/views.h"
 #include "app/preview/tests/preview_fixture.h"
 #include "app/shell/bridge/bridge.h"
 
@@ -15,32 +21,53 @@ PreviewFakes& Fakes() {
   return *f;
 }
 
-void FakesReset() { Fakes() = PreviewFakes(); }
-
 int PreviewFakes::Count(const std::string& name) const {
   return static_cast<int>(std::count(calls.begin(), calls.end(), name));
 }
 
-// ---- Plug-in host ----
-bool ZemPluginPreviewAvailable() { return Fakes().pluginAvailable; }
-void ZemPluginNotifyCurrent() { Call("ZemPluginNotifyCurrent"); }
-bool ZemPluginPreviewRequest(int32_t fileId, int32_t requestNo, uint64_t token) {
+// ---- Plug-in host: the pane's plug-in routes, installed before main ----
+namespace {
+bool PreviewAvailable() { return Fakes().pluginAvailable; }
+void NotifyCurrent() { Call("ZemPluginNotifyCurrent"); }
+bool PreviewRequest(int32_t fileId, int32_t requestNo, uint64_t token) {
   Call("ZemPluginPreviewRequest");
   Fakes().offers.push_back({fileId, requestNo, token});
   return Fakes().pluginTakes;
 }
-uint64_t ZemCurrentWindowToken() { return Fakes().token; }
+uint64_t CurrentWindowToken() { return Fakes().token; }
+
+void PanelEvent(uint64_t token, int32_t type, uint64_t surface, int32_t width, int32_t height, float scale,
+                int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
+  Call("panel-event " + std::to_string(type));
+  Fakes().panelEvents.push_back({token, type, surface, width, height, scale, {a1, a2, a3, a4, a5}});
+}
+
+ZemPreviewPluginRoutes FakePluginRoutes() {
+  ZemPreviewPluginRoutes r;
+  r.previewAvailable = PreviewAvailable;
+  r.notifyCurrent = NotifyCurrent;
+  r.previewRequest = PreviewRequest;
+  r.currentWindowToken = CurrentWindowToken;
+  r.panelEvent = PanelEvent;
+  return r;
+}
+const bool g_pluginRoutesInstalled = [] {
+  ZemSetPreviewPluginRoutes(FakePluginRoutes());
+  return true;
+}();
+}  // namespace
+
+void FakesReset() {
+  Fakes() = PreviewFakes();
+  ZemSetPreviewPluginRoutes(FakePluginRoutes());
+}
+
 bool ZemListBoxSelecting() { return Fakes().boxSelecting; }
 
 // ---- Later pieces of the pane ----
 void ZemPreviewMediaOpen(ZemSearchWindow*, int32_t, const std::wstring&) { Call("ZemMediaOpen"); }
 void ZemMediaStop() { Call("ZemMediaStop"); }
 bool ZemMediaHolds(ZemSearchWindow*, int32_t) { return false; }
-void ZemPluginPanelEvent(uint64_t token, int32_t type, uint64_t surface, int32_t width, int32_t height, float scale,
-                         int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
-  Call("panel-event " + std::to_string(type));
-  Fakes().panelEvents.push_back({token, type, surface, width, height, scale, {a1, a2, a3, a4, a5}});
-}
 
 // ---- Views, search box, configuration ----
 int32_t ZemRowFileId(int32_t row) {
