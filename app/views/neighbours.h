@@ -1,17 +1,17 @@
-// Entry points of other subsystems the views call, by their own names: the
-// search box (statistics labels), the preview pane, the window (shell),
-// shell integration and the plug-in host. The program links the owners';
+// Entry points of other subsystems the views call: the search box and the
+// dialogs through their own headers; the preview pane, the window (shell),
+// shell integration and the plug-in host by their own names. The program links the owners';
 // tests link recording fakes.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/searchbox/box/frame_services.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/modes/chains.h"
 #include "app/shell/model/search_window.h"
-
-// ---- Search box ----
-// Labels of the total-size statistics of the window's statistics capsules.
-void ZemStatColumnLabels(std::vector<std::wstring>* labels);
+#include "app/ui/dialogs/dialogs.h"
 
 // ---- Preview pane ----
 void ZemPreviewRequest();
@@ -39,22 +39,6 @@ void ZemScanProgress(std::wstring* drive, int32_t* done, int32_t* total);
 bool ZemIsContentSearch();
 // Empties the window's set of rows marked as cut (row numbers have moved).
 void ZemCutRowsClear();
-
-// ---- Search box (app/searchbox builds these; the same declarations) ----
-void ZemCapsulesClear();
-void ZemSearchBoxFocus(bool on);
-void ZemSearchBoxClearText();
-void ZemSearchBoxTextChanged();
-void ZemCapsuleBlockSelClear();
-const std::wstring& ZemSearchText();
-// ---- Search box, not built yet ----
-// Replaces the path capsule with these folders and runs the search.
-void ZemSearchInFolders(const std::vector<std::wstring>& folders);
-// Selects the box's whole text (anchor 0, caret at the end).
-void ZemSearchBoxSelectAllText();
-// Puts the text into the box as the program's insertion (a capsule it
-// opens is committed at once) and runs the change handler.
-void ZemSearchBoxInsertAndRun(const std::wstring& text);
 
 // ---- Preview pane ----
 void ZemPreviewChartReset();
@@ -85,8 +69,6 @@ bool ZemFavoritePlaceholders(int32_t fileId, ZemFavoriteValues* values, bool* is
 void ZemDismissCurrentWindow();
 // The status bar's message.
 void ZemSetStatusMessage(const std::wstring& text);
-// A question with buttons (JSON [{"text","style"}]): the pressed index, -1 when closed.
-int ZemShowAskDialog(HWND owner, const std::wstring& title, const std::wstring& message, const std::string& buttons);
 
 // ---- Plug-in host ----
 // Batch rename through the first capable plug-in; false when none qualifies.

@@ -1,8 +1,10 @@
 // What the window frame and the list ask of the search box
-// (app/views/frame/neighbours.h, app/views/neighbours.h): the chain and the
+// (frame_services.h): the chain and the
 // edit state for painting and menus, the capsule in focus for the status
 // bar, the box words for Ctrl+F and the program's insertions. Alone in its
 // file: the views' tests link recording fakes of the same names instead.
+#include "app/searchbox/box/frame_services.h"
+
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"

@@ -46,6 +46,8 @@ struct ZemScanDoneMsg {
 // The process's engine (null before the main window's creation and after shutdown).
 zem_engine* ZemEngine();
 void ZemSetEngine(zem_engine* engine);
+// The engine's state is not idle (app/shell/window/frame_services.cpp).
+bool ZemEngineBusy();
 
 std::atomic<int32_t>& ZemInFlightMessages();
 std::atomic<bool>& ZemIndexReady();
