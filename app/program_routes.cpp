@@ -3,7 +3,7 @@
 // tables through which lower folders reach the ones above them.
 #include "app/program_routes.h"
 
-#include "app/shell/neighbours.h"
+#include "app/searchbox/layout/window_layout.h"
 #include "app/links/program_glue.h"
 #include "app/pluginhost/manager/manager.h"
 #include "app/preview/chart/group_stats.h"

@@ -24,7 +24,8 @@ void ZemCommitHistory();
 bool ZemHistoryCommitTimer();
 
 void ZemApplyWindowSettingsJson(ZemWindowState* window, const std::string& utf8);
-bool ZemApplyColumnLayoutJson(ZemColumnLayout* layout, const picojson::object& obj);
+// (struct: the views also have a function of that name.)
+bool ZemApplyColumnLayoutJson(struct ZemColumnLayout* layout, const picojson::object& obj);
 
 // Like the member getters, but they tell whether the member was there with
 // the right type and leave the output alone when not.

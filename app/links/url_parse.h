@@ -10,13 +10,8 @@
 #include <string>
 #include <vector>
 
-// One step of a search chain (a query or a folder restriction).
-struct ZemChainStep {
-  int32_t mode = -1;      // -1 follows the window's mode, else 0..4
-  std::wstring query;
-  std::wstring title;     // display name
-  std::wstring path;      // folder the step restricts to
-};
+#include "app/searchbox/modes/chain_step.h"
+
 
 struct ZemUrlScopeEntry {
   std::wstring path;

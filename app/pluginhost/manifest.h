@@ -13,6 +13,8 @@
 
 #include <picojson.h>
 
+#include "app/views/frame/sidebar_group.h"
+
 struct ZemPluginMenuItem {
   std::wstring id, label;
   int32_t order = 0;
@@ -26,16 +28,6 @@ struct ZemPluginStatusItem {
   std::wstring owner;  // empty in the manifest copy
 };
 
-struct ZemSidebarItem {
-  std::wstring id, title, glyph, glyphColor, iconPath, iconFile, badge;
-  int32_t capacity = -1;  // -1 none, else 0..100
-  std::wstring capacityColor;
-  bool selected = false;
-};
-struct ZemSidebarGroup {
-  std::wstring id, title;
-  std::vector<ZemSidebarItem> items;  // at most 64
-};
 
 struct ZemPluginMode {
   std::wstring id, name, description, kind;

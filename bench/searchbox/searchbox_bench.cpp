@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/neighbours.h"
+#include "app/views/frame/frame.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/capsule_strip.h"

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/neighbours.h"
 #include "app/preview/model/engine_calls.h"
 #include "app/plainspeech/group/group_value.h"
 #include "app/views/views.h"

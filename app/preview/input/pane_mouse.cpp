@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/neighbours.h"
 #include "app/preview/chart/group_stats.h"
 #include "app/preview/input/lightbox.h"
 #include "app/preview/media/media_view.h"

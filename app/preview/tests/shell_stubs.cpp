@@ -1,10 +1,26 @@
-// The shell's neighbour entry points (app/shell/neighbours.h) that the
+// The entry points of other folders that the
 // shell's window procedure and search submission name, as no-ops: the
 // preview's tests and bench link the shell's model and bridge but drive no
 // window procedure.
 #include <string>
 
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
+#include "app/links/system_utils.h"
+#include "app/links/program_glue.h"
+#include "app/pluginhost/pluginhost.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/layout/window_layout.h"
+#include "app/searchbox/modes/modes.h"
+#include "app/searchbox/searchbox.h"
+#include "app/searchbox/suggest/suggest.h"
+#include "app/settings/settings.h"
+#include "app/shell/commands/commands.h"
+#include "app/shell/window/drawing_surface.h"
+#include "app/ui/controls/notices.h"
+#include "app/ui/controls/popup_menu.h"
+#include "app/views/frame/frame.h"
+#include "app/views/paint/list_paint.h"
+#include "app/views/views.h"
 #include "app/shell/win32.h"
 
 void ZemTopBarButtonsPaint() {}

@@ -2,7 +2,8 @@
 // the text-changed reaction, focus and the hand-off to the result list.
 #include <algorithm>
 
-#include "app/shell/neighbours.h"
+#include "app/searchbox/suggest/suggest.h"
+#include "app/views/views.h"
 #include "app/config/apply_settings.h"
 #include "app/links/shell_files.h"
 #include "app/searchbox/box/box_state.h"

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/shell/neighbours.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/box/neighbours.h"

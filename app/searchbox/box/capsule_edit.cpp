@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "app/config/apply_settings.h"
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
+#include "app/searchbox/suggest/suggest.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "app/config/apply_settings.h"
-#include "app/shell/neighbours.h"
+#include "app/ui/controls/notices.h"
 #include "app/plainspeech/contains.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"

@@ -1,7 +1,8 @@
 // Completed "@" tokens of the box text becoming capsules, and typed text
 // routed into a capsule edited in place.
 #include "app/config/apply_settings.h"
-#include "app/shell/neighbours.h"
+#include "app/searchbox/suggest/suggest.h"
+#include "app/ui/controls/notices.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"

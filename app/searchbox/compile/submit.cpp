@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/config/apply_settings.h"
-#include "app/shell/neighbours.h"
+#include "app/preview/preview.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/compile/compilers.h"
 #include "app/searchbox/searchbox.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cwchar>
 
-#include "app/shell/neighbours.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/layout/capsule_strip.h"
 #include "app/searchbox/box/neighbours.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/config/apply_settings.h"
-#include "app/shell/neighbours.h"
+#include "app/searchbox/box/search_box.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/snapshot.h"
 #include "app/shell/localisation.h"

@@ -1,7 +1,7 @@
 // The per-dimension input history, which also caches plug-in answers. The
 // lists are the configuration's history table, so they are read and written
 // with the configuration file (胶囊输入历史).
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
 #include "app/searchbox/searchbox.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/config/apply_settings.h"
-#include "app/shell/neighbours.h"
+#include "app/searchbox/box/search_box.h"
 #include "app/searchbox/model/plugin_dims.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/snapshot.h"

@@ -7,13 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/searchbox/modes/chain_step.h"
 #include "app/searchbox/searchbox.h"
 
-// One step of a search chain (mode -1: not given).
-struct ZemChainStep {
-  int32_t mode = -1;
-  std::wstring query, title, path;
-};
 
 // Replaces the chain by the steps and submits them in step order, the box
 // text last (no undo snapshot when something was submitted).

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/config/config_model.h"
-#include "app/shell/neighbours.h"
+#include "app/ui/controls/notices.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "app/config/sentence_data.h"
-#include "app/shell/neighbours.h"
+#include "app/ui/controls/notices.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/compile/compilers.h"
 #include "app/searchbox/layout/window_layout.h"

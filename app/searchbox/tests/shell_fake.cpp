@@ -3,7 +3,19 @@
 // save and load the real configuration file in a folder of their own.
 #include "app/shell/tests/fake_neighbours.h"
 
-#include "app/shell/neighbours.h"
+#include "app/links/system_utils.h"
+#include "app/links/program_glue.h"
+#include "app/pluginhost/pluginhost.h"
+#include "app/preview/paint/pane_paint.h"
+#include "app/preview/preview.h"
+#include "app/settings/settings.h"
+#include "app/shell/commands/commands.h"
+#include "app/shell/window/drawing_surface.h"
+#include "app/ui/controls/notices.h"
+#include "app/ui/controls/popup_menu.h"
+#include "app/views/frame/frame.h"
+#include "app/views/paint/list_paint.h"
+#include "app/views/views.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
 

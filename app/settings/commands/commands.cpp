@@ -10,7 +10,7 @@
 #include "app/config/apply_settings.h"
 #include "app/config/config_model.h"
 #include "app/config/user_data.h"
-#include "app/shell/neighbours.h"
+#include "app/links/system_utils.h"
 #include "app/settings/editors/editors.h"
 #include "app/settings/input/input.h"
 #include "app/settings/pages/pages.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/config/config_model.h"
-#include "app/shell/neighbours.h"
+#include "app/links/system_utils.h"
 #include "app/settings/commands/commands.h"
 #include "app/settings/layout/layout.h"
 #include "app/settings/settings.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shell/neighbours.h"
+#include "app/pluginhost/pluginhost.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/win32.h"

@@ -1,6 +1,11 @@
 #include "app/shell/bridge/submission.h"
 
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
+#include "app/preview/preview.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/modes/modes.h"
+#include "app/searchbox/searchbox.h"
+#include "app/searchbox/suggest/suggest.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"

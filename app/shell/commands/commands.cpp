@@ -1,6 +1,6 @@
 #include "app/shell/commands/commands.h"
 
-#include "app/shell/neighbours.h"
+#include "app/searchbox/box/search_box.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/start/activity.h"
 #include "app/shell/web/web_client.h"

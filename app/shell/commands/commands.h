@@ -39,6 +39,12 @@ const ZemCommandRange* ZemCommandRangeOf(int32_t id);
 // afterwards and the record current on entry is current again (when alive).
 void ZemCommand(int id);
 
+// The status line's texts (status_texts.cpp): the result count, and the
+// text of a window's finished search.
+struct ZemSearchWindow;
+void ZemStatusCountText(int count);
+std::wstring ZemStatusSearchText(ZemSearchWindow* w);
+
 // One plug-in item of the last file-context or search-box menu (ids 10000+).
 struct ZemPluginMenuEntry {
   std::wstring pluginId;

@@ -1,6 +1,6 @@
 // Status texts of a search: the count after it (the aggregate forms from the
 // views) and its progress while it runs.
-#include "app/shell/neighbours.h"
+#include "app/shell/commands/commands.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"

@@ -9,7 +9,14 @@
 #include <algorithm>
 
 #include "app/config/config_model.h"
-#include "app/shell/neighbours.h"
+#include "app/config/user_data.h"
+#include "app/links/system_utils.h"
+#include "app/links/program_glue.h"
+#include "app/pluginhost/pluginhost.h"
+#include "app/settings/settings.h"
+#include "app/shell/window/drawing_surface.h"
+#include "app/ui/controls/notices.h"
+#include "app/ui/controls/popup_menu.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/localisation.h"
 #include "app/shell/message_box.h"

@@ -1,4 +1,4 @@
-// A recording fake of the neighbours' entry points (app/shell/neighbours.h).
+// A recording fake of the entry points of the folders the shell calls.
 #pragma once
 #include <string>
 #include <vector>

@@ -9,7 +9,7 @@
 #include <shellapi.h>
 #include <winhttp.h>
 
-#include "app/shell/neighbours.h"
+#include "app/ui/controls/notices.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 #include "app/links/system_texts.h"

@@ -1,7 +1,7 @@
 #include "app/shell/window/appearance.h"
 
 #include "app/config/config_model.h"
-#include "app/shell/neighbours.h"
+#include "app/pluginhost/pluginhost.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/start/debug_switches.h"
 #include "app/shell/start/startup.h"

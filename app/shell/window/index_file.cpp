@@ -1,6 +1,6 @@
 #include "app/shell/window/index_file.h"
 
-#include "app/shell/neighbours.h"
+#include "app/config/user_data.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/localisation.h"
 #include "app/shell/message_box.h"

@@ -11,7 +11,20 @@
 #include <memory>
 #include <vector>
 
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
+#include "app/config/user_data.h"
+#include "app/links/system_utils.h"
+#include "app/links/program_glue.h"
+#include "app/pluginhost/pluginhost.h"
+#include "app/preview/paint/pane_paint.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/layout/window_layout.h"
+#include "app/searchbox/suggest/suggest.h"
+#include "app/shell/commands/commands.h"
+#include "app/ui/controls/notices.h"
+#include "app/views/frame/frame.h"
+#include "app/views/paint/list_paint.h"
+#include "app/views/views.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/shell/bridge/job_queue.h"
 #include "app/shell/bridge/submission.h"

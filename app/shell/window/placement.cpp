@@ -2,7 +2,9 @@
 #include <algorithm>
 
 
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
+#include "app/searchbox/layout/window_layout.h"
+#include "app/views/views.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"

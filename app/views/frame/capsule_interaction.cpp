@@ -6,7 +6,9 @@
 
 #include "app/config/apply_settings.h"
 #include "app/config/config_model.h"
-#include "app/shell/neighbours.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/layout/window_layout.h"
+#include "app/searchbox/searchbox.h"
 #include "app/shell/localisation.h"
 #include "app/shell/scale.h"
 #include "app/shell/win32.h"

@@ -3,7 +3,10 @@
 // plain sentence adding it to the favourites or reporting that it was not
 // understood. The report goes to the feedback service through the web
 // client (one upload at a time; its reply reaches the main window).
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/suggest/suggest.h"
+#include "app/ui/controls/notices.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"

@@ -1,7 +1,10 @@
 // The hover dispatcher: on every mouse move, which top-bar button, status
 // element, sidebar part or list row lies under the pointer; it repaints only
 // when one of them changed. Also the top bar's hit test and click on release.
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/layout/window_layout.h"
+#include "app/views/views.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/placement.h"

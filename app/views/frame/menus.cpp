@@ -4,7 +4,8 @@
 
 #include "app/config/apply_settings.h"
 #include "app/config/config_model.h"
-#include "app/shell/neighbours.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/ui/controls/notices.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"

@@ -19,6 +19,7 @@
 #include "app/searchbox/suggest/suggest.h"
 #include "app/shell/bridge/bridge.h"
 #include "app/ui/dialogs/dialogs.h"
+#include "app/views/frame/sidebar_group.h"
 #include "app/ui/render/render_ops.h"
 
 // Declared by the controls (app/ui/controls/menu_item.h, edit_box.h).
@@ -48,16 +49,6 @@ bool ZemPluginStatusItemAt(int index, ZemStatusItem* out);
 void ZemPluginStatusItemClick(int index, uint64_t windowToken);
 void ZemPluginStatusItemMove(int from, int to);
 
-struct ZemSidebarItem {
-  std::wstring id, title, glyph, glyphColor, iconPath, iconFile, badge;
-  int32_t capacity = -1;
-  std::wstring capacityColor;
-  bool selected = false;
-};
-struct ZemSidebarGroup {
-  std::wstring id, title;
-  std::vector<ZemSidebarItem> items;  // at most 64
-};
 int ZemPluginSidebarGroupCount();
 // The record stays valid until the groups change.
 bool ZemPluginSidebarGroupAt(int group, int* plugin, const ZemSidebarGroup** out);

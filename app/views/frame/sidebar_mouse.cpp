@@ -3,7 +3,8 @@
 // menu; the drop feedback of an OLE drag; and the reset after groups change.
 #include <cstdlib>
 
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
+#include "app/searchbox/layout/window_layout.h"
 #include "app/shell/localisation.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/scale.h"

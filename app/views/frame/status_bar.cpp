@@ -9,7 +9,7 @@
 #include "app/shell/scale.h"
 #include "app/shell/win32.h"
 #include "app/ui/draw_helpers.h"
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_draw.h"
 #include "app/views/frame/frame_state.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"

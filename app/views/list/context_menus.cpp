@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "app/config/sentence_data.h"
-#include "app/shell/neighbours.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/scale.h"
 #include "app/views/list/engine_calls.h"

@@ -3,7 +3,9 @@
 // the context-menu key, F2, Properties, searching the folders of the
 // selection and running a one-sentence favourite on it.
 #include "app/config/sentence_data.h"
-#include "app/shell/neighbours.h"
+#include "app/preview/preview.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/ui/controls/notices.h"
 #include "app/shell/localisation.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/scale.h"

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/shell/neighbours.h"
+#include "app/preview/preview.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/scale.h"
 #include "app/views/list/engine_calls.h"

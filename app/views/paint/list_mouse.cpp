@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/neighbours.h"
+#include "app/config/config_model.h"
+#include "app/preview/preview.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/localisation.h"
 #include "app/shell/scale.h"

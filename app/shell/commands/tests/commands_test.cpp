@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/neighbours.h"
+#include "app/searchbox/box/search_box.h"
 #include "app/shell/commands/commands.h"
 #include "app/shell/localisation.h"
 #include "app/shell/start/activity.h"

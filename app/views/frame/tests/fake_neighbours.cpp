@@ -4,7 +4,25 @@
 #include <algorithm>
 
 #include "app/config/config_model.h"
-#include "app/shell/neighbours.h"
+#include "app/links/system_utils.h"
+#include "app/links/program_glue.h"
+#include "app/pluginhost/pluginhost.h"
+#include "app/preview/paint/pane_paint.h"
+#include "app/preview/preview.h"
+#include "app/searchbox/box/search_box.h"
+#include "app/searchbox/layout/box_mouse.h"
+#include "app/searchbox/layout/capsule_strip.h"
+#include "app/searchbox/layout/window_layout.h"
+#include "app/searchbox/modes/modes.h"
+#include "app/searchbox/searchbox.h"
+#include "app/searchbox/suggest/suggest.h"
+#include "app/settings/settings.h"
+#include "app/shell/commands/commands.h"
+#include "app/shell/window/drawing_surface.h"
+#include "app/ui/controls/notices.h"
+#include "app/ui/controls/popup_menu.h"
+#include "app/views/paint/list_paint.h"
+#include "app/views/views.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/program_utils.h"
 #include "app/shell/win32.h"
@@ -35,7 +53,7 @@ bool FakeCalled(const std::string& call) {
   return std::find(Fake().calls.begin(), Fake().calls.end(), call) != Fake().calls.end();
 }
 
-// ---- The shell's other neighbours (app/shell/neighbours.h) ----
+// ---- What the shell calls of the other folders ----
 void ZemTopBarButtonsPaint() { Call("ZemTopBarButtonsPaint"); }
 void ZemListPaint() { Call("ZemListPaint"); }
 void ZemListClampScroll() { Call("ZemListClampScroll"); }
