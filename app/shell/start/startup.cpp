@@ -126,7 +126,7 @@ void MessageLoop() {
       PostQuitMessage(1);
       continue;
     }
-    if (ZemPopupMenuPreTranslate(&msg)) continue;
+    if (ZemPopupMenuPreTranslate(static_cast<void*>(&msg))) continue;  // the loop's form (popup_menu_loop.cpp)
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
