@@ -42,6 +42,25 @@ set(ZEM_MCP_CLIENT_DIR ${_zem_deps_cache}/mcp-client-${_zem_mcp_lock})
 set(ZEM_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together (0: each alone)")
 set(ZEM_TEST_OPTIMIZATION -O1 CACHE STRING "Optimization of test executables (empty: the build type's)")
 
+# With ZEM_TEST_PCH (tools/test sets it on a CI run) the test executables share
+# one precompiled header of GoogleTest's and the standard headers, made once
+# (zem_test_pch), instead of parsing them in every batch. Off elsewhere: ccache
+# does not cache a compile that reads a precompiled header, and a worktree's
+# rebuilds come from the cache. A test file still includes what it uses, so it
+# compiles the same without.
+option(ZEM_TEST_PCH "Test executables share one precompiled header" OFF)
+if(BUILD_TESTING AND ZEM_TEST_PCH)
+  file(WRITE ${CMAKE_BINARY_DIR}/zem_test_pch.cpp "// The precompiled header's own unit.\n")
+  add_library(zem_test_pch OBJECT ${CMAKE_BINARY_DIR}/zem_test_pch.cpp)
+  set_property(TARGET zem_test_pch PROPERTY ZEM_TEST_EXECUTABLE ON)
+  target_link_libraries(zem_test_pch PRIVATE GTest::gmock)
+  if(ZEM_TEST_OPTIMIZATION)
+    target_compile_options(zem_test_pch PRIVATE ${ZEM_TEST_OPTIMIZATION})
+  endif()
+  target_precompile_headers(zem_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <functional> <map> <memory> <string> <vector>)
+endif()
+
 # Test files compiled alone, since a name of theirs (file-local helpers, or
 # two headers they include) collides with another file of their executable;
 # and executables whose files each define the same file-local helpers.
@@ -95,6 +114,10 @@ function(zem_test_executable_options target)
   set_property(TARGET ${target} PROPERTY ZEM_TEST_EXECUTABLE ON)
   if(ZEM_TEST_OPTIMIZATION)
     target_compile_options(${target} PRIVATE ${ZEM_TEST_OPTIMIZATION})
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  if(TARGET zem_test_pch AND NOT sources MATCHES "\\.c(;|$)")  # the header is C++
+    target_precompile_headers(${target} REUSE_FROM zem_test_pch)
   endif()
   if(NOT ZEM_TEST_UNITY_BATCH OR target IN_LIST ZEM_TEST_TARGETS_ALONE)
     return()
