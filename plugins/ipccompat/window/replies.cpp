@@ -42,15 +42,25 @@ struct FieldTexts {
   TextList<char> ansi;
 };
 
-// Items built under one held read level of the engine.
-constexpr size_t kItemsPerReadLevel = 4096;
+// Items a reply builds per block: their texts read at once, their one-id
+// calls under one held read level. A reply that passes its byte bound stops
+// within a block, having read no texts past that block's.
+constexpr size_t kItemsPerBlock = 4096;
+
+// Room for the whole reply, judged from its fixed part and its first block.
+void ReserveFromFirstBlock(std::vector<uint8_t>* r, size_t fixed, size_t built, size_t all) {
+  if (built == 0 || built >= all) return;
+  const double perItem = static_cast<double>(r->size() - fixed) / static_cast<double>(built);
+  const double want = static_cast<double>(fixed) + perItem * static_cast<double>(all) * 1.05;
+  r->reserve(static_cast<size_t>(std::min(want, static_cast<double>(kMaxReplyBytes))));
+}
 
 // Engine field numbers of zem_db_GetTexts.
 enum : int { kNameField = 0, kParentField = 1, kPathField = 2, kExtensionField = 3 };
 
-FieldTexts ReadField(int field, const std::vector<uint32_t>& ids, bool wideReply) {
+FieldTexts ReadField(int field, const uint32_t* ids, size_t n, bool wideReply) {
   FieldTexts t;
-  t.wide = Utf8TextsToWide(ReadEngineTexts(Svc().engine, field, ids.data(), ids.size()));
+  t.wide = Utf8TextsToWide(ReadEngineTexts(Svc().engine, field, ids, n));
   if (field == kParentField) {
     // The folder of an item is shown without its trailing separators.
     TextList<wchar_t> trimmed;
@@ -88,8 +98,6 @@ void AppendMarkedText(std::vector<uint8_t>* r, const FieldTexts& t, size_t i, bo
   if (terms.empty() && v.find(L'*') == std::wstring_view::npos) return AppendFieldText(r, t, i, wide, true);
   AppendReplyText(r, HighlightText(std::wstring(v), terms), wide, true);
 }
-
-size_t TextBytes(const FieldTexts& t, bool wide) { return wide ? t.wide.chars.size() * 2 : t.ansi.chars.size(); }
 
 // Bit 0 a folder, bit 1 a drive root.
 uint32_t ItemFlags(zem_engine* e, int id) {
@@ -143,34 +151,39 @@ std::vector<uint8_t> BuildListReply(const IpcQuery& query, const std::vector<uin
   zem_engine* e = Svc().engine;
   std::vector<uint8_t> r;
   Grow(&r, 28 + 12 * n);
-  FieldTexts names, folders;
-  if (e && n) {
-    names = ReadField(kNameField, ids, wide);
-    folders = ReadField(kParentField, ids, wide);
-  }
-  r.reserve(std::min(kMaxReplyBytes, 28 + 12 * n + TextBytes(names, wide) + TextBytes(folders, wide)));
-  r.assign(28 + 12 * n, 0);
+  const size_t fixed = 28 + 12 * n;
+  r.assign(fixed, 0);
   uint32_t folderCount = 0, files = 0;
+  FieldTexts names, folders;
   EngineReadLevel level(e);
-  for (size_t i = 0; i < n; ++i) {
-    if (i && i % kItemsPerReadLevel == 0) level.Renew();
-    const uint32_t flags = e ? ItemFlags(e, static_cast<int>(ids[i])) : 0;
-    const uint32_t nameAt = static_cast<uint32_t>(r.size());
+  for (size_t b = 0; b < n; b += kItemsPerBlock) {
+    const size_t m = std::min(kItemsPerBlock, n - b);
+    if (b) level.Renew();
     if (e) {
-      AppendFieldText(&r, names, i, wide, false);
-    } else {
-      AppendReplyText(&r, std::wstring(), wide, false);
+      names = ReadField(kNameField, ids.data() + b, m, wide);
+      folders = ReadField(kParentField, ids.data() + b, m, wide);
     }
-    const uint32_t pathAt = static_cast<uint32_t>(r.size());
-    if (e) {
-      AppendFieldText(&r, folders, i, wide, false);
-    } else {
-      AppendReplyText(&r, std::wstring(), wide, false);
+    for (size_t k = 0; k < m; ++k) {
+      const size_t i = b + k;
+      const uint32_t flags = e ? ItemFlags(e, static_cast<int>(ids[i])) : 0;
+      const uint32_t nameAt = static_cast<uint32_t>(r.size());
+      if (e) {
+        AppendFieldText(&r, names, k, wide, false);
+      } else {
+        AppendReplyText(&r, std::wstring(), wide, false);
+      }
+      const uint32_t pathAt = static_cast<uint32_t>(r.size());
+      if (e) {
+        AppendFieldText(&r, folders, k, wide, false);
+      } else {
+        AppendReplyText(&r, std::wstring(), wide, false);
+      }
+      Put32(&r, 28 + 12 * i, flags);
+      Put32(&r, 32 + 12 * i, nameAt);
+      Put32(&r, 36 + 12 * i, pathAt);
+      (flags & 1) ? ++folderCount : ++files;
     }
-    Put32(&r, 28 + 12 * i, flags);
-    Put32(&r, 32 + 12 * i, nameAt);
-    Put32(&r, 36 + 12 * i, pathAt);
-    (flags & 1) ? ++folderCount : ++files;
+    if (b == 0) ReserveFromFirstBlock(&r, fixed, m, n);
   }
   uint32_t totalFolders = 0, totalFiles = 0;
   if (folderTotal >= 0) {
@@ -199,62 +212,62 @@ std::vector<uint8_t> BuildList2Reply(const IpcQuery& query, const std::vector<ui
   zem_engine* e = Svc().engine;
   std::vector<uint8_t> r;
   Grow(&r, 20 + 8 * n);
-  // Only the texts the requested fields (plain or highlighted) show.
-  FieldTexts name, folder, path, extension;
-  size_t estimate = 20 + 8 * n;
-  if (e && n) {
-    if (R & 0x2001u) name = ReadField(kNameField, ids, wide);
-    if (R & 0x4002u) folder = ReadField(kParentField, ids, wide);
-    if ((R & 0x8004u) || run) path = ReadField(kPathField, ids, wide);
-    if (R & 0x0008u) extension = ReadField(kExtensionField, ids, wide);
-    for (uint32_t bit = 1; bit <= 0x8000u; bit <<= 1)
-      if (R & bit) estimate += 8 * n;
-    estimate += TextBytes(name, wide) * (((R & 1) ? 1 : 0) + ((R & 0x2000) ? 1 : 0)) +
-                TextBytes(folder, wide) * (((R & 2) ? 1 : 0) + ((R & 0x4000) ? 1 : 0)) +
-                TextBytes(path, wide) * (((R & 4) ? 1 : 0) + ((R & 0x8000) ? 1 : 0)) + TextBytes(extension, wide);
-  }
-  r.reserve(std::min(kMaxReplyBytes, estimate));
-  r.assign(20 + 8 * n, 0);
+  const size_t fixed = 20 + 8 * n;
+  r.assign(fixed, 0);
   const std::vector<std::wstring>& terms = result.highlightTerms;
+  FieldTexts name, folder, path, extension;
   EngineReadLevel level(e);
-  for (size_t i = 0; i < n; ++i) {
-    if (i && i % kItemsPerReadLevel == 0) level.Renew();
-    const int id = static_cast<int>(ids[i]);
-    Put32(&r, 24 + 8 * i, static_cast<uint32_t>(r.size()));
-    if (!e) {
-      // No engine: every field empty or zero, as the engine's failures give.
-      for (uint32_t bit = 1; bit <= 0x8000u; bit <<= 1) {
-        if (!(R & bit)) continue;
-        if (bit & 0xE20Fu) AppendReplyText(&r, std::wstring(), wide, true);
-        else if (bit & 0x0500u) Append32(&r, 0);
-        else Append64(&r, 0);
+  for (size_t b = 0; b < n; b += kItemsPerBlock) {
+    const size_t m = std::min(kItemsPerBlock, n - b);
+    if (b) level.Renew();
+    if (e) {
+      // Only the texts the requested fields (plain or highlighted) show.
+      const uint32_t* block = ids.data() + b;
+      if (R & 0x2001u) name = ReadField(kNameField, block, m, wide);
+      if (R & 0x4002u) folder = ReadField(kParentField, block, m, wide);
+      if ((R & 0x8004u) || run) path = ReadField(kPathField, block, m, wide);
+      if (R & 0x0008u) extension = ReadField(kExtensionField, block, m, wide);
+    }
+    for (size_t k = 0; k < m; ++k) {
+      const size_t i = b + k;
+      const int id = static_cast<int>(ids[i]);
+      Put32(&r, 24 + 8 * i, static_cast<uint32_t>(r.size()));
+      if (!e) {
+        // No engine: every field empty or zero, as the engine's failures give.
+        for (uint32_t bit = 1; bit <= 0x8000u; bit <<= 1) {
+          if (!(R & bit)) continue;
+          if (bit & 0xE20Fu) AppendReplyText(&r, std::wstring(), wide, true);
+          else if (bit & 0x0500u) Append32(&r, 0);
+          else Append64(&r, 0);
+        }
+        continue;
       }
-      continue;
+      const bool dir = zem_db_IsDir(e, id) != 0;
+      Put32(&r, 20 + 8 * i, (dir ? 1u : 0u) | (zem_db_GetDriveRootId(e, id) == id ? 2u : 0u));
+      if (R & 0x0001) AppendFieldText(&r, name, k, wide, true);
+      if (R & 0x0002) AppendFieldText(&r, folder, k, wide, true);
+      if (R & 0x0004) AppendFieldText(&r, path, k, wide, true);
+      if (R & 0x0008) AppendFieldText(&r, extension, k, wide, true);
+      if (R & 0x0010) {
+        const int64_t size = zem_db_GetFileSize(e, id);
+        Append64(&r, static_cast<uint64_t>(size < 0 ? 0 : size));
+      }
+      if (R & 0x0020) Append64(&r, static_cast<uint64_t>(UnixMsToFileTime(zem_db_GetCreateTime(e, id))));
+      if (R & 0x0040) Append64(&r, static_cast<uint64_t>(UnixMsToFileTime(zem_db_GetModifyTime(e, id))));
+      if (R & 0x0080) Append64(&r, static_cast<uint64_t>(UnixMsToFileTime(zem_db_GetAccessTime(e, id))));
+      if (R & 0x0100) Append32(&r, zem_db_GetFileAttributes(e, id) | (dir ? FILE_ATTRIBUTE_DIRECTORY : 0));
+      if (R & 0x0200) AppendReplyText(&r, std::wstring(), wide, true);
+      RunCountEntry runEntry;
+      if (run) runEntry = GetRunCount(std::wstring(path.wide.Text(k)));
+      const int64_t lastRun = UnixMsToFileTime(runEntry.lastRun);
+      if (R & 0x0400) Append32(&r, runEntry.count);
+      if (R & 0x0800) Append64(&r, static_cast<uint64_t>(lastRun));
+      if (R & 0x1000) Append64(&r, static_cast<uint64_t>(lastRun));
+      if (R & 0x2000) AppendMarkedText(&r, name, k, wide, terms);
+      if (R & 0x4000) AppendMarkedText(&r, folder, k, wide, terms);
+      if (R & 0x8000) AppendMarkedText(&r, path, k, wide, terms);
     }
-    const bool dir = zem_db_IsDir(e, id) != 0;
-    Put32(&r, 20 + 8 * i, (dir ? 1u : 0u) | (zem_db_GetDriveRootId(e, id) == id ? 2u : 0u));
-    if (R & 0x0001) AppendFieldText(&r, name, i, wide, true);
-    if (R & 0x0002) AppendFieldText(&r, folder, i, wide, true);
-    if (R & 0x0004) AppendFieldText(&r, path, i, wide, true);
-    if (R & 0x0008) AppendFieldText(&r, extension, i, wide, true);
-    if (R & 0x0010) {
-      const int64_t size = zem_db_GetFileSize(e, id);
-      Append64(&r, static_cast<uint64_t>(size < 0 ? 0 : size));
-    }
-    if (R & 0x0020) Append64(&r, static_cast<uint64_t>(UnixMsToFileTime(zem_db_GetCreateTime(e, id))));
-    if (R & 0x0040) Append64(&r, static_cast<uint64_t>(UnixMsToFileTime(zem_db_GetModifyTime(e, id))));
-    if (R & 0x0080) Append64(&r, static_cast<uint64_t>(UnixMsToFileTime(zem_db_GetAccessTime(e, id))));
-    if (R & 0x0100) Append32(&r, zem_db_GetFileAttributes(e, id) | (dir ? FILE_ATTRIBUTE_DIRECTORY : 0));
-    if (R & 0x0200) AppendReplyText(&r, std::wstring(), wide, true);
-    RunCountEntry runEntry;
-    if (run) runEntry = GetRunCount(std::wstring(path.wide.Text(i)));
-    const int64_t lastRun = UnixMsToFileTime(runEntry.lastRun);
-    if (R & 0x0400) Append32(&r, runEntry.count);
-    if (R & 0x0800) Append64(&r, static_cast<uint64_t>(lastRun));
-    if (R & 0x1000) Append64(&r, static_cast<uint64_t>(lastRun));
-    if (R & 0x2000) AppendMarkedText(&r, name, i, wide, terms);
-    if (R & 0x4000) AppendMarkedText(&r, folder, i, wide, terms);
-    if (R & 0x8000) AppendMarkedText(&r, path, i, wide, terms);
+    if (b == 0) ReserveFromFirstBlock(&r, fixed, m, n);
   }
   Put32(&r, 0, static_cast<uint32_t>(total));
   Put32(&r, 4, static_cast<uint32_t>(n));
