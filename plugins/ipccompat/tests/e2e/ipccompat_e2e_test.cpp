@@ -185,9 +185,11 @@ TEST(E2E, PipeSearchesAndACommandLineReachTheRealProgram) {
     snprintf(b, sizeof b, "%02x", c);
     record += b;
   }
-  EXPECT_EQ(Client(record + "\nstate 510\n"), "copy 0 35 -> 1\nstate 510 -> 6\ncreated 0\n");
+  EXPECT_EQ(Client(record + "\n"), "copy 0 35 -> 1\ncreated 0\n");
+  // The line is queued and runs on the program's UI thread; its sort is read once it has run.
   for (int i = 0; i < 200 && ZemE2eCountInLog("search-submit") == before; ++i) Sleep(50);
   EXPECT_GT(ZemE2eCountInLog("search-submit"), before);
+  EXPECT_EQ(Client("state 510\n"), "state 510 -> 6\ncreated 0\n");
   EXPECT_EQ(ZemE2eWaitSearchesSettled(20000), 1);
   EXPECT_EQ(ZemE2eExit(p.program, p.main), 0);
 }
