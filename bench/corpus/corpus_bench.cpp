@@ -779,6 +779,18 @@ void Bench::RunSqlRows(rg_WenJianShuJuKu& db, bool check) {
     const std::string phases = TakeSqlPhaseNote(k);
     if (check) m.expected = ExpectedSqlCase(db, k);
     m.note = std::string("count: ") + cases[k].figure + (phases.empty() ? "" : "; " + phases);
+    if (k != kSqlSizeTopCase) continue;
+    // The best rows by size are kept from one run for the next while the
+    // rows stand: the same query, each run after a write of one row.
+    Measure& w = Add(std::string(cases[k].label) + ", each after a write of one row");
+    const FileId written = db.defaultOrderIds.count() > 0 ? db.defaultOrderIds[0] : 0;
+    w.runs = options_.runs;
+    w.seconds = TimeMedian(
+        options_.runs, [&] { return RunSqlCase(db, k, &error); }, &w.count, &w.best,
+        [&] { db.SetSize(written, db.GetSize(written)); });
+    if (w.count < 0) w.status = "failed" + (error.empty() ? std::string() : ": " + error);
+    if (check) w.expected = m.expected;
+    w.note = m.note;
   }
 }
 

@@ -363,7 +363,7 @@ int64_t RunSqlCase(const rg_WenJianShuJuKu& db, size_t index, std::string* error
     case 3:
     case 11:
       return output.groups.count > 0 ? GroupAggregateValue(*plan, *output.groups.At(0), 0) : -1;
-    case 4: return ids.count() > 0 ? int64_t(db.GetSize(ids[0])) : -1;
+    case kSqlSizeTopCase: return ids.count() > 0 ? int64_t(db.GetSize(ids[0])) : -1;
     case 8:
     case 12:
     case 13: return RowsPrint(ids.data(), ids.count());

@@ -112,6 +112,8 @@ struct SqlCase {
   const char* figure;  // what the count column holds
 };
 const std::vector<SqlCase>& SqlCases();
+// The index of SqlCases' ORDER BY Size DESC LIMIT 100.
+constexpr size_t kSqlSizeTopCase = 4;
 bool HaveSql();
 // The figure of SqlCases()[index] for one run (the plan compiled on first
 // use); -1 with *error when it fails or SQL is not built.

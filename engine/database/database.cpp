@@ -164,6 +164,7 @@ int rg_WenJianShuJuKu::CheckCoreFields() const {
 
 void rg_WenJianShuJuKu::ResolveFieldOffsets() {
   NoteTreeChanged();
+  NoteRowsWritten();
   for (int i = 0; i < kKnownFieldCount; ++i) {
     const int32_t index = FieldIndex(kKnownFieldNames[i]);
     knownIndex_[i] = index;

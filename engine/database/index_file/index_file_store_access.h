@@ -10,7 +10,10 @@ namespace zem::dbfile {
 
 struct RowStoreAccess : rg_Zemlok_ShuJuKu::rg_NeiCunShuJu {
   using Store = rg_Zemlok_ShuJuKu::rg_NeiCunShuJu;
-  static int32_t& RowCount(Store& s) { return s.*(&RowStoreAccess::rowCount_); }
+  static int32_t& RowCount(Store& s) {
+    s.NoteRowsWritten();
+    return s.*(&RowStoreAccess::rowCount_);
+  }
   static std::deque<int32_t>& FreeSlots(Store& s) { return s.*(&RowStoreAccess::freeSlots_); }
   static std::unordered_map<int32_t, int32_t>& AliasMap(Store& s) { return s.*(&RowStoreAccess::aliasMap_); }
   static zem::PageBitArray& AliasBits(Store& s) { return s.*(&RowStoreAccess::aliasBits_); }

@@ -173,7 +173,7 @@ int rg_WenJianShuJuKu::GetPathDepth(FileId ancestor, FileId id) const {
 
 int rg_WenJianShuJuKu::SetNameIndex(FileId id, int32_t nameIndex) {
   if (id < 0 || id >= rowCount_ || !EnsurePage(id)) return 0;
-  uint8_t* row = GetRow(id);
+  uint8_t* row = MutableRow(id);
   if (RowNameIndex(row) == nameIndex) return 1;
   ++rowOrderVersion;
   NoteTreeChanged();
@@ -183,7 +183,7 @@ int rg_WenJianShuJuKu::SetNameIndex(FileId id, int32_t nameIndex) {
 }
 
 int rg_WenJianShuJuKu::SetParent(FileId id, FileId parent) {
-  uint8_t* row = GetLiveRow(id);
+  uint8_t* row = MutableLiveRow(id);
   const int32_t off = knownOffset_[kKnownParent];
   if (!row || off < 0) return 0;
   const FileId old = LoadField<int32_t>(row + off);
@@ -204,7 +204,7 @@ int rg_WenJianShuJuKu::RemoveRootId(FileId id) {
 }
 
 int rg_WenJianShuJuKu::SetFileType(FileId id, uint8_t type) {
-  uint8_t* row = GetLiveRow(id);
+  uint8_t* row = MutableLiveRow(id);
   const int32_t off = knownOffset_[kKnownFileType];
   if (!row || off < 0) return 0;
   if (row[off] != type) NoteTreeChanged();
@@ -213,7 +213,7 @@ int rg_WenJianShuJuKu::SetFileType(FileId id, uint8_t type) {
 }
 
 int rg_WenJianShuJuKu::SetFileNumber(FileId id, uint64_t number) {
-  uint8_t* row = GetLiveRow(id);
+  uint8_t* row = MutableLiveRow(id);
   const int32_t off = knownOffset_[kKnownFileNumber];
   if (!row || off < 0) return 0;
   StoreField<uint64_t>(row + off, number);
@@ -222,7 +222,7 @@ int rg_WenJianShuJuKu::SetFileNumber(FileId id, uint64_t number) {
 
 int rg_WenJianShuJuKu::SetSize(FileId id, uint64_t size) {
   const int32_t off = knownOffset_[kKnownSize];
-  uint8_t* row = off >= 0 ? GetLiveRow(id) : nullptr;
+  uint8_t* row = off >= 0 ? MutableLiveRow(id) : nullptr;
   if (!row) return 0;
   Store48(row + off, size & kMax48);
   return 1;
@@ -230,7 +230,7 @@ int rg_WenJianShuJuKu::SetSize(FileId id, uint64_t size) {
 
 int rg_WenJianShuJuKu::AddSizeDelta(FileId id, int64_t delta) {
   const int32_t off = knownOffset_[kKnownSize];
-  uint8_t* row = off >= 0 ? GetLiveRow(id) : nullptr;
+  uint8_t* row = off >= 0 ? MutableLiveRow(id) : nullptr;
   if (!row) return 0;
   auto apply = [&](uint8_t* r) {
     const uint64_t old = Load48(r + off);
@@ -246,7 +246,7 @@ int rg_WenJianShuJuKu::AddSizeDelta(FileId id, int64_t delta) {
   if (owner_ && owner_->ParentSizeOption()) {
     FileId a = LoadField<int32_t>(row + knownOffset_[kKnownParent]);
     for (int step = 0; step < kMaxTreeDepth; ++step) {
-      uint8_t* r = GetLiveRow(a);
+      uint8_t* r = MutableLiveRow(a);
       if (!r) break;
       apply(r);
       a = LoadField<int32_t>(r + knownOffset_[kKnownParent]);
@@ -257,7 +257,7 @@ int rg_WenJianShuJuKu::AddSizeDelta(FileId id, int64_t delta) {
 
 int rg_WenJianShuJuKu::SetAttributes(FileId id, uint16_t word) {
   const int32_t off = knownOffset_[kKnownAttributes];
-  uint8_t* row = off >= 0 ? GetLiveRow(id) : nullptr;
+  uint8_t* row = off >= 0 ? MutableLiveRow(id) : nullptr;
   if (!row) return 0;
   StoreField<uint16_t>(row + off, word);
   return 1;
@@ -266,7 +266,7 @@ int rg_WenJianShuJuKu::SetAttributes(FileId id, uint16_t word) {
 int rg_WenJianShuJuKu::SetTime40(FileId id, KnownField field, int64_t time40) {
   if (field != kKnownModifyTime && field != kKnownCreateTime && field != kKnownAccessTime) return 0;
   const int32_t off = knownOffset_[field];
-  uint8_t* row = off >= 0 ? GetLiveRow(id) : nullptr;
+  uint8_t* row = off >= 0 ? MutableLiveRow(id) : nullptr;
   if (!row) return 0;
   Store40(row + off, time40);
   return 1;
@@ -278,7 +278,7 @@ int rg_WenJianShuJuKu::SetDate(FileId id, KnownField f, double oleDate) {
 
 int rg_WenJianShuJuKu::SetRatingRaw(FileId id, uint16_t rating) {
   const int32_t off = knownOffset_[kKnownRating];
-  uint8_t* row = off >= 0 ? GetLiveRow(id) : nullptr;
+  uint8_t* row = off >= 0 ? MutableLiveRow(id) : nullptr;
   if (!row) return 0;
   StoreField<uint16_t>(row + off, rating);
   return 1;
@@ -286,7 +286,7 @@ int rg_WenJianShuJuKu::SetRatingRaw(FileId id, uint16_t rating) {
 
 int rg_WenJianShuJuKu::AddRating(FileId id, int32_t delta) {
   const int32_t off = knownOffset_[kKnownRating];
-  uint8_t* row = off >= 0 ? GetLiveRow(id) : nullptr;
+  uint8_t* row = off >= 0 ? MutableLiveRow(id) : nullptr;
   if (!row) return 0;
   const int16_t d = int16_t(uint16_t(uint32_t(delta) & 0xFFFF));
   const uint16_t stored = LoadField<uint16_t>(row + off);
@@ -345,11 +345,11 @@ int rg_WenJianShuJuKu::ComputeDirectorySizes(FileId startId) {
     if (Add48(Load48(r + off), v, &sum)) Store48(r + off, sum);
   };
   for (FileId id = startId; id < end; ++id)
-    if (uint8_t* r = GetLiveRow(id); r && isDir(r)) Store48(r + off, 0);
+    if (uint8_t* r = MutableLiveRow(id); r && isDir(r)) Store48(r + off, 0);
   for (FileId id = startId; id < end; ++id) {
     const uint8_t* r = GetLiveRow(id);
     if (!r || isDir(r)) continue;
-    if (uint8_t* p = GetLiveRow(parentOf(r))) addTo(p, Load48(r + off));
+    if (uint8_t* p = MutableLiveRow(parentOf(r))) addTo(p, Load48(r + off));
   }
   auto* pending = static_cast<int32_t*>(zem::db::AllocPages(size_t(end) * 4));
   if (!pending) return 0;
@@ -383,7 +383,7 @@ int rg_WenJianShuJuKu::ComputeDirectorySizes(FileId startId) {
     const FileId d = work[i];
     const uint8_t* r = GetLiveRow(d);
     const FileId p = parentOf(r);
-    uint8_t* pr = GetLiveRow(p);
+    uint8_t* pr = MutableLiveRow(p);
     if (!pr) continue;
     const uint64_t size = Load48(r + off);
     if (size > 0) addTo(pr, size);

@@ -17,12 +17,19 @@ void rg_NeiCunShuJu::NoteTreeChanged() {
   treeVersion_.store(g_treeClock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
+void rg_NeiCunShuJu::NewRowsVersion() {
+  rowsWatched_.store(false, std::memory_order_relaxed);
+  rowsVersion_.store(g_treeClock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
 const wchar_t* const kKnownFieldNames[kKnownFieldCount] = {
     kFieldNameIndex, kFieldParent,     kFieldFileType,   kFieldFileNumber, kFieldSize,
     kFieldModifyTime, kFieldRating,    kFieldAttributes, kFieldCreateTime, kFieldAccessTime,
 };
 
 rg_NeiCunShuJu::rg_NeiCunShuJu() {
+  // A table made where a dead one was never shares its versions.
+  rowsVersion_.store(g_treeClock.fetch_add(1, std::memory_order_relaxed) + 1);
   meta_.EnableLock();
   valuePool_.BindBlockPolicy(&rg_NeiCunShuJu::PoolBlockPolicy, this);
 }
@@ -45,6 +52,7 @@ bool rg_NeiCunShuJu::PoolBlockPolicy(const void* /*table*/, int32_t size, int32_
 
 uint8_t* rg_NeiCunShuJu::EnsurePage(FileId id) {
   if (id < 0 || rowStride_ <= 0) return nullptr;
+  NoteRowsWritten();
   const size_t page = size_t(uint32_t(id) >> kRowPageShift);
   while (page >= pages_.size()) {
     const size_t bytes = size_t(rowStride_) * kRowsPerPage;
@@ -88,7 +96,7 @@ zem::db::PageRegion rg_NeiCunShuJu::ExpectBulkRows(int64_t rows) {
   const int64_t end = int64_t(pages_.size()) * kRowsPerPage;  // rows the pages hold
   if (rowCount_ < end && pages_.back().memory) {
     const FileId first = std::max<FileId>(rowCount_, FileId(end - kRowsPerPage));
-    rest.memory = GetRow(first);
+    rest.memory = MutableRow(first);
     rest.bytes = size_t(end - first) * size_t(rowStride_);
   }
   if (int64_t(rowCount_) + rows > end && !nextPage_) PrepareNextPage(size_t(rowStride_) * kRowsPerPage);
@@ -128,12 +136,12 @@ FileId rg_NeiCunShuJu::AllocRow(int reuse, zem::Text* errorText) {
     }
     id = rowCount_++;
   }
-  StoreField<int32_t>(GetRow(id), kFreeSlotMark);
+  StoreField<int32_t>(MutableRow(id), kFreeSlotMark);
   return id;
 }
 
 int rg_NeiCunShuJu::FreeRow(FileId id) {
-  uint8_t* row = GetLiveRow(id);
+  uint8_t* row = MutableLiveRow(id);
   if (!row) return 0;
   modified_ = 1;
   NoteTreeChanged();
@@ -151,6 +159,7 @@ int rg_NeiCunShuJu::FreeRow(FileId id) {
 
 int rg_NeiCunShuJu::Clear() {
   NoteTreeChanged();
+  NoteRowsWritten();
   const int32_t locked = meta_.Lock();
   meta_.Clear();
   if (locked) meta_.Unlock();
@@ -181,6 +190,7 @@ int32_t rg_NeiCunShuJu::FieldIndex(const zem::Text& name) const {
 }
 
 void rg_NeiCunShuJu::LayoutFieldsBase() {
+  NoteRowsWritten();
   fieldIndex_.clear();
   for (size_t i = 0; i < fields_.size(); ++i) {
     if (i > 0) fields_[i].offset = fields_[i - 1].offset + fields_[i - 1].width;

@@ -109,18 +109,30 @@ class rg_NeiCunShuJu {
 
   // Row pointer, or null for a negative id or one whose page does not exist.
   // Neither the row count nor the free mark is tested.
-  uint8_t* GetRow(FileId id) const {
+  const uint8_t* GetRow(FileId id) const {
     if (id < 0) return nullptr;
     const uint32_t page = uint32_t(id) >> kRowPageShift;
     if (page >= pages_.size()) return nullptr;
-    uint8_t* memory = pages_[page].memory;
+    const uint8_t* memory = pages_[page].memory;
     return memory ? memory + int32_t(id & kRowSlotMask) * rowStride_ : nullptr;
   }
   // Row pointer of a live row (0 <= id < row count, not marked free), else null.
-  uint8_t* GetLiveRow(FileId id) const {
+  const uint8_t* GetLiveRow(FileId id) const {
     if (id < 0 || id >= rowCount_) return nullptr;
-    uint8_t* row = GetRow(id);
+    const uint8_t* row = GetRow(id);
     return row && RowNameIndex(row) != kFreeSlotMark ? row : nullptr;
+  }
+  // The same rows for writing. Every way to row bytes that can be written
+  // goes through these three (or the store's own slot and page handling),
+  // and each marks the rows written (RowsVersion); a pointer is written only
+  // under the write level that took it.
+  uint8_t* MutableRow(FileId id) {
+    NoteRowsWritten();
+    return const_cast<uint8_t*>(GetRow(id));
+  }
+  uint8_t* MutableLiveRow(FileId id) {
+    NoteRowsWritten();
+    return const_cast<uint8_t*>(GetLiveRow(id));
   }
   // The memory of id's page, creating pages as needed; null when the stride
   // is 0 or the memory cannot be had.
@@ -152,6 +164,21 @@ class rg_NeiCunShuJu {
   // value, so what is derived from the tree alone holds while it stands.
   uint64_t TreeVersion() const { return treeVersion_.load(std::memory_order_acquire); }
   void NoteTreeChanged();
+  // The version of the row bytes: what a reader derives from rows (their
+  // bytes, which are live, the row count, the field layout) holds while it
+  // stands. WatchRows() gives it and asks for a new value at the next write
+  // (only a watched write takes one, so writes cost a load of a flag). No
+  // two states of any tables share a value; a reader keeping something
+  // keyed by the table and this value calls WatchRows() before it reads
+  // the rows (the read level keeps writers out meanwhile).
+  uint64_t WatchRows() const {
+    rowsWatched_.store(true, std::memory_order_seq_cst);
+    return rowsVersion_.load(std::memory_order_seq_cst);
+  }
+  uint64_t RowsVersion() const { return rowsVersion_.load(std::memory_order_acquire); }
+  void NoteRowsWritten() {
+    if (rowsWatched_.load(std::memory_order_relaxed)) NewRowsVersion();
+  }
   int32_t RowStride() const { return rowStride_; }
   int32_t PageCount() const { return int32_t(pages_.size()); }
   const std::vector<rg_ShuJuKuZiDuan>& Fields() const { return fields_; }
@@ -186,6 +213,9 @@ class rg_NeiCunShuJu {
   rg_TolvarMoKuai_json::rg_HaXiBiao7 meta_;
   int32_t rowCount_ = 0;
   std::atomic<uint64_t> treeVersion_{0};
+  void NewRowsVersion();
+  mutable std::atomic<bool> rowsWatched_{false};
+  std::atomic<uint64_t> rowsVersion_{0};  // from the shared clock at construction
   std::unordered_map<zem::Text, int32_t> fieldIndex_;
   int32_t rowStride_ = 0;
   std::deque<int32_t> freeSlots_;

@@ -391,6 +391,29 @@ TEST(DbFileBulkLoad, WholeFilesLoadAsTheOneByOnePathLoadsThem) {
   TakeRecordedMessageBoxes();
 }
 
+// A reader keeps what it derived from the rows while RowsVersion stands: a
+// load into a watched table (its pages written through the loader's page
+// writer) gives a new value, even of the same bytes.
+TEST(DbFileBulkLoad, ALoadIntoAWatchedTableGivesANewRowsVersion) {
+  rg_WenJianShuJuKu source;
+  FillTable(source, 3, 3000);
+  const Bytes file = SaveBytes(source, L"watched.dat");
+  ASSERT_FALSE(file.empty());
+  rg_WenJianShuJuKu db;
+  DatabaseIndexTables tables(db);
+  Text error;
+  ASSERT_EQ(LoadFromBytes(tables, file.data(), file.size(), Env(), error), kLoadOk);
+  uint64_t v = db.WatchRows();
+  ASSERT_EQ(LoadFromBytes(tables, file.data(), file.size(), Env(), error), kLoadOk);
+  EXPECT_NE(db.RowsVersion(), v);
+  v = db.WatchRows();
+  ASSERT_NE(tables.MutableRowPage(0), nullptr);
+  EXPECT_NE(db.RowsVersion(), v);
+  v = db.WatchRows();
+  EXPECT_NE(tables.RowPage(0), nullptr);
+  EXPECT_EQ(db.RowsVersion(), v) << "reading a page";
+}
+
 // The stored default order and folder list, checked a chunk per task: ids
 // dead, out of the table or repeated at the chunks' ends are dropped as one
 // pass drops them (the first sight kept); a folder list is refused for a

@@ -2,7 +2,10 @@
 // layouts of the field table, the write check and the memory estimate.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 #include "engine/database/rows/page_memory.h"
 #include "engine/database/tests/db_test_util.h"
@@ -71,8 +74,8 @@ TEST_F(RowStore, PageBoundary) {
   zem::Text err;
   for (int i = 0; i < kRowsPerPage + 1; ++i) ASSERT_EQ(db.AllocRow(0, &err), i);
   EXPECT_EQ(db.PageCount(), 2);
-  uint8_t* last = db.GetRow(131071);
-  uint8_t* first = db.GetRow(131072);
+  const uint8_t* last = db.GetRow(131071);
+  const uint8_t* first = db.GetRow(131072);
   ASSERT_TRUE(last && first);
   EXPECT_EQ(last, db.GetRow(0) + 131071 * db.RowStride());
   EXPECT_EQ(first, db.EnsurePage(131072));
@@ -297,6 +300,93 @@ TEST(WriteCheck, UnlockedMutationShowsBoxAndRefusesUnderStrictPolicy) {
   db.NameStore().Clear();
   EXPECT_EQ(db.NameStore().count(), 0);
   EXPECT_EQ(TakeBoxes(), 0u);
+}
+
+// A reader keeps what it derived from the rows while RowsVersion stands:
+// every kind of write of row bytes, liveness, row count or layout made
+// after WatchRows gives a new value; reads give none.
+TEST(RowsVersion, EveryWriterOfTheRowsGivesANewValue) {
+  struct Table {
+    rg_WenJianShuJuKu db;
+    FileId root = -1, dir = -1, file = -1;
+    Table() {
+      EnableAllFields(db);
+      db.ResetFieldTable();
+      root = AddRow(db, "C:", -1, true);
+      dir = AddRow(db, "d", root, true);
+      file = AddRow(db, "f.txt", dir, false, 100);
+      AddRow(db, "g.txt", dir, false, 7);
+    }
+  };
+  const struct {
+    const char* writer;
+    std::function<void(Table&)> write;
+  } cases[] = {
+      {"SetSize", [](Table& t) { t.db.SetSize(t.file, 5000); }},
+      {"AddSizeDelta", [](Table& t) { t.db.AddSizeDelta(t.file, -1); }},
+      {"SetAttributes", [](Table& t) { t.db.SetAttributes(t.file, 0x20); }},
+      {"SetModifyTime", [](Table& t) { t.db.SetTime40(t.file, kKnownModifyTime, 12345); }},
+      {"SetRatingRaw", [](Table& t) { t.db.SetRatingRaw(t.file, 3); }},
+      {"AddRating", [](Table& t) { t.db.AddRating(t.file, 1); }},
+      {"SetFileNumber", [](Table& t) { t.db.SetFileNumber(t.file, 99); }},
+      {"SetFileType", [](Table& t) { t.db.SetFileType(t.file, 2); }},
+      {"SetParent", [](Table& t) { t.db.SetParent(t.file, t.root); }},
+      {"SetNameIndex", [](Table& t) { t.db.SetNameIndex(t.file, t.db.NameStore().FindOrAddName(View("h"))); }},
+      {"ComputeDirectorySizes", [](Table& t) { t.db.ComputeDirectorySizes(0); }},
+      {"FreeRow", [](Table& t) { t.db.FreeRow(t.file); }},
+      {"AllocRow", [](Table& t) {
+         zem::Text err;
+         t.db.AllocRow(0, &err);
+       }},
+      {"AllocRow reusing a freed slot", [](Table& t) {
+         zem::Text err;
+         t.db.FreeRow(t.file);
+         (void)t.db.WatchRows();
+         t.db.AllocRow(1, &err);
+       }},
+      {"MutableLiveRow", [](Table& t) {
+         StoreField<uint32_t>(t.db.MutableLiveRow(t.file) + t.db.KnownFieldOffset(kKnownSize), 1);
+       }},
+      {"MutableRow", [](Table& t) { t.db.MutableRow(t.file)[t.db.KnownFieldOffset(kKnownRating)] = 9; }},
+      {"EnsurePage", [](Table& t) { t.db.EnsurePage(kRowsPerPage); }},
+      {"Clear", [](Table& t) { t.db.Clear(); }},
+      {"ResetFieldTable", [](Table& t) { t.db.ResetFieldTable(); }},
+      {"ResolveFieldOffsets", [](Table& t) { t.db.ResolveFieldOffsets(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.writer);
+    Table t;
+    const uint64_t v = t.db.WatchRows();
+    EXPECT_EQ(t.db.RowsVersion(), v);
+    c.write(t);
+    const uint64_t after = t.db.RowsVersion();
+    EXPECT_NE(after, v);
+    // Watched again, the next write gives yet another value.
+    EXPECT_EQ(t.db.WatchRows(), after);
+    t.db.NoteRowsWritten();
+    EXPECT_NE(t.db.RowsVersion(), after);
+  }
+  // Reads, paths and walks give no new value.
+  Table t;
+  const uint64_t v = t.db.WatchRows();
+  char buffer[260];
+  int32_t length = 0;
+  uint64_t mask = 0;
+  EXPECT_NE(t.db.BuildPath(t.file, buffer, int32_t(sizeof buffer), &length, &mask), nullptr);
+  EXPECT_EQ(t.db.GetSize(t.file), 100u);
+  EXPECT_NE(t.db.GetLiveRow(t.file), nullptr);
+  EXPECT_EQ(t.db.GetRootId(t.file), t.root);
+  std::vector<FileId> children;
+  EXPECT_EQ(t.db.GetChildIds(children, t.root, 1), 3);
+  EXPECT_EQ(t.db.RowsVersion(), v);
+  // A table made where another died never takes one of its values.
+  std::optional<rg_WenJianShuJuKu> a;
+  a.emplace();
+  const uint64_t dead = a->WatchRows();
+  a.reset();
+  a.emplace();
+  EXPECT_NE(a->RowsVersion(), dead);
+  EXPECT_NE(a->WatchRows(), v);
 }
 
 TEST(MemorySize, GrowsWithRowsAndNames) {

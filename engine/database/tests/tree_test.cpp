@@ -343,7 +343,7 @@ TEST_F(Tree, UnlinkedParentsAndDamagedChains) {
   EXPECT_EQ(db.IsParentChainBroken(loose), 1);
   // A parent id beyond the table: the walks report it and stop.
   const FileId f = AddRow(db, "f", c, false);
-  uint8_t* row = db.GetLiveRow(f);
+  uint8_t* row = db.MutableLiveRow(f);
   StoreField<int32_t>(row + db.KnownFieldOffset(kKnownParent), 99999);
   EXPECT_EQ(db.GetRootId(f), 99999);
   EXPECT_EQ(TakeBoxes(L"发生错误"), 1u);
@@ -653,7 +653,7 @@ TEST_F(Tree, DeepPathLookupsAgreeWithAWalkPerPiece) {
         // chain and table, naming a file as its parent.
         const FileId file = rows[rng() % rows.size()];
         if (db.IsIdValid(pick) && !db.IsDir(pick) && file != pick && db.IsIdValid(file) && !db.IsDir(file))
-          StoreField<int32_t>(db.GetRow(pick) + db.KnownFieldOffset(kKnownParent), file);
+          StoreField<int32_t>(db.MutableRow(pick) + db.KnownFieldOffset(kKnownParent), file);
         break;
       }
     }
@@ -752,7 +752,7 @@ TEST_F(Tree, ChunkedRebuildEqualsLinkingRowByRow) {
   }
   const int32_t parentOff = db.KnownFieldOffset(kKnownParent);
   auto setParent = [&](FileId id, FileId parent) {
-    if (uint8_t* row = db.GetLiveRow(id)) StoreField<int32_t>(row + parentOff, parent);
+    if (uint8_t* row = db.MutableLiveRow(id)) StoreField<int32_t>(row + parentOff, parent);
   };
   for (FileId b = kChunk; b < kRows; b += kChunk)
     for (FileId id = b - 3; id <= b + 3; ++id) setParent(id, wide);

@@ -26,6 +26,7 @@
 #include "engine/sql/aggregates/sql_aggregate_internal.h"
 #include "engine/sql/front/sql_catalog.h"
 #include "engine/sql/conditions/sql_evaluate.h"
+#include "engine/sql/run/sql_best_rows.h"
 #include "engine/sql/run/sql_distinct.h"
 #include "engine/sql/run/sql_id_pass.h"
 #include "engine/sql/run/sql_narrowing.h"
@@ -50,6 +51,10 @@ using namespace rg_Zemlok_SQLShuJuLeiXing;
 using namespace parallel;
 
 constexpr int32_t kCancelStride = 16384;
+// ORDER BY an integer key with a short LIMIT: the least number of best
+// rows a pass keeps for later queries, and the most a kept set holds.
+constexpr int32_t kKeptBestRows = 256;
+constexpr size_t kMostKeptBestRows = 65536;
 std::atomic<int64_t> gWalkedByPath{0};
 std::atomic<int64_t> gWholeTableByPath{0};  // of those, by the scan over the whole table
 
@@ -716,25 +721,20 @@ bool PositionsInDefaultOrder(const rg_WenJianShuJuKu& db, SqlIdView input, const
   return true;
 }
 
-// ORDER BY one integer key with a short LIMIT over most of the table, no
-// WHERE and no scope: the keys read in storage order (rows as they lie)
-// give the key of the keep-th best row; the ids at or above it are the
-// candidates. Over the default order their positions come from searches of
-// the order, else one walk of the input (ids and a bit each) finds them.
-// Ties go in input order. False (nothing written) when some candidate is
-// not in the input, or the table holds fewer rows than kept: the scan then
-// runs as usual.
-bool TopByStorageOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host, SqlIdView input,
-                       const TopKeys& top, rg_DaYeShuZu_int& output) {
+// The best rows of the whole table by one integer key, read in storage
+// order (rows as they lie), at least `least` of them when the table has
+// so many live rows: every live row whose key is at least as good as the
+// last one's, best first (equal keys by id). False when cancelled.
+bool BestRowsByStorageOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host,
+                            const TopKeys& top, const SqlRowInt* direct, int32_t least,
+                            std::vector<SqlKeyedRow>& rows) {
   const rg_WenJianShuJuKu& db = *context.database;
-  const int32_t rows = db.RowCount();
-  const int32_t keep = top.keep;
-  if (keep <= 0 || rows <= 0 || (host && host->HasScope())) return false;
+  const int32_t count = db.RowCount();
   const bool desc = top.descending;
   auto better = [desc](int64_t a, int64_t b) { return desc ? a > b : a < b; };
   auto ahead = [desc](const KeyEntry& a, const KeyEntry& c) { return desc ? a.first > c.first : a.first < c.first; };
   const int32_t workers = WorkerCap();
-  const int32_t blocks = (rows + kCancelStride - 1) / kCancelStride;
+  const int32_t blocks = (count + kCancelStride - 1) / kCancelStride;
   struct Block {
     std::vector<KeyEntry> heap;  // key, id; the worst kept on top
     bool dropped = false;        // a row left out, its best key in droppedKey
@@ -742,23 +742,21 @@ bool TopByStorageOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const 
   };
   std::vector<Block> best(static_cast<size_t>(blocks));
   std::atomic<int32_t> ran{0};
-  SqlRowInt direct;
-  const bool byRow = top.item->function == 0 && SqlColumnIsInteger(top.item->column) && direct.Init(db, top.item->column);
   rg_WenJianShuJuKu::ParallelPassGuard guard(db);
   ParallelPositions(context, workers, blocks, [&](int32_t b) {
     if (Cancelled(host)) return;
     Block& block = best[size_t(b)];
     std::vector<KeyEntry>& heap = block.heap;
-    heap.reserve(size_t(keep) + 1);
+    heap.reserve(size_t(least) + 1);
     auto drop = [&](int64_t key) {
       if (!block.dropped || better(key, block.droppedKey)) block.droppedKey = key;
       block.dropped = true;
     };
-    for (int32_t id = b * kCancelStride, to = std::min(rows, id + kCancelStride); id < to; ++id) {
+    for (int32_t id = b * kCancelStride, to = std::min(count, id + kCancelStride); id < to; ++id) {
       const uint8_t* row = db.GetLiveRow(id);
       if (!row) continue;
-      const KeyEntry e{byRow ? direct.Read(row, id) : IntSortKey(*top.run, *top.item, id), id};
-      if (int32_t(heap.size()) < keep) {
+      const KeyEntry e{direct ? direct->Read(row, id) : IntSortKey(*top.run, *top.item, id), id};
+      if (int32_t(heap.size()) < least) {
         heap.push_back(e);
         std::push_heap(heap.begin(), heap.end(), ahead);
       } else if (ahead(e, heap.front())) {
@@ -773,19 +771,69 @@ bool TopByStorageOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const 
     ran.fetch_add(1, std::memory_order_relaxed);
   });
   if (ran.load() != blocks) return false;
-  std::vector<int64_t> keys;
-  for (const Block& block : best)
-    for (const KeyEntry& e : block.heap) keys.push_back(e.first);
-  if (int32_t(keys.size()) < keep) return false;
-  std::nth_element(keys.begin(), keys.begin() + (keep - 1), keys.end(), better);
-  const int64_t bound = keys[size_t(keep - 1)];
-  // Every row better than the bound is in its block's heap; a row of the
-  // bound's key left out of one means the ties are not all known here.
+  rows.clear();
+  bool dropped = false;
+  for (const Block& block : best) dropped = dropped || block.dropped;
+  if (!dropped) {
+    // Every live row is in some heap.
+    for (const Block& block : best) rows.insert(rows.end(), block.heap.begin(), block.heap.end());
+  } else {
+    // A block that dropped a row holds `least` rows, so the `least`-th best
+    // key is known. Every row better than it is in its block's heap; a row
+    // of that key left out of one means its ties are not all known here,
+    // and then only the rows better than it are kept.
+    std::vector<int64_t> keys;
+    for (const Block& block : best)
+      for (const KeyEntry& e : block.heap) keys.push_back(e.first);
+    std::nth_element(keys.begin(), keys.begin() + (least - 1), keys.end(), better);
+    const int64_t bound = keys[size_t(least - 1)];
+    bool tiesLeft = false;
+    for (const Block& block : best) tiesLeft = tiesLeft || (block.dropped && !better(bound, block.droppedKey));
+    for (const Block& block : best)
+      for (const KeyEntry& e : block.heap)
+        if (tiesLeft ? better(e.first, bound) : !better(bound, e.first)) rows.push_back(e);
+  }
+  std::sort(rows.begin(), rows.end(), [&](const KeyEntry& a, const KeyEntry& c) {
+    return ahead(a, c) || (!ahead(c, a) && a.second < c.second);
+  });
+  return true;
+}
+
+// ORDER BY one integer key with a short LIMIT over most of the table, no
+// WHERE and no scope: the table's best rows by the key (read in storage
+// order, or kept from an earlier query while the rows stand) give the key
+// of the keep-th best row; the ids at or above it are the candidates. Over
+// the default order their positions come from searches of the order, else
+// one walk of the input (ids and a bit each) finds them. Ties go in input
+// order. False (nothing written) when some candidate is not in the input,
+// or the ties of the keep-th key are not all known: the scan then runs as
+// usual.
+bool TopByStorageOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host, SqlIdView input,
+                       const TopKeys& top, rg_DaYeShuZu_int& output) {
+  const rg_WenJianShuJuKu& db = *context.database;
+  const int32_t rows = db.RowCount();
+  const int32_t keep = top.keep;
+  if (keep <= 0 || rows <= 0 || (host && host->HasScope())) return false;
+  const bool desc = top.descending;
+  auto ahead = [desc](const KeyEntry& a, const KeyEntry& c) { return desc ? a.first > c.first : a.first < c.first; };
+  // A key read from the row bytes alone (and the id) is kept between queries.
+  SqlRowInt direct;
+  const bool byRow = top.item->function == 0 && SqlColumnIsInteger(top.item->column) && direct.Init(db, top.item->column);
+  const uint64_t version = byRow ? db.WatchRows() : 0;
+  std::vector<SqlKeyedRow> bestRows;
+  if (!byRow || !FindKeptBestRows(db, version, top.item->column, desc, keep, &bestRows)) {
+    if (!BestRowsByStorageOrder(context, host, top, byRow ? &direct : nullptr,
+                                byRow ? std::max(keep, kKeptBestRows) : keep, bestRows))
+      return false;
+    if (byRow && bestRows.size() <= kMostKeptBestRows) KeepBestRows(db, version, top.item->column, desc, bestRows);
+  }
+  if (int32_t(bestRows.size()) < keep) return false;
+  // The keep-th best key and every row at or above it.
+  const int64_t bound = bestRows[size_t(keep - 1)].first;
   std::vector<KeyEntry> chosen;  // key, id
-  for (const Block& block : best) {
-    if (block.dropped && !better(bound, block.droppedKey)) return false;
-    for (const KeyEntry& e : block.heap)
-      if (!better(bound, e.first)) chosen.push_back(e);
+  for (const SqlKeyedRow& e : bestRows) {
+    if (e.first != bound && !ahead(e, {bound, 0})) break;
+    chosen.push_back(e);
   }
   std::vector<KeyEntry> found;  // key, input position
   std::vector<FileId> ids(chosen.size());

@@ -11,13 +11,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "engine/database/changes/changes.h"
 #include "engine/database/orders/default_order.h"
 #include "engine/sql/aggregates/sql_aggregate.h"
 #include "engine/sql/aggregates/sql_aggregate_internal.h"
@@ -26,6 +29,7 @@
 #include "engine/sql/conditions/sql_evaluate.h"
 #include "engine/sql/aggregates/sql_groupby_storage.h"
 #include "engine/sql/aggregates/sql_groupby_window.h"
+#include "engine/sql/run/sql_best_rows.h"
 #include "engine/sql/run/sql_readers.h"
 #include "engine/sql/run/sql_row_keys.h"
 #include "engine/sql/run/sql_run.h"
@@ -1183,6 +1187,116 @@ TEST(SqlGroupScan, TopRowsOverTheDefaultOrderFollowIt) {
   for (int32_t j = 0; j < rows.count(); ++j) {
     EXPECT_NE(rows[j], best);
     EXPECT_EQ(db.GetSize(rows[j]), db.GetSize(want[size_t(j)])) << j;
+  }
+}
+
+// ORDER BY an integer key with a short LIMIT and no WHERE: the best rows a
+// query found are kept and answer the next one while the rows stand. After
+// a write by any kind of writer of the rows (field setters, change
+// appliers, the folder-size pass, raw row writes, freeing, a new table in
+// the place of the old) every window is the full sort's again.
+TEST(SqlGroupScan, KeptBestRowsFollowEveryWriterOfTheRows) {
+  std::optional<FolderTree> tree(std::in_place, 13);
+  // Every live row listed once (a freed slot still listed would be listed
+  // twice once a new row takes it).
+  rg_Zemlok_ShuJuKu::ResetDefaultOrder(tree->db);
+  rg_Zemlok_ShuJuKu::GetDefaultOrder(tree->db);
+  const char* queries[] = {
+      "SELECT Path, Size FROM alltable ORDER BY Size DESC LIMIT 100",
+      "SELECT * FROM alltable ORDER BY Size DESC LIMIT 30 OFFSET 10",
+      "SELECT * FROM alltable ORDER BY ModTime DESC LIMIT 50",
+      "SELECT * FROM alltable ORDER BY ID DESC LIMIT 25",
+  };
+  std::vector<rg_SQLPGChaXunJiHua> plans;
+  for (const char* q : queries) plans.push_back(Compiled(q));
+  // The windows of a stable sort of the listed live rows (ties in list order).
+  auto expected = [&] {
+    rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = tree->db;
+    std::vector<std::vector<FileId>> windows;
+    for (const rg_SQLPGChaXunJiHua& plan : plans) {
+      std::vector<FileId> ids;
+      const SqlIdView order = tree->Order();
+      for (int32_t i = 0; i < order.count; ++i)
+        if (db.IsIdValid(order.data[i])) ids.push_back(order.data[i]);
+      const int32_t c = plan.sortColumns[0];
+      const bool desc = plan.sortDescending[0] != 0;
+      std::stable_sort(ids.begin(), ids.end(), [&](FileId a, FileId b) {
+        const int64_t x = SqlColumnIntValue(db, a, c), y = SqlColumnIntValue(db, b, c);
+        return desc ? x > y : x < y;
+      });
+      const size_t from = size_t(std::max(plan.offset, 0));
+      windows.emplace_back(ids.begin() + from, ids.begin() + from + size_t(plan.limit));
+    }
+    return windows;
+  };
+  // Each query twice: the second is answered from what the first kept.
+  auto check = [&](const std::vector<std::vector<FileId>>& want) {
+    for (size_t q = 0; q < plans.size(); ++q) {
+      SCOPED_TRACE(queries[q]);
+      for (int run = 0; run < 2; ++run) {
+        const int64_t kept = SqlTopRowsFromKeptSets();
+        rg_DaYeShuZu_int rows;
+        rg_SQLShuChuLieBiaoLei output;
+        std::string error;
+        ASSERT_TRUE(RunSqlQuery(nullptr, tree->db, plans[q], tree->Order(), rows, output, &error)) << error;
+        EXPECT_EQ(std::vector<FileId>(rows.data(), rows.data() + rows.count()), want[q]) << "run " << run;
+        if (run == 1) EXPECT_EQ(SqlTopRowsFromKeptSets() - kept, 1);
+      }
+    }
+  };
+  auto nth = [&](size_t q, size_t j) { return expected()[q][j]; };
+  using rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu;
+  auto fileOf = [](const rg_WenJianShuJuKu& db, int64_t size) {
+    FileId id = db.RowCount() - 1;
+    while (id > 0 && (!db.IsIdValid(id) || db.IsDir(id) || int64_t(db.GetSize(id)) != size)) --id;
+    return id;
+  };
+  auto folderOf = [](const rg_WenJianShuJuKu& db, FileId id) { return db.GetParent(id); };
+  const struct {
+    const char* writer;
+    std::function<void()> write;
+  } cases[] = {
+      {"SetSize raises a small file to the top", [&] { tree->db.SetSize(fileOf(tree->db, 300), 1 << 22); }},
+      {"SetSize takes the best file to nothing", [&] { tree->db.SetSize(nth(0, 0), 0); }},
+      {"AddSizeDelta puts the third before the first",
+       [&] {
+         auto& db = tree->db;
+         db.AddSizeDelta(nth(0, 2), int64_t(db.GetSize(nth(0, 0)) - db.GetSize(nth(0, 2))) + 1);
+       }},
+      {"SetTime40 makes a file the newest",
+       [&] { tree->db.SetTime40(fileOf(tree->db, 200), rg_Zemlok_ShuJuKu::kKnownModifyTime, 13390000000); }},
+      {"a raw write of a row's size bytes",
+       [&] {
+         auto& db = tree->db;
+         uint8_t* row = db.MutableLiveRow(nth(0, 50));
+         rg_Zemlok_ShuJuKu::StoreField<uint32_t>(row + db.KnownFieldOffset(rg_Zemlok_ShuJuKu::kKnownSize), 0);
+       }},
+      {"a changed file appears, larger than any",
+       [&] {
+         auto& db = tree->db;
+         const std::string name = "big.iso";
+         ASSERT_GE(AddChangedFile(db, {name.c_str(), int32_t(name.size())}, folderOf(db, nth(0, 5)), 0, 1, 1 << 23, 0,
+                                  0, 0, 0, 0, L""),
+                   0);
+       }},
+      {"FreeRow of the best file (its id stays listed)", [&] { tree->db.FreeRow(nth(0, 1)); }},
+      {"a changed folder's size grows", [&] { AddSizeDeltaInResults(tree->db, folderOf(tree->db, nth(0, 3)), 1 << 24); }},
+      {"the best file is deleted",
+       [&] {
+         const FileId best = nth(0, 0);
+         ASSERT_EQ(DeleteRows(tree->db, {&best, 1}, 1, 1), 1);
+       }},
+      {"the folder sizes are summed", [&] { tree->db.ComputeDirectorySizes(0); }},
+      {"a new table where the old one was", [&] { tree.emplace(14); }},
+  };
+  check(expected());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.writer);
+    const std::vector<std::vector<FileId>> before = expected();
+    c.write();
+    const std::vector<std::vector<FileId>> want = expected();
+    EXPECT_NE(want, before) << "the write leaves every window as it was";
+    check(want);
   }
 }
 
