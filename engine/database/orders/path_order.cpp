@@ -353,9 +353,11 @@ std::shared_ptr<const TreeFacts> FactsOf(const rg_WenJianShuJuKu& db) {
 class FirstByPathWalk {
  public:
   FirstByPathWalk(const rg_WenJianShuJuKu& db, const int32_t* rows, int32_t count, int32_t keep, bool up,
-                  const std::function<bool()>& cancelled, std::vector<int32_t>& best, bool allLive)
+                  const std::function<bool()>& cancelled, std::vector<int32_t>& best, bool allLive,
+                  const std::function<bool(FileId)>* accept, int64_t visits)
       : db_(db), rows_(rows), count_(count), keep_(keep), step_(up ? 1 : -1), cancelled_(cancelled), best_(best),
-        budget_(2 * int64_t(count) + 4096), allLive_(allLive) {}
+        budget_(visits >= 0 ? std::min(visits, 2 * int64_t(count) + 4096) : 2 * int64_t(count) + 4096),
+        allLive_(allLive), accept_(accept) {}
 
   PathOrderOutcome Run() {
     best_.clear();
@@ -509,7 +511,8 @@ class FirstByPathWalk {
       run.clear();
       int32_t at = f.at;
       for (; at != f.stop && !f.items[size_t(at)].block && SameName(f.items[size_t(at)], item); at += step_)
-        if (InInput(f.items[size_t(at)].id)) run.push_back(f.items[size_t(at)].id);
+        if (InInput(f.items[size_t(at)].id) && (!accept_ || (*accept_)(f.items[size_t(at)].id)))
+          run.push_back(f.items[size_t(at)].id);
       f.at = at;
       if (run.empty()) continue;
       // A path BuildPath would cut short.
@@ -520,8 +523,9 @@ class FirstByPathWalk {
         if (int32_t(best_.size()) == want) return PathOrderOutcome::kOrdered;
       }
     }
-    // Every live row is reached, so this is only a list of fewer rows.
-    return int32_t(best_.size()) == want ? PathOrderOutcome::kOrdered : PathOrderOutcome::kUnsuited;
+    // Every live row is reached: with a test, every row it accepts is out;
+    // without, this is only a list of fewer rows.
+    return accept_ || int32_t(best_.size()) == want ? PathOrderOutcome::kOrdered : PathOrderOutcome::kUnsuited;
   }
 
   const rg_WenJianShuJuKu& db_;
@@ -531,6 +535,7 @@ class FirstByPathWalk {
   std::vector<int32_t>& best_;
   const int64_t budget_;
   const bool allLive_;
+  const std::function<bool(FileId)>* accept_;
   std::shared_ptr<const TreeFacts> facts_;  // kept for the walk
   const uint64_t* inBits_ = nullptr;        // the input as bits
   int64_t visited_ = 0;
@@ -544,9 +549,10 @@ class FirstByPathWalk {
 
 PathOrderOutcome FirstRowsByPath(const rg_WenJianShuJuKu& db, const int32_t* rows, int32_t count, int32_t keep,
                                  int32_t ascending, const std::function<bool()>& cancelled,
-                                 std::vector<int32_t>& best, bool allLive) {
+                                 std::vector<int32_t>& best, bool allLive, const std::function<bool(FileId)>* accept,
+                                 int64_t visits) {
   try {
-    FirstByPathWalk walk(db, rows, count, keep, ascending != 0, cancelled, best, allLive);
+    FirstByPathWalk walk(db, rows, count, keep, ascending != 0, cancelled, best, allLive, accept, visits);
     const PathOrderOutcome o = walk.Run();
     if (o != PathOrderOutcome::kOrdered) best.clear();
     return o;

@@ -48,8 +48,13 @@ PathOrderOutcome OrderLiveRowsByPath(const rg_WenJianShuJuKu& db, int32_t ascend
 // (TreeVersion) also one pass over every row and one walk of the whole tree.
 // allLive: the caller knows `rows` holds every live row once (the default
 // order, nothing left out); when the count agrees the input is not read.
+// With `accept`, only the rows of the list it accepts count, each tested
+// as the walk meets it (in path order, on the calling thread); the walk
+// then ends kOrdered also with fewer than `keep` rows when it went through
+// the whole tree, and kUnsuited once it visited more than `visits` rows.
 PathOrderOutcome FirstRowsByPath(const rg_WenJianShuJuKu& db, const int32_t* rows, int32_t count, int32_t keep,
                                  int32_t ascending, const std::function<bool()>& cancelled,
-                                 std::vector<int32_t>& best, bool allLive = false);
+                                 std::vector<int32_t>& best, bool allLive = false,
+                                 const std::function<bool(FileId)>* accept = nullptr, int64_t visits = -1);
 
 }  // namespace rg_Zemlok_ShuJuKu

@@ -57,6 +57,7 @@ constexpr int32_t kKeptBestRows = 256;
 constexpr size_t kMostKeptBestRows = 65536;
 std::atomic<int64_t> gWalkedByPath{0};
 std::atomic<int64_t> gWholeTableByPath{0};  // of those, by the scan over the whole table
+std::atomic<int64_t> gWhereTestedByPath{0};  // of those, with the WHERE tested on the rows the walk met
 
 bool Cancelled(const SqlRunHost* host) { return host && host->IsCancelled(); }
 
@@ -896,32 +897,80 @@ bool RunSqlFilterChunk(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const 
 
 namespace {
 
+// Whether each row's WHERE reads that row alone (its fields and its own
+// name): no paths or parents (whose walks note damage), no content, no
+// subquery. Such a WHERE can be tested on the rows a walk meets only.
+bool WhereReadsItsRowAlone(const rg_SQLPGChaXunJiHua& plan) {
+  if (HasSqlSubqueries(plan.whereNodes)) return false;
+  auto own = [](int32_t c) {
+    switch (c) {
+      case kColIsDir: case kColFName: case kColSize: case kColModTime: case kColCreateTime: case kColAccessTime:
+      case kColScore: case kColExt: case kColID: case kColParentID: case kColFattr: case kColFileNumber:
+      case kColFNameNoExt:
+        return true;
+      default: return c <= kColNone;
+    }
+  };
+  for (int32_t i = 0; i < plan.whereNodes.count(); ++i) {
+    const auto& node = plan.whereNodes[i];
+    if (!own(node.columnId) || !own(node.rightColumnId) || !own(node.argColumnId)) return false;
+  }
+  return true;
+}
+
+// The rows a walk in path order tests against a WHERE before the scan
+// takes over: a WHERE that few rows pass costs a bounded part of a pass.
+int64_t WhereWalkVisits(int64_t keep) { return 16384 + 64 * keep; }
+
 // The rows of ORDER BY Path with a short LIMIT over the whole default order
-// with no WHERE and no scope: every live row passes, so the Path walk's
-// first offset + limit rows are the rows the sort would keep, and no row is
-// listed. Nothing reads the count before LIMIT (the scan's output goes to
-// the sort and LIMIT only). True with them in `output`; false (nothing
-// written) where the walk cannot answer; *failed when cancelled or out of memory.
+// with no scope: the Path walk's first offset + limit rows (that pass the
+// WHERE, tested on each row as the walk meets it) are the rows the sort
+// would keep, and no other row is listed or tested. Nothing reads the
+// count before LIMIT (the scan's output goes to the sort and LIMIT only).
+// True with them in `output`; false (nothing written) where the walk cannot
+// answer (with a WHERE also: it reads more than its row, or the walk met
+// too many rows that fail it, or a pattern hit its limit: the scan then
+// runs and reports as usual); *failed when cancelled or out of memory.
 bool WholeTableByPath(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const SqlRunHost* host,
                       const rg_SQLPGChaXunJiHua& plan, SqlIdView input, rg_DaYeShuZu_int& output, bool* failed) {
   *failed = false;
-  if (plan.hasWhere || !context.inputIsDefaultOrder || plan.isAggregate || !plan.needsPostProcessing ||
+  if (!context.inputIsDefaultOrder || plan.isAggregate || !plan.needsPostProcessing ||
       plan.distinct || plan.limit < 0 || plan.sortColumns.size() != 1 || plan.sortColumns[0] != kColPath ||
       (!plan.sortFunctions.empty() && plan.sortFunctions[0] != 0) || (host && host->HasScope()))
     return false;
+  const bool where = plan.hasWhere;
+  const int32_t root = where && !plan.whereNodes.empty() ? plan.whereNodes.count() - 1 : -1;
+  if (where && (root < 0 || !WhereReadsItsRowAlone(plan) || SqlScanStreams(plan, host))) return false;
   const int64_t keep = int64_t(std::max(plan.offset, 0)) + plan.limit;
   const int32_t n = input.count;
-  if (keep > 4096 || keep * 4 > n || int64_t(n) * 8 < context.database->RowCount()) return false;
+  const rg_WenJianShuJuKu& db = *context.database;
+  if (keep > 4096 || keep * 4 > n || int64_t(n) * 8 < db.RowCount()) return false;
   const bool descending = !plan.sortDescending.empty() && plan.sortDescending[0] != 0;
+  ScanState state;
+  state.plan = &plan;
+  state.host = host;
+  state.root = root;
+  state.damage = host ? host->ReadDamage() : nullptr;
+  const int32_t slot = rg_Zemlok_ShuJuKu::CurrentWorkerSlot();
+  int32_t tested = 0;
+  const std::function<bool(FileId)> accept = [&](FileId id) {
+    const uint8_t* row = db.GetLiveRow(id);
+    return row && ScanRowTest(db, reinterpret_cast<intptr_t>(&state), 0, 0, 0, tested++, id, row, slot) ==
+                      rg_Zemlok_ShuJuKu::kRowTestKeep;
+  };
   std::vector<int32_t> best;
   const std::function<bool()> cancelled = [host] { return Cancelled(host); };
-  const rg_Zemlok_ShuJuKu::PathOrderOutcome o = rg_Zemlok_ShuJuKu::FirstRowsByPath(
-      *context.database, input.data, n, int32_t(keep), descending ? 0 : 1, cancelled, best, true);
-  if (o == rg_Zemlok_ShuJuKu::PathOrderOutcome::kFailed) *failed = Cancelled(host);
-  if (o != rg_Zemlok_ShuJuKu::PathOrderOutcome::kOrdered) return false;
+  const rg_Zemlok_ShuJuKu::PathOrderOutcome o =
+      rg_Zemlok_ShuJuKu::FirstRowsByPath(db, input.data, n, int32_t(keep), descending ? 0 : 1, cancelled, best, true,
+                                         where ? &accept : nullptr, where ? WhereWalkVisits(keep) : -1);
+  if (o == rg_Zemlok_ShuJuKu::PathOrderOutcome::kFailed || state.failed.load()) *failed = Cancelled(host);
+  if (o != rg_Zemlok_ShuJuKu::PathOrderOutcome::kOrdered || state.failed.load() ||
+      (state.damage && (state.damage->Kinds() & kRegexLimitReached)))
+    return false;
   if (!best.empty() && !output.Assign(best.data(), int32_t(best.size()))) return false;
   gWalkedByPath.fetch_add(1, std::memory_order_relaxed);
   gWholeTableByPath.fetch_add(1, std::memory_order_relaxed);
+  if (where) gWhereTestedByPath.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 
@@ -942,7 +991,7 @@ bool FilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost
   if (HasSqlSubqueries(plan.whereNodes)) PrecomputeSqlSubqueries(*context.database, plan.whereNodes, host);
   if (Cancelled(host)) return false;
   bool walkFailed = false;
-  if (WholeTableByPath(context, host, plan, input, output, &walkFailed)) {
+  if (!plan.hasWhere && WholeTableByPath(context, host, plan, input, output, &walkFailed)) {
     // The rows are ordered; a caller that sorts them again keeps them as they are.
     if (topDone) *topDone = true;
     return true;
@@ -959,6 +1008,13 @@ bool FilterScan(const rg_SQLXiangLiangZhiHangJiHua& vectorPlan, const SqlRunHost
   if (plan.hasWhere && NarrowSqlCandidates(*context.database, host, plan, input, candidates) == kNarrowed) {
     scanned = SqlIdView(candidates);
     if (scanned.count == 0) return !Cancelled(host);
+  } else if (plan.hasWhere) {
+    // Not narrowed: the WHERE tested on the rows the Path walk meets.
+    if (WholeTableByPath(context, host, plan, input, output, &walkFailed)) {
+      if (topDone) *topDone = true;
+      return true;
+    }
+    if (walkFailed) return false;
   }
   const int32_t n = scanned.count;
   if (!SqlScanStreams(plan, host)) {
@@ -1221,6 +1277,7 @@ int64_t SqlTopRowsPlacedInDefaultOrder() { return gPlacedInDefaultOrder.load(); 
 int64_t SqlTopRowsWalkedByPath() { return gWalkedByPath.load(); }
 
 int64_t SqlWholeTablesWalkedByPath() { return gWholeTableByPath.load(); }
+int64_t SqlWheresTestedByPath() { return gWhereTestedByPath.load(); }
 
 bool RunSqlQuery(const SqlRunHost* host, const rg_WenJianShuJuKu& db, const rg_SQLPGChaXunJiHua& plan,
                  SqlIdView input, rg_DaYeShuZu_int& rows, rg_SQLShuChuLieBiaoLei& output, std::string* errorText) {

@@ -114,4 +114,7 @@ int64_t SqlTopRowsWalkedByPath();
 // no row (the walk gave the result's rows directly), so far.
 int64_t SqlWholeTablesWalkedByPath();
 
+// Of those, the runs whose WHERE was tested only on the rows the walk met.
+int64_t SqlWheresTestedByPath();
+
 }  // namespace rg_Zemlok_SQL

@@ -859,6 +859,98 @@ TEST(SqlSort, PathLimitFollowsChangesOfTheTree) {
   }
 }
 
+// ORDER BY Path with a short LIMIT and a WHERE over the whole default
+// order: a WHERE that reads only its row is tested on the rows the walk
+// meets, and the window is the full sort's of the rows that pass (none, a
+// few, most). A WHERE that reads paths, a subquery, a narrowing by name, a
+// scope, or one that too few rows pass for the walk's bound go the usual
+// way; a cancel during the walk fails the run.
+TEST(SqlSort, PathLimitTestsTheWhereOnTheRowsTheWalkMeets) {
+  std::mt19937 random(23);
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
+  db.AddField(L"文件大小", L"");
+  db.ResetFieldTable();
+  uint64_t number = 1;
+  auto add = [&](const std::string& name, FileId parent, bool dir, int64_t size) {
+    return sqltest::AddFixtureRow(db, {name, parent, dir, size}, number++);
+  };
+  const FileId c = add("C:", -1, true, 0);
+  std::vector<FileId> folders{c, add("D:", -1, true, 0)};
+  for (int f = 0; f < 300; ++f)
+    folders.push_back(add("d" + std::to_string(random() % 50), folders[random() % folders.size()], true, 0));
+  const char* names[] = {"a.txt", "b.dat", "c", "a", "\xe4\xb8\xad.doc", "z.TXT"};
+  for (int i = 0; i < 30000; ++i)
+    add(names[random() % 6], folders[random() % folders.size()], false, int64_t(random() % 1000));
+  // Three rows of a size no other row has, far apart in path order.
+  for (const FileId parent : {folders[1], folders[150], folders[299]}) add("rare", parent, false, 5000);
+  const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
+  const struct {
+    const char* where;
+    bool walks;  // the WHERE is tested on the rows the walk meets
+  } cases[] = {
+      {"IsDir = 0", true},
+      {"ID > 100 AND IsDir = 0", true},
+      {"Size < 500 AND Ext <> 'dat'", true},
+      {"FName ~ '^a' OR Size = 7", true},
+      {"Size = 5000", false},        // three rows: past the walk's bound (to find more than one)
+      {"Size = 123456789", false},   // none
+      {"Path LIKE 'C:%'", false},    // reads paths
+      {"ParentName = 'd7'", false},  // reads the parent
+      {"Size IN (SELECT Size FROM alltable WHERE FName = 'rare')", false},
+  };
+  for (const auto& c : cases) {
+    for (const char* direction : {"", " DESC"}) {
+      const std::string base = std::string("SELECT * FROM alltable WHERE ") + c.where + " ORDER BY Path" + direction;
+      SCOPED_TRACE(base);
+      rg_DaYeShuZu_int full;
+      rg_SQLShuChuLieBiaoLei out;
+      std::string error;
+      ASSERT_TRUE(RunSqlQuery(nullptr, db, Compiled(base), SqlIdView(order), full, out, &error)) << error;
+      const std::vector<int32_t> sorted = Vec(full);
+      for (const auto& [limit, offset] : {std::pair{100, 0}, {40, 7}, {1, 0}}) {
+        const std::string query = base + " LIMIT " + std::to_string(limit) + " OFFSET " + std::to_string(offset);
+        const int64_t before = SqlWheresTestedByPath();
+        rg_DaYeShuZu_int top;
+        ASSERT_TRUE(RunSqlQuery(nullptr, db, Compiled(query), SqlIdView(order), top, out, &error)) << query << error;
+        // The first of three rare rows may lie within the walk's bound.
+        if (sorted.size() > 3 || limit + offset > 3) EXPECT_EQ(SqlWheresTestedByPath() - before, c.walks ? 1 : 0) << query;
+        const size_t from = std::min(sorted.size(), size_t(offset));
+        const size_t to = std::min(sorted.size(), from + size_t(limit));
+        ASSERT_EQ(Vec(top), std::vector<int32_t>(sorted.begin() + std::ptrdiff_t(from), sorted.begin() + std::ptrdiff_t(to)))
+            << query;
+      }
+      // The search's way, with a scope (every row tested, the window of the
+      // rows in scope) and cancelled at once (the run fails).
+      const auto limited = Compiled(base + " LIMIT 40 OFFSET 3");
+      for (const bool scope : {false, true}) {
+        CountingHost host;
+        host.evenOnly = scope;
+        rg_SQLXiangLiangZhiHangJiHua vectorPlan;
+        vectorPlan.planCompiled = vectorPlan.enabled = vectorPlan.runnable = 1;
+        auto context = ContextOf(db, &host);
+        const int64_t before = SqlWheresTestedByPath();
+        rg_DaYeShuZu_int rows;
+        ASSERT_TRUE(RunSqlFilterScan(vectorPlan, &host, context, limited, SqlIdView(order), rows));
+        EXPECT_EQ(SqlWheresTestedByPath() - before, c.walks && !scope ? 1 : 0) << " scope " << scope;
+        ASSERT_TRUE(RunSqlPostProcessing(context, limited, out.groups, rows, out, &error)) << error;
+        std::vector<int32_t> window;
+        for (const int32_t id : sorted)
+          if (!scope || id % 2 == 0) window.push_back(id);
+        const size_t from = std::min(window.size(), size_t(3)), to = std::min(window.size(), from + 40);
+        ASSERT_EQ(Vec(rows), std::vector<int32_t>(window.begin() + std::ptrdiff_t(from), window.begin() + std::ptrdiff_t(to)))
+            << " scope " << scope;
+      }
+      CountingHost cancelled;
+      cancelled.cancelAfter = 0;
+      rg_SQLXiangLiangZhiHangJiHua vectorPlan;
+      vectorPlan.planCompiled = vectorPlan.enabled = vectorPlan.runnable = 1;
+      auto context = ContextOf(db, &cancelled);
+      rg_DaYeShuZu_int rows;
+      EXPECT_FALSE(RunSqlFilterScan(vectorPlan, &cancelled, context, limited, SqlIdView(order), rows));
+    }
+  }
+}
+
 // ---------------------------------------------------------------- post-processing
 
 TEST(SqlPostProcessing, RefusesAFailedPlan) {
