@@ -1025,6 +1025,23 @@ struct FolderTree {
   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
 };
 
+// The LIMIT window of a plan ordered by one integer column: a stable sort of
+// the listed live rows (ties in list order).
+std::vector<FileId> StableTopWindow(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, SqlIdView order,
+                                    const rg_SQLPGChaXunJiHua& plan) {
+  std::vector<FileId> ids;
+  for (int32_t i = 0; i < order.count; ++i)
+    if (db.IsIdValid(order.data[i])) ids.push_back(order.data[i]);
+  const int32_t c = plan.sortColumns[0];
+  const bool desc = plan.sortDescending[0] != 0;
+  std::stable_sort(ids.begin(), ids.end(), [&](FileId a, FileId b) {
+    const int64_t x = SqlColumnIntValue(db, a, c), y = SqlColumnIntValue(db, b, c);
+    return desc ? x > y : x < y;
+  });
+  const size_t from = size_t(std::max(plan.offset, 0));
+  return std::vector<FileId>(ids.begin() + from, ids.begin() + from + size_t(plan.limit));
+}
+
 void ExpectSameGroups(const GroupsAndCells& got, const GroupsAndCells& want) {
   EXPECT_EQ(got.rows, want.rows);
   EXPECT_TRUE(got.cells == want.cells);  // (the cells repeat per member: no dump)
@@ -1130,19 +1147,7 @@ TEST(SqlGroupScan, ParentFolderWindowOverTheDefaultOrder) {
 TEST(SqlGroupScan, TopRowsOverTheDefaultOrderFollowIt) {
   FolderTree t(11);
   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = t.db;
-  auto expected = [&](const rg_SQLPGChaXunJiHua& plan) {
-    std::vector<FileId> ids;
-    for (int32_t i = 0; i < t.Order().count; ++i)
-      if (db.IsIdValid(t.Order().data[i])) ids.push_back(t.Order().data[i]);
-    const int32_t c = plan.sortColumns[0];
-    const bool desc = plan.sortDescending[0] != 0;
-    std::stable_sort(ids.begin(), ids.end(), [&](FileId a, FileId b) {
-      const int64_t x = SqlColumnIntValue(db, a, c), y = SqlColumnIntValue(db, b, c);
-      return desc ? x > y : x < y;
-    });
-    const size_t from = size_t(std::max(plan.offset, 0));
-    return std::vector<FileId>(ids.begin() + from, ids.begin() + from + size_t(plan.limit));
-  };
+  auto expected = [&](const rg_SQLPGChaXunJiHua& plan) { return StableTopWindow(db, t.Order(), plan); };
   const struct {
     const char* sql;
     bool placed;  // the searches place the best rows
@@ -1213,20 +1218,7 @@ TEST(SqlGroupScan, KeptBestRowsFollowEveryWriterOfTheRows) {
   auto expected = [&] {
     rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = tree->db;
     std::vector<std::vector<FileId>> windows;
-    for (const rg_SQLPGChaXunJiHua& plan : plans) {
-      std::vector<FileId> ids;
-      const SqlIdView order = tree->Order();
-      for (int32_t i = 0; i < order.count; ++i)
-        if (db.IsIdValid(order.data[i])) ids.push_back(order.data[i]);
-      const int32_t c = plan.sortColumns[0];
-      const bool desc = plan.sortDescending[0] != 0;
-      std::stable_sort(ids.begin(), ids.end(), [&](FileId a, FileId b) {
-        const int64_t x = SqlColumnIntValue(db, a, c), y = SqlColumnIntValue(db, b, c);
-        return desc ? x > y : x < y;
-      });
-      const size_t from = size_t(std::max(plan.offset, 0));
-      windows.emplace_back(ids.begin() + from, ids.begin() + from + size_t(plan.limit));
-    }
+    for (const rg_SQLPGChaXunJiHua& plan : plans) windows.push_back(StableTopWindow(db, tree->Order(), plan));
     return windows;
   };
   // Each query twice: the second is answered from what the first kept.

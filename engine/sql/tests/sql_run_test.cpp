@@ -51,6 +51,22 @@ class CountingHost : public sqltest::FakeHost {
   bool evenOnly = false;
 };
 
+// The search's way: the filter scan over `input`, then the sort and LIMIT
+// of its rows (the scan's own ORDER BY and LIMIT); false when either fails.
+bool ScanThenPostProcess(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const CountingHost& host,
+                         const rg_SQLPGChaXunJiHua& plan, SqlIdView input, rg_DaYeShuZu_int& rows) {
+  rg_SQLXiangLiangZhiHangJiHua vectorPlan;
+  vectorPlan.planCompiled = vectorPlan.enabled = vectorPlan.runnable = 1;
+  rg_SQLXiangLiangZhiHangShangXiaWen context;
+  context.database = &db;
+  context.searchParams = &host;
+  rg_SQLShuChuLieBiaoLei out;
+  std::string error;
+  if (!RunSqlFilterScan(vectorPlan, &host, context, plan, input, rows)) return false;
+  EXPECT_TRUE(RunSqlPostProcessing(context, plan, out.groups, rows, out, &error)) << error;
+  return true;
+}
+
 // A table of files under one drive, without the rating field.
 struct SmallTable {
   explicit SmallTable(const std::vector<std::pair<std::string, int64_t>>& files) {
@@ -841,14 +857,10 @@ TEST(SqlSort, PathLimitFollowsChangesOfTheTree) {
       for (const bool scope : {false, true}) {
         CountingHost host;
         host.evenOnly = scope;
-        rg_SQLXiangLiangZhiHangJiHua vectorPlan;
-        vectorPlan.planCompiled = vectorPlan.enabled = vectorPlan.runnable = 1;
-        auto context = ContextOf(db, &host);
         const int64_t whole = SqlWholeTablesWalkedByPath();
         rg_DaYeShuZu_int rows;
-        ASSERT_TRUE(RunSqlFilterScan(vectorPlan, &host, context, limited, SqlIdView(defaultOrder), rows));
+        ASSERT_TRUE(ScanThenPostProcess(db, host, limited, SqlIdView(defaultOrder), rows));
         EXPECT_EQ(SqlWholeTablesWalkedByPath() - whole, step.walks && !scope ? 1 : 0) << order << " scope " << scope;
-        ASSERT_TRUE(RunSqlPostProcessing(context, limited, out.groups, rows, out, &error)) << error;
         std::vector<int32_t> window;
         for (const int32_t id : sorted)
           if (!scope || id % 2 == 0) window.push_back(id);
@@ -925,14 +937,10 @@ TEST(SqlSort, PathLimitTestsTheWhereOnTheRowsTheWalkMeets) {
       for (const bool scope : {false, true}) {
         CountingHost host;
         host.evenOnly = scope;
-        rg_SQLXiangLiangZhiHangJiHua vectorPlan;
-        vectorPlan.planCompiled = vectorPlan.enabled = vectorPlan.runnable = 1;
-        auto context = ContextOf(db, &host);
         const int64_t before = SqlWheresTestedByPath();
         rg_DaYeShuZu_int rows;
-        ASSERT_TRUE(RunSqlFilterScan(vectorPlan, &host, context, limited, SqlIdView(order), rows));
+        ASSERT_TRUE(ScanThenPostProcess(db, host, limited, SqlIdView(order), rows));
         EXPECT_EQ(SqlWheresTestedByPath() - before, c.walks && !scope ? 1 : 0) << " scope " << scope;
-        ASSERT_TRUE(RunSqlPostProcessing(context, limited, out.groups, rows, out, &error)) << error;
         std::vector<int32_t> window;
         for (const int32_t id : sorted)
           if (!scope || id % 2 == 0) window.push_back(id);
@@ -942,11 +950,8 @@ TEST(SqlSort, PathLimitTestsTheWhereOnTheRowsTheWalkMeets) {
       }
       CountingHost cancelled;
       cancelled.cancelAfter = 0;
-      rg_SQLXiangLiangZhiHangJiHua vectorPlan;
-      vectorPlan.planCompiled = vectorPlan.enabled = vectorPlan.runnable = 1;
-      auto context = ContextOf(db, &cancelled);
       rg_DaYeShuZu_int rows;
-      EXPECT_FALSE(RunSqlFilterScan(vectorPlan, &cancelled, context, limited, SqlIdView(order), rows));
+      EXPECT_FALSE(ScanThenPostProcess(db, cancelled, limited, SqlIdView(order), rows));
     }
   }
 }
