@@ -1,7 +1,7 @@
 // Engine start-up values and the per-thread kind. The arena side
-// (engine_arena.cpp, or engine_arena_none.cpp without oneTBB) calls into
-// this file, never the other way round: EngineStartup, which replaces the
-// arena, and EngineShutdownArena are written there.
+// (engine_arena.cpp) calls into this file, never the other way round:
+// EngineStartup, which replaces the arena, and EngineShutdownArena are
+// written there.
 #include "engine/foundation/threads/engine_startup.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
-// Internal seams of the engine start-up: the arena side (real with oneTBB,
-// a no-op without it), the start-up values the arena side sets, and the
-// platform side (thread ids and affinity).
+// Internal seams of the engine start-up: the arena side (oneTBB), the
+// start-up values the arena side sets, and the platform side (thread ids
+// and affinity).
 #pragma once
 #include <cstdint>
 
