@@ -15,8 +15,9 @@ if(ZEM_HAVE_DEPS)
     lua_result_object_link.cpp
     lua_sandbox.cpp
     lua_search.cpp
+    lua_stage_order.cpp
     lua_text_win32.cpp)
-  target_link_libraries(zem_lua PUBLIC zem_search_query zem_results zem_results_views zem_results_lua_order zem_database zem_database_file
+  target_link_libraries(zem_lua PUBLIC zem_search_query zem_results zem_results_views zem_database zem_database_file
     zem_database_changes zem_foundation_helpers zem_textkit_files zem_foundation_text zem_textkit_match
     zem_textkit_time zem::lua zem::pcre2_8 zem::tbb ole32 uuid)
 

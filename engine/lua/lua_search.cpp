@@ -1,7 +1,7 @@
 // The search side's LuaSearch interface over rg_LuaSouSuoCanShu, and the
 // Lua stage order it asks for.
 #include "engine/lua/lua_host.h"
-#include "engine/results/lua_stage_order.h"
+#include "engine/lua/lua_stage_order.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
 
@@ -35,8 +35,9 @@ class LuaSearchHost : public LuaSearch {
     rg_LuaVMShangXiaWen* c = params_.Context(0);
     rg_WenJianShuJuKu* db = c ? c->database : nullptr;
     if (!db) return 0;
-    return rg_Zemlok_SouSuoJieGuo1::OrderStageByLuaColumn(*result_, *link, *db, ids, column, ascending ? 1 : 0) ? 1
-                                                                                                               : 0;
+    const bool ordered =
+        rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu::OrderStageByLuaColumn(*result_, *link, *db, ids, column, ascending ? 1 : 0);
+    return ordered ? 1 : 0;
   }
 
  private:

@@ -8,7 +8,7 @@
 
 #include "engine/lua/lua_meta_win32.h"
 #include "engine/lua/tests/lua_fixture.h"
-#include "engine/results/lua_stage_order.h"
+#include "engine/lua/lua_stage_order.h"
 #include "engine/foundation/text/text_utils.h"
 
 namespace luatest {
@@ -601,20 +601,20 @@ TEST_F(LuaTables, StageOrderByColumn) {
   set(bashrc, 3);
   IdList ids;
   for (FileId id : {bashrc, sub, archive, readme, docs}) ids.Push(id);
-  ASSERT_TRUE(rg_Zemlok_SouSuoJieGuo1::OrderStageByLuaColumn(r, r, db, ids, "n", 0));
+  ASSERT_TRUE(rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu::OrderStageByLuaColumn(r, r, db, ids, "n", 0));
   EXPECT_EQ(std::vector<FileId>(ids.begin(), ids.end()), (std::vector<FileId>{docs, archive, readme, bashrc, sub}));
   EXPECT_EQ(r.sortKey, "n");
   EXPECT_EQ(r.sortAscending, 0);
   EXPECT_EQ(r.queryOrdered.load(), 1);
   // Ascending: unwritten with 0, after negatives.
   set(bashrc, -1);
-  ASSERT_TRUE(rg_Zemlok_SouSuoJieGuo1::OrderStageByLuaColumn(r, r, db, ids, "n", 1));
+  ASSERT_TRUE(rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu::OrderStageByLuaColumn(r, r, db, ids, "n", 1));
   EXPECT_EQ(ids[0], bashrc);
   EXPECT_EQ(ids[1], sub);
   // Unknown column: order kept, nothing recorded.
   r.sortKey.clear();
   const std::vector<FileId> before(ids.begin(), ids.end());
-  EXPECT_FALSE(rg_Zemlok_SouSuoJieGuo1::OrderStageByLuaColumn(r, r, db, ids, "nope", 1));
+  EXPECT_FALSE(rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu::OrderStageByLuaColumn(r, r, db, ids, "nope", 1));
   EXPECT_EQ(std::vector<FileId>(ids.begin(), ids.end()), before);
   EXPECT_EQ(r.sortKey, "");
 }

@@ -9,14 +9,13 @@
 #include "engine/database/database.h"
 #include "engine/lua/lua_host.h"
 
-namespace rg_Zemlok_SouSuoJieGuo1 {
+namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
 
 // True when ids were reordered (the result then records the column as its
 // sort key and direction and keeps the ids' own order); false leaves the
 // list as it was (unknown column, empty list, cancelled search).
-bool OrderStageByLuaColumn(rg_Zemlok_WenJianSouSuo::EngineResult& result,
-                           rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu::LuaResultLink& link,
+bool OrderStageByLuaColumn(rg_Zemlok_WenJianSouSuo::EngineResult& result, LuaResultLink& link,
                            const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, rg_Zemlok_WenJianSouSuo::IdList& ids,
                            const std::string& column, int32_t ascending);
 
-}  // namespace rg_Zemlok_SouSuoJieGuo1
+}  // namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu

@@ -1,5 +1,5 @@
 // See lua_stage_order.h.
-#include "engine/results/lua_stage_order.h"
+#include "engine/lua/lua_stage_order.h"
 
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_sort.h>
@@ -17,12 +17,9 @@ namespace rg_Zemlok_ShuJuKu {
 int32_t GetNameRank(const rg_WenJianShuJuKu& db, FileId id);
 }
 
-namespace rg_Zemlok_SouSuoJieGuo1 {
+namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu {
 
-using rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu::LuaColumnView;
-
-bool OrderStageByLuaColumn(rg_Zemlok_WenJianSouSuo::EngineResult& result,
-                           rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu::LuaResultLink& link,
+bool OrderStageByLuaColumn(rg_Zemlok_WenJianSouSuo::EngineResult& result, LuaResultLink& link,
                            const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, rg_Zemlok_WenJianSouSuo::IdList& ids,
                            const std::string& column, int32_t ascending) {
   ZEM_FUNCTION_TAG(L"{5B0E7C2A-94D1-4F6B-8A3E-2C7D1F9A6B40}");
@@ -63,4 +60,4 @@ bool OrderStageByLuaColumn(rg_Zemlok_WenJianSouSuo::EngineResult& result,
   return true;
 }
 
-}  // namespace rg_Zemlok_SouSuoJieGuo1
+}  // namespace rg_Zemlok_WenJianSouSuoGongJu_LuaSuZhu
