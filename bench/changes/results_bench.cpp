@@ -22,7 +22,7 @@
 #include "engine/results/cached_matcher.h"
 #include "engine/results/result_object.h"
 #include "engine/search/engine.h"
-#include "engine/search/services.h"
+#include "engine/api/wiring/services.h"
 
 namespace {
 

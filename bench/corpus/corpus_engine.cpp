@@ -450,7 +450,7 @@ std::string TakeSqlPhaseNote(size_t) { return {}; }
 #include "engine/results/result_object.h"
 #include "engine/search/engine.h"
 #include "engine/search/query/executor.h"
-#include "engine/search/services.h"
+#include "engine/api/wiring/services.h"
 
 namespace zem::bench {
 

@@ -9,7 +9,7 @@
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/thread_buffers.h"
 #include "engine/include/zemlok.h"
-#include "engine/search/services.h"
+#include "engine/api/wiring/services.h"
 #include "engine/foundation/text/text_utils.h"
 
 using namespace rg_Zemlok_API;

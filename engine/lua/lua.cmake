@@ -43,7 +43,7 @@ if(ZEM_HAVE_DEPS)
     add_executable(engine_lua_search_tests
       tests/lua_search_stop_test.cpp
       $<TARGET_OBJECTS:zem_icon_resources>)
-    target_link_libraries(engine_lua_search_tests PRIVATE zem_api zem_lua zem_search_testing zem_search_wired
+    target_link_libraries(engine_lua_search_tests PRIVATE zem_api zem_lua zem_search_testing zem_api_wiring
       zem_changes)
     zem_add_gtest(engine_lua_search_tests PREFIX engine.lua.)
   endif()

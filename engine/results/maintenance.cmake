@@ -17,6 +17,6 @@ if(ZEM_HAVE_DEPS AND BUILD_TESTING)
   add_executable(engine_results_maintenance_tests
     tests/maintenance_test.cpp
     $<TARGET_OBJECTS:zem_engine_resources>)
-  target_link_libraries(engine_results_maintenance_tests PRIVATE zem_search_wired zem_search_testing)
+  target_link_libraries(engine_results_maintenance_tests PRIVATE zem_api_wiring zem_search_testing)
   zem_add_gtest(engine_results_maintenance_tests PREFIX engine.results.maintenance.)
 endif()

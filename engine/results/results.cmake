@@ -26,14 +26,14 @@ if(ZEM_HAVE_DEPS AND BUILD_TESTING)
   # The icon stand-ins (RCDATA 506, 507), as in the library.
   add_executable(engine_results_api_tests tests/result_api_test.cpp tests/result_views_api_test.cpp
                  $<TARGET_OBJECTS:zem_icon_resources>)
-  target_link_libraries(engine_results_api_tests PRIVATE zem_api zem_search_testing zem_search_wired zem_changes)
+  target_link_libraries(engine_results_api_tests PRIVATE zem_api zem_search_testing zem_api_wiring zem_changes)
   zem_add_gtest(engine_results_api_tests PREFIX engine.api.)
 endif()
 
 # Content snippets of the real result object through the C functions, over real files.
 if(ZEM_HAVE_DEPS AND BUILD_TESTING)
   add_executable(engine_results_snippet_tests tests/result_snippet_test.cpp $<TARGET_OBJECTS:zem_icon_resources>)
-  target_link_libraries(engine_results_snippet_tests PRIVATE zem_api zem_search_testing zem_search_wired zem_changes)
+  target_link_libraries(engine_results_snippet_tests PRIVATE zem_api zem_search_testing zem_api_wiring zem_changes)
   zem_add_gtest(engine_results_snippet_tests PREFIX engine.results.)
 endif()
 

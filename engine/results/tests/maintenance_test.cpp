@@ -23,7 +23,7 @@
 #include "engine/results/cached_matcher.h"
 #include "engine/results/result_object.h"
 #include "engine/search/engine.h"
-#include "engine/search/services.h"
+#include "engine/api/wiring/services.h"
 #include "engine/search/testing/engine_fixture.h"
 #include "engine/foundation/text/text_utils.h"
 

@@ -12,7 +12,7 @@
 
 #include "engine/foundation/message_box.h"
 #include "engine/search/engine.h"
-#include "engine/search/services.h"
+#include "engine/api/wiring/services.h"
 #include "engine/search/testing/engine_fixture.h"
 #include "engine/results/testing/logging_result.h"
 #include "engine/foundation/text/text_utils.h"

@@ -11,7 +11,7 @@
 #include "engine/foundation/message_box.h"
 #include "engine/results/result_object.h"
 #include "engine/search/engine.h"
-#include "engine/search/services.h"
+#include "engine/api/wiring/services.h"
 #include "engine/search/testing/engine_fixture.h"
 #include "engine/search/testing/fake_drives.h"
 #include "engine/foundation/text/text_utils.h"

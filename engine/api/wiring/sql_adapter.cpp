@@ -1,5 +1,5 @@
 // SqlPlanRunner on the SQL engine (see sql_adapter.h).
-#include "engine/search/sql_adapter.h"
+#include "engine/api/wiring/sql_adapter.h"
 
 #include <string>
 

@@ -1,17 +1,16 @@
 // The engine's composition (see services.h). One place names every real
-// part the engine runs with; the result and Lua libraries add their lines
-// here when they land.
-#include "engine/search/services.h"
+// part the engine runs with.
+#include "engine/api/wiring/services.h"
 
 #include <memory>
 
-#include "engine/search/drive_services.h"
-#include "engine/search/engine.h"
-#include "engine/search/query/executor.h"
+#include "engine/api/wiring/drive_services.h"
+#include "engine/api/wiring/sql_adapter.h"
+#include "engine/lua/lua_host.h"
 #include "engine/results/cached_matcher.h"
 #include "engine/results/result_object.h"
-#include "engine/lua/lua_host.h"
-#include "engine/search/sql_adapter.h"
+#include "engine/search/engine.h"
+#include "engine/search/query/executor.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 

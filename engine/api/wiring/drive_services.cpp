@@ -1,5 +1,5 @@
 // ChangeTracker and DriveIndexer on the sync updater and the walkers.
-#include "engine/search/drive_services.h"
+#include "engine/api/wiring/drive_services.h"
 
 #include <mutex>
 #include <string>
