@@ -197,6 +197,8 @@ class rg_w_WenJianJianShiLei {
   std::vector<std::unique_ptr<rg__JianShiMuLuXinXi>> entries_;
   std::atomic<int> state_{0};
   int started_ = 0;
+  std::mutex portLock_;  // guards port_
+  void* port_ = nullptr;  // the watch thread's completion port, posted to by Stop
   std::mutex lock_;  // guards entries_ and every entry
   std::thread thread_;
   std::atomic<uint32_t> watchThreadId_{0};

@@ -156,6 +156,11 @@ int rg_w_WenJianJianShiLei::Stop() {
   if (OnWatchThread()) return 0;  // would wait for itself
   int expected = 1;
   if (!state_.compare_exchange_strong(expected, 2)) return 0;
+  {
+    // Wakes the thread's wait for completions.
+    std::lock_guard<std::mutex> g(portLock_);
+    if (port_) PostQueuedCompletionStatus(static_cast<HANDLE>(port_), 0, 0, nullptr);
+  }
   while (state_.load() != 0) Sleep(1);
   if (thread_.joinable()) thread_.join();
   std::lock_guard<std::mutex> g(lock_);
@@ -190,6 +195,12 @@ void rg_w_WenJianJianShiLei::WatchLoop() {
   watchThreadId_.store(GetCurrentThreadId());
   RaiseThreadStart();
   HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 0);
+  {
+    // Published before the loop reads state_: a Stop either sees the port
+    // and posts to it, or came first and the loop never waits.
+    std::lock_guard<std::mutex> g(portLock_);
+    port_ = port;
+  }
   static const Text kNoPath;
   {
     std::lock_guard<std::mutex> g(lock_);
@@ -208,8 +219,9 @@ void rg_w_WenJianJianShiLei::WatchLoop() {
     DWORD bytes = 0;
     ULONG_PTR key = 0;
     OVERLAPPED* done = nullptr;
-    const BOOL ok = GetQueuedCompletionStatus(port, &bytes, &key, &done, 1);
-    if (!done) continue;  // time-out
+    // No time-out: a completion or Stop's empty packet ends the wait.
+    const BOOL ok = GetQueuedCompletionStatus(port, &bytes, &key, &done, INFINITE);
+    if (!done) continue;  // Stop's packet
     const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     std::lock_guard<std::mutex> g(lock_);
     for (auto& entry : entries_) {
@@ -240,6 +252,10 @@ void rg_w_WenJianJianShiLei::WatchLoop() {
   {
     std::lock_guard<std::mutex> g(lock_);
     for (auto& e : entries_) CancelAndWait(*e);
+  }
+  {
+    std::lock_guard<std::mutex> g(portLock_);
+    port_ = nullptr;
   }
   if (port) CloseHandle(port);
   watchThreadId_.store(0);
