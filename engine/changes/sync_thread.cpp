@@ -83,9 +83,11 @@ bool rg_WenJianTongBuGengXinQi::LockForSync(bool write, zem::LockSiteTag site) {
 
 void rg_WenJianTongBuGengXinQi::IdleWait() {
   const int64_t begun = clock_.StampNs();
+  // Looks at the stop request every 10 ms: a wake a millisecond kept the
+  // idle program busy (each wake costs a system round trip).
   while (clock_.StampNs() - begun < kIdleWaitNs) {
     if (syncThread_.IsStopRequested() || engine_.ExitRequested().load()) break;
-    clock_.SleepMs(1);
+    clock_.SleepMs(10);
   }
   if (syncThread_.IsStopRequested()) return;
   auto& lock = engine_.EngineLock();
