@@ -300,10 +300,13 @@ int32_t rg_TuBiaoHuanCun::DrawThreadMain(zem::duo_xian_cheng::rg_w_XianChengLei&
   if (rg_TolvarMoKuai_YiChangBuHuo::IsCrashCaptureOn())
     rg_TolvarMoKuai_YiChangBuHuo::SetCurrentThreadName(kThreadName);
   ComApartmentScope apartment;
-  bool idle = false;
+  // An idle pass doubles the next pause, up to 8 ms; work brings it back to
+  // none, so a burst of requests is drawn at once and an idle cache wakes
+  // 125 times a second instead of 1000.
+  int pauseMs = 0;
   while (!thread.IsStopRequested()) {
-    if (idle) SleepMilliseconds(1);
-    idle = self->DrawOnePass() == 0;
+    if (pauseMs) SleepMilliseconds(pauseMs);
+    pauseMs = self->DrawOnePass() != 0 ? 0 : pauseMs == 0 ? 1 : pauseMs < 8 ? pauseMs * 2 : 8;
   }
   return 0;
 }
