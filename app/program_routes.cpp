@@ -273,7 +273,7 @@ void ZemInstallProgramRoutes() {
   r.scrollText = ZemPreviewScroll;
   ZemInstallLinks(&r);
   ZemSetInputRoutes(r);
-  ZemInstallPluginRoutes();
+  ZemInstallFolderRoutes();
 
   ZemScaleHooks s;
   s.rebuildTextFormats = [] {

@@ -3,6 +3,6 @@
 
 void ZemInstallProgramRoutes();
 
-// The tables through which folders below the plug-in host reach it
-// (program_plugin_routes.cpp); part of ZemInstallProgramRoutes.
-void ZemInstallPluginRoutes();
+// The tables through which lower folders call the folders above them
+// (program_folder_routes.cpp); part of ZemInstallProgramRoutes.
+void ZemInstallFolderRoutes();

@@ -10,6 +10,7 @@
 
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/pluginhost.h"
+#include "app/searchbox/box/box_routes.h"
 #include "app/ui/controls/menu_item.h"
 
 // ---- Menus ----
@@ -59,10 +60,7 @@ void ZemPluginMenuChosen(int32_t id);
 bool ZemPluginRunBatchRename(uint64_t token, const std::vector<uint32_t>& fileIds);
 
 // ---- Search modes ----
-struct ZemPluginModeRef {
-  int32_t plugin = -1;
-  int32_t mode = -1;
-};
+// ZemPluginModeRef is the search box's (app/searchbox/box/box_routes.h).
 // Modes plug-ins add at run time (never saved): indexes from 10000.
 struct ZemAddedPluginMode {
   std::wstring owner;
@@ -76,6 +74,12 @@ void ZemAddedModesPrune();
 int ZemPluginModeCount();
 bool ZemPluginModeAt(int32_t flat, ZemPluginModeRef* out);
 bool ZemPluginModeGet(const ZemPluginModeRef& ref, ZemPluginMode* out);
+// The search box's form of a mode (id "p:<plug-in>:<n>"), and what the box
+// asks of the host (app/pluginhost/views_bridge_shell.cpp).
+bool ZemPluginModeGet(const ZemPluginModeRef& ref, ZemSearchMode* out);
+bool ZemPluginPanelHasKeyboard();
+bool ZemPluginsHaveSearchBoxMenu();
+void ZemPluginMenuItems(std::vector<ZemMenuItem>* items, uint64_t windowToken, const std::wstring& boxText);
 void ZemPluginSearchMode(const ZemPluginModeRef& ref, uint64_t token, const std::wstring& text);
 
 // ---- Input interception and hosted tags ----

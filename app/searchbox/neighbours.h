@@ -19,9 +19,8 @@
 // accessors ZemPluginInfoAt, ZemPluginHostedTags, ZemPluginExportsTagRequest.
 #include "app/pluginhost/pluginhost.h"
 
-// The hosted-tag request to the owning plug-in; false with an empty reply
-// when refused or failed.
-bool ZemPluginTagRequest(const std::wstring& pluginId, const std::string& requestUtf8, std::string* replyUtf8);
+// The hosted-tag request to the owning plug-in goes through the box's routes
+// (app/searchbox/box/box_routes.h).
 
 // ---- Sentence splitter driver and grouping ----
 // Group values (ZemGroupValueToSql, ZemGroupDimTimeColumnDim,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_routes.h"
 #include "app/config/config_model.h"
 #include "app/config/settings_files.h"
 #include "app/pluginhost/pluginhost.h"
@@ -22,6 +23,7 @@
 void ZemSetSearchText(const std::wstring& text);
 
 int main() {
+  ZemInstallFolderRoutes();  // the search box's calls up to the views and the plug-in host
   zem_engine* engine = zem_Create();
   if (!engine) return 1;
   ZemSetEngine(engine);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/program_routes.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/lua_program.h"
 #include "app/searchbox/sentence/nl_json.h"
@@ -49,6 +50,7 @@ int Submitted(const std::string&, int32_t) { return 1; }
 }  // namespace
 
 int main() {
+  ZemInstallFolderRoutes();  // the search box's calls up to the views and the plug-in host
   zem_engine* engine = zem_Create();
   if (!engine) return 1;
   ZemSetEngine(engine);

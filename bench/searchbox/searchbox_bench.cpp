@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_routes.h"
 #include "app/views/frame/frame.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/search_box.h"
@@ -103,6 +104,7 @@ void AddPluginModes() {
 }  // namespace
 
 int main() {
+  ZemInstallFolderRoutes();  // the search box's calls up to the views and the plug-in host
   // The figures are GDI+ ones whatever the configuration says.
   SetEnvironmentVariableW(L"ZEM_DEBUG_DRAWING", L"gdiplus");
   zem_engine* engine = zem_Create();

@@ -2,8 +2,8 @@
 // the text-changed reaction, focus and the hand-off to the result list.
 #include <algorithm>
 
+#include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/suggest/suggest.h"
-#include "app/views/views.h"
 #include "app/config/apply_settings.h"
 #include "app/links/shell_files.h"
 #include "app/searchbox/box/box_state.h"
@@ -165,7 +165,7 @@ bool ZemSearchBoxKeyDown(unsigned vk) {
     ZemCapsuleBlockSelClear();
   }
   // 10.
-  if (ZemCapsuleKeyWalk(vk)) return true;
+  if (zem::box_up::CapsuleKeyWalk(vk)) return true;
   // 11.
   if (vk == kTab) {
     ZemSearchBoxBlur();
@@ -175,8 +175,8 @@ bool ZemSearchBoxKeyDown(unsigned vk) {
   }
   // 12.
   if (vk == kEnter) {
-    if (w->defaultSelect == 1 && !ZemAggregateShown() && ZemSelectedCount() > 0) {
-      ZemRowCommand(kEnter);
+    if (w->defaultSelect == 1 && !zem::box_up::AggregateShown() && zem::box_up::SelectedCount() > 0) {
+      zem::box_up::RowCommand(kEnter);
       if (!Shift()) ZemStartSearch(true);
     } else {
       ZemSearchBoxToList(true);
@@ -330,7 +330,7 @@ void ZemSearchBoxTextChanged() {
     e.changed = false;
     ZemCapsuleBlockSelClear();
     const bool editingBefore = w->chain.editIndex >= 0;
-    if (ZemPluginInputIntercept(e.text)) {
+    if (zem::box_up::PluginInputIntercept(e.text)) {
       if (ZemSearchWindow::IsAlive(w)) w->Invalidate();
     } else {
       ZemListResetForSearch(w);
@@ -468,18 +468,18 @@ void ZemSearchBoxToList(bool submit) {
   if (!ZemSearchWindow::IsAlive(w)) return;
   ZemSearchBoxBlur();
   w->listFocused = true;
-  if (ZemAggregateShown()) {
-    ZemAggregateTakeKeyboard();
+  if (zem::box_up::AggregateShown()) {
+    zem::box_up::AggregateTakeKeyboard();
   } else if (w->rowCount > 0) {
-    ZemListSelectOnly(0);
-    ZemListScrollToRow(0);
+    zem::box_up::ListSelectOnly(0);
+    zem::box_up::ListScrollToRow(0);
   }
   w->Invalidate();
 }
 
 void ZemSearchBoxImePlace() {
   ZemSearchWindow* w = Cur();
-  if (!w || !w->hwnd || !IsWindowVisible(w->hwnd) || ZemRenameActive()) return;
+  if (!w || !w->hwnd || !IsWindowVisible(w->hwnd) || zem::box_up::RenameActive()) return;
   ZemSearchBoxState& b = ZemBoxOf(w);
   if (b.imePlacing || !ZemFmtSearchBox || !ZemActiveOps) return;
   b.imePlacing = true;

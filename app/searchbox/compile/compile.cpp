@@ -8,6 +8,7 @@
 #include "app/plainspeech/size_value.h"
 #include "app/plainspeech/sort_value.h"
 #include "app/plainspeech/time_value.h"
+#include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/compile/compilers.h"
 #include "app/searchbox/model/plugin_dims.h"
 #include "app/searchbox/neighbours.h"
@@ -207,7 +208,7 @@ bool ZemPluginTagQuery(const ZemDimInfo& info, const std::wstring& value, std::w
   o["标识"] = picojson::value(ZemWideToUtf8(info.tagId));
   o["值"] = picojson::value(ZemWideToUtf8(value));
   std::string reply;
-  if (!ZemPluginTagRequest(info.pluginId, picojson::value(o).serialize(), &reply) || reply.empty()) return false;
+  if (!zem::box_up::PluginTagRequest(info.pluginId, picojson::value(o).serialize(), &reply) || reply.empty()) return false;
   // A reply that is not UTF-8 or whose query holds NUL is not an answer.
   if (reply.size() > 65536 || !IsUtf8(reply)) return false;
   std::string error;

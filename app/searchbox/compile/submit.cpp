@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/config/apply_settings.h"
-#include "app/preview/preview.h"
+#include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/compile/compilers.h"
 #include "app/searchbox/searchbox.h"
@@ -131,7 +131,7 @@ bool ZemSubmitQuery(const std::string& query, int32_t type, const std::wstring& 
     std::wstring app = ZemTr(L"应用.名称");
     SetWindowTextW(w->hwnd, (title.empty() ? app : title + L" - " + app).c_str());
   }
-  ZemPreviewRequest();
+  zem::box_up::PreviewRequest();
   return true;
 }
 

@@ -1,4 +1,5 @@
 // Presses, moves, releases and the context menu over the search box.
+#include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/layout/box_mouse.h"
 
 #include <algorithm>
@@ -348,7 +349,7 @@ void ZemSearchBoxContextMenu(int sx, int sy) {
       if (it.id == 1020 || it.id == 1021 || it.id == 1024) it.disabled = !any;
     }
   }
-  if (ZemPluginsHaveSearchBoxMenu()) ZemPluginMenuItems(&items, ZemWindowTokenOf(w->hwnd), e.text);
+  if (zem::box_up::PluginsHaveSearchBoxMenu()) zem::box_up::PluginMenuItems(&items, zem::box_up::WindowTokenOf(w->hwnd), e.text);
   const float minimum = 150;
   if (ZemControlsHostHooks().showMenu)
     ZemControlsHostHooks().showMenu(w->hwnd, ZemPoint{static_cast<float>(sx), static_cast<float>(sy)}, items, minimum);

@@ -1,5 +1,6 @@
 // Capsule strip layout and painting. Lengths are 96-DPI lengths times the
 // window unit; pills are snapped outwards to whole pixels only when drawn.
+#include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/layout/capsule_strip.h"
 
 #include "app/searchbox/layout/box_mouse.h"
@@ -83,7 +84,7 @@ bool ZemCapsuleStripHit(int x, int y) {
   return x >= s.left && x <= s.right && y >= s.top && y <= s.bottom;
 }
 
-bool ZemCapsuleCaretAllowed() { return !ZemRenameActive() && !ZemModeDlgIsOpen() && !ZemPluginPanelHasKeyboard(); }
+bool ZemCapsuleCaretAllowed() { return !zem::box_up::RenameActive() && !ZemModeDlgIsOpen() && !zem::box_up::PluginPanelHasKeyboard(); }
 
 void ZemCapsuleStripLayout() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();

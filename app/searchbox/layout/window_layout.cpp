@@ -1,5 +1,6 @@
 // The search window layout. Every length is a 96-DPI length times the window
 // unit, kept fractional; a cleared rectangle is {0, 0, 0, 0}.
+#include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/layout/window_layout.h"
 
 #include <cmath>
@@ -197,7 +198,7 @@ void ZemLayoutWindow() {
   in.sidebarWidth = w->sidebarWidth;
   in.previewOn = w->previewVisible && g_previewPaneAvailable;
   in.previewWidth = w->previewWidth;
-  in.iconView = ZemViewIsIcons();
+  in.iconView = zem::box_up::ViewIsIcons();
   static CaptionCache menu, filter;
   in.menuCaptionWidth = CaptionWidth(ZemTr(L"菜单.菜单按钮"), &menu);
   in.filterCaptionWidth =

@@ -1,4 +1,5 @@
 // Applying custom and plug-in search modes by name.
+#include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/modes/modes.h"
 
 #include "app/config/apply_settings.h"
@@ -39,12 +40,12 @@ bool ZemApplySearchMode(const std::wstring& name, bool clearText) {
     if (m.kind != L"lua-exec") ids.push_back(m.id);
     else if (!luaExec) luaExec = &m;
   }
-  for (int32_t i = 0; i < ZemPluginModeCount(); ++i) {
+  for (int32_t i = 0; i < zem::box_up::PluginModeCount(); ++i) {
     ZemPluginModeRef ref;
-    if (!ZemPluginModeAt(i, &ref)) break;
+    if (!zem::box_up::PluginModeAt(i, &ref)) break;
     ZemSearchMode m;
     ZemPluginInfo info;
-    if (!ZemPluginModeGet(ref, &m) || m.templ.empty() || m.kind == L"lua-exec" || Key(m.name) != key) continue;
+    if (!zem::box_up::PluginModeGet(ref, &m) || m.templ.empty() || m.kind == L"lua-exec" || Key(m.name) != key) continue;
     if (!ZemPluginInfoAt(ref.plugin, &info)) continue;
     ids.push_back(L"p:" + info.id + L":" + std::to_wstring(ref.mode));
   }

@@ -5,6 +5,7 @@
 #include <picojson.h>
 #include <zemlok.h>
 
+#include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"
@@ -262,12 +263,12 @@ std::vector<ZemCandidate> AtList(const std::wstring& query) {
     if (windowOnly && (!w || m.owner != w->name)) continue;
     addNamed(m.name, windowOnly ? ZemTr(L"菜单.仅本窗口") : m.description);
   }
-  for (int32_t i = 0; i < ZemPluginModeCount(); ++i) {
+  for (int32_t i = 0; i < zem::box_up::PluginModeCount(); ++i) {
     ZemPluginModeRef ref;
-    if (!ZemPluginModeAt(i, &ref)) break;
+    if (!zem::box_up::PluginModeAt(i, &ref)) break;
     ZemSearchMode mode;
     ZemPluginInfo info;
-    if (!ZemPluginModeGet(ref, &mode) || mode.templ.empty() || !ZemPluginInfoAt(ref.plugin, &info)) continue;
+    if (!zem::box_up::PluginModeGet(ref, &mode) || mode.templ.empty() || !ZemPluginInfoAt(ref.plugin, &info)) continue;
     addNamed(mode.name, mode.description.empty() ? info.name : mode.description);
   }
   // 4.

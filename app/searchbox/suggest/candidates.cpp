@@ -2,6 +2,7 @@
 #include <picojson.h>
 
 #include "app/plainspeech/group/group_value.h"
+#include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/compile/compilers.h"
 #include "app/searchbox/model/plugin_dims.h"
 #include "app/searchbox/neighbours.h"
@@ -87,7 +88,7 @@ std::vector<ZemValueRow> ZemPluginCandidatesParse(const ZemPluginDim& dim) {
   request["请求"] = picojson::value(std::string("候选"));
   request["标识"] = picojson::value(ZemWideToUtf8(dim.tag.id.c_str()));
   std::string reply;
-  if (ZemPluginTagRequest(dim.pluginId, picojson::value(request).serialize(), &reply) && !reply.empty())
+  if (zem::box_up::PluginTagRequest(dim.pluginId, picojson::value(request).serialize(), &reply) && !reply.empty())
     rows = ParseReply(reply);
   g_slot.set = true;
   g_slot.dim = dim.id;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/modes/mode_dialog.h"
@@ -97,10 +98,10 @@ void PaintList(ZemSearchWindow* w);
 void PaintModeDialog(ZemSearchWindow* w) {
   ZemDrawWindow dw;
   if (!ZemModeDlgIsOpen() || !ZemActiveOps || !ZemCurrentDrawWindow(&dw) || !dw.resources ||
-      !dw.resources->drawingSurface || !ZemFramePaintBegin())
+      !dw.resources->drawingSurface || !zem::box_up::FramePaintBegin())
     return;
   ZemModeDlgPaint(dw.resources->drawingSurface, w->layout.clientWidth, w->layout.clientHeight);
-  ZemFramePaintEnd(ZemRect{0, 0, w->layout.clientWidth, w->layout.clientHeight});
+  zem::box_up::FramePaintEnd(ZemRect{0, 0, w->layout.clientWidth, w->layout.clientHeight});
 }
 
 }  // namespace
@@ -164,7 +165,7 @@ void PaintList(ZemSearchWindow* w) {
   // 5.
   s.firstVisible = std::clamp(s.firstVisible, 0, n - v);
   s.listRect = ZemRect{left, top, left + width, top + 2 * padY + v * rowH};
-  if (!ZemFramePaintBegin()) return;
+  if (!zem::box_up::FramePaintBegin()) return;
   // 6.
   const ZemRoundRect outline{s.listRect, 9, 9};
   if (pal[kZemBrushPanel]) ops.FillRoundRect(target, &outline, pal[kZemBrushPanel]);
@@ -229,7 +230,7 @@ void PaintList(ZemSearchWindow* w) {
                              4};
     if (brush) ops.FillRoundRect(target, &thumb, brush);
   }
-  ZemFramePaintEnd(s.listRect);
+  zem::box_up::FramePaintEnd(s.listRect);
 }
 
 }  // namespace

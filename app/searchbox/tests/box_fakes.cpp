@@ -1,6 +1,10 @@
 #include "app/searchbox/tests/box_fakes.h"
 
+#include "app/pluginhost/contrib.h"
+#include "app/preview/preview.h"
+#include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/searchbox.h"
+#include "app/views/views.h"
 #include "app/shell/tests/fake_neighbours.h"
 
 namespace {
@@ -11,30 +15,31 @@ FakeBox& Box() {
   static auto* b = new FakeBox;
   return *b;
 }
-void FakeBoxReset() { Box() = FakeBox(); }
 
 
-int ZemPluginModeCount() { return static_cast<int>(Box().pluginModes.size()); }
-bool ZemPluginModeAt(int32_t index, ZemPluginModeRef* out) {
-  if (index < 0 || index >= ZemPluginModeCount()) return false;
+// ---- The box's routes up to the views, shell integration and the plug-in host ----
+namespace {
+int PluginModeCount() { return static_cast<int>(Box().pluginModes.size()); }
+bool PluginModeAt(int32_t index, ZemPluginModeRef* out) {
+  if (index < 0 || index >= PluginModeCount()) return false;
   out->plugin = 0;
   out->mode = index;
   return true;
 }
-bool ZemPluginModeGet(const ZemPluginModeRef& ref, ZemSearchMode* out) {
-  if (ref.mode < 0 || ref.mode >= ZemPluginModeCount()) return false;
+bool PluginModeGet(const ZemPluginModeRef& ref, ZemSearchMode* out) {
+  if (ref.mode < 0 || ref.mode >= PluginModeCount()) return false;
   *out = Box().pluginModes[static_cast<size_t>(ref.mode)];
   return true;
 }
 
-bool ZemPluginInputIntercept(const std::wstring&) {
+bool PluginInputIntercept(const std::wstring&) {
   Call("ZemPluginInputIntercept");
   if (Box().onIntercept) Box().onIntercept();
   return Box().interceptConsumes;
 }
-bool ZemPluginPanelHasKeyboard() { return Box().panelKeyboard; }
-bool ZemPluginsHaveSearchBoxMenu() { return Box().pluginMenu; }
-void ZemPluginMenuItems(std::vector<ZemMenuItem>* items, uint64_t token, const std::wstring& text) {
+bool PluginPanelHasKeyboard() { return Box().panelKeyboard; }
+bool PluginsHaveSearchBoxMenu() { return Box().pluginMenu; }
+void PluginMenuItems(std::vector<ZemMenuItem>* items, uint64_t token, const std::wstring& text) {
   Box().menuBoxTexts.push_back(text);
   Box().menuTokens.push_back(token);
   ZemMenuItem it;
@@ -43,13 +48,48 @@ void ZemPluginMenuItems(std::vector<ZemMenuItem>* items, uint64_t token, const s
   items->push_back(it);
 }
 
-bool ZemCapsuleKeyWalk(unsigned vk) { return Box().keyWalk ? Box().keyWalk(vk) : false; }
-bool ZemAggregateShown() { return Box().aggregate; }
-void ZemAggregateTakeKeyboard() { Call("ZemAggregateTakeKeyboard"); }
-int32_t ZemSelectedCount() { return Box().selectedCount; }
-bool ZemViewIsIcons() { return Box().iconView; }
-bool ZemRenameActive() { return Box().rename; }
+bool CapsuleKeyWalk(unsigned vk) { return Box().keyWalk ? Box().keyWalk(vk) : false; }
+bool AggregateShown() { return Box().aggregate; }
+void AggregateTakeKeyboard() { Call("ZemAggregateTakeKeyboard"); }
+int32_t SelectedCount() { return Box().selectedCount; }
+bool ViewIsIcons() { return Box().iconView; }
+bool RenameActive() { return Box().rename; }
+bool FramePaintBegin() { return true; }
+void FramePaintEnd(const ZemRect&) {}
+uint64_t WindowTokenOf(HWND) { return Box().windowToken; }
+
+ZemSearchBoxRoutes FakeRoutes() {
+  ZemSearchBoxRoutes r;
+  r.capsuleKeyWalk = CapsuleKeyWalk;
+  r.aggregateShown = AggregateShown;
+  r.aggregateTakeKeyboard = AggregateTakeKeyboard;
+  r.selectedCount = SelectedCount;
+  r.viewIsIcons = ViewIsIcons;
+  r.rowCommand = ZemRowCommand;
+  r.listSelectOnly = [](int32_t row) { ZemListSelectOnly(row); };
+  r.listScrollToRow = [](int32_t row) { ZemListScrollToRow(row); };
+  r.framePaintBegin = FramePaintBegin;
+  r.framePaintEnd = FramePaintEnd;
+  r.previewRequest = ZemPreviewRequest;
+  r.renameActive = RenameActive;
+  r.pluginModeCount = PluginModeCount;
+  r.pluginModeAt = PluginModeAt;
+  r.pluginModeGet = PluginModeGet;
+  r.pluginInputIntercept = PluginInputIntercept;
+  r.pluginPanelHasKeyboard = PluginPanelHasKeyboard;
+  r.pluginsHaveSearchBoxMenu = PluginsHaveSearchBoxMenu;
+  r.pluginMenuItems = PluginMenuItems;
+  r.windowTokenOf = WindowTokenOf;
+  r.pluginTagRequest = ZemPluginTagRequest;
+  return r;
+}
+// In place before main, and again at each reset.
+const bool g_routesInstalled = (ZemSetSearchBoxRoutes(FakeRoutes()), true);
+}  // namespace
+
+void FakeBoxReset() {
+  Box() = FakeBox();
+  ZemSetSearchBoxRoutes(FakeRoutes());
+}
+
 void ZemCutRowsClear() { Call("ZemCutRowsClear"); }  // app/links/shell_files.h
-bool ZemFramePaintBegin() { return true; }
-void ZemFramePaintEnd(const ZemRect&) {}
-uint64_t ZemWindowTokenOf(HWND) { return Box().windowToken; }
