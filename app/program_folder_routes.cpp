@@ -1,14 +1,21 @@
 // The tables through which lower folders call the ones above them (the
-// preview pane and the search box up to the plug-in host, the views and
-// shell integration), filled with the owners' entry points.
+// preview pane, the search box and the window frame up to the views, shell
+// integration, the settings window and the plug-in host), filled with the
+// owners' entry points.
 #include "app/links/rename.h"
+#include "app/links/system_texts.h"
 #include "app/pluginhost/contrib.h"
+#include "app/pluginhost/manager/manager.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/preview/preview.h"
 #include "app/program_routes.h"
 #include "app/searchbox/box/box_routes.h"
+#include "app/settings/input/input.h"
+#include "app/settings/settings.h"
+#include "app/shell/window/placement.h"
 #include "app/views/frame/capsules.h"
 #include "app/views/frame/frame.h"
+#include "app/views/frame/frame_routes.h"
 #include "app/views/views.h"
 
 namespace {
@@ -49,9 +56,42 @@ void InstallSearchBoxRoutes() {
   ZemSetSearchBoxRoutes(r);
 }
 
+void InstallFrameRoutes() {
+  ZemFrameRoutes r;
+  r.pluginCapabilityEnabled = ZemPluginCapabilityEnabled;
+  r.statusItemCount = ZemPluginStatusItemCount;
+  r.statusItemAt = ZemPluginStatusItemAt;
+  r.statusItemClick = ZemPluginStatusItemClick;
+  r.statusItemMove = ZemPluginStatusItemMove;
+  r.sidebarGroupCount = ZemPluginSidebarGroupCount;
+  r.sidebarGroupAt = ZemPluginSidebarGroupAt;
+  r.sidebarGroupDroppable = ZemPluginSidebarGroupDroppable;
+  r.sidebarItemClick = ZemPluginSidebarItemClick;
+  r.sidebarItemMenu = ZemPluginSidebarItemMenu;
+  r.sidebarGroupKey = ZemSidebarGroupKey;
+  r.sidebarGroupOrderAt = ZemSidebarGroupOrderAt;
+  r.sidebarMoveGroup = ZemSidebarMoveGroup;
+  r.sidebarToggleCollapsed = ZemSidebarToggleCollapsed;
+  r.pluginInfoAt = ZemPluginInfoAt;
+  r.marketWindowOpen = ZemMarketWindowOpen;
+  r.currentWindowToken = ZemCurrentWindowToken;
+  r.pluginModeCount = ZemPluginModeCount;
+  r.pluginModeEntry = ZemPluginModeEntry;
+  r.capsuleTagMenuItems = ZemCapsuleTagMenuItems;
+  r.osNameText = ZemOsNameText;
+  r.fileVersionText = ZemFileVersionText;
+  r.renameActive = ZemRenameActive;
+  r.settingsOpen = ZemSettingsOpen;
+  r.hotkeyText = ZemHotkeyText;
+  r.previewToggle = ZemPreviewToggle;
+  r.toggleProfileWindow = [](int profile) { ZemToggleProfileWindow(profile, false); };
+  ZemSetFrameRoutes(r);
+}
+
 }  // namespace
 
 void ZemInstallFolderRoutes() {
   InstallPreviewRoutes();
   InstallSearchBoxRoutes();
+  InstallFrameRoutes();
 }

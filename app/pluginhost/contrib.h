@@ -11,6 +11,7 @@
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/searchbox/box/box_routes.h"
+#include "app/views/frame/frame_routes.h"
 #include "app/ui/controls/menu_item.h"
 
 // ---- Menus ----
@@ -132,3 +133,17 @@ struct ZemPluginEventTarget {
 void ZemPluginEventTargets(int32_t event, std::vector<ZemPluginEventTarget>* out);
 // Closes every panel whose owner is no longer an active preview-panel plug-in.
 void ZemPluginPanelSweep();
+
+// ---- What the window frame asks of the host (views_bridge_shell.cpp,
+// capsule_menu_shell.cpp), in the frame's records ----
+bool ZemPluginCapabilityEnabled(uint32_t bits);
+int ZemPluginStatusItemCount();
+bool ZemPluginStatusItemAt(int index, ZemStatusItem* out);
+void ZemPluginStatusItemClick(int index, uint64_t windowToken);
+void ZemPluginStatusItemMove(int from, int to);
+std::vector<ZemMenuItem> ZemPluginSidebarItemMenu(int group, int item, uint64_t windowToken);
+void ZemSidebarMoveGroup(int fromPosition, int toPosition);
+void ZemSidebarToggleCollapsed(int group);
+bool ZemPluginInfoAt(int plugin, std::wstring* id, std::wstring* name);
+bool ZemPluginModeEntry(int j, std::wstring* key, std::wstring* name, std::wstring* hint);
+void ZemCapsuleTagMenuItems(int index, std::vector<ZemMenuItem>* items);

@@ -54,11 +54,6 @@ bool ZemPluginBatchRename(const std::vector<int32_t>& fileIds) {
 }
 
 // ---- The frame: status bar, sidebar, mode menu ----
-struct ZemStatusItem {
-  std::wstring id, text, tip;
-  int32_t order = 0;
-  std::wstring plugin;
-};
 bool ZemPluginCapabilityEnabled(uint32_t bits) { return ZemAnyPluginHasCaps(bits); }
 int ZemPluginStatusItemCount() { return static_cast<int>(ZemPluginStatusOrder().size()); }
 bool ZemPluginStatusItemAt(int index, ZemStatusItem* out) {

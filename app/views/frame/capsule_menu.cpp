@@ -90,12 +90,12 @@ std::string ZemFeedbackBody(const std::wstring& sentence) {
   }
   std::string body = "{";
   body += "\"类型\":" + JsonString(L"一句话");
-  body += ",\"软件版本\":" + JsonString(ZemFileVersionText());
+  body += ",\"软件版本\":" + JsonString(zem::frame_up::FileVersionText());
   body += ",\"一句话\":" + JsonString(sentence);
   body += ",\"胶囊链\":" + JsonString(ZemChainToText(L""));
   body += ",\"错误片段\":" + JsonString(errorText);
   body += ",\"错误类型\":" + std::to_string(errorCode);
-  body += ",\"系统版本\":" + JsonString(ZemOsNameText());
+  body += ",\"系统版本\":" + JsonString(zem::frame_up::OsNameText());
   body += ",\"界面语言\":" + JsonString(ZemLangCode(w ? w->language : -1));
   return body + "}";
 }
@@ -134,7 +134,7 @@ std::vector<ZemMenuItem> ZemCapsuleMenuItems(int index) {
     items.push_back(Item(14006, ZemTr(L"胶囊.添加到收藏")));
     items.push_back(Item(14007, ZemTr(L"胶囊.反馈读不懂")));
   }
-  ZemCapsuleTagMenuItems(index, &items);
+  zem::frame_up::CapsuleTagMenuItems(index, &items);
   return items;
 }
 
@@ -200,7 +200,7 @@ bool ZemCapsuleMenuCommand(int id) {
       break;
     case 14007: {
       if (!valid || v.value.empty()) break;
-      const std::wstring message = ZemFormat(ZemTr(L"反馈.确认说明"), ZemFileVersionText(), v.value);
+      const std::wstring message = ZemFormat(ZemTr(L"反馈.确认说明"), zem::frame_up::FileVersionText(), v.value);
       if (ZemShowAskDialog(w ? w->hwnd : nullptr, ZemTr(L"反馈.确认标题"), message, ZemFeedbackButtonsJson()) != 0)
         return true;
       ZemFeedbackStart(w ? w->hwnd : nullptr, ZemFeedbackBody(v.value));

@@ -108,7 +108,7 @@ bool ZemPointInBoxOrRename(float x, float y) {
   if (!f) return false;
   if (w->searchBoxFocused && ZemRectHas(ZemRectOf(w->layout.boxTextRect), x, y)) return true;
   float r[4];
-  return ZemRenameActive() && ZemRenameBoxRect(r) && x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3];
+  return zem::frame_up::RenameActive() && ZemRenameBoxRect(r) && x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3];
 }
 
 int ZemWindowHitTest(int x, int y) { return ZemTopBarButtonAt(static_cast<float>(x), static_cast<float>(y)); }

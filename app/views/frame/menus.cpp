@@ -142,10 +142,10 @@ std::vector<ZemMenuItem> ZemSearchModeMenuItems() {
     items.push_back(it);
   }
   first = true;
-  const int plugins = ZemPluginModeCount();
+  const int plugins = zem::frame_up::PluginModeCount();
   for (int j = 0; j < plugins && static_cast<int>(keys.size()) < kZemMaxModeMenuKeys; ++j) {
     std::wstring key, name, hint;
-    if (!ZemPluginModeEntry(j, &key, &name, &hint)) continue;
+    if (!zem::frame_up::PluginModeEntry(j, &key, &name, &hint)) continue;
     if (first) items.push_back(Separator());
     first = false;
     items.push_back(Item(2500 + static_cast<int>(keys.size()), name, hint));
@@ -172,7 +172,7 @@ std::vector<ZemMenuItem> ZemMainMenuItems() {
     if (name.empty()) name = ZemTr(L"菜单.未命名窗口");
     const int mods = live ? live->hotKeyModifiers : p->hotKeyModifiers;
     const int key = live ? live->hotKeyVirtualKey : p->hotKeyVirtualKey;
-    std::wstring hint = key ? ZemHotkeyText(mods, key) : L"";
+    std::wstring hint = key ? zem::frame_up::HotkeyText(mods, key) : L"";
     if (!doubleCtrl.empty() && p->windowName == doubleCtrl)
       hint += (hint.empty() ? L"" : L" / ") + ZemTr(L"菜单.双击Ctrl");
     ZemMenuItem m = Item(5080 + i, name, hint);
@@ -348,7 +348,7 @@ bool ZemFrameMenuCommand(uint32_t idWithFlags) {
   } else if (id == 5046) {
     ZemNewSearchWindow(-1);
   } else if (id >= 5080 && id <= 5143) {
-    ZemToggleProfileWindow(id - 5080);
+    zem::frame_up::ToggleProfileWindow(id - 5080);
   } else if (id == 5047 || (id >= 5041 && id <= 5044)) {
     ZemSetView(id == 5047 ? 0 : id - 5040);
   } else if (id == 5015) {
@@ -356,11 +356,11 @@ bool ZemFrameMenuCommand(uint32_t idWithFlags) {
     ZemSaveConfig();
     if (w->hwnd) InvalidateRect(w->hwnd, nullptr, FALSE);
   } else if (id == 5014) {
-    ZemPreviewToggle();
+    zem::frame_up::PreviewToggle();
   } else if (id == 5050) {
-    ZemSettingsOpen(-1);
+    zem::frame_up::SettingsOpen(-1);
   } else if (id == 5052) {
-    ZemMarketWindowOpen(L"");
+    zem::frame_up::MarketWindowOpen(L"");
   } else if (id == 9103) {
     ZemFrameTogglePin();
   } else if (id == 9100) {
@@ -373,7 +373,7 @@ bool ZemFrameMenuCommand(uint32_t idWithFlags) {
     ZemFrameState* f = ZemFrameOf(w);
     const std::wstring plugin = f->sidebarMenuPlugin;
     f->sidebarMenuPlugin.clear();
-    if (!plugin.empty()) ZemMarketWindowOpen(plugin);
+    if (!plugin.empty()) zem::frame_up::MarketWindowOpen(plugin);
   } else {
     return false;
   }

@@ -40,7 +40,7 @@ float ZemSidebarListTop() {
 
 bool ZemSidebarGroupCollapsed(int group, const ZemSidebarGroup* g) {
   if (!g || g->title.empty()) return false;
-  const std::wstring key = ZemSidebarGroupKey(group);
+  const std::wstring key = zem::frame_up::SidebarGroupKey(group);
   const std::vector<std::wstring> collapsed = ZemSidebarCollapsedGet();
   return !key.empty() && std::find(collapsed.begin(), collapsed.end(), key) != collapsed.end();
 }
@@ -53,9 +53,9 @@ float ZemSidebarGroupHeight(int group, const ZemSidebarGroup* g) {
 }
 
 int ZemSidebarGroupPosition(int group) {
-  const int n = ZemPluginSidebarGroupCount();
+  const int n = zem::frame_up::PluginSidebarGroupCount();
   for (int i = 0; i < n; ++i)
-    if (ZemSidebarGroupOrderAt(i) == group) return i;
+    if (zem::frame_up::SidebarGroupOrderAt(i) == group) return i;
   return -1;
 }
 
@@ -78,11 +78,11 @@ int ZemSidebarRowAt(float x, float y) {
 
 float ZemSidebarContentHeight() {
   float h = ZemU(4);
-  const int n = ZemPluginSidebarGroupCount();
+  const int n = zem::frame_up::PluginSidebarGroupCount();
   for (int i = 0; i < n; ++i) {
-    const int g = ZemSidebarGroupOrderAt(i);
+    const int g = zem::frame_up::SidebarGroupOrderAt(i);
     const ZemSidebarGroup* rec = nullptr;
-    if (g < 0 || !ZemPluginSidebarGroupAt(g, nullptr, &rec) || !rec) continue;
+    if (g < 0 || !zem::frame_up::PluginSidebarGroupAt(g, nullptr, &rec) || !rec) continue;
     h += ZemSidebarGroupHeight(g, rec);
   }
   return h + ZemU(2);
@@ -116,16 +116,16 @@ ZemRect ZemSidebarThumbRect() {
 
 int ZemSidebarInsertPosition(float y) {
   ZemFrameState* f = F();
-  const int n = ZemPluginSidebarGroupCount();
+  const int n = zem::frame_up::PluginSidebarGroupCount();
   if (!f || n <= 0) return 0;
   const float pos = y - (Strip().top + ZemU(4)) + static_cast<float>(f->sidebarScroll);
   float sum = 0;
   int count = 0;
   for (int i = 0; i < n; ++i) {
-    const int g = ZemSidebarGroupOrderAt(i);
+    const int g = zem::frame_up::SidebarGroupOrderAt(i);
     if (g < 0 || g == f->sidebarPressedHeader) continue;
     const ZemSidebarGroup* rec = nullptr;
-    if (!ZemPluginSidebarGroupAt(g, nullptr, &rec) || !rec) continue;
+    if (!zem::frame_up::PluginSidebarGroupAt(g, nullptr, &rec) || !rec) continue;
     const float h = ZemSidebarGroupHeight(g, rec);
     if (pos < sum + h / 2) break;
     ++count;

@@ -139,12 +139,12 @@ bool ZemSidebarMouseUp(int x, int y) {
       if (target == -1 || source == -1 || target == source) {
         ZemSidebarInvalidate();
       } else {
-        ZemSidebarMoveGroup(source, target);
+        zem::frame_up::SidebarMoveGroup(source, target);
         ZemSaveConfig();
         ZemSidebarResetAll();
       }
     } else if (ZemSidebarHeaderAt(fx, fy) == g) {
-      ZemSidebarToggleCollapsed(g);
+      zem::frame_up::SidebarToggleCollapsed(g);
       ZemSaveConfig();
       ZemSidebarClampScroll();
       ZemSidebarResetAll();
@@ -157,7 +157,7 @@ bool ZemSidebarMouseUp(int x, int y) {
     ZemSaveConfig();
   } else if (f->sidebarEmptyButtonPressed) {
     f->sidebarEmptyButtonPressed = false;
-    if (ZemSidebarEmptyButtonHit(fx, fy)) ZemMarketWindowOpen(L"");
+    if (ZemSidebarEmptyButtonHit(fx, fy)) zem::frame_up::MarketWindowOpen(L"");
     return true;
   } else {
     const bool thumb = f->sidebarThumbDrag;
@@ -173,7 +173,7 @@ bool ZemSidebarMouseUp(int x, int y) {
     if (row >= static_cast<int>(f->sidebarRows.size()) || !Holds(f->sidebarRows[static_cast<size_t>(row)].rect, x, y))
       return true;
     const ZemSidebarRowRect hit = f->sidebarRows[static_cast<size_t>(row)];
-    ZemPluginSidebarItemClick(hit.group, hit.item, ZemCurrentWindowToken());
+    zem::frame_up::PluginSidebarItemClick(hit.group, hit.item, zem::frame_up::CurrentWindowToken());
   }
   if (w->hwnd && GetCapture() == w->hwnd) ReleaseCapture();
   RepaintWindow(w);
@@ -198,7 +198,7 @@ std::vector<ZemMenuItem> ZemSidebarItemMenuItems(int x, int y, float* width) {
   int plugin = -1;
   const ZemSidebarGroup* rec = nullptr;
   std::wstring id, name;
-  if (!ZemPluginSidebarGroupAt(group, &plugin, &rec) || plugin < 0 || !ZemPluginInfoAt(plugin, &id, &name) || id.empty())
+  if (!zem::frame_up::PluginSidebarGroupAt(group, &plugin, &rec) || plugin < 0 || !zem::frame_up::PluginInfoAt(plugin, &id, &name) || id.empty())
     return items;
   const std::wstring label = name.empty() ? id : name + L" \u00b7 " + id;
   ZemMenuItem head;
@@ -206,7 +206,7 @@ std::vector<ZemMenuItem> ZemSidebarItemMenuItems(int x, int y, float* width) {
   head.header = true;
   items.push_back(head);
   if (row >= 0) {
-    std::vector<ZemMenuItem> own = ZemPluginSidebarItemMenu(group, item, ZemCurrentWindowToken());
+    std::vector<ZemMenuItem> own = zem::frame_up::PluginSidebarItemMenu(group, item, zem::frame_up::CurrentWindowToken());
     if (!own.empty()) {
       ZemMenuItem sep;
       sep.separator = true;

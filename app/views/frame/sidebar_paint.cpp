@@ -31,7 +31,7 @@ void LogItemRects(const ZemFrameState* f) {
   static std::map<std::wstring, std::string> logged;
   for (const ZemSidebarRowRect& row : f->sidebarRows) {
     const ZemSidebarGroup* g = nullptr;
-    if (!ZemPluginSidebarGroupAt(row.group, nullptr, &g) || !g || row.item < 0 ||
+    if (!zem::frame_up::PluginSidebarGroupAt(row.group, nullptr, &g) || !g || row.item < 0 ||
         row.item >= static_cast<int32_t>(g->items.size()))
       continue;
     char rect[96];
@@ -167,12 +167,12 @@ void PaintHeader(const ZemFrameDraw& d, ZemFrameState* f, const ZemSidebarHeader
   const ZemRect& r = h.rect;
   const float u = ZemU(1);
   const ZemSidebarGroup* g = nullptr;
-  if (!ZemPluginSidebarGroupAt(h.group, nullptr, &g) || !g) return;
+  if (!zem::frame_up::PluginSidebarGroupAt(h.group, nullptr, &g) || !g) return;
   ZemFrameFill(d, r, d.Palette(kZemBrushPanel));
   const ZemRect inner{r.left, r.top + 1, r.right, r.bottom - 1};
   const bool hovered = h.group == f->sidebarHoverHeader;
   if (hovered) ZemFrameFillRound(d, inner, 6 * u, d.Palette(kZemBrushRowHover));
-  const bool droppable = ZemPluginSidebarGroupDroppable(h.group);
+  const bool droppable = zem::frame_up::PluginSidebarGroupDroppable(h.group);
   if (f->sidebarDropActive && droppable) {
     const bool target = h.group == f->sidebarDropGroup && f->sidebarDropItem == -1;
     ZemFrameFillRound(d, inner, 6 * u, ZemFrameAlphaBrush(kZemAccent, target ? 0.26f : 0.1f));
@@ -217,21 +217,21 @@ void PaintDrag(const ZemFrameDraw& d, ZemFrameState* f) {
   if (!f->sidebarGroupDragging || f->sidebarPressedHeader == -1) return;
   const ZemRect s = ZemRectOf(ZemSearchWindow::Cur()->layout.sidebarRect);
   const float u = ZemU(1);
-  const int n = ZemPluginSidebarGroupCount();
+  const int n = zem::frame_up::PluginSidebarGroupCount();
   const int P = n <= 1 ? 0 : std::clamp(f->sidebarInsertPosition, 0, n - 1);
   float y = s.top + 4 * u - static_cast<float>(f->sidebarScroll);
   int passed = 0;
   for (int i = 0; i < n && passed < P; ++i) {
-    const int g = ZemSidebarGroupOrderAt(i);
+    const int g = zem::frame_up::SidebarGroupOrderAt(i);
     const ZemSidebarGroup* rec = nullptr;
-    if (g < 0 || g == f->sidebarPressedHeader || !ZemPluginSidebarGroupAt(g, nullptr, &rec) || !rec) continue;
+    if (g < 0 || g == f->sidebarPressedHeader || !zem::frame_up::PluginSidebarGroupAt(g, nullptr, &rec) || !rec) continue;
     y += ZemSidebarGroupHeight(g, rec);
     ++passed;
   }
   y = std::max(std::min(y, s.bottom - 2 * u), s.top + 28 * u + 2 * u);
   ZemFrameFill(d, ZemRect{s.left + 6 * u, y - 1 * u, s.right - 8 * u, y + 1 * u}, ZemFrameAlphaBrush(kZemAccent, 0.85f));
   const ZemSidebarGroup* dragged = nullptr;
-  if (!ZemPluginSidebarGroupAt(f->sidebarPressedHeader, nullptr, &dragged) || !dragged || dragged->title.empty()) return;
+  if (!zem::frame_up::PluginSidebarGroupAt(f->sidebarPressedHeader, nullptr, &dragged) || !dragged || dragged->title.empty()) return;
   float top = std::min(s.bottom - 26 * u, static_cast<float>(f->sidebarDragPoint.y) - 12 * u);
   top = std::max(top, s.top + 28 * u + 2 * u);
   const ZemRect ghost{s.left + 6 * u, top, s.right - 10 * u, top + 24 * u};
@@ -372,12 +372,12 @@ void ZemSidebarPaint() {
   const ZemRect rowsClip{L, T + 28 * u, R, B};
   ZemActiveOps->PushClip(d.target, &rowsClip, 0);
   float y = T + 4 * u - static_cast<float>(f->sidebarScroll);
-  const int n = ZemPluginSidebarGroupCount();
+  const int n = zem::frame_up::PluginSidebarGroupCount();
   int groups = 0;
   for (int i = 0; i < n; ++i) {
-    const int g = ZemSidebarGroupOrderAt(i);
+    const int g = zem::frame_up::SidebarGroupOrderAt(i);
     const ZemSidebarGroup* rec = nullptr;
-    if (g < 0 || !ZemPluginSidebarGroupAt(g, nullptr, &rec) || !rec) continue;
+    if (g < 0 || !zem::frame_up::PluginSidebarGroupAt(g, nullptr, &rec) || !rec) continue;
     ++groups;
     if (!rec->title.empty()) {
       if (T + 4 * u < y + ZemSidebarGroupHeight(g, rec)) {
@@ -387,7 +387,7 @@ void ZemSidebarPaint() {
       y += 24 * u;
     }
     if (ZemSidebarGroupCollapsed(g, rec)) continue;
-    const bool droppable = ZemPluginSidebarGroupDroppable(g);
+    const bool droppable = zem::frame_up::PluginSidebarGroupDroppable(g);
     for (size_t k = 0; k < rec->items.size() && k < 64; ++k) {
       if (!(y + 30 * u < T + 28 * u) && !(y > B)) {
         f->sidebarRows.push_back({g, static_cast<int32_t>(k), ZemRect{L + 6 * u, y, R - 10 * u, y + 30 * u}});

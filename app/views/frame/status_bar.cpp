@@ -56,7 +56,7 @@ void DragPaint(const ZemFrameDraw& d, const ZemFrameState* f, float top) {
   ZemFrameFillRound(d, r, ZemU(6), ZemFrameAlphaBrush(kZemPanel, 0.92f));
   ZemFrameStrokeRound(d, r, ZemU(6), ZemFrameAlphaBrush(kZemAccent, 0.9f), 1.2f);
   ZemStatusItem item;
-  if (ZemPluginStatusItemAt(f->statusItemIds[f->statusDragIndex], &item))
+  if (zem::frame_up::PluginStatusItemAt(f->statusItemIds[f->statusDragIndex], &item))
     ZemFrameText(item.text, ZemFmtUi, ZemRect{r.left + ZemU(10), r.top, r.right, r.bottom}, d.Palette(kZemBrushText));
 }
 
@@ -67,17 +67,17 @@ void ZemStatusItemsLayout(float a, float b, float c, float h) {
   ZemFrameState* f = ZemFrameOf(w);
   if (!f) return;
   f->statusItemCount = 0;
-  if (!ZemPluginCapabilityEnabled(kZemCapStatusBar)) return;
+  if (!zem::frame_up::PluginCapabilityEnabled(kZemCapStatusBar)) return;
   float budget = (w->layout.clientWidth - ZemU(32)) * 0.4f;
   struct Usable {
     int index;
     float width;
   };
   std::vector<Usable> usable;
-  const int total = ZemPluginStatusItemCount();
+  const int total = zem::frame_up::PluginStatusItemCount();
   for (int i = 0; i < total && static_cast<int>(usable.size()) < kZemMaxStatusItems; ++i) {
     ZemStatusItem item;
-    if (!ZemPluginStatusItemAt(i, &item) || item.text.empty()) continue;
+    if (!zem::frame_up::PluginStatusItemAt(i, &item) || item.text.empty()) continue;
     usable.push_back({i, ZemMeasureTextWidth(item.text.c_str(), ZemFmtUi) + ZemU(18)});
   }
   float x = b;
@@ -178,7 +178,7 @@ void ZemStatusBarPaint() {
   for (int k = 0; k < f->statusItemCount; ++k) {
     if (f->statusDragging && k == f->statusDragIndex) continue;
     ZemStatusItem item;
-    if (ZemPluginStatusItemAt(f->statusItemIds[k], &item) && !item.text.empty())
+    if (zem::frame_up::PluginStatusItemAt(f->statusItemIds[k], &item) && !item.text.empty())
       StatusItemPaint(d, f, f->statusItemRects[k], 100 + k, item.text, false);
   }
   DragPaint(d, f, top);
@@ -233,14 +233,14 @@ bool ZemStatusBarMouseUp(int x, int y) {
     f->statusDragIndex = f->statusDropSlot = -1;
     if (pressed < f->statusItemCount && ZemRectHas(f->statusItemRects[pressed], static_cast<float>(x), static_cast<float>(y))) {
       if (w->hwnd && GetCapture() == w->hwnd) ReleaseCapture();
-      ZemPluginStatusItemClick(f->statusItemIds[pressed], ZemCurrentWindowToken());
+      zem::frame_up::PluginStatusItemClick(f->statusItemIds[pressed], zem::frame_up::CurrentWindowToken());
     }
   } else {
     const int slot = ZemStatusDropSlot(static_cast<float>(x));
     f->statusDragIndex = f->statusDropSlot = -1;
     f->statusDragging = false;
     if (slot >= 0 && slot != pressed && slot < f->statusItemCount && pressed < f->statusItemCount) {
-      ZemPluginStatusItemMove(f->statusItemIds[pressed], f->statusItemIds[slot]);
+      zem::frame_up::PluginStatusItemMove(f->statusItemIds[pressed], f->statusItemIds[slot]);
       ZemSaveConfig();
     }
   }

@@ -6,6 +6,7 @@
 #include "app/config/config_model.h"
 #include "app/links/system_utils.h"
 #include "app/links/program_glue.h"
+#include "app/links/system_texts.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/preview/paint/pane_paint.h"
 #include "app/preview/preview.h"
@@ -334,3 +335,40 @@ bool ZemSentenceError(std::wstring* text, int* code) {
   return true;
 }
 void ZemCapsuleTagMenuItems(int, std::vector<ZemMenuItem>*) {}
+
+// ---- The frame's routes up to the plug-in host, shell integration, the
+// settings window and the preview: the fakes above, in place before main ----
+namespace {
+ZemFrameRoutes FakeFrameRoutes() {
+  ZemFrameRoutes r;
+  r.pluginCapabilityEnabled = ZemPluginCapabilityEnabled;
+  r.statusItemCount = ZemPluginStatusItemCount;
+  r.statusItemAt = ZemPluginStatusItemAt;
+  r.statusItemClick = ZemPluginStatusItemClick;
+  r.statusItemMove = ZemPluginStatusItemMove;
+  r.sidebarGroupCount = ZemPluginSidebarGroupCount;
+  r.sidebarGroupAt = ZemPluginSidebarGroupAt;
+  r.sidebarGroupDroppable = ZemPluginSidebarGroupDroppable;
+  r.sidebarItemClick = ZemPluginSidebarItemClick;
+  r.sidebarItemMenu = ZemPluginSidebarItemMenu;
+  r.sidebarGroupKey = ZemSidebarGroupKey;
+  r.sidebarGroupOrderAt = ZemSidebarGroupOrderAt;
+  r.sidebarMoveGroup = ZemSidebarMoveGroup;
+  r.sidebarToggleCollapsed = ZemSidebarToggleCollapsed;
+  r.pluginInfoAt = ZemPluginInfoAt;
+  r.marketWindowOpen = ZemMarketWindowOpen;
+  r.currentWindowToken = ZemCurrentWindowToken;
+  r.pluginModeCount = ZemPluginModeCount;
+  r.pluginModeEntry = ZemPluginModeEntry;
+  r.capsuleTagMenuItems = ZemCapsuleTagMenuItems;
+  r.osNameText = ZemOsNameText;
+  r.fileVersionText = ZemFileVersionText;
+  r.renameActive = ZemRenameActive;
+  r.settingsOpen = ZemSettingsOpen;
+  r.hotkeyText = ZemHotkeyText;
+  r.previewToggle = ZemPreviewToggle;
+  r.toggleProfileWindow = ZemToggleProfileWindow;
+  return r;
+}
+const bool g_frameRoutesInstalled = (ZemSetFrameRoutes(FakeFrameRoutes()), true);
+}  // namespace
