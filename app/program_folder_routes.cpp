@@ -1,12 +1,15 @@
 // The tables through which lower folders call the ones above them (the
-// preview pane, the search box and the window frame up to the views, shell
-// integration, the settings window and the plug-in host), filled with the
-// owners' entry points.
+// preview pane, the search box, the window frame and the result list up to
+// the views, the preview, shell integration, the settings window and the
+// plug-in host), filled with the owners' entry points.
+#include "app/links/file_drag.h"
 #include "app/links/rename.h"
+#include "app/links/shell_files.h"
 #include "app/links/system_texts.h"
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/manager/manager.h"
 #include "app/pluginhost/pluginhost.h"
+#include "app/preview/chart/group_stats.h"
 #include "app/preview/preview.h"
 #include "app/program_routes.h"
 #include "app/searchbox/box/box_routes.h"
@@ -16,6 +19,7 @@
 #include "app/views/frame/capsules.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_routes.h"
+#include "app/views/list/list_routes.h"
 #include "app/views/views.h"
 
 namespace {
@@ -88,10 +92,41 @@ void InstallFrameRoutes() {
   ZemSetFrameRoutes(r);
 }
 
+void InstallListRoutes() {
+  ZemListRoutes r;
+  r.filePath = ZemFilePath;
+  r.openFile = ZemOpenFile;
+  r.exploreFile = ZemExploreFile;
+  r.showFileProperties = ZemShowFileProperties;
+  r.deleteFiles = ZemDeleteFiles;
+  r.clipboardSetFilesCopy = ZemClipboardSetFilesCopy;
+  r.clipboardSetFilesCut = ZemClipboardSetFilesCut;
+  r.copySelectionText = ZemCopySelectionText;
+  r.renameRow = ZemRenameRow;
+  r.renameStart = ZemRenameStart;
+  r.renameActive = ZemRenameActive;
+  r.renameCommit = ZemRenameCommit;
+  r.renameBoxMouseDown = ZemRenameBoxMouseDown;
+  r.renameBoxPaint = ZemRenameBoxPaint;
+  r.aliasEditStart = ZemAliasEditStart;
+  r.startFileDrag = ZemStartFileDrag;
+  r.isCutRow = ZemIsCutRow;
+  r.cutRowsAny = ZemCutRowsAny;
+  r.cutRowsClear = ZemCutRowsClear;
+  r.favoritePlaceholders = ZemFavoritePlaceholders;
+  r.previewRequest = ZemPreviewRequest;
+  r.previewChartReset = ZemPreviewChartReset;
+  r.pluginBatchRename = ZemPluginBatchRename;
+  r.pluginFileMenuAvailable = ZemPluginFileMenuAvailable;
+  r.pluginAppendFileMenu = ZemPluginAppendFileMenu;
+  ZemSetListRoutes(r);
+}
+
 }  // namespace
 
 void ZemInstallFolderRoutes() {
   InstallPreviewRoutes();
   InstallSearchBoxRoutes();
   InstallFrameRoutes();
+  InstallListRoutes();
 }

@@ -5,6 +5,8 @@
 
 #include "app/searchbox/layout/window_layout.h"
 #include "app/links/program_glue.h"
+#include "app/links/rename.h"
+#include "app/links/shell_files.h"
 #include "app/pluginhost/manager/manager.h"
 #include "app/preview/chart/group_stats.h"
 #include "app/preview/input/lightbox.h"

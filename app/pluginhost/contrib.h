@@ -147,3 +147,9 @@ void ZemSidebarToggleCollapsed(int group);
 bool ZemPluginInfoAt(int plugin, std::wstring* id, std::wstring* name);
 bool ZemPluginModeEntry(int j, std::wstring* key, std::wstring* name, std::wstring* hint);
 void ZemCapsuleTagMenuItems(int index, std::vector<ZemMenuItem>* items);
+
+// ---- What the result list asks of the host (views_bridge_shell.cpp) ----
+bool ZemPluginBatchRename(const std::vector<int32_t>& fileIds);
+bool ZemPluginFileMenuAvailable();
+void ZemPluginAppendFileMenu(std::vector<ZemMenuItem>* items, const std::vector<int32_t>& fileIds, bool folder,
+                             bool driveRoot);

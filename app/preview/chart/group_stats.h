@@ -53,5 +53,7 @@ void ZemGroupChartTick();
 // On every mouse move (client point) and with -1, -1 when the mouse leaves.
 void ZemGroupHoverSync(int x, int y);
 void ZemGroupChartReset();
+// The same for the views (a new aggregate result).
+void ZemPreviewChartReset();
 // The window's timer hook: timer 19 of a search window.
 bool ZemGroupChartTimer(HWND hwnd, uintptr_t id);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/links/shell_files.h"
 #include "app/preview/chart/group_stats.h"
 #include "app/preview/input/lightbox.h"
 #include "app/preview/media/media_view.h"

@@ -1,11 +1,12 @@
 // What the result list asks of the window: the content-search flag, the last
 // scan progress, dismissing the window and the status message. Alone in its
 // file, so a test program that answers them itself does not link this one.
+#include "app/shell/window/list_services.h"
+
 #include "app/shell/model/search_window.h"
 #include "app/shell/win32.h"
 #include "app/shell/window/main_window.h"
 #include "app/shell/window/placement.h"
-#include "app/views/neighbours.h"
 
 bool ZemIsContentSearch() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();

@@ -31,7 +31,7 @@ void ZemAggregateRefresh() {
   a.groupCount = a.aggregate ? GroupCountOf(w->result) : 0;
   a.chart = ZemAggChartData();
   a.groupSizes.clear();
-  ZemPreviewChartReset();
+  zem::list_up::PreviewChartReset();
   if (a.aggregate) {
     a.expandedGroupKeys.clear();
     w->listView.aggregateSelection.Clear();

@@ -87,7 +87,7 @@ void ZemGroupSort(int32_t kind, bool ascending) {
   a.groupSortAscending = ascending;
   Reselect(w, kept);
   w->listView.rowDetailsCache.clear();
-  ZemCutRowsClear();
+  zem::list_up::CutRowsClear();
   ZemListClampScroll();
   w->InvalidateList();
 }

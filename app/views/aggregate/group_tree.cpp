@@ -187,7 +187,7 @@ bool ZemGroupToggle(int32_t row) {
   else keys.insert(it, key);
   ZemGroupTreeRebuild();
   w->listView.rowDetailsCache.clear();
-  ZemCutRowsClear();
+  zem::list_up::CutRowsClear();
   ZemListClampScroll();
   w->InvalidateList();
   return true;

@@ -187,7 +187,7 @@ void ZemRenameBoxRect(ZemRect* out) {
   *out = ZemRect{0, 0, 0, 0};
   ZemSearchWindow* w = Win();
   if (!w) return;
-  int32_t r = ZemRenameRow();
+  int32_t r = zem::list_up::RenameRow();
   if (r < 0 || ZemListRowCount() <= 0) return;
   ZemListRects rects = ZemListLayoutRects();
   float rowH = static_cast<float>(ZemRowHeight());

@@ -79,7 +79,7 @@ void ZemFavoritesSubmenu(std::vector<ZemMenuItem>* items, int32_t row, bool seve
   ZemFavoriteValues values;
   if (!several && row >= 0 && w && w->result) {
     int32_t id = ZemRowFileId(row);
-    known = id >= 0 && ZemFavoritePlaceholders(id, &values, &folder);
+    known = id >= 0 && zem::list_up::FavoritePlaceholders(id, &values, &folder);
   }
   std::vector<ZemMenuItem> children;
   for (size_t i = 0; i < favorites.size() && i < kMaxFavorites; ++i) {
@@ -155,13 +155,13 @@ std::vector<ZemMenuItem> ZemFileMenuItems(int32_t row) {
              Item(1006, L"通用词.删除", 9, L"Del")};
   }
   ZemFavoritesSubmenu(&items, row, n > 1);
-  if (ZemPluginFileMenuAvailable()) {
+  if (zem::list_up::PluginFileMenuAvailable()) {
     std::vector<int32_t> ids = ZemSelectedFileIds();
     int32_t own = ZemRowFileId(row);
     if (ids.empty() && own >= 0) ids.push_back(own);
     zem_engine* engine = ZemViewsEngineHandle();
     bool folder = drive || (own >= 0 && engine && E().db_IsDir(engine, own));
-    ZemPluginAppendFileMenu(&items, ids, folder, drive);
+    zem::list_up::PluginAppendFileMenu(&items, ids, folder, drive);
   }
   return items;
 }
@@ -181,42 +181,42 @@ bool ZemViewsCommand(int32_t id) {
   if (!w) return false;
   auto firstPath = [] {
     std::vector<int32_t> rows = ZemSelectedRows();
-    return rows.empty() ? std::wstring() : ZemFilePath(ZemRowFileId(rows.front()));
+    return rows.empty() ? std::wstring() : zem::list_up::FilePath(ZemRowFileId(rows.front()));
   };
   switch (id) {
     case 1001: {
       std::wstring path = firstPath();
-      if (!path.empty()) ZemOpenFile(path);
+      if (!path.empty()) zem::list_up::OpenFile(path);
       return true;
     }
     case 1002: {
       std::wstring path = firstPath();
-      if (!path.empty()) ZemExploreFile(path);
+      if (!path.empty()) zem::list_up::ExploreFile(path);
       return true;
     }
-    case 1003: ZemCopySelectionText(false); return true;
-    case 1004: ZemCopySelectionText(true); return true;
+    case 1003: zem::list_up::CopySelectionText(false); return true;
+    case 1004: zem::list_up::CopySelectionText(true); return true;
     case 1005: {
       std::vector<int32_t> rows = ZemSelectedRows();
       ZemRowProperties(rows.empty() ? ZemPrimaryRow() : rows.front());
       return true;
     }
-    case 1006: ZemDeleteFiles(); return true;
-    case 1007: ZemClipboardSetFilesCut(); return true;
+    case 1006: zem::list_up::DeleteFiles(); return true;
+    case 1007: zem::list_up::ClipboardSetFilesCut(); return true;
     case 1008:
-      ZemClipboardSetFilesCopy();
+      zem::list_up::ClipboardSetFilesCopy();
       ZemSetStatusMessage(ZemTr(L"状态栏.已复制"));
       return true;
     case 1009:
-      if (ZemSelectedCount() == 1) ZemRenameStart(ZemPrimaryRow());
+      if (ZemSelectedCount() == 1) zem::list_up::RenameStart(ZemPrimaryRow());
       return true;
-    case 1010: ZemAliasEditStart(); return true;
+    case 1010: zem::list_up::AliasEditStart(); return true;
     case 1011: {
       std::vector<int32_t> ids = ZemSelectedFileIds();
       if (!Confirm(w, ids.size(), 11, L"通用词.打开", L"对话框.打开确认", L"通用词.打开")) return true;
       for (int32_t fileId : ids) {
-        std::wstring path = ZemFilePath(fileId);
-        if (!path.empty()) ZemOpenFile(path);
+        std::wstring path = zem::list_up::FilePath(fileId);
+        if (!path.empty()) zem::list_up::OpenFile(path);
       }
       return true;
     }
@@ -224,8 +224,8 @@ bool ZemViewsCommand(int32_t id) {
       std::vector<int32_t> ids = ZemSelectedFileIds();
       if (!Confirm(w, ids.size(), 21, L"通用词.打开所在文件夹", L"对话框.定位确认", L"通用词.定位")) return true;
       for (int32_t fileId : ids) {
-        std::wstring path = ZemFilePath(fileId);
-        if (!path.empty()) ZemExploreFile(path);
+        std::wstring path = zem::list_up::FilePath(fileId);
+        if (!path.empty()) zem::list_up::ExploreFile(path);
       }
       return true;
     }

@@ -3,7 +3,6 @@
 // the context-menu key, F2, Properties, searching the folders of the
 // selection and running a one-sentence favourite on it.
 #include "app/config/sentence_data.h"
-#include "app/preview/preview.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/ui/controls/notices.h"
 #include "app/shell/localisation.h"
@@ -43,21 +42,21 @@ void Enter(ZemSearchWindow* w, ZemViewsKeyModifiers m) {
     }
     return;
   }
-  std::wstring path = ZemFilePath(ids.front());
-  if (m.ctrl) ZemExploreFile(path);
+  std::wstring path = zem::list_up::FilePath(ids.front());
+  if (m.ctrl) zem::list_up::ExploreFile(path);
   else if (m.alt) {
-    if (!path.empty()) ZemShowFileProperties(path);
+    if (!path.empty()) zem::list_up::ShowFileProperties(path);
   } else if (m.shift) ZemSearchRowFolder();
-  else ZemOpenFile(path);
+  else zem::list_up::OpenFile(path);
 }
 
 void Escape(ZemSearchWindow* w) {
-  if (ZemCutRowsAny()) {
-    ZemCutRowsClear();
+  if (zem::list_up::CutRowsAny()) {
+    zem::list_up::CutRowsClear();
   } else if (ZemSelectedCount() > 0) {
     ZemSelectClear();
     w->listFocusedRow = w->listAnchorRow = -1;
-    ZemPreviewRequest();
+    zem::list_up::PreviewRequest();
   } else if (!ZemSearchText().empty()) {
     ZemSearchBoxClearText();
   } else {
@@ -82,9 +81,9 @@ void Rename(ZemSearchWindow* w) {
   int32_t n = ZemSelectedCount();
   if (n == 1) {
     int32_t r = ZemPrimaryRow();
-    if (r >= 0 && !ZemRenameStart(r) && ZemIsDriveRoot(r)) ZemSetStatusMessage(ZemTr(L"状态栏.驱动器不可重命名"));
+    if (r >= 0 && !zem::list_up::RenameStart(r) && ZemIsDriveRoot(r)) ZemSetStatusMessage(ZemTr(L"状态栏.驱动器不可重命名"));
   } else if (n >= 2) {
-    if (!ZemPluginBatchRename(ZemSelectedFileIds())) ZemSetStatusMessage(ZemTr(L"状态栏.批量重命名未实现"));
+    if (!zem::list_up::PluginBatchRename(ZemSelectedFileIds())) ZemSetStatusMessage(ZemTr(L"状态栏.批量重命名未实现"));
   }
   w->Invalidate();
 }
@@ -117,7 +116,7 @@ bool ZemListKeyDown(uint32_t key) {
       if ((key == VK_RIGHT) != d->expanded) ZemGroupToggle(w->listFocusedRow);
       return true;
     }
-    case VK_DELETE: ZemDeleteFiles(); return true;
+    case VK_DELETE: zem::list_up::DeleteFiles(); return true;
     case VK_APPS: KeyboardMenu(w); return true;
     case VK_F2: Rename(w); return true;
     default: break;
@@ -125,8 +124,8 @@ bool ZemListKeyDown(uint32_t key) {
   if (!m.ctrl) return false;
   switch (key) {
     case 'A': ZemSelectAll(); return true;
-    case 'C': ZemClipboardSetFilesCopy(); return true;
-    case 'X': ZemClipboardSetFilesCut(); return true;
+    case 'C': zem::list_up::ClipboardSetFilesCopy(); return true;
+    case 'X': zem::list_up::ClipboardSetFilesCut(); return true;
     case 'F':
       ZemSearchBoxFocus(true);
       ZemCapsuleBlockSelClear();
@@ -144,8 +143,8 @@ void ZemRowProperties(int32_t row) {
   if (!w) return;
   int32_t id = ZemRowFileId(row);
   if (row >= 0 && id < 0) return;
-  std::wstring path = ZemViewsEngineHandle() && w->result && row >= 0 ? ZemFilePath(id) : std::wstring();
-  if (!path.empty()) ZemShowFileProperties(path);
+  std::wstring path = ZemViewsEngineHandle() && w->result && row >= 0 ? zem::list_up::FilePath(id) : std::wstring();
+  if (!path.empty()) zem::list_up::ShowFileProperties(path);
 }
 
 std::vector<std::wstring> ZemSelectionFolders() {
@@ -161,11 +160,11 @@ std::vector<std::wstring> ZemSelectionFolders() {
       if (letter) {
         folder = std::wstring(1, static_cast<wchar_t>(letter)) + L":\\";
       } else {
-        folder = ZemFilePath(id);
+        folder = zem::list_up::FilePath(id);
         if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
       }
     } else {
-      std::wstring path = ZemFilePath(id);
+      std::wstring path = zem::list_up::FilePath(id);
       if (path.empty()) continue;
       if (E().db_IsDir(engine, id)) {
         folder = path;
@@ -193,7 +192,7 @@ void ZemRunFavoriteOnSelection(int32_t n) {
   if (ids.empty()) return;
   ZemFavoriteValues values;
   bool folder = false;
-  if (!ZemFavoritePlaceholders(ids.front(), &values, &folder)) return;
+  if (!zem::list_up::FavoritePlaceholders(ids.front(), &values, &folder)) return;
   const ZemFavorite& f = favorites[static_cast<size_t>(n)];
   std::wstring text, error;
   if (!ZemExpandFavorite(f, values, &text, &error)) {

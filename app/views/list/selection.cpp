@@ -5,7 +5,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/preview/preview.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/scale.h"
 #include "app/views/list/engine_calls.h"
@@ -18,7 +17,7 @@ namespace {
 bool Aggregate(const ZemSearchWindow* w) { return w->listView.aggregate.aggregate; }
 
 void Changed(ZemSearchWindow* w) {
-  ZemPreviewRequest();
+  zem::list_up::PreviewRequest();
   w->Invalidate();
 }
 
@@ -271,7 +270,7 @@ void ZemSelectBox(double top, double bottom, float left, float right) {
   if (ranges.empty()) {
     ZemSelectClear();
     w->listFocusedRow = w->listAnchorRow = -1;
-    ZemPreviewRequest();
+    zem::list_up::PreviewRequest();
     return;
   }
   ZemSelectClear();
@@ -285,7 +284,7 @@ void ZemSelectBox(double top, double bottom, float left, float right) {
       for (int32_t r = lo; r <= hi; ++r) ZemSelectAdd(r);
     }
   }
-  ZemPreviewRequest();
+  zem::list_up::PreviewRequest();
 }
 
 void ZemListMoveFocus(int32_t d, bool toEdge, bool extend) {
@@ -386,7 +385,7 @@ bool ZemListApplySelection(const ZemSelectionRequest& request, ZemSelectionReply
   }
   if (request.focusList && w->listFocusedRow >= 0) w->listFocused = true;
   if (request.scrollIntoView && w->listFocusedRow >= 0) ZemListScrollToRow(w->listFocusedRow);
-  ZemPreviewRequest();
+  zem::list_up::PreviewRequest();
   w->Invalidate();
   if (reply) {
     reply->focus = w->listFocusedRow;

@@ -99,7 +99,7 @@ void NameCell(const ZemRect& c, ZemRowDetails& d, int32_t row, bool rowViews) {
   const float textLeft = iconLeft + size + U(rowViews ? 8.0f : 11.0f), textRight = c.right - U(8);
   if (textRight <= textLeft) return;
   ZemTextFormat* nameFormat = d.isDriveRoot || d.kind == 1 ? ZemFmtRowBold : ZemFmtRow;
-  const bool renamed = ZemRenameRow() == row;
+  const bool renamed = zem::list_up::RenameRow() == row;
   ZemRect line1{textLeft, c.top, textRight, c.bottom};
   if (rowViews) {
     if (renamed) return;

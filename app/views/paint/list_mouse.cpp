@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/config/config_model.h"
-#include "app/preview/preview.h"
 #include "app/shell/bridge/submission.h"
 #include "app/shell/localisation.h"
 #include "app/shell/scale.h"
@@ -288,15 +287,15 @@ bool ZemListMouseDown(int32_t xi, int32_t yi, uint32_t flags) {
   }
   if (ZemScrollBarPress(xi, yi)) return true;
   if (y < r.header.bottom) return true;
-  if (ZemRenameActive()) {
+  if (zem::list_up::RenameActive()) {
     float box[4];
     if (ZemRenameBoxRect(box) && x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3]) {
-      ZemRenameBoxMouseDown(xi, yi);
+      zem::list_up::RenameBoxMouseDown(xi, yi);
       Repaint(w);
       Capture(w);
       return true;
     }
-    ZemRenameCommit(false);
+    zem::list_up::RenameCommit(false);
   }
   w->listFocused = true;
   const double contentY = y - r.list.top + s.verticalOffset;
@@ -308,7 +307,7 @@ bool ZemListMouseDown(int32_t xi, int32_t yi, uint32_t flags) {
   if (row < 0) {
     ZemSelectClear();
     w->listFocusedRow = w->listAnchorRow = -1;
-    ZemPreviewRequest();
+    zem::list_up::PreviewRequest();
     w->Invalidate();
   } else if (!ctrl && !shift && ZemResultIsAggregate() && ZemRowKind(row) == 1 && x >= 0 && x < r.list.right &&
              ZemRowAtPoint(xi, yi) == row) {
@@ -319,7 +318,7 @@ bool ZemListMouseDown(int32_t xi, int32_t yi, uint32_t flags) {
     if (w->listAnchorRow < 0) w->listAnchorRow = row;
     ZemSelectRange(w->listAnchorRow, row);
     w->listFocusedRow = row;
-    ZemPreviewRequest();
+    zem::list_up::PreviewRequest();
   } else {
     p.pressedRow = row;
     p.pressedRowFileId = w->result ? ZemRowFileId(row) : -1;
@@ -409,7 +408,7 @@ bool ZemListMouseMove(int32_t xi, int32_t yi) {
         p.pressedOnSelected = false;
         p.pressedRow = -1;
         Uncapture(w);
-        ZemStartFileDrag(ZemSelectedFileIds());
+        zem::list_up::StartFileDrag(ZemSelectedFileIds());
         return true;
       }
       p.pressedOnSelected = false;
@@ -422,7 +421,7 @@ bool ZemListMouseMove(int32_t xi, int32_t yi) {
         return true;
       }
       s.boxArmed = false;
-      ZemPreviewRequest();
+      zem::list_up::PreviewRequest();
       Repaint(w);
       return false;
     }
@@ -491,7 +490,7 @@ bool ZemListMouseUp(int32_t xi, int32_t yi) {
     p.pressedOnSelected = false;
     p.pressedRow = -1;
     s.boxArmed = false;
-    ZemPreviewRequest();
+    zem::list_up::PreviewRequest();
     Uncapture(w);
     Repaint(w);
     return true;
@@ -514,7 +513,7 @@ bool ZemListMouseUp(int32_t xi, int32_t yi) {
   }
   if (s.boxArmed) {
     s.boxArmed = false;
-    ZemPreviewRequest();
+    zem::list_up::PreviewRequest();
     Uncapture(w);
     Repaint(w);
     return true;

@@ -145,7 +145,7 @@ void PaintIconGrid(ZemRenderTarget* t, const ZemWindowDeviceResources* res, ZemS
   const int32_t requested = static_cast<int32_t>(std::lround(m.requestedIcon * ZemScaleFactor()));
   const ZemRect rowsRect = ZemListRowsRect();
   const bool snapshot = ZemSnapshotActive();
-  const int32_t renamed = ZemRenameRow();
+  const int32_t renamed = zem::list_up::RenameRow();
   const float radius = ZemScaleF(10);
   ZemActiveOps->PushClip(t, &rowsRect, 0);
   for (int64_t line = firstLine; line <= lastLine; ++line) {
@@ -178,7 +178,7 @@ void PaintIconGrid(ZemRenderTarget* t, const ZemWindowDeviceResources* res, ZemS
           ZemDrawIconCaption(d->name, ZemRect{left + ZemScaleF(6), top + ZemScaleF(10) + box + ZemScaleF(6),
                                               cell.right - ZemScaleF(6), cell.bottom - ZemScaleF(4)});
       }
-      if (ZemIsCutRow(i)) FillRound(t, cell, radius, Alpha(kZemBg1, 0.55f));
+      if (zem::list_up::IsCutRow(i)) FillRound(t, cell, radius, Alpha(kZemBg1, 0.55f));
     }
   }
   ZemActiveOps->PopClip(t);
@@ -284,7 +284,7 @@ void PaintList() {
     PaintIconGrid(t, res, w);
     if (ZemListRowCount() >= 1) {
       ZemPaintListOverlays();
-      ZemRenameBoxPaint();
+      zem::list_up::RenameBoxPaint();
     }
     ZemFramePaintEnd(area);
     return;
@@ -376,7 +376,7 @@ void PaintList() {
       }
       ZemDrawUsageBar(ZemRect{left, top, right, contentBottom}, barLeft, barRight, *d, listSet);
     }
-    if (ZemIsCutRow(r)) FillRound(t, row, radius, Alpha(kZemBg1, 0.55f));
+    if (zem::list_up::IsCutRow(r)) FillRound(t, row, radius, Alpha(kZemBg1, 0.55f));
   }
   ZemActiveOps->PopClip(t);
   // Rows without details get one more paint when their number changes.
@@ -387,7 +387,7 @@ void PaintList() {
     if (w->hwnd) InvalidateRect(w->hwnd, nullptr, FALSE);
   }
   ZemPaintListOverlays();
-  ZemRenameBoxPaint();
+  zem::list_up::RenameBoxPaint();
   ZemFramePaintEnd(area);
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "app/shell/tests/fake_neighbours.h"
+#include "app/preview/preview.h"
 #include "app/ui/controls/menu_item.h"
+#include "app/views/list/list_routes.h"
 
 namespace {
 void Call(const char* name) { Fakes().calls.emplace_back(name); }
@@ -109,3 +111,39 @@ void ZemSearchBoxClearText() { Call("ZemSearchBoxClearText"); }
 void ZemSearchBoxFocus(bool) { Call("ZemSearchBoxFocus"); }
 void ZemCapsuleBlockSelClear() { Call("ZemCapsuleBlockSelClear"); }
 void ZemSearchBoxTextChanged() { Call("ZemSearchBoxTextChanged"); }
+
+// ---- The list's routes up to shell integration, the preview and the
+// plug-in host: the fakes above (the preview request is the shell fake's),
+// in place before main ----
+namespace {
+ZemListRoutes FakeListRoutes() {
+  ZemListRoutes r;
+  r.filePath = ZemFilePath;
+  r.openFile = ZemOpenFile;
+  r.exploreFile = ZemExploreFile;
+  r.showFileProperties = ZemShowFileProperties;
+  r.deleteFiles = ZemDeleteFiles;
+  r.clipboardSetFilesCopy = ZemClipboardSetFilesCopy;
+  r.clipboardSetFilesCut = ZemClipboardSetFilesCut;
+  r.copySelectionText = ZemCopySelectionText;
+  r.renameRow = ZemRenameRow;
+  r.renameStart = ZemRenameStart;
+  r.renameActive = ZemRenameActive;
+  r.renameCommit = ZemRenameCommit;
+  r.renameBoxMouseDown = ZemRenameBoxMouseDown;
+  r.renameBoxPaint = ZemRenameBoxPaint;
+  r.aliasEditStart = ZemAliasEditStart;
+  r.startFileDrag = ZemStartFileDrag;
+  r.isCutRow = ZemIsCutRow;
+  r.cutRowsAny = ZemCutRowsAny;
+  r.cutRowsClear = ZemCutRowsClear;
+  r.favoritePlaceholders = ZemFavoritePlaceholders;
+  r.previewRequest = ZemPreviewRequest;
+  r.previewChartReset = ZemPreviewChartReset;
+  r.pluginBatchRename = ZemPluginBatchRename;
+  r.pluginFileMenuAvailable = ZemPluginFileMenuAvailable;
+  r.pluginAppendFileMenu = ZemPluginAppendFileMenu;
+  return r;
+}
+const bool g_listRoutesInstalled = (ZemSetListRoutes(FakeListRoutes()), true);
+}  // namespace
