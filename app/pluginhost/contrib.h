@@ -153,3 +153,9 @@ bool ZemPluginBatchRename(const std::vector<int32_t>& fileIds);
 bool ZemPluginFileMenuAvailable();
 void ZemPluginAppendFileMenu(std::vector<ZemMenuItem>* items, const std::vector<int32_t>& fileIds, bool folder,
                              bool driveRoot);
+
+// ---- What the command dispatcher asks of the host (views_bridge_shell.cpp) ----
+// The plug-in's OnCommand when it is enabled, valid, loaded and exports it.
+typedef void (*ZemPluginOnCommandFn)(ZemPluginHandle* h, const char* command, uint64_t token,
+                                     const uint32_t* fileIds, int32_t count, int32_t flags);
+bool ZemPluginCommandTarget(const std::wstring& pluginId, ZemPluginOnCommandFn* fn, ZemPluginHandle** handle);

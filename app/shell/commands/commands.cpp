@@ -1,5 +1,7 @@
 #include "app/shell/commands/commands.h"
 
+#include "app/links/program_glue.h"
+#include "app/pluginhost/contrib.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/shell/model/search_window.h"
 #include "app/shell/start/activity.h"

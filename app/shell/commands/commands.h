@@ -56,12 +56,8 @@ struct ZemPluginMenuEntry {
 // Filled by the menus that show plug-in items.
 std::vector<ZemPluginMenuEntry>& ZemPluginMenuEntries();
 
-// ---- Neighbours not built yet (the program's stand-ins answer them) ----
-// The plug-in's OnCommand when it is enabled, valid, loaded and exports it.
-typedef void (*ZemPluginOnCommandFn)(ZemPluginHandle* h, const char* command, uint64_t token,
-                                     const uint32_t* fileIds, int32_t count, int32_t flags);
-bool ZemPluginCommandTarget(const std::wstring& pluginId, ZemPluginOnCommandFn* fn, ZemPluginHandle** handle);
-// The window chosen for a pending link (0-based).
-void ZemUrlTargetChosen(int index);
+// A plug-in's command runs through the host's ZemPluginCommandTarget
+// (app/pluginhost/contrib.h); a link's window choice through links'
+// ZemUrlTargetChosen (app/links/program_glue.h).
 // The first-run guide.
 void ZemGuideStart();

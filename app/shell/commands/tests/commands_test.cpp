@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/links/program_glue.h"
+#include "app/pluginhost/contrib.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/shell/commands/commands.h"
 #include "app/shell/localisation.h"
