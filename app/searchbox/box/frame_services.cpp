@@ -12,8 +12,6 @@
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/searchbox.h"
 #include "app/shell/scale.h"
-#include "app/views/frame/neighbours.h"
-#include "app/views/neighbours.h"
 
 namespace {
 
