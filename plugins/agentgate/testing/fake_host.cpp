@@ -436,6 +436,14 @@ std::vector<FakeCall> FakeHost::Calls() {
   return calls_;
 }
 
+std::vector<std::string> FakeHost::ArgsOf(const std::string& name) {
+  std::vector<std::string> list;
+  for (const FakeCall& c : Calls()) {
+    if (c.name == name) list.push_back(c.args);
+  }
+  return list;
+}
+
 std::vector<std::string> FakeHost::LogLines() {
   std::vector<std::string> lines;
   for (const FakeCall& c : Calls()) {

@@ -73,6 +73,8 @@ class FakeHost {
   static const std::vector<std::string>& ExtensionNames();
 
   std::vector<FakeCall> Calls();
+  // The arguments of each recorded call of the named function, in order.
+  std::vector<std::string> ArgsOf(const std::string& name);
   std::vector<std::string> LogLines();  // "<level> <text>"
   void ClearCalls();
 

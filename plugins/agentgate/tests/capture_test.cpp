@@ -71,13 +71,7 @@ class Capture : public ::testing::Test {
     OnRequestThread([&] { AttachShot(args, &reply, err, fileSave); }, fileSave);
     return reply;
   }
-  std::vector<std::string> ArgsOf(const char* name) {
-    std::vector<std::string> list;
-    for (const testing::FakeCall& c : plugin_.host().Calls()) {
-      if (c.name == name) list.push_back(c.args);
-    }
-    return list;
-  }
+  std::vector<std::string> ArgsOf(const char* name) { return plugin_.host().ArgsOf(name); }
   testing::RunningPlugin plugin_;
 };
 

@@ -37,23 +37,9 @@ class GuardedIndex : public ::testing::Test {
     picojson::parse(v, json);
     Args args;
     for (const auto& m : v.get<picojson::object>()) args[m.first] = m.second;
-    std::atomic<bool> done{false};
-    int status = -1;
-    std::thread t([&] {
-      status = InvokeOp(FindOpByName(name), args, out, err);
-      done = true;
-    });
-    testing::PumpUntil([&] { return done.load(); }, 30000);
-    t.join();
-    return status;
+    return testing::InvokePumping(name, args, out, err);
   }
-  std::vector<std::string> ArgsOf(const char* name) {
-    std::vector<std::string> list;
-    for (const testing::FakeCall& c : plugin_->host().Calls()) {
-      if (c.name == name) list.push_back(c.args);
-    }
-    return list;
-  }
+  std::vector<std::string> ArgsOf(const char* name) { return plugin_->host().ArgsOf(name); }
   static int IdOf(const char* path) { return zem_db_GetFileIdByPathIgnoreCase(engine_, path); }
 
   static inline zem_engine* engine_ = nullptr;

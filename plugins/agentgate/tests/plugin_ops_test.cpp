@@ -20,13 +20,7 @@ picojson::value J(const char* text) {
 class PluginOps : public ::testing::Test {
  protected:
   int Call(const char* name, const Args& args) { return testing::InvokePumping(name, args, &out_, &err_); }
-  std::vector<std::string> ArgsOf(const char* name) {
-    std::vector<std::string> list;
-    for (const testing::FakeCall& c : plugin_.host().Calls()) {
-      if (c.name == name) list.push_back(c.args);
-    }
-    return list;
-  }
+  std::vector<std::string> ArgsOf(const char* name) { return plugin_.host().ArgsOf(name); }
   testing::RunningPlugin plugin_;
   std::string out_, err_;
 };

@@ -25,25 +25,9 @@ class WindowOps : public ::testing::Test {
  protected:
   // InvokeOp on a request thread while this thread runs the UI jobs.
   int Call(const char* name, const Args& args, std::string* out, std::string* err) {
-    std::atomic<bool> done{false};
-    int status = -1;
-    out->clear();
-    err->clear();
-    std::thread t([&] {
-      status = InvokeOp(FindOpByName(name), args, out, err);
-      done = true;
-    });
-    testing::PumpUntil([&] { return done.load(); }, 30000);
-    t.join();
-    return status;
+    return testing::InvokePumping(name, args, out, err);
   }
-  std::vector<std::string> ArgsOf(const char* name) {
-    std::vector<std::string> list;
-    for (const testing::FakeCall& c : plugin_.host().Calls()) {
-      if (c.name == name) list.push_back(c.args);
-    }
-    return list;
-  }
+  std::vector<std::string> ArgsOf(const char* name) { return plugin_.host().ArgsOf(name); }
   testing::RunningPlugin plugin_;
 };
 
