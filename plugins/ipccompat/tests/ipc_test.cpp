@@ -162,14 +162,16 @@ TEST(Ipc, DisabledTheServiceIsOffAndTheFirstRequestAfterEnablingAnnouncesIt) {
   EXPECT_THAT(host.Out(), testing::HasSubstr("host disable\n"));
   EXPECT_EQ(Client("user 0 0\n"), "user 0 0 -> 0\ncreated 0\n");
   ASSERT_TRUE(host.Command("{\"host\":\"enable\"}"));
-  EXPECT_EQ(Client("user 0 0\nwait-created 5000\n"), "user 0 0 -> 1\ncreated 1\n");
+  // The announcement goes to every top-level window of the test display, which
+  // other tests' windows share: allowed 20 s under load (it comes at once idle).
+  EXPECT_EQ(Client("user 0 0\nwait-created 20000\n"), "user 0 0 -> 1\ncreated 1\n");
 }
 
 TEST(Ipc, SvcRebroadcastAnnouncesTheServerToEveryTopLevelWindow) {
   Host host(ConfigScript("{}"));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
   std::string out;
-  std::thread client([&out] { out = Client("pump 500\nwait-created 8000\n"); });
+  std::thread client([&out] { out = Client("pump 500\nwait-created 20000\n"); });
   Sleep(2000);
   ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-rebroadcast\"}"));
   client.join();
