@@ -482,7 +482,8 @@ bool PipeServerStopping() { return Server().stop.load() != 0; }
 
 bool PipeGateOpen() {
   PipeServer& s = Server();
-  const bool open = !s.stop.load() && IsServiceActive() && LoadIpcSettings().pipeEnabled;
+  // The service gate last: looking at it takes up a waiting announcement.
+  const bool open = !s.stop.load() && LoadIpcSettings().pipeEnabled && IsServiceActive();
   s.gateClosed.store(open ? 0 : 1);
   if (!open) CancelAllPipeConnections();
   return open;

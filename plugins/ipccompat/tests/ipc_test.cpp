@@ -156,7 +156,10 @@ TEST(Ipc, WmCloseLeavesTheWindowAndTheStopsLeaveNothing) {
 }
 
 TEST(Ipc, DisabledTheServiceIsOffAndTheFirstRequestAfterEnablingAnnouncesIt) {
-  Host host(ConfigScript("{}"));
+  // Without the pipe service: its listener looks at the gate every 2 s, and a
+  // look between the enable and the client's start would announce the server
+  // before the client's window exists.
+  Host host(ConfigScript("{\"启用命名管道服务\":\"0\"}"));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
   ASSERT_TRUE(host.Command("{\"host\":\"disable\"}"));
   EXPECT_THAT(host.Out(), testing::HasSubstr("host disable\n"));
