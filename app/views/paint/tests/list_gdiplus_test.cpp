@@ -2,6 +2,11 @@
 // selection, a cut row, the rubber band, a moving column and the horizontal
 // thumb; the large icon view with captions; the empty state of an SQL search
 // in a category.
+#define WIDL_EXPLICIT_AGGREGATE_RETURNS
+#include "app/shell/win32.h"
+#include <d2d1.h>
+#include <dwrite.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -16,6 +21,7 @@
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
+#include "app/ui/render/win32_objects.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/frame/frame.h"
 #include "app/views/paint/cell_painters.h"
@@ -338,6 +344,56 @@ std::vector<std::array<double, 3>> StripMeans(const ZemImage& img) {
   return out;
 }
 
+// Direct2D's frames go to a memory bitmap through a DC render target made by
+// the back end's own factory: on the screen, a window of another program on
+// the shared test display may cover the window, and Direct2D's frames reach
+// the screen late under Wine.
+struct MemoryTarget {
+  HDC dc = nullptr;
+  HBITMAP dib = nullptr;
+  void* bits = nullptr;
+  int width = 0, height = 0;
+};
+MemoryTarget g_memory;
+
+int32_t CreateMemoryTarget(HWND hwnd, int32_t w, int32_t h, ZemRenderTarget** out) {
+  ZemRenderTarget* probe = nullptr;
+  if (ZemD2DRenderOps.CreateTarget(hwnd, w, h, &probe) != 0 || !probe) return -1;
+  auto* real = static_cast<ID2D1RenderTarget*>(probe->native);
+  ID2D1Factory* factory = nullptr;
+  IDWriteRenderingParams* params = nullptr;
+  real->GetFactory(&factory);
+  real->GetTextRenderingParams(&params);
+  ZemReleaseTarget(probe);
+  HDC screen = GetDC(nullptr);
+  g_memory.dc = CreateCompatibleDC(screen);
+  g_memory.dib = ZemMakeTopDownDib(screen, w, h, &g_memory.bits);
+  ReleaseDC(nullptr, screen);
+  SelectObject(g_memory.dc, g_memory.dib);
+  g_memory.width = w, g_memory.height = h;
+  const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+      D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE), 96, 96);
+  ID2D1DCRenderTarget* target = nullptr;
+  const RECT rc{0, 0, w, h};
+  const bool ok = factory && SUCCEEDED(factory->CreateDCRenderTarget(&props, &target)) && target &&
+                  SUCCEEDED(target->BindDC(g_memory.dc, &rc));
+  if (ok && params) target->SetTextRenderingParams(params);
+  if (params) params->Release();
+  if (factory) factory->Release();
+  if (!ok) {
+    if (target) target->Release();
+    return -1;
+  }
+  *out = new ZemHandle(static_cast<ID2D1RenderTarget*>(target));
+  return 0;
+}
+
+void FreeMemoryTarget() {
+  if (g_memory.dc) DeleteDC(g_memory.dc);
+  if (g_memory.dib) DeleteObject(g_memory.dib);
+  g_memory = MemoryTarget{};
+}
+
 // The details view on the Direct2D back end, against the GDI+ golden of the
 // same window: text is drawn by another engine, so the strips' mean colours
 // are compared, not the pixels. They show the same header and rows. The
@@ -354,32 +410,28 @@ TEST_F(ListGdiPlus, DetailsViewOnDirect2DDrawsTheSameLayout) {
   ZemFreeTextFormats();
   ZemShutdownGdiPlus();
   ASSERT_TRUE(ZemInitDirect2D());
-  // Above any window another test shows on the display, and mapped before the first frame.
-  SetWindowPos(g_hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  ZemPumpMessages(150);
+  static ZemRenderOps memoryOps;  // outlives an early return: the tear-down still draws through it
+  memoryOps = ZemD2DRenderOps;
+  memoryOps.CreateTarget = &CreateMemoryTarget;
+  ZemActiveOps = &memoryOps;
   ZemCreateDeviceResources();
   ASSERT_NE(g_res.drawingSurface, nullptr);
-  // A new window reaches the screen late under Wine, the later the busier the
-  // machine: frames are drawn until two captures in a row agree and show
-  // more than one colour (at most about 8 s).
-  ZemImage d2d, previous;
-  bool settled = false;
-  for (int i = 0; i < 100 && !settled; ++i) {
-    ZemActiveOps->BeginDraw(g_res.drawingSurface);
-    ZemActiveOps->Clear(g_res.drawingSurface, &ZemCurrentPalette[kZemBg1]);  // a flat ground: see above
-    ZemListPaint();
-    ZemActiveOps->EndDraw(g_res.drawingSurface);
-    ZemPumpMessages(80);
-    ASSERT_TRUE(ZemCaptureWindowFromScreen(g_hwnd, &d2d));
-    const bool uniform = std::all_of(d2d.pixels.begin(), d2d.pixels.end(), [&](uint32_t p) { return p == d2d.pixels[0]; });
-    settled = i > 0 && !uniform && d2d.pixels == previous.pixels;
-    previous = d2d;
-  }
-  EXPECT_TRUE(settled) << "the Direct2D frames never reached the screen unchanged twice";
+  ZemActiveOps->BeginDraw(g_res.drawingSurface);
+  ZemActiveOps->Clear(g_res.drawingSurface, &ZemCurrentPalette[kZemBg1]);  // a flat ground: see above
+  ZemListPaint();
+  EXPECT_EQ(ZemActiveOps->EndDraw(g_res.drawingSurface), 0);
+  GdiFlush();
+  ZemImage d2d;
+  d2d.width = g_memory.width, d2d.height = g_memory.height;
+  const auto* px = static_cast<const uint32_t*>(g_memory.bits);
+  d2d.pixels.assign(px, px + static_cast<size_t>(d2d.width) * d2d.height);
+  for (uint32_t& p : d2d.pixels) p |= 0xff000000u;
   ZemWritePng(L"list-details-d2d.actual.png", d2d);  // for a person to look at
   ZemSearchWindowReleaseDeviceResources(&g_res);
   ZemFreeTextFormats();
+  ZemActiveOps = &ZemD2DRenderOps;
   ZemShutdownDirect2D();
+  FreeMemoryTarget();
   ASSERT_TRUE(ZemInitGdiPlus());  // for the fixture's tear-down
   ASSERT_EQ(d2d.width, gdi.width);
   ASSERT_EQ(d2d.height, gdi.height);
