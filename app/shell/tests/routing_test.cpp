@@ -532,13 +532,17 @@ TEST_F(Placement, AHotKeyTogglesItsProfilesWindow) {
       {ho, 0, true, true},   // main hidden: comes back
       {ho, 1, true, false},  // another in front: closes
   };
+  // The window in front is named to the code: the display's foreground is
+  // shared with every other test process on it.
+  static HWND front = nullptr;
+  ZemSetFrontWindowSourceForTests([] { return front; });
   for (const Step& s : steps) {
-    ZemForceForeground(s.front);
-    ASSERT_EQ(GetForegroundWindow(), s.front);
+    front = s.front;
     ZemToggleProfileWindow(s.profile, true);
     EXPECT_EQ(IsWindowVisible(hm) != 0, s.mainVisible) << s.profile;
     EXPECT_EQ(IsWindow(ho) != 0, s.otherAlive) << s.profile;
   }
+  ZemSetFrontWindowSourceForTests(nullptr);
   // The closed window's profile gets a new record of its own.
   other->Remove();
   ASSERT_EQ(ZemSearchWindow::Count(), 1);

@@ -185,8 +185,15 @@ void ZemApplyTaskbarIcon(ZemSearchWindow* w) {
   }
 }
 
+namespace {
+HWND (*g_frontSource)() = nullptr;
+}  // namespace
+
+void ZemSetFrontWindowSourceForTests(HWND (*front)()) { g_frontSource = front; }
+
 bool ZemWindowInFront(HWND hwnd) {
   if (!hwnd) return false;
+  if (g_frontSource) return g_frontSource() == hwnd;
   if (HWND front = GetForegroundWindow()) return front == hwnd;
   // Wine without a window manager may report no foreground window at all;
   // then the window this thread activated last is the one in front.

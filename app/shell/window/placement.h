@@ -51,6 +51,10 @@ void ZemApplyTaskbarIcon(ZemSearchWindow* w);
 // True when the window is the one in front (the foreground window; when the
 // system names none, this thread's active window).
 bool ZemWindowInFront(HWND hwnd);
+// For tests: the window taken as the one in front instead of the system's
+// (the test display's foreground is shared with other processes); null
+// restores the system's.
+void ZemSetFrontWindowSourceForTests(HWND (*front)());
 // The window of a profile: in front and toggled, it is dismissed; otherwise
 // it comes forward; a profile without a window gets a new one.
 void ZemToggleProfileWindow(int profile, bool toggle);
