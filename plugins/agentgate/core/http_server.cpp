@@ -58,8 +58,9 @@ void InternalError(httplib::Response& res) {
 
 // Only this process may bind the port: with SO_REUSEADDR (the library's
 // default) another program could bind it too and take requests and tokens.
-// No Nagle delay: the library writes a reply's head and body apart, and the
-// client's delayed acknowledgement held each keep-alive reply about 40 ms.
+// No Nagle delay: a reply too large to go out in one send is written in
+// pieces, and the client's delayed acknowledgement held each such reply
+// about 40 ms (it held every keep-alive reply while head and body went apart).
 // Accepted sockets inherit the option.
 void ListenerOptions(socket_t sock) {
   int yes = 1;
