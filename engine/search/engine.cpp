@@ -105,12 +105,8 @@ rg_WenJianSouSuoLei::rg_WenJianSouSuoLei() {
   displayNames_ = std::make_unique<EngineDisplayNames>(&systemAliases_);
   iconHost_ = MakeEngineIconHost(*this);
   iconCache_ = std::make_unique<rg_Zemlok_TuBiaoHuanCun::rg_TuBiaoHuanCun>();
-  indexer_ = std::make_unique<NoDriveIndexer>();
   database.ResetFieldTable();
   database.SetOwner(this, this);
-  // Stand-in until the engine is wired to the sync updater.
-  syncUpdater_ = std::make_unique<UnwatchedChangeTracker>();
-  syncUpdater_->SetPaused(0);
   lock.SetPriorityThreadId(zem::MainThreadId());
   cancelContext = std::make_unique<tbb::task_group_context>();
   currentSearchResult.store(0);
@@ -188,10 +184,10 @@ void rg_WenJianSouSuoLei::Shutdown() {
   if (ThreadLaunched(rebuildThread)) rebuildThread.RequestStop();
   // Until each thread has left its object: one launched just now has not
   // run its body yet, and its running flag is not set.
-  while (!searchThread.Wait(0) || !rebuildThread.Wait(0) || syncUpdater_->IsRunning() ||
+  while (!searchThread.Wait(0) || !rebuildThread.Wait(0) || TrackingRunning() ||
          state.load() == kStateScanning || state.load() == kStateLoading) {
     // A rebuild that ended meanwhile may have started tracking again.
-    if (rebuildThread.Wait(0) && state.load() != kStateScanning && syncUpdater_->IsRunning()) StopTracking();
+    if (rebuildThread.Wait(0) && state.load() != kStateScanning && TrackingRunning()) StopTracking();
     SleepMs(1);
   }
   WaitForDeletions(500);
@@ -265,7 +261,7 @@ int32_t rg_WenJianSouSuoLei::LoadDatabase(const Text& pathIn) {
         rescans.push_back(letter);
         continue;
       }
-      if (letter && syncUpdater_->AddPath(letter, journal, usn) == kWatchStarted) {
+      if (letter && syncUpdater_ && syncUpdater_->AddPath(letter, journal, usn) == kWatchStarted) {
         rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, drive, syncUpdater_->JournalId(letter));
         continue;
       }
@@ -279,7 +275,7 @@ int32_t rg_WenJianSouSuoLei::LoadDatabase(const Text& pathIn) {
       rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
       rescans.push_back(letter);
     }
-    if (result == 0) {
+    if (result == 0 && syncUpdater_) {
       syncUpdater_->Start();
       syncUpdater_->SetPaused(0);
     }
@@ -322,11 +318,11 @@ int32_t rg_WenJianSouSuoLei::RequestRebuild(Text* errorText, int32_t full, int32
     return fail(L"正在重建数据库,无需重复操作!", kErrorRebuildRunning);
   if (!async && (lock.ReadDepth() > 0 || lock.WriteDepth() > 0))
     return fail(L"当前线程持有读锁,不能同步重建数据库,这会导致死锁!", kErrorRebuildRunning);
-  syncUpdater_->SetPaused(1);
+  PauseTracking(1);
   fullRebuild = full;
   if (!async) return ThreadMain(rebuildThread, int64_t(reinterpret_cast<intptr_t>(this))) == 1 ? 1 : 0;
   if (!rebuildThread.Start(&rg_WenJianSouSuoLei::ThreadMain, int64_t(reinterpret_cast<intptr_t>(this)))) {
-    syncUpdater_->SetPaused(0);
+    PauseTracking(0);
     return fail(L"重建线程启动失败!", kErrorThreadStart);
   }
   return 1;

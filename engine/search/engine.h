@@ -248,6 +248,8 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   void SetSearchRunner(std::unique_ptr<SearchRunner> runner);
   void SetChangeTracker(std::unique_ptr<ChangeTracker> tracker) { syncUpdater_ = std::move(tracker); }
   void SetDriveIndexer(std::unique_ptr<DriveIndexer> indexer) { indexer_ = std::move(indexer); }
+  // Installed for every engine of the DLL (InstallEngineServices); an engine
+  // made without them watches and walks no drive.
   ChangeTracker& Tracker() { return *syncUpdater_; }
   DriveIndexer& Indexer() { return *indexer_; }
   SearchRunner& Runner() { return *runner_; }
@@ -269,7 +271,7 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
 
   // ---- Change backlog, icons and system aliases (engine_icons.cpp, engine_aliases.cpp) ----
   // Changes queued by change tracking and not applied yet (the sync queue's count).
-  int32_t SyncPendingCount() { return syncUpdater_->PendingCount(); }
+  int32_t SyncPendingCount() { return syncUpdater_ ? syncUpdater_->PendingCount() : 0; }
   // The icon cache; StartSearchThread starts its drawing thread, Shutdown stops it.
   rg_Zemlok_TuBiaoHuanCun::rg_TuBiaoHuanCun& IconCache() { return *iconCache_; }
   // Icon requests queued and not drawn yet.
@@ -302,8 +304,10 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   rg_Zemlok_ShuJuKu::ResultHooks* ResultAt(int32_t index) override { return results[size_t(index)]; }
   // ---- DriveRefreshHost ----
   zem::duo_xian_cheng::rg_DouXieSuoShengJiLei& EngineLock() override { return lock; }
-  void SetRebuildFlag(int32_t on) override { syncUpdater_->SetPaused(on); }
-  int32_t DropQueuedChanges(const char* drive) override { return syncUpdater_->DropQueuedChanges(drive); }
+  void SetRebuildFlag(int32_t on) override { PauseTracking(on); }
+  int32_t DropQueuedChanges(const char* drive) override {
+    return syncUpdater_ ? syncUpdater_->DropQueuedChanges(drive) : 0;
+  }
   void QueueDriveScan(const Text& drive) override { PushScanPath(drive); }
   // ---- IndexingHost ----
   std::atomic<int32_t>& StopScanFlag() override { return stopScanRequested; }
@@ -404,6 +408,11 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   std::unique_ptr<SearchRunner> runner_;
   std::unique_ptr<ChangeTracker> syncUpdater_;
   std::unique_ptr<DriveIndexer> indexer_;
+  // The tracker's pause flag and running state; nothing without a tracker.
+  void PauseTracking(int32_t on) {
+    if (syncUpdater_) syncUpdater_->SetPaused(on);
+  }
+  bool TrackingRunning() const { return syncUpdater_ && syncUpdater_->IsRunning(); }
   rg_Zemlok_BieMingGuanLiQi::rg_JiTongBieMingGuanLiQi systemAliases_;
   std::unique_ptr<rg_Zemlok_MeiJuWenJian_PingFen::rg_WenJianPingFenLei> rating_;
   rg_Zemlok_MeiJuWenJian_PingFen::DesktopIniNamePass desktopIniPass_{&systemAliases_};

@@ -41,6 +41,7 @@ int32_t EventSlotOfType(int32_t type) {
 }
 
 void rg_WenJianSouSuoLei::StopTracking() {
+  if (!syncUpdater_) return;
   const bool wasRunning = syncUpdater_->IsRunning();
   syncUpdater_->StopAll();
   if (wasRunning && !syncUpdater_->RaisesStopEvent()) FireSyncStopped();

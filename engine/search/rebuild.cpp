@@ -119,7 +119,7 @@ bool rg_WenJianSouSuoLei::EndRebuildEarly(int32_t full, int32_t exitingArgument)
   state.store(kStateIdle);
   stopScanRequested.store(0);
   scanDriveLetter.store(0);
-  syncUpdater_->SetPaused(0);
+  PauseTracking(0);
   FireScanTerminated(exitingArgument);
   return false;
 }
@@ -127,7 +127,7 @@ bool rg_WenJianSouSuoLei::EndRebuildEarly(int32_t full, int32_t exitingArgument)
 bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   ZEM_FUNCTION_TAG(L"{A7C42E18-9D3B-4F65-B1E0-5C8A2F7D3B96}");
   rg_Zemlok_WenJianMing::NameIndexMap names;
-  if (ScanPathCount() == 0)
+  if (ScanPathCount() == 0 && indexer_)
     for (const Text& letter : indexer_->LogicalDriveLetters()) PushScanPath(letter + L":\\");
   if (ScanPathCount() == 0) {
     SetLastError(kErrorScanFailed);
@@ -136,12 +136,12 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   }
   scanProgress.store(0.0);
   scanDriveLetter.store(kScanPreparing);
-  syncUpdater_->SetPaused(1);
+  PauseTracking(1);
   if (full) StopTracking();
   if (!lock.WriteLock(0, L"F2B96D04-1C7E-4A38-9E5B-D7A0C3F8261E", zem::LockPriority::Priority,
                       zem::LockReport::RaiseEvent)) {
     scanDriveLetter.store(0);
-    syncUpdater_->SetPaused(0);
+    PauseTracking(0);
     return false;
   }
   state.store(kStateScanning);
@@ -172,7 +172,7 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     if (!letter) continue;
     const Text drive = Text(1, letter) + L":";
     rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
-    const uint32_t type = indexer_->DriveType(letter);
+    const uint32_t type = indexer_ ? indexer_->DriveType(letter) : tolvar_file::GetDriveTypeOfLetter(letter);
     if (!IsIndexableDriveType(type)) continue;
     if (!full) {
       const int32_t liveNames = database.NameStore().Names().LiveCount();
@@ -186,15 +186,15 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     bool ok = false;
     Text answer = kWatchFailed;
     if (type == kDriveRemovable) {
-      ok = indexer_->ScanDrive(*this, letter, names);
+      ok = indexer_ && indexer_->ScanDrive(*this, letter, names);
     } else {
       // Fixed and RAM drives that are not NTFS, and every network drive (a
       // share reports the server's file system, but its volume cannot be
       // read raw), are walked and watched through the directory watcher.
-      const bool ntfs = type != kDriveRemote && indexer_->FileSystemName(letter) == L"NTFS";
+      const bool ntfs = type != kDriveRemote && indexer_ && indexer_->FileSystemName(letter) == L"NTFS";
       {
         zem::ScopedTiming timed(timingTable, nodes.usnListenAdd, timing);
-        answer = syncUpdater_->AddPath(letter, 0, 0);
+        if (syncUpdater_) answer = syncUpdater_->AddPath(letter, 0, 0);
       }
       if (answer == kWatchStarted) {
         rg_Zemlok_ShuJuKu::AddDriveEntry(database, drive);
@@ -203,9 +203,9 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
       }
       if (ntfs) {
         zem::ScopedTiming timed(timingTable, nodes.ntfsTotal, timing);
-        ok = indexer_->EnumerateDrive(*this, letter, allowRawRead, names);
+        ok = indexer_ && indexer_->EnumerateDrive(*this, letter, allowRawRead, names);
       } else {
-        ok = indexer_->ScanDrive(*this, letter, names);
+        ok = indexer_ && indexer_->ScanDrive(*this, letter, names);
       }
     }
     ++walked;
@@ -259,10 +259,10 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   stopScanRequested.store(0);
   // A shutdown that began meanwhile has stopped tracking already.
   if (exitRequested.load() == 0) {
-    syncUpdater_->Start();
+    if (syncUpdater_) syncUpdater_->Start();
     FireSyncStarted();
   }
-  syncUpdater_->SetPaused(0);
+  PauseTracking(0);
   return true;
 }
 

@@ -2,10 +2,9 @@
 // the drive walkers, as narrow interfaces. The engine object drives them
 // (engine.h: LoadDatabase, RequestRebuild, ScanDrives); the change tracker,
 // the NTFS volume enumerator and the removable-drive walker implement them.
-// Until the engine is wired to the sync updater and the volume walkers it
-// runs with UnwatchedChangeTracker (watches nothing) and NoDriveIndexer
-// (indexes nothing); tests install the recording fakes of
-// testing/fake_drives.h.
+// InstallEngineServices gives every engine of the DLL the real ones; tests
+// install the recording fakes of testing/fake_drives.h. An engine given
+// neither watches and walks no drive.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -76,34 +75,6 @@ class DriveIndexer {
   virtual zem::Text FileSystemName(wchar_t letter);
   // One one-character text per logical drive, in the system's order.
   virtual zem::TextArray LogicalDriveLetters();
-};
-
-// Stand-in until change tracking exists: watches nothing.
-class UnwatchedChangeTracker : public ChangeTracker {
- public:
-  zem::Text AddPath(wchar_t, int64_t, int64_t) override { return kWatchFailed; }
-  bool RemovePath(wchar_t) override { return false; }
-  bool Start() override { return true; }
-  void StopAll() override {}
-  bool IsRunning() const override { return false; }
-  int64_t JournalId(wchar_t) override { return 0; }
-  int64_t CurrentUsn(wchar_t) override { return 0; }
-  int32_t SetPaused(int32_t on) override { return paused_.exchange(on); }
-  int32_t Paused() const override { return paused_.load(); }
-  int32_t DropQueuedChanges(const char*) override { return 0; }
-
- private:
-  std::atomic<int32_t> paused_{0};
-};
-
-// Stand-in until the volume enumerator and the removable walker exist:
-// every drive fails, so a rebuild indexes nothing (and says so by event).
-class NoDriveIndexer : public DriveIndexer {
- public:
-  bool EnumerateDrive(rg_WenJianSouSuoLei&, wchar_t, int32_t, rg_Zemlok_WenJianMing::NameIndexMap&) override {
-    return false;
-  }
-  bool ScanDrive(rg_WenJianSouSuoLei&, wchar_t, rg_Zemlok_WenJianMing::NameIndexMap&) override { return false; }
 };
 
 // The drive facts the engine hands to indexing and change tracking.

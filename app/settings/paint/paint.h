@@ -1,7 +1,7 @@
 // Painting the settings window: the frame painter and the pieces it hands
 // out (buttons, the hot-key field, category icons, gallery headers), and the
-// gallery pictures, skin brush sets and the rebuild dialog's card, whose
-// owners fill in the stand-ins here. UI thread only.
+// gallery pictures, skin brush sets and the rebuild dialog's card. UI thread
+// only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -70,5 +70,5 @@ void ZemSkinBrushSetsFree();
 const ZemSkinBrushSet* ZemSkinBrushSetAt(size_t index);
 void ZemGalleryPaintPreview(const ZemSetRow& row, int index, const ZemRect& picture, const ZemSkinBrushSet* set);
 
-// ---- Rebuild-index dialog (its card; a stand-in for now) ----
+// ---- Rebuild-index dialog (its card) ----
 void ZemRebuildDialogPaint(float width, float height);

@@ -40,8 +40,8 @@ const std::vector<ZemEngineJob>& ZemEngineJobQueue();
 void ZemClearEngineJobsForTests();
 
 // What the queue asks of the engine and of its neighbours; each slot left
-// empty takes the default (the installed engine, the settings window's
-// stand-ins: nothing).
+// empty takes the default (the engine slots: the installed engine; the
+// settings window's: nothing).
 struct ZemEngineJobHooks {
   // Engine state (0 idle); -1 without an engine.
   int (*engineState)() = nullptr;
