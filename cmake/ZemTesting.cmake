@@ -134,14 +134,26 @@ function(zem_test_executable_options target)
   endforeach()
 endfunction()
 
+# The order ctest starts tests in (a fresh build has no timings of its own:
+# it starts the highest COST first, then in the order the tests were added).
+# End-to-end cases wait mostly on the program and hold one of the few "e2e"
+# workers: left to the end they would run a few at a time on idle processors,
+# so they start first and run beside the rest. Tests that share a lock (or a
+# fixture made by a test that runs alone) start next for the same reason.
+set(ZEM_TEST_COST_E2E 200)
+set(ZEM_TEST_COST_LOCKED 20)
+
 # zem_add_gtest(<target> PREFIX <dotted.folder.name.>)
 # Links GoogleTest (with gtest_main unless NO_MAIN) and registers every test case
 # with ctest as <prefix><Suite>.<Case>. RESOURCE_LOCK names a shared resource
 # (e.g. the clipboard) that the executable's tests must not use concurrently
-# with other tests holding the same lock. RUN_SERIAL runs each of its tests
-# alone (tests that depend on which window is active).
+# with other tests holding the same lock; such tests get ZEM_TEST_COST_LOCKED,
+# so ctest starts them early and the chain of one lock does not end the run.
+# RUN_SERIAL runs each of its tests alone. ON_E2E_WORKER runs each case on an
+# end-to-end worker, a Wine server and display of its own (tests that depend
+# on which window is active, which another test's window could change).
 function(zem_add_gtest target)
-  cmake_parse_arguments(ARG "NO_MAIN;RUN_SERIAL" "PREFIX;TIMEOUT;RESOURCE_LOCK" "" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN;RUN_SERIAL;ON_E2E_WORKER" "PREFIX;TIMEOUT;RESOURCE_LOCK" "" ${ARGN})
   if(NOT ARG_PREFIX)
     message(FATAL_ERROR "zem_add_gtest(${target}) needs PREFIX, named after the folder it tests")
   endif()
@@ -156,10 +168,15 @@ function(zem_add_gtest target)
   endif()
   set(_props TIMEOUT ${ARG_TIMEOUT})
   if(ARG_RESOURCE_LOCK)
-    list(APPEND _props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    list(APPEND _props RESOURCE_LOCK ${ARG_RESOURCE_LOCK} COST ${ZEM_TEST_COST_LOCKED})
   endif()
   if(ARG_RUN_SERIAL)
     list(APPEND _props RUN_SERIAL TRUE)
+  endif()
+  if(ARG_ON_E2E_WORKER)
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+                 bash ${PROJECT_SOURCE_DIR}/tools/testing/on-e2e-worker ${CMAKE_BINARY_DIR})
+    list(APPEND _props RESOURCE_GROUPS "e2e:1" COST ${ZEM_TEST_COST_E2E})
   endif()
   gtest_discover_tests(${target}
     TEST_PREFIX ${ARG_PREFIX}
@@ -185,7 +202,8 @@ function(zem_add_e2e_cases driver)
     add_test(NAME ${ARG_PREFIX}${case}
              COMMAND bash ${PROJECT_SOURCE_DIR}/app/shell/tests/e2e/run-e2e.sh ${CMAKE_BINARY_DIR}
                      $<TARGET_FILE:${driver}> ${ARG_SUITE}.${case} ${ARG_FILES})
-    set_tests_properties(${ARG_PREFIX}${case} PROPERTIES TIMEOUT 180 RESOURCE_GROUPS "e2e:1")
+    set_tests_properties(${ARG_PREFIX}${case} PROPERTIES TIMEOUT 180 RESOURCE_GROUPS "e2e:1"
+                         COST ${ZEM_TEST_COST_E2E})
     if(ARG_LOCKS)
       set_tests_properties(${ARG_PREFIX}${case} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
     endif()
