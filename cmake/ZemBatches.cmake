@@ -173,6 +173,24 @@ set(ZEM_LIBRARY_FILES_REPLACED
 set(ZEM_LIBRARY_TARGETS_ALONE
 )
 
+# With ZEM_LIBRARY_PCH (tools/test sets it on a CI run) library and program
+# code shares one precompiled header of the standard headers its files use
+# most (zem_library_pch) instead of parsing them in every unit: about 0.8 s
+# of processor time a unit. Only standard headers, which define no macros a
+# file could mean otherwise; a file still includes what it uses, so it
+# compiles the same without. Off elsewhere, as ZEM_TEST_PCH: ccache does not
+# keep a compile that reads a precompiled header. A target whose options
+# differ from the header's (GCC checks) parses the headers as before.
+option(ZEM_LIBRARY_PCH "Library and program code shares one precompiled header" OFF)
+
+function(_zem_library_pch target)
+  get_target_property(sources ${target} SOURCES)
+  if(NOT TARGET zem_library_pch OR target STREQUAL "zem_library_pch" OR sources MATCHES "\\.c(;|$)")
+    return()  # the header is C++
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zem_library_pch)
+endfunction()
+
 function(_zem_batch_target target)
   get_target_property(type ${target} TYPE)
   if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
@@ -181,7 +199,11 @@ function(_zem_batch_target target)
   get_target_property(imported ${target} IMPORTED)
   get_target_property(test ${target} ZEM_TEST_EXECUTABLE)
   get_target_property(unity ${target} UNITY_BUILD)
-  if(imported OR test OR unity OR target IN_LIST ZEM_LIBRARY_TARGETS_ALONE)
+  if(imported OR test)
+    return()
+  endif()
+  _zem_library_pch(${target})
+  if(unity OR target IN_LIST ZEM_LIBRARY_TARGETS_ALONE)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEM_LIBRARY_UNITY_BATCH})
@@ -219,6 +241,13 @@ endfunction()
 # zem_batch_project(): called once, after every folder has defined its targets.
 function(zem_batch_project)
   file(WRITE ${CMAKE_BINARY_DIR}/library-batches.txt "")
+  if(ZEM_LIBRARY_PCH)
+    file(WRITE ${CMAKE_BINARY_DIR}/zem_library_pch.cpp "// The precompiled header's own unit.\n")
+    add_library(zem_library_pch OBJECT ${CMAKE_BINARY_DIR}/zem_library_pch.cpp)
+    target_precompile_headers(zem_library_pch PRIVATE
+      <algorithm> <atomic> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <cwchar> <functional> <map>
+      <memory> <mutex> <optional> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+  endif()
   if(ZEM_LIBRARY_UNITY_BATCH)
     _zem_batch_directory(${PROJECT_SOURCE_DIR})
   endif()
