@@ -80,53 +80,74 @@ class DialogGoldens : public ::testing::Test {
   HWND owner_ = nullptr;
 };
 
+// Runs a modal dialog under the capture timer until the capture is taken. A
+// dialog closes as declined when another window takes the activation, and
+// other test processes on the shared display activate theirs: a dialog
+// closed before its capture is shown again (at most five times).
+template <typename Show>
+void ShowUntilCaptured(HWND (*dialog)(), const std::function<void(HWND)>& before, Show show) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    g_capture = Capture();
+    g_capture.before = before;
+    g_dialog = dialog;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 40, CaptureTick);
+    show();
+    KillTimer(nullptr, timer);
+    if (g_capture.taken) return;
+  }
+}
+
 TEST_F(DialogGoldens, Question) {
-  g_capture = Capture();
-  g_dialog = ZemAskDialogWindow;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 40, CaptureTick);
-  const int answer = ZemShowAskDialog(
-      owner_, L"删除 3 个文件？", L"这些文件将移到回收站。之后可以从回收站还原它们。",
-      R"([{"text":"删除","style":"danger"},{"text":"稍后"},{"text":"确定","style":"primary"}])");
-  KillTimer(nullptr, timer);
+  int answer = 0;
+  ShowUntilCaptured(ZemAskDialogWindow, nullptr, [&] {
+    answer = ZemShowAskDialog(
+        owner_, L"删除 3 个文件？", L"这些文件将移到回收站。之后可以从回收站还原它们。",
+        R"([{"text":"删除","style":"danger"},{"text":"稍后"},{"text":"确定","style":"primary"}])");
+  });
   EXPECT_EQ(answer, -1);
   ASSERT_TRUE(g_capture.taken);
   EXPECT_TRUE(ZemMatchesGolden(g_capture.image, "dialog-question"));
 }
 
 TEST_F(DialogGoldens, Input) {
-  ZemShowInputDialog(owner_, L"添加到一句话收藏", L"给这句话起一个名字，之后可以在收藏里找到它。", L"上周的报告", 14006,
-                     L"名字");
-  HWND d = ZemInputDialogWindow();
-  ASSERT_NE(d, nullptr);
-  ZemShowAndSettle(d, 400);
-  RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  // On a loaded machine the shown dialog can take seconds to reach the screen.
   ZemImage image;
-  bool captured = ZemCaptureWindow(d, &image);
-  for (int i = 0; i < 50 && !captured; ++i) {
-    ZemPumpMessages(100);
-    RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    captured = ZemCaptureWindow(d, &image);
-  }
+  bool captured = false;
   RECT rc{};
-  GetClientRect(d, &rc);
-  ASSERT_TRUE(captured) << "client " << rc.right << " x " << rc.bottom << ", visible " << IsWindowVisible(d);
+  bool visible = false;
+  // Shown again when another process's window took the activation and so
+  // closed it (see ShowUntilCaptured).
+  for (int attempt = 0; attempt < 5 && !captured; ++attempt) {
+    ZemShowInputDialog(owner_, L"添加到一句话收藏", L"给这句话起一个名字，之后可以在收藏里找到它。", L"上周的报告",
+                       14006, L"名字");
+    HWND d = ZemInputDialogWindow();
+    ASSERT_NE(d, nullptr);
+    ZemShowAndSettle(d, 400);
+    RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // On a loaded machine the shown dialog can take seconds to reach the screen.
+    captured = ZemCaptureWindow(d, &image);
+    for (int i = 0; i < 50 && !captured && IsWindow(d); ++i) {
+      ZemPumpMessages(100);
+      RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      captured = ZemCaptureWindow(d, &image);
+    }
+    if (IsWindow(d)) GetClientRect(d, &rc), visible = IsWindowVisible(d) != 0;
+  }
+  ASSERT_TRUE(captured) << "client " << rc.right << " x " << rc.bottom << ", visible " << visible;
   ZemInputDialogClose(false);
   EXPECT_TRUE(ZemMatchesGolden(image, "dialog-input"));
 }
 
 TEST_F(DialogGoldens, RuleWithLimitRowAndError) {
-  g_capture = Capture();
-  g_dialog = ZemRuleDialogWindow;
   // OK with a blank wildcard shows the error; the limit row shows 512 MB.
-  g_capture.before = [](HWND d) {
+  const auto before = [](HWND d) {
     PostMessageW(d, 0x8000 + 1, 7009, 0);
     PostMessageW(d, WM_KEYDOWN, VK_RETURN, 0);
   };
-  ZemFileReadRule rule{L"  ", L"大日志", 0};
-  const UINT_PTR timer = SetTimer(nullptr, 0, 40, CaptureTick);
-  const bool ok = ZemShowRuleEditDialog(owner_, L"添加白名单规则", &rule, true);
-  KillTimer(nullptr, timer);
+  bool ok = true;
+  ShowUntilCaptured(ZemRuleDialogWindow, before, [&] {
+    ZemFileReadRule rule{L"  ", L"大日志", 0};
+    ok = ZemShowRuleEditDialog(owner_, L"添加白名单规则", &rule, true);
+  });
   EXPECT_FALSE(ok);
   ASSERT_TRUE(g_capture.taken);
   EXPECT_TRUE(ZemMatchesGolden(g_capture.image, "dialog-rule"));
