@@ -1,12 +1,12 @@
 // What the controls and dialogs need of the window model (kept apart from
 // the views' headers, whose key-modifier record differs from the controls').
 #include "app/searchbox/box/search_box.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/shell/guide/guide.h"
-#include "app/shell/scale.h"
+#include "app/base/scale.h"
 #include "app/shell/window/backdrop.h"
 #include "app/ui/dialogs/dialogs.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/shell/window/main_window.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/notices.h"

@@ -1,7 +1,8 @@
 // The tables through which lower folders call the ones above them (the
-// preview pane, the search box, the window frame and the result list up to
-// the views, the preview, shell integration, the settings window and the
-// plug-in host), filled with the owners' entry points.
+// engine bridge, the preview pane, the search box, the window frame and the
+// result list up to the views, the preview, shell integration, the settings
+// window and the plug-in host), filled with the owners' entry points.
+#include "app/core/bridge/bridge.h"
 #include "app/links/file_drag.h"
 #include "app/links/rename.h"
 #include "app/links/shell_files.h"
@@ -15,6 +16,7 @@
 #include "app/searchbox/box/box_routes.h"
 #include "app/settings/input/input.h"
 #include "app/settings/settings.h"
+#include "app/shell/window/main_window.h"
 #include "app/shell/window/placement.h"
 #include "app/views/frame/capsules.h"
 #include "app/views/frame/frame.h"
@@ -23,6 +25,14 @@
 #include "app/views/views.h"
 
 namespace {
+
+void InstallBridgeRoutes() {
+  ZemBridgeRoutes r;
+  r.listRefreshing = [] { ZemPluginWindowEvent(4, nullptr, nullptr); };
+  r.searchDone = ZemHandleSearchDone;
+  r.searchFailed = ZemHandleSearchFailed;
+  ZemSetBridgeRoutes(r);
+}
 
 void InstallPreviewRoutes() {
   ZemPreviewPluginRoutes r;
@@ -125,6 +135,7 @@ void InstallListRoutes() {
 }  // namespace
 
 void ZemInstallFolderRoutes() {
+  InstallBridgeRoutes();
   InstallPreviewRoutes();
   InstallSearchBoxRoutes();
   InstallFrameRoutes();

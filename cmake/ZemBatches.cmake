@@ -146,7 +146,7 @@ set(ZEM_LIBRARY_FILES_REPLACED
   app/preview/paint/pane_paint.cpp
   app/preview/plugins/panel_host.cpp
   app/searchbox/sentence/contains_chips.cpp
-  app/shell/window/frame_services.cpp
+  app/core/bridge/engine_busy.cpp
   app/shell/window/list_services.cpp
   app/shell/window/placement.cpp
   app/ui/controls/notice_text.cpp

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "app/config/settings_files.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

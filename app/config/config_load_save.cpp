@@ -9,8 +9,8 @@
 #include "app/config/config_model.h"
 #include "app/config/settings_files.h"
 #include "app/config/user_data.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/config/config_host.h"
 #include "app/config/settings_files.h"
 #include "app/config/user_data.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

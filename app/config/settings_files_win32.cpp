@@ -2,8 +2,8 @@
 // and listing files. No handle leaves this file.
 #include "app/config/settings_files.h"
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 namespace {
 

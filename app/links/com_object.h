@@ -1,7 +1,7 @@
 // IUnknown for the program's small COM objects: one interface, a reference
 // count changed with interlocked operations, deleted at zero references.
 #pragma once
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <unknwn.h>
 
 template <typename Interface, const IID& Iid>

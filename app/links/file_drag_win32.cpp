@@ -4,7 +4,7 @@
 #include "app/links/file_drag.h"
 #include "app/pluginhost/contrib.h"
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <ole2.h>
 
 #include "app/links/com_object.h"
@@ -17,7 +17,7 @@
 #include "app/links/neighbours.h"
 #include "app/links/shell_files.h"
 #include "app/links/text_drag.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 
 namespace {
 

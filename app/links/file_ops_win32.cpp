@@ -1,6 +1,6 @@
 // Paths of ids and rows, the favourites' placeholders, opening, revealing,
 // properties, the recycle-bin delete and the file clipboard with its cut marks.
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <exdisp.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -15,13 +15,13 @@
 #include "app/config/sentence_data.h"
 #include "app/links/neighbours.h"
 #include "app/links/shell_files.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/bridge/job_queue.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
-#include "app/shell/start/debug_switches.h"
+#include "app/core/bridge/bridge.h"
+#include "app/core/bridge/job_queue.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
+#include "app/base/debug_switches.h"
 #include "app/ui/controls/clipboard.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "app/pluginhost/contrib.h"
 #include "app/searchbox/box/search_box.h"
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 #include "app/ui/controls/notices.h"
 #include "app/ui/dialogs/dialogs.h"
 #include "app/views/views.h"

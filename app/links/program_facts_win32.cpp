@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 bool ZemIsElevated() {
   HANDLE token = nullptr;

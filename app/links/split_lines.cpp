@@ -1,6 +1,6 @@
 #include "app/links/split_lines.h"
 
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 
 std::vector<std::wstring> ZemSplitLinesTruncated(const std::wstring& text) {
   std::vector<std::wstring> lines;

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/start/debug_switches.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/debug_switches.h"
+#include "app/base/win32.h"
 
 std::wstring ZemOsNameFromVersion(uint32_t major, uint32_t minor, uint32_t build) {
   wchar_t buffer[96];

@@ -2,15 +2,15 @@
 // picker and the About facts.
 #include "app/links/system_utils.h"
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <shobjidl.h>
 
 #include <atomic>
 
 #include "app/config/config_model.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/bridge/bridge.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
 
 namespace {
 

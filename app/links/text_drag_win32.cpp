@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <ole2.h>
 
 #include "app/links/com_object.h"

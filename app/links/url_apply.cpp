@@ -6,10 +6,10 @@
 
 #include "app/config/config_model.h"
 #include "app/links/neighbours.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/menu_item.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // protocol and the Explorer verbs.
 #include "app/links/url_apply.h"
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 #include "app/shell/platform/system_info.h"
 
 namespace {

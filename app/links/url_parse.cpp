@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 const ZemUrlKeyName ZemUrlKeyNames[] = {
     {"space", 32},     {"enter", 13},    {"return", 13},  {"tab", 9},         {"esc", 27},

@@ -7,7 +7,7 @@
 #include "app/plainspeech/numerals.h"
 #include "app/plainspeech/phrases.h"
 #include "app/plainspeech/shorthands.h"
-#include "app/shell/thread_object.h"
+#include "app/base/thread_object.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "app/plainspeech/extension.h"
 #include "app/plainspeech/memo.h"
 #include "app/plainspeech/phrases.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

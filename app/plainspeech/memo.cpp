@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "app/plainspeech/text.h"
-#include "app/shell/thread_object.h"
+#include "app/base/thread_object.h"
 
 namespace {
 

@@ -37,7 +37,7 @@ ZemDriveSource& ZemSystemDriveSource() {
 // Time phrases: local wall-clock fields go through FILETIME as if they were
 // UTC, so no zone shift enters.
 #include "app/plainspeech/time_calendar.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 bool ZemSystemTimeToTicks(const ZemDateTime& t, int64_t* ticks) {
   if (t.year < 0 || t.year > 0xFFFF || t.month < 0 || t.month > 0xFFFF || t.day < 0 || t.day > 0xFFFF ||

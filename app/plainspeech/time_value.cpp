@@ -14,8 +14,8 @@
 #include "app/plainspeech/time_of_day.h"
 #include "app/plainspeech/time_readers.h"
 #include "app/plainspeech/time_spans.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/thread_object.h"
+#include "app/base/program_utils.h"
+#include "app/base/thread_object.h"
 
 namespace {
 

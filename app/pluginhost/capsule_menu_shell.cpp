@@ -3,7 +3,7 @@
 #include "app/pluginhost/neighbours.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/ui/controls/menu_item.h"
 
 void ZemPluginTagMenu(std::vector<ZemMenuItem>* menu, const ZemPluginTagTexts& tag);

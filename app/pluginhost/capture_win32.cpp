@@ -3,7 +3,7 @@
 // encoded by the imaging component on a memory stream.
 #include "app/pluginhost/capture.h"
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/render/win32_objects.h"
 #include <wincodec.h>
 

@@ -3,7 +3,7 @@
 // name a record that holds this pointer.
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/registry_internal.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 namespace {
 

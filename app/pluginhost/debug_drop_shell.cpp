@@ -6,11 +6,11 @@
 // use this instead.
 #include "app/links/file_drag.h"
 #include "app/pluginhost/neighbours.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/start/debug_switches.h"
-#include "app/shell/win32.h"
+#include "app/core/bridge/bridge.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
+#include "app/base/debug_switches.h"
+#include "app/base/win32.h"
 #include "app/views/frame/frame_state.h"
 
 namespace {

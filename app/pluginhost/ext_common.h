@@ -6,7 +6,7 @@
 
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/pluginhost.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 // Makes the window current for the life of the object; the previous one
 // comes back when it is still alive.

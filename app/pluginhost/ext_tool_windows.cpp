@@ -7,7 +7,7 @@
 #include "app/pluginhost/ext_functions.h"
 #include "app/pluginhost/ext_neighbours.h"
 #include "app/pluginhost/registry_internal.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 namespace {
 

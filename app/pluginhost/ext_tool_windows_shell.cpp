@@ -4,8 +4,8 @@
 #include "app/pluginhost/ext_neighbours.h"
 #include "app/settings/settings.h"
 #include "app/settings/shell/state.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
 
 // The plug-in manager window.
 void ZemMarketWindowOpen(const std::wstring& pluginId);

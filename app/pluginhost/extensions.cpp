@@ -9,7 +9,7 @@
 #include "app/pluginhost/ext_functions.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/registry_internal.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

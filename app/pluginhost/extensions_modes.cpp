@@ -13,7 +13,7 @@
 #include "app/pluginhost/extensions.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/registry_internal.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/pluginhost.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 int32_t ZemHostPreviewSetBitmap(ZemPluginHandle* h, int32_t request, int32_t width, int32_t height,
                                 const void* pixels, int32_t stride) {

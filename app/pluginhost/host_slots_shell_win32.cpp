@@ -6,8 +6,8 @@
 #include "app/pluginhost/host_slots.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/pluginhost.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 #include <shellapi.h>
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "app/pluginhost/registry_internal.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "app/pluginhost/ext_functions.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/pluginhost.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 namespace {
 

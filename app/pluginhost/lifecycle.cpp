@@ -9,7 +9,7 @@
 #include "app/pluginhost/plugin_platform.h"
 #include "app/pluginhost/registry_internal.h"
 #include "app/config/settings_files.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 #include <shellapi.h>
 

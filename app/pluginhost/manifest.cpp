@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "app/config/settings_files.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 using picojson::array;
 using picojson::object;

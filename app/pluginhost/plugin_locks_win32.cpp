@@ -3,7 +3,7 @@
 // ZemPluginsStart creates them; a use before the start (the test host, the
 // bench) creates them then, once.
 #include "app/pluginhost/registry_internal.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // folder or on PATH.
 #include "app/pluginhost/plugin_platform.h"
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 #include <shlwapi.h>
 

@@ -8,8 +8,8 @@
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/registry_internal.h"
 #include "app/shell/commands/commands.h"
-#include "app/shell/model/window_config_host.h"
-#include "app/shell/program_utils.h"
+#include "app/core/model/window_config_host.h"
+#include "app/base/program_utils.h"
 
 // The command dispatcher runs the shell's copy of the pending table.
 void ZemPluginPendingMirror() {

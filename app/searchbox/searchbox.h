@@ -19,7 +19,7 @@
 
 #include "app/config/config_model.h"
 #include "app/plainspeech/text.h"  // ZemTrimBlanks: the trim set
-#include "app/searchbox/capsule.h"
+#include "app/core/model/capsule.h"
 
 struct ZemSearchWindow;
 

@@ -11,7 +11,7 @@
 #include "app/links/system_utils.h"
 #include "app/links/url_apply.h"
 #include "app/preview/preview.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/shell/window/appearance.h"
 #include "app/shell/window/placement.h"
 #include "app/ui/render/render_ops.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 // Opens the window (or brings it forward) for the current search window;
 // page is a page id, or -1 for no particular page.

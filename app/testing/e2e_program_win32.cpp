@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 std::wstring ZemE2eDir() {
   wchar_t buf[1024];

@@ -1,7 +1,7 @@
 #include <wincodec.h>
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/render/win32_objects.h"
 

@@ -8,8 +8,8 @@
 
 #include "app/config/settings_files.h"
 #include "app/program_routes.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/bridge/bridge.h"
+#include "app/core/model/search_window.h"
 #include "app/shell/window/drawing_surface.h"
 #include "app/shell/window/main_window.h"
 #include "app/testing/screenshot.h"

@@ -1,6 +1,6 @@
 // Images through the Windows Imaging Component, and metafile pages played
 // with GDI into pixels.
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <wincodec.h>
 
 #include <cstring>

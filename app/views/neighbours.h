@@ -10,7 +10,7 @@
 #include "app/searchbox/box/frame_services.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/modes/chains.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/shell/window/list_services.h"
 #include "app/ui/dialogs/dialogs.h"
 #include "app/views/list/list_routes.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/config/config_model.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/ui/render/render_ops.h"
-#include "app/views/aggregate/aggregate_state.h"
-#include "app/views/list/list_state.h"
+#include "app/core/model/aggregate_state.h"
+#include "app/core/model/list_state.h"
 
 struct ZemSearchWindow;
 struct HWND__;

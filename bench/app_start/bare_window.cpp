@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/render/render_ops.h"

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/testing/e2e_program.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 #include "app/shell/bridge/submission.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
 #include "bench/bench_timing.h"
 #include "zemlok.h"
 

@@ -11,8 +11,8 @@
 #include "app/config/config_model.h"
 #include "app/config/settings_files.h"
 #include "app/config/user_data.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "bench/bench_timing.h"
 
 namespace {

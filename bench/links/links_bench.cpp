@@ -7,7 +7,7 @@
 // - the link parser on links of 32,768 bytes.
 // Medians and fastest of the runs; the processor count and the load average
 // are printed beside them, since figures under Wine on a shared machine vary.
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "bench/bench_timing.h"
 #include <ole2.h>
 #include <shellapi.h>
@@ -26,7 +26,7 @@
 #include "app/links/system_utils.h"
 #include "app/links/tests/fake_neighbours.h"
 #include "app/links/url_parse.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "app/pluginhost/manager/state.h"
 #include "app/pluginhost/manager/tests/fake_owner.h"
 #include "app/pluginhost/pluginhost.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include <wincodec.h>
 #include "app/ui/render/win32_objects.h"
 #include "app/ui/render/d2d/d2d_ops.h"

@@ -34,7 +34,7 @@
 #include "app/plainspeech/split/recognisers.h"
 #include "app/plainspeech/split/regex_plain.h"
 #include "app/plainspeech/tests/golden_runner.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

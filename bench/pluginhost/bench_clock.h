@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "bench/bench_timing.h"
 
 inline double ZemBenchNowMs() { return zem::bench::NowMs(); }

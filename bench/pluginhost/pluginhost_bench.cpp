@@ -13,8 +13,8 @@
 #include "app/config/settings_files.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/pluginhost.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "bench/pluginhost/bench_clock.h"
 
 // The host's neighbours, as a bench needs them: no marker, no dimensions, a

@@ -15,8 +15,8 @@
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/host_slots.h"
 #include "app/pluginhost/neighbours.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "bench/pluginhost/bench_clock.h"
 
 void ZemSetActivityMarker(const wchar_t*) {}

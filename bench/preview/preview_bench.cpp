@@ -27,13 +27,13 @@ using std::min;
 #include "app/preview/paint/pane_paint.h"
 #include "app/preview/plugins/panel_host.h"
 #include "app/preview/preview.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
+#include "app/core/bridge/bridge.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"
-#include "app/views/list/list_state.h"
+#include "app/core/model/list_state.h"
 #include "app/preview/chart/group_stats.h"
 
 // ---- Neighbours: a plug-in host whose preview plug-in declines ----

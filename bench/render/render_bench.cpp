@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "bench/bench_timing.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/d2d/d2d_ops.h"

@@ -16,10 +16,10 @@
 #include "app/searchbox/sentence/lua_program.h"
 #include "app/searchbox/sentence/nl_json.h"
 #include "app/searchbox/sentence/one_sentence.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/core/bridge/bridge.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "zemlok.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
+#include "app/core/bridge/bridge.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
 #include "app/views/list/engine_calls.h"
 #include "zemlok.h"
 

@@ -6,7 +6,7 @@
 #include "app/config/user_data.h"
 #include "app/config/tests/config_test_support.h"
 #include "app/config/tests/fake_host.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/config/tests/config_test_support.h"
 
 #include "app/config/settings_files.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 void ZemTestRemoveTree(const std::wstring& path) {
   WIN32_FIND_DATAW fd;

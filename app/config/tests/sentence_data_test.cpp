@@ -4,8 +4,8 @@
 
 #include "app/config/settings_files.h"
 #include "app/config/tests/config_test_support.h"
-#include "app/shell/localisation.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/win32.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/config/tests/config_test_support.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/links/neighbours.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 
 struct FakeFile {
   std::string path;  // UTF-8

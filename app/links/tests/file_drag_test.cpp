@@ -1,7 +1,7 @@
 // The file drag's data object and the search windows' drop target.
 #include <gtest/gtest.h>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <ole2.h>
 #include <shellapi.h>
 
@@ -10,7 +10,7 @@
 #include "app/links/shell_files.h"
 #include "app/links/tests/fake_neighbours.h"
 #include "app/links/text_drag.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // recycle-bin delete and the file clipboard with its cut marks.
 #include <gtest/gtest.h>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -11,8 +11,8 @@
 #include "app/config/sentence_data.h"
 #include "app/links/shell_files.h"
 #include "app/links/tests/fake_neighbours.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 #include "app/shell/tests/fake_neighbours.h"
 #include "app/ui/controls/clipboard.h"
 #include "picojson.h"

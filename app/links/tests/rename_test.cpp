@@ -1,12 +1,12 @@
 // The in-place rename box (on real files) and the alias dialog.
 #include <gtest/gtest.h>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 #include "app/links/rename.h"
 #include "app/links/tests/fake_neighbours.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 #include "app/ui/controls/edit_box.h"
 
 namespace {

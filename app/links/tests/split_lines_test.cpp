@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // moves.
 #include <gtest/gtest.h>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 #include <string>
 #include <vector>
 
 #include "app/config/config_model.h"
 #include "app/links/system_utils.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

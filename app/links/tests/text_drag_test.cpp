@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/links/text_drag.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <ole2.h>
 
 namespace {

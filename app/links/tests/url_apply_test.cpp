@@ -3,7 +3,7 @@
 // the entry points, command lines and the registry rows.
 #include <gtest/gtest.h>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 #include <map>
 #include <utility>
@@ -11,9 +11,9 @@
 #include "app/config/config_model.h"
 #include "app/links/tests/fake_neighbours.h"
 #include "app/links/url_apply.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
 #include "picojson.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Two extension chips of one sentence are joined with AND: this tells when
 // the sets of extensions they stand for have no member in common.
 #include "app/plainspeech/clauses/clauses.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 bool ZemExtValueSet(const std::wstring& value, std::vector<std::wstring>& out) {
   const std::string sql = ZemExtSqlOf(value);

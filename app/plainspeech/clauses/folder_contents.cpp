@@ -11,7 +11,7 @@
 #include "app/plainspeech/size_value.h"
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/missing.h"
-#include "app/shell/thread_object.h"
+#include "app/base/thread_object.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/options.h"
-#include "app/shell/thread_object.h"
+#include "app/base/thread_object.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/missing.h"
 #include "app/plainspeech/time_value.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/options.h"
-#include "app/shell/thread_object.h"
+#include "app/base/thread_object.h"
 
 namespace {
 

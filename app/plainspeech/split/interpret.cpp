@@ -12,7 +12,7 @@
 #include "app/plainspeech/split/recognisers.h"
 #include "app/plainspeech/split/steps.h"
 #include "app/plainspeech/text.h"
-#include "app/shell/thread_object.h"
+#include "app/base/thread_object.h"
 
 using namespace zem_steps;
 

@@ -11,7 +11,7 @@
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/split/interpret.h"
 #include "app/plainspeech/split/options.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include "app/plainspeech/split/frame.h"
 #include "app/plainspeech/tests/golden_runner.h"
 #include "app/plainspeech/tests/fixed_drives.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 inline int64_t g_pinnedNow = 0;
 inline int64_t ZemPinnedNowForTest() { return g_pinnedNow; }

@@ -23,7 +23,7 @@
 #include "app/plainspeech/tests/fixed_drives.h"
 #include "app/plainspeech/tests/golden_runner.h"
 #include "app/plainspeech/tests/test_util.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

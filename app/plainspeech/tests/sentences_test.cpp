@@ -23,7 +23,7 @@
 #include "app/plainspeech/split/recognisers.h"
 #include "app/plainspeech/tests/fixed_drives.h"
 #include "app/plainspeech/tests/golden_runner.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/plainspeech/memo.h"
 #include "app/plainspeech/text.h"
 #include "app/plainspeech/time_calendar.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 inline std::wstring ZemUtf8ToWideForTest(const std::string& s) { return ZemUtf8ToWide(s); }
 

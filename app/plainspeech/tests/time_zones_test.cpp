@@ -19,7 +19,7 @@
 #include "app/plainspeech/time_value.h"
 #include "app/plainspeech/tests/pinned_clock.h"
 #include "app/plainspeech/text.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "app/pluginhost/manager/state.h"
 #include "app/pluginhost/manifest.h"
 #include "app/pluginhost/pluginhost.h"
-#include "app/shell/localisation.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/win32.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 

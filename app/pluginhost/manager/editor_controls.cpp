@@ -8,7 +8,7 @@
 
 #include "app/pluginhost/manager/state.h"
 #include "app/pluginhost/manifest.h"
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 #include "app/ui/draw_helpers.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "app/pluginhost/manager/state.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/pluginhost.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/popup_menu.h"
 #include "app/ui/draw_helpers.h"
 

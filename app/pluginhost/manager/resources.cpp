@@ -10,7 +10,7 @@
 #include "app/config/settings_files.h"
 #include "app/pluginhost/manager/owner.h"
 #include "app/pluginhost/manager/state.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <wincodec.h>
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"

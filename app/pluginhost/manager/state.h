@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/render/render_ops.h"
 

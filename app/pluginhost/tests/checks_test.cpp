@@ -3,7 +3,7 @@
 
 #include "app/pluginhost/tests/plugin_fixture.h"
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 namespace {
 

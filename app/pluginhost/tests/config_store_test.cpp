@@ -4,8 +4,8 @@
 #include "app/pluginhost/tests/plugin_fixture.h"
 
 #include "app/config/settings_files.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/config/config_model.h"
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/pluginhost/ext_functions.h"
 #include "app/pluginhost/tests/fake_ext.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/pluginhost/capture.h"
 #include "app/pluginhost/tests/fake_ext.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <shlwapi.h>
 #include <wincodec.h>
 

@@ -11,7 +11,7 @@
 #include "app/pluginhost/tests/ext_test_support.h"
 #include "app/pluginhost/tests/fake_ext_services.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

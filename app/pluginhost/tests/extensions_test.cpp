@@ -7,7 +7,7 @@
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/extensions.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/pluginhost/ext_service_neighbours.h"
 #include "app/pluginhost/tests/fake_ext_services.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 std::string Cur() {

@@ -1,12 +1,12 @@
 // Recording stand-ins for the host's neighbours.
 #include <cstring>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 std::vector<std::wstring> g_markers;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/pluginhost/manifest.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "app/config/config_model.h"
 #include "app/config/settings_files.h"
 #include "app/pluginhost/host_slots.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 namespace {
 

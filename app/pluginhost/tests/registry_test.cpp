@@ -2,8 +2,8 @@
 // what order, every load error, retries, rescans and the exit calls.
 #include "app/pluginhost/tests/plugin_fixture.h"
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 namespace {
 

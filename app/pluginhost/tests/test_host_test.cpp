@@ -2,8 +2,8 @@
 // recording table (abi 4, size 272) and makes the scripted export calls.
 #include "app/pluginhost/tests/plugin_fixture.h"
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 namespace {
 

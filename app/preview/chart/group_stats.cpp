@@ -13,14 +13,14 @@
 #include "app/preview/paint/paint_kit.h"
 #include "app/preview/paint/pane_paint.h"
 #include "app/preview/preview.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"
-#include "app/views/list/list_state.h"
+#include "app/core/model/list_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/render/render_ops.h"
 
 enum ZemLightboxPart : int32_t {

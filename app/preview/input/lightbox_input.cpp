@@ -10,7 +10,7 @@
 #include "app/preview/input/lightbox.h"
 #include "app/preview/input/pane_mouse.h"
 #include "app/preview/preview.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 
 int32_t ZemLightboxHot = 0;
 

@@ -15,10 +15,10 @@
 #include "app/preview/model/preview_state.h"
 #include "app/preview/pdf/pdf_renderer.h"
 #include "app/preview/preview.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/start/debug_switches.h"
+#include "app/core/bridge/bridge.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
+#include "app/base/debug_switches.h"
 #include "app/ui/draw_helpers.h"
 
 namespace {

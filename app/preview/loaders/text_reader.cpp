@@ -12,9 +12,9 @@
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/model/preview_state.h"
 #include "app/preview/preview.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
+#include "app/core/bridge/bridge.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

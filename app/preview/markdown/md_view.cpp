@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/links/split_lines.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/skin/palette.h"
 #include "md4c.h"

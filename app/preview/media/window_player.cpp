@@ -1,7 +1,7 @@
 // The pane's media calls reach the given (or the current) window's player.
 // Alone in its file: the preview's tests answer these three themselves.
 #include "app/preview/media/player.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 
 void ZemPreviewMediaOpen(ZemSearchWindow* window, int32_t fileId, const std::wstring& path) {
   ZemMediaOpen(window, fileId, path);

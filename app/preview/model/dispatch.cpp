@@ -19,14 +19,14 @@
 #include "app/preview/plugins/panel_host.h"
 #include "app/preview/plugins/answers.h"
 #include "app/preview/preview.h"
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 #include "app/shell/bridge/submission.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
-#include "app/shell/start/debug_switches.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
+#include "app/base/debug_switches.h"
 #include "app/ui/draw_helpers.h"
-#include "app/views/list/list_state.h"
+#include "app/core/model/list_state.h"
 
 namespace {
 

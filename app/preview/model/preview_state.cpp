@@ -5,7 +5,7 @@
 
 #include "app/preview/markdown/md_view.h"
 #include "app/preview/media/player.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 
 namespace {
 

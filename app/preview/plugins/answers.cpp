@@ -7,8 +7,8 @@
 
 #include "app/links/split_lines.h"
 #include "app/preview/model/preview_state.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 

@@ -2,7 +2,7 @@
 // limits (strides, sides, the 256 MiB product in 64 bits) and the text limits.
 #include "app/preview/plugins/answers.h"
 #include "app/preview/tests/preview_fixture.h"
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/views/paint/list_mouse.h"
 #include "app/views/views.h"
 #include "app/preview/tests/preview_fixture.h"
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 
 namespace {
 void Call(const std::string& name) { Fakes().calls.push_back(name); }
@@ -246,7 +246,7 @@ void PreviewTest::AddFile(int32_t id, const std::string& name, int64_t size, con
 // ---- Loader tests ----
 #include "app/preview/loaders/page_loader.h"
 #include "app/preview/loaders/text_reader.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 HWND LoaderTest::MakeMessageWindow() {
   return CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);

@@ -12,8 +12,8 @@
 #include "app/preview/input/pane_mouse.h"
 #include "app/preview/paint/pane_paint.h"
 #include "app/preview/tests/preview_fixture.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

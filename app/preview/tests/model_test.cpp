@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "app/preview/markdown/md_view.h"
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 #include "app/preview/tests/preview_fixture.h"
 
 namespace {

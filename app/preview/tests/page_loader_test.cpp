@@ -11,7 +11,7 @@
 #include "app/preview/loaders/wic_pixels.h"
 #include "app/preview/pdf/pdf_renderer.h"
 #include "app/preview/tests/preview_fixture.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/recording/recording_ops.h"
 

@@ -17,7 +17,7 @@
 #include "app/preview/plugins/answers.h"
 #include "app/preview/plugins/panel_host.h"
 #include "app/preview/tests/preview_fixture.h"
-#include "app/shell/scale.h"
+#include "app/base/scale.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/recording/recording_ops.h"
 

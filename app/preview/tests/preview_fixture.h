@@ -11,8 +11,8 @@
 
 #include "app/preview/model/engine_calls.h"
 #include "app/preview/preview.h"
-#include "app/shell/model/search_window.h"
-#include "app/views/list/list_state.h"
+#include "app/core/model/search_window.h"
+#include "app/core/model/list_state.h"
 
 struct FakeFile {
   std::string name, path, parent;

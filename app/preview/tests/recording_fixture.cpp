@@ -2,7 +2,7 @@
 
 #include "app/preview/paint/pane_paint.h"
 #include "app/preview/tests/preview_fixture.h"
-#include "app/shell/scale.h"
+#include "app/base/scale.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/recording/recording_ops.h"

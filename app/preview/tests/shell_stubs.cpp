@@ -21,7 +21,7 @@
 #include "app/views/frame/frame.h"
 #include "app/views/paint/list_paint.h"
 #include "app/views/views.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 void ZemTopBarButtonsPaint() {}
 void ZemTopBarPaint() {}

@@ -12,7 +12,7 @@
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/searchbox.h"
 #include "app/shell/bridge/submission.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/shell/window/placement.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/ui/render/device_resources.h"

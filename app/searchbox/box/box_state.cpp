@@ -8,7 +8,7 @@
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/clipboard.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/searchbox/capsule.h"
+#include "app/core/model/capsule.h"
 #include "app/searchbox/modes/mode_dialog_state.h"
 #include "app/searchbox/suggest/suggest.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/ui/controls/edit_box.h"
 
 // One undo step: the whole box as it was.

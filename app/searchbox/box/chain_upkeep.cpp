@@ -9,9 +9,9 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/searchbox.h"
 #include "app/shell/bridge/submission.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/searchbox/layout/capsule_strip.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/scale.h"
+#include "app/base/scale.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app/config/config_model.h"
 #include "app/searchbox/box/box_routes.h"
-#include "app/searchbox/capsule.h"
+#include "app/core/model/capsule.h"
 #include "app/ui/controls/menu_item.h"
 #include "app/ui/render/render_ops.h"
 

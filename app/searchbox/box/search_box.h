@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/searchbox/capsule.h"
+#include "app/core/model/capsule.h"
 
 // ---- Editing ----
 const std::wstring& ZemSearchText();

@@ -7,10 +7,10 @@
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
-#include "app/shell/start/debug_switches.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
+#include "app/base/debug_switches.h"
 
 namespace {
 

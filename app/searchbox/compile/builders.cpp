@@ -4,8 +4,8 @@
 #include "app/plainspeech/phrases.h"
 #include "app/searchbox/compile/compilers.h"
 #include "app/searchbox/sentence/snapshot.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
 #include "zemlok.h"
 
 namespace {

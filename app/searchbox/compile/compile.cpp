@@ -14,10 +14,10 @@
 #include "app/searchbox/neighbours.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/snapshot.h"
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 #include "app/shell/bridge/submission.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
 #include "zemlok.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/localisation.h"
-#include "app/shell/scale.h"
+#include "app/base/localisation.h"
+#include "app/base/scale.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 

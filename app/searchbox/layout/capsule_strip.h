@@ -7,8 +7,8 @@
 #pragma once
 #include <string>
 
-#include "app/searchbox/capsule.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/capsule.h"
+#include "app/core/model/search_window.h"
 
 void ZemCapsuleStripLayout();
 void ZemCapsuleStripPaint();

@@ -10,9 +10,9 @@
 #include "app/searchbox/layout/capsule_strip.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/shell/bridge/submission.h"
-#include "app/shell/localisation.h"
-#include "app/shell/scale.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/scale.h"
+#include "app/base/win32.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 
 // What the layout reads of the window.
 struct ZemLayoutInputs {

@@ -9,8 +9,8 @@
 #include "app/plainspeech/drive.h"
 #include "app/plainspeech/text.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
 
 namespace {
 

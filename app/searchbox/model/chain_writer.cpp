@@ -7,8 +7,8 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/snapshot.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
 
 std::wstring ZemCapsuleValueQuoted(int32_t dim, const std::wstring& value) {
   const ZemDimDef* d = ZemDimDefById(dim);

@@ -6,7 +6,7 @@
 
 #include "app/searchbox/model/places.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The system place source: SHGetKnownFolderPath, GetEnvironmentVariableW and
 // GetFileAttributesW. No other file of the search box calls them.
 #include "app/searchbox/model/places.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 #include <knownfolders.h>
 #include <shlobj.h>

@@ -13,9 +13,9 @@
 #include "app/searchbox/model/plugin_dims.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/snapshot.h"
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 #include "app/shell/bridge/submission.h"
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 #include "zemlok.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/neighbours.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/program_utils.h"
+#include "app/core/bridge/bridge.h"
+#include "app/base/program_utils.h"
 #include "zemlok.h"
 
 namespace {

@@ -14,14 +14,14 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/modes/modes.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"
 
-// The bridge's (app/shell/bridge/bridge.h, which names the menu message as the controls do).
+// The bridge's (app/core/bridge/bridge.h, which names the menu message as the controls do).
 void ZemClearRowCache(ZemSearchWindow* window);
 
 namespace {

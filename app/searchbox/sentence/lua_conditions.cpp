@@ -8,7 +8,7 @@
 #include "app/plainspeech/text.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/lua_program.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 namespace {
 

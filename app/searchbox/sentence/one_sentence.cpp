@@ -10,12 +10,12 @@
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/neighbours.h"
 #include "app/searchbox/sentence/one_sentence.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
-#include "app/shell/win32.h"
+#include "app/core/bridge/bridge.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
+#include "app/base/win32.h"
 #include "zemlok.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "app/searchbox/compile/compilers.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/bridge/bridge.h"
+#include "app/core/model/search_window.h"
 #include "zemlok.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/model/plugin_dims.h"
 #include "app/searchbox/suggest/suggest.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "app/searchbox/modes/modes.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/shell/bridge/submission.h"
-#include "app/shell/scale.h"
-#include "app/shell/win32.h"
+#include "app/base/scale.h"
+#include "app/base/win32.h"
 
 namespace {
 

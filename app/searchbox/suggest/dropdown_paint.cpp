@@ -7,7 +7,7 @@
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/modes/mode_dialog.h"
 #include "app/searchbox/suggest/suggest.h"
-#include "app/shell/scale.h"
+#include "app/base/scale.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 

@@ -1,5 +1,5 @@
 // The engine side of the box fixture.
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 #include "zemlok.h"
 
 void BoxFixtureEngine(zem_engine* engine) {

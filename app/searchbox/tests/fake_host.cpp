@@ -1,7 +1,7 @@
 #include "app/searchbox/tests/fake_host.h"
 
 #include "app/searchbox/searchbox.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/shell/tests/fake_neighbours.h"
 
 namespace {

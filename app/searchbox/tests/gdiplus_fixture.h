@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/searchbox/tests/box_fakes.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/shell/tests/fake_neighbours.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"

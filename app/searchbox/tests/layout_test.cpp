@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/searchbox/layout/window_layout.h"
-#include "app/shell/scale.h"
-#include "app/shell/win32.h"
+#include "app/base/scale.h"
+#include "app/base/win32.h"
 #include "app/ui/render/recording/recording_ops.h"
 
 namespace {

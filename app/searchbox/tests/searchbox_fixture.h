@@ -12,11 +12,11 @@
 #include "app/searchbox/model/plugin_dims.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/tests/fake_host.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/bridge/bridge.h"
+#include "app/base/program_utils.h"
+#include "app/core/model/search_window.h"
 #include "app/shell/tests/fake_neighbours.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "zemlok.h"
 
 // Scripted places: known folders, variables and the folders that exist.

@@ -16,8 +16,8 @@
 #include "app/views/frame/frame.h"
 #include "app/views/paint/list_paint.h"
 #include "app/views/views.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
 
 // Notices shown, with their kinds (the mode dialog's tests read them).
 std::vector<std::pair<std::wstring, int>>& FakeNotices();

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/links/text_drag.h"
-#include "app/shell/localisation.h"
-#include "app/shell/scale.h"
+#include "app/base/localisation.h"
+#include "app/base/scale.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/controls/edit_box.h"
 

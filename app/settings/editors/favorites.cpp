@@ -5,9 +5,9 @@
 #include "app/settings/editors/editors.h"
 #include "app/settings/neighbours.h"
 #include "app/settings/shell/state.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/notices.h"
 
 namespace {

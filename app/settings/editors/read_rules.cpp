@@ -9,9 +9,9 @@
 #include "app/settings/neighbours.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/shell/state.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/notices.h"
 #include "app/ui/dialogs/dialogs.h"
 

@@ -1,6 +1,6 @@
 // The drives as the system reports them, for the rebuild dialog.
 #include "app/settings/editors/editors.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 std::vector<ZemSystemDrive> ZemSystemDrivesWin32() {
   std::vector<ZemSystemDrive> out;

@@ -12,11 +12,11 @@
 #include "app/settings/settings.h"
 #include "app/settings/commands/commands.h"
 #include "app/settings/shell/state.h"
-#include "app/shell/bridge/job_queue.h"
-#include "app/shell/localisation.h"
-#include "app/shell/start/debug_switches.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/core/bridge/job_queue.h"
+#include "app/base/localisation.h"
+#include "app/base/debug_switches.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/notices.h"
 
 namespace {

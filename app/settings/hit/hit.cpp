@@ -5,7 +5,7 @@
 
 #include "app/config/user_data.h"
 #include "app/settings/shell/state.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 bool ZemPointInRoundRect(float x, float y, float left, float top, float right, float bottom, float radius) {
   if (x < left || x > right || y < top || y > bottom) return false;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 // Handles the input messages; false for a message it leaves to the caller.
 bool ZemSetHandleInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);

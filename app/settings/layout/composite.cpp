@@ -7,8 +7,8 @@
 #include "app/settings/hit/hit.h"
 #include "app/settings/layout/layout.h"
 #include "app/settings/shell/state.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 #include "app/ui/draw_helpers.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "app/settings/pages/pages.h"
 #include "app/settings/pages/rows.h"
 #include "app/links/system_texts.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 #include "app/ui/render/render_ops.h"
 
 std::wstring ZemAboutEnvironmentText() {

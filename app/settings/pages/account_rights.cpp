@@ -1,7 +1,7 @@
 // The memory-lock right as the pages see it: the source in use (the local
 // security policy unless a test installs a fake) and the state texts.
 #include "app/settings/pages/pages.h"
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 
 namespace {
 ZemAccountRights* g_rights = nullptr;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/settings/pages/pages.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 #include <ntsecapi.h>
 

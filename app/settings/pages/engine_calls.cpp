@@ -1,6 +1,6 @@
 // The pages' engine table and the built-in page table.
 #include "app/settings/pages/pages.h"
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 
 namespace {
 ZemSetEngineCalls g_calls;

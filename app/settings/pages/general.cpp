@@ -6,7 +6,7 @@
 #include "app/settings/neighbours.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/pages/rows.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 const wchar_t* ZemLinkDemoPage() {
   // Rows keep the pointer: every folder's text is kept, never replaced.

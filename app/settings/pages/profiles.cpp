@@ -5,7 +5,7 @@
 #include "app/settings/input/input.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/pages/rows.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 
 void ZemSetBuildProfilesPage() {
   ZemSetAddCard(0, ZemTr(L"设置分类.窗口管理"));

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/settings/layout/layout.h"
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 
 // A row with a secondary button (secondaryId 0: none).
 inline ZemSetRow* ZemPageRowWith(int32_t id, int32_t kind, const std::wstring& label, const std::wstring& explanation,

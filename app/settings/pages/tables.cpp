@@ -10,8 +10,8 @@
 #include "app/settings/pages/pages.h"
 #include "app/settings/pages/rows.h"
 #include "app/settings/shell/state.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/start/debug_switches.h"
+#include "app/base/program_utils.h"
+#include "app/base/debug_switches.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "app/config/user_data.h"
 #include "app/settings/paint/paint.h"
 #include "app/settings/shell/state.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 #include "app/ui/draw_helpers.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/settings/paint/paint.h"
 #include "app/settings/shell/state.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"

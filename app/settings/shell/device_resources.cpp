@@ -7,7 +7,7 @@
 #include "app/settings/neighbours.h"
 #include "app/settings/paint/paint.h"
 #include "app/settings/shell/state.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"

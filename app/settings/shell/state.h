@@ -10,7 +10,7 @@
 
 #include "app/settings/hit/hit.h"
 #include "app/settings/layout/model.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/render/render_ops.h"
 

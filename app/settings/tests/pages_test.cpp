@@ -17,9 +17,9 @@
 #include "app/settings/settings.h"
 #include "app/settings/tests/pages_fakes.h"
 #include "app/settings/tests/settings_fixture.h"
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 #include "app/links/system_texts.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 #include "app/ui/render/recording/recording_ops.h"
 #include "app/ui/skin/palette.h"
 

@@ -8,7 +8,7 @@
 #include "app/config/user_data.h"
 #include "app/settings/paint/paint.h"
 #include "app/settings/tests/settings_fixture.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/render/recording/recording_ops.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "app/config/apply_settings.h"
 #include "app/config/config_model.h"
 #include "app/settings/neighbours.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 #include "app/shell/tests/fake_neighbours.h"
 
 void ZemSetView(int view) { FakeCalls().push_back("ZemSetView " + std::to_string(view)); }

@@ -2,8 +2,8 @@
 
 #include "app/config/user_data.h"
 #include "app/settings/settings.h"
-#include "app/shell/localisation.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/win32.h"
 #include "app/ui/render/recording/recording_ops.h"
 #include "app/ui/skin/palette.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/settings/tests/fixture_page.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 
 class SettingsTest : public ::testing::Test {
  protected:

@@ -6,8 +6,8 @@
 #include "app/settings/neighbours.h"
 #include "app/settings/settings.h"
 #include "app/settings/tests/settings_fixture.h"
-#include "app/shell/localisation.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/win32.h"
 #include "app/ui/render/recording/recording_ops.h"
 #include "app/ui/skin/palette.h"
 

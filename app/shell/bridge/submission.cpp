@@ -6,12 +6,12 @@
 #include "app/searchbox/modes/modes.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/suggest/suggest.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/start/debug_switches.h"
-#include "app/shell/win32.h"
-#include "app/shell/window/tray_hotkeys.h"
+#include "app/core/bridge/bridge.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/debug_switches.h"
+#include "app/base/win32.h"
+#include "app/core/tray_hotkeys.h"
 #include "zemlok.h"
 
 namespace {
@@ -89,12 +89,6 @@ void ZemBackForwardPush(ZemSearchWindow* w, const std::wstring& text) {
   if (w->backForward.empty() || w->backForward.back() != text) w->backForward.push_back(text);
   if (w->backForward.size() > kMaxBackForward) w->backForward.erase(w->backForward.begin());
   w->backForwardPos = static_cast<int32_t>(w->backForward.size()) - 1;
-}
-
-void ZemSetWindowTitle(ZemSearchWindow* w) {
-  if (!w || !w->hwnd) return;
-  std::wstring title = w->boxText.empty() ? ZemTr(L"应用.名称") : w->boxText + L" - " + ZemTr(L"应用.名称");
-  SetWindowTextW(w->hwnd, title.c_str());
 }
 
 void ZemSetWindowLanguage(ZemSearchWindow* w, int language) {
@@ -266,22 +260,4 @@ int ZemApplyFilterByName(const std::vector<std::wstring>& given) {
   w->selectedFilter = firstIndex < 0 ? 0 : firstIndex;
   ZemStartSearch(false);
   return static_cast<int>(chosen.size());
-}
-
-void ZemApplySearchSettings(ZemSearchWindow* w) {
-  if (!w || !w->result) return;
-  const ZemMatchOptions& m = w->matchOptions;
-  picojson::object o;
-  o["支持全拼"] = picojson::value(m.fullPinyin);
-  o["支持首拼"] = picojson::value(m.initials);
-  o["拼音完整匹配"] = picojson::value(m.completePinyin);
-  o["支持星号"] = picojson::value(m.asterisk);
-  o["支持问号"] = picojson::value(m.questionMark);
-  o["匹配全角"] = picojson::value(m.fullWidth);
-  o["简繁互搜"] = picojson::value(m.simplifiedTraditional);
-  o["英文混合缩写"] = picojson::value(m.englishAbbreviations);
-  o["同音别字容错"] = picojson::value(static_cast<double>(m.homophones));
-  o["区分大小写"] = picojson::value(m.caseSensitive);
-  o["搜索词为空时显示所有文件"] = picojson::value(m.emptyShowsAll);
-  zem_result_SetSearchSettings(w->result, picojson::value(o).serialize().c_str());
 }

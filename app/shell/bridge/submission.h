@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 
 // Engine search type of a search mode (0 wildcard .. 4 Lua program).
 int ZemSearchTypeOfMode(int mode);
@@ -21,7 +21,6 @@ void ZemSetSortField(zem_result* result, const char* field, bool ascending);
 // The back/forward push (at most 200 entries).
 void ZemBackForwardPush(ZemSearchWindow* w, const std::wstring& text);
 void ZemHistoryStep(int delta);
-void ZemSetWindowTitle(ZemSearchWindow* w);
 // A window's language (-1 the user's, 0-5 zh, zh-TW, en, ko, th, ms): stored
 // and saved, every window's title renewed in its own language, and the tray
 // tip when it is the main window. A null window does nothing.
@@ -30,6 +29,3 @@ void ZemSetWindowLanguage(ZemSearchWindow* w, int language);
 std::vector<std::wstring>& ZemFilterNames();
 void ZemRefreshFilterNames();
 int ZemApplyFilterByName(const std::vector<std::wstring>& names);
-
-// Hands the window's match options to its result (the settings' job until it lands).
-void ZemApplySearchSettings(ZemSearchWindow* w);

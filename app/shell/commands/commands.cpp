@@ -3,10 +3,10 @@
 #include "app/links/program_glue.h"
 #include "app/pluginhost/contrib.h"
 #include "app/searchbox/box/search_box.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/shell/start/activity.h"
 #include "app/shell/web/web_client.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/shell/window/placement.h"
 
 // The areas' entry points (app/views, app/ui/controls, app/settings).

@@ -1,9 +1,9 @@
 // Status texts of a search: the count after it (the aggregate forms from the
 // views) and its progress while it runs.
 #include "app/shell/commands/commands.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
 
 // The views' aggregate result (app/views).
 bool ZemResultIsAggregate();

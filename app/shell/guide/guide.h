@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/render/render_ops.h"
 
 struct ZemSearchWindow;

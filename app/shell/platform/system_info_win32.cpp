@@ -2,8 +2,8 @@
 
 #include <cwctype>
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 std::wstring ZemCommandLineToLink(const std::wstring& commandLine) {
   static const wchar_t kScheme[] = L"tolvar://";

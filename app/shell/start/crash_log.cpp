@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "app/shell/start/activity.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/start/debug_switches.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/debug_switches.h"
+#include "app/base/win32.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/shell/start/startup.h"
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <commctrl.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -17,17 +17,17 @@
 #include "app/shell/window/drawing_surface.h"
 #include "app/ui/controls/notices.h"
 #include "app/ui/controls/popup_menu.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/localisation.h"
-#include "app/shell/message_box.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/model/window_config_host.h"
+#include "app/core/bridge/bridge.h"
+#include "app/base/localisation.h"
+#include "app/base/message_box.h"
+#include "app/core/model/search_window.h"
+#include "app/core/model/window_config_host.h"
 #include "app/links/system_texts.h"
 #include "app/shell/platform/system_info.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
 #include "app/shell/start/activity.h"
-#include "app/shell/start/debug_switches.h"
+#include "app/base/debug_switches.h"
 #include "app/shell/window/main_window.h"
 #include "zemlok.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 constexpr wchar_t kZemMutexName[] = L"Tolvar_D2D_SingleInstance";
 // Added to the elevated relaunch's arguments: a process that has it but is

@@ -2,7 +2,7 @@
 // in its own language at once; a text something else wrote stays.
 #include <gtest/gtest.h>
 
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "app/shell/window/appearance.h"
 

@@ -21,8 +21,8 @@
 #include "app/views/frame/frame.h"
 #include "app/views/paint/list_paint.h"
 #include "app/views/views.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
 
 namespace {
 void Call(const char* name) { FakeCalls().emplace_back(name); }

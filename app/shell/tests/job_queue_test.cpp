@@ -6,9 +6,9 @@
 
 #include "app/config/config_host.h"
 #include "app/config/user_data.h"
-#include "app/shell/bridge/job_queue.h"
-#include "app/shell/model/window_config_host.h"
-#include "app/shell/program_utils.h"
+#include "app/core/bridge/job_queue.h"
+#include "app/core/model/window_config_host.h"
+#include "app/base/program_utils.h"
 #include "app/shell/tests/shell_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "app/ui/skin/palette.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 #include "app/shell/tests/shell_fixture.h"
 #include <imm.h>
 #include <windowsx.h>

@@ -3,10 +3,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/model/search_window.h"
+#include "app/core/bridge/bridge.h"
+#include "app/core/model/search_window.h"
 #include "app/shell/tests/fake_neighbours.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "zemlok.h"
 
 class ShellTest : public ::testing::Test {

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/localisation.h"
-#include "app/shell/message_box.h"
-#include "app/shell/model/search_window.h"
+#include "app/base/localisation.h"
+#include "app/base/message_box.h"
+#include "app/core/model/search_window.h"
 #include "app/shell/platform/system_info.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 #include "app/shell/start/activity.h"
 #include "app/shell/start/startup.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/config/settings_files.h"
 #include "app/shell/window/index_file.h"
 #include "app/shell/window/main_window.h"

@@ -1,8 +1,8 @@
 #include "app/config/config_host.h"
 #include "app/config/config_model.h"
 #include "app/shell/start/startup.h"
-#include "app/shell/model/window_config_host.h"
-#include "app/shell/program_utils.h"
+#include "app/core/model/window_config_host.h"
+#include "app/base/program_utils.h"
 #include "app/shell/tests/shell_fixture.h"
 
 namespace {

@@ -5,17 +5,17 @@
 #include <system_error>
 #include <thread>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <shellapi.h>
 #include <winhttp.h>
 
 #include "app/ui/controls/notices.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
 #include "app/links/system_texts.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
-#include "app/shell/start/debug_switches.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
+#include "app/base/debug_switches.h"
 
 int ZemShowAskDialog(HWND owner, const std::wstring& title, const std::wstring& message,
                      const std::string& buttonsJson);

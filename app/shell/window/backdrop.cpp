@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/win32_objects.h"
 

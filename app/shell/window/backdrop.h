@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/render/render_ops.h"
 
 // Two passes (rows, then columns) over the colour channels of 4-byte pixels:

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "app/config/config_model.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/start/debug_switches.h"
+#include "app/core/model/search_window.h"
+#include "app/base/debug_switches.h"
 #include "app/shell/start/startup.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/shell/window/main_window.h"
 #include "app/ui/render/call_timing.h"
 #include "app/ui/render/d2d/d2d_ops.h"

@@ -1,13 +1,13 @@
 #include "app/shell/window/index_file.h"
 
 #include "app/config/user_data.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/localisation.h"
-#include "app/shell/message_box.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/start/debug_switches.h"
-#include "app/shell/win32.h"
+#include "app/core/bridge/bridge.h"
+#include "app/base/localisation.h"
+#include "app/base/message_box.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
+#include "app/base/debug_switches.h"
+#include "app/base/win32.h"
 #include "zemlok.h"
 
 namespace {

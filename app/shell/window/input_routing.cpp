@@ -1,4 +1,4 @@
-#include "app/shell/start/debug_switches.h"
+#include "app/base/debug_switches.h"
 #include "app/shell/window/input_routing.h"
 
 #include <windowsx.h>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "app/shell/model/search_window.h"
-#include "app/shell/scale.h"
+#include "app/core/model/search_window.h"
+#include "app/base/scale.h"
 #include "app/shell/window/placement.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 struct ZemInputRoutes {
   // Modal layers: a question dialog open anywhere; the first-run guide of the window.

@@ -3,8 +3,8 @@
 // file, so a test program that answers them itself does not link this one.
 #include "app/shell/window/list_services.h"
 
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
 #include "app/shell/window/main_window.h"
 #include "app/shell/window/placement.h"
 

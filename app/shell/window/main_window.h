@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 struct ZemSearchWindow;
 
@@ -80,3 +80,8 @@ LRESULT ZemFrameHitTest(const ZemSearchWindow* w, int x, int y, int width, int h
 
 // The scan progress reported last: the drive letter as text, done and total.
 void ZemLastScanProgress(std::wstring* drive, int32_t* done, int32_t* total);
+
+// Handles a search completion or failure on the UI thread (the bridge's
+// message, or the refresh tick for a dropped one: the bridge's table).
+void ZemHandleSearchDone(ZemSearchWindow* w, int32_t count, int32_t fingerprint);
+void ZemHandleSearchFailed(ZemSearchWindow* w, const std::string& text, int32_t fingerprint);

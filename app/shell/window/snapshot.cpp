@@ -1,13 +1,13 @@
 #include "app/shell/window/snapshot.h"
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <wincodec.h>
 
 
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/start/debug_switches.h"
-#include "app/shell/win32.h"
+#include "app/core/bridge/bridge.h"
+#include "app/base/program_utils.h"
+#include "app/base/debug_switches.h"
+#include "app/base/win32.h"
 #include "app/shell/window/main_window.h"
 #include "app/ui/render/win32_objects.h"
 

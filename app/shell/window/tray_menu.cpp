@@ -3,9 +3,9 @@
 // comes back to the owner as kZemWmMenuCommand.
 #include "app/shell/window/tray_menu.h"
 
-#include "app/shell/localisation.h"
-#include "app/shell/scale.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/scale.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/popup_menu.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/render/device_resources.h"
 
 namespace {

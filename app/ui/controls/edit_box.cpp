@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cwctype>
 
-#include "app/shell/localisation.h"
-#include "app/shell/scale.h"
+#include "app/base/localisation.h"
+#include "app/base/scale.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/scale.h"
-#include "app/shell/win32.h"
+#include "app/base/scale.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/ime.h"
 #include "app/ui/controls/notices.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <imm.h>
 
 namespace {

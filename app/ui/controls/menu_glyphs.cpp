@@ -3,7 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "app/shell/scale.h"
+#include "app/base/scale.h"
 #include "app/ui/controls/popup_menu.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Notices from a held string, each noted in the debug log. Alone in its
 // file, so a test program that answers it itself does not link this one.
-#include "app/shell/program_utils.h"
-#include "app/shell/start/debug_switches.h"
+#include "app/base/program_utils.h"
+#include "app/base/debug_switches.h"
 #include "app/ui/controls/notices.h"
 
 void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale) {

@@ -1,6 +1,6 @@
 // The window side of the notices: clock, invalidation, client size, the
 // shown state and timer 6, each replaceable by a test.
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/notices.h"
 
 namespace {

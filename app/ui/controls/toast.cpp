@@ -2,7 +2,7 @@
 // under a reader/writer lock (toast_win32.cpp sets it up).
 #include "app/ui/controls/toast.h"
 
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 
 std::wstring ZemToastCleanText(const wchar_t* text) {
   std::wstring out;

@@ -8,7 +8,7 @@
 // MinGW has no headers for the toast and XML interfaces; the few methods
 // used are called through their vtable slots (after IUnknown's three and
 // IInspectable's three), by the interface ids the runtime publishes.
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/toast.h"
 
 #include <objbase.h>

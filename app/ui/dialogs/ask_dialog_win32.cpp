@@ -1,13 +1,13 @@
 #include <algorithm>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <dwmapi.h>
 #include <windowsx.h>
 
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
-#include "app/shell/start/debug_switches.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
+#include "app/base/debug_switches.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/popup_menu.h"
 #include "app/ui/dialogs/dialog_window.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/render/render_ops.h"
 #include "app/ui/skin/palette.h"
 

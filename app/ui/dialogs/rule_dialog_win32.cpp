@@ -1,12 +1,12 @@
 #include <algorithm>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <windowsx.h>
 
 #include "app/config/user_data.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
 #include "app/ui/controls/caret.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/menu_item.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/skin/palette.h"
 
 ZemBackEndHooks ZemActiveBackEndHooks;

@@ -1,7 +1,7 @@
 // Small Win32 helpers the drawing layer's platform files share: a COM
 // reference holder and a top-down 32-bit DIB section.
 #pragma once
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 // Releases its interface when it goes out of scope.
 template <typename T>

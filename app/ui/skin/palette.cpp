@@ -3,7 +3,7 @@
 
 #include <cwctype>
 
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 ZemPalette ZemCurrentPalette;
 std::wstring ZemLoadedSkinName = L"default";

@@ -2,8 +2,8 @@
 // dark mode through the Desktop Window Manager.
 #include <dwmapi.h>
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "app/ui/skin/palette.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <wincodec.h>
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/recording/recording_ops.h"
 #include "app/ui/skin/palette.h"

@@ -1,7 +1,7 @@
 // The refresh of the aggregate state when a window's search completes.
 #include <algorithm>
 
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/neighbours.h"
 #include "app/views/views.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/list/shorthands.h"
 #include "app/views/views.h"

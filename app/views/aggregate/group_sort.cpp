@@ -2,8 +2,8 @@
 // and the commands of the group context menu.
 #include <algorithm>
 
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/list/shorthands.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/list/shorthands.h"
 #include "app/views/neighbours.h"

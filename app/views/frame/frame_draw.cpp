@@ -1,6 +1,6 @@
 #include "app/views/frame/frame_draw.h"
 
-#include "app/shell/scale.h"
+#include "app/base/scale.h"
 #include "app/ui/draw_helpers.h"
 #include "app/views/frame/frame.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/views/frame/frame.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/ui/render/render_ops.h"
 
 struct ZemSidebarHeaderRect {

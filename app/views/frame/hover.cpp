@@ -6,7 +6,7 @@
 #include "app/searchbox/layout/window_layout.h"
 #include "app/views/views.h"
 #include "app/shell/bridge/submission.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/shell/window/placement.h"
 #include "app/views/frame/capsules.h"
 #include "app/views/frame/frame.h"

@@ -15,7 +15,7 @@
 #include "app/searchbox/modes/modes.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/suggest/suggest.h"
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 #include "app/ui/dialogs/dialogs.h"
 #include "app/views/frame/frame_routes.h"
 #include "app/views/frame/sidebar_group.h"

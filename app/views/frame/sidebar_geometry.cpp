@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/config/config_model.h"
-#include "app/shell/scale.h"
-#include "app/shell/win32.h"
+#include "app/base/scale.h"
+#include "app/base/win32.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_draw.h"
 #include "app/views/frame/frame_state.h"

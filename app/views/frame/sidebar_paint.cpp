@@ -7,11 +7,11 @@
 #include <map>
 
 #include "app/config/settings_files.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
-#include "app/shell/start/debug_switches.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
+#include "app/base/debug_switches.h"
+#include "app/base/win32.h"
 #include "app/ui/draw_helpers.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_draw.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
+#include "app/base/win32.h"
 #include "app/ui/draw_helpers.h"
 #include "app/config/config_model.h"
 #include "app/views/frame/frame.h"

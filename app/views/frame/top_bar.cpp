@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "app/shell/bridge/submission.h"
-#include "app/shell/localisation.h"
-#include "app/shell/scale.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/scale.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/draw_helpers.h"
 #include "app/views/frame/frame.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "app/config/config_model.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
 #include "app/ui/controls/popup_menu.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "app/config/sentence_data.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
 #include "app/ui/controls/menu_item.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/list/shorthands.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/list/volume_queries.h"
 #include "app/views/views.h"

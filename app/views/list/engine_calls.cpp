@@ -1,6 +1,6 @@
 #include "app/views/list/engine_calls.h"
 
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 
 namespace {
 ZemViewsEngineCalls g_calls;

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "app/config/config_model.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/scale.h"
+#include "app/core/model/search_window.h"
+#include "app/base/scale.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/list/shorthands.h"
 #include "app/views/neighbours.h"

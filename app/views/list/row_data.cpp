@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/start/debug_switches.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/debug_switches.h"
 #include "app/ui/draw_helpers.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/list/shorthands.h"

@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/shell/model/search_window.h"
-#include "app/shell/scale.h"
+#include "app/core/model/search_window.h"
+#include "app/base/scale.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/list/shorthands.h"
 #include "app/views/neighbours.h"

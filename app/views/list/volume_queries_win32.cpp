@@ -1,5 +1,5 @@
 // GetVolumeInformationW and GetDiskFreeSpaceExW for drive rows.
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/views/list/volume_queries.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "app/shell/bridge/submission.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"

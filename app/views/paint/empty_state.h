@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/ui/render/render_ops.h"
-#include "app/views/list/list_state.h"
+#include "app/core/model/list_state.h"
 
 void ZemListEmptyState();
 // "{d}" with d below the argument count becomes the highlighted argument d.

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_state.h"
 #include "app/views/views.h"

@@ -8,9 +8,9 @@
 
 #include "app/config/config_model.h"
 #include "app/shell/bridge/submission.h"
-#include "app/shell/localisation.h"
-#include "app/shell/scale.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/scale.h"
+#include "app/base/win32.h"
 #include "app/views/frame/frame.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/neighbours.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/localisation.h"
-#include "app/shell/scale.h"
-#include "app/shell/start/debug_switches.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/scale.h"
+#include "app/base/debug_switches.h"
+#include "app/base/win32.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"

@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 #include "app/views/tests/engine_fixture.h"
 
 namespace {

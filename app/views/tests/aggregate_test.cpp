@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 #include "app/views/tests/fake_result.h"
 #include "app/views/tests/views_fixture.h"
 

@@ -2,9 +2,9 @@
 // the created-time column disabled because the engine does not store it.
 #include <gtest/gtest.h>
 
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/controls/popup_menu.h"
 #include "app/ui/render/device_resources.h"

@@ -1,7 +1,7 @@
 // Cell texts, the column menu and its command, auto-fit, the rename box and
 // the time text.
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 #include "app/ui/controls/menu_item.h"
 #include "app/views/tests/fake_result.h"
 #include "app/views/tests/views_fixture.h"

@@ -1,8 +1,8 @@
 // List keys, row commands, favourites on the selection and the context menus.
 #include "app/config/sentence_data.h"
-#include "app/shell/localisation.h"
-#include "app/shell/message_box.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/message_box.h"
+#include "app/base/program_utils.h"
 #include "app/ui/controls/menu_item.h"
 #include "app/views/tests/fake_result.h"
 #include "app/views/tests/views_fixture.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 #include "app/views/tests/views_fixture.h"
 
 class ViewsEngineTest : public ViewsTest {

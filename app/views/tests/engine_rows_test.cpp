@@ -1,9 +1,9 @@
 // Rows of the real engine over the fixture drive X:: the details of a row,
 // its cell texts, the highlight runs from the engine's match words, the drive
 // row and the detail cache as the result's order changes.
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/core/bridge/bridge.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 #include "app/views/tests/engine_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/config/sentence_data.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/controls/popup_menu.h"
 #include "app/ui/render/device_resources.h"

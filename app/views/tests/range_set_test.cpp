@@ -5,7 +5,7 @@
 #include <random>
 #include <set>
 
-#include "app/views/list/row_range_set.h"
+#include "app/core/model/row_range_set.h"
 
 namespace {
 

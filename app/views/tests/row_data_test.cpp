@@ -1,8 +1,8 @@
 // Row data: highlight runs, snippets, statistics text, the detail cache
 // checked against file ids and its bound, reference-counted icons, drive rows.
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/core/bridge/bridge.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 #include "app/ui/render/render_ops.h"
 #include "app/views/tests/fake_result.h"
 #include "app/views/tests/views_fixture.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/config/tests/config_test_support.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/tests/fake_neighbours.h"
 #include "app/views/views.h"

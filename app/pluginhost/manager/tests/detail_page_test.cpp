@@ -6,8 +6,8 @@
 #include "app/config/config_model.h"
 #include "app/pluginhost/manager/tests/manager_fixture.h"
 #include "app/pluginhost/pluginhost.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "app/ui/render/recording/recording_ops.h"
 
 namespace {

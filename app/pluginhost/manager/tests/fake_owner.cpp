@@ -1,7 +1,7 @@
 #include "app/pluginhost/manager/tests/fake_owner.h"
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 namespace {
 MkFakeOwner g_owner;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/pluginhost/manager/tests/manager_fixture.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/render/recording/recording_ops.h"
 #include "app/ui/skin/palette.h"
 

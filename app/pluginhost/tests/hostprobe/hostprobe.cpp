@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "sdk/zemplugin.h"
 
 #ifdef PROBE_BADDEP

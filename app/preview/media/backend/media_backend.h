@@ -4,7 +4,7 @@
 // plays a script per path for tests and for ZEM_MEDIA_BACKEND=fake. Engines
 // report events to a ZemMediaNotify from threads of their own.
 #pragma once
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // at the source, and a first straight-BGRA transfer that fails. Frames are one
 // colour with the frame number in the top-left 8 x 8 corner (its low byte as
 // the blue of the corner). Events are raised from a worker thread.
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <wincodec.h>
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // process (lite), an engine made through its class factory with the callback
 // and BGRA output, the file given as a byte stream, frames transferred into
 // the player's WIC bitmap.
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <mfapi.h>
 #include <mfidl.h>
 #include <shlwapi.h>
@@ -11,7 +11,7 @@
 #include <atomic>
 
 #include "app/preview/media/backend/media_backend.h"
-#include "app/shell/start/debug_switches.h"
+#include "app/base/debug_switches.h"
 
 // mfplat's wrapper of a COM stream (not declared by the toolchain's headers).
 extern "C" HRESULT WINAPI MFCreateMFByteStreamOnStream(IStream* stream, IMFByteStream** out);

@@ -5,7 +5,7 @@
 #include "app/searchbox/tests/box_fixture.h"
 #include "app/searchbox/tests/fake_host.h"
 
-// The bridge's engine (app/shell/bridge/bridge.h, which clashes with the controls' header).
+// The bridge's engine (app/core/bridge/bridge.h, which clashes with the controls' header).
 void ZemSetEngine(zem_engine* engine);
 
 namespace {

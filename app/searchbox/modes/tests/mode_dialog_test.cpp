@@ -11,7 +11,7 @@
 #include "app/searchbox/modes/modes.h"
 #include "app/searchbox/tests/box_fixture.h"
 #include "app/searchbox/tests/fake_host.h"
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 
 std::vector<std::pair<std::wstring, int>>& FakeNotices();
 

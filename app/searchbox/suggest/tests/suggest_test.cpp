@@ -7,9 +7,9 @@
 #include "app/searchbox/suggest/suggest.h"
 #include "app/searchbox/tests/box_fixture.h"
 #include "app/searchbox/tests/fake_host.h"
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 
-// The bridge's engine (app/shell/bridge/bridge.h, which clashes with the controls' header).
+// The bridge's engine (app/core/bridge/bridge.h, which clashes with the controls' header).
 void ZemSetEngine(zem_engine* engine);
 
 namespace {

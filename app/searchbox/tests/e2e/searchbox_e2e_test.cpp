@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/testing/e2e_program.h"
 
 namespace {

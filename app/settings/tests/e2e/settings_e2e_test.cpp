@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/testing/e2e_program.h"
 #include "app/testing/screenshot.h"
 

@@ -10,11 +10,11 @@
 #include "app/pluginhost/contrib.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/shell/commands/commands.h"
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 #include "app/shell/start/activity.h"
 #include "app/shell/tests/fake_neighbours.h"
 #include "app/shell/tests/shell_fixture.h"
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 zem_engine* ShellTest::engine_ = nullptr;
 

@@ -3,8 +3,8 @@
 // stretched over the client area under the dim.
 #include <gtest/gtest.h>
 
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
 #include "app/shell/window/backdrop.h"
 #include "app/testing/screenshot.h"
 #include "app/testing/surface_image.h"

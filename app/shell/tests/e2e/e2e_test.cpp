@@ -18,8 +18,8 @@
 
 #include <picojson.h>
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "app/testing/e2e_program.h"
 #include "app/testing/screenshot.h"
 

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 #include "app/shell/web/web_client.h"
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 // The question dialog, answered by the hooks in these tests.
 int ZemShowAskDialog(HWND, const std::wstring&, const std::wstring&, const std::string&) { return -1; }

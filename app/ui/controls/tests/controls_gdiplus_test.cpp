@@ -2,8 +2,8 @@
 // a popup menu with its parts. Drawn into hidden windows' back buffers.
 #include <gtest/gtest.h>
 
-#include "app/shell/localisation.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/win32.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/notices.h"

@@ -1,5 +1,5 @@
 // Notices: easing, layout, stacking, timing, pointer handling, painting and toasts.
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/ui/controls/notices.h"
 #include "app/ui/controls/tests/test_support.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/ime.h"
 #include "app/ui/render/device_resources.h"

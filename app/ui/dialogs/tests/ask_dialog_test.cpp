@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/localisation.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/win32.h"
 #include "app/ui/dialogs/dialogs.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/recording/recording_ops.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/config/user_data.h"
-#include "app/shell/localisation.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/win32.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/dialogs/dialogs.h"
 #include "app/ui/render/device_resources.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/dialogs/dialogs.h"
 #include "app/ui/render/device_resources.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/config/user_data.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/menu_item.h"
 #include "app/ui/controls/popup_menu.h"

@@ -6,7 +6,7 @@
 // MinGW: COM methods that return structures (GetPixelSize, GetColor, ...) need
 // the explicit hidden-pointer declarations to match the real ABI.
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <d2d1.h>
 #include <d2d1_1.h>
 #include <dwrite.h>

@@ -4,7 +4,7 @@
 #include <algorithm>
 using std::max;
 using std::min;
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <gdiplus.h>
 
 #include <vector>

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/render/render_ops.h"
 
 extern const ZemRenderOps ZemGdiPlusRenderOps;

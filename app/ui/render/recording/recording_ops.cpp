@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 #include "app/ui/render/text_model.h"
 
 namespace {

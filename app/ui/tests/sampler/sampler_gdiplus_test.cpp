@@ -1,7 +1,7 @@
 // The sampler on the GDI+ back end: the golden of the whole scene.
 #include <gtest/gtest.h>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/render/gdiplus/gdiplus_ops.h"
 #include "app/ui/skin/palette.h"

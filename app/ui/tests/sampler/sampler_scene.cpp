@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/skin/palette.h"
 #include "app/ui/tests/fake_window.h"

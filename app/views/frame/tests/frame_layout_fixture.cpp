@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/shell/bridge/submission.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/scale.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
+#include "app/base/scale.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/views/frame/frame.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/config/settings_files.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/recording/recording_ops.h"
 #include "app/ui/skin/palette.h"

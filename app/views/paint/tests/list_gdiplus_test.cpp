@@ -3,7 +3,7 @@
 // thumb; the large icon view with captions; the empty state of an SQL search
 // in a category.
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <d2d1.h>
 #include <dwrite.h>
 
@@ -15,8 +15,8 @@
 #include <mutex>
 
 #include "app/shell/bridge/submission.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/d2d/d2d_ops.h"

@@ -2,7 +2,7 @@
 // release, Ctrl and Shift on the press, drags of a selection, the rubber band
 // and the band it repaints), the header (sorting, moving and resizing
 // columns), scroll-bar paging stepped by hand, group rows and lost releases.
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_state.h"
 #include "app/views/paint/list_mouse.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 #include "app/shell/bridge/submission.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/recording/recording_ops.h"

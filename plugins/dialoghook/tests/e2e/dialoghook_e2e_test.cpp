@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include "app/testing/e2e_program.h"
 #include "plugins/dialoghook/tests/fixture_process.h"
 

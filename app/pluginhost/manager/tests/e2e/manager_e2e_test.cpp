@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "app/testing/e2e_program.h"
 
 namespace {

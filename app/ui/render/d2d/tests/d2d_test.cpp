@@ -3,7 +3,7 @@
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <gtest/gtest.h>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <dwrite.h>
 
 #include "app/testing/screenshot.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <wincodec.h>
 
 #include "app/ui/draw_helpers.h"

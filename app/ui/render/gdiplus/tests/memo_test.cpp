@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <wincodec.h>
 
 #include "app/ui/render/gdiplus/gdiplus_ops.h"

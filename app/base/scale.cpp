@@ -1,4 +1,4 @@
-#include "app/shell/scale.h"
+#include "app/base/scale.h"
 
 namespace {
 float (*g_factor)() = nullptr;

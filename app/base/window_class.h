@@ -1,6 +1,6 @@
 // Window classes of the program's tool windows (settings, plug-in market).
 #pragma once
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 
 // Registers `name` once for this module with `procedure`, the double-click
 // style and the arrow cursor. True when the class exists afterwards (a class

@@ -1,4 +1,4 @@
-#include "app/views/list/row_range_set.h"
+#include "app/core/model/row_range_set.h"
 
 #include <algorithm>
 

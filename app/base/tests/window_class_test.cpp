@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/shell/window_class.h"
+#include "app/base/window_class.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/shell/window_class.h"
+#include "app/base/window_class.h"
 
 bool ZemEnsureToolWindowClass(const wchar_t* name, WNDPROC procedure) {
   WNDCLASSEXW wc{sizeof wc};

@@ -1,7 +1,7 @@
 // Fiber-local slots whose callback runs when a thread ends.
 #include <windows.h>
 
-#include "app/shell/thread_object.h"
+#include "app/base/thread_object.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/thread_object.h"
+#include "app/base/thread_object.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 namespace {
 

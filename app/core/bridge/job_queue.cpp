@@ -1,12 +1,12 @@
-#include "app/shell/bridge/job_queue.h"
+#include "app/core/bridge/job_queue.h"
 
 #include <cwchar>
 
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/core/bridge/bridge.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 #include "zemlok.h"
 
 namespace {

@@ -1,13 +1,13 @@
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 
 
 #include "app/config/apply_settings.h"
 #include "app/config/config_model.h"
-#include "app/shell/localisation.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/scale.h"
-#include "app/shell/win32.h"
-#include "app/shell/window/tray_hotkeys.h"
+#include "app/base/localisation.h"
+#include "app/base/program_utils.h"
+#include "app/base/scale.h"
+#include "app/base/win32.h"
+#include "app/core/tray_hotkeys.h"
 #include "app/ui/skin/palette.h"
 #include "zemlok.h"
 
@@ -490,4 +490,10 @@ void ZemResetWindowsForTests() {
   LiveWindows& l = Live();
   while (l.count > 0) l.slots[l.count - 1]->Remove();
   l = LiveWindows();
+}
+
+void ZemSetWindowTitle(ZemSearchWindow* w) {
+  if (!w || !w->hwnd) return;
+  std::wstring title = w->boxText.empty() ? ZemTr(L"应用.名称") : w->boxText + L" - " + ZemTr(L"应用.名称");
+  SetWindowTextW(w->hwnd, title.c_str());
 }

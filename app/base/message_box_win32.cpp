@@ -1,11 +1,11 @@
-#include "app/shell/message_box.h"
+#include "app/base/message_box.h"
 
 #include <cstdlib>
 #include <mutex>
 
-#include "app/shell/program_utils.h"
-#include "app/shell/start/debug_switches.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/debug_switches.h"
+#include "app/base/win32.h"
 
 namespace {
 

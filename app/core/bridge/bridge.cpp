@@ -1,12 +1,10 @@
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 
 #include <cstring>
 #include <vector>
 
-#include "app/pluginhost/pluginhost.h"
-#include "app/shell/bridge/submission.h"
-#include "app/shell/start/debug_switches.h"
-#include "app/shell/win32.h"
+#include "app/base/debug_switches.h"
+#include "app/base/win32.h"
 #include "zemlok.h"
 
 namespace {
@@ -16,6 +14,7 @@ std::atomic<int32_t> g_inFlight{0};
 std::atomic<bool> g_indexReady{false};
 std::atomic<bool> g_dbChanged{false};
 uint64_t g_lastRefresh = 0;
+ZemBridgeRoutes g_routes;
 
 struct PendingText {
   HWND hwnd;
@@ -357,7 +356,7 @@ void ZemRefreshTick() {
   if (!w) return;
   // A completion whose message was dropped arrives here.
   if (w->shared->lostDone.exchange(false))
-    ZemHandleSearchDone(w, w->shared->lostDoneCount.load(), w->shared->lostDoneId.load());
+    if (g_routes.searchDone) g_routes.searchDone(w, w->shared->lostDoneCount.load(), w->shared->lostDoneId.load());
   {
     std::string text;
     int32_t id = -1;
@@ -371,7 +370,7 @@ void ZemRefreshTick() {
         w->shared->lostFailed = false;
       }
     }
-    if (failed) ZemHandleSearchFailed(w, text, id);
+    if (failed && g_routes.searchFailed) g_routes.searchFailed(w, text, id);
   }
   if (w->shared->searching.load()) return;
   bool changed = false;
@@ -384,7 +383,7 @@ void ZemRefreshTick() {
   uint64_t now = GetTickCount64();
   if (now - g_lastRefresh < 200) return;
   g_lastRefresh = now;
-  ZemPluginWindowEvent(4, nullptr, nullptr);
+  if (g_routes.listRefreshing) g_routes.listRefreshing();
   w->shared->dirty.exchange(false);
   g_dbChanged.exchange(false);
   if (changed) {
@@ -393,4 +392,24 @@ void ZemRefreshTick() {
     ZemDebugLog("list-refresh count=%d", n);
   }
   ZemRefreshAllLists();
+}
+
+void ZemSetBridgeRoutes(const ZemBridgeRoutes& routes) { g_routes = routes; }
+
+void ZemApplySearchSettings(ZemSearchWindow* w) {
+  if (!w || !w->result) return;
+  const ZemMatchOptions& m = w->matchOptions;
+  picojson::object o;
+  o["支持全拼"] = picojson::value(m.fullPinyin);
+  o["支持首拼"] = picojson::value(m.initials);
+  o["拼音完整匹配"] = picojson::value(m.completePinyin);
+  o["支持星号"] = picojson::value(m.asterisk);
+  o["支持问号"] = picojson::value(m.questionMark);
+  o["匹配全角"] = picojson::value(m.fullWidth);
+  o["简繁互搜"] = picojson::value(m.simplifiedTraditional);
+  o["英文混合缩写"] = picojson::value(m.englishAbbreviations);
+  o["同音别字容错"] = picojson::value(static_cast<double>(m.homophones));
+  o["区分大小写"] = picojson::value(m.caseSensitive);
+  o["搜索词为空时显示所有文件"] = picojson::value(m.emptyShowsAll);
+  zem_result_SetSearchSettings(w->result, picojson::value(o).serialize().c_str());
 }

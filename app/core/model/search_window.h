@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/config/config_model.h"
-#include "app/searchbox/capsule.h"
+#include "app/core/model/capsule.h"
 #include "app/ui/render/device_resources.h"
-#include "app/views/list/list_state.h"
+#include "app/core/model/list_state.h"
 
 struct HWND__;
 typedef HWND__* HWND;
@@ -249,6 +249,8 @@ void ZemRestoreCur(ZemSearchWindow* saved);
 void ZemSetStatusKey(ZemSearchWindow* w, const wchar_t* key, const std::wstring& a = {}, const std::wstring& b = {});
 // Makes the window's status text again in its current language when it is still the one ZemSetStatusKey made.
 void ZemRelocaliseStatus(ZemSearchWindow* w);
+// The window's title: its box text before the program's name (the name alone for an empty box).
+void ZemSetWindowTitle(ZemSearchWindow* w);
 // Removes a saved window profile (never profile 0): the windows of later
 // profiles move down one and the hot keys follow their new ids.
 void ZemProfileRemove(int index);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/model/search_window.h"
+#include "app/core/model/search_window.h"
 #include "app/ui/controls/menu_item.h"
 
 typedef struct zem_engine zem_engine;
@@ -46,7 +46,7 @@ struct ZemScanDoneMsg {
 // The process's engine (null before the main window's creation and after shutdown).
 zem_engine* ZemEngine();
 void ZemSetEngine(zem_engine* engine);
-// The engine's state is not idle (app/shell/window/frame_services.cpp).
+// The engine's state is not idle (engine_busy.cpp).
 bool ZemEngineBusy();
 
 std::atomic<int32_t>& ZemInFlightMessages();
@@ -97,6 +97,17 @@ int32_t ZemIsIconWanted(void* user, zem_engine* engine, zem_result* result, int3
 // The icon-size rule of ZemIsIconWanted.
 bool ZemIconSizeWanted(int32_t view, float dpiScale, int32_t zoomTenths, int32_t pixelSize);
 
-// Handles a search completion on the UI thread (the message, or the timer for a dropped one).
-void ZemHandleSearchDone(ZemSearchWindow* w, int32_t count, int32_t fingerprint);
-void ZemHandleSearchFailed(ZemSearchWindow* w, const std::string& text, int32_t fingerprint);
+// Hands the window's match options to its result (the settings' job until it lands).
+void ZemApplySearchSettings(ZemSearchWindow* w);
+
+// What the bridge tells the program's higher folders, installed by the
+// program at start (tests install their own); an empty slot does nothing.
+struct ZemBridgeRoutes {
+  // Before the lists are refreshed on a changed result or index (the plug-ins' list event).
+  void (*listRefreshing)() = nullptr;
+  // A completion or failure whose message was dropped, delivered by the refresh tick
+  // (the main window's handlers of the bridge's messages).
+  void (*searchDone)(ZemSearchWindow* w, int32_t count, int32_t fingerprint) = nullptr;
+  void (*searchFailed)(ZemSearchWindow* w, const std::string& text, int32_t fingerprint) = nullptr;
+};
+void ZemSetBridgeRoutes(const ZemBridgeRoutes& routes);

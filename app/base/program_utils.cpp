@@ -1,9 +1,9 @@
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 #include <cstdio>
 
-#include "app/shell/localisation.h"
-#include "app/shell/win32.h"
+#include "app/base/localisation.h"
+#include "app/base/win32.h"
 
 namespace {
 

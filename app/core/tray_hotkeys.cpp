@@ -1,15 +1,15 @@
-#include "app/shell/window/tray_hotkeys.h"
+#include "app/core/tray_hotkeys.h"
 
-#include "app/shell/win32.h"
+#include "app/base/win32.h"
 #include <shellapi.h>
 
 
 #include "app/config/config_model.h"
-#include "app/shell/bridge/bridge.h"
-#include "app/shell/localisation.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/start/debug_switches.h"
-#include "app/shell/win32.h"
+#include "app/core/bridge/bridge.h"
+#include "app/base/localisation.h"
+#include "app/core/model/search_window.h"
+#include "app/base/debug_switches.h"
+#include "app/base/win32.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/views/aggregate/aggregate_state.h"
-#include "app/views/list/row_range_set.h"
+#include "app/core/model/aggregate_state.h"
+#include "app/core/model/row_range_set.h"
 
 class ZemBitmap;
 // Icons are the drawing layer's reference-counted bitmaps.

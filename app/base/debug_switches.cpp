@@ -1,12 +1,12 @@
-#include "app/shell/start/debug_switches.h"
+#include "app/base/debug_switches.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
-#include "app/shell/program_utils.h"
-#include "app/shell/win32.h"
+#include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 namespace {
 

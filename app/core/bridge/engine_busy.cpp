@@ -1,6 +1,6 @@
-// What the window frame asks of the shell: whether the engine is busy. Alone
+// What the window frame asks of the bridge: whether the engine is busy. Alone
 // in its file, so a test program that answers it itself does not link this one.
-#include "app/shell/bridge/bridge.h"
+#include "app/core/bridge/bridge.h"
 #include "zemlok.h"
 
 bool ZemEngineBusy() {

@@ -1,8 +1,8 @@
-#include "app/shell/program_utils.h"
+#include "app/base/program_utils.h"
 
 #include <gtest/gtest.h>
 
-#include "app/shell/localisation.h"
+#include "app/base/localisation.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
-#include "app/shell/model/window_config_host.h"
+#include "app/core/model/window_config_host.h"
 
 #include <memory>
 
 #include "app/config/config_host.h"
 #include "app/config/zemlok_config_engine.h"
-#include "app/shell/bridge/job_queue.h"
-#include "app/shell/bridge/submission.h"
-#include "app/shell/program_utils.h"
-#include "app/shell/model/search_window.h"
-#include "app/shell/win32.h"
-#include "app/shell/window/tray_hotkeys.h"
+#include "app/core/bridge/job_queue.h"
+#include "app/base/program_utils.h"
+#include "app/core/model/search_window.h"
+#include "app/base/win32.h"
+#include "app/core/tray_hotkeys.h"
 #include "app/ui/skin/palette.h"
 
 namespace {
