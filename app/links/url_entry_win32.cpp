@@ -6,7 +6,7 @@
 #include "app/base/win32.h"
 
 #include "app/base/localisation.h"
-#include "app/shell/platform/system_info.h"
+#include "app/links/command_line_link.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "app/core/model/search_window.h"
 #include "app/base/scale.h"
 #include "app/base/debug_switches.h"
-#include "app/shell/window/input_routing.h"
+#include "app/base/ime_text.h"
 #include "app/ui/controls/caret.h"
 #include "app/ui/draw_helpers.h"
 #include "app/preview/paint/paint_kit.h"

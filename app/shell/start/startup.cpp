@@ -23,7 +23,7 @@
 #include "app/core/model/search_window.h"
 #include "app/core/model/window_config_host.h"
 #include "app/links/system_texts.h"
-#include "app/shell/platform/system_info.h"
+#include "app/links/command_line_link.h"
 #include "app/base/program_utils.h"
 #include "app/base/scale.h"
 #include "app/shell/start/activity.h"

@@ -7,7 +7,7 @@
 #include "app/base/localisation.h"
 #include "app/base/message_box.h"
 #include "app/core/model/search_window.h"
-#include "app/shell/platform/system_info.h"
+#include "app/links/command_line_link.h"
 #include "app/base/program_utils.h"
 #include "app/shell/start/activity.h"
 #include "app/shell/start/startup.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "app/base/ime_text.h"
 #include "app/core/model/search_window.h"
 #include "app/base/scale.h"
 #include "app/shell/window/placement.h"
@@ -598,19 +599,4 @@ bool ZemRouteSetCursor(HWND hwnd, WPARAM, LPARAM lParam) {
     default:
       return false;
   }
-}
-
-bool ZemImeResultString(HWND hwnd, std::wstring* text) {
-  HIMC imc = ImmGetContext(hwnd);
-  if (!imc) return false;
-  const LONG bytes = ImmGetCompositionStringW(imc, GCS_RESULTSTR, nullptr, 0);
-  bool ok = false;
-  if (bytes > 0) {
-    std::wstring buffer(static_cast<size_t>(bytes) / sizeof(wchar_t), L'\0');
-    ok = ImmGetCompositionStringW(imc, GCS_RESULTSTR, buffer.data(), static_cast<DWORD>(bytes)) > 0;
-    while (!buffer.empty() && buffer.back() == L'\0') buffer.pop_back();
-    *text = buffer;
-  }
-  ImmReleaseContext(hwnd, imc);
-  return ok;
 }

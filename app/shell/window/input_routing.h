@@ -198,8 +198,5 @@ const ZemInputRoutes& ZemInputRoutesInstalled();
 bool ZemRouteInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // Drops what the routing keeps for a window (its pointer state).
 void ZemForgetInputState(HWND hwnd);
-// The input method's result string of the window (ImmGetCompositionStringW,
-// trailing NULs dropped); false when there is none.
-bool ZemImeResultString(HWND hwnd, std::wstring* text);
 // WM_SETCURSOR: true when the cursor was chosen here.
 bool ZemRouteSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);

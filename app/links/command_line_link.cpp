@@ -1,9 +1,7 @@
-#include "app/shell/platform/system_info.h"
+// Finding the tolvar:// link in a command line.
+#include "app/links/command_line_link.h"
 
 #include <cwctype>
-
-#include "app/base/program_utils.h"
-#include "app/base/win32.h"
 
 std::wstring ZemCommandLineToLink(const std::wstring& commandLine) {
   static const wchar_t kScheme[] = L"tolvar://";

@@ -1,6 +1,6 @@
 // The tolvar:// link of the start-up's command line. (Elevation, the
 // version text and the program icons are the links' system facts,
-// app/links/system_texts.h.)
+// system_texts.h.)
 #pragma once
 #include <string>
 
