@@ -4,7 +4,7 @@
 #include "app/program_routes.h"
 
 #include "app/searchbox/layout/window_layout.h"
-#include "app/links/program_glue.h"
+#include "app/shell/links_wiring.h"
 #include "app/links/rename.h"
 #include "app/links/shell_files.h"
 #include "app/pluginhost/manager/manager.h"

@@ -6,7 +6,7 @@
 
 #include "app/config/config_model.h"
 #include "app/links/system_utils.h"
-#include "app/links/program_glue.h"
+#include "app/shell/links_wiring.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/window_layout.h"

@@ -1,6 +1,6 @@
 #include "app/shell/commands/commands.h"
 
-#include "app/links/program_glue.h"
+#include "app/shell/links_wiring.h"
 #include "app/pluginhost/contrib.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/core/model/search_window.h"

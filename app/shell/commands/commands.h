@@ -58,6 +58,6 @@ std::vector<ZemPluginMenuEntry>& ZemPluginMenuEntries();
 
 // A plug-in's command runs through the host's ZemPluginCommandTarget
 // (app/pluginhost/contrib.h); a link's window choice through links'
-// ZemUrlTargetChosen (app/links/program_glue.h).
+// ZemUrlTargetChosen (app/shell/links_wiring.h).
 // The first-run guide.
 void ZemGuideStart();

@@ -2,7 +2,7 @@
 
 #include "app/config/config_model.h"
 #include "app/links/system_utils.h"
-#include "app/links/program_glue.h"
+#include "app/shell/links_wiring.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/preview/paint/pane_paint.h"
 #include "app/preview/preview.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/links/program_glue.h"
+#include "app/shell/links_wiring.h"
 #include "app/pluginhost/contrib.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/shell/commands/commands.h"

@@ -3,7 +3,7 @@
 // destruction, the messages the windows pass on (another program's
 // clipboard change, the alias dialog's answer, the double-Ctrl gesture), the
 // rename box's input routes, and the sidebar and plug-in calls of drops.
-#include "app/links/program_glue.h"
+#include "app/shell/links_wiring.h"
 
 #include "app/base/win32.h"
 
