@@ -14,6 +14,7 @@
 
 #include "app/config/sentence_data.h"
 #include "app/links/neighbours.h"
+#include "app/links/rename.h"
 #include "app/links/shell_files.h"
 #include "app/core/bridge/bridge.h"
 #include "app/core/bridge/job_queue.h"
@@ -530,3 +531,8 @@ void ZemOnClipboardUpdate(HWND hwnd) {
 }
 
 void ZemLinksForgetCutMarks(const ZemSearchWindow* w) { CutMarks().erase(w); }
+
+void ZemLinksForgetWindow(const ZemSearchWindow* w) {
+  ZemLinksForgetCutMarks(w);
+  ZemLinksForgetRename(w);
+}

@@ -11,7 +11,10 @@ struct HWND__;
 typedef HWND__* HWND;
 struct ZemEditBox;
 struct ZemRect;
+struct ZemSearchWindow;
 
+// A window is going away: its rename state goes with it.
+void ZemLinksForgetRename(const ZemSearchWindow* w);
 bool ZemRenameActive();
 int32_t ZemRenameRow();
 bool ZemRenameStart(int32_t row);

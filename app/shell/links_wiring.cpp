@@ -39,8 +39,6 @@
 #include "app/views/views.h"
 
 void ZemPluginDropOnSidebar(int32_t flat, int32_t item, const ZemDropPayload& payload, uint64_t token);
-void ZemLinksForgetCutMarks(const ZemSearchWindow* w);
-void ZemLinksForgetRename(const ZemSearchWindow* w);
 
 void ZemApplyChain(const std::vector<ZemChainStep>& steps, const std::wstring& boxText, int32_t mode,
                    int32_t defaultMode);
@@ -61,11 +59,6 @@ std::wstring ZemUrlExecute(const std::wstring& link) {
 }
 // The window chosen in the link's window menu (0-based).
 void ZemUrlTargetChosen(int index) { ZemUrlChooseWindowCommand(11000 + index); }
-
-void ZemLinksForgetWindow(const ZemSearchWindow* w) {
-  ZemLinksForgetCutMarks(w);
-  ZemLinksForgetRename(w);
-}
 
 namespace {
 
