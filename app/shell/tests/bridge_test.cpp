@@ -3,6 +3,7 @@
 
 #include "app/shell/bridge/submission.h"
 #include "app/shell/tests/shell_fixture.h"
+#include "app/shell/window/main_window.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ TEST_F(Bridge, SupersededCompletionsPostNothing) {
 }
 
 TEST_F(Bridge, ADroppedCompletionArrivesWithTheRefreshTick) {
+  // The main window's handlers take it, as the program installs them.
+  ZemBridgeRoutes routes;
+  routes.searchDone = ZemHandleSearchDone;
+  routes.searchFailed = ZemHandleSearchFailed;
+  ZemSetBridgeRoutes(routes);
   ZemSearchWindow* w = BoundRecord(true);
   w->shared->searching.store(true);
   ZemBeginSearchId(5);
