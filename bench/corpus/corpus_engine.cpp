@@ -123,7 +123,7 @@ bool BuildDefaultOrder(rg_WenJianShuJuKu& db) { return rg_Zemlok_ShuJuKu::BuildD
 int64_t BuildNameRows(const rg_WenJianShuJuKu& db) {
   rg_Zemlok_ShuJuKu::NameRowsView rows;
   if (!rg_Zemlok_ShuJuKu::CurrentNameRows(db, db.defaultOrderIds.data(), db.defaultOrderIds.count(), &rows)) return -1;
-  return rows.starts[rows.names];
+  return rows.listed;
 }
 bool SortAllIds(rg_WenJianShuJuKu& db, int32_t field, bool ascending, IdList* ids) {
   int32_t used = field;

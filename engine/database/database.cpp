@@ -193,8 +193,7 @@ int64_t rg_WenJianShuJuKu::GetMemorySize() const {
            children_.DirectoryBits().StorageBytes() + children_.NameTables().Bytes();
   total += dirNumbers_.Ids().CapacityBytes();
   total += defaultOrderIds.CapacityBytes();
-  total += nameRows.ids.CapacityBytes() + nameRows.starts.CapacityBytes() +
-           nameRows.positions.CapacityBytes();
+  total += nameRows.firsts.CapacityBytes() + nameRows.runs.CapacityBytes() + nameRows.many.CapacityBytes();
   if (owner_) total += owner_->ResultMemoryBytes();
   return total;
 }

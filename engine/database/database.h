@@ -192,18 +192,19 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   // Counts every change of the default order and of a row's name: the name
   // rows below hold while it stands (written under the write level).
   uint64_t rowOrderVersion = 0;
-  // Each name's rows and each row's place in the default order, made from
-  // the default order on first need after a change (orders/name_rows.h).
+  // Where each name's rows lie in the default order, made from it on first
+  // need after a change (orders/name_rows.h).
   struct NameRows {
     std::mutex lock;
     bool built = false;
     uint64_t version = 0;
     const int32_t* order = nullptr;
     int32_t orderCount = 0, names = 0, rows = 0;
-    zem::LargePageArray<int32_t> ids;        // live ids by name index
-    zem::LargePageArray<int32_t> starts;     // names + 1: where each name's ids begin
-    zem::LargePageArray<int32_t> positions;  // by id: its place in the default order, -1 none
-    std::vector<int32_t> next;               // scratch of a build, kept for the next
+    int32_t width = 0, typeAt = -1;
+    int64_t listed = 0;
+    zem::LargePageArray<uint8_t> firsts;  // by name: where its run begins (orders/name_rows.h)
+    zem::LargePageArray<uint64_t> runs;   // name << 32 | folder << 31 | place, the runs of names of several
+    zem::LargePageArray<uint64_t> many;   // name << 32 | rows, the names of many rows
   };
   mutable NameRows nameRows;
   // Content-read rules of ReadFileContent (built-in defaults until replaced).

@@ -102,8 +102,8 @@ MemoryFigures CollectDatabaseFigures(const rg_WenJianShuJuKu& db) {
   f.defaultOrder = db.defaultOrderIds.CapacityBytes();
   f.defaultOrderFree = SpareBytes(db.defaultOrderIds);
   const auto& nameRows = db.nameRows;
-  f.nameRows = nameRows.ids.CapacityBytes() + nameRows.starts.CapacityBytes() + nameRows.positions.CapacityBytes();
-  f.nameRowsFree = SpareBytes(nameRows.ids) + SpareBytes(nameRows.starts) + SpareBytes(nameRows.positions);
+  f.nameRows = nameRows.firsts.CapacityBytes() + nameRows.runs.CapacityBytes() + nameRows.many.CapacityBytes();
+  f.nameRowsFree = SpareBytes(nameRows.firsts) + SpareBytes(nameRows.runs) + SpareBytes(nameRows.many);
   f.valuePool = db.ValuePool().ReservedBytes();
   f.valuePoolFree = db.ValuePool().FreeBytes();
   const auto& children = db.ChildIndex();

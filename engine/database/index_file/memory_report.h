@@ -17,7 +17,7 @@ struct MemoryFigures {
   int64_t table = 0, tableFree = 0;                   // U1, F1
   int64_t alias = 0;                                  // U2
   int64_t defaultOrder = 0, defaultOrderFree = 0;     // U3, F3
-  int64_t nameRows = 0, nameRowsFree = 0;             // each name's rows and each row's place in the default order
+  int64_t nameRows = 0, nameRowsFree = 0;             // where each name's rows lie in the default order
   int64_t valuePool = 0, valuePoolFree = 0;           // U4, F4
   int64_t childIndex = 0, childIndexFree = 0;         // U5, F5
   int64_t freeQueue = 0, freeQueueCount = 0;          // U6

@@ -46,48 +46,128 @@ void Stamp(const rg_WenJianShuJuKu& db, rg_WenJianShuJuKu::NameRows& m, const in
 
 enum class Made { kBuilt, kOdd, kNoMemory };
 
+// A row's run key: its name and whether it is a folder.
+int64_t RunKey(int32_t q, bool folder) { return int64_t(q) * 2 + (folder ? 1 : 0); }
+
+// The run key of the last row listed before place p; -1 when none, -2 for
+// a dead or nameless row.
+int64_t KeyBefore(const rg_WenJianShuJuKu& db, const int32_t* order, int32_t p, int32_t rows, int32_t names,
+                  int32_t typeAt) {
+  while (--p >= 0) {
+    const int32_t id = order[p];
+    if (id < 0) continue;
+    const uint8_t* row = id < rows ? db.GetLiveRow(id) : nullptr;
+    const int32_t q = row ? RowNameIndex(row) : -1;
+    return q >= 0 && q < names ? RunKey(q, typeAt >= 0 && row[typeAt] == kDirectoryType) : -2;
+  }
+  return -1;
+}
+
 Made Build(const rg_WenJianShuJuKu& db, rg_WenJianShuJuKu::NameRows& m, const int32_t* order, int32_t count) {
   m.built = false;
   m.order = nullptr;
   const int32_t rows = db.RowCount(), names = db.NameStore().count();
-  if (!m.positions.SetCountDiscard(rows) || !m.starts.SetCountDiscard(names + 1)) return Made::kNoMemory;
-  int32_t* positions = m.positions.data();
-  int32_t* starts = m.starts.data();
-  ForBlocks(rows, [&](int32_t a, int32_t b) { std::fill(positions + a, positions + b, -1); });
-  ForBlocks(names + 1, [&](int32_t a, int32_t b) { std::fill(starts + a, starts + b, 0); });
-  // Places, and the rows of each name counted (ids in the order are live).
-  std::atomic<bool> odd{false};
+  if ((int64_t(count) + 1) * 2 + 1 >= int64_t(0xFFFFFFFF)) {
+    Stamp(db, m, order, count);  // places beyond the entries' reach
+    return Made::kOdd;
+  }
+  // Names scattered over more runs than this are not worth the list (the
+  // order is then not by name under a few keys).
+  const int64_t runCap = std::max<int64_t>(1024, names / 8);
+  const int32_t typeAt = db.KnownFieldOffset(kKnownFileType);
+  std::vector<uint32_t> first;  // for this build only: the FirstRun entries
+  std::vector<int32_t> counted;
+  std::vector<uint64_t> extra;  // starts of runs after a name's first found
+  try {
+    first.assign(size_t(names), 0);
+    counted.assign(size_t(names), 0);
+  } catch (const std::bad_alloc&) {
+    return Made::kNoMemory;
+  }
+  std::mutex extraLock;
+  std::atomic<bool> odd{false}, tooMany{false}, noMemory{false};
+  std::atomic<int64_t> listed{0};
+  // Each run's start claims its name; a later one of the same name goes to
+  // the extra runs.
   ForBlocks(count, [&](int32_t a, int32_t b) {
+    int64_t prev = KeyBefore(db, order, a, rows, names, typeAt);
+    if (prev == -2) {
+      odd.store(true, std::memory_order_relaxed);
+      return;
+    }
+    int64_t mine = 0;
     for (int32_t p = a; p < b; ++p) {
       const int32_t id = order[p];
       if (id < 0) continue;
       const uint8_t* row = id < rows ? db.GetLiveRow(id) : nullptr;
       const int32_t q = row ? RowNameIndex(row) : -1;
-      if (q < 0 || q >= names || positions[id] != -1) {
-        odd.store(true, std::memory_order_relaxed);  // a dead or nameless row, or one listed twice
-        continue;
+      if (q < 0 || q >= names) {
+        odd.store(true, std::memory_order_relaxed);  // a dead or nameless row
+        return;
       }
-      positions[id] = p;
-      std::atomic_ref<int32_t>(starts[q + 1]).fetch_add(1, std::memory_order_relaxed);
+      ++mine;
+      std::atomic_ref<int32_t>(counted[size_t(q)]).fetch_add(1, std::memory_order_relaxed);
+      const bool folder = typeAt >= 0 && row[typeAt] == kDirectoryType;
+      const int64_t key = RunKey(q, folder);
+      if (key == prev) continue;
+      prev = key;
+      const uint32_t entry = uint32_t(p + 1) << 1 | (folder ? 1 : 0);
+      uint32_t none = 0;
+      if (std::atomic_ref<uint32_t>(first[size_t(q)]).compare_exchange_strong(none, entry, std::memory_order_relaxed))
+        continue;
+      std::lock_guard<std::mutex> hold(extraLock);
+      if (int64_t(extra.size()) >= runCap) {
+        tooMany.store(true, std::memory_order_relaxed);
+        return;
+      }
+      try {
+        extra.push_back(uint64_t(uint32_t(q)) << 32 | uint64_t(folder ? 1 : 0) << 31 | uint32_t(p));
+      } catch (const std::bad_alloc&) {
+        noMemory.store(true, std::memory_order_relaxed);
+        return;
+      }
     }
+    listed.fetch_add(mine, std::memory_order_relaxed);
   });
-  if (odd.load()) {
+  if (noMemory.load()) return Made::kNoMemory;
+  if (odd.load() || tooMany.load()) {
     Stamp(db, m, order, count);  // not tried again until the table changes
     return Made::kOdd;
   }
-  for (int32_t q = 0; q < names; ++q) starts[q + 1] += starts[q];
-  if (!m.ids.SetCountDiscard(starts[names])) return Made::kNoMemory;
-  int32_t* ids = m.ids.data();
-  // Each name's ids in any order: their places give the order.
-  std::vector<int32_t>& next = m.next;
-  next.assign(starts, starts + names);
-  ForBlocks(rows, [&](int32_t a, int32_t b) {
-    for (int32_t id = a; id < b; ++id) {
-      if (positions[id] < 0) continue;
-      const int32_t q = RowNameIndex(db.GetRow(id));
-      ids[std::atomic_ref<int32_t>(next[size_t(q)]).fetch_add(1, std::memory_order_relaxed)] = id;
+  // Every run of a name of several, its first found included.
+  std::sort(extra.begin(), extra.end());
+  const size_t found = extra.size();
+  for (size_t k = 0; k < found; ++k) {
+    const int32_t q = int32_t(extra[k] >> 32);
+    if (k > 0 && int32_t(extra[k - 1] >> 32) == q) continue;
+    const uint32_t entry = first[size_t(q)];
+    extra.push_back(uint64_t(uint32_t(q)) << 32 | uint64_t(entry & 1) << 31 | ((entry >> 1) - 1));
+  }
+  std::sort(extra.begin(), extra.end());
+  // Three bytes a name while the entries fit.
+  const int32_t width = (int64_t(count) + 1) * 2 + 1 < 0xFFFFFF ? 3 : 4;
+  const uint32_t several = width >= 4 ? 0xFFFFFFFFu : (uint32_t(1) << (8 * width)) - 1;
+  for (const uint64_t run : extra) first[size_t(run >> 32)] = several;
+  int32_t many = 0;
+  for (int32_t q = 0; q < names; ++q) many += counted[size_t(q)] >= kManyNameRows ? 1 : 0;
+  if (!m.firsts.SetCountDiscard(int32_t(int64_t(names) * width + 4)) || !m.runs.SetCountDiscard(int32_t(extra.size())) ||
+      !m.many.SetCountDiscard(many))
+    return Made::kNoMemory;
+  uint8_t* firsts = m.firsts.data();
+  ForBlocks(names, [&](int32_t a, int32_t b) {
+    for (int32_t q = a; q < b; ++q) {
+      const uint32_t v = first[size_t(q)];
+      std::memcpy(firsts + size_t(q) * size_t(width), &v, size_t(width));
     }
   });
+  std::memset(firsts + size_t(names) * size_t(width), 0, 4);
+  std::copy(extra.begin(), extra.end(), m.runs.data());
+  uint64_t* out = m.many.data();
+  for (int32_t q = 0; q < names; ++q)
+    if (counted[size_t(q)] >= kManyNameRows) *out++ = uint64_t(uint32_t(q)) << 32 | uint32_t(counted[size_t(q)]);
+  m.width = width;
+  m.typeAt = typeAt;
+  m.listed = listed.load();
   Stamp(db, m, order, count);
   m.built = true;
   return Made::kBuilt;
@@ -101,11 +181,16 @@ bool CurrentNameRows(const rg_WenJianShuJuKu& db, const int32_t* order, int32_t 
   rg_WenJianShuJuKu::NameRows& m = db.nameRows;
   std::lock_guard<std::mutex> hold(m.lock);
   if (Same(db, m, order, count) ? !m.built : Build(db, m, order, count) != Made::kBuilt) return false;
-  view->ids = m.ids.data();
-  view->starts = m.starts.data();
-  view->positions = m.positions.data();
+  view->firsts = m.firsts.data();
+  view->width = m.width;
+  view->runs = m.runs.data();
+  view->runCount = m.runs.count();
+  view->many = m.many.data();
+  view->manyCount = m.many.count();
+  view->typeAt = m.typeAt;
   view->names = m.names;
   view->rows = m.rows;
+  view->listed = m.listed;
   return true;
 }
 

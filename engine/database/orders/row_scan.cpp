@@ -380,13 +380,10 @@ bool Scan::CountReachable() const {
   const int64_t limit = rows_ / reachShare_;
   if (nameMatches_.load(std::memory_order_relaxed) > limit) return false;
   const uint32_t* bits = scratch_.nameBits.data();
-  const int32_t* starts = nameRows_.starts;
+  NameRowBound bound(nameRows_);
   int64_t reached = 0;
   for (int32_t w = 0; w < (names_ + 31) / 32; ++w) {
-    for (uint32_t word = bits[w]; word; word &= word - 1) {
-      const int32_t j = w * 32 + __builtin_ctz(word);
-      reached += starts[j + 1] - starts[j];
-    }
+    for (uint32_t word = bits[w]; word; word &= word - 1) reached += bound.Of(w * 32 + __builtin_ctz(word));
     if (reached > limit) return false;
   }
   return true;
@@ -407,17 +404,13 @@ bool Scan::Reach(int32_t slot, int32_t* total) {
   std::vector<uint64_t>& found = scratch_.reached;
   found.clear();
   const uint32_t* bits = scratch_.nameBits.data();
-  const NameRowsView& m = nameRows_;
   for (int32_t w = 0; w < (names_ + 31) / 32; ++w) {
     for (uint32_t word = bits[w]; word; word &= word - 1) {
       const int32_t j = w * 32 + __builtin_ctz(word);
-      for (int32_t p = m.starts[j]; p < m.starts[j + 1]; ++p) {
-        const FileId id = m.ids[p];
-        const uint8_t* row = db_.GetLiveRow(id);
-        const int32_t at = uint32_t(id) < uint32_t(m.rows) ? m.positions[id] : -1;
-        if (!row || RowNameIndex(row) != j || at < 0 || at >= h_ || input_[at] != id) return false;
+      const bool agreed = ForEachNameRow(db_, nameRows_, input_, h_, j, [&](int32_t at, FileId id, const uint8_t* row) {
         if (tests_.Passes(id, row, slot)) found.push_back(uint64_t(at) << 32 | uint32_t(id));
-      }
+      });
+      if (!agreed) return false;
     }
   }
   Stamp(rowsDoneAt_);

@@ -400,4 +400,77 @@ TEST(RowScanReach, NameRowsFollowChangesOfTheOrder) {
   SetScanRowsReachShare(64);
 }
 
+// Whether a scan reaches its rows from the names follows the most rows the
+// matched names can have: a name's rows are counted from kManyNameRows on,
+// a name of fewer counts as kManyNameRows - 1.
+TEST(RowScanReach, TheReachFollowsTheMatchedNamesRowCounts) {
+  rg_WenJianShuJuKu db;
+  db.ResetFieldTable();
+  const FileId root = AddRow(db, "C:", -1, true);
+  const int32_t many = 40, filler = 4000;
+  for (int i = 0; i < many; ++i) AddRow(db, "many.txt", root, false);
+  AddRow(db, "one.txt", root, false);
+  for (int i = 0; i < filler; ++i) AddRow(db, "x" + std::to_string(i), root, false);
+  ASSERT_EQ(BuildDefaultOrder(db), 1);
+  const auto& order = GetDefaultOrder(db);
+  NameRowsView view;
+  ASSERT_TRUE(CurrentNameRows(db, order.data(), order.count(), &view));
+  EXPECT_EQ(view.listed, 2 + many + filler);
+  const int32_t rows = db.RowCount();
+  struct Case {
+    const char* keyword;
+    int32_t limit;  // rows / share
+    bool reached;
+  };
+  const Case cases[] = {
+      {"many.txt", many, true},  {"many.txt", many - 1, false}, {"one.txt", kManyNameRows - 1, true},
+      {"one.txt", kManyNameRows - 2, false}, {"*.txt", many + kManyNameRows - 1, true},
+      {"*.txt", many + kManyNameRows - 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keyword) + " limit " + std::to_string(c.limit));
+    SetScanRowsReachShare(rows / c.limit);
+    ASSERT_EQ(rows / (rows / c.limit), c.limit) << "a share giving the limit exactly";
+    const int64_t before = ScanRowsReachedFromNames();
+    KeywordSearch search(c.keyword);
+    rg_DaYeShuZu_int out;
+    ParallelScanRows(db, 4, order, &out, search, FileTypeSet{});
+    EXPECT_EQ(ScanRowsReachedFromNames() - before, c.reached ? 1 : 0);
+    std::vector<int32_t> expected;
+    for (int32_t id : ToVector(order))
+      if (id >= 0 && (NameOf(db, id) == "many.txt" || (NameOf(db, id) == "one.txt")) &&
+          (std::string(c.keyword) == "*.txt" || NameOf(db, id) == c.keyword))
+        expected.push_back(id);
+    EXPECT_EQ(ToVector(out), expected);
+  }
+  SetScanRowsReachShare(64);
+}
+
+// An order that scatters its names over many runs (each row of its own
+// rating) gives no name rows; the scans still give the pass's rows.
+TEST(RowScanReach, AnOrderOfScatteredNamesLeavesTheScanToThePass) {
+  rg_WenJianShuJuKu db;
+  db.AddField(L"文件评分", L"");
+  db.ResetFieldTable();
+  const FileId root = AddRow(db, "C:", -1, true);
+  for (int i = 0; i < 3000; ++i) {
+    const FileId id = AddRow(db, "n" + std::to_string(i % 3), root, false);
+    db.SetRatingRaw(id, uint16_t(i % 1500));
+  }
+  ASSERT_EQ(BuildDefaultOrder(db), 1);
+  const auto& order = GetDefaultOrder(db);
+  NameRowsView view;
+  EXPECT_FALSE(CurrentNameRows(db, order.data(), order.count(), &view));
+  SetScanRowsReachShare(1);
+  KeywordSearch search("n1");
+  rg_DaYeShuZu_int out;
+  ParallelScanRows(db, 4, order, &out, search, FileTypeSet{});
+  std::vector<int32_t> expected;
+  for (int32_t id : ToVector(order))
+    if (id >= 0 && NameOf(db, id) == "n1") expected.push_back(id);
+  EXPECT_EQ(ToVector(out), expected);
+  EXPECT_EQ(out.count(), 1000);
+  SetScanRowsReachShare(64);
+}
+
 }  // namespace

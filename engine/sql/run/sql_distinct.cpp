@@ -107,8 +107,8 @@ struct Places {
 
 namespace {
 
-// wholeOrderOnly: only where the list is the whole default order (the pass
-// in storage order), else false.
+// wholeOrderOnly: only where the list is the whole default order and lists
+// live rows alone, else false.
 bool SmallKeys(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPGChaXunJiHua& plan,
                const int32_t* rows, int32_t n, rg_DaYeShuZu_int& kept, bool wholeOrderOnly) {
   if (!context.database) return false;
@@ -190,58 +190,49 @@ bool SmallKeys(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const rg_SQLPG
     const int64_t from = int64_t(b) * kBlock, to = std::min<int64_t>(limit + 1, from + kBlock);
     std::fill(first + from, first + to, INT32_MAX);
   });
-  // The list is the whole default order: the rows are read in storage order
-  // (one pass as they lie, not a jump per row) and each value's first place
-  // is the least of its rows' places in the order.
+  // Over the whole default order: Ext and FName are a name's (Ext none for a
+  // folder), so each value's first place is the least of its names' runs'
+  // first places, where the name rows put them; the rows are not read.
   const auto& order = db.defaultOrderIds;
+  const bool wholeOrder = context.inputIsDefaultOrder && plan.sortColumns.empty() && db.defaultOrderBuilt &&
+                          n == order.count() && (rows == order.data() || std::equal(rows, rows + n, order.data()));
   rg_Zemlok_ShuJuKu::NameRowsView nameRows;
-  if (context.inputIsDefaultOrder && plan.sortColumns.empty() && db.defaultOrderBuilt && n == order.count() &&
-      n >= kBlock && (rows == order.data() || std::equal(rows, rows + n, order.data())) &&
-      rg_Zemlok_ShuJuKu::CurrentNameRows(db, order.data(), n, &nameRows) && nameRows.positions) {
-    const int32_t total = db.RowCount();
-    const int32_t* place = nameRows.positions;
-    std::atomic<int64_t> reached{0};
-    ParallelPositions(context, workers, (total + kBlock - 1) / kBlock, [&](int32_t b) {
-      const int32_t from = b * kBlock, to = std::min(total, from + kBlock);
-      int64_t mine = 0;
-      for (int32_t id = from; id < to; ++id) {
-        if (!db.GetLiveRow(id)) continue;
-        const int32_t at = place[id];
-        if (at < 0 || at >= n) {
-          odd.store(true, std::memory_order_relaxed);
-          return;
-        }
-        ++mine;
-        std::atomic_ref<int32_t> best(first[keyOf(id)]);
-        int32_t seen = best.load(std::memory_order_relaxed);
-        while (at < seen && !best.compare_exchange_weak(seen, at, std::memory_order_relaxed)) {
-        }
+  if (wholeOrder && !star && (column == kColExt || column == kColFName) &&
+      rg_Zemlok_ShuJuKu::CurrentNameRows(db, order.data(), n, &nameRows) && nameRows.names == names) {
+    ParallelPositions(context, workers, (names + kBlock - 1) / kBlock, [&](int32_t b) {
+      const int32_t from = b * kBlock, to = std::min(names, from + kBlock);
+      for (int32_t q = from; q < to; ++q) {
+        rg_Zemlok_ShuJuKu::ForEachNameRun(nameRows, q, [&](int32_t at, bool folder) {
+          const int32_t key = column == kColFName ? q : folder ? 0 : slotExt[q];
+          std::atomic_ref<int32_t> best(first[key]);
+          int32_t seen = best.load(std::memory_order_relaxed);
+          while (at < seen && !best.compare_exchange_weak(seen, at, std::memory_order_relaxed)) {
+          }
+        });
       }
-      reached.fetch_add(mine, std::memory_order_relaxed);
     });
-    if (odd.load()) return false;
-    if (reached.load() == n) {
-      std::vector<int32_t> firsts;
-      for (int64_t key = 0; key <= limit; ++key)
-        if (first[key] != INT32_MAX) firsts.push_back(first[key]);
-      std::sort(firsts.begin(), firsts.end());
-      if (!kept.Reserve(int32_t(firsts.size()))) return false;
-      kept.SetCountDiscard(0);
-      for (const int32_t at : firsts) kept.Append(order.data() + at, 1);
-      return true;
-    }
-    ParallelPositions(context, workers, int32_t((limit + kBlock) / kBlock), [&](int32_t b) {
-      const int64_t from = int64_t(b) * kBlock, to = std::min<int64_t>(limit + 1, from + kBlock);
-      std::fill(first + from, first + to, INT32_MAX);
-    });
+    std::vector<int32_t> firsts;
+    for (int64_t key = 0; key <= limit; ++key)
+      if (first[key] != INT32_MAX) firsts.push_back(first[key]);
+    std::sort(firsts.begin(), firsts.end());
+    if (!kept.Reserve(int32_t(firsts.size()))) return false;
+    kept.SetCountDiscard(0);
+    for (const int32_t at : firsts) kept.Append(order.data() + at, 1);
+    return true;
   }
-  if (wholeOrderOnly) return false;
+  // Else the list is the order itself, holes and all: any entry that is not
+  // a live row leaves it to the listed rows.
+  if (wholeOrderOnly && !wholeOrder) return false;
   std::vector<std::vector<int32_t>>& found = places->found;
   // Each value's first position in the list.
   ParallelPositions(context, workers, blocks, [&](int32_t b) {
     const int32_t from = b * kBlock, to = std::min(n, from + kBlock);
     for (int32_t i = from; i < to; ++i) {
       PrefetchSqlRows(db, rows, i, to, false);
+      if (wholeOrderOnly && !db.GetLiveRow(rows[i])) {
+        odd.store(true, std::memory_order_relaxed);
+        return;
+      }
       const int32_t key = keyOf(rows[i]);
       keys[i] = key;
       std::atomic_ref<int32_t> at(first[key]);

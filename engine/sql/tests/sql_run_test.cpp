@@ -1028,8 +1028,8 @@ TEST(SqlDistinct, SmallKeysKeepEachValuesFirstRow) {
   };
   SmallTable t(files(40000));
   sqltest::Fixture& f = sqltest::SharedFixture();
-  // wholeOrder: the input is the table's default order itself (the rows are
-  // then read in storage order and placed by their place in the order).
+  // wholeOrder: the input is the table's default order itself (Ext and FName
+  // then come from where the name rows put each name's runs).
   auto check = [&](rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, std::vector<int32_t> input, bool wholeOrder = false) {
     const auto* order = wholeOrder ? &rg_Zemlok_ShuJuKu::GetDefaultOrder(db) : nullptr;
     if (order) input.assign(order->data(), order->data() + order->count());
@@ -1095,6 +1095,12 @@ TEST(SqlDistinct, SmallKeysKeepEachValuesFirstRow) {
   for (const auto& [name, size] : files(3000))
     t.ids.push_back(sqltest::AddFixtureRow(t.db, {name + ".new" + std::to_string(size % 7), t.root, false, size}, number++));
   check(t.db, t.ids);
+  check(t.db, {}, true);
+  // Folders named as files: a name's folders and files lie in runs apart,
+  // and a folder has no Ext.
+  for (int k = 0; k < 60; ++k)
+    t.ids.push_back(sqltest::AddFixtureRow(t.db, {"f" + std::to_string(k) + tails[k % 8], t.root, true, 0}, number++));
+  rg_Zemlok_ShuJuKu::ResetDefaultOrder(t.db);
   check(t.db, {}, true);
   // A row renamed and one freed: the order and its places are made again.
   t.db.SetNameIndex(t.ids[39000], t.db.GetNameIndex(t.ids[41000]));
