@@ -37,7 +37,7 @@ const uint8_t* DatabaseIndexTables::RowPage(int32_t page) const {
   return page >= 0 && page < db_.PageCount() ? db_.GetRow(page << kRowPageShift) : nullptr;
 }
 uint8_t* DatabaseIndexTables::MutableRowPage(int32_t page) {
-  return page >= 0 && page < db_.PageCount() ? db_.MutableRow(page << kRowPageShift) : nullptr;
+  return db_.MutablePage(page);
 }
 
 bool DatabaseIndexTables::CreateRows(int32_t count, int32_t stride) {

@@ -4,6 +4,7 @@
 #include "engine/database/rows/row_store.h"
 
 #include <algorithm>
+#include <new>
 
 #include "engine/database/rows/page_memory.h"
 
@@ -15,6 +16,17 @@ std::atomic<uint64_t> g_treeClock{0};  // one sequence for every table
 
 void rg_NeiCunShuJu::NoteTreeChanged() {
   treeVersion_.store(g_treeClock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+bool rg_NeiCunShuJu::RowChunksWrittenSince(uint64_t since, int32_t most, std::vector<int32_t>* chunks) const {
+  chunks->clear();
+  if (wholeWritten_ > since) return false;
+  for (size_t c = 0; c < chunkWritten_.size(); ++c) {
+    if (chunkWritten_[c] <= since) continue;
+    if (int32_t(chunks->size()) >= most) return false;
+    chunks->push_back(int32_t(c));
+  }
+  return true;
 }
 
 void rg_NeiCunShuJu::NewRowsVersion() {
@@ -30,6 +42,7 @@ const wchar_t* const kKnownFieldNames[kKnownFieldCount] = {
 rg_NeiCunShuJu::rg_NeiCunShuJu() {
   // A table made where a dead one was never shares its versions.
   rowsVersion_.store(g_treeClock.fetch_add(1, std::memory_order_relaxed) + 1);
+  wholeWritten_ = rowsVersion_.load();
   meta_.EnableLock();
   valuePool_.BindBlockPolicy(&rg_NeiCunShuJu::PoolBlockPolicy, this);
 }
@@ -57,6 +70,11 @@ uint8_t* rg_NeiCunShuJu::EnsurePage(FileId id) {
   while (page >= pages_.size()) {
     const size_t bytes = size_t(rowStride_) * kRowsPerPage;
     pages_.push_back({});
+    try {
+      chunkWritten_.resize(pages_.size() << (kRowPageShift - kWriteChunkShift), wholeWritten_);
+    } catch (const std::bad_alloc&) {
+      // Writes to rows past the marks count as writes anywhere.
+    }
     rg_IDChengYuan& p = pages_.back();
     p.memory = TakePreparedPage(bytes);
     if (!p.memory) p.memory = static_cast<uint8_t*>(zem::db::AllocPages(bytes));
@@ -96,6 +114,7 @@ zem::db::PageRegion rg_NeiCunShuJu::ExpectBulkRows(int64_t rows) {
   const int64_t end = int64_t(pages_.size()) * kRowsPerPage;  // rows the pages hold
   if (rowCount_ < end && pages_.back().memory) {
     const FileId first = std::max<FileId>(rowCount_, FileId(end - kRowsPerPage));
+    NoteRowsWritten();  // the caller touches the rest of the page
     rest.memory = MutableRow(first);
     rest.bytes = size_t(end - first) * size_t(rowStride_);
   }
@@ -165,6 +184,7 @@ int rg_NeiCunShuJu::Clear() {
   if (locked) meta_.Unlock();
   for (rg_IDChengYuan& p : pages_) zem::db::FreePages(p.memory);
   pages_.clear();
+  chunkWritten_.clear();
   DropPreparedPage();
   rowCount_ = 0;
   valuePool_.Clear();

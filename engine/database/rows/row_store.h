@@ -74,6 +74,9 @@ extern const wchar_t* const kKnownFieldNames[kKnownFieldCount];
 constexpr int kRowPageShift = 17;
 constexpr int32_t kRowsPerPage = 1 << kRowPageShift;  // 131072
 constexpr int32_t kRowSlotMask = kRowsPerPage - 1;     // 0x1FFFF
+// Rows per chunk of the write marks (RowChunksWrittenSince).
+constexpr int32_t kWriteChunkShift = 12;
+constexpr int32_t kRowsPerWriteChunk = 1 << kWriteChunkShift;
 constexpr int32_t kFreeSlotMark = -2;                  // first int32 of a free slot
 constexpr int32_t kCoreRowStride = 17;
 constexpr int32_t kFullRowStride = 42;
@@ -126,13 +129,19 @@ class rg_NeiCunShuJu {
   // goes through these three (or the store's own slot and page handling),
   // and each marks the rows written (RowsVersion); a pointer is written only
   // under the write level that took it.
+  // MutableRow and MutableLiveRow give one row (its chunk is marked);
+  // MutablePage gives an existing page's memory, for many of its rows.
   uint8_t* MutableRow(FileId id) {
-    NoteRowsWritten();
+    NoteRowWritten(id);
     return const_cast<uint8_t*>(GetRow(id));
   }
   uint8_t* MutableLiveRow(FileId id) {
-    NoteRowsWritten();
+    NoteRowWritten(id);
     return const_cast<uint8_t*>(GetLiveRow(id));
+  }
+  uint8_t* MutablePage(int32_t page) {
+    NoteRowsWritten();
+    return page >= 0 && page < PageCount() ? const_cast<uint8_t*>(GetRow(FileId(page) << kRowPageShift)) : nullptr;
   }
   // The memory of id's page, creating pages as needed; null when the stride
   // is 0 or the memory cannot be had.
@@ -176,9 +185,25 @@ class rg_NeiCunShuJu {
     return rowsVersion_.load(std::memory_order_seq_cst);
   }
   uint64_t RowsVersion() const { return rowsVersion_.load(std::memory_order_acquire); }
+  // Rows may be written anywhere (many rows, the row count, the layout).
   void NoteRowsWritten() {
     if (rowsWatched_.load(std::memory_order_relaxed)) NewRowsVersion();
+    wholeWritten_ = rowsVersion_.load(std::memory_order_relaxed);
   }
+  // One row's bytes are written: its chunk of kRowsPerWriteChunk rows takes
+  // the version.
+  void NoteRowWritten(FileId id) {
+    if (rowsWatched_.load(std::memory_order_relaxed)) NewRowsVersion();
+    const uint64_t now = rowsVersion_.load(std::memory_order_relaxed);
+    const uint32_t chunk = uint32_t(id) >> kWriteChunkShift;
+    if (chunk < chunkWritten_.size()) chunkWritten_[chunk] = now;
+    else wholeWritten_ = now;
+  }
+  // Whether every write of the rows since `since` (a RowsVersion of this
+  // table) was of single rows in at most `most` chunks: their numbers,
+  // ascending, into *chunks (chunk c holds the ids from c <<
+  // kWriteChunkShift); false when rows were written more widely since.
+  bool RowChunksWrittenSince(uint64_t since, int32_t most, std::vector<int32_t>* chunks) const;
   int32_t RowStride() const { return rowStride_; }
   int32_t PageCount() const { return int32_t(pages_.size()); }
   const std::vector<rg_ShuJuKuZiDuan>& Fields() const { return fields_; }
@@ -216,6 +241,8 @@ class rg_NeiCunShuJu {
   void NewRowsVersion();
   mutable std::atomic<bool> rowsWatched_{false};
   std::atomic<uint64_t> rowsVersion_{0};  // from the shared clock at construction
+  uint64_t wholeWritten_ = 0;             // the version of the last write anywhere
+  std::vector<uint64_t> chunkWritten_;    // by chunk of the pages: the version of its last row write
   std::unordered_map<zem::Text, int32_t> fieldIndex_;
   int32_t rowStride_ = 0;
   std::deque<int32_t> freeSlots_;

@@ -320,38 +320,39 @@ TEST(RowsVersion, EveryWriterOfTheRowsGivesANewValue) {
   };
   const struct {
     const char* writer;
+    bool single;  // single rows written (their chunks marked), else rows anywhere
     std::function<void(Table&)> write;
   } cases[] = {
-      {"SetSize", [](Table& t) { t.db.SetSize(t.file, 5000); }},
-      {"AddSizeDelta", [](Table& t) { t.db.AddSizeDelta(t.file, -1); }},
-      {"SetAttributes", [](Table& t) { t.db.SetAttributes(t.file, 0x20); }},
-      {"SetModifyTime", [](Table& t) { t.db.SetTime40(t.file, kKnownModifyTime, 12345); }},
-      {"SetRatingRaw", [](Table& t) { t.db.SetRatingRaw(t.file, 3); }},
-      {"AddRating", [](Table& t) { t.db.AddRating(t.file, 1); }},
-      {"SetFileNumber", [](Table& t) { t.db.SetFileNumber(t.file, 99); }},
-      {"SetFileType", [](Table& t) { t.db.SetFileType(t.file, 2); }},
-      {"SetParent", [](Table& t) { t.db.SetParent(t.file, t.root); }},
-      {"SetNameIndex", [](Table& t) { t.db.SetNameIndex(t.file, t.db.NameStore().FindOrAddName(View("h"))); }},
-      {"ComputeDirectorySizes", [](Table& t) { t.db.ComputeDirectorySizes(0); }},
-      {"FreeRow", [](Table& t) { t.db.FreeRow(t.file); }},
-      {"AllocRow", [](Table& t) {
+      {"SetSize", true, [](Table& t) { t.db.SetSize(t.file, 5000); }},
+      {"AddSizeDelta", true, [](Table& t) { t.db.AddSizeDelta(t.file, -1); }},
+      {"SetAttributes", true, [](Table& t) { t.db.SetAttributes(t.file, 0x20); }},
+      {"SetModifyTime", true, [](Table& t) { t.db.SetTime40(t.file, kKnownModifyTime, 12345); }},
+      {"SetRatingRaw", true, [](Table& t) { t.db.SetRatingRaw(t.file, 3); }},
+      {"AddRating", true, [](Table& t) { t.db.AddRating(t.file, 1); }},
+      {"SetFileNumber", true, [](Table& t) { t.db.SetFileNumber(t.file, 99); }},
+      {"SetFileType", true, [](Table& t) { t.db.SetFileType(t.file, 2); }},
+      {"SetParent", true, [](Table& t) { t.db.SetParent(t.file, t.root); }},
+      {"SetNameIndex", false, [](Table& t) { t.db.SetNameIndex(t.file, t.db.NameStore().FindOrAddName(View("h"))); }},
+      {"ComputeDirectorySizes", false, [](Table& t) { t.db.ComputeDirectorySizes(0); }},
+      {"FreeRow", true, [](Table& t) { t.db.FreeRow(t.file); }},
+      {"AllocRow", false, [](Table& t) {
          zem::Text err;
          t.db.AllocRow(0, &err);
        }},
-      {"AllocRow reusing a freed slot", [](Table& t) {
+      {"AllocRow reusing a freed slot", true, [](Table& t) {
          zem::Text err;
          t.db.FreeRow(t.file);
          (void)t.db.WatchRows();
          t.db.AllocRow(1, &err);
        }},
-      {"MutableLiveRow", [](Table& t) {
+      {"MutableLiveRow", true, [](Table& t) {
          StoreField<uint32_t>(t.db.MutableLiveRow(t.file) + t.db.KnownFieldOffset(kKnownSize), 1);
        }},
-      {"MutableRow", [](Table& t) { t.db.MutableRow(t.file)[t.db.KnownFieldOffset(kKnownRating)] = 9; }},
-      {"EnsurePage", [](Table& t) { t.db.EnsurePage(kRowsPerPage); }},
-      {"Clear", [](Table& t) { t.db.Clear(); }},
-      {"ResetFieldTable", [](Table& t) { t.db.ResetFieldTable(); }},
-      {"ResolveFieldOffsets", [](Table& t) { t.db.ResolveFieldOffsets(); }},
+      {"MutableRow", true, [](Table& t) { t.db.MutableRow(t.file)[t.db.KnownFieldOffset(kKnownRating)] = 9; }},
+      {"EnsurePage", false, [](Table& t) { t.db.EnsurePage(kRowsPerPage); }},
+      {"Clear", false, [](Table& t) { t.db.Clear(); }},
+      {"ResetFieldTable", false, [](Table& t) { t.db.ResetFieldTable(); }},
+      {"ResolveFieldOffsets", false, [](Table& t) { t.db.ResolveFieldOffsets(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.writer);
@@ -361,6 +362,11 @@ TEST(RowsVersion, EveryWriterOfTheRowsGivesANewValue) {
     c.write(t);
     const uint64_t after = t.db.RowsVersion();
     EXPECT_NE(after, v);
+    std::vector<int32_t> chunks;
+    EXPECT_EQ(t.db.RowChunksWrittenSince(v, 8, &chunks), c.single);
+    if (c.single) EXPECT_EQ(chunks, std::vector<int32_t>{0});
+    EXPECT_TRUE(t.db.RowChunksWrittenSince(after, 8, &chunks));
+    EXPECT_TRUE(chunks.empty());
     // Watched again, the next write gives yet another value.
     EXPECT_EQ(t.db.WatchRows(), after);
     t.db.NoteRowsWritten();
@@ -387,6 +393,33 @@ TEST(RowsVersion, EveryWriterOfTheRowsGivesANewValue) {
   a.emplace();
   EXPECT_NE(a->RowsVersion(), dead);
   EXPECT_NE(a->WatchRows(), v);
+  std::vector<int32_t> chunks;
+  EXPECT_FALSE(a->RowChunksWrittenSince(dead, 8, &chunks)) << "a new table is written anywhere since";
+}
+
+// Single rows written in chunks apart are told by chunk, up to the most
+// asked; many rows through a page, any number of chunks past the most.
+TEST(RowsVersion, SingleRowWritesAreToldByTheirChunks) {
+  rg_WenJianShuJuKu db;
+  EnableAllFields(db);
+  db.ResetFieldTable();
+  const FileId root = AddRow(db, "C:", -1, true);
+  for (int i = 0; i < 3 * kRowsPerWriteChunk; ++i) AddRow(db, "f" + std::to_string(i % 50), root, false, i);
+  std::vector<int32_t> chunks;
+  uint64_t v = db.WatchRows();
+  db.SetSize(2 * kRowsPerWriteChunk + 5, 1);
+  db.SetSize(10, 1);
+  db.FreeRow(2 * kRowsPerWriteChunk + 9);
+  EXPECT_TRUE(db.RowChunksWrittenSince(v, 2, &chunks));
+  EXPECT_EQ(chunks, (std::vector<int32_t>{0, 2}));
+  EXPECT_FALSE(db.RowChunksWrittenSince(v, 1, &chunks)) << "more chunks than the most asked";
+  v = db.WatchRows();
+  db.SetSize(kRowsPerWriteChunk, 1);
+  EXPECT_TRUE(db.RowChunksWrittenSince(v, 1, &chunks));
+  EXPECT_EQ(chunks, std::vector<int32_t>{1});
+  v = db.WatchRows();
+  ASSERT_NE(db.MutablePage(0), nullptr);
+  EXPECT_FALSE(db.RowChunksWrittenSince(v, 8, &chunks));
 }
 
 TEST(MemorySize, GrowsWithRowsAndNames) {

@@ -29,20 +29,20 @@ Kept& State() {
   return *kept;
 }
 
-std::atomic<int64_t> gAnswered{0};
+std::atomic<int64_t> gAnswered{0}, gBroughtUpToDate{0};
 
 }  // namespace
 
-bool FindKeptBestRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, uint64_t version, int32_t column,
-                      bool descending, int32_t keep, std::vector<SqlKeyedRow>* rows) {
+bool FindKeptBestRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, int32_t column, bool descending, int32_t keep,
+                      uint64_t* version, std::vector<SqlKeyedRow>* rows) {
   Kept& k = State();
   std::lock_guard<std::mutex> hold(k.lock);
   for (KeptSet& s : k.sets) {
-    if (s.table != &db || s.version != version || s.column != column || s.descending != descending) continue;
+    if (s.table != &db || s.column != column || s.descending != descending) continue;
     if (int64_t(s.rows.size()) < keep) return false;
     s.used = ++k.clock;
+    *version = s.version;
     *rows = s.rows;
-    gAnswered.fetch_add(1, std::memory_order_relaxed);
     return true;
   }
   return false;
@@ -74,6 +74,12 @@ void KeepBestRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, uint64_t versi
   slot->rows = std::move(rows);
 }
 
+void NoteAnsweredFromKeptSet(bool broughtUpToDate) {
+  gAnswered.fetch_add(1, std::memory_order_relaxed);
+  if (broughtUpToDate) gBroughtUpToDate.fetch_add(1, std::memory_order_relaxed);
+}
+
 int64_t SqlTopRowsFromKeptSets() { return gAnswered.load(); }
+int64_t SqlKeptSetsBroughtUpToDate() { return gBroughtUpToDate.load(); }
 
 }  // namespace rg_Zemlok_SQL

@@ -14,10 +14,11 @@ namespace rg_Zemlok_SQL {
 
 using SqlKeyedRow = std::pair<int64_t, int32_t>;  // key, id
 
-// The kept set of (table, version, column, order), when it holds at least
-// `keep` rows: its rows, best first, into *rows.
-bool FindKeptBestRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, uint64_t version, int32_t column,
-                      bool descending, int32_t keep, std::vector<SqlKeyedRow>* rows);
+// The kept set of (table, column, order), when it holds at least `keep`
+// rows: its rows, best first, into *rows and the table's RowsVersion it was
+// kept at into *version.
+bool FindKeptBestRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, int32_t column, bool descending, int32_t keep,
+                      uint64_t* version, std::vector<SqlKeyedRow>* rows);
 
 // Keeps rows (best first, closed as above) for the table at version, in
 // place of an older set of the same column and order. A few sets are kept
@@ -25,7 +26,11 @@ bool FindKeptBestRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, uint64_t v
 void KeepBestRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, uint64_t version, int32_t column,
                   bool descending, std::vector<SqlKeyedRow> rows);
 
-// The queries answered from a kept set so far.
+// A query answered from a kept set (as kept, or brought up to date).
+void NoteAnsweredFromKeptSet(bool broughtUpToDate);
+// The queries answered from a kept set so far; of those, the ones whose set
+// was brought up to date after writes of single rows.
 int64_t SqlTopRowsFromKeptSets();
+int64_t SqlKeptSetsBroughtUpToDate();
 
 }  // namespace rg_Zemlok_SQL

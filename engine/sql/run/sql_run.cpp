@@ -800,6 +800,44 @@ bool BestRowsByStorageOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, c
   return true;
 }
 
+// A kept set of best rows (best first, equal keys by id; every live row
+// whose key is at least as good as its last one's) made at version `since`,
+// brought to the rows as they are when only single rows were written since,
+// in a few chunks: its rows outside them stand, and those chunks' live rows
+// at least as good as the last key join them. False when rows were written
+// more widely (the pass runs again).
+bool BringBestRowsUpToDate(const rg_WenJianShuJuKu& db, const SqlRowInt& direct, bool desc, uint64_t since,
+                           std::vector<SqlKeyedRow>& rows) {
+  using rg_Zemlok_ShuJuKu::kRowsPerWriteChunk;
+  using rg_Zemlok_ShuJuKu::kWriteChunkShift;
+  const int32_t chunkCount = int32_t((int64_t(db.RowCount()) + kRowsPerWriteChunk - 1) >> kWriteChunkShift);
+  std::vector<int32_t> chunks;
+  if (rows.empty() || !db.RowChunksWrittenSince(since, std::max(1, chunkCount / 4), &chunks)) return false;
+  auto better = [desc](int64_t a, int64_t b) { return desc ? a > b : a < b; };
+  const int64_t bound = rows.back().first;
+  auto written = [&](FileId id) {
+    return std::binary_search(chunks.begin(), chunks.end(), int32_t(uint32_t(id) >> kWriteChunkShift));
+  };
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const SqlKeyedRow& e) { return written(e.second); }),
+             rows.end());
+  const int64_t count = db.RowCount();
+  for (const int32_t c : chunks) {
+    const int64_t from = int64_t(c) << kWriteChunkShift;
+    const int64_t to = std::min<int64_t>(count, from + kRowsPerWriteChunk);
+    for (int64_t i = from; i < to; ++i) {
+      const FileId id = FileId(i);
+      const uint8_t* row = db.GetLiveRow(id);
+      if (!row) continue;
+      const int64_t key = direct.Read(row, id);
+      if (!better(bound, key)) rows.emplace_back(key, id);
+    }
+  }
+  std::sort(rows.begin(), rows.end(), [&](const SqlKeyedRow& a, const SqlKeyedRow& c) {
+    return better(a.first, c.first) || (a.first == c.first && a.second < c.second);
+  });
+  return true;
+}
+
 // ORDER BY one integer key with a short LIMIT over most of the table, no
 // WHERE and no scope: the table's best rows by the key (read in storage
 // order, or kept from an earlier query while the rows stand) give the key
@@ -822,7 +860,17 @@ bool TopByStorageOrder(const rg_SQLXiangLiangZhiHangShangXiaWen& context, const 
   const bool byRow = top.item->function == 0 && SqlColumnIsInteger(top.item->column) && direct.Init(db, top.item->column);
   const uint64_t version = byRow ? db.WatchRows() : 0;
   std::vector<SqlKeyedRow> bestRows;
-  if (!byRow || !FindKeptBestRows(db, version, top.item->column, desc, keep, &bestRows)) {
+  uint64_t keptAt = 0;
+  bool fromKept = byRow && FindKeptBestRows(db, top.item->column, desc, keep, &keptAt, &bestRows);
+  const bool brought = fromKept && keptAt != version;
+  if (brought) {
+    fromKept = BringBestRowsUpToDate(db, direct, desc, keptAt, bestRows) && int32_t(bestRows.size()) >= keep &&
+               bestRows.size() <= kMostKeptBestRows;
+    if (fromKept) KeepBestRows(db, version, top.item->column, desc, bestRows);
+  }
+  if (fromKept) {
+    NoteAnsweredFromKeptSet(brought);
+  } else {
     if (!BestRowsByStorageOrder(context, host, top, byRow ? &direct : nullptr,
                                 byRow ? std::max(keep, kKeptBestRows) : keep, bestRows))
       return false;

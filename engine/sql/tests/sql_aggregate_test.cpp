@@ -1292,6 +1292,71 @@ TEST(SqlGroupScan, KeptBestRowsFollowEveryWriterOfTheRows) {
   }
 }
 
+// After writes of single rows in a few chunks, a kept set is brought up to
+// date from those chunks alone; writes through a page, in more chunks, or
+// ones that leave the set short of the LIMIT run the pass again. Every
+// window is the full sort's.
+TEST(SqlGroupScan, KeptBestRowsAreBroughtUpToDateFromTheChunksWritten) {
+  FolderTree tree(17);
+  rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = tree.db;
+  rg_Zemlok_ShuJuKu::ResetDefaultOrder(db);
+  rg_Zemlok_ShuJuKu::GetDefaultOrder(db);
+  ASSERT_GE(db.RowCount(), 9 * rg_Zemlok_ShuJuKu::kRowsPerWriteChunk);
+  const rg_SQLPGChaXunJiHua plan = Compiled("SELECT * FROM alltable ORDER BY Size DESC LIMIT 250");
+  auto run = [&] {
+    rg_DaYeShuZu_int rows;
+    rg_SQLShuChuLieBiaoLei output;
+    std::string error;
+    EXPECT_TRUE(RunSqlQuery(nullptr, db, plan, tree.Order(), rows, output, &error)) << error;
+    return std::vector<FileId>(rows.data(), rows.data() + rows.count());
+  };
+  auto best = [&] { return StableTopWindow(db, tree.Order(), plan); };
+  auto chunkOf = [](FileId id) { return int32_t(id >> rg_Zemlok_ShuJuKu::kWriteChunkShift); };
+  auto fileIn = [&](int32_t chunk, int64_t most) {
+    for (FileId id = chunk * rg_Zemlok_ShuJuKu::kRowsPerWriteChunk; id < db.RowCount(); ++id)
+      if (db.IsIdValid(id) && !db.IsDir(id) && int64_t(db.GetSize(id)) <= most) return id;
+    return FileId(-1);
+  };
+  const struct {
+    const char* writer;
+    bool brought;  // the kept set brought up to date (else the pass again)
+    std::function<void()> write;
+  } cases[] = {
+      {"a small file raised to the top", true, [&] { db.SetSize(fileIn(3, 300), 1 << 23); }},
+      {"the best file taken to nothing", true, [&] { db.SetSize(best()[0], 0); }},
+      {"the second best freed", true, [&] { db.FreeRow(best()[1]); }},
+      {"two chunks written", true, [&] {
+         db.SetSize(fileIn(1, 300), (1 << 22) + 1);
+         db.SetSize(fileIn(7, 300), (1 << 22) + 7);
+       }},
+      {"three chunks written", false, [&] {
+         for (const int32_t c : {0, 4, 8}) db.SetSize(fileIn(c, 300), (1 << 22) + c);
+       }},
+      {"a page's rows written", false, [&] { ASSERT_NE(db.MutablePage(0), nullptr); }},
+      {"ten of the best in one chunk taken to nothing (the set falls short)", false, [&] {
+         std::map<int32_t, std::vector<FileId>> byChunk;
+         for (const FileId id : best()) byChunk[chunkOf(id)].push_back(id);
+         auto most = byChunk.begin();
+         for (auto it = byChunk.begin(); it != byChunk.end(); ++it)
+           if (it->second.size() > most->second.size()) most = it;
+         ASSERT_GE(most->second.size(), 10u);
+         for (size_t k = 0; k < 10; ++k) db.SetSize(most->second[k], 0);
+       }},
+      {"then a single row again", true, [&] { db.SetSize(fileIn(5, 300), 1 << 21); }},
+  };
+  EXPECT_EQ(run(), best());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.writer);
+    c.write();
+    const int64_t before = SqlKeptSetsBroughtUpToDate();
+    EXPECT_EQ(run(), best());
+    EXPECT_EQ(SqlKeptSetsBroughtUpToDate() - before, c.brought ? 1 : 0);
+    const int64_t kept = SqlTopRowsFromKeptSets();
+    EXPECT_EQ(run(), best());
+    EXPECT_EQ(SqlTopRowsFromKeptSets() - kept, 1) << "answered as kept";
+  }
+}
+
 // The storage-order passes read integer columns from the row bytes: the
 // values SqlColumnIntValue gives, with and without the optional fields.
 TEST(SqlGroupScan, RowIntegersEqualTheColumnReaders) {
