@@ -7,6 +7,7 @@
 #include "app/links/rename.h"
 #include "app/links/shell_files.h"
 #include "app/links/system_texts.h"
+#include "app/links/text_drag.h"
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/manager/manager.h"
 #include "app/pluginhost/pluginhost.h"
@@ -58,6 +59,9 @@ void InstallSearchBoxRoutes() {
   r.framePaintEnd = ZemFramePaintEnd;
   r.previewRequest = ZemPreviewRequest;
   r.renameActive = ZemRenameActive;
+  r.cutRowsClear = ZemCutRowsClear;
+  r.dragTextOut = ZemDragTextOut;
+  r.dismissWindow = ZemDismissWindow;
   r.pluginModeCount = ZemPluginModeCount;
   r.pluginModeAt = ZemPluginModeAt;
   r.pluginModeGet = ZemPluginModeGet;

@@ -5,7 +5,6 @@
 #include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/config/apply_settings.h"
-#include "app/links/shell_files.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/window_layout.h"
@@ -13,7 +12,6 @@
 #include "app/searchbox/searchbox.h"
 #include "app/shell/bridge/submission.h"
 #include "app/base/win32.h"
-#include "app/shell/window/placement.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/ui/render/device_resources.h"
 
@@ -186,7 +184,7 @@ bool ZemSearchBoxKeyDown(unsigned vk) {
   // 13.
   if (vk == kEsc) {
     if (!Edit(w).text.empty()) ZemSearchBoxEraseText();
-    else if (w->hwnd) ZemDismissWindow(w->hwnd);
+    else if (w->hwnd) zem::box_up::DismissWindow(w->hwnd);
     return true;
   }
   // 14.
@@ -404,7 +402,7 @@ void ZemListResetForSearch(ZemSearchWindow* w) {
   // New rows: the list starts at the top, and the cut marks (row positions
   // of the old rows) would grey other files.
   w->listView.verticalOffset = 0;
-  ZemCutRowsClear();
+  zem::box_up::CutRowsClear();
 }
 
 void ZemSetSearchText(const std::wstring& text) {

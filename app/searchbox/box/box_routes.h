@@ -1,6 +1,7 @@
 // What the search box asks of the folders above it: the views (the key walk
 // over capsules, the aggregate, the selection, the icon view, the frame's
-// paint bracket), shell integration (the rename box) and the plug-in host
+// paint bracket), shell integration (the rename box, the cut marks, text
+// drags), the shell (dismissing the window) and the plug-in host
 // (its search modes, input interception, the panel's keyboard, the box's
 // menu items, window tokens). The program installs the table at start;
 // tests install recording fakes. An empty slot answers false, 0 or nothing;
@@ -42,6 +43,12 @@ struct ZemSearchBoxRoutes {
   void (*previewRequest)() = nullptr;
   // ---- Shell integration ----
   bool (*renameActive)() = nullptr;
+  // New rows: the cut marks (row positions of the old rows) go.
+  void (*cutRowsClear)() = nullptr;
+  // Drags the text out of the window (the drop's result code).
+  long (*dragTextOut)(const std::wstring& text) = nullptr;
+  // ---- The shell: the main window hides, another closes ----
+  void (*dismissWindow)(HWND window) = nullptr;
   // ---- Plug-in host ----
   // The search modes of enabled plug-ins with the searchModes capability;
   // at: false past the end; get: false when the plug-in is off or the mode is gone.
@@ -91,6 +98,13 @@ inline void PreviewRequest() {
   if (R().previewRequest) R().previewRequest();
 }
 inline bool RenameActive() { return R().renameActive && R().renameActive(); }
+inline void CutRowsClear() {
+  if (R().cutRowsClear) R().cutRowsClear();
+}
+inline long DragTextOut(const std::wstring& text) { return R().dragTextOut ? R().dragTextOut(text) : 0; }
+inline void DismissWindow(HWND window) {
+  if (R().dismissWindow) R().dismissWindow(window);
+}
 inline int PluginModeCount() { return R().pluginModeCount ? R().pluginModeCount() : 0; }
 inline bool PluginModeAt(int32_t index, ZemPluginModeRef* out) {
   return R().pluginModeAt && R().pluginModeAt(index, out);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/links/text_drag.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/searchbox/box/neighbours.h"
@@ -316,7 +315,7 @@ void ZemCapsuleDrag(int x, int y) {
   EndDrag();
   ZemCapsuleBlockSelClear();
   Capture(w->hwnd, false);
-  if (!text.empty() && w->hwnd) ZemDragTextOut(text);
+  if (!text.empty() && w->hwnd) zem::box_up::DragTextOut(text);
 }
 
 bool ZemSearchBoxDblClick(int x, int y) {

@@ -3,7 +3,10 @@
 #include "app/pluginhost/contrib.h"
 #include "app/preview/preview.h"
 #include "app/searchbox/box/box_routes.h"
+#include "app/links/shell_files.h"
+#include "app/links/text_drag.h"
 #include "app/searchbox/searchbox.h"
+#include "app/shell/window/placement.h"
 #include "app/views/views.h"
 #include "app/shell/tests/fake_neighbours.h"
 
@@ -72,6 +75,9 @@ ZemSearchBoxRoutes FakeRoutes() {
   r.framePaintEnd = FramePaintEnd;
   r.previewRequest = ZemPreviewRequest;
   r.renameActive = RenameActive;
+  r.cutRowsClear = ZemCutRowsClear;
+  r.dragTextOut = ZemDragTextOut;
+  r.dismissWindow = ZemDismissWindow;
   r.pluginModeCount = PluginModeCount;
   r.pluginModeAt = PluginModeAt;
   r.pluginModeGet = PluginModeGet;
