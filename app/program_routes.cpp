@@ -23,7 +23,7 @@
 #include "app/searchbox/layout/box_mouse.h"
 #include "app/searchbox/modes/mode_dialog.h"
 #include "app/searchbox/suggest/suggest.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/shell/guide/guide.h"
 #include "app/core/model/search_window.h"
 #include "app/base/scale.h"

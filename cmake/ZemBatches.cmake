@@ -145,8 +145,9 @@ set(ZEM_LIBRARY_FILES_REPLACED
   app/preview/model/preview_state.cpp
   app/preview/paint/pane_paint.cpp
   app/preview/plugins/panel_host.cpp
-  app/searchbox/sentence/contains_chips.cpp
   app/core/bridge/engine_busy.cpp
+  app/searchbox/compile/submission.cpp
+  app/searchbox/sentence/contains_chips.cpp
   app/shell/window/list_services.cpp
   app/shell/window/placement.cpp
   app/ui/controls/notice_text.cpp

@@ -12,7 +12,7 @@
 #include "app/searchbox/sentence/nl_json.h"
 #include "app/settings/settings.h"
 #include "app/core/bridge/bridge.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/core/model/search_window.h"
 #include "app/base/program_utils.h"
 #include "app/base/win32.h"

@@ -13,7 +13,7 @@
 #include "app/searchbox/box/search_box.h"        // the box's text, blur, dropped modes
 #include "app/searchbox/layout/window_layout.h"  // ZemLayoutWindow
 #include "app/searchbox/searchbox.h"             // ZemPluginDimsRebuild
-#include "app/shell/bridge/submission.h"         // ZemStartSearch
+#include "app/searchbox/compile/submission.h"         // ZemStartSearch
 #include "app/shell/start/activity.h"
 #include "app/views/frame/frame.h"               // ZemSidebarResetAll
 

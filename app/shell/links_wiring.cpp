@@ -19,7 +19,7 @@
 #include "app/settings/input/input.h"
 #include "app/settings/settings.h"
 #include "app/core/bridge/bridge.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/base/debug_switches.h"
 #include "app/shell/start/startup.h"

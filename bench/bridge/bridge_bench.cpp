@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/core/bridge/bridge.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/core/model/search_window.h"
 #include "app/base/win32.h"
 #include "bench/bench_timing.h"

@@ -19,7 +19,7 @@
 #include "app/searchbox/suggest/suggest.h"
 #include "app/config/config_model.h"
 #include "app/config/settings_files.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/core/model/search_window.h"
 #include "app/base/win32.h"
 #include "app/shell/window/drawing_surface.h"

@@ -20,7 +20,7 @@
 #include "app/preview/plugins/answers.h"
 #include "app/preview/preview.h"
 #include "app/core/bridge/bridge.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/core/model/search_window.h"
 #include "app/base/program_utils.h"
 #include "app/base/scale.h"

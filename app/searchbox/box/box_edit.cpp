@@ -10,7 +10,7 @@
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/win32.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/ui/render/device_resources.h"

@@ -10,7 +10,7 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 
 namespace {
 

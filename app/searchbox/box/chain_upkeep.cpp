@@ -8,7 +8,7 @@
 #include "app/searchbox/box/neighbours.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"
 #include "app/base/scale.h"

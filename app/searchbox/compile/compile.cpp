@@ -15,7 +15,7 @@
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/snapshot.h"
 #include "app/core/bridge/bridge.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/core/model/search_window.h"
 #include "app/base/program_utils.h"
 #include "zemlok.h"

@@ -14,7 +14,7 @@
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/snapshot.h"
 #include "app/core/bridge/bridge.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/localisation.h"
 #include "zemlok.h"
 

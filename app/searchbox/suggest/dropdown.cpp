@@ -9,7 +9,7 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/modes/modes.h"
 #include "app/searchbox/suggest/suggest.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/scale.h"
 #include "app/base/win32.h"
 

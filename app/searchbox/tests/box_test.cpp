@@ -5,7 +5,7 @@
 #include "app/plainspeech/drive.h"
 #include "app/plainspeech/time_calendar.h"
 #include "app/searchbox/model/places.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/views/frame/neighbours.h"
 #include "app/views/neighbours.h"

@@ -19,7 +19,7 @@
 #include "app/settings/settings.h"
 #include "app/settings/shell/state.h"
 #include "app/core/bridge/bridge.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"
 #include "app/base/scale.h"

@@ -1,7 +1,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "app/shell/window/main_window.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "app/shell/window/drawing_surface.h"
 #include "app/shell/window/main_window.h"

@@ -1,4 +1,4 @@
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/shell/tests/shell_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app/config/config_model.h"
 #include "app/pluginhost/pluginhost.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/core/model/search_window.h"
 #include "app/base/win32.h"
 #include "app/ui/skin/palette.h"

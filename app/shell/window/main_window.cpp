@@ -27,7 +27,7 @@
 #include "app/views/views.h"
 #include "app/core/bridge/bridge.h"
 #include "app/core/bridge/job_queue.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/localisation.h"
 #include "app/base/message_box.h"
 #include "app/core/model/search_window.h"

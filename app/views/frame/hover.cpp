@@ -5,7 +5,7 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/views/views.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/win32.h"
 #include "app/shell/window/placement.h"
 #include "app/views/frame/capsules.h"

@@ -6,7 +6,7 @@
 #include "app/config/config_model.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/ui/controls/notices.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"
 #include "app/base/scale.h"

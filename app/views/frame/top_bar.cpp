@@ -3,7 +3,7 @@
 // area with its placeholder hint and capsule example.
 #include <cmath>
 
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/localisation.h"
 #include "app/base/scale.h"
 #include "app/base/win32.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"
 #include "app/base/scale.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/config/config_model.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/localisation.h"
 #include "app/base/scale.h"
 #include "app/base/win32.h"

@@ -3,7 +3,7 @@
 // window's menus in the program's Chinese texts.
 #include <gtest/gtest.h>
 
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/config/config_model.h"
 #include "app/base/localisation.h"
 #include "app/core/model/search_window.h"

@@ -2,7 +2,7 @@
 // box's layout places them, from the client size and the profile settings.
 #include <algorithm>
 
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/localisation.h"
 #include "app/core/model/search_window.h"
 #include "app/base/scale.h"

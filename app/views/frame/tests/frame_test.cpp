@@ -1,6 +1,6 @@
 // The top bar, its buttons, the status bar and the hover dispatcher, on the
 // recording back end with the record's fields set directly.
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/views/frame/tests/frame_support.h"
 
 #include "app/config/config_model.h"

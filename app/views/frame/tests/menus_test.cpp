@@ -1,5 +1,5 @@
 // The search window's menus: items, ids, hints and flags, and their commands.
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/views/frame/tests/frame_support.h"
 
 #include "app/config/config_model.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"
 #include "app/testing/screenshot.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/core/bridge/bridge.h"
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"
 #include "app/ui/draw_helpers.h"

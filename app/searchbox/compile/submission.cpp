@@ -1,7 +1,7 @@
-#include "app/shell/bridge/submission.h"
+#include "app/searchbox/compile/submission.h"
 
 #include "app/config/config_model.h"
-#include "app/preview/preview.h"
+#include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/modes/modes.h"
 #include "app/searchbox/searchbox.h"
@@ -152,7 +152,7 @@ void ZemStartSearch(bool recordInHistory) {
       if (!w->navigating) ZemBackForwardPush(w, text);
     }
     ZemSetWindowTitle(w);
-    ZemPreviewRequest();
+    zem::box_up::PreviewRequest();
   }
   ZemBoxUndoPush();
   w->Invalidate();
