@@ -17,6 +17,8 @@
 #include "app/searchbox/box/box_routes.h"
 #include "app/settings/input/input.h"
 #include "app/settings/settings.h"
+#include "app/shell/start/startup.h"
+#include "app/shell/web/web_client.h"
 #include "app/shell/window/main_window.h"
 #include "app/shell/window/placement.h"
 #include "app/views/frame/capsules.h"
@@ -103,6 +105,9 @@ void InstallFrameRoutes() {
   r.hotkeyText = ZemHotkeyText;
   r.previewToggle = ZemPreviewToggle;
   r.toggleProfileWindow = [](int profile) { ZemToggleProfileWindow(profile, false); };
+  r.newSearchWindow = ZemNewSearchWindow;
+  r.dismissWindow = ZemDismissWindow;
+  r.feedbackStart = ZemFeedbackStart;
   ZemSetFrameRoutes(r);
 }
 

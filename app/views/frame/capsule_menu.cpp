@@ -10,7 +10,6 @@
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"
 #include "app/base/scale.h"
-#include "app/shell/web/web_client.h"
 #include "app/base/win32.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/ui/controls/menu_item.h"
@@ -203,7 +202,7 @@ bool ZemCapsuleMenuCommand(int id) {
       const std::wstring message = ZemFormat(ZemTr(L"反馈.确认说明"), zem::frame_up::FileVersionText(), v.value);
       if (ZemShowAskDialog(w ? w->hwnd : nullptr, ZemTr(L"反馈.确认标题"), message, ZemFeedbackButtonsJson()) != 0)
         return true;
-      ZemFeedbackStart(w ? w->hwnd : nullptr, ZemFeedbackBody(v.value));
+      zem::frame_up::FeedbackStart(w ? w->hwnd : nullptr, ZemFeedbackBody(v.value));
       return true;
     }
   }

@@ -11,6 +11,9 @@
 #include "app/ui/controls/menu_item.h"
 #include "app/views/frame/sidebar_group.h"
 
+struct HWND__;
+typedef HWND__* HWND;
+
 // The status-bar capability of a plug-in.
 constexpr uint32_t kZemCapStatusBar = 0x20;
 // A plug-in's status-bar item, in the program-wide order.
@@ -57,6 +60,11 @@ struct ZemFrameRoutes {
   std::wstring (*hotkeyText)(int modifiers, int virtualKey) = nullptr;
   void (*previewToggle)() = nullptr;
   void (*toggleProfileWindow)(int profile) = nullptr;
+  // ---- The shell: a new search window (-1: without a profile), dismissing one
+  // (the main window hides, another closes), the feedback upload ----
+  void (*newSearchWindow)(int profileIndex) = nullptr;
+  void (*dismissWindow)(HWND window) = nullptr;
+  bool (*feedbackStart)(HWND window, const std::string& body) = nullptr;
 };
 void ZemSetFrameRoutes(const ZemFrameRoutes& routes);
 const ZemFrameRoutes& ZemFrameRoutesInstalled();
@@ -124,5 +132,14 @@ inline void PreviewToggle() {
 }
 inline void ToggleProfileWindow(int profile) {
   if (R().toggleProfileWindow) R().toggleProfileWindow(profile);
+}
+inline void NewSearchWindow(int profileIndex) {
+  if (R().newSearchWindow) R().newSearchWindow(profileIndex);
+}
+inline void DismissWindow(HWND window) {
+  if (R().dismissWindow) R().dismissWindow(window);
+}
+inline bool FeedbackStart(HWND window, const std::string& body) {
+  return R().feedbackStart && R().feedbackStart(window, body);
 }
 }  // namespace zem::frame_up

@@ -7,7 +7,6 @@
 #include "app/views/views.h"
 #include "app/searchbox/compile/submission.h"
 #include "app/base/win32.h"
-#include "app/shell/window/placement.h"
 #include "app/views/frame/capsules.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_state.h"
@@ -72,7 +71,7 @@ bool ZemTopBarButtonUp(float x, float y) {
       case 1: TogglePin(w); break;
       case 2: if (w->hwnd) ShowWindow(w->hwnd, SW_MINIMIZE); break;
       case 3: ZemFrameMaximiseToggle(); break;
-      case 4: if (w->hwnd) ZemDismissWindow(w->hwnd); break;
+      case 4: if (w->hwnd) zem::frame_up::DismissWindow(w->hwnd); break;
       case 5: ZemMainMenu(); break;
       case 6: {
         POINT pt{static_cast<LONG>(w->layout.filterButtonRect.left), static_cast<LONG>(w->layout.filterButtonRect.bottom)};

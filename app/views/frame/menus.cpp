@@ -10,9 +10,7 @@
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"
 #include "app/base/scale.h"
-#include "app/shell/start/startup.h"
 #include "app/base/win32.h"
-#include "app/shell/window/placement.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/ui/controls/popup_menu.h"
 #include "app/ui/draw_helpers.h"
@@ -346,7 +344,7 @@ bool ZemFrameMenuCommand(uint32_t idWithFlags) {
     zem_result_SetSelectedFilter(w->result, ZemWideToUtf8(names[i]).c_str());
     Rerun();
   } else if (id == 5046) {
-    ZemNewSearchWindow(-1);
+    zem::frame_up::NewSearchWindow(-1);
   } else if (id >= 5080 && id <= 5143) {
     zem::frame_up::ToggleProfileWindow(id - 5080);
   } else if (id == 5047 || (id >= 5041 && id <= 5044)) {
@@ -368,7 +366,7 @@ bool ZemFrameMenuCommand(uint32_t idWithFlags) {
   } else if (id == 9101) {
     ZemFrameMaximiseToggle();
   } else if (id == 9102) {
-    if (w->hwnd) ZemDismissWindow(w->hwnd);
+    if (w->hwnd) zem::frame_up::DismissWindow(w->hwnd);
   } else if (id >= 17000 && id <= 17007) {
     ZemFrameState* f = ZemFrameOf(w);
     const std::wstring plugin = f->sidebarMenuPlugin;

@@ -19,6 +19,9 @@
 #include "app/searchbox/suggest/suggest.h"
 #include "app/settings/settings.h"
 #include "app/shell/commands/commands.h"
+#include "app/shell/start/startup.h"
+#include "app/shell/web/web_client.h"
+#include "app/shell/window/placement.h"
 #include "app/shell/window/drawing_surface.h"
 #include "app/ui/controls/notices.h"
 #include "app/ui/controls/popup_menu.h"
@@ -368,6 +371,9 @@ ZemFrameRoutes FakeFrameRoutes() {
   r.hotkeyText = ZemHotkeyText;
   r.previewToggle = ZemPreviewToggle;
   r.toggleProfileWindow = ZemToggleProfileWindow;
+  r.newSearchWindow = ZemNewSearchWindow;
+  r.dismissWindow = ZemDismissWindow;
+  r.feedbackStart = ZemFeedbackStart;
   return r;
 }
 const bool g_frameRoutesInstalled = (ZemSetFrameRoutes(FakeFrameRoutes()), true);
