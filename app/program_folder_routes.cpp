@@ -138,6 +138,10 @@ void InstallListRoutes() {
   r.pluginBatchRename = ZemPluginBatchRename;
   r.pluginFileMenuAvailable = ZemPluginFileMenuAvailable;
   r.pluginAppendFileMenu = ZemPluginAppendFileMenu;
+  r.scanProgress = ZemLastScanProgress;
+  r.dismissCurrentWindow = [] {
+    if (ZemSearchWindow* w = ZemSearchWindow::Cur()) ZemDismissWindow(w->hwnd);
+  };
   ZemSetListRoutes(r);
 }
 

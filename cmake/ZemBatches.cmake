@@ -148,7 +148,7 @@ set(ZEM_LIBRARY_FILES_REPLACED
   app/core/bridge/engine_busy.cpp
   app/searchbox/compile/submission.cpp
   app/searchbox/sentence/contains_chips.cpp
-  app/shell/window/list_services.cpp
+  app/core/model/list_services.cpp
   app/shell/window/placement.cpp
   app/ui/controls/notice_text.cpp
   app/ui/controls/notices.cpp

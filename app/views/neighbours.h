@@ -11,6 +11,6 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/modes/chains.h"
 #include "app/core/model/search_window.h"
-#include "app/shell/window/list_services.h"
+#include "app/core/model/list_services.h"
 #include "app/ui/dialogs/dialogs.h"
 #include "app/views/list/list_routes.h"

@@ -1,8 +1,8 @@
 // What the result list asks of the folders above it: shell integration
 // (paths, opening, the clipboard, deleting, the rename box, the file drag,
 // cut rows, favourites' placeholders), the preview pane (follow the focused
-// row, reset the chart) and the plug-in host (file menu items, batch
-// rename). The program installs the table at start; tests install fakes. An
+// row, reset the chart), the plug-in host (file menu items, batch
+// rename) and the shell (the last index scan, dismissing the window). The program installs the table at start; tests install fakes. An
 // empty slot answers false, -1, empty or nothing. UI thread only.
 #pragma once
 #include <cstdint>
@@ -52,6 +52,11 @@ struct ZemListRoutes {
   bool (*pluginFileMenuAvailable)() = nullptr;
   void (*pluginAppendFileMenu)(std::vector<ZemMenuItem>* items, const std::vector<int32_t>& fileIds, bool folder,
                                bool driveRoot) = nullptr;
+  // ---- The shell ----
+  // The index scan the engine reported last (drive letter text, done, total).
+  void (*scanProgress)(std::wstring* drive, int32_t* done, int32_t* total) = nullptr;
+  // Hides the main window; closes any other search window.
+  void (*dismissCurrentWindow)() = nullptr;
 };
 void ZemSetListRoutes(const ZemListRoutes& routes);
 const ZemListRoutes& ZemListRoutesInstalled();
@@ -118,5 +123,14 @@ inline bool PluginFileMenuAvailable() { return R().pluginFileMenuAvailable && R(
 inline void PluginAppendFileMenu(std::vector<ZemMenuItem>* items, const std::vector<int32_t>& ids, bool folder,
                                  bool driveRoot) {
   if (R().pluginAppendFileMenu) R().pluginAppendFileMenu(items, ids, folder, driveRoot);
+}
+inline void ScanProgress(std::wstring* drive, int32_t* done, int32_t* total) {
+  if (R().scanProgress) return R().scanProgress(drive, done, total);
+  drive->clear();
+  *done = 0;
+  *total = 0;
+}
+inline void DismissCurrentWindow() {
+  if (R().dismissCurrentWindow) R().dismissCurrentWindow();
 }
 }  // namespace zem::list_up

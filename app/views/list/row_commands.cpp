@@ -60,7 +60,7 @@ void Escape(ZemSearchWindow* w) {
   } else if (!ZemSearchText().empty()) {
     ZemSearchBoxClearText();
   } else {
-    ZemDismissCurrentWindow();
+    zem::list_up::DismissCurrentWindow();
   }
 }
 

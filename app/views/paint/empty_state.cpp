@@ -124,7 +124,7 @@ void ZemListEmptyState() {
   std::vector<ZemTextRun> runs;
   std::wstring drive;
   int32_t done = 0, total = 0;
-  ZemScanProgress(&drive, &done, &total);
+  zem::list_up::ScanProgress(&drive, &done, &total);
   if (engine && e.db_GetEngineState(engine) == 1) {
     title = ZemTr(L"状态栏.正在加载数据库");
   } else if (scanning) {

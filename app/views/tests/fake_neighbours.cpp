@@ -143,6 +143,8 @@ ZemListRoutes FakeListRoutes() {
   r.pluginBatchRename = ZemPluginBatchRename;
   r.pluginFileMenuAvailable = ZemPluginFileMenuAvailable;
   r.pluginAppendFileMenu = ZemPluginAppendFileMenu;
+  r.scanProgress = ZemScanProgress;
+  r.dismissCurrentWindow = ZemDismissCurrentWindow;
   return r;
 }
 const bool g_listRoutesInstalled = (ZemSetListRoutes(FakeListRoutes()), true);
