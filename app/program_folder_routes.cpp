@@ -1,5 +1,5 @@
 // The tables through which lower folders call the ones above them (the
-// engine bridge, the preview pane, the search box, the window frame and the
+// engine bridge, window management, the preview pane, the search box, the window frame and the
 // result list up to the views, the preview, shell integration, the settings
 // window and the plug-in host), filled with the owners' entry points.
 #include "app/core/bridge/bridge.h"
@@ -18,9 +18,9 @@
 #include "app/settings/input/input.h"
 #include "app/settings/settings.h"
 #include "app/shell/start/startup.h"
-#include "app/shell/web/web_client.h"
+#include "app/links/web/web_client.h"
 #include "app/shell/window/main_window.h"
-#include "app/shell/window/placement.h"
+#include "app/windowing/placement.h"
 #include "app/views/frame/capsules.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_routes.h"
@@ -35,6 +35,13 @@ void InstallBridgeRoutes() {
   r.searchDone = ZemHandleSearchDone;
   r.searchFailed = ZemHandleSearchFailed;
   ZemSetBridgeRoutes(r);
+}
+
+void InstallWindowingRoutes() {
+  ZemWindowingRoutes r;
+  r.newSearchWindow = ZemNewSearchWindow;
+  r.skinChanged = [](HWND window) { ZemPluginWindowEvent(16, window, nullptr); };
+  ZemSetWindowingRoutes(r);
 }
 
 void InstallPreviewRoutes() {
@@ -149,6 +156,7 @@ void InstallListRoutes() {
 
 void ZemInstallFolderRoutes() {
   InstallBridgeRoutes();
+  InstallWindowingRoutes();
   InstallPreviewRoutes();
   InstallSearchBoxRoutes();
   InstallFrameRoutes();

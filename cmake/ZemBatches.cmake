@@ -149,7 +149,7 @@ set(ZEM_LIBRARY_FILES_REPLACED
   app/searchbox/compile/submission.cpp
   app/searchbox/sentence/contains_chips.cpp
   app/core/model/list_services.cpp
-  app/shell/window/placement.cpp
+  app/windowing/placement.cpp
   app/ui/controls/notice_text.cpp
   app/ui/controls/notices.cpp
   app/ui/controls/popup_menu_loop.cpp

@@ -10,7 +10,7 @@
 #include "app/core/model/search_window.h"
 #include "app/base/program_utils.h"
 #include "app/base/win32.h"
-#include "app/shell/window/placement.h"
+#include "app/windowing/placement.h"
 #include "app/ui/skin/palette.h"
 #include "zemlok.h"
 

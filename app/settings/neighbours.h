@@ -12,8 +12,8 @@
 #include "app/links/url_apply.h"
 #include "app/preview/preview.h"
 #include "app/core/model/search_window.h"
-#include "app/shell/window/appearance.h"
-#include "app/shell/window/placement.h"
+#include "app/windowing/appearance.h"
+#include "app/windowing/placement.h"
 #include "app/ui/render/render_ops.h"
 #include "app/views/views.h"
 

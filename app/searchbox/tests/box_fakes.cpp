@@ -6,7 +6,7 @@
 #include "app/links/shell_files.h"
 #include "app/links/text_drag.h"
 #include "app/searchbox/searchbox.h"
-#include "app/shell/window/placement.h"
+#include "app/windowing/placement.h"
 #include "app/views/views.h"
 #include "app/shell/tests/fake_neighbours.h"
 

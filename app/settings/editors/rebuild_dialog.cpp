@@ -19,7 +19,7 @@
 #include "app/base/program_utils.h"
 #include "app/base/debug_switches.h"
 #include "app/base/win32.h"
-#include "app/shell/window/index_file.h"
+#include "app/core/index_file.h"
 #include "app/ui/draw_helpers.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/core/model/search_window.h"
 #include "app/shell/start/activity.h"
-#include "app/shell/web/web_client.h"
+#include "app/links/web/web_client.h"
 #include "app/base/win32.h"
-#include "app/shell/window/placement.h"
+#include "app/windowing/placement.h"
 
 // The areas' entry points (app/views, app/ui/controls, app/settings).
 bool ZemFrameMenuCommand(uint32_t idWithFlags);

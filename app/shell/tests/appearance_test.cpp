@@ -4,7 +4,7 @@
 
 #include "app/base/localisation.h"
 #include "app/shell/tests/shell_fixture.h"
-#include "app/shell/window/appearance.h"
+#include "app/windowing/appearance.h"
 
 namespace {
 

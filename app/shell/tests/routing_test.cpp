@@ -9,7 +9,8 @@
 #include <imm.h>
 #include <windowsx.h>
 #include "app/shell/window/input_routing.h"
-#include "app/shell/window/placement.h"
+#include "app/shell/start/startup.h"
+#include "app/windowing/placement.h"
 
 namespace {
 
@@ -543,7 +544,11 @@ TEST_F(Placement, AHotKeyTogglesItsProfilesWindow) {
     EXPECT_EQ(IsWindow(ho) != 0, s.otherAlive) << s.profile;
   }
   ZemSetFrontWindowSourceForTests(nullptr);
-  // The closed window's profile gets a new record of its own.
+  // The closed window's profile gets a new record of its own (the program's
+  // route to a new window).
+  ZemWindowingRoutes routes;
+  routes.newSearchWindow = ZemNewSearchWindow;
+  ZemSetWindowingRoutes(routes);
   other->Remove();
   ASSERT_EQ(ZemSearchWindow::Count(), 1);
   ZemToggleProfileWindow(1, true);

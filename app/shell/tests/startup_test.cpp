@@ -13,7 +13,7 @@
 #include "app/shell/start/startup.h"
 #include "app/base/win32.h"
 #include "app/config/settings_files.h"
-#include "app/shell/window/index_file.h"
+#include "app/core/index_file.h"
 #include "app/shell/window/main_window.h"
 #include "app/shell/tests/shell_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "app/base/ime_text.h"
 #include "app/core/model/search_window.h"
 #include "app/base/scale.h"
-#include "app/shell/window/placement.h"
+#include "app/windowing/placement.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/config/config_model.h"
-#include "app/shell/web/web_client.h"
+#include "app/links/web/web_client.h"
 #include "app/ui/controls/menu_item.h"
 #include "app/views/frame/capsules.h"
 

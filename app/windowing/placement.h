@@ -65,3 +65,14 @@ void ZemToggleProfileWindow(int profile, bool toggle);
 HWND ZemCreateToolWindow(const wchar_t* windowClass, const wchar_t* title, int maxWidth, int maxHeight);
 // A timer procedure that stops its timer and repaints its whole window.
 void __stdcall ZemRepaintTimerProc(HWND hwnd, unsigned message, uintptr_t id, unsigned long tick);
+
+// What window management asks of the program above it, installed at start
+// (tests install their own); an empty slot does nothing.
+struct ZemWindowingRoutes {
+  // A profile without a window gets a new one (ZemToggleProfileWindow).
+  void (*newSearchWindow)(int profileIndex) = nullptr;
+  // A window's skin changed: the plug-ins are told (ZemSetWindowSkin).
+  void (*skinChanged)(HWND window) = nullptr;
+};
+void ZemSetWindowingRoutes(const ZemWindowingRoutes& routes);
+const ZemWindowingRoutes& ZemWindowingRoutesInstalled();

@@ -1,4 +1,4 @@
-#include "app/shell/window/index_file.h"
+#include "app/core/index_file.h"
 
 #include "app/config/user_data.h"
 #include "app/core/bridge/bridge.h"

@@ -1,11 +1,11 @@
-#include "app/shell/window/appearance.h"
+#include "app/windowing/appearance.h"
 
 #include "app/config/config_model.h"
-#include "app/pluginhost/pluginhost.h"
 #include "app/searchbox/compile/submission.h"
 #include "app/core/model/search_window.h"
 #include "app/base/win32.h"
 #include "app/ui/skin/palette.h"
+#include "app/windowing/placement.h"
 
 namespace {
 int g_skinChanging = 0;  // UI thread
@@ -31,7 +31,7 @@ void ZemSetWindowSkin(ZemSearchWindow* window, const std::wstring& skin) {
   ZemSaveConfig();
   if (window->hwnd) InvalidateRect(window->hwnd, nullptr, FALSE);
   ZemRestoreCur(previous);
-  ZemPluginWindowEvent(16, window->hwnd, nullptr);
+  if (ZemWindowingRoutesInstalled().skinChanged) ZemWindowingRoutesInstalled().skinChanged(window->hwnd);
   --g_skinChanging;
 }
 

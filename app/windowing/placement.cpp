@@ -1,4 +1,4 @@
-#include "app/shell/window/placement.h"
+#include "app/windowing/placement.h"
 #include <algorithm>
 
 
@@ -8,7 +8,6 @@
 #include "app/core/model/search_window.h"
 #include "app/base/program_utils.h"
 #include "app/base/scale.h"
-#include "app/shell/start/startup.h"
 #include "app/base/win32.h"
 #include "app/links/system_texts.h"
 #include "app/ui/skin/palette.h"
@@ -35,6 +34,16 @@ void KeepSurfaceAtClientSize(HWND hwnd) {
 }  // namespace
 
 void ZemSetScaleHooks(const ZemScaleHooks& hooks) { g_hooks = hooks; }
+
+namespace {
+ZemWindowingRoutes& Routes() {
+  static ZemWindowingRoutes routes;
+  return routes;
+}
+}  // namespace
+
+void ZemSetWindowingRoutes(const ZemWindowingRoutes& routes) { Routes() = routes; }
+const ZemWindowingRoutes& ZemWindowingRoutesInstalled() { return Routes(); }
 
 void ZemForceForeground(HWND hwnd) {
   if (!hwnd || !IsWindow(hwnd)) return;
@@ -209,7 +218,7 @@ void ZemToggleProfileWindow(int profile, bool toggle) {
     else ZemForceForeground(w->hwnd);
     return;
   }
-  ZemNewSearchWindow(profile);
+  if (ZemWindowingRoutesInstalled().newSearchWindow) ZemWindowingRoutesInstalled().newSearchWindow(profile);
 }
 
 float ZemZoomFactor() {

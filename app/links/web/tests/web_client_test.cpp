@@ -14,7 +14,7 @@
 
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"
-#include "app/shell/web/web_client.h"
+#include "app/links/web/web_client.h"
 #include "app/base/win32.h"
 
 // The question dialog, answered by the hooks in these tests.

@@ -1,4 +1,4 @@
-#include "app/shell/web/web_client.h"
+#include "app/links/web/web_client.h"
 
 #include <atomic>
 #include <functional>
