@@ -133,6 +133,7 @@ set(ZEM_LIBRARY_FILES_ALONE
 # that file; in a batch, the batch's object would bring the function twice.
 # Also the files whose batch would drag such a file in.
 set(ZEM_LIBRARY_FILES_REPLACED
+  app/base/activity.cpp
   app/config/apply_settings.cpp
   app/config/config_load_save.cpp
   app/links/system_texts_win32.cpp

@@ -1,8 +1,8 @@
 // What the plug-in host uses of its neighbours: the activity marker
-// (app/shell/start), the search box's text and hosted-tag dimensions, the
+// (app/base), the search box's text and hosted-tag dimensions, the
 // search submission, the sidebars, file opens and the preview's panel, each
 // from its owner's header (included below), and a read-only view of the
-// window model (app/shell/model, bound in window_model_shell.cpp), declared
+// window model (app/core/model, bound in window_model_shell.cpp), declared
 // here. Tests link a recording fake instead.
 #pragma once
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include "app/searchbox/layout/window_layout.h"  // ZemLayoutWindow
 #include "app/searchbox/searchbox.h"             // ZemPluginDimsRebuild
 #include "app/searchbox/compile/submission.h"         // ZemStartSearch
-#include "app/shell/start/activity.h"
+#include "app/base/activity.h"
 #include "app/views/frame/frame.h"               // ZemSidebarResetAll
 
 struct ZemSearchWindow;

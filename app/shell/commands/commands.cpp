@@ -4,7 +4,7 @@
 #include "app/pluginhost/contrib.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/core/model/search_window.h"
-#include "app/shell/start/activity.h"
+#include "app/base/activity.h"
 #include "app/links/web/web_client.h"
 #include "app/base/win32.h"
 #include "app/windowing/placement.h"

@@ -5,15 +5,14 @@
 #include <atomic>
 #include <thread>
 
-#include "app/shell/start/activity.h"
+#include "app/base/activity.h"
+#include "app/shell/start/crash_log.h"
 #include "app/base/program_utils.h"
 #include "app/base/debug_switches.h"
 #include "app/base/win32.h"
 
 namespace {
 
-const wchar_t* volatile g_marker = L"init";
-wchar_t g_loadMarker[64];
 std::atomic<long> g_guard{0};
 
 struct Line {
@@ -61,35 +60,9 @@ const wchar_t* g_crashPath = nullptr;
 
 }  // namespace
 
-const wchar_t* ZemActivityMarker() { return g_marker; }
-
 void ZemCrashLogPrepare() {
   static std::wstring* path = new std::wstring(ZemExeDir() + L"\\startup_stack.txt");
   g_crashPath = path->c_str();
-}
-
-void ZemSetActivityMarker(const wchar_t* marker) {
-  g_marker = marker;
-  if (ZemDebugLogEnabled()) {
-    char utf8[256];
-    int n = WideCharToMultiByte(CP_UTF8, 0, marker, -1, utf8, sizeof utf8, nullptr, nullptr);
-    ZemDebugLog("marker %s", n > 0 ? utf8 : "?");
-  }
-  static const std::string fault = ZemDebugValue("ZEM_DEBUG_FAULT");
-  if (fault.empty()) return;
-  char utf8[256];
-  if (WideCharToMultiByte(CP_UTF8, 0, marker, -1, utf8, sizeof utf8, nullptr, nullptr) <= 0) return;
-  if (fault == utf8) {
-    *static_cast<volatile int*>(nullptr) = 1;
-  } else if (fault.rfind("thread:", 0) == 0 && fault.substr(7) == utf8) {
-    std::thread([] { *static_cast<volatile int*>(nullptr) = 1; }).join();
-  }
-}
-
-void ZemSetLoadResultMarker(int result) {
-  _snwprintf(g_loadMarker, 63, L"post-create:load-ret=%d", result);
-  g_loadMarker[63] = 0;
-  ZemSetActivityMarker(g_loadMarker);
 }
 
 void ZemWriteCrashRecord(const wchar_t* path, unsigned code, const void* address, void* const* frames, int count) {
@@ -98,7 +71,8 @@ void ZemWriteCrashRecord(const wchar_t* path, unsigned code, const void* address
   if (f == INVALID_HANDLE_VALUE) return;
   Line head;
   head.Put(L"phase=");
-  head.Put(g_marker ? g_marker : L"");
+  const wchar_t* marker = ZemActivityMarker();
+  head.Put(marker ? marker : L"");
   head.Put(L" code=0x");
   head.Hex(code, 8);
   head.Put(L" addr=0x");

@@ -35,7 +35,7 @@
 #include "app/links/system_texts.h"
 #include "app/base/program_utils.h"
 #include "app/base/scale.h"
-#include "app/shell/start/activity.h"
+#include "app/base/activity.h"
 #include "app/base/debug_switches.h"
 #include "app/core/index_file.h"
 #include "app/shell/window/input_routing.h"

@@ -11,7 +11,7 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/shell/commands/commands.h"
 #include "app/base/localisation.h"
-#include "app/shell/start/activity.h"
+#include "app/base/activity.h"
 #include "app/shell/tests/fake_neighbours.h"
 #include "app/shell/tests/shell_fixture.h"
 #include "app/base/program_utils.h"

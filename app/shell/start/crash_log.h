@@ -1,15 +1,8 @@
-// The activity marker: the text naming what the program is doing (start-up
-// phase, window-creation step, paint stage, plug-in call), printed by the
-// crash log. The crash handler appends to "startup_stack.txt".
+// The crash log: the activity marker (app/base/activity.h) and the frames of
+// a fatal exception, appended to "startup_stack.txt".
 #pragma once
 
 struct _EXCEPTION_POINTERS;
-
-const wchar_t* ZemActivityMarker();
-// The text must outlive its use as the marker (literals, or the one buffer below).
-void ZemSetActivityMarker(const wchar_t* marker);
-// The formatted marker "post-create:load-ret=%d".
-void ZemSetLoadResultMarker(int result);
 
 // Vectored handler: records fatal exceptions, always continues the search
 // (except the debug-print codes, which continue execution).
