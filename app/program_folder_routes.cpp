@@ -1,5 +1,5 @@
 // The tables through which lower folders call the ones above them (the
-// engine bridge, window management, the preview pane, the search box, the window frame and the
+// engine bridge, window management, the plug-in host, the preview pane, the search box, the window frame and the
 // result list up to the views, the preview, shell integration, the settings
 // window and the plug-in host), filled with the owners' entry points.
 #include "app/core/bridge/bridge.h"
@@ -17,6 +17,7 @@
 #include "app/searchbox/box/box_routes.h"
 #include "app/settings/input/input.h"
 #include "app/settings/settings.h"
+#include "app/shell/commands/commands.h"
 #include "app/shell/start/startup.h"
 #include "app/links/web/web_client.h"
 #include "app/shell/window/main_window.h"
@@ -42,6 +43,19 @@ void InstallWindowingRoutes() {
   r.newSearchWindow = ZemNewSearchWindow;
   r.skinChanged = [](HWND window) { ZemPluginWindowEvent(16, window, nullptr); };
   ZemSetWindowingRoutes(r);
+}
+
+void InstallPluginHostRoutes() {
+  ZemPluginHostRoutes r;
+  // The command dispatcher runs its own copy of the host's pending table.
+  r.pendingMenuBuilt = [] {
+    std::vector<ZemPluginMenuEntry>& entries = ZemPluginMenuEntries();
+    entries.clear();
+    for (const ZemPluginPendingCommand& c : ZemPluginPending())
+      entries.push_back({c.pluginId, c.command, c.windowToken, c.fileIds, c.targetKind});
+  };
+  r.newWindow = [](int32_t profile) { ZemNewSearchWindow(profile); };
+  ZemSetPluginHostRoutes(r);
 }
 
 void InstallPreviewRoutes() {
@@ -157,6 +171,7 @@ void InstallListRoutes() {
 void ZemInstallFolderRoutes() {
   InstallBridgeRoutes();
   InstallWindowingRoutes();
+  InstallPluginHostRoutes();
   InstallPreviewRoutes();
   InstallSearchBoxRoutes();
   InstallFrameRoutes();

@@ -20,6 +20,17 @@ constexpr size_t kZemPluginMenuMaxEntries = 200;
 // A reply offered this buffer (or more) that still does not fit is dropped.
 constexpr int32_t kZemPluginMenuReplyLimit = 1048576;
 
+// What the host asks of the program above it, installed at start (an empty
+// slot does nothing): after a menu with plug-in items is built, the command
+// dispatcher takes its copy of the pending table; a new search window for a
+// profile (the windows extension).
+struct ZemPluginHostRoutes {
+  void (*pendingMenuBuilt)() = nullptr;
+  void (*newWindow)(int32_t profile) = nullptr;
+};
+void ZemSetPluginHostRoutes(const ZemPluginHostRoutes& routes);
+const ZemPluginHostRoutes& ZemPluginHostRoutesInstalled();
+
 struct ZemPluginPendingCommand {
   std::wstring pluginId;
   std::string command;  // UTF-8

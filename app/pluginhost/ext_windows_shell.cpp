@@ -6,6 +6,7 @@
 #include "app/config/config_model.h"
 #include "app/links/shell_files.h"
 #include "app/links/system_utils.h"
+#include "app/pluginhost/contrib.h"
 #include "app/pluginhost/ext_neighbours.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/searchbox/box/search_box.h"
@@ -16,7 +17,6 @@
 #include "app/core/model/search_window.h"
 #include "app/base/program_utils.h"
 #include "app/base/win32.h"
-#include "app/shell/start/startup.h"
 #include "app/windowing/appearance.h"
 #include "app/windowing/placement.h"
 #include "app/ui/skin/palette.h"
@@ -184,7 +184,9 @@ std::string ZemExtSentenceJson(const std::wstring& sentence) { return ZemNlSente
 // ---- Windows ----
 bool ZemExtIndexBuilding() { return ZemEngineIsScanning(); }
 ZemSearchWindow* ZemExtWindowOfProfile(int32_t profile) { return ZemSearchWindow::FromProfile(profile); }
-void ZemExtNewWindow(int32_t profile) { ZemNewSearchWindow(profile); }
+void ZemExtNewWindow(int32_t profile) {
+  if (ZemPluginHostRoutesInstalled().newWindow) ZemPluginHostRoutesInstalled().newWindow(profile);
+}
 
 void ZemExtWindowCommand(ZemSearchWindow* w, int32_t command) {
   HWND hwnd = w->hwnd;

@@ -7,16 +7,22 @@
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/registry_internal.h"
-#include "app/shell/commands/commands.h"
 #include "app/core/model/window_config_host.h"
 #include "app/base/program_utils.h"
 
-// The command dispatcher runs the shell's copy of the pending table.
+namespace {
+ZemPluginHostRoutes& HostRoutes() {
+  static ZemPluginHostRoutes routes;
+  return routes;
+}
+}  // namespace
+
+void ZemSetPluginHostRoutes(const ZemPluginHostRoutes& routes) { HostRoutes() = routes; }
+const ZemPluginHostRoutes& ZemPluginHostRoutesInstalled() { return HostRoutes(); }
+
+// The command dispatcher runs its own copy of the pending table.
 void ZemPluginPendingMirror() {
-  std::vector<ZemPluginMenuEntry>& entries = ZemPluginMenuEntries();
-  entries.clear();
-  for (const ZemPluginPendingCommand& c : ZemPluginPending())
-    entries.push_back({c.pluginId, c.command, c.windowToken, c.fileIds, c.targetKind});
+  if (HostRoutes().pendingMenuBuilt) HostRoutes().pendingMenuBuilt();
 }
 
 namespace {
