@@ -1,9 +1,11 @@
 // The tables through which lower folders call the ones above them (the
-// engine bridge, window management, the plug-in host, the preview pane, the search box, the window frame and the
-// result list up to the views, the preview, shell integration, the settings
-// window and the plug-in host), filled with the owners' entry points.
+// engine bridge, window management, the plug-in host, shell integration, the
+// preview pane, the search box, the window frame and the result list up to
+// the views, the preview, shell integration, the settings window, the
+// plug-in host and the shell), filled with the owners' entry points.
 #include "app/core/bridge/bridge.h"
 #include "app/links/file_drag.h"
+#include "app/links/links_routes.h"
 #include "app/links/rename.h"
 #include "app/links/shell_files.h"
 #include "app/links/system_texts.h"
@@ -56,6 +58,14 @@ void InstallPluginHostRoutes() {
   };
   r.newWindow = [](int32_t profile) { ZemNewSearchWindow(profile); };
   ZemSetPluginHostRoutes(r);
+}
+
+void InstallLinksRoutes() {
+  ZemLinksRoutes r;
+  r.pluginOpenRequest = ZemPluginOpenRequest;
+  r.linkDepthRaise = ZemPluginLinkDepthRaise;
+  r.linkDepthLower = ZemPluginLinkDepthLower;
+  ZemSetLinksRoutes(r);
 }
 
 void InstallPreviewRoutes() {
@@ -172,6 +182,7 @@ void ZemInstallFolderRoutes() {
   InstallBridgeRoutes();
   InstallWindowingRoutes();
   InstallPluginHostRoutes();
+  InstallLinksRoutes();
   InstallPreviewRoutes();
   InstallSearchBoxRoutes();
   InstallFrameRoutes();

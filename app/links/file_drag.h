@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-// What a drop hands to a plug-in ({paths, text}, app/pluginhost/contrib.h).
-struct ZemDropPayload;
+// What a drop hands to a plug-in's sidebar group: its files and its text.
+struct ZemDropPayload {
+  std::vector<std::wstring> paths;
+  std::wstring text;
+};
 
 struct HWND__;
 typedef HWND__* HWND;

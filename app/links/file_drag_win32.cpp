@@ -2,7 +2,6 @@
 // ours with CF_HDROP when the shell gives none) and the search windows' drop
 // target, which hands files and text to a plug-in's sidebar group.
 #include "app/links/file_drag.h"
-#include "app/pluginhost/contrib.h"
 
 #include "app/base/win32.h"
 #include <ole2.h>

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "app/config/sentence_data.h"
+#include "app/links/links_routes.h"
 #include "app/links/neighbours.h"
 #include "app/links/rename.h"
 #include "app/links/shell_files.h"
@@ -350,7 +351,7 @@ void ZemOpenFile(const std::wstring& path) {
   }
   zem_engine* engine = ZemLinksEngineHandle();
   const int32_t id = engine ? g_engine.getFileIdByPath(engine, ZemWideToUtf8(path).c_str()) : -1;
-  if (ZemPluginOpenRequest(path, id)) return;
+  if (zem::links_up::PluginOpenRequest(path, id)) return;
   const bool folder = id < 0 ? (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 : g_engine.isDir(engine, id) != 0;
   const bool elevated = w && w->openElevated;
   const bool async = !w || w->openAsync;

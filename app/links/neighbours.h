@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/pluginhost/contrib.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/core/bridge/bridge.h"
 #include "app/ui/controls/notices.h"

@@ -631,8 +631,8 @@ bool ZemUrlRunFromPlugin(const std::wstring& text, ZemSearchWindow* w, std::wstr
     return false;
   }
   // The plug-ins' input interception is not asked about the text this link sets.
-  ZemPluginLinkDepthRaise();
+  zem::links_up::LinkDepthRaise();
   ZemUrlApply(c, notice, w, true);
-  ZemPluginLinkDepthLower();
+  zem::links_up::LinkDepthLower();
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/links/file_drag.h"  // ZemDropPayload
 #include "app/pluginhost/neighbours.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/searchbox/box/box_routes.h"
@@ -123,10 +124,6 @@ void ZemSidebarGroupMove(int32_t from, int32_t to);
 void ZemSidebarGroupToggle(int32_t flat);
 void ZemPluginSidebarItemClick(int32_t flat, int32_t item, uint64_t token);
 void ZemSidebarIconFilesResolve(const std::wstring& folder, std::vector<ZemSidebarGroup>* groups);
-struct ZemDropPayload {
-  std::vector<std::wstring> paths;
-  std::wstring text;
-};
 // {"文件":[...],"文本":"...","标签":{...}}; tagJson empty for {}.
 std::string ZemPluginDropJson(const ZemDropPayload& payload, const std::string& tagJson);
 void ZemPluginDropOnSidebar(int32_t flat, int32_t item, const ZemDropPayload& payload, uint64_t token);

@@ -1,5 +1,7 @@
 #include "app/links/tests/fake_neighbours.h"
 
+#include "app/links/links_routes.h"
+
 #include "app/base/program_utils.h"
 #include "app/base/win32.h"
 #include <ole2.h>
@@ -135,3 +137,14 @@ bool ZemPluginOpenRequest(const std::wstring& path, int32_t) {
   Fakes().openRequests.push_back(path);
   return Fakes().pluginTakesOpen;
 }
+namespace {
+// The fakes above as shell integration's routes up to the host, in place before main.
+const bool g_linksRoutesInstalled = [] {
+  ZemLinksRoutes r;
+  r.pluginOpenRequest = ZemPluginOpenRequest;
+  r.linkDepthRaise = ZemPluginLinkDepthRaise;
+  r.linkDepthLower = ZemPluginLinkDepthLower;
+  ZemSetLinksRoutes(r);
+  return true;
+}();
+}  // namespace
