@@ -103,6 +103,10 @@ void InstallSearchBoxRoutes() {
   r.pluginsHaveSearchBoxMenu = ZemPluginsHaveSearchBoxMenu;
   r.pluginMenuItems = ZemPluginMenuItems;
   r.windowTokenOf = ZemWindowTokenOf;
+  r.pluginCount = ZemPluginCount;
+  r.pluginFacts = ZemPluginBoxFactsAt;
+  r.pluginHostedTags = ZemPluginHostedTags;
+  r.pluginExportsTagRequest = ZemPluginExportsTagRequest;
   r.pluginTagRequest = ZemPluginTagRequest;
   ZemSetSearchBoxRoutes(r);
 }

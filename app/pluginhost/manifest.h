@@ -13,6 +13,7 @@
 
 #include <picojson.h>
 
+#include "app/searchbox/model/hosted_tag.h"
 #include "app/views/frame/sidebar_group.h"
 
 struct ZemPluginMenuItem {
@@ -34,23 +35,6 @@ struct ZemPluginMode {
   std::string templ;  // UTF-8
 };
 
-struct ZemHostedTagRow {
-  bool separator = false;
-  std::wstring value, display, hint;
-};
-struct ZemHostedTag {
-  std::wstring id;
-  std::wstring label;
-  std::vector<std::wstring> aliases;  // the label first, at most 16
-  bool inputBox = true;
-  std::wstring defaultValue;
-  std::vector<ZemHostedTagRow> rows;  // at most 64
-  bool history = true;
-  bool cache = true;
-  std::string dependsField;  // UTF-8
-  std::vector<std::wstring> equivalents;  // at most 16
-  std::wstring owner;
-};
 
 enum ZemPluginConfigKind : int32_t {
   kZemCfgGroup = 0,

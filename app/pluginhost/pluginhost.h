@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/pluginhost/manifest.h"
+#include "app/searchbox/box/box_routes.h"
 #include "sdk/zemplugin.h"
 
 struct ZemSearchWindow;
@@ -103,6 +104,13 @@ int32_t ZemPluginCount();
 ZemPluginRecord* ZemPluginAt(int32_t index);
 int32_t ZemPluginIndexById(const std::wstring& id);
 bool ZemPluginInfoAt(int32_t index, ZemPluginInfo* out);
+// What the search box reads of a plug-in's record (its routes' pluginFacts).
+inline bool ZemPluginBoxFactsAt(int32_t index, ZemBoxPluginFacts* out) {
+  ZemPluginInfo info;
+  if (!ZemPluginInfoAt(index, &info)) return false;
+  *out = {info.id, info.name, info.enabled, info.validManifest, info.loaded, info.hasLibrary, info.hostedSearch};
+  return true;
+}
 std::wstring ZemPluginIdAt(int32_t index);
 std::wstring ZemPluginsDir();
 // The search box's accessors: the hosted tags (owner set) and whether the

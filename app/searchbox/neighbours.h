@@ -1,5 +1,5 @@
 // Entry points of the search box's neighbours, by their own names: the
-// plug-in host, the sentence splitter and its clause recognisers, and the
+// sentence splitter and its clause recognisers, and the
 // box. The program links the real ones; tests link a recording fake of each.
 #pragma once
 #include <cstdint>
@@ -14,13 +14,9 @@
 #include "app/plainspeech/split/regex_plain.h"
 
 // ---- Plug-in host ----
-
-// The registry's records (ZemPluginInfo, ZemHostedTag), its count and the
-// accessors ZemPluginInfoAt, ZemPluginHostedTags, ZemPluginExportsTagRequest.
-#include "app/pluginhost/pluginhost.h"
-
-// The hosted-tag request to the owning plug-in goes through the box's routes
-// (app/searchbox/box/box_routes.h).
+// The plug-ins' records, hosted tags (app/searchbox/model/hosted_tag.h) and
+// tag requests go through the box's routes (app/searchbox/box/box_routes.h).
+#include "app/searchbox/model/hosted_tag.h"
 
 // ---- Sentence splitter driver and grouping ----
 // Group values (ZemGroupValueToSql, ZemGroupDimTimeColumnDim,

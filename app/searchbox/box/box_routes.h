@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/config/config_model.h"
+#include "app/searchbox/model/hosted_tag.h"
 #include "app/ui/controls/menu_item.h"
 #include "app/ui/render/render_ops.h"
 
@@ -22,6 +23,16 @@ typedef HWND__* HWND;
 struct ZemPluginModeRef {
   int32_t plugin = -1;
   int32_t mode = -1;
+};
+
+// What the box reads of a plug-in's record.
+struct ZemBoxPluginFacts {
+  std::wstring id, name;
+  bool enabled = false;
+  bool validManifest = false;
+  bool loaded = false;
+  bool hasLibrary = true;
+  bool hostedSearch = false;
 };
 
 struct ZemSearchBoxRoutes {
@@ -63,6 +74,12 @@ struct ZemSearchBoxRoutes {
   void (*pluginMenuItems)(std::vector<ZemMenuItem>* items, uint64_t windowToken, const std::wstring& boxText) = nullptr;
   // The token plug-ins name a search window by (0 for the main window).
   uint64_t (*windowTokenOf)(HWND window) = nullptr;
+  // The plug-ins in the registry's order: their records, hosted tags and
+  // whether they answer tag requests; false past the end.
+  int32_t (*pluginCount)() = nullptr;
+  bool (*pluginFacts)(int32_t index, ZemBoxPluginFacts* out) = nullptr;
+  bool (*pluginHostedTags)(int32_t index, std::vector<ZemHostedTag>* out) = nullptr;
+  bool (*pluginExportsTagRequest)(int32_t index) = nullptr;
   // A hosted tag's request to its plug-in; false with an empty reply when
   // refused or failed.
   bool (*pluginTagRequest)(const std::wstring& pluginId, const std::string& requestUtf8,
@@ -119,6 +136,14 @@ inline bool PluginPanelHasKeyboard() { return R().pluginPanelHasKeyboard && R().
 inline bool PluginsHaveSearchBoxMenu() { return R().pluginsHaveSearchBoxMenu && R().pluginsHaveSearchBoxMenu(); }
 inline void PluginMenuItems(std::vector<ZemMenuItem>* items, uint64_t windowToken, const std::wstring& boxText) {
   if (R().pluginMenuItems) R().pluginMenuItems(items, windowToken, boxText);
+}
+inline int32_t PluginCount() { return R().pluginCount ? R().pluginCount() : 0; }
+inline bool PluginFacts(int32_t index, ZemBoxPluginFacts* out) { return R().pluginFacts && R().pluginFacts(index, out); }
+inline bool PluginHostedTags(int32_t index, std::vector<ZemHostedTag>* out) {
+  return R().pluginHostedTags && R().pluginHostedTags(index, out);
+}
+inline bool PluginExportsTagRequest(int32_t index) {
+  return R().pluginExportsTagRequest && R().pluginExportsTagRequest(index);
 }
 inline uint64_t WindowTokenOf(HWND window) { return R().windowTokenOf ? R().windowTokenOf(window) : 0; }
 inline bool PluginTagRequest(const std::wstring& pluginId, const std::string& requestUtf8, std::string* replyUtf8) {

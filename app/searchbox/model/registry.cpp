@@ -10,6 +10,7 @@
 
 #include "app/config/apply_settings.h"
 #include "app/searchbox/box/search_box.h"
+#include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/model/plugin_dims.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/snapshot.h"
@@ -278,13 +279,13 @@ void ZemPluginDimsRebuild() {
     ~Publish() { ZemSentenceSnapshotPublish(); }
   } publish;
   std::vector<ZemPluginDim> fresh;
-  for (int32_t i = 0; i < ZemPluginCount(); ++i) {
-    ZemPluginInfo info;
-    if (!ZemPluginInfoAt(i, &info) || !info.enabled || !info.validManifest) continue;
+  for (int32_t i = 0; i < zem::box_up::PluginCount(); ++i) {
+    ZemBoxPluginFacts info;
+    if (!zem::box_up::PluginFacts(i, &info) || !info.enabled || !info.validManifest) continue;
     if ((info.hasLibrary && !info.loaded) || !info.hostedSearch) continue;
     std::vector<ZemHostedTag> tags;
-    if (!ZemPluginHostedTags(i, &tags)) continue;
-    bool request = ZemPluginExportsTagRequest(i);
+    if (!zem::box_up::PluginHostedTags(i, &tags)) continue;
+    bool request = zem::box_up::PluginExportsTagRequest(i);
     size_t taken = 0;
     for (ZemHostedTag& tag : tags) {
       if (++taken > 16) break;

@@ -44,9 +44,9 @@ bool ZemApplySearchMode(const std::wstring& name, bool clearText) {
     ZemPluginModeRef ref;
     if (!zem::box_up::PluginModeAt(i, &ref)) break;
     ZemSearchMode m;
-    ZemPluginInfo info;
+    ZemBoxPluginFacts info;
     if (!zem::box_up::PluginModeGet(ref, &m) || m.templ.empty() || m.kind == L"lua-exec" || Key(m.name) != key) continue;
-    if (!ZemPluginInfoAt(ref.plugin, &info)) continue;
+    if (!zem::box_up::PluginFacts(ref.plugin, &info)) continue;
     ids.push_back(L"p:" + info.id + L":" + std::to_wstring(ref.mode));
   }
   auto& chain = ZemBoxChain(w);

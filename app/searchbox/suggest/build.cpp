@@ -267,8 +267,8 @@ std::vector<ZemCandidate> AtList(const std::wstring& query) {
     ZemPluginModeRef ref;
     if (!zem::box_up::PluginModeAt(i, &ref)) break;
     ZemSearchMode mode;
-    ZemPluginInfo info;
-    if (!zem::box_up::PluginModeGet(ref, &mode) || mode.templ.empty() || !ZemPluginInfoAt(ref.plugin, &info)) continue;
+    ZemBoxPluginFacts info;
+    if (!zem::box_up::PluginModeGet(ref, &mode) || mode.templ.empty() || !zem::box_up::PluginFacts(ref.plugin, &info)) continue;
     addNamed(mode.name, mode.description.empty() ? info.name : mode.description);
   }
   // 4.

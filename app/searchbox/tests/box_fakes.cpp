@@ -1,6 +1,7 @@
 #include "app/searchbox/tests/box_fakes.h"
 
 #include "app/pluginhost/contrib.h"
+#include "app/pluginhost/pluginhost.h"
 #include "app/preview/preview.h"
 #include "app/searchbox/box/box_routes.h"
 #include "app/links/shell_files.h"
@@ -86,6 +87,10 @@ ZemSearchBoxRoutes FakeRoutes() {
   r.pluginsHaveSearchBoxMenu = PluginsHaveSearchBoxMenu;
   r.pluginMenuItems = PluginMenuItems;
   r.windowTokenOf = WindowTokenOf;
+  r.pluginCount = ZemPluginCount;
+  r.pluginFacts = ZemPluginBoxFactsAt;
+  r.pluginHostedTags = ZemPluginHostedTags;
+  r.pluginExportsTagRequest = ZemPluginExportsTagRequest;
   r.pluginTagRequest = ZemPluginTagRequest;
   return r;
 }
