@@ -1,13 +1,15 @@
-// A recording fake of the search box's neighbours (app/searchbox/neighbours.h):
-// a scripted plug-in registry and tag-request replies, scripted group values,
-// sentence splits and chip makers, and the later search-box calls recorded
-// in order (with the shell fake's calls, FakeCalls()).
+// A recording fake of the search box's neighbours (app/searchbox/neighbours.h,
+// the plug-in host's records): a scripted plug-in registry and tag-request
+// replies, scripted group values, sentence splits and chip makers, and the
+// later search-box calls recorded in order (with the shell fake's calls,
+// FakeCalls()).
 #pragma once
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/pluginhost/pluginhost.h"
 #include "app/searchbox/neighbours.h"
 
 struct FakePlugin {
