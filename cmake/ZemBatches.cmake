@@ -147,6 +147,7 @@ set(ZEM_LIBRARY_FILES_REPLACED
   app/preview/paint/pane_paint.cpp
   app/preview/plugins/panel_host.cpp
   app/core/bridge/engine_busy.cpp
+  app/searchbox/box/box_routes.cpp
   app/searchbox/compile/submission.cpp
   app/searchbox/sentence/contains_chips.cpp
   app/core/model/list_services.cpp

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/config/config_model.h"
+#include "app/links/links_routes.h"
 #include "app/links/neighbours.h"
 #include "app/base/localisation.h"
 #include "app/core/model/search_window.h"
