@@ -99,6 +99,7 @@ struct ScanScratch {
   std::vector<uint32_t> rowBits;
   std::vector<int32_t> counts;
   std::vector<uint64_t> reached;  // place << 32 | id
+  std::vector<int32_t> matched;   // the matched names of a reach
 };
 
 template <class V>
@@ -402,16 +403,32 @@ void Scan::RowsAndOrder(int32_t slot) {
 
 bool Scan::Reach(int32_t slot, int32_t* total) {
   std::vector<uint64_t>& found = scratch_.reached;
+  std::vector<int32_t>& matched = scratch_.matched;
   found.clear();
+  matched.clear();
   const uint32_t* bits = scratch_.nameBits.data();
-  for (int32_t w = 0; w < (names_ + 31) / 32; ++w) {
-    for (uint32_t word = bits[w]; word; word &= word - 1) {
-      const int32_t j = w * 32 + __builtin_ctz(word);
-      const bool agreed = ForEachNameRow(db_, nameRows_, input_, h_, j, [&](int32_t at, FileId id, const uint8_t* row) {
-        if (tests_.Passes(id, row, slot)) found.push_back(uint64_t(at) << 32 | uint32_t(id));
-      });
-      if (!agreed) return false;
+  for (int32_t w = 0; w < (names_ + 31) / 32; ++w)
+    for (uint32_t word = bits[w]; word; word &= word - 1) matched.push_back(w * 32 + __builtin_ctz(word));
+  // Each name's run is fetched ahead of its walk: its place in the order
+  // kAhead * 2 names ahead, the rows there (its first, and the next, which
+  // may end the run) kAhead names ahead.
+  constexpr size_t kAhead = 6;
+  const NameRowsView& v = nameRows_;
+  auto singleRun = [&](size_t k) {
+    const uint32_t first = k < matched.size() ? v.FirstRun(matched[k]) : 0;
+    return first != 0 && first != v.SeveralRuns() ? int32_t((first >> 1) - 1) : -1;
+  };
+  for (size_t k = 0; k < matched.size(); ++k) {
+    if (const int32_t at = singleRun(k + 2 * kAhead); at >= 0) __builtin_prefetch(input_ + at);
+    if (const int32_t at = singleRun(k + kAhead); at >= 0 && at < h_) {
+      for (int32_t p = at; p < std::min(at + 2, h_); ++p)
+        if (const uint8_t* row = db_.GetRow(input_[p])) __builtin_prefetch(row);
     }
+    const int32_t j = matched[k];
+    const bool agreed = ForEachNameRow(db_, v, input_, h_, j, [&](int32_t at, FileId id, const uint8_t* row) {
+      if (tests_.Passes(id, row, slot)) found.push_back(uint64_t(at) << 32 | uint32_t(id));
+    });
+    if (!agreed) return false;
   }
   Stamp(rowsDoneAt_);
   std::sort(found.begin(), found.end());
