@@ -13,7 +13,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/links/neighbours.h"
+#include "app/links/links_engine.h"
 #include "app/links/shell_files.h"
 #include "app/links/text_drag.h"
 #include "app/core/model/search_window.h"

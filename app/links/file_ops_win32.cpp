@@ -14,7 +14,7 @@
 
 #include "app/config/sentence_data.h"
 #include "app/links/links_routes.h"
-#include "app/links/neighbours.h"
+#include "app/links/links_engine.h"
 #include "app/links/rename.h"
 #include "app/links/shell_files.h"
 #include "app/core/bridge/bridge.h"

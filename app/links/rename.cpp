@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "app/links/neighbours.h"
+#include "app/links/links_engine.h"
 #include "app/links/shell_files.h"
 #include "app/core/bridge/job_queue.h"
 #include "app/base/localisation.h"

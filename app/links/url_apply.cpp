@@ -6,7 +6,7 @@
 
 #include "app/config/config_model.h"
 #include "app/links/links_routes.h"
-#include "app/links/neighbours.h"
+#include "app/links/links_engine.h"
 #include "app/base/localisation.h"
 #include "app/core/model/search_window.h"
 #include "app/base/program_utils.h"

@@ -1,6 +1,6 @@
 // The plug-in items of a capsule's menu: the capsule's seven texts from the
 // current window's chain, then the tagMenu plug-ins' BuildMenu replies.
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/searchbox.h"
 #include "app/core/model/search_window.h"

@@ -1,7 +1,7 @@
 // The UI-thread test, window tokens and the four handle checks. A handle is
 // accepted only as the very pointer the registry handed out: its index must
 // name a record that holds this pointer.
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/registry_internal.h"
 #include "app/base/win32.h"
 

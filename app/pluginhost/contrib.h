@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/links/file_drag.h"  // ZemDropPayload
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/searchbox/box/box_routes.h"
 #include "app/views/frame/frame_routes.h"

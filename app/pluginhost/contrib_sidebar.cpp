@@ -4,7 +4,7 @@
 
 #include "app/config/config_model.h"
 #include "app/pluginhost/contrib.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/registry_internal.h"
 #include "app/base/program_utils.h"
 #include "app/base/win32.h"

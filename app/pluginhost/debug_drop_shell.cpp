@@ -5,7 +5,7 @@
 // drag loop cannot be driven without a real mouse button; end-to-end tests
 // use this instead.
 #include "app/links/file_drag.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/core/bridge/bridge.h"
 #include "app/core/model/search_window.h"
 #include "app/base/program_utils.h"

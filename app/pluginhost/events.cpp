@@ -1,7 +1,7 @@
 // Event delivery: the targets are collected under the shared registry lock
 // (active plug-ins whose mask holds the event), then called without it.
 #include "app/pluginhost/contrib.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/registry_internal.h"
 
 void ZemPluginSendEvent(int32_t event, uint64_t a1, uint64_t a2) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/base/program_utils.h"
 

@@ -8,7 +8,7 @@
 #include "app/links/system_utils.h"
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/ext_neighbours.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/sentence/nl_json.h"
 #include "app/settings/settings.h"

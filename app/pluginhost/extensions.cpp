@@ -7,7 +7,7 @@
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/extensions.h"
 #include "app/pluginhost/ext_functions.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/registry_internal.h"
 #include "app/base/program_utils.h"
 

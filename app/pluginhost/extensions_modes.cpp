@@ -11,7 +11,7 @@
 #include "app/pluginhost/ext_common.h"
 #include "app/pluginhost/ext_service_neighbours.h"
 #include "app/pluginhost/extensions.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/registry_internal.h"
 #include "app/base/program_utils.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/config/settings_files.h"
 #include "app/pluginhost/host_slots.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/base/program_utils.h"
 #include "app/base/win32.h"

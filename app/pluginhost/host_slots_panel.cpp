@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/pluginhost/host_slots.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/pluginhost.h"
 
 namespace {

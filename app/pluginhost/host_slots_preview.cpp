@@ -2,7 +2,7 @@
 // text, handed to the preview pane of the window whose request is live.
 #include "app/pluginhost/host_slots.h"
 
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/base/win32.h"
 

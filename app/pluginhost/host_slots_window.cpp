@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "app/pluginhost/ext_functions.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/base/program_utils.h"
 #include "app/base/win32.h"

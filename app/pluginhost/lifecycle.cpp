@@ -5,7 +5,7 @@
 #include "app/config/config_model.h"
 #include "app/pluginhost/config_store.h"
 #include "app/pluginhost/contrib.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/plugin_platform.h"
 #include "app/pluginhost/registry_internal.h"
 #include "app/config/settings_files.h"

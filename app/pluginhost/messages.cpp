@@ -3,7 +3,7 @@
 // 16 deliveries; no lock is held while a receiver runs.
 #include <cstring>
 
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/registry_internal.h"
 #include "app/base/program_utils.h"
 

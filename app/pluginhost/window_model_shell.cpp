@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/config/config_model.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/preview/plugins/answers.h"
 #include "app/searchbox/modes/chains.h"
 #include "app/core/bridge/bridge.h"

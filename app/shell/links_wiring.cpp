@@ -35,7 +35,7 @@
 #include "app/windowing/placement.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_state.h"
-#include "app/views/frame/neighbours.h"
+#include "app/views/frame/list_calls.h"
 #include "app/views/views.h"
 
 void ZemPluginDropOnSidebar(int32_t flat, int32_t item, const ZemDropPayload& payload, uint64_t token);

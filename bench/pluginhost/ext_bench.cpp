@@ -14,7 +14,7 @@
 #include "app/config/settings_files.h"
 #include "app/pluginhost/capture.h"
 #include "app/pluginhost/ext_neighbours.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/base/program_utils.h"
 #include "app/base/win32.h"

@@ -14,7 +14,7 @@
 #include "app/pluginhost/config_store.h"
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/host_slots.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/base/program_utils.h"
 #include "app/base/win32.h"
 #include "bench/pluginhost/bench_clock.h"

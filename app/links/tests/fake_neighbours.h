@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/links/neighbours.h"
+#include "app/links/links_engine.h"
 #include "app/core/model/search_window.h"
 
 struct FakeFile {

@@ -11,7 +11,7 @@
 #include "app/pluginhost/manager/manager.h"
 #include "app/pluginhost/manager/owner.h"
 #include "app/pluginhost/manager/state.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/pluginhost.h"
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"

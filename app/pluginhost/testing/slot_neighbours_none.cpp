@@ -1,7 +1,7 @@
 // The window, search, preview and panel neighbours of the host's slots as
 // no-ops, for programs that link the host without the shell: the test host
 // (its recording table stands in for the slots) and bench/pluginhost.
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 
 #include <string>
 

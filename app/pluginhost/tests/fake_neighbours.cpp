@@ -4,7 +4,7 @@
 #include "app/base/win32.h"
 
 #include "app/pluginhost/contrib.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
 #include "app/base/program_utils.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/pluginhost/plugin_platform.h"
-#include "app/pluginhost/neighbours.h"
+#include "app/pluginhost/host_windows.h"
 #include "app/pluginhost/registry_internal.h"
 
 // ---- Recording neighbours (fake_neighbours.cpp) ----

@@ -27,7 +27,7 @@
 #include "app/ui/controls/clipboard.h"
 #include "app/ui/controls/notices.h"
 #include "app/core/model/list_state.h"
-#include "app/views/neighbours.h"
+#include "app/views/view_services.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/window_layout.h"
-#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/box_parts.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/compile/submission.h"
 #include "app/base/win32.h"

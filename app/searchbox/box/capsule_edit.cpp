@@ -6,7 +6,7 @@
 #include "app/config/config_model.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/searchbox/box/box_state.h"
-#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/box_parts.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/searchbox.h"

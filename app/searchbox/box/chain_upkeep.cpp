@@ -5,7 +5,7 @@
 #include "app/ui/controls/notices.h"
 #include "app/plainspeech/contains.h"
 #include "app/searchbox/box/box_state.h"
-#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/box_parts.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/compile/submission.h"

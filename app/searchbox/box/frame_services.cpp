@@ -6,7 +6,7 @@
 #include "app/searchbox/box/frame_services.h"
 
 #include "app/searchbox/box/box_state.h"
-#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/box_parts.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/capsule_strip.h"
 #include "app/searchbox/layout/window_layout.h"

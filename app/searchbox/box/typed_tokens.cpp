@@ -4,7 +4,7 @@
 #include "app/searchbox/suggest/suggest.h"
 #include "app/ui/controls/notices.h"
 #include "app/searchbox/box/box_state.h"
-#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/box_parts.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/searchbox.h"
 #include "app/base/localisation.h"

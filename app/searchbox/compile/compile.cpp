@@ -11,7 +11,7 @@
 #include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/compile/compilers.h"
 #include "app/searchbox/model/plugin_dims.h"
-#include "app/searchbox/neighbours.h"
+#include "app/searchbox/sentence/contains_chips.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/snapshot.h"
 #include "app/core/bridge/bridge.h"

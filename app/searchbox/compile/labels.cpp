@@ -4,7 +4,7 @@
 // with its code (0 query, 1 hint, 2 error).
 #include "app/config/apply_settings.h"
 #include "app/plainspeech/time_value.h"
-#include "app/searchbox/neighbours.h"
+#include "app/searchbox/sentence/contains_chips.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/snapshot.h"
 #include "app/base/localisation.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/searchbox/box/box_state.h"
-#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/box_parts.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/searchbox.h"
 #include "app/base/localisation.h"

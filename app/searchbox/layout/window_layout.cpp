@@ -8,7 +8,7 @@
 
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/layout/capsule_strip.h"
-#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/box_parts.h"
 #include "app/searchbox/compile/submission.h"
 #include "app/base/localisation.h"
 #include "app/base/scale.h"

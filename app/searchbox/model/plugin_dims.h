@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/searchbox/neighbours.h"
+#include "app/searchbox/sentence/contains_chips.h"
 
 struct ZemPluginDim {
   int32_t id = 0;  // 1000 or more

@@ -5,9 +5,9 @@
 #include "app/config/apply_settings.h"
 #include "app/config/config_model.h"
 #include "app/searchbox/box/box_state.h"
-#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/box_parts.h"
 #include "app/searchbox/box/search_box.h"
-#include "app/searchbox/neighbours.h"
+#include "app/searchbox/sentence/contains_chips.h"
 #include "app/searchbox/searchbox.h"
 #include "app/base/program_utils.h"
 

@@ -10,7 +10,7 @@
 #include "app/ui/controls/notices.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/box/box_state.h"
-#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/box_parts.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/modes/modes.h"
 #include "app/searchbox/searchbox.h"

@@ -4,7 +4,7 @@
 // then become one Lua filter program that counts a folder's children.
 #include "app/plainspeech/contains.h"
 #include "app/searchbox/compile/compilers.h"
-#include "app/searchbox/neighbours.h"
+#include "app/searchbox/sentence/contains_chips.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/lua_program.h"
 

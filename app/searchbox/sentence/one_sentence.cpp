@@ -8,7 +8,7 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/compile/compilers.h"
 #include "app/searchbox/layout/window_layout.h"
-#include "app/searchbox/neighbours.h"
+#include "app/searchbox/sentence/contains_chips.h"
 #include "app/searchbox/sentence/one_sentence.h"
 #include "app/core/bridge/bridge.h"
 #include "app/base/localisation.h"

@@ -7,7 +7,7 @@
 
 #include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/box/box_state.h"
-#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/box_parts.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/model/plugin_dims.h"
 #include "app/searchbox/suggest/suggest.h"

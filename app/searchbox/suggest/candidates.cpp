@@ -5,7 +5,7 @@
 #include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/compile/compilers.h"
 #include "app/searchbox/model/plugin_dims.h"
-#include "app/searchbox/neighbours.h"
+#include "app/searchbox/sentence/contains_chips.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"

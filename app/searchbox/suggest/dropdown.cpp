@@ -5,7 +5,7 @@
 
 #include "app/config/apply_settings.h"
 #include "app/searchbox/box/box_state.h"
-#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/box_parts.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/modes/modes.h"
 #include "app/searchbox/suggest/suggest.h"

@@ -4,7 +4,7 @@
 
 #include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/box/box_state.h"
-#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/box_parts.h"
 #include "app/searchbox/modes/mode_dialog.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/base/scale.h"

@@ -1,12 +1,12 @@
 // A recording fake of the search box's own neighbours
-// (app/searchbox/box/neighbours.h): scripted answers, calls recorded in
+// (app/searchbox/box/box_parts.h): scripted answers, calls recorded in
 // FakeCalls() with the shell fake's.
 #pragma once
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/searchbox/box/neighbours.h"
+#include "app/searchbox/box/box_parts.h"
 
 struct FakeBox {
   bool interceptConsumes = false;

@@ -7,8 +7,8 @@
 #include "app/searchbox/model/places.h"
 #include "app/searchbox/compile/submission.h"
 #include "app/ui/controls/clipboard.h"
-#include "app/views/frame/neighbours.h"
-#include "app/views/neighbours.h"
+#include "app/views/frame/list_calls.h"
+#include "app/views/view_services.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// A recording fake of the search box's neighbours (app/searchbox/neighbours.h,
+// A recording fake of the search box's neighbours (app/searchbox/sentence/contains_chips.h,
 // the plug-in host's records): a scripted plug-in registry and tag-request
 // replies, scripted group values, sentence splits and chip makers, and the
 // later search-box calls recorded in order (with the shell fake's calls,
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/pluginhost/pluginhost.h"
-#include "app/searchbox/neighbours.h"
+#include "app/searchbox/sentence/contains_chips.h"
 
 struct FakePlugin {
   ZemPluginInfo info;

@@ -15,7 +15,7 @@
 #include "app/settings/input/input.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/layout/layout.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/settings.h"
 #include "app/settings/shell/state.h"
 #include "app/core/bridge/bridge.h"

@@ -8,7 +8,7 @@
 #include "app/settings/commands/commands.h"
 #include "app/settings/layout/layout.h"
 #include "app/settings/settings.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/shell/state.h"
 #include "app/base/localisation.h"
 #include "app/core/model/search_window.h"

@@ -3,7 +3,7 @@
 // write fails).
 #include "app/config/sentence_data.h"
 #include "app/settings/editors/editors.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/shell/state.h"
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"

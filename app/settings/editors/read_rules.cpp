@@ -6,7 +6,7 @@
 #include "app/config/config_model.h"
 #include "app/config/user_data.h"
 #include "app/settings/editors/editors.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/shell/state.h"
 #include "app/base/localisation.h"

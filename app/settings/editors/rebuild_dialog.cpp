@@ -13,7 +13,7 @@
 #include "app/settings/editors/editors.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/paint/paint.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/shell/state.h"
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"

@@ -7,7 +7,7 @@
 #include "app/config/settings_files.h"
 #include "app/config/user_data.h"
 #include "app/settings/editors/editors.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/settings.h"
 #include "app/settings/commands/commands.h"

@@ -12,7 +12,7 @@
 #include "app/config/config_model.h"
 #include "app/settings/commands/commands.h"
 #include "app/settings/layout/layout.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/paint/paint.h"
 #include "app/settings/settings.h"
 #include "app/settings/shell/state.h"

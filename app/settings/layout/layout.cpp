@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/shell/state.h"
 #include "app/base/program_utils.h"

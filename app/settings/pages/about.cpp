@@ -1,5 +1,5 @@
 // Page 14: versions, environment, links, and the notices document last.
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/pages/rows.h"
 #include "app/links/system_texts.h"

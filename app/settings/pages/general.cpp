@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/config/config_model.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/pages/rows.h"
 #include "app/base/program_utils.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/settings/layout/layout.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/pages/rows.h"
 #include "app/settings/shell/state.h"

@@ -12,7 +12,7 @@
 #include "app/config/user_data.h"
 #include "app/preview/markdown/md_view.h"
 #include "app/settings/layout/layout.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/paint/paint.h"
 #include "app/settings/settings.h"
 #include "app/settings/shell/state.h"

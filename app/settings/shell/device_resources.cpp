@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/paint/paint.h"
 #include "app/settings/shell/state.h"
 #include "app/base/win32.h"

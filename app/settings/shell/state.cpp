@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/settings/layout/layout.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/settings.h"
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"

@@ -17,7 +17,7 @@
 #include "app/settings/hit/hit.h"
 #include "app/settings/input/input.h"
 #include "app/settings/layout/layout.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/pages/pages.h"
 #include "app/settings/paint/paint.h"
 #include "app/settings/settings.h"

@@ -5,7 +5,7 @@
 
 #include "app/config/config_model.h"
 #include "app/config/user_data.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/base/win32.h"
 #include "app/settings/editors/editors.h"
 #include "app/settings/layout/layout.h"

@@ -4,7 +4,7 @@
 
 #include "app/config/apply_settings.h"
 #include "app/config/config_model.h"
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/base/program_utils.h"
 #include "app/shell/tests/fake_neighbours.h"
 

@@ -3,7 +3,7 @@
 // resources and the size and DPI messages.
 #include <gtest/gtest.h>
 
-#include "app/settings/neighbours.h"
+#include "app/settings/settings_internal.h"
 #include "app/settings/settings.h"
 #include "app/settings/tests/settings_fixture.h"
 #include "app/base/localisation.h"

@@ -7,7 +7,7 @@
 #include "app/ui/controls/clipboard.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/list/shorthands.h"
-#include "app/views/neighbours.h"
+#include "app/views/view_services.h"
 #include "app/views/views.h"
 
 namespace {

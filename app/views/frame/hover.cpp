@@ -10,7 +10,7 @@
 #include "app/views/frame/capsules.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_state.h"
-#include "app/views/frame/neighbours.h"
+#include "app/views/frame/list_calls.h"
 
 namespace {
 

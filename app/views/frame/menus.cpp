@@ -19,7 +19,7 @@
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_draw.h"
 #include "app/views/frame/frame_state.h"
-#include "app/views/frame/neighbours.h"
+#include "app/views/frame/list_calls.h"
 #include "zemlok.h"
 
 void ZemFrameTogglePin();

@@ -12,7 +12,7 @@
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_draw.h"
 #include "app/views/frame/frame_state.h"
-#include "app/views/frame/neighbours.h"
+#include "app/views/frame/list_calls.h"
 
 std::wstring ZemFrameFilterLabel(const ZemSearchWindow* w);
 

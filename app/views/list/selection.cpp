@@ -9,7 +9,7 @@
 #include "app/base/scale.h"
 #include "app/views/list/engine_calls.h"
 #include "app/views/list/shorthands.h"
-#include "app/views/neighbours.h"
+#include "app/views/view_services.h"
 #include "app/views/views.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "app/ui/render/device_resources.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/list/engine_calls.h"
-#include "app/views/neighbours.h"
+#include "app/views/view_services.h"
 #include "app/views/paint/hover_trail.h"
 #include "zemlok.h"
 

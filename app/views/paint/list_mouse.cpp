@@ -13,7 +13,7 @@
 #include "app/base/win32.h"
 #include "app/views/frame/frame.h"
 #include "app/views/list/engine_calls.h"
-#include "app/views/neighbours.h"
+#include "app/views/view_services.h"
 #include "app/views/paint/list_paint.h"
 #include "app/views/views.h"
 

@@ -12,7 +12,7 @@
 #include "app/ui/skin/palette.h"
 #include "app/views/frame/frame.h"
 #include "app/views/list/engine_calls.h"
-#include "app/views/neighbours.h"
+#include "app/views/view_services.h"
 #include "app/views/paint/cell_painters.h"
 #include "app/views/paint/empty_state.h"
 #include "app/views/paint/hover_trail.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/config/sentence_data.h"
-#include "app/views/neighbours.h"
+#include "app/views/view_services.h"
 
 struct ViewsFakes {
   std::vector<std::string> calls;

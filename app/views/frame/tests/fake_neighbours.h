@@ -7,7 +7,7 @@
 
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/menu_item.h"
-#include "app/views/frame/neighbours.h"
+#include "app/views/frame/list_calls.h"
 
 struct FakeFrameWorld {
   // Search box.

@@ -1,8 +1,8 @@
-// What shell integration asks of its neighbours: the engine's file facts
-// (one table, the DLL's exports unless a test installs another), declared
-// here; the views' selection of the current window, the row caches, the
-// search box's focus, the dialogs and notices, and the plug-in host's answers
-// about opens, each from its owner's header (included below). The program
+// Shell integration's engine calls: the engine's file facts (one table, the
+// DLL's exports unless a test installs another), declared here; and the
+// headers of what it reads below it: the views' selection of the current
+// window, the row caches, the search box's focus, the dialogs and notices
+// (included below; the plug-in host above it through links_routes.h). The program
 // links the real ones; tests link recording fakes. UI thread only.
 #pragma once
 #include <cstdint>

@@ -1,10 +1,11 @@
-// Entry points the settings window calls in other subsystems. The window
-// model's current-window switch, zoom, tool window, repaint timer, skin and
-// language are the shell's; autostart, registration, system texts and the
-// folder picker are shell integration's; the view switch is the views' and the
-// pane toggle the preview's (all included below); the Markdown view is the
-// preview's (app/preview/markdown/md_view.h). Declared here: the settings
-// window's own entry points that other files of this folder call.
+// The settings window's own entry points that its files call across the
+// folder, and the headers of what it calls elsewhere: the current-window
+// switch is the window model's; zoom, tool window, repaint timer, skin and
+// language are window management's (app/windowing); autostart,
+// registration, system texts and the folder picker are shell integration's;
+// the view switch is the views' and the pane toggle the preview's (all
+// included below); the Markdown view is the preview's
+// (app/preview/markdown/md_view.h).
 #pragma once
 #include "app/links/open_link.h"
 #include "app/links/system_texts.h"

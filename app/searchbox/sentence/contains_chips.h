@@ -1,6 +1,7 @@
-// Entry points of the search box's neighbours, by their own names: the
-// sentence splitter and its clause recognisers, and the
-// box. The program links the real ones; tests link a recording fake of each.
+// A contains or statistics term's subject as chips (contains_chips.cpp), and
+// the headers the box's sentence and plug-in code read: the sentence
+// splitter and its clause recognisers, the hosted tags and the box. Tests
+// script the recognisers with a recording fake.
 #pragma once
 #include <cstdint>
 #include <string>
