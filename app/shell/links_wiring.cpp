@@ -16,14 +16,19 @@
 #include "app/config/config_model.h"
 #include "app/pluginhost/contrib.h"
 #include "app/pluginhost/pluginhost.h"
+#include "app/preview/preview.h"
 #include "app/settings/input/input.h"
 #include "app/settings/settings.h"
 #include "app/core/bridge/bridge.h"
 #include "app/searchbox/compile/submission.h"
+#include "app/searchbox/box/frame_services.h"
 #include "app/searchbox/box/search_box.h"
+#include "app/searchbox/modes/chains.h"
+#include "app/searchbox/modes/modes.h"
 #include "app/base/debug_switches.h"
 #include "app/shell/start/startup.h"
 #include "app/core/tray_hotkeys.h"
+#include "app/ui/controls/notices.h"
 #include "app/ui/controls/popup_menu.h"
 #include "app/ui/skin/palette.h"
 #include "app/base/program_utils.h"
@@ -37,18 +42,6 @@
 #include "app/views/frame/frame_state.h"
 #include "app/views/frame/list_calls.h"
 #include "app/views/views.h"
-
-void ZemPluginDropOnSidebar(int32_t flat, int32_t item, const ZemDropPayload& payload, uint64_t token);
-
-void ZemApplyChain(const std::vector<ZemChainStep>& steps, const std::wstring& boxText, int32_t mode,
-                   int32_t defaultMode);
-void ZemSearchBoxInsertAndRun(const std::wstring& text);
-bool ZemApplySearchMode(const std::wstring& name, bool clearText);
-void ZemPreviewToggle();
-void ZemSetView(int32_t view);
-void ZemShowNotice(HWND hwnd, const std::wstring& text, int kind, float scale);
-bool ZemEngineIsScanning();
-bool ZemEnsureResultCur();
 
 // The shell's form: the notice of a link (empty when there is nothing to say).
 std::wstring ZemUrlExecute(const std::wstring& link) {
