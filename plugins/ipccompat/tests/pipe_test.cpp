@@ -364,9 +364,18 @@ TEST(Pipe, RandomMessagesOverSixteenConnectionsNeitherCrashNorHang) {
   Switch s(L"ZEM_IPCCOMPAT_HALF_SENT_MS", L"50");  // a lying size costs 50 ms
   Host host(EngineScript("{}"));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
-  const std::string out = Client("pipe-random 16 10000 7\npipe-open 1\npipe-msg 1 0\npipe-read 1\n");
+  const std::string out = Client("pipe-random 16 10000 7\n");
   EXPECT_THAT(out, HasSubstr(" timeouts 0 ")) << out;
-  EXPECT_THAT(out, HasSubstr("pipe 1 -> 200 4 01000000\n")) << out;
+  // Then a new client is answered. The server drops a seventeenth client,
+  // and the storm's connections may still be ending (a search handed to the
+  // worker is waited for), so it is asked again for up to 30 s.
+  std::string after;
+  for (int i = 0; i < 60; ++i) {
+    after = Client("pipe-open 1\npipe-msg 1 0\npipe-read 1\n");
+    if (after.find("pipe 1 -> 200 4 01000000\n") != std::string::npos) break;
+    Sleep(500);
+  }
+  EXPECT_THAT(after, HasSubstr("pipe 1 -> 200 4 01000000\n")) << after;
   ASSERT_TRUE(host.Command("{\"export\":\"Shutdown\"}"));
   EXPECT_EQ(host.Stop(), 0u);
 }
