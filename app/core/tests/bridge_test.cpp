@@ -2,12 +2,11 @@
 #include <vector>
 
 #include "app/searchbox/compile/submission.h"
-#include "app/shell/tests/shell_fixture.h"
-#include "app/shell/window/main_window.h"
+#include "app/core/tests/core_fixture.h"
 
 namespace {
 
-using Bridge = ShellTest;
+using Bridge = CoreTest;
 
 TEST_F(Bridge, PostingStopsAtTheCapAndFreesNothingTwice) {
   ZemSearchWindow* w = BoundRecord(true);
@@ -58,24 +57,6 @@ TEST_F(Bridge, SupersededCompletionsPostNothing) {
   MSG m;
   ASSERT_TRUE(PeekMessageW(&m, w->hwnd, kZemWmSearchDone, kZemWmSearchDone, PM_REMOVE));
   EXPECT_EQ(m.lParam, 3);
-}
-
-TEST_F(Bridge, ADroppedCompletionArrivesWithTheRefreshTick) {
-  // The main window's handlers take it, as the program installs them.
-  ZemBridgeRoutes routes;
-  routes.searchDone = ZemHandleSearchDone;
-  routes.searchFailed = ZemHandleSearchFailed;
-  ZemSetBridgeRoutes(routes);
-  ZemSearchWindow* w = BoundRecord(true);
-  w->shared->searching.store(true);
-  ZemBeginSearchId(5);
-  ZemInFlightMessages().store(kZemMaxInFlight);
-  ZemOnSearchDone(nullptr, engine_, w->result, 5, "x", 0);
-  EXPECT_EQ(Drain(w->hwnd, kZemWmSearchDone), 0);
-  ZemInFlightMessages().store(0);
-  ZemRefreshTick();
-  EXPECT_FALSE(w->shared->searching.load());
-  EXPECT_EQ(std::count(FakeCalls().begin(), FakeCalls().end(), "ZemStatusCountText"), 1);
 }
 
 TEST_F(Bridge, SnippetsAreCappedAndTheFirstOneOfAFileWins) {

@@ -9,7 +9,7 @@
 #include "app/core/bridge/job_queue.h"
 #include "app/core/model/window_config_host.h"
 #include "app/base/program_utils.h"
-#include "app/shell/tests/shell_fixture.h"
+#include "app/core/tests/core_fixture.h"
 
 namespace {
 
@@ -43,10 +43,10 @@ ZemEngineJobHooks Scripted() {
   return h;
 }
 
-class JobQueue : public ShellTest {
+class JobQueue : public CoreTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    CoreTest::SetUp();
     g_state = 0;
     g_busyTexts.clear();
     g_log.clear();
@@ -57,7 +57,7 @@ class JobQueue : public ShellTest {
   void TearDown() override {
     ZemClearEngineJobsForTests();
     ZemSetEngineJobHooks(ZemEngineJobHooks());
-    ShellTest::TearDown();
+    CoreTest::TearDown();
   }
   static int Rating(int id, int value) {
     ZemEngineJob j;

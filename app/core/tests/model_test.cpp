@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "app/base/program_utils.h"
-#include "app/shell/tests/shell_fixture.h"
+#include "app/core/tests/core_fixture.h"
 #include "app/ui/skin/palette.h"
 
-zem_engine* ShellTest::engine_ = nullptr;
+zem_engine* CoreTest::engine_ = nullptr;
 
 namespace {
 
-using Model = ShellTest;
+using Model = CoreTest;
 
 TEST_F(Model, SixteenRecordsAtMost) {
   ASSERT_NE(ZemSearchWindow::Create(true, 0), nullptr);

@@ -15,7 +15,7 @@
 #include "app/ui/render/recording/recording_ops.h"
 #include "app/ui/skin/palette.h"
 
-zem_engine* ShellTest::engine_ = nullptr;
+zem_engine* CoreTest::engine_ = nullptr;
 
 namespace {
 

@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "app/base/localisation.h"
-#include "app/shell/tests/shell_fixture.h"
+#include "app/core/tests/core_fixture.h"
 #include "app/windowing/appearance.h"
+
+zem_engine* CoreTest::engine_ = nullptr;
 
 namespace {
 
-class Language : public ShellTest {
+class Language : public CoreTest {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
+    CoreTest::SetUp();
     ZemLanguageTables()[0][L"状态栏.就绪"] = L"就绪";
     ZemLanguageTables()[2][L"状态栏.就绪"] = L"Ready";
     ZemLanguageTables()[0][L"状态栏.共N项"] = L"共 {0} 项";
@@ -22,7 +24,7 @@ class Language : public ShellTest {
       ZemLanguageTables()[l].erase(L"状态栏.就绪");
       ZemLanguageTables()[l].erase(L"状态栏.共N项");
     }
-    ShellTest::TearDown();
+    CoreTest::TearDown();
   }
 };
 

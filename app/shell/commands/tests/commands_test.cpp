@@ -16,7 +16,7 @@
 #include "app/shell/tests/shell_fixture.h"
 #include "app/base/program_utils.h"
 
-zem_engine* ShellTest::engine_ = nullptr;
+zem_engine* CoreTest::engine_ = nullptr;
 
 namespace {
 std::vector<std::string> g_calls;
