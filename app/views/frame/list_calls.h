@@ -19,6 +19,8 @@
 #include "app/ui/dialogs/dialogs.h"
 #include "app/views/frame/frame_routes.h"
 #include "app/views/frame/sidebar_group.h"
+#include "app/views/paint/hover_trail.h"
+#include "app/views/views.h"
 #include "app/ui/render/render_ops.h"
 
 // Declared by the controls (app/ui/controls/menu_item.h, edit_box.h).
@@ -30,10 +32,5 @@ typedef HWND__* HWND;
 
 // The folders above the frame come through frame_routes.h.
 
-// ---- Result list ----
-int32_t ZemSelectedCount();
-int ZemRowAtPoint(int x, int y);
-void ZemHoverTrailAdd(int row, bool inList);
-void ZemSetView(int view);
-// The rename box's rectangle (left, top, right, bottom); false when none.
-bool ZemRenameBoxRect(float* rect);
+// The result list's entry points are the list's own (app/views/views.h,
+// app/views/paint/hover_trail.h).
