@@ -1,5 +1,5 @@
-// Applying settings: match options, scope, history commit, window settings
-// from links, column layouts, and custom and plug-in search modes.
+// Applying settings: scope, history commit, window settings from links,
+// column layouts, and custom and plug-in search modes.
 #include "app/config/apply_settings.h"
 
 #include <algorithm>
@@ -81,18 +81,6 @@ ZemWindowState* CurrentWithHwnd() {
 }  // namespace
 
 void ZemSetModeTickSourceForTests(uint64_t (*ticks)()) { g_ticks = ticks ? ticks : SystemTicks; }
-
-std::string ZemMatchOptionsJson(const ZemMatchOptions& m) {
-  return ZemMatchOptionsToJson(m).serialize();
-}
-
-void ZemApplySearchSettings(ZemWindowState* w) {
-  if (!w) return;
-  std::string json = ZemMatchOptionsJson(w->matchOptions);
-  zem_result* result = ZemHost().ResultOf(w);
-  ZemConfigEngine* engine = ZemEngineCalls();
-  if (result && engine) engine->SetSearchSettings(result, json);
-}
 
 void ZemScheduleHistoryCommit(const std::wstring& text) {
   ZemWindowState* w = CurrentWithHwnd();

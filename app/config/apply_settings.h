@@ -1,7 +1,7 @@
-// Making settings take effect: match options and scope for the engine, the
-// delayed search-history commit, window settings and column layouts as links
-// carry them, and creating, deleting, resolving and running custom and
-// plug-in search modes. UI thread only.
+// Making settings take effect: the scope for the engine (the bridge hands
+// the match options over), the delayed search-history commit, window
+// settings and column layouts as links carry them, and creating, deleting,
+// resolving and running custom and plug-in search modes. UI thread only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,9 +11,6 @@
 
 #include "app/config/config_model.h"
 
-// The compact match-options object of eleven members.
-std::string ZemMatchOptionsJson(const ZemMatchOptions& options);
-void ZemApplySearchSettings(ZemWindowState* window);
 // {"搜索范围":[{"路径":..,"递归子目录":..}]}, or "" for an empty list.
 std::string ZemScopeToJson(const std::vector<ZemScopeEntry>& scope);
 void ZemApplySearchScope(ZemWindowState* window);

@@ -9,7 +9,6 @@
 #include <string>
 
 struct ZemWindowState;
-struct zem_result;
 
 struct ZemWindowRect {
   int left = 0, top = 0, width = 0, height = 0;
@@ -43,7 +42,6 @@ class ZemConfigHost {
   virtual std::wstring ChainTextForUndo() { return {}; }
   virtual bool IsSearching(const ZemWindowState* /*window*/) { return false; }
   virtual std::wstring ErrorText(const ZemWindowState* /*window*/) { return {}; }
-  virtual zem_result* ResultOf(const ZemWindowState* /*window*/) { return nullptr; }
   // Timer 13 of the window, the history commit.
   virtual void SetHistoryTimer(ZemWindowState* /*window*/, unsigned /*ms*/) {}
   virtual void KillHistoryTimer(ZemWindowState* /*window*/) {}
@@ -82,11 +80,10 @@ class ZemConfigHost {
   virtual void SettingsWindowWarning(const std::wstring& /*text*/) {}
 };
 
-// The engine calls of the user data and of applying settings.
+// The engine calls of the user data.
 class ZemConfigEngine {
  public:
   virtual ~ZemConfigEngine() = default;
-  virtual void SetSearchSettings(zem_result* result, const std::string& json) = 0;
   virtual bool IsParentSizeSync() = 0;
   virtual void SetParentSizeSync(bool on) = 0;
   virtual bool SetFileReadLimitJson(const std::string& json) = 0;

@@ -414,22 +414,6 @@ void ModelToDocument(bool refresh);
 
 }  // namespace
 
-picojson::value ZemMatchOptionsToJson(const ZemMatchOptions& m) {
-  object o;
-  o["支持全拼"] = value(m.fullPinyin);
-  o["支持首拼"] = value(m.initials);
-  o["拼音完整匹配"] = value(m.completePinyin);
-  o["支持星号"] = value(m.asterisk);
-  o["支持问号"] = value(m.questionMark);
-  o["匹配全角"] = value(m.fullWidth);
-  o["简繁互搜"] = value(m.simplifiedTraditional);
-  o["英文混合缩写"] = value(m.englishAbbreviations);
-  o["同音别字容错"] = ZemJsonInt(m.homophones);
-  o["区分大小写"] = value(m.caseSensitive);
-  o["搜索词为空时显示所有文件"] = value(m.emptyShowsAll);
-  return value(std::move(o));
-}
-
 void ZemLoadConfig() {
   ZemConfigHost& host = ZemHost();
   g_written.clear();

@@ -255,6 +255,8 @@ bool ZemConfigMainRect(int* left, int* top, int* width, int* height, int* dpi);
 
 // The eleven members of 搜索设置 (also the engine's match-options object).
 picojson::value ZemMatchOptionsToJson(const ZemMatchOptions& options);
+// The same object as compact text.
+std::string ZemMatchOptionsJson(const ZemMatchOptions& options);
 
 // Picojson helpers shared by the configuration's readers and writers.
 picojson::value ZemJsonText(const std::wstring& text);

@@ -8,10 +8,6 @@ std::string Text(const char* s) { return s ? s : ""; }
 
 }  // namespace
 
-void ZemlokConfigEngine::SetSearchSettings(zem_result* result, const std::string& json) {
-  zem_result_SetSearchSettings(result, json.c_str());
-}
-
 bool ZemlokConfigEngine::IsParentSizeSync() { return zem_db_IsParentSizeSync(engine_) == 1; }
 
 void ZemlokConfigEngine::SetParentSizeSync(bool on) { zem_db_SetParentSizeSync(engine_, on ? 1 : 0); }

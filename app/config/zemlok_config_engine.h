@@ -8,7 +8,6 @@ struct zem_engine;
 class ZemlokConfigEngine : public ZemConfigEngine {
  public:
   explicit ZemlokConfigEngine(zem_engine* engine) : engine_(engine) {}
-  void SetSearchSettings(zem_result* result, const std::string& json) override;
   bool IsParentSizeSync() override;
   void SetParentSizeSync(bool on) override;
   bool SetFileReadLimitJson(const std::string& json) override;

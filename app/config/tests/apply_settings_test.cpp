@@ -44,12 +44,6 @@ TEST_F(ApplySettings, MatchOptionsAtTheirDefaults) {
             R"({"匹配全角":false,"区分大小写":false,"同音别字容错":0,"拼音完整匹配":false,)"
             R"("搜索词为空时显示所有文件":true,"支持全拼":true,"支持星号":true,"支持问号":true,)"
             R"("支持首拼":true,"简繁互搜":false,"英文混合缩写":false})");
-  main_.matchOptions.homophones = 2;
-  ZemApplySearchSettings(&main_);
-  ASSERT_EQ(engine_.calls.size(), 1u);
-  EXPECT_NE(engine_.calls[0].find("\"同音别字容错\":2"), std::string::npos);
-  ZemApplySearchSettings(nullptr);
-  EXPECT_EQ(engine_.calls.size(), 1u);
 }
 
 TEST_F(ApplySettings, ScopeText) {

@@ -62,9 +62,6 @@ class FakeHost : public ZemConfigHost {
   std::wstring ChainTextForUndo() override { return chainText; }
   bool IsSearching(const ZemWindowState* w) override { return F(w)->searching; }
   std::wstring ErrorText(const ZemWindowState* w) override { return F(w)->errorText; }
-  zem_result* ResultOf(const ZemWindowState*) override {
-    return reinterpret_cast<zem_result*>(this);
-  }
   void SetHistoryTimer(ZemWindowState* w, unsigned ms) override { F(w)->timerMs = ms; }
   void KillHistoryTimer(ZemWindowState* w) override { F(w)->timerMs = 0; }
   ZemWindowState* SwitchCurrent(ZemWindowState* w) override {
@@ -99,7 +96,7 @@ class FakeHost : public ZemConfigHost {
 
 class FakeEngine : public ZemConfigEngine {
  public:
-  std::vector<std::string> calls;  // "settings <json>", "filter 0 0 <json>" ...
+  std::vector<std::string> calls;  // "parentsize 1", "filter 0 0 <json>" ...
   bool parentSizeSync = false;
   bool perf[3] = {false, false, false};
   bool refusePerf = false;
@@ -109,9 +106,6 @@ class FakeEngine : public ZemConfigEngine {
   bool acceptRules = true;
   std::string filterJson;
 
-  void SetSearchSettings(zem_result*, const std::string& json) override {
-    calls.push_back("settings " + json);
-  }
   bool IsParentSizeSync() override { return parentSizeSync; }
   void SetParentSizeSync(bool on) override {
     calls.push_back(std::string("parentsize ") + (on ? "1" : "0"));

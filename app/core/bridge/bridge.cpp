@@ -5,6 +5,7 @@
 
 #include "app/base/debug_switches.h"
 #include "app/base/win32.h"
+#include "app/config/config_model.h"
 #include "zemlok.h"
 
 namespace {
@@ -398,18 +399,5 @@ void ZemSetBridgeRoutes(const ZemBridgeRoutes& routes) { g_routes = routes; }
 
 void ZemApplySearchSettings(ZemSearchWindow* w) {
   if (!w || !w->result) return;
-  const ZemMatchOptions& m = w->matchOptions;
-  picojson::object o;
-  o["支持全拼"] = picojson::value(m.fullPinyin);
-  o["支持首拼"] = picojson::value(m.initials);
-  o["拼音完整匹配"] = picojson::value(m.completePinyin);
-  o["支持星号"] = picojson::value(m.asterisk);
-  o["支持问号"] = picojson::value(m.questionMark);
-  o["匹配全角"] = picojson::value(m.fullWidth);
-  o["简繁互搜"] = picojson::value(m.simplifiedTraditional);
-  o["英文混合缩写"] = picojson::value(m.englishAbbreviations);
-  o["同音别字容错"] = picojson::value(static_cast<double>(m.homophones));
-  o["区分大小写"] = picojson::value(m.caseSensitive);
-  o["搜索词为空时显示所有文件"] = picojson::value(m.emptyShowsAll);
-  zem_result_SetSearchSettings(w->result, picojson::value(o).serialize().c_str());
+  zem_result_SetSearchSettings(w->result, ZemMatchOptionsJson(w->matchOptions).c_str());
 }

@@ -97,7 +97,7 @@ int32_t ZemIsIconWanted(void* user, zem_engine* engine, zem_result* result, int3
 // The icon-size rule of ZemIsIconWanted.
 bool ZemIconSizeWanted(int32_t view, float dpiScale, int32_t zoomTenths, int32_t pixelSize);
 
-// Hands the window's match options to its result (the settings' job until it lands).
+// Hands the window's match options to its result; nothing without one.
 void ZemApplySearchSettings(ZemSearchWindow* w);
 
 // What the bridge tells the program's higher folders, installed by the

@@ -76,10 +76,6 @@ class WindowConfigHost : public ZemConfigHost {
     ZemSearchWindow* r = Record(w);
     return r ? r->errorText : std::wstring();
   }
-  zem_result* ResultOf(const ZemWindowState* w) override {
-    ZemSearchWindow* r = Record(w);
-    return r ? r->result : nullptr;
-  }
   ZemWindowState* SwitchCurrent(ZemWindowState* w) override {
     ZemSearchWindow* previous = ZemSearchWindow::Cur();
     if (ZemSearchWindow* r = Record(w)) ZemSearchWindow::SetCur(r);

@@ -1,3 +1,4 @@
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -83,6 +84,16 @@ TEST_F(Bridge, SnippetsAreCappedAndTheFirstOneOfAFileWins) {
   std::lock_guard<std::mutex> g(w->shared->snippetLock);
   ASSERT_EQ(w->shared->snippets.size(), 1u);
   EXPECT_EQ(w->shared->snippets.at(7)->text, "new");
+}
+
+TEST_F(Bridge, MatchOptionsReachTheResult) {
+  ZemSearchWindow* w = BoundRecord(true);
+  w->matchOptions.homophones = 2;
+  ZemApplySearchSettings(w);
+  std::string settings = zem_result_GetSearchSettings(w->result);
+  EXPECT_NE(settings.find("\"同音别字容错\": 2"), std::string::npos) << settings;
+  ZemApplySearchSettings(nullptr);
+  EXPECT_EQ(zem_result_GetSearchSettings(w->result), settings);
 }
 
 TEST_F(Bridge, IconSizes) {

@@ -26,7 +26,6 @@ class FakeConfigEngine : public ZemConfigEngine {
   bool acceptRules = true;
   int rulesCalls = 0;
   std::string rulesJson = "{}";
-  void SetSearchSettings(zem_result*, const std::string&) override {}
   bool IsParentSizeSync() override { return false; }
   void SetParentSizeSync(bool) override {}
   bool SetFileReadLimitJson(const std::string& json) override {
