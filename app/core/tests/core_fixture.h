@@ -13,7 +13,7 @@
 
 class CoreTest : public ::testing::Test {
  protected:
-  static zem_engine* engine_;
+  static inline zem_engine* engine_ = nullptr;
   static void SetUpTestSuite() { engine_ = zem_Create(); }
   static void TearDownTestSuite() {
     if (engine_) zem_Destroy(engine_);

@@ -7,8 +7,6 @@
 #include "app/core/tests/core_fixture.h"
 #include "app/ui/skin/palette.h"
 
-zem_engine* CoreTest::engine_ = nullptr;
-
 namespace {
 
 using Model = CoreTest;

@@ -1,6 +1,6 @@
-// Shared set-up of the box, strip and layout tests: one current window of
-// 1000 x 600 client pixels without a window handle, an engine and a result,
-// the recording back end with the shared text formats, a recording
+// Shared set-up of the box, strip and layout tests: the core's, with one
+// current window of 1000 x 600 client pixels without a window handle and a
+// result, the recording back end with the shared text formats, a recording
 // clipboard and key state, and the fakes reset.
 #pragma once
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/tests/box_fakes.h"
+#include "app/core/tests/core_fixture.h"
 #include "app/shell/tests/fake_neighbours.h"
 #include "app/base/program_utils.h"
 #include "app/base/win32.h"
@@ -22,8 +23,7 @@
 #include "app/ui/render/recording/recording_ops.h"
 #include "zemlok.h"
 
-// Engine set-up, in a file of its own (the bridge and the controls both name
-// the menu command message).
+// The box window's engine and result (a test may swap in an engine of its own).
 void BoxFixtureEngine(zem_engine* engine);
 bool BoxFixtureResult(ZemSearchWindow* w);
 void BoxFixtureReleaseResult(ZemSearchWindow* w);
@@ -36,18 +36,10 @@ inline BoxKeys& Keys() {
   return k;
 }
 
-class BoxTest : public ::testing::Test {
+class BoxTest : public CoreTest {
  protected:
-  static zem_engine* engine_;
-  static void SetUpTestSuite() { engine_ = zem_Create(); }
-  static void TearDownTestSuite() {
-    if (engine_) zem_Destroy(engine_);
-    engine_ = nullptr;
-  }
   void SetUp() override {
-    ZemResetWindowsForTests();
-    ZemSetUiThreadId(GetCurrentThreadId());
-    BoxFixtureEngine(engine_);
+    CoreTest::SetUp();
     FakeReset();
     FakeBoxReset();
     Keys().held.clear();
@@ -90,7 +82,7 @@ class BoxTest : public ::testing::Test {
     ZemSetKeyModifierSourceForTests(nullptr);
     ZemSearchWindowReleaseDeviceResources(&Resources());
     ZemFreeTextFormats();
-    ZemResetWindowsForTests();
+    CoreTest::TearDown();
     BoxFixtureEngine(nullptr);
   }
   static ZemWindowDeviceResources& Resources() {
@@ -142,4 +134,3 @@ class BoxTest : public ::testing::Test {
   ZemSearchWindow* w_ = nullptr;
   ZemDrawWindow draw_;
 };
-inline zem_engine* BoxTest::engine_ = nullptr;

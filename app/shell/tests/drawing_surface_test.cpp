@@ -15,8 +15,6 @@
 #include "app/ui/render/recording/recording_ops.h"
 #include "app/ui/skin/palette.h"
 
-zem_engine* CoreTest::engine_ = nullptr;
-
 namespace {
 
 int g_releaseHookRuns = 0;

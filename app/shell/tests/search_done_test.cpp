@@ -6,8 +6,6 @@
 #include "app/shell/tests/shell_fixture.h"
 #include "app/shell/window/main_window.h"
 
-zem_engine* CoreTest::engine_ = nullptr;
-
 namespace {
 
 using Bridge = ShellTest;

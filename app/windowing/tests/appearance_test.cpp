@@ -6,8 +6,6 @@
 #include "app/core/tests/core_fixture.h"
 #include "app/windowing/appearance.h"
 
-zem_engine* CoreTest::engine_ = nullptr;
-
 namespace {
 
 class Language : public CoreTest {

@@ -16,8 +16,6 @@
 #include "app/shell/tests/shell_fixture.h"
 #include "app/base/program_utils.h"
 
-zem_engine* CoreTest::engine_ = nullptr;
-
 namespace {
 std::vector<std::string> g_calls;
 bool g_aggregate = false;
