@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "app/config/config_host.h"
 #include "app/core/bridge/bridge.h"
+#include "app/core/model/window_config_host.h"
 #include "app/core/model/search_window.h"
 #include "app/base/win32.h"
 #include "zemlok.h"
@@ -56,4 +58,19 @@ class CoreTest : public ::testing::Test {
     return n;
   }
   std::vector<HWND> windows_;
+};
+
+// The same with the window model's configuration host installed; the host
+// and any engine calls are removed after.
+class ConfigHostTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    ZemInstallWindowConfigHost();
+  }
+  void TearDown() override {
+    ZemSetConfigHost(nullptr);
+    ZemSetConfigEngineFor(nullptr);
+    CoreTest::TearDown();
+  }
 };
