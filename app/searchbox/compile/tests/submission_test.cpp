@@ -1,9 +1,20 @@
 #include "app/searchbox/compile/submission.h"
-#include "app/shell/tests/shell_fixture.h"
+
+#include <algorithm>
+
+#include "app/core/tests/core_fixture.h"
+#include "app/shell/tests/fake_neighbours.h"
 
 namespace {
 
-using Submission = ShellTest;
+// The core's set-up with the recording fake's calls cleared.
+class Submission : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    FakeReset();
+  }
+};
 
 TEST(ContentSql, PatternsByModeAndCase) {
   const struct {
