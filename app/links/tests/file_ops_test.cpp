@@ -644,12 +644,16 @@ TEST_F(RealOpenTest, WithoutAShellWindowTheShellsDispatchRunsTheFile) {
 TEST_F(RealOpenTest, TheTokenLaunchStartsTheAssociationWithTheShellsToken) {
   const std::wstring helper = Runchild();
   // "The shell": a helper process that sleeps; the association writes its argument into a file.
-  std::wstring line = L"runchild.exe --sleep 20000";
+  // The test waits until the helper runs: a process ended while Wine still starts it can be left
+  // behind holding the test's output open.
+  const std::wstring ready = folder_ + L"\\shell ready.txt";
+  std::wstring line = L"runchild.exe --write \"" + ready + L"\" 1 --sleep 20000";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION shell{};
   ASSERT_TRUE(CreateProcessW(helper.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                              nullptr, &si, &shell));
+  ASSERT_EQ(WaitForText(ready), L"1");
   Real().pid = shell.dwProcessId;
   const std::wstring marker = folder_ + L"\\argument.txt";
   Real().command = L"\"" + helper + L"\" --write \"" + marker + L"\" \"%1\"";
