@@ -22,6 +22,32 @@ void Relayout(BuilderPage* p) {
                        &p->layout);
 }
 
+namespace {
+
+// After an operator change the focused field of a row may no longer be laid
+// out: the focus goes to the row's first text field still shown, or away.
+void RefocusRow(BuilderPage* p, int32_t row) {
+  BuilderUiState& ui = p->ui;
+  Relayout(p);
+  const BuilderHitRegion* first = nullptr;
+  for (const BuilderHitRegion& r : p->layout.regions) {
+    if (r.index != row || (r.kind != kValueBox && r.kind != kValue2Field && r.kind != kValue3Field)) continue;
+    if (r.kind == ui.focusedFieldKind) return;
+    if (!first && FieldText(p, r.kind, row)) first = &r;
+  }
+  if (!first) {
+    ClearFocus(p);
+    return;
+  }
+  const std::wstring* text = FieldText(p, first->kind, row);
+  ui.focusedFieldKind = first->kind;
+  ui.fieldAnchor = -1;
+  ui.fieldScroll = 0;
+  ui.fieldCaret = static_cast<int32_t>(text->size());
+}
+
+}  // namespace
+
 void RepaintPage(BuilderPage* p) {
   if (p->host) p->host->Repaint();
 }
@@ -139,7 +165,9 @@ void CommitDropdownChoice(BuilderPage* p, int32_t item) {
       if (row) set(&row->joinOr);
       break;
     case kOperatorDropdown:
-      if (row) set(&row->op);
+      if (!row || row->op == item) break;
+      set(&row->op);
+      if (ui.focusedRow == index && ui.focusedFieldKind != kHitNone) RefocusRow(p, index);
       break;
     case kUnitDropdown:
       if (row) set(&row->unit);

@@ -57,17 +57,26 @@ std::wstring SelectList(const SqlBuilderState& s) {
 }
 
 std::wstring WhereLine(const SqlBuilderState& s) {
-  std::wstring rows;
-  bool anyOr = false, anyCustom = false;
+  struct Item {
+    std::wstring sql;
+    bool joinOr;
+    bool custom;
+  };
+  std::vector<Item> items;
   for (const SqlCondition& c : s.conditions) {
     std::wstring sql = ConditionToSql(c);
-    if (sql.empty()) continue;
+    if (!sql.empty()) items.push_back({std::move(sql), c.joinOr != 0, c.field < 0 || c.field >= kFieldCustom});
+  }
+  std::wstring rows;
+  bool anyOr = false, anyCustom = false;
+  for (const Item& item : items) {
     if (!rows.empty()) {
-      rows += c.joinOr ? L" OR " : L" AND ";
-      anyOr = anyOr || c.joinOr;
+      rows += item.joinOr ? L" OR " : L" AND ";
+      anyOr = anyOr || item.joinOr;
     }
-    if (c.field < 0 || c.field >= kFieldCustom) anyCustom = true;
-    rows += sql;
+    anyCustom = anyCustom || item.custom;
+    // A Custom row's own OR must not reach past it to the rows beside it.
+    rows += item.custom && items.size() > 1 ? L"(" + item.sql + L")" : item.sql;
   }
   if (!s.hideSystemHidden) return rows.empty() ? L"" : L"WHERE " + rows;
   // AND binds tighter than OR: without the parentheses a hidden file that
@@ -183,6 +192,8 @@ void CopySqlToClipboard(SqlBuilder* b) {
     b->state.statusText = SgText("StatusEmpty", L"SQL 为空");
   else if (b->platform && b->platform->WriteClipboard(t))
     b->state.statusText = SgText("StatusCopied", L"SQL 已复制到剪贴板");
+  else if (b->platform)
+    b->state.statusText = SgText("StatusCopyFailed", L"复制失败: 剪贴板正被占用, 请稍后再试");
   Repaint(b);
 }
 
@@ -198,9 +209,37 @@ void RunSqlInHost(SqlBuilder* b) {
     return;
   }
   const std::string u = WideToUtf8(t);
-  int32_t r = b->platform->SetSearchText(b->state.windowToken, u, "sql", 1);
-  if (r == -5) r = b->platform->SetSearchText(0, u, "sql", 1);
-  if (r == 0) b->state.statusText = SgText("StatusRun", L"已填入主窗口搜索框并执行 (Tolvar自动识别 SQL)");
+  ZemWindowToken target = b->state.windowToken;
+  int32_t since = b->platform->SearchFingerprint(target);
+  int32_t r = b->platform->SetSearchText(target, u, "sql", 1);
+  if (r == -5) {
+    target = 0;
+    since = b->platform->SearchFingerprint(target);
+    r = b->platform->SetSearchText(target, u, "sql", 1);
+  }
+  if (r == 0) {
+    b->state.statusText = SgText("StatusRun", L"已填入主窗口搜索框并执行 (Tolvar自动识别 SQL)");
+    // The engine answers an SQL error later: the window's timer looks for it.
+    b->state.runCheck.active = since >= 0;
+    b->state.runCheck.window = target;
+    b->state.runCheck.since = since;
+    b->state.runCheck.ticksLeft = 40;
+  }
+  Repaint(b);
+}
+
+void CheckRunOutcome(SqlBuilder* b) {
+  auto& check = b->state.runCheck;
+  if (!check.active || !b->platform) return;
+  std::string message;
+  const int32_t outcome = b->platform->SearchOutcome(check.window, check.since, &message);
+  if (outcome < 0 && --check.ticksLeft > 0) return;
+  check.active = false;
+  if (outcome != 1) return;
+  std::wstring status = SgText("StatusRunFailed", L"SQL 有错误, 搜索未执行: {0}");
+  const size_t at = status.find(L"{0}");
+  if (at != std::wstring::npos) status.replace(at, 3, Utf8ToWide(message));
+  b->state.statusText = status;
   Repaint(b);
 }
 

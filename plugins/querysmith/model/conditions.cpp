@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <cwctype>
+#include <string>
+#include <vector>
 
 #include "plugins/querysmith/model/model.h"
 
@@ -145,6 +147,65 @@ std::wstring ExtList(const std::wstring& value) {
   return list;
 }
 
+// A LIKE pattern that names one folder: the backslash doubled, `%` and `_`
+// taken as themselves.
+std::wstring LikeLiteral(const std::wstring& value) {
+  std::wstring out;
+  out.reserve(value.size() + 4);
+  for (wchar_t c : value) {
+    if (c == L'\\' || c == L'%' || c == L'_') out += L'\\';
+    out += c;
+  }
+  return out;
+}
+
+int DaysInMonth(int y, int m) {
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// A day typed as Y-M-D (month and day of one or two digits) or YYYYMMDD, in
+// the form the engine reads as that day's local midnight; false for any other
+// text or a day the calendar does not have.
+bool ParseDay(const std::wstring& text, int* year, int* month, int* day) {
+  std::vector<std::wstring> parts(1);
+  for (wchar_t c : text) {
+    if (c == L'-')
+      parts.emplace_back();
+    else if (c >= L'0' && c <= L'9')
+      parts.back() += c;
+    else
+      return false;
+  }
+  if (parts.size() == 1 && parts[0].size() == 8)
+    parts = {parts[0].substr(0, 4), parts[0].substr(4, 2), parts[0].substr(6, 2)};
+  if (parts.size() != 3 || parts[0].size() != 4 || parts[1].empty() || parts[1].size() > 2 || parts[2].empty() ||
+      parts[2].size() > 2)
+    return false;
+  const int y = std::stoi(parts[0]), m = std::stoi(parts[1]), d = std::stoi(parts[2]);
+  if (y < 1601 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
+  *year = y, *month = m, *day = d;
+  return true;
+}
+
+std::wstring DayText(int y, int m, int d) {
+  auto two = [](int v) { return (v < 10 ? L"0" : L"") + std::to_wstring(v); };
+  return std::to_wstring(y) + L"-" + two(m) + L"-" + two(d);
+}
+
+// The first instant of the typed day and of the day after it, as quoted date
+// texts; false when the text is no day.
+bool DayBounds(const std::wstring& text, std::wstring* start, std::wstring* next) {
+  int y, m, d;
+  if (!ParseDay(text, &y, &m, &d)) return false;
+  *start = QuoteSqlText(DayText(y, m, d));
+  if (++d > DaysInMonth(y, m)) d = 1, ++m;
+  if (m > 12) m = 1, ++y;
+  *next = QuoteSqlText(DayText(y, m, d));
+  return true;
+}
+
 std::wstring Fold(const std::wstring& s) {
   std::wstring out(s);
   for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(c));
@@ -270,38 +331,50 @@ std::wstring ConditionToSql(const SqlCondition& row) {
       if (like) {
         size_t end = v.find_last_not_of(L"\\/");
         v = end == std::wstring::npos ? std::wstring() : v.substr(0, end + 1);
-        v = EscapeBackslashes(v);
+        v = LikeLiteral(v);
         if (row.includeSubfolders) v += L"\\\\%";
       }
       return L"Path " + op + L" " + QuoteSqlText(v);
     }
-    case kFieldExt:
-      if (row.value.empty()) return L"";
-      if (op == L"IN" || op == L"NOT IN") return L"Ext " + op + L" (" + ExtList(row.value) + L")";
-      {
-        size_t dots = row.value.find_first_not_of(L'.');
-        return L"Ext " + op + L" " + QuoteSqlText(dots == std::wstring::npos ? L"" : row.value.substr(dots));
+    case kFieldExt: {
+      // A value of dots, blanks and commas names no extension: the row is
+      // left out, as an empty one is (an empty list is an SQL error, and
+      // Ext = '' would take every folder).
+      if (op == L"IN" || op == L"NOT IN") {
+        const std::wstring list = ExtList(row.value);
+        return list.empty() ? L"" : L"Ext " + op + L" (" + list + L")";
       }
+      size_t dots = row.value.find_first_not_of(L'.');
+      if (dots == std::wstring::npos) return L"";
+      return L"Ext " + op + L" " + QuoteSqlText(row.value.substr(dots));
+    }
+    case kFieldParentPath:
+      if (row.value.empty()) return L"";
+      if (like) return column + L" " + op + L" " + QuoteSqlText(L"%" + LikeLiteral(row.value) + L"%");
+      return column + L" " + op + L" " + QuoteSqlText(row.value);
     case kFieldFName:
     case kFieldFileContent:
     case kFieldParentName:
-    case kFieldParentPath:
     case kFieldAnyParent:
       if (row.value.empty()) return L"";
       return column + L" " + op + L" " + (like ? LikeContains(row.value) : QuoteSqlText(row.value));
     case kFieldModTime:
       switch (row.op) {
         case 0: return row.preset >= 0 && row.preset < 6 ? kTimePresets[row.preset].sql : L"";
-        // The engine compares a date text as local time; a cast of it to int
-        // is refused on either side of >= and <=.
+        // The fields hold whole days: "before" and the end of "between"
+        // take in all of their day (up to the next day's midnight, which the
+        // engine reads as local time); a text that is no day is left out.
         case 1:
-        case 2:
-          if (row.value2.empty()) return L"";
-          return std::wstring(L"ModTime ") + (row.op == 1 ? L">= " : L"<= ") + QuoteSqlText(row.value2);
-        case 3:
-          if (row.value2.empty() || row.value3.empty()) return L"";
-          return L"ModTime BETWEEN CAST(" + QuoteSqlText(row.value2) + L" AS int) AND CAST(" +
-                 QuoteSqlText(row.value3) + L" AS int)";
+        case 2: {
+          std::wstring start, next;
+          if (!DayBounds(row.value2, &start, &next)) return L"";
+          return row.op == 1 ? L"ModTime >= " + start : L"ModTime < " + next;
+        }
+        case 3: {
+          std::wstring from, unused, to, after;
+          if (!DayBounds(row.value2, &from, &unused) || !DayBounds(row.value3, &to, &after)) return L"";
+          return L"(ModTime >= " + from + L" AND ModTime < " + after + L")";
+        }
         default: return L"";
       }
     case kFieldFAttr:
@@ -401,11 +474,6 @@ SqlCondition NewConditionRow(const std::vector<FileTypeEntry>& types) {
   SqlCondition row;
   row.value = DefaultFileTypeValue(types);
   return row;
-}
-
-void AddConditionRow(SqlBuilder* b) {
-  b->state.conditions.push_back(NewConditionRow(b->state.fileTypes));
-  RegenerateSql(b);
 }
 
 bool ChangeConditionField(SqlBuilder* b, int32_t index, int32_t field) {

@@ -37,6 +37,11 @@ class BuilderPlatform {
   virtual uint16_t UserUiLanguage() = 0;
   // The bytes of one RCDATA resource of the plug-in; empty when missing.
   virtual std::string LoadStringTable(int resourceId) = 0;
+  // The fingerprint of the window's latest search; -1 when not known.
+  virtual int32_t SearchFingerprint(ZemWindowToken) { return -1; }
+  // The outcome of the window's first search after `since`: 1 failed (its
+  // error in `message`), 0 answered, -1 not known yet.
+  virtual int32_t SearchOutcome(ZemWindowToken, int32_t /*since*/, std::string* /*message*/) { return -1; }
 };
 
 // What the window does for the model. Until a window exists the model calls
@@ -182,6 +187,14 @@ struct SqlBuilderState {
   std::wstring statusText;
   std::vector<FileTypeEntry> fileTypes;
   ZemWindowToken windowToken = 0;
+  // A Run whose search is still to answer: the window it went to, the
+  // search before it, and the timer ticks left to wait.
+  struct {
+    bool active = false;
+    ZemWindowToken window = 0;
+    int32_t since = -1;
+    int32_t ticksLeft = 0;
+  } runCheck;
   PreviewState preview;
 };
 
@@ -200,7 +213,6 @@ void ResetSqlBuilder(SqlBuilder* b);
 void LoadFileTypeList(SqlBuilder* b);
 // A new row with the defaults and the default category.
 SqlCondition NewConditionRow(const std::vector<FileTypeEntry>& types);
-void AddConditionRow(SqlBuilder* b);
 // Changes a row's field kind, resetting its operator and values; false when
 // the kind is the one it has or the row does not exist.
 bool ChangeConditionField(SqlBuilder* b, int32_t row, int32_t field);
@@ -208,6 +220,9 @@ bool ChangeConditionField(SqlBuilder* b, int32_t row, int32_t field);
 // preview is split again, the caret goes to the start, no selection.
 void SetPreviewSql(SqlBuilder* b, const std::wstring& sql);
 void CopySqlToClipboard(SqlBuilder* b);
+// One timer tick of a Run's check: an SQL error of the search it started
+// replaces the status text.
+void CheckRunOutcome(SqlBuilder* b);
 void RunSqlInHost(SqlBuilder* b);
 void Repaint(SqlBuilder* b);
 

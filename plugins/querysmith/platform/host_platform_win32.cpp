@@ -23,8 +23,26 @@ HMODULE OwnModule() {
 }  // namespace
 
 HostPlatform::HostPlatform(ZemPluginHandle* handle, const ZemHostApi* api) : handle_(handle), api_(api) {
-  if (ZEM_HOST_HAS_SLOT(api_, 32) && api_->GetExtensionApi)
+  if (ZEM_HOST_HAS_SLOT(api_, 32) && api_->GetExtensionApi) {
     settingsGet_ = reinterpret_cast<ZemExt_SettingsGet_Fn>(api_->GetExtensionApi(handle_, "settings.get"));
+    windowResult_ = reinterpret_cast<ZemExt_WindowResult_Fn>(api_->GetExtensionApi(handle_, "window.result"));
+  }
+}
+
+int32_t HostPlatform::SearchFingerprint(ZemWindowToken window) {
+  zem_result* r = windowResult_ ? reinterpret_cast<zem_result*>(windowResult_(handle_, window)) : nullptr;
+  return r ? zem_result_GetFingerprint(r) : -1;
+}
+
+int32_t HostPlatform::SearchOutcome(ZemWindowToken window, int32_t since, std::string* message) {
+  zem_result* r = windowResult_ ? reinterpret_cast<zem_result*>(windowResult_(handle_, window)) : nullptr;
+  if (!r) return -1;
+  const int32_t fingerprint = zem_result_GetFingerprint(r);
+  if (fingerprint < 0 || fingerprint == since || !zem_result_IsCompleted(r, fingerprint)) return -1;
+  const char* error = zem_result_GetSQLErrorMessage(r);
+  if (!error || !*error) return 0;
+  *message = error;
+  return 1;
 }
 
 std::string HostPlatform::FilterListJson() {
@@ -44,8 +62,13 @@ int32_t HostPlatform::SettingsGet(ZemWindowToken window, char* buf, int32_t len)
 }
 
 bool HostPlatform::WriteClipboard(const std::wstring& text) {
-  if (!OpenClipboard(static_cast<HWND>(owner_))) return false;
-  EmptyClipboard();
+  // Opened with no owner, the emptied clipboard would refuse the text.
+  HWND owner = static_cast<HWND>(owner_);
+  if (!owner || !IsWindow(owner) || !OpenClipboard(owner)) return false;
+  if (!EmptyClipboard()) {
+    CloseClipboard();
+    return false;
+  }
   const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
   bool ok = false;
@@ -59,7 +82,7 @@ bool HostPlatform::WriteClipboard(const std::wstring& text) {
     if (!ok) GlobalFree(block);
   }
   CloseClipboard();
-  return true;
+  return ok;
 }
 
 uint16_t HostPlatform::UserUiLanguage() { return GetUserDefaultUILanguage(); }

@@ -21,11 +21,14 @@ class HostPlatform : public BuilderPlatform {
   bool WriteClipboard(const std::wstring& text) override;
   uint16_t UserUiLanguage() override;
   std::string LoadStringTable(int resourceId) override;
+  int32_t SearchFingerprint(ZemWindowToken window) override;
+  int32_t SearchOutcome(ZemWindowToken window, int32_t since, std::string* message) override;
 
  private:
   ZemPluginHandle* handle_;
   const ZemHostApi* api_;
   ZemExt_SettingsGet_Fn settingsGet_ = nullptr;
+  ZemExt_WindowResult_Fn windowResult_ = nullptr;
   void* owner_ = nullptr;
 };
 

@@ -61,6 +61,24 @@ class FakePlatform : public BuilderPlatform {
     clipboard.push_back(text);
     return true;
   }
+  // The window's search: its fingerprint, and what the next outcome reads
+  // give (-1 until the list runs out, then `outcome`).
+  int32_t fingerprint = -1;
+  std::deque<int32_t> pendingOutcomes;
+  int32_t outcome = -1;
+  std::string outcomeMessage;
+  std::vector<int32_t> outcomeSince;
+  int32_t SearchFingerprint(ZemWindowToken) override { return fingerprint; }
+  int32_t SearchOutcome(ZemWindowToken, int32_t since, std::string* message) override {
+    outcomeSince.push_back(since);
+    if (!pendingOutcomes.empty()) {
+      const int32_t r = pendingOutcomes.front();
+      pendingOutcomes.pop_front();
+      return r;
+    }
+    if (outcome == 1) *message = outcomeMessage;
+    return outcome;
+  }
   uint16_t UserUiLanguage() override { return uiLanguage; }
   std::string LoadStringTable(int id) override {
     tablesLoaded.push_back(id);

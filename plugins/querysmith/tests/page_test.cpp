@@ -456,5 +456,44 @@ TEST(Page, TheFocusedFieldFollowsItsRow) {
   EXPECT_EQ(f.page.ui.focusedFieldKind, kHitNone);
 }
 
+// An operator that no longer lays out the focused field moves the focus to
+// the row's first field still shown; keys then edit what the user sees.
+TEST(Page, AnOperatorChangeKeepsTheFocusOnAShownField) {
+  struct Case {
+    int32_t field, fromOp;
+    BuilderHitKind focused;
+    int32_t toOp;
+    BuilderHitKind expected;
+  } cases[] = {
+      {kFieldModTime, 3, kValue3Field, 1, kValue2Field},  // between -> after
+      {kFieldModTime, 3, kValue2Field, 2, kValue2Field},  // between -> before: still shown
+      {kFieldModTime, 1, kValue2Field, 0, kHitNone},      // after -> preset: no text field
+      {kFieldSize, 7, kValue2Field, 0, kValueBox},        // BETWEEN -> ">"
+  };
+  for (const Case& c : cases) {
+    PageFixture f;
+    SqlCondition& row = f.S().conditions[0];
+    row.field = c.field;
+    row.op = c.fromOp;
+    row.value = L"1";
+    row.value2 = L"2024-01-01";
+    row.value3 = L"2024-02-01";
+    Relayout(&f.page);
+    f.Click(c.focused, 0);
+    ASSERT_EQ(f.page.ui.focusedFieldKind, c.focused) << c.field << " " << c.fromOp;
+    f.Click(kOperatorDropdown, 0);
+    CommitDropdownChoice(&f.page, c.toOp);
+    EXPECT_EQ(f.S().conditions[0].op, c.toOp);
+    EXPECT_EQ(f.page.ui.focusedFieldKind, c.expected) << c.field << " " << c.fromOp << " -> " << c.toOp;
+    if (c.expected == kHitNone) continue;
+    EXPECT_EQ(f.page.ui.focusedRow, 0);
+    const std::wstring before = *FieldText(&f.page, c.expected, 0);
+    f.Type(L"9");
+    const std::wstring after = *FieldText(&f.page, c.expected, 0);
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_NE(after.find(L'9'), std::wstring::npos);
+  }
+}
+
 }  // namespace
 }  // namespace querysmith

@@ -128,6 +128,11 @@ TEST(SqlText, HostileValuesStayQuotedAndTheModelKeepsThem) {
     row.op = field == kFieldModTime ? 1 : 0;
     row.value = row.value2 = row.value3 = nasty;
     const std::wstring sql = ConditionToSql(row);
+    if (field == kFieldModTime) {  // no day: no condition at all
+      EXPECT_EQ(sql, L"");
+      EXPECT_EQ(row.value2, nasty);
+      continue;
+    }
     ASSERT_FALSE(sql.empty()) << field;
     // Between the first quote and the end every quote is doubled, so the
     // text closes exactly where the condition ends.
@@ -249,7 +254,7 @@ TEST(SqlText, CopyAndRunOfBlankSqlSendNothing) {
   }
 }
 
-TEST(SqlText, CopyTrimsAndKeepsTheStatusWhenTheClipboardIsBusy) {
+TEST(SqlText, CopyTrimsAndSaysWhenTheClipboardIsBusy) {
   Fixture f;
   SetPreviewSql(&f.b, L"\n SELECT 1 \n");
   CopySqlToClipboard(&f.b);
@@ -259,7 +264,8 @@ TEST(SqlText, CopyTrimsAndKeepsTheStatusWhenTheClipboardIsBusy) {
   f.platform.clipboardOpens = false;
   f.b.state.statusText = L"before";
   CopySqlToClipboard(&f.b);
-  EXPECT_EQ(f.b.state.statusText, L"before");
+  EXPECT_EQ(f.b.state.statusText, L"复制失败: 剪贴板正被占用, 请稍后再试");
+  EXPECT_EQ(f.platform.clipboard.size(), 1u);
 }
 
 TEST(SqlText, RunRetriesTheMainWindowOnce) {
@@ -295,6 +301,36 @@ TEST(SqlText, RunRetriesTheMainWindowOnce) {
   f.platform.hostPresent = false;
   RunSqlInHost(&f.b);
   EXPECT_TRUE(f.platform.searchTextCalls.empty());
+}
+
+// The engine answers an SQL error after Run returned: the window's timer
+// finds it in the search Run started and says so instead of "done".
+TEST(SqlText, RunReportsTheSearchsSqlErrorAsAFailure) {
+  struct Case {
+    int32_t fingerprint;
+    std::deque<int32_t> pending;
+    int32_t outcome;
+    int ticks;
+    const wchar_t* status;
+  } cases[] = {
+      {7, {-1, -1}, 1, 3, L"SQL 有错误, 搜索未执行: syntax error at or near \")\""},
+      {7, {}, 0, 3, L"已填入主窗口搜索框并执行 (Tolvar自动识别 SQL)"},
+      {7, {}, -1, 60, L"已填入主窗口搜索框并执行 (Tolvar自动识别 SQL)"},  // never answered: the check ends
+      {-1, {}, 1, 3, L"已填入主窗口搜索框并执行 (Tolvar自动识别 SQL)"},  // no window result to read
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.platform.fingerprint = c.fingerprint;
+    f.platform.pendingOutcomes = c.pending;
+    f.platform.outcome = c.outcome;
+    f.platform.outcomeMessage = "syntax error at or near \")\"";
+    RunSqlInHost(&f.b);
+    for (int i = 0; i < c.ticks; ++i) CheckRunOutcome(&f.b);
+    EXPECT_EQ(f.b.state.statusText, c.status) << c.fingerprint << " " << c.outcome;
+    EXPECT_FALSE(f.b.state.runCheck.active);
+    for (int32_t since : f.platform.outcomeSince) EXPECT_EQ(since, c.fingerprint);
+    EXPECT_LE(f.platform.outcomeSince.size(), 40u);
+  }
 }
 
 }  // namespace

@@ -445,6 +445,7 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       KillTimer(hwnd, 1);
       if (hwnd == Hwnd()) {
+        if (Plugin().platform) Plugin().platform->SetClipboardOwner(nullptr);
         g_back.Release();
         Plugin().window = nullptr;
         Plugin().builder.view = nullptr;
@@ -508,6 +509,7 @@ LRESULT CALLBACK SqlBuilderWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_TIMER:
+      if (wp == 1) CheckRunOutcome(&Plugin().builder);
       if (wp == 1 && PageCaretTick(&p)) {
         const RectF area = CaretArea(&p);
         if (area.w > 0 && area.h > 0) InvalidateArea(hwnd, area);
@@ -699,6 +701,7 @@ void OpenSqlBuilderWindow(ZemWindowToken token) {
       }
     }
     st.window = hwnd;
+    if (st.platform) st.platform->SetClipboardOwner(hwnd);
     p.host = &Host();
     p.measure = &Measure();
     p.layout.scale = scale;

@@ -75,6 +75,13 @@ class BuilderE2E : public ::testing::Test {
       builder = ZemE2eFindWindow(program_->Id(), L"ZemSqlGenWnd", true);
     return builder;
   }
+  static void ClickAt(HWND builder, int x, int y) {
+    PostMessageW(builder, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(builder, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  }
+  static void TypeInto(HWND builder, const std::wstring& text) {
+    for (wchar_t c : text) PostMessageW(builder, WM_CHAR, c, 1);
+  }
   // A press and release on the builder's Run (the footer's first button).
   static void PressRun(HWND builder) {
     PostMessageW(builder, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 678 - 24));
@@ -109,6 +116,25 @@ TEST_F(BuilderE2E, TheSearchBoxMenuOpensTheBuilderAndRunSearchesInThatWindow) {
   ASSERT_TRUE(submitted) << LogSince(from);
   EXPECT_GE(ZemE2eWaitSearchesDone(10000), 0) << LogSince(from);
   EXPECT_NE(LogSince(from).find("msg search-done"), std::string::npos) << LogSince(from);
+  // Rows built in the form: a parent name, and a Custom row whose OR must
+  // stay inside it. X:\many holds 61 .bin files; without the parentheses
+  // every .txt file of both drives would come too.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+  ClickAt(builder, 74, 195);  // row 0's field: ParentName, nine down
+  for (int i = 0; i < 9; ++i) PostMessageW(builder, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(builder, WM_KEYDOWN, VK_RETURN, 0);
+  ClickAt(builder, 380, 195);  // its value
+  TypeInto(builder, L"many");
+  ClickAt(builder, 70, 228);   // a second row
+  ClickAt(builder, 142, 229);  // its field: Custom, the last
+  PostMessageW(builder, WM_KEYDOWN, VK_UP, 0);
+  PostMessageW(builder, WM_KEYDOWN, VK_RETURN, 0);
+  ClickAt(builder, 370, 229);
+  TypeInto(builder, L"Ext = 'bin' OR Ext = 'txt'");
+  const size_t built = ZemE2eReadAll(ZemE2eLogPath()).size();
+  PressRun(builder);
+  ASSERT_TRUE(WaitInLog(built, "search-submit", 10000)) << LogSince(built);
+  EXPECT_EQ(ZemE2eWaitSearchesSettled(10000), 61) << LogSince(built);
   // The close button ends the window; the program goes on.
   PostMessageW(builder, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1098 - 22, 20));
   PostMessageW(builder, WM_LBUTTONUP, 0, MAKELPARAM(1098 - 22, 20));
