@@ -133,6 +133,11 @@ typedef int32_t (*ZemHost_PreviewSetBitmap)(ZemPluginHandle* h, int32_t request,
                                             const void* pixels, int32_t stride);
 typedef int32_t (*ZemHost_PreviewSetText)(ZemPluginHandle* h, int32_t request, const char* text);
 typedef int32_t (*ZemHost_SubscribeEvents)(ZemPluginHandle* h, int32_t mask);
+/* DataRead: the whole file plugins\<id>\data\<name> (a null buf or len <= 0 answers its size; else at most len
+   bytes, a NUL when there is room, and the count copied). -1 an invalid name; -5 (ZEM_PLUGIN_E_MISSING) only when
+   the file or the data folder does not exist; -6 (ZEM_PLUGIN_E_IO) when the file is there but cannot be opened
+   (held by another process, access denied, ...) or cannot be read to its end: nothing read is passed on then.
+   So only -5 lets a caller replace the file with defaults. */
 typedef int32_t (*ZemHost_DataRead)(ZemPluginHandle* h, const char* name, char* buf, int32_t len);
 typedef int32_t (*ZemHost_DataWrite)(ZemPluginHandle* h, const char* name, const void* data, int32_t length);
 typedef int32_t (*ZemHost_DataDelete)(ZemPluginHandle* h, const char* name);

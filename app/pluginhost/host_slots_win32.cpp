@@ -184,7 +184,12 @@ int32_t ZemHostDataRead(ZemPluginHandle* h, const char* name, char* buf, int32_t
   if (!ZemPluginDataName(name)) return -1;
   HANDLE f = CreateFileW((folder + L"\\" + W(name)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return -5;
+  if (f == INVALID_HANDLE_VALUE) {
+    // Only a file that is not there is "missing": a held or forbidden one
+    // must not read as absent, or a caller replaces it.
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? -5 : -6;
+  }
   std::string bytes;
   char chunk[4096];
   DWORD got = 0;

@@ -92,6 +92,38 @@ TEST_F(HostSlots, DataFilesStayInsideTheDataFolder) {
   EXPECT_EQ(ReadBytes(plugins_ + L"\\a\\data\\w"), "abc");
 }
 
+// Only a file that is not there reads as missing (-5); one that is there but
+// cannot be opened reads as -6, so a caller never replaces it with defaults.
+TEST_F(HostSlots, DataReadTellsAMissingFileFromOneItCannotOpen) {
+  char buf[16] = {};
+  ASSERT_FALSE(ZemPathExists(plugins_ + L"\\a\\data"));
+  EXPECT_EQ(ZemHostDataRead(h_, "notes", nullptr, 0), -5);  // no data folder
+  EXPECT_EQ(ZemHostDataRead(h_, "notes", buf, sizeof buf), -5);
+  ASSERT_EQ(ZemHostDataWrite(h_, "list", "[1,2,3]", 7), 0);
+  EXPECT_EQ(ZemHostDataRead(h_, "other", nullptr, 0), -5);  // no such file in the folder
+  const std::wstring list = plugins_ + L"\\a\\data\\list";
+  struct Case {
+    const char* what;
+    DWORD access, share;
+  } held[] = {{"writer sharing reads", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ},
+              {"writer sharing nothing", GENERIC_WRITE, 0},
+              {"reader sharing nothing", GENERIC_READ, 0}};
+  for (const Case& c : held) {
+    HANDLE f = CreateFileW(list.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE) << c.what;
+    EXPECT_EQ(ZemHostDataRead(h_, "list", nullptr, 0), -6) << c.what;
+    memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(ZemHostDataRead(h_, "list", buf, sizeof buf), -6) << c.what;
+    EXPECT_EQ(buf[0], 'x') << c.what;
+    CloseHandle(f);
+  }
+  EXPECT_EQ(ZemHostDataRead(h_, "list", buf, sizeof buf), 7);  // released: all of it
+  EXPECT_STREQ(buf, "[1,2,3]");
+  // A folder by the file's name cannot be opened as a file: not missing either.
+  ASSERT_TRUE(CreateDirectoryW((plugins_ + L"\\a\\data\\dir").c_str(), nullptr));
+  EXPECT_EQ(ZemHostDataRead(h_, "dir", nullptr, 0), -6);
+}
+
 TEST_F(HostSlots, FileFactsRangesWritesListingsRenames) {
   std::string file = U(files_ + L"\\f.txt");
   EXPECT_EQ(ZemHostWriteAll(h_, file.c_str(), "0123456789", 10), 10);
