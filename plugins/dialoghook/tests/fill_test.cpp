@@ -72,6 +72,15 @@ class ScriptedDialog : public FillPort {
   }
 };
 
+// A scripted dialog for the fill, with or without an address band.
+ScriptedDialog WithBand(FillState* fill, bool band, int showAfterTicks) {
+  ScriptedDialog d;
+  d.fill = fill;
+  d.hasAddressBand = band;
+  d.showAfterTicks = showAfterTicks;
+  return d;
+}
+
 // Runs timer ticks until the fill ends (at most 20); their count.
 int RunFill(FillState* fill, ScriptedDialog& d) {
   int n = 0;
@@ -213,11 +222,8 @@ TEST(Fill, FullPathsPastTheBoxLimitAreNotWritten) {
     int showAfterTicks;
   } cases[] = {{"no address band", false, 1}, {"the address never shows the folder", true, -1}};
   for (const Case& c : cases) {
-    ScriptedDialog d;
     FillState fill;
-    d.fill = &fill;
-    d.hasAddressBand = c.addressBand;
-    d.showAfterTicks = c.showAfterTicks;
+    ScriptedDialog d = WithBand(&fill, c.addressBand, c.showAfterTicks);
     StartPlannedFill(&fill, d, plan, true);
     RunFill(&fill, d);
     EXPECT_FALSE(fill.active) << c.name;
