@@ -89,7 +89,8 @@ bool ResolveTagValue(const FolderList& folders, const std::wstring& value,
   const std::wstring v = TrimBlanks(value);
   if (v.empty()) return false;
   if (v.find(L':') != std::wstring::npos || v.compare(0, 2, L"\\\\") == 0) {
-    if (IsExistingFolder(v)) {
+    // A share is not asked: the UI thread would wait out its network time-out.
+    if (IsFolderOrRemote(v)) {
       *path = StripTrailingBackslashes(v);
       return true;
     }

@@ -73,6 +73,7 @@ TEST(ExplorerTags, AValueResolvesByPathNameOrTitle) {
                   MakeFolderEntry(t.Root() + L"\\blank", L"   ")};
   SortFolders(&list);
   const std::string titlesOff = "{\"窗口标题也作词\":\"0\"}";
+  const std::wstring share = L"\\\\tolvar-nohost.invalid\\share";
   auto query = [](const std::wstring& path) {
     return "{\"类型\":\"wildcard\",\"查询\":\"" + JsonEscaped(FolderWildcardQuery(path)) + "\"}";
   };
@@ -92,6 +93,7 @@ TEST(ExplorerTags, AValueResolvesByPathNameOrTitle) {
       {"{\"请求\":\"取值\",\"值\":\"a:b\"}", "", ""},
       {"{\"请求\":\"取值\",\"值\":\"a/b\"}", "", ""},
       {"{\"请求\":\"取值\",\"值\":\"X:\\\\nowhere\"}", "", ""},
+      {"{\"请求\":\"取值\",\"值\":\"" + JsonEscaped(share) + "\"}", "", query(share)},  // never probed
       {"{\"请求\":\"取值\",\"值\":\"   \"}", "", ""},
       {"{\"请求\":\"取值\",\"值\":\"nothing\"}", "", ""},
   };
