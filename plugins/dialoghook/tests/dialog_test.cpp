@@ -149,8 +149,11 @@ class TemplatePort : public FillPort {
   bool Navigate(const std::wstring& folder) override { return NavigateAddressBar(r_.dialog, folder); }
   bool WriteName(const std::wstring& text) override { return SetFileNameText(r_.dialog, r_.nameEdit, r_.nameCombo, text); }
   int NameHolds(const std::wstring& text) override { return NameBoxHolds(r_.nameEdit, r_.nameCombo, text); }
-  void FocusNameCombo() override {}
-  void FocusNameEdit() override { ++editFocus; }
+  void FocusNameCombo() override { FocusDialogControl(r_.dialog, r_.nameCombo); }
+  void FocusNameEdit() override {
+    ++editFocus;
+    FocusDialogControl(r_.dialog, r_.nameEdit);
+  }
   bool PressOk() override { return PressDialogOk(r_.dialog); }
   void Message(int index) override { messages.push_back(index); }
   void ResetSession() override { ++resets; }
