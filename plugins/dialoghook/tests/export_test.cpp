@@ -326,7 +326,11 @@ TEST_F(Exports, ASlowFirstOpeningKeepsTheTypedSearch) {
     Keys({'E'});
   });
   Keys({'R'});
-  const bool sent = WaitFor("search 7 @扩展名:txt re null 1", 4000) || Has("search 7 @扩展名:txt r null 1");
+  bool sent = false;
+  for (int waited = 0; waited < 4000 && !sent; waited += 50) {
+    Pump(50);
+    sent = Has("search 7 @扩展名:txt re null 1") || Has("search 7 @扩展名:txt r null 1");
+  }
   late.join();
   EXPECT_TRUE(sent) << ::testing::PrintToString(g_host.calls);
 }
