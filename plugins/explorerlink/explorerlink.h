@@ -31,6 +31,11 @@ std::wstring FolderWildcardQuery(const std::wstring& path);
 // Trailing "\" removed while longer than 3 characters.
 std::wstring StripTrailingBackslashes(const std::wstring& path);
 bool IsExistingFolder(const std::wstring& path);
+// A UNC path or one on a network drive: the scanner never probes it (an
+// offline share costs a network time-out each time).
+bool IsRemotePath(const std::wstring& path);
+// IsExistingFolder for a local path; a remote one is taken as it is.
+bool IsFolderOrRemote(const std::wstring& path);
 
 // A flag of the configuration (the kit's GetConfigValue): on exactly for
 // "1", its default when empty.
@@ -60,13 +65,14 @@ class ShellWindowsSource {
   // The collection's windows in its order; false when it cannot be read.
   virtual bool Windows(std::vector<ShellWindowRecord>* out) = 0;
 };
-// ZEM_DEBUG_EXPLORER_WINDOWS=<file> selects the records of that file (a
-// JSON array of {"class", "path", "location", "fail"}, read at every scan;
-// {"hold_ms": n, "windows": [...]} first waits n ms, at most 60000), else the
-// system's collection. Used on a thread in the multithreaded apartment.
-std::unique_ptr<ShellWindowsSource> MakeShellWindowsSource();
-// The system's shell windows collection, whatever the switch says.
+// The system's shell windows collection, used on a thread in the
+// multithreaded apartment.
 std::unique_ptr<ShellWindowsSource> MakeComShellWindowsSource();
+// Test builds only (explorerlink_testing): ZEM_DEBUG_EXPLORER_WINDOWS=<file>
+// selects the records of that file (a JSON array of {"class", "path",
+// "location", "fail"}, read at every scan; {"hold_ms": n, "windows": [...]}
+// first waits n ms, at most 60000), else the system's collection.
+std::unique_ptr<ShellWindowsSource> MakeShellWindowsSource();
 
 // The file-manager windows' folders: windows of class "CabinetWClass" with a
 // path that is a folder (or cannot be queried), the first window of a
@@ -90,16 +96,30 @@ struct ScannerState {
   FolderList previous, lastPublished;
   bool published = false;
   std::vector<std::wstring> remembered;
+  // The data file was read (or does not exist); until then it is never written.
   bool rememberedLoaded = false;
+  // remembered holds changes the data file does not.
+  bool unsaved = false;
+};
+// A read of the data file: its folders, none because it does not exist, or
+// failed (it exists but could not be read to its end).
+struct RecentFolderRead {
+  enum Kind { kRead, kMissing, kFailed } kind = kMissing;
+  std::vector<std::wstring> paths;
+  RecentFolderRead() = default;
+  // A read that gave these folders.
+  RecentFolderRead(std::vector<std::wstring> read) : kind(kRead), paths(std::move(read)) {}
 };
 // The data file as the scanner reads and writes it.
 struct RecentFolderStore {
-  std::function<std::vector<std::wstring>()> load;
+  std::function<RecentFolderRead()> load;
   std::function<void(const std::vector<std::wstring>&)> save;
 };
 // One scan after the wait: true with the list to publish when it differs
 // from the last one published (the first always); false when the source
-// failed (the state stays) or nothing changed.
+// failed (the state stays) or nothing changed. While the data file does not
+// read, the remembered folders live in memory only; the first read that
+// succeeds adds the file's folders after them and the file is written.
 bool ScanFolders(ScannerState* state, ShellWindowsSource& source, const ScanSettings& settings,
                  const RecentFolderStore& store, FolderList* publish);
 

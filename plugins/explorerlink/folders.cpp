@@ -76,6 +76,18 @@ bool IsExistingFolder(const std::wstring& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsRemotePath(const std::wstring& path) {
+  if (path.size() >= 2 && (path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/')) return true;
+  if (path.size() < 2 || path[1] != L':') return false;
+  const wchar_t root[] = {path[0], L':', L'\\', 0};
+  return GetDriveTypeW(root) == DRIVE_REMOTE;
+}
+
+bool IsFolderOrRemote(const std::wstring& path) {
+  if (path.empty() || path.find(L'\0') != std::wstring::npos) return false;
+  return IsRemotePath(path) || IsExistingFolder(path);
+}
+
 bool GetConfigFlag(const std::string& config, const char* key, bool fallback) {
   const std::string v = GetConfigValue(config, key);
   return v.empty() ? fallback : v == "1";
@@ -111,8 +123,9 @@ bool EnumExplorerFolders(ShellWindowsSource& source, FolderList* out) {
   for (const ShellWindowRecord& w : windows) {
     if (w.failed || w.className != L"CabinetWClass" || w.path.empty()) continue;
     if (w.path.find(L'\0') != std::wstring::npos) continue;
-    // Taken when the attributes cannot be read (a folder the user may not query).
-    const DWORD a = GetFileAttributesW(w.path.c_str());
+    // Taken when the attributes cannot be read (a folder the user may not
+    // query) or are not asked (a remote one).
+    const DWORD a = IsRemotePath(w.path) ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(w.path.c_str());
     if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) continue;
     const std::wstring path = StripTrailingBackslashes(w.path);
     if (HasFolder(list, path)) continue;  // the first window of a folder gives its title
@@ -128,9 +141,13 @@ void AddDriveRoots(FolderList* list) {
   for (int i = 0; i < 26; ++i) {
     if (!(mask & (1u << i))) continue;
     const std::wstring root = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":\\";
-    if (HasFolder(*list, root) || !IsExistingFolder(root)) continue;
+    if (HasFolder(*list, root)) continue;
+    // A network drive is listed without asking it anything.
+    const bool remote = IsRemotePath(root);
+    if (!remote && !IsExistingFolder(root)) continue;
     wchar_t label[256] = {};
-    if (!GetVolumeInformationW(root.c_str(), label, 256, nullptr, nullptr, nullptr, nullptr, 0)) label[0] = 0;
+    if (remote || !GetVolumeInformationW(root.c_str(), label, 256, nullptr, nullptr, nullptr, nullptr, 0))
+      label[0] = 0;
     list->push_back(MakeFolderEntry(root, label));
   }
   SortFolders(list);
@@ -140,7 +157,7 @@ bool MergeClosedFolders(std::vector<std::wstring>* remembered, const FolderList&
                         const FolderList& current, int32_t limit) {
   bool changed = false;
   for (const OpenFolderEntry& e : previous) {
-    if (IsDriveRoot(e.path) || HasFolder(current, e.path) || !IsExistingFolder(e.path)) continue;
+    if (IsDriveRoot(e.path) || HasFolder(current, e.path) || !IsFolderOrRemote(e.path)) continue;
     std::wstring text = e.path;
     for (size_t i = 0; i < remembered->size(); ++i) {
       if (SameIgnoringAsciiCase((*remembered)[i], e.path)) {
@@ -166,7 +183,7 @@ bool MergeClosedFolders(std::vector<std::wstring>* remembered, const FolderList&
 
 void AddRememberedFolders(FolderList* list, const std::vector<std::wstring>& remembered) {
   for (const std::wstring& path : remembered) {
-    if (HasFolder(*list, path) || !IsExistingFolder(path)) continue;
+    if (HasFolder(*list, path) || !IsFolderOrRemote(path)) continue;
     list->push_back(MakeFolderEntry(path, std::wstring()));
   }
   SortFolders(list);
@@ -202,16 +219,32 @@ bool ScanFolders(ScannerState* state, ShellWindowsSource& source, const ScanSett
   if (settings.allDrives) AddDriveRoots(&current);
   if (settings.remember) {
     if (!state->rememberedLoaded) {
-      state->remembered = store.load ? store.load() : std::vector<std::wstring>();
-      state->rememberedLoaded = true;
+      const RecentFolderRead read = store.load ? store.load() : RecentFolderRead{};
+      if (read.kind != RecentFolderRead::kFailed) {
+        if (state->remembered.empty()) {
+          state->remembered = read.paths;
+        } else {
+          for (const std::wstring& p : read.paths) {
+            bool have = false;
+            for (const std::wstring& r : state->remembered) have = have || SameIgnoringAsciiCase(r, p);
+            if (!have) state->remembered.push_back(p);
+          }
+        }
+        state->rememberedLoaded = true;
+      }
     }
-    if (MergeClosedFolders(&state->remembered, state->previous, current, settings.limit) && store.save)
-      store.save(state->remembered);
+    if (MergeClosedFolders(&state->remembered, state->previous, current, settings.limit)) state->unsaved = true;
+    if (state->unsaved && state->rememberedLoaded) {
+      if (store.save) store.save(state->remembered);
+      state->unsaved = false;
+    }
     state->previous = current;
     AddRememberedFolders(&current, state->remembered);
   } else {
     state->previous = current;
+    state->remembered.clear();
     state->rememberedLoaded = false;
+    state->unsaved = false;
   }
   if (state->published && SameFolderLists(current, state->lastPublished)) return false;
   state->lastPublished = current;

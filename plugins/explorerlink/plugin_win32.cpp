@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <type_traits>
+#include <utility>
 
 #include "plugins/explorerlink/explorerlink.h"
 #include "plugins/sidebarkit/sidebarkit.h"
@@ -18,6 +19,10 @@ const wchar_t kClassName[] = L"ZemExplorerlinkMsg";
 
 struct ExplorerLinkState {
   CRITICAL_SECTION lock;
+  // Held around each host call of the scanner; hostGone is set under it once
+  // Shutdown has run, so a scanner that outlived the wait calls nothing.
+  CRITICAL_SECTION hostLock;
+  bool hostGone = false;
   FolderList publishedFolders;  // under the lock
   bool fresh = false;           // publishedFolders holds a list not yet taken
   HWND messageWindow = nullptr;  // under the lock
@@ -57,21 +62,63 @@ bool WaitForScan(ExplorerLinkState* s, DWORD interval) {
   }
 }
 
+template <class Fn>
+auto WithHost(ExplorerLinkState* s, decltype(std::declval<Fn>()()) gone, Fn fn) {
+  EnterCriticalSection(&s->hostLock);
+  auto r = s->hostGone ? gone : fn();
+  LeaveCriticalSection(&s->hostLock);
+  return r;
+}
+
+const char kRecentFile[] = "最近文件夹";
+
+// Only "does not exist" reads as no folders; any other failure is kept apart
+// so that the file is not replaced.
+RecentFolderRead ReadRecentFile() {
+  RecentFolderRead r;
+  r.kind = RecentFolderRead::kFailed;
+  const SidebarKitContext& c = SidebarKit();
+  if (!c.handle || !ZEM_HOST_HAS_SLOT(c.host, 20) || !c.host->DataRead) return r;
+  const int32_t n = c.host->DataRead(c.handle, kRecentFile, nullptr, 0);
+  if (n == ZEM_PLUGIN_E_MISSING) r.kind = RecentFolderRead::kMissing;
+  if (n < 0) return r;
+  std::string bytes(static_cast<size_t>(n) + 1, '\0');
+  const int32_t m = n > 0 ? c.host->DataRead(c.handle, kRecentFile, &bytes[0], n + 1) : 0;
+  // Between the two calls the file may have gone, grown or stopped reading.
+  if (m == ZEM_PLUGIN_E_MISSING) r.kind = RecentFolderRead::kMissing;
+  if (m < 0 || m > n) return r;
+  bytes.resize(static_cast<size_t>(m));
+  r.kind = RecentFolderRead::kRead;
+  r.paths = ParseRecentFolders(bytes);
+  return r;
+}
+
 DWORD WINAPI FolderScannerThread(void* param) {
   ExplorerLinkState* s = static_cast<ExplorerLinkState*>(param);
+  // No system error box from a drive without media or an unreachable share:
+  // the probe fails instead.
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, nullptr);
   // Without the apartment the thread never scans, so it never publishes.
   const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
   {
+#ifdef ZEM_EXPLORERLINK_FILE_SOURCE
     std::unique_ptr<ShellWindowsSource> source = com ? MakeShellWindowsSource() : nullptr;
+#else
+    std::unique_ptr<ShellWindowsSource> source = com ? MakeComShellWindowsSource() : nullptr;
+#endif
     RecentFolderStore store;
-    store.load = [] {
-      std::string bytes;
-      return ReadDataFile(L"最近文件夹", &bytes) ? ParseRecentFolders(bytes) : std::vector<std::wstring>();
+    RecentFolderRead failed;
+    failed.kind = RecentFolderRead::kFailed;
+    store.load = [s, failed] { return WithHost(s, failed, ReadRecentFile); };
+    store.save = [s](const std::vector<std::wstring>& paths) {
+      WithHost(s, 0, [&] {
+        WriteDataFile(L"最近文件夹", FormatRecentFolders(paths));
+        return 0;
+      });
     };
-    store.save = [](const std::vector<std::wstring>& paths) { WriteDataFile(L"最近文件夹", FormatRecentFolders(paths)); };
     ScannerState state;
     for (;;) {
-      const std::string config = ReadPluginConfig();
+      const std::string config = WithHost(s, std::string(), ReadPluginConfig);
       if (!WaitForScan(s, static_cast<DWORD>(ScanIntervalMs(config)))) break;
       if (!source) continue;
       FolderList list;
@@ -114,12 +161,17 @@ void Release(bool scannerGone) {
   }
   if (window) DestroyWindow(window);
   g_tagFolders.clear();
+  // The scanner's host calls end here, whether or not it still runs.
+  EnterCriticalSection(&s->hostLock);
+  s->hostGone = true;
+  SidebarKitClear();
+  LeaveCriticalSection(&s->hostLock);
   if (!scannerGone) return;
   if (s->stopEvent) CloseHandle(s->stopEvent);
+  DeleteCriticalSection(&s->hostLock);
   DeleteCriticalSection(&s->lock);
   delete s;
   g_state = nullptr;
-  SidebarKitClear();
 }
 
 const ZemPluginAbiInfo kInfo = {ZEM_PLUGIN_ABI_VERSION, sizeof(ZemPluginAbiInfo), "explorerlink", "1.2.0"};
@@ -141,6 +193,7 @@ __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostAp
   g_state = new ExplorerLinkState;
   ExplorerLinkState* s = g_state;
   InitializeCriticalSection(&s->lock);
+  InitializeCriticalSection(&s->hostLock);
   s->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!s->stopEvent) {
     Release(true);

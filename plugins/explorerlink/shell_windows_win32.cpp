@@ -1,5 +1,4 @@
-// The sources of shell windows: the system's collection, and the records of
-// a file that the debug switch ZEM_DEBUG_EXPLORER_WINDOWS names.
+// The system's shell windows collection as a source of shell windows.
 #include <windows.h>
 // After windows.h.
 #include <exdisp.h>
@@ -99,64 +98,6 @@ class ComShellWindows : public ShellWindowsSource {
   }
 };
 
-class FileShellWindows : public ShellWindowsSource {
- public:
-  explicit FileShellWindows(const std::wstring& file) : file_(file) {}
-  bool Windows(std::vector<ShellWindowRecord>* out) override {
-    out->clear();
-    std::string bytes;
-    if (!ReadAll(&bytes)) return false;
-    picojson::value v;
-    if (!SidebarParseJson(bytes, &v)) return false;
-    const picojson::value* list = &v;
-    if (v.is<picojson::object>()) {
-      const picojson::object& o = v.get<picojson::object>();
-      auto hold = o.find("hold_ms");
-      if (hold != o.end() && hold->second.is<double>())
-        Sleep(static_cast<DWORD>(std::min(60000.0, std::max(0.0, hold->second.get<double>()))));
-      if (!GetJsonStringW(o, "fail").empty()) return false;
-      auto w = o.find("windows");
-      if (w == o.end()) return false;
-      list = &w->second;
-    }
-    if (!list->is<picojson::array>()) return false;
-    for (const picojson::value& e : list->get<picojson::array>()) {
-      ShellWindowRecord r;
-      if (!e.is<picojson::object>()) {
-        r.failed = true;
-      } else {
-        const picojson::object& o = e.get<picojson::object>();
-        r.className = GetJsonStringW(o, "class");
-        r.path = GetJsonStringW(o, "path");
-        r.locationName = GetJsonStringW(o, "location");
-        r.failed = !GetJsonStringW(o, "fail").empty();
-      }
-      out->push_back(std::move(r));
-    }
-    return true;
-  }
-
- private:
-  bool ReadAll(std::string* bytes) {
-    HANDLE h = CreateFileW(file_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    char buf[65536];
-    DWORD got = 0;
-    while (bytes->size() < (16u << 20) && ReadFile(h, buf, sizeof buf, &got, nullptr) && got) bytes->append(buf, got);
-    CloseHandle(h);
-    return true;
-  }
-  std::wstring file_;
-};
-
 }  // namespace
 
 std::unique_ptr<ShellWindowsSource> MakeComShellWindowsSource() { return std::make_unique<ComShellWindows>(); }
-
-std::unique_ptr<ShellWindowsSource> MakeShellWindowsSource() {
-  wchar_t file[MAX_PATH];
-  const DWORD n = GetEnvironmentVariableW(L"ZEM_DEBUG_EXPLORER_WINDOWS", file, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) return std::make_unique<FileShellWindows>(file);
-  return MakeComShellWindowsSource();
-}

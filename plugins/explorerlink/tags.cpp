@@ -5,6 +5,8 @@
 namespace {
 
 constexpr size_t kMaxCandidates = 80;
+// The host takes no reply past 65,536 bytes.
+constexpr size_t kMaxReplyBytes = 65535;
 constexpr size_t kMaxTitleWord = 64;
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
@@ -73,8 +75,10 @@ std::string BuildTagCandidates(const FolderList& folders) {
     if (made >= kMaxCandidates) break;
     const std::wstring label = TrimBlanks(e.name);
     const std::wstring& value = CountNamed(folders, label) <= 1 ? label : e.path;
-    out += ",{\"类型\":\"输入值\",\"值\":" + JsonQuotedW(value) + ",\"显示\":" + JsonQuotedW(label) + ",\"提示\":" + JsonQuotedW(e.path) +
-           "}";
+    const std::string row = ",{\"类型\":\"输入值\",\"值\":" + JsonQuotedW(value) + ",\"显示\":" + JsonQuotedW(label) +
+                            ",\"提示\":" + JsonQuotedW(e.path) + "}";
+    if (out.size() + row.size() + 2 > kMaxReplyBytes) break;
+    out += row;
     ++made;
   }
   return out + "]}";
@@ -85,7 +89,8 @@ bool ResolveTagValue(const FolderList& folders, const std::wstring& value,
   const std::wstring v = TrimBlanks(value);
   if (v.empty()) return false;
   if (v.find(L':') != std::wstring::npos || v.compare(0, 2, L"\\\\") == 0) {
-    if (IsExistingFolder(v)) {
+    // A share is not asked: the UI thread would wait out its network time-out.
+    if (IsFolderOrRemote(v)) {
       *path = StripTrailingBackslashes(v);
       return true;
     }

@@ -73,6 +73,7 @@ void RecheckForegroundDialog();
 bool GetDialogInfo(HWND window, DialogRecord* out);
 // The current dialog recognised again; keeps the stored rectangle.
 bool RefreshDialogRecord(DialogRecord* current);
+// Any thread may ask.
 HWND TrackedDialog();
 // What the WinEvents would report, read by a poll (for hosts without them).
 void PollDialogWatch();

@@ -132,16 +132,38 @@ bool AccValue(IAccessible* acc, std::wstring* out) {
   return true;
 }
 
+// One search for the type combo box: at most this many combo boxes asked
+// and descendants visited, within the recognition budget.
+constexpr int kMaxTypeCombosAsked = 16;
+
 struct ComboScan {
   HWND found = nullptr;
+  uint32_t start = 0;
+  int asked = 0, visited = 0;
+  bool Spent() const { return DialogHookTick() - start > kRecognitionBudgetMs; }
 };
 
 BOOL CALLBACK FindTypeComboProc(HWND w, LPARAM lp) {
   auto* s = reinterpret_cast<ComboScan*>(lp);
+  if (++s->visited > kMaxDescendants || s->asked >= kMaxTypeCombosAsked || s->Spent()) return FALSE;
+  wchar_t cls[33] = {0};
+  GetClassNameW(w, cls, 33);
+  if (!EqualsNoCase(cls, L"ComboBox")) return TRUE;
+  ++s->asked;
   if (!IsFileTypeCombo(w)) return TRUE;
   s->found = w;
   return FALSE;
 }
+
+// What the last search found (or that it found nothing), kept for its
+// dialog: the type filter's timer asks again every 700 ms. UI thread only.
+struct TypeComboMemo {
+  HWND dialog = nullptr;
+  DWORD thread = 0;
+  HWND combo = nullptr;
+  bool automationTried = false;
+};
+TypeComboMemo g_typeCombo;
 
 }  // namespace
 
@@ -193,10 +215,23 @@ bool IsFileTypeCombo(HWND w) {
 
 HWND FindFileTypeCombo(HWND dialog) {
   if (!dialog || !IsWindow(dialog)) return nullptr;
-  HWND c = GetDlgItem(dialog, 1136);
-  if (IsFileTypeCombo(c)) return c;
+  TypeComboMemo& memo = g_typeCombo;
+  const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+  if (memo.dialog == dialog && memo.thread == thread &&
+      (!memo.combo || (IsWindow(memo.combo) && IsChild(dialog, memo.combo))))
+    return memo.combo;
+  memo = TypeComboMemo{};
+  memo.dialog = dialog;
+  memo.thread = thread;
   ComboScan scan;
-  EnumChildWindows(dialog, FindTypeComboProc, reinterpret_cast<LPARAM>(&scan));
+  scan.start = DialogHookTick();
+  HWND c = GetDlgItem(dialog, 1136);
+  if (c && IsFileTypeCombo(c)) {
+    scan.found = c;
+  } else {
+    EnumChildWindows(dialog, FindTypeComboProc, reinterpret_cast<LPARAM>(&scan));
+  }
+  memo.combo = scan.found;
   return scan.found;
 }
 
@@ -207,16 +242,22 @@ std::wstring ReadSelectedFileType(HWND dialog) {
 
 DialogFileTypes ReadDialogFileTypes(HWND dialog) {
   DialogFileTypes t;
+  const uint32_t start = DialogHookTick();
+  auto spent = [&] { return DialogHookTick() - start > kRecognitionBudgetMs; };
   if (HWND combo = FindFileTypeCombo(dialog)) {
     DWORD_PTR count = 0;
-    if (Send(combo, CB_GETCOUNT, 0, 0, kComboTimeoutMs, &count)) {
+    if (!spent() && Send(combo, CB_GETCOUNT, 0, 0, kComboTimeoutMs, &count)) {
       auto n = static_cast<LONG_PTR>(count);
+      // Entries past the budget are not asked for.
       if (n > 0) t.entries = CollectComboEntries(static_cast<int>(n > kMaxComboEntries ? kMaxComboEntries : n),
-                                                 [&](int i) { return ReadComboEntry(combo, i); });
+                                                 [&](int i) { return spent() ? std::wstring() : ReadComboEntry(combo, i); });
     }
     t.selected = ReadComboSelection(combo);
     if (!t.entries.empty() || !t.selected.empty()) return t;
   }
+  // The automation tree once per dialog, and only within the budget.
+  if (spent() || g_typeCombo.dialog != dialog || g_typeCombo.automationTried) return t;
+  g_typeCombo.automationTried = true;
   if (uia::Element* e = FindTypeComboByAutomation(dialog)) {
     t.selected = ReadAutomationText(e);
     e->Release();
@@ -302,17 +343,21 @@ int NameBoxHolds(HWND nameEdit, HWND nameCombo, const std::wstring& text) {
 
 void FocusDialogControl(HWND dialog, HWND control) {
   if (!dialog || !IsWindow(dialog)) return;
+  // Nothing here waits on the dialog's thread: the showing is posted, and a
+  // dialog that does not answer within one time-out gets the focus by a
+  // posted message instead of a shared input state.
+  ShowWindowAsync(dialog, SW_SHOW);
+  SetForegroundWindow(dialog);
+  const bool answers = !IsHungAppWindow(dialog) && Send(dialog, WM_NULL, 0, 0, kComboTimeoutMs, nullptr);
   DWORD theirs = GetWindowThreadProcessId(dialog, nullptr);
   DWORD ours = GetCurrentThreadId();
-  bool attached = theirs != ours && AttachThreadInput(ours, theirs, TRUE);
-  ShowWindow(dialog, SW_SHOW);
-  SetForegroundWindow(dialog);
-  if (control && IsWindow(control)) {
+  bool attached = answers && control && IsWindow(control) && theirs != ours && AttachThreadInput(ours, theirs, TRUE);
+  if (attached) {
     SetFocus(control);
+    AttachThreadInput(ours, theirs, FALSE);
   } else {
-    PostMessageW(dialog, WM_NEXTDLGCTL, 0, 1);
+    PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control && IsWindow(control) ? control : nullptr), 1);
   }
-  if (attached) AttachThreadInput(ours, theirs, FALSE);
 }
 
 bool PressDialogOk(HWND dialog) {

@@ -3,6 +3,8 @@
 // the tracked dialog's moves, hiding and closing, each posted to the control
 // window. PollDialogWatch reads the same facts for hosts that deliver no
 // WinEvents of other processes' windows.
+#include <atomic>
+
 #include "plugins/dialoghook/dialog/dialog.h"
 
 namespace dialoghook {
@@ -26,6 +28,13 @@ struct Watch {
   bool hiddenNoted = false;
 };
 Watch g;
+// g.tracked.dialog for the keyboard hook's thread.
+std::atomic<HWND> g_trackedDialog{nullptr};
+
+void SetTracked(const DialogRecord& r) {
+  g.tracked = r;
+  g_trackedDialog.store(r.dialog);
+}
 
 bool Enabled() { return g.enabled && g.enabled(); }
 
@@ -53,7 +62,7 @@ void HookDialogProcess(DWORD pid, DWORD thread) {
 void StopTrackingDialog() {
   UnhookDialogProcess();
   g.pending = nullptr;
-  g.tracked = DialogRecord();
+  SetTracked(DialogRecord());
   g.tracked.event = kClosed;
   PostWatchEvent();
 }
@@ -86,7 +95,7 @@ bool RecogniseForegroundDialog() {
   if (!IsOpenSaveDialog(fg, &r)) return false;
   if (r.dialog != g.tracked.dialog || r.nameCombo != g.tracked.nameCombo) HookDialogProcess(pid, thread);
   g.pending = nullptr;
-  g.tracked = r;
+  SetTracked(r);
   g.tracked.event = kFound;
   PostWatchEvent();
   return true;
@@ -163,7 +172,7 @@ void StopDialogWatch() {
   if (g.foregroundHook) UnhookWinEvent(g.foregroundHook);
   g.foregroundHook = nullptr;
   UnhookDialogProcess();
-  g.tracked = DialogRecord();
+  SetTracked(DialogRecord());
   g.pending = nullptr;
   g.moving = false;
   g.lastForeground = nullptr;
@@ -246,6 +255,6 @@ bool RefreshDialogRecord(DialogRecord* current) {
   return true;
 }
 
-HWND TrackedDialog() { return g.tracked.dialog; }
+HWND TrackedDialog() { return g_trackedDialog.load(); }
 
 }  // namespace dialoghook

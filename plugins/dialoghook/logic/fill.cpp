@@ -78,6 +78,13 @@ void AdvanceDialogFill(FillState* fill, FillPort& port) {
     fill->Clear();
     return;
   }
+  // The fill never moves on to a dialog that came to the front since.
+  if (port.DialogReplaced()) {
+    port.Message(2);
+    port.ResetSession();
+    fill->Clear();
+    return;
+  }
   if (!port.RefreshDialog()) {
     port.Message(9);
     port.ResetSession();
@@ -105,6 +112,12 @@ void AdvanceDialogFill(FillState* fill, FillPort& port) {
       }
     } else if (fill->step == 1) {
       const std::wstring text = fill->useFullPath ? fill->fullPath : fill->name;
+      // The full paths replace the names only now: measured as written.
+      if (text.size() > kMaxFillText) {
+        port.Message(7);
+        EndFill(fill);
+        return;
+      }
       if (!text.empty()) {
         if (port.WriteName(text)) {
           fill->retries = 0;

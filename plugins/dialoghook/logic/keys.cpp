@@ -25,9 +25,10 @@ bool KeyGate::Decide(const KeyEvent& key, const KeyScene& scene, bool* start) {
   }
   if (!scene.enabled || scene.fillActive) return false;
   if (collecting_) {
+    // Past the window no key is collected; what was collected stays for the
+    // companion, which may be composing its search from it already.
     if (scene.now - firstTick_ > kCollectWindowMs) {
       StopCollecting();
-      pending_.clear();
       return false;
     }
     if (key.down && scene.foreground == typedInto_ && scene.typeToSearch && scene.typed != 0) {

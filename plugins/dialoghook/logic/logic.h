@@ -200,7 +200,8 @@ constexpr uint32_t kCollectWindowMs = 600;
 class FillPort {
  public:
   virtual ~FillPort() = default;
-  virtual bool DialogAlive() = 0;            // the current dialog's window exists
+  virtual bool DialogAlive() = 0;            // the fill's dialog's window exists
+  virtual bool DialogReplaced() { return false; }  // another dialog is tracked now
   virtual bool RefreshDialog() = 0;          // still a file dialog with a name edit
   virtual bool IsFolderPicker() = 0;
   virtual std::wstring ReadAddress() = 0;

@@ -22,7 +22,11 @@ void SettingsSet(const char* json) {
 }
 
 void StopCollecting() {
-  State().keys.StopCollecting();
+  WithKeys([](KeyGate& k) { k.StopCollecting(); });
+}
+
+bool HavePending() {
+  return WithKeys([](KeyGate& k) { return !k.pending().empty(); });
 }
 
 bool IsHostSearchWindow(HWND w) {
@@ -122,19 +126,24 @@ void ShowDialogCompanion(const DialogRecord& record, wchar_t first) {
   DialogHookState& s = State();
   if (s.fill.active) return;
   if (!ProbePluginEnabled() || !record.dialog || !record.nameEdit) {
-    StopCollecting();
-    s.keys.pending().clear();
+    WithKeys([](KeyGate& k) {
+      k.StopCollecting();
+      k.pending().clear();
+    });
     return;
   }
-  std::wstring& pending = s.keys.pending();
-  if (first && pending.empty()) pending.assign(1, first);
   s.dialog = record;
   s.haveDialog = true;
   s.stopFollowing = false;
   std::wstring exts = record.isSelectFolder    ? std::wstring(kFolderExtension)
                       : s.config.typeToExtension ? DialogExtensionList(record.dialog)
                                                  : std::wstring();
-  if (!exts.empty()) pending = ComposeCompanionSearch(exts, pending);
+  // The keys typed meanwhile were collected on the hook's thread.
+  WithKeys([&](KeyGate& k) {
+    std::wstring& pending = k.pending();
+    if (first && pending.empty()) pending.assign(1, first);
+    if (!exts.empty()) pending = ComposeCompanionSearch(exts, pending);
+  });
   s.appliedExtensions = exts;
   s.lastTypeSelection = ReadSelectedFileType(record.dialog);
 
@@ -147,8 +156,10 @@ void ShowDialogCompanion(const DialogRecord& record, wchar_t first) {
     if (rc != 0) rc = s.windowCreate(s.handle, 0, nullptr, &token);
   }
   if (rc != 0 || token == 0) {
-    StopCollecting();
-    pending.clear();
+    WithKeys([](KeyGate& k) {
+      k.StopCollecting();
+      k.pending().clear();
+    });
     ShowPluginMessage(3);
     return;
   }
@@ -178,7 +189,7 @@ void BringCompanionForward() {
     s.forwardRetries = 0;
     SetForegroundWindow(fg);
     FocusCompanionSearchBox();
-    if (!s.keys.pending().empty() && s.control) SetTimer(s.control, kTimerFlush, 70, nullptr);
+    if (HavePending() && s.control) SetTimer(s.control, kTimerFlush, 70, nullptr);
     return;
   }
   if (++s.forwardRetries < 8) {
@@ -192,10 +203,14 @@ void BringCompanionForward() {
 
 void FlushTypedText() {
   DialogHookState& s = State();
-  std::wstring& pending = s.keys.pending();
-  if (pending.empty() || !CompanionCallable() || !s.api->SetSearchText) return;
+  if (!CompanionCallable() || !s.api->SetSearchText) return;
+  const std::wstring pending = WithKeys([](KeyGate& k) {
+    std::wstring taken;
+    taken.swap(k.pending());
+    return taken;
+  });
+  if (pending.empty()) return;
   std::string text = WideToUtf8(pending);
-  pending.clear();
   s.api->SetSearchText(s.handle, s.companion, text.c_str(), nullptr, 1);
 }
 
@@ -226,7 +241,7 @@ void RefreshTypeFilter() {
   if (!s.companionShown || s.fill.active || !s.config.typeToExtension || s.stopFollowing || !s.haveDialog) return;
   HWND dialog = s.dialog.dialog;
   if (!dialog || !IsWindow(dialog) || !s.hostedToggle || !CompanionCallable() || s.dialog.isSelectFolder) return;
-  if (!s.keys.pending().empty() || s.keys.collecting() || IsHungAppWindow(dialog)) return;
+  if (WithKeys([](KeyGate& k) { return !k.pending().empty() || k.collecting(); }) || IsHungAppWindow(dialog)) return;
   std::wstring sel = ReadSelectedFileType(dialog);
   if (sel == s.lastTypeSelection) return;
   s.lastTypeSelection = sel;

@@ -15,7 +15,16 @@ Fn Lookup(const char* name) {
   return reinterpret_cast<Fn>(HostExtension(name));
 }
 
+LRESULT HandleControlMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp);
+
+// Whatever a message changed, the keyboard hook reads it next.
 LRESULT CALLBACK DialogControlWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT r = HandleControlMessage(w, msg, wp, lp);
+  PublishHookState();
+  return r;
+}
+
+LRESULT HandleControlMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   DialogHookState& s = State();
   switch (msg) {
     case WM_DESTROY:
@@ -39,6 +48,9 @@ LRESULT CALLBACK DialogControlWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
           return 0;
         case kTimerPoll:
           PollDialogWatch();
+          return 0;
+        case kTimerHookCheck:
+          CheckKeyboardHook();
           return 0;
         case kTimerReenable:
           // Off: the host calls nothing when it is switched on again, so the
@@ -94,20 +106,24 @@ bool InitDialogHook(ZemPluginHandle* h, const ZemHostApi* api) {
   }
   s.control = CreateWindowExW(0, kControlClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, s.instance, nullptr);
   if (!s.control) return false;
-  s.keyboardHook = SetWindowsHookExW(WH_KEYBOARD_LL, DialogKeyboardHookProc, s.instance, 0);
-  if (!s.keyboardHook) {
+  s.enabledCache = true;
+  s.probeTick = DialogHookTick();
+  if (!StartKeyboardHook()) {
     DestroyWindow(s.control);
     s.control = nullptr;
     return false;
   }
+  SetTimer(s.control, kTimerHookCheck, 1000, nullptr);
   StartForegroundWatch(s.control, ProbePluginEnabled);
-  // Where the system delivers no WinEvents of other processes' windows, the
-  // watcher reads the same facts every 50 ms.
+#ifdef ZEM_DIALOGHOOK_POLL_SWITCH
+  // Test builds, for a system that delivers no WinEvents of other processes'
+  // windows: with ZEM_DIALOGHOOK_POLL=1 the watcher reads the same facts
+  // every 50 ms.
   wchar_t poll[8] = {0};
   if (GetEnvironmentVariableW(L"ZEM_DIALOGHOOK_POLL", poll, 8) > 0 && poll[0] == L'1')
     SetTimer(s.control, kTimerPoll, 50, nullptr);
-  s.enabledCache = true;
-  s.probeTick = DialogHookTick();
+#endif
+  PublishHookState();
   return true;
 }
 
@@ -146,11 +162,13 @@ __declspec(dllexport) int32_t ZemPlugin_BuildMenu(ZemPluginHandle*, const char* 
 __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle*, const char* command, ZemWindowToken,
                                                const uint32_t*, int32_t, int32_t) {
   if (command && std::strcmp(command, "fill-dialog") == 0 && ProbePluginEnabled()) FillDialogFromSelection(false);
+  PublishHookState();
 }
 
 __declspec(dllexport) void ZemPlugin_OnConfigChanged(ZemPluginHandle*, const char*) {
   LoadDialogHookConfig();
   PickPluginLanguage();
+  PublishHookState();
 }
 
 __declspec(dllexport) void ZemPlugin_OnDisabled(ZemPluginHandle*) {
@@ -158,9 +176,11 @@ __declspec(dllexport) void ZemPlugin_OnDisabled(ZemPluginHandle*) {
   bool wasShown = s.companionShown;
   s.enabledCache = false;
   s.probeTick = 0;
-  s.keys.StopCollecting();
-  s.keys.pending().clear();
-  s.keys.ClearSwallowed();
+  WithKeys([](KeyGate& k) {
+    k.StopCollecting();
+    k.pending().clear();
+    k.ClearSwallowed();
+  });
   s.haveDialog = false;
   s.hiddenByUs = false;
   ResetCompanionSession();
@@ -169,17 +189,19 @@ __declspec(dllexport) void ZemPlugin_OnDisabled(ZemPluginHandle*) {
     SetTimer(s.control, kTimerReenable, 500, nullptr);
   }
   if (wasShown) WindowCmd("dismiss");
+  PublishHookState();
 }
 
 __declspec(dllexport) int32_t ZemPlugin_OnOpenRequest(ZemPluginHandle*, ZemWindowToken token, const char* request) {
-  return HandleOpenRequest(token, request);
+  const int32_t r = HandleOpenRequest(token, request);
+  PublishHookState();
+  return r;
 }
 
 __declspec(dllexport) void ZemPlugin_Shutdown(ZemPluginHandle*) {
   DialogHookState& s = State();
   StopDialogWatch();
-  if (s.keyboardHook) UnhookWindowsHookEx(s.keyboardHook);
-  s.keyboardHook = nullptr;
+  StopKeyboardHook();
   ResetCompanionSession();
   if (s.control) DestroyWindow(s.control);
   HINSTANCE instance = s.instance;

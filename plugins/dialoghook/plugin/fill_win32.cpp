@@ -10,23 +10,27 @@ class DialogPort : public FillPort {
  public:
   bool DialogAlive() override {
     const DialogHookState& s = State();
-    return s.haveDialog && s.dialog.dialog && IsWindow(s.dialog.dialog);
+    return s.haveDialog && s.fillDialog.dialog && IsWindow(s.fillDialog.dialog);
   }
-  bool RefreshDialog() override { return State().haveDialog && RefreshDialogRecord(&State().dialog); }
-  bool IsFolderPicker() override { return State().dialog.isFolderPicker; }
-  std::wstring ReadAddress() override { return ReadAddressBarText(State().dialog.dialog); }
-  bool Navigate(const std::wstring& folder) override { return NavigateAddressBar(State().dialog.dialog, folder); }
+  bool DialogReplaced() override {
+    const DialogHookState& s = State();
+    return s.haveDialog && s.dialog.dialog != s.fillDialog.dialog;
+  }
+  bool RefreshDialog() override { return State().haveDialog && RefreshDialogRecord(&Fill()); }
+  bool IsFolderPicker() override { return Fill().isFolderPicker; }
+  std::wstring ReadAddress() override { return ReadAddressBarText(Fill().dialog); }
+  bool Navigate(const std::wstring& folder) override { return NavigateAddressBar(Fill().dialog, folder); }
   bool WriteName(const std::wstring& text) override {
-    const DialogRecord& d = State().dialog;
+    const DialogRecord& d = Fill();
     return SetFileNameText(d.dialog, d.nameEdit, d.nameCombo, text);
   }
   int NameHolds(const std::wstring& text) override {
-    const DialogRecord& d = State().dialog;
+    const DialogRecord& d = Fill();
     return NameBoxHolds(d.nameEdit, d.nameCombo, text);
   }
-  void FocusNameCombo() override { FocusDialogControl(State().dialog.dialog, State().dialog.nameCombo); }
-  void FocusNameEdit() override { FocusDialogControl(State().dialog.dialog, State().dialog.nameEdit); }
-  bool PressOk() override { return PressDialogOk(State().dialog.dialog); }
+  void FocusNameCombo() override { FocusDialogControl(Fill().dialog, Fill().nameCombo); }
+  void FocusNameEdit() override { FocusDialogControl(Fill().dialog, Fill().nameEdit); }
+  bool PressOk() override { return PressDialogOk(Fill().dialog); }
   void Message(int index) override { ShowPluginMessage(index); }
   void ResetSession() override { ResetCompanionSession(); }
   void ArmTimer() override {
@@ -35,7 +39,16 @@ class DialogPort : public FillPort {
   void KillTimer() override {
     if (State().control) ::KillTimer(State().control, kTimerFill);
   }
+
+ private:
+  static DialogRecord& Fill() { return State().fillDialog; }
 };
+
+// A new fill starts on the dialog tracked now.
+DialogPort StartingPort() {
+  State().fillDialog = State().dialog;
+  return DialogPort();
+}
 
 bool DialogGone() {
   const DialogHookState& s = State();
@@ -92,7 +105,7 @@ void FillDialogFromSelection(bool pressOk) {
     items.push_back({path, zem_db_IsDir(engine, ids[i]) != 0});
   }
   FillPlan plan = PlanSelectionFill(items, s.dialog.isSelectFolder, s.dialog.isFolderPicker, count > wanted);
-  DialogPort port;
+  DialogPort port = StartingPort();
   StartPlannedFill(&s.fill, port, plan, pressOk);
 }
 
@@ -129,7 +142,7 @@ int HandleOpenRequest(ZemWindowToken token, const char* request) {
   if (result && zem_result_GetSelectedCount(result) > 0) {
     FillDialogFromSelection(true);
   } else {
-    DialogPort port;
+    DialogPort port = StartingPort();
     StartFillFromPath(&s.fill, port, target, isDir, true);
   }
   return 1;

@@ -31,6 +31,7 @@ bool ProbePluginEnabled() {
   // front once (the probe may run inside the keyboard hook: posted, not here).
   if (!was && s.enabledCache && s.control) PostMessageW(s.control, kMsgEnabledAgain, 0, 0);
   s.probeTick = now ? now : 1;
+  PublishHookState();
   return s.enabledCache;
 }
 

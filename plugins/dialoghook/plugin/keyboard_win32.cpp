@@ -1,9 +1,30 @@
 // The low-level keyboard hook: printable keys typed into a tracked dialog,
-// away from its text boxes, are taken for the companion's search box.
+// away from its text boxes, are taken for the companion's search box. The
+// hook lives on a thread of its own that does nothing else, and hands what
+// it takes to the UI thread by posting.
+#include <atomic>
+
 #include "plugins/dialoghook/plugin/plugin.h"
 
 namespace dialoghook {
 namespace {
+
+constexpr UINT kMsgReinstall = WM_APP + 0x60;
+// Keys came in for this long with none reaching the hook: it was removed.
+constexpr uint32_t kHookSilenceMs = 3000;
+
+// The UI thread's state as the hook reads it.
+struct HookShare {
+  std::atomic<bool> enabled{false}, fillActive{false}, typeToSearch{true};
+  std::atomic<HWND> control{nullptr};
+  std::atomic<uint32_t> lastCallback{0};
+  HANDLE thread = nullptr;
+  DWORD threadId = 0;
+  uint32_t lastReinstall = 0;  // UI thread
+};
+HookShare g_share;
+std::mutex g_keysLock;
+KeyGate g_keys;
 
 bool TranslateKey(const KBDLLHOOKSTRUCT& k, DWORD thread, wchar_t* out) {
   if (KeyNeverTypes(k.vkCode)) return false;
@@ -37,46 +58,139 @@ bool FocusIsTextInput(HWND dialog) {
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;
   DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
-  HWND focus = GetGUIThreadInfo(thread, &gui) ? gui.hwndFocus : State().dialog.focus;
+  HWND focus = GetGUIThreadInfo(thread, &gui) ? gui.hwndFocus : nullptr;
   return focus && IsTextInputClass(ClassOf(focus));
+}
+
+HHOOK InstallHook() {
+  return SetWindowsHookExW(WH_KEYBOARD_LL, DialogKeyboardHookProc, State().instance, 0);
+}
+
+struct HookStart {
+  HANDLE ready = nullptr;
+  bool installed = false;
+};
+
+DWORD WINAPI KeyboardHookThread(void* param) {
+  auto* start = static_cast<HookStart*>(param);
+  MSG m;
+  PeekMessageW(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the queue, before anyone posts
+  HHOOK hook = InstallHook();
+  start->installed = hook != nullptr;
+  SetEvent(start->ready);  // `start` is gone after this
+  if (!hook) return 1;
+  while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+    if (m.message == kMsgReinstall) {
+      UnhookWindowsHookEx(hook);
+      hook = InstallHook();
+      g_share.lastCallback.store(DialogHookTick());
+    }
+  }
+  if (hook) UnhookWindowsHookEx(hook);
+  return 0;
 }
 
 }  // namespace
 
 LRESULT CALLBACK DialogKeyboardHookProc(int code, WPARAM wp, LPARAM lp) {
-  DialogHookState& s = State();
   if (code != HC_ACTION) return CallNextHookEx(nullptr, code, wp, lp);
+  g_share.lastCallback.store(DialogHookTick());
   const auto& k = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lp);
   KeyEvent key{k.vkCode, wp == WM_KEYDOWN || wp == WM_SYSKEYDOWN};
   if (!key.down && wp != WM_KEYUP && wp != WM_SYSKEYUP) return CallNextHookEx(nullptr, code, wp, lp);
+  std::unique_lock<std::mutex> lock(g_keysLock);
+  KeyGate& keys = g_keys;
   // Keys typed anywhere while nothing is tracked or collected leave at once.
-  if (!s.keys.collecting() && (key.down ? TrackedDialog() == nullptr : !s.keys.swallowed(key.vk)))
-    return CallNextHookEx(nullptr, code, wp, lp);
+  if (!keys.collecting() && (key.down ? TrackedDialog() == nullptr : !keys.swallowed(key.vk)))
+    return lock.unlock(), CallNextHookEx(nullptr, code, wp, lp);
   KeyScene scene;
   scene.foreground = reinterpret_cast<uintptr_t>(GetForegroundWindow());
   scene.tracked = reinterpret_cast<uintptr_t>(TrackedDialog());
   // The costly reads only for keys that can concern a tracked dialog.
   bool concerned = scene.foreground != 0 && (scene.foreground == scene.tracked ||
-                                             (s.keys.collecting() && scene.foreground == s.keys.typedInto()));
-  if (key.down && !concerned && !s.keys.collecting()) return CallNextHookEx(nullptr, code, wp, lp);
-  scene.enabled = (key.down || s.keys.collecting()) ? ProbePluginEnabled() : true;
-  scene.fillActive = s.fill.active;
-  scene.typeToSearch = s.config.typeToSearch;
-  scene.haveControl = s.control != nullptr;
-  scene.now = DialogHookTick();
+                                             (keys.collecting() && scene.foreground == keys.typedInto()));
+  if (key.down && !concerned && !keys.collecting()) return lock.unlock(), CallNextHookEx(nullptr, code, wp, lp);
+  HWND control = g_share.control.load();
+  scene.enabled = g_share.enabled.load();
+  scene.fillActive = g_share.fillActive.load();
+  scene.typeToSearch = g_share.typeToSearch.load();
+  scene.haveControl = control != nullptr;
+  // The key's own time: the collecting window counts from when it was typed.
+  scene.now = k.time ? k.time : DialogHookTick();
   if (key.down && concerned) {
     HWND fg = reinterpret_cast<HWND>(scene.foreground);
     scene.modifierHeld = ModifierHeld();
-    if (!s.keys.collecting()) scene.focusIsTextInput = FocusIsTextInput(fg);
+    if (!keys.collecting()) scene.focusIsTextInput = FocusIsTextInput(fg);
     wchar_t c = 0;
-    if (!scene.modifierHeld || s.keys.collecting()) {
+    if (!scene.modifierHeld || keys.collecting()) {
       if (TranslateKey(k, GetWindowThreadProcessId(fg, nullptr), &c)) scene.typed = c;
     }
   }
-  bool swallow = s.keys.OnKey(key, scene, [&](uintptr_t dialog, wchar_t c) {
-    return s.control && PostMessageW(s.control, kMsgTypedKey, dialog, c) != 0;
+  bool swallow = keys.OnKey(key, scene, [&](uintptr_t dialog, wchar_t c) {
+    return control && PostMessageW(control, kMsgTypedKey, dialog, c) != 0;
   });
+  lock.unlock();
   return swallow ? 1 : CallNextHookEx(nullptr, code, wp, lp);
+}
+
+std::mutex& KeysLock() { return g_keysLock; }
+KeyGate& KeysUnlocked() { return g_keys; }
+
+void PublishHookState() {
+  const DialogHookState& s = State();
+  g_share.enabled.store(s.enabledCache && s.handle != nullptr);
+  g_share.fillActive.store(s.fill.active);
+  g_share.typeToSearch.store(s.config.typeToSearch);
+  g_share.control.store(s.control);
+}
+
+bool StartKeyboardHook() {
+  if (g_share.thread) return true;
+  PublishHookState();
+  HookStart start;
+  start.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!start.ready) return false;
+  g_share.lastCallback.store(DialogHookTick());
+  g_share.thread = CreateThread(nullptr, 0, KeyboardHookThread, &start, 0, &g_share.threadId);
+  if (g_share.thread) WaitForSingleObject(start.ready, INFINITE);
+  CloseHandle(start.ready);
+  if (!g_share.thread) return false;
+  if (!start.installed) {
+    WaitForSingleObject(g_share.thread, INFINITE);
+    CloseHandle(g_share.thread);
+    g_share.thread = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void StopKeyboardHook() {
+  if (g_share.thread) {
+    PostThreadMessageW(g_share.threadId, WM_QUIT, 0, 0);
+    WaitForSingleObject(g_share.thread, INFINITE);
+    CloseHandle(g_share.thread);
+  }
+  g_share.thread = nullptr;
+  g_share.threadId = 0;
+  g_share.control.store(nullptr);
+  g_share.enabled.store(false);
+  std::lock_guard<std::mutex> lock(g_keysLock);
+  g_keys = KeyGate();
+}
+
+void CheckKeyboardHook() {
+  if (!g_share.thread || !TrackedDialog()) return;
+  LASTINPUTINFO input{};
+  input.cbSize = sizeof input;
+  if (!GetLastInputInfo(&input)) return;
+  const uint32_t now = DialogHookTick();
+  const uint32_t last = g_share.lastCallback.load();
+  // Input since the hook's last call, long enough ago that the hook would
+  // have seen a key of it; at most one reinstall per silence.
+  if (static_cast<int32_t>(input.dwTime - last) <= 0 || now - last < kHookSilenceMs) return;
+  if (now - g_share.lastReinstall < kHookSilenceMs) return;
+  g_share.lastReinstall = now;
+  PostThreadMessageW(g_share.threadId, kMsgReinstall, 0, 0);
 }
 
 }  // namespace dialoghook

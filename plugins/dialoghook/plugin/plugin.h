@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <mutex>
+
 #include "plugins/dialoghook/dialog/dialog.h"
 #include "plugins/dialoghook/logic/logic.h"
 #include "sdk/zemplugin.h"
@@ -11,7 +13,7 @@
 namespace dialoghook {
 
 constexpr UINT_PTR kTimerFlush = 1, kTimerFill = 2, kTimerForward = 3, kTimerTypeFilter = 4, kTimerPoll = 5,
-                         kTimerReenable = 6;
+                         kTimerReenable = 6, kTimerHookCheck = 7;
 extern const char kCompanionName[];  // "文件对话框跳转"
 
 struct DialogHookState {
@@ -28,7 +30,6 @@ struct DialogHookState {
   ZemExt_SettingsSet_Fn settingsSet = nullptr;
   ZemExt_HostedToggle_Fn hostedToggle = nullptr;
   HWND control = nullptr;
-  HHOOK keyboardHook = nullptr;
   // The companion.
   ZemWindowToken companion = 0;
   HWND companionWindow = nullptr;
@@ -43,8 +44,9 @@ struct DialogHookState {
   int language = 2;
   bool enabledCache = false;
   uint32_t probeTick = 0;
-  KeyGate keys;
   FillState fill;
+  // The dialog the running fill started on; it never follows the tracked one.
+  DialogRecord fillDialog;
   RepeatGuard openRepeat;
   // The type filter.
   std::wstring lastTypeSelection, appliedExtensions;
@@ -69,8 +71,24 @@ void RefreshTypeFilter();
 void ResetCompanionSession();
 void OnDialogEvent();
 
-// The keyboard hook.
+// The keyboard hook: installed by a thread of its own that only pumps its
+// messages, so that no key on the desktop waits on the UI thread. The gate
+// (what is collected for the companion) is shared under a lock; the hook
+// reads the rest of the UI thread's state as PublishHookState last left it.
+bool StartKeyboardHook();
 LRESULT CALLBACK DialogKeyboardHookProc(int code, WPARAM wp, LPARAM lp);
+void StopKeyboardHook();
+void PublishHookState();
+// A hook the system removed is noticed (keys came in, none reached it) and
+// installed again; called by the control window's timer.
+void CheckKeyboardHook();
+std::mutex& KeysLock();
+KeyGate& KeysUnlocked();
+template <typename Fn>
+auto WithKeys(Fn fn) {
+  std::lock_guard<std::mutex> lock(KeysLock());
+  return fn(KeysUnlocked());
+}
 
 // The fill.
 void FillDialogFromSelection(bool pressOk);

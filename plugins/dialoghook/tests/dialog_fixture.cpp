@@ -17,6 +17,8 @@
 //   hung     a file dialog whose thread stops pumping once it is shown
 //   bad      hostile controls: a text length of 0x7FFFFFFF, 9,000-character
 //            combo entries, 5,000 descendants
+//   slowcombos  an Open dialog with 40 combo boxes (none a file-type filter)
+//            that each take 250 ms to tell their selection
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
@@ -162,6 +164,12 @@ LRESULT CALLBACK AddressEditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return CallWindowProcW(g_editProc, w, msg, wp, lp);
 }
 
+WNDPROC g_comboProc = nullptr;
+LRESULT CALLBACK SlowComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == CB_GETCURSEL) Sleep(250);
+  return CallWindowProcW(g_comboProc, w, msg, wp, lp);
+}
+
 LRESULT CALLBACK EndlessTextProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_GETTEXTLENGTH) return 0x7FFFFFFF;
   return CallWindowProcW(g_staticProc, w, msg, wp, lp);
@@ -222,6 +230,16 @@ void BuildTemplate(HWND d) {
     AddNameRow(d, L"File &name:", 1148);
     AddTypes(d);
     Make(d, L"Button", L"&Open", IDOK, 420, 78, 80, 24, BS_DEFPUSHBUTTON);
+  } else if (g_mode == L"slowcombos") {
+    AddNameRow(d, L"File &name:", 1148);
+    Make(d, L"Button", L"&Open", IDOK, 420, 78, 80, 24, BS_DEFPUSHBUTTON);
+    for (int i = 0; i < 40; ++i) {
+      HWND c = Make(d, L"ComboBox", L"", 3000 + i, 10 + (i % 8) * 70, 150 + (i / 8) * 30, 60, 100, CBS_DROPDOWNLIST);
+      SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Item"));
+      SendMessageW(c, CB_SETCURSEL, 0, 0);
+      WNDPROC old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SlowComboProc)));
+      if (!g_comboProc) g_comboProc = old;
+    }
   } else if (g_mode == L"bad") {
     HWND s = Make(d, L"Static", L"File name:", 1090, 10, 80, 90, 20);
     g_staticProc = reinterpret_cast<WNDPROC>(

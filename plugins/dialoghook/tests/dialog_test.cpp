@@ -113,6 +113,28 @@ TEST(Dialogs, HostileControlsCostBoundedTime) {
     t0 = GetTickCount();
     EXPECT_FALSE(SetFileNameText(d, GetDlgItem(d, 1148), nullptr, L"x"));
     EXPECT_LT(GetTickCount() - t0, 3 * kTextTimeoutMs + 5000u);
+    // Focusing a control of the dialog waits on nothing there.
+    t0 = GetTickCount();
+    FocusDialogControl(d, GetDlgItem(d, 1148));
+    EXPECT_LT(GetTickCount() - t0, kTextTimeoutMs + 2000u);
+  }
+  {
+    // Forty combo boxes of 250 ms each: the search for the type filter stops
+    // at its budget, and its finding is kept for the dialog.
+    Fixture f(L"slowcombos");
+    HWND d = f.Dialog();
+    ASSERT_NE(d, nullptr);
+    DialogRecord r;
+    ASSERT_TRUE(RecognisedWithin(d, &r));
+    DWORD t0 = GetTickCount();
+    EXPECT_EQ(ReadSelectedFileType(d), L"");
+    DWORD spent = GetTickCount() - t0;
+    std::printf("the type filter among 40 slow combo boxes: %lu ms\n", static_cast<unsigned long>(spent));
+    EXPECT_LT(spent, 2000u + kTextTimeoutMs);
+    t0 = GetTickCount();
+    EXPECT_EQ(DialogExtensionList(d), L"");
+    EXPECT_EQ(ReadSelectedFileType(d), L"");
+    EXPECT_LT(GetTickCount() - t0, 2000u + kTextTimeoutMs);
   }
 }
 
@@ -127,8 +149,11 @@ class TemplatePort : public FillPort {
   bool Navigate(const std::wstring& folder) override { return NavigateAddressBar(r_.dialog, folder); }
   bool WriteName(const std::wstring& text) override { return SetFileNameText(r_.dialog, r_.nameEdit, r_.nameCombo, text); }
   int NameHolds(const std::wstring& text) override { return NameBoxHolds(r_.nameEdit, r_.nameCombo, text); }
-  void FocusNameCombo() override {}
-  void FocusNameEdit() override { ++editFocus; }
+  void FocusNameCombo() override { FocusDialogControl(r_.dialog, r_.nameCombo); }
+  void FocusNameEdit() override {
+    ++editFocus;
+    FocusDialogControl(r_.dialog, r_.nameEdit);
+  }
   bool PressOk() override { return PressDialogOk(r_.dialog); }
   void Message(int index) override { messages.push_back(index); }
   void ResetSession() override { ++resets; }

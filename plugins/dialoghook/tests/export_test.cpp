@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugins/dialoghook/tests/fixture_process.h"
@@ -23,6 +25,7 @@ struct Host {
   std::string settings = "{\"语言\":\"zh\"}";
   std::string extensions = "[]";  // the companion's 扩展名 values as the host holds them
   ZemWindowToken token = 7;
+  int ensureDelayMs = 0;  // window.ensure first sleeps this long (a slow first opening)
 };
 Host g_host;
 
@@ -56,6 +59,7 @@ int32_t SetSearchText(ZemPluginHandle*, ZemWindowToken t, const char* text, cons
 }
 int32_t WindowEnsure(ZemPluginHandle*, ZemWindowToken, const char* name, ZemWindowToken* out) {
   Record(std::string("ensure ") + name);
+  if (g_host.ensureDelayMs > 0) Sleep(g_host.ensureDelayMs);
   if (out) *out = g_host.token;
   return 0;
 }
@@ -177,7 +181,8 @@ class Exports : public ::testing::Test {
     ASSERT_GT(GetEnvironmentVariableW(L"ZEM_E2E_DIR", dir, MAX_PATH), 0u) << "run through run-e2e.sh";
     const std::wstring program = std::wstring(dir) + L"\\Tolvar";
     SetDllDirectoryW(program.c_str());
-    p_.dll = LoadLibraryW((program + L"\\plugins\\dialoghook\\dialoghook.dll").c_str());
+    // The test build beside the case (its poll switch), zemlok.dll from the program folder.
+    p_.dll = LoadLibraryW((std::wstring(dir) + L"\\dialoghook.dll").c_str());
     ASSERT_NE(p_.dll, nullptr);
     p_.init = reinterpret_cast<ZemPlugin_Init_Fn>(GetProcAddress(p_.dll, "ZemPlugin_Init"));
     p_.shutdown = reinterpret_cast<ZemPlugin_Shutdown_Fn>(GetProcAddress(p_.dll, "ZemPlugin_Shutdown"));
@@ -306,6 +311,75 @@ TEST_F(Exports, TheTypedTextAloneOrTheFolderCondition) {
     started_ = false;
     g_host.calls.clear();
   }
+}
+
+// The companion opens slowly (700 ms) and the next key comes after the
+// collecting window: the search composed so far is still sent.
+TEST_F(Exports, ASlowFirstOpeningKeepsTheTypedSearch) {
+  Start();
+  g_host.ensureDelayMs = 700;
+  Fixture f(L"address", 1);
+  HWND d = Front(f);
+  ASSERT_NE(d, nullptr);
+  std::thread late([] {
+    Sleep(650);
+    Keys({'E'});
+  });
+  Keys({'R'});
+  bool sent = false;
+  for (int waited = 0; waited < 4000 && !sent; waited += 50) {
+    Pump(50);
+    sent = Has("search 7 @扩展名:txt re null 1") || Has("search 7 @扩展名:txt r null 1");
+  }
+  late.join();
+  EXPECT_TRUE(sent) << ::testing::PrintToString(g_host.calls);
+}
+
+// A running fill belongs to the dialog it started on: another program's
+// dialog coming to the front stops it, and that dialog receives nothing.
+TEST_F(Exports, AFillStopsWhenAnotherDialogComesToTheFront) {
+  Start();
+  Fixture a(L"address", -1);
+  Fixture b(L"address", 1);
+  HWND db = b.Dialog();
+  ASSERT_NE(db, nullptr);
+  HWND da = Front(a);
+  ASSERT_NE(da, nullptr);
+  Keys({'R'});
+  ASSERT_TRUE(WaitFor("search 7 @扩展名:txt r null 1", 5000)) << ::testing::PrintToString(g_host.calls);
+  const std::string req = "{\"路径\":\"C:\\\\windows\\\\a.txt\",\"FileId\":-1}";
+  ASSERT_EQ(p_.onOpenRequest(&p_.handle, 7, req.c_str()), 1);
+  // A's address never shows the folder: the fill waits three ticks for it.
+  SetForegroundWindow(db);
+  Pump(2500);
+  EXPECT_EQ(b.Result(0), "") << "B was confirmed";
+  wchar_t text[64] = {0};
+  SendMessageTimeoutW(GetDlgItem(db, 1148), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000,
+                      nullptr);
+  EXPECT_STREQ(text, L"");
+  EXPECT_TRUE(IsWindow(db));
+  EXPECT_EQ(a.Result(0), "") << "A was confirmed after the fill stopped";
+}
+
+// The UI thread busy for 1.5 s: a key typed meanwhile is not held by it, and
+// once the thread is free that key still opens the companion.
+TEST_F(Exports, KeysAreNotHeldWhileTheUiThreadIsBusy) {
+  Start();
+  Fixture f(L"address", 1);
+  HWND d = Front(f);
+  ASSERT_NE(d, nullptr);
+  DWORD held = 0;
+  std::thread typist([&held] {
+    Sleep(200);
+    const DWORD t0 = GetTickCount();
+    Keys({'R'});
+    held = GetTickCount() - t0;
+  });
+  Sleep(1500);  // nothing dispatched on this thread meanwhile
+  typist.join();
+  std::printf("a key typed while the UI thread was busy was held %lu ms\n", static_cast<unsigned long>(held));
+  EXPECT_LT(held, 500u);
+  EXPECT_TRUE(WaitFor("search 7 @扩展名:txt r null 1", 5000)) << ::testing::PrintToString(g_host.calls);
 }
 
 TEST_F(Exports, AKeyTypedIntoTheNameBoxAfterRecognitionReachesIt) {

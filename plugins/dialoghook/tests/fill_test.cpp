@@ -10,7 +10,7 @@ namespace {
 class ScriptedDialog : public FillPort {
  public:
   // Script.
-  bool alive = true, fileDialog = true, picker = false;
+  bool alive = true, fileDialog = true, picker = false, replaced = false;
   bool hasAddressBand = true;
   int showAfterTicks = 1;  // ticks after navigation until the address shows the folder; -1 never
   std::wstring otherAddress;  // when set, the address turns to this instead
@@ -32,6 +32,7 @@ class ScriptedDialog : public FillPort {
       address = otherAddress.empty() ? L"Address: " + navigations.back() : otherAddress;
   }
   bool DialogAlive() override { return alive; }
+  bool DialogReplaced() override { return replaced; }
   bool RefreshDialog() override { return alive && fileDialog; }
   bool IsFolderPicker() override { return picker; }
   std::wstring ReadAddress() override { return hasAddressBand ? address : L""; }
@@ -70,6 +71,15 @@ class ScriptedDialog : public FillPort {
     ++kills;
   }
 };
+
+// A scripted dialog for the fill, with or without an address band.
+ScriptedDialog WithBand(FillState* fill, bool band, int showAfterTicks) {
+  ScriptedDialog d;
+  d.fill = fill;
+  d.hasAddressBand = band;
+  d.showAfterTicks = showAfterTicks;
+  return d;
+}
 
 // Runs timer ticks until the fill ends (at most 20); their count.
 int RunFill(FillState* fill, ScriptedDialog& d) {
@@ -172,6 +182,7 @@ TEST(Fill, FailuresEndTheFill) {
   } cases[] = {
       {"the dialog closes mid-fill: silent", [](ScriptedDialog& d) { d.alive = false; }, 1, {}, 0, 1},
       {"no longer a file dialog", [](ScriptedDialog& d) { d.fileDialog = false; }, 1, {9}, 0, 1},
+      {"another dialog tracked mid-fill", [](ScriptedDialog& d) { d.replaced = true; }, 1, {2}, 0, 1},
       {"the box refuses four writes", [](ScriptedDialog& d) { d.writeFailures = 4; }, 0, {7}, 0, 0},
       {"three refusals, then written", [](ScriptedDialog& d) { d.writeFailures = 3; }, 0, {}, 1, 0},
       {"the box reads back something else", [](ScriptedDialog& d) { d.boxOverride = L"x.txt"; }, 0, {8}, 0, 0},
@@ -193,6 +204,32 @@ TEST(Fill, FailuresEndTheFill) {
     EXPECT_EQ(d.messages, c.messages) << c.name;
     EXPECT_EQ(d.oks, c.oks) << c.name;
     EXPECT_EQ(d.resets, c.resets) << c.name;
+  }
+}
+
+// Several files of one folder whose names fit the name box while their
+// quoted full paths do not: the full paths are never written.
+TEST(Fill, FullPathsPastTheBoxLimitAreNotWritten) {
+  std::vector<FillItem> items;
+  for (int i = 0; i < 2500; ++i) items.push_back({L"C:\\Data\\Projects\\Folder\\a" + std::to_wstring(10000 + i) + L".txt"});
+  const FillPlan plan = PlanSelectionFill(items, false, false);
+  ASSERT_EQ(plan.kind, FillPlan::kSeveral);
+  ASSERT_LE(plan.names.size(), kMaxFillText);
+  ASSERT_GT(plan.fulls.size(), kMaxFillText);
+  struct Case {
+    const char* name;
+    bool addressBand;
+    int showAfterTicks;
+  } cases[] = {{"no address band", false, 1}, {"the address never shows the folder", true, -1}};
+  for (const Case& c : cases) {
+    FillState fill;
+    ScriptedDialog d = WithBand(&fill, c.addressBand, c.showAfterTicks);
+    StartPlannedFill(&fill, d, plan, true);
+    RunFill(&fill, d);
+    EXPECT_FALSE(fill.active) << c.name;
+    EXPECT_TRUE(d.writes.empty()) << c.name;
+    EXPECT_EQ(d.messages, std::vector<int>{7}) << c.name;
+    EXPECT_EQ(d.oks, 0) << c.name;
   }
 }
 

@@ -52,8 +52,13 @@ class LoopHost {
     si.hStdOutput = outWrite;
     si.hStdError = outWrite;
     si.hStdInput = inRead;
-    // The program folder first, for zemlok.dll.
+    // The program folder first, for zemlok.dll; the test build of the
+    // plug-in (its poll switch) in place of the installed one.
     const std::wstring path = ProgramFolder();
+    wchar_t dir[MAX_PATH] = {0};
+    GetEnvironmentVariableW(L"ZEM_E2E_DIR", dir, MAX_PATH);
+    CopyFileW((std::wstring(dir) + L"\\dialoghook.dll").c_str(), (path + L"\\plugins\\dialoghook\\dialoghook.dll").c_str(),
+              FALSE);
     std::wstring line = L"\"" + Here() + L"\\plugin_host.exe\" \"" + path + L"\" dialoghook \"" + script_ + L"\"";
     started_ = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, path.c_str(), &si, &pi_) != 0;
     CloseHandle(outWrite);

@@ -501,13 +501,20 @@ TEST(Keys, CollectingAndItsKeyUps) {
   EXPECT_TRUE(gate.OnKey({'R', false}, InDialog(0, 1010), post));
   EXPECT_TRUE(gate.OnKey({'E', true}, InDialog(L'e', 1100), post));
   EXPECT_EQ(gate.pending(), L"re");
-  // Collecting stops on the first key past 600 ms; that key reaches the dialog...
+  // Collecting stops on the first key past 600 ms; that key reaches the dialog
+  // and what was collected stays for the companion...
   EXPECT_FALSE(gate.OnKey({'X', true}, InDialog(L'x', 1601), post));
   EXPECT_FALSE(gate.collecting());
-  EXPECT_EQ(gate.pending(), L"");
+  EXPECT_EQ(gate.pending(), L"re");
   // ...while the key-up of a swallowed key is still swallowed, once.
   EXPECT_TRUE(gate.OnKey({'E', false}, InDialog(0, 1700), post));
   EXPECT_FALSE(gate.OnKey({'E', false}, InDialog(0, 1710), post));
+  // A search the companion composed from it survives a key-up past the window.
+  KeyGate composed;
+  ASSERT_TRUE(composed.OnKey({'R', true}, InDialog(L'r', 0), post));
+  composed.pending() = L"@扩展名:txt r";
+  EXPECT_FALSE(composed.OnKey({'Q', false}, InDialog(0, 601), post));
+  EXPECT_EQ(composed.pending(), L"@扩展名:txt r");
   // A failed post lets the key through and collects nothing.
   KeyGate failing;
   EXPECT_FALSE(failing.OnKey({'R', true}, InDialog(L'r', 5), [](uintptr_t, wchar_t) { return false; }));

@@ -162,6 +162,22 @@ TEST(ExplorerFolders, ClosedFoldersAreRememberedLatestFirstUpToTheLimit) {
   EXPECT_EQ(list[0].title, L"");
 }
 
+// Shares are never probed by the scanner: a remembered one stays offered and
+// a closed one is remembered, reachable or not.
+TEST(ExplorerFolders, RemoteFoldersAreTakenWithoutAProbe) {
+  const std::wstring share = L"\\\\tolvar-nohost.invalid\\share\\docs";
+  EXPECT_TRUE(IsRemotePath(share));
+  EXPECT_TRUE(IsRemotePath(L"//host/share"));
+  EXPECT_FALSE(IsRemotePath(L"C:\\Windows"));
+  EXPECT_FALSE(IsRemotePath(L"docs"));
+  std::vector<std::wstring> remembered;
+  EXPECT_TRUE(MergeClosedFolders(&remembered, {MakeFolderEntry(share, L"")}, {}, 3));
+  EXPECT_EQ(remembered, std::vector<std::wstring>{share});
+  FolderList list;
+  AddRememberedFolders(&list, {share});
+  EXPECT_EQ(Paths(list), std::vector<std::wstring>{share});
+}
+
 TEST(ExplorerFolders, TheRecentFoldersFileReadsAnyLineEndsAndOddBytes) {
   EXPECT_EQ(ParseRecentFolders("C:\\a\r\n\r\n\nD:\\b\nC:\\c\r"),
             (std::vector<std::wstring>{L"C:\\a", L"D:\\b", L"C:\\c"}));
@@ -178,11 +194,22 @@ struct MemoryStore {
   std::vector<std::wstring> file;
   std::vector<std::vector<std::wstring>> writes;
   int loads = 0;
+  // Reads that fail (the file exists but does not read) before one succeeds;
+  // missing: the file does not exist.
+  int failures = 0;
+  bool missing = false;
   RecentFolderStore Store() {
     RecentFolderStore s;
     s.load = [this] {
       ++loads;
-      return file;
+      RecentFolderRead r;
+      if (failures > 0) {
+        --failures;
+        r.kind = RecentFolderRead::kFailed;
+        return r;
+      }
+      if (missing) return r;
+      return RecentFolderRead(file);
     };
     s.save = [this](const std::vector<std::wstring>& p) {
       writes.push_back(p);
@@ -240,6 +267,49 @@ TEST(ExplorerFolders, AScanPublishesOnlyAChangedListAndKeepsItWhenTheSourceFails
   EXPECT_EQ(memory.loads, 2);
   ASSERT_EQ(memory.writes.size(), 2u);
   EXPECT_TRUE(memory.writes[1].empty());
+}
+
+// A data file that exists but does not read is never replaced: the closed
+// folders wait in memory and join the file's own once a read succeeds; a
+// file that does not exist reads as none.
+TEST(ExplorerFolders, AnUnreadableDataFileIsNotWrittenUntilItReads) {
+  TempTree t;
+  const std::wstring a = t.Folder(L"a"), b = t.Folder(L"b"), c = t.Folder(L"c");
+  ScanSettings remember;
+  remember.remember = true;
+  remember.limit = 3;
+  RecordSource source;
+  MemoryStore memory;
+  memory.file = {c};
+  memory.failures = 2;
+  ScannerState state;
+  FolderList out;
+  source.Open(a, L"A");
+  source.Open(b, L"B");
+  ScanFolders(&state, source, remember, memory.Store(), &out);
+  source.windows.clear();
+  ScanFolders(&state, source, remember, memory.Store(), &out);  // a and b closed, still unread
+  EXPECT_TRUE(memory.writes.empty());
+  EXPECT_EQ(Paths(out), (std::vector<std::wstring>{a, b}));
+  ScanFolders(&state, source, remember, memory.Store(), &out);
+  EXPECT_EQ(memory.loads, 3);
+  ASSERT_EQ(memory.writes.size(), 1u);
+  EXPECT_EQ(memory.writes[0], (std::vector<std::wstring>{b, a, c}));
+  EXPECT_EQ(Paths(out), (std::vector<std::wstring>{a, b, c}));
+  ScanFolders(&state, source, remember, memory.Store(), &out);
+  EXPECT_EQ(memory.loads, 3);
+  EXPECT_EQ(memory.writes.size(), 1u);
+
+  MemoryStore none;
+  none.missing = true;
+  ScannerState fresh;
+  source.Open(a, L"A");
+  ScanFolders(&fresh, source, remember, none.Store(), &out);
+  source.windows.clear();
+  ScanFolders(&fresh, source, remember, none.Store(), &out);
+  EXPECT_EQ(none.loads, 1);
+  ASSERT_EQ(none.writes.size(), 1u);
+  EXPECT_EQ(none.writes[0], std::vector<std::wstring>{a});
 }
 
 // Under Wine the collection is created but cannot count its windows: the

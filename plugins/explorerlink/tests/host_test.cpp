@@ -30,6 +30,9 @@ std::wstring HostExeDir() {
 class LoopHost {
  public:
   LoopHost(SidebarHostRun& run, const std::string& script, const std::wstring& windowsFile) {
+    // The test build of the plug-in: its windows come from the file.
+    CopyFileW((HostExeDir() + L"\\..\\testing\\plugins\\explorerlink\\explorerlink.dll").c_str(),
+              (run.Program() + L"\\plugins\\explorerlink\\explorerlink.dll").c_str(), FALSE);
     const std::wstring scriptPath = run.Program() + L"\\loop.json";
     WriteWhole(scriptPath, script);
     SetEnvironmentVariableW(L"ZEM_DEBUG_EXPLORER_WINDOWS", windowsFile.empty() ? nullptr : windowsFile.c_str());
@@ -279,6 +282,68 @@ TEST(ExplorerHost, ClosedFoldersAreRememberedInTheDataFile) {
   EXPECT_EQ(file, writes[0]);
 }
 
+// The data file exists but does not read (the host answers -6 to the read of
+// its bytes, twice): nothing is written while it does not, and the folders
+// closed meanwhile join the file's own once it reads.
+TEST(ExplorerHost, ADataFileThatFailsItsSecondReadIsKeptAndMergedLater) {
+  SidebarHostRun run(L"explorerlink");
+  TempTree t;
+  const std::wstring a = t.Folder(L"a"), b = t.Folder(L"b"), c = t.Folder(L"c"), e = t.Folder(L"e");
+  const std::string file = explorertest::U8(e) + "\n";
+  const std::string length = "{\"result\":" + std::to_string(file.size()) + "}";
+  const std::wstring windows = t.Root() + L"\\windows.json";
+  LoopHost::WriteWhole(windows, Windows({Window(a, L"A"), Window(b, L"B")}));
+  const std::string script =
+      "{\"loop\":true,\"slots\":{\"DataRead\":{\"text\":" + JsonText(file) + ",\"answers\":[" + length +
+      ",{\"result\":-6}," + length + ",{\"result\":-6}]}},\"extensions\":{\"config.get\":{\"text\":" +
+      JsonText("{\"扫描间隔秒\":\"10\",\"记住已关闭的文件夹\":\"1\",\"记忆条数\":\"3\"}") + "}}}";
+  LoopHost host(run, script, windows);
+  ASSERT_TRUE(host.Started());
+  const std::string open = Offer(Row(L"a", L"a", a) + Row(L"b", L"b", b));
+  ASSERT_EQ(host.RescanUntil([&](const std::string& r) { return r == open; }), open);
+  LoopHost::WriteWhole(windows, Windows({Window(c, L"C")}));
+  const std::string closed = Offer(Row(L"a", L"a", a) + Row(L"b", L"b", b) + Row(L"c", L"c", c));
+  ASSERT_EQ(host.RescanUntil([&](const std::string& r) { return r == closed; }), closed);
+  EXPECT_TRUE(DataWrites(host.Output(), "最近文件夹").empty()) << host.Output();
+  const std::string all = Offer(Row(L"a", L"a", a) + Row(L"b", L"b", b) + Row(L"c", L"c", c) + Row(L"e", L"e", e));
+  EXPECT_EQ(host.RescanUntil([&](const std::string& r) { return r == all; }), all);
+  EXPECT_EQ(host.Finish(), 0);
+  const std::vector<std::string> writes = DataWrites(host.Output(), "最近文件夹");
+  ASSERT_EQ(writes.size(), 1u) << host.Output();
+  EXPECT_EQ(writes[0], explorertest::U8(b + L"\n" + a + L"\n" + e + L"\n"));
+}
+
+// The data file held open by another program while the plug-in starts: it
+// is not replaced, and once free its folders join the ones closed since.
+TEST(ExplorerHost, ADataFileHeldOpenAtTheStartIsNotReplaced) {
+  SidebarHostRun run(L"explorerlink");
+  TempTree t;
+  const std::wstring a = t.Folder(L"a"), b = t.Folder(L"b"), e = t.Folder(L"e");
+  run.PutData(L"最近文件夹", explorertest::U8(e) + "\n");
+  HANDLE held = CreateFileW((run.Program() + L"\\plugins\\explorerlink\\data\\最近文件夹").c_str(), GENERIC_READ, 0,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const std::wstring windows = t.Root() + L"\\windows.json";
+  LoopHost::WriteWhole(windows, Windows({Window(a, L"A")}));
+  LoopHost host(run, LoopScript("{\"扫描间隔秒\":\"10\",\"记住已关闭的文件夹\":\"1\"}"), windows);
+  ASSERT_TRUE(host.Started());
+  const std::string open = Offer(Row(L"a", L"a", a));
+  const std::string first = host.RescanUntil([&](const std::string& r) { return r == open; });
+  CloseHandle(held);
+  ASSERT_EQ(first, open);
+  if (host.Output().find("slot DataRead -> -5") != std::string::npos) {
+    host.Finish();
+    GTEST_SKIP() << "this host reports a file held open as missing (-5)";
+  }
+  LoopHost::WriteWhole(windows, Windows({Window(b, L"B")}));
+  const std::string later = Offer(Row(L"a", L"a", a) + Row(L"b", L"b", b) + Row(L"e", L"e", e));
+  EXPECT_EQ(host.RescanUntil([&](const std::string& r) { return r == later; }), later);
+  EXPECT_EQ(host.Finish(), 0);
+  const std::vector<std::string> writes = DataWrites(host.Output(), "最近文件夹");
+  ASSERT_EQ(writes.size(), 1u) << host.Output();
+  EXPECT_EQ(writes[0], explorertest::U8(a + L"\n" + e + L"\n"));
+}
+
 // Under Wine the system's collection cannot count its windows: nothing is
 // published, and the plug-in still stops at once.
 TEST(ExplorerHost, TheSystemCollectionPublishesNothingAndStopsAtOnce) {
@@ -298,22 +363,26 @@ TEST(ExplorerHost, TheSystemCollectionPublishesNothingAndStopsAtOnce) {
 
 // A scan held inside the shell windows source past the shutdown wait: the
 // plug-in stops without it, keeps what it uses, and the scan ends later
-// without touching anything freed.
+// without touching anything freed or calling the host (a folder closed in
+// that scan is not written, the configuration not read).
 TEST(ExplorerHost, AScanHeldPastTheShutdownWaitLeavesItsStateAlive) {
   SidebarHostRun run(L"explorerlink");
   TempTree t;
-  const std::wstring a = t.Folder(L"a");
+  const std::wstring a = t.Folder(L"a"), b = t.Folder(L"b");
   const std::wstring windowsFile = t.Root() + L"\\windows.json";
-  LoopHost::WriteWhole(windowsFile, "{\"hold_ms\":9500,\"windows\":" + Windows({Window(a, L"A")}) + "}");
-  LoopHost host(run, LoopScript(kEvery1s), windowsFile);
+  LoopHost::WriteWhole(windowsFile, Windows({Window(a, L"A"), Window(b, L"B")}));
+  LoopHost host(run, LoopScript("{\"扫描间隔秒\":\"1\",\"记住已关闭的文件夹\":\"1\"}"), windowsFile);
   ASSERT_TRUE(host.Started());
+  const std::string open = Offer(Row(L"a", L"a", a) + Row(L"b", L"b", b));
+  ASSERT_EQ(host.RescanUntil([&](const std::string& r) { return r == open; }), open);
+  LoopHost::WriteWhole(windowsFile, "{\"hold_ms\":9500,\"windows\":" + Windows({Window(a, L"A")}) + "}");
   host.Send("{\"export\":\"OnConfigChanged\",\"keys\":\"[]\"}");
   Sleep(800);  // the scan is inside the source now
   EXPECT_FALSE(host.Send("{\"export\":\"Shutdown\"}", 20000).empty());
-  // The scan ends after the wait and its thread runs one more cycle with
-  // what it uses still there (the configuration read through the host).
+  // The scan ends after the wait and its thread runs one more cycle.
   const std::string after = host.Send("{\"export\":\"Pump\",\"ms\":2500}");
-  EXPECT_NE(after.find("ext config.get"), std::string::npos) << after;
+  for (const char* call : {"ext config.get", "slot DataWrite", "slot DataRead"})
+    EXPECT_EQ(after.find(call), std::string::npos) << call << "\n" << after;
   EXPECT_EQ(host.Tag("{\"请求\":\"候选\"}", nullptr), 0);
   EXPECT_EQ(host.Finish(), 0);
   EXPECT_NE(host.Output().find("\ndone"), std::string::npos) << host.Output();

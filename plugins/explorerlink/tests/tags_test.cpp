@@ -39,6 +39,29 @@ TEST(ExplorerTags, CandidatesCarryTheNameOrTheFullPathWhenNamesRepeat) {
   EXPECT_EQ(reply.find("f080"), std::string::npos);
 }
 
+// Long CJK paths: the reply stops before the host's 65,536 bytes with the
+// first folders that fit, each row whole.
+TEST(ExplorerTags, CandidatesStopBeforeTheHostsReplyLimit) {
+  FolderList many;
+  for (int i = 0; i < 80; ++i) {
+    std::wstring path = L"C:\\" + std::wstring(290, L'\x6587') + std::to_wstring(1000 + i);
+    many.push_back(MakeFolderEntry(path + L"\\子", L""));
+  }
+  const std::string reply = BuildTagCandidates(many);
+  EXPECT_LE(reply.size(), 65536u);
+  ASSERT_GE(reply.size(), 2u);
+  EXPECT_EQ(reply.substr(reply.size() - 2), "]}");
+  size_t rows = 0;
+  for (size_t at = reply.find("输入值"); at != std::string::npos; at = reply.find("输入值", at + 1)) ++rows;
+  EXPECT_GT(rows, 10u);
+  EXPECT_LT(rows, 80u);
+  // The first folders, in order, and nothing of the first one left out.
+  const std::string first = JsonEscaped(many[0].path);
+  EXPECT_NE(reply.find("\"提示\":\"" + first + "\"}"), std::string::npos);
+  EXPECT_NE(reply.find(std::to_string(1000 + rows - 1)), std::string::npos);
+  EXPECT_EQ(reply.find(std::to_string(1000 + rows)), std::string::npos);
+}
+
 TEST(ExplorerTags, AValueResolvesByPathNameOrTitle) {
   TempTree t;
   const std::wstring docs = t.Folder(L"a\\docs"), files = t.Folder(L"My Files"), desk = t.Folder(L"Users\\Ann\\Desktop");
@@ -50,6 +73,7 @@ TEST(ExplorerTags, AValueResolvesByPathNameOrTitle) {
                   MakeFolderEntry(t.Root() + L"\\blank", L"   ")};
   SortFolders(&list);
   const std::string titlesOff = "{\"窗口标题也作词\":\"0\"}";
+  const std::wstring share = L"\\\\tolvar-nohost.invalid\\share";
   auto query = [](const std::wstring& path) {
     return "{\"类型\":\"wildcard\",\"查询\":\"" + JsonEscaped(FolderWildcardQuery(path)) + "\"}";
   };
@@ -69,6 +93,7 @@ TEST(ExplorerTags, AValueResolvesByPathNameOrTitle) {
       {"{\"请求\":\"取值\",\"值\":\"a:b\"}", "", ""},
       {"{\"请求\":\"取值\",\"值\":\"a/b\"}", "", ""},
       {"{\"请求\":\"取值\",\"值\":\"X:\\\\nowhere\"}", "", ""},
+      {"{\"请求\":\"取值\",\"值\":\"" + JsonEscaped(share) + "\"}", "", query(share)},  // never probed
       {"{\"请求\":\"取值\",\"值\":\"   \"}", "", ""},
       {"{\"请求\":\"取值\",\"值\":\"nothing\"}", "", ""},
   };

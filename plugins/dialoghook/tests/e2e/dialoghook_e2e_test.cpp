@@ -44,6 +44,9 @@ bool Beside(const RECT& c, const RECT& d) {
 void StartWithThePlugin(ZemE2eProgram& p, HWND* main) {
   ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
   ASSERT_NO_FATAL_FAILURE(EnablePlugin());
+  // The test build of the plug-in, whose poll the switch turns on.
+  ASSERT_TRUE(CopyFileW((ZemE2eDir() + L"\\dialoghook.dll").c_str(),
+                        (ZemE2eFolder() + L"\\plugins\\dialoghook\\dialoghook.dll").c_str(), FALSE));
   ASSERT_TRUE(p.Start(L"", {L"ZEM_DIALOGHOOK_POLL=1"}));
   std::string log;
   ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:dialoghook", kStartMs, &log)) << log;

@@ -1,6 +1,6 @@
 // explorerlink inside tolvar.exe: the plug-in switched on in the
-// configuration, its windows taken from the file source that the debug
-// switch names. Typing the folder tag opens its candidate list (the open
+// configuration, its test build taking its windows from the file source that
+// the debug switch names. Typing the folder tag opens its candidate list (the open
 // folders); a chosen folder restricts the search to it.
 #include <gtest/gtest.h>
 
@@ -35,6 +35,9 @@ class ExplorerlinkE2e : public ::testing::Test {
         "{\"class\":\"CabinetWClass\",\"path\":\"Y:\\\\Photos\\\\2023\\\\杭州\\\\\",\"location\":\"杭州\"},"
         "{\"class\":\"CabinetWClass\",\"path\":\"Y:\\\\Photos\",\"location\":\"图片\"},"
         "{\"class\":\"Progman\",\"path\":\"Y:\\\\Music\",\"location\":\"桌面\"}]"));
+    // The test build of the plug-in reads its windows from the file.
+    ASSERT_TRUE(CopyFileW((ZemE2eDir() + L"\\explorerlink.dll").c_str(),
+                          (ZemE2eFolder() + L"\\plugins\\explorerlink\\explorerlink.dll").c_str(), FALSE));
     ASSERT_TRUE(p_.Start(L"", {L"ZEM_DEBUG_EXPLORER_WINDOWS=" + windows}));
     std::string log;
     ASSERT_TRUE(ZemE2eWaitForLog("marker plugin-load:explorerlink", kStartMs, &log)) << log;
