@@ -4,6 +4,9 @@
 #include "app/program_routes.h"
 
 #include "app/searchbox/layout/window_layout.h"
+#include "app/config/apply_settings.h"
+#include "app/ui/controls/caret.h"
+#include "app/views/paint/hover_trail.h"
 #include "app/shell/links_wiring.h"
 #include "app/links/rename.h"
 #include "app/links/shell_files.h"
@@ -130,6 +133,29 @@ void SuggestLeave() {
   if (!s || s->hover < 0) return;
   s->hover = -1;
   if (ZemSearchWindow* w = Cur()) w->Invalidate();
+}
+
+constexpr UINT_PTR kTrailTimer = 8;
+constexpr UINT_PTR kHistoryTimer = 13;
+
+// Timers the window's parts start on it: 4 the blink of a caret attached to
+// the window (the rename box, the mode dialog's fields), 8 the list's hover
+// trail, 13 the search history's commit.
+bool PartTimers(HWND hwnd, UINT_PTR id) {
+  switch (id) {
+    case kZemCaretTimerId:
+      ZemCaretBlinkTick(hwnd);
+      return true;
+    case kTrailTimer:
+      if (!ZemHoverTrailTick()) KillTimer(hwnd, kTrailTimer);
+      if (ZemSearchWindow* w = Cur()) w->InvalidateList();
+      return true;
+    case kHistoryTimer:
+      if (!ZemHistoryCommitTimer()) KillTimer(hwnd, kHistoryTimer);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -289,6 +315,9 @@ void ZemInstallProgramRoutes() {
   lightbox.paintOver = ZemLightboxPaintOver;
   lightbox.timer = [](HWND hwnd, UINT_PTR id) { return ZemGroupChartTimer(hwnd, id) || ZemMediaTimer(hwnd, id); };
   ZemAddWindowHooks(lightbox);
+  ZemWindowHooks parts;
+  parts.timer = PartTimers;
+  ZemAddWindowHooks(parts);
   // Timer 9: the source menu of the hovered capsule.
   // A destroyed window's frame block goes with it (sidebar icons, hover and
   // button state): a window made later at the same address starts clean.

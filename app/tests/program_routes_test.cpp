@@ -9,7 +9,24 @@
 #include <cstdint>
 #include <string>
 
+#include "app/base/localisation.h"
+#include "app/base/scale.h"
+#include "app/config/apply_settings.h"
+#include "app/config/config_host.h"
+#include "app/config/config_model.h"
+#include "app/config/sentence_data.h"
 #include "app/config/settings_files.h"
+#include "app/core/model/window_config_host.h"
+#include "app/searchbox/box/box_state.h"
+#include "app/settings/commands/commands.h"
+#include "app/settings/shell/state.h"
+#include "app/ui/controls/caret.h"
+#include "app/ui/controls/notices.h"
+#include "app/ui/controls/popup_menu.h"
+#include "app/ui/skin/palette.h"
+#include "app/views/frame/capsules.h"
+#include "app/views/frame/frame.h"
+#include "app/views/paint/hover_trail.h"
 #include "app/preview/preview.h"
 #include "app/program_routes.h"
 #include "app/searchbox/box/search_box.h"
@@ -64,6 +81,7 @@ class ProgramRoutes : public ::testing::Test {
     ZemUseRecordingBackEnd();
     ZemInstallDrawingSurface();
     ZemInstallProgramRoutes();
+    ZemInstallWindowConfigHost();
     WNDCLASSW wc{};
     wc.lpfnWndProc = ZemMainWndProc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -101,9 +119,40 @@ class ProgramRoutes : public ::testing::Test {
     ZemSearchWindow::SetCur(record_);
   }
   void TearDown() override {
+    ZemPopupMenuClose();
+    for (HWND h : more_) DestroyWindow(h);
     if (hwnd_) DestroyWindow(hwnd_);
     ZemResetWindowsForTests();
+    ZemIndexReady().store(false);
     ZemSetEngine(nullptr);
+    ZemSearchWindow::SetCur(nullptr);
+  }
+  // A further window of the record (as a new window of its profile is made).
+  HWND Open(ZemSearchWindow* record) {
+    HWND h = CreateWindowExW(0, L"ZemProgramRoutesTest", L"", WS_POPUP, 0, 0, 640, 400, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    EXPECT_EQ(record->hwnd, h);
+    more_.push_back(h);
+    ZemSearchWindow::SetCur(record_);
+    return h;
+  }
+  void Type(const std::wstring& text) {
+    for (wchar_t c : text) SendMessageW(hwnd_, WM_CHAR, c, 0);
+  }
+  // The engine answers searches (an empty index): each search takes a new id.
+  void Searchable() {
+    ZemIndexReady().store(true);
+    ASSERT_TRUE(ZemEnsureResultCur());
+  }
+  int SearchId() const { return record_->shared->searchId.load(); }
+  void Timer(UINT_PTR id) { SendMessageW(hwnd_, WM_TIMER, id, 0); }
+  // A point on the list row (-1 when it is not shown).
+  POINT RowPoint(int row) const {
+    const ZemRectF& l = record_->layout.listRect;
+    const int x = static_cast<int>((l.left + l.right) / 2);
+    for (int y = static_cast<int>(l.top); y < static_cast<int>(l.bottom); ++y)
+      if (ZemRowAtPoint(x, y) == row) return {x, y};
+    return {-1, -1};
   }
   // A 2 x 2 bitmap on the window's surface.
   static ZemBitmap* Made() {
@@ -116,6 +165,7 @@ class ProgramRoutes : public ::testing::Test {
   static std::wstring dir_;
   ZemSearchWindow* record_ = nullptr;
   HWND hwnd_ = nullptr;
+  std::vector<HWND> more_;
 };
 
 zem_engine* ProgramRoutes::engine_ = nullptr;
@@ -186,6 +236,97 @@ TEST_F(ProgramRoutes, EnterInTheBoxOverAGroupTreeHandsTheTreeTheKeyboard) {
   ZemAggregateReset();
   record_->result = nullptr;
   ZemSetViewsEngine(nullptr);
+}
+
+// A typed search goes into the history of its mode after the pause (timer
+// 13) or when the box loses the keyboard, once it is still what the box
+// holds; a text the box no longer holds does not.
+TEST_F(ProgramRoutes, ATypedSearchReachesTheHistory) {
+  struct Case {
+    const wchar_t* typed;
+    bool blur;                  // else the history timer fires
+    const wchar_t* pendingNow;  // what waits when it commits (null: the typed text)
+    const wchar_t* recorded;    // the history's first entry after it (null: none)
+  } const cases[] = {
+      {L"report", false, nullptr, L"report"},
+      {L"budget", true, nullptr, L"budget"},
+      {L"draft", false, L"drafts", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
+    ZemSetSearchText(L"");
+    std::vector<std::wstring>& history = record_->searchHistory[record_->searchMode];
+    history.clear();
+    Type(c.typed);
+    EXPECT_TRUE(KillTimer(hwnd_, 13)) << "the history timer did not start";
+    if (c.pendingNow) record_->pendingHistoryText = c.pendingNow;
+    if (c.blur) {
+      const POINT p = RowPoint(-1);
+      ASSERT_GE(p.x, 0);
+      SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+      SendMessageW(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+      EXPECT_FALSE(record_->searchBoxFocused);
+    } else {
+      Timer(13);
+    }
+    if (c.recorded) {
+      ASSERT_FALSE(history.empty());
+      EXPECT_EQ(history[0], c.recorded);
+    } else {
+      EXPECT_TRUE(history.empty());
+    }
+    EXPECT_TRUE(record_->pendingHistoryText.empty());
+  }
+}
+
+// Deleting a mode takes it out of the window's tags (a tag left with none
+// goes) and searches again.
+TEST_F(ProgramRoutes, DeletingASearchModeTakesItOutOfTheTags) {
+  ASSERT_TRUE(ZemAddSearchMode(L"first", L"", L"wildcard", L"*.txt", false, L""));
+  ASSERT_TRUE(ZemAddSearchMode(L"second", L"", L"wildcard", L"*.doc", false, L""));
+  const std::wstring second = ZemSearchModes()[0].id, first = ZemSearchModes()[1].id;
+  ZemCapsule alone, shared;
+  alone.key = L"alone";
+  alone.modeIds = {first};
+  shared.key = L"shared";
+  shared.modeIds = {first, second};
+  shared.modeIndex = 1;
+  record_->chain.capsules = {alone, shared};
+  record_->chain.cursor = 2;
+  Searchable();
+  const int before = SearchId();
+  ASSERT_TRUE(ZemDeleteSearchMode(first));
+  ASSERT_EQ(record_->chain.capsules.size(), 1u) << "the tag of the deleted mode alone stayed";
+  EXPECT_EQ(record_->chain.capsules[0].key, L"shared");
+  EXPECT_EQ(record_->chain.capsules[0].modeIds, std::vector<std::wstring>{second});
+  EXPECT_EQ(record_->chain.capsules[0].modeIndex, 0);
+  EXPECT_EQ(record_->chain.cursor, 1);
+  EXPECT_NE(SearchId(), before) << "the search did not run again";
+}
+
+// The window's own timers: the hover trail fades and its timer stops, a
+// caret attached to the window blinks.
+TEST_F(ProgramRoutes, TheTrailAndTheCaretTimersReachTheirOwners) {
+  static uint64_t now = 1000;
+  ZemSetFrameTickSourceForTests([] { return now; });
+  record_->hoverHighlight = record_->hoverTrail = true;
+  ZemHoverTrailAdd(1, true);
+  ASSERT_GT(ZemRowHoverStrength(1), 0.9f);
+  now += 300;
+  Timer(8);
+  EXPECT_TRUE(ZemFrameOf(record_)->hoverTrail.empty());
+  EXPECT_EQ(ZemRowHoverStrength(1), 0.0f);
+  EXPECT_FALSE(KillTimer(hwnd_, 8)) << "the trail's timer still runs";
+  ZemSetFrameTickSourceForTests(nullptr);
+
+  ZemCaret caret;
+  ZemCaretAttach(&caret, hwnd_, [] {});
+  caret.active = true;
+  for (bool shown : {false, true}) {
+    Timer(kZemCaretTimerId);
+    EXPECT_EQ(caret.phaseOn, shown);
+  }
+  caret.Detach();
 }
 
 }  // namespace
