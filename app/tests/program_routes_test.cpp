@@ -304,6 +304,48 @@ TEST_F(ProgramRoutes, DeletingASearchModeTakesItOutOfTheTags) {
   EXPECT_NE(SearchId(), before) << "the search did not run again";
 }
 
+// The favourites dialog's answer: a new sentence is added and saved, one
+// already there or blanks only are refused with a notice, a cancel does
+// nothing; the alias answer still reaches its own handler.
+TEST_F(ProgramRoutes, TheFavouritesAnswerAddsTheSentence) {
+  struct Case {
+    const wchar_t* answer;  // null: cancelled
+    const wchar_t* notice;  // null: none
+    int kind;
+  } const cases[] = {
+      {L"  big photos this week \r\n", L"收藏.已添加", 1},
+      {L"big photos this week", L"收藏.已在收藏中", 0},
+      {L" \t ", L"收藏.已在收藏中", 0},
+      {nullptr, nullptr, 0},
+  };
+  const size_t start = ZemFavorites().size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
+    ZemNoticesDropWindow(hwnd_);
+    wchar_t* text = nullptr;
+    if (c.answer) {
+      const size_t n = wcslen(c.answer) + 1;
+      text = new wchar_t[n];
+      wmemcpy(text, c.answer, n);
+    }
+    EXPECT_EQ(SendMessageW(hwnd_, WM_USER + 108, kZemFavoriteInputRequest, reinterpret_cast<LPARAM>(text)), 0);
+    ASSERT_EQ(ZemFavorites().size(), start + 1);
+    EXPECT_EQ(ZemFavorites().back().content, L"big photos this week");
+    ZemWindowNotices* n = ZemNoticesOf(hwnd_);
+    if (c.notice) {
+      ASSERT_TRUE(n && !n->notices.empty());
+      EXPECT_EQ(n->notices.back().text, ZemTr(c.notice));
+      EXPECT_EQ(n->notices.back().kind, c.kind);
+    } else {
+      EXPECT_TRUE(!n || n->notices.empty());
+    }
+  }
+  // Saved: a fresh read has it.
+  ZemLoadFavorites();
+  ASSERT_FALSE(ZemFavorites().empty());
+  EXPECT_EQ(ZemFavorites().back().content, L"big photos this week");
+}
+
 // The window's own timers: the hover trail fades and its timer stops, a
 // caret attached to the window blinks.
 TEST_F(ProgramRoutes, TheTrailAndTheCaretTimersReachTheirOwners) {
