@@ -346,6 +346,75 @@ TEST_F(ProgramRoutes, TheFavouritesAnswerAddsTheSentence) {
   EXPECT_EQ(ZemFavorites().back().content, L"big photos this week");
 }
 
+// "The last search" fills a new window's box with its profile's last text,
+// or, without one, with the main window's; the keyword choice still works.
+TEST_F(ProgramRoutes, ANewWindowStartsWithTheChosenText) {
+  struct Case {
+    int fillMode;
+    const wchar_t* saved;     // the profile's last search text
+    const wchar_t* mainText;  // the main window's box
+    const wchar_t* expected;
+  } const cases[] = {
+      {2, L"abc", L"", L"abc"},
+      {2, L"", L"xyz", L"xyz"},
+      {2, L"abc", L"xyz", L"abc"},
+      {2, L"", L"", L""},
+      {1, L"abc", L"xyz", L"kw"},
+      {0, L"abc", L"xyz", L""},
+  };
+  ZemSearchWindow* main = ZemSearchWindow::Create(true, 0);
+  ASSERT_NE(main, nullptr);
+  while (ZemProfileCount() < 3) ZemProfileAdd(L"");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
+    main->boxText = c.mainText;
+    for (ZemWindowSettings* s : {static_cast<ZemWindowSettings*>(main), static_cast<ZemWindowSettings*>(ZemProfileAt(2))}) {
+      s->createFillMode = c.fillMode;
+      s->createKeyword = L"kw";
+    }
+    ZemProfileAt(2)->lastSearchText = c.saved;
+    ZemSearchWindow* w = ZemSearchWindow::Create(false, 2);
+    ASSERT_NE(w, nullptr);
+    Open(w);
+    EXPECT_EQ(w->boxText, c.expected);
+  }
+}
+
+// A profile's default sort is the sort of every result its window gets.
+TEST_F(ProgramRoutes, ANewResultTakesItsProfilesSort) {
+  struct Case {
+    const wchar_t* field;
+    bool ascending;
+    const char* expected;  // null: the engine's own sort
+  } const cases[] = {
+      {L"文件大小", true, "文件大小"},
+      {L"修改时间", false, "修改时间"},
+      {L"", true, nullptr},
+  };
+  // An empty index, with the sort fields.
+  ASSERT_EQ(zem_db_Clear(engine_), 1);
+  for (const char* field : {"文件大小", "修改时间"}) zem_db_AddField(engine_, field, nullptr);
+  zem_result* plain = zem_result_Create(engine_);
+  ASSERT_NE(plain, nullptr);
+  const std::string engineField = zem_result_GetSortField(plain);
+  const int engineWay = zem_result_GetSortway(plain);
+  ZemIndexReady().store(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
+    while (ZemProfileCount() < 3) ZemProfileAdd(L"");
+    ZemProfileAt(2)->sortField = c.field;
+    ZemProfileAt(2)->sortAscending = c.ascending;
+    ZemSearchWindow* w = ZemSearchWindow::Create(false, 2);
+    ASSERT_NE(w, nullptr);
+    Open(w);
+    ASSERT_NE(w->result, nullptr);
+    const std::string field = zem_result_GetSortField(w->result);
+    EXPECT_EQ(field, c.expected ? c.expected : engineField);
+    if (c.expected) EXPECT_EQ(zem_result_GetSortway(w->result) != 0, c.ascending);
+    else EXPECT_EQ(zem_result_GetSortway(w->result), engineWay);
+  }
+}
+
 // The window's own timers: the hover trail fades and its timer stops, a
 // caret attached to the window blinks.
 TEST_F(ProgramRoutes, TheTrailAndTheCaretTimersReachTheirOwners) {

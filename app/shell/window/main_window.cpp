@@ -491,7 +491,17 @@ bool ZemLinkFromCopyData(const COPYDATASTRUCT* cds, std::wstring* link) {
 }
 
 void ZemApplyStartupSearch(ZemSearchWindow* w) {
+  const ZemWindowProfile* profile = ZemProfileAt(w->profileIndex);
+  if (w->result && profile && !profile->sortField.empty())
+    ZemSetSortField(w->result, ZemWideToUtf8(profile->sortField).c_str(), profile->sortAscending);
   if (w->createFillMode == 1 && !w->createKeyword.empty()) ZemSetSearchText(w->createKeyword);
+  if (w->createFillMode == 2) {
+    // The profile's last search; a further window without one takes the main window's box.
+    std::wstring text = profile ? profile->lastSearchText : std::wstring();
+    const ZemSearchWindow* main = ZemSearchWindow::Main();
+    if (text.empty() && !w->isMain && main && main != w) text = main->boxText;
+    if (!text.empty()) ZemSetSearchText(text);
+  }
   ZemStartSearch(false);
 }
 
