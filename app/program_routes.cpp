@@ -112,6 +112,15 @@ int PreviewShows() {
 
 void ListWheel(int delta) { ZemListScrollBy(static_cast<float>(ZemRowHeight() * delta / 120)); }
 
+// Shift+wheel and the tilt wheel: the columns move sideways, clamped.
+void ListScrollX(int pixels) {
+  ZemListViewState* s = ZemListState();
+  if (!s) return;
+  s->horizontalOffset += pixels;
+  ZemListClampScrollX(ZemViewIsList());
+  if (ZemSearchWindow* w = Cur()) w->Invalidate();
+}
+
 // Three steps of ZemScaleF(30) a notch.
 void SidebarWheel(int delta) {
   ZemSearchWindow* w = Cur();
@@ -240,6 +249,8 @@ void ZemInstallProgramRoutes() {
   r.rowFileId = ZemRowFileId;
   r.scrollBarHit = ZemScrollBarHit;
   r.isSelected = ZemIsSelectedRow;
+  // A group header keeps the member rows selected under its menu.
+  r.isGroupRow = [](int row) { return ZemAggregateShown() && ZemRowKind(row) == 1; };
   r.selectOnly = ZemListSelectOnly;
   r.listMouseDown = [](int x, int y, WPARAM keys) { ZemListMouseDown(x, y, static_cast<uint32_t>(keys)); };
   r.listMouseUp = [](int x, int y) { ZemListMouseUp(x, y); };
@@ -252,6 +263,7 @@ void ZemInstallProgramRoutes() {
   r.headerDividerAt = ZemHeaderDividerAt;
   r.columnAutoFit = ZemListColumnAutoFit;
   r.listWheel = ListWheel;
+  r.scrollX = ListScrollX;
   r.stepView = ZemStepView;
   r.iconView = ZemViewIsIcons;
   r.searchRowFolder = ZemSearchRowFolder;

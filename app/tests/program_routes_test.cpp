@@ -440,4 +440,78 @@ TEST_F(ProgramRoutes, TheTrailAndTheCaretTimersReachTheirOwners) {
   caret.Detach();
 }
 
+// Shift+wheel and the tilt wheel move wide columns sideways, clamped.
+TEST_F(ProgramRoutes, TheWheelScrollsWideColumnsSideways) {
+  record_->view = kZemViewList;
+  for (int i = 0; i < record_->listColumns.count; ++i) {
+    record_->listColumns.columns[i].stretch = false;
+    record_->listColumns.columns[i].width = 400;
+  }
+  const POINT row = RowPoint(-1);
+  ASSERT_GE(row.x, 0);
+  POINT screen = row;
+  ClientToScreen(hwnd_, &screen);
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageW(hwnd_, WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, static_cast<WORD>(-120)), MAKELPARAM(screen.x, screen.y));
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  const double step = ZemScale(3) * 120;
+  EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, step);
+  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, step + ZemScale(60));
+  // Far past the end: clamped to the overflow; far back: 0.
+  record_->listView.horizontalOffset = 0;
+  for (int i = 0; i < 50; ++i)
+    SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-1200)), MAKELPARAM(screen.x, screen.y));
+  const double end = record_->listView.horizontalOffset;
+  EXPECT_GT(end, step);
+  EXPECT_LT(end, 50 * ZemScale(600));
+  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(30000)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, 0);
+}
+
+// A right click on a group header keeps the member rows selected and opens
+// the group's menu.
+TEST_F(ProgramRoutes, ARightClickOnAGroupHeaderKeepsTheSelection) {
+  const ZemViewsEngineCalls calls = TwoGroups();
+  ZemSetViewsEngine(&calls);
+  record_->result = reinterpret_cast<zem_result*>(static_cast<uintptr_t>(0x1000));
+  ZemAggregateRefresh();
+  ASSERT_TRUE(ZemGroupToggle(0));
+  ZemSelectSingle(1);
+  ZemSelectAdd(2);
+  ASSERT_EQ(ZemSelectedCount(), 2);
+  const POINT header = RowPoint(0);
+  ASSERT_GE(header.x, 0);
+  SendMessageW(hwnd_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(header.x, header.y));
+  SendMessageW(hwnd_, WM_RBUTTONUP, 0, MAKELPARAM(header.x, header.y));
+  EXPECT_EQ(ZemSelectedCount(), 2) << "the member rows lost their selection";
+  EXPECT_TRUE(ZemIsSelectedRow(1) && ZemIsSelectedRow(2));
+  EXPECT_NE(ZemPopupMenuWindow(), nullptr) << "no group menu";
+  ZemPopupMenuClose();
+  ZemAggregateReset();
+  record_->result = nullptr;
+  ZemSetViewsEngine(nullptr);
+}
+
+// A menu owned by another window than the one last handled takes its owner's skin.
+TEST_F(ProgramRoutes, AMenuTakesItsOwnersSkin) {
+  ZemSearchWindow* other = ZemSearchWindow::Create(false, 2);
+  ASSERT_NE(other, nullptr);
+  HWND b = Open(other);
+  record_->skin = L"first";
+  other->skin = L"second";
+  SendMessageW(hwnd_, WM_NULL, 0, 0);  // binds the fixture's window
+  ASSERT_EQ(ZemLoadedSkinName, L"first");
+  ZemMenuItem item;
+  item.id = 1;
+  item.label = L"a";
+  ZemShowPopupMenu(b, {100, 100}, {item}, 200);
+  EXPECT_EQ(ZemLoadedSkinName, L"second");
+  ZemPopupMenuClose();
+}
+
 }  // namespace
