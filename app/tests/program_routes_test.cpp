@@ -514,4 +514,16 @@ TEST_F(ProgramRoutes, AMenuTakesItsOwnersSkin) {
   ZemPopupMenuClose();
 }
 
+// A match option switched in the settings searches again at once.
+TEST_F(ProgramRoutes, AMatchOptionSearchesAgain) {
+  Searchable();
+  ZemSettingsSetTarget(record_);
+  for (int id : {1651, 1651}) {
+    const int before = SearchId();
+    ZemSetCommand(nullptr, id);
+    EXPECT_NE(SearchId(), before);
+  }
+  ZemSettingsSetTarget(nullptr);
+}
+
 }  // namespace
