@@ -6,7 +6,10 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "app/base/localisation.h"
@@ -16,7 +19,18 @@
 #include "app/config/config_model.h"
 #include "app/config/sentence_data.h"
 #include "app/config/settings_files.h"
+#include "app/core/bridge/job_queue.h"
 #include "app/core/model/window_config_host.h"
+#include "app/links/file_drag.h"
+#include "app/links/links_routes.h"
+#include "app/links/url_apply.h"
+#include "app/pluginhost/contrib.h"
+#include "app/searchbox/box/box_routes.h"
+#include "app/settings/settings.h"
+#include "app/shell/window/input_routing.h"
+#include "app/views/frame/frame_routes.h"
+#include "app/views/list/list_routes.h"
+#include "app/windowing/placement.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/settings/commands/commands.h"
 #include "app/settings/shell/state.h"
@@ -524,6 +538,19 @@ TEST_F(ProgramRoutes, AMatchOptionSearchesAgain) {
     EXPECT_NE(SearchId(), before);
   }
   ZemSettingsSetTarget(nullptr);
+}
+
+// A match option the engine refused while it scanned reaches it when the scan ends.
+TEST_F(ProgramRoutes, AMatchOptionRefusedDuringAScanAppliesWhenItEnds) {
+  ASSERT_EQ(zem_db_Clear(engine_), 1);
+  Searchable();
+  const std::string before = zem_result_GetSearchSettings(record_->result);
+  record_->matchOptions.caseSensitive = !record_->matchOptions.caseSensitive;  // kept by the window only
+  ASSERT_EQ(zem_result_GetSearchSettings(record_->result), before);
+  auto* done = new ZemScanDoneMsg{0, 1};
+  SendMessageW(hwnd_, kZemWmScanDone, reinterpret_cast<WPARAM>(done), 0);
+  EXPECT_NE(zem_result_GetSearchSettings(record_->result), before);
+  record_->matchOptions.caseSensitive = !record_->matchOptions.caseSensitive;
 }
 
 }  // namespace

@@ -310,6 +310,9 @@ void OnScanProgress(ZemSearchWindow* w, const ZemScanProgressMsg& m) {
 void OnScanDone(ZemSearchWindow* w, const ZemScanDoneMsg& m) {
   ZemIndexReady().store(true);
   ZemEnsureResultAll();
+  // The engine refuses match options while it scans: a window's options
+  // changed meanwhile reach it now.
+  ZemSearchWindow::ForEach([](ZemSearchWindow* each) { ZemApplySearchSettings(each); });
   ZemSetStatusKey(w, L"状态栏.索引完成", ZemFormatLargeCount(m.fileCount), ZemFormatThousands(m.elapsedMs) + L" ms");
   g_indexStatus = w->statusText;
   if (zem_engine* e = ZemEngine(); e && ZemDebugLogEnabled() && zem_db_IsScanPerformanceSwitch(e) == 1) {
