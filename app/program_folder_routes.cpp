@@ -43,11 +43,13 @@ void InstallBridgeRoutes() {
 }
 
 // The configuration's history commit compares with the box's chain text;
-// deleting a mode re-validates the capsules.
+// deleting a mode re-validates the capsules; a window setting from a link
+// shows or hides the taskbar button.
 void InstallWindowConfigRoutes() {
   ZemWindowConfigRoutes r;
   r.chainTextForUndo = ZemChainTextForUndo;
   r.capsuleValidateAll = ZemCapsuleValidateAll;
+  r.applyTaskbarIcon = ZemApplyTaskbarIcon;
   ZemSetWindowConfigRoutes(r);
 }
 

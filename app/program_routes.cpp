@@ -5,6 +5,7 @@
 
 #include "app/searchbox/layout/window_layout.h"
 #include "app/config/apply_settings.h"
+#include "app/settings/settings.h"
 #include "app/ui/controls/caret.h"
 #include "app/views/paint/hover_trail.h"
 #include "app/shell/links_wiring.h"
@@ -362,5 +363,6 @@ void ZemInstallProgramRoutes() {
   };
   ZemAddWindowHooks(preview);
   ZemSetWindowRemovalLock(ZemPanelLock, ZemPanelUnlock);
+  ZemSettingsInstallJobHooks();
   ZemPopupMenuRegisterClass();
 }

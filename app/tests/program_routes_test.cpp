@@ -553,4 +553,83 @@ TEST_F(ProgramRoutes, AMatchOptionRefusedDuringAScanAppliesWhenItEnds) {
   record_->matchOptions.caseSensitive = !record_->matchOptions.caseSensitive;
 }
 
+// The slots of a table of routes that are empty (each slot one pointer).
+template <class T>
+std::set<size_t> EmptySlots(const T& table) {
+  static_assert(sizeof(T) % sizeof(void*) == 0, "a table of function pointers");
+  void* slots[sizeof(T) / sizeof(void*)];
+  std::memcpy(slots, &table, sizeof(T));
+  std::set<size_t> empty;
+  for (size_t i = 0; i < sizeof(T) / sizeof(void*); ++i)
+    if (!slots[i]) empty.insert(i);
+  return empty;
+}
+#define ZEM_SLOT(T, member) (offsetof(T, member) / sizeof(void*))
+
+// Every slot of the program's tables is filled by its start-up, except the
+// ones that fall back to the system or the engine (named beside each slot).
+TEST_F(ProgramRoutes, TheProgramFillsEveryRoute) {
+  struct Table {
+    const char* name;
+    std::set<size_t> empty, optional;
+  } const tables[] = {
+      {"input routes", EmptySlots(ZemInputRoutesInstalled()),
+       {ZEM_SLOT(ZemInputRoutes, keyHeld), ZEM_SLOT(ZemInputRoutes, ticks), ZEM_SLOT(ZemInputRoutes, doubleClickTime),
+        ZEM_SLOT(ZemInputRoutes, imeResult)}},
+      {"scale hooks", EmptySlots(ZemScaleHooksInstalled()), {}},
+      {"frame surface", EmptySlots(ZemFrameSurfaceHooksInstalled()), {}},
+      {"controls host", EmptySlots(ZemControlsHostHooks()), {ZEM_SLOT(ZemControlsHost, showMenu)}},
+      {"bridge", EmptySlots(ZemBridgeRoutesInstalled()), {}},
+      {"window configuration", EmptySlots(ZemWindowConfigRoutesInstalled()), {}},
+      {"windowing", EmptySlots(ZemWindowingRoutesInstalled()), {}},
+      {"plug-in host", EmptySlots(ZemPluginHostRoutesInstalled()), {}},
+      {"links", EmptySlots(ZemLinksRoutesInstalled()), {}},
+      {"preview plug-ins", EmptySlots(ZemPreviewPluginRoutesInstalled()), {}},
+      {"search box", EmptySlots(ZemSearchBoxRoutesInstalled()), {}},
+      {"frame", EmptySlots(ZemFrameRoutesInstalled()), {}},
+      {"list", EmptySlots(ZemListRoutesInstalled()), {}},
+      {"link host", EmptySlots(ZemUrlHostInstalled()), {ZEM_SLOT(ZemUrlHost, pathExists)}},
+      {"drops", EmptySlots(ZemDropHooksInstalled()), {}},
+      {"engine jobs", EmptySlots(ZemEngineJobHooksInstalled()),
+       {ZEM_SLOT(ZemEngineJobHooks, engineState), ZEM_SLOT(ZemEngineJobHooks, call),
+        ZEM_SLOT(ZemEngineJobHooks, refreshAllLists), ZEM_SLOT(ZemEngineJobHooks, timer)}},
+  };
+  for (const Table& t : tables)
+    for (size_t slot : t.empty)
+      EXPECT_TRUE(t.optional.count(slot)) << t.name << ": slot " << slot << " is empty";
+}
+
+// Each timer the program starts on a search window has an owner.
+TEST_F(ProgramRoutes, EveryTimerOfTheWindowHasAnOwner) {
+  for (UINT_PTR id : {1, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 17, 19}) {
+    EXPECT_TRUE(ZemWindowTimer(hwnd_, id)) << "timer " << id;
+    KillTimer(hwnd_, id);
+  }
+  EXPECT_FALSE(ZemWindowTimer(hwnd_, 2)) << "an id no one starts";
+}
+
+// The settings window's outcome slots of the engine jobs are there from the
+// start, and making its state again keeps a slot set elsewhere.
+TEST_F(ProgramRoutes, TheEngineJobsOutcomesAreInstalledOnceAtStart) {
+  ZemEngineJobHooks hooks = ZemEngineJobHooksInstalled();
+  EXPECT_NE(hooks.excludedDirResult, nullptr);
+  EXPECT_NE(hooks.tableSavedNotice, nullptr);
+  EXPECT_NE(hooks.settingsWarning, nullptr);
+  hooks.engineState = [] { return 7; };
+  ZemSetEngineJobHooks(hooks);
+  ZemSettingsStateInit();
+  ASSERT_NE(ZemEngineJobHooksInstalled().engineState, nullptr);
+  EXPECT_EQ(ZemEngineJobHooksInstalled().engineState(), 7);
+  hooks.engineState = nullptr;
+  ZemSetEngineJobHooks(hooks);
+}
+
+// A window setting from a link shows or hides the window's taskbar button.
+TEST_F(ProgramRoutes, AWindowSettingShowsOrHidesTheTaskbarButton) {
+  for (bool shown : {false, true}) {
+    ZemApplyWindowSettingsJson(record_, shown ? "{\"任务栏图标\":true}" : "{\"任务栏图标\":false}");
+    EXPECT_EQ((GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) == 0, shown);
+  }
+}
+
 }  // namespace

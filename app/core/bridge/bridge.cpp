@@ -400,6 +400,7 @@ void ZemRefreshTick() {
 }
 
 void ZemSetBridgeRoutes(const ZemBridgeRoutes& routes) { g_routes = routes; }
+const ZemBridgeRoutes& ZemBridgeRoutesInstalled() { return g_routes; }
 
 void ZemApplySearchSettings(ZemSearchWindow* w) {
   if (!w || !w->result) return;

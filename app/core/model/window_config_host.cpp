@@ -89,6 +89,10 @@ class WindowConfigHost : public ZemConfigHost {
     ZemSearchWindow* r = Record(w);
     if (r && r->hwnd) KillTimer(r->hwnd, kHistoryTimer);
   }
+  void ApplyTaskbarIcon(ZemWindowState* w) override {
+    ZemSearchWindow* r = Record(w);
+    if (r && g_configRoutes.applyTaskbarIcon) g_configRoutes.applyTaskbarIcon(r);
+  }
   void CapsuleValidateAll() override {
     if (g_configRoutes.capsuleValidateAll) g_configRoutes.capsuleValidateAll();
   }
@@ -140,5 +144,6 @@ void ZemSetConfigEngineFor(zem_engine* engine) {
 }
 
 void ZemSetWindowConfigRoutes(const ZemWindowConfigRoutes& routes) { g_configRoutes = routes; }
+const ZemWindowConfigRoutes& ZemWindowConfigRoutesInstalled() { return g_configRoutes; }
 
 void ZemSetPluginModeSource(const ZemPluginModeSource* source) { g_pluginModes = source; }

@@ -49,6 +49,10 @@
 
 namespace {
 
+// The window's timers. Those it does not run itself have their owners in the
+// program's window hooks: 4 the caret, 8 the hover trail, 13 the history
+// commit, 6 the notices, 9 the capsule source menu, 12 the media, 14 and 15
+// the guide, 19 the chart or the preview's hover.
 enum Timer : UINT {
   kTimerEngineState = 1,
   kTimerBusy = 3,
@@ -406,11 +410,12 @@ bool OnBridgeMessage(HWND hwnd, ZemSearchWindow* w, UINT message, WPARAM wParam,
   return true;
 }
 
-void OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
+// True when an owner took the timer.
+bool OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
   switch (id) {
     case kTimerEngineState: {
       zem_engine* e = ZemEngine();
-      if (!e) return;
+      if (!e) return true;
       bool busy = zem_db_GetEngineState(e) != 0;
       g_engineBusy.store(busy);
       if (busy) SetTimer(hwnd, kTimerBusy, 30, nullptr);
@@ -438,8 +443,8 @@ void OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
       // Once: the guide's hook decides whether it starts.
       KillTimer(hwnd, kTimerGuideStart);
       for (const ZemWindowHooks& h : WindowHooks())
-        if (h.timer && h.timer(hwnd, id)) break;
-      break;
+        if (h.timer && h.timer(hwnd, id)) return true;
+      return false;
     case kTimerEngineJobs:
       ZemRunQueuedEngineJobs();
       break;
@@ -450,9 +455,10 @@ void OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
     }
     default:
       for (const ZemWindowHooks& h : WindowHooks())
-        if (h.timer && h.timer(hwnd, id)) break;
-      break;
+        if (h.timer && h.timer(hwnd, id)) return true;
+      return false;
   }
+  return true;
 }
 
 LRESULT OnCopyData(HWND hwnd, ZemSearchWindow*, WPARAM wParam, LPARAM lParam) {
@@ -801,6 +807,14 @@ LRESULT ZemFrameHitTest(const ZemSearchWindow* w, int x, int y, int W, int H, bo
 }
 
 void ZemSetFrameSurfaceHooks(const ZemFrameSurfaceHooks& hooks) { g_surface = hooks; }
+const ZemFrameSurfaceHooks& ZemFrameSurfaceHooksInstalled() { return g_surface; }
+
+bool ZemWindowTimer(HWND hwnd, UINT_PTR id) {
+  ZemSearchWindow* w = ZemSearchWindow::FromHwnd(hwnd);
+  if (!w) return false;
+  ZemSearchWindow::SetCur(w);
+  return OnTimer(hwnd, w, id);
+}
 
 bool ZemFrameEndNeedsRecreate(ZemSearchWindow* w, int32_t code) {
   if (!w) return false;
