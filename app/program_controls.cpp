@@ -105,6 +105,10 @@ void ZemInstallControlsHost() {
     if (w) w->Invalidate();
   };
   c.inputOpening = [] { ZemSearchBoxFocus(false); };
+  // A menu or dialog takes its owner's palette, not the last window bound.
+  c.applyOwnerSkin = [](HWND owner) {
+    if (ZemSearchWindow* w = ZemSearchWindow::FromHwnd(owner)) w->ApplySkin();
+  };
   ZemSetControlsHost(c);
 
   // Painted in this order over the window's areas.

@@ -4,6 +4,7 @@
 // the views, the preview, shell integration, the settings window, the
 // plug-in host and the shell), filled with the owners' entry points.
 #include "app/core/bridge/bridge.h"
+#include "app/core/model/window_config_host.h"
 #include "app/links/file_drag.h"
 #include "app/links/links_routes.h"
 #include "app/links/rename.h"
@@ -17,6 +18,7 @@
 #include "app/preview/preview.h"
 #include "app/program_routes.h"
 #include "app/searchbox/box/box_routes.h"
+#include "app/searchbox/box/search_box.h"
 #include "app/settings/input/input.h"
 #include "app/settings/settings.h"
 #include "app/shell/commands/commands.h"
@@ -38,6 +40,17 @@ void InstallBridgeRoutes() {
   r.searchDone = ZemHandleSearchDone;
   r.searchFailed = ZemHandleSearchFailed;
   ZemSetBridgeRoutes(r);
+}
+
+// The configuration's history commit compares with the box's chain text;
+// deleting a mode re-validates the capsules; a window setting from a link
+// shows or hides the taskbar button.
+void InstallWindowConfigRoutes() {
+  ZemWindowConfigRoutes r;
+  r.chainTextForUndo = ZemChainTextForUndo;
+  r.capsuleValidateAll = ZemCapsuleValidateAll;
+  r.applyTaskbarIcon = ZemApplyTaskbarIcon;
+  ZemSetWindowConfigRoutes(r);
 }
 
 void InstallWindowingRoutes() {
@@ -184,6 +197,7 @@ void InstallListRoutes() {
 
 void ZemInstallFolderRoutes() {
   InstallBridgeRoutes();
+  InstallWindowConfigRoutes();
   InstallWindowingRoutes();
   InstallPluginHostRoutes();
   InstallLinksRoutes();

@@ -4,6 +4,10 @@
 #include "app/program_routes.h"
 
 #include "app/searchbox/layout/window_layout.h"
+#include "app/config/apply_settings.h"
+#include "app/settings/settings.h"
+#include "app/ui/controls/caret.h"
+#include "app/views/paint/hover_trail.h"
 #include "app/shell/links_wiring.h"
 #include "app/links/rename.h"
 #include "app/links/shell_files.h"
@@ -109,6 +113,15 @@ int PreviewShows() {
 
 void ListWheel(int delta) { ZemListScrollBy(static_cast<float>(ZemRowHeight() * delta / 120)); }
 
+// Shift+wheel and the tilt wheel: the columns move sideways, clamped.
+void ListScrollX(int pixels) {
+  ZemListViewState* s = ZemListState();
+  if (!s) return;
+  s->horizontalOffset += pixels;
+  ZemListClampScrollX(ZemViewIsList());
+  if (ZemSearchWindow* w = Cur()) w->Invalidate();
+}
+
 // Three steps of ZemScaleF(30) a notch.
 void SidebarWheel(int delta) {
   ZemSearchWindow* w = Cur();
@@ -130,6 +143,29 @@ void SuggestLeave() {
   if (!s || s->hover < 0) return;
   s->hover = -1;
   if (ZemSearchWindow* w = Cur()) w->Invalidate();
+}
+
+constexpr UINT_PTR kTrailTimer = 8;
+constexpr UINT_PTR kHistoryTimer = 13;
+
+// Timers the window's parts start on it: 4 the blink of a caret attached to
+// the window (the rename box, the mode dialog's fields), 8 the list's hover
+// trail, 13 the search history's commit.
+bool PartTimers(HWND hwnd, UINT_PTR id) {
+  switch (id) {
+    case kZemCaretTimerId:
+      ZemCaretBlinkTick(hwnd);
+      return true;
+    case kTrailTimer:
+      if (!ZemHoverTrailTick()) KillTimer(hwnd, kTrailTimer);
+      if (ZemSearchWindow* w = Cur()) w->InvalidateList();
+      return true;
+    case kHistoryTimer:
+      if (!ZemHistoryCommitTimer()) KillTimer(hwnd, kHistoryTimer);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -214,6 +250,8 @@ void ZemInstallProgramRoutes() {
   r.rowFileId = ZemRowFileId;
   r.scrollBarHit = ZemScrollBarHit;
   r.isSelected = ZemIsSelectedRow;
+  // A group header keeps the member rows selected under its menu.
+  r.isGroupRow = [](int row) { return ZemAggregateShown() && ZemRowKind(row) == 1; };
   r.selectOnly = ZemListSelectOnly;
   r.listMouseDown = [](int x, int y, WPARAM keys) { ZemListMouseDown(x, y, static_cast<uint32_t>(keys)); };
   r.listMouseUp = [](int x, int y) { ZemListMouseUp(x, y); };
@@ -226,6 +264,7 @@ void ZemInstallProgramRoutes() {
   r.headerDividerAt = ZemHeaderDividerAt;
   r.columnAutoFit = ZemListColumnAutoFit;
   r.listWheel = ListWheel;
+  r.scrollX = ListScrollX;
   r.stepView = ZemStepView;
   r.iconView = ZemViewIsIcons;
   r.searchRowFolder = ZemSearchRowFolder;
@@ -289,6 +328,9 @@ void ZemInstallProgramRoutes() {
   lightbox.paintOver = ZemLightboxPaintOver;
   lightbox.timer = [](HWND hwnd, UINT_PTR id) { return ZemGroupChartTimer(hwnd, id) || ZemMediaTimer(hwnd, id); };
   ZemAddWindowHooks(lightbox);
+  ZemWindowHooks parts;
+  parts.timer = PartTimers;
+  ZemAddWindowHooks(parts);
   // Timer 9: the source menu of the hovered capsule.
   // A destroyed window's frame block goes with it (sidebar icons, hover and
   // button state): a window made later at the same address starts clean.
@@ -321,5 +363,6 @@ void ZemInstallProgramRoutes() {
   };
   ZemAddWindowHooks(preview);
   ZemSetWindowRemovalLock(ZemPanelLock, ZemPanelUnlock);
+  ZemSettingsInstallJobHooks();
   ZemPopupMenuRegisterClass();
 }

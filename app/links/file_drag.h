@@ -52,6 +52,7 @@ struct ZemDropHooks {
   void (*deliver)(int group, int item, const ZemDropPayload& payload) = nullptr;
 };
 void ZemSetDropHooks(const ZemDropHooks& hooks);
+const ZemDropHooks& ZemDropHooksInstalled();
 
 // The window's drop target with one reference (RegisterDragDrop takes its own).
 IDropTarget* ZemDropTargetCreate(HWND hwnd);

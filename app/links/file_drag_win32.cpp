@@ -348,6 +348,7 @@ void ZemReadDropPayload(IDataObject* data, ZemDropPayload* payload) {
 }
 
 void ZemSetDropHooks(const ZemDropHooks& hooks) { g_hooks = hooks; }
+const ZemDropHooks& ZemDropHooksInstalled() { return g_hooks; }
 
 IDropTarget* ZemDropTargetCreate(HWND hwnd) { return new (std::nothrow) DropTarget(hwnd); }
 

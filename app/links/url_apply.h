@@ -55,7 +55,7 @@ struct ZemUrlHost {
   bool (*explore)(const std::wstring& path) = nullptr;
   void (*properties)(const std::wstring& path) = nullptr;
   void (*openFile)(const std::wstring& path) = nullptr;
-  bool (*pathExists)(const std::wstring& path) = nullptr;
+  bool (*pathExists)(const std::wstring& path) = nullptr;  // empty: GetFileAttributesW
   int (*ask)(HWND owner, const std::wstring& title, const std::wstring& message, const std::string& buttons) = nullptr;
   // The settings window's category of that name (-1 none), the names joined with "/", opening a page.
   int (*settingsPage)(const std::wstring& name) = nullptr;

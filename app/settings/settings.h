@@ -25,3 +25,6 @@ int ZemSetParseTypeNumber(const std::wstring& text);
 LRESULT CALLBACK ZemSetWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Program start: the state record's initial values.
 void ZemSettingsStateInit();
+// The settings window's outcome slots of the engine job queue (the other
+// slots stay); once, at start.
+void ZemSettingsInstallJobHooks();

@@ -1,8 +1,9 @@
 // What the program wires of shell integration into its search windows: the
 // drop target and the clipboard listener's marks at creation and
 // destruction, the messages the windows pass on (another program's
-// clipboard change, the alias dialog's answer, the double-Ctrl gesture), the
-// rename box's input routes, and the sidebar and plug-in calls of drops.
+// clipboard change, the alias and favourites dialogs' answers, the
+// double-Ctrl gesture), the rename box's input routes, and the sidebar and
+// plug-in calls of drops.
 #include "app/shell/links_wiring.h"
 
 #include "app/base/win32.h"
@@ -38,6 +39,7 @@
 #include "app/shell/window/input_routing.h"
 #include "app/shell/window/main_window.h"
 #include "app/windowing/placement.h"
+#include "app/views/frame/capsules.h"
 #include "app/views/frame/frame.h"
 #include "app/views/frame/frame_state.h"
 #include "app/views/frame/list_calls.h"
@@ -107,10 +109,10 @@ bool Message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       ZemOnClipboardUpdate(hwnd);
       return true;
     case kInputResult: {
-      if (static_cast<int>(wParam) != kZemAliasInputRequest) return false;
-      // The handler owns the entered text (null: cancelled).
+      // The window owns the entered text of every request (null: cancelled).
       wchar_t* text = reinterpret_cast<wchar_t*>(lParam);
-      if (text) ZemAliasApply(ZemSelectedRows(), text);
+      if (text && static_cast<int>(wParam) == kZemAliasInputRequest) ZemAliasApply(ZemSelectedRows(), text);
+      if (text && static_cast<int>(wParam) == kZemFavoriteInputRequest) ZemCapsuleFavoriteAnswer(text);
       delete[] text;
       return true;
     }

@@ -6,10 +6,41 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <set>
 #include <string>
 
+#include "app/base/localisation.h"
+#include "app/base/scale.h"
+#include "app/config/apply_settings.h"
+#include "app/config/config_host.h"
+#include "app/config/config_model.h"
+#include "app/config/sentence_data.h"
 #include "app/config/settings_files.h"
+#include "app/core/bridge/job_queue.h"
+#include "app/core/model/window_config_host.h"
+#include "app/links/file_drag.h"
+#include "app/links/links_routes.h"
+#include "app/links/url_apply.h"
+#include "app/pluginhost/contrib.h"
+#include "app/searchbox/box/box_routes.h"
+#include "app/settings/settings.h"
+#include "app/shell/window/input_routing.h"
+#include "app/views/frame/frame_routes.h"
+#include "app/views/list/list_routes.h"
+#include "app/windowing/placement.h"
+#include "app/searchbox/box/box_state.h"
+#include "app/settings/commands/commands.h"
+#include "app/settings/shell/state.h"
+#include "app/ui/controls/caret.h"
+#include "app/ui/controls/notices.h"
+#include "app/ui/controls/popup_menu.h"
+#include "app/ui/skin/palette.h"
+#include "app/views/frame/capsules.h"
+#include "app/views/frame/frame.h"
+#include "app/views/paint/hover_trail.h"
 #include "app/preview/preview.h"
 #include "app/program_routes.h"
 #include "app/searchbox/box/search_box.h"
@@ -64,6 +95,7 @@ class ProgramRoutes : public ::testing::Test {
     ZemUseRecordingBackEnd();
     ZemInstallDrawingSurface();
     ZemInstallProgramRoutes();
+    ZemInstallWindowConfigHost();
     WNDCLASSW wc{};
     wc.lpfnWndProc = ZemMainWndProc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -101,9 +133,40 @@ class ProgramRoutes : public ::testing::Test {
     ZemSearchWindow::SetCur(record_);
   }
   void TearDown() override {
+    ZemPopupMenuClose();
+    for (HWND h : more_) DestroyWindow(h);
     if (hwnd_) DestroyWindow(hwnd_);
     ZemResetWindowsForTests();
+    ZemIndexReady().store(false);
     ZemSetEngine(nullptr);
+    ZemSearchWindow::SetCur(nullptr);
+  }
+  // A further window of the record (as a new window of its profile is made).
+  HWND Open(ZemSearchWindow* record) {
+    HWND h = CreateWindowExW(0, L"ZemProgramRoutesTest", L"", WS_POPUP, 0, 0, 640, 400, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    EXPECT_EQ(record->hwnd, h);
+    more_.push_back(h);
+    ZemSearchWindow::SetCur(record_);
+    return h;
+  }
+  void Type(const std::wstring& text) {
+    for (wchar_t c : text) SendMessageW(hwnd_, WM_CHAR, c, 0);
+  }
+  // The engine answers searches (an empty index): each search takes a new id.
+  void Searchable() {
+    ZemIndexReady().store(true);
+    ASSERT_TRUE(ZemEnsureResultCur());
+  }
+  int SearchId() const { return record_->shared->searchId.load(); }
+  void Timer(UINT_PTR id) { SendMessageW(hwnd_, WM_TIMER, id, 0); }
+  // A point on the list row (-1 when it is not shown).
+  POINT RowPoint(int row) const {
+    const ZemRectF& l = record_->layout.listRect;
+    const int x = static_cast<int>((l.left + l.right) / 2);
+    for (int y = static_cast<int>(l.top); y < static_cast<int>(l.bottom); ++y)
+      if (ZemRowAtPoint(x, y) == row) return {x, y};
+    return {-1, -1};
   }
   // A 2 x 2 bitmap on the window's surface.
   static ZemBitmap* Made() {
@@ -116,6 +179,7 @@ class ProgramRoutes : public ::testing::Test {
   static std::wstring dir_;
   ZemSearchWindow* record_ = nullptr;
   HWND hwnd_ = nullptr;
+  std::vector<HWND> more_;
 };
 
 zem_engine* ProgramRoutes::engine_ = nullptr;
@@ -186,6 +250,386 @@ TEST_F(ProgramRoutes, EnterInTheBoxOverAGroupTreeHandsTheTreeTheKeyboard) {
   ZemAggregateReset();
   record_->result = nullptr;
   ZemSetViewsEngine(nullptr);
+}
+
+// A typed search goes into the history of its mode after the pause (timer
+// 13) or when the box loses the keyboard, once it is still what the box
+// holds; a text the box no longer holds does not.
+TEST_F(ProgramRoutes, ATypedSearchReachesTheHistory) {
+  struct Case {
+    const wchar_t* typed;
+    bool blur;                  // else the history timer fires
+    const wchar_t* pendingNow;  // what waits when it commits (null: the typed text)
+    const wchar_t* recorded;    // the history's first entry after it (null: none)
+  } const cases[] = {
+      {L"report", false, nullptr, L"report"},
+      {L"budget", true, nullptr, L"budget"},
+      {L"draft", false, L"drafts", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
+    ZemSetSearchText(L"");
+    std::vector<std::wstring>& history = record_->searchHistory[record_->searchMode];
+    history.clear();
+    Type(c.typed);
+    EXPECT_TRUE(KillTimer(hwnd_, 13)) << "the history timer did not start";
+    if (c.pendingNow) record_->pendingHistoryText = c.pendingNow;
+    if (c.blur) {
+      const POINT p = RowPoint(-1);
+      ASSERT_GE(p.x, 0);
+      SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+      SendMessageW(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+      EXPECT_FALSE(record_->searchBoxFocused);
+    } else {
+      Timer(13);
+    }
+    if (c.recorded) {
+      ASSERT_FALSE(history.empty());
+      EXPECT_EQ(history[0], c.recorded);
+    } else {
+      EXPECT_TRUE(history.empty());
+    }
+    EXPECT_TRUE(record_->pendingHistoryText.empty());
+  }
+}
+
+// Deleting a mode takes it out of the window's tags (a tag left with none
+// goes) and searches again.
+TEST_F(ProgramRoutes, DeletingASearchModeTakesItOutOfTheTags) {
+  ASSERT_TRUE(ZemAddSearchMode(L"first", L"", L"wildcard", L"*.txt", false, L""));
+  ASSERT_TRUE(ZemAddSearchMode(L"second", L"", L"wildcard", L"*.doc", false, L""));
+  const std::wstring second = ZemSearchModes()[0].id, first = ZemSearchModes()[1].id;
+  ZemCapsule alone, shared;
+  alone.key = L"alone";
+  alone.modeIds = {first};
+  shared.key = L"shared";
+  shared.modeIds = {first, second};
+  shared.modeIndex = 1;
+  record_->chain.capsules = {alone, shared};
+  record_->chain.cursor = 2;
+  Searchable();
+  const int before = SearchId();
+  ASSERT_TRUE(ZemDeleteSearchMode(first));
+  ASSERT_EQ(record_->chain.capsules.size(), 1u) << "the tag of the deleted mode alone stayed";
+  EXPECT_EQ(record_->chain.capsules[0].key, L"shared");
+  EXPECT_EQ(record_->chain.capsules[0].modeIds, std::vector<std::wstring>{second});
+  EXPECT_EQ(record_->chain.capsules[0].modeIndex, 0);
+  EXPECT_EQ(record_->chain.cursor, 1);
+  EXPECT_NE(SearchId(), before) << "the search did not run again";
+}
+
+// The favourites dialog's answer: a new sentence is added and saved, one
+// already there or blanks only are refused with a notice, a cancel does
+// nothing; the alias answer still reaches its own handler.
+TEST_F(ProgramRoutes, TheFavouritesAnswerAddsTheSentence) {
+  struct Case {
+    const wchar_t* answer;  // null: cancelled
+    const wchar_t* notice;  // null: none
+    int kind;
+  } const cases[] = {
+      {L"  big photos this week \r\n", L"收藏.已添加", 1},
+      {L"big photos this week", L"收藏.已在收藏中", 0},
+      {L" \t ", L"收藏.已在收藏中", 0},
+      {nullptr, nullptr, 0},
+  };
+  const size_t start = ZemFavorites().size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
+    ZemNoticesDropWindow(hwnd_);
+    wchar_t* text = nullptr;
+    if (c.answer) {
+      const size_t n = wcslen(c.answer) + 1;
+      text = new wchar_t[n];
+      wmemcpy(text, c.answer, n);
+    }
+    EXPECT_EQ(SendMessageW(hwnd_, WM_USER + 108, kZemFavoriteInputRequest, reinterpret_cast<LPARAM>(text)), 0);
+    ASSERT_EQ(ZemFavorites().size(), start + 1);
+    EXPECT_EQ(ZemFavorites().back().content, L"big photos this week");
+    ZemWindowNotices* n = ZemNoticesOf(hwnd_);
+    if (c.notice) {
+      ASSERT_TRUE(n && !n->notices.empty());
+      EXPECT_EQ(n->notices.back().text, ZemTr(c.notice));
+      EXPECT_EQ(n->notices.back().kind, c.kind);
+    } else {
+      EXPECT_TRUE(!n || n->notices.empty());
+    }
+  }
+  // Saved: a fresh read has it.
+  ZemLoadFavorites();
+  ASSERT_FALSE(ZemFavorites().empty());
+  EXPECT_EQ(ZemFavorites().back().content, L"big photos this week");
+}
+
+// "The last search" fills a new window's box with its profile's last text,
+// or, without one, with the main window's; the keyword choice still works.
+TEST_F(ProgramRoutes, ANewWindowStartsWithTheChosenText) {
+  struct Case {
+    int fillMode;
+    const wchar_t* saved;     // the profile's last search text
+    const wchar_t* mainText;  // the main window's box
+    const wchar_t* expected;
+  } const cases[] = {
+      {2, L"abc", L"", L"abc"},
+      {2, L"", L"xyz", L"xyz"},
+      {2, L"abc", L"xyz", L"abc"},
+      {2, L"", L"", L""},
+      {1, L"abc", L"xyz", L"kw"},
+      {0, L"abc", L"xyz", L""},
+  };
+  ZemSearchWindow* main = ZemSearchWindow::Create(true, 0);
+  ASSERT_NE(main, nullptr);
+  while (ZemProfileCount() < 3) ZemProfileAdd(L"");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
+    main->boxText = c.mainText;
+    for (ZemWindowSettings* s : {static_cast<ZemWindowSettings*>(main), static_cast<ZemWindowSettings*>(ZemProfileAt(2))}) {
+      s->createFillMode = c.fillMode;
+      s->createKeyword = L"kw";
+    }
+    ZemProfileAt(2)->lastSearchText = c.saved;
+    ZemSearchWindow* w = ZemSearchWindow::Create(false, 2);
+    ASSERT_NE(w, nullptr);
+    Open(w);
+    EXPECT_EQ(w->boxText, c.expected);
+  }
+}
+
+// A profile's default sort is the sort of every result its window gets.
+TEST_F(ProgramRoutes, ANewResultTakesItsProfilesSort) {
+  struct Case {
+    const wchar_t* field;
+    bool ascending;
+    const char* expected;  // null: the engine's own sort
+  } const cases[] = {
+      {L"文件大小", true, "文件大小"},
+      {L"修改时间", false, "修改时间"},
+      {L"", true, nullptr},
+  };
+  // An empty index, with the sort fields.
+  ASSERT_EQ(zem_db_Clear(engine_), 1);
+  for (const char* field : {"文件大小", "修改时间"}) zem_db_AddField(engine_, field, nullptr);
+  zem_result* plain = zem_result_Create(engine_);
+  ASSERT_NE(plain, nullptr);
+  const std::string engineField = zem_result_GetSortField(plain);
+  const int engineWay = zem_result_GetSortway(plain);
+  ZemIndexReady().store(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
+    while (ZemProfileCount() < 3) ZemProfileAdd(L"");
+    ZemProfileAt(2)->sortField = c.field;
+    ZemProfileAt(2)->sortAscending = c.ascending;
+    ZemSearchWindow* w = ZemSearchWindow::Create(false, 2);
+    ASSERT_NE(w, nullptr);
+    Open(w);
+    ASSERT_NE(w->result, nullptr);
+    const std::string field = zem_result_GetSortField(w->result);
+    EXPECT_EQ(field, c.expected ? c.expected : engineField);
+    if (c.expected) EXPECT_EQ(zem_result_GetSortway(w->result) != 0, c.ascending);
+    else EXPECT_EQ(zem_result_GetSortway(w->result), engineWay);
+  }
+}
+
+// The window's own timers: the hover trail fades and its timer stops, a
+// caret attached to the window blinks.
+TEST_F(ProgramRoutes, TheTrailAndTheCaretTimersReachTheirOwners) {
+  static uint64_t now = 1000;
+  ZemSetFrameTickSourceForTests([] { return now; });
+  record_->hoverHighlight = record_->hoverTrail = true;
+  ZemHoverTrailAdd(1, true);
+  ASSERT_GT(ZemRowHoverStrength(1), 0.9f);
+  now += 300;
+  Timer(8);
+  EXPECT_TRUE(ZemFrameOf(record_)->hoverTrail.empty());
+  EXPECT_EQ(ZemRowHoverStrength(1), 0.0f);
+  EXPECT_FALSE(KillTimer(hwnd_, 8)) << "the trail's timer still runs";
+  ZemSetFrameTickSourceForTests(nullptr);
+
+  ZemCaret caret;
+  ZemCaretAttach(&caret, hwnd_, [] {});
+  caret.active = true;
+  for (bool shown : {false, true}) {
+    Timer(kZemCaretTimerId);
+    EXPECT_EQ(caret.phaseOn, shown);
+  }
+  caret.Detach();
+}
+
+// Shift+wheel and the tilt wheel move wide columns sideways, clamped.
+TEST_F(ProgramRoutes, TheWheelScrollsWideColumnsSideways) {
+  record_->view = kZemViewList;
+  for (int i = 0; i < record_->listColumns.count; ++i) {
+    record_->listColumns.columns[i].stretch = false;
+    record_->listColumns.columns[i].width = 400;
+  }
+  const POINT row = RowPoint(-1);
+  ASSERT_GE(row.x, 0);
+  POINT screen = row;
+  ClientToScreen(hwnd_, &screen);
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageW(hwnd_, WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, static_cast<WORD>(-120)), MAKELPARAM(screen.x, screen.y));
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  const double step = ZemScale(3) * 120;
+  EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, step);
+  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, step + ZemScale(60));
+  // Far past the end: clamped to the overflow; far back: 0.
+  record_->listView.horizontalOffset = 0;
+  for (int i = 0; i < 50; ++i)
+    SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-1200)), MAKELPARAM(screen.x, screen.y));
+  const double end = record_->listView.horizontalOffset;
+  EXPECT_GT(end, step);
+  EXPECT_LT(end, 50 * ZemScale(600));
+  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(30000)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, 0);
+}
+
+// A right click on a group header keeps the member rows selected and opens
+// the group's menu.
+TEST_F(ProgramRoutes, ARightClickOnAGroupHeaderKeepsTheSelection) {
+  const ZemViewsEngineCalls calls = TwoGroups();
+  ZemSetViewsEngine(&calls);
+  record_->result = reinterpret_cast<zem_result*>(static_cast<uintptr_t>(0x1000));
+  ZemAggregateRefresh();
+  ASSERT_TRUE(ZemGroupToggle(0));
+  ZemSelectSingle(1);
+  ZemSelectAdd(2);
+  ASSERT_EQ(ZemSelectedCount(), 2);
+  const POINT header = RowPoint(0);
+  ASSERT_GE(header.x, 0);
+  SendMessageW(hwnd_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(header.x, header.y));
+  SendMessageW(hwnd_, WM_RBUTTONUP, 0, MAKELPARAM(header.x, header.y));
+  EXPECT_EQ(ZemSelectedCount(), 2) << "the member rows lost their selection";
+  EXPECT_TRUE(ZemIsSelectedRow(1) && ZemIsSelectedRow(2));
+  EXPECT_NE(ZemPopupMenuWindow(), nullptr) << "no group menu";
+  ZemPopupMenuClose();
+  ZemAggregateReset();
+  record_->result = nullptr;
+  ZemSetViewsEngine(nullptr);
+}
+
+// A menu owned by another window than the one last handled takes its owner's skin.
+TEST_F(ProgramRoutes, AMenuTakesItsOwnersSkin) {
+  ZemSearchWindow* other = ZemSearchWindow::Create(false, 2);
+  ASSERT_NE(other, nullptr);
+  HWND b = Open(other);
+  record_->skin = L"first";
+  other->skin = L"second";
+  SendMessageW(hwnd_, WM_NULL, 0, 0);  // binds the fixture's window
+  ASSERT_EQ(ZemLoadedSkinName, L"first");
+  ZemMenuItem item;
+  item.id = 1;
+  item.label = L"a";
+  ZemShowPopupMenu(b, {100, 100}, {item}, 200);
+  EXPECT_EQ(ZemLoadedSkinName, L"second");
+  ZemPopupMenuClose();
+}
+
+// A match option switched in the settings searches again at once.
+TEST_F(ProgramRoutes, AMatchOptionSearchesAgain) {
+  Searchable();
+  ZemSettingsSetTarget(record_);
+  for (int id : {1651, 1651}) {
+    const int before = SearchId();
+    ZemSetCommand(nullptr, id);
+    EXPECT_NE(SearchId(), before);
+  }
+  ZemSettingsSetTarget(nullptr);
+}
+
+// A match option the engine refused while it scanned reaches it when the scan ends.
+TEST_F(ProgramRoutes, AMatchOptionRefusedDuringAScanAppliesWhenItEnds) {
+  ASSERT_EQ(zem_db_Clear(engine_), 1);
+  Searchable();
+  const std::string before = zem_result_GetSearchSettings(record_->result);
+  record_->matchOptions.caseSensitive = !record_->matchOptions.caseSensitive;  // kept by the window only
+  ASSERT_EQ(zem_result_GetSearchSettings(record_->result), before);
+  auto* done = new ZemScanDoneMsg{0, 1};
+  SendMessageW(hwnd_, kZemWmScanDone, reinterpret_cast<WPARAM>(done), 0);
+  EXPECT_NE(zem_result_GetSearchSettings(record_->result), before);
+  record_->matchOptions.caseSensitive = !record_->matchOptions.caseSensitive;
+}
+
+// The slots of a table of routes that are empty (each slot one pointer).
+template <class T>
+std::set<size_t> EmptySlots(const T& table) {
+  static_assert(sizeof(T) % sizeof(void*) == 0, "a table of function pointers");
+  void* slots[sizeof(T) / sizeof(void*)];
+  std::memcpy(slots, &table, sizeof(T));
+  std::set<size_t> empty;
+  for (size_t i = 0; i < sizeof(T) / sizeof(void*); ++i)
+    if (!slots[i]) empty.insert(i);
+  return empty;
+}
+#define ZEM_SLOT(T, member) (offsetof(T, member) / sizeof(void*))
+
+// Every slot of the program's tables is filled by its start-up, except the
+// ones that fall back to the system or the engine (named beside each slot).
+TEST_F(ProgramRoutes, TheProgramFillsEveryRoute) {
+  struct Table {
+    const char* name;
+    std::set<size_t> empty, optional;
+  } const tables[] = {
+      {"input routes", EmptySlots(ZemInputRoutesInstalled()),
+       {ZEM_SLOT(ZemInputRoutes, keyHeld), ZEM_SLOT(ZemInputRoutes, ticks), ZEM_SLOT(ZemInputRoutes, doubleClickTime),
+        ZEM_SLOT(ZemInputRoutes, imeResult)}},
+      {"scale hooks", EmptySlots(ZemScaleHooksInstalled()), {}},
+      {"frame surface", EmptySlots(ZemFrameSurfaceHooksInstalled()), {}},
+      {"controls host", EmptySlots(ZemControlsHostHooks()), {ZEM_SLOT(ZemControlsHost, showMenu)}},
+      {"bridge", EmptySlots(ZemBridgeRoutesInstalled()), {}},
+      {"window configuration", EmptySlots(ZemWindowConfigRoutesInstalled()), {}},
+      {"windowing", EmptySlots(ZemWindowingRoutesInstalled()), {}},
+      {"plug-in host", EmptySlots(ZemPluginHostRoutesInstalled()), {}},
+      {"links", EmptySlots(ZemLinksRoutesInstalled()), {}},
+      {"preview plug-ins", EmptySlots(ZemPreviewPluginRoutesInstalled()), {}},
+      {"search box", EmptySlots(ZemSearchBoxRoutesInstalled()), {}},
+      {"frame", EmptySlots(ZemFrameRoutesInstalled()), {}},
+      {"list", EmptySlots(ZemListRoutesInstalled()), {}},
+      {"link host", EmptySlots(ZemUrlHostInstalled()), {ZEM_SLOT(ZemUrlHost, pathExists)}},
+      {"drops", EmptySlots(ZemDropHooksInstalled()), {}},
+      {"engine jobs", EmptySlots(ZemEngineJobHooksInstalled()),
+       {ZEM_SLOT(ZemEngineJobHooks, engineState), ZEM_SLOT(ZemEngineJobHooks, call),
+        ZEM_SLOT(ZemEngineJobHooks, refreshAllLists), ZEM_SLOT(ZemEngineJobHooks, timer)}},
+  };
+  for (const Table& t : tables)
+    for (size_t slot : t.empty)
+      EXPECT_TRUE(t.optional.count(slot)) << t.name << ": slot " << slot << " is empty";
+}
+
+// Each timer the program starts on a search window has an owner.
+TEST_F(ProgramRoutes, EveryTimerOfTheWindowHasAnOwner) {
+  for (UINT_PTR id : {1, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 17, 19}) {
+    EXPECT_TRUE(ZemWindowTimer(hwnd_, id)) << "timer " << id;
+    KillTimer(hwnd_, id);
+  }
+  EXPECT_FALSE(ZemWindowTimer(hwnd_, 2)) << "an id no one starts";
+}
+
+// The settings window's outcome slots of the engine jobs are there from the
+// start, and making its state again keeps a slot set elsewhere.
+TEST_F(ProgramRoutes, TheEngineJobsOutcomesAreInstalledOnceAtStart) {
+  ZemEngineJobHooks hooks = ZemEngineJobHooksInstalled();
+  EXPECT_NE(hooks.excludedDirResult, nullptr);
+  EXPECT_NE(hooks.tableSavedNotice, nullptr);
+  EXPECT_NE(hooks.settingsWarning, nullptr);
+  hooks.engineState = [] { return 7; };
+  ZemSetEngineJobHooks(hooks);
+  ZemSettingsStateInit();
+  ASSERT_NE(ZemEngineJobHooksInstalled().engineState, nullptr);
+  EXPECT_EQ(ZemEngineJobHooksInstalled().engineState(), 7);
+  hooks.engineState = nullptr;
+  ZemSetEngineJobHooks(hooks);
+}
+
+// A window setting from a link shows or hides the window's taskbar button.
+TEST_F(ProgramRoutes, AWindowSettingShowsOrHidesTheTaskbarButton) {
+  for (bool shown : {false, true}) {
+    ZemApplyWindowSettingsJson(record_, shown ? "{\"任务栏图标\":true}" : "{\"任务栏图标\":false}");
+    EXPECT_EQ((GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) == 0, shown);
+  }
 }
 
 }  // namespace

@@ -22,18 +22,10 @@ HFONT MakeWindowFont(HWND hwnd, int zoomTenths) {
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Segoe UI");
 }
 
-void KeepSurfaceAtClientSize(HWND hwnd) {
-  int sw = 0, sh = 0;
-  if (!g_hooks.surfaceSize || !g_hooks.resizeSurface || !g_hooks.surfaceSize(&sw, &sh)) return;
-  RECT rc{};
-  GetClientRect(hwnd, &rc);
-  const int cw = rc.right > 1 ? rc.right : 1, ch = rc.bottom > 1 ? rc.bottom : 1;
-  if (sw != cw || sh != ch) g_hooks.resizeSurface(cw, ch);
-}
-
 }  // namespace
 
 void ZemSetScaleHooks(const ZemScaleHooks& hooks) { g_hooks = hooks; }
+const ZemScaleHooks& ZemScaleHooksInstalled() { return g_hooks; }
 
 namespace {
 ZemWindowingRoutes& Routes() {
@@ -135,7 +127,6 @@ bool ZemSyncWindowDpi(HWND hwnd) {
     InvalidateRect(hwnd, nullptr, FALSE);
     ZemSearchWindow::SetCur(ZemSearchWindow::IsAlive(prev) ? prev : nullptr);
   }
-  KeepSurfaceAtClientSize(hwnd);
   return changed;
 }
 

@@ -30,11 +30,9 @@ void ZemRebuildWindowFont();
 struct ZemScaleHooks {
   void (*rebuildTextFormats)() = nullptr;
   void (*freeMenuResources)() = nullptr;
-  // Pixel size of the current window's drawing surface; false without one.
-  bool (*surfaceSize)(int* width, int* height) = nullptr;
-  void (*resizeSurface)(int width, int height) = nullptr;
 };
 void ZemSetScaleHooks(const ZemScaleHooks& hooks);
+const ZemScaleHooks& ZemScaleHooksInstalled();
 // After a DPI change: the text formats, the window font, the menu's resources.
 void ZemRebuildScaledResources();
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/base/debug_switches.h"
+#include "app/base/program_utils.h"
 #include "app/base/win32.h"
 #include "app/config/config_model.h"
 #include "zemlok.h"
@@ -294,6 +295,9 @@ bool ZemEnsureResult(ZemSearchWindow* window) {
   zem_result_SetCallback(r, 14, reinterpret_cast<void*>(&ProgressThunk), token);
   zem_result_SetCallback(r, 15, reinterpret_cast<void*>(&SnippetThunk), token);
   ZemApplySearchSettings(window);
+  // The profile's default sort, on every new result (a restart, a rebuild).
+  if (const ZemWindowProfile* p = ZemProfileAt(window->profileIndex); p && !p->sortField.empty())
+    zem_result_SetSortField(r, ZemWideToUtf8(p->sortField).c_str(), p->sortAscending ? 1 : 0);
   return true;
 }
 
@@ -396,6 +400,7 @@ void ZemRefreshTick() {
 }
 
 void ZemSetBridgeRoutes(const ZemBridgeRoutes& routes) { g_routes = routes; }
+const ZemBridgeRoutes& ZemBridgeRoutesInstalled() { return g_routes; }
 
 void ZemApplySearchSettings(ZemSearchWindow* w) {
   if (!w || !w->result) return;

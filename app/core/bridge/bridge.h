@@ -111,3 +111,4 @@ struct ZemBridgeRoutes {
   void (*searchFailed)(ZemSearchWindow* w, const std::string& text, int32_t fingerprint) = nullptr;
 };
 void ZemSetBridgeRoutes(const ZemBridgeRoutes& routes);
+const ZemBridgeRoutes& ZemBridgeRoutesInstalled();

@@ -70,6 +70,7 @@ bool IsFolderJob(const ZemEngineJob& j) { return j.kind == 2 || j.kind == 3; }
 }  // namespace
 
 void ZemSetEngineJobHooks(const ZemEngineJobHooks& hooks) { g_hooks = hooks; }
+const ZemEngineJobHooks& ZemEngineJobHooksInstalled() { return g_hooks; }
 const std::vector<ZemEngineJob>& ZemEngineJobQueue() { return Queue(); }
 void ZemClearEngineJobsForTests() { Queue().clear(); }
 

@@ -56,3 +56,4 @@ struct ZemEngineJobHooks {
   void (*timer)(unsigned ms) = nullptr;
 };
 void ZemSetEngineJobHooks(const ZemEngineJobHooks& hooks);
+const ZemEngineJobHooks& ZemEngineJobHooksInstalled();

@@ -24,6 +24,8 @@ ZemSearchWindow* Record(const ZemWindowState* w) {
 }
 
 const ZemPluginModeSource* g_pluginModes = nullptr;
+ZemWindowConfigRoutes g_configRoutes;
+constexpr UINT_PTR kHistoryTimer = 13;
 
 class WindowConfigHost : public ZemConfigHost {
  public:
@@ -76,6 +78,24 @@ class WindowConfigHost : public ZemConfigHost {
     ZemSearchWindow* r = Record(w);
     return r ? r->errorText : std::wstring();
   }
+  std::wstring ChainTextForUndo() override {
+    return g_configRoutes.chainTextForUndo ? g_configRoutes.chainTextForUndo() : std::wstring();
+  }
+  void SetHistoryTimer(ZemWindowState* w, unsigned ms) override {
+    ZemSearchWindow* r = Record(w);
+    if (r && r->hwnd) SetTimer(r->hwnd, kHistoryTimer, ms, nullptr);
+  }
+  void KillHistoryTimer(ZemWindowState* w) override {
+    ZemSearchWindow* r = Record(w);
+    if (r && r->hwnd) KillTimer(r->hwnd, kHistoryTimer);
+  }
+  void ApplyTaskbarIcon(ZemWindowState* w) override {
+    ZemSearchWindow* r = Record(w);
+    if (r && g_configRoutes.applyTaskbarIcon) g_configRoutes.applyTaskbarIcon(r);
+  }
+  void CapsuleValidateAll() override {
+    if (g_configRoutes.capsuleValidateAll) g_configRoutes.capsuleValidateAll();
+  }
   ZemWindowState* SwitchCurrent(ZemWindowState* w) override {
     ZemSearchWindow* previous = ZemSearchWindow::Cur();
     if (ZemSearchWindow* r = Record(w)) ZemSearchWindow::SetCur(r);
@@ -122,5 +142,8 @@ void ZemSetConfigEngineFor(zem_engine* engine) {
   g_engineCalls = engine ? std::make_unique<ZemlokConfigEngine>(engine) : nullptr;
   ZemSetConfigEngine(g_engineCalls.get());
 }
+
+void ZemSetWindowConfigRoutes(const ZemWindowConfigRoutes& routes) { g_configRoutes = routes; }
+const ZemWindowConfigRoutes& ZemWindowConfigRoutesInstalled() { return g_configRoutes; }
 
 void ZemSetPluginModeSource(const ZemPluginModeSource* source) { g_pluginModes = source; }

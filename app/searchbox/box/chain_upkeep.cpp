@@ -111,7 +111,18 @@ void ZemCapsulesClear() {
   ZemBoxUndoPush();
 }
 
-void ZemCapsulesDropMode(const std::wstring& modeId) {
+namespace {
+
+// A mode the window may not use: gone, or private to another window.
+bool ModeUnusable(const ZemSearchWindow* w, const std::wstring& id) {
+  ZemSearchMode m;
+  return !ZemResolveSearchMode(id, &m) || (m.privateFlag == 1 && m.owner != w->name);
+}
+
+// Drops the tag entries drop() names, and the tags left with none; searches
+// again when one went, or always with searchAlways.
+template <class Drop>
+void DropModes(Drop drop, bool searchAlways) {
   ZemSearchWindow* w = Cur();
   if (!w) return;
   if (w->chain.editIndex >= 0) ZemCapsuleEditCommit(true, true);
@@ -119,23 +130,37 @@ void ZemCapsulesDropMode(const std::wstring& modeId) {
   bool removed = false;
   for (int32_t i = static_cast<int32_t>(chain.size()) - 1; i >= 0; --i) {
     ZemCapsule& c = chain[static_cast<size_t>(i)];
-    if (!DropTagEntries(w, c, [&](const std::wstring& id) { return id == modeId; })) continue;
+    if (c.modeIds.empty() || !DropTagEntries(w, c, drop)) continue;
     removed = true;
     if (c.modeIds.empty()) {
       chain.erase(chain.begin() + i);
       if (i < w->chain.cursor) --w->chain.cursor;
     }
   }
-  if (!removed) return;
-  ZemCapsuleBlockSelClear();
-  w->Invalidate();
+  if (!removed && !searchAlways) return;
+  if (removed) {
+    ZemCapsuleBlockSelClear();
+    w->Invalidate();
+  }
   if (!chain.empty()) {
     ZemRunSearch(ZemBoxOf(w).edit.text, false);
   } else {
-    SearchEmptied(w);
+    if (removed) SearchEmptied(w);
+    else ZemStartSearch(false);
     if (!ZemSearchWindow::IsAlive(w)) return;
   }
-  ZemBoxUndoPush();
+  if (removed) ZemBoxUndoPush();
+}
+
+}  // namespace
+
+void ZemCapsulesDropMode(const std::wstring& modeId) {
+  DropModes([&](const std::wstring& id) { return id == modeId; }, false);
+}
+
+void ZemCapsuleValidateAll() {
+  ZemSearchWindow* w = Cur();
+  DropModes([w](const std::wstring& id) { return ModeUnusable(w, id); }, true);
 }
 
 bool ZemModeTagsPrune() {
@@ -143,10 +168,7 @@ bool ZemModeTagsPrune() {
   if (!w) return false;
   bool removed = false;
   for (ZemCapsule& c : ZemBoxChain(w)) {
-    removed |= DropTagEntries(w, c, [&](const std::wstring& id) {
-      ZemSearchMode m;
-      return !ZemResolveSearchMode(id, &m) || (m.privateFlag == 1 && m.owner != w->name);
-    });
+    removed |= DropTagEntries(w, c, [&](const std::wstring& id) { return ModeUnusable(w, id); });
     if (c.modeIndex < 0 || c.modeIndex >= static_cast<int32_t>(c.modeIds.size())) c.modeIndex = 0;
   }
   return removed;

@@ -77,5 +77,8 @@ bool ZemCapsuleHasValue(const ZemCapsule& capsule);
 void ZemCapsulesDeleteRange(int32_t a, int32_t b, bool searchAgain);
 void ZemCapsulesClear();
 void ZemCapsulesDropMode(const std::wstring& modeId);
+// After the modes changed: the current window's tags lose the modes that no
+// longer resolve for it (a tag left with none goes), and the search runs again.
+void ZemCapsuleValidateAll();
 bool ZemModeTagsPrune();
 void ZemStatSizeColumns(std::vector<std::wstring>* out);

@@ -1,5 +1,6 @@
 #include "app/searchbox/compile/submission.h"
 
+#include "app/config/apply_settings.h"
 #include "app/config/config_model.h"
 #include "app/searchbox/box/box_routes.h"
 #include "app/searchbox/box/search_box.h"
@@ -119,6 +120,7 @@ void ZemStartSearch(bool recordInHistory) {
     if (ZemRunSearch(text, recordInHistory) && recordInHistory && !text.empty()) {
       w->pendingHistoryText = text;
       w->pendingHistoryMode = w->searchMode;
+      ZemScheduleHistoryCommit(text);  // timer 13, on a window
     }
     ZemBoxUndoPush();
     return;
@@ -149,6 +151,7 @@ void ZemStartSearch(bool recordInHistory) {
     if (recordInHistory && !text.empty()) {
       w->pendingHistoryText = text;
       w->pendingHistoryMode = w->searchMode;
+      ZemScheduleHistoryCommit(text);  // timer 13, on a window
       if (!w->navigating) ZemBackForwardPush(w, text);
     }
     ZemSetWindowTitle(w);

@@ -83,6 +83,14 @@ bool ScopeChanged(ZemSearchWindow* w) {
   return true;
 }
 
+// A match option shows in the list at once, as a scope change does.
+bool MatchChanged(ZemSearchWindow* w) {
+  ZemApplySearchSettings(w);
+  ZemSaveConfig();
+  ZemStartSearch(false);
+  return true;
+}
+
 ZemWindowProfile* ProfileOf(const ZemSearchWindow* w) {
   return w ? ZemProfileAt(w->profileIndex) : nullptr;
 }
@@ -467,9 +475,7 @@ bool RunId(const ZemSetRow* row, int32_t id, ZemSearchWindow* w) {
   if (id >= 1650 && id <= 1659) {
     bool* sw = MatchSwitch(w, id - 1650);
     *sw = !*sw;
-    ZemApplySearchSettings(w);
-    ZemSaveConfig();
-    return true;
+    return MatchChanged(w);
   }
   if (id > 1440 && id < 1640) {
     // 1600..1602 copy the timing texts on the performance page.
@@ -608,8 +614,7 @@ void RunMenuChoice(int32_t menu, int32_t id, ZemSearchWindow* w) {
     case 1660:
       if (id >= 3950 && id <= 3952) {
         w->matchOptions.homophones = id - 3950;
-        ZemApplySearchSettings(w);
-        ZemSaveConfig();
+        MatchChanged(w);
       }
       break;
     default:

@@ -50,5 +50,3 @@ void ZemExcludedDirNotice(bool added, bool success);
 void ZemRemoveExcludedDir(int index);
 // Command 310: a picked folder excluded.
 void ZemPickExcludedDir();
-// Installs the settings window's outcome hooks in the engine job queue.
-void ZemSetInstallJobHooks();

@@ -151,8 +151,8 @@ void ZemExcludedDirNotice(bool added, bool success) {
   }
 }
 
-void ZemSetInstallJobHooks() {
-  ZemEngineJobHooks hooks;
+void ZemSettingsInstallJobHooks() {
+  ZemEngineJobHooks hooks = ZemEngineJobHooksInstalled();
   hooks.excludedDirResult = &ZemExcludedDirNotice;
   hooks.tableSavedNotice = &ZemSettingsTableSavedNotice;
   hooks.settingsWarning = [](const std::wstring& text) { ZemSetNotice(text, 2); };

@@ -41,12 +41,7 @@ std::wstring CategoryName(const ZemSettingsCategory& c) {
 }  // namespace
 
 ZemSettingsState& ZemSettings() {
-  // Made on first use when the program did not start it: the engine jobs'
-  // outcomes reach the window all the same.
-  if (!g_state) {
-    g_state = new ZemSettingsState();
-    ZemSetInstallJobHooks();
-  }
+  if (!g_state) g_state = new ZemSettingsState();
   return *g_state;
 }
 
@@ -55,7 +50,6 @@ void ZemSettingsStateInit() {
   // through a fresh record, keeping nothing of the old one.
   delete g_state;
   g_state = new ZemSettingsState();
-  ZemSetInstallJobHooks();
   g_target = nullptr;
   for (bool& f : g_reload) f = false;
 }

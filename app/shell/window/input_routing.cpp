@@ -406,7 +406,6 @@ void MouseLeave(HWND hwnd) {
   if (g_routes.hoverLeave) g_routes.hoverLeave();
   if (g_routes.previewHoverLeave) g_routes.previewHoverLeave();
   if (PanelOpen() && !(g_routes.panelDragging && g_routes.panelDragging())) PanelEvent(4, -1, -1, 0, 0, 0);
-  if (g_routes.hoverTrailLeave) g_routes.hoverTrailLeave();
   if (g_routes.noticeLeave) g_routes.noticeLeave(hwnd);
   if (g_routes.suggestLeave) g_routes.suggestLeave();
   InvalidateRect(hwnd, nullptr, FALSE);

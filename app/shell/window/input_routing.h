@@ -166,7 +166,6 @@ struct ZemInputRoutes {
   void (*stepView)(int delta) = nullptr;
   bool (*iconView)() = nullptr;
   void (*searchRowFolder)() = nullptr;
-  void (*hoverTrailLeave)() = nullptr;
 
   // Menus and panes the keys reach.
   void (*searchModeMenu)() = nullptr;

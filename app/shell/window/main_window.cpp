@@ -49,6 +49,10 @@
 
 namespace {
 
+// The window's timers. Those it does not run itself have their owners in the
+// program's window hooks: 4 the caret, 8 the hover trail, 13 the history
+// commit, 6 the notices, 9 the capsule source menu, 12 the media, 14 and 15
+// the guide, 19 the chart or the preview's hover.
 enum Timer : UINT {
   kTimerEngineState = 1,
   kTimerBusy = 3,
@@ -310,6 +314,9 @@ void OnScanProgress(ZemSearchWindow* w, const ZemScanProgressMsg& m) {
 void OnScanDone(ZemSearchWindow* w, const ZemScanDoneMsg& m) {
   ZemIndexReady().store(true);
   ZemEnsureResultAll();
+  // The engine refuses match options while it scans: a window's options
+  // changed meanwhile reach it now.
+  ZemSearchWindow::ForEach([](ZemSearchWindow* each) { ZemApplySearchSettings(each); });
   ZemSetStatusKey(w, L"状态栏.索引完成", ZemFormatLargeCount(m.fileCount), ZemFormatThousands(m.elapsedMs) + L" ms");
   g_indexStatus = w->statusText;
   if (zem_engine* e = ZemEngine(); e && ZemDebugLogEnabled() && zem_db_IsScanPerformanceSwitch(e) == 1) {
@@ -403,11 +410,12 @@ bool OnBridgeMessage(HWND hwnd, ZemSearchWindow* w, UINT message, WPARAM wParam,
   return true;
 }
 
-void OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
+// True when an owner took the timer.
+bool OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
   switch (id) {
     case kTimerEngineState: {
       zem_engine* e = ZemEngine();
-      if (!e) return;
+      if (!e) return true;
       bool busy = zem_db_GetEngineState(e) != 0;
       g_engineBusy.store(busy);
       if (busy) SetTimer(hwnd, kTimerBusy, 30, nullptr);
@@ -435,8 +443,8 @@ void OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
       // Once: the guide's hook decides whether it starts.
       KillTimer(hwnd, kTimerGuideStart);
       for (const ZemWindowHooks& h : WindowHooks())
-        if (h.timer && h.timer(hwnd, id)) break;
-      break;
+        if (h.timer && h.timer(hwnd, id)) return true;
+      return false;
     case kTimerEngineJobs:
       ZemRunQueuedEngineJobs();
       break;
@@ -447,9 +455,10 @@ void OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
     }
     default:
       for (const ZemWindowHooks& h : WindowHooks())
-        if (h.timer && h.timer(hwnd, id)) break;
-      break;
+        if (h.timer && h.timer(hwnd, id)) return true;
+      return false;
   }
+  return true;
 }
 
 LRESULT OnCopyData(HWND hwnd, ZemSearchWindow*, WPARAM wParam, LPARAM lParam) {
@@ -491,7 +500,17 @@ bool ZemLinkFromCopyData(const COPYDATASTRUCT* cds, std::wstring* link) {
 }
 
 void ZemApplyStartupSearch(ZemSearchWindow* w) {
+  const ZemWindowProfile* profile = ZemProfileAt(w->profileIndex);
+  if (w->result && profile && !profile->sortField.empty())
+    ZemSetSortField(w->result, ZemWideToUtf8(profile->sortField).c_str(), profile->sortAscending);
   if (w->createFillMode == 1 && !w->createKeyword.empty()) ZemSetSearchText(w->createKeyword);
+  if (w->createFillMode == 2) {
+    // The profile's last search; a further window without one takes the main window's box.
+    std::wstring text = profile ? profile->lastSearchText : std::wstring();
+    const ZemSearchWindow* main = ZemSearchWindow::Main();
+    if (text.empty() && !w->isMain && main && main != w) text = main->boxText;
+    if (!text.empty()) ZemSetSearchText(text);
+  }
   ZemStartSearch(false);
 }
 
@@ -788,6 +807,14 @@ LRESULT ZemFrameHitTest(const ZemSearchWindow* w, int x, int y, int W, int H, bo
 }
 
 void ZemSetFrameSurfaceHooks(const ZemFrameSurfaceHooks& hooks) { g_surface = hooks; }
+const ZemFrameSurfaceHooks& ZemFrameSurfaceHooksInstalled() { return g_surface; }
+
+bool ZemWindowTimer(HWND hwnd, UINT_PTR id) {
+  ZemSearchWindow* w = ZemSearchWindow::FromHwnd(hwnd);
+  if (!w) return false;
+  ZemSearchWindow::SetCur(w);
+  return OnTimer(hwnd, w, id);
+}
 
 bool ZemFrameEndNeedsRecreate(ZemSearchWindow* w, int32_t code) {
   if (!w) return false;

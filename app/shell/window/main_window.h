@@ -45,6 +45,9 @@ struct ZemWindowHooks {
   bool (*message)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
 };
 void ZemAddWindowHooks(const ZemWindowHooks& hooks);
+// WM_TIMER of a search window: its own timers, then the hooks'; false when
+// no owner took the id.
+bool ZemWindowTimer(HWND hwnd, UINT_PTR id);
 void ZemClearWindowHooksForTests();
 
 // The drawing surface's frame around the painters (installed by the drawing
@@ -64,6 +67,7 @@ struct ZemFrameSurfaceHooks {
   bool (*presentOnly)(HWND hwnd, const RECT& area) = nullptr;
 };
 void ZemSetFrameSurfaceHooks(const ZemFrameSurfaceHooks& hooks);
+const ZemFrameSurfaceHooks& ZemFrameSurfaceHooksInstalled();
 
 // The end of a frame: success resets the window's failure count; a failure
 // adds one; the lost-device code, or a second failure in a row, resets it and

@@ -141,7 +141,6 @@ ZemKeyModifiers ZemCurrentKeyModifiers();
 // forgetting of its drop target. Unset hooks do nothing.
 struct ZemControlsHost {
   void* (*currentFont)() = nullptr;  // HFONT
-  void (*forgetDropTarget)(HWND window) = nullptr;
   // The context menu (ZemShowPopupMenu unless a test records it).
   int (*showMenu)(HWND owner, ZemPoint screen, const std::vector<ZemMenuItem>& items, float width) = nullptr;
   // The popup menu: the owner's skin applied before its palette is copied;
@@ -157,5 +156,3 @@ struct ZemControlsHost {
 };
 void ZemSetControlsHost(const ZemControlsHost& host);
 const ZemControlsHost& ZemControlsHostHooks();
-// Runs at window destruction after the drop target (the notices drop their state).
-void ZemSetWindowDetachHook(void (*hook)(HWND window));

@@ -21,7 +21,6 @@ namespace {
 std::vector<std::pair<HWND, ZemEditBox*>> g_registry;
 ZemKeyModifiers (*g_modifierSource)() = nullptr;
 ZemControlsHost g_host;
-void (*g_windowDetachHook)(HWND) = nullptr;
 
 bool Inside(const ZemRect& r, ZemPoint p) {
   return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
@@ -72,7 +71,6 @@ ZemKeyModifiers ZemCurrentKeyModifiers() {
 
 void ZemSetControlsHost(const ZemControlsHost& host) { g_host = host; }
 const ZemControlsHost& ZemControlsHostHooks() { return g_host; }
-void ZemSetWindowDetachHook(void (*hook)(HWND window)) { g_windowDetachHook = hook; }
 
 bool ZemEditBox::OnImeComposition(HWND window, uint32_t flags) {
   if (!(flags & GCS_RESULTSTR)) return false;
@@ -284,9 +282,7 @@ bool ZemEditBoxUpdateIme(HWND window) {
 }
 
 void ZemEditBoxDetachWindow(HWND window) {
-  if (g_host.forgetDropTarget) g_host.forgetDropTarget(window);
   if (window) RevokeDragDrop(window);
-  if (g_windowDetachHook) g_windowDetachHook(window);
   ZemNoticesDropWindow(window);
   g_registry.erase(std::remove_if(g_registry.begin(), g_registry.end(),
                                   [&](const auto& e) { return e.first == window; }),

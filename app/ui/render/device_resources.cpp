@@ -33,7 +33,6 @@ namespace {
 bool (*g_windowSource)(ZemDrawWindow*) = nullptr;
 std::vector<void (*)()> g_releaseAllHooks;
 std::vector<void (*)()> g_formatsFreedHooks;
-void (*g_paletteChangedHook)() = nullptr;
 
 float g_formatsDpiScale = 1.0f;
 int g_formatsZoomTenths = 10;
@@ -108,7 +107,6 @@ bool ZemCurrentDrawWindow(ZemDrawWindow* out) {
 
 void ZemAddReleaseAllDeviceResourcesHook(void (*hook)()) { g_releaseAllHooks.push_back(hook); }
 void ZemAddTextFormatsFreedHook(void (*hook)()) { g_formatsFreedHooks.push_back(hook); }
-void ZemSetPaletteChangedHook(void (*hook)()) { g_paletteChangedHook = hook; }
 
 void ZemPaletteBrushColors(ZemColor out[kZemPaletteBrushCount]) {
   const ZemPalette& p = ZemCurrentPalette;
@@ -281,6 +279,5 @@ void ZemRebuildBrushes() {
     if (r.errorBrush) ZemActiveOps->SetBrushColor(r.errorBrush, &ZemCurrentPalette[kZemErr]);
     ZemCreateGradientBrushes();
   }
-  if (g_paletteChangedHook) g_paletteChangedHook();
   if (haveWindow && w.hwnd) InvalidateRect(w.hwnd, nullptr, FALSE);
 }

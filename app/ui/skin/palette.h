@@ -56,8 +56,6 @@ void ZemAddSkinNames(const std::vector<std::wstring>& fileNames, std::vector<std
 
 // Recolours the current window's brushes after the palette changed, and repaints it.
 void ZemRebuildBrushes();
-// Hook: the popup menu drops its drawing objects when the palette changes.
-void ZemSetPaletteChangedHook(void (*hook)());
 
 // Dark title bar when bg1 of the current palette has luminance below 0.5.
 bool ZemPaletteIsDark(const ZemPalette& palette);

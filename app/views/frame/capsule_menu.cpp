@@ -3,7 +3,10 @@
 // plain sentence adding it to the favourites or reporting that it was not
 // understood. The report goes to the feedback service through the web
 // client (one upload at a time; its reply reaches the main window).
+#include <algorithm>
+
 #include "app/config/config_model.h"
+#include "app/config/sentence_data.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/ui/controls/notices.h"
@@ -192,8 +195,8 @@ bool ZemCapsuleMenuCommand(int id) {
       return true;
     case 14006:
       if (valid && !v.value.empty()) {
-        ZemShowInputDialog(w ? w->hwnd : nullptr, ZemTr(L"收藏.添加标题"), ZemTr(L"收藏.添加说明"), v.value, 14006,
-                           ZemTr(L"收藏.添加占位"));
+        ZemShowInputDialog(w ? w->hwnd : nullptr, ZemTr(L"收藏.添加标题"), ZemTr(L"收藏.添加说明"), v.value,
+                           kZemFavoriteInputRequest, ZemTr(L"收藏.添加占位"));
         return true;
       }
       break;
@@ -208,4 +211,18 @@ bool ZemCapsuleMenuCommand(int id) {
   }
   Repaint();
   return true;
+}
+
+void ZemCapsuleFavoriteAnswer(const std::wstring& text) {
+  if (text.empty()) return;
+  const wchar_t* const kTrim = L" \t\r\n";
+  const size_t first = text.find_first_not_of(kTrim);
+  ZemFavorite f;
+  if (first != std::wstring::npos) f.content = text.substr(first, text.find_last_not_of(kTrim) - first + 1);
+  const std::vector<ZemFavorite>& all = ZemFavorites();
+  const bool known = std::any_of(all.begin(), all.end(), [&](const ZemFavorite& e) { return e.content == f.content; });
+  const bool added = !f.content.empty() && !known && ZemAddFavorite(f);
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (w && w->hwnd)
+    ZemShowNotice(w->hwnd, ZemTr(added ? L"收藏.已添加" : L"收藏.已在收藏中"), added ? 1 : 0, ZemScale(1));
 }

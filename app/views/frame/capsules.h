@@ -37,6 +37,11 @@ std::vector<ZemMenuItem> ZemCapsuleMenuItems(int index);
 // Commands 14000..14007 (true for each, whether or not the capsule still
 // exists); false for other ids.
 bool ZemCapsuleMenuCommand(int id);
+// The favourites dialog's answer (request 14006): a text given, trimmed of blanks,
+// tabs and line ends is added and saved unless empty or already there; a
+// notice says which.
+constexpr int kZemFavoriteInputRequest = 14006;
+void ZemCapsuleFavoriteAnswer(const std::wstring& text);
 // The feedback report of a sentence (UTF-8 JSON, members in order).
 std::string ZemFeedbackBody(const std::wstring& sentence);
 // The ask dialog's buttons, texts escaped as JSON strings.
