@@ -47,6 +47,9 @@ struct ServiceState {
   std::atomic<int32_t> failedSearchId{-1};
   std::atomic<int32_t> completedSearchId{-1};  // the last search the completion callback reported
 
+  // Test builds: the n-th service thread of Init fails to start (0 none).
+  int32_t failThreadForTests = 0;
+
   HWND serverWindow = nullptr;
   HWND proxyWindow = nullptr;
   std::thread worker;
@@ -87,6 +90,10 @@ zem_engine* GetEngineHandle();
 bool IsIndexLoaded();
 ReportedVersionParts ReportedVersion(const IpcSettings& settings);
 int64_t UnixMsToFileTime(int64_t ms);
+// The switches of a test build of the plug-in, read at Init from the
+// environment (testing/switches.cpp); the shipped plug-in has none and its
+// version does nothing (service/no_test_switches.cpp).
+void ApplyTestSwitches();
 // The host's nl.sentence: the reply length (no buffer) or the bytes copied;
 // below 0 when it is missing or refuses.
 int32_t CallNlSentence(const std::string& sentence, char* buffer, int32_t length);

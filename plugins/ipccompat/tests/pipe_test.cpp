@@ -35,7 +35,7 @@ std::vector<std::string> Lines(const std::string& out) {
   return lines;
 }
 
-std::wstring DataFolder() { return BuildDir() + L"\\Tolvar\\plugins\\ipccompat\\data"; }
+std::wstring DataFolder() { return TestProgramDir() + L"\\plugins\\ipccompat\\data"; }
 std::wstring RunCountFile() { return DataFolder() + L"\\运行次数"; }
 
 // An environment switch of the plug-in for one test.
