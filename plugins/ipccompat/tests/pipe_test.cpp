@@ -420,6 +420,82 @@ TEST(Pipe, RunCountsLiveInTheDataFileAndSurviveARestart) {
   }
 }
 
+// The host's DataRead scripted: the first read of the file fails in one of
+// the ways the host tells apart. Only a missing file starts an empty table
+// that the next change writes; a file that is there but unreadable or too
+// large is kept until a read succeeds or 408/409 is asked for.
+TEST(Pipe, ARunCountFileThatCannotBeReadIsKeptUntilAnExplicitWrite) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  const std::string onDisk = "5\t1\tx\n";
+  const std::string x = "copy 24 " + HexWide(L"x") + "\n";
+  struct Case {
+    const char* what;
+    std::string dataRead;    // the slot's script
+    std::string answers;     // of two increments of "x"
+    std::string afterThem;   // the file then
+    const char* note;        // noted once, or ""
+    const char* command;     // then asked for
+    std::string afterCommand;
+  } cases[] = {
+      {"cannot be opened", "{\"result\":-6}", "1\n2", onDisk, "运行次数文件读不出来 ( DataRead=-6 )", "user 408 0",
+       "2\t1700000000000\tx\n"},
+      {"size, then the read fails", "{\"answers\":[{\"result\":6},{\"result\":-6}],\"result\":-6}", "1\n2", onDisk,
+       "运行次数文件读不出来 ( DataRead=-6 )", "user 409 0", ""},
+      {"too large", "{\"result\":4194305}", "1\n2", onDisk, "运行次数文件超过 4 MiB, 未载入", "user 409 0", ""},
+      {"read on the second try", "{\"answers\":[{\"result\":-6},{\"text\":\"5\\t1\\tx\\n\"},{\"text\":\"5\\t1\\tx\\n\"}],"
+       "\"result\":-5}", "1\n7", "7\t1700000000000\tx\n", "运行次数文件读不出来 ( DataRead=-6 )",
+       "user 408 0", "7\t1700000000000\tx\n"},
+      {"missing", "{\"result\":-5}", "1\n2", "2\t1700000000000\tx\n", "", "user 408 0", "2\t1700000000000\tx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreateDirectoryW(DataFolder().c_str(), nullptr);
+    WriteFileText(RunCountFile(), onDisk);
+    Host host("{\"loop\":true,\"slots\":{\"DataRead\":" + c.dataRead +
+              "},\"extensions\":{\"config.get\":{\"text\":\"{}\"}}}");
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    std::string answers = c.answers;
+    const size_t lf = answers.find('\n');
+    EXPECT_EQ(Client(x + x), "copy 24 4 -> " + answers.substr(0, lf) + "\ncopy 24 4 -> " + answers.substr(lf + 1) +
+                                 "\ncreated 0\n");
+    EXPECT_EQ(ReadFileText(RunCountFile()), c.afterThem);
+    EXPECT_EQ(Client(std::string(c.command) + "\n"), std::string(c.command) + " -> 1\ncreated 0\n");
+    EXPECT_EQ(ReadFileText(RunCountFile()), c.afterCommand);
+    host.Stop();
+    const std::string out = host.Out();
+    if (*c.note) {
+      EXPECT_THAT(out, HasSubstr(c.note));
+      EXPECT_EQ(out.find(c.note), out.rfind(c.note)) << "noted once";
+    } else {
+      EXPECT_THAT(out, Not(HasSubstr("运行次数文件")));
+    }
+  }
+  DeleteFileW(RunCountFile().c_str());
+}
+
+// Names past the longest path are refused by every door; the table in
+// memory keeps to the file's bound.
+TEST(Pipe, RunCountNamesAreBoundedByTheLongestPath) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  DeleteFileW(RunCountFile().c_str());
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::wstring longest(32767, L'a'), over(32768, L'b');
+  EXPECT_EQ(Client("copy 24 " + HexWide(longest) + "\ncopy 24 " + HexWide(over) + "\ncopy 22 " + Le32(3) + HexWide(over) +
+                   "\ncopy 23 " + HexBytes(std::string(70000, 'c')) + "\n"
+                   "pipe-open 1\npipe-text 1 17 " + std::string(32768, 'd') + "\npipe-read 1\n"
+                   "pipe-text 1 15 " + std::string(32768, 'd') + "\npipe-read 1\n"
+                   "pipe-msg 1 16 " + HexBytes(std::string(32768, 'd')).substr(0, 65536) + Le32(4) + "\npipe-read 1\n"
+                   "pipe-text 1 17 " + std::string(32767, 'd') + "\npipe-read 1\n"),
+            "copy 24 65536 -> 1\ncopy 24 65538 -> 0\ncopy 22 65542 -> 0\ncopy 23 70001 -> 0\n"
+            "pipe-open 1 ok\npipe 1 -> 400 0 \npipe 1 -> 400 0 \npipe 1 -> 400 0 \npipe 1 -> 200 4 01000000\n"
+            "created 0\n");
+  host.Stop();
+  EXPECT_EQ(ReadFileText(RunCountFile()), "1\t1700000000000\t" + std::string(32767, 'a') + "\n1\t1700000000000\t" +
+                                               std::string(32767, 'd') + "\n");
+  DeleteFileW(RunCountFile().c_str());
+}
+
 TEST(Pipe, TheRunCountFileStaysWithinTheLoadersBound) {
   Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
   // Just under 4 MiB of entries run at 1000 + i; one more run pushes it past:
@@ -436,8 +512,11 @@ TEST(Pipe, TheRunCountFileStaysWithinTheLoadersBound) {
   {
     Host host(EngineScript("{}"));
     ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
-    EXPECT_EQ(Client("pipe-open 1\npipe-text 1 17 " + std::string(400, 'n') + "\npipe-read 1\n"),
-              "pipe-open 1 ok\npipe 1 -> 200 4 01000000\ncreated 0\n");
+    // The entry left out of the file is gone from memory too.
+    EXPECT_EQ(Client("pipe-open 1\npipe-text 1 17 " + std::string(400, 'n') + "\npipe-read 1\n"
+                     "pipe-text 1 15 k000000" + pad + "\npipe-read 1\npipe-text 1 15 k000002" + pad + "\npipe-read 1\n"),
+              "pipe-open 1 ok\npipe 1 -> 200 4 01000000\npipe 1 -> 200 4 00000000\npipe 1 -> 200 4 01000000\n"
+              "created 0\n");
     host.Stop();
   }
   const std::string after = ReadFileText(RunCountFile());
