@@ -161,6 +161,33 @@ TEST(Query, ASortOfOneQueryDoesNotLeakIntoTheNext) {
   EXPECT_EQ(after, fresh);
 }
 
+// Another process of the user can put a link at the diagnostics file's name
+// in the temporary folder: the file it leads to is not written. (Wine's
+// symbolic links from CreateSymbolicLinkW do not resolve, so the hard link
+// stands for both; a reparse point is refused by its attribute.)
+TEST(Query, TheDiagnosticsFileIsNotWrittenThroughALink) {
+  const std::wstring diag = TempDir() + L"ipccompat-diag.txt", outside = TempDir() + L"ipccompat-diag-elsewhere.txt";
+  DeleteFileW(diag.c_str());
+  WriteFileText(outside, "kept\n");
+  ASSERT_TRUE(CreateHardLinkW(diag.c_str(), outside.c_str(), nullptr)) << GetLastError();
+  {
+    Host host(EngineScript("{}", nullptr));
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    EXPECT_THAT(Client("copy 2 " + Query(0x31, 0, 0, 100, HexWide(L"report")) + "\nreplies 1 20000\n"),
+                testing::HasSubstr("reply dwData=0x31 "));
+    host.Stop();
+    EXPECT_THAT(host.Out(), testing::HasSubstr("ipccompat-diag.txt 是链接或另有名字, 不写它"));
+  }
+  EXPECT_EQ(ReadFileText(outside), "kept\n");
+  DeleteFileW(diag.c_str());
+  DeleteFileW(outside.c_str());
+  // A plain file there is written again.
+  Host host(EngineScript("{}", nullptr));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  Client("copy 2 " + Query(0x32, 0, 0, 100, HexWide(L"report")) + "\nreplies 1 20000\n");
+  EXPECT_THAT(Diag(), testing::HasSubstr("原文: report\n"));
+}
+
 // A held search (the plug-in's debug switch keeps every search unfinished):
 // it times out, it ends with a stop, and while it waits the queue takes 256
 // more records and refuses the next.
