@@ -243,24 +243,23 @@ TEST(Pipe, GetResultsAndSortAfterASearchReuseItsResult) {
   EXPECT_THAT(Diag(), HasSubstr("状态: 目标序与上一轮物化时不同 (文件大小/升 → 文件名/升), 不能复用, 这一轮重新搜索\n"));
 }
 
-TEST(Pipe, SixteenClientsAreServedTheSeventeenthIsDroppedAndTheSwitchClosesAndReopens) {
+TEST(Pipe, SixteenClientsAreServedTheSeventeenthTakesTheIdlestPlaceAndTheSwitchClosesAndReopens) {
   Host host(EngineScript("{}"));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
   // Sixteen connect and are answered (so all sixteen are live); the 17th is
-  // connected and dropped.
+  // served in the place of the one idle longest (the first), which ends.
   std::string script;
   for (int i = 1; i <= 16; ++i)
     script += "pipe-open " + std::to_string(i) + "\npipe-msg " + std::to_string(i) + " 0\npipe-read " + std::to_string(i) +
               " 3000\n";
-  script += "pipe-open 17\npipe-msg 17 0\npipe-read 17 3000\n";
+  script += "pipe-open 17\npipe-msg 17 0\npipe-read 17 3000\npipe-read 1 3000\n";
   for (int i = 1; i <= 17; ++i) script += "pipe-close " + std::to_string(i) + "\n";
   const std::string out = Client(script + "pump 500\npipe-open 18\npipe-msg 18 0\npipe-read 18\n");
   size_t served = 0;
   for (int i = 1; i <= 16; ++i)
     if (out.find("pipe " + std::to_string(i) + " -> 200 4 01000000\n") != std::string::npos) ++served;
   EXPECT_EQ(served, 16u) << out;
-  EXPECT_THAT(out, HasSubstr("pipe-open 17 ok\n"));
-  EXPECT_THAT(out, HasSubstr("pipe 17 closed\n")) << out;
+  EXPECT_THAT(out, HasSubstr("pipe-open 17 ok\npipe 17 -> 200 4 01000000\npipe 1 closed\n")) << out;
   // Once the sixteen are gone a new client is served again.
   EXPECT_THAT(out, HasSubstr("pipe 18 -> 200 4 01000000\n"));
 
@@ -333,7 +332,30 @@ TEST(Pipe, AMessageHeldHalfSentEndsAtTheLimitWhileOthersAreServed) {
             "pipe-open 3 ok\npipe-open 1 ok\npipe-open 2 ok\npipe 2 -> 200 4 01000000\npipe 1 closed\n"
             "pipe 3 -> 200 4 01000000\ncreated 0\n");
   ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-status\"}"));
-  EXPECT_THAT(host.Out(), HasSubstr("明确拒绝 1 次"));
+  // A half-sent message is not one of the refusals counted.
+  EXPECT_THAT(host.Out(), HasSubstr("明确拒绝 0 次"));
+}
+
+// One limit per message, from its first byte: a byte now and then does not
+// keep it open.
+TEST(Pipe, ATrickledMessageEndsAtItsLimit) {
+  Switch s(L"ZEM_IPCCOMPAT_HALF_SENT_MS", L"500");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  std::string trickle = "pipe-open 1\npipe-raw 1 0000000064000000\n";
+  for (int i = 0; i < 6; ++i) trickle += "pump 300\npipe-raw 1 00\n";
+  const std::string out = Client(trickle + "pipe-read 1 5000\n");
+  EXPECT_THAT(out, HasSubstr("pipe 1 write failed\n")) << out;
+  EXPECT_THAT(out, testing::EndsWith("pipe 1 closed\ncreated 0\n")) << out;
+}
+
+// The 400 of an oversized payload stays readable after the server has
+// ended the connection (a disconnect would throw it away).
+TEST(Pipe, TheLastReplyIsReadableAfterTheConnectionEnds) {
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  EXPECT_EQ(Client("pipe-open 1\npipe-raw 1 0000000001001000\npump 300\npipe-read 1 2000\npipe-read 1 2000\n"),
+            "pipe-open 1 ok\npipe 1 -> 400 4 00000000\npipe 1 closed\ncreated 0\n");
 }
 
 TEST(Pipe, AnInstanceThatCannotBeMadeIsLoggedOnce) {
@@ -355,8 +377,10 @@ TEST(Pipe, TheDescriptorGrantsTheUserAndSystemWithTheLowLabel) {
   const std::string out = Client("pipe-open 1\npipe-sddl 1\n");
   // Wine keeps no label on the pipe object (it reads back the DACL only);
   // the label of the descriptor built is checked in the unit tests.
-  EXPECT_THAT(out, testing::StartsWith("pipe-open 1 ok\npipe 1 sddl D:P(A;;GA;;;S-1-5-")) << out;
-  EXPECT_THAT(out, testing::EndsWith(")(A;;GA;;;SY)\ncreated 0\n")) << out;
+  // Wine's token is always elevated: Administrators make the further
+  // instances; the user reads, writes and waits only (0x12018b).
+  EXPECT_THAT(out, testing::StartsWith("pipe-open 1 ok\npipe 1 sddl D:P(A;;0x12018b;;;S-1-5-")) << out;
+  EXPECT_THAT(out, testing::EndsWith(")(A;;GA;;;BA)(A;;GA;;;SY)\ncreated 0\n")) << out;
   EXPECT_THAT(out, Not(HasSubstr(";;;WD)"))) << out;
 }
 
