@@ -30,7 +30,8 @@ struct Table {
   struct Stored {
     RunCountEntry entry;
     std::string utf8Key;  // empty: not written
-    size_t lineBytes = 0;  // the entry's line in the file (also for keys kept in memory only)
+    size_t keyBytes = 0;   // the key's UTF-8 length, also for keys kept in memory only
+    size_t lineBytes = 0;  // the entry's line in the file (counted for every key)
     // Changes made while the file could not be read, merged when it can.
     uint32_t increments = 0;
     bool set = false;
@@ -60,22 +61,32 @@ size_t Numbers(const RunCountEntry& e, char (&out)[48]) {
   return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
-// With the table's mutex held: the entry's line size after a change, and the
-// bound kept by leaving out the entries run longest ago (never `keep`).
-void Account(Table& t, Table::Stored& s, const std::wstring* keep) {
+// With the table's mutex held: the entry's line size after a change.
+void Resize(Table& t, Table::Stored& s) {
   char numbers[48];
   t.bytes -= s.lineBytes;
-  s.lineBytes = Numbers(s.entry, numbers) + s.utf8Key.size() + 1;
+  s.lineBytes = Numbers(s.entry, numbers) + s.keyBytes + 1;
   t.bytes += s.lineBytes;
+}
+
+// With the table's mutex held: the bound kept by leaving out the entries
+// run longest ago (never `keep`).
+void Trim(Table& t, const std::wstring* keep) {
   while (t.bytes > kMaxRunCountFile && t.entries.size() > 1) {
     auto oldest = t.entries.end();
     for (auto it = t.entries.begin(); it != t.entries.end(); ++it)
-      if ((!keep || it->first != *keep) && (oldest == t.entries.end() || it->second.entry.lastRun < oldest->second.entry.lastRun))
+      if ((!keep || it->first != *keep) &&
+          (oldest == t.entries.end() || it->second.entry.lastRun < oldest->second.entry.lastRun))
         oldest = it;
     if (oldest == t.entries.end()) break;
     t.bytes -= oldest->second.lineBytes;
     t.entries.erase(oldest);
   }
+}
+
+void Account(Table& t, Table::Stored& s, const std::wstring& key) {
+  Resize(t, s);
+  Trim(t, &key);
 }
 
 // The entry of a folded key, made when missing; keys holding a TAB or an LF
@@ -85,9 +96,10 @@ Table::Stored& Entry(Table& t, const std::wstring& key) {
   if (it == t.entries.end()) {
     Table::Stored s;
     s.utf8Key = WideToUtf8(key);
+    s.keyBytes = s.utf8Key.size();
+    if (key.find_first_of(L"\t\n") != std::wstring::npos) s.utf8Key.clear();
     it = t.entries.emplace(key, std::move(s)).first;
-    Account(t, it->second, &key);
-    if (key.find_first_of(L"\t\n") != std::wstring::npos) it->second.utf8Key.clear();
+    Account(t, it->second, key);
   }
   return it->second;
 }
@@ -181,8 +193,9 @@ std::wstring Load(Table& t) {
   for (auto& kv : t.entries) {
     kv.second.increments = 0;
     kv.second.set = false;
-    Account(t, kv.second, nullptr);
+    Resize(t, kv.second);
   }
+  Trim(t, nullptr);
   return L"";
 }
 
@@ -244,7 +257,7 @@ void SetRunCount(const std::wstring& name, uint32_t count, bool stamp) {
   s.entry.count = count;
   if (stamp) s.entry.lastRun = NowMs();
   s.set = true;
-  Account(t, s, &key);
+  Account(t, s, key);
   Save(t, false);
 }
 
@@ -258,7 +271,7 @@ uint32_t IncrementRunCount(const std::wstring& name) {
   if (s.increments != 0xFFFFFFFFu) ++s.increments;
   s.entry.lastRun = NowMs();
   const uint32_t count = s.entry.count;
-  Account(t, s, &key);
+  Account(t, s, key);
   Save(t, false);
   return count;
 }
