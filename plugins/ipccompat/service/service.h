@@ -35,7 +35,10 @@ struct ServiceState {
   void* nlSentence = nullptr;
 
   zem_engine* engine = nullptr;
-  zem_result* sharedResult = nullptr;  // worker only, created lazily
+  // Worker only, created lazily: the object sorts are set on, and one never
+  // given a sort field.
+  zem_result* sharedResult = nullptr;
+  zem_result* unsortedResult = nullptr;
   // Manual reset: set by the result callbacks and the stop, reset by the worker.
   HANDLE stopEvent = nullptr;
 

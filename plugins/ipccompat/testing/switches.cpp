@@ -9,7 +9,10 @@
 //   ZEM_IPCCOMPAT_HALF_SENT_MS=n     the limit for a message held half-sent;
 //   ZEM_IPCCOMPAT_WAIT_CLOCK_RATE=n  the pipe's job wait runs n times faster;
 //   ZEM_IPCCOMPAT_NOW_MS=n           "now" of the run-count stamps;
-//   ZEM_IPCCOMPAT_FAIL_THREAD=n      Init's n-th thread does not start.
+//   ZEM_IPCCOMPAT_FAIL_THREAD=n      Init's n-th thread does not start;
+//   ZEM_IPCCOMPAT_IDLE_CHECKS=n      the engine reads idle for the first n
+//                                    looks, busy after (another search runs).
+#include <atomic>
 #include <cwchar>
 
 #include "plugins/ipccompat/pipe/pipe.h"
@@ -21,6 +24,11 @@ namespace ipccompat {
 namespace {
 
 int NeverComplete(zem_result*, int32_t) { return 0; }
+
+std::atomic<int64_t> g_idleChecksLeft{0};
+bool IdleForAFewChecks(zem_engine* engine) {
+  return g_idleChecksLeft.fetch_sub(1) > 0 && zem_db_GetEngineState(engine) == 0;
+}
 
 uint64_t EnvNumber(const wchar_t* name, uint64_t fallback) {
   wchar_t value[32] = {};
@@ -44,6 +52,9 @@ void ApplyTestSwitches() {
   SetPipeTestSwitches(p);
   SetRunCountClock(static_cast<int64_t>(EnvNumber(L"ZEM_IPCCOMPAT_NOW_MS", 0)));
   Svc().failThreadForTests = static_cast<int32_t>(EnvNumber(L"ZEM_IPCCOMPAT_FAIL_THREAD", 0));
+  const uint64_t idleChecks = EnvNumber(L"ZEM_IPCCOMPAT_IDLE_CHECKS", 0);
+  g_idleChecksLeft.store(static_cast<int64_t>(idleChecks));
+  SetEngineIdleProbe(idleChecks ? &IdleForAFewChecks : nullptr);
 }
 
 }  // namespace ipccompat
