@@ -390,8 +390,8 @@ TEST(Pipe, RandomMessagesOverSixteenConnectionsNeitherCrashNorHang) {
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
   const std::string out = Client("pipe-random 16 10000 7\n");
   EXPECT_THAT(out, HasSubstr(" timeouts 0 ")) << out;
-  // Then a new client is answered. The server drops a seventeenth client,
-  // and the storm's connections may still be ending (a search handed to the
+  // Then a new client is answered. A seventeenth client is dropped while
+  // every connection is in a message, and the storm's connections may still be ending (a search handed to the
   // worker is waited for), so it is asked again for up to 30 s.
   std::string after;
   for (int i = 0; i < 60; ++i) {
@@ -494,6 +494,28 @@ TEST(Pipe, ARunCountFileThatCannotBeReadIsKeptUntilAnExplicitWrite) {
       EXPECT_THAT(out, Not(HasSubstr("运行次数文件")));
     }
   }
+  DeleteFileW(RunCountFile().c_str());
+}
+
+// The real host: the file held by another program (opened with no sharing)
+// at the first change cannot be read (DataRead -6), so it is kept; once it
+// can be read, the next change merges into it.
+TEST(Pipe, ARunCountFileHeldByAnotherProgramIsMergedOnceItCanBeRead) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  CreateDirectoryW(DataFolder().c_str(), nullptr);
+  WriteFileText(RunCountFile(), "5\t1\tx\n");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string x = "copy 24 " + HexWide(L"x") + "\n";
+  HANDLE held = CreateFileW(RunCountFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Client(x), "copy 24 4 -> 1\ncreated 0\n");
+  CloseHandle(held);
+  EXPECT_EQ(ReadFileText(RunCountFile()), "5\t1\tx\n");
+  EXPECT_EQ(Client(x), "copy 24 4 -> 7\ncreated 0\n");
+  host.Stop();
+  EXPECT_EQ(ReadFileText(RunCountFile()), "7\t1700000000000\tx\n");
+  EXPECT_THAT(host.Out(), HasSubstr("slot DataRead \"运行次数\" 0\nslot DataRead -> -6\n"));
   DeleteFileW(RunCountFile().c_str());
 }
 
