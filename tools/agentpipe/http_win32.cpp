@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <cwchar>
+
 namespace {
 
 INIT_ONCE g_sessionOnce = INIT_ONCE_STATIC_INIT;
@@ -38,6 +40,11 @@ HINTERNET OpenSession() {
 }  // namespace
 
 int PostMcp(const BridgeOptions& o, const std::string& line, std::string& reply) {
+  // A request's length travels as 32 bits.
+  if (line.size() > 0xFFFFFFFFull) {
+    LogError("请求行有 " + std::to_string(line.size()) + " 字节, 超过 4 GiB, 不发送");
+    return 0;
+  }
   HINTERNET session = OpenSession();
   if (!session) return 0;
   HINTERNET conn = WinHttpConnect(session, Wide(o.host).c_str(), o.port, 0);
@@ -71,19 +78,41 @@ int PostMcp(const BridgeOptions& o, const std::string& line, std::string& reply)
   if (!WinHttpQueryHeaders(req, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
     status = 0;
+  // The announced length, when the answer has one (else it is chunked or
+  // ends with the connection).
+  wchar_t lengthText[32] = {};
+  DWORD lengthSize = sizeof lengthText - sizeof(wchar_t);
+  const bool announced = WinHttpQueryHeaders(req, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                                             lengthText, &lengthSize, WINHTTP_NO_HEADER_INDEX) != FALSE;
+  const unsigned long long length = announced ? wcstoull(lengthText, nullptr, 10) : 0;
+  // A read that fails before the end (the announced length, the last chunk)
+  // is no answer: a part of a reply is not passed off as all of it.
+  bool cut = false;
   for (;;) {
     DWORD avail = 0;
-    if (!WinHttpQueryDataAvailable(req, &avail) || avail == 0) break;
+    if (!WinHttpQueryDataAvailable(req, &avail)) {
+      cut = true;
+      break;
+    }
+    if (avail == 0) break;
     size_t at = reply.size();
     reply.resize(at + avail);
     DWORD got = 0;
     if (!WinHttpReadData(req, &reply[at], avail, &got) || got == 0) {
       reply.resize(at);
+      cut = true;
       break;
     }
     reply.resize(at + got);
   }
+  if (announced && reply.size() < length) cut = true;
   WinHttpCloseHandle(req);
   WinHttpCloseHandle(conn);
+  if (cut) {
+    LogError("回复中途断了 (收到 " + std::to_string(reply.size()) + " 字节" +
+             (announced ? ", 应有 " + std::to_string(length) : std::string()) + "), 按没有回答处理");
+    reply.clear();
+    return 0;
+  }
   return int(status);
 }

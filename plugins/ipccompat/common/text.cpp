@@ -1,6 +1,8 @@
 // Text conversions, the clock and term marking.
 #include <windows.h>
 
+#include <cwchar>
+
 #include "plugins/ipccompat/common/common.h"
 
 namespace ipccompat {
@@ -29,7 +31,26 @@ std::string WideToCodePage(uint32_t codePage, const std::wstring& text) {
   return out;
 }
 
-uint32_t AnsiCodePage() { return CP_ACP; }
+// The system's ANSI code page, the one other processes run with: the
+// program's manifest may make its own active code page UTF-8, which CP_ACP
+// would then give.
+uint32_t AnsiCodePage() {
+  static const uint32_t page = [] {
+    uint32_t cp = 0;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", 0, KEY_QUERY_VALUE,
+                      &key) == ERROR_SUCCESS) {
+      wchar_t text[16] = {};
+      DWORD size = sizeof text - sizeof(wchar_t), type = 0;
+      if (RegQueryValueExW(key, L"ACP", nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS &&
+          type == REG_SZ)
+        cp = static_cast<uint32_t>(wcstoul(text, nullptr, 10));
+      RegCloseKey(key);
+    }
+    return cp && IsValidCodePage(cp) ? cp : static_cast<uint32_t>(GetACP());
+  }();
+  return page;
+}
 
 std::wstring LowerAsciiWide(const std::wstring& text) {
   std::wstring out = text;

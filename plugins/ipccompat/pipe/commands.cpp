@@ -82,17 +82,22 @@ uint32_t HandlePipeCommand(PipeCommandState* connection, uint32_t command, PipeR
       connection->lastChangeState = state;
       return Number(body, changed ? 1 : 0);
     }
-    case 15:
-      return Number(body, IsRunCountEnabled() ? GetRunCount(PayloadName(*r, r->size)).count : 0);
+    case 15: case 17: {
+      const std::wstring name = PayloadName(*r, r->size);
+      if (!RunCountNameFits(name)) return 400;
+      if (!IsRunCountEnabled()) return Number(body, 0);
+      return Number(body, command == 15 ? GetRunCount(name).count : IncrementRunCount(name));
+    }
     case 16: {
       if (r->size < 4) return 400;
       const size_t n = r->size - 4;
       PipeRequestReader tail{r->data + n, 4};
       const uint32_t count = tail.U32();
-      if (IsRunCountEnabled()) SetRunCount(PayloadName(*r, n), count, true);
+      const std::wstring name = PayloadName(*r, n);
+      if (!RunCountNameFits(name)) return 400;
+      if (IsRunCountEnabled()) SetRunCount(name, count, true);
       return 200;
     }
-    case 17: return Number(body, IsRunCountEnabled() ? IncrementRunCount(PayloadName(*r, r->size)) : 0);
     case 25: return Number(body, p && (p->type == 3 || p->type == 5 || p->type == 11) ? 1 : 0);
     case 26: return Number(body, id == 2 || id == 5 || id == 6 || id == 7 ? 1 : 0);
     case 27: {

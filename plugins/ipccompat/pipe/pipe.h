@@ -100,9 +100,21 @@ struct PipeTestSwitches {
   uint32_t clockRate = 1;        // WaitPipeJob's clock runs this many times faster
 };
 void SetPipeTestSwitches(const PipeTestSwitches& switches);
-// The instances' descriptor: the current user and SYSTEM, and the low
-// mandatory label with no-write-up. Freed with LocalFree.
-bool BuildPipeSecurity(PSECURITY_DESCRIPTOR* out);
+// The instances' modes: duplex and overlapped, the first instance of a name
+// made with FILE_FLAG_FIRST_PIPE_INSTANCE (a name another process holds is
+// refused); byte mode, remote clients refused.
+DWORD PipeOpenMode(bool firstInstance);
+DWORD PipeMode();
+// What clients get: read, write data (and attributes) and synchronize, never
+// instance creation (FILE_CREATE_PIPE_INSTANCE), the descriptor or delete.
+constexpr DWORD kPipeClientAccess = FILE_GENERIC_READ | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+// The instances' descriptor: the current user with the clients' rights,
+// SYSTEM all, and the low mandatory label with no-write-up. Elevated, the
+// server makes its further instances as Administrators (all); not elevated
+// it is the user, who then also keeps instance creation. Freed with
+// LocalFree.
+bool BuildPipeSecurity(bool elevated, PSECURITY_DESCRIPTOR* out);
+bool ProcessIsElevated();
 
 // Searches (commands 7, 22, 23): parsed on the connection thread, run on the
 // query worker.

@@ -33,6 +33,15 @@ struct Connection {
   PipeCommandState commands;
   std::vector<uint8_t> payload;
   bool timedOut = false;
+  // Since when it has waited for a message's first byte (0: in a message);
+  // when all connections are taken the one idle longest makes room.
+  std::atomic<double> idleSince{0};
+};
+
+// A message's time limit: it must arrive whole within `ms` of its first byte.
+struct MessageDeadline {
+  DWORD ms = 0;
+  double at = 0;  // set when the first byte has come
 };
 
 struct ConnectionThread {
@@ -86,14 +95,12 @@ std::wstring CurrentUserSid() {
   return out;
 }
 
-HANDLE CreateInstance(const std::wstring& name, SECURITY_ATTRIBUTES* sa) {
+HANDLE CreateInstance(const std::wstring& name, bool first, SECURITY_ATTRIBUTES* sa) {
   if (Server().switches.failCreate) {
     SetLastError(ERROR_PIPE_BUSY);
     return INVALID_HANDLE_VALUE;
   }
-  return CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                          PIPE_UNLIMITED_INSTANCES, 65536, 65536, 0, sa);
+  return CreateNamedPipeW(name.c_str(), PipeOpenMode(first), PipeMode(), PIPE_UNLIMITED_INSTANCES, 65536, 65536, 0, sa);
 }
 
 BOOL StartConnect(Slot* slot) {
@@ -104,6 +111,8 @@ BOOL StartConnect(Slot* slot) {
   return ConnectNamedPipe(slot->pipe, &slot->overlapped);
 }
 
+// Instances are never reused: a handle is closed, never disconnected (a
+// disconnect throws away what the client has not read yet).
 void CloseSlot(Slot* slot) {
   if (slot->pipe != INVALID_HANDLE_VALUE) {
     if (slot->pending) {
@@ -111,7 +120,6 @@ void CloseSlot(Slot* slot) {
       DWORD n = 0;
       GetOverlappedResult(slot->pipe, &slot->overlapped, &n, TRUE);
     }
-    DisconnectNamedPipe(slot->pipe);
     CloseHandle(slot->pipe);
   }
   if (slot->event) CloseHandle(slot->event);
@@ -137,9 +145,10 @@ bool Alive(const Connection& c) {
   return !s.stop.load() && !Signalled(c.cancel) && !Signalled(s.stopEvent);
 }
 
-// Moves exactly n bytes. limitMs > 0: each chunk must move within that
-// time, counted from the first byte moved when startLimitAtFirstByte.
-bool PipeTransfer(Connection* c, bool write, uint8_t* buffer, size_t n, DWORD limitMs, bool startLimitAtFirstByte) {
+// Moves exactly n bytes. A message read is held to its deadline, counted
+// from its first byte (the wait for that byte has no limit); otherwise
+// limitMs > 0 bounds each chunk.
+bool PipeTransfer(Connection* c, bool write, uint8_t* buffer, size_t n, DWORD limitMs, MessageDeadline* message) {
   PipeServer& s = Server();
   size_t done = 0;
   while (Alive(*c)) {
@@ -153,9 +162,16 @@ bool PipeTransfer(Connection* c, bool write, uint8_t* buffer, size_t n, DWORD li
                     : ReadFile(c->pipe, buffer + done, chunk, &moved, &c->overlapped);
     if (!ok) {
       if (GetLastError() != ERROR_IO_PENDING) return false;
-      const bool limited = limitMs > 0 && (!startLimitAtFirstByte || done > 0);
+      DWORD wait = limitMs > 0 ? limitMs : INFINITE;
+      if (message) {
+        wait = INFINITE;
+        if (message->ms && message->at > 0) {
+          const double left = message->at - MonotonicMillis();
+          wait = left > 0 ? static_cast<DWORD>(left) + 1 : 0;
+        }
+      }
       HANDLE waits[3] = {c->io, c->cancel, s.stopEvent};
-      const DWORD r = WaitForMultipleObjects(3, waits, FALSE, limited ? limitMs : INFINITE);
+      const DWORD r = WaitForMultipleObjects(3, waits, FALSE, wait);
       if (r != WAIT_OBJECT_0 || s.stop.load() || Signalled(c->cancel) || Signalled(s.stopEvent)) {
         if (r == WAIT_TIMEOUT) c->timedOut = true;
         CancelIoEx(c->pipe, &c->overlapped);
@@ -166,6 +182,14 @@ bool PipeTransfer(Connection* c, bool write, uint8_t* buffer, size_t n, DWORD li
     }
     if (!Alive(*c) || moved == 0 || moved > chunk) return false;
     done += moved;
+    if (message && message->at == 0) {
+      c->idleSince.store(0);
+      message->at = MonotonicMillis() + message->ms;
+    }
+    if (message && message->ms && done < n && MonotonicMillis() >= message->at) {
+      c->timedOut = true;
+      return false;
+    }
   }
   return false;
 }
@@ -176,8 +200,8 @@ bool WritePipeReply(Connection* c, uint32_t code, const std::vector<uint8_t>& bo
   AppendU32(&head, code);
   AppendU32(&head, static_cast<uint32_t>(body.size()));
   const DWORD limit = Server().switches.halfSentMs;
-  if (!PipeTransfer(c, true, head.data(), head.size(), limit, false)) return false;
-  return body.empty() || PipeTransfer(c, true, const_cast<uint8_t*>(body.data()), body.size(), limit, false);
+  if (!PipeTransfer(c, true, head.data(), head.size(), limit, nullptr)) return false;
+  return body.empty() || PipeTransfer(c, true, const_cast<uint8_t*>(body.data()), body.size(), limit, nullptr);
 }
 
 const std::vector<uint8_t> kFourZeros(4, 0);
@@ -242,26 +266,28 @@ bool ServeSearch(Connection* c, uint32_t command) {
     return WritePipeReply(c, 401, kFourZeros);
   }
   const DWORD limit = s.switches.halfSentMs;
-  return PipeTransfer(c, true, reply.data(), reply.size(), limit, false);
+  return PipeTransfer(c, true, reply.data(), reply.size(), limit, nullptr);
 }
 
 void PipeSessionLoop(Connection* c) {
   PipeServer& s = Server();
   while (Alive(*c) && PipeGateOpen()) {
     uint8_t head[8];
-    // An idle connection between messages is kept; a started message must
-    // arrive whole within the limit.
-    if (!PipeTransfer(c, false, head, 8, s.switches.halfSentMs, true)) break;
+    // An idle connection between messages is kept (until all are taken); a
+    // started message must arrive whole within the limit of its first byte.
+    MessageDeadline message;
+    message.ms = s.switches.halfSentMs;
+    c->idleSince.store(MonotonicMillis());
+    if (!PipeTransfer(c, false, head, 8, 0, &message)) break;
     PipeRequestReader h{head, 8};
     const uint32_t command = h.U32();
     const uint32_t size = h.U32();
     if (size > kMaxPipePayload) {
-      s.refusals.fetch_add(1);
       WritePipeReply(c, 400, kFourZeros);
       break;
     }
     c->payload.assign(size, 0);
-    if (size && !PipeTransfer(c, false, c->payload.data(), size, s.switches.halfSentMs, false)) break;
+    if (size && !PipeTransfer(c, false, c->payload.data(), size, 0, &message)) break;
     if (!Alive(*c) || !PipeGateOpen()) break;
     if (command == 7 || command == 22 || command == 23) {
       if (!ServeSearch(c, command)) break;
@@ -274,7 +300,6 @@ void PipeSessionLoop(Connection* c) {
     if (code == 404 || code == 501) s.refusals.fetch_add(1);
     if (!WritePipeReply(c, code, body)) break;
   }
-  if (c->timedOut) s.refusals.fetch_add(1);
 }
 
 void ServePipeConnection(HANDLE pipe) {
@@ -305,9 +330,27 @@ void ServePipeConnection(HANDLE pipe) {
   }
   if (c.io) CloseHandle(c.io);
   if (c.cancel) CloseHandle(c.cancel);
-  DisconnectNamedPipe(pipe);
+  // Closed, not disconnected: a last reply (the 400 of an oversized
+  // payload) stays readable for the client.
   CloseHandle(pipe);
   s.liveCount.fetch_sub(1);
+}
+
+// With all connections taken, the one that has waited longest for a
+// message is ended to make room; false when every one is in a message.
+bool EndLongestIdleConnection() {
+  PipeServer& s = Server();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  Connection* oldest = nullptr;
+  for (Connection* c : s.live) {
+    const double since = c->idleSince.load();
+    if (since > 0 && (!oldest || since < oldest->idleSince.load())) oldest = c;
+  }
+  if (!oldest) return false;
+  oldest->idleSince.store(0);
+  SetEvent(oldest->cancel);
+  CancelIoEx(oldest->pipe, nullptr);
+  return true;
 }
 
 void JoinFinishedThreads(bool all) {
@@ -346,7 +389,7 @@ void PipeServerThread() {
     names = kPlainName;
   }
   PSECURITY_DESCRIPTOR sd = nullptr;
-  if (!BuildPipeSecurity(&sd)) {
+  if (!BuildPipeSecurity(ProcessIsElevated(), &sd)) {
     PipeLog(L"IPC3: 管道安全描述符建不起来 ( GetLastError=" + std::to_wstring(GetLastError()) +
             L" ), 命名管道服务未启动");
     return;
@@ -358,6 +401,7 @@ void PipeServerThread() {
     ResetEvent(s.wake);
     JoinFinishedThreads(false);
     DWORD error = 0;
+    bool nameHeld = false;
     std::wstring errorName;
     std::vector<HANDLE> waits;
     std::vector<Slot*> waitSlots;
@@ -367,7 +411,15 @@ void PipeServerThread() {
           bool ok = true;
           if (!slot.event) slot.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
           if (!slot.event) ok = false;
-          if (ok && slot.pipe == INVALID_HANDLE_VALUE) slot.pipe = CreateInstance(slot.name, &sa);
+          if (ok && slot.pipe == INVALID_HANDLE_VALUE) {
+            // No instance of ours under this name: the name must be new, or
+            // another process holds it (and would set its security).
+            bool held = false;
+            for (const Slot& other : slots)
+              if (&other != &slot && other.name == slot.name && other.pipe != INVALID_HANDLE_VALUE) held = true;
+            slot.pipe = CreateInstance(slot.name, !held, &sa);
+            if (slot.pipe == INVALID_HANDLE_VALUE && !held) nameHeld = true;
+          }
           if (ok && slot.pipe == INVALID_HANDLE_VALUE) ok = false;
           if (ok) {
             ResetEvent(slot.event);
@@ -398,7 +450,7 @@ void PipeServerThread() {
     const size_t slotCount = waits.size();
     waits.push_back(s.wake);
     waits.push_back(s.stopEvent);
-    if (slotCount) {
+    if (slotCount && !nameHeld) {
       outageReported = false;
     } else if (error && !outageReported) {
       outageReported = true;
@@ -418,7 +470,7 @@ void PipeServerThread() {
       slot.pending = false;
       slot.connected = true;
     }
-    if (s.liveCount.load() > 15) {
+    if (s.liveCount.load() > 15 && !EndLongestIdleConnection()) {
       CloseSlot(&slot);  // the client is dropped
       continue;
     }
@@ -452,13 +504,36 @@ void PipeServerThread() {
 
 }  // namespace
 
-// The pipe's descriptor: full access for the current user and SYSTEM, and
-// the low mandatory label with no-write-up so the same user's sandboxed
-// tools get in. Freed with LocalFree.
-bool BuildPipeSecurity(PSECURITY_DESCRIPTOR* out) {
+DWORD PipeOpenMode(bool firstInstance) {
+  return PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (firstInstance ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
+}
+
+DWORD PipeMode() { return PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS; }
+
+bool ProcessIsElevated() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                        elevation.TokenIsElevated != 0;
+  CloseHandle(token);
+  return elevated;
+}
+
+// The low label with no-write-up lets the same user's sandboxed tools in;
+// the DACL keeps them from making instances or changing the descriptor (no
+// SeSecurityPrivilege is needed for a label at or below the process's own).
+bool BuildPipeSecurity(bool elevated, PSECURITY_DESCRIPTOR* out) {
   const std::wstring sid = CurrentUserSid();
   if (sid.empty()) return false;
-  std::wstring sddl = L"D:P(A;;GA;;;" + sid + L")(A;;GA;;;SY)";
+  wchar_t user[16];
+  _snwprintf(user, 16, L"0x%lx",
+             static_cast<unsigned long>(kPipeClientAccess | (elevated ? 0 : FILE_CREATE_PIPE_INSTANCE)));
+  user[15] = 0;
+  std::wstring sddl = L"D:P(A;;" + std::wstring(user) + L";;;" + sid + L")";
+  if (elevated) sddl += L"(A;;GA;;;BA)";
+  sddl += L"(A;;GA;;;SY)";
   if (!Server().switches.daclOnly) sddl += L"S:(ML;;NW;;;LW)";
   return ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, out, nullptr) != 0;
 }

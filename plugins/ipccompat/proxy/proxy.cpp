@@ -243,8 +243,10 @@ LRESULT HandleProxyStateQuery(WPARAM wParam) {
   }
 }
 
-void QueueCommandLine(uint32_t showCommand, const std::wstring& commandLine) {
+bool QueueCommandLine(uint32_t showCommand, const std::wstring& commandLine) {
+  if (g_commandLines.size() >= kMaxQueuedCommandLines) return false;
   g_commandLines.emplace_back(showCommand, commandLine);
+  return true;
 }
 
 bool DropLastCommandLine() {

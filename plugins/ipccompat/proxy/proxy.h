@@ -18,8 +18,11 @@ LRESULT HandleProxyCommand(WPARAM wParam);
 LRESULT HandleProxyStateQuery(WPARAM wParam);
 
 // The command-line queue (UI thread only): an entry per record, one taken
-// per posted message.
-void QueueCommandLine(uint32_t showCommand, const std::wstring& commandLine);
+// per posted message. A line is at most kMaxCommandLineBytes of UTF-8 (as
+// the program's own hand-off); a full queue refuses the record.
+constexpr size_t kMaxCommandLineBytes = 32768;
+constexpr size_t kMaxQueuedCommandLines = 16;
+bool QueueCommandLine(uint32_t showCommand, const std::wstring& commandLine);
 bool DropLastCommandLine();
 void ClearCommandLines();
 void RunQueuedCommandLines();

@@ -21,10 +21,11 @@ int EngineCompletion(zem_result* result, int32_t id) {
 }
 std::atomic<CompletionProbeFn> g_probe{&EngineCompletion};
 
+bool EngineIdle(zem_engine* engine) { return zem_db_GetEngineState(engine) == 0; }
+std::atomic<EngineIdleFn> g_idle{&EngineIdle};
+
 // The shared result's order as created, restored for a submission that
 // chooses no sort field.
-std::string g_initialSortField;
-int g_initialSortway = 0;
 
 std::string Fmt1(double v) {
   char buf[32];
@@ -51,21 +52,40 @@ int32_t __stdcall OnSearchFailed(void*, zem_engine*, zem_result*, int32_t id, co
   return 0;
 }
 
-bool EnsureSharedResult() {
+void ReleaseResult(zem_result** slot) {
   ServiceState& svc = Svc();
-  if (svc.sharedResult && zem_result_IsEffective(svc.sharedResult)) return true;
-  svc.sharedResult = nullptr;
-  if (svc.engine && zem_db_GetEngineState(svc.engine) == 0) {
-    zem_result* r = zem_result_Create(svc.engine);
-    if (r) {
-      zem_result_SetCallback(r, 4, reinterpret_cast<void*>(&OnSearchDone), nullptr);
-      zem_result_SetCallback(r, 12, reinterpret_cast<void*>(&OnSearchFailed), nullptr);
-      const char* field = zem_result_GetSortField(r);
-      g_initialSortField = field ? field : "";
-      g_initialSortway = zem_result_GetSortway(r);
-      svc.sharedResult = r;
-      return true;
-    }
+  zem_result* r = *slot;
+  *slot = nullptr;
+  if (!r || !svc.engine) return;
+  int32_t id = zem_result_GetFingerprint(r);
+  if (id >= 0) zem_result_CancelSearch(r, id, 1);
+  zem_result_SetCallback(r, 4, nullptr, nullptr);
+  zem_result_SetCallback(r, 12, nullptr, nullptr);
+  zem_result_Destroy(r);
+}
+
+zem_result* CreateResult() {
+  zem_result* r = zem_result_Create(Svc().engine);
+  if (!r) return nullptr;
+  zem_result_SetCallback(r, 4, reinterpret_cast<void*>(&OnSearchDone), nullptr);
+  zem_result_SetCallback(r, 12, reinterpret_cast<void*>(&OnSearchFailed), nullptr);
+  return r;
+}
+
+// Both result objects: the one sorts are set on, and one that keeps the
+// order of a fresh object for queries that choose no sort field (a sort
+// set once cannot be taken back by name). Made at first use, while the
+// engine is idle, and kept: a busy engine later does not matter.
+bool EnsureSharedResults() {
+  ServiceState& svc = Svc();
+  // A handle no longer effective is dropped (not destroyed), as it always was.
+  if (svc.sharedResult && !zem_result_IsEffective(svc.sharedResult)) svc.sharedResult = nullptr;
+  if (svc.unsortedResult && !zem_result_IsEffective(svc.unsortedResult)) svc.unsortedResult = nullptr;
+  if (svc.sharedResult && svc.unsortedResult) return true;
+  if (svc.engine && g_idle.load()(svc.engine)) {
+    if (!svc.sharedResult) svc.sharedResult = CreateResult();
+    if (!svc.unsortedResult) svc.unsortedResult = CreateResult();
+    if (svc.sharedResult && svc.unsortedResult) return true;
   }
   NoteServiceEvent(L"引擎正忙或结果对象创建失败 (索引尚未就绪?)");
   return false;
@@ -86,6 +106,7 @@ struct Timing {
 // The last completed search on the shared result (worker only).
 struct LastSearchState {
   bool valid = false;
+  zem_result* result = nullptr;  // the object it ran on
   std::string engineText;
   int32_t searchType = 0;
   int32_t fingerprint = -1;
@@ -121,6 +142,7 @@ const char* OnOff(bool on) { return on ? "开" : "未开"; }
 }  // namespace
 
 void SetCompletionProbe(CompletionProbeFn probe) { g_probe.store(probe ? probe : &EngineCompletion); }
+void SetEngineIdleProbe(EngineIdleFn probe) { g_idle.store(probe ? probe : &EngineIdle); }
 
 IndexFieldFlags GetIndexedFieldFlags() {
   IndexFieldFlags f;
@@ -137,14 +159,8 @@ IndexFieldFlags GetIndexedFieldFlags() {
 
 void ReleaseSharedResult() {
   ServiceState& svc = Svc();
-  zem_result* r = svc.sharedResult;
-  svc.sharedResult = nullptr;
-  if (!r || !svc.engine) return;
-  int32_t id = zem_result_GetFingerprint(r);
-  if (id >= 0) zem_result_CancelSearch(r, id, 1);
-  zem_result_SetCallback(r, 4, nullptr, nullptr);
-  zem_result_SetCallback(r, 12, nullptr, nullptr);
-  zem_result_Destroy(r);
+  ReleaseResult(&svc.sharedResult);
+  ReleaseResult(&svc.unsortedResult);
 }
 
 bool DetectOneSentence(const std::wstring& text, const IpcSettings& settings, std::wstring* sentence) {
@@ -267,7 +283,7 @@ void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryRes
     finish();
   };
 
-  if (!EnsureSharedResult()) return fail("引擎忙或结果对象创建失败");
+  if (!EnsureSharedResults()) return fail("引擎忙或结果对象创建失败");
   zem_result* r = svc.sharedResult;
   if (settings.logQueries)
     LogLine(0, (pipe ? std::string("IPC3 query: ") : "IPC query v" + std::to_string(query.version) +
@@ -345,6 +361,7 @@ void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryRes
   timing.Mark("翻译+建对象");
 
   const std::string sortKey = sort.field.empty() ? "-" : sort.field + (sort.ascending ? "/升" : "/降");
+  if (sort.field.empty()) r = svc.unsortedResult;
   auto copyIds = [&] {
     if (query.maxResults != 0 && static_cast<int64_t>(query.offset) < result->totalCount) {
       int64_t n = settings.resultLimit;
@@ -364,7 +381,7 @@ void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryRes
   };
   // Paging or re-sorting the last pipe search reuses its materialised result.
   if (pipe && query.pipeRequest->command != 7 && g_last.valid && g_last.searchType == searchType &&
-      g_last.engineText == result->engineText && zem_result_IsEffective(r) &&
+      g_last.engineText == result->engineText && g_last.result == r && zem_result_IsEffective(r) &&
       zem_result_GetFingerprint(r) == g_last.fingerprint) {
     const int32_t now = zem_result_GetCount(r);
     if (sortKey != "-" && sortKey != g_last.sortKey) {
@@ -384,24 +401,25 @@ void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryRes
     }
   }
 
-  // The sort for this submission: the chosen field, or the order the
-  // result had when created (an earlier query's sort must not carry over).
-  const char* oldField = zem_result_GetSortField(r);
-  std::string old = oldField ? oldField : "";
-  int oldWay = zem_result_GetSortway(r);
-  std::string wantField = sort.field.empty() ? g_initialSortField : sort.field;
-  int wantWay = sort.field.empty() ? g_initialSortway : (sort.ascending ? 1 : 0);
-  if (wantField.empty() && !old.empty()) {
-    // The default order cannot be set by name: a fresh result object has it.
-    ReleaseSharedResult();
-    if (!EnsureSharedResult()) return fail("引擎忙或结果对象创建失败");
-    r = svc.sharedResult;
-  } else if (old != wantField || (oldWay != 0) != (wantWay != 0)) {
-    zem_result_SetSortField(r, wantField.c_str(), wantWay);
-    if (!sort.field.empty())
+  // The sort for this submission: the chosen field on the sorted object;
+  // without one the unsorted object keeps the order of a fresh result (an
+  // earlier query's sort does not carry over).
+  if (!sort.field.empty()) {
+    const char* oldField = zem_result_GetSortField(r);
+    const std::string old = oldField ? oldField : "";
+    const int oldWay = zem_result_GetSortway(r);
+    const int wantWay = sort.ascending ? 1 : 0;
+    if (old != sort.field || (oldWay != 0) != (wantWay != 0)) {
+      zem_result_SetSortField(r, sort.field.c_str(), wantWay);
       *diag += "排序数组: " + (old.empty() ? std::string("?") : old) +
-               (old.empty() ? "" : (oldWay ? "/升" : "/降")) + " → " + wantField + (wantWay ? "/升" : "/降") +
+               (old.empty() ? "" : (oldWay ? "/升" : "/降")) + " → " + sort.field + (wantWay ? "/升" : "/降") +
                " (SetSortField, 本次搜索起生效)\n";
+      // The engine refuses a new sort while it is busy: the search keeps the
+      // object's order, and says so.
+      const char* now = zem_result_GetSortField(r);
+      if ((now ? now : "") != sort.field)
+        *diag += "状态: 引擎忙, 排序没改成, 本次沿用结果对象原来的顺序\n";
+    }
   }
 
   if (svc.stopEvent) ResetEvent(svc.stopEvent);
@@ -492,6 +510,7 @@ void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryRes
   }
   timing.Mark("分类统计");
   g_last.valid = true;
+  g_last.result = r;
   g_last.engineText = result->engineText;
   g_last.searchType = searchType;
   g_last.fingerprint = id;

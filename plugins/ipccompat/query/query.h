@@ -67,6 +67,10 @@ struct SentenceReply {
 // The engine's completion probe: done (1), not yet (0); a test may hold it.
 using CompletionProbeFn = int (*)(zem_result* result, int32_t searchId);
 void SetCompletionProbe(CompletionProbeFn probe);
+// Whether the engine is idle (result objects are made only then); a test
+// may make it read busy.
+using EngineIdleFn = bool (*)(zem_engine* engine);
+void SetEngineIdleProbe(EngineIdleFn probe);
 
 // Worker.
 void QueryWorkerThread();

@@ -19,15 +19,25 @@ const char kFileName[] = "运行次数";
 struct Table {
   std::mutex mutex;
   bool loaded = false;
-  // Set when the file on disk was too large to load: it is not replaced
-  // during this run, so its entries are not lost to a table that started
-  // empty.
+  // Set when the file on disk could not be taken in (too large, or there
+  // but unreadable): changes are not written over it, so its entries are not
+  // lost to a table that started empty. Only 408 and 409 write then.
   bool fileRefused = false;
+  // The refusal came from a failed read: the load is tried again before the
+  // next change is written.
+  bool retryLoad = false;
+  bool refusalNoted = false;
   struct Stored {
     RunCountEntry entry;
     std::string utf8Key;  // empty: not written
+    size_t keyBytes = 0;   // the key's UTF-8 length, also for keys kept in memory only
+    size_t lineBytes = 0;  // the entry's line in the file (counted for every key)
+    // Changes made while the file could not be read, merged when it can.
+    uint32_t increments = 0;
+    bool set = false;
   };
   std::map<std::wstring, Stored> entries;
+  size_t bytes = 0;  // the lines of every entry
 };
 
 Table& T() {
@@ -45,33 +55,83 @@ int64_t NowMs() {
 
 std::wstring Fold(const std::wstring& name) { return LowerAsciiWide(name); }
 
+size_t Numbers(const RunCountEntry& e, char (&out)[48]) {
+  const int n = snprintf(out, sizeof out, "%lu\t%lld\t", static_cast<unsigned long>(e.count),
+                         static_cast<long long>(e.lastRun));
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+// With the table's mutex held: the entry's line size after a change.
+void Resize(Table& t, Table::Stored& s) {
+  char numbers[48];
+  t.bytes -= s.lineBytes;
+  s.lineBytes = Numbers(s.entry, numbers) + s.keyBytes + 1;
+  t.bytes += s.lineBytes;
+}
+
+// With the table's mutex held: the bound kept by leaving out the entries
+// run longest ago (never `keep`).
+void Trim(Table& t, const std::wstring* keep) {
+  while (t.bytes > kMaxRunCountFile && t.entries.size() > 1) {
+    auto oldest = t.entries.end();
+    for (auto it = t.entries.begin(); it != t.entries.end(); ++it)
+      if ((!keep || it->first != *keep) &&
+          (oldest == t.entries.end() || it->second.entry.lastRun < oldest->second.entry.lastRun))
+        oldest = it;
+    if (oldest == t.entries.end()) break;
+    t.bytes -= oldest->second.lineBytes;
+    t.entries.erase(oldest);
+  }
+}
+
+void Account(Table& t, Table::Stored& s, const std::wstring& key) {
+  Resize(t, s);
+  Trim(t, &key);
+}
+
 // The entry of a folded key, made when missing; keys holding a TAB or an LF
-// stay in memory only.
-RunCountEntry& Entry(Table& t, const std::wstring& key) {
+// stay in memory only (their line is still counted against the bound).
+Table::Stored& Entry(Table& t, const std::wstring& key) {
   auto it = t.entries.find(key);
   if (it == t.entries.end()) {
     Table::Stored s;
-    if (key.find_first_of(L"\t\n") == std::wstring::npos) s.utf8Key = WideToUtf8(key);
+    s.utf8Key = WideToUtf8(key);
+    s.keyBytes = s.utf8Key.size();
+    if (key.find_first_of(L"\t\n") != std::wstring::npos) s.utf8Key.clear();
     it = t.entries.emplace(key, std::move(s)).first;
+    Account(t, it->second, key);
   }
-  return it->second.entry;
+  return it->second;
 }
 
-// With the table's mutex held.
-void Load(Table& t) {
-  t.loaded = true;
+enum class FileRead { Read, Missing, TooLarge, Unreadable };
+
+// The data file's entries; with the table's mutex held. Only a file that is
+// not there counts as missing.
+FileRead ReadFileEntries(std::map<std::wstring, RunCountEntry>* out, int32_t* code) {
   ServiceState& svc = Svc();
-  if (!svc.host || !svc.handle || !ZEM_HOST_HAS_SLOT(svc.host, 20) || !svc.host->DataRead) return;
-  const int32_t size = svc.host->DataRead(svc.handle, kFileName, nullptr, 0);
-  if (size > static_cast<int32_t>(kMaxRunCountFile)) {
-    t.fileRefused = true;
-    return;
+  if (!svc.host || !svc.handle || !ZEM_HOST_HAS_SLOT(svc.host, 20) || !svc.host->DataRead) return FileRead::Missing;
+  std::string text;
+  for (int attempt = 0;; ++attempt) {
+    const int32_t size = svc.host->DataRead(svc.handle, kFileName, nullptr, 0);
+    *code = size;
+    if (size == ZEM_PLUGIN_E_MISSING) return FileRead::Missing;
+    if (size < 0) return FileRead::Unreadable;
+    if (size > static_cast<int32_t>(kMaxRunCountFile)) return FileRead::TooLarge;
+    if (size == 0) return FileRead::Read;
+    // One byte more than the size: a file that grew meanwhile shows, and is
+    // read again rather than cut.
+    text.assign(static_cast<size_t>(size) + 1, '\0');
+    const int32_t got = svc.host->DataRead(svc.handle, kFileName, text.data(), size + 1);
+    *code = got;
+    if (got == ZEM_PLUGIN_E_MISSING) return FileRead::Missing;
+    if (got < 0) return FileRead::Unreadable;
+    if (got <= size) {
+      text.resize(static_cast<size_t>(got));
+      break;
+    }
+    if (attempt == 2) return FileRead::Unreadable;
   }
-  if (size < 1) return;
-  std::string text(static_cast<size_t>(size), '\0');
-  const int32_t got = svc.host->DataRead(svc.handle, kFileName, text.data(), size);
-  if (got < 1) return;
-  text.resize(static_cast<size_t>(got < size ? got : size));
   size_t from = 0;
   while (from < text.size()) {
     size_t end = text.find('\n', from);
@@ -88,68 +148,86 @@ void Load(Table& t) {
     e.count = static_cast<uint32_t>(strtoul(line.substr(0, tab1).c_str(), nullptr, 10));
     e.lastRun = strtoll(line.substr(tab1 + 1, tab2 - tab1 - 1).c_str(), nullptr, 10);
     const std::wstring key = Fold(Utf8ToWide(name.data(), static_cast<int>(name.size())));
-    if (!key.empty()) Entry(t, key) = e;
+    if (!key.empty()) (*out)[key] = e;
   }
+  return FileRead::Read;
 }
 
-// With the table's mutex held. Keys holding a TAB or LF stay in memory
-// only; past the loader's bound the entries run longest ago are left out.
-void Save(Table& t) {
+// With the table's mutex held. After a refused read the file's entries are
+// merged with the changes made meanwhile: a set wins, increments add up.
+// The event text to note, or "".
+std::wstring Load(Table& t) {
+  t.loaded = true;
+  std::map<std::wstring, RunCountEntry> file;
+  int32_t code = 0;
+  switch (ReadFileEntries(&file, &code)) {
+    case FileRead::Missing:
+    case FileRead::Read:
+      break;
+    case FileRead::TooLarge:
+      t.fileRefused = true;
+      t.retryLoad = false;
+      if (t.refusalNoted) return L"";
+      t.refusalNoted = true;
+      return L"运行次数文件超过 4 MiB, 未载入; 本次运行不覆盖它, 改动只留在内存";
+    case FileRead::Unreadable:
+      t.fileRefused = true;
+      t.retryLoad = true;
+      if (t.refusalNoted) return L"";
+      t.refusalNoted = true;
+      return L"运行次数文件读不出来 ( DataRead=" + std::to_wstring(code) +
+             L" ), 未载入; 写入前再读, 读出之前不覆盖它, 改动只留在内存";
+  }
+  t.fileRefused = t.retryLoad = false;
+  for (const auto& kv : file) {
+    auto it = t.entries.find(kv.first);
+    if (it == t.entries.end()) {
+      Entry(t, kv.first).entry = kv.second;
+    } else if (!it->second.set) {
+      RunCountEntry& e = it->second.entry;
+      const uint64_t sum = static_cast<uint64_t>(kv.second.count) + it->second.increments;
+      e.count = sum > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(sum);
+      e.lastRun = std::max(e.lastRun, kv.second.lastRun);
+    }
+  }
+  for (auto& kv : t.entries) {
+    kv.second.increments = 0;
+    kv.second.set = false;
+    Resize(t, kv.second);
+  }
+  Trim(t, nullptr);
+  return L"";
+}
+
+// With the table's mutex held. Keys holding a TAB or LF stay in memory only.
+// `explicitWrite` (408, 409) writes over a file the loader refused.
+void Save(Table& t, bool explicitWrite) {
   ServiceState& svc = Svc();
-  if (t.fileRefused) return;
+  if (t.fileRefused && !explicitWrite) return;
   if (!svc.host || !svc.handle || !ZEM_HOST_HAS_SLOT(svc.host, 21) || !svc.host->DataWrite) return;
-  struct Line {
-    const std::string* key;
-    RunCountEntry e;
-    size_t size;
-  };
-  std::vector<Line> lines;
-  lines.reserve(t.entries.size());
-  size_t total = 0;
+  t.fileRefused = t.retryLoad = false;
+  std::string text;
+  text.reserve(t.bytes);
   char numbers[48];
   for (const auto& kv : t.entries) {
     const Table::Stored& s = kv.second;
     if (s.utf8Key.empty()) continue;
-    const int n = snprintf(numbers, sizeof numbers, "%lu\t%lld\t", static_cast<unsigned long>(s.entry.count),
-                           static_cast<long long>(s.entry.lastRun));
-    Line l{&s.utf8Key, s.entry, static_cast<size_t>(n) + s.utf8Key.size() + 1};
-    total += l.size;
-    lines.push_back(l);
-  }
-  if (total > kMaxRunCountFile) {
-    std::vector<size_t> order(lines.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&lines](size_t a, size_t b) { return lines[a].e.lastRun < lines[b].e.lastRun; });
-    std::vector<char> drop(lines.size(), 0);
-    for (size_t i = 0; i < order.size() && total > kMaxRunCountFile; ++i) {
-      drop[order[i]] = 1;
-      total -= lines[order[i]].size;
-    }
-    std::vector<Line> kept;
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (!drop[i]) kept.push_back(lines[i]);
-    lines = std::move(kept);
-  }
-  std::string text;
-  text.reserve(total);
-  for (const Line& l : lines) {
-    const int n = snprintf(numbers, sizeof numbers, "%lu\t%lld\t", static_cast<unsigned long>(l.e.count),
-                           static_cast<long long>(l.e.lastRun));
-    text.append(numbers, static_cast<size_t>(n));
-    text += *l.key;
+    text.append(numbers, Numbers(s.entry, numbers));
+    text += s.utf8Key;
     text += '\n';
   }
   svc.host->DataWrite(svc.handle, kFileName, text.data(), static_cast<int32_t>(text.size()));
 }
 
-std::unique_lock<std::mutex> Loaded(Table& t) {
+// The table's mutex, the table loaded; `forChange`: a load refused for a
+// failed read is tried again.
+std::unique_lock<std::mutex> Loaded(Table& t, bool forChange = false) {
   std::unique_lock<std::mutex> lock(t.mutex);
-  if (t.loaded) return lock;
-  Load(t);
-  if (t.fileRefused) {
+  if (t.loaded && !(forChange && t.retryLoad)) return lock;
+  const std::wstring note = Load(t);
+  if (!note.empty()) {
     lock.unlock();  // no other lock while the table's is held
-    NoteServiceEvent(L"运行次数文件超过 4 MiB, 未载入; 本次运行不覆盖它, 改动只留在内存");
+    NoteServiceEvent(note);
     lock.lock();
   }
   return lock;
@@ -168,23 +246,33 @@ RunCountEntry GetRunCount(const std::wstring& name) {
 
 int64_t GetLastRunTime(const std::wstring& name) { return GetRunCount(name).lastRun; }
 
+bool RunCountNameFits(const std::wstring& name) { return name.size() <= kMaxRunCountName; }
+
 void SetRunCount(const std::wstring& name, uint32_t count, bool stamp) {
+  if (!RunCountNameFits(name)) return;
   Table& t = T();
-  auto lock = Loaded(t);
-  RunCountEntry& e = Entry(t, Fold(name));
-  e.count = count;
-  if (stamp) e.lastRun = NowMs();
-  Save(t);
+  auto lock = Loaded(t, true);
+  const std::wstring key = Fold(name);
+  Table::Stored& s = Entry(t, key);
+  s.entry.count = count;
+  if (stamp) s.entry.lastRun = NowMs();
+  s.set = true;
+  Account(t, s, key);
+  Save(t, false);
 }
 
 uint32_t IncrementRunCount(const std::wstring& name) {
+  if (!RunCountNameFits(name)) return 0;
   Table& t = T();
-  auto lock = Loaded(t);
-  RunCountEntry& e = Entry(t, Fold(name));
-  if (e.count != 0xFFFFFFFFu) ++e.count;
-  e.lastRun = NowMs();
-  const uint32_t count = e.count;
-  Save(t);
+  auto lock = Loaded(t, true);
+  const std::wstring key = Fold(name);
+  Table::Stored& s = Entry(t, key);
+  if (s.entry.count != 0xFFFFFFFFu) ++s.entry.count;
+  if (s.increments != 0xFFFFFFFFu) ++s.increments;
+  s.entry.lastRun = NowMs();
+  const uint32_t count = s.entry.count;
+  Account(t, s, key);
+  Save(t, false);
   return count;
 }
 
@@ -201,16 +289,19 @@ LRESULT HandleRunCount(const COPYDATASTRUCT* record, bool wide, RunCountOp op) {
     const size_t units = (record->cbData - at) / 2;
     const wchar_t* s = reinterpret_cast<const wchar_t*>(p + at);
     size_t n = 0;
-    while (n < units && s[n]) ++n;
+    while (n < units && n <= kMaxRunCountName && s[n]) ++n;
+    if (n > kMaxRunCountName) return 0;
     name.assign(s, n);
   } else {
     const size_t units = record->cbData - at;
     const char* s = reinterpret_cast<const char*>(p + at);
     size_t n = 0;
-    while (n < units && s[n]) ++n;
+    // A byte gives at most one unit; two bytes per unit at most are looked at.
+    while (n < units && n <= 2 * kMaxRunCountName && s[n]) ++n;
+    if (n > 2 * kMaxRunCountName) return 0;
     name = CodePageToWide(AnsiCodePage(), s, static_cast<int>(n));
   }
-  if (name.empty() || !settings.recordRunCounts) return 0;
+  if (name.empty() || !RunCountNameFits(name) || !settings.recordRunCounts) return 0;
   switch (op) {
     case RunCountOp::Get: return static_cast<LRESULT>(GetRunCount(name).count);
     case RunCountOp::Set: {
@@ -225,16 +316,17 @@ LRESULT HandleRunCount(const COPYDATASTRUCT* record, bool wide, RunCountOp op) {
 
 LRESULT WriteRunCountsCommand() {
   Table& t = T();
-  auto lock = Loaded(t);
-  Save(t);
+  auto lock = Loaded(t, true);
+  Save(t, true);
   return 1;
 }
 
 LRESULT ClearRunCountsCommand() {
   Table& t = T();
-  auto lock = Loaded(t);
+  auto lock = Loaded(t, true);
   t.entries.clear();
-  Save(t);
+  t.bytes = 0;
+  Save(t, true);
   return 1;
 }
 

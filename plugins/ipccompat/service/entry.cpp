@@ -1,4 +1,6 @@
 // The exports, the service's start and stop, and the four service commands.
+#include <system_error>
+
 #include "plugins/ipccompat/common/common.h"
 #include "plugins/ipccompat/pipe/pipe.h"
 #include "plugins/ipccompat/proxy/proxy.h"
@@ -14,37 +16,11 @@ const ZemPluginAbiInfo kInfo = {ZEM_PLUGIN_ABI_VERSION, sizeof(ZemPluginAbiInfo)
 
 bool Alive(HWND w) { return w && IsWindow(w); }
 
-int NeverComplete(zem_result*, int32_t) { return 0; }
-
-uint64_t EnvNumber(const wchar_t* name, uint64_t fallback) {
-  wchar_t value[32] = {};
-  const DWORD n = GetEnvironmentVariableW(name, value, 32);
-  if (n == 0 || n >= 32) return fallback;
-  return wcstoull(value, nullptr, 10);
-}
-
-// Debug switches, read from the environment at Init:
-//   ZEM_IPCCOMPAT_HOLD_COMPLETION=1  every search stays "not yet complete", so
-//                                    time-outs, stops and the queue's bound
-//                                    can be watched from outside;
-//   ZEM_IPCCOMPAT_NO_SESSION=1       the logon session id is unavailable;
-//   ZEM_IPCCOMPAT_PIPE_DACL_ONLY=1   the pipe's descriptor without its label;
-//   ZEM_IPCCOMPAT_PIPE_FAIL=1 / 2    CreateNamedPipeW / ConnectNamedPipe fail;
-//   ZEM_IPCCOMPAT_HALF_SENT_MS=n     the limit for a message held half-sent;
-//   ZEM_IPCCOMPAT_WAIT_CLOCK_RATE=n  the pipe's job wait runs n times faster;
-//   ZEM_IPCCOMPAT_NOW_MS=n           "now" of the run-count stamps.
-void ApplyDebugSwitches() {
-  SetCompletionProbe(EnvNumber(L"ZEM_IPCCOMPAT_HOLD_COMPLETION", 0) == 1 ? &NeverComplete : nullptr);
-  PipeTestSwitches p;
-  p.noSessionId = EnvNumber(L"ZEM_IPCCOMPAT_NO_SESSION", 0) == 1;
-  p.daclOnly = EnvNumber(L"ZEM_IPCCOMPAT_PIPE_DACL_ONLY", 0) == 1;
-  const uint64_t fail = EnvNumber(L"ZEM_IPCCOMPAT_PIPE_FAIL", 0);
-  p.failCreate = fail == 1;
-  p.failConnect = fail == 2;
-  p.halfSentMs = static_cast<uint32_t>(EnvNumber(L"ZEM_IPCCOMPAT_HALF_SENT_MS", 10000));
-  p.clockRate = static_cast<uint32_t>(EnvNumber(L"ZEM_IPCCOMPAT_WAIT_CLOCK_RATE", 1));
-  SetPipeTestSwitches(p);
-  SetRunCountClock(static_cast<int64_t>(EnvNumber(L"ZEM_IPCCOMPAT_NOW_MS", 0)));
+// The service's n-th thread (1 the worker, 2 the broadcaster); a test build
+// can make one fail to start.
+std::thread StartServiceThread(void (*body)(), int32_t n) {
+  if (Svc().failThreadForTests == n) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  return std::thread(body);
 }
 
 void StopIpcService() {
@@ -158,7 +134,7 @@ __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostAp
   svc.engine = zem_GetDefaultEngine();
   svc.stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!svc.stopEvent) return -8;
-  ApplyDebugSwitches();
+  ApplyTestSwitches();
   if (api->size >= 272 && api->GetExtensionApi) {
     svc.configGet = api->GetExtensionApi(h, "config.get");
     svc.settingsGet = api->GetExtensionApi(h, "settings.get");
@@ -174,9 +150,22 @@ __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostAp
   svc.proxyFilter.store(0);
   svc.proxySort.store(1);
   try {
-    svc.worker = std::thread(QueryWorkerThread);
-    svc.broadcaster = std::thread(BroadcastThread);
+    svc.worker = StartServiceThread(QueryWorkerThread, 1);
+    svc.broadcaster = StartServiceThread(BroadcastThread, 2);
   } catch (...) {
+    // The host calls no Shutdown after a failed Init: nothing may be left
+    // joinable (its destructor would end the process).
+    {
+      std::lock_guard<std::mutex> lock(svc.stateMutex);
+      svc.stopping.store(1);
+    }
+    svc.workerWake.notify_all();
+    svc.broadcastWake.notify_all();
+    if (svc.worker.joinable()) svc.worker.join();
+    CloseHandle(svc.stopEvent);
+    svc.stopEvent = nullptr;
+    svc.host = nullptr;
+    svc.handle = nullptr;
     return -8;
   }
   if (!CreateIpcServerWindow(false)) NoteServiceEvent(L"服务窗未建立: 已有同名 Dezavozare 服务在运行");

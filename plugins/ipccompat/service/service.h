@@ -35,7 +35,10 @@ struct ServiceState {
   void* nlSentence = nullptr;
 
   zem_engine* engine = nullptr;
-  zem_result* sharedResult = nullptr;  // worker only, created lazily
+  // Worker only, created lazily: the object sorts are set on, and one never
+  // given a sort field.
+  zem_result* sharedResult = nullptr;
+  zem_result* unsortedResult = nullptr;
   // Manual reset: set by the result callbacks and the stop, reset by the worker.
   HANDLE stopEvent = nullptr;
 
@@ -46,6 +49,9 @@ struct ServiceState {
   std::atomic<uint32_t> queriesRun{0}, repliesSent{0}, replyFailures{0}, sentenceUses{0};
   std::atomic<int32_t> failedSearchId{-1};
   std::atomic<int32_t> completedSearchId{-1};  // the last search the completion callback reported
+
+  // Test builds: the n-th service thread of Init fails to start (0 none).
+  int32_t failThreadForTests = 0;
 
   HWND serverWindow = nullptr;
   HWND proxyWindow = nullptr;
@@ -87,6 +93,10 @@ zem_engine* GetEngineHandle();
 bool IsIndexLoaded();
 ReportedVersionParts ReportedVersion(const IpcSettings& settings);
 int64_t UnixMsToFileTime(int64_t ms);
+// The switches of a test build of the plug-in, read at Init from the
+// environment (testing/switches.cpp); the shipped plug-in has none and its
+// version does nothing (service/no_test_switches.cpp).
+void ApplyTestSwitches();
 // The host's nl.sentence: the reply length (no buffer) or the bytes copied;
 // below 0 when it is missing or refuses.
 int32_t CallNlSentence(const std::string& sentence, char* buffer, int32_t length);

@@ -76,8 +76,25 @@ void AddLongestLiteralHint(HintList* hints, const std::wstring& term) {
   if (!run.empty()) hints->push_back(std::move(run));
 }
 
+namespace {
+
+// The engine trims a stage's text of characters below 33 and U+3000 at both
+// ends: a text that starts or ends with one is left to its SQL condition.
+bool KeptWholeByAStage(const std::string& utf8) {
+  const std::string ideographicSpace = "\xE3\x80\x80";
+  if (utf8.empty()) return true;  // nothing to lose
+  if (static_cast<unsigned char>(utf8.front()) < 33 ||
+      static_cast<unsigned char>(utf8.back()) < 33)
+    return false;
+  return utf8.compare(0, 3, ideographicSpace) != 0 &&
+         (utf8.size() < 3 || utf8.compare(utf8.size() - 3, 3, ideographicSpace) != 0);
+}
+
+}  // namespace
+
 bool TryRegexStage(TranslateContext& ctx, const std::string& regex, bool isPath) {
   if (!ctx.queryHasNoOr || ctx.nestingDepth > 0 || ctx.segments.size() >= kMaxSegments) return false;
+  if (!KeptWholeByAStage(regex)) return false;
   ctx.segments.push_back({"正则", (ctx.matchCase ? "(?-i)" : "") + regex, isPath ? "路径" : ""});
   return true;
 }
@@ -86,7 +103,9 @@ bool TryWildcardStage(TranslateContext& ctx, const std::wstring& term, bool hasQ
   if (!ctx.queryHasNoOr || ctx.nestingDepth > 0 || hasQuoted || ctx.matchCase ||
       ctx.segments.size() >= kMaxSegments)
     return false;
-  ctx.segments.push_back({"通配符", ToUtf8(term), isPath ? "路径" : ""});
+  const std::string text = ToUtf8(term);
+  if (!KeptWholeByAStage(text)) return false;
+  ctx.segments.push_back({"通配符", text, isPath ? "路径" : ""});
   return true;
 }
 

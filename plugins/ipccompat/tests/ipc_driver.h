@@ -1,5 +1,5 @@
 // The driver of the end-to-end tests: the test host in its message-loop
-// mode with the installed ipccompat.dll, the client process (dzipc_client)
+// mode with the test build of ipccompat.dll, the client process (dzipc_client)
 // and the records it sends.
 #pragma once
 
@@ -34,6 +34,8 @@ inline std::wstring BuildDir() {
   return dir;
 }
 inline std::wstring BinDir() { return BuildDir() + L"\\bin"; }
+// The program folder of the plug-in's test build (its test switches on).
+inline std::wstring TestProgramDir() { return BuildDir() + L"\\testing\\ipccompat"; }
 
 inline std::wstring TempDir() {
   wchar_t buf[MAX_PATH];
@@ -132,7 +134,7 @@ class Host {
     si.hStdOutput = outWrite;
     si.hStdError = outWrite;
     si.hStdInput = inRead;
-    std::wstring line = L"\"" + BinDir() + L"\\plugin_host.exe\" \"" + BuildDir() + L"\\Tolvar\" ipccompat \"" +
+    std::wstring line = L"\"" + BinDir() + L"\\plugin_host.exe\" \"" + TestProgramDir() + L"\" ipccompat \"" +
                         scriptPath_ + L"\"";
     started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi_) != 0;
     CloseHandle(outWrite);

@@ -155,6 +155,20 @@ TEST(Ipc, WmCloseLeavesTheWindowAndTheStopsLeaveNothing) {
   EXPECT_THAT(host.Out(), testing::HasSubstr("\ndone\n"));
 }
 
+// A service thread that cannot start fails Init (the host then calls no
+// Shutdown): the process still ends by its own exit, not by an abort over a
+// thread left joinable.
+TEST(Ipc, AnInitWhoseThreadCannotStartFailsAndLeavesNothingRunning) {
+  for (const wchar_t* n : {L"1", L"2"}) {
+    SCOPED_TRACE(n[0] == L'1' ? "worker" : "broadcaster");
+    SetEnvironmentVariableW(L"ZEM_IPCCOMPAT_FAIL_THREAD", n);
+    Host host(ConfigScript("{}"));
+    SetEnvironmentVariableW(L"ZEM_IPCCOMPAT_FAIL_THREAD", nullptr);
+    EXPECT_TRUE(host.WaitFor("load-error ")) << host.Out();
+    EXPECT_EQ(host.Stop(), 1u) << host.Out();
+  }
+}
+
 TEST(Ipc, DisabledTheServiceIsOffAndTheFirstRequestAfterEnablingAnnouncesIt) {
   // Without the pipe service: its listener looks at the gate every 2 s, and a
   // look between the enable and the client's start would announce the server

@@ -35,7 +35,7 @@ std::vector<std::string> Lines(const std::string& out) {
   return lines;
 }
 
-std::wstring DataFolder() { return BuildDir() + L"\\Tolvar\\plugins\\ipccompat\\data"; }
+std::wstring DataFolder() { return TestProgramDir() + L"\\plugins\\ipccompat\\data"; }
 std::wstring RunCountFile() { return DataFolder() + L"\\运行次数"; }
 
 // An environment switch of the plug-in for one test.
@@ -243,24 +243,23 @@ TEST(Pipe, GetResultsAndSortAfterASearchReuseItsResult) {
   EXPECT_THAT(Diag(), HasSubstr("状态: 目标序与上一轮物化时不同 (文件大小/升 → 文件名/升), 不能复用, 这一轮重新搜索\n"));
 }
 
-TEST(Pipe, SixteenClientsAreServedTheSeventeenthIsDroppedAndTheSwitchClosesAndReopens) {
+TEST(Pipe, SixteenClientsAreServedTheSeventeenthTakesTheIdlestPlaceAndTheSwitchClosesAndReopens) {
   Host host(EngineScript("{}"));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
   // Sixteen connect and are answered (so all sixteen are live); the 17th is
-  // connected and dropped.
+  // served in the place of the one idle longest (the first), which ends.
   std::string script;
   for (int i = 1; i <= 16; ++i)
     script += "pipe-open " + std::to_string(i) + "\npipe-msg " + std::to_string(i) + " 0\npipe-read " + std::to_string(i) +
               " 3000\n";
-  script += "pipe-open 17\npipe-msg 17 0\npipe-read 17 3000\n";
+  script += "pipe-open 17\npipe-msg 17 0\npipe-read 17 3000\npipe-read 1 3000\n";
   for (int i = 1; i <= 17; ++i) script += "pipe-close " + std::to_string(i) + "\n";
   const std::string out = Client(script + "pump 500\npipe-open 18\npipe-msg 18 0\npipe-read 18\n");
   size_t served = 0;
   for (int i = 1; i <= 16; ++i)
     if (out.find("pipe " + std::to_string(i) + " -> 200 4 01000000\n") != std::string::npos) ++served;
   EXPECT_EQ(served, 16u) << out;
-  EXPECT_THAT(out, HasSubstr("pipe-open 17 ok\n"));
-  EXPECT_THAT(out, HasSubstr("pipe 17 closed\n")) << out;
+  EXPECT_THAT(out, HasSubstr("pipe-open 17 ok\npipe 17 -> 200 4 01000000\npipe 1 closed\n")) << out;
   // Once the sixteen are gone a new client is served again.
   EXPECT_THAT(out, HasSubstr("pipe 18 -> 200 4 01000000\n"));
 
@@ -333,7 +332,30 @@ TEST(Pipe, AMessageHeldHalfSentEndsAtTheLimitWhileOthersAreServed) {
             "pipe-open 3 ok\npipe-open 1 ok\npipe-open 2 ok\npipe 2 -> 200 4 01000000\npipe 1 closed\n"
             "pipe 3 -> 200 4 01000000\ncreated 0\n");
   ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-status\"}"));
-  EXPECT_THAT(host.Out(), HasSubstr("明确拒绝 1 次"));
+  // A half-sent message is not one of the refusals counted.
+  EXPECT_THAT(host.Out(), HasSubstr("明确拒绝 0 次"));
+}
+
+// One limit per message, from its first byte: a byte now and then does not
+// keep it open.
+TEST(Pipe, ATrickledMessageEndsAtItsLimit) {
+  Switch s(L"ZEM_IPCCOMPAT_HALF_SENT_MS", L"500");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  std::string trickle = "pipe-open 1\npipe-raw 1 0000000064000000\n";
+  for (int i = 0; i < 6; ++i) trickle += "pump 300\npipe-raw 1 00\n";
+  const std::string out = Client(trickle + "pipe-read 1 5000\n");
+  EXPECT_THAT(out, HasSubstr("pipe 1 write failed\n")) << out;
+  EXPECT_THAT(out, testing::EndsWith("pipe 1 closed\ncreated 0\n")) << out;
+}
+
+// The 400 of an oversized payload stays readable after the server has
+// ended the connection (a disconnect would throw it away).
+TEST(Pipe, TheLastReplyIsReadableAfterTheConnectionEnds) {
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  EXPECT_EQ(Client("pipe-open 1\npipe-raw 1 0000000001001000\npump 300\npipe-read 1 2000\npipe-read 1 2000\n"),
+            "pipe-open 1 ok\npipe 1 -> 400 4 00000000\npipe 1 closed\ncreated 0\n");
 }
 
 TEST(Pipe, AnInstanceThatCannotBeMadeIsLoggedOnce) {
@@ -355,8 +377,10 @@ TEST(Pipe, TheDescriptorGrantsTheUserAndSystemWithTheLowLabel) {
   const std::string out = Client("pipe-open 1\npipe-sddl 1\n");
   // Wine keeps no label on the pipe object (it reads back the DACL only);
   // the label of the descriptor built is checked in the unit tests.
-  EXPECT_THAT(out, testing::StartsWith("pipe-open 1 ok\npipe 1 sddl D:P(A;;GA;;;S-1-5-")) << out;
-  EXPECT_THAT(out, testing::EndsWith(")(A;;GA;;;SY)\ncreated 0\n")) << out;
+  // Wine's token is always elevated: Administrators make the further
+  // instances; the user reads, writes and waits only (0x12018b).
+  EXPECT_THAT(out, testing::StartsWith("pipe-open 1 ok\npipe 1 sddl D:P(A;;0x12018b;;;S-1-5-")) << out;
+  EXPECT_THAT(out, testing::EndsWith(")(A;;GA;;;BA)(A;;GA;;;SY)\ncreated 0\n")) << out;
   EXPECT_THAT(out, Not(HasSubstr(";;;WD)"))) << out;
 }
 
@@ -366,8 +390,8 @@ TEST(Pipe, RandomMessagesOverSixteenConnectionsNeitherCrashNorHang) {
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
   const std::string out = Client("pipe-random 16 10000 7\n");
   EXPECT_THAT(out, HasSubstr(" timeouts 0 ")) << out;
-  // Then a new client is answered. The server drops a seventeenth client,
-  // and the storm's connections may still be ending (a search handed to the
+  // Then a new client is answered. A seventeenth client is dropped while
+  // every connection is in a message, and the storm's connections may still be ending (a search handed to the
   // worker is waited for), so it is asked again for up to 30 s.
   std::string after;
   for (int i = 0; i < 60; ++i) {
@@ -420,6 +444,104 @@ TEST(Pipe, RunCountsLiveInTheDataFileAndSurviveARestart) {
   }
 }
 
+// The host's DataRead scripted: the first read of the file fails in one of
+// the ways the host tells apart. Only a missing file starts an empty table
+// that the next change writes; a file that is there but unreadable or too
+// large is kept until a read succeeds or 408/409 is asked for.
+TEST(Pipe, ARunCountFileThatCannotBeReadIsKeptUntilAnExplicitWrite) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  const std::string onDisk = "5\t1\tx\n";
+  const std::string x = "copy 24 " + HexWide(L"x") + "\n";
+  struct Case {
+    const char* what;
+    std::string dataRead;    // the slot's script
+    std::string answers;     // of two increments of "x"
+    std::string afterThem;   // the file then
+    const char* note;        // noted once, or ""
+    const char* command;     // then asked for
+    std::string afterCommand;
+  } cases[] = {
+      {"cannot be opened", "{\"result\":-6}", "1\n2", onDisk, "运行次数文件读不出来 ( DataRead=-6 )", "user 408 0",
+       "2\t1700000000000\tx\n"},
+      {"size, then the read fails", "{\"answers\":[{\"result\":6},{\"result\":-6}],\"result\":-6}", "1\n2", onDisk,
+       "运行次数文件读不出来 ( DataRead=-6 )", "user 409 0", ""},
+      {"too large", "{\"result\":4194305}", "1\n2", onDisk, "运行次数文件超过 4 MiB, 未载入", "user 409 0", ""},
+      {"read on the second try", "{\"answers\":[{\"result\":-6},{\"text\":\"5\\t1\\tx\\n\"},{\"text\":\"5\\t1\\tx\\n\"}],"
+       "\"result\":-5}", "1\n7", "7\t1700000000000\tx\n", "运行次数文件读不出来 ( DataRead=-6 )",
+       "user 408 0", "7\t1700000000000\tx\n"},
+      {"missing", "{\"result\":-5}", "1\n2", "2\t1700000000000\tx\n", "", "user 408 0", "2\t1700000000000\tx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreateDirectoryW(DataFolder().c_str(), nullptr);
+    WriteFileText(RunCountFile(), onDisk);
+    Host host("{\"loop\":true,\"slots\":{\"DataRead\":" + c.dataRead +
+              "},\"extensions\":{\"config.get\":{\"text\":\"{}\"}}}");
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    std::string answers = c.answers;
+    const size_t lf = answers.find('\n');
+    EXPECT_EQ(Client(x + x), "copy 24 4 -> " + answers.substr(0, lf) + "\ncopy 24 4 -> " + answers.substr(lf + 1) +
+                                 "\ncreated 0\n");
+    EXPECT_EQ(ReadFileText(RunCountFile()), c.afterThem);
+    EXPECT_EQ(Client(std::string(c.command) + "\n"), std::string(c.command) + " -> 1\ncreated 0\n");
+    EXPECT_EQ(ReadFileText(RunCountFile()), c.afterCommand);
+    host.Stop();
+    const std::string out = host.Out();
+    if (*c.note) {
+      EXPECT_THAT(out, HasSubstr(c.note));
+      EXPECT_EQ(out.find(c.note), out.rfind(c.note)) << "noted once";
+    } else {
+      EXPECT_THAT(out, Not(HasSubstr("运行次数文件")));
+    }
+  }
+  DeleteFileW(RunCountFile().c_str());
+}
+
+// The real host: the file held by another program (opened with no sharing)
+// at the first change cannot be read (DataRead -6), so it is kept; once it
+// can be read, the next change merges into it.
+TEST(Pipe, ARunCountFileHeldByAnotherProgramIsMergedOnceItCanBeRead) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  CreateDirectoryW(DataFolder().c_str(), nullptr);
+  WriteFileText(RunCountFile(), "5\t1\tx\n");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string x = "copy 24 " + HexWide(L"x") + "\n";
+  HANDLE held = CreateFileW(RunCountFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Client(x), "copy 24 4 -> 1\ncreated 0\n");
+  CloseHandle(held);
+  EXPECT_EQ(ReadFileText(RunCountFile()), "5\t1\tx\n");
+  EXPECT_EQ(Client(x), "copy 24 4 -> 7\ncreated 0\n");
+  host.Stop();
+  EXPECT_EQ(ReadFileText(RunCountFile()), "7\t1700000000000\tx\n");
+  EXPECT_THAT(host.Out(), HasSubstr("slot DataRead \"运行次数\" 0\nslot DataRead -> -6\n"));
+  DeleteFileW(RunCountFile().c_str());
+}
+
+// Names past the longest path are refused by every door; the table in
+// memory keeps to the file's bound.
+TEST(Pipe, RunCountNamesAreBoundedByTheLongestPath) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  DeleteFileW(RunCountFile().c_str());
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::wstring longest(32767, L'a'), over(32768, L'b');
+  EXPECT_EQ(Client("copy 24 " + HexWide(longest) + "\ncopy 24 " + HexWide(over) + "\ncopy 22 " + Le32(3) + HexWide(over) +
+                   "\ncopy 23 " + HexBytes(std::string(70000, 'c')) + "\n"
+                   "pipe-open 1\npipe-text 1 17 " + std::string(32768, 'd') + "\npipe-read 1\n"
+                   "pipe-text 1 15 " + std::string(32768, 'd') + "\npipe-read 1\n"
+                   "pipe-msg 1 16 " + HexBytes(std::string(32768, 'd')).substr(0, 65536) + Le32(4) + "\npipe-read 1\n"
+                   "pipe-text 1 17 " + std::string(32767, 'd') + "\npipe-read 1\n"),
+            "copy 24 65536 -> 1\ncopy 24 65538 -> 0\ncopy 22 65542 -> 0\ncopy 23 70001 -> 0\n"
+            "pipe-open 1 ok\npipe 1 -> 400 0 \npipe 1 -> 400 0 \npipe 1 -> 400 0 \npipe 1 -> 200 4 01000000\n"
+            "created 0\n");
+  host.Stop();
+  EXPECT_EQ(ReadFileText(RunCountFile()), "1\t1700000000000\t" + std::string(32767, 'a') + "\n1\t1700000000000\t" +
+                                               std::string(32767, 'd') + "\n");
+  DeleteFileW(RunCountFile().c_str());
+}
+
 TEST(Pipe, TheRunCountFileStaysWithinTheLoadersBound) {
   Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
   // Just under 4 MiB of entries run at 1000 + i; one more run pushes it past:
@@ -436,8 +558,11 @@ TEST(Pipe, TheRunCountFileStaysWithinTheLoadersBound) {
   {
     Host host(EngineScript("{}"));
     ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
-    EXPECT_EQ(Client("pipe-open 1\npipe-text 1 17 " + std::string(400, 'n') + "\npipe-read 1\n"),
-              "pipe-open 1 ok\npipe 1 -> 200 4 01000000\ncreated 0\n");
+    // The entry left out of the file is gone from memory too.
+    EXPECT_EQ(Client("pipe-open 1\npipe-text 1 17 " + std::string(400, 'n') + "\npipe-read 1\n"
+                     "pipe-text 1 15 k000000" + pad + "\npipe-read 1\npipe-text 1 15 k000002" + pad + "\npipe-read 1\n"),
+              "pipe-open 1 ok\npipe 1 -> 200 4 01000000\npipe 1 -> 200 4 00000000\npipe 1 -> 200 4 01000000\n"
+              "created 0\n");
     host.Stop();
   }
   const std::string after = ReadFileText(RunCountFile());

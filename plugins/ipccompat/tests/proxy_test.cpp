@@ -141,6 +141,25 @@ TEST(Proxy, ARecordWithoutALineIsRefusedAndTheServiceOffDropsCommands) {
   EXPECT_THAT(host.Out(), Not(HasSubstr("slot SetSearchText")));
 }
 
+TEST(Proxy, ACommandLinePastTheHandOffsBoundIsRefused) {
+  Host host(ProxyScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  struct Case {
+    size_t bytes;
+    int answer;
+  } cases[] = {{32768, 1}, {32769, 0}, {40000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string line(c.bytes, 'q');
+    const size_t before = host.Out().size();
+    EXPECT_EQ(Client(CommandLine(0, line)),
+              "copy 0 " + std::to_string(4 + c.bytes) + " -> " + std::to_string(c.answer) + "\ncreated 0\n");
+    const std::string set = "slot SetSearchText 0 \"" + line + "\" null 1\n";
+    if (c.answer) EXPECT_TRUE(host.WaitFor(set, 3000, before));
+    else EXPECT_THAT(host.Out().substr(before), Not(HasSubstr("slot SetSearchText")));
+  }
+}
+
 TEST(Proxy, AnotherDezavozareWindowAtStartKeepsTheProxyAwayAndQueriesStillWork) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;

@@ -161,6 +161,53 @@ TEST(Query, ASortOfOneQueryDoesNotLeakIntoTheNext) {
   EXPECT_EQ(after, fresh);
 }
 
+// Once made, the result objects are kept: with the engine busy from then on
+// (another search running), a query without a sort field after a sorted one
+// still gets its reply, in the fresh order.
+TEST(Query, AnUnsortedQueryAfterASortedOneIsAnsweredWhileTheEngineIsBusy) {
+  SetEnvironmentVariableW(L"ZEM_IPCCOMPAT_IDLE_CHECKS", L"1");
+  Host host(EngineScript("{}", nullptr));
+  SetEnvironmentVariableW(L"ZEM_IPCCOMPAT_IDLE_CHECKS", nullptr);
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  auto ask = [](uint32_t sort) {
+    const std::string out = Client("copy 18 " + Query2(0x71, 0, 0, 100, 0x1, sort, HexWide(L"files:")) + "\nreplies 1 20000\n");
+    const size_t at = out.find("reply dwData=0x71 ");
+    return at == std::string::npos ? std::string("no reply") : out.substr(at, out.find('\n', at) - at);
+  };
+  const std::string fresh = ask(17), bySize = ask(6), after = ask(17), again = ask(6);
+  EXPECT_THAT(fresh, testing::Not(testing::HasSubstr(" cb=20 "))) << fresh;
+  EXPECT_NE(bySize, fresh);
+  EXPECT_EQ(after, fresh) << Diag();
+  EXPECT_EQ(again, bySize);
+}
+
+// Another process of the user can put a link at the diagnostics file's name
+// in the temporary folder: the file it leads to is not written. (Wine's
+// symbolic links from CreateSymbolicLinkW do not resolve, so the hard link
+// stands for both; a reparse point is refused by its attribute.)
+TEST(Query, TheDiagnosticsFileIsNotWrittenThroughALink) {
+  const std::wstring diag = TempDir() + L"ipccompat-diag.txt", outside = TempDir() + L"ipccompat-diag-elsewhere.txt";
+  DeleteFileW(diag.c_str());
+  WriteFileText(outside, "kept\n");
+  ASSERT_TRUE(CreateHardLinkW(diag.c_str(), outside.c_str(), nullptr)) << GetLastError();
+  {
+    Host host(EngineScript("{}", nullptr));
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    EXPECT_THAT(Client("copy 2 " + Query(0x31, 0, 0, 100, HexWide(L"report")) + "\nreplies 1 20000\n"),
+                testing::HasSubstr("reply dwData=0x31 "));
+    host.Stop();
+    EXPECT_THAT(host.Out(), testing::HasSubstr("ipccompat-diag.txt 是链接或另有名字, 不写它"));
+  }
+  EXPECT_EQ(ReadFileText(outside), "kept\n");
+  DeleteFileW(diag.c_str());
+  DeleteFileW(outside.c_str());
+  // A plain file there is written again.
+  Host host(EngineScript("{}", nullptr));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  Client("copy 2 " + Query(0x32, 0, 0, 100, HexWide(L"report")) + "\nreplies 1 20000\n");
+  EXPECT_THAT(Diag(), testing::HasSubstr("原文: report\n"));
+}
+
 // A held search (the plug-in's debug switch keeps every search unfinished):
 // it times out, it ends with a stop, and while it waits the queue takes 256
 // more records and refuses the next.

@@ -247,34 +247,67 @@ TEST(Routines, PipeReplyPackingAsksBeforeEachBlockAndStopsAtNo) {
   }
 }
 
+// Wine does not model pipe security or the first-instance rule; what the
+// server hands CreateNamedPipeW is checked here.
+TEST(Routines, PipeInstancesAreLocalAndTheFirstOfANameMustBeNew) {
+  EXPECT_EQ(PipeOpenMode(true), static_cast<DWORD>(PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE));
+  EXPECT_EQ(PipeOpenMode(false), static_cast<DWORD>(PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED));
+  EXPECT_EQ(PipeMode() & PIPE_REJECT_REMOTE_CLIENTS, static_cast<DWORD>(PIPE_REJECT_REMOTE_CLIENTS));
+}
+
 TEST(Routines, ThePipeDescriptorNamesTheUserAndSystemAndTheLowLabel) {
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  ASSERT_TRUE(BuildPipeSecurity(&sd));
-  wchar_t* text = nullptr;
-  ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                                   &text, nullptr));
-  const std::string dacl = WideToUtf8(text);
-  LocalFree(text);
-  EXPECT_EQ(dacl.rfind("D:P(A;;GA;;;S-1-5-", 0), 0u) << dacl;
-  EXPECT_EQ(dacl.substr(dacl.size() - 13), ")(A;;GA;;;SY)") << dacl;
-  EXPECT_EQ(dacl.find(";WD)"), std::string::npos) << dacl;
-  // The label: one mandatory-label ACE, low (S-1-16-4096), no write-up.
-  // (Wine's SDDL writer leaves labels out, so the ACE is read directly.)
-  BOOL present = FALSE, defaulted = FALSE;
-  PACL sacl = nullptr;
-  ASSERT_TRUE(GetSecurityDescriptorSacl(sd, &present, &sacl, &defaulted));
-  ASSERT_TRUE(present && sacl);
-  ASSERT_EQ(sacl->AceCount, 1);
-  void* ace = nullptr;
-  ASSERT_TRUE(GetAce(sacl, 0, &ace));
-  auto* label = static_cast<SYSTEM_MANDATORY_LABEL_ACE*>(ace);
-  EXPECT_EQ(label->Header.AceType, SYSTEM_MANDATORY_LABEL_ACE_TYPE);
-  EXPECT_EQ(label->Mask, static_cast<DWORD>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP));
-  wchar_t* sid = nullptr;
-  ASSERT_TRUE(ConvertSidToStringSidW(&label->SidStart, &sid));
-  EXPECT_EQ(WideToUtf8(sid), "S-1-16-4096");
-  LocalFree(sid);
-  LocalFree(sd);
+  // Clients read, write and wait; only the server's own identity (the
+  // user when not elevated, Administrators when elevated) and SYSTEM make
+  // instances, and nobody but SYSTEM and Administrators changes the
+  // descriptor.
+  for (bool elevated : {true, false}) {
+    SCOPED_TRACE(elevated ? "elevated" : "not elevated");
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_TRUE(BuildPipeSecurity(elevated, &sd));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted));
+    ASSERT_TRUE(present && dacl);
+    std::vector<std::pair<std::string, DWORD>> aces;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+      void* ace = nullptr;
+      ASSERT_TRUE(GetAce(dacl, i, &ace));
+      auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+      ASSERT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+      wchar_t* sid = nullptr;
+      ASSERT_TRUE(ConvertSidToStringSidW(&allowed->SidStart, &sid));
+      aces.push_back({WideToUtf8(sid), allowed->Mask});
+      LocalFree(sid);
+    }
+    ASSERT_EQ(aces.size(), elevated ? 3u : 2u);
+    EXPECT_EQ(aces[0].first.rfind("S-1-5-", 0), 0u) << aces[0].first;
+    const DWORD user = aces[0].second;
+    EXPECT_EQ(user & (WRITE_DAC | WRITE_OWNER | DELETE | GENERIC_ALL | GENERIC_WRITE), 0u) << std::hex << user;
+    EXPECT_EQ(user & (FILE_READ_DATA | FILE_WRITE_DATA | SYNCHRONIZE), static_cast<DWORD>(FILE_READ_DATA | FILE_WRITE_DATA | SYNCHRONIZE));
+    EXPECT_EQ((user & FILE_CREATE_PIPE_INSTANCE) != 0, !elevated) << std::hex << user;
+    if (elevated) EXPECT_EQ(aces[1], std::make_pair(std::string("S-1-5-32-544"), static_cast<DWORD>(GENERIC_ALL)));
+    EXPECT_EQ(aces.back(), std::make_pair(std::string("S-1-5-18"), static_cast<DWORD>(GENERIC_ALL)));
+    if (!elevated) {
+      LocalFree(sd);
+      continue;
+    }
+    // The label: one mandatory-label ACE, low (S-1-16-4096), no write-up.
+    // (Wine's SDDL writer leaves labels out, so the ACE is read directly.)
+    PACL sacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorSacl(sd, &present, &sacl, &defaulted));
+    ASSERT_TRUE(present && sacl);
+    ASSERT_EQ(sacl->AceCount, 1);
+    void* ace = nullptr;
+    ASSERT_TRUE(GetAce(sacl, 0, &ace));
+    auto* label = static_cast<SYSTEM_MANDATORY_LABEL_ACE*>(ace);
+    EXPECT_EQ(label->Header.AceType, SYSTEM_MANDATORY_LABEL_ACE_TYPE);
+    EXPECT_EQ(label->Mask, static_cast<DWORD>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP));
+    wchar_t* sid = nullptr;
+    ASSERT_TRUE(ConvertSidToStringSidW(&label->SidStart, &sid));
+    EXPECT_EQ(WideToUtf8(sid), "S-1-16-4096");
+    LocalFree(sid);
+    LocalFree(sd);
+  }
 }
 
 TEST(Routines, APipeSortAppliesItsFirstEntryAndReportsIt) {

@@ -171,8 +171,9 @@ LRESULT HandleCopyData(HWND sender, const COPYDATASTRUCT* data) {
       const uint32_t show = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
       const char* text = reinterpret_cast<const char*>(p + 4);
       size_t n = 0;
-      while (n < data->cbData - 4 && text[n]) ++n;
-      QueueCommandLine(show, Utf8ToWide(text, static_cast<int>(n)));
+      while (n < data->cbData - 4 && n <= kMaxCommandLineBytes && text[n]) ++n;
+      if (n > kMaxCommandLineBytes) return 0;
+      if (!QueueCommandLine(show, Utf8ToWide(text, static_cast<int>(n)))) return 0;
       if (PostMessageW(Svc().serverWindow, kCommandLinesMessage, 0, 0)) return 1;
       DropLastCommandLine();
       return 0;

@@ -233,6 +233,11 @@ def case_status_bodies():
         7: (Answer(307, b'{"moved":1}', headers={"Location": "http://127.0.0.1:%d/mcp" % other.port}),
             b'{"moved":1}'),
         8: (Answer(200, b"<html>\n<body>x</body>\n</html>\n"), b"<html> <body>x</body> </html>"),
+        # Cut short by the server: no answer, not a part of one.
+        9: (Answer(200, b'{"jsonrpc":"2.0","id":9,"result":{"text":"' + b"x" * 957 + b'"}}', cut_after=43),
+            error_line("9", NO_ANSWER)),
+        # (A chunked body cut short cannot be shown: Wine's WinHTTP ends such a
+        # read without an error.)
     }
 
     def script(rec):
@@ -246,6 +251,8 @@ def case_status_bodies():
     rc, rest = p.finish()
     eq((rc, rest), (0, []), "nothing for the 202")
     eq(other.records, [], "redirect followed")
+    cut = [e for e in p.err_lines() if e.startswith("[agentpipe] 回复中途断了 (收到 ")]
+    eq(len(cut), 1, "a stderr line for the cut reply: %r" % p.err_lines())
 
 
 def case_url_and_port():

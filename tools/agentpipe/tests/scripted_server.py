@@ -13,7 +13,8 @@ import time
 
 class Answer:
     def __init__(self, status=200, body=b"", delay=0.0, close=False, reset_after=False,
-                 headers=None):
+                 headers=None, cut_after=None):
+        self.cut_after = cut_after      # send this many body bytes, then close
         self.status = status
         self.body = body if isinstance(body, bytes) else body.encode()
         self.delay = delay
@@ -74,8 +75,13 @@ class ScriptedServer:
                     self.send_header(k, v)
                 self.send_header("Content-Length", str(len(ans.body)))
                 self.end_headers()
-                self.wfile.write(ans.body)
+                self.wfile.write(ans.body if ans.cut_after is None else ans.body[:ans.cut_after])
                 self.wfile.flush()
+                if ans.cut_after is not None:
+                    rec.answered = time.monotonic()
+                    self.close_connection = True
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                    return
                 rec.answered = time.monotonic()
                 if ans.reset_after:
                     self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,

@@ -141,6 +141,13 @@ TEST(E2E, DezavozareSyntaxQueriesGetTheirList2FromTheRealIndex) {
     const std::string header = "HWND" + Hex32(q.dwData) + Hex32(0) + Hex32(0) + Hex32(100) + Hex32(0x5) + Hex32(1);
     script += "copy 18 " + header + HexWide(q.text) + "\nreplies " + std::to_string(++n) + " 30000\n";
   }
+  // The ANSI records speak the system's code page (1252 here), not the
+  // program's own (its manifest makes that UTF-8): a name outside the page
+  // comes back with '?', its length counting those bytes, and a name sent in
+  // the page is the same run-count entry as its UTF-16 form.
+  const std::string ansiHeader = "HWND" + Hex32(0x6005) + Hex32(0) + Hex32(0) + Hex32(100) + Hex32(0x1) + Hex32(1);
+  script += "copy 17 " + ansiHeader + "6578743a646f637800\nreplies " + std::to_string(++n) + " 30000\n";
+  script += "copy 23 636166e900\ncopy 20 " + HexWide(L"caf\u00e9") + "\n";
   const std::string out = Client(script);
   wchar_t temp[MAX_PATH];
   DWORD len = GetTempPathW(MAX_PATH, temp);
@@ -156,6 +163,9 @@ TEST(E2E, DezavozareSyntaxQueriesGetTheirList2FromTheRealIndex) {
   EXPECT_EQ(c.find(HexWide(L"X:\\b")), std::string::npos);
   // The 20-byte LIST2 of no hits.
   EXPECT_NE(d.find(" cb=20 "), std::string::npos);
+  // "??2024.docx": 11 bytes, then the zero.
+  EXPECT_NE(ReplyLine(out, 0x6005).find("0b0000003f3f323032342e646f637800"), std::string::npos);
+  EXPECT_NE(out.find("copy 23 5 -> 1\ncopy 20 10 -> 1\n"), std::string::npos);
   EXPECT_EQ(ZemE2eExit(p.program, p.main), 0);
 }
 

@@ -47,7 +47,8 @@ struct Case {
 };
 
 std::string Substitute(std::string s) {
-  const std::pair<const char*, const char*> marks[] = {{"⟨sp⟩", " "}, {"⟨tab⟩", "\t"}, {"⟨nl⟩", "\n"}};
+  const std::pair<const char*, const char*> marks[] = {{"⟨sp⟩", " "}, {"⟨tab⟩", "\t"}, {"⟨nl⟩", "\n"},
+                                                             {"⟨vt⟩", "\v"}};
   for (const auto& m : marks)
     for (size_t at = s.find(m.first); at != std::string::npos; at = s.find(m.first, at))
       s.replace(at, strlen(m.first), m.second);
@@ -78,6 +79,7 @@ std::vector<Case> LoadCases() {
     const std::string key = line.substr(0, colon);
     std::string value = colon + 1 < line.size() ? line.substr(colon + 1) : "";
     if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+    value = Substitute(value);
     if (key == "flags") c.flags = static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 0));
     else if (key == "filter") c.filter = static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 0));
     else if (key == "exclude") c.exclude = value == "1";
