@@ -1,7 +1,7 @@
-// agentgate's debug switches, read from the environment when used:
-//   ZEM_DEBUG_AGENTGATE_CONFIRM_MS=<ms>  how long a confirmation waits for the
-//                          user's answer instead of 300000 ms (end-to-end
-//                          cases of the time-out; 1 to 300000).
+// How long a confirmation box waits for the user's answer. The plug-in as
+// shipped waits 300000 ms (core/confirm_wait.cpp); test builds link
+// testing/confirm_wait_env_win32.cpp instead, which reads
+// ZEM_DEBUG_AGENTGATE_CONFIRM_MS=<ms> (1 to 300000) from the environment.
 #pragma once
 #include <cstdint>
 
