@@ -110,6 +110,32 @@ Args ArgsFromRequest(const HttpRequestView& req, const OpSpec* op) {
   return NormaliseArgs(op, input, true);
 }
 
+namespace {
+bool HoldsNul(const picojson::value& v) {
+  if (v.is<std::string>()) return v.get<std::string>().find('\0') != std::string::npos;
+  if (v.is<picojson::array>()) {
+    for (const picojson::value& e : v.get<picojson::array>()) {
+      if (HoldsNul(e)) return true;
+    }
+  } else if (v.is<picojson::object>()) {
+    for (const auto& m : v.get<picojson::object>()) {
+      if (m.first.find('\0') != std::string::npos || HoldsNul(m.second)) return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+bool CheckNulFree(const Args& args, std::string* err) {
+  for (const auto& m : args) {
+    if (m.first.find('\0') == std::string::npos && !HoldsNul(m.second)) continue;
+    std::string key = m.first.substr(0, m.first.find('\0'));
+    *err = "参数 " + key + " 里有 NUL 字符 (\\u0000 或 %00), 不收";
+    return false;
+  }
+  return true;
+}
+
 bool ArgHas(const Args& a, const std::string& key) { return a.find(key) != a.end(); }
 
 const picojson::value* ArgFind(const Args& a, const std::string& key) {

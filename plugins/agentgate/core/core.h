@@ -49,6 +49,9 @@ std::shared_ptr<const PluginSettings> Settings();
 PluginSettings ParseSettings(const std::string& configText, const PluginSettings& previous);
 // Reads config.get and publishes the result.
 void LoadSettings();
+// Stores a token kept in plain text again through config.set, which keeps
+// it protected (called once at start).
+void ProtectStoredToken();
 // The member's text: a string itself, any other value compactly serialised,
 // the empty text when missing.
 std::string ConfigValueText(const picojson::object& o, const char* key);
@@ -131,6 +134,8 @@ bool PreRoute(const HttpRequestView& req, HttpReply* res);
 bool CheckToken(const HttpRequestView& req, HttpReply* res);
 bool CheckHost(const HttpRequestView& req);
 bool CheckOrigin(const HttpRequestView& req);
+// Equal length and bytes, in a time that depends on the length only.
+bool SameSecret(const std::string& given, const std::string& secret);
 // Gives a body to an error reply that has none.
 void FillErrorBody(const HttpRequestView& req, HttpReply* res);
 std::string JsonErrorBody(const std::string& text);
@@ -138,6 +143,10 @@ void SendJson(HttpReply* res, int status, std::string body);
 void SendRpcRefusal(HttpReply* res, int status, const std::string& text);
 std::string PingBody();
 std::string RootBody();
+
+// True on a request thread whose HTTP client has closed its connection (a
+// long wait, the search, gives up as if cancelled); false elsewhere.
+bool RequestClientGone();
 
 // The front ends' routes: every request that passes the front door goes to
 // the router set here (before the server starts). Without one, such a request
@@ -175,6 +184,9 @@ void HostLog(int level, const std::string& text);
 std::string EngineLastError();
 std::string JsonEscape(const std::string& text);
 std::string JsonQuote(const std::string& text);
+// Text with every byte sequence that is not UTF-8 replaced by U+FFFD (what an
+// echo of outside text into a reply goes through).
+std::string ValidUtf8(const std::string& text);
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
 std::wstring FullPathW(const std::wstring& path);
@@ -216,6 +228,9 @@ std::string ArgEnglishKey(const std::string& key);
 Args NormaliseArgs(const OpSpec* op, const std::map<std::string, picojson::value>& input, bool transportMode);
 Args ArgsFromRequest(const HttpRequestView& req, const OpSpec* op);
 
+// False (with the error text) when a text of the arguments, a member name
+// inside one included, holds a NUL byte: the host reads them as C strings.
+bool CheckNulFree(const Args& args, std::string* err);
 bool ArgHas(const Args& a, const std::string& key);
 const picojson::value* ArgFind(const Args& a, const std::string& key);
 long long ArgIntOf(const Args& a, const std::string& key, long long def);

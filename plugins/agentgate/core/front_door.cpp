@@ -45,7 +45,11 @@ const std::string* HttpRequestView::Param(const char* name) const {
   return nullptr;
 }
 
-std::string JsonErrorBody(const std::string& text) { return "{\"ok\":false,\"error\":" + JsonQuote(text) + "}"; }
+// Error texts echo what the client sent (a path, an operation, a key): the
+// body stays UTF-8.
+std::string JsonErrorBody(const std::string& text) {
+  return "{\"ok\":false,\"error\":" + JsonQuote(ValidUtf8(text)) + "}";
+}
 
 void SendJson(HttpReply* res, int status, std::string body) {
   res->status = status;
@@ -73,9 +77,9 @@ bool CheckToken(const HttpRequestView& req, HttpReply* res) {
   std::string token = Settings()->token;
   if (token.empty()) return true;
   const std::string* h = req.Header("X-Token");
-  if (h && *h == token) return true;
+  if (h && SameSecret(*h, token)) return true;
   const std::string* p = req.Param("token");
-  if (p && *p == token) return true;
+  if (p && SameSecret(*p, token)) return true;
   Refuse(req, res, 401, "令牌不正确或缺失 (X-Token 头或 ?token=)");
   return false;
 }
@@ -92,6 +96,14 @@ bool CheckHost(const HttpRequestView& req) {
     name.resize(colon);
   }
   return name == "127.0.0.1" || EqualsAsciiNoCase(name, "localhost");
+}
+
+bool SameSecret(const std::string& given, const std::string& secret) {
+  if (given.size() != secret.size()) return false;
+  // Every byte is compared: the time does not tell how many lead right.
+  unsigned char diff = 0;
+  for (size_t i = 0; i < given.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ secret[i]);
+  return diff == 0;
 }
 
 bool CheckOrigin(const HttpRequestView& req) {

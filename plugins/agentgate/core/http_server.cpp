@@ -137,6 +137,8 @@ void Configure(httplib::Server& s) {
 
 }  // namespace
 
+bool RequestClientGone() { return httplib::detail::request_client_gone(); }
+
 int BoundPort() { return g_boundPort.load(); }
 
 void SetRouter(RouteFn route) { g_router = route; }
@@ -195,6 +197,13 @@ void StopServer() {
       // that would be lost and the join would never return.
       while (!g_server->is_running() && !g_listenerDone) std::this_thread::yield();
       if (g_server->is_running()) g_server->stop();
+      // A request may be inside PrintWindow, which waits for this thread to
+      // paint: sent messages are served until the listener has ended.
+      while (!g_listenerDone.load()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+        MSG m;
+        PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+      }
       g_listener->join();
       delete g_listener;
       g_listener = nullptr;

@@ -122,6 +122,7 @@ int InvokeOp(const OpSpec* op, const Args& args, std::string* out, std::string* 
     return 404;
   }
   if (!CheckUnknownArgs(args, AllowedArgKeys(op), err)) return 400;
+  if (!CheckNulFree(args, err)) return 400;
   if (!Engine()) {
     *err = "引擎句柄不可用 (程序还没起完?)";
     return 503;

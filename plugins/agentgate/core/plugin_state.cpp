@@ -52,6 +52,7 @@ int32_t PluginInit(ZemPluginHandle* handle, const ZemHostApi* api) {
   if (!g_engine) return ZEM_PLUGIN_E_SYSTEM;
   ResolveHostApis();
   StartServer();
+  ProtectStoredToken();
   return ZEM_PLUGIN_OK;
 }
 

@@ -1,6 +1,8 @@
 // The plug-in's settings: parsed from config.get's JSON text into a whole new
 // record, then published in one swap, so a request sees the old settings or
 // the new, never a mix.
+#include <windows.h>
+
 #include <mutex>
 
 #include "plugins/agentgate/core/core.h"
@@ -85,6 +87,43 @@ PluginSettings ParseSettings(const std::string& configText, const PluginSettings
     if (n >= 1024 && n <= 65535) s.port = static_cast<int>(n);
   }
   return s;
+}
+
+// The token is a protected item: the host stores what it is given through
+// config.set in protected form, but a value written before (in plain text,
+// by an older manifest or by hand) stays as it was until it is set again.
+// The host keeps the values in data\配置 beside this DLL; a 令牌 there equal
+// to the decrypted one is in plain text and is set again, once.
+void ProtectStoredToken() {
+  std::string token = Settings()->token;
+  auto set = ExtAs<ZemExt_ConfigSet_Fn>(Ext::kConfigSet);
+  if (token.empty() || !set) return;
+  HMODULE self = nullptr;
+  wchar_t dll[MAX_PATH];
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCWSTR>(&ProtectStoredToken), &self))
+    return;
+  DWORD n = GetModuleFileNameW(self, dll, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  std::wstring path(dll, n);
+  path = path.substr(0, path.find_last_of(L'\\') + 1) + L"data\\配置";
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  std::string text;
+  char buf[4096];
+  DWORD got = 0;
+  while (text.size() < (1u << 20) && ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+  CloseHandle(f);
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  picojson::value v;
+  if (!picojson::parse(v, text).empty() || !v.is<picojson::object>()) return;
+  if (ConfigValueText(v.get<picojson::object>(), "令牌") != token) return;
+  picojson::object change;
+  change["令牌"] = picojson::value(token);
+  int32_t rc = set(HostHandle(), picojson::value(change).serialize().c_str());
+  HostLog(rc == 0 ? 1 : 2, rc == 0 ? "agentgate: 令牌原以明文存放, 已改存为受保护形式"
+                                   : "agentgate: 令牌以明文存放, 改存受保护形式失败: " + HostCodeText(rc));
 }
 
 void LoadSettings() {

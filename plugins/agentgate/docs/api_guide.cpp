@@ -33,22 +33,22 @@ std::string Gates(const PluginSettings& s) {
   auto on = [](bool v, const char* off) { return std::string(v ? "**已开**" : off); };
   std::string dirs = s.allowedDirs.empty() ? "**空 = 不限目录**" : "**" + std::to_string(s.allowedDirs.size()) + " 条**";
   return "## 闸门 (拒绝会说缺哪一条)\n\n"
-         "- 只听 `127.0.0.1`; 带 `Origin` 的请求必须来自本机页面; 设了令牌后每个请求都要带 `X-Token` 头。\n"
+         "- 只听 `127.0.0.1`; `Host` 头 (给了的话) 必须是 `127.0.0.1` 或 `localhost` 加本服务端口, 否则 403; 带 `Origin` 的请求必须来自本机页面; 设了令牌后每个请求都要带 `X-Token` 头。\n"
          "- REST 写操作要 `POST` 并带请求头 `X-Action: 1`; MCP 侧对应的是 `POST /mcp` 必须 "
-         "`Content-Type: application/json`, 否则 415。浏览器跨站发不出这两样。\n"
+         "`Content-Type: application/json` (看分号前的类型本身), 否则 415。浏览器跨站发不出这两样。\n"
          "- 「允许界面操作」: " + on(s.allowUi, "**已关**") +
          " —— 选中、滚动、打开、预览、改搜索词、改设置、管窗口、弹提示。\n"
          "- 「允许改磁盘」: " + on(s.allowDisk, "**关**") +
          " —— `file_op` (删除、改名、移动、复制、建目录) 和 `clipboard_files`。\n"
          "- 「允许截图落盘」: " + on(s.allowShotSave, "**关**") +
          " —— 只管 `shot=file` (见下)。它和「允许改磁盘」是两道闸; 开着也只写 `.png` (别的扩展名会被换掉), "
-         "从不覆盖已有文件, REST 还要带 `X-File-Save: 1`。\n"
+         "从不覆盖已有文件, `shot_path` 只收本机盘符路径 (不收 UNC 和 `\\\\?\\` 路径), REST 还要带 `X-File-Save: 1`。\n"
          "- 「危险动作要确认」: " + on(s.confirmDanger, "**已关**") +
          " —— 开着时 `file_op` 的五种动作和 `open_item` 打开可执行或脚本文件之前, 宿主弹询问框并写出归一后的真实路径, "
          "只有点「执行」才做; 取消什么都不改, 回 403。关着时 `file_op` 不再问, 但可执行文件直接拒绝。\n"
          "- 「允许操作的目录」: " + dirs +
          "。不空时 `file_op` 的每个源和目标路径都必须落在其中: 每行一条, 按归一后的绝对路径做前缀比较, 不分大小写; "
-         "不解析目录联接和符号链接, 这个缺口由确认框补。\n"
+         "目录联接和符号链接会跟到真实路径: 给的路径和它的真实路径都要在清单里, 领到清单外的一律拒绝; 用户答完确认框、动手之前再查一遍。\n"
          "- 开关都在插件设置页 (设置-插件-MCP 服务), 改了立即生效。\n\n";
 }
 

@@ -63,9 +63,6 @@ class InFlightGuard {
   std::atomic<bool> flag_{false};
 };
 
-// Text with every byte sequence that is not UTF-8 replaced by U+FFFD (what an
-// echo of outside text into a reply goes through).
-std::string ValidUtf8(const std::string& text);
 
 // ---- Session ---------------------------------------------------------------
 
@@ -92,6 +89,8 @@ std::string ToolAnnotationsJson(const OpSpec& row);
 std::string TranslateReplyKeys(const std::string& jsonText);
 // Logs a key the table lacks, once per key for the process.
 void ReportUnmappedKey(const std::string& key);
+// The most keys ReportUnmappedKey keeps (and logs) for the process's life.
+inline constexpr size_t kMaxReportedKeys = 256;
 // The English name of a reply key, "" when the table has none.
 std::string ReplyKeyEnglish(const std::string& key);
 

@@ -247,10 +247,11 @@ std::string TranslateReplyKeys(const std::string& jsonText) {
 void ReportUnmappedKey(const std::string& key) {
   static std::mutex mutex;
   static auto* reported = new std::set<std::string>();
-  bool fresh;
+  bool fresh = false;
   {
     std::lock_guard<std::mutex> lock(mutex);
-    fresh = reported->insert(key).second;
+    // Agents choose some keys (unknown field names): the set stays small.
+    if (reported->size() < kMaxReportedKeys) fresh = reported->insert(key).second;
   }
   if (fresh) HostLog(2, "MCP 回包有未登记的中文键, 请在 kKeyMap 补英文名: " + key);
 }

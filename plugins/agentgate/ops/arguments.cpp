@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "plugins/agentgate/ops/ops.h"
 
@@ -210,6 +211,33 @@ bool HasDistinct(const std::string& s) {
     }
   }
   return false;
+}
+
+bool SearchTimeoutArg(const Args& args, uint32_t* ms, std::string* err) {
+  const char* key = ArgHas(args, "超时毫秒") ? "超时毫秒" : "timeout";
+  const picojson::value* v = ArgFind(args, key);
+  long long requested = 30000;
+  bool whole = true;
+  if (!v || v->is<picojson::null>() || (v->is<std::string>() && v->get<std::string>().empty())) {
+    // the default
+  } else if (v->is<double>()) {
+    double d = v->get<double>();
+    whole = d == std::trunc(d);
+    requested = ArgIntOf(args, key, -1);
+  } else if (v->is<std::string>()) {
+    const std::string& s = v->get<std::string>();
+    char* end = nullptr;
+    requested = strtoll(s.c_str(), &end, 10);
+    whole = end != s.c_str() && end == s.c_str() + s.size();
+  } else {
+    whole = false;  // a boolean, a list or an object
+  }
+  if (!whole || requested < 0) {
+    *err = "超时毫秒 要给不小于 0 的整数毫秒 (0 = 不等; 大于 600000 按 600000)";
+    return false;
+  }
+  *ms = SearchTimeoutMs(requested);
+  return true;
 }
 
 uint32_t SearchTimeoutMs(long long requested) {

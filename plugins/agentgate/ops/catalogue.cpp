@@ -54,7 +54,7 @@ int OpMarketWindow(const Args& args, std::string* out, std::string* err) {
   std::string text;
   bool ok = RunOnUiThread(
       "market.window",
-      [&](std::string* reply, std::string* error) {
+      [fn, action, id](std::string* reply, std::string* error) {
         int32_t rc = HostFillOnce(
             [&](char* b, int32_t n) { return fn(HostHandle(), action.c_str(), id.empty() ? nullptr : id.c_str(), b, n); },
             reply);

@@ -117,6 +117,20 @@ std::vector<std::string> ParseFieldText(const std::string& text) {
   return list;
 }
 
+bool FieldListFits(const std::vector<std::string>& fields, std::string* err) {
+  if (fields.size() > kMaxFieldNames) {
+    *err = "字段 最多 64 个";
+    return false;
+  }
+  for (const std::string& f : fields) {
+    if (f.size() > kMaxFieldNameBytes) {
+      *err = "字段 名最长 256 字节";
+      return false;
+    }
+  }
+  return true;
+}
+
 std::vector<std::string> ParseFieldList(const Args& args, const char* def) {
   return ParseFieldText(ArgStr(args, "字段", "fields", def));
 }

@@ -49,10 +49,7 @@ int OpGetFile(const Args& args, std::string* out, std::string* err) {
   }
   std::string fieldText = ArgStr(args, "字段", "fields", "");
   std::vector<std::string> fields = ParseFieldText(fieldText.empty() ? kFullFields : fieldText);
-  if (fields.size() > kMaxFieldNames) {
-    *err = "字段 最多 64 个";
-    return 400;
-  }
+  if (!FieldListFits(fields, err)) return 400;
   std::vector<std::string> disabled, unknown;
   std::string entry = EntryJson(id, fields, &disabled, &unknown);
   std::string o = "{\"文件\":" + entry + ",\"字段未开启\":" + JsonStrArray(disabled) +
@@ -87,10 +84,7 @@ int OpListChildren(const Args& args, std::string* out, std::string* err) {
     return 400;
   }
   std::vector<std::string> fields = ParseFieldList(args, "name,dir,size,mtime,ext");
-  if (fields.size() > kMaxFieldNames) {
-    *err = "字段 最多 64 个";
-    return 400;
-  }
+  if (!FieldListFits(fields, err)) return 400;
   // One more id than the page needs tells whether more follow; the folder's
   // own count bounds the buffer, whatever the offset.
   long long count = recursive ? zem_db_GetChildrenCount(e, id, 2)

@@ -326,6 +326,18 @@ int OpFileOp(const Args& args, std::string* out, std::string* err) {
               : "\n\n确认这是你要的再点「执行」。";
   int status = ConfirmDanger(token, "外部请求" + verb + "文件", text, err);
   if (status != 200) return status;
+  // The box may have been open for minutes: the folders are checked again,
+  // and a path that now leads elsewhere than shown is not acted on.
+  for (size_t i = 0; i <= sources.size(); ++i) {
+    const std::string& path = i < sources.size() ? sources[i] : target;
+    if (path.empty()) continue;
+    std::wstring real;
+    if (!CheckAllowedDir(Utf8ToWide(path), err, &real)) return 403;
+    if (ShownPath(path, real) != (i < sources.size() ? shown[i] : targetShown)) {
+      *err = "确认期间这条路径指向变了, 什么都没做: " + path;
+      return 409;
+    }
+  }
 
   const std::string array = JsonStrArray(sources);
   const std::string count = std::to_string(sources.size());

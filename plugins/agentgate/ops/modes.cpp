@@ -15,7 +15,7 @@ int OpModes(const Args& args, std::string* out, std::string* err) {
   std::string text;
   bool ok = RunOnUiThread(
       "modes.list",
-      [&](std::string* reply, std::string* error) {
+      [list, token](std::string* reply, std::string* error) {
         int32_t rc = HostFillString([&](char* b, int32_t n) { return list(HostHandle(), token, b, n); }, reply);
         if (rc < 0) {
           *error = "modes.list: " + HostCodeText(rc);
@@ -54,7 +54,9 @@ int OpModesManage(const Args& args, std::string* out, std::string* err) {
     std::string input = ArgStr(args, "输入", "input", "");
     if (!UiHostCall(
             "modes.apply",
-            [&] { return apply(HostHandle(), token, id.c_str(), input.empty() ? nullptr : input.c_str()); },
+            [apply, token, id, input] {
+              return apply(HostHandle(), token, id.c_str(), input.empty() ? nullptr : input.c_str());
+            },
             [](int32_t rc) { return "modes.apply: " + HostCodeText(rc); }, kUiWaitNormal, err))
       return 503;
     return ReplyOk(out, "{\"ok\":true,\"标识\":" + JsonQuote(id) + "}");
@@ -79,7 +81,7 @@ int OpModesManage(const Args& args, std::string* out, std::string* err) {
     std::string reply;
     bool ok = RunOnUiThread(
         "modes.add",
-        [&](std::string* text, std::string* error) {
+        [add, token, definition](std::string* text, std::string* error) {
           int32_t rc = HostFillOnce(
               [&](char* b, int32_t n) { return add(HostHandle(), token, definition.c_str(), b, n); }, text);
           if (rc < 0) {
@@ -107,7 +109,7 @@ int OpModesManage(const Args& args, std::string* out, std::string* err) {
     return 400;
   }
   if (!UiHostCall(
-          "modes.remove", [&] { return remove(HostHandle(), id.c_str()); },
+          "modes.remove", [remove, id] { return remove(HostHandle(), id.c_str()); },
           [](int32_t rc) { return "modes.remove: " + HostCodeText(rc) + " (只能删本插件自己 add 的运行时模式)"; },
           kUiWaitNormal, err))
     return 503;

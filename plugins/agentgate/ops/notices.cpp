@@ -2,6 +2,7 @@
 // plug-in's sidebar groups, messages to other plug-ins and tolvar:// links,
 // through the host on its UI thread.
 #include <cstring>
+#include <cwctype>
 
 #include "plugins/agentgate/ops/ops.h"
 
@@ -32,6 +33,68 @@ std::string LowerAscii(std::string s) {
   return s;
 }
 
+// A path value as the host reads it: no control characters, "/" as "\",
+// leading blanks of any kind dropped (more than the host drops: safe here).
+std::wstring HostPathForm(const std::string& utf8) {
+  std::wstring p;
+  for (wchar_t c : Utf8ToWide(utf8)) {
+    if (c < 0x20 || c == 0x7F) continue;
+    p += c == L'/' ? L'\\' : c;
+  }
+  size_t start = 0;
+  while (start < p.size() && (iswspace(p[start]) || p[start] == 0x3000 || p[start] == 0xFEFF || p[start] == 0xA0))
+    ++start;
+  return p.substr(start);
+}
+
+// Every text inside a JSON value.
+void TextsOf(const picojson::value& v, std::vector<std::string>* out) {
+  if (v.is<std::string>()) {
+    out->push_back(v.get<std::string>());
+  } else if (v.is<picojson::array>()) {
+    for (const picojson::value& e : v.get<picojson::array>()) TextsOf(e, out);
+  } else if (v.is<picojson::object>()) {
+    for (const auto& m : v.get<picojson::object>()) TextsOf(m.second, out);
+  }
+}
+
+// The refusal of a link whose props=, reveal= or scope= would make the host
+// look at a path that is no local drive path (a UNC or device path reaches
+// another machine with the user's credentials); empty when there is none.
+// The parameters are split and decoded as the host's link parser does.
+std::string LinkPathRefusal(const std::string& link) {
+  std::string text = link.substr(0, link.find('#'));
+  size_t q = text.find('?');
+  if (q == std::string::npos) return std::string();
+  std::string params = text.substr(q + 1);
+  size_t start = 0;
+  while (start <= params.size()) {
+    size_t amp = params.find('&', start);
+    if (amp == std::string::npos) amp = params.size();
+    std::string piece = params.substr(start, amp - start);
+    start = amp + 1;
+    size_t eq = piece.find('=');
+    std::string key = LowerAscii(piece.substr(0, eq));
+    if (key != "props" && key != "reveal" && key != "scope") continue;
+    std::string value = PercentDecode(eq == std::string::npos ? std::string() : piece.substr(eq + 1));
+    std::vector<std::string> paths;
+    picojson::value v;
+    if (key == "scope" && picojson::parse(v, value).empty() && (v.is<picojson::array>() || v.is<picojson::object>())) {
+      TextsOf(v, &paths);
+      for (const std::string& p : paths) {
+        std::wstring form = HostPathForm(p);
+        if (!form.empty() && form[0] == L'\\')
+          return key + "= 要给本机盘符路径 (如 D:\\资料), 不收 UNC/\\\\?\\/\\\\.\\ 路径: " + p;
+      }
+      continue;
+    }
+    std::wstring form = HostPathForm(value);
+    if (!form.empty() && !IsLocalDrivePath(form))
+      return key + "= 要给本机盘符路径 (如 D:\\资料), 不收 UNC/\\\\?\\/\\\\.\\ 路径: " + value;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 int OpToast(const Args& args, std::string* out, std::string* err) {
@@ -59,7 +122,7 @@ int OpToast(const Args& args, std::string* out, std::string* err) {
   if (kindText == "error" || kindText == "err" || kindText == "错误") kind = 3;
   auto toast = api->ShowToast;
   if (!UiHostCall(
-          "Toast", [&] { return toast(HostHandle(), token, text.c_str(), kind); },
+          "Toast", [toast, token, text, kind] { return toast(HostHandle(), token, text.c_str(), kind); },
           [](int32_t rc) { return "Toast: " + HostCodeText(rc); }, kUiWaitNormal, err))
     return 503;
   return ReplyOk(out, "{\"ok\":true,\"类型\":" + JsonQuote(kindText) + (clipped ? ",\"文字截断\":true" : "") +
@@ -75,7 +138,7 @@ int OpSidebar(const Args& args, std::string* out, std::string* err) {
   std::string groups = ArgText(args, ArgHas(args, "分组") ? "分组" : "groups", "");
   if (groups.empty()) groups = "[]";
   if (!UiHostCall(
-          "sidebar.set", [&] { return set(HostHandle(), groups.c_str()); },
+          "sidebar.set", [set, groups] { return set(HostHandle(), groups.c_str()); },
           [](int32_t rc) {
             return "sidebar.set: " + HostCodeText(rc) +
                    " (语法错/形状不对 = 整批拒绝, 不落半套: 条目须是对象, 项 里每项要有非空 标题)";
@@ -99,24 +162,22 @@ int OpPluginMessage(const Args& args, std::string* out, std::string* err) {
       return 503;
     }
     std::string reply;
-    int32_t size = 0;
     bool ok = RunOnUiThread(
         "msg.send",
-        [&](std::string* text, std::string* error) {
+        [send, target, payload](std::string* text, std::string* error) {
           int32_t rc = HostFillOnce(
               [&](char* b, int32_t n) { return send(HostHandle(), target.c_str(), payload.c_str(), b, n); }, text);
           if (rc < 0) {
             *error = "msg.send: " + HostCodeText(rc) + " (对方未启用/未加载/没导出收信口)";
             return rc;
           }
-          size = rc;
           return 0;
         },
         UiTimeoutMs(kUiWaitMessage), &reply, err);
     if (!ok) return 503;
     // The reply goes in as a JSON value only when it is one; any other text,
     // or a reply cut at the buffer, as a string.
-    bool cut = size >= kOnceBytes;
+    bool cut = reply.size() >= static_cast<size_t>(kOnceBytes);
     std::string value = reply.empty() ? "null" : (!cut && OneJsonValue(reply)) ? reply : JsonQuote(reply);
     return ReplyOk(out, "{\"ok\":true,\"回复\":" + value + (cut ? ",\"回复截断\":true" : "") + "}");
   }
@@ -130,7 +191,7 @@ int OpPluginMessage(const Args& args, std::string* out, std::string* err) {
     return 503;
   }
   if (!UiHostCall(
-          "msg.broadcast", [&] { return broadcast(HostHandle(), payload.c_str()); },
+          "msg.broadcast", [broadcast, payload] { return broadcast(HostHandle(), payload.c_str()); },
           [](int32_t rc) { return "msg.broadcast: " + HostCodeText(rc); }, kUiWaitMessage, err))
     return 503;
   return ReplyOk(out, "{\"ok\":true,\"说明\":\"广播不收集回复, 也不达自己\"}");
@@ -149,10 +210,15 @@ int OpRunUrl(const Args& args, std::string* out, std::string* err) {
     return 400;
   }
   if (command.compare(0, 8, "tolvar:/") != 0) command = "tolvar://" + command;
+  std::string refusal = LinkPathRefusal(command);
+  if (!refusal.empty()) {
+    *err = "命令 的 " + refusal;
+    return 400;
+  }
   std::string receipt;
   bool ok = RunOnUiThread(
       "url.run",
-      [&](std::string* text, std::string* error) {
+      [run, token, command](std::string* text, std::string* error) {
         std::vector<char> buf(1024, '\0');
         int32_t rc = run(HostHandle(), token, command.c_str(), buf.data(), static_cast<int32_t>(buf.size()));
         size_t n = 0;

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <memory>
 
-#include "plugins/agentgate/core/debug_switches.h"
+#include "plugins/agentgate/core/confirm_wait.h"
 #include "plugins/agentgate/ops/ops.h"
 
 namespace agentgate {
@@ -165,6 +165,12 @@ int OpOpen(const Args& args, std::string* out, std::string* err) {
                                      path + "\n\n确认这是你要的再点「执行」。",
                                  err);
       if (status != 200) return status;
+      // The answer holds for the path shown: a record that changed while the
+      // box was open is not opened.
+      if (PathText(zem_db_GetPath(engine, fileId)) != path) {
+        *err = "确认期间这条记录的路径变了, 没有打开: " + path;
+        return 409;
+      }
     }
   }
   auto open = api->OpenFile;

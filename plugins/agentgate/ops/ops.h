@@ -21,6 +21,10 @@ void InstallEngineOps();
 // ---- Entry records ---------------------------------------------------------
 
 inline constexpr size_t kMaxFieldNames = 64;
+inline constexpr size_t kMaxFieldNameBytes = 256;
+// False with the error text when the list holds more than 64 names or a
+// name longer than 256 bytes.
+bool FieldListFits(const std::vector<std::string>& fields, std::string* err);
 
 // The field list of 字段/fields, or of `def` when the argument is absent.
 std::vector<std::string> ParseFieldList(const Args& args, const char* def);
@@ -61,6 +65,9 @@ bool HasDistinct(const std::string& sql);
 // The time-out of a search: a negative or too large value is held at the cap.
 inline constexpr long long kMaxSearchTimeoutMs = 600000;
 uint32_t SearchTimeoutMs(long long requested);
+// 超时毫秒/timeout (default 30000) held to the ceiling; false with the error
+// text for a negative or non-integer value.
+bool SearchTimeoutArg(const Args& args, uint32_t* ms, std::string* err);
 
 // ---- Operations ------------------------------------------------------------
 

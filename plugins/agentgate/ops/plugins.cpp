@@ -54,9 +54,11 @@ bool ReadSwitch(const picojson::value& v, bool* on) {
   return true;
 }
 
+// Both compare what the host reads: the text up to a NUL byte.
 bool IsSelf(const std::string& id) {
-  if (id.size() != strlen(kPluginId)) return false;
-  for (size_t i = 0; i < id.size(); ++i) {
+  const size_t size = strlen(id.c_str());
+  if (size != strlen(kPluginId)) return false;
+  for (size_t i = 0; i < size; ++i) {
     char c = id[i];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (c != kPluginId[i]) return false;
@@ -71,7 +73,7 @@ bool TouchesUserGate(const std::string& batch) {
   if (!picojson::parse(v, batch).empty() || !v.is<picojson::object>()) return false;
   for (const auto& member : v.get<picojson::object>()) {
     for (const char* gate : kUserGates) {
-      if (member.first == gate) return true;
+      if (strcmp(member.first.c_str(), gate) == 0) return true;
     }
   }
   return false;

@@ -78,9 +78,10 @@ std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
 const char* const kCancelled = "查询已被客户端取消 (notifications/cancelled)";
 
+// The MCP call was cancelled, or the client that asked has gone.
 bool CancelRequested() {
   std::atomic<bool>* flag = CurrentCallCancelFlag();
-  return flag && flag->load();
+  return (flag && flag->load()) || RequestClientGone();
 }
 
 // Runs the query with SearchLock held by the caller.
@@ -179,6 +180,9 @@ const char* const kNoteTable =
 const char* const kNoteTableIgnored =
     "表格 只对 sql/multi 查询有效 (或引擎本次没给出表格数据), 已忽略: 表格=null; 本批结果全在 items, "
     "数据位置=items; 翻页加 偏移; 慢查询加 超时毫秒; 想取消上一次搜索就把 set_search 的 文字 设为空串";
+const char* const kNoteSqlNoRows =
+    "引擎这次没给表格行 (SQL 的 SELECT * 从来不给, 要表格请写出列名, 如 SELECT FName, Size …): 表格=null; "
+    "本批结果全在 items, 数据位置=items; 翻页加 偏移; 慢查询加 超时毫秒; 想取消上一次搜索就把 set_search 的 文字 设为空串";
 const char* const kNotePlain =
     "total=命中总数, items=本批条数; 翻页加 偏移; 慢查询加 超时毫秒; 想取消上一次搜索就把 set_search 的 文字 设为空串";
 
@@ -258,15 +262,13 @@ int OpSearchFiles(const Args& args, std::string* out, std::string* err) {
   }
   LimitRecord limit = LimitArg(args);
   long long offset = ArgInt(args, "偏移", "offset", 0);
-  uint32_t timeoutMs = SearchTimeoutMs(ArgInt(args, "超时毫秒", "timeout", 30000));
+  uint32_t timeoutMs = 0;
+  if (!SearchTimeoutArg(args, &timeoutMs, err)) return 400;
   bool snippets = ArgBool(args, "片段", "snippet", false);
   bool stats = ArgBool(args, "统计", "stats", false);
   bool tableArg = ArgBool(args, "表格", "table", type == kTypeSql);
   std::vector<std::string> fields = ParseFieldList(args, "path,dir,size,mtime,ext");
-  if (fields.size() > kMaxFieldNames) {
-    *err = "字段 最多 64 个";
-    return 400;
-  }
+  if (!FieldListFits(fields, err)) return 400;
   std::string category = CategoryJson(ArgStr(args, "分类", "filter", ""));
 
   if (!EnsureResult(err)) return 503;
@@ -293,7 +295,7 @@ int OpSearchFiles(const Args& args, std::string* out, std::string* err) {
     dataInTable = aggregate || TableHoldsRows(table);
   }
 
-  long long end = offset + limit.applied;
+  long long end = offset > LLONG_MAX - limit.applied ? LLONG_MAX : offset + limit.applied;
   if (total < end) end = total;
   long long valid = 0, skipped = 0;
   std::vector<std::string> disabled, unknown;
@@ -356,7 +358,11 @@ int OpSearchFiles(const Args& args, std::string* out, std::string* err) {
     if (st.cut) o += ",\"片段截断\":\"片段条数超过上限, 只保留了前一部分\"";
   }
   o += LimitClampedJson(limit);
-  const char* note = aggregate ? kNoteAggregate : dataInTable ? kNoteTable : tableAsked ? kNoteTableIgnored : kNotePlain;
+  const char* note = aggregate                           ? kNoteAggregate
+                     : dataInTable                       ? kNoteTable
+                     : tableWanted && type == kTypeSql   ? kNoteSqlNoRows
+                     : tableAsked                        ? kNoteTableIgnored
+                                                         : kNotePlain;
   o += ",\"说明\":" + JsonQuote(note) + "}";
   return ReplyOk(out, o);
 }

@@ -20,7 +20,6 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
     *err = "要给 文字 或 模式 (文字给空串 = 清空整链并重搜)";
     return 400;
   }
-  const char* modeArg = mode.empty() ? nullptr : mode.c_str();
   const char* ran = run ? "true" : "false";
   if (append) {
     if (text.empty()) {
@@ -34,7 +33,10 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
     }
     auto set = api->SetSearchText;
     if (!UiHostCall(
-            "SearchSetText", [&] { return set(HostHandle(), token, text.c_str(), modeArg, run ? 1 : 0); },
+            "SearchSetText",
+            [set, token, text, mode, run] {
+              return set(HostHandle(), token, text.c_str(), mode.empty() ? nullptr : mode.c_str(), run ? 1 : 0);
+            },
             [](int32_t rc) { return "置词失败: " + HostCodeText(rc); }, kUiWaitNormal, err))
       return 503;
     return ReplyOk(out, "{\"ok\":true,\"语义\":\"追加\",\"文字\":" + JsonQuote(text) + ",\"模式\":" + JsonQuote(mode) +
@@ -48,7 +50,10 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
   }
   if (!UiHostCall(
           "search.chainSet",
-          [&] { return chainSet(HostHandle(), token, text.empty() ? nullptr : text.c_str(), modeArg, run ? 1 : 0); },
+          [chainSet, token, text, mode, run] {
+            return chainSet(HostHandle(), token, text.empty() ? nullptr : text.c_str(),
+                            mode.empty() ? nullptr : mode.c_str(), run ? 1 : 0);
+          },
           [](int32_t rc) { return "置链失败: " + HostCodeText(rc); }, kUiWaitNormal, err))
     return 503;
   const char* note = !text.empty()
@@ -86,7 +91,7 @@ int OpToggleChip(const Args& args, std::string* out, std::string* err) {
   std::string values;
   bool ok = RunOnUiThread(
       "hosted.toggle",
-      [&](std::string* text, std::string* error) {
+      [toggle, token, dim, value, code](std::string* text, std::string* error) {
         int32_t rc = HostFillOnce(
             [&](char* b, int32_t n) { return toggle(HostHandle(), token, dim.c_str(), value.c_str(), code, b, n); },
             text);
@@ -115,9 +120,17 @@ int OpSetScope(const Args& args, std::string* out, std::string* err) {
     *err = "要给 目录 (一组绝对路径)";
     return 400;
   }
+  // The host looks at each folder: a UNC or device path would reach another
+  // machine with the user's credentials.
+  for (const std::string& folder : list) {
+    if (!IsLocalDrivePath(Utf8ToWide(folder))) {
+      *err = "目录 要给本机盘符路径 (如 D:\\资料), 不收 UNC/\\\\?\\/\\\\.\\ 路径: " + folder;
+      return 400;
+    }
+  }
   std::string json = JsonStrArray(list);
   if (!UiHostCall(
-          "hosted.folders", [&] { return folders(HostHandle(), token, json.c_str()); },
+          "hosted.folders", [folders, token, json] { return folders(HostHandle(), token, json.c_str()); },
           [](int32_t rc) { return "hosted.folders: " + HostCodeText(rc) + " (一个都不存在的目录 = 不动链)"; }, kUiWaitNormal, err))
     return 503;
   return ReplyOk(out, "{\"ok\":true,\"目录数\":" + std::to_string(list.size()) +

@@ -32,11 +32,10 @@ int OpGetSettings(const Args& args, std::string* out, std::string* err) {
   }
   ZemWindowToken token = ArgWindow(args);
   std::string window;
-  int32_t code = 0;
   bool ok = RunOnUiThread(
       "settings.get",
-      [&](std::string* text, std::string* error) {
-        code = HostFillString([&](char* b, int32_t n) { return get(HostHandle(), token, b, n); }, text);
+      [get, token](std::string* text, std::string* error) {
+        int32_t code = HostFillString([&](char* b, int32_t n) { return get(HostHandle(), token, b, n); }, text);
         if (code < 0) {
           *error = "settings.get: " + HostCodeText(code);
           return code;
@@ -71,7 +70,7 @@ int OpSetSettings(const Args& args, std::string* out, std::string* err) {
       return 503;
     }
     if (!UiHostCall(
-            "settings.set", [&] { return set(HostHandle(), token, window.c_str()); },
+            "settings.set", [set, token, window] { return set(HostHandle(), token, window.c_str()); },
             [](int32_t rc) { return "settings.set: " + HostCodeText(rc) + " (一个未知键 = 整批拒绝, 不落半套)"; },
             kUiWaitNormal, err))
       return 503;
@@ -83,7 +82,7 @@ int OpSetSettings(const Args& args, std::string* out, std::string* err) {
       return 400;
     }
     if (!UiHostCall(
-            "settings.global.set", [&] { return set(HostHandle(), global.c_str()); },
+            "settings.global.set", [set, global] { return set(HostHandle(), global.c_str()); },
             [](int32_t rc) { return "settings.global.set: " + HostCodeText(rc); }, kUiWaitNormal, err))
       return 503;
   }
@@ -114,7 +113,7 @@ int OpSettingsWindow(const Args& args, std::string* out, std::string* err) {
   std::string text;
   bool ok = RunOnUiThread(
       "settings.window",
-      [&](std::string* reply, std::string* error) {
+      [fn, action, page, paged](std::string* reply, std::string* error) {
         int32_t rc = HostFillOnce(
             [&](char* b, int32_t n) {
               return fn(HostHandle(), action.c_str(), page.empty() ? nullptr : page.c_str(), b, n);

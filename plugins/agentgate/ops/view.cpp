@@ -38,17 +38,24 @@ int OpSelect(const Args& args, std::string* out, std::string* err) {
   int32_t jump = 0;
   if (jumpText == "首" || jumpText == "top" || jumpText == "home") jump = 1;
   if (jumpText == "末" || jumpText == "end" || jumpText == "bottom") jump = 2;
-  std::string idText = ids.empty() ? std::string() : JsonStrArray(ids);
-  std::string pathText = paths.empty() ? std::string() : JsonStrArray(paths);
+  // The job owns the record and the texts it points to.
+  struct Selection {
+    std::string word, ids, paths;
+    ZemSelectRequest req;
+  };
+  auto job = std::make_shared<Selection>();
+  job->word = word;
+  job->ids = ids.empty() ? std::string() : JsonStrArray(ids);
+  job->paths = paths.empty() ? std::string() : JsonStrArray(paths);
   auto clamp32 = [](long long v) {
     return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
   };
-  ZemSelectRequest req;
+  ZemSelectRequest& req = job->req;
   std::memset(&req, 0, sizeof req);
   req.size = sizeof(ZemSelectRequest);
-  req.op = word.c_str();
-  req.ids = ids.empty() ? nullptr : idText.c_str();
-  req.paths = paths.empty() ? nullptr : pathText.c_str();
+  req.op = job->word.c_str();
+  req.ids = ids.empty() ? nullptr : job->ids.c_str();
+  req.paths = paths.empty() ? nullptr : job->paths.c_str();
   req.row = clamp32(ArgInt(args, "行", "row", -1));
   req.rowTo = clamp32(ArgInt(args, "行到", "row_to", -1));
   req.step = clamp32(ArgInt(args, "步长", "step", 0));
@@ -59,8 +66,9 @@ int OpSelect(const Args& args, std::string* out, std::string* err) {
   std::string reply;
   bool ok = RunOnUiThread(
       "window.select",
-      [fn, token, &req](std::string* text, std::string* error) {
-        int32_t rc = HostFillOnce([&](char* b, int32_t n) { return fn(HostHandle(), token, &req, b, n); }, text);
+      [fn, token, job](std::string* text, std::string* error) {
+        int32_t rc =
+            HostFillOnce([&](char* b, int32_t n) { return fn(HostHandle(), token, &job->req, b, n); }, text);
         if (rc < 0) {
           *error = "window.select: " + HostCodeText(rc);
           return rc;
@@ -156,12 +164,12 @@ int OpWindowCmd(const Args& args, std::string* out, std::string* err) {
       *err = "window.create 需要更新的宿主";
       return 400;
     }
-    ZemWindowToken made = 0;
+    auto made = std::make_shared<ZemWindowToken>(0);
     bool ok = UiHostCall(
         ensure ? "window.ensure" : "window.create",
-        [&] {
-          return ensure ? ensureFn(HostHandle(), 0, name.c_str(), &made)
-                        : createFn(HostHandle(), 0, name.empty() ? nullptr : name.c_str(), &made);
+        [ensure, ensureFn, createFn, name, made] {
+          return ensure ? ensureFn(HostHandle(), 0, name.c_str(), made.get())
+                        : createFn(HostHandle(), 0, name.empty() ? nullptr : name.c_str(), made.get());
         },
         [ensure](int32_t rc) {
           if (!ensure && rc == -5)
@@ -172,7 +180,7 @@ int OpWindowCmd(const Args& args, std::string* out, std::string* err) {
         },
         kUiWaitNormal, err);
     if (!ok) return 503;
-    return ReplyOk(out, "{\"ok\":true,\"令牌\":" + std::to_string(made) + ",\"名称\":" + JsonQuote(name) +
+    return ReplyOk(out, "{\"ok\":true,\"令牌\":" + std::to_string(*made) + ",\"名称\":" + JsonQuote(name) +
                             ",\"说明\":\"拿这个令牌去碰新建的窗 (窗口参数都收令牌; 令牌只在本次会话内有效)\"}");
   }
   if (command == "move") {
@@ -187,7 +195,7 @@ int OpWindowCmd(const Args& args, std::string* out, std::string* err) {
     int32_t x = clamp32(ArgInt(args, "x", nullptr, kKeep)), y = clamp32(ArgInt(args, "y", nullptr, kKeep));
     int32_t w = clamp32(ArgInt(args, "宽", "w", -1)), h = clamp32(ArgInt(args, "高", "h", -1));
     if (!UiHostCall(
-            "window.move", [&] { return fn(HostHandle(), token, x, y, w, h); },
+            "window.move", [fn, token, x, y, w, h] { return fn(HostHandle(), token, x, y, w, h); },
             [](int32_t rc) { return "window.move: " + HostCodeText(rc); }, kUiWaitNormal, err))
       return 503;
     return ReplyOk(out, "{\"ok\":true,\"屏幕像素\":{\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) +
@@ -200,7 +208,7 @@ int OpWindowCmd(const Args& args, std::string* out, std::string* err) {
     return 400;
   }
   if (!UiHostCall(
-          "window.cmd", [&] { return fn(HostHandle(), token, command.c_str()); },
+          "window.cmd", [fn, token, command] { return fn(HostHandle(), token, command.c_str()); },
           [command](int32_t rc) { return "window.cmd " + command + ": " + HostCodeText(rc); }, kUiWaitNormal, err))
     return 503;
   return ReplyOk(out, "{\"ok\":true,\"窗口操作\":" + JsonQuote(command) + "}");

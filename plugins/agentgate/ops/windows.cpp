@@ -209,10 +209,7 @@ std::string EntriesOf(const picojson::value* ids, const std::vector<std::string>
 int OpSelection(const Args& args, std::string* out, std::string* err) {
   LimitRecord limit = LimitArg(args);
   std::vector<std::string> fields = ParseFieldList(args, "path,dir,size");
-  if (fields.size() > kMaxFieldNames) {
-    *err = "字段 最多 64 个";
-    return 400;
-  }
+  if (!FieldListFits(fields, err)) return 400;
   std::string selection;
   if (!UiWinSelectionJson(ArgWindow(args), limit.applied, &selection, err)) return 503;
   picojson::value v;
@@ -243,10 +240,7 @@ int OpWindowResult(const Args& args, std::string* out, std::string* err) {
   LimitRecord limit = LimitArg(args);
   long long offset = ArgInt(args, "偏移", "offset", 0);
   std::vector<std::string> fields = ParseFieldList(args, "name,dir,size,mtime,ext");
-  if (fields.size() > kMaxFieldNames) {
-    *err = "字段 最多 64 个";
-    return 400;
-  }
+  if (!FieldListFits(fields, err)) return 400;
   bool snippets = ArgBool(args, "片段", "snippet", false);
   auto snippetFn = snippets ? ExtAs<ZemExt_WindowSnippet_Fn>(Ext::kWindowSnippet) : nullptr;
 
@@ -263,11 +257,14 @@ int OpWindowResult(const Args& args, std::string* out, std::string* err) {
     int elapsed = 0;
     std::string keyword, sort, filter, table;
     std::vector<Row> rows;
-  } page;
+  };
+  // The job owns the page: it may run on after its waiter gave up.
+  auto shared = std::make_shared<Page>();
   std::string ignored;
   bool ok = RunOnUiThread(
       "window.result",
-      [&](std::string*, std::string* error) {
+      [shared, resultFn, token, offset, limit, snippetFn, e](std::string*, std::string* error) {
+        Page& page = *shared;
         zem_result* r = reinterpret_cast<zem_result*>(static_cast<uintptr_t>(resultFn(HostHandle(), token)));
         if (!r || !zem_result_IsEffective(r)) {
           *error = "这个窗口还没有结果对象 (或已关闭)";
@@ -304,6 +301,7 @@ int OpWindowResult(const Args& args, std::string* out, std::string* err) {
       },
       UiTimeoutMs(kUiWaitNormal), &ignored, err);
   if (!ok) return 503;
+  const Page& page = *shared;
 
   std::vector<std::string> disabled, unknown;
   std::string items;

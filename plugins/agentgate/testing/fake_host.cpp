@@ -52,12 +52,14 @@ int32_t Code(const FakeAnswer& a) { return a.hasText ? static_cast<int32_t>(a.te
 // arguments as text, then answered from the script.
 #define FAKE_TEXT(fn, name, params, args)                                \
   int32_t fn params {                                                    \
+    if (g_current) g_current->RunBeforeHook(name);                       \
     FakeAnswer a;                                                        \
     if (!g_current || !g_current->Answer(name, args, &a)) return -4;     \
     return Fill(a, buf, len);                                            \
   }
 #define FAKE_CODE(fn, name, params, args)                                \
   int32_t fn params {                                                    \
+    if (g_current) g_current->RunBeforeHook(name);                       \
     FakeAnswer a;                                                        \
     if (!g_current || !g_current->Answer(name, args, &a)) return -4;     \
     return Code(a);                                                      \
@@ -226,6 +228,7 @@ int32_t ShowToastSlot(H, Tok t, const char* text, uint32_t kind) {
 }
 
 int32_t UiConfirm(H, Tok t, const char* title, const char* text, const char* buttons, int32_t* choice) {
+  if (g_current) g_current->RunBeforeHook("ui.confirm");
   FakeAnswer a;
   std::string args = Num(t) + " " + Str(title) + " " + Str(text) + " " + Str(buttons);
   if (choice) *choice = -1;
@@ -408,6 +411,23 @@ bool FakeHost::Answer(const std::string& name, const std::string& args, FakeAnsw
   }
   if (scripted && answer->delayMs > 0) Sleep(static_cast<DWORD>(answer->delayMs));
   return scripted;
+}
+
+void FakeHost::BeforeNextCall(const std::string& extension, std::function<void()> hook) {
+  std::lock_guard<std::mutex> hold(lock_);
+  before_[extension] = std::move(hook);
+}
+
+void FakeHost::RunBeforeHook(const std::string& name) {
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto it = before_.find(name);
+    if (it == before_.end()) return;
+    hook = std::move(it->second);
+    before_.erase(it);
+  }
+  hook();
 }
 
 bool FakeHost::Has(const std::string& extension) {

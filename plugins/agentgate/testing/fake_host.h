@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -69,6 +70,9 @@ class FakeHost {
   void Script(const std::string& extension, FakeAnswer answer);
   // Answers given once each, in order, before the script.
   void ScriptOnce(const std::string& extension, std::vector<FakeAnswer> answers);
+  // Runs `hook` once, on the calling thread, at the start of the named
+  // function's next call, before its arguments are read.
+  void BeforeNextCall(const std::string& extension, std::function<void()> hook);
   // The extension names the fake knows (the host's 45).
   static const std::vector<std::string>& ExtensionNames();
 
@@ -85,6 +89,7 @@ class FakeHost {
   bool Has(const std::string& extension);
   // Records the call, waits the scripted delay; false when unscripted.
   bool Answer(const std::string& name, const std::string& args, FakeAnswer* answer);
+  void RunBeforeHook(const std::string& name);
 
  private:
   ZemHostApi api_{};
@@ -97,6 +102,7 @@ class FakeHost {
   std::set<std::string> removed_;
   std::map<std::string, FakeAnswer> scripts_;
   std::map<std::string, std::vector<FakeAnswer>> once_;
+  std::map<std::string, std::function<void()>> before_;
 };
 
 }  // namespace agentgate::testing

@@ -2,6 +2,8 @@
 // attachment of replies (inline, file, refusals), take_screenshot's status,
 // the plug-in's own PrintWindow capture of a real window in this process, and
 // the clipboard's text operations through the host's slots.
+#include <httplib.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -281,6 +283,31 @@ TEST_F(FallbackCapture, WithoutTheHostsCaptureTheMainWindowIsPrintedAndEncoded) 
   EXPECT_EQ(err, "截到全黑画面 (窗口被虚拟化), 已拒绝返回");
   DestroyWindow(small);
   DestroyWindow(large);
+}
+
+// A stop while a request prints the main window (a host without
+// window.capture): the stop serves the print, and both end at once.
+TEST_F(FallbackCapture, AStopWhileARequestPrintsTheWindowEndsBothAtOnce) {
+  ASSERT_EQ(plugin_.initResult(), 0);
+  g_paint = RGB(40, 120, 200);
+  HWND win = MainLikeWindow(120, 90);
+  std::atomic<bool> answered{false};
+  std::thread client([&] {
+    httplib::Client c("127.0.0.1", plugin_.port());
+    c.set_read_timeout(30, 0);
+    c.Get("/stats?shot=1");
+    answered = true;
+  });
+  // Without pumping: the request's PrintWindow waits here as a sent message.
+  DWORD start = GetTickCount();
+  while (!answered.load() && HIWORD(GetQueueStatus(QS_SENDMESSAGE)) == 0 && GetTickCount() - start < 10000) Sleep(1);
+  ASSERT_NE(HIWORD(GetQueueStatus(QS_SENDMESSAGE)), 0) << "the request never printed the window";
+  DWORD stopStart = GetTickCount();
+  ZemPlugin_OnDisabled(plugin_.host().Handle());
+  EXPECT_LT(GetTickCount() - stopStart, 1000u);
+  client.join();
+  EXPECT_TRUE(answered.load());
+  DestroyWindow(win);
 }
 
 class Clipboard : public Capture {

@@ -83,6 +83,11 @@ TEST(Docs, TheApiGuideComesFromTheTableAndTheSettings) {
   EXPECT_NE(gates.find("「允许改磁盘」: **已开**"), std::string::npos);
   EXPECT_NE(gates.find("「允许截图落盘」: **关**"), std::string::npos);
   EXPECT_NE(gates.find("「允许操作的目录」: **3 条**"), std::string::npos);
+  // The rules as built: the Host header, links followed, drive paths for shots.
+  EXPECT_NE(gates.find("`Host` 头 (给了的话) 必须是 `127.0.0.1` 或 `localhost` 加本服务端口, 否则 403"), std::string::npos);
+  EXPECT_NE(gates.find("目录联接和符号链接会跟到真实路径"), std::string::npos);
+  EXPECT_EQ(gates.find("不解析目录联接"), std::string::npos);
+  EXPECT_NE(gates.find("`shot_path` 只收本机盘符路径"), std::string::npos);
   EXPECT_NE(PickDocSection(guide, "3", nullptr).find(McpSupportedVersionsJson()), std::string::npos);
   p.Reconfigure("");
   EXPECT_NE(PickDocSection(Guide(), "2", nullptr).find("「允许操作的目录」: **空 = 不限目录**"), std::string::npos);

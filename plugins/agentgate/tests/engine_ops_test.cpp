@@ -1,11 +1,10 @@
 // The engine operations' pure parts: the field list, attribute letters,
 // DISTINCT detection, search types, categories, the item count and time-out,
 // and the scope check against real folders of the test's own.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include "plugins/agentgate/ops/ops.h"
+#include "plugins/agentgate/tests/test_support.h"
 
 namespace agentgate {
 namespace {
@@ -112,6 +111,46 @@ TEST(EngineOps, SearchTimeOutIsBounded) {
   EXPECT_EQ(SearchTimeoutMs(600001), 600000u);
   EXPECT_EQ(SearchTimeoutMs(-1), 600000u);
   EXPECT_EQ(SearchTimeoutMs(1LL << 40), 600000u);
+}
+
+// 超时毫秒 as agents send it: a whole number of zero or more (a text over
+// REST), else refused; search_files refuses before it searches.
+TEST(EngineOps, TheTimeOutArgumentTakesWholeNumbersFromZeroOnly) {
+  auto parsed = [](const char* json) {
+    picojson::value v;
+    picojson::parse(v, json);
+    return v;
+  };
+  struct Case {
+    const char* key;
+    const char* json;  // null: the argument is missing
+    long long ms;      // -1: refused
+  };
+  const Case cases[] = {
+      {"超时毫秒", nullptr, 30000}, {"超时毫秒", "0", 0},       {"超时毫秒", "1500", 1500},
+      {"timeout", "\"2500\"", 2500}, {"超时毫秒", "700000", 600000}, {"超时毫秒", "null", 30000},
+      {"超时毫秒", "\"\"", 30000},  {"超时毫秒", "-1", -1},      {"timeout", "\"-5\"", -1},
+      {"超时毫秒", "1.5", -1},      {"超时毫秒", "\"1.5\"", -1}, {"超时毫秒", "\"soon\"", -1},
+      {"超时毫秒", "true", -1},     {"超时毫秒", "[1]", -1},
+  };
+  for (const Case& c : cases) {
+    Args args;
+    if (c.json) args[c.key] = parsed(c.json);
+    uint32_t ms = 7;
+    std::string err;
+    bool ok = SearchTimeoutArg(args, &ms, &err);
+    EXPECT_EQ(ok, c.ms >= 0) << c.key << " " << (c.json ? c.json : "(missing)");
+    if (c.ms >= 0) {
+      EXPECT_EQ(ms, static_cast<uint32_t>(c.ms)) << c.json;
+    } else {
+      EXPECT_EQ(err, "超时毫秒 要给不小于 0 的整数毫秒 (0 = 不等; 大于 600000 按 600000)") << c.json;
+    }
+  }
+  testing::RunningPlugin plugin;
+  std::string out, err;
+  Args args{{"条件", parsed("\"x\"")}, {"超时毫秒", parsed("-1")}};
+  EXPECT_EQ(InvokeOp(FindOpByName("search_files"), args, &out, &err), 400);
+  EXPECT_EQ(err, "超时毫秒 要给不小于 0 的整数毫秒 (0 = 不等; 大于 600000 按 600000)");
 }
 
 // Without an engine every optional field counts as switched off.

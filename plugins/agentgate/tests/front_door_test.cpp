@@ -284,6 +284,32 @@ TEST(FrontDoor, OptionsAndTheLibrarysRefusalsGetJsonBodies) {
   EXPECT_EQ(fits.status, 404);
 }
 
+// Error texts that echo the client's bytes (a path, an operation, a section,
+// an argument name) come back as UTF-8, a stray byte as U+FFFD.
+TEST(FrontDoor, ErrorBodiesThatEchoStrayBytesAreUtf8) {
+  RunningPlugin p(R"("令牌":"t")");
+  ASSERT_EQ(p.initResult(), 0);
+  const struct {
+    const char* path;
+    int status;
+    const char* echo;  // the echoed text as it comes back
+  } cases[] = {
+      {"/%FF", 404, "没有这个端点: /\xEF\xBF\xBD"},
+      {"/x%C3", 404, "没有这个端点: /x\xEF\xBF\xBD"},
+      {"/call?op=%FF", 404, "没有这个操作: \xEF\xBF\xBD"},
+      {"/doc?section=%C3%28", 400, "没有这个小节: \xEF\xBF\xBD("},
+      {"/stats?%FF=1", 400, "unknown argument(s): \xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    Reply r = Send(p.port(), "GET", c.path, {{"X-Token", "t"}});
+    EXPECT_EQ(r.status, c.status) << c.path << " " << r.body;
+    EXPECT_EQ(ValidUtf8(r.body), r.body) << c.path;
+    EXPECT_NE(r.body.find(c.echo), std::string::npos) << c.path << " " << r.body;
+    picojson::value v;
+    EXPECT_TRUE(picojson::parse(v, r.body).empty()) << c.path;
+  }
+}
+
 TEST(FrontDoor, AReloadKeepsTheBoundPortForPingAndOrigin) {
   RunningPlugin p;
   ASSERT_EQ(p.initResult(), 0);

@@ -93,5 +93,37 @@ TEST_F(GuardedIndex, IdsAndTheSelectionGiveFileActionsTheirRecordsPaths) {
   EXPECT_EQ(ArgsOf("window.selection").back(), "4294967299 20000");
 }
 
+// A window page read on after a stop released its waiter: rows go into the
+// job's own page, never into the request thread's dead frames.
+TEST_F(GuardedIndex, AWindowPageReadOnAfterItsWaiterLeftTouchesOnlyTheJobsPage) {
+  zem_result* r = zem_result_Create(engine_);
+  ASSERT_NE(r, nullptr);
+  int fp = zem_result_Query(r, "*.bin", 0, nullptr, 0);
+  ASSERT_GE(fp, 0);
+  for (int i = 0; i < 1000 && !zem_result_IsCompleted(r, fp); ++i) Sleep(10);
+  ASSERT_GE(zem_result_GetCount(r), 10);
+  testing::FakeHost& h = plugin_->host();
+  FakeAnswer window;
+  window.out = static_cast<int64_t>(reinterpret_cast<uintptr_t>(r));
+  h.Script("window.result", window);
+  h.Script("window.snippet", FakeAnswer::Text(R"({"命中":"a"})"));
+  Args args{{"片段", picojson::value(true)}, {"条数", picojson::value(10.0)}};
+  testing::DeadFrameWatch watch("get_window_result", args);
+  bool returned = false;
+  h.BeforeNextCall("window.snippet", [&] {
+    ZemPlugin_OnDisabled(h.Handle());
+    returned = watch.WaitReturned(5000);
+  });
+  EXPECT_TRUE(testing::PumpUntil([&] { return watch.Returned(); }, 10000));
+  watch.Finish();
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(watch.status, 503);
+  EXPECT_EQ(watch.err, kUiClosed);
+  EXPECT_TRUE(watch.stackWhole);
+  EXPECT_EQ(h.ArgsOf("window.snippet").size(), 20u);  // a size query and a read a row
+  plugin_.reset();
+  zem_result_Destroy(r);
+}
+
 }  // namespace
 }  // namespace agentgate

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <thread>
 
-#include "plugins/agentgate/core/debug_switches.h"
+#include "plugins/agentgate/core/confirm_wait.h"
 #include "plugins/agentgate/ops/ops.h"
 #include "plugins/agentgate/tests/test_support.h"
 
@@ -280,6 +280,22 @@ TEST_F(GuardedOps, AllowedFoldersAdmitTheFolderAndWhatIsInsideAfterDotDotIsResol
       EXPECT_TRUE(ArgsOf("ui.confirm").empty()) << c.path;
     }
   }
+  EXPECT_TRUE(ArgsOf("DeleteToRecycle").empty());
+}
+
+// The allowed folders are checked again once the user has answered: a list
+// changed while the box was open holds.
+TEST_F(GuardedOps, FoldersAreCheckedAgainAfterTheAnswer) {
+  for (const char* d : {"work", "other"}) scratch_.Dir(d);
+  scratch_.File("work\\a.txt");
+  AllowOnly({scratch_.Path("work")});
+  plugin_.host().Script("DeleteToRecycle", FakeAnswer::Text(R"({"ok":1,"fail":0})"));
+  Answer(Yes());
+  plugin_.host().BeforeNextCall("ui.confirm", [this] { AllowOnly({scratch_.Path("other")}); });
+  std::string out, err;
+  EXPECT_EQ(Call("file_op", {{"操作", SV("delete")}, {"路径", SV(scratch_.Path("work\\a.txt"))}}, &out, &err), 403);
+  EXPECT_EQ(err.find("这条路径不在「允许操作的目录」里: " + scratch_.Path("work\\a.txt")), 0u) << err;
+  EXPECT_EQ(ArgsOf("ui.confirm").size(), 1u);
   EXPECT_TRUE(ArgsOf("DeleteToRecycle").empty());
 }
 

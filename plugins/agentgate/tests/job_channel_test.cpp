@@ -199,5 +199,38 @@ TEST(JobChannel, AStopFromInsideAJobCompletesAfterIt) {
   EXPECT_TRUE(o2.ok);
 }
 
+// An operation's job that runs on after a stop released its waiter reads and
+// writes only what it owns: the request thread's dead frames stay untouched,
+// the host gets the texts the agent gave, and a new start answers again.
+TEST(JobChannel, AnOperationsJobOutlivingItsWaiterTouchesOnlyWhatItOwns) {
+  auto p = std::make_unique<RunningPlugin>();
+  ASSERT_EQ(p->initResult(), 0);
+  testing::FakeHost& h = p->host();
+  h.Script("msg.send", testing::FakeAnswer::Text(R"({"回":"晚"})"));
+  Args args{{"目标", picojson::value(std::string("echo"))}, {"载荷", picojson::value(std::string(R"({"问":1})"))}};
+  testing::DeadFrameWatch watch("plugin_message", args);
+  // The target plug-in stops agentgate from inside the call, then answers
+  // after the request thread has returned.
+  bool returned = false;
+  h.BeforeNextCall("msg.send", [&] {
+    ZemPlugin_OnDisabled(h.Handle());
+    returned = watch.WaitReturned(5000);
+  });
+  EXPECT_TRUE(PumpUntil([&] { return watch.Returned(); }, 10000));
+  watch.Finish();
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(watch.status, 503);
+  EXPECT_EQ(watch.err, kUiClosed);
+  EXPECT_TRUE(watch.stackWhole);
+  EXPECT_EQ(h.ArgsOf("msg.send"), std::vector<std::string>{R"(echo {"问":1})"});
+  p.reset();
+  RunningPlugin again;
+  ASSERT_EQ(again.initResult(), 0);
+  again.host().Script("msg.send", testing::FakeAnswer::Text(R"({"回":"早"})"));
+  std::string out, err;
+  EXPECT_EQ(testing::InvokePumping("plugin_message", args, &out, &err), 200) << err;
+  EXPECT_EQ(out, R"({"ok":true,"回复":{"回":"早"}})");
+}
+
 }  // namespace
 }  // namespace agentgate

@@ -202,6 +202,15 @@ TEST(McpTools, AnUnmappedKeyIsLoggedOnce) {
     if (l == "2 MCP 回包有未登记的中文键, 请在 kKeyMap 补英文名: 没登记的键") ++lines;
   }
   EXPECT_EQ(lines, 1);
+  // Agents choose such keys (unknown field names): only so many are kept and logged.
+  p.host().ClearCalls();
+  for (int i = 0; i < 300; ++i) TranslateReplyKeys("{\"新键" + std::to_string(i) + "\":1}");
+  lines = 0;
+  for (const std::string& l : p.host().LogLines()) {
+    if (l.find("请在 kKeyMap 补英文名: 新键") != std::string::npos) ++lines;
+  }
+  EXPECT_LE(lines, static_cast<int>(kMaxReportedKeys));
+  EXPECT_GT(lines, 0);
 }
 
 int EchoHandler(const Args&, std::string* out, std::string*) { return ReplyOk(out, "{\"说明\":\"做了\"}"); }

@@ -165,36 +165,40 @@ TEST_F(PluginOps, SetPluginConfigPassesTheBatchAndKeepsThisPluginsGatesFromAgent
   EXPECT_EQ(Call("set_plugin_config", {{"标识", J("\"echo\"")}}), 400);
   EXPECT_EQ(err_, "要给 设置 (JSON 对象 {\"键\":\"值\"}; 键名先 get_plugin_config 现取, 别猜)");
 
-  // This plug-in's gates: refused before the host, alone or among writable keys.
+  // This plug-in's gates: refused before the host, alone or among writable
+  // keys, also where a NUL byte would end the id or a key the host reads.
+  using namespace std::string_literals;
+  const std::string nulRefusal = "参数 标识 里有 NUL 字符 (\\u0000 或 %00), 不收";
   struct Gate {
-    const char* id;
+    std::string id;
     const char* batch;
-    bool refused;
+    int status;
+    std::string error;
   };
+  const std::string gateRefusal = "这些是用户的闸门, 只能在 设置-插件-MCP 服务 里改";
   const Gate gates[] = {
-      {"agentgate", R"({"令牌":""})", true},
-      {"agentgate", R"({"允许界面操作":"1"})", true},
-      {"agentgate", R"({"单次返回条数上限":"200","允许改磁盘":true})", true},
-      {"agentgate", R"({"允许截图落盘":"1"})", true},
-      {"agentgate", R"({"危险动作要确认":"0"})", true},
-      {"agentgate", R"({"允许操作的目录":"C:\\"})", true},
-      {"AgentGate", R"({"危险动作要确认":"0"})", true},
-      {"agentgate", R"("{\"\\u5141\\u8bb8\\u6539\\u78c1\\u76d8\":\"1\"}")", true},  // escaped 允许改磁盘 in a text
-      {"agentgate", R"({"单次返回条数上限":"200","端口":"18000"})", false},
-      {"echo", R"({"令牌":"x","允许改磁盘":"1"})", false},
+      {"agentgate", R"({"令牌":""})", 403, gateRefusal},
+      {"agentgate", R"({"允许界面操作":"1"})", 403, gateRefusal},
+      {"agentgate", R"({"单次返回条数上限":"200","允许改磁盘":true})", 403, gateRefusal},
+      {"agentgate", R"({"允许截图落盘":"1"})", 403, gateRefusal},
+      {"agentgate", R"({"危险动作要确认":"0"})", 403, gateRefusal},
+      {"agentgate", R"({"允许操作的目录":"C:\\"})", 403, gateRefusal},
+      {"AgentGate", R"({"危险动作要确认":"0"})", 403, gateRefusal},
+      {"agentgate", R"("{\"\\u5141\\u8bb8\\u6539\\u78c1\\u76d8\":\"1\"}")", 403, gateRefusal},  // escaped 允许改磁盘 in a text
+      {"agentgate", R"("{\"允许改磁盘\\u0000\":\"1\"}")", 403, gateRefusal},  // a NUL escaped in a text's key
+      {"agentgate\0"s, R"({"允许改磁盘":"1","危险动作要确认":"0"})", 400, nulRefusal},
+      {"agentgate\0x"s, R"({"允许改磁盘":"1"})", 400, nulRefusal},
+      {"agentgate", R"({"允许改磁盘\u0000":"1"})", 400, "参数 设置 里有 NUL 字符 (\\u0000 或 %00), 不收"},
+      {"agentgate", R"({"单次返回条数上限":"200","端口":"18000"})", 200, ""},
+      {"echo", R"({"令牌":"x","允许改磁盘":"1"})", 200, ""},
   };
   h.Script("plugins.configSet", FakeAnswer::Text(R"({"ok":true,"已写":[]})"));
   for (const Gate& g : gates) {
     h.ClearCalls();
-    int status = Call("set_plugin_config", {{"标识", picojson::value(std::string(g.id))}, {"设置", J(g.batch)}});
-    if (g.refused) {
-      EXPECT_EQ(status, 403) << g.batch;
-      EXPECT_EQ(err_, "这些是用户的闸门, 只能在 设置-插件-MCP 服务 里改") << g.batch;
-      EXPECT_TRUE(ArgsOf("plugins.configSet").empty()) << g.batch;
-    } else {
-      EXPECT_EQ(status, 200) << g.batch << " " << err_;
-      EXPECT_EQ(ArgsOf("plugins.configSet").size(), 1u) << g.batch;
-    }
+    int status = Call("set_plugin_config", {{"标识", picojson::value(g.id)}, {"设置", J(g.batch)}});
+    EXPECT_EQ(status, g.status) << g.batch << " " << err_;
+    EXPECT_EQ(err_, g.error) << g.batch;
+    EXPECT_EQ(ArgsOf("plugins.configSet").size(), g.status == 200 ? 1u : 0u) << g.batch;
   }
 }
 

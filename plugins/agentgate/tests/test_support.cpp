@@ -62,6 +62,47 @@ int InvokePumping(const char* name, const Args& args, std::string* out, std::str
   return status;
 }
 
+namespace {
+
+// 64 KiB below the caller's frame set to a pattern, kept while `hold` runs.
+__attribute__((noinline)) bool PatternSurvives(const std::function<void()>& hold) {
+  volatile unsigned char area[65536];
+  for (size_t i = 0; i < sizeof area; ++i) area[i] = 0xA5;
+  hold();
+  for (size_t i = 0; i < sizeof area; ++i) {
+    if (area[i] != 0xA5) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DeadFrameWatch::DeadFrameWatch(const char* name, Args args) {
+  thread_ = std::thread([this, name, args = std::move(args)] {
+    status = InvokeOp(FindOpByName(name), args, &out, &err);
+    stackWhole = PatternSurvives([this] {
+      returned_ = true;
+      while (!release_.load()) Sleep(1);
+    });
+  });
+}
+
+DeadFrameWatch::~DeadFrameWatch() { Finish(); }
+
+bool DeadFrameWatch::WaitReturned(int ms) {
+  DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+  while (!returned_.load()) {
+    if (static_cast<int>(end - GetTickCount()) <= 0) return false;
+    Sleep(1);
+  }
+  return true;
+}
+
+void DeadFrameWatch::Finish() {
+  release_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
 std::string ConfigWithPort(int port, const std::string& extra) {
   return "{\"端口\":\"" + std::to_string(port) + "\"" + (extra.empty() ? "" : "," + extra) + "}";
 }

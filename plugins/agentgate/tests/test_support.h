@@ -5,7 +5,9 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 
 #include "plugins/agentgate/core/core.h"
@@ -54,5 +56,27 @@ class RunningPlugin {
 };
 
 std::string ConfigWithPort(int port, const std::string& extra);
+
+// InvokeOp of the named operation on a request thread that, once the call
+// has returned, lays a pattern over the stack its frames used and keeps it
+// there until Finish: a UI job still running then and writing into those
+// frames spoils the pattern (StackWhole false).
+class DeadFrameWatch {
+ public:
+  DeadFrameWatch(const char* name, Args args);
+  ~DeadFrameWatch();
+  // Waits (without pumping) until the call has returned; true when it did.
+  bool WaitReturned(int ms);
+  bool Returned() const { return returned_.load(); }
+  // Lets the thread check its pattern and end.
+  void Finish();
+  int status = -1;
+  std::string out, err;
+  bool stackWhole = false;
+
+ private:
+  std::atomic<bool> returned_{false}, release_{false};
+  std::thread thread_;
+};
 
 }  // namespace agentgate::testing

@@ -433,6 +433,51 @@ TEST_F(WindowOps, ToastSidebarMessagesAndLinks) {
   EXPECT_EQ(err, "url.run: 参数非法");
 }
 
+// Paths the host would look at (a link's props=, reveal= and scope=, and
+// set_scope's folders) must be local drive paths: anything else is refused
+// before the host is called.
+TEST_F(WindowOps, LinkAndScopePathsThatAreNoLocalDrivePathAreRefusedBeforeTheHost) {
+  testing::FakeHost& h = plugin_.host();
+  h.Script("url.run", FakeAnswer::Code(0));
+  h.Script("hosted.folders", FakeAnswer::Code(0));
+  const char* const kFar[] = {R"(\\host\x)", "//host/x", R"(\\?\UNC\host\x)"};
+  auto encoded = [](const std::string& p) {
+    std::string e;
+    for (char c : p) e += c == '\\' ? std::string("%5C") : c == '/' ? std::string("%2F") : std::string(1, c);
+    return e;
+  };
+  std::string out, err;
+  for (const char* remote : kFar) {
+    const std::string commands[] = {
+        std::string("focus?props=") + remote,
+        "focus?reveal=" + encoded(remote),
+        "search?q=a&REVEAL=%09" + encoded(remote) + "#x",
+        "search?scope=" + encoded(remote),
+        "search?scope=" + encoded(picojson::value(picojson::array{picojson::value(std::string(remote))}).serialize()),
+        "search?scope=" + encoded(R"([{"p":")" + std::string(remote) + R"(","rec":true}])"),
+    };
+    for (const std::string& command : commands) {
+      h.ClearCalls();
+      EXPECT_EQ(Call("run_url", {{"命令", picojson::value(command)}}, &out, &err), 400) << command;
+      EXPECT_EQ(err.find("命令 的 "), 0u) << command << " " << err;
+      EXPECT_NE(err.find("= 要给本机盘符路径 (如 D:\\资料), 不收 UNC/"), std::string::npos) << err;
+      EXPECT_TRUE(ArgsOf("url.run").empty()) << command;
+    }
+    h.ClearCalls();
+    picojson::array folders{picojson::value(std::string("C:\\a")), picojson::value(std::string(remote))};
+    EXPECT_EQ(Call("set_scope", {{"目录", picojson::value(folders)}}, &out, &err), 400) << remote;
+    EXPECT_EQ(err, std::string("目录 要给本机盘符路径 (如 D:\\资料), 不收 UNC/\\\\?\\/\\\\.\\ 路径: ") + remote);
+    EXPECT_TRUE(ArgsOf("hosted.folders").empty()) << remote;
+  }
+  // Local drive paths go through.
+  h.ClearCalls();
+  for (const char* command : {"focus?props=C%3A%5Cx.txt", "focus?reveal=D:/x", "search?scope=%5B%22C%3A%5C%5Ca%22%5D",
+                              "search?q=%5C%5Chost"}) {
+    EXPECT_EQ(Call("run_url", {{"命令", picojson::value(std::string(command))}}, &out, &err), 200) << command << err;
+  }
+  EXPECT_EQ(ArgsOf("url.run").size(), 4u);
+}
+
 TEST_F(WindowOps, SettingsReadWriteAndTheSettingsWindow) {
   testing::FakeHost& h = plugin_.host();
   h.Script("settings.get", FakeAnswer::Text(R"({"窗口名称":"主窗口","视图":"list"})"));

@@ -92,6 +92,46 @@ def rss_kib():
     return 0
 
 
+def private_kib():
+    """The program's private bytes in KiB as Windows reports them under Wine
+    (its anonymous resident pages and swap); 0 when unknown."""
+    if not PID:
+        return 0
+    total, seen = 0, False
+    try:
+        with open(f"/proc/{PID}/status") as f:
+            for line in f:
+                if line.startswith(("RssAnon:", "VmSwap:")):
+                    total += int(line.split()[1])
+                    seen = True
+    except OSError:
+        pass
+    return total if seen else 0
+
+
+class PeakPrivate:
+    """The highest private_kib() seen every 20 ms while the block runs."""
+
+    def __enter__(self):
+        import threading
+        self.start = private_kib()
+        self.peak = self.start
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._watch, daemon=True)
+        self._thread.start()
+        return self
+
+    def _watch(self):
+        while not self._stop.wait(0.02):
+            self.peak = max(self.peak, private_kib())
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        self._thread.join()
+        self.peak = max(self.peak, private_kib())
+        return False
+
+
 def err(text):
     return json.dumps({"ok": False, "error": text}, ensure_ascii=False, separators=(",", ":"))
 

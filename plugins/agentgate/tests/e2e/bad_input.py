@@ -1,12 +1,18 @@
 """Bad input from Linux against tolvar.exe: over-long bodies get a 413 with a
 JSON body and are discarded without the process growing; an over-long
-header, garbage and a half-closed socket get a refusal or a close; a burst
-of connections does no harm. After each, a fresh /ping answers."""
+header, lines that never end, too many header lines, garbage and a
+half-closed socket get a refusal or a close; ids with a NUL byte do not
+reach this plug-in's gates; a burst of connections does no harm. After
+each, a fresh /ping answers."""
 import json
+import os
 import socket
 import time
+import urllib.parse
+from pathlib import Path
 
-from agclient import PORT, TOKEN, body_of, check, err, finish, ping_ok, raw, rss_kib, status_of
+from agclient import (PORT, TOKEN, PeakPrivate, body_of, check, curl_get, curl_post, err, error_of, finish, ping_ok,
+                      raw, rss_kib, show, status_of)
 
 too_big = err("请求体超过 8 MiB (8388608 字节)")
 
@@ -25,10 +31,17 @@ def post_length(length, chunk=1 << 20):
             sent += n
     except OSError:
         pass
-    s.settimeout(30)
+    got = drain(s)
+    return got, sent
+
+
+def drain(s, until=b"}", timeout=30):
+    """What comes back on the socket until `until` is in it (None: until the
+    close) or a time-out; closes the socket."""
+    s.settimeout(timeout)
     got = b""
     try:
-        while b"}" not in got:
+        while until is None or until not in got:
             c = s.recv(65536)
             if not c:
                 break
@@ -36,7 +49,7 @@ def post_length(length, chunk=1 << 20):
     except OSError:
         pass
     s.close()
-    return got, sent
+    return got
 
 
 reply, _ = post_length(8388609)
@@ -47,23 +60,13 @@ check(ping_ok(), "/ping after the 413")
 s = socket.create_connection(("127.0.0.1", PORT), timeout=60)
 s.sendall(f"POST /api HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nX-Token: {TOKEN}\r\n"
           "Transfer-Encoding: chunked\r\n\r\n".encode())
-got = b""
 try:
     for _ in range(9):
         s.sendall(b"100000\r\n" + b"y" * 0x100000 + b"\r\n")
     s.sendall(b"0\r\n\r\n")
 except OSError:
     pass
-s.settimeout(30)
-try:
-    while b"}" not in got:
-        c = s.recv(65536)
-        if not c:
-            break
-        got += c
-except OSError:
-    pass
-s.close()
+got = drain(s)
 check(status_of(got) == 413 and body_of(got) == too_big, "a chunked body past 8 MiB: " + body_of(got)[:200])
 
 before = rss_kib()
@@ -79,6 +82,62 @@ reply = raw(f"GET /api HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nX-Big: {'a' * 9000}
 print("9000-byte header:", status_of(reply), body_of(reply))
 check(status_of(reply) in (400, 431, -1), "a 9000-byte header is refused or closed")
 check(ping_ok(), "/ping after the long header")
+
+
+
+def endless(head, total=64 << 20):
+    """Sends the head, then up to `total` bytes of "1" without a line end:
+    (what came back, bytes sent)."""
+    s = socket.create_connection(("127.0.0.1", PORT), timeout=30)
+    block = b"1" * (1 << 20)
+    sent = 0
+    try:
+        s.sendall(head)
+        while sent < total:
+            s.sendall(block)
+            sent += len(block)
+    except OSError:
+        pass
+    return drain(s, until=None, timeout=10), sent
+
+
+# Lines that never end, and a head of 20,000 lines: refused or closed, the
+# process's private bytes barely move.
+auth = f"Host: 127.0.0.1:{PORT}\r\nX-Token: {TOKEN}\r\n"
+with PeakPrivate() as mem:
+    for what, head in (
+            ("a chunk-size line", f"POST /api HTTP/1.1\r\n{auth}Transfer-Encoding: chunked\r\n\r\n".encode()),
+            ("a header line", f"GET /api HTTP/1.1\r\n{auth}X-Endless: ".encode())):
+        t = time.time()
+        reply, sent = endless(head)
+        print(f"64 MiB {what} without its end: {status_of(reply)} after {sent >> 20} MiB sent in "
+              f"{time.time() - t:.1f} s")
+        check(status_of(reply) in (400, 431, -1) and sent < 64 << 20, f"{what} that never ends is cut off")
+        check(ping_ok(), f"/ping after {what} that never ends")
+    lines = "".join(f"X-Line-{i}: v\r\n" for i in range(20000))
+    reply = raw(f"GET /api HTTP/1.1\r\n{auth}{lines}\r\n".encode(), timeout=30)
+    print("20,000 header lines:", status_of(reply), body_of(reply)[:100])
+    check(status_of(reply) in (400, 431, -1), "a head of 20,000 lines is refused or closed")
+    check(ping_ok(), "/ping after 20,000 header lines")
+print(f"private bytes {mem.start} -> peak {mem.peak} KiB")
+check(mem.start == 0 or mem.peak - mem.start < 32 * 1024,
+      f"private bytes grew by less than 32 MiB ({mem.start} -> {mem.peak} KiB)")
+
+# An id with a NUL byte is refused as an argument, or seen as this plug-in:
+# its gates stay the user's.
+stored = Path(os.environ["AG_CASE_DIR"]) / "plugins" / "agentgate" / "data" / "配置"
+before = stored.read_bytes()
+gates = {"允许改磁盘": "1", "危险动作要确认": "0"}
+for what, path, body in (
+        ("agentgate\\u0000", "/plugin-config", {"标识": "agentgate\u0000", "设置": gates}),
+        ("agentgate\\u0000x", "/plugin-config", {"标识": "agentgate\u0000x", "设置": gates}),
+        ("?标识=agentgate%00", "/plugin-config?" + urllib.parse.quote("标识") + "=agentgate%00", {"设置": gates})):
+    st, r = curl_post(path, body, write=True)
+    check(st in (400, 403) and r is not None and r.get("ok") is False, f"set_plugin_config {what}: {st} {show(r)}")
+check(stored.read_bytes() == before, "the stored configuration is untouched by the NUL ids")
+st, r = curl_get("/stats")
+g = (r or {}).get("闸门", {})
+check(st == 200 and g.get("改磁盘") is False and g.get("危险动作确认") is True, f"the gates read back closed: {show(g)}")
 
 reply = raw(b"\x16\x03\x01\x02\x00garbage\r\n\r\n")
 print("garbage:", status_of(reply), body_of(reply))

@@ -46,6 +46,7 @@ types = [
     ("text/plain", ping7, 415, 7, "text/plain"),
     (None, "", 415, None, "没给"),
     ("Application/JSON", ping7, 415, 7, "Application/JSON"),
+    ("text/plain; x=application/json", ping7, 415, 7, "text/plain; x=application/json"),
 ]
 for ctype, body, status, rid, shown in types:
     st, got, _ = post(body, ctype)

@@ -136,6 +136,10 @@ check(stored.read_bytes() == before, "agentgate's stored configuration is untouc
 st, r = curl_get("/plugin-config", {"标识": "agentgate"})
 cfg = json.loads(r["配置"]) if st == 200 else {}
 check(cfg.get("允许改磁盘") == "0" and cfg.get("危险动作要确认") == "1", f"agentgate's gates read back: {show(cfg)}")
+# The token is a protected item: not given out, and the plain value run.sh
+# stored was stored again protected at start.
+check(cfg.get("令牌") == "", f"agentgate's token is not given out: {show(cfg)}")
+check(TOKEN.encode() not in stored.read_bytes(), "the stored configuration holds no plain token")
 st, r = curl_post("/plugin-config", {"标识": "agentgate", "设置": {"单次返回条数上限": "200"}}, write=True)
 check(st == 200 and r.get("ok") is True, f"agentgate 单次返回条数上限 200: {st} {show(r)}")
 st, r = curl_get("/search", {"条件": "*", "条数": 300})

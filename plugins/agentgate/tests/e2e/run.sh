@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run.sh <build> <case.py> [<config members>] [echo]: one Linux-side end-to-end case
+# run.sh <build> <case.py> [<config members>] [echo] [switches]: one Linux-side end-to-end case
 # of agentgate. The real tolvar.exe runs under Wine in the end-to-end prefix
 # of the case's worker, on a display of its own, with the plug-in enabled and configured (a port that is free on Linux, a
 # token, the gates); once /ping answers from Linux the case runs with
@@ -13,6 +13,8 @@
 # inside of a JSON object merged into the plug-in's configuration. With echo
 # the echo test plug-in is enabled in the case's program folder twice:
 # plugins\echo (with configuration items) and plugins\echo-bare (none).
+# With switches the program folder gets the agentgate.dll of the test build
+# that reads its debug switches (testing/CMakeLists.txt).
 # AG_WINE and AG_EXE let a case end the program as a log-off does and start
 # it again (agclient.restart_program); AG_PROBE is deskprobe.exe in the case
 # folder (agclient.deskprobe, agclient.helper).
@@ -21,6 +23,7 @@ build=$(cd "$1" && pwd)
 case_py=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 extra=${3:-}
 with_plugins=${4:-}
+with_dll=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../../.." && pwd)
 export ZEM_BUILD_DIR="$build" WINEPREFIX="$build/wineprefix"
@@ -31,6 +34,12 @@ name=agentgate_$(basename "$case_py" .py)
 dir=$(zem_e2e_case_dir "$name")
 folder="$dir/Tolvar"
 [ -f "$folder/plugins/agentgate/agentgate.dll" ] || { echo "run.sh: agentgate is not installed in $build/Tolvar" >&2; exit 1; }
+
+if [ "$with_dll" = switches ]; then
+  switches="$build/testing/agentgate/switches/agentgate.dll"
+  [ -f "$switches" ] || { echo "run.sh: the test build of agentgate is not built ($switches)" >&2; exit 1; }
+  cp "$switches" "$folder/plugins/agentgate/agentgate.dll"
+fi
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 token=tok-$RANDOM$RANDOM

@@ -70,6 +70,8 @@ check(st == 200 and it["ctime"] is None and "ctime_epoch" not in it and it["name
       f"switched-off fields and the rest: {show(r)}")
 st, r = curl_search({"条件": "x", "字段": ",".join(f"f{i}" for i in range(65))})
 check(st == 400 and error_of(r) == "字段 最多 64 个", f"65 field names: {st} {show(r)}")
+st, r = curl_search({"条件": "x", "字段": "path," + "中" * 86})
+check(st == 400 and error_of(r) == "字段 名最长 256 字节", f"a field name of 258 bytes: {st} {show(r)}")
 
 # ---- paging over the sixty hard links of X:\many
 st, r = curl_search({"条件": "hard-link-number", "条数": 20})
@@ -128,8 +130,8 @@ sql = "SELECT * FROM alltable WHERE FName LIKE 'hard-link-number-%'"
 st, r = curl_search({"条件": sql, "类型": "sql", "条数": 10})
 print("sql table:", show(r))
 # The engine gives rows in its table only for chosen columns; else the page is in items.
-check(st == 200 and r["count"] == 10 and r["数据位置"] == "items" and len(r["items"]) == 10 and r["表格"] is None,
-      f"sql without table rows: {show(r)}")
+check(st == 200 and r["count"] == 10 and r["数据位置"] == "items" and len(r["items"]) == 10 and r["表格"] is None and
+      r["说明"].startswith("引擎这次没给表格行 (SQL 的 SELECT * 从来不给"), f"sql without table rows: {show(r)}")
 st, r = curl_search({"条件": sql.replace("*", "FName, Size"), "类型": "sql", "条数": 10})
 print("sql columns:", show(r))
 check(st == 200 and r["count"] == 10 and ((r["数据位置"] == "table" and r["items"] == [] and isinstance(r["表格"], dict)
@@ -160,6 +162,25 @@ for ms, secs in ((0, 0), (1500, 1)):
     print(f"lua loop, 超时毫秒 {ms}: {st} {error_of(r)} in {took:.2f} s")
     check(st == 503 and error_of(r) == f"查询超过 {secs} 秒已取消 (内容搜索很慢: 缩小 范围/条件, 或加大 超时毫秒)" and
           took < 10, f"lua time-out {ms}: {st} {show(r)}")
+# ---- an offset at the end of the 64-bit range: nothing more follows
+st, r = curl_search({"条件": "LongFileName", "偏移": 9223372036854775807})
+check(st == 200 and r["count"] == 0 and r["还有更多"] is False, f"偏移 2^63-1: {st} {show(r)}")
+
+# ---- a time-out below zero or not whole is the caller's mistake: refused at once
+for ms in (-1, 1.5, "soon"):
+    t0 = time.time()
+    st, r = curl_search({"条件": "LongFileName", "超时毫秒": ms})
+    check(st == 400 and error_of(r) == "超时毫秒 要给不小于 0 的整数毫秒 (0 = 不等; 大于 600000 按 600000)" and
+          time.time() - t0 < 5, f"超时毫秒 {ms!r}: {st} {show(r)}")
+
+# ---- a client that hangs up ends its search: the next one is served at once
+st, _ = curl_search({"条件": "while true do end", "类型": "lua_exec"}, timeout=2)
+t0 = time.time()
+st, r = curl_search({"条件": "LongFileName", "超时毫秒": 5000}, timeout=30)
+took = time.time() - t0
+print(f"after a client left its endless search: {st} in {took:.2f} s")
+check(st == 200 and r["total"] == 1 and took < 5, f"the search after a client left: {st} {show(r)} in {took:.2f} s")
+
 for script in ('io.open("C:\\\\agentgate-touched.txt", "w")', 'os.execute("cmd")', 'require("os")', 'load("return 1")()'):
     st, r = curl_search({"条件": script, "类型": "lua"})
     print(f"lua {script}: {st} {error_of(r)}")

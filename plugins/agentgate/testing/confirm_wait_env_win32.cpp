@@ -1,7 +1,8 @@
-#include "plugins/agentgate/core/debug_switches.h"
-
+// The confirmation wait of test builds: ZEM_DEBUG_AGENTGATE_CONFIRM_MS
+// shortens it (end-to-end cases of the time-out).
 #include <windows.h>
 
+#include "plugins/agentgate/core/confirm_wait.h"
 #include "plugins/agentgate/core/core.h"
 
 namespace agentgate {
