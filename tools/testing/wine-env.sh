@@ -2,7 +2,9 @@
 # Fixed, quiet Wine settings so every run of a test sees the same machine.
 export WINEARCH=win64
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No debugger: with one, a process whose thread faults is dumped and ended
+# with exit code 0, which a test run would count as passed.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export LANG=C.UTF-8
 export LC_ALL=C.UTF-8
 # UTC unless a test asks for another zone (ZEM_TEST_TZ), for the zone property tests.
