@@ -13,6 +13,7 @@ namespace {
 class SystemDriveSource : public DriveSource {
  public:
   uint32_t LogicalDrives() override { return GetLogicalDrives(); }
+  UINT Type(const std::wstring& root) override { return GetDriveTypeW(root.c_str()); }
   bool Space(const std::wstring& root, uint64_t* freeBytes, uint64_t* totalBytes) override {
     ULARGE_INTEGER avail, total, free;
     if (!GetDiskFreeSpaceExW(root.c_str(), &avail, &total, &free)) return false;
@@ -78,6 +79,8 @@ std::vector<DriveInfo> EnumerateDrives() {
     DriveInfo d;
     d.label = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":";
     d.root = d.label + L"\\";
+    const UINT type = source->Type(d.root);
+    if (type == DRIVE_REMOTE || type == DRIVE_NO_ROOT_DIR) continue;
     if (!source->Space(d.root, &d.free, &d.total) || d.total == 0) continue;
     d.used = d.total >= d.free ? d.total - d.free : 0;
     drives.push_back(d);

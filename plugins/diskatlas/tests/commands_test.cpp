@@ -15,6 +15,7 @@ class FakeDrives : public DriveSource {
   struct Drive {
     wchar_t letter;
     uint64_t used, total;
+    UINT type = DRIVE_FIXED;
   };
   std::vector<Drive> drives;
   std::vector<std::wstring> asked;
@@ -23,10 +24,17 @@ class FakeDrives : public DriveSource {
     for (const Drive& d : drives) mask |= 1u << (d.letter - L'A');
     return mask;
   }
+  UINT Type(const std::wstring& root) override {
+    for (const Drive& d : drives)
+      if (root[0] == d.letter) return d.type;
+    return DRIVE_NO_ROOT_DIR;
+  }
   bool Space(const std::wstring& root, uint64_t* freeBytes, uint64_t* totalBytes) override {
     asked.push_back(root);
     for (const Drive& d : drives)
       if (root[0] == d.letter) {
+        // A share that does not answer holds the caller for the network's time-out.
+        if (d.type == DRIVE_REMOTE) Sleep(20000);
         *totalBytes = d.total;
         *freeBytes = d.total - d.used;
         return true;
@@ -45,15 +53,22 @@ std::vector<std::wstring> Labels() {
 
 TEST_F(MapWindow, TheDriveListOrdersByUseMarksTheCurrentDriveAndStaysInTheWindow) {
   FakeDrives fake;
-  fake.drives = {{L'C', 300 * kGiB, 500 * kGiB}, {L'D', 900 * kGiB, 1000 * kGiB}, {L'E', 0, 0}};
+  fake.drives = {{L'C', 300 * kGiB, 500 * kGiB},
+                 {L'D', 900 * kGiB, 1000 * kGiB},
+                 {L'E', 0, 0},
+                 {L'F', 1 * kGiB, 2 * kGiB, DRIVE_REMOTE},
+                 {L'G', 1 * kGiB, 2 * kGiB, DRIVE_NO_ROOT_DIR}};
   SetDriveSource(&fake);
   Open(L"C:");
   const Rect4 chip = View().geometry.chip;
+  const ULONGLONG before = GetTickCount64();
   Click(static_cast<int>(chip.x + 5), static_cast<int>(chip.y + 5));
+  EXPECT_LT(GetTickCount64() - before, 1000u) << "the network drive is not asked";
   ASSERT_TRUE(Popup().open);
   EXPECT_EQ(Popup().kind, 2);
   EXPECT_EQ(Labels(), (std::vector<std::wstring>{L"D:", L"C:"}));
-  EXPECT_EQ(fake.asked, (std::vector<std::wstring>{L"C:\\", L"D:\\", L"E:\\"})) << "only the reported letters";
+  EXPECT_EQ(fake.asked, (std::vector<std::wstring>{L"C:\\", L"D:\\", L"E:\\"}))
+      << "only the reported local letters";
   const PopupEntry& c = Popup().rows[1];
   EXPECT_TRUE(c.current && c.disabled);
   EXPECT_EQ(c.detail, L"已用 300.00 GB · 总 500.00 GB");
