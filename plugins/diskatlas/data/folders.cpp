@@ -90,6 +90,22 @@ uint64_t RankKey(uint64_t bytes, uint64_t beneath) {
   return std::min(bytes, kBytes) | (std::min(beneath, kItems) << 44);
 }
 
+int32_t CurrentFileId(const N& node) {
+  zem_engine* engine = zem_GetDefaultEngine();
+  if (!IsEngineReady(engine) || node.path.empty()) return -1;
+  const std::string path = WideToUtf8(node.path);
+  zem_Lock(engine, 1);
+  int32_t id = -1;
+  const char* now = node.id >= 0 ? zem_db_GetPath(engine, node.id) : nullptr;
+  if (now && path == now) {
+    id = node.id;
+  } else {
+    id = zem_db_GetFileIdByPath(engine, path.c_str());
+  }
+  zem_Unlock(engine, 1);
+  return id < 0 ? -1 : id;
+}
+
 std::vector<N> ListFolderChildren(const std::wstring& path, FolderTotals* totals, int32_t mode) {
   std::vector<N> list;
   FolderTotals sum;

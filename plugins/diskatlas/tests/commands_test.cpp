@@ -219,6 +219,57 @@ TEST_F(MapWindow, TheTileMenuOfAFolderAndOfAFileAndItsCommands) {
   EXPECT_FALSE(Popup().open);
 }
 
+// A tile keeps the id its item had when the folder was listed, and ids are
+// rows that the engine hands to other files: 打开, 在资源管理器中定位 and a
+// double click act on the id the tile's path has now, or on nothing.
+TEST_F(MapWindow, AStaleTileOpensOnlyWhatItsPathNamesNow) {
+  struct Restore {
+    zem_engine* engine;
+    ~Restore() {
+      if (zem_db_GetFileIdByPath(engine, "M:\\nested\\top.bin") < 0 &&
+          zem_db_RenamePath(engine, "M:\\nested\\other.bin", "top.bin") != 1)
+        zem_db_ScanPath(engine, "[\"M:\\\\\"]", 0);
+    }
+  } restore{engine_};
+  Open(L"M:\\nested");
+  const MapTile* file = Tile(L"M:\\nested\\top.bin");
+  ASSERT_NE(file, nullptr);
+  N* node = file->node;
+  const int32_t id = node->id;
+  POINT centre = Centre(file), fp = centre;
+  ClientToScreen(Hwnd(), &fp);
+  auto act = [&](int how) {
+    Host() = HostCalls();
+    if (how == 0) {
+      Send(WM_LBUTTONDBLCLK, centre.x, centre.y, MK_LBUTTON);
+    } else {
+      SendMessageW(Hwnd(), WM_CONTEXTMENU, 0, MAKELPARAM(fp.x, fp.y));
+      ChooseRow(how);  // 1 打开, 2 在资源管理器中定位
+    }
+  };
+  // The row now names another path, and the tile's path is in no row.
+  ASSERT_EQ(zem_db_RenamePath(engine_, "M:\\nested\\top.bin", "other.bin"), 1);
+  for (int how : {0, 1, 2}) {
+    act(how);
+    EXPECT_TRUE(Host().opened.empty()) << how;
+    EXPECT_EQ(View().statusText, L"索引中已没有 M:\\nested\\top.bin, 请刷新当前视图") << how;
+  }
+  // The path indexed again while the tile holds another row's id: the row the
+  // path has now is opened.
+  ASSERT_EQ(zem_db_RenamePath(engine_, "M:\\nested\\other.bin", "top.bin"), 1);
+  node->id = Tile(L"M:\\nested\\a")->node->id;
+  const struct {
+    int how;
+    int32_t locate;
+  } opens[] = {{0, 1}, {1, 0}, {2, 1}};
+  for (const auto& o : opens) {
+    act(o.how);
+    ASSERT_EQ(Host().opened.size(), 1u) << o.how;
+    EXPECT_EQ(Host().opened[0].id, static_cast<uint32_t>(id)) << o.how;
+    EXPECT_EQ(Host().opened[0].locate, o.locate) << o.how;
+  }
+}
+
 // 刷新当前视图 reads the folder from the engine again: a file added on disk
 // (and read by the engine) appears, where the kept listing did not show it.
 TEST_F(MapWindow, RefreshShowsAFileAddedOnDisk) {

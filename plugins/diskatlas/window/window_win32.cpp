@@ -346,8 +346,8 @@ void OnDoubleClick(int x, int y) {
     } else if (y < tile.rect.y + tile.headerHeight) {
       EnterFolder(n->path);
     }
-  } else if (n->id >= 0 && State().api && ZEM_HOST_HAS_SLOT(State().api, 12) && State().api->OpenFile) {
-    State().api->OpenFile(State().handle, State().callerWindow, static_cast<uint32_t>(n->id), 1);
+  } else {
+    OpenNodeFile(*n, 1);
   }
 }
 
