@@ -112,10 +112,29 @@ struct Card {
     return y + 18 * s - top;
   }
 
+  // No host set: what to set, and no consent to give.
+  float Unconfigured(float x, float y, float w) {
+    float top = y;
+    y += 20 * s;
+    RectF icon(x + (w - 34 * s) / 2, y, 34 * s, 34 * s);
+    Box(icon, C(th.dim), 36, C(th.dim), 60, 10 * s);
+    if (draw) {
+      Pen* pen = PenFor(C(th.dim), 255, 1.8f * s);
+      g->DrawLine(pen, icon.X + 17 * s, icon.Y + 9 * s, icon.X + 17 * s, icon.Y + 20 * s);
+      g->FillEllipse(SolidBrushFor(C(th.dim), 255), icon.X + 15.8f * s, icon.Y + 23 * s, 2.4f * s, 2.4f * s);
+    }
+    y += 34 * s + 12 * s;
+    y += Block(L"路径评估未配置", 12.5f, true, x, y, w, C(th.text), 255, 1) + 6 * s;
+    float tw = std::min(w, 220 * s);
+    y += Block(L"在插件设置中填写「评估服务主机」(可写 主机:端口, 默认端口 8096) 后即可使用; 未配置时不会发送任何路径。", 11.2f,
+               false, x + (w - tw) / 2, y, tw, C(th.dim), 255, 1);
+    return y - top;
+  }
+
   float Progress(float x, float y, float w, int32_t frame, const std::wstring& leaf) {
-    if (draw)
-      g->DrawArc(PenFor(C(th.dim), 255, 2 * s), x + w / 2 - 7.5f * s, y + 30 * s - 7.5f * s, 15 * s, 15 * s,
-                 static_cast<float>((frame % 60) * 6), 300.0f);
+    const RectF arc(x + w / 2 - 7.5f * s, y + 30 * s - 7.5f * s, 15 * s, 15 * s);
+    if (draw) g->DrawArc(PenFor(C(th.dim), 255, 2 * s), arc, static_cast<float>((frame % 60) * 6), 300.0f);
+    geo.spinner = Rect4{arc.X - s, arc.Y - s, arc.Width + 2 * s, arc.Height + 2 * s};
     Text(L"正在评估「" + leaf + L"」...", 11.5f, false, RectF(x, y + 30 * s + 7.5f * s + 18 * s, w, 20 * s), C(th.dim), 255, 1,
          1, false);
     return 70 * s;
@@ -213,8 +232,10 @@ struct Card {
 }  // namespace
 
 void DrawEvaluationPanel(Graphics* g, PaintScene* scene, int, int) {
-  if (State().sideBarCollapsed || !scene->geometry) return;
+  if (!scene->geometry) return;
   ViewGeometry& geo = *scene->geometry;
+  geo.agree = geo.decline = geo.link = geo.spinner = Rect4();
+  if (State().sideBarCollapsed) return;
   const Rect4& sb = geo.sideBar;
   if (sb.w < 2 || sb.h < 2) return;
   const ThemeColours& th = State().theme;
@@ -257,11 +278,11 @@ void DrawEvaluationPanel(Graphics* g, PaintScene* scene, int, int) {
   const float offset = scroll ? *scroll : 0;
   GraphicsState bodyClip = ClipTo(g, RectF(body.x, body.y, body.w, body.h));
   const float x = body.x + 12 * s, y = body.y + 6 * s - offset, w = body.w - 24 * s;
-  geo.agree = geo.decline = geo.link = Rect4();
   EvaluationPanel& e = Evaluation();
   Card card{g, geo, s, th, true};
   float c = 0;
-  switch (e.state) {
+  switch (EvaluationConfigured() ? e.state : -1) {
+    case -1: c = card.Unconfigured(x, y, w); break;
     case kConsent: c = card.Consent(x, y, w); break;
     case kIdle: c = card.Hint(x, y, w); break;
     case kEvaluating: c = card.Progress(x, y, w, e.spinnerFrame, LeafName(e.evaluatedPath)); break;

@@ -389,7 +389,7 @@ void OnTimer(HWND hwnd, UINT_PTR id) {
       break;
     case 3:
       ++Evaluation().spinnerFrame;
-      Repaint();
+      if (View().geometry.spinner.w > 0) RepaintRect(View().geometry.spinner);
       break;
     case 5:
       KillTimer(hwnd, 5);
