@@ -20,13 +20,6 @@ void ShowDriveRoot(const std::wstring& label) {
   ShowFolder(Win().navStack.back());
 }
 
-float LabelWidth(const std::wstring& text, float size) {
-  Gdiplus::Bitmap surface(1, 1, PixelFormat32bppPARGB);
-  Gdiplus::Graphics g(&surface);
-  g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  return MeasureTextWidth(&g, text, GetUiFont(size, false), false, 0);
-}
-
 void CopyText(const std::wstring& text, const wchar_t* notice) {
   PluginState& st = State();
   if (!st.api) return;
@@ -70,7 +63,7 @@ void ShowMapContextMenu(const std::wstring& path, bool isFolder, POINT screen) {
     e.separator = r.label == nullptr;
     if (!e.separator) {
       e.label = r.label;
-      widest = std::max(widest, LabelWidth(e.label, 11.8f * s) + 51 * s);
+      widest = std::max(widest, UiTextWidth(e.label, 11.8f * s) + 51 * s);
     }
     e.icon = r.icon;
     e.value = r.value;

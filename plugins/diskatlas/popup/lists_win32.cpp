@@ -30,13 +30,6 @@ DriveSource* Source() {
   return g_source ? g_source : &system;
 }
 
-float TextWidth(const std::wstring& text, float size) {
-  Gdiplus::Bitmap surface(1, 1, PixelFormat32bppPARGB);
-  Gdiplus::Graphics g(&surface);
-  g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  return MeasureTextWidth(&g, text, GetUiFont(size, false), false, 0);
-}
-
 void OpenPopup() {
   MapWindowState& w = Win();
   w.hoverNode = nullptr;
@@ -128,7 +121,7 @@ void OpenDriveList() {
   }
   float widest = 150 * s;
   for (const PopupEntry& e : list.rows)
-    widest = std::max(widest, TextWidth(e.label, 11.8f * s) + TextWidth(e.detail, 9.9f * s) + 71 * s);
+    widest = std::max(widest, UiTextWidth(e.label, 11.8f * s) + UiTextWidth(e.detail, 9.9f * s) + 71 * s);
   float cw, ch;
   ClientSize(&cw, &ch);
   const Rect4& chip = View().geometry.chip;
@@ -149,7 +142,7 @@ void OpenSortList() {
     e.current = mode == State().sortMode;
     e.value = static_cast<uint64_t>(mode) + 1;
     list.rows.push_back(e);
-    widest = std::max(widest, TextWidth(e.label, 11.8f * s) + 51 * s);
+    widest = std::max(widest, UiTextWidth(e.label, 11.8f * s) + 51 * s);
   }
   float cw, ch;
   ClientSize(&cw, &ch);

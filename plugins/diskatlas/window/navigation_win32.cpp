@@ -14,12 +14,6 @@ namespace {
 
 constexpr UINT_PTR kLoadTimer = 7;
 
-std::wstring LowerKey(const std::wstring& path) {
-  std::wstring t = TrimTrailingSeparators(path);
-  for (wchar_t& c : t) c = static_cast<wchar_t>(towlower(c));
-  return t;
-}
-
 bool IsDrive(const std::wstring& m) { return m.size() == 2 && m[1] == L':'; }
 
 // The folder a path names: a file gives its folder and marks the file.

@@ -28,12 +28,6 @@ bool g_classRegistered = false;
 
 bool SideOpen() { return !State().sideBarCollapsed; }
 
-std::wstring LowerKey(const std::wstring& path) {
-  std::wstring t = TrimTrailingSeparators(path);
-  for (wchar_t& c : t) c = static_cast<wchar_t>(towlower(c));
-  return t;
-}
-
 void CancelHover() {
   MapWindowState& w = Win();
   w.hoverNode = nullptr;
