@@ -89,22 +89,31 @@ struct Card {
     return decline.Y + decline.Height + 6 * s - top;
   }
 
-  float Hint(float x, float y, float w) {
-    float top = y;
+  // An icon tile 20s below the top with its glyph, a title and a text of at
+  // most 220s, centred; returns the y below the text.
+  float TitledTile(float x, float y, float w, Colour tint, uint8_t outline, void (*glyph)(Card&, const RectF&),
+                   const std::wstring& title, const std::wstring& text) {
     y += 20 * s;
     RectF icon(x + (w - 34 * s) / 2, y, 34 * s, 34 * s);
-    Box(icon, C(th.accent), 36, C(th.accent), 36, 10 * s);
-    if (draw) {
-      Pen* pen = PenFor(C(th.accent), 255, 1.6f * s);
-      g->DrawEllipse(pen, icon.X + 10 * s, icon.Y + 9 * s, 12 * s, 12 * s);
-      g->DrawLine(pen, icon.X + 20 * s, icon.Y + 19 * s, icon.X + 25 * s, icon.Y + 24 * s);
-    }
+    Box(icon, tint, 36, tint, outline, 10 * s);
+    if (draw) glyph(*this, icon);
     y += 34 * s + 12 * s;
-    y += Block(L"路径评估", 12.5f, true, x, y, w, C(th.text), 255, 1) + 6 * s;
+    y += Block(title, 12.5f, true, x, y, w, C(th.text), 255, 1) + 6 * s;
     float tw = std::min(w, 220 * s);
-    y += Block(L"点击地图上的任意文件或文件夹, 将在此显示它属于哪个软件、有什么风险, 以及能否安全清理。", 11.2f, false,
-               x + (w - tw) / 2, y, tw, C(th.dim), 255, 1) +
-         10 * s;
+    return y + Block(text, 11.2f, false, x + (w - tw) / 2, y, tw, C(th.dim), 255, 1);
+  }
+
+  float Hint(float x, float y, float w) {
+    const float top = y;
+    y = TitledTile(x, y, w, C(th.accent), 36,
+                   [](Card& c, const RectF& icon) {
+                     const float s = c.s;
+                     Pen* pen = PenFor(c.C(c.th.accent), 255, 1.6f * s);
+                     c.g->DrawEllipse(pen, icon.X + 10 * s, icon.Y + 9 * s, 12 * s, 12 * s);
+                     c.g->DrawLine(pen, icon.X + 20 * s, icon.Y + 19 * s, icon.X + 25 * s, icon.Y + 24 * s);
+                   },
+                   L"路径评估", L"点击地图上的任意文件或文件夹, 将在此显示它属于哪个软件、有什么风险, 以及能否安全清理。") +
+        10 * s;
     const std::wstring note = L"仅上传路径名称, 不上传任何文件内容";
     float nw = TextWidth(note, 9.9f, false) + 2, all = 5 * s + 6 * s + nw, nx = x + (w - all) / 2;
     if (draw) g->FillEllipse(SolidBrushFor(Hex(0xFF5C8A), 255), nx, y + 6 * s, 5 * s, 5 * s);
@@ -114,21 +123,17 @@ struct Card {
 
   // No host set: what to set, and no consent to give.
   float Unconfigured(float x, float y, float w) {
-    float top = y;
-    y += 20 * s;
-    RectF icon(x + (w - 34 * s) / 2, y, 34 * s, 34 * s);
-    Box(icon, C(th.dim), 36, C(th.dim), 60, 10 * s);
-    if (draw) {
-      Pen* pen = PenFor(C(th.dim), 255, 1.8f * s);
-      g->DrawLine(pen, icon.X + 17 * s, icon.Y + 9 * s, icon.X + 17 * s, icon.Y + 20 * s);
-      g->FillEllipse(SolidBrushFor(C(th.dim), 255), icon.X + 15.8f * s, icon.Y + 23 * s, 2.4f * s, 2.4f * s);
-    }
-    y += 34 * s + 12 * s;
-    y += Block(L"路径评估未配置", 12.5f, true, x, y, w, C(th.text), 255, 1) + 6 * s;
-    float tw = std::min(w, 220 * s);
-    y += Block(L"在插件设置中填写「评估服务主机」(可写 主机:端口, 默认端口 8096) 后即可使用; 未配置时不会发送任何路径。", 11.2f,
-               false, x + (w - tw) / 2, y, tw, C(th.dim), 255, 1);
-    return y - top;
+    return TitledTile(x, y, w, C(th.dim), 60,
+                      [](Card& c, const RectF& icon) {
+                        const float s = c.s;
+                        c.g->DrawLine(PenFor(c.C(c.th.dim), 255, 1.8f * s), icon.X + 17 * s, icon.Y + 9 * s,
+                                      icon.X + 17 * s, icon.Y + 20 * s);
+                        c.g->FillEllipse(SolidBrushFor(c.C(c.th.dim), 255), icon.X + 15.8f * s, icon.Y + 23 * s,
+                                         2.4f * s, 2.4f * s);
+                      },
+                      L"路径评估未配置",
+                      L"在插件设置中填写「评估服务主机」(可写 主机:端口, 默认端口 8096) 后即可使用; 未配置时不会发送任何路径。") -
+           y;
   }
 
   float Progress(float x, float y, float w, int32_t frame, const std::wstring& leaf) {
