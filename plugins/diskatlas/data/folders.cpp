@@ -11,9 +11,24 @@ namespace {
 
 int32_t g_pinnedState = -1;
 
+// A file row with bytes met by a listing, under the child it lies in (the
+// child's index); its hard links have the same file number.
+struct Met {
+  uint64_t number;
+  uint32_t child;
+  int32_t id;
+};
+
 struct Counters {
   uint64_t bytes = 0, files = 0, folders = 0;
+  std::vector<Met>* met = nullptr;
+  uint32_t child = 0;
 };
+
+void NoteFile(zem_engine* engine, int id, uint32_t child, std::vector<Met>* met) {
+  const uint64_t number = static_cast<uint64_t>(zem_db_GetFileNumber(engine, id));
+  if (number != 0) met->push_back(Met{number, child, id});
+}
 
 int CountTraversedItem(zem_engine* engine, int id, void* context, void*, void*) {
   Counters* c = static_cast<Counters*>(context);
@@ -22,15 +37,38 @@ int CountTraversedItem(zem_engine* engine, int id, void* context, void*, void*) 
   } else {
     ++c->files;
     int64_t size = zem_db_GetFileSize(engine, id);
-    if (size > 0) c->bytes += static_cast<uint64_t>(size);
+    if (size > 0) {
+      c->bytes += static_cast<uint64_t>(size);
+      NoteFile(engine, id, c->child, c->met);
+    }
   }
   return 0;
 }
 
 struct Kept {
   int32_t id = -1;
-  uint64_t bytes = 0, files = 0, folders = 0, key = 0;
+  uint64_t bytes = 0, files = 0, folders = 0, beneath = 0, key = 0;
 };
+
+// Each file counted once, as its first name met: the bytes of every further
+// hard link (same file number and size) come off the child it lies in.
+void CountLinksOnce(zem_engine* engine, std::vector<Met>* met, std::vector<Kept>* children) {
+  std::sort(met->begin(), met->end(),
+            [](const Met& a, const Met& b) { return a.number != b.number ? a.number < b.number : a.child < b.child; });
+  for (size_t first = 0; first < met->size();) {
+    size_t end = first + 1;
+    while (end < met->size() && (*met)[end].number == (*met)[first].number) ++end;
+    if (end - first > 1) {
+      const int64_t size = zem_db_GetFileSize(engine, (*met)[first].id);
+      for (size_t k = first + 1; k < end; ++k) {
+        Kept& child = (*children)[(*met)[k].child];
+        if (zem_db_GetFileSize(engine, (*met)[k].id) == size && child.bytes >= static_cast<uint64_t>(size))
+          child.bytes -= static_cast<uint64_t>(size);
+      }
+    }
+    first = end;
+  }
+}
 
 std::wstring Text(const char* utf8) { return utf8 ? Utf8ToWide(utf8) : std::wstring(); }
 
@@ -90,6 +128,22 @@ uint64_t RankKey(uint64_t bytes, uint64_t beneath) {
   return std::min(bytes, kBytes) | (std::min(beneath, kItems) << 44);
 }
 
+int32_t CurrentFileId(const N& node) {
+  zem_engine* engine = zem_GetDefaultEngine();
+  if (!IsEngineReady(engine) || node.path.empty()) return -1;
+  const std::string path = WideToUtf8(node.path);
+  zem_Lock(engine, 1);
+  int32_t id = -1;
+  const char* now = node.id >= 0 ? zem_db_GetPath(engine, node.id) : nullptr;
+  if (now && path == now) {
+    id = node.id;
+  } else {
+    id = zem_db_GetFileIdByPath(engine, path.c_str());
+  }
+  zem_Unlock(engine, 1);
+  return id < 0 ? -1 : id;
+}
+
 std::vector<N> ListFolderChildren(const std::wstring& path, FolderTotals* totals, int32_t mode) {
   std::vector<N> list;
   FolderTotals sum;
@@ -108,29 +162,38 @@ std::vector<N> ListFolderChildren(const std::wstring& path, FolderTotals* totals
     ids.assign(ids.size() * 2, 0);
     n = zem_db_GetChildrenIds(engine, dirId, 0, ids.data(), static_cast<int>(ids.size()));
   }
-  std::vector<Kept> slots;
-  slots.reserve(200);
-  size_t minSlot = 0;
+  std::vector<Kept> all(static_cast<size_t>(std::max(n, 0)));
+  std::vector<Met> met;
   for (int i = 0; i < n; ++i) {
-    Kept k;
+    Kept& k = all[static_cast<size_t>(i)];
     k.id = ids[i];
-    uint64_t beneath = 0;
     if (zem_db_IsDir(engine, k.id)) {
       Counters c;
+      c.met = &met;
+      c.child = static_cast<uint32_t>(i);
       zem_db_TraverseChildrenIds(engine, k.id, 1, CountTraversedItem, &c, nullptr, nullptr);
       k.bytes = c.bytes;
       k.files = c.files;
       k.folders = c.folders;
       sum.folders += c.folders + 1;
       sum.files += c.files;
-      beneath = c.files + c.folders;
+      k.beneath = c.files + c.folders;
     } else {
       int64_t size = zem_db_GetFileSize(engine, k.id);
       k.bytes = size > 0 ? static_cast<uint64_t>(size) : 0;
+      if (k.bytes > 0) NoteFile(engine, k.id, static_cast<uint32_t>(i), &met);
       sum.files += 1;
     }
+  }
+  CountLinksOnce(engine, &met, &all);
+  met = std::vector<Met>();
+  std::vector<Kept> slots;
+  slots.reserve(200);
+  size_t minSlot = 0;
+  for (const Kept& k0 : all) {
+    Kept k = k0;
     sum.bytes += k.bytes;
-    k.key = RankKey(k.bytes, beneath);
+    k.key = RankKey(k.bytes, k.beneath);
     if (slots.size() < 200) {
       slots.push_back(k);
       if (slots.size() == 1 || k.key < slots[minSlot].key) minSlot = slots.size() - 1;

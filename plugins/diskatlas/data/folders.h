@@ -29,6 +29,12 @@ bool IsEngineReady(zem_engine* engine);
 // most 2^20 - 1), the bytes second (at most 2^44 - 1).
 uint64_t RankKey(uint64_t bytes, uint64_t beneath);
 
+// The file id a node's path has now: the node's own id while the engine
+// still gives that id this path (ids are rows, and a freed row is reused by
+// the next file added), else the id the path has now; -1 when the path is
+// no longer indexed or the engine is not ready.
+int32_t CurrentFileId(const N& node);
+
 // One folder's children (at most 200, the highest ranked) with totals over all.
 std::vector<N> ListFolderChildren(const std::wstring& path, FolderTotals* totals, int32_t mode);
 // The listing with the larger subfolders' children pre-loaded.

@@ -1,6 +1,7 @@
 #include "plugins/diskatlas/data/node.h"
 
 #include <algorithm>
+#include <cwctype>
 
 namespace diskatlas {
 
@@ -55,6 +56,12 @@ std::wstring LeafName(const std::wstring& path) {
   std::wstring t = TrimTrailingSeparators(path);
   size_t at = t.find_last_of(L"\\/");
   return at == std::wstring::npos ? t : t.substr(at + 1);
+}
+
+std::wstring LowerKey(const std::wstring& path) {
+  std::wstring t = TrimTrailingSeparators(path);
+  for (wchar_t& c : t) c = static_cast<wchar_t>(towlower(c));
+  return t;
 }
 
 }  // namespace diskatlas

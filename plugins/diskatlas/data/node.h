@@ -35,5 +35,7 @@ N* FindNode(std::vector<N>* list, const std::wstring& path);
 std::wstring TrimTrailingSeparators(const std::wstring& path);
 std::wstring WithTrailingSeparator(const std::wstring& path);
 std::wstring LeafName(const std::wstring& path);
+// The path without trailing separators, in lower case (a tile's focus key).
+std::wstring LowerKey(const std::wstring& path);
 
 }  // namespace diskatlas

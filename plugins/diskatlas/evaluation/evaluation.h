@@ -31,12 +31,34 @@ struct EvaluationPanel {
 };
 EvaluationPanel& Evaluation();
 
-// The service's two hosts and its port (the debug switch replaces all three).
+// One host of the service and its port.
+constexpr INTERNET_PORT kServicePort = 8096;
+struct EvaluationHost {
+  std::wstring name;
+  INTERNET_PORT port = kServicePort;
+};
+// A host setting: a name, or a name, a colon and a port (1 to 65535); blanks
+// around it are dropped; an empty name when nothing usable is set.
+EvaluationHost ParseServiceHost(const std::wstring& text);
+// The primary and fallback hosts of the settings 评估服务主机 and
+// 评估服务备用主机 (State().serviceHosts).
 struct EvaluationService {
-  std::wstring primary, fallback;
-  INTERNET_PORT port = 8096;
+  EvaluationHost primary, fallback;
 };
 EvaluationService ServiceSettings();
+// Either host is set. Without one the side bar says the service is not
+// configured, offers no consent and nothing is sent.
+bool EvaluationConfigured();
+
+// One deadline for a whole evaluation, both hosts together, from the first
+// send; a test may shorten it (0 restores it).
+constexpr uint32_t kEvaluationDeadlineMs = 20000;
+void SetEvaluationDeadline(uint32_t ms);
+// The worker's last step: the busy flag cleared (a click may come as soon as
+// the reply is in), then the reply posted to the window as WM_APP+4 through
+// `post`; the record is freed when there is no window or the post fails.
+using PostReplyFn = BOOL(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+void HandOverReply(HWND window, const std::wstring& path, std::string reply, bool ok, PostReplyFn post);
 
 // The request body: one compact JSON object, the path escaped as a JSON string.
 std::string EvaluationBody(const std::wstring& path, bool isFolder);
@@ -62,9 +84,11 @@ void ClearEvaluationCache();
 
 // Replies above this size count as a failure.
 constexpr size_t kMaxReplyBytes = 1 << 20;
-// One POST to host:port; ok only for a 2xx status with a body of at most
-// kMaxReplyBytes.
-bool PostEvaluationRequest(const std::wstring& host, INTERNET_PORT port, const std::string& body, std::string* reply);
+// One POST to a host, redirects not followed, every step bounded by the
+// deadline (GetTickCount64); ok only for a 2xx status whose body was read
+// whole (the last read gave 0 bytes, and as many bytes as a Content-Length
+// announced) and is at most kMaxReplyBytes.
+bool PostEvaluationRequest(const EvaluationHost& host, const std::string& body, uint64_t deadline, std::string* reply);
 // Shutdown: the open request's handles closed (its calls fail at once) and
 // no new request opened until allowed again.
 void CloseEvaluationRequests();
@@ -75,7 +99,10 @@ using TickSource = uint64_t (*)();
 void SetTickSource(TickSource source);
 using OpenUrlFn = void (*)(const std::wstring& url);
 void SetOpenUrl(OpenUrlFn fn);
-// Code 14: the result's web address, opened only when it is http(s).
+// An http(s) address with a host and no quote, blank or control character
+// (the text comes from the network and goes to the shell).
+bool IsOpenableWebAddress(const std::wstring& url);
+// Code 14: the result's web address, opened only when it is openable.
 void OpenEvaluationWebsite();
 
 // The side bar's panel (a layer of the map's paint).

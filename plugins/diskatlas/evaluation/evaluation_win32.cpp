@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <list>
@@ -9,7 +10,6 @@
 #include <thread>
 
 #include "plugins/diskatlas/evaluation/evaluation.h"
-#include "plugins/diskatlas/plugin/debug_switches.h"
 #include "plugins/diskatlas/plugin/plugin.h"
 #include "plugins/diskatlas/window/window.h"
 
@@ -17,12 +17,8 @@ namespace diskatlas {
 
 namespace {
 
-// The service's hosts, filled in by its operators. A name under .invalid
-// never resolves: until then every request fails over to the failure line.
-constexpr wchar_t kPrimaryHost[] = L"evaluation.tolvar.invalid";
-constexpr wchar_t kFallbackHost[] = L"evaluation-backup.tolvar.invalid";
-constexpr INTERNET_PORT kServicePort = 8096;
 constexpr uint64_t kErrorKeptMs = 300000;
+uint32_t g_deadlineMs = kEvaluationDeadlineMs;
 
 struct CachedReply {
   uint64_t receivedAt = 0;
@@ -53,34 +49,13 @@ void Store(const std::wstring& path, const std::string& reply) {
   }
 }
 
-void EvaluationThread(std::wstring path, std::string body, HWND window, EvaluationService service) {
-  auto* record = new ReplyRecord{path, std::string(), false};
-  record->ok = PostEvaluationRequest(service.primary, service.port, body, &record->reply);
-  if (!record->ok && !service.fallback.empty()) {
-    record->reply.clear();
-    record->ok = PostEvaluationRequest(service.fallback, service.port, body, &record->reply);
-  }
-  if (!record->ok) record->reply.clear();
-  if (!window || !PostMessageW(window, WM_APP + 4, 0, reinterpret_cast<LPARAM>(record))) delete record;
-  Evaluation().busy = false;
-}
-
-void AppendUtf8(std::string* out, uint32_t cp) {
-  if (cp < 0x80) {
-    *out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out += static_cast<char>(0xC0 | (cp >> 6));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out += static_cast<char>(0xE0 | (cp >> 12));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (cp >> 18));
-    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+void EvaluationThread(std::wstring path, std::string body, HWND window, EvaluationService service,
+                      uint32_t deadlineMs) {
+  const uint64_t deadline = GetTickCount64() + deadlineMs;
+  std::string reply;
+  bool ok = PostEvaluationRequest(service.primary, body, deadline, &reply);
+  if (!ok) ok = PostEvaluationRequest(service.fallback, body, deadline, &reply);
+  HandOverReply(window, path, ok ? std::move(reply) : std::string(), ok, PostMessageW);
 }
 
 // A JSON string of a UTF-16 text: quotes, backslashes and control
@@ -102,20 +77,10 @@ std::string JsonString(const std::wstring& text) {
       snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
       out += buf;
     } else {
-      AppendUtf8(&out, c);
+      AppendUtf8(c, &out);
     }
   }
   return out + "\"";
-}
-
-int32_t LeadingInteger(const std::wstring& text) {
-  size_t i = 0;
-  while (i < text.size() && iswspace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
-  int64_t v = 0;
-  for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) v = std::min<int64_t>(v * 10 + (text[i] - L'0'), INT_MAX);
-  return static_cast<int32_t>(negative ? -v : v);
 }
 
 }  // namespace
@@ -125,18 +90,41 @@ EvaluationPanel& Evaluation() {
   return panel;
 }
 
-EvaluationService ServiceSettings() {
-  EvaluationService s{kPrimaryHost, kFallbackHost, kServicePort};
-  std::string sw = DebugSwitchValue("ZEM_DEBUG_DISKATLAS_SERVICE");
-  size_t colon = sw.rfind(':');
-  if (colon != std::string::npos && colon > 0) {
-    int port = atoi(sw.c_str() + colon + 1);
-    if (port > 0 && port < 65536) {
-      s.primary = s.fallback = Utf8ToWide(sw.substr(0, colon));
-      s.port = static_cast<INTERNET_PORT>(port);
-    }
+EvaluationHost ParseServiceHost(const std::wstring& text) {
+  EvaluationHost host;
+  size_t from = text.find_first_not_of(L" \t"), to = text.find_last_not_of(L" \t");
+  if (from == std::wstring::npos) return host;
+  std::wstring name = text.substr(from, to - from + 1);
+  const size_t colon = name.find(L':');
+  if (colon != std::wstring::npos) {
+    const std::wstring digits = name.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of(L"0123456789") != std::wstring::npos)
+      return host;
+    const long port = wcstol(digits.c_str(), nullptr, 10);
+    if (port < 1 || port > 65535) return host;
+    host.port = static_cast<INTERNET_PORT>(port);
+    name.resize(colon);
   }
-  return s;
+  if (name.find_first_of(L" \t/\\@?#") != std::wstring::npos) return EvaluationHost();
+  host.name = name;
+  return host;
+}
+
+EvaluationService ServiceSettings() {
+  return EvaluationService{ParseServiceHost(State().serviceHosts[0]), ParseServiceHost(State().serviceHosts[1])};
+}
+
+bool EvaluationConfigured() {
+  const EvaluationService s = ServiceSettings();
+  return !s.primary.name.empty() || !s.fallback.name.empty();
+}
+
+void SetEvaluationDeadline(uint32_t ms) { g_deadlineMs = ms ? ms : kEvaluationDeadlineMs; }
+
+void HandOverReply(HWND window, const std::wstring& path, std::string reply, bool ok, PostReplyFn post) {
+  auto* record = new ReplyRecord{path, std::move(reply), ok};
+  Evaluation().busy = false;
+  if (!window || !post(window, WM_APP + 4, 0, reinterpret_cast<LPARAM>(record))) delete record;
 }
 
 std::string EvaluationBody(const std::wstring& path, bool isFolder) {
@@ -158,7 +146,8 @@ void ParseEvaluationReply(const std::string& body) {
   r.reliability = JsonFieldText(body, "可靠性");
   if (!r.reliability.empty() && r.reliability.find(L'%') == std::wstring::npos) r.reliability += L"%";
   std::wstring score = JsonFieldText(body, "可删除评分");
-  if (!score.empty()) r.deletableScore = LeadingInteger(score);
+  if (!score.empty())
+    r.deletableScore = static_cast<int32_t>(std::clamp<int64_t>(LeadingInteger(score), -INT_MAX, INT_MAX));
   const std::string key = "\"删除后重建\":";
   size_t at = body.find(key);
   if (at != std::string::npos) {
@@ -181,7 +170,7 @@ void ResetEvaluationForWindow(bool consented) {
 void StartPathEvaluation(const std::wstring& path, bool isFolder) {
   EvaluationPanel& e = Evaluation();
   if (e.state != kIdle && e.state != kResult && e.state != kFailed) return;
-  if (path.empty() || e.busy) return;
+  if (path.empty() || e.busy || !EvaluationConfigured()) return;
   auto cached = g_cache.find(path);
   if (cached != g_cache.end()) {
     if (JsonFieldText(cached->second.reply, "错误").empty() || Now() - cached->second.receivedAt < kErrorKeptMs) {
@@ -201,7 +190,7 @@ void StartPathEvaluation(const std::wstring& path, bool isFolder) {
   std::string body = EvaluationBody(path, isFolder);
   if (g_worker.joinable()) g_worker.join();
   AllowEvaluationRequests();
-  g_worker = std::thread(EvaluationThread, path, body, window, ServiceSettings());
+  g_worker = std::thread(EvaluationThread, path, body, window, ServiceSettings(), g_deadlineMs);
 }
 
 void OnEvaluationReply(LPARAM lp) {
@@ -250,10 +239,22 @@ void ClearEvaluationCache() {
 void SetTickSource(TickSource source) { g_tick = source; }
 void SetOpenUrl(OpenUrlFn fn) { g_openUrl = fn; }
 
+bool IsOpenableWebAddress(const std::wstring& url) {
+  size_t rest = 0;
+  for (const wchar_t* scheme : {L"http://", L"https://"})
+    if (_wcsnicmp(url.c_str(), scheme, wcslen(scheme)) == 0) rest = wcslen(scheme);
+  if (rest == 0) return false;
+  for (wchar_t c : url)
+    if (c <= 0x20 || (c >= 0x7F && c <= 0x9F) || c == L'"' || c == L'\'' || iswspace(c)) return false;
+  std::wstring authority = url.substr(rest, url.find_first_of(L"/?#", rest) - rest);
+  size_t at = authority.rfind(L'@');
+  if (at != std::wstring::npos) authority.erase(0, at + 1);
+  return !authority.empty() && authority[0] != L':';
+}
+
 void OpenEvaluationWebsite() {
   const std::wstring& url = Evaluation().result.website;
-  auto starts = [&](const wchar_t* scheme) { return _wcsnicmp(url.c_str(), scheme, wcslen(scheme)) == 0; };
-  if (!starts(L"http://") && !starts(L"https://")) return;
+  if (!IsOpenableWebAddress(url)) return;
   if (g_openUrl) {
     g_openUrl(url);
   } else {

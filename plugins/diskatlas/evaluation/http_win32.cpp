@@ -1,5 +1,6 @@
 // The evaluation service's one POST over WinHTTP, closable from another
 // thread (shutdown does not wait for the time-outs).
+#include <algorithm>
 #include <mutex>
 
 #include "plugins/diskatlas/evaluation/evaluation.h"
@@ -47,9 +48,22 @@ void AllowEvaluationRequests() {
   g_closed = false;
 }
 
-bool PostEvaluationRequest(const std::wstring& host, INTERNET_PORT port, const std::string& body, std::string* reply) {
+namespace {
+
+// What is left of the exchange's time, at most the 10 s of one step; 0 when
+// the deadline has passed.
+DWORD StepTimeout(uint64_t deadline) {
+  const uint64_t now = GetTickCount64();
+  return now >= deadline ? 0 : static_cast<DWORD>(std::min<uint64_t>(10000, deadline - now));
+}
+
+}  // namespace
+
+bool PostEvaluationRequest(const EvaluationHost& host, const std::string& body, uint64_t deadline, std::string* reply) {
   reply->clear();
   Handles h;
+  const DWORD first = StepTimeout(deadline);
+  if (first == 0 || host.name.empty()) return false;
   {
     std::lock_guard<std::mutex> hold(g_lock);
     if (g_closed) return false;
@@ -58,11 +72,12 @@ bool PostEvaluationRequest(const std::wstring& host, INTERNET_PORT port, const s
     if (!h.session) return false;
     g_open = h.session;
   }
-  WinHttpSetTimeouts(h.session, 10000, 10000, 10000, 10000);
+  const int step = static_cast<int>(first);
+  WinHttpSetTimeouts(h.session, step, step, step, step);
   {
     std::lock_guard<std::mutex> hold(g_lock);
     if (g_open != h.session) return false;
-    h.connection = WinHttpConnect(h.session, host.c_str(), port, 0);
+    h.connection = WinHttpConnect(h.session, host.name.c_str(), host.port, 0);
     if (!h.connection) return false;
     h.request = WinHttpOpenRequest(h.connection, L"POST", L"/Evaluation", nullptr, WINHTTP_NO_REFERER,
                                    WINHTTP_DEFAULT_ACCEPT_TYPES, 0);
@@ -70,6 +85,9 @@ bool PostEvaluationRequest(const std::wstring& host, INTERNET_PORT port, const s
     g_openRequest = h.request;
     if (!h.request) return false;
   }
+  // A redirect would carry the path to a host the user never agreed to.
+  DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
+  WinHttpSetOption(h.request, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
   const DWORD length = static_cast<DWORD>(body.size());
   if (!WinHttpSendRequest(h.request, L"Content-Type: application/json\r\n", static_cast<DWORD>(-1L),
                           const_cast<char*>(body.data()), length, length, 0) ||
@@ -80,18 +98,32 @@ bool PostEvaluationRequest(const std::wstring& host, INTERNET_PORT port, const s
                            &status, &size, WINHTTP_NO_HEADER_INDEX) ||
       status < 200 || status > 299)
     return false;
+  DWORD announced = 0;
+  size = sizeof announced;
+  const bool hasLength = WinHttpQueryHeaders(h.request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                                             WINHTTP_HEADER_NAME_BY_INDEX, &announced, &size, WINHTTP_NO_HEADER_INDEX);
+  // The whole body or nothing: a read that fails (a reset), a body shorter
+  // than announced (cut off), one past the size limit or past the deadline
+  // is a failure.
+  // Only what has arrived is read (a read of more waits until it is all
+  // there), so the deadline is checked between pieces.
   char piece[4096];
   for (;;) {
+    DWORD wait = StepTimeout(deadline), ready = 0;
+    if (wait == 0 || !WinHttpSetOption(h.request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &wait, sizeof wait) ||
+        !WinHttpQueryDataAvailable(h.request, &ready))
+      break;
     DWORD got = 0;
-    if (!WinHttpReadData(h.request, piece, sizeof piece, &got) || got == 0) break;
-    reply->append(piece, got);
-    if (reply->size() > kMaxReplyBytes) {
-      // Too large to be a reply: a failure, not cached.
-      reply->clear();
-      return false;
+    if (ready > 0 && !WinHttpReadData(h.request, piece, std::min<DWORD>(ready, sizeof piece), &got)) break;
+    if (got == 0) {
+      if (!hasLength || reply->size() == announced) return true;
+      break;
     }
+    reply->append(piece, got);
+    if (reply->size() > kMaxReplyBytes) break;
   }
-  return true;
+  reply->clear();
+  return false;
 }
 
 }  // namespace diskatlas

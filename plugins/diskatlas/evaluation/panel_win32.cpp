@@ -89,22 +89,31 @@ struct Card {
     return decline.Y + decline.Height + 6 * s - top;
   }
 
-  float Hint(float x, float y, float w) {
-    float top = y;
+  // An icon tile 20s below the top with its glyph, a title and a text of at
+  // most 220s, centred; returns the y below the text.
+  float TitledTile(float x, float y, float w, Colour tint, uint8_t outline, void (*glyph)(Card&, const RectF&),
+                   const std::wstring& title, const std::wstring& text) {
     y += 20 * s;
     RectF icon(x + (w - 34 * s) / 2, y, 34 * s, 34 * s);
-    Box(icon, C(th.accent), 36, C(th.accent), 36, 10 * s);
-    if (draw) {
-      Pen* pen = PenFor(C(th.accent), 255, 1.6f * s);
-      g->DrawEllipse(pen, icon.X + 10 * s, icon.Y + 9 * s, 12 * s, 12 * s);
-      g->DrawLine(pen, icon.X + 20 * s, icon.Y + 19 * s, icon.X + 25 * s, icon.Y + 24 * s);
-    }
+    Box(icon, tint, 36, tint, outline, 10 * s);
+    if (draw) glyph(*this, icon);
     y += 34 * s + 12 * s;
-    y += Block(L"路径评估", 12.5f, true, x, y, w, C(th.text), 255, 1) + 6 * s;
+    y += Block(title, 12.5f, true, x, y, w, C(th.text), 255, 1) + 6 * s;
     float tw = std::min(w, 220 * s);
-    y += Block(L"点击地图上的任意文件或文件夹, 将在此显示它属于哪个软件、有什么风险, 以及能否安全清理。", 11.2f, false,
-               x + (w - tw) / 2, y, tw, C(th.dim), 255, 1) +
-         10 * s;
+    return y + Block(text, 11.2f, false, x + (w - tw) / 2, y, tw, C(th.dim), 255, 1);
+  }
+
+  float Hint(float x, float y, float w) {
+    const float top = y;
+    y = TitledTile(x, y, w, C(th.accent), 36,
+                   [](Card& c, const RectF& icon) {
+                     const float s = c.s;
+                     Pen* pen = PenFor(c.C(c.th.accent), 255, 1.6f * s);
+                     c.g->DrawEllipse(pen, icon.X + 10 * s, icon.Y + 9 * s, 12 * s, 12 * s);
+                     c.g->DrawLine(pen, icon.X + 20 * s, icon.Y + 19 * s, icon.X + 25 * s, icon.Y + 24 * s);
+                   },
+                   L"路径评估", L"点击地图上的任意文件或文件夹, 将在此显示它属于哪个软件、有什么风险, 以及能否安全清理。") +
+        10 * s;
     const std::wstring note = L"仅上传路径名称, 不上传任何文件内容";
     float nw = TextWidth(note, 9.9f, false) + 2, all = 5 * s + 6 * s + nw, nx = x + (w - all) / 2;
     if (draw) g->FillEllipse(SolidBrushFor(Hex(0xFF5C8A), 255), nx, y + 6 * s, 5 * s, 5 * s);
@@ -112,10 +121,25 @@ struct Card {
     return y + 18 * s - top;
   }
 
+  // No host set: what to set, and no consent to give.
+  float Unconfigured(float x, float y, float w) {
+    return TitledTile(x, y, w, C(th.dim), 60,
+                      [](Card& c, const RectF& icon) {
+                        const float s = c.s;
+                        c.g->DrawLine(PenFor(c.C(c.th.dim), 255, 1.8f * s), icon.X + 17 * s, icon.Y + 9 * s,
+                                      icon.X + 17 * s, icon.Y + 20 * s);
+                        c.g->FillEllipse(SolidBrushFor(c.C(c.th.dim), 255), icon.X + 15.8f * s, icon.Y + 23 * s,
+                                         2.4f * s, 2.4f * s);
+                      },
+                      L"路径评估未配置",
+                      L"在插件设置中填写「评估服务主机」(可写 主机:端口, 默认端口 8096) 后即可使用; 未配置时不会发送任何路径。") -
+           y;
+  }
+
   float Progress(float x, float y, float w, int32_t frame, const std::wstring& leaf) {
-    if (draw)
-      g->DrawArc(PenFor(C(th.dim), 255, 2 * s), x + w / 2 - 7.5f * s, y + 30 * s - 7.5f * s, 15 * s, 15 * s,
-                 static_cast<float>((frame % 60) * 6), 300.0f);
+    const RectF arc(x + w / 2 - 7.5f * s, y + 30 * s - 7.5f * s, 15 * s, 15 * s);
+    if (draw) g->DrawArc(PenFor(C(th.dim), 255, 2 * s), arc, static_cast<float>((frame % 60) * 6), 300.0f);
+    geo.spinner = Rect4{arc.X - s, arc.Y - s, arc.Width + 2 * s, arc.Height + 2 * s};
     Text(L"正在评估「" + leaf + L"」...", 11.5f, false, RectF(x, y + 30 * s + 7.5f * s + 18 * s, w, 20 * s), C(th.dim), 255, 1,
          1, false);
     return 70 * s;
@@ -213,8 +237,10 @@ struct Card {
 }  // namespace
 
 void DrawEvaluationPanel(Graphics* g, PaintScene* scene, int, int) {
-  if (State().sideBarCollapsed || !scene->geometry) return;
+  if (!scene->geometry) return;
   ViewGeometry& geo = *scene->geometry;
+  geo.agree = geo.decline = geo.link = geo.spinner = Rect4();
+  if (State().sideBarCollapsed) return;
   const Rect4& sb = geo.sideBar;
   if (sb.w < 2 || sb.h < 2) return;
   const ThemeColours& th = State().theme;
@@ -257,11 +283,11 @@ void DrawEvaluationPanel(Graphics* g, PaintScene* scene, int, int) {
   const float offset = scroll ? *scroll : 0;
   GraphicsState bodyClip = ClipTo(g, RectF(body.x, body.y, body.w, body.h));
   const float x = body.x + 12 * s, y = body.y + 6 * s - offset, w = body.w - 24 * s;
-  geo.agree = geo.decline = geo.link = Rect4();
   EvaluationPanel& e = Evaluation();
   Card card{g, geo, s, th, true};
   float c = 0;
-  switch (e.state) {
+  switch (EvaluationConfigured() ? e.state : -1) {
+    case -1: c = card.Unconfigured(x, y, w); break;
     case kConsent: c = card.Consent(x, y, w); break;
     case kIdle: c = card.Hint(x, y, w); break;
     case kEvaluating: c = card.Progress(x, y, w, e.spinnerFrame, LeafName(e.evaluatedPath)); break;

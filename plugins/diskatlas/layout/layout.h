@@ -30,9 +30,10 @@ struct ViewGeometry {
   float s = 1;
   Rect4 title, pin, minimize, maximize, close, toolbar, chip, pathBox, sortButton, totalBlock, sideOpen;
   Rect4 content, map, splitter, sideBar, sideHeader, sideBody, sideClose, status;
-  // Set by the painters: the back button under the empty-folder message and
-  // the side-bar cards' controls.
-  Rect4 back, agree, decline, link;
+  // Set by the painters: the back button under the empty-folder message,
+  // the side-bar cards' controls and the turning arc of the progress card
+  // (all that changes with each frame).
+  Rect4 back, agree, decline, link, spinner;
 };
 
 // The panels and controls for a client of W x H at scale s.

@@ -154,6 +154,13 @@ float MeasureTextHeight(Graphics* g, const std::wstring& text, const Font* font,
   return box.Height;
 }
 
+float UiTextWidth(const std::wstring& text, float size) {
+  Bitmap surface(1, 1, PixelFormat32bppPARGB);
+  Graphics g(&surface);
+  g.SetTextRenderingHint(TextRenderingHintClearTypeGridFit);
+  return MeasureTextWidth(&g, text, GetUiFont(size, false), false, 0);
+}
+
 Colour FolderColour(int32_t depth) {
   static const uint32_t kDepth[] = {0xE8B93A, 0xE0C98C, 0xDFD3AE, 0xE2D9C2};
   return Hex(kDepth[std::min<int32_t>(std::max<int32_t>(depth, 0), 3)]);

@@ -43,6 +43,8 @@ bool DrawLabel(Gdiplus::Graphics* g, const std::wstring& text, const Gdiplus::Fo
 float MeasureTextWidth(Gdiplus::Graphics* g, const std::wstring& text, const Gdiplus::Font* font, bool wrap,
                        float maxWidth);
 float MeasureTextHeight(Gdiplus::Graphics* g, const std::wstring& text, const Gdiplus::Font* font, float width);
+// A text's width in the regular UI font of that size, measured off-screen.
+float UiTextWidth(const std::wstring& text, float size);
 
 // Colours of the tiles.
 Colour FolderColour(int32_t depth);

@@ -20,13 +20,6 @@ void ShowDriveRoot(const std::wstring& label) {
   ShowFolder(Win().navStack.back());
 }
 
-float LabelWidth(const std::wstring& text, float size) {
-  Gdiplus::Bitmap surface(1, 1, PixelFormat32bppPARGB);
-  Gdiplus::Graphics g(&surface);
-  g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  return MeasureTextWidth(&g, text, GetUiFont(size, false), false, 0);
-}
-
 void CopyText(const std::wstring& text, const wchar_t* notice) {
   PluginState& st = State();
   if (!st.api) return;
@@ -36,13 +29,19 @@ void CopyText(const std::wstring& text, const wchar_t* notice) {
   Repaint();
 }
 
-void Open(const N* node, int32_t locate) {
-  PluginState& st = State();
-  if (!node || node->id < 0 || !st.api || !ZEM_HOST_HAS_SLOT(st.api, 12) || !st.api->OpenFile) return;
-  st.api->OpenFile(st.handle, st.callerWindow, static_cast<uint32_t>(node->id), locate);
-}
-
 }  // namespace
+
+void OpenNodeFile(const N& node, int32_t locate) {
+  PluginState& st = State();
+  if (!st.api || !ZEM_HOST_HAS_SLOT(st.api, 12) || !st.api->OpenFile) return;
+  const int32_t id = CurrentFileId(node);
+  if (id < 0) {
+    View().statusText = L"索引中已没有 " + node.path + L", 请刷新当前视图";
+    Repaint();
+    return;
+  }
+  st.api->OpenFile(st.handle, st.callerWindow, static_cast<uint32_t>(id), locate);
+}
 
 void ShowMapContextMenu(const std::wstring& path, bool isFolder, POINT screen) {
   PopupList& list = Popup();
@@ -64,7 +63,7 @@ void ShowMapContextMenu(const std::wstring& path, bool isFolder, POINT screen) {
     e.separator = r.label == nullptr;
     if (!e.separator) {
       e.label = r.label;
-      widest = std::max(widest, LabelWidth(e.label, 11.8f * s) + 51 * s);
+      widest = std::max(widest, UiTextWidth(e.label, 11.8f * s) + 51 * s);
     }
     e.icon = r.icon;
     e.value = r.value;
@@ -140,8 +139,12 @@ void HandleMapCommand(uint64_t value) {
         EnterFolder(path);
       }
       break;
-    case 2: Open(node, folder || IsDriveForm(path) ? 1 : 0); break;
-    case 3: Open(node, 1); break;
+    case 2:
+      if (node) OpenNodeFile(*node, folder || IsDriveForm(path) ? 1 : 0);
+      break;
+    case 3:
+      if (node) OpenNodeFile(*node, 1);
+      break;
     case 4: CopyText(path, L"已复制路径"); break;
     case 5: CopyText(LeafName(path), L"已复制名称"); break;
     case 6: {

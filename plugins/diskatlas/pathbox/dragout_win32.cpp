@@ -75,7 +75,9 @@ void StartDragOut(const std::wstring& path) {
                                     nullptr, IID_IDataObject, reinterpret_cast<void**>(&data));
   if (FAILED(made) || !data) {
     // Without SHCreateDataObject (Wine answers E_NOTIMPL): the items of the
-    // dragged one's folder, as children of that folder.
+    // dragged one's folder, as children of that folder. One data object holds
+    // children of one folder only, so selected items elsewhere (nested tiles
+    // of other folders) are left out of this drag.
     data = nullptr;
     const std::wstring folder = ParentOf(path);
     PIDLIST_ABSOLUTE parent = ILCreateFromPathW(folder.c_str());

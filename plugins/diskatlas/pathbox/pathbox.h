@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "plugins/diskatlas/data/node.h"
+
 namespace diskatlas {
 
 // The longest text the box holds (a paste or typing past it is cut there).
@@ -27,6 +29,11 @@ void PastePathBox();
 using ImeResultReader = std::wstring (*)(HWND hwnd);
 void SetImeResultReader(ImeResultReader reader);
 std::wstring ReadImeResult(HWND hwnd);
+
+// Opens a tile's item through the host (locate 1: selected in its folder)
+// by the id its path has now; when the path is gone nothing opens and the
+// status line says so.
+void OpenNodeFile(const N& node, int32_t locate);
 
 void ShowMapContextMenu(const std::wstring& path, bool isFolder, POINT screen);
 // The chosen row of the open list.

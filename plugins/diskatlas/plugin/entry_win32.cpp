@@ -82,6 +82,8 @@ __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle*, const char* com
 }
 
 __declspec(dllexport) void ZemPlugin_OnConfigChanged(ZemPluginHandle*, const char* changedKeys) {
+  if (ChangedServiceHosts(changedKeys) && State().window)
+    InvalidateRect(static_cast<HWND>(State().window), nullptr, FALSE);
   int32_t mode = ChangedSortMode(changedKeys);
   if (mode < 0) return;
   State().sortMode = mode;

@@ -35,6 +35,8 @@ struct PluginState {
   bool sideBarCollapsed = false;
   float sideBarWidth = 280.0f;  // 1/96 inch
   bool privacyConsented = false;
+  // The evaluation service's primary and fallback host settings, as stored.
+  std::wstring serviceHosts[2];
   ThemeColours theme;
 };
 
@@ -64,11 +66,23 @@ void ReadWindowSettings();
 // OnConfigChanged: the new sort mode when 排序 is among the changed keys and
 // its stored value is a different valid mode, else -1.
 int32_t ChangedSortMode(const char* changedKeys);
+// The names of the evaluation service's two host settings.
+extern const char* const kServiceHostKeys[2];
+// The two host settings read into State().serviceHosts.
+void ReadServiceHosts();
+// OnConfigChanged: the host settings read again when either is among the
+// changed keys; true when they were.
+bool ChangedServiceHosts(const char* changedKeys);
 
 // Opens or raises the space map with a path (may be empty).
 void OpenSpaceMapWindow(const std::wstring& path, ZemWindowToken token);
 
 std::wstring Utf8ToWide(const std::string& s);
 std::string WideToUtf8(const std::wstring& s);
+// One code point appended in UTF-8.
+void AppendUtf8(uint32_t cp, std::string* out);
+// strtol-like: leading blanks, a sign, digits up to the first other
+// character (no digits give 0); the magnitude stops growing past 10^11.
+int64_t LeadingInteger(const std::wstring& text);
 
 }  // namespace diskatlas

@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "plugins/diskatlas/plugin/debug_switches.h"
 #include "plugins/diskatlas/plugin/plugin.h"
 
 namespace diskatlas {
@@ -64,24 +63,6 @@ std::wstring Utf8ToWide(const std::string& s) {
 
 namespace {
 
-void AppendUtf8(uint32_t cp, std::string* out) {
-  if (cp < 0x80) {
-    *out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out += static_cast<char>(0xC0 | (cp >> 6));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out += static_cast<char>(0xE0 | (cp >> 12));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (cp >> 18));
-    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -101,7 +82,26 @@ int32_t Hex4(const std::string& s, size_t at) {
   return v;
 }
 
-// strtol-like: leading blanks, a sign, digits up to the first other character.
+}  // namespace
+
+void AppendUtf8(uint32_t cp, std::string* out) {
+  if (cp < 0x80) {
+    *out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out += static_cast<char>(0xC0 | (cp >> 6));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out += static_cast<char>(0xE0 | (cp >> 12));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (cp >> 18));
+    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 int64_t LeadingInteger(const std::wstring& text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == L' ' || text[i] == L'\t' || text[i] == L'\n' || text[i] == L'\r' ||
@@ -115,8 +115,6 @@ int64_t LeadingInteger(const std::wstring& text) {
   }
   return negative ? -v : v;
 }
-
-}  // namespace
 
 std::string WideToUtf8(const std::wstring& s) {
   std::string out;
@@ -280,6 +278,7 @@ void ReadWindowSettings() {
   int32_t width = SideBarWidthFromText(ReadDataText("侧栏宽度"));
   if (width >= 0) st.sideBarWidth = static_cast<float>(width);
   st.privacyConsented = ReadDataText("已同意隐私条款") == L"1";
+  ReadServiceHosts();
 }
 
 int32_t ChangedSortMode(const char* changedKeys) {
@@ -290,9 +289,22 @@ int32_t ChangedSortMode(const char* changedKeys) {
   return mode;
 }
 
-std::string DebugSwitchValue(const char* name) {
-  const char* v = getenv(name);
-  return v ? std::string(v) : std::string();
+const char* const kServiceHostKeys[2] = {"评估服务主机", "评估服务备用主机"};
+
+void ReadServiceHosts() {
+  for (int i = 0; i < 2; ++i) State().serviceHosts[i] = ReadConfigValue(kServiceHostKeys[i]);
+}
+
+bool ChangedServiceHosts(const char* changedKeys) {
+  if (!changedKeys) return false;
+  const std::string changed = changedKeys;
+  for (const char* key : kServiceHostKeys) {
+    if (changed.find(std::string("\"") + key + "\"") != std::string::npos) {
+      ReadServiceHosts();
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace diskatlas

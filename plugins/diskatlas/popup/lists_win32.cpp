@@ -13,6 +13,7 @@ namespace {
 class SystemDriveSource : public DriveSource {
  public:
   uint32_t LogicalDrives() override { return GetLogicalDrives(); }
+  UINT Type(const std::wstring& root) override { return GetDriveTypeW(root.c_str()); }
   bool Space(const std::wstring& root, uint64_t* freeBytes, uint64_t* totalBytes) override {
     ULARGE_INTEGER avail, total, free;
     if (!GetDiskFreeSpaceExW(root.c_str(), &avail, &total, &free)) return false;
@@ -27,13 +28,6 @@ DriveSource* g_source = nullptr;
 DriveSource* Source() {
   static SystemDriveSource system;
   return g_source ? g_source : &system;
-}
-
-float TextWidth(const std::wstring& text, float size) {
-  Gdiplus::Bitmap surface(1, 1, PixelFormat32bppPARGB);
-  Gdiplus::Graphics g(&surface);
-  g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  return MeasureTextWidth(&g, text, GetUiFont(size, false), false, 0);
 }
 
 void OpenPopup() {
@@ -78,6 +72,8 @@ std::vector<DriveInfo> EnumerateDrives() {
     DriveInfo d;
     d.label = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":";
     d.root = d.label + L"\\";
+    const UINT type = source->Type(d.root);
+    if (type == DRIVE_REMOTE || type == DRIVE_NO_ROOT_DIR) continue;
     if (!source->Space(d.root, &d.free, &d.total) || d.total == 0) continue;
     d.used = d.total >= d.free ? d.total - d.free : 0;
     drives.push_back(d);
@@ -125,7 +121,7 @@ void OpenDriveList() {
   }
   float widest = 150 * s;
   for (const PopupEntry& e : list.rows)
-    widest = std::max(widest, TextWidth(e.label, 11.8f * s) + TextWidth(e.detail, 9.9f * s) + 71 * s);
+    widest = std::max(widest, UiTextWidth(e.label, 11.8f * s) + UiTextWidth(e.detail, 9.9f * s) + 71 * s);
   float cw, ch;
   ClientSize(&cw, &ch);
   const Rect4& chip = View().geometry.chip;
@@ -146,7 +142,7 @@ void OpenSortList() {
     e.current = mode == State().sortMode;
     e.value = static_cast<uint64_t>(mode) + 1;
     list.rows.push_back(e);
-    widest = std::max(widest, TextWidth(e.label, 11.8f * s) + 51 * s);
+    widest = std::max(widest, UiTextWidth(e.label, 11.8f * s) + 51 * s);
   }
   float cw, ch;
   ClientSize(&cw, &ch);

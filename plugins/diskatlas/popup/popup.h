@@ -20,19 +20,24 @@ struct DriveInfo {
   uint64_t used = 0, total = 0, free = 0;
 };
 
-// Where the drive list reads the drives: the letters the system reports and
-// each root's space.
+// Where the drive list reads the drives: the letters the system reports,
+// each root's drive type (GetDriveTypeW's values; a source that does not
+// tell them has local drives only) and its space.
 class DriveSource {
  public:
   virtual ~DriveSource() = default;
   virtual uint32_t LogicalDrives() = 0;
+  virtual UINT Type(const std::wstring&) { return DRIVE_FIXED; }
   virtual bool Space(const std::wstring& root, uint64_t* freeBytes, uint64_t* totalBytes) = 0;
 };
 // Null restores the system's drives.
 void SetDriveSource(DriveSource* source);
 
 // The drives with a non-zero total, most used first; only the letters the
-// system reports are asked, with its critical-error boxes off.
+// system reports are asked, with its critical-error boxes off. Network drives
+// and letters without a root are skipped before their space is asked (a
+// share that does not answer would hold the UI thread; the index holds local
+// drives only).
 std::vector<DriveInfo> EnumerateDrives();
 
 void OpenDriveList();

@@ -15,6 +15,7 @@ class FakeDrives : public DriveSource {
   struct Drive {
     wchar_t letter;
     uint64_t used, total;
+    UINT type = DRIVE_FIXED;
   };
   std::vector<Drive> drives;
   std::vector<std::wstring> asked;
@@ -23,10 +24,17 @@ class FakeDrives : public DriveSource {
     for (const Drive& d : drives) mask |= 1u << (d.letter - L'A');
     return mask;
   }
+  UINT Type(const std::wstring& root) override {
+    for (const Drive& d : drives)
+      if (root[0] == d.letter) return d.type;
+    return DRIVE_NO_ROOT_DIR;
+  }
   bool Space(const std::wstring& root, uint64_t* freeBytes, uint64_t* totalBytes) override {
     asked.push_back(root);
     for (const Drive& d : drives)
       if (root[0] == d.letter) {
+        // A share that does not answer holds the caller for the network's time-out.
+        if (d.type == DRIVE_REMOTE) Sleep(20000);
         *totalBytes = d.total;
         *freeBytes = d.total - d.used;
         return true;
@@ -45,15 +53,22 @@ std::vector<std::wstring> Labels() {
 
 TEST_F(MapWindow, TheDriveListOrdersByUseMarksTheCurrentDriveAndStaysInTheWindow) {
   FakeDrives fake;
-  fake.drives = {{L'C', 300 * kGiB, 500 * kGiB}, {L'D', 900 * kGiB, 1000 * kGiB}, {L'E', 0, 0}};
+  fake.drives = {{L'C', 300 * kGiB, 500 * kGiB},
+                 {L'D', 900 * kGiB, 1000 * kGiB},
+                 {L'E', 0, 0},
+                 {L'F', 1 * kGiB, 2 * kGiB, DRIVE_REMOTE},
+                 {L'G', 1 * kGiB, 2 * kGiB, DRIVE_NO_ROOT_DIR}};
   SetDriveSource(&fake);
   Open(L"C:");
   const Rect4 chip = View().geometry.chip;
+  const ULONGLONG before = GetTickCount64();
   Click(static_cast<int>(chip.x + 5), static_cast<int>(chip.y + 5));
+  EXPECT_LT(GetTickCount64() - before, 1000u) << "the network drive is not asked";
   ASSERT_TRUE(Popup().open);
   EXPECT_EQ(Popup().kind, 2);
   EXPECT_EQ(Labels(), (std::vector<std::wstring>{L"D:", L"C:"}));
-  EXPECT_EQ(fake.asked, (std::vector<std::wstring>{L"C:\\", L"D:\\", L"E:\\"})) << "only the reported letters";
+  EXPECT_EQ(fake.asked, (std::vector<std::wstring>{L"C:\\", L"D:\\", L"E:\\"}))
+      << "only the reported local letters";
   const PopupEntry& c = Popup().rows[1];
   EXPECT_TRUE(c.current && c.disabled);
   EXPECT_EQ(c.detail, L"已用 300.00 GB · 总 500.00 GB");
@@ -202,6 +217,57 @@ TEST_F(MapWindow, TheTileMenuOfAFolderAndOfAFileAndItsCommands) {
   // A keyboard context menu is ignored.
   SendMessageW(Hwnd(), WM_CONTEXTMENU, 0, -1);
   EXPECT_FALSE(Popup().open);
+}
+
+// A tile keeps the id its item had when the folder was listed, and ids are
+// rows that the engine hands to other files: 打开, 在资源管理器中定位 and a
+// double click act on the id the tile's path has now, or on nothing.
+TEST_F(MapWindow, AStaleTileOpensOnlyWhatItsPathNamesNow) {
+  struct Restore {
+    zem_engine* engine;
+    ~Restore() {
+      if (zem_db_GetFileIdByPath(engine, "M:\\nested\\top.bin") < 0 &&
+          zem_db_RenamePath(engine, "M:\\nested\\other.bin", "top.bin") != 1)
+        zem_db_ScanPath(engine, "[\"M:\\\\\"]", 0);
+    }
+  } restore{engine_};
+  Open(L"M:\\nested");
+  const MapTile* file = Tile(L"M:\\nested\\top.bin");
+  ASSERT_NE(file, nullptr);
+  N* node = file->node;
+  const int32_t id = node->id;
+  POINT centre = Centre(file), fp = centre;
+  ClientToScreen(Hwnd(), &fp);
+  auto act = [&](int how) {
+    Host() = HostCalls();
+    if (how == 0) {
+      Send(WM_LBUTTONDBLCLK, centre.x, centre.y, MK_LBUTTON);
+    } else {
+      SendMessageW(Hwnd(), WM_CONTEXTMENU, 0, MAKELPARAM(fp.x, fp.y));
+      ChooseRow(how);  // 1 打开, 2 在资源管理器中定位
+    }
+  };
+  // The row now names another path, and the tile's path is in no row.
+  ASSERT_EQ(zem_db_RenamePath(engine_, "M:\\nested\\top.bin", "other.bin"), 1);
+  for (int how : {0, 1, 2}) {
+    act(how);
+    EXPECT_TRUE(Host().opened.empty()) << how;
+    EXPECT_EQ(View().statusText, L"索引中已没有 M:\\nested\\top.bin, 请刷新当前视图") << how;
+  }
+  // The path indexed again while the tile holds another row's id: the row the
+  // path has now is opened.
+  ASSERT_EQ(zem_db_RenamePath(engine_, "M:\\nested\\other.bin", "top.bin"), 1);
+  node->id = Tile(L"M:\\nested\\a")->node->id;
+  const struct {
+    int how;
+    int32_t locate;
+  } opens[] = {{0, 1}, {1, 0}, {2, 1}};
+  for (const auto& o : opens) {
+    act(o.how);
+    ASSERT_EQ(Host().opened.size(), 1u) << o.how;
+    EXPECT_EQ(Host().opened[0].id, static_cast<uint32_t>(id)) << o.how;
+    EXPECT_EQ(Host().opened[0].locate, o.locate) << o.how;
+  }
 }
 
 // 刷新当前视图 reads the folder from the engine again: a file added on disk

@@ -71,15 +71,39 @@ TEST(EvaluationReply, TheCacheKeepsTheNewestThousandReplies) {
   ClearEvaluationCache();
 }
 
+// The busy flag is clear by the time the window can take the reply: a click
+// right after it starts the next evaluation.
+TEST(EvaluationReply, TheWorkerClearsBusyBeforeItPostsTheReply) {
+  static int posts = 0;
+  static bool busyAtPost = true;
+  posts = 0;
+  Evaluation().busy = true;
+  HandOverReply(reinterpret_cast<HWND>(1), L"C:\\x", "{}", true, [](HWND, UINT msg, WPARAM, LPARAM) -> BOOL {
+    ++posts;
+    busyAtPost = Evaluation().busy;
+    EXPECT_EQ(msg, static_cast<UINT>(WM_APP + 4));
+    return FALSE;  // not posted: the record is freed
+  });
+  EXPECT_EQ(posts, 1);
+  EXPECT_FALSE(busyAtPost);
+  Evaluation().busy = true;
+  HandOverReply(nullptr, L"C:\\x", "{}", true, [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return ++posts; });
+  EXPECT_EQ(posts, 1) << "no window, no post";
+  EXPECT_FALSE(Evaluation().busy);
+}
+
 std::vector<std::wstring> g_opened;
 
 TEST(EvaluationReply, OnlyHttpAndHttpsAddressesAreOpened) {
   SetOpenUrl([](const std::wstring& url) { g_opened.push_back(url); });
-  for (const char* site : {"www.x.com", "ftp://x", "HTTPS://x", "http://y"}) {
+  // As the reply writes them (JSON escapes), the openable ones last.
+  for (const char* site : {"www.x.com", "ftp://x", "http://a\\\" -x", "http://a\\nb", "http://a\\u0001b",
+                           "http://a b", "http://a\\u3000b", "http://a'b", "http://", "https:///x", "http://:80/",
+                           "http://u@", "HTTPS://x", "http://y:8080/p?q=1#f"}) {
     ParseEvaluationReply(std::string("{\"官网\":\"") + site + "\"}");
     OpenEvaluationWebsite();
   }
-  EXPECT_EQ(g_opened, (std::vector<std::wstring>{L"HTTPS://x", L"http://y"}));
+  EXPECT_EQ(g_opened, (std::vector<std::wstring>{L"HTTPS://x", L"http://y:8080/p?q=1#f"}));
   SetOpenUrl(nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The path evaluation in the window against a scripted service (started by
-// evaluation-service, which points the debug switch at it and checks the
-// requests it recorded). Without the switch these cases are skipped.
+// evaluation-service, which names its host and port in the environment and
+// checks the requests it recorded); without it the PathEvaluation cases are
+// skipped. The service's host reaches the map as its setting.
 #include <chrono>
 #include <cstdlib>
 
@@ -11,20 +12,38 @@ namespace diskatlas {
 namespace {
 
 uint64_t g_now = 1000000;
+std::string g_config;
+
+int32_t ConfigGet(ZemPluginHandle*, char* buf, int32_t len) {
+  const int32_t n = static_cast<int32_t>(g_config.size());
+  if (!buf || len <= 0) return n;
+  const int32_t m = std::min(n, len);
+  memcpy(buf, g_config.data(), static_cast<size_t>(m));
+  return m;
+}
+
+int64_t MsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+}
 
 class PathEvaluation : public MapWindow {
  protected:
   void SetUp() override {
-    if (!getenv("ZEM_DEBUG_DISKATLAS_SERVICE")) GTEST_SKIP() << "run by evaluation-service";
+    const char* service = getenv("ZEM_TEST_DISKATLAS_SERVICE");
+    if (!service) GTEST_SKIP() << "run by evaluation-service";
     MapWindow::SetUp();
+    g_config = std::string("{\"评估服务主机\":\"") + service + "\",\"评估服务备用主机\":\"" + service + "\"}";
+    State().configGet = ConfigGet;
+    ReadServiceHosts();
     State().sideBarCollapsed = false;
     State().privacyConsented = true;
     SetTickSource([] { return g_now; });
   }
   void TearDown() override {
-    if (!getenv("ZEM_DEBUG_DISKATLAS_SERVICE")) return;
+    if (!getenv("ZEM_TEST_DISKATLAS_SERVICE")) return;
     ShutdownEvaluation();
     SetTickSource(nullptr);
+    SetEvaluationDeadline(0);
     MapWindow::TearDown();
   }
   // Until the reply is in (at most 30 s).
@@ -40,6 +59,31 @@ class PathEvaluation : public MapWindow {
     AwaitReply();
   }
 };
+
+// No host set (the settings' default): the side bar says so and offers no
+// consent; a click sends nothing, agreed or not.
+TEST_F(MapWindow, WithoutAServiceHostTheSideBarSaysSoAndNothingIsSent) {
+  State().sideBarCollapsed = false;
+  for (bool agreed : {false, true}) {
+    State().privacyConsented = agreed;
+    Open(L"M:\\nested");
+    if (!agreed) ExpectPicture("evaluation_unconfigured");
+    ComputeViewGeometry();
+    RECT rc;
+    GetClientRect(Hwnd(), &rc);
+    PaintScene scene;
+    FillPaintScene(&scene);
+    PaintedImage(&scene, rc.right, rc.bottom);
+    EXPECT_EQ(View().geometry.agree.w, 0) << "no consent button";
+    const int32_t before = Evaluation().state;
+    POINT p = Centre(Tile(L"M:\\nested\\top.bin"));
+    Click(p.x, p.y);
+    EXPECT_EQ(Evaluation().state, before) << agreed;
+    EXPECT_FALSE(Evaluation().busy) << agreed;
+    DestroySpaceMapWindow();
+    Pump();
+  }
+}
 
 TEST_F(PathEvaluation, NothingIsSentBeforeConsentAndAgreeingOrDecliningActs) {
   State().privacyConsented = false;
@@ -78,6 +122,13 @@ TEST_F(PathEvaluation, AClickedFolderIsEvaluatedAndTheResultCached) {
   ASSERT_EQ(Evaluation().state, kEvaluating);
   EXPECT_EQ(Evaluation().evaluatedPath, L"M:\\nested\\a");
   ExpectPicture("evaluation_progress");
+  // Each frame repaints the turning arc only.
+  ValidateRect(Hwnd(), nullptr);
+  Timer(3);
+  RECT dirty{};
+  ASSERT_TRUE(GetUpdateRect(Hwnd(), &dirty, FALSE));
+  EXPECT_LE(dirty.right - dirty.left, 24);
+  EXPECT_LE(dirty.bottom - dirty.top, 24);
   AwaitReply();
   ASSERT_EQ(Evaluation().state, kResult);
   EXPECT_EQ(Evaluation().result.name, L"Windows");
@@ -114,6 +165,56 @@ TEST_F(PathEvaluation, TheFallbackHostFailuresAndOversizedReplies) {
   Evaluate(L"M:\\big", false);
   EXPECT_EQ(Evaluation().state, kFailed) << "2 MiB is no reply";
   EXPECT_EQ(CachedReplies(), cached + 1) << "failures are not cached";
+}
+
+// A 2xx reply that was not read whole, or that points elsewhere, is no
+// reply: the failure line, nothing cached, the next click asks again.
+TEST_F(PathEvaluation, CutResetAndRedirectedRepliesFailAndAreNotCached) {
+  Open(L"M:\\nested");
+  for (const wchar_t* path : {L"M:\\truncated", L"M:\\reset", L"M:\\redirect"}) {
+    for (int click = 0; click < (wcscmp(path, L"M:\\redirect") ? 2 : 1); ++click) {
+      Evaluate(path, false);
+      EXPECT_EQ(Evaluation().state, kFailed) << WideToUtf8(path);
+      EXPECT_FALSE(HasCachedReply(path)) << WideToUtf8(path);
+    }
+  }
+}
+
+// One deadline for the whole exchange, both hosts together: a service that
+// trickles its body, or stops sending, ends in the failure line in time.
+TEST_F(PathEvaluation, ATricklingOrStalledReplyEndsAtTheDeadline) {
+  SetEvaluationDeadline(2000);
+  Open(L"M:\\nested");
+  for (const wchar_t* path : {L"M:\\trickle", L"M:\\stall"}) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Evaluate(path, false);
+    EXPECT_EQ(Evaluation().state, kFailed) << WideToUtf8(path);
+    EXPECT_LT(MsSince(t0), 3500) << WideToUtf8(path);
+  }
+  StartPathEvaluation(L"M:\\nested\\b-after-deadline", true);
+  EXPECT_EQ(Evaluation().state, kEvaluating) << "the next click asks again";
+  AwaitReply();
+}
+
+// The window closed while a request runs: its reply is dropped and freed,
+// and a new window starts idle and evaluates once the old request is over.
+TEST_F(PathEvaluation, AWindowClosedWhileARequestRunsAndTheNextWindow) {
+  Open(L"M:\\nested");
+  StartPathEvaluation(L"M:\\hold", true);
+  ASSERT_TRUE(Evaluation().busy);
+  DestroySpaceMapWindow();
+  Pump();
+  Open(L"M:\\nested");
+  EXPECT_EQ(Evaluation().state, kIdle);
+  StartPathEvaluation(L"M:\\while-busy", true);
+  EXPECT_EQ(Evaluation().state, kIdle) << "one request at a time";
+  for (int i = 0; i < 200 && Evaluation().busy; ++i) Sleep(50);
+  ASSERT_FALSE(Evaluation().busy);
+  Pump();
+  EXPECT_EQ(Evaluation().state, kIdle) << "the old window's reply is not shown";
+  EXPECT_FALSE(HasCachedReply(L"M:\\hold")) << "dropped with its window";
+  Evaluate(L"M:\\after-close", true);
+  EXPECT_EQ(Evaluation().state, kResult);
 }
 
 TEST_F(PathEvaluation, AnErrorReplyStopsThisWindowAndIsKeptFiveMinutes) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "plugins/diskatlas/evaluation/evaluation.h"
 #include "plugins/diskatlas/plugin/plugin.h"
 
 namespace diskatlas {
@@ -144,6 +145,43 @@ TEST_F(HostSettings, WritesAndTheSortModeOfAChangedConfiguration) {
   EXPECT_EQ(ChangedSortMode("[\"排序\"]"), -1) << "the same again";
   EXPECT_EQ(ChangedSortMode("[\"侧栏收起\"]"), -1);
   EXPECT_EQ(ChangedSortMode(nullptr), -1);
+}
+
+TEST_F(HostSettings, TheEvaluationHostsAreSettingsReadAgainWhenTheyChange) {
+  EXPECT_FALSE(EvaluationConfigured()) << "nothing set";
+  g_config = "{\"评估服务主机\":\"eval.example.com\",\"评估服务备用主机\":\" 127.0.0.1:9000 \"}";
+  ReadWindowSettings();
+  EvaluationService s = ServiceSettings();
+  EXPECT_EQ(s.primary.name, L"eval.example.com");
+  EXPECT_EQ(s.primary.port, 8096);
+  EXPECT_EQ(s.fallback.name, L"127.0.0.1");
+  EXPECT_EQ(s.fallback.port, 9000);
+  EXPECT_TRUE(EvaluationConfigured());
+  g_config = "{\"评估服务备用主机\":\"b.example.com\"}";
+  EXPECT_FALSE(ChangedServiceHosts("[\"排序\"]"));
+  EXPECT_EQ(ServiceSettings().primary.name, L"eval.example.com");
+  EXPECT_TRUE(ChangedServiceHosts("[\"评估服务主机\"]"));
+  s = ServiceSettings();
+  EXPECT_EQ(s.primary.name, L"");
+  EXPECT_EQ(s.fallback.name, L"b.example.com");
+  EXPECT_TRUE(EvaluationConfigured()) << "the fallback alone";
+  g_config = "{}";
+  EXPECT_TRUE(ChangedServiceHosts("[\"评估服务备用主机\"]"));
+  EXPECT_FALSE(EvaluationConfigured());
+
+  const struct {
+    const wchar_t* text;
+    const wchar_t* name;
+    INTERNET_PORT port;
+  } hosts[] = {{L"", L"", 8096},           {L"  ", L"", 8096},       {L"h:80", L"h", 80},
+               {L"h:65535", L"h", 65535},  {L"h:0", L"", 8096},      {L"h:65536", L"", 8096},
+               {L"h:", L"", 8096},         {L"h:8x", L"", 8096},     {L"a b", L"", 8096},
+               {L"http://h", L"", 8096},   {L"h/x", L"", 8096},      {L"\th.example\t", L"h.example", 8096}};
+  for (const auto& h : hosts) {
+    const EvaluationHost got = ParseServiceHost(h.text);
+    EXPECT_EQ(got.name, h.name) << WideToUtf8(h.text);
+    EXPECT_EQ(got.port, h.port) << WideToUtf8(h.text);
+  }
 }
 
 TEST_F(HostSettings, TheThemeComesFromThemeJsonOfOrFromAnOldTablesThemeJson) {

@@ -78,6 +78,10 @@ TEST_F(MapWindow, RequestsBackForwardAndBackDuringALoad) {
   XButton(1);
   EXPECT_EQ(Win().navStack.size(), 1u);
   EXPECT_EQ(View().tiles.size(), tiles);
+  // The folder left while it loaded opens later with its own default expansion.
+  EnterFolder(L"M:\\nested\\");
+  Load();
+  EXPECT_EQ(ExpandedPaths(*View().currentList).count(L"M:\\nested\\a"), 1u);
 }
 
 TEST_F(MapWindow, ASmallFolderTileAsksForADoubleClickAndTheTitleButtonsNeedPressAndReleaseOnOne) {
@@ -116,6 +120,11 @@ TEST_F(MapWindow, SelectionByClickCtrlShiftTheBandAndTheDragThreshold) {
   Click(pc.x, pc.y, MK_CONTROL);
   EXPECT_EQ(Win().selectedList, (std::vector<std::wstring>{a, c}));
   EXPECT_NE(View().statusText.find(L"已选 2 项"), std::wstring::npos) << WideToUtf8(View().statusText);
+  const std::vector<std::wstring> two = Win().selectedList;
+  Win().selectedList.assign(1000, a);
+  UpdateStatusText();
+  EXPECT_NE(View().statusText.find(L" · 已选 1,000 项"), std::wstring::npos) << WideToUtf8(View().statusText);
+  Win().selectedList = two;
   Click(pa.x, pa.y, MK_CONTROL);
   EXPECT_EQ(Win().selectedList, std::vector<std::wstring>{c});
   // Shift held at the release (a press with Shift is a band): from the

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cwctype>
 
+#include "plugins/diskatlas/paint/paint.h"
 #include "plugins/diskatlas/plugin/plugin.h"
 #include "plugins/diskatlas/window/window.h"
 #include "zemlok.h"
@@ -12,12 +13,6 @@ namespace diskatlas {
 namespace {
 
 constexpr UINT_PTR kLoadTimer = 7;
-
-std::wstring LowerKey(const std::wstring& path) {
-  std::wstring t = TrimTrailingSeparators(path);
-  for (wchar_t& c : t) c = static_cast<wchar_t>(towlower(c));
-  return t;
-}
 
 bool IsDrive(const std::wstring& m) { return m.size() == 2 && m[1] == L':'; }
 
@@ -84,7 +79,7 @@ void RepaintPathBox() { RepaintRect(View().geometry.pathBox); }
 void UpdateStatusText() {
   View().statusText = View().breadcrumb;
   if (!Win().selectedList.empty())
-    View().statusText += L" · 已选 " + std::to_wstring(Win().selectedList.size()) + L" 项";
+    View().statusText += L" · 已选 " + FormatGroupedCount(Win().selectedList.size()) + L" 项";
 }
 
 void SetPathBoxText(const std::wstring& path) {
@@ -251,7 +246,9 @@ void LoadFolder(const std::wstring& p) {
 
 void SaveExpandedPaths() {
   ViewData& v = View();
-  if (!v.currentList || v.currentPath.empty()) return;
+  // While a load is pending the list shown is still the previous folder's,
+  // whose expansions were saved when it was left.
+  if (!v.currentList || v.currentPath.empty() || v.loading) return;
   v.cache.Expanded()[v.currentPath] = ExpandedPaths(*v.currentList);
 }
 

@@ -28,12 +28,6 @@ bool g_classRegistered = false;
 
 bool SideOpen() { return !State().sideBarCollapsed; }
 
-std::wstring LowerKey(const std::wstring& path) {
-  std::wstring t = TrimTrailingSeparators(path);
-  for (wchar_t& c : t) c = static_cast<wchar_t>(towlower(c));
-  return t;
-}
-
 void CancelHover() {
   MapWindowState& w = Win();
   w.hoverNode = nullptr;
@@ -346,8 +340,8 @@ void OnDoubleClick(int x, int y) {
     } else if (y < tile.rect.y + tile.headerHeight) {
       EnterFolder(n->path);
     }
-  } else if (n->id >= 0 && State().api && ZEM_HOST_HAS_SLOT(State().api, 12) && State().api->OpenFile) {
-    State().api->OpenFile(State().handle, State().callerWindow, static_cast<uint32_t>(n->id), 1);
+  } else {
+    OpenNodeFile(*n, 1);
   }
 }
 
@@ -389,7 +383,7 @@ void OnTimer(HWND hwnd, UINT_PTR id) {
       break;
     case 3:
       ++Evaluation().spinnerFrame;
-      Repaint();
+      if (View().geometry.spinner.w > 0) RepaintRect(View().geometry.spinner);
       break;
     case 5:
       KillTimer(hwnd, 5);

@@ -1,8 +1,12 @@
 // The space map inside tolvar.exe: the installed plug-in, switched on in the
 // configuration, opened from a folder row's context menu.
+#include <winsock2.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "app/base/win32.h"
 #include "app/testing/e2e_program.h"
@@ -12,14 +16,76 @@ namespace {
 
 constexpr int kStartMs = 60000;
 
-void EnableTheMap() {
+// Further configuration fields (JSON members) may follow the two the goldens need.
+void EnableTheMap(const std::string& moreSettings = "") {
   CreateDirectoryW((ZemE2eFolder() + L"\\Config").c_str(), nullptr);
   ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\Config\\zem_config.json",
                              "{\"插件\":[{\"标识\":\"diskatlas\",\"启用\":true}]}"));
   // The goldens are taken with the side bar collapsed.
   CreateDirectoryW((ZemE2eFolder() + L"\\plugins\\diskatlas\\data").c_str(), nullptr);
   ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\plugins\\diskatlas\\data\\配置",
-                             "{\"排序\":\"0\",\"侧栏收起\":\"1\"}"));
+                             "{\"排序\":\"0\",\"侧栏收起\":\"1\"" + moreSettings + "}"));
+}
+
+// An evaluation service on 127.0.0.1 that takes one request and never answers.
+class SilentService {
+ public:
+  SilentService() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof at;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&at), size) == 0 && listen(listener_, 4) == 0 &&
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size) == 0)
+      port_ = ntohs(at.sin_port);
+    thread_ = std::thread([this] {
+      connection_ = accept(listener_, nullptr, nullptr);
+      char head[4096];
+      if (connection_ != INVALID_SOCKET && recv(connection_, head, sizeof head, 0) > 0) asked_ = true;
+    });
+  }
+  ~SilentService() {
+    closesocket(listener_);
+    thread_.join();
+    if (connection_ != INVALID_SOCKET) closesocket(connection_);
+    WSACleanup();
+  }
+  int Port() const { return port_; }
+  bool AwaitRequest(int ms) {
+    for (int waited = 0; waited < ms && !asked_; waited += 50) Sleep(50);
+    return asked_;
+  }
+
+ private:
+  SOCKET listener_ = INVALID_SOCKET, connection_ = INVALID_SOCKET;
+  int port_ = 0;
+  std::atomic<bool> asked_{false};
+  std::thread thread_;
+};
+
+// The milliseconds the program's log shows from the first plug-in's shutdown
+// to the next step of the exit; -1 when the log holds neither.
+int64_t PluginShutdownMs(const std::string& log) {
+  int64_t first = -1;
+  size_t at = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    at = end + 1;
+    const bool shutdown = line.find(" marker plugin-shutdown") != std::string::npos;
+    if (first < 0 && !shutdown) continue;
+    const int64_t ms = _strtoi64(line.c_str(), nullptr, 10);
+    if (first < 0) {
+      first = ms;
+    } else if (!shutdown) {
+      return ms - first;
+    }
+  }
+  return -1;
 }
 
 HWND WaitForMap(unsigned long pid, int ms) {
@@ -30,9 +96,14 @@ HWND WaitForMap(unsigned long pid, int ms) {
   return nullptr;
 }
 
+// Also: a tile clicked with the service agreed to sends its path; the map
+// closed while the service holds the request, the program still ends at once.
 TEST(E2E, OpenDirFromAFolderRowsMenuOpensThatFoldersMap) {
   ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
-  ASSERT_NO_FATAL_FAILURE(EnableTheMap());
+  SilentService service;
+  ASSERT_GT(service.Port(), 0);
+  ASSERT_NO_FATAL_FAILURE(EnableTheMap(",\"评估服务主机\":\"127.0.0.1:" + std::to_string(service.Port()) + "\""));
+  ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\plugins\\diskatlas\\data\\已同意隐私条款", "1"));
   ZemE2eProgram p;
   ASSERT_TRUE(p.Start());
   std::string log;
@@ -74,12 +145,20 @@ TEST(E2E, OpenDirFromAFolderRowsMenuOpensThatFoldersMap) {
     }
     EXPECT_TRUE(matched);
   }
+  // A plain click on the tile 2023 (its header band) asks the service.
+  PostMessageW(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 139));
+  PostMessageW(map, WM_LBUTTONUP, 0, MAKELPARAM(100, 139));
+  EXPECT_TRUE(service.AwaitRequest(10000));
   // Its close button ends the window; the program goes on.
   PostMessageW(map, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1148 - 25, 20));
   PostMessageW(map, WM_LBUTTONUP, 0, MAKELPARAM(1148 - 25, 20));
   for (int i = 0; i < 50 && IsWindow(map); ++i) Sleep(100);
   EXPECT_FALSE(IsWindow(map));
   EXPECT_EQ(ZemE2eExit(p, h), 0);
+  const std::string exitLog = ZemE2eReadAll(ZemE2eLogPath());
+  const int64_t shutdownMs = PluginShutdownMs(exitLog);
+  EXPECT_GE(shutdownMs, 0) << exitLog;
+  EXPECT_LT(shutdownMs, 1500) << "the exit waited for the request the service holds";
 }
 
 std::wstring ClipboardText() {
