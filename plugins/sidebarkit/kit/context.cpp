@@ -61,11 +61,14 @@ void WriteDataFile(const std::wstring& name, const std::string& content) {
 void BackupDataFile(const std::wstring& name, const std::string& content) { WriteDataFile(name + L".bak", content); }
 
 std::string ReadPluginConfig() {
-  if (!g_context.handle || !g_context.configGet) return std::string();
-  const int32_t n = g_context.configGet(g_context.handle, nullptr, 0);
+  // Taken once: a worker may still read while the shutdown clears the context.
+  ZemPluginHandle* const handle = g_context.handle;
+  const ZemExt_ConfigGet_Fn configGet = g_context.configGet;
+  if (!handle || !configGet) return std::string();
+  const int32_t n = configGet(handle, nullptr, 0);
   if (n <= 0) return std::string();
   std::string buf(static_cast<size_t>(n) + 1, '\0');
-  const int32_t m = g_context.configGet(g_context.handle, &buf[0], n);
+  const int32_t m = configGet(handle, &buf[0], n);
   if (m < 0) return std::string();
   buf.resize(static_cast<size_t>(std::min(m, n)));
   return buf;
