@@ -144,8 +144,8 @@ class SidebarWorker {
   void Publish();
   void Lock();
   void Unlock();
-  // Signals the stop and waits at most ms for the thread; the window goes
-  // (its handle taken under the lock) either way. True once the thread
+  // Signals the stop and waits at most ms for the thread; then the window
+  // goes (its handle taken under the lock) either way. True once the thread
   // ended; a later call waits for it again.
   bool Stop(uint32_t ms);
 
