@@ -73,13 +73,30 @@ std::wstring GetJsonStringW(const picojson::object& o, const char* key);
 // Parses at most 100 levels deep; false for anything that does not parse.
 bool SidebarParseJson(const std::string& text, picojson::value* out);
 
-// The data file's bytes; false (out unchanged) when missing or empty, false
-// (out emptied) when the second read fails.
+// What reading a data file found: its bytes; nothing to keep (missing or
+// empty: replacing it loses nothing); or a file that is there but could not
+// be read whole (held by another program, access denied, a read error),
+// which must not be replaced until a later read succeeds.
+enum class DataFileRead { kRead, kMissing, kUnreadable };
+// out holds the whole file for kRead only (emptied otherwise). A file that
+// grows between the size and the read is read again.
+DataFileRead ReadDataFileState(const std::wstring& name, std::string* out);
+// True for kRead (out unchanged otherwise).
 bool ReadDataFile(const std::wstring& name, std::string* out);
-// Replaces the data file (the host's result is not examined).
-void WriteDataFile(const std::wstring& name, const std::string& content);
-// Keeps bytes that could not be read as a list as "<name>.bak".
-void BackupDataFile(const std::wstring& name, const std::string& content);
+// Replaces the data file; false when the host could not write it.
+bool WriteDataFile(const std::wstring& name, const std::string& content);
+// Keeps bytes that could not be read as a list as "<name>.bak"; false when
+// that write failed (the original must then stay).
+bool BackupDataFile(const std::wstring& name, const std::string& content);
+// A change that could not be written: the reason goes with the plug-in's
+// next notice (ShowHostNotice appends it and shows a warning), or alone
+// through ShowUnsavedNotice.
+void NoteUnsavedChange(const std::wstring& reason);
+// Shows a noted reason that no notice carried yet, as a warning.
+void ShowUnsavedNotice(ZemWindowToken window);
+// The reasons NoteUnsavedChange is given.
+extern const wchar_t kUnsavedUnreadable[];
+extern const wchar_t kUnsavedNoBackup[];
 // The configuration JSON through config.get; empty when there is none.
 std::string ReadPluginConfig();
 // A value of that configuration by a text scan: the text between the first

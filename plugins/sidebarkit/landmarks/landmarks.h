@@ -16,6 +16,14 @@ struct PlaceEntry {
 struct PlacesState {
   std::vector<PlaceEntry> list;
   int64_t nextId = 1;
+  // Bytes of a file that is not a list: kept as .bak before the first write.
+  bool unreadFile = false;
+  std::string unreadBytes;
+  // The file is there but could not be read: the defaults stand in for it
+  // and are never written over it; a save reads it again and merges the
+  // places added meanwhile (ids from heldFrom on).
+  bool heldFile = false;
+  int64_t heldFrom = 0;
 };
 PlacesState& Places();
 
@@ -38,7 +46,8 @@ std::string PlaceMenuJson(const char* text);
 // ---- Operations (shell and host) ----
 void LoadOrFillPlaces();
 void PushPlacesGroup();
-void SaveEntryFile();
+// False when nothing was written (the reason is noted for the next notice).
+bool SaveEntryFile();
 // 0 added, 1 already there, 2 missing, 3 full.
 int AddOnePlace(const std::wstring& path, std::wstring* title);
 void AddPlaces(const std::vector<std::wstring>& paths, ZemWindowToken window);

@@ -46,18 +46,77 @@ void AddKnownFolderDefaults() {
 
 }  // namespace
 
-void SaveEntryFile() { WriteDataFile(kFile, PlacesToJson()); }
 void PushPlacesGroup() { PushSidebarGroups(PlacesGroupJson()); }
 
-void LoadOrFillPlaces() {
-  std::string text;
-  const bool read = ReadDataFile(kFile, &text);
-  if (read && LoadPlaces(text)) return;
-  // Bytes that are not a list are kept before the defaults replace them.
-  if (read) BackupDataFile(kFile, text);
+namespace {
+void FillDefaults() {
   Places().list.clear();
   Places().nextId = 1;
   AddKnownFolderDefaults();
+}
+
+// A held file read again: false while it still cannot be read. Once it
+// reads, its places come first and those added meanwhile follow (ones it
+// already holds left out); changes to the stand-in defaults are dropped.
+bool ReadHeldFile() {
+  PlacesState& s = Places();
+  std::string text;
+  const DataFileRead read = ReadDataFileState(kFile, &text);
+  if (read == DataFileRead::kUnreadable) return false;
+  s.heldFile = false;
+  if (read == DataFileRead::kMissing) return true;
+  std::vector<PlaceEntry> meanwhile;
+  for (const PlaceEntry& p : s.list)
+    if (p.id >= s.heldFrom) meanwhile.push_back(p);
+  if (!LoadPlaces(text)) {
+    s.unreadFile = true;
+    s.unreadBytes = text;
+    FillDefaults();
+  }
+  for (PlaceEntry p : meanwhile) {
+    if (FindPlaceByPath(p.path) >= 0 || s.list.size() >= kSidebarMaxEntries) continue;
+    p.id = s.nextId++;
+    s.list.push_back(p);
+  }
+  return true;
+}
+}  // namespace
+
+bool SaveEntryFile() {
+  PlacesState& s = Places();
+  if (s.heldFile && !ReadHeldFile()) {
+    NoteUnsavedChange(kUnsavedUnreadable);
+    return false;
+  }
+  if (s.unreadFile) {
+    if (!BackupDataFile(kFile, s.unreadBytes)) {
+      NoteUnsavedChange(kUnsavedNoBackup);
+      return false;
+    }
+    s.unreadFile = false;
+    s.unreadBytes.clear();
+  }
+  return WriteDataFile(kFile, PlacesToJson());
+}
+
+void LoadOrFillPlaces() {
+  PlacesState& s = Places();
+  s = PlacesState{};
+  std::string text;
+  const DataFileRead read = ReadDataFileState(kFile, &text);
+  if (read == DataFileRead::kRead && LoadPlaces(text)) return;
+  FillDefaults();
+  if (read == DataFileRead::kUnreadable) {
+    // Shown, not written: the file may hold the user's own places.
+    s.heldFile = true;
+    s.heldFrom = s.nextId;
+    return;
+  }
+  if (read == DataFileRead::kRead) {
+    // Bytes that are not a list are kept before the defaults replace them.
+    s.unreadFile = true;
+    s.unreadBytes = text;
+  }
   SaveEntryFile();
 }
 

@@ -21,12 +21,21 @@ struct QuickFilterState {
   // Bytes of a file that did not parse: kept as .bak before the first write.
   bool unreadFile = false;
   std::string unreadBytes;
+  // The file is there but could not be read: the defaults stand in for it
+  // and are never written over it; a save reads it again and merges the
+  // filters added meanwhile (ids from heldFrom on).
+  bool heldFile = false;
+  int64_t heldFrom = 0;
 };
 QuickFilterState& QuickFilters();
 
 // ---- Store ----
 void LoadQuickFilterList();
-void SaveQuickFilterList();
+// The list from the file's text; true when the file should be rewritten
+// (the older shape).
+bool LoadQuickFilterText(const std::string& text);
+// False when nothing was written (the reason is noted for the next notice).
+bool SaveQuickFilterList();
 void AddDefaultQuickFilterEntries();
 std::string QuickFilterListJson();
 // 0 added, 1 already there, 2 unreadable, 3 full.

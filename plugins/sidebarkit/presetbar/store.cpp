@@ -68,12 +68,28 @@ void LoadQuickFilterList() {
   s.nextId = 1;
   s.unreadFile = false;
   s.unreadBytes.clear();
+  s.heldFile = false;
   std::string text;
-  if (!ReadDataFile(kFile, &text)) {
+  const DataFileRead read = ReadDataFileState(kFile, &text);
+  if (read == DataFileRead::kUnreadable) {
+    // Shown, not written: the file may hold the user's own filters.
+    AddDefaultQuickFilterEntries();
+    s.heldFile = true;
+    s.heldFrom = s.nextId;
+    return;
+  }
+  if (read == DataFileRead::kMissing) {
     AddDefaultQuickFilterEntries();
     SaveQuickFilterList();
     return;
   }
+  if (LoadQuickFilterText(text)) SaveQuickFilterList();
+}
+
+bool LoadQuickFilterText(const std::string& text) {
+  QuickFilterState& s = QuickFilters();
+  s.list.clear();
+  s.nextId = 1;
   picojson::value v;
   const bool parsed = SidebarParseJson(text, &v);
   const picojson::array* elements = nullptr;
@@ -90,7 +106,7 @@ void LoadQuickFilterList() {
     // Left as it is until the first change, which keeps it as .bak first.
     s.unreadFile = true;
     s.unreadBytes = text;
-    return;
+    return false;
   }
   if (older) AddDefaultQuickFilterEntries();
   for (const picojson::value& e : *elements) {
@@ -101,7 +117,7 @@ void LoadQuickFilterList() {
     f.id = SidebarLoadedId(s.list, f.id, &s.nextId);
     s.list.push_back(f);
   }
-  if (older) SaveQuickFilterList();
+  return older;
 }
 
 std::string QuickFilterListJson() {
@@ -117,14 +133,45 @@ std::string QuickFilterListJson() {
   return out + "]}";
 }
 
-void SaveQuickFilterList() {
+namespace {
+// A held file read again: false while it still cannot be read. Once it
+// reads, its filters come first and those added meanwhile follow (repeats
+// of the file's left out); changes to the stand-in defaults are dropped.
+bool ReadHeldFile() {
   QuickFilterState& s = QuickFilters();
+  std::string text;
+  const DataFileRead read = ReadDataFileState(kFile, &text);
+  if (read == DataFileRead::kUnreadable) return false;
+  s.heldFile = false;
+  if (read == DataFileRead::kMissing) return true;
+  std::vector<QuickFilter> meanwhile;
+  for (const QuickFilter& f : s.list)
+    if (f.id >= s.heldFrom) meanwhile.push_back(f);
+  LoadQuickFilterText(text);
+  for (QuickFilter f : meanwhile) {
+    if (FindDuplicateQuickFilter(f) >= 0 || s.list.size() >= kSidebarMaxEntries) continue;
+    f.id = s.nextId++;
+    s.list.push_back(f);
+  }
+  return true;
+}
+}  // namespace
+
+bool SaveQuickFilterList() {
+  QuickFilterState& s = QuickFilters();
+  if (s.heldFile && !ReadHeldFile()) {
+    NoteUnsavedChange(kUnsavedUnreadable);
+    return false;
+  }
   if (s.unreadFile) {
-    BackupDataFile(kFile, s.unreadBytes);
+    if (!BackupDataFile(kFile, s.unreadBytes)) {
+      NoteUnsavedChange(kUnsavedNoBackup);
+      return false;
+    }
     s.unreadFile = false;
     s.unreadBytes.clear();
   }
-  WriteDataFile(kFile, QuickFilterListJson());
+  return WriteDataFile(kFile, QuickFilterListJson());
 }
 
 int FindDuplicateQuickFilter(const QuickFilter& c) {

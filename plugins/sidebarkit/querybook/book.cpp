@@ -106,14 +106,53 @@ std::string SavedSearchListToJson() {
   return out + "]";
 }
 
-void SaveEntryFile() {
+void LoadSavedSearchFile() {
   SavedSearchState& s = SavedSearches();
+  s = SavedSearchState{};
+  std::string text;
+  const DataFileRead read = ReadDataFileState(kFile, &text);
+  if (read == DataFileRead::kRead) LoadSavedSearchList(text);
+  s.heldFile = read == DataFileRead::kUnreadable;
+}
+
+namespace {
+// A held file read again: false while it still cannot be read. Once it
+// reads, its list comes first and the searches saved meanwhile follow
+// (those it already holds left out).
+bool ReadHeldFile() {
+  SavedSearchState& s = SavedSearches();
+  std::string text;
+  const DataFileRead read = ReadDataFileState(kFile, &text);
+  if (read == DataFileRead::kUnreadable) return false;
+  s.heldFile = false;
+  if (read == DataFileRead::kMissing) return true;
+  const std::vector<SavedSearch> meanwhile = s.list;
+  LoadSavedSearchList(text);
+  for (const SavedSearch& e : meanwhile) {
+    bool known = false;
+    for (const SavedSearch& f : s.list) known = known || SameSearchText(f.query, e.query);
+    if (known || s.list.size() >= kSidebarMaxEntries) continue;
+    s.list.push_back(SavedSearch{s.nextId++, e.name, e.query});
+  }
+  return true;
+}
+}  // namespace
+
+bool SaveEntryFile() {
+  SavedSearchState& s = SavedSearches();
+  if (s.heldFile && !ReadHeldFile()) {
+    NoteUnsavedChange(kUnsavedUnreadable);
+    return false;
+  }
   if (s.unreadFile) {
-    BackupDataFile(kFile, s.unreadBytes);
+    if (!BackupDataFile(kFile, s.unreadBytes)) {
+      NoteUnsavedChange(kUnsavedNoBackup);
+      return false;
+    }
     s.unreadFile = false;
     s.unreadBytes.clear();
   }
-  WriteDataFile(kFile, SavedSearchListToJson());
+  return WriteDataFile(kFile, SavedSearchListToJson());
 }
 
 std::string SavedSearchGroupJson() {
@@ -240,9 +279,7 @@ __declspec(dllexport) const ZemPluginAbiInfo* ZemPlugin_GetInfo(void) { return &
 __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostApi* api) {
   if (int32_t r = SidebarKitBind(h, api)) return r;
   if (!SidebarKit().hostedChain) return -8;
-  SavedSearches() = SavedSearchState{};
-  std::string text;
-  if (ReadDataFile(kFile, &text)) LoadSavedSearchList(text);
+  LoadSavedSearchFile();
   PushSavedSearchGroup();
   return 0;
 }

@@ -17,6 +17,9 @@ struct SavedSearchState {
   int64_t nextId = 1;
   bool unreadFile = false;  // a file that is not a list: kept as .bak first
   std::string unreadBytes;
+  // The file is there but could not be read: the list stands in for it and
+  // is never written over it; a save reads it again and merges.
+  bool heldFile = false;
 };
 SavedSearchState& SavedSearches();
 
@@ -31,7 +34,11 @@ std::string SavedSearchListToJson();
 std::string SavedSearchGroupJson();
 std::string SavedSearchMenuJson(const char* text);
 void PushSavedSearchGroup();
-void SaveEntryFile();
+// Writes the list (first merged into a held file once that reads); false
+// when nothing was written (the reason is noted for the next notice).
+bool SaveEntryFile();
+// Init's read of the data file.
+void LoadSavedSearchFile();
 
 std::wstring ReadCurrentSearchText(ZemWindowToken window);
 void SaveCurrentSearch(const std::wstring& text, ZemWindowToken window);
