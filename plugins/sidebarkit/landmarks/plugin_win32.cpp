@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <type_traits>
+#include <unordered_set>
 
 #include "engine/include/zemlok.h"
 #include "plugins/sidebarkit/landmarks/landmarks.h"
@@ -181,14 +182,20 @@ void AddPlaces(const std::vector<std::wstring>& paths, ZemWindowToken window) {
 void AddSelectedResults(const uint32_t* ids, int32_t count, ZemWindowToken window) {
   zem_engine* engine = ids && count > 0 ? zem_GetDefaultEngine() : nullptr;
   if (!engine) return;
-  std::vector<std::wstring> paths;
+  // The rows folded to their distinct folders first (a folder row is its
+  // own folder), so a selection of every row reads each folder's path and
+  // attributes once.
+  std::vector<int32_t> folders;
+  std::unordered_set<int32_t> seen;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = static_cast<int32_t>(ids[i]);
     if (id < 0) continue;
-    const char* p = zem_db_GetPath(engine, id);
-    std::wstring path = DecodeUtf8(p);
-    if (path.empty()) continue;
-    if (!zem_db_IsDir(engine, id)) path = ContainingFolder(path);
+    const int32_t folder = zem_db_IsDir(engine, id) ? id : zem_db_GetParentDirectoryId(engine, id);
+    if (folder >= 0 && seen.insert(folder).second) folders.push_back(folder);
+  }
+  std::vector<std::wstring> paths;
+  for (int32_t folder : folders) {
+    const std::wstring path = DecodeUtf8(zem_db_GetPath(engine, folder));
     if (!path.empty()) paths.push_back(path);
   }
   if (!paths.empty()) AddPlaces(paths, window);
