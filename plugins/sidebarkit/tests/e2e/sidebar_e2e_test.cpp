@@ -284,27 +284,35 @@ TEST_F(SidebarE2e, FolderClicksOnOddNamesRestrictTheSearchToExactlyThatFolder) {
   ASSERT_TRUE(ZemE2eWriteAll(data + L"\\常用位置",
                              "[{\"ID\":1,\"路径\":\"Y:\\\\照片 2022\\\\Bob's\"},{\"ID\":2,\"路径\":\"Y:\\\\相册\u3000旧\"},"
                              "{\"ID\":3,\"路径\":\"Y:\\\\相册 旧\"}]"));
-  // heavydirs' group comes first: when it shrinks, the places below it move.
+  // heavydirs' group comes first, the places below it.
   ASSERT_NO_FATAL_FAILURE(StartProgram(
       {}, "{\"标识\":\"heavydirs\",\"启用\":true},{\"标识\":\"landmarks\",\"启用\":true}", "landmarks"));
-  RECT place{}, folder{};
+  RECT place{}, folder{}, fourth{}, fifth{};
   ASSERT_TRUE(WaitItem("tf:go:19", 10000, &folder)) << ZemE2eReadAll(ZemE2eLogPath());
   ASSERT_TRUE(WaitItem("cp:go:3", 10000, &place)) << ZemE2eReadAll(ZemE2eLogPath());
-  Sleep(500);
-  ASSERT_TRUE(ItemRect("cp:go:1", &place));
   Search(L"bobshot");
   EXPECT_EQ(ZemE2eWaitSearchesSettled(20000), kOddFiles);
-  // The search's four folders are drawn once the places below them moved up.
-  RECT moved = place;
-  for (int waited = 0; waited < 10000 && moved.top >= place.top; waited += 100) {
-    Sleep(100);
-    ItemRect("cp:go:1", &moved);
-  }
-  ASSERT_LT(moved.top, place.top) << ZemE2eReadAll(ZemE2eLogPath());
+  // The search's group of four folders is drawn once the first place lies
+  // right below the fourth folder, where the fifth of a longer group was.
+  auto fourFolders = [&] {
+    return ItemRect("tf:go:3", &fourth) && ItemRect("tf:go:4", &fifth) && ItemRect("cp:go:1", &place) &&
+           place.top > fourth.bottom && place.top < fifth.bottom;
+  };
+  for (int waited = 0; waited < 10000 && !fourFolders(); waited += 100) Sleep(100);
+  ASSERT_TRUE(fourFolders()) << ZemE2eReadAll(ZemE2eLogPath());
   ASSERT_TRUE(ItemRect("tf:go:0", &folder));
   std::string chain;
   EXPECT_EQ(ClickAndCount(folder, &chain), 5) << chain;  // Bob's, the folder with most
   EXPECT_NE(chain.find("Bob's"), std::string::npos) << chain;
+  // Its group of one folder stays while the places restrict the search, each
+  // to one folder: wait until the places moved up below it.
+  RECT first{}, second{};
+  auto oneFolder = [&] {
+    return ItemRect("tf:go:0", &first) && ItemRect("tf:go:1", &second) && ItemRect("cp:go:1", &place) &&
+           place.top > first.bottom && place.top < second.bottom;
+  };
+  for (int waited = 0; waited < 10000 && !oneFolder(); waited += 100) Sleep(100);
+  ASSERT_TRUE(oneFolder()) << ZemE2eReadAll(ZemE2eLogPath());
   // Each place in turn takes the path capsule's place.
   const struct {
     const char* id;
