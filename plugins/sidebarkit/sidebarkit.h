@@ -88,6 +88,24 @@ bool WriteDataFile(const std::wstring& name, const std::string& content);
 // Keeps bytes that could not be read as a list as "<name>.bak"; false when
 // that write failed (the original must then stay).
 bool BackupDataFile(const std::wstring& name, const std::string& content);
+// The data file of an entry list and what reading it found.
+struct SidebarListFile {
+  // Bytes of a file that is not a list: kept as .bak before the first write.
+  bool unread = false;
+  std::string unreadBytes;
+  // The file is there but could not be read: the list stands in for it and
+  // is never written over it until a read succeeds; entries with ids from
+  // heldFrom on were made meanwhile.
+  bool held = false;
+  int64_t heldFrom = 0;
+};
+// Writes the list: a held file is read again first (nothing is written
+// while it still cannot be read; once it reads, merge gets its bytes, loads
+// them and adds what was made meanwhile); unread bytes go to .bak first,
+// and the list is not written when that fails. False when nothing was
+// written (the reason is noted for the next notice).
+bool SaveListFile(const std::wstring& name, SidebarListFile* file, const std::function<void(const std::string&)>& merge,
+                  const std::function<std::string()>& serialise);
 // A change that could not be written: the reason goes with the plug-in's
 // next notice (ShowHostNotice appends it and shows a warning), or alone
 // through ShowUnsavedNotice.

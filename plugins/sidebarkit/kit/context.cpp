@@ -82,6 +82,29 @@ bool BackupDataFile(const std::wstring& name, const std::string& content) {
   return WriteDataFile(name + L".bak", content);
 }
 
+bool SaveListFile(const std::wstring& name, SidebarListFile* file, const std::function<void(const std::string&)>& merge,
+                  const std::function<std::string()>& serialise) {
+  if (file->held) {
+    std::string text;
+    const DataFileRead read = ReadDataFileState(name, &text);
+    if (read == DataFileRead::kUnreadable) {
+      NoteUnsavedChange(kUnsavedUnreadable);
+      return false;
+    }
+    file->held = false;
+    if (read == DataFileRead::kRead) merge(text);
+  }
+  if (file->unread) {
+    if (!BackupDataFile(name, file->unreadBytes)) {
+      NoteUnsavedChange(kUnsavedNoBackup);
+      return false;
+    }
+    file->unread = false;
+    file->unreadBytes.clear();
+  }
+  return WriteDataFile(name, serialise());
+}
+
 const wchar_t kUnsavedUnreadable[] = L"改动没写进文件: 数据文件现在读不了 (可能被别的程序占着), 能读了再一起保存";
 const wchar_t kUnsavedNoBackup[] = L"改动没写进文件: 读不懂的旧数据文件备份不了 (.bak 写不进去), 原文件先留着";
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/sidebarkit/sidebarkit.h"
 #include "sdk/zemplugin.h"
 
 struct PlaceEntry {
@@ -16,14 +17,7 @@ struct PlaceEntry {
 struct PlacesState {
   std::vector<PlaceEntry> list;
   int64_t nextId = 1;
-  // Bytes of a file that is not a list: kept as .bak before the first write.
-  bool unreadFile = false;
-  std::string unreadBytes;
-  // The file is there but could not be read: the defaults stand in for it
-  // and are never written over it; a save reads it again and merges the
-  // places added meanwhile (ids from heldFrom on).
-  bool heldFile = false;
-  int64_t heldFrom = 0;
+  SidebarListFile file;  // held: the known folders stand in
 };
 PlacesState& Places();
 

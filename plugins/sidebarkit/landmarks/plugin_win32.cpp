@@ -45,59 +45,37 @@ void AddKnownFolderDefaults() {
   }
 }
 
-}  // namespace
-
-void PushPlacesGroup() { PushSidebarGroups(PlacesGroupJson()); }
-
-namespace {
 void FillDefaults() {
   Places().list.clear();
   Places().nextId = 1;
   AddKnownFolderDefaults();
 }
 
-// A held file read again: false while it still cannot be read. Once it
-// reads, its places come first and those added meanwhile follow (ones it
-// already holds left out); changes to the stand-in defaults are dropped.
-bool ReadHeldFile() {
-  PlacesState& s = Places();
-  std::string text;
-  const DataFileRead read = ReadDataFileState(kFile, &text);
-  if (read == DataFileRead::kUnreadable) return false;
-  s.heldFile = false;
-  if (read == DataFileRead::kMissing) return true;
-  std::vector<PlaceEntry> meanwhile;
-  for (const PlaceEntry& p : s.list)
-    if (p.id >= s.heldFrom) meanwhile.push_back(p);
-  if (!LoadPlaces(text)) {
-    s.unreadFile = true;
-    s.unreadBytes = text;
-    FillDefaults();
-  }
-  for (PlaceEntry p : meanwhile) {
-    if (FindPlaceByPath(p.path) >= 0 || s.list.size() >= kSidebarMaxEntries) continue;
-    p.id = s.nextId++;
-    s.list.push_back(p);
-  }
-  return true;
-}
 }  // namespace
+
+void PushPlacesGroup() { PushSidebarGroups(PlacesGroupJson()); }
 
 bool SaveEntryFile() {
   PlacesState& s = Places();
-  if (s.heldFile && !ReadHeldFile()) {
-    NoteUnsavedChange(kUnsavedUnreadable);
-    return false;
-  }
-  if (s.unreadFile) {
-    if (!BackupDataFile(kFile, s.unreadBytes)) {
-      NoteUnsavedChange(kUnsavedNoBackup);
-      return false;
+  // A held file, once read: its places first, then those added meanwhile
+  // (ones it already holds left out); changes to the stand-in defaults are
+  // dropped. A file that is not a list gives the defaults and its .bak.
+  auto merge = [&s](const std::string& text) {
+    std::vector<PlaceEntry> meanwhile;
+    for (const PlaceEntry& p : s.list)
+      if (p.id >= s.file.heldFrom) meanwhile.push_back(p);
+    if (!LoadPlaces(text)) {
+      s.file.unread = true;
+      s.file.unreadBytes = text;
+      FillDefaults();
     }
-    s.unreadFile = false;
-    s.unreadBytes.clear();
-  }
-  return WriteDataFile(kFile, PlacesToJson());
+    for (PlaceEntry p : meanwhile) {
+      if (FindPlaceByPath(p.path) >= 0 || s.list.size() >= kSidebarMaxEntries) continue;
+      p.id = s.nextId++;
+      s.list.push_back(p);
+    }
+  };
+  return SaveListFile(kFile, &s.file, merge, PlacesToJson);
 }
 
 void LoadOrFillPlaces() {
@@ -109,14 +87,14 @@ void LoadOrFillPlaces() {
   FillDefaults();
   if (read == DataFileRead::kUnreadable) {
     // Shown, not written: the file may hold the user's own places.
-    s.heldFile = true;
-    s.heldFrom = s.nextId;
+    s.file.held = true;
+    s.file.heldFrom = s.nextId;
     return;
   }
   if (read == DataFileRead::kRead) {
     // Bytes that are not a list are kept before the defaults replace them.
-    s.unreadFile = true;
-    s.unreadBytes = text;
+    s.file.unread = true;
+    s.file.unreadBytes = text;
   }
   SaveEntryFile();
 }

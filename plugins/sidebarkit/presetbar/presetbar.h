@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/sidebarkit/sidebarkit.h"
 #include "sdk/zemplugin.h"
 
 struct QuickFilter {
@@ -18,14 +19,7 @@ struct QuickFilterState {
   int64_t nextId = 1;
   QuickFilter pending;
   bool pendingSet = false;
-  // Bytes of a file that did not parse: kept as .bak before the first write.
-  bool unreadFile = false;
-  std::string unreadBytes;
-  // The file is there but could not be read: the defaults stand in for it
-  // and are never written over it; a save reads it again and merges the
-  // filters added meanwhile (ids from heldFrom on).
-  bool heldFile = false;
-  int64_t heldFrom = 0;
+  SidebarListFile file;  // held: the nine defaults stand in
 };
 QuickFilterState& QuickFilters();
 

@@ -66,16 +66,14 @@ void LoadQuickFilterList() {
   QuickFilterState& s = QuickFilters();
   s.list.clear();
   s.nextId = 1;
-  s.unreadFile = false;
-  s.unreadBytes.clear();
-  s.heldFile = false;
+  s.file = SidebarListFile{};
   std::string text;
   const DataFileRead read = ReadDataFileState(kFile, &text);
   if (read == DataFileRead::kUnreadable) {
     // Shown, not written: the file may hold the user's own filters.
     AddDefaultQuickFilterEntries();
-    s.heldFile = true;
-    s.heldFrom = s.nextId;
+    s.file.held = true;
+    s.file.heldFrom = s.nextId;
     return;
   }
   if (read == DataFileRead::kMissing) {
@@ -104,8 +102,8 @@ bool LoadQuickFilterText(const std::string& text) {
   }
   if (!elements) {
     // Left as it is until the first change, which keeps it as .bak first.
-    s.unreadFile = true;
-    s.unreadBytes = text;
+    s.file.unread = true;
+    s.file.unreadBytes = text;
     return false;
   }
   if (older) AddDefaultQuickFilterEntries();
@@ -133,45 +131,23 @@ std::string QuickFilterListJson() {
   return out + "]}";
 }
 
-namespace {
-// A held file read again: false while it still cannot be read. Once it
-// reads, its filters come first and those added meanwhile follow (repeats
-// of the file's left out); changes to the stand-in defaults are dropped.
-bool ReadHeldFile() {
-  QuickFilterState& s = QuickFilters();
-  std::string text;
-  const DataFileRead read = ReadDataFileState(kFile, &text);
-  if (read == DataFileRead::kUnreadable) return false;
-  s.heldFile = false;
-  if (read == DataFileRead::kMissing) return true;
-  std::vector<QuickFilter> meanwhile;
-  for (const QuickFilter& f : s.list)
-    if (f.id >= s.heldFrom) meanwhile.push_back(f);
-  LoadQuickFilterText(text);
-  for (QuickFilter f : meanwhile) {
-    if (FindDuplicateQuickFilter(f) >= 0 || s.list.size() >= kSidebarMaxEntries) continue;
-    f.id = s.nextId++;
-    s.list.push_back(f);
-  }
-  return true;
-}
-}  // namespace
-
 bool SaveQuickFilterList() {
   QuickFilterState& s = QuickFilters();
-  if (s.heldFile && !ReadHeldFile()) {
-    NoteUnsavedChange(kUnsavedUnreadable);
-    return false;
-  }
-  if (s.unreadFile) {
-    if (!BackupDataFile(kFile, s.unreadBytes)) {
-      NoteUnsavedChange(kUnsavedNoBackup);
-      return false;
+  // A held file, once read: its filters first, then those added meanwhile
+  // (repeats of the file's left out); changes to the stand-in defaults are
+  // dropped.
+  auto merge = [&s](const std::string& text) {
+    std::vector<QuickFilter> meanwhile;
+    for (const QuickFilter& f : s.list)
+      if (f.id >= s.file.heldFrom) meanwhile.push_back(f);
+    LoadQuickFilterText(text);
+    for (QuickFilter f : meanwhile) {
+      if (FindDuplicateQuickFilter(f) >= 0 || s.list.size() >= kSidebarMaxEntries) continue;
+      f.id = s.nextId++;
+      s.list.push_back(f);
     }
-    s.unreadFile = false;
-    s.unreadBytes.clear();
-  }
-  return WriteDataFile(kFile, QuickFilterListJson());
+  };
+  return SaveListFile(kFile, &s.file, merge, QuickFilterListJson);
 }
 
 int FindDuplicateQuickFilter(const QuickFilter& c) {

@@ -80,8 +80,8 @@ void LoadSavedSearchList(const std::string& text) {
   s.nextId = 1;
   picojson::value v;
   if (!SidebarParseJson(text, &v) || !v.is<picojson::array>()) {
-    s.unreadFile = true;
-    s.unreadBytes = text;
+    s.file.unread = true;
+    s.file.unreadBytes = text;
     return;
   }
   for (const picojson::value& e : v.get<picojson::array>()) {
@@ -112,47 +112,24 @@ void LoadSavedSearchFile() {
   std::string text;
   const DataFileRead read = ReadDataFileState(kFile, &text);
   if (read == DataFileRead::kRead) LoadSavedSearchList(text);
-  s.heldFile = read == DataFileRead::kUnreadable;
+  s.file.held = read == DataFileRead::kUnreadable;
 }
-
-namespace {
-// A held file read again: false while it still cannot be read. Once it
-// reads, its list comes first and the searches saved meanwhile follow
-// (those it already holds left out).
-bool ReadHeldFile() {
-  SavedSearchState& s = SavedSearches();
-  std::string text;
-  const DataFileRead read = ReadDataFileState(kFile, &text);
-  if (read == DataFileRead::kUnreadable) return false;
-  s.heldFile = false;
-  if (read == DataFileRead::kMissing) return true;
-  const std::vector<SavedSearch> meanwhile = s.list;
-  LoadSavedSearchList(text);
-  for (const SavedSearch& e : meanwhile) {
-    bool known = false;
-    for (const SavedSearch& f : s.list) known = known || SameSearchText(f.query, e.query);
-    if (known || s.list.size() >= kSidebarMaxEntries) continue;
-    s.list.push_back(SavedSearch{s.nextId++, e.name, e.query});
-  }
-  return true;
-}
-}  // namespace
 
 bool SaveEntryFile() {
   SavedSearchState& s = SavedSearches();
-  if (s.heldFile && !ReadHeldFile()) {
-    NoteUnsavedChange(kUnsavedUnreadable);
-    return false;
-  }
-  if (s.unreadFile) {
-    if (!BackupDataFile(kFile, s.unreadBytes)) {
-      NoteUnsavedChange(kUnsavedNoBackup);
-      return false;
+  // A held file, once read: its list first, then the searches saved
+  // meanwhile (those it already holds left out).
+  auto merge = [&s](const std::string& text) {
+    const std::vector<SavedSearch> meanwhile = s.list;
+    LoadSavedSearchList(text);
+    for (const SavedSearch& e : meanwhile) {
+      bool known = false;
+      for (const SavedSearch& f : s.list) known = known || SameSearchText(f.query, e.query);
+      if (known || s.list.size() >= kSidebarMaxEntries) continue;
+      s.list.push_back(SavedSearch{s.nextId++, e.name, e.query});
     }
-    s.unreadFile = false;
-    s.unreadBytes.clear();
-  }
-  return WriteDataFile(kFile, SavedSearchListToJson());
+  };
+  return SaveListFile(kFile, &s.file, merge, SavedSearchListToJson);
 }
 
 std::string SavedSearchGroupJson() {

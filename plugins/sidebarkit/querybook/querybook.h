@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/sidebarkit/sidebarkit.h"
 #include "sdk/zemplugin.h"
 
 struct SavedSearch {
@@ -15,11 +16,7 @@ struct SavedSearch {
 struct SavedSearchState {
   std::vector<SavedSearch> list;
   int64_t nextId = 1;
-  bool unreadFile = false;  // a file that is not a list: kept as .bak first
-  std::string unreadBytes;
-  // The file is there but could not be read: the list stands in for it and
-  // is never written over it; a save reads it again and merges.
-  bool heldFile = false;
+  SidebarListFile file;  // held: the empty list stands in
 };
 SavedSearchState& SavedSearches();
 
