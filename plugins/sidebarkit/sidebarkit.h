@@ -73,13 +73,48 @@ std::wstring GetJsonStringW(const picojson::object& o, const char* key);
 // Parses at most 100 levels deep; false for anything that does not parse.
 bool SidebarParseJson(const std::string& text, picojson::value* out);
 
-// The data file's bytes; false (out unchanged) when missing or empty, false
-// (out emptied) when the second read fails.
+// What reading a data file found: its bytes; nothing to keep (missing or
+// empty: replacing it loses nothing); or a file that is there but could not
+// be read whole (held by another program, access denied, a read error),
+// which must not be replaced until a later read succeeds.
+enum class DataFileRead { kRead, kMissing, kUnreadable };
+// out holds the whole file for kRead only (emptied otherwise). A file that
+// grows between the size and the read is read again.
+DataFileRead ReadDataFileState(const std::wstring& name, std::string* out);
+// True for kRead (out unchanged otherwise).
 bool ReadDataFile(const std::wstring& name, std::string* out);
-// Replaces the data file (the host's result is not examined).
-void WriteDataFile(const std::wstring& name, const std::string& content);
-// Keeps bytes that could not be read as a list as "<name>.bak".
-void BackupDataFile(const std::wstring& name, const std::string& content);
+// Replaces the data file; false when the host could not write it.
+bool WriteDataFile(const std::wstring& name, const std::string& content);
+// Keeps bytes that could not be read as a list as "<name>.bak"; false when
+// that write failed (the original must then stay).
+bool BackupDataFile(const std::wstring& name, const std::string& content);
+// The data file of an entry list and what reading it found.
+struct SidebarListFile {
+  // Bytes of a file that is not a list: kept as .bak before the first write.
+  bool unread = false;
+  std::string unreadBytes;
+  // The file is there but could not be read: the list stands in for it and
+  // is never written over it until a read succeeds; entries with ids from
+  // heldFrom on were made meanwhile.
+  bool held = false;
+  int64_t heldFrom = 0;
+};
+// Writes the list: a held file is read again first (nothing is written
+// while it still cannot be read; once it reads, merge gets its bytes, loads
+// them and adds what was made meanwhile); unread bytes go to .bak first,
+// and the list is not written when that fails. False when nothing was
+// written (the reason is noted for the next notice).
+bool SaveListFile(const std::wstring& name, SidebarListFile* file, const std::function<void(const std::string&)>& merge,
+                  const std::function<std::string()>& serialise);
+// A change that could not be written: the reason goes with the plug-in's
+// next notice (ShowHostNotice appends it and shows a warning), or alone
+// through ShowUnsavedNotice.
+void NoteUnsavedChange(const std::wstring& reason);
+// Shows a noted reason that no notice carried yet, as a warning.
+void ShowUnsavedNotice(ZemWindowToken window);
+// The reasons NoteUnsavedChange is given.
+extern const wchar_t kUnsavedUnreadable[];
+extern const wchar_t kUnsavedNoBackup[];
 // The configuration JSON through config.get; empty when there is none.
 std::string ReadPluginConfig();
 // A value of that configuration by a text scan: the text between the first
@@ -144,8 +179,8 @@ class SidebarWorker {
   void Publish();
   void Lock();
   void Unlock();
-  // Signals the stop and waits at most ms for the thread; the window goes
-  // (its handle taken under the lock) either way. True once the thread
+  // Signals the stop and waits at most ms for the thread; then the window
+  // goes (its handle taken under the lock) either way. True once the thread
   // ended; a later call waits for it again.
   bool Stop(uint32_t ms);
 

@@ -65,7 +65,7 @@ zem_wineserver() {
 # no Z: drive (no test may walk the whole Linux root), and T: mapped to the
 # build folder so test executables and their files have ordinary paths.
 zem_wine_prepare_prefix() {
-  [ -f "$WINEPREFIX/.zem-ready" ] && [ -f "$WINEPREFIX/.zem-fonts-3" ] && return 0
+  [ -f "$WINEPREFIX/.zem-ready" ] && [ -f "$WINEPREFIX/.zem-fonts-4" ] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
@@ -84,7 +84,7 @@ zem_wine_prepare_prefix() {
     # are the same on every machine (also for prefixes made before this).
     # DirectWrite under Wine sees only registered fonts of the Windows font
     # folder (the Unix fonts GDI finds are not registered without a Z: drive).
-    if [ ! -f "$WINEPREFIX/.zem-fonts-3" ]; then
+    if [ ! -f "$WINEPREFIX/.zem-fonts-4" ]; then
       for face in "Segoe UI" "Segoe UI Semibold" "Microsoft YaHei UI"; do
         DISPLAY= zem_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
           /d "Noto Sans CJK SC" /f >/dev/null 2>&1
@@ -100,13 +100,21 @@ zem_wine_prepare_prefix() {
         DISPLAY= zem_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
           /v "Noto Sans CJK $style (TrueType)" /t REG_SZ /d "NotoSansCJK-$style.ttc" /f >/dev/null 2>&1
       done
+      # Emoji and symbols the CJK font lacks (the sidebar's icons).
+      font=/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf
+      if [ -f "$font" ]; then
+        mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+        ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+        DISPLAY= zem_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+          /v "Symbola (TrueType)" /t REG_SZ /d "Symbola_hint.ttf" /f >/dev/null 2>&1
+      fi
       # The harness's persistent wineserver must be the first one; when it
       # already runs (an older prefix updated during a run) it served these
       # calls and waiting for it would never end.
       if ! grep -q '^wineserver' "$ZEM_BUILD_DIR/harness.state" 2>/dev/null; then
         zem_wineserver -w
       fi
-      touch "$WINEPREFIX/.zem-fonts-3"
+      touch "$WINEPREFIX/.zem-fonts-4"
     fi
   ) 9>"$WINEPREFIX.lock"
 }

@@ -138,7 +138,7 @@ bool WalkFolders(const FolderWalk& walk, FolderTally* tally) {
   tally->Reserve(seen.size());
   for (size_t k = 0; k < seen.size(); ++k) {
     if (k % 1024 == 0 && walk.abandoned && walk.abandoned()) return false;
-    tally->Add(walk.folderAt(seen[k]->first), seen[k]->count);
+    tally->Add(walk.folderOf(seen[k]->id), seen[k]->count);
   }
   return true;
 }

@@ -43,15 +43,16 @@ class FolderTally {
 };
 
 // What a count walks: the result's size, the parent folder's id of position
-// i (negative: none), the parent folder's path of position i (engine text,
-// valid until the next call) and whether to give up, asked before position
-// 0 and every 1024 steps. Positions are grouped by parent id first, so the
-// path is read once per folder.
+// i (negative: none), the path of a parent folder id with its trailing
+// backslash (valid until the next call) and whether to give up, asked
+// before position 0 and every 1024 steps. Positions are grouped by parent
+// id first, so the path is read once per folder, and of that folder itself:
+// positions may hold other files by then (a re-sort, file changes).
 struct FolderWalk {
   int64_t total = 0;
   int64_t cap = 300000;
   std::function<int64_t(int64_t)> parentAt;
-  std::function<const char*(int64_t)> folderAt;
+  std::function<const char*(int64_t)> folderOf;
   std::function<bool()> abandoned;
 };
 // False when abandoned; the tally holds the walked positions otherwise.

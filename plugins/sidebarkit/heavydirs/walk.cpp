@@ -28,9 +28,13 @@ std::string CountResultFolders(zem_result* r, const std::function<std::string()>
     const int id = block[static_cast<size_t>(i - blockStart)];
     return id < 0 ? -1 : zem_db_GetParentDirectoryId(engine, id);
   };
-  walk.folderAt = [r, engine](int64_t i) -> const char* {
-    const int id = zem_result_GetFileId(r, static_cast<int>(i));
-    return id < 0 ? nullptr : zem_db_GetParentDirectory(engine, id);
+  std::string folder;
+  walk.folderOf = [engine, &folder](int64_t parent) -> const char* {
+    const char* p = zem_db_GetPath(engine, static_cast<int>(parent));
+    if (!p || !*p) return nullptr;
+    folder = p;
+    if (folder.back() != '\\') folder += '\\';  // a drive's record is "X:"
+    return folder.c_str();
   };
   walk.abandoned = abandoned;
   FolderTally tally;

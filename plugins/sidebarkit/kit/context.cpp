@@ -3,6 +3,7 @@
 
 namespace {
 SidebarKitContext g_context;
+std::wstring g_unsaved;  // why the last change was not written, until a notice tells it
 
 template <class Fn>
 void Resolve(Fn* slot, const char* name) {
@@ -35,37 +36,93 @@ int32_t SidebarKitBind(ZemPluginHandle* handle, const ZemHostApi* host) {
   return 0;
 }
 
-void SidebarKitClear() { g_context = SidebarKitContext{}; }
+void SidebarKitClear() {
+  g_context = SidebarKitContext{};
+  g_unsaved.clear();
+}
+
+DataFileRead ReadDataFileState(const std::wstring& name, std::string* out) {
+  out->clear();
+  if (!HasSlot(20) || !g_context.host->DataRead) return DataFileRead::kMissing;
+  const std::string n8 = EncodeUtf8(name);
+  int32_t n = g_context.host->DataRead(g_context.handle, n8.c_str(), nullptr, 0);
+  // A few tries for a file another program is still writing to.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (n == ZEM_PLUGIN_E_MISSING || n == 0) return DataFileRead::kMissing;
+    if (n < 0 || n == INT32_MAX) return DataFileRead::kUnreadable;
+    // One byte more than the size, so a file that grew meanwhile shows.
+    std::string buf(static_cast<size_t>(n) + 1, '\0');
+    const int32_t m = g_context.host->DataRead(g_context.handle, n8.c_str(), &buf[0], n + 1);
+    if (m == ZEM_PLUGIN_E_MISSING || m == 0) return DataFileRead::kMissing;
+    if (m < 0) return DataFileRead::kUnreadable;
+    if (m <= n) {
+      buf.resize(static_cast<size_t>(m));
+      out->swap(buf);
+      return DataFileRead::kRead;
+    }
+    n = g_context.host->DataRead(g_context.handle, n8.c_str(), nullptr, 0);
+  }
+  return DataFileRead::kUnreadable;
+}
 
 bool ReadDataFile(const std::wstring& name, std::string* out) {
-  if (!HasSlot(20) || !g_context.host->DataRead) return false;
-  const std::string n8 = EncodeUtf8(name);
-  const int32_t n = g_context.host->DataRead(g_context.handle, n8.c_str(), nullptr, 0);
-  if (n < 1) return false;
-  out->assign(static_cast<size_t>(n) + 1, '\0');
-  const int32_t m = g_context.host->DataRead(g_context.handle, n8.c_str(), &(*out)[0], n);
-  if (m < 0) {
-    out->clear();
-    return false;
-  }
-  out->resize(static_cast<size_t>(std::min(m, n)));
+  std::string bytes;
+  if (ReadDataFileState(name, &bytes) != DataFileRead::kRead) return false;
+  out->swap(bytes);
   return true;
 }
 
-void WriteDataFile(const std::wstring& name, const std::string& content) {
-  if (!HasSlot(21) || !g_context.host->DataWrite) return;
-  g_context.host->DataWrite(g_context.handle, EncodeUtf8(name).c_str(), content.data(),
-                            static_cast<int32_t>(content.size()));
+bool WriteDataFile(const std::wstring& name, const std::string& content) {
+  if (!HasSlot(21) || !g_context.host->DataWrite) return false;
+  return g_context.host->DataWrite(g_context.handle, EncodeUtf8(name).c_str(), content.data(),
+                                   static_cast<int32_t>(content.size())) == 0;
 }
 
-void BackupDataFile(const std::wstring& name, const std::string& content) { WriteDataFile(name + L".bak", content); }
+bool BackupDataFile(const std::wstring& name, const std::string& content) {
+  return WriteDataFile(name + L".bak", content);
+}
+
+bool SaveListFile(const std::wstring& name, SidebarListFile* file, const std::function<void(const std::string&)>& merge,
+                  const std::function<std::string()>& serialise) {
+  if (file->held) {
+    std::string text;
+    const DataFileRead read = ReadDataFileState(name, &text);
+    if (read == DataFileRead::kUnreadable) {
+      NoteUnsavedChange(kUnsavedUnreadable);
+      return false;
+    }
+    file->held = false;
+    if (read == DataFileRead::kRead) merge(text);
+  }
+  if (file->unread) {
+    if (!BackupDataFile(name, file->unreadBytes)) {
+      NoteUnsavedChange(kUnsavedNoBackup);
+      return false;
+    }
+    file->unread = false;
+    file->unreadBytes.clear();
+  }
+  return WriteDataFile(name, serialise());
+}
+
+const wchar_t kUnsavedUnreadable[] = L"改动没写进文件: 数据文件现在读不了 (可能被别的程序占着), 能读了再一起保存";
+const wchar_t kUnsavedNoBackup[] = L"改动没写进文件: 读不懂的旧数据文件备份不了 (.bak 写不进去), 原文件先留着";
+
+void NoteUnsavedChange(const std::wstring& reason) { g_unsaved = reason; }
+
+void ShowUnsavedNotice(ZemWindowToken window) {
+  if (!g_unsaved.empty()) ShowHostNotice(window, std::wstring(), 2);
+}
 
 std::string ReadPluginConfig() {
-  if (!g_context.handle || !g_context.configGet) return std::string();
-  const int32_t n = g_context.configGet(g_context.handle, nullptr, 0);
+  // Taken once: a worker may still read while the shutdown clears the context.
+  ZemPluginHandle* const handle = g_context.handle;
+  const ZemExt_ConfigGet_Fn configGet = g_context.configGet;
+  if (!handle || !configGet) return std::string();
+  const int32_t n = configGet(handle, nullptr, 0);
   if (n <= 0) return std::string();
   std::string buf(static_cast<size_t>(n) + 1, '\0');
-  const int32_t m = g_context.configGet(g_context.handle, &buf[0], n);
+  const int32_t m = configGet(handle, &buf[0], n);
   if (m < 0) return std::string();
   buf.resize(static_cast<size_t>(std::min(m, n)));
   return buf;
@@ -90,8 +147,14 @@ bool IsPluginEnabled(const std::wstring& id) {
 }
 
 void ShowHostNotice(ZemWindowToken window, const std::wstring& message, uint32_t kind) {
-  if (!HasSlot(14) || !g_context.host->ShowToast) return;
-  g_context.host->ShowToast(g_context.handle, window, EncodeUtf8(message).c_str(), kind);
+  std::wstring text = message;
+  if (!g_unsaved.empty()) {
+    text += (text.empty() ? L"" : L"；") + g_unsaved;
+    g_unsaved.clear();
+    kind = 2;
+  }
+  if (text.empty() || !HasSlot(14) || !g_context.host->ShowToast) return;
+  g_context.host->ShowToast(g_context.handle, window, EncodeUtf8(text).c_str(), kind);
 }
 
 int32_t PushSidebarGroups(const std::string& json) {

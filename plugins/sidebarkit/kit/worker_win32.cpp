@@ -110,6 +110,8 @@ void SidebarWorker::Unlock() { LeaveCriticalSection(&s_->lock); }
 bool SidebarWorker::Stop(uint32_t ms) {
   if (!s_) return true;
   SetEvent(s_->stopEvent);
+  // The worker first, then its window.
+  const bool ended = !s_->thread || WaitForSingleObject(s_->thread, ms) == WAIT_OBJECT_0;
   HWND window = nullptr;
   {
     SidebarLocked l(*this);
@@ -117,5 +119,5 @@ bool SidebarWorker::Stop(uint32_t ms) {
     s_->window = nullptr;
   }
   if (window) DestroyWindow(window);
-  return !s_->thread || WaitForSingleObject(s_->thread, ms) == WAIT_OBJECT_0;
+  return ended;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/sidebarkit/sidebarkit.h"
 #include "sdk/zemplugin.h"
 
 struct PlaceEntry {
@@ -16,6 +17,7 @@ struct PlaceEntry {
 struct PlacesState {
   std::vector<PlaceEntry> list;
   int64_t nextId = 1;
+  SidebarListFile file;  // held: the known folders stand in
 };
 PlacesState& Places();
 
@@ -38,7 +40,8 @@ std::string PlaceMenuJson(const char* text);
 // ---- Operations (shell and host) ----
 void LoadOrFillPlaces();
 void PushPlacesGroup();
-void SaveEntryFile();
+// False when nothing was written (the reason is noted for the next notice).
+bool SaveEntryFile();
 // 0 added, 1 already there, 2 missing, 3 full.
 int AddOnePlace(const std::wstring& path, std::wstring* title);
 void AddPlaces(const std::vector<std::wstring>& paths, ZemWindowToken window);

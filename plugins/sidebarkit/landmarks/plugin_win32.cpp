@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <type_traits>
+#include <unordered_set>
 
 #include "engine/include/zemlok.h"
 #include "plugins/sidebarkit/landmarks/landmarks.h"
@@ -44,20 +45,57 @@ void AddKnownFolderDefaults() {
   }
 }
 
-}  // namespace
-
-void SaveEntryFile() { WriteDataFile(kFile, PlacesToJson()); }
-void PushPlacesGroup() { PushSidebarGroups(PlacesGroupJson()); }
-
-void LoadOrFillPlaces() {
-  std::string text;
-  const bool read = ReadDataFile(kFile, &text);
-  if (read && LoadPlaces(text)) return;
-  // Bytes that are not a list are kept before the defaults replace them.
-  if (read) BackupDataFile(kFile, text);
+void FillDefaults() {
   Places().list.clear();
   Places().nextId = 1;
   AddKnownFolderDefaults();
+}
+
+}  // namespace
+
+void PushPlacesGroup() { PushSidebarGroups(PlacesGroupJson()); }
+
+bool SaveEntryFile() {
+  PlacesState& s = Places();
+  // A held file, once read: its places first, then those added meanwhile
+  // (ones it already holds left out); changes to the stand-in defaults are
+  // dropped. A file that is not a list gives the defaults and its .bak.
+  auto merge = [&s](const std::string& text) {
+    std::vector<PlaceEntry> meanwhile;
+    for (const PlaceEntry& p : s.list)
+      if (p.id >= s.file.heldFrom) meanwhile.push_back(p);
+    if (!LoadPlaces(text)) {
+      s.file.unread = true;
+      s.file.unreadBytes = text;
+      FillDefaults();
+    }
+    for (PlaceEntry p : meanwhile) {
+      if (FindPlaceByPath(p.path) >= 0 || s.list.size() >= kSidebarMaxEntries) continue;
+      p.id = s.nextId++;
+      s.list.push_back(p);
+    }
+  };
+  return SaveListFile(kFile, &s.file, merge, PlacesToJson);
+}
+
+void LoadOrFillPlaces() {
+  PlacesState& s = Places();
+  s = PlacesState{};
+  std::string text;
+  const DataFileRead read = ReadDataFileState(kFile, &text);
+  if (read == DataFileRead::kRead && LoadPlaces(text)) return;
+  FillDefaults();
+  if (read == DataFileRead::kUnreadable) {
+    // Shown, not written: the file may hold the user's own places.
+    s.file.held = true;
+    s.file.heldFrom = s.nextId;
+    return;
+  }
+  if (read == DataFileRead::kRead) {
+    // Bytes that are not a list are kept before the defaults replace them.
+    s.file.unread = true;
+    s.file.unreadBytes = text;
+  }
   SaveEntryFile();
 }
 
@@ -122,14 +160,20 @@ void AddPlaces(const std::vector<std::wstring>& paths, ZemWindowToken window) {
 void AddSelectedResults(const uint32_t* ids, int32_t count, ZemWindowToken window) {
   zem_engine* engine = ids && count > 0 ? zem_GetDefaultEngine() : nullptr;
   if (!engine) return;
-  std::vector<std::wstring> paths;
+  // The rows folded to their distinct folders first (a folder row is its
+  // own folder), so a selection of every row reads each folder's path and
+  // attributes once.
+  std::vector<int32_t> folders;
+  std::unordered_set<int32_t> seen;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = static_cast<int32_t>(ids[i]);
     if (id < 0) continue;
-    const char* p = zem_db_GetPath(engine, id);
-    std::wstring path = DecodeUtf8(p);
-    if (path.empty()) continue;
-    if (!zem_db_IsDir(engine, id)) path = ContainingFolder(path);
+    const int32_t folder = zem_db_IsDir(engine, id) ? id : zem_db_GetParentDirectoryId(engine, id);
+    if (folder >= 0 && seen.insert(folder).second) folders.push_back(folder);
+  }
+  std::vector<std::wstring> paths;
+  for (int32_t folder : folders) {
+    const std::wstring path = DecodeUtf8(zem_db_GetPath(engine, folder));
     if (!path.empty()) paths.push_back(path);
   }
   if (!paths.empty()) AddPlaces(paths, window);

@@ -254,6 +254,7 @@ __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle*, const char* com
   } else if (ParseCommandNumber(command, "qf:", "del", &id)) {
     RemoveQuickFilter(FindEntryIndex(s.list, id), window);
   }
+  ShowUnsavedNotice(window);  // a move or rename tells no notice of its own
 }
 
 __declspec(dllexport) void ZemPlugin_OnDrop(ZemPluginHandle*, const char* target, ZemWindowToken window,

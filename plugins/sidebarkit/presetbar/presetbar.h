@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/sidebarkit/sidebarkit.h"
 #include "sdk/zemplugin.h"
 
 struct QuickFilter {
@@ -18,15 +19,17 @@ struct QuickFilterState {
   int64_t nextId = 1;
   QuickFilter pending;
   bool pendingSet = false;
-  // Bytes of a file that did not parse: kept as .bak before the first write.
-  bool unreadFile = false;
-  std::string unreadBytes;
+  SidebarListFile file;  // held: the nine defaults stand in
 };
 QuickFilterState& QuickFilters();
 
 // ---- Store ----
 void LoadQuickFilterList();
-void SaveQuickFilterList();
+// The list from the file's text; true when the file should be rewritten
+// (the older shape).
+bool LoadQuickFilterText(const std::string& text);
+// False when nothing was written (the reason is noted for the next notice).
+bool SaveQuickFilterList();
 void AddDefaultQuickFilterEntries();
 std::string QuickFilterListJson();
 // 0 added, 1 already there, 2 unreadable, 3 full.

@@ -66,14 +66,28 @@ void LoadQuickFilterList() {
   QuickFilterState& s = QuickFilters();
   s.list.clear();
   s.nextId = 1;
-  s.unreadFile = false;
-  s.unreadBytes.clear();
+  s.file = SidebarListFile{};
   std::string text;
-  if (!ReadDataFile(kFile, &text)) {
+  const DataFileRead read = ReadDataFileState(kFile, &text);
+  if (read == DataFileRead::kUnreadable) {
+    // Shown, not written: the file may hold the user's own filters.
+    AddDefaultQuickFilterEntries();
+    s.file.held = true;
+    s.file.heldFrom = s.nextId;
+    return;
+  }
+  if (read == DataFileRead::kMissing) {
     AddDefaultQuickFilterEntries();
     SaveQuickFilterList();
     return;
   }
+  if (LoadQuickFilterText(text)) SaveQuickFilterList();
+}
+
+bool LoadQuickFilterText(const std::string& text) {
+  QuickFilterState& s = QuickFilters();
+  s.list.clear();
+  s.nextId = 1;
   picojson::value v;
   const bool parsed = SidebarParseJson(text, &v);
   const picojson::array* elements = nullptr;
@@ -88,9 +102,9 @@ void LoadQuickFilterList() {
   }
   if (!elements) {
     // Left as it is until the first change, which keeps it as .bak first.
-    s.unreadFile = true;
-    s.unreadBytes = text;
-    return;
+    s.file.unread = true;
+    s.file.unreadBytes = text;
+    return false;
   }
   if (older) AddDefaultQuickFilterEntries();
   for (const picojson::value& e : *elements) {
@@ -101,7 +115,7 @@ void LoadQuickFilterList() {
     f.id = SidebarLoadedId(s.list, f.id, &s.nextId);
     s.list.push_back(f);
   }
-  if (older) SaveQuickFilterList();
+  return older;
 }
 
 std::string QuickFilterListJson() {
@@ -117,14 +131,23 @@ std::string QuickFilterListJson() {
   return out + "]}";
 }
 
-void SaveQuickFilterList() {
+bool SaveQuickFilterList() {
   QuickFilterState& s = QuickFilters();
-  if (s.unreadFile) {
-    BackupDataFile(kFile, s.unreadBytes);
-    s.unreadFile = false;
-    s.unreadBytes.clear();
-  }
-  WriteDataFile(kFile, QuickFilterListJson());
+  // A held file, once read: its filters first, then those added meanwhile
+  // (repeats of the file's left out); changes to the stand-in defaults are
+  // dropped.
+  auto merge = [&s](const std::string& text) {
+    std::vector<QuickFilter> meanwhile;
+    for (const QuickFilter& f : s.list)
+      if (f.id >= s.file.heldFrom) meanwhile.push_back(f);
+    LoadQuickFilterText(text);
+    for (QuickFilter f : meanwhile) {
+      if (FindDuplicateQuickFilter(f) >= 0 || s.list.size() >= kSidebarMaxEntries) continue;
+      f.id = s.nextId++;
+      s.list.push_back(f);
+    }
+  };
+  return SaveListFile(kFile, &s.file, merge, QuickFilterListJson);
 }
 
 int FindDuplicateQuickFilter(const QuickFilter& c) {

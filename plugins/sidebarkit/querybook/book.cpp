@@ -80,8 +80,8 @@ void LoadSavedSearchList(const std::string& text) {
   s.nextId = 1;
   picojson::value v;
   if (!SidebarParseJson(text, &v) || !v.is<picojson::array>()) {
-    s.unreadFile = true;
-    s.unreadBytes = text;
+    s.file.unread = true;
+    s.file.unreadBytes = text;
     return;
   }
   for (const picojson::value& e : v.get<picojson::array>()) {
@@ -106,14 +106,30 @@ std::string SavedSearchListToJson() {
   return out + "]";
 }
 
-void SaveEntryFile() {
+void LoadSavedSearchFile() {
   SavedSearchState& s = SavedSearches();
-  if (s.unreadFile) {
-    BackupDataFile(kFile, s.unreadBytes);
-    s.unreadFile = false;
-    s.unreadBytes.clear();
-  }
-  WriteDataFile(kFile, SavedSearchListToJson());
+  s = SavedSearchState{};
+  std::string text;
+  const DataFileRead read = ReadDataFileState(kFile, &text);
+  if (read == DataFileRead::kRead) LoadSavedSearchList(text);
+  s.file.held = read == DataFileRead::kUnreadable;
+}
+
+bool SaveEntryFile() {
+  SavedSearchState& s = SavedSearches();
+  // A held file, once read: its list first, then the searches saved
+  // meanwhile (those it already holds left out).
+  auto merge = [&s](const std::string& text) {
+    const std::vector<SavedSearch> meanwhile = s.list;
+    LoadSavedSearchList(text);
+    for (const SavedSearch& e : meanwhile) {
+      bool known = false;
+      for (const SavedSearch& f : s.list) known = known || SameSearchText(f.query, e.query);
+      if (known || s.list.size() >= kSidebarMaxEntries) continue;
+      s.list.push_back(SavedSearch{s.nextId++, e.name, e.query});
+    }
+  };
+  return SaveListFile(kFile, &s.file, merge, SavedSearchListToJson);
 }
 
 std::string SavedSearchGroupJson() {
@@ -240,9 +256,7 @@ __declspec(dllexport) const ZemPluginAbiInfo* ZemPlugin_GetInfo(void) { return &
 __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostApi* api) {
   if (int32_t r = SidebarKitBind(h, api)) return r;
   if (!SidebarKit().hostedChain) return -8;
-  SavedSearches() = SavedSearchState{};
-  std::string text;
-  if (ReadDataFile(kFile, &text)) LoadSavedSearchList(text);
+  LoadSavedSearchFile();
   PushSavedSearchGroup();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/sidebarkit/sidebarkit.h"
 #include "sdk/zemplugin.h"
 
 struct SavedSearch {
@@ -15,8 +16,7 @@ struct SavedSearch {
 struct SavedSearchState {
   std::vector<SavedSearch> list;
   int64_t nextId = 1;
-  bool unreadFile = false;  // a file that is not a list: kept as .bak first
-  std::string unreadBytes;
+  SidebarListFile file;  // held: the empty list stands in
 };
 SavedSearchState& SavedSearches();
 
@@ -31,7 +31,11 @@ std::string SavedSearchListToJson();
 std::string SavedSearchGroupJson();
 std::string SavedSearchMenuJson(const char* text);
 void PushSavedSearchGroup();
-void SaveEntryFile();
+// Writes the list (first merged into a held file once that reads); false
+// when nothing was written (the reason is noted for the next notice).
+bool SaveEntryFile();
+// Init's read of the data file.
+void LoadSavedSearchFile();
 
 std::wstring ReadCurrentSearchText(ZemWindowToken window);
 void SaveCurrentSearch(const std::wstring& text, ZemWindowToken window);

@@ -85,6 +85,10 @@ void SidebarHostRun::PutData(const std::wstring& name, const std::string& bytes)
   WriteBytes(program_ + L"\\plugins\\" + id_ + L"\\data\\" + name, bytes);
 }
 
+std::wstring SidebarHostRun::DataPath(const std::wstring& name) const {
+  return program_ + L"\\plugins\\" + id_ + L"\\data\\" + name;
+}
+
 bool SidebarHostRun::ReadData(const std::wstring& name, std::string* bytes) const {
   HANDLE h = CreateFileW((program_ + L"\\plugins\\" + id_ + L"\\data\\" + name).c_str(), GENERIC_READ,
                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -97,28 +101,53 @@ bool SidebarHostRun::ReadData(const std::wstring& name, std::string* bytes) cons
   return true;
 }
 
-std::string SidebarHostRun::Run(const std::string& script) {
+std::string SidebarHostRun::Run(const std::string& script) { return RunSteps(script, {}); }
+
+std::string SidebarHostRun::RunSteps(const std::string& script, const std::vector<SidebarHostStep>& steps) {
   const std::wstring scriptPath = program_ + L"\\host.json";
   WriteBytes(scriptPath, script);
   const std::wstring exe = ExeDir() + L"\\plugin_host.exe";
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
+  HANDLE read = nullptr, write = nullptr, input = nullptr, feed = nullptr;
   if (!CreatePipe(&read, &write, &sa, 0)) return "no pipe";
   SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  // The steps' commands go to the host's standard input.
+  if (!steps.empty() && CreatePipe(&input, &feed, &sa, 0)) SetHandleInformation(feed, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdOutput = write;
   si.hStdError = write;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdInput = input ? input : GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi{};
   std::wstring line = L"\"" + exe + L"\" \"" + program_ + L"\" " + id_ + L" \"" + scriptPath + L"\"";
   if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
     CloseHandle(read);
     CloseHandle(write);
+    if (input) CloseHandle(input);
+    if (feed) CloseHandle(feed);
     return "not started";
   }
   CloseHandle(write);
+  if (input) CloseHandle(input);
+  size_t step = 0;
+  // Step i goes once the host is in its loop (i = 0) or answered step i - 1;
+  // after the last the input ends, which ends the loop.
+  auto feedSteps = [&](const std::string& out) {
+    while (feed && step < steps.size()) {
+      const std::string ready = step == 0 ? "\nloop\n" : "\nok " + std::to_string(step) + "\n";
+      if (("\n" + out).find(ready) == std::string::npos) return;
+      if (steps[step].action) steps[step].action();
+      const std::string command = steps[step].command + "\n";
+      DWORD wrote = 0;
+      WriteFile(feed, command.data(), static_cast<DWORD>(command.size()), &wrote, nullptr);
+      ++step;
+    }
+    if (feed && step == steps.size() && ("\n" + out).find("\nok " + std::to_string(step) + "\n") != std::string::npos) {
+      CloseHandle(feed);
+      feed = nullptr;
+    }
+  };
   // Read until the host has ended and the pipe is drained: a Wine service
   // started by the host's first call may hold the pipe's other end open.
   std::string out;
@@ -130,6 +159,7 @@ std::string SidebarHostRun::Run(const std::string& script) {
     if (avail > 0) {
       if (!ReadFile(read, buf, std::min<DWORD>(avail, sizeof buf), &got, nullptr) || got == 0) break;
       out.append(buf, got);
+      feedSteps(out);
       continue;
     }
     if (WaitForSingleObject(pi.hProcess, 10) == WAIT_OBJECT_0) {
@@ -138,10 +168,24 @@ std::string SidebarHostRun::Run(const std::string& script) {
     }
     if (static_cast<int32_t>(deadline - GetTickCount()) < 0) break;
   }
+  if (feed) CloseHandle(feed);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   CloseHandle(read);
   return out;
+}
+
+HeldFile::HeldFile(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  handle_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
+HeldFile::~HeldFile() { Release(); }
+
+void HeldFile::Release() {
+  if (handle_) CloseHandle(handle_);
+  handle_ = nullptr;
 }
 
 std::vector<std::string> OutputLines(const std::string& out, const std::string& prefix) {

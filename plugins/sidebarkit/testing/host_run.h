@@ -3,8 +3,17 @@
 // files put in its data folder, a host script, and the host's output lines
 // read back.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
+
+// One step of a host run in the host's command loop: the action runs in the
+// test, then the command line (a call object, or {"host": ...}) goes to the
+// host.
+struct SidebarHostStep {
+  std::function<void()> action;
+  std::string command;
+};
 
 class SidebarHostRun {
  public:
@@ -17,11 +26,32 @@ class SidebarHostRun {
   const std::wstring& Scratch() const { return scratch_; }
   // The program folder the host is started with.
   const std::wstring& Program() const { return program_; }
+  // The path of a file in the plug-in's data folder.
+  std::wstring DataPath(const std::wstring& name) const;
   // Runs the host with the script; its standard output.
   std::string Run(const std::string& script);
+  // The same with "loop": true in the script: once the host is in its loop,
+  // each step's action runs and its command is sent, the next after the
+  // host answered it; the host's input ends after the last.
+  std::string RunSteps(const std::string& script, const std::vector<SidebarHostStep>& steps);
 
  private:
   std::wstring id_, program_, scratch_;
+};
+
+// A file held open as another program may hold it (write access, read
+// sharing only) until Release or the end of the scope.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::wstring& path);
+  ~HeldFile();
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool held() const { return handle_ != nullptr; }
+  void Release();
+
+ private:
+  void* handle_ = nullptr;
 };
 
 // Lines of the output that begin with the prefix, less the prefix.

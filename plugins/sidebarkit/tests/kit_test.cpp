@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 
 #include "plugins/sidebarkit/sidebarkit.h"
@@ -110,6 +111,38 @@ bool PumpUntil(const std::function<bool()>& done, int ms) {
     Sleep(5);
   }
   return done();
+}
+
+// A shutdown that clears the context between the configuration's length and
+// text calls (a worker still reading it past the shutdown's wait): the
+// second call still goes to the function the first went to.
+int g_configCalls = 0;
+int32_t ConfigClearedBetweenCalls(ZemPluginHandle*, char* buf, int32_t len) {
+  ++g_configCalls;
+  if (!buf || len < 1) {
+    SidebarKitClear();
+    return 2;
+  }
+  memcpy(buf, "{}", 2);
+  return 2;
+}
+int32_t AcceptGroups(ZemPluginHandle*, const char*) { return 0; }
+void* Extension(ZemPluginHandle*, const char* name) {
+  if (strcmp(name, "config.get") == 0) return reinterpret_cast<void*>(&ConfigClearedBetweenCalls);
+  if (strcmp(name, "sidebar.set") == 0) return reinterpret_cast<void*>(&AcceptGroups);
+  return nullptr;
+}
+
+TEST(Kit, TheConfigurationReadSurvivesAShutdownBetweenItsTwoCalls) {
+  ZemHostApi host{};
+  host.abi = 4;
+  host.size = sizeof host;
+  host.GetExtensionApi = Extension;
+  ZemPluginHandle handle{};
+  ASSERT_EQ(SidebarKitBind(&handle, &host), 0);
+  EXPECT_EQ(ReadPluginConfig(), "{}");
+  EXPECT_EQ(g_configCalls, 2);
+  EXPECT_EQ(SidebarKit().configGet, nullptr);
 }
 
 TEST(Kit, AWorkersPublicationRunsOnTheStartingThreadAndStopEndsIt) {

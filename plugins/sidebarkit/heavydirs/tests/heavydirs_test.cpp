@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugins/sidebarkit/heavydirs/heavydirs.h"
@@ -36,7 +37,7 @@ std::string GroupOf(const std::vector<std::string>& folders, int64_t total, cons
     ++calls;
     return i % static_cast<int64_t>(folders.size());
   };
-  walk.folderAt = [&](int64_t i) { return folders[static_cast<size_t>(i) % folders.size()].c_str(); };
+  walk.folderOf = [&](int64_t parent) { return folders[static_cast<size_t>(parent)].c_str(); };
   FolderTally tally;
   EXPECT_TRUE(WalkFolders(walk, &tally));
   if (walked) *walked = calls;
@@ -148,7 +149,7 @@ TEST(Heavydirs, ANewerSearchAbandonsTheWalkWithinOneBlock) {
     if (++calls == 3000) newer = true;
     return i % 2;
   };
-  walk.folderAt = [&](int64_t i) { return i % 2 ? "C:\\a\\" : "C:\\b\\"; };
+  walk.folderOf = [&](int64_t parent) { return parent ? "C:\\a\\" : "C:\\b\\"; };
   walk.abandoned = [&] { return newer; };
   FolderTally tally;
   EXPECT_FALSE(WalkFolders(walk, &tally));
@@ -241,6 +242,44 @@ TEST(Heavydirs, ASearchOnTheEngineIsCountedAndItsFoldersClickedAndOpened) {
   CloseHandle(f);
   EXPECT_EQ(std::string(buf, got), "open X:\\\n");
   EXPECT_NE(out.find("done"), std::string::npos);
+}
+
+// The result's order changes after the count and before the folders' paths
+// are read (a column re-sort; no newer search for the plug-in, so the count
+// goes on): other files now lie at the positions first seen, and each count
+// still goes to its own folder.
+TEST(Heavydirs, AReSortDuringTheCountLeavesEachCountWithItsFolder) {
+  zem_engine* engine = zem_Create();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_EQ(zem_db_ScanPath(engine, "[\"X:\\\\\"]", 0), 1);
+  zem_result* r = zem_result_Create(engine);
+  ASSERT_NE(r, nullptr);
+  // By name: many's base-file... at 0 and X:\'s big.bin at 1; the other way
+  // round X:\'s sparse.bin comes first and many's files after it.
+  auto sorted = [&](int ascending) {
+    zem_result_SetSortField(r, "文件名", ascending);
+    std::thread([&] { zem_result_Query(r, "bin", 0, nullptr, 1); }).join();
+  };
+  sorted(1);
+  ASSERT_EQ(zem_result_GetCount(r), 63);
+  ASSERT_STREQ(zem_db_GetParentDirectory(engine, zem_result_GetFileId(r, 0)), "X:\\many\\");
+  int asked = 0;
+  std::vector<std::wstring> paths;
+  const std::string json = CountResultFolders(
+      r, nullptr,
+      [&] {
+        if (++asked == 2) {  // the paths' pass begins
+          sorted(0);
+          EXPECT_STREQ(zem_db_GetParentDirectory(engine, zem_result_GetFileId(r, 0)), "X:\\");
+        }
+        return false;
+      },
+      &paths);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(json, kBinGroup);
+  EXPECT_EQ(paths, (std::vector<std::wstring>{L"X:\\many\\", L"X:\\"}));
+  zem_result_Destroy(r);
+  zem_Destroy(engine);
 }
 
 TEST(Heavydirs, EmptyDeadOrClosedResultsRemoveTheGroup) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugins/sidebarkit/landmarks/landmarks.h"
+#include "plugins/sidebarkit/sidebarkit.h"
 #include "plugins/sidebarkit/testing/host_run.h"
 
 namespace {
@@ -99,6 +100,73 @@ TEST(Landmarks, AListFileThatIsNotAListIsKeptAsBakBeforeTheDefaultsReplaceIt) {
     ASSERT_EQ(writes.size(), 1u) << out;
     EXPECT_NE(writes[0].find("\"ID\":1,"), std::string::npos) << writes[0];
   }
+}
+
+// A file that is there but cannot be read at the start is never replaced:
+// the known folders are shown, not written; what is added meanwhile stays
+// in memory (the notice says why it is not written) and joins the file's
+// places once a read succeeds.
+TEST(Landmarks, AFileThatCannotBeReadAtTheStartIsMergedNotReplaced) {
+  const std::string file = "[" + Place(1, L"C:\\mine1") + "," + Place(2, L"C:\\mine2") + "]";
+  auto added = [](int id, const std::wstring& path, const std::string& title) {
+    return "{\"ID\":" + std::to_string(id) + ",\"路径\":" + JsonText(Utf8(path)) + ",\"标题\":" + JsonText(title) +
+           ",\"图标\":\"📁\",\"图标色\":" + JsonText(Utf8(PlaceColour(path))) + "}";
+  };
+  {
+    // Held open by another program during the start and the first drop.
+    SidebarHostRun host(L"landmarks");
+    host.PutData(L"常用位置", file);
+    const std::wstring work = host.Scratch() + L"\\Work", two = host.Scratch() + L"\\Two";
+    CreateDirectoryW(work.c_str(), nullptr);
+    CreateDirectoryW(two.c_str(), nullptr);
+    HeldFile held(host.DataPath(L"常用位置"));
+    ASSERT_TRUE(held.held());
+    std::string script = Script("");
+    script.insert(1, "\"loop\":true,");
+    const std::string out =
+        host.RunSteps(script, {{nullptr, Drop({work})}, {[&] { held.Release(); }, Drop({two})}});
+    EXPECT_NE(out.find("slot DataRead -> -6"), std::string::npos) << out;
+    EXPECT_NE(SidebarPushes(out).at(0).find("\"标题\":\"桌面\""), std::string::npos) << out;
+    EXPECT_EQ(Notices(out), (std::vector<std::string>{"已添加「Work」；" + Utf8(kUnsavedUnreadable) + "|2",
+                                                      "已添加「Two」|1"}))
+        << out;
+    const std::string merged = "[" + Place(1, L"C:\\mine1") + "," + Place(2, L"C:\\mine2") + "," +
+                               added(3, work, "Work") + "," + added(4, two, "Two") + "]";
+    EXPECT_EQ(DataWrites(out, "常用位置"), std::vector<std::string>{merged}) << out;
+    std::string now;
+    ASSERT_TRUE(host.ReadData(L"常用位置", &now));
+    EXPECT_EQ(now, merged);
+  }
+  {
+    // The size read, then the read of the bytes fails; the next change reads it.
+    SidebarHostRun host(L"landmarks");
+    const std::wstring work = host.Scratch() + L"\\Work";
+    CreateDirectoryW(work.c_str(), nullptr);
+    const std::string text = "{\"text\":" + JsonText(file) + "}";
+    std::string script = Script(Drop({work}));
+    script.insert(1, "\"slots\":{\"DataRead\":{\"answers\":[" + text + ",{\"result\":-6}," + text + "," + text + "]}},");
+    const std::string out = host.Run(script);
+    EXPECT_EQ(DataWrites(out, "常用位置"),
+              std::vector<std::string>{"[" + Place(1, L"C:\\mine1") + "," + Place(2, L"C:\\mine2") + "," +
+                                       added(3, work, "Work") + "]"})
+        << out;
+  }
+}
+
+// When the .bak of a file that is not a list cannot be written, the
+// defaults do not replace the file, at the start or at a change.
+TEST(Landmarks, WhenTheBakCannotBeWrittenTheUnreadFileStays) {
+  SidebarHostRun host(L"landmarks");
+  host.PutData(L"常用位置", "x");
+  // A folder by the .bak's name: the write of the .bak fails.
+  ASSERT_TRUE(CreateDirectoryW(host.DataPath(L"常用位置.bak").c_str(), nullptr));
+  const std::wstring work = host.Scratch() + L"\\Work";
+  CreateDirectoryW(work.c_str(), nullptr);
+  const std::string out = host.Run(Script(Drop({work})));
+  EXPECT_EQ(Notices(out), std::vector<std::string>{"已添加「Work」；" + Utf8(kUnsavedNoBackup) + "|2"}) << out;
+  std::string now;
+  ASSERT_TRUE(host.ReadData(L"常用位置", &now));
+  EXPECT_EQ(now, "x");
 }
 
 TEST(Landmarks, LoadingKeepsSixtyPlacesAndRenumbersRepeatsZerosAndHugeIds) {

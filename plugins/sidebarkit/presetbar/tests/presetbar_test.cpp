@@ -2,10 +2,13 @@
 // clicks on capsule and text filters, renames, menus and drops.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
 #include "plugins/sidebarkit/presetbar/presetbar.h"
+#include "plugins/sidebarkit/sidebarkit.h"
 #include "plugins/sidebarkit/testing/host_run.h"
 
 namespace {
@@ -112,6 +115,65 @@ TEST(Presetbar, AnUnreadableFileIsKeptAsBakAtTheFirstChange) {
             "\"图标色\":\"#5aa2ff\"}]}");
   EXPECT_LT(out.find("\"快捷条件.bak\""), out.find("slot DataWrite \"快捷条件\""));
   EXPECT_EQ(Notices(out).at(0), "已添加到快捷条件「a b」|1");
+}
+
+// A file that is there but cannot be read at the start is never replaced:
+// the defaults are shown, not written; what is added meanwhile stays in
+// memory (the notices say why it is not written) and joins the file's
+// filters once a read succeeds.
+TEST(Presetbar, AFileThatCannotBeReadAtTheStartIsMergedNotReplaced) {
+  const std::string file = "{\"条目\":[" + Entry(1, "mine1") + "," + Entry(2, "mine2") + "]}";
+  auto row = [](int id, const std::string& text) {
+    return "{\"ID\":" + std::to_string(id) + ",\"档\":\"\",\"值\":\"\",\"文本\":\"" + text + "\",\"标题\":\"" + text +
+           "\",\"字段\":\"\",\"图标\":\"📌\",\"图标色\":\"#5aa2ff\"}";
+  };
+  const std::string unsaved = Utf8(kUnsavedUnreadable) + "|2";
+  {
+    // Held open by another program during the start, a drop and a move.
+    SidebarHostRun host(L"presetbar");
+    host.PutData(L"快捷条件", file);
+    HeldFile held(host.DataPath(L"快捷条件"));
+    ASSERT_TRUE(held.held());
+    std::string script = Script("");
+    script.insert(1, "\"loop\":true,");
+    const std::string out = host.RunSteps(
+        script, {{nullptr, DropText("x")}, {nullptr, Command("qf:down:1")}, {[&] { held.Release(); }, DropText("y")}});
+    EXPECT_NE(out.find("slot DataRead -> -6"), std::string::npos) << out;
+    EXPECT_NE(SidebarPushes(out).at(0).find("今天改过"), std::string::npos) << out;
+    EXPECT_EQ(Notices(out), (std::vector<std::string>{"已添加到快捷条件「x」；" + unsaved, unsaved,
+                                                      "已添加到快捷条件「y」|1"}))
+        << out;
+    const std::string merged = "{\"条目\":[" + row(1, "mine1") + "," + row(2, "mine2") + "," + row(3, "x") + "," + row(4, "y") + "]}";
+    EXPECT_EQ(DataWrites(out, "快捷条件"), std::vector<std::string>{merged}) << out;
+    std::string now;
+    ASSERT_TRUE(host.ReadData(L"快捷条件", &now));
+    EXPECT_EQ(now, merged);
+  }
+  {
+    // The size read, then the read of the bytes fails; the next change reads it.
+    SidebarHostRun host(L"presetbar");
+    const std::string text = "{\"text\":" + JsonText(file) + "}";
+    std::string script = Script(DropText("x"));
+    script.insert(1, "\"slots\":{\"DataRead\":{\"answers\":[" + text + ",{\"result\":-6}," + text + "," + text + "]}},");
+    const std::string out = host.Run(script);
+    EXPECT_EQ(DataWrites(out, "快捷条件"),
+              std::vector<std::string>{"{\"条目\":[" + row(1, "mine1") + "," + row(2, "mine2") + "," + row(3, "x") + "]}"})
+        << out;
+  }
+}
+
+// When the .bak of a file that did not parse cannot be written, the file is
+// not replaced either.
+TEST(Presetbar, WhenTheBakCannotBeWrittenTheUnreadFileStays) {
+  SidebarHostRun host(L"presetbar");
+  host.PutData(L"快捷条件", "{\"条目\":[oops");
+  // A folder by the .bak's name: the write of the .bak fails.
+  ASSERT_TRUE(CreateDirectoryW(host.DataPath(L"快捷条件.bak").c_str(), nullptr));
+  const std::string out = host.Run(Script(DropText("a")));
+  EXPECT_EQ(Notices(out), std::vector<std::string>{"已添加到快捷条件「a」；" + Utf8(kUnsavedNoBackup) + "|2"}) << out;
+  std::string now;
+  ASSERT_TRUE(host.ReadData(L"快捷条件", &now));
+  EXPECT_EQ(now, "{\"条目\":[oops");
 }
 
 TEST(Presetbar, AClickOnTodayTogglesItsCapsuleAndTheGroupMarksIt) {

@@ -2,10 +2,13 @@
 // text rules on their own.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
 #include "plugins/sidebarkit/querybook/querybook.h"
+#include "plugins/sidebarkit/sidebarkit.h"
 #include "plugins/sidebarkit/testing/host_run.h"
 
 namespace {
@@ -90,6 +93,67 @@ TEST(Querybook, AFileThatIsNotAListIsKeptAsBakAtTheFirstChange) {
     EXPECT_EQ(DataWrites(out, "保存的搜索.bak")[0], bad);
     EXPECT_LT(out.find("保存的搜索.bak"), out.find("slot DataWrite \"保存的搜索\""));
   }
+}
+
+// A file that is there but cannot be read at the start is never replaced:
+// what is saved meanwhile stays in memory (the notice says why it is not
+// written) and joins the file's entries once a read succeeds.
+TEST(Querybook, AFileThatCannotBeReadAtTheStartIsMergedNotReplaced) {
+  const std::string file = "[" + Entry("1", "a", "qa") + "," + Entry("2", "b", "qb") + "," + Entry("3", "c", "qc") + "]";
+  const std::string merged = "[" + Entry("1", "a", "qa") + "," + Entry("2", "b", "qb") + "," + Entry("3", "c", "qc") +
+                             "," + Entry("4", "qd", "qd") + "," + Entry("5", "qe", "qe") + "]";
+  const std::string unsaved = "；" + Utf8(kUnsavedUnreadable) + "|2";
+  // Two searches in turn (length, then text, each).
+  auto chain = [](const std::string& a, const std::string& b) {
+    std::string answers;
+    for (const std::string& t : {a, a, b, b})
+      answers += (answers.empty() ? "" : ",") + std::string("{\"text\":") + JsonText("{\"文本\":" + JsonText(t) + "}") + "}";
+    return "\"hosted.chain\":{\"answers\":[" + answers + "]}";
+  };
+  {
+    // Held open by another program during the start and the first save.
+    SidebarHostRun host(L"querybook");
+    host.PutData(L"保存的搜索", file);
+    HeldFile held(host.DataPath(L"保存的搜索"));
+    ASSERT_TRUE(held.held());
+    const std::string out = host.RunSteps(
+        "{\"loop\":true,\"extensions\":{\"sidebar.set\":{}," + chain("qd", "qe") + "},\"calls\":[]}",
+        {{nullptr, Command("ss:save")}, {[&] { held.Release(); }, Command("ss:save")}});
+    EXPECT_NE(out.find("slot DataRead -> -6"), std::string::npos) << out;
+    EXPECT_EQ(Notices(out), (std::vector<std::string>{"已保存「qd」" + unsaved, "已保存「qe」|1"})) << out;
+    EXPECT_EQ(DataWrites(out, "保存的搜索"), std::vector<std::string>{merged}) << out;
+    std::string now;
+    ASSERT_TRUE(host.ReadData(L"保存的搜索", &now));
+    EXPECT_EQ(now, merged);
+    EXPECT_NE(LastPush(out).find("\"ss:go:5\",\"标题\":\"qe\""), std::string::npos) << LastPush(out);
+  }
+  {
+    // The size read, then the read of the bytes fails; the next save reads it.
+    SidebarHostRun host(L"querybook");
+    const std::string text = "{\"text\":" + JsonText(file) + "}";
+    const std::string out = host.Run("{\"slots\":{\"DataRead\":{\"answers\":[" + text + ",{\"result\":-6}," + text + "," +
+                                     text + "]}},\"extensions\":{\"sidebar.set\":{}," + chain("qd", "qe") +
+                                     "},\"calls\":[" + Command("ss:save") + "]}");
+    EXPECT_EQ(SidebarPushes(out).at(0), kEmptyGroup);
+    EXPECT_EQ(DataWrites(out, "保存的搜索"),
+              std::vector<std::string>{"[" + Entry("1", "a", "qa") + "," + Entry("2", "b", "qb") + "," +
+                                       Entry("3", "c", "qc") + "," + Entry("4", "qd", "qd") + "]"})
+        << out;
+  }
+}
+
+// The bytes of a file that is not a list go to .bak first; when that write
+// fails, the file is not replaced either.
+TEST(Querybook, WhenTheBakCannotBeWrittenTheUnreadFileStays) {
+  SidebarHostRun host(L"querybook");
+  host.PutData(L"保存的搜索", "{\"x\":1}");
+  // A folder by the .bak's name: the write of the .bak fails.
+  ASSERT_TRUE(CreateDirectoryW(host.DataPath(L"保存的搜索.bak").c_str(), nullptr));
+  const std::string out = host.Run(Script(Command("ss:save"), Chain("q")));
+  EXPECT_EQ(Notices(out), std::vector<std::string>{"已保存「q」；" + Utf8(kUnsavedNoBackup) + "|2"}) << out;
+  std::string now;
+  ASSERT_TRUE(host.ReadData(L"保存的搜索", &now));
+  EXPECT_EQ(now, "{\"x\":1}");
 }
 
 TEST(Querybook, NamesWithQuotesBackslashesAndLineBreaksAreEscapedAndReadBackEqual) {

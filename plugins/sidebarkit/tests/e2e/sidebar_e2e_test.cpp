@@ -49,6 +49,40 @@ void Click(HWND h, const RECT& r) {
   PostMessageW(h, WM_LBUTTONUP, 0, at);
 }
 
+// Folders whose names hold a blank, Chinese text, an apostrophe or an
+// ideographic space (U+3000), beside look-alikes, each with its own number
+// of files named bobshot-<n>.jpg. Made before the program starts (its index
+// is built then) and removed again, so other cases meet the usual Y:.
+struct OddFolder {
+  const wchar_t* path;
+  int files;
+};
+const OddFolder kOddFolders[] = {{L"Y:\\照片 2022\\Bob's", 5},
+                                 {L"Y:\\照片 2022\\Bob", 4},
+                                 {L"Y:\\相册\u3000旧", 3},
+                                 {L"Y:\\相册 旧", 2}};
+constexpr int kOddFiles = 14;
+
+void RemoveOddFolders() {
+  for (const OddFolder& f : kOddFolders) {
+    for (int i = 0; i < f.files; ++i)
+      DeleteFileW((std::wstring(f.path) + L"\\bobshot-" + std::to_wstring(i) + L".jpg").c_str());
+    RemoveDirectoryW(f.path);
+  }
+  RemoveDirectoryW(L"Y:\\照片 2022");
+}
+
+bool MakeOddFolders() {
+  RemoveOddFolders();
+  CreateDirectoryW(L"Y:\\照片 2022", nullptr);
+  for (const OddFolder& f : kOddFolders) {
+    if (!CreateDirectoryW(f.path, nullptr)) return false;
+    for (int i = 0; i < f.files; ++i)
+      if (!ZemE2eWriteAll(std::wstring(f.path) + L"\\bobshot-" + std::to_wstring(i) + L".jpg", "x")) return false;
+  }
+  return true;
+}
+
 class SidebarE2e : public ::testing::Test {
  protected:
   void StartProgram(const std::vector<std::wstring>& env = {}, const std::string& plugins = kThree,
@@ -91,8 +125,23 @@ class SidebarE2e : public ::testing::Test {
     }
     EXPECT_TRUE(matched) << golden;
   }
+  void TearDown() override {
+    if (oddFolders_) RemoveOddFolders();
+  }
+  // A click on an item, then the count of the search it ran; the search
+  // chain the click logged goes to chain.
+  int ClickAndCount(const RECT& item, std::string* chain) {
+    const size_t before = ZemE2eReadAll(ZemE2eLogPath()).size();
+    Click(h_, item);
+    const int count = ZemE2eWaitSearchesSettled(20000);
+    const std::string log = ZemE2eReadAll(ZemE2eLogPath());
+    const size_t at = log.rfind("search-chain ");
+    *chain = at != std::string::npos && at > before ? log.substr(at, log.find('\n', at) - at) : std::string();
+    return count;
+  }
   ZemE2eProgram p_;
   HWND h_ = nullptr;
+  bool oddFolders_ = false;
 };
 
 TEST_F(SidebarE2e, AFirstStartShowsThePlacesTheQuickFiltersAndTheSavedSearches) {
@@ -220,6 +269,60 @@ TEST_F(SidebarE2e, TheFoldersOfASearchAreCountedAndAFolderClickRestrictsTheSearc
   EXPECT_NE(log.find("\"搜索词\":\"Y:\\\\Videos\\\\2023\\\\Kyoto\\\\*\"", chain), std::string::npos);
   EXPECT_EQ(inFolder, 23);
   EXPECT_LT(inFolder, all);
+  EXPECT_EQ(ZemE2eExit(p_, h_), 0);
+}
+
+// A click on a result folder (heavydirs) and on common places (landmarks)
+// whose names hold a blank, Chinese text, an apostrophe or an ideographic
+// space restricts the search to exactly that folder: the count is that of
+// its own files, never its look-alike's as well.
+TEST_F(SidebarE2e, FolderClicksOnOddNamesRestrictTheSearchToExactlyThatFolder) {
+  oddFolders_ = true;
+  ASSERT_TRUE(MakeOddFolders());
+  const std::wstring data = ZemE2eFolder() + L"\\plugins\\landmarks\\data";
+  CreateDirectoryW(data.c_str(), nullptr);
+  ASSERT_TRUE(ZemE2eWriteAll(data + L"\\常用位置",
+                             "[{\"ID\":1,\"路径\":\"Y:\\\\照片 2022\\\\Bob's\"},{\"ID\":2,\"路径\":\"Y:\\\\相册\u3000旧\"},"
+                             "{\"ID\":3,\"路径\":\"Y:\\\\相册 旧\"}]"));
+  // heavydirs' group comes first, the places below it.
+  ASSERT_NO_FATAL_FAILURE(StartProgram(
+      {}, "{\"标识\":\"heavydirs\",\"启用\":true},{\"标识\":\"landmarks\",\"启用\":true}", "landmarks"));
+  RECT place{}, folder{}, fourth{}, fifth{};
+  ASSERT_TRUE(WaitItem("tf:go:19", 10000, &folder)) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_TRUE(WaitItem("cp:go:3", 10000, &place)) << ZemE2eReadAll(ZemE2eLogPath());
+  Search(L"bobshot");
+  EXPECT_EQ(ZemE2eWaitSearchesSettled(20000), kOddFiles);
+  // The search's group of four folders is drawn once the first place lies
+  // right below the fourth folder, where the fifth of a longer group was.
+  auto fourFolders = [&] {
+    return ItemRect("tf:go:3", &fourth) && ItemRect("tf:go:4", &fifth) && ItemRect("cp:go:1", &place) &&
+           place.top > fourth.bottom && place.top < fifth.bottom;
+  };
+  for (int waited = 0; waited < 10000 && !fourFolders(); waited += 100) Sleep(100);
+  ASSERT_TRUE(fourFolders()) << ZemE2eReadAll(ZemE2eLogPath());
+  ASSERT_TRUE(ItemRect("tf:go:0", &folder));
+  std::string chain;
+  EXPECT_EQ(ClickAndCount(folder, &chain), 5) << chain;  // Bob's, the folder with most
+  EXPECT_NE(chain.find("Bob's"), std::string::npos) << chain;
+  // Its group of one folder stays while the places restrict the search, each
+  // to one folder: wait until the places moved up below it.
+  RECT first{}, second{};
+  auto oneFolder = [&] {
+    return ItemRect("tf:go:0", &first) && ItemRect("tf:go:1", &second) && ItemRect("cp:go:1", &place) &&
+           place.top > first.bottom && place.top < second.bottom;
+  };
+  for (int waited = 0; waited < 10000 && !oneFolder(); waited += 100) Sleep(100);
+  ASSERT_TRUE(oneFolder()) << ZemE2eReadAll(ZemE2eLogPath());
+  // Each place in turn takes the path capsule's place.
+  const struct {
+    const char* id;
+    int files;
+  } places[] = {{"cp:go:2", 3}, {"cp:go:3", 2}, {"cp:go:1", 5}};
+  for (const auto& p : places) {
+    RECT r{};
+    ASSERT_TRUE(ItemRect(p.id, &r)) << p.id;
+    EXPECT_EQ(ClickAndCount(r, &chain), p.files) << p.id << " " << chain;
+  }
   EXPECT_EQ(ZemE2eExit(p_, h_), 0);
 }
 
