@@ -1,16 +1,20 @@
 // Walker benchmark: the removable-drive walker (rows added, names shared,
-// path file numbers) against a plain walk of the same tree with a callback
-// that does nothing. The tree (about 100,000 entries: 40 top folders of 25
-// subfolders of 99 files each) is made once under the image folder and kept
-// for later runs. Both walks go through a drive letter mapped onto the tree
-// (the walker's rows are keyed by drive paths); Wine follows only a link in
-// the prefix, made before the run:
+// path file numbers, the rating and new-row passes) against the system's
+// enumeration alone of the same tree (FindFirstFileExW at the basic level,
+// FindNextFileW, nothing else) and the file module's directory walk with a
+// callback that does nothing. The tree (40 top folders of 25 subfolders of
+// 99 files each by default, about 100,000 entries; --top 97 gives about
+// 242,000, --top 400 about 1,000,000) is made once under the image folder
+// and kept for later runs. All walks go through a drive letter mapped onto
+// the tree (the walker's rows are keyed by drive paths); Wine follows only
+// a link in the prefix, made before the run:
 //   ln -sfn <build>/bench-walk <build>/wineprefix/dosdevices/w:
 //
-//   bench_walker.exe [--tree folder] [--letter W] [--runs N]
+//   bench_walker.exe [--tree folder] [--letter W] [--runs N] [--top N] [--steps]
 //
-// Timings under Wine on a busy machine vary up to 2x: note the core count
-// and the load with any figure.
+// --steps prints the walker's step tree of the last run. Timings under Wine
+// on a busy machine vary up to 2x: note the core count and the load with any
+// figure (taskset -c 0-1 for two cores).
 #include <windows.h>
 
 #include <algorithm>
@@ -22,6 +26,10 @@
 
 #include "engine/database/database.h"
 #include "engine/database/names/name_store.h"
+#include "engine/foundation/text/text_utils.h"
+#include "engine/foundation/time/perf_tree.h"
+#include "engine/indexing/rating/path_heuristics.h"
+#include "engine/indexing/rating/rating.h"
 #include "engine/indexing/walker/removable_walker.h"
 #include "engine/indexing/tests/volume_fakes.h"
 #include "engine/textkit/files/dir_enum.h"
@@ -31,7 +39,8 @@ namespace {
 namespace ix = rg_Zemlok_WenJianSouSuoGongJu;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kTop = 40, kSub = 25, kFiles = 99;
+constexpr int kSub = 25, kFiles = 99;
+int kTop = 40;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
@@ -60,6 +69,45 @@ bool MakeTree(const std::wstring& root) {
   return true;
 }
 
+// The fake host's flags, drives and file types with the engine's own rater
+// (the rating pass after the walk costs what it costs in the program).
+class RatingHost final : public ix::IndexingHost {
+ public:
+  RatingHost(volumetest::FakeHost& f, const ix::RowRater& r) : fake(f), rater(r) {}
+  std::atomic<int32_t>& StopScanFlag() override { return fake.stop; }
+  std::atomic<int32_t>& ExitFlag() override { return fake.exit; }
+  std::atomic<double>& ScanProgress() override { return fake.progress; }
+  int32_t AllowRawRead() const override { return 1; }
+  int32_t ParentSizeSync() const override { return 0; }
+  int32_t ReportEnumProgress(wchar_t, int32_t, int32_t) override { return 0; }
+  const ix::FileTypeSource* FileTypes() const override { return &fake.types; }
+  const ix::RowRater* Rater() const override { return &rater; }
+  const ix::SystemAliasSource* SystemAliases() const override { return nullptr; }
+  ix::NewRowPasses* NewRowPassHooks() override { return nullptr; }
+  const ix::DriveProbe& Drives() const override { return fake.probe; }
+
+ private:
+  volumetest::FakeHost& fake;
+  const ix::RowRater& rater;
+};
+
+// The system's part of a walk: each folder listed once, names counted.
+int64_t Enumerate(const std::wstring& folder) {
+  int64_t n = 0;
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (data.cFileName[0] == L'.' && (!data.cFileName[1] || (data.cFileName[1] == L'.' && !data.cFileName[2])))
+      continue;
+    ++n;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      n += Enumerate(folder + data.cFileName + L"\\");
+  } while (FindNextFileW(h, &data));
+  FindClose(h);
+  return n;
+}
+
 int32_t CountEntry(intptr_t userValue, const zem::Text&, const zem::Text&, const tolvar_file::rg_WenJianJiBenXinXi&) {
   ++*reinterpret_cast<int64_t*>(userValue);
   return tolvar_file::kEntryNoList;
@@ -75,7 +123,10 @@ int wmain(int argc, wchar_t** argv) {
     if (!wcscmp(argv[i], L"--tree")) tree = argv[++i];
     else if (!wcscmp(argv[i], L"--letter")) letter = argv[++i][0];
     else if (!wcscmp(argv[i], L"--runs")) runs = std::max(1, int(std::wcstol(argv[++i], nullptr, 10)));
+    else if (!wcscmp(argv[i], L"--top")) kTop = std::max(1, int(std::wcstol(argv[++i], nullptr, 10)));
   }
+  bool steps = false;
+  for (int i = 1; i < argc; ++i) steps = steps || !wcscmp(argv[i], L"--steps");
   const auto t0 = Clock::now();
   if (!MakeTree(tree)) {
     std::fprintf(stderr, "bench_walker: cannot make the tree\n");
@@ -90,34 +141,51 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::printf("tree ready in %.2f s\n", Seconds(t0, Clock::now()));
   std::printf("%-28s %10s %10s %12s\n", "step", "seconds", "entries", "entries/s");
-  std::vector<double> plain, walker;
+  rg_Zemlok_MeiJuWenJian_PingFen::InitHeuristicTables();
+  const rg_Zemlok_MeiJuWenJian_PingFen::rg_WenJianPingFenLei rater;
+  std::vector<double> system, plain, walker;
+  zem::Text stepTree;
+  // The three walks in turn, so a change of the machine's load meets all.
   for (int run = 0; run < runs; ++run) {
-    int64_t entries = 0;
-    tolvar_file::rg_w_WenJianMeiJuLei walk;
-    const auto a = Clock::now();
-    walk.Enumerate(root, L"*", &CountEntry, reinterpret_cast<intptr_t>(&entries));
-    const double s = Seconds(a, Clock::now());
-    plain.push_back(s);
-    std::printf("%-28s %10.3f %10lld %12.0f\n", "plain walk (no-op callback)", s, (long long)entries, entries / s);
-  }
-  for (int run = 0; run < runs; ++run) {
+    {
+      const auto a = Clock::now();
+      const int64_t entries = Enumerate(std::wstring(root));
+      const double s = Seconds(a, Clock::now());
+      system.push_back(s);
+      std::printf("%-28s %10.3f %10lld %12.0f\n", "system enumeration alone", s, (long long)entries, entries / s);
+    }
+    {
+      int64_t entries = 0;
+      tolvar_file::rg_w_WenJianMeiJuLei walk;
+      const auto a = Clock::now();
+      walk.Enumerate(root, L"*", &CountEntry, reinterpret_cast<intptr_t>(&entries));
+      const double s = Seconds(a, Clock::now());
+      plain.push_back(s);
+      std::printf("%-28s %10.3f %10lld %12.0f\n", "file module walk (no-op)", s, (long long)entries, entries / s);
+    }
     rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
     volumetest::EnableAllFields(db);
+    zem::InitScanTimingTable(db.scanTimingTable);
     rg_Zemlok_WenJianMing::NameIndexMap names;
-    volumetest::FakeHost host;
-    host.withRater = false;
-    host.probe.driveType = DRIVE_REMOVABLE;
+    volumetest::FakeHost fake;
+    fake.probe.driveType = DRIVE_REMOVABLE;
+    RatingHost host(fake, rater);
     ix::rg_UPanMeiJuQi w;
     const auto a = Clock::now();
     const int32_t result = w.ScanDrive(letter, db, host, names);
     const double s = Seconds(a, Clock::now());
     walker.push_back(s);
-    std::printf("%-28s %10.3f %10lld %12.0f%s  (%d rows)\n", "walker (rows added)", s, (long long)w.EntryCount(),
-                w.EntryCount() / s, result == 1 ? "" : "  FAILED", int(db.RowCount()));
+    std::printf("%-28s %10.3f %10lld %12.0f%s  (%d rows)\n", "walker (rows added, rated)", s,
+                (long long)w.EntryCount(), w.EntryCount() / s, result == 1 ? "" : "  FAILED", int(db.RowCount()));
+    stepTree = zem::FormatScanPerformanceText(db.scanTimingTable);
   }
+  std::sort(system.begin(), system.end());
   std::sort(plain.begin(), plain.end());
   std::sort(walker.begin(), walker.end());
-  const double p = plain[plain.size() / 2], w = walker[walker.size() / 2];
-  std::printf("median: plain %.3f s, walker %.3f s, ratio %.2f (target <= 1.5)\n", p, w, w / p);
+  const double e = system[system.size() / 2], p = plain[plain.size() / 2], w = walker[walker.size() / 2];
+  std::printf("median: system enumeration %.3f s, file module walk %.3f s, walker %.3f s; walker / enumeration %.2f "
+              "(target <= 1.3)\n",
+              e, p, w, w / e);
+  if (steps) std::printf("%s", zem::Utf16ToUtf8(stepTree).c_str());
   return 0;
 }
