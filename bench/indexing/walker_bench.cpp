@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_enumeration.h"
 #include "engine/database/database.h"
 #include "engine/database/names/name_store.h"
 #include "engine/foundation/text/text_utils.h"
@@ -91,23 +92,6 @@ class RatingHost final : public ix::IndexingHost {
   const ix::RowRater& rater;
 };
 
-// The system's part of a walk: each folder listed once, names counted.
-int64_t Enumerate(const std::wstring& folder) {
-  int64_t n = 0;
-  WIN32_FIND_DATAW data;
-  HANDLE h = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  do {
-    if (data.cFileName[0] == L'.' && (!data.cFileName[1] || (data.cFileName[1] == L'.' && !data.cFileName[2])))
-      continue;
-    ++n;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-      n += Enumerate(folder + data.cFileName + L"\\");
-  } while (FindNextFileW(h, &data));
-  FindClose(h);
-  return n;
-}
-
 int32_t CountEntry(intptr_t userValue, const zem::Text&, const zem::Text&, const tolvar_file::rg_WenJianJiBenXinXi&) {
   ++*reinterpret_cast<int64_t*>(userValue);
   return tolvar_file::kEntryNoList;
@@ -149,7 +133,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int run = 0; run < runs; ++run) {
     {
       const auto a = Clock::now();
-      const int64_t entries = Enumerate(std::wstring(root));
+      const int64_t entries = zem::bench::EnumerateTree(std::wstring(root));
       const double s = Seconds(a, Clock::now());
       system.push_back(s);
       std::printf("%-28s %10.3f %10lld %12.0f\n", "system enumeration alone", s, (long long)entries, entries / s);

@@ -129,10 +129,10 @@ TEST_F(RemovableWalker, StopOrAChangedDriveTypeLeavesNoRow) {
   }
 }
 
-// The walk lists each folder once and carries its row down: it gives the
-// rows, ids and all, that the file module's walk calling OnEntry gives
-// (files of a folder first, then each subfolder and its subtree), and
-// the scan's step tree has each of its steps.
+// The walk lists each folder once on a thread of its own and carries each
+// folder's row down: it gives the rows, ids and all, that the file module's
+// walk calling OnEntry gives (files of a folder first, then each subfolder
+// and its subtree), and the scan's step tree has each of its steps.
 TEST_F(RemovableWalker, TheWalkGivesTheRowsOfTheCallbackWalk) {
   for (const wchar_t* path : {L"Y:\\top.txt", L"Y:\\a\\one.bin", L"Y:\\a\\b\\c\\deep.md", L"Y:\\a\\b\\two",
                               L"Y:\\报告\\会议 纪要.docx", L"Y:\\报告\\x.txt", L"Y:\\z\\y.TXT"})
@@ -170,7 +170,7 @@ TEST_F(RemovableWalker, TheWalkGivesTheRowsOfTheCallbackWalk) {
   const zem::ScanTimingNodes& n = ix::ScanTiming();
   for (const int32_t node : {n.removableList, n.removableNameConvert, n.removableType, n.removableTimes,
                              n.removableNamePool, n.removableFileNumber, n.removableInsertRow, n.removableFolders,
-                             n.removableProgress}) {
+                             n.removableProgress, n.removableWait}) {
     SCOPED_TRACE(zem::Utf16ToUtf8(db.scanTimingTable.nodes[size_t(node)].name));
     EXPECT_EQ(db.scanTimingTable.nodes[size_t(node)].parent, n.removableTotal);
     EXPECT_GT(db.scanTimingTable.nodes[size_t(node)].calls, 0);

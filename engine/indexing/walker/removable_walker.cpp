@@ -66,12 +66,9 @@ int32_t rg_UPanMeiJuQi::ScanDrive(wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianS
   zem::Text root;
   if (letter) root += letter;
   root += L":\\";
-  std::string rootUtf8;
-  AppendUtf8(root.data(), root.size(), rootUtf8);
-  WalkFolder(root, rootUtf8, PathCrc64(rootUtf8.data(), rootUtf8.size()), rootId_, 0);
+  WalkDrive(root);
   if (timed_) steps_.Flush();
   timed_ = false;
-  pending_.clear();
 
   int32_t result = 1;
   if (engine.ExitFlag().load() != 0 || engine.StopScanFlag().load() != 0 ||

@@ -5,13 +5,14 @@
 // drive's type changed meanwhile (it was removed), the drive's rows are
 // taken back. Also used for fixed drives that are not NTFS.
 //
-// The walk lists each folder once (removable_walk_win32.cpp): its files are
-// added as the listing gives them, its subfolders kept until the listing
-// ends and then added, each followed by its subtree, in the order the
-// directory walk of the file module reports them. A folder's row, path and
-// path checksum are carried down the recursion, so an entry costs no path
-// lookup; the per-folder state is the subfolders of the folders being
-// walked. Each step is timed under 枚举_U盘 while the scan timing is on.
+// The walk lists each folder once (removable_walk_win32.cpp), on a thread
+// of its own that runs ahead of the rows by a bounded number of batches:
+// a folder's files as the listing gives them, then each subfolder followed
+// by its subtree, the order the file module's directory walk reports them.
+// The walker adds the rows as the batches come, carrying each folder's
+// row, path and path checksum down, so an entry costs no path lookup; the
+// per-folder state is the subfolders of the folders being listed. Each
+// step is timed under 枚举_U盘 while the scan timing is on.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -53,11 +54,6 @@ class rg_UPanMeiJuQi {
     int64_t size = 0;
     double created = 0, written = 0, accessed = 0;
   };
-  // A subfolder listed and not yet added: its name and the listing's facts.
-  struct PendingFolder {
-    std::wstring name;
-    EntryFacts facts;
-  };
   // The stop flags, the entry count and the progress of one entry; false
   // when the walk is to stop.
   bool CountEntry();
@@ -65,9 +61,10 @@ class rg_UPanMeiJuQi {
   // path checksum given (PathCrc64 of its UTF-8 path, ending with "\");
   // the new id, or -1 (the error noted). utf8_ then holds the name's UTF-8.
   FileId AddEntry(FileId parent, const wchar_t* name, size_t length, const EntryFacts& facts, uint64_t folderCrc);
-  // Walks folder (ending with "\", folderUtf8 its UTF-8), whose row is
-  // parent (-1: the entries are counted, not added); -1 when stopped.
-  int32_t WalkFolder(zem::Text& folder, std::string& folderUtf8, uint64_t folderCrc, FileId parent, size_t depth);
+  // Walks the drive from its root folder (ending with a backslash), whose
+  // row is rootId_; an entry below a folder without a row is counted, not
+  // added.
+  void WalkDrive(const zem::Text& root);
   // Adds the time since the last step to node (timing on).
   void Step(int32_t node) {
     if (!timed_) return;
@@ -85,8 +82,7 @@ class rg_UPanMeiJuQi {
   FileId rowsBefore_ = 0;
   zem::Text path_;
   std::string utf8_;
-  std::vector<std::vector<PendingFolder>> pending_;  // by depth, reused
-  int64_t biasTicks_ = 0;                            // local time bias of the drive's walk
+  int64_t biasTicks_ = 0;  // local time bias of the drive's walk
   bool timed_ = false;
   int64_t mark_ = 0;
   BatchedStepTimes steps_;
