@@ -354,14 +354,28 @@ int main() {
   // journal). Letters typed while that walk runs, against those above.
   PostMessageW(h, 0x8000 + 1, 8003, 0);
   program.Wait(20000);
+  size_t mark = 0;
+  LogFrom(0, &mark);
   ZemE2eProgram again;
-  if (!again.Start(L"") || !ZemE2eWaitForLog("index-ready loaded", 120000)) {
-    std::fprintf(stderr, "the second start loaded no index\n");
+  if (!again.Start(L"")) {
+    std::fprintf(stderr, "tolvar.exe did not start again\n");
+    return 1;
+  }
+  // The second start's own "index-ready loaded" (the log may go on or begin anew).
+  bool loaded = false;
+  for (int i = 0; i < 4800 && !loaded; ++i) {
+    Sleep(25);
+    size_t end = 0;
+    LogFrom(0, &end);
+    if (end < mark) mark = 0;
+    for (const Line& l : LogFrom(mark, &end)) loaded = loaded || Starts(l.text, "index-ready loaded");
+  }
+  HWND h2 = loaded ? ZemE2eFindMain(again.Id()) : nullptr;
+  if (!h2) {
+    std::fprintf(stderr, "the second start loaded no index or has no window\n");
     return 1;
   }
   const double loadedAt = NowMs();
-  HWND h2 = ZemE2eFindMain(again.Id());
-  if (!h2) return 1;
   const int scansBefore = ZemE2eCountInLog("index-ready scan");
   std::vector<Letter> during;
   bool rescanDone = false;
@@ -378,8 +392,14 @@ int main() {
     Sleep(100);
     rescanDone = rescanDone || ZemE2eCountInLog("index-ready scan") > scansBefore;
   }
-  ZemE2eWaitForLog("index-ready scan", 600000);
-  std::printf("rescan after the load: done %.0f ms after the load was reported\n", NowMs() - loadedAt);
+  for (int i = 0; i < 600 && !rescanDone; ++i) {
+    Sleep(1000);
+    rescanDone = ZemE2eCountInLog("index-ready scan") > scansBefore;
+  }
+  if (rescanDone)
+    std::printf("rescan after the load: done %.0f ms after the load was reported\n", NowMs() - loadedAt);
+  else
+    std::printf("rescan after the load: none seen in %.0f ms (no scan-done in the log)\n", NowMs() - loadedAt);
   std::vector<double> duringResult, duringPainted;
   for (const Letter& l : during) {
     if (l.result >= 0) duringResult.push_back(l.result);

@@ -10,9 +10,10 @@
 // a link in the prefix, made before the run:
 //   ln -sfn <build>/bench-walk <build>/wineprefix/dosdevices/w:
 //
-//   bench_walker.exe [--tree folder] [--letter W] [--runs N] [--top N] [--steps]
+//   bench_walker.exe [--tree folder] [--letter W] [--runs N] [--top N] [--steps] [--as-is]
 //
-// --steps prints the walker's step tree of the last run. Timings under Wine
+// --steps prints the walker's step tree of the last run; --as-is walks the
+// drive as it is (a tree made elsewhere, such as the typing bench's). Timings under Wine
 // on a busy machine vary up to 2x: note the core count and the load with any
 // figure (taskset -c 0-1 for two cores).
 #include <windows.h>
@@ -109,16 +110,19 @@ int wmain(int argc, wchar_t** argv) {
     else if (!wcscmp(argv[i], L"--runs")) runs = std::max(1, int(std::wcstol(argv[++i], nullptr, 10)));
     else if (!wcscmp(argv[i], L"--top")) kTop = std::max(1, int(std::wcstol(argv[++i], nullptr, 10)));
   }
-  bool steps = false;
-  for (int i = 1; i < argc; ++i) steps = steps || !wcscmp(argv[i], L"--steps");
+  bool steps = false, asIs = false;
+  for (int i = 1; i < argc; ++i) {
+    steps = steps || !wcscmp(argv[i], L"--steps");
+    asIs = asIs || !wcscmp(argv[i], L"--as-is");
+  }
   const auto t0 = Clock::now();
-  if (!MakeTree(tree)) {
+  if (!asIs && !MakeTree(tree)) {
     std::fprintf(stderr, "bench_walker: cannot make the tree\n");
     return 1;
   }
   const std::wstring device = std::wstring(1, letter) + L":";
   const zem::Text root = device + L"\\";
-  if (GetFileAttributesW((root + L"complete").c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (GetFileAttributesW(asIs ? root.c_str() : (root + L"complete").c_str()) == INVALID_FILE_ATTRIBUTES) {
     std::fprintf(stderr, "bench_walker: drive %lc: does not show the tree (map it in the prefix's dosdevices)\n",
                  letter);
     return 1;
