@@ -71,28 +71,6 @@ bool MakeTree(const std::wstring& root) {
   return true;
 }
 
-// The fake host's flags, drives and file types with the engine's own rater
-// (the rating pass after the walk costs what it costs in the program).
-class RatingHost final : public ix::IndexingHost {
- public:
-  RatingHost(volumetest::FakeHost& f, const ix::RowRater& r) : fake(f), rater(r) {}
-  std::atomic<int32_t>& StopScanFlag() override { return fake.stop; }
-  std::atomic<int32_t>& ExitFlag() override { return fake.exit; }
-  std::atomic<double>& ScanProgress() override { return fake.progress; }
-  int32_t AllowRawRead() const override { return 1; }
-  int32_t ParentSizeSync() const override { return 0; }
-  int32_t ReportEnumProgress(wchar_t, int32_t, int32_t) override { return 0; }
-  const ix::FileTypeSource* FileTypes() const override { return &fake.types; }
-  const ix::RowRater* Rater() const override { return &rater; }
-  const ix::SystemAliasSource* SystemAliases() const override { return nullptr; }
-  ix::NewRowPasses* NewRowPassHooks() override { return nullptr; }
-  const ix::DriveProbe& Drives() const override { return fake.probe; }
-
- private:
-  volumetest::FakeHost& fake;
-  const ix::RowRater& rater;
-};
-
 int32_t CountEntry(intptr_t userValue, const zem::Text&, const zem::Text&, const tolvar_file::rg_WenJianJiBenXinXi&) {
   ++*reinterpret_cast<int64_t*>(userValue);
   return tolvar_file::kEntryNoList;
@@ -157,7 +135,8 @@ int wmain(int argc, wchar_t** argv) {
     rg_Zemlok_WenJianMing::NameIndexMap names;
     volumetest::FakeHost fake;
     fake.probe.driveType = DRIVE_REMOVABLE;
-    RatingHost host(fake, rater);
+    // The engine's own rater: the rating pass after the walk costs what it costs in the program.
+    volumetest::TypesHost host(fake, fake.types, &rater);
     ix::rg_UPanMeiJuQi w;
     const auto a = Clock::now();
     const int32_t result = w.ScanDrive(letter, db, host, names);
