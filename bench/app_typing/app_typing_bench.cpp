@@ -7,8 +7,9 @@
 // since the program started; frame times measured inside the frame). With
 // ZEM_DEBUG_DRAW_CALLS set the program also logs each frame's drawing calls
 // by slot: the totals by slot and the slowest frames' calls are printed.
-// Then the walk (entries a second, frames painted during it) and the frames
-// of an idle window, shown and hidden.
+// Then the walk (entries a second, frames painted during it), the frames
+// of an idle window, shown and hidden, and, after a restart that loads the
+// saved index, the letters typed while the drive is walked again.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 
 #include "app/base/win32.h"
 #include "app/testing/e2e_program.h"
+#include "bench/bench_enumeration.h"
 
 namespace {
 
@@ -129,29 +131,53 @@ struct Letter {
   int searches = 0;
 };
 
-// Entries of a tree enumerated as the walker does (FindFirstFileExW with the
-// basic information, FindNextFileW), nothing else: the system's part of a walk.
-long long Enumerate(const std::wstring& folder) {
-  long long n = 0;
-  WIN32_FIND_DATAW data;
-  HANDLE h = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  do {
-    if (data.cFileName[0] == L'.' && (!data.cFileName[1] || (data.cFileName[1] == L'.' && !data.cFileName[2])))
-      continue;
-    ++n;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-      n += Enumerate(folder + data.cFileName + L"\\");
-  } while (FindNextFileW(h, &data));
-  FindClose(h);
-  return n;
-}
-
 double NowMs() {
   LARGE_INTEGER f, t;
   QueryPerformanceFrequency(&f);
   QueryPerformanceCounter(&t);
   return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
+
+// Posts one letter and follows it in the log: until the last submitted
+// search has its result and a frame after it, then a quiet 200 ms. The
+// frames painted meanwhile go to framesOut.
+Letter TypeLetter(HWND h, wchar_t c, const std::string& query, std::vector<Frame>* framesOut) {
+  size_t from = 0;
+  LogFrom(0, &from);
+  PostMessageW(h, WM_CHAR, c, 1);
+  Letter l{query, c};
+  // Until the last submitted search has its result and a frame after it, then a quiet 200 ms.
+  long long keyAt = -1, lastFrameEnd = -1, doneAt = -1;
+  int lastId = -1;
+  std::vector<Line> lines;
+  for (int i = 0; i < 400; ++i) {
+    Sleep(25);
+    size_t end = 0;
+    lines = LogFrom(from, &end);
+    keyAt = -1, lastId = -1, doneAt = -1, lastFrameEnd = -1;
+    l.searches = 0;
+    for (const Line& x : lines) {
+      if (Starts(x.text, "key-char") && keyAt < 0) keyAt = x.ms;
+      if (Starts(x.text, "search-submit id=")) {
+        ++l.searches;
+        lastId = std::atoi(x.text.c_str() + 17);
+        doneAt = -1;
+        if (l.submit < 0 && keyAt >= 0) l.submit = static_cast<double>(x.ms - keyAt);
+      }
+      if (Starts(x.text, "msg search-done") && lastId >= 0 &&
+          x.text.find(" id=" + std::to_string(lastId)) != std::string::npos)
+        doneAt = x.ms;
+      if (Starts(x.text, "frame-time") && doneAt >= 0 && lastFrameEnd < doneAt) lastFrameEnd = x.ms;
+    }
+    // A quiet 200 ms after the painted result (a later search of the same letter would show by then).
+    if (keyAt >= 0 && doneAt >= 0 && lastFrameEnd >= doneAt && i >= 8) break;
+    if (keyAt >= 0 && l.searches == 0 && i >= 40) break;
+  }
+  if (keyAt >= 0 && doneAt >= 0) l.result = static_cast<double>(doneAt - keyAt);
+  if (keyAt >= 0 && lastFrameEnd >= 0) l.painted = static_cast<double>(lastFrameEnd - keyAt);
+  if (framesOut)
+    for (const Frame& fr : FramesOf(lines)) framesOut->push_back(fr);
+  return l;
 }
 
 }  // namespace
@@ -162,7 +188,7 @@ int main() {
     // The enumeration alone, twice (the second with the host's caches warm).
     for (int pass = 0; pass < 2; ++pass) {
       const double start = NowMs();
-      const long long n = Enumerate(L"Y:\\");
+      const long long n = zem::bench::EnumerateTree(L"Y:\\");
       const double ms = NowMs() - start;
       std::printf("enumeration of Y: alone (pass %d): %lld entries in %.0f ms, %.0f entries a second\n", pass + 1, n, ms,
                   ms > 0 ? n * 1000.0 / ms : 0.0);
@@ -222,40 +248,9 @@ int main() {
     ZemE2eWaitSearchesSettled(10000);
     Sleep(300);
     for (wchar_t c : q.text) {
-      size_t from = 0;
-      LogFrom(0, &from);
-      PostMessageW(h, WM_CHAR, c, 1);
-      Letter l{q.name, c};
-      // Until the last submitted search has its result and a frame after it, then a quiet 200 ms.
-      long long keyAt = -1, lastFrameEnd = -1, doneAt = -1;
-      int lastId = -1;
-      std::vector<Line> lines;
-      for (int i = 0; i < 400; ++i) {
-        Sleep(25);
-        size_t end = 0;
-        lines = LogFrom(from, &end);
-        keyAt = -1, lastId = -1, doneAt = -1, lastFrameEnd = -1;
-        l.searches = 0;
-        for (const Line& x : lines) {
-          if (Starts(x.text, "key-char") && keyAt < 0) keyAt = x.ms;
-          if (Starts(x.text, "search-submit id=")) {
-            ++l.searches;
-            lastId = std::atoi(x.text.c_str() + 17);
-            doneAt = -1;
-            if (l.submit < 0 && keyAt >= 0) l.submit = static_cast<double>(x.ms - keyAt);
-          }
-          if (Starts(x.text, "msg search-done") && lastId >= 0 &&
-              x.text.find(" id=" + std::to_string(lastId)) != std::string::npos)
-            doneAt = x.ms;
-          if (Starts(x.text, "frame-time") && doneAt >= 0 && lastFrameEnd < doneAt) lastFrameEnd = x.ms;
-        }
-        // A quiet 200 ms after the painted result (a later search of the same letter would show by then).
-        if (keyAt >= 0 && doneAt >= 0 && lastFrameEnd >= doneAt && i >= 8) break;
-        if (keyAt >= 0 && l.searches == 0 && i >= 40) break;
-      }
-      if (keyAt >= 0 && doneAt >= 0) l.result = static_cast<double>(doneAt - keyAt);
-      if (keyAt >= 0 && lastFrameEnd >= 0) l.painted = static_cast<double>(lastFrameEnd - keyAt);
-      for (const Frame& fr : FramesOf(lines)) {
+      std::vector<Frame> seen;
+      Letter l = TypeLetter(h, c, q.name, &seen);
+      for (const Frame& fr : seen) {
         for (int k = 0; k < 8; ++k) frames[k].push_back(fr.f[k]);
         typed.push_back(fr);
       }
@@ -354,7 +349,68 @@ int main() {
     for (size_t i = 0; i < idle.size() && i < 8; ++i) std::printf(" [%s]", idle[i].area.c_str());
     if (!idle.empty()) std::printf("\n");
   }
+  // The rescan after a load: the program saves its index at the exit, the
+  // next start loads it and walks Y: again (a drive without a change
+  // journal). Letters typed while that walk runs, against those above.
   PostMessageW(h, 0x8000 + 1, 8003, 0);
   program.Wait(20000);
+  size_t mark = 0;
+  LogFrom(0, &mark);
+  ZemE2eProgram again;
+  if (!again.Start(L"")) {
+    std::fprintf(stderr, "tolvar.exe did not start again\n");
+    return 1;
+  }
+  // The second start's own "index-ready loaded" (the log may go on or begin anew).
+  bool loaded = false;
+  for (int i = 0; i < 4800 && !loaded; ++i) {
+    Sleep(25);
+    size_t end = 0;
+    LogFrom(0, &end);
+    if (end < mark) mark = 0;
+    for (const Line& l : LogFrom(mark, &end)) loaded = loaded || Starts(l.text, "index-ready loaded");
+  }
+  HWND h2 = loaded ? ZemE2eFindMain(again.Id()) : nullptr;
+  if (!h2) {
+    std::fprintf(stderr, "the second start loaded no index or has no window\n");
+    return 1;
+  }
+  const double loadedAt = NowMs();
+  const int scansBefore = ZemE2eCountInLog("index-ready scan");
+  std::vector<Letter> during;
+  bool rescanDone = false;
+  for (int round = 0; round < 40 && !rescanDone; ++round) {
+    for (wchar_t c : std::wstring(L"lib")) {
+      Letter l = TypeLetter(h2, c, "lib", nullptr);
+      rescanDone = ZemE2eCountInLog("index-ready scan") > scansBefore;
+      if (rescanDone) break;  // the letter's search may have run after the walk
+      std::printf("during the rescan  %-5lc  submitted +%4.0f ms  result +%4.0f ms  painted +%4.0f ms  searches %d\n", c,
+                  l.submit, l.result, l.painted, l.searches);
+      during.push_back(l);
+    }
+    PostMessageW(h2, WM_KEYDOWN, VK_ESCAPE, 1);
+    Sleep(100);
+    rescanDone = rescanDone || ZemE2eCountInLog("index-ready scan") > scansBefore;
+  }
+  for (int i = 0; i < 600 && !rescanDone; ++i) {
+    Sleep(1000);
+    rescanDone = ZemE2eCountInLog("index-ready scan") > scansBefore;
+  }
+  if (rescanDone)
+    std::printf("rescan after the load: done %.0f ms after the load was reported\n", NowMs() - loadedAt);
+  else
+    std::printf("rescan after the load: none seen in %.0f ms (no scan-done in the log)\n", NowMs() - loadedAt);
+  std::vector<double> duringResult, duringPainted;
+  for (const Letter& l : during) {
+    if (l.result >= 0) duringResult.push_back(l.result);
+    if (l.painted >= 0) duringPainted.push_back(l.painted);
+  }
+  std::printf("\nletters during the rescan %zu     median    worst   (idle median)\n", during.size());
+  std::printf("key -> result               %7.1f  %7.1f ms (%.1f)\n", Median(duringResult), Worst(duringResult),
+              Median(result));
+  std::printf("key -> painted              %7.1f  %7.1f ms (%.1f)\n", Median(duringPainted), Worst(duringPainted),
+              Median(painted));
+  PostMessageW(h2, 0x8000 + 1, 8003, 0);
+  again.Wait(20000);
   return 0;
 }

@@ -189,9 +189,8 @@ class rg_WenJianShuJuKu : public rg_NeiCunShuJu {
   // ---- Default-order patches (engine/database/default_order.h) ----
   // Positions in defaultOrderIds set to -1 by removals and not yet compacted.
   std::vector<int32_t> defaultOrderHoles;
-  // Counts every change of the default order and of a row's name: the name
-  // rows below hold while it stands (written under the write level).
-  uint64_t rowOrderVersion = 0;
+  // rowOrderVersion (rows/row_store.h): the name rows below hold while it
+  // stands.
   // Where each name's rows lie in the default order, made from it on first
   // need after a change (orders/name_rows.h).
   struct NameRows {

@@ -7,8 +7,10 @@
 // file and a folder of one name, rows of several ratings) list every run
 // apart. A run is the rows of one name and type listed one after another
 // (holes between them aside). Made from the default order on first need
-// after a change of it or of a row's name (rowOrderVersion), under the
-// table's name-rows lock; the caller holds the engine read lock.
+// after a change of it, of a row's name or folder type or of which rows are
+// live (rowOrderVersion), under the table's name-rows lock; the caller holds
+// the engine read lock. A view made holds only live rows at the places it
+// gives, while the version stands.
 #pragma once
 #include <cstdint>
 #include <cstring>

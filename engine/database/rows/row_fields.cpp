@@ -208,6 +208,8 @@ int rg_WenJianShuJuKu::SetFileType(FileId id, uint8_t type) {
   const int32_t off = knownOffset_[kKnownFileType];
   if (!row || off < 0) return 0;
   if (row[off] != type) NoteTreeChanged();
+  // A folder's rows lie in runs apart from the files' of its name.
+  if ((row[off] == kDirectoryType) != (type == kDirectoryType)) ++rowOrderVersion;
   row[off] = type;
   return 1;
 }

@@ -20,9 +20,9 @@ void rg_NeiCunShuJu::NoteTreeChanged() {
 
 bool rg_NeiCunShuJu::RowChunksWrittenSince(uint64_t since, int32_t most, std::vector<int32_t>* chunks) const {
   chunks->clear();
-  if (wholeWritten_ > since) return false;
+  if (wholeWritten_.load(std::memory_order_relaxed) > since) return false;
   for (size_t c = 0; c < chunkWritten_.size(); ++c) {
-    if (chunkWritten_[c] <= since) continue;
+    if (chunkWritten_[c] <= since) continue;  // read under the read level: no writer runs
     if (int32_t(chunks->size()) >= most) return false;
     chunks->push_back(int32_t(c));
   }
@@ -31,7 +31,11 @@ bool rg_NeiCunShuJu::RowChunksWrittenSince(uint64_t since, int32_t most, std::ve
 
 void rg_NeiCunShuJu::NewRowsVersion() {
   rowsWatched_.store(false, std::memory_order_relaxed);
-  rowsVersion_.store(g_treeClock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+  // Writers of a parallel pass may get here together: the version only rises.
+  const uint64_t next = g_treeClock.fetch_add(1, std::memory_order_relaxed) + 1;
+  uint64_t seen = rowsVersion_.load(std::memory_order_relaxed);
+  while (seen < next && !rowsVersion_.compare_exchange_weak(seen, next, std::memory_order_release)) {
+  }
 }
 
 const wchar_t* const kKnownFieldNames[kKnownFieldCount] = {
@@ -42,7 +46,7 @@ const wchar_t* const kKnownFieldNames[kKnownFieldCount] = {
 rg_NeiCunShuJu::rg_NeiCunShuJu() {
   // A table made where a dead one was never shares its versions.
   rowsVersion_.store(g_treeClock.fetch_add(1, std::memory_order_relaxed) + 1);
-  wholeWritten_ = rowsVersion_.load();
+  wholeWritten_.store(rowsVersion_.load());
   meta_.EnableLock();
   valuePool_.BindBlockPolicy(&rg_NeiCunShuJu::PoolBlockPolicy, this);
 }
@@ -71,7 +75,7 @@ uint8_t* rg_NeiCunShuJu::EnsurePage(FileId id) {
     const size_t bytes = size_t(rowStride_) * kRowsPerPage;
     pages_.push_back({});
     try {
-      chunkWritten_.resize(pages_.size() << (kRowPageShift - kWriteChunkShift), wholeWritten_);
+      chunkWritten_.resize(pages_.size() << (kRowPageShift - kWriteChunkShift), wholeWritten_.load());
     } catch (const std::bad_alloc&) {
       // Writes to rows past the marks count as writes anywhere.
     }
@@ -170,6 +174,7 @@ int rg_NeiCunShuJu::FreeRow(FileId id) {
       if (value) valuePool_.Free(value);
     }
   }
+  ++rowOrderVersion;  // the order may still list it
   std::memset(row, 0, size_t(rowStride_));
   StoreField<int32_t>(row, kFreeSlotMark);
   freeSlots_.push_back(id);
@@ -177,6 +182,7 @@ int rg_NeiCunShuJu::FreeRow(FileId id) {
 }
 
 int rg_NeiCunShuJu::Clear() {
+  ++rowOrderVersion;
   NoteTreeChanged();
   NoteRowsWritten();
   const int32_t locked = meta_.Lock();

@@ -167,6 +167,10 @@ class rg_NeiCunShuJu {
   int32_t ComputeRowStride() const;
 
   int32_t RowCount() const { return rowCount_; }
+  // Counts every change of the default order, of a row's name or folder
+  // type and of which rows are live (written under the write level): what
+  // is derived from the order and its rows' names holds while it stands.
+  uint64_t rowOrderVersion = 0;
   // Changes with every change of which rows are live, of a row's parent,
   // type or name, of the root list, the child chains or the field table
   // (made under the write level). No two states of any tables share a
@@ -188,16 +192,20 @@ class rg_NeiCunShuJu {
   // Rows may be written anywhere (many rows, the row count, the layout).
   void NoteRowsWritten() {
     if (rowsWatched_.load(std::memory_order_relaxed)) NewRowsVersion();
-    wholeWritten_ = rowsVersion_.load(std::memory_order_relaxed);
+    wholeWritten_.store(rowsVersion_.load(std::memory_order_relaxed), std::memory_order_relaxed);
   }
   // One row's bytes are written: its chunk of kRowsPerWriteChunk rows takes
-  // the version.
+  // the version. Parallel passes write rows from several threads: each mark
+  // is stored atomically, and any value stored is newer than every version
+  // a reader kept, so the order of the stores does not matter.
   void NoteRowWritten(FileId id) {
     if (rowsWatched_.load(std::memory_order_relaxed)) NewRowsVersion();
     const uint64_t now = rowsVersion_.load(std::memory_order_relaxed);
     const uint32_t chunk = uint32_t(id) >> kWriteChunkShift;
-    if (chunk < chunkWritten_.size()) chunkWritten_[chunk] = now;
-    else wholeWritten_ = now;
+    if (chunk < chunkWritten_.size())
+      std::atomic_ref<uint64_t>(chunkWritten_[chunk]).store(now, std::memory_order_relaxed);
+    else
+      wholeWritten_.store(now, std::memory_order_relaxed);
   }
   // Whether every write of the rows since `since` (a RowsVersion of this
   // table) was of single rows in at most `most` chunks: their numbers,
@@ -241,8 +249,8 @@ class rg_NeiCunShuJu {
   void NewRowsVersion();
   mutable std::atomic<bool> rowsWatched_{false};
   std::atomic<uint64_t> rowsVersion_{0};  // from the shared clock at construction
-  uint64_t wholeWritten_ = 0;             // the version of the last write anywhere
-  std::vector<uint64_t> chunkWritten_;    // by chunk of the pages: the version of its last row write
+  std::atomic<uint64_t> wholeWritten_{0};  // the version of the last write anywhere
+  std::vector<uint64_t> chunkWritten_;     // by chunk of the pages: the version of its last row write (atomic_ref)
   std::unordered_map<zem::Text, int32_t> fieldIndex_;
   int32_t rowStride_ = 0;
   std::deque<int32_t> freeSlots_;

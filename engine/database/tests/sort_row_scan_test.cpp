@@ -361,43 +361,59 @@ TEST(RowScanReach, RowsReachedFromTheNamesComeAsThePassGivesThem) {
   EXPECT_GT(ScanRowsReachedFromNames(), reachedBefore + 100) << "the scans reached their rows from the names";
 }
 
-// A change of the order or of a row's name after the name rows were made:
-// the next scan reaches the rows as they are now.
+// A change of the order, of a row's name or of its folder type after the
+// name rows were made: the next scan reaches the rows as they are now, with
+// and without ratings (rated rows of one name lie in runs apart).
 TEST(RowScanReach, NameRowsFollowChangesOfTheOrder) {
-  rg_WenJianShuJuKu db;
-  db.ResetFieldTable();
-  const FileId root = AddRow(db, "C:", -1, true);
-  std::vector<FileId> rows;
-  for (int i = 0; i < 300; ++i) rows.push_back(AddRow(db, "f" + std::to_string(i % 30), root, false));
-  ASSERT_EQ(BuildDefaultOrder(db), 1);
-  SetScanRowsReachShare(1);
-  auto scan = [&](const std::string& keyword) {
-    KeywordSearch search(keyword);
-    rg_DaYeShuZu_int out;
-    ParallelScanRows(db, 4, GetDefaultOrder(db), &out, search, FileTypeSet{});
-    return ToVector(out);
-  };
-  auto expected = [&](const std::string& name) {
-    std::vector<int32_t> out;
-    for (int32_t id : ToVector(GetDefaultOrder(db)))
-      if (id >= 0 && NameOf(db, id) == name) out.push_back(id);
-    return out;
-  };
-  EXPECT_EQ(scan("f7"), expected("f7"));
-  // Renamed into f7, then a row of f7 deleted.
-  ASSERT_EQ(RemoveFromDefaultOrder(db, rows[8]), 1);
-  db.SetNameIndex(rows[8], db.NameStore().FindOrAddName(View("f7")));
-  ASSERT_EQ(InsertIntoDefaultOrder(db, rows[8]), 1);
-  EXPECT_EQ(scan("f7"), expected("f7"));
-  ASSERT_EQ(RemoveFromDefaultOrder(db, rows[7]), 1);
-  db.NameStore().ReleaseIndexedName(db.GetNameIndex(rows[7]));
-  db.FreeRow(rows[7]);
-  EXPECT_EQ(scan("f7"), expected("f7"));
-  EXPECT_EQ(int32_t(scan("f7").size()), 10);
-  // Rebuilt whole.
-  ASSERT_EQ(BuildDefaultOrder(db), 1);
-  EXPECT_EQ(scan("f7"), expected("f7"));
-  SetScanRowsReachShare(64);
+  for (const bool rated : {false, true}) {
+    SCOPED_TRACE(rated ? "rated" : "not rated");
+    rg_WenJianShuJuKu db;
+    if (rated) db.AddField(L"文件评分", L"");
+    db.ResetFieldTable();
+    const FileId root = AddRow(db, "C:", -1, true);
+    std::vector<FileId> rows;
+    for (int i = 0; i < 300; ++i) {
+      rows.push_back(AddRow(db, "f" + std::to_string(i % 30), root, false));
+      if (rated && i % 7 == 0) db.SetRatingRaw(rows.back(), 1);
+    }
+    ASSERT_EQ(BuildDefaultOrder(db), 1);
+    auto scan = [&](const std::string& keyword, int share = 1) {
+      SetScanRowsReachShare(share);
+      KeywordSearch search(keyword);
+      rg_DaYeShuZu_int out;
+      ParallelScanRows(db, 4, GetDefaultOrder(db), &out, search, FileTypeSet{});
+      SetScanRowsReachShare(64);
+      return ToVector(out);
+    };
+    auto expected = [&](const std::string& name) {
+      std::vector<int32_t> out;
+      for (int32_t id : ToVector(GetDefaultOrder(db)))
+        if (id >= 0 && NameOf(db, id) == name) out.push_back(id);
+      return out;
+    };
+    EXPECT_EQ(scan("f7"), expected("f7"));
+    // Renamed into f7, then a row of f7 deleted.
+    ASSERT_EQ(RemoveFromDefaultOrder(db, rows[8]), 1);
+    db.SetNameIndex(rows[8], db.NameStore().FindOrAddName(View("f7")));
+    ASSERT_EQ(InsertIntoDefaultOrder(db, rows[8]), 1);
+    EXPECT_EQ(scan("f7"), expected("f7"));
+    ASSERT_EQ(RemoveFromDefaultOrder(db, rows[7]), 1);
+    db.NameStore().ReleaseIndexedName(db.GetNameIndex(rows[7]));
+    db.FreeRow(rows[7]);
+    EXPECT_EQ(scan("f7"), expected("f7"));
+    EXPECT_EQ(int32_t(scan("f7").size()), 10);
+    // A row inside a run made a folder, and back, the order left as it is.
+    const std::vector<int32_t> f3 = expected("f3");
+    ASSERT_EQ(f3.size(), 10u);
+    for (const uint8_t type : {kDirectoryType, uint8_t(1)}) {
+      ASSERT_EQ(db.SetFileType(f3[5], type), 1);
+      EXPECT_EQ(scan("f3"), f3);
+      EXPECT_EQ(scan("f3"), scan("f3", 0)) << "the pass";
+    }
+    // Rebuilt whole.
+    ASSERT_EQ(BuildDefaultOrder(db), 1);
+    EXPECT_EQ(scan("f7"), expected("f7"));
+  }
 }
 
 // Whether a scan reaches its rows from the names follows the most rows the

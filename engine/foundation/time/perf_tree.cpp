@@ -244,6 +244,19 @@ void RegisterScanTimingNodes(TimingTable& t) {
   s.finishExcludedDirs = AddTimingNode(t, L"排除目录重删", s.finishTotal);
   s.finishDefaultOrder = AddTimingNode(t, L"默认查询顺序", s.finishTotal);
   s.resultOrderRebuild = AddTimingNode(t, L"结果顺序重建", -1);
+  // The listing runs on a thread of its own beside the rows: 目录枚举 is its
+  // time, 等待枚举 the walk's wait for it.
+  s.removableList = AddTimingNode(t, L"U盘_目录枚举", s.removableTotal);
+  s.removableNameConvert = AddTimingNode(t, L"U盘_文件名转换", s.removableTotal);
+  s.removableType = AddTimingNode(t, L"U盘_文件类型", s.removableTotal);
+  s.removableTimes = AddTimingNode(t, L"U盘_取时间", s.removableTotal);
+  s.removableNamePool = AddTimingNode(t, L"U盘_文件名池", s.removableTotal);
+  s.removableFileNumber = AddTimingNode(t, L"U盘_文件编号", s.removableTotal);
+  s.removableInsertRow = AddTimingNode(t, L"U盘_行插入", s.removableTotal);
+  s.removableFolders = AddTimingNode(t, L"U盘_目录登记", s.removableTotal);
+  s.removableProgress = AddTimingNode(t, L"U盘_进度", s.removableTotal);
+  s.removableWithdraw = AddTimingNode(t, L"U盘_撤回", s.removableTotal);
+  s.removableWait = AddTimingNode(t, L"U盘_等待枚举", s.removableTotal);
 }
 
 Text FormatScanPerformanceText(const TimingTable& scanTable) {

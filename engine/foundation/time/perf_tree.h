@@ -90,6 +90,10 @@ struct ScanTimingNodes {
   int32_t finishTotal = -1, finishNameMapSort = -1, finishFileRefSort = -1, finishExcludedDirs = -1,
           finishDefaultOrder = -1;
   int32_t resultOrderRebuild = -1;
+  // The removable-drive walk's steps (children of 枚举_U盘).
+  int32_t removableList = -1, removableNameConvert = -1, removableType = -1, removableTimes = -1,
+          removableNamePool = -1, removableFileNumber = -1, removableInsertRow = -1, removableFolders = -1,
+          removableProgress = -1, removableWithdraw = -1, removableWait = -1;
 };
 // Indexes of the change table's nodes: the database's own steps of a live
 // change, then the change tracker's.
@@ -124,7 +128,7 @@ extern DatabaseTimingNodes g_databaseTimingNodes;
 extern ScanTimingNodes g_scanTimingNodes;
 extern ChangeTimingNodes g_changeTimingNodes;
 
-// Register the database (33 nodes) and scan (27 nodes) tables' nodes and
+// Register the database (33 nodes) and scan (38 nodes) tables' nodes and
 // store their indexes; called once when the engine object is built.
 void RegisterDatabaseTimingNodes(TimingTable& table);
 // A database's own table: the database nodes, registered once per process

@@ -7,8 +7,11 @@
 #include <fstream>
 
 #include "engine/foundation/message_box.h"
+#include "engine/foundation/text/text_utils.h"
+#include "engine/foundation/time/perf_tree.h"
 #include "engine/indexing/walker/path_file_number.h"
 #include "engine/indexing/walker/removable_walker.h"
+#include "engine/indexing/scan_timing.h"
 #include "engine/indexing/tests/volume_fakes.h"
 
 namespace {
@@ -124,6 +127,56 @@ TEST_F(RemovableWalker, StopOrAChangedDriveTypeLeavesNoRow) {
     EXPECT_EQ(Scan(), 1);
     EXPECT_EQ(LiveRows(db).size(), 7u);
   }
+}
+
+// The walk lists each folder once on a thread of its own and carries each
+// folder's row down: it gives the rows, ids and all, that the file module's
+// walk calling OnEntry gives (files of a folder first, then each subfolder
+// and its subtree), and the scan's step tree has each of its steps.
+TEST_F(RemovableWalker, TheWalkGivesTheRowsOfTheCallbackWalk) {
+  for (const wchar_t* path : {L"Y:\\top.txt", L"Y:\\a\\one.bin", L"Y:\\a\\b\\c\\deep.md", L"Y:\\a\\b\\two",
+                              L"Y:\\报告\\会议 纪要.docx", L"Y:\\报告\\x.txt", L"Y:\\z\\y.TXT"})
+    Write(path, "1234");
+  fs::create_directories(L"Y:\\empty");
+  db.scanTiming = 1;
+  zem::InitScanTimingTable(db.scanTimingTable);
+  TypesHost bare(host, host.types);
+  ASSERT_EQ(walker.ScanDrive(L'Y', db, bare, names), 1);
+
+  rg_WenJianShuJuKu reference;
+  EnableAllFields(reference);
+  rg_Zemlok_WenJianMing::NameIndexMap referenceNames;
+  ix::rg_UPanMeiJuQi callbacks;
+  const FileId root = callbacks.BeginScan(L'Y', reference, bare, referenceNames);
+  tolvar_file::rg_w_WenJianMeiJuLei walk;
+  walk.Enumerate(L"Y:\\", L"*", &ix::OnEntryThunk, reinterpret_cast<intptr_t>(&callbacks));
+  reference.ComputeDirectorySizes(root);
+  EXPECT_EQ(walker.EntryCount(), callbacks.EntryCount());
+  ASSERT_EQ(db.RowCount(), reference.RowCount());
+  EXPECT_EQ(db.RowCount(), 14);
+  for (FileId id = 0; id < db.RowCount(); ++id) {
+    SCOPED_TRACE(PathOf(reference, id));
+    EXPECT_EQ(PathOf(db, id), PathOf(reference, id));
+    EXPECT_EQ(db.GetParent(id), reference.GetParent(id));
+    EXPECT_EQ(db.GetFileNumber(id), reference.GetFileNumber(id));
+    EXPECT_EQ(db.GetFileType(id), reference.GetFileType(id));
+    EXPECT_EQ(db.GetSize(id), reference.GetSize(id));
+    EXPECT_EQ(db.GetAttributes(id), reference.GetAttributes(id));
+    EXPECT_EQ(db.GetCreateDate(id), reference.GetCreateDate(id));
+    EXPECT_EQ(db.GetModifyDate(id), reference.GetModifyDate(id));
+    EXPECT_EQ(db.GetAccessDate(id), reference.GetAccessDate(id));
+  }
+
+  const zem::ScanTimingNodes& n = ix::ScanTiming();
+  for (const int32_t node : {n.removableList, n.removableNameConvert, n.removableType, n.removableTimes,
+                             n.removableNamePool, n.removableFileNumber, n.removableInsertRow, n.removableFolders,
+                             n.removableProgress, n.removableWait}) {
+    SCOPED_TRACE(zem::Utf16ToUtf8(db.scanTimingTable.nodes[size_t(node)].name));
+    EXPECT_EQ(db.scanTimingTable.nodes[size_t(node)].parent, n.removableTotal);
+    EXPECT_GT(db.scanTimingTable.nodes[size_t(node)].calls, 0);
+  }
+  EXPECT_EQ(db.scanTimingTable.nodes[size_t(n.removableInsertRow)].calls, 13) << "one row an entry";
+  EXPECT_EQ(db.scanTimingTable.nodes[size_t(n.removableWithdraw)].calls, 0);
 }
 
 TEST_F(RemovableWalker, ReparsePointFolderGetsARowButNothingBelow) {

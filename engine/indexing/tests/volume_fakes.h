@@ -121,11 +121,12 @@ class FakeHost final : public ix::IndexingHost {
 };
 
 // A bare host over a FakeHost's flags and drives with a file-type source of
-// the test's own (one that watches or stops the scan); no rater, aliases or
-// passes, and progress reports are not recorded.
+// the test's own (one that watches or stops the scan) and the rater given
+// (none by default); no aliases or passes, and progress reports are not
+// recorded.
 class TypesHost final : public ix::IndexingHost {
  public:
-  TypesHost(FakeHost& f, const ix::FileTypeSource& t) : fake(f), types(t) {}
+  TypesHost(FakeHost& f, const ix::FileTypeSource& t, const ix::RowRater* r = nullptr) : fake(f), types(t), rater(r) {}
   std::atomic<int32_t>& StopScanFlag() override { return fake.stop; }
   std::atomic<int32_t>& ExitFlag() override { return fake.exit; }
   std::atomic<double>& ScanProgress() override { return fake.progress; }
@@ -133,7 +134,7 @@ class TypesHost final : public ix::IndexingHost {
   int32_t ParentSizeSync() const override { return 0; }
   int32_t ReportEnumProgress(wchar_t, int32_t, int32_t) override { return 0; }
   const ix::FileTypeSource* FileTypes() const override { return &types; }
-  const ix::RowRater* Rater() const override { return nullptr; }
+  const ix::RowRater* Rater() const override { return rater; }
   const ix::SystemAliasSource* SystemAliases() const override { return nullptr; }
   ix::NewRowPasses* NewRowPassHooks() override { return nullptr; }
   const ix::DriveProbe& Drives() const override { return fake.probe; }
@@ -141,6 +142,7 @@ class TypesHost final : public ix::IndexingHost {
  private:
   FakeHost& fake;
   const ix::FileTypeSource& types;
+  const ix::RowRater* rater;
 };
 
 inline void EnableAllFields(rg_WenJianShuJuKu& db) {

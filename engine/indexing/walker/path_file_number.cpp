@@ -24,16 +24,15 @@ constexpr std::array<uint64_t, 256> kTable = MakeTable();
 
 }  // namespace
 
-uint64_t PathCrc64(const char* bytes, size_t length) {
-  uint64_t crc = 0;
+uint64_t PathCrc64Continue(uint64_t crc, const char* bytes, size_t length) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes);
   for (size_t i = 0; i < length; ++i) crc = kTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
   return crc;
 }
 
-uint64_t PathFileNumber(const char* utf8, size_t length) {
-  return PathCrc64(utf8, length) & 0xFFFFFFFFFFFFULL;
-}
+uint64_t PathCrc64(const char* bytes, size_t length) { return PathCrc64Continue(0, bytes, length); }
+
+uint64_t PathFileNumber(const char* utf8, size_t length) { return PathCrc64(utf8, length) & kPathFileNumberMask; }
 
 uint64_t PathFileNumber(const zem::Text& path) {
   const std::string bytes = zem::Utf16ToUtf8(path);

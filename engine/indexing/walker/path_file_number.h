@@ -13,6 +13,10 @@ namespace rg_Zemlok_WenJianSouSuoGongJu {
 // CRC-64 (Jones polynomial, reflected, initial value 0, no final XOR) of
 // the bytes; "123456789" gives 0xE9C6D914C4B8D9CA.
 uint64_t PathCrc64(const char* bytes, size_t length);
+// PathCrc64 of a path continued over more bytes: PathCrc64Continue(
+// PathCrc64(a), b) is PathCrc64 of a followed by b.
+uint64_t PathCrc64Continue(uint64_t crc, const char* bytes, size_t length);
+constexpr uint64_t kPathFileNumberMask = 0xFFFFFFFFFFFFULL;
 
 // The low 48 bits of PathCrc64 of the path's UTF-8 bytes.
 uint64_t PathFileNumber(const char* utf8, size_t length);

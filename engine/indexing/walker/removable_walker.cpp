@@ -5,6 +5,7 @@
 
 #include "engine/database/changes/changes.h"
 #include "engine/indexing/walker/new_row_passes.h"
+#include "engine/indexing/local_time.h"
 #include "engine/indexing/walker/path_file_number.h"
 #include "engine/indexing/scan_timing.h"
 #include "engine/indexing/mft/utf16_to_utf8.h"
@@ -54,12 +55,20 @@ int32_t rg_UPanMeiJuQi::ScanDrive(wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianS
   const zem::ScanTimingNodes& nodes = ScanTiming();
   zem::ScopedTiming whole(table, nodes.removableTotal, timing);
   const uint32_t typeAtStart = engine.Drives().DriveType(letter);
+  biasTicks_ = CurrentLocalBiasTicks();
+  timed_ = timing;
+  if (timed_) {
+    steps_.Begin(table);
+    mark_ = BatchedStepTimes::Now();
+  }
   BeginScan(letter, db, engine, names);
+  folders_.clear();  // the walk carries each folder's row down
   zem::Text root;
   if (letter) root += letter;
   root += L":\\";
-  tolvar_file::rg_w_WenJianMeiJuLei walk;
-  walk.Enumerate(root, L"*", &OnEntryThunk, reinterpret_cast<intptr_t>(this));
+  WalkDrive(root);
+  if (timed_) steps_.Flush();
+  timed_ = false;
 
   int32_t result = 1;
   if (engine.ExitFlag().load() != 0 || engine.StopScanFlag().load() != 0 ||
@@ -75,6 +84,7 @@ int32_t rg_UPanMeiJuQi::ScanDrive(wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianS
     }
     RunNewRowPasses(db, engine, rowsBefore_ + (rootId_ >= 0 ? 1 : 0), names);
   } else {
+    zem::ScopedTiming t(table, nodes.removableWithdraw, timing);
     std::vector<FileId> ids;
     for (FileId id = rowsBefore_; id < db.RowCount(); ++id) ids.push_back(id);
     rg_Zemlok_ShuJuKu::RemoveRows(db, ids, names);
@@ -84,37 +94,59 @@ int32_t rg_UPanMeiJuQi::ScanDrive(wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianS
   return result;
 }
 
-int32_t rg_UPanMeiJuQi::OnEntry(const zem::Text& folder, const zem::Text& name,
-                                const tolvar_file::rg_WenJianJiBenXinXi& info) {
+bool rg_UPanMeiJuQi::CountEntry() {
   IndexingHost& engine = *engine_;
-  if (engine.ExitFlag().load() != 0 || engine.StopScanFlag().load() != 0) return tolvar_file::kEntryStop;
+  if (engine.ExitFlag().load() != 0 || engine.StopScanFlag().load() != 0) return false;
   ++entryCount_;
-  if (entryCount_ % 8192 == 0)
+  if (entryCount_ % 8192 == 0) {
     engine.ScanProgress().exchange(entryCount_ >= 9900 ? 99.0 : double(entryCount_ / 100));
-  auto it = folders_.find(folder);
-  if (it == folders_.end() || it->second == 0) return tolvar_file::kEntryNoList;
-  const FileId parent = it->second - 1;
-  path_.assign(folder);
-  path_ += name;
-  const bool isDirectory = (info.attributes & tolvar_file::kAttributeDirectory) != 0;
+    if (timed_) steps_.Flush();
+  }
+  return true;
+}
+
+FileId rg_UPanMeiJuQi::AddEntry(FileId parent, const wchar_t* name, size_t length, const EntryFacts& facts,
+                                uint64_t folderCrc) {
+  const zem::ScanTimingNodes& nodes = ScanTiming();
+  const bool isDirectory = (facts.attributes & tolvar_file::kAttributeDirectory) != 0;
   utf8_.clear();
-  AppendUtf8(name.data(), name.size(), utf8_);
+  AppendUtf8(name, length, utf8_);
+  Step(nodes.removableNameConvert);
   uint8_t type = kDirectoryType;
   if (!isDirectory) {
-    const FileTypeSource* types = engine.FileTypes();
+    const FileTypeSource* types = engine_->FileTypes();
     type = types ? types->TypeOfName(utf8_.data(), int32_t(utf8_.size())) : 0;
+    Step(nodes.removableType);
   }
   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db = *db_;
   const int32_t nameIndex = db.NameStore().AddName(*names_, NameView{utf8_.data(), int32_t(utf8_.size())});
-  const uint64_t number = PathFileNumber(path_);
-  const FileId id = rg_Zemlok_ShuJuKu::AddRow(db, nameIndex, parent, number, type, isDirectory ? 0 : info.size,
-                                              info.creationTime, info.writeTime, info.accessTime, info.attributes, 0);
+  Step(nodes.removableNamePool);
+  const uint64_t number = PathCrc64Continue(folderCrc, utf8_.data(), utf8_.size()) & kPathFileNumberMask;
+  Step(nodes.removableFileNumber);
+  const FileId id = rg_Zemlok_ShuJuKu::AddRow(db, nameIndex, parent, number, type, isDirectory ? 0 : facts.size,
+                                              facts.created, facts.written, facts.accessed, facts.attributes, 0);
+  Step(nodes.removableInsertRow);
   if (id < 0) {
     if (nameIndex >= 0) db.NameStore().ReleaseName(nameIndex, *names_);
     errors_.Note(kTextWalkerAddRowFailed);
-    return tolvar_file::kEntryNoList;
   }
-  if (isDirectory) {
+  return id;
+}
+
+int32_t rg_UPanMeiJuQi::OnEntry(const zem::Text& folder, const zem::Text& name,
+                                const tolvar_file::rg_WenJianJiBenXinXi& info) {
+  if (!CountEntry()) return tolvar_file::kEntryStop;
+  auto it = folders_.find(folder);
+  if (it == folders_.end() || it->second == 0) return tolvar_file::kEntryNoList;
+  const FileId parent = it->second - 1;
+  std::string folderUtf8;
+  AppendUtf8(folder.data(), folder.size(), folderUtf8);
+  const EntryFacts facts{info.attributes, info.size, info.creationTime, info.writeTime, info.accessTime};
+  const FileId id = AddEntry(parent, name.data(), name.size(), facts, PathCrc64(folderUtf8.data(), folderUtf8.size()));
+  if (id < 0) return tolvar_file::kEntryNoList;
+  if (info.attributes & tolvar_file::kAttributeDirectory) {
+    path_.assign(folder);
+    path_ += name;
     path_ += L'\\';
     folders_[path_] = id + 1;
     if (info.attributes & tolvar_file::kAttributeReparsePoint) return tolvar_file::kEntrySkipFolder;

@@ -4,13 +4,25 @@
 // but is not entered. When the walk is stopped, the engine exits, or the
 // drive's type changed meanwhile (it was removed), the drive's rows are
 // taken back. Also used for fixed drives that are not NTFS.
+//
+// The walk lists each folder once (removable_walk_win32.cpp), on a thread
+// of its own that runs ahead of the rows by a bounded number of batches:
+// a folder's files as the listing gives them, then each subfolder followed
+// by its subtree, the order the file module's directory walk reports them.
+// The walker adds the rows as the batches come, carrying each folder's
+// row, path and path checksum down, so an entry costs no path lookup; the
+// per-folder state is the subfolders of the folders being listed. Each
+// step is timed under 枚举_U盘 while the scan timing is on.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/database/database.h"
 #include "engine/indexing/indexing_host.h"
 #include "engine/indexing/scan_errors.h"
+#include "engine/indexing/scan_timing.h"
 #include "engine/textkit/files/dir_enum.h"
 
 namespace rg_Zemlok_WenJianSouSuoGongJu {
@@ -36,6 +48,31 @@ class rg_UPanMeiJuQi {
   const ScanErrorTally& LastErrors() const { return lastErrors_; }
 
  private:
+  // An entry as the listing gives it (times as local OLE dates).
+  struct EntryFacts {
+    uint32_t attributes = 0;
+    int64_t size = 0;
+    double created = 0, written = 0, accessed = 0;
+  };
+  // The stop flags, the entry count and the progress of one entry; false
+  // when the walk is to stop.
+  bool CountEntry();
+  // Adds the row of an entry of the folder whose row is parent, the folder's
+  // path checksum given (PathCrc64 of its UTF-8 path, ending with "\");
+  // the new id, or -1 (the error noted). utf8_ then holds the name's UTF-8.
+  FileId AddEntry(FileId parent, const wchar_t* name, size_t length, const EntryFacts& facts, uint64_t folderCrc);
+  // Walks the drive from its root folder (ending with a backslash), whose
+  // row is rootId_; an entry below a folder without a row is counted, not
+  // added.
+  void WalkDrive(const zem::Text& root);
+  // Adds the time since the last step to node (timing on).
+  void Step(int32_t node) {
+    if (!timed_) return;
+    const int64_t now = BatchedStepTimes::Now();
+    steps_.Add(node, now - mark_);
+    mark_ = now;
+  }
+
   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* db_ = nullptr;
   IndexingHost* engine_ = nullptr;
   rg_Zemlok_WenJianMing::NameIndexMap* names_ = nullptr;
@@ -45,6 +82,10 @@ class rg_UPanMeiJuQi {
   FileId rowsBefore_ = 0;
   zem::Text path_;
   std::string utf8_;
+  int64_t biasTicks_ = 0;  // local time bias of the drive's walk
+  bool timed_ = false;
+  int64_t mark_ = 0;
+  BatchedStepTimes steps_;
   ScanErrorTally errors_;
   ScanErrorTally lastErrors_;
 };

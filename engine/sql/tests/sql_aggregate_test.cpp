@@ -992,7 +992,9 @@ namespace {
 // (dead ids left in the list), files added in no folder's order.
 struct FolderTree {
   explicit FolderTree(uint32_t seed) {
-    for (const wchar_t* f : {L"文件大小", L"修改时间"}) db.AddField(f, L"");
+    // Rated rows: the default order then sorts by rating first, as the
+    // engine's results do.
+    for (const wchar_t* f : {L"文件评分", L"文件大小", L"修改时间"}) db.AddField(f, L"");
     db.ResetFieldTable();
     std::mt19937 rng(seed);
     auto pick = [&](uint32_t n) { return int32_t(rng() % n); };
@@ -1007,6 +1009,7 @@ struct FolderTree {
       const int64_t size = pick(2) ? int64_t(pick(4)) * 100 : pick(1 << 20);
       sqltest::FixtureRow r{"n" + std::to_string(pick(300)) + ".txt", parent, false, size};
       r.modifyTime = 13380000000 + pick(5000);
+      r.rating = uint16_t(number % 11 == 0 ? 1 + number % 3 : 0);
       return sqltest::AddFixtureRow(db, r, number++);
     };
     for (int32_t i = 0; i < 36000; ++i) addFile();

@@ -17,7 +17,9 @@
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/task_arena.h>
 
+#include "engine/database/changes/changes.h"
 #include "engine/database/orders/default_order.h"
+#include "engine/database/orders/name_rows.h"
 #include "engine/sql/front/sql_compile.h"
 #include "engine/sql/conditions/sql_evaluate.h"
 #include "engine/sql/run/sql_readers.h"
@@ -69,12 +71,19 @@ bool ScanThenPostProcess(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const C
 
 // A table of files under one drive, without the rating field.
 struct SmallTable {
-  explicit SmallTable(const std::vector<std::pair<std::string, int64_t>>& files) {
+  // ratings: the rating field on, the file of index i rated ratings(i).
+  explicit SmallTable(const std::vector<std::pair<std::string, int64_t>>& files,
+                      const std::function<uint16_t(size_t)>& ratings = nullptr) {
+    if (ratings) db.AddField(L"文件评分", L"");
     db.AddField(L"文件大小", L"");
     db.ResetFieldTable();
     root = sqltest::AddFixtureRow(db, {"C:", -1, true}, 1);
     uint64_t number = 2;
-    for (const auto& [name, size] : files) ids.push_back(sqltest::AddFixtureRow(db, {name, root, false, size}, number++));
+    for (const auto& [name, size] : files) {
+      sqltest::FixtureRow r{name, root, false, size};
+      if (ratings) r.rating = ratings(ids.size());
+      ids.push_back(sqltest::AddFixtureRow(db, r, number++));
+    }
   }
   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu db;
   zem::FileId root = -1;
@@ -1107,6 +1116,50 @@ TEST(SqlDistinct, SmallKeysKeepEachValuesFirstRow) {
   ASSERT_EQ(t.db.FreeRow(t.ids[2]), 1);
   rg_Zemlok_ShuJuKu::ResetDefaultOrder(t.db);
   check(t.db, {}, true);
+  // Rated rows: the order sorts by rating first, so a name's rows of
+  // several ratings lie in several runs.
+  SmallTable rated(files(8000), [&](size_t) { return uint16_t(random() % 4 ? 0 : random() % 3); });
+  check(rated.db, {}, true);
+}
+
+// Rows freed with the order left as it is (a public removal without order
+// update, a scan taking its rows back): the order still lists them, and
+// DISTINCT over the whole order gives what the live rows give.
+TEST(SqlDistinct, WholeOrderAfterRowsFreedWithTheOrderKept) {
+  const std::vector<std::pair<std::string, int64_t>> files{
+      {"a.txt", 1}, {"b.txt", 2}, {"c.txt", 3}, {"d.conf", 4}};
+  SmallTable t(files, [](size_t i) { return uint16_t(i == 3 ? 2 : 0); });
+  const auto& order = rg_Zemlok_ShuJuKu::GetDefaultOrder(t.db);
+  FileId firstTxt = -1;
+  for (const int32_t id : order)
+    if (id >= 0 && id != t.root && id != t.ids[3]) {
+      firstTxt = id;
+      break;
+    }
+  ASSERT_GE(firstTxt, 0);
+  rg_Zemlok_ShuJuKu::NameRowsView view;
+  ASSERT_TRUE(rg_Zemlok_ShuJuKu::CurrentNameRows(t.db, order.data(), order.count(), &view));
+  for (const bool freed : {false, true}) {
+    if (freed)
+      ASSERT_EQ(rg_Zemlok_ShuJuKu::DeleteRows(t.db, std::vector<FileId>{firstTxt, t.ids[3]}, 0, 0), 2);
+    for (const char* column : {"Ext", "FName"}) {
+      SCOPED_TRACE(std::string(column) + (freed ? " after the frees" : ""));
+      std::vector<int32_t> firsts;
+      std::set<std::string> seen;
+      for (const int32_t id : order) {
+        if (id < 0 || !t.db.IsIdValid(id)) continue;
+        const int32_t col = std::string(column) == "Ext" ? kColExt : kColFName;
+        if (seen.insert(SqlColumnTextValue(t.db, id, col, nullptr, -1).str()).second) firsts.push_back(id);
+      }
+      rg_DaYeShuZu_int rows;
+      rg_SQLShuChuLieBiaoLei out;
+      std::string error;
+      ASSERT_TRUE(RunSqlQuery(nullptr, t.db, Compiled(std::string("SELECT DISTINCT ") + column + " FROM alltable"),
+                              SqlIdView(order), rows, out, &error))
+          << error;
+      EXPECT_EQ(Vec(rows), firsts);
+    }
+  }
 }
 
 }  // namespace

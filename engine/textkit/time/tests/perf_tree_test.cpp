@@ -98,7 +98,7 @@ TEST(PerfTree, DatabaseTableShapeSeparatorAndReset) {
 TEST(PerfTree, ScanTableShape) {
   TimingTable t;
   RegisterScanTimingNodes(t);
-  ASSERT_EQ(t.nodes.size(), 27u);
+  ASSERT_EQ(t.nodes.size(), 38u);
   EXPECT_EQ(g_scanTimingNodes.postProcess, 13);
   EXPECT_EQ(t.nodes[13].parent, g_scanTimingNodes.mftScan);
   EXPECT_EQ(g_scanTimingNodes.resultOrderRebuild, 26);
@@ -110,6 +110,9 @@ TEST(PerfTree, ScanTableShape) {
   EXPECT_NE(text.find(L"\r\n            └─ lnk别名: 0纳秒"), Text::npos);
   EXPECT_NE(text.find(L"\r\n      ├─ 入库_添加文件: "), Text::npos);
   EXPECT_NE(text.find(L"\r\n      │      ├─ 入库_查重: "), Text::npos);
+  // The removable walk's steps under 枚举_U盘, the last of them 等待枚举.
+  EXPECT_NE(text.find(L"\r\n├─ U盘_目录枚举: "), Text::npos);
+  EXPECT_NE(text.find(L"\r\n└─ U盘_等待枚举: "), Text::npos);
 }
 
 TEST(PerfTree, ScopedTimingCountsOnlyWhenOn) {

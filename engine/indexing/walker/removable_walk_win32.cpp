@@ -1,0 +1,263 @@
+// The removable walker's directory walk. A lister thread walks the drive
+// with FindFirstFileExW / FindNextFileW at the basic information level, one
+// listing per folder (a folder's files as they come, its subfolders once the
+// listing ended and its handle is closed, each followed by its subtree),
+// and hands the walk over in batches of events through a bounded ring; the
+// walker's thread adds the rows meanwhile. The system's structures never
+// leave this file.
+#include "engine/foundation/win32.h"
+#include "engine/indexing/local_time.h"
+#include "engine/indexing/mft/utf16_to_utf8.h"
+#include "engine/indexing/walker/path_file_number.h"
+#include "engine/indexing/walker/removable_walker.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cwchar>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace rg_Zemlok_WenJianSouSuoGongJu {
+
+namespace {
+
+// One step of the walk: an entry of the current folder, or going down into
+// the folder of the last entry, or back up.
+struct WalkEvent {
+  enum Kind : uint8_t { kEntry, kDown, kUp };
+  Kind kind = kEntry;
+  uint32_t attributes = 0;
+  int64_t size = 0;
+  double created = 0, accessed = 0, written = 0;
+  uint32_t nameAt = 0, nameLength = 0;  // in the batch's names
+};
+
+struct WalkBatch {
+  std::vector<WalkEvent> events;
+  std::wstring names;
+};
+
+constexpr size_t kBatchEvents = 1024;
+constexpr size_t kRingBatches = 16;  // how far the listing may run ahead
+
+uint64_t TicksOf(const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+bool IsDotEntry(const wchar_t* n) { return n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0)); }
+
+// The lister thread and the ring of batches between it and the walk.
+class Lister {
+ public:
+  Lister(const zem::Text& root, int64_t biasTicks) : root_(root), bias_(biasTicks) {
+    for (size_t i = 0; i < kRingBatches + 2; ++i) spare_.push_back(std::make_unique<WalkBatch>());
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Lister() {
+    stop_.store(true);
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      wake_.notify_all();
+    }
+    thread_.join();
+  }
+  // The next batch in walk order; null when the walk has ended. The one
+  // given before goes back to the lister.
+  WalkBatch* Next() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    if (taken_) spare_.push_back(std::move(taken_));
+    wake_.notify_all();
+    wake_.wait(hold, [&] { return !ready_.empty() || done_; });
+    if (ready_.empty()) return nullptr;
+    taken_ = std::move(ready_.front());
+    ready_.erase(ready_.begin());
+    return taken_.get();
+  }
+  // Ticks and calls of the lister's system calls and time conversions
+  // (valid once Next gave null).
+  int64_t ListTicks() const { return listTicks_; }
+  int64_t ListCalls() const { return listCalls_; }
+  int64_t TimesTicks() const { return timesTicks_; }
+  int64_t TimesCalls() const { return timesCalls_; }
+
+ private:
+  void Run() {
+    zem::Text folder = root_;
+    Take();
+    List(folder, 0);
+    Hand();
+    std::lock_guard<std::mutex> hold(mutex_);
+    done_ = true;
+    wake_.notify_all();
+  }
+  void Take() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    wake_.wait(hold, [&] { return !spare_.empty() || stop_.load(); });
+    if (stop_.load()) {
+      batch_.reset();
+      return;
+    }
+    batch_ = std::move(spare_.back());
+    spare_.pop_back();
+    batch_->events.clear();
+    batch_->names.clear();
+  }
+  void Hand() {
+    if (!batch_) return;
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!batch_->events.empty()) ready_.push_back(std::move(batch_));
+    else spare_.push_back(std::move(batch_));
+    wake_.notify_all();
+  }
+  bool Add(WalkEvent e, const wchar_t* name, size_t length) {
+    if (!batch_) return false;
+    e.nameAt = uint32_t(batch_->names.size());
+    e.nameLength = uint32_t(length);
+    batch_->names.append(name, length);
+    batch_->events.push_back(e);
+    if (batch_->events.size() >= kBatchEvents) {
+      Hand();
+      Take();
+    }
+    return batch_ != nullptr;
+  }
+  WalkEvent EntryOf(const WIN32_FIND_DATAW& d) {
+    WalkEvent e;
+    e.attributes = d.dwFileAttributes;
+    if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      e.size = int64_t((uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow);
+    const int64_t start = BatchedStepTimes::Now();
+    e.created = FileTimeToLocalOleDateFast(TicksOf(d.ftCreationTime), bias_);
+    e.accessed = FileTimeToLocalOleDateFast(TicksOf(d.ftLastAccessTime), bias_);
+    e.written = FileTimeToLocalOleDateFast(TicksOf(d.ftLastWriteTime), bias_);
+    timesTicks_ += BatchedStepTimes::Now() - start;
+    ++timesCalls_;
+    return e;
+  }
+  // Lists folder (ending with a backslash) and walks its subfolders; false
+  // when the walk is to stop.
+  bool List(zem::Text& folder, size_t depth) {
+    if (stop_.load(std::memory_order_relaxed)) return false;
+    if (pending_.size() <= depth) pending_.resize(depth + 1);
+    // Taken out while the subtree is listed: deeper levels resize pending_.
+    std::vector<std::pair<std::wstring, WalkEvent>> subfolders = std::move(pending_[depth]);
+    subfolders.clear();
+    const size_t length = folder.size();
+    WIN32_FIND_DATAW data;
+    folder.push_back(L'*');
+    int64_t mark = BatchedStepTimes::Now();
+    HANDLE h = FindFirstFileExW(folder.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    folder.resize(length);
+    bool going = true;
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        listTicks_ += BatchedStepTimes::Now() - mark;
+        ++listCalls_;
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+          going = Add(EntryOf(data), data.cFileName, std::wcslen(data.cFileName));
+        } else if (!IsDotEntry(data.cFileName)) {
+          subfolders.emplace_back(std::wstring(data.cFileName), EntryOf(data));
+        }
+        mark = BatchedStepTimes::Now();
+      } while (going && FindNextFileW(h, &data));
+      FindClose(h);
+    }
+    listTicks_ += BatchedStepTimes::Now() - mark;
+    ++listCalls_;
+    for (size_t k = 0; going && k < subfolders.size(); ++k) {
+      const auto& [name, entry] = subfolders[k];
+      going = Add(entry, name.data(), name.size());
+      if (!going || (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+      WalkEvent down;
+      down.kind = WalkEvent::kDown;
+      going = Add(down, nullptr, 0);
+      folder.append(name);
+      folder.push_back(L'\\');
+      going = going && List(folder, depth + 1);
+      folder.resize(length);
+      WalkEvent up;
+      up.kind = WalkEvent::kUp;
+      going = going && Add(up, nullptr, 0);
+    }
+    subfolders.clear();
+    pending_[depth] = std::move(subfolders);
+    return going && !stop_.load(std::memory_order_relaxed);
+  }
+
+  const zem::Text root_;
+  const int64_t bias_;
+  std::vector<std::vector<std::pair<std::wstring, WalkEvent>>> pending_;  // subfolders by depth, reused
+  std::unique_ptr<WalkBatch> batch_;                                       // being filled
+  int64_t listTicks_ = 0, listCalls_ = 0, timesTicks_ = 0, timesCalls_ = 0;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::unique_ptr<WalkBatch>> ready_, spare_;
+  std::unique_ptr<WalkBatch> taken_;  // the walk's current batch
+  bool done_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+void rg_UPanMeiJuQi::WalkDrive(const zem::Text& root) {
+  const zem::ScanTimingNodes& nodes = ScanTiming();
+  struct Level {
+    FileId id;
+    size_t utf8Length;
+    uint64_t crc;
+  };
+  std::string folderUtf8;
+  AppendUtf8(root.data(), root.size(), folderUtf8);
+  std::vector<Level> levels{{rootId_, folderUtf8.size(), PathCrc64(folderUtf8.data(), folderUtf8.size())}};
+  FileId lastFolder = -1;  // the row of the last folder entry, for a step down
+  std::string lastFolderUtf8;
+  Lister lister(root, biasTicks_);
+  Step(nodes.removableFolders);
+  bool stopped = false;
+  while (!stopped) {
+    WalkBatch* batch = lister.Next();
+    Step(nodes.removableWait);
+    if (!batch) break;
+    for (const WalkEvent& e : batch->events) {
+      if (e.kind == WalkEvent::kDown) {
+        const Level& up = levels.back();
+        folderUtf8.resize(up.utf8Length);
+        uint64_t crc = up.crc;
+        if (lastFolder >= 0) {
+          folderUtf8 += lastFolderUtf8;
+          folderUtf8 += '\\';
+          crc = PathCrc64Continue(up.crc, folderUtf8.data() + up.utf8Length, folderUtf8.size() - up.utf8Length);
+        }
+        levels.push_back({lastFolder, folderUtf8.size(), crc});
+        Step(nodes.removableFolders);
+        continue;
+      }
+      if (e.kind == WalkEvent::kUp) {
+        if (levels.size() > 1) levels.pop_back();
+        folderUtf8.resize(levels.back().utf8Length);
+        Step(nodes.removableFolders);
+        continue;
+      }
+      if (!CountEntry()) {
+        stopped = true;
+        break;
+      }
+      Step(nodes.removableProgress);
+      const Level& here = levels.back();
+      const EntryFacts facts{e.attributes, e.size, e.created, e.written, e.accessed};
+      const FileId id =
+          here.id >= 0 ? AddEntry(here.id, batch->names.data() + e.nameAt, e.nameLength, facts, here.crc) : -1;
+      if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        lastFolder = id;
+        if (id >= 0) lastFolderUtf8 = utf8_;
+        Step(nodes.removableFolders);
+      }
+    }
+  }
+  if (!stopped && timed_) {
+    steps_.AddRuns(nodes.removableList, lister.ListTicks(), lister.ListCalls());
+    steps_.AddRuns(nodes.removableTimes, lister.TimesTicks(), lister.TimesCalls());
+  }
+}
+
+}  // namespace rg_Zemlok_WenJianSouSuoGongJu
