@@ -27,13 +27,13 @@ set(ZEM_LIBRARY_FILES_ALONE
   app/preview/loaders/page_loader.cpp
   app/preview/loaders/text_reader.cpp
   app/preview/loaders/wic_pixels.cpp
-  app/preview/media/backend/media_backend_fake.cpp
   app/preview/media/backend/media_backend_mf.cpp
   app/preview/media/media_view.cpp
   app/preview/paint/lightbox_paint.cpp
-  app/preview/pdf/pdf_scripted.cpp
   app/preview/pdf/pdf_winrt.cpp
   app/preview/plugins/answers.cpp
+  app/preview/testing/media_backend_fake.cpp
+  app/preview/testing/pdf_scripted.cpp
   app/program_controls.cpp
   app/searchbox/box/box_edit.cpp
   app/searchbox/box/box_state.cpp
