@@ -279,6 +279,7 @@ bool ZemRecognizeLeadingSize(const std::wstring& text, ZemChipList& list, const 
 
 bool ZemRecognizeTrailingSize(const std::wstring& text, ZemChipList& list, const ZemSplitContext& context) {
   for (size_t i = 1; i < text.size(); ++i) {
+    if (!ZemSpendClauseWork(text.size())) return false;
     size_t cut = i;
     std::wstring sizeText = ZemNormalizeText(text.substr(cut));
     while (!sizeText.empty() && ZemInSet(L"的是为", sizeText[0]) && cut + 1 < text.size()) {
