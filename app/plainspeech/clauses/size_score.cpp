@@ -210,6 +210,7 @@ bool ZemRecognizeSizeRangeOfExt(const std::wstring& text, ZemChipList& list, con
     if (!IsExtTarget(target) && !IsKindWords(target)) continue;
     for (size_t j = 1; j + 2 <= i; ++j) {
       if (!ZemMayCutAt(text, j)) continue;
+      if (!ZemSpendClauseWork(i - j)) return false;
       const std::wstring middle = ZemNormalizeText(text.substr(j, i - 1 - j));
       if (middle.size() <= 3 || !ZemHasComparatorWord(middle)) continue;
       const size_t mark = list.size();

@@ -663,6 +663,7 @@ bool ZemMentionsFutureTime(const std::wstring& text) {
   if (text.size() <= 2) return false;
   for (size_t i = 1; i + 2 < text.size(); ++i) {
     if (!ZemMayCutAt(text, i)) continue;
+    if (!ZemSpendClauseWork(text.size() - i)) return false;
     if (ExtSql(text.substr(i)).empty()) continue;
     const std::wstring before = ZemNormalizeText(text.substr(0, i));
     if (before.empty()) return false;
