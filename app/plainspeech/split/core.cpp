@@ -628,6 +628,7 @@ void ZemChargeCentralRuns(uint64_t runs) { t_runs += runs; }
 
 bool ZemInterpretClauseCore(const std::wstring& text, ZemChipList& list, const ZemSplitContext& context) {
   if (++t_runs > kZemCentralRunBudget) return false;
+  if (!ZemSpendClauseWork(text.size())) return false;
   CoreState s{text, list, context, std::wstring()};
   const size_t mark = list.size();
   const bool ok = Run<CoreState>(ZemStage::kCore, kCoreSteps, s);
