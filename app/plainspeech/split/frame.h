@@ -62,7 +62,8 @@ size_t ZemDeepestFragmentNesting();
 void ZemResetDeepestFragmentNesting();
 // The work one top-level clause may spend: each fragment interpreted costs
 // its length in units (one answered by the memo what it cost the first
-// time), each cut a recogniser tries the length of the text it reads. Past
+// time), each run of the clause interpreter its text's length, each cut a
+// recogniser tries the length of the text it reads. Past
 // the budget a fragment is not understood and, as at the nesting limit,
 // nothing answered meanwhile is memoised: the clause ends with what it found.
 constexpr uint64_t kZemClauseWorkBudget = 32768;
