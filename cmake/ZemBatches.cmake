@@ -27,13 +27,13 @@ set(ZEM_LIBRARY_FILES_ALONE
   app/preview/loaders/page_loader.cpp
   app/preview/loaders/text_reader.cpp
   app/preview/loaders/wic_pixels.cpp
-  app/preview/media/backend/media_backend_fake.cpp
   app/preview/media/backend/media_backend_mf.cpp
   app/preview/media/media_view.cpp
   app/preview/paint/lightbox_paint.cpp
-  app/preview/pdf/pdf_scripted.cpp
   app/preview/pdf/pdf_winrt.cpp
   app/preview/plugins/answers.cpp
+  app/preview/testing/media_backend_fake.cpp
+  app/preview/testing/pdf_scripted.cpp
   app/program_controls.cpp
   app/searchbox/box/box_edit.cpp
   app/searchbox/box/box_state.cpp
@@ -212,33 +212,51 @@ function(_zem_batch_target target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEM_LIBRARY_UNITY_BATCH})
   get_target_property(binary_dir ${target} BINARY_DIR)
   file(APPEND ${CMAKE_BINARY_DIR}/library-batches.txt "${target}\t${binary_dir}\n")
+  zem_target_sources(${target} relatives)
+  foreach(relative ${relatives})
+    if(relative IN_LIST ZEM_LIBRARY_FILES_ALONE OR relative IN_LIST ZEM_LIBRARY_FILES_REPLACED)
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/${relative} TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# zem_project_targets(<out>): the targets of the project's folders (not of
+# the dependencies' sources in tools/deps), folder by folder.
+function(_zem_project_targets_in dir out)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${dir})
+  if(relative MATCHES "^(\\.\\.|tools/deps)(/|$)")
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  set(all ${${out}} ${targets})
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _zem_project_targets_in(${sub} all)
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+function(zem_project_targets out)
+  set(all "")
+  _zem_project_targets_in(${PROJECT_SOURCE_DIR} all)
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# zem_target_sources(<target> <out>): the target's source files as paths
+# relative to the project (generator expressions left out).
+function(zem_target_sources target out)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
+  set(relatives "")
   foreach(source ${sources})
     if(source MATCHES "^\\$<")
       continue()
     endif()
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE full)
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${full})
-    if(relative IN_LIST ZEM_LIBRARY_FILES_ALONE OR relative IN_LIST ZEM_LIBRARY_FILES_REPLACED)
-      set_source_files_properties(${full} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
+    list(APPEND relatives ${relative})
   endforeach()
-endfunction()
-
-function(_zem_batch_directory dir)
-  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${dir})
-  if(relative MATCHES "^(\\.\\.|tools/deps)(/|$)")
-    return()
-  endif()
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target ${targets})
-    _zem_batch_target(${target})
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    _zem_batch_directory(${sub})
-  endforeach()
+  set(${out} ${relatives} PARENT_SCOPE)
 endfunction()
 
 # zem_batch_project(): called once, after every folder has defined its targets.
@@ -252,6 +270,9 @@ function(zem_batch_project)
       <memory> <mutex> <optional> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
   endif()
   if(ZEM_LIBRARY_UNITY_BATCH)
-    _zem_batch_directory(${PROJECT_SOURCE_DIR})
+    zem_project_targets(targets)
+    foreach(target ${targets})
+      _zem_batch_target(${target})
+    endforeach()
   endif()
 endfunction()

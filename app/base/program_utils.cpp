@@ -194,14 +194,38 @@ std::wstring ZemBetween(const std::wstring& text, const std::wstring& set) {
   return text.substr(first, last - first + 1);
 }
 
-std::wstring ZemFormat(const std::wstring& tmpl, const std::wstring& a0, const std::wstring& a1,
-                       const std::wstring& a2, const std::wstring& a3) {
-  const std::wstring* args[4] = {&a0, &a1, &a2, &a3};
+namespace {
+
+// The end of "{N:one|other}" starting at `at` (one past its closing brace),
+// or 0 when no such choice starts there. Inside, only {0}..{3} may nest.
+size_t FormatChoiceEnd(const std::wstring& t, size_t at, size_t* bar) {
+  if (at + 3 >= t.size() || t[at] != L'{' || t[at + 1] < L'0' || t[at + 1] > L'3' || t[at + 2] != L':') return 0;
+  *bar = std::wstring::npos;
+  for (size_t i = at + 3; i < t.size(); ++i) {
+    if (t[i] == L'}') return *bar == std::wstring::npos ? 0 : i + 1;
+    if (t[i] == L'|' && *bar == std::wstring::npos) *bar = i;
+    else if (t[i] == L'{') {
+      if (i + 2 >= t.size() || t[i + 1] < L'0' || t[i + 1] > L'3' || t[i + 2] != L'}') return 0;
+      i += 2;
+    }
+  }
+  return 0;
+}
+
+std::wstring FormatFill(const std::wstring& tmpl, const std::wstring* const args[4], bool choices) {
   std::wstring out;
-  out.reserve(tmpl.size() + a0.size() + a1.size());
+  out.reserve(tmpl.size() + args[0]->size() + args[1]->size());
   for (size_t i = 0; i < tmpl.size();) {
-    if (tmpl[i] == L'{' && i + 2 < tmpl.size() && tmpl[i + 2] == L'}' && tmpl[i + 1] >= L'0' &&
-        tmpl[i + 1] <= L'3') {
+    size_t bar = 0;
+    const size_t end = choices ? FormatChoiceEnd(tmpl, i, &bar) : 0;
+    if (end) {
+      // The first form when the count reads exactly "1".
+      const bool one = *args[tmpl[i + 1] - L'0'] == L"1";
+      const std::wstring form = one ? tmpl.substr(i + 3, bar - i - 3) : tmpl.substr(bar + 1, end - 1 - bar - 1);
+      out += FormatFill(form, args, false);
+      i = end;
+    } else if (tmpl[i] == L'{' && i + 2 < tmpl.size() && tmpl[i + 2] == L'}' && tmpl[i + 1] >= L'0' &&
+               tmpl[i + 1] <= L'3') {
       out += *args[tmpl[i + 1] - L'0'];
       i += 3;
     } else {
@@ -209,6 +233,14 @@ std::wstring ZemFormat(const std::wstring& tmpl, const std::wstring& a0, const s
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::wstring ZemFormat(const std::wstring& tmpl, const std::wstring& a0, const std::wstring& a1,
+                       const std::wstring& a2, const std::wstring& a3) {
+  const std::wstring* const args[4] = {&a0, &a1, &a2, &a3};
+  return FormatFill(tmpl, args, true);
 }
 
 std::wstring ZemFormatThousands(int64_t n) {

@@ -41,7 +41,9 @@ std::string ZemSqlLiteralUtf8(const std::wstring& text);
 // The text without leading and trailing characters of `set`.
 std::wstring ZemBetween(const std::wstring& text, const std::wstring& set);
 
-// Fills {0}..{3} of the template; anything else is copied unchanged.
+// Fills {0}..{3} of the template, and each count choice {N:one|other} with
+// `one` when argument N is "1", else `other` (either may hold {0}..{3});
+// anything else is copied unchanged.
 std::wstring ZemFormat(const std::wstring& tmpl, const std::wstring& a0 = L"",
                        const std::wstring& a1 = L"", const std::wstring& a2 = L"",
                        const std::wstring& a3 = L"");

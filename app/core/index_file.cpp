@@ -12,11 +12,14 @@
 
 namespace {
 bool g_saved = false;
+bool g_fullBuild = false;
 }
 
 std::wstring ZemIndexPath() { return ZemExeDir() + L"\\zem_db.dat"; }
 
 void ZemResetSaveOnceForTests() { g_saved = false; }
+
+void ZemNoteFullBuild() { g_fullBuild = true; }
 
 bool ZemSaveIndexFile(const std::wstring& path, const ZemIndexSaveOps& ops, bool showError) {
   // The engine reports a load as scanning too; the file it reads is kept.
@@ -25,10 +28,12 @@ bool ZemSaveIndexFile(const std::wstring& path, const ZemIndexSaveOps& ops, bool
     return false;
   }
   if (ops.scanning && ops.scanning()) {
-    // An index still being built is never saved.
+    // An index still being built is never saved. A rescan of some drives
+    // after a load leaves the loaded file: its drives keep their old rows.
     if (ops.stop) ops.stop(true);
-    DeleteFileW(path.c_str());
-    ZemDebugLog("index-save skipped: scanning");
+    const bool full = ops.fullBuild && ops.fullBuild();
+    if (full) DeleteFileW(path.c_str());
+    ZemDebugLog("index-save skipped: %s", full ? "scanning" : "rescanning");
     return false;
   }
   if (ops.stop) ops.stop(false);
@@ -59,6 +64,7 @@ void ZemSaveDatabase(bool showError) {
   ZemIndexSaveOps ops;
   ops.loading = [] { return zem_db_GetEngineState(ZemEngine()) == 1; };
   ops.scanning = [] { return zem_IsScanning(ZemEngine()) != 0; };
+  ops.fullBuild = [] { return g_fullBuild; };
   ops.stop = [](bool scanRunning) {
     if (scanRunning) zem_db_StopScan(ZemEngine());
     zem_sync_AllStop(ZemEngine());
@@ -80,6 +86,7 @@ void ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {
     return;
   }
   zem_sync_AllStop(engine);
+  ZemNoteFullBuild();
   DeleteFileW(ZemIndexPath().c_str());
   ZemIndexReady().store(false);
   ZemSearchWindow::ForEach([](ZemSearchWindow* w) {

@@ -1,6 +1,6 @@
 // The routes tolvar.exe installs, over the program's own folders on the
 // recording back end: releasing a window's surface frees what the painters
-// made on it, a closed window's frame block goes with the window, and Enter
+// made on it (the list's row icons too), a closed window's frame block goes with the window, and Enter
 // in the box over a group tree hands the keyboard to the tree.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -205,6 +205,42 @@ TEST_F(ProgramRoutes, ReleasingAWindowsSurfaceFreesWhatThePreviewAndTheSidebarMa
   InvalidateRect(hwnd_, nullptr, FALSE);
   UpdateWindow(hwnd_);
   EXPECT_NE(record_->deviceResources.drawingSurface, nullptr);
+}
+
+// A row icon the list drew goes with the surface it was made on: the cache
+// lets its bitmap go, and the next row asking for it gets one made anew.
+TEST_F(ProgramRoutes, ReleasingAWindowsSurfaceFreesTheListsRowIcons) {
+  ZemViewsEngineCalls calls;
+#define ZEM_ZERO(fn) calls.fn = &Zero<decltype(calls.fn), &ZemViewsEngineCalls::fn>::Call;
+  ZEM_VIEWS_ENGINE_CALLS(ZEM_ZERO)
+#undef ZEM_ZERO
+  calls.result_GetFileIco = [](zem_result*, int, int, int, int* length, const char*) {
+    *length = 4;
+    return "icon";
+  };
+  ZemSetViewsEngine(&calls);
+  ZemSetViewsImageDecoder([](const void*, int32_t) -> ZemImageRef* { return Made(); });
+  record_->result = reinterpret_cast<zem_result*>(static_cast<uintptr_t>(0x1000));
+  const int before = ZemRecordingLiveObjects();
+  ZemImageRef* first = ZemRowIcon(0, 7, 16, "row");
+  ASSERT_NE(first, nullptr);
+  const int firstId = ZemRecordingId(first->native);
+  ZemBitmapRelease(first);
+  ASSERT_EQ(ZemRecordingLiveObjects(), before + 1) << "the cache holds the row's icon";
+  ZemRecordingTakeCalls();
+  ZemSearchWindowReleaseDeviceResources(&record_->deviceResources);
+  EXPECT_TRUE(record_->listView.iconCache.empty());
+  EXPECT_EQ(ZemRecordingCallsStartingWith("FreeBitmap(#" + std::to_string(firstId) + ")").size(), 1u);
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  UpdateWindow(hwnd_);
+  ZemImageRef* again = ZemRowIcon(0, 7, 16, "row");
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(ZemRecordingId(again->native), firstId) << "a bitmap of the released surface was drawn again";
+  ZemBitmapRelease(again);
+  ZemClearIconCache();
+  record_->result = nullptr;
+  ZemSetViewsImageDecoder(nullptr);
+  ZemSetViewsEngine(nullptr);
 }
 
 // A closed window takes its frame block with it: its sidebar icons are

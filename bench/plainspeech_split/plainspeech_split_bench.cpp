@@ -4,10 +4,12 @@
 // the same sentence again on that thread, clause cutting of every prefix as
 // typed, and the slowest sentence with 200- and 2,000-character sentences,
 // each with the step that spent the most time on it, and runs of
-// conjunctions up to and past the sentence bound. Then the whole driver
-// over the golden sentences and those of sentences.json: cold, typed key by
-// key, failing with their explanation, with a dictionary of 1,000 entries,
-// and the plain-text renderer of regex values. With --typed N only the typed
+// conjunctions up to and past the sentence bound, 16 long clauses and the
+// long sentence through the driver (each clause within its work budget).
+// Then the whole driver over the golden sentences and those of
+// sentences.json: cold, typed key by key, failing with their explanation,
+// with a dictionary of 1,000 entries, and the plain-text renderer of regex
+// values. With --typed N only the typed
 // replay through the driver runs, N times.
 #include <picojson.h>
 #include <windows.h>
@@ -356,7 +358,8 @@ int main(int argc, char** argv) {
       {"还有 x 512 (the bound)", repeat(L"还有", 512)},
       {"文件还有 x 256 (the bound)", repeat(L"文件还有", 256)},
       {"mixed clauses, 1,024", mixed},
-      {"16 long clauses", sixteen}};
+      {"16 long clauses", sixteen},
+      {"the long sentence", makeLong(2000)}};
   for (const auto& [name, s] : runs) {
     double cutUs = 0, driverUs = 0;
     std::thread([&] {

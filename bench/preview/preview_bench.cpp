@@ -19,7 +19,7 @@ using std::min;
 
 #include "app/preview/input/pane_mouse.h"
 #include "bench/bench_timing.h"
-#include "app/preview/media/backend/media_backend.h"
+#include "app/preview/testing/media_backend_fake.h"
 #include "app/preview/media/player.h"
 #include "app/preview/loaders/text_reader.h"
 #include "app/preview/markdown/md_view.h"

@@ -4,7 +4,6 @@
 # their real Win32 sides in *_win32.cpp.
 zem_engine_library(zem_changes
   usn_records.cpp
-  usn_journal.cpp
   usn_journal_win32.cpp
   usn_watcher.cpp
   sync_queue.cpp
@@ -23,6 +22,12 @@ if(TARGET zem_database_sort)
   target_compile_definitions(zem_changes PRIVATE ZEM_CHANGES_HAVE_SORT)
 endif()
 
+# The scripted change journal the tests drive the watcher with: not part of
+# the engine.
+add_library(zem_changes_testing STATIC testing/scripted_usn_journal.cpp)
+target_compile_definitions(zem_changes_testing PRIVATE ZEM_BUILDING_ENGINE)
+target_link_libraries(zem_changes_testing PUBLIC zem_changes)
+
 if(BUILD_TESTING)
   add_executable(engine_changes_tests
     tests/sync_queue_test.cpp
@@ -30,7 +35,7 @@ if(BUILD_TESTING)
     tests/sync_apply_test.cpp
     tests/sync_updater_test.cpp
   )
-  target_link_libraries(engine_changes_tests PRIVATE zem_changes)
+  target_link_libraries(engine_changes_tests PRIVATE zem_changes_testing)
   zem_add_gtest(engine_changes_tests PREFIX engine.changes. TIMEOUT 60)
 
   # Tests on drive W:, a folder of the build that the fixture maps into the

@@ -88,6 +88,44 @@ TEST_F(Localisation, LanguageFileTakesFlatStringMembersOnly) {
   DeleteFileW(bad.c_str());
 }
 
+// The program's English texts of a count of things, with counts of one and two.
+TEST_F(Localisation, EnglishCountsOfOneAreSingular) {
+  ZemLanguageTable english;
+  ZemLoadLanguage(2, &english);
+  ASSERT_FALSE(english.empty()) << "languages\\en.json beside the test";
+  const struct {
+    const wchar_t* key;
+    const wchar_t* one;
+    const wchar_t* two;
+  } cases[] = {
+      {L"状态栏.共N项", L"1 item", L"2 items"},
+      {L"状态栏.聚合共N组M项", L"1 group, 1 item", L"2 groups, 2 items"},
+      {L"状态栏.就绪索引", L"Ready: 1 file in the index", L"Ready: 2 files in the index"},
+      {L"状态栏.索引完成", L"Index ready: 1 file in 1", L"Index ready: 2 files in 2"},
+      {L"右键菜单.选中本组", L"Select group (1 item)", L"Select group (2 items)"},
+      {L"对话框.删除确认", L"Move the 1 selected item to the Recycle Bin?",
+       L"Move the 2 selected items to the Recycle Bin?"},
+      {L"对话框.批量别名说明", L"One alias for the 1 selected item", L"One alias for the 2 selected items"},
+      {L"对话框.打开确认", L"Open 1 file?", L"Open 2 files?"},
+      {L"搜索框.候选还有模式", L"1 more mode", L"2 more modes"},
+      {L"设置.内容搜索限制.批量删除确认", L"Delete this rule?", L"Delete these 2 rules?"},
+      {L"模式对话框.超上限提示", L"At most 100 search modes: the oldest was removed",
+       L"At most 100 search modes: the 2 oldest were removed"},
+      {L"时间.N天", L"1 day ago", L"2 days ago"},
+      {L"时间.N个月", L"1 month ago", L"2 months ago"},
+      {L"时间.N年", L"1 year ago", L"2 years ago"},
+      {L"设置.别名.计数", L"1 alias", L"2 aliases"},
+      {L"设置.文件分类.计数", L"1 category", L"2 categories"},
+      {L"设置.一句话收藏.计数", L"1 favourite", L"2 favourites"},
+      {L"预览.共N组", L"1 group", L"2 groups"},
+  };
+  for (const auto& c : cases) {
+    const std::wstring text = english[c.key];
+    EXPECT_EQ(ZemFormat(text, L"1", L"1"), c.one) << ZemWideToUtf8(c.key);
+    EXPECT_EQ(ZemFormat(text, L"2", L"2"), c.two) << ZemWideToUtf8(c.key);
+  }
+}
+
 TEST_F(Localisation, UpdateInformation) {
   std::wstring v = L"keep", url, notes;
   EXPECT_FALSE(ZemParseUpdateInfo("{\"下载地址\":\"u\"}", &v, &url, &notes));

@@ -47,6 +47,28 @@ TEST_F(ProgramUtils, FormatFillsOnlyBracedDigitsZeroToThree) {
   }
 }
 
+TEST_F(ProgramUtils, CountChoicesTakeTheFirstFormOnlyForOne) {
+  const struct {
+    const wchar_t* tmpl;
+    const wchar_t* count;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"{0} {0:item|items}", L"1", L"1 item"},
+      {L"{0} {0:item|items}", L"2", L"2 items"},
+      {L"{0} {0:item|items}", L"0", L"0 items"},
+      {L"{0} {0:item|items}", L"1,001", L"1,001 items"},
+      {L"{1} {1:group|groups}", L"1", L"b groups"},
+      {L"{0:this one|these {0} and {1}}", L"7", L"these 7 and b"},
+      {L"{0:|s}", L"1", L""},
+      // Not choices: copied as they are.
+      {L"{0:item}", L"1", L"{0:item}"},
+      {L"{0:a|b", L"1", L"{0:a|b"},
+      {L"{4:a|b}", L"1", L"{4:a|b}"},
+      {L"{0:a{x}|b}", L"1", L"{0:a{x}|b}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ZemFormat(c.tmpl, c.count, L"b"), c.expected) << c.tmpl << " " << c.count;
+}
+
 TEST_F(ProgramUtils, CountsAreGroupedAndLargeOnesGetTenThousands) {
   EXPECT_EQ(ZemFormatThousands(1234567), L"1,234,567");
   EXPECT_EQ(ZemFormatThousands(999), L"999");

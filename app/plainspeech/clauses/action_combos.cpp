@@ -39,6 +39,7 @@ const ZemWordList kZemTimeFieldWords = kFieldWords;
 bool ZemRecognizeActionTimeTarget(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context) {
   for (size_t i = clause.size() > 0 ? clause.size() - 1 : 0; i >= 1; --i) {
     if (!ZemMayCutAt(clause, i)) continue;
+    if (!ZemSpendClauseWork(clause.size())) return false;
     const std::wstring target = ZemNormalizeText(clause.substr(i));
     if (target.empty() || ZemStartsWithConjunction(target)) continue;
     const std::wstring front = ZemNormalizeText(clause.substr(0, i));
@@ -61,6 +62,7 @@ bool ZemRecognizeActionTimeTarget(const std::wstring& clause, ZemChipList& list,
   }
   for (size_t k = clause.size() > 0 ? clause.size() - 1 : 0; k >= 1; --k) {
     if (!ZemMayCutAt(clause, k)) continue;
+    if (!ZemSpendClauseWork(clause.size())) return false;
     const std::wstring target = ZemNormalizeText(clause.substr(k));
     if (target.empty() || ZemStartsWithConjunction(target)) continue;
     const std::string sql = ZemExtSqlOf(target);
@@ -96,6 +98,7 @@ bool ZemRecognizeTrailingActionTime(const std::wstring& clause, ZemChipList& lis
   if (ZemDeniesAll(ZemNormalizeText(clause))) return false;
   for (size_t i = 1; i + 2 <= clause.size(); ++i) {
     if (!ZemMayCutAt(clause, i)) continue;
+    if (!ZemSpendClauseWork(clause.size())) return false;
     std::wstring phrase = ZemNormalizeText(clause.substr(i));
     if (phrase.empty() || ZemStartsWithConjunction(phrase)) continue;
     if (phrase.size() > 1 && phrase[0] == L'的') phrase = ZemNormalizeText(phrase.substr(1));

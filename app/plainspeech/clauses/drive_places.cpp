@@ -130,6 +130,7 @@ bool ZemSplitAroundDrivePhrase(const std::wstring& clause, ZemChipList& list, co
     if (!ZemMayCutAt(clause, i) || ZemInSet(L"—–－-、，,;；", clause[i - 1])) continue;
     for (size_t j = std::min<size_t>(16, clause.size() - i); j >= 2; --j) {
       if (!ZemMayCutAt(clause, i + j)) continue;
+      if (!ZemSpendClauseWork(j)) return false;
       std::wstring b = ZemNormalizeText(clause.substr(i, j));
       if (!IsDrivePhrase(b)) continue;
       ZemStripLocationWords(b, false);

@@ -210,6 +210,7 @@ bool ZemRecognizeSizeRangeOfExt(const std::wstring& text, ZemChipList& list, con
     if (!IsExtTarget(target) && !IsKindWords(target)) continue;
     for (size_t j = 1; j + 2 <= i; ++j) {
       if (!ZemMayCutAt(text, j)) continue;
+      if (!ZemSpendClauseWork(i - j)) return false;
       const std::wstring middle = ZemNormalizeText(text.substr(j, i - 1 - j));
       if (middle.size() <= 3 || !ZemHasComparatorWord(middle)) continue;
       const size_t mark = list.size();
@@ -279,6 +280,7 @@ bool ZemRecognizeLeadingSize(const std::wstring& text, ZemChipList& list, const 
 
 bool ZemRecognizeTrailingSize(const std::wstring& text, ZemChipList& list, const ZemSplitContext& context) {
   for (size_t i = 1; i < text.size(); ++i) {
+    if (!ZemSpendClauseWork(text.size())) return false;
     size_t cut = i;
     std::wstring sizeText = ZemNormalizeText(text.substr(cut));
     while (!sizeText.empty() && ZemInSet(L"的是为", sizeText[0]) && cut + 1 < text.size()) {

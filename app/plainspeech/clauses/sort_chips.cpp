@@ -18,6 +18,7 @@ bool ZemMatchSortChip(const std::wstring& text, ZemChip& chip) {
 
 bool ZemRecognizeTrailingSort(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context) {
   for (size_t i = 1; i < clause.size(); ++i) {
+    if (!ZemSpendClauseWork(clause.size())) return false;
     size_t cut = i;
     std::wstring part = ZemNormalizeText(clause.substr(cut));
     while (!part.empty() && ZemInSet(L"的是为", part[0]) && cut < clause.size()) {

@@ -628,6 +628,7 @@ void ZemChargeCentralRuns(uint64_t runs) { t_runs += runs; }
 
 bool ZemInterpretClauseCore(const std::wstring& text, ZemChipList& list, const ZemSplitContext& context) {
   if (++t_runs > kZemCentralRunBudget) return false;
+  if (!ZemSpendClauseWork(text.size())) return false;
   CoreState s{text, list, context, std::wstring()};
   const size_t mark = list.size();
   const bool ok = Run<CoreState>(ZemStage::kCore, kCoreSteps, s);
@@ -663,6 +664,7 @@ bool ZemMentionsFutureTime(const std::wstring& text) {
   if (text.size() <= 2) return false;
   for (size_t i = 1; i + 2 < text.size(); ++i) {
     if (!ZemMayCutAt(text, i)) continue;
+    if (!ZemSpendClauseWork(text.size() - i)) return false;
     if (ExtSql(text.substr(i)).empty()) continue;
     const std::wstring before = ZemNormalizeText(text.substr(0, i));
     if (before.empty()) return false;

@@ -474,7 +474,9 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
     explicit Nesting(int& x) : d(x) {
       if (d++ == 0) ZemResetWorkBudget();
     }
-    ~Nesting() { --d; }
+    ~Nesting() {
+      if (--d == 0) ZemEndClauseWork();
+    }
   } nesting(depth);
   ZemDictionaryScope dictionaryScope(dictionary);
   if (sentence.size() > kZemMaxSentenceLength) {
@@ -542,6 +544,8 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
     }
   }
   for (size_t i = from; i < clauses.size(); ++i) {
+    // Each top-level clause has its own work budget for its fragments.
+    if (depth == 1) ZemStartClauseWork();
     if (!d.Clause(clauses[i])) return false;
     // An answer cut short by the work budget holds only this once.
     if (memo && ZemCentralRuns() <= kZemCentralRunBudget)

@@ -46,6 +46,7 @@ std::wstring ZemDescribeClauseError(const std::wstring& clause, int32_t* code, c
     return text;
   };
   ZemResetWorkBudget();
+  const ZemClauseWorkScope budget;
   if (ZemMentionsFutureTime(clause)) return with(kZemNlTimeInFuture, clause);
   std::wstring path;
   if (ZemIsUnknownAbsolutePath(clause, context, &path, true)) {

@@ -37,6 +37,7 @@ struct MemoEntry {
   bool result = false;
   bool askedProbe = false;
   uint64_t storedMs = 0;
+  uint64_t work = 0;  // the clause work its interpretation spent, its own length included
   ZemChipList chips;
 };
 
@@ -57,6 +58,9 @@ struct FrameState {
   size_t nesting = 0;        // ZemSplitFragment calls open on this thread
   size_t deepestNesting = 0;
   uint64_t nestingRefusals = 0;
+  uint64_t clauseWork = 0;
+  uint64_t mostClauseWork = 0;
+  bool clauseOpen = false;  // the budget holds only inside a clause
 };
 FrameState& State() {
   static ZemThreadObject<FrameState> state;
@@ -156,12 +160,19 @@ bool ZemSplitFragment(const std::wstring& text, ZemChipList& list, const ZemSpli
   if (it != s.memo.end()) {
     const MemoEntry& e = it->second;
     const bool fresh = !e.askedProbe || now - e.storedMs < kZemProbeAnswerLifeMs;
-    if (fresh && e.depth == context.depth && e.fingerprint == context.fingerprint && e.optionBits == bits) {
+    // An answer that would take the clause past its budget is worked out
+    // again, to stop where the first time would have.
+    if (fresh && e.depth == context.depth && e.fingerprint == context.fingerprint && e.optionBits == bits &&
+        s.clauseWork + e.work <= kZemClauseWorkBudget) {
+      s.clauseWork += e.work;
+      s.mostClauseWork = std::max(s.mostClauseWork, s.clauseWork);
       if (e.askedProbe) ++s.probeAsks;  // the caller's own entry depends on these answers too
       for (const ZemChip& chip : e.chips) ZemChipAddUnique(list, chip);
       return e.result;
     }
   }
+  const uint64_t workBefore = s.clauseWork;
+  if (!ZemSpendClauseWork(text.size())) return false;
   // The interpreter may split nested fragments and clear the memo: hold
   // nothing of it across the call.
   const uint64_t asksBefore = s.probeAsks, busyBefore = s.probeBusy, refusalsBefore = s.nestingRefusals;
@@ -183,6 +194,7 @@ bool ZemSplitFragment(const std::wstring& text, ZemChipList& list, const ZemSpli
   e.result = result;
   e.askedProbe = askedProbe;
   e.storedMs = now;
+  e.work = after.clauseWork - workBefore;
   e.chips = std::move(own);
   return result;
 }
@@ -239,5 +251,33 @@ void ZemPrefixMemoStore(const std::wstring& key, const ZemSentenceProgress& prog
 
 size_t ZemPrefixMemoSize() { return State().prefixes.size(); }
 void ZemSetFrameClockForTests(uint64_t (*clock)()) { g_clock = clock; }
+void ZemStartClauseWork() {
+  State().clauseWork = 0;
+  State().clauseOpen = true;
+}
+void ZemEndClauseWork() {
+  State().clauseWork = 0;
+  State().clauseOpen = false;
+}
+ZemClauseWorkScope::ZemClauseWorkScope() : open_(State().clauseOpen), work_(State().clauseWork) {
+  ZemStartClauseWork();
+}
+ZemClauseWorkScope::~ZemClauseWorkScope() {
+  State().clauseOpen = open_;
+  State().clauseWork = work_;
+}
+uint64_t ZemClauseWork() { return State().clauseWork; }
+bool ZemSpendClauseWork(uint64_t units) {
+  FrameState& s = State();
+  // Outside a clause the work is counted (for the memo) but not bounded; a
+  // spent budget stays spent: further asks cost nothing more.
+  if (!s.clauseOpen || s.clauseWork <= kZemClauseWorkBudget) s.clauseWork += units;
+  if (!s.clauseOpen) return true;
+  s.mostClauseWork = std::max(s.mostClauseWork, s.clauseWork);
+  if (s.clauseWork <= kZemClauseWorkBudget) return true;
+  ++s.nestingRefusals;
+  return false;
+}
+uint64_t ZemMostClauseWork() { return State().mostClauseWork; }
 size_t ZemDeepestFragmentNesting() { return State().deepestNesting; }
 void ZemResetDeepestFragmentNesting() { State().deepestNesting = State().nesting; }

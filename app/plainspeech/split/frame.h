@@ -60,6 +60,36 @@ constexpr size_t kZemFragmentMemoBound = 8192;
 constexpr size_t kZemFragmentNestingLimit = 64;
 size_t ZemDeepestFragmentNesting();
 void ZemResetDeepestFragmentNesting();
+// The work one top-level clause may spend: each fragment interpreted costs
+// its length in units (one answered by the memo what it cost the first
+// time), each run of the clause interpreter its text's length, each cut a
+// recogniser tries the length of the text it reads. Past
+// the budget a fragment is not understood and, as at the nesting limit,
+// nothing answered meanwhile is memoised: the clause ends with what it found.
+constexpr uint64_t kZemClauseWorkBudget = 32768;
+// Opens a clause's budget (the driver, before each top-level clause), and
+// closes it (the outermost split's end).
+void ZemStartClauseWork();
+void ZemEndClauseWork();
+// A clause budget of its own for a scope (an explanation), the one before
+// put back at its end.
+class ZemClauseWorkScope {
+ public:
+  ZemClauseWorkScope();
+  ~ZemClauseWorkScope();
+  ZemClauseWorkScope(const ZemClauseWorkScope&) = delete;
+  ZemClauseWorkScope& operator=(const ZemClauseWorkScope&) = delete;
+
+ private:
+  bool open_;
+  uint64_t work_;
+};
+uint64_t ZemClauseWork();
+// Spends units of the clause's work for a recogniser's scan over cuts; false
+// once the budget is spent: the recogniser declines, and nothing answered
+// meanwhile is memoised.
+bool ZemSpendClauseWork(uint64_t units);
+uint64_t ZemMostClauseWork();  // the most any clause spent on this thread
 constexpr uint64_t kZemProbeAnswerLifeMs = 2000;
 size_t ZemFragmentMemoSize();
 void ZemClearFragmentMemo();

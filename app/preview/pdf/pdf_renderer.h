@@ -1,8 +1,8 @@
 // First pages of PDF files behind one interface with two operations:
 // measure the first page (whole pixels) and render it at a width, height and
 // rotation into 32-bit premultiplied BGRA rows. The system's Windows Runtime
-// renderer is the real one; a scripted stand-in serves tests and hosts
-// without it. Which one serves is chosen in ZemPdfRendererActive only.
+// renderer serves the program; tests install others (a scripted one is in
+// app/preview/testing/).
 // Page thread only (the COM apartment is multithreaded).
 #pragma once
 #include <cstdint>
@@ -17,8 +17,7 @@ struct ZemPdfRenderer {
                       std::vector<uint8_t>* pixels, int32_t* stride) = 0;
 };
 
-// The renderer in use: the Windows Runtime's unless tests installed another
-// or ZEM_PDF_RENDERER=scripted is set.
+// The renderer in use: the Windows Runtime's unless a test installed another.
 ZemPdfRenderer* ZemPdfRendererActive();
 // Installs a renderer (not owned); null restores the choice above.
 void ZemSetPdfRendererForTests(ZemPdfRenderer* renderer);
@@ -50,18 +49,3 @@ void* ZemAsyncWaiterEvent(ZemAsyncWaiter* waiter);
 extern const uint8_t kZemIidDocumentHandler[16];
 extern const uint8_t kZemIidActionHandler[16];
 int32_t ZemAsyncWaitersAlive();
-
-// ---- The scripted renderer ----
-struct ZemPdfScript {
-  double pageWidth = 612, pageHeight = 792;
-  int32_t delayMs = 0;
-  bool failMeasure = false, failRender = false;
-};
-ZemPdfRenderer* ZemPdfRendererScripted();
-// Scripts by path; a path without one gets the defaults.
-void ZemPdfScriptSet(const std::wstring& path, const ZemPdfScript& script);
-void ZemPdfScriptsClear();
-// Calls the scripted renderer served (measure, render).
-int32_t ZemPdfScriptedCalls(bool render);
-// Paths served, in order ("m:" measure, "r:" render).
-std::vector<std::wstring> ZemPdfScriptedLog();

@@ -379,10 +379,5 @@ void ZemSetPdfRendererForTests(ZemPdfRenderer* renderer) { g_override.store(rend
 
 ZemPdfRenderer* ZemPdfRendererActive() {
   if (ZemPdfRenderer* r = g_override.load()) return r;
-  static ZemPdfRenderer* chosen = [] {
-    wchar_t value[32] = {};
-    const DWORD n = GetEnvironmentVariableW(L"ZEM_PDF_RENDERER", value, 32);
-    return n > 0 && n < 32 && wcscmp(value, L"scripted") == 0 ? ZemPdfRendererScripted() : ZemPdfRendererWinRt();
-  }();
-  return chosen;
+  return ZemPdfRendererWinRt();
 }

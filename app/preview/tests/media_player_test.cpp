@@ -11,7 +11,7 @@
 #include <limits>
 #include <thread>
 
-#include "app/preview/media/backend/media_backend.h"
+#include "app/preview/testing/media_backend_fake.h"
 #include "app/preview/media/player.h"
 #include "app/preview/tests/preview_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "app/preview/input/pane_mouse.h"
-#include "app/preview/media/backend/media_backend.h"
+#include "app/preview/testing/media_backend_fake.h"
 #include "app/preview/media/media_view.h"
 #include "app/preview/media/player.h"
 #include "app/preview/paint/paint_kit.h"

@@ -9,7 +9,7 @@
 
 #include "app/preview/loaders/page_loader.h"
 #include "app/preview/loaders/wic_pixels.h"
-#include "app/preview/pdf/pdf_renderer.h"
+#include "app/preview/testing/pdf_scripted.h"
 #include "app/preview/tests/preview_fixture.h"
 #include "app/base/program_utils.h"
 #include "app/ui/render/device_resources.h"

@@ -77,7 +77,7 @@ bool ZemLockPagesInToken(bool* enabled);
 std::wstring ZemLockPagesStateText(int32_t state);
 
 // Where the account right is read and changed: the local security policy,
-// or a fake state of the tests.
+// or a state the tests install.
 struct ZemAccountRights {
   virtual ~ZemAccountRights() = default;
   virtual bool InToken(bool* enabled) = 0;
@@ -87,14 +87,6 @@ struct ZemAccountRights {
 struct AccountRightsLsa : ZemAccountRights {
   bool InToken(bool* enabled) override;
   int32_t State() override;
-  bool Grant(bool grant) override;
-};
-struct AccountRightsFake : ZemAccountRights {
-  int32_t state = -1;  // -2 .. 3
-  bool grantSucceeds = true;
-  int grants = 0, removals = 0;
-  bool InToken(bool* enabled) override;
-  int32_t State() override { return state; }
   bool Grant(bool grant) override;
 };
 // Null restores the policy.

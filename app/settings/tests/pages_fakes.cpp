@@ -56,3 +56,21 @@ void FillEditBoxes(std::vector<std::unique_ptr<ZemEditBox>>& boxes, const std::v
     boxes.back()->SetText(t, false);
   }
 }
+
+bool AccountRightsFake::InToken(bool* enabled) {
+  if (enabled) *enabled = state == 1;
+  return state == 0 || state == 1 || state == 3;
+}
+
+bool AccountRightsFake::Grant(bool grant) {
+  if (!grantSucceeds) return false;
+  if (grant) {
+    ++grants;
+    bool enabled = false;
+    state = InToken(&enabled) ? (enabled ? 1 : 0) : 2;
+  } else {
+    ++removals;
+    state = InToken(nullptr) ? 3 : -1;
+  }
+  return true;
+}

@@ -60,3 +60,13 @@ void RemoveFakePagesEngine();
 
 // What the fake folder picker answers (settings_fakes.cpp; empty: cancelled).
 std::wstring& FakePickedFolder();
+
+// The account right to lock memory pages as a state the tests set.
+struct AccountRightsFake : ZemAccountRights {
+  int32_t state = -1;  // -2 .. 3
+  bool grantSucceeds = true;
+  int grants = 0, removals = 0;
+  bool InToken(bool* enabled) override;
+  int32_t State() override { return state; }
+  bool Grant(bool grant) override;
+};

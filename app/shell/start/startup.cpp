@@ -18,6 +18,7 @@
 #include "app/ui/controls/notices.h"
 #include "app/ui/controls/popup_menu.h"
 #include "app/core/bridge/bridge.h"
+#include "app/core/index_file.h"
 #include "app/base/localisation.h"
 #include "app/base/message_box.h"
 #include "app/core/model/search_window.h"
@@ -290,6 +291,7 @@ int ZemRun(HINSTANCE instance, const std::wstring& commandLine, int show) {
     for (const char* field : {"文件大小", "修改时间", "文件评分", "别名"}) zem_db_AddField(engine, field, nullptr);
     ZemLoadUserData();
     ZemSetActivityMarker(L"post-create:scan-start");
+    ZemNoteFullBuild();
     zem_db_ScanPath(engine, nullptr, 1);
     ZemSetStatusKey(cur, L"状态栏.正在建立索引");
   }

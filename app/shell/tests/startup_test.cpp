@@ -246,7 +246,7 @@ struct SaveScript {
     static SaveScript s;
     return s;
   }
-  bool loading = false, scanning = false;
+  bool loading = false, scanning = false, fullBuild = false;
   int failures = 0, saves = 0, pauses = 0;
   std::string stops;
 };
@@ -267,6 +267,7 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
   ZemIndexSaveOps ops;
   ops.loading = [] { return SaveScript::Get().loading; };
   ops.scanning = [] { return SaveScript::Get().scanning; };
+  ops.fullBuild = [] { return SaveScript::Get().fullBuild; };
   ops.stop = [](bool scan) { SaveScript::Get().stops += scan ? "scan+sync " : "sync "; };
   // Each failed try leaves a partial .tmp behind; a good one writes it whole.
   ops.save = [](const std::string& tempUtf8) {
@@ -293,10 +294,12 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
     const char* stops;
     bool datAfter, tmpAfter;
     size_t boxes;
-    bool loading;
+    bool loading, fullBuild;
   } cases[] = {
       {"two failures, then success", false, 2, true, true, 3, 200, "sync ", true, false, 0},
-      {"during a scan", true, 0, true, false, 0, 0, "scan+sync ", false, false, 0},
+      {"during a full build", true, 0, true, false, 0, 0, "scan+sync ", false, false, 0, false, true},
+      // Drives walked again after a load keep their old rows: the file stays.
+      {"partial rescan after a load", true, 0, true, false, 0, 0, "scan+sync ", true, false, 0},
       {"ten failures, box asked", false, 10, true, false, 10, 1000, "sync ", true, false, 1},
       {"ten failures, no box", false, 10, false, false, 10, 1000, "sync ", true, false, 0},
       // The engine reports a load as scanning: the file being read stays as it is.
@@ -308,6 +311,7 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
     SaveScript::Get() = SaveScript();
     SaveScript::Get().scanning = c.scanning;
     SaveScript::Get().loading = c.loading;
+    SaveScript::Get().fullBuild = c.fullBuild;
     SaveScript::Get().failures = c.failures;
     EXPECT_EQ(ZemSaveIndexFile(path, ops, c.showError), c.saved) << c.what;
     EXPECT_EQ(SaveScript::Get().saves, c.saves) << c.what;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/changes/sync_updater.h"
+#include "engine/changes/testing/scripted_usn_journal.h"
 #include "engine/database/changes/changes.h"
 #include "engine/database/database.h"
 #include "engine/database/changes/drive_entries.h"

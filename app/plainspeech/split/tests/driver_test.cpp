@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "app/plainspeech/clauses/clauses.h"
@@ -250,6 +251,31 @@ TEST_F(SplitDriver, SentenceLengthBound) {
   const std::wstring many = repeat(L"文件还有", kZemMaxSentenceLength);
   EXPECT_FALSE(Split(many));
   EXPECT_EQ(error_, many);
+}
+
+// Long clauses of many conditions each end within their work budget (their
+// recognisers try every cut and interpret both sides again); a short
+// sentence spends a small part of it.
+TEST_F(SplitDriver, EachClauseEndsWithinItsWorkBudget) {
+  const std::wstring longClause =
+      L"昨天下载的的上周打开的的最近修改的文件的最近修改的文档的最近下载的安装包的去掉中文的排除大于1K的的mp3就不要了的隐藏的m";
+  const struct {
+    std::wstring sentence;
+    uint64_t most;
+  } cases[] = {
+      {longClause + L"，" + longClause.substr(2) + L"，" + longClause.substr(4), kZemClauseWorkBudget + longClause.size()},
+      {L"上周修改的大于10M的pdf", kZemClauseWorkBudget / 4},
+  };
+  for (const auto& c : cases) {
+    uint64_t most = 0;
+    std::thread([&] {
+      ZemClearFragmentMemo();
+      Split(c.sentence);
+      most = ZemMostClauseWork();
+    }).join();
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, c.most) << ZemWStringToUtf8(c.sentence);
+  }
 }
 
 }  // namespace

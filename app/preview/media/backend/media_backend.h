@@ -1,8 +1,8 @@
 // The media engine behind one interface: the calls the player makes of a
 // frame-server media engine (no window; frames pulled into a WIC bitmap).
-// MediaBackendMf drives Media Foundation's media engine; MediaBackendFake
-// plays a script per path for tests and for ZEM_MEDIA_BACKEND=fake. Engines
-// report events to a ZemMediaNotify from threads of their own.
+// MediaBackendMf drives Media Foundation's media engine (the tests' scripted
+// engine is in app/preview/testing/). Engines report events to a
+// ZemMediaNotify from threads of their own.
 #pragma once
 #include "app/base/win32.h"
 
@@ -78,41 +78,17 @@ class ZemMediaBackend {
   virtual void Shutdown() = 0;
 };
 
-// A new engine of the chosen kind: the fake when ZEM_MEDIA_BACKEND=fake or a
-// test installed a maker, else Media Foundation's.
+// A new engine: the maker a test installed, else the one of
+// zem_media_double.dll when the program's folder holds it (only the
+// end-to-end harness puts it there), else Media Foundation's.
 ZemMediaBackend* ZemMediaBackendNew();
 void ZemSetMediaBackendMakerForTests(ZemMediaBackend* (*make)());
 ZemMediaBackend* ZemMediaBackendMfNew();
-ZemMediaBackend* ZemMediaBackendFakeNew();
+// The export of that DLL: a new engine.
+using ZemMediaBackendMaker = ZemMediaBackend* (*)();
+constexpr const char* kZemMediaDoubleExport = "ZemMediaDoubleNew";
 // MFShutdown when Media Foundation was started (the main window's end).
 void ZemMediaFoundationShutdown();
 bool ZemMediaFoundationStarted();
 // The step at which the last Media Foundation engine or source failed ("" none).
 const char* ZemMediaBackendMfLastFailure();
-
-// ---- The fake's scripts ----
-struct ZemMediaFakeScript {
-  int32_t metadataTick = 1;  // ready-state reads before the state is 1 (-1 never)
-  int32_t dataTick = 2;      // ... before it is 2 (-1 never)
-  double duration = 10;
-  int32_t width = 0, height = 0;  // 0 x 0: audio
-  bool hasVideo = true;           // with a size above 0 x 0
-  int32_t failStep = 0;           // 1 engine creation, 2 the source
-  bool failFirstStraightTransfer = false;
-  bool noFrames = false;  // every transfer fails
-  uint32_t colour = 0xff3366ccu;  // BGRA of every frame
-};
-// The script of a path (a path without one plays the default script).
-void ZemMediaFakeSetScript(const std::wstring& path, const ZemMediaFakeScript& script);
-void ZemMediaFakeClearScripts();
-// Raises an engine event on the newest fake engine's callback from a worker thread (joined).
-void ZemMediaFakeRaise(DWORD event);
-// What the newest fake engine was asked (for tests).
-struct ZemMediaFakeRecord {
-  int32_t engines = 0, shutdowns = 0, plays = 0, pauses = 0, transfers = 0;
-  double lastSetTime = -1;
-  double volume = -1;
-  bool muted = false;
-  std::wstring source;
-};
-ZemMediaFakeRecord& ZemMediaFakeLog();

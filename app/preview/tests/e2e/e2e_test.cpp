@@ -1,5 +1,6 @@
 // End to end: the preview pane in tolvar.exe with the scripted media engine
-// (ZEM_MEDIA_BACKEND=fake), run as the shell's end-to-end cases are.
+// (zem_media_double.dll beside the case's copy of the program), run as the
+// shell's end-to-end cases are.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +21,7 @@ TEST(E2E, AMediaRowPlaysAndTheWheelOverThePaneSavesTheVolume) {
   ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
   std::string log;
   ZemE2eProgram p;
-  ASSERT_TRUE(p.Start(L"", {L"ZEM_MEDIA_BACKEND=fake"}));
+  ASSERT_TRUE(p.Start(L""));
   ASSERT_TRUE(ZemE2eWaitForLog("index-ready", kStartMs, &log)) << log;
   HWND h = ZemE2eFindMain(p.Id());
   ASSERT_NE(h, nullptr);

@@ -123,6 +123,15 @@ TEST_F(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) 
     EXPECT_EQ(loaded, files);
     EXPECT_EQ(Exit(again, FindMain(again.Id())), 0);
   }
+  // That exit came as the drives with no journal (every drive under Wine)
+  // were walked again after the load: the loaded file stays and loads.
+  ASSERT_NE(GetFileAttributesW((Folder() + L"\\zem_db.dat").c_str()), INVALID_FILE_ATTRIBUTES) << ReadAll(LogPath());
+  DeleteFileW(LogPath().c_str());
+  Program third;
+  ASSERT_TRUE(third.Start(L""));
+  ASSERT_TRUE(WaitForLog("index-ready loaded", kStartMs, &log)) << log;
+  EXPECT_EQ(log.find("marker post-create:scan-start"), std::string::npos) << log;
+  EXPECT_EQ(Exit(third, FindMain(third.Id())), 0);
 }
 
 TEST_F(E2E, TheBoxMakesCapsulesOfTypedTokensAndEscEmptiesThenHides) {

@@ -9,7 +9,7 @@
 #include <map>
 #include <mutex>
 
-#include "app/preview/pdf/pdf_renderer.h"
+#include "app/preview/testing/pdf_scripted.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <map>
 #include <thread>
 
-#include "app/preview/media/backend/media_backend.h"
+#include "app/preview/testing/media_backend_fake.h"
 
 namespace {
 
@@ -120,25 +120,9 @@ class MediaBackendFake final : public ZemMediaBackend {
   uint64_t frame_ = 0;
 };
 
-bool FakeChosen() {
-  wchar_t value[16] = {};
-  const DWORD n = GetEnvironmentVariableW(L"ZEM_MEDIA_BACKEND", value, 16);
-  return n > 0 && n < 16 && wcscmp(value, L"fake") == 0;
-}
-
-ZemMediaBackend* (*g_maker)() = nullptr;
-
 }  // namespace
 
 ZemMediaBackend* ZemMediaBackendFakeNew() { return new MediaBackendFake(); }
-
-ZemMediaBackend* ZemMediaBackendNew() {
-  if (g_maker) return g_maker();
-  static const bool fake = FakeChosen();
-  return fake ? ZemMediaBackendFakeNew() : ZemMediaBackendMfNew();
-}
-
-void ZemSetMediaBackendMakerForTests(ZemMediaBackend* (*make)()) { g_maker = make; }
 
 void ZemMediaFakeSetScript(const std::wstring& path, const ZemMediaFakeScript& script) { Scripts()[path] = script; }
 

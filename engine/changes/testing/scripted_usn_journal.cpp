@@ -1,5 +1,5 @@
-// The scripted journal of usn_journal.h (tests, bench).
-#include "engine/changes/usn_journal.h"
+// The scripted change journal of the tests.
+#include "engine/changes/testing/scripted_usn_journal.h"
 
 #include <cstring>
 #include <functional>
