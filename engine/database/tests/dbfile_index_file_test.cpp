@@ -840,7 +840,7 @@ void FillLarge(MemoryIndexTables& db, int32_t rows, int32_t names, uint32_t seed
   db.BuildDefaultOrder();
   for (int32_t id : {d, folders[folders.size() / 2], rows / 3, rows / 2 + 1})
     db.SetField(id, kFieldParent, static_cast<uint32_t>(-2));
-  db.AddAlias(rows / 3, slots[0]);
+  if (!slots.empty()) db.AddAlias(rows / 3, slots[0]);
   ChainIndexData chains = db.Chains();
   for (size_t k = 0; k < chains.nextSiblings.size(); k += 5)
     if (chains.nextSiblings[k] == -1) chains.nextSiblings[k] = -3;  // an id in no chain
