@@ -19,7 +19,6 @@
 namespace querysmith {
 namespace {
 
-namespace fs = std::filesystem;
 
 struct Entry {
   std::wstring path;  // below Y:
@@ -53,9 +52,9 @@ const Entry kTree[] = {
     {L"报告 2023\\[a]_b.txt", false, 2, 2025, 6, 15, 12, false},
 };
 
-std::wstring NameOf(const Entry& e) { return fs::path(e.path).filename().wstring(); }
+std::wstring NameOf(const Entry& e) { return std::filesystem::path(e.path).filename().wstring(); }
 std::wstring ParentOf(const Entry& e) {
-  const fs::path parent = fs::path(e.path).parent_path();
+  const std::filesystem::path parent = std::filesystem::path(e.path).parent_path();
   return parent.empty() ? L"Y:" : L"Y:\\" + parent.wstring();
 }
 std::wstring ExtOf(const Entry& e) {
@@ -92,11 +91,11 @@ class EngineRows : public ::testing::Test {
 
   static void SetUpTestSuite() {
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(L"Y:\\", ec)) fs::remove_all(e.path(), ec);
+    for (const auto& e : std::filesystem::directory_iterator(L"Y:\\", ec)) std::filesystem::remove_all(e.path(), ec);
     for (const Entry& e : kTree) {
-      const fs::path p = L"Y:\\" + e.path;
+      const std::filesystem::path p = L"Y:\\" + e.path;
       if (e.dir) {
-        fs::create_directories(p);
+        std::filesystem::create_directories(p);
       } else {
         std::ofstream(p, std::ios::binary) << std::string(static_cast<size_t>(e.size), 'x');
         if (e.hidden) SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_HIDDEN);
@@ -114,7 +113,7 @@ class EngineRows : public ::testing::Test {
     zem_Destroy(engine_);
     engine_ = nullptr;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(L"Y:\\", ec)) fs::remove_all(e.path(), ec);
+    for (const auto& e : std::filesystem::directory_iterator(L"Y:\\", ec)) std::filesystem::remove_all(e.path(), ec);
   }
   static void SetTime(const Entry& e) {
     SYSTEMTIME local{};
