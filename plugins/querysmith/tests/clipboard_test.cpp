@@ -6,43 +6,14 @@
 #include <string>
 #include <thread>
 
-#include "app/testing/screenshot.h"
-#include "plugins/querysmith/plugin/entry.h"
-#include "plugins/querysmith/tests/fake_host_table.h"
-#include "plugins/querysmith/window/window.h"
+#include "plugins/querysmith/tests/builder_window_fixture.h"
 
 namespace querysmith {
 namespace {
 
-HWND Window() { return static_cast<HWND>(Plugin().window); }
+HWND Window() { return testing::BuilderWindow(); }
 
-class Clipboard : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    engine_ = zem_Create();
-    zem_SetDefaultEngine(engine_);
-  }
-  static void TearDownTestSuite() {
-    zem_SetDefaultEngine(nullptr);
-    zem_Destroy(engine_);
-  }
-  void SetUp() override {
-    testing::Record() = testing::HostRecord();
-    api_ = testing::MakeHostTable();
-    ASSERT_EQ(PluginInit(&handle_, &api_), 0);
-  }
-  void TearDown() override { PluginShutdown(); }
-  void Open(ZemWindowToken token = 3) {
-    PluginOnCommand("open-sqlgen", token);
-    ASSERT_NE(Window(), nullptr);
-    ZemPumpMessages(50);
-  }
-  BuilderPage& P() { return Page(); }
-  SqlBuilderState& S() { return Plugin().builder.state; }
-  static inline zem_engine* engine_ = nullptr;
-  ZemPluginHandle handle_{0x5A454D50, 2};
-  ZemHostApi api_{};
-};
+using Clipboard = testing::BuilderWindowTest;
 
 // Copy through the real clipboard: the first Copy of a session places the
 // text for the builder window; a clipboard that another thread holds open is

@@ -11,6 +11,7 @@
 
 #include "app/testing/screenshot.h"
 #include "plugins/querysmith/plugin/entry.h"
+#include "plugins/querysmith/tests/builder_window_fixture.h"
 #include "plugins/querysmith/tests/fake_host_table.h"
 #include "plugins/querysmith/window/window.h"
 
@@ -24,35 +25,14 @@ const char kDarkTheme[] =
     "{\"bg1\":\"#1B1E26\",\"bg2\":\"#12141A\",\"panel\":\"#232733\",\"text\":\"#E6E8EE\",\"dim\":\"#9AA0AE\","
     "\"accent\":\"#6C8CFF\",\"line\":\"#343947\"}";
 
-HWND Window() { return static_cast<HWND>(Plugin().window); }
+HWND Window() { return testing::BuilderWindow(); }
 
-class Win : public ::testing::Test {
+class Win : public testing::BuilderWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    engine_ = zem_Create();
-    zem_SetDefaultEngine(engine_);
-  }
-  static void TearDownTestSuite() {
-    zem_SetDefaultEngine(nullptr);
-    zem_Destroy(engine_);
-  }
-  void SetUp() override {
-    Record() = testing::HostRecord();
-    Plugin().theme = BuilderTheme();
-    api_ = testing::MakeHostTable();
-    ASSERT_EQ(PluginInit(&handle_, &api_), 0);
-  }
   void TearDown() override {
-    PluginShutdown();
+    BuilderWindowTest::TearDown();
     SetBuilderDpiOverride(0);
   }
-  void Open(ZemWindowToken token = 3) {
-    PluginOnCommand("open-sqlgen", token);
-    ASSERT_NE(Window(), nullptr);
-    ZemPumpMessages(50);
-  }
-  BuilderPage& P() { return Page(); }
-  SqlBuilderState& S() { return Plugin().builder.state; }
   void Relay() {
     Relayout(&P());
     RegenerateSql(&Plugin().builder);
@@ -67,9 +47,6 @@ class Win : public ::testing::Test {
     ASSERT_EQ(image.height, 678);
     if (ZemTestFontsReplaced()) EXPECT_TRUE(ZemMatchesGoldenIn(kGoldens, image, name)) << name;
   }
-  static inline zem_engine* engine_ = nullptr;
-  ZemPluginHandle handle_{0x5A454D50, 2};
-  ZemHostApi api_{};
 };
 
 TEST_F(Win, OpensCentredAtItsSizeAndDpi) {
