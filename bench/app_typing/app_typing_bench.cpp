@@ -7,9 +7,12 @@
 // since the program started; frame times measured inside the frame). With
 // ZEM_DEBUG_DRAW_CALLS set the program also logs each frame's drawing calls
 // by slot: the totals by slot and the slowest frames' calls are printed.
-// Then the walk (entries a second, frames painted during it), the frames
-// of an idle window, shown and hidden, and, after a restart that loads the
-// saved index, the letters typed while the drive is walked again.
+// Before that, Y:'s drive type and file-system name as the system reports
+// them, and a few letters typed while the program walks the drive (the box's
+// echo, the result the search gets once the walk ends). Then the walk
+// (entries a second, frames painted during it), the frames of an idle
+// window, shown and hidden, and, after a restart that loads the saved index,
+// the letters typed while the drive is walked again.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -180,11 +183,49 @@ Letter TypeLetter(HWND h, wchar_t c, const std::string& query, std::vector<Frame
   return l;
 }
 
+// Y: as the system reports it to the engine: its type and file-system name.
+void PrintDrive() {
+  wchar_t fs[32] = {};
+  const UINT type = GetDriveTypeW(L"Y:\\");
+  if (!GetVolumeInformationW(L"Y:\\", nullptr, 0, nullptr, nullptr, nullptr, fs, 32)) fs[0] = 0;
+  static const char* const kTypes[] = {"unknown", "no root", "removable", "fixed", "remote", "CD-ROM", "RAM disk"};
+  std::printf("Y: drive type %u (%s), file system \"%ls\"\n", type, type < 7 ? kTypes[type] : "?", fs);
+}
+
+// Letters posted while the program walks the drive: per letter the keystroke
+// to the first frame after it (the box's echo); the search waits for the end
+// of the walk, when the program submits the box's text again.
+struct WalkLetter {
+  long long keyAt = -1;
+  double echo = -1, result = -1, painted = -1;
+};
+std::vector<WalkLetter> TypeDuringWalk(HWND h, const std::wstring& text) {
+  std::vector<WalkLetter> out;
+  for (wchar_t c : text) {
+    if (ZemE2eCountInLog("index-ready")) break;
+    size_t from = 0, end = 0;
+    LogFrom(0, &from);
+    PostMessageW(h, WM_CHAR, c, 1);
+    WalkLetter l;
+    for (int i = 0; i < 80 && l.echo < 0; ++i) {
+      Sleep(25);
+      for (const Line& x : LogFrom(from, &end)) {
+        if (Starts(x.text, "key-char") && l.keyAt < 0) l.keyAt = x.ms;
+        if (Starts(x.text, "frame-time") && l.keyAt >= 0 && l.echo < 0) l.echo = static_cast<double>(x.ms - l.keyAt);
+      }
+    }
+    out.push_back(l);
+    Sleep(2000);
+  }
+  return out;
+}
+
 }  // namespace
 
 int main() {
   std::printf("hardware threads seen: %u\n", std::thread::hardware_concurrency());
-  {
+  PrintDrive();
+  if (!std::getenv("ZEM_BENCH_NO_ENUMERATION")) {
     // The enumeration alone, twice (the second with the host's caches warm).
     for (int pass = 0; pass < 2; ++pass) {
       const double start = NowMs();
@@ -198,6 +239,17 @@ int main() {
   if (!program.Start(L"")) {
     std::fprintf(stderr, "tolvar.exe did not start\n");
     return 1;
+  }
+  std::vector<WalkLetter> walkLetters;
+  {
+    HWND w = nullptr;
+    for (int i = 0; i < 2400 && !w; ++i) {
+      w = ZemE2eFindMain(program.Id());
+      if (!w) Sleep(25);
+    }
+    // A few seconds into the walk, then "lib" a letter every two seconds.
+    Sleep(5000);
+    if (w) walkLetters = TypeDuringWalk(w, L"lib");
   }
   std::string log;
   if (!ZemE2eWaitForLog("index-ready", 600000, &log)) {
@@ -233,6 +285,43 @@ int main() {
   HWND h = ZemE2eFindMain(program.Id());
   if (!h) return 1;
   ZemE2eWaitSearchesSettled(30000);
+  if (!walkLetters.empty()) {
+    // The letters typed during the walk get their result from the last search submitted after it.
+    size_t end = 0;
+    long long readyAt = -1, doneAt = -1, paintedAt = -1;
+    int submitsDuring = 0, lastId = -1;
+    for (const Line& x : LogFrom(0, &end)) {
+      if (readyAt < 0 && Starts(x.text, "index-ready")) readyAt = x.ms;
+      if (readyAt < 0 && walkLetters[0].keyAt >= 0 && x.ms >= walkLetters[0].keyAt && Starts(x.text, "search-submit id="))
+        ++submitsDuring;
+      if (readyAt >= 0 && Starts(x.text, "search-submit id=")) {
+        lastId = std::atoi(x.text.c_str() + 17);
+        doneAt = paintedAt = -1;
+      }
+      if (lastId >= 0 && doneAt < 0 && Starts(x.text, "msg search-done") &&
+          x.text.find(" id=" + std::to_string(lastId)) != std::string::npos)
+        doneAt = x.ms;
+      if (doneAt >= 0 && paintedAt < 0 && Starts(x.text, "frame-time")) paintedAt = x.ms;
+    }
+    std::printf("\nletters typed during the walk: %zu; searches submitted before the walk ended: %d; walk ended %lld ms\n",
+                walkLetters.size(), submitsDuring, readyAt);
+    std::vector<double> echo, res, paint;
+    for (WalkLetter& l : walkLetters) {
+      if (l.keyAt >= 0 && doneAt >= 0) l.result = static_cast<double>(doneAt - l.keyAt);
+      if (l.keyAt >= 0 && paintedAt >= 0) l.painted = static_cast<double>(paintedAt - l.keyAt);
+      std::printf("during the walk  key at %lld ms  echo painted +%4.0f ms  result +%6.0f ms  painted +%6.0f ms\n",
+                  l.keyAt, l.echo, l.result, l.painted);
+      if (l.echo >= 0) echo.push_back(l.echo);
+      if (l.result >= 0) res.push_back(l.result);
+      if (l.painted >= 0) paint.push_back(l.painted);
+    }
+    std::printf("during the walk: key -> echo painted %.0f / %.0f ms, key -> result %.0f / %.0f ms, key -> painted %.0f / "
+                "%.0f ms (median / worst)\n",
+                Median(echo), Worst(echo), Median(res), Worst(res), Median(paint), Worst(paint));
+    // The typed letters out of the box before the idle letters.
+    PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 1);
+    ZemE2eWaitSearchesSettled(10000);
+  }
   const struct {
     std::wstring text;
     const char* name;
