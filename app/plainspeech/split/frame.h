@@ -66,7 +66,7 @@ void ZemResetDeepestFragmentNesting();
 // recogniser tries the length of the text it reads. Past
 // the budget a fragment is not understood and, as at the nesting limit,
 // nothing answered meanwhile is memoised: the clause ends with what it found.
-constexpr uint64_t kZemClauseWorkBudget = 32768;
+constexpr uint64_t kZemClauseWorkBudget = 16384;
 // Opens a clause's budget (the driver, before each top-level clause), and
 // closes it (the outermost split's end).
 void ZemStartClauseWork();
