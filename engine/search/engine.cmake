@@ -9,6 +9,7 @@ if(ZEM_HAVE_DEPS)
     engine_threads.cpp
     engine_threads_win32.cpp
     rebuild.cpp
+    rescan_merge.cpp
     rebuild_win32.cpp
     result_registry.cpp)
   target_link_libraries(zem_search PUBLIC zem_database zem_database_sort zem_database_changes zem_database_file

@@ -41,6 +41,7 @@
 #include "engine/search/icons/icon_cache.h"
 #include "engine/search/aliases/system_aliases.h"
 #include "engine/search/rebuild.h"
+#include "engine/search/rescan_merge.h"
 #include "engine/search/result_registry.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
@@ -365,6 +366,9 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   mutable zem::duo_xian_cheng::rg_DouXieSuoShengJiLei lock;
   std::recursive_mutex registryMutex;
   std::atomic<wchar_t> scanDriveLetter{0};
+  // The drive a rescan walks while its rows stay searchable (scanDriveLetter
+  // is 0 meanwhile: the engine is not busy).
+  std::atomic<wchar_t> walkingDriveLetter{0};
   std::atomic<double> scanProgress{0.0};
   int32_t allowRawRead = 1;
   std::atomic<int32_t> parentSizeSync{0};
@@ -397,6 +401,14 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // a load, and after a rebuild that stopped early); the write level is held.
   void ResortResultsInTheirOrder();
   bool EndRebuildEarly(int32_t full, int32_t exitingArgument);
+  // A rescan of drives that already have rows, each walked into a table of
+  // its own with no engine lock held: 1 walked (staged holds them), 0 when
+  // some queued entry is not such a drive (the queue untouched), -1 stopped
+  // (the live rows as they were; drives not walked stay queued).
+  int WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive>>& staged);
+  bool EndWalkAsideEarly();
+  // Under the write level, with names the map of the live name store.
+  void MergeStagedDrive(StagedDrive& drive, bool treeChanged, rg_Zemlok_WenJianMing::NameIndexMap& names);
   const rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_HuiDiaoXinXi2& Slot(int32_t type) const {
     return callbacks[EventSlotOfType(type)];
   }

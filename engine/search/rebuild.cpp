@@ -3,6 +3,7 @@
 // drive facts for the hosts.
 #include "engine/search/rebuild.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/database/changes/changes.h"
@@ -124,6 +125,115 @@ bool rg_WenJianSouSuoLei::EndRebuildEarly(int32_t full, int32_t exitingArgument)
   return false;
 }
 
+bool rg_WenJianSouSuoLei::EndWalkAsideEarly() {
+  walkingDriveLetter.store(0);
+  scanDriveLetter.store(0);
+  const int32_t exiting = exitRequested.load() != 0 ? 1 : 0;
+  stopScanRequested.store(0);
+  PauseTracking(0);
+  FireScanTerminated(exiting);
+  return false;
+}
+
+int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive>>& staged) {
+  if (!indexer_) return 0;
+  std::vector<Text> entries;
+  for (Text entry; PopScanPath(entry);) entries.push_back(entry);
+  std::vector<wchar_t> letters;
+  bool aside = !entries.empty();
+  if (aside && lock.ReadLock(0, L"7C1E5A92-3D08-4B6F-A2E4-9F0B8D61C357", zem::LockPriority::Priority,
+                             zem::LockReport::RaiseEvent)) {
+    for (const Text& entry : entries) {
+      const wchar_t letter = DriveLetterOfEntry(entry);
+      const uint32_t type = letter ? indexer_->DriveType(letter) : 0;
+      // The drives a rebuild walks: removable, network, and fixed or RAM
+      // drives that are not NTFS; only those that have rows already.
+      const bool walkedType = type == kDriveRemovable || type == kDriveRemote ||
+                              (IsIndexableDriveType(type) && indexer_->FileSystemName(letter) != L"NTFS");
+      if (!walkedType || FindDriveRoot(database, letter) < 0) {
+        aside = false;
+        break;
+      }
+      if (std::find(letters.begin(), letters.end(), letter) == letters.end()) letters.push_back(letter);
+    }
+    lock.ReadUnlock();
+  } else {
+    aside = false;
+  }
+  if (!aside) {
+    for (const Text& entry : entries) PushScanPath(entry);
+    return 0;
+  }
+  // Not busy meanwhile: queries, path reads and plug-in calls are answered
+  // from the live rows while the drives are walked.
+  scanDriveLetter.store(0);
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const wchar_t letter = letters[i];
+    auto requeueRest = [&](size_t from) {
+      for (size_t j = from; j < letters.size(); ++j) PushScanPath(Text(1, letters[j]) + L":");
+    };
+    if (exitRequested.load() != 0 || stopScanRequested.load() != 0) {
+      requeueRest(i);
+      return -1;
+    }
+    auto drive = std::make_unique<StagedDrive>();
+    drive->letter = letter;
+    const Text entry = Text(1, letter) + L":";
+    if (!lock.WriteLock(0, L"E4A09C63-8B1D-4F27-9E5C-2D7B3A16F840", zem::LockPriority::Priority,
+                        zem::LockReport::RaiseEvent)) {
+      requeueRest(i);
+      return -1;
+    }
+    // The watch is armed before the walk, as for a first walk.
+    rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, entry);
+    if (indexer_->DriveType(letter) != kDriveRemovable && syncUpdater_ &&
+        syncUpdater_->AddPath(letter, 0, 0) == kWatchStarted) {
+      drive->watched = true;
+      rg_Zemlok_ShuJuKu::AddDriveEntry(database, entry);
+      rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, entry, syncUpdater_->JournalId(letter));
+      rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, entry, syncUpdater_->CurrentUsn(letter));
+    }
+    drive->rows = MakeStagingTable(database);
+    lock.WriteUnlock();
+    walkingDriveLetter.store(letter);
+    scanProgress.store(0.0);
+    FireDriveBegins(letter);
+    drive->walked = indexer_->ScanDrive(*this, letter, *drive->rows, drive->names);
+    walkingDriveLetter.store(0);
+    if (exitRequested.load() != 0 || stopScanRequested.load() != 0) {
+      requeueRest(i + 1);
+      return -1;
+    }
+    // Matched now, kept when the live tree is unchanged at the merge.
+    if (lock.ReadLock(0, L"5B8D2F47-A1C6-4E93-8D0F-6C3E9A7B1254", zem::LockPriority::Priority,
+                      zem::LockReport::RaiseEvent)) {
+      drive->match = MatchStagedRows(database, letter, drive->walked ? drive->rows.get() : nullptr);
+      lock.ReadUnlock();
+    }
+    staged.push_back(std::move(drive));
+  }
+  return 1;
+}
+
+void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,
+                                           rg_Zemlok_WenJianMing::NameIndexMap& names) {
+  const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* rows = drive.walked ? drive.rows.get() : nullptr;
+  if (treeChanged || drive.match.treeVersion == 0) drive.match = MatchStagedRows(database, drive.letter, rows);
+  MergeStagedRows(database, rows, drive.match, names);
+  // The walk's steps join the scan's step tree.
+  const auto& walkSteps = drive.rows->scanTimingTable.nodes;
+  for (size_t i = 0; i < walkSteps.size() && i < database.scanTimingTable.nodes.size(); ++i)
+    if (walkSteps[i].calls > 0)
+      zem::AddTimingRuns(database.scanTimingTable, int32_t(i), walkSteps[i].totalNs, walkSteps[i].calls);
+  if (!drive.walked) {
+    // The drive went away during the walk: its rows, entry and watch go.
+    rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, Text(1, drive.letter) + L":");
+    if (drive.watched) syncUpdater_->RemovePath(drive.letter);
+  }
+  drive.rows.reset();
+  drive.match = RescanMatch();
+}
+
 bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   ZEM_FUNCTION_TAG(L"{A7C42E18-9D3B-4F65-B1E0-5C8A2F7D3B96}");
   rg_Zemlok_WenJianMing::NameIndexMap names;
@@ -138,14 +248,22 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   scanDriveLetter.store(kScanPreparing);
   PauseTracking(1);
   if (full) StopTracking();
+  // A rescan of drives that have rows walks them first with no lock held;
+  // the write lock is then held only for the merge and the indexes.
+  std::vector<std::unique_ptr<StagedDrive>> staged;
+  if (!full && WalkDrivesAside(staged) < 0) return EndWalkAsideEarly();
   if (!lock.WriteLock(0, L"F2B96D04-1C7E-4A38-9E5B-D7A0C3F8261E", zem::LockPriority::Priority,
                       zem::LockReport::RaiseEvent)) {
     scanDriveLetter.store(0);
     PauseTracking(0);
     return false;
   }
-  state.store(kStateScanning);
-  ClearResultsForRebuild();
+  bool treeChanged = false;
+  for (const auto& drive : staged) treeChanged |= drive->match.treeVersion != database.TreeVersion();
+  if (staged.empty()) {
+    state.store(kStateScanning);
+    ClearResultsForRebuild();
+  }
   if (full) {
     database.ResetFieldTable();
     rg_Zemlok_ShuJuKu::ResetDefaultOrder(database);
@@ -156,12 +274,16 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   database.DirNumberIndex().Rebuild();
   FillNameMap(database, names);
   const int64_t start = zem::PerformanceStampNs();
+  int32_t walked = 0;
+  for (const auto& drive : staged) {
+    MergeStagedDrive(*drive, treeChanged, names);
+    ++walked;
+  }
   // The scan timing table's steps of the driver (the walkers time their own).
   const bool timing = database.scanTiming != 0;
   zem::TimingTable& timingTable = database.scanTimingTable;
   const zem::ScanTimingNodes& nodes = zem::ScanTimingNodeIndexes();
 
-  int32_t walked = 0;
   Text entry;
   while (PopScanPath(entry)) {
     if (stopScanRequested.load() != 0) {
@@ -186,7 +308,7 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     bool ok = false;
     Text answer = kWatchFailed;
     if (type == kDriveRemovable) {
-      ok = indexer_ && indexer_->ScanDrive(*this, letter, names);
+      ok = indexer_ && indexer_->ScanDrive(*this, letter, database, names);
     } else {
       // Fixed and RAM drives that are not NTFS, and every network drive (a
       // share reports the server's file system, but its volume cannot be
@@ -205,7 +327,7 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
         zem::ScopedTiming timed(timingTable, nodes.ntfsTotal, timing);
         ok = indexer_ && indexer_->EnumerateDrive(*this, letter, allowRawRead, names);
       } else {
-        ok = indexer_ && indexer_->ScanDrive(*this, letter, names);
+        ok = indexer_ && indexer_->ScanDrive(*this, letter, database, names);
       }
     }
     ++walked;

@@ -67,8 +67,10 @@ class DriveIndexer {
   // rg_WenJianSouSuoLei::ReportEnumProgress and stops on stopScanRequested.
   virtual bool EnumerateDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, int32_t allowRawRead,
                               rg_Zemlok_WenJianMing::NameIndexMap& names) = 0;
-  // Walks a removable (or non-NTFS) drive's folders into the table.
-  virtual bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_WenJianMing::NameIndexMap& names) = 0;
+  // Walks a removable (or non-NTFS) drive's folders into db (the engine's
+  // table, or a table of a rescan's own, with names its name map).
+  virtual bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
+                         rg_Zemlok_WenJianMing::NameIndexMap& names) = 0;
   // GetDriveTypeW of the root (0 unknown ... 6 RAM disk).
   virtual uint32_t DriveType(wchar_t letter);
   // The file-system name ("NTFS", "FAT32"); empty when unknown.

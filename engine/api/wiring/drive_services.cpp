@@ -58,9 +58,10 @@ class VolumeDriveIndexer final : public DriveIndexer {
     enumerator.nameMap = &names;
     return enumerator.EnumerateDrive(letter, allowRawRead);
   }
-  bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_WenJianMing::NameIndexMap& names) override {
+  bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
+                 rg_Zemlok_WenJianMing::NameIndexMap& names) override {
     rg_Zemlok_WenJianSouSuoGongJu::rg_UPanMeiJuQi walker;
-    return walker.ScanDrive(letter, engine.database, engine, names) == 1;
+    return walker.ScanDrive(letter, db, engine, names) == 1;
   }
 };
 

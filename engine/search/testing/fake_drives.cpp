@@ -71,16 +71,15 @@ zem::Text ScriptedDriveIndexer::FileSystemName(wchar_t letter) {
   return it == drives.end() ? zem::Text() : it->second.fileSystem;
 }
 
-bool ScriptedDriveIndexer::AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter,
+bool ScriptedDriveIndexer::AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
                                    rg_Zemlok_WenJianMing::NameIndexMap& names) {
   DriveScript& script = drives[letter];
-  auto& db = engine.database;
   auto& store = db.NameStore();
   std::vector<zem::FileId> added;
-  auto add = [&](const std::string& name, zem::FileId parent, bool dir) {
+  auto add = [&](const std::string& name, zem::FileId parent, bool dir, int64_t size = 10) {
     const int32_t index = store.AddName(names, {name.c_str(), int32_t(name.size())});
     const uint8_t type = dir ? 255 : engine.fileTypeFilter.TypeOfName(name);
-    const zem::FileId id = rg_Zemlok_ShuJuKu::AddRow(db, index, parent, 0, type, 10, 45000.0, 45000.0, 45000.0,
+    const zem::FileId id = rg_Zemlok_ShuJuKu::AddRow(db, index, parent, 0, type, size, 45000.0, 45000.0, 45000.0,
                                                      dir ? 0x10 : 0x20, 100);
     added.push_back(id);
     return id;
@@ -93,8 +92,10 @@ bool ScriptedDriveIndexer::AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter,
     const std::string path = dir ? file.substr(0, file.size() - 1) : file;
     const size_t cut = path.rfind('\\');
     const auto parent = cut == std::string::npos ? folders.end() : folders.find(path.substr(0, cut));
-    const zem::FileId id =
-        add(cut == std::string::npos ? path : path.substr(cut + 1), parent == folders.end() ? root : parent->second, dir);
+    const auto size = script.sizes.find(file);
+    const zem::FileId id = add(cut == std::string::npos ? path : path.substr(cut + 1),
+                               parent == folders.end() ? root : parent->second, dir,
+                               size == script.sizes.end() ? 10 : size->second);
     if (dir) folders[path] = id;
   }
   if (script.newRowPasses) rg_Zemlok_WenJianSouSuoGongJu::RunNewRowPasses(db, engine, firstRow, names);
@@ -120,16 +121,17 @@ bool ScriptedDriveIndexer::EnumerateDrive(rg_WenJianSouSuoLei& engine, wchar_t l
     std::lock_guard<std::mutex> g(mutex_);
     calls_.push_back("enum " + Letter(letter));
   }
-  return AddRows(engine, letter, names);
+  return AddRows(engine, letter, engine.database, names);
 }
 
 bool ScriptedDriveIndexer::ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter,
+                                     rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
                                      rg_Zemlok_WenJianMing::NameIndexMap& names) {
   {
     std::lock_guard<std::mutex> g(mutex_);
     calls_.push_back("walk " + Letter(letter));
   }
-  return AddRows(engine, letter, names);
+  return AddRows(engine, letter, db, names);
 }
 
 }  // namespace rg_Zemlok_WenJianSouSuo::testing

@@ -49,6 +49,7 @@ struct DriveScript {
   // Names below the root (a name ending in "\" is a folder; "a\b" lies in
   // the folder "a\" listed before it).
   std::vector<std::string> files;
+  std::map<std::string, int64_t> sizes;  // a file's size by its name in files (else 10)
   bool newRowPasses = false;       // runs a scan's passes (rating, desktop.ini, aliases) over the rows
   bool fail = false;               // the walk fails (its rows are taken back)
   bool stopDuring = false;         // sets stopScanRequested while walking
@@ -59,7 +60,8 @@ class ScriptedDriveIndexer : public DriveIndexer {
  public:
   bool EnumerateDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, int32_t allowRawRead,
                       rg_Zemlok_WenJianMing::NameIndexMap& names) override;
-  bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_WenJianMing::NameIndexMap& names) override;
+  bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
+                 rg_Zemlok_WenJianMing::NameIndexMap& names) override;
   uint32_t DriveType(wchar_t letter) override;
   zem::Text FileSystemName(wchar_t letter) override;
   zem::TextArray LogicalDriveLetters() override { return logical; }
@@ -68,11 +70,13 @@ class ScriptedDriveIndexer : public DriveIndexer {
   zem::TextArray logical;
   // "enum X" / "walk X" in call order.
   std::vector<std::string> Calls() const;
-  // Called after each drive's rows were added (before fail/stop handling).
+  // Called after each drive's rows were added (before fail/stop handling),
+  // on the walking thread.
   std::function<void(rg_WenJianSouSuoLei&, wchar_t)> afterRows;
 
  private:
-  bool AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_WenJianMing::NameIndexMap& names);
+  bool AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
+               rg_Zemlok_WenJianMing::NameIndexMap& names);
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
 };

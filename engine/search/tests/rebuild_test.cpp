@@ -527,6 +527,153 @@ TEST_F(Rebuild, LoadRescansOnlyTheDriveThatCannotBeWatched) {
   ExpectDefaultOrderComplete();
 }
 
+// ---- Rescans of walked drives: the old rows stay searchable, ids kept ----
+
+class WalkedRescan : public Rebuild {
+ protected:
+  // Y: walked once (a full rebuild) with before, then scripted with after.
+  void WalkThenScript(uint32_t type, const Text& fileSystem) {
+    engine->lock.WriteLock();
+    for (const wchar_t* field : {rg_Zemlok_ShuJuKu::kFieldRating, rg_Zemlok_ShuJuKu::kFieldSize,
+                                 rg_Zemlok_ShuJuKu::kFieldModifyTime, rg_Zemlok_ShuJuKu::kFieldAttributes})
+      engine->database.AddField(field, L"");
+    engine->database.ResetFieldTable();
+    engine->lock.WriteUnlock();
+    drives->drives[L'Q'] = {3, L"NTFS", {"q.txt"}};
+    drives->drives[L'Y'] = {type, fileSystem, before};
+    drives->drives[L'Y'].sizes = {{"grow.txt", 10}};
+    ASSERT_TRUE(RunRebuild({L"Q:", L"Y:"}, 1));
+    firstIds = IdsByPath();
+    drives->drives[L'Y'].files = after;
+    drives->drives[L'Y'].sizes = {{"grow.txt", 99}};
+  }
+  std::map<std::string, zem::FileId> IdsByPath() {
+    std::map<std::string, zem::FileId> out;
+    for (zem::FileId id = 0; id < engine->database.RowCount(); ++id)
+      if (engine->database.IsIdValid(id)) out[zem::Utf16ToUtf8(engine->GetFilePath(id))] = id;
+    return out;
+  }
+  // What a row says apart from its id.
+  std::map<std::string, std::string> RowFacts() {
+    auto& db = engine->database;
+    std::map<std::string, std::string> out;
+    for (const auto& [path, id] : IdsByPath())
+      out[path] = std::to_string(db.GetFileType(id)) + " " + std::to_string(db.GetSize(id)) + " " +
+                  std::to_string(db.GetAttributes(id)) + " " + std::to_string(db.GetRating(id)) + " " +
+                  std::to_string(db.GetModifyTime(id)) + " parent " +
+                  zem::Utf16ToUtf8(engine->GetFilePath(db.GetParent(id)));
+    return out;
+  }
+  void ExpectNameCountsExact() {
+    auto& db = engine->database;
+    std::map<int32_t, uint32_t> counted;
+    for (zem::FileId id = 0; id < db.RowCount(); ++id)
+      if (db.IsIdValid(id)) ++counted[db.GetNameIndex(id)];
+    auto& store = db.NameStore();
+    for (int32_t i = 0; i < store.count(); ++i) {
+      const auto* entry = store.Entry(i);
+      EXPECT_EQ(entry ? rg_Zemlok_WenJianMing::EntryRefCount(entry) : 0, counted[i]) << "name " << i;
+    }
+  }
+  const std::vector<std::string> before = {"keep.txt", "dir\\", "dir\\inner.txt", "gone.txt", "gonedir\\",
+                                           "gonedir\\x.txt", "grow.txt"};
+  const std::vector<std::string> after = {"keep.txt", "dir\\", "dir\\inner.txt", "dir\\new.txt", "grow.txt",
+                                          "new\\", "new\\n.txt"};
+  std::map<std::string, zem::FileId> firstIds;
+};
+
+TEST_F(WalkedRescan, KeepsTheIdsOfRowsStillThereAndGivesTheRowsOfAFreshWalk) {
+  const struct {
+    const char* name;
+    uint32_t type;
+    const wchar_t* fileSystem;
+  } cases[] = {{"removable", 2, L"FAT32"}, {"network", 4, L"NTFS"}, {"fixed FAT", 3, L"exFAT"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rg_WenJianSouSuoLei::Destroy(engine);
+    recorder.Clear();
+    SetUp();
+    WalkThenScript(c.type, c.fileSystem);
+    ASSERT_TRUE(RunRebuild({L"Y:"}, 0));
+    const auto ids = IdsByPath();
+    for (const char* kept : {"Y:", "Y:\\keep.txt", "Y:\\dir", "Y:\\dir\\inner.txt", "Y:\\grow.txt", "Q:",
+                             "Q:\\q.txt"}) {
+      ASSERT_TRUE(ids.count(kept)) << kept;
+      EXPECT_EQ(ids.at(kept), firstIds.at(kept)) << kept << " keeps its id";
+    }
+    EXPECT_EQ(engine->database.GetSize(ids.at("Y:\\grow.txt")), 99u) << "a changed row takes its new size";
+    ExpectDefaultOrderComplete();
+    ExpectNameCountsExact();
+    // The same rows, field by field, as a first walk of the drive gives.
+    const auto merged = RowFacts();
+    ASSERT_TRUE(RunRebuild({L"Q:", L"Y:"}, 1));
+    EXPECT_EQ(merged, RowFacts());
+  }
+}
+
+TEST_F(WalkedRescan, AQueryDuringTheWalkIsAnsweredFromTheOldRows) {
+  WalkThenScript(2, L"FAT32");
+  ASSERT_TRUE(engine->StartSearchThread());
+  LoggingResult* r = NewResult();
+  std::atomic<bool> walking{false}, answered{false};
+  drives->afterRows = [&](rg_WenJianSouSuoLei&, wchar_t letter) {
+    if (letter != L'Y') return;
+    walking = true;
+    WaitUntil([&] { return answered.load(); });
+  };
+  recorder.Clear();
+  engine->PushScanPath(L"Y:");
+  ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+  ASSERT_TRUE(WaitUntil([&] { return walking.load(); }));
+  const bool busy = engine->IsBusyFor();
+  const int32_t fingerprint = engine->SubmitQuery(r, L"keep", 0, nullptr, 0);
+  const bool done = fingerprint > 0 && WaitUntil([&] { return r->input.completedFingerprint.load() == fingerprint; }, 5000);
+  const std::vector<int32_t> found = done ? r->Ids() : std::vector<int32_t>();
+  const Text gonePath = engine->GetFilePath(firstIds.at("Y:\\gone.txt"));
+  answered = true;
+  ASSERT_TRUE(WaitUntil([&] { return recorder.Count(14) == 1 && !engine->rebuildThread.IsRunning(); }));
+  EXPECT_FALSE(busy) << "the engine is not busy while the drive is walked";
+  EXPECT_GT(fingerprint, 0) << "the query is taken";
+  EXPECT_TRUE(done) << "and answered during the walk";
+  EXPECT_EQ(found, (std::vector<int32_t>{firstIds.at("Y:\\keep.txt")}));
+  EXPECT_EQ(gonePath, L"Y:\\gone.txt") << "path reads answered from the old rows";
+  EXPECT_EQ(IdsByPath().at("Y:\\keep.txt"), firstIds.at("Y:\\keep.txt"));
+  EXPECT_FALSE(IdsByPath().count("Y:\\gone.txt"));
+}
+
+TEST_F(WalkedRescan, AStopKeepsTheOldRowsAndADriveGoneMidWalkLosesThem) {
+  const struct {
+    const char* name;
+    bool stop;  // else the drive goes away during the walk
+  } cases[] = {{"stop", true}, {"drive gone", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rg_WenJianSouSuoLei::Destroy(engine);
+    recorder.Clear();
+    SetUp();
+    WalkThenScript(4, L"NTFS");
+    (c.stop ? drives->drives[L'Y'].stopDuring : drives->drives[L'Y'].fail) = true;
+    recorder.Clear();
+    const bool ok = RunRebuild({L"Y:"}, 0);
+    EXPECT_EQ(engine->state.load(), kStateIdle);
+    EXPECT_EQ(engine->stopScanRequested.load(), 0);
+    EXPECT_EQ(engine->scanDriveLetter.load(), 0);
+    EXPECT_EQ(tracker->Paused(), 0);
+    ExpectDefaultOrderComplete();
+    ExpectNameCountsExact();
+    if (c.stop) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(recorder.Types().back(), 6);
+      EXPECT_EQ(IdsByPath(), firstIds) << "every row as it was, ids included";
+    } else {
+      std::map<std::string, zem::FileId> q;
+      for (const char* path : {"Q:", "Q:\\q.txt"}) q[path] = firstIds.at(path);
+      EXPECT_EQ(IdsByPath(), q) << "the drive's rows are gone, the other drive's kept";
+      EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database), (zem::TextArray{L"Q:"}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rg_Zemlok_WenJianSouSuo::testing
 

@@ -166,8 +166,9 @@ class ProbeDriveIndexer : public rg_Zemlok_WenJianSouSuo::DriveIndexer {
                       rg_Zemlok_WenJianMing::NameIndexMap& names) override {
     return real_->EnumerateDrive(engine, letter, allowRawRead, names);
   }
-  bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_WenJianMing::NameIndexMap& names) override {
-    return real_->ScanDrive(engine, letter, names);
+  bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
+                 rg_Zemlok_WenJianMing::NameIndexMap& names) override {
+    return real_->ScanDrive(engine, letter, db, names);
   }
   uint32_t DriveType(wchar_t letter) override { return probe_.DriveType(letter); }
   zem::Text FileSystemName(wchar_t letter) override { return probe_.FileSystemName(letter); }
@@ -256,8 +257,9 @@ TEST_F(WatchedFolderDrive, ARescanWhileTrackingRunsKeepsTheDriveWatched) {
 class WalkThenWriteIndexer : public ProbeDriveIndexer {
  public:
   using ProbeDriveIndexer::ProbeDriveIndexer;
-  bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_WenJianMing::NameIndexMap& names) override {
-    const bool ok = ProbeDriveIndexer::ScanDrive(engine, letter, names);
+  bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
+                 rg_Zemlok_WenJianMing::NameIndexMap& names) override {
+    const bool ok = ProbeDriveIndexer::ScanDrive(engine, letter, db, names);
     WriteText(L"W:\\made-after-the-walk.txt", "1");
     Sleep(300);
     return ok;
