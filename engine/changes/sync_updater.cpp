@@ -18,6 +18,7 @@ using rg_TolvarMoKuai_USN::UsnRecordView;
 namespace {
 constexpr int32_t kErrorLockAttemptMs = 100;
 constexpr int32_t kArmWaitMs = 2000;
+constexpr uint32_t kDriveRemote = 4;
 
 wchar_t Upper(wchar_t c) { return (c >= L'a' && c <= L'z') ? wchar_t(c - 32) : c; }
 zem::Text RootOf(wchar_t letter) { return zem::Text(1, letter) + L":\\"; }
@@ -88,7 +89,9 @@ zem::Text rg_WenJianTongBuGengXinQi::AddPath(wchar_t letter, int64_t journalId, 
   const auto& drives = engine_.Drives();
   const uint32_t type = drives.DriveType(letter);
   if (type == 0 || type == 1 || type == 2 || type == 5) return kStatusOk;
-  if (drives.FileSystemName(letter) != L"NTFS") return AddFolderDrive(letter);
+  // A network drive reports the server's file system, but its journal
+  // cannot be read from here: it is watched folder by folder, as walked.
+  if (type == kDriveRemote || drives.FileSystemName(letter) != L"NTFS") return AddFolderDrive(letter);
   zem::Text status;
   {
     std::lock_guard<std::mutex> g(listLock_);

@@ -98,7 +98,21 @@ TEST_F(UpdaterTest, AnNtfsDriveAddedTwiceResumesWhereTheFirstWatcherStood) {
   EXPECT_EQ(Journal(2)->Requests()[0].StartUsn, 1000);
 }
 
-TEST_F(UpdaterTest, NonNtfsDrivesGoToTheDirectoryWatcherBeforeStart) {
+TEST_F(UpdaterTest, NonNtfsAndNetworkDrivesGoToTheDirectoryWatcherBeforeStart) {
+  // A share reports the server's file system, NTFS often, but its volume
+  // has no journal this machine can read.
+  const struct {
+    uint32_t type;
+    const wchar_t* fileSystem;
+  } walked[] = {{4, L"NTFS"}, {4, L""}, {4, L"FAT32"}, {6, L"FAT32"}};
+  for (const auto& c : walked) {
+    engine.probe.types[L'T'] = c.type;
+    engine.probe.fileSystems[L'T'] = c.fileSystem;
+    EXPECT_EQ(updater->AddPath(L'T', 0, 0, false), L"成功") << c.type << " " << zem::Utf16ToUtf8(c.fileSystem);
+    EXPECT_EQ(updater->WatcherCount(), 0) << c.type << " " << zem::Utf16ToUtf8(c.fileSystem);
+    EXPECT_EQ(updater->DirectoryWatcher().Entries().size(), 2u) << c.type << " " << zem::Utf16ToUtf8(c.fileSystem);
+    updater->RemovePath(L'T');
+  }
   engine.probe.types[L'T'] = 3;
   engine.probe.fileSystems[L'T'] = L"FAT32";
   ASSERT_EQ(updater->AddPath(L'T', 0, 0, false), L"成功");
