@@ -63,7 +63,7 @@ void ZemSaveDatabase(bool showError) {
   g_saved = true;
   ZemIndexSaveOps ops;
   ops.loading = [] { return zem_db_GetEngineState(ZemEngine()) == 1; };
-  ops.scanning = [] { return zem_IsScanning(ZemEngine()) != 0; };
+  ops.scanning = [] { return ZemEngineIsScanning(); };
   ops.fullBuild = [] { return g_fullBuild; };
   ops.stop = [](bool scanRunning) {
     if (scanRunning) zem_db_StopScan(ZemEngine());
@@ -78,7 +78,7 @@ void ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {
   zem_engine* engine = ZemEngine();
   if (!engine) return;
   ZemSearchWindow* cur = ZemSearchWindow::Cur();
-  if (zem_IsScanning(engine)) {
+  if (ZemEngineIsScanning()) {
     if (cur) {
       cur->statusText = ZemTr(L"状态栏.扫描中禁止重建");
       cur->Invalidate();

@@ -84,9 +84,10 @@ int wmain(int argc, wchar_t** argv) {
   indexer->changes = changes;
   engine->SetDriveIndexer(std::move(owned));
   engine->lock.WriteLock();
-  for (const wchar_t* field : {rg_Zemlok_ShuJuKu::kFieldRating, rg_Zemlok_ShuJuKu::kFieldSize,
-                               rg_Zemlok_ShuJuKu::kFieldModifyTime, rg_Zemlok_ShuJuKu::kFieldAttributes})
-    engine->database.AddField(field, L"");
+  // The program's usual fields: rating, size and modification time.
+  engine->database.AddField(rg_Zemlok_ShuJuKu::kFieldRating, L"");
+  engine->database.AddField(rg_Zemlok_ShuJuKu::kFieldSize, L"");
+  engine->database.AddField(rg_Zemlok_ShuJuKu::kFieldModifyTime, L"");
   engine->database.ResetFieldTable();
   engine->lock.WriteUnlock();
   engine->PushScanPath(L"Y:");

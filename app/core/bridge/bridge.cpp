@@ -15,6 +15,9 @@ zem_engine* g_engine = nullptr;
 std::atomic<int32_t> g_inFlight{0};
 std::atomic<bool> g_indexReady{false};
 std::atomic<bool> g_dbChanged{false};
+// From a drive's begin (event 3) to the end of all drives (event 5) or a
+// stop (event 6): a rescan walks drives while the engine answers searches.
+std::atomic<bool> g_indexing{false};
 uint64_t g_lastRefresh = 0;
 ZemBridgeRoutes g_routes;
 
@@ -42,6 +45,7 @@ void __stdcall OnDbLoaded(void*, zem_engine*, int32_t rowSlots) {
 }
 
 void __stdcall OnScanDrive(void*, zem_engine*, const char* drive) {
+  g_indexing.store(true);
   auto* text = new wchar_t[2]{static_cast<wchar_t>(drive && *drive ? static_cast<unsigned char>(*drive) : '?'), 0};
   if (!ZemPostToWindow(MainShared(), kZemWmScanDrive, reinterpret_cast<uintptr_t>(text), 0)) delete[] text;
 }
@@ -52,7 +56,10 @@ int32_t __stdcall OnScanProgress(void*, zem_engine*, const char* drive, int32_t 
   return 0;
 }
 
+void __stdcall OnScanStopped(void*, zem_engine*, int32_t) { g_indexing.store(false); }
+
 void __stdcall OnAllDrivesDone(void*, zem_engine* engine, uint32_t elapsedMs) {
+  g_indexing.store(false);
   auto* m = new ZemScanDoneMsg{zem_db_GetFileCount(engine), static_cast<int32_t>(elapsedMs)};
   if (!ZemPostToWindow(MainShared(), kZemWmScanDone, reinterpret_cast<uintptr_t>(m), 0)) delete m;
 }
@@ -91,6 +98,7 @@ void ZemRegisterEngineCallbacks(zem_engine* engine) {
   zem_SetCallback(engine, 3, reinterpret_cast<void*>(&OnScanDrive), nullptr);
   zem_SetCallback(engine, 4, reinterpret_cast<void*>(&OnScanProgress), nullptr);
   zem_SetCallback(engine, 5, reinterpret_cast<void*>(&OnAllDrivesDone), nullptr);
+  zem_SetCallback(engine, 6, reinterpret_cast<void*>(&OnScanStopped), nullptr);
   for (int type : {10, 11, 13, 12}) zem_SetCallback(engine, type, reinterpret_cast<void*>(&OnFileChanged), nullptr);
 }
 
@@ -333,7 +341,7 @@ void ZemRefreshAllLists() {
   ZemInvalidateAllLists();
 }
 
-bool ZemEngineIsScanning() { return g_engine && zem_IsScanning(g_engine) != 0; }
+bool ZemEngineIsScanning() { return g_engine && (zem_IsScanning(g_engine) != 0 || g_indexing.load()); }
 bool ZemEngineIsLoading() { return g_engine && zem_db_GetEngineState(g_engine) == 1; }
 
 void ZemResetResultView() {

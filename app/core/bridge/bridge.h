@@ -79,6 +79,8 @@ void ZemResetResultView();
 void ZemClearRowCache(ZemSearchWindow* window);
 void ZemClearRowCaches();
 void ZemRefreshAllLists();
+// A load or scan runs, or a rescan walks drives (searches are answered
+// meanwhile: the search box asks zem_IsScanning itself).
 bool ZemEngineIsScanning();
 bool ZemEngineIsLoading();
 

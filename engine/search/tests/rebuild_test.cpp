@@ -63,6 +63,18 @@ class Rebuild : public EngineFixture {
       if (engine->database.IsIdValid(id)) live.insert(id);
     EXPECT_EQ(inOrder, live);
   }
+  // Each name's reference count is the number of live rows that name it.
+  void ExpectNameCountsExact() {
+    auto& db = engine->database;
+    std::map<int32_t, uint32_t> counted;
+    for (zem::FileId id = 0; id < db.RowCount(); ++id)
+      if (db.IsIdValid(id)) ++counted[db.GetNameIndex(id)];
+    auto& store = db.NameStore();
+    for (int32_t i = 0; i < store.count(); ++i) {
+      const auto* entry = store.Entry(i);
+      EXPECT_EQ(entry ? rg_Zemlok_WenJianMing::EntryRefCount(entry) : 0, counted[i]) << "name " << i;
+    }
+  }
   FakeChangeTracker* tracker = nullptr;
   ScriptedDriveIndexer* drives = nullptr;
 };
@@ -401,16 +413,7 @@ TEST_F(Rebuild, PartialRebuildKeepsNameCountsExact) {
   ASSERT_TRUE(RunRebuild({L"T:"}, 0));
   drives->drives[L'T'].files = {"third.txt"};
   ASSERT_TRUE(RunRebuild({L"T:"}, 0));
-  auto& db = engine->database;
-  std::map<int32_t, uint32_t> counted;
-  for (zem::FileId id = 0; id < db.RowCount(); ++id)
-    if (db.IsIdValid(id)) ++counted[db.GetNameIndex(id)];
-  auto& store = db.NameStore();
-  for (int32_t i = 0; i < store.count(); ++i) {
-    const auto* entry = store.Entry(i);
-    const uint32_t refs = entry ? rg_Zemlok_WenJianMing::EntryRefCount(entry) : 0;
-    EXPECT_EQ(refs, counted[i]) << "name " << i;
-  }
+  ExpectNameCountsExact();
   EXPECT_EQ(Paths(), (std::set<std::string>{"T:", "T:\\third.txt", "U:", "U:\\shared.txt", "U:\\u.txt"}));
   ExpectDefaultOrderComplete();
 }
@@ -563,17 +566,6 @@ class WalkedRescan : public Rebuild {
                   std::to_string(db.GetModifyTime(id)) + " parent " +
                   zem::Utf16ToUtf8(engine->GetFilePath(db.GetParent(id)));
     return out;
-  }
-  void ExpectNameCountsExact() {
-    auto& db = engine->database;
-    std::map<int32_t, uint32_t> counted;
-    for (zem::FileId id = 0; id < db.RowCount(); ++id)
-      if (db.IsIdValid(id)) ++counted[db.GetNameIndex(id)];
-    auto& store = db.NameStore();
-    for (int32_t i = 0; i < store.count(); ++i) {
-      const auto* entry = store.Entry(i);
-      EXPECT_EQ(entry ? rg_Zemlok_WenJianMing::EntryRefCount(entry) : 0, counted[i]) << "name " << i;
-    }
   }
   const std::vector<std::string> before = {"keep.txt", "dir\\", "dir\\inner.txt", "gone.txt", "gonedir\\",
                                            "gonedir\\x.txt", "grow.txt"};
