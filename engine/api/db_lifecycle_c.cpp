@@ -155,7 +155,7 @@ ZEM_API int ZEM_CALL zem_db_ScanPath(zem_engine* engine, const char* drivesJsonO
 ZEM_API int ZEM_CALL zem_db_StopScan(zem_engine* engine) {
   return WithEngine(engine, 0, [](Engine& e) {
     ApiTag t(L"zem_db_StopScan", "db");
-    if (!e.IsBusyFor()) {
+    if (!e.IsBusyFor() && e.walkingDriveLetter.load() == 0) {
       e.SetLastError(kErrorNotScanning);
       return 0;
     }

@@ -366,8 +366,9 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   mutable zem::duo_xian_cheng::rg_DouXieSuoShengJiLei lock;
   std::recursive_mutex registryMutex;
   std::atomic<wchar_t> scanDriveLetter{0};
-  // The drive a rescan walks while its rows stay searchable (scanDriveLetter
-  // is 0 meanwhile: the engine is not busy).
+  // The drive a rescan walks while its rows stay searchable, until the merge
+  // takes the write lock (scanDriveLetter is 0 meanwhile: the engine is not
+  // busy, but the walk can be stopped).
   std::atomic<wchar_t> walkingDriveLetter{0};
   std::atomic<double> scanProgress{0.0};
   int32_t allowRawRead = 1;

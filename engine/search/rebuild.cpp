@@ -199,7 +199,6 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     scanProgress.store(0.0);
     FireDriveBegins(letter);
     drive->walked = indexer_->ScanDrive(*this, letter, *drive->rows, drive->names);
-    walkingDriveLetter.store(0);
     if (exitRequested.load() != 0 || stopScanRequested.load() != 0) {
       requeueRest(i + 1);
       return -1;
@@ -252,8 +251,10 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   // the write lock is then held only for the merge and the indexes.
   std::vector<std::unique_ptr<StagedDrive>> staged;
   if (!full && WalkDrivesAside(staged) < 0) return EndWalkAsideEarly();
-  if (!lock.WriteLock(0, L"F2B96D04-1C7E-4A38-9E5B-D7A0C3F8261E", zem::LockPriority::Priority,
-                      zem::LockReport::RaiseEvent)) {
+  const bool locked = lock.WriteLock(0, L"F2B96D04-1C7E-4A38-9E5B-D7A0C3F8261E", zem::LockPriority::Priority,
+                                     zem::LockReport::RaiseEvent);
+  walkingDriveLetter.store(0);
+  if (!locked) {
     scanDriveLetter.store(0);
     PauseTracking(0);
     return false;

@@ -1,7 +1,9 @@
 // The engine-level functions and the frame, called through zemlok.h.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -10,6 +12,8 @@
 #include "engine/foundation/thread_buffers.h"
 #include "engine/foundation/win32.h"
 #include "engine/include/zemlok.h"
+#include "engine/search/testing/engine_fixture.h"
+#include "engine/search/testing/fake_drives.h"
 
 namespace {
 
@@ -133,6 +137,38 @@ TEST_F(EngineApi, ScanStopAndProgressWithoutScan) {
   EXPECT_GT(zem_db_GetMemorySize(e), 0);
   EXPECT_STREQ(zem_util_FormatFileSize(-1), "");
   EXPECT_STREQ(zem_util_FormatFileSize(0), "0 Byte");
+}
+
+// A rescan of a drive that has rows: while it walks, the engine is not
+// busy (path reads answered from the old rows), and a stop reaches it.
+TEST_F(EngineApi, ARescanWalkAnswersCallsAndCanBeStopped) {
+  namespace se = rg_Zemlok_WenJianSouSuo;
+  rg_Zemlok_API::EngineHold hold(e);
+  se::rg_WenJianSouSuoLei& engine = *hold.get();
+  auto owned = std::make_unique<se::testing::ScriptedDriveIndexer>();
+  se::testing::ScriptedDriveIndexer* drives = owned.get();
+  engine.SetDriveIndexer(std::move(owned));
+  drives->drives[L'Y'] = {2, L"FAT32", {"a.txt", "b.txt"}};
+  engine.PushScanPath(L"Y:");
+  ASSERT_EQ(engine.RequestRebuild(nullptr, 1, 0), 1);
+  std::atomic<bool> walking{false}, checked{false};
+  drives->afterRows = [&](se::rg_WenJianSouSuoLei&, wchar_t) {
+    walking = true;
+    se::testing::WaitUntil([&] { return checked.load(); });
+  };
+  drives->drives[L'Y'].files = {"c.txt"};
+  engine.PushScanPath(L"Y:");
+  ASSERT_EQ(engine.RequestRebuild(nullptr, 0, 1), 1);
+  ASSERT_TRUE(se::testing::WaitUntil([&] { return walking.load(); }));
+  const int scanning = zem_IsScanning(e);
+  const std::string path = zem_db_GetPath(e, 1);
+  const int stopped = zem_db_StopScan(e);
+  checked = true;
+  ASSERT_TRUE(se::testing::WaitUntil([&] { return !engine.rebuildThread.IsRunning(); }));
+  EXPECT_EQ(scanning, 0);
+  EXPECT_EQ(path, "Y:\\a.txt");
+  EXPECT_EQ(stopped, 1) << "the stop is taken during the walk";
+  EXPECT_STREQ(zem_db_GetPath(e, 2), "Y:\\b.txt") << "the stopped rescan left the rows as they were";
 }
 
 TEST_F(EngineApi, InjectedFaultGivesFailureValue) {
