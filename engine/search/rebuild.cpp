@@ -198,7 +198,11 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     walkingDriveLetter.store(letter);
     scanProgress.store(0.0);
     FireDriveBegins(letter);
-    drive->walked = indexer_->ScanDrive(*this, letter, *drive->rows, drive->names);
+    {
+      // Searches are answered meanwhile: their threads come first.
+      zem::ScopedBackgroundPriority background;
+      drive->walked = indexer_->ScanDrive(*this, letter, *drive->rows, drive->names);
+    }
     if (exitRequested.load() != 0 || stopScanRequested.load() != 0) {
       requeueRest(i + 1);
       return -1;

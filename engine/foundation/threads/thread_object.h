@@ -3,8 +3,8 @@
 // running flag, a stop request the body polls, and the handle closed by the
 // thread itself when its body returns, which allows the next start. The
 // event form runs the body as the RunEvent handler and raises FinishedEvent
-// afterwards. Also: a TLS slot wrapped as an object, and the module that
-// holds a thread's start address.
+// afterwards. Also: a TLS slot wrapped as an object, the module that holds
+// a thread's start address, and the calling thread's scheduling priority.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -94,5 +94,23 @@ class rg_w_XianChengChuCunQi {
 // Full path of the module whose image holds the thread's start address;
 // empty when it cannot be read or lies in no loaded module.
 Text ThreadCreatorModule(int32_t threadId);
+
+// The calling thread's scheduling priority (the system's levels, 0 normal).
+int32_t CurrentThreadPriority();
+void SetCurrentThreadPriority(int32_t priority);
+
+// Background work at a level below normal for the scope, so the threads a
+// user waits on (window, search) get the processors first.
+class ScopedBackgroundPriority {
+ public:
+  ScopedBackgroundPriority() : previous_(CurrentThreadPriority()) { SetCurrentThreadPriority(kBelowNormal); }
+  ~ScopedBackgroundPriority() { SetCurrentThreadPriority(previous_); }
+  ScopedBackgroundPriority(const ScopedBackgroundPriority&) = delete;
+  ScopedBackgroundPriority& operator=(const ScopedBackgroundPriority&) = delete;
+  static constexpr int32_t kBelowNormal = -1;
+
+ private:
+  int32_t previous_;
+};
 
 }  // namespace zem

@@ -122,6 +122,13 @@ NtQueryInformationThreadFn ResolveNtQueryInformationThread() {
 }
 }  // namespace
 
+int32_t CurrentThreadPriority() {
+  const int priority = GetThreadPriority(GetCurrentThread());
+  return priority == THREAD_PRIORITY_ERROR_RETURN ? 0 : int32_t(priority);
+}
+
+void SetCurrentThreadPriority(int32_t priority) { SetThreadPriority(GetCurrentThread(), int(priority)); }
+
 Text ThreadCreatorModule(int32_t threadId) {
   NtQueryInformationThreadFn query = ResolveNtQueryInformationThread();
   if (!query) return Text();

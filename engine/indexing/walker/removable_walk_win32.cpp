@@ -48,7 +48,9 @@ bool IsDotEntry(const wchar_t* n) { return n[0] == L'.' && (n[1] == 0 || (n[1] =
 // The lister thread and the ring of batches between it and the walk.
 class Lister {
  public:
-  Lister(const zem::Text& root, int64_t biasTicks) : root_(root), bias_(biasTicks) {
+  // The lister runs at the priority of the walk that starts it.
+  Lister(const zem::Text& root, int64_t biasTicks)
+      : root_(root), bias_(biasTicks), priority_(GetThreadPriority(GetCurrentThread())) {
     for (size_t i = 0; i < kRingBatches + 2; ++i) spare_.push_back(std::make_unique<WalkBatch>());
     thread_ = std::thread([this] { Run(); });
   }
@@ -81,6 +83,7 @@ class Lister {
 
  private:
   void Run() {
+    if (priority_ != THREAD_PRIORITY_ERROR_RETURN) SetThreadPriority(GetCurrentThread(), priority_);
     zem::Text folder = root_;
     Take();
     List(folder, 0);
@@ -185,6 +188,7 @@ class Lister {
 
   const zem::Text root_;
   const int64_t bias_;
+  const int priority_;
   std::vector<std::vector<std::pair<std::wstring, WalkEvent>>> pending_;  // subfolders by depth, reused
   std::unique_ptr<WalkBatch> batch_;                                       // being filled
   int64_t listTicks_ = 0, listCalls_ = 0, timesTicks_ = 0, timesCalls_ = 0;
