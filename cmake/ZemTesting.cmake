@@ -61,6 +61,13 @@ if(BUILD_TESTING AND ZEM_TEST_PCH)
     <gtest/gtest.h> <gmock/gmock.h> <algorithm> <functional> <map> <memory> <string> <vector>)
 endif()
 
+# Unoptimized code (__NO_INLINE__) calls the C runtime's inline wide-memory
+# functions out of line; zem_crt_inline defines them, compiled at the build
+# type's options, in the objects of every test executable (and of the bench
+# programs at ZEM_BENCH_OPTIMIZATION), so the linker does not take them from
+# a library batch's object along with that batch's other functions.
+add_library(zem_crt_inline OBJECT ${PROJECT_SOURCE_DIR}/tools/testing/crt_inline/crt_inline.cpp)
+
 # Test files compiled alone, since a name of theirs (file-local helpers, or
 # two headers they include) collides with another file of their executable;
 # and executables whose files each define the same file-local helpers.
@@ -115,6 +122,7 @@ function(zem_test_executable_options target)
   if(ZEM_TEST_OPTIMIZATION)
     target_compile_options(${target} PRIVATE ${ZEM_TEST_OPTIMIZATION})
   endif()
+  target_link_libraries(${target} PRIVATE zem_crt_inline)
   get_target_property(sources ${target} SOURCES)
   if(TARGET zem_test_pch AND NOT sources MATCHES "\\.c(;|$)")  # the header is C++
     target_precompile_headers(${target} REUSE_FROM zem_test_pch)
