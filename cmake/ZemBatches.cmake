@@ -179,9 +179,11 @@ set(ZEM_LIBRARY_TARGETS_ALONE
 # With ZEM_LIBRARY_PCH (tools/test sets it on a CI run) library and program
 # code shares one precompiled header of the standard headers its files use
 # most (zem_library_pch) instead of parsing them in every unit: about 0.8 s
-# of processor time a unit. Only standard headers, which define no macros a
-# file could mean otherwise; a file still includes what it uses, so it
-# compiles the same without. Off elsewhere, as ZEM_TEST_PCH: ccache does not
+# of processor time a unit, and the Windows headers as the win32.h headers
+# include them (their colliding names undefined), about 1.2 s more: no file
+# defines a macro that changes them (UNICODE, NOMINMAX and the version are
+# the whole build's). A file still includes what it uses, so it compiles the
+# same without. Off elsewhere, as ZEM_TEST_PCH: ccache does not
 # keep a compile that reads a precompiled header. A target whose options
 # differ from the header's (GCC checks) parses the headers as before.
 option(ZEM_LIBRARY_PCH "Library and program code shares one precompiled header" OFF)
@@ -299,7 +301,8 @@ function(zem_batch_project)
   if(ZEM_LIBRARY_PCH)
     set(headers
       <algorithm> <atomic> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <cwchar> <functional> <map>
-      <memory> <mutex> <optional> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+      <memory> <mutex> <optional> <string> <string_view> <thread> <unordered_map> <utility> <vector>
+      ${PROJECT_SOURCE_DIR}/engine/foundation/win32.h)
     file(WRITE ${CMAKE_BINARY_DIR}/zem_library_pch.cpp "// The precompiled header's own unit.\n")
     add_library(zem_library_pch OBJECT ${CMAKE_BINARY_DIR}/zem_library_pch.cpp)
     target_precompile_headers(zem_library_pch PRIVATE ${headers})
