@@ -189,7 +189,7 @@ set(ZEM_LIBRARY_TARGETS_ALONE
 option(ZEM_LIBRARY_PCH "Library and program code shares one precompiled header" OFF)
 
 # Bench programs (and libraries of their own under bench/) compile at
-# ZEM_BENCH_OPTIMIZATION when it is set (tools/test sets -O0 on a CI run, which
+# ZEM_BENCH_OPTIMIZATION when it is set (tools/test sets -Og on a CI run, which
 # builds them but runs only their checks), with a precompiled header of their
 # own at the same options (zem_bench_pch).
 set(ZEM_BENCH_OPTIMIZATION "" CACHE STRING "Optimization of bench programs (empty: the build type's)")

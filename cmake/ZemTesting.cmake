@@ -65,8 +65,8 @@ if(BUILD_TESTING AND ZEM_TEST_PCH)
     ${PROJECT_SOURCE_DIR}/engine/foundation/win32.h)
 endif()
 
-# Unoptimized code (__NO_INLINE__) calls the C runtime's inline wide-memory
-# functions out of line; zem_crt_inline defines them, compiled at the build
+# Code compiled at -O0 (__NO_INLINE__) calls the C runtime's inline
+# wide-memory functions out of line; zem_crt_inline defines them, compiled at the build
 # type's options, in the objects of every test executable (and of the bench
 # programs at ZEM_BENCH_OPTIMIZATION), so the linker does not take them from
 # a library batch's object along with that batch's other functions.
