@@ -179,19 +179,42 @@ set(ZEM_LIBRARY_TARGETS_ALONE
 # With ZEM_LIBRARY_PCH (tools/test sets it on a CI run) library and program
 # code shares one precompiled header of the standard headers its files use
 # most (zem_library_pch) instead of parsing them in every unit: about 0.8 s
-# of processor time a unit. Only standard headers, which define no macros a
-# file could mean otherwise; a file still includes what it uses, so it
-# compiles the same without. Off elsewhere, as ZEM_TEST_PCH: ccache does not
+# of processor time a unit, and the Windows headers as the win32.h headers
+# include them (their colliding names undefined), about 1.2 s more: no file
+# defines a macro that changes them (UNICODE, NOMINMAX and the version are
+# the whole build's). A file still includes what it uses, so it compiles the
+# same without. Off elsewhere, as ZEM_TEST_PCH: ccache does not
 # keep a compile that reads a precompiled header. A target whose options
 # differ from the header's (GCC checks) parses the headers as before.
 option(ZEM_LIBRARY_PCH "Library and program code shares one precompiled header" OFF)
 
+# Bench programs (and libraries of their own under bench/) compile at
+# ZEM_BENCH_OPTIMIZATION when it is set (tools/test sets -Og on a CI run, which
+# builds them but runs only their checks), with a precompiled header of their
+# own at the same options (zem_bench_pch).
+set(ZEM_BENCH_OPTIMIZATION "" CACHE STRING "Optimization of bench programs (empty: the build type's)")
+
+function(_zem_is_bench target out)
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${dir})
+  if(ZEM_BENCH_OPTIMIZATION AND relative MATCHES "^bench(/|$)")
+    set(${out} ON PARENT_SCOPE)
+  else()
+    set(${out} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(_zem_library_pch target)
   get_target_property(sources ${target} SOURCES)
-  if(NOT TARGET zem_library_pch OR target STREQUAL "zem_library_pch" OR sources MATCHES "\\.c(;|$)")
+  if(NOT TARGET zem_library_pch OR target MATCHES "^zem_(library|bench)_pch$" OR sources MATCHES "\\.c(;|$)")
     return()  # the header is C++
   endif()
-  target_precompile_headers(${target} REUSE_FROM zem_library_pch)
+  _zem_is_bench(${target} bench)
+  if(bench)
+    target_precompile_headers(${target} REUSE_FROM zem_bench_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM zem_library_pch)
+  endif()
 endfunction()
 
 function(_zem_batch_target target)
@@ -262,15 +285,34 @@ endfunction()
 # zem_batch_project(): called once, after every folder has defined its targets.
 function(zem_batch_project)
   file(WRITE ${CMAKE_BINARY_DIR}/library-batches.txt "")
+  zem_project_targets(targets)
+  if(ZEM_BENCH_OPTIMIZATION)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      _zem_is_bench(${target} bench)
+      if(bench AND type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        target_compile_options(${target} PRIVATE ${ZEM_BENCH_OPTIMIZATION})
+        if(type STREQUAL "EXECUTABLE")
+          target_link_libraries(${target} PRIVATE zem_crt_inline)
+        endif()
+      endif()
+    endforeach()
+  endif()
   if(ZEM_LIBRARY_PCH)
+    set(headers
+      <algorithm> <atomic> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <cwchar> <functional> <map>
+      <memory> <mutex> <optional> <string> <string_view> <thread> <unordered_map> <utility> <vector>
+      ${PROJECT_SOURCE_DIR}/engine/foundation/win32.h)
     file(WRITE ${CMAKE_BINARY_DIR}/zem_library_pch.cpp "// The precompiled header's own unit.\n")
     add_library(zem_library_pch OBJECT ${CMAKE_BINARY_DIR}/zem_library_pch.cpp)
-    target_precompile_headers(zem_library_pch PRIVATE
-      <algorithm> <atomic> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <cwchar> <functional> <map>
-      <memory> <mutex> <optional> <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+    target_precompile_headers(zem_library_pch PRIVATE ${headers})
+    if(ZEM_BENCH_OPTIMIZATION)
+      add_library(zem_bench_pch OBJECT ${CMAKE_BINARY_DIR}/zem_library_pch.cpp)
+      target_compile_options(zem_bench_pch PRIVATE ${ZEM_BENCH_OPTIMIZATION})
+      target_precompile_headers(zem_bench_pch PRIVATE ${headers})
+    endif()
   endif()
   if(ZEM_LIBRARY_UNITY_BATCH)
-    zem_project_targets(targets)
     foreach(target ${targets})
       _zem_batch_target(${target})
     endforeach()

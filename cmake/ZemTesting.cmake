@@ -47,7 +47,10 @@ set(ZEM_TEST_OPTIMIZATION -O1 CACHE STRING "Optimization of test executables (em
 # (zem_test_pch), instead of parsing them in every batch. Off elsewhere: ccache
 # does not cache a compile that reads a precompiled header, and a worktree's
 # rebuilds come from the cache. A test file still includes what it uses, so it
-# compiles the same without.
+# compiles the same without. The Windows headers are in it too, as the win32.h
+# headers include them and undefine their colliding names (no file defines a
+# macro that changes them: UNICODE, NOMINMAX and the version are the whole
+# build's): about 1.2 s a unit.
 option(ZEM_TEST_PCH "Test executables share one precompiled header" OFF)
 if(BUILD_TESTING AND ZEM_TEST_PCH)
   file(WRITE ${CMAKE_BINARY_DIR}/zem_test_pch.cpp "// The precompiled header's own unit.\n")
@@ -58,8 +61,16 @@ if(BUILD_TESTING AND ZEM_TEST_PCH)
     target_compile_options(zem_test_pch PRIVATE ${ZEM_TEST_OPTIMIZATION})
   endif()
   target_precompile_headers(zem_test_pch PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <functional> <map> <memory> <string> <vector>)
+    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <functional> <map> <memory> <string> <vector>
+    ${PROJECT_SOURCE_DIR}/engine/foundation/win32.h)
 endif()
+
+# Code compiled at -O0 (__NO_INLINE__) calls the C runtime's inline
+# wide-memory functions out of line; zem_crt_inline defines them, compiled at the build
+# type's options, in the objects of every test executable (and of the bench
+# programs at ZEM_BENCH_OPTIMIZATION), so the linker does not take them from
+# a library batch's object along with that batch's other functions.
+add_library(zem_crt_inline OBJECT ${PROJECT_SOURCE_DIR}/tools/testing/crt_inline/crt_inline.cpp)
 
 # Test files compiled alone, since a name of theirs (file-local helpers, or
 # two headers they include) collides with another file of their executable;
@@ -115,6 +126,7 @@ function(zem_test_executable_options target)
   if(ZEM_TEST_OPTIMIZATION)
     target_compile_options(${target} PRIVATE ${ZEM_TEST_OPTIMIZATION})
   endif()
+  target_link_libraries(${target} PRIVATE zem_crt_inline)
   get_target_property(sources ${target} SOURCES)
   if(TARGET zem_test_pch AND NOT sources MATCHES "\\.c(;|$)")  # the header is C++
     target_precompile_headers(${target} REUSE_FROM zem_test_pch)

@@ -268,7 +268,7 @@ class TableDialog : public DialogSnapshot {
 };
 
 TEST(Recognition, DialogsOfWineAndOfTheFixtureTemplates) {
-  const DockRect label{10, 300, 80, 320}, box{90, 300, 400, 322}, far{90, 100, 400, 122};
+  const DockRect label{10, 300, 80, 320}, box{90, 300, 400, 322}, distant{90, 100, 400, 122};
   struct Case {
     const char* name;
     std::vector<TableDialog::Row> rows;
@@ -282,61 +282,61 @@ TEST(Recognition, DialogsOfWineAndOfTheFixtureTemplates) {
         {L"ComboBoxEx32", 1148, -1, box, L"", true},
         {L"ComboBox", 1148, 1, box, L"", true},
         {L"Edit", 1148, 2, box, L"", true},
-        {L"ComboBox", 1136, -1, far, L"Text Documents (*.txt)", true},
-        {L"Button", 1, -1, far, L"&Open", true}},
+        {L"ComboBox", 1136, -1, distant, L"Text Documents (*.txt)", true},
+        {L"Button", 1, -1, distant, L"&Open", true}},
        true, 3, 15, false, false},
       {"IFileDialog",
        {{L"Static", 1090, -1, label, L"File name:", true},
         {L"Edit", 1152, -1, box, L"", true},
-        {L"ComboBox", 1136, -1, far, L"Images", true},
-        {L"Button", 1, -1, far, L"&Open", true}},
+        {L"ComboBox", 1136, -1, distant, L"Images", true},
+        {L"Button", 1, -1, distant, L"&Open", true}},
        true, 1, 10, false, false},
       {"template d: Edit 1001 in a ComboBox",
        {{L"Static", 50, -1, label, L"File name", true},
         {L"ComboBox", 60, -1, box, L"", true},
         {L"Edit", 1001, 1, box, L"", true},
-        {L"Button", 1, -1, far, L"Save", true}},
+        {L"Button", 1, -1, distant, L"Save", true}},
        true, 2, 9, false, false},
       {"template e: Edit only in a toolbar",
        {{L"ToolbarWindow32", 70, -1, box, L"", true},
         {L"Edit", 1148, 0, box, L"", true},
-        {L"Button", 1, -1, far, L"&Open", true}},
+        {L"Button", 1, -1, distant, L"&Open", true}},
        false, -1, 0, false, false},
       {"template f: a message box",
-       {{L"Static", 65535, -1, label, L"Name: the file exists", true}, {L"Button", 1, -1, far, L"OK", true}},
+       {{L"Static", 65535, -1, label, L"Name: the file exists", true}, {L"Button", 1, -1, distant, L"OK", true}},
        false, -1, 0, false, false},
       {"template b: classic picker",
-       {{L"SysTreeView32", 14145, -1, far, L"", true},
+       {{L"SysTreeView32", 14145, -1, distant, L"", true},
         {L"Edit", 14148, -1, box, L"", true},
-        {L"Button", 1, -1, far, L"OK", true}},
+        {L"Button", 1, -1, distant, L"OK", true}},
        true, 1, 1, true, false},
       {"template c: Select Folder",
        {{L"Static", 1090, -1, label, L"File name:", true},
         {L"ComboBox", 1148, -1, box, L"", true},
         {L"Edit", 1148, 1, box, L"", true},
-        {L"Button", 1, -1, far, L"Select Folder", true}},
+        {L"Button", 1, -1, distant, L"Select Folder", true}},
        true, 2, 15, true, true},
       {"only candidate scores 0",
        {{L"Static", 7, -1, label, L"Where", true},
         {L"Button", 8, -1, box, L"", true},
         {L"Edit", 9, 1, box, L"", true},
-        {L"Button", 1, -1, far, L"&Open", true}},
+        {L"Button", 1, -1, distant, L"&Open", true}},
        false, -1, 0, false, false},
       {"equal scores: the first enumerated wins",
-       {{L"Edit", 9, -1, far, L"", true}, {L"Edit", 10, -1, box, L"", true}, {L"Button", 1, -1, far, L"Save", true}},
+       {{L"Edit", 9, -1, distant, L"", true}, {L"Edit", 10, -1, box, L"", true}, {L"Button", 1, -1, distant, L"Save", true}},
        true, 0, 1, false, false},
       {"invisible Edit and no verb or filter",
        {{L"Edit", 1148, -1, box, L"", false}, {L"Edit", 1152, -1, box, L"", true},
-        {L"Button", 1, -1, far, L"Go", true}},
+        {L"Button", 1, -1, distant, L"Go", true}},
        false, -1, 0, false, false},
       {"label right of the edit",
        {{L"Static", 1090, -1, {200, 300, 260, 320}, L"File name:", true},
         {L"Edit", 1152, -1, box, L"", true},
-        {L"Button", 1, -1, far, L"Save", true}},
+        {L"Button", 1, -1, distant, L"Save", true}},
        true, 1, 7, false, false},
       {"filter found among the first descendants",
-       {{L"Edit", 3, -1, box, L"", true}, {L"ComboBox", 40, -1, far, L"Pictures (*.png)", true},
-        {L"Button", 1, -1, far, L"Go", true}},
+       {{L"Edit", 3, -1, box, L"", true}, {L"ComboBox", 40, -1, distant, L"Pictures (*.png)", true},
+        {L"Button", 1, -1, distant, L"Go", true}},
        true, 0, 1, false, false},
   };
   for (Case& c : cases) {
@@ -364,8 +364,8 @@ TEST(Recognition, EnclosingComboAndDeepToolbars) {
   EXPECT_TRUE(r.isFileDialog);
   EXPECT_EQ(r.nameCombo, 9);
   rows[10].parent = 7;  // now within eight ancestors of the toolbar
-  TableDialog near(rows);
-  EXPECT_FALSE(RecogniseDialog(near).isFileDialog);
+  TableDialog within(rows);
+  EXPECT_FALSE(RecogniseDialog(within).isFileDialog);
 }
 
 TEST(Recognition, ClassListsIgnoreCase) {
