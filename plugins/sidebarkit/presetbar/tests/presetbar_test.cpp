@@ -162,6 +162,45 @@ TEST(Presetbar, AFileThatCannotBeReadAtTheStartIsMergedNotReplaced) {
   }
 }
 
+// A text filter as the file holds it.
+std::string Row(int id, const std::string& text) {
+  return "{\"ID\":" + std::to_string(id) + ",\"档\":\"\",\"值\":\"\",\"文本\":\"" + text + "\",\"标题\":\"" + text +
+         "\",\"字段\":\"\",\"图标\":\"📌\",\"图标色\":\"#5aa2ff\"}";
+}
+
+// A reader holding the file without delete sharing: the host cannot put the
+// new file in its place. A drop and a move are told as failures naming the
+// list; both stay in memory and go into the file with the next change.
+TEST(Presetbar, AWriteThatFailsIsToldAsAFailureAndTheChangesAreWrittenAtTheNextSave) {
+  const std::string file = "{\"条目\":[" + Row(1, "mine1") + "]}";
+  SidebarHostRun host(L"presetbar");
+  host.PutData(L"快捷条件", file);
+  HeldFile held(host.DataPath(L"快捷条件"), HeldFile::kReading);
+  ASSERT_TRUE(held.held());
+  std::string during;
+  std::string script = Script("");
+  script.insert(1, "\"loop\":true,");
+  const std::string out = host.RunSteps(script, {{nullptr, DropText("x")},
+                                                 {nullptr, Command("qf:down:1")},
+                                                 {[&] {
+                                                    host.ReadData(L"快捷条件", &during);
+                                                    held.Release();
+                                                  },
+                                                  DropText("y")}});
+  EXPECT_NE(out.find("slot DataWrite -> -6"), std::string::npos) << out;
+  const std::vector<std::string> notices = Notices(out);
+  ASSERT_EQ(notices.size(), 3u) << out;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(notices[i].find("「快捷条件」没保存: 数据文件写不进去"), 0u) << notices[i];
+    EXPECT_EQ(notices[i].substr(notices[i].size() - 2), "|2") << notices[i];
+  }
+  EXPECT_EQ(notices[2], "已添加到快捷条件「y」|1");
+  EXPECT_EQ(during, file);
+  std::string now;
+  ASSERT_TRUE(host.ReadData(L"快捷条件", &now));
+  EXPECT_EQ(now, "{\"条目\":[" + Row(2, "x") + "," + Row(1, "mine1") + "," + Row(3, "y") + "]}");
+}
+
 // When the .bak of a file that did not parse cannot be written, the file is
 // not replaced either.
 TEST(Presetbar, WhenTheBakCannotBeWrittenTheUnreadFileStays) {
