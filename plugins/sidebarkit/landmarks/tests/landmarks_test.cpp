@@ -191,6 +191,30 @@ TEST(Landmarks, AWriteThatFailsIsToldAsAFailureAndThePlaceIsWrittenAtTheNextSave
   EXPECT_EQ(now, "[" + Place(1, L"C:\\mine1") + "," + AddedPlace(2, work, "Work") + "," + AddedPlace(3, two, "Two") + "]");
 }
 
+// A full file held at the start: the known folders standing in take the
+// drop, the merge after the release has no room for it. It is refused with
+// the limit notice, the file keeps its 60.
+TEST(Landmarks, APlaceAddedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
+  std::string file = "[";
+  for (int i = 1; i <= 60; ++i) file += (i > 1 ? "," : "") + Place(i, L"C:\\p" + std::to_wstring(i));
+  file += "]";
+  SidebarHostRun host(L"landmarks");
+  host.PutData(L"常用位置", file);
+  const std::wstring work = host.Scratch() + L"\\Work";
+  CreateDirectoryW(work.c_str(), nullptr);
+  HeldFile held(host.DataPath(L"常用位置"));
+  ASSERT_TRUE(held.held());
+  std::string script = Script("");
+  script.insert(1, "\"loop\":true,");
+  const std::string out = host.RunSteps(script, {{[&] { held.Release(); }, Drop({work})}});
+  EXPECT_NE(out.find("slot DataRead -> -6"), std::string::npos) << out;
+  EXPECT_EQ(Notices(out), std::vector<std::string>{"清单最多 60 项, 先移除几项再加|2"}) << out;
+  std::string now;
+  ASSERT_TRUE(host.ReadData(L"常用位置", &now));
+  EXPECT_EQ(now, file);
+  EXPECT_EQ(LastPush(out).find("\"Work\""), std::string::npos) << LastPush(out);
+}
+
 // When the .bak of a file that is not a list cannot be written, the
 // defaults do not replace the file, at the start or at a change.
 TEST(Landmarks, WhenTheBakCannotBeWrittenTheUnreadFileStays) {

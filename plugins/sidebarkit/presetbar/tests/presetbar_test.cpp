@@ -201,6 +201,29 @@ TEST(Presetbar, AWriteThatFailsIsToldAsAFailureAndTheChangesAreWrittenAtTheNextS
   EXPECT_EQ(now, "{\"条目\":[" + Row(2, "x") + "," + Row(1, "mine1") + "," + Row(3, "y") + "]}");
 }
 
+// A full file held at the start: the nine defaults standing in take the
+// drop, the merge after the release has no room for it. It is refused with
+// the limit notice (not one naming the file's last filter), the file keeps
+// its 60.
+TEST(Presetbar, AFilterAddedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
+  std::string file = "{\"条目\":[";
+  for (int i = 1; i <= 60; ++i) file += (i > 1 ? "," : "") + Row(i, "f" + std::to_string(i));
+  file += "]}";
+  SidebarHostRun host(L"presetbar");
+  host.PutData(L"快捷条件", file);
+  HeldFile held(host.DataPath(L"快捷条件"));
+  ASSERT_TRUE(held.held());
+  std::string script = Script("");
+  script.insert(1, "\"loop\":true,");
+  const std::string out = host.RunSteps(script, {{[&] { held.Release(); }, DropText("new")}});
+  EXPECT_NE(out.find("slot DataRead -> -6"), std::string::npos) << out;
+  EXPECT_EQ(Notices(out), std::vector<std::string>{"快捷条件最多 60 条, 先移除几条再加|2"}) << out;
+  std::string now;
+  ASSERT_TRUE(host.ReadData(L"快捷条件", &now));
+  EXPECT_EQ(now, file);
+  EXPECT_EQ(LastPush(out).find("\"new\""), std::string::npos) << LastPush(out);
+}
+
 // When the .bak of a file that did not parse cannot be written, the file is
 // not replaced either.
 TEST(Presetbar, WhenTheBakCannotBeWrittenTheUnreadFileStays) {

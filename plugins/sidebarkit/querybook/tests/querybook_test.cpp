@@ -193,6 +193,28 @@ TEST(Querybook, AWriteThatFailsIsToldAsAFailureAndTheSearchIsWrittenAtTheNextSav
   EXPECT_EQ(now, "[" + Entry("1", "a", "qa") + "," + Entry("2", "qd", "qd") + "," + Entry("3", "qe", "qe") + "]");
 }
 
+// A full file held at the start: the empty list standing in takes the
+// search, the merge after the release has no room for it. It is refused with
+// the limit notice and the file keeps its 60.
+TEST(Querybook, ASearchSavedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
+  std::string file = "[";
+  for (int i = 1; i <= 60; ++i) file += (i > 1 ? "," : "") + Entry(std::to_string(i), "e", "x" + std::to_string(i));
+  file += "]";
+  SidebarHostRun host(L"querybook");
+  host.PutData(L"保存的搜索", file);
+  HeldFile held(host.DataPath(L"保存的搜索"));
+  ASSERT_TRUE(held.held());
+  std::string script = Script("", Chain("new one"));
+  script.insert(1, "\"loop\":true,");
+  const std::string out = host.RunSteps(script, {{[&] { held.Release(); }, Command("ss:save")}});
+  EXPECT_NE(out.find("slot DataRead -> -6"), std::string::npos) << out;
+  EXPECT_EQ(Notices(out), std::vector<std::string>{"保存的搜索最多 60 条, 先删几条|2"}) << out;
+  std::string now;
+  ASSERT_TRUE(host.ReadData(L"保存的搜索", &now));
+  EXPECT_EQ(now, file);
+  EXPECT_EQ(LastPush(out).find("new one"), std::string::npos) << LastPush(out);
+}
+
 TEST(Querybook, NamesWithQuotesBackslashesAndLineBreaksAreEscapedAndReadBackEqual) {
   SidebarHostRun host(L"querybook");
   const std::string name = "a\"b\\c\nd\te";
