@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "plugins/querysmith/model/model.h"
+#include "plugins/querysmith/tests/fake_platform.h"
 
 namespace querysmith {
 namespace {
@@ -160,7 +161,8 @@ TEST_F(EngineRows, EachRowSelectsWhatItSays) {
     const char* name;
     std::vector<SqlCondition> rows;
     bool hideHidden;
-    Pick expected;
+    Pick expected;  // what the preview's SQL selects
+    bool runRefused = false;  // a row is marked: Run sends nothing
   };
   const bool kShowHidden = false, kHideHidden = true;
   const Case cases[] = {
@@ -175,11 +177,18 @@ TEST_F(EngineRows, EachRowSelectsWhatItSays) {
       {"an extension list of dots and commas is no row",
        {Row(kFieldExt, 0, L" . , .."), Row(kFieldParentName, 3, L"names")},
        kShowHidden,
-       [](const Entry& e) { return ParentOf(e) == L"Y:\\names"; }},
+       [](const Entry& e) { return ParentOf(e) == L"Y:\\names"; },
+       true},
       {"an extension of a dot alone is no row",
        {Row(kFieldExt, 2, L"."), Row(kFieldParentName, 3, L"names")},
        kShowHidden,
-       [](const Entry& e) { return ParentOf(e) == L"Y:\\names"; }},
+       [](const Entry& e) { return ParentOf(e) == L"Y:\\names"; },
+       true},
+      {"a half-typed date is no row and Run refuses",
+       {Row(kFieldParentName, 3, L"Work"), Days(2, L"2024-1")},
+       kShowHidden,
+       [](const Entry& e) { return ParentOf(e) == L"Y:\\Work"; },
+       true},
       {"extensions in a list",
        {Row(kFieldExt, 0, L".bin, TXT，txt")},
        kShowHidden,
@@ -233,10 +242,23 @@ TEST_F(EngineRows, EachRowSelectsWhatItSays) {
        [](const Entry& e) { return e.dir; }},
   };
   for (const Case& c : cases) {
-    SqlBuilderState s;
+    testing::FakePlatform platform;
+    SqlBuilder b;
+    b.platform = &platform;
+    SqlBuilderState& s = b.state;
     s.conditions = c.rows;
     s.hideSystemHidden = c.hideHidden;
-    const std::wstring sql = BuildSqlText(s);
+    RegenerateSql(&b);
+    const std::wstring sql = s.sqlText;
+    // Run sends the preview's SQL, or nothing while a row is marked.
+    RunSqlInHost(&b);
+    if (c.runRefused) {
+      EXPECT_TRUE(platform.searchTextCalls.empty()) << c.name;
+      EXPECT_EQ(s.statusText.rfind(L"第 ", 0), 0u) << c.name << ": " << WideToUtf8(s.statusText);
+    } else {
+      ASSERT_EQ(platform.searchTextCalls.size(), 1u) << c.name << ": " << WideToUtf8(s.statusText);
+      EXPECT_EQ(platform.searchTextCalls[0].text, WideToUtf8(sql)) << c.name;
+    }
     std::string error;
     const std::set<std::wstring> got = Select(sql, &error);
     std::set<std::wstring> want;
