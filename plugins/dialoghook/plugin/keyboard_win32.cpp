@@ -16,6 +16,9 @@ constexpr UINT kMsgMouseHook = WM_APP + 0x61;
 constexpr uint32_t kHookSilenceMs = 3000;
 // Input this old that neither hook saw did not just miss a call on its way.
 constexpr uint32_t kUnseenInputAgeMs = 250;
+// The system may stamp an event's input time when it queues the event, just
+// after the hook's call returned: input this close to a hook's call was seen.
+constexpr uint32_t kHookCallSlackMs = 200;
 
 // The UI thread's state as the hook reads it.
 struct HookShare {
@@ -236,7 +239,7 @@ void CheckKeyboardHook() {
   }
   // Input neither hook saw, not just on its way to one, while the keyboard
   // hook has been silent; at most one reinstall per silence.
-  if (!Later(input.dwTime, seen) || now - input.dwTime < kUnseenInputAgeMs) return;
+  if (!Later(input.dwTime, seen + kHookCallSlackMs) || now - input.dwTime < kUnseenInputAgeMs) return;
   if (now - lastKey < kHookSilenceMs || now - g_share.lastReinstall < kHookSilenceMs) return;
   g_share.lastReinstall = now;
   g_share.reinstalls.fetch_add(1);

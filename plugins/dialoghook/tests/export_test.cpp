@@ -487,9 +487,11 @@ TEST_F(Exports, MouseUseAloneLeavesTheHookWhereItIs) {
   Fixture f(L"address", 1);
   ASSERT_NE(Front(f), nullptr);
   SpyHook spy;
-  for (int i = 0; i < 55; ++i) {
+  // Moves with pauses between them, each one the newest input long enough
+  // for the check to take it for keys the hook missed.
+  for (int i = 0; i < 11; ++i) {
     MoveMouse(i % 2 ? 2 : -2);
-    Pump(100);
+    Pump(500);
   }
   Keys({'R'});
   for (int i = 0; i < 20 && g_spyKeys == 0; ++i) Pump(50);
