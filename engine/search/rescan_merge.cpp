@@ -181,12 +181,14 @@ MergeCounts MergeStagedRows(rg_WenJianShuJuKu& live, const rg_WenJianShuJuKu* st
   auto keepRow = [&](FileId l, FileId s) {
     const bool pinned = live.GetRating(l) == rg_Zemlok_WenJianSouSuoGongJu::kPinnedRating;
     int32_t rating = int16_t(live.GetRating(l));
-    const double before = live.GetModifyDate(l), after = staged->GetModifyDate(s);
-    if (rated && !pinned && before != after) rating += ruleRating(s, after) - ruleRating(s, before);
+    // The stored times compare cheaply; dates are made only for a change.
+    if (rated && !pinned && live.GetModifyTime(l) != staged->GetModifyTime(s))
+      rating += ruleRating(s, staged->GetModifyDate(s)) - ruleRating(s, live.GetModifyDate(l));
     copyFacts(l, s);
     // An alias the walk gives a row that had none comes with the walk's
     // bonus for it (a system alias rule's).
-    if (takeWalkAlias(l, s) && !pinned) rating += int16_t(staged->GetRating(s)) - (rater ? ruleRating(s, after) : 0);
+    if (takeWalkAlias(l, s) && !pinned)
+      rating += int16_t(staged->GetRating(s)) - (rater ? ruleRating(s, staged->GetModifyDate(s)) : 0);
     rating = std::clamp(rating, -32768, 32767);
     if (!pinned && rating != int16_t(live.GetRating(l))) live.SetRatingRaw(l, uint16_t(int16_t(rating)));
   };
