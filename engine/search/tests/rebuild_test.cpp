@@ -769,6 +769,32 @@ TEST_F(WalkedRescan, MergedRowsCarryTheTablesInForceAtTheMerge) {
   }
 }
 
+// The tables change in a tight loop while the walk reads them: the walk
+// reads the copies taken at its start, so every read gives the same type
+// (reading the engine's own tables would race their refills).
+TEST_F(WalkedRescan, TheWalkReadsTheTablesAsTheyWereAtItsStart) {
+  WalkThenScript(4, L"NTFS");
+  ASSERT_EQ(zem_filter_SetFilterJSON(api, R"([{"名称":"文本","类型":76,"后缀":"txt"}])", 0, 0), 1);
+  std::atomic<int> changes{0};
+  std::set<int> read;
+  std::atomic<bool> walking{false};
+  drives->afterRows = [&](rg_WenJianSouSuoLei& e, wchar_t) {
+    walking = true;
+    while (changes.load() < 300) read.insert(e.FileTypes()->TypeOfName("a.txt", 5));
+  };
+  engine->PushScanPath(L"Y:");
+  ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+  ASSERT_TRUE(WaitUntil([&] { return walking.load(); }));
+  const char* tables[] = {R"([{"名称":"文本","类型":77,"后缀":"txt"}])", R"([{"名称":"文本","类型":78,"后缀":"txt"}])"};
+  for (int i = 0; i < 300; ++i) {
+    EXPECT_EQ(zem_filter_SetFilterJSON(api, tables[i % 2], 0, 0), 1);
+    changes = i + 1;
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !engine->rebuildThread.IsRunning(); }));
+  EXPECT_EQ(read, (std::set<int>{76}));
+  EXPECT_EQ(zem_db_GetFileType(api, IdsByPath().at("Y:\\keep.txt")), 78) << "the merge takes the last table";
+}
+
 // The results were not cleared for the walk: a result sorted by size stays
 // so, its rows (new ones too) in size order, and one holding a query still
 // has that query's answer.
