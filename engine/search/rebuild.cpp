@@ -486,7 +486,8 @@ void rg_WenJianSouSuoLei::PublishAllFiles(EngineResult& result, int32_t fingerpr
 bool rg_WenJianSouSuoLei::QueryAgainAfterRescan(EngineResult* result) {
   if (!result || !result->IsInEffect() || result->input.IsKeywordEmpty()) return false;
   // Its answer was made over the rows before the merge: the search thread
-  // runs the same query (the same fingerprint) again. One pending stays so.
+  // runs the same query (the same fingerprint) again. A query stored and not
+  // run yet is left pending as it is.
   const int32_t fingerprint = result->input.fingerprint.load();
   if (result->input.completedFingerprint.load() == fingerprint) {
     result->input.completedFingerprint.store(fingerprint - 1);
