@@ -378,6 +378,7 @@ ZEM_API int ZEM_CALL zem_db_RemovePathEx(zem_engine* engine, const char* path, i
     if (ZemFailIfBusy(e)) return 0;
     WriteScope w(e, kErrorDatabaseBusy, L"zem_db_RemovePathEx");
     if (!w.ok()) return 0;
+    e.NoteRemovalDuringWalk(path, int32_t(std::strlen(path)));
     return int(rg_Zemlok_ShuJuKu::RemovePath(e.database, path, int32_t(std::strlen(path)), updateOrders ? 1 : 0,
                                              updateResults ? 1 : 0));
   });
@@ -420,6 +421,7 @@ ZEM_API int ZEM_CALL zem_db_RenamePath(zem_engine* engine, const char* path, con
     if (id < 0) return 0;
     const zem::FileId holder = e.database.FindIdByPath(to.c_str(), int32_t(to.size()));
     if (holder >= 0 && holder != id) return 0;
+    e.NoteRenameDuringWalk(id);
     return e.Tracker().ApplyRename(from, to) == id ? 1 : 0;
   });
 }
