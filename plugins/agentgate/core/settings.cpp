@@ -91,22 +91,22 @@ PluginSettings ParseSettings(const std::string& configText, const PluginSettings
 
 namespace {
 
-enum class StoreRead { kAbsent, kRead, kUnreadable };
+enum class StoreRead { kStoreAbsent, kStoreRead, kStoreUnreadable };
 
 // The stored file as the host keeps it: absent, read (its object in *out, an
 // empty file giving an empty one), or there but held or not parsable.
 StoreRead ReadStoredConfig(picojson::object* out) {
   out->clear();
   std::wstring path = StoredConfigPath();
-  if (path.empty()) return StoreRead::kAbsent;
+  if (path.empty()) return StoreRead::kStoreAbsent;
   HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
     if ((e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) &&
         GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-      return StoreRead::kAbsent;
-    return StoreRead::kUnreadable;
+      return StoreRead::kStoreAbsent;
+    return StoreRead::kStoreUnreadable;
   }
   std::string text;
   char buf[65536];
@@ -125,13 +125,13 @@ StoreRead ReadStoredConfig(picojson::object* out) {
     }
   }
   CloseHandle(f);
-  if (!ok) return StoreRead::kUnreadable;
+  if (!ok) return StoreRead::kStoreUnreadable;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  if (text.empty()) return StoreRead::kRead;
+  if (text.empty()) return StoreRead::kStoreRead;
   picojson::value v;
-  if (!picojson::parse(v, text).empty() || !v.is<picojson::object>()) return StoreRead::kUnreadable;
+  if (!picojson::parse(v, text).empty() || !v.is<picojson::object>()) return StoreRead::kStoreUnreadable;
   *out = std::move(v.get<picojson::object>());
-  return StoreRead::kRead;
+  return StoreRead::kStoreRead;
 }
 
 // config.get's text; false when the call fails or the text comes cut.
@@ -167,7 +167,7 @@ void ProtectStoredToken() {
   auto set = ExtAs<ZemExt_ConfigSet_Fn>(Ext::kConfigSet);
   if (token.empty() || settings->refuseAll != PluginSettings::Refusal::kNone || !set) return;
   picojson::object stored;
-  if (ReadStoredConfig(&stored) != StoreRead::kRead) return;
+  if (ReadStoredConfig(&stored) != StoreRead::kStoreRead) return;
   if (ConfigValueText(stored, "令牌") != token) return;
   picojson::object change;
   change["令牌"] = picojson::value(token);
@@ -186,7 +186,7 @@ bool LoadSettings(bool reload) {
     read = picojson::parse(v, text).empty() && v.is<picojson::object>();
   }
   picojson::object stored;
-  if (read) read = ReadStoredConfig(&stored) != StoreRead::kUnreadable;
+  if (read) read = ReadStoredConfig(&stored) != StoreRead::kStoreUnreadable;
   if (!read) {
     if (reload) {
       HostLog(2, kReloadFailedLine);
