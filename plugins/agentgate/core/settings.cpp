@@ -134,19 +134,24 @@ StoreRead ReadStoredConfig(picojson::object* out) {
   return StoreRead::kStoreRead;
 }
 
-// config.get's text; false when the call fails or the text comes cut.
+// config.get's text; false when the call fails or the text keeps coming
+// cut (it may change between the size and the read: asked again).
 bool ConfigGetText(std::string* text) {
   text->clear();
   auto get = ExtAs<ZemExt_ConfigGet_Fn>(Ext::kConfigGet);
   if (!get) return true;
-  int32_t size = get(HostHandle(), nullptr, 0);
-  if (size < 0) return false;
-  if (size == 0) return true;
-  std::string buf(static_cast<size_t>(size) + 1, '\0');
-  int32_t rc = get(HostHandle(), buf.data(), size + 1);
-  if (rc != size) return false;
-  text->assign(buf.data(), static_cast<size_t>(size));
-  return true;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int32_t size = get(HostHandle(), nullptr, 0);
+    if (size < 0) return false;
+    if (size == 0) return true;
+    std::string buf(static_cast<size_t>(size) + 1, '\0');
+    int32_t rc = get(HostHandle(), buf.data(), size + 1);
+    if (rc < 0) return false;
+    if (rc < size) continue;
+    text->assign(buf.data(), static_cast<size_t>(size));
+    return true;
+  }
+  return false;
 }
 
 void Publish(std::shared_ptr<const PluginSettings> next) {
