@@ -228,6 +228,21 @@ def wait_until(fetch, ok, what, seconds=120):
         time.sleep(0.5)
 
 
+_started = []  # the programs restart_program started (reaped once they end)
+
+
+def _running(pid):
+    """Whether the process runs; one this script started and that ended is
+    reaped (else it would stay in /proc as a zombie)."""
+    for p in _started:
+        p.poll()
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rpartition(")")[2].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
 def restart_program(seconds=120):
     """Ends tolvar.exe as a log-off does (wineboot --end-session), starts it
     again under the same prefix and display and waits for /ping; the new
@@ -236,10 +251,10 @@ def restart_program(seconds=120):
     wine, exe = os.environ["AG_WINE"], os.environ["AG_EXE"]
     subprocess.run([wine, "wineboot", "--end-session"], capture_output=True, timeout=60)
     deadline = time.time() + 30
-    while PID and os.path.exists(f"/proc/{PID}") and time.time() < deadline:
+    while PID and _running(PID) and time.time() < deadline:
         time.sleep(0.1)
     with open(os.environ["AG_WINE_OUT"], "ab") as out:
-        subprocess.Popen([wine, exe], stdout=out, stderr=out, stdin=subprocess.DEVNULL)
+        _started.append(subprocess.Popen([wine, exe], stdout=out, stderr=out, stdin=subprocess.DEVNULL))
     deadline = time.time() + seconds
     while time.time() < deadline:
         if ping_ok(timeout=2):
