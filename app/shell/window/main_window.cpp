@@ -659,7 +659,7 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     }
     return 0;
   }
-  if (message >= kZemWmScanProgress && message <= kZemWmSearchProgress && message != kZemWmTray &&
+  if (message >= kZemWmScanProgress && message <= kZemWmDbLoadFailed && message != kZemWmTray &&
       message != kZemWmInputResult) {
     if (OnBridgeMessage(hwnd, w, message, wParam, lParam)) return 0;
   }
