@@ -2,7 +2,8 @@
 # run-e2e.sh <build> <driver.exe> <gtest filter> [<file>...]: runs end-to-end cases of
 # tolvar.exe in a Wine prefix of their own (build/e2eprefix-<worker>, made once from
 # a copy of the tests' prefix): no Z: and no T:, X: the indexing tests'
-# NTFS fixture image, Y: a small removable folder, and C:\e2e\<case> a fresh
+# NTFS fixture image, Y: a small removable folder (a network drive with a bulk of
+# folders for the case named below), and C:\e2e\<case> a fresh
 # copy of the program folder with the driver, the goldens and the extra files
 # beside it. Each case gets an Xvfb display of its own. The worker is the
 # "e2e" slot ctest gave the case (CTEST_RESOURCE_GROUP_0_E2E, id:N), 0 when
