@@ -73,9 +73,10 @@ struct LoadRequest {
 
 void LoadThreadMain(LoadRequest* request) {
   Engine* engine = request->engine;
+  int32_t result = -1;
   try {
     rg_TolvarMoKuai_YiChangBuHuo::rg_LiKaiZhanLei guard(L"数据库加载线程");
-    request->engine->LoadDatabase(request->path);
+    result = request->engine->LoadDatabase(request->path);
   } catch (...) {
   }
   // Every exit leaves the state idle and the busy marker clear (a refused
@@ -86,6 +87,8 @@ void LoadThreadMain(LoadRequest* request) {
       request->engine->scanDriveLetter.load() == kScanPreparing)
     request->engine->scanDriveLetter.store(0);
   delete request;
+  // Nobody waits for this load: its failure is told, once the engine is idle again.
+  if (result != 0) engine->FireLoadFailed(result);
   engine->pendingLoadCount.fetch_sub(1);  // the last touch: the engine may go now
 }
 

@@ -81,8 +81,8 @@ enum ZemErrorCode : int32_t {
 // scanDriveLetter while an index file loads or a rebuild prepares: no drive letter.
 constexpr wchar_t kScanPreparing = wchar_t(0x9F99);
 // Callback types SetCallback accepts, in slot order.
-constexpr int32_t kEventTypes[] = {1, 2, 3, 4, 5, 6, 7, 14, 15, 10, 11, 12, 13, 16, 17, 20, 21};
-constexpr int32_t kEventSlotCount = 17;
+constexpr int32_t kEventTypes[] = {1, 2, 3, 4, 5, 6, 7, 14, 15, 10, 11, 12, 13, 16, 17, 20, 21, 8};
+constexpr int32_t kEventSlotCount = 18;
 // The slot of an event type; -1 for a refused type.
 int32_t EventSlotOfType(int32_t type);
 
@@ -184,6 +184,8 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   int32_t FireEnumProgress(wchar_t letter, int32_t total, int32_t processed);
   void FireAllDrivesDone(uint32_t elapsedMs);
   void FireScanFailed();
+  // An index load that ran on a thread of its own failed with this result.
+  void FireLoadFailed(int32_t result);
   void FireResultCreated(EngineResult* result);
   void FireResultDestroying(EngineResult* result);
 
