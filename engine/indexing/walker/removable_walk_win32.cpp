@@ -3,11 +3,13 @@
 // listing per folder (a folder's files as they come, its subfolders once the
 // listing ended and its handle is closed, each followed by its subtree),
 // and hands the walk over in batches of events through a bounded ring; the
-// walker's thread adds the rows meanwhile. The system's structures never
-// leave this file.
+// walker's thread adds the rows meanwhile. The system calls go through the
+// walk's FolderListing; the system's structures never leave this file and
+// the listing.
 #include "engine/foundation/win32.h"
 #include "engine/indexing/local_time.h"
 #include "engine/indexing/mft/utf16_to_utf8.h"
+#include "engine/indexing/walker/folder_listing.h"
 #include "engine/indexing/walker/path_file_number.h"
 #include "engine/indexing/walker/removable_walker.h"
 
@@ -50,7 +52,10 @@ class Lister {
  public:
   // The lister runs at the priority of the walk that starts it.
   Lister(const zem::Text& root, int64_t biasTicks)
-      : root_(root), bias_(biasTicks), priority_(GetThreadPriority(GetCurrentThread())) {
+      : root_(root),
+        bias_(biasTicks),
+        priority_(GetThreadPriority(GetCurrentThread())),
+        listing_(WalkListing()) {
     for (size_t i = 0; i < kRingBatches + 2; ++i) spare_.push_back(std::make_unique<WalkBatch>());
     thread_ = std::thread([this] { Run(); });
   }
@@ -148,7 +153,8 @@ class Lister {
     WIN32_FIND_DATAW data;
     folder.push_back(L'*');
     int64_t mark = BatchedStepTimes::Now();
-    HANDLE h = FindFirstFileExW(folder.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    uint32_t error = 0;
+    HANDLE h = listing_->First(folder.c_str(), &data, &error);
     folder.resize(length);
     bool going = true;
     if (h != INVALID_HANDLE_VALUE) {
@@ -161,8 +167,8 @@ class Lister {
           subfolders.emplace_back(std::wstring(data.cFileName), EntryOf(data));
         }
         mark = BatchedStepTimes::Now();
-      } while (going && FindNextFileW(h, &data));
-      FindClose(h);
+      } while (going && listing_->Next(h, &data, &error));
+      listing_->Close(h);
     }
     listTicks_ += BatchedStepTimes::Now() - mark;
     ++listCalls_;
@@ -189,6 +195,7 @@ class Lister {
   const zem::Text root_;
   const int64_t bias_;
   const int priority_;
+  const std::shared_ptr<FolderListing> listing_;
   std::vector<std::vector<std::pair<std::wstring, WalkEvent>>> pending_;  // subfolders by depth, reused
   std::unique_ptr<WalkBatch> batch_;                                       // being filled
   int64_t listTicks_ = 0, listCalls_ = 0, timesTicks_ = 0, timesCalls_ = 0;
