@@ -2,9 +2,11 @@
 // layouts of the field table, the write check and the memory estimate.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "engine/database/rows/page_memory.h"
@@ -420,6 +422,47 @@ TEST(RowsVersion, SingleRowWritesAreToldByTheirChunks) {
   v = db.WatchRows();
   ASSERT_NE(db.MutablePage(0), nullptr);
   EXPECT_FALSE(db.RowChunksWrittenSince(v, 8, &chunks));
+}
+
+// Writers of a parallel pass, released together after WatchRows, each write
+// a row of a chunk of its own: every chunk written is told, in every round.
+TEST(RowsVersion, ParallelWritersAreEachToldByTheirChunk) {
+  constexpr int kMostWriters = 8;
+  rg_WenJianShuJuKu db;
+  EnableAllFields(db);
+  db.ResetFieldTable();
+  const FileId root = AddRow(db, "C:", -1, true);
+  for (int i = 0; i < kMostWriters * kRowsPerWriteChunk; ++i) AddRow(db, "f" + std::to_string(i % 50), root, false, i);
+  for (const int writers : {2, 4, 8}) {
+    SCOPED_TRACE(std::to_string(writers) + " writers");
+    std::atomic<int> round{0}, written{0};
+    std::atomic<bool> over{false};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+      threads.emplace_back([&, w] {
+        for (int seen = 0;;) {
+          while (round.load() == seen && !over.load()) std::this_thread::yield();
+          if (over.load()) return;
+          seen = round.load();
+          db.SetSize(FileId(w * kRowsPerWriteChunk + 1 + seen % 100), uint64_t(seen));
+          written.fetch_add(1);
+        }
+      });
+    constexpr int kRounds = 3000;
+    int missed = 0;
+    std::vector<int32_t> chunks, all;
+    for (int w = 0; w < writers; ++w) all.push_back(w);
+    for (int r = 1; r <= kRounds; ++r) {
+      const uint64_t v = db.WatchRows();
+      written.store(0);
+      round.store(r);
+      while (written.load() < writers) std::this_thread::yield();
+      if (!db.RowChunksWrittenSince(v, kMostWriters, &chunks) || chunks != all) ++missed;
+    }
+    over.store(true);
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(missed, 0) << "rounds of " << kRounds << " with a written chunk not told";
+  }
 }
 
 TEST(MemorySize, GrowsWithRowsAndNames) {
