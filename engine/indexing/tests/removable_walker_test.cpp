@@ -3,8 +3,10 @@
 // changed, reparse points and the progress steps.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/text/text_utils.h"
@@ -12,12 +14,15 @@
 #include "engine/indexing/walker/path_file_number.h"
 #include "engine/indexing/walker/removable_walker.h"
 #include "engine/indexing/scan_timing.h"
+#include "engine/indexing/testing/scripted_listing.h"
 #include "engine/indexing/tests/volume_fakes.h"
 
 namespace {
 
 using namespace volumetest;
 namespace fs = std::filesystem;
+using ix::testing::ScriptedEntry;
+using ix::testing::ScriptedListing;
 
 class RemovableWalker : public ::testing::Test {
  protected:
@@ -26,7 +31,17 @@ class RemovableWalker : public ::testing::Test {
     EnableAllFields(db);
     Clean();
   }
-  void TearDown() override { Clean(); }
+  void TearDown() override {
+    ix::testing::UseListing(nullptr);
+    Clean();
+  }
+  // The walks list listing's folders from now on (the fixture goes back to
+  // the real ones).
+  std::shared_ptr<ScriptedListing> Scripted() {
+    auto listing = std::make_shared<ScriptedListing>();
+    ix::testing::UseListing(listing);
+    return listing;
+  }
   static void Clean() {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(L"Y:\\", ec)) fs::remove_all(e.path(), ec);
@@ -210,6 +225,65 @@ TEST_F(RemovableWalker, ProgressStepsWithTheEntryCount) {
   EXPECT_EQ(at[8191], 0.0);
   EXPECT_EQ(at[8192], 81.0);
   EXPECT_EQ(at[16384], 99.0);
+}
+
+}  // namespace
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A stop reaches the walk at once whatever the listing does: the lister
+// looks at the engine's flags between its system calls, the walk's wait for
+// a batch ends on a stop, and a call that hangs (a share that does not
+// answer) holds neither: the walk returns, its rows taken back, and the
+// lister ends on its own once the call returns.
+TEST_F(RemovableWalker, AStopTakesEffectAtOnceWhileAListingCallHangs) {
+  const struct {
+    const char* name;
+    int folders, files;  // subfolders of the root, files in each (or in the root)
+    bool exit;           // the engine exits instead of stopping the scan
+  } cases[] = {{"one large folder, stop", 0, 3000, false}, {"many folders, exit", 400, 5, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto listing = Scripted();
+    ix::testing::ScriptedFolder root;
+    if (c.folders == 0)
+      for (int i = 0; i < c.files; ++i) root.entries.push_back({L"f" + std::to_wstring(i) + L".bin"});
+    for (int k = 0; k < c.folders; ++k) {
+      const std::wstring name = L"d" + std::to_wstring(k);
+      root.entries.push_back({name, 0x10});
+      ix::testing::ScriptedFolder inside;
+      for (int i = 0; i < c.files; ++i) inside.entries.push_back({L"f" + std::to_wstring(i) + L".bin"});
+      listing->folders[L"Y:\\" + name + L"\\"] = inside;
+    }
+    listing->folders[L"Y:\\"] = root;
+    // After the first ten calls, two calls hang for 2 s each (what the
+    // lister may still be in when the walk has left is the listing's own).
+    auto hung = std::make_shared<std::atomic<int>>(0);
+    listing->beforeCall = [hung](const std::wstring&, int calls) {
+      if (calls >= 10 && hung->fetch_add(1) < 2) std::this_thread::sleep_for(std::chrono::seconds(2));
+    };
+    host.stop = 0;
+    host.exit = 0;
+    std::atomic<int64_t> stoppedAt{0};
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      stoppedAt = Clock::now().time_since_epoch().count();
+      (c.exit ? host.exit : host.stop) = 1;
+    });
+    const int32_t result = Scan();
+    const auto returned = Clock::now();
+    stopper.join();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        returned - Clock::time_point(Clock::duration(stoppedAt.load())));
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(took.count(), 200) << "ms from the stop to ScanDrive's return";
+    EXPECT_TRUE(LiveRows(db).empty());
+    EXPECT_EQ(NameCountMismatch(db), "");
+  }
+  host.stop = 0;
+  host.exit = 0;
 }
 
 }  // namespace
