@@ -286,4 +286,23 @@ TEST_F(RemovableWalker, AStopTakesEffectAtOnceWhileAListingCallHangs) {
   host.exit = 0;
 }
 
+// A folder that is a reparse point (a junction, a folder link) gets its row
+// and is never listed: nothing below it, however it loops.
+TEST_F(RemovableWalker, TheWalkGivesAReparsePointARowAndNeverListsIt) {
+  auto listing = Scripted();
+  listing->folders[L"Y:\\"].entries = {{L"top.txt"}, {L"linked", 0x410}, {L"plain", 0x10}};
+  listing->folders[L"Y:\\plain\\"].entries = {{L"in.txt"}};
+  listing->folders[L"Y:\\linked\\"].entries = {{L"loop.txt"}, {L"again", 0x410}};
+  ASSERT_EQ(Scan(), 1);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.count("Y:\\linked"), 1u);
+  EXPECT_EQ(db.GetAttributes(rows.at("Y:\\linked")), 0x2010u) << "stored: folder 0x10, reparse point 0x2000";
+  EXPECT_EQ(db.GetFileType(rows.at("Y:\\linked")), 255);
+  EXPECT_EQ(rows.count("Y:\\plain\\in.txt"), 1u);
+  EXPECT_EQ(rows.size(), 5u) << "the root, top.txt, linked, plain and in.txt";
+  for (const auto& [path, id] : rows) EXPECT_NE(path.rfind("Y:\\linked\\", 0), 0u) << path;
+  for (const std::wstring& folder : listing->Listed()) EXPECT_NE(folder, L"Y:\\linked\\") << "a link was listed";
+  EXPECT_EQ(listing->OpenSearches(), 0);
+}
+
 }  // namespace
