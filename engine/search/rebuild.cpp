@@ -198,19 +198,24 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     walkingDriveLetter.store(letter);
     scanProgress.store(0.0);
     FireDriveBegins(letter);
+    DriveIndexer::WalkGaps gaps;
     {
       // Searches are answered meanwhile: their threads come first.
       zem::ScopedBackgroundPriority background;
-      drive->walked = indexer_->ScanDrive(*this, letter, *drive->rows, drive->names);
+      drive->walked = indexer_->ScanDriveAside(*this, letter, *drive->rows, drive->names, gaps);
     }
     if (exitRequested.load() != 0 || stopScanRequested.load() != 0) {
       requeueRest(i + 1);
       return -1;
     }
+    // A root that could not be listed (a share not reconnected yet): the
+    // drive keeps its rows as they are, to be walked at the next rescan.
+    if (gaps.rootUnlisted) continue;
+    drive->unlisted = std::move(gaps.unlisted);
     // Matched now, kept when the live tree is unchanged at the merge.
     if (lock.ReadLock(0, L"5B8D2F47-A1C6-4E93-8D0F-6C3E9A7B1254", zem::LockPriority::Priority,
                       zem::LockReport::RaiseEvent)) {
-      drive->match = MatchStagedRows(database, letter, drive->walked ? drive->rows.get() : nullptr);
+      drive->match = MatchStagedRows(database, letter, drive->walked ? drive->rows.get() : nullptr, drive->unlisted);
       lock.ReadUnlock();
     }
     staged.push_back(std::move(drive));
@@ -221,7 +226,8 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
 void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,
                                            rg_Zemlok_WenJianMing::NameIndexMap& names) {
   const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* rows = drive.walked ? drive.rows.get() : nullptr;
-  if (treeChanged || drive.match.treeVersion == 0) drive.match = MatchStagedRows(database, drive.letter, rows);
+  if (treeChanged || drive.match.treeVersion == 0)
+    drive.match = MatchStagedRows(database, drive.letter, rows, drive.unlisted);
   MergeStagedRows(database, rows, drive.match, names);
   // The walk's steps join the scan's step tree.
   const auto& walkSteps = drive.rows->scanTimingTable.nodes;

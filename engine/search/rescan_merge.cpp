@@ -47,7 +47,8 @@ FileId FindDriveRoot(const rg_WenJianShuJuKu& db, wchar_t letter) {
   return -1;
 }
 
-RescanMatch MatchStagedRows(const rg_WenJianShuJuKu& live, wchar_t letter, const rg_WenJianShuJuKu* staged) {
+RescanMatch MatchStagedRows(const rg_WenJianShuJuKu& live, wchar_t letter, const rg_WenJianShuJuKu* staged,
+                            const std::vector<FileId>& unlisted) {
   RescanMatch m;
   m.treeVersion = live.TreeVersion();
   m.liveRoot = FindDriveRoot(live, letter);
@@ -75,6 +76,8 @@ RescanMatch MatchStagedRows(const rg_WenJianShuJuKu& live, wchar_t letter, const
         if (staged->IsDir(c)) folders.emplace_back(c, it->second);
         byName.erase(it);
       }
+      // A folder not listed to the end keeps the live rows the walk did not see.
+      if (std::find(unlisted.begin(), unlisted.end(), s) != unlisted.end()) continue;
       for (const auto& [name, c] : byName) AppendSubtree(live, c, m.gone);
     }
   }

@@ -30,8 +30,11 @@ struct RescanMatch {
 
 // staged: a finished walk of the drive (its root the one row without a
 // parent), or null when the drive is gone (every live row of it goes).
+// unlisted: staged folders whose listing failed; the live rows below them
+// that the walk did not see stay.
 RescanMatch MatchStagedRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& live, wchar_t letter,
-                            const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* staged);
+                            const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* staged,
+                            const std::vector<zem::FileId>& unlisted = {});
 
 struct MergeCounts {
   int32_t kept = 0, added = 0, removed = 0;
@@ -52,6 +55,7 @@ struct StagedDrive {
   bool watched = false;  // its watch was armed for this rescan
   std::unique_ptr<rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu> rows;
   rg_Zemlok_WenJianMing::NameIndexMap names;  // of rows' name store
+  std::vector<zem::FileId> unlisted;           // folders of rows whose listing failed
   RescanMatch match;
 };
 

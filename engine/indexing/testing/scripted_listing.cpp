@@ -62,7 +62,8 @@ bool ScriptedListing::Next(HANDLE search, WIN32_FIND_DATAW* data, uint32_t* erro
 
 bool ScriptedListing::Give(Search& s, WIN32_FIND_DATAW* data, uint32_t* error) {
   const ScriptedFolder& script = folders.at(s.folder);
-  const size_t given = s.at >= 2 && s.folder.size() > 3 ? s.at - 2 : s.at;
+  const size_t dots = s.folder.size() > 3 ? 2 : 0;
+  const size_t given = s.at > dots ? s.at - dots : 0;
   if (given >= script.failAfter && script.nextError != 0) {
     *error = script.nextError;
     return false;

@@ -305,4 +305,51 @@ TEST_F(RemovableWalker, TheWalkGivesAReparsePointARowAndNeverListsIt) {
   EXPECT_EQ(listing->OpenSearches(), 0);
 }
 
+// A folder the walk cannot list, or not to the end, is reported with its
+// row, path and error, and the walk goes on; an empty folder is listed, not
+// failed; a root that cannot be listed fails the walk and leaves no row.
+TEST_F(RemovableWalker, FoldersThatCannotBeListedAreReportedAndARootFailsTheWalk) {
+  const struct {
+    const char* name;
+    const wchar_t* folder;
+    uint32_t firstError, nextError;  // at once, or after the first entry
+    int32_t result;
+    const char* unlisted;            // the reported folder, or ""
+    size_t rows;
+  } cases[] = {
+      {"nothing fails", L"", 0, 0, 1, "", 6},
+      {"a folder denied", L"Y:\\dir\\", ERROR_ACCESS_DENIED, 0, 1, "Y:\\dir\\", 4},
+      {"a folder cut off", L"Y:\\dir\\", 0, ERROR_NETNAME_DELETED, 1, "Y:\\dir\\", 5},
+      {"the root unreachable", L"Y:\\", ERROR_BAD_NETPATH, 0, 0, "Y:\\", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto listing = Scripted();
+    listing->folders[L"Y:\\"].entries = {{L"top.txt"}, {L"dir", 0x10}, {L"empty", 0x10}};
+    listing->folders[L"Y:\\dir\\"].entries = {{L"a.txt"}, {L"b.txt"}};
+    listing->folders[L"Y:\\empty\\"];
+    if (*c.folder) {
+      listing->folders[c.folder].firstError = c.firstError;
+      listing->folders[c.folder].failAfter = c.nextError ? 1 : size_t(-1);
+      listing->folders[c.folder].nextError = c.nextError;
+    }
+    rg_WenJianShuJuKu table;
+    EnableAllFields(table);
+    rg_Zemlok_WenJianMing::NameIndexMap tableNames;
+    ix::rg_UPanMeiJuQi walk;
+    EXPECT_EQ(walk.ScanDrive(L'Y', table, host, tableNames), c.result);
+    EXPECT_EQ(LiveRows(table).size(), c.rows);
+    EXPECT_EQ(walk.RootUnlisted(), c.result == 0);
+    if (!*c.unlisted || c.result == 0) {
+      EXPECT_TRUE(walk.UnlistedFolders().empty());
+      continue;
+    }
+    ASSERT_EQ(walk.UnlistedFolders().size(), 1u);
+    const auto& failed = walk.UnlistedFolders()[0];
+    EXPECT_EQ(failed.path, c.unlisted);
+    EXPECT_EQ(failed.error, c.firstError ? c.firstError : c.nextError);
+    EXPECT_EQ(PathOf(table, failed.id), "Y:\\dir");
+  }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <mutex>
@@ -26,9 +27,11 @@ namespace rg_Zemlok_WenJianSouSuoGongJu {
 namespace {
 
 // One step of the walk: an entry of the current folder, or going down into
-// the folder of the last entry, or back up.
+// the folder of the last entry, or back up, or the current folder's listing
+// failed (size: the system's error code; attributes 1 when nothing of it
+// was listed).
 struct WalkEvent {
-  enum Kind : uint8_t { kEntry, kDown, kUp };
+  enum Kind : uint8_t { kEntry, kDown, kUp, kUnlisted };
   Kind kind = kEntry;
   uint32_t attributes = 0;
   int64_t size = 0;
@@ -164,6 +167,15 @@ class ListerState {
     }
     return batch_ != nullptr;
   }
+  // An empty folder answers "no file" (a root has no dot entries).
+  static bool IsEndOfListing(uint32_t error) { return error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND; }
+  bool AddUnlisted(uint32_t error, bool nothingListed) {
+    WalkEvent e;
+    e.kind = WalkEvent::kUnlisted;
+    e.size = int64_t(error);
+    e.attributes = nothingListed ? 1 : 0;
+    return Add(e, nullptr, 0);
+  }
   WalkEvent EntryOf(const WIN32_FIND_DATAW& d) {
     WalkEvent e;
     e.attributes = d.dwFileAttributes;
@@ -193,6 +205,7 @@ class ListerState {
     HANDLE h = listing_->First(folder.c_str(), &data, &error);
     folder.resize(length);
     bool going = true;
+    if (h == INVALID_HANDLE_VALUE && !IsEndOfListing(error)) going = AddUnlisted(error, true);
     if (h != INVALID_HANDLE_VALUE) {
       for (;;) {
         listTicks_ += BatchedStepTimes::Now() - mark;
@@ -207,7 +220,10 @@ class ListerState {
           break;
         }
         mark = BatchedStepTimes::Now();
-        if (!listing_->Next(h, &data, &error)) break;
+        if (!listing_->Next(h, &data, &error)) {
+          if (!IsEndOfListing(error)) going = AddUnlisted(error, false);
+          break;
+        }
       }
       listing_->Close(h);
     }
@@ -275,6 +291,15 @@ class Lister {
 
 }  // namespace
 
+void rg_UPanMeiJuQi::NoteUnlisted(FileId folder, const std::string& pathUtf8, uint32_t error, bool root) {
+  if (folder < 0) return;
+  if (root) rootUnlisted_ = true;
+  unlisted_.push_back({folder, pathUtf8, error});
+  char line[96];
+  std::snprintf(line, sizeof line, "walk: listing failed (error %u), its rows kept: ", unsigned(error));
+  OutputDebugStringA((line + pathUtf8 + "\n").c_str());
+}
+
 void rg_UPanMeiJuQi::WalkDrive(const zem::Text& root) {
   const zem::ScanTimingNodes& nodes = ScanTiming();
   struct Level {
@@ -310,6 +335,10 @@ void rg_UPanMeiJuQi::WalkDrive(const zem::Text& root) {
         }
         levels.push_back({lastFolder, folderUtf8.size(), crc});
         Step(nodes.removableFolders);
+        continue;
+      }
+      if (e.kind == WalkEvent::kUnlisted) {
+        NoteUnlisted(levels.back().id, folderUtf8, uint32_t(e.size), e.attributes != 0 && levels.size() == 1);
         continue;
       }
       if (e.kind == WalkEvent::kUp) {
