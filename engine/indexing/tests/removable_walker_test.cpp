@@ -237,13 +237,17 @@ using Clock = std::chrono::steady_clock;
 // looks at the engine's flags between its system calls, the walk's wait for
 // a batch ends on a stop, and a call that hangs (a share that does not
 // answer) holds neither: the walk returns, its rows taken back, and the
-// lister ends on its own once the call returns.
+// lister ends on its own once the call returns, its search closed, listing
+// nothing more.
 TEST_F(RemovableWalker, AStopTakesEffectAtOnceWhileAListingCallHangs) {
   const struct {
     const char* name;
     int folders, files;  // subfolders of the root, files in each (or in the root)
     bool exit;           // the engine exits instead of stopping the scan
-  } cases[] = {{"one large folder, stop", 0, 3000, false}, {"many folders, exit", 400, 5, true}};
+    int hangMs;          // how long each of the two hanging calls takes
+  } cases[] = {{"one large folder, stop", 0, 3000, false, 2000},
+               {"many folders, exit", 400, 5, true, 2000},
+               {"a short hang, then the lister ends", 0, 3000, false, 200}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto listing = Scripted();
@@ -261,8 +265,9 @@ TEST_F(RemovableWalker, AStopTakesEffectAtOnceWhileAListingCallHangs) {
     // After the first ten calls, two calls hang for 2 s each (what the
     // lister may still be in when the walk has left is the listing's own).
     auto hung = std::make_shared<std::atomic<int>>(0);
-    listing->beforeCall = [hung](const std::wstring&, int calls) {
-      if (calls >= 10 && hung->fetch_add(1) < 2) std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int hangMs = c.hangMs;
+    listing->beforeCall = [hung, hangMs](const std::wstring&, int calls) {
+      if (calls >= 10 && hung->fetch_add(1) < 2) std::this_thread::sleep_for(std::chrono::milliseconds(hangMs));
     };
     host.stop = 0;
     host.exit = 0;
@@ -281,6 +286,14 @@ TEST_F(RemovableWalker, AStopTakesEffectAtOnceWhileAListingCallHangs) {
     EXPECT_LT(took.count(), 200) << "ms from the stop to ScanDrive's return";
     EXPECT_TRUE(LiveRows(db).empty());
     EXPECT_EQ(NameCountMismatch(db), "");
+    if (c.hangMs > 500) continue;
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (listing->OpenSearches() > 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(listing->OpenSearches(), 0) << "the lister closed its search";
+    const int calls = listing->Calls();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(listing->Calls(), calls);
+    EXPECT_LT(calls, 20) << "listing calls in all: the lister listed nothing more after the stop";
   }
   host.stop = 0;
   host.exit = 0;
