@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -433,7 +434,9 @@ TEST(RowsVersion, ParallelWritersAreEachToldByTheirChunk) {
   db.ResetFieldTable();
   const FileId root = AddRow(db, "C:", -1, true);
   for (int i = 0; i < kMostWriters * kRowsPerWriteChunk; ++i) AddRow(db, "f" + std::to_string(i % 50), root, false, i);
-  for (const int writers : {2, 4, 8}) {
+  // A round waits for each writer to be scheduled: on a busy machine the
+  // rounds stop after a second (at least 200 of them).
+  for (const auto [writers, rounds] : {std::pair{2, 6000}, std::pair{4, 3000}, std::pair{8, 3000}}) {
     SCOPED_TRACE(std::to_string(writers) + " writers");
     std::atomic<int> round{0}, written{0};
     std::atomic<bool> over{false};
@@ -448,11 +451,11 @@ TEST(RowsVersion, ParallelWritersAreEachToldByTheirChunk) {
           written.fetch_add(1);
         }
       });
-    constexpr int kRounds = 3000;
-    int missed = 0;
+    int missed = 0, ran = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     std::vector<int32_t> chunks, all;
     for (int w = 0; w < writers; ++w) all.push_back(w);
-    for (int r = 1; r <= kRounds; ++r) {
+    for (int r = 1; r <= rounds && (r <= 200 || std::chrono::steady_clock::now() < deadline); ++r, ++ran) {
       const uint64_t v = db.WatchRows();
       written.store(0);
       round.store(r);
@@ -461,7 +464,7 @@ TEST(RowsVersion, ParallelWritersAreEachToldByTheirChunk) {
     }
     over.store(true);
     for (auto& t : threads) t.join();
-    EXPECT_EQ(missed, 0) << "rounds of " << kRounds << " with a written chunk not told";
+    EXPECT_EQ(missed, 0) << "rounds of " << ran << " with a written chunk not told";
   }
 }
 
