@@ -152,6 +152,7 @@ set(ZEM_LIBRARY_FILES_REPLACED
   app/searchbox/sentence/contains_chips.cpp
   app/core/model/list_services.cpp
   app/windowing/placement.cpp
+  engine/indexing/walker/walk_listing.cpp
   app/ui/controls/notice_text.cpp
   app/ui/controls/notices.cpp
   app/ui/controls/popup_menu_loop.cpp

@@ -24,6 +24,13 @@ if(BUILD_TESTING)
   zem_add_gtest(engine_indexing_volume_tests PREFIX engine.indexing.)
 endif()
 
+# The scripted folder listing: test executables that link it list what a
+# test installs (UseListing), else the real folders.
+if(BUILD_TESTING)
+  add_library(zem_indexing_listing_testing OBJECT testing/scripted_listing.cpp)
+  target_link_libraries(zem_indexing_listing_testing PUBLIC zem_indexing_volume)
+endif()
+
 # Tests on the fixture drives (NTFS images as raw volumes, a folder as Y:),
 # set up in the build's Wine prefix by tests/fixtures/setup-drives.
 if(BUILD_TESTING)
@@ -36,7 +43,8 @@ if(BUILD_TESTING)
     tests/ntfs_images_test.cpp
     tests/removable_walker_test.cpp
   )
-  target_link_libraries(engine_indexing_volume_drive_tests PRIVATE zem_indexing_volume GTest::gmock zem_gtest_main)
+  target_link_libraries(engine_indexing_volume_drive_tests PRIVATE zem_indexing_volume zem_indexing_listing_testing
+                        GTest::gmock zem_gtest_main)
   gtest_discover_tests(engine_indexing_volume_drive_tests
     TEST_PREFIX engine.indexing.
     DISCOVERY_MODE PRE_TEST

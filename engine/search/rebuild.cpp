@@ -219,12 +219,13 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     walkingDriveLetter.store(letter);
     scanProgress.store(0.0);
     FireDriveBegins(letter);
+    DriveIndexer::WalkGaps gaps;
     {
       // Searches are answered meanwhile: their threads come first.
       zem::ScopedBackgroundPriority background;
       walkTables_ = drive->tables.get();
       walkingThread_.store(zem::CurrentThreadId());
-      drive->walked = indexer_->ScanDrive(*this, letter, *drive->rows, drive->names);
+      drive->walked = indexer_->ScanDriveAside(*this, letter, *drive->rows, drive->names, gaps);
       walkingThread_.store(0);
       walkTables_ = nullptr;
     }
@@ -232,12 +233,17 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
       requeueRest(i + 1);
       return -1;
     }
+    // A root that could not be listed (a share not reconnected yet): the
+    // drive keeps its rows as they are, to be walked at the next rescan.
+    if (gaps.rootUnlisted) continue;
+    drive->unlisted = std::move(gaps.unlisted);
     // Matched now, kept when the live tree is unchanged at the merge.
     if (lock.ReadLock(0, L"5B8D2F47-A1C6-4E93-8D0F-6C3E9A7B1254", zem::LockPriority::Priority,
                       zem::LockReport::RaiseEvent)) {
       {
         std::lock_guard<std::mutex> g(walkEditsMutex_);
-        drive->match = MatchStagedRows(database, letter, drive->walked ? drive->rows.get() : nullptr, &walkEdits_);
+        drive->match = MatchStagedRows(database, letter, drive->walked ? drive->rows.get() : nullptr, &walkEdits_,
+                                       drive->unlisted);
       }
       lock.ReadUnlock();
     }
@@ -254,7 +260,7 @@ void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,
     RetableStagedRows(*drive.rows, drive.names, *drive.tables, fileTypeFilter, systemAliases_);
   if (treeChanged || drive.match.treeVersion == 0) {
     std::lock_guard<std::mutex> g(walkEditsMutex_);
-    drive.match = MatchStagedRows(database, drive.letter, rows, &walkEdits_);
+    drive.match = MatchStagedRows(database, drive.letter, rows, &walkEdits_, drive.unlisted);
   }
   MergeStagedRows(database, rows, drive.match, names, Rater());
   // The walk's steps join the scan's step tree.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/changes/sync_host.h"
 #include "engine/indexing/indexing_host.h"
@@ -71,6 +72,19 @@ class DriveIndexer {
   // table, or a table of a rescan's own, with names its name map).
   virtual bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
                          rg_Zemlok_WenJianMing::NameIndexMap& names) = 0;
+  // What a walk left out: the folders of its table whose listing failed
+  // (what was below them is not known), and whether the root itself could
+  // not be listed (the walk then failed).
+  struct WalkGaps {
+    std::vector<zem::FileId> unlisted;
+    bool rootUnlisted = false;
+  };
+  // ScanDrive for a walk aside, telling what the walk left out.
+  virtual bool ScanDriveAside(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
+                              rg_Zemlok_WenJianMing::NameIndexMap& names, WalkGaps& gaps) {
+    gaps = WalkGaps();
+    return ScanDrive(engine, letter, db, names);
+  }
   // GetDriveTypeW of the root (0 unknown ... 6 RAM disk).
   virtual uint32_t DriveType(wchar_t letter);
   // The file-system name ("NTFS", "FAT32"); empty when unknown.

@@ -82,7 +82,7 @@ FileId FindDriveRoot(const rg_WenJianShuJuKu& db, wchar_t letter) {
 }
 
 RescanMatch MatchStagedRows(const rg_WenJianShuJuKu& live, wchar_t letter, const rg_WenJianShuJuKu* staged,
-                            const WalkEdits* edits) {
+                            const WalkEdits* edits, const std::vector<FileId>& unlisted) {
   RescanMatch m;
   m.treeVersion = live.TreeVersion();
   m.liveRoot = FindDriveRoot(live, letter);
@@ -125,6 +125,8 @@ RescanMatch MatchStagedRows(const rg_WenJianShuJuKu& live, wchar_t letter, const
         if (edited) matched.insert(it->second);
         byName.erase(it);
       }
+      // A folder not listed to the end keeps the live rows the walk did not see.
+      if (std::find(unlisted.begin(), unlisted.end(), s) != unlisted.end()) continue;
       listed.clear();
       for (const auto& [name, c] : byName)
         if (!edited || (!matched.count(c) && listed.insert(c).second)) AppendSubtree(live, c, m.gone);

@@ -53,8 +53,11 @@ struct RescanMatch {
 // parent), or null when the drive is gone (every live row of it goes).
 // edits: a renamed row matches the walk's row of a name it had; a staged
 // row where a row was removed is kRemovedMeanwhile (null: none).
+// unlisted: staged folders whose listing failed; the live rows below them
+// that the walk did not see stay.
 RescanMatch MatchStagedRows(const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& live, wchar_t letter,
-                            const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* staged, const WalkEdits* edits = nullptr);
+                            const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* staged, const WalkEdits* edits = nullptr,
+                            const std::vector<zem::FileId>& unlisted = {});
 
 struct MergeCounts {
   int32_t kept = 0, added = 0, removed = 0;
@@ -102,6 +105,7 @@ struct StagedDrive {
   std::unique_ptr<rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu> rows;
   rg_Zemlok_WenJianMing::NameIndexMap names;  // of rows' name store
   std::unique_ptr<WalkTables> tables;         // what the walk read
+  std::vector<zem::FileId> unlisted;          // folders of rows whose listing failed
   RescanMatch match;
 };
 

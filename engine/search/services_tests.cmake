@@ -3,9 +3,10 @@
 if(ZEM_HAVE_DEPS AND BUILD_TESTING)
   add_executable(engine_search_wired_tests
     tests/services_test.cpp
+    tests/services_listing_test.cpp
     tests/services_rebuild_test.cpp
     $<TARGET_OBJECTS:zem_engine_resources>)
-  target_link_libraries(engine_search_wired_tests PRIVATE zem_api_wiring zem_search_testing)
+  target_link_libraries(engine_search_wired_tests PRIVATE zem_api_wiring zem_search_testing zem_indexing_listing_testing)
   zem_add_gtest(engine_search_wired_tests PREFIX engine.search.)
 
   # On the indexing tests' fixture drives (X: is an NTFS image read raw).

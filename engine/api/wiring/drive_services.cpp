@@ -63,6 +63,15 @@ class VolumeDriveIndexer final : public DriveIndexer {
     rg_Zemlok_WenJianSouSuoGongJu::rg_UPanMeiJuQi walker;
     return walker.ScanDrive(letter, db, engine, names) == 1;
   }
+  bool ScanDriveAside(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
+                      rg_Zemlok_WenJianMing::NameIndexMap& names, WalkGaps& gaps) override {
+    rg_Zemlok_WenJianSouSuoGongJu::rg_UPanMeiJuQi walker;
+    const bool walked = walker.ScanDrive(letter, db, engine, names) == 1;
+    gaps = WalkGaps();
+    gaps.rootUnlisted = walker.RootUnlisted();
+    for (const auto& folder : walker.UnlistedFolders()) gaps.unlisted.push_back(folder.id);
+    return walked;
+  }
 };
 
 }  // namespace

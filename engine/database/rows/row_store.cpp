@@ -30,12 +30,14 @@ bool rg_NeiCunShuJu::RowChunksWrittenSince(uint64_t since, int32_t most, std::ve
 }
 
 void rg_NeiCunShuJu::NewRowsVersion() {
-  rowsWatched_.store(false, std::memory_order_relaxed);
   // Writers of a parallel pass may get here together: the version only rises.
   const uint64_t next = g_treeClock.fetch_add(1, std::memory_order_relaxed) + 1;
-  uint64_t seen = rowsVersion_.load(std::memory_order_relaxed);
-  while (seen < next && !rowsVersion_.compare_exchange_weak(seen, next, std::memory_order_release)) {
+  uint64_t seen = rowsVersion_.load(std::memory_order_acquire);
+  while (seen < next && !rowsVersion_.compare_exchange_weak(seen, next, std::memory_order_acq_rel)) {
   }
+  // Cleared once the new value is out: a writer that sees the flag down
+  // sees a version newer than the watcher's.
+  rowsWatched_.store(false, std::memory_order_release);
 }
 
 const wchar_t* const kKnownFieldNames[kKnownFieldCount] = {

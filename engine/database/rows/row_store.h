@@ -191,16 +191,18 @@ class rg_NeiCunShuJu {
   uint64_t RowsVersion() const { return rowsVersion_.load(std::memory_order_acquire); }
   // Rows may be written anywhere (many rows, the row count, the layout).
   void NoteRowsWritten() {
-    if (rowsWatched_.load(std::memory_order_relaxed)) NewRowsVersion();
-    wholeWritten_.store(rowsVersion_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    if (rowsWatched_.load(std::memory_order_acquire)) NewRowsVersion();
+    wholeWritten_.store(rowsVersion_.load(std::memory_order_acquire), std::memory_order_relaxed);
   }
   // One row's bytes are written: its chunk of kRowsPerWriteChunk rows takes
-  // the version. Parallel passes write rows from several threads: each mark
-  // is stored atomically, and any value stored is newer than every version
-  // a reader kept, so the order of the stores does not matter.
+  // the version. Parallel passes write rows from several threads, each mark
+  // stored atomically. NewRowsVersion publishes the new value before it
+  // lowers the flag, and a writer loads the flag, then the version, with
+  // acquire: a writer that finds the flag down after WatchRows loads a value
+  // newer than the watched one, so no written chunk keeps an older mark.
   void NoteRowWritten(FileId id) {
-    if (rowsWatched_.load(std::memory_order_relaxed)) NewRowsVersion();
-    const uint64_t now = rowsVersion_.load(std::memory_order_relaxed);
+    if (rowsWatched_.load(std::memory_order_acquire)) NewRowsVersion();
+    const uint64_t now = rowsVersion_.load(std::memory_order_acquire);
     const uint32_t chunk = uint32_t(id) >> kWriteChunkShift;
     if (chunk < chunkWritten_.size())
       std::atomic_ref<uint64_t>(chunkWritten_[chunk]).store(now, std::memory_order_relaxed);

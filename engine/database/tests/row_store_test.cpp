@@ -2,9 +2,12 @@
 // layouts of the field table, the write check and the memory estimate.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "engine/database/rows/page_memory.h"
@@ -420,6 +423,49 @@ TEST(RowsVersion, SingleRowWritesAreToldByTheirChunks) {
   v = db.WatchRows();
   ASSERT_NE(db.MutablePage(0), nullptr);
   EXPECT_FALSE(db.RowChunksWrittenSince(v, 8, &chunks));
+}
+
+// Writers of a parallel pass, released together after WatchRows, each write
+// a row of a chunk of its own: every chunk written is told, in every round.
+TEST(RowsVersion, ParallelWritersAreEachToldByTheirChunk) {
+  constexpr int kMostWriters = 8;
+  rg_WenJianShuJuKu db;
+  EnableAllFields(db);
+  db.ResetFieldTable();
+  const FileId root = AddRow(db, "C:", -1, true);
+  for (int i = 0; i < kMostWriters * kRowsPerWriteChunk; ++i) AddRow(db, "f" + std::to_string(i % 50), root, false, i);
+  // A round waits for each writer to be scheduled: on a busy machine the
+  // rounds stop after a second (at least 200 of them).
+  for (const auto [writers, rounds] : {std::pair{2, 6000}, std::pair{4, 3000}, std::pair{8, 3000}}) {
+    SCOPED_TRACE(std::to_string(writers) + " writers");
+    std::atomic<int> round{0}, written{0};
+    std::atomic<bool> over{false};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+      threads.emplace_back([&, w] {
+        for (int seen = 0;;) {
+          while (round.load() == seen && !over.load()) std::this_thread::yield();
+          if (over.load()) return;
+          seen = round.load();
+          db.SetSize(FileId(w * kRowsPerWriteChunk + 1 + seen % 100), uint64_t(seen));
+          written.fetch_add(1);
+        }
+      });
+    int missed = 0, ran = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::vector<int32_t> chunks, all;
+    for (int w = 0; w < writers; ++w) all.push_back(w);
+    for (int r = 1; r <= rounds && (r <= 200 || std::chrono::steady_clock::now() < deadline); ++r, ++ran) {
+      const uint64_t v = db.WatchRows();
+      written.store(0);
+      round.store(r);
+      while (written.load() < writers) std::this_thread::yield();
+      if (!db.RowChunksWrittenSince(v, kMostWriters, &chunks) || chunks != all) ++missed;
+    }
+    over.store(true);
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(missed, 0) << "rounds of " << ran << " with a written chunk not told";
+  }
 }
 
 TEST(MemorySize, GrowsWithRowsAndNames) {

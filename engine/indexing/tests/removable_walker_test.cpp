@@ -3,8 +3,10 @@
 // changed, reparse points and the progress steps.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/text/text_utils.h"
@@ -12,12 +14,15 @@
 #include "engine/indexing/walker/path_file_number.h"
 #include "engine/indexing/walker/removable_walker.h"
 #include "engine/indexing/scan_timing.h"
+#include "engine/indexing/testing/scripted_listing.h"
 #include "engine/indexing/tests/volume_fakes.h"
 
 namespace {
 
 using namespace volumetest;
 namespace fs = std::filesystem;
+using ix::testing::ScriptedEntry;
+using ix::testing::ScriptedListing;
 
 class RemovableWalker : public ::testing::Test {
  protected:
@@ -26,7 +31,17 @@ class RemovableWalker : public ::testing::Test {
     EnableAllFields(db);
     Clean();
   }
-  void TearDown() override { Clean(); }
+  void TearDown() override {
+    ix::testing::UseListing(nullptr);
+    Clean();
+  }
+  // The walks list listing's folders from now on (the fixture goes back to
+  // the real ones).
+  std::shared_ptr<ScriptedListing> Scripted() {
+    auto listing = std::make_shared<ScriptedListing>();
+    ix::testing::UseListing(listing);
+    return listing;
+  }
   static void Clean() {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(L"Y:\\", ec)) fs::remove_all(e.path(), ec);
@@ -210,6 +225,144 @@ TEST_F(RemovableWalker, ProgressStepsWithTheEntryCount) {
   EXPECT_EQ(at[8191], 0.0);
   EXPECT_EQ(at[8192], 81.0);
   EXPECT_EQ(at[16384], 99.0);
+}
+
+}  // namespace
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A stop reaches the walk at once whatever the listing does: the lister
+// looks at the engine's flags between its system calls, the walk's wait for
+// a batch ends on a stop, and a call that hangs (a share that does not
+// answer) holds neither: the walk returns, its rows taken back, and the
+// lister ends on its own once the call returns, its search closed, listing
+// nothing more.
+TEST_F(RemovableWalker, AStopTakesEffectAtOnceWhileAListingCallHangs) {
+  const struct {
+    const char* name;
+    int folders, files;  // subfolders of the root, files in each (or in the root)
+    bool exit;           // the engine exits instead of stopping the scan
+    int hangMs;          // how long each of the two hanging calls takes
+  } cases[] = {{"one large folder, stop", 0, 3000, false, 2000},
+               {"many folders, exit", 400, 5, true, 2000},
+               {"a short hang, then the lister ends", 0, 3000, false, 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto listing = Scripted();
+    ix::testing::ScriptedFolder root;
+    if (c.folders == 0)
+      for (int i = 0; i < c.files; ++i) root.entries.push_back({L"f" + std::to_wstring(i) + L".bin"});
+    for (int k = 0; k < c.folders; ++k) {
+      const std::wstring name = L"d" + std::to_wstring(k);
+      root.entries.push_back({name, 0x10});
+      ix::testing::ScriptedFolder inside;
+      for (int i = 0; i < c.files; ++i) inside.entries.push_back({L"f" + std::to_wstring(i) + L".bin"});
+      listing->folders[L"Y:\\" + name + L"\\"] = inside;
+    }
+    listing->folders[L"Y:\\"] = root;
+    // After the first ten calls, two calls hang for 2 s each (what the
+    // lister may still be in when the walk has left is the listing's own).
+    auto hung = std::make_shared<std::atomic<int>>(0);
+    const int hangMs = c.hangMs;
+    listing->beforeCall = [hung, hangMs](const std::wstring&, int calls) {
+      if (calls >= 10 && hung->fetch_add(1) < 2) std::this_thread::sleep_for(std::chrono::milliseconds(hangMs));
+    };
+    host.stop = 0;
+    host.exit = 0;
+    std::atomic<int64_t> stoppedAt{0};
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      stoppedAt = Clock::now().time_since_epoch().count();
+      (c.exit ? host.exit : host.stop) = 1;
+    });
+    const int32_t result = Scan();
+    const auto returned = Clock::now();
+    stopper.join();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        returned - Clock::time_point(Clock::duration(stoppedAt.load())));
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(took.count(), 200) << "ms from the stop to ScanDrive's return";
+    EXPECT_TRUE(LiveRows(db).empty());
+    EXPECT_EQ(NameCountMismatch(db), "");
+    if (c.hangMs > 500) continue;
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (listing->OpenSearches() > 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(listing->OpenSearches(), 0) << "the lister closed its search";
+    const int calls = listing->Calls();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(listing->Calls(), calls);
+    EXPECT_LT(calls, 20) << "listing calls in all: the lister listed nothing more after the stop";
+  }
+  host.stop = 0;
+  host.exit = 0;
+}
+
+// A folder that is a reparse point (a junction, a folder link) gets its row
+// and is never listed: nothing below it, however it loops.
+TEST_F(RemovableWalker, TheWalkGivesAReparsePointARowAndNeverListsIt) {
+  auto listing = Scripted();
+  listing->folders[L"Y:\\"].entries = {{L"top.txt"}, {L"linked", 0x410}, {L"plain", 0x10}};
+  listing->folders[L"Y:\\plain\\"].entries = {{L"in.txt"}};
+  listing->folders[L"Y:\\linked\\"].entries = {{L"loop.txt"}, {L"again", 0x410}};
+  ASSERT_EQ(Scan(), 1);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.count("Y:\\linked"), 1u);
+  EXPECT_EQ(db.GetAttributes(rows.at("Y:\\linked")), 0x2010u) << "stored: folder 0x10, reparse point 0x2000";
+  EXPECT_EQ(db.GetFileType(rows.at("Y:\\linked")), 255);
+  EXPECT_EQ(rows.count("Y:\\plain\\in.txt"), 1u);
+  EXPECT_EQ(rows.size(), 5u) << "the root, top.txt, linked, plain and in.txt";
+  for (const auto& [path, id] : rows) EXPECT_NE(path.rfind("Y:\\linked\\", 0), 0u) << path;
+  for (const std::wstring& folder : listing->Listed()) EXPECT_NE(folder, L"Y:\\linked\\") << "a link was listed";
+  EXPECT_EQ(listing->OpenSearches(), 0);
+}
+
+// A folder the walk cannot list, or not to the end, is reported with its
+// row, path and error, and the walk goes on; an empty folder is listed, not
+// failed; a root that cannot be listed fails the walk and leaves no row.
+TEST_F(RemovableWalker, FoldersThatCannotBeListedAreReportedAndARootFailsTheWalk) {
+  const struct {
+    const char* name;
+    const wchar_t* folder;
+    uint32_t firstError, nextError;  // at once, or after the first entry
+    int32_t result;
+    const char* unlisted;            // the reported folder, or ""
+    size_t rows;
+  } cases[] = {
+      {"nothing fails", L"", 0, 0, 1, "", 6},
+      {"a folder denied", L"Y:\\dir\\", ERROR_ACCESS_DENIED, 0, 1, "Y:\\dir\\", 4},
+      {"a folder cut off", L"Y:\\dir\\", 0, ERROR_NETNAME_DELETED, 1, "Y:\\dir\\", 5},
+      {"the root unreachable", L"Y:\\", ERROR_BAD_NETPATH, 0, 0, "Y:\\", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto listing = Scripted();
+    listing->folders[L"Y:\\"].entries = {{L"top.txt"}, {L"dir", 0x10}, {L"empty", 0x10}};
+    listing->folders[L"Y:\\dir\\"].entries = {{L"a.txt"}, {L"b.txt"}};
+    listing->folders[L"Y:\\empty\\"];
+    if (*c.folder) {
+      listing->folders[c.folder].firstError = c.firstError;
+      listing->folders[c.folder].failAfter = c.nextError ? 1 : size_t(-1);
+      listing->folders[c.folder].nextError = c.nextError;
+    }
+    rg_WenJianShuJuKu table;
+    EnableAllFields(table);
+    rg_Zemlok_WenJianMing::NameIndexMap tableNames;
+    ix::rg_UPanMeiJuQi walk;
+    EXPECT_EQ(walk.ScanDrive(L'Y', table, host, tableNames), c.result);
+    EXPECT_EQ(LiveRows(table).size(), c.rows);
+    EXPECT_EQ(walk.RootUnlisted(), c.result == 0);
+    if (!*c.unlisted || c.result == 0) {
+      EXPECT_TRUE(walk.UnlistedFolders().empty());
+      continue;
+    }
+    ASSERT_EQ(walk.UnlistedFolders().size(), 1u);
+    const auto& failed = walk.UnlistedFolders()[0];
+    EXPECT_EQ(failed.path, c.unlisted);
+    EXPECT_EQ(failed.error, c.firstError ? c.firstError : c.nextError);
+    EXPECT_EQ(PathOf(table, failed.id), "Y:\\dir");
+  }
 }
 
 }  // namespace

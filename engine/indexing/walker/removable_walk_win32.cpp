@@ -3,16 +3,20 @@
 // listing per folder (a folder's files as they come, its subfolders once the
 // listing ended and its handle is closed, each followed by its subtree),
 // and hands the walk over in batches of events through a bounded ring; the
-// walker's thread adds the rows meanwhile. The system's structures never
-// leave this file.
+// walker's thread adds the rows meanwhile. The system calls go through the
+// walk's FolderListing; the system's structures never leave this file and
+// the listing.
 #include "engine/foundation/win32.h"
 #include "engine/indexing/local_time.h"
 #include "engine/indexing/mft/utf16_to_utf8.h"
+#include "engine/indexing/walker/folder_listing.h"
 #include "engine/indexing/walker/path_file_number.h"
 #include "engine/indexing/walker/removable_walker.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <mutex>
@@ -23,9 +27,11 @@ namespace rg_Zemlok_WenJianSouSuoGongJu {
 namespace {
 
 // One step of the walk: an entry of the current folder, or going down into
-// the folder of the last entry, or back up.
+// the folder of the last entry, or back up, or the current folder's listing
+// failed (size: the system's error code; attributes 1 when nothing of it
+// was listed).
 struct WalkEvent {
-  enum Kind : uint8_t { kEntry, kDown, kUp };
+  enum Kind : uint8_t { kEntry, kDown, kUp, kUnlisted };
   Kind kind = kEntry;
   uint32_t attributes = 0;
   int64_t size = 0;
@@ -45,43 +51,63 @@ uint64_t TicksOf(const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) 
 
 bool IsDotEntry(const wchar_t* n) { return n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0)); }
 
-// The lister thread and the ring of batches between it and the walk.
-class Lister {
+// The lister thread's state, shared by the thread and the walk: a walk that
+// stops leaves at once, and a lister held up in a system call (a share that
+// does not answer) ends on its own once the call returns.
+class ListerState {
  public:
-  // The lister runs at the priority of the walk that starts it.
-  Lister(const zem::Text& root, int64_t biasTicks)
-      : root_(root), bias_(biasTicks), priority_(GetThreadPriority(GetCurrentThread())) {
+  // The lister runs at the priority of the walk that starts it and reads the
+  // engine's stop flags between its system calls until the walk leaves.
+  ListerState(const zem::Text& root, int64_t biasTicks, const std::atomic<int32_t>& exitFlag,
+              const std::atomic<int32_t>& stopFlag)
+      : root_(root),
+        bias_(biasTicks),
+        priority_(GetThreadPriority(GetCurrentThread())),
+        listing_(WalkListing()),
+        exitFlag_(&exitFlag),
+        stopFlag_(&stopFlag) {
     for (size_t i = 0; i < kRingBatches + 2; ++i) spare_.push_back(std::make_unique<WalkBatch>());
-    thread_ = std::thread([this] { Run(); });
   }
-  ~Lister() {
-    stop_.store(true);
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      wake_.notify_all();
-    }
-    thread_.join();
-  }
-  // The next batch in walk order; null when the walk has ended. The one
-  // given before goes back to the lister.
-  WalkBatch* Next() {
+
+  // Walk side. The next batch in walk order; null when the walk has ended
+  // (*ended true) or a stop was asked for (*ended false), whatever the
+  // lister is doing. The one given before goes back to the lister.
+  WalkBatch* Next(bool* ended) {
     std::unique_lock<std::mutex> hold(mutex_);
     if (taken_) spare_.push_back(std::move(taken_));
     wake_.notify_all();
-    wake_.wait(hold, [&] { return !ready_.empty() || done_; });
+    while (ready_.empty() && !done_) {
+      if (StopAsked()) {
+        *ended = false;
+        return nullptr;
+      }
+      wake_.wait_for(hold, std::chrono::milliseconds(kStopPollMs));
+    }
+    *ended = ready_.empty();
     if (ready_.empty()) return nullptr;
     taken_ = std::move(ready_.front());
     ready_.erase(ready_.begin());
     return taken_.get();
   }
+  // Walk side, last: asks the lister to stop and stops it reading the
+  // engine's flags; true when the lister thread has ended (within a moment
+  // unless a system call holds it).
+  bool Leave() {
+    stop_.store(true);
+    left_.store(true);
+    while (reading_.load()) std::this_thread::yield();
+    std::unique_lock<std::mutex> hold(mutex_);
+    wake_.notify_all();
+    return wake_.wait_for(hold, std::chrono::milliseconds(kEndWaitMs), [&] { return ended_; });
+  }
   // Ticks and calls of the lister's system calls and time conversions
-  // (valid once Next gave null).
+  // (valid once Next gave null with *ended true).
   int64_t ListTicks() const { return listTicks_; }
   int64_t ListCalls() const { return listCalls_; }
   int64_t TimesTicks() const { return timesTicks_; }
   int64_t TimesCalls() const { return timesCalls_; }
 
- private:
+  // The lister thread.
   void Run() {
     if (priority_ != THREAD_PRIORITY_ERROR_RETURN) SetThreadPriority(GetCurrentThread(), priority_);
     zem::Text folder = root_;
@@ -90,7 +116,25 @@ class Lister {
     Hand();
     std::lock_guard<std::mutex> hold(mutex_);
     done_ = true;
+    ended_ = true;
     wake_.notify_all();
+  }
+
+ private:
+  static constexpr int kStopPollMs = 10;  // the walk's wait between batches looks at the stop flags
+  static constexpr int kEndWaitMs = 20;   // how long a stopped walk waits for the lister to end
+
+  bool StopAsked() const { return exitFlag_->load() != 0 || stopFlag_->load() != 0; }
+  // Lister side, between system calls: the walk's stop or the engine's.
+  // The engine's flags are read only while the walk has not left (Leave
+  // waits out a read under way).
+  bool Stopped() {
+    if (stop_.load(std::memory_order_relaxed)) return true;
+    reading_.store(true);
+    const bool asked = !left_.load() && StopAsked();
+    reading_.store(false);
+    if (asked) stop_.store(true);
+    return asked;
   }
   void Take() {
     std::unique_lock<std::mutex> hold(mutex_);
@@ -123,6 +167,15 @@ class Lister {
     }
     return batch_ != nullptr;
   }
+  // An empty folder answers "no file" (a root has no dot entries).
+  static bool IsEndOfListing(uint32_t error) { return error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND; }
+  bool AddUnlisted(uint32_t error, bool nothingListed) {
+    WalkEvent e;
+    e.kind = WalkEvent::kUnlisted;
+    e.size = int64_t(error);
+    e.attributes = nothingListed ? 1 : 0;
+    return Add(e, nullptr, 0);
+  }
   WalkEvent EntryOf(const WIN32_FIND_DATAW& d) {
     WalkEvent e;
     e.attributes = d.dwFileAttributes;
@@ -139,7 +192,7 @@ class Lister {
   // Lists folder (ending with a backslash) and walks its subfolders; false
   // when the walk is to stop.
   bool List(zem::Text& folder, size_t depth) {
-    if (stop_.load(std::memory_order_relaxed)) return false;
+    if (Stopped()) return false;
     if (pending_.size() <= depth) pending_.resize(depth + 1);
     // Taken out while the subtree is listed: deeper levels resize pending_.
     std::vector<std::pair<std::wstring, WalkEvent>> subfolders = std::move(pending_[depth]);
@@ -148,11 +201,13 @@ class Lister {
     WIN32_FIND_DATAW data;
     folder.push_back(L'*');
     int64_t mark = BatchedStepTimes::Now();
-    HANDLE h = FindFirstFileExW(folder.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    uint32_t error = 0;
+    HANDLE h = listing_->First(folder.c_str(), &data, &error);
     folder.resize(length);
     bool going = true;
+    if (h == INVALID_HANDLE_VALUE && !IsEndOfListing(error)) going = AddUnlisted(error, true);
     if (h != INVALID_HANDLE_VALUE) {
-      do {
+      for (;;) {
         listTicks_ += BatchedStepTimes::Now() - mark;
         ++listCalls_;
         if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -160,9 +215,17 @@ class Lister {
         } else if (!IsDotEntry(data.cFileName)) {
           subfolders.emplace_back(std::wstring(data.cFileName), EntryOf(data));
         }
+        if (!going || Stopped()) {
+          going = false;
+          break;
+        }
         mark = BatchedStepTimes::Now();
-      } while (going && FindNextFileW(h, &data));
-      FindClose(h);
+        if (!listing_->Next(h, &data, &error)) {
+          if (!IsEndOfListing(error)) going = AddUnlisted(error, false);
+          break;
+        }
+      }
+      listing_->Close(h);
     }
     listTicks_ += BatchedStepTimes::Now() - mark;
     ++listCalls_;
@@ -183,12 +246,15 @@ class Lister {
     }
     subfolders.clear();
     pending_[depth] = std::move(subfolders);
-    return going && !stop_.load(std::memory_order_relaxed);
+    return going && !Stopped();
   }
 
   const zem::Text root_;
   const int64_t bias_;
   const int priority_;
+  const std::shared_ptr<FolderListing> listing_;
+  const std::atomic<int32_t>* const exitFlag_;
+  const std::atomic<int32_t>* const stopFlag_;
   std::vector<std::vector<std::pair<std::wstring, WalkEvent>>> pending_;  // subfolders by depth, reused
   std::unique_ptr<WalkBatch> batch_;                                       // being filled
   int64_t listTicks_ = 0, listCalls_ = 0, timesTicks_ = 0, timesCalls_ = 0;
@@ -196,12 +262,43 @@ class Lister {
   std::condition_variable wake_;
   std::vector<std::unique_ptr<WalkBatch>> ready_, spare_;
   std::unique_ptr<WalkBatch> taken_;  // the walk's current batch
-  bool done_ = false;
+  bool done_ = false;                 // every batch handed over
+  bool ended_ = false;                // the thread is about to return
   std::atomic<bool> stop_{false};
+  std::atomic<bool> left_{false}, reading_{false};
+};
+
+// The walk's handle on the lister thread: starts it, and when the walk ends
+// joins it, or leaves it to end on its own if a system call holds it.
+class Lister {
+ public:
+  Lister(const zem::Text& root, int64_t biasTicks, const std::atomic<int32_t>& exitFlag,
+         const std::atomic<int32_t>& stopFlag)
+      : state_(std::make_shared<ListerState>(root, biasTicks, exitFlag, stopFlag)) {
+    thread_ = std::thread([state = state_] { state->Run(); });
+  }
+  ~Lister() {
+    if (state_->Leave()) thread_.join();
+    else thread_.detach();
+  }
+  ListerState& operator*() const { return *state_; }
+  ListerState* operator->() const { return state_.get(); }
+
+ private:
+  std::shared_ptr<ListerState> state_;
   std::thread thread_;
 };
 
 }  // namespace
+
+void rg_UPanMeiJuQi::NoteUnlisted(FileId folder, const std::string& pathUtf8, uint32_t error, bool root) {
+  if (folder < 0) return;
+  if (root) rootUnlisted_ = true;
+  unlisted_.push_back({folder, pathUtf8, error});
+  char line[96];
+  std::snprintf(line, sizeof line, "walk: listing failed (error %u), its rows kept: ", unsigned(error));
+  OutputDebugStringA((line + pathUtf8 + "\n").c_str());
+}
 
 void rg_UPanMeiJuQi::WalkDrive(const zem::Text& root) {
   const zem::ScanTimingNodes& nodes = ScanTiming();
@@ -215,13 +312,17 @@ void rg_UPanMeiJuQi::WalkDrive(const zem::Text& root) {
   std::vector<Level> levels{{rootId_, folderUtf8.size(), PathCrc64(folderUtf8.data(), folderUtf8.size())}};
   FileId lastFolder = -1;  // the row of the last folder entry, for a step down
   std::string lastFolderUtf8;
-  Lister lister(root, biasTicks_);
+  Lister lister(root, biasTicks_, engine_->ExitFlag(), engine_->StopScanFlag());
   Step(nodes.removableFolders);
   bool stopped = false;
   while (!stopped) {
-    WalkBatch* batch = lister.Next();
+    bool ended = false;
+    WalkBatch* batch = lister->Next(&ended);
     Step(nodes.removableWait);
-    if (!batch) break;
+    if (!batch) {
+      stopped = !ended;
+      break;
+    }
     for (const WalkEvent& e : batch->events) {
       if (e.kind == WalkEvent::kDown) {
         const Level& up = levels.back();
@@ -234,6 +335,10 @@ void rg_UPanMeiJuQi::WalkDrive(const zem::Text& root) {
         }
         levels.push_back({lastFolder, folderUtf8.size(), crc});
         Step(nodes.removableFolders);
+        continue;
+      }
+      if (e.kind == WalkEvent::kUnlisted) {
+        NoteUnlisted(levels.back().id, folderUtf8, uint32_t(e.size), e.attributes != 0 && levels.size() == 1);
         continue;
       }
       if (e.kind == WalkEvent::kUp) {
@@ -259,8 +364,8 @@ void rg_UPanMeiJuQi::WalkDrive(const zem::Text& root) {
     }
   }
   if (!stopped && timed_) {
-    steps_.AddRuns(nodes.removableList, lister.ListTicks(), lister.ListCalls());
-    steps_.AddRuns(nodes.removableTimes, lister.TimesTicks(), lister.TimesCalls());
+    steps_.AddRuns(nodes.removableList, lister->ListTicks(), lister->ListCalls());
+    steps_.AddRuns(nodes.removableTimes, lister->TimesTicks(), lister->TimesCalls());
   }
 }
 

@@ -61,6 +61,8 @@ int32_t rg_UPanMeiJuQi::ScanDrive(wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianS
     steps_.Begin(table);
     mark_ = BatchedStepTimes::Now();
   }
+  unlisted_.clear();
+  rootUnlisted_ = false;
   BeginScan(letter, db, engine, names);
   folders_.clear();  // the walk carries each folder's row down
   zem::Text root;
@@ -71,9 +73,10 @@ int32_t rg_UPanMeiJuQi::ScanDrive(wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianS
   timed_ = false;
 
   int32_t result = 1;
-  if (engine.ExitFlag().load() != 0 || engine.StopScanFlag().load() != 0 ||
-      engine.Drives().DriveType(letter) != typeAtStart)
-    result = 0;
+  const bool asked = engine.ExitFlag().load() != 0 || engine.StopScanFlag().load() != 0;
+  const bool gone = !asked && engine.Drives().DriveType(letter) != typeAtStart;
+  if (gone) rootUnlisted_ = false;  // the drive went away: not a listing to try again
+  if (asked || gone || rootUnlisted_) result = 0;
   engine.ScanProgress().store(100.0);
   folders_.clear();
   if (result == 1) {
@@ -88,6 +91,7 @@ int32_t rg_UPanMeiJuQi::ScanDrive(wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianS
     std::vector<FileId> ids;
     for (FileId id = rowsBefore_; id < db.RowCount(); ++id) ids.push_back(id);
     rg_Zemlok_ShuJuKu::RemoveRows(db, ids, names);
+    unlisted_.clear();
   }
   lastErrors_ = errors_;
   errors_.ShowAndClear(kCaption);

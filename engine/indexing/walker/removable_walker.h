@@ -29,8 +29,8 @@ namespace rg_Zemlok_WenJianSouSuoGongJu {
 
 class rg_UPanMeiJuQi {
  public:
-  // 1 when the drive was walked to the end, its type unchanged and no stop
-  // asked for; else 0 and none of its rows remain. Rebuild thread, write
+  // 1 when the drive was walked to the end, its type unchanged, its root
+  // listed and no stop asked for; else 0 and none of its rows remain. Rebuild thread, write
   // lock held.
   int32_t ScanDrive(wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, IndexingHost& engine,
                     rg_Zemlok_WenJianMing::NameIndexMap& names);
@@ -45,6 +45,19 @@ class rg_UPanMeiJuQi {
                    rg_Zemlok_WenJianMing::NameIndexMap& names);
 
   int64_t EntryCount() const { return entryCount_; }
+  // A folder the last walk could not list, or not to the end (a share not
+  // reconnected yet, access denied, a network error): its row in the walk's
+  // table, its path (UTF-8, ending with "\") and the system's error code.
+  // What was below it is not known, not gone.
+  struct UnlistedFolder {
+    FileId id = -1;
+    std::string path;
+    uint32_t error = 0;
+  };
+  const std::vector<UnlistedFolder>& UnlistedFolders() const { return unlisted_; }
+  // True when the last walk could not list the drive's root while its type
+  // stayed the same: ScanDrive gave 0.
+  bool RootUnlisted() const { return rootUnlisted_; }
   const ScanErrorTally& LastErrors() const { return lastErrors_; }
 
  private:
@@ -65,6 +78,9 @@ class rg_UPanMeiJuQi {
   // row is rootId_; an entry below a folder without a row is counted, not
   // added.
   void WalkDrive(const zem::Text& root);
+  // Notes a folder whose listing failed (and logs it); root: the drive's
+  // root gave nothing.
+  void NoteUnlisted(FileId folder, const std::string& pathUtf8, uint32_t error, bool root);
   // Adds the time since the last step to node (timing on).
   void Step(int32_t node) {
     if (!timed_) return;
@@ -88,6 +104,8 @@ class rg_UPanMeiJuQi {
   BatchedStepTimes steps_;
   ScanErrorTally errors_;
   ScanErrorTally lastErrors_;
+  std::vector<UnlistedFolder> unlisted_;
+  bool rootUnlisted_ = false;
 };
 
 // The plain function handed to the walk; userValue is the walker.
