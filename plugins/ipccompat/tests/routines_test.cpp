@@ -172,6 +172,33 @@ TEST(Routines, ReplyTextsInBothEncodings) {
   EXPECT_EQ(latin, "??.txt");
   const std::string gbk = WideToCodePage(936, L"报告.txt");
   EXPECT_EQ(gbk, "\xB1\xA8\xB8\xE6.txt");
+  // No look-alikes: a fullwidth backslash or quote, the yen sign under 932
+  // and the infinity sign come as the default character, on both the text
+  // path and the LIST/LIST2 path. UTF-8 takes no flag (Windows refuses one).
+  struct Row {
+    uint32_t page;
+    std::wstring text;
+    std::string bytes;
+    uint32_t flags;
+  } rows[] = {
+      {1252, L"a\uFF3C..\uFF3Cx \u221E", "a?..?x ?", WC_NO_BEST_FIT_CHARS},
+      {1252, L"\uFF02q\uFF02", "?q?", WC_NO_BEST_FIT_CHARS},
+      {932, L"a\u00A5b", "a?b", WC_NO_BEST_FIT_CHARS},
+      {936, L"报\uFF3C", "\xB1\xA8\xA3\xDC", WC_NO_BEST_FIT_CHARS},
+      {65001, L"a\uFF3C\u221E", "a\xEF\xBC\xBC\xE2\x88\x9E", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.page);
+    EXPECT_EQ(WideToCodePageFlags(row.page), row.flags);
+    EXPECT_EQ(WideToCodePage(row.page, row.text), row.bytes);
+    TextList<wchar_t> list;
+    list.chars.assign(row.text.begin(), row.text.end());
+    list.chars.push_back(0);
+    list.at.push_back(list.chars.size());
+    const TextList<char> a = WideTextsToCodePage(row.page, list);
+    ASSERT_EQ(a.Count(), 1u);
+    EXPECT_EQ(std::string(a.Text(0)), row.bytes);
+  }
 }
 
 TEST(Routines, PackedLengthsTakeTheShortestRowAndAShortReaderFails) {
