@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "plugins/ipccompat/common/common.h"
@@ -35,8 +37,17 @@ struct Table {
     // Changes made while the file could not be read, merged when it can.
     uint32_t increments = 0;
     bool set = false;
+    const std::wstring* key = nullptr;  // the map's own key
   };
   std::map<std::wstring, Stored> entries;
+  // Every entry by last run (then key): the trim takes the first ones.
+  struct ByRun {
+    bool operator()(const std::pair<int64_t, const std::wstring*>& a,
+                    const std::pair<int64_t, const std::wstring*>& b) const {
+      return a.first != b.first ? a.first < b.first : *a.second < *b.second;
+    }
+  };
+  std::set<std::pair<int64_t, const std::wstring*>, ByRun> byRun;
   size_t bytes = 0;  // the lines of every entry
 };
 
@@ -69,18 +80,26 @@ void Resize(Table& t, Table::Stored& s) {
   t.bytes += s.lineBytes;
 }
 
+// With the table's mutex held: an entry's last run, kept in step with the
+// order by last run.
+void SetLastRun(Table& t, Table::Stored& s, int64_t lastRun) {
+  if (s.entry.lastRun == lastRun) return;
+  t.byRun.erase({s.entry.lastRun, s.key});
+  s.entry.lastRun = lastRun;
+  t.byRun.insert({lastRun, s.key});
+}
+
 // With the table's mutex held: the bound kept by leaving out the entries
-// run longest ago (never `keep`).
+// run longest ago (never `keep`), each found first in the order by last run.
 void Trim(Table& t, const std::wstring* keep) {
   while (t.bytes > kMaxRunCountFile && t.entries.size() > 1) {
-    auto oldest = t.entries.end();
-    for (auto it = t.entries.begin(); it != t.entries.end(); ++it)
-      if ((!keep || it->first != *keep) &&
-          (oldest == t.entries.end() || it->second.entry.lastRun < oldest->second.entry.lastRun))
-        oldest = it;
-    if (oldest == t.entries.end()) break;
-    t.bytes -= oldest->second.lineBytes;
-    t.entries.erase(oldest);
+    auto oldest = t.byRun.begin();
+    if (oldest != t.byRun.end() && keep && *oldest->second == *keep) ++oldest;
+    if (oldest == t.byRun.end()) break;
+    auto it = t.entries.find(*oldest->second);
+    t.byRun.erase(oldest);
+    t.bytes -= it->second.lineBytes;
+    t.entries.erase(it);
   }
 }
 
@@ -89,9 +108,10 @@ void Account(Table& t, Table::Stored& s, const std::wstring& key) {
   Trim(t, &key);
 }
 
-// The entry of a folded key, made when missing; keys holding a TAB or an LF
-// stay in memory only (their line is still counted against the bound).
-Table::Stored& Entry(Table& t, const std::wstring& key) {
+// The entry of a folded key, made when missing (and the bound kept unless
+// `trim` is false); keys holding a TAB or an LF stay in memory only (their
+// line is still counted against the bound).
+Table::Stored& Entry(Table& t, const std::wstring& key, bool trim = true) {
   auto it = t.entries.find(key);
   if (it == t.entries.end()) {
     Table::Stored s;
@@ -99,7 +119,10 @@ Table::Stored& Entry(Table& t, const std::wstring& key) {
     s.keyBytes = s.utf8Key.size();
     if (key.find_first_of(L"\t\n") != std::wstring::npos) s.utf8Key.clear();
     it = t.entries.emplace(key, std::move(s)).first;
-    Account(t, it->second, key);
+    it->second.key = &it->first;
+    t.byRun.insert({it->second.entry.lastRun, it->second.key});
+    if (trim) Account(t, it->second, key);
+    else Resize(t, it->second);
   }
   return it->second;
 }
@@ -179,15 +202,18 @@ std::wstring Load(Table& t) {
              L" ), 未载入; 写入前再读, 读出之前不覆盖它, 改动只留在内存";
   }
   t.fileRefused = t.retryLoad = false;
+  // Every entry first, then one trim.
   for (const auto& kv : file) {
     auto it = t.entries.find(kv.first);
     if (it == t.entries.end()) {
-      Entry(t, kv.first).entry = kv.second;
+      Table::Stored& s = Entry(t, kv.first, false);
+      s.entry.count = kv.second.count;
+      SetLastRun(t, s, kv.second.lastRun);
     } else if (!it->second.set) {
       RunCountEntry& e = it->second.entry;
       const uint64_t sum = static_cast<uint64_t>(kv.second.count) + it->second.increments;
       e.count = sum > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(sum);
-      e.lastRun = std::max(e.lastRun, kv.second.lastRun);
+      SetLastRun(t, it->second, std::max(e.lastRun, kv.second.lastRun));
     }
   }
   for (auto& kv : t.entries) {
@@ -255,7 +281,7 @@ void SetRunCount(const std::wstring& name, uint32_t count, bool stamp) {
   const std::wstring key = Fold(name);
   Table::Stored& s = Entry(t, key);
   s.entry.count = count;
-  if (stamp) s.entry.lastRun = NowMs();
+  if (stamp) SetLastRun(t, s, NowMs());
   s.set = true;
   Account(t, s, key);
   Save(t, false);
@@ -269,7 +295,7 @@ uint32_t IncrementRunCount(const std::wstring& name) {
   Table::Stored& s = Entry(t, key);
   if (s.entry.count != 0xFFFFFFFFu) ++s.entry.count;
   if (s.increments != 0xFFFFFFFFu) ++s.increments;
-  s.entry.lastRun = NowMs();
+  SetLastRun(t, s, NowMs());
   const uint32_t count = s.entry.count;
   Account(t, s, key);
   Save(t, false);
@@ -324,6 +350,7 @@ LRESULT WriteRunCountsCommand() {
 LRESULT ClearRunCountsCommand() {
   Table& t = T();
   auto lock = Loaded(t, true);
+  t.byRun.clear();
   t.entries.clear();
   t.bytes = 0;
   Save(t, true);

@@ -20,6 +20,9 @@
 //   proxy-close              WM_CLOSE to it; "proxy-close -> alive 0|1"
 //   replies <n> <ms>         pump until n replies arrived in all
 //   pump <ms>                pump for that long
+//   clock                    marks now
+//   within <ms>              "within <ms>" when no more than ms have passed
+//                            since the mark, else "over <ms> (<took>)"
 //
 // Pipe mode (connections numbered by the script; every wait is bounded):
 //   pipe-open <n> [session]  connects n to "\\.\PIPE\Dezavozare IPC" or to the
@@ -459,6 +462,7 @@ int wmain(int argc, wchar_t** argv) {
   RegisterClassW(&wc);
   g_window = CreateWindowExW(0, wc.lpszClassName, L"dzipc", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
   std::ifstream file(argv[1], std::ios::binary);
+  DWORD mark = GetTickCount();
   std::string line;
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -520,6 +524,13 @@ int wmain(int argc, wchar_t** argv) {
       std::string ms;
       in >> ms;
       Pump(static_cast<DWORD>(Number(ms)), -1, false);
+    } else if (op == "clock") {
+      mark = GetTickCount();
+    } else if (op == "within") {
+      std::string ms;
+      in >> ms;
+      const DWORD took = GetTickCount() - mark;
+      Print(took <= Number(ms) ? "within " + ms : "over " + ms + " (" + std::to_string(took) + ")");
     } else if (!PipeCommand(op, in)) {
       Print("unknown " + op);
     }

@@ -585,4 +585,32 @@ TEST(Pipe, TheRunCountFileStaysWithinTheLoadersBound) {
   DeleteFileW(RunCountFile().c_str());
 }
 
+// A file the loader takes (3.3 MB) whose lines, written back as
+// "0\t0\t<key>", pass the bound: the first change trims it at once, the
+// entries run longest ago (equal: the first keys) left out.
+TEST(Pipe, AFileOfShortLinesIsTrimmedToTheBoundAtTheFirstChangeWithinTwoSeconds) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  auto key = [&digits](int i) {
+    std::string k(4, '0');
+    for (int d = 3; d >= 0; --d, i /= 36) k[static_cast<size_t>(d)] = digits[i % 36];
+    return k;
+  };
+  std::string text;
+  for (int i = 0; i < 470000; ++i) text += "\t\t" + key(i) + "\n";
+  CreateDirectoryW(DataFolder().c_str(), nullptr);
+  WriteFileText(RunCountFile(), text);
+  Host host("{\"loop\":true,\"extensions\":{\"config.get\":{\"text\":\"{}\"}}}");
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  EXPECT_EQ(Client("clock\ncopy 24 " + HexWide(L"zzzzz") + "\nwithin 2000\n"),
+            "copy 24 12 -> 1\nwithin 2000\ncreated 0\n");
+  host.Stop();
+  // 466,031 lines of 9 bytes and the new one of 22 fit 4 MiB; one more would not.
+  const std::string after = ReadFileText(RunCountFile());
+  EXPECT_EQ(after.size(), 466031u * 9 + 22);
+  EXPECT_EQ(after.substr(0, 9), "0\t0\t" + key(470000 - 466031) + "\n");
+  EXPECT_EQ(after.substr(after.size() - 31), "0\t0\t" + key(469999) + "\n1\t1700000000000\tzzzzz\n");
+  DeleteFileW(RunCountFile().c_str());
+}
+
 }  // namespace
