@@ -226,12 +226,12 @@ std::wstring Load(Table& t) {
 }
 
 // With the table's mutex held. Keys holding a TAB or LF stay in memory only.
-// `explicitWrite` (408, 409) writes over a file the loader refused.
-void Save(Table& t, bool explicitWrite) {
+// `explicitWrite` (408, 409) writes over a file the loader refused; the
+// refusal ends only once the write is done. True when DataWrite answered 0.
+bool Save(Table& t, bool explicitWrite) {
   ServiceState& svc = Svc();
-  if (t.fileRefused && !explicitWrite) return;
-  if (!svc.host || !svc.handle || !ZEM_HOST_HAS_SLOT(svc.host, 21) || !svc.host->DataWrite) return;
-  t.fileRefused = t.retryLoad = false;
+  if (t.fileRefused && !explicitWrite) return false;
+  if (!svc.host || !svc.handle || !ZEM_HOST_HAS_SLOT(svc.host, 21) || !svc.host->DataWrite) return false;
   std::string text;
   text.reserve(t.bytes);
   char numbers[48];
@@ -242,7 +242,9 @@ void Save(Table& t, bool explicitWrite) {
     text += s.utf8Key;
     text += '\n';
   }
-  svc.host->DataWrite(svc.handle, kFileName, text.data(), static_cast<int32_t>(text.size()));
+  if (svc.host->DataWrite(svc.handle, kFileName, text.data(), static_cast<int32_t>(text.size())) != 0) return false;
+  t.fileRefused = t.retryLoad = false;
+  return true;
 }
 
 // The table's mutex, the table loaded; `forChange`: a load refused for a
@@ -343,8 +345,10 @@ LRESULT HandleRunCount(const COPYDATASTRUCT* record, bool wide, RunCountOp op) {
 LRESULT WriteRunCountsCommand() {
   Table& t = T();
   auto lock = Loaded(t, true);
-  Save(t, true);
-  return 1;
+  // A file that is there but still cannot be read is kept: writing the
+  // table would replace its entries with the changes made since the start.
+  if (t.fileRefused && t.retryLoad) return 0;
+  return Save(t, true) ? 1 : 0;
 }
 
 LRESULT ClearRunCountsCommand() {
@@ -353,8 +357,7 @@ LRESULT ClearRunCountsCommand() {
   t.byRun.clear();
   t.entries.clear();
   t.bytes = 0;
-  Save(t, true);
-  return 1;
+  return Save(t, true) ? 1 : 0;
 }
 
 }  // namespace ipccompat

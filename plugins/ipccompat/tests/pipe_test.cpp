@@ -447,7 +447,8 @@ TEST(Pipe, RunCountsLiveInTheDataFileAndSurviveARestart) {
 // The host's DataRead scripted: the first read of the file fails in one of
 // the ways the host tells apart. Only a missing file starts an empty table
 // that the next change writes; a file that is there but unreadable or too
-// large is kept until a read succeeds or 408/409 is asked for.
+// large is kept until a read succeeds or 409 is asked for (408 too for one
+// too large; 408 over one still unreadable answers 0 and keeps it).
 TEST(Pipe, ARunCountFileThatCannotBeReadIsKeptUntilAnExplicitWrite) {
   Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
   const std::string onDisk = "5\t1\tx\n";
@@ -459,17 +460,19 @@ TEST(Pipe, ARunCountFileThatCannotBeReadIsKeptUntilAnExplicitWrite) {
     std::string afterThem;   // the file then
     const char* note;        // noted once, or ""
     const char* command;     // then asked for
+    const char* answer;
     std::string afterCommand;
   } cases[] = {
-      {"cannot be opened", "{\"result\":-6}", "1\n2", onDisk, "运行次数文件读不出来 ( DataRead=-6 )", "user 408 0",
-       "2\t1700000000000\tx\n"},
+      {"cannot be opened", "{\"result\":-6}", "1\n2", onDisk, "运行次数文件读不出来 ( DataRead=-6 )", "user 408 0", "0",
+       onDisk},
       {"size, then the read fails", "{\"answers\":[{\"result\":6},{\"result\":-6}],\"result\":-6}", "1\n2", onDisk,
-       "运行次数文件读不出来 ( DataRead=-6 )", "user 409 0", ""},
-      {"too large", "{\"result\":4194305}", "1\n2", onDisk, "运行次数文件超过 4 MiB, 未载入", "user 409 0", ""},
+       "运行次数文件读不出来 ( DataRead=-6 )", "user 409 0", "1", ""},
+      {"too large", "{\"result\":4194305}", "1\n2", onDisk, "运行次数文件超过 4 MiB, 未载入", "user 409 0", "1", ""},
       {"read on the second try", "{\"answers\":[{\"result\":-6},{\"text\":\"5\\t1\\tx\\n\"},{\"text\":\"5\\t1\\tx\\n\"}],"
        "\"result\":-5}", "1\n7", "7\t1700000000000\tx\n", "运行次数文件读不出来 ( DataRead=-6 )",
-       "user 408 0", "7\t1700000000000\tx\n"},
-      {"missing", "{\"result\":-5}", "1\n2", "2\t1700000000000\tx\n", "", "user 408 0", "2\t1700000000000\tx\n"},
+       "user 408 0", "1", "7\t1700000000000\tx\n"},
+      {"missing", "{\"result\":-5}", "1\n2", "2\t1700000000000\tx\n", "", "user 408 0", "1",
+       "2\t1700000000000\tx\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -483,7 +486,7 @@ TEST(Pipe, ARunCountFileThatCannotBeReadIsKeptUntilAnExplicitWrite) {
     EXPECT_EQ(Client(x + x), "copy 24 4 -> " + answers.substr(0, lf) + "\ncopy 24 4 -> " + answers.substr(lf + 1) +
                                  "\ncreated 0\n");
     EXPECT_EQ(ReadFileText(RunCountFile()), c.afterThem);
-    EXPECT_EQ(Client(std::string(c.command) + "\n"), std::string(c.command) + " -> 1\ncreated 0\n");
+    EXPECT_EQ(Client(std::string(c.command) + "\n"), std::string(c.command) + " -> " + c.answer + "\ncreated 0\n");
     EXPECT_EQ(ReadFileText(RunCountFile()), c.afterCommand);
     host.Stop();
     const std::string out = host.Out();
@@ -492,6 +495,60 @@ TEST(Pipe, ARunCountFileThatCannotBeReadIsKeptUntilAnExplicitWrite) {
       EXPECT_EQ(out.find(c.note), out.rfind(c.note)) << "noted once";
     } else {
       EXPECT_THAT(out, Not(HasSubstr("运行次数文件")));
+    }
+  }
+  DeleteFileW(RunCountFile().c_str());
+}
+
+// DataRead and DataWrite scripted over the file "5\t1\tx\n": an increment of
+// x, a command, an increment. 408 keeps a file it still cannot read (0);
+// an explicit write that fails answers 0 and keeps the refusal, so the file's
+// runs are merged once it can be read, or still not written over.
+TEST(Pipe, AnExplicitRunCountWriteEndsTheRefusalOnlyOnceTheFileIsWritten) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  const std::string x = "copy 24 " + HexWide(L"x") + "\n";
+  const std::string readable = "{\"text\":\"5\\t1\\tx\\n\"}";
+  const std::string failsTwice = "{\"answers\":[{\"result\":-6},{\"result\":-6}]," + readable.substr(1);
+  struct Case {
+    const char* what;
+    std::string dataRead, dataWrite;  // scripts; DataWrite "" goes to the host's own
+    const char* command;
+    std::string answers;                 // first increment, command, second increment
+    std::vector<std::string> writes;     // what DataWrite was given, in order
+  } cases[] = {
+      {"unreadable at 408, readable after", failsTwice, "", "user 408 0", "1 0 7", {"7\\t1700000000000\\tx\\n"}},
+      {"unreadable at 408, writes fail", failsTwice, "{\"result\":-6}", "user 408 0", "1 0 7",
+       {"7\\t1700000000000\\tx\\n"}},
+      {"unreadable, 409's write fails", failsTwice, "{\"answers\":[{\"result\":-6}],\"result\":0}", "user 409 0",
+       "1 0 6", {"", "6\\t1700000000000\\tx\\n"}},
+      {"too large, 408's write fails", "{\"result\":4194305}", "{\"answers\":[{\"result\":-6}],\"result\":0}",
+       "user 408 0", "1 0 2", {"1\\t1700000000000\\tx\\n"}},
+      {"too large, 408 writes", "{\"result\":4194305}", "{\"result\":0}", "user 408 0", "1 1 2",
+       {"1\\t1700000000000\\tx\\n", "2\\t1700000000000\\tx\\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreateDirectoryW(DataFolder().c_str(), nullptr);
+    WriteFileText(RunCountFile(), "5\t1\tx\n");
+    std::string slots = "{\"DataRead\":" + c.dataRead;
+    if (!c.dataWrite.empty()) slots += ",\"DataWrite\":" + c.dataWrite;
+    Host host("{\"loop\":true,\"slots\":" + slots + "},\"extensions\":{\"config.get\":{\"text\":\"{}\"}}}");
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    std::istringstream answers(c.answers);
+    std::string first, command, second;
+    answers >> first >> command >> second;
+    EXPECT_EQ(Client(x + c.command + "\n" + x), "copy 24 4 -> " + first + "\n" + c.command + " -> " + command +
+                                                  "\ncopy 24 4 -> " + second + "\ncreated 0\n");
+    host.Stop();
+    // Lines `slot DataWrite "<name>" <length> "<bytes as JSON>"`.
+    std::vector<std::string> writes, expected;
+    for (const std::string& line : Lines(host.Out()))
+      if (line.rfind("slot DataWrite \"", 0) == 0) writes.push_back(line.substr(line.find(' ', line.find(' ', 16) + 1) + 1));
+    for (const std::string& w : c.writes) expected.push_back("\"" + w + "\"");
+    EXPECT_EQ(writes, expected);
+    // The file itself: only the host's own DataWrite changes it.
+    if (c.dataWrite.empty()) {
+      EXPECT_EQ(ReadFileText(RunCountFile()), "7\t1700000000000\tx\n");
     }
   }
   DeleteFileW(RunCountFile().c_str());
