@@ -84,7 +84,14 @@ struct Ipc3Property {
 const Ipc3Property* FindIpc3Property(uint32_t id);
 const std::vector<Ipc3Property>& Ipc3Properties();
 
-// Server.
+// Server. Its limits:
+//   connections        16 at once; a 17th ends the one idle longest, else
+//                      (none idle) the one whose client has taken the most
+//                      time sending its messages and taking its replies
+//   a message          whole within halfSentMs (10 s) of its first byte
+//   a reply            each 64 KiB piece taken within halfSentMs
+//   a payload          kMaxPipePayload (1 MiB), larger: 400 and closed
+//   a search's wait    the query time-out + 5 s, then 401
 void StartPipeServer();
 void StopPipeServer();
 void WakePipeServer();

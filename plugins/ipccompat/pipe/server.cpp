@@ -36,6 +36,12 @@ struct Connection {
   // Since when it has waited for a message's first byte (0: in a message);
   // when all connections are taken the one idle longest makes room.
   std::atomic<double> idleSince{0};
+  // The client's share: milliseconds its messages took to arrive (first
+  // byte to last) and its replies to be taken, and since when the current
+  // one has been on the way (0: none). With none idle, the connection with
+  // the largest share makes room.
+  std::atomic<double> clientMs{0}, clientSince{0};
+  std::atomic<bool> ending{false};
 };
 
 // A message's time limit: it must arrive whole within `ms` of its first byte.
@@ -184,7 +190,9 @@ bool PipeTransfer(Connection* c, bool write, uint8_t* buffer, size_t n, DWORD li
     done += moved;
     if (message && message->at == 0) {
       c->idleSince.store(0);
-      message->at = MonotonicMillis() + message->ms;
+      const double now = MonotonicMillis();
+      c->clientSince.store(now);
+      message->at = now + message->ms;
     }
     if (message && message->ms && done < n && MonotonicMillis() >= message->at) {
       c->timedOut = true;
@@ -194,14 +202,33 @@ bool PipeTransfer(Connection* c, bool write, uint8_t* buffer, size_t n, DWORD li
   return false;
 }
 
+// A part of the client's share: from `since` to now.
+void AddClientTime(Connection* c, double since) {
+  c->clientSince.store(0);
+  if (since > 0) c->clientMs.store(c->clientMs.load() + (MonotonicMillis() - since));
+}
+
+// A reply, its time counted in the client's share.
+bool WriteReplyBytes(Connection* c, const uint8_t* bytes, size_t n) {
+  const double since = MonotonicMillis();
+  c->clientSince.store(since);
+  const bool ok = PipeTransfer(c, true, const_cast<uint8_t*>(bytes), n, Server().switches.halfSentMs, nullptr);
+  AddClientTime(c, since);
+  return ok;
+}
+
 bool WritePipeReply(Connection* c, uint32_t code, const std::vector<uint8_t>& body) {
   CheckPipeBudget(body.size());
   std::vector<uint8_t> head;
   AppendU32(&head, code);
   AppendU32(&head, static_cast<uint32_t>(body.size()));
+  const double since = MonotonicMillis();
+  c->clientSince.store(since);
   const DWORD limit = Server().switches.halfSentMs;
-  if (!PipeTransfer(c, true, head.data(), head.size(), limit, nullptr)) return false;
-  return body.empty() || PipeTransfer(c, true, const_cast<uint8_t*>(body.data()), body.size(), limit, nullptr);
+  const bool ok = PipeTransfer(c, true, head.data(), head.size(), limit, nullptr) &&
+                  (body.empty() || PipeTransfer(c, true, const_cast<uint8_t*>(body.data()), body.size(), limit, nullptr));
+  AddClientTime(c, since);
+  return ok;
 }
 
 const std::vector<uint8_t> kFourZeros(4, 0);
@@ -265,8 +292,7 @@ bool ServeSearch(Connection* c, uint32_t command) {
     PipeLog(L"IPC3 搜索等待工作线程超时 (回 401 已取消)");
     return WritePipeReply(c, 401, kFourZeros);
   }
-  const DWORD limit = s.switches.halfSentMs;
-  return PipeTransfer(c, true, reply.data(), reply.size(), limit, nullptr);
+  return WriteReplyBytes(c, reply.data(), reply.size());
 }
 
 void PipeSessionLoop(Connection* c) {
@@ -288,6 +314,7 @@ void PipeSessionLoop(Connection* c) {
     }
     c->payload.assign(size, 0);
     if (size && !PipeTransfer(c, false, c->payload.data(), size, 0, &message)) break;
+    AddClientTime(c, c->clientSince.load());
     if (!Alive(*c) || !PipeGateOpen()) break;
     if (command == 7 || command == 22 || command == 23) {
       if (!ServeSearch(c, command)) break;
@@ -336,20 +363,37 @@ void ServePipeConnection(HANDLE pipe) {
   s.liveCount.fetch_sub(1);
 }
 
-// With all connections taken, the one that has waited longest for a
-// message is ended to make room; false when every one is in a message.
-bool EndLongestIdleConnection() {
+// With all connections taken, one is ended to make room: the one that has
+// waited longest for a message, else (every one in a message, a search or
+// a reply) the one whose client has taken the most time sending messages and
+// taking replies. False when none has taken any.
+bool EndAConnectionToMakeRoom() {
   PipeServer& s = Server();
   std::lock_guard<std::mutex> lock(s.mutex);
   Connection* oldest = nullptr;
+  Connection* costliest = nullptr;
+  double oldestSince = 0, mostMs = 0;
+  const double now = MonotonicMillis();
   for (Connection* c : s.live) {
+    if (c->ending.load()) continue;
     const double since = c->idleSince.load();
-    if (since > 0 && (!oldest || since < oldest->idleSince.load())) oldest = c;
+    if (since > 0 && (!oldest || since < oldestSince)) {
+      oldest = c;
+      oldestSince = since;
+    }
+    const double on = c->clientSince.load();
+    const double ms = c->clientMs.load() + (on > 0 ? now - on : 0);
+    if (ms > mostMs) {
+      costliest = c;
+      mostMs = ms;
+    }
   }
-  if (!oldest) return false;
-  oldest->idleSince.store(0);
-  SetEvent(oldest->cancel);
-  CancelIoEx(oldest->pipe, nullptr);
+  Connection* end = oldest ? oldest : costliest;
+  if (!end) return false;
+  end->ending.store(true);
+  end->idleSince.store(0);
+  SetEvent(end->cancel);
+  CancelIoEx(end->pipe, nullptr);
   return true;
 }
 
@@ -470,7 +514,7 @@ void PipeServerThread() {
       slot.pending = false;
       slot.connected = true;
     }
-    if (s.liveCount.load() > 15 && !EndLongestIdleConnection()) {
+    if (s.liveCount.load() > 15 && !EndAConnectionToMakeRoom()) {
       CloseSlot(&slot);  // the client is dropped
       continue;
     }

@@ -371,6 +371,20 @@ TEST(Pipe, AnInstanceThatCannotBeMadeIsLoggedOnce) {
   EXPECT_THAT(out, HasSubstr(", GetLastError=231 ) —— 多半是另一个 Dezavozare 正在运行\""));
 }
 
+// Sixteen clients whose every message takes 400 of the 500 ms limit are never
+// idle; a seventeenth ends the connection whose client has taken the most
+// time and is answered.
+TEST(Pipe, SixteenSlowSendersMakeRoomForASeventeenth) {
+  Switch s(L"ZEM_IPCCOMPAT_HALF_SENT_MS", L"500");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string out = Client("pipe-slow 16 400 6000\npump 1500\nclock\npipe-open 17\npipe-msg 17 0\n"
+                                 "pipe-read 17 2000\nwithin 2000\npipe-slow-end\n");
+  EXPECT_THAT(out, testing::StartsWith("pipe-open 17 ok\npipe 17 -> 200 4 01000000\nwithin 2000\npipe-slow answered "))
+      << out;
+  EXPECT_THAT(out, Not(HasSubstr(" ended 0\n"))) << out;
+}
+
 TEST(Pipe, TheDescriptorGrantsTheUserAndSystemWithTheLowLabel) {
   Host host(EngineScript("{}"));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
