@@ -3,6 +3,7 @@
 // hand-off of searches to the worker and the wait for their answers.
 #include <windows.h>
 // After windows.h.
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <algorithm>
@@ -102,12 +103,81 @@ std::wstring CurrentUserSid() {
 }
 
 HANDLE CreateInstance(const std::wstring& name, bool first, SECURITY_ATTRIBUTES* sa) {
-  if (Server().switches.failCreate) {
-    SetLastError(ERROR_PIPE_BUSY);
+  const PipeTestSwitches& t = Server().switches;
+  if (t.logCreates) LogLine(3, "pipe create " + WideToUtf8(name) + (first ? " first" : " plain"));
+  if (t.failCreate || (first && t.refuseFirstInstance)) {
+    SetLastError(t.failCreate ? ERROR_PIPE_BUSY : ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
   return CreateNamedPipeW(name.c_str(), PipeOpenMode(first), PipeMode(), PIPE_UNLIMITED_INSTANCES, 65536, 65536, 0, sa);
 }
+
+// The SID of one of the token's parts (TokenUser or TokenOwner), or empty.
+std::vector<uint8_t> TokenSid(TOKEN_INFORMATION_CLASS part) {
+  HANDLE token = nullptr;
+  std::vector<uint8_t> sid;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return sid;
+  DWORD size = 0;
+  GetTokenInformation(token, part, nullptr, 0, &size);
+  std::vector<uint8_t> buf(size ? size : 1);
+  if (size && GetTokenInformation(token, part, buf.data(), size, &size)) {
+    PSID p = part == TokenUser ? reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid
+                               : reinterpret_cast<TOKEN_OWNER*>(buf.data())->Owner;
+    if (p && IsValidSid(p)) sid.assign(static_cast<uint8_t*>(p), static_cast<uint8_t*>(p) + GetLengthSid(p));
+  }
+  CloseHandle(token);
+  return sid;
+}
+
+}  // namespace
+
+bool PipeDaclsMatch(PACL a, PACL b) {
+  if (!a || !b) return a == b;
+  ACL_SIZE_INFORMATION ia{}, ib{};
+  if (!GetAclInformation(a, &ia, sizeof ia, AclSizeInformation) ||
+      !GetAclInformation(b, &ib, sizeof ib, AclSizeInformation) || ia.AceCount != ib.AceCount)
+    return false;
+  // Generic rights as the file object maps them (a read-back may give either).
+  GENERIC_MAPPING files{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+  for (DWORD i = 0; i < ia.AceCount; ++i) {
+    void* pa = nullptr;
+    void* pb = nullptr;
+    if (!GetAce(a, i, &pa) || !GetAce(b, i, &pb)) return false;
+    auto* ea = static_cast<ACCESS_ALLOWED_ACE*>(pa);
+    auto* eb = static_cast<ACCESS_ALLOWED_ACE*>(pb);
+    if (ea->Header.AceType != eb->Header.AceType || ea->Header.AceFlags != eb->Header.AceFlags) return false;
+    if (ea->Header.AceType != ACCESS_ALLOWED_ACE_TYPE && ea->Header.AceType != ACCESS_DENIED_ACE_TYPE) return false;
+    DWORD ma = ea->Mask, mb = eb->Mask;
+    MapGenericMask(&ma, &files);
+    MapGenericMask(&mb, &files);
+    if (ma != mb || !EqualSid(reinterpret_cast<PSID>(&ea->SidStart), reinterpret_cast<PSID>(&eb->SidStart))) return false;
+  }
+  return true;
+}
+
+bool PipeSecurityIsOurs(HANDLE pipe, PSECURITY_DESCRIPTOR built) {
+  if (Server().switches.foreignReadBack) return false;
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR got = nullptr;
+  if (GetSecurityInfo(pipe, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                      &dacl, nullptr, &got) != ERROR_SUCCESS)
+    return false;
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL ours = nullptr;
+  bool same = GetSecurityDescriptorDacl(built, &present, &ours, &defaulted) && present && owner && IsValidSid(owner);
+  if (same) {
+    // Made by this process: its token's default owner (or its user).
+    const std::vector<uint8_t> defaultOwner = TokenSid(TokenOwner), user = TokenSid(TokenUser);
+    const bool ownerOk = (!defaultOwner.empty() && EqualSid(owner, const_cast<uint8_t*>(defaultOwner.data()))) ||
+                         (!user.empty() && EqualSid(owner, const_cast<uint8_t*>(user.data())));
+    same = ownerOk && PipeDaclsMatch(dacl, ours);
+  }
+  LocalFree(got);
+  return same;
+}
+
+namespace {
 
 BOOL StartConnect(Slot* slot) {
   if (Server().switches.failConnect) {
@@ -414,6 +484,40 @@ void SetNames(const std::wstring& names) {
   Server().names = names;
 }
 
+// A slot's new instance. With another instance of ours under the name, a
+// plain create; else the name must be new. When that is refused the name may
+// still be ours (an instance lives on while a client of it keeps its handle,
+// across a restart too): a plain create is kept only when the pipe's owner
+// and DACL read back are the ones built here. `taken`: the name is another's.
+HANDLE MakeInstance(const std::vector<Slot>& slots, const Slot& slot, SECURITY_ATTRIBUTES* sa, bool* taken) {
+  bool held = false;
+  for (const Slot& other : slots)
+    if (&other != &slot && other.name == slot.name && other.pipe != INVALID_HANDLE_VALUE) held = true;
+  if (held) return CreateInstance(slot.name, false, sa);
+  HANDLE pipe = CreateInstance(slot.name, true, sa);
+  if (pipe != INVALID_HANDLE_VALUE) return pipe;
+  const DWORD refused = GetLastError();
+  if (refused == ERROR_ACCESS_DENIED) {
+    pipe = CreateInstance(slot.name, false, sa);
+    if (pipe != INVALID_HANDLE_VALUE && PipeSecurityIsOurs(pipe, sa->lpSecurityDescriptor)) return pipe;
+    if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
+  }
+  *taken = true;
+  SetLastError(refused);
+  return INVALID_HANDLE_VALUE;
+}
+
+// A client that reached the instance a closed gate keeps is sent away; the
+// instance listens again (so the name stays ours).
+void RefuseClient(Slot* slot) {
+  if (slot->pending) {
+    DWORD n = 0;
+    if (!GetOverlappedResult(slot->pipe, &slot->overlapped, &n, FALSE) && GetLastError() == ERROR_IO_INCOMPLETE) return;
+  }
+  DisconnectNamedPipe(slot->pipe);
+  slot->pending = slot->connected = false;
+}
+
 void PipeServerThread() {
   PipeServer& s = Server();
   std::vector<Slot> slots;
@@ -449,21 +553,33 @@ void PipeServerThread() {
     std::wstring errorName;
     std::vector<HANDLE> waits;
     std::vector<Slot*> waitSlots;
-    if (PipeGateOpen()) {
-      for (Slot& slot : slots) {
+    const bool open = PipeGateOpen();
+    // A closed gate keeps one instance of each name (one that has a handle
+    // when there is one): the name stays ours for the plug-in's life.
+    std::vector<bool> keep(slots.size(), open);
+    if (!open) {
+      for (size_t i = 0; i < slots.size(); ++i) {
+        size_t pick = slots.size();
+        for (size_t j = 0; j < slots.size(); ++j)
+          if (slots[j].name == slots[i].name && (pick == slots.size() || (slots[pick].pipe == INVALID_HANDLE_VALUE &&
+                                                                         slots[j].pipe != INVALID_HANDLE_VALUE)))
+            pick = j;
+        keep[pick] = true;
+      }
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+      Slot& slot = slots[i];
+      if (!keep[i]) CloseSlot(&slot);
+    }
+    {
+      for (size_t i = 0; i < slots.size(); ++i) {
+        Slot& slot = slots[i];
+        if (!keep[i]) continue;
         if (!slot.pending && !slot.connected) {
           bool ok = true;
           if (!slot.event) slot.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
           if (!slot.event) ok = false;
-          if (ok && slot.pipe == INVALID_HANDLE_VALUE) {
-            // No instance of ours under this name: the name must be new, or
-            // another process holds it (and would set its security).
-            bool held = false;
-            for (const Slot& other : slots)
-              if (&other != &slot && other.name == slot.name && other.pipe != INVALID_HANDLE_VALUE) held = true;
-            slot.pipe = CreateInstance(slot.name, !held, &sa);
-            if (slot.pipe == INVALID_HANDLE_VALUE && !held) nameHeld = true;
-          }
+          if (ok && slot.pipe == INVALID_HANDLE_VALUE) slot.pipe = MakeInstance(slots, slot, &sa, &nameHeld);
           if (ok && slot.pipe == INVALID_HANDLE_VALUE) ok = false;
           if (ok) {
             ResetEvent(slot.event);
@@ -488,8 +604,6 @@ void PipeServerThread() {
         waits.push_back(slot.event);
         waitSlots.push_back(&slot);
       }
-    } else {
-      for (Slot& slot : slots) CloseSlot(&slot);
     }
     const size_t slotCount = waits.size();
     waits.push_back(s.wake);
@@ -503,8 +617,12 @@ void PipeServerThread() {
     }
     const DWORD r = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, 2000);
     if (s.stop.load()) break;
-    if (r >= WAIT_OBJECT_0 + slotCount || !PipeGateOpen()) continue;
+    if (r >= WAIT_OBJECT_0 + slotCount) continue;
     Slot& slot = *waitSlots[r - WAIT_OBJECT_0];
+    if (!PipeGateOpen()) {
+      RefuseClient(&slot);
+      continue;
+    }
     if (slot.pending) {
       DWORD n = 0;
       if (!GetOverlappedResult(slot.pipe, &slot.overlapped, &n, FALSE)) {

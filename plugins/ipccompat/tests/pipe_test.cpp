@@ -273,7 +273,8 @@ TEST(Pipe, SixteenClientsAreServedTheSeventeenthTakesTheIdlestPlaceAndTheSwitchC
   });
   EXPECT_EQ(Client(held + "pipe-read 1 8000\n"), "pipe-open 1 ok\npipe 1 -> 200 4 01000000\npipe 1 closed\ncreated 0\n");
   off.join();
-  EXPECT_THAT(Client("pipe-open 1\n"), testing::StartsWith("pipe-open 1 failed 2\n"));
+  // The closed gate keeps the name and sends a client away.
+  EXPECT_EQ(Client("pipe-open 1\npipe-read 1 3000\n"), "pipe-open 1 ok\npipe 1 closed\ncreated 0\n");
   ASSERT_TRUE(host.Command(ConfigCommand("{\"启用命名管道服务\":\"1\"}")));
   ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-restart\"}"));
   EXPECT_EQ(Client(held), "pipe-open 1 ok\npipe 1 -> 200 4 01000000\ncreated 0\n");
@@ -369,6 +370,96 @@ TEST(Pipe, AnInstanceThatCannotBeMadeIsLoggedOnce) {
   const std::string line = "IPC3: 管道实例建不起来";
   EXPECT_EQ(out.find(line), out.rfind(line)) << out;
   EXPECT_THAT(out, HasSubstr(", GetLastError=231 ) —— 多半是另一个 Dezavozare 正在运行\""));
+}
+
+// The instance creates the server logged (test build), each as "own" (the
+// per-logon name) or "plain" and "first" (the name must be new) or "plain",
+// from the n-th on.
+std::vector<std::string> Creates(const std::string& out, size_t from = 0) {
+  std::vector<std::string> list;
+  for (const std::string& line : Lines(out)) {
+    const size_t at = line.find("pipe create ");
+    if (at == std::string::npos) continue;
+    const std::string rest = line.substr(at);
+    list.push_back(std::string(rest.find(" Session ") != std::string::npos ? "own " : "plain ") +
+                   (rest.find(" first\"") != std::string::npos ? "first" : "plain"));
+  }
+  return std::vector<std::string>(list.begin() + static_cast<std::ptrdiff_t>(std::min(from, list.size())), list.end());
+}
+
+// Which create asks for a new name: the first of each name at the start;
+// not the one re-made after a hand-off, nor any after the gate closed and
+// opened again (a closed gate keeps one instance of each name, refusing its
+// clients, so no client's handle can keep the name from the server).
+TEST(Pipe, OnlyTheFirstInstanceOfANameAsksForANewNameAndAClosedGateKeepsIt) {
+  Switch s(L"ZEM_IPCCOMPAT_PIPE_FIRST", L"1");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string served = "pipe-open 1\npipe-msg 1 0\npipe-read 1\n";
+  const std::string answered = "pipe-open 1 ok\npipe 1 -> 200 4 01000000\ncreated 0\n";
+  EXPECT_EQ(Client(served), answered);
+  const std::vector<std::string> start = {"own first",   "own plain",   "own plain",   "own plain",
+                                          "plain first", "plain plain", "plain plain", "plain plain"};
+  ASSERT_TRUE(host.WaitFor("slot Log"));
+  Sleep(300);
+  std::vector<std::string> made = Creates(host.Out());
+  ASSERT_GE(made.size(), 9u) << host.Out();
+  EXPECT_EQ(std::vector<std::string>(made.begin(), made.begin() + 8), start);
+  EXPECT_EQ(made[8], "plain plain") << "the slot handed over";
+  // Off: a client reaches the kept instance and is sent away; on again.
+  const size_t before = made.size();
+  ASSERT_TRUE(host.Command(ConfigCommand("{\"启用命名管道服务\":\"0\"}")));
+  Sleep(2500);  // a pass of the server
+  EXPECT_EQ(Client("pipe-open 1\npipe-read 1 3000\n"), "pipe-open 1 ok\npipe 1 closed\ncreated 0\n");
+  ASSERT_TRUE(host.Command(ConfigCommand("{\"启用命名管道服务\":\"1\"}")));
+  ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-restart\"}"));
+  EXPECT_EQ(Client(served), answered);
+  made = Creates(host.Out(), before);
+  EXPECT_FALSE(made.empty());
+  EXPECT_THAT(made, testing::Each(testing::EndsWith(" plain")));
+  EXPECT_THAT(host.Out(), Not(HasSubstr("管道实例建不起来")));
+}
+
+// A create asking for a new name refused (as Windows does while a client of
+// an earlier server keeps an instance): a plain create is kept when the
+// pipe's owner and DACL read back are the server's, else the outage line.
+TEST(Pipe, ARefusedNewNameIsUsedOnlyWhenItsSecurityReadsBackAsOurs) {
+  struct Case {
+    const wchar_t* mode;
+    std::vector<std::string> creates;  // the first pass
+    const char* client;
+    bool outage;
+  } cases[] = {
+      {L"2",
+       {"own first", "own plain", "own plain", "own plain", "own plain", "plain first", "plain plain", "plain plain",
+        "plain plain", "plain plain"},
+       "pipe-open 1 ok\npipe 1 -> 200 4 01000000\ncreated 0\n", false},
+      {L"3",
+       {"own first", "own plain", "own first", "own plain", "own first", "own plain", "own first", "own plain",
+        "plain first", "plain plain", "plain first", "plain plain", "plain first", "plain plain", "plain first",
+        "plain plain"},
+       "pipe-open 1 failed 2\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.creates.size()));
+    Switch s(L"ZEM_IPCCOMPAT_PIPE_FIRST", c.mode);
+    Host host(EngineScript("{}"));
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    ASSERT_TRUE(host.WaitFor("slot Log"));
+    Sleep(500);
+    EXPECT_THAT(Client("pipe-open 1\npipe-msg 1 0\npipe-read 1\n"), testing::StartsWith(c.client));
+    const std::vector<std::string> made = Creates(host.Out());
+    ASSERT_GE(made.size(), c.creates.size()) << host.Out();
+    EXPECT_EQ(std::vector<std::string>(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(c.creates.size())),
+              c.creates);
+    const std::string line = "IPC3: 管道实例建不起来 ( 名字 ";
+    if (c.outage) {
+      EXPECT_THAT(host.Out(), HasSubstr(", GetLastError=5 ) —— 多半是另一个 Dezavozare 正在运行"));
+      EXPECT_EQ(host.Out().find(line), host.Out().rfind(line)) << "noted once";
+    } else {
+      EXPECT_THAT(host.Out(), Not(HasSubstr(line)));
+    }
+  }
 }
 
 // Sixteen clients whose every message takes 400 of the 500 ms limit are never

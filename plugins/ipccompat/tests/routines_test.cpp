@@ -282,6 +282,64 @@ TEST(Routines, PipeInstancesAreLocalAndTheFirstOfANameMustBeNew) {
   EXPECT_EQ(PipeMode() & PIPE_REJECT_REMOTE_CLIENTS, static_cast<DWORD>(PIPE_REJECT_REMOTE_CLIENTS));
 }
 
+// A pipe whose first create was refused is joined only when its security
+// reads back as the server's: the same entries (generic rights may come back
+// mapped), and a pipe made here with the server's descriptor.
+TEST(Routines, APipeIsTakenForTheServersOnlyWhenItsDaclReadsBackTheSame) {
+  PSECURITY_DESCRIPTOR built = nullptr;
+  ASSERT_TRUE(BuildPipeSecurity(true, &built));
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL ours = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(built, &present, &ours, &defaulted));
+  wchar_t* text = nullptr;
+  ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(built, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                                   &text, nullptr));
+  const std::wstring dacl = text;  // D:P(A;;0x12018b;;;<user>)(A;;GA;;;BA)(A;;GA;;;SY)
+  LocalFree(text);
+  const size_t user = dacl.find(L";;;S-1-");
+  ASSERT_NE(user, std::wstring::npos) << dacl.c_str();
+  auto replace = [&dacl](const std::wstring& from, const std::wstring& to) {
+    std::wstring d = dacl;
+    for (size_t at = d.find(from); at != std::wstring::npos; at = d.find(from, at + to.size())) d.replace(at, from.size(), to);
+    return d;
+  };
+  struct Row {
+    const char* what;
+    std::wstring sddl;
+    bool same;
+  } rows[] = {
+      {"itself", dacl, true},
+      {"generic rights mapped", replace(L"(A;;GA;;;", L"(A;;FA;;;"), true},
+      {"everyone added", dacl + L"(A;;GRGW;;;WD)", false},
+      {"the user may make instances", replace(L"0x12018b", L"0x12018f"), false},
+      {"another trustee", replace(L";;;SY)", L";;;WD)"), false},
+      {"entries reordered", replace(L"(A;;GA;;;BA)(A;;GA;;;SY)", L"(A;;GA;;;SY)(A;;GA;;;BA)"), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    PSECURITY_DESCRIPTOR other = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(row.sddl.c_str(), SDDL_REVISION_1, &other, nullptr));
+    PACL acl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(other, &present, &acl, &defaulted));
+    EXPECT_EQ(PipeDaclsMatch(acl, ours), row.same);
+    LocalFree(other);
+  }
+  // Real pipes: one made with the server's descriptor, one open to everyone.
+  for (bool same : {true, false}) {
+    SCOPED_TRACE(same ? "the server's descriptor" : "everyone");
+    PSECURITY_DESCRIPTOR sd = built;
+    if (!same) ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;GA;;;WD)", SDDL_REVISION_1, &sd, nullptr));
+    SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
+    const std::wstring name = L"\\\\.\\pipe\\ipccompat-readback-" + std::to_wstring(GetCurrentProcessId()) + (same ? L"a" : L"b");
+    HANDLE pipe = CreateNamedPipeW(name.c_str(), PipeOpenMode(true), PipeMode(), 4, 4096, 4096, 0, &sa);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(PipeSecurityIsOurs(pipe, built), same);
+    CloseHandle(pipe);
+    if (!same) LocalFree(sd);
+  }
+  LocalFree(built);
+}
+
 TEST(Routines, ThePipeDescriptorNamesTheUserAndSystemAndTheLowLabel) {
   // Clients read, write and wait; only the server's own identity (the
   // user when not elevated, Administrators when elevated) and SYSTEM make
