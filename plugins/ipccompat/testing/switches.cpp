@@ -14,6 +14,7 @@
 //   ZEM_IPCCOMPAT_WAIT_CLOCK_RATE=n  the pipe's job wait runs n times faster;
 //   ZEM_IPCCOMPAT_NOW_MS=n           "now" of the run-count stamps;
 //   ZEM_IPCCOMPAT_FAIL_THREAD=n      Init's n-th thread does not start;
+//   ZEM_IPCCOMPAT_DIAG_FOLDER=path   the diagnostics file's folder;
 //   ZEM_IPCCOMPAT_IDLE_CHECKS=n      the engine reads idle for the first n
 //                                    looks, busy after (another search runs).
 #include <atomic>
@@ -60,6 +61,9 @@ void ApplyTestSwitches() {
   SetPipeTestSwitches(p);
   SetRunCountClock(static_cast<int64_t>(EnvNumber(L"ZEM_IPCCOMPAT_NOW_MS", 0)));
   Svc().failThreadForTests = static_cast<int32_t>(EnvNumber(L"ZEM_IPCCOMPAT_FAIL_THREAD", 0));
+  wchar_t folder[MAX_PATH + 1] = {};
+  const DWORD n = GetEnvironmentVariableW(L"ZEM_IPCCOMPAT_DIAG_FOLDER", folder, MAX_PATH + 1);
+  Svc().diagFolderForTests = n && n <= MAX_PATH ? std::wstring(folder, n) : std::wstring();
   const uint64_t idleChecks = EnvNumber(L"ZEM_IPCCOMPAT_IDLE_CHECKS", 0);
   g_idleChecksLeft.store(static_cast<int64_t>(idleChecks));
   SetEngineIdleProbe(idleChecks ? &IdleForAFewChecks : nullptr);
