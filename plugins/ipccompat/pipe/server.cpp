@@ -554,17 +554,15 @@ void PipeServerThread() {
     std::vector<HANDLE> waits;
     std::vector<Slot*> waitSlots;
     const bool open = PipeGateOpen();
-    // A closed gate keeps one instance of each name (one that has a handle
-    // when there is one): the name stays ours for the plug-in's life.
+    // A closed gate keeps one instance of each name it holds: once ours, a
+    // name stays ours for the plug-in's life (none is made while closed).
     std::vector<bool> keep(slots.size(), open);
     if (!open) {
       for (size_t i = 0; i < slots.size(); ++i) {
-        size_t pick = slots.size();
-        for (size_t j = 0; j < slots.size(); ++j)
-          if (slots[j].name == slots[i].name && (pick == slots.size() || (slots[pick].pipe == INVALID_HANDLE_VALUE &&
-                                                                         slots[j].pipe != INVALID_HANDLE_VALUE)))
-            pick = j;
-        keep[pick] = true;
+        bool kept = false;
+        for (size_t j = 0; j < i; ++j)
+          if (keep[j] && slots[j].name == slots[i].name) kept = true;
+        keep[i] = !kept && slots[i].pipe != INVALID_HANDLE_VALUE;
       }
     }
     for (size_t i = 0; i < slots.size(); ++i) {
