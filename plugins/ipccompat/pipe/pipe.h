@@ -89,7 +89,7 @@ const std::vector<Ipc3Property>& Ipc3Properties();
 //                      (none idle) the one whose client has taken the most
 //                      time sending its messages and taking its replies
 //   a message          whole within halfSentMs (10 s) of its first byte
-//   a reply            each 64 KiB piece taken within halfSentMs
+//   a reply            each 64 KiB chunk taken within halfSentMs
 //   a payload          kMaxPipePayload (1 MiB), larger: 400 and closed
 //   a search's wait    the query time-out + 5 s, then 401
 //   instances          4 listening per name; one of each name is kept for
