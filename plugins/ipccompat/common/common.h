@@ -52,7 +52,12 @@ std::wstring HighlightText(const std::wstring& text, const std::vector<std::wstr
 // conversion of the plug-in goes through these.
 uint32_t AnsiCodePage();
 std::wstring CodePageToWide(uint32_t codePage, const char* bytes, int length);
+// Characters the page cannot hold become its default character, never a
+// look-alike it has (a fullwidth backslash must not arrive as a separator).
 std::string WideToCodePage(uint32_t codePage, const std::wstring& text);
+// The WideCharToMultiByte flags for a page: no best fit, except for the pages
+// that refuse every flag (UTF-8 among them).
+uint32_t WideToCodePageFlags(uint32_t codePage);
 
 // Texts one after another, each followed by a zero: text i starts at at[i],
 // and at[Count()] is chars.size().

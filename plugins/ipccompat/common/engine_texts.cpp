@@ -72,9 +72,10 @@ TextList<wchar_t> Utf8TextsToWide(const TextList<char>& texts) {
 TextList<char> WideTextsToCodePage(uint32_t codePage, const TextList<wchar_t>& texts) {
   TextList<char> out;
   const int size = static_cast<int>(texts.chars.size());
-  const int n = size ? WideCharToMultiByte(codePage, 0, texts.chars.data(), size, nullptr, 0, nullptr, nullptr) : 0;
+  const DWORD flags = WideToCodePageFlags(codePage);
+  const int n = size ? WideCharToMultiByte(codePage, flags, texts.chars.data(), size, nullptr, 0, nullptr, nullptr) : 0;
   out.chars.resize(static_cast<size_t>(n > 0 ? n : 0));
-  if (n > 0) WideCharToMultiByte(codePage, 0, texts.chars.data(), size, out.chars.data(), n, nullptr, nullptr);
+  if (n > 0) WideCharToMultiByte(codePage, flags, texts.chars.data(), size, out.chars.data(), n, nullptr, nullptr);
   IndexZeros(&out, texts.Count());
   return out;
 }

@@ -84,7 +84,17 @@ struct Ipc3Property {
 const Ipc3Property* FindIpc3Property(uint32_t id);
 const std::vector<Ipc3Property>& Ipc3Properties();
 
-// Server.
+// Server. Its limits:
+//   connections        16 at once; a 17th ends the one idle longest, else
+//                      (none idle) the one whose client has taken the most
+//                      time sending its messages and taking its replies
+//   a message          whole within halfSentMs (10 s) of its first byte
+//   a reply            each 64 KiB chunk taken within halfSentMs
+//   a payload          kMaxPipePayload (1 MiB), larger: 400 and closed
+//   a search's wait    the query time-out + 5 s, then 401
+//   instances          4 listening per name; one of each name is kept for
+//                      the plug-in's life (a closed gate sends its clients
+//                      away), only the first asks for a new name
 void StartPipeServer();
 void StopPipeServer();
 void WakePipeServer();
@@ -98,6 +108,9 @@ struct PipeTestSwitches {
   bool failConnect = false;      // ConnectNamedPipe fails
   uint32_t halfSentMs = 10000;   // a started message's payload must arrive within this
   uint32_t clockRate = 1;        // WaitPipeJob's clock runs this many times faster
+  bool logCreates = false;       // each instance create is logged (its name, new or plain)
+  bool refuseFirstInstance = false;  // a create that asks for a new name is refused
+  bool foreignReadBack = false;  // the pipe's security reads back as another's
 };
 void SetPipeTestSwitches(const PipeTestSwitches& switches);
 // The instances' modes: duplex and overlapped, the first instance of a name
@@ -114,6 +127,11 @@ constexpr DWORD kPipeClientAccess = FILE_GENERIC_READ | FILE_WRITE_DATA | FILE_W
 // it is the user, who then also keeps instance creation. Freed with
 // LocalFree.
 bool BuildPipeSecurity(bool elevated, PSECURITY_DESCRIPTOR* out);
+// The pipe of this instance was made by this process's user with the DACL
+// of `built` (its owner and DACL read back).
+bool PipeSecurityIsOurs(HANDLE pipe, PSECURITY_DESCRIPTOR built);
+// The same entries in the same order, generic rights mapped as for files.
+bool PipeDaclsMatch(PACL a, PACL b);
 bool ProcessIsElevated();
 
 // Searches (commands 7, 22, 23): parsed on the connection thread, run on the

@@ -3,6 +3,7 @@
 // hand-off of searches to the worker and the wait for their answers.
 #include <windows.h>
 // After windows.h.
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <algorithm>
@@ -36,6 +37,12 @@ struct Connection {
   // Since when it has waited for a message's first byte (0: in a message);
   // when all connections are taken the one idle longest makes room.
   std::atomic<double> idleSince{0};
+  // The client's share: milliseconds its messages took to arrive (first
+  // byte to last) and its replies to be taken, and since when the current
+  // one has been on the way (0: none). With none idle, the connection with
+  // the largest share makes room.
+  std::atomic<double> clientMs{0}, clientSince{0};
+  std::atomic<bool> ending{false};
 };
 
 // A message's time limit: it must arrive whole within `ms` of its first byte.
@@ -96,12 +103,81 @@ std::wstring CurrentUserSid() {
 }
 
 HANDLE CreateInstance(const std::wstring& name, bool first, SECURITY_ATTRIBUTES* sa) {
-  if (Server().switches.failCreate) {
-    SetLastError(ERROR_PIPE_BUSY);
+  const PipeTestSwitches& t = Server().switches;
+  if (t.logCreates) LogLine(3, "pipe create " + WideToUtf8(name) + (first ? " first" : " plain"));
+  if (t.failCreate || (first && t.refuseFirstInstance)) {
+    SetLastError(t.failCreate ? ERROR_PIPE_BUSY : ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
   return CreateNamedPipeW(name.c_str(), PipeOpenMode(first), PipeMode(), PIPE_UNLIMITED_INSTANCES, 65536, 65536, 0, sa);
 }
+
+// The SID of one of the token's parts (TokenUser or TokenOwner), or empty.
+std::vector<uint8_t> TokenSid(TOKEN_INFORMATION_CLASS part) {
+  HANDLE token = nullptr;
+  std::vector<uint8_t> sid;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return sid;
+  DWORD size = 0;
+  GetTokenInformation(token, part, nullptr, 0, &size);
+  std::vector<uint8_t> buf(size ? size : 1);
+  if (size && GetTokenInformation(token, part, buf.data(), size, &size)) {
+    PSID p = part == TokenUser ? reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid
+                               : reinterpret_cast<TOKEN_OWNER*>(buf.data())->Owner;
+    if (p && IsValidSid(p)) sid.assign(static_cast<uint8_t*>(p), static_cast<uint8_t*>(p) + GetLengthSid(p));
+  }
+  CloseHandle(token);
+  return sid;
+}
+
+}  // namespace
+
+bool PipeDaclsMatch(PACL a, PACL b) {
+  if (!a || !b) return a == b;
+  ACL_SIZE_INFORMATION ia{}, ib{};
+  if (!GetAclInformation(a, &ia, sizeof ia, AclSizeInformation) ||
+      !GetAclInformation(b, &ib, sizeof ib, AclSizeInformation) || ia.AceCount != ib.AceCount)
+    return false;
+  // Generic rights as the file object maps them (a read-back may give either).
+  GENERIC_MAPPING files{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+  for (DWORD i = 0; i < ia.AceCount; ++i) {
+    void* pa = nullptr;
+    void* pb = nullptr;
+    if (!GetAce(a, i, &pa) || !GetAce(b, i, &pb)) return false;
+    auto* ea = static_cast<ACCESS_ALLOWED_ACE*>(pa);
+    auto* eb = static_cast<ACCESS_ALLOWED_ACE*>(pb);
+    if (ea->Header.AceType != eb->Header.AceType || ea->Header.AceFlags != eb->Header.AceFlags) return false;
+    if (ea->Header.AceType != ACCESS_ALLOWED_ACE_TYPE && ea->Header.AceType != ACCESS_DENIED_ACE_TYPE) return false;
+    DWORD ma = ea->Mask, mb = eb->Mask;
+    MapGenericMask(&ma, &files);
+    MapGenericMask(&mb, &files);
+    if (ma != mb || !EqualSid(reinterpret_cast<PSID>(&ea->SidStart), reinterpret_cast<PSID>(&eb->SidStart))) return false;
+  }
+  return true;
+}
+
+bool PipeSecurityIsOurs(HANDLE pipe, PSECURITY_DESCRIPTOR built) {
+  if (Server().switches.foreignReadBack) return false;
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR got = nullptr;
+  if (GetSecurityInfo(pipe, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                      &dacl, nullptr, &got) != ERROR_SUCCESS)
+    return false;
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL ours = nullptr;
+  bool same = GetSecurityDescriptorDacl(built, &present, &ours, &defaulted) && present && owner && IsValidSid(owner);
+  if (same) {
+    // Made by this process: its token's default owner (or its user).
+    const std::vector<uint8_t> defaultOwner = TokenSid(TokenOwner), user = TokenSid(TokenUser);
+    const bool ownerOk = (!defaultOwner.empty() && EqualSid(owner, const_cast<uint8_t*>(defaultOwner.data()))) ||
+                         (!user.empty() && EqualSid(owner, const_cast<uint8_t*>(user.data())));
+    same = ownerOk && PipeDaclsMatch(dacl, ours);
+  }
+  LocalFree(got);
+  return same;
+}
+
+namespace {
 
 BOOL StartConnect(Slot* slot) {
   if (Server().switches.failConnect) {
@@ -184,7 +260,9 @@ bool PipeTransfer(Connection* c, bool write, uint8_t* buffer, size_t n, DWORD li
     done += moved;
     if (message && message->at == 0) {
       c->idleSince.store(0);
-      message->at = MonotonicMillis() + message->ms;
+      const double now = MonotonicMillis();
+      c->clientSince.store(now);
+      message->at = now + message->ms;
     }
     if (message && message->ms && done < n && MonotonicMillis() >= message->at) {
       c->timedOut = true;
@@ -194,14 +272,33 @@ bool PipeTransfer(Connection* c, bool write, uint8_t* buffer, size_t n, DWORD li
   return false;
 }
 
+// A part of the client's share: from `since` to now.
+void AddClientTime(Connection* c, double since) {
+  c->clientSince.store(0);
+  if (since > 0) c->clientMs.store(c->clientMs.load() + (MonotonicMillis() - since));
+}
+
+// A reply, its time counted in the client's share.
+bool WriteReplyBytes(Connection* c, const uint8_t* bytes, size_t n) {
+  const double since = MonotonicMillis();
+  c->clientSince.store(since);
+  const bool ok = PipeTransfer(c, true, const_cast<uint8_t*>(bytes), n, Server().switches.halfSentMs, nullptr);
+  AddClientTime(c, since);
+  return ok;
+}
+
 bool WritePipeReply(Connection* c, uint32_t code, const std::vector<uint8_t>& body) {
   CheckPipeBudget(body.size());
   std::vector<uint8_t> head;
   AppendU32(&head, code);
   AppendU32(&head, static_cast<uint32_t>(body.size()));
+  const double since = MonotonicMillis();
+  c->clientSince.store(since);
   const DWORD limit = Server().switches.halfSentMs;
-  if (!PipeTransfer(c, true, head.data(), head.size(), limit, nullptr)) return false;
-  return body.empty() || PipeTransfer(c, true, const_cast<uint8_t*>(body.data()), body.size(), limit, nullptr);
+  const bool ok = PipeTransfer(c, true, head.data(), head.size(), limit, nullptr) &&
+                  (body.empty() || PipeTransfer(c, true, const_cast<uint8_t*>(body.data()), body.size(), limit, nullptr));
+  AddClientTime(c, since);
+  return ok;
 }
 
 const std::vector<uint8_t> kFourZeros(4, 0);
@@ -265,8 +362,7 @@ bool ServeSearch(Connection* c, uint32_t command) {
     PipeLog(L"IPC3 搜索等待工作线程超时 (回 401 已取消)");
     return WritePipeReply(c, 401, kFourZeros);
   }
-  const DWORD limit = s.switches.halfSentMs;
-  return PipeTransfer(c, true, reply.data(), reply.size(), limit, nullptr);
+  return WriteReplyBytes(c, reply.data(), reply.size());
 }
 
 void PipeSessionLoop(Connection* c) {
@@ -288,6 +384,7 @@ void PipeSessionLoop(Connection* c) {
     }
     c->payload.assign(size, 0);
     if (size && !PipeTransfer(c, false, c->payload.data(), size, 0, &message)) break;
+    AddClientTime(c, c->clientSince.load());
     if (!Alive(*c) || !PipeGateOpen()) break;
     if (command == 7 || command == 22 || command == 23) {
       if (!ServeSearch(c, command)) break;
@@ -336,20 +433,37 @@ void ServePipeConnection(HANDLE pipe) {
   s.liveCount.fetch_sub(1);
 }
 
-// With all connections taken, the one that has waited longest for a
-// message is ended to make room; false when every one is in a message.
-bool EndLongestIdleConnection() {
+// With all connections taken, one is ended to make room: the one that has
+// waited longest for a message, else (every one in a message, a search or
+// a reply) the one whose client has taken the most time sending messages and
+// taking replies. False when none has taken any.
+bool EndAConnectionToMakeRoom() {
   PipeServer& s = Server();
   std::lock_guard<std::mutex> lock(s.mutex);
   Connection* oldest = nullptr;
+  Connection* costliest = nullptr;
+  double oldestSince = 0, mostMs = 0;
+  const double now = MonotonicMillis();
   for (Connection* c : s.live) {
+    if (c->ending.load()) continue;
     const double since = c->idleSince.load();
-    if (since > 0 && (!oldest || since < oldest->idleSince.load())) oldest = c;
+    if (since > 0 && (!oldest || since < oldestSince)) {
+      oldest = c;
+      oldestSince = since;
+    }
+    const double on = c->clientSince.load();
+    const double ms = c->clientMs.load() + (on > 0 ? now - on : 0);
+    if (ms > mostMs) {
+      costliest = c;
+      mostMs = ms;
+    }
   }
-  if (!oldest) return false;
-  oldest->idleSince.store(0);
-  SetEvent(oldest->cancel);
-  CancelIoEx(oldest->pipe, nullptr);
+  Connection* end = oldest ? oldest : costliest;
+  if (!end) return false;
+  end->ending.store(true);
+  end->idleSince.store(0);
+  SetEvent(end->cancel);
+  CancelIoEx(end->pipe, nullptr);
   return true;
 }
 
@@ -368,6 +482,40 @@ void JoinFinishedThreads(bool all) {
 void SetNames(const std::wstring& names) {
   std::lock_guard<std::mutex> lock(Server().mutex);
   Server().names = names;
+}
+
+// A slot's new instance. With another instance of ours under the name, a
+// plain create; else the name must be new. When that is refused the name may
+// still be ours (an instance lives on while a client of it keeps its handle,
+// across a restart too): a plain create is kept only when the pipe's owner
+// and DACL read back are the ones built here. `taken`: the name is another's.
+HANDLE MakeInstance(const std::vector<Slot>& slots, const Slot& slot, SECURITY_ATTRIBUTES* sa, bool* taken) {
+  bool held = false;
+  for (const Slot& other : slots)
+    if (&other != &slot && other.name == slot.name && other.pipe != INVALID_HANDLE_VALUE) held = true;
+  if (held) return CreateInstance(slot.name, false, sa);
+  HANDLE pipe = CreateInstance(slot.name, true, sa);
+  if (pipe != INVALID_HANDLE_VALUE) return pipe;
+  const DWORD refused = GetLastError();
+  if (refused == ERROR_ACCESS_DENIED) {
+    pipe = CreateInstance(slot.name, false, sa);
+    if (pipe != INVALID_HANDLE_VALUE && PipeSecurityIsOurs(pipe, sa->lpSecurityDescriptor)) return pipe;
+    if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
+  }
+  *taken = true;
+  SetLastError(refused);
+  return INVALID_HANDLE_VALUE;
+}
+
+// A client that reached the instance a closed gate keeps is sent away; the
+// instance listens again (so the name stays ours).
+void RefuseClient(Slot* slot) {
+  if (slot->pending) {
+    DWORD n = 0;
+    if (!GetOverlappedResult(slot->pipe, &slot->overlapped, &n, FALSE) && GetLastError() == ERROR_IO_INCOMPLETE) return;
+  }
+  DisconnectNamedPipe(slot->pipe);
+  slot->pending = slot->connected = false;
 }
 
 void PipeServerThread() {
@@ -405,21 +553,31 @@ void PipeServerThread() {
     std::wstring errorName;
     std::vector<HANDLE> waits;
     std::vector<Slot*> waitSlots;
-    if (PipeGateOpen()) {
-      for (Slot& slot : slots) {
+    const bool open = PipeGateOpen();
+    // A closed gate keeps one instance of each name it holds: once ours, a
+    // name stays ours for the plug-in's life (none is made while closed).
+    std::vector<bool> keep(slots.size(), open);
+    if (!open) {
+      for (size_t i = 0; i < slots.size(); ++i) {
+        bool kept = false;
+        for (size_t j = 0; j < i; ++j)
+          if (keep[j] && slots[j].name == slots[i].name) kept = true;
+        keep[i] = !kept && slots[i].pipe != INVALID_HANDLE_VALUE;
+      }
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+      Slot& slot = slots[i];
+      if (!keep[i]) CloseSlot(&slot);
+    }
+    {
+      for (size_t i = 0; i < slots.size(); ++i) {
+        Slot& slot = slots[i];
+        if (!keep[i]) continue;
         if (!slot.pending && !slot.connected) {
           bool ok = true;
           if (!slot.event) slot.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
           if (!slot.event) ok = false;
-          if (ok && slot.pipe == INVALID_HANDLE_VALUE) {
-            // No instance of ours under this name: the name must be new, or
-            // another process holds it (and would set its security).
-            bool held = false;
-            for (const Slot& other : slots)
-              if (&other != &slot && other.name == slot.name && other.pipe != INVALID_HANDLE_VALUE) held = true;
-            slot.pipe = CreateInstance(slot.name, !held, &sa);
-            if (slot.pipe == INVALID_HANDLE_VALUE && !held) nameHeld = true;
-          }
+          if (ok && slot.pipe == INVALID_HANDLE_VALUE) slot.pipe = MakeInstance(slots, slot, &sa, &nameHeld);
           if (ok && slot.pipe == INVALID_HANDLE_VALUE) ok = false;
           if (ok) {
             ResetEvent(slot.event);
@@ -444,8 +602,6 @@ void PipeServerThread() {
         waits.push_back(slot.event);
         waitSlots.push_back(&slot);
       }
-    } else {
-      for (Slot& slot : slots) CloseSlot(&slot);
     }
     const size_t slotCount = waits.size();
     waits.push_back(s.wake);
@@ -459,8 +615,12 @@ void PipeServerThread() {
     }
     const DWORD r = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, 2000);
     if (s.stop.load()) break;
-    if (r >= WAIT_OBJECT_0 + slotCount || !PipeGateOpen()) continue;
+    if (r >= WAIT_OBJECT_0 + slotCount) continue;
     Slot& slot = *waitSlots[r - WAIT_OBJECT_0];
+    if (!PipeGateOpen()) {
+      RefuseClient(&slot);
+      continue;
+    }
     if (slot.pending) {
       DWORD n = 0;
       if (!GetOverlappedResult(slot.pipe, &slot.overlapped, &n, FALSE)) {
@@ -470,7 +630,7 @@ void PipeServerThread() {
       slot.pending = false;
       slot.connected = true;
     }
-    if (s.liveCount.load() > 15 && !EndLongestIdleConnection()) {
+    if (s.liveCount.load() > 15 && !EndAConnectionToMakeRoom()) {
       CloseSlot(&slot);  // the client is dropped
       continue;
     }

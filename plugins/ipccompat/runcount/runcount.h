@@ -34,8 +34,9 @@ bool IsRunCountEnabled();
 enum class RunCountOp { Get, Set, Increment };
 // WM_COPYDATA records 19 to 24.
 LRESULT HandleRunCount(const COPYDATASTRUCT* record, bool wide, RunCountOp op);
-// WM_USER 408 (write the table) and 409 (empty it and write it): 1. Both
-// write even over a file the loader refused.
+// WM_USER 408 (write the table) and 409 (empty it and write it): 1 once the
+// file is written, else 0. Both write over a file too large to load and 409
+// over one that cannot be read; 408 keeps a file that cannot be read.
 LRESULT WriteRunCountsCommand();
 LRESULT ClearRunCountsCommand();
 

@@ -1,10 +1,14 @@
 // The run-count table, its data file and the requests that reach it.
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "plugins/ipccompat/common/common.h"
@@ -35,8 +39,20 @@ struct Table {
     // Changes made while the file could not be read, merged when it can.
     uint32_t increments = 0;
     bool set = false;
+    const std::wstring* key = nullptr;  // the map's own key
+    uint64_t made = 0;                  // the order entries were made in
   };
   std::map<std::wstring, Stored> entries;
+  // Every entry by last run, then the order made in (a load makes the file's
+  // in key order): the trim takes the first ones.
+  struct Run {
+    int64_t lastRun;
+    uint64_t made;
+    const std::wstring* key;
+    bool operator<(const Run& o) const { return lastRun != o.lastRun ? lastRun < o.lastRun : made < o.made; }
+  };
+  std::set<Run> byRun;
+  uint64_t made = 0;
   size_t bytes = 0;  // the lines of every entry
 };
 
@@ -55,10 +71,34 @@ int64_t NowMs() {
 
 std::wstring Fold(const std::wstring& name) { return LowerAsciiWide(name); }
 
+// The folded key of a name read from the file (ASCII without a conversion).
+std::wstring FoldedKey(const char* utf8, size_t n) {
+  std::wstring key(n, L'\0');
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0x80) return Fold(Utf8ToWide(utf8, static_cast<int>(n)));
+    key[i] = c >= 'A' && c <= 'Z' ? static_cast<wchar_t>(c - 'A' + 'a') : static_cast<wchar_t>(c);
+  }
+  return key;
+}
+
+// A key's UTF-8 (ASCII without a conversion).
+std::string KeyUtf8(const std::wstring& key) {
+  std::string out(key.size(), '\0');
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (key[i] >= 0x80) return WideToUtf8(key);
+    out[i] = static_cast<char>(key[i]);
+  }
+  return out;
+}
+
+// "<count>\t<last run>\t", as the line starts.
 size_t Numbers(const RunCountEntry& e, char (&out)[48]) {
-  const int n = snprintf(out, sizeof out, "%lu\t%lld\t", static_cast<unsigned long>(e.count),
-                         static_cast<long long>(e.lastRun));
-  return n > 0 ? static_cast<size_t>(n) : 0;
+  char* p = std::to_chars(out, out + 20, e.count).ptr;
+  *p++ = '\t';
+  p = std::to_chars(p, out + 46, static_cast<long long>(e.lastRun)).ptr;
+  *p++ = '\t';
+  return static_cast<size_t>(p - out);
 }
 
 // With the table's mutex held: the entry's line size after a change.
@@ -69,18 +109,26 @@ void Resize(Table& t, Table::Stored& s) {
   t.bytes += s.lineBytes;
 }
 
+// With the table's mutex held: an entry's last run, kept in step with the
+// order by last run.
+void SetLastRun(Table& t, Table::Stored& s, int64_t lastRun) {
+  if (s.entry.lastRun == lastRun) return;
+  t.byRun.erase({s.entry.lastRun, s.made, s.key});
+  s.entry.lastRun = lastRun;
+  t.byRun.insert({lastRun, s.made, s.key});
+}
+
 // With the table's mutex held: the bound kept by leaving out the entries
-// run longest ago (never `keep`).
+// run longest ago (never `keep`), each found first in the order by last run.
 void Trim(Table& t, const std::wstring* keep) {
   while (t.bytes > kMaxRunCountFile && t.entries.size() > 1) {
-    auto oldest = t.entries.end();
-    for (auto it = t.entries.begin(); it != t.entries.end(); ++it)
-      if ((!keep || it->first != *keep) &&
-          (oldest == t.entries.end() || it->second.entry.lastRun < oldest->second.entry.lastRun))
-        oldest = it;
-    if (oldest == t.entries.end()) break;
-    t.bytes -= oldest->second.lineBytes;
-    t.entries.erase(oldest);
+    auto oldest = t.byRun.begin();
+    if (oldest != t.byRun.end() && keep && *oldest->key == *keep) ++oldest;
+    if (oldest == t.byRun.end()) break;
+    auto it = t.entries.find(*oldest->key);
+    t.byRun.erase(oldest);
+    t.bytes -= it->second.lineBytes;
+    t.entries.erase(it);
   }
 }
 
@@ -89,26 +137,49 @@ void Account(Table& t, Table::Stored& s, const std::wstring& key) {
   Trim(t, &key);
 }
 
-// The entry of a folded key, made when missing; keys holding a TAB or an LF
-// stay in memory only (their line is still counted against the bound).
-Table::Stored& Entry(Table& t, const std::wstring& key) {
-  auto it = t.entries.find(key);
-  if (it == t.entries.end()) {
-    Table::Stored s;
-    s.utf8Key = WideToUtf8(key);
-    s.keyBytes = s.utf8Key.size();
-    if (key.find_first_of(L"\t\n") != std::wstring::npos) s.utf8Key.clear();
-    it = t.entries.emplace(key, std::move(s)).first;
-    Account(t, it->second, key);
-  }
+// The entry of a folded key, made when missing (and the bound kept unless
+// `trim` is false); keys holding a TAB or an LF stay in memory only (their
+// line is still counted against the bound).
+// A new entry placed just before `at` (the map's order kept).
+Table::Stored& MakeEntry(Table& t, std::map<std::wstring, Table::Stored>::iterator at, const std::wstring& key,
+                         bool trim) {
+  Table::Stored s;
+  s.utf8Key = KeyUtf8(key);
+  s.keyBytes = s.utf8Key.size();
+  if (key.find_first_of(L"\t\n") != std::wstring::npos) s.utf8Key.clear();
+  auto it = t.entries.emplace_hint(at, key, std::move(s));
+  it->second.key = &it->first;
+  it->second.made = ++t.made;
+  t.byRun.insert(t.byRun.end(), {it->second.entry.lastRun, it->second.made, it->second.key});
+  if (trim) Account(t, it->second, key);
+  else Resize(t, it->second);
   return it->second;
+}
+
+Table::Stored& Entry(Table& t, const std::wstring& key) {
+  auto it = t.entries.lower_bound(key);
+  if (it != t.entries.end() && it->first == key) return it->second;
+  return MakeEntry(t, it, key, true);
 }
 
 enum class FileRead { Read, Missing, TooLarge, Unreadable };
 
-// The data file's entries; with the table's mutex held. Only a file that is
-// not there counts as missing.
-FileRead ReadFileEntries(std::map<std::wstring, RunCountEntry>* out, int32_t* code) {
+// A number field of a line, read by `parse` from a terminated copy.
+template <class Parse>
+long long Field(const char* p, size_t n, Parse parse) {
+  char small[64];
+  if (n >= sizeof small) return parse(std::string(p, n).c_str());
+  memcpy(small, p, n);
+  small[n] = 0;
+  return parse(small);
+}
+
+using FileEntries = std::vector<std::pair<std::wstring, RunCountEntry>>;
+
+// The data file's entries in key order, one per key (of a key's lines the
+// last); with the table's mutex held. Only a file that is not there counts
+// as missing.
+FileRead ReadFileEntries(FileEntries* out, int32_t* code) {
   ServiceState& svc = Svc();
   if (!svc.host || !svc.handle || !ZEM_HOST_HAS_SLOT(svc.host, 20) || !svc.host->DataRead) return FileRead::Missing;
   std::string text;
@@ -132,24 +203,35 @@ FileRead ReadFileEntries(std::map<std::wstring, RunCountEntry>* out, int32_t* co
     }
     if (attempt == 2) return FileRead::Unreadable;
   }
+  // Each line in place: count TAB last run TAB name.
   size_t from = 0;
   while (from < text.size()) {
     size_t end = text.find('\n', from);
     if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(from, end - from);
+    const size_t start = from;
     from = end + 1;
-    const size_t tab1 = line.find('\t');
-    if (tab1 == std::string::npos) continue;
-    const size_t tab2 = line.find('\t', tab1 + 1);
-    if (tab2 == std::string::npos) continue;
-    const std::string name = line.substr(tab2 + 1);
-    if (name.empty()) continue;
+    const size_t tab1 = text.find('\t', start);
+    if (tab1 >= end) continue;
+    const size_t tab2 = text.find('\t', tab1 + 1);
+    if (tab2 >= end || tab2 + 1 == end) continue;
     RunCountEntry e;
-    e.count = static_cast<uint32_t>(strtoul(line.substr(0, tab1).c_str(), nullptr, 10));
-    e.lastRun = strtoll(line.substr(tab1 + 1, tab2 - tab1 - 1).c_str(), nullptr, 10);
-    const std::wstring key = Fold(Utf8ToWide(name.data(), static_cast<int>(name.size())));
-    if (!key.empty()) (*out)[key] = e;
+    e.count = static_cast<uint32_t>(Field(text.data() + start, tab1 - start, [](const char* f) {
+      return static_cast<long long>(strtoul(f, nullptr, 10));
+    }));
+    e.lastRun = Field(text.data() + tab1 + 1, tab2 - tab1 - 1, [](const char* f) { return strtoll(f, nullptr, 10); });
+    std::wstring key = FoldedKey(text.data() + tab2 + 1, end - tab2 - 1);
+    if (!key.empty()) out->emplace_back(std::move(key), e);
   }
+  // Written in key order, so mostly sorted already.
+  auto byKey = [](const FileEntries::value_type& a, const FileEntries::value_type& b) { return a.first < b.first; };
+  if (!std::is_sorted(out->begin(), out->end(), byKey)) std::stable_sort(out->begin(), out->end(), byKey);
+  size_t kept = 0;
+  for (size_t i = 0; i < out->size(); ++i) {
+    if (i + 1 < out->size() && (*out)[i + 1].first == (*out)[i].first) continue;
+    if (kept != i) (*out)[kept] = std::move((*out)[i]);
+    ++kept;
+  }
+  out->resize(kept);
   return FileRead::Read;
 }
 
@@ -158,7 +240,7 @@ FileRead ReadFileEntries(std::map<std::wstring, RunCountEntry>* out, int32_t* co
 // The event text to note, or "".
 std::wstring Load(Table& t) {
   t.loaded = true;
-  std::map<std::wstring, RunCountEntry> file;
+  FileEntries file;
   int32_t code = 0;
   switch (ReadFileEntries(&file, &code)) {
     case FileRead::Missing:
@@ -179,15 +261,19 @@ std::wstring Load(Table& t) {
              L" ), 未载入; 写入前再读, 读出之前不覆盖它, 改动只留在内存";
   }
   t.fileRefused = t.retryLoad = false;
+  // Every entry first, then one trim; both in key order, walked together.
+  auto it = t.entries.begin();
   for (const auto& kv : file) {
-    auto it = t.entries.find(kv.first);
-    if (it == t.entries.end()) {
-      Entry(t, kv.first).entry = kv.second;
+    while (it != t.entries.end() && it->first < kv.first) ++it;
+    if (it == t.entries.end() || it->first != kv.first) {
+      Table::Stored& s = MakeEntry(t, it, kv.first, false);
+      s.entry.count = kv.second.count;
+      SetLastRun(t, s, kv.second.lastRun);
     } else if (!it->second.set) {
       RunCountEntry& e = it->second.entry;
       const uint64_t sum = static_cast<uint64_t>(kv.second.count) + it->second.increments;
       e.count = sum > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(sum);
-      e.lastRun = std::max(e.lastRun, kv.second.lastRun);
+      SetLastRun(t, it->second, std::max(e.lastRun, kv.second.lastRun));
     }
   }
   for (auto& kv : t.entries) {
@@ -200,12 +286,12 @@ std::wstring Load(Table& t) {
 }
 
 // With the table's mutex held. Keys holding a TAB or LF stay in memory only.
-// `explicitWrite` (408, 409) writes over a file the loader refused.
-void Save(Table& t, bool explicitWrite) {
+// `explicitWrite` (408, 409) writes over a file the loader refused; the
+// refusal ends only once the write is done. True when DataWrite answered 0.
+bool Save(Table& t, bool explicitWrite) {
   ServiceState& svc = Svc();
-  if (t.fileRefused && !explicitWrite) return;
-  if (!svc.host || !svc.handle || !ZEM_HOST_HAS_SLOT(svc.host, 21) || !svc.host->DataWrite) return;
-  t.fileRefused = t.retryLoad = false;
+  if (t.fileRefused && !explicitWrite) return false;
+  if (!svc.host || !svc.handle || !ZEM_HOST_HAS_SLOT(svc.host, 21) || !svc.host->DataWrite) return false;
   std::string text;
   text.reserve(t.bytes);
   char numbers[48];
@@ -216,7 +302,9 @@ void Save(Table& t, bool explicitWrite) {
     text += s.utf8Key;
     text += '\n';
   }
-  svc.host->DataWrite(svc.handle, kFileName, text.data(), static_cast<int32_t>(text.size()));
+  if (svc.host->DataWrite(svc.handle, kFileName, text.data(), static_cast<int32_t>(text.size())) != 0) return false;
+  t.fileRefused = t.retryLoad = false;
+  return true;
 }
 
 // The table's mutex, the table loaded; `forChange`: a load refused for a
@@ -255,7 +343,7 @@ void SetRunCount(const std::wstring& name, uint32_t count, bool stamp) {
   const std::wstring key = Fold(name);
   Table::Stored& s = Entry(t, key);
   s.entry.count = count;
-  if (stamp) s.entry.lastRun = NowMs();
+  if (stamp) SetLastRun(t, s, NowMs());
   s.set = true;
   Account(t, s, key);
   Save(t, false);
@@ -269,7 +357,7 @@ uint32_t IncrementRunCount(const std::wstring& name) {
   Table::Stored& s = Entry(t, key);
   if (s.entry.count != 0xFFFFFFFFu) ++s.entry.count;
   if (s.increments != 0xFFFFFFFFu) ++s.increments;
-  s.entry.lastRun = NowMs();
+  SetLastRun(t, s, NowMs());
   const uint32_t count = s.entry.count;
   Account(t, s, key);
   Save(t, false);
@@ -317,17 +405,19 @@ LRESULT HandleRunCount(const COPYDATASTRUCT* record, bool wide, RunCountOp op) {
 LRESULT WriteRunCountsCommand() {
   Table& t = T();
   auto lock = Loaded(t, true);
-  Save(t, true);
-  return 1;
+  // A file that is there but still cannot be read is kept: writing the
+  // table would replace its entries with the changes made since the start.
+  if (t.fileRefused && t.retryLoad) return 0;
+  return Save(t, true) ? 1 : 0;
 }
 
 LRESULT ClearRunCountsCommand() {
   Table& t = T();
   auto lock = Loaded(t, true);
+  t.byRun.clear();
   t.entries.clear();
   t.bytes = 0;
-  Save(t, true);
-  return 1;
+  return Save(t, true) ? 1 : 0;
 }
 
 }  // namespace ipccompat

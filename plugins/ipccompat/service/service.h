@@ -50,8 +50,10 @@ struct ServiceState {
   std::atomic<int32_t> failedSearchId{-1};
   std::atomic<int32_t> completedSearchId{-1};  // the last search the completion callback reported
 
-  // Test builds: the n-th service thread of Init fails to start (0 none).
+  // Test builds: the n-th service thread of Init fails to start (0 none);
+  // the diagnostics file's folder instead of the temporary folder.
   int32_t failThreadForTests = 0;
+  std::wstring diagFolderForTests;
 
   HWND serverWindow = nullptr;
   HWND proxyWindow = nullptr;

@@ -20,6 +20,9 @@
 //   proxy-close              WM_CLOSE to it; "proxy-close -> alive 0|1"
 //   replies <n> <ms>         pump until n replies arrived in all
 //   pump <ms>                pump for that long
+//   clock                    marks now
+//   within <ms>              "within <ms>" when no more than ms have passed
+//                            since the mark, else "over <ms> (<took>)"
 //
 // Pipe mode (connections numbered by the script; every wait is bounded):
 //   pipe-open <n> [session]  connects n to "\\.\PIPE\Dezavozare IPC" or to the
@@ -40,6 +43,12 @@
 //                            closed and opened again; prints a summary
 //   pipe-rounds <conns> <rounds>  command 0 round trips on each connection
 //                            from its own thread; prints the answers and ms
+//   pipe-slow <conns> <ms> <for>  opens that many connections, then each
+//                            thread sends command 0 back to back, every
+//                            message held half-sent for ms, for `for` ms in
+//                            all (in the background, the script goes on)
+//   pipe-slow-end            waits for those threads; "pipe-slow answered
+//                            A ended E" (E connections the server ended)
 // Each reply prints "reply dwData=<x> cb=<n> <hex>". At the end:
 // "created <count>".
 #include <fcntl.h>
@@ -49,6 +58,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -351,10 +361,41 @@ void Rounds(int conns, int rounds) {
   Print("pipe-rounds answered " + std::to_string(total) + " ms " + std::to_string(static_cast<long>(GetTickCount() - start)));
 }
 
+std::vector<std::thread> g_slow;
+std::atomic<int> g_slowAnswered{0}, g_slowEnded{0};
+
+void SlowMessages(int conns, DWORD ms, DWORD total) {
+  std::vector<PipeClient*> opened;
+  for (int t = 0; t < conns; ++t) {
+    auto* c = new PipeClient;
+    if (OpenPipe(c, false) == 0) opened.push_back(c);
+    else delete c;
+  }
+  const DWORD start = GetTickCount();
+  for (PipeClient* c : opened) {
+    g_slow.emplace_back([c, ms, total, start] {
+      std::vector<uint8_t> m = Message(0, {});
+      while (GetTickCount() - start < total) {
+        uint32_t code = 0;
+        std::vector<uint8_t> body;
+        if (PipeIo(c, true, m.data(), 4, 15000) || (Sleep(ms), PipeIo(c, true, m.data() + 4, m.size() - 4, 15000)) ||
+            ReadReply(c, 15000, &code, &body)) {
+          ++g_slowEnded;
+          break;
+        }
+        if (code == 200) ++g_slowAnswered;
+      }
+      ClosePipe(c);
+      CloseHandle(c->event);
+      delete c;
+    });
+  }
+}
+
 bool PipeCommand(const std::string& op, std::istringstream& in) {
   if (op.rfind("pipe-", 0) != 0) return false;
   std::string n;
-  if (op != "pipe-random" && op != "pipe-rounds") in >> n;
+  if (op != "pipe-random" && op != "pipe-rounds" && op != "pipe-slow" && op != "pipe-slow-end") in >> n;
   PipeClient* c = n.empty() ? nullptr : &g_pipes[Number(n) % g_pipes.size()];
   auto send = [c, &n](const std::vector<uint8_t>& bytes) {
     if (PipeIo(c, true, const_cast<uint8_t*>(bytes.data()), bytes.size(), 15000)) Print("pipe " + n + " write failed");
@@ -433,6 +474,14 @@ bool PipeCommand(const std::string& op, std::istringstream& in) {
     std::string conns, messages, seed;
     in >> conns >> messages >> seed;
     RandomMessages(static_cast<int>(Number(conns)), static_cast<int>(Number(messages)), static_cast<unsigned>(Number(seed)));
+  } else if (op == "pipe-slow") {
+    std::string conns, ms, total;
+    in >> conns >> ms >> total;
+    SlowMessages(static_cast<int>(Number(conns)), static_cast<DWORD>(Number(ms)), static_cast<DWORD>(Number(total)));
+  } else if (op == "pipe-slow-end") {
+    for (std::thread& t : g_slow) t.join();
+    g_slow.clear();
+    Print("pipe-slow answered " + std::to_string(g_slowAnswered.load()) + " ended " + std::to_string(g_slowEnded.load()));
   } else if (op == "pipe-rounds") {
     std::string conns, rounds;
     in >> conns >> rounds;
@@ -459,6 +508,7 @@ int wmain(int argc, wchar_t** argv) {
   RegisterClassW(&wc);
   g_window = CreateWindowExW(0, wc.lpszClassName, L"dzipc", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
   std::ifstream file(argv[1], std::ios::binary);
+  DWORD mark = GetTickCount();
   std::string line;
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -520,6 +570,13 @@ int wmain(int argc, wchar_t** argv) {
       std::string ms;
       in >> ms;
       Pump(static_cast<DWORD>(Number(ms)), -1, false);
+    } else if (op == "clock") {
+      mark = GetTickCount();
+    } else if (op == "within") {
+      std::string ms;
+      in >> ms;
+      const DWORD took = GetTickCount() - mark;
+      Print(took <= Number(ms) ? "within " + ms : "over " + ms + " (" + std::to_string(took) + ")");
     } else if (!PipeCommand(op, in)) {
       Print("unknown " + op);
     }

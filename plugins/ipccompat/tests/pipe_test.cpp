@@ -273,7 +273,8 @@ TEST(Pipe, SixteenClientsAreServedTheSeventeenthTakesTheIdlestPlaceAndTheSwitchC
   });
   EXPECT_EQ(Client(held + "pipe-read 1 8000\n"), "pipe-open 1 ok\npipe 1 -> 200 4 01000000\npipe 1 closed\ncreated 0\n");
   off.join();
-  EXPECT_THAT(Client("pipe-open 1\n"), testing::StartsWith("pipe-open 1 failed 2\n"));
+  // The closed gate keeps the name and sends a client away.
+  EXPECT_EQ(Client("pipe-open 1\npipe-read 1 3000\n"), "pipe-open 1 ok\npipe 1 closed\ncreated 0\n");
   ASSERT_TRUE(host.Command(ConfigCommand("{\"启用命名管道服务\":\"1\"}")));
   ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-restart\"}"));
   EXPECT_EQ(Client(held), "pipe-open 1 ok\npipe 1 -> 200 4 01000000\ncreated 0\n");
@@ -371,6 +372,110 @@ TEST(Pipe, AnInstanceThatCannotBeMadeIsLoggedOnce) {
   EXPECT_THAT(out, HasSubstr(", GetLastError=231 ) —— 多半是另一个 Dezavozare 正在运行\""));
 }
 
+// The instance creates the server logged (test build), each as "own" (the
+// per-logon name) or "plain" and "first" (the name must be new) or "plain",
+// from the n-th on.
+std::vector<std::string> Creates(const std::string& out, size_t from = 0) {
+  std::vector<std::string> list;
+  for (const std::string& line : Lines(out)) {
+    const size_t at = line.find("pipe create ");
+    if (at == std::string::npos) continue;
+    const std::string rest = line.substr(at);
+    list.push_back(std::string(rest.find(" Session ") != std::string::npos ? "own " : "plain ") +
+                   (rest.find(" first\"") != std::string::npos ? "first" : "plain"));
+  }
+  return std::vector<std::string>(list.begin() + static_cast<std::ptrdiff_t>(std::min(from, list.size())), list.end());
+}
+
+// Which create asks for a new name: the first of each name at the start;
+// not the one re-made after a hand-off, nor any after the gate closed and
+// opened again (a closed gate keeps one instance of each name, refusing its
+// clients, so no client's handle can keep the name from the server).
+TEST(Pipe, OnlyTheFirstInstanceOfANameAsksForANewNameAndAClosedGateKeepsIt) {
+  Switch s(L"ZEM_IPCCOMPAT_PIPE_FIRST", L"1");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string served = "pipe-open 1\npipe-msg 1 0\npipe-read 1\n";
+  const std::string answered = "pipe-open 1 ok\npipe 1 -> 200 4 01000000\ncreated 0\n";
+  EXPECT_EQ(Client(served), answered);
+  const std::vector<std::string> start = {"own first",   "own plain",   "own plain",   "own plain",
+                                          "plain first", "plain plain", "plain plain", "plain plain"};
+  ASSERT_TRUE(host.WaitFor("slot Log"));
+  Sleep(300);
+  std::vector<std::string> made = Creates(host.Out());
+  ASSERT_GE(made.size(), 9u) << host.Out();
+  EXPECT_EQ(std::vector<std::string>(made.begin(), made.begin() + 8), start);
+  EXPECT_EQ(made[8], "plain plain") << "the slot handed over";
+  // Off: a client reaches the kept instance and is sent away; on again.
+  const size_t before = made.size();
+  ASSERT_TRUE(host.Command(ConfigCommand("{\"启用命名管道服务\":\"0\"}")));
+  Sleep(2500);  // a pass of the server
+  EXPECT_EQ(Client("pipe-open 1\npipe-read 1 3000\n"), "pipe-open 1 ok\npipe 1 closed\ncreated 0\n");
+  ASSERT_TRUE(host.Command(ConfigCommand("{\"启用命名管道服务\":\"1\"}")));
+  ASSERT_TRUE(host.Command("{\"export\":\"OnCommand\",\"command\":\"svc-restart\"}"));
+  EXPECT_EQ(Client(served), answered);
+  made = Creates(host.Out(), before);
+  EXPECT_FALSE(made.empty());
+  EXPECT_THAT(made, testing::Each(testing::EndsWith(" plain")));
+  EXPECT_THAT(host.Out(), Not(HasSubstr("管道实例建不起来")));
+}
+
+// A create asking for a new name refused (as Windows does while a client of
+// an earlier server keeps an instance): a plain create is kept when the
+// pipe's owner and DACL read back are the server's, else the outage line.
+TEST(Pipe, ARefusedNewNameIsUsedOnlyWhenItsSecurityReadsBackAsOurs) {
+  struct Case {
+    const wchar_t* mode;
+    std::vector<std::string> creates;  // the first pass
+    const char* client;  // a client's answer, or null (nothing listens)
+    bool outage;
+  } cases[] = {
+      {L"2",
+       {"own first", "own plain", "own plain", "own plain", "own plain", "plain first", "plain plain", "plain plain",
+        "plain plain", "plain plain"},
+       "pipe-open 1 ok\npipe 1 -> 200 4 01000000\ncreated 0\n", false},
+      {L"3",
+       {"own first", "own plain", "own first", "own plain", "own first", "own plain", "own first", "own plain",
+        "plain first", "plain plain", "plain first", "plain plain", "plain first", "plain plain", "plain first",
+        "plain plain"},
+       nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.creates.size()));
+    Switch s(L"ZEM_IPCCOMPAT_PIPE_FIRST", c.mode);
+    Host host(EngineScript("{}"));
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    ASSERT_TRUE(host.WaitFor("slot Log"));
+    Sleep(500);
+    if (c.client) EXPECT_THAT(Client("pipe-open 1\npipe-msg 1 0\npipe-read 1\n"), testing::StartsWith(c.client));
+    const std::vector<std::string> made = Creates(host.Out());
+    ASSERT_GE(made.size(), c.creates.size()) << host.Out();
+    EXPECT_EQ(std::vector<std::string>(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(c.creates.size())),
+              c.creates);
+    const std::string line = "IPC3: 管道实例建不起来 ( 名字 ";
+    if (c.outage) {
+      EXPECT_THAT(host.Out(), HasSubstr(", GetLastError=5 ) —— 多半是另一个 Dezavozare 正在运行"));
+      EXPECT_EQ(host.Out().find(line), host.Out().rfind(line)) << "noted once";
+    } else {
+      EXPECT_THAT(host.Out(), Not(HasSubstr(line)));
+    }
+  }
+}
+
+// Sixteen clients whose every message takes 400 of the 500 ms limit are never
+// idle; a seventeenth ends the connection whose client has taken the most
+// time and is answered.
+TEST(Pipe, SixteenSlowSendersMakeRoomForASeventeenth) {
+  Switch s(L"ZEM_IPCCOMPAT_HALF_SENT_MS", L"500");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  const std::string out = Client("pipe-slow 16 400 6000\npump 1500\nclock\npipe-open 17\npipe-msg 17 0\n"
+                                 "pipe-read 17 2000\nwithin 2000\npipe-slow-end\n");
+  EXPECT_THAT(out, testing::StartsWith("pipe-open 17 ok\npipe 17 -> 200 4 01000000\nwithin 2000\npipe-slow answered "))
+      << out;
+  EXPECT_THAT(out, Not(HasSubstr(" ended 0\n"))) << out;
+}
+
 TEST(Pipe, TheDescriptorGrantsTheUserAndSystemWithTheLowLabel) {
   Host host(EngineScript("{}"));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
@@ -447,7 +552,8 @@ TEST(Pipe, RunCountsLiveInTheDataFileAndSurviveARestart) {
 // The host's DataRead scripted: the first read of the file fails in one of
 // the ways the host tells apart. Only a missing file starts an empty table
 // that the next change writes; a file that is there but unreadable or too
-// large is kept until a read succeeds or 408/409 is asked for.
+// large is kept until a read succeeds or 409 is asked for (408 too for one
+// too large; 408 over one still unreadable answers 0 and keeps it).
 TEST(Pipe, ARunCountFileThatCannotBeReadIsKeptUntilAnExplicitWrite) {
   Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
   const std::string onDisk = "5\t1\tx\n";
@@ -459,17 +565,19 @@ TEST(Pipe, ARunCountFileThatCannotBeReadIsKeptUntilAnExplicitWrite) {
     std::string afterThem;   // the file then
     const char* note;        // noted once, or ""
     const char* command;     // then asked for
+    const char* answer;
     std::string afterCommand;
   } cases[] = {
-      {"cannot be opened", "{\"result\":-6}", "1\n2", onDisk, "运行次数文件读不出来 ( DataRead=-6 )", "user 408 0",
-       "2\t1700000000000\tx\n"},
+      {"cannot be opened", "{\"result\":-6}", "1\n2", onDisk, "运行次数文件读不出来 ( DataRead=-6 )", "user 408 0", "0",
+       onDisk},
       {"size, then the read fails", "{\"answers\":[{\"result\":6},{\"result\":-6}],\"result\":-6}", "1\n2", onDisk,
-       "运行次数文件读不出来 ( DataRead=-6 )", "user 409 0", ""},
-      {"too large", "{\"result\":4194305}", "1\n2", onDisk, "运行次数文件超过 4 MiB, 未载入", "user 409 0", ""},
+       "运行次数文件读不出来 ( DataRead=-6 )", "user 409 0", "1", ""},
+      {"too large", "{\"result\":4194305}", "1\n2", onDisk, "运行次数文件超过 4 MiB, 未载入", "user 409 0", "1", ""},
       {"read on the second try", "{\"answers\":[{\"result\":-6},{\"text\":\"5\\t1\\tx\\n\"},{\"text\":\"5\\t1\\tx\\n\"}],"
        "\"result\":-5}", "1\n7", "7\t1700000000000\tx\n", "运行次数文件读不出来 ( DataRead=-6 )",
-       "user 408 0", "7\t1700000000000\tx\n"},
-      {"missing", "{\"result\":-5}", "1\n2", "2\t1700000000000\tx\n", "", "user 408 0", "2\t1700000000000\tx\n"},
+       "user 408 0", "1", "7\t1700000000000\tx\n"},
+      {"missing", "{\"result\":-5}", "1\n2", "2\t1700000000000\tx\n", "", "user 408 0", "1",
+       "2\t1700000000000\tx\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -483,7 +591,7 @@ TEST(Pipe, ARunCountFileThatCannotBeReadIsKeptUntilAnExplicitWrite) {
     EXPECT_EQ(Client(x + x), "copy 24 4 -> " + answers.substr(0, lf) + "\ncopy 24 4 -> " + answers.substr(lf + 1) +
                                  "\ncreated 0\n");
     EXPECT_EQ(ReadFileText(RunCountFile()), c.afterThem);
-    EXPECT_EQ(Client(std::string(c.command) + "\n"), std::string(c.command) + " -> 1\ncreated 0\n");
+    EXPECT_EQ(Client(std::string(c.command) + "\n"), std::string(c.command) + " -> " + c.answer + "\ncreated 0\n");
     EXPECT_EQ(ReadFileText(RunCountFile()), c.afterCommand);
     host.Stop();
     const std::string out = host.Out();
@@ -492,6 +600,60 @@ TEST(Pipe, ARunCountFileThatCannotBeReadIsKeptUntilAnExplicitWrite) {
       EXPECT_EQ(out.find(c.note), out.rfind(c.note)) << "noted once";
     } else {
       EXPECT_THAT(out, Not(HasSubstr("运行次数文件")));
+    }
+  }
+  DeleteFileW(RunCountFile().c_str());
+}
+
+// DataRead and DataWrite scripted over the file "5\t1\tx\n": an increment of
+// x, a command, an increment. 408 keeps a file it still cannot read (0);
+// an explicit write that fails answers 0 and keeps the refusal, so the file's
+// runs are merged once it can be read, or still not written over.
+TEST(Pipe, AnExplicitRunCountWriteEndsTheRefusalOnlyOnceTheFileIsWritten) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  const std::string x = "copy 24 " + HexWide(L"x") + "\n";
+  const std::string readable = "{\"text\":\"5\\t1\\tx\\n\"}";
+  const std::string failsTwice = "{\"answers\":[{\"result\":-6},{\"result\":-6}]," + readable.substr(1);
+  struct Case {
+    const char* what;
+    std::string dataRead, dataWrite;  // scripts; DataWrite "" goes to the host's own
+    const char* command;
+    std::string answers;                 // first increment, command, second increment
+    std::vector<std::string> writes;     // what DataWrite was given, in order
+  } cases[] = {
+      {"unreadable at 408, readable after", failsTwice, "", "user 408 0", "1 0 7", {"7\\t1700000000000\\tx\\n"}},
+      {"unreadable at 408, writes fail", failsTwice, "{\"result\":-6}", "user 408 0", "1 0 7",
+       {"7\\t1700000000000\\tx\\n"}},
+      {"unreadable, 409's write fails", failsTwice, "{\"answers\":[{\"result\":-6}],\"result\":0}", "user 409 0",
+       "1 0 6", {"", "6\\t1700000000000\\tx\\n"}},
+      {"too large, 408's write fails", "{\"result\":4194305}", "{\"answers\":[{\"result\":-6}],\"result\":0}",
+       "user 408 0", "1 0 2", {"1\\t1700000000000\\tx\\n"}},
+      {"too large, 408 writes", "{\"result\":4194305}", "{\"result\":0}", "user 408 0", "1 1 2",
+       {"1\\t1700000000000\\tx\\n", "2\\t1700000000000\\tx\\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreateDirectoryW(DataFolder().c_str(), nullptr);
+    WriteFileText(RunCountFile(), "5\t1\tx\n");
+    std::string slots = "{\"DataRead\":" + c.dataRead;
+    if (!c.dataWrite.empty()) slots += ",\"DataWrite\":" + c.dataWrite;
+    Host host("{\"loop\":true,\"slots\":" + slots + "},\"extensions\":{\"config.get\":{\"text\":\"{}\"}}}");
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    std::istringstream answers(c.answers);
+    std::string first, command, second;
+    answers >> first >> command >> second;
+    EXPECT_EQ(Client(x + c.command + "\n" + x), "copy 24 4 -> " + first + "\n" + c.command + " -> " + command +
+                                                  "\ncopy 24 4 -> " + second + "\ncreated 0\n");
+    host.Stop();
+    // Lines `slot DataWrite "<name>" <length> "<bytes as JSON>"`.
+    std::vector<std::string> writes, expected;
+    for (const std::string& line : Lines(host.Out()))
+      if (line.rfind("slot DataWrite \"", 0) == 0) writes.push_back(line.substr(line.find(' ', line.find(' ', 16) + 1) + 1));
+    for (const std::string& w : c.writes) expected.push_back("\"" + w + "\"");
+    EXPECT_EQ(writes, expected);
+    // The file itself: only the host's own DataWrite changes it.
+    if (c.dataWrite.empty()) {
+      EXPECT_EQ(ReadFileText(RunCountFile()), "7\t1700000000000\tx\n");
     }
   }
   DeleteFileW(RunCountFile().c_str());
@@ -582,6 +744,34 @@ TEST(Pipe, TheRunCountFileStaysWithinTheLoadersBound) {
     EXPECT_THAT(host.Out(), HasSubstr("运行次数文件超过 4 MiB, 未载入; 本次运行不覆盖它, 改动只留在内存"));
   }
   EXPECT_EQ(ReadFileText(RunCountFile()), big);
+  DeleteFileW(RunCountFile().c_str());
+}
+
+// A file the loader takes (3.3 MB) whose lines, written back as
+// "0\t0\t<key>", pass the bound: the first change trims it at once, the
+// entries run longest ago (equal: the first keys) left out.
+TEST(Pipe, AFileOfShortLinesIsTrimmedToTheBoundAtTheFirstChangeWithinTwoSeconds) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  auto key = [&digits](int i) {
+    std::string k(4, '0');
+    for (int d = 3; d >= 0; --d, i /= 36) k[static_cast<size_t>(d)] = digits[i % 36];
+    return k;
+  };
+  std::string text;
+  for (int i = 0; i < 470000; ++i) text += "\t\t" + key(i) + "\n";
+  CreateDirectoryW(DataFolder().c_str(), nullptr);
+  WriteFileText(RunCountFile(), text);
+  Host host("{\"loop\":true,\"extensions\":{\"config.get\":{\"text\":\"{}\"}}}");
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  EXPECT_EQ(Client("clock\ncopy 24 " + HexWide(L"zzzzz") + "\nwithin 2000\n"),
+            "copy 24 12 -> 1\nwithin 2000\ncreated 0\n");
+  host.Stop();
+  // 466,031 lines of 9 bytes and the new one of 22 fit 4 MiB; one more would not.
+  const std::string after = ReadFileText(RunCountFile());
+  EXPECT_EQ(after.size(), 466031u * 9 + 22);
+  EXPECT_EQ(after.substr(0, 9), "0\t0\t" + key(470000 - 466031) + "\n");
+  EXPECT_EQ(after.substr(after.size() - 31), "0\t0\t" + key(469999) + "\n1\t1700000000000\tzzzzz\n");
   DeleteFileW(RunCountFile().c_str());
 }
 

@@ -208,6 +208,82 @@ TEST(Query, TheDiagnosticsFileIsNotWrittenThroughALink) {
   EXPECT_THAT(Diag(), testing::HasSubstr("原文: report\n"));
 }
 
+// A junction at `link` leading to the folder `target` (false when the
+// system will not make one).
+bool MakeJunction(const std::wstring& link, const std::wstring& target) {
+  RemoveDirectoryW(link.c_str());
+  if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
+  HANDLE h = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const std::wstring substitute = L"\\??\\" + target, print = target;
+  std::vector<uint8_t> b(8);
+  auto u16 = [&b](size_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  const size_t subBytes = substitute.size() * 2, printBytes = print.size() * 2;
+  u16(0), u16(subBytes), u16(subBytes + 2), u16(printBytes);
+  for (const std::wstring* t : {&substitute, &print}) {
+    for (wchar_t c : *t) u16(c);
+    u16(0);
+  }
+  const uint32_t tag = IO_REPARSE_TAG_MOUNT_POINT;
+  memcpy(b.data(), &tag, 4);
+  const uint16_t length = static_cast<uint16_t>(b.size() - 8);
+  memcpy(b.data() + 4, &length, 2);
+  DWORD n = 0;
+  const BOOL ok = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, b.data(), static_cast<DWORD>(b.size()), nullptr, 0, &n,
+                                  nullptr);
+  CloseHandle(h);
+  if (!ok) RemoveDirectoryW(link.c_str());
+  return ok != 0;
+}
+
+// The folder of the diagnostics file (the test build's switch) named through
+// a junction, or a link in the folder's place: nothing is made in the folder
+// it leads to, nothing written, noted once. The folder by its own name is
+// written. (Wine makes no junction; setup-drive puts a Unix link, which is
+// how Wine keeps one, on T: beside a plain folder.)
+TEST(Query, TheDiagnosticsFileIsNotMadeThroughAFolderNamedAnotherWay) {
+  const std::wstring build = L"T:\\ipccompat-diag-", junction = TempDir() + L"ipccompat-diag-junction";
+  const std::wstring real = build + L"real", file = real + L"\\ipccompat-diag.txt";
+  ASSERT_NE(GetFileAttributesW(real.c_str()), INVALID_FILE_ATTRIBUTES) << "setup-drive makes it";
+  struct Row {
+    const char* what;
+    std::wstring folder;
+    bool refused;
+  };
+  std::vector<Row> rows = {{"a link in the folder's place", build + L"link\\", true}};
+  if (MakeJunction(junction, real)) rows.push_back({"junction", junction + L"\\", true});
+  else printf("no junction made here (%lu): the link row stands for it\n", GetLastError());
+  rows.push_back({"its own name", real + L"\\", false});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    DeleteFileW(file.c_str());
+    SetEnvironmentVariableW(L"ZEM_IPCCOMPAT_DIAG_FOLDER", row.folder.c_str());
+    Host host(EngineScript("{}", nullptr));
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    for (const char* id : {"31", "32"})
+      EXPECT_THAT(Client("copy 2 " + Query(std::stoi(id, nullptr, 16), 0, 0, 100, HexWide(L"report")) +
+                         "\nreplies 1 20000\n"),
+                  testing::HasSubstr(std::string("reply dwData=0x") + id + " "));
+    host.Stop();
+    SetEnvironmentVariableW(L"ZEM_IPCCOMPAT_DIAG_FOLDER", nullptr);
+    const std::string note = "是链接或另有名字, 不写诊断文件";
+    if (row.refused) {
+      EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES) << "made through the other name";
+      EXPECT_THAT(host.Out(), testing::HasSubstr(note));
+      EXPECT_EQ(host.Out().find(note), host.Out().rfind(note)) << "noted once";
+    } else {
+      EXPECT_THAT(ReadFileText(file), testing::HasSubstr("原文: report\n"));
+      EXPECT_THAT(host.Out(), testing::Not(testing::HasSubstr(note)));
+    }
+  }
+  DeleteFileW(file.c_str());
+  RemoveDirectoryW(junction.c_str());
+}
+
 // A held search (the plug-in's debug switch keeps every search unfinished):
 // it times out, it ends with a stop, and while it waits the queue takes 256
 // more records and refuses the next.

@@ -172,6 +172,33 @@ TEST(Routines, ReplyTextsInBothEncodings) {
   EXPECT_EQ(latin, "??.txt");
   const std::string gbk = WideToCodePage(936, L"报告.txt");
   EXPECT_EQ(gbk, "\xB1\xA8\xB8\xE6.txt");
+  // No look-alikes: a fullwidth backslash or quote, the yen sign under 932
+  // and the infinity sign come as the default character, on both the text
+  // path and the LIST/LIST2 path. UTF-8 takes no flag (Windows refuses one).
+  struct Row {
+    uint32_t page;
+    std::wstring text;
+    std::string bytes;
+    uint32_t flags;
+  } rows[] = {
+      {1252, L"a\uFF3C..\uFF3Cx \u221E", "a?..?x ?", WC_NO_BEST_FIT_CHARS},
+      {1252, L"\uFF02q\uFF02", "?q?", WC_NO_BEST_FIT_CHARS},
+      {932, L"a\u00A5b", "a?b", WC_NO_BEST_FIT_CHARS},
+      {936, L"报\uFF3C", "\xB1\xA8\xA3\xDC", WC_NO_BEST_FIT_CHARS},
+      {65001, L"a\uFF3C\u221E", "a\xEF\xBC\xBC\xE2\x88\x9E", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.page);
+    EXPECT_EQ(WideToCodePageFlags(row.page), row.flags);
+    EXPECT_EQ(WideToCodePage(row.page, row.text), row.bytes);
+    TextList<wchar_t> list;
+    list.chars.assign(row.text.begin(), row.text.end());
+    list.chars.push_back(0);
+    list.at.push_back(list.chars.size());
+    const TextList<char> a = WideTextsToCodePage(row.page, list);
+    ASSERT_EQ(a.Count(), 1u);
+    EXPECT_EQ(std::string(a.Text(0)), row.bytes);
+  }
 }
 
 TEST(Routines, PackedLengthsTakeTheShortestRowAndAShortReaderFails) {
@@ -253,6 +280,64 @@ TEST(Routines, PipeInstancesAreLocalAndTheFirstOfANameMustBeNew) {
   EXPECT_EQ(PipeOpenMode(true), static_cast<DWORD>(PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE));
   EXPECT_EQ(PipeOpenMode(false), static_cast<DWORD>(PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED));
   EXPECT_EQ(PipeMode() & PIPE_REJECT_REMOTE_CLIENTS, static_cast<DWORD>(PIPE_REJECT_REMOTE_CLIENTS));
+}
+
+// A pipe whose first create was refused is joined only when its security
+// reads back as the server's: the same entries (generic rights may come back
+// mapped), and a pipe made here with the server's descriptor.
+TEST(Routines, APipeIsTakenForTheServersOnlyWhenItsDaclReadsBackTheSame) {
+  PSECURITY_DESCRIPTOR built = nullptr;
+  ASSERT_TRUE(BuildPipeSecurity(true, &built));
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL ours = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(built, &present, &ours, &defaulted));
+  wchar_t* text = nullptr;
+  ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(built, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                                   &text, nullptr));
+  const std::wstring dacl = text;  // D:P(A;;0x12018b;;;<user>)(A;;GA;;;BA)(A;;GA;;;SY)
+  LocalFree(text);
+  const size_t user = dacl.find(L";;;S-1-");
+  ASSERT_NE(user, std::wstring::npos) << dacl.c_str();
+  auto replace = [&dacl](const std::wstring& from, const std::wstring& to) {
+    std::wstring d = dacl;
+    for (size_t at = d.find(from); at != std::wstring::npos; at = d.find(from, at + to.size())) d.replace(at, from.size(), to);
+    return d;
+  };
+  struct Row {
+    const char* what;
+    std::wstring sddl;
+    bool same;
+  } rows[] = {
+      {"itself", dacl, true},
+      {"generic rights mapped", replace(L"(A;;GA;;;", L"(A;;FA;;;"), true},
+      {"everyone added", dacl + L"(A;;GRGW;;;WD)", false},
+      {"the user may make instances", replace(L"0x12018b", L"0x12018f"), false},
+      {"another trustee", replace(L";;;SY)", L";;;WD)"), false},
+      {"entries reordered", replace(L"(A;;GA;;;BA)(A;;GA;;;SY)", L"(A;;GA;;;SY)(A;;GA;;;BA)"), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    PSECURITY_DESCRIPTOR other = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(row.sddl.c_str(), SDDL_REVISION_1, &other, nullptr));
+    PACL acl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(other, &present, &acl, &defaulted));
+    EXPECT_EQ(PipeDaclsMatch(acl, ours), row.same);
+    LocalFree(other);
+  }
+  // Real pipes: one made with the server's descriptor, one open to everyone.
+  for (bool same : {true, false}) {
+    SCOPED_TRACE(same ? "the server's descriptor" : "everyone");
+    PSECURITY_DESCRIPTOR sd = built;
+    if (!same) ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;GA;;;WD)", SDDL_REVISION_1, &sd, nullptr));
+    SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
+    const std::wstring name = L"\\\\.\\pipe\\ipccompat-readback-" + std::to_wstring(GetCurrentProcessId()) + (same ? L"a" : L"b");
+    HANDLE pipe = CreateNamedPipeW(name.c_str(), PipeOpenMode(true), PipeMode(), 4, 4096, 4096, 0, &sa);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(PipeSecurityIsOurs(pipe, built), same);
+    CloseHandle(pipe);
+    if (!same) LocalFree(sd);
+  }
+  LocalFree(built);
 }
 
 TEST(Routines, ThePipeDescriptorNamesTheUserAndSystemAndTheLowLabel) {
