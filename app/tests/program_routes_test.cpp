@@ -510,16 +510,21 @@ TEST_F(ProgramRoutes, TheWheelScrollsWideColumnsSideways) {
   SetKeyboardState(keys);
   const double step = ZemScale(3) * 120;
   EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, step);
-  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(screen.x, screen.y));
+  // The tilt wheel: to the right (a positive delta) the view moves right, to the left it moves back.
+  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(120)), MAKELPARAM(screen.x, screen.y));
   EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, step + ZemScale(60));
+  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, step - ZemScale(60));
   // Far past the end: clamped to the overflow; far back: 0.
   record_->listView.horizontalOffset = 0;
   for (int i = 0; i < 50; ++i)
-    SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-1200)), MAKELPARAM(screen.x, screen.y));
+    SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(1200)), MAKELPARAM(screen.x, screen.y));
   const double end = record_->listView.horizontalOffset;
   EXPECT_GT(end, step);
   EXPECT_LT(end, 50 * ZemScale(600));
-  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(30000)), MAKELPARAM(screen.x, screen.y));
+  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(1200)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, end) << "not clamped at the overflow";
+  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-30000)), MAKELPARAM(screen.x, screen.y));
   EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, 0);
 }
 
