@@ -6,9 +6,11 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -327,6 +329,82 @@ TEST_F(ProgramRoutes, ATypedSearchReachesTheHistory) {
     }
     EXPECT_TRUE(record_->pendingHistoryText.empty());
   }
+}
+
+// Every door that sends a search records the chain text as the history
+// shows it (the words trimmed, then the capsules), once, whatever the box
+// holds: a mode tag beside words with a blank at the end.
+TEST_F(ProgramRoutes, EverySubmittedSearchReachesTheHistoryAsItsChainText) {
+  ASSERT_TRUE(ZemAddSearchMode(L"probe-a", L"", L"wildcard", L"*.txt", false, L""));
+  ASSERT_TRUE(ZemAddSearchMode(L"probe-b", L"", L"wildcard", L"*.doc", false, L""));
+  ZemCapsule probe;
+  probe.key = L"probe";
+  probe.modeIds = {ZemSearchModes()[1].id, ZemSearchModes()[0].id};
+  Searchable();
+  enum Door { kPause, kClickOnTheList, kEnter, kSourceMenu, kHistoryPick };
+  struct Case {
+    const char* name;
+    Door door;
+    bool capsule;
+    const wchar_t* typed;
+    const wchar_t* recorded;
+  } const cases[] = {
+      {"the pause after typing", kPause, true, L"abc ", L"abc @probe"},
+      {"a click on the list", kClickOnTheList, true, L" abc ", L"abc @probe"},
+      {"Enter", kEnter, true, L"abc ", L"abc @probe"},
+      {"Enter, words alone", kEnter, false, L"abc ", L"abc"},
+      {"Enter, the tag alone", kEnter, true, L"", L"@probe"},
+      {"the tag's source menu", kSourceMenu, true, L"abc ", L"abc @probe"},
+      {"a pick from the history", kHistoryPick, false, L"", L"abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZemSearchBoxFocus(true);
+    ZemSetSearchText(L"");
+    record_->chain.capsules.clear();
+    if (c.capsule) record_->chain.capsules = {probe};
+    record_->chain.cursor = static_cast<int32_t>(record_->chain.capsules.size());
+    record_->pendingHistoryText.clear();
+    std::vector<std::wstring>& history = record_->searchHistory[record_->searchMode];
+    history = {L"report", L"abc"};
+    Type(c.typed);
+    record_->shared->searching.store(false);
+    switch (c.door) {
+      case kPause:
+        break;
+      case kClickOnTheList: {
+        const POINT p = RowPoint(-1);
+        ASSERT_GE(p.x, 0);
+        SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        SendMessageW(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        ASSERT_FALSE(record_->searchBoxFocused);
+        break;
+      }
+      case kEnter:
+        SendMessageW(hwnd_, WM_KEYDOWN, VK_RETURN, 0);
+        break;
+      case kSourceMenu:
+        ZemFrameOf(record_)->sourceMenuCapsule = 0;
+        ASSERT_TRUE(ZemSearchSourceCommand(7001));
+        ASSERT_EQ(record_->chain.capsules[0].modeIndex, 1);
+        break;
+      case kHistoryPick:
+        ASSERT_TRUE(ZemFrameMenuCommand(3001));
+        break;
+    }
+    // The search is done; the commit waits for the pause.
+    record_->shared->searching.store(false);
+    if (!record_->pendingHistoryText.empty()) Timer(13);
+    EXPECT_EQ(ZemChainTextForUndo(), c.recorded);
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history[0], c.recorded);
+    EXPECT_EQ(std::count(history.begin(), history.end(), std::wstring(c.recorded)), 1);
+    EXPECT_TRUE(record_->pendingHistoryText.empty());
+    KillTimer(hwnd_, 13);
+  }
+  record_->chain.capsules.clear();
+  record_->chain.cursor = 0;
+  ZemSetSearchText(L"");
 }
 
 // Deleting a mode takes it out of the window's tags (a tag left with none

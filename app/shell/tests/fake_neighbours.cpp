@@ -106,6 +106,7 @@ bool ZemBoxParseCapsules() { return false; }
 bool ZemApplyTypedMode(const std::wstring&) { return false; }
 void ZemCapsulesClear() {}
 void ZemBoxUndoPush() {}
+std::wstring ZemChainTextForUndo() { return ZemSearchText(); }
 bool ZemRunSearch(const std::wstring&, bool) {
   Call("ZemRunSearch");
   return false;
