@@ -568,6 +568,46 @@ TEST_F(ProgramRoutes, TheTrailAndTheCaretTimersReachTheirOwners) {
   caret.Detach();
 }
 
+// The search box's own caret is the window's from the start: typing starts
+// its blinking, each tick flips its phase and repaints the box, the hidden
+// phase paints no caret, and the box losing the keyboard stops it.
+TEST_F(ProgramRoutes, TheSearchBoxsCaretBlinksWhileItHasTheKeyboard) {
+  ZemCaret& caret = ZemBoxOf(record_).edit.caretState;
+  EXPECT_EQ(caret.window, hwnd_) << "no caret attached at the window's start";
+  ZemSearchBoxFocus(true);
+  KillTimer(hwnd_, kZemCaretTimerId);
+  Type(L"x");
+  EXPECT_TRUE(KillTimer(hwnd_, kZemCaretTimerId)) << "typing did not start the blinking";
+  Type(L"y");
+  for (bool shown : {false, true}) {
+    ValidateRect(hwnd_, nullptr);
+    Timer(kZemCaretTimerId);
+    EXPECT_EQ(caret.phaseOn, shown);
+    RECT dirty{};
+    EXPECT_TRUE(GetUpdateRect(hwnd_, &dirty, FALSE)) << "the box was not repainted";
+    const ZemRectF& box = record_->layout.searchBoxRect;
+    EXPECT_LE(dirty.left, box.left);
+    EXPECT_GE(dirty.bottom, box.bottom);
+  }
+  // A paint in the hidden phase leaves out one rectangle: the caret's.
+  auto fills = [&](bool shown) {
+    caret.phaseOn = shown;
+    ZemRecordingReset();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    UpdateWindow(hwnd_);
+    return ZemRecordingCallsStartingWith("FillRect(").size();
+  };
+  const size_t hidden = fills(false);
+  EXPECT_EQ(fills(true), hidden + 1) << "the caret is drawn in both phases";
+  const POINT p = RowPoint(-1);
+  ASSERT_GE(p.x, 0);
+  SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  SendMessageW(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  ASSERT_FALSE(record_->searchBoxFocused);
+  EXPECT_FALSE(KillTimer(hwnd_, kZemCaretTimerId)) << "the caret still blinks without the keyboard";
+  ZemSetSearchText(L"");
+}
+
 // Shift+wheel and the tilt wheel move wide columns sideways, clamped.
 TEST_F(ProgramRoutes, TheWheelScrollsWideColumnsSideways) {
   record_->view = kZemViewList;

@@ -93,6 +93,7 @@ bool ZemSearchBoxMouseDown(int, int) {
 }
 void ZemSearchBoxMouseMove(int, int) { Call("ZemSearchBoxMouseMove"); }
 void ZemSearchBoxMouseUp(int, int) { Call("ZemSearchBoxMouseUp"); }
+void ZemSearchBoxCaretAttach() {}
 bool ZemSearchBoxDblClick(int, int) {
   Call("ZemSearchBoxDblClick");
   return true;
