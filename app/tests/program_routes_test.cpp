@@ -508,7 +508,9 @@ TEST_F(ProgramRoutes, ANewWindowStartsWithTheChosenText) {
   }
 }
 
-// A profile's default sort is the sort of every result its window gets.
+// A profile's default sort is the sort of every result its window gets:
+// opened with the index ready, or before it (a restart) and given its result
+// when the index is.
 TEST_F(ProgramRoutes, ANewResultTakesItsProfilesSort) {
   struct Case {
     const wchar_t* field;
@@ -526,20 +528,27 @@ TEST_F(ProgramRoutes, ANewResultTakesItsProfilesSort) {
   ASSERT_NE(plain, nullptr);
   const std::string engineField = zem_result_GetSortField(plain);
   const int engineWay = zem_result_GetSortway(plain);
-  ZemIndexReady().store(true);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
-    while (ZemProfileCount() < 3) ZemProfileAdd(L"");
-    ZemProfileAt(2)->sortField = c.field;
-    ZemProfileAt(2)->sortAscending = c.ascending;
-    ZemSearchWindow* w = ZemSearchWindow::Create(false, 2);
-    ASSERT_NE(w, nullptr);
-    Open(w);
-    ASSERT_NE(w->result, nullptr);
-    const std::string field = zem_result_GetSortField(w->result);
-    EXPECT_EQ(field, c.expected ? c.expected : engineField);
-    if (c.expected) EXPECT_EQ(zem_result_GetSortway(w->result) != 0, c.ascending);
-    else EXPECT_EQ(zem_result_GetSortway(w->result), engineWay);
+  for (bool readyAtOpen : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases) << (readyAtOpen ? " ready" : " restart"));
+      while (ZemProfileCount() < 3) ZemProfileAdd(L"");
+      ZemProfileAt(2)->sortField = c.field;
+      ZemProfileAt(2)->sortAscending = c.ascending;
+      ZemIndexReady().store(readyAtOpen);
+      ZemSearchWindow* w = ZemSearchWindow::Create(false, 2);
+      ASSERT_NE(w, nullptr);
+      const HWND h = Open(w);
+      if (!readyAtOpen) {
+        ASSERT_EQ(w->result, nullptr);
+        SendMessageW(h, kZemWmScanDone, reinterpret_cast<WPARAM>(new ZemScanDoneMsg{0, 1}), 0);
+        ZemSearchWindow::SetCur(record_);
+      }
+      ASSERT_NE(w->result, nullptr);
+      const std::string field = zem_result_GetSortField(w->result);
+      EXPECT_EQ(field, c.expected ? c.expected : engineField);
+      if (c.expected) EXPECT_EQ(zem_result_GetSortway(w->result) != 0, c.ascending);
+      else EXPECT_EQ(zem_result_GetSortway(w->result), engineWay);
+    }
   }
 }
 
