@@ -50,6 +50,8 @@
 #include "app/core/model/search_window.h"
 #include "app/shell/window/drawing_surface.h"
 #include "app/shell/window/main_window.h"
+#include "app/shell/window/backdrop.h"
+#include "app/shell/start/startup.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/recording/recording_ops.h"
@@ -765,6 +767,210 @@ TEST_F(ProgramRoutes, TheProgramFillsEveryRoute) {
   for (const Table& t : tables)
     for (size_t slot : t.empty)
       EXPECT_TRUE(t.optional.count(slot)) << t.name << ": slot " << slot << " is empty";
+}
+
+// The configuration host of the shipped start-up answers for the windows,
+// the plug-ins and the job queue: each row is something the host must do
+// that the answer-nothing host does not, and is checked on both.
+TEST_F(ProgramRoutes, TheConfigurationHostAnswersEveryCall) {
+  ZemSearchWindow* main = ZemSearchWindow::Create(true, 0);
+  ZemSearchWindow* other = ZemSearchWindow::Create(false, 2);
+  ASSERT_TRUE(main && other);
+  ASSERT_EQ(record_->profileIndex, 1);
+  ZemSearchWindow::SetCur(record_);
+  // A plug-in mode source of two plug-ins, in place of the registry's.
+  static std::wstring ran;
+  static const ZemPluginModeSource modes = {
+      [] { return 2; }, [](int plugin) { return std::wstring(plugin == 1 ? L"second" : L"first"); },
+      [](int plugin, int mode, ZemPluginModeInfo* out) {
+        if (plugin != 1 || mode != 0) return false;
+        out->name = L"probe mode";
+        return true;
+      },
+      [](int plugin, int mode, const std::wstring& text) { ran = std::to_wstring(plugin * 10 + mode) + text; }};
+  const ZemPluginModeSource* shippedModes = ZemPluginModeSourceInstalled();
+  ASSERT_NE(shippedModes, nullptr) << "no plug-in mode source";
+  ZemSetPluginModeSource(&modes);
+  static std::wstring warned;
+  ZemEngineJobHooks hooks = ZemEngineJobHooksInstalled();
+  const ZemEngineJobHooks shippedHooks = hooks;
+  hooks.settingsWarning = [](const std::wstring& text) { warned = text; };
+  ZemSetEngineJobHooks(hooks);
+  const HWND h = hwnd_;
+  ZemSearchWindow* const r = record_;
+  auto exStyle = [h] { return GetWindowLongPtrW(h, GWL_EXSTYLE); };
+  struct Row {
+    const char* method;
+    std::function<bool(ZemConfigHost&)> does;
+  } const rows[] = {
+      {"MainWindow", [&](ZemConfigHost& c) { return c.MainWindow() == main; }},
+      {"CurrentWindow", [&](ZemConfigHost& c) { return c.CurrentWindow() == r; }},
+      {"WindowOfProfile", [&](ZemConfigHost& c) { return c.WindowOfProfile(1) == r && !c.WindowOfProfile(2); }},
+      {"HasHwnd", [&](ZemConfigHost& c) { return c.HasHwnd(r) && !c.HasHwnd(other); }},
+      {"NormalWindowRect",
+       [&](ZemConfigHost& c) {
+         ZemWindowRect rect;
+         return c.NormalWindowRect(r, &rect) && rect.width == 640 && rect.height == 400;
+       }},
+      {"SearchBoxText",
+       [&](ZemConfigHost& c) {
+         r->boxText = L"box words";
+         return c.SearchBoxText(r) == L"box words";
+       }},
+      {"ChainTextForUndo",
+       [&](ZemConfigHost& c) {
+         ZemSetSearchText(L" abc ");
+         const bool same = c.ChainTextForUndo() == L"abc";
+         ZemSetSearchText(L"");
+         return same;
+       }},
+      {"IsSearching",
+       [&](ZemConfigHost& c) {
+         r->shared->searching.store(true);
+         const bool searching = c.IsSearching(r);
+         r->shared->searching.store(false);
+         return searching && !c.IsSearching(r);
+       }},
+      {"ErrorText",
+       [&](ZemConfigHost& c) {
+         r->errorText = L"refused";
+         const bool same = c.ErrorText(r) == L"refused";
+         r->errorText.clear();
+         return same;
+       }},
+      {"SetHistoryTimer",
+       [&](ZemConfigHost& c) {
+         KillTimer(h, 13);
+         c.SetHistoryTimer(r, 60000);
+         return KillTimer(h, 13) != FALSE;
+       }},
+      {"KillHistoryTimer",
+       [&](ZemConfigHost& c) {
+         SetTimer(h, 13, 60000, nullptr);
+         c.KillHistoryTimer(r);
+         return KillTimer(h, 13) == FALSE;
+       }},
+      {"SwitchCurrent",
+       [&](ZemConfigHost& c) {
+         ZemWindowState* previous = c.SwitchCurrent(other);
+         const bool switched = ZemSearchWindow::Cur() == other && previous == r;
+         ZemSearchWindow::SetCur(r);
+         return switched;
+       }},
+      {"RestoreCurrent",
+       [&](ZemConfigHost& c) {
+         ZemSearchWindow::SetCur(other);
+         c.RestoreCurrent(r);
+         const bool restored = ZemSearchWindow::Cur() == r;
+         ZemSearchWindow::SetCur(r);
+         return restored;
+       }},
+      {"ApplyTopmost",
+       [&](ZemConfigHost& c) {
+         r->topmost = true;
+         c.ApplyTopmost(r);
+         const bool on = (exStyle() & WS_EX_TOPMOST) != 0;
+         r->topmost = false;
+         c.ApplyTopmost(r);
+         return on && (exStyle() & WS_EX_TOPMOST) == 0;
+       }},
+      {"ApplyTaskbarIcon",
+       [&](ZemConfigHost& c) {
+         r->taskbarIcon = false;
+         c.ApplyTaskbarIcon(r);
+         const bool hidden = (exStyle() & WS_EX_TOOLWINDOW) != 0;
+         r->taskbarIcon = true;
+         c.ApplyTaskbarIcon(r);
+         return hidden && (exStyle() & WS_EX_TOOLWINDOW) == 0;
+       }},
+      {"InvalidateWindow",
+       [&](ZemConfigHost& c) {
+         ValidateRect(h, nullptr);
+         c.InvalidateWindow(r);
+         RECT dirty;
+         return GetUpdateRect(h, &dirty, FALSE) != FALSE;
+       }},
+      {"LanguageChanged",
+       [&](ZemConfigHost& c) {
+         SetWindowTextW(h, L"stale");
+         c.LanguageChanged(r);
+         wchar_t title[64] = {};
+         GetWindowTextW(h, title, 64);
+         return std::wstring(title) != L"stale";
+       }},
+      {"LoadSkin",
+       [&](ZemConfigHost& c) {
+         const std::wstring before = ZemLoadedSkinName;
+         c.LoadSkin(L"probe skin");
+         const bool loaded = ZemLoadedSkinName == L"probe skin";
+         ZemLoadedSkinName = before;
+         return loaded;
+       }},
+      {"CapsuleValidateAll",
+       [&](ZemConfigHost& c) {
+         ZemCapsule tag;
+         tag.key = L"gone";
+         tag.modeIds = {L"no such mode"};
+         r->chain.capsules = {tag};
+         r->chain.cursor = 1;
+         c.CapsuleValidateAll();
+         const bool dropped = r->chain.capsules.empty();
+         r->chain.capsules.clear();
+         r->chain.cursor = 0;
+         return dropped;
+       }},
+      {"PluginCount", [&](ZemConfigHost& c) { return c.PluginCount() == 2; }},
+      {"PluginIdAt", [&](ZemConfigHost& c) { return c.PluginIdAt(1) == L"second"; }},
+      {"PluginMode",
+       [&](ZemConfigHost& c) {
+         ZemPluginModeInfo info;
+         return c.PluginMode(1, 0, &info) && info.name == L"probe mode" && !c.PluginMode(0, 0, &info);
+       }},
+      {"RunPluginMode",
+       [&](ZemConfigHost& c) {
+         ran.clear();
+         c.RunPluginMode(1, 2, L"q");
+         return ran == L"12q";
+       }},
+      {"SubmitTableJob", [&](ZemConfigHost& c) { return c.SubmitTableJob(7, "{}") == 2; }},
+      {"SettingsWindowWarning",
+       [&](ZemConfigHost& c) {
+         warned.clear();
+         c.SettingsWindowWarning(L"careful");
+         return warned == L"careful";
+       }},
+  };
+  ZemConfigHost nothing;
+  for (const Row& row : rows) {
+    EXPECT_TRUE(row.does(ZemHost())) << row.method << ": the shipped host does not do it";
+    EXPECT_FALSE(row.does(nothing)) << row.method << ": the row cannot tell the default";
+  }
+  ZemSetPluginModeSource(shippedModes);
+  ZemSetEngineJobHooks(shippedHooks);
+}
+
+// The single routes of the shipped start-up are set: the sources of the
+// language, the scale and the drawn window, the backdrop's dialog test, the
+// removal lock, the command-line links, and the engine calls of the user data.
+TEST_F(ProgramRoutes, TheProgramSetsEverySingleRoute) {
+  EXPECT_TRUE(ZemCurrentLanguageSourceInstalled());
+  EXPECT_TRUE(ZemScaleSourceInstalled());
+  ZemDrawWindow drawn;
+  EXPECT_TRUE(ZemCurrentDrawWindow(&drawn)) << "no drawn-window source";
+  EXPECT_TRUE(ZemBackdropOwnerTestInstalled());
+  EXPECT_TRUE(ZemWindowRemovalLockInstalled());
+  EXPECT_TRUE(ZemCommandLineLinkRouteInstalled());
+  EXPECT_NE(ZemPluginModeSourceInstalled(), nullptr);
+  ZemSetConfigEngineFor(engine_);
+  ASSERT_NE(ZemEngineCalls(), nullptr) << "no engine calls for the user data";
+  const int sync = zem_db_IsParentSizeSync(engine_);
+  for (int on : {1, 0}) {
+    zem_db_SetParentSizeSync(engine_, on);
+    EXPECT_EQ(ZemEngineCalls()->IsParentSizeSync(), on == 1);
+  }
+  zem_db_SetParentSizeSync(engine_, sync);
+  ZemSetConfigEngineFor(nullptr);
+  EXPECT_EQ(ZemEngineCalls(), nullptr);
 }
 
 // Each timer the program starts on a search window has an owner.
