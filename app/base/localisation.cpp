@@ -103,6 +103,7 @@ int ZemAutoLanguageIndex(unsigned short langId) {
 }
 
 void ZemSetCurrentLanguageSource(int (*currentLanguage)()) { g_currentLanguage = currentLanguage; }
+bool ZemCurrentLanguageSourceInstalled() { return g_currentLanguage != nullptr; }
 
 std::wstring ZemTr(const wchar_t* key) {
   if (!key) return {};

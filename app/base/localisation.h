@@ -32,6 +32,7 @@ int ZemAutoLanguageIndex(unsigned short langId);
 // The current window's language (-1 for automatic); installed by the window
 // model. Without a source, the language is automatic.
 void ZemSetCurrentLanguageSource(int (*currentLanguage)());
+bool ZemCurrentLanguageSourceInstalled();
 
 // Text of a key. A text found in a table lives as long as the process. UI thread only.
 std::wstring ZemTr(const wchar_t* key);

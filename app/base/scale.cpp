@@ -5,6 +5,7 @@ float (*g_factor)() = nullptr;
 }
 
 void ZemSetScaleSource(float (*currentFactor)()) { g_factor = currentFactor; }
+bool ZemScaleSourceInstalled() { return g_factor != nullptr; }
 
 float ZemScaleFactor() {
   if (!g_factor) return 1.0f;

@@ -5,6 +5,7 @@
 
 // The current window's DPI scale times its zoom factor.
 void ZemSetScaleSource(float (*currentFactor)());
+bool ZemScaleSourceInstalled();
 float ZemScaleFactor();
 float ZemScale(int n);
 float ZemScaleF(float length);

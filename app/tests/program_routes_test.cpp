@@ -6,9 +6,11 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -48,6 +50,8 @@
 #include "app/core/model/search_window.h"
 #include "app/shell/window/drawing_surface.h"
 #include "app/shell/window/main_window.h"
+#include "app/shell/window/backdrop.h"
+#include "app/shell/start/startup.h"
 #include "app/ui/draw_helpers.h"
 #include "app/ui/render/device_resources.h"
 #include "app/ui/render/recording/recording_ops.h"
@@ -329,6 +333,82 @@ TEST_F(ProgramRoutes, ATypedSearchReachesTheHistory) {
   }
 }
 
+// Every door that sends a search records the chain text as the history
+// shows it (the words trimmed, then the capsules), once, whatever the box
+// holds: a mode tag beside words with a blank at the end.
+TEST_F(ProgramRoutes, EverySubmittedSearchReachesTheHistoryAsItsChainText) {
+  ASSERT_TRUE(ZemAddSearchMode(L"probe-a", L"", L"wildcard", L"*.txt", false, L""));
+  ASSERT_TRUE(ZemAddSearchMode(L"probe-b", L"", L"wildcard", L"*.doc", false, L""));
+  ZemCapsule probe;
+  probe.key = L"probe";
+  probe.modeIds = {ZemSearchModes()[1].id, ZemSearchModes()[0].id};
+  Searchable();
+  enum Door { kPause, kClickOnTheList, kEnter, kSourceMenu, kHistoryPick };
+  struct Case {
+    const char* name;
+    Door door;
+    bool capsule;
+    const wchar_t* typed;
+    const wchar_t* recorded;
+  } const cases[] = {
+      {"the pause after typing", kPause, true, L"abc ", L"abc @probe"},
+      {"a click on the list", kClickOnTheList, true, L" abc ", L"abc @probe"},
+      {"Enter", kEnter, true, L"abc ", L"abc @probe"},
+      {"Enter, words alone", kEnter, false, L"abc ", L"abc"},
+      {"Enter, the tag alone", kEnter, true, L"", L"@probe"},
+      {"the tag's source menu", kSourceMenu, true, L"abc ", L"abc @probe"},
+      {"a pick from the history", kHistoryPick, false, L"", L"abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZemSearchBoxFocus(true);
+    ZemSetSearchText(L"");
+    record_->chain.capsules.clear();
+    if (c.capsule) record_->chain.capsules = {probe};
+    record_->chain.cursor = static_cast<int32_t>(record_->chain.capsules.size());
+    record_->pendingHistoryText.clear();
+    std::vector<std::wstring>& history = record_->searchHistory[record_->searchMode];
+    history = {L"report", L"abc"};
+    Type(c.typed);
+    record_->shared->searching.store(false);
+    switch (c.door) {
+      case kPause:
+        break;
+      case kClickOnTheList: {
+        const POINT p = RowPoint(-1);
+        ASSERT_GE(p.x, 0);
+        SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        SendMessageW(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        ASSERT_FALSE(record_->searchBoxFocused);
+        break;
+      }
+      case kEnter:
+        SendMessageW(hwnd_, WM_KEYDOWN, VK_RETURN, 0);
+        break;
+      case kSourceMenu:
+        ZemFrameOf(record_)->sourceMenuCapsule = 0;
+        ASSERT_TRUE(ZemSearchSourceCommand(7001));
+        ASSERT_EQ(record_->chain.capsules[0].modeIndex, 1);
+        break;
+      case kHistoryPick:
+        ASSERT_TRUE(ZemFrameMenuCommand(3001));
+        break;
+    }
+    // The search is done; the commit waits for the pause.
+    record_->shared->searching.store(false);
+    if (!record_->pendingHistoryText.empty()) Timer(13);
+    EXPECT_EQ(ZemChainTextForUndo(), c.recorded);
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history[0], c.recorded);
+    EXPECT_EQ(std::count(history.begin(), history.end(), std::wstring(c.recorded)), 1);
+    EXPECT_TRUE(record_->pendingHistoryText.empty());
+    KillTimer(hwnd_, 13);
+  }
+  record_->chain.capsules.clear();
+  record_->chain.cursor = 0;
+  ZemSetSearchText(L"");
+}
+
 // Deleting a mode takes it out of the window's tags (a tag left with none
 // goes) and searches again.
 TEST_F(ProgramRoutes, DeletingASearchModeTakesItOutOfTheTags) {
@@ -430,7 +510,9 @@ TEST_F(ProgramRoutes, ANewWindowStartsWithTheChosenText) {
   }
 }
 
-// A profile's default sort is the sort of every result its window gets.
+// A profile's default sort is the sort of every result its window gets:
+// opened with the index ready, or before it (a restart) and given its result
+// when the index is.
 TEST_F(ProgramRoutes, ANewResultTakesItsProfilesSort) {
   struct Case {
     const wchar_t* field;
@@ -448,20 +530,27 @@ TEST_F(ProgramRoutes, ANewResultTakesItsProfilesSort) {
   ASSERT_NE(plain, nullptr);
   const std::string engineField = zem_result_GetSortField(plain);
   const int engineWay = zem_result_GetSortway(plain);
-  ZemIndexReady().store(true);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
-    while (ZemProfileCount() < 3) ZemProfileAdd(L"");
-    ZemProfileAt(2)->sortField = c.field;
-    ZemProfileAt(2)->sortAscending = c.ascending;
-    ZemSearchWindow* w = ZemSearchWindow::Create(false, 2);
-    ASSERT_NE(w, nullptr);
-    Open(w);
-    ASSERT_NE(w->result, nullptr);
-    const std::string field = zem_result_GetSortField(w->result);
-    EXPECT_EQ(field, c.expected ? c.expected : engineField);
-    if (c.expected) EXPECT_EQ(zem_result_GetSortway(w->result) != 0, c.ascending);
-    else EXPECT_EQ(zem_result_GetSortway(w->result), engineWay);
+  for (bool readyAtOpen : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases) << (readyAtOpen ? " ready" : " restart"));
+      while (ZemProfileCount() < 3) ZemProfileAdd(L"");
+      ZemProfileAt(2)->sortField = c.field;
+      ZemProfileAt(2)->sortAscending = c.ascending;
+      ZemIndexReady().store(readyAtOpen);
+      ZemSearchWindow* w = ZemSearchWindow::Create(false, 2);
+      ASSERT_NE(w, nullptr);
+      const HWND h = Open(w);
+      if (!readyAtOpen) {
+        ASSERT_EQ(w->result, nullptr);
+        SendMessageW(h, kZemWmScanDone, reinterpret_cast<WPARAM>(new ZemScanDoneMsg{0, 1}), 0);
+        ZemSearchWindow::SetCur(record_);
+      }
+      ASSERT_NE(w->result, nullptr);
+      const std::string field = zem_result_GetSortField(w->result);
+      EXPECT_EQ(field, c.expected ? c.expected : engineField);
+      if (c.expected) EXPECT_EQ(zem_result_GetSortway(w->result) != 0, c.ascending);
+      else EXPECT_EQ(zem_result_GetSortway(w->result), engineWay);
+    }
   }
 }
 
@@ -490,6 +579,46 @@ TEST_F(ProgramRoutes, TheTrailAndTheCaretTimersReachTheirOwners) {
   caret.Detach();
 }
 
+// The search box's own caret is the window's from the start: typing starts
+// its blinking, each tick flips its phase and repaints the box, the hidden
+// phase paints no caret, and the box losing the keyboard stops it.
+TEST_F(ProgramRoutes, TheSearchBoxsCaretBlinksWhileItHasTheKeyboard) {
+  ZemCaret& caret = ZemBoxOf(record_).edit.caretState;
+  EXPECT_EQ(caret.window, hwnd_) << "no caret attached at the window's start";
+  ZemSearchBoxFocus(true);
+  KillTimer(hwnd_, kZemCaretTimerId);
+  Type(L"x");
+  EXPECT_TRUE(KillTimer(hwnd_, kZemCaretTimerId)) << "typing did not start the blinking";
+  Type(L"y");
+  for (bool shown : {false, true}) {
+    ValidateRect(hwnd_, nullptr);
+    Timer(kZemCaretTimerId);
+    EXPECT_EQ(caret.phaseOn, shown);
+    RECT dirty{};
+    EXPECT_TRUE(GetUpdateRect(hwnd_, &dirty, FALSE)) << "the box was not repainted";
+    const ZemRectF& box = record_->layout.searchBoxRect;
+    EXPECT_LE(dirty.left, box.left);
+    EXPECT_GE(dirty.bottom, box.bottom);
+  }
+  // A paint in the hidden phase leaves out one rectangle: the caret's.
+  auto fills = [&](bool shown) {
+    caret.phaseOn = shown;
+    ZemRecordingReset();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    UpdateWindow(hwnd_);
+    return ZemRecordingCallsStartingWith("FillRect(").size();
+  };
+  const size_t hidden = fills(false);
+  EXPECT_EQ(fills(true), hidden + 1) << "the caret is drawn in both phases";
+  const POINT p = RowPoint(-1);
+  ASSERT_GE(p.x, 0);
+  SendMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  SendMessageW(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  ASSERT_FALSE(record_->searchBoxFocused);
+  EXPECT_FALSE(KillTimer(hwnd_, kZemCaretTimerId)) << "the caret still blinks without the keyboard";
+  ZemSetSearchText(L"");
+}
+
 // Shift+wheel and the tilt wheel move wide columns sideways, clamped.
 TEST_F(ProgramRoutes, TheWheelScrollsWideColumnsSideways) {
   record_->view = kZemViewList;
@@ -510,16 +639,21 @@ TEST_F(ProgramRoutes, TheWheelScrollsWideColumnsSideways) {
   SetKeyboardState(keys);
   const double step = ZemScale(3) * 120;
   EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, step);
-  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(screen.x, screen.y));
+  // The tilt wheel: to the right (a positive delta) the view moves right, to the left it moves back.
+  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(120)), MAKELPARAM(screen.x, screen.y));
   EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, step + ZemScale(60));
+  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, step - ZemScale(60));
   // Far past the end: clamped to the overflow; far back: 0.
   record_->listView.horizontalOffset = 0;
   for (int i = 0; i < 50; ++i)
-    SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-1200)), MAKELPARAM(screen.x, screen.y));
+    SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(1200)), MAKELPARAM(screen.x, screen.y));
   const double end = record_->listView.horizontalOffset;
   EXPECT_GT(end, step);
   EXPECT_LT(end, 50 * ZemScale(600));
-  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(30000)), MAKELPARAM(screen.x, screen.y));
+  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(1200)), MAKELPARAM(screen.x, screen.y));
+  EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, end) << "not clamped at the overflow";
+  SendMessageW(hwnd_, WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-30000)), MAKELPARAM(screen.x, screen.y));
   EXPECT_DOUBLE_EQ(record_->listView.horizontalOffset, 0);
 }
 
@@ -633,6 +767,210 @@ TEST_F(ProgramRoutes, TheProgramFillsEveryRoute) {
   for (const Table& t : tables)
     for (size_t slot : t.empty)
       EXPECT_TRUE(t.optional.count(slot)) << t.name << ": slot " << slot << " is empty";
+}
+
+// The configuration host of the shipped start-up answers for the windows,
+// the plug-ins and the job queue: each row is something the host must do
+// that the answer-nothing host does not, and is checked on both.
+TEST_F(ProgramRoutes, TheConfigurationHostAnswersEveryCall) {
+  ZemSearchWindow* main = ZemSearchWindow::Create(true, 0);
+  ZemSearchWindow* other = ZemSearchWindow::Create(false, 2);
+  ASSERT_TRUE(main && other);
+  ASSERT_EQ(record_->profileIndex, 1);
+  ZemSearchWindow::SetCur(record_);
+  // A plug-in mode source of two plug-ins, in place of the registry's.
+  static std::wstring ran;
+  static const ZemPluginModeSource modes = {
+      [] { return 2; }, [](int plugin) { return std::wstring(plugin == 1 ? L"second" : L"first"); },
+      [](int plugin, int mode, ZemPluginModeInfo* out) {
+        if (plugin != 1 || mode != 0) return false;
+        out->name = L"probe mode";
+        return true;
+      },
+      [](int plugin, int mode, const std::wstring& text) { ran = std::to_wstring(plugin * 10 + mode) + text; }};
+  const ZemPluginModeSource* shippedModes = ZemPluginModeSourceInstalled();
+  ASSERT_NE(shippedModes, nullptr) << "no plug-in mode source";
+  ZemSetPluginModeSource(&modes);
+  static std::wstring warned;
+  ZemEngineJobHooks hooks = ZemEngineJobHooksInstalled();
+  const ZemEngineJobHooks shippedHooks = hooks;
+  hooks.settingsWarning = [](const std::wstring& text) { warned = text; };
+  ZemSetEngineJobHooks(hooks);
+  const HWND h = hwnd_;
+  ZemSearchWindow* const r = record_;
+  auto exStyle = [h] { return GetWindowLongPtrW(h, GWL_EXSTYLE); };
+  struct Row {
+    const char* method;
+    std::function<bool(ZemConfigHost&)> does;
+  } const rows[] = {
+      {"MainWindow", [&](ZemConfigHost& c) { return c.MainWindow() == main; }},
+      {"CurrentWindow", [&](ZemConfigHost& c) { return c.CurrentWindow() == r; }},
+      {"WindowOfProfile", [&](ZemConfigHost& c) { return c.WindowOfProfile(1) == r && !c.WindowOfProfile(2); }},
+      {"HasHwnd", [&](ZemConfigHost& c) { return c.HasHwnd(r) && !c.HasHwnd(other); }},
+      {"NormalWindowRect",
+       [&](ZemConfigHost& c) {
+         ZemWindowRect rect;
+         return c.NormalWindowRect(r, &rect) && rect.width == 640 && rect.height == 400;
+       }},
+      {"SearchBoxText",
+       [&](ZemConfigHost& c) {
+         r->boxText = L"box words";
+         return c.SearchBoxText(r) == L"box words";
+       }},
+      {"ChainTextForUndo",
+       [&](ZemConfigHost& c) {
+         ZemSetSearchText(L" abc ");
+         const bool same = c.ChainTextForUndo() == L"abc";
+         ZemSetSearchText(L"");
+         return same;
+       }},
+      {"IsSearching",
+       [&](ZemConfigHost& c) {
+         r->shared->searching.store(true);
+         const bool searching = c.IsSearching(r);
+         r->shared->searching.store(false);
+         return searching && !c.IsSearching(r);
+       }},
+      {"ErrorText",
+       [&](ZemConfigHost& c) {
+         r->errorText = L"refused";
+         const bool same = c.ErrorText(r) == L"refused";
+         r->errorText.clear();
+         return same;
+       }},
+      {"SetHistoryTimer",
+       [&](ZemConfigHost& c) {
+         KillTimer(h, 13);
+         c.SetHistoryTimer(r, 60000);
+         return KillTimer(h, 13) != FALSE;
+       }},
+      {"KillHistoryTimer",
+       [&](ZemConfigHost& c) {
+         SetTimer(h, 13, 60000, nullptr);
+         c.KillHistoryTimer(r);
+         return KillTimer(h, 13) == FALSE;
+       }},
+      {"SwitchCurrent",
+       [&](ZemConfigHost& c) {
+         ZemWindowState* previous = c.SwitchCurrent(other);
+         const bool switched = ZemSearchWindow::Cur() == other && previous == r;
+         ZemSearchWindow::SetCur(r);
+         return switched;
+       }},
+      {"RestoreCurrent",
+       [&](ZemConfigHost& c) {
+         ZemSearchWindow::SetCur(other);
+         c.RestoreCurrent(r);
+         const bool restored = ZemSearchWindow::Cur() == r;
+         ZemSearchWindow::SetCur(r);
+         return restored;
+       }},
+      {"ApplyTopmost",
+       [&](ZemConfigHost& c) {
+         r->topmost = true;
+         c.ApplyTopmost(r);
+         const bool on = (exStyle() & WS_EX_TOPMOST) != 0;
+         r->topmost = false;
+         c.ApplyTopmost(r);
+         return on && (exStyle() & WS_EX_TOPMOST) == 0;
+       }},
+      {"ApplyTaskbarIcon",
+       [&](ZemConfigHost& c) {
+         r->taskbarIcon = false;
+         c.ApplyTaskbarIcon(r);
+         const bool hidden = (exStyle() & WS_EX_TOOLWINDOW) != 0;
+         r->taskbarIcon = true;
+         c.ApplyTaskbarIcon(r);
+         return hidden && (exStyle() & WS_EX_TOOLWINDOW) == 0;
+       }},
+      {"InvalidateWindow",
+       [&](ZemConfigHost& c) {
+         ValidateRect(h, nullptr);
+         c.InvalidateWindow(r);
+         RECT dirty;
+         return GetUpdateRect(h, &dirty, FALSE) != FALSE;
+       }},
+      {"LanguageChanged",
+       [&](ZemConfigHost& c) {
+         SetWindowTextW(h, L"stale");
+         c.LanguageChanged(r);
+         wchar_t title[64] = {};
+         GetWindowTextW(h, title, 64);
+         return std::wstring(title) != L"stale";
+       }},
+      {"LoadSkin",
+       [&](ZemConfigHost& c) {
+         const std::wstring before = ZemLoadedSkinName;
+         c.LoadSkin(L"probe skin");
+         const bool loaded = ZemLoadedSkinName == L"probe skin";
+         ZemLoadedSkinName = before;
+         return loaded;
+       }},
+      {"CapsuleValidateAll",
+       [&](ZemConfigHost& c) {
+         ZemCapsule tag;
+         tag.key = L"gone";
+         tag.modeIds = {L"no such mode"};
+         r->chain.capsules = {tag};
+         r->chain.cursor = 1;
+         c.CapsuleValidateAll();
+         const bool dropped = r->chain.capsules.empty();
+         r->chain.capsules.clear();
+         r->chain.cursor = 0;
+         return dropped;
+       }},
+      {"PluginCount", [&](ZemConfigHost& c) { return c.PluginCount() == 2; }},
+      {"PluginIdAt", [&](ZemConfigHost& c) { return c.PluginIdAt(1) == L"second"; }},
+      {"PluginMode",
+       [&](ZemConfigHost& c) {
+         ZemPluginModeInfo info;
+         return c.PluginMode(1, 0, &info) && info.name == L"probe mode" && !c.PluginMode(0, 0, &info);
+       }},
+      {"RunPluginMode",
+       [&](ZemConfigHost& c) {
+         ran.clear();
+         c.RunPluginMode(1, 2, L"q");
+         return ran == L"12q";
+       }},
+      {"SubmitTableJob", [&](ZemConfigHost& c) { return c.SubmitTableJob(7, "{}") == 2; }},
+      {"SettingsWindowWarning",
+       [&](ZemConfigHost& c) {
+         warned.clear();
+         c.SettingsWindowWarning(L"careful");
+         return warned == L"careful";
+       }},
+  };
+  ZemConfigHost nothing;
+  for (const Row& row : rows) {
+    EXPECT_TRUE(row.does(ZemHost())) << row.method << ": the shipped host does not do it";
+    EXPECT_FALSE(row.does(nothing)) << row.method << ": the row cannot tell the default";
+  }
+  ZemSetPluginModeSource(shippedModes);
+  ZemSetEngineJobHooks(shippedHooks);
+}
+
+// The single routes of the shipped start-up are set: the sources of the
+// language, the scale and the drawn window, the backdrop's dialog test, the
+// removal lock, the command-line links, and the engine calls of the user data.
+TEST_F(ProgramRoutes, TheProgramSetsEverySingleRoute) {
+  EXPECT_TRUE(ZemCurrentLanguageSourceInstalled());
+  EXPECT_TRUE(ZemScaleSourceInstalled());
+  ZemDrawWindow drawn;
+  EXPECT_TRUE(ZemCurrentDrawWindow(&drawn)) << "no drawn-window source";
+  EXPECT_TRUE(ZemBackdropOwnerTestInstalled());
+  EXPECT_TRUE(ZemWindowRemovalLockInstalled());
+  EXPECT_TRUE(ZemCommandLineLinkRouteInstalled());
+  EXPECT_NE(ZemPluginModeSourceInstalled(), nullptr);
+  ZemSetConfigEngineFor(engine_);
+  ASSERT_NE(ZemEngineCalls(), nullptr) << "no engine calls for the user data";
+  const int sync = zem_db_IsParentSizeSync(engine_);
+  for (int on : {1, 0}) {
+    zem_db_SetParentSizeSync(engine_, on);
+    EXPECT_EQ(ZemEngineCalls()->IsParentSizeSync(), on == 1);
+  }
+  zem_db_SetParentSizeSync(engine_, sync);
+  ZemSetConfigEngineFor(nullptr);
+  EXPECT_EQ(ZemEngineCalls(), nullptr);
 }
 
 // Each timer the program starts on a search window has an owner.

@@ -4,8 +4,9 @@
 // the same sentence again on that thread, clause cutting of every prefix as
 // typed, and the slowest sentence with 200- and 2,000-character sentences,
 // each with the step that spent the most time on it, and runs of
-// conjunctions up to and past the sentence bound, 16 long clauses and the
-// long sentence through the driver (each clause within its work budget).
+// conjunctions up to and past the sentence bound, 16 long clauses, the
+// long sentence and 16 understood clauses (checked to split) through the
+// driver, each 21 times cold (the sentence within its work budget).
 // Then the whole driver over the golden sentences and those of
 // sentences.json: cold, typed key by key, failing with their explanation,
 // with a dictionary of 1,000 entries, and the plain-text renderer of regex
@@ -352,6 +353,34 @@ int main(int argc, char** argv) {
       sixteen += (k ? (k % 2 ? L"还有" : L"，") : L"") + parts[k].substr(0, 62);
     if (sixteen.size() > kZemMaxSentenceLength) sixteen.resize(kZemMaxSentenceLength);
   }
+  // 16 understood clauses: golden sentences (and those of sentences.json) of
+  // one clause that the driver takes alone, joined by 还有 and commas as long
+  // as the whole still splits.
+  auto splits = [&](const std::wstring& s) {
+    bool ok = false;
+    std::thread([&] { ok = ZemRunDriverSentence(s).rfind("FAIL", 0) != 0; }).join();
+    return ok;
+  };
+  // The longest first: the costliest such sentence.
+  std::vector<std::wstring> byLength = sentences;
+  for (const std::wstring& s : JsonSentences(folder))
+    if (std::find(byLength.begin(), byLength.end(), s) == byLength.end()) byLength.push_back(s);
+  std::stable_sort(byLength.begin(), byLength.end(),
+                   [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
+  std::wstring understood;
+  size_t understoodClauses = 0;
+  for (size_t k = 0; k < byLength.size() && understoodClauses < kZemMaxClauses; ++k) {
+    std::vector<std::wstring> parts;
+    ZemSplitClauses(ZemNormalizeText(byLength[k]), parts);
+    if (parts.size() != 1 || !splits(byLength[k])) continue;
+    const std::wstring joined = understood + (understood.empty() ? L"" : understoodClauses % 2 ? L"还有" : L"，") + byLength[k];
+    std::vector<std::wstring> joinedParts;
+    ZemSplitClauses(ZemNormalizeText(joined), joinedParts);
+    if (joinedParts.size() != understoodClauses + 1 || !splits(joined)) continue;
+    understood = joined;
+    ++understoodClauses;
+  }
+  const bool understoodOk = understoodClauses == kZemMaxClauses && splits(understood);
   const std::pair<const char*, std::wstring> runs[] = {
       {"还有 x 1,000", repeat(L"还有", 1000)},
       {"文件还有 x 500", repeat(L"文件还有", 500)},
@@ -359,20 +388,45 @@ int main(int argc, char** argv) {
       {"文件还有 x 256 (the bound)", repeat(L"文件还有", 256)},
       {"mixed clauses, 1,024", mixed},
       {"16 long clauses", sixteen},
-      {"the long sentence", makeLong(2000)}};
+      {"the long sentence", makeLong(2000)},
+      {"16 understood clauses", understood}};
+  // Each shape cold on 21 fresh threads: the cut once, the driver's median and worst.
   for (const auto& [name, s] : runs) {
-    double cutUs = 0, driverUs = 0;
-    std::thread([&] {
-      std::vector<std::wstring> parts;
-      auto t0 = Clock::now();
-      ZemSplitClauses(ZemNormalizeText(s), parts);
-      cutUs = Us(Clock::now() - t0);
-      t0 = Clock::now();
-      ZemRunDriverSentence(s);
-      driverUs = Us(Clock::now() - t0);
-    }).join();
-    std::printf("%-26s cut %.1f us, driver %.1f us (%zu characters)\n", name, cutUs, driverUs, s.size());
+    double cutUs = 0;
+    std::vector<double> driverUs;
+    for (int run = 0; run < 21; ++run) {
+      std::thread([&] {
+        auto t0 = Clock::now();
+        if (run == 0) {
+          std::vector<std::wstring> parts;
+          ZemSplitClauses(ZemNormalizeText(s), parts);
+          cutUs = Us(Clock::now() - t0);
+          t0 = Clock::now();
+        }
+        ZemRunDriverSentence(s);
+        driverUs.push_back(Us(Clock::now() - t0));
+      }).join();
+    }
+    std::printf("%-26s cut %.1f us, driver median / worst %.1f / %.1f us (%zu characters)\n", name, cutUs,
+                Percentile(driverUs, 0.5), Percentile(driverUs, 1.0), s.size());
   }
+  // How much of it the driver read within the sentence's work budget.
+  std::wstring leftText;
+  int32_t leftCode = 0;
+  uint64_t work = 0;
+  std::thread([&] {
+    static const std::vector<std::wstring> kNone;
+    static const ZemSplitOptions kOptions{true, true, true, nullptr};
+    ZemChipList chips;
+    ZemSplitSentence(understood, chips, &leftText, &leftCode, &kNone, nullptr, &kOptions);
+    work = ZemSentenceWork();
+  }).join();
+  std::vector<std::wstring> leftClauses;
+  if (leftCode == kZemNlSentenceCut) ZemSplitClauses(ZemNormalizeText(leftText), leftClauses);
+  std::printf("16 understood clauses: %zu clauses, %s, %zu left as text, work %llu units (budget %llu)\n  %s\n",
+              understoodClauses, understoodOk ? "split" : "NOT SPLIT", leftClauses.size(),
+              static_cast<unsigned long long>(work), static_cast<unsigned long long>(kZemSentenceWorkBudget),
+              ZemWStringToUtf8(understood).c_str());
 
   std::vector<std::wstring> all = sentences;
   for (const std::wstring& s : JsonSentences(folder))

@@ -118,12 +118,47 @@ TEST_F(Localisation, EnglishCountsOfOneAreSingular) {
       {L"设置.文件分类.计数", L"1 category", L"2 categories"},
       {L"设置.一句话收藏.计数", L"1 favourite", L"2 favourites"},
       {L"预览.共N组", L"1 group", L"2 groups"},
+      {L"设置.打开.增加N分", L"Add 1 point", L"Add 2 points"},
+      {L"错误.读取条目过多", L"At most 1 entry in each list", L"At most 2 entries in each list"},
   };
   for (const auto& c : cases) {
     const std::wstring text = english[c.key];
     EXPECT_EQ(ZemFormat(text, L"1", L"1"), c.one) << ZemWideToUtf8(c.key);
     EXPECT_EQ(ZemFormat(text, L"2", L"2"), c.two) << ZemWideToUtf8(c.key);
   }
+}
+
+// True when the text holds a count choice {N:one|other}.
+bool HasCountChoice(const std::wstring& text) {
+  for (size_t i = 0; i + 2 < text.size(); ++i)
+    if (text[i] == L'{' && text[i + 1] >= L'0' && text[i + 1] <= L'3' && text[i + 2] == L':') return true;
+  return false;
+}
+
+// A language file that keeps an English text of a count (not translated yet)
+// keeps its singular too: whatever reads as the English text for two reads as
+// it for one.
+TEST_F(Localisation, EveryLanguageFilesEnglishCountsOfOneAreSingular) {
+  ZemLanguageTable english;
+  ZemLoadLanguage(2, &english);
+  ASSERT_FALSE(english.empty()) << "languages\\en.json beside the test";
+  int counts = 0;
+  for (int i = 0; i < kZemLanguageCount; ++i) {
+    ZemLanguageTable table;
+    ZemLoadLanguage(i, &table);
+    EXPECT_FALSE(table.empty()) << ZemWideToUtf8(ZemLangCode(i));
+    for (const auto& [key, text] : table) {
+      const auto found = english.find(key);
+      if (found == english.end()) continue;
+      const std::wstring& en = found->second;
+      if (!HasCountChoice(en)) continue;
+      if (ZemFormat(text, L"2", L"2", L"2") != ZemFormat(en, L"2", L"2", L"2")) continue;  // translated
+      ++counts;
+      EXPECT_EQ(ZemFormat(text, L"1", L"1", L"1"), ZemFormat(en, L"1", L"1", L"1"))
+          << ZemWideToUtf8(ZemLangCode(i)) << " " << ZemWideToUtf8(key);
+    }
+  }
+  EXPECT_GT(counts, 0) << "no English count text was found";
 }
 
 TEST_F(Localisation, UpdateInformation) {

@@ -307,6 +307,8 @@ void ZemSetWindowRemovalLock(void (*lock)(), void (*unlock)()) {
   g_removalUnlock = lock && unlock ? unlock : nullptr;
 }
 
+bool ZemWindowRemovalLockInstalled() { return g_removalLock != nullptr; }
+
 ZemSearchWindow* ZemSearchWindow::Create(bool isMain, int profileIndex) {
   LiveWindows& l = Live();
   if (l.count >= kZemMaxWindows) return nullptr;

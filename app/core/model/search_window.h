@@ -263,5 +263,6 @@ uint64_t ZemWindowSlotGeneration(int slot);
 // Taken around a record's entry into and removal from the live table (the preview's panel
 // lock: plug-in threads resolve window tokens under it); none by default.
 void ZemSetWindowRemovalLock(void (*lock)(), void (*unlock)());
+bool ZemWindowRemovalLockInstalled();
 // Test hook: removes every record (the main one included).
 void ZemResetWindowsForTests();

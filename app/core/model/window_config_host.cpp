@@ -147,3 +147,4 @@ void ZemSetWindowConfigRoutes(const ZemWindowConfigRoutes& routes) { g_configRou
 const ZemWindowConfigRoutes& ZemWindowConfigRoutesInstalled() { return g_configRoutes; }
 
 void ZemSetPluginModeSource(const ZemPluginModeSource* source) { g_pluginModes = source; }
+const ZemPluginModeSource* ZemPluginModeSourceInstalled() { return g_pluginModes; }

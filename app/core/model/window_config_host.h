@@ -35,3 +35,4 @@ struct ZemPluginModeSource {
   void (*run)(int plugin, int mode, const std::wstring& text);
 };
 void ZemSetPluginModeSource(const ZemPluginModeSource* source);
+const ZemPluginModeSource* ZemPluginModeSourceInstalled();

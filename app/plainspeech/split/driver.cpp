@@ -183,7 +183,8 @@ struct Driver : ZemSentencePending {
   }
 
   bool Describe(const std::wstring& clause) {
-    if (!errorText && !code) return false;
+    // A clause cut short by the spent budget is left as text: nothing to explain.
+    if ((!errorText && !code) || ZemWorkBudgetSpent()) return false;
     int32_t c = 0;
     const std::wstring text = ZemDescribeClauseError(clause, &c, context);
     if (errorText) *errorText = text;
@@ -519,6 +520,8 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
   std::vector<size_t> ends;
   ZemPrefixMark mark;
   size_t from = 0;
+  // The top-level clauses share one work budget.
+  if (depth == 1) ZemStartSentenceWork();
   if (memo) {
     auto put64 = [&key](uint64_t v) {
       for (int i = 0; i < 4; ++i) key.push_back(wchar_t(uint16_t(v >> (16 * i))));
@@ -534,24 +537,48 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
     }
     mark = ZemPrefixMarkNow();
     for (size_t k = clauses.size(); k > 0 && from == 0; --k) {
-      uint64_t runs = 0;
-      if (const ZemSentenceProgress* p = ZemPrefixMemoFind(key.substr(0, ends[k - 1]), mark, &runs)) {
+      uint64_t runs = 0, work = 0;
+      if (const ZemSentenceProgress* p = ZemPrefixMemoFind(key.substr(0, ends[k - 1]), mark, &runs, &work)) {
         list = p->chips;
         static_cast<ZemSentencePending&>(d) = p->pending;
         ZemChargeCentralRuns(runs);
+        ZemChargeClauseWork(work);
         from = k;
       }
     }
   }
+  // Once the budget is spent the clauses from here on are left as text.
+  size_t left = clauses.size();
   for (size_t i = from; i < clauses.size(); ++i) {
-    // Each top-level clause has its own work budget for its fragments.
-    if (depth == 1) ZemStartClauseWork();
-    if (!d.Clause(clauses[i])) return false;
+    if (depth == 1 && ZemWorkBudgetSpent()) {
+      left = i;
+      break;
+    }
+    const ZemSentenceProgress before{list, d};
+    if (!d.Clause(clauses[i])) {
+      if (depth != 1 || !ZemWorkBudgetSpent()) return false;
+      // Cut short by the budget, not refused: left as text too.
+      list = before.chips;
+      static_cast<ZemSentencePending&>(d) = before.pending;
+      if (errorText) errorText->clear();
+      if (errorCode) *errorCode = 0;
+      left = i;
+      break;
+    }
     // An answer cut short by the work budget holds only this once.
     if (memo && ZemCentralRuns() <= kZemCentralRunBudget)
-      ZemPrefixMemoStore(key.substr(0, ends[i]), ZemSentenceProgress{list, d}, ZemCentralRuns(), mark);
+      ZemPrefixMemoStore(key.substr(0, ends[i]), ZemSentenceProgress{list, d}, ZemCentralRuns(), mark,
+                         ZemClauseWork());
   }
-  return d.End();
+  if (!d.End()) return false;
+  if (left < clauses.size()) {
+    // The reason, and the text left, for the explanation.
+    std::wstring rest;
+    for (size_t i = left; i < clauses.size(); ++i) rest += (rest.empty() ? L"" : L"，") + N(clauses[i]);
+    if (errorText) *errorText = rest;
+    if (errorCode) *errorCode = kZemNlSentenceCut;
+  }
+  return true;
 }
 
 bool ZemSplitSentence(const std::wstring& sentence, ZemChipList* chips, std::wstring* errorText, int32_t* code,

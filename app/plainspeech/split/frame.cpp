@@ -44,6 +44,7 @@ struct MemoEntry {
 struct PrefixEntry {
   ZemSentenceProgress progress;
   uint64_t runs = 0;
+  uint64_t work = 0;  // the sentence's work at that point
   bool askedProbe = false;
   uint64_t probeMs = 0;  // the oldest probe answer it depends on
 };
@@ -60,7 +61,9 @@ struct FrameState {
   uint64_t nestingRefusals = 0;
   uint64_t clauseWork = 0;
   uint64_t mostClauseWork = 0;
-  bool clauseOpen = false;  // the budget holds only inside a clause
+  uint64_t workLimit = kZemSentenceWorkBudget;
+  uint64_t sentenceWork = 0;  // every unit charged since the outermost split began
+  bool clauseOpen = false;    // the budget holds only inside a sentence or an explanation
 };
 FrameState& State() {
   static ZemThreadObject<FrameState> state;
@@ -163,8 +166,9 @@ bool ZemSplitFragment(const std::wstring& text, ZemChipList& list, const ZemSpli
     // An answer that would take the clause past its budget is worked out
     // again, to stop where the first time would have.
     if (fresh && e.depth == context.depth && e.fingerprint == context.fingerprint && e.optionBits == bits &&
-        s.clauseWork + e.work <= kZemClauseWorkBudget) {
+        s.clauseWork + e.work <= s.workLimit) {
       s.clauseWork += e.work;
+      s.sentenceWork += e.work;
       s.mostClauseWork = std::max(s.mostClauseWork, s.clauseWork);
       if (e.askedProbe) ++s.probeAsks;  // the caller's own entry depends on these answers too
       for (const ZemChip& chip : e.chips) ZemChipAddUnique(list, chip);
@@ -221,7 +225,8 @@ ZemPrefixMark ZemPrefixMarkNow() {
   return m;
 }
 
-const ZemSentenceProgress* ZemPrefixMemoFind(const std::wstring& key, ZemPrefixMark& mark, uint64_t* runs) {
+const ZemSentenceProgress* ZemPrefixMemoFind(const std::wstring& key, ZemPrefixMark& mark, uint64_t* runs,
+                                             uint64_t* work) {
   FrameState& s = State();
   auto it = s.prefixes.find(key);
   if (it == s.prefixes.end()) return nullptr;
@@ -231,11 +236,12 @@ const ZemSentenceProgress* ZemPrefixMemoFind(const std::wstring& key, ZemPrefixM
     mark.probeSinceMs = std::min(mark.probeSinceMs, e.probeMs);
   }
   if (runs) *runs = e.runs;
+  if (work) *work = e.work;
   return &e.progress;
 }
 
 void ZemPrefixMemoStore(const std::wstring& key, const ZemSentenceProgress& progress, uint64_t runs,
-                        const ZemPrefixMark& mark) {
+                        const ZemPrefixMark& mark, uint64_t work) {
   FrameState& s = State();
   // An engine that was busy, or a fragment refused for its nesting, gave an
   // answer that holds only this once.
@@ -244,6 +250,7 @@ void ZemPrefixMemoStore(const std::wstring& key, const ZemSentenceProgress& prog
   PrefixEntry& e = s.prefixes[key];
   e.progress = progress;
   e.runs = runs;
+  e.work = work;
   const bool asked = s.probeAsks != mark.probeAsks;
   e.askedProbe = asked || mark.probeSinceMs != UINT64_MAX;
   e.probeMs = std::min(mark.probeSinceMs, asked ? mark.startMs : UINT64_MAX);
@@ -251,30 +258,55 @@ void ZemPrefixMemoStore(const std::wstring& key, const ZemSentenceProgress& prog
 
 size_t ZemPrefixMemoSize() { return State().prefixes.size(); }
 void ZemSetFrameClockForTests(uint64_t (*clock)()) { g_clock = clock; }
+void ZemStartSentenceWork() {
+  FrameState& s = State();
+  s.clauseWork = 0;
+  s.sentenceWork = 0;
+  s.workLimit = kZemSentenceWorkBudget;
+  s.clauseOpen = true;
+}
 void ZemStartClauseWork() {
-  State().clauseWork = 0;
-  State().clauseOpen = true;
+  FrameState& s = State();
+  s.clauseWork = 0;
+  s.workLimit = kZemClauseWorkBudget;
+  s.clauseOpen = true;
 }
 void ZemEndClauseWork() {
   State().clauseWork = 0;
   State().clauseOpen = false;
 }
-ZemClauseWorkScope::ZemClauseWorkScope() : open_(State().clauseOpen), work_(State().clauseWork) {
+void ZemChargeClauseWork(uint64_t units) {
+  FrameState& s = State();
+  s.clauseWork += units;
+  s.sentenceWork += units;
+  if (s.clauseOpen) s.mostClauseWork = std::max(s.mostClauseWork, s.clauseWork);
+}
+uint64_t ZemSentenceWork() { return State().sentenceWork; }
+bool ZemWorkBudgetSpent() {
+  const FrameState& s = State();
+  return s.clauseOpen && s.clauseWork > s.workLimit;
+}
+ZemClauseWorkScope::ZemClauseWorkScope()
+    : open_(State().clauseOpen), work_(State().clauseWork), limit_(State().workLimit) {
   ZemStartClauseWork();
 }
 ZemClauseWorkScope::~ZemClauseWorkScope() {
   State().clauseOpen = open_;
   State().clauseWork = work_;
+  State().workLimit = limit_;
 }
 uint64_t ZemClauseWork() { return State().clauseWork; }
 bool ZemSpendClauseWork(uint64_t units) {
   FrameState& s = State();
-  // Outside a clause the work is counted (for the memo) but not bounded; a
+  // Outside a sentence the work is counted (for the memo) but not bounded; a
   // spent budget stays spent: further asks cost nothing more.
-  if (!s.clauseOpen || s.clauseWork <= kZemClauseWorkBudget) s.clauseWork += units;
+  if (!s.clauseOpen || s.clauseWork <= s.workLimit) {
+    s.clauseWork += units;
+    s.sentenceWork += units;
+  }
   if (!s.clauseOpen) return true;
   s.mostClauseWork = std::max(s.mostClauseWork, s.clauseWork);
-  if (s.clauseWork <= kZemClauseWorkBudget) return true;
+  if (s.clauseWork <= s.workLimit) return true;
   ++s.nestingRefusals;
   return false;
 }

@@ -60,17 +60,30 @@ constexpr size_t kZemFragmentMemoBound = 8192;
 constexpr size_t kZemFragmentNestingLimit = 64;
 size_t ZemDeepestFragmentNesting();
 void ZemResetDeepestFragmentNesting();
-// The work one top-level clause may spend: each fragment interpreted costs
-// its length in units (one answered by the memo what it cost the first
+// The work one explanation of a clause may spend: each fragment interpreted
+// costs its length in units (one answered by the memo what it cost the first
 // time), each run of the clause interpreter its text's length, each cut a
 // recogniser tries the length of the text it reads. Past
 // the budget a fragment is not understood and, as at the nesting limit,
 // nothing answered meanwhile is memoised: the clause ends with what it found.
 constexpr uint64_t kZemClauseWorkBudget = 16384;
-// Opens a clause's budget (the driver, before each top-level clause), and
-// closes it (the outermost split's end).
+// The work one sentence may spend, its top-level clauses together, in the
+// same units. The clause that spends the last of it ends with what it found;
+// the clauses after it are left as text.
+constexpr uint64_t kZemSentenceWorkBudget = 16384;
+// Opens the sentence's budget (the outermost split, before its first
+// clause), and closes it (the outermost split's end).
+void ZemStartSentenceWork();
+// Opens a budget of one clause (an explanation's scope).
 void ZemStartClauseWork();
 void ZemEndClauseWork();
+// Units charged (a prefix of the sentence taken from the memo brings the
+// work it cost).
+void ZemChargeClauseWork(uint64_t units);
+// The work the outermost split on this thread spent in all, since its start.
+uint64_t ZemSentenceWork();
+// The budget is spent: further work is refused.
+bool ZemWorkBudgetSpent();
 // A clause budget of its own for a scope (an explanation), the one before
 // put back at its end.
 class ZemClauseWorkScope {
@@ -83,13 +96,14 @@ class ZemClauseWorkScope {
  private:
   bool open_;
   uint64_t work_;
+  uint64_t limit_;
 };
 uint64_t ZemClauseWork();
 // Spends units of the clause's work for a recogniser's scan over cuts; false
 // once the budget is spent: the recogniser declines, and nothing answered
 // meanwhile is memoised.
 bool ZemSpendClauseWork(uint64_t units);
-uint64_t ZemMostClauseWork();  // the most any clause spent on this thread
+uint64_t ZemMostClauseWork();  // the most any sentence or explanation spent on this thread
 constexpr uint64_t kZemProbeAnswerLifeMs = 2000;
 size_t ZemFragmentMemoSize();
 void ZemClearFragmentMemo();
@@ -134,7 +148,8 @@ constexpr size_t kZemPrefixMemoBound = 2048;
 ZemPrefixMark ZemPrefixMarkNow();
 // The progress and the central runs it took; null when absent or aged. A
 // hit that depends on probe answers passes their age on to the mark.
-const ZemSentenceProgress* ZemPrefixMemoFind(const std::wstring& key, ZemPrefixMark& mark, uint64_t* runs);
+const ZemSentenceProgress* ZemPrefixMemoFind(const std::wstring& key, ZemPrefixMark& mark, uint64_t* runs,
+                                             uint64_t* work = nullptr);
 void ZemPrefixMemoStore(const std::wstring& key, const ZemSentenceProgress& progress, uint64_t runs,
-                        const ZemPrefixMark& mark);
+                        const ZemPrefixMark& mark, uint64_t work = 0);
 size_t ZemPrefixMemoSize();

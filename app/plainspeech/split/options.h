@@ -20,6 +20,9 @@ enum ZemNlError : int32_t {
   kZemNlMissingColumn = 3,
   kZemNlTimeInFuture = 4,
   kZemNlPathNotIndexed = 5,
+  // The split succeeded, but its work budget was spent before the clauses
+  // in the error text: they are left as text (not conditions).
+  kZemNlSentenceCut = 6,
 };
 
 // The path probe of a context's options, or null when look-ups are off.

@@ -49,6 +49,8 @@ bool ZemBoxParseCapsules() { return false; }
 bool ZemApplyTypedMode(const std::wstring&) { return false; }
 void ZemCapsulesClear() {}
 void ZemBoxUndoPush() {}
+std::wstring ZemChainTextForUndo() { return {}; }
+void ZemSearchBoxCaretAttach() {}
 bool ZemRunSearch(const std::wstring&, bool) { return false; }
 void ZemSuggestRefresh(const std::wstring&) {}
 void ZemSuggestPaint() {}

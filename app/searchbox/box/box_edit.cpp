@@ -346,6 +346,23 @@ void ZemSearchBoxTextChanged() {
   ZemBoxUndoPush();
 }
 
+void ZemSearchBoxCaretAttach() {
+  ZemSearchWindow* w = Cur();
+  if (!w || !w->hwnd) return;
+  ZemCaret& caret = Edit(w).caretState;
+  if (caret.window) return;
+  ZemCaretAttach(&caret, w->hwnd, [w] {
+    if (!ZemSearchWindow::IsAlive(w)) return;
+    ZemSearchWindow* saved = ZemSearchWindow::Cur();
+    ZemSearchWindow::SetCur(w);
+    ZemSearchBoxInvalidate();
+    ZemSearchWindow::SetCur(ZemSearchWindow::IsAlive(saved) ? saved : nullptr);
+  });
+  caret.active = w->searchBoxFocused;
+  caret.phaseOn = true;
+  ZemCaretRestartBlink(&caret);
+}
+
 void ZemSearchBoxFocus(bool on) {
   ZemSearchWindow* w = Cur();
   if (!w) return;
@@ -372,6 +389,7 @@ void ZemSearchBoxFocus(bool on) {
   ZemBoxMouseReset();
   e.EndMouse();
   e.caretState.active = false;
+  ZemCaretRestartBlink(&e.caretState);
   ZemCapsuleBlockSelClear();
   if (w->hwnd && (ZemSystemCaretOwner() == w->hwnd || (ZemSystemCaretOwner() && !IsWindow(ZemSystemCaretOwner()))))
     ZemSystemCaretDestroy(ZemSystemCaretOwner());
@@ -392,6 +410,7 @@ void ZemSearchBoxBlur() {
   e.EndMouse();
   ZemBoxMouseReset();
   e.caretState.active = false;
+  ZemCaretRestartBlink(&e.caretState);
   ZemSearchBoxInvalidate();
 }
 

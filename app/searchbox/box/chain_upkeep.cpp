@@ -82,7 +82,7 @@ void ZemCapsulesDeleteRange(int32_t a, int32_t b, bool searchAgain) {
   ZemCapsuleBlockSelClear();
   if (served >= lo && served <= hi) ZemSuggestClose();
   w->Invalidate();
-  ZemScheduleHistoryCommit(ZemChainToText(ZemBoxOf(w).edit.text));
+  ZemScheduleHistoryCommit(ZemChainTextForUndo());
   if (affects && searchAgain) {
     if (!chain.empty()) {
       ZemRunSearch(ZemBoxOf(w).edit.text, false);

@@ -34,6 +34,8 @@ void ZemSearchBoxTextChanged();
 void ZemBoxUndoPush();
 bool ZemBoxUndo();
 std::wstring ZemChainTextForUndo();
+// Attaches the box's caret to its window (once), blinking while the box has the keyboard.
+void ZemSearchBoxCaretAttach();
 void ZemSearchBoxFocus(bool on);
 void ZemSearchBoxBlur();
 void ZemSetSearchText(const std::wstring& text);

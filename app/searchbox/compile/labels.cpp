@@ -57,6 +57,7 @@ const wchar_t* SentenceErrorKey(int32_t code) {
     case 3: return L"状态栏.胶囊查询错误.一句话无此维其它";
     case 4: return L"状态栏.胶囊查询错误.一句话时间还没到";
     case 5: return L"状态栏.胶囊查询错误.一句话路径不存在";
+    case 6: return L"状态栏.胶囊查询错误.一句话未读完";
     default: return L"状态栏.胶囊查询错误.一句话";
   }
 }

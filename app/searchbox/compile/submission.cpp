@@ -106,6 +106,19 @@ void ZemSetWindowLanguage(ZemSearchWindow* w, int language) {
   if (w->isMain && w->hwnd) ZemTrayIconUpdate(w->hwnd);
 }
 
+namespace {
+
+// Schedules the history's form of a search: the chain text (the words
+// trimmed, then the capsules), the text its commit compares with.
+void RecordInHistory(ZemSearchWindow* w) {
+  const std::wstring text = ZemChainTextForUndo();
+  w->pendingHistoryText = text;
+  w->pendingHistoryMode = w->searchMode;
+  ZemScheduleHistoryCommit(text);  // timer 13, on a window
+}
+
+}  // namespace
+
 void ZemStartSearch(bool recordInHistory) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   zem_engine* engine = ZemEngine();
@@ -117,11 +130,7 @@ void ZemStartSearch(bool recordInHistory) {
   if (ZemBoxParseCapsules()) return;
   if (ZemApplyTypedMode(text)) return;
   if (!w->chain.capsules.empty()) {
-    if (ZemRunSearch(text, recordInHistory) && recordInHistory && !text.empty()) {
-      w->pendingHistoryText = text;
-      w->pendingHistoryMode = w->searchMode;
-      ZemScheduleHistoryCommit(text);  // timer 13, on a window
-    }
+    if (ZemRunSearch(text, recordInHistory) && recordInHistory) RecordInHistory(w);
     ZemBoxUndoPush();
     return;
   }
@@ -149,9 +158,7 @@ void ZemStartSearch(bool recordInHistory) {
     w->listView.aggregateSelection.Clear();
     if (w->hwnd) SetTimer(w->hwnd, kTimerSearchStatus, 200, nullptr);
     if (recordInHistory && !text.empty()) {
-      w->pendingHistoryText = text;
-      w->pendingHistoryMode = w->searchMode;
-      ZemScheduleHistoryCommit(text);  // timer 13, on a window
+      RecordInHistory(w);
       if (!w->navigating) ZemBackForwardPush(w, text);
     }
     ZemSetWindowTitle(w);

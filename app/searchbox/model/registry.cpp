@@ -365,7 +365,7 @@ void ZemCapsulesRevalidateWindow(ZemSearchWindow* w) {
     ZemCapsuleBlockSelClear();
     w->Invalidate();
     std::wstring box = ZemSearchText();
-    ZemScheduleHistoryCommit(ZemChainToText(box));
+    ZemScheduleHistoryCommit(ZemChainTextForUndo());
     if (!s.capsules.empty()) {
       ZemRunSearch(box, false);
       ZemBoxUndoPush();

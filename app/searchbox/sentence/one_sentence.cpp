@@ -115,7 +115,9 @@ bool ZemOneSentenceSplit(const std::wstring& sentence, ZemOneSentenceResult* out
     for (const ZemCapsule& k : out->capsules) dup = dup || SameCondition(k, c);
     if (!dup) out->capsules.push_back(std::move(c));
   }
-  out->notice = out->ok ? out->disabledTitle : !out->errorText.empty() ? out->errorText : sentence;
+  // A sentence read in part names the clauses left as text.
+  const bool cut = out->ok && code == kZemNlSentenceCut;
+  out->notice = cut ? out->errorText : out->ok ? out->disabledTitle : !out->errorText.empty() ? out->errorText : sentence;
   return true;
 }
 
@@ -129,6 +131,7 @@ void ZemOneSentenceShowError() {
     case 3: key = L"搜索框.一句话无此维其它"; break;
     case 4: key = L"搜索框.一句话时间还没到"; break;
     case 5: key = L"搜索框.一句话路径不存在"; break;
+    case kZemNlSentenceCut: key = L"搜索框.一句话未读完"; break;
     default: key = L"搜索框.一句话未读懂"; break;
   }
   ZemShowNotice(w->hwnd, ZemFormat(ZemTr(key), w->chain.sentenceNotice), 2, ZemScale(1));
@@ -179,7 +182,7 @@ int32_t ZemOneSentenceRebuild(int32_t index, bool showNotice) {
     if (!dup) ZemCapsulePush(c);
   }
   s.sentenceNotice = r.notice;
-  s.sentenceNoticeCode = r.ok ? (r.disabledTitle.empty() ? 0 : 1) : r.code;
+  s.sentenceNoticeCode = r.ok && r.code != kZemNlSentenceCut ? (r.disabledTitle.empty() ? 0 : 1) : r.code;
   if (s.sentenceNotice != oldNotice) s.sentenceNoticeShown = false;
   if (showNotice && !s.sentenceNotice.empty() && !s.sentenceNoticeShown) ZemOneSentenceShowError();
   if (s.editIndex == index) s.cursor = static_cast<int32_t>(s.capsules.size());

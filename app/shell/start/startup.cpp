@@ -176,6 +176,7 @@ static std::wstring CommandLineLink(const std::wstring& commandLine) {
 }
 
 void ZemSetCommandLineLinkRoute(std::wstring (*route)(const std::wstring&)) { g_commandLineLink = route; }
+bool ZemCommandLineLinkRouteInstalled() { return g_commandLineLink != nullptr; }
 
 int ZemHandOff(HWND window, const std::wstring& commandLine) {
   AllowSetForegroundWindow(ASFW_ANY);

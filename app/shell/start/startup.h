@@ -15,6 +15,7 @@ int ZemProgramEntry(HINSTANCE instance, const wchar_t* commandLine, int show);
 // The link a command line carries (installed by the links; without it only
 // a tolvar:// link is taken).
 void ZemSetCommandLineLinkRoute(std::wstring (*route)(const std::wstring& commandLine));
+bool ZemCommandLineLinkRouteInstalled();
 int ZemRun(HINSTANCE instance, const std::wstring& commandLine, int show);
 void ZemCreateMainWindow(HINSTANCE instance, int show);
 void ZemNewSearchWindow(int profileIndex);

@@ -93,6 +93,7 @@ bool ZemSearchBoxMouseDown(int, int) {
 }
 void ZemSearchBoxMouseMove(int, int) { Call("ZemSearchBoxMouseMove"); }
 void ZemSearchBoxMouseUp(int, int) { Call("ZemSearchBoxMouseUp"); }
+void ZemSearchBoxCaretAttach() {}
 bool ZemSearchBoxDblClick(int, int) {
   Call("ZemSearchBoxDblClick");
   return true;
@@ -106,6 +107,7 @@ bool ZemBoxParseCapsules() { return false; }
 bool ZemApplyTypedMode(const std::wstring&) { return false; }
 void ZemCapsulesClear() {}
 void ZemBoxUndoPush() {}
+std::wstring ZemChainTextForUndo() { return ZemSearchText(); }
 bool ZemRunSearch(const std::wstring&, bool) {
   Call("ZemRunSearch");
   return false;

@@ -68,6 +68,7 @@ void ZemHalvePixels(const uint32_t* pixels, int width, int height, std::vector<u
 }
 
 void ZemSetBackdropOwnerTest(bool (*ownsDialog)(HWND window)) { g_ownsDialog = ownsDialog; }
+bool ZemBackdropOwnerTestInstalled() { return g_ownsDialog != nullptr; }
 
 bool ZemBackdropExists() { return g_backdrop.image != nullptr; }
 

@@ -20,6 +20,7 @@ void ZemHalvePixels(const uint32_t* pixels, int width, int height, std::vector<u
 // Whether the window owns an open question or input dialog; the program
 // installs the dialogs' answer.
 void ZemSetBackdropOwnerTest(bool (*ownsDialog)(HWND window));
+bool ZemBackdropOwnerTestInstalled();
 
 // Step one of a paint: drops a snapshot whose window is gone or no longer owns
 // a dialog, takes one when this window owns a dialog and none exists, and

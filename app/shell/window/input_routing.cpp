@@ -551,8 +551,9 @@ bool ZemRouteInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
       Wheel(hwnd, w, wParam, lParam);
       return true;
     case WM_MOUSEHWHEEL:
+      // A tilt to the right (a positive delta) moves the view right.
       if (g_routes.scrollX)
-        g_routes.scrollX(-static_cast<int>(ZemScale(60) * static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / 120));
+        g_routes.scrollX(static_cast<int>(ZemScale(60) * static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / 120));
       return true;
     case WM_MOUSELEAVE:
       MouseLeave(hwnd);

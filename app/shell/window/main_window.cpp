@@ -21,6 +21,7 @@
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/suggest/suggest.h"
 #include "app/shell/commands/commands.h"
+#include "app/ui/controls/caret.h"
 #include "app/ui/controls/notices.h"
 #include "app/views/frame/frame.h"
 #include "app/views/paint/list_paint.h"
@@ -139,6 +140,7 @@ void OnCreate(HWND hwnd, ZemSearchWindow* w) {
   AddClipboardFormatListener(hwnd);
   ZemSetActivityMarker(L"wm-create:focus");
   w->searchBoxFocused = true;
+  ZemSearchBoxCaretAttach();
   ZemSetActivityMarker(L"wm-create:dwm");
   using DwmSetFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
   if (HMODULE dwm = LoadLibraryW(L"dwmapi.dll")) {
@@ -165,6 +167,7 @@ void OnDestroy(HWND hwnd, ZemSearchWindow* w) {
   ZemForgetInputState(hwnd);
   for (const ZemWindowHooks& h : WindowHooks())
     if (h.destroyed) h.destroyed(hwnd);
+  ZemCaretDetachWindow(hwnd);
   for (UINT id : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 11u, 19u, 12u, 13u}) KillTimer(hwnd, id);
   RemoveClipboardFormatListener(hwnd);
   if (!w->isMain) {

@@ -286,6 +286,6 @@ bool ZemSearchSourceCommand(int id) {
   RepaintAll();
   ZemRunSearch(ZemSearchText(), false);
   ZemBoxUndoPush();
-  ZemScheduleHistoryCommit(ZemChainToText(L""));
+  ZemScheduleHistoryCommit(ZemChainTextForUndo());
   return true;
 }

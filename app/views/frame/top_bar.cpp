@@ -244,12 +244,12 @@ void ZemSearchBoxTextPaint() {
   ZemBrush* selection = ZemBrushForColor(ZemColor{0.22f, 0.48f, 0.95f, 0.8f});
   const int editing = ZemEditingCapsule();
   const bool edited = editing >= 0 && editing < ZemCapsuleCount();
+  ZemEditBox* edit = ZemSearchEditBox();
   const bool showCaret = w->searchBoxFocused && ZemCapsuleCaretAllowed() && !ZemCapsuleCursorActive() &&
-                         !ZemCapsuleBlockSelActive();
+                         !ZemCapsuleBlockSelActive() && (!edit || edit->caretState.phaseOn);
   const std::wstring hint = ZemSearchBoxHint();
   const bool example = edited && ZemSearchText().empty() && !hint.empty() && hint.find(L' ') != std::wstring::npos;
   ZemBrush* text = edited && ZemEditingCapsuleIsRed() ? d.res->errorBrush : d.Palette(kZemBrushText);
-  ZemEditBox* edit = ZemSearchEditBox();
   if (edit)
     edit->Draw(d.target, r, ZemFmtSearchBox, text, selection, d.Palette(kZemBrushText), example ? nullptr : hint.c_str(),
            d.Palette(kZemBrushTextFaint), showCaret, nullptr, nullptr);

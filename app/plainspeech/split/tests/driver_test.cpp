@@ -278,4 +278,56 @@ TEST_F(SplitDriver, EachClauseEndsWithinItsWorkBudget) {
   }
 }
 
+// The top-level clauses share one work budget: a sentence of sixteen
+// clauses that are each understood alone spends one budget in all (not one a
+// clause). The clauses after it is spent are left as text: the split
+// succeeds with the chips of the clauses read, and the error text names the
+// rest with the code that says so. Typed clause by clause, the sentence
+// comes to the same answer (a prefix from the memo brings its cost along).
+TEST_F(SplitDriver, TheClausesOfASentenceShareItsWorkBudget) {
+  const std::wstring clauses[] = {
+      L"大于5MB、大于等于10MB、小于等于10MB", L"2023-10-01到2023-10-31修改的pdf", L"2023-10-01到2023-10-31修改的文档",
+      L"这个月一直没修改的文件", L"不是今天修改的文档", L"排除大于1K的", L"不是视频类别的", L"D盘里面合同",
+      L"D盘里发票", L"不要微信", L"mp3就不要了", L"名字只能包含字母或数字", L"内容里提到张三或李四",
+      L"文件名不带后缀", L"名字是纯数字", L"最近修改的文件"};
+  auto join = [&](size_t from, size_t to, bool asTyped) {
+    std::wstring s;
+    for (size_t k = from; k < to; ++k) s += (k == from ? L"" : asTyped && k % 2 ? L"还有" : L"，") + clauses[k];
+    return s;
+  };
+  const std::wstring sentence = join(0, std::size(clauses), true);
+  const ZemSplitOptions options{true, true, true, nullptr};
+  struct Answer {
+    bool ok = false;
+    ZemChipList chips;
+    std::wstring error;
+    int32_t code = 0;
+    uint64_t work = 0;
+  } cold, typed;
+  std::thread([&] {
+    cold.ok = Split(sentence, options);
+    cold = {cold.ok, list_, error_, code_, ZemSentenceWork()};
+  }).join();
+  EXPECT_TRUE(cold.ok) << ZemWStringToUtf8(cold.error);
+  EXPECT_LE(cold.work, kZemSentenceWorkBudget + sentence.size()) << "more than the sentence's budget";
+  ASSERT_EQ(cold.code, kZemNlSentenceCut) << "every clause was read";
+  size_t read = 0;
+  while (read < std::size(clauses) && join(read, std::size(clauses), false) != cold.error) ++read;
+  ASSERT_LT(read, std::size(clauses)) << "the text left is not the last clauses: " << ZemWStringToUtf8(cold.error);
+  EXPECT_GE(read, 1u);
+  // The chips are those of the clauses read.
+  std::thread([&] {
+    EXPECT_TRUE(Split(join(0, read, true), options));
+    EXPECT_EQ(list_, cold.chips);
+  }).join();
+  std::thread([&] {
+    for (size_t n = 1; n <= std::size(clauses); ++n) typed.ok = Split(join(0, n, true), options);
+    typed = {typed.ok, list_, error_, code_, ZemSentenceWork()};
+  }).join();
+  EXPECT_EQ(typed.ok, cold.ok);
+  EXPECT_EQ(typed.chips, cold.chips);
+  EXPECT_EQ(typed.error, cold.error);
+  EXPECT_EQ(typed.code, cold.code);
+}
+
 }  // namespace

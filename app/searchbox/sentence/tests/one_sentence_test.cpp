@@ -31,6 +31,12 @@ class OneSentence : public SearchBoxTest {
         add(kZemDimName, L"报告");
         return true;
       }
+      if (s == L"大于1G的报告，还有很多") {  // read in part: the rest left as text
+        add(kZemDimSize, L">1G");
+        *error = L"还有很多";
+        *code = kZemNlSentenceCut;
+        return true;
+      }
       *error = L"看不懂";
       *code = 0;
       return false;
@@ -83,6 +89,21 @@ TEST_F(OneSentence, AnUnreadableSentenceIsAnnouncedOnce) {
   std::wstring status;
   EXPECT_EQ(ZemCapsuleStatusText(window_->chain.capsules[0], &status), 2);
   EXPECT_EQ(status, L"状态栏.胶囊查询错误.一句话");
+}
+
+// A sentence read in part keeps the capsules of what was read and names the
+// rest, left as text, in its notice and its status.
+TEST_F(OneSentence, ASentenceReadInPartNamesTheTextLeft) {
+  Sentence(L"大于1G的报告，还有很多");
+  EXPECT_EQ(ZemOneSentenceRebuild(0, true), 1);
+  ASSERT_EQ(window_->chain.capsules.size(), 2u);
+  EXPECT_EQ(window_->chain.capsules[1].dim, kZemDimSize);
+  EXPECT_EQ(Notices(), 1);
+  EXPECT_EQ(window_->chain.sentenceNotice, L"还有很多");
+  EXPECT_EQ(window_->chain.sentenceNoticeCode, kZemNlSentenceCut);
+  std::wstring status;
+  EXPECT_EQ(ZemCapsuleStatusText(window_->chain.capsules[0], &status), 2);
+  EXPECT_EQ(status, L"状态栏.胶囊查询错误.一句话未读完");
 }
 
 TEST_F(OneSentence, AChipWhoseFieldIsOffMovesToASiblingOrIsDropped) {

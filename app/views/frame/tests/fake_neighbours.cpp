@@ -301,6 +301,8 @@ void ZemSearchBoxTextChanged() { Call("text changed"); }
 void ZemCapsuleBlockSelClear() { Call("block clear"); }
 bool ZemBoxKeyHeld(unsigned vk) { return vk == 0x10 && Fake().shiftHeld; }
 std::wstring ZemChainToText(const std::wstring& words) { return L"@chain " + words; }
+std::wstring ZemChainTextForUndo() { return L"@chain"; }
+void ZemSearchBoxCaretAttach() {}
 std::wstring ZemCapsuleRangeToText(int32_t, int32_t) { return L"@capsule"; }
 bool ZemRunSearch(const std::wstring&, bool) {
   Call("run search");

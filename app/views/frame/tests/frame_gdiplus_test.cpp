@@ -18,6 +18,8 @@
 #include "app/views/frame/capsules.h"
 #include "app/views/frame/frame_draw.h"
 #include "app/views/frame/frame_state.h"
+#include "app/searchbox/box/frame_services.h"
+#include "app/ui/controls/edit_box.h"
 #include "app/views/frame/tests/fake_neighbours.h"
 #include "app/testing/surface_image.h"
 
@@ -99,6 +101,8 @@ class FrameGdiPlus : public ::testing::Test {
     FrameTestLayout(w, static_cast<float>(width), static_cast<float>(height));
   }
   void Paint() {
+    // The box's caret is painted in its shown phase.
+    if (ZemEditBox* box = ZemSearchEditBox()) box->caretState.phaseOn = true;
     ZemRenderTarget* t = g_res.drawingSurface;
     ZemActiveOps->BeginDraw(t);
     ZemWindowBackgroundPaint();
