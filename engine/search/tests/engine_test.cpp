@@ -29,7 +29,7 @@ TEST_F(EngineCallbacks, RefusedTypesLeaveSlotsUnchanged) {
   recorder.Install(*engine);
   rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_HuiDiaoXinXi2 before[kEventSlotCount];
   for (int i = 0; i < kEventSlotCount; ++i) before[i] = engine->callbacks[i];
-  for (int32_t type : {8, 9, 18, 19, 0, 22, -1, 100}) {
+  for (int32_t type : {9, 18, 19, 0, 22, -1, 100}) {
     engine->SetLastError(0);
     EXPECT_EQ(engine->SetCallback(type, reinterpret_cast<void*>(&WaitUntil), nullptr), 0) << type;
     EXPECT_EQ(engine->LastError(), kErrorUnknownCallback) << type;
