@@ -3,9 +3,12 @@
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/base/win32.h"
 #include <dwrite.h>
 
+#include "app/base/debug_switches.h"
 #include "app/base/program_utils.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/render/d2d/d2d_ops.h"
@@ -78,6 +81,43 @@ TEST_F(Direct2D, TableIsCompleteAndActive) {
   ASSERT_NE(ZemTextFactory, nullptr);
   EXPECT_NE(ZemTextFactory->native, nullptr);
   EXPECT_NE(ZemImagingFactory, nullptr);
+}
+
+// A failed text call is written to the debug log once per call and result,
+// with its HRESULT, and stores no handle. (Before any other case logs: the
+// process opens its log at the first line.)
+TEST_F(Direct2D, FailedTextCallsAreLoggedOnceWithTheirResult) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  const std::wstring path = std::wstring(dir) + L"zem-d2d-text-log.txt";
+  DeleteFileW(path.c_str());
+  SetEnvironmentVariableW(L"ZEM_DEBUG_LOG", path.c_str());
+  ASSERT_TRUE(ZemDebugLogEnabled()) << "a line was logged before this case";
+  ZemBrush* white = Solid({1, 1, 1, 1});
+  for (int i = 0; i < 2; ++i) {
+    ZemTextFormat* f = nullptr;
+    EXPECT_LT(ops().CreateTextFormat(L"Segoe UI", nullptr, 400, 0, 5, -1, L"zh-cn", &f), 0);
+    EXPECT_EQ(f, nullptr);
+    ops().BeginDraw(target);
+    const ZemRect box{0, 0, 100, 20};
+    ops().DrawText(target, L"abc", 3, nullptr, &box, white, 0, 0);
+    ops().EndDraw(target);
+  }
+  std::string log;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buf, sizeof buf, &got, nullptr) && got) log.append(buf, got);
+  CloseHandle(file);
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("d2d CreateTextFormat failed 0x80070057"), 1) << log;
+  EXPECT_EQ(count("d2d DrawText without a format failed 0x80070057"), 1) << log;
 }
 
 TEST_F(Direct2D, TargetsAndFills) {
